@@ -1,0 +1,2 @@
+#include "app/model/base.h"
+#include "app/model/bounded_array.h"

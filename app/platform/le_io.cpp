@@ -1,0 +1,221 @@
+#include "app/platform/le_io.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ks::io {
+
+namespace {
+constexpr size_t kBufferSize = 1 << 16;
+}
+
+const char* DefaultReadFailureText(ReadFailure kind) {
+  switch (kind) {
+    case ReadFailure::AtEnd:
+      return "Error reading file";
+    case ReadFailure::Short:
+      return "Did not read the correct number of fields";
+    case ReadFailure::Corrupt:
+      return "corrupted data";
+  }
+  return "Error reading file";
+}
+
+ReadError::ReadError(ReadFailure kind) : std::runtime_error(DefaultReadFailureText(kind)), kind_(kind) {}
+
+void BufferWriter::patch(size_t at, const void* src, size_t n) {
+  if (at > buf_.size() || n > buf_.size() - at) throw WriteError("patch outside the written data");
+  std::memcpy(buf_.data() + at, src, n);
+}
+
+// ---------------------------------------------------------------- FileReader
+
+FileReader::~FileReader() { close(); }
+
+bool FileReader::open(const std::string& path) {
+  close();
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  adopt(f);
+  return true;
+}
+
+void FileReader::adopt(std::FILE* f) {
+  close();
+  f_ = f;
+  struct stat st {};
+  if (fstat(fileno(f_), &st) == 0 && S_ISREG(st.st_mode)) {
+    size_ = static_cast<uint64_t>(st.st_size);
+  } else {
+    size_ = UINT64_MAX;  // a pipe or device: size unknown
+  }
+  off_t at = ftello(f_);
+  pos_ = at > 0 ? static_cast<uint64_t>(at) : 0;
+  eof_ = false;
+  buf_.resize(kBufferSize);
+  buf_pos_ = buf_len_ = 0;
+}
+
+void FileReader::close() {
+  if (f_) std::fclose(f_);
+  f_ = nullptr;
+  size_ = pos_ = 0;
+  eof_ = false;
+  buf_pos_ = buf_len_ = 0;
+}
+
+void FileReader::seek(uint64_t pos) {
+  if (!f_) throw ReadError(ReadFailure::AtEnd);
+  if (fseeko(f_, static_cast<off_t>(pos), SEEK_SET) != 0) throw ReadError(ReadFailure::AtEnd);
+  pos_ = pos;
+  buf_pos_ = buf_len_ = 0;
+  eof_ = false;
+}
+
+size_t FileReader::fill_from_file(uint8_t* dst, size_t n) {
+  size_t got = 0;
+  while (got < n) {
+    if (buf_pos_ == buf_len_) {
+      if (n - got >= buf_.size()) {
+        size_t r = std::fread(dst + got, 1, n - got, f_);
+        got += r;
+        if (r == 0) break;
+        continue;
+      }
+      buf_len_ = std::fread(buf_.data(), 1, buf_.size(), f_);
+      buf_pos_ = 0;
+      if (buf_len_ == 0) break;
+    }
+    size_t take = std::min(n - got, buf_len_ - buf_pos_);
+    std::memcpy(dst + got, buf_.data() + buf_pos_, take);
+    buf_pos_ += take;
+    got += take;
+  }
+  return got;
+}
+
+size_t FileReader::read(void* dst, size_t elem_size, size_t count, bool allow_short) {
+  if (!f_ || eof_ || std::ferror(f_)) throw ReadError(ReadFailure::AtEnd);
+  if (elem_size == 0 || count == 0) return 0;
+  if (count > SIZE_MAX / elem_size) throw ReadError(ReadFailure::Short);
+  size_t want = elem_size * count;
+  size_t got = fill_from_file(static_cast<uint8_t*>(dst), want);
+  pos_ += got;
+  if (got < want) eof_ = true;
+  size_t whole = got / elem_size;
+  if (whole < count && !allow_short) throw ReadError(ReadFailure::Short);
+  return whole;
+}
+
+void FileReader::skip(uint64_t n) {
+  if (!f_ || eof_) throw ReadError(ReadFailure::AtEnd);
+  if (size_ != UINT64_MAX) {
+    if (n > remaining()) {
+      seek(size_);
+      eof_ = true;
+      throw ReadError(ReadFailure::Short);
+    }
+    seek(pos_ + n);
+    return;
+  }
+  uint8_t tmp[4096];
+  while (n) {
+    size_t k = static_cast<size_t>(std::min<uint64_t>(n, sizeof tmp));
+    read(tmp, 1, k, false);
+    n -= k;
+  }
+}
+
+// ---------------------------------------------------------------- FileWriter
+
+FileWriter::~FileWriter() { abandon(); }
+
+bool FileWriter::open(const std::string& path, bool exclusive) {
+  abandon();
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC);
+  int fd = ::open(path.c_str(), flags, 0644);
+  if (fd < 0) return false;
+  std::FILE* f = fdopen(fd, "wb");
+  if (!f) {
+    ::close(fd);
+    return false;
+  }
+  adopt(f);
+  return true;
+}
+
+void FileWriter::adopt(std::FILE* f) {
+  abandon();
+  f_ = f;
+  pos_ = 0;
+  buf_.clear();
+  buf_.reserve(kBufferSize);
+}
+
+void FileWriter::flush_buffer() {
+  if (buf_.empty()) return;
+  if (std::fwrite(buf_.data(), 1, buf_.size(), f_) != buf_.size()) {
+    buf_.clear();
+    throw WriteError("write failed");
+  }
+  buf_.clear();
+}
+
+void FileWriter::bytes(const void* src, size_t n) {
+  if (!f_) throw WriteError("file not open");
+  const auto* s = static_cast<const uint8_t*>(src);
+  if (buf_.size() + n > kBufferSize) flush_buffer();
+  if (n >= kBufferSize) {
+    if (std::fwrite(s, 1, n, f_) != n) throw WriteError("write failed");
+  } else {
+    buf_.insert(buf_.end(), s, s + n);
+  }
+  pos_ += n;
+}
+
+void FileWriter::zeros(size_t n) {
+  static const uint8_t z[256] = {};
+  while (n) {
+    size_t k = std::min(n, sizeof z);
+    bytes(z, k);
+    n -= k;
+  }
+}
+
+void FileWriter::close() {
+  if (!f_) return;
+  std::FILE* f = f_;
+  bool ok = true;
+  try {
+    flush_buffer();
+  } catch (const WriteError&) {
+    ok = false;
+  }
+  if (std::fflush(f) != 0 || std::ferror(f)) ok = false;
+  if (ok && fsync(fileno(f)) != 0 && errno != EINVAL && errno != EROFS) ok = false;
+  if (std::fclose(f) != 0) ok = false;
+  f_ = nullptr;
+  if (!ok) throw WriteError("write failed");
+}
+
+void FileWriter::abandon() {
+  if (f_) std::fclose(f_);
+  f_ = nullptr;
+  buf_.clear();
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
+  out.clear();
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  uint8_t tmp[1 << 16];
+  size_t r;
+  while ((r = std::fread(tmp, 1, sizeof tmp, f)) > 0) out.insert(out.end(), tmp, tmp + r);
+  bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+}  // namespace ks::io

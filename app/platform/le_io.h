@@ -1,0 +1,260 @@
+// Little-endian field reader and writer.
+//
+// Every byte layout of the suite (measurement files, result files, the
+// database, the serial wire) is read and written field by field through these
+// classes, never by casting a buffer. Readers are bounds-checked: running off
+// the end throws ReadError, and nothing is written outside the caller's buffer.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ks::io {
+
+static_assert(std::endian::native == std::endian::little,
+              "the byte layouts are little-endian; a big-endian host needs swapping here");
+
+// Why a read failed. The texts are the English defaults; the model layer
+// shows translated ones.
+enum class ReadFailure {
+  AtEnd,      // the stream was already at its end (or in error) before the read
+  Short,      // fewer bytes than asked for were left
+  Corrupt,    // a value read was outside what the layout allows
+};
+
+class ReadError : public std::runtime_error {
+ public:
+  ReadError(ReadFailure kind, const std::string& what) : std::runtime_error(what), kind_(kind) {}
+  explicit ReadError(ReadFailure kind);
+  ReadFailure kind() const { return kind_; }
+
+ private:
+  ReadFailure kind_;
+};
+
+class WriteError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+const char* DefaultReadFailureText(ReadFailure kind);
+
+// Reads fixed-width little-endian values from a byte range it does not own.
+class SpanReader {
+ public:
+  SpanReader(const void* data, size_t size)
+      : p_(static_cast<const uint8_t*>(data)), size_(size) {}
+  explicit SpanReader(const std::vector<uint8_t>& v) : SpanReader(v.data(), v.size()) {}
+
+  size_t pos() const { return pos_; }
+  size_t size() const { return size_; }
+  size_t remaining() const { return size_ - pos_; }
+  bool at_end() const { return pos_ >= size_; }
+
+  void bytes(void* dst, size_t n) {
+    need(n);
+    if (n) std::memcpy(dst, p_ + pos_, n);
+    pos_ += n;
+  }
+  void skip(size_t n) {
+    need(n);
+    pos_ += n;
+  }
+  void seek(size_t pos) {
+    if (pos > size_) throw ReadError(ReadFailure::Short);
+    pos_ = pos;
+  }
+  // A view of the next n bytes, advanced over.
+  const uint8_t* take(size_t n) {
+    need(n);
+    const uint8_t* r = p_ + pos_;
+    pos_ += n;
+    return r;
+  }
+
+  uint8_t u8() { return get<uint8_t>(); }
+  int8_t i8() { return get<int8_t>(); }
+  uint16_t u16() { return get<uint16_t>(); }
+  int16_t i16() { return get<int16_t>(); }
+  uint32_t u32() { return get<uint32_t>(); }
+  int32_t i32() { return get<int32_t>(); }
+  uint64_t u64() { return get<uint64_t>(); }
+  int64_t i64() { return get<int64_t>(); }
+  float f32() { return get<float>(); }
+  double f64() { return get<double>(); }
+  uint16_t u16be() {
+    uint16_t v = u16();
+    return static_cast<uint16_t>((v >> 8) | (v << 8));
+  }
+  uint32_t u32be() { return __builtin_bswap32(u32()); }
+
+  template <typename T>
+  T get() {
+    static_assert(std::is_trivially_copyable_v<T>);
+    T v;
+    bytes(&v, sizeof v);
+    return v;
+  }
+
+ private:
+  void need(size_t n) const {
+    if (n > size_ - pos_) throw ReadError(ReadFailure::Short);
+  }
+  const uint8_t* p_;
+  size_t size_;
+  size_t pos_ = 0;
+};
+
+// Appends fixed-width little-endian values to a growing buffer.
+class BufferWriter {
+ public:
+  std::vector<uint8_t>& data() { return buf_; }
+  const std::vector<uint8_t>& data() const { return buf_; }
+  size_t size() const { return buf_.size(); }
+
+  void bytes(const void* src, size_t n) {
+    if (n == 0) return;
+    size_t at = buf_.size();
+    buf_.resize(at + n);
+    std::memcpy(buf_.data() + at, src, n);
+  }
+  void zeros(size_t n) { buf_.resize(buf_.size() + n, 0); }
+  void u8(uint8_t v) { put(v); }
+  void i8(int8_t v) { put(v); }
+  void u16(uint16_t v) { put(v); }
+  void i16(int16_t v) { put(v); }
+  void u32(uint32_t v) { put(v); }
+  void i32(int32_t v) { put(v); }
+  void u64(uint64_t v) { put(v); }
+  void i64(int64_t v) { put(v); }
+  void f32(float v) { put(v); }
+  void f64(double v) { put(v); }
+  void u16be(uint16_t v) { put(static_cast<uint16_t>((v >> 8) | (v << 8))); }
+  void u32be(uint32_t v) { put(__builtin_bswap32(v)); }
+  // Overwrites bytes already written (a count patched in at the end).
+  void patch(size_t at, const void* src, size_t n);
+  void patch_u32(size_t at, uint32_t v) { patch(at, &v, sizeof v); }
+
+  template <typename T>
+  void put(const T& v) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    bytes(&v, sizeof v);
+  }
+
+ private:
+  std::vector<uint8_t> buf_;
+};
+
+// Buffered reader over a file, with the checked-read rules of the suite's
+// readers: a read that finds the stream already at its end fails with AtEnd;
+// a read that comes back short fails with Short unless the caller allows it
+// (and then sets the end indicator, so the next read fails with AtEnd).
+class FileReader {
+ public:
+  FileReader() = default;
+  ~FileReader();
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+
+  // Opens path for reading; false (errno kept) when it cannot be opened.
+  bool open(const std::string& path);
+  // Takes over an open stream; closes it when done.
+  void adopt(std::FILE* f);
+  void close();
+  bool is_open() const { return f_ != nullptr; }
+
+  uint64_t size() const { return size_; }
+  uint64_t pos() const { return pos_; }
+  uint64_t remaining() const { return size_ > pos_ ? size_ - pos_ : 0; }
+  bool eof() const { return eof_; }
+  void seek(uint64_t pos);
+
+  // Reads count elements of elem_size bytes; returns the number of whole
+  // elements read. Throws ReadError as described above.
+  size_t read(void* dst, size_t elem_size, size_t count, bool allow_short = false);
+  void bytes(void* dst, size_t n) { read(dst, 1, n, false); }
+  void skip(uint64_t n);
+
+  uint8_t u8() { return get<uint8_t>(); }
+  int8_t i8() { return get<int8_t>(); }
+  uint16_t u16() { return get<uint16_t>(); }
+  int16_t i16() { return get<int16_t>(); }
+  uint32_t u32() { return get<uint32_t>(); }
+  int32_t i32() { return get<int32_t>(); }
+  uint64_t u64() { return get<uint64_t>(); }
+  int64_t i64() { return get<int64_t>(); }
+  float f32() { return get<float>(); }
+  double f64() { return get<double>(); }
+
+  template <typename T>
+  T get() {
+    static_assert(std::is_trivially_copyable_v<T>);
+    T v;
+    read(&v, sizeof v, 1, false);
+    return v;
+  }
+
+ private:
+  size_t fill_from_file(uint8_t* dst, size_t n);
+  std::FILE* f_ = nullptr;
+  uint64_t size_ = 0;
+  uint64_t pos_ = 0;
+  bool eof_ = false;
+  std::vector<uint8_t> buf_;
+  size_t buf_pos_ = 0;
+  size_t buf_len_ = 0;
+};
+
+// Buffered writer over a file. Every failed write throws WriteError; close()
+// flushes and reports a failure of the last bytes too.
+class FileWriter {
+ public:
+  FileWriter() = default;
+  ~FileWriter();
+  FileWriter(const FileWriter&) = delete;
+  FileWriter& operator=(const FileWriter&) = delete;
+
+  bool open(const std::string& path, bool exclusive = false);
+  void adopt(std::FILE* f);
+  // Flushes and closes; throws WriteError when the data did not reach the file.
+  void close();
+  // Closes without flushing checks (for abandoning a failed write).
+  void abandon();
+  bool is_open() const { return f_ != nullptr; }
+  uint64_t pos() const { return pos_; }
+
+  void bytes(const void* src, size_t n);
+  void zeros(size_t n);
+  void u8(uint8_t v) { put(v); }
+  void i8(int8_t v) { put(v); }
+  void u16(uint16_t v) { put(v); }
+  void i16(int16_t v) { put(v); }
+  void u32(uint32_t v) { put(v); }
+  void i32(int32_t v) { put(v); }
+  void u64(uint64_t v) { put(v); }
+  void i64(int64_t v) { put(v); }
+  void f32(float v) { put(v); }
+  void f64(double v) { put(v); }
+  template <typename T>
+  void put(const T& v) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    bytes(&v, sizeof v);
+  }
+
+ private:
+  void flush_buffer();
+  std::FILE* f_ = nullptr;
+  uint64_t pos_ = 0;
+  std::vector<uint8_t> buf_;
+};
+
+// Reads a whole file into memory; false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);
+
+}  // namespace ks::io

@@ -1,0 +1,91 @@
+#include "app/platform/numtext.h"
+
+#include <charconv>
+#include <clocale>
+#include <cstdarg>
+#include <cstdio>
+#include <locale.h>
+#include <system_error>
+
+namespace ks::num {
+
+namespace {
+locale_t CLocale() {
+  static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return loc;
+}
+
+// Switches the calling thread to the C locale for its lifetime.
+class CLocaleScope {
+ public:
+  CLocaleScope() : old_(uselocale(CLocale())) {}
+  ~CLocaleScope() { uselocale(old_); }
+  CLocaleScope(const CLocaleScope&) = delete;
+  CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+ private:
+  locale_t old_;
+};
+
+template <typename T>
+std::optional<T> ParseWhole(std::string_view s) {
+  s = TrimBlanks(s);
+  if (s.empty()) return std::nullopt;
+  if (s.front() == '+') s.remove_prefix(1);  // from_chars does not take a plus sign
+  T v{};
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+}  // namespace
+
+std::string FormatC(const char* fmt, ...) {
+  CLocaleScope c;
+  char small[128];
+  va_list ap;
+  va_start(ap, fmt);
+  va_list ap2;
+  va_copy(ap2, ap);
+  int n = std::vsnprintf(small, sizeof small, fmt, ap);
+  va_end(ap);
+  if (n < 0) {
+    va_end(ap2);
+    return {};
+  }
+  if (static_cast<size_t>(n) < sizeof small) {
+    va_end(ap2);
+    return std::string(small, static_cast<size_t>(n));
+  }
+  std::string out(static_cast<size_t>(n) + 1, '\0');
+  std::vsnprintf(out.data(), out.size(), fmt, ap2);
+  va_end(ap2);
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
+std::string ToText(double v) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+std::string ToText(float v) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::optional<double> ParseDouble(std::string_view s) { return ParseWhole<double>(s); }
+std::optional<float> ParseFloat(std::string_view s) { return ParseWhole<float>(s); }
+std::optional<int32_t> ParseInt32(std::string_view s) { return ParseWhole<int32_t>(s); }
+std::optional<int64_t> ParseInt64(std::string_view s) { return ParseWhole<int64_t>(s); }
+std::optional<uint32_t> ParseUInt32(std::string_view s) { return ParseWhole<uint32_t>(s); }
+
+}  // namespace ks::num

@@ -1,0 +1,37 @@
+// Shared main of every unit test: each test process gets a private temporary
+// folder and settings folder, so tests can run side by side.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+std::string g_sandbox;
+
+void RemoveSandbox() {
+  if (!g_sandbox.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(g_sandbox, ec);
+  }
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (!std::getenv("KESTRUM_TEST_KEEP_ENV")) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "kestrum-test-XXXXXX").string();
+    if (char* dir = mkdtemp(tmpl.data())) {
+      g_sandbox = dir;
+      std::filesystem::create_directories(g_sandbox + "/tmp");
+      std::filesystem::create_directories(g_sandbox + "/config");
+      setenv("TMPDIR", (g_sandbox + "/tmp").c_str(), 1);
+      setenv("XDG_CONFIG_HOME", (g_sandbox + "/config").c_str(), 1);
+      std::atexit(RemoveSandbox);
+    }
+  }
+  setenv("STXXLLOGFILE", "/dev/null", 0);
+  setenv("STXXLERRLOGFILE", "/dev/null", 0);
+  return RUN_ALL_TESTS();
+}

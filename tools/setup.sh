@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what building and running Kestrum needs on Debian 12. Quiet and quick
+# when everything is there already.
+set -euo pipefail
+packages=(
+  cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev ccache
+  clang libclang-rt-14-dev
+  libstxxl-dev libboost-dev libboost-serialization-dev libboost-filesystem-dev libcurl4-openssl-dev
+  qt6-base-dev qt6-svg-dev qt6-serialport-dev libqcustomplot-dev libqcustomplot2.1-qt6
+  gettext fonts-dejavu-core xvfb xauth poppler-utils socat python3
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+echo "Installing: ${missing[*]}"
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

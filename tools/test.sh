@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# The whole test run: install what is missing, build everything, run every test,
+# then build the Qt-free libraries with AddressSanitizer and UBSan and run their tests.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+bash tools/setup.sh
+jobs=${KESTRUM_JOBS:-$(nproc)}
+
+bash tools/build.sh build
+(cd build && ctest --output-on-failure -j "$jobs")
+
+bash tools/build.sh build-asan -DKESTRUM_SANITIZE=address,undefined -DKESTRUM_WITH_QT=OFF -DKESTRUM_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs")
