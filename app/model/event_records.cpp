@@ -93,4 +93,50 @@ void MapaDeBits::Assign(const void* data, uint32_t n) {
   length = n;
 }
 
+namespace {
+template <typename T>
+T* NewDipLike(const EventListEntry& e) {
+  T* r = new T();
+  r->timeStamp = e.start;
+  r->duration = e.duration;
+  r->level = e.level;
+  r->phase = EventPhase(e.eventWord);
+  r->eventWord = e.eventWord;
+  return r;
+}
+}  // namespace
+
+Base* NewEventListRecord(const EventListEntry& e) {
+  switch (EventKind(e.eventWord)) {
+    case kEventKindDip:
+      return NewDipLike<Dip>(e);
+    case kEventKindSwell:
+      return NewDipLike<Swell>(e);
+    case kEventKindInterruption: {
+      auto* r = new Interrupcion();
+      r->timeStamp = e.start;
+      r->duration = e.duration;
+      r->phase = EventPhase(e.eventWord);
+      r->eventWord = e.eventWord;
+      return r;
+    }
+    case kEventKindRapidVoltageChange: {
+      auto* r = new VRT();
+      r->timeStamp = e.start;
+      r->level = e.level;
+      r->phase = EventPhase(e.eventWord);
+      return r;
+    }
+    case kEventKindTransient: {
+      auto* r = new Transitorio();
+      r->timeStamp = e.start;
+      r->duration = e.duration;
+      r->mask = static_cast<uint8_t>(1u << EventPhase(e.eventWord));
+      return r;
+    }
+    default:
+      return nullptr;
+  }
+}
+
 }  // namespace ks
