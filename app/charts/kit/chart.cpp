@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/charts/kit/decimate.h"
 #include "app/charts/kit/label_format.h"
 
 namespace ks::charts {
@@ -357,22 +358,29 @@ void TChartSeries::SetValueColor(int i, TColor c) {
 void TChartSeries::CalcExtremes() const {
   if (extremesValid_) return;
   double mnx = std::numeric_limits<double>::infinity(), mxx = -mnx, mny = mnx, mxy = -mnx;
-  size_t nextNull = 0;
-  for (size_t i = 0; i < x_.size(); ++i) {
-    if (nextNull < nulls_.size() && static_cast<size_t>(nulls_[nextNull]) == i) {
-      ++nextNull;
-      continue;
+  // Stretch by stretch between the null points.
+  size_t from = 0;
+  auto stretch = [&](size_t a, size_t b) {
+    if (b <= a) return;
+    double lo, hi;
+    if (MinMaxOf(y_.data() + a, b - a, lo, hi)) {
+      mny = std::min(mny, lo);
+      mxy = std::max(mxy, hi);
     }
-    const double xv = x_[i], yv = y_[i];
-    if (!std::isnan(xv)) {
-      mnx = std::min(mnx, xv);
-      mxx = std::max(mxx, xv);
+    if (xSorted_) {
+      lo = x_[a];
+      hi = x_[b - 1];
+    } else if (!MinMaxOf(x_.data() + a, b - a, lo, hi)) {
+      return;
     }
-    if (!std::isnan(yv)) {
-      mny = std::min(mny, yv);
-      mxy = std::max(mxy, yv);
-    }
+    mnx = std::min(mnx, lo);
+    mxx = std::max(mxx, hi);
+  };
+  for (int32_t n : nulls_) {
+    stretch(from, static_cast<size_t>(n));
+    from = static_cast<size_t>(n) + 1;
   }
+  stretch(from, x_.size());
   minX_ = mnx <= mxx ? mnx : kNaN;
   maxX_ = mnx <= mxx ? mxx : kNaN;
   minY_ = mny <= mxy ? mny : kNaN;

@@ -90,8 +90,12 @@ std::string FormatFloatPicture(const std::string& format, double value) {
       ++maxFrac;
     }
   }
+  // Halves round away from zero.
+  double mag = std::fabs(value);
+  const double scale = std::pow(10.0, maxFrac);
+  if (mag * scale < 1e15) mag = std::round(mag * scale) / scale;
   char buf[512];
-  std::snprintf(buf, sizeof buf, "%.*f", maxFrac, std::fabs(value));
+  std::snprintf(buf, sizeof buf, "%.*f", maxFrac, mag);
   std::string digits = buf;
   std::string ip = digits, fp;
   size_t p = digits.find('.');
