@@ -446,3 +446,45 @@ TEST(ChartAxis, TicksWithDesiredIncrementAndUnroundedFirstLabel) {
   ASSERT_EQ(ticks.size(), 1u);
   EXPECT_EQ(ticks[0].Text, "first");
 }
+
+TEST(ChartSeries, ClickOnAPointOrItsMarkReachesTheSeries) {
+  TChart chart;
+  chart.SetBounds(0, 0, 600, 300);
+  chart.BottomAxis().SetMinMax(0, 10);
+  chart.LeftAxis().SetMinMax(0, 10);
+  auto* label = chart.AddNew<TPointSeries>();
+  label->Pointer.Visible = false;
+  label->Marks.Visible = true;
+  label->Marks.ArrowLength = 20;
+  label->AddXY(5, 5, "Transient No. 3\r12:00:00");
+  std::vector<int> clicks;
+  label->OnClick = [&](TChartSeries* s, int i) {
+    EXPECT_EQ(s, label);
+    clicks.push_back(i);
+  };
+  const TRect m = MarkRect(*label, 0);
+  chart.MouseDown(mbLeft, ssLeft, (m.Left + m.Right) / 2, (m.Top + m.Bottom) / 2);
+  chart.MouseDown(mbLeft, ssLeft, chart.BottomAxis().CalcXPosValue(5), chart.LeftAxis().CalcXPosValue(5));
+  chart.MouseDown(mbRight, ssRight, (m.Left + m.Right) / 2, (m.Top + m.Bottom) / 2);  // right button: no click
+  chart.MouseDown(mbLeft, ssLeft, 2, 2);
+  EXPECT_EQ(clicks, (std::vector<int>{0, 0}));
+  // Arrow length: positive puts the mark above the point, negative below.
+  const int py = chart.LeftAxis().CalcXPosValue(5);
+  EXPECT_EQ(m.Bottom, py - 20);
+  label->Marks.ArrowLength = -46;
+  EXPECT_EQ(MarkRect(*label, 0).Top, py + 46);
+}
+
+TEST(ChartAxis, BottomAxisShowsDateTimesOfItsSeries) {
+  TChart chart;
+  auto* s = chart.AddNew<TFastLineSeries>();
+  s->AddXY(40179.5, 1);
+  s->AddXY(40179.75, 2);
+  chart.BottomAxis().DateTimeFormat = "hh:nn";
+  EXPECT_FALSE(chart.BottomAxis().IsDateTime());
+  EXPECT_EQ(chart.BottomAxis().LabelText(40179.5), "40179.5");
+  s->XDateTime = true;
+  EXPECT_TRUE(chart.BottomAxis().IsDateTime());
+  EXPECT_FALSE(chart.LeftAxis().IsDateTime());
+  EXPECT_EQ(chart.BottomAxis().LabelText(40179.5), "12:00");
+}

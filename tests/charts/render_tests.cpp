@@ -112,6 +112,8 @@ void SetupLegend(TChart& c, bool first) {
   c.Legend.LegendStyle = lsSeries;
   c.Legend.Font.Color = first ? clBlack : clWhite;
   c.Legend.Frame.Color = first ? clBlack : clWhite;
+  c.Legend.SymbolPenVisible = first;
+  c.Legend.SymbolDefaultPen = first;
 }
 
 // Builds the three-chart panel of the Voltage and Current page.
@@ -177,14 +179,12 @@ GraficosPanel& BuildPanel(QtWorld& w, ChartSheet*& sheet) {
   for (int i = 0; i < 72; ++i) line->AddXY(kStart + i * kStep, 300 + 40 * std::cos(i / 9.0));
   b.RightAxis().Visible = true;
   b.RightAxis().Title.Caption = "W";
-  b.BottomAxis().DateTime = true;
-  b.BottomAxis().DateTimeFormat = "hh:nn";
+  b.BottomAxis().DateTimeFormat = "hh:nn";  // date-time labels: the series' X values are date-times
   b.BottomAxis().Title.Caption = "Time";
   SetupLegend(b, false);
   AutoScaleAxes(&b, kPageVoltsAmps, 5);
   for (int i : {0, 4, 5}) {
     TChartAxis& ax = panel.charts[i]->BottomAxis();
-    ax.DateTime = true;
     ax.DateTimeFormat = "hh:nn";
     ax.SetMinMax(kStart, kStart + 71 * kStep);
   }

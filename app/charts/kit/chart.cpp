@@ -79,6 +79,16 @@ void TChartAxis::AutoRange(double& lo, double& hi) const {
   }
 }
 
+bool TChartAxis::IsDateTime() const {
+  if (DateTime) return true;
+  if (!horizontal_) return false;
+  for (int i = 0; i < chart_->SeriesCount(); ++i) {
+    const TChartSeries& s = *chart_->Series(i);
+    if (s.XDateTime && Drawn(s, this)) return true;
+  }
+  return false;
+}
+
 double TChartAxis::Min() const {
   if (!Automatic) return Minimum;
   double lo, hi;
@@ -140,7 +150,7 @@ double TChartAxis::CalcPosValue(double value) const { return GetMapping().Map(va
 double TChartAxis::CalcPosPoint(double pixel) const { return GetMapping().Unmap(pixel); }
 
 std::string TChartAxis::LabelText(double value) const {
-  if (DateTime) {
+  if (IsDateTime()) {
     std::string f = DateTimeFormat;
     if (f.empty()) {
       const double inc = CalcIncrement();
@@ -181,7 +191,7 @@ double TChartAxis::CalcIncrement() const {
   const TextMeasure& tm = CurrentTextMeasure();
   int spacing;
   if (horizontal_) {
-    std::string sample = DateTime ? FormatDateTimePicture(DateTimeFormat.empty() ? "hh:nn:ss" : DateTimeFormat, hi)
+    std::string sample = IsDateTime() ? FormatDateTimePicture(DateTimeFormat.empty() ? "hh:nn:ss" : DateTimeFormat, hi)
                                   : FormatFloatPicture(ValuesFormat.empty() ? "0.###" : ValuesFormat, hi);
     spacing = tm.TextWidth(LabelsFont, sample) + 10;
   } else {
@@ -190,7 +200,7 @@ double TChartAxis::CalcIncrement() const {
   if (range == 0 || !std::isfinite(range)) return 1.0;
   const double maxLabels = std::max(1.0, static_cast<double>(pixels) / spacing);
   double inc = DesiredIncrement > 0 ? DesiredIncrement : range / maxLabels;
-  if (DateTime && DesiredIncrement <= 0) {
+  if (IsDateTime() && DesiredIncrement <= 0) {
     for (double s : kDateSteps) {
       if (s >= inc) return s;
     }
@@ -749,6 +759,22 @@ void TChart::UndoZoom() {
 void TChart::MouseDown(TMouseButton b, unsigned shift, int x, int y) {
   for (const auto& t : tools_)
     if (t->Kind() == tkDragMarks && b == mbLeft) static_cast<TDragMarksTool*>(t.get())->MouseDown(x, y);
+  // Series click events: a point, or a visible mark, under the mouse.
+  for (int si = SeriesCount() - 1; si >= 0 && b == mbLeft; --si) {
+    TChartSeries* s = Series(si);
+    if (!s->OnClick || !s->Active) continue;
+    int hit = s->Clicked(x, y);
+    for (int i = 0; hit < 0 && s->Marks.Visible && i < s->Count() && i < 2000; ++i) {
+      const TRect r = MarkRect(*s, i);
+      if (x >= r.Left && x <= r.Right && y >= r.Top && y <= r.Bottom) hit = i;
+    }
+    if (hit >= 0) {
+      TrackedPtr<TChart> alive(this);
+      s->OnClick(s, hit);
+      if (!alive) return;  // the handler freed the chart
+      break;
+    }
+  }
   if (OnMouseDown) OnMouseDown(this, b, shift, x, y);
   if (TChartAxis* a = AxisAt(x, y); a && OnClickAxis) OnClickAxis(this, a, b, shift, x, y);
 }

@@ -103,6 +103,9 @@ class TChartAxis {
   // Text labels (talText): value -> text. Used instead of numbers when set.
   std::vector<std::pair<double, std::string>> TextLabels;
 
+  // Labels are date-times: DateTime set, or (horizontal axes) a series drawn
+  // on the axis has date-time X values.
+  bool IsDateTime() const;
   // Sets a fixed range and switches Automatic off.
   void SetMinMax(double minimum, double maximum);
 
@@ -224,6 +227,7 @@ class TChartSeries : public Tracked {
   TChartPen Pen;                          // line pen (colour: SeriesColor)
   TSeriesMarks Marks;
   bool ColorEachPoint = false;
+  // Click on a point or its mark (left button).
   std::function<void(TChartSeries*, int valueIndex)> OnClick;
 
   // Points. Return the index of the new point.

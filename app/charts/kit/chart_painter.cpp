@@ -369,10 +369,12 @@ void DrawLegend(QPainter& p, const TChart& chart, const TRect& r) {
   for (int k = 0; k < shownCount; ++k) {
     const auto& it = items[static_cast<size_t>(first + k)];
     const int y = top + 2 + k * rowH + fm.height() / 2;
-    QPen sym(IsDrawableColor(it.Color) ? ToQColor(it.Color) : QColor(Qt::gray));
-    sym.setWidth(2);
-    p.setPen(sym);
-    p.drawLine(left + 4, y, left + 18, y);
+    if (lg.SymbolPenVisible) {
+      QPen sym(IsDrawableColor(it.Color) ? ToQColor(it.Color) : QColor(Qt::gray));
+      sym.setWidth(2);
+      p.setPen(sym);
+      p.drawLine(left + 4, y, left + 18, y);
+    }
     p.setPen(ToQColor(IsDrawableColor(lg.Font.Color) ? lg.Font.Color : clBlack));
     p.drawText(QRect(left + 22, y - fm.height() / 2, w - 24, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                QString::fromStdString(it.Text));
