@@ -64,9 +64,7 @@ EventoVessor::EventoVessor(const EventoVessor& o) : EventoVessor() {
   sampleCount = o.sampleCount;
   halfCycleCount = o.halfCycleCount;
   CopyCounted(sampleTimes, o.sampleTimes);
-  waveforms.resize(o.waveforms.size());
-  for (uint32_t c = 0; c < std::min<uint32_t>(o.waveforms.size(), 8); ++c)
-    CopyCounted(waveforms[c].samples, o.waveforms[c].samples);
+  CopyCounted(waveforms, o.waveforms);  // each WavData as a whole
   CopyCounted(halfCycleTimes, o.halfCycleTimes);
   CopyCounted(halfCycles, o.halfCycles);
 }

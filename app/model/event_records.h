@@ -296,6 +296,19 @@ static_assert(offsetof(EventoVessor, halfCycleTimes) == 324112);
 static_assert(offsetof(EventoVessor, halfCycles) == 326520);
 static_assert(sizeof(bounded_array<WavData, 8>) == 288072);
 static_assert(sizeof(bounded_array<InfoCycData2, 300>) == 38408);
+// PerfilRMS and MapaDeBits stay in memory: only their field order binds.
+static_assert(offsetof(PerfilRMS, interval) == 16);
+static_assert(offsetof(PerfilRMS, interval) < offsetof(PerfilRMS, listPosition));
+static_assert(offsetof(PerfilRMS, listPosition) < offsetof(PerfilRMS, statusFlags));
+static_assert(offsetof(PerfilRMS, statusFlags) < offsetof(PerfilRMS, maxProfile));
+static_assert(offsetof(PerfilRMS, maxProfile) < offsetof(PerfilRMS, avgProfile));
+static_assert(offsetof(PerfilRMS, avgProfile) < offsetof(PerfilRMS, minProfile));
+static_assert(offsetof(PerfilRMS, minProfile) < offsetof(PerfilRMS, profileMask));
+static_assert(offsetof(PerfilRMS, profileMask) < offsetof(PerfilRMS, hasAvgProfile));
+static_assert(offsetof(PerfilRMS, hasAvgProfile) < offsetof(PerfilRMS, hasMinProfile));
+static_assert(offsetof(PerfilRMS, hasMinProfile) < offsetof(PerfilRMS, hasMaxProfile));
+static_assert(offsetof(MapaDeBits, length) == 16);
+static_assert(offsetof(MapaDeBits, length) < offsetof(MapaDeBits, bytes));
 KS_LAYOUT_CHECKS_END
 
 }  // namespace ks

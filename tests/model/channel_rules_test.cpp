@@ -253,7 +253,9 @@ TEST_F(ChannelRules, MaskCountAndArrayCountsByClassTopologyAndEntries) {
     covered.insert(c.code);
   }
   for (int code = 0; code < kTypeCodeCount; ++code)
-    if (FamilyOf(code) == Family::Medida) EXPECT_TRUE(covered.count(code)) << "no row for code " << code;
+    if (FamilyOf(code) == Family::Medida) {
+      EXPECT_TRUE(covered.count(code)) << "no row for code " << code;
+    }
 }
 
 // Entries are looked up under the mode of the last fill, not under any other.

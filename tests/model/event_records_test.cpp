@@ -243,3 +243,25 @@ TEST(PerfilRMS, DefaultsAndOwnedProfiles) {
 
 }  // namespace
 }  // namespace ks
+
+namespace ks {
+namespace {
+
+TEST(SetCountFromInput, CountsAboveTheCapacityAreRefused) {
+  auto t = std::make_unique<Transitorio>();
+  SetCountFromInput(t->samples[2], 1280);
+  EXPECT_EQ(t->samples[2].size(), 1280u);
+  SetCountFromInput(t->samples[2], 0);
+  EXPECT_EQ(t->samples[2].size(), 0u);
+  try {
+    SetCountFromInput(t->samples[2], 1281, "transient samples");
+    FAIL() << "no error";
+  } catch (const io::ReadError& e) {
+    EXPECT_EQ(e.kind(), io::ReadFailure::Corrupt);
+  }
+  EXPECT_EQ(t->samples[2].size(), 0u);
+  EXPECT_THROW(SetCountFromInput(t->samples[2], uint64_t(1) << 32), io::ReadError);
+}
+
+}  // namespace
+}  // namespace ks

@@ -28,7 +28,9 @@ void CheckClass(int code, uint32_t bytes, std::string_view name) {
   EXPECT_TRUE((std::is_same_v<typename ParentOf<C>::type, ParentT>));
   EXPECT_TRUE((std::is_base_of_v<FamilyT, C>));
   EXPECT_FALSE(std::is_polymorphic_v<C>);
-  if (code != 66 && code != 82) EXPECT_EQ(sizeof(C), bytes);
+  if (code != 66 && code != 82) {
+    EXPECT_EQ(sizeof(C), bytes);
+  }
 }
 
 TEST(RecordClasses, EveryClassHasTheCodeParentFamilyAndSizeOfTheTable) {
@@ -50,7 +52,9 @@ TEST(RecordClasses, TheSwitchGivesTheClassOfEachCode) {
         EXPECT_GT(code, 184);
       } else {
         EXPECT_EQ(int(C::kTypeCode), code);
-        if (code != 66 && code != 82) EXPECT_EQ(sizeof(C), RecordSize(code));
+        if (code != 66 && code != 82) {
+          EXPECT_EQ(sizeof(C), RecordSize(code));
+        }
       }
     });
   }
