@@ -64,9 +64,7 @@ EventoVessor::EventoVessor(const EventoVessor& o) : EventoVessor() {
   sampleCount = o.sampleCount;
   halfCycleCount = o.halfCycleCount;
   CopyCounted(sampleTimes, o.sampleTimes);
-  waveforms.resize(o.waveforms.size());
-  for (uint32_t c = 0; c < std::min<uint32_t>(o.waveforms.size(), 8); ++c)
-    CopyCounted(waveforms[c].samples, o.waveforms[c].samples);
+  CopyCounted(waveforms, o.waveforms);  // each WavData as a whole
   CopyCounted(halfCycleTimes, o.halfCycleTimes);
   CopyCounted(halfCycles, o.halfCycles);
 }
@@ -91,6 +89,52 @@ void MapaDeBits::Assign(const void* data, uint32_t n) {
   if (n) std::memcpy(buf.get(), data, n);
   bytes = std::move(buf);
   length = n;
+}
+
+namespace {
+template <typename T>
+T* NewDipLike(const EventListEntry& e) {
+  T* r = new T();
+  r->timeStamp = e.start;
+  r->duration = e.duration;
+  r->level = e.level;
+  r->phase = EventPhase(e.eventWord);
+  r->eventWord = e.eventWord;
+  return r;
+}
+}  // namespace
+
+Base* NewEventListRecord(const EventListEntry& e) {
+  switch (EventKind(e.eventWord)) {
+    case kEventKindDip:
+      return NewDipLike<Dip>(e);
+    case kEventKindSwell:
+      return NewDipLike<Swell>(e);
+    case kEventKindInterruption: {
+      auto* r = new Interrupcion();
+      r->timeStamp = e.start;
+      r->duration = e.duration;
+      r->phase = EventPhase(e.eventWord);
+      r->eventWord = e.eventWord;
+      return r;
+    }
+    case kEventKindRapidVoltageChange: {
+      auto* r = new VRT();
+      r->timeStamp = e.start;
+      r->level = e.level;
+      r->phase = EventPhase(e.eventWord);
+      return r;
+    }
+    case kEventKindTransient: {
+      auto* r = new Transitorio();
+      r->timeStamp = e.start;
+      r->duration = e.duration;
+      r->mask = static_cast<uint8_t>(1u << EventPhase(e.eventWord));
+      return r;
+    }
+    default:
+      return nullptr;
+  }
 }
 
 }  // namespace ks
