@@ -1,0 +1,91 @@
+// Result codes of the instrument link library and the memo line the
+// download dialog shows for each. Shared by the library and the program.
+#pragma once
+
+#include <cstdint>
+
+namespace zlv {
+
+enum ResultCode : int32_t {
+  ZLV_NO_ERROR = 0,
+  ZLV_INCOMPATIBLE_DLL_FORMAT = 1,
+  ZLV_SD_CARD_ERROR = 2,
+  ZLV_SD_CARD_NO_ZELVO_DIR = 3,
+  ZLV_COMPORT_NOT_OPEN = 4,
+  ZLV_INSTRUMENT_NOT_IN_HOLD = 5,
+  ZLV_ILLEGAL_FILENAME = 6,
+  ZLV_NO_WRITE_ACCESS = 7,
+  ZLV_COMMUNICATION_ERROR = 8,
+  ZLV_NOT_SUPPORTED = 9,
+  ZLV_SD_CARD_FULL = 10,
+  ZLV_STORAGE_TYPE_FULL = 11,
+  ZLV_SD_NO_WRITE_ACCESS = 12,
+  ZLV_INVALID_ID = 13,
+  ZLV_INVALID_START_LENGTH = 14,
+  ZLV_ILLEGAL_COMPORT = 15,
+  ZLV_COMPORT_ALREADY_OPEN = 16,
+  ZLV_INCOMPATIBLE_INSTRUMENT = 17,
+  ZLV_INSTRUMENT_IN_GPS_MODE = 18,
+  ZLV_ILLEGAL_KEYCODE = 19,
+  ZLV_NO_VALID_BAUDRATE = 20,
+  ZLV_INCOMPATIBLE_SETUP = 21,
+  ZLV_NO_DATA_AVAILABLE = 22,
+  ZLV_FILE_ACCESS_ERROR = 23,
+  ZLV_DEVICE_NOT_ON = 24,
+  ZLV_URL_NOT_FOUND = 25,
+  ZLV_URL_INVALID = 26,
+  ZLV_URL_CONNECTION_ERROR = 27,
+  ZLV_URL_CONNECTION_TIMEOUT = 28,
+  ZLV_URL_LIB_ERROR = 29,
+  ZLV_URL_INTERFACE_FAILED = 30,
+  ZLV_URL_COULDNT_RESOLVE_HOST = 31,
+  ZLV_URL_HTTP_RETURNED_ERROR = 32,
+  ZLV_FOLDER_CHECK_FAIL = 33,
+  ZLV_INVALID_SEQUENCE = 34,
+};
+
+inline constexpr int32_t kResultCodeCount = 35;
+
+// The memo line of a code; nullptr for a value outside 0..34.
+inline const char* ResultCodeMessage(int32_t code) {
+  static const char* const kTexts[kResultCodeCount] = {
+      "No error.",
+      "The used DLL is not compatible with the data format of the connected instrument.",
+      "Unspecified error during reading from SD-Card.",
+      "The ZELVO folder is not found at specified location.",
+      "Unspecified error with comport.",
+      "Instrument is not in HOLD mode.",
+      "File already exists.",
+      "No read access on specified SD-Card directory.",
+      "A communication error has occurred during the data transport.",
+      "This function is not available in the current operational mode.",
+      "The physical storage is not available.",
+      "There is no more ID available in the storage type.",
+      "No write access specified SD-Card directory.",
+      "The given ID is invalid.",
+      "The combination of start time and number of pixels is incompatible or incorrect for the store ID.",
+      "Comport not selectable.",
+      "Comport is already open.",
+      "Connected instrument is not a ZELVO Tavik.",
+      "Instrument is off or in GPS mode.",
+      "Invalid KeyCommand.",
+      "Not valid baudrate.",
+      "The used DLL is not compatible with the setup.",
+      "Store has no Power Wave data.",
+      "Can't access needed file.",
+      "Device is powered off.",
+      "ZLV_URL_NOT_FOUND",
+      "ZLV_URL_INVALID",
+      "ZLV_URL_CONNECTION_ERROR",
+      "ZLV_URL_CONNECTION_TIMEOUT",
+      "ZLV_URL_LIB_ERROR",
+      "ZLV_URL_INTERFACE_FAILED",
+      "ZLV_URL_COULDNT_RESOLVE_HOST",
+      "ZLV_URL_HTTP_RETURNED_ERROR",
+      "Folder check fail.",
+      "Invalid call sequence.",
+  };
+  return code >= 0 && code < kResultCodeCount ? kTexts[code] : nullptr;
+}
+
+}  // namespace zlv
