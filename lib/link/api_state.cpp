@@ -4,7 +4,7 @@
 
 #include "lib/link/result_code.h"
 
-namespace zlv {
+namespace zelvo {
 namespace {
 
 bool In(int32_t call, std::initializer_list<int32_t> calls) {
@@ -96,4 +96,4 @@ int32_t ApiState::operator()(int32_t callId, ApiPhase phase) {
   }
 }
 
-}  // namespace zlv
+}  // namespace zelvo

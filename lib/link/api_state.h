@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace zlv {
+namespace zelvo {
 
 // States as the machine numbers them. 3, 5 and 6 never occur.
 enum ApiStateId : int32_t {
@@ -83,4 +83,4 @@ class ApiState {
   std::atomic<int32_t> state_{kStateLoaded};
 };
 
-}  // namespace zlv
+}  // namespace zelvo

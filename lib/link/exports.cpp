@@ -5,13 +5,13 @@
 #include "lib/link/instrument_link_app.h"
 #include "lib/link/zelvo_tavik.h"
 
-namespace zlv {
+namespace zelvo {
 std::unique_ptr<LinkPort> MakeSerialLink();
 }
 
 namespace {
-zlv::InstrumentLinkApp& App() {
-  static zlv::InstrumentLinkApp app(zlv::MakeSerialLink());
+zelvo::InstrumentLinkApp& App() {
+  static zelvo::InstrumentLinkApp app(zelvo::MakeSerialLink());
   return app;
 }
 // Build the object at load time, as the start-up hook of the library.

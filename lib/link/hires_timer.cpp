@@ -3,7 +3,7 @@
 #include <sched.h>
 #include <time.h>
 
-namespace zlv {
+namespace zelvo {
 
 uint64_t MonotonicMilliseconds() {
   timespec ts{};
@@ -34,4 +34,4 @@ int64_t HighResolutionTimer::ElapsedCounts() const {
   return d < 0 ? 0 : d;
 }
 
-}  // namespace zlv
+}  // namespace zelvo

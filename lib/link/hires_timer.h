@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace zlv {
+namespace zelvo {
 
 // Milliseconds of CLOCK_MONOTONIC: the library's tick counter.
 uint64_t MonotonicMilliseconds();
@@ -33,4 +33,4 @@ class HighResolutionTimer {
   int64_t overhead_ = 0;
 };
 
-}  // namespace zlv
+}  // namespace zelvo

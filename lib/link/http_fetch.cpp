@@ -11,7 +11,7 @@
 #include "lib/link/path_helper.h"
 #include "lib/link/result_code.h"
 
-namespace zlv {
+namespace zelvo {
 namespace {
 
 struct Transfer {
@@ -152,4 +152,4 @@ int32_t HttpGet(std::string_view url, const std::string& localFile, const HttpLi
   return rc;
 }
 
-}  // namespace zlv
+}  // namespace zelvo

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace zlv {
+namespace zelvo {
 
 struct HttpLimits {
   long connectTimeoutMs = 10000;   // connecting to the card
@@ -35,4 +35,4 @@ int32_t HttpGet(std::string_view url, const std::string& localFile, const HttpLi
 // The libcurl code to result code mapping.
 int32_t MapCurlCode(int curlCode);
 
-}  // namespace zlv
+}  // namespace zelvo

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-namespace zlv {
+namespace zelvo {
 namespace {
 
 // The instrument-side folder and the mirror subfolder of a store kind.
@@ -237,7 +237,7 @@ int32_t InstrumentLinkApp::RunQuery(const QuerySpec& spec, const char* folder, c
       rc = link_->IsOpen() ? ZLV_NO_ERROR : ZLV_COMPORT_NOT_OPEN;
     if (rc == ZLV_NO_ERROR) rc = Locked([&] { return work(file); });
   } else {
-    rc = reader_.IsStoreFolder(spec.storeKind) ? work(file) : ZLV_SD_CARD_ERROR;
+    rc = reader_.IsStoreFolder(spec.storeKind) ? work(file) : int32_t{ZLV_SD_CARD_ERROR};
   }
   rc = CloseTarget(file, target, rc);
   if (spec.commit && state_.Commit(spec.callId) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
@@ -253,7 +253,7 @@ int32_t InstrumentLinkApp::RunDirect(int32_t callId, bool commit, uint32_t store
     rc = SerialPreamble();
     if (rc == ZLV_NO_ERROR) rc = Locked(work);
   } else {
-    rc = reader_.IsStoreFolder(kStoreData) ? work() : ZLV_SD_CARD_ERROR;
+    rc = reader_.IsStoreFolder(kStoreData) ? work() : int32_t{ZLV_SD_CARD_ERROR};
   }
   if (commit && state_.Commit(callId) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
   return rc;
@@ -285,7 +285,7 @@ int32_t InstrumentLinkApp::QueryStoreList(uint32_t storeType, uint32_t first, ui
         rc = Locked([&] { return link_->StoreList(file, storeType, first, count, found); });
     }
   } else {
-    rc = reader_.IsStoreFolder(storeType) ? kQueryNotAvailable : ZLV_SD_CARD_ERROR;
+    rc = reader_.IsStoreFolder(storeType) ? kQueryNotAvailable : int32_t{ZLV_SD_CARD_ERROR};
   }
   rc = CloseTarget(file, target, rc);
   if (rc != ZLV_NO_ERROR) return rc;
@@ -602,4 +602,4 @@ int32_t InstrumentLinkApp::DebugCheckZelvoFolder(uint32_t, uint32_t, uint32_t) {
   return ZLV_NOT_SUPPORTED;
 }
 
-}  // namespace zlv
+}  // namespace zelvo

@@ -20,7 +20,7 @@
 #include "lib/link/result_code.h"
 #include "lib/link/store_reader.h"
 
-namespace zlv {
+namespace zelvo {
 
 // What an export answers while the store query behind it is not part of this
 // library yet: "This function is not available in the current operational
@@ -142,4 +142,4 @@ class InstrumentLinkApp {
   std::atomic<bool> cancelPending_{false};
 };
 
-}  // namespace zlv
+}  // namespace zelvo

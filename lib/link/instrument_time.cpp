@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-namespace zlv {
+namespace zelvo {
 namespace {
 
 constexpr uint8_t kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -200,4 +200,4 @@ DateTimeFields LocalFileTimeToFields(std::time_t mtime) {
   return f;
 }
 
-}  // namespace zlv
+}  // namespace zelvo

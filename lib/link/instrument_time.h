@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-namespace zlv {
+namespace zelvo {
 
 struct InstrumentTime {
   uint32_t seconds = 0;
@@ -76,4 +76,4 @@ SampleTime OffsetSampleTime(uint64_t recordTime, uint32_t frequencyCode, uint32_
 // A file's modification time in local time (milliseconds 0).
 DateTimeFields LocalFileTimeToFields(std::time_t mtime);
 
-}  // namespace zlv
+}  // namespace zelvo

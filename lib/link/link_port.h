@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-namespace zlv {
+namespace zelvo {
 
 // Fetches one file of the instrument's store into a local folder.
 class MirrorFetcher {
@@ -89,4 +89,4 @@ class NoSerialLink final : public LinkPort {
   void CloseFile() override {}
 };
 
-}  // namespace zlv
+}  // namespace zelvo

@@ -9,7 +9,7 @@
 
 #include "lib/link/result_code.h"
 
-namespace zlv {
+namespace zelvo {
 
 std::string UpperAscii(std::string_view text) {
   std::string r(text);
@@ -144,4 +144,4 @@ int32_t PathHelper::PrepareFolder(const char* path) const {
   return rc;
 }
 
-}  // namespace zlv
+}  // namespace zelvo

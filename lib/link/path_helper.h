@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace zlv {
+namespace zelvo {
 
 // ASCII upper case of a copy.
 std::string UpperAscii(std::string_view text);
@@ -60,4 +60,4 @@ class PathHelper {
   int32_t PrepareFolder(const char* path) const;
 };
 
-}  // namespace zlv
+}  // namespace zelvo

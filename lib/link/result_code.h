@@ -1,12 +1,12 @@
-// Result codes of the instrument link library and the memo line the
-// download dialog shows for each. Shared by the library and the program.
+// Status codes of every operation of the instrument link library, and the
+// memo line the download dialog shows for each.
 #pragma once
 
 #include <cstdint>
 
-namespace zlv {
+namespace zelvo {
 
-enum ResultCode : int32_t {
+enum ResultCode : uint32_t {
   ZLV_NO_ERROR = 0,
   ZLV_INCOMPATIBLE_DLL_FORMAT = 1,
   ZLV_SD_CARD_ERROR = 2,
@@ -88,4 +88,4 @@ inline const char* ResultCodeMessage(int32_t code) {
   return code >= 0 && code < kResultCodeCount ? kTexts[code] : nullptr;
 }
 
-}  // namespace zlv
+}  // namespace zelvo

@@ -3,6 +3,6 @@
 
 #include "lib/link/link_port.h"
 
-namespace zlv {
+namespace zelvo {
 std::unique_ptr<LinkPort> MakeSerialLink() { return std::make_unique<NoSerialLink>(); }
-}  // namespace zlv
+}  // namespace zelvo

@@ -7,7 +7,7 @@
 #include "lib/link/path_helper.h"
 #include "lib/link/result_code.h"
 
-namespace zlv {
+namespace zelvo {
 namespace {
 
 bool MakeFolder(const std::string& path) {
@@ -202,4 +202,4 @@ int32_t StoreReader::Close() {
   return ZLV_NO_ERROR;
 }
 
-}  // namespace zlv
+}  // namespace zelvo

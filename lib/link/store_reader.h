@@ -14,7 +14,7 @@
 #include "lib/link/http_fetch.h"
 #include "lib/link/link_port.h"
 
-namespace zlv {
+namespace zelvo {
 
 // Store kinds and their folder words on the card.
 enum StoreKind : uint32_t { kStoreScreens = 0, kStoreLimits = 1, kStoreTasks = 2, kStoreData = 3 };
@@ -107,4 +107,4 @@ class StoreReader {
   std::atomic<uint32_t> expected_{0};
 };
 
-}  // namespace zlv
+}  // namespace zelvo

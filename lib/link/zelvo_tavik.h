@@ -68,11 +68,11 @@
 ZELVO_TAVIK_EXPORTS(ZELVO_TAVIK_DECLARE)
 #undef ZELVO_TAVIK_DECLARE
 
-namespace zlv {
+namespace zelvo {
 #define ZELVO_TAVIK_POINTER_TYPE(ret, name, args) using name##_fn = ret(*) args;
 ZELVO_TAVIK_EXPORTS(ZELVO_TAVIK_POINTER_TYPE)
 #undef ZELVO_TAVIK_POINTER_TYPE
 
 // The data revision of the instrument store that this library reads.
 inline constexpr int32_t kDllDataRevision = 16;
-}  // namespace zlv
+}  // namespace zelvo

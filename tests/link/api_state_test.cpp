@@ -8,7 +8,7 @@
 #include "lib/link/api_state.h"
 #include "lib/link/result_code.h"
 
-namespace zlv {
+namespace zelvo {
 namespace {
 
 struct StateRow {
@@ -102,4 +102,4 @@ TEST(ApiStateTable, RoadsAndSummaryRules) {
 }
 
 }  // namespace
-}  // namespace zlv
+}  // namespace zelvo

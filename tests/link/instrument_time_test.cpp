@@ -6,7 +6,7 @@
 #include "lib/link/hires_timer.h"
 #include "lib/link/instrument_time.h"
 
-namespace zlv {
+namespace zelvo {
 namespace {
 
 struct CalendarCase {
@@ -179,4 +179,4 @@ TEST(HighResolutionTimer, MonotonicClock) {
 }
 
 }  // namespace
-}  // namespace zlv
+}  // namespace zelvo

@@ -9,7 +9,7 @@
 #include "lib/link/zelvo_tavik.h"
 #include "tests/link/support/temp_folder.h"
 
-namespace zlv {
+namespace zelvo {
 namespace {
 
 class LoadedLibrary : public testing::Test {
@@ -40,7 +40,7 @@ TEST_F(LoadedLibrary, BindsEveryExportByName) {
 #undef ZELVO_TAVIK_BIND
   EXPECT_EQ(bound, 33 + 2 + 2) << "33 ZelvoTavik_ exports, two Debug_ ones, the port device and the version";
   // Internal symbols stay hidden.
-  EXPECT_EQ(dlsym(handle, "_ZN3zlv8ApiState5CheckEi"), nullptr);
+  EXPECT_EQ(dlsym(handle, "_ZN5zelvo8ApiState5CheckEi"), nullptr);
 }
 
 TEST_F(LoadedLibrary, AFirstSessionThroughTheExports) {
@@ -71,4 +71,4 @@ TEST_F(LoadedLibrary, AFirstSessionThroughTheExports) {
 }
 
 }  // namespace
-}  // namespace zlv
+}  // namespace zelvo

@@ -10,7 +10,7 @@
 #include "tests/link/support/fake_link.h"
 #include "tests/link/support/temp_folder.h"
 
-namespace zlv {
+namespace zelvo {
 namespace {
 
 using test::Exists;
@@ -443,4 +443,4 @@ TEST_F(LinkApp, ProgressAndTheSmallExports) {
 }
 
 }  // namespace
-}  // namespace zlv
+}  // namespace zelvo

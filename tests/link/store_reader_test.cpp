@@ -12,7 +12,7 @@
 #include "tests/link/support/fake_link.h"
 #include "tests/link/support/temp_folder.h"
 
-namespace zlv {
+namespace zelvo {
 namespace {
 
 using test::CardHttpServer;
@@ -343,4 +343,4 @@ TEST(OpenFolderOnAWifiCard, CancelFromAnotherThreadEndsTheProbe) {
 }
 
 }  // namespace
-}  // namespace zlv
+}  // namespace zelvo

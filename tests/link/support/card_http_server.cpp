@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace zlv::test {
+namespace zelvo::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -177,4 +177,4 @@ void CardHttpServer::Handle(int fd) {
                   "\r\nConnection: close\r\n\r\n" + body);
 }
 
-}  // namespace zlv::test
+}  // namespace zelvo::test

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-namespace zlv::test {
+namespace zelvo::test {
 
 class CardHttpServer {
  public:
@@ -45,4 +45,4 @@ class CardHttpServer {
   std::vector<std::string> requests_;
 };
 
-}  // namespace zlv::test
+}  // namespace zelvo::test

@@ -12,7 +12,7 @@
 
 #include "lib/link/link_port.h"
 
-namespace zlv::test {
+namespace zelvo::test {
 
 class FakeLink : public LinkPort {
  public:
@@ -121,4 +121,4 @@ class FakeLink : public LinkPort {
   }
 };
 
-}  // namespace zlv::test
+}  // namespace zelvo::test

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-namespace zlv::test {
+namespace zelvo::test {
 
 inline std::string MakeTempFolder(const std::string& stem) {
   static int counter = 0;
@@ -32,4 +32,4 @@ inline bool Exists(const std::string& path) {
   return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
 
-}  // namespace zlv::test
+}  // namespace zelvo::test
