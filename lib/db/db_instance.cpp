@@ -11,7 +11,6 @@
 namespace ks::db {
 namespace {
 
-constexpr size_t kTypeCodeOffset = 8;  // in the 16-byte record header
 constexpr uint64_t kVectorOverhead = 136;
 constexpr unsigned kSortMemory = 32u << 20;
 
@@ -53,7 +52,7 @@ int32_t DbInstance::Insert(const void* record) {
   if (!record) throw std::invalid_argument("no record");
   uint8_t code = 0;
   ItemInfo entry{};
-  std::memcpy(&entry.key, record, sizeof(entry.key));
+  std::memcpy(&entry.key, static_cast<const uint8_t*>(record) + kTimeStampOffset, sizeof(entry.key));
   std::memcpy(&code, static_cast<const uint8_t*>(record) + kTypeCodeOffset, 1);
   entry.typeCode = code;
 

@@ -1,28 +1,48 @@
-// TEMPORARY until the shared record layouts land: sizes and codes by hand.
 #include "lib/db/record_families.h"
+
+#include "app/model/type_codes.h"
 
 namespace ks::db {
 
-CodeRule RuleOfCode(uint32_t c) {
+// One switch on the family of the shared type-code table. Base, PerfilRMS,
+// MapaDeBits and Info records get an index entry and no copy.
+CodeRule RuleOfCode(uint32_t typeCode) {
   CodeRule r;
-  if (c > 184) return r;
+  if (typeCode > ks::kLastTypeCode) return r;
   r.known = true;
   r.stored = true;
-  auto in = [c](uint32_t a, uint32_t b) { return c >= a && c <= b; };
-  if (c == 66 || c == 69 || c == 82 || c == 108) r.stored = false;
-  else if (c == 6 || c == 13 || c == 57 || c == 70 || c == 85 || in(88, 90) || c == 116 || c == 117 ||
-           in(120, 122) || c == 128 || in(130, 134) || c == 142 || in(171, 175) || in(177, 182))
-    r.family = StoredFamily::UnbalanceVn;
-  else if (c == 53 || c == 75 || c == 76 || c == 107) r.family = StoredFamily::Pst;
-  else if (c == 65 || in(97, 99) || c == 105) r.family = StoredFamily::Espectro;
-  else if (c == 68 || c == 80) r.family = StoredFamily::Dip;
-  else if (in(92, 94) || c == 102 || c == 103 || c == 112) r.family = StoredFamily::VHarm;
-  else if (c == 83) r.family = StoredFamily::VRT;
-  else if (c == 84) r.family = StoredFamily::Transitorio;
-  else if (c == 73 || c == 106) r.family = StoredFamily::Interrupcion;
-  else if (c == 48) r.family = StoredFamily::InrushCurrent;
-  else if (c == 95) r.family = StoredFamily::EventoVessor;
+  switch (ks::FamilyOf(static_cast<int>(typeCode))) {
+    case ks::Family::Medida: r.family = StoredFamily::Medida; break;
+    case ks::Family::UnbalanceVn: r.family = StoredFamily::UnbalanceVn; break;
+    case ks::Family::Pst: r.family = StoredFamily::Pst; break;
+    case ks::Family::Espectro: r.family = StoredFamily::Espectro; break;
+    case ks::Family::Dip: r.family = StoredFamily::Dip; break;
+    case ks::Family::VHarm: r.family = StoredFamily::VHarm; break;
+    case ks::Family::VRT: r.family = StoredFamily::VRT; break;
+    case ks::Family::Transitorio: r.family = StoredFamily::Transitorio; break;
+    case ks::Family::Interrupcion: r.family = StoredFamily::Interrupcion; break;
+    case ks::Family::InrushCurrent: r.family = StoredFamily::InrushCurrent; break;
+    case ks::Family::EventoVessor: r.family = StoredFamily::EventoVessor; break;
+    case ks::Family::Base:
+    case ks::Family::PerfilRMS:
+    case ks::Family::MapaDeBits:
+    case ks::Family::Info:
+    case ks::Family::None: r.stored = false; break;
+  }
   return r;
 }
+
+// The stored sizes agree with the type-code table.
+static_assert(FamilyRecordSize(StoredFamily::Medida) == ks::FamilySize(ks::Family::Medida));
+static_assert(FamilyRecordSize(StoredFamily::UnbalanceVn) == ks::FamilySize(ks::Family::UnbalanceVn));
+static_assert(FamilyRecordSize(StoredFamily::Pst) == ks::FamilySize(ks::Family::Pst));
+static_assert(FamilyRecordSize(StoredFamily::Espectro) == ks::FamilySize(ks::Family::Espectro));
+static_assert(FamilyRecordSize(StoredFamily::Dip) == ks::FamilySize(ks::Family::Dip));
+static_assert(FamilyRecordSize(StoredFamily::VHarm) == ks::FamilySize(ks::Family::VHarm));
+static_assert(FamilyRecordSize(StoredFamily::VRT) == ks::FamilySize(ks::Family::VRT));
+static_assert(FamilyRecordSize(StoredFamily::Transitorio) == ks::FamilySize(ks::Family::Transitorio));
+static_assert(FamilyRecordSize(StoredFamily::Interrupcion) == ks::FamilySize(ks::Family::Interrupcion));
+static_assert(FamilyRecordSize(StoredFamily::InrushCurrent) == ks::FamilySize(ks::Family::InrushCurrent));
+static_assert(FamilyRecordSize(StoredFamily::EventoVessor) == ks::FamilySize(ks::Family::EventoVessor));
 
 }  // namespace ks::db

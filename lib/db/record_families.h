@@ -4,6 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/model/base.h"
+#include "app/model/event_records.h"
+#include "app/model/medida.h"
+#include "app/model/trend_records.h"
+
 namespace ks::db {
 
 // The families the database keeps copies of, one typed vector each.
@@ -22,6 +27,10 @@ enum class StoredFamily : uint8_t {
 };
 inline constexpr size_t kStoredFamilyCount = 11;
 
+// Where the type code lies in a record's header.
+inline constexpr size_t kTypeCodeOffset = offsetof(ks::Base, type);
+inline constexpr size_t kTimeStampOffset = offsetof(ks::Base, timeStamp);
+
 // The outcome for one type code: a known code with or without a stored copy.
 struct CodeRule {
   bool known = false;      // a code of a record class (0..184)
@@ -31,20 +40,20 @@ struct CodeRule {
 
 CodeRule RuleOfCode(uint32_t typeCode);
 
-// The record size of a stored family, from the shared record layouts.
+// The record size of a stored family: sizeof its class in the shared layouts.
 constexpr size_t FamilyRecordSize(StoredFamily family) {
   switch (family) {
-    case StoredFamily::Medida: return 184;
-    case StoredFamily::UnbalanceVn: return 32;
-    case StoredFamily::Pst: return 104;
-    case StoredFamily::Espectro: return 1712;
-    case StoredFamily::Dip: return 48;
-    case StoredFamily::VHarm: return 4976;
-    case StoredFamily::VRT: return 32;
-    case StoredFamily::Transitorio: return 41056;
-    case StoredFamily::Interrupcion: return 32;
-    case StoredFamily::InrushCurrent: return 2024;
-    case StoredFamily::EventoVessor: return 364928;
+    case StoredFamily::Medida: return sizeof(ks::Medida);
+    case StoredFamily::UnbalanceVn: return sizeof(ks::UnbalanceVn);
+    case StoredFamily::Pst: return sizeof(ks::Pst);
+    case StoredFamily::Espectro: return sizeof(ks::Espectro);
+    case StoredFamily::Dip: return sizeof(ks::Dip);
+    case StoredFamily::VHarm: return sizeof(ks::VHarm);
+    case StoredFamily::VRT: return sizeof(ks::VRT);
+    case StoredFamily::Transitorio: return sizeof(ks::Transitorio);
+    case StoredFamily::Interrupcion: return sizeof(ks::Interrupcion);
+    case StoredFamily::InrushCurrent: return sizeof(ks::InrushCurrent);
+    case StoredFamily::EventoVessor: return sizeof(ks::EventoVessor);
   }
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/model/type_codes.h"
 #include "tests/db/db_library.h"
 #include "tests/db/record_builder.h"
 
@@ -42,6 +43,28 @@ TEST(DbLibraryLoad, BindsAllExportsByName) {
   EXPECT_NE(dlsym(Lib().module, "KestrumDB_Version"), nullptr);
   // Nothing but the exports is visible.
   EXPECT_EQ(dlsym(Lib().module, "_ZN2ks2db10DbInstance6InsertEPKv"), nullptr);
+}
+
+TEST(DbRecordSizes, TestTableAgreesWithTheSharedTypeCodeTable) {
+  for (int c = 0; c <= 184; ++c) EXPECT_EQ(RecordBytesOfCode(static_cast<uint32_t>(c)), ks::RecordSize(c)) << c;
+}
+
+TEST_F(DbExports, EveryTypeCodeIsAcceptedAndCopiedAsItsFamily) {
+  uint64_t used = 0;
+  for (int c = 0; c <= 184; ++c) {
+    const uint8_t code = static_cast<uint8_t>(c);
+    ASSERT_EQ(Add(code, 40179.0 + c, static_cast<uint64_t>(c)), c);
+    const void* got = db.GetItem(h, c);
+    if (CodeWithoutCopy(code)) {
+      EXPECT_EQ(got, nullptr) << c;
+    } else {
+      ASSERT_NE(got, nullptr) << c;
+      EXPECT_EQ(std::memcmp(got, rec.data(), rec.size()), 0) << c;
+      used += rec.size();
+    }
+  }
+  EXPECT_EQ(db.CountOfVectors(h), 12);
+  EXPECT_EQ(db.UsedMemory(h), used + 11u * 136u + 185u * 16u);
 }
 
 TEST_F(DbExports, FreshInstanceIsEmpty) {
