@@ -1,11 +1,81 @@
-// Entry point of the program; the main window arrives with the shell.
+// Entry point of the program: one instance per user, the forms in their fixed
+// order, the message loop; "-batch" opens a file, saves a copy and ends.
 #include <QApplication>
-#include <QMainWindow>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <cstdio>
+#include <exception>
+
+#include "app/shell/forms.h"
+#include "app/shell/shell_env.h"
+#include "app/shell/single_instance.h"
+#include "app/shell/tvp.h"
+
+namespace {
+
+// Exceptions that reach the event loop are dropped, as the main window's
+// handler does; their message goes to stderr.
+class KestrumApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+    } catch (...) {
+      std::fprintf(stderr, "unknown exception\n");
+    }
+    return false;
+  }
+};
+
+ks::shell::ShellServices ProgramServices() {
+  ks::shell::ShellServices s;
+  s.listNetworks = ks::shell::ListNetworksWithNetworkManager;
+  s.openExternal = [](const QString& target) {
+    QUrl url = target.contains("://") ? QUrl(target) : QUrl::fromLocalFile(target);
+    return QDesktopServices::openUrl(url);
+  };
+  return s;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QMainWindow w;
-  w.setWindowTitle("Kestrum");
-  w.show();
-  return app.exec();
+  KestrumApplication app(argc, argv);
+  QApplication::setApplicationName("Kestrum");
+  QStringList args = QCoreApplication::arguments();
+
+  ks::shell::SingleInstance instance("KESTRUM", ks::shell::PrivateFolderPath());
+  if (!instance.TryBecomePrimary()) {
+    // Another instance runs: raise it and hand it an existing file, then end.
+    QString path = args.size() >= 2 ? args.at(1) : QString();
+    bool send = ks::shell::SingleInstance::AcceptableHandOverPath(path);
+    instance.HandOver(send ? QFileInfo(path).absoluteFilePath() : QString());
+    return 0;
+  }
+
+  int exitCode = 0;
+  try {
+    ks::shell::TVP main(args, ProgramServices());
+    main.createdForms = ks::shell::CreateStartupForms(&main);
+    QObject::connect(&instance, &ks::shell::SingleInstance::RaiseRequested, &main, [&main]() {
+      main.showMaximized();
+      main.raise();
+      main.activateWindow();
+    });
+    QObject::connect(&instance, &ks::shell::SingleInstance::FileHandedOver, &main,
+                     [&main](const QString& path) { main.OpenFileFromCommandLine(path); });
+    main.showMaximized();
+    exitCode = app.exec();
+    bool batch = args.size() >= 3 && args.at(2) == QLatin1String("-batch");
+    if (batch) exitCode = main.BatchExitCode();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    exitCode = 1;
+  }
+  return exitCode;
 }

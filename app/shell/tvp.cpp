@@ -1,0 +1,281 @@
+#include "app/shell/tvp.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMdiSubWindow>
+#include <QShowEvent>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "app/shell/forms.h"
+#include "app/shell/shell_env.h"
+
+namespace ks::shell {
+
+namespace {
+QString UpperExtension(const QString& path) {
+  int dot = path.lastIndexOf('.');
+  int slash = path.lastIndexOf('/');
+  if (dot < 0 || dot < slash) return {};
+  return path.mid(dot).toUpper();
+}
+
+// Replaces only the final extension: /data/x.hxq/run.hxq -> /data/x.hxq/run<with>.
+QString ReplaceFinalExtension(const QString& path, const QString& with) {
+  int dot = path.lastIndexOf('.');
+  int slash = path.lastIndexOf('/');
+  if (dot < 0 || dot < slash) return path + with;
+  return path.left(dot) + with;
+}
+}  // namespace
+
+TVP::TVP(const QStringList& args, ShellServices services, QWidget* parent)
+    : QMainWindow(parent), args_(args), services_(std::move(services)) {
+  setObjectName("VP");
+  mdi_ = new QMdiArea(this);
+  mdi_->setObjectName("MdiArea");
+  setCentralWidget(mdi_);
+  BuildMenus();
+
+  // Update check: primary address, then at most one fallback.
+  connect(&update_, &UpdateCheck::Changed, this, [this]() {
+    UpdateAvailable->setVisible(update_.updateVisible());
+    if (!update_.caption().isEmpty()) UpdateAvailable->setText(update_.caption());
+    UpdateLink = update_.link();
+    UpdateMessage = update_.message();
+  });
+  connect(&update_, &UpdateCheck::DocumentError, this,
+          [](const QString& what) { std::fprintf(stderr, "%s\n", what.toLocal8Bit().constData()); });
+  update_.Start(ReadStringSetting("UpdatePointerAddress"), ReadStringSetting("UpdatePointerFallbackAddress"));
+
+  PrepareWorkFolder();
+
+  WifiSsid = ReadStringSetting("wifi_ssid");
+  if (WifiSsid.isEmpty()) {
+    WifiSsid = QStringLiteral("Zelvo Tavik ");
+    WriteStringSetting("wifi_ssid", WifiSsid);
+  }
+  if (FindWifiCard(WifiSsid, services_.listNetworks) != 0) {
+    FileOpenWifiSDCard->setEnabled(true);
+    ButtonWiFi->setEnabled(true);
+    WifiCardSeen = true;
+  }
+  WifiCardUrl = ReadStringSetting("Folder_SdUrl");
+  FormCreate();
+}
+
+TVP::~TVP() = default;
+
+void TVP::PrepareWorkFolder() {
+  QString work = WorkFolderPath();
+  QDir(work).removeRecursively();
+  QDir().mkpath(work);
+  if (!QFileInfo(work).isDir()) {
+    QMessageBox::warning(this, QString(), QStringLiteral("Can not create TEMP folder."));
+  }
+}
+
+void TVP::BuildMenus() {
+  QMenu* file = menuBar()->addMenu(tr("&File"));
+  file->setObjectName("MenuFile");
+  QAction* open = file->addAction(tr("Open..."));
+  open->setObjectName("FileOpen");
+  QAction* save = file->addAction(tr("Save"));
+  save->setObjectName("FileSave");
+  dataCommands_ << save;
+  FileOpenWifiSDCard = file->addAction(QStringLiteral("WiFi SD-Card download"));
+  FileOpenWifiSDCard->setObjectName("FileOpenWifiSDCard");
+  FileOpenWifiSDCard->setEnabled(false);
+  file->addSeparator();
+  QAction* exit = file->addAction(tr("Exit"));
+  exit->setObjectName("FileExit");
+  connect(exit, &QAction::triggered, this, &QWidget::close);
+
+  MenuWindows = menuBar()->addMenu(tr("&Window"));
+  MenuWindows->setObjectName("MenuWindows");
+
+  QMenu* help = menuBar()->addMenu(tr("&Help"));
+  help->setObjectName("MenuHelp");
+  auto helpItem = [&](const char* name, const QString& caption) {
+    QAction* a = help->addAction(caption);
+    a->setObjectName(name);
+    connect(a, &QAction::triggered, this, [this, name]() { HelpContentsClick(name); });
+    return a;
+  };
+  helpItem("HelpContents", tr("Readme"));
+  helpItem("LicenseAgreement", tr("License Agreement"));
+  helpItem("ZelvoWebsite", tr("Zelvo Website"));
+  QAction* check = helpItem("CheckforUpdates", tr("Check for Updates"));
+  check->setVisible(false);
+  check->setEnabled(false);
+  QAction* manual = help->addAction(tr("Manual"));
+  manual->setObjectName("Manual1");
+  connect(manual, &QAction::triggered, this, &TVP::Manual1Click);
+  QAction* about = help->addAction(tr("About Kestrum"));
+  about->setObjectName("HelpAbout");
+  about->setShortcut(QKeySequence(Qt::Key_F1));
+  connect(about, &QAction::triggered, this, [this]() {
+    if (auto* s = findChild<TSplashScreen*>()) s->exec();
+  });
+
+  UpdateAvailable = menuBar()->addAction(tr("A new Kestrum version is available"));
+  UpdateAvailable->setObjectName("UpdateAvailable");
+  UpdateAvailable->setVisible(false);
+  connect(UpdateAvailable, &QAction::triggered, this, [this]() {
+    bool ok = QMessageBox::question(this, windowTitle(), UpdateMessage, QMessageBox::Ok | QMessageBox::Cancel) ==
+              QMessageBox::Ok;
+    UpdateAvailableClick(ok);
+  });
+
+  QToolBar* bar = addToolBar(tr("Instrument"));
+  bar->setObjectName("ToolBarInstrument");
+  ComPortSelector = new QComboBox(bar);
+  ComPortSelector->setObjectName("ComPortSelector");
+  bar->addWidget(ComPortSelector);
+  ButtonWiFi = new QToolButton(bar);
+  ButtonWiFi->setObjectName("ButtonWiFi");
+  ButtonWiFi->setText(tr("WiFi"));
+  ButtonWiFi->setEnabled(false);
+  bar->addWidget(ButtonWiFi);
+  EnableDataCommands(false);
+}
+
+void TVP::FormCreate() {
+  setWindowTitle(ProgramCaption());
+  // Exceptions that reach the event loop are dropped; their message goes to stderr.
+}
+
+void TVP::EnableDataCommands(bool on) {
+  for (QAction* a : dataCommands_) a->setEnabled(on);
+}
+
+void TVP::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  for (int i = ComPortSelector->count() - 1; i >= 0; --i) {
+    if (ComPortSelector->itemText(i).contains("ZELVO Tavik")) {
+      ComPortSelector->setCurrentIndex(i);
+      break;
+    }
+  }
+  if (ShowSplashOnFirstShow) {
+    ShowSplashOnFirstShow = false;
+    if (!BatchMode && !qEnvironmentVariableIsSet("KESTRUM_NO_SPLASH") && args_.size() < 3) {
+      if (auto* s = findChild<TSplashScreen*>()) QTimer::singleShot(0, s, &QDialog::open);
+    }
+  }
+}
+
+void TVP::changeEvent(QEvent* e) {
+  QMainWindow::changeEvent(e);
+  if (e->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+void TVP::FormActivate() {
+  if (activated_) return;
+  activated_ = true;
+  QTimer::singleShot(0, this, [this]() { OpenFileFromCommandLine(QString()); });
+}
+
+void TVP::closeEvent(QCloseEvent* e) {
+  QDir(WorkFolderPath()).removeRecursively();
+  QMainWindow::closeEvent(e);
+}
+
+void TVP::WriteBatchLine(const char* head, const QString& path, const char* tail) {
+  std::printf("\n%s%s%s", head, path.toLocal8Bit().constData(), tail);
+  std::fflush(stdout);
+}
+
+void TVP::OpenFileFromCommandLine(const QString& handedOver) {
+  QString file = handedOver;
+  bool batch = false;
+  if (file.isEmpty()) {
+    if (args_.size() < 2 || args_.at(1).isEmpty()) return;
+    if (args_.at(1) == QLatin1String("-wifi")) {
+      FileOpenWifiSDCard->setEnabled(true);
+      ButtonWiFi->setEnabled(true);
+      return;
+    }
+    file = args_.at(1);
+    batch = args_.size() >= 3 && args_.at(2) == QLatin1String("-batch");
+  }
+  QString ext = UpperExtension(file);
+  if (ext != ".HXQO" && ext != ".HXQ") return;
+  if (batch) BatchMode = true;
+
+  bool renamed = false;
+  QString newPath, error;
+  QWidget* view = services_.openFile ? services_.openFile(mdi_, file, batch, renamed, newPath, error) : nullptr;
+  if (!view && renamed) {
+    renamed = false;
+    view = services_.openFile(mdi_, newPath.isEmpty() ? ReplaceFinalExtension(file, ".hxqo") : newPath, batch,
+                              renamed, newPath, error);
+  }
+  if (!view) {
+    if (batch) {
+      WriteBatchLine("Failed!! : Opening file '", file, "' failed!!");
+      batchExit_ = 1;
+      QTimer::singleShot(0, qApp, &QApplication::quit);
+    }
+    return;
+  }
+  view->setWindowTitle(QFileInfo(file).fileName());
+  EnableDataCommands(true);
+  if (!batch) return;
+
+  WriteBatchLine("Sucess!! : Opening file '", file, "' passed!");
+  QString copy = ReplaceFinalExtension(file, "_test.hxqo");
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  bool saved = services_.saveFile && services_.saveFile(view, copy);
+  if (saved)
+    WriteBatchLine("Sucess!! : Saving file '", file, "' passed!");
+  else
+    WriteBatchLine("Failed!! : Saving file '", file, "' failed!");
+  std::printf("\n");
+  std::fflush(stdout);
+  QApplication::restoreOverrideCursor();
+  batchExit_ = saved ? 0 : 1;
+  QTimer::singleShot(0, qApp, &QApplication::quit);
+}
+
+void TVP::HelpContentsClick(const QString& item) {
+  QString target;
+  if (item == QLatin1String("CheckforUpdates")) {
+    QMessageBox::information(this, windowTitle(), tr("A new version is coming soon..."));
+    return;
+  }
+  if (item == QLatin1String("LicenseAgreement")) {
+    target = ProgramFolder() + "license/EULA_" + LanguageCodeText().left(2) + ".txt";
+  } else if (item == QLatin1String("HelpContents")) {
+    target = ProgramFolder() + "Readme.txt";
+  } else if (item == QLatin1String("ZelvoWebsite")) {
+    target = ReadStringSetting("MakerWebSiteAddress");
+    if (!UpdateCheck::IsOpenableLink(target)) return;
+  }
+  if (!target.isEmpty() && services_.openExternal) services_.openExternal(target);
+}
+
+QString TVP::ManualPath() const {
+  QString lang = LanguageCodeText();
+  QString base = ProgramFolder() + "manuals/Kestrum-";
+  for (const QString& candidate : {base + lang + ".pdf", base + lang.left(2) + ".pdf"}) {
+    if (QFileInfo(candidate).isReadable()) return candidate;
+  }
+  return base + "en.pdf";
+}
+
+void TVP::Manual1Click() {
+  if (services_.openExternal) services_.openExternal(ManualPath());
+}
+
+void TVP::UpdateAvailableClick(bool confirmed) {
+  if (confirmed && UpdateCheck::IsOpenableLink(UpdateLink) && services_.openExternal)
+    services_.openExternal(UpdateLink);
+}
+
+}  // namespace ks::shell

@@ -1,0 +1,103 @@
+// The main window: an MDI frame whose children are the measurement views.
+#pragma once
+
+#include <QAction>
+#include <QComboBox>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenu>
+#include <QStringList>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "app/shell/update_check.h"
+#include "app/shell/wifi_probe.h"
+
+namespace ks::shell {
+
+// What the shell needs from the rest of the program, so start-up, the batch
+// run and hand-overs can be tested without the real file code.
+struct ShellServices {
+  // Opens path into a new view window; false on failure. `renamed` comes back
+  // true when the user accepted renaming an older-extension file, which then
+  // bears newPath.
+  std::function<QWidget*(QWidget* mdiParent, const QString& path, bool batch, bool& renamed, QString& newPath,
+                         QString& error)>
+      openFile;
+  // Saves the view's measurement to path; false on failure.
+  std::function<bool(QWidget* view, const QString& path)> saveFile;
+  NetworkLister listNetworks;
+  // Opens a document or address with the desktop; false when nothing opened it.
+  std::function<bool(const QString& target)> openExternal;
+};
+
+class TVP : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  TVP(const QStringList& args, ShellServices services, QWidget* parent = nullptr);
+  ~TVP() override;
+
+  // State other parts read and write.
+  bool UpdateFallbackPending() const { return update_.fallbackPending(); }
+  bool WifiCardSeen = false;
+  QString WifiSsid;
+  std::map<uint8_t, std::string> ParameterNames;
+  bool RedrawEnabled = true;
+  int FocusedSummaryField = 0;
+  std::array<uint32_t, 270> TraceColorTable{};
+  bool ShowSplashOnFirstShow = true;
+  bool ExportWaveformMode = false;
+  QString WifiCardUrl;
+  bool RemoteControlRequested = false;
+  bool BatchMode = false;
+  QString CardFolderPath, UpdateLink, UpdateMessage;
+
+  // Exit status of a batch run: 0 only when the open and the save both worked.
+  int BatchExitCode() const { return batchExit_; }
+
+  QMdiArea* mdi() const { return mdi_; }
+  UpdateCheck& update() { return update_; }
+  QAction* UpdateAvailable = nullptr;
+  QAction* FileOpenWifiSDCard = nullptr;
+  QToolButton* ButtonWiFi = nullptr;
+  QComboBox* ComPortSelector = nullptr;
+  QMenu* MenuWindows = nullptr;
+  QStringList createdForms;
+
+  void OpenFileFromCommandLine(const QString& handedOver);
+  void EnableDataCommands(bool on);
+  void HelpContentsClick(const QString& item);
+  void Manual1Click();
+  void UpdateAvailableClick(bool confirmed);
+  // Path of the manual that the Manual command opens.
+  QString ManualPath() const;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void BuildMenus();
+  void FormCreate();
+  void FormActivate();
+  void PrepareWorkFolder();
+  void WriteBatchLine(const char* head, const QString& path, const char* tail);
+
+  QStringList args_;
+  ShellServices services_;
+  QMdiArea* mdi_ = nullptr;
+  UpdateCheck update_;
+  QList<QAction*> dataCommands_;
+  bool activated_ = false;
+  int batchExit_ = 1;
+};
+
+}  // namespace ks::shell

@@ -1,0 +1,109 @@
+#include "app/shell/tvp.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+
+#include "app/shell/forms.h"
+#include "app/shell/shell_env.h"
+#include "tests/shell/qt_app.h"
+
+namespace ks::shell {
+namespace {
+
+ShellServices FakeServices(QStringList* opened, QStringList* saved, bool openOk, bool saveOk) {
+  ShellServices s;
+  s.openFile = [=](QWidget* parent, const QString& path, bool, bool& renamed, QString&, QString&) -> QWidget* {
+    renamed = false;
+    opened->append(path);
+    if (!openOk) return nullptr;
+    auto* mdi = static_cast<QMdiArea*>(parent);
+    auto* w = new QLabel("view");
+    mdi->addSubWindow(w);
+    return w;
+  };
+  s.saveFile = [=](QWidget*, const QString& path) {
+    saved->append(path);
+    return saveOk;
+  };
+  s.listNetworks = [] { return QList<VisibleNetwork>{{"Zelvo Tavik 01", false}, {"Zelvo", true}}; };
+  return s;
+}
+
+TEST(TVP, CreatesTheFormsInOrderAndSetsUpTheWindow) {
+  TestApp();
+  QStringList opened, saved;
+  TVP w({"kestrum"}, FakeServices(&opened, &saved, true, true));
+  w.createdForms = CreateStartupForms(&w);
+  ASSERT_EQ(w.createdForms.size(), 24);
+  EXPECT_EQ(w.createdForms.front(), "TFrmSpreadFilter");
+  EXPECT_EQ(w.createdForms.at(20), "TFrmLoading");
+  EXPECT_EQ(w.createdForms.back(), "TPrefMotAnalyzer");
+  EXPECT_EQ(w.windowTitle(), "Kestrum 5.3");
+  EXPECT_FALSE(w.UpdateAvailable->isVisible());
+  EXPECT_TRUE(w.WifiCardSeen);  // "Zelvo Tavik 01" contains the default fragment
+  EXPECT_TRUE(QDir(WorkFolderPath()).exists());
+}
+
+TEST(TVP, WifiProbeNeedsTheWholeFragment) {
+  auto lister = [] { return QList<VisibleNetwork>{{"Zelvo Tav", false}, {"", true}}; };
+  EXPECT_EQ(FindWifiCard("Zelvo Tavik ", lister), 0);
+  auto connected = [] { return QList<VisibleNetwork>{{"x Zelvo Tavik 7", true}}; };
+  EXPECT_EQ(FindWifiCard("Zelvo Tavik ", connected), 2);
+}
+
+TEST(TVP, BatchRunSavesACopyAndReportsBothSteps) {
+  TestApp();
+  QTemporaryDir dir;
+  QString file = dir.filePath("x.hxq/run.hxqo");
+  struct Case {
+    bool openOk, saveOk;
+    int exit;
+    int saves;
+  } cases[] = {{true, true, 0, 1}, {true, false, 1, 1}, {false, true, 1, 0}};
+  for (auto& c : cases) {
+    QStringList opened, saved;
+    TVP w({"kestrum", file, "-batch"}, FakeServices(&opened, &saved, c.openOk, c.saveOk));
+    w.OpenFileFromCommandLine(QString());
+    EXPECT_TRUE(w.BatchMode);
+    EXPECT_EQ(w.BatchExitCode(), c.exit);
+    ASSERT_EQ(saved.size(), c.saves);
+    if (c.saves) {
+      EXPECT_EQ(saved.front(), dir.filePath("x.hxq/run_test.hxqo"));  // only the final extension
+    }
+  }
+}
+
+TEST(TVP, CommandLineSwitchesAndExtensions) {
+  TestApp();
+  QStringList opened, saved;
+  {
+    TVP w({"kestrum", "-wifi"}, FakeServices(&opened, &saved, true, true));
+    w.OpenFileFromCommandLine(QString());
+    EXPECT_TRUE(w.FileOpenWifiSDCard->isEnabled());
+  }
+  for (const char* arg : {"-batch", "notes.txt", "noext"}) {
+    TVP w({"kestrum", arg}, FakeServices(&opened, &saved, true, true));
+    w.OpenFileFromCommandLine(QString());
+  }
+  EXPECT_TRUE(opened.isEmpty());
+  TVP w({"kestrum", "/m/a.HXQ"}, FakeServices(&opened, &saved, true, true));
+  w.OpenFileFromCommandLine(QString());
+  EXPECT_EQ(opened, QStringList{"/m/a.HXQ"});
+  EXPECT_FALSE(w.BatchMode);
+}
+
+TEST(TVP, ManualFallsBackByLanguage) {
+  TestApp();
+  QStringList opened, saved;
+  TVP w({"kestrum"}, FakeServices(&opened, &saved, true, true));
+  EXPECT_TRUE(w.ManualPath().endsWith("manuals/Kestrum-en.pdf"));
+}
+
+}  // namespace
+}  // namespace ks::shell
