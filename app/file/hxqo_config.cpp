@@ -6,6 +6,7 @@
 
 #include "app/file/hxqo_layout.h"
 #include "app/model/configuration.h"
+#include "app/model/util_program.h"
 #include "app/platform/cp1252.h"
 #include "app/platform/numtext.h"
 
@@ -163,9 +164,13 @@ void GetInputGroup(io::ByteSource& in, InputGroupSettings& g) {
   g.voltageRatio.denominator = in.u32();
 }
 
-float* MotorValues(MotorRatings& m) { return &m.ratedPowerKW; }
-const float* MotorValues(const MotorRatings& m) { return &m.ratedPowerKW; }
-static_assert(sizeof(MotorRatings) == 11 * sizeof(float));
+// The eleven motor values in their stored order.
+constexpr float MotorRatings::*kMotorFields[] = {
+    &MotorRatings::ratedPowerKW,       &MotorRatings::ratedPowerHP, &MotorRatings::ratedSpeed,
+    &MotorRatings::ratedVoltage,       &MotorRatings::ratedCurrent, &MotorRatings::ratedFrequency,
+    &MotorRatings::ratedCosPhi,        &MotorRatings::ratedServiceFactor, &MotorRatings::designType,
+    &MotorRatings::mechanicalPowerUnit, &MotorRatings::torqueUnit};
+static_assert(sizeof kMotorFields / sizeof kMotorFields[0] == 11);
 
 }  // namespace
 
@@ -218,7 +223,7 @@ std::vector<std::string> FormatConfigLines(const Configuration& c) {
 }
 
 void WriteConfigBlock(io::ByteSink& out, Configuration& c) {
-  c.KSVer = kProgramBuildNumber;
+  c.KSVer = ProgramBuildNumber;
   for (const auto& l : FormatConfigLines(c)) WriteString(out, l);
   out.f64(c.fileStartTime);
   out.f64(c.fileEndTime);
@@ -233,8 +238,7 @@ void WriteConfigBlock(io::ByteSink& out, Configuration& c) {
   }
   out.i32(c.firmwareNumber);
   if (c.appMode == 20) {
-    const float* m = MotorValues(c.motorRatings);
-    for (int i = 0; i < 11; ++i) out.f32(m[i]);
+    for (auto f : kMotorFields) out.f32(c.motorRatings.*f);
   }
 }
 
@@ -308,8 +312,7 @@ void ReadConfigBlock(io::ByteSource& in, Configuration& c, int version) {
     }
     c.firmwareNumber = in.i32();
     if (c.appMode == 20) {
-      float* m = MotorValues(c.motorRatings);
-      for (int i = 0; i < 11; ++i) m[i] = in.f32();
+      for (auto f : kMotorFields) c.motorRatings.*f = in.f32();
     }
   }
 }

@@ -266,3 +266,25 @@ bool ReadMonitor32145ResultFile(const std::string& path, MONITOR_32145_REPORT* b
 }
 
 }  // namespace ks
+
+// ------------------------------------------------------------ with a configuration
+
+#include "app/model/configuration.h"
+
+namespace ks {
+
+bool WriteMonitor50160(const MONITOR_50160_REPORT* block, io::ByteSink* out, const Configuration&) {
+  return WriteMonitor50160(block, out);
+}
+bool WriteMonitor32145(const MONITOR_32145_REPORT* block, io::ByteSink* out, const Configuration&) {
+  return WriteMonitor32145(block, out);
+}
+bool ReadMonitor50160(io::ByteSource* in, MONITOR_50160_REPORT* block, bool withEvents, const Configuration& config,
+                      int fileVersion) {
+  return ReadMonitor50160(in, block, withEvents, config.KSVer, fileVersion);
+}
+bool ReadMonitor32145(io::ByteSource* in, MONITOR_32145_REPORT* block, bool withEvents, const Configuration& config) {
+  return ReadMonitor32145(in, block, withEvents, config.KSVer);
+}
+
+}  // namespace ks
