@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "app/model/record_bits.h"
+#include "app/model/util_files.h"
+#include "app/shell/texts/translated_text_table.h"
 
 namespace ks {
 
@@ -53,7 +55,8 @@ EventoVessor::EventoVessor() {
 
 EventoVessor::EventoVessor(uint32_t windows, uint32_t samplesPerWindow, uint32_t halfCycleValues)
     : EventoVessor() {
-  sampleCount = windows * samplesPerWindow;
+  const uint64_t product = uint64_t(windows) * samplesPerWindow;
+  sampleCount = product > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(product);
   halfCycleCount = halfCycleValues;
 }
 
@@ -64,9 +67,7 @@ EventoVessor::EventoVessor(const EventoVessor& o) : EventoVessor() {
   sampleCount = o.sampleCount;
   halfCycleCount = o.halfCycleCount;
   CopyCounted(sampleTimes, o.sampleTimes);
-  waveforms.resize(o.waveforms.size());
-  for (uint32_t c = 0; c < std::min<uint32_t>(o.waveforms.size(), 8); ++c)
-    CopyCounted(waveforms[c].samples, o.waveforms[c].samples);
+  CopyCounted(waveforms, o.waveforms);  // each WavData as a whole
   CopyCounted(halfCycleTimes, o.halfCycleTimes);
   CopyCounted(halfCycles, o.halfCycles);
 }
@@ -86,11 +87,71 @@ MapaDeBits& MapaDeBits::operator=(const MapaDeBits& o) {
   return *this;
 }
 
+void MapaDeBits::Read(io::FileReader& in) {
+  double time = 0.0;
+  uint32_t n = 0;
+  ReadFields(&time, sizeof time, 1, in, false);
+  ReadFields(&n, sizeof n, 1, in, false);
+  if (n > in.remaining())
+    throw DataReadError(io::ReadFailure::Corrupt, texts::Tx(texts::Label::CadenaNumberFields));
+  std::unique_ptr<uint8_t[]> buf(n ? new uint8_t[n] : nullptr);
+  if (n) ReadFields(buf.get(), 1, n, in, false);
+  timeStamp = time;
+  length = n;
+  bytes = std::move(buf);
+}
+
 void MapaDeBits::Assign(const void* data, uint32_t n) {
   std::unique_ptr<uint8_t[]> buf(n ? new uint8_t[n] : nullptr);
   if (n) std::memcpy(buf.get(), data, n);
   bytes = std::move(buf);
   length = n;
+}
+
+namespace {
+template <typename T>
+T* NewDipLike(const EventListEntry& e) {
+  T* r = new T();
+  r->timeStamp = e.start;
+  r->duration = e.duration;
+  r->level = e.level;
+  r->phase = EventPhase(e.eventWord);
+  r->eventWord = e.eventWord;
+  return r;
+}
+}  // namespace
+
+Base* NewEventListRecord(const EventListEntry& e) {
+  switch (EventKind(e.eventWord)) {
+    case kEventKindDip:
+      return NewDipLike<Dip>(e);
+    case kEventKindSwell:
+      return NewDipLike<Swell>(e);
+    case kEventKindInterruption: {
+      auto* r = new Interrupcion();
+      r->timeStamp = e.start;
+      r->duration = e.duration;
+      r->phase = EventPhase(e.eventWord);
+      r->eventWord = e.eventWord;
+      return r;
+    }
+    case kEventKindRapidVoltageChange: {
+      auto* r = new VRT();
+      r->timeStamp = e.start;
+      r->level = e.level;
+      r->phase = EventPhase(e.eventWord);
+      return r;
+    }
+    case kEventKindTransient: {
+      auto* r = new Transitorio();
+      r->timeStamp = e.start;
+      r->duration = e.duration;
+      r->mask = static_cast<uint8_t>(1u << EventPhase(e.eventWord));
+      return r;
+    }
+    default:
+      return nullptr;
+  }
 }
 
 }  // namespace ks

@@ -43,6 +43,7 @@ constexpr uint8_t EventPhase(uint32_t w) { return DecodeEventWord(w).phase; }
 
 class Dip : public Base {
  public:
+  using Parent = Base;
   static constexpr uint8_t kTypeCode = 68;
   Dip() { type = kTypeCode; }
   Dip(const Dip&) = default;
@@ -62,6 +63,7 @@ class Dip : public Base {
 
 class Interrupcion : public Base {
  public:
+  using Parent = Base;
   static constexpr uint8_t kTypeCode = 73;
   Interrupcion() { type = kTypeCode; }
   Interrupcion(const Interrupcion&) = default;
@@ -73,9 +75,25 @@ class Interrupcion : public Base {
   uint8_t pad_[3] = {};
 };
 
+class Swell : public Dip {
+  KS_RECORD_HEAD(Swell, Dip, 80)
+  Swell() {
+    type = kTypeCode;
+    level = -1.0f;
+    duration = 0.0;
+  }
+};
+
+// An interval without measurements.
+class SinMedidas : public Interrupcion {
+  KS_RECORD_HEAD(SinMedidas, Interrupcion, 106)
+  SinMedidas() { type = kTypeCode; }
+};
+
 // Rapid voltage change.
 class VRT : public Base {
  public:
+  using Parent = Base;
   static constexpr uint8_t kTypeCode = 83;
   VRT() { type = kTypeCode; }
   VRT(const VRT&) = default;
@@ -91,6 +109,7 @@ class VRT : public Base {
 
 class Transitorio : public Base {
  public:
+  using Parent = Base;
   static constexpr uint8_t kTypeCode = 84;
   Transitorio();
   // Header and every field; samples only of the channels of the mask (the
@@ -106,6 +125,7 @@ class Transitorio : public Base {
 
 class InrushCurrent : public Base {
  public:
+  using Parent = Base;
   static constexpr uint8_t kTypeCode = 48;
   InrushCurrent();
   InrushCurrent(const InrushCurrent& other);
@@ -130,13 +150,20 @@ class InrushCurrent : public Base {
 // Event with waveform and half-cycle values. 364928 bytes: build it on the heap.
 class EventoVessor : public Base {
  public:
+  using Parent = Base;
   static constexpr uint8_t kTypeCode = 95;
   // Every array zeroed at its full count; sampleCount and halfCycleCount 0.
   EventoVessor();
   // sampleCount = windows x samplesPerWindow, halfCycleCount = halfCycleValues.
+  // A product beyond 32 bits saturates at 0xFFFFFFFF (never wraps into range).
   EventoVessor(uint32_t windows, uint32_t samplesPerWindow, uint32_t halfCycleValues);
   EventoVessor(const EventoVessor& other);
   EventoVessor& operator=(const EventoVessor&) = default;
+
+  // For the creators that take the counts from outside: true when
+  // sampleCount fits the 4500 sample slots and halfCycleCount the 300 sets.
+  // Nothing here checks it by itself; a creator refuses a record that fails.
+  bool CountsWithinCapacity() const { return sampleCount <= 4500 && halfCycleCount <= 300; }
 
   uint32_t eventNumber = 0;
   uint32_t eventWord = 0;
@@ -151,6 +178,7 @@ class EventoVessor : public Base {
 // RMS profile of an event. Memory only: only the field order binds.
 class PerfilRMS : public Base {
  public:
+  using Parent = Base;
   static constexpr uint8_t kTypeCode = 82;
   PerfilRMS();
   PerfilRMS(const PerfilRMS&) = default;
@@ -171,6 +199,7 @@ class PerfilRMS : public Base {
 // A screen image of the instrument (the bytes of a bitmap file). Memory only.
 class MapaDeBits : public Base {
  public:
+  using Parent = Base;
   static constexpr uint8_t kTypeCode = 66;
   MapaDeBits() { type = kTypeCode; }
   MapaDeBits(const MapaDeBits& other);
@@ -199,6 +228,16 @@ class MapaDeBits : public Base {
   // errors pass to the caller.
   template <typename Reader>
   void Read(Reader& in) {
+    ReadChecked(in);
+  }
+  // From a measurement file, through the checked file reader (ReadFields):
+  // its DataReadError texts pass to the caller; a length beyond the bytes left
+  // fails as DataReadError of kind Corrupt before anything is allocated.
+  void Read(io::FileReader& in);
+
+ private:
+  template <typename Reader>
+  void ReadChecked(Reader& in) {
     const double time = in.f64();
     const uint32_t n = in.u32();
     if (n > in.remaining())
@@ -210,9 +249,24 @@ class MapaDeBits : public Base {
     bytes = std::move(buf);
   }
 
+ public:
   uint32_t length = 0;
   std::unique_ptr<uint8_t[]> bytes;
 };
+
+// One entry of the instrument's event list, times converted to date-times.
+struct EventListEntry {
+  uint32_t eventWord = 0;
+  DateTime start = 0.0;
+  DateTime duration = 0.0;
+  float level = 0.0f;
+};
+
+// The record of an event-list entry by the kind of its event word: 4 Dip,
+// 5 Interrupcion, 6 Swell, 7 VRT, 13 Transitorio (mask 1, 2, 4 or 8 for phase
+// 0..3); nullptr for any other kind. The caller owns the record (delete it as
+// the class of its type code).
+Base* NewEventListRecord(const EventListEntry& entry);
 
 KS_LAYOUT_CHECKS_BEGIN
 static_assert(sizeof(Dip) == 48);
@@ -259,6 +313,19 @@ static_assert(offsetof(EventoVessor, halfCycleTimes) == 324112);
 static_assert(offsetof(EventoVessor, halfCycles) == 326520);
 static_assert(sizeof(bounded_array<WavData, 8>) == 288072);
 static_assert(sizeof(bounded_array<InfoCycData2, 300>) == 38408);
+// PerfilRMS and MapaDeBits stay in memory: only their field order binds.
+static_assert(offsetof(PerfilRMS, interval) == 16);
+static_assert(offsetof(PerfilRMS, interval) < offsetof(PerfilRMS, listPosition));
+static_assert(offsetof(PerfilRMS, listPosition) < offsetof(PerfilRMS, statusFlags));
+static_assert(offsetof(PerfilRMS, statusFlags) < offsetof(PerfilRMS, maxProfile));
+static_assert(offsetof(PerfilRMS, maxProfile) < offsetof(PerfilRMS, avgProfile));
+static_assert(offsetof(PerfilRMS, avgProfile) < offsetof(PerfilRMS, minProfile));
+static_assert(offsetof(PerfilRMS, minProfile) < offsetof(PerfilRMS, profileMask));
+static_assert(offsetof(PerfilRMS, profileMask) < offsetof(PerfilRMS, hasAvgProfile));
+static_assert(offsetof(PerfilRMS, hasAvgProfile) < offsetof(PerfilRMS, hasMinProfile));
+static_assert(offsetof(PerfilRMS, hasMinProfile) < offsetof(PerfilRMS, hasMaxProfile));
+static_assert(offsetof(MapaDeBits, length) == 16);
+static_assert(offsetof(MapaDeBits, length) < offsetof(MapaDeBits, bytes));
 KS_LAYOUT_CHECKS_END
 
 }  // namespace ks

@@ -9,6 +9,8 @@
 #include "app/model/base.h"
 #include "app/model/bounded_array.h"
 #include "app/model/layout_check.h"
+#include "app/model/record_bits.h"
+#include "app/model/topology_masks.h"
 
 namespace ks {
 
@@ -27,6 +29,8 @@ class Medida : public Base {
   // counts follow it and the used slots are zeroed.
   Medida(char deviceType, int32_t topology, bool hasVoltage, bool hasCurrent);
 
+  using Parent = Base;
+
   std::string GetUnit() const { return ""; }
   // "V" for channels 0..3, "A" for 4..7, with the marks of the channel's slot.
   std::string GetUnitForChannel(int channel) const;
@@ -36,6 +40,16 @@ class Medida : public Base {
   void SetArrayCounts(uint32_t count);
   // The status word of a channel's packed slot (0 when the slot is out of range).
   uint32_t StatusOfChannel(int channel) const;
+  // Mask and channel count from a topology rule (array counts untouched).
+  void SetMaskByRule(MaskRule rule, int32_t topology);
+  // The mask rule with array counts following the count.
+  void ApplyRule(MaskRule rule, int32_t topology) {
+    SetMaskByRule(rule, topology);
+    SetArrayCounts(static_cast<uint32_t>(channelCount));
+  }
+  // Takes the channel-information entry of a parameter id (under
+  // ChannelInfoMode) when its count is at least minCount; true when taken.
+  bool TakeChannelInfo(char deviceType, int32_t topology, uint32_t parameter, uint32_t minCount);
 
   bounded_array<float, 8> maxValues;
   bounded_array<float, 8> avgValues;

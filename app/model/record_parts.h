@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "app/model/bounded_array.h"
+#include "app/platform/le_io.h"
 
 namespace ks {
 
@@ -66,6 +68,19 @@ template <typename T, uint32_t N>
 void CopyCounted(bounded_array<T, N>& dst, const bounded_array<T, N>& src) {
   dst.resize(src.size());
   std::copy(src.data(), src.data() + std::min<uint32_t>(src.size(), N), dst.data());
+}
+
+// For readers: sets the count of a bounded array from a count that came from
+// outside (a file, the instrument, an archive) after checking it against the
+// capacity; a larger one fails with the readers' corrupted-data error and
+// leaves the array as it was. The array itself never checks.
+template <typename T, uint32_t N>
+void SetCountFromInput(bounded_array<T, N>& a, uint64_t count, const char* what = "element count") {
+  if (count > N)
+    throw io::ReadError(io::ReadFailure::Corrupt,
+                        std::string(what) + " " + std::to_string(count) + " exceeds the capacity " +
+                            std::to_string(N));
+  a.resize(static_cast<uint32_t>(count));
 }
 
 }  // namespace ks

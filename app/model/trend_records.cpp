@@ -4,7 +4,11 @@
 
 namespace ks {
 
-std::string UnbalanceVn::GetUnitWithFlags() const { return AppendStatusFlags(GetUnit(), statusFlags); }
+namespace {
+bool IsTopologyIndex(int32_t topology) { return topology >= 0 && topology <= 9; }
+}  // namespace
+
+std::string UnbalanceVn::GetUnitWithFlags() const { return AppendStatusFlags("%", statusFlags); }
 
 Pst::Pst() {
   type = kTypeCode;
@@ -13,13 +17,9 @@ Pst::Pst() {
 }
 
 Pst::Pst(int32_t topology) : Pst() {
-  uint32_t count = 0;
-  switch (topology) {
-    case 2: case 5: mask = 0x01; count = 1; break;
-    case 3: mask = 0x03; count = 2; break;
-    case 0: case 1: case 4: case 6: case 7: case 8: case 9: mask = 0x07; count = 3; break;
-    default: return;  // outside 0..9: mask unset, counts stay 8
-  }
+  if (!IsTopologyIndex(topology)) return;  // mask unset, counts stay 8
+  mask = FlickerTopologyMask(topology);
+  const uint32_t count = static_cast<uint32_t>(MaskBitCount(mask));
   values.resize(count);
   statusFlags.resize(count);
 }
@@ -55,13 +55,10 @@ VHarm::VHarm(FreshArrays) {
 }
 
 VHarm::VHarm() : VHarm(FreshArrays{}) {
-  for (auto& h : harmonics) h.resize(0);
-  statusFlags.resize(0);
+  for (auto& h : harmonics) h.resize(0);  // the status words are 0 already
 }
 
-namespace {
-// Channel positions of the voltage and current harmonics by topology.
-uint8_t HarmonicMask(int32_t topology) {
+uint8_t HarmonicTopologyMask(int32_t topology) {
   switch (topology) {
     case 0: case 7: case 9: return 0x0F;
     case 1: case 4: case 6: case 8: return 0x07;
@@ -71,11 +68,19 @@ uint8_t HarmonicMask(int32_t topology) {
     default: return 0x00;
   }
 }
-}  // namespace
+
+uint8_t FlickerTopologyMask(int32_t topology) {
+  switch (topology) {
+    case 2: case 5: return 0x01;
+    case 3: return 0x03;
+    case 0: case 1: case 4: case 6: case 7: case 8: case 9: return 0x07;
+    default: return 0x00;
+  }
+}
 
 VHarm::VHarm(char deviceType, int32_t topology) : VHarm(FreshArrays{}) {
   if (deviceType != '5') return;
-  ApplyHarmonicMask(HarmonicMask(topology));
+  ApplyHarmonicMask(HarmonicTopologyMask(topology));
 }
 
 void VHarm::ApplyHarmonicMask(uint8_t newMask) {

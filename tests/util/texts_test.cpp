@@ -1,7 +1,10 @@
 // The text table and the parameter names in English.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <set>
+#include <sstream>
 
 #include "app/shell/texts/parameter_names.h"
 #include "app/shell/texts/translated_text_table.h"
@@ -106,6 +109,37 @@ TEST(ParameterNames, CopiesDoNotFollowTheTable) {
   names.Build(t);
   t.Translate([](const char*) { return std::string("x"); });
   EXPECT_EQ(names[0], "Vrms ph-n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Catalogue, BuildMakesTheTemplateOfEveryText) {
+  std::ifstream in(std::string(std::getenv("KESTRUM_BUILD_DIR")) + "/po/default.pot");
+  ASSERT_TRUE(in) << "the build writes po/default.pot";
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string pot = ss.str();
+  for (const char* id : {"msgid \"Unbalance\"", "msgid \"     \"", "msgid \"Click \\\"No\\\" to open the file",
+                         "msgid \"  Current Clamp type\"", "msgid \"Monitor   \""}) {
+    EXPECT_NE(pot.find(id), std::string::npos) << id;
+  }
+  // One id per distinct non-empty text; the header has the empty one.
+  std::set<std::string> texts;
+  ks::texts::TranslatedTextTable t;
+  for (int i = 0; i < ks::texts::kLabelCount; ++i) {
+    texts.insert(ks::texts::TranslatedTextTable::English(static_cast<ks::texts::Label>(i)));
+  }
+  for (int m = 0; m < ks::texts::kMemoCount; ++m) {
+    for (size_t l = 0; l < t.LineCount(static_cast<ks::texts::Memo>(m)); ++l) {
+      texts.insert(t.Line(static_cast<ks::texts::Memo>(m), l));
+    }
+  }
+  texts.erase("");
+  size_t ids = 0;
+  for (size_t at = pot.find("\nmsgid "); at != std::string::npos; at = pot.find("\nmsgid ", at + 1)) ++ids;
+  EXPECT_EQ(ids, texts.size() + 1);
 }
 
 }  // namespace
