@@ -14,18 +14,16 @@ bash tools/build.sh build-asan -DKESTRUM_SANITIZE=address,undefined -DKESTRUM_WI
   -DCMAKE_BUILD_TYPE=RelWithDebInfo
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs")
 
-# Fuzz targets: a small clang build of only the fuzz targets, each run for a while.
-if command -v clang++ >/dev/null 2>&1; then
-  CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKESTRUM_FUZZ=ON -DKESTRUM_WITH_QT=OFF -DKESTRUM_BENCH=OFF >/dev/null
-  cmake --build "$root/build-fuzz" -j "$jobs" --target fuzz_targets
-  fuzz_seconds=${KESTRUM_FUZZ_SECONDS:-60}
-  for target in "$root"/build-fuzz/fuzz/fuzz_*; do
-    [ -x "$target" ] || continue
-    corpus="$root/build-fuzz/fuzz/corpus-$(basename "$target")"
-    mkdir -p "$corpus"
-    "$target" -max_total_time="$fuzz_seconds" -max_len=100000 -print_final_stats=1 "$corpus"
-  done
-else
-  echo "clang++ not found: fuzz targets skipped" >&2
-fi
+# The fuzz targets under libFuzzer for a minute each: a small clang build of
+# only the fuzz targets (every library instrumented for coverage).
+CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKESTRUM_WITH_QT=OFF -DKESTRUM_BENCH=OFF -DKESTRUM_FUZZ=ON >/dev/null
+CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 cmake --build "$root/build-fuzz" -j "$jobs" \
+  --target fuzz_record_reader fuzz_screen_image
+fuzz_seconds=${KESTRUM_FUZZ_SECONDS:-60}
+for target in fuzz_record_reader fuzz_screen_image; do
+  corpus="$root/build-fuzz/corpus/$target"
+  mkdir -p "$corpus"
+  ASAN_OPTIONS=detect_leaks=1 "$root/build-fuzz/fuzz/$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 \
+    -max_len=100000 -print_final_stats=1 "$corpus"
+done
