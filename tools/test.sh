@@ -24,6 +24,8 @@ fuzz_seconds=${KESTRUM_FUZZ_SECONDS:-60}
 for target in fuzz_record_reader fuzz_screen_image; do
   corpus="$root/build-fuzz/corpus/$target"
   mkdir -p "$corpus"
+  extra=()
+  [ "$target" = fuzz_screen_image ] && extra=(-max_len=100000)  # a whole screen stream is about 77 kB
   ASAN_OPTIONS=detect_leaks=1 "$root/build-fuzz/fuzz/$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 \
-    -max_len=100000 -print_final_stats=1 "$corpus"
+    "${extra[@]}" -print_final_stats=1 "$corpus"
 done
