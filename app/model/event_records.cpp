@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "app/model/record_bits.h"
+#include "app/model/util_files.h"
+#include "app/shell/texts/translated_text_table.h"
 
 namespace ks {
 
@@ -53,7 +55,8 @@ EventoVessor::EventoVessor() {
 
 EventoVessor::EventoVessor(uint32_t windows, uint32_t samplesPerWindow, uint32_t halfCycleValues)
     : EventoVessor() {
-  sampleCount = windows * samplesPerWindow;
+  const uint64_t product = uint64_t(windows) * samplesPerWindow;
+  sampleCount = product > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(product);
   halfCycleCount = halfCycleValues;
 }
 
@@ -82,6 +85,20 @@ MapaDeBits& MapaDeBits::operator=(const MapaDeBits& o) {
     Assign(o.bytes.get(), o.bytes ? o.length : 0);
   }
   return *this;
+}
+
+void MapaDeBits::Read(io::FileReader& in) {
+  double time = 0.0;
+  uint32_t n = 0;
+  ReadFields(&time, sizeof time, 1, in, false);
+  ReadFields(&n, sizeof n, 1, in, false);
+  if (n > in.remaining())
+    throw DataReadError(io::ReadFailure::Corrupt, texts::Tx(texts::Label::CadenaNumberFields));
+  std::unique_ptr<uint8_t[]> buf(n ? new uint8_t[n] : nullptr);
+  if (n) ReadFields(buf.get(), 1, n, in, false);
+  timeStamp = time;
+  length = n;
+  bytes = std::move(buf);
 }
 
 void MapaDeBits::Assign(const void* data, uint32_t n) {

@@ -155,9 +155,15 @@ class EventoVessor : public Base {
   // Every array zeroed at its full count; sampleCount and halfCycleCount 0.
   EventoVessor();
   // sampleCount = windows x samplesPerWindow, halfCycleCount = halfCycleValues.
+  // A product beyond 32 bits saturates at 0xFFFFFFFF (never wraps into range).
   EventoVessor(uint32_t windows, uint32_t samplesPerWindow, uint32_t halfCycleValues);
   EventoVessor(const EventoVessor& other);
   EventoVessor& operator=(const EventoVessor&) = default;
+
+  // For the creators that take the counts from outside: true when
+  // sampleCount fits the 4500 sample slots and halfCycleCount the 300 sets.
+  // Nothing here checks it by itself; a creator refuses a record that fails.
+  bool CountsWithinCapacity() const { return sampleCount <= 4500 && halfCycleCount <= 300; }
 
   uint32_t eventNumber = 0;
   uint32_t eventWord = 0;
@@ -222,6 +228,16 @@ class MapaDeBits : public Base {
   // errors pass to the caller.
   template <typename Reader>
   void Read(Reader& in) {
+    ReadChecked(in);
+  }
+  // From a measurement file, through the checked file reader (ReadFields):
+  // its DataReadError texts pass to the caller; a length beyond the bytes left
+  // fails as DataReadError of kind Corrupt before anything is allocated.
+  void Read(io::FileReader& in);
+
+ private:
+  template <typename Reader>
+  void ReadChecked(Reader& in) {
     const double time = in.f64();
     const uint32_t n = in.u32();
     if (n > in.remaining())
@@ -233,6 +249,7 @@ class MapaDeBits : public Base {
     bytes = std::move(buf);
   }
 
+ public:
   uint32_t length = 0;
   std::unique_ptr<uint8_t[]> bytes;
 };

@@ -488,3 +488,49 @@ TEST(ChartAxis, BottomAxisShowsDateTimesOfItsSeries) {
   EXPECT_FALSE(chart.LeftAxis().IsDateTime());
   EXPECT_EQ(chart.BottomAxis().LabelText(40179.5), "12:00");
 }
+
+TEST(ChartLayout, DateTimeVerticalAxisWithMeasuredLabelsDoesNotRecurse) {
+  TChart chart;
+  chart.LeftAxis().DateTime = true;
+  chart.LeftAxis().LabelsSize = 0;
+  auto* s = chart.AddNew<TFastLineSeries>();
+  s->AddXY(1, 40179.25);
+  s->AddXY(2, 40179.5);
+  const TRect r = chart.ChartRect();
+  EXPECT_GT(r.Width(), 0);
+  EXPECT_FALSE(chart.LeftAxis().Ticks().empty());
+}
+
+TEST(Legend, SingleHugeSeriesGivesABoundedItemList) {
+  TChart chart;
+  auto* s = chart.AddNew<TFastLineSeries>();
+  for (int i = 0; i < 100000; ++i) s->AddXY(i, i);
+  EXPECT_EQ(chart.Legend.Items(chart).size(), static_cast<size_t>(TChartLegend::kMaxValueItems));
+  // Screen helpers of the series agree with the axes.
+  chart.BottomAxis().SetMinMax(0, 99999);
+  EXPECT_EQ(s->CalcXPos(0), chart.BottomAxis().IStartPos());
+  EXPECT_NEAR(s->XScreenToValue(s->CalcXPos(50000)), 50000, 200);
+  EXPECT_NEAR(s->YScreenToValue(s->CalcYPos(99999)), 99999, 1000);
+}
+
+TEST(Chart, HandlerThatFreesItsChartEndsTheInputCleanly) {
+  auto* chart = new TChart();
+  auto* s = chart->AddNew<TFastLineSeries>();
+  s->AddXY(0, 0);
+  s->AddXY(1, 1);
+  auto* cur = chart->AddTool<TCursorTool>();
+  cur->Snap = cur->FollowMouse = true;
+  cur->SetSeries(s);
+  bool freed = false;
+  cur->OnSnapChange = [&](TCursorTool*, int, int, double, double, TChartSeries*, int) {
+    freed = true;  // before the delete: it frees this handler too
+    delete chart;
+  };
+  chart->OnMouseMove = [&](TChart*, unsigned, int, int) { ADD_FAILURE() << "freed chart reached"; };
+  chart->MouseMove(0, 100, 100);
+  EXPECT_TRUE(freed);
+  auto* other = new TChart();
+  other->OnMouseDown = [&](TChart* c, TMouseButton, unsigned, int, int) { delete c; };
+  other->OnClickAxis = [&](TChart*, TChartAxis*, TMouseButton, unsigned, int, int) { ADD_FAILURE(); };
+  other->MouseDown(mbLeft, ssLeft, 1, 100);
+}

@@ -39,6 +39,11 @@ TEST(EventRecords, EventoVessorCountsFromWindowsAndZeroedArrays) {
   EXPECT_EQ(a->waveforms[7].samples.size(), 4500u);
   EXPECT_EQ(a->halfCycleCount, 300u);
   EXPECT_EQ(EventoVessor(5, 750, 300).sampleCount, 3750u);
+  EXPECT_TRUE(a->CountsWithinCapacity());
+  EXPECT_FALSE(EventoVessor(5, 901, 300).CountsWithinCapacity());
+  EXPECT_FALSE(EventoVessor(1, 750, 301).CountsWithinCapacity());
+  // a product that would wrap into range stays out of range
+  EXPECT_FALSE(EventoVessor(0x10000u, 0x10001u, 300).CountsWithinCapacity());
   // later cuts of the half-cycle list find zeros, not leftovers
   EXPECT_EQ(a->halfCycleTimes[299], 0.0);
   EXPECT_EQ(a->halfCycles[299].channels[7].flags, 0u);
@@ -261,6 +266,67 @@ TEST(SetCountFromInput, CountsAboveTheCapacityAreRefused) {
   }
   EXPECT_EQ(t->samples[2].size(), 0u);
   EXPECT_THROW(SetCountFromInput(t->samples[2], uint64_t(1) << 32), io::ReadError);
+}
+
+}  // namespace
+}  // namespace ks
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/model/util_files.h"
+
+namespace ks {
+namespace {
+
+std::string ScreenFile(const char* name, uint32_t length, size_t imageBytes) {
+  std::string path = (std::filesystem::temp_directory_path() / name).string();
+  io::FileWriter w;
+  EXPECT_TRUE(w.open(path));
+  w.f64(40179.75);
+  w.u32(length);
+  for (size_t i = 0; i < imageBytes; ++i) w.u8(uint8_t(i));
+  w.close();
+  return path;
+}
+
+TEST(MapaDeBits, ReadsFromAMeasurementFileThroughTheCheckedReader) {
+  io::FileReader r;
+  ASSERT_TRUE(r.open(ScreenFile("screen-ok.bin", 6, 6)));
+  MapaDeBits m;
+  m.Read(r);
+  EXPECT_EQ(m.timeStamp, 40179.75);
+  ASSERT_EQ(m.length, 6u);
+  EXPECT_EQ(m.bytes[5], 5);
+}
+
+TEST(MapaDeBits, FileLengthBeyondTheBytesLeftIsCorruptData) {
+  io::FileReader r;
+  ASSERT_TRUE(r.open(ScreenFile("screen-long.bin", 0x7FFFFFFF, 6)));
+  MapaDeBits m;
+  try {
+    m.Read(r);
+    FAIL() << "no error";
+  } catch (const DataReadError& e) {
+    EXPECT_EQ(e.kind(), io::ReadFailure::Corrupt);
+    EXPECT_STREQ(e.what(), "Did not read the correct number of fields");
+  }
+  EXPECT_EQ(m.bytes, nullptr);
+}
+
+TEST(MapaDeBits, TruncatedHeaderFailsWithTheCheckedReadersText) {
+  std::string path = (std::filesystem::temp_directory_path() / "screen-cut.bin").string();
+  {
+    io::FileWriter w;
+    ASSERT_TRUE(w.open(path));
+    w.f64(1.0);
+    w.u8(1);
+    w.close();
+  }
+  io::FileReader r;
+  ASSERT_TRUE(r.open(path));
+  MapaDeBits m;
+  EXPECT_THROW(m.Read(r), DataReadError);
 }
 
 }  // namespace

@@ -256,7 +256,7 @@ std::vector<TChartLegend::Item> TChartLegend::Items(const TChart& chart) const {
   bool values = LegendStyle == lsValues || (LegendStyle == lsAuto && inLegend.size() == 1);
   if (values && !inLegend.empty()) {
     const TChartSeries& s = *chart.Series(inLegend[0]);
-    for (int p = 0; p < s.Count(); ++p) {
+    for (int p = 0; p < s.Count() && p < kMaxValueItems; ++p) {
       std::string t = s.Label(p);
       if (t.empty()) t = FormatFloatPicture("0.###", s.YValue(p));
       items.push_back({inLegend[0], t, s.ValueColor(p)});
@@ -417,6 +417,23 @@ TChartAxis* TChartSeries::GetVertAxis() const {
   return &chart_->LeftAxis();
 }
 
+int TChartSeries::CalcXPos(int i) const {
+  TChartAxis* a = GetHorizAxis();
+  return a && i >= 0 && i < Count() ? static_cast<int>(a->CalcPosValue(x_[static_cast<size_t>(i)])) : 0;
+}
+int TChartSeries::CalcYPos(int i) const {
+  TChartAxis* a = GetVertAxis();
+  return a && i >= 0 && i < Count() ? static_cast<int>(a->CalcPosValue(y_[static_cast<size_t>(i)])) : 0;
+}
+double TChartSeries::XScreenToValue(int x) const {
+  TChartAxis* a = GetHorizAxis();
+  return a ? a->CalcPosPoint(x) : 0.0;
+}
+double TChartSeries::YScreenToValue(int y) const {
+  TChartAxis* a = GetVertAxis();
+  return a ? a->CalcPosPoint(y) : 0.0;
+}
+
 int TChartSeries::NearestByX(double x) const {
   const int n = Count();
   if (n == 0 || std::isnan(x)) return -1;
@@ -497,9 +514,12 @@ void TCursorTool::MouseMove(int x, int y) {
     yValue_ = s->YValue(idx);
     if (idx != snapped_) {
       snapped_ = idx;
-      if (OnSnapChange)
+      if (OnSnapChange) {
+        TrackedPtr<TChart> alive(chart);
         OnSnapChange(this, static_cast<int>(ha->CalcPosValue(xValue_)), static_cast<int>(va->CalcPosValue(yValue_)), xValue_,
                      yValue_, s, idx);
+        if (!alive) return;  // the handler freed the chart (and this tool)
+      }
     }
   } else {
     xValue_ = xv;
@@ -672,6 +692,14 @@ int LegendWidth(const TChart& chart) {
 }
 
 void TChart::Layout() const {
+  // Measuring labels may ask for the increment, which asks for the layout:
+  // the inner call keeps the positions of the outer one.
+  if (inLayout_) return;
+  struct Guard {
+    bool& flag;
+    explicit Guard(bool& f) : flag(f) { flag = true; }
+    ~Guard() { flag = false; }
+  } guard(inLayout_);
   const TextMeasure& tm = CurrentTextMeasure();
   TRect r;
   if (CustomChartRect) {
@@ -775,7 +803,9 @@ void TChart::MouseDown(TMouseButton b, unsigned shift, int x, int y) {
       break;
     }
   }
+  TrackedPtr<TChart> alive(this);
   if (OnMouseDown) OnMouseDown(this, b, shift, x, y);
+  if (!alive) return;  // a handler may free the chart
   if (TChartAxis* a = AxisAt(x, y); a && OnClickAxis) OnClickAxis(this, a, b, shift, x, y);
 }
 
@@ -790,10 +820,13 @@ void TChart::MouseMove(unsigned shift, int x, int y) {
       }
     }
   }
+  TrackedPtr<TChart> alive(this);
   if (!dragging) {
-    for (size_t i = 0; i < tools_.size(); ++i)
+    // A snap handler may change the tools or free the chart.
+    for (size_t i = 0; alive && i < tools_.size(); ++i)
       if (tools_[i]->Kind() == tkCursor) static_cast<TCursorTool*>(tools_[i].get())->MouseMove(x, y);
   }
+  if (!alive) return;
   if (OnMouseMove) OnMouseMove(this, shift, x, y);
 }
 

@@ -173,8 +173,11 @@ struct TChartLegend {
     std::string Text;
     TColor Color;
   };
-  // One item per series shown in the legend (series with ShowInLegend and a
-  // title), in series order; FirstValue is not applied here.
+  // One item per series shown in the legend (series with ShowInLegend), in
+  // series order; with the values style (or automatic style and a single
+  // series) one item per point of that series, the first kMaxValueItems.
+  // FirstValue is not applied here.
+  static constexpr int kMaxValueItems = 500;
   std::vector<Item> Items(const TChart& chart) const;
 };
 
@@ -261,6 +264,12 @@ class TChartSeries : public Tracked {
   // Axes the series is drawn against.
   TChartAxis* GetHorizAxis() const;
   TChartAxis* GetVertAxis() const;
+
+  // Pixels of a point and values under a pixel, on the series' own axes.
+  int CalcXPos(int i) const;
+  int CalcYPos(int i) const;
+  double XScreenToValue(int x) const;
+  double YScreenToValue(int y) const;
 
   // Index of the point nearest to the pixel (within the tolerance), or -1.
   int Clicked(int x, int y, int tolerance = 3) const;
@@ -558,6 +567,7 @@ class TChart : public Tracked {
   ChartHost* host_ = nullptr;
   int repaints_ = 0;
   mutable TRect layoutRect_;
+  mutable bool inLayout_ = false;
   void BoundsChanged();
 };
 
