@@ -13,6 +13,8 @@ namespace {
 constexpr double kMsPerDay = 86400000.0;
 constexpr DateTime Ms(double ms) { return ms / kMsPerDay; }
 
+constexpr uint8_t kFrequencyCode = 70;  // 'F', Frecuencia
+
 constexpr double kNoMinimum = 4e13;
 constexpr double kNoMaximum = -4e13;
 
@@ -163,7 +165,7 @@ double MeasuredFrequency(const vector& container, int32_t index) {
   if (index < 0) return 50.0;
   if (index >= container.ItemCount()) index = container.ItemCount() - 1;
   for (int32_t i = index; i >= 0; --i) {
-    if (container.InfoAt(i).typeCode != Frecuencia::kTypeCode) continue;
+    if (container.InfoAt(i).typeCode != kFrequencyCode) continue;
     const Base* r = container.ItemAt(i);
     if (r) return static_cast<const UnbalanceVn*>(r)->avgValue;
   }
