@@ -96,7 +96,8 @@ vector::vector() : vector(BoundLibrary()) {}
 
 vector::vector(const KestrumDbApi& api) : api_(api) {
   if (!api_.InitiateDBInstance || !api_.Insert || !api_.GetItem || !api_.GetSize ||
-      !api_.RemoveLastItem || !api_.Clear || !api_.Flush || !api_.UsedMemory) {
+      !api_.RemoveLastItem || !api_.Clear || !api_.Flush || !api_.UsedMemory ||
+      !api_.UpdateItem) {
     throw DatabaseError(kNoInstance);
   }
   handle_ = api_.InitiateDBInstance();
@@ -281,7 +282,6 @@ void vector::UpdateItem(int32_t position, const Base& record) {
     Base* stored = OwnRecordAt(info);
     if (stored != &record) CopyRecordContent(*stored, record);
   } else {
-    if (!api_.UpdateItem) throw DatabaseError(kUpdateFailed);
     if (api_.UpdateItem(handle_, info.storePosition, &record) != 1) throw DatabaseError(kUpdateFailed);
   }
   info.channelMask = record.mask;

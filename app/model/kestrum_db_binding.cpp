@@ -7,7 +7,6 @@
 #include <climits>
 #include <filesystem>
 #include <mutex>
-#include <type_traits>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <xmmintrin.h>
@@ -34,11 +33,7 @@ std::string ExecutableFolder() {
 template <typename Fn>
 bool Bind(void* module, const char* name, Fn& slot, bool required, std::string& missing) {
   void* sym = dlsym(module, name);
-  if constexpr (std::is_same_v<Fn, void*>) {
-    slot = sym;
-  } else {
-    slot = reinterpret_cast<Fn>(sym);
-  }
+  slot = reinterpret_cast<Fn>(sym);
   if (!sym && required) {
     if (!missing.empty()) missing += ", ";
     missing += name;
@@ -72,7 +67,7 @@ bool BindAll(void* module, KestrumDbApi& api, std::string& missing) {
   Bind(module, "ReadNext", api.ReadNext, false, missing);
   Bind(module, "ReadScreen", api.ReadScreen, false, missing);
   Bind(module, "ReadEnd", api.ReadEnd, false, missing);
-  Bind(module, "UpdateItem", api.UpdateItem, false, missing);
+  Bind(module, "UpdateItem", api.UpdateItem, true, missing);
   return missing.empty();
 }
 
@@ -81,7 +76,7 @@ bool BindAll(void* module, KestrumDbApi& api, std::string& missing) {
 std::string KestrumDbLibraryPath() {
   std::lock_guard<std::mutex> lock(g_mutex);
   if (!g_path_override.empty()) return g_path_override;
-  return ExecutableFolder() + "/libs/libKestrumDB.so";
+  return ExecutableFolder() + "/libs/" + db::kLibraryFileName;
 }
 
 void SetKestrumDbLibraryPath(const std::string& path) {

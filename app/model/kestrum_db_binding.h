@@ -9,41 +9,42 @@
 #include <cstdint>
 #include <string>
 
+#include "lib/db/kestrum_db_api.h"
+
 namespace ks {
 
-// The exports of the library, bound by name in this order. The container
-// calls InitiateDBInstance, Insert, GetItem, RemoveLastItem, GetSize, Clear,
-// Flush, UsedMemory and UpdateItem; the others are bound for completeness.
-// The archive functions take and return the library's own header type, which
-// the program never touches; they are bound as untyped pointers.
+// The exports of the library, bound by name in this order, typed by the
+// library's own declarations. The container calls InitiateDBInstance, Insert,
+// GetItem, GetSize, RemoveLastItem, Clear, Flush, UsedMemory and UpdateItem;
+// the others are bound and not called.
 struct KestrumDbApi {
-  int32_t (*InitiateDBInstance)() = nullptr;
-  const void* (*GetItem)(int32_t handle, int32_t position) = nullptr;
-  int32_t (*Insert)(int32_t handle, const void* record) = nullptr;
-  const void* (*GetLastItem)(int32_t handle) = nullptr;
-  void (*RemoveLastItem)(int32_t handle) = nullptr;
-  int32_t (*GetSize)(int32_t handle) = nullptr;
-  uint64_t (*UsedMemory)(int32_t handle) = nullptr;
-  int32_t (*CountOfVectors)(int32_t handle) = nullptr;
-  void* VirtMemoryPerVector = nullptr;
-  void (*Clear)(int32_t handle) = nullptr;
-  void (*Flush)(int32_t handle) = nullptr;
-  void (*Sort)(int32_t handle) = nullptr;
-  void* IsEmpty = nullptr;
-  int32_t (*IndexOfFirst)(int32_t handle, double time) = nullptr;
-  int32_t (*IndexOfLast)(int32_t handle, double time) = nullptr;
-  void* SaveToHXQX = nullptr;
-  void* WriteData = nullptr;
-  void* SaveScreen = nullptr;
-  void* WriteEnd = nullptr;
-  void* OpenHXQX = nullptr;
-  void* ReadConfiguration = nullptr;
-  void* ReadNext = nullptr;
-  void* ReadScreen = nullptr;
-  void* ReadEnd = nullptr;
+  db::InitiateDBInstanceFn InitiateDBInstance = nullptr;
+  db::GetItemFn GetItem = nullptr;
+  db::InsertFn Insert = nullptr;
+  db::GetLastItemFn GetLastItem = nullptr;
+  db::RemoveLastItemFn RemoveLastItem = nullptr;
+  db::GetSizeFn GetSize = nullptr;
+  db::UsedMemoryFn UsedMemory = nullptr;
+  db::CountOfVectorsFn CountOfVectors = nullptr;
+  db::VirtMemoryPerVectorFn VirtMemoryPerVector = nullptr;
+  db::ClearFn Clear = nullptr;
+  db::FlushFn Flush = nullptr;
+  db::SortFn Sort = nullptr;
+  db::IsEmptyFn IsEmpty = nullptr;
+  db::IndexOfFirstFn IndexOfFirst = nullptr;
+  db::IndexOfLastFn IndexOfLast = nullptr;
+  db::SaveToHXQXFn SaveToHXQX = nullptr;
+  db::WriteDataFn WriteData = nullptr;
+  db::SaveScreenFn SaveScreen = nullptr;
+  db::WriteEndFn WriteEnd = nullptr;
+  db::OpenHXQXFn OpenHXQX = nullptr;
+  db::ReadConfigurationFn ReadConfiguration = nullptr;
+  db::ReadNextFn ReadNext = nullptr;
+  db::ReadScreenFn ReadScreen = nullptr;
+  db::ReadEndFn ReadEnd = nullptr;
   // Overwrites the stored copy of the item at a position with the bytes of a
   // record of the same type code; 1 on success, 0 otherwise.
-  int32_t (*UpdateItem)(int32_t handle, int32_t position, const void* record) = nullptr;
+  db::UpdateItemFn UpdateItem = nullptr;
 };
 
 // Absolute path of the library: <folder of the executable>/libs/libKestrumDB.so,

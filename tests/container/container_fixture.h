@@ -20,6 +20,14 @@ inline void UseBuiltLibrary() {
   SetKestrumDbLibraryPath(std::string(bin) + "/libs/libKestrumDB.so");
 }
 
+// Binds the built library; the test fails when it cannot.
+#define KS_REQUIRE_DB_LIBRARY()                    \
+  do {                                             \
+    ::ks::test::UseBuiltLibrary();                 \
+    std::string why_;                              \
+    ASSERT_NE(::ks::KestrumDb(&why_), nullptr) << why_; \
+  } while (0)
+
 constexpr char kMemoryOwner = '4';
 constexpr char kDatabaseOwner = '5';
 

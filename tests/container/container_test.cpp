@@ -15,11 +15,7 @@ namespace {
 
 class ContainerModes : public ::testing::TestWithParam<char> {
  protected:
-  void SetUp() override {
-    UseBuiltLibrary();
-    std::string why;
-    ASSERT_NE(KestrumDb(&why), nullptr) << why;
-  }
+  void SetUp() override { KS_REQUIRE_DB_LIBRARY(); }
   char Owner() const { return GetParam(); }
   bool Database() const { return GetParam() == kDatabaseOwner; }
 };
@@ -319,10 +315,8 @@ int32_t FailingInsert(int32_t handle, const void* record) {
 }
 
 TEST(ContainerDatabase, FailedInsertThrowsAndLeavesTheContainerUnchanged) {
-  UseBuiltLibrary();
-  std::string why;
-  const KestrumDbApi* real = KestrumDb(&why);
-  ASSERT_NE(real, nullptr) << why;
+  KS_REQUIRE_DB_LIBRARY();
+  const KestrumDbApi* real = KestrumDb();
   g_real = *real;
   KestrumDbApi api = *real;
   api.Insert = &FailingInsert;
@@ -365,17 +359,15 @@ TEST(ContainerConstruction, NoInstanceGivesTheMessage) {
                  "Disked based database has problem with create new instance, check available "
                  "memory!");
   }
-  UseBuiltLibrary();
-  std::string why;
-  const KestrumDbApi* real = KestrumDb(&why);
-  ASSERT_NE(real, nullptr) << why;
+  KS_REQUIRE_DB_LIBRARY();
+  const KestrumDbApi* real = KestrumDb();
   KestrumDbApi zero = *real;
   zero.InitiateDBInstance = [] { return int32_t{0}; };
   EXPECT_THROW(vector c(zero), DatabaseError);
 }
 
 TEST(ContainerScale, ExponentsByGroup) {
-  UseBuiltLibrary();
+  KS_REQUIRE_DB_LIBRARY();
   vector c;
   EXPECT_EQ(c.GetScaleExponent(119, 0), 0) << "never set";
   c.SetScaleExponent(119, 0, 12);
@@ -394,7 +386,7 @@ TEST(ContainerScale, ExponentsByGroup) {
 }
 
 TEST(ContainerEstimate, SumsRecordSizesByCode) {
-  UseBuiltLibrary();
+  KS_REQUIRE_DB_LIBRARY();
   vector c;
   for (int i = 0; i < 3; ++i) {
     auto* m = new Medida();
@@ -416,6 +408,41 @@ TEST(ContainerEstimate, EstimateOfManyWaveEventsDoesNotOverflow) {
   counts[95] = 12000;  // 12000 x 364928 bytes is beyond 32 bits
   counts[200] = 5;     // codes above 184 add nothing
   EXPECT_EQ(vector::EstimateBytes(counts), 12000ull * 364928ull);
+}
+
+}  // namespace
+}  // namespace ks::test
+
+namespace ks::test {
+namespace {
+
+// The library's export behind UpdateItem, called directly.
+TEST(DatabaseUpdateItemExport, WritesOnlyASameKindItemWithCopy) {
+  KS_REQUIRE_DB_LIBRARY();
+  const KestrumDbApi& db = *KestrumDb();
+  const int32_t h = db.InitiateDBInstance();
+  ASSERT_NE(h, 0);
+  UnbalanceVn u;
+  u.timeStamp = 1.0;
+  u.avgValue = 1.0f;
+  ASSERT_EQ(db.Insert(h, &u), 0);
+  PerfilRMS profile;
+  profile.timeStamp = 2.0;
+  ASSERT_EQ(db.Insert(h, &profile), 1);
+
+  Dip other;
+  other.timeStamp = 1.0;
+  EXPECT_EQ(db.UpdateItem(h, 0, &other), 0) << "another type code";
+  EXPECT_EQ(db.UpdateItem(h, 1, &profile), 0) << "an item without copy";
+  EXPECT_EQ(db.UpdateItem(h, 2, &u), 0) << "outside the index";
+  EXPECT_EQ(db.UpdateItem(h, -1, &u), 0);
+  EXPECT_EQ(db.UpdateItem(h + 1, 0, &u), 0) << "an unknown handle";
+  u.avgValue = 42.0f;
+  EXPECT_EQ(db.UpdateItem(h, 0, &u), 1);
+  const auto* back = static_cast<const UnbalanceVn*>(db.GetItem(h, 0));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->avgValue, 42.0f);
+  db.Clear(h);
 }
 
 }  // namespace

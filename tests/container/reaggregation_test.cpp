@@ -116,7 +116,7 @@ OwnedRecord FrequencyAt(double time, float hz) {
 }
 
 TEST_P(FrequencyInModes, LastFrequencyAtOrBeforeTheIndex) {
-  UseBuiltLibrary();
+  KS_REQUIRE_DB_LIBRARY();
   vector c;
   c.SetOwnerDeviceType(GetParam());
   EXPECT_EQ(MeasuredFrequency(c, 0), 50.0);
