@@ -362,13 +362,15 @@ void Upload() {
     }
     asked = 0;
     all.insert(all.end(), body.begin(), body.begin() + static_cast<long>(n));
-    Send("0\r");
     if (h[2] & 1) break;
+    Send("0\r");
   }
+  // The task is stored before the last block is acknowledged.
   if (FILE* f = std::fopen(out.c_str(), "wb")) {
     std::fwrite(all.data(), 1, all.size(), f);
     std::fclose(f);
   }
+  Send("0\r");
 }
 
 void Handle(const std::string& line) {
