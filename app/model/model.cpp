@@ -1,2 +1,3 @@
 #include "app/model/base.h"
 #include "app/model/bounded_array.h"
+#include "app/model/records.h"

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/model/work_folder.h"
 #include "app/shell/forms.h"
 #include "app/shell/shell_env.h"
 #include "app/shell/single_instance.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Kestrum");
   QStringList args = QCoreApplication::arguments();
 
+  ks::EnsurePrivateFolder(ks::PrivateTempFolder());
   ks::shell::SingleInstance instance("KESTRUM", ks::shell::PrivateFolderPath());
   if (!instance.TryBecomePrimary()) {
     // Another instance runs: raise it and hand it an existing file, then end.

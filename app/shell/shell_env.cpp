@@ -1,30 +1,21 @@
 #include "app/shell/shell_env.h"
 
-#include <QCoreApplication>
-#include <QDir>
-
-#include <unistd.h>
+#include "app/model/util_program.h"
+#include "app/model/util_settings.h"
+#include "app/model/work_folder.h"
 
 namespace ks::shell {
 
-// Until the settings store is wired in, settings read as missing.
-QString PrivateFolderPath() {
-  QString tmp = qEnvironmentVariable("TMPDIR", "/tmp");
-  return QDir(tmp).filePath(QStringLiteral("Zelvo-%1").arg(getuid()));
+QString PrivateFolderPath() { return QString::fromStdString(ks::PrivateTempFolder()); }
+QString WorkFolderPath() { return QString::fromStdString(ks::WorkFolder()); }
+
+QString ReadStringSetting(const QString& name) { return QString::fromStdString(ks::RegReadString(name.toStdString())); }
+void WriteStringSetting(const QString& name, const QString& value) {
+  ks::RegWriteString(name.toStdString(), value.toStdString());
 }
 
-QString WorkFolderPath() { return PrivateFolderPath() + "/KestrumDB/"; }
-
-QString ReadStringSetting(const QString&) { return {}; }
-void WriteStringSetting(const QString&, const QString&) {}
-
-QString LanguageCodeText() {
-  QString v = qEnvironmentVariable("KESTRUM_TAVIK_LANG");
-  return v.isEmpty() ? QStringLiteral("en") : v;
-}
-
-QString ProgramCaption() { return QStringLiteral("Kestrum 5.3"); }
-
-QString ProgramFolder() { return QCoreApplication::applicationDirPath() + "/"; }
+QString LanguageCodeText() { return QString::fromStdString(ks::LanguageCode()); }
+QString ProgramCaption() { return QString::fromStdString(ks::ProgramTitle()); }
+QString ProgramFolder() { return QString::fromStdString(ks::ExecutableFolder()); }
 
 }  // namespace ks::shell

@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "app/shell/forms.h"
+#include "app/model/work_folder.h"
 #include "app/shell/shell_env.h"
 
 namespace ks::shell {
@@ -72,10 +73,9 @@ TVP::TVP(const QStringList& args, ShellServices services, QWidget* parent)
 TVP::~TVP() = default;
 
 void TVP::PrepareWorkFolder() {
-  QString work = WorkFolderPath();
-  QDir(work).removeRecursively();
-  QDir().mkpath(work);
-  if (!QFileInfo(work).isDir()) {
+  std::string error;
+  if (!ks::RecreateWorkFolder(&error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
     QMessageBox::warning(this, QString(), QStringLiteral("Can not create TEMP folder."));
   }
 }
@@ -182,7 +182,7 @@ void TVP::FormActivate() {
 }
 
 void TVP::closeEvent(QCloseEvent* e) {
-  QDir(WorkFolderPath()).removeRecursively();
+  ks::RemoveWorkFolder();
   QMainWindow::closeEvent(e);
 }
 

@@ -1,0 +1,123 @@
+#include "app/charts/auto_scale.h"
+
+#include <cfenv>
+#include <cmath>
+
+#include "app/charts/graficos_panel.h"
+
+namespace ks::charts {
+
+namespace {
+
+// Masks every floating-point exception for the scope and restores the
+// caller's environment afterwards.
+class FpExceptionsMasked {
+ public:
+  FpExceptionsMasked() { std::feholdexcept(&env_); }
+  ~FpExceptionsMasked() { std::fesetenv(&env_); }
+
+ private:
+  std::fenv_t env_;
+};
+
+void Accumulate(const TChart& chart, TVertAxis side, double& mx, double& mn) {
+  for (int i = 0; i < chart.SeriesCount(); ++i) {
+    const TChartSeries& s = *chart.Series(i);
+    if (s.Count() < 1 || s.VertAxis != side) continue;
+    const double hi = s.MaxYValue();
+    const double lo = s.MinYValue();
+    // NaN fails both comparisons and never replaces a running value.
+    if (!std::isinf(hi) && hi > mx) mx = hi;
+    if (!std::isinf(lo) && lo < mn) mn = lo;
+  }
+}
+
+void Apply(TChartAxis& axis, const AxisScale& s) {
+  axis.Automatic = false;
+  axis.RoundFirstLabel = false;
+  axis.DesiredIncrement = s.increment;
+}
+
+}  // namespace
+
+AxisScale ScaleAxisRange(double maximum, double minimum, bool manual) {
+  if (maximum < minimum) {
+    minimum = 0;
+    maximum = 1;
+  } else if (maximum == minimum) {
+    minimum -= 1;
+    maximum += 1;
+  }
+  const double r = (maximum - minimum) * 0.2;
+  if (manual) return {minimum, maximum, r};
+  const double p = r <= 0.01 ? 0.01 : std::pow(10.0, std::ceil(std::log10(r)));
+  double s;
+  if (r < p / 5) {
+    s = p / 5;
+  } else if (r < p / 2) {
+    s = p / 2;
+  } else {
+    s = p;
+  }
+  maximum = std::ceil(maximum / s) * s;
+  minimum = std::floor(minimum / s) * s;
+  const double i = (maximum - minimum) * 0.2;
+  return {minimum - i / 2, maximum + i / 2, i};
+}
+
+void AutoScaleAxes(TChart* chart, int page, int channel) {
+  FpExceptionsMasked masked;
+  if (!chart || chart->SeriesCount() == 0) return;
+
+  double leftMax = -1e100, leftMin = 1e100, rightMax = -1e100, rightMin = 1e100;
+
+  PanelMainWindow* mw = CurrentPanelMainWindow();
+  PanelView* view = mw ? mw->ActiveDataWindow() : nullptr;
+  if (!view) return;
+  GraficosPanel* panel = nullptr;
+  int pos = -1;
+  if (page != -1) {
+    panel = view->PanelOfPage(page);
+    pos = channel;
+  } else {
+    const int active = view->ActivePageIndex();
+    panel = view->PanelOfPage(active);
+    if (panel) {
+      const int n = PanelPositionCount(active);
+      for (int i = 0; i < n; ++i)
+        if (panel->charts[i] == chart) pos = i;
+    }
+  }
+  if (!panel || pos < 0 || pos >= kPanelCharts) return;  // not a chart of a panel: left alone
+
+  const bool manualL = panel->manualLeft[pos];
+  const bool manualR = panel->manualRight[pos];
+  if (manualL) {
+    leftMax = panel->limits[0][pos];
+    leftMin = panel->limits[1][pos];
+  } else {
+    Accumulate(*chart, aLeftAxis, leftMax, leftMin);
+  }
+  if (manualR) {
+    rightMax = panel->limits[2][pos];
+    rightMin = panel->limits[3][pos];
+  } else {
+    Accumulate(*chart, aRightAxis, rightMax, rightMin);
+  }
+
+  const AxisScale right = ScaleAxisRange(rightMax, rightMin, manualR);
+  const AxisScale left = ScaleAxisRange(leftMax, leftMin, manualL);
+
+  if (page == -1) {
+    TrackedPtr<TChart> alive(chart);
+    view->RedrawPageCharts();
+    if (!alive) return;  // the redraw replaced the page's charts; they are scaled already
+  }
+
+  Apply(chart->RightAxis(), right);
+  Apply(chart->LeftAxis(), left);
+  chart->RightAxis().SetMinMax(right.minimum, right.maximum);
+  chart->LeftAxis().SetMinMax(left.minimum, left.maximum);
+}
+
+}  // namespace ks::charts

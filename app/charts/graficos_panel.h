@@ -1,0 +1,77 @@
+// The chart panel of one chart page: up to eight stacked charts with their
+// shown and exists flags, manual vertical limits, unit exponents and the
+// page's trace colours. Held by value in the view window.
+#pragma once
+
+#include <cstdint>
+
+#include "app/charts/kit/chart.h"
+#include "app/charts/panel_services.h"
+#include "app/charts/panel_tables.h"
+
+namespace ks::charts {
+
+class GraficosPanel {
+ public:
+  GraficosPanel();
+  ~GraficosPanel();
+  GraficosPanel(const GraficosPanel&) = delete;
+  GraficosPanel& operator=(const GraficosPanel&) = delete;
+
+  bool shown[kPanelCharts];
+  bool exists[kPanelCharts];
+  bool applyToAllPreset;
+  int32_t unitExponent[kUnitExponentRows][kPanelCharts];
+  bool zoomDragged;
+  bool zoomArmed;
+  int32_t seriesCountAtPress;
+  bool manualLeft[kPanelCharts];
+  bool manualRight[kPanelCharts];
+  // Row 0 left maximum, 1 left minimum, 2 right maximum, 3 right minimum.
+  double limits[4][kPanelCharts];
+  TChart* charts[kPanelCharts];
+  bool clickArmed;
+  bool cursorsSuspended;
+  TColor colours[kPanelColours];
+  int32_t hotSpotEvent;
+  bool markDragging;
+
+  // Creates charts[index] on the sheet with every setting of a panel chart.
+  // Leaves exists and shown to the caller. A chart already at the position is
+  // removed first.
+  TChart* CreatePanelChart(int index, TTabSheet* sheet);
+  // Destroys charts[index] (when there is one) and clears exists and shown.
+  void RemovePanelChart(int index);
+  // Shows, hides, sizes and stacks the charts on a sheet of width x height
+  // below `top` pixels of toolbars.
+  void LayoutPanel(int width, int height, int top);
+  // Copies the trace colours of a page into `colours` (the colour refresh).
+  void LoadColours(int page);
+
+  // Handlers bound to each chart; they forward to the installed interaction.
+  void OnChartClickAxis(TChart* sender, TChartAxis* axis, TMouseButton b, unsigned shift, int x, int y);
+  void OnChartMouseDown(TChart* sender, TMouseButton b, unsigned shift, int x, int y);
+  void OnChartMouseUp(TChart* sender, TMouseButton b, unsigned shift, int x, int y);
+  void OnChartMouseMove(TChart* sender, unsigned shift, int x, int y);
+  void OnChartDblClick(TChart* sender);
+  void OnChartKeyDown(TChart* sender, uint16_t& key, unsigned shift);
+  void OnCursorSnap(TCursorTool* tool, int x, int y, double xv, double yv, TChartSeries* s, int index);
+  void OnMarksDragging(TDragMarksTool* tool);
+  void OnMarksDragged(TDragMarksTool* tool);
+};
+
+// Unit-level state shared by all panels of all view windows. The pointers
+// read null as soon as their object is destroyed.
+struct PanelUnitState {
+  TrackedPtr<TChart> CurrentChart;
+  TrackedPtr<TChartShape> ZoomShape;
+  TrackedPtr<TPointSeries> HoverLabel;  // the "Bandera" series
+  int32_t ReferenceSeriesIndex = -1;
+};
+PanelUnitState& PanelState();
+
+// Text whose width on the chart's canvas is the width kept for the vertical
+// axes' labels.
+inline constexpr const char* kAxisLabelSample = "200,00";
+
+}  // namespace ks::charts

@@ -1,0 +1,920 @@
+#include "app/charts/kit/chart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "app/charts/kit/decimate.h"
+#include "app/charts/kit/label_format.h"
+
+namespace ks::charts {
+
+// ---------------------------------------------------------------- text measure
+int TextMeasure::TextWidth(const TChartFont& font, const std::string& text) const {
+  // About 0.6 em per character at 96 dpi.
+  const double px = font.Size * 96.0 / 72.0;
+  return static_cast<int>(std::ceil(px * 0.6 * static_cast<double>(text.size())));
+}
+int TextMeasure::TextHeight(const TChartFont& font) const {
+  return static_cast<int>(std::ceil(font.Size * 96.0 / 72.0 * 1.2));
+}
+const TextMeasure& DefaultTextMeasure() {
+  static TextMeasure m;
+  return m;
+}
+namespace {
+const TextMeasure* g_measure = nullptr;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+bool Drawn(const TChartSeries& s, const TChartAxis* axis) {
+  if (!s.Active) return false;
+  if (axis->Horizontal()) {
+    if (s.HorizAxis == aBothHorizAxis) return axis == &s.ParentChart()->BottomAxis() || axis == &s.ParentChart()->TopAxis();
+  } else if (s.VertAxis == aBothVertAxis) {
+    return axis == &s.ParentChart()->LeftAxis() || axis == &s.ParentChart()->RightAxis();
+  }
+  return (axis->Horizontal() ? s.GetHorizAxis() : s.GetVertAxis()) == axis;
+}
+}  // namespace
+void InstallTextMeasure(const TextMeasure* measure) { g_measure = measure; }
+const TextMeasure& CurrentTextMeasure() { return g_measure ? *g_measure : DefaultTextMeasure(); }
+
+// ---------------------------------------------------------------- axis
+TChartAxis::TChartAxis(TChart* chart, bool horizontal, bool otherSide)
+    : chart_(chart), horizontal_(horizontal), otherSide_(otherSide) {}
+
+void TChartAxis::SetMinMax(double minimum, double maximum) {
+  Automatic = false;
+  Minimum = minimum;
+  Maximum = maximum;
+}
+
+void TChartAxis::AutoRange(double& lo, double& hi) const {
+  lo = std::numeric_limits<double>::infinity();
+  hi = -lo;
+  for (int i = 0; i < chart_->SeriesCount(); ++i) {
+    const TChartSeries& s = *chart_->Series(i);
+    if (!Drawn(s, this)) continue;
+    double a, b;
+    if (s.Kind() == skShape) {
+      const auto& sh = static_cast<const TChartShape&>(s);
+      a = horizontal_ ? std::min(sh.X0, sh.X1) : std::min(sh.Y0, sh.Y1);
+      b = horizontal_ ? std::max(sh.X0, sh.X1) : std::max(sh.Y0, sh.Y1);
+    } else {
+      if (s.Count() == 0) continue;
+      a = horizontal_ ? s.MinXValue() : s.MinYValue();
+      b = horizontal_ ? s.MaxXValue() : s.MaxYValue();
+      if (s.Kind() == skBar && !horizontal_) {
+        a = std::min(a, 0.0);
+        b = std::max(b, 0.0);
+      }
+    }
+    if (std::isfinite(a)) lo = std::min(lo, a);
+    if (std::isfinite(b)) hi = std::max(hi, b);
+  }
+  if (!(lo <= hi)) lo = hi = 0.0;
+  if (lo == hi) {
+    lo -= 1.0;
+    hi += 1.0;
+  }
+}
+
+bool TChartAxis::IsDateTime() const {
+  if (DateTime) return true;
+  if (!horizontal_) return false;
+  for (int i = 0; i < chart_->SeriesCount(); ++i) {
+    const TChartSeries& s = *chart_->Series(i);
+    if (s.XDateTime && Drawn(s, this)) return true;
+  }
+  return false;
+}
+
+double TChartAxis::Min() const {
+  if (!Automatic) return Minimum;
+  double lo, hi;
+  AutoRange(lo, hi);
+  return lo;
+}
+double TChartAxis::Max() const {
+  if (!Automatic) return Maximum;
+  double lo, hi;
+  AutoRange(lo, hi);
+  return hi;
+}
+
+int TChartAxis::IStartPos() const {
+  chart_->Layout();
+  return startPos_;
+}
+int TChartAxis::IEndPos() const {
+  chart_->Layout();
+  return endPos_;
+}
+
+double TChartAxis::Mapping::Map(double v) const {
+  if (log) v = v > 0 ? std::log10(v) : vmin;
+  const double span = vmax - vmin;
+  if (span == 0) return p0;
+  return p0 + (v - vmin) * (p1 - p0) / span;
+}
+double TChartAxis::Mapping::Unmap(double p) const {
+  const double span = p1 - p0;
+  double v = span == 0 ? vmin : vmin + (p - p0) * (vmax - vmin) / span;
+  return log ? std::pow(10.0, v) : v;
+}
+
+TChartAxis::Mapping TChartAxis::GetMapping() const {
+  chart_->Layout();
+  Mapping m{};
+  double lo, hi;
+  if (Automatic) {
+    AutoRange(lo, hi);
+  } else {
+    lo = Minimum;
+    hi = Maximum;
+  }
+  m.log = Logarithmic && lo > 0 && hi > 0;
+  m.vmin = m.log ? std::log10(lo) : lo;
+  m.vmax = m.log ? std::log10(hi) : hi;
+  if (horizontal_) {
+    m.p0 = startPos_;
+    m.p1 = endPos_;
+  } else {
+    m.p0 = endPos_;  // the minimum at the bottom
+    m.p1 = startPos_;
+  }
+  return m;
+}
+
+double TChartAxis::CalcPosValue(double value) const { return GetMapping().Map(value); }
+double TChartAxis::CalcPosPoint(double pixel) const { return GetMapping().Unmap(pixel); }
+
+std::string TChartAxis::LabelText(double value) const {
+  if (IsDateTime()) {
+    std::string f = DateTimeFormat;
+    if (f.empty()) {
+      const double inc = CalcIncrement();
+      f = inc >= 1.0 ? "ddddd" : inc >= 1.0 / 1440 ? "hh:nn" : inc >= 1.0 / 86400 ? "hh:nn:ss" : "hh:nn:ss.zzz";
+    }
+    return FormatDateTimePicture(f, value);
+  }
+  if (std::fabs(value) < 1e-300) value = 0;
+  return FormatFloatPicture(ValuesFormat.empty() ? "0.###" : ValuesFormat, value);
+}
+
+namespace {
+double NextNice(double inc) {
+  const double p = std::pow(10.0, std::floor(std::log10(inc)));
+  const double m = inc / p;
+  if (m < 1.5) return 2 * p;
+  if (m < 3.5) return 5 * p;
+  return 10 * p;
+}
+double NiceAtLeast(double v) {
+  if (!(v > 0) || !std::isfinite(v)) return 1.0;
+  const double p = std::pow(10.0, std::floor(std::log10(v)));
+  const double m = v / p;
+  return (m <= 1.0 ? 1 : m <= 2.0 ? 2 : m <= 5.0 ? 5 : 10) * p;
+}
+const double kDateSteps[] = {
+    1.0 / 86400000, 2.0 / 86400000, 5.0 / 86400000, 10.0 / 86400000, 20.0 / 86400000, 50.0 / 86400000,
+    100.0 / 86400000, 200.0 / 86400000, 500.0 / 86400000, 1.0 / 86400, 2.0 / 86400, 5.0 / 86400, 10.0 / 86400,
+    15.0 / 86400, 30.0 / 86400, 1.0 / 1440, 2.0 / 1440, 5.0 / 1440, 10.0 / 1440, 15.0 / 1440, 30.0 / 1440,
+    1.0 / 24, 2.0 / 24, 3.0 / 24, 4.0 / 24, 6.0 / 24, 12.0 / 24, 1, 2, 3, 7, 14, 30, 61, 91, 182, 365};
+}  // namespace
+
+double TChartAxis::CalcIncrement() const {
+  chart_->Layout();
+  const double lo = Min(), hi = Max();
+  const double range = std::fabs(hi - lo);
+  const int pixels = std::max(1, std::abs(endPos_ - startPos_));
+  const TextMeasure& tm = CurrentTextMeasure();
+  int spacing;
+  if (horizontal_) {
+    std::string sample = IsDateTime() ? FormatDateTimePicture(DateTimeFormat.empty() ? "hh:nn:ss" : DateTimeFormat, hi)
+                                  : FormatFloatPicture(ValuesFormat.empty() ? "0.###" : ValuesFormat, hi);
+    spacing = tm.TextWidth(LabelsFont, sample) + 10;
+  } else {
+    spacing = tm.TextHeight(LabelsFont) + 4;
+  }
+  if (range == 0 || !std::isfinite(range)) return 1.0;
+  const double maxLabels = std::max(1.0, static_cast<double>(pixels) / spacing);
+  double inc = DesiredIncrement > 0 ? DesiredIncrement : range / maxLabels;
+  if (IsDateTime() && DesiredIncrement <= 0) {
+    for (double s : kDateSteps) {
+      if (s >= inc) return s;
+    }
+    return NiceAtLeast(inc);
+  }
+  if (DesiredIncrement <= 0) inc = NiceAtLeast(inc);
+  int guard = 0;
+  const double base = inc;
+  double mult = 1.0;
+  while (range / inc + 1 > maxLabels + 1e-9 && guard++ < 200) {
+    if (DesiredIncrement > 0) {
+      mult = NextNice(mult);
+      inc = base * mult;
+    } else {
+      inc = NextNice(inc);
+    }
+  }
+  return inc;
+}
+
+std::vector<TChartAxis::Tick> TChartAxis::Ticks() const {
+  std::vector<Tick> out;
+  if (LabelStyle == talText || (LabelStyle == talMark && !TextLabels.empty())) {
+    const double lo = Min(), hi = Max();
+    for (const auto& [v, t] : TextLabels)
+      if (v >= lo && v <= hi) out.push_back({v, t});
+    return out;
+  }
+  const double lo = Min(), hi = Max();
+  if (!(hi > lo)) return out;
+  if (Logarithmic && lo > 0) {
+    for (double d = std::pow(10.0, std::floor(std::log10(lo))); d <= hi * 1.000001; d *= 10)
+      if (d >= lo * 0.999999) out.push_back({d, LabelText(d)});
+    return out;
+  }
+  const double inc = CalcIncrement();
+  double first = RoundFirstLabel ? std::ceil(lo / inc - 1e-9) * inc : lo;
+  for (int k = 0; k < 10000; ++k) {
+    double v = first + k * inc;
+    if (v > hi + inc * 1e-9) break;
+    if (std::fabs(v) < inc * 1e-9) v = 0;
+    out.push_back({v, LabelText(v)});
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------- legend
+std::vector<TChartLegend::Item> TChartLegend::Items(const TChart& chart) const {
+  std::vector<Item> items;
+  std::vector<int> inLegend;
+  for (int i = 0; i < chart.SeriesCount(); ++i)
+    if (chart.Series(i)->ShowInLegend) inLegend.push_back(i);
+  bool values = LegendStyle == lsValues || (LegendStyle == lsAuto && inLegend.size() == 1);
+  if (values && !inLegend.empty()) {
+    const TChartSeries& s = *chart.Series(inLegend[0]);
+    for (int p = 0; p < s.Count() && p < kMaxValueItems; ++p) {
+      std::string t = s.Label(p);
+      if (t.empty()) t = FormatFloatPicture("0.###", s.YValue(p));
+      items.push_back({inLegend[0], t, s.ValueColor(p)});
+    }
+    return items;
+  }
+  for (int i : inLegend) {
+    const TChartSeries& s = *chart.Series(i);
+    std::string t = s.Title;
+    if (LegendStyle == lsLastValues && s.Count() > 0) t = FormatFloatPicture("0.###", s.YValue(s.Count() - 1)) + " " + t;
+    items.push_back({i, t, s.SeriesColor});
+  }
+  return items;
+}
+
+// ---------------------------------------------------------------- marks
+void TSeriesMarks::Offset(int index, int& dx, int& dy) const {
+  dx = dy = 0;
+  for (const Moved& m : Positions)
+    if (m.Index == index) {
+      dx = m.Dx;
+      dy = m.Dy;
+    }
+}
+
+// ---------------------------------------------------------------- series
+TChartSeries::TChartSeries(TSeriesKind kind) : kind_(kind) {}
+TChartSeries::~TChartSeries() = default;
+
+void TChartSeries::Added(double x, double y) {
+  if ((!x_.empty() && x < x_.back()) || std::isnan(x)) xSorted_ = false;
+  x_.push_back(x);
+  y_.push_back(y);
+  extremesValid_ = false;
+}
+
+int TChartSeries::AddXY(double x, double y, const std::string& label, TColor color) {
+  Added(x, y);
+  const int idx = Count() - 1;
+  if (!label.empty()) SetLabel(idx, label);
+  if (color != clTeeColor) SetValueColor(idx, color);
+  return idx;
+}
+
+int TChartSeries::AddNullXY(double x, double y, const std::string& label) {
+  int idx = AddXY(x, y, label);
+  nulls_.push_back(idx);
+  return idx;
+}
+
+void TChartSeries::Clear() {
+  x_.clear();
+  y_.clear();
+  nulls_.clear();
+  labels_.clear();
+  colors_.clear();
+  xSorted_ = true;
+  extremesValid_ = false;
+}
+
+void TChartSeries::Delete(int index) {
+  if (index < 0 || index >= Count()) return;
+  const auto u = static_cast<size_t>(index);
+  x_.erase(x_.begin() + static_cast<long>(u));
+  y_.erase(y_.begin() + static_cast<long>(u));
+  if (u < labels_.size()) labels_.erase(labels_.begin() + static_cast<long>(u));
+  if (u < colors_.size()) colors_.erase(colors_.begin() + static_cast<long>(u));
+  std::vector<int32_t> keep;
+  for (int32_t n : nulls_) {
+    if (n < index) keep.push_back(n);
+    if (n > index) keep.push_back(n - 1);
+  }
+  nulls_ = keep;
+  xSorted_ = std::is_sorted(x_.begin(), x_.end());
+  extremesValid_ = false;
+}
+
+void TChartSeries::SetYValue(int i, double y) {
+  if (i < 0 || i >= Count()) return;
+  y_[static_cast<size_t>(i)] = y;
+  extremesValid_ = false;
+}
+
+bool TChartSeries::IsNull(int i) const { return std::binary_search(nulls_.begin(), nulls_.end(), i); }
+
+std::string TChartSeries::Label(int i) const {
+  const auto u = static_cast<size_t>(i);
+  return (i >= 0 && u < labels_.size()) ? labels_[u] : std::string();
+}
+
+void TChartSeries::SetLabel(int i, const std::string& text) {
+  if (i < 0 || i >= Count()) return;
+  if (labels_.size() < x_.size()) labels_.resize(x_.size());
+  labels_[static_cast<size_t>(i)] = text;
+}
+
+TColor TChartSeries::ValueColor(int i) const {
+  const auto u = static_cast<size_t>(i);
+  if (i >= 0 && u < colors_.size() && colors_[u] != clTeeColor) return colors_[u];
+  return SeriesColor;
+}
+
+void TChartSeries::SetValueColor(int i, TColor c) {
+  if (i < 0 || i >= Count()) return;
+  if (colors_.size() < x_.size()) colors_.resize(x_.size(), clTeeColor);
+  colors_[static_cast<size_t>(i)] = c;
+}
+
+void TChartSeries::CalcExtremes() const {
+  if (extremesValid_) return;
+  double mnx = std::numeric_limits<double>::infinity(), mxx = -mnx, mny = mnx, mxy = -mnx;
+  // Stretch by stretch between the null points.
+  size_t from = 0;
+  auto stretch = [&](size_t a, size_t b) {
+    if (b <= a) return;
+    double lo, hi;
+    if (MinMaxOf(y_.data() + a, b - a, lo, hi)) {
+      mny = std::min(mny, lo);
+      mxy = std::max(mxy, hi);
+    }
+    if (xSorted_) {
+      lo = x_[a];
+      hi = x_[b - 1];
+    } else if (!MinMaxOf(x_.data() + a, b - a, lo, hi)) {
+      return;
+    }
+    mnx = std::min(mnx, lo);
+    mxx = std::max(mxx, hi);
+  };
+  for (int32_t n : nulls_) {
+    stretch(from, static_cast<size_t>(n));
+    from = static_cast<size_t>(n) + 1;
+  }
+  stretch(from, x_.size());
+  minX_ = mnx <= mxx ? mnx : kNaN;
+  maxX_ = mnx <= mxx ? mxx : kNaN;
+  minY_ = mny <= mxy ? mny : kNaN;
+  maxY_ = mny <= mxy ? mxy : kNaN;
+  extremesValid_ = true;
+}
+
+double TChartSeries::MaxXValue() const { return CalcExtremes(), maxX_; }
+double TChartSeries::MinXValue() const { return CalcExtremes(), minX_; }
+double TChartSeries::MaxYValue() const { return CalcExtremes(), maxY_; }
+double TChartSeries::MinYValue() const { return CalcExtremes(), minY_; }
+
+TChartAxis* TChartSeries::GetHorizAxis() const {
+  if (!chart_) return nullptr;
+  if (HorizAxis == aCustomHorizAxis && CustomHorizAxis) return CustomHorizAxis;
+  if (HorizAxis == aTopAxis) return &chart_->TopAxis();
+  return &chart_->BottomAxis();
+}
+
+TChartAxis* TChartSeries::GetVertAxis() const {
+  if (!chart_) return nullptr;
+  if (VertAxis == aCustomVertAxis && CustomVertAxis) return CustomVertAxis;
+  if (VertAxis == aRightAxis) return &chart_->RightAxis();
+  return &chart_->LeftAxis();
+}
+
+int TChartSeries::CalcXPos(int i) const {
+  TChartAxis* a = GetHorizAxis();
+  return a && i >= 0 && i < Count() ? static_cast<int>(a->CalcPosValue(x_[static_cast<size_t>(i)])) : 0;
+}
+int TChartSeries::CalcYPos(int i) const {
+  TChartAxis* a = GetVertAxis();
+  return a && i >= 0 && i < Count() ? static_cast<int>(a->CalcPosValue(y_[static_cast<size_t>(i)])) : 0;
+}
+double TChartSeries::XScreenToValue(int x) const {
+  TChartAxis* a = GetHorizAxis();
+  return a ? a->CalcPosPoint(x) : 0.0;
+}
+double TChartSeries::YScreenToValue(int y) const {
+  TChartAxis* a = GetVertAxis();
+  return a ? a->CalcPosPoint(y) : 0.0;
+}
+
+int TChartSeries::NearestByX(double x) const {
+  const int n = Count();
+  if (n == 0 || std::isnan(x)) return -1;
+  int best = -1;
+  double bestD = std::numeric_limits<double>::infinity();
+  auto consider = [&](int i) {
+    if (IsNull(i)) return false;
+    const double d = std::fabs(x_[static_cast<size_t>(i)] - x);
+    if (d < bestD) {
+      bestD = d;
+      best = i;
+    }
+    return true;
+  };
+  if (xSorted_) {
+    const int pos = static_cast<int>(std::lower_bound(x_.begin(), x_.end(), x) - x_.begin());
+    for (int i = pos; i < n; ++i)
+      if (consider(i)) break;
+    for (int i = std::min(pos, n) - 1; i >= 0; --i)
+      if (consider(i)) break;
+  } else {
+    for (int i = 0; i < n; ++i) consider(i);
+  }
+  return best;
+}
+
+int TChartSeries::Clicked(int px, int py, int tolerance) const {
+  TChartAxis* ha = GetHorizAxis();
+  TChartAxis* va = GetVertAxis();
+  if (!ha || !va || !Active) return -1;
+  const auto hm = ha->GetMapping();
+  const auto vm = va->GetMapping();
+  int reach = tolerance;
+  if (kind_ == skPoint) {
+    const auto& p = static_cast<const TPointSeries&>(*this).Pointer;
+    reach += std::max(p.HorizSize, p.VertSize);
+  }
+  int lo = 0, hi = Count();
+  if (xSorted_ && !hm.log) {
+    double a = hm.Unmap(px - reach), b = hm.Unmap(px + reach);
+    if (a > b) std::swap(a, b);
+    lo = static_cast<int>(std::lower_bound(x_.begin(), x_.end(), a) - x_.begin());
+    hi = static_cast<int>(std::upper_bound(x_.begin(), x_.end(), b) - x_.begin());
+  }
+  for (int i = lo; i < hi; ++i) {
+    if (IsNull(i)) continue;
+    const double dx = hm.Map(x_[static_cast<size_t>(i)]) - px;
+    const double dy = vm.Map(y_[static_cast<size_t>(i)]) - py;
+    if (std::fabs(dx) <= reach && std::fabs(dy) <= reach) return i;
+  }
+  return -1;
+}
+
+void TChartSeries::Repaint() {
+  if (chart_) chart_->Repaint();
+}
+
+int TBarSeries::BarWidth() const {
+  TChartAxis* ha = GetHorizAxis();
+  if (!ha || Count() == 0) return 0;
+  const int len = std::abs(ha->IEndPos() - ha->IStartPos());
+  return std::max(1, len / std::max(1, Count()) * BarWidthPercent / 100);
+}
+
+// ---------------------------------------------------------------- tools
+void TCursorTool::MouseMove(int x, int y) {
+  TChart* chart = ParentChart();
+  if (!Active || !FollowMouse || !chart) return;
+  TChartSeries* s = series_.get();
+  TChartAxis* ha = s ? s->GetHorizAxis() : &chart->BottomAxis();
+  TChartAxis* va = s ? s->GetVertAxis() : &chart->LeftAxis();
+  if (!ha || !va) return;
+  const double xv = ha->CalcPosPoint(x);
+  if (Snap && s) {
+    const int idx = s->NearestByX(xv);
+    if (idx < 0) return;
+    xValue_ = s->XValue(idx);
+    yValue_ = s->YValue(idx);
+    if (idx != snapped_) {
+      snapped_ = idx;
+      if (OnSnapChange) {
+        TrackedPtr<TChart> alive(chart);
+        OnSnapChange(this, static_cast<int>(ha->CalcPosValue(xValue_)), static_cast<int>(va->CalcPosValue(yValue_)), xValue_,
+                     yValue_, s, idx);
+        if (!alive) return;  // the handler freed the chart (and this tool)
+      }
+    }
+  } else {
+    xValue_ = xv;
+    yValue_ = va->CalcPosPoint(y);
+  }
+  chart->Repaint();
+}
+
+bool TDragMarksTool::MouseDown(int x, int y) {
+  TChart* chart = ParentChart();
+  if (!Active || !chart) return false;
+  for (int si = chart->SeriesCount() - 1; si >= 0; --si) {
+    TChartSeries* s = chart->Series(si);
+    if (!s->Active || !s->Marks.Visible) continue;
+    for (int i = 0; i < s->Count(); ++i) {
+      TRect r = MarkRect(*s, i);
+      if (x >= r.Left && x <= r.Right && y >= r.Top && y <= r.Bottom) {
+        dragSeries_ = s;
+        dragIndex_ = i;
+        lastX_ = x;
+        lastY_ = y;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void TDragMarksTool::MouseMove(int x, int y) {
+  TChartSeries* s = dragSeries_.get();
+  if (!s) return;
+  int dx, dy;
+  s->Marks.Offset(dragIndex_, dx, dy);
+  dx += x - lastX_;
+  dy += y - lastY_;
+  lastX_ = x;
+  lastY_ = y;
+  bool found = false;
+  for (auto& m : s->Marks.Positions)
+    if (m.Index == dragIndex_) {
+      m.Dx = dx;
+      m.Dy = dy;
+      found = true;
+    }
+  if (!found) s->Marks.Positions.push_back({dragIndex_, dx, dy});
+  if (OnDragging) OnDragging(this);
+  s->Repaint();
+}
+
+void TDragMarksTool::MouseUp() {
+  if (!dragSeries_.get()) return;
+  dragSeries_ = nullptr;
+  dragIndex_ = -1;
+  if (OnDragged) OnDragged(this);
+}
+
+void TLegendScrollBar::Scroll(int items) {
+  TChart* chart = ParentChart();
+  if (!chart) return;
+  const int n = static_cast<int>(chart->Legend.Items(*chart).size());
+  chart->Legend.FirstValue = std::clamp(chart->Legend.FirstValue + items, 0, std::max(0, n - 1));
+  chart->Repaint();
+}
+
+// ---------------------------------------------------------------- chart
+TChart::TChart()
+    : left_axis_(std::make_unique<TChartAxis>(this, false, false)),
+      right_axis_(std::make_unique<TChartAxis>(this, false, true)),
+      bottom_axis_(std::make_unique<TChartAxis>(this, true, false)),
+      top_axis_(std::make_unique<TChartAxis>(this, true, true)) {}
+
+TChart::~TChart() {
+  // Series and tools go first: they may point at the axes.
+  tools_.clear();
+  while (!series_.empty()) series_.pop_back();
+  if (host_) host_->ChartDestroyed(*this);
+}
+
+void TChart::BoundsChanged() {
+  if (host_) host_->ChartBoundsChanged(*this);
+}
+void TChart::SetLeft(int v) { left_ = v, BoundsChanged(); }
+void TChart::SetTop(int v) { top_ = v, BoundsChanged(); }
+void TChart::SetWidth(int v) { width_ = v, BoundsChanged(); }
+void TChart::SetHeight(int v) { height_ = v, BoundsChanged(); }
+void TChart::SetBounds(int left, int top, int width, int height) {
+  left_ = left;
+  top_ = top;
+  width_ = width;
+  height_ = height;
+  BoundsChanged();
+}
+void TChart::SetVisible(bool v) {
+  visible_ = v;
+  BoundsChanged();
+}
+
+TChartAxis* TChart::AddCustomAxis(bool horizontal, bool otherSide) {
+  custom_axes_.push_back(std::make_unique<TChartAxis>(this, horizontal, otherSide));
+  return custom_axes_.back().get();
+}
+
+void TChart::AddSeries(TChartSeries* s) {
+  if (!s) return;
+  if (s->chart_ && s->chart_ != this) s = s->chart_->RemoveSeries(s);
+  if (s->chart_ == this) return;
+  s->chart_ = this;
+  series_.emplace_back(s);
+}
+
+TChartSeries* TChart::RemoveSeries(TChartSeries* s) {
+  for (auto it = series_.begin(); it != series_.end(); ++it) {
+    if (it->get() == s) {
+      TChartSeries* p = it->release();
+      series_.erase(it);
+      p->chart_ = nullptr;
+      return p;
+    }
+  }
+  return nullptr;
+}
+
+void TChart::FreeSeries(TChartSeries* s) { delete RemoveSeries(s); }
+
+void TChart::FreeAllSeries() {
+  while (!series_.empty()) series_.pop_back();
+}
+
+int TChart::IndexOfSeries(const TChartSeries* s) const {
+  for (size_t i = 0; i < series_.size(); ++i)
+    if (series_[i].get() == s) return static_cast<int>(i);
+  return -1;
+}
+
+void TChart::AddToolObject(TTeeCustomTool* t) {
+  if (!t) return;
+  t->chart_ = this;
+  tools_.emplace_back(t);
+}
+
+namespace {
+int VerticalBand(const TChartAxis& a, const TextMeasure& tm) {
+  if (!a.Visible) return 0;
+  int band = 0;
+  if (a.Labels && a.LabelStyle != talNone) {
+    int w = a.LabelsSize;
+    if (w <= 0) {
+      w = std::max(tm.TextWidth(a.LabelsFont, a.LabelText(a.Automatic ? 0.0 : a.Minimum)),
+                   tm.TextWidth(a.LabelsFont, a.LabelText(a.Automatic ? 0.0 : a.Maximum)));
+    }
+    band += w + 6;
+  }
+  if (!a.Title.Caption.empty()) band += tm.TextHeight(a.Title.Font) + 2;
+  return band;
+}
+int HorizontalBand(const TChartAxis& a, const TextMeasure& tm) {
+  if (!a.Visible) return 0;
+  int band = 0;
+  if (a.Labels && a.LabelStyle != talNone) band += tm.TextHeight(a.LabelsFont) + 4;
+  if (!a.Title.Caption.empty()) band += tm.TextHeight(a.Title.Font) + 2;
+  return band;
+}
+}  // namespace
+
+int LegendWidth(const TChart& chart) {
+  const TextMeasure& tm = CurrentTextMeasure();
+  int w = 0;
+  for (const auto& it : chart.Legend.Items(chart)) w = std::max(w, tm.TextWidth(chart.Legend.Font, it.Text));
+  return w + 28;
+}
+
+void TChart::Layout() const {
+  // Measuring labels may ask for the increment, which asks for the layout:
+  // the inner call keeps the positions of the outer one.
+  if (inLayout_) return;
+  struct Guard {
+    bool& flag;
+    explicit Guard(bool& f) : flag(f) { flag = true; }
+    ~Guard() { flag = false; }
+  } guard(inLayout_);
+  const TextMeasure& tm = CurrentTextMeasure();
+  TRect r;
+  if (CustomChartRect) {
+    r = ChartRectValue;
+  } else {
+    r.Left = width_ * MarginLeft / 100;
+    r.Right = width_ - width_ * MarginRight / 100;
+    r.Top = height_ * MarginTop / 100;
+    r.Bottom = height_ - height_ * MarginBottom / 100;
+    if (Title.Visible && !Title.Text.empty()) r.Top += tm.TextHeight(Title.Font) + 2;
+    if (Legend.Visible && !Legend.Items(*this).empty()) {
+      if (Legend.Alignment == laRight) r.Right -= LegendWidth(*this) + 4;
+      if (Legend.Alignment == laLeft) r.Left += LegendWidth(*this) + 4;
+    }
+    r.Left += VerticalBand(*left_axis_, tm);
+    r.Right -= VerticalBand(*right_axis_, tm);
+    r.Bottom -= HorizontalBand(*bottom_axis_, tm);
+    r.Top += HorizontalBand(*top_axis_, tm);
+    if (r.Right <= r.Left) r.Right = r.Left + 1;
+    if (r.Bottom <= r.Top) r.Bottom = r.Top + 1;
+  }
+  left_axis_->band_ = VerticalBand(*left_axis_, tm);
+  right_axis_->band_ = VerticalBand(*right_axis_, tm);
+  bottom_axis_->band_ = HorizontalBand(*bottom_axis_, tm);
+  top_axis_->band_ = HorizontalBand(*top_axis_, tm);
+  auto place = [&](TChartAxis& a) {
+    if (a.Horizontal()) {
+      a.startPos_ = r.Left + static_cast<int>(r.Width() * a.StartPosition / 100.0) + a.MinimumOffset;
+      a.endPos_ = r.Left + static_cast<int>(r.Width() * a.EndPosition / 100.0) - a.MaximumOffset;
+    } else {
+      a.startPos_ = r.Top + static_cast<int>(r.Height() * a.StartPosition / 100.0) + a.MaximumOffset;
+      a.endPos_ = r.Top + static_cast<int>(r.Height() * a.EndPosition / 100.0) - a.MinimumOffset;
+    }
+    if (a.endPos_ == a.startPos_) a.endPos_ = a.startPos_ + 1;
+  };
+  place(*left_axis_);
+  place(*right_axis_);
+  place(*bottom_axis_);
+  place(*top_axis_);
+  for (const auto& a : custom_axes_) place(*a);
+  layoutRect_ = r;
+}
+
+TRect TChart::ChartRect() const {
+  Layout();
+  return layoutRect_;
+}
+
+TChartAxis* TChart::AxisAt(int x, int y) const {
+  const TRect r = ChartRect();
+  if (left_axis_->Visible && x < r.Left && x >= r.Left - left_axis_->band_ && y >= r.Top && y <= r.Bottom)
+    return left_axis_.get();
+  if (right_axis_->Visible && x > r.Right && x <= r.Right + right_axis_->band_ && y >= r.Top && y <= r.Bottom)
+    return right_axis_.get();
+  if (bottom_axis_->Visible && y > r.Bottom && y <= r.Bottom + bottom_axis_->band_ && x >= r.Left && x <= r.Right)
+    return bottom_axis_.get();
+  if (top_axis_->Visible && y < r.Top && y >= r.Top - top_axis_->band_ && x >= r.Left && x <= r.Right)
+    return top_axis_.get();
+  return nullptr;
+}
+
+void TChart::ZoomRect(double x0, double x1, double y0, double y1) {
+  auto save = [](const TChartAxis& a) { return AxisState{a.Automatic, a.Minimum, a.Maximum}; };
+  zoomStack_.push_back({save(*bottom_axis_), save(*left_axis_)});
+  bottom_axis_->SetMinMax(std::min(x0, x1), std::max(x0, x1));
+  left_axis_->SetMinMax(std::min(y0, y1), std::max(y0, y1));
+  if (OnZoom) OnZoom(this);
+  Repaint();
+}
+
+void TChart::UndoZoom() {
+  if (zoomStack_.empty()) return;
+  auto restore = [](TChartAxis& a, const AxisState& s) {
+    a.Automatic = s.automatic;
+    a.Minimum = s.minimum;
+    a.Maximum = s.maximum;
+  };
+  restore(*bottom_axis_, zoomStack_.front()[0]);
+  restore(*left_axis_, zoomStack_.front()[1]);
+  zoomStack_.clear();
+  if (OnUndoZoom) OnUndoZoom(this);
+  Repaint();
+}
+
+void TChart::MouseDown(TMouseButton b, unsigned shift, int x, int y) {
+  for (const auto& t : tools_)
+    if (t->Kind() == tkDragMarks && b == mbLeft) static_cast<TDragMarksTool*>(t.get())->MouseDown(x, y);
+  // Series click events: a point, or a visible mark, under the mouse.
+  for (int si = SeriesCount() - 1; si >= 0 && b == mbLeft; --si) {
+    TChartSeries* s = Series(si);
+    if (!s->OnClick || !s->Active) continue;
+    int hit = s->Clicked(x, y);
+    for (int i = 0; hit < 0 && s->Marks.Visible && i < s->Count() && i < 2000; ++i) {
+      const TRect r = MarkRect(*s, i);
+      if (x >= r.Left && x <= r.Right && y >= r.Top && y <= r.Bottom) hit = i;
+    }
+    if (hit >= 0) {
+      TrackedPtr<TChart> alive(this);
+      s->OnClick(s, hit);
+      if (!alive) return;  // the handler freed the chart
+      break;
+    }
+  }
+  TrackedPtr<TChart> alive(this);
+  if (OnMouseDown) OnMouseDown(this, b, shift, x, y);
+  if (!alive) return;  // a handler may free the chart
+  if (TChartAxis* a = AxisAt(x, y); a && OnClickAxis) OnClickAxis(this, a, b, shift, x, y);
+}
+
+void TChart::MouseMove(unsigned shift, int x, int y) {
+  bool dragging = false;
+  for (const auto& t : tools_) {
+    if (t->Kind() == tkDragMarks) {
+      auto* d = static_cast<TDragMarksTool*>(t.get());
+      if (d->Dragging()) {
+        d->MouseMove(x, y);
+        dragging = true;
+      }
+    }
+  }
+  TrackedPtr<TChart> alive(this);
+  if (!dragging) {
+    // A snap handler may change the tools or free the chart.
+    for (size_t i = 0; alive && i < tools_.size(); ++i)
+      if (tools_[i]->Kind() == tkCursor) static_cast<TCursorTool*>(tools_[i].get())->MouseMove(x, y);
+  }
+  if (!alive) return;
+  if (OnMouseMove) OnMouseMove(this, shift, x, y);
+}
+
+void TChart::MouseUp(TMouseButton b, unsigned shift, int x, int y) {
+  for (const auto& t : tools_)
+    if (t->Kind() == tkDragMarks) static_cast<TDragMarksTool*>(t.get())->MouseUp();
+  if (OnMouseUp) OnMouseUp(this, b, shift, x, y);
+}
+
+void TChart::DblClick() {
+  if (OnDblClick) OnDblClick(this);
+}
+
+void TChart::KeyDown(uint16_t& key, unsigned shift) {
+  if (OnKeyDown) OnKeyDown(this, key, shift);
+}
+
+void TChart::Repaint() {
+  ++repaints_;
+  if (host_) host_->ChartRepaint(*this);
+}
+
+// ---------------------------------------------------------------- marks geometry
+std::vector<std::string> MarkLines(const TChartSeries& s, int index) {
+  std::string text;
+  switch (s.Marks.Style) {
+    case smsValue:
+      text = FormatFloatPicture("0.###", s.YValue(index));
+      break;
+    case smsXValue:
+      text = FormatFloatPicture("0.###", s.XValue(index));
+      break;
+    case smsLabelValue:
+      text = s.Label(index) + " " + FormatFloatPicture("0.###", s.YValue(index));
+      break;
+    case smsLabel:
+      text = s.Label(index);
+      if (text.empty()) text = FormatFloatPicture("0.###", s.YValue(index));
+      break;
+  }
+  std::vector<std::string> lines;
+  if (!s.Marks.MultiLine) {
+    for (char& c : text)
+      if (c == '\r' || c == '\n') c = ' ';
+    lines.push_back(text);
+    return lines;
+  }
+  std::string cur;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(cur);
+      cur.clear();
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      cur += c;
+    }
+  }
+  lines.push_back(cur);
+  return lines;
+}
+
+TRect MarkRect(const TChartSeries& s, int index) {
+  TRect r;
+  TChartAxis* ha = s.GetHorizAxis();
+  TChartAxis* va = s.GetVertAxis();
+  if (!ha || !va || index < 0 || index >= s.Count()) return r;
+  const TextMeasure& tm = CurrentTextMeasure();
+  const auto lines = MarkLines(s, index);
+  int w = 0;
+  for (const auto& l : lines) w = std::max(w, tm.TextWidth(s.Marks.Font, l));
+  w += 6;
+  const int h = static_cast<int>(lines.size()) * tm.TextHeight(s.Marks.Font) + 4;
+  int dx, dy;
+  s.Marks.Offset(index, dx, dy);
+  const int px = static_cast<int>(ha->CalcPosValue(s.XValue(index))) + dx;
+  const int py = static_cast<int>(va->CalcPosValue(s.YValue(index))) + dy;
+  const int len = s.Marks.ArrowLength;
+  r.Left = px - w / 2;
+  r.Right = r.Left + w;
+  if (len >= 0) {
+    r.Bottom = py - len;
+    r.Top = r.Bottom - h;
+  } else {
+    r.Top = py - len;
+    r.Bottom = r.Top + h;
+  }
+  return r;
+}
+
+}  // namespace ks::charts

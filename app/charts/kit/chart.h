@@ -1,0 +1,581 @@
+// The chart kit: a headless model of charts, axes, series, legend and tools.
+// Fillers build charts with it, tests inspect it without pixels, and the
+// renderer (chart_painter.h) draws it. Nothing here depends on Qt.
+//
+// Coordinates: a chart has bounds (Left, Top, Width, Height) in its parent's
+// pixels; everything else (plot rectangle, axis positions, mouse positions)
+// is in pixels relative to the chart's own top-left corner.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/charts/kit/tcolor.h"
+#include "app/charts/kit/tracked.h"
+
+namespace ks::charts {
+
+class TChart;
+class TChartSeries;
+class TChartAxis;
+
+// ---------------------------------------------------------------- basics
+enum TPenStyle { psSolid, psDash, psDot, psDashDot, psClear };
+enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
+
+struct TChartPen {
+  bool Visible = true;
+  TColor Color = clBlack;
+  int Width = 1;
+  TPenStyle Style = psSolid;
+};
+
+struct TChartFont {
+  int Size = 8;  // points
+  TColor Color = clBlack;
+  bool Bold = false;
+};
+
+struct TRect {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+  int Width() const { return Right - Left; }
+  int Height() const { return Bottom - Top; }
+};
+
+// Text measurement of the surface a chart is drawn on. The default one
+// estimates from the font size; the Qt host installs real font metrics.
+class TextMeasure {
+ public:
+  virtual ~TextMeasure() = default;
+  virtual int TextWidth(const TChartFont& font, const std::string& text) const;
+  virtual int TextHeight(const TChartFont& font) const;
+};
+const TextMeasure& DefaultTextMeasure();
+// Installs the measurement every chart uses from now on (nullptr: the default).
+void InstallTextMeasure(const TextMeasure* measure);
+const TextMeasure& CurrentTextMeasure();
+
+// ---------------------------------------------------------------- axes
+enum TAxisLabelStyle { talAuto, talNone, talValue, talMark, talText };
+
+struct TAxisTitle {
+  std::string Caption;
+  TChartFont Font;
+  int Angle = -1;  // -1: the axis' natural angle (90 for vertical axes)
+};
+
+class TChartAxis {
+ public:
+  TChartAxis(TChart* chart, bool horizontal, bool otherSide);
+
+  TChart* ParentChart() const { return chart_; }
+  bool Horizontal() const { return horizontal_; }
+  bool OtherSide() const { return otherSide_; }  // right or top
+
+  bool Visible = true;
+  bool Automatic = true;  // range from the series drawn on it
+  double Minimum = 0.0;
+  double Maximum = 0.0;
+  double DesiredIncrement = 0.0;  // 0: the kit picks the increment
+  bool RoundFirstLabel = true;
+  bool Labels = true;
+  TAxisLabelStyle LabelStyle = talAuto;
+  std::string ValuesFormat = "0.###";  // number format of value labels
+  std::string DateTimeFormat;          // empty: picked from the increment
+  bool DateTime = false;               // labels are date-times (days since 1899-12-30)
+  TChartFont LabelsFont;
+  int LabelsSize = 0;  // width kept for labels (vertical axes); 0: measured
+  TChartPen AxisPen;
+  TChartPen Grid{true, clGray, 1, psDot};
+  bool GridCentered = false;
+  bool TickOnLabelsOnly = true;
+  bool Logarithmic = false;
+  TAxisTitle Title;
+  int MinimumOffset = 0;  // pixels kept free before the first value
+  int MaximumOffset = 0;
+  // Custom axes: the stretch of the plot rectangle the axis spans, percent.
+  double StartPosition = 0.0;
+  double EndPosition = 100.0;
+  // Text labels (talText): value -> text. Used instead of numbers when set.
+  std::vector<std::pair<double, std::string>> TextLabels;
+
+  // Labels are date-times: DateTime set, or (horizontal axes) a series drawn
+  // on the axis has date-time X values.
+  bool IsDateTime() const;
+  // Sets a fixed range and switches Automatic off.
+  void SetMinMax(double minimum, double maximum);
+
+  // Range in use: the fixed one, or the series' extremes when Automatic.
+  double Min() const;
+  double Max() const;
+  // Pixel of the first and last value along the axis, valid after the
+  // chart laid itself out (TChart::Layout, done by every mapping call).
+  int IStartPos() const;
+  int IEndPos() const;
+  // Value <-> pixel. Vertical axes grow upwards (the maximum at IStartPos).
+  double CalcPosValue(double value) const;  // fractional pixel
+  int CalcXPosValue(double value) const { return static_cast<int>(CalcPosValue(value)); }
+  double CalcPosPoint(double pixel) const;  // value under a pixel
+  // Label positions and texts for the current range and pixel length.
+  struct Tick {
+    double Value;
+    std::string Text;
+  };
+  std::vector<Tick> Ticks() const;
+  // Increment in use (the desired one, widened until the labels fit).
+  double CalcIncrement() const;
+  // Text of one label value, as the axis formats it.
+  std::string LabelText(double value) const;
+
+  // Linear (or logarithmic) mapping for bulk use; taken after a layout.
+  struct Mapping {
+    double vmin, vmax;  // value range (log10 of it when logarithmic)
+    double p0, p1;      // pixel of vmin and of vmax
+    bool log;
+    double Map(double v) const;
+    double Unmap(double p) const;
+  };
+  Mapping GetMapping() const;
+
+ private:
+  friend class TChart;
+  TChart* chart_;
+  bool horizontal_;
+  bool otherSide_;
+  mutable int startPos_ = 0, endPos_ = 1;
+  mutable int band_ = 0;  // pixels of the label and title band
+  void AutoRange(double& lo, double& hi) const;
+};
+
+// ---------------------------------------------------------------- legend
+enum TLegendAlignment { laLeft, laRight, laTop, laBottom };
+enum TLegendStyle { lsAuto, lsSeries, lsValues, lsLastValues };
+
+struct TChartLegend {
+  bool Visible = true;
+  TLegendAlignment Alignment = laRight;
+  TLegendStyle LegendStyle = lsAuto;
+  TChartFont Font;
+  TColor Color = clWhite;  // background
+  TChartPen Frame;
+  int ShadowSize = 3;
+  bool SymbolPenVisible = true;
+  bool SymbolDefaultPen = true;
+  int TopPos = 10;       // percent of the chart's height where the legend starts
+  int VertSpacing = 0;   // extra pixels between items
+  int FirstValue = 0;    // first item shown (scrolling)
+  struct Item {
+    int SeriesIndex;
+    std::string Text;
+    TColor Color;
+  };
+  // One item per series shown in the legend (series with ShowInLegend), in
+  // series order; with the values style (or automatic style and a single
+  // series) one item per point of that series, the first kMaxValueItems.
+  // FirstValue is not applied here.
+  static constexpr int kMaxValueItems = 500;
+  std::vector<Item> Items(const TChart& chart) const;
+};
+
+// ---------------------------------------------------------------- series
+enum TVertAxis { aLeftAxis, aRightAxis, aBothVertAxis, aCustomVertAxis };
+enum THorizAxis { aBottomAxis, aTopAxis, aBothHorizAxis, aCustomHorizAxis };
+enum TSeriesKind { skFastLine, skPoint, skBar, skShape };
+enum TSeriesMarksStyle { smsValue, smsLabel, smsLabelValue, smsXValue };
+
+struct TSeriesMarks {
+  bool Visible = false;
+  TSeriesMarksStyle Style = smsLabel;
+  TColor BackColor = clWhite;
+  bool Transparent = false;
+  bool Clip = true;  // clipped to the plot rectangle
+  bool MultiLine = true;  // a CR or LF in a label starts a new line
+  TChartFont Font;
+  TChartPen Frame;
+  TChartPen Arrow;
+  int ArrowLength = 8;  // pixels from the point to the mark; negative: below
+  // Offsets of single marks moved by the drag-marks tool (index, dx, dy).
+  struct Moved {
+    int Index;
+    int Dx;
+    int Dy;
+  };
+  std::vector<Moved> Positions;
+  void Offset(int index, int& dx, int& dy) const;
+};
+
+// Called to let the owner of a series free it; the series is destroyed by its
+// chart when removed, or by whoever owns it otherwise.
+class TChartSeries : public Tracked {
+ public:
+  explicit TChartSeries(TSeriesKind kind);
+  ~TChartSeries() override;
+
+  TSeriesKind Kind() const { return kind_; }
+  TChart* ParentChart() const { return chart_; }
+
+  std::string Title;
+  bool Active = true;
+  bool ShowInLegend = true;
+  TColor SeriesColor = clRed;
+  TVertAxis VertAxis = aLeftAxis;
+  THorizAxis HorizAxis = aBottomAxis;
+  TChartAxis* CustomHorizAxis = nullptr;  // with aCustomHorizAxis
+  TChartAxis* CustomVertAxis = nullptr;   // with aCustomVertAxis
+  bool XDateTime = false;                 // X values are date-times
+  TChartPen Pen;                          // line pen (colour: SeriesColor)
+  TSeriesMarks Marks;
+  bool ColorEachPoint = false;
+  // Click on a point or its mark (left button).
+  std::function<void(TChartSeries*, int valueIndex)> OnClick;
+
+  // Points. Return the index of the new point.
+  int AddXY(double x, double y, const std::string& label = std::string(), TColor color = clTeeColor);
+  // A null point: kept (with its value) but not drawn; it breaks a line.
+  int AddNullXY(double x, double y, const std::string& label = std::string());
+  void Clear();
+  void Delete(int index);
+  int Count() const { return static_cast<int>(x_.size()); }
+  double XValue(int i) const { return x_[static_cast<size_t>(i)]; }
+  double YValue(int i) const { return y_[static_cast<size_t>(i)]; }
+  void SetYValue(int i, double y);
+  bool IsNull(int i) const;
+  std::string Label(int i) const;
+  void SetLabel(int i, const std::string& text);
+  TColor ValueColor(int i) const;  // the point's own colour, else SeriesColor
+  void SetValueColor(int i, TColor c);
+  const std::vector<double>& XValues() const { return x_; }
+  const std::vector<double>& YValues() const { return y_; }
+  // Indices of the null points, increasing.
+  const std::vector<int32_t>& NullIndices() const { return nulls_; }
+  bool XSorted() const { return xSorted_; }
+
+  // Extremes over the points that are not null and not NaN; NaN when the
+  // series has no such point.
+  double MaxXValue() const;
+  double MinXValue() const;
+  double MaxYValue() const;
+  double MinYValue() const;
+
+  // Axes the series is drawn against.
+  TChartAxis* GetHorizAxis() const;
+  TChartAxis* GetVertAxis() const;
+
+  // Pixels of a point and values under a pixel, on the series' own axes.
+  int CalcXPos(int i) const;
+  int CalcYPos(int i) const;
+  double XScreenToValue(int x) const;
+  double YScreenToValue(int y) const;
+
+  // Index of the point nearest to the pixel (within the tolerance), or -1.
+  int Clicked(int x, int y, int tolerance = 3) const;
+  // Index of the non-null point whose X is nearest to the value, or -1.
+  int NearestByX(double x) const;
+
+  void Repaint();
+
+ private:
+  friend class TChart;
+  TSeriesKind kind_;
+  TChart* chart_ = nullptr;
+  std::vector<double> x_, y_;
+  std::vector<int32_t> nulls_;
+  std::vector<std::string> labels_;  // allocated at the first label
+  std::vector<TColor> colors_;       // allocated at the first own colour
+  bool xSorted_ = true;
+  mutable bool extremesValid_ = false;
+  mutable double minX_ = 0, maxX_ = 0, minY_ = 0, maxY_ = 0;
+  void Added(double x, double y);
+  void CalcExtremes() const;
+};
+
+class TFastLineSeries : public TChartSeries {
+ public:
+  TFastLineSeries() : TChartSeries(skFastLine) {}
+  bool Stairs = false;
+  bool InvertedStairs = false;  // vertical step first
+};
+
+enum TSeriesPointerStyle { psRectangle, psCircle, psTriangle, psDownTriangle, psCross, psDiagCross, psStar, psDiamond, psSmallDot, psNothing };
+
+struct TSeriesPointer {
+  bool Visible = true;
+  TSeriesPointerStyle Style = psRectangle;
+  int HorizSize = 4;
+  int VertSize = 4;
+  TChartPen Pen;
+  bool BrushVisible = true;
+};
+
+class TPointSeries : public TChartSeries {
+ public:
+  TPointSeries() : TChartSeries(skPoint) { Marks.Visible = false; }
+  TSeriesPointer Pointer;
+};
+
+class TBarSeries : public TChartSeries {
+ public:
+  TBarSeries() : TChartSeries(skBar) {}
+  int BarWidthPercent = 70;
+  int OffsetPercent = 0;
+  // Width in pixels of one bar as drawn for the current layout.
+  int BarWidth() const;
+};
+
+enum TChartShapeStyle { chasRectangle, chasCircle };
+
+class TChartShape : public TChartSeries {
+ public:
+  TChartShape() : TChartSeries(skShape) { ShowInLegend = false; }
+  TChartShapeStyle Style = chasRectangle;
+  double X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+  TBrushStyle BrushStyle = bsSolid;
+  int Transparency = 0;  // percent
+};
+
+// ---------------------------------------------------------------- tools
+enum TToolKind { tkCursor, tkDragMarks, tkLegendScrollBar };
+
+class TTeeCustomTool : public Tracked {
+ public:
+  explicit TTeeCustomTool(TToolKind kind) : kind_(kind) {}
+  ~TTeeCustomTool() override = default;
+  TToolKind Kind() const { return kind_; }
+  TChart* ParentChart() const { return chart_; }
+  bool Active = true;
+  bool ShowInEditor = true;
+
+ private:
+  friend class TChart;
+  TToolKind kind_;
+  TChart* chart_ = nullptr;
+};
+
+enum TCursorToolStyle { cssHorizontal, cssVertical, cssBoth };
+enum TCursorScopeStyle { scsEmpty, scsCircle, scsSquare };
+
+class TCursorTool : public TTeeCustomTool {
+ public:
+  TCursorTool() : TTeeCustomTool(tkCursor) {}
+  bool Snap = false;
+  TCursorToolStyle Style = cssBoth;
+  TCursorScopeStyle ScopeStyle = scsEmpty;
+  TChartPen Pen;
+  bool FollowMouse = false;
+  // The series the cursor snaps to (nullptr: none, the cursor moves freely).
+  void SetSeries(TChartSeries* s) { series_ = s; snapped_ = -1; }
+  TChartSeries* Series() const { return series_.get(); }
+
+  // (tool, x pixel, y pixel, x value, y value, series, snapped point)
+  std::function<void(TCursorTool*, int, int, double, double, TChartSeries*, int)> OnSnapChange;
+
+  // Moves the cursor to the mouse (when active and following the mouse):
+  // with snapping on it jumps to the nearest point of its series and reports
+  // OnSnapChange only when that point differs from the last one.
+  void MouseMove(int x, int y);
+  // Sets the cursor's position without snapping and without reporting.
+  void SetXValue(double x) { xValue_ = x; }
+  void SetYValue(double y) { yValue_ = y; }
+  double XValue() const { return xValue_; }
+  double YValue() const { return yValue_; }
+  int SnappedIndex() const { return snapped_; }
+
+ private:
+  TrackedPtr<TChartSeries> series_;
+  double xValue_ = 0, yValue_ = 0;
+  int snapped_ = -1;
+};
+
+class TDragMarksTool : public TTeeCustomTool {
+ public:
+  TDragMarksTool() : TTeeCustomTool(tkDragMarks) {}
+  std::function<void(TDragMarksTool*)> OnDragging;
+  std::function<void(TDragMarksTool*)> OnDragged;
+  // Mouse handling: a press on a visible mark starts a drag.
+  bool MouseDown(int x, int y);
+  void MouseMove(int x, int y);
+  void MouseUp();
+  bool Dragging() const { return dragSeries_.get() != nullptr; }
+
+ private:
+  TrackedPtr<TChartSeries> dragSeries_;
+  int dragIndex_ = -1, lastX_ = 0, lastY_ = 0;
+};
+
+enum TScrollDrawStyle { dsAlways, dsWhenNeeded };
+
+class TLegendScrollBar : public TTeeCustomTool {
+ public:
+  TLegendScrollBar() : TTeeCustomTool(tkLegendScrollBar) {}
+  int Size = 10;
+  TScrollDrawStyle DrawStyle = dsAlways;
+  TColor BackColor = clSilver;
+  // Scrolls the legend by whole items, kept within the items.
+  void Scroll(int items);
+};
+
+// ---------------------------------------------------------------- chart
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+// Shift state bits
+enum : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64 };
+enum TPanningMode { pmNone, pmHorizontal, pmVertical, pmBoth };
+enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+
+// What shows a chart on screen (the Qt widget). The chart tells it when its
+// bounds, visibility or content changed, and when it is destroyed.
+class ChartHost {
+ public:
+  virtual ~ChartHost() = default;
+  virtual void ChartBoundsChanged(TChart& chart) = 0;
+  virtual void ChartRepaint(TChart& chart) = 0;
+  virtual void ChartDestroyed(TChart& chart) = 0;
+};
+
+struct TChartTitle {
+  bool Visible = true;
+  std::string Text;
+  TChartFont Font{8, clBlue, false};
+};
+
+class TChart : public Tracked {
+ public:
+  TChart();
+  ~TChart() override;
+
+  // Bounds in the parent's pixels.
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  bool Visible() const { return visible_; }
+  void SetLeft(int v);
+  void SetTop(int v);
+  void SetWidth(int v);
+  void SetHeight(int v);
+  void SetBounds(int left, int top, int width, int height);
+  void SetVisible(bool v);
+
+  TChartTitle Title;
+  TChartLegend Legend;
+  bool View3D = true;
+  TColor Color = clWhite;      // panel colour
+  TColor BackColor = clWhite;  // plot area colour
+  TChartPen BackWallPen;
+  TChartPen Frame;
+  // Margins in percent of the chart's width (left, right) and height (top, bottom).
+  int MarginLeft = 3, MarginRight = 3, MarginTop = 4, MarginBottom = 4;
+  bool ZoomAllowed = true;
+  TPanningMode Panning = pmBoth;
+  TAlign Align = alNone;
+  bool CustomChartRect = false;  // ChartRectValue is used as it is
+  TRect ChartRectValue;
+  void* PopupMenu = nullptr;  // opaque handle of the host's popup menu
+
+  TChartAxis& LeftAxis() { return *left_axis_; }
+  TChartAxis& RightAxis() { return *right_axis_; }
+  TChartAxis& BottomAxis() { return *bottom_axis_; }
+  TChartAxis& TopAxis() { return *top_axis_; }
+  const TChartAxis& LeftAxis() const { return *left_axis_; }
+  const TChartAxis& RightAxis() const { return *right_axis_; }
+  const TChartAxis& BottomAxis() const { return *bottom_axis_; }
+  const TChartAxis& TopAxis() const { return *top_axis_; }
+  // Custom axes, owned by the chart.
+  TChartAxis* AddCustomAxis(bool horizontal, bool otherSide);
+  int CustomAxisCount() const { return static_cast<int>(custom_axes_.size()); }
+  TChartAxis* CustomAxis(int i) const { return custom_axes_[static_cast<size_t>(i)].get(); }
+
+  // Series: the chart owns the series added to it.
+  template <class S>
+  S* AddNew() {
+    auto* s = new S();
+    AddSeries(s);
+    return s;
+  }
+  void AddSeries(TChartSeries* s);          // takes ownership
+  TChartSeries* RemoveSeries(TChartSeries* s);  // gives ownership back
+  void FreeSeries(TChartSeries* s);         // removes and destroys
+  void FreeAllSeries();                     // last to first
+  int SeriesCount() const { return static_cast<int>(series_.size()); }
+  TChartSeries* Series(int i) const { return series_[static_cast<size_t>(i)].get(); }
+  int IndexOfSeries(const TChartSeries* s) const;
+
+  // Tools: owned by the chart, in the order added.
+  template <class T>
+  T* AddTool() {
+    auto* t = new T();
+    AddToolObject(t);
+    return t;
+  }
+  void AddToolObject(TTeeCustomTool* t);
+  int ToolCount() const { return static_cast<int>(tools_.size()); }
+  TTeeCustomTool* Tool(int i) const { return tools_[static_cast<size_t>(i)].get(); }
+
+  // Layout: the plot rectangle, in chart pixels.
+  TRect ChartRect() const;
+  // The axis' pixel positions are brought up to date by ChartRect and by every
+  // mapping call.
+  void Layout() const;
+
+  // Zoom on a value rectangle of the bottom and left axes; UndoZoom restores
+  // the axes' previous ranges and automatic flags.
+  void ZoomRect(double x0, double x1, double y0, double y1);
+  void UndoZoom();
+  bool Zoomed() const { return !zoomStack_.empty(); }
+  std::function<void(TChart*)> OnZoom;
+  std::function<void(TChart*)> OnUndoZoom;
+
+  // Events (Sender first), called by the host with chart pixel coordinates.
+  std::function<void(TChart*, TChartAxis*, TMouseButton, unsigned, int, int)> OnClickAxis;
+  std::function<void(TChart*, TMouseButton, unsigned, int, int)> OnMouseDown;
+  std::function<void(TChart*, TMouseButton, unsigned, int, int)> OnMouseUp;
+  std::function<void(TChart*, unsigned, int, int)> OnMouseMove;
+  std::function<void(TChart*)> OnDblClick;
+  std::function<void(TChart*, uint16_t&, unsigned)> OnKeyDown;
+
+  // Input as the host delivers it: runs the tools and then the events.
+  void MouseDown(TMouseButton b, unsigned shift, int x, int y);
+  void MouseMove(unsigned shift, int x, int y);
+  void MouseUp(TMouseButton b, unsigned shift, int x, int y);
+  void DblClick();
+  void KeyDown(uint16_t& key, unsigned shift);
+  // The axis whose label band holds the pixel, or nullptr.
+  TChartAxis* AxisAt(int x, int y) const;
+
+  // Host wiring.
+  void SetHost(ChartHost* host) { host_ = host; }
+  ChartHost* Host() const { return host_; }
+  void Repaint();
+  // A counter raised by every Repaint (tests and hosts can watch it).
+  int RepaintCount() const { return repaints_; }
+
+ private:
+  int left_ = 0, top_ = 0, width_ = 400, height_ = 250;
+  bool visible_ = true;
+  std::unique_ptr<TChartAxis> left_axis_, right_axis_, bottom_axis_, top_axis_;
+  std::vector<std::unique_ptr<TChartAxis>> custom_axes_;
+  std::vector<std::unique_ptr<TChartSeries>> series_;
+  std::vector<std::unique_ptr<TTeeCustomTool>> tools_;
+  struct AxisState {
+    bool automatic;
+    double minimum, maximum;
+  };
+  std::vector<std::array<AxisState, 2>> zoomStack_;
+  ChartHost* host_ = nullptr;
+  int repaints_ = 0;
+  mutable TRect layoutRect_;
+  mutable bool inLayout_ = false;
+  void BoundsChanged();
+};
+
+// Mark geometry shared by the renderer and the drag-marks tool: the text lines
+// of a point's mark and its rectangle in chart pixels.
+std::vector<std::string> MarkLines(const TChartSeries& s, int index);
+TRect MarkRect(const TChartSeries& s, int index);
+// Width in pixels of the legend box.
+int LegendWidth(const TChart& chart);
+
+}  // namespace ks::charts

@@ -1,0 +1,533 @@
+#include "app/charts/kit/chart_painter.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "app/charts/kit/decimate.h"
+#include "app/charts/kit/label_format.h"
+
+namespace ks::charts {
+
+QColor ToQColor(TColor c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+
+namespace {
+
+QFont FontOf(const TChartFont& f) {
+  QFont q(QStringLiteral("DejaVu Sans"));
+  q.setPointSize(std::max(1, f.Size));
+  q.setBold(f.Bold);
+  return q;
+}
+
+class QtTextMeasure : public TextMeasure {
+ public:
+  int TextWidth(const TChartFont& font, const std::string& text) const override {
+    return Metrics(font).horizontalAdvance(QString::fromStdString(text));
+  }
+  int TextHeight(const TChartFont& font) const override { return Metrics(font).height(); }
+
+ private:
+  const QFontMetrics& Metrics(const TChartFont& font) const {
+    const int key = font.Size * 2 + (font.Bold ? 1 : 0);
+    auto it = cache_.find(key);
+    if (it == cache_.end()) it = cache_.emplace(key, QFontMetrics(FontOf(font))).first;
+    return it->second;
+  }
+  mutable std::map<int, QFontMetrics> cache_;
+};
+
+Qt::PenStyle QtStyle(TPenStyle s) {
+  switch (s) {
+    case psDash:
+      return Qt::DashLine;
+    case psDot:
+      return Qt::DotLine;
+    case psDashDot:
+      return Qt::DashDotLine;
+    case psClear:
+      return Qt::NoPen;
+    default:
+      return Qt::SolidLine;
+  }
+}
+
+QPen PenOf(const TChartPen& p, TColor colour) {
+  if (!p.Visible || p.Style == psClear || !IsDrawableColor(colour)) return QPen(Qt::NoPen);
+  QPen q(ToQColor(colour));
+  q.setWidth(std::max(1, p.Width));
+  q.setStyle(QtStyle(p.Style));
+  return q;
+}
+
+Qt::BrushStyle QtBrush(TBrushStyle b) {
+  switch (b) {
+    case bsClear:
+      return Qt::NoBrush;
+    case bsHorizontal:
+      return Qt::HorPattern;
+    case bsVertical:
+      return Qt::VerPattern;
+    case bsFDiagonal:
+      return Qt::FDiagPattern;
+    case bsBDiagonal:
+      return Qt::BDiagPattern;
+    case bsCross:
+      return Qt::CrossPattern;
+    case bsDiagCross:
+      return Qt::DiagCrossPattern;
+    default:
+      return Qt::SolidPattern;
+  }
+}
+
+// Index range of the points whose X lies in [a, b] (with one neighbour on
+// each side), or the whole series when X is not sorted.
+void VisibleRange(const TChartSeries& s, double a, double b, int& lo, int& hi) {
+  lo = 0;
+  hi = s.Count();
+  if (!s.XSorted() || hi == 0) return;
+  if (a > b) std::swap(a, b);
+  const auto& xs = s.XValues();
+  lo = static_cast<int>(std::lower_bound(xs.begin(), xs.end(), a) - xs.begin());
+  hi = static_cast<int>(std::upper_bound(xs.begin(), xs.end(), b) - xs.begin());
+  lo = std::max(0, lo - 1);
+  hi = std::min(s.Count(), hi + 1);
+}
+
+void DrawLine(QPainter& p, const TFastLineSeries& s, const TRect& r) {
+  TChartAxis* ha = s.GetHorizAxis();
+  TChartAxis* va = s.GetVertAxis();
+  const auto hm = ha->GetMapping();
+  const auto vm = va->GetMapping();
+  ColumnMapping cm;
+  cm.v0 = hm.vmin;
+  cm.p0 = hm.p0;
+  cm.scale = (hm.vmax - hm.vmin) != 0 ? (hm.p1 - hm.p0) / (hm.vmax - hm.vmin) : 0;
+  cm.log = hm.log;
+  cm.left = r.Left;
+  cm.right = r.Right;
+  if (!(cm.scale > 0)) return;
+  static thread_local DecimatedLine line;
+  DecimateLine(s.XValues().data(), s.YValues().data(), static_cast<size_t>(s.Count()), s.NullIndices().data(),
+               s.NullIndices().size(), s.XSorted(), cm, line);
+  p.setPen(PenOf(s.Pen, s.SeriesColor));
+  QPolygonF poly;
+  for (size_t run = 0; run < line.runStarts.size(); ++run) {
+    const size_t b = line.runStarts[run];
+    const size_t e = run + 1 < line.runStarts.size() ? line.runStarts[run + 1] : line.px.size();
+    poly.clear();
+    for (size_t i = b; i < e; ++i) {
+      const double x = line.px[i];
+      const double y = std::clamp(vm.Map(line.y[i]), -1e6, 1e6);
+      if (i > b && (s.Stairs || s.InvertedStairs)) {
+        const QPointF prev = poly.back();
+        if (s.InvertedStairs) {
+          poly << QPointF(prev.x(), y);
+        } else {
+          poly << QPointF(x, prev.y());
+        }
+      }
+      poly << QPointF(x, y);
+    }
+    if (poly.size() == 1) {
+      p.drawPoint(poly[0]);
+    } else {
+      p.drawPolyline(poly);
+    }
+  }
+}
+
+void DrawPointer(QPainter& p, const TSeriesPointer& ptr, QPointF c, TColor colour) {
+  if (!ptr.Visible || ptr.Style == psNothing) return;
+  const double w = ptr.HorizSize, h = ptr.VertSize;
+  p.setPen(PenOf(ptr.Pen, ptr.Pen.Color == clBlack ? clBlack : ptr.Pen.Color));
+  p.setBrush(ptr.BrushVisible && IsDrawableColor(colour) ? QBrush(ToQColor(colour)) : QBrush(Qt::NoBrush));
+  switch (ptr.Style) {
+    case psCircle:
+      p.drawEllipse(c, w, h);
+      break;
+    case psTriangle: {
+      QPolygonF t;
+      t << QPointF(c.x(), c.y() - h) << QPointF(c.x() - w, c.y() + h) << QPointF(c.x() + w, c.y() + h);
+      p.drawPolygon(t);
+      break;
+    }
+    case psDownTriangle: {
+      QPolygonF t;
+      t << QPointF(c.x(), c.y() + h) << QPointF(c.x() - w, c.y() - h) << QPointF(c.x() + w, c.y() - h);
+      p.drawPolygon(t);
+      break;
+    }
+    case psDiamond: {
+      QPolygonF t;
+      t << QPointF(c.x(), c.y() - h) << QPointF(c.x() + w, c.y()) << QPointF(c.x(), c.y() + h) << QPointF(c.x() - w, c.y());
+      p.drawPolygon(t);
+      break;
+    }
+    case psCross:
+      p.setPen(QPen(ToQColor(colour)));
+      p.drawLine(QPointF(c.x() - w, c.y()), QPointF(c.x() + w, c.y()));
+      p.drawLine(QPointF(c.x(), c.y() - h), QPointF(c.x(), c.y() + h));
+      break;
+    case psDiagCross:
+    case psStar:
+      p.setPen(QPen(ToQColor(colour)));
+      p.drawLine(QPointF(c.x() - w, c.y() - h), QPointF(c.x() + w, c.y() + h));
+      p.drawLine(QPointF(c.x() - w, c.y() + h), QPointF(c.x() + w, c.y() - h));
+      break;
+    case psSmallDot:
+      p.drawEllipse(c, 1.5, 1.5);
+      break;
+    default:
+      p.drawRect(QRectF(c.x() - w, c.y() - h, 2 * w, 2 * h));
+      break;
+  }
+}
+
+void DrawPoints(QPainter& p, const TPointSeries& s, const TRect& r) {
+  const auto hm = s.GetHorizAxis()->GetMapping();
+  const auto vm = s.GetVertAxis()->GetMapping();
+  int lo, hi;
+  VisibleRange(s, hm.Unmap(r.Left), hm.Unmap(r.Right), lo, hi);
+  for (int i = lo; i < hi; ++i) {
+    if (s.IsNull(i)) continue;
+    DrawPointer(p, s.Pointer, QPointF(hm.Map(s.XValue(i)), vm.Map(s.YValue(i))), s.ValueColor(i));
+  }
+}
+
+void DrawBars(QPainter& p, const TBarSeries& s) {
+  const auto hm = s.GetHorizAxis()->GetMapping();
+  const auto vm = s.GetVertAxis()->GetMapping();
+  const int w = s.BarWidth();
+  const double base = vm.Map(std::max(0.0, std::min(vm.log ? 1.0 : 0.0, 0.0)));
+  for (int i = 0; i < s.Count(); ++i) {
+    if (s.IsNull(i)) continue;
+    const TColor c = s.ValueColor(i);
+    const double x = hm.Map(s.XValue(i)) - w / 2.0 + w * s.OffsetPercent / 100.0;
+    const double y = vm.Map(s.YValue(i));
+    p.setPen(QPen(Qt::black));
+    p.setBrush(IsDrawableColor(c) ? QBrush(ToQColor(c)) : QBrush(Qt::NoBrush));
+    p.drawRect(QRectF(QPointF(x, std::min(y, base)), QPointF(x + w, std::max(y, base))));
+  }
+}
+
+void DrawShape(QPainter& p, const TChartShape& s) {
+  const auto hm = s.GetHorizAxis()->GetMapping();
+  const auto vm = s.GetVertAxis()->GetMapping();
+  QRectF rc(QPointF(hm.Map(s.X0), vm.Map(s.Y0)), QPointF(hm.Map(s.X1), vm.Map(s.Y1)));
+  rc = rc.normalized();
+  QColor c = IsDrawableColor(s.SeriesColor) ? ToQColor(s.SeriesColor) : QColor(Qt::transparent);
+  c.setAlpha(255 * (100 - std::clamp(s.Transparency, 0, 100)) / 100);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QBrush(c, QtBrush(s.BrushStyle)));
+  if (s.Style == chasCircle) {
+    p.drawEllipse(rc);
+  } else {
+    p.drawRect(rc);
+  }
+}
+
+void DrawMarks(QPainter& p, const TChartSeries& s, const TRect& r) {
+  if (!s.Marks.Visible) return;
+  const auto hm = s.GetHorizAxis()->GetMapping();
+  const auto vm = s.GetVertAxis()->GetMapping();
+  int lo, hi;
+  VisibleRange(s, hm.Unmap(r.Left), hm.Unmap(r.Right), lo, hi);
+  if (hi - lo > 2000) return;  // marks of a dense series would be unreadable
+  p.save();
+  if (!s.Marks.Clip) p.setClipping(false);
+  const QFont font = FontOf(s.Marks.Font);
+  p.setFont(font);
+  const QFontMetrics fm(font);
+  for (int i = lo; i < hi; ++i) {
+    if (s.IsNull(i)) continue;
+    const TRect mr = MarkRect(s, i);
+    const QPointF pt(hm.Map(s.XValue(i)), vm.Map(s.YValue(i)));
+    const QRectF box(mr.Left, mr.Top, mr.Width(), mr.Height());
+    p.setPen(PenOf(s.Marks.Arrow, s.Marks.Arrow.Color));
+    const QPointF end(box.center().x(), s.Marks.ArrowLength >= 0 ? box.bottom() : box.top());
+    p.drawLine(pt, end);
+    p.setPen(PenOf(s.Marks.Frame, s.Marks.Frame.Color));
+    p.setBrush(s.Marks.Transparent || !IsDrawableColor(s.Marks.BackColor) ? QBrush(Qt::NoBrush)
+                                                                           : QBrush(ToQColor(s.Marks.BackColor)));
+    p.drawRect(box);
+    p.setPen(ToQColor(IsDrawableColor(s.Marks.Font.Color) ? s.Marks.Font.Color : clBlack));
+    int y = mr.Top + 2;
+    for (const auto& line : MarkLines(s, i)) {
+      p.drawText(QRect(mr.Left, y, mr.Width(), fm.height()), Qt::AlignHCenter | Qt::AlignVCenter,
+                 QString::fromStdString(line));
+      y += fm.height();
+    }
+  }
+  p.restore();
+}
+
+void DrawGrid(QPainter& p, const TChartAxis& a, const TRect& r) {
+  if (!a.Visible || !a.Grid.Visible) return;
+  p.setPen(PenOf(a.Grid, a.Grid.Color));
+  const auto m = a.GetMapping();
+  for (const auto& t : a.Ticks()) {
+    const double v = m.Map(t.Value);
+    if (a.Horizontal()) {
+      if (v >= r.Left && v <= r.Right) p.drawLine(QPointF(v, r.Top), QPointF(v, r.Bottom));
+    } else if (v >= r.Top && v <= r.Bottom) {
+      p.drawLine(QPointF(r.Left, v), QPointF(r.Right, v));
+    }
+  }
+}
+
+void DrawAxis(QPainter& p, const TChartAxis& a, const TRect& r) {
+  if (!a.Visible) return;
+  const QFont lf = FontOf(a.LabelsFont);
+  const QFontMetrics fm(lf);
+  p.setPen(PenOf(a.AxisPen, a.AxisPen.Color));
+  const auto m = a.GetMapping();
+  int bandUsed = 0;
+  if (a.Horizontal()) {
+    const int y = a.OtherSide() ? r.Top : r.Bottom;
+    p.drawLine(r.Left, y, r.Right, y);
+    if (a.Labels && a.LabelStyle != talNone) {
+      p.setFont(lf);
+      p.setPen(ToQColor(IsDrawableColor(a.LabelsFont.Color) ? a.LabelsFont.Color : clBlack));
+      int lastRight = -100000;
+      for (const auto& t : a.Ticks()) {
+        const double x = m.Map(t.Value);
+        if (x < r.Left - 1 || x > r.Right + 1) continue;
+        const QString s = QString::fromStdString(t.Text);
+        const int w = fm.horizontalAdvance(s);
+        const int left = static_cast<int>(x) - w / 2;
+        if (left <= lastRight + 4) continue;
+        p.drawText(QRect(left, y + 2, w, fm.height()), Qt::AlignCenter, s);
+        lastRight = left + w;
+      }
+      bandUsed = fm.height() + 4;
+    }
+    if (!a.Title.Caption.empty()) {
+      p.setFont(FontOf(a.Title.Font));
+      p.setPen(ToQColor(IsDrawableColor(a.Title.Font.Color) ? a.Title.Font.Color : clBlack));
+      p.drawText(QRect(r.Left, y + bandUsed, r.Width(), QFontMetrics(FontOf(a.Title.Font)).height()), Qt::AlignCenter,
+                 QString::fromStdString(a.Title.Caption));
+    }
+    return;
+  }
+  const int x = a.OtherSide() ? r.Right : r.Left;
+  p.drawLine(x, r.Top, x, r.Bottom);
+  if (a.Labels && a.LabelStyle != talNone) {
+    p.setFont(lf);
+    p.setPen(ToQColor(IsDrawableColor(a.LabelsFont.Color) ? a.LabelsFont.Color : clBlack));
+    const int w = a.LabelsSize > 0 ? a.LabelsSize : 40;
+    for (const auto& t : a.Ticks()) {
+      const double y = m.Map(t.Value);
+      if (y < r.Top - 1 || y > r.Bottom + 1) continue;
+      const QRect box = a.OtherSide() ? QRect(x + 4, static_cast<int>(y) - fm.height() / 2, w + 2, fm.height())
+                                      : QRect(x - 4 - w - 2, static_cast<int>(y) - fm.height() / 2, w + 2, fm.height());
+      p.drawText(box, (a.OtherSide() ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, QString::fromStdString(t.Text));
+    }
+    bandUsed = w + 6;
+  }
+  if (!a.Title.Caption.empty()) {
+    const QFont tf = FontOf(a.Title.Font);
+    const int th = QFontMetrics(tf).height();
+    p.save();
+    p.setFont(tf);
+    p.setPen(ToQColor(IsDrawableColor(a.Title.Font.Color) ? a.Title.Font.Color : clBlack));
+    const double cx = a.OtherSide() ? x + bandUsed + th / 2.0 : x - bandUsed - th / 2.0;
+    p.translate(cx, (r.Top + r.Bottom) / 2.0);
+    p.rotate(a.OtherSide() ? 90 : -90);
+    p.drawText(QRectF(-r.Height() / 2.0, -th / 2.0, r.Height(), th), Qt::AlignCenter, QString::fromStdString(a.Title.Caption));
+    p.restore();
+  }
+}
+
+void DrawLegend(QPainter& p, const TChart& chart, const TRect& r) {
+  const TChartLegend& lg = chart.Legend;
+  if (!lg.Visible) return;
+  const auto items = lg.Items(chart);
+  if (items.empty()) return;
+  const QFont f = FontOf(lg.Font);
+  const QFontMetrics fm(f);
+  const int w = LegendWidth(chart);
+  const int rowH = fm.height() + lg.VertSpacing;
+  int left = lg.Alignment == laLeft ? 2 : r.Right + 4 + (chart.RightAxis().Visible ? 0 : 0);
+  if (lg.Alignment == laRight) left = chart.Width() - chart.Width() * chart.MarginRight / 100 - w;
+  const int top = chart.Height() * lg.TopPos / 100;
+  const int first = std::clamp(lg.FirstValue, 0, static_cast<int>(items.size()) - 1);
+  const int room = std::max(1, (chart.Height() - top - 4) / std::max(1, rowH));
+  const int shownCount = std::min(room, static_cast<int>(items.size()) - first);
+  const QRect box(left, top, w, shownCount * rowH + 4);
+  p.setPen(PenOf(lg.Frame, lg.Frame.Color));
+  p.setBrush(IsDrawableColor(lg.Color) ? QBrush(ToQColor(lg.Color)) : QBrush(Qt::NoBrush));
+  p.drawRect(box);
+  p.setFont(f);
+  for (int k = 0; k < shownCount; ++k) {
+    const auto& it = items[static_cast<size_t>(first + k)];
+    const int y = top + 2 + k * rowH + fm.height() / 2;
+    if (lg.SymbolPenVisible) {
+      QPen sym(IsDrawableColor(it.Color) ? ToQColor(it.Color) : QColor(Qt::gray));
+      sym.setWidth(2);
+      p.setPen(sym);
+      p.drawLine(left + 4, y, left + 18, y);
+    }
+    p.setPen(ToQColor(IsDrawableColor(lg.Font.Color) ? lg.Font.Color : clBlack));
+    p.drawText(QRect(left + 22, y - fm.height() / 2, w - 24, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               QString::fromStdString(it.Text));
+  }
+  // Scroll bar of the legend, when items are hidden.
+  for (int t = 0; t < chart.ToolCount(); ++t) {
+    const TTeeCustomTool* tool = chart.Tool(t);
+    if (tool->Kind() != tkLegendScrollBar || !tool->Active) continue;
+    const auto* sb = static_cast<const TLegendScrollBar*>(tool);
+    if (sb->DrawStyle == dsWhenNeeded && shownCount >= static_cast<int>(items.size())) continue;
+    const QRect bar(box.right() - sb->Size, box.top(), sb->Size, box.height());
+    p.setPen(Qt::NoPen);
+    p.setBrush(ToQColor(IsDrawableColor(sb->BackColor) ? sb->BackColor : clSilver));
+    p.drawRect(bar);
+    const double frac0 = static_cast<double>(first) / items.size();
+    const double frac1 = static_cast<double>(first + shownCount) / items.size();
+    p.setBrush(QColor(Qt::darkGray));
+    p.drawRect(QRectF(bar.left() + 1, bar.top() + frac0 * bar.height(), bar.width() - 2, (frac1 - frac0) * bar.height()));
+  }
+}
+
+void DrawCursors(QPainter& p, const TChart& chart, const TRect& r) {
+  for (int t = 0; t < chart.ToolCount(); ++t) {
+    const TTeeCustomTool* tool = chart.Tool(t);
+    if (tool->Kind() != tkCursor || !tool->Active) continue;
+    const auto* c = static_cast<const TCursorTool*>(tool);
+    const TChartSeries* s = c->Series();
+    const TChartAxis& ha = s ? *s->GetHorizAxis() : chart.BottomAxis();
+    const TChartAxis& va = s ? *s->GetVertAxis() : chart.LeftAxis();
+    const double x = ha.CalcPosValue(c->XValue());
+    const double y = va.CalcPosValue(c->YValue());
+    p.setPen(PenOf(c->Pen, c->Pen.Color));
+    if (c->Style != cssHorizontal) p.drawLine(QPointF(x, r.Top), QPointF(x, r.Bottom));
+    if (c->Style != cssVertical) p.drawLine(QPointF(r.Left, y), QPointF(r.Right, y));
+    if (c->ScopeStyle == scsCircle && c->Snap && s) {
+      p.setBrush(Qt::NoBrush);
+      p.drawEllipse(QPointF(x, y), 5, 5);
+    }
+  }
+}
+
+}  // namespace
+
+void PaintChart(const TChart& chart, QPainter& p) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, false);
+  const QRect all(0, 0, chart.Width(), chart.Height());
+  p.fillRect(all, IsDrawableColor(chart.Color) ? ToQColor(chart.Color) : QColor(Qt::white));
+  const TRect r = chart.ChartRect();
+  const QRect plot(r.Left, r.Top, r.Width(), r.Height());
+  p.fillRect(plot, IsDrawableColor(chart.BackColor) ? ToQColor(chart.BackColor) : QColor(Qt::white));
+
+  DrawGrid(p, chart.BottomAxis(), r);
+  DrawGrid(p, chart.LeftAxis(), r);
+  DrawGrid(p, chart.RightAxis(), r);
+
+  p.save();
+  p.setClipRect(plot.adjusted(0, 0, 1, 1));
+  for (int i = 0; i < chart.SeriesCount(); ++i) {
+    const TChartSeries& s = *chart.Series(i);
+    if (!s.Active || !s.GetHorizAxis() || !s.GetVertAxis()) continue;
+    switch (s.Kind()) {
+      case skFastLine:
+        DrawLine(p, static_cast<const TFastLineSeries&>(s), r);
+        break;
+      case skPoint:
+        DrawPoints(p, static_cast<const TPointSeries&>(s), r);
+        break;
+      case skBar:
+        DrawBars(p, static_cast<const TBarSeries&>(s));
+        break;
+      case skShape:
+        DrawShape(p, static_cast<const TChartShape&>(s));
+        break;
+    }
+  }
+  for (int i = 0; i < chart.SeriesCount(); ++i) {
+    const TChartSeries& s = *chart.Series(i);
+    if (s.Active && s.GetHorizAxis()) DrawMarks(p, s, r);
+  }
+  DrawCursors(p, chart, r);
+  p.restore();
+
+  if (chart.BackWallPen.Visible) {
+    p.setPen(PenOf(chart.BackWallPen, chart.BackWallPen.Color));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(plot);
+  }
+  DrawAxis(p, chart.LeftAxis(), r);
+  DrawAxis(p, chart.RightAxis(), r);
+  DrawAxis(p, chart.BottomAxis(), r);
+  DrawAxis(p, chart.TopAxis(), r);
+  DrawLegend(p, chart, r);
+
+  if (chart.Title.Visible && !chart.Title.Text.empty()) {
+    const QFont tf = FontOf(chart.Title.Font);
+    p.setFont(tf);
+    p.setPen(ToQColor(IsDrawableColor(chart.Title.Font.Color) ? chart.Title.Font.Color : clBlack));
+    p.drawText(QRect(0, chart.Height() * chart.MarginTop / 100, chart.Width(), QFontMetrics(tf).height()),
+               Qt::AlignHCenter | Qt::AlignTop, QString::fromStdString(chart.Title.Text));
+  }
+  if (chart.Frame.Visible) {
+    p.setPen(PenOf(chart.Frame, chart.Frame.Color));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(all.adjusted(0, 0, -1, -1));
+  }
+  p.restore();
+}
+
+QImage RenderCharts(const std::vector<const TChart*>& charts, int width, int height) {
+  QImage img(width, height, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  for (const TChart* c : charts) {
+    if (!c || !c->Visible()) continue;
+    p.save();
+    p.translate(c->Left(), c->Top());
+    p.setClipRect(QRect(0, 0, c->Width(), c->Height()));
+    PaintChart(*c, p);
+    p.restore();
+  }
+  p.end();
+  return img;
+}
+
+void InstallQtChartEnvironment() {
+  static QtTextMeasure measure;
+  InstallTextMeasure(&measure);
+  const QLocale loc;
+  LabelLocale ll;
+  ll.DecimalSeparator = loc.decimalPoint().isEmpty() ? '.' : loc.decimalPoint().at(0).toLatin1();
+  ll.ThousandSeparator = loc.groupSeparator().isEmpty() ? ',' : loc.groupSeparator().at(0).toLatin1();
+  if (ll.DecimalSeparator == 0) ll.DecimalSeparator = '.';
+  if (ll.ThousandSeparator == 0) ll.ThousandSeparator = ' ';
+  // Qt's patterns (M month, m minute, H hour) in the kit's letters.
+  auto convert = [](QString f, bool time) {
+    std::string out;
+    for (QChar ch : f) {
+      char c = ch.toLatin1();
+      if (time && c == 'm') c = 'n';
+      if (c == 'M') c = 'm';
+      if (c == 'H') c = 'h';
+      if (c == 'A' || c == 'a' || c == 't') continue;
+      out += c;
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+  };
+  ll.ShortDateFormat = convert(loc.dateFormat(QLocale::ShortFormat), false);
+  ll.LongTimeFormat = convert(loc.timeFormat(QLocale::LongFormat), true);
+  if (ll.ShortDateFormat.empty()) ll.ShortDateFormat = "dd/mm/yyyy";
+  if (ll.LongTimeFormat.empty()) ll.LongTimeFormat = "hh:nn:ss";
+  InstallLabelLocale(ll);
+}
+
+}  // namespace ks::charts

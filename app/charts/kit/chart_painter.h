@@ -1,0 +1,28 @@
+// Draws a kit chart with QPainter. Line series reach the painter only as
+// their decimated points (decimate.h).
+#pragma once
+
+#include <QImage>
+#include <vector>
+
+#include "app/charts/kit/chart.h"
+
+class QPainter;
+
+namespace ks::charts {
+
+// Draws the chart into (0, 0, Width, Height) of the painter's coordinates.
+void PaintChart(const TChart& chart, QPainter& painter);
+
+// Draws the visible charts at their bounds onto one image of the given size
+// (white where no chart is).
+QImage RenderCharts(const std::vector<const TChart*>& charts, int width, int height);
+
+// Installs font metrics and label formats of the running Qt application
+// (call after the QGuiApplication exists).
+void InstallQtChartEnvironment();
+
+// TColor -> QColor (alpha 255).
+QColor ToQColor(TColor c);
+
+}  // namespace ks::charts

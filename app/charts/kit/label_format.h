@@ -1,0 +1,39 @@
+// Label texts of the chart kit: numbers by a picture format ("0.###") and
+// date-times (days since 1899-12-30) by a date-time format ("hh:nn:ss",
+// " c "). The locale's separators and date and time formats are installed by
+// the program (from QLocale); the defaults are neutral.
+#pragma once
+
+#include <string>
+
+namespace ks::charts {
+
+struct LabelLocale {
+  char DecimalSeparator = '.';
+  char ThousandSeparator = ',';
+  char DateSeparator = '/';
+  char TimeSeparator = ':';
+  std::string ShortDateFormat = "dd/mm/yyyy";
+  std::string LongTimeFormat = "hh:nn:ss";
+};
+const LabelLocale& CurrentLabelLocale();
+void InstallLabelLocale(const LabelLocale& locale);
+
+// Picture formats: '0' a digit always shown, '#' a digit shown when needed,
+// '.' the decimal separator, ',' anywhere before it groups thousands.
+std::string FormatFloatPicture(const std::string& format, double value);
+
+// Date-time formats: yyyy yy m mm (month, or minutes after h/hh) d dd
+// h hh n nn s ss z zzz, c (short date, then long time when there is one),
+// ddddd (short date), t/tt (long time), '/' ':' the separators, text in
+// quotes kept as it is.
+std::string FormatDateTimePicture(const std::string& format, double dateTime);
+
+// Calendar parts of a date-time (milliseconds rounded to the nearest).
+struct DateTimeParts {
+  int year, month, day, hour, minute, second, msec;
+};
+DateTimeParts DecodeDateTime(double dateTime);
+double EncodeDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int msec = 0);
+
+}  // namespace ks::charts

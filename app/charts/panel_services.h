@@ -1,0 +1,74 @@
+// What the chart panel needs of the windows around it, as narrow interfaces:
+// the main window installs its implementation, tests install fakes.
+#pragma once
+
+#include <string>
+
+#include "app/charts/kit/chart.h"
+
+namespace ks::charts {
+
+class GraficosPanel;
+
+// A tab sheet (page) of a view window that charts are placed on.
+class TTabSheet {
+ public:
+  virtual ~TTabSheet() = default;
+  // The sheet becomes the chart's parent on screen (it shows and sizes it).
+  virtual void AttachChart(TChart& chart) = 0;
+};
+
+// A measurement view window (`TVen`) as the panel sees it.
+class PanelView {
+ public:
+  virtual ~PanelView() = default;
+  // `ViewPageIndex` of the page shown.
+  virtual int ActivePageIndex() const = 0;
+  // The panel of a page, nullptr for a page without one.
+  virtual GraficosPanel* PanelOfPage(int page) = 0;
+  // The `ViewPageIndex` of one of this view's tab sheets, -1 for any other.
+  virtual int PageOfSheet(const TTabSheet* sheet) const = 0;
+  // Refills the charts of the active page (`TVen::RedrawPageCharts`).
+  virtual void RedrawPageCharts() = 0;
+};
+
+// The main window (`TVP`) and the colour-preference dialogs as the panel
+// sees them.
+class PanelMainWindow {
+ public:
+  virtual ~PanelMainWindow() = default;
+  // The active MDI child when it is a view window, else nullptr.
+  virtual PanelView* ActiveDataWindow() = 0;
+  // `TraceColorTable` entry by its registry value name ("ColorPActiva1").
+  virtual TColor TraceColor(const std::string& name) const = 0;
+  virtual void SetTraceColor(const std::string& name, TColor colour) = 0;
+  // The colour that the colour-preference dialog of a page holds for an entry.
+  virtual TColor PreferenceColor(int page, const std::string& name) const = 0;
+  // `PopupMenuChart`, as an opaque handle for the chart's host.
+  virtual void* PopupMenuChart() = 0;
+};
+
+void InstallPanelMainWindow(PanelMainWindow* mainWindow);
+PanelMainWindow* CurrentPanelMainWindow();
+
+// The chart handlers of the panel's interaction (mouse, keys, zoom, axis
+// dialog, cursor read-out) are bound by `CreatePanelChart` and forwarded to
+// the installed interaction; without one they do nothing.
+class PanelInteraction {
+ public:
+  virtual ~PanelInteraction() = default;
+  virtual void OnChartClickAxis(GraficosPanel&, TChart*, TChartAxis*, TMouseButton, unsigned, int, int) {}
+  virtual void OnChartMouseDown(GraficosPanel&, TChart*, TMouseButton, unsigned, int, int) {}
+  virtual void OnChartMouseUp(GraficosPanel&, TChart*, TMouseButton, unsigned, int, int) {}
+  virtual void OnChartMouseMove(GraficosPanel&, TChart*, unsigned, int, int) {}
+  virtual void OnChartDblClick(GraficosPanel&, TChart*) {}
+  virtual void OnChartKeyDown(GraficosPanel&, TChart*, uint16_t&, unsigned) {}
+  virtual void OnCursorSnap(GraficosPanel&, TCursorTool*, int, int, double, double, TChartSeries*, int) {}
+  virtual void OnMarksDragging(GraficosPanel&, TDragMarksTool*) {}
+  virtual void OnMarksDragged(GraficosPanel&, TDragMarksTool*) {}
+};
+
+void InstallPanelInteraction(PanelInteraction* interaction);
+PanelInteraction* CurrentPanelInteraction();
+
+}  // namespace ks::charts

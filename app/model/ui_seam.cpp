@@ -1,0 +1,59 @@
+#include "app/model/ui_seam.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "app/model/util_files.h"
+#include "app/shell/texts/translated_text_table.h"
+
+namespace ks {
+
+using texts::Label;
+using texts::Tx;
+
+namespace {
+UiSeam* g_seam = nullptr;
+unsigned g_unnamedCount = 0;  // GUI thread only
+}  // namespace
+
+UiSeam* CurrentUiSeam() { return g_seam; }
+void InstallUiSeam(UiSeam* seam) { g_seam = seam; }
+
+void ShowMessageBox(const std::string& text, const std::string& caption, uint32_t flags) {
+  const std::string& shownCaption = caption.empty() ? Tx(Label::CadenaError) : caption;
+  if (g_seam) {
+    g_seam->ShowMessage(text, shownCaption, flags | kMbSystemModal);
+  } else {
+    std::fprintf(stderr, "%s: %s\n", shownCaption.c_str(), text.c_str());
+  }
+}
+
+bool CheckDllResult(int32_t result, const std::string& operation, int32_t accepted) {
+  if (result == 0 || result == accepted) return false;
+  std::string text = g_seam ? g_seam->ResultCodeText(result) : std::string();
+  if (text.empty()) text = std::to_string(result);
+  ShowMessageBox(text, Tx(Label::CadenaDLLError) + operation, kMbIconError);
+  return true;
+}
+
+void WaitProcessingMessages(uint32_t milliseconds) {
+  const uint32_t start = TickCount();
+  while (static_cast<uint32_t>(TickCount() - start) < milliseconds) {
+    if (g_seam) g_seam->ProcessPendingEvents();
+    timespec pause{0, 2 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+  if (g_seam) g_seam->ProcessPendingEvents();
+}
+
+std::string SetDataWindowCaption(DataWindow& view, const std::string& path) {
+  std::string caption = path.substr(path.find_last_of('/') + 1);
+  const std::string name = view.MeasurementName();
+  const bool nameInPath = !name.empty() && path.find(name) != std::string::npos;
+  if (!nameInPath && name != "0") caption = name + " -- " + caption;
+  if (caption == "0") caption = Tx(Label::LabelRecordedData) + std::to_string(++g_unnamedCount);
+  view.ApplyCaption(caption);
+  return caption;
+}
+
+}  // namespace ks

@@ -1,0 +1,67 @@
+#include "app/model/util_program.h"
+
+#include <dlfcn.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include "app/shell/texts/translation.h"
+
+namespace ks {
+
+namespace {
+std::string g_language = "en";
+
+// lib<A_B>.so -> <AB>_Version
+std::string VersionExportOf(const std::string& fileName) {
+  std::string base = fileName.substr(fileName.find_last_of('/') + 1);
+  if (base.rfind("lib", 0) == 0) base.erase(0, 3);
+  size_t dot = base.find('.');
+  if (dot != std::string::npos) base.erase(dot);
+  std::string symbol;
+  for (char c : base) {
+    if (c != '_') symbol += c;
+  }
+  return symbol + "_Version";
+}
+}  // namespace
+
+const std::string& LanguageCode() { return g_language; }
+
+void ReadLanguageCode() {
+  std::string code = texts::LanguageFromEnvironment();
+  if (!code.empty()) g_language = code;
+}
+
+std::string ProgramTitle() {
+  ReadLanguageCode();
+  return std::string("Kestrum ") + FileVersionText(ProgramFileName);
+}
+
+std::string FileVersionText(const std::string& fileName) {
+  if (fileName == ProgramFileName) return ProgramVersionText;
+  if (fileName.empty()) return {};
+  std::string path = fileName.find('/') == std::string::npos ? AppRelativePath("libs/" + fileName) : fileName;
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) return {};
+  std::string version;
+  using VersionFn = const char* (*)();
+  if (auto fn = reinterpret_cast<VersionFn>(dlsym(handle, VersionExportOf(fileName).c_str()))) {
+    if (const char* v = fn()) {
+      for (size_t i = 0; v[i] && i < 64; ++i) version += v[i];
+    }
+  }
+  dlclose(handle);
+  return version;
+}
+
+std::string ExecutableFolder() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "./";
+  std::string exe(buf, static_cast<size_t>(n));
+  return exe.substr(0, exe.find_last_of('/') + 1);
+}
+
+std::string AppRelativePath(const std::string& relative) { return ExecutableFolder() + relative; }
+
+}  // namespace ks

@@ -1,0 +1,29 @@
+// The program's work folder: a private per-user folder
+// ${TMPDIR:-/tmp}/Zelvo-<uid>/KestrumDB/ where the program and the instrument
+// library keep their temporary and result files.
+#pragma once
+
+#include <string>
+
+namespace ks {
+
+// The work folder's path, always ending in "/" so callers append plain file
+// names. Fixed at its first use (from TMPDIR at that moment).
+const std::string& WorkFolder();
+
+// The private parent ${TMPDIR:-/tmp}/Zelvo-<uid>/ (a relative or empty TMPDIR counts as unset).
+std::string PrivateTempFolder();
+
+// Makes sure folder is a directory of our own with mode 0700: creates it when
+// missing; refuses a symbolic link, a non-directory or a folder of another
+// user; narrows a wider mode of a folder of our own. false with *error set
+// when the folder cannot be used.
+bool EnsurePrivateFolder(const std::string& folder, std::string* error = nullptr);
+
+// Deletes the work folder with everything in it and creates it again empty,
+// private parent included. false when it is not there afterwards.
+bool RecreateWorkFolder(std::string* error = nullptr);
+// Deletes the work folder with everything in it (links are removed, never followed).
+void RemoveWorkFolder();
+
+}  // namespace ks

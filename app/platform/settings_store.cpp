@@ -1,0 +1,448 @@
+#include "app/platform/settings_store.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/platform/cp1252.h"
+
+namespace ks::settings {
+
+namespace {
+
+std::mutex g_lock;
+
+bool SameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home && *home) return home;
+  if (const passwd* pw = getpwuid(getuid())) {
+    if (pw->pw_dir) return pw->pw_dir;
+  }
+  return "/";
+}
+
+// ---- parsing helpers
+
+void SkipBlanks(const std::string& s, size_t& i) {
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+}
+
+bool ParseQuoted(const std::string& s, size_t& i, std::string& out) {
+  if (i >= s.size() || s[i] != '"') return false;
+  ++i;
+  out.clear();
+  while (i < s.size()) {
+    char c = s[i++];
+    if (c == '"') return true;
+    if (c != '\\') {
+      out += c;
+      continue;
+    }
+    if (i >= s.size()) return false;
+    char e = s[i++];
+    switch (e) {
+      case '\\': out += '\\'; break;
+      case '"': out += '"'; break;
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      default: return false;
+    }
+  }
+  return false;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool ParseHexBytes(const std::string& s, size_t i, std::vector<uint8_t>& out) {
+  out.clear();
+  SkipBlanks(s, i);
+  if (i == s.size()) return true;
+  while (true) {
+    SkipBlanks(s, i);
+    if (i + 2 > s.size()) return false;
+    int hi = HexDigit(s[i]), lo = HexDigit(s[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    out.push_back(static_cast<uint8_t>(hi * 16 + lo));
+    i += 2;
+    SkipBlanks(s, i);
+    if (i == s.size()) return true;
+    if (s[i] != ',') return false;
+    ++i;
+  }
+}
+
+bool ParseValue(const std::string& s, size_t i, Value& v) {
+  SkipBlanks(s, i);
+  if (i < s.size() && s[i] == '"') {
+    std::string text;
+    if (!ParseQuoted(s, i, text)) return false;
+    SkipBlanks(s, i);
+    if (i != s.size()) return false;
+    v = SzValue(text);
+    return true;
+  }
+  if (s.compare(i, 6, "dword:") == 0) {
+    i += 6;
+    if (s.size() - i != 8) return false;
+    uint32_t x = 0;
+    for (size_t k = 0; k < 8; ++k) {
+      int d = HexDigit(s[i + k]);
+      if (d < 0) return false;
+      x = x * 16 + static_cast<uint32_t>(d);
+    }
+    v = DwordValue(x);
+    return true;
+  }
+  if (s.compare(i, 4, "hex(") == 0) {
+    i += 4;
+    uint64_t type = 0;
+    size_t digits = 0;
+    while (i < s.size() && HexDigit(s[i]) >= 0 && digits < 8) {
+      type = type * 16 + static_cast<uint64_t>(HexDigit(s[i]));
+      ++i;
+      ++digits;
+    }
+    if (digits == 0 || s.compare(i, 2, "):") != 0) return false;
+    i += 2;
+    v.type = static_cast<uint32_t>(type);
+    return ParseHexBytes(s, i, v.data);
+  }
+  return false;
+}
+
+// ---- printing helpers
+
+std::string Quote(const std::string& s) {
+  std::string r = "\"";
+  for (char c : s) {
+    switch (c) {
+      case '\\': r += "\\\\"; break;
+      case '"': r += "\\\""; break;
+      case '\n': r += "\\n"; break;
+      case '\r': r += "\\r"; break;
+      case '\t': r += "\\t"; break;
+      default: r += c;
+    }
+  }
+  return r + "\"";
+}
+
+// Text data that prints as a quoted text: UTF-16LE, exactly one null at the
+// end, no other control characters than the escaped ones, valid surrogates.
+bool PrintsAsText(const Value& v, std::string& text) {
+  if (v.type != kRegSz || v.data.size() < 2 || v.data.size() % 2 != 0) return false;
+  size_t units = v.data.size() / 2;
+  std::u16string u;
+  for (size_t k = 0; k + 1 < units; ++k) {
+    char16_t c = static_cast<char16_t>(v.data[2 * k] | (v.data[2 * k + 1] << 8));
+    if (c == 0) return false;
+    if (c < 0x20 && c != '\n' && c != '\r' && c != '\t') return false;
+    u += c;
+  }
+  if (v.data[v.data.size() - 1] != 0 || v.data[v.data.size() - 2] != 0) return false;
+  text = text::Utf16ToUtf8(u);
+  return SzValue(text).data == v.data;  // lone surrogates would not come back
+}
+
+std::string PrintValue(const Value& v) {
+  std::string text;
+  if (PrintsAsText(v, text)) return Quote(text);
+  if (v.type == kRegDword && v.data.size() == 4) {
+    uint32_t x = static_cast<uint32_t>(v.data[0]) | (static_cast<uint32_t>(v.data[1]) << 8) |
+                 (static_cast<uint32_t>(v.data[2]) << 16) | (static_cast<uint32_t>(v.data[3]) << 24);
+    char b[16];
+    std::snprintf(b, sizeof b, "dword:%08x", x);
+    return b;
+  }
+  char b[32];
+  std::snprintf(b, sizeof b, "hex(%x):", v.type);
+  std::string r = b;
+  for (size_t k = 0; k < v.data.size(); ++k) {
+    std::snprintf(b, sizeof b, "%s%02x", k ? "," : "", v.data[k]);
+    r += b;
+  }
+  return r;
+}
+
+// ---- file access
+
+enum class Load { Ok, Missing, Failed };
+
+Load LoadFile(std::vector<Section>& sections) {
+  sections.clear();
+  std::string path = SettingsFilePath();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return errno == ENOENT ? Load::Missing : Load::Failed;
+  std::string text;
+  char buf[8192];
+  while (true) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return Load::Failed;
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<size_t>(n));
+    if (text.size() > (64u << 20)) {  // no settings file is this large
+      ::close(fd);
+      return Load::Failed;
+    }
+  }
+  ::close(fd);
+  return ParseSettings(text, sections) ? Load::Ok : Load::Failed;
+}
+
+bool MakeFolders(const std::string& folder) {
+  if (folder.empty()) return true;
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  size_t slash = folder.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && !MakeFolders(folder.substr(0, slash))) return false;
+  return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+bool SaveFile(const std::vector<Section>& sections) {
+  std::string path = SettingsFilePath();
+  std::string folder = path.substr(0, path.find_last_of('/'));
+  if (!MakeFolders(folder)) return false;
+  std::string tmp = path + ".tmp-" + std::to_string(getpid());
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return false;
+  std::string text = PrintSettings(sections);
+  size_t done = 0;
+  bool ok = true;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
+  if (!ok) ::unlink(tmp.c_str());
+  return ok;
+}
+
+Section* FindSection(std::vector<Section>& sections, const std::string& key) {
+  for (auto& s : sections) {
+    if (SameName(s.key, key)) return &s;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string SettingsFilePath() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  std::string base = (xdg && xdg[0] == '/') ? std::string(xdg) : HomeFolder() + "/.config";
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  return base + "/Zelvo/Kestrum.ini";
+}
+
+Value SzValue(const std::string& utf8) {
+  Value v;
+  v.type = kRegSz;
+  for (char16_t c : text::Utf8ToUtf16(utf8)) {
+    v.data.push_back(static_cast<uint8_t>(c & 0xFF));
+    v.data.push_back(static_cast<uint8_t>(c >> 8));
+  }
+  v.data.push_back(0);
+  v.data.push_back(0);
+  return v;
+}
+
+Value DwordValue(uint32_t x) {
+  Value v;
+  v.type = kRegDword;
+  for (int k = 0; k < 4; ++k) v.data.push_back(static_cast<uint8_t>(x >> (8 * k)));
+  return v;
+}
+
+std::string SzText(const std::vector<uint8_t>& data) {
+  std::u16string u;
+  for (size_t k = 0; k + 1 < data.size(); k += 2) {
+    char16_t c = static_cast<char16_t>(data[k] | (data[k + 1] << 8));
+    if (c == 0) break;
+    u += c;
+  }
+  return text::Utf16ToUtf8(u);
+}
+
+bool ParseSettings(const std::string& text, std::vector<Section>& out, int* badLine) {
+  out.clear();
+  int lineNo = 0;
+  size_t at = 0;
+  auto fail = [&]() {
+    if (badLine) *badLine = lineNo;
+    out.clear();
+    return false;
+  };
+  while (at < text.size()) {
+    size_t eol = text.find('\n', at);
+    std::string line = text.substr(at, eol == std::string::npos ? std::string::npos : eol - at);
+    at = eol == std::string::npos ? text.size() : eol + 1;
+    ++lineNo;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t i = 0;
+    SkipBlanks(line, i);
+    if (i == line.size() || line[i] == ';' || line[i] == '#') continue;
+    if (line[i] == '[') {
+      size_t close = line.rfind(']');
+      if (close == std::string::npos || close <= i) return fail();
+      size_t j = close + 1;
+      SkipBlanks(line, j);
+      if (j != line.size()) return fail();
+      Section s;
+      s.key = line.substr(i + 1, close - i - 1);
+      if (Section* old = FindSection(out, s.key)) {
+        (void)old;  // a repeated section continues the first one
+        continue;
+      }
+      out.push_back(std::move(s));
+      continue;
+    }
+    if (out.empty()) return fail();
+    std::string name;
+    if (!ParseQuoted(line, i, name)) return fail();
+    SkipBlanks(line, i);
+    if (i >= line.size() || line[i] != '=') return fail();
+    Value v;
+    if (!ParseValue(line, i + 1, v)) return fail();
+    auto& values = out.back().values;
+    bool replaced = false;
+    for (auto& nv : values) {
+      if (SameName(nv.first, name)) {
+        nv.second = std::move(v);
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) values.emplace_back(std::move(name), std::move(v));
+  }
+  return true;
+}
+
+std::string PrintSettings(const std::vector<Section>& sections) {
+  std::string r = "; Kestrum settings\n";
+  for (const auto& s : sections) {
+    r += "\n[" + s.key + "]\n";
+    for (const auto& [name, value] : s.values) r += Quote(name) + "=" + PrintValue(value) + "\n";
+  }
+  return r;
+}
+
+bool KeyExists(const std::string& key) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  std::vector<Section> sections;
+  return LoadFile(sections) == Load::Ok && FindSection(sections, key) != nullptr;
+}
+
+Status CreateKey(const std::string& key) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  std::vector<Section> sections;
+  Load l = LoadFile(sections);
+  if (l == Load::Failed) return Status::Failed;
+  if (FindSection(sections, key)) return Status::Ok;
+  sections.push_back(Section{key, {}});
+  return SaveFile(sections) ? Status::Ok : Status::Failed;
+}
+
+Status ReadValue(const std::string& key, const std::string& name, Value& out) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  std::vector<Section> sections;
+  Load l = LoadFile(sections);
+  if (l == Load::Missing) return Status::KeyNotFound;
+  if (l == Load::Failed) return Status::Failed;
+  Section* s = FindSection(sections, key);
+  if (!s) return Status::KeyNotFound;
+  for (auto& nv : s->values) {
+    if (SameName(nv.first, name)) {
+      out = nv.second;
+      return Status::Ok;
+    }
+  }
+  return Status::ValueNotFound;
+}
+
+Status WriteValue(const std::string& key, const std::string& name, const Value& value,
+                  bool createKey) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  std::vector<Section> sections;
+  Load l = LoadFile(sections);
+  if (l == Load::Failed) return Status::Failed;  // never overwrite a file we cannot read
+  Section* s = FindSection(sections, key);
+  if (!s) {
+    if (!createKey) return Status::KeyNotFound;
+    sections.push_back(Section{key, {}});
+    s = &sections.back();
+  }
+  bool replaced = false;
+  for (auto& nv : s->values) {
+    if (SameName(nv.first, name)) {
+      nv.second = value;
+      replaced = true;
+      break;
+    }
+  }
+  if (!replaced) s->values.emplace_back(name, value);
+  return SaveFile(sections) ? Status::Ok : Status::Failed;
+}
+
+Status DeleteValue(const std::string& key, const std::string& name) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  std::vector<Section> sections;
+  Load l = LoadFile(sections);
+  if (l == Load::Missing) return Status::KeyNotFound;
+  if (l == Load::Failed) return Status::Failed;
+  Section* s = FindSection(sections, key);
+  if (!s) return Status::KeyNotFound;
+  for (auto it = s->values.begin(); it != s->values.end(); ++it) {
+    if (SameName(it->first, name)) {
+      s->values.erase(it);
+      return SaveFile(sections) ? Status::Ok : Status::Failed;
+    }
+  }
+  return Status::ValueNotFound;
+}
+
+Status ValueNames(const std::string& key, std::vector<std::string>& out) {
+  out.clear();
+  std::lock_guard<std::mutex> lock(g_lock);
+  std::vector<Section> sections;
+  Load l = LoadFile(sections);
+  if (l == Load::Missing) return Status::KeyNotFound;
+  if (l == Load::Failed) return Status::Failed;
+  Section* s = FindSection(sections, key);
+  if (!s) return Status::KeyNotFound;
+  for (auto& nv : s->values) out.push_back(nv.first);
+  return Status::Ok;
+}
+
+}  // namespace ks::settings

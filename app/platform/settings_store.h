@@ -1,0 +1,79 @@
+// The per-user settings store: registry-like keys and typed values kept in one
+// INI file under $XDG_CONFIG_HOME (default ~/.config).
+//
+// A key is a section named by its path below HKEY_CURRENT_USER, for example
+// "Software\Zelvo\Kestrum Tavik" or "Software\Zelvo\Kestrum Tavik\Color". A
+// value is a type and its data bytes, as the registry keeps it: a REG_SZ holds
+// UTF-16LE text with its terminating null, a REG_DWORD four little-endian bytes.
+// The file shows them readably:
+//
+//   [Software\Zelvo\Kestrum Tavik]
+//   "wifi_ssid"="Zelvo Tavik "
+//   "PrintLogo"=dword:00000001
+//   "odd"=hex(1):61,00,62
+//
+// Texts go in double quotes with \\ \" \n \r \t escapes; data that is no plain
+// terminated text (an odd byte count, a missing terminator) is written as hex
+// with its type. A key exists when its section exists, even without values.
+//
+// Every call reads the file afresh; a change is written to a temporary file in
+// the same folder and renamed over the old one, under a process-wide lock, so
+// worker threads may use the store too.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ks::settings {
+
+enum : uint32_t { kRegSz = 1, kRegBinary = 3, kRegDword = 4 };
+
+enum class Status {
+  Ok,
+  KeyNotFound,    // no such key (or no settings file yet)
+  ValueNotFound,  // the key exists, the value does not
+  Failed,         // the file could not be read or written
+};
+
+struct Value {
+  uint32_t type = kRegSz;
+  std::vector<uint8_t> data;
+};
+
+// Full path of the settings file: $XDG_CONFIG_HOME/Zelvo/Kestrum.ini, with
+// ~/.config when XDG_CONFIG_HOME is unset, empty or not absolute.
+std::string SettingsFilePath();
+
+bool KeyExists(const std::string& key);
+// Creates the key (and nothing else) when it is missing.
+Status CreateKey(const std::string& key);
+Status ReadValue(const std::string& key, const std::string& name, Value& out);
+// Writes name in key; with createKey false a missing key gives KeyNotFound and
+// writes nothing.
+Status WriteValue(const std::string& key, const std::string& name, const Value& value,
+                  bool createKey);
+Status DeleteValue(const std::string& key, const std::string& name);
+// Names of the values of key, in file order.
+Status ValueNames(const std::string& key, std::vector<std::string>& out);
+
+// Data of the two types used by the program.
+Value SzValue(const std::string& utf8);  // UTF-16LE + terminating null
+Value DwordValue(uint32_t v);
+
+// The text of REG_SZ data: the UTF-16 units up to the first null or the end of
+// the data, whichever comes first (a value without a complete terminator reads
+// in full; a lone last byte is dropped).
+std::string SzText(const std::vector<uint8_t>& data);
+
+// Parse and print of the file format, for the store and its tests.
+struct Section {
+  std::string key;
+  std::vector<std::pair<std::string, Value>> values;
+};
+// false when the text is not a settings file (the line number of the first bad
+// line in *badLine).
+bool ParseSettings(const std::string& text, std::vector<Section>& out, int* badLine = nullptr);
+std::string PrintSettings(const std::vector<Section>& sections);
+
+}  // namespace ks::settings

@@ -1,0 +1,47 @@
+#include "app/shell/texts/parameter_names.h"
+
+#include "app/shell/texts/text_table_data.h"
+
+namespace ks::texts {
+
+namespace {
+
+std::string Compose(const TranslatedTextTable& table, const data::ParameterDef& def) {
+  std::string text;
+  for (size_t k = 0; k < def.pieceCount; ++k) {
+    const data::Piece& p = data::kParameterPieces[def.firstPiece + k];
+    switch (p.kind) {
+      case data::PieceKind::Label:
+        text += table.Text(static_cast<Label>(p.id));
+        break;
+      case data::PieceKind::MemoLine:
+        text += table.Line(static_cast<Memo>(p.id), p.line);
+        break;
+      case data::PieceKind::Fixed:
+        text += p.fixed;
+        break;
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+const std::string* ParameterNameMap::Find(uint8_t code) const {
+  auto it = names_.find(code);
+  return it == names_.end() ? nullptr : &it->second;
+}
+
+void ParameterNameMap::Build(const TranslatedTextTable& table) {
+  names_.clear();
+  for (const auto& def : data::kParameterNames) names_[def.code] = Compose(table, def);
+}
+
+std::string ParameterNameOf(const TranslatedTextTable& table, uint8_t code) {
+  for (const auto& def : data::kParameterNames) {
+    if (def.code == code) return Compose(table, def);
+  }
+  return {};
+}
+
+}  // namespace ks::texts

@@ -1,0 +1,47 @@
+// The English design texts of the main window's text table and the recipe of
+// each parameter name, as generated from main_texts.list.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "app/shell/texts/text_ids.h"
+
+namespace ks::texts::data {
+
+struct LabelDef {
+  const char* name;
+  const char* english;
+};
+
+struct MemoDef {
+  const char* name;
+  uint16_t lineCount;
+  const char* const* lines;
+};
+
+enum class PieceKind : uint8_t { Label, MemoLine, Fixed };
+
+// One piece of a parameter name: a label's text, a memo line, or fixed text.
+struct Piece {
+  PieceKind kind;
+  uint16_t id;    // Label or Memo index
+  uint16_t line;  // memo line
+  const char* fixed;
+};
+
+struct ParameterDef {
+  uint8_t code;
+  uint16_t firstPiece;
+  uint8_t pieceCount;
+};
+
+inline constexpr int kParameterNameCount = 168;
+
+extern const LabelDef kLabels[kLabelCount];
+extern const MemoDef kMemos[kMemoCount];
+extern const Piece kParameterPieces[];
+extern const size_t kParameterPieceCount;
+extern const ParameterDef kParameterNames[kParameterNameCount];
+
+}  // namespace ks::texts::data

@@ -1,0 +1,49 @@
+#include "app/shell/texts/translation.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <libintl.h>
+
+namespace ks::texts {
+
+bool LooksLikeLanguageCode(const std::string& code) {
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  auto alnum = [&](char c) { return letter(c) || (c >= '0' && c <= '9'); };
+  size_t i = 0;
+  while (i < code.size() && letter(code[i])) ++i;
+  if (i < 2 || i > 8) return false;
+  if (i == code.size()) return true;
+  if (code[i] != '_' && code[i] != '-') return false;
+  size_t start = ++i;
+  while (i < code.size() && alnum(code[i])) ++i;
+  return i == code.size() && i - start >= 2 && i - start <= 8;
+}
+
+std::string LanguageFromEnvironment() {
+  const char* v = std::getenv("KESTRUM_TAVIK_LANG");
+  if (!v) return {};
+  std::string code(v);
+  code = code.substr(0, code.find('.'));
+  return LooksLikeLanguageCode(code) ? code : std::string();
+}
+
+bool SetUpTranslation(const std::string& localeFolder) {
+  std::string language = LanguageFromEnvironment();
+  if (!language.empty()) setenv("LANGUAGE", language.c_str(), 1);
+  const char* messages = std::setlocale(LC_MESSAGES, nullptr);
+  if (!messages || std::strcmp(messages, "C") == 0 || std::strcmp(messages, "POSIX") == 0) {
+    std::setlocale(LC_MESSAGES, "C.UTF-8");
+  }
+  if (!bindtextdomain(kTextDomain, localeFolder.c_str())) return false;
+  if (!bind_textdomain_codeset(kTextDomain, "UTF-8")) return false;
+  if (!textdomain(kTextDomain)) return false;
+  return true;
+}
+
+std::string Translate(const char* msgid) {
+  if (!msgid || !*msgid) return msgid ? msgid : "";
+  return dgettext(kTextDomain, msgid);
+}
+
+}  // namespace ks::texts

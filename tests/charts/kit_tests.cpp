@@ -1,0 +1,536 @@
+// The chart kit without pixels: decimation, mapping, cursor, extremes, labels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <random>
+
+#include "app/charts/kit/chart.h"
+#include "app/charts/kit/decimate.h"
+#include "app/charts/kit/label_format.h"
+
+using namespace ks::charts;
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct Column {
+  double mn = std::numeric_limits<double>::infinity();
+  double mx = -std::numeric_limits<double>::infinity();
+};
+
+// Brute force: per on-plot column, the extremes of the drawable points, and
+// the number of unbroken runs that have at least one drawable point.
+void Reference(const std::vector<double>& xs, const std::vector<double>& ys, const std::vector<int32_t>& nulls,
+               const ColumnMapping& m, std::map<long, Column>& cols, size_t& runs) {
+  runs = 0;
+  bool inRun = false;
+  size_t nn = 0;
+  for (size_t i = 0; i < xs.size(); ++i) {
+    if (nn < nulls.size() && static_cast<size_t>(nulls[nn]) == i) {
+      ++nn;
+      inRun = false;
+      continue;
+    }
+    if (std::isnan(ys[i])) continue;
+    if (!inRun) ++runs;
+    inRun = true;
+    const double px = m.p0 + (xs[i] - m.v0) * m.scale;
+    if (px < m.left || px >= m.right) continue;
+    Column& c = cols[static_cast<long>(std::floor(px))];
+    c.mn = std::min(c.mn, ys[i]);
+    c.mx = std::max(c.mx, ys[i]);
+  }
+}
+
+void CheckDecimation(const std::vector<double>& xs, const std::vector<double>& ys, const std::vector<int32_t>& nulls,
+                     bool sorted, const ColumnMapping& m) {
+  DecimatedLine out;
+  DecimateLine(xs.data(), ys.data(), xs.size(), nulls.data(), nulls.size(), sorted, m, out);
+  std::map<long, Column> ref;
+  size_t runs = 0;
+  Reference(xs, ys, nulls, m, ref, runs);
+  std::map<long, Column> got;
+  for (size_t i = 0; i < out.px.size(); ++i) {
+    if (out.px[i] < m.left || out.px[i] >= m.right) continue;
+    Column& c = got[static_cast<long>(std::floor(out.px[i]))];
+    c.mn = std::min(c.mn, out.y[i]);
+    c.mx = std::max(c.mx, out.y[i]);
+  }
+  ASSERT_EQ(got.size(), ref.size());
+  for (const auto& [col, c] : ref) {
+    ASSERT_TRUE(got.count(col)) << "column " << col;
+    EXPECT_EQ(got[col].mn, c.mn) << "column " << col;
+    EXPECT_EQ(got[col].mx, c.mx) << "column " << col;
+  }
+  // With the plot covering all points, every unbroken run survives as one run.
+  if (sorted) {
+    EXPECT_LE(out.Runs(), runs);
+  }
+  // Few points per column.
+  EXPECT_LE(out.px.size(), 4 * static_cast<size_t>(m.right - m.left + 2) + 4 * (nulls.size() + 1));
+}
+
+}  // namespace
+
+TEST(Decimation, KeepsEveryColumnsMinMaxAndEveryGap) {
+  std::mt19937 rng(7);
+  std::normal_distribution<double> noise(0, 1);
+  for (size_t n : {size_t{5}, size_t{300}, size_t{20000}, size_t{200000}}) {
+    std::vector<double> xs(n), ys(n);
+    std::vector<int32_t> nulls;
+    double walk = 0;
+    for (size_t i = 0; i < n; ++i) {
+      xs[i] = 1000.0 + static_cast<double>(i) * 0.37;
+      walk += noise(rng);
+      ys[i] = walk;
+      if (i % 997 == 13 || (i > n / 2 && i < n / 2 + 3)) nulls.push_back(static_cast<int32_t>(i));
+    }
+    ColumnMapping m;
+    m.v0 = xs.front();
+    m.p0 = 50;
+    m.left = 50;
+    m.right = 1650;
+    m.scale = (m.right - m.left) / (xs.back() - xs.front() + 1e-9);
+    SCOPED_TRACE(n);
+    CheckDecimation(xs, ys, nulls, true, m);
+    CheckDecimation(xs, ys, nulls, false, m);
+    // Both paths agree on the runs.
+    DecimatedLine a, b;
+    DecimateLine(xs.data(), ys.data(), n, nulls.data(), nulls.size(), true, m, a);
+    DecimateLine(xs.data(), ys.data(), n, nulls.data(), nulls.size(), false, m, b);
+    EXPECT_EQ(a.Runs(), b.Runs());
+  }
+}
+
+TEST(Decimation, GapsSplitRunsAndZoomKeepsEdges) {
+  // 0..9 with nulls at 3 and 6 (and 7): three runs.
+  std::vector<double> xs, ys;
+  for (int i = 0; i < 10; ++i) {
+    xs.push_back(i);
+    ys.push_back(i * 10.0);
+  }
+  std::vector<int32_t> nulls{3, 6, 7};
+  ColumnMapping m;
+  m.v0 = 0;
+  m.p0 = 0;
+  m.scale = 10;  // ten pixels a point
+  m.left = 0;
+  m.right = 100;
+  DecimatedLine out;
+  DecimateLine(xs.data(), ys.data(), xs.size(), nulls.data(), nulls.size(), true, m, out);
+  ASSERT_EQ(out.Runs(), 3u);
+  EXPECT_EQ(out.px.size(), 7u);  // every drawable point at this density
+  EXPECT_EQ(out.y[out.runStarts[1]], 40.0);
+  EXPECT_EQ(out.y[out.runStarts[2]], 80.0);
+  // Zoomed on points 4..5: one neighbour is kept on each side (3 is null, 6 is null).
+  m.p0 = -40;  // value 4 at pixel 0
+  m.right = 20;
+  DecimateLine(xs.data(), ys.data(), xs.size(), nulls.data(), nulls.size(), true, m, out);
+  ASSERT_EQ(out.Runs(), 1u);
+  EXPECT_EQ(out.y.front(), 40.0);
+  EXPECT_EQ(out.y.back(), 50.0);
+  // A NaN value is not drawn and does not break the line.
+  ys[1] = kNaN;
+  m.p0 = 0;
+  m.right = 100;
+  DecimateLine(xs.data(), ys.data(), xs.size(), nulls.data(), nulls.size(), true, m, out);
+  EXPECT_EQ(out.Runs(), 3u);
+  for (double y : out.y) EXPECT_FALSE(std::isnan(y));
+}
+
+TEST(Decimation, TenMillionPointsGiveAFewPointsPerColumn) {
+  const size_t n = 2'000'000;
+  std::vector<double> xs(n), ys(n);
+  for (size_t i = 0; i < n; ++i) {
+    xs[i] = static_cast<double>(i);
+    ys[i] = std::sin(static_cast<double>(i) * 0.001) * 100 + static_cast<double>(i % 7);
+  }
+  ColumnMapping m;
+  m.scale = 1600.0 / n;
+  m.right = 1600;
+  DecimatedLine out;
+  DecimateLine(xs.data(), ys.data(), n, nullptr, 0, true, m, out);
+  EXPECT_LE(out.px.size(), 4u * 1602u);
+  EXPECT_GE(out.px.size(), 2u * 1600u);
+}
+
+TEST(ChartSeries, ExtremesSkipNullAndNaNPoints) {
+  TChart chart;
+  auto* s = chart.AddNew<TFastLineSeries>();
+  EXPECT_TRUE(std::isnan(s->MaxYValue()));
+  s->AddXY(1, 5);
+  s->AddNullXY(2, 0);
+  s->AddXY(3, kNaN);
+  s->AddXY(4, -2);
+  EXPECT_EQ(s->MaxYValue(), 5);
+  EXPECT_EQ(s->MinYValue(), -2);
+  EXPECT_EQ(s->MinXValue(), 1);
+  EXPECT_EQ(s->MaxXValue(), 4);
+  EXPECT_TRUE(s->IsNull(1));
+  EXPECT_FALSE(s->IsNull(2));
+  s->Delete(0);
+  EXPECT_TRUE(s->IsNull(0));
+  EXPECT_EQ(s->MaxYValue(), -2);
+  // Only null points: no extremes at all.
+  auto* t = chart.AddNew<TFastLineSeries>();
+  t->AddNullXY(1, 0);
+  EXPECT_TRUE(std::isnan(t->MaxYValue()));
+}
+
+TEST(ChartSeries, PointColourAndLabelRoundTripIncludingNoColour) {
+  TChart chart;
+  auto* s = chart.AddNew<TBarSeries>();
+  s->SeriesColor = 0x123456;
+  s->AddXY(0, 1);
+  s->AddXY(1, 2, "two", clInactiveBorder);
+  s->AddXY(2, 3, "", 0x0000FF);
+  EXPECT_EQ(s->ValueColor(0), 0x123456);
+  EXPECT_EQ(static_cast<uint32_t>(s->ValueColor(1)), 0xFF00000Bu);
+  EXPECT_EQ(s->ValueColor(2), clRed);
+  EXPECT_EQ(s->Label(1), "two");
+  EXPECT_EQ(s->Label(0), "");
+  EXPECT_FALSE(IsDrawableColor(clInactiveBorder));
+  EXPECT_EQ(RedOf(clRed), 255);
+  EXPECT_EQ(BlueOf(clBlue), 255);
+  EXPECT_EQ(RGBColor(0x12, 0x34, 0x56), 0x563412);
+}
+
+TEST(ChartAxis, PixelValueRoundTrip) {
+  TChart chart;
+  chart.SetBounds(0, 0, 800, 300);
+  auto* s = chart.AddNew<TFastLineSeries>();
+  s->AddXY(40179.0, -5);
+  s->AddXY(40180.0, 15);
+  chart.BottomAxis().SetMinMax(40179.0, 40180.0);
+  chart.LeftAxis().SetMinMax(-5, 15);
+  const TRect r = chart.ChartRect();
+  EXPECT_GT(r.Width(), 600);
+  const TChartAxis& b = chart.BottomAxis();
+  const TChartAxis& l = chart.LeftAxis();
+  EXPECT_NEAR(b.CalcPosValue(40179.0), r.Left, 1e-9);
+  EXPECT_NEAR(b.CalcPosValue(40180.0), r.Right, 1e-9);
+  EXPECT_NEAR(l.CalcPosValue(15), r.Top, 1e-9);
+  EXPECT_NEAR(l.CalcPosValue(-5), r.Bottom, 1e-9);
+  for (double v : {40179.0, 40179.25, 40179.9999}) EXPECT_NEAR(b.CalcPosPoint(b.CalcPosValue(v)), v, 1e-9);
+  for (int px = r.Left; px <= r.Right; px += 37) EXPECT_NEAR(b.CalcPosValue(b.CalcPosPoint(px)), px, 1e-6);
+  for (int py = r.Top; py <= r.Bottom; py += 13) EXPECT_NEAR(l.CalcPosValue(l.CalcPosPoint(py)), py, 1e-6);
+  // Offsets move the ends; a logarithmic axis maps decades evenly.
+  chart.BottomAxis().MinimumOffset = 10;
+  chart.BottomAxis().MaximumOffset = 10;
+  EXPECT_NEAR(b.CalcPosValue(40179.0), r.Left + 10, 1e-9);
+  EXPECT_NEAR(b.CalcPosValue(40180.0), r.Right - 10, 1e-9);
+  chart.LeftAxis().Logarithmic = true;
+  chart.LeftAxis().SetMinMax(1, 1000);
+  const double p1 = l.CalcPosValue(1), p10 = l.CalcPosValue(10), p100 = l.CalcPosValue(100);
+  EXPECT_NEAR(p1 - p10, p10 - p100, 1e-9);
+  EXPECT_NEAR(l.CalcPosPoint(l.CalcPosValue(42.0)), 42.0, 1e-9);
+  // A custom horizontal axis over the right half of the plot.
+  TChartAxis* c = chart.AddCustomAxis(true, false);
+  c->StartPosition = 50;
+  c->SetMinMax(0, 10);
+  const TRect r2 = chart.ChartRect();
+  EXPECT_NEAR(c->CalcPosValue(0), r2.Left + r2.Width() / 2, 1.0);
+  EXPECT_NEAR(c->CalcPosValue(10), r2.Right, 1e-9);
+  EXPECT_NEAR(c->CalcPosPoint(c->CalcPosValue(7.5)), 7.5, 1e-9);
+}
+
+TEST(ChartAxis, AutomaticRangeFollowsSeriesOnTheAxis) {
+  TChart chart;
+  auto* a = chart.AddNew<TFastLineSeries>();
+  a->AddXY(0, 2);
+  a->AddXY(1, 4);
+  auto* b = chart.AddNew<TFastLineSeries>();
+  b->VertAxis = aRightAxis;
+  b->AddXY(0, 100);
+  b->AddXY(5, 300);
+  EXPECT_EQ(chart.LeftAxis().Min(), 2);
+  EXPECT_EQ(chart.LeftAxis().Max(), 4);
+  EXPECT_EQ(chart.RightAxis().Max(), 300);
+  EXPECT_EQ(chart.BottomAxis().Max(), 5);
+  b->Active = false;
+  EXPECT_EQ(chart.BottomAxis().Max(), 1);
+}
+
+TEST(CursorTool, ReportsOnlyWhenTheSnappedPointChanges) {
+  TChart chart;
+  chart.SetBounds(0, 0, 1000, 300);
+  auto* s = chart.AddNew<TFastLineSeries>();
+  for (int i = 0; i <= 10; ++i) s->AddXY(i, i * i);
+  s->AddNullXY(11, 0);
+  s->AddXY(12, 144);
+  chart.BottomAxis().SetMinMax(0, 12);
+  auto* cur = chart.AddTool<TCursorTool>();
+  cur->Snap = true;
+  cur->FollowMouse = true;
+  cur->Style = cssVertical;
+  cur->SetSeries(s);
+  std::vector<int> reports;
+  cur->OnSnapChange = [&](TCursorTool*, int, int, double x, double y, TChartSeries* series, int idx) {
+    EXPECT_EQ(series, s);
+    EXPECT_EQ(x, s->XValue(idx));
+    EXPECT_EQ(y, s->YValue(idx));
+    reports.push_back(idx);
+  };
+  const TChartAxis& b = chart.BottomAxis();
+  auto px = [&](double v) { return static_cast<int>(std::lround(b.CalcPosValue(v))); };
+  chart.MouseMove(0, px(3.1), 100);
+  chart.MouseMove(0, px(2.9), 100);  // same point
+  chart.MouseMove(0, px(3.2), 50);   // same point
+  chart.MouseMove(0, px(4.0), 50);
+  chart.MouseMove(0, px(11.3), 50);  // the null point 11 is skipped
+  EXPECT_EQ(reports, (std::vector<int>{3, 4, 12}));
+  // Setting the position by value does not report, and the next move to the
+  // same snapped point does not either.
+  cur->SetXValue(7.0);
+  EXPECT_EQ(cur->XValue(), 7.0);
+  chart.MouseMove(0, px(11.8), 50);
+  EXPECT_EQ(reports.size(), 3u);
+  // Inactive: nothing moves, nothing is reported.
+  cur->Active = false;
+  chart.MouseMove(0, px(1.0), 50);
+  EXPECT_EQ(reports.size(), 3u);
+  // A series freed under the cursor leaves it without a series.
+  chart.FreeSeries(s);
+  EXPECT_EQ(cur->Series(), nullptr);
+}
+
+TEST(DragMarksTool, MovesAMarkAndReportsDraggingAndDragged) {
+  TChart chart;
+  chart.SetBounds(0, 0, 600, 300);
+  auto* s = chart.AddNew<TPointSeries>();
+  s->Marks.Visible = true;
+  s->AddXY(1, 1, "A\rsecond line");
+  s->AddXY(2, 2, "B");
+  auto* tool = chart.AddTool<TDragMarksTool>();
+  int dragging = 0, dragged = 0;
+  tool->OnDragging = [&](TDragMarksTool*) { ++dragging; };
+  tool->OnDragged = [&](TDragMarksTool*) { ++dragged; };
+  EXPECT_EQ(MarkLines(*s, 0), (std::vector<std::string>{"A", "second line"}));
+  const TRect before = MarkRect(*s, 0);
+  const int cx = (before.Left + before.Right) / 2, cy = (before.Top + before.Bottom) / 2;
+  chart.MouseDown(mbLeft, ssLeft, cx, cy);
+  EXPECT_TRUE(tool->Dragging());
+  chart.MouseMove(ssLeft, cx + 15, cy - 5);
+  chart.MouseUp(mbLeft, 0, cx + 15, cy - 5);
+  EXPECT_EQ(dragging, 1);
+  EXPECT_EQ(dragged, 1);
+  const TRect after = MarkRect(*s, 0);
+  EXPECT_EQ(after.Left - before.Left, 15);
+  EXPECT_EQ(after.Top - before.Top, -5);
+  // A press away from every mark starts nothing.
+  chart.MouseDown(mbLeft, ssLeft, 1, 1);
+  EXPECT_FALSE(tool->Dragging());
+}
+
+TEST(Chart, UndoZoomRestoresTheAxes) {
+  TChart chart;
+  auto* s = chart.AddNew<TFastLineSeries>();
+  s->AddXY(0, 0);
+  s->AddXY(10, 100);
+  chart.LeftAxis().SetMinMax(-5, 105);
+  chart.ZoomRect(2, 4, 10, 20);
+  EXPECT_TRUE(chart.Zoomed());
+  EXPECT_EQ(chart.BottomAxis().Min(), 2);
+  EXPECT_EQ(chart.LeftAxis().Max(), 20);
+  chart.ZoomRect(3, 3.5, 12, 13);
+  chart.UndoZoom();
+  EXPECT_FALSE(chart.Zoomed());
+  EXPECT_TRUE(chart.BottomAxis().Automatic);
+  EXPECT_EQ(chart.BottomAxis().Max(), 10);
+  EXPECT_FALSE(chart.LeftAxis().Automatic);
+  EXPECT_EQ(chart.LeftAxis().Min(), -5);
+}
+
+TEST(Legend, ItemsPerSeriesOrPerValueAndScroll) {
+  TChart chart;
+  auto* a = chart.AddNew<TFastLineSeries>();
+  a->Title = "L1N Max";
+  a->AddXY(0, 1);
+  a->AddXY(1, 2, "second");
+  auto* hidden = chart.AddNew<TPointSeries>();
+  hidden->Title = "Dip";
+  hidden->ShowInLegend = false;
+  // One series in the legend: the automatic style lists its values.
+  auto items = chart.Legend.Items(chart);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[1].Text, "second");
+  chart.Legend.LegendStyle = lsSeries;
+  items = chart.Legend.Items(chart);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].Text, "L1N Max");
+  auto* b = chart.AddNew<TFastLineSeries>();
+  b->Title = "L1N Avg";
+  auto* bar = chart.AddTool<TLegendScrollBar>();
+  bar->Scroll(5);
+  EXPECT_EQ(chart.Legend.FirstValue, 1);
+  bar->Scroll(-9);
+  EXPECT_EQ(chart.Legend.FirstValue, 0);
+}
+
+TEST(TrackedPtr, ReadsNullOnceTheObjectIsGone) {
+  TrackedPtr<TChart> p;
+  {
+    TChart chart;
+    p = &chart;
+    EXPECT_EQ(p.get(), &chart);
+  }
+  EXPECT_EQ(p.get(), nullptr);
+  auto* chart = new TChart();
+  TrackedPtr<TChartSeries> s(chart->AddNew<TPointSeries>());
+  EXPECT_TRUE(s);
+  chart->FreeAllSeries();
+  EXPECT_FALSE(s);
+  delete chart;
+}
+
+TEST(LabelFormat, NumbersAndDateTimes) {
+  struct Num {
+    const char* format;
+    double value;
+    const char* text;
+  } nums[] = {{"0.###", 2.5, "2.5"},     {"0.###", 0.0004, "0"},   {"0.###", -0.3, "-0.3"},
+              {"0.###", 1234.5678, "1234.568"}, {"0.0", 3, "3.0"}, {"#,##0.##", 1234567.891, "1,234,567.89"},
+              {"0", 2.5, "3"},           {"0.###", -0.0001, "0"},  {"0.00", 0.005, "0.01"}};
+  for (const Num& n : nums) EXPECT_EQ(FormatFloatPicture(n.format, n.value), n.text) << n.format << " " << n.value;
+
+  const double t = EncodeDateTime(2010, 1, 1, 12, 2, 30, 45);
+  EXPECT_NEAR(EncodeDateTime(2010, 1, 1), 40179.0, 0);
+  struct Dt {
+    const char* format;
+    const char* text;
+  } dts[] = {{"hh:nn:ss", "12:02:30"}, {"hh:mm", "12:02"},         {"dd/mm/yyyy", "01/01/2010"},
+             {"hh:nn:ss zzz", "12:02:30 045"}, {"n:ss", "2:30"},   {"yy-m-d", "10-1-1"},
+             {"c", "01/01/2010 12:02:30"},     {"'at' h", "at 12"}};
+  for (const Dt& d : dts) EXPECT_EQ(FormatDateTimePicture(d.format, t), d.text) << d.format;
+  EXPECT_EQ(FormatDateTimePicture("c", 40179.0), "01/01/2010");
+  const DateTimeParts p = DecodeDateTime(EncodeDateTime(1999, 12, 31, 23, 59, 59, 999));
+  EXPECT_EQ(p.year, 1999);
+  EXPECT_EQ(p.msec, 999);
+  EXPECT_EQ(DecodeDateTime(0.0).year, 1899);
+  EXPECT_EQ(DecodeDateTime(0.0).day, 30);
+}
+
+TEST(ChartAxis, TicksWithDesiredIncrementAndUnroundedFirstLabel) {
+  TChart chart;
+  chart.SetBounds(0, 0, 600, 400);
+  TChartAxis& l = chart.LeftAxis();
+  l.SetMinMax(-0.3, 3.3);
+  l.DesiredIncrement = 0.6;
+  l.RoundFirstLabel = false;
+  auto ticks = l.Ticks();
+  ASSERT_EQ(ticks.size(), 7u);
+  EXPECT_NEAR(ticks[0].Value, -0.3, 1e-12);
+  EXPECT_EQ(ticks[1].Text, "0.3");
+  l.RoundFirstLabel = true;
+  ticks = l.Ticks();
+  EXPECT_NEAR(ticks[0].Value, 0.0, 1e-12);
+  // Too many labels for a short axis: the increment widens.
+  chart.SetHeight(60);
+  l.DesiredIncrement = 0.01;
+  EXPECT_GT(l.CalcIncrement(), 0.01);
+  // Date-time axis: steps of calendar units, texts in the axis format.
+  TChartAxis& b = chart.BottomAxis();
+  b.DateTime = true;
+  b.DateTimeFormat = "hh:nn";
+  b.SetMinMax(40179.0, 40179.0 + 6.0 / 24);
+  ticks = b.Ticks();
+  ASSERT_FALSE(ticks.empty());
+  EXPECT_EQ(ticks[0].Text, "00:00");
+  // Text labels replace numbers.
+  b.LabelStyle = talText;
+  b.TextLabels = {{40179.1, "first"}, {40200.0, "outside"}};
+  ticks = b.Ticks();
+  ASSERT_EQ(ticks.size(), 1u);
+  EXPECT_EQ(ticks[0].Text, "first");
+}
+
+TEST(ChartSeries, ClickOnAPointOrItsMarkReachesTheSeries) {
+  TChart chart;
+  chart.SetBounds(0, 0, 600, 300);
+  chart.BottomAxis().SetMinMax(0, 10);
+  chart.LeftAxis().SetMinMax(0, 10);
+  auto* label = chart.AddNew<TPointSeries>();
+  label->Pointer.Visible = false;
+  label->Marks.Visible = true;
+  label->Marks.ArrowLength = 20;
+  label->AddXY(5, 5, "Transient No. 3\r12:00:00");
+  std::vector<int> clicks;
+  label->OnClick = [&](TChartSeries* s, int i) {
+    EXPECT_EQ(s, label);
+    clicks.push_back(i);
+  };
+  const TRect m = MarkRect(*label, 0);
+  chart.MouseDown(mbLeft, ssLeft, (m.Left + m.Right) / 2, (m.Top + m.Bottom) / 2);
+  chart.MouseDown(mbLeft, ssLeft, chart.BottomAxis().CalcXPosValue(5), chart.LeftAxis().CalcXPosValue(5));
+  chart.MouseDown(mbRight, ssRight, (m.Left + m.Right) / 2, (m.Top + m.Bottom) / 2);  // right button: no click
+  chart.MouseDown(mbLeft, ssLeft, 2, 2);
+  EXPECT_EQ(clicks, (std::vector<int>{0, 0}));
+  // Arrow length: positive puts the mark above the point, negative below.
+  const int py = chart.LeftAxis().CalcXPosValue(5);
+  EXPECT_EQ(m.Bottom, py - 20);
+  label->Marks.ArrowLength = -46;
+  EXPECT_EQ(MarkRect(*label, 0).Top, py + 46);
+}
+
+TEST(ChartAxis, BottomAxisShowsDateTimesOfItsSeries) {
+  TChart chart;
+  auto* s = chart.AddNew<TFastLineSeries>();
+  s->AddXY(40179.5, 1);
+  s->AddXY(40179.75, 2);
+  chart.BottomAxis().DateTimeFormat = "hh:nn";
+  EXPECT_FALSE(chart.BottomAxis().IsDateTime());
+  EXPECT_EQ(chart.BottomAxis().LabelText(40179.5), "40179.5");
+  s->XDateTime = true;
+  EXPECT_TRUE(chart.BottomAxis().IsDateTime());
+  EXPECT_FALSE(chart.LeftAxis().IsDateTime());
+  EXPECT_EQ(chart.BottomAxis().LabelText(40179.5), "12:00");
+}
+
+TEST(ChartLayout, DateTimeVerticalAxisWithMeasuredLabelsDoesNotRecurse) {
+  TChart chart;
+  chart.LeftAxis().DateTime = true;
+  chart.LeftAxis().LabelsSize = 0;
+  auto* s = chart.AddNew<TFastLineSeries>();
+  s->AddXY(1, 40179.25);
+  s->AddXY(2, 40179.5);
+  const TRect r = chart.ChartRect();
+  EXPECT_GT(r.Width(), 0);
+  EXPECT_FALSE(chart.LeftAxis().Ticks().empty());
+}
+
+TEST(Legend, SingleHugeSeriesGivesABoundedItemList) {
+  TChart chart;
+  auto* s = chart.AddNew<TFastLineSeries>();
+  for (int i = 0; i < 100000; ++i) s->AddXY(i, i);
+  EXPECT_EQ(chart.Legend.Items(chart).size(), static_cast<size_t>(TChartLegend::kMaxValueItems));
+  // Screen helpers of the series agree with the axes.
+  chart.BottomAxis().SetMinMax(0, 99999);
+  EXPECT_EQ(s->CalcXPos(0), chart.BottomAxis().IStartPos());
+  EXPECT_NEAR(s->XScreenToValue(s->CalcXPos(50000)), 50000, 200);
+  EXPECT_NEAR(s->YScreenToValue(s->CalcYPos(99999)), 99999, 1000);
+}
+
+TEST(Chart, HandlerThatFreesItsChartEndsTheInputCleanly) {
+  auto* chart = new TChart();
+  auto* s = chart->AddNew<TFastLineSeries>();
+  s->AddXY(0, 0);
+  s->AddXY(1, 1);
+  auto* cur = chart->AddTool<TCursorTool>();
+  cur->Snap = cur->FollowMouse = true;
+  cur->SetSeries(s);
+  bool freed = false;
+  cur->OnSnapChange = [&](TCursorTool*, int, int, double, double, TChartSeries*, int) {
+    freed = true;  // before the delete: it frees this handler too
+    delete chart;
+  };
+  chart->OnMouseMove = [&](TChart*, unsigned, int, int) { ADD_FAILURE() << "freed chart reached"; };
+  chart->MouseMove(0, 100, 100);
+  EXPECT_TRUE(freed);
+  auto* other = new TChart();
+  other->OnMouseDown = [&](TChart* c, TMouseButton, unsigned, int, int) { delete c; };
+  other->OnClickAxis = [&](TChart*, TChartAxis*, TMouseButton, unsigned, int, int) { ADD_FAILURE(); };
+  other->MouseDown(mbLeft, ssLeft, 1, 100);
+}

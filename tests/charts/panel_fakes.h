@@ -1,0 +1,81 @@
+// Fakes of the windows around a chart panel: a main window with a trace
+// colour table, a view window with 18 panels, and tab sheets.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/charts/graficos_panel.h"
+
+namespace ks::charts::testing {
+
+class FakeSheet : public TTabSheet {
+ public:
+  void AttachChart(TChart& chart) override { attached.push_back(&chart); }
+  std::vector<TChart*> attached;
+};
+
+class FakeView : public PanelView {
+ public:
+  FakeView() {
+    for (auto& s : sheets) s = std::make_unique<FakeSheet>();
+  }
+  int ActivePageIndex() const override { return activePage; }
+  GraficosPanel* PanelOfPage(int page) override {
+    const int slot = PanelSlotOfPage(page);
+    return slot < 0 ? nullptr : &panels[slot];
+  }
+  int PageOfSheet(const TTabSheet* sheet) const override {
+    for (int p = 0; p < 24; ++p)
+      if (sheets[p].get() == sheet) return p;
+    return -1;
+  }
+  void RedrawPageCharts() override {
+    ++redraws;
+    if (onRedraw) onRedraw();
+  }
+  FakeSheet* Sheet(int page) { return sheets[page].get(); }
+
+  int activePage = kPageVoltsAmps;
+  int redraws = 0;
+  std::function<void()> onRedraw;
+  GraficosPanel panels[kPanelCount];
+  std::unique_ptr<FakeSheet> sheets[24];
+};
+
+class FakeMainWindow : public PanelMainWindow {
+ public:
+  PanelView* ActiveDataWindow() override { return active; }
+  TColor TraceColor(const std::string& name) const override {
+    auto it = table.find(name);
+    return it == table.end() ? 0x010101 : it->second;
+  }
+  void SetTraceColor(const std::string& name, TColor c) override { table[name] = c; }
+  TColor PreferenceColor(int page, const std::string& name) const override {
+    prefAsked.push_back(std::to_string(page) + ":" + name);
+    return 0x00ABCDEF;
+  }
+  void* PopupMenuChart() override { return &popupToken; }
+
+  PanelView* active = nullptr;
+  std::map<std::string, TColor> table;
+  mutable std::vector<std::string> prefAsked;
+  int popupToken = 0;
+};
+
+// Installs a main window with one active view for a test's lifetime.
+struct PanelWorld {
+  FakeMainWindow main;
+  std::unique_ptr<FakeView> view = std::make_unique<FakeView>();
+  PanelWorld() {
+    main.active = view.get();
+    InstallPanelMainWindow(&main);
+  }
+  ~PanelWorld() { InstallPanelMainWindow(nullptr); }
+  GraficosPanel& Panel(int page) { return *view->PanelOfPage(page); }
+};
+
+}  // namespace ks::charts::testing

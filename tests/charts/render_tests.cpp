@@ -1,0 +1,335 @@
+// The renderer and the Qt host: a three-chart panel drawn offscreen and saved
+// as a PNG for a person to look at, gaps and stairs checked in pixels, the
+// decimated drawing compared with a full one, and mouse input forwarded.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPainter>
+#include <QTest>
+#include <cmath>
+#include <random>
+
+#include "app/charts/auto_scale.h"
+#include "app/charts/graficos_panel.h"
+#include "app/charts/kit/chart_painter.h"
+#include "app/charts/kit/chart_widget.h"
+#include "app/charts/kit/label_format.h"
+#include "tests/charts/panel_fakes.h"
+
+using namespace ks::charts;
+
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "charts_render_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    auto* a = new QApplication(argc, argv);
+    InstallQtChartEnvironment();
+    return a;
+  }();
+  return *app;
+}
+
+// A view whose tab sheets are real widgets.
+class QtView : public PanelView {
+ public:
+  QtView() {
+    for (auto& s : sheets) s = new ChartSheet();
+  }
+  ~QtView() override {
+    for (auto& p : panels)
+      for (int i = 0; i < kPanelCharts; ++i) p.RemovePanelChart(i);
+    for (auto* s : sheets) delete s;
+  }
+  int ActivePageIndex() const override { return kPageVoltsAmps; }
+  GraficosPanel* PanelOfPage(int page) override {
+    const int slot = PanelSlotOfPage(page);
+    return slot < 0 ? nullptr : &panels[slot];
+  }
+  int PageOfSheet(const TTabSheet* sheet) const override {
+    for (int p = 0; p < 24; ++p)
+      if (sheets[p] == sheet) return p;
+    return -1;
+  }
+  void RedrawPageCharts() override {}
+  GraficosPanel panels[kPanelCount];
+  ChartSheet* sheets[24];
+};
+
+struct AppFirst {
+  AppFirst() { App(); }
+};
+
+struct QtWorld : AppFirst {
+  ks::charts::testing::FakeMainWindow main;
+  QtView view;
+  QtWorld() {
+    App();
+    main.active = &view;
+    const char* names[] = {"ColorVoltage0", "ColorVoltage1", "ColorVoltage2", "ColorCurrent0", "ColorCurrent1", "ColorCurrent2"};
+    const TColor cols[] = {clRed, 0x008000, clBlue, 0x0080FF, 0x808000, 0x800080};
+    for (int i = 0; i < 6; ++i) main.table[names[i]] = cols[i];
+    InstallPanelMainWindow(&main);
+  }
+  ~QtWorld() { InstallPanelMainWindow(nullptr); }
+};
+
+constexpr double kStart = 40179.0 + 9.0 / 24;  // 2010-01-01 09:00
+constexpr double kStep = 10.0 / 1440;          // ten minutes
+
+// Max/avg/min stairs of a quantity with a gap of six intervals, like the
+// view's series helper adds them.
+void AddTriple(TChart& c, const TColor* col, const char* name, double base, double swing, int gapFrom, bool inverted) {
+  const char* captions[] = {"Min", "Max", "Avg"};
+  const int colour[] = {2, 0, 1};
+  const double offset[] = {-1, 1, 0};
+  for (int k = 0; k < 3; ++k) {
+    auto* s = c.AddNew<TFastLineSeries>();
+    s->Title = std::string(name) + " " + captions[k];
+    s->SeriesColor = col[colour[k]];
+    s->XDateTime = true;
+    s->Stairs = true;
+    s->InvertedStairs = inverted;
+    for (int i = 0; i < 72; ++i) {
+      const double x = kStart + i * kStep;
+      const double y = base + swing * std::sin(i / 7.0) + offset[k] * swing * 0.3;
+      if (i >= gapFrom && i < gapFrom + 6) {
+        s->AddNullXY(x, 0);
+      } else {
+        s->AddXY(x, y);
+      }
+    }
+  }
+}
+
+void SetupLegend(TChart& c, bool first) {
+  c.Legend.Visible = true;
+  c.Legend.Alignment = laRight;
+  c.Legend.Font.Size = 7;
+  c.Legend.ShadowSize = 0;
+  c.Legend.LegendStyle = lsSeries;
+  c.Legend.Font.Color = first ? clBlack : clWhite;
+  c.Legend.Frame.Color = first ? clBlack : clWhite;
+  c.Legend.SymbolPenVisible = first;
+  c.Legend.SymbolDefaultPen = first;
+}
+
+// Builds the three-chart panel of the Voltage and Current page.
+GraficosPanel& BuildPanel(QtWorld& w, ChartSheet*& sheet) {
+  GraficosPanel& panel = *w.view.PanelOfPage(kPageVoltsAmps);
+  sheet = w.view.sheets[kPageVoltsAmps];
+  sheet->resize(1000, 700);
+  for (int i : {0, 4, 5}) {
+    panel.CreatePanelChart(i, sheet);
+    panel.exists[i] = panel.shown[i] = true;
+  }
+  TChart& v = *panel.charts[0];
+  AddTriple(v, &panel.colours[0], "L1N", 230, 2.5, 30, false);
+  v.LeftAxis().Title.Caption = "L1N (V)";
+  auto* dip = v.AddNew<TPointSeries>();
+  dip->Title = "Dip";
+  dip->ShowInLegend = false;
+  dip->SeriesColor = 0x008000;
+  dip->Pointer.Style = psDownTriangle;
+  dip->Marks.Visible = true;
+  dip->Marks.ArrowLength = 12;
+  dip->AddXY(kStart + 12 * kStep, 228.0, "Dip\r87.2 %");
+  auto* interr = v.AddNew<TChartShape>();
+  interr->Title = "Interr";
+  interr->SeriesColor = clSilver;
+  interr->BrushStyle = bsDiagCross;
+  interr->Transparency = 50;
+  interr->X0 = kStart + 50 * kStep;
+  interr->X1 = kStart + 55 * kStep;
+  interr->Y0 = 226;
+  interr->Y1 = 234;
+  SetupLegend(v, true);
+  AutoScaleAxes(&v, kPageVoltsAmps, 0);
+
+  TChart& a = *panel.charts[4];
+  AddTriple(a, &panel.colours[3], "I1", 40, 12, 45, true);
+  a.LeftAxis().Title.Caption = "I1 (A)";
+  auto* trans = a.AddNew<TPointSeries>();
+  trans->Title = "Trans";
+  trans->ShowInLegend = false;
+  trans->SeriesColor = clBlue;
+  trans->Pointer.Style = psDiamond;
+  trans->Marks.Visible = true;
+  trans->Marks.ArrowLength = -20;
+  trans->Marks.Clip = false;
+  trans->AddXY(kStart + 20 * kStep, 30, "Transient No. 3\r09:40:00");
+  SetupLegend(a, false);
+  AutoScaleAxes(&a, kPageVoltsAmps, 4);
+
+  TChart& b = *panel.charts[5];
+  auto* bars = b.AddNew<TBarSeries>();
+  bars->Title = "I2 Avg";
+  bars->SeriesColor = 0x808000;
+  bars->XDateTime = true;
+  bars->BarWidthPercent = 40;
+  for (int i = 0; i < 12; ++i)
+    bars->AddXY(kStart + i * 6 * kStep, 10 + (i % 5) * 4, "", i == 7 ? clRed : clTeeColor);
+  auto* line = b.AddNew<TFastLineSeries>();
+  line->Title = "I2 Max";
+  line->SeriesColor = clMaroon;
+  line->VertAxis = aRightAxis;
+  line->Stairs = true;
+  for (int i = 0; i < 72; ++i) line->AddXY(kStart + i * kStep, 300 + 40 * std::cos(i / 9.0));
+  b.RightAxis().Visible = true;
+  b.RightAxis().Title.Caption = "W";
+  b.BottomAxis().DateTimeFormat = "hh:nn";  // date-time labels: the series' X values are date-times
+  b.BottomAxis().Title.Caption = "Time";
+  SetupLegend(b, false);
+  AutoScaleAxes(&b, kPageVoltsAmps, 5);
+  for (int i : {0, 4, 5}) {
+    TChartAxis& ax = panel.charts[i]->BottomAxis();
+    ax.DateTimeFormat = "hh:nn";
+    ax.SetMinMax(kStart, kStart + 71 * kStep);
+  }
+  panel.LayoutPanel(1000, 700, 22);
+  return panel;
+}
+
+int CountColour(const QImage& img, QRect area, QColor colour) {
+  int n = 0;
+  area = area.intersected(img.rect());
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (img.pixelColor(x, y) == colour) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(ChartRender, ThreeChartPanelPng) {
+  QtWorld w;
+  ChartSheet* sheet = nullptr;
+  GraficosPanel& panel = BuildPanel(w, sheet);
+  // The widgets follow the model's bounds.
+  const auto widgets = sheet->findChildren<ChartWidget*>();
+  ASSERT_EQ(widgets.size(), 3);
+  for (ChartWidget* cw : widgets) {
+    EXPECT_EQ(cw->geometry(), QRect(cw->Chart()->Left(), cw->Chart()->Top(), cw->Chart()->Width(), cw->Chart()->Height()));
+  }
+  const QImage img = sheet->grab().toImage();
+  const char* dir = std::getenv("KESTRUM_BUILD_DIR");
+  const QString path = QString::fromLocal8Bit(dir ? dir : ".") + "/charts_panel.png";
+  ASSERT_TRUE(img.save(path));
+  EXPECT_EQ(img.size(), QSize(1000, 700));
+
+  // The voltage chart has red (max) pixels, but none inside the gap.
+  TChart& v = *panel.charts[0];
+  const TRect r = v.ChartRect();
+  const QRect plot(r.Left, v.Top() + r.Top, r.Width(), r.Height());
+  EXPECT_GT(CountColour(img, plot, Qt::red), 50);
+  const int g0 = static_cast<int>(v.BottomAxis().CalcPosValue(kStart + 30.5 * kStep));
+  const int g1 = static_cast<int>(v.BottomAxis().CalcPosValue(kStart + 34.5 * kStep));
+  EXPECT_EQ(CountColour(img, QRect(g0, plot.top() + 1, g1 - g0, plot.height() - 2), Qt::red), 0);
+  // Stairs: between two points the max line is one horizontal run.
+  const double xa = v.BottomAxis().CalcPosValue(kStart + 3 * kStep);
+  const double xb = v.BottomAxis().CalcPosValue(kStart + 4 * kStep);
+  const int row = v.Top() + static_cast<int>(v.LeftAxis().CalcPosValue(v.Series(1)->YValue(3)));
+  int onRow = 0;
+  for (int x = static_cast<int>(xa) + 1; x < static_cast<int>(xb); ++x)
+    for (int dy = -1; dy <= 1; ++dy) onRow += img.pixelColor(x, row + dy) == QColor(Qt::red) ? 1 : 0;
+  EXPECT_GE(onRow, static_cast<int>(xb - xa) - 2);
+}
+
+TEST(ChartRender, DecimatedLineDrawsTheSamePixelsAsTheFullLine) {
+  App();
+  for (bool stairs : {false, true}) {
+    TChart chart;
+    chart.SetBounds(0, 0, 900, 300);
+    chart.Legend.Visible = false;
+    auto* s = chart.AddNew<TFastLineSeries>();
+    s->SeriesColor = clBlack;
+    s->Stairs = stairs;
+    std::mt19937 rng(3);
+    std::normal_distribution<double> noise(0, 1);
+    double y = 0;
+    for (int i = 0; i < 200000; ++i) {
+      y += noise(rng);
+      s->AddXY(i, y);
+    }
+    chart.LeftAxis().SetMinMax(s->MinYValue(), s->MaxYValue());
+    chart.BottomAxis().SetMinMax(0, s->Count() - 1);
+    chart.LeftAxis().Grid.Visible = false;
+    chart.BottomAxis().Grid.Visible = false;
+    chart.BackWallPen.Visible = false;
+    chart.Frame.Visible = false;
+    QImage fast(900, 300, QImage::Format_RGB32);
+    fast.fill(Qt::white);
+    {
+      QPainter p(&fast);
+      PaintChart(chart, p);
+    }
+    // The same chart with the line drawn point by point.
+    s->Active = false;
+    QImage full(900, 300, QImage::Format_RGB32);
+    full.fill(Qt::white);
+    {
+      QPainter p(&full);
+      PaintChart(chart, p);
+      const TRect r = chart.ChartRect();
+      p.setClipRect(QRect(r.Left, r.Top, r.Width() + 1, r.Height() + 1));
+      const auto hm = chart.BottomAxis().GetMapping();
+      const auto vm = chart.LeftAxis().GetMapping();
+      QPolygonF poly;
+      for (int i = 0; i < s->Count(); ++i) {
+        const QPointF pt(hm.Map(s->XValue(i)), vm.Map(s->YValue(i)));
+        if (stairs && i > 0) poly << QPointF(pt.x(), poly.back().y());
+        poly << pt;
+      }
+      p.setPen(QPen(Qt::black, 1));
+      p.drawPolyline(poly);
+    }
+    // Rasterising a steep segment inside one column may land a pixel in the
+    // neighbouring column; a pixel counts as different only when the other
+    // image has no black pixel in that row within one column of it; what is
+    // left are single end pixels of the rasteriser (about 1 %).
+    const TRect r = chart.ChartRect();
+    auto blackAt = [](const QImage& img, int x, int y) { return img.pixelColor(x, y) == QColor(Qt::black); };
+    auto near = [&](const QImage& img, int x, int y) {
+      return blackAt(img, x - 1, y) || blackAt(img, x, y) || blackAt(img, x + 1, y);
+    };
+    int black = 0, differ = 0;
+    for (int yy = r.Top + 1; yy < r.Bottom; ++yy)
+      for (int x = r.Left + 1; x < r.Right; ++x) {
+        const bool a = blackAt(fast, x, yy);
+        const bool b = blackAt(full, x, yy);
+        black += b;
+        if ((a && !near(full, x, yy)) || (b && !near(fast, x, yy))) ++differ;
+      }
+    EXPECT_GT(black, 1000);
+    EXPECT_LT(differ, black / 50) << (stairs ? "stairs" : "line") << ": " << differ << " of " << black;
+  }
+}
+
+TEST(ChartWidget, ForwardsMouseAndFollowsRemoval) {
+  QtWorld w;
+  GraficosPanel& panel = *w.view.PanelOfPage(kPagePower);
+  ChartSheet* sheet = w.view.sheets[kPagePower];
+  sheet->resize(600, 400);
+  TChart* c = panel.CreatePanelChart(0, sheet);
+  panel.exists[0] = panel.shown[0] = true;
+  panel.LayoutPanel(600, 400, 22);
+  sheet->show();
+  std::vector<std::string> got;
+  c->OnMouseDown = [&](TChart* sender, TMouseButton b, unsigned shift, int x, int y) {
+    EXPECT_EQ(sender, c);
+    got.push_back("down " + std::to_string(b) + " " + std::to_string(x) + "," + std::to_string(y) +
+                  ((shift & ssCtrl) ? " ctrl" : ""));
+  };
+  c->OnKeyDown = [&](TChart*, uint16_t& key, unsigned) { got.push_back("key " + std::to_string(key)); };
+  auto widgets = sheet->findChildren<ChartWidget*>();
+  ASSERT_EQ(widgets.size(), 1);
+  QTest::mousePress(widgets[0], Qt::LeftButton, Qt::ControlModifier, QPoint(30, 40));
+  QTest::keyClick(widgets[0], Qt::Key_Left);
+  EXPECT_EQ(got, (std::vector<std::string>{"down 0 30,40 ctrl", "key 37"}));
+  EXPECT_EQ(widgets[0]->geometry().top(), 22);
+  panel.RemovePanelChart(0);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(sheet->findChildren<ChartWidget*>().isEmpty());
+}

@@ -1,0 +1,65 @@
+// Program identity, language code and paths beside the executable.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/model/util_program.h"
+#include "app/shell/texts/translation.h"
+
+namespace {
+
+using namespace ks;
+
+TEST(Program, Constants) {
+  EXPECT_EQ(ProgramBuildNumber, 5300);
+  EXPECT_STREQ(ProgramVersionText, "5.3");
+  EXPECT_STREQ(MinimumFirmwareVersion, "V05.00");
+}
+
+TEST(Program, TitleWithoutLanguageIsEnglish) {
+  unsetenv("KESTRUM_TAVIK_LANG");
+  EXPECT_EQ(ProgramTitle(), "Kestrum 5.3");
+  EXPECT_EQ(LanguageCode(), "en");
+}
+
+TEST(Program, LanguageCodeAcceptsOnlyLanguageCodes) {
+  struct Case {
+    const char* value;
+    const char* code;  // nullptr: not accepted
+  };
+  const Case cases[] = {
+      {"de", "de"},          {"pt_BR", "pt_BR"}, {"zh-TW", "zh-TW"},   {"de_DE.UTF-8", "de_DE"},
+      {"es_419", "es_419"},  {"", nullptr},      {"d", nullptr},       {"../../etc", nullptr},
+      {"de/../x", nullptr},  {"de_", nullptr},   {"de DE", nullptr},   {".de", nullptr},
+      {"de_DE@euro", nullptr},
+  };
+  for (const Case& c : cases) {
+    setenv("KESTRUM_TAVIK_LANG", c.value, 1);
+    EXPECT_EQ(texts::LanguageFromEnvironment(), c.code ? c.code : "") << c.value;
+  }
+  setenv("KESTRUM_TAVIK_LANG", "../../x", 1);
+  ReadLanguageCode();
+  EXPECT_EQ(LanguageCode(), "en");
+  setenv("KESTRUM_TAVIK_LANG", "fr_FR.UTF-8", 1);
+  EXPECT_EQ(ProgramTitle(), "Kestrum 5.3");
+  EXPECT_EQ(LanguageCode(), "fr_FR");
+  unsetenv("KESTRUM_TAVIK_LANG");
+}
+
+TEST(Program, AppRelativePathIsBesideTheExecutable) {
+  std::string build = std::getenv("KESTRUM_BUILD_DIR");
+  EXPECT_EQ(ExecutableFolder(), build + "/tests/");
+  EXPECT_EQ(AppRelativePath("libs"), build + "/tests/libs");
+}
+
+TEST(Program, FileVersionTextOfTheProgramAndTheLibraries) {
+  EXPECT_EQ(FileVersionText(ProgramFileName), "5.3");
+  std::string libs = std::string(std::getenv("KESTRUM_BIN_DIR")) + "/libs/";
+  EXPECT_EQ(FileVersionText(libs + "libZelvo_Tavik.so"), "5.3.0.0");
+  EXPECT_EQ(FileVersionText(libs + "libKestrumDB.so"), "5.3.0.0");
+  EXPECT_EQ(FileVersionText(libs + "libNoSuch.so"), "");
+  EXPECT_EQ(FileVersionText("libZelvo_Tavik.so"), "");  // tests have no libs folder beside them
+}
+
+}  // namespace

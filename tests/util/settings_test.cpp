@@ -1,0 +1,185 @@
+// The settings store and the SettingsKey accessors, in the test's own XDG_CONFIG_HOME.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/model/util_settings.h"
+#include "app/platform/settings_store.h"
+
+namespace {
+
+using namespace ks;
+namespace st = ks::settings;
+
+std::string FileText() {
+  std::ifstream in(st::SettingsFilePath());
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class Settings : public ::testing::Test {
+ protected:
+  void SetUp() override { std::remove(st::SettingsFilePath().c_str()); }
+  static void MakeKey() { ASSERT_EQ(st::CreateKey(kSettingsKey), st::Status::Ok); }
+  static void Store(const std::string& name, uint32_t type, std::vector<uint8_t> data) {
+    st::Value v;
+    v.type = type;
+    v.data = std::move(data);
+    ASSERT_EQ(st::WriteValue(kSettingsKey, name, v, true), st::Status::Ok);
+  }
+};
+
+TEST_F(Settings, FileLivesUnderXdgConfigHome) {
+  std::string xdg = std::getenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(st::SettingsFilePath(), xdg + "/Zelvo/Kestrum.ini");
+}
+
+TEST_F(Settings, StringIsStoredAsTerminatedUtf16AndReadsBack) {
+  RegWriteString("wifi_ssid", "abc");
+  st::Value v;
+  ASSERT_EQ(st::ReadValue(kSettingsKey, "wifi_ssid", v), st::Status::Ok);
+  EXPECT_EQ(v.type, st::kRegSz);
+  EXPECT_EQ(v.data, (std::vector<uint8_t>{'a', 0, 'b', 0, 'c', 0, 0, 0}));
+  EXPECT_EQ(RegReadString("wifi_ssid"), "abc");
+  EXPECT_NE(FileText().find("\"wifi_ssid\"=\"abc\""), std::string::npos);
+}
+
+TEST_F(Settings, StringWithoutCompleteTerminatorReadsInFull) {
+  Store("wifi_ssid", st::kRegSz, {'a', 0, 'b', 0, 'c', 0, 0});
+  EXPECT_EQ(RegReadString("wifi_ssid"), "abc");
+  Store("wifi_ssid", st::kRegSz, {'a', 0, 'b', 0, 'c', 0});
+  EXPECT_EQ(RegReadString("wifi_ssid"), "abc");
+}
+
+TEST_F(Settings, OddDataKeepsItsBytesThroughTheFile) {
+  Store("odd", st::kRegSz, {'a', 0, 'b'});
+  EXPECT_NE(FileText().find("\"odd\"=hex(1):61,00,62"), std::string::npos);
+  st::Value v;
+  ASSERT_EQ(st::ReadValue(kSettingsKey, "odd", v), st::Status::Ok);
+  EXPECT_EQ(v.data, (std::vector<uint8_t>{'a', 0, 'b'}));
+}
+
+TEST_F(Settings, TextsWithQuotesBackslashesAndUmlautsRoundTrip) {
+  const std::string text = "C:\\\"x\"\tM\xC3\xBCller \xE2\x88\x86";
+  RegWriteString("Folder_SdUrl", text);
+  EXPECT_EQ(RegReadString("Folder_SdUrl"), text);
+}
+
+TEST_F(Settings, DwordKeepsItsTypeAndSign) {
+  EXPECT_EQ(RegReadDword("PrintLogo"), -1);  // no file yet
+  RegWriteDword("PrintLogo", 1);
+  EXPECT_EQ(RegReadDword("PrintLogo"), 1);
+  RegWriteDword("PrintLogo", -7);
+  EXPECT_EQ(RegReadDword("PrintLogo"), -7);
+  st::Value v;
+  ASSERT_EQ(st::ReadValue(kSettingsKey, "PrintLogo", v), st::Status::Ok);
+  EXPECT_EQ(v.type, st::kRegDword);
+  EXPECT_NE(FileText().find("\"PrintLogo\"=dword:fffffff9"), std::string::npos);
+}
+
+TEST_F(Settings, DwordReaderDoesNotCheckTheTypeButTheSize) {
+  RegWriteString("PrintLogo", "a");  // 4 bytes: 'a', 0, 0, 0
+  EXPECT_EQ(RegReadDword("PrintLogo"), 'a');
+  RegWriteString("PrintLogo", "ab");  // 6 bytes do not fit
+  EXPECT_EQ(RegReadDword("PrintLogo"), -1);
+}
+
+TEST_F(Settings, LengthLimits) {
+  struct Case {
+    size_t chars;
+    bool readsAsText;
+  };
+  for (Case c : {Case{511, true}, Case{512, false}}) {
+    RegWriteString("wifi_ssid", std::string(c.chars, 'x'));
+    EXPECT_EQ(RegReadString("wifi_ssid"), c.readsAsText ? std::string(c.chars, 'x') : "") << c.chars;
+  }
+  MakeKey();
+  for (Case c : {Case{299, true}, Case{300, false}}) {
+    std::string folder = "/" + std::string(c.chars - 2, 'f') + "/";
+    SetFolderSetting("Export", folder + "file.txt");
+    EXPECT_EQ(GetFolderSetting("Export"), c.readsAsText ? folder : UserProfileFolder()) << c.chars;
+    SetPathSetting("ReportLogo", std::string(c.chars, 'p'));
+    EXPECT_EQ(GetPathSetting("ReportLogo"), c.readsAsText ? std::string(c.chars, 'p') : "") << c.chars;
+  }
+}
+
+TEST_F(Settings, FolderSettingsKeepTheFolderOnly) {
+  MakeKey();
+  SetFolderSetting("Export", "/home/u/out/meas.txt");
+  EXPECT_EQ(GetFolderSetting("Export"), "/home/u/out/");
+  SetFolderSetting("SdCard", "/media/card/DATA");
+  EXPECT_EQ(GetFolderSetting("SdCard"), "/media/card/DATA");
+  SetFolderSetting("SdUrl", "http://192.168.0.1/ZELVO");
+  EXPECT_EQ(RegReadString("Folder_SdUrl"), "http://192.168.0.1/ZELVO");
+  SetFolderSetting("OpenHXQ", "meas.hxqo");  // no folder part
+  EXPECT_EQ(GetFolderSetting("OpenHXQ"), "");
+}
+
+TEST_F(Settings, FolderAndPathWritersDoNotCreateTheKey) {
+  SetFolderSetting("Export", "/data/x.txt");
+  SetPathSetting("ReportLogo", "/data/logo.jpg");
+  EXPECT_FALSE(st::KeyExists(kSettingsKey));
+  EXPECT_EQ(GetFolderSetting("Export"), UserProfileFolder());
+  EXPECT_EQ(GetPathSetting("ReportLogo"), "");
+  RegWriteString("wifi_ssid", "Zelvo Tavik ");
+  EXPECT_TRUE(st::KeyExists(kSettingsKey));
+  SetFolderSetting("Export", "/data/x.txt");
+  EXPECT_EQ(GetFolderSetting("Export"), "/data/");
+}
+
+TEST_F(Settings, MissingValuesGiveTheirDefaults) {
+  MakeKey();
+  EXPECT_EQ(RegReadString("wifi_ssid"), "");
+  EXPECT_EQ(RegReadDword("PrintLogo"), -1);
+  EXPECT_EQ(GetFolderSetting("SaveHXQ"), UserProfileFolder());
+  EXPECT_EQ(GetPathSetting("ReportLogo"), "");
+}
+
+TEST_F(Settings, SubkeysAndNamesAreSeparateAndCaseBlind) {
+  ASSERT_EQ(st::WriteValue(std::string(kSettingsKey) + "\\Color", "Vrms", st::DwordValue(0xFF00), true),
+            st::Status::Ok);
+  RegWriteDword("vrms", 3);
+  EXPECT_EQ(RegReadDword("VRMS"), 3);
+  st::Value v;
+  ASSERT_EQ(st::ReadValue("software\\zelvo\\kestrum tavik\\color", "vrms", v), st::Status::Ok);
+  EXPECT_EQ(v.data, st::DwordValue(0xFF00).data);
+}
+
+TEST_F(Settings, UnreadableFileIsNeitherReadNorOverwritten) {
+  {
+    std::ofstream out(st::SettingsFilePath());
+    out << "[Software\\Zelvo\\Kestrum Tavik]\n\"wifi_ssid\"=\"abc\"\nthis is no setting\n";
+  }
+  int bad = 0;
+  std::vector<st::Section> sections;
+  EXPECT_FALSE(st::ParseSettings(FileText(), sections, &bad));
+  EXPECT_EQ(bad, 3);
+  EXPECT_EQ(RegReadString("wifi_ssid"), "");
+  RegWriteString("wifi_ssid", "new");
+  EXPECT_NE(FileText().find("this is no setting"), std::string::npos);
+}
+
+TEST(SettingsFormat, PrintThenParseGivesTheSameValues) {
+  std::vector<st::Section> in = {
+      {"Software\\Zelvo\\Kestrum Tavik",
+       {{"a=b", st::SzValue("x\ny")}, {"d", st::DwordValue(7)}, {"raw", {3, {1, 2, 255}}},
+        {"empty", {st::kRegSz, {}}}, {"nul", {st::kRegSz, {'a', 0, 0, 0, 'b', 0, 0, 0}}}}},
+      {"Software\\Zelvo\\Kestrum Tavik\\Color", {}},
+  };
+  std::vector<st::Section> out;
+  ASSERT_TRUE(st::ParseSettings(st::PrintSettings(in), out));
+  ASSERT_EQ(out.size(), 2u);
+  ASSERT_EQ(out[0].values.size(), in[0].values.size());
+  for (size_t i = 0; i < in[0].values.size(); ++i) {
+    EXPECT_EQ(out[0].values[i].first, in[0].values[i].first);
+    EXPECT_EQ(out[0].values[i].second.type, in[0].values[i].second.type);
+    EXPECT_EQ(out[0].values[i].second.data, in[0].values[i].second.data);
+  }
+  EXPECT_EQ(out[1].key, in[1].key);
+}
+
+}  // namespace
