@@ -1,6 +1,7 @@
 // The serial link against the instrument simulator on a pseudo-terminal:
 // open errors, the probe, command resends, blocks, the transfers, cancel and
-// the fault runs. Fault paths run with the protocol's waits divided by 20.
+// the fault runs. Fault paths run with the protocol's waits divided by 10;
+// the others keep the real waits, so a loaded machine cannot fail them.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -57,7 +58,7 @@ class SerialLinkTest : public ::testing::Test {
   }
 
   // Starts the simulator and opens the link to it at 115200.
-  void Start(std::vector<std::string> args, uint32_t scale = 20) {
+  void Start(std::vector<std::string> args, uint32_t scale = 1) {
     args.insert(args.begin(), {"--store", store_.string(), "--block", "4096"});
     device_ = sim_.Start(args);
     link_.SetTiming(LinkTiming().Scaled(scale));
@@ -107,7 +108,7 @@ TEST_F(SerialLinkTest, OpenErrors) {
 }
 
 TEST_F(SerialLinkTest, ProbeFinds9600AfterTheFasterRatesFail) {
-  Start({"--rate", "9600"}, 10);
+  Start({"--rate", "9600"}, 5);
   ASSERT_EQ(link_.Probe(true), ZLV_NO_ERROR);
   EXPECT_EQ(link_.LineRate(), 9600u);
   std::string id;
@@ -137,7 +138,7 @@ TEST_F(SerialLinkTest, CommandResendRules) {
       {{"--reply", "KY:xx"}, false},
   };
   for (const auto& c : cases) {
-    Start(c.args);
+    Start(c.args, 10);
     EXPECT_EQ(link_.SendCommand("KY 3"), c.acknowledged) << (c.args.empty() ? "" : c.args[1]);
     link_.Close();
     sim_.Stop();
@@ -158,7 +159,7 @@ TEST_F(SerialLinkTest, ScreenRefusalAndGarbage) {
   EXPECT_EQ(link_.Screen(out, 65535), ZLV_COMMUNICATION_ERROR);
   link_.Close();
   sim_.Stop();
-  Start({"--reply", "QP:??"});
+  Start({"--reply", "QP:??"}, 10);
   EXPECT_FALSE(link_.SendCommandWithRefusal("QP 65535"));  // eleven answers of garbage
   link_.Close();
   sim_.Stop();
@@ -256,7 +257,7 @@ TEST_F(SerialLinkTest, FetchWritesThroughAPartFile) {
 TEST_F(SerialLinkTest, UnsafeFileNamesFromTheInstrumentAreRefused) {
   const char* names[] = {"/ZELVO/..", "/ZELVO/.", "/ZELVO/", "/ZELVO/a\\b", "/ZELVO/tab\there"};
   for (const char* n : names) {
-    Start({"--item-name", n});
+    Start({"--item-name", n}, 10);
     EXPECT_EQ(FetchBig(), ZLV_COMMUNICATION_ERROR) << n;
     link_.Close();
     sim_.Stop();
@@ -268,13 +269,13 @@ TEST_F(SerialLinkTest, UnsafeFileNamesFromTheInstrumentAreRefused) {
 }
 
 TEST_F(SerialLinkTest, BadCrcIsAskedAgainAndTheTenthFailureGivesUp) {
-  Start({"--crc", "9"});
+  Start({"--crc", "9"}, 10);
   ASSERT_EQ(FetchBig(), ZLV_NO_ERROR);  // nine bad blocks in a row, then a good one
   EXPECT_EQ(Slurp(mirror_ / "BIG.BIN"), big_);
   link_.Close();
   sim_.Stop();
   fs::remove_all(mirror_);
-  Start({"--crc", "10"});
+  Start({"--crc", "10"}, 10);
   EXPECT_EQ(FetchBig(), ZLV_COMMUNICATION_ERROR);
   ExpectNoFile("BIG.BIN");
 }
@@ -283,7 +284,7 @@ TEST_F(SerialLinkTest, BadCrcIsAskedAgainAndTheTenthFailureGivesUp) {
 TEST_F(SerialLinkTest, BlockLongerThanTheReceiveBufferIsABadBlock) {
   big_ = Pattern(40000);
   Spill(store_ / "ZELVO/DATA/DAT00001/BIG.BIN", big_);
-  Start({"--block", "40000"});
+  Start({"--block", "40000"}, 10);
   EXPECT_EQ(FetchBig(), ZLV_COMMUNICATION_ERROR);
   ExpectNoFile("BIG.BIN");
 }
@@ -301,7 +302,7 @@ TEST_F(SerialLinkTest, FaultRunsEndCleanly) {
   };
   for (const auto& c : cases) {
     fs::remove_all(mirror_);
-    Start(c.args);
+    Start(c.args, 10);
     EXPECT_EQ(FetchBig(), c.rc) << c.what;
     if (c.rc == ZLV_NO_ERROR) {
       EXPECT_EQ(Slurp(mirror_ / "BIG.BIN"), big_) << c.what;

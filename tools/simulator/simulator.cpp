@@ -367,7 +367,7 @@ void Upload() {
   }
   // The task is stored before the last block is acknowledged.
   if (FILE* f = std::fopen(out.c_str(), "wb")) {
-    std::fwrite(all.data(), 1, all.size(), f);
+    if (!all.empty()) std::fwrite(all.data(), 1, all.size(), f);
     std::fclose(f);
   }
   Send("0\r");
@@ -419,7 +419,7 @@ void Handle(const std::string& line) {
 
 void Put(const std::string& path, const std::vector<uint8_t>& data) {
   if (FILE* f = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(data.data(), 1, data.size(), f);
+    if (!data.empty()) std::fwrite(data.data(), 1, data.size(), f);
     std::fclose(f);
   }
 }
