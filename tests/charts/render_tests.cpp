@@ -333,3 +333,34 @@ TEST(ChartWidget, ForwardsMouseAndFollowsRemoval) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(sheet->findChildren<ChartWidget*>().isEmpty());
 }
+
+TEST(ChartRender, NoColourMarkerIsNeverDrawn) {
+  App();
+  TChart chart;
+  chart.SetBounds(0, 0, 400, 200);
+  chart.Legend.Visible = false;
+  chart.LeftAxis().Grid.Visible = false;
+  chart.BottomAxis().Grid.Visible = false;
+  chart.RightAxis().Grid.Visible = false;
+  chart.TopAxis().Grid.Visible = false;
+  chart.BackWallPen.Visible = false;
+  auto* s = chart.AddNew<TFastLineSeries>();
+  s->SeriesColor = clInactiveBorder;
+  auto* bars = chart.AddNew<TBarSeries>();
+  bars->SeriesColor = clBlue;
+  for (int i = 0; i < 50; ++i) {
+    s->AddXY(i, i % 7);
+    bars->AddXY(i, 3, "", clInactiveBorder);
+  }
+  const QImage img = RenderCharts({&chart}, 400, 200);
+  const TRect r = chart.ChartRect();
+  int coloured = 0;
+  for (int y = r.Top + 1; y < r.Bottom; ++y)
+    for (int x = r.Left + 1; x < r.Right; ++x) {
+      const QColor c = img.pixelColor(x, y);
+      const bool hit = c != QColor(Qt::white) && c != QColor(Qt::black);  // bar outlines are black
+      coloured += hit;
+    }
+  EXPECT_EQ(coloured, 0);
+  EXPECT_EQ(static_cast<uint32_t>(s->SeriesColor), 0xFF00000Bu);
+}

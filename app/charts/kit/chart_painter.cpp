@@ -304,7 +304,8 @@ void DrawAxis(QPainter& p, const TChartAxis& a, const TRect& r) {
         const int w = fm.horizontalAdvance(s);
         const int left = static_cast<int>(x) - w / 2;
         if (left <= lastRight + 4) continue;
-        p.drawText(QRect(left, y + 2, w, fm.height()), Qt::AlignCenter, s);
+        const int ty = a.OtherSide() ? y - 2 - fm.height() : y + 2;
+        p.drawText(QRect(left, ty, w, fm.height()), Qt::AlignCenter, s);
         lastRight = left + w;
       }
       bandUsed = fm.height() + 4;
@@ -312,8 +313,9 @@ void DrawAxis(QPainter& p, const TChartAxis& a, const TRect& r) {
     if (!a.Title.Caption.empty()) {
       p.setFont(FontOf(a.Title.Font));
       p.setPen(ToQColor(IsDrawableColor(a.Title.Font.Color) ? a.Title.Font.Color : clBlack));
-      p.drawText(QRect(r.Left, y + bandUsed, r.Width(), QFontMetrics(FontOf(a.Title.Font)).height()), Qt::AlignCenter,
-                 QString::fromStdString(a.Title.Caption));
+      const int th = QFontMetrics(FontOf(a.Title.Font)).height();
+      const int ty = a.OtherSide() ? y - bandUsed - th : y + bandUsed;
+      p.drawText(QRect(r.Left, ty, r.Width(), th), Qt::AlignCenter, QString::fromStdString(a.Title.Caption));
     }
     return;
   }
