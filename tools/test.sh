@@ -20,3 +20,12 @@ cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
   -DKESTRUM_WITH_QT=OFF -DKESTRUM_BENCH=OFF >/dev/null
 cmake --build "$root/build-tsan" -j "$jobs" --target link_tests
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest -L link --output-on-failure -j "$jobs")
+
+# The record reader under libFuzzer for a minute: a small clang build of only
+# what the fuzz target needs.
+CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKESTRUM_WITH_QT=OFF -DKESTRUM_BENCH=OFF -DKESTRUM_FUZZ=ON >/dev/null
+CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 cmake --build "$root/build-fuzz" -j "$jobs" --target fuzz_record_reader
+mkdir -p "$root/build-fuzz/corpus"
+ASAN_OPTIONS=detect_leaks=1 "$root/build-fuzz/fuzz/fuzz_record_reader" -max_total_time=60 -rss_limit_mb=2048 \
+  -print_final_stats=1 "$root/build-fuzz/corpus"

@@ -1,5 +1,7 @@
 // The exported C functions: each forwards to the one application object,
-// built when the library is loaded and destroyed when it is unloaded.
+// built at the first call (not by a static initialiser, whose order against
+// the other files' globals is not fixed) and destroyed when the library is
+// unloaded.
 #include <memory>
 
 #include "lib/link/instrument_link_app.h"
@@ -14,8 +16,6 @@ zelvo::InstrumentLinkApp& App() {
   static zelvo::InstrumentLinkApp app(zelvo::MakeSerialLink());
   return app;
 }
-// Build the object at load time, as the start-up hook of the library.
-[[maybe_unused]] const bool g_built = (App(), true);
 }  // namespace
 
 int32_t ZelvoTavik_InitDLL(const char* baseFolder) { return App().InitDll(baseFolder); }

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "lib/link/tagged_file.h"
+
 namespace zelvo {
 namespace {
 
@@ -100,6 +102,10 @@ int32_t InstrumentLinkApp::InitDll(const char* baseFolder) {
     if (paths_.PrepareFolder(f.c_str()) != ZLV_NO_ERROR) return ZLV_NO_WRITE_ACCESS;
     if (&f == &folders[3]) {
       tempFolder_ = Utf8Length(temp) < kTempFolderLimit ? temp : std::string();
+      if (tempFolder_.empty())
+        ClearTemporaryFolder();
+      else
+        SetTemporaryFolder(baseFolder_.empty() ? nullptr : (baseFolder_ + "/TEMP").c_str());
       link_->SetTempFolder(tempFolder_);
       reader_.SetTempFolder(tempFolder_);
     }

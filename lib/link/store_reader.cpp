@@ -35,7 +35,7 @@ const char* StoreKindWord(uint32_t kind) {
 }
 
 StoreReader::~StoreReader() {
-  if (storeFile_) std::fclose(storeFile_);
+  if (file_) std::fclose(file_);
 }
 
 bool StoreReader::SelectLocalFolder(const char* path) {
@@ -149,14 +149,14 @@ bool StoreReader::OpenStoreFile(const std::string& name, const char* mode) {
   if (!mode) return false;
   std::string local = MakeLocal(name);
   if (local.empty() || !IsRegularFileNoFollow(local)) return false;
-  storeFile_ = std::fopen(local.c_str(), mode);
-  return storeFile_ != nullptr;
+  file_ = std::fopen(local.c_str(), mode);
+  return file_ != nullptr;
 }
 
 bool StoreReader::CloseStoreFile() {
-  if (!storeFile_) return false;
-  std::fclose(storeFile_);
-  storeFile_ = nullptr;
+  if (!file_) return false;
+  std::fclose(file_);
+  file_ = nullptr;
   return true;
 }
 
@@ -180,6 +180,12 @@ bool StoreReader::IsStoreFolder(uint32_t kind) const {
 int32_t StoreReader::FetchUrl(const std::string& url, const std::string& localFile) {
   return HttpGet(url, localFile, limits_, cancel_, nullptr);
 }
+
+ResultCode StoreReader::Progress(uint32_t* received, uint32_t* toDo) {
+  return static_cast<ResultCode>(QueryBytesReceivedToDo(received, toDo));
+}
+
+ResultCode StoreReader::Screen(std::FILE*, uint32_t) { return ZLV_NOT_SUPPORTED; }
 
 int32_t StoreReader::QueryBytesReceivedToDo(uint32_t* received, uint32_t* toDo) const {
   if (!received || !toDo) return ZLV_SD_CARD_ERROR;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "lib/link/data_source.h"
 #include "lib/link/http_fetch.h"
 #include "lib/link/link_port.h"
 
@@ -20,14 +21,18 @@ namespace zelvo {
 enum StoreKind : uint32_t { kStoreScreens = 0, kStoreLimits = 1, kStoreTasks = 2, kStoreData = 3 };
 const char* StoreKindWord(uint32_t kind);  // "SCREENS", "LIMITS", "TASKS", "DATA"; nullptr above 3
 
-class StoreReader {
+class StoreReader : public DataSource {
  public:
   enum class Source { Folder, Wifi, Mirror };
 
   StoreReader() = default;
-  ~StoreReader();
-  StoreReader(const StoreReader&) = delete;
-  StoreReader& operator=(const StoreReader&) = delete;
+  ~StoreReader() override;
+
+  // --- the data source ---
+  ResultCode Progress(uint32_t* received, uint32_t* toDo) override;
+  // A stored screen as a bitmap: not part of this reader yet (not available).
+  ResultCode Screen(std::FILE* out, uint32_t screenId) override;
+  void CloseFile() override { CloseStoreFile(); }
 
   // --- source selection ---
   // Folder mode on path (absolute): leaves WiFi mode. False for null.
@@ -58,7 +63,7 @@ class StoreReader {
   // most one store file is open; a previous one is closed.
   bool OpenStoreFile(const std::string& name, const char* mode);
   bool CloseStoreFile();
-  std::FILE* storeFile() const { return storeFile_; }
+  std::FILE* storeFile() const { return file_; }
   bool StoreFileExists(const std::string& name);
   bool IsStoreFolder(uint32_t kind) const;
   int32_t FetchUrl(const std::string& url, const std::string& localFile);
@@ -99,7 +104,6 @@ class StoreReader {
   std::string cardUrl_, cardRootUrl_, cardCopyFolder_;
   std::string mirrorRemote_, mirrorRemoteRoot_, mirrorRoot_, mirrorFolder_;
   MirrorFetcher* link_ = nullptr;
-  std::FILE* storeFile_ = nullptr;
   std::string tempFolder_;
   const std::atomic<bool>* cancel_ = nullptr;
   HttpLimits limits_;

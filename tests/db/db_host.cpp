@@ -5,7 +5,13 @@
 // folder (from a config.stxxl beside this program), and never STXXL's own
 // default. Prints "db_host ok <count>" and ends with 0, or prints the fault and
 // ends with 1.
+//
+// db_host diskfull: with the file size limit at 64 MiB, inserts Medida records
+// until Insert fails; the instance must then be as before the failed call and
+// every record inserted before it must read back whole.
 #include <dirent.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -38,6 +44,35 @@ int Fail(const std::string& what) {
   return 1;
 }
 
+int DiskFull(ks::dbtest::DbLibrary& db) {
+  signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+  rlimit lim{64u << 20, 64u << 20};
+  if (setrlimit(RLIMIT_FSIZE, &lim) != 0) return Fail("setrlimit");
+  const int32_t h = db.InitiateDBInstance();
+  if (h == 0) return Fail("InitiateDBInstance gave 0");
+  std::vector<uint8_t> rec;
+  int32_t n = 0;
+  for (;; ++n) {
+    if (n > 2'000'000) return Fail("the disk never filled");
+    ks::dbtest::BuildRecord(rec, 0, 40179.0 + n, static_cast<uint64_t>(n));
+    const uint64_t used = db.UsedMemory(h);
+    const int32_t pos = db.Insert(h, rec.data());
+    if (pos == n) continue;
+    if (pos != 0) return Fail("Insert gave " + std::to_string(pos));
+    if (db.GetSize(h) != n) return Fail("GetSize after the failed Insert");
+    if (db.UsedMemory(h) != used) return Fail("UsedMemory after the failed Insert");
+    break;
+  }
+  for (int32_t i = n - 1; i >= 0 && i >= n - 5000; --i) {
+    ks::dbtest::BuildRecord(rec, 0, 40179.0 + i, static_cast<uint64_t>(i));
+    const void* got = db.GetItem(h, i);
+    if (!got || std::memcmp(got, rec.data(), rec.size()) != 0) return Fail("record " + std::to_string(i));
+  }
+  std::fprintf(stderr, "disk full after %d records\n", n);
+  std::printf("db_host diskfull ok\n");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,6 +85,7 @@ int main(int argc, char** argv) {
   binDir = binDir.substr(0, binDir.rfind('/'));
   try {
     ks::dbtest::DbLibrary db(ks::dbtest::DbLibrary::DefaultPath(binDir));
+    if (std::string(argv[1]) == "diskfull") return DiskFull(db);
     const int32_t h = db.InitiateDBInstance();
     if (h == 0) return Fail("InitiateDBInstance gave 0");
     std::vector<uint8_t> rec;

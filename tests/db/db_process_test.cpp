@@ -159,3 +159,12 @@ TEST(DbProcess, RefusesAPrivateFolderOpenToOthers) {
   EXPECT_EQ(ReadAll(work + "/out"), "db_host FAILED: InitiateDBInstance gave 0\n");
   EXPECT_TRUE(FilesIn(priv).empty());
 }
+
+TEST(DbProcess, InsertOnAFullDiskFailsAndLeavesTheInstanceUnchanged) {
+  // The host limits its file size, so the disk file cannot grow past 64 MiB.
+  const std::string work = TempRoot() + "/db-full";
+  fs::create_directories(work);
+  const Child c = Start(KESTRUM_DB_HOST, {"diskfull"}, work, "full.out");
+  EXPECT_EQ(Wait(c), 0) << ReadAll(c.out) << ReadAll(c.err);
+  EXPECT_EQ(ReadAll(c.out), "db_host diskfull ok\n");
+}

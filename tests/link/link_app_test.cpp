@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "lib/link/instrument_link_app.h"
+#include "lib/link/tagged_file.h"
 #include "tests/link/support/fake_link.h"
 #include "tests/link/support/temp_folder.h"
 
@@ -102,6 +103,11 @@ TEST_F(LinkApp, TemporaryFolderOnlyForABaseFolderBelow224Characters) {
     InstrumentLinkApp fresh(std::make_unique<FakeLink>());
     ASSERT_EQ(fresh.InitDll(b.c_str()), ZLV_NO_ERROR);
     EXPECT_EQ(fresh.tempFolder().empty(), length >= 224) << length;
+    std::string shared;
+    EXPECT_EQ(TemporaryFolder(&shared) == ZLV_NO_ERROR, length < 224) << "the library-wide folder agrees";
+    if (length < 224) {
+      EXPECT_EQ(shared, b + "/TEMP/");
+    }
   }
 }
 
