@@ -8,3 +8,4 @@
 #include "app/model/util_time.h"
 #include "app/model/view_context.h"
 #include "app/model/work_folder.h"
+#include "app/model/record_services.h"

@@ -1,2 +1,4 @@
 // Version string of the database library.
-extern "C" __attribute__((visibility("default"))) const char* KestrumDB_Version() { return "5.3.0.0"; }
+#include "lib/db/kestrum_db_api.h"
+
+const char* KestrumDB_Version() { return "5.3.0.0"; }

@@ -1,2 +1,4 @@
 // Version string of the instrument link library.
-extern "C" __attribute__((visibility("default"))) const char* ZelvoTavik_Version() { return "5.3.0.0"; }
+#include "lib/link/zelvo_tavik.h"
+
+const char* ZelvoTavik_Version() { return "5.3.0.0"; }

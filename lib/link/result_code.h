@@ -1,4 +1,5 @@
-// Status codes of every operation of the instrument link library.
+// Status codes of every operation of the instrument link library, and the
+// memo line the download dialog shows for each.
 #pragma once
 
 #include <cstdint>
@@ -42,5 +43,49 @@ enum ResultCode : uint32_t {
   ZLV_FOLDER_CHECK_FAIL = 33,
   ZLV_INVALID_SEQUENCE = 34,
 };
+
+inline constexpr int32_t kResultCodeCount = 35;
+
+// The memo line of a code; nullptr for a value outside 0..34.
+inline const char* ResultCodeMessage(int32_t code) {
+  static const char* const kTexts[kResultCodeCount] = {
+      "No error.",
+      "The used DLL is not compatible with the data format of the connected instrument.",
+      "Unspecified error during reading from SD-Card.",
+      "The ZELVO folder is not found at specified location.",
+      "Unspecified error with comport.",
+      "Instrument is not in HOLD mode.",
+      "File already exists.",
+      "No read access on specified SD-Card directory.",
+      "A communication error has occurred during the data transport.",
+      "This function is not available in the current operational mode.",
+      "The physical storage is not available.",
+      "There is no more ID available in the storage type.",
+      "No write access specified SD-Card directory.",
+      "The given ID is invalid.",
+      "The combination of start time and number of pixels is incompatible or incorrect for the store ID.",
+      "Comport not selectable.",
+      "Comport is already open.",
+      "Connected instrument is not a ZELVO Tavik.",
+      "Instrument is off or in GPS mode.",
+      "Invalid KeyCommand.",
+      "Not valid baudrate.",
+      "The used DLL is not compatible with the setup.",
+      "Store has no Power Wave data.",
+      "Can't access needed file.",
+      "Device is powered off.",
+      "ZLV_URL_NOT_FOUND",
+      "ZLV_URL_INVALID",
+      "ZLV_URL_CONNECTION_ERROR",
+      "ZLV_URL_CONNECTION_TIMEOUT",
+      "ZLV_URL_LIB_ERROR",
+      "ZLV_URL_INTERFACE_FAILED",
+      "ZLV_URL_COULDNT_RESOLVE_HOST",
+      "ZLV_URL_HTTP_RETURNED_ERROR",
+      "Folder check fail.",
+      "Invalid call sequence.",
+  };
+  return code >= 0 && code < kResultCodeCount ? kTexts[code] : nullptr;
+}
 
 }  // namespace zelvo

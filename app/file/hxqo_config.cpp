@@ -1,0 +1,371 @@
+#include "app/file/hxqo_config.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "app/file/hxqo_layout.h"
+#include "app/model/configuration.h"
+#include "app/model/util_program.h"
+#include "app/platform/cp1252.h"
+#include "app/platform/numtext.h"
+
+namespace ks::file {
+
+namespace {
+
+// ------------------------------------------------------------ value columns
+
+bool IsBlank(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f'; }
+
+std::string_view From(std::string_view line, size_t col) {
+  return col < line.size() ? line.substr(col) : std::string_view();
+}
+
+std::string_view SkipBlanks(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && IsBlank(s[i])) ++i;
+  return s.substr(i);
+}
+
+// The integer at the start of s (blanks skipped), as far as it goes; 0 when
+// there is none. Out-of-range values saturate.
+int32_t LeadingInt(std::string_view s) {
+  s = SkipBlanks(s);
+  bool neg = false;
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+    neg = s[0] == '-';
+    s.remove_prefix(1);
+  }
+  int64_t v = 0;
+  size_t i = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    v = v * 10 + (s[i] - '0');
+    if (v > int64_t{1} << 32) v = int64_t{1} << 32;
+  }
+  if (neg) v = -v;
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// The floating-point number at the start of s, read in the C notation
+// whatever the locale; 0 when there is none.
+double LeadingDouble(std::string_view s) {
+  s = SkipBlanks(s);
+  bool neg = false;
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+    neg = s[0] == '-';
+    s.remove_prefix(1);
+  }
+  if (s.empty() || s[0] == '-' || s[0] == '+') return 0.0;
+  double v = 0.0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec == std::errc::result_out_of_range) {
+    v = HUGE_VAL;
+  } else if (ec != std::errc() || p == s.data()) {
+    return 0.0;
+  }
+  return neg ? -v : v;
+}
+
+// --------------------------------------------------------------- formatting
+
+int32_t Clamp(int32_t v, int64_t lo, int64_t hi) { return static_cast<int32_t>(std::clamp<int64_t>(v, lo, hi)); }
+
+std::string Nominal(float v) {
+  double d = static_cast<double>(v);
+  if (!std::isnan(d)) d = std::clamp(d, -999999.99, 9999999.99);
+  return num::FormatC("%10.2f", d);
+}
+
+std::string Tag(std::string_view name, std::string_view value) {
+  std::string s;
+  s.reserve(value.size() + 2 * name.size() + 5);
+  s += '<';
+  s += name;
+  s += '>';
+  s += value;
+  s += "</";
+  s += name;
+  s += '>';
+  return s;
+}
+
+std::string CurrencyBytes(const std::u16string& curr) { return text::Utf8ToCp1252(text::Utf16ToUtf8(curr)); }
+std::u16string CurrencyFromBytes(std::string_view bytes) { return text::Utf8ToUtf16(text::Cp1252ToUtf8(bytes)); }
+
+std::string Line12(const Configuration& c, std::string_view measName, std::string_view fw, std::string_view ns,
+                   std::string_view curr) {
+  std::string l = " " + num::FormatC(" Armon=%1d", Clamp(c.Armon, 0, 9)) +
+                  num::FormatC(" KSVer=%4d ", Clamp(c.KSVer, -999, 9999));
+  l += Tag("confMode", std::to_string(c.confMode));
+  l += Tag("appMode", std::to_string(c.appMode));
+  l += Tag("measName", measName);
+  l += Tag("fw", fw);
+  l += Tag("ns", ns);
+  l += Tag("pm", std::to_string(c.pm));
+  l += Tag("curr", curr);
+  l += Tag("pd", std::to_string(c.pd));
+  l += Tag("mt", std::to_string(c.mt));
+  l += Tag("ne", std::to_string(c.ne));
+  l += Tag("nde", std::to_string(c.nde));
+  l += Tag("np", std::to_string(c.np));
+  l += Tag("cm", std::to_string(c.cm));
+  l += " 678901234 ";
+  return l;
+}
+
+// Line 12 within 255 bytes: the texts share what the fixed part leaves,
+// the firmware and serial texts first, then the currency, then the name.
+std::string CappedLine12(const Configuration& c) {
+  const std::string curr = CurrencyBytes(c.curr);
+  std::string line = Line12(c, c.measName, c.fw, c.ns, curr);
+  if (line.size() <= kMaxStringLength) return line;
+  const size_t fixed = Line12(c, "", "", "", "").size();
+  if (fixed > kMaxStringLength) throw io::WriteError("configuration line too long");
+  size_t budget = kMaxStringLength - fixed;
+  auto take = [&budget](std::string_view s) {
+    size_t n = std::min(s.size(), budget);
+    budget -= n;
+    return s.substr(0, n);
+  };
+  std::string_view fw = take(c.fw);
+  std::string_view ns = take(c.ns);
+  std::string_view cu = take(curr);
+  std::string_view name = take(c.measName);
+  return Line12(c, name, fw, ns, cu);
+}
+
+std::string ReadLine(io::ByteSource& in) { return ReadString(in); }
+
+int32_t TagInt(std::string_view line, std::string_view tag, int32_t current) {
+  std::string v = GetTagValue(line, tag, std::to_string(current));
+  return num::ParseInt32(v).value_or(0);
+}
+
+void PutInputGroup(io::ByteSink& out, const InputGroupSettings& g) {
+  out.f32(g.clampScale);
+  out.i32(g.nominalRange);
+  out.u32(g.sensitivity);
+  out.u32(g.clampType);
+  out.u32(g.currentRatio.numerator);
+  out.u32(g.currentRatio.denominator);
+  out.u32(g.voltageRatio.numerator);
+  out.u32(g.voltageRatio.denominator);
+}
+
+void GetInputGroup(io::ByteSource& in, InputGroupSettings& g) {
+  g.clampScale = in.f32();
+  g.nominalRange = in.i32();
+  g.sensitivity = in.u32();
+  g.clampType = in.u32();
+  g.currentRatio.numerator = in.u32();
+  g.currentRatio.denominator = in.u32();
+  g.voltageRatio.numerator = in.u32();
+  g.voltageRatio.denominator = in.u32();
+}
+
+// The eleven motor values in their stored order.
+constexpr float MotorRatings::*kMotorFields[] = {
+    &MotorRatings::ratedPowerKW,       &MotorRatings::ratedPowerHP, &MotorRatings::ratedSpeed,
+    &MotorRatings::ratedVoltage,       &MotorRatings::ratedCurrent, &MotorRatings::ratedFrequency,
+    &MotorRatings::ratedCosPhi,        &MotorRatings::ratedServiceFactor, &MotorRatings::designType,
+    &MotorRatings::mechanicalPowerUnit, &MotorRatings::torqueUnit};
+static_assert(sizeof kMotorFields / sizeof kMotorFields[0] == 11);
+
+}  // namespace
+
+std::string ReadString(io::ByteSource& in) {
+  uint32_t n = in.u32();
+  if (n > kMaxStringLength) ThrowCorrupted();
+  std::string s(n, '\0');
+  in.bytes(s.data(), n);
+  return s;
+}
+
+void WriteString(io::ByteSink& out, std::string_view s) {
+  if (s.size() > kMaxStringLength) s = s.substr(0, kMaxStringLength);
+  out.u32(static_cast<uint32_t>(s.size()));
+  out.bytes(s.data(), s.size());
+}
+
+std::string GetTagValue(std::string_view line, std::string_view tag, std::string_view def) {
+  std::string open = "<" + std::string(tag) + ">";
+  std::string close = "</" + std::string(tag) + ">";
+  size_t b = line.find(open);
+  size_t d = line.find(close);
+  if (b == std::string_view::npos) return std::string(def);
+  if (d == std::string_view::npos || b >= d) return std::string(def);
+  size_t start = b + open.size();
+  if (start > d) return std::string(def);
+  return std::string(line.substr(start, d - start));
+}
+
+std::vector<std::string> FormatConfigLines(const Configuration& c) {
+  std::vector<std::string> lines;
+  lines.reserve(kConfigLineCount);
+  lines.push_back(std::string(" Tipo=") + c.Tipo);
+  for (int ch = 0; ch < 8; ++ch) {
+    std::string l = num::FormatC(" Canal=%2d", ch) + num::FormatC(" Dip=%4d", Clamp(c.Dip[ch], -999, 9999)) +
+                    num::FormatC(" Pico=%4d", Clamp(c.Pico[ch], -999, 9999)) +
+                    num::FormatC(" Umbral=%4d", Clamp(c.Umbral[ch], -999, 9999)) +
+                    (c.interruptionFlags[ch] ? " Interrupciones" : " NoRegistraInte");
+    lines.push_back(l);
+  }
+  auto w7 = [](int32_t v) { return Clamp(v, -999999, 9999999); };
+  lines.push_back(" " + num::FormatC(" Me=%10d", Clamp(c.Me, -999999999, INT32_MAX)) +
+                  num::FormatC(" PT=%7d", w7(c.PT)) + num::FormatC(" ST=%7d", w7(c.ST)) +
+                  num::FormatC(" PC=%7d", w7(c.PC)) + num::FormatC(" SC=%7d", w7(c.SC)));
+  lines.push_back("  VNom=" + Nominal(c.VNom) + " CNom=" + Nominal(c.CNom) + " FNom=" + Nominal(c.FNom) + num::FormatC(" Topol=%7d", w7(c.Topol)) +
+                  num::FormatC(" Idiom=%7d", w7(c.Idiom)) + " NomFa=" + std::string(1, c.NomFa));
+  lines.push_back(CappedLine12(c));
+  for (auto& l : lines) l[0] = '\0';
+  return lines;
+}
+
+void WriteConfigBlock(io::ByteSink& out, Configuration& c) {
+  c.KSVer = ProgramBuildNumber;
+  for (const auto& l : FormatConfigLines(c)) WriteString(out, l);
+  out.f64(c.fileStartTime);
+  out.f64(c.fileEndTime);
+  out.u8(c.eventsDownloaded);
+  out.u8(c.screensDownloaded);
+  out.f32(c.demandCurrent);
+  PutInputGroup(out, c.phaseInputs);
+  PutInputGroup(out, c.neutralInputs);
+  for (const auto& t : c.tariffs) {
+    out.f32(t.periodStart);
+    out.f32(t.rate);
+  }
+  out.i32(c.firmwareNumber);
+  if (c.appMode == 20) {
+    for (auto f : kMotorFields) out.f32(c.motorRatings.*f);
+  }
+}
+
+void ReadConfigBlock(io::ByteSource& in, Configuration& c, int version) {
+  c.readFromFile = 1;
+  for (int ch = 0; ch < 8; ++ch) {
+    std::string l = ReadLine(in);
+    std::string_view v(l);
+    if (v.substr(std::min<size_t>(1, v.size()), 6) != "Canal=") continue;
+    c.Dip[ch] = LeadingInt(From(v, 14));
+    c.Pico[ch] = LeadingInt(From(v, 24));
+    c.Umbral[ch] = LeadingInt(From(v, 36));
+    if (v.size() >= 55 && v.substr(41, 14) == "Interrupciones") c.interruptionFlags[ch] = 1;
+  }
+  {
+    std::string l = ReadLine(in);
+    std::string_view v(l);
+    c.Me = LeadingInt(From(v, 5));
+    c.PT = LeadingInt(From(v, 19));
+    c.ST = LeadingInt(From(v, 30));
+    c.PC = LeadingInt(From(v, 41));
+    c.SC = LeadingInt(From(v, 52));
+  }
+  {
+    std::string l = ReadLine(in);
+    std::string_view v(l);
+    c.VNom = static_cast<float>(LeadingDouble(From(v, 7)));
+    c.CNom = static_cast<float>(LeadingDouble(From(v, 23)));
+    c.FNom = static_cast<float>(LeadingDouble(From(v, 39)));
+    c.Topol = LeadingInt(From(v, 56));
+    c.Idiom = LeadingInt(From(v, 70));
+    if (v.size() > 84) c.NomFa = v[84];
+  }
+  {
+    std::string l = ReadLine(in);
+    std::string_view v(l);
+    c.Armon = LeadingInt(From(v, 8));
+    if (c.Armon != 0 && c.Armon != 1) c.Armon = 0;
+    c.KSVer = LeadingInt(From(v, 16));
+    std::string_view tags = From(v, 1);
+    c.confMode = TagInt(tags, "confMode", c.confMode);
+    c.appMode = TagInt(tags, "appMode", c.appMode);
+    c.measName = GetTagValue(tags, "measName", c.measName);
+    c.fw = GetTagValue(tags, "fw", c.fw);
+    c.ns = GetTagValue(tags, "ns", c.ns);
+    c.pm = TagInt(tags, "pm", c.pm);
+    c.curr = CurrencyFromBytes(GetTagValue(tags, "curr", CurrencyBytes(c.curr)));
+    c.pd = TagInt(tags, "pd", c.pd);
+    c.mt = TagInt(tags, "mt", c.mt);
+    c.ne = TagInt(tags, "ne", c.ne);
+    if (version >= 53) c.nde = TagInt(tags, "nde", c.nde);
+    c.np = TagInt(tags, "np", c.np);
+    c.cm = TagInt(tags, "cm", c.cm);
+  }
+  const int32_t ks = c.KSVer;
+  if (ks >= 4004) {
+    c.fileStartTime = in.f64();
+    c.fileEndTime = in.f64();
+  }
+  if (ks >= 4016) {
+    c.eventsDownloaded = in.u8();
+    c.screensDownloaded = in.u8();
+  }
+  if ((ks >= 4031 && ks <= 4034) || ks >= 4201) c.demandCurrent = in.f32();
+  if (version >= 54) {
+    GetInputGroup(in, c.phaseInputs);
+    GetInputGroup(in, c.neutralInputs);
+    for (auto& t : c.tariffs) {
+      t.periodStart = in.f32();
+      t.rate = in.f32();
+    }
+    c.firmwareNumber = in.i32();
+    if (c.appMode == 20) {
+      for (auto f : kMotorFields) c.motorRatings.*f = in.f32();
+    }
+  }
+}
+
+FileStart ReadFileStart(io::ByteSource& in, Configuration& c) {
+  FileStart r;
+  char header[kHeaderLength];
+  in.bytes(header, kHeaderLength);
+  r.version = ParseHeaderVersion(std::string_view(header, kHeaderLength));
+  r.accepted = IsAcceptedVersion(r.version);
+  if (!r.accepted || r.version == 10) return r;
+  if (r.version >= 54) c.deviceType = ReadString(in);
+  c.recordingLocation = ReadString(in);
+  c.client = ReadString(in);
+  const uint32_t count = in.u32();
+  for (uint32_t i = 0; i < count; ++i) {
+    std::string s = ReadString(in);
+    if (s.empty() || s[0] != '\0') {
+      c.notes.push_back(std::move(s));
+      continue;
+    }
+    r.hasConfigBlock = true;
+    r.tipo = s.size() > 6 ? s[6] : '\0';
+    break;
+  }
+  return r;
+}
+
+void WriteFileStart(io::ByteSink& out, Configuration& c) {
+  out.bytes(kWrittenHeader, kHeaderLength);
+  WriteString(out, c.deviceType);
+  WriteString(out, c.recordingLocation);
+  WriteString(out, c.client);
+  out.u32(static_cast<uint32_t>(c.notes.size() + kConfigLineCount));
+  for (const auto& n : c.notes) {
+    // A note that began with a NUL would be taken for the configuration block.
+    std::string_view v(n);
+    while (!v.empty() && v.front() == '\0') v.remove_prefix(1);
+    WriteString(out, v);
+  }
+  WriteConfigBlock(out, c);
+}
+
+RecordSection ReadRecordSection(io::ByteSource& in) {
+  RecordSection s;
+  s.recordingInterval = in.f64();
+  s.count = in.u32();
+  return s;
+}
+
+void WriteRecordSection(io::ByteSink& out, double recordingInterval, uint32_t count) {
+  out.f64(recordingInterval);
+  out.u32(count);
+}
+
+}  // namespace ks::file

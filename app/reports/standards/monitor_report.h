@@ -1,0 +1,146 @@
+// The instrument's own EN 50160 and GOST 32145 monitor reports of one
+// measurement: the two blocks a view window keeps, their event entries, and the
+// one stored form shared by the measurement file and the report result files
+// of the instrument library.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/platform/byte_stream.h"
+
+namespace ks {
+
+class Configuration;
+
+// Event types of the monitor reports (bits 1-5 of the instrument's event word).
+enum MonitorEventType : uint32_t {
+  MET_RMS = 0, MET_HX = 1, MET_THD = 2, MET_PLT = 3, MET_DIP = 4, MET_INT = 5, MET_SWL = 6,
+  MET_CHG = 7, MET_HZ = 8, MET_UNB = 9, MET_SIG1 = 10, MET_SIG2 = 11, MET_FULL = 12,
+  MET_TRA = 13, MET_I_SWL = 14, MET_PST = 15, MET_UNB_VZERO = 16, MET_MAX = 17,
+};
+// "RMS", "HX", ... "MAX"; an empty text for a value above 17.
+const char* MonitorEventTypeName(uint32_t type);
+
+struct MONITOR_EVENT {
+  double Start = 0.0;     // date-time
+  double Duration = 0.0;  // date-time span
+  float Level = 0.0f;
+  uint32_t MainType = 0;
+  uint32_t SubType = 0;
+  uint32_t Phase = 0;
+  uint32_t Crossing = 0;
+  uint32_t Harmonic = 0;
+};
+static_assert(sizeof(MONITOR_EVENT) == 40);
+
+// The event list of a block. The download hands the same events to both blocks,
+// so the entries are shared.
+using MonitorEventList = std::vector<std::shared_ptr<MONITOR_EVENT>>;
+
+constexpr size_t kMonitorTextWidth = 40;
+constexpr size_t kMonitorResultLines = 1000;
+// The largest parameter code and phase a result line's tag word can carry.
+constexpr uint32_t kMonitorMaxParameter = 1743;
+constexpr uint32_t kMonitorMaxPhase = 31;
+
+template <size_t NTexts>
+struct MonitorResult {
+  uint32_t Parameter = 0;  // 0 = empty line
+  uint32_t Phase = 0;
+  char Texts[NTexts][kMonitorTextWidth] = {};
+};
+
+struct MonitorDeviceTexts {
+  char DeviceType[32] = {};
+  char DeviceSwVersion[32] = {};
+  char DeviceSwDate[32] = {};
+  char DeviceSwSubVersion[32] = {};
+  char DeviceSerial[32] = {};
+  char DeviceOwner[80] = {};
+  char DeviceSite[80] = {};
+  char DeviceAddress[80] = {};
+  char DeviceCreationDate[80] = {};
+};
+
+struct MONITOR_50160_REPORT : MonitorDeviceTexts {
+  uint32_t Frequency = 0;  // 0 "50Hz", 1 "60Hz", 2 "400Hz"
+  float UDin = 0.0f;
+  char Limits[20] = {};
+  char LimitTexts[21][kMonitorTextWidth] = {};
+  uint32_t MonitorMode = 0;
+  uint32_t MonitorNrOfHarmonicForThd = 0;
+  MonitorResult<4> Results[kMonitorResultLines] = {};
+  MonitorEventList Events;
+};
+
+struct MONITOR_32145_REPORT : MonitorDeviceTexts {
+  char SpecTexts[12][kMonitorTextWidth] = {};
+  uint32_t Frequency = 0;
+  float UDin = 0.0f;
+  char Limits[20] = {};
+  char LimitTexts[27][kMonitorTextWidth] = {};
+  uint32_t MonitorMode = 0;
+  uint32_t MonitorNrOfHarmonicForThd = 0;
+  float MinMeasHz = 0.0f;
+  float MaxMeasHz = 0.0f;
+  float MinMeasVolt = 0.0f;
+  float MaxMeasVolt = 0.0f;
+  MonitorResult<10> Results[kMonitorResultLines] = {};
+  MonitorEventList Events;
+};
+
+// Tag words of the stored form.
+constexpr uint16_t kMonitorItemTag = 281 << 5;       // 0x2320
+constexpr uint16_t kMonitorEndTag = 288 << 5;        // 0x2400
+constexpr uint16_t kMonitorResultFileTag = 277 << 5;  // first tag of a result file
+constexpr int32_t kMonitorFullEventKSVer = 4203;     // from this build on events carry 40 bytes
+constexpr int kMonitorResultFileVersion = -1;
+
+// The text of a fixed-width field: up to its first NUL, at most its width.
+template <size_t N>
+std::string_view MonitorText(const char (&field)[N]) {
+  size_t n = 0;
+  while (n < N && field[n] != '\0') ++n;
+  return std::string_view(field, n);
+}
+// Copies text into a fixed-width field, cut to the width, NUL-padded.
+template <size_t N>
+void SetMonitorText(char (&field)[N], std::string_view text) {
+  size_t n = text.size() < N ? text.size() : N;
+  for (size_t i = 0; i < N; ++i) field[i] = i < n ? text[i] : '\0';
+}
+
+// Writers: the stored form with its event list (40-byte events), counts and
+// CRCs written as 0. The block is assembled in memory and handed to the sink
+// in one write. False when the block is missing or the write fails.
+bool WriteMonitor50160(const MONITOR_50160_REPORT* block, io::ByteSink* out, const Configuration& config);
+bool WriteMonitor32145(const MONITOR_32145_REPORT* block, io::ByteSink* out, const Configuration& config);
+// The same without a Configuration (which the writers do not use).
+bool WriteMonitor50160(const MONITOR_50160_REPORT* block, io::ByteSink* out);
+bool WriteMonitor32145(const MONITOR_32145_REPORT* block, io::ByteSink* out);
+
+// Readers. withEvents: the stored block begins with its event list (the
+// measurement file); false for a result file of the instrument library. ksVer
+// chooses the event record size (32 bytes below 4203). fileVersion is the
+// measurement file's version number, or -1 for a result file, for which the
+// EN 50160 block carries its fourth 80-character text. They never throw: a
+// short block leaves what was not read unchanged. False only without a source.
+bool ReadMonitor50160(io::ByteSource* in, MONITOR_50160_REPORT* block, bool withEvents, int32_t ksVer,
+                      int fileVersion);
+bool ReadMonitor32145(io::ByteSource* in, MONITOR_32145_REPORT* block, bool withEvents, int32_t ksVer);
+bool ReadMonitor50160(io::ByteSource* in, MONITOR_50160_REPORT* block, bool withEvents,
+                      const Configuration& config, int fileVersion);
+bool ReadMonitor32145(io::ByteSource* in, MONITOR_32145_REPORT* block, bool withEvents,
+                      const Configuration& config);
+
+// Result files of the instrument library: opened, read without events, closed.
+// False when the file cannot be opened.
+bool ReadMonitor50160ResultFile(const std::string& path, MONITOR_50160_REPORT* block);
+bool ReadMonitor32145ResultFile(const std::string& path, MONITOR_32145_REPORT* block);
+
+}  // namespace ks

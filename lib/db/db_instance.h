@@ -1,0 +1,47 @@
+// One database instance: the typed vectors of record copies and the item index.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "lib/db/record_families.h"
+#include "lib/db/typed_vector.h"
+
+namespace ks::db {
+
+class DbInstance {
+ public:
+  DbInstance();
+  ~DbInstance();
+  DbInstance(const DbInstance&) = delete;
+  DbInstance& operator=(const DbInstance&) = delete;
+
+  // Position of the new item. Throws on failure (unknown code, disk or memory
+  // exhausted) and then leaves the instance as it was.
+  int32_t Insert(const void* record);
+  // A copy of the stored record, valid until the next call into this instance;
+  // null for a position outside the index and for an item without copy.
+  const void* GetItem(int32_t position);
+  const void* GetLastItem();
+  int32_t Size() const { return itemCount_; }
+  bool IsEmpty() const { return isEmpty_; }
+  void RemoveLastItem();
+  int32_t IndexOfFirst(double time) const;
+  int32_t IndexOfLast(double time) const;
+  void Flush();
+  uint64_t UsedMemory() const;
+  int32_t CountOfVectors() const;
+  void Sort();
+
+ private:
+  std::array<std::unique_ptr<TypedVector>, kStoredFamilyCount> typedVectors_;
+  std::array<uint32_t, kStoredFamilyCount> elementCounts_{};
+  IndexVector itemIndex_;
+  int32_t itemCount_ = 0;
+  bool isEmpty_ = true;
+  std::vector<uint8_t> copyBuffer_;
+};
+
+}  // namespace ks::db

@@ -1,0 +1,159 @@
+#include "lib/db/external_memory.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <stxxl/bits/mng/block_manager.h>
+
+#include "lib/db/private_folder.h"
+
+namespace ks::db {
+namespace {
+
+std::mutex g_setupMutex;
+bool g_ready = false;
+std::string g_defaultDisk;
+
+std::string ExecutableFolder() {
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+  if (n <= 0) throw std::runtime_error("cannot read /proc/self/exe");
+  std::string path(buf, static_cast<size_t>(n));
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string("/") : path.substr(0, slash + 1);
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void WriteWholeFile(const std::string& path, const std::string& text) {
+  unlink(path.c_str());  // a stale one of an earlier process with our pid
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) throw std::runtime_error("cannot create " + path + ": " + std::strerror(errno));
+  const ssize_t n = write(fd, text.data(), text.size());
+  const int closed = close(fd);
+  if (n != static_cast<ssize_t>(text.size()) || closed != 0) {
+    unlink(path.c_str());
+    throw std::runtime_error("cannot write " + path);
+  }
+}
+
+// True when this process holds the file open (also after it was unlinked).
+bool ProcessHasOpen(const std::string& path) {
+  DIR* dir = opendir("/proc/self/fd");
+  if (!dir) return false;
+  bool found = false;
+  while (dirent* e = readdir(dir)) {
+    if (e->d_name[0] == '.') continue;
+    char target[4096];
+    const std::string link = std::string("/proc/self/fd/") + e->d_name;
+    const ssize_t n = readlink(link.c_str(), target, sizeof(target) - 1);
+    if (n <= 0) continue;
+    const std::string t(target, static_cast<size_t>(n));
+    if (t == path || t == path + " (deleted)") {
+      found = true;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+// Keeps the environment variable and both standard streams as they were, whatever
+// happens during the set-up. STXXL prints its banner and disk lines on stdout.
+class SetupScope {
+ public:
+  explicit SetupScope(const std::string& cfg) {
+    if (const char* old = std::getenv("STXXLCFG")) oldCfg_ = std::string(old);
+    setenv("STXXLCFG", cfg.c_str(), 1);
+    oldOut_ = std::cout.rdbuf(captured_.rdbuf());
+    oldErr_ = std::cerr.rdbuf(captured_.rdbuf());
+  }
+  ~SetupScope() {
+    std::cout.rdbuf(oldOut_);
+    std::cerr.rdbuf(oldErr_);
+    if (oldCfg_) setenv("STXXLCFG", oldCfg_->c_str(), 1);
+    else unsetenv("STXXLCFG");
+  }
+  std::string Captured() const { return captured_.str(); }
+
+ private:
+  std::ostringstream captured_;
+  std::streambuf* oldOut_;
+  std::streambuf* oldErr_;
+  std::optional<std::string> oldCfg_;
+};
+
+}  // namespace
+
+void EnsureExternalMemory() {
+  std::lock_guard<std::mutex> lock(g_setupMutex);
+  if (g_ready) return;
+
+  // Read by STXXL's logger at its first use; a caller's own choice is kept.
+  setenv("STXXLLOGFILE", "/dev/null", 0);
+  setenv("STXXLERRLOGFILE", "/dev/null", 0);
+
+  std::string cfg = ExecutableFolder() + "config.stxxl";
+  std::string ownCfg, ownDisk;
+  if (!IsRegularFile(cfg)) {
+    const std::string folder = PrivateTempFolder();
+    if (folder.find_first_of(",\n\r") != std::string::npos)
+      throw std::runtime_error("temporary folder name not usable for a disk: " + folder);
+    const std::string stem = folder + "/kestrumdb-" + std::to_string(getpid());
+    ownDisk = stem + ".tmp";
+    ownCfg = stem + ".stxxl";
+    // "unlink": removed from the folder as soon as it is open, so nothing stays
+    // behind even after a crash; "autogrow": grows past the first 16 MiB as needed.
+    WriteWholeFile(ownCfg, "disk=" + ownDisk + ",16MiB,syscall unlink autogrow\n");
+    cfg = ownCfg;
+  }
+
+  std::string captured;
+  try {
+    // STXXL's singletons are header templates: with our symbols hidden, this
+    // library has its own copy of the configuration (its containers' allocation
+    // strategies read it) beside the one inside libstxxl that opens the disks.
+    // Only STXXLCFG reaches both, so both are initialised here while it points
+    // at our file; otherwise ours would later fall back to /var/tmp/stxxl.
+    // Ours comes second so that it is destroyed first at exit, while the logger
+    // inside libstxxl that its destructor writes to still exists.
+    SetupScope scope(cfg);
+    stxxl::block_manager::get_instance();
+    stxxl::config::get_instance()->check_initialized();
+    captured = scope.Captured();
+  } catch (const std::exception& e) {
+    if (!ownCfg.empty()) unlink(ownCfg.c_str());
+    throw std::runtime_error(std::string("external memory set-up failed: ") + e.what());
+  }
+  if (!ownCfg.empty()) unlink(ownCfg.c_str());
+
+  if (captured.find("default disk configuration") != std::string::npos ||
+      captured.find("no config file found") != std::string::npos)
+    throw std::runtime_error("external memory ignored its configuration " + cfg);
+  if (!ownDisk.empty() && !ProcessHasOpen(ownDisk))
+    throw std::runtime_error("external memory does not use its disk " + ownDisk);
+  if (captured.find("ERRMSG") != std::string::npos) std::cerr << captured;
+
+  g_defaultDisk = ownDisk;
+  g_ready = true;
+}
+
+std::string DefaultDiskPath() {
+  std::lock_guard<std::mutex> lock(g_setupMutex);
+  return g_defaultDisk;
+}
+
+}  // namespace ks::db

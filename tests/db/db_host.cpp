@@ -1,0 +1,120 @@
+// A host program for the database library, run by the tests as a separate
+// process: db_host <record count> [disk folder]
+// Inserts that many mixed records, reads every one back and compares it byte for
+// byte, then checks which disk file the process holds open: one in the given
+// folder (from a config.stxxl beside this program), and never STXXL's own
+// default. Prints "db_host ok <count>" and ends with 0, or prints the fault and
+// ends with 1.
+//
+// db_host diskfull: with the file size limit at 64 MiB, inserts Medida records
+// until Insert fails; the instance must then be as before the failed call and
+// every record inserted before it must read back whole.
+#include <dirent.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/db/db_library.h"
+#include "tests/db/record_builder.h"
+
+namespace {
+
+std::vector<std::string> OpenFiles() {
+  std::vector<std::string> out;
+  if (DIR* dir = opendir("/proc/self/fd")) {
+    while (dirent* e = readdir(dir)) {
+      char target[4096];
+      const std::string link = std::string("/proc/self/fd/") + e->d_name;
+      const ssize_t n = readlink(link.c_str(), target, sizeof(target) - 1);
+      if (n > 0) out.emplace_back(target, static_cast<size_t>(n));
+    }
+    closedir(dir);
+  }
+  return out;
+}
+
+int Fail(const std::string& what) {
+  std::printf("db_host FAILED: %s\n", what.c_str());
+  return 1;
+}
+
+int DiskFull(ks::dbtest::DbLibrary& db) {
+  signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+  rlimit lim{64u << 20, 64u << 20};
+  if (setrlimit(RLIMIT_FSIZE, &lim) != 0) return Fail("setrlimit");
+  const int32_t h = db.InitiateDBInstance();
+  if (h == 0) return Fail("InitiateDBInstance gave 0");
+  std::vector<uint8_t> rec;
+  int32_t n = 0;
+  for (;; ++n) {
+    if (n > 2'000'000) return Fail("the disk never filled");
+    ks::dbtest::BuildRecord(rec, 0, 40179.0 + n, static_cast<uint64_t>(n));
+    const uint64_t used = db.UsedMemory(h);
+    const int32_t pos = db.Insert(h, rec.data());
+    if (pos == n) continue;
+    if (pos != 0) return Fail("Insert gave " + std::to_string(pos));
+    if (db.GetSize(h) != n) return Fail("GetSize after the failed Insert");
+    if (db.UsedMemory(h) != used) return Fail("UsedMemory after the failed Insert");
+    break;
+  }
+  for (int32_t i = n - 1; i >= 0 && i >= n - 5000; --i) {
+    ks::dbtest::BuildRecord(rec, 0, 40179.0 + i, static_cast<uint64_t>(i));
+    const void* got = db.GetItem(h, i);
+    if (!got || std::memcmp(got, rec.data(), rec.size()) != 0) return Fail("record " + std::to_string(i));
+  }
+  std::fprintf(stderr, "disk full after %d records\n", n);
+  std::printf("db_host diskfull ok\n");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Fail("usage: db_host <count> [disk folder]");
+  const long count = std::atol(argv[1]);
+  const std::string diskFolder = argc > 2 ? argv[2] : "";
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+  std::string binDir = n > 0 ? std::string(self, static_cast<size_t>(n)) : "";
+  binDir = binDir.substr(0, binDir.rfind('/'));
+  try {
+    ks::dbtest::DbLibrary db(ks::dbtest::DbLibrary::DefaultPath(binDir));
+    if (std::string(argv[1]) == "diskfull") return DiskFull(db);
+    const int32_t h = db.InitiateDBInstance();
+    if (h == 0) return Fail("InitiateDBInstance gave 0");
+    std::vector<uint8_t> rec;
+    for (long i = 0; i < count; ++i) {
+      ks::dbtest::BuildRecord(rec, ks::dbtest::MixedCode(i), 40179.0 + i / 86400.0, i);
+      if (db.Insert(h, rec.data()) != i) return Fail("Insert " + std::to_string(i));
+    }
+    if (db.GetSize(h) != count) return Fail("GetSize");
+    db.Flush(h);
+    for (long i = 0; i < count; ++i) {
+      const uint8_t code = ks::dbtest::MixedCode(i);
+      ks::dbtest::BuildRecord(rec, code, 40179.0 + i / 86400.0, i);
+      const void* got = db.GetItem(h, static_cast<int32_t>(i));
+      if (ks::dbtest::CodeWithoutCopy(code)) {
+        if (got) return Fail("copy for code " + std::to_string(code));
+      } else if (!got || std::memcmp(got, rec.data(), rec.size()) != 0) {
+        return Fail("record " + std::to_string(i) + " of code " + std::to_string(code) + " differs");
+      }
+    }
+    bool inFolder = diskFolder.empty();
+    for (const std::string& f : OpenFiles()) {
+      if (f.rfind("/var/tmp/stxxl", 0) == 0) return Fail("STXXL's default disk in use: " + f);
+      if (!diskFolder.empty() && f.rfind(diskFolder + "/", 0) == 0) inFolder = true;
+    }
+    if (!inFolder) return Fail("no disk open in " + diskFolder);
+    db.Clear(h);
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
+  std::printf("db_host ok %ld\n", count);
+  return 0;
+}

@@ -1,0 +1,170 @@
+// The library in separate host processes: with a config.stxxl beside the host
+// executable, and two processes at once on the default disk set-up.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Child {
+  pid_t pid = -1;
+  std::string out;  // file with the child's stdout
+  std::string err;  // and its stderr
+};
+
+// Starts exe with args in the folder cwd, its output into a file there.
+Child Start(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd,
+          const std::string& outName) {
+  Child r;
+  r.out = cwd + "/" + outName;
+  r.err = r.out + ".err";
+  r.pid = fork();
+  if (r.pid == 0) {
+    if (chdir(cwd.c_str()) != 0) _exit(97);
+    const int fd = open(r.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int fd2 = open(r.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || fd2 < 0) _exit(98);
+    dup2(fd, 1);
+    dup2(fd2, 2);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(exe.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(exe.c_str(), argv.data());
+    _exit(99);
+  }
+  return r;
+}
+
+int Wait(const Child& r) {
+  int status = 0;
+  if (waitpid(r.pid, &status, 0) != r.pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string TempRoot() {
+  const char* t = std::getenv("TMPDIR");
+  return (t && *t) ? t : "/tmp";
+}
+
+std::vector<std::string> FilesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  return names;
+}
+
+}  // namespace
+
+TEST(DbProcess, MillionMixedRecordsRoundTripOnTheDiskOfConfigStxxl) {
+  // The host copied into a folder of its own, beside a config.stxxl whose disk
+  // lies in another temporary folder.
+  const std::string root = TempRoot() + "/db-config-host";
+  const std::string disks = root + "/disks";
+  const std::string work = root + "/work";
+  fs::create_directories(disks);
+  fs::create_directories(work);
+  const std::string host = root + "/db_host";
+  fs::copy_file(KESTRUM_DB_HOST, host, fs::copy_options::overwrite_existing);
+  fs::create_directories(root + "/libs");
+  const std::string lib = std::string(std::getenv("KESTRUM_BIN_DIR")) + "/libs/libKestrumDB.so";
+  fs::create_symlink(lib, root + "/libs/libKestrumDB.so");
+  {
+    std::ofstream cfg(root + "/config.stxxl");
+    cfg << "disk=" << disks << "/db-###.tmp,0,syscall unlink\n";
+  }
+
+  const Child r = Start(host, {"1000000", disks}, work, "host.out");
+  ASSERT_EQ(Wait(r), 0) << ReadAll(r.out);
+  // Only the host's own line on its output: no STXXL banner or disk lines.
+  EXPECT_EQ(ReadAll(r.out), "db_host ok 1000000\n");
+  auto files = FilesIn(work);  // no stxxl.log in the cwd
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"host.out", "host.out.err"}));
+  EXPECT_TRUE(FilesIn(disks).empty());  // the disk file is gone with the process
+}
+
+TEST(DbProcess, TwoProcessesAtOnceOnTheDefaultDisk) {
+  // No config.stxxl beside the host: each process makes its own disk in the
+  // private temporary folder, named with its process id.
+  const std::string work = TempRoot() + "/db-two";
+  fs::create_directories(work);
+  unsetenv("STXXLLOGFILE");  // the library keeps the logs off by itself
+  unsetenv("STXXLERRLOGFILE");
+  const Child a = Start(KESTRUM_DB_HOST, {"300000"}, work, "a.out");
+  const Child b = Start(KESTRUM_DB_HOST, {"300000"}, work, "b.out");
+  const int ra = Wait(a), rb = Wait(b);
+  EXPECT_EQ(ra, 0) << ReadAll(a.out);
+  EXPECT_EQ(rb, 0) << ReadAll(b.out);
+  // Our own disk set-up is silent also on stderr, at start and at exit (a
+  // sanitizer build may add a note of STXXL's allocator there).
+  for (const Child* c : {&a, &b}) {
+    const std::string err = ReadAll(c->err);
+    EXPECT_EQ(err.find("STXXL-MSG"), std::string::npos) << err;
+    EXPECT_EQ(err.find("disk"), std::string::npos) << err;
+    EXPECT_EQ(err.find("config"), std::string::npos) << err;
+  }
+  EXPECT_EQ(ReadAll(a.out), "db_host ok 300000\n");
+  EXPECT_EQ(ReadAll(b.out), "db_host ok 300000\n");
+  auto files = FilesIn(work);
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"a.out", "a.out.err", "b.out", "b.out.err"}));
+
+  const std::string priv = TempRoot() + "/Zelvo-" + std::to_string(getuid());
+  struct stat st {};
+  ASSERT_EQ(lstat(priv.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_TRUE(FilesIn(priv).empty());  // disks and their set-up files are gone
+}
+
+TEST(DbProcess, RefusesAPrivateFolderOpenToOthers) {
+  const std::string tmp = TempRoot() + "/db-open-folder";
+  const std::string priv = tmp + "/Zelvo-" + std::to_string(getuid());
+  fs::create_directories(priv);
+  chmod(priv.c_str(), 0777);
+  const std::string work = TempRoot() + "/db-open-work";
+  fs::create_directories(work);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("TMPDIR", tmp.c_str(), 1);
+    const int fd = open((work + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    execl(KESTRUM_DB_HOST, KESTRUM_DB_HOST, "10", static_cast<char*>(nullptr));
+    _exit(99);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(ReadAll(work + "/out"), "db_host FAILED: InitiateDBInstance gave 0\n");
+  EXPECT_TRUE(FilesIn(priv).empty());
+}
+
+TEST(DbProcess, InsertOnAFullDiskFailsAndLeavesTheInstanceUnchanged) {
+  // The host limits its file size, so the disk file cannot grow past 64 MiB.
+  const std::string work = TempRoot() + "/db-full";
+  fs::create_directories(work);
+  const Child c = Start(KESTRUM_DB_HOST, {"diskfull"}, work, "full.out");
+  EXPECT_EQ(Wait(c), 0) << ReadAll(c.out) << ReadAll(c.err);
+  EXPECT_EQ(ReadAll(c.out), "db_host diskfull ok\n");
+}

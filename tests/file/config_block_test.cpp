@@ -1,0 +1,401 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/file/hxqo_config.h"
+#include "app/file/hxqo_layout.h"
+#include "app/model/configuration.h"
+#include "tests/file/hxqo_builder.h"
+
+namespace ks::file {
+namespace {
+
+using kstest::Bytes;
+
+TEST(HeaderVersion, VersionTextsAndTheAcceptedSet) {
+  struct Case {
+    const char* text;
+    bool olderMagic;
+    int version;
+    bool accepted;
+  } cases[] = {
+      {"5.4", false, 54, true}, {"2.1", true, 21, true},  {"1.0", false, 10, true}, {"2.0", false, 20, true},
+      {"3.0", false, 30, true}, {"4.5", false, 45, true}, {"3.5", false, 35, false}, {"2.5", false, 25, false},
+      {"4.0", true, 40, true},  {"5.5", false, 55, false}, {"abc", false, -1, false}, {"0.7", false, 7, false},
+  };
+  for (const auto& c : cases) {
+    std::string h = kstest::Header(c.text, c.olderMagic);
+    EXPECT_EQ(ParseHeaderVersion(h), c.version) << c.text;
+    EXPECT_EQ(IsAcceptedVersion(ParseHeaderVersion(h)), c.accepted) << c.text;
+  }
+  EXPECT_EQ(ParseHeaderVersion("File   HXQX V 5.4"), -1);
+  EXPECT_EQ(ParseHeaderVersion("File   HXQO-X-5.4"), 54);  // bytes 11..13 are not looked at
+  for (int v = 40; v <= 54; ++v) EXPECT_TRUE(IsAcceptedVersion(v));
+  for (int v : {22, 29, 31, 39, 11, 19}) EXPECT_FALSE(IsAcceptedVersion(v));
+}
+
+TEST(PayloadGroups, EveryCodeHasItsGroup) {
+  // The PerChannelTriple list, spelt out; every other code has its own group.
+  std::vector<int> triple;
+  auto range = [&](int a, int b) {
+    for (int i = a; i <= b; ++i) triple.push_back(i);
+  };
+  range(0, 5), range(7, 12), range(14, 47), range(49, 52), range(54, 56), range(58, 64);
+  for (int c : {67, 71, 72, 74, 77, 78, 79, 81, 86, 87, 91, 96, 100, 101, 104, 109, 110, 111, 113, 114, 115, 118, 119})
+    triple.push_back(c);
+  range(123, 127), triple.push_back(129), range(135, 141), range(143, 150), triple.push_back(151);
+  range(152, 170), triple.push_back(176), triple.push_back(183), triple.push_back(184);
+  int counted = 0;
+  for (int code = 0; code < 256; ++code) {
+    bool isTriple = std::find(triple.begin(), triple.end(), code) != triple.end();
+    EXPECT_EQ(PayloadLayoutOf(static_cast<uint8_t>(code)) == RecordPayloadLayout::PerChannelTriple, isTriple) << code;
+    counted += isTriple;
+  }
+  EXPECT_EQ(counted, 127);  // the whole Medida family
+  EXPECT_EQ(PayloadLayoutOf(0, true), RecordPayloadLayout::InOutPair);
+  EXPECT_EQ(PayloadLayoutOf(87, true), RecordPayloadLayout::InOutPair);
+  EXPECT_EQ(PayloadLayoutOf(1, true), RecordPayloadLayout::PerChannelTriple);
+  EXPECT_EQ(PayloadLayoutOf(69), RecordPayloadLayout::NoPayload);
+  EXPECT_EQ(PayloadLayoutOf(200), RecordPayloadLayout::NoPayload);
+  EXPECT_EQ(PayloadLayoutOf(66), RecordPayloadLayout::Screen);
+  EXPECT_EQ(PayloadLayoutOf(105), RecordPayloadLayout::InterharmonicPair);
+}
+
+// Reads lines 2..12 and the tail from bytes built by the builder.
+Configuration ReadBlock(const kstest::ConfigText& t, const Bytes& tail, int version, size_t* left = nullptr) {
+  auto lines = kstest::ConfigLines(t);
+  Bytes b;
+  for (size_t i = 1; i < lines.size(); ++i) b.str(lines[i]);
+  b.add(tail);
+  Configuration c;
+  io::SpanSource in(b.d);
+  ReadConfigBlock(in, c, version);
+  if (left) *left = in.remaining();
+  return c;
+}
+
+TEST(ConfigBlock, ReadsEveryColumnOfBuilderLines) {
+  kstest::ConfigText t;
+  for (int ch = 0; ch < 8; ++ch) {
+    t.dip[ch] = 10 + ch;
+    t.pico[ch] = 200 + ch;
+    t.umbral[ch] = -5 - ch;
+    t.interruptions[ch] = ch % 2 == 1;
+  }
+  t.me = 1234567890, t.pt = 20000, t.st = 110, t.pc = 400, t.sc = 5;
+  t.vnom = "400.00", t.cnom = "1500.50", t.fnom = "60.00", t.topol = 4, t.idiom = 3, t.nomfa = 'U';
+  t.armon = 1, t.ksver = 5300;
+  t.tags = kstest::StandardTags(20, "Long name", "V05.12", "SN77", "EUR", 5);
+  Bytes tail;
+  tail.f64(46000.25).f64(46010.5).u8(1).u8(0).f32(250.0f);
+  for (int g = 0; g < 2; ++g) tail.f32(100.0f + g).i32(5).u32(1).u32(7).u32(10).u32(1).u32(400).u32(100);
+  for (int i = 0; i < 4; ++i) tail.f32(static_cast<float>(i)).f32(0.25f * i);
+  tail.i32(512);
+  for (int i = 0; i < 11; ++i) tail.f32(1.5f * i);
+  size_t left = 99;
+  Configuration c = ReadBlock(t, tail, 54, &left);
+  EXPECT_EQ(left, 0u);
+  EXPECT_EQ(c.readFromFile, 1);
+  for (int ch = 0; ch < 8; ++ch) {
+    EXPECT_EQ(c.Dip[ch], 10 + ch);
+    EXPECT_EQ(c.Pico[ch], 200 + ch);
+    EXPECT_EQ(c.Umbral[ch], -5 - ch);
+    EXPECT_EQ(c.interruptionFlags[ch], ch % 2 == 1 ? 1 : 0);
+  }
+  EXPECT_EQ(c.Me, 1234567890);
+  EXPECT_EQ(c.PT, 20000);
+  EXPECT_EQ(c.ST, 110);
+  EXPECT_EQ(c.PC, 400);
+  EXPECT_EQ(c.SC, 5);
+  EXPECT_EQ(c.VNom, 400.0f);
+  EXPECT_EQ(c.CNom, 1500.5f);
+  EXPECT_EQ(c.FNom, 60.0f);
+  EXPECT_EQ(c.Topol, 4);
+  EXPECT_EQ(c.Idiom, 3);
+  EXPECT_EQ(c.NomFa, 'U');
+  EXPECT_EQ(c.Armon, 1);
+  EXPECT_EQ(c.KSVer, 5300);
+  EXPECT_EQ(c.confMode, 3);
+  EXPECT_EQ(c.appMode, 20);
+  EXPECT_EQ(c.measName, "Long name");
+  EXPECT_EQ(c.fw, "V05.12");
+  EXPECT_EQ(c.ns, "SN77");
+  EXPECT_EQ(c.pm, 2);
+  EXPECT_EQ(c.curr, u"EUR");
+  EXPECT_EQ(c.pd, 1);
+  EXPECT_EQ(c.mt, 1);
+  EXPECT_EQ(c.ne, 7);
+  EXPECT_EQ(c.nde, 5);
+  EXPECT_EQ(c.np, 4);
+  EXPECT_EQ(c.cm, 0);
+  EXPECT_EQ(c.fileStartTime, 46000.25);
+  EXPECT_EQ(c.fileEndTime, 46010.5);
+  EXPECT_EQ(c.eventsDownloaded, 1);
+  EXPECT_EQ(c.demandCurrent, 250.0f);
+  EXPECT_EQ(c.phaseInputs.clampScale, 100.0f);
+  EXPECT_EQ(c.neutralInputs.clampScale, 101.0f);
+  EXPECT_EQ(c.neutralInputs.voltageRatio.denominator, 100u);
+  EXPECT_EQ(c.tariffs[3].rate, 0.75f);
+  EXPECT_EQ(c.firmwareNumber, 512);
+  EXPECT_EQ(c.motorRatings.torqueUnit, 15.0f);
+  EXPECT_EQ(c.motorRatings.ratedPowerHP, 1.5f);
+}
+
+TEST(ConfigBlock, TailFieldsFollowTheBuildNumberAndVersion) {
+  struct Case {
+    int ksver, version, appMode;
+    size_t tailBytes;  // what the reader takes
+  } cases[] = {
+      {4003, 54, 0, 0 + 100},          // only the v >= 54 words (8+8+8+1 words)
+      {4004, 53, 0, 16},               // times
+      {4020, 53, 0, 18},               // times, two bytes
+      {4032, 53, 0, 22},               // and the demand current
+      {4100, 53, 0, 18},               // 4035..4200: no demand current
+      {4201, 53, 0, 22},
+      {5300, 54, 0, 22 + 100},
+      {5300, 54, 20, 22 + 100 + 44},  // motor ratings
+      {5300, 52, 20, 22},
+  };
+  for (const auto& c : cases) {
+    kstest::ConfigText t;
+    t.ksver = c.ksver;
+    t.tags = kstest::StandardTags(c.appMode);
+    Bytes tail;
+    tail.zeros(c.tailBytes).u8(0xEE);  // one byte beyond what is read
+    size_t left = 0;
+    ReadBlock(t, tail, c.version, &left);
+    EXPECT_EQ(left, 1u) << c.ksver << " v" << c.version << " mode " << c.appMode;
+  }
+}
+
+TEST(ConfigBlock, TagRulesAndColumnRules) {
+  kstest::ConfigText t;
+  t.armon = 2;  // only 0 and 1 are kept
+  t.channelLine[3] = false;  // a wrong key leaves the channel as it was
+  t.dip[3] = 77;
+  t.tags = {{"appMode", "1"}, {"pm", "x9"}, {"nde", "4"}, {"measName", ""}};
+  Bytes tail;
+  tail.zeros(22 + 100);
+  Configuration c = ReadBlock(t, tail, 52);
+  EXPECT_EQ(c.Armon, 0);
+  EXPECT_EQ(c.Dip[3], 0);
+  EXPECT_EQ(c.appMode, 1);
+  EXPECT_EQ(c.pm, 0);       // not a number
+  EXPECT_EQ(c.nde, -1);     // a 5.2 file never reads nde
+  EXPECT_EQ(c.measName, "");
+  EXPECT_EQ(c.fw, "X");     // missing tag: unchanged
+  EXPECT_EQ(c.cm, 1);
+  Configuration c53 = ReadBlock(t, tail, 53);
+  EXPECT_EQ(c53.nde, 4);
+  t.tags = {{"appMode", "1"}};
+  Configuration noNde = ReadBlock(t, tail, 54);
+  EXPECT_EQ(noNde.nde, -1);
+
+  EXPECT_EQ(GetTagValue("<a>1</a>", "a", "d"), "1");
+  EXPECT_EQ(GetTagValue("</a><a>1", "a", "d"), "d");
+  EXPECT_EQ(GetTagValue("<a>1", "a", "d"), "d");
+  EXPECT_EQ(GetTagValue("<a></a>", "a", "d"), "");
+  EXPECT_EQ(GetTagValue("<ab>2</ab><a>1</a>", "a", "d"), "1");
+}
+
+TEST(ConfigBlock, WrittenLinesHaveTheColumnsTheReaderTakes) {
+  Configuration c;
+  c.Tipo = '5';
+  c.Dip[0] = 12, c.Pico[7] = 9999, c.Umbral[2] = -999;
+  c.interruptionFlags[5] = 1;
+  c.NomFa = 'U';
+  c.appMode = 1;
+  auto lines = FormatConfigLines(c);
+  ASSERT_EQ(lines.size(), 12u);
+  for (const auto& l : lines) EXPECT_EQ(l[0], '\0');
+  EXPECT_EQ(lines[0].substr(1), "Tipo=5");
+  EXPECT_EQ(lines[1].substr(1), "Canal= 0 Dip=  12 Pico=   0 Umbral=   0 NoRegistraInte");
+  EXPECT_EQ(lines[6].substr(41), "Interrupciones");
+  EXPECT_EQ(lines[9].substr(1), " Me=         0 PT=      1 ST=   1000 PC=      1 SC=   1000");
+  EXPECT_EQ(lines[10].substr(1), " VNom=    230.00 CNom=      1.00 FNom=      0.00 Topol=      0 Idiom=      0 NomFa=U");
+  EXPECT_EQ(lines[11].substr(1),
+            " Armon=0 KSVer=5300 <confMode>-1</confMode><appMode>1</appMode><measName>0</measName><fw>X</fw>"
+            "<ns>X</ns><pm>1</pm><curr></curr><pd>0</pd><mt>0</mt><ne>0</ne><nde>-1</nde><np>0</np><cm>1</cm>"
+            " 678901234 ");
+  EXPECT_EQ(lines[10][84], 'U');
+}
+
+TEST(ConfigBlock, WrittenBlockReadsBackAndSetsTheBuildNumber) {
+  Configuration c;
+  for (int ch = 0; ch < 8; ++ch) {
+    c.Dip[ch] = ch * 3, c.Pico[ch] = 100 - ch, c.Umbral[ch] = ch - 4;
+    c.interruptionFlags[ch] = ch == 2;
+  }
+  c.SC = 1000, c.ST = 1000, c.VNom = 127.0f, c.FNom = 60.0f, c.Topol = 9, c.NomFa = 'U';
+  c.KSVer = 4001;
+  c.appMode = 20;
+  c.curr = u"\u20ACUR";  // the euro sign is one byte of the file's text
+  c.nde = 12;
+  c.motorRatings.ratedSpeed = 1450.0f;
+  c.demandCurrent = 3.5f;
+  c.tariffs[1].periodStart = 7.0f;
+  io::BufferWriter w;
+  io::BufferSink out(w);
+  WriteConfigBlock(out, c);
+  EXPECT_EQ(c.KSVer, 5300);
+  io::SpanSource in(w.data());
+  std::string line1 = ReadString(in);
+  EXPECT_EQ(line1[6], '5');
+  Configuration r;
+  ReadConfigBlock(in, r, 54);
+  EXPECT_EQ(in.remaining(), 0u);
+  r.readFromFile = 0;
+  EXPECT_EQ(r, c);
+}
+
+TEST(ConfigBlock, WideValuesAreClampedToTheirColumns) {
+  Configuration c;
+  c.Dip[0] = 123456;   // 4 characters
+  c.Pico[0] = -77777;
+  c.PT = 123456789;    // 7 characters
+  c.Me = -2000000000;  // 10 characters
+  c.VNom = 123456789.0f;
+  c.Topol = -12345678;
+  c.Armon = 12;
+  io::BufferWriter w;
+  io::BufferSink out(w);
+  WriteConfigBlock(out, c);
+  io::SpanSource in(w.data());
+  ReadString(in);
+  Configuration r;
+  ReadConfigBlock(in, r, 54);
+  EXPECT_EQ(r.Dip[0], 9999);
+  EXPECT_EQ(r.Pico[0], -999);
+  EXPECT_EQ(r.Umbral[0], 0);  // the columns after a wide value stay in place
+  EXPECT_EQ(r.PT, 9999999);
+  EXPECT_EQ(r.ST, 1000);
+  EXPECT_EQ(r.Me, -999999999);
+  EXPECT_FLOAT_EQ(r.VNom, 9999999.99f);
+  EXPECT_EQ(r.CNom, 1.0f);
+  EXPECT_EQ(r.Topol, -999999);
+  EXPECT_EQ(r.Idiom, 0);
+  EXPECT_EQ(r.Armon, 0);  // 9 is written, the reader keeps only 0 and 1
+  EXPECT_EQ(r.KSVer, 5300);
+}
+
+TEST(ConfigBlock, LongTextsAreCutSoLineTwelveStaysReadable) {
+  Configuration c;
+  c.measName = std::string(200, 'm');
+  c.fw = "V05.12-long-firmware-text";
+  c.ns = "SERIAL-0123456789";
+  c.curr = u"USD";
+  auto lines = FormatConfigLines(c);
+  EXPECT_LE(lines[11].size(), 255u);
+  EXPECT_EQ(lines[11].size(), 255u);
+  io::BufferWriter w;
+  io::BufferSink out(w);
+  WriteConfigBlock(out, c);
+  io::SpanSource in(w.data());
+  ReadString(in);
+  Configuration r;
+  ReadConfigBlock(in, r, 54);
+  EXPECT_EQ(r.fw, c.fw);
+  EXPECT_EQ(r.ns, c.ns);
+  EXPECT_EQ(r.curr, u"USD");
+  EXPECT_FALSE(r.measName.empty());
+  EXPECT_EQ(r.measName, std::string(r.measName.size(), 'm'));
+  EXPECT_LT(r.measName.size(), 200u);
+  EXPECT_EQ(r.cm, 1);  // the tags after the cut texts are all there
+}
+
+// A comma-decimal locale for the test, made on the fly when the system has none.
+bool UseCommaLocale() {
+  if (std::setlocale(LC_ALL, "de_DE.UTF-8")) return true;
+  std::string dir = (std::filesystem::temp_directory_path() / "locales").string();
+  std::filesystem::create_directories(dir);
+  std::string cmd = "localedef -i de_DE -f UTF-8 '" + dir + "/de_DE.UTF-8' >/dev/null 2>&1";
+  if (std::system(cmd.c_str()) != 0) return false;
+  setenv("LOCPATH", dir.c_str(), 1);
+  return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+}
+
+TEST(ConfigBlock, NumbersIgnoreTheLocale) {
+  if (!UseCommaLocale()) GTEST_SKIP() << "no comma-decimal locale can be made here";
+  char probe[16];
+  std::snprintf(probe, sizeof probe, "%.1f", 2.5);
+  ASSERT_STREQ(probe, "2,5");
+  Configuration c;
+  c.VNom = 230.5f;
+  c.CNom = 5.25f;
+  auto lines = FormatConfigLines(c);
+  EXPECT_EQ(lines[10].substr(7, 10), "    230.50");
+  EXPECT_EQ(lines[10].substr(23, 10), "      5.25");
+  io::BufferWriter w;
+  io::BufferSink out(w);
+  WriteConfigBlock(out, c);
+  io::SpanSource in(w.data());
+  ReadString(in);
+  Configuration r;
+  ReadConfigBlock(in, r, 54);
+  std::setlocale(LC_ALL, "C");
+  EXPECT_EQ(r.VNom, 230.5f);
+  EXPECT_EQ(r.CNom, 5.25f);
+}
+
+TEST(FileStart, NotesLineOneAndTheTexts) {
+  kstest::ConfigText t;
+  t.tipo = '1';
+  auto b = kstest::FileHead("5.4", t, {"first note", "", "third"}, true);
+  Configuration c;
+  io::SpanSource in(b.d);
+  FileStart s = ReadFileStart(in, c);
+  EXPECT_EQ(s.version, 54);
+  EXPECT_TRUE(s.accepted);
+  EXPECT_TRUE(s.hasConfigBlock);
+  EXPECT_EQ(s.tipo, '1');
+  EXPECT_EQ(c.deviceType, "Tavik 5");
+  EXPECT_EQ(c.recordingLocation, "Substation 4");
+  EXPECT_EQ(c.client, "Client A");
+  EXPECT_EQ(c.notes, (std::vector<std::string>{"first note", "", "third"}));
+
+  // 2.1 files have no model text.
+  auto old = kstest::FileHead("2.1", kstest::ConfigText{}, {}, false);
+  Configuration c2;
+  io::SpanSource in2(old.d);
+  s = ReadFileStart(in2, c2);
+  EXPECT_EQ(s.version, 21);
+  EXPECT_TRUE(s.hasConfigBlock);
+  EXPECT_EQ(c2.deviceType, "");
+  EXPECT_EQ(c2.recordingLocation, "Substation 4");
+
+  // A string list without configuration block: only notes.
+  Bytes n;
+  n.raw(kstest::Header("5.4")).str("T").str("L").str("C").u32(2).str("a").str("b");
+  Configuration c3;
+  io::SpanSource in3(n.d);
+  s = ReadFileStart(in3, c3);
+  EXPECT_FALSE(s.hasConfigBlock);
+  EXPECT_EQ(c3.notes.size(), 2u);
+}
+
+TEST(FileStart, WrittenStartReadsBack) {
+  Configuration c;
+  c.deviceType = "Tavik 5";
+  c.recordingLocation = std::string(300, 'L');  // cut to 255
+  c.client = "Cli\xE9nt";
+  c.notes = {"n1", std::string("\0\0hidden", 8), ""};
+  c.recordingInterval = 1.0 / 1440;
+  io::BufferWriter w;
+  io::BufferSink out(w);
+  WriteFileStart(out, c);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(w.data().data()), 17), "File   HXQO V 5.4");
+  io::SpanSource in(w.data());
+  Configuration r;
+  FileStart s = ReadFileStart(in, r);
+  ASSERT_TRUE(s.hasConfigBlock);
+  ReadConfigBlock(in, r, s.version);
+  EXPECT_EQ(in.remaining(), 0u);
+  EXPECT_EQ(r.recordingLocation, std::string(255, 'L'));
+  EXPECT_EQ(r.client, "Cli\xE9nt");
+  EXPECT_EQ(r.notes, (std::vector<std::string>{"n1", "hidden", ""}));
+}
+
+}  // namespace
+}  // namespace ks::file
