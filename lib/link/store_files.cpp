@@ -246,7 +246,7 @@ ResultCode ReadStoreIndexFile(const std::string& path, std::vector<uint32_t>* id
   if (!TryReadU32(f.get(), &rev)) return ZLV_SD_CARD_ERROR;
   if (!IsKnownDataRevision(rev)) return ZLV_INCOMPATIBLE_DLL_FORMAT;
   uint32_t id = 0;
-  while (ids->size() < kStoreIndexTableSize - 1 && TryReadU32(f.get(), &id))
+  while (ids->size() < kStoreIndexTableSize && TryReadU32(f.get(), &id))
     if (id != kStoreIndexEnd) ids->push_back(id);
   return ZLV_NO_ERROR;
 }

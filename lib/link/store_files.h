@@ -13,7 +13,7 @@
 
 namespace zelvo {
 
-// Room of the in-memory store index tables, terminator included.
+// Ids kept of a store index file (positions 0..9999).
 inline constexpr size_t kStoreIndexTableSize = 10000;
 // Rows of the trend-file index kept in memory.
 inline constexpr size_t kTrendIndexTableSize = 10000;
@@ -73,7 +73,7 @@ ResultCode ReadParameterTable(const std::string& path, const SetupFacts& setup, 
 ResultCode ReadMonitorTable(const std::string& path, MonitorDataSet* set, ParameterTable* out);
 
 // USED.IDX / UNUSED.IDX: ids in file order, 65535 dropped, at most
-// kStoreIndexTableSize - 1 ids (the rest of a longer file is not read).
+// kStoreIndexTableSize ids (the rest of a longer file is not read).
 ResultCode ReadStoreIndexFile(const std::string& path, std::vector<uint32_t>* ids);
 
 // TRD.IDX: entries up to the end mark, the end of the file, a short entry or
