@@ -48,21 +48,21 @@ def unescape(s):
 
 def parse_expression(expr, where):
     """`A` + " " + `Memo` line 3 -> list of ('label', name) / ('memo', name, n) / ('fixed', text)."""
-    pieces = []
+    fragments = []
     rest = expr.strip()
     while rest:
         m = re.match(r'^`([A-Za-z_][A-Za-z0-9_]*)` line (\d+)', rest)
         if m:
-            pieces.append(("memo", m.group(1), int(m.group(2))))
+            fragments.append(("memo", m.group(1), int(m.group(2))))
         else:
             m = re.match(r'^`([A-Za-z_][A-Za-z0-9_]*)`', rest)
             if m:
-                pieces.append(("label", m.group(1)))
+                fragments.append(("label", m.group(1)))
             else:
                 m = re.match(r'^' + QUOTED, rest)
                 if not m:
                     raise ListError("%s: cannot read %r" % (where, rest))
-                pieces.append(("fixed", unescape(m.group(1))))
+                fragments.append(("fixed", unescape(m.group(1))))
         rest = rest[m.end():].strip()
         if rest:
             if not rest.startswith("+"):
@@ -70,7 +70,7 @@ def parse_expression(expr, where):
             rest = rest[1:].strip()
             if not rest:
                 raise ListError("%s: expression ends with +" % where)
-    return pieces
+    return fragments
 
 
 def parse(path):
@@ -137,8 +137,8 @@ def parse(path):
         raise ListError("%d parameter names, %d expected" % (len(named), PARAMETER_COUNT))
     label_names = {n for n, _ in labels}
     memo_lines = {n: len(l) for n, l in memos}
-    for code, pieces in named.items():
-        for p in pieces:
+    for code, fragments in named.items():
+        for p in fragments:
             if p[0] == "label" and p[1] not in label_names:
                 raise ListError("code %d: no label %s" % (code, p[1]))
             if p[0] == "memo" and (p[1] not in memo_lines or p[2] >= memo_lines[p[1]]):
@@ -196,20 +196,20 @@ def render_data(labels, memos, named):
     for name, lines in memos:
         out.append("    {%s, %d, k%sLines},\n" % (c_string(name), len(lines), name))
     out.append("};\n\n")
-    pieces, defs = [], []
+    fragments, defs = [], []
     for code in sorted(named):
-        defs.append((code, len(pieces), len(named[code])))
+        defs.append((code, len(fragments), len(named[code])))
         for p in named[code]:
             if p[0] == "label":
-                pieces.append("    {PieceKind::Label, %d, 0, nullptr},  // %s\n" % (label_index[p[1]], p[1]))
+                fragments.append("    {FragmentKind::Label, %d, 0, nullptr},  // %s\n" % (label_index[p[1]], p[1]))
             elif p[0] == "memo":
-                pieces.append("    {PieceKind::MemoLine, %d, %d, nullptr},  // %s line %d\n"
+                fragments.append("    {FragmentKind::MemoLine, %d, %d, nullptr},  // %s line %d\n"
                               % (memo_index[p[1]], p[2], p[1], p[2]))
             else:
-                pieces.append("    {PieceKind::Fixed, 0, 0, %s},\n" % c_string(p[1]))
-    out.append("const Piece kParameterPieces[%d] = {\n" % len(pieces))
-    out.extend(pieces)
-    out.append("};\n\nconst size_t kParameterPieceCount = %d;\n\n" % len(pieces))
+                fragments.append("    {FragmentKind::Fixed, 0, 0, %s},\n" % c_string(p[1]))
+    out.append("const Fragment kParameterFragments[%d] = {\n" % len(fragments))
+    out.extend(fragments)
+    out.append("};\n\nconst size_t kParameterFragmentCount = %d;\n\n" % len(fragments))
     out.append("const ParameterDef kParameterNames[kParameterNameCount] = {\n")
     for code, first, count in defs:
         out.append("    {%d, %d, %d},\n" % (code, first, count))

@@ -69,6 +69,17 @@ const void* GetItem(int32_t handle, int32_t position) {
   }
 }
 
+int32_t UpdateItem(int32_t handle, int32_t position, const void* record) {
+  try {
+    DbInstance* db = Find(handle);
+    if (!db) return 0;
+    db->UpdateItem(position, record);
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
 const void* GetLastItem(int32_t handle) {
   try {
     DbInstance* db = Find(handle);

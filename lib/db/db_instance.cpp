@@ -112,6 +112,22 @@ const void* DbInstance::GetItem(int32_t position) {
   return copyBuffer_.data();
 }
 
+void DbInstance::UpdateItem(int32_t position, const void* record) {
+  if (!record) throw std::invalid_argument("no record");
+  if (position < 0 || position >= itemCount_) throw std::out_of_range("no item at the position");
+  const IndexVector& index = itemIndex_;
+  const ItemInfo entry = index[static_cast<uint64_t>(position)];
+  uint8_t code = 0;
+  std::memcpy(&code, static_cast<const uint8_t*>(record) + kTypeCodeOffset, 1);
+  if (code != entry.typeCode) throw std::invalid_argument("another type code");
+  const CodeRule rule = RuleOfCode(entry.typeCode);
+  if (!rule.known || !rule.stored) throw std::invalid_argument("an item without copy");
+  const size_t f = static_cast<size_t>(rule.family);
+  TypedVector* vec = typedVectors_[f].get();
+  if (!vec || entry.vectorIndex >= elementCounts_[f]) throw std::out_of_range("no copy");
+  vec->Overwrite(entry.vectorIndex, record);
+}
+
 const void* DbInstance::GetLastItem() {
   if (itemCount_ == 0) return nullptr;
   return GetItem(itemCount_ - 1);

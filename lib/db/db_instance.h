@@ -25,6 +25,10 @@ class DbInstance {
   // null for a position outside the index and for an item without copy.
   const void* GetItem(int32_t position);
   const void* GetLastItem();
+  // Replaces the stored copy of the item at a position with a record of the
+  // same type code. Throws for a position outside the index, another type
+  // code or an item without copy; the instance is then unchanged.
+  void UpdateItem(int32_t position, const void* record);
   int32_t Size() const { return itemCount_; }
   bool IsEmpty() const { return isEmpty_; }
   void RemoveLastItem();

@@ -16,6 +16,10 @@ KESTRUMDB_EXPORT int32_t InitiateDBInstance();
 KESTRUMDB_EXPORT int32_t Insert(int32_t handle, const void* record);
 KESTRUMDB_EXPORT const void* GetItem(int32_t handle, int32_t position);
 KESTRUMDB_EXPORT const void* GetLastItem(int32_t handle);
+// Replaces the stored copy of the item at a position with the bytes of a
+// record of the same type code: 1 on success; 0 for a position outside the
+// index, another type code, an item without copy or a failed write.
+KESTRUMDB_EXPORT int32_t UpdateItem(int32_t handle, int32_t position, const void* record);
 KESTRUMDB_EXPORT int32_t GetSize(int32_t handle);
 KESTRUMDB_EXPORT uint8_t IsEmpty(int32_t handle);
 KESTRUMDB_EXPORT void RemoveLastItem(int32_t handle);
@@ -69,6 +73,8 @@ using ReadConfigurationFn = Configuration (*)(int32_t);
 using ReadNextFn = const void* (*)(int32_t);
 using ReadScreenFn = const void* (*)(int32_t);
 using ReadEndFn = void (*)(int32_t);
+// The one export beyond the 24: writing a changed record back.
+using UpdateItemFn = int32_t (*)(int32_t, int32_t, const void*);
 
 // The file name of the library inside the program's libs/ folder.
 inline constexpr const char* kLibraryFileName = "libKestrumDB.so";

@@ -43,6 +43,10 @@ class TypedVectorOf final : public TypedVector {
     std::memcpy(dst, cv[position].bytes, kSize);
   }
 
+  void Overwrite(uint64_t position, const void* record) override {
+    std::memmove(vec_[position].bytes, record, kSize);
+  }
+
   void Flush() override { vec_.flush(); }
 
   void Release() override { vec_.clear(); }

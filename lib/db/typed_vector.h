@@ -42,6 +42,8 @@ class TypedVector {
   virtual void RemoveLast() = 0;
   // Copies the element at the position (below Size()) into dst.
   virtual void CopyOut(uint64_t position, void* dst) const = 0;
+  // Replaces the element at the position (below Size()) with the record's bytes.
+  virtual void Overwrite(uint64_t position, const void* record) = 0;
   virtual void Flush() = 0;
   // Drops every element and its disk blocks without writing the cache first.
   virtual void Release() = 0;

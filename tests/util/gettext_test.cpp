@@ -34,7 +34,7 @@ TEST_F(Gettext, ChosenLanguageWorksUnderTheCLocale) {
   EXPECT_EQ(Translate(""), "");
 }
 
-TEST_F(Gettext, TableAndCompositeNamesShowTheTranslatedPieces) {
+TEST_F(Gettext, TableAndCompositeNamesShowTheTranslatedParts) {
   EXPECT_EQ(Tx(Label::CadenaUnbalance), "Unsymmetrie");
   EXPECT_EQ(Tx(Label::CadenaVn), "Vn");  // not in the catalogue: stays English
   EXPECT_EQ(TxLine(Memo::MemoPowerLoss, 0), "Verlust Last Wirkleistung");

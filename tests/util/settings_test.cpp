@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "app/model/util_settings.h"
 #include "app/platform/settings_store.h"
@@ -161,6 +162,19 @@ TEST_F(Settings, UnreadableFileIsNeitherReadNorOverwritten) {
   EXPECT_EQ(RegReadString("wifi_ssid"), "");
   RegWriteString("wifi_ssid", "new");
   EXPECT_NE(FileText().find("this is no setting"), std::string::npos);
+}
+
+TEST_F(Settings, WritersOnSeveralThreadsLoseNoValue) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < 25; ++i) RegWriteDword("v" + std::to_string(t) + "_" + std::to_string(i), t * 100 + i);
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int t = 0; t < 4; ++t) {
+    for (int i = 0; i < 25; ++i) EXPECT_EQ(RegReadDword("v" + std::to_string(t) + "_" + std::to_string(i)), t * 100 + i);
+  }
 }
 
 TEST(SettingsFormat, PrintThenParseGivesTheSameValues) {

@@ -8,16 +8,16 @@ namespace {
 
 std::string Compose(const TranslatedTextTable& table, const data::ParameterDef& def) {
   std::string text;
-  for (size_t k = 0; k < def.pieceCount; ++k) {
-    const data::Piece& p = data::kParameterPieces[def.firstPiece + k];
+  for (size_t k = 0; k < def.fragmentCount; ++k) {
+    const data::Fragment& p = data::kParameterFragments[def.firstFragment + k];
     switch (p.kind) {
-      case data::PieceKind::Label:
+      case data::FragmentKind::Label:
         text += table.Text(static_cast<Label>(p.id));
         break;
-      case data::PieceKind::MemoLine:
+      case data::FragmentKind::MemoLine:
         text += table.Line(static_cast<Memo>(p.id), p.line);
         break;
-      case data::PieceKind::Fixed:
+      case data::FragmentKind::Fixed:
         text += p.fixed;
         break;
     }

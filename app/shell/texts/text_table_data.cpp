@@ -931,212 +931,212 @@ const MemoDef kMemos[kMemoCount] = {
     {"MemoMotDesigType", 8, kMemoMotDesigTypeLines},
 };
 
-const Piece kParameterPieces[202] = {
-    {PieceKind::Label, 310, 0, nullptr},  // CadenaVrmsPhN
-    {PieceKind::Label, 309, 0, nullptr},  // CadenaVrmsPhPh
-    {PieceKind::Label, 311, 0, nullptr},  // CadenaARms
-    {PieceKind::Label, 534, 0, nullptr},  // CadenaPhi
-    {PieceKind::Label, 532, 0, nullptr},  // CadenaVA
-    {PieceKind::Label, 252, 0, nullptr},  // CadenaOverdeviation
-    {PieceKind::Label, 253, 0, nullptr},  // CadenaUnderdeviation
-    {PieceKind::Label, 245, 0, nullptr},  // CadenaFrequency10s
-    {PieceKind::Label, 326, 0, nullptr},  // CadenaWFund
-    {PieceKind::Label, 327, 0, nullptr},  // CadenaWFundClassic
-    {PieceKind::Label, 415, 0, nullptr},  // CadenaWFundIEEE
-    {PieceKind::Label, 313, 0, nullptr},  // CadenaVAFund
-    {PieceKind::Label, 314, 0, nullptr},  // CadenaVAFundClassic
-    {PieceKind::Label, 265, 0, nullptr},  // CadenaHarmonicPower
-    {PieceKind::Label, 266, 0, nullptr},  // CadenaUnbalancePower
-    {PieceKind::Label, 349, 0, nullptr},  // CadenaVARClassic
-    {PieceKind::Label, 267, 0, nullptr},  // CadenaPFClassic
-    {PieceKind::Label, 268, 0, nullptr},  // CadenaDPFClassic
-    {PieceKind::Label, 269, 0, nullptr},  // CadenaCosPhiClassic
-    {PieceKind::Label, 270, 0, nullptr},  // CadenaEfficiencyFactor
-    {PieceKind::Label, 272, 0, nullptr},  // CadenaHarmonicPollution
-    {PieceKind::Label, 273, 0, nullptr},  // CadenaActLoadUnbal
-    {PieceKind::Label, 274, 0, nullptr},  // CadenaActLoadUnbalAngle
-    {PieceKind::Label, 275, 0, nullptr},  // CadenaReactLoadUnbal
-    {PieceKind::Label, 276, 0, nullptr},  // CadenaReactLoadUnbalAngle
-    {PieceKind::Label, 277, 0, nullptr},  // CadenaIndLoadUnbal
-    {PieceKind::Label, 278, 0, nullptr},  // CadenaIndLoadUnbalAngle
-    {PieceKind::Label, 279, 0, nullptr},  // CadenaCapLoadUnbal
-    {PieceKind::Label, 280, 0, nullptr},  // CadenaCapLoadUnbalAngle
-    {PieceKind::Label, 281, 0, nullptr},  // CadenaTotLoadUnbal
-    {PieceKind::Label, 282, 0, nullptr},  // CadenaTotLoadUnbalAngle
-    {PieceKind::Label, 283, 0, nullptr},  // CadenaWhForward
-    {PieceKind::Label, 284, 0, nullptr},  // CadenaWhReverse
-    {PieceKind::Label, 285, 0, nullptr},  // CadenaLossAct
-    {PieceKind::Label, 286, 0, nullptr},  // CadenaLossReact
-    {PieceKind::Label, 288, 0, nullptr},  // CadenaLossUnbal
-    {PieceKind::Label, 287, 0, nullptr},  // CadenaLossHarm
-    {PieceKind::Label, 289, 0, nullptr},  // CadenaLossNeutral
-    {PieceKind::Label, 290, 0, nullptr},  // CadenaLossTotal
-    {PieceKind::Label, 338, 0, nullptr},  // CadenaActCostAct
-    {PieceKind::Label, 339, 0, nullptr},  // CadenaActCostReact
-    {PieceKind::Label, 336, 0, nullptr},  // CadenaActCostUnbal
-    {PieceKind::Label, 337, 0, nullptr},  // CadenaActCostHarm
-    {PieceKind::Label, 340, 0, nullptr},  // CadenaActCostNeutral
-    {PieceKind::Label, 341, 0, nullptr},  // CadenaActCostTotal
-    {PieceKind::Label, 297, 0, nullptr},  // CadenaEnergyLossAct
-    {PieceKind::Label, 298, 0, nullptr},  // CadenaEnergyLossReact
-    {PieceKind::Label, 299, 0, nullptr},  // CadenaEnergyLossUnb
-    {PieceKind::Label, 300, 0, nullptr},  // CadenaEnergyLossHarm
-    {PieceKind::Label, 42, 0, nullptr},  // CadenaPowerFactor
-    {PieceKind::Label, 43, 0, nullptr},  // CadenaDPF
-    {PieceKind::Label, 44, 0, nullptr},  // CadenaCosPhi
-    {PieceKind::Label, 85, 0, nullptr},  // CadenaKFactorA
-    {PieceKind::Label, 47, 0, nullptr},  // CadenaPInst
-    {PieceKind::Label, 86, 0, nullptr},  // CadenaKFactorW
-    {PieceKind::Label, 51, 0, nullptr},  // CadenaApparentEnergy
-    {PieceKind::Label, 87, 0, nullptr},  // CadenaUnbalance
-    {PieceKind::Fixed, 0, 0, " "},
-    {PieceKind::Label, 94, 0, nullptr},  // CadenaAzero
-    {PieceKind::Label, 301, 0, nullptr},  // CadenaEnergyLossNeut
-    {PieceKind::Label, 302, 0, nullptr},  // CadenaEnergyLossTot
-    {PieceKind::Label, 303, 0, nullptr},  // CadenaCurrCostAct
-    {PieceKind::Label, 304, 0, nullptr},  // CadenaCurrCostReact
-    {PieceKind::Label, 305, 0, nullptr},  // CadenaCurrCostUnb
-    {PieceKind::Label, 306, 0, nullptr},  // CadenaCurrCostHarm
-    {PieceKind::Label, 307, 0, nullptr},  // CadenaCurrCostNeut
-    {PieceKind::Label, 40, 0, nullptr},  // CadenaApparentPower
-    {PieceKind::Label, 100, 0, nullptr},  // CadenaDip
-    {PieceKind::Label, 14, 0, nullptr},  // CadenaFrequency
-    {PieceKind::Label, 533, 0, nullptr},  // CadenaHalfCycle
-    {PieceKind::Label, 532, 0, nullptr},  // CadenaVA
-    {PieceKind::Label, 137, 0, nullptr},  // CadenaTHDV
-    {PieceKind::Label, 16, 0, nullptr},  // CadenaInterruption
-    {PieceKind::Label, 106, 0, nullptr},  // CadenaCrestFactor
-    {PieceKind::Label, 45, 0, nullptr},  // CadenaPst
-    {PieceKind::Label, 46, 0, nullptr},  // CadenaPlt
-    {PieceKind::Label, 536, 0, nullptr},  // Cadena200msPeriod
-    {PieceKind::Label, 532, 0, nullptr},  // CadenaVA
-    {PieceKind::Label, 88, 0, nullptr},  // CadenaMainsSignaling
-    {PieceKind::Fixed, 0, 0, " 1%"},
-    {PieceKind::Label, 88, 0, nullptr},  // CadenaMainsSignaling
-    {PieceKind::Fixed, 0, 0, " 1V3s"},
-    {PieceKind::Label, 101, 0, nullptr},  // CadenaSwell
-    {PieceKind::Label, 535, 0, nullptr},  // CadenaPeak
-    {PieceKind::Label, 532, 0, nullptr},  // CadenaVA
-    {PieceKind::Label, 104, 0, nullptr},  // CadenaRapidVoltageChange
-    {PieceKind::Label, 83, 0, nullptr},  // CadenaTransient
-    {PieceKind::Label, 87, 0, nullptr},  // CadenaUnbalance
-    {PieceKind::Fixed, 0, 0, " "},
-    {PieceKind::Label, 98, 0, nullptr},  // CadenaVn
-    {PieceKind::Label, 39, 0, nullptr},  // CadenaReactivePower
-    {PieceKind::Label, 38, 0, nullptr},  // CadenaActivePower
-    {PieceKind::Label, 87, 0, nullptr},  // CadenaUnbalance
-    {PieceKind::Fixed, 0, 0, " "},
-    {PieceKind::Label, 90, 0, nullptr},  // CadenaVzero
-    {PieceKind::Label, 87, 0, nullptr},  // CadenaUnbalance
-    {PieceKind::Fixed, 0, 0, " "},
-    {PieceKind::Label, 89, 0, nullptr},  // CadenaVpos
-    {PieceKind::Label, 87, 0, nullptr},  // CadenaUnbalance
-    {PieceKind::Fixed, 0, 0, " "},
-    {PieceKind::Label, 93, 0, nullptr},  // CadenaVneg
-    {PieceKind::Label, 308, 0, nullptr},  // CadenaCurrCostTot
-    {PieceKind::Label, 347, 0, nullptr},  // CadenaVAFullClassic
-    {PieceKind::Label, 95, 0, nullptr},  // CadenaPowerHarmPhase
-    {PieceKind::Label, 108, 0, nullptr},  // CadenaFundamental
-    {PieceKind::Label, 532, 0, nullptr},  // CadenaVA
-    {PieceKind::Label, 41, 0, nullptr},  // CadenaDistortionPower
-    {PieceKind::Label, 97, 0, nullptr},  // CadenaTHDW
-    {PieceKind::Label, 84, 0, nullptr},  // CadenaNoMeasurements
-    {PieceKind::Label, 48, 0, nullptr},  // CadenaPst1min
-    {PieceKind::Label, 107, 0, nullptr},  // CadenaDC
-    {PieceKind::Label, 532, 0, nullptr},  // CadenaVA
-    {PieceKind::Label, 88, 0, nullptr},  // CadenaMainsSignaling
-    {PieceKind::Fixed, 0, 0, " 2%"},
-    {PieceKind::Label, 88, 0, nullptr},  // CadenaMainsSignaling
-    {PieceKind::Fixed, 0, 0, " 2V3s"},
-    {PieceKind::Label, 96, 0, nullptr},  // CadenaTHD
-    {PieceKind::Label, 532, 0, nullptr},  // CadenaVA
-    {PieceKind::Label, 96, 0, nullptr},  // CadenaTHD
-    {PieceKind::Label, 532, 0, nullptr},  // CadenaVA
-    {PieceKind::Label, 96, 0, nullptr},  // CadenaTHD
-    {PieceKind::Label, 532, 0, nullptr},  // CadenaVA
-    {PieceKind::Label, 87, 0, nullptr},  // CadenaUnbalance
-    {PieceKind::Fixed, 0, 0, " "},
-    {PieceKind::Label, 247, 0, nullptr},  // CadenaAz
-    {PieceKind::Label, 87, 0, nullptr},  // CadenaUnbalance
-    {PieceKind::Fixed, 0, 0, " "},
-    {PieceKind::Label, 246, 0, nullptr},  // CadenaVz
-    {PieceKind::Label, 50, 0, nullptr},  // CadenaReactiveEnergy
-    {PieceKind::Label, 49, 0, nullptr},  // CadenaActiveEnergy
-    {PieceKind::Label, 87, 0, nullptr},  // CadenaUnbalance
-    {PieceKind::Fixed, 0, 0, " "},
-    {PieceKind::Label, 99, 0, nullptr},  // CadenaAn
-    {PieceKind::Label, 87, 0, nullptr},  // CadenaUnbalance
-    {PieceKind::Fixed, 0, 0, " "},
-    {PieceKind::Label, 91, 0, nullptr},  // CadenaApos
-    {PieceKind::Label, 87, 0, nullptr},  // CadenaUnbalance
-    {PieceKind::Fixed, 0, 0, " "},
-    {PieceKind::Label, 92, 0, nullptr},  // CadenaAneg
-    {PieceKind::Label, 96, 0, nullptr},  // CadenaTHD
-    {PieceKind::Label, 532, 0, nullptr},  // CadenaVA
-    {PieceKind::Label, 97, 0, nullptr},  // CadenaTHDW
-    {PieceKind::Label, 97, 0, nullptr},  // CadenaTHDW
-    {PieceKind::Label, 43, 0, nullptr},  // CadenaDPF
-    {PieceKind::Label, 397, 0, nullptr},  // CadenaVTol
-    {PieceKind::Label, 398, 0, nullptr},  // CadenaVImb
-    {PieceKind::Label, 399, 0, nullptr},  // CadenaVMod
-    {PieceKind::Label, 400, 0, nullptr},  // CadenaAImb
-    {PieceKind::Label, 401, 0, nullptr},  // CadenaHzTol
-    {PieceKind::Label, 402, 0, nullptr},  // CadenaHzTolPerc
-    {PieceKind::Label, 403, 0, nullptr},  // CadenaHzMod
-    {PieceKind::Label, 404, 0, nullptr},  // CadenaHzModPerc
-    {PieceKind::Label, 418, 0, nullptr},  // CadenaVAFullIEEE
-    {PieceKind::Label, 416, 0, nullptr},  // CadenaVAFundIEEE
-    {PieceKind::Label, 417, 0, nullptr},  // CadenaVARIEEE
-    {PieceKind::Label, 412, 0, nullptr},  // CadenaPF_IEEE
-    {PieceKind::Label, 413, 0, nullptr},  // CadenaDPF_IEEE
-    {PieceKind::Label, 414, 0, nullptr},  // CadenaCosPhiIEEE
-    {PieceKind::Label, 513, 0, nullptr},  // CadenaHarmDistIEEE
-    {PieceKind::Label, 514, 0, nullptr},  // CadenaUnbPowerIEEE
-    {PieceKind::Label, 512, 0, nullptr},  // CadenaEffFactorIEEE
-    {PieceKind::Label, 390, 0, nullptr},  // CadenaVIn
-    {PieceKind::Label, 393, 0, nullptr},  // CadenaVOut
-    {PieceKind::Label, 391, 0, nullptr},  // CadenaAIn
-    {PieceKind::Label, 394, 0, nullptr},  // CadenaAOut
-    {PieceKind::Label, 521, 0, nullptr},  // CadenaWIn
-    {PieceKind::Label, 523, 0, nullptr},  // CadenaWOut
-    {PieceKind::Label, 522, 0, nullptr},  // CadenaTDD
-    {PieceKind::Label, 537, 0, nullptr},  // CadenaDVV
-    {PieceKind::MemoLine, 20, 0, nullptr},  // MemoPowerLoss line 0
-    {PieceKind::MemoLine, 20, 1, nullptr},  // MemoPowerLoss line 1
-    {PieceKind::MemoLine, 20, 2, nullptr},  // MemoPowerLoss line 2
-    {PieceKind::MemoLine, 20, 3, nullptr},  // MemoPowerLoss line 3
-    {PieceKind::MemoLine, 20, 4, nullptr},  // MemoPowerLoss line 4
-    {PieceKind::MemoLine, 20, 5, nullptr},  // MemoPowerLoss line 5
-    {PieceKind::MemoLine, 20, 6, nullptr},  // MemoPowerLoss line 6
-    {PieceKind::MemoLine, 20, 7, nullptr},  // MemoPowerLoss line 7
-    {PieceKind::MemoLine, 20, 8, nullptr},  // MemoPowerLoss line 8
-    {PieceKind::MemoLine, 19, 0, nullptr},  // MemoEnergyLoss line 0
-    {PieceKind::MemoLine, 19, 1, nullptr},  // MemoEnergyLoss line 1
-    {PieceKind::MemoLine, 19, 2, nullptr},  // MemoEnergyLoss line 2
-    {PieceKind::MemoLine, 19, 3, nullptr},  // MemoEnergyLoss line 3
-    {PieceKind::MemoLine, 19, 4, nullptr},  // MemoEnergyLoss line 4
-    {PieceKind::MemoLine, 19, 5, nullptr},  // MemoEnergyLoss line 5
-    {PieceKind::MemoLine, 19, 6, nullptr},  // MemoEnergyLoss line 6
-    {PieceKind::MemoLine, 19, 7, nullptr},  // MemoEnergyLoss line 7
-    {PieceKind::MemoLine, 19, 8, nullptr},  // MemoEnergyLoss line 8
-    {PieceKind::MemoLine, 19, 9, nullptr},  // MemoEnergyLoss line 9
-    {PieceKind::Label, 612, 0, nullptr},  // CadenaMotorPowerW
-    {PieceKind::Label, 614, 0, nullptr},  // CadenaMotorTorqueNM
-    {PieceKind::Label, 616, 0, nullptr},  // CadenaMotorSpeed
-    {PieceKind::Label, 617, 0, nullptr},  // CadenaMotorEfficiency
-    {PieceKind::Label, 618, 0, nullptr},  // CadenaNemaLVU
-    {PieceKind::Label, 619, 0, nullptr},  // CadenaNemaHVF
-    {PieceKind::Label, 620, 0, nullptr},  // CadenaNemaUDF
-    {PieceKind::Label, 621, 0, nullptr},  // CadenaNemaHDF
-    {PieceKind::Label, 622, 0, nullptr},  // CadenaNemaTDF
-    {PieceKind::Label, 623, 0, nullptr},  // CadenaMotorRelDerated
-    {PieceKind::Label, 613, 0, nullptr},  // CadenaMotorPowerHP
-    {PieceKind::Label, 615, 0, nullptr},  // CadenaMotorTorqueLBFT
-    {PieceKind::Label, 610, 0, nullptr},  // CadenaVDC
-    {PieceKind::Label, 611, 0, nullptr},  // CadenaADC
+const Fragment kParameterFragments[202] = {
+    {FragmentKind::Label, 310, 0, nullptr},  // CadenaVrmsPhN
+    {FragmentKind::Label, 309, 0, nullptr},  // CadenaVrmsPhPh
+    {FragmentKind::Label, 311, 0, nullptr},  // CadenaARms
+    {FragmentKind::Label, 534, 0, nullptr},  // CadenaPhi
+    {FragmentKind::Label, 532, 0, nullptr},  // CadenaVA
+    {FragmentKind::Label, 252, 0, nullptr},  // CadenaOverdeviation
+    {FragmentKind::Label, 253, 0, nullptr},  // CadenaUnderdeviation
+    {FragmentKind::Label, 245, 0, nullptr},  // CadenaFrequency10s
+    {FragmentKind::Label, 326, 0, nullptr},  // CadenaWFund
+    {FragmentKind::Label, 327, 0, nullptr},  // CadenaWFundClassic
+    {FragmentKind::Label, 415, 0, nullptr},  // CadenaWFundIEEE
+    {FragmentKind::Label, 313, 0, nullptr},  // CadenaVAFund
+    {FragmentKind::Label, 314, 0, nullptr},  // CadenaVAFundClassic
+    {FragmentKind::Label, 265, 0, nullptr},  // CadenaHarmonicPower
+    {FragmentKind::Label, 266, 0, nullptr},  // CadenaUnbalancePower
+    {FragmentKind::Label, 349, 0, nullptr},  // CadenaVARClassic
+    {FragmentKind::Label, 267, 0, nullptr},  // CadenaPFClassic
+    {FragmentKind::Label, 268, 0, nullptr},  // CadenaDPFClassic
+    {FragmentKind::Label, 269, 0, nullptr},  // CadenaCosPhiClassic
+    {FragmentKind::Label, 270, 0, nullptr},  // CadenaEfficiencyFactor
+    {FragmentKind::Label, 272, 0, nullptr},  // CadenaHarmonicPollution
+    {FragmentKind::Label, 273, 0, nullptr},  // CadenaActLoadUnbal
+    {FragmentKind::Label, 274, 0, nullptr},  // CadenaActLoadUnbalAngle
+    {FragmentKind::Label, 275, 0, nullptr},  // CadenaReactLoadUnbal
+    {FragmentKind::Label, 276, 0, nullptr},  // CadenaReactLoadUnbalAngle
+    {FragmentKind::Label, 277, 0, nullptr},  // CadenaIndLoadUnbal
+    {FragmentKind::Label, 278, 0, nullptr},  // CadenaIndLoadUnbalAngle
+    {FragmentKind::Label, 279, 0, nullptr},  // CadenaCapLoadUnbal
+    {FragmentKind::Label, 280, 0, nullptr},  // CadenaCapLoadUnbalAngle
+    {FragmentKind::Label, 281, 0, nullptr},  // CadenaTotLoadUnbal
+    {FragmentKind::Label, 282, 0, nullptr},  // CadenaTotLoadUnbalAngle
+    {FragmentKind::Label, 283, 0, nullptr},  // CadenaWhForward
+    {FragmentKind::Label, 284, 0, nullptr},  // CadenaWhReverse
+    {FragmentKind::Label, 285, 0, nullptr},  // CadenaLossAct
+    {FragmentKind::Label, 286, 0, nullptr},  // CadenaLossReact
+    {FragmentKind::Label, 288, 0, nullptr},  // CadenaLossUnbal
+    {FragmentKind::Label, 287, 0, nullptr},  // CadenaLossHarm
+    {FragmentKind::Label, 289, 0, nullptr},  // CadenaLossNeutral
+    {FragmentKind::Label, 290, 0, nullptr},  // CadenaLossTotal
+    {FragmentKind::Label, 338, 0, nullptr},  // CadenaActCostAct
+    {FragmentKind::Label, 339, 0, nullptr},  // CadenaActCostReact
+    {FragmentKind::Label, 336, 0, nullptr},  // CadenaActCostUnbal
+    {FragmentKind::Label, 337, 0, nullptr},  // CadenaActCostHarm
+    {FragmentKind::Label, 340, 0, nullptr},  // CadenaActCostNeutral
+    {FragmentKind::Label, 341, 0, nullptr},  // CadenaActCostTotal
+    {FragmentKind::Label, 297, 0, nullptr},  // CadenaEnergyLossAct
+    {FragmentKind::Label, 298, 0, nullptr},  // CadenaEnergyLossReact
+    {FragmentKind::Label, 299, 0, nullptr},  // CadenaEnergyLossUnb
+    {FragmentKind::Label, 300, 0, nullptr},  // CadenaEnergyLossHarm
+    {FragmentKind::Label, 42, 0, nullptr},  // CadenaPowerFactor
+    {FragmentKind::Label, 43, 0, nullptr},  // CadenaDPF
+    {FragmentKind::Label, 44, 0, nullptr},  // CadenaCosPhi
+    {FragmentKind::Label, 85, 0, nullptr},  // CadenaKFactorA
+    {FragmentKind::Label, 47, 0, nullptr},  // CadenaPInst
+    {FragmentKind::Label, 86, 0, nullptr},  // CadenaKFactorW
+    {FragmentKind::Label, 51, 0, nullptr},  // CadenaApparentEnergy
+    {FragmentKind::Label, 87, 0, nullptr},  // CadenaUnbalance
+    {FragmentKind::Fixed, 0, 0, " "},
+    {FragmentKind::Label, 94, 0, nullptr},  // CadenaAzero
+    {FragmentKind::Label, 301, 0, nullptr},  // CadenaEnergyLossNeut
+    {FragmentKind::Label, 302, 0, nullptr},  // CadenaEnergyLossTot
+    {FragmentKind::Label, 303, 0, nullptr},  // CadenaCurrCostAct
+    {FragmentKind::Label, 304, 0, nullptr},  // CadenaCurrCostReact
+    {FragmentKind::Label, 305, 0, nullptr},  // CadenaCurrCostUnb
+    {FragmentKind::Label, 306, 0, nullptr},  // CadenaCurrCostHarm
+    {FragmentKind::Label, 307, 0, nullptr},  // CadenaCurrCostNeut
+    {FragmentKind::Label, 40, 0, nullptr},  // CadenaApparentPower
+    {FragmentKind::Label, 100, 0, nullptr},  // CadenaDip
+    {FragmentKind::Label, 14, 0, nullptr},  // CadenaFrequency
+    {FragmentKind::Label, 533, 0, nullptr},  // CadenaHalfCycle
+    {FragmentKind::Label, 532, 0, nullptr},  // CadenaVA
+    {FragmentKind::Label, 137, 0, nullptr},  // CadenaTHDV
+    {FragmentKind::Label, 16, 0, nullptr},  // CadenaInterruption
+    {FragmentKind::Label, 106, 0, nullptr},  // CadenaCrestFactor
+    {FragmentKind::Label, 45, 0, nullptr},  // CadenaPst
+    {FragmentKind::Label, 46, 0, nullptr},  // CadenaPlt
+    {FragmentKind::Label, 536, 0, nullptr},  // Cadena200msPeriod
+    {FragmentKind::Label, 532, 0, nullptr},  // CadenaVA
+    {FragmentKind::Label, 88, 0, nullptr},  // CadenaMainsSignaling
+    {FragmentKind::Fixed, 0, 0, " 1%"},
+    {FragmentKind::Label, 88, 0, nullptr},  // CadenaMainsSignaling
+    {FragmentKind::Fixed, 0, 0, " 1V3s"},
+    {FragmentKind::Label, 101, 0, nullptr},  // CadenaSwell
+    {FragmentKind::Label, 535, 0, nullptr},  // CadenaPeak
+    {FragmentKind::Label, 532, 0, nullptr},  // CadenaVA
+    {FragmentKind::Label, 104, 0, nullptr},  // CadenaRapidVoltageChange
+    {FragmentKind::Label, 83, 0, nullptr},  // CadenaTransient
+    {FragmentKind::Label, 87, 0, nullptr},  // CadenaUnbalance
+    {FragmentKind::Fixed, 0, 0, " "},
+    {FragmentKind::Label, 98, 0, nullptr},  // CadenaVn
+    {FragmentKind::Label, 39, 0, nullptr},  // CadenaReactivePower
+    {FragmentKind::Label, 38, 0, nullptr},  // CadenaActivePower
+    {FragmentKind::Label, 87, 0, nullptr},  // CadenaUnbalance
+    {FragmentKind::Fixed, 0, 0, " "},
+    {FragmentKind::Label, 90, 0, nullptr},  // CadenaVzero
+    {FragmentKind::Label, 87, 0, nullptr},  // CadenaUnbalance
+    {FragmentKind::Fixed, 0, 0, " "},
+    {FragmentKind::Label, 89, 0, nullptr},  // CadenaVpos
+    {FragmentKind::Label, 87, 0, nullptr},  // CadenaUnbalance
+    {FragmentKind::Fixed, 0, 0, " "},
+    {FragmentKind::Label, 93, 0, nullptr},  // CadenaVneg
+    {FragmentKind::Label, 308, 0, nullptr},  // CadenaCurrCostTot
+    {FragmentKind::Label, 347, 0, nullptr},  // CadenaVAFullClassic
+    {FragmentKind::Label, 95, 0, nullptr},  // CadenaPowerHarmPhase
+    {FragmentKind::Label, 108, 0, nullptr},  // CadenaFundamental
+    {FragmentKind::Label, 532, 0, nullptr},  // CadenaVA
+    {FragmentKind::Label, 41, 0, nullptr},  // CadenaDistortionPower
+    {FragmentKind::Label, 97, 0, nullptr},  // CadenaTHDW
+    {FragmentKind::Label, 84, 0, nullptr},  // CadenaNoMeasurements
+    {FragmentKind::Label, 48, 0, nullptr},  // CadenaPst1min
+    {FragmentKind::Label, 107, 0, nullptr},  // CadenaDC
+    {FragmentKind::Label, 532, 0, nullptr},  // CadenaVA
+    {FragmentKind::Label, 88, 0, nullptr},  // CadenaMainsSignaling
+    {FragmentKind::Fixed, 0, 0, " 2%"},
+    {FragmentKind::Label, 88, 0, nullptr},  // CadenaMainsSignaling
+    {FragmentKind::Fixed, 0, 0, " 2V3s"},
+    {FragmentKind::Label, 96, 0, nullptr},  // CadenaTHD
+    {FragmentKind::Label, 532, 0, nullptr},  // CadenaVA
+    {FragmentKind::Label, 96, 0, nullptr},  // CadenaTHD
+    {FragmentKind::Label, 532, 0, nullptr},  // CadenaVA
+    {FragmentKind::Label, 96, 0, nullptr},  // CadenaTHD
+    {FragmentKind::Label, 532, 0, nullptr},  // CadenaVA
+    {FragmentKind::Label, 87, 0, nullptr},  // CadenaUnbalance
+    {FragmentKind::Fixed, 0, 0, " "},
+    {FragmentKind::Label, 247, 0, nullptr},  // CadenaAz
+    {FragmentKind::Label, 87, 0, nullptr},  // CadenaUnbalance
+    {FragmentKind::Fixed, 0, 0, " "},
+    {FragmentKind::Label, 246, 0, nullptr},  // CadenaVz
+    {FragmentKind::Label, 50, 0, nullptr},  // CadenaReactiveEnergy
+    {FragmentKind::Label, 49, 0, nullptr},  // CadenaActiveEnergy
+    {FragmentKind::Label, 87, 0, nullptr},  // CadenaUnbalance
+    {FragmentKind::Fixed, 0, 0, " "},
+    {FragmentKind::Label, 99, 0, nullptr},  // CadenaAn
+    {FragmentKind::Label, 87, 0, nullptr},  // CadenaUnbalance
+    {FragmentKind::Fixed, 0, 0, " "},
+    {FragmentKind::Label, 91, 0, nullptr},  // CadenaApos
+    {FragmentKind::Label, 87, 0, nullptr},  // CadenaUnbalance
+    {FragmentKind::Fixed, 0, 0, " "},
+    {FragmentKind::Label, 92, 0, nullptr},  // CadenaAneg
+    {FragmentKind::Label, 96, 0, nullptr},  // CadenaTHD
+    {FragmentKind::Label, 532, 0, nullptr},  // CadenaVA
+    {FragmentKind::Label, 97, 0, nullptr},  // CadenaTHDW
+    {FragmentKind::Label, 97, 0, nullptr},  // CadenaTHDW
+    {FragmentKind::Label, 43, 0, nullptr},  // CadenaDPF
+    {FragmentKind::Label, 397, 0, nullptr},  // CadenaVTol
+    {FragmentKind::Label, 398, 0, nullptr},  // CadenaVImb
+    {FragmentKind::Label, 399, 0, nullptr},  // CadenaVMod
+    {FragmentKind::Label, 400, 0, nullptr},  // CadenaAImb
+    {FragmentKind::Label, 401, 0, nullptr},  // CadenaHzTol
+    {FragmentKind::Label, 402, 0, nullptr},  // CadenaHzTolPerc
+    {FragmentKind::Label, 403, 0, nullptr},  // CadenaHzMod
+    {FragmentKind::Label, 404, 0, nullptr},  // CadenaHzModPerc
+    {FragmentKind::Label, 418, 0, nullptr},  // CadenaVAFullIEEE
+    {FragmentKind::Label, 416, 0, nullptr},  // CadenaVAFundIEEE
+    {FragmentKind::Label, 417, 0, nullptr},  // CadenaVARIEEE
+    {FragmentKind::Label, 412, 0, nullptr},  // CadenaPF_IEEE
+    {FragmentKind::Label, 413, 0, nullptr},  // CadenaDPF_IEEE
+    {FragmentKind::Label, 414, 0, nullptr},  // CadenaCosPhiIEEE
+    {FragmentKind::Label, 513, 0, nullptr},  // CadenaHarmDistIEEE
+    {FragmentKind::Label, 514, 0, nullptr},  // CadenaUnbPowerIEEE
+    {FragmentKind::Label, 512, 0, nullptr},  // CadenaEffFactorIEEE
+    {FragmentKind::Label, 390, 0, nullptr},  // CadenaVIn
+    {FragmentKind::Label, 393, 0, nullptr},  // CadenaVOut
+    {FragmentKind::Label, 391, 0, nullptr},  // CadenaAIn
+    {FragmentKind::Label, 394, 0, nullptr},  // CadenaAOut
+    {FragmentKind::Label, 521, 0, nullptr},  // CadenaWIn
+    {FragmentKind::Label, 523, 0, nullptr},  // CadenaWOut
+    {FragmentKind::Label, 522, 0, nullptr},  // CadenaTDD
+    {FragmentKind::Label, 537, 0, nullptr},  // CadenaDVV
+    {FragmentKind::MemoLine, 20, 0, nullptr},  // MemoPowerLoss line 0
+    {FragmentKind::MemoLine, 20, 1, nullptr},  // MemoPowerLoss line 1
+    {FragmentKind::MemoLine, 20, 2, nullptr},  // MemoPowerLoss line 2
+    {FragmentKind::MemoLine, 20, 3, nullptr},  // MemoPowerLoss line 3
+    {FragmentKind::MemoLine, 20, 4, nullptr},  // MemoPowerLoss line 4
+    {FragmentKind::MemoLine, 20, 5, nullptr},  // MemoPowerLoss line 5
+    {FragmentKind::MemoLine, 20, 6, nullptr},  // MemoPowerLoss line 6
+    {FragmentKind::MemoLine, 20, 7, nullptr},  // MemoPowerLoss line 7
+    {FragmentKind::MemoLine, 20, 8, nullptr},  // MemoPowerLoss line 8
+    {FragmentKind::MemoLine, 19, 0, nullptr},  // MemoEnergyLoss line 0
+    {FragmentKind::MemoLine, 19, 1, nullptr},  // MemoEnergyLoss line 1
+    {FragmentKind::MemoLine, 19, 2, nullptr},  // MemoEnergyLoss line 2
+    {FragmentKind::MemoLine, 19, 3, nullptr},  // MemoEnergyLoss line 3
+    {FragmentKind::MemoLine, 19, 4, nullptr},  // MemoEnergyLoss line 4
+    {FragmentKind::MemoLine, 19, 5, nullptr},  // MemoEnergyLoss line 5
+    {FragmentKind::MemoLine, 19, 6, nullptr},  // MemoEnergyLoss line 6
+    {FragmentKind::MemoLine, 19, 7, nullptr},  // MemoEnergyLoss line 7
+    {FragmentKind::MemoLine, 19, 8, nullptr},  // MemoEnergyLoss line 8
+    {FragmentKind::MemoLine, 19, 9, nullptr},  // MemoEnergyLoss line 9
+    {FragmentKind::Label, 612, 0, nullptr},  // CadenaMotorPowerW
+    {FragmentKind::Label, 614, 0, nullptr},  // CadenaMotorTorqueNM
+    {FragmentKind::Label, 616, 0, nullptr},  // CadenaMotorSpeed
+    {FragmentKind::Label, 617, 0, nullptr},  // CadenaMotorEfficiency
+    {FragmentKind::Label, 618, 0, nullptr},  // CadenaNemaLVU
+    {FragmentKind::Label, 619, 0, nullptr},  // CadenaNemaHVF
+    {FragmentKind::Label, 620, 0, nullptr},  // CadenaNemaUDF
+    {FragmentKind::Label, 621, 0, nullptr},  // CadenaNemaHDF
+    {FragmentKind::Label, 622, 0, nullptr},  // CadenaNemaTDF
+    {FragmentKind::Label, 623, 0, nullptr},  // CadenaMotorRelDerated
+    {FragmentKind::Label, 613, 0, nullptr},  // CadenaMotorPowerHP
+    {FragmentKind::Label, 615, 0, nullptr},  // CadenaMotorTorqueLBFT
+    {FragmentKind::Label, 610, 0, nullptr},  // CadenaVDC
+    {FragmentKind::Label, 611, 0, nullptr},  // CadenaADC
 };
 
-const size_t kParameterPieceCount = 202;
+const size_t kParameterFragmentCount = 202;
 
 const ParameterDef kParameterNames[kParameterNameCount] = {
     {0, 0, 1},

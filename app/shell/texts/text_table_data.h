@@ -20,11 +20,11 @@ struct MemoDef {
   const char* const* lines;
 };
 
-enum class PieceKind : uint8_t { Label, MemoLine, Fixed };
+enum class FragmentKind : uint8_t { Label, MemoLine, Fixed };
 
-// One piece of a parameter name: a label's text, a memo line, or fixed text.
-struct Piece {
-  PieceKind kind;
+// One fragment of a parameter name: a label's text, a memo line, or fixed text.
+struct Fragment {
+  FragmentKind kind;
   uint16_t id;    // Label or Memo index
   uint16_t line;  // memo line
   const char* fixed;
@@ -32,16 +32,16 @@ struct Piece {
 
 struct ParameterDef {
   uint8_t code;
-  uint16_t firstPiece;
-  uint8_t pieceCount;
+  uint16_t firstFragment;
+  uint8_t fragmentCount;
 };
 
 inline constexpr int kParameterNameCount = 168;
 
 extern const LabelDef kLabels[kLabelCount];
 extern const MemoDef kMemos[kMemoCount];
-extern const Piece kParameterPieces[];
-extern const size_t kParameterPieceCount;
+extern const Fragment kParameterFragments[];
+extern const size_t kParameterFragmentCount;
 extern const ParameterDef kParameterNames[kParameterNameCount];
 
 }  // namespace ks::texts::data

@@ -1,0 +1,367 @@
+#include "app/model/container.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "app/model/records.h"
+#include "app/model/type_codes.h"
+#include "app/model/util_time.h"
+
+namespace ks {
+
+namespace {
+
+const char kNoInstance[] =
+    "Disked based database has problem with create new instance, check available memory!";
+const char kInsertFailed[] =
+    "Disk based database could not store a record, check available disk space!";
+const char kUpdateFailed[] =
+    "Disk based database could not update a record, check available disk space!";
+
+const KestrumDbApi& BoundLibrary() {
+  std::string why;
+  const KestrumDbApi* api = KestrumDb(&why);
+  if (!api) throw DatabaseError(kNoInstance);
+  return *api;
+}
+
+// The kinds the library keeps a copy of: every family but Base, PerfilRMS,
+// MapaDeBits and Info (and no code above 184).
+bool LibraryStoresType(uint8_t code) {
+  switch (FamilyOf(code)) {
+    case Family::Base:
+    case Family::PerfilRMS:
+    case Family::MapaDeBits:
+    case Family::Info:
+    case Family::None:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// Copies every field of src into dst, both of the same type code, through the
+// root class of their family (the classes of a family share its layout).
+void CopyRecordContent(Base& dst, const Base& src) {
+  switch (FamilyOf(src.type)) {
+    case Family::Medida: static_cast<Medida&>(dst) = static_cast<const Medida&>(src); return;
+    case Family::UnbalanceVn: static_cast<UnbalanceVn&>(dst) = static_cast<const UnbalanceVn&>(src); return;
+    case Family::Pst: static_cast<Pst&>(dst) = static_cast<const Pst&>(src); return;
+    case Family::Espectro: static_cast<Espectro&>(dst) = static_cast<const Espectro&>(src); return;
+    case Family::VHarm: static_cast<VHarm&>(dst) = static_cast<const VHarm&>(src); return;
+    case Family::Dip: static_cast<Dip&>(dst) = static_cast<const Dip&>(src); return;
+    case Family::Interrupcion: static_cast<Interrupcion&>(dst) = static_cast<const Interrupcion&>(src); return;
+    case Family::VRT: static_cast<VRT&>(dst) = static_cast<const VRT&>(src); return;
+    case Family::Transitorio: static_cast<Transitorio&>(dst) = static_cast<const Transitorio&>(src); return;
+    case Family::PerfilRMS: static_cast<PerfilRMS&>(dst) = static_cast<const PerfilRMS&>(src); return;
+    case Family::MapaDeBits: static_cast<MapaDeBits&>(dst) = static_cast<const MapaDeBits&>(src); return;
+    case Family::InrushCurrent: static_cast<InrushCurrent&>(dst) = static_cast<const InrushCurrent&>(src); return;
+    case Family::EventoVessor: static_cast<EventoVessor&>(dst) = static_cast<const EventoVessor&>(src); return;
+    case Family::Info: static_cast<Info&>(dst) = static_cast<const Info&>(src); return;
+    case Family::Base:
+    case Family::None: dst = src; return;
+  }
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Quantity group of the display scale exponents; -1 for a code without one.
+int ScaleGroup(uint8_t code) {
+  switch (code) {
+    case 0: case 1: case 2: case 127: case 129: return 0;
+    case 3: return 3;
+    case 4: return 4;
+    case 5: return 5;
+    case 20: return 20;
+    case 30: case 31: case 56: case 118: case 119: return 119;
+    case 67: case 86: case 87: case 101: return 101;
+    case 71: return 71;
+    case 74: case 77: case 100: return 74;
+    case 79: case 111: return 79;
+    case 81: return 81;
+    default: break;
+  }
+  if ((code >= 32 && code <= 47) || (code >= 58 && code <= 64) || code == 91 ||
+      (code >= 152 && code <= 170)) {
+    return 38;
+  }
+  return -1;
+}
+
+}  // namespace
+
+vector::vector() : vector(BoundLibrary()) {}
+
+vector::vector(const KestrumDbApi& api) : api_(api) {
+  if (!api_.InitiateDBInstance || !api_.Insert || !api_.GetItem || !api_.GetSize ||
+      !api_.RemoveLastItem || !api_.Clear || !api_.Flush || !api_.UsedMemory ||
+      !api_.UpdateItem) {
+    throw DatabaseError(kNoInstance);
+  }
+  handle_ = api_.InitiateDBInstance();
+  if (handle_ == 0) throw DatabaseError(kNoInstance);
+  MaskFloatingPointExceptions();
+}
+
+vector::~vector() {
+  for (Base* r : ownStore_) RecordDeleter()(r);
+  api_.Clear(handle_);
+}
+
+bool vector::IsEventType(uint8_t typeCode) { return IsEventRecordType(typeCode); }
+
+bool vector::KeptByContainer(uint8_t typeCode) const {
+  if (!databaseMode_) return true;
+  return !LibraryStoresType(typeCode);
+}
+
+Base* vector::OwnRecordAt(const ItemInfo& info) const {
+  return ownStore_[static_cast<size_t>(info.storePosition)];
+}
+
+int32_t vector::StoreOwn(Base* record) {
+  ownStore_.push_back(record);
+  return static_cast<int32_t>(ownStore_.size() - 1);
+}
+
+int32_t vector::StoreInLibrary(const Base& record) {
+  const int32_t expected = libraryCount_;
+  const int32_t position = api_.Insert(handle_, &record);
+  const int32_t size = api_.GetSize(handle_);
+  if (position != expected || size != expected + 1) {
+    // Whatever a failed insert left behind stays unreferenced.
+    libraryCount_ = std::max(size, libraryCount_);
+    throw DatabaseError(kInsertFailed);
+  }
+  libraryCount_ = size;
+  return position;
+}
+
+void vector::Append(OwnedRecord record) {
+  if (!record) return;
+  if (itemCount_ == 0) {
+    databaseMode_ = ownerDeviceType_ == '5';
+    inTimeOrder_ = !std::isnan(record->timeStamp);
+  }
+  const double time = record->timeStamp;
+  ItemInfo info;
+  info.channelMask = record->mask;
+  info.typeCode = record->type;
+
+  // Store first: a failure leaves the bookkeeping untouched.
+  if (KeptByContainer(info.typeCode)) {
+    info.storePosition = StoreOwn(record.get());
+    record.release();
+  } else {
+    info.storePosition = StoreInLibrary(*record);
+  }
+
+  const bool late = itemCount_ > 0 && IsEventRecordType(info.typeCode) && times_.back() > time;
+  if (late) {
+    PlaceLate(time, info);
+  } else {
+    if (itemCount_ > 0 && !(time >= times_.back())) {
+      // An older record of a kind that is never reordered ends the time order.
+      Settle();
+      inTimeOrder_ = false;
+    }
+    itemIndex_.push_back(info);
+    times_.push_back(time);
+  }
+  if (time > latestTime_) latestTime_ = time;
+  ++countByType_[info.typeCode];
+  ++itemCount_;
+}
+
+void vector::PlaceLate(double time, const ItemInfo& info) {
+  if (inTimeOrder_) {
+    // Merged in one pass before the next read (see Settle).
+    late_.push_back(Late{time, info});
+    return;
+  }
+  // Before the first item with a later time stamp; the last item qualifies.
+  size_t p = 0;
+  while (p < times_.size() && !(times_[p] > time)) ++p;
+  itemIndex_.insert(itemIndex_.begin() + static_cast<std::ptrdiff_t>(p), info);
+  times_.insert(times_.begin() + static_cast<std::ptrdiff_t>(p), time);
+}
+
+// Merges the waiting late events into the index. The index is in time order
+// and every waiting event is older than its last entry, so placing each event
+// before the first later entry, one by one in arrival order, gives the same
+// order as a stable merge: entries of equal time stay before the event, and
+// events of equal time keep their arrival order.
+void vector::Settle() const {
+  if (late_.empty()) return;
+  std::stable_sort(late_.begin(), late_.end(),
+                   [](const Late& a, const Late& b) { return a.time < b.time; });
+  size_t i = itemIndex_.size();
+  size_t j = late_.size();
+  size_t w = i + j;
+  itemIndex_.resize(w);
+  times_.resize(w);
+  while (j > 0) {
+    if (i > 0 && times_[i - 1] > late_[j - 1].time) {
+      --i;
+      --w;
+      itemIndex_[w] = itemIndex_[i];
+      times_[w] = times_[i];
+    } else {
+      --j;
+      --w;
+      itemIndex_[w] = late_[j].info;
+      times_[w] = late_[j].time;
+    }
+  }
+  late_.clear();
+}
+
+const Base* vector::ItemAt(int32_t position) const {
+  if (position < 0 || position >= itemCount_) return nullptr;
+  Settle();
+  const ItemInfo& info = itemIndex_[static_cast<size_t>(position)];
+  if (KeptByContainer(info.typeCode)) return OwnRecordAt(info);
+  return static_cast<const Base*>(api_.GetItem(handle_, info.storePosition));
+}
+
+const ItemInfo& vector::InfoAt(int32_t position) const {
+  Settle();
+  return itemIndex_.at(static_cast<size_t>(position));
+}
+
+double vector::FirstTime() const {
+  if (itemCount_ == 0) return 0.0;
+  Settle();
+  return times_.front();
+}
+
+void vector::ResetWhenEmpty() {
+  if (itemCount_ != 0) return;
+  ownStore_.clear();
+  inTimeOrder_ = true;
+}
+
+OwnedRecord vector::DropLast() {
+  if (itemCount_ == 0) return OwnedRecord();
+  Settle();
+  const ItemInfo info = itemIndex_.back();
+  OwnedRecord dropped;
+  if (KeptByContainer(info.typeCode)) {
+    const size_t slot = static_cast<size_t>(info.storePosition);
+    dropped.reset(ownStore_[slot]);
+    ownStore_[slot] = nullptr;
+    while (!ownStore_.empty() && ownStore_.back() == nullptr) ownStore_.pop_back();
+    // Database mode gives nothing back, also for the records kept here.
+    if (databaseMode_) dropped.reset();
+  } else if (info.storePosition == libraryCount_ - 1) {
+    api_.RemoveLastItem(handle_);
+    --libraryCount_;
+  }
+  // A library item that is not the library's last (a late event placed
+  // earlier in the index) stays in the library, unreferenced.
+  itemIndex_.pop_back();
+  times_.pop_back();
+  --countByType_[info.typeCode];
+  --itemCount_;
+  ResetWhenEmpty();
+  return dropped;
+}
+
+void vector::UpdateItem(int32_t position, const Base& record) {
+  if (position < 0 || position >= itemCount_) {
+    throw DatabaseError("The record to update is outside the measurement.");
+  }
+  Settle();
+  ItemInfo& info = itemIndex_[static_cast<size_t>(position)];
+  if (record.type != info.typeCode || !SameBits(record.timeStamp, times_[static_cast<size_t>(position)])) {
+    throw DatabaseError("An updated record must keep its kind and its time.");
+  }
+  if (KeptByContainer(info.typeCode)) {
+    Base* stored = OwnRecordAt(info);
+    if (stored != &record) CopyRecordContent(*stored, record);
+  } else {
+    if (api_.UpdateItem(handle_, info.storePosition, &record) != 1) throw DatabaseError(kUpdateFailed);
+  }
+  info.channelMask = record.mask;
+}
+
+std::vector<ItemInfo> vector::ItemsOfType(uint8_t typeCode) const {
+  Settle();
+  std::vector<ItemInfo> out;
+  out.reserve(static_cast<size_t>(countByType_[typeCode]));
+  for (size_t i = 0; i < itemIndex_.size(); ++i) {
+    if (itemIndex_[i].typeCode == typeCode) {
+      ItemInfo e = itemIndex_[i];
+      e.index = static_cast<int32_t>(i);
+      out.push_back(e);
+    }
+  }
+  return out;
+}
+
+std::vector<ItemInfo> vector::CopyItemIndex() const {
+  Settle();
+  return itemIndex_;
+}
+
+int32_t vector::FirstIndexFrom(double time) const {
+  Settle();
+  if (inTimeOrder_) {
+    auto it = std::lower_bound(times_.begin(), times_.end(), time);
+    return it == times_.end() ? 0 : static_cast<int32_t>(it - times_.begin());
+  }
+  for (size_t i = 0; i < times_.size(); ++i) {
+    if (times_[i] >= time) return static_cast<int32_t>(i);
+  }
+  return 0;
+}
+
+int32_t vector::LastIndexUntil(double time) const {
+  Settle();
+  if (inTimeOrder_) {
+    auto it = std::upper_bound(times_.begin(), times_.end(), time);
+    return it == times_.begin() ? 0 : static_cast<int32_t>(it - times_.begin() - 1);
+  }
+  for (size_t i = times_.size(); i > 0; --i) {
+    if (times_[i - 1] <= time) return static_cast<int32_t>(i - 1);
+  }
+  return 0;
+}
+
+void vector::Flush() { api_.Flush(handle_); }
+
+uint64_t vector::UsedMemory() const { return api_.UsedMemory(handle_); }
+
+int32_t vector::GetScaleExponent(uint8_t typeCode, int32_t slot) const {
+  const int group = ScaleGroup(typeCode);
+  if (group < 0 || slot < 0 || slot > 7) return 0;
+  auto it = scaleExponents_.find(static_cast<uint8_t>(group));
+  if (it == scaleExponents_.end()) return 0;
+  const int32_t e = it->second[static_cast<size_t>(slot)];
+  return (e >= 3 && e <= 9) ? e : 0;
+}
+
+void vector::SetScaleExponent(uint8_t typeCode, int32_t slot, int32_t exponent) {
+  const int group = ScaleGroup(typeCode);
+  if (group < 0 || slot < 0 || slot > 7) return;
+  auto it = scaleExponents_.find(static_cast<uint8_t>(group));
+  if (it == scaleExponents_.end()) {
+    bounded_array<int32_t, 8> zeros;
+    for (size_t s = 0; s < 8; ++s) zeros[s] = 0;
+    it = scaleExponents_.emplace(static_cast<uint8_t>(group), zeros).first;
+  }
+  it->second[static_cast<size_t>(slot)] = exponent;
+}
+
+uint64_t vector::EstimateBytes(const std::array<int32_t, 256>& countByType) {
+  uint64_t total = 0;
+  for (int code = 0; code <= 184; ++code) {
+    const int32_t n = countByType[static_cast<size_t>(code)];
+    if (n > 0) total += static_cast<uint64_t>(n) * RecordSize(static_cast<uint8_t>(code));
+  }
+  return total;
+}
+
+}  // namespace ks

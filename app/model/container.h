@@ -1,0 +1,175 @@
+// The measurement container ks::vector: the records of one measurement, in
+// memory or in an instance of the record database library.
+//
+// Both modes keep one order: the container's own index lists the items in
+// container order, and each entry says where its record lives (a slot of the
+// container's own store, or a position in the library). An event record that
+// arrives older than the last item is placed in time order in both modes; the
+// library's own order is never changed.
+//
+// Record pointers: a pointer returned by ItemAt, FirstItem or LastItem is
+// read-only and valid only until the next call into the same container (in
+// database mode it points into the library's block cache). Never hold two at
+// a time; copy a record that is needed longer, and write changes back with
+// UpdateItem.
+//
+// Ownership: Append takes the record in both modes. In memory mode the
+// container keeps it; in database mode the library copies its bytes and the
+// container frees it, except for the kinds the library keeps no copy of
+// (screens 66, Base 69, RMS profiles 82, device information 108), which the
+// container keeps itself and returns like any other record.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/model/base.h"
+#include "app/model/bounded_array.h"
+#include "app/model/kestrum_db_binding.h"
+#include "app/model/record_owner.h"
+
+namespace ks {
+
+// A failure of the container or its database library; what() is the message
+// to show.
+class DatabaseError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One entry of the container's index.
+struct ItemInfo {
+  // Position in the container; set only in the lists that ItemsOfType returns.
+  int32_t index = 0;
+  uint8_t channelMask = 0;
+  uint8_t typeCode = 0;
+  uint8_t pad[2] = {};
+  // Where the record lives: a position in the library instance (database
+  // mode) or a slot of the container's own store.
+  int32_t storePosition = 0;
+};
+static_assert(sizeof(ItemInfo) == 12);
+
+class vector {
+ public:
+  // Binds the process's database library and creates an instance. Throws
+  // DatabaseError("Disked based database has problem with create new instance,
+  // check available memory!") when the library cannot be loaded, lacks an
+  // export the container calls, or gives no instance.
+  vector();
+  // The same with a given table of library functions (a test stands in for
+  // parts of the library this way).
+  explicit vector(const KestrumDbApi& api);
+  ~vector();
+  vector(const vector&) = delete;
+  vector& operator=(const vector&) = delete;
+
+  // Instrument type character of the measurement that owns the container.
+  // The mode is decided from it when a record is appended to an empty
+  // container: database mode for '5', memory mode otherwise (also when it was
+  // never set).
+  void SetOwnerDeviceType(char deviceType) { ownerDeviceType_ = deviceType; }
+  char OwnerDeviceType() const { return ownerDeviceType_; }
+  bool IsDatabaseMode() const { return databaseMode_; }
+
+  // Adds a record (see the header comment for ownership and order). Throws
+  // DatabaseError when the library cannot store it; the container is then
+  // unchanged.
+  void Append(OwnedRecord record);
+
+  // The record at a position; nullptr for a position outside the container.
+  const Base* ItemAt(int32_t position) const;
+  const Base* FirstItem() const { return ItemAt(0); }
+  const Base* LastItem() const { return ItemAt(itemCount_ - 1); }
+  // Time stamp of the first item (0.0 for an empty container).
+  double FirstTime() const;
+  // The greatest time stamp ever appended (0.0 at construction).
+  double LatestTime() const { return latestTime_; }
+  int32_t ItemCount() const { return itemCount_; }
+  bool IsEmpty() const { return itemCount_ == 0; }
+  static bool IsEventType(uint8_t typeCode);
+
+  // Removes the last item. In memory mode the record is given back to the
+  // caller; in database mode nothing is (the result is empty). An empty
+  // container does nothing. LatestTime keeps its value.
+  OwnedRecord DropLast();
+
+  // Writes a changed record back to the item at a position: its fields other
+  // than the header's type code and time stamp (which must be those of the
+  // item: the item's kind and place stay) replace the stored ones, in both
+  // modes; the channel mask is taken too. Throws DatabaseError for a position
+  // outside the container, another type code or time stamp, or a library
+  // that cannot store it.
+  void UpdateItem(int32_t position, const Base& record);
+
+  std::vector<ItemInfo> ItemsOfType(uint8_t typeCode) const;
+  std::vector<ItemInfo> CopyItemIndex() const;
+  const ItemInfo& InfoAt(int32_t position) const;
+  int32_t CountOfType(uint8_t typeCode) const { return countByType_[typeCode]; }
+
+  // First position whose time stamp is at least time; 0 when none is (and on
+  // an empty container).
+  int32_t FirstIndexFrom(double time) const;
+  // Last position whose time stamp is at most time; 0 when none is.
+  int32_t LastIndexUntil(double time) const;
+
+  void Flush();
+  uint64_t UsedMemory() const;
+
+  // Display scale exponents by quantity group (codes without a group: 0).
+  int32_t GetScaleExponent(uint8_t typeCode, int32_t slot) const;
+  void SetScaleExponent(uint8_t typeCode, int32_t slot, int32_t exponent);
+
+  // Bytes the records would take, summed from the counts per type code.
+  uint64_t EstimatedBytes() const { return EstimateBytes(countByType_); }
+  // The same for given counts per type code (codes above 184 add nothing).
+  static uint64_t EstimateBytes(const std::array<int32_t, 256>& countByType);
+
+ private:
+  struct Late {
+    double time;
+    ItemInfo info;
+  };
+
+  void Settle() const;
+  void PlaceLate(double time, const ItemInfo& info);
+  int32_t StoreOwn(Base* record);
+  int32_t StoreInLibrary(const Base& record);
+  Base* OwnRecordAt(const ItemInfo& info) const;
+  bool KeptByContainer(uint8_t typeCode) const;
+  void ResetWhenEmpty();
+
+  KestrumDbApi api_;
+  int32_t handle_ = 0;
+
+  // Index in container order, and the time stamp of every entry beside it.
+  mutable std::vector<ItemInfo> itemIndex_;
+  mutable std::vector<double> times_;
+  // Late event records waiting to be merged into the index (only while the
+  // index is in time order; merged by Settle before any read).
+  mutable std::vector<Late> late_;
+  // True while the index is in time order (no older non-event record was
+  // appended since the container was empty).
+  bool inTimeOrder_ = true;
+
+  int32_t itemCount_ = 0;
+  double latestTime_ = 0.0;
+  // Records the container holds itself, by store slot; a dropped slot in the
+  // middle stays empty.
+  std::vector<Base*> ownStore_;
+  // Items the library holds for this instance (dropped items in the middle
+  // stay in the library, unreferenced).
+  int32_t libraryCount_ = 0;
+
+  std::map<uint8_t, bounded_array<int32_t, 8>> scaleExponents_;
+  std::array<int32_t, 256> countByType_{};
+  bool databaseMode_ = false;
+  char ownerDeviceType_ = 0;
+};
+
+}  // namespace ks

@@ -1,0 +1,449 @@
+// The measurement container in memory mode and in database mode, both against
+// the built database library: the two modes must answer the same.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/model/util_time.h"
+#include "tests/container/container_fixture.h"
+#include "tests/model/fake_view.h"
+
+namespace ks::test {
+namespace {
+
+class ContainerModes : public ::testing::TestWithParam<char> {
+ protected:
+  void SetUp() override { KS_REQUIRE_DB_LIBRARY(); }
+  char Owner() const { return GetParam(); }
+  bool Database() const { return GetParam() == kDatabaseOwner; }
+};
+
+INSTANTIATE_TEST_SUITE_P(Both, ContainerModes, ::testing::Values(kMemoryOwner, kDatabaseOwner),
+                         [](const auto& info) {
+                           return std::string(info.param == kDatabaseOwner ? "Database" : "Memory");
+                         });
+
+// The order rule as first written: an event record older than the last item
+// goes before the first item with a later time stamp (found by a scan from
+// the front); everything else goes to the end.
+struct ReferenceItem {
+  double time;
+  uint8_t type;
+  float id;
+};
+
+class Reference {
+ public:
+  void Append(double time, uint8_t type, float id) {
+    ReferenceItem item{time, type, id};
+    if (!items.empty() && IsEventRecordType(type) && items.back().time > time) {
+      size_t p = 0;
+      while (!(items[p].time > time)) ++p;
+      items.insert(items.begin() + static_cast<std::ptrdiff_t>(p), item);
+    } else {
+      items.push_back(item);
+    }
+  }
+  void DropLast() {
+    if (!items.empty()) items.pop_back();
+  }
+  int32_t FirstIndexFrom(double t) const {
+    for (size_t i = 0; i < items.size(); ++i)
+      if (items[i].time >= t) return static_cast<int32_t>(i);
+    return 0;
+  }
+  int32_t LastIndexUntil(double t) const {
+    for (size_t i = items.size(); i > 0; --i)
+      if (items[i - 1].time <= t) return static_cast<int32_t>(i - 1);
+    return 0;
+  }
+  std::vector<ReferenceItem> items;
+};
+
+enum class Op { Trend, Dip, Interruption, Profile, Drop };
+struct Step {
+  Op op;
+  double time;
+};
+
+OwnedRecord Build(const Step& s, float id) {
+  switch (s.op) {
+    case Op::Trend: return Trend(s.time, id);
+    case Op::Dip: return DipAt(s.time, id);
+    case Op::Interruption: return InterruptionAt(s.time, id);
+    case Op::Profile: return ProfileAt(s.time, id);
+    case Op::Drop: break;
+  }
+  return OwnedRecord();
+}
+
+// Runs the steps on a container and on the reference and compares order,
+// counts and time searches.
+void CheckAgainstReference(vector& c, const std::vector<Step>& steps, const std::string& label) {
+  Reference ref;
+  float id = 0.0f;
+  for (const Step& s : steps) {
+    if (s.op == Op::Drop) {
+      c.DropLast();
+      ref.DropLast();
+      continue;
+    }
+    id += 1.0f;
+    OwnedRecord r = Build(s, id);
+    const uint8_t type = r->type;
+    c.Append(std::move(r));
+    ref.Append(s.time, type, id);
+  }
+  ASSERT_EQ(c.ItemCount(), static_cast<int32_t>(ref.items.size())) << label;
+  for (int32_t i = 0; i < c.ItemCount(); ++i) {
+    const ReferenceItem& want = ref.items[static_cast<size_t>(i)];
+    EXPECT_EQ(c.InfoAt(i).typeCode, want.type) << label << " item " << i;
+    const Base* got = c.ItemAt(i);
+    ASSERT_NE(got, nullptr) << label << " item " << i;
+    EXPECT_EQ(got->timeStamp, want.time) << label << " item " << i;
+    EXPECT_EQ(IdOf(got), want.id) << label << " item " << i;
+  }
+  for (double t = -1.0; t <= 60.0; t += 0.5) {
+    EXPECT_EQ(c.FirstIndexFrom(t), ref.FirstIndexFrom(t)) << label << " from " << t;
+    EXPECT_EQ(c.LastIndexUntil(t), ref.LastIndexUntil(t)) << label << " until " << t;
+  }
+}
+
+TEST_P(ContainerModes, LateEventsTakeTheSameOrderAsTheScanRule) {
+  const std::vector<std::pair<std::string, std::vector<Step>>> cases = {
+      {"late dip after equal times",
+       {{Op::Trend, 1}, {Op::Trend, 2}, {Op::Trend, 2}, {Op::Trend, 3}, {Op::Dip, 2}}},
+      {"late events of equal time keep arrival order",
+       {{Op::Trend, 1}, {Op::Trend, 5}, {Op::Dip, 3}, {Op::Interruption, 3}, {Op::Dip, 3}}},
+      {"late event older than every item",
+       {{Op::Trend, 4}, {Op::Trend, 5}, {Op::Dip, 1}, {Op::Dip, 0.5}}},
+      {"appends between late events",
+       {{Op::Trend, 1}, {Op::Trend, 4}, {Op::Dip, 2}, {Op::Trend, 6}, {Op::Dip, 5}, {Op::Dip, 3}}},
+      {"older trend record stays at the end",
+       {{Op::Trend, 1}, {Op::Trend, 5}, {Op::Trend, 3}, {Op::Dip, 4}, {Op::Dip, 2}}},
+      {"drop after late events",
+       {{Op::Trend, 1}, {Op::Trend, 5}, {Op::Dip, 3}, {Op::Drop, 0}, {Op::Trend, 7}, {Op::Dip, 4},
+        {Op::Drop, 0}, {Op::Drop, 0}}},
+      {"profiles among late events",
+       {{Op::Trend, 1}, {Op::Profile, 2}, {Op::Trend, 6}, {Op::Dip, 2}, {Op::Profile, 7},
+        {Op::Drop, 0}}},
+  };
+  for (const auto& [label, steps] : cases) {
+    vector c;
+    c.SetOwnerDeviceType(Owner());
+    CheckAgainstReference(c, steps, label);
+  }
+}
+
+TEST_P(ContainerModes, RandomSequencesMatchTheScanRule) {
+  std::mt19937 rng(1234);
+  for (int round = 0; round < 20; ++round) {
+    std::vector<Step> steps;
+    double now = 1.0;
+    for (int k = 0; k < 300; ++k) {
+      const int pick = static_cast<int>(rng() % 20);
+      if (pick < 10) {
+        now += static_cast<double>(rng() % 3) * 0.25;  // equal time stamps too
+        steps.push_back({Op::Trend, now});
+      } else if (pick < 16) {
+        steps.push_back({pick < 13 ? Op::Dip : Op::Interruption,
+                         1.0 + static_cast<double>(rng() % 200) * 0.25});
+      } else if (pick < 18) {
+        steps.push_back({Op::Profile, now});
+      } else if (pick == 18 && round % 4 == 0) {
+        steps.push_back({Op::Trend, now - 3.0});  // an older trend record ends the time order
+      } else {
+        steps.push_back({Op::Drop, 0});
+      }
+    }
+    vector c;
+    c.SetOwnerDeviceType(Owner());
+    CheckAgainstReference(c, steps, "round " + std::to_string(round));
+    if (HasFailure()) return;
+  }
+}
+
+TEST_P(ContainerModes, ModeComesFromTheOwnerNotTheActiveView) {
+  FakeView active(Database() ? kMemoryOwner : kDatabaseOwner);
+  vector c;
+  EXPECT_FALSE(c.IsDatabaseMode());
+  c.SetOwnerDeviceType(Owner());
+  EXPECT_FALSE(c.IsDatabaseMode()) << "decided only by an append to an empty container";
+  c.Append(Trend(1.0, 1));
+  EXPECT_EQ(c.IsDatabaseMode(), Database());
+  c.SetOwnerDeviceType(Database() ? kMemoryOwner : kDatabaseOwner);
+  c.Append(Trend(2.0, 2));
+  EXPECT_EQ(c.IsDatabaseMode(), Database()) << "later appends keep the mode";
+  c.DropLast();
+  c.DropLast();
+  c.Append(Trend(3.0, 3));
+  EXPECT_EQ(c.IsDatabaseMode(), !Database()) << "an emptied container decides again";
+}
+
+TEST_P(ContainerModes, ProfilesAreKeptAndReturnedLikeAnyRecord) {
+  vector c;
+  c.SetOwnerDeviceType(Owner());
+  c.Append(Trend(1.0, 1));
+  c.Append(ProfileAt(2.0, 40));
+  c.Append(Trend(3.0, 3));
+  c.Append(ProfileAt(4.0, 50));
+  ASSERT_EQ(c.IsDatabaseMode(), Database());
+  const auto* p = static_cast<const PerfilRMS*>(c.ItemAt(1));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->type, PerfilRMS::kTypeCode);
+  EXPECT_EQ(p->avgProfile[0], (std::vector<float>{40, 41, 42}));
+  ASSERT_NE(c.LastItem(), nullptr);
+  EXPECT_EQ(IdOf(c.LastItem()), 50.0f);
+  EXPECT_EQ(c.CountOfType(PerfilRMS::kTypeCode), 2);
+  EXPECT_EQ(c.ItemsOfType(PerfilRMS::kTypeCode).size(), 2u);
+
+  OwnedRecord back = c.DropLast();
+  EXPECT_EQ(back != nullptr, !Database()) << "memory mode gives the record back";
+  EXPECT_EQ(IdOf(c.LastItem()), 3.0f);
+  c.Append(ProfileAt(5.0, 60));
+  EXPECT_EQ(IdOf(c.ItemAt(3)), 60.0f);
+  EXPECT_EQ(IdOf(c.ItemAt(1)), 40.0f);
+}
+
+TEST_P(ContainerModes, UpdateItemPersists) {
+  vector c;
+  c.SetOwnerDeviceType(Owner());
+  c.Append(Trend(1.0, 1));
+  auto* t = new Transitorio();
+  t->timeStamp = 2.0;
+  t->mask = 0x01;
+  t->number = 0;
+  c.Append(OwnedRecord(t));
+  c.Append(ProfileAt(3.0, 7));
+  // Enough records after it that the transient's block leaves the library's cache.
+  for (int i = 0; i < 30; ++i) {
+    auto* more = new Transitorio();
+    more->timeStamp = 4.0 + i;
+    more->mask = 0x02;
+    more->number = 100 + i;
+    c.Append(OwnedRecord(more));
+  }
+
+  Transitorio copy(*static_cast<const Transitorio*>(c.ItemAt(1)));
+  copy.number = 17;
+  copy.samples[0][5] = 2.5f;
+  c.UpdateItem(1, copy);
+
+  PerfilRMS profile(*static_cast<const PerfilRMS*>(c.ItemAt(2)));
+  profile.listPosition = 3;
+  c.UpdateItem(2, profile);
+
+  c.Flush();
+  for (int i = 3; i < c.ItemCount(); ++i) ASSERT_NE(c.ItemAt(i), nullptr);
+  const auto* back = static_cast<const Transitorio*>(c.ItemAt(1));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->number, 17);
+  EXPECT_EQ(back->samples[0][5], 2.5f);
+  EXPECT_EQ(static_cast<const PerfilRMS*>(c.ItemAt(2))->listPosition, 3);
+  EXPECT_EQ(static_cast<const Transitorio*>(c.ItemAt(5))->number, 102) << "neighbours untouched";
+}
+
+TEST_P(ContainerModes, UpdateItemRefusesAnotherKindTimeOrPosition) {
+  vector c;
+  c.SetOwnerDeviceType(Owner());
+  c.Append(Trend(1.0, 1));
+  UnbalanceVn moved(*static_cast<const UnbalanceVn*>(c.ItemAt(0)));
+  moved.timeStamp = 9.0;
+  EXPECT_THROW(c.UpdateItem(0, moved), DatabaseError);
+  Dip other;
+  other.timeStamp = 1.0;
+  EXPECT_THROW(c.UpdateItem(0, other), DatabaseError);
+  UnbalanceVn same(*static_cast<const UnbalanceVn*>(c.ItemAt(0)));
+  EXPECT_THROW(c.UpdateItem(1, same), DatabaseError);
+  EXPECT_THROW(c.UpdateItem(-1, same), DatabaseError);
+  same.mask = 0x0C;
+  c.UpdateItem(0, same);
+  EXPECT_EQ(c.InfoAt(0).channelMask, 0x0C);
+  EXPECT_EQ(c.ItemAt(0)->mask, 0x0C);
+}
+
+TEST_P(ContainerModes, DropLastCountsAndLatestTime) {
+  vector c;
+  c.SetOwnerDeviceType(Owner());
+  EXPECT_EQ(c.DropLast(), nullptr) << "an empty container does nothing";
+  c.Append(Trend(1.0, 1));
+  c.Append(DipAt(9.0, 2));
+  EXPECT_EQ(c.CountOfType(Dip::kTypeCode), 1);
+  c.DropLast();
+  EXPECT_EQ(c.ItemCount(), 1);
+  EXPECT_EQ(c.CountOfType(Dip::kTypeCode), 0);
+  EXPECT_EQ(c.LatestTime(), 9.0) << "keeps the greatest time ever appended";
+  c.Append(Trend(2.0, 3));
+  EXPECT_EQ(IdOf(c.ItemAt(1)), 3.0f);
+}
+
+TEST_P(ContainerModes, TimeSearchEdgesAndPositionsOutside) {
+  vector c;
+  c.SetOwnerDeviceType(Owner());
+  EXPECT_EQ(c.FirstIndexFrom(5.0), 0);
+  EXPECT_EQ(c.LastIndexUntil(5.0), 0);
+  EXPECT_EQ(c.FirstItem(), nullptr);
+  EXPECT_EQ(c.FirstTime(), 0.0);
+  for (int i = 0; i < 5; ++i) c.Append(Trend(10.0 + i, static_cast<float>(i)));
+  EXPECT_EQ(c.FirstIndexFrom(100.0), 0) << "later than every record";
+  EXPECT_EQ(c.LastIndexUntil(1.0), 0) << "earlier than every record";
+  EXPECT_EQ(c.FirstIndexFrom(12.0), 2);
+  EXPECT_EQ(c.LastIndexUntil(12.5), 2);
+  EXPECT_EQ(c.FirstTime(), 10.0);
+  EXPECT_EQ(c.ItemAt(5), nullptr);
+  EXPECT_EQ(c.ItemAt(-1), nullptr);
+}
+
+TEST_P(ContainerModes, UsedMemoryFollowsTheMode) {
+  vector c;
+  c.SetOwnerDeviceType(Owner());
+  c.Append(Trend(1.0, 1));
+  if (Database()) {
+    EXPECT_GT(c.UsedMemory(), 0u);
+  } else {
+    EXPECT_EQ(c.UsedMemory(), 0u);
+  }
+}
+
+// A library whose Insert fails on request, around the real one.
+KestrumDbApi g_real;
+bool g_failInsert = false;
+int32_t FailingInsert(int32_t handle, const void* record) {
+  return g_failInsert ? 0 : g_real.Insert(handle, record);
+}
+
+TEST(ContainerDatabase, FailedInsertThrowsAndLeavesTheContainerUnchanged) {
+  KS_REQUIRE_DB_LIBRARY();
+  const KestrumDbApi* real = KestrumDb();
+  g_real = *real;
+  KestrumDbApi api = *real;
+  api.Insert = &FailingInsert;
+
+  vector c(api);
+  c.SetOwnerDeviceType(kDatabaseOwner);
+  g_failInsert = true;
+  try {
+    c.Append(Trend(1.0, 1));
+    FAIL() << "no exception";
+  } catch (const DatabaseError& e) {
+    EXPECT_NE(std::string(e.what()).find("could not store a record"), std::string::npos);
+  }
+  EXPECT_EQ(c.ItemCount(), 0);
+  g_failInsert = false;
+  c.Append(Trend(2.0, 2));
+  c.Append(Trend(3.0, 3));
+  g_failInsert = true;
+  EXPECT_THROW(c.Append(DipAt(2.5, 9)), DatabaseError);
+  EXPECT_THROW(c.Append(Trend(4.0, 4)), DatabaseError);
+  g_failInsert = false;
+  EXPECT_EQ(c.ItemCount(), 2);
+  EXPECT_EQ(c.CountOfType(UnbalanceVn::kTypeCode), 2);
+  EXPECT_EQ(c.CountOfType(Dip::kTypeCode), 0);
+  EXPECT_EQ(c.LatestTime(), 3.0);
+  c.Append(Trend(5.0, 5));
+  ASSERT_EQ(c.ItemCount(), 3);
+  EXPECT_EQ(IdOf(c.ItemAt(0)), 2.0f);
+  EXPECT_EQ(IdOf(c.ItemAt(1)), 3.0f);
+  EXPECT_EQ(IdOf(c.ItemAt(2)), 5.0f);
+}
+
+TEST(ContainerConstruction, NoInstanceGivesTheMessage) {
+  KestrumDbApi none;
+  try {
+    vector c(none);
+    FAIL() << "no exception";
+  } catch (const DatabaseError& e) {
+    EXPECT_STREQ(e.what(),
+                 "Disked based database has problem with create new instance, check available "
+                 "memory!");
+  }
+  KS_REQUIRE_DB_LIBRARY();
+  const KestrumDbApi* real = KestrumDb();
+  KestrumDbApi zero = *real;
+  zero.InitiateDBInstance = [] { return int32_t{0}; };
+  EXPECT_THROW(vector c(zero), DatabaseError);
+}
+
+TEST(ContainerScale, ExponentsByGroup) {
+  KS_REQUIRE_DB_LIBRARY();
+  vector c;
+  EXPECT_EQ(c.GetScaleExponent(119, 0), 0) << "never set";
+  c.SetScaleExponent(119, 0, 12);
+  EXPECT_EQ(c.GetScaleExponent(119, 0), 0) << "outside 3..9";
+  c.SetScaleExponent(119, 0, 6);
+  EXPECT_EQ(c.GetScaleExponent(119, 0), 6);
+  EXPECT_EQ(c.GetScaleExponent(30, 0), 6) << "30 shares group 119";
+  EXPECT_EQ(c.GetScaleExponent(20, 0), 0) << "20 is its own group";
+  c.SetScaleExponent(20, 0, 3);
+  EXPECT_EQ(c.GetScaleExponent(20, 0), 3);
+  EXPECT_EQ(c.GetScaleExponent(119, 0), 6);
+  c.SetScaleExponent(85, 0, 6);
+  EXPECT_EQ(c.GetScaleExponent(85, 0), 0) << "a code without group";
+  c.SetScaleExponent(119, 8, 6);
+  EXPECT_EQ(c.GetScaleExponent(119, 8), 0) << "a slot outside 0..7";
+}
+
+TEST(ContainerEstimate, SumsRecordSizesByCode) {
+  KS_REQUIRE_DB_LIBRARY();
+  vector c;
+  for (int i = 0; i < 3; ++i) {
+    auto* m = new Medida();
+    m->type = 9;
+    m->timeStamp = 1.0 + i;
+    c.Append(OwnedRecord(m));
+  }
+  for (int i = 0; i < 2; ++i) {
+    auto* u = new UnbalanceVn();
+    u->type = 131;
+    u->timeStamp = 5.0 + i;
+    c.Append(OwnedRecord(u));
+  }
+  EXPECT_EQ(c.EstimatedBytes(), 616u);
+}
+
+TEST(ContainerEstimate, EstimateOfManyWaveEventsDoesNotOverflow) {
+  std::array<int32_t, 256> counts{};
+  counts[95] = 12000;  // 12000 x 364928 bytes is beyond 32 bits
+  counts[200] = 5;     // codes above 184 add nothing
+  EXPECT_EQ(vector::EstimateBytes(counts), 12000ull * 364928ull);
+}
+
+}  // namespace
+}  // namespace ks::test
+
+namespace ks::test {
+namespace {
+
+// The library's export behind UpdateItem, called directly.
+TEST(DatabaseUpdateItemExport, WritesOnlyASameKindItemWithCopy) {
+  KS_REQUIRE_DB_LIBRARY();
+  const KestrumDbApi& db = *KestrumDb();
+  const int32_t h = db.InitiateDBInstance();
+  ASSERT_NE(h, 0);
+  UnbalanceVn u;
+  u.timeStamp = 1.0;
+  u.avgValue = 1.0f;
+  ASSERT_EQ(db.Insert(h, &u), 0);
+  PerfilRMS profile;
+  profile.timeStamp = 2.0;
+  ASSERT_EQ(db.Insert(h, &profile), 1);
+
+  Dip other;
+  other.timeStamp = 1.0;
+  EXPECT_EQ(db.UpdateItem(h, 0, &other), 0) << "another type code";
+  EXPECT_EQ(db.UpdateItem(h, 1, &profile), 0) << "an item without copy";
+  EXPECT_EQ(db.UpdateItem(h, 2, &u), 0) << "outside the index";
+  EXPECT_EQ(db.UpdateItem(h, -1, &u), 0);
+  EXPECT_EQ(db.UpdateItem(h + 1, 0, &u), 0) << "an unknown handle";
+  u.avgValue = 42.0f;
+  EXPECT_EQ(db.UpdateItem(h, 0, &u), 1);
+  const auto* back = static_cast<const UnbalanceVn*>(db.GetItem(h, 0));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->avgValue, 42.0f);
+  db.Clear(h);
+}
+
+}  // namespace
+}  // namespace ks::test
