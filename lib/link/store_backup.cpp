@@ -196,11 +196,11 @@ struct StoreIndexes {
 };
 
 ResultCode ReadIndexes(const std::string& folder, StoreIndexes* ix) {
-  std::vector<uint8_t> unusedBytes;
-  if (!ReadSmallFile(ResolveNoCase(folder, "USED.IDX"), &ix->usedBytes)) return ZLV_SD_CARD_ERROR;
-  if (ResultCode rc = ParseStoreIndex(ix->usedBytes.data(), ix->usedBytes.size(), &ix->used)) return rc;
-  if (!ReadSmallFile(ResolveNoCase(folder, "UNUSED.IDX"), &unusedBytes)) return ZLV_SD_CARD_ERROR;
-  if (ResultCode rc = ParseStoreIndex(unusedBytes.data(), unusedBytes.size(), &ix->unused)) return rc;
+  const std::string usedPath = ResolveNoCase(folder, "USED.IDX");
+  if (ResultCode rc = ReadStoreIndexFile(usedPath, &ix->used)) return rc;
+  if (ResultCode rc = ReadStoreIndexFile(ResolveNoCase(folder, "UNUSED.IDX"), &ix->unused)) return rc;
+  // The revision word is read again for the rewrite.
+  if (!ReadSmallFile(usedPath, &ix->usedBytes) || ix->usedBytes.size() < 4) return ZLV_SD_CARD_ERROR;
   ix->revision = GetU32(ix->usedBytes.data());
   return ZLV_NO_ERROR;
 }
@@ -240,8 +240,6 @@ std::string StoreFileName(uint32_t storeType, uint32_t id) {
     default: return {};
   }
 }
-
-std::string DataStoreFolderName(uint32_t id) { return Format("DAT%05u", id); }
 
 std::string SafeFileNameFromStoreName(std::string_view name) {
   std::string out;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lib/link/result_code.h"
+#include "lib/link/store_files.h"  // DataStoreFolderName
 #include "lib/link/store_reader.h"
 
 namespace zelvo {
@@ -27,8 +28,6 @@ constexpr size_t kStoreCopyBlock = 512;
 // The name of a store's file in its store folder: "SCRN%04u.INT",
 // "LIMITS%u.BIN", "TASK%u.BIN"; empty for another type.
 std::string StoreFileName(uint32_t storeType, uint32_t id);
-// "DAT%05u".
-std::string DataStoreFolderName(uint32_t id);
 
 // A store or task name from the instrument made fit to be one file name:
 // separators, control characters and ".." removed, leading dots and blanks
