@@ -14,6 +14,13 @@ bash tools/build.sh build-asan -DKESTRUM_SANITIZE=address,undefined -DKESTRUM_WI
   -DCMAKE_BUILD_TYPE=RelWithDebInfo
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs")
 
+# ThreadSanitizer build of the link library's tests (cancel from a second thread).
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros
+cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUM_SANITIZE=thread \
+  -DKESTRUM_WITH_QT=OFF -DKESTRUM_BENCH=OFF >/dev/null
+cmake --build "$root/build-tsan" -j "$jobs" --target link_tests
+(cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest -L link --output-on-failure -j "$jobs")
+
 # The fuzz targets under libFuzzer for a minute each: a small clang build of
 # only the fuzz targets (every library instrumented for coverage).
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
