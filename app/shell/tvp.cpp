@@ -223,12 +223,13 @@ void TVP::OpenFileFromCommandLine(const QString& handedOver) {
   if (!view) {
     if (batch) {
       WriteBatchLine("Failed!! : Opening file '", file, "' failed!!");
+      std::printf("\n");
+      std::fflush(stdout);
       batchExit_ = 1;
       QTimer::singleShot(0, qApp, &QApplication::quit);
     }
     return;
   }
-  view->setWindowTitle(QFileInfo(file).fileName());
   EnableDataCommands(true);
   if (!batch) return;
 
