@@ -97,6 +97,14 @@ ShellServices MakeProgramServices(file::FileDialogs& dialogs) {
     QUrl url = target.contains("://") ? QUrl(target) : QUrl::fromLocalFile(target);
     return QDesktopServices::openUrl(url);
   };
+  s.viewBuildNumber = [](QWidget* w) {
+    view::TVen* v = ViewOf(w);
+    return v ? v->measurement().config.KSVer : 0;
+  };
+  s.markOldFile = [](QWidget* w) {
+    if (view::TVen* v = ViewOf(w)) v->measurement().fileBeforeVersion3000 = true;
+  };
+  s.notify = [](const QString& text) { QMessageBox::information(QApplication::activeWindow(), QString(), text); };
   return s;
 }
 
