@@ -245,10 +245,11 @@ TEST_F(LinkApp, FolderQueriesNeedAFolderOfTheirStoreKind) {
 TEST_F(LinkApp, CommitWhateverTheResult) {
   OpenData();
   app->apiState().ForceState(kStateStoreListed);
-  // A failed overview still moves to 10, and the trend can then be asked.
-  EXPECT_EQ(app->QueryMeasurementOverview(1, out.c_str(), "o.bin"), kQueryNotAvailable);
+  // A failed overview (a setup of no known revision) still moves to 10, and
+  // the trend can then be asked (the store has no trend folder).
+  EXPECT_EQ(app->QueryMeasurementOverview(1, out.c_str(), "o.bin"), ZLV_INCOMPATIBLE_SETUP);
   EXPECT_EQ(state(), kStateMeasurementSelected);
-  EXPECT_EQ(app->QueryMeasurementTrend(1, 1, 1, out.c_str(), "t.bin"), kQueryNotAvailable);
+  EXPECT_EQ(app->QueryMeasurementTrend(1, 1, 1, out.c_str(), "t.bin"), ZLV_SD_CARD_ERROR);
   EXPECT_EQ(app->QueryMeasurementEventList(1, out.c_str(), "l.bin"), kQueryNotAvailable);
   EXPECT_EQ(state(), kStateEventsListed);
   // Power wave, reports and device information never commit.
@@ -271,9 +272,9 @@ TEST_F(LinkApp, StoreListRefusesAStoreTypeAbove3BeforeAnyWork) {
   EXPECT_EQ(found, 7u);
   EXPECT_EQ(state(), kStateFolderOpen);
   EXPECT_TRUE(std::filesystem::is_empty(out));
-  // In folder mode the list of another kind's folder: 2; of its own kind: not available yet.
+  // In folder mode the list of another kind's folder: 2; of its own kind without USED.IDX: 2.
   EXPECT_EQ(app->QueryStoreList(0, 0, 0, &found, out.c_str(), "l.bin"), ZLV_SD_CARD_ERROR);
-  EXPECT_EQ(app->QueryStoreList(3, 0, 0, &found, out.c_str(), "l.bin"), kQueryNotAvailable);
+  EXPECT_EQ(app->QueryStoreList(3, 0, 0, &found, out.c_str(), "l.bin"), ZLV_SD_CARD_ERROR);
   EXPECT_EQ(app->QueryStoreList(3, 0, 0, nullptr, out.c_str(), "l.bin"), ZLV_COMMUNICATION_ERROR);
   EXPECT_EQ(state(), kStateFolderOpen) << "a store list commits on success only";
 }
