@@ -415,7 +415,7 @@ int32_t InstrumentLinkApp::QuerySetup(uint32_t storeId, const char* folder, cons
   s.callId = kCallQuerySetup;
   s.commit = true;
   s.storeId = storeId;
-  return RunQuery(s, folder, fileName, [](std::FILE*) { return kQueryNotAvailable; });
+  return RunQuery(s, folder, fileName, [&](std::FILE* f) { return SetupFileWork(storeId, f); });
 }
 
 int32_t InstrumentLinkApp::QueryPowerWave(uint32_t storeId, int64_t, int64_t, const char* folder,
@@ -451,7 +451,7 @@ int32_t InstrumentLinkApp::QueryDeviceInformation(uint32_t storeId, const char* 
   s.storeId = storeId;
   s.idBeforeTarget = true;
   s.serialChecksBeforeCreate = true;
-  return RunQuery(s, folder, fileName, [](std::FILE*) { return kQueryNotAvailable; });
+  return RunQuery(s, folder, fileName, [&](std::FILE* f) { return DeviceInformationWork(storeId, f); });
 }
 
 int32_t InstrumentLinkApp::QueryTrendPixelInfo(uint32_t storeId, int32_t* overviewPixels,
@@ -501,14 +501,14 @@ int32_t InstrumentLinkApp::FetchStoreFiles(uint32_t storeId, const std::vector<s
   return rc;
 }
 
-int32_t InstrumentLinkApp::QueryDirectSetup(uint32_t storeId, int32_t* /*buffer*/) {
+int32_t InstrumentLinkApp::QueryDirectSetup(uint32_t storeId, int32_t* buffer) {
   CallGuard guard(*this);
-  return RunDirect(kCallQuerySetup, true, storeId, [] { return kQueryNotAvailable; });
+  return RunDirect(kCallQuerySetup, true, storeId, [&] { return DirectSetupWork(storeId, buffer); });
 }
 
-int32_t InstrumentLinkApp::QueryDirectLimits(uint32_t storeId, int32_t* /*buffer*/) {
+int32_t InstrumentLinkApp::QueryDirectLimits(uint32_t storeId, int32_t* buffer) {
   CallGuard guard(*this);
-  return RunDirect(kCallQueryDirectLimits, true, storeId, [] { return kQueryNotAvailable; });
+  return RunDirect(kCallQueryDirectLimits, true, storeId, [&] { return DirectLimitsWork(storeId, buffer); });
 }
 
 int32_t InstrumentLinkApp::QueryDirect50160Report(uint32_t storeId, uint32_t* /*buffer*/) {
