@@ -14,6 +14,7 @@
 #include <string>
 
 #include "lib/link/api_state.h"
+#include "lib/link/event_files.h"
 #include "lib/link/hires_timer.h"
 #include "lib/link/link_port.h"
 #include "lib/link/path_helper.h"
@@ -123,6 +124,8 @@ class InstrumentLinkApp {
   // The direct queries that fill a caller buffer.
   int32_t RunDirect(int32_t callId, bool commit, uint32_t storeId, const std::function<int32_t()>& work);
   void CancelCleanup();
+  // The context of an event or power-wave query on the store reader.
+  EventQueryContext EventContext(StoreFileAccess& access, uint32_t storeId) const;
   bool serialMode() const { return linkMode_.load() != 0; }
 
   std::unique_ptr<LinkPort> link_;
