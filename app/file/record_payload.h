@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "app/file/hxqo_layout.h"
 #include "app/model/records.h"
@@ -29,6 +30,15 @@ struct ReadContext {
 // class's constructor; the group is that of rec.type). A time stamp below 1.0
 // is corrupted data. Handing the record to a container is the caller's.
 void ReadMeasurementRecord(Base& rec, io::ByteSource& in, ReadContext& ctx);
+
+// The same, then the record goes to the container (which owns it from then
+// on, also in database mode, where it keeps a copy and frees the object).
+// Owned is the owning record pointer the container's Append takes.
+template <typename Owned, typename Container>
+void ReadMeasurementRecord(Owned record, io::ByteSource& in, ReadContext& ctx, Container& container) {
+  ReadMeasurementRecord(*record, in, ctx);
+  container.Append(std::move(record));
+}
 
 // What writing depends on.
 struct WriteContext {

@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/model/util_program.h"
 #include "app/model/work_folder.h"
+#include "app/shell/qt_ui_seam.h"
+#include "app/shell/texts/translation.h"
 #include "app/shell/forms.h"
 #include "app/shell/shell_env.h"
 #include "app/shell/single_instance.h"
@@ -49,6 +52,9 @@ int main(int argc, char** argv) {
   KestrumApplication app(argc, argv);
   QApplication::setApplicationName("Kestrum");
   QStringList args = QCoreApplication::arguments();
+  ks::texts::SetUpTranslation(ks::AppRelativePath("locale"));
+  ks::shell::QtUiSeam uiSeam;
+  ks::InstallUiSeam(&uiSeam);
 
   ks::EnsurePrivateFolder(ks::PrivateTempFolder());
   ks::shell::SingleInstance instance("KESTRUM", ks::shell::PrivateFolderPath());

@@ -15,6 +15,8 @@
 #include "app/shell/forms.h"
 #include "app/model/work_folder.h"
 #include "app/shell/shell_env.h"
+#include "app/shell/texts/translated_text_table.h"
+#include "app/shell/texts/translation.h"
 
 namespace ks::shell {
 
@@ -147,6 +149,8 @@ void TVP::BuildMenus() {
 
 void TVP::FormCreate() {
   setWindowTitle(ProgramCaption());
+  texts::MainTextTable().Translate(texts::Translate);
+  ParameterNames.Build(texts::MainTextTable());
   // Exceptions that reach the event loop are dropped; their message goes to stderr.
 }
 
@@ -246,7 +250,7 @@ void TVP::OpenFileFromCommandLine(const QString& handedOver) {
 void TVP::HelpContentsClick(const QString& item) {
   QString target;
   if (item == QLatin1String("CheckforUpdates")) {
-    QMessageBox::information(this, windowTitle(), tr("A new version is coming soon..."));
+    QMessageBox::information(this, windowTitle(), QString::fromStdString(texts::Tx(texts::Label::CadenaNewVersion)));
     return;
   }
   if (item == QLatin1String("LicenseAgreement")) {

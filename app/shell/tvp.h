@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 
+#include "app/shell/texts/parameter_names.h"
 #include "app/shell/update_check.h"
 #include "app/shell/wifi_probe.h"
 
@@ -48,7 +49,7 @@ class TVP : public QMainWindow {
   bool UpdateFallbackPending() const { return update_.fallbackPending(); }
   bool WifiCardSeen = false;
   QString WifiSsid;
-  std::map<uint8_t, std::string> ParameterNames;
+  texts::ParameterNameMap ParameterNames;
   bool RedrawEnabled = true;
   int FocusedSummaryField = 0;
   std::array<uint32_t, 270> TraceColorTable{};

@@ -12,6 +12,8 @@
 #include <unordered_set>
 
 #include "lib/link/instrument_time.h"
+#include "lib/link/meas_admin.h"
+#include "lib/link/setup_store.h"
 #include "lib/link/path_helper.h"
 #include "lib/link/tagged_file.h"
 
@@ -145,7 +147,7 @@ ResultCode ResolveEventTotal(const EventQueryContext& ctx, uint32_t* total) {
   if (!store.Enter(StoreFolderName(ctx.store_id))) return ZLV_INVALID_ID;
   EventSetup setup;
   ResultCode rc = ReadEventSetup(store.Provide("SETUP.BIN"), &setup);
-  if (rc == ZLV_NO_ERROR) rc = ReadEventTotal(store.Provide("MEAS.ADM"), setup.application_mode == 1, total);
+  if (rc == ZLV_NO_ERROR) rc = ReadEventTotal(store.Provide("MEAS.ADM"), setup, total);
   if (!store.EnterRoot()) return ZLV_SD_CARD_ERROR;
   return rc;
 }
@@ -246,89 +248,42 @@ ResultCode ReadEventSetup(const std::string& path, EventSetup* out) {
   if (!out) return ZLV_INCOMPATIBLE_SETUP;
   *out = EventSetup{};
   std::vector<uint8_t> b;
-  if (!ReadWholeFile(path, &b) || b.size() < 4) return ZLV_SD_CARD_ERROR;
-  uint32_t rev = LoadU32(b.data());
-  out->revision = rev;
-  size_t head;
-  if (rev == 1 || rev == 2 || rev == 11 || rev == 12)
-    head = 48;
-  else if (rev >= 13 && rev <= 16)
-    head = 480;
-  else
-    return ZLV_INCOMPATIBLE_SETUP;
-  if (b.size() == 4) return ZLV_COMMUNICATION_ERROR;
-  // A field at offset x of the decoded setup lies at head + x - 56 of the file.
-  auto field = [&](size_t decoded) -> uint32_t {
-    size_t at = head + decoded - 56;
-    return at + 4 <= b.size() ? LoadU32(b.data() + at) : 0;
-  };
-  out->fdin = field(88);
-  out->application_mode = static_cast<int32_t>(field(184));
-  out->duration_code = field(468);
+  if (!ReadWholeFile(path, &b)) return ZLV_SD_CARD_ERROR;
+  auto setup = std::make_unique<DecodedSetup>();
+  ResultCode rc = DecodeSetup(b.data(), b.size(), 0, setup.get());
+  out->revision = setup->U32(DecodedSetup::kRevision);
+  if (rc != ZLV_NO_ERROR) return rc;
+  out->fdin = setup->U32(DecodedSetup::kFDin);
+  out->application_mode = static_cast<int32_t>(setup->U32(DecodedSetup::kApplicationMode));
+  out->duration_code = setup->U32(DecodedSetup::kLogger + 4);
+  out->decoded = std::move(setup);
   return ZLV_NO_ERROR;
 }
 
-ResultCode ReadEventTotal(const std::string& path, bool monitor, uint32_t* total) {
+ResultCode ReadEventTotal(const std::string& path, const EventSetup& setup, uint32_t* total) {
   if (!total) return ZLV_SD_CARD_ERROR;
   *total = 0;
+  if (!setup.decoded) return ZLV_INCOMPATIBLE_SETUP;
   std::vector<uint8_t> b;
-  if (!ReadWholeFile(path, &b) || b.size() < 4) return ZLV_SD_CARD_ERROR;
-  uint32_t rev = LoadU32(b.data());
-  if (!IsKnownDataRevision(rev)) return ZLV_INCOMPATIBLE_DLL_FORMAT;
-  size_t at = 0;
-  if (monitor) {
-    // The monitor's own count: a u16 in the last monitor block.
-    if (rev == 1 || rev == 2) {
-      at = kMonitorBlocks[7].rev12_offset + 212;
-    } else {
-      size_t off = 0;
-      uint32_t len = 0;
-      if (!FindAdmChunk(b.data(), b.size(), 23, &off, &len)) return ZLV_SD_CARD_ERROR;
-      size_t in = rev >= 15 ? 228 : 212;
-      if (len < in + 2) return ZLV_SD_CARD_ERROR;
-      at = off + in;
-    }
-    if (at + 2 > b.size()) return ZLV_SD_CARD_ERROR;
-    *total = LoadU16(b.data() + at);
-    return ZLV_NO_ERROR;
-  }
-  size_t counters = 30;
-  if (rev == 1 || rev == 2) {
-    at = 51780;
+  if (!ReadWholeFile(path, &b)) return ZLV_SD_CARD_ERROR;
+  auto table = std::make_unique<ParameterTable>();
+  ResultCode rc;
+  if (setup.application_mode == 1) {
+    auto record = std::make_unique<MonitorDataSet>();
+    rc = ReadMonitorRecord(b.data(), b.size(), record.get(), table.get());
   } else {
-    size_t off = 0;
-    uint32_t len = 0;
-    if (!FindAdmChunk(b.data(), b.size(), 21, &off, &len)) return ZLV_SD_CARD_ERROR;
-    counters = rev >= 15 ? 34 : 30;
-    if (len < 9704 + counters * 4) return ZLV_SD_CARD_ERROR;
-    at = off + 9704;
+    rc = ReadParameterTable(*setup.decoded, b.data(), b.size(), table.get());
   }
-  if (at + counters * 4 > b.size()) return ZLV_SD_CARD_ERROR;
-  uint64_t sum = 0;
-  for (size_t i = 0; i < counters; ++i) sum += LoadU32(b.data() + at + 4 * i);
-  *total = Saturate(sum);
-  return ZLV_NO_ERROR;
+  if (rc == ZLV_NO_ERROR) *total = table->event_total;
+  return rc;
 }
 
 ResultCode ReadEventSettings(const std::string& path, uint8_t (&block)[kScalingBlockSize]) {
   std::memset(block, 0, sizeof block);
   std::vector<uint8_t> b;
-  if (!ReadWholeFile(path, &b) || b.size() < 4) return ZLV_SD_CARD_ERROR;
-  uint32_t rev = LoadU32(b.data());
-  size_t from;
-  switch (rev) {
-    case 11: case 12: from = 18816; break;
-    case 13: case 14: from = 19056; break;
-    case 15: from = 19072; break;
-    case 16: from = 19236; break;
-    default: return ZLV_NO_ERROR;  // revisions 1 and 2 carry none
-  }
-  size_t off = 0;
-  uint32_t len = 0;
-  if (!FindAdmChunk(b.data(), b.size(), 2, &off, &len)) return ZLV_SD_CARD_ERROR;
-  if (len < from + kScalingBlockSize || off + from + kScalingBlockSize > b.size()) return ZLV_SD_CARD_ERROR;
-  std::memcpy(block, b.data() + off + from, kScalingBlockSize);
-  return ZLV_NO_ERROR;
+  if (!ReadWholeFile(path, &b)) return ZLV_SD_CARD_ERROR;
+  static_assert(kEventSettingsSize == kScalingBlockSize);
+  return ReadEventSettings(b.data(), b.size(), block);
 }
 
 bool EventShapeFor(uint32_t fdin, EventShape* out) {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,21 +82,23 @@ bool ParseCycleRecord(const uint8_t* bytes, size_t n, CycleRecord* out);
 // ---------------------------------------------------------------------------
 // What the event queries need from the setup and the administration file.
 
+struct DecodedSetup;
+
 struct EventSetup {
   uint32_t revision = 0;          // data revision of SETUP.BIN
   uint32_t fdin = 0;              // 0 = 50 Hz, 1 = 60 Hz, 2 = 400 Hz
   int32_t application_mode = 0;   // 1 monitor, 15 logger, 18 power wave ...
   uint32_t duration_code = 0;     // logger duration code 0..11
+  std::shared_ptr<const DecodedSetup> decoded;  // the whole decoded setup
 };
-// Reads those fields of SETUP.BIN at path. ZLV_SD_CARD_ERROR when it cannot be
-// opened or its revision read, ZLV_INCOMPATIBLE_SETUP for an unknown revision,
-// ZLV_COMMUNICATION_ERROR when nothing follows the revision. Fields beyond a
-// short file read as 0.
+// Decodes SETUP.BIN at path (the setup decoder's results: 2 when it cannot be
+// read, 21 for an unknown revision, 8 when nothing follows the revision).
 ResultCode ReadEventSetup(const std::string& path, EventSetup* out);
 
-// The event total of MEAS.ADM at path: the sum of the event counters, or for
-// a monitor store the monitor's own event count.
-ResultCode ReadEventTotal(const std::string& path, bool monitor, uint32_t* total);
+// The event total of MEAS.ADM at path, as the administration read finds it:
+// the sum of the event counters, or for a monitor store (application mode 1)
+// the monitor's own event count.
+ResultCode ReadEventTotal(const std::string& path, const EventSetup& setup, uint32_t* total);
 // The 128-byte event settings block of MEAS.ADM at path (zero for revisions 1
 // and 2).
 ResultCode ReadEventSettings(const std::string& path, uint8_t (&block)[kScalingBlockSize]);

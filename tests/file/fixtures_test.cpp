@@ -126,6 +126,21 @@ TEST(VersionFixtures, Version45IsAcceptedWithStatusWordsAndOldEvents) {
   EXPECT_EQ(m.bytesLeft, 0u);
 }
 
+TEST(VersionFixtures, SingleValueEntriesWithoutChannelsStillCarryTheirFirstBlock) {
+  Bytes f = kstest::FileHead("5.4", Text(5300, 3), {}, true);
+  f.f64(46000.0).f64(46002.0).u8(0).u8(0).f32(1.0f).zeros(96).i32(0);
+  f.f64(1.0 / 1440).u32(2);
+  f.u8(85).f64(46000.1).u32(0).u8(1).u32(4).f32(1.0f).f32(3.0f).f32(2.0f);  // N = 0
+  // N = 3: the blocks of channels 1 and 2 are a flag and, for flag 1, three bytes.
+  f.u8(70).f64(46000.2).u32(3).u8(1).u32(0).f32(49.0f).f32(51.0f).f32(50.0f).u8(1).raw("abc").u8(0);
+  auto m = kstest::ReadImage(f.d);
+  ASSERT_EQ(m.records.size(), 2u);
+  EXPECT_EQ(As<UnbalanceVn>(m.records[0]).avgValue, 2.0f);
+  EXPECT_EQ(As<UnbalanceVn>(m.records[0]).statusFlags, 4u);
+  EXPECT_EQ(As<UnbalanceVn>(m.records[1]).maxValue, 51.0f);
+  EXPECT_EQ(m.bytesLeft, 0u);
+}
+
 TEST(VersionFixtures, Version35IsRefused) {
   Bytes f = kstest::FileHead("3.5", Text(4010, 0), {}, false);
   auto m = kstest::ReadImage(f.d);

@@ -227,6 +227,19 @@ TEST(MonitorBlocks, LinesWhoseCodeDoesNotFitTheTagWordAreNotWritten) {
   EXPECT_EQ(out->Results[1].Parameter, 0u);
 }
 
+TEST(MonitorBlocks, MoreThan65535EventsReadBack) {
+  auto in = std::make_unique<MONITOR_32145_REPORT>();
+  for (uint32_t i = 0; i < 70000; ++i) in->Events.push_back(Event(46000.0 + i, 4, 0, i % 32));
+  auto bytes = Written32145(*in);
+  auto out = std::make_unique<MONITOR_32145_REPORT>();
+  io::SpanSource src(bytes);
+  ReadMonitor32145(&src, out.get(), true, 5300);
+  ASSERT_EQ(out->Events.size(), 70000u);
+  EXPECT_EQ(out->Events[69999]->Start, 46000.0 + 69999);
+  EXPECT_EQ(out->Events[69999]->Harmonic, 69999u % 32);
+  EXPECT_EQ(src.remaining(), 0u);
+}
+
 TEST(MonitorBlocks, EventTypeNames) {
   EXPECT_STREQ(MonitorEventTypeName(0), "RMS");
   EXPECT_STREQ(MonitorEventTypeName(16), "UNB_VZERO");

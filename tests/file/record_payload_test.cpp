@@ -393,3 +393,34 @@ TEST(LegacyLayouts, DeviceInfoSpectraAndInOutPairs) {
 
 }  // namespace
 }  // namespace ks::file
+
+namespace ks::file {
+namespace {
+
+// Stands in for the measurement container: keeps what it is given.
+struct KeepingContainer {
+  std::vector<std::unique_ptr<Medida>> items;
+  void Append(std::unique_ptr<Medida> r) { items.push_back(std::move(r)); }
+};
+
+TEST(RecordReader, ReadRecordsGoToTheContainer) {
+  auto b = kstest::PerChannelTriple(46000.0, {{true, 0, 1, 3, 2}}, true);
+  io::SpanSource in(b.d);
+  ReadContext ctx;
+  KeepingContainer c;
+  auto r = std::make_unique<Medida>();
+  r->type = 2;
+  ReadMeasurementRecord(std::move(r), in, ctx, c);
+  ASSERT_EQ(c.items.size(), 1u);
+  EXPECT_EQ(c.items[0]->avgValues[0], 2.0f);
+  // A failed read appends nothing.
+  Bytes bad;
+  bad.f64(0.0);
+  io::SpanSource in2(bad.d);
+  auto r2 = std::make_unique<Medida>();
+  EXPECT_THROW(ReadMeasurementRecord(std::move(r2), in2, ctx, c), io::ReadError);
+  EXPECT_EQ(c.items.size(), 1u);
+}
+
+}  // namespace
+}  // namespace ks::file

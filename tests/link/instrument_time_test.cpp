@@ -166,6 +166,27 @@ TEST(InstrumentTime, SampleTimes) {
   }
 }
 
+TEST(InstrumentTime, LocalFileTimeToFields) {
+  std::tm tm{};
+  tm.tm_year = 2016 - 1900;
+  tm.tm_mon = 2;  // March
+  tm.tm_mday = 7;
+  tm.tm_hour = 8;
+  tm.tm_min = 9;
+  tm.tm_sec = 10;
+  tm.tm_isdst = -1;
+  DateTimeFields f = LocalFileTimeToFields(std::mktime(&tm));
+  EXPECT_EQ(f.year, 2016);
+  EXPECT_EQ(f.month, 3);
+  EXPECT_EQ(f.day, 7);
+  EXPECT_EQ(f.hour, 8);
+  EXPECT_EQ(f.minute, 9);
+  EXPECT_EQ(f.second, 10);
+  EXPECT_EQ(f.weekday, 0);  // 2016-03-07 was a Monday
+  EXPECT_EQ(f.dayOfYear, 31 + 29 + 6);
+  EXPECT_EQ(f.millisecond, 0);
+}
+
 TEST(HighResolutionTimer, MonotonicClock) {
   HighResolutionTimer timer;
   EXPECT_TRUE(timer.available());

@@ -120,6 +120,9 @@ class EventStoreBuilder {
     size_t c21 = f.b.size();
     f.zeros(9704 + nc * 4);
     for (size_t i = 0; i < counters.size() && i < nc; ++i) f.put32(c21 + 9704 + 4 * i, counters[i]);
+    // The monitor blocks, empty but present, and the last one with the
+    // monitor's event count.
+    for (uint32_t id : {8u, 9u, 11u, 12u, 13u, 15u, 16u}) f.u32(id).u32(0);
     f.u32(23).u32(252);
     size_t c23 = f.b.size();
     f.zeros(252);

@@ -1,0 +1,454 @@
+#include "app/file/measurement_file.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <type_traits>
+#include <unistd.h>
+
+#include "app/file/hxqo_config.h"
+#include "app/file/hxqo_layout.h"
+#include "app/file/record_payload.h"
+#include "app/model/channel_info.h"
+#include "app/model/records.h"
+#include "app/model/util_files.h"
+#include "app/model/util_time.h"
+#include "app/platform/byte_stream.h"
+#include "app/shell/texts/translated_text_table.h"
+
+namespace ks::file {
+
+using texts::Label;
+using texts::Tx;
+
+std::string ReplaceFinalExtension(const std::string& path, const std::string& with) {
+  size_t dot = path.rfind('.');
+  size_t slash = path.rfind('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + with;
+  return path.substr(0, dot) + with;
+}
+
+namespace {
+
+std::string UpperExtension(const std::string& path) {
+  size_t dot = path.rfind('.');
+  size_t slash = path.rfind('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  std::string ext = path.substr(dot);
+  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+// How the reader builds the record of a type code.
+enum class Build : uint8_t { Default, TypeTopology, TypeTopologyChannels, Topology };
+
+constexpr std::array<Build, 256> MakeBuildTable() {
+  std::array<Build, 256> t{};
+  for (auto& b : t) b = Build::Default;
+  auto set = [&t](std::initializer_list<int> codes, Build b) {
+    for (int c : codes) t[static_cast<size_t>(c)] = b;
+  };
+  auto range = [&t](int from, int to, Build b) {
+    for (int c = from; c <= to; ++c) t[static_cast<size_t>(c)] = b;
+  };
+  set({0, 1, 2, 4, 5, 49, 50, 51, 52, 54, 56, 67, 86, 87, 91, 96, 101, 104, 118, 119, 129, 143, 145, 146, 147, 148,
+       149, 183, 184},
+      Build::TypeTopology);
+  range(7, 12, Build::TypeTopology);
+  range(14, 47, Build::TypeTopology);
+  range(58, 64, Build::TypeTopology);
+  range(124, 127, Build::TypeTopology);
+  range(135, 141, Build::TypeTopology);
+  range(152, 170, Build::TypeTopology);
+  set({3, 55, 71, 72, 74, 77, 81, 100, 109, 113, 114, 115, 123, 150}, Build::TypeTopologyChannels);
+  set({53, 75, 76, 78, 79, 107, 110, 111}, Build::Topology);
+  return t;
+}
+constexpr std::array<Build, 256> kBuild = MakeBuildTable();
+
+// The record of a code built as the reader builds it.
+OwnedRecord NewRecordForFile(uint8_t code, char tipo, int32_t topol) {
+  return VisitRecordClass(code, [&](auto id) -> OwnedRecord {
+    using T = typename decltype(id)::type;
+    switch (kBuild[code]) {
+      case Build::TypeTopology:
+        if constexpr (std::is_constructible_v<T, char, int32_t>) return OwnedRecord(new T(tipo, topol));
+        break;
+      case Build::TypeTopologyChannels:
+        if constexpr (std::is_constructible_v<T, char, int32_t, bool, bool>)
+          return OwnedRecord(new T(tipo, topol, true, true));
+        break;
+      case Build::Topology:
+        if constexpr (std::is_constructible_v<T, int32_t> && !std::is_constructible_v<T, char, int32_t>)
+          return OwnedRecord(new T(topol));
+        else if constexpr (std::is_constructible_v<T, int32_t>)
+          return OwnedRecord(new T(static_cast<int32_t>(topol)));
+        break;
+      case Build::Default:
+        if constexpr (std::is_default_constructible_v<T>) return OwnedRecord(new T());
+        break;
+    }
+    throw io::ReadError(io::ReadFailure::Corrupt);
+  });
+}
+
+template <typename T>
+T* As(OwnedRecord& r) {
+  return static_cast<T*>(r.get());
+}
+
+// One opening: the file, the measurement and the pending pairings.
+class Opening {
+ public:
+  Opening(Measurement& m, int version) : m_(m), c_(m.config), version_(version) {}
+
+  void ReadRecords(io::ByteSource& in, uint32_t count);
+  void CompleteLegacyHarmonics();
+  void CompleteInOut();
+  void TryTddSynthesis();
+
+ private:
+  void ReadEntry(io::ByteSource& in, uint8_t code);
+  void Append(OwnedRecord r) { m_.records.Append(std::move(r)); }
+  void ReadAndAppend(OwnedRecord r, io::ByteSource& in) {
+    ReadMeasurementRecord(*r, in, ctx_);
+    Append(std::move(r));
+  }
+  int32_t LastPosition() const { return m_.records.ItemCount() - 1; }
+
+  Measurement& m_;
+  Configuration& c_;
+  int version_;
+  ReadContext ctx_;
+
+  // Legacy spectra of one interval block.
+  OwnedRecord vharm_, aharm_, wharm_;
+  bool flag65_ = false, flag98_ = false, flag97_ = false, flag99_ = false;
+  // In/out pairs of application mode 17.
+  OwnedRecord vin_, vout_, ain_, aout_, win_, wout_;
+  bool pairsPending_ = false;
+  // TDD candidates, by container position.
+  std::optional<int32_t> fundamental_, current_, thd_;
+};
+
+void Opening::ReadRecords(io::ByteSource& in, uint32_t count) {
+  ctx_.version = version_;
+  uint8_t first = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint8_t code = in.u8();
+    if (i == 0) {
+      first = code;
+    } else if (code == first) {
+      if (c_.appMode == 17)
+        CompleteInOut();
+      else
+        CompleteLegacyHarmonics();
+      TryTddSynthesis();
+    }
+    ReadEntry(in, code);
+  }
+}
+
+void Opening::ReadEntry(io::ByteSource& in, uint8_t code) {
+  const char tipo = c_.Tipo;
+  const int32_t topol = c_.Topol;
+  const bool inOutMode = c_.appMode == 17;
+  if (code >= 185 || code == 69) return;  // nothing is stored after such a code
+  switch (code) {
+    case 150:
+    case 144: {
+      if (code == 144 && inOutMode) {
+        ReadAndAppend(OwnedRecord(new Vin(tipo, topol)), in);
+        return;
+      }
+      ReadAndAppend(OwnedRecord(new TDD(tipo, topol, true, true)), in);
+      fundamental_.reset();
+      current_.reset();
+      thd_.reset();
+      ctx_.multichannelThd = false;
+      return;
+    }
+    case 0:
+    case 2:
+    case 87:
+      if (inOutMode) {
+        if (code == 0) {
+          vin_.reset(new Vin());
+          vout_.reset(new Vout());
+          vin_->timeStamp = vout_->timeStamp = in.f64();
+          ReadVoltageInOutPair(in, *As<Medida>(vin_), *As<Medida>(vout_));
+        } else if (code == 2) {
+          ain_.reset(new Ain());
+          aout_.reset(new Aout());
+          ain_->timeStamp = aout_->timeStamp = in.f64();
+          ReadCurrentInOutPair(in, *As<Medida>(ain_), *As<Medida>(aout_));
+        } else {
+          win_.reset(new Win());
+          wout_.reset(new Wout());
+          win_->timeStamp = wout_->timeStamp = in.f64();
+          ReadPowerInOutPair(in, *As<Medida>(win_), *As<Medida>(wout_));
+          pairsPending_ = true;
+        }
+        return;
+      }
+      break;
+    case 65:
+    case 98: {
+      bool& own = code == 65 ? flag65_ : flag98_;
+      bool other = code == 65 ? flag98_ : flag65_;
+      if (!other) {
+        vharm_.reset(new VHarm());
+        aharm_.reset(new AHarm());
+      }
+      double t = in.f64();
+      vharm_->timeStamp = aharm_->timeStamp = t;
+      ReadLegacyHarmonics(in, code, *As<VHarm>(vharm_), *As<VHarm>(aharm_), !other);
+      own = true;
+      m_.fileBeforeVersion3000 = true;
+      return;
+    }
+    case 97:
+    case 99: {
+      bool& own = code == 97 ? flag97_ : flag99_;
+      bool other = code == 97 ? flag99_ : flag97_;
+      if (!other) wharm_.reset(new WHarm());
+      wharm_->timeStamp = in.f64();
+      ReadLegacyPowerHarmonics(in, code, *As<VHarm>(wharm_), !other);
+      own = true;
+      m_.fileBeforeVersion3000 = true;
+      return;
+    }
+    case 105: {
+      OwnedRecord v(new InterVHarm());
+      OwnedRecord a(new InterAHarm());
+      ReadInterharmonicPair(in, ctx_, *As<VHarm>(v), *As<VHarm>(a));
+      Append(std::move(v));
+      Append(std::move(a));
+      return;
+    }
+    case 108:
+      ReadDeviceInfoRecord(in, c_);
+      return;
+    case 95: {
+      // The payload carries its own block and cycle counts; the reader takes
+      // them whatever the nominal frequency.
+      const int f = static_cast<int>(c_.FNom);
+      OwnedRecord r(f == 60 ? new EventoVessor(5, 900, 300)
+                            : f == 400 ? new EventoVessor(1, 750, 300) : new EventoVessor(5, 750, 300));
+      ReadAndAppend(std::move(r), in);
+      return;
+    }
+    case 66: {
+      auto screen = std::make_unique<MapaDeBits>();
+      ReadScreenEntry(in, *screen);
+      m_.screens.push_back(std::move(screen));
+      return;
+    }
+    default:
+      break;
+  }
+  OwnedRecord r = NewRecordForFile(code, tipo, topol);
+  ReadMeasurementRecord(*r, in, ctx_);
+  Append(std::move(r));
+  if (code == 2) current_ = LastPosition();
+  if (code == 100) fundamental_ = LastPosition();
+  if ((code == 113 || code == 114 || code == 115 || code == 123) && ctx_.multichannelThd) thd_ = LastPosition();
+}
+
+void Opening::CompleteLegacyHarmonics() {
+  if (flag65_ || flag98_) {
+    Append(std::move(vharm_));
+    Append(std::move(aharm_));
+    flag65_ = flag98_ = false;
+  }
+  if (flag97_ || flag99_) {
+    Append(std::move(wharm_));
+    flag97_ = flag99_ = false;
+  }
+}
+
+void Opening::CompleteInOut() {
+  if (!pairsPending_) return;
+  for (OwnedRecord* r : {&wout_, &win_, &vout_, &aout_, &vin_, &ain_})
+    if (*r) Append(std::move(*r));
+  pairsPending_ = false;
+}
+
+// TDD from THD and the fundamental (or RMS) current; the values go to the
+// packed slots of the TDD's own mask.
+void Opening::TryTddSynthesis() {
+  if (c_.Tipo != '5' || !ctx_.multichannelThd || !thd_) return;
+  std::optional<int32_t> ref = c_.Armon == 0 ? fundamental_ : current_;
+  if (!ref) return;
+  OwnedRecord tdd(new TDD(c_.Tipo, c_.Topol, true, true));
+  auto* out = As<Medida>(tdd);
+  try {
+    // Take the reference values first: a record pointer from the container is
+    // valid only until the next call into it.
+    const Base* rb = m_.records.ItemAt(*ref);
+    if (!rb) throw io::ReadError(io::ReadFailure::Corrupt);
+    Medida refCopy(*static_cast<const Medida*>(rb));
+    const Base* tb = m_.records.ItemAt(*thd_);
+    if (!tb) throw io::ReadError(io::ReadFailure::Corrupt);
+    Medida thdCopy(*static_cast<const Medida*>(tb));
+    for (int ch = 4; ch < 8; ++ch) {
+      if (!MaskBit(ch, thdCopy.mask)) continue;
+      int src = MaskBitSlot(ch, refCopy.mask);
+      int fac = MaskBitSlot(ch, thdCopy.mask);
+      int dst = MaskBitSlot(ch, out->mask);
+      if (src < 0 || fac < 0 || dst < 0 || !MaskBit(ch, refCopy.mask) || !MaskBit(ch, out->mask)) continue;
+      out->maxValues[dst] = refCopy.maxValues[src] * thdCopy.maxValues[fac];
+      out->avgValues[dst] = refCopy.avgValues[src] * thdCopy.avgValues[fac];
+      out->minValues[dst] = refCopy.minValues[src] * thdCopy.minValues[fac];
+    }
+    out->timeStamp = thdCopy.timeStamp;
+  } catch (const std::runtime_error&) {
+    return;  // a record whose filling failed is dropped, not appended half-filled
+  }
+  Append(std::move(tdd));
+  fundamental_.reset();
+  current_.reset();
+  thd_.reset();
+  ctx_.multichannelThd = false;
+  m_.tddScaled = true;
+}
+
+void SetStoreTimeStamp(Measurement& m) {
+  for (int32_t i = 0; i < m.records.ItemCount(); ++i) {
+    const ItemInfo& info = m.records.InfoAt(i);
+    if (IsEventRecordType(info.typeCode)) continue;
+    const Base* r = m.records.ItemAt(i);
+    if (!r) continue;
+    m.storeTimeStamp = r->timeStamp;
+    return;
+  }
+}
+
+void Fail(FileDialogs& dialogs, const OpenOptions& options, Label text, const std::string& detail) {
+  if (options.batch) throw MeasurementFileError(Tx(text) + (detail.empty() ? "" : " " + detail));
+  dialogs.Notice(Tx(text));
+}
+
+}  // namespace
+
+bool OpenMeasurementFile(const std::string& path, Measurement& m, FileDialogs& dialogs, const OpenOptions& options,
+                         bool& renamed, std::string* renamedPath) {
+  renamed = false;
+  io::FileReader reader;
+  if (!OpenDataFile(path, reader)) return false;
+  io::FileSource in(reader);
+  try {
+    FileStart start = ReadFileStart(in, m.config);
+    if (!start.accepted || start.version == 10) {
+      // An unknown magic or version, or the first layout of all, which this
+      // program does not read.
+      throw io::ReadError(io::ReadFailure::Corrupt);
+    }
+    if (!start.hasConfigBlock) throw io::ReadError(io::ReadFailure::Corrupt);
+    if (start.tipo != '5') {
+      reader.close();
+      dialogs.Notice(Tx(Label::FileBelongsToClassic));
+      return false;
+    }
+    if (UpperExtension(path) == ".HXQ") {
+      std::string text = Tx(Label::DoYouWantChangeFileExtensionLine1) + "\n" +
+                         Tx(Label::DoYouWantChangeFileExtensionLine2) + "\n\n" +
+                         Tx(Label::DoYouWantChangeFileExtensionLine3) + "\n" +
+                         Tx(Label::DoYouWantChangeFileExtensionLine4);
+      if (dialogs.Ask(text, Tx(Label::ChangeFileExtension)) == FileDialogs::Answer::Yes) {
+        std::string target = ReplaceFinalExtension(path, ".hxqo");
+        // Never replace an existing file of the new name.
+        if (::link(path.c_str(), target.c_str()) == 0) {
+          ::unlink(path.c_str());
+          reader.close();
+          renamed = true;
+          if (renamedPath) *renamedPath = target;
+          return false;
+        }
+      }
+    }
+    ReadConfigBlock(in, m.config, start.version);
+    FillChannelInfo(m.config.Tipo, m.config.Topol, m.config.appMode, m.config.firmwareNumber);
+    RecordSection section = ReadRecordSection(in);
+    m.config.recordingInterval = section.recordingInterval;
+    m.records.SetOwnerDeviceType(m.config.Tipo);
+
+    Opening opening(m, start.version);
+    opening.ReadRecords(in, section.count);
+    if (m.config.appMode == 1 && start.version >= 30) {
+      ReadMonitor50160(&in, m.report50160.get(), true, m.config, start.version);
+      if (start.version >= 52) ReadMonitor32145(&in, m.report32145.get(), true, m.config);
+    }
+    opening.CompleteLegacyHarmonics();
+    opening.CompleteInOut();
+    opening.TryTddSynthesis();
+    reader.close();
+    SetStoreTimeStamp(m);
+    return true;
+  } catch (const std::runtime_error& e) {
+    reader.close();
+    Fail(dialogs, options, Label::CadenaCantReadFile, e.what());
+    return false;
+  }
+}
+
+namespace {
+
+// A temporary file beside the target, created exclusively.
+std::string CreateTemporaryBeside(const std::string& path, io::FileWriter& writer) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string tmp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    if (writer.open(tmp, /*exclusive=*/true)) return tmp;
+    if (errno != EEXIST) return {};
+  }
+  return {};
+}
+
+}  // namespace
+
+bool SaveMeasurementFile(const std::string& path, Measurement& m, FileDialogs& dialogs, const OpenOptions& options) {
+  io::FileWriter writer;
+  std::string tmp = CreateTemporaryBeside(path, writer);
+  if (tmp.empty()) {
+    std::fprintf(stderr, "%s: %s\n", Tx(Label::CadenaCantOpenFile).c_str(), path.c_str());
+    if (options.batch) throw MeasurementFileError(Tx(Label::CadenaCantWriteFile));
+    return false;
+  }
+  try {
+    io::FileSink out(writer);
+    WriteFileStart(out, m.config);
+    // Count what is written: positions without a record and codes the file
+    // cannot hold are left out.
+    uint32_t count = static_cast<uint32_t>(m.screens.size());
+    for (int32_t i = 0; i < m.records.ItemCount(); ++i) {
+      if (!IsWritableRecordCode(m.records.InfoAt(i).typeCode)) continue;
+      if (m.records.ItemAt(i)) ++count;
+    }
+    WriteRecordSection(out, m.config.recordingInterval, count);
+    WriteContext wctx;
+    wctx.nominalFrequency = m.config.FNom;
+    for (int32_t i = 0; i < m.records.ItemCount(); ++i) {
+      if (!IsWritableRecordCode(m.records.InfoAt(i).typeCode)) continue;
+      const Base* r = m.records.ItemAt(i);
+      if (r) WriteMeasurementRecord(out, *r, wctx);
+    }
+    for (const auto& s : m.screens) WriteScreenEntry(out, *s);
+    if (m.config.appMode == 1 && !WriteMonitor50160(m.report50160.get(), &out, m.config))
+      throw io::WriteError("monitor block");
+    if (!WriteMonitor32145(m.report32145.get(), &out, m.config)) throw io::WriteError("monitor block");
+    writer.close();
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) throw io::WriteError("rename");
+    return true;
+  } catch (const std::runtime_error& e) {
+    writer.abandon();
+    ::unlink(tmp.c_str());
+    if (options.batch) throw MeasurementFileError(Tx(Label::CadenaCantWriteFile) + " " + e.what());
+    dialogs.Notice(Tx(Label::CadenaCantWriteFile));
+    return false;
+  }
+}
+
+}  // namespace ks::file

@@ -1,0 +1,68 @@
+// Opening and saving a whole measurement file: the configuration, the records
+// into the container, the screens and the two monitor-report blocks.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/model/configuration.h"
+#include "app/model/container.h"
+#include "app/model/event_records.h"
+#include "app/reports/standards/monitor_report.h"
+
+namespace ks::file {
+
+// What one view window holds of its measurement.
+struct Measurement {
+  Configuration config;
+  ks::vector records;
+  std::vector<std::unique_ptr<MapaDeBits>> screens;
+  std::unique_ptr<MONITOR_50160_REPORT> report50160 = std::make_unique<MONITOR_50160_REPORT>();
+  std::unique_ptr<MONITOR_32145_REPORT> report32145 = std::make_unique<MONITOR_32145_REPORT>();
+  bool fileBeforeVersion3000 = false;  // legacy spectrum entries were read
+  bool tddScaled = false;              // a TDD record was synthesised
+  DateTime storeTimeStamp = 0.0;       // time of the first record that is not an event
+};
+
+// The questions and notices of opening and saving; the program answers with
+// message boxes, tests with scripted answers.
+class FileDialogs {
+ public:
+  enum class Answer { Yes, No, Cancel };
+  virtual ~FileDialogs() = default;
+  // Yes/No/Cancel question with the question icon.
+  virtual Answer Ask(const std::string& text, const std::string& caption) = 0;
+  // A warning or a plain notice without a caption.
+  virtual void Notice(const std::string& text) = 0;
+};
+
+// A failure handed to the caller in a batch run instead of a message box.
+class MeasurementFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct OpenOptions {
+  bool batch = false;  // "-batch": failures throw MeasurementFileError
+};
+
+// Reads path into m (built empty by the caller). True when the file was read.
+// renamed comes back true when the user agreed to give an older-extension file
+// the new extension: the file then bears renamedPath and nothing was read.
+bool OpenMeasurementFile(const std::string& path, Measurement& m, FileDialogs& dialogs, const OpenOptions& options,
+                         bool& renamed, std::string* renamedPath = nullptr);
+
+// Writes m to path as version 5.4 through a temporary file in the same folder
+// that replaces path only when complete. False (and "Can not write file."
+// shown, or thrown in a batch run) when anything failed; the old file is then
+// as it was.
+bool SaveMeasurementFile(const std::string& path, Measurement& m, FileDialogs& dialogs,
+                         const OpenOptions& options = {});
+
+// path with its final extension replaced (the dot included): /d/x.hxq/a.hxq
+// with ".hxqo" gives /d/x.hxq/a.hxqo.
+std::string ReplaceFinalExtension(const std::string& path, const std::string& with);
+
+}  // namespace ks::file

@@ -1,0 +1,32 @@
+#include "app/shell/qt_ui_seam.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "app/shell/texts/translated_text_table.h"
+
+namespace ks::shell {
+
+void QtUiSeam::ShowMessage(const std::string& text, const std::string& caption, uint32_t flags) {
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  switch (flags & 0xF0) {
+    case ks::kMbIconError: icon = QMessageBox::Critical; break;
+    case ks::kMbIconQuestion: icon = QMessageBox::Question; break;
+    case ks::kMbIconWarning: icon = QMessageBox::Warning; break;
+    case ks::kMbIconInformation: icon = QMessageBox::Information; break;
+    default: break;
+  }
+  QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok,
+                  QApplication::activeWindow());
+  box.exec();
+}
+
+void QtUiSeam::ProcessPendingEvents() { QApplication::processEvents(); }
+
+std::string QtUiSeam::ResultCodeText(int32_t result) {
+  // The download dialog's error-text memo arrives with the download issue;
+  // until then the number is shown.
+  return "Result code " + std::to_string(result);
+}
+
+}  // namespace ks::shell

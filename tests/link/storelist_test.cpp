@@ -1,0 +1,243 @@
+// The store-list result file over store folders built by the test.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "lib/link/store_list_writer.h"
+#include "tests/link/support/store_folder_builder.h"
+#include "tests/link/support/tagged_decoder.h"
+#include "tests/link/support/temp_folder.h"
+
+namespace {
+
+using testlink::Decoded;
+using zelvo::test::MakeTempFolder;
+using zelvo::test::WriteFile;
+
+struct ListResult {
+  uint32_t rc = 0;
+  uint32_t found = 0;
+  std::vector<uint8_t> bytes;
+};
+
+ListResult RunList(const std::string& root, uint32_t kind, uint32_t first = 0, uint32_t count = 0) {
+  ListResult r;
+  std::string path = zelvo::test::MakeTempFolder("out") + "/list-" + std::to_string(kind) + "-" + std::to_string(std::rand()) + ".lst";
+  std::FILE* f = std::fopen(path.c_str(), "w+b");
+  r.rc = zelvo::WriteStoreList(f, root, kind, first, count, &r.found);
+  std::fclose(f);
+  std::string s = zelvo::test::ReadFile(path);
+  r.bytes.assign(s.begin(), s.end());
+  return r;
+}
+
+struct Entry {
+  uint16_t id;
+  uint8_t hour, minute, second;
+  uint16_t ms, year;
+  uint8_t month, day;
+  std::string name;
+};
+
+// Checks the framing and item order of a store-list file and gives its entries.
+std::vector<Entry> Entries(const std::vector<uint8_t>& bytes) {
+  Decoded d = testlink::DecodeTaggedFile(bytes, true);
+  EXPECT_EQ(d.sections.size(), 1u);
+  std::vector<Entry> out;
+  if (d.sections.size() != 1) return out;
+  const testlink::Section& s = d.sections[0];
+  EXPECT_EQ(s.stored_crc, s.computed_crc);
+  EXPECT_EQ(s.stored_count, s.blocks.size());
+  EXPECT_EQ(s.blocks.size() % 4, 0u);
+  EXPECT_EQ(bytes.size(), 2 + 59 * (s.blocks.size() / 4) + 8);
+  EXPECT_EQ(d.leading_count, s.blocks.size() / 4);
+  for (size_t i = 0; i + 3 < s.blocks.size(); i += 4) {
+    EXPECT_EQ(s.blocks[i].tag, 256);
+    EXPECT_EQ(s.blocks[i + 1].tag, 257);
+    EXPECT_EQ(s.blocks[i + 2].tag, 258);
+    EXPECT_EQ(s.blocks[i + 3].tag, 259);
+    Entry e;
+    e.id = s.blocks[i].at<uint16_t>(0);
+    e.hour = s.blocks[i + 1].at<uint8_t>(0);
+    e.minute = s.blocks[i + 1].at<uint8_t>(1);
+    e.second = s.blocks[i + 1].at<uint8_t>(2);
+    e.ms = s.blocks[i + 1].at<uint16_t>(3);
+    e.year = s.blocks[i + 2].at<uint16_t>(0);
+    e.month = s.blocks[i + 2].at<uint8_t>(2);
+    e.day = s.blocks[i + 2].at<uint8_t>(3);
+    const auto& v = s.blocks[i + 3].value;
+    e.name.assign(v.begin(), v.end());
+    e.name = e.name.c_str();
+    out.push_back(e);
+  }
+  return out;
+}
+
+void ValidStore(const std::string& root, uint32_t id, const std::string& title, uint32_t start_s) {
+  std::string dat = testlink::DataFolder(root, id);
+  WriteFile(dat + "/SETUP.BIN", testlink::SetupFile().title(title).start(start_s, 250).bytes());
+  WriteFile(dat + "/TREND/TRD.IDX", testlink::TrendIndex({}));
+}
+
+TEST(StoreList, EmptyUsedIndexGivesTenBytes) {
+  std::string root = MakeTempFolder("empty") + "/DATA";
+  WriteFile(root + "/USED.IDX", testlink::IndexFile({}));
+  ListResult r = RunList(root, 3);
+  EXPECT_EQ(r.rc, 0u);
+  EXPECT_EQ(r.found, 0u);
+  std::vector<uint8_t> want = {0, 0, 0x00, 0x24, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(r.bytes, want);
+}
+
+TEST(StoreList, DataStoresValidInvalidAndSkipped) {
+  std::string root = MakeTempFolder("data") + "/DATA";
+  // 2016-03-01 12:34:56 is 194531696 seconds after 2010-01-01.
+  ValidStore(root, 1, "Feeder A", 194531696);
+  std::filesystem::create_directories(testlink::DataFolder(root, 2));  // no SETUP.BIN
+  // 3: no folder at all.
+  ValidStore(root, 4, "monitor running", 100);
+  WriteFile(testlink::DataFolder(root, 4) + "/SETUP.BIN", testlink::SetupFile().kind(1).title("m").start(100, 0).bytes());
+  WriteFile(testlink::DataFolder(root, 4) + "/MEAS.ADM", testlink::MonitorTimesAdm(100, 0, 0, 0));
+  WriteFile(testlink::DataFolder(root, 5) + "/SETUP.BIN", testlink::SetupFile().kind(1).title("monitor done").start(0, 0).bytes());
+  WriteFile(testlink::DataFolder(root, 5) + "/MEAS.ADM", testlink::MonitorTimesAdm(100, 0, 0, 7));
+  ValidStore(root, 6, "tiny file", 100);
+  WriteFile(testlink::DataFolder(root, 6) + "/EVENTS/EVT.IDX", "x");  // smaller than 2 bytes
+  WriteFile(testlink::DataFolder(root, 7) + "/SETUP.BIN", testlink::SetupFile().title("cut").bytes().substr(0, 100));
+  WriteFile(root + "/USED.IDX", testlink::IndexFile({1, 0xFFFF, 2, 3, 4, 5, 6, 7}));
+
+  ListResult r = RunList(root, 3);
+  ASSERT_EQ(r.rc, 0u);
+  std::vector<Entry> e = Entries(r.bytes);
+  ASSERT_EQ(e.size(), 6u);
+  EXPECT_EQ(r.found, 6u);
+  EXPECT_EQ(e[0].id, 1);
+  EXPECT_EQ(e[0].name, "Feeder A");
+  EXPECT_EQ(e[0].year, 2016);
+  EXPECT_EQ(e[0].month, 3);
+  EXPECT_EQ(e[0].day, 1);
+  EXPECT_EQ(e[0].hour, 12);
+  EXPECT_EQ(e[0].minute, 34);
+  EXPECT_EQ(e[0].second, 56);
+  EXPECT_EQ(e[0].ms, 0);  // milliseconds stay 0 in store lists
+  const uint16_t invalid[] = {2, 4, 6, 7};
+  const size_t at[] = {1, 2, 4, 5};
+  for (size_t k = 0; k < 4; ++k) {
+    const Entry& x = e[at[k]];
+    EXPECT_EQ(x.id, invalid[k]);
+    EXPECT_EQ(x.name, "Invalid Store") << x.id;
+    EXPECT_EQ(x.year + x.month + x.day + x.hour + x.minute + x.second + x.ms, 0) << x.id;
+  }
+  EXPECT_EQ(e[3].id, 5);
+  EXPECT_EQ(e[3].name, "monitor done");
+}
+
+TEST(StoreList, UnsupportedSetupRevisionEndsTheList) {
+  std::string root = MakeTempFolder("rev") + "/DATA";
+  ValidStore(root, 1, "ok", 0);
+  WriteFile(testlink::DataFolder(root, 2) + "/SETUP.BIN", testlink::SetupFile().revision(7).bytes());
+  WriteFile(root + "/USED.IDX", testlink::IndexFile({1, 2}));
+  EXPECT_EQ(RunList(root, 3).rc, 1u);
+}
+
+TEST(StoreList, IndexFailures) {
+  std::string root = MakeTempFolder("idx") + "/DATA";
+  std::filesystem::create_directories(root);
+  EXPECT_EQ(RunList(root, 3).rc, 2u);  // no USED.IDX
+  WriteFile(root + "/USED.IDX", testlink::IndexFile({1}, 3));
+  EXPECT_EQ(RunList(root, 3).rc, 1u);
+  EXPECT_EQ(RunList(root + "/nothing", 3).rc, 2u);
+  uint32_t found = 5;
+  EXPECT_EQ(zelvo::WriteStoreList(nullptr, root, 3, 0, 0, &found), 2u);
+}
+
+TEST(StoreList, WindowOverTheUsedList) {
+  std::string root = MakeTempFolder("window") + "/DATA";
+  std::vector<uint32_t> ids;
+  for (uint32_t i = 0; i < 10005; ++i) ids.push_back(i + 1);
+  WriteFile(root + "/USED.IDX", testlink::IndexFile(ids));
+  for (uint32_t id : {2u, 3u, 4u, 9999u, 10000u, 10001u}) ValidStore(root, id, "s" + std::to_string(id), 0);
+  struct Case {
+    uint32_t first, count;
+    std::vector<uint16_t> ids;
+  };
+  const Case cases[] = {
+      {0, 0, {2, 3, 4, 9999, 10000}},  // positions up to 9999 only
+      {9998, 0, {9999, 10000}},
+      {1, 2, {2, 3}},
+      {3, 1, {4}},
+      {20000, 0, {}},  // behind the end of the list
+  };
+  for (const Case& c : cases) {
+    ListResult r = RunList(root, 3, c.first, c.count);
+    ASSERT_EQ(r.rc, 0u);
+    std::vector<uint16_t> got;
+    for (const Entry& e : Entries(r.bytes)) got.push_back(e.id);
+    EXPECT_EQ(got, c.ids) << c.first << " " << c.count;
+  }
+}
+
+void SetMtime(const std::string& path, std::time_t t) {
+  utimbuf u{t, t};
+  ASSERT_EQ(::utime(path.c_str(), &u), 0);
+}
+
+std::string StoreFileHead(const std::string& name, uint32_t rev = 16) {
+  testlink::Bytes b;
+  b.u32(rev).u32(0);
+  std::string n = name;
+  n.resize(40, '\0');
+  b.raw(n.data(), 40).zeros(20);
+  return b.s;
+}
+
+TEST(StoreList, ScreensLimitsAndTasksByFileTime) {
+  std::string base = MakeTempFolder("files");
+  const std::time_t t = 1500000000;
+  std::tm local{};
+  localtime_r(&t, &local);
+  struct Case {
+    uint32_t kind;
+    const char* folder;
+    std::vector<std::pair<uint32_t, std::string>> files;  // id, file name
+    std::vector<uint16_t> listed;
+  };
+  const Case cases[] = {
+      {0, "SCREENS", {{1, "SCRN0001.INT"}, {2, "SCREEN2.INT"}, {4, "SCRN0004.INT"}}, {1, 2, 4}},
+      {1, "LIMITS", {{7, "LIMITS7.BIN"}}, {7}},
+      {2, "TASKS", {{12, "TASK12.BIN"}, {13, "TASK13.BIN"}}, {12, 13}},
+  };
+  for (const Case& c : cases) {
+    std::string root = base + "/" + c.folder;
+    for (const auto& [id, name] : c.files) {
+      WriteFile(root + "/" + name, StoreFileHead("item " + std::to_string(id)));
+      SetMtime(root + "/" + name, t);
+    }
+    WriteFile(root + "/USED.IDX", testlink::IndexFile({1, 2, 3, 4, 7, 12, 13}));
+    ListResult r = RunList(root, c.kind);
+    ASSERT_EQ(r.rc, 0u) << c.folder;
+    std::vector<Entry> e = Entries(r.bytes);
+    ASSERT_EQ(e.size(), c.listed.size()) << c.folder;
+    for (size_t i = 0; i < e.size(); ++i) {
+      EXPECT_EQ(e[i].id, c.listed[i]);
+      EXPECT_EQ(e[i].name, "item " + std::to_string(c.listed[i]));
+      EXPECT_EQ(e[i].year, local.tm_year + 1900);
+      EXPECT_EQ(e[i].month, local.tm_mon + 1);
+      EXPECT_EQ(e[i].day, local.tm_mday);
+      EXPECT_EQ(e[i].hour, local.tm_hour);
+      EXPECT_EQ(e[i].minute, local.tm_min);
+      EXPECT_EQ(e[i].second, local.tm_sec);
+    }
+  }
+  // A task file that exists but is cut short ends the list with 2, one of an
+  // unknown revision with 1.
+  WriteFile(base + "/TASKS/TASK3.BIN", "abc");
+  EXPECT_EQ(RunList(base + "/TASKS", 2).rc, 2u);
+  WriteFile(base + "/TASKS/TASK3.BIN", StoreFileHead("old", 5));
+  EXPECT_EQ(RunList(base + "/TASKS", 2).rc, 1u);
+}
+
+}  // namespace

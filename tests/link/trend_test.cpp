@@ -1,0 +1,404 @@
+// Pixel information, overview and trend files over store folders built by the
+// test, checked by the test decoder; the window selection by a table.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lib/link/trend_writer.h"
+#include "tests/link/support/meas_adm_builder.h"
+#include "tests/link/support/store_folder_builder.h"
+#include "tests/link/support/tagged_decoder.h"
+#include "tests/link/support/temp_folder.h"
+
+namespace {
+
+using testlink::Decoded;
+using testlink::Section;
+using zelvo::test::MakeTempFolder;
+using zelvo::test::WriteFile;
+
+zelvo::TrendIndexEntry Idx(uint16_t file, uint16_t rows, uint32_t s, uint32_t e, uint32_t s_ms = 0) {
+  zelvo::TrendIndexEntry x;
+  x.file_number = file;
+  x.rows = rows;
+  x.start_seconds = s;
+  x.start_ms = s_ms;
+  x.end_seconds = e;
+  return x;
+}
+
+// ---------------------------------------------------------------------------
+TEST(TrendWindow, SelectionTable) {
+  const uint32_t kSec = 1000, kTenMin = 600000;
+  // 1 s files: 301 records over 300 seconds each.
+  const std::vector<zelvo::TrendIndexEntry> one_s = {Idx(1, 301, 1000, 1300), Idx(2, 301, 1301, 1601)};
+  // 10 min files: 100 records over 99 intervals each.
+  const std::vector<zelvo::TrendIndexEntry> ten_min = {Idx(7, 100, 60000, 60000 + 99 * 600),
+                                                       Idx(8, 100, 120000, 120000 + 99 * 600)};
+  struct Case {
+    const char* what;
+    std::vector<zelvo::TrendIndexEntry> index;
+    uint64_t start_ms;
+    uint32_t count, interval;
+    std::vector<std::array<uint16_t, 3>> slices;
+    uint64_t first_ms;
+  };
+  const Case cases[] = {
+      {"same-second entry", {Idx(4, 1, 500, 500, 20)}, 900000, 5, kSec, {{4, 0, 0}}, 500020},
+      {"start before the data", one_s, 999000, 10, kSec, {}, 0},
+      {"start after the data", one_s, 1602000, 10, kSec, {}, 0},
+      {"whole download, 1 s", one_s, 1000000, 602, kSec, {{1, 0, 300}, {2, 0, 300}}, 1000000},
+      {"mid-file, 1 s", one_s, 1100000, 10, kSec, {{1, 100, 109}}, 1100000},
+      {"mid-file across files, 1 s", one_s, 1250000, 100, kSec, {{1, 250, 300}, {2, 0, 48}}, 1250000},
+      {"whole download, 10 min", ten_min, 60000000, 5, kTenMin, {{7, 0, 4}}, 60000000},
+      {"mid-file, 10 min", ten_min, (60000 + 30 * 600) * 1000ull, 5, kTenMin, {{7, 30, 34}},
+       (60000 + 30 * 600) * 1000ull},
+      {"mid second file, 10 min", ten_min, (120000 + 98 * 600) * 1000ull, 5, kTenMin, {{8, 98, 99}},
+       (120000 + 98 * 600) * 1000ull},
+      {"start between records, 10 min", ten_min, (60000 + 30 * 600 + 599) * 1000ull, 1, kTenMin, {{7, 30, 30}},
+       (60000 + 30 * 600) * 1000ull},
+  };
+  for (const Case& c : cases) {
+    zelvo::TrendWindow w = zelvo::SelectTrendWindow(c.index, c.start_ms, c.count, c.interval);
+    std::vector<std::array<uint16_t, 3>> got;
+    for (const zelvo::TrendSlice& s : w.slices) got.push_back({s.file_number, s.first, s.last});
+    EXPECT_EQ(got, c.slices) << c.what;
+    EXPECT_EQ(w.first_record_ms, c.first_ms) << c.what;
+  }
+}
+
+// The old first-row formula divided the records by the seconds first and gave
+// row 0 for every interval above one second.
+TEST(TrendWindow, MidFileStartAtTenMinutesIsNotShiftedToTheFileStart) {
+  std::vector<zelvo::TrendIndexEntry> index = {Idx(3, 144, 0, 143 * 600)};
+  zelvo::TrendWindow w = zelvo::SelectTrendWindow(index, 72 * 600 * 1000ull, 6, 600000);
+  ASSERT_EQ(w.slices.size(), 1u);
+  EXPECT_EQ(w.slices[0].first, 72);
+  EXPECT_EQ(w.slices[0].last, 77);
+}
+
+// ---------------------------------------------------------------------------
+// A logger store: rows 0 (id 5, channels 0 and 2), 1 (harmonic "+" order 3,
+// channel 0), 2 (no channel); interval code 9 (10 s).
+constexpr uint32_t kStart = 5000;
+constexpr uint32_t kInterval = 10;
+
+uint16_t Word(uint32_t file, uint32_t rec, uint32_t value, uint32_t w) {
+  return static_cast<uint16_t>(file * 4096 + rec * 12 + value * 4 + w);
+}
+
+std::string LoggerStore(const std::string& base, uint32_t id = 1) {
+  std::string root = base + "/DATA";
+  std::string dat = testlink::DataFolder(root, id);
+  WriteFile(dat + "/SETUP.BIN", testlink::SetupFile()
+                                    .title("logger")
+                                    .start(kStart, 500)
+                                    .stop(9999, 0)
+                                    .configuration(0x1203)
+                                    .fdin(0x10001)
+                                    .mode(15)
+                                    .duration(4)
+                                    .interval(9)
+                                    .rows(3)
+                                    .mask(0, 0b0101)
+                                    .mask(1, 0b0001)
+                                    .mask(2, 0)
+                                    .bytes());
+  WriteFile(dat + "/MEAS.ADM", testlink::ScalingAdm()
+                                   .third(600)
+                                   .element(0, 0, 5, 0, 1.5f, -1.0f)
+                                   .element(0, 2, 5, 0, 2.5f, -2.0f)
+                                   .element(1, 0, 0x2B, 3, 0.25f, 0.5f)
+                                   .bytes());
+  // 4 overview pixels of 3 values.
+  WriteFile(dat + "/TREND/TRD.OVR", testlink::ValueFile(4, 3, [](uint32_t r, uint32_t v, uint32_t w) {
+              return Word(0, r, v, w);
+            }));
+  // File 1: 301 records over 3000 s; file 2: 50 records.
+  WriteFile(dat + "/TREND/TRD.IDX",
+            testlink::TrendIndex({{1, 301, kStart, 0, kStart + 3000, 0}, {2, 50, kStart + 3010, 0, kStart + 3500, 0}}));
+  WriteFile(dat + "/TREND/TRD00001.DAT",
+            testlink::ValueFile(301, 3, [](uint32_t r, uint32_t v, uint32_t w) { return Word(1, r, v, w); }));
+  WriteFile(dat + "/TREND/TRD00002.DAT",
+            testlink::ValueFile(50, 3, [](uint32_t r, uint32_t v, uint32_t w) { return Word(2, r, v, w); }));
+  return root;
+}
+
+std::vector<uint8_t> WriteResult(const std::function<uint32_t(std::FILE*)>& work, uint32_t* rc) {
+  std::string path = MakeTempFolder("out") + "/result.bin";
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  *rc = work(f);
+  std::fclose(f);
+  std::string s = zelvo::test::ReadFile(path);
+  return {s.begin(), s.end()};
+}
+
+void ExpectFramed(const Section& s) {
+  EXPECT_EQ(s.stored_crc, s.computed_crc);
+  EXPECT_EQ(s.stored_count, s.counted_blocks);
+}
+
+const std::vector<std::pair<uint16_t, uint16_t>> kPairs = {{309, 0}, {309, 2}, {607, 0}};
+
+// Section of value records: pairs in table order per record, words w3 w0 w1 w2.
+void ExpectValues(const Section& s, uint32_t file, const std::vector<uint32_t>& records) {
+  ASSERT_EQ(s.blocks.size(), records.size() * 3);
+  for (size_t i = 0; i < s.blocks.size(); ++i) {
+    const testlink::Block& b = s.blocks[i];
+    uint32_t rec = records[i / 3], v = static_cast<uint32_t>(i % 3);
+    EXPECT_EQ(b.tag, kPairs[v].first) << i;
+    EXPECT_EQ(b.sub, kPairs[v].second) << i;
+    EXPECT_EQ(b.at<uint16_t>(0), Word(file, rec, v, 3)) << i;
+    EXPECT_EQ(b.at<uint16_t>(2), Word(file, rec, v, 0)) << i;
+    EXPECT_EQ(b.at<uint16_t>(4), Word(file, rec, v, 1)) << i;
+    EXPECT_EQ(b.at<uint16_t>(6), Word(file, rec, v, 2)) << i;
+  }
+}
+
+TEST(Overview, PixelInfoThenOverviewOfALoggerStore) {
+  std::string root = LoggerStore(MakeTempFolder("logger"));
+  zelvo::TrendSession session;
+  zelvo::ProgressCounters progress;
+  int32_t ov = -1, tr = -1, third = -1;
+  ASSERT_EQ(zelvo::QueryPixelInfo(root, 1, &session, &progress, &ov, &tr, &third), 0u);
+  EXPECT_EQ(ov, 4);
+  EXPECT_EQ(tr, 351);
+  EXPECT_EQ(third, 600);
+
+  uint32_t rc = 0;
+  auto bytes = WriteResult([&](std::FILE* f) { return zelvo::WriteOverviewFile(f, root, 1, &session, &progress); }, &rc);
+  ASSERT_EQ(rc, 0u);
+  Decoded d = testlink::DecodeTaggedFile(bytes, false);
+  ASSERT_EQ(d.sections.size(), 2u);
+  const Section& a = d.sections[0];
+  ExpectFramed(a);
+  const uint16_t order[] = {260, 280, 279, 261, 262, 257, 263, 265, 278, 264, 265, 309, 309, 607};
+  ASSERT_EQ(a.blocks.size(), std::size(order));
+  for (size_t i = 0; i < std::size(order); ++i) EXPECT_EQ(a.blocks[i].tag, order[i]) << i;
+  EXPECT_EQ(a.stored_count, 14u);
+  EXPECT_EQ(a.blocks[0].at<uint8_t>(0), 0x03);       // low byte of the configuration
+  EXPECT_EQ(a.blocks[1].at<uint32_t>(0), 16u);       // store version
+  EXPECT_EQ(a.blocks[2].at<uint16_t>(0), 1);         // low 16 bits of fDin
+  EXPECT_EQ(a.blocks[3].at<uint16_t>(0), 2);         // two table entries
+  EXPECT_EQ(a.blocks[4].at<uint32_t>(0), 4u);
+  EXPECT_EQ(a.blocks[5].at<uint8_t>(0), 1);          // 5000 s: 01:23:20.500
+  EXPECT_EQ(a.blocks[5].at<uint8_t>(1), 23);
+  EXPECT_EQ(a.blocks[5].at<uint8_t>(2), 20);
+  EXPECT_EQ(a.blocks[5].at<uint16_t>(3), 500);
+  EXPECT_EQ(a.blocks[6].at<uint32_t>(0), 9u);
+  EXPECT_EQ(a.blocks[7].at<int64_t>(0), kStart * 1000ll - kInterval * 1000);
+  EXPECT_EQ(a.blocks[8].at<int64_t>(0), (kStart + 3500) * 1000ll);
+  EXPECT_EQ(a.blocks[9].at<uint32_t>(0), 15u);
+  EXPECT_EQ(a.blocks[10].at<int64_t>(0), kStart * 1000ll);
+  EXPECT_EQ(a.blocks[11].sub, 0);
+  EXPECT_FLOAT_EQ(a.blocks[11].at<float>(0), 1.5f);
+  EXPECT_FLOAT_EQ(a.blocks[11].at<float>(4), -1.0f);
+  EXPECT_EQ(a.blocks[12].sub, 2);
+  EXPECT_FLOAT_EQ(a.blocks[12].at<float>(0), 2.5f);
+  EXPECT_FLOAT_EQ(a.blocks[13].at<float>(4), 0.5f);
+
+  const Section& b = d.sections[1];
+  ExpectFramed(b);
+  ExpectValues(b, 0, {0, 1, 2, 3});
+  EXPECT_EQ(progress.received.load(), 4u * 3 * 8);
+  EXPECT_EQ(progress.expected.load(), 4u * 3 * 8);
+}
+
+TEST(Overview, EmptyCurveSectionWithoutPixelInfo) {
+  std::string root = LoggerStore(MakeTempFolder("nopix"));
+  zelvo::TrendSession session;
+  uint32_t rc = 0;
+  auto bytes = WriteResult([&](std::FILE* f) { return zelvo::WriteOverviewFile(f, root, 1, &session, nullptr); }, &rc);
+  ASSERT_EQ(rc, 0u);
+  Decoded d = testlink::DecodeTaggedFile(bytes, false);
+  ASSERT_EQ(d.sections.size(), 2u);
+  EXPECT_TRUE(d.sections[1].blocks.empty());
+  EXPECT_EQ(d.sections[1].stored_count, 0u);
+  EXPECT_EQ(d.sections[1].stored_crc, 0u);
+}
+
+TEST(Overview, Failures) {
+  std::string base = MakeTempFolder("fail");
+  std::string root = LoggerStore(base);
+  zelvo::TrendSession session;
+  int32_t a, b, c;
+  EXPECT_EQ(zelvo::QueryPixelInfo(root, 2, &session, nullptr, &a, &b, &c), 13u);  // no DAT00002
+  EXPECT_EQ(zelvo::QueryPixelInfo(base + "/NONE", 1, &session, nullptr, &a, &b, &c), 2u);
+  uint32_t rc = 0;
+  // An index without its end mark.
+  WriteFile(testlink::DataFolder(root, 1) + "/TREND/TRD.IDX",
+            testlink::TrendIndex({{1, 301, kStart, 0, kStart + 3000, 0}}, false));
+  WriteResult([&](std::FILE* f) { return zelvo::WriteOverviewFile(f, root, 1, &session, nullptr); }, &rc);
+  EXPECT_EQ(rc, 22u);
+  // No setup.
+  std::filesystem::remove(testlink::DataFolder(root, 1) + "/SETUP.BIN");
+  EXPECT_EQ(zelvo::QueryPixelInfo(root, 1, &session, nullptr, &a, &b, &c), 2u);
+}
+
+TEST(Overview, NoActiveChannelGivesNoPixels) {
+  std::string root = LoggerStore(MakeTempFolder("nochan"));
+  WriteFile(testlink::DataFolder(root, 1) + "/SETUP.BIN", testlink::SetupFile().rows(3).interval(9).bytes());
+  zelvo::TrendSession session;
+  int32_t ov = -1, tr = -1, third = -1;
+  ASSERT_EQ(zelvo::QueryPixelInfo(root, 1, &session, nullptr, &ov, &tr, &third), 0u);
+  EXPECT_EQ(ov, 0);
+  uint32_t rc = 0;
+  auto bytes = WriteResult([&](std::FILE* f) { return zelvo::WriteOverviewFile(f, root, 1, &session, nullptr); }, &rc);
+  ASSERT_EQ(rc, 0u);
+  Decoded d = testlink::DecodeTaggedFile(bytes, false);
+  ASSERT_EQ(d.sections.size(), 2u);
+  EXPECT_EQ(d.sections[0].blocks.size(), 11u);
+  EXPECT_TRUE(d.sections[1].blocks.empty());
+}
+
+TEST(Overview, InrushIntervalFromTheInrushDuration) {
+  std::string root = LoggerStore(MakeTempFolder("inrush"));
+  const std::pair<uint32_t, uint32_t> cases[] = {{0, 3}, {2, 5}, {5, 9}, {6, 3}};
+  for (auto [duration, code] : cases) {
+    WriteFile(testlink::DataFolder(root, 1) + "/SETUP.BIN",
+              testlink::SetupFile().mode(11).inrush(duration).interval(15).rows(1).mask(0, 1).bytes());
+    zelvo::TrendSession session;
+    uint32_t rc = 0;
+    auto bytes = WriteResult([&](std::FILE* f) { return zelvo::WriteOverviewFile(f, root, 1, &session, nullptr); }, &rc);
+    ASSERT_EQ(rc, 0u);
+    Decoded d = testlink::DecodeTaggedFile(bytes, false);
+    EXPECT_EQ(d.sections[0].blocks[6].at<uint32_t>(0), code) << duration;
+  }
+}
+
+// ---------------------------------------------------------------------------
+struct TrendRun {
+  uint32_t rc = 0;
+  Decoded file;
+};
+
+TrendRun Trend(const std::string& root, zelvo::TrendSession* s, uint64_t start, uint32_t count,
+               zelvo::ProgressSink* progress = nullptr) {
+  TrendRun r;
+  auto bytes = WriteResult([&](std::FILE* f) { return zelvo::WriteTrendFile(f, root, 1, start, count, s, progress); }, &r.rc);
+  if (r.rc == 0) r.file = testlink::DecodeTaggedFile(bytes, false);
+  return r;
+}
+
+TEST(Trend, WindowsOfALoggerStore) {
+  std::string root = LoggerStore(MakeTempFolder("trend"));
+  zelvo::TrendSession session;
+  int32_t a, b, c;
+  ASSERT_EQ(zelvo::QueryPixelInfo(root, 1, &session, nullptr, &a, &b, &c), 0u);
+
+  struct Case {
+    const char* what;
+    uint64_t start_ms;
+    uint32_t count;
+    std::vector<std::pair<uint32_t, uint32_t>> records;  // (file, record)
+  };
+  std::vector<std::pair<uint32_t, uint32_t>> spanning;
+  for (uint32_t r = 299; r <= 300; ++r) spanning.push_back({1, r});
+  for (uint32_t r = 0; r < 3; ++r) spanning.push_back({2, r});
+  const Case cases[] = {
+      {"whole first file", kStart * 1000ull, 2, {{1, 0}, {1, 1}}},
+      {"mid-file at 10 s", (kStart + 1000) * 1000ull, 3, {{1, 100}, {1, 101}, {1, 102}}},
+      {"across the files", (kStart + 2990) * 1000ull, 5, spanning},
+      {"before the data", (kStart - 10) * 1000ull, 3, {}},
+      {"after the data", (kStart + 4000) * 1000ull, 3, {}},
+  };
+  for (const Case& k : cases) {
+    zelvo::ProgressCounters progress;
+    TrendRun r = Trend(root, &session, k.start_ms, k.count, &progress);
+    ASSERT_EQ(r.rc, 0u) << k.what;
+    ASSERT_EQ(r.file.sections.size(), 2u) << k.what;
+    const Section& head = r.file.sections[0];
+    ExpectFramed(head);
+    ASSERT_EQ(head.blocks.size(), 2u);
+    EXPECT_EQ(head.blocks[0].tag, 265);
+    EXPECT_EQ(head.blocks[0].at<uint64_t>(0), k.start_ms);
+    EXPECT_EQ(head.blocks[1].tag, 266);
+    EXPECT_EQ(head.blocks[1].at<uint32_t>(0), k.count);
+    const Section& body = r.file.sections[1];
+    ExpectFramed(body);
+    ASSERT_EQ(body.blocks.size(), k.records.size() * 3) << k.what;
+    for (size_t i = 0; i < k.records.size(); ++i) {
+      Section one;
+      one.blocks.assign(body.blocks.begin() + static_cast<long>(3 * i), body.blocks.begin() + static_cast<long>(3 * i + 3));
+      ExpectValues(one, k.records[i].first, {k.records[i].second});
+    }
+    EXPECT_EQ(progress.received.load(), k.records.size() * 24) << k.what;
+    EXPECT_EQ(progress.expected.load(), k.count * 24u) << k.what;
+  }
+}
+
+TEST(Trend, Failures) {
+  std::string root = LoggerStore(MakeTempFolder("tfail"));
+  zelvo::TrendSession session;
+  int32_t a, b, c;
+  ASSERT_EQ(zelvo::QueryPixelInfo(root, 1, &session, nullptr, &a, &b, &c), 0u);
+  std::filesystem::remove(testlink::DataFolder(root, 1) + "/TREND/TRD00002.DAT");
+  EXPECT_EQ(Trend(root, &session, (kStart + 2990) * 1000ull, 5).rc, 2u);
+  WriteFile(testlink::DataFolder(root, 1) + "/TREND/TRD00002.DAT", testlink::IndexFile({}, 4));
+  EXPECT_EQ(Trend(root, &session, (kStart + 2990) * 1000ull, 5).rc, 1u);
+  std::filesystem::remove_all(testlink::DataFolder(root, 1) + "/TREND");
+  EXPECT_EQ(Trend(root, &session, kStart * 1000ull, 5).rc, 2u);
+}
+
+// ---------------------------------------------------------------------------
+TEST(Monitor, PixelInfoOverviewAndTrendFromTheMonitorBlocks) {
+  std::string root = MakeTempFolder("monitor") + "/DATA";
+  std::string dat = testlink::DataFolder(root, 1);
+  WriteFile(dat + "/SETUP.BIN", testlink::SetupFile().kind(1).mode(1).title("week").interval(14).bytes());
+  testlink::MeasAdmBuilder adm;
+  adm.SetRecord(0, 0, 20, {1, 0, 0, 0}, {2.0f}, {0.5f});   // one channel of type 0
+  adm.SetRecord(3, 0, 21, {1, 0, 0, 0}, {1.0f}, {0.0f});   // the 10-second series
+  for (uint32_t k = 0; k < 1008; ++k) adm.SetValue(0, 0, 0, k, static_cast<uint16_t>(k + 1));
+  for (uint32_t i = 0; i < 60480; ++i) adm.SetValue(3, 0, 0, i, static_cast<uint16_t>(i));
+  auto& head = adm.Block(0);
+  uint32_t start = 777, stop = 999;
+  uint16_t stop_ms = 5;
+  std::memcpy(head.data() + 28, &start, 4);
+  std::memcpy(head.data() + 44, &stop, 4);
+  std::memcpy(head.data() + 48, &stop_ms, 2);
+  auto bytes = adm.Build();
+  WriteFile(dat + "/MEAS.ADM", std::string(bytes.begin(), bytes.end()));
+
+  zelvo::TrendSession session;
+  int32_t ov = -1, tr = -1, third = -1;
+  ASSERT_EQ(zelvo::QueryPixelInfo(root, 1, &session, nullptr, &ov, &tr, &third), 0u);
+  EXPECT_EQ(ov, 0);
+  EXPECT_EQ(tr, 1008);
+  EXPECT_EQ(third, 0);
+
+  uint32_t rc = 0;
+  auto ovb = WriteResult([&](std::FILE* f) { return zelvo::WriteOverviewFile(f, root, 1, &session, nullptr); }, &rc);
+  ASSERT_EQ(rc, 0u);
+  Decoded d = testlink::DecodeTaggedFile(ovb, false);
+  ASSERT_EQ(d.sections.size(), 2u);
+  EXPECT_EQ(d.sections[0].blocks[3].at<uint16_t>(0), 2);  // two monitor table entries
+  EXPECT_EQ(d.sections[0].blocks[7].at<int64_t>(0), 777000);
+  EXPECT_EQ(d.sections[0].blocks[8].at<int64_t>(0), 999005);
+  EXPECT_EQ(d.sections[0].blocks[10].at<int64_t>(0), 777000);
+  EXPECT_TRUE(d.sections[1].blocks.empty());
+  // Section 2 is its final block alone: 8 bytes at the end.
+  ASSERT_GE(ovb.size(), 8u);
+  EXPECT_EQ(ovb[ovb.size() - 8], 0x00);
+  EXPECT_EQ(ovb[ovb.size() - 7], 0x24);
+
+  TrendRun t = Trend(root, &session, 777000, 1008);
+  ASSERT_EQ(t.rc, 0u);
+  ASSERT_EQ(t.file.sections.size(), 2u);
+  const Section& body = t.file.sections[1];
+  ExpectFramed(body);
+  ASSERT_EQ(body.blocks.size(), 1008u * 61);
+  // Interval 0: the type-0 value, then the 60 sub-intervals of type 3.
+  EXPECT_EQ(body.blocks[0].tag, 304 + 20);
+  EXPECT_EQ(body.blocks[0].at<uint16_t>(6), 1);
+  EXPECT_EQ(body.blocks[1].tag, 304 + 21);
+  EXPECT_EQ(body.blocks[60].at<uint16_t>(6), 59);
+  EXPECT_EQ(body.blocks[61].at<uint16_t>(6), 2);    // interval 1 of type 0
+  EXPECT_EQ(body.blocks[62].at<uint16_t>(6), 60);   // sub-interval 60 of type 3
+}
+
+}  // namespace

@@ -1,0 +1,316 @@
+// Whole measurement files made with the independent byte builder, opened into
+// a measurement, saved and reopened.
+#include "app/file/measurement_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/model/kestrum_db_binding.h"
+#include "app/model/records.h"
+#include "app/model/type_codes.h"
+#include "app/platform/le_io.h"
+#include "tests/file/hxqo_builder.h"
+#include "tools/demo/demo_measurement.h"
+
+namespace ks::file {
+namespace {
+
+namespace fs = std::filesystem;
+using kstest::Bytes;
+
+class ScriptedDialogs : public FileDialogs {
+ public:
+  Answer answer = Answer::No;
+  int asked = 0;
+  std::vector<std::string> notices;
+  Answer Ask(const std::string&, const std::string&) override {
+    ++asked;
+    return answer;
+  }
+  void Notice(const std::string& text) override { notices.push_back(text); }
+};
+
+class OpenSave : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* bin = std::getenv("KESTRUM_BIN_DIR")) SetKestrumDbLibraryPath(std::string(bin) + "/libs/libKestrumDB.so");
+    dir_ = fs::temp_directory_path() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::create_directories(dir_);
+  }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  static void Write(const std::string& path, const std::vector<uint8_t>& d) {
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(d.data()), static_cast<std::streamsize>(d.size()));
+  }
+  static std::vector<uint8_t> Read(const std::string& path) {
+    std::vector<uint8_t> d;
+    io::ReadWholeFile(path, d);
+    return d;
+  }
+  fs::path dir_;
+};
+
+kstest::ConfigText Text(int appMode, char tipo = '5') {
+  kstest::ConfigText t;
+  t.tipo = tipo;
+  t.tags = kstest::StandardTags(appMode);
+  return t;
+}
+
+// The tail of a 5.4 file outside application mode 20.
+void Tail(Bytes& f) {
+  f.f64(46000.0).f64(46002.0).u8(1).u8(0).f32(2.5f);
+  f.zeros(24 * 4).i32(510);
+}
+
+Bytes MonitorBlock(bool gost) {
+  Bytes b;
+  b.add(kstest::MonitorEvents(gost ? std::vector<kstest::MonitorEventBytes>{}
+                                   : std::vector<kstest::MonitorEventBytes>{{1, 4, 46000.0, 0.001, 180.0f, 2, 1, 3}},
+                              true));
+  b.add(kstest::MonitorDevice(281u << 5, gost ? "go" : "en", gost)).add(kstest::MonitorItems(gost));
+  b.add(kstest::MonitorEnd(0, 0));
+  b.add(kstest::MonitorResults({{kstest::EntryTag(gost ? 197 : 81, gost ? 1 : 0), gost ? 10 : 4}}));
+  b.add(kstest::MonitorEnd(0, 0));
+  return b;
+}
+
+// A monitor-mode file with records of several families, screens, notes and both blocks.
+Bytes FullFile() {
+  Bytes f = kstest::FileHead("5.4", Text(1), {"note 1", "note 2"}, true);
+  Tail(f);
+  f.f64(1.0 / 144).u32(9);
+  std::vector<kstest::Triple> eight(8);
+  for (int c = 0; c < 8; ++c) eight[c] = {c < 4, 0, 228.0f + c, 232.0f + c, 230.0f + c};
+  f.u8(0).add(kstest::PerChannelTriple(46000.1, eight, true));
+  f.u8(172).f64(46000.1).u32(1).u8(1).u32(2).f32(10).f32(30).f32(20);
+  f.u8(75).f64(46000.1).u32(2).u8(1).u32(0).f32(0.4f).u8(0).u32(1);
+  f.u8(84).f64(46000.2).f64(0.001).u32(8).u8(0).u8(1).u32(2).f32(5).f32(-5).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0);
+  f.u8(82).f64(46000.3).f64(0.0001).u8(1).u8(1).u8(0).zeros(32).u32(8);
+  for (int c = 0; c < 8; ++c) {
+    f.u8(c == 0);
+    if (c == 0) f.u32(2).f32(1).f32(2).u32(1).f32(1.5f);
+  }
+  f.u8(48).f64(46000.4).i32(1).i32(0).f32(20.0f).u8(0).u8(1).u32(5).u32(6).zeros(32).u32(2).f32(7).f32(8);
+  f.u8(0).add(kstest::PerChannelTriple(46000.2, eight, true));
+  f.u8(66).f64(46000.5).u32(4).raw("BM\x01\x02");
+  f.u8(66).f64(46000.6).u32(2).raw("BM");
+  f.add(MonitorBlock(false)).add(MonitorBlock(true));
+  return f;
+}
+
+// The record image of a fixed-layout record, for comparing two measurements.
+std::vector<uint8_t> Image(const Base& r) {
+  size_t n = RecordSize(r.type);
+  if (r.type == 82 || r.type == 66) n = sizeof(Base);
+  const auto* p = reinterpret_cast<const uint8_t*>(&r);
+  return std::vector<uint8_t>(p, p + n);
+}
+
+TEST_F(OpenSave, RoundTripIsStableAndKeepsEveryRecord) {
+  std::string src = Path("full.hxqo");
+  Write(src, FullFile().d);
+  ScriptedDialogs dlg;
+  bool renamed = false;
+  Measurement first;
+  ASSERT_TRUE(OpenMeasurementFile(src, first, dlg, {}, renamed)) << (dlg.notices.empty() ? "" : dlg.notices[0]);
+  EXPECT_EQ(first.config.notes, (std::vector<std::string>{"note 1", "note 2"}));
+  ASSERT_EQ(first.records.ItemCount(), 7);
+  ASSERT_EQ(first.screens.size(), 2u);
+  EXPECT_EQ(first.storeTimeStamp, 46000.1);  // the first record that is not an event
+  EXPECT_EQ(first.report50160->Events.size(), 1u);
+
+  std::string a = Path("a.hxqo"), b = Path("b.hxqo");
+  ASSERT_TRUE(SaveMeasurementFile(a, first, dlg));
+  Measurement second;
+  ASSERT_TRUE(OpenMeasurementFile(a, second, dlg, {}, renamed));
+  ASSERT_TRUE(SaveMeasurementFile(b, second, dlg));
+  EXPECT_EQ(Read(a), Read(b));
+  ASSERT_EQ(second.records.ItemCount(), first.records.ItemCount());
+  for (int32_t i = 0; i < first.records.ItemCount(); ++i) {
+    std::vector<uint8_t> x = Image(*first.records.ItemAt(i));
+    std::vector<uint8_t> y = Image(*second.records.ItemAt(i));
+    EXPECT_EQ(x, y) << "record " << i;
+  }
+  EXPECT_EQ(second.screens[1]->length, 2u);
+  EXPECT_EQ(second.report50160->Events.size(), 1u);
+  EXPECT_EQ(second.config.KSVer, 5300);
+  EXPECT_TRUE(dlg.notices.empty());
+}
+
+TEST_F(OpenSave, OlderExtensionRenameOffer) {
+  struct Case {
+    FileDialogs::Answer answer;
+    bool targetExists;
+    bool opened, renamed;
+  } cases[] = {
+      {FileDialogs::Answer::No, false, true, false},
+      {FileDialogs::Answer::Yes, false, false, true},
+      {FileDialogs::Answer::Yes, true, true, false},  // the move fails: read as it is
+  };
+  int n = 0;
+  for (auto& c : cases) {
+    std::string sub = Path("case" + std::to_string(n++) + ".hxq");
+    fs::create_directories(sub);  // a folder whose name has the old extension too
+    std::string path = sub + "/run.hxq";
+    Write(path, FullFile().d);
+    if (c.targetExists) Write(sub + "/run.hxqo", {1, 2, 3});
+    ScriptedDialogs dlg;
+    dlg.answer = c.answer;
+    bool renamed = false;
+    std::string newPath;
+    Measurement m;
+    EXPECT_EQ(OpenMeasurementFile(path, m, dlg, {}, renamed, &newPath), c.opened);
+    EXPECT_EQ(dlg.asked, 1);
+    EXPECT_EQ(renamed, c.renamed);
+    if (c.renamed) {
+      EXPECT_EQ(newPath, sub + "/run.hxqo");
+      EXPECT_FALSE(fs::exists(path));
+      Measurement again;
+      EXPECT_TRUE(OpenMeasurementFile(newPath, again, dlg, {}, renamed));
+      EXPECT_EQ(again.records.ItemCount(), 7);
+    } else {
+      EXPECT_TRUE(fs::exists(path));
+    }
+    if (c.targetExists) EXPECT_EQ(Read(sub + "/run.hxqo").size(), 3u);
+  }
+}
+
+TEST_F(OpenSave, RefusedFilesSayWhy) {
+  ScriptedDialogs dlg;
+  bool renamed = false;
+  struct Case {
+    std::vector<uint8_t> bytes;
+    const char* notice;
+  };
+  Bytes classic = kstest::FileHead("5.4", Text(15, '1'), {}, true);
+  Bytes whole = FullFile();
+  // Cut inside the last screen's image, before the monitor blocks.
+  size_t cutAt = whole.d.size() - MonitorBlock(false).size() - MonitorBlock(true).size() - 1;
+  std::vector<uint8_t> cut(whole.d.begin(), whole.d.begin() + static_cast<long>(cutAt));
+  std::vector<uint8_t> magic(40, 'x');
+  Bytes v35 = kstest::FileHead("3.5", Text(15), {}, false);
+  Case cases[] = {{classic.d, "Please use Kestrum Classic to view this data."},
+                  {cut, "Can not read file."},
+                  {magic, "Can not read file."},
+                  {v35.d, "Can not read file."}};
+  int n = 0;
+  for (auto& c : cases) {
+    std::string p = Path("bad" + std::to_string(n++) + ".hxqo");
+    Write(p, c.bytes);
+    dlg.notices.clear();
+    Measurement m;
+    EXPECT_FALSE(OpenMeasurementFile(p, m, dlg, {}, renamed)) << c.notice;
+    ASSERT_EQ(dlg.notices.size(), 1u) << c.notice;
+    EXPECT_EQ(dlg.notices[0], c.notice);
+  }
+  // In a batch run the failure goes to the caller instead.
+  Measurement m;
+  EXPECT_THROW(OpenMeasurementFile(Path("bad1.hxqo"), m, dlg, {true}, renamed), MeasurementFileError);
+  // A missing file fails without a message.
+  dlg.notices.clear();
+  Measurement none;
+  EXPECT_FALSE(OpenMeasurementFile(Path("missing.hxqo"), none, dlg, {}, renamed));
+  EXPECT_TRUE(dlg.notices.empty());
+}
+
+TEST_F(OpenSave, TddIsSynthesisedOncePerIntervalBlock) {
+  auto block = [](Bytes& f, double t, bool withTdd) {
+    std::vector<kstest::Triple> cur(8), fund(8), thd(8);
+    for (int c = 0; c < 8; ++c) {
+      cur[c] = {c >= 4, 0, 9.0f, 11.0f, 10.0f};
+      fund[c] = {c >= 4, 0, 8.0f, 10.0f, 9.0f};
+      thd[c] = {true, 0, 0.1f, 0.3f, 0.2f};
+    }
+    f.u8(2).add(kstest::PerChannelTriple(t, cur, true));
+    f.u8(100).add(kstest::PerChannelTriple(t, fund, true));
+    f.u8(113).add(kstest::PerChannelTriple(t, thd, true));
+    if (withTdd) f.u8(150).add(kstest::PerChannelTriple(t, thd, true));
+  };
+  for (bool withTdd : {false, true}) {
+    Bytes f = kstest::FileHead("5.4", Text(15), {}, true);
+    Tail(f);
+    f.f64(1.0 / 144).u32(withTdd ? 8 : 6);
+    block(f, 46000.1, withTdd);
+    block(f, 46000.2, withTdd);
+    std::string p = Path(withTdd ? "tdd.hxqo" : "notdd.hxqo");
+    Write(p, f.d);
+    ScriptedDialogs dlg;
+    bool renamed = false;
+    Measurement m;
+    ASSERT_TRUE(OpenMeasurementFile(p, m, dlg, {}, renamed));
+    EXPECT_EQ(m.records.CountOfType(150), 2);
+    EXPECT_EQ(m.tddScaled, !withTdd);
+    if (!withTdd) {
+      const auto* tdd = static_cast<const Medida*>(m.records.ItemAt(3));
+      ASSERT_EQ(tdd->type, 150);
+      int slot = MaskBitSlot(4, tdd->mask);
+      EXPECT_FLOAT_EQ(tdd->avgValues[slot], 9.0f * 0.2f);  // fundamental x THD (harmonic scale %H1)
+    }
+  }
+}
+
+TEST_F(OpenSave, FailedSaveLeavesTheOldFileIntact) {
+  std::string src = Path("orig.hxqo");
+  Write(src, FullFile().d);
+  std::vector<uint8_t> before = Read(src);
+  ScriptedDialogs dlg;
+  bool renamed = false;
+  Measurement m;
+  ASSERT_TRUE(OpenMeasurementFile(src, m, dlg, {}, renamed));
+
+  // A folder we may not write to (root ignores the mode: then skip this part).
+  std::string ro = Path("ro");
+  fs::create_directories(ro);
+  fs::copy_file(src, ro + "/orig.hxqo");
+  ::chmod(ro.c_str(), 0500);
+  if (::access(ro.c_str(), W_OK) != 0) {
+    EXPECT_FALSE(SaveMeasurementFile(ro + "/orig.hxqo", m, dlg));
+    EXPECT_EQ(Read(ro + "/orig.hxqo"), before);
+  }
+  ::chmod(ro.c_str(), 0700);
+
+  // A full disk, made with a file-size limit in a child process.
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lim {4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &lim);
+    ScriptedDialogs childDlg;
+    bool ok = SaveMeasurementFile(src, m, childDlg);
+    _exit(!ok && childDlg.notices.size() == 1 && childDlg.notices[0] == "Can not write file." ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(Read(src), before);
+  for (auto& e : fs::directory_iterator(dir_)) EXPECT_EQ(e.path().string().find(".tmp-"), std::string::npos);
+}
+
+// The demonstration measurement goes through the writer and reads back whole.
+TEST_F(OpenSave, DemoMeasurementSavesAndReopens) {
+  Measurement m;
+  demo::BuildDemoMeasurement(m.config, [&](Base* r) { m.records.Append(OwnedRecord(r)); });
+  m.records.SetOwnerDeviceType('5');
+  ScriptedDialogs dlg;
+  std::string p = Path("demo.hxqo");
+  ASSERT_TRUE(SaveMeasurementFile(p, m, dlg));
+  Measurement back;
+  bool renamed = false;
+  ASSERT_TRUE(OpenMeasurementFile(p, back, dlg, {}, renamed));
+  EXPECT_EQ(back.records.ItemCount(), m.records.ItemCount());
+  EXPECT_EQ(back.records.CountOfType(68) + back.records.CountOfType(80) + back.records.CountOfType(73), 6);
+  EXPECT_EQ(back.config.measName, "Demo week");
+}
+
+}  // namespace
+}  // namespace ks::file

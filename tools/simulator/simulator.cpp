@@ -1,0 +1,574 @@
+// tavik_simulator: stands in for the instrument on a pseudo-terminal.
+//
+// It prints the device path of its pseudo-terminal on the first line of its
+// standard output and then answers the serial protocol (commands, reply items,
+// CRC-checked blocks) from a store folder holding a ZELVO tree. Faults come on
+// request: line noise, lost bytes, CRC errors, a stalled peer, a pulled cable,
+// refused or unacknowledged commands. It ends on SIGTERM, or after --timeout.
+//
+//   tavik_simulator --store DIR [options]
+//   tavik_simulator --make-store DIR     writes a small synthetic store and ends
+//
+// Options: --rate BAUD (the rate the instrument listens at, 115200), --pace
+// (send at the line rate), --block N (block data size, 4096), --id TEXT,
+// --status N, --revision N, --mode NAME, --nak CMD:K (answer CMD "1\r" K
+// times), --reply CMD:TEXT (answer CMD with TEXT instead of "0\r"), --crc K
+// (bad CRC on the first K blocks), --noise N (a flipped bit in every Nth
+// block), --drop K (block K loses a byte), --stall-after BYTES, --cut-after
+// BYTES, --gs-claim N (claim N store-list entries), --item-name NAME (the file
+// name sent for a fetch), --resend-upload N (ask N times for every uploaded
+// block again), --upload-out FILE, --timeout SECONDS.
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
+#include <poll.h>
+#include <string>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Options {
+  std::string store;
+  uint32_t rate = 115200;
+  bool pace = false;
+  size_t block = 4096;
+  std::string id = "ZELVO RV5 Brenn-II;V1.23 2016-05-31;SN12345678";
+  uint32_t status = 0x2000 | 0x100;
+  uint32_t revision = 16;
+  std::string mode = "LOGGER";
+  std::map<std::string, int> nak;
+  std::map<std::string, std::string> reply;
+  long crc = 0, noise = 0, drop = 0;
+  long long stall_after = -1, cut_after = -1;
+  long gs_claim = -1;
+  std::string item_name;
+  int resend_upload = 0;
+  std::string upload_out;
+  int timeout = 900;
+};
+
+Options g;
+int g_master = -1;
+long g_sends = 0;           // blocks sent, resends included
+long long g_data_sent = 0;  // data bytes sent in blocks
+timespec g_next{};          // pacing schedule
+
+uint16_t Crc16(const uint8_t* p, size_t n) {
+  uint16_t crc = 0;
+  for (size_t i = 0; i < n; ++i) {
+    crc = static_cast<uint16_t>(crc ^ (p[i] << 8));
+    for (int b = 0; b < 8; ++b) crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021) : static_cast<uint16_t>(crc << 1);
+  }
+  return crc;
+}
+
+double Now() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void WriteAll(const uint8_t* p, size_t n) {
+  while (n) {
+    ssize_t w = ::write(g_master, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) _exit(3);
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+}
+
+// Sends bytes, paced at the line rate when asked (10 bits per byte).
+void Send(const void* data, size_t n) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  if (!g.pace) return WriteAll(p, n);
+  double per_byte = 10.0 / g.rate;
+  double next = static_cast<double>(g_next.tv_sec) + static_cast<double>(g_next.tv_nsec) * 1e-9;
+  double now = Now();
+  if (next < now) next = now;
+  while (n) {
+    size_t chunk = std::min<size_t>(n, 64);
+    next += per_byte * static_cast<double>(chunk);
+    timespec t{static_cast<time_t>(next), static_cast<long>((next - static_cast<double>(static_cast<time_t>(next))) * 1e9)};
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr);
+    WriteAll(p, chunk);
+    p += chunk;
+    n -= chunk;
+  }
+  g_next.tv_sec = static_cast<time_t>(next);
+  g_next.tv_nsec = static_cast<long>((next - static_cast<double>(g_next.tv_sec)) * 1e9);
+}
+void Send(const std::string& s) { Send(s.data(), s.size()); }
+
+// One byte from the host within timeout_ms; false on time-out.
+bool ReadByte(uint8_t* c, int timeout_ms) {
+  static uint8_t buf[4096];
+  static size_t pos = 0, len = 0;
+  if (pos < len) {
+    *c = buf[pos++];
+    return true;
+  }
+  double end = Now() + timeout_ms / 1000.0;
+  for (;;) {
+    int left = static_cast<int>((end - Now()) * 1000);
+    if (left < 0) return false;
+    pollfd p{g_master, POLLIN, 0};
+    int r = poll(&p, 1, left);
+    if (r <= 0) {
+      if (r < 0 && errno == EINTR) continue;
+      return false;
+    }
+    ssize_t got = ::read(g_master, buf, sizeof buf);
+    if (got > 0) {
+      pos = 0;
+      len = static_cast<size_t>(got);
+      *c = buf[pos++];
+      return true;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    usleep(10000);  // no host on the line right now
+  }
+}
+
+bool ReadTwo(uint8_t r[2], int timeout_ms) { return ReadByte(&r[0], timeout_ms) && ReadByte(&r[1], timeout_ms); }
+
+uint32_t LineRate() {
+  termios t;
+  if (tcgetattr(g_master, &t) != 0) return 0;
+  switch (cfgetospeed(&t)) {
+    case B1200: return 1200;
+    case B2400: return 2400;
+    case B4800: return 4800;
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B38400: return 38400;
+    case B57600: return 57600;
+    case B115200: return 115200;
+    case B230400: return 230400;
+    case B460800: return 460800;
+    default: return 0;
+  }
+}
+
+[[noreturn]] void Stall() {
+  uint8_t c;
+  for (;;) ReadByte(&c, 1000);  // swallow everything, answer nothing
+}
+
+// Sends data as blocks and follows the host's answers. False when the host
+// ends the transfer or goes silent.
+bool SendBlocks(const std::vector<uint8_t>& data) {
+  size_t at = 0;
+  do {
+    size_t n = std::min(g.block, data.size() - at);
+    bool last = at + n == data.size();
+    for (;;) {
+      ++g_sends;
+      std::vector<uint8_t> f = {'0', '\r', '#', '0', static_cast<uint8_t>(last ? 1 : 0), static_cast<uint8_t>(n >> 8),
+                                static_cast<uint8_t>(n)};
+      f.insert(f.end(), data.begin() + static_cast<long>(at), data.begin() + static_cast<long>(at + n));
+      uint16_t crc = Crc16(f.data() + 4, 3 + n);
+      f.push_back(static_cast<uint8_t>(crc >> 8));
+      f.push_back(static_cast<uint8_t>(crc));
+      f.push_back('\r');
+      if (g_sends <= g.crc) std::swap(f[f.size() - 3], f[f.size() - 2]), f[f.size() - 2] ^= (f[f.size() - 2] == f[f.size() - 3]) ? 1 : 0;
+      if (g.noise > 0 && g_sends % g.noise == 0) f[n ? 7 + n / 2 : 5] ^= 0x10;
+      if (g.drop > 0 && g_sends == g.drop && n) f.erase(f.begin() + static_cast<long>(7 + n / 2));
+      if (g.cut_after >= 0 && g_data_sent + static_cast<long long>(n) >= g.cut_after) {
+        Send(f.data(), std::min<size_t>(f.size(), 7 + static_cast<size_t>(g.cut_after - g_data_sent)));
+        _exit(0);  // the cable is pulled
+      }
+      if (g.stall_after >= 0 && g_data_sent + static_cast<long long>(n) >= g.stall_after) {
+        Send(f.data(), std::min<size_t>(f.size(), 7 + static_cast<size_t>(g.stall_after - g_data_sent)));
+        Stall();
+      }
+      Send(f.data(), f.size());
+      uint8_t r[2];
+      if (!ReadTwo(r, 60000)) return false;
+      if (r[0] == '0' && r[1] == '\r') break;
+      if (r[0] == '1' && r[1] == '\r') continue;
+      return false;  // "2\r" or anything else ends the transfer
+    }
+    g_data_sent += static_cast<long long>(n);
+    at += n;
+  } while (at < data.size());
+  return true;
+}
+
+bool ReadFile(const std::string& path, std::vector<uint8_t>* out) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  out->clear();
+  uint8_t buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->insert(out->end(), buf, buf + n);
+  std::fclose(f);
+  return true;
+}
+
+std::string StorePath(const std::string& instrument_path) {
+  std::string p = instrument_path;
+  while (!p.empty() && p[0] == '/') p.erase(0, 1);
+  if (p.find("..") != std::string::npos) return "";
+  return g.store + "/" + p;
+}
+
+std::vector<std::string> SortedNames(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') names.push_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool Ack(const std::string& cmd) {
+  auto n = g.nak.find(cmd);
+  if (n != g.nak.end() && n->second > 0) {
+    --n->second;
+    Send("1\r");
+    return false;
+  }
+  auto r = g.reply.find(cmd);
+  if (r != g.reply.end()) {
+    Send(r->second);
+    return false;
+  }
+  Send("0\r");
+  return true;
+}
+
+std::string DateText(time_t t) {
+  tm u;
+  gmtime_r(&t, &u);
+  char b[32];
+  std::snprintf(b, sizeof b, "%04d%02d%02d%02d%02d%02d", u.tm_year + 1900, u.tm_mon + 1, u.tm_mday, u.tm_hour,
+                u.tm_min, u.tm_sec);
+  return b;
+}
+
+void StoreList(uint32_t type, uint32_t first, uint32_t count) {
+  static const char* kFolders[4] = {"SCREENS", "LIMITS", "TASKS", "DATA"};
+  static const char* kPrefixes[4] = {"SCRN", "LIMITS", "TASK", "DAT"};
+  if (g.gs_claim >= 0) {
+    Send("0," + std::to_string(g.gs_claim) + "\r");
+    return;
+  }
+  std::string dir = g.store + "/ZELVO/" + (type < 4 ? kFolders[type] : "NONE");
+  struct Entry {
+    uint32_t id;
+    std::string name, date;
+  };
+  std::vector<Entry> entries;
+  for (const auto& n : SortedNames(dir)) {
+    const char* pre = kPrefixes[std::min<uint32_t>(type, 3)];
+    if (n.rfind(pre, 0) != 0) continue;
+    struct stat st;
+    if (stat((dir + "/" + n).c_str(), &st) != 0) continue;
+    std::string name = n;
+    std::vector<uint8_t> title;
+    if (type == 3 && ReadFile(dir + "/" + n + "/TITLE", &title)) name.assign(title.begin(), title.end());
+    entries.push_back({static_cast<uint32_t>(std::atoi(n.c_str() + std::strlen(pre))), name, DateText(st.st_mtime)});
+  }
+  if (first || count) {
+    size_t from = std::min<size_t>(first, entries.size());
+    size_t to = count ? std::min<size_t>(from + count, entries.size()) : entries.size();
+    entries = std::vector<Entry>(entries.begin() + static_cast<long>(from), entries.begin() + static_cast<long>(to));
+  }
+  Send("0," + std::to_string(entries.size()) + "\r");
+  for (const auto& e : entries) {
+    std::string s;
+    if (g.revision >= 11) s += std::to_string(g.revision) + ",";
+    s += std::to_string(e.id) + "," + e.date + " " + e.name + "\r";
+    if (type == 3) {
+      s += "1,2,3,4," + e.date + "text\r";
+      s += g.revision >= 11 ? "5,6\r" : "7\r";
+    }
+    Send(s);
+  }
+}
+
+void Fetch(const std::string& path) {
+  std::string local = StorePath(path);
+  std::vector<std::string> files;
+  struct stat st;
+  if (!local.empty() && stat(local.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      std::string base = path.back() == '/' ? path : path + "/";
+      for (const auto& n : SortedNames(local)) {
+        struct stat s2;
+        if (stat((local + "/" + n).c_str(), &s2) == 0 && S_ISREG(s2.st_mode)) files.push_back(base + n);
+      }
+    } else {
+      files.push_back(path);
+    }
+  }
+  for (const auto& f : files) {
+    std::string item = g.item_name.empty() ? f : g.item_name;
+    Send(item + "\r");
+    uint8_t r[2];
+    if (!ReadTwo(r, 60000) || r[0] != '0') return;
+    std::vector<uint8_t> data;
+    ReadFile(StorePath(f), &data);
+    if (!SendBlocks(data)) return;
+  }
+  Send("DONE\r");
+}
+
+void SendStoredFile(const std::string& path, size_t fallback) {
+  uint8_t r[2];
+  if (!ReadTwo(r, 60000) || r[0] != '0') return;
+  std::vector<uint8_t> data;
+  if (!ReadFile(path, &data)) {
+    data.resize(fallback);
+    for (size_t i = 0; i < fallback; ++i) data[i] = static_cast<uint8_t>(i * 7);
+  }
+  SendBlocks(data);
+}
+
+void Upload() {
+  std::string out = g.upload_out.empty() ? g.store + "/ZELVO/TASKS/UPLOAD.BIN" : g.upload_out;
+  std::vector<uint8_t> all;
+  for (;;) {
+    uint8_t h[5];
+    for (auto& b : h)
+      if (!ReadByte(&b, 10000)) return;
+    if (h[0] != '#' || h[1] != '0') return;
+    size_t n = (static_cast<size_t>(h[3]) << 8) | h[4];
+    std::vector<uint8_t> body(n + 3);
+    for (auto& b : body)
+      if (!ReadByte(&b, 10000)) return;
+    std::vector<uint8_t> check(h + 2, h + 5);
+    check.insert(check.end(), body.begin(), body.begin() + static_cast<long>(n));
+    uint16_t crc = static_cast<uint16_t>((body[n] << 8) | body[n + 1]);
+    static int asked = 0;
+    if (crc != Crc16(check.data(), check.size()) || body[n + 2] != '\r' || asked < g.resend_upload) {
+      ++asked;
+      Send("1\r");
+      continue;
+    }
+    asked = 0;
+    all.insert(all.end(), body.begin(), body.begin() + static_cast<long>(n));
+    if (h[2] & 1) break;
+    Send("0\r");
+  }
+  // The task is stored before the last block is acknowledged.
+  if (FILE* f = std::fopen(out.c_str(), "wb")) {
+    if (!all.empty()) std::fwrite(all.data(), 1, all.size(), f);
+    std::fclose(f);
+  }
+  Send("0\r");
+}
+
+void Handle(const std::string& line) {
+  std::string cmd = line.substr(0, line.find(' '));
+  std::string arg = line.size() > cmd.size() ? line.substr(cmd.size() + 1) : "";
+  if (cmd == "ID") {
+    if (Ack(cmd)) Send(g.id + "\r");
+  } else if (cmd == "IS") {
+    if (Ack(cmd)) Send(std::to_string(g.status) + "\r");
+  } else if (cmd == "QR") {
+    if (Ack(cmd)) Send(std::to_string(g.revision) + "\r");
+  } else if (cmd == "PC") {
+    if (Ack(cmd)) g.rate = static_cast<uint32_t>(std::atol(arg.c_str()));
+  } else if (cmd == "IM") {
+    if (Ack(cmd)) {
+      if (arg.empty()) Send(g.mode + "\r");
+      else if (arg == "15") g.mode = "LOGGER";
+    }
+  } else if (cmd == "HO") {
+    if (Ack(cmd)) g.status |= 0x100;
+  } else if (cmd == "KY" || cmd == "LL") {
+    Ack(cmd);
+  } else if (cmd == "GS") {
+    uint32_t t = 0, f = 0, c = 0;
+    std::sscanf(arg.c_str(), "%u, %u, %u", &t, &f, &c);
+    if (Ack(cmd)) StoreList(t, f, c);
+  } else if (cmd == "QQ") {
+    if (Ack(cmd)) Fetch(arg.size() > 2 ? arg.substr(2) : "");
+  } else if (cmd == "QP") {
+    uint32_t id = static_cast<uint32_t>(std::atol(arg.c_str()));
+    char name[64];
+    std::snprintf(name, sizeof name, "/ZELVO/SCREENS/SCRN%04u.INT", id);
+    if (Ack(cmd)) SendStoredFile(StorePath(name), 600);
+  } else if (cmd == "TR") {
+    if (Ack(cmd)) {
+      std::string name = "TASK" + arg + ".BIN";
+      Send(name + "\r");
+      SendStoredFile(g.store + "/ZELVO/TASKS/" + name, 300);
+    }
+  } else if (cmd == "TW") {
+    if (Ack(cmd)) Upload();
+  } else {
+    Send("3\r");  // an unknown command
+  }
+}
+
+void Put(const std::string& path, const std::vector<uint8_t>& data) {
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    if (!data.empty()) std::fwrite(data.data(), 1, data.size(), f);
+    std::fclose(f);
+  }
+}
+
+std::vector<uint8_t> U32s(std::initializer_list<uint32_t> v) {
+  std::vector<uint8_t> out;
+  for (uint32_t x : v)
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(x >> (8 * i)));
+  return out;
+}
+
+// A small synthetic store: the four store folders with their index files, one
+// data store with setup, trend and event folders, one task and one screen.
+int MakeStore(const std::string& root) {
+  const char* dirs[] = {"", "/ZELVO", "/ZELVO/SCREENS", "/ZELVO/LIMITS", "/ZELVO/TASKS", "/ZELVO/DATA",
+                        "/ZELVO/DATA/DAT00001", "/ZELVO/DATA/DAT00001/TREND", "/ZELVO/DATA/DAT00001/EVENTS"};
+  for (const char* d : dirs) mkdir((root + d).c_str(), 0755);
+  for (const char* k : {"SCREENS", "LIMITS", "TASKS", "DATA"}) Put(root + "/ZELVO/" + k + "/UNUSED.IDX", U32s({16, 0xFFFF}));
+  Put(root + "/ZELVO/DATA/USED.IDX", U32s({16, 1, 0xFFFF}));
+  Put(root + "/ZELVO/TASKS/USED.IDX", U32s({16, 1, 0xFFFF}));
+  Put(root + "/ZELVO/SCREENS/USED.IDX", U32s({16, 1, 0xFFFF}));
+  Put(root + "/ZELVO/LIMITS/USED.IDX", U32s({16, 0xFFFF}));
+  std::string dat = root + "/ZELVO/DATA/DAT00001";
+  std::vector<uint8_t> setup = U32s({16, 0});
+  setup.resize(6000, 0);
+  Put(dat + "/SETUP.BIN", setup);
+  std::vector<uint8_t> title = {'S', 'y', 'n', 't', 'h', 'e', 't', 'i', 'c'};
+  Put(dat + "/TITLE", title);
+  std::vector<uint8_t> idx = U32s({16});
+  std::vector<uint8_t> entry = {0, 0, 10, 0};
+  auto times = U32s({100, 0, 190, 0});
+  entry.insert(entry.end(), times.begin(), times.end());
+  idx.insert(idx.end(), entry.begin(), entry.end());
+  idx.insert(idx.end(), {0xFF, 0xFF});
+  idx.resize(idx.size() + 18, 0);
+  Put(dat + "/TREND/TRD.IDX", idx);
+  std::vector<uint8_t> trd = U32s({16});
+  trd.resize(4 + 10 * 8, 0x11);
+  Put(dat + "/TREND/TRD00000.DAT", trd);
+  Put(dat + "/EVENTS/EVT.IDX", U32s({16, 0}));
+  std::vector<uint8_t> task = U32s({16, 1});
+  task.resize(1234, 0x5A);
+  Put(root + "/ZELVO/TASKS/TASK1.BIN", task);
+  std::vector<uint8_t> screen(2000);
+  for (size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<uint8_t>(i);
+  Put(root + "/ZELVO/SCREENS/SCRN0001.INT", screen);
+  return 0;
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: tavik_simulator --store DIR [options] | --make-store DIR\n");
+  return 2;
+}
+
+bool SplitPair(const std::string& v, std::string* k, std::string* rest) {
+  size_t c = v.find(':');
+  if (c == std::string::npos) return false;
+  *k = v.substr(0, c);
+  *rest = v.substr(c + 1);
+  return true;
+}
+
+std::string Unescape(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == 'r') {
+      out += '\r';
+      ++i;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto val = [&]() -> std::string {
+      if (i + 1 >= argc) std::exit(Usage());
+      return argv[++i];
+    };
+    std::string k, rest;
+    if (a == "--make-store") return MakeStore(val());
+    else if (a == "--store") g.store = val();
+    else if (a == "--rate") g.rate = static_cast<uint32_t>(std::atol(val().c_str()));
+    else if (a == "--pace") g.pace = true;
+    else if (a == "--block") g.block = static_cast<size_t>(std::max(1L, std::min(65535L, std::atol(val().c_str()))));
+    else if (a == "--id") g.id = val();
+    else if (a == "--status") g.status = static_cast<uint32_t>(std::strtoul(val().c_str(), nullptr, 0));
+    else if (a == "--revision") g.revision = static_cast<uint32_t>(std::atol(val().c_str()));
+    else if (a == "--mode") g.mode = val();
+    else if (a == "--nak" && SplitPair(val(), &k, &rest)) g.nak[k] = std::atoi(rest.c_str());
+    else if (a == "--reply" && SplitPair(val(), &k, &rest)) g.reply[k] = Unescape(rest);
+    else if (a == "--crc") g.crc = std::atol(val().c_str());
+    else if (a == "--noise") g.noise = std::atol(val().c_str());
+    else if (a == "--drop") g.drop = std::atol(val().c_str());
+    else if (a == "--stall-after") g.stall_after = std::atoll(val().c_str());
+    else if (a == "--cut-after") g.cut_after = std::atoll(val().c_str());
+    else if (a == "--gs-claim") g.gs_claim = std::atol(val().c_str());
+    else if (a == "--item-name") g.item_name = val();
+    else if (a == "--resend-upload") g.resend_upload = std::atoi(val().c_str());
+    else if (a == "--upload-out") g.upload_out = val();
+    else if (a == "--timeout") g.timeout = std::atoi(val().c_str());
+    else return Usage();
+  }
+  if (g.store.empty()) return Usage();
+  signal(SIGPIPE, SIG_IGN);
+  alarm(static_cast<unsigned>(g.timeout));  // never outlive a crashed test
+
+  g_master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (g_master < 0 || grantpt(g_master) != 0 || unlockpt(g_master) != 0) return 1;
+  const char* slave = ptsname(g_master);
+  if (!slave) return 1;
+  std::string slave_path = slave;
+  // Keep the slave side open so the master never sees a hang-up between the
+  // host's sessions, and start it raw.
+  int keeper = ::open(slave_path.c_str(), O_RDWR | O_NOCTTY);
+  if (keeper < 0) return 1;
+  termios t;
+  tcgetattr(keeper, &t);
+  cfmakeraw(&t);
+  cfsetospeed(&t, B9600);
+  cfsetispeed(&t, B9600);
+  tcsetattr(keeper, TCSANOW, &t);
+  std::printf("%s\n", slave_path.c_str());
+  std::fflush(stdout);
+
+  std::string line;
+  for (;;) {
+    uint8_t c;
+    if (!ReadByte(&c, 1000)) continue;
+    if (c == 0x1B) {
+      line.clear();
+      continue;
+    }
+    if (c != '\r') {
+      if (line.size() < 4096) line.push_back(static_cast<char>(c));
+      continue;
+    }
+    if (LineRate() != g.rate) {
+      Send("\xFF\xF0", 2);  // what a wrong line rate makes of an answer
+      line.clear();
+      continue;
+    }
+    if (line.empty()) Send("0\r");
+    else Handle(line);
+    line.clear();
+  }
+}
