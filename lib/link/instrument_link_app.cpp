@@ -332,7 +332,7 @@ int32_t InstrumentLinkApp::QueryMeasurementEvent(uint32_t storeId, uint64_t star
   s.precheck = [&] { return start == 0 || count == 0 ? ZLV_INVALID_START_LENGTH : ZLV_NO_ERROR; };
   return RunQuery(s, folder, fileName, [&](std::FILE* f) {
     ReaderStoreAccess access(reader_);
-    return int32_t{zelvo::QueryEventDetail(f, EventContext(access, storeId), start, count, flag)};
+    return static_cast<int32_t>(zelvo::QueryEventDetail(f, EventContext(access, storeId), start, count, flag));
   });
 }
 
@@ -345,7 +345,7 @@ int32_t InstrumentLinkApp::QueryMeasurementEventList(uint32_t storeId, const cha
   s.storeId = storeId;
   return RunQuery(s, folder, fileName, [&](std::FILE* f) {
     ReaderStoreAccess access(reader_);
-    return int32_t{zelvo::QueryEventList(f, EventContext(access, storeId))};
+    return static_cast<int32_t>(zelvo::QueryEventList(f, EventContext(access, storeId)));
   });
 }
 
@@ -401,7 +401,7 @@ int32_t InstrumentLinkApp::QueryPowerWave(uint32_t storeId, int64_t start, int64
   uint64_t to = end > 0 ? static_cast<uint64_t>(end) : 0;
   return RunQuery(s, folder, fileName, [&](std::FILE* f) {
     ReaderStoreAccess access(reader_);
-    return int32_t{zelvo::QueryPowerWave(f, EventContext(access, storeId), from, to)};
+    return static_cast<int32_t>(zelvo::QueryPowerWave(f, EventContext(access, storeId), from, to));
   });
 }
 

@@ -128,13 +128,16 @@ TEST(EventIndex, RefusesFileNumbersBeyondTheTableAndUnknownRevisions) {
 }
 
 TEST(EventIndex, WindowEndByApplicationMode) {
-  EventSetup logger{16, 0, 15, 0};  // one hour
-  EXPECT_EQ(EventWindowEnd(1000, 7, logger), 1000u + 3600000u);
-  EventSetup other{16, 0, 4, 0};
-  EXPECT_EQ(EventWindowEnd(1000, 150, other), 1000u + 1800000u);  // 150 of 300 parts of an hour
-  EXPECT_EQ(EventWindowEnd(1000, 1, other), 1000u + 12000u);
-  EventSetup unknown{16, 0, 1, 99};
-  EXPECT_EQ(EventWindowEnd(1000, 1, unknown), 1000u);
+  auto setup = [](int32_t mode, uint32_t duration) {
+    EventSetup s;
+    s.application_mode = mode;
+    s.duration_code = duration;
+    return s;
+  };
+  EXPECT_EQ(EventWindowEnd(1000, 7, setup(15, 0)), 1000u + 3600000u);  // logger: one hour
+  EXPECT_EQ(EventWindowEnd(1000, 150, setup(4, 0)), 1000u + 1800000u);  // 150 of 300 parts of an hour
+  EXPECT_EQ(EventWindowEnd(1000, 1, setup(4, 0)), 1000u + 12000u);
+  EXPECT_EQ(EventWindowEnd(1000, 1, setup(1, 99)), 1000u);
 }
 
 // ------------------------------------------------------------------ event list

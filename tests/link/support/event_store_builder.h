@@ -85,7 +85,7 @@ class EventStoreBuilder {
   // SETUP.BIN: the file's head is 48 bytes (revisions 1, 2, 11, 12) or 480
   // (13..16); the setup body follows 16 bytes later. Body offsets counted
   // from the body start: frequency 16, application mode 112, logger
-  // duration 396.
+  // duration 396, parameter rows (u16) 124.
   void Setup(uint32_t rev, uint32_t fdin, uint32_t app_mode, uint32_t duration_code) {
     size_t head = (rev >= 13 && rev <= 16) ? 480 : 48;
     size_t body = head + 16;
@@ -94,6 +94,7 @@ class EventStoreBuilder {
     f.put32(body + 16, fdin);
     f.put32(body + 112, app_mode);
     f.put32(body + 396, duration_code);
+    f.put16(body + 124, 1);  // one logged row
     Write(store_ + "/SETUP.BIN", f.b);
   }
 
