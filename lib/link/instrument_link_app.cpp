@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "lib/link/store_backup.h"
 #include "lib/link/store_list_writer.h"
 #include "lib/link/tagged_file.h"
 
@@ -393,7 +394,7 @@ int32_t InstrumentLinkApp::QueryScreenLocked(uint32_t screenId, const char* fold
   s.storeKind = kStoreScreens;
   s.serialFullPreamble = false;  // the link checks hold itself for a stored screen
   return RunQuery(s, folder, fileName, [&](std::FILE* f) {
-    return serialMode() ? link_->Screen(f, screenId) : kQueryNotAvailable;
+    return serialMode() ? link_->Screen(f, screenId) : int32_t{reader_.Screen(f, screenId)};
   });
 }
 
@@ -532,7 +533,7 @@ int32_t InstrumentLinkApp::BackupStore(uint32_t storeType, uint32_t storeId, con
       return kQueryNotAvailable;
     });
   } else {
-    rc = kQueryNotAvailable;
+    rc = zelvo::BackupStore(reader_, storeType, storeId, target);  // folder and WiFi mode
   }
   if (rc != ZLV_NO_ERROR && !intoFolder && IsRegularFileNoFollow(target)) ::unlink(target.c_str());
   if (state_.Commit(kCallBackupStore) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
@@ -552,7 +553,7 @@ int32_t InstrumentLinkApp::RestoreStore(uint32_t storeType, uint32_t storeId, co
     rc = SerialPreamble();
     if (rc == ZLV_NO_ERROR) rc = Locked([&] { return link_->TaskRestore(source); });
   } else {
-    rc = kQueryNotAvailable;
+    rc = zelvo::RestoreStore(reader_, source.c_str(), nullptr);  // folder mode; 9 in WiFi mode
   }
   if (state_.Commit(kCallRestoreStore) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
   return rc;

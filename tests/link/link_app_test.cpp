@@ -240,7 +240,7 @@ TEST_F(LinkApp, FolderQueriesNeedAFolderOfTheirStoreKind) {
   app->apiState().ForceState(kStateEventsListed);
   EXPECT_EQ(app->QueryMeasurementOverview(1, out.c_str(), "o.bin"), ZLV_SD_CARD_ERROR);
   EXPECT_EQ(app->QueryDirectLimits(1, nullptr), ZLV_SD_CARD_ERROR);
-  EXPECT_EQ(app->QueryScreen(1, out.c_str(), "s.bmp"), kQueryNotAvailable) << "a screens folder";
+  EXPECT_EQ(app->QueryScreen(1, out.c_str(), "s.bmp"), ZLV_INVALID_ID) << "a screens folder without screen 1";
   EXPECT_TRUE(std::filesystem::is_empty(out));
 }
 
