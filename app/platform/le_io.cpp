@@ -97,11 +97,14 @@ size_t FileReader::fill_from_file(uint8_t* dst, size_t n) {
 }
 
 size_t FileReader::read(void* dst, size_t elem_size, size_t count, bool allow_short) {
-  if (!f_ || eof_ || std::ferror(f_)) throw ReadError(ReadFailure::AtEnd);
+  // The stream's error state is looked at only when a read came back short
+  // (which sets eof_): asking for it on every field locks the stream each time.
+  if (!f_ || eof_) throw ReadError(ReadFailure::AtEnd);
   if (elem_size == 0 || count == 0) return 0;
   if (count > SIZE_MAX / elem_size) throw ReadError(ReadFailure::Short);
   size_t want = elem_size * count;
-  size_t got = fill_from_file(static_cast<uint8_t*>(dst), want);
+  size_t got = want <= buf_len_ - buf_pos_ ? (std::memcpy(dst, buf_.data() + buf_pos_, want), buf_pos_ += want, want)
+                                            : fill_from_file(static_cast<uint8_t*>(dst), want);
   pos_ += got;
   if (got < want) eof_ = true;
   size_t whole = got / elem_size;

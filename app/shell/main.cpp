@@ -13,6 +13,7 @@
 #include "app/shell/qt_ui_seam.h"
 #include "app/shell/texts/translation.h"
 #include "app/shell/forms.h"
+#include "app/shell/program_services.h"
 #include "app/shell/shell_env.h"
 #include "app/shell/single_instance.h"
 #include "app/shell/tvp.h"
@@ -36,16 +37,6 @@ class KestrumApplication : public QApplication {
   }
 };
 
-ks::shell::ShellServices ProgramServices() {
-  ks::shell::ShellServices s;
-  s.listNetworks = ks::shell::ListNetworksWithNetworkManager;
-  s.openExternal = [](const QString& target) {
-    QUrl url = target.contains("://") ? QUrl(target) : QUrl::fromLocalFile(target);
-    return QDesktopServices::openUrl(url);
-  };
-  return s;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,7 +59,10 @@ int main(int argc, char** argv) {
 
   int exitCode = 0;
   try {
-    ks::shell::TVP main(args, ProgramServices());
+    ks::shell::QtFileDialogs fileDialogs;
+    ks::shell::TVP main(args, ks::shell::MakeProgramServices(fileDialogs));
+    ks::shell::MdiViewContext viewContext(main.mdi());
+    ks::InstallViewContext(&viewContext);
     main.createdForms = ks::shell::CreateStartupForms(&main);
     QObject::connect(&instance, &ks::shell::SingleInstance::RaiseRequested, &main, [&main]() {
       main.showMaximized();
@@ -79,6 +73,7 @@ int main(int argc, char** argv) {
                      [&main](const QString& path) { main.OpenFileFromCommandLine(path); });
     main.showMaximized();
     exitCode = app.exec();
+    ks::InstallViewContext(nullptr);
     bool batch = args.size() >= 3 && args.at(2) == QLatin1String("-batch");
     if (batch) exitCode = main.BatchExitCode();
   } catch (const std::exception& e) {

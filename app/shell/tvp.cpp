@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenuBar>
@@ -43,6 +47,7 @@ TVP::TVP(const QStringList& args, ShellServices services, QWidget* parent)
   mdi_ = new QMdiArea(this);
   mdi_->setObjectName("MdiArea");
   setCentralWidget(mdi_);
+  setAcceptDrops(true);
   BuildMenus();
 
   // Update check: primary address, then at most one fallback.
@@ -190,6 +195,41 @@ void TVP::closeEvent(QCloseEvent* e) {
   QMainWindow::closeEvent(e);
 }
 
+void TVP::dragEnterEvent(QDragEnterEvent* e) {
+  if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+}
+
+void TVP::dropEvent(QDropEvent* e) {
+  QStringList paths;
+  for (const QUrl& u : e->mimeData()->urls())
+    if (u.isLocalFile()) paths << u.toLocalFile();
+  e->acceptProposedAction();
+  FilesDropped(paths);
+}
+
+void TVP::FilesDropped(const QStringList& paths) {
+  if (paths.size() > 5) {
+    if (services_.notify) services_.notify(QString::fromStdString(texts::Tx(texts::Label::CadenaTooManyFiles)));
+    return;
+  }
+  for (const QString& path : paths) {
+    QString ext = UpperExtension(path);
+    if (ext != ".HXQO" && ext != ".HXQ") continue;
+    bool renamed = false;
+    QString newPath, error;
+    QWidget* view = services_.openFile ? services_.openFile(mdi_, path, false, renamed, newPath, error) : nullptr;
+    if (!view && renamed) {
+      renamed = false;
+      view = services_.openFile(mdi_, newPath, false, renamed, newPath, error);
+    }
+    if (!view) return;  // a file that fails stops the handling of the rest
+    if (services_.viewBuildNumber && services_.markOldFile && services_.viewBuildNumber(view) < 3000)
+      services_.markOldFile(view);
+    EnableDataCommands(true);
+    if (mdi_->subWindowList().size() > 1) mdi_->cascadeSubWindows();
+  }
+}
+
 void TVP::WriteBatchLine(const char* head, const QString& path, const char* tail) {
   std::printf("\n%s%s%s", head, path.toLocal8Bit().constData(), tail);
   std::fflush(stdout);
@@ -223,12 +263,13 @@ void TVP::OpenFileFromCommandLine(const QString& handedOver) {
   if (!view) {
     if (batch) {
       WriteBatchLine("Failed!! : Opening file '", file, "' failed!!");
+      std::printf("\n");
+      std::fflush(stdout);
       batchExit_ = 1;
       QTimer::singleShot(0, qApp, &QApplication::quit);
     }
     return;
   }
-  view->setWindowTitle(QFileInfo(file).fileName());
   EnableDataCommands(true);
   if (!batch) return;
 

@@ -36,6 +36,12 @@ struct ShellServices {
   NetworkLister listNetworks;
   // Opens a document or address with the desktop; false when nothing opened it.
   std::function<bool(const QString& target)> openExternal;
+  // The build number (KSVer) of the measurement shown in view.
+  std::function<int(QWidget* view)> viewBuildNumber;
+  // Marks the view as holding a file written before build 3000.
+  std::function<void(QWidget* view)> markOldFile;
+  // Shows a message to the user.
+  std::function<void(const QString& text)> notify;
 };
 
 class TVP : public QMainWindow {
@@ -73,6 +79,8 @@ class TVP : public QMainWindow {
   QStringList createdForms;
 
   void OpenFileFromCommandLine(const QString& handedOver);
+  // Files dropped onto the window, in the drop's order (at most 5).
+  void FilesDropped(const QStringList& paths);
   void EnableDataCommands(bool on);
   void HelpContentsClick(const QString& item);
   void Manual1Click();
@@ -84,6 +92,8 @@ class TVP : public QMainWindow {
   void showEvent(QShowEvent* e) override;
   void changeEvent(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
 
  private:
   void BuildMenus();

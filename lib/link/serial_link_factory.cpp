@@ -1,6 +1,7 @@
 // The serial link the library's exports use.
 #include <memory>
 
+#include "lib/link/link_port.h"
 #include "lib/link/serial_link_port.h"
 
 namespace zelvo {

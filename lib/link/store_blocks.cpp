@@ -188,21 +188,35 @@ bool ReadMonitorBlock(uint32_t type, uint8_t* staging, size_t staging_size, uint
   return true;
 }
 
+bool ReadMonitorRecordHeader(const MonitorDataSet* set, uint32_t type, uint32_t record, MonitorRecordHeader* out) {
+  if (!set || !out) return false;
+  const uint8_t* rec = set->Record(type, record);
+  if (!rec) return false;
+  out->code = Load<uint32_t>(rec);
+  for (int c = 0; c < 4; ++c) {
+    out->present[c] = rec[4 + c];
+    out->factor[c] = Load<float>(rec + 8 + 4 * c);
+    out->offset[c] = Load<float>(rec + 24 + 4 * c);
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 bool BuildParameterList(const MonitorDataSet* set, ParameterScalingList* list, uint32_t* count) {
   if (!set || !list || !count) return false;
   uint32_t n = 0;
   for (uint32_t t = 0; t < kMonitorSeriesTypes; ++t) {
     for (uint32_t k = 0; k < kMonitorBlocks[t].records; ++k) {
-      const uint8_t* rec = set->Record(t, k);
+      MonitorRecordHeader h;
+      ReadMonitorRecordHeader(set, t, k, &h);
       ParameterScalingEntry e;
-      e.code = Load<uint32_t>(rec);
+      e.code = h.code;
       if (k > 0) HarmonicParameterIndex(&e.code, k + 1);
       for (uint32_t c = 0; c < 4; ++c) {
-        if (rec[4 + c] == 0) continue;
+        if (h.present[c] == 0) continue;
         e.mask = static_cast<uint8_t>(e.mask | (1u << c));
-        e.factor[c] = Load<float>(rec + 8 + 4 * c);
-        e.offset[c] = Load<float>(rec + 24 + 4 * c);
+        e.factor[c] = h.factor[c];
+        e.offset[c] = h.offset[c];
       }
       if (e.mask == 0) continue;  // the next record takes this place
       (*list)[n++] = e;

@@ -84,6 +84,17 @@ bool StatusBits(const MonitorDataSet* set, uint32_t group, uint32_t value_index,
 // size that is not a whole number of chunks or does not fit, or a short read.
 bool ReadMonitorBlock(uint32_t type, uint8_t* staging, size_t staging_size, uint32_t size, std::FILE* f);
 
+// The first 40 bytes of a monitor record.
+struct MonitorRecordHeader {
+  uint32_t code = 0;        // an ASCII letter code or a number
+  uint8_t present[4] = {};  // L1, L2, L3, N: non-zero when recorded
+  float factor[4] = {};     // value = raw x factor + offset
+  float offset[4] = {};
+};
+static_assert(sizeof(MonitorRecordHeader) == kMonitorRecordHeaderSize);
+// The header of record `record` of series type `type`; false outside the table.
+bool ReadMonitorRecordHeader(const MonitorDataSet* set, uint32_t type, uint32_t record, MonitorRecordHeader* out);
+
 // ---------------------------------------------------------------------------
 // Parameter scaling list built from the monitor blocks.
 struct ParameterScalingEntry {

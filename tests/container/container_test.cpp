@@ -217,8 +217,9 @@ TEST_P(ContainerModes, UpdateItemPersists) {
   t->number = 0;
   c.Append(OwnedRecord(t));
   c.Append(ProfileAt(3.0, 7));
-  // Enough records after it that the transient's block leaves the library's cache.
-  for (int i = 0; i < 30; ++i) {
+  // Enough records after it that the transient's block leaves the library's
+  // cache (9 transients a block, 8 blocks cached), before and after the update.
+  for (int i = 0; i < 100; ++i) {
     auto* more = new Transitorio();
     more->timeStamp = 4.0 + i;
     more->mask = 0x02;
@@ -235,8 +236,8 @@ TEST_P(ContainerModes, UpdateItemPersists) {
   profile.listPosition = 3;
   c.UpdateItem(2, profile);
 
-  c.Flush();
   for (int i = 3; i < c.ItemCount(); ++i) ASSERT_NE(c.ItemAt(i), nullptr);
+  c.Flush();
   const auto* back = static_cast<const Transitorio*>(c.ItemAt(1));
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->number, 17);

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "lib/link/serial_link.h"
+#include "lib/link/serial_link_port.h"
 #include "tests/link/support/tagged_decoder.h"
 #include "tools/simulator/sim_process.h"
 
@@ -393,4 +394,25 @@ TEST_F(SerialLinkTest, CancelFromAnotherThreadEndsTheTransfer) {
   ExpectNoFile("BIG.BIN");
   EXPECT_TRUE(link_.Aborted());
   EXPECT_EQ(link_.Close(), ZLV_NO_ERROR);
+}
+
+TEST_F(SerialLinkTest, PortOfTheExportsSpeaksThroughTheLink) {
+  SimProcess sim;
+  std::string dev = sim.Start({"--store", store_.string()});
+  SerialLinkPort port;
+  EXPECT_EQ(port.Open(1, dev, 14400), 20);
+  EXPECT_EQ(port.Open(100, dev, 115200), 15);
+  EXPECT_EQ(port.Open(1, "", 115200), 15);
+  ASSERT_EQ(port.Open(1, dev, 115200), 0);
+  EXPECT_TRUE(port.IsOpen());
+  char id[SerialLink::kMaxIdentText + 1];
+  ASSERT_EQ(port.Identify(id), 0);
+  EXPECT_EQ(std::string(id).rfind("ZELVO RV5", 0), 0u);
+  int32_t mode = -1;
+  EXPECT_EQ(port.QueryMode(&mode), 0);
+  EXPECT_EQ(mode, 15);
+  EXPECT_EQ(port.FetchFile("/ZELVO/DATA/DAT00001/", "BIG.BIN", mirror_.string()), 0);
+  EXPECT_EQ(Slurp(mirror_ / "BIG.BIN"), big_);
+  EXPECT_EQ(port.Close(), 0);
+  EXPECT_EQ(port.Close(), 4);
 }

@@ -112,6 +112,14 @@ TEST(ParameterList, BuiltFromTheMonitorRecords) {
   EXPECT_EQ(list[29].mask, 0u);
   EXPECT_EQ(list[29].word, 0u);
   EXPECT_FALSE(BuildParameterList(nullptr, &list, &count));
+
+  MonitorRecordHeader h;
+  ASSERT_TRUE(ReadMonitorRecordHeader(&set, 2, 0, &h));
+  EXPECT_EQ(h.code, 20u);
+  EXPECT_EQ(h.present[3], 1);
+  EXPECT_FLOAT_EQ(h.factor[3], 4.f);
+  EXPECT_FALSE(ReadMonitorRecordHeader(&set, 3, 1, &h));
+  EXPECT_FALSE(ReadMonitorRecordHeader(&set, 7, 0, &h));
 }
 
 TEST(StatusBitmaps, AreasAndBits) {

@@ -107,3 +107,33 @@ TEST(TVP, ManualFallsBackByLanguage) {
 
 }  // namespace
 }  // namespace ks::shell
+
+namespace ks::shell {
+namespace {
+
+TEST(TVP, DroppedFilesOpenUntilOneFailsAndNeverMoreThanFive) {
+  TestApp();
+  QStringList opened, saved, notices;
+  auto services = FakeServices(&opened, &saved, true, true);
+  services.notify = [&](const QString& t) { notices << t; };
+  int marked = 0;
+  services.viewBuildNumber = [](QWidget*) { return 2500; };
+  services.markOldFile = [&](QWidget*) { ++marked; };
+  TVP w({"kestrum"}, services);
+  w.FilesDropped({"/a.hxqo", "/b.txt", "/c.HXQ"});
+  EXPECT_EQ(opened, (QStringList{"/a.hxqo", "/c.HXQ"}));
+  EXPECT_EQ(marked, 2);  // written before build 3000
+  EXPECT_TRUE(notices.isEmpty());
+  opened.clear();
+  w.FilesDropped({"/1.hxqo", "/2.hxqo", "/3.hxqo", "/4.hxqo", "/5.hxqo", "/6.hxqo"});
+  EXPECT_TRUE(opened.isEmpty());
+  EXPECT_EQ(notices, QStringList{"There is a limit of 5 dropped files at the same time"});
+
+  QStringList opened2;
+  TVP failing({"kestrum"}, FakeServices(&opened2, &saved, false, true));
+  failing.FilesDropped({"/x.hxqo", "/y.hxqo"});
+  EXPECT_EQ(opened2, QStringList{"/x.hxqo"});  // the failure stops the rest
+}
+
+}  // namespace
+}  // namespace ks::shell

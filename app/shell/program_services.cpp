@@ -1,0 +1,111 @@
+#include "app/shell/program_services.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QUrl>
+
+#include <cstdio>
+
+#include "app/model/ui_seam.h"
+#include "app/view/tven.h"
+
+namespace ks::shell {
+
+file::FileDialogs::Answer QtFileDialogs::Ask(const std::string& text, const std::string& caption) {
+  auto r = QMessageBox::question(QApplication::activeWindow(), QString::fromStdString(caption),
+                                 QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  return r == QMessageBox::Yes ? Answer::Yes : r == QMessageBox::No ? Answer::No : Answer::Cancel;
+}
+
+void QtFileDialogs::Notice(const std::string& text) {
+  QMessageBox::warning(nullptr, QString(), QString::fromStdString(text));
+}
+
+namespace {
+view::TVen* ViewOf(QWidget* w) {
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) return qobject_cast<view::TVen*>(sub->widget());
+  return qobject_cast<view::TVen*>(w);
+}
+}  // namespace
+
+char MdiViewContext::ActiveDeviceType() const {
+  ks::DataWindow* w = ActiveDataWindow();
+  return w ? w->DeviceType() : 0;
+}
+
+ks::DataWindow* MdiViewContext::ActiveDataWindow() const {
+  QMdiSubWindow* sub = mdi_ ? mdi_->activeSubWindow() : nullptr;
+  return sub ? ViewOf(sub) : nullptr;
+}
+
+QWidget* OpenFileIntoView(QMdiArea* mdi, const QString& path, bool batch, bool& renamed, QString& newPath,
+                          QString& error, file::FileDialogs& dialogs) {
+  auto* view = new view::TVen();
+  QMdiSubWindow* sub = mdi->addSubWindow(view);
+  sub->hide();
+  bool ok = false;
+  std::string renamedTo;
+  try {
+    file::OpenOptions options;
+    options.batch = batch;
+    ok = file::OpenMeasurementFile(path.toStdString(), view->measurement(), dialogs, options, renamed, &renamedTo);
+    if (ok) view->LoadView();
+  } catch (const std::exception& e) {
+    // A failed open in a batch run, or a view whose loading threw: it is closed.
+    error = QString::fromStdString(e.what());
+    std::fprintf(stderr, "%s\n", e.what());
+    ok = false;
+  }
+  newPath = QString::fromStdString(renamedTo);
+  if (!ok) {
+    sub->close();
+    sub->deleteLater();
+    return nullptr;
+  }
+  ks::SetDataWindowCaption(*view, path.toStdString());
+  view->ZoomInAllowed = true;
+  sub->showMaximized();
+  return view;
+}
+
+bool SaveViewToFile(QWidget* w, const QString& path, file::FileDialogs& dialogs, bool batch) {
+  view::TVen* view = ViewOf(w);
+  if (!view) return false;
+  try {
+    file::OpenOptions options;
+    options.batch = batch;
+    bool ok = file::SaveMeasurementFile(path.toStdString(), view->measurement(), dialogs, options);
+    if (ok) view->UnsavedChanges = false;
+    return ok;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return false;
+  }
+}
+
+ShellServices MakeProgramServices(file::FileDialogs& dialogs) {
+  ShellServices s;
+  s.openFile = [&dialogs](QWidget* mdiParent, const QString& path, bool batch, bool& renamed, QString& newPath,
+                          QString& error) {
+    return OpenFileIntoView(static_cast<QMdiArea*>(mdiParent), path, batch, renamed, newPath, error, dialogs);
+  };
+  s.saveFile = [&dialogs](QWidget* view, const QString& path) { return SaveViewToFile(view, path, dialogs, true); };
+  s.listNetworks = ListNetworksWithNetworkManager;
+  s.openExternal = [](const QString& target) {
+    QUrl url = target.contains("://") ? QUrl(target) : QUrl::fromLocalFile(target);
+    return QDesktopServices::openUrl(url);
+  };
+  s.viewBuildNumber = [](QWidget* w) {
+    view::TVen* v = ViewOf(w);
+    return v ? v->measurement().config.KSVer : 0;
+  };
+  s.markOldFile = [](QWidget* w) {
+    if (view::TVen* v = ViewOf(w)) v->measurement().fileBeforeVersion3000 = true;
+  };
+  s.notify = [](const QString& text) { QMessageBox::information(QApplication::activeWindow(), QString(), text); };
+  return s;
+}
+
+}  // namespace ks::shell

@@ -1,0 +1,38 @@
+// The shell's services as the program provides them: measurement files into
+// view windows, Qt message boxes for the file code, and the active view.
+#pragma once
+
+#include <QMdiArea>
+
+#include "app/file/measurement_file.h"
+#include "app/model/view_context.h"
+#include "app/shell/tvp.h"
+
+namespace ks::shell {
+
+class QtFileDialogs : public file::FileDialogs {
+ public:
+  Answer Ask(const std::string& text, const std::string& caption) override;
+  void Notice(const std::string& text) override;
+};
+
+// The active view window of an MDI area, for the model's services.
+class MdiViewContext : public ks::ViewContext {
+ public:
+  explicit MdiViewContext(QMdiArea* mdi) : mdi_(mdi) {}
+  char ActiveDeviceType() const override;
+  ks::DataWindow* ActiveDataWindow() const override;
+
+ private:
+  QMdiArea* mdi_;
+};
+
+// Opens a measurement file into a new view window of mdi; the view is closed
+// again when opening or loading fails.
+QWidget* OpenFileIntoView(QMdiArea* mdi, const QString& path, bool batch, bool& renamed, QString& newPath,
+                          QString& error, file::FileDialogs& dialogs);
+bool SaveViewToFile(QWidget* view, const QString& path, file::FileDialogs& dialogs, bool batch);
+
+ShellServices MakeProgramServices(file::FileDialogs& dialogs);
+
+}  // namespace ks::shell

@@ -1,0 +1,64 @@
+// The main window with the demonstration measurement open, through the
+// program's own services; saves a screenshot for a person to look at.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiSubWindow>
+
+#include "app/model/kestrum_db_binding.h"
+#include "app/shell/forms.h"
+#include "app/shell/program_services.h"
+#include "app/shell/tvp.h"
+#include "app/view/tven.h"
+#include "tests/shell/qt_app.h"
+
+namespace ks::shell {
+namespace {
+
+class SilentDialogs : public file::FileDialogs {
+ public:
+  Answer Ask(const std::string&, const std::string&) override { return Answer::No; }
+  void Notice(const std::string& t) override { notices.push_back(t); }
+  std::vector<std::string> notices;
+};
+
+TEST(MainWindow, OpensTheDemoMeasurementIntoAView) {
+  TestApp();
+  SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
+  QString demo = qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/demo.hxqo";
+  ASSERT_TRUE(QFileInfo::exists(demo));
+  SilentDialogs dialogs;
+  TVP w({"kestrum", demo}, MakeProgramServices(dialogs));
+  w.ShowSplashOnFirstShow = false;
+  w.resize(1200, 800);
+  w.show();
+  w.OpenFileFromCommandLine(QString());
+  ASSERT_EQ(w.mdi()->subWindowList().size(), 1);
+  auto* view = qobject_cast<view::TVen*>(w.mdi()->subWindowList().front()->widget());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->windowTitle(), "Demo week -- demo.hxqo");
+  EXPECT_GT(view->measurement().records.ItemCount(), 10000);
+  EXPECT_TRUE(dialogs.notices.empty());
+  QApplication::processEvents();
+  w.grab().save(qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/kestrum_main.png");
+}
+
+TEST(MainWindow, AFileThatCannotBeReadLeavesNoView) {
+  TestApp();
+  SilentDialogs dialogs;
+  QString bad = QDir::temp().filePath("broken.hxqo");
+  QFile f(bad);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("File   HXQO V 5.4 and then nothing useful");
+  f.close();
+  TVP w({"kestrum", bad}, MakeProgramServices(dialogs));
+  w.OpenFileFromCommandLine(QString());
+  QApplication::processEvents();
+  EXPECT_EQ(w.mdi()->subWindowList().size(), 0);
+  EXPECT_EQ(dialogs.notices, std::vector<std::string>{"Can not read file."});
+}
+
+}  // namespace
+}  // namespace ks::shell

@@ -1,0 +1,34 @@
+// Writes the demonstration measurement: make_demo <output.hxqo> [libKestrumDB.so]
+#include <cstdio>
+#include <string>
+
+#include "app/file/measurement_file.h"
+#include "app/model/kestrum_db_binding.h"
+#include "tools/demo/demo_measurement.h"
+
+namespace {
+class ConsoleDialogs : public ks::file::FileDialogs {
+ public:
+  Answer Ask(const std::string&, const std::string&) override { return Answer::No; }
+  void Notice(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: make_demo <output.hxqo> [libKestrumDB.so]\n");
+    return 2;
+  }
+  if (argc > 2) ks::SetKestrumDbLibraryPath(argv[2]);
+  try {
+    ks::file::Measurement m;
+    m.records.SetOwnerDeviceType('5');
+    ks::demo::BuildDemoMeasurement(m.config, [&](ks::Base* r) { m.records.Append(ks::OwnedRecord(r)); });
+    ConsoleDialogs dialogs;
+    if (!ks::file::SaveMeasurementFile(argv[1], m, dialogs)) return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
