@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "lib/link/serial_link.h"
+#include "lib/link/store_backup.h"
+#include "lib/link/store_list_writer.h"
 #include "lib/link/tagged_file.h"
 
 namespace zelvo {
@@ -14,6 +16,18 @@ namespace {
 
 // The instrument-side folder and the mirror subfolder of a store kind.
 std::string RemoteStoreRoot(uint32_t kind) { return std::string("/ZELVO/") + StoreKindWord(kind) + "/"; }
+
+// The store reader's counters as the writers' progress.
+class ReaderProgress final : public ProgressSink {
+ public:
+  explicit ReaderProgress(StoreReader& reader) : reader_(reader) {}
+  void Reset() override { reader_.ResetProgress(); }
+  void SetExpected(uint32_t bytes) override { reader_.SetExpected(bytes); }
+  void Add(uint32_t bytes) override { reader_.AddReceived(bytes); }
+
+ private:
+  StoreReader& reader_;
+};
 
 int32_t StoreListCallId(uint32_t storeType) {
   switch (storeType) {
@@ -60,6 +74,7 @@ class InstrumentLinkApp::CallGuard {
 InstrumentLinkApp::InstrumentLinkApp(std::unique_ptr<LinkPort> link) : link_(std::move(link)) {
   if (!link_) link_ = std::make_unique<NoSerialLink>();
   reader_.SetCancelFlag(&cancel_);
+  progress_ = std::make_unique<ReaderProgress>(reader_);
   state_.Commit(kCallStartUp);
 }
 
@@ -294,7 +309,12 @@ int32_t InstrumentLinkApp::QueryStoreList(uint32_t storeType, uint32_t first, ui
         rc = Locked([&] { return link_->StoreList(file, storeType, first, count, found); });
     }
   } else {
-    rc = reader_.IsStoreFolder(storeType) ? kQueryNotAvailable : int32_t{ZLV_SD_CARD_ERROR};
+    if (!reader_.IsStoreFolder(storeType))
+      rc = ZLV_SD_CARD_ERROR;
+    else if (reader_.wifi())
+      rc = kQueryNotAvailable;  // the list reads whole store folders; not over the card's HTTP
+    else
+      rc = WriteStoreList(file, reader_.RootFolder(), storeType, first, count, found);
   }
   rc = CloseTarget(file, target, rc);
   if (rc != ZLV_NO_ERROR) return rc;
@@ -308,7 +328,12 @@ int32_t InstrumentLinkApp::QueryMeasurementOverview(uint32_t storeId, const char
   s.callId = kCallQueryOverview;
   s.commit = true;
   s.storeId = storeId;
-  return RunQuery(s, folder, fileName, [](std::FILE*) { return kQueryNotAvailable; });
+  return RunQuery(s, folder, fileName, [&](std::FILE* f) {
+    std::string root;
+    if (int32_t rc = DataStoreRoot(&root)) return rc;
+    if (int32_t rc = FetchStoreFiles(storeId, {"SETUP.BIN", "MEAS.ADM"}, {"TRD.IDX", "TRD.OVR"})) return rc;
+    return static_cast<int32_t>(WriteOverviewFile(f, root, storeId, &trend_, progress_.get()));
+  });
 }
 
 int32_t InstrumentLinkApp::QueryMeasurementTrend(uint32_t storeId, uint64_t start, uint32_t count,
@@ -319,7 +344,27 @@ int32_t InstrumentLinkApp::QueryMeasurementTrend(uint32_t storeId, uint64_t star
   s.commit = true;
   s.storeId = storeId;
   s.precheck = [&] { return start == 0 || count == 0 ? ZLV_INVALID_START_LENGTH : ZLV_NO_ERROR; };
-  return RunQuery(s, folder, fileName, [](std::FILE*) { return kQueryNotAvailable; });
+  return RunQuery(s, folder, fileName, [&](std::FILE* f) {
+    std::string root;
+    if (int32_t rc = DataStoreRoot(&root)) return rc;
+    if (reader_.wifi() || reader_.mirror()) {
+      // Only the trend files of the chosen window are fetched.
+      if (int32_t rc = FetchStoreFiles(storeId, {"SETUP.BIN"}, {"TRD.IDX"})) return rc;
+      std::string store = JoinStorePath(root, DataStoreFolderName(storeId)) + "/";
+      SetupFacts setup;
+      std::vector<TrendIndexEntry> index;
+      bool ended = false;
+      std::vector<std::string> files;
+      if (ReadSetupFacts(store + "SETUP.BIN", &setup) == ZLV_NO_ERROR &&
+          ReadTrendIndexFile(store + "TREND/TRD.IDX", &index, &ended) == ZLV_NO_ERROR) {
+        TrendWindow w = SelectTrendWindow(index, start, count, TrendIntervalMs(setup.IntervalCode()));
+        for (const TrendSlice& sl : w.slices) files.push_back(TrendFileName(sl.file_number));
+      }
+      if (!files.empty())
+        if (int32_t rc = FetchStoreFiles(storeId, {}, files)) return rc;
+    }
+    return static_cast<int32_t>(WriteTrendFile(f, root, storeId, start, count, &trend_, progress_.get()));
+  });
 }
 
 int32_t InstrumentLinkApp::QueryMeasurementEvent(uint32_t storeId, uint64_t start, uint32_t count,
@@ -352,7 +397,7 @@ int32_t InstrumentLinkApp::QueryScreenLocked(uint32_t screenId, const char* fold
   s.storeKind = kStoreScreens;
   s.serialFullPreamble = false;  // the link checks hold itself for a stored screen
   return RunQuery(s, folder, fileName, [&](std::FILE* f) {
-    return serialMode() ? link_->Screen(f, screenId) : kQueryNotAvailable;
+    return serialMode() ? link_->Screen(f, screenId) : int32_t{reader_.Screen(f, screenId)};
   });
 }
 
@@ -374,7 +419,7 @@ int32_t InstrumentLinkApp::QuerySetup(uint32_t storeId, const char* folder, cons
   s.callId = kCallQuerySetup;
   s.commit = true;
   s.storeId = storeId;
-  return RunQuery(s, folder, fileName, [](std::FILE*) { return kQueryNotAvailable; });
+  return RunQuery(s, folder, fileName, [&](std::FILE* f) { return SetupFileWork(storeId, f); });
 }
 
 int32_t InstrumentLinkApp::QueryPowerWave(uint32_t storeId, int64_t, int64_t, const char* folder,
@@ -410,7 +455,7 @@ int32_t InstrumentLinkApp::QueryDeviceInformation(uint32_t storeId, const char* 
   s.storeId = storeId;
   s.idBeforeTarget = true;
   s.serialChecksBeforeCreate = true;
-  return RunQuery(s, folder, fileName, [](std::FILE*) { return kQueryNotAvailable; });
+  return RunQuery(s, folder, fileName, [&](std::FILE* f) { return DeviceInformationWork(storeId, f); });
 }
 
 int32_t InstrumentLinkApp::QueryTrendPixelInfo(uint32_t storeId, int32_t* overviewPixels,
@@ -419,20 +464,55 @@ int32_t InstrumentLinkApp::QueryTrendPixelInfo(uint32_t storeId, int32_t* overvi
   if (state_.Check(kCallQueryTrendPixelInfo) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
   if (!overviewPixels || !trendPixels || !third) return ZLV_COMMUNICATION_ERROR;
   if (storeId > kMaxStoreId) return ZLV_INVALID_ID;
-  if (!serialMode()) return kQueryNotAvailable;
+  auto work = [&]() -> int32_t {
+    std::string root;
+    if (int32_t rc = DataStoreRoot(&root)) return rc;
+    if (int32_t rc = FetchStoreFiles(storeId, {"SETUP.BIN", "MEAS.ADM"}, {"TRD.IDX", "TRD.OVR"})) return rc;
+    return QueryPixelInfo(root, storeId, &trend_, progress_.get(), overviewPixels, trendPixels, third);
+  };
+  if (!serialMode()) return reader_.IsStoreFolder(kStoreData) ? work() : int32_t{ZLV_SD_CARD_ERROR};
   int32_t rc = SerialPreamble();
   if (rc != ZLV_NO_ERROR) return rc;
-  return Locked([] { return kQueryNotAvailable; });
+  return Locked(work);
 }
 
-int32_t InstrumentLinkApp::QueryDirectSetup(uint32_t storeId, int32_t* /*buffer*/) {
-  CallGuard guard(*this);
-  return RunDirect(kCallQuerySetup, true, storeId, [] { return kQueryNotAvailable; });
+int32_t InstrumentLinkApp::DataStoreRoot(std::string* root) {
+  if (serialMode()) {
+    mirrorFolder_ = WithSlash(JoinPath(JoinPath(mirrorRoot_, "ZELVO"), StoreKindWord(kStoreData)));
+    std::string remote = RemoteStoreRoot(kStoreData);
+    reader_.SelectSerialMirror(remote.c_str(), mirrorFolder_.c_str(), link_.get());
+    if (int32_t rc = paths_.PrepareFolder(mirrorFolder_.c_str())) return rc;
+  }
+  *root = reader_.RootFolder();
+  return root->empty() ? int32_t{ZLV_SD_CARD_ERROR} : int32_t{ZLV_NO_ERROR};
 }
 
-int32_t InstrumentLinkApp::QueryDirectLimits(uint32_t storeId, int32_t* /*buffer*/) {
+int32_t InstrumentLinkApp::FetchStoreFiles(uint32_t storeId, const std::vector<std::string>& top,
+                                           const std::vector<std::string>& trend) {
+  if (!reader_.wifi() && !reader_.mirror()) return ZLV_NO_ERROR;
+  const std::string root = reader_.RootFolder();
+  if (!reader_.EnterFolder(root)) return ZLV_SD_CARD_ERROR;
+  int32_t rc = ZLV_NO_ERROR;
+  if (!reader_.EnterFolder(DataStoreFolderName(storeId))) {
+    rc = ZLV_INVALID_ID;
+  } else {
+    // A file that cannot be fetched is missing locally; the writer reports it.
+    for (const std::string& name : top) reader_.StoreFileExists(name);
+    if (!trend.empty() && reader_.EnterFolder("TREND"))
+      for (const std::string& name : trend) reader_.StoreFileExists(name);
+  }
+  reader_.EnterFolder(root);
+  return rc;
+}
+
+int32_t InstrumentLinkApp::QueryDirectSetup(uint32_t storeId, int32_t* buffer) {
   CallGuard guard(*this);
-  return RunDirect(kCallQueryDirectLimits, true, storeId, [] { return kQueryNotAvailable; });
+  return RunDirect(kCallQuerySetup, true, storeId, [&] { return DirectSetupWork(storeId, buffer); });
+}
+
+int32_t InstrumentLinkApp::QueryDirectLimits(uint32_t storeId, int32_t* buffer) {
+  CallGuard guard(*this);
+  return RunDirect(kCallQueryDirectLimits, true, storeId, [&] { return DirectLimitsWork(storeId, buffer); });
 }
 
 int32_t InstrumentLinkApp::QueryDirect50160Report(uint32_t storeId, uint32_t* /*buffer*/) {
@@ -456,7 +536,7 @@ int32_t InstrumentLinkApp::BackupStore(uint32_t storeType, uint32_t storeId, con
       return kQueryNotAvailable;
     });
   } else {
-    rc = kQueryNotAvailable;
+    rc = zelvo::BackupStore(reader_, storeType, storeId, target);  // folder and WiFi mode
   }
   if (rc != ZLV_NO_ERROR && !intoFolder && IsRegularFileNoFollow(target)) ::unlink(target.c_str());
   if (state_.Commit(kCallBackupStore) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
@@ -476,7 +556,7 @@ int32_t InstrumentLinkApp::RestoreStore(uint32_t storeType, uint32_t storeId, co
     rc = SerialPreamble();
     if (rc == ZLV_NO_ERROR) rc = Locked([&] { return link_->TaskRestore(source); });
   } else {
-    rc = kQueryNotAvailable;
+    rc = zelvo::RestoreStore(reader_, source.c_str(), nullptr);  // folder mode; 9 in WiFi mode
   }
   if (state_.Commit(kCallRestoreStore) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
   return rc;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "lib/link/api_state.h"
 #include "lib/link/hires_timer.h"
@@ -19,6 +20,7 @@
 #include "lib/link/path_helper.h"
 #include "lib/link/result_code.h"
 #include "lib/link/store_reader.h"
+#include "lib/link/trend_writer.h"
 
 namespace zelvo {
 
@@ -123,7 +125,28 @@ class InstrumentLinkApp {
   // The direct queries that fill a caller buffer.
   int32_t RunDirect(int32_t callId, bool commit, uint32_t storeId, const std::function<int32_t()>& work);
   void CancelCleanup();
+  // The local folder of the data stores (the serial mirror is set up first in
+  // serial mode).
+  int32_t DataStoreRoot(std::string* root);
+  // Fetches files of a data store into the local copy (WiFi card, serial
+  // mirror); a local folder is read in place. 13 when the store's folder
+  // cannot be entered.
+  int32_t FetchStoreFiles(uint32_t storeId, const std::vector<std::string>& top,
+                          const std::vector<std::string>& trend);
   bool serialMode() const { return linkMode_.load() != 0; }
+
+  // --- setup, limits and device information of a store (setup_queries.cpp) ---
+  // Enters the store root and "DAT%05u": 0, 2 (root), 13 (no such store).
+  int32_t EnterDataStore(uint32_t storeId);
+  // The whole store file `name` of the current folder; false when it cannot be
+  // opened or read.
+  bool ReadCurrentStoreFile(const char* name, std::vector<uint8_t>* out);
+  int32_t SetupFileWork(uint32_t storeId, std::FILE* target);
+  int32_t DeviceInformationWork(uint32_t storeId, std::FILE* target);
+  int32_t DirectSetupWork(uint32_t storeId, int32_t* buffer);
+  int32_t DirectLimitsWork(uint32_t storeId, int32_t* buffer);
+  uint32_t modelVariant_ = 0;  // of the last device information, for the GOST report
+  // --- end of setup, limits and device information ---
 
   std::unique_ptr<LinkPort> link_;
   StoreReader reader_;
@@ -136,6 +159,8 @@ class InstrumentLinkApp {
   std::string mirrorFolder_;
   std::string tempFolder_;
   std::map<uint32_t, std::string> portDevices_;
+  TrendSession trend_;  // what the pixel information leaves for overview and trend
+  std::unique_ptr<ProgressSink> progress_;  // the reader's progress counters
 
   std::mutex callMutex_;  // one export at a time
   std::atomic<bool> cancel_{false};

@@ -1,7 +1,7 @@
-// Narrow readers of the data-store files that the store lists, the overview
-// and the trend need: the fields of "SETUP.BIN" they use, the parameter table
-// and third pixel value of "MEAS.ADM", the monitor start and stop, the store
-// index files and "TRD.IDX". Every path is an absolute local path.
+// What the store lists, the overview and the trend read of a data store: the
+// fields of "SETUP.BIN" they use, the parameter table and monitor record of
+// "MEAS.ADM", the store index files and "TRD.IDX". Every path is an absolute
+// local path.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "lib/link/result_code.h"
+#include "lib/link/meas_admin.h"
+#include "lib/link/setup_store.h"
 #include "lib/link/store_blocks.h"
 
 namespace zelvo {
@@ -40,10 +42,10 @@ struct SetupFacts {
   uint32_t IntervalCode() const;
 };
 
-// Decodes SETUP.BIN at path. 2 when it cannot be opened or its revision
-// read, 8 when nothing follows the revision, 21 for an unknown revision.
-// A body shorter than its revision needs reads as zeros where it ends.
-ResultCode ReadSetupFacts(const std::string& path, SetupFacts* out);
+// Decodes SETUP.BIN at path (block may be null). 2 when it cannot be opened
+// or its revision read, 8 when nothing follows the revision, 21 for an
+// unknown revision.
+ResultCode ReadSetupFacts(const std::string& path, SetupFacts* out, DecodedSetup* block = nullptr);
 
 // The head of SETUP.BIN as the store list tests it.
 struct SetupHead {
@@ -56,21 +58,17 @@ struct SetupHead {
 // ZLV_SD_CARD_ERROR when the file or its head cannot be read.
 ResultCode ReadSetupHead(const std::string& path, SetupHead* out);
 
-// Monitor start and stop of MEAS.ADM (revisions 1, 2, 11..16).
-// 2 when unreadable, 1 for an unknown revision.
-ResultCode ReadMonitorTimes(const std::string& path, TimeStamp* start, TimeStamp* stop);
+// Monitor start and stop of a monitor record.
+TimeStamp MonitorStart(const MonitorDataSet& record);
+TimeStamp MonitorStop(const MonitorDataSet& record);
+// Reads the monitor record of MEAS.ADM at path (every known revision).
+ResultCode ReadStoreMonitorRecord(const std::string& path, MonitorDataSet* record);
 
-// The parameter table of a store and the third pixel value.
-struct ParameterTable {
-  std::vector<ParameterScalingEntry> entries;  // at most kSetupParameterRows
-  uint32_t third_value = 0;
-  uint32_t ActiveChannels() const;
-};
-// Reads MEAS.ADM at path with the setup's rows and channel masks.
-ResultCode ReadParameterTable(const std::string& path, const SetupFacts& setup, ParameterTable* out);
-
-// The monitor data set of MEAS.ADM (revisions 15 and 16) and its table.
-ResultCode ReadMonitorTable(const std::string& path, MonitorDataSet* set, ParameterTable* out);
+// The parameter table of a store from MEAS.ADM at path: the logger table
+// (with the setup's rows and channel masks) or, in monitor mode, the table of
+// the monitor record, which then fills *monitor.
+ResultCode ReadStoreParameterTable(const std::string& path, const DecodedSetup& setup, bool monitor_mode,
+                                   MonitorDataSet* monitor, ParameterTable* out);
 
 // USED.IDX / UNUSED.IDX: ids in file order, 65535 dropped, at most
 // kStoreIndexTableSize ids (the rest of a longer file is not read).
@@ -84,6 +82,7 @@ ResultCode ReadTrendIndexFile(const std::string& path, std::vector<TrendIndexEnt
 // "DAT%05u", "TRD%05u.DAT".
 std::string DataStoreFolderName(uint32_t id);
 std::string TrendFileName(uint32_t number);
+// folder + name, the name matched ignoring ASCII case (an exact match wins).
 std::string JoinStorePath(const std::string& folder, const std::string& name);
 
 }  // namespace zelvo

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 #include "lib/link/store_blocks.h"
@@ -37,7 +38,7 @@ bool DataStoreEntry(const std::string& root, uint32_t id, StoreListEntry* e, Res
   bool valid = CheckDataSize(folder.c_str(), nullptr) == ZLV_NO_ERROR;
   SetupHead head;
   if (valid) {
-    ResultCode r = ReadSetupHead(folder + "SETUP.BIN", &head);
+    ResultCode r = ReadSetupHead(JoinStorePath(folder, "SETUP.BIN"), &head);
     if (r == ZLV_INCOMPATIBLE_DLL_FORMAT) {
       *rc = r;
       return false;
@@ -45,9 +46,10 @@ bool DataStoreEntry(const std::string& root, uint32_t id, StoreListEntry* e, Res
     valid = r == ZLV_NO_ERROR;
   }
   if (valid && head.kind == 1) {
-    TimeStamp start, stop;
-    valid = ReadMonitorTimes(folder + "MEAS.ADM", &start, &stop) == ZLV_NO_ERROR &&
-            (stop.seconds != 0 || stop.milliseconds != 0);
+    auto record = std::make_unique<MonitorDataSet>();
+    valid = ReadStoreMonitorRecord(JoinStorePath(folder, "MEAS.ADM"), record.get()) == ZLV_NO_ERROR;
+    TimeStamp stop = MonitorStop(*record);
+    valid = valid && (stop.seconds != 0 || stop.milliseconds != 0);
   }
   if (!valid) {
     SetName(e, kInvalidStoreName);

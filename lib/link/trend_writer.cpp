@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "lib/link/tagged_file.h"
 
@@ -59,6 +60,10 @@ class SectionSink {
   bool ok_ = true;
 };
 
+std::span<const ParameterScalingEntry> Entries(const ParameterTable& table) {
+  return {table.entries.data(), std::min<size_t>(table.count, table.entries.size())};
+}
+
 // One stored value (w0..w3) as a value record: status w3, then w0, w1, w2.
 bool PutValue(SectionSink* sink, int32_t id, uint16_t channel, const uint8_t* words) {
   uint16_t w[4];
@@ -72,7 +77,7 @@ bool PutValue(SectionSink* sink, int32_t id, uint16_t channel, const uint8_t* wo
 // Writes every (entry, channel) value of one stored record of `bytes` bytes.
 bool PutRecord(SectionSink* sink, const ParameterTable& table, const uint8_t* rec) {
   size_t at = 0;
-  for (const ParameterScalingEntry& e : table.entries)
+  for (const ParameterScalingEntry& e : Entries(table))
     for (uint16_t c = 0; c < 4; ++c) {
       if (!(e.mask & (1u << c))) continue;
       if (!PutValue(sink, static_cast<int32_t>(e.code), c, rec + at)) return false;
@@ -85,16 +90,13 @@ uint64_t Ms(uint32_t seconds, uint32_t ms) { return StampMs(seconds, ms); }
 
 uint32_t Bytes(uint64_t n) { return static_cast<uint32_t>(std::min<uint64_t>(n, 0xFFFFFFFFu)); }
 
-ResultCode ReadSetup(const std::string& folder, SetupFacts* setup) {
-  return ReadSetupFacts(folder + "SETUP.BIN", setup);
+ResultCode ReadSetup(const std::string& folder, SetupFacts* setup, DecodedSetup* block) {
+  return ReadSetupFacts(JoinStorePath(folder, "SETUP.BIN"), setup, block);
 }
 
-ResultCode ReadTable(const std::string& folder, const SetupFacts& setup, TrendSession* s) {
-  if (setup.application_mode == kMonitorApplicationMode) {
-    if (!s->monitor) s->monitor = std::make_unique<MonitorDataSet>();
-    return ReadMonitorTable(folder + "MEAS.ADM", s->monitor.get(), &s->table);
-  }
-  return ReadParameterTable(folder + "MEAS.ADM", setup, &s->table);
+ResultCode ReadTable(const std::string& folder, const DecodedSetup& block, bool monitor, TrendSession* s) {
+  if (monitor && !s->monitor) s->monitor = std::make_unique<MonitorDataSet>();
+  return ReadStoreParameterTable(JoinStorePath(folder, "MEAS.ADM"), block, monitor, s->monitor.get(), &s->table);
 }
 
 OverviewHeader HeaderFromSetup(const SetupFacts& setup, uint16_t parameters) {
@@ -121,10 +123,10 @@ OverviewHeader HeaderFromSetup(const SetupFacts& setup, uint16_t parameters) {
 ResultCode WriteHeaderSection(std::FILE* out, const OverviewHeader& h, const ParameterTable& table) {
   SectionSink sink(out);
   uint32_t items = 0;
-  size_t need = kOverviewFixedItemsSize + kScalingRecordSize * 4 * table.entries.size();
+  size_t need = kOverviewFixedItemsSize + kScalingRecordSize * 4 * table.count;
   std::vector<uint8_t> area(need);
   RecordBuffer buf(area.data(), area.size());
-  if (!WriteOverviewHeader(&buf, h, table.entries.data(), static_cast<uint32_t>(table.entries.size()), &items))
+  if (!WriteOverviewHeader(&buf, h, table.entries.data(), static_cast<uint32_t>(table.count), &items))
     return ZLV_FILE_ACCESS_ERROR;
   RecordBuffer* room = sink.Room(buf.size());  // the header fits the sink's buffer
   room->Append(buf.data(), buf.size());
@@ -198,32 +200,34 @@ ResultCode QueryPixelInfo(const std::string& data_root, uint32_t store_id, Trend
   if (ResultCode rc = StoreFolder(data_root, store_id, &folder)) return rc;
   if (progress) progress->Reset();
   SetupFacts setup;
-  if (ResultCode rc = ReadSetup(folder, &setup)) return rc;
+  auto block = std::make_unique<DecodedSetup>();
+  if (ResultCode rc = ReadSetup(folder, &setup, block.get())) return rc;
   session->application_mode = setup.application_mode;
   session->overview_pixels = 0;
-  if (ResultCode rc = ReadTable(folder, setup, session)) return rc;
+  const bool monitor = setup.application_mode == kMonitorApplicationMode;
+  if (ResultCode rc = ReadTable(folder, *block, monitor, session)) return rc;
   if (setup.application_mode == kMonitorApplicationMode) {
     *overview_pixels = 0;
     *trend_records = static_cast<int32_t>(kMonitorTrendIntervals);
     *third_value = 0;
     return ZLV_NO_ERROR;
   }
-  std::string trend = folder + "TREND/";
+  std::string trend = JoinStorePath(folder, "TREND") + "/";
   if (!IsFolder(trend)) return ZLV_SD_CARD_ERROR;
-  uint32_t active = session->table.ActiveChannels();
+  uint32_t active = CountActiveChannels(session->table);
   uint64_t pixels = 0;
   struct stat st{};
-  if (active > 0 && ::stat((trend + "TRD.OVR").c_str(), &st) == 0 && st.st_size > 4)
+  if (active > 0 && ::stat(JoinStorePath(trend, "TRD.OVR").c_str(), &st) == 0 && st.st_size > 4)
     pixels = (static_cast<uint64_t>(st.st_size) - 4) / (8ull * active);
   std::vector<TrendIndexEntry> index;
   bool ended = false;
-  if (ResultCode rc = ReadTrendIndexFile(trend + "TRD.IDX", &index, &ended)) return rc;
+  if (ResultCode rc = ReadTrendIndexFile(JoinStorePath(trend, "TRD.IDX"), &index, &ended)) return rc;
   uint64_t records = 0;
   for (const TrendIndexEntry& e : index) records += e.rows;
   session->overview_pixels = static_cast<uint32_t>(std::min<uint64_t>(pixels, 0x7FFFFFFF));
   *overview_pixels = static_cast<int32_t>(session->overview_pixels);
   *trend_records = static_cast<int32_t>(std::min<uint64_t>(records, 0x7FFFFFFF));
-  *third_value = static_cast<int32_t>(session->table.third_value);
+  *third_value = static_cast<int32_t>(session->table.third_pixel);
   return ZLV_NO_ERROR;
 }
 
@@ -234,12 +238,13 @@ ResultCode WriteOverviewFile(std::FILE* out, const std::string& data_root, uint3
   if (ResultCode rc = StoreFolder(data_root, store_id, &folder)) return rc;
   if (progress) progress->Reset();
   SetupFacts setup;
-  if (ResultCode rc = ReadSetup(folder, &setup)) return rc;
+  auto block = std::make_unique<DecodedSetup>();
+  if (ResultCode rc = ReadSetup(folder, &setup, block.get())) return rc;
+  // The path is the one the last pixel-information query chose.
   const bool monitor = session->application_mode == kMonitorApplicationMode;
-  if (monitor) setup.application_mode = kMonitorApplicationMode;  // the path the pixel query chose
-  if (ResultCode rc = ReadTable(folder, setup, session)) return rc;
+  if (ResultCode rc = ReadTable(folder, *block, monitor, session)) return rc;
   const ParameterTable& table = session->table;
-  OverviewHeader h = HeaderFromSetup(setup, static_cast<uint16_t>(table.entries.size()));
+  OverviewHeader h = HeaderFromSetup(setup, static_cast<uint16_t>(table.count));
 
   if (monitor) {
     const uint8_t* d = session->monitor->data();
@@ -255,25 +260,25 @@ ResultCode WriteOverviewFile(std::FILE* out, const std::string& data_root, uint3
     return WriteEmptySection(out);
   }
 
-  std::string trend = folder + "TREND/";
+  std::string trend = JoinStorePath(folder, "TREND") + "/";
   if (!IsFolder(trend)) return ZLV_SD_CARD_ERROR;
   std::vector<TrendIndexEntry> index;
   bool ended = false;
-  if (ResultCode rc = ReadTrendIndexFile(trend + "TRD.IDX", &index, &ended)) return rc;
+  if (ResultCode rc = ReadTrendIndexFile(JoinStorePath(trend, "TRD.IDX"), &index, &ended)) return rc;
   if (!ended) return ZLV_NO_DATA_AVAILABLE;
   if (!index.empty()) {
     h.first_pixel_time = static_cast<int64_t>(Ms(index.front().start_seconds, index.front().start_ms));
     h.stop_time = static_cast<int64_t>(Ms(index.back().end_seconds, index.back().end_ms));
     h.start_time = h.first_pixel_time - TrendIntervalMs(h.interval_code);
   }
-  const uint32_t active = table.ActiveChannels();
+  const uint32_t active = CountActiveChannels(table);
   const uint64_t pixels = session->overview_pixels;
   if (progress) progress->SetExpected(Bytes(pixels * 8 * active));
   if (ResultCode rc = WriteHeaderSection(out, h, table)) return rc;
 
   SectionSink sink(out);
   if (pixels > 0 && active > 0) {
-    File ovr(std::fopen((trend + "TRD.OVR").c_str(), "rb"));
+    File ovr(std::fopen((JoinStorePath(trend, "TRD.OVR")).c_str(), "rb"));
     if (!ovr) return ZLV_SD_CARD_ERROR;
     uint32_t rev = 0;
     if (!TryReadU32(ovr.get(), &rev)) return ZLV_SD_CARD_ERROR;
@@ -285,7 +290,7 @@ ResultCode WriteOverviewFile(std::FILE* out, const std::string& data_root, uint3
       if (got < rec.size()) {
         // The last pixel is written as far as whole values go.
         size_t values = got / 8, at = 0;
-        for (const ParameterScalingEntry& e : table.entries)
+        for (const ParameterScalingEntry& e : Entries(table))
           for (uint16_t c = 0; c < 4 && values > 0; ++c)
             if (e.mask & (1u << c)) {
               if (!PutValue(&sink, static_cast<int32_t>(e.code), c, rec.data() + at)) return ZLV_FILE_ACCESS_ERROR;
@@ -308,7 +313,7 @@ ResultCode WriteMonitorTrend(SectionSink* sink, const TrendSession& s, ProgressS
   const MonitorDataSet* set = s.monitor.get();
   if (!set) return ZLV_NO_ERROR;  // no monitor data kept: nothing to write
   const ParameterScalingEntry* list = s.table.entries.data();
-  const uint32_t len = static_cast<uint32_t>(s.table.entries.size());
+  const uint32_t len = static_cast<uint32_t>(s.table.count);
   for (uint32_t k = 0; k < kMonitorTrendIntervals; ++k) {
     uint32_t entry = 0;
     for (uint32_t t = 0; t < kMonitorSeriesTypes; ++t) {
@@ -350,10 +355,10 @@ ResultCode WriteTrendFile(std::FILE* out, const std::string& data_root, uint32_t
   if (ResultCode rc = StoreFolder(data_root, store_id, &folder)) return rc;
   if (progress) progress->Reset();
   const ParameterTable& table = session->table;
-  const uint32_t active = table.ActiveChannels();
+  const uint32_t active = CountActiveChannels(table);
   const bool monitor = session->application_mode == kMonitorApplicationMode;
 
-  if (!monitor && !IsFolder(folder + "TREND/")) return ZLV_SD_CARD_ERROR;
+  if (!monitor && !IsFolder(JoinStorePath(folder, "TREND") + "/")) return ZLV_SD_CARD_ERROR;
   {
     SectionSink head(out);
     uint32_t items = 0;
@@ -368,21 +373,21 @@ ResultCode WriteTrendFile(std::FILE* out, const std::string& data_root, uint32_t
     return sink.Finish() ? ZLV_NO_ERROR : ZLV_FILE_ACCESS_ERROR;
   }
 
-  const std::string trend = folder + "TREND/";
+  const std::string trend = JoinStorePath(folder, "TREND") + "/";
   const uint64_t to_do = uint64_t{count} * 8 * active;
   if (progress) progress->SetExpected(Bytes(to_do));
   SetupFacts setup;
-  if (ResultCode rc = ReadSetup(folder, &setup)) return rc;
+  if (ResultCode rc = ReadSetup(folder, &setup, nullptr)) return rc;
   std::vector<TrendIndexEntry> index;
   bool ended = false;
-  if (ResultCode rc = ReadTrendIndexFile(trend + "TRD.IDX", &index, &ended)) return rc;
+  if (ResultCode rc = ReadTrendIndexFile(JoinStorePath(trend, "TRD.IDX"), &index, &ended)) return rc;
   TrendWindow window = SelectTrendWindow(index, start_ms, count, TrendIntervalMs(setup.IntervalCode()));
 
   uint64_t done = 0;
   std::vector<uint8_t> rec(8ull * active);
   for (const TrendSlice& slice : window.slices) {
     if (active == 0 || done >= to_do) break;
-    File f(std::fopen((trend + TrendFileName(slice.file_number)).c_str(), "rb"));
+    File f(std::fopen(JoinStorePath(trend, TrendFileName(slice.file_number)).c_str(), "rb"));
     if (!f) return ZLV_SD_CARD_ERROR;
     uint32_t rev = 0;
     if (!TryReadU32(f.get(), &rev)) return ZLV_SD_CARD_ERROR;

@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
 
 #include "lib/link/store_list_writer.h"
+#include "tests/link/support/meas_adm_builder.h"
 #include "tests/link/support/store_folder_builder.h"
 #include "tests/link/support/tagged_decoder.h"
 #include "tests/link/support/temp_folder.h"
@@ -77,6 +79,17 @@ std::vector<Entry> Entries(const std::vector<uint8_t>& bytes) {
   return out;
 }
 
+// A whole monitor record with its start and stop.
+std::string MonitorAdm(uint32_t start_s, uint32_t stop_s, uint16_t stop_ms) {
+  testlink::MeasAdmBuilder adm;
+  auto& head = adm.Block(0);
+  std::memcpy(head.data() + 28, &start_s, 4);
+  std::memcpy(head.data() + 44, &stop_s, 4);
+  std::memcpy(head.data() + 48, &stop_ms, 2);
+  auto bytes = adm.Build();
+  return std::string(bytes.begin(), bytes.end());
+}
+
 void ValidStore(const std::string& root, uint32_t id, const std::string& title, uint32_t start_s) {
   std::string dat = testlink::DataFolder(root, id);
   WriteFile(dat + "/SETUP.BIN", testlink::SetupFile().title(title).start(start_s, 250).bytes());
@@ -101,9 +114,9 @@ TEST(StoreList, DataStoresValidInvalidAndSkipped) {
   // 3: no folder at all.
   ValidStore(root, 4, "monitor running", 100);
   WriteFile(testlink::DataFolder(root, 4) + "/SETUP.BIN", testlink::SetupFile().kind(1).title("m").start(100, 0).bytes());
-  WriteFile(testlink::DataFolder(root, 4) + "/MEAS.ADM", testlink::MonitorTimesAdm(100, 0, 0, 0));
+  WriteFile(testlink::DataFolder(root, 4) + "/MEAS.ADM", MonitorAdm(100, 0, 0));
   WriteFile(testlink::DataFolder(root, 5) + "/SETUP.BIN", testlink::SetupFile().kind(1).title("monitor done").start(0, 0).bytes());
-  WriteFile(testlink::DataFolder(root, 5) + "/MEAS.ADM", testlink::MonitorTimesAdm(100, 0, 0, 7));
+  WriteFile(testlink::DataFolder(root, 5) + "/MEAS.ADM", MonitorAdm(100, 0, 7));
   ValidStore(root, 6, "tiny file", 100);
   WriteFile(testlink::DataFolder(root, 6) + "/EVENTS/EVT.IDX", "x");  // smaller than 2 bytes
   WriteFile(testlink::DataFolder(root, 7) + "/SETUP.BIN", testlink::SetupFile().title("cut").bytes().substr(0, 100));

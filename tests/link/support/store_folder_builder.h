@@ -119,19 +119,6 @@ class ScalingAdm {
   std::string elements_;
 };
 
-// Chunk 8 only, with the monitor start and stop.
-inline std::string MonitorTimesAdm(uint32_t start_s, uint16_t start_ms, uint32_t stop_s, uint16_t stop_ms) {
-  Bytes data;
-  data.zeros(64);
-  data.put<uint32_t>(28, start_s);
-  data.put<uint16_t>(32, start_ms);
-  data.put<uint32_t>(44, stop_s);
-  data.put<uint16_t>(48, stop_ms);
-  Bytes f;
-  f.u32(16).u32(8).u32(static_cast<uint32_t>(data.s.size())).raw(data.s.data(), data.s.size());
-  return f.s;
-}
-
 inline std::string IndexFile(const std::vector<uint32_t>& ids, uint32_t revision = 16) {
   Bytes b;
   b.u32(revision);
