@@ -235,6 +235,10 @@ TEST(Overview, Failures) {
             testlink::TrendIndex({{1, 301, kStart, 0, kStart + 3000, 0}}, false));
   WriteResult([&](std::FILE* f) { return zelvo::WriteOverviewFile(f, root, 1, &session, nullptr); }, &rc);
   EXPECT_EQ(rc, 22u);
+  // A parameter id beyond what a tag word carries.
+  WriteFile(testlink::DataFolder(root, 1) + "/MEAS.ADM",
+            testlink::ScalingAdm().element(0, 0, 5000, 0, 1, 0).element(0, 2, 5, 0, 1, 0).element(1, 0, 7, 0, 1, 0).bytes());
+  EXPECT_EQ(zelvo::QueryPixelInfo(root, 1, &session, nullptr, &a, &b, &c), 2u);
   // No setup.
   std::filesystem::remove(testlink::DataFolder(root, 1) + "/SETUP.BIN");
   EXPECT_EQ(zelvo::QueryPixelInfo(root, 1, &session, nullptr, &a, &b, &c), 2u);
