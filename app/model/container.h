@@ -109,6 +109,8 @@ class vector {
 
   std::vector<ItemInfo> ItemsOfType(uint8_t typeCode) const;
   std::vector<ItemInfo> CopyItemIndex() const;
+  // The index entry at a position (std::out_of_range outside the container);
+  // like a record pointer, the reference is valid until the next call.
   const ItemInfo& InfoAt(int32_t position) const;
   int32_t CountOfType(uint8_t typeCode) const { return countByType_[typeCode]; }
 

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "lib/link/serial_link.h"
+#include "lib/link/store_backup.h"
 #include "lib/link/store_list_writer.h"
 #include "lib/link/tagged_file.h"
 
@@ -161,12 +163,14 @@ int32_t InstrumentLinkApp::SetPortDevice(uint32_t port, const char* devicePath) 
   if (port > 99) return ZLV_ILLEGAL_COMPORT;
   if (!*devicePath) {
     portDevices_.erase(port);
+    zelvo::SetPortDevice(port, nullptr);
     return ZLV_NO_ERROR;
   }
   if (devicePath[0] != '/') return ZLV_ILLEGAL_COMPORT;
   for (const char* p = devicePath; *p; ++p)
     if (static_cast<unsigned char>(*p) < 0x20) return ZLV_ILLEGAL_COMPORT;
   portDevices_[port] = devicePath;
+  zelvo::SetPortDevice(port, devicePath);
   return ZLV_NO_ERROR;
 }
 
@@ -393,7 +397,7 @@ int32_t InstrumentLinkApp::QueryScreenLocked(uint32_t screenId, const char* fold
   s.storeKind = kStoreScreens;
   s.serialFullPreamble = false;  // the link checks hold itself for a stored screen
   return RunQuery(s, folder, fileName, [&](std::FILE* f) {
-    return serialMode() ? link_->Screen(f, screenId) : kQueryNotAvailable;
+    return serialMode() ? link_->Screen(f, screenId) : int32_t{reader_.Screen(f, screenId)};
   });
 }
 
@@ -415,7 +419,7 @@ int32_t InstrumentLinkApp::QuerySetup(uint32_t storeId, const char* folder, cons
   s.callId = kCallQuerySetup;
   s.commit = true;
   s.storeId = storeId;
-  return RunQuery(s, folder, fileName, [](std::FILE*) { return kQueryNotAvailable; });
+  return RunQuery(s, folder, fileName, [&](std::FILE* f) { return SetupFileWork(storeId, f); });
 }
 
 int32_t InstrumentLinkApp::QueryPowerWave(uint32_t storeId, int64_t, int64_t, const char* folder,
@@ -451,7 +455,7 @@ int32_t InstrumentLinkApp::QueryDeviceInformation(uint32_t storeId, const char* 
   s.storeId = storeId;
   s.idBeforeTarget = true;
   s.serialChecksBeforeCreate = true;
-  return RunQuery(s, folder, fileName, [](std::FILE*) { return kQueryNotAvailable; });
+  return RunQuery(s, folder, fileName, [&](std::FILE* f) { return DeviceInformationWork(storeId, f); });
 }
 
 int32_t InstrumentLinkApp::QueryTrendPixelInfo(uint32_t storeId, int32_t* overviewPixels,
@@ -510,14 +514,14 @@ int32_t InstrumentLinkApp::FetchStoreFiles(uint32_t storeId, const std::vector<s
   return rc;
 }
 
-int32_t InstrumentLinkApp::QueryDirectSetup(uint32_t storeId, int32_t* /*buffer*/) {
+int32_t InstrumentLinkApp::QueryDirectSetup(uint32_t storeId, int32_t* buffer) {
   CallGuard guard(*this);
-  return RunDirect(kCallQuerySetup, true, storeId, [] { return kQueryNotAvailable; });
+  return RunDirect(kCallQuerySetup, true, storeId, [&] { return DirectSetupWork(storeId, buffer); });
 }
 
-int32_t InstrumentLinkApp::QueryDirectLimits(uint32_t storeId, int32_t* /*buffer*/) {
+int32_t InstrumentLinkApp::QueryDirectLimits(uint32_t storeId, int32_t* buffer) {
   CallGuard guard(*this);
-  return RunDirect(kCallQueryDirectLimits, true, storeId, [] { return kQueryNotAvailable; });
+  return RunDirect(kCallQueryDirectLimits, true, storeId, [&] { return DirectLimitsWork(storeId, buffer); });
 }
 
 int32_t InstrumentLinkApp::QueryDirect50160Report(uint32_t storeId, uint32_t* /*buffer*/) {
@@ -541,7 +545,7 @@ int32_t InstrumentLinkApp::BackupStore(uint32_t storeType, uint32_t storeId, con
       return kQueryNotAvailable;
     });
   } else {
-    rc = kQueryNotAvailable;
+    rc = zelvo::BackupStore(reader_, storeType, storeId, target);  // folder and WiFi mode
   }
   if (rc != ZLV_NO_ERROR && !intoFolder && IsRegularFileNoFollow(target)) ::unlink(target.c_str());
   if (state_.Commit(kCallBackupStore) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
@@ -561,7 +565,7 @@ int32_t InstrumentLinkApp::RestoreStore(uint32_t storeType, uint32_t storeId, co
     rc = SerialPreamble();
     if (rc == ZLV_NO_ERROR) rc = Locked([&] { return link_->TaskRestore(source); });
   } else {
-    rc = kQueryNotAvailable;
+    rc = zelvo::RestoreStore(reader_, source.c_str(), nullptr);  // folder mode; 9 in WiFi mode
   }
   if (state_.Commit(kCallRestoreStore) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
   return rc;

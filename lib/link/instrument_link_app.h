@@ -135,6 +135,19 @@ class InstrumentLinkApp {
                           const std::vector<std::string>& trend);
   bool serialMode() const { return linkMode_.load() != 0; }
 
+  // --- setup, limits and device information of a store (setup_queries.cpp) ---
+  // Enters the store root and "DAT%05u": 0, 2 (root), 13 (no such store).
+  int32_t EnterDataStore(uint32_t storeId);
+  // The whole store file `name` of the current folder; false when it cannot be
+  // opened or read.
+  bool ReadCurrentStoreFile(const char* name, std::vector<uint8_t>* out);
+  int32_t SetupFileWork(uint32_t storeId, std::FILE* target);
+  int32_t DeviceInformationWork(uint32_t storeId, std::FILE* target);
+  int32_t DirectSetupWork(uint32_t storeId, int32_t* buffer);
+  int32_t DirectLimitsWork(uint32_t storeId, int32_t* buffer);
+  uint32_t modelVariant_ = 0;  // of the last device information, for the GOST report
+  // --- end of setup, limits and device information ---
+
   std::unique_ptr<LinkPort> link_;
   StoreReader reader_;
   PathHelper paths_;

@@ -6,6 +6,7 @@
 
 #include "lib/link/path_helper.h"
 #include "lib/link/result_code.h"
+#include "lib/link/store_backup.h"
 
 namespace zelvo {
 namespace {
@@ -185,7 +186,7 @@ ResultCode StoreReader::Progress(uint32_t* received, uint32_t* toDo) {
   return static_cast<ResultCode>(QueryBytesReceivedToDo(received, toDo));
 }
 
-ResultCode StoreReader::Screen(std::FILE*, uint32_t) { return ZLV_NOT_SUPPORTED; }
+ResultCode StoreReader::Screen(std::FILE* out, uint32_t screenId) { return QueryStoredScreen(*this, out, screenId); }
 
 int32_t StoreReader::QueryBytesReceivedToDo(uint32_t* received, uint32_t* toDo) const {
   if (!received || !toDo) return ZLV_SD_CARD_ERROR;

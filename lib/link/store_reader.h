@@ -91,6 +91,7 @@ class StoreReader : public DataSource {
   const std::string& cardCopyFolder() const { return cardCopyFolder_; }
   const std::string& mirrorRemoteFolder() const { return mirrorRemote_; }
   const std::string& mirrorFolder() const { return mirrorFolder_; }
+  MirrorFetcher* mirrorLink() const { return link_; }
 
  private:
   // The local path of name in the current folder, fetched first in WiFi and

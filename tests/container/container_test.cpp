@@ -165,6 +165,48 @@ TEST_P(ContainerModes, RandomSequencesMatchTheScanRule) {
   }
 }
 
+TEST(ContainerBothModes, SameRecordsGiveTheSameOrderAndSearches) {
+  KS_REQUIRE_DB_LIBRARY();
+  vector memory, database;
+  memory.SetOwnerDeviceType(kMemoryOwner);
+  database.SetOwnerDeviceType(kDatabaseOwner);
+  std::mt19937 rng(99);
+  double now = 1.0;
+  for (int k = 0; k < 2000; ++k) {
+    const float id = static_cast<float>(k);
+    const double late = 1.0 + static_cast<double>(rng() % 400) * 0.125;
+    switch (rng() % 6) {
+      case 0: case 1: case 2:
+        now += 0.125 * static_cast<double>(rng() % 2);
+        memory.Append(Trend(now, id));
+        database.Append(Trend(now, id));
+        break;
+      case 3:
+        memory.Append(DipAt(late, id));
+        database.Append(DipAt(late, id));
+        break;
+      case 4:
+        memory.Append(ProfileAt(now, id));
+        database.Append(ProfileAt(now, id));
+        break;
+      default:
+        memory.DropLast();
+        database.DropLast();
+    }
+  }
+  ASSERT_TRUE(database.IsDatabaseMode());
+  ASSERT_FALSE(memory.IsDatabaseMode());
+  ASSERT_EQ(memory.ItemCount(), database.ItemCount());
+  for (int32_t i = 0; i < memory.ItemCount(); ++i) {
+    const float want = IdOf(memory.ItemAt(i));
+    ASSERT_EQ(IdOf(database.ItemAt(i)), want) << "item " << i;
+  }
+  for (double t = 0.0; t < now + 1.0; t += 0.0625) {
+    ASSERT_EQ(memory.FirstIndexFrom(t), database.FirstIndexFrom(t)) << t;
+    ASSERT_EQ(memory.LastIndexUntil(t), database.LastIndexUntil(t)) << t;
+  }
+}
+
 TEST_P(ContainerModes, ModeComesFromTheOwnerNotTheActiveView) {
   FakeView active(Database() ? kMemoryOwner : kDatabaseOwner);
   vector c;

@@ -209,8 +209,8 @@ TEST_F(LinkApp, QueryPatternTargetChecks) {
 TEST_F(LinkApp, QueryPatternStoreIdLimitsAndFailedTargetsAreDeleted) {
   OpenData();
   app->apiState().ForceState(kStateEventsListed);
-  // 0xFFFF passes the id check (the query is then not available and leaves no file).
-  EXPECT_EQ(app->QuerySetup(0xFFFF, out.c_str(), "s.bin"), kQueryNotAvailable);
+  // 0xFFFF passes the id check (there is no such store, and no file is left).
+  EXPECT_EQ(app->QuerySetup(0xFFFF, out.c_str(), "s.bin"), ZLV_INVALID_ID);
   EXPECT_FALSE(Exists(Target("s.bin")));
   EXPECT_EQ(app->QuerySetup(0x10000, out.c_str(), "s.bin"), ZLV_INVALID_ID);
   EXPECT_EQ(app->QueryMeasurementTrend(0x10000, 1, 1, out.c_str(), "t.bin"), ZLV_INVALID_ID);
@@ -218,8 +218,10 @@ TEST_F(LinkApp, QueryPatternStoreIdLimitsAndFailedTargetsAreDeleted) {
   EXPECT_EQ(app->QueryDeviceInformation(0x10000, nullptr, nullptr), ZLV_INVALID_ID) << "id first";
   EXPECT_EQ(app->QueryScreen(0x10000, out.c_str(), "q.bmp"), ZLV_INVALID_ID);
   EXPECT_EQ(app->RestoreStore(0, 0x10000, out.c_str(), "r.bin"), ZLV_INVALID_ID);
-  // A retry with the same name is not refused as existing.
-  EXPECT_EQ(app->QuerySetup(1, out.c_str(), "s.bin"), kQueryNotAvailable);
+  // A retry with the same name is not refused as existing (the card's setup
+  // file is not one).
+  EXPECT_EQ(app->QuerySetup(1, out.c_str(), "s.bin"), ZLV_INCOMPATIBLE_SETUP);
+  EXPECT_FALSE(Exists(Target("s.bin")));
 }
 
 TEST_F(LinkApp, TrendOrEventWithStartOrCountZeroGives14AndNoFile) {
@@ -238,7 +240,7 @@ TEST_F(LinkApp, FolderQueriesNeedAFolderOfTheirStoreKind) {
   app->apiState().ForceState(kStateEventsListed);
   EXPECT_EQ(app->QueryMeasurementOverview(1, out.c_str(), "o.bin"), ZLV_SD_CARD_ERROR);
   EXPECT_EQ(app->QueryDirectLimits(1, nullptr), ZLV_SD_CARD_ERROR);
-  EXPECT_EQ(app->QueryScreen(1, out.c_str(), "s.bmp"), kQueryNotAvailable) << "a screens folder";
+  EXPECT_EQ(app->QueryScreen(1, out.c_str(), "s.bmp"), ZLV_INVALID_ID) << "a screens folder without screen 1";
   EXPECT_TRUE(std::filesystem::is_empty(out));
 }
 
@@ -256,7 +258,7 @@ TEST_F(LinkApp, CommitWhateverTheResult) {
   app->apiState().ForceState(kStateMeasurementSelected);
   EXPECT_EQ(app->QueryPowerWave(1, 0, 1, out.c_str(), "p.bin"), kQueryNotAvailable);
   EXPECT_EQ(app->Query50160Report(1, out.c_str(), "r.bin"), kQueryNotAvailable);
-  EXPECT_EQ(app->QueryDeviceInformation(1, out.c_str(), "d.bin"), kQueryNotAvailable);
+  EXPECT_EQ(app->QueryDeviceInformation(2, out.c_str(), "d.bin"), ZLV_INVALID_ID);  // no such store
   EXPECT_EQ(state(), kStateMeasurementSelected);
   // Out of order: 34 and nothing written.
   app->apiState().ForceState(kStateStoreListed);
