@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "lib/link/serial_link.h"
 #include "lib/link/store_backup.h"
 #include "lib/link/store_list_writer.h"
 #include "lib/link/tagged_file.h"
@@ -162,12 +163,14 @@ int32_t InstrumentLinkApp::SetPortDevice(uint32_t port, const char* devicePath) 
   if (port > 99) return ZLV_ILLEGAL_COMPORT;
   if (!*devicePath) {
     portDevices_.erase(port);
+    zelvo::SetPortDevice(port, nullptr);
     return ZLV_NO_ERROR;
   }
   if (devicePath[0] != '/') return ZLV_ILLEGAL_COMPORT;
   for (const char* p = devicePath; *p; ++p)
     if (static_cast<unsigned char>(*p) < 0x20) return ZLV_ILLEGAL_COMPORT;
   portDevices_[port] = devicePath;
+  zelvo::SetPortDevice(port, devicePath);
   return ZLV_NO_ERROR;
 }
 
