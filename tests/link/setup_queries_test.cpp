@@ -1,6 +1,7 @@
-// The setup, limits and device-information exports through the application
-// object on a store folder, and the same store steps through the serial
-// mirror against the instrument simulator.
+// The setup, limits and device-information exports: through the application
+// object on a store folder, through the store reader's serial mirror against
+// the instrument simulator, and through the loaded library in serial mode.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "lib/link/instrument_link_app.h"
 #include "lib/link/serial_link.h"
 #include "lib/link/setup_store.h"
+#include "lib/link/zelvo_tavik.h"
 #include "tests/link/support/store_builder.h"
 #include "tests/link/support/temp_folder.h"
 #include "tools/simulator/sim_process.h"
@@ -123,10 +125,8 @@ TEST_F(SetupQueries, FilesFromAStoreFolder) {
 
 // ---------------------------------------------------------------------------
 // The store reader in serial-mirror mode against the instrument simulator:
-// every store file is fetched over the serial link into the mirror first. The
-// library's exports do not drive the serial protocol yet (their serial link is
-// the stand-in), so the reader is driven here directly, with the same store
-// steps as the exports' work.
+// every store file is fetched over the serial link into the mirror first,
+// with the same store steps as the exports' work.
 namespace {
 
 class SerialFetcher : public MirrorFetcher {
@@ -199,4 +199,81 @@ TEST_F(SetupThroughTheSimulator, SetupLimitsAndDeviceInformationFromTheMirror) {
   std::vector<uint8_t> none;
   EXPECT_FALSE(Fetch(3, "SETUP.BIN", &none));
   EXPECT_FALSE(fs::exists(mirror + "DAT00003/SETUP.BIN"));
+}
+
+// ---------------------------------------------------------------------------
+// The loaded library in serial mode against the simulator: the exports read
+// the store through the mirror that the serial link fills.
+class SetupExportsThroughTheSimulator : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* bin = std::getenv("KESTRUM_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    handle = dlopen((std::string(bin) + "/libs/libZelvo_Tavik.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    store = test::MakeTempFolder("sq-dl-store");
+    std::string cmd = tavik_sim::SimulatorPath() + " --make-store " + store;
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    FillStore(fs::path(store) / "ZELVO" / "DATA");
+    device = sim.Start({"--store", store});
+    work = test::MakeTempFolder("sq-dl-work") + "/base";
+    out = test::MakeTempFolder("sq-dl-out");
+  }
+  void TearDown() override {
+    if (handle) {
+      if (auto cancel = Bind<ZelvoTavik_CancelDLL_fn>("ZelvoTavik_CancelDLL")) cancel();
+      dlclose(handle);
+    }
+  }
+  template <typename Fn>
+  Fn Bind(const char* name) {
+    return reinterpret_cast<Fn>(dlsym(handle, name));
+  }
+  void* handle = nullptr;
+  tavik_sim::SimProcess sim;
+  std::string store, device, work, out;
+};
+
+TEST_F(SetupExportsThroughTheSimulator, QueriesReadTheMirror) {
+  auto init = Bind<ZelvoTavik_InitDLL_fn>("ZelvoTavik_InitDLL");
+  auto port = Bind<ZelvoTavik_SetPortDevice_fn>("ZelvoTavik_SetPortDevice");
+  auto initCom = Bind<ZelvoTavik_InitCommunication_fn>("ZelvoTavik_InitCommunication");
+  auto connect = Bind<ZelvoTavik_Connect_fn>("ZelvoTavik_Connect");
+  auto list = Bind<ZelvoTavik_QueryStoreList_fn>("ZelvoTavik_QueryStoreList");
+  auto directSetup = Bind<ZelvoTavik_QueryDirectSetup_fn>("ZelvoTavik_QueryDirectSetup");
+  auto directLimits = Bind<ZelvoTavik_QueryDirectLimits_fn>("ZelvoTavik_QueryDirectLimits");
+  auto setupFile = Bind<ZelvoTavik_QuerySetup_fn>("ZelvoTavik_QuerySetup");
+  auto deviceInfo = Bind<ZelvoTavik_QueryDeviceInformation_fn>("ZelvoTavik_QueryDeviceInformation");
+  ASSERT_TRUE(init && port && initCom && connect && list && directSetup && directLimits && setupFile && deviceInfo);
+
+  ASSERT_EQ(init(work.c_str()), ZLV_NO_ERROR);
+  ASSERT_EQ(port(1, device.c_str()), ZLV_NO_ERROR);
+  char id[15000] = {};
+  ASSERT_EQ(initCom(1, 115200, 0, id), ZLV_NO_ERROR);
+  ASSERT_EQ(connect(1, 115200, id), ZLV_NO_ERROR);
+  uint32_t found = 0;
+  ASSERT_EQ(list(3, 0, 0, &found, out.c_str(), "list.bin"), ZLV_NO_ERROR);
+
+  std::vector<int32_t> setup(1500, -1), limits(133, -1);
+  ASSERT_EQ(directSetup(1, setup.data()), ZLV_NO_ERROR);
+  EXPECT_EQ(setup[0], 1);
+  EXPECT_EQ(At<uint8_t>(setup.data(), 12), 1);
+  EXPECT_STREQ(reinterpret_cast<const char*>(setup.data()) + 20, "Through the link");
+  ASSERT_EQ(directLimits(1, limits.data()), ZLV_NO_ERROR);
+  const auto file = testlink::LimitsImage(15);
+  EXPECT_EQ(std::memcmp(limits.data() + 1, file.data() + 480, 528), 0);
+
+  ASSERT_EQ(setupFile(1, out.c_str(), "s.set"), ZLV_NO_ERROR);
+  EXPECT_EQ(fs::file_size(out + "/s.set"), 5766u);
+  ASSERT_EQ(deviceInfo(1, out.c_str(), "d.dev"), ZLV_NO_ERROR);
+  const std::string dev = test::ReadFile(out + "/d.dev");
+  ASSERT_EQ(dev.size(), 482u);
+  EXPECT_STREQ(dev.c_str() + 2, "Quade-II");
+  EXPECT_STREQ(dev.c_str() + 34, "4.1");
+
+  EXPECT_EQ(setupFile(2, out.c_str(), "bad.set"), ZLV_INCOMPATIBLE_SETUP);
+  EXPECT_FALSE(fs::exists(out + "/bad.set"));
+  std::fill(setup.begin(), setup.end(), -1);
+  EXPECT_EQ(directSetup(3, setup.data()), ZLV_SD_CARD_ERROR);  // no SETUP.BIN on the instrument there
+  EXPECT_EQ(setup[0], 1);
 }
