@@ -9,6 +9,8 @@
 #include "lib/link/serial_link.h"
 #include "lib/link/store_backup.h"
 #include "lib/link/store_list_writer.h"
+#include "lib/link/event_files.h"
+#include "lib/link/reader_store_access.h"
 #include "lib/link/tagged_file.h"
 
 namespace zelvo {
@@ -368,7 +370,7 @@ int32_t InstrumentLinkApp::QueryMeasurementTrend(uint32_t storeId, uint64_t star
 }
 
 int32_t InstrumentLinkApp::QueryMeasurementEvent(uint32_t storeId, uint64_t start, uint32_t count,
-                                                 uint8_t /*flag*/, const char* folder,
+                                                 uint8_t flag, const char* folder,
                                                  const char* fileName) {
   CallGuard guard(*this);
   QuerySpec s;
@@ -376,7 +378,12 @@ int32_t InstrumentLinkApp::QueryMeasurementEvent(uint32_t storeId, uint64_t star
   s.commit = true;
   s.storeId = storeId;
   s.precheck = [&] { return start == 0 || count == 0 ? ZLV_INVALID_START_LENGTH : ZLV_NO_ERROR; };
-  return RunQuery(s, folder, fileName, [](std::FILE*) { return kQueryNotAvailable; });
+  return RunQuery(s, folder, fileName, [&](std::FILE* f) {
+    std::string root;
+    if (int32_t rc = DataStoreRoot(&root)) return rc;
+    ReaderStoreAccess access(reader_);
+    return static_cast<int32_t>(zelvo::QueryEventDetail(f, EventContext(access, storeId), start, count, flag));
+  });
 }
 
 int32_t InstrumentLinkApp::QueryMeasurementEventList(uint32_t storeId, const char* folder,
@@ -386,7 +393,20 @@ int32_t InstrumentLinkApp::QueryMeasurementEventList(uint32_t storeId, const cha
   s.callId = kCallQueryEventList;
   s.commit = true;
   s.storeId = storeId;
-  return RunQuery(s, folder, fileName, [](std::FILE*) { return kQueryNotAvailable; });
+  return RunQuery(s, folder, fileName, [&](std::FILE* f) {
+    std::string root;
+    if (int32_t rc = DataStoreRoot(&root)) return rc;
+    ReaderStoreAccess access(reader_);
+    return static_cast<int32_t>(zelvo::QueryEventList(f, EventContext(access, storeId)));
+  });
+}
+
+EventQueryContext InstrumentLinkApp::EventContext(StoreFileAccess& access, uint32_t storeId) const {
+  EventQueryContext ctx;
+  ctx.store = &access;
+  ctx.store_id = storeId;
+  ctx.cancel = &cancel_;
+  return ctx;
 }
 
 int32_t InstrumentLinkApp::QueryScreenLocked(uint32_t screenId, const char* folder, const char* fileName) {
@@ -422,13 +442,21 @@ int32_t InstrumentLinkApp::QuerySetup(uint32_t storeId, const char* folder, cons
   return RunQuery(s, folder, fileName, [&](std::FILE* f) { return SetupFileWork(storeId, f); });
 }
 
-int32_t InstrumentLinkApp::QueryPowerWave(uint32_t storeId, int64_t, int64_t, const char* folder,
+int32_t InstrumentLinkApp::QueryPowerWave(uint32_t storeId, int64_t start, int64_t end, const char* folder,
                                           const char* fileName) {
   CallGuard guard(*this);
   QuerySpec s;
   s.callId = kCallQueryPowerWave;
   s.storeId = storeId;
-  return RunQuery(s, folder, fileName, [](std::FILE*) { return kQueryNotAvailable; });
+  // Instrument times are never negative: a negative bound counts as 0.
+  uint64_t from = start > 0 ? static_cast<uint64_t>(start) : 0;
+  uint64_t to = end > 0 ? static_cast<uint64_t>(end) : 0;
+  return RunQuery(s, folder, fileName, [&](std::FILE* f) {
+    std::string root;
+    if (int32_t rc = DataStoreRoot(&root)) return rc;
+    ReaderStoreAccess access(reader_);
+    return static_cast<int32_t>(zelvo::QueryPowerWave(f, EventContext(access, storeId), from, to));
+  });
 }
 
 int32_t InstrumentLinkApp::Query50160Report(uint32_t storeId, const char* folder, const char* fileName) {

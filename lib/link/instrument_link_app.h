@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "lib/link/api_state.h"
+#include "lib/link/event_files.h"
 #include "lib/link/hires_timer.h"
 #include "lib/link/link_port.h"
 #include "lib/link/path_helper.h"
@@ -133,6 +134,8 @@ class InstrumentLinkApp {
   // cannot be entered.
   int32_t FetchStoreFiles(uint32_t storeId, const std::vector<std::string>& top,
                           const std::vector<std::string>& trend);
+  // The context of an event or power-wave query on the store reader.
+  EventQueryContext EventContext(StoreFileAccess& access, uint32_t storeId) const;
   bool serialMode() const { return linkMode_.load() != 0; }
 
   // --- setup, limits and device information of a store (setup_queries.cpp) ---

@@ -351,7 +351,7 @@ bool WriteEventItem(RecordBuffer* pos, uint32_t* count, uint32_t event_word, uin
   if (!pos || !count || pos->room() < kEventRecordSize) return false;
   uint64_t start = StampMs(start_seconds, start_ms);
   uint64_t end = StampMs(end_seconds, end_ms);
-  uint64_t duration = static_cast<uint32_t>(end - start);  // low 32 bits, upper half zero
+  uint64_t duration = end > start ? end - start : 0;  // the whole difference, 0 for an end before the start
   pos->U16(TagWord(TAG_BIN_DATA));
   pos->U64(start);
   pos->U32(level_bits);

@@ -214,8 +214,8 @@ TEST(ItemWriters, EveryWriterReadsBackThroughTheDecoder) {
   EXPECT_EQ(data[0].tag, 271);
   EXPECT_EQ(data[0].at<int64_t>(0), 100250);
   EXPECT_EQ(data[0].at<uint32_t>(8), 0x40490FDBu);
-  // 50 days = 4 320 000 050 ms: kept modulo 2^32 in the low half, upper half 0.
-  EXPECT_EQ(data[0].at<uint64_t>(12), (50ull * 86400000 + 50) % (1ull << 32));
+  // 50 days = 4 320 000 050 ms: the whole difference, beyond 32 bits.
+  EXPECT_EQ(data[0].at<uint64_t>(12), 50ull * 86400000 + 50);
   EXPECT_EQ(data[0].at<uint32_t>(20), 0x48u);
   EXPECT_EQ(data[1].tag, 272);
   EXPECT_EQ(data[1].at<int64_t>(0), 123456789012);

@@ -252,11 +252,12 @@ TEST_F(LinkApp, CommitWhateverTheResult) {
   EXPECT_EQ(app->QueryMeasurementOverview(1, out.c_str(), "o.bin"), ZLV_INCOMPATIBLE_SETUP);
   EXPECT_EQ(state(), kStateMeasurementSelected);
   EXPECT_EQ(app->QueryMeasurementTrend(1, 1, 1, out.c_str(), "t.bin"), ZLV_SD_CARD_ERROR);
-  EXPECT_EQ(app->QueryMeasurementEventList(1, out.c_str(), "l.bin"), kQueryNotAvailable);
+  // The card's SETUP.BIN is no setup: the event list fails with 21 and still commits.
+  EXPECT_EQ(app->QueryMeasurementEventList(1, out.c_str(), "l.bin"), ZLV_INCOMPATIBLE_SETUP);
   EXPECT_EQ(state(), kStateEventsListed);
   // Power wave, reports and device information never commit.
   app->apiState().ForceState(kStateMeasurementSelected);
-  EXPECT_EQ(app->QueryPowerWave(1, 0, 1, out.c_str(), "p.bin"), kQueryNotAvailable);
+  EXPECT_EQ(app->QueryPowerWave(1, 0, 1, out.c_str(), "p.bin"), ZLV_INCOMPATIBLE_SETUP);
   EXPECT_EQ(app->Query50160Report(1, out.c_str(), "r.bin"), kQueryNotAvailable);
   EXPECT_EQ(app->QueryDeviceInformation(2, out.c_str(), "d.bin"), ZLV_INVALID_ID);  // no such store
   EXPECT_EQ(state(), kStateMeasurementSelected);
@@ -338,8 +339,10 @@ TEST_F(LinkApp, SerialRoad) {
   // A failed status exchange is not reported by the query pattern.
   fake->holdResult = ZLV_COMMUNICATION_ERROR;
   fake->log.clear();
-  EXPECT_EQ(app->QueryMeasurementEventList(1, out.c_str(), "e.bin"), kQueryNotAvailable);
-  EXPECT_EQ(fake->log, (std::vector<std::string>{"IM", "IS", "LL 1", "LL 0"}));
+  // (The instrument gives no SETUP.BIN here: 2.)
+  EXPECT_EQ(app->QueryMeasurementEventList(1, out.c_str(), "e.bin"), ZLV_SD_CARD_ERROR);
+  EXPECT_EQ(fake->log,
+            (std::vector<std::string>{"IM", "IS", "LL 1", "QQ /ZELVO/DATA/DAT00001/SETUP.BIN", "LL 0"}));
 
   // The live screen goes through the screen query; the port is all it needs.
   fake->log.clear();
