@@ -525,7 +525,16 @@ int32_t InstrumentLinkApp::FetchStoreFiles(uint32_t storeId, const std::vector<s
     rc = ZLV_INVALID_ID;
   } else {
     // A file that cannot be fetched is missing locally; the writer reports it.
-    for (const std::string& name : top) reader_.StoreFileExists(name);
+    // When none of the store's own files comes, the store is taken as missing
+    // (entering a remote folder makes its local copy whether it exists or not).
+    size_t fetched = 0;
+    for (const std::string& name : top) fetched += reader_.StoreFileExists(name) ? 1 : 0;
+    if (!top.empty() && fetched == 0) {
+      const std::string local = reader_.currentFolder();
+      reader_.EnterFolder(root);
+      ::rmdir(local.c_str());  // only when it is still empty
+      return ZLV_INVALID_ID;
+    }
     if (!trend.empty() && reader_.EnterFolder("TREND"))
       for (const std::string& name : trend) reader_.StoreFileExists(name);
   }

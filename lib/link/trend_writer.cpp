@@ -96,7 +96,15 @@ ResultCode ReadSetup(const std::string& folder, SetupFacts* setup, DecodedSetup*
 
 ResultCode ReadTable(const std::string& folder, const DecodedSetup& block, bool monitor, TrendSession* s) {
   if (monitor && !s->monitor) s->monitor = std::make_unique<MonitorDataSet>();
-  return ReadStoreParameterTable(JoinStorePath(folder, "MEAS.ADM"), block, monitor, s->monitor.get(), &s->table);
+  ResultCode rc = ReadStoreParameterTable(JoinStorePath(folder, "MEAS.ADM"), block, monitor, s->monitor.get(), &s->table);
+  if (rc != ZLV_NO_ERROR) return rc;
+  // A parameter id that no tag word can carry is a damaged table, not a write failure.
+  for (const ParameterScalingEntry& e : Entries(s->table))
+    if (e.mask && !ParameterIdFitsTag(static_cast<int32_t>(e.code))) {
+      s->table = ParameterTable{};
+      return ZLV_SD_CARD_ERROR;
+    }
+  return ZLV_NO_ERROR;
 }
 
 OverviewHeader HeaderFromSetup(const SetupFacts& setup, uint16_t parameters) {

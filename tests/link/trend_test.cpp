@@ -235,6 +235,10 @@ TEST(Overview, Failures) {
             testlink::TrendIndex({{1, 301, kStart, 0, kStart + 3000, 0}}, false));
   WriteResult([&](std::FILE* f) { return zelvo::WriteOverviewFile(f, root, 1, &session, nullptr); }, &rc);
   EXPECT_EQ(rc, 22u);
+  // A parameter id beyond what a tag word carries.
+  WriteFile(testlink::DataFolder(root, 1) + "/MEAS.ADM",
+            testlink::ScalingAdm().element(0, 0, 5000, 0, 1, 0).element(0, 2, 5, 0, 1, 0).element(1, 0, 7, 0, 1, 0).bytes());
+  EXPECT_EQ(zelvo::QueryPixelInfo(root, 1, &session, nullptr, &a, &b, &c), 2u);
   // No setup.
   std::filesystem::remove(testlink::DataFolder(root, 1) + "/SETUP.BIN");
   EXPECT_EQ(zelvo::QueryPixelInfo(root, 1, &session, nullptr, &a, &b, &c), 2u);
@@ -399,6 +403,123 @@ TEST(Monitor, PixelInfoOverviewAndTrendFromTheMonitorBlocks) {
   EXPECT_EQ(body.blocks[60].at<uint16_t>(6), 59);
   EXPECT_EQ(body.blocks[61].at<uint16_t>(6), 2);    // interval 1 of type 0
   EXPECT_EQ(body.blocks[62].at<uint16_t>(6), 60);   // sub-interval 60 of type 3
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The four queries through the exported interface of the built library.
+#include <dlfcn.h>
+
+#include "lib/link/zelvo_tavik.h"
+#include "tools/simulator/sim_process.h"
+
+namespace {
+
+class Exports : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* bin = std::getenv("KESTRUM_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    handle_ = dlopen((std::string(bin) + "/libs/libZelvo_Tavik.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle_, nullptr) << dlerror();
+#define BIND(name) name = reinterpret_cast<zelvo::name##_fn>(dlsym(handle_, #name)); ASSERT_NE(name, nullptr);
+    BIND(ZelvoTavik_InitDLL) BIND(ZelvoTavik_OpenFolder) BIND(ZelvoTavik_CancelDLL) BIND(ZelvoTavik_QueryStoreList)
+    BIND(ZelvoTavik_QueryTrendPixelInfo) BIND(ZelvoTavik_QueryMeasurementOverview)
+    BIND(ZelvoTavik_QueryMeasurementTrend) BIND(ZelvoTavik_QueryBytesReceivedToDo) BIND(ZelvoTavik_SetPortDevice)
+    BIND(ZelvoTavik_InitCommunication) BIND(ZelvoTavik_Connect) BIND(ZelvoTavik_InstrumentHold)
+    BIND(ZelvoTavik_Disconnect)
+#undef BIND
+    base_ = MakeTempFolder("exports");
+    out_ = base_ + "/out";
+    std::filesystem::create_directories(out_);
+    ASSERT_EQ(ZelvoTavik_InitDLL((base_ + "/work").c_str()), 0);
+  }
+  void TearDown() override {
+    if (ZelvoTavik_CancelDLL) ZelvoTavik_CancelDLL();
+    if (handle_) dlclose(handle_);
+  }
+
+  Decoded Read(const std::string& name, bool leading) {
+    std::string s = zelvo::test::ReadFile(out_ + "/" + name);
+    return testlink::DecodeTaggedFile(std::vector<uint8_t>(s.begin(), s.end()), leading);
+  }
+
+  // Pixel information, overview and a mid-file trend window of store 1.
+  void QueryStoreOne() {
+    int32_t ov = -1, tr = -1, third = -1;
+    ASSERT_EQ(ZelvoTavik_QueryTrendPixelInfo(1, &ov, &tr, &third), 0);
+    EXPECT_EQ(ov, 4);
+    EXPECT_EQ(tr, 351);
+    EXPECT_EQ(third, 600);
+    ASSERT_EQ(ZelvoTavik_QueryMeasurementOverview(1, out_.c_str(), "o.bin"), 0);
+    Decoded o = Read("o.bin", false);
+    ASSERT_EQ(o.sections.size(), 2u);
+    ExpectFramed(o.sections[0]);
+    EXPECT_EQ(o.sections[0].blocks.size(), 14u);
+    ExpectValues(o.sections[1], 0, {0, 1, 2, 3});
+    ASSERT_EQ(ZelvoTavik_QueryMeasurementTrend(1, (kStart + 1000) * 1000ull, 3, out_.c_str(), "t.bin"), 0);
+    Decoded t = Read("t.bin", false);
+    ASSERT_EQ(t.sections.size(), 2u);
+    EXPECT_EQ(t.sections[0].blocks[0].at<uint64_t>(0), (kStart + 1000) * 1000ull);
+    ExpectFramed(t.sections[1]);
+    ExpectValues(t.sections[1], 1, {100, 101, 102});
+    int32_t received = -1, to_do = -1;
+    ASSERT_EQ(ZelvoTavik_QueryBytesReceivedToDo(&received, &to_do), 0);
+    EXPECT_EQ(received, 3 * 24);
+    EXPECT_EQ(to_do, 0);
+    // The trend of a store without a folder: 13 and no file.
+    EXPECT_EQ(ZelvoTavik_QueryMeasurementTrend(9, 1000, 3, out_.c_str(), "t9.bin"), 13);
+    EXPECT_FALSE(zelvo::test::Exists(out_ + "/t9.bin"));
+  }
+
+  void* handle_ = nullptr;
+  std::string base_, out_;
+#define MEMBER(name) zelvo::name##_fn name = nullptr;
+  MEMBER(ZelvoTavik_InitDLL) MEMBER(ZelvoTavik_OpenFolder) MEMBER(ZelvoTavik_CancelDLL)
+  MEMBER(ZelvoTavik_QueryStoreList) MEMBER(ZelvoTavik_QueryTrendPixelInfo) MEMBER(ZelvoTavik_QueryMeasurementOverview)
+  MEMBER(ZelvoTavik_QueryMeasurementTrend) MEMBER(ZelvoTavik_QueryBytesReceivedToDo) MEMBER(ZelvoTavik_SetPortDevice)
+  MEMBER(ZelvoTavik_InitCommunication) MEMBER(ZelvoTavik_Connect) MEMBER(ZelvoTavik_InstrumentHold)
+  MEMBER(ZelvoTavik_Disconnect)
+#undef MEMBER
+};
+
+TEST_F(Exports, FourQueriesFromAFolder) {
+  std::string root = LoggerStore(base_ + "/card/ZELVO");
+  WriteFile(root + "/USED.IDX", testlink::IndexFile({1}));
+  ASSERT_EQ(ZelvoTavik_OpenFolder(root.c_str()), 0);
+  uint32_t found = 0;
+  ASSERT_EQ(ZelvoTavik_QueryStoreList(3, 0, 0, &found, out_.c_str(), "l.lst"), 0);
+  EXPECT_EQ(found, 1u);
+  Decoded l = Read("l.lst", true);
+  EXPECT_EQ(l.leading_count, 1);
+  ASSERT_EQ(l.sections.size(), 1u);
+  ExpectFramed(l.sections[0]);
+  EXPECT_EQ(l.sections[0].blocks.size(), 4u);
+  QueryStoreOne();
+}
+
+TEST_F(Exports, FourQueriesThroughTheSerialMirror) {
+  std::string store = base_ + "/instrument";
+  LoggerStore(store + "/ZELVO");
+  WriteFile(store + "/ZELVO/DATA/USED.IDX", testlink::IndexFile({1}));
+  tavik_sim::SimProcess sim;
+  std::string dev = sim.Start({"--store", store, "--block", "4096"});
+  ASSERT_EQ(ZelvoTavik_SetPortDevice(5, dev.c_str()), 0);
+  char id[15000] = {};
+  ASSERT_EQ(ZelvoTavik_InitCommunication(5, 115200, 0, id), 0);
+  ASSERT_EQ(ZelvoTavik_Connect(5, 115200, id), 0);
+  ASSERT_EQ(ZelvoTavik_InstrumentHold(), 0);
+  uint32_t found = 0;
+  ASSERT_EQ(ZelvoTavik_QueryStoreList(3, 0, 0, &found, out_.c_str(), "l.lst"), 0);
+  EXPECT_EQ(found, 1u);
+  Decoded l = Read("l.lst", true);
+  ASSERT_EQ(l.sections.size(), 1u);
+  ExpectFramed(l.sections[0]);
+  QueryStoreOne();
+  // The files came through the mirror folder.
+  EXPECT_TRUE(zelvo::test::Exists(base_ + "/work/USB-SD/ZELVO/DATA/DAT00001/TREND/TRD00001.DAT"));
+  ZelvoTavik_Disconnect();
 }
 
 }  // namespace
