@@ -81,22 +81,23 @@ TEST_F(SerialEndToEnd, StoreListThenAStoreFileThroughTheMirror) {
 }
 
 TEST_F(SerialEndToEnd, CancelUnderAStalledTransfer) {
-  Start({"--stall-after", "100"});
+  Start({"--stall-after", "100"});  // every file transfer stalls after 100 bytes
   Connect();
+  uint32_t found = 0;
+  ASSERT_EQ(app->QueryStoreList(2, 0, 0, &found, out.c_str(), "tasks.bin"), ZLV_NO_ERROR);
   std::atomic<bool> done{false};
   int32_t rc = -1;
-  uint32_t found = 0;
   std::thread worker([&] {
-    rc = app->QueryStoreList(3, 0, 0, &found, out.c_str(), "list.bin");
+    rc = app->BackupStore(2, 1, out.c_str(), "task.bak");
     done = true;
   });
-  // Once the export has made its target the transfer is under way (or about
-  // to be): cancel it from this thread.
-  while (!Exists(out + "/list.bin") && !done) std::this_thread::yield();
+  // Once the backup has made its target the transfer is under way (or about
+  // to be); it cannot finish, as the instrument stalls. Cancel it from here.
+  while (!Exists(out + "/task.bak") && !done) std::this_thread::yield();
   EXPECT_EQ(app->CancelDll(), ZLV_NO_ERROR);
   worker.join();
   EXPECT_NE(rc, ZLV_NO_ERROR);
-  EXPECT_FALSE(Exists(out + "/list.bin"));
+  EXPECT_FALSE(Exists(out + "/task.bak")) << "the export deleted its own target";
   EXPECT_FALSE(serial->IsOpen()) << "the running export closed the port when it returned";
   EXPECT_EQ(app->apiState().state(), kStateLoaded);
 }

@@ -1,0 +1,75 @@
+// The event list, event detail and power wave over the real serial link,
+// against the instrument simulator serving a built store with events: every
+// store file reaches the store reader through the serial mirror.
+#include <gtest/gtest.h>
+
+#include "lib/link/instrument_link_app.h"
+#include "lib/link/serial_link_port.h"
+#include "tests/link/support/event_file_reader.h"
+#include "tests/link/support/event_store_builder.h"
+#include "tests/link/support/temp_folder.h"
+#include "tools/simulator/sim_process.h"
+
+namespace zelvo {
+namespace {
+
+TEST(EventsOverTheSerialMirror, ListDetailAndPowerWave) {
+  std::string store = test::MakeTempFolder("sim-events");
+  ASSERT_EQ(std::system((tavik_sim::SimulatorPath() + " --make-store " + store).c_str()), 0);
+  // The simulator's store 1 gets events and a power wave.
+  testlink::EventStoreBuilder b(store + "/ZELVO", 1);
+  b.Setup(16, 0, 4, 5);
+  b.Admin(16, {3}, 0, std::vector<uint8_t>(128, 0x33));
+  b.Index({{0, 1000, 0}, {0, 1000, 0}, {0, 1001, 0}});
+  b.Bin(0, 16,
+        {{4u << 1, 1000, 100, 1000, 900, 1}, {4u << 1, 1000, 100, 1002, 0, 2}, {5u << 1, 1001, 0, 1001, 50, 3}});
+  std::vector<testlink::StoredWave> wave(6);
+  for (uint32_t k = 0; k < 6; ++k) {
+    wave[k].s = 1000, wave[k].ms = static_cast<uint16_t>(k * 150);
+    wave[k].start_s = 1000, wave[k].start_ms = wave[k].ms;
+    wave[k].end_s = 1000, wave[k].end_ms = static_cast<uint16_t>(k * 150 + 150);
+  }
+  b.Wav(0, 16, true, wave);
+  std::vector<testlink::StoredCycle> cyc(20);
+  for (uint32_t k = 0; k < 20; ++k) cyc[k].s = 1000, cyc[k].ms = k * 10;
+  b.Cyc(0, 16, cyc);
+
+  tavik_sim::SimProcess sim;
+  std::string device = sim.Start({"--store", store, "--timeout", "120"});
+  auto app = std::make_unique<InstrumentLinkApp>(std::make_unique<SerialLinkPort>());
+  std::string base = test::MakeTempFolder("sim-events-work") + "/work";
+  std::string out = test::MakeTempFolder("sim-events-out");
+  ASSERT_EQ(app->InitDll(base.c_str()), ZLV_NO_ERROR);
+  ASSERT_EQ(app->SetPortDevice(4, device.c_str()), ZLV_NO_ERROR);
+  char id[15000] = {};
+  ASSERT_EQ(app->InitCommunication(4, 115200, 1, id), ZLV_NO_ERROR);
+  ASSERT_EQ(app->Connect(4, 115200, id), ZLV_NO_ERROR);
+  uint32_t found = 0;
+  ASSERT_EQ(app->QueryStoreList(3, 0, 0, &found, out.c_str(), "stores"), ZLV_NO_ERROR);
+  app->QueryMeasurementOverview(1, out.c_str(), "overview");
+  ASSERT_EQ(app->apiState().state(), kStateMeasurementSelected);
+
+  ASSERT_EQ(app->QueryMeasurementEventList(1, out.c_str(), "list"), ZLV_NO_ERROR);
+  auto list = testlink::ReadEventList(testlink::ReadAll(out + "/list"));
+  ASSERT_EQ(list.count, 2);  // the first two records are one event
+  EXPECT_EQ(list.events[0].duration, 1900u);
+  EXPECT_EQ(list.end.crc, list.end.computed);
+
+  ASSERT_EQ(app->QueryMeasurementEvent(1, 1000000, 300, 0, out.c_str(), "detail"), ZLV_NO_ERROR);
+  auto detail = testlink::ReadEventDetail(testlink::ReadAll(out + "/detail"));
+  EXPECT_EQ(detail.header[0], 2);
+  ASSERT_EQ(detail.events.size(), 2u);
+  EXPECT_EQ(detail.events[0].samples.size(), 5u * 8 * 750);
+  EXPECT_EQ(detail.events[0].cycles.size(), 20u * 8);
+  EXPECT_EQ(detail.settings[0], 0x33);
+  EXPECT_EQ(testlink::ReadAll(base + "/USB-SD/ZELVO/DATA/DAT00001/EVENTS/EVT00000.WAV"),
+            testlink::ReadAll(store + "/ZELVO/DATA/DAT00001/EVENTS/EVT00000.WAV"));
+
+  ASSERT_EQ(app->QueryPowerWave(1, 1000500, 0, out.c_str(), "wave"), ZLV_NO_ERROR);
+  auto pw = testlink::ReadPowerWave(testlink::ReadAll(out + "/wave"));
+  EXPECT_EQ(pw.blocks, 6u);
+  EXPECT_EQ(app->Disconnect(), ZLV_NO_ERROR);
+}
+
+}  // namespace
+}  // namespace zelvo
