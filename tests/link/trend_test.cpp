@@ -82,6 +82,25 @@ TEST(TrendWindow, MidFileStartAtTenMinutesIsNotShiftedToTheFileStart) {
   EXPECT_EQ(w.slices[0].last, 77);
 }
 
+// Index tables of 10000 entries overflowed on longer index files.
+TEST(TrendIndex, LongerFilesStopAtTheTableSize) {
+  std::vector<testlink::TrendIndexRow> rows;
+  for (uint32_t i = 0; i < 10005; ++i) rows.push_back({static_cast<uint16_t>(i), 301, i * 400, 0, i * 400 + 300, 0});
+  std::string path = MakeTempFolder("longidx") + "/TRD.IDX";
+  WriteFile(path, testlink::TrendIndex(rows, false));
+  std::vector<zelvo::TrendIndexEntry> index;
+  bool ended = false;
+  ASSERT_EQ(zelvo::ReadTrendIndexFile(path, &index, &ended), 0u);
+  EXPECT_EQ(index.size(), zelvo::kTrendIndexTableSize);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(index.back().file_number, 9999);
+  // Row counts above a file's 301 records are bounded.
+  WriteFile(path, testlink::TrendIndex({{1, 60000, 0, 0, 10, 0}}));
+  ASSERT_EQ(zelvo::ReadTrendIndexFile(path, &index, &ended), 0u);
+  ASSERT_EQ(index.size(), 1u);
+  EXPECT_EQ(index[0].rows, 301);
+}
+
 // ---------------------------------------------------------------------------
 // A logger store: rows 0 (id 5, channels 0 and 2), 1 (harmonic "+" order 3,
 // channel 0), 2 (no channel); interval code 9 (10 s).
