@@ -434,6 +434,7 @@ TEST(Monitor, PixelInfoOverviewAndTrendFromTheMonitorBlocks) {
 #include <dlfcn.h>
 
 #include "lib/link/zelvo_tavik.h"
+#include "tests/link/support/card_http_server.h"
 #include "tools/simulator/sim_process.h"
 
 namespace {
@@ -518,6 +519,28 @@ TEST_F(Exports, FourQueriesFromAFolder) {
   ASSERT_EQ(l.sections.size(), 1u);
   ExpectFramed(l.sections[0]);
   EXPECT_EQ(l.sections[0].blocks.size(), 4u);
+  QueryStoreOne();
+}
+
+// Pixel information, overview and trend of a WiFi card: the store files are
+// fetched over HTTP into the local copy first.
+TEST_F(Exports, OverviewAndTrendFromAWifiCard) {
+  std::string card = base_ + "/wifi";
+  LoggerStore(card + "/ZELVO");
+  zelvo::test::CardHttpServer server(card);
+  ASSERT_EQ(ZelvoTavik_OpenFolder(server.Url("/ZELVO/DATA/").c_str()), 0);
+  uint32_t found = 0;
+  EXPECT_EQ(ZelvoTavik_QueryStoreList(3, 0, 0, &found, out_.c_str(), "l.lst"), 9) << "not over HTTP";
+  // The call-state machine wants a store list before the store's queries.
+  ASSERT_EQ(ZelvoTavik_CancelDLL(), 0);
+  ASSERT_EQ(ZelvoTavik_InitDLL((base_ + "/work").c_str()), 0);
+  std::string local = LoggerStore(base_ + "/listed/ZELVO");
+  WriteFile(local + "/USED.IDX", testlink::IndexFile({}));
+  ASSERT_EQ(ZelvoTavik_OpenFolder(local.c_str()), 0);
+  ASSERT_EQ(ZelvoTavik_QueryStoreList(3, 0, 0, &found, out_.c_str(), "l0.lst"), 0);
+  ASSERT_EQ(ZelvoTavik_OpenFolder(server.Url("/ZELVO/DATA/").c_str()), 0);
+  // Remove the local store so that only the card can answer.
+  std::filesystem::remove_all(local);
   QueryStoreOne();
 }
 
