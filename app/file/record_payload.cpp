@@ -56,9 +56,10 @@ bool IsThdCode(uint8_t code) { return code == 113 || code == 114 || code == 115 
 
 // ------------------------------------------------------------------ readers
 
-void ReadPerChannelTriple(Medida& r, io::ByteSource& in, ReadContext& ctx) {
-  const uint32_t n = in.u32();
-  Check(n <= kMaxChannels);
+// The channel blocks after the count n (checked already); Source is the byte
+// source or a reader over its buffered bytes.
+template <typename Source>
+void ReadChannelTriples(Medida& r, Source& in, ReadContext& ctx, uint32_t n) {
   const bool status = ctx.version >= 40;
   const bool sideEffects = r.type != 77 && r.type != 151;
   size_t slot = 0;
@@ -77,6 +78,20 @@ void ReadPerChannelTriple(Medida& r, io::ByteSource& in, ReadContext& ctx) {
     }
     ++slot;
   }
+}
+
+void ReadPerChannelTriple(Medida& r, io::ByteSource& in, ReadContext& ctx) {
+  const uint32_t n = in.u32();
+  Check(n <= kMaxChannels);
+  // The most the blocks can take: a flag, a status word and three values each.
+  const size_t most = size_t{n} * (1 + 4 + 3 * 4);
+  if (const uint8_t* p = in.buffered(most)) {
+    io::SpanReader block(p, most);
+    ReadChannelTriples(r, block, ctx, n);
+    in.consume(block.pos());
+    return;
+  }
+  ReadChannelTriples(r, in, ctx, n);
 }
 
 void ReadFirstChannelOnly(UnbalanceVn& r, io::ByteSource& in, const ReadContext& ctx) {

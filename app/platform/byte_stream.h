@@ -54,6 +54,14 @@ class ByteSource {
     v = tmp;
     return true;
   }
+  // The next n bytes when they lie whole in the buffered window, else null:
+  // a reader may parse a block of at most n bytes in place, then consume()
+  // what it used (never more than n).
+  const uint8_t* buffered(size_t n) const { return win_ && n <= win_->size() ? win_->cur : nullptr; }
+  void consume(size_t k) {
+    if (!win_ || k > win_->size()) throw ReadError(ReadFailure::Short);
+    win_->cur += k;
+  }
 
  protected:
   ByteSource() = default;
