@@ -74,15 +74,30 @@ bool PutValue(SectionSink* sink, int32_t id, uint16_t channel, const uint8_t* wo
   return true;
 }
 
-// Writes every (entry, channel) value of one stored record of `bytes` bytes.
-bool PutRecord(SectionSink* sink, const ParameterTable& table, const uint8_t* rec) {
-  size_t at = 0;
+// The tag words of one stored record: per entry, per channel of its mask.
+std::vector<uint16_t> RecordTags(const ParameterTable& table) {
+  std::vector<uint16_t> tags;
   for (const ParameterScalingEntry& e : Entries(table))
-    for (uint16_t c = 0; c < 4; ++c) {
-      if (!(e.mask & (1u << c))) continue;
-      if (!PutValue(sink, static_cast<int32_t>(e.code), c, rec + at)) return false;
-      at += 8;
-    }
+    for (uint16_t c = 0; c < 4; ++c)
+      if (e.mask & (1u << c)) tags.push_back(ParameterTagWord(static_cast<int32_t>(e.code), c));
+  return tags;
+}
+
+// Writes every value of one stored record (tags.size() values of w0..w3) as
+// value records: tag, w3, w0, w1, w2.
+bool PutRecord(SectionSink* sink, const std::vector<uint16_t>& tags, const uint8_t* rec) {
+  const size_t n = tags.size();
+  RecordBuffer* buf = sink->Room(n * kValueRecordSize);
+  if (buf->room() < n * kValueRecordSize) return false;
+  uint8_t item[kValueRecordSize];
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t* w = rec + 8 * i;
+    std::memcpy(item, &tags[i], 2);
+    std::memcpy(item + 2, w + 6, 2);
+    std::memcpy(item + 4, w, 6);
+    buf->Append(item, sizeof item);
+  }
+  sink->Counted(static_cast<uint32_t>(n));
   return true;
 }
 
@@ -293,6 +308,7 @@ ResultCode WriteOverviewFile(std::FILE* out, const std::string& data_root, uint3
     if (!IsKnownDataRevision(rev)) return ZLV_INCOMPATIBLE_DLL_FORMAT;
     std::setvbuf(ovr.get(), nullptr, _IOFBF, 1u << 16);
     std::vector<uint8_t> rec(8ull * active);
+    const std::vector<uint16_t> tags = RecordTags(table);
     for (uint64_t p = 0; p < pixels; ++p) {
       size_t got = std::fread(rec.data(), 1, rec.size(), ovr.get());
       if (got < rec.size()) {
@@ -308,7 +324,7 @@ ResultCode WriteOverviewFile(std::FILE* out, const std::string& data_root, uint3
         if (progress) progress->Add(static_cast<uint32_t>(at));
         break;
       }
-      if (!PutRecord(&sink, table, rec.data())) return ZLV_FILE_ACCESS_ERROR;
+      if (!PutRecord(&sink, tags, rec.data())) return ZLV_FILE_ACCESS_ERROR;
       if (progress) progress->Add(static_cast<uint32_t>(rec.size()));
     }
   }
@@ -322,6 +338,18 @@ ResultCode WriteMonitorTrend(SectionSink* sink, const TrendSession& s, ProgressS
   if (!set) return ZLV_NO_ERROR;  // no monitor data kept: nothing to write
   const ParameterScalingEntry* list = s.table.entries.data();
   const uint32_t len = static_cast<uint32_t>(s.table.count);
+  if (progress) {
+    // Values per interval: one per channel of each row, 60 for the 10-second series.
+    uint64_t per_interval = 0;
+    for (uint32_t t = 0; t < kMonitorSeriesTypes; ++t) {
+      uint32_t rows = 0;
+      GroupItems(t, &rows);
+      for (uint32_t r = 0; r < rows; ++r)
+        if (const uint8_t* rec = set->Record(t, r))
+          for (unsigned c = 0; c < 4; ++c) per_interval += rec[4 + c] ? (t == 3 ? 60 : 1) : 0;
+    }
+    progress->SetExpected(Bytes(per_interval * kMonitorTrendIntervals * 8));
+  }
   for (uint32_t k = 0; k < kMonitorTrendIntervals; ++k) {
     uint32_t entry = 0;
     for (uint32_t t = 0; t < kMonitorSeriesTypes; ++t) {
@@ -344,7 +372,7 @@ ResultCode WriteMonitorTrend(SectionSink* sink, const TrendSession& s, ProgressS
             if (!WriteTrendValue(sink->Room(kValueRecordSize), &items, sel, set, list, len, entry, c))
               return ZLV_SD_CARD_ERROR;
             sink->Counted(items);
-            if (progress) progress->Add(kValueRecordSize - 2);
+            if (progress) progress->Add(8);
           }
         }
         ++entry;
@@ -393,6 +421,7 @@ ResultCode WriteTrendFile(std::FILE* out, const std::string& data_root, uint32_t
 
   uint64_t done = 0;
   std::vector<uint8_t> rec(8ull * active);
+  const std::vector<uint16_t> tags = RecordTags(table);
   for (const TrendSlice& slice : window.slices) {
     if (active == 0 || done >= to_do) break;
     File f(std::fopen(JoinStorePath(trend, TrendFileName(slice.file_number)).c_str(), "rb"));
@@ -404,7 +433,7 @@ ResultCode WriteTrendFile(std::FILE* out, const std::string& data_root, uint32_t
     for (uint32_t r = 0; r < kMaxTrendRowsPerFile && r <= slice.last && done < to_do; ++r) {
       if (std::fread(rec.data(), 1, rec.size(), f.get()) != rec.size()) break;
       if (r < slice.first) continue;
-      if (!PutRecord(&sink, table, rec.data())) return ZLV_FILE_ACCESS_ERROR;
+      if (!PutRecord(&sink, tags, rec.data())) return ZLV_FILE_ACCESS_ERROR;
       done += rec.size();
       if (progress) progress->Add(static_cast<uint32_t>(rec.size()));
     }

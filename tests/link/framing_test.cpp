@@ -64,6 +64,27 @@ TEST(Crc16, CheckValueAndEmpty) {
   EXPECT_EQ(running, 0x31C3);
 }
 
+// The CRC folds eight bytes per step; every length and split must give what
+// the bit-by-bit definition gives.
+TEST(Crc16, EightByteStepsMatchTheBitwiseCrc) {
+  uint8_t data[67];
+  for (size_t i = 0; i < sizeof data; ++i) data[i] = static_cast<uint8_t>(i * 37 + 11);
+  auto bitwise = [](const uint8_t* p, size_t n) {
+    uint16_t crc = 0;
+    for (size_t i = 0; i < n; ++i) {
+      crc ^= static_cast<uint16_t>(p[i] << 8);
+      for (int b = 0; b < 8; ++b) crc = static_cast<uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
+    }
+    return crc;
+  };
+  for (size_t n = 0; n <= sizeof data; ++n) {
+    EXPECT_EQ(Crc16(data, n), bitwise(data, n)) << n;
+    uint16_t running = 0;
+    CrcUpdate(data, n / 3, &running);
+    EXPECT_EQ(CrcUpdate(data + n / 3, n - n / 3, &running), bitwise(data, n)) << n;
+  }
+}
+
 TEST(Section, FourBlocksWrittenAsTwoEntriesHaveCountFourAndOneCrc) {
   MemFile file;
   FixedRecordBuffer<256> buf;

@@ -390,8 +390,11 @@ TEST(Monitor, PixelInfoOverviewAndTrendFromTheMonitorBlocks) {
   EXPECT_EQ(ovb[ovb.size() - 8], 0x00);
   EXPECT_EQ(ovb[ovb.size() - 7], 0x24);
 
-  TrendRun t = Trend(root, &session, 777000, 1008);
+  zelvo::ProgressCounters progress;
+  TrendRun t = Trend(root, &session, 777000, 1008, &progress);
   ASSERT_EQ(t.rc, 0u);
+  EXPECT_EQ(progress.expected.load(), 1008u * 61 * 8);
+  EXPECT_EQ(progress.received.load(), progress.expected.load());
   ASSERT_EQ(t.file.sections.size(), 2u);
   const Section& body = t.file.sections[1];
   ExpectFramed(body);
