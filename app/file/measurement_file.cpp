@@ -439,7 +439,10 @@ bool SaveMeasurementFile(const std::string& path, Measurement& m, FileDialogs& d
     if (m.config.appMode == 1 && !WriteMonitor50160(m.report50160.get(), &out, m.config))
       throw io::WriteError("monitor block");
     if (!WriteMonitor32145(m.report32145.get(), &out, m.config)) throw io::WriteError("monitor block");
-    writer.close();
+    // Wait for the data only when the rename replaces a file: a crash must
+    // never leave an empty file where the old one was.
+    struct stat st {};
+    writer.close(/*sync=*/::lstat(path.c_str(), &st) == 0);
     if (std::rename(tmp.c_str(), path.c_str()) != 0) throw io::WriteError("rename");
     return true;
   } catch (const std::runtime_error& e) {

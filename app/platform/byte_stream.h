@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "app/platform/le_io.h"
@@ -34,7 +35,14 @@ class ByteSource {
   T get() {
     static_assert(std::is_trivially_copyable_v<T>);
     T v;
-    bytes(&v, sizeof v);
+    // Fields that lie whole in the buffered window are taken inline; the
+    // rest go through the source's checked read.
+    if (win_ && sizeof v <= win_->size()) {
+      std::memcpy(&v, win_->cur, sizeof v);
+      win_->cur += sizeof v;
+    } else {
+      bytes(&v, sizeof v);
+    }
     return v;
   }
   // A read that reports a missing value instead of throwing.
@@ -46,6 +54,13 @@ class ByteSource {
     v = tmp;
     return true;
   }
+
+ protected:
+  ByteSource() = default;
+  explicit ByteSource(ReadWindow* win) : win_(win) {}
+
+ private:
+  ReadWindow* win_ = nullptr;  // the underlying reader's buffer, if it has one
 };
 
 class ByteSink {
@@ -64,8 +79,20 @@ class ByteSink {
   template <typename T>
   void put(const T& v) {
     static_assert(std::is_trivially_copyable_v<T>);
-    bytes(&v, sizeof v);
+    if (win_ && sizeof v <= win_->size()) {
+      std::memcpy(win_->cur, &v, sizeof v);
+      win_->cur += sizeof v;
+    } else {
+      bytes(&v, sizeof v);
+    }
   }
+
+ protected:
+  ByteSink() = default;
+  explicit ByteSink(WriteWindow* win) : win_(win) {}
+
+ private:
+  WriteWindow* win_ = nullptr;  // the underlying writer's free buffer, if it has one
 };
 
 class SpanSource final : public ByteSource {
@@ -97,7 +124,7 @@ class SpanSource final : public ByteSource {
 
 class FileSource final : public ByteSource {
  public:
-  explicit FileSource(FileReader& f) : f_(f) {}
+  explicit FileSource(FileReader& f) : ByteSource(&f.window()), f_(f) {}
   void bytes(void* dst, size_t n) override { f_.bytes(dst, n); }
   size_t read_some(void* dst, size_t n) override {
     if (n == 0) return 0;
@@ -125,7 +152,7 @@ class BufferSink final : public ByteSink {
 
 class FileSink final : public ByteSink {
  public:
-  explicit FileSink(FileWriter& f) : f_(f) {}
+  explicit FileSink(FileWriter& f) : ByteSink(&f.window()), f_(f) {}
   void bytes(const void* src, size_t n) override { f_.bytes(src, n); }
 
  private:

@@ -52,45 +52,48 @@ void FileReader::adopt(std::FILE* f) {
     size_ = UINT64_MAX;  // a pipe or device: size unknown
   }
   off_t at = ftello(f_);
-  pos_ = at > 0 ? static_cast<uint64_t>(at) : 0;
+  filePos_ = at > 0 ? static_cast<uint64_t>(at) : 0;
   eof_ = false;
   buf_.resize(kBufferSize);
-  buf_pos_ = buf_len_ = 0;
+  win_ = {};
 }
 
 void FileReader::close() {
   if (f_) std::fclose(f_);
   f_ = nullptr;
-  size_ = pos_ = 0;
+  size_ = filePos_ = 0;
   eof_ = false;
-  buf_pos_ = buf_len_ = 0;
+  win_ = {};
 }
 
 void FileReader::seek(uint64_t pos) {
   if (!f_) throw ReadError(ReadFailure::AtEnd);
   if (fseeko(f_, static_cast<off_t>(pos), SEEK_SET) != 0) throw ReadError(ReadFailure::AtEnd);
-  pos_ = pos;
-  buf_pos_ = buf_len_ = 0;
+  filePos_ = pos;
+  win_ = {};
   eof_ = false;
 }
 
 size_t FileReader::fill_from_file(uint8_t* dst, size_t n) {
   size_t got = 0;
   while (got < n) {
-    if (buf_pos_ == buf_len_) {
+    if (win_.cur == win_.end) {
       if (n - got >= buf_.size()) {
         size_t r = std::fread(dst + got, 1, n - got, f_);
+        filePos_ += r;
         got += r;
         if (r == 0) break;
         continue;
       }
-      buf_len_ = std::fread(buf_.data(), 1, buf_.size(), f_);
-      buf_pos_ = 0;
-      if (buf_len_ == 0) break;
+      size_t r = std::fread(buf_.data(), 1, buf_.size(), f_);
+      filePos_ += r;
+      win_.cur = buf_.data();
+      win_.end = buf_.data() + r;
+      if (r == 0) break;
     }
-    size_t take = std::min(n - got, buf_len_ - buf_pos_);
-    std::memcpy(dst + got, buf_.data() + buf_pos_, take);
-    buf_pos_ += take;
+    size_t take = std::min(n - got, win_.size());
+    std::memcpy(dst + got, win_.cur, take);
+    win_.cur += take;
     got += take;
   }
   return got;
@@ -103,10 +106,18 @@ size_t FileReader::read(void* dst, size_t elem_size, size_t count, bool allow_sh
   if (elem_size == 0 || count == 0) return 0;
   if (count > SIZE_MAX / elem_size) throw ReadError(ReadFailure::Short);
   size_t want = elem_size * count;
-  size_t got = want <= buf_len_ - buf_pos_ ? (std::memcpy(dst, buf_.data() + buf_pos_, want), buf_pos_ += want, want)
-                                            : fill_from_file(static_cast<uint8_t*>(dst), want);
-  pos_ += got;
-  if (got < want) eof_ = true;
+  size_t got;
+  if (want <= win_.size()) {
+    std::memcpy(dst, win_.cur, want);
+    win_.cur += want;
+    got = want;
+  } else {
+    got = fill_from_file(static_cast<uint8_t*>(dst), want);
+  }
+  if (got < want) {
+    eof_ = true;
+    win_ = {};  // empty already: a short read used up the buffer
+  }
   size_t whole = got / elem_size;
   if (whole < count && !allow_short) throw ReadError(ReadFailure::Short);
   return whole;
@@ -120,7 +131,11 @@ void FileReader::skip(uint64_t n) {
       eof_ = true;
       throw ReadError(ReadFailure::Short);
     }
-    seek(pos_ + n);
+    if (n <= win_.size()) {
+      win_.cur += n;
+      return;
+    }
+    seek(pos() + n);
     return;
   }
   uint8_t tmp[4096];
@@ -152,30 +167,32 @@ bool FileWriter::open(const std::string& path, bool exclusive) {
 void FileWriter::adopt(std::FILE* f) {
   abandon();
   f_ = f;
-  pos_ = 0;
-  buf_.clear();
-  buf_.reserve(kBufferSize);
+  flushed_ = 0;
+  buf_.resize(kBufferSize);
+  win_.cur = buf_.data();
+  win_.end = buf_.data() + buf_.size();
 }
 
 void FileWriter::flush_buffer() {
-  if (buf_.empty()) return;
-  if (std::fwrite(buf_.data(), 1, buf_.size(), f_) != buf_.size()) {
-    buf_.clear();
-    throw WriteError("write failed");
-  }
-  buf_.clear();
+  const size_t n = buffered();
+  if (n == 0) return;
+  win_.cur = buf_.data();
+  if (std::fwrite(buf_.data(), 1, n, f_) != n) throw WriteError("write failed");
+  flushed_ += n;
 }
 
-void FileWriter::bytes(const void* src, size_t n) {
+void FileWriter::write_slow(const void* src, size_t n) {
   if (!f_) throw WriteError("file not open");
+  if (n == 0) return;
   const auto* s = static_cast<const uint8_t*>(src);
-  if (buf_.size() + n > kBufferSize) flush_buffer();
+  if (n > win_.size()) flush_buffer();
   if (n >= kBufferSize) {
     if (std::fwrite(s, 1, n, f_) != n) throw WriteError("write failed");
+    flushed_ += n;
   } else {
-    buf_.insert(buf_.end(), s, s + n);
+    std::memcpy(win_.cur, s, n);
+    win_.cur += n;
   }
-  pos_ += n;
 }
 
 void FileWriter::zeros(size_t n) {
@@ -187,7 +204,7 @@ void FileWriter::zeros(size_t n) {
   }
 }
 
-void FileWriter::close() {
+void FileWriter::close(bool sync) {
   if (!f_) return;
   std::FILE* f = f_;
   bool ok = true;
@@ -197,16 +214,17 @@ void FileWriter::close() {
     ok = false;
   }
   if (std::fflush(f) != 0 || std::ferror(f)) ok = false;
-  if (ok && fsync(fileno(f)) != 0 && errno != EINVAL && errno != EROFS) ok = false;
+  if (ok && sync && fsync(fileno(f)) != 0 && errno != EINVAL && errno != EROFS) ok = false;
   if (std::fclose(f) != 0) ok = false;
   f_ = nullptr;
+  win_ = {};
   if (!ok) throw WriteError("write failed");
 }
 
 void FileWriter::abandon() {
   if (f_) std::fclose(f_);
   f_ = nullptr;
-  buf_.clear();
+  win_ = {};
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace ks::io {
@@ -151,6 +152,22 @@ class BufferWriter {
   std::vector<uint8_t> buf_;
 };
 
+// The unread part of a reader's buffer, or the free part of a writer's: the
+// byte streams of byte_stream.h take small fixed-size fields straight from
+// (or put them straight into) it, and call the reader or writer only when it
+// is too short. Empty (cur == end) whenever the checked path must decide:
+// before the first read, at the end indicator, on a closed file.
+struct ReadWindow {
+  const uint8_t* cur = nullptr;
+  const uint8_t* end = nullptr;
+  size_t size() const { return static_cast<size_t>(end - cur); }
+};
+struct WriteWindow {
+  uint8_t* cur = nullptr;
+  uint8_t* end = nullptr;
+  size_t size() const { return static_cast<size_t>(end - cur); }
+};
+
 // Buffered reader over a file, with the checked-read rules of the suite's
 // readers: a read that finds the stream already at its end fails with AtEnd;
 // a read that comes back short fails with Short unless the caller allows it
@@ -170,16 +187,26 @@ class FileReader {
   bool is_open() const { return f_ != nullptr; }
 
   uint64_t size() const { return size_; }
-  uint64_t pos() const { return pos_; }
-  uint64_t remaining() const { return size_ > pos_ ? size_ - pos_ : 0; }
+  uint64_t pos() const { return filePos_ - win_.size(); }
+  uint64_t remaining() const { return size_ > pos() ? size_ - pos() : 0; }
   bool eof() const { return eof_; }
   void seek(uint64_t pos);
 
   // Reads count elements of elem_size bytes; returns the number of whole
   // elements read. Throws ReadError as described above.
   size_t read(void* dst, size_t elem_size, size_t count, bool allow_short = false);
-  void bytes(void* dst, size_t n) { read(dst, 1, n, false); }
+  void bytes(void* dst, size_t n) {
+    // A non-empty window means an open file and no end indicator.
+    if (n && n <= win_.size()) {
+      std::memcpy(dst, win_.cur, n);
+      win_.cur += n;
+      return;
+    }
+    read(dst, 1, n, false);
+  }
   void skip(uint64_t n);
+  // The buffered bytes not read yet (see ReadWindow).
+  ReadWindow& window() { return win_; }
 
   uint8_t u8() { return get<uint8_t>(); }
   int8_t i8() { return get<int8_t>(); }
@@ -196,7 +223,7 @@ class FileReader {
   T get() {
     static_assert(std::is_trivially_copyable_v<T>);
     T v;
-    read(&v, sizeof v, 1, false);
+    bytes(&v, sizeof v);
     return v;
   }
 
@@ -204,11 +231,10 @@ class FileReader {
   size_t fill_from_file(uint8_t* dst, size_t n);
   std::FILE* f_ = nullptr;
   uint64_t size_ = 0;
-  uint64_t pos_ = 0;
+  uint64_t filePos_ = 0;  // the stream's own position: after the buffered bytes
   bool eof_ = false;
   std::vector<uint8_t> buf_;
-  size_t buf_pos_ = 0;
-  size_t buf_len_ = 0;
+  ReadWindow win_;
 };
 
 // Buffered writer over a file. Every failed write throws WriteError; close()
@@ -222,15 +248,27 @@ class FileWriter {
 
   bool open(const std::string& path, bool exclusive = false);
   void adopt(std::FILE* f);
-  // Flushes and closes; throws WriteError when the data did not reach the file.
-  void close();
+  // Flushes and closes; throws WriteError when the data did not reach the
+  // file. With sync, also waits until the data is on the storage (before a
+  // rename replaces an existing file with this one).
+  void close(bool sync = true);
   // Closes without flushing checks (for abandoning a failed write).
   void abandon();
   bool is_open() const { return f_ != nullptr; }
-  uint64_t pos() const { return pos_; }
+  uint64_t pos() const { return flushed_ + buffered(); }
 
-  void bytes(const void* src, size_t n);
+  void bytes(const void* src, size_t n) {
+    // A non-empty window means an open file.
+    if (n && n <= win_.size()) {
+      std::memcpy(win_.cur, src, n);
+      win_.cur += n;
+      return;
+    }
+    write_slow(src, n);
+  }
   void zeros(size_t n);
+  // The free part of the buffer (see WriteWindow).
+  WriteWindow& window() { return win_; }
   void u8(uint8_t v) { put(v); }
   void i8(int8_t v) { put(v); }
   void u16(uint16_t v) { put(v); }
@@ -248,10 +286,13 @@ class FileWriter {
   }
 
  private:
+  size_t buffered() const { return win_.cur ? static_cast<size_t>(win_.cur - buf_.data()) : 0; }
+  void write_slow(const void* src, size_t n);
   void flush_buffer();
   std::FILE* f_ = nullptr;
-  uint64_t pos_ = 0;
+  uint64_t flushed_ = 0;  // bytes handed to the stream
   std::vector<uint8_t> buf_;
+  WriteWindow win_;
 };
 
 // Reads a whole file into memory; false when it cannot be read.
