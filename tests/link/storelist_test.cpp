@@ -165,6 +165,12 @@ TEST(StoreList, IndexFailures) {
   EXPECT_EQ(RunList(root + "/nothing", 3).rc, 2u);
   uint32_t found = 5;
   EXPECT_EQ(zelvo::WriteStoreList(nullptr, root, 3, 0, 0, &found), 2u);
+  // A result file that cannot take the bytes: 23, never success.
+  WriteFile(root + "/USED.IDX", testlink::IndexFile({}));
+  if (std::FILE* full = std::fopen("/dev/full", "wb")) {
+    EXPECT_EQ(zelvo::WriteStoreList(full, root, 3, 0, 0, &found), 23u);
+    std::fclose(full);
+  }
 }
 
 TEST(StoreList, WindowOverTheUsedList) {

@@ -82,6 +82,25 @@ TEST(TrendWindow, MidFileStartAtTenMinutesIsNotShiftedToTheFileStart) {
   EXPECT_EQ(w.slices[0].last, 77);
 }
 
+// Index tables of 10000 entries overflowed on longer index files.
+TEST(TrendIndex, LongerFilesStopAtTheTableSize) {
+  std::vector<testlink::TrendIndexRow> rows;
+  for (uint32_t i = 0; i < 10005; ++i) rows.push_back({static_cast<uint16_t>(i), 301, i * 400, 0, i * 400 + 300, 0});
+  std::string path = MakeTempFolder("longidx") + "/TRD.IDX";
+  WriteFile(path, testlink::TrendIndex(rows, false));
+  std::vector<zelvo::TrendIndexEntry> index;
+  bool ended = false;
+  ASSERT_EQ(zelvo::ReadTrendIndexFile(path, &index, &ended), 0u);
+  EXPECT_EQ(index.size(), zelvo::kTrendIndexTableSize);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(index.back().file_number, 9999);
+  // Row counts above a file's 301 records are bounded.
+  WriteFile(path, testlink::TrendIndex({{1, 60000, 0, 0, 10, 0}}));
+  ASSERT_EQ(zelvo::ReadTrendIndexFile(path, &index, &ended), 0u);
+  ASSERT_EQ(index.size(), 1u);
+  EXPECT_EQ(index[0].rows, 301);
+}
+
 // ---------------------------------------------------------------------------
 // A logger store: rows 0 (id 5, channels 0 and 2), 1 (harmonic "+" order 3,
 // channel 0), 2 (no channel); interval code 9 (10 s).
@@ -415,6 +434,7 @@ TEST(Monitor, PixelInfoOverviewAndTrendFromTheMonitorBlocks) {
 #include <dlfcn.h>
 
 #include "lib/link/zelvo_tavik.h"
+#include "tests/link/support/card_http_server.h"
 #include "tools/simulator/sim_process.h"
 
 namespace {
@@ -499,6 +519,28 @@ TEST_F(Exports, FourQueriesFromAFolder) {
   ASSERT_EQ(l.sections.size(), 1u);
   ExpectFramed(l.sections[0]);
   EXPECT_EQ(l.sections[0].blocks.size(), 4u);
+  QueryStoreOne();
+}
+
+// Pixel information, overview and trend of a WiFi card: the store files are
+// fetched over HTTP into the local copy first.
+TEST_F(Exports, OverviewAndTrendFromAWifiCard) {
+  std::string card = base_ + "/wifi";
+  LoggerStore(card + "/ZELVO");
+  zelvo::test::CardHttpServer server(card);
+  ASSERT_EQ(ZelvoTavik_OpenFolder(server.Url("/ZELVO/DATA/").c_str()), 0);
+  uint32_t found = 0;
+  EXPECT_EQ(ZelvoTavik_QueryStoreList(3, 0, 0, &found, out_.c_str(), "l.lst"), 9) << "not over HTTP";
+  // The call-state machine wants a store list before the store's queries.
+  ASSERT_EQ(ZelvoTavik_CancelDLL(), 0);
+  ASSERT_EQ(ZelvoTavik_InitDLL((base_ + "/work").c_str()), 0);
+  std::string local = LoggerStore(base_ + "/listed/ZELVO");
+  WriteFile(local + "/USED.IDX", testlink::IndexFile({}));
+  ASSERT_EQ(ZelvoTavik_OpenFolder(local.c_str()), 0);
+  ASSERT_EQ(ZelvoTavik_QueryStoreList(3, 0, 0, &found, out_.c_str(), "l0.lst"), 0);
+  ASSERT_EQ(ZelvoTavik_OpenFolder(server.Url("/ZELVO/DATA/").c_str()), 0);
+  // Remove the local store so that only the card can answer.
+  std::filesystem::remove_all(local);
   QueryStoreOne();
 }
 
