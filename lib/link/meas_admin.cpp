@@ -130,7 +130,7 @@ bool AdmCursor::Skip(size_t n) {
   return true;
 }
 bool AdmCursor::Read(void* dst, size_t n) {
-  if (!dst || n > n_ - pos_) return false;
+  if ((n && !dst) || n > n_ - pos_) return false;  // reading nothing needs no destination
   if (n) std::memcpy(dst, p_ + pos_, n);
   pos_ += n;
   return true;

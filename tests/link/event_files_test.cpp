@@ -221,6 +221,21 @@ TEST_F(EventFiles, EventListConvertsOldEventWords) {
   EXPECT_EQ(l.events[0].word, 0xC1u);
 }
 
+TEST_F(EventFiles, EventTotalOfAnOldStoreWithoutLoggedRows) {
+  // An events-only measurement logs no parameter rows: its counters still count.
+  store->Setup(1, 0, 4, 5);
+  testlink::Bytes setup;
+  setup.b = testlink::ReadAll(store->store_folder() + "/SETUP.BIN");
+  setup.put16(48 + 16 + 124, 0);
+  EventStoreBuilder::Write(store->store_folder() + "/SETUP.BIN", setup.b);
+  store->Admin(1, {1, 1}, 0, {});
+  EventSetup s;
+  ASSERT_EQ(ReadEventSetup(store->store_folder() + "/SETUP.BIN", &s), ZLV_NO_ERROR);
+  uint32_t total = 0;
+  EXPECT_EQ(ReadEventTotal(store->store_folder() + "/MEAS.ADM", s, &total), ZLV_NO_ERROR);
+  EXPECT_EQ(total, 2u);
+}
+
 TEST_F(EventFiles, EventListErrors) {
   store->Index({{0, 100, 0}});
   List(ZLV_SD_CARD_ERROR);  // the index names file 0, which is missing
