@@ -421,21 +421,22 @@ bool SaveMeasurementFile(const std::string& path, Measurement& m, FileDialogs& d
     io::FileSink out(writer);
     WriteFileStart(out, m.config);
     // Count what is written: positions without a record and codes the file
-    // cannot hold are left out.
+    // cannot hold are left out. The count goes in once the records are
+    // written, so each record is fetched from the container once.
+    WriteRecordSection(out, m.config.recordingInterval, 0);
+    const uint64_t countAt = writer.pos() - sizeof(uint32_t);  // the count ends the section
     uint32_t count = static_cast<uint32_t>(m.screens.size());
-    for (int32_t i = 0; i < m.records.ItemCount(); ++i) {
-      if (!IsWritableRecordCode(m.records.InfoAt(i).typeCode)) continue;
-      if (m.records.ItemAt(i)) ++count;
-    }
-    WriteRecordSection(out, m.config.recordingInterval, count);
     WriteContext wctx;
     wctx.nominalFrequency = m.config.FNom;
     for (int32_t i = 0; i < m.records.ItemCount(); ++i) {
       if (!IsWritableRecordCode(m.records.InfoAt(i).typeCode)) continue;
       const Base* r = m.records.ItemAt(i);
-      if (r) WriteMeasurementRecord(out, *r, wctx);
+      if (!r) continue;
+      WriteMeasurementRecord(out, *r, wctx);
+      ++count;
     }
     for (const auto& s : m.screens) WriteScreenEntry(out, *s);
+    writer.patch_u32(countAt, count);
     if (m.config.appMode == 1 && !WriteMonitor50160(m.report50160.get(), &out, m.config))
       throw io::WriteError("monitor block");
     if (!WriteMonitor32145(m.report32145.get(), &out, m.config)) throw io::WriteError("monitor block");

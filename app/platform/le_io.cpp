@@ -204,6 +204,29 @@ void FileWriter::zeros(size_t n) {
   }
 }
 
+void FileWriter::patch(uint64_t at, const void* src, size_t n) {
+  if (!f_) throw WriteError("file not open");
+  if (at > pos() || n > pos() - at) throw WriteError("patch outside the written data");
+  if (n == 0) return;
+  if (at >= flushed_) {
+    std::memcpy(buf_.data() + (at - flushed_), src, n);
+    return;
+  }
+  // Handed to the stream already: push it to the file, then overwrite there
+  // (pwrite leaves the stream's position alone).
+  flush_buffer();
+  if (std::fflush(f_) != 0) throw WriteError("write failed");
+  const auto* s = static_cast<const uint8_t*>(src);
+  while (n) {
+    ssize_t w = ::pwrite(fileno(f_), s, n, static_cast<off_t>(at));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) throw WriteError("write failed");
+    s += w;
+    at += static_cast<uint64_t>(w);
+    n -= static_cast<size_t>(w);
+  }
+}
+
 void FileWriter::close(bool sync) {
   if (!f_) return;
   std::FILE* f = f_;

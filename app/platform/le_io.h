@@ -267,6 +267,10 @@ class FileWriter {
     write_slow(src, n);
   }
   void zeros(size_t n);
+  // Overwrites n bytes already written at offset at (a count patched in
+  // once it is known); throws WriteError outside the written bytes.
+  void patch(uint64_t at, const void* src, size_t n);
+  void patch_u32(uint64_t at, uint32_t v) { patch(at, &v, sizeof v); }
   // The free part of the buffer (see WriteWindow).
   WriteWindow& window() { return win_; }
   void u8(uint8_t v) { put(v); }

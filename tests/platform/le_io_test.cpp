@@ -1,4 +1,5 @@
 #include "app/platform/le_io.h"
+#include "app/platform/byte_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,73 @@ TEST(FileWriter, ReportsAFullDisk) {
     failed = true;
   }
   EXPECT_TRUE(failed);
+}
+
+TEST(FileWriter, PatchOverwritesBytesInTheBufferAndInTheFile) {
+  auto path = TempPath("patched.bin");
+  FileWriter w;
+  ASSERT_TRUE(w.open(path));
+  w.u32(0);                               // patched after it reached the file
+  std::vector<uint8_t> big(150000, 0x11);
+  w.bytes(big.data(), big.size());
+  const uint64_t late = w.pos();
+  w.u32(0);                               // patched while still buffered
+  w.u8(7);
+  w.patch_u32(0, 0xA1B2C3D4u);
+  w.patch_u32(late, 0x01020304u);
+  EXPECT_THROW(w.patch_u32(late + 2, 1), WriteError);  // past the written bytes
+  w.u8(8);
+  w.close(/*sync=*/false);
+  std::vector<uint8_t> back;
+  ASSERT_TRUE(ReadWholeFile(path, back));
+  ASSERT_EQ(back.size(), 4u + big.size() + 4u + 2u);
+  SpanReader r(back);
+  EXPECT_EQ(r.u32(), 0xA1B2C3D4u);
+  r.skip(big.size());
+  EXPECT_EQ(r.u32(), 0x01020304u);
+  EXPECT_EQ(r.u8(), 7);
+  EXPECT_EQ(r.u8(), 8);
+}
+
+// Fields taken from the reader's buffer by the byte source agree with the
+// reader's own position, remaining count and end rules across refills.
+TEST(FileSource, SmallFieldsAcrossBufferRefillsKeepThePositionAndTheEndRules) {
+  auto path = TempPath("fields.bin");
+  const size_t n = 3 * 65536 + 7;
+  WriteBytes(path, n);
+  FileReader f;
+  ASSERT_TRUE(f.open(path));
+  FileSource in(f);
+  size_t at = 0;
+  auto byteAt = [](size_t i) { return static_cast<uint8_t>(i); };
+  while (in.remaining() >= 7) {
+    uint8_t a = in.u8();
+    uint16_t b = in.u16();
+    uint32_t c = in.u32();
+    ASSERT_EQ(a, byteAt(at));
+    ASSERT_EQ(b, byteAt(at + 1) | byteAt(at + 2) << 8);
+    ASSERT_EQ(c & 0xFF, byteAt(at + 3));
+    at += 7;
+    ASSERT_EQ(f.pos(), at);
+    if (at % 7000 == 0) {
+      in.skip(3);
+      at += 3;
+    }
+  }
+  ASSERT_EQ(in.remaining(), n - at);
+  ASSERT_LT(n - at, 7u);
+  try {
+    in.f64();
+    FAIL() << "read past the end";
+  } catch (const ReadError& e) {
+    EXPECT_EQ(e.kind(), ReadFailure::Short);
+  }
+  try {
+    in.u8();
+    FAIL() << "read after the end";
+  } catch (const ReadError& e) {
+    EXPECT_EQ(e.kind(), ReadFailure::AtEnd);
+  }
 }
 
 }  // namespace
