@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "app/model/configuration.h"
@@ -28,6 +29,26 @@ double ReadTime(io::ByteSource& in) {
 void CheckListFits(io::ByteSource& in, uint32_t k, size_t elem) {
   uint64_t left = in.remaining();
   if (left != UINT64_MAX) Check(uint64_t{k} * elem <= left);
+}
+
+// n values of T stored back to back: one bulk read when the bytes are there,
+// else field by field, so a short file fails as it always did.
+template <typename T>
+void ReadValues(io::ByteSource& in, T* dst, uint32_t n) {
+  static_assert(std::is_arithmetic_v<T>);
+  if (n == 0) return;
+  const uint64_t bytes = uint64_t{n} * sizeof(T);
+  if (bytes <= in.remaining()) {
+    in.bytes(dst, static_cast<size_t>(bytes));
+    return;
+  }
+  for (uint32_t i = 0; i < n; ++i) dst[i] = in.get<T>();
+}
+
+template <typename T>
+void WriteValues(io::ByteSink& out, const T* src, uint32_t n) {
+  static_assert(std::is_arithmetic_v<T>);
+  if (n) out.bytes(src, size_t{n} * sizeof(T));
 }
 
 bool IsEnergyCode(uint8_t code) { return code == 119 || code == 56 || code == 118 || code == 30 || code == 31; }
@@ -112,7 +133,7 @@ void ReadTransient(Transitorio& r, io::ByteSource& in) {
     Check(k <= kMaxTransientSamples);
     SetMaskBit(r.mask, static_cast<int>(c), true);
     r.samples[c].resize(k);
-    for (uint32_t i = 0; i < k; ++i) r.samples[c][i] = in.f32();
+    ReadValues(in, r.samples[c].data(), k);
   }
 }
 
@@ -199,9 +220,8 @@ void ReadWaveEvent(EventoVessor& r, io::ByteSource& in, const ReadContext& ctx) 
   if (b > 0 && c > 0) {
     const uint32_t s = b * c;
     r.sampleCount = s;
-    for (uint32_t i = 0; i < s; ++i) r.sampleTimes[i] = in.f64();
-    for (uint32_t ch = 0; ch < a; ++ch)
-      for (uint32_t i = 0; i < s; ++i) r.waveforms[ch].samples[i] = in.f64();
+    ReadValues(in, r.sampleTimes.data(), s);
+    for (uint32_t ch = 0; ch < a; ++ch) ReadValues(in, r.waveforms[ch].samples.data(), s);
   } else {
     r.sampleCount = 0;
   }
@@ -210,7 +230,7 @@ void ReadWaveEvent(EventoVessor& r, io::ByteSource& in, const ReadContext& ctx) 
   r.halfCycleCount = d;
   const uint32_t a2 = in.u32();
   Check(a2 <= kMaxWaveChannels);
-  for (uint32_t i = 0; i < d; ++i) r.halfCycleTimes[i] = in.f64();
+  ReadValues(in, r.halfCycleTimes.data(), d);
   for (uint32_t i = 0; i < d; ++i) {
     for (uint32_t j = 0; j < a2; ++j) {
       CycData& e = r.halfCycles[i].channels[j];
@@ -276,7 +296,7 @@ void WriteTransient(io::ByteSink& out, const Transitorio& r) {
     if (!present) continue;
     const uint32_t k = std::min(r.samples[c].size(), kMaxTransientSamples);
     out.u32(k);
-    for (uint32_t i = 0; i < k; ++i) out.f32(r.samples[c][i]);
+    WriteValues(out, r.samples[c].data(), k);
   }
 }
 
@@ -356,13 +376,13 @@ void WriteWaveEvent(io::ByteSink& out, const EventoVessor& r, const WriteContext
   const auto [b, c] = WaveBlocks(s, ctx.nominalFrequency);
   out.u32(b);
   out.u32(c);
-  for (uint32_t i = 0; i < s; ++i) out.f64(r.sampleTimes[i]);
+  WriteValues(out, r.sampleTimes.data(), s);
   for (uint32_t ch = 0; ch < 8; ++ch)
-    for (uint32_t i = 0; i < s; ++i) out.f64(r.waveforms[ch].samples[i]);
+    WriteValues(out, r.waveforms[ch].samples.data(), s);
   const uint32_t d = std::min(r.halfCycleCount, kMaxHalfCycleRows);
   out.u32(d);
   out.u32(8);
-  for (uint32_t i = 0; i < d; ++i) out.f64(r.halfCycleTimes[i]);
+  WriteValues(out, r.halfCycleTimes.data(), d);
   for (uint32_t i = 0; i < d; ++i) {
     for (const CycData& e : r.halfCycles[i].channels) {
       out.f32(e.value1);
