@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "lib/link/instrument_link_app.h"
 #include "lib/link/screen_image.h"
 #include "lib/link/store_backup.h"
 #include "lib/link/store_reader.h"
+#include "tests/link/support/fake_link.h"
 #include "tests/link/support/screen_stream_builder.h"
 #include "tests/link/support/temp_folder.h"
 
@@ -387,4 +389,31 @@ TEST(StoreNames, InstrumentNamesBecomeSafeFileNames) {
   EXPECT_EQ(StoreFileName(kStoreLimits, 7), "LIMITS7.BIN");
   EXPECT_EQ(StoreFileName(kStoreTasks, 12), "TASK12.BIN");
   EXPECT_EQ(StoreFileName(kStoreData, 1), "");
+}
+
+// ---------------------------------------------------------------- through the exports
+
+TEST_F(StoreCopy, ExportsBackUpRestoreAndShowAScreenInFolderMode) {
+  const std::vector<uint8_t> stream = ScreenStream(21);
+  WriteFile(Store("SCREENS") + "/SCRN0002.INT", ScreenFile(15, stream));
+  WriteFile(Store("SCREENS") + "/USED.IDX", IndexFile(15, {2}));
+  WriteFile(Store("SCREENS") + "/UNUSED.IDX", IndexFile(15, {9}));
+  InstrumentLinkApp app(std::make_unique<test::FakeLink>());
+  const std::string base = MakeTempFolder("base");
+  ASSERT_EQ(app.InitDll(base.c_str()), ZLV_NO_ERROR);
+  ASSERT_EQ(app.OpenFolder(Store("SCREENS").c_str()), ZLV_NO_ERROR);
+
+  ASSERT_EQ(app.BackupStore(kStoreScreens, 2, out.c_str(), "s.bak"), ZLV_NO_ERROR);
+  EXPECT_EQ(app.BackupStore(kStoreScreens, 2, out.c_str(), "s.bak"), ZLV_ILLEGAL_FILENAME);
+  EXPECT_EQ(app.BackupStore(kStoreScreens, 5, out.c_str(), "none.bak"), ZLV_NOT_SUPPORTED);
+  EXPECT_FALSE(Exists(out + "/none.bak")) << "a failed backup leaves no file";
+  ASSERT_EQ(app.RestoreStore(kStoreScreens, 0, out.c_str(), "s.bak"), ZLV_NO_ERROR);
+  EXPECT_EQ(ReadFile(Store("SCREENS") + "/SCRN0009.INT"), ScreenFile(15, stream));
+  EXPECT_EQ(app.RestoreStore(kStoreScreens, 0, out.c_str(), "s.bak"), ZLV_STORAGE_TYPE_FULL);
+
+  app.apiState().ForceState(kStateStoreListed);
+  ASSERT_EQ(app.QueryScreen(9, out.c_str(), "s.bmp"), ZLV_NO_ERROR);
+  EXPECT_EQ(ReadFile(out + "/s.bmp"), Bytes(Bitmap(stream)));
+  EXPECT_EQ(app.QueryScreen(8, out.c_str(), "t.bmp"), ZLV_INVALID_ID);
+  EXPECT_FALSE(Exists(out + "/t.bmp"));
 }
