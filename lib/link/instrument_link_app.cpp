@@ -662,11 +662,18 @@ int32_t InstrumentLinkApp::Disconnect() {
   return ZLV_NO_ERROR;
 }
 
-int32_t InstrumentLinkApp::QueryInstrumentMode(int32_t* mode) {
-  CallGuard guard(*this);
-  if (state_.Check(kCallQueryInstrumentMode) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
+// The common entry of a call that needs the instrument on the serial road:
+// allowed in the current state, serial mode, port open.
+int32_t InstrumentLinkApp::SerialCallAllowed(int32_t callId) {
+  if (state_.Check(callId) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
   if (!serialMode()) return ZLV_NOT_SUPPORTED;
   if (!link_->IsOpen()) return ZLV_COMPORT_NOT_OPEN;
+  return ZLV_NO_ERROR;
+}
+
+int32_t InstrumentLinkApp::QueryInstrumentMode(int32_t* mode) {
+  CallGuard guard(*this);
+  if (int32_t rc = SerialCallAllowed(kCallQueryInstrumentMode); rc != ZLV_NO_ERROR) return rc;
   if (!mode) return ZLV_COMMUNICATION_ERROR;
   int32_t code = 0;
   if (link_->QueryMode(&code) != ZLV_NO_ERROR) return ZLV_COMMUNICATION_ERROR;
@@ -676,17 +683,13 @@ int32_t InstrumentLinkApp::QueryInstrumentMode(int32_t* mode) {
 
 int32_t InstrumentLinkApp::InstrumentHold() {
   CallGuard guard(*this);
-  if (state_.Check(kCallInstrumentHold) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
-  if (!serialMode()) return ZLV_NOT_SUPPORTED;
-  if (!link_->IsOpen()) return ZLV_COMPORT_NOT_OPEN;
+  if (int32_t rc = SerialCallAllowed(kCallInstrumentHold); rc != ZLV_NO_ERROR) return rc;
   return link_->Hold() == ZLV_NO_ERROR ? ZLV_NO_ERROR : ZLV_COMMUNICATION_ERROR;
 }
 
 int32_t InstrumentLinkApp::SendKeyCommand(uint32_t key) {
   CallGuard guard(*this);
-  if (state_.Check(kCallSendKeyCommand) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
-  if (!serialMode()) return ZLV_NOT_SUPPORTED;
-  if (!link_->IsOpen()) return ZLV_COMPORT_NOT_OPEN;
+  if (int32_t rc = SerialCallAllowed(kCallSendKeyCommand); rc != ZLV_NO_ERROR) return rc;
   if (key < 1 || key > 17) return ZLV_ILLEGAL_KEYCODE;
   return link_->Key(key) == ZLV_NO_ERROR ? ZLV_NO_ERROR : ZLV_COMMUNICATION_ERROR;
 }
@@ -701,9 +704,7 @@ int32_t InstrumentLinkApp::QueryDllDataRevisionNr(int32_t* revision) {
 
 int32_t InstrumentLinkApp::QueryInstrumentDataRevisionNr(uint32_t* revision) {
   CallGuard guard(*this);
-  if (state_.Check(kCallQueryInstrumentDataRevision) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
-  if (!serialMode()) return ZLV_NOT_SUPPORTED;
-  if (!link_->IsOpen()) return ZLV_COMPORT_NOT_OPEN;
+  if (int32_t rc = SerialCallAllowed(kCallQueryInstrumentDataRevision); rc != ZLV_NO_ERROR) return rc;
   if (!revision) return ZLV_COMMUNICATION_ERROR;
   uint32_t rev = 0;
   if (link_->DataRevision(&rev) != ZLV_NO_ERROR) return ZLV_COMMUNICATION_ERROR;

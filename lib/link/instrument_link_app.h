@@ -137,6 +137,7 @@ class InstrumentLinkApp {
   // The context of an event or power-wave query on the store reader.
   EventQueryContext EventContext(StoreFileAccess& access, uint32_t storeId) const;
   bool serialMode() const { return linkMode_.load() != 0; }
+  int32_t SerialCallAllowed(int32_t callId);
 
   // --- setup, limits and device information of a store (setup_queries.cpp) ---
   // Enters the store root and "DAT%05u": 0, 2 (root), 13 (no such store).
