@@ -13,6 +13,7 @@
 #include "app/file/hxqo_layout.h"
 #include "app/file/record_payload.h"
 #include "app/model/channel_info.h"
+#include "app/model/record_services.h"
 #include "app/model/records.h"
 #include "app/model/util_files.h"
 #include "app/model/util_time.h"
@@ -118,11 +119,19 @@ class Opening {
     Append(std::move(r));
   }
   int32_t LastPosition() const { return m_.records.ItemCount() - 1; }
+  Base& FreshRecord(uint8_t code);
 
   Measurement& m_;
   Configuration& c_;
   int version_;
   ReadContext ctx_;
+
+  // Per type code: the record as built for this file, and a working record
+  // that each entry of the code is read into (then copied to the container).
+  struct Reusable {
+    OwnedRecord built, work;
+  };
+  std::array<Reusable, 256> reusable_;
 
   // Legacy spectra of one interval block.
   OwnedRecord vharm_, aharm_, wharm_;
@@ -250,12 +259,26 @@ void Opening::ReadEntry(io::ByteSource& in, uint8_t code) {
     default:
       break;
   }
-  OwnedRecord r = NewRecordForFile(code, tipo, topol);
-  ReadMeasurementRecord(*r, in, ctx_);
-  Append(std::move(r));
+  Base& r = FreshRecord(code);
+  ReadMeasurementRecord(r, in, ctx_);
+  m_.records.AppendCopy(r);
   if (code == 2) current_ = LastPosition();
   if (code == 100) fundamental_ = LastPosition();
   if ((code == 113 || code == 114 || code == 115 || code == 123) && ctx_.multichannelThd) thd_ = LastPosition();
+}
+
+// The working record of a code, in the state the constructor leaves it. The
+// records of one file are all built from the same instrument type and
+// topology, so one built record of each code serves the whole file.
+Base& Opening::FreshRecord(uint8_t code) {
+  Reusable& r = reusable_[code];
+  if (!r.built) {
+    r.built = NewRecordForFile(code, c_.Tipo, c_.Topol);
+    r.work = NewRecordForFile(code, c_.Tipo, c_.Topol);
+  } else {
+    CopyRecordContent(*r.work, *r.built);
+  }
+  return *r.work;
 }
 
 void Opening::CompleteLegacyHarmonics() {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/model/record_services.h"
 #include "app/model/records.h"
 #include "app/model/type_codes.h"
 #include "app/model/util_time.h"
@@ -39,29 +40,6 @@ bool LibraryStoresType(uint8_t code) {
       return false;
     default:
       return true;
-  }
-}
-
-// Copies every field of src into dst, both of the same type code, through the
-// root class of their family (the classes of a family share its layout).
-void CopyRecordContent(Base& dst, const Base& src) {
-  switch (FamilyOf(src.type)) {
-    case Family::Medida: static_cast<Medida&>(dst) = static_cast<const Medida&>(src); return;
-    case Family::UnbalanceVn: static_cast<UnbalanceVn&>(dst) = static_cast<const UnbalanceVn&>(src); return;
-    case Family::Pst: static_cast<Pst&>(dst) = static_cast<const Pst&>(src); return;
-    case Family::Espectro: static_cast<Espectro&>(dst) = static_cast<const Espectro&>(src); return;
-    case Family::VHarm: static_cast<VHarm&>(dst) = static_cast<const VHarm&>(src); return;
-    case Family::Dip: static_cast<Dip&>(dst) = static_cast<const Dip&>(src); return;
-    case Family::Interrupcion: static_cast<Interrupcion&>(dst) = static_cast<const Interrupcion&>(src); return;
-    case Family::VRT: static_cast<VRT&>(dst) = static_cast<const VRT&>(src); return;
-    case Family::Transitorio: static_cast<Transitorio&>(dst) = static_cast<const Transitorio&>(src); return;
-    case Family::PerfilRMS: static_cast<PerfilRMS&>(dst) = static_cast<const PerfilRMS&>(src); return;
-    case Family::MapaDeBits: static_cast<MapaDeBits&>(dst) = static_cast<const MapaDeBits&>(src); return;
-    case Family::InrushCurrent: static_cast<InrushCurrent&>(dst) = static_cast<const InrushCurrent&>(src); return;
-    case Family::EventoVessor: static_cast<EventoVessor&>(dst) = static_cast<const EventoVessor&>(src); return;
-    case Family::Info: static_cast<Info&>(dst) = static_cast<const Info&>(src); return;
-    case Family::Base:
-    case Family::None: dst = src; return;
   }
 }
 
@@ -139,17 +117,24 @@ int32_t vector::StoreInLibrary(const Base& record) {
   return position;
 }
 
+void vector::StartWhenEmpty(const Base& first) {
+  if (itemCount_ != 0) return;
+  databaseMode_ = ownerDeviceType_ == '5';
+  inTimeOrder_ = !std::isnan(first.timeStamp);
+}
+
+ItemInfo vector::NewInfo(const Base& record) {
+  ItemInfo info;
+  info.channelMask = record.mask;
+  info.typeCode = record.type;
+  return info;
+}
+
 void vector::Append(OwnedRecord record) {
   if (!record) return;
-  if (itemCount_ == 0) {
-    databaseMode_ = ownerDeviceType_ == '5';
-    inTimeOrder_ = !std::isnan(record->timeStamp);
-  }
+  StartWhenEmpty(*record);
   const double time = record->timeStamp;
-  ItemInfo info;
-  info.channelMask = record->mask;
-  info.typeCode = record->type;
-
+  ItemInfo info = NewInfo(*record);
   // Store first: a failure leaves the bookkeeping untouched.
   if (KeptByContainer(info.typeCode)) {
     info.storePosition = StoreOwn(record.get());
@@ -157,7 +142,21 @@ void vector::Append(OwnedRecord record) {
   } else {
     info.storePosition = StoreInLibrary(*record);
   }
+  AddToIndex(info, time);
+}
 
+void vector::AppendCopy(const Base& record) {
+  StartWhenEmpty(record);
+  if (KeptByContainer(record.type)) {
+    Append(CloneRecord(record));
+    return;
+  }
+  ItemInfo info = NewInfo(record);
+  info.storePosition = StoreInLibrary(record);
+  AddToIndex(info, record.timeStamp);
+}
+
+void vector::AddToIndex(const ItemInfo& info, double time) {
   const bool late = itemCount_ > 0 && IsEventRecordType(info.typeCode) && times_.back() > time;
   if (late) {
     PlaceLate(time, info);

@@ -81,6 +81,10 @@ class vector {
   // DatabaseError when the library cannot store it; the container is then
   // unchanged.
   void Append(OwnedRecord record);
+  // The same with a copy of a record the caller keeps: in database mode the
+  // library copies its bytes and no record object is made; otherwise the
+  // container keeps a new copy.
+  void AppendCopy(const Base& record);
 
   // The record at a position; nullptr for a position outside the container.
   const Base* ItemAt(int32_t position) const;
@@ -138,6 +142,9 @@ class vector {
     ItemInfo info;
   };
 
+  void StartWhenEmpty(const Base& first);
+  static ItemInfo NewInfo(const Base& record);
+  void AddToIndex(const ItemInfo& info, double time);
   void Settle() const;
   void PlaceLate(double time, const ItemInfo& info);
   int32_t StoreOwn(Base* record);

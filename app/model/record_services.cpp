@@ -19,4 +19,36 @@ bool DeleteRecordByType(Base* record) {
   });
 }
 
+OwnedRecord CloneRecord(const Base& record) {
+  return VisitRecordClass(record.type, [&record](auto id) {
+    using C = typename decltype(id)::type;
+    if constexpr (std::is_void_v<C>) {
+      return OwnedRecord();
+    } else {
+      return OwnedRecord(new C(static_cast<const C&>(record)));
+    }
+  });
+}
+
+void CopyRecordContent(Base& dst, const Base& src) {
+  switch (FamilyOf(src.type)) {
+    case Family::Medida: static_cast<Medida&>(dst) = static_cast<const Medida&>(src); return;
+    case Family::UnbalanceVn: static_cast<UnbalanceVn&>(dst) = static_cast<const UnbalanceVn&>(src); return;
+    case Family::Pst: static_cast<Pst&>(dst) = static_cast<const Pst&>(src); return;
+    case Family::Espectro: static_cast<Espectro&>(dst) = static_cast<const Espectro&>(src); return;
+    case Family::VHarm: static_cast<VHarm&>(dst) = static_cast<const VHarm&>(src); return;
+    case Family::Dip: static_cast<Dip&>(dst) = static_cast<const Dip&>(src); return;
+    case Family::Interrupcion: static_cast<Interrupcion&>(dst) = static_cast<const Interrupcion&>(src); return;
+    case Family::VRT: static_cast<VRT&>(dst) = static_cast<const VRT&>(src); return;
+    case Family::Transitorio: static_cast<Transitorio&>(dst) = static_cast<const Transitorio&>(src); return;
+    case Family::PerfilRMS: static_cast<PerfilRMS&>(dst) = static_cast<const PerfilRMS&>(src); return;
+    case Family::MapaDeBits: static_cast<MapaDeBits&>(dst) = static_cast<const MapaDeBits&>(src); return;
+    case Family::InrushCurrent: static_cast<InrushCurrent&>(dst) = static_cast<const InrushCurrent&>(src); return;
+    case Family::EventoVessor: static_cast<EventoVessor&>(dst) = static_cast<const EventoVessor&>(src); return;
+    case Family::Info: static_cast<Info&>(dst) = static_cast<const Info&>(src); return;
+    case Family::Base:
+    case Family::None: dst = src; return;
+  }
+}
+
 }  // namespace ks

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/model/base.h"
+#include "app/model/record_owner.h"
 
 namespace ks {
 
@@ -10,5 +11,13 @@ namespace ks {
 // destructor). A null record is nothing to do. A code outside 0..184 names no
 // class: the record is left alone and false comes back.
 bool DeleteRecordByType(Base* record);
+
+// A new copy of record, made as the class its type code names; empty for a
+// code outside 0..184.
+OwnedRecord CloneRecord(const Base& record);
+
+// Copies every field of src into dst, both of the same type code, through the
+// root class of their family (the classes of a family share its layout).
+void CopyRecordContent(Base& dst, const Base& src);
 
 }  // namespace ks

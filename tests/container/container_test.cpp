@@ -249,6 +249,33 @@ TEST_P(ContainerModes, ProfilesAreKeptAndReturnedLikeAnyRecord) {
   EXPECT_EQ(IdOf(c.ItemAt(1)), 40.0f);
 }
 
+// One record read into again and again, its copies appended, as the file
+// reader does; kinds the library stores and kinds the container keeps.
+TEST_P(ContainerModes, AppendCopyKeepsEachCopyAndLeavesTheCallersRecord) {
+  vector c;
+  c.SetOwnerDeviceType(Owner());
+  OwnedRecord work = Trend(1.0, 0);
+  OwnedRecord profile = ProfileAt(1.5, 70);
+  for (int i = 0; i < 5000; ++i) {
+    work->timeStamp = 1.0 + i;
+    static_cast<UnbalanceVn&>(*work).avgValue = static_cast<float>(i);
+    c.AppendCopy(*work);
+    if (i == 2) c.AppendCopy(*profile);
+  }
+  ASSERT_EQ(c.IsDatabaseMode(), Database());
+  ASSERT_EQ(c.ItemCount(), 5001);
+  EXPECT_EQ(IdOf(work.get()), 4999.0f);
+  for (int i = 0; i < 5000; ++i) {
+    const Base* r = c.ItemAt(i < 3 ? i : i + 1);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(IdOf(r), static_cast<float>(i)) << i;
+  }
+  const auto* p = static_cast<const PerfilRMS*>(c.ItemAt(3));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->avgProfile[0], (std::vector<float>{70, 71, 72}));
+  EXPECT_EQ(c.CountOfType(PerfilRMS::kTypeCode), 1);
+}
+
 TEST_P(ContainerModes, UpdateItemPersists) {
   vector c;
   c.SetOwnerDeviceType(Owner());

@@ -39,7 +39,7 @@ class DbExports : public ::testing::Test {
 };
 
 TEST(DbLibraryLoad, BindsAllExportsByName) {
-  EXPECT_EQ(Lib().bound, 24);
+  EXPECT_EQ(Lib().bound, 25);  // the 24 of the interface and UpdateItem
   EXPECT_NE(dlsym(Lib().module, "KestrumDB_Version"), nullptr);
   // Nothing but the exports is visible.
   EXPECT_EQ(dlsym(Lib().module, "_ZN2ks2db10DbInstance6InsertEPKv"), nullptr);
@@ -122,6 +122,68 @@ TEST_F(DbExports, EveryFamilyKeepsItsRecordBytes) {
     const void* got = db.GetItem(h, static_cast<int32_t>(i));
     ASSERT_NE(got, nullptr) << int(codes[i]);
     EXPECT_EQ(std::memcmp(got, rec.data(), rec.size()), 0) << int(codes[i]);
+  }
+}
+
+// Appends fill a block in memory that goes to the disk whole while the next
+// fills; reads, updates and removals meet records in that block, in the block
+// being written and in blocks on the disk. A random run of them over more
+// blocks than the cache holds, for a family with 2137 records a block, one
+// with 194 and one with a single record a block, against a plain model.
+TEST_F(DbExports, RandomRunAcrossDiskBlocksMatchesAPlainModel) {
+  struct Model {
+    uint8_t code;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Model> model;
+  uint64_t x = 88172645463325252ull;
+  auto next = [&x](uint64_t n) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    return x % n;
+  };
+  auto check = [&](size_t p) {
+    const void* got = db.GetItem(h, static_cast<int32_t>(p));
+    ASSERT_NE(got, nullptr) << p;
+    ASSERT_EQ(std::memcmp(got, model[p].bytes.data(), model[p].bytes.size()), 0) << "position " << p;
+  };
+  double time = 40000.0;
+  for (int step = 0; step < 60000; ++step) {
+    const uint64_t op = next(100000);
+    auto nearEnd = [&] { return model.size() - 1 - next(std::min<size_t>(model.size(), 3000)); };
+    if (model.empty() || (op >= 1000 && op < 91000)) {
+      const uint64_t kind = next(100);
+      const uint8_t code = kind < 90 ? 0 : kind < 99 ? 48 : 95;
+      time += 0.001;
+      BuildRecord(rec, code, time, static_cast<uint64_t>(step));
+      ASSERT_EQ(db.Insert(h, rec.data()), static_cast<int32_t>(model.size()));
+      model.push_back({code, rec});
+    } else if (op < 1000) {
+      // Now and then a long run of removals reaches back past the start of
+      // the block in memory.
+      for (uint64_t k = op < 18 ? 1 + next(3000) : 1; k > 0 && !model.empty(); --k) {
+        db.RemoveLastItem(h);
+        model.pop_back();
+      }
+    } else if (op < 94000) {
+      const size_t p = op < 92500 ? nearEnd() : next(model.size());
+      BuildRecord(rec, model[p].code, 0.0, 7000000u + static_cast<uint64_t>(step));
+      std::memcpy(rec.data(), model[p].bytes.data(), 16);  // the same header
+      ASSERT_EQ(db.UpdateItem(h, static_cast<int32_t>(p), rec.data()), 1);
+      model[p].bytes = rec;
+    } else if (op < 99500) {
+      check(op < 97000 ? nearEnd() : next(model.size()));
+    } else {
+      db.Flush(h);
+    }
+    if (HasFatalFailure()) return;
+  }
+  ASSERT_EQ(db.GetSize(h), static_cast<int32_t>(model.size()));
+  ASSERT_GT(model.size(), 8u * 2137u);
+  for (size_t p = 0; p < model.size(); ++p) {
+    check(p);
+    if (HasFatalFailure()) return;
   }
 }
 

@@ -38,6 +38,7 @@ struct DbLibrary {
   db::ReadNextFn ReadNext = nullptr;
   db::ReadScreenFn ReadScreen = nullptr;
   db::ReadEndFn ReadEnd = nullptr;
+  db::UpdateItemFn UpdateItem = nullptr;
   int bound = 0;  // exports found by name
 
   // The library in $KESTRUM_BIN_DIR/libs (set for every test), else in bin_dir/libs.
@@ -74,6 +75,7 @@ struct DbLibrary {
     Bind(ReadNext, "ReadNext");
     Bind(ReadScreen, "ReadScreen");
     Bind(ReadEnd, "ReadEnd");
+    Bind(UpdateItem, "UpdateItem");
   }
   // Never unloaded, as in the program: STXXL's threads live until the process ends.
   DbLibrary(const DbLibrary&) = delete;
