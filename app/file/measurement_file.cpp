@@ -1,5 +1,6 @@
 #include "app/file/measurement_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -399,6 +400,10 @@ bool OpenMeasurementFile(const std::string& path, Measurement& m, FileDialogs& d
     m.config.recordingInterval = section.recordingInterval;
     m.records.SetOwnerDeviceType(m.config.Tipo);
 
+    // Room for the items the file announces, as far as its bytes can hold
+    // them (an entry takes at least its code and a time stamp).
+    const uint64_t fits = in.remaining() / 9;
+    m.records.Reserve(static_cast<int32_t>(std::min<uint64_t>({section.count, fits, INT32_MAX})));
     Opening opening(m, start.version);
     opening.ReadRecords(in, section.count);
     if (m.config.appMode == 1 && start.version >= 30) {

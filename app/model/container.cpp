@@ -156,6 +156,12 @@ void vector::AppendCopy(const Base& record) {
   AddToIndex(info, record.timeStamp);
 }
 
+void vector::Reserve(int32_t items) {
+  if (items <= 0) return;
+  itemIndex_.reserve(static_cast<size_t>(items));
+  times_.reserve(static_cast<size_t>(items));
+}
+
 void vector::AddToIndex(const ItemInfo& info, double time) {
   const bool late = itemCount_ > 0 && IsEventRecordType(info.typeCode) && times_.back() > time;
   if (late) {

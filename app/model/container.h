@@ -85,6 +85,9 @@ class vector {
   // library copies its bytes and no record object is made; otherwise the
   // container keeps a new copy.
   void AppendCopy(const Base& record);
+  // Makes room in the index for this many items in all (a hint: more can
+  // still be appended).
+  void Reserve(int32_t items);
 
   // The record at a position; nullptr for a position outside the container.
   const Base* ItemAt(int32_t position) const;

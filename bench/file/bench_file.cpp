@@ -118,11 +118,11 @@ double ReadOnly(const std::string& path) {
 double DatabaseOnly(long records, long events) {
   ks::vector v;
   v.SetOwnerDeviceType('5');
+  v.Reserve(static_cast<int32_t>(records + events));
   ks::RMSVoltPhN trend('5', 0);
   ks::EventoVessor event(5, 750, 300);
   event.sampleCount = 3750;
   event.halfCycleCount = 300;
-  const double cpu0 = CpuSeconds();
   auto t = Clock::now();
   for (long i = 0; i < records; ++i) {
     trend.timeStamp = 46000.0 + i / 8640.0;
@@ -133,7 +133,6 @@ double DatabaseOnly(long records, long events) {
     }
   }
   v.Flush();
-  std::fprintf(stderr, "insert alone: %.2f s, processor %.2f s\n", Seconds(t), CpuSeconds() - cpu0);
   return Seconds(t);
 }
 

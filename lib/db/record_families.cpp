@@ -1,12 +1,16 @@
 #include "lib/db/record_families.h"
 
+#include <array>
+
 #include "app/model/type_codes.h"
 
 namespace ks::db {
 
+namespace {
+
 // One switch on the family of the shared type-code table. Base, PerfilRMS,
 // MapaDeBits and Info records get an index entry and no copy.
-CodeRule RuleOfCode(uint32_t typeCode) {
+CodeRule MakeRule(uint32_t typeCode) {
   CodeRule r;
   if (typeCode > ks::kLastTypeCode) return r;
   r.known = true;
@@ -30,6 +34,18 @@ CodeRule RuleOfCode(uint32_t typeCode) {
     case ks::Family::None: r.stored = false; break;
   }
   return r;
+}
+
+}  // namespace
+
+// Asked at every insert: the rules of all codes are made once.
+CodeRule RuleOfCode(uint32_t typeCode) {
+  static const std::array<CodeRule, 256> rules = [] {
+    std::array<CodeRule, 256> t{};
+    for (uint32_t c = 0; c < t.size(); ++c) t[c] = MakeRule(c);
+    return t;
+  }();
+  return typeCode < rules.size() ? rules[typeCode] : CodeRule{};
 }
 
 // The stored sizes agree with the type-code table.
