@@ -20,6 +20,12 @@ struct RecordImage {
 // block. The vector's cache would write each evicted block and wait for it.
 // Every other access waits for the write in flight first, and the records of
 // the tail are read and changed where they are.
+//
+// Reads that walk the vector block after block (a save, a chart over the whole
+// measurement) come from two blocks of our own instead of the cache: the one
+// being read and the next, read ahead from the disk while the first is used.
+// The cache is written to the disk once when such a walk begins; any change
+// made through the cache ends the walk.
 template <StoredFamily F>
 class TypedVectorOf final : public TypedVector {
   static constexpr size_t kSize = FamilyRecordSize(F);
@@ -54,6 +60,7 @@ class TypedVectorOf final : public TypedVector {
       --tailCount_;
       return;
     }
+    Changed();
     WaitForWrite();
     vec_.pop_back();
   }
@@ -62,6 +69,10 @@ class TypedVectorOf final : public TypedVector {
     CheckUsable();
     if (position >= vec_.size()) {
       std::memcpy(dst, tail_->elem[position - vec_.size()].bytes, kSize);
+      return;
+    }
+    if (const Block* b = WalkedBlock(position / kPerBlock)) {
+      std::memcpy(dst, b->elem[position % kPerBlock].bytes, kSize);
       return;
     }
     WaitForWrite();
@@ -75,6 +86,7 @@ class TypedVectorOf final : public TypedVector {
       std::memmove(tail_->elem[position - vec_.size()].bytes, record, kSize);
       return;
     }
+    Changed();
     WaitForWrite();
     std::memmove(vec_[position].bytes, record, kSize);
   }
@@ -84,9 +96,11 @@ class TypedVectorOf final : public TypedVector {
     CheckUsable();
     WaitForWrite();
     vec_.flush();
+    diskCurrent_ = true;
   }
 
   void Release() override {
+    Changed();
     if (pending_.valid()) {
       try {
         pending_->wait();
@@ -101,6 +115,7 @@ class TypedVectorOf final : public TypedVector {
 
  private:
   void AppendToVector(const void* record) {
+    Changed();
     WaitForWrite();
     const uint64_t old = vec_.size();
     try {
@@ -142,6 +157,80 @@ class TypedVectorOf final : public TypedVector {
     pending_ = stxxl::request_ptr();
   }
 
+  // The block from the walk, or null when the reads do not walk the vector or
+  // the block is not wholly on the disk (then the cache serves the read).
+  const Block* WalkedBlock(uint64_t block) const {
+    const uint64_t whole = vec_.size() / kPerBlock;
+    if (block >= whole) return nullptr;
+    if (static_cast<int64_t>(block) == readNo_) return readBlock_.get();
+    if (static_cast<int64_t>(block) == aheadNo_) {
+      WaitForAhead();
+      std::swap(readBlock_, aheadBlock_);
+      readNo_ = aheadNo_;
+      aheadNo_ = -1;
+      ReadAhead(block + 1, whole);
+      return readBlock_.get();
+    }
+    // A walk begins with the second block in a row met outside it.
+    const int64_t previous = lastMissed_;
+    if (static_cast<int64_t>(block) == previous) return nullptr;
+    lastMissed_ = static_cast<int64_t>(block);
+    if (static_cast<int64_t>(block) != previous + 1) return nullptr;
+    EndWalk();
+    WaitForWrite();
+    if (!diskCurrent_) {
+      vec_.flush();
+      diskCurrent_ = true;
+    }
+    if (!readBlock_) readBlock_.reset(new Block);
+    if (!aheadBlock_) aheadBlock_.reset(new Block);
+    readBlock_->read(BlockId(block))->wait();
+    readNo_ = static_cast<int64_t>(block);
+    ReadAhead(block + 1, whole);
+    return readBlock_.get();
+  }
+
+  void ReadAhead(uint64_t block, uint64_t whole) const {
+    if (block >= whole) return;
+    WaitForWrite();  // the block may be the one on its way to the disk
+    ahead_ = aheadBlock_->read(BlockId(block));
+    aheadNo_ = static_cast<int64_t>(block);
+  }
+
+  void WaitForAhead() const {
+    if (!ahead_.valid()) return;
+    stxxl::request_ptr r = ahead_;
+    ahead_ = stxxl::request_ptr();
+    try {
+      r->wait();
+    } catch (...) {
+      readNo_ = aheadNo_ = -1;
+      throw;
+    }
+  }
+
+  // A change through the cache: the walk ends and the disk is behind.
+  void Changed() const {
+    EndWalk();
+    diskCurrent_ = false;
+  }
+
+  void EndWalk() const {
+    readNo_ = aheadNo_ = -1;
+    if (!ahead_.valid()) return;
+    try {
+      ahead_->wait();
+    } catch (...) {
+      // Only read ahead: nothing was lost.
+    }
+    ahead_ = stxxl::request_ptr();
+  }
+
+  typename Block::bid_type BlockId(uint64_t block) const {
+    const Vector& cv = vec_;
+    return *(cv.begin() + block * kPerBlock).bid();
+  }
+
   void CheckUsable() const {
     if (broken_) throw std::runtime_error("a block of the disk file could not be written");
   }
@@ -151,6 +240,11 @@ class TypedVectorOf final : public TypedVector {
   uint64_t tailCount_ = 0;
   mutable stxxl::request_ptr pending_;
   mutable bool broken_ = false;
+  // The walk: the block read and the one read ahead (-1: none).
+  mutable std::unique_ptr<Block> readBlock_, aheadBlock_;
+  mutable int64_t readNo_ = -1, aheadNo_ = -1, lastMissed_ = -2;
+  mutable stxxl::request_ptr ahead_;
+  mutable bool diskCurrent_ = false;  // nothing of the cache is newer than the disk
 };
 
 }  // namespace

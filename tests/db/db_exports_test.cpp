@@ -126,8 +126,9 @@ TEST_F(DbExports, EveryFamilyKeepsItsRecordBytes) {
 }
 
 // Appends fill a block in memory that goes to the disk whole while the next
-// fills; reads, updates and removals meet records in that block, in the block
-// being written and in blocks on the disk. A random run of them over more
+// fills, and walks over the positions read blocks ahead from the disk; reads,
+// walks, updates and removals meet records in that block, in the block being
+// written, in blocks read ahead and in blocks on the disk. A random run of them over more
 // blocks than the cache holds, for a family with 2137 records a block, one
 // with 194 and one with a single record a block, against a plain model.
 TEST_F(DbExports, RandomRunAcrossDiskBlocksMatchesAPlainModel) {
@@ -174,6 +175,24 @@ TEST_F(DbExports, RandomRunAcrossDiskBlocksMatchesAPlainModel) {
       model[p].bytes = rec;
     } else if (op < 99500) {
       check(op < 97000 ? nearEnd() : next(model.size()));
+    } else if (op < 99650) {
+      // A walk over a stretch of positions, read ahead from the disk.
+      for (size_t p = next(model.size()), end = std::min(model.size(), p + 1 + next(6000)); p < end; ++p) {
+        check(p);
+        if (HasFatalFailure()) return;
+      }
+    } else if (op < 99800) {
+      // A walk close behind the appends: the block read ahead can be the one
+      // just handed to the disk.
+      size_t p = model.size() - std::min(model.size(), static_cast<size_t>(next(3 * 2137)));
+      for (int k = 0; k < 5000; ++k, ++p) {
+        check(p);
+        if (HasFatalFailure()) return;
+        time += 0.001;
+        BuildRecord(rec, 0, time, 9000000u + static_cast<uint64_t>(step) * 5000u + static_cast<uint64_t>(k));
+        ASSERT_EQ(db.Insert(h, rec.data()), static_cast<int32_t>(model.size()));
+        model.push_back({0, rec});
+      }
     } else {
       db.Flush(h);
     }
