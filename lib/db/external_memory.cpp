@@ -116,8 +116,11 @@ void EnsureExternalMemory() {
     ownDisk = stem + ".tmp";
     ownCfg = stem + ".stxxl";
     // "unlink": removed from the folder as soon as it is open, so nothing stays
-    // behind even after a crash; "autogrow": grows past the first 16 MiB as needed.
-    WriteWholeFile(ownCfg, "disk=" + ownDisk + ",16MiB,syscall unlink autogrow\n");
+    // behind even after a crash; "autogrow": grows past the first 16 MiB as needed;
+    // "direct=off": through the page cache, so a measurement that fits in free
+    // memory never waits for the disk, and what was never written back is
+    // dropped with the file at exit. A config.stxxl can choose otherwise.
+    WriteWholeFile(ownCfg, "disk=" + ownDisk + ",16MiB,syscall unlink autogrow direct=off\n");
     cfg = ownCfg;
   }
 
