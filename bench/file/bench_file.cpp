@@ -6,6 +6,11 @@
 // file opens in database mode) and saves it again. Peak memory is the
 // resident high-water mark of the open and save alone.
 //
+// Two more rates show where the open's time goes: the file's records read
+// into reused records and dropped ("reading alone"), and the same records
+// stored through the container into the database library without a file
+// ("database insert alone"); an open in database mode does both.
+//
 // KESTRUM_BENCH_SMALL=1: 200 000 trend records and 20 events instead of
 // 5 000 000 and 1 000. KESTRUM_BENCH_KEEP=1: keep the generated file and use
 // it again on the next run (for profiling the open alone); KESTRUM_BENCH_OPEN_ONLY=1
