@@ -9,7 +9,8 @@
 // Two more rates show where the open's time goes: the file's records read
 // into reused records and dropped ("reading alone"), and the same records
 // stored through the container into the database library without a file
-// ("database insert alone"); an open in database mode does both.
+// ("database insert alone", in a child process so that, like the open, it is
+// the first use of the library's disk); an open in database mode does both.
 //
 // KESTRUM_BENCH_SMALL=1: 200 000 trend records and 20 events instead of
 // 5 000 000 and 1 000. KESTRUM_BENCH_KEEP=1: keep the generated file and use
@@ -141,6 +142,30 @@ double DatabaseOnly(long records, long events) {
   return Seconds(t);
 }
 
+// Runs f in a child process, so that it is the first use of the database
+// library there, as the open is in the parent; returns what f returned, or
+// -1.0.
+template <typename F>
+double InChild(F f) {
+  int fd[2];
+  if (pipe(fd) != 0) return -1.0;
+  std::fflush(stdout);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fd[0]);
+    const double v = f();
+    const bool ok = write(fd[1], &v, sizeof v) == static_cast<ssize_t>(sizeof v);
+    _exit(ok ? 0 : 1);
+  }
+  close(fd[1]);
+  double v = -1.0;
+  if (child < 0 || read(fd[0], &v, sizeof v) != static_cast<ssize_t>(sizeof v)) v = -1.0;
+  close(fd[0]);
+  int status = 0;
+  if (child > 0) waitpid(child, &status, 0);
+  return v;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,7 +217,7 @@ int main(int argc, char** argv) {
   ::sync();
   const double readOnlyRate = mb / ReadOnly(path);
   ::sync();
-  const double databaseRate = mb / DatabaseOnly(records, events);
+  const double databaseRate = mb / InChild([&] { return DatabaseOnly(records, events); });
   ::sync();
   ResetPeakMemory();
   ks::file::Measurement m;
