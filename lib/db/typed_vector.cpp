@@ -171,11 +171,15 @@ class TypedVectorOf final : public TypedVector {
       ReadAhead(block + 1, whole);
       return readBlock_.get();
     }
-    // A walk begins with the second block in a row met outside it.
+    // A walk begins with the second block in a row met outside it, unless
+    // the vector was changed meanwhile: a pass that reads and rewrites record
+    // after record is served by the cache.
     const int64_t previous = lastMissed_;
     if (static_cast<int64_t>(block) == previous) return nullptr;
     lastMissed_ = static_cast<int64_t>(block);
-    if (static_cast<int64_t>(block) != previous + 1) return nullptr;
+    const bool changed = changedSinceMiss_;
+    changedSinceMiss_ = false;
+    if (changed || static_cast<int64_t>(block) != previous + 1) return nullptr;
     EndWalk();
     WaitForWrite();
     if (!diskCurrent_) {
@@ -213,6 +217,7 @@ class TypedVectorOf final : public TypedVector {
   void Changed() const {
     EndWalk();
     diskCurrent_ = false;
+    changedSinceMiss_ = true;
   }
 
   void EndWalk() const {
@@ -245,6 +250,8 @@ class TypedVectorOf final : public TypedVector {
   mutable int64_t readNo_ = -1, aheadNo_ = -1, lastMissed_ = -2;
   mutable stxxl::request_ptr ahead_;
   mutable bool diskCurrent_ = false;  // nothing of the cache is newer than the disk
+  // A change through the cache since the last block met outside the walk.
+  mutable bool changedSinceMiss_ = false;
 };
 
 }  // namespace
