@@ -130,26 +130,19 @@ TChart* GraficosPanel::CreatePanelChart(int index, TTabSheet* sheet) {
 
   chart->Title.Font.Size = 7;
 
-  TChartAxis& la = chart->LeftAxis();
-  la.AxisPen.Width = 1;
-  la.LabelsFont.Size = 7;
-  la.LabelsSize = CurrentTextMeasure().TextWidth(la.LabelsFont, kAxisLabelSample);
-  la.ValuesFormat = "0.###";
-  la.Grid.Color = clGray;
-  la.Grid.Style = psDot;
-  la.Title.Font.Size = 7;
-  la.DesiredIncrement = 0;
-
-  TChartAxis& ra = chart->RightAxis();
-  ra.Visible = false;
-  ra.AxisPen.Width = 1;
-  ra.LabelsFont.Size = 7;
-  ra.LabelsSize = CurrentTextMeasure().TextWidth(ra.LabelsFont, kAxisLabelSample);
-  ra.ValuesFormat = "0.###";
-  ra.Grid.Visible = false;
-  ra.Grid.Style = psDot;
-  ra.Title.Font.Size = 7;
-  ra.DesiredIncrement = 0;
+  // Both value axes look alike; the right one starts hidden, without grid.
+  for (TChartAxis* axis : {&chart->LeftAxis(), &chart->RightAxis()}) {
+    axis->AxisPen.Width = 1;
+    axis->LabelsFont.Size = 7;
+    axis->LabelsSize = CurrentTextMeasure().TextWidth(axis->LabelsFont, kAxisLabelSample);
+    axis->ValuesFormat = "0.###";
+    axis->Grid.Style = psDot;
+    axis->Title.Font.Size = 7;
+    axis->DesiredIncrement = 0;
+  }
+  chart->LeftAxis().Grid.Color = clGray;
+  chart->RightAxis().Visible = false;
+  chart->RightAxis().Grid.Visible = false;
 
   TChartAxis& ba = chart->BottomAxis();
   ba.LabelStyle = talValue;

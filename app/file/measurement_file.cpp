@@ -401,9 +401,11 @@ bool OpenMeasurementFile(const std::string& path, Measurement& m, FileDialogs& d
     m.records.SetOwnerDeviceType(m.config.Tipo);
 
     // Room for the items the file announces, as far as its bytes can hold
-    // them (an entry takes at least its code and a time stamp).
-    const uint64_t fits = in.remaining() / 9;
-    m.records.Reserve(static_cast<int32_t>(std::min<uint64_t>({section.count, fits, INT32_MAX})));
+    // them (a hint only: a record's entry takes at least its code and a time
+    // stamp, and more items than reserved can still come).
+    if (const uint64_t left = in.remaining(); left != UINT64_MAX) {
+      m.records.Reserve(static_cast<int32_t>(std::min<uint64_t>({section.count, left / 9, INT32_MAX})));
+    }
     Opening opening(m, start.version);
     opening.ReadRecords(in, section.count);
     if (m.config.appMode == 1 && start.version >= 30) {
