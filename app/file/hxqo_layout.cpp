@@ -29,47 +29,9 @@ int ParseHeaderVersion(std::string_view h) {
 bool IsAcceptedVersion(int v) { return v == 10 || v == 20 || v == 21 || v == 30 || (v >= 40 && v <= 54); }
 
 RecordPayloadLayout PayloadLayoutOf(uint8_t code, bool inOutMode) {
-  using L = RecordPayloadLayout;
-  if (inOutMode && (code == 0 || code == 2 || code == 87)) return L::InOutPair;
-  if (code >= 185) return L::NoPayload;
-  switch (code) {
-    case 6: case 13: case 57: case 70: case 85: case 88: case 89: case 90: case 116: case 117: case 120:
-    case 121: case 122: case 128: case 130: case 131: case 132: case 133: case 134: case 142: case 171:
-    case 172: case 173: case 174: case 175: case 177: case 178: case 179: case 180: case 181: case 182:
-      return L::FirstChannelOnly;
-    case 53: case 75: case 76: case 107:
-      return L::Flicker;
-    case 68: case 80:
-      return L::DipSwell;
-    case 73: case 106:
-      return L::Interruption;
-    case 83:
-      return L::Rvc;
-    case 84:
-      return L::Transient;
-    case 82:
-      return L::RmsProfile;
-    case 48:
-      return L::Inrush;
-    case 92: case 93: case 94: case 102: case 103: case 112:
-      return L::Harmonics;
-    case 95:
-      return L::WaveEvent;
-    case 66:
-      return L::Screen;
-    case 108:
-      return L::DeviceInfo;
-    case 65: case 98:
-      return L::LegacySpectrum;
-    case 97: case 99:
-      return L::LegacyPowerSpectrum;
-    case 105:
-      return L::InterharmonicPair;
-    case 69:
-      return L::NoPayload;
-    default:
-      return L::PerChannelTriple;
-  }
+  const RecordKind& kind = KindOf(code);
+  if (inOutMode && IsInOutPair(kind.inOut)) return RecordPayloadLayout::InOutPair;
+  return kind.payload;
 }
 
 }  // namespace ks::file

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/model/record_kinds.h"
 #include "app/platform/le_io.h"
 
 namespace ks::file {
@@ -36,30 +37,11 @@ int ParseHeaderVersion(std::string_view header17);
 // 10, 20, 21, 30 and 40..54.
 bool IsAcceptedVersion(int version);
 
-// Payload groups, in the order the layouts are told.
-enum class RecordPayloadLayout {
-  PerChannelTriple,
-  FirstChannelOnly,
-  Flicker,
-  DipSwell,
-  Interruption,
-  Rvc,
-  Transient,
-  RmsProfile,
-  Inrush,
-  Harmonics,
-  WaveEvent,
-  Screen,
-  DeviceInfo,
-  LegacySpectrum,
-  LegacyPowerSpectrum,
-  InterharmonicPair,
-  InOutPair,
-  NoPayload,
-};
+// Payload groups: a column of the record-kind table.
+using ks::RecordPayloadLayout;
 
 // The group of a type code; inOutMode is true in files whose appMode is 17,
-// where codes 0, 2 and 87 carry in/out pairs.
+// where the voltage, current and power entries carry in/out pairs.
 RecordPayloadLayout PayloadLayoutOf(uint8_t code, bool inOutMode = false);
 
 // Capacities that counts read from a file are checked against.

@@ -44,52 +44,25 @@ std::string UpperExtension(const std::string& path) {
   return ext;
 }
 
-// How the reader builds the record of a type code.
-enum class Build : uint8_t { Default, TypeTopology, TypeTopologyChannels, Topology };
-
-constexpr std::array<Build, 256> MakeBuildTable() {
-  std::array<Build, 256> t{};
-  for (auto& b : t) b = Build::Default;
-  auto set = [&t](std::initializer_list<int> codes, Build b) {
-    for (int c : codes) t[static_cast<size_t>(c)] = b;
-  };
-  auto range = [&t](int from, int to, Build b) {
-    for (int c = from; c <= to; ++c) t[static_cast<size_t>(c)] = b;
-  };
-  set({0, 1, 2, 4, 5, 49, 50, 51, 52, 54, 56, 67, 86, 87, 91, 96, 101, 104, 118, 119, 129, 143, 145, 146, 147, 148,
-       149, 183, 184},
-      Build::TypeTopology);
-  range(7, 12, Build::TypeTopology);
-  range(14, 47, Build::TypeTopology);
-  range(58, 64, Build::TypeTopology);
-  range(124, 127, Build::TypeTopology);
-  range(135, 141, Build::TypeTopology);
-  range(152, 170, Build::TypeTopology);
-  set({3, 55, 71, 72, 74, 77, 81, 100, 109, 113, 114, 115, 123, 150}, Build::TypeTopologyChannels);
-  set({53, 75, 76, 78, 79, 107, 110, 111}, Build::Topology);
-  return t;
-}
-constexpr std::array<Build, 256> kBuild = MakeBuildTable();
-
 // The record of a code built as the reader builds it.
 OwnedRecord NewRecordForFile(uint8_t code, char tipo, int32_t topol) {
   return VisitRecordClass(code, [&](auto id) -> OwnedRecord {
     using T = typename decltype(id)::type;
-    switch (kBuild[code]) {
-      case Build::TypeTopology:
+    switch (KindOf(code).build) {
+      case OpenBuild::TypeTopology:
         if constexpr (std::is_constructible_v<T, char, int32_t>) return OwnedRecord(new T(tipo, topol));
         break;
-      case Build::TypeTopologyChannels:
+      case OpenBuild::TypeTopologyChannels:
         if constexpr (std::is_constructible_v<T, char, int32_t, bool, bool>)
           return OwnedRecord(new T(tipo, topol, true, true));
         break;
-      case Build::Topology:
+      case OpenBuild::Topology:
         if constexpr (std::is_constructible_v<T, int32_t> && !std::is_constructible_v<T, char, int32_t>)
           return OwnedRecord(new T(topol));
         else if constexpr (std::is_constructible_v<T, int32_t>)
           return OwnedRecord(new T(static_cast<int32_t>(topol)));
         break;
-      case Build::Default:
+      case OpenBuild::Default:
         if constexpr (std::is_default_constructible_v<T>) return OwnedRecord(new T());
         break;
     }
@@ -114,6 +87,9 @@ class Opening {
 
  private:
   void ReadEntry(io::ByteSource& in, uint8_t code);
+  void ReadInOutPair(io::ByteSource& in, InOutRole role);
+  void ReadLegacySpectrum(io::ByteSource& in, uint8_t code, bool realPart);
+  void ReadLegacyPowerSpectrum(io::ByteSource& in, uint8_t code, bool realPart);
   void Append(OwnedRecord r) { m_.records.Append(std::move(r)); }
   void ReadAndAppend(OwnedRecord r, io::ByteSource& in) {
     ReadMeasurementRecord(*r, in, ctx_);
@@ -134,9 +110,11 @@ class Opening {
   };
   std::array<Reusable, 256> reusable_;
 
-  // Legacy spectra of one interval block.
+  // Legacy spectra of one interval block: the real and the imaginary part of
+  // the voltage and current spectra, and of the power spectrum.
   OwnedRecord vharm_, aharm_, wharm_;
-  bool flag65_ = false, flag98_ = false, flag97_ = false, flag99_ = false;
+  bool spectrumReal_ = false, spectrumImaginary_ = false;
+  bool powerReal_ = false, powerImaginary_ = false;
   // In/out pairs of application mode 17.
   OwnedRecord vin_, vout_, ain_, aout_, win_, wout_;
   bool pairsPending_ = false;
@@ -152,7 +130,7 @@ void Opening::ReadRecords(io::ByteSource& in, uint32_t count) {
     if (i == 0) {
       first = code;
     } else if (code == first) {
-      if (c_.appMode == 17)
+      if (c_.appMode == kAppPowerInverterEfficiency)
         CompleteInOut();
       else
         CompleteLegacyHarmonics();
@@ -163,75 +141,21 @@ void Opening::ReadRecords(io::ByteSource& in, uint32_t count) {
 }
 
 void Opening::ReadEntry(io::ByteSource& in, uint8_t code) {
-  const char tipo = c_.Tipo;
-  const int32_t topol = c_.Topol;
-  const bool inOutMode = c_.appMode == 17;
-  if (code >= 185 || code == 69) return;  // nothing is stored after such a code
-  switch (code) {
-    case 150:
-    case 144: {
-      if (code == 144 && inOutMode) {
-        ReadAndAppend(OwnedRecord(new Vin(tipo, topol)), in);
-        return;
-      }
-      ReadAndAppend(OwnedRecord(new TDD(tipo, topol, true, true)), in);
-      fundamental_.reset();
-      current_.reset();
-      thd_.reset();
-      ctx_.multichannelThd = false;
+  const RecordKind& kind = KindOf(code);
+  const bool inOutMode = c_.appMode == kAppPowerInverterEfficiency;
+  switch (PayloadLayoutOf(code, inOutMode)) {
+    case RecordPayloadLayout::NoPayload:
+      return;  // nothing is stored after such a code
+    case RecordPayloadLayout::InOutPair:
+      ReadInOutPair(in, kind.inOut);
       return;
-    }
-    case 0:
-    case 2:
-    case 87:
-      if (inOutMode) {
-        if (code == 0) {
-          vin_.reset(new Vin());
-          vout_.reset(new Vout());
-          vin_->timeStamp = vout_->timeStamp = in.f64();
-          ReadVoltageInOutPair(in, *As<Medida>(vin_), *As<Medida>(vout_));
-        } else if (code == 2) {
-          ain_.reset(new Ain());
-          aout_.reset(new Aout());
-          ain_->timeStamp = aout_->timeStamp = in.f64();
-          ReadCurrentInOutPair(in, *As<Medida>(ain_), *As<Medida>(aout_));
-        } else {
-          win_.reset(new Win());
-          wout_.reset(new Wout());
-          win_->timeStamp = wout_->timeStamp = in.f64();
-          ReadPowerInOutPair(in, *As<Medida>(win_), *As<Medida>(wout_));
-          pairsPending_ = true;
-        }
-        return;
-      }
-      break;
-    case 65:
-    case 98: {
-      bool& own = code == 65 ? flag65_ : flag98_;
-      bool other = code == 65 ? flag98_ : flag65_;
-      if (!other) {
-        vharm_.reset(new VHarm());
-        aharm_.reset(new AHarm());
-      }
-      double t = in.f64();
-      vharm_->timeStamp = aharm_->timeStamp = t;
-      ReadLegacyHarmonics(in, code, *As<VHarm>(vharm_), *As<VHarm>(aharm_), !other);
-      own = true;
-      m_.fileBeforeVersion3000 = true;
+    case RecordPayloadLayout::LegacySpectrum:
+      ReadLegacySpectrum(in, code, kind.legacyPart == LegacyPart::Real);
       return;
-    }
-    case 97:
-    case 99: {
-      bool& own = code == 97 ? flag97_ : flag99_;
-      bool other = code == 97 ? flag99_ : flag97_;
-      if (!other) wharm_.reset(new WHarm());
-      wharm_->timeStamp = in.f64();
-      ReadLegacyPowerHarmonics(in, code, *As<VHarm>(wharm_), !other);
-      own = true;
-      m_.fileBeforeVersion3000 = true;
+    case RecordPayloadLayout::LegacyPowerSpectrum:
+      ReadLegacyPowerSpectrum(in, code, kind.legacyPart == LegacyPart::Real);
       return;
-    }
-    case 105: {
+    case RecordPayloadLayout::InterharmonicPair: {
       OwnedRecord v(new InterVHarm());
       OwnedRecord a(new InterAHarm());
       ReadInterharmonicPair(in, ctx_, *As<VHarm>(v), *As<VHarm>(a));
@@ -239,10 +163,10 @@ void Opening::ReadEntry(io::ByteSource& in, uint8_t code) {
       Append(std::move(a));
       return;
     }
-    case 108:
+    case RecordPayloadLayout::DeviceInfo:
       ReadDeviceInfoRecord(in, c_);
       return;
-    case 95: {
+    case RecordPayloadLayout::WaveEvent: {
       // The payload carries its own block and cycle counts; the reader takes
       // them whatever the nominal frequency.
       const int f = static_cast<int>(c_.FNom);
@@ -251,7 +175,7 @@ void Opening::ReadEntry(io::ByteSource& in, uint8_t code) {
       ReadAndAppend(std::move(r), in);
       return;
     }
-    case 66: {
+    case RecordPayloadLayout::Screen: {
       auto screen = std::make_unique<MapaDeBits>();
       ReadScreenEntry(in, *screen);
       m_.screens.push_back(std::move(screen));
@@ -260,12 +184,87 @@ void Opening::ReadEntry(io::ByteSource& in, uint8_t code) {
     default:
       break;
   }
+  if (kind.tdd == TddRole::Record) {
+    // In an in/out file the code is a record of its own; elsewhere the entry
+    // is read as a TDD record.
+    if (inOutMode && kind.inOut == InOutRole::OwnRecord) {
+      ReadAndAppend(NewRecordForFile(code, c_.Tipo, c_.Topol), in);  // (type, topology)
+      return;
+    }
+    ReadAndAppend(OwnedRecord(new TDD(c_.Tipo, c_.Topol, true, true)), in);
+    fundamental_.reset();
+    current_.reset();
+    thd_.reset();
+    ctx_.multichannelThd = false;
+    return;
+  }
   Base& r = FreshRecord(code);
   ReadMeasurementRecord(r, in, ctx_);
   m_.records.AppendCopy(r);
-  if (code == 2) current_ = LastPosition();
-  if (code == 100) fundamental_ = LastPosition();
-  if ((code == 113 || code == 114 || code == 115 || code == 123) && ctx_.multichannelThd) thd_ = LastPosition();
+  switch (kind.tdd) {
+    case TddRole::Current: current_ = LastPosition(); break;
+    case TddRole::Fundamental: fundamental_ = LastPosition(); break;
+    case TddRole::Thd:
+      if (ctx_.multichannelThd) thd_ = LastPosition();
+      break;
+    case TddRole::None:
+    case TddRole::Record: break;
+  }
+}
+
+// The input and output records of one in/out entry.
+void Opening::ReadInOutPair(io::ByteSource& in, InOutRole role) {
+  switch (role) {
+    case InOutRole::VoltagePair:
+      vin_.reset(new Vin());
+      vout_.reset(new Vout());
+      vin_->timeStamp = vout_->timeStamp = in.f64();
+      ReadVoltageInOutPair(in, *As<Medida>(vin_), *As<Medida>(vout_));
+      return;
+    case InOutRole::CurrentPair:
+      ain_.reset(new Ain());
+      aout_.reset(new Aout());
+      ain_->timeStamp = aout_->timeStamp = in.f64();
+      ReadCurrentInOutPair(in, *As<Medida>(ain_), *As<Medida>(aout_));
+      return;
+    case InOutRole::PowerPair:
+      win_.reset(new Win());
+      wout_.reset(new Wout());
+      win_->timeStamp = wout_->timeStamp = in.f64();
+      ReadPowerInOutPair(in, *As<Medida>(win_), *As<Medida>(wout_));
+      pairsPending_ = true;
+      return;
+    case InOutRole::None:
+    case InOutRole::OwnRecord: break;
+  }
+  throw io::ReadError(io::ReadFailure::Corrupt);
+}
+
+// One part of the voltage and current spectra of the oldest files; the other
+// part of the same interval completes the same two records.
+void Opening::ReadLegacySpectrum(io::ByteSource& in, uint8_t code, bool realPart) {
+  bool& own = realPart ? spectrumReal_ : spectrumImaginary_;
+  const bool other = realPart ? spectrumImaginary_ : spectrumReal_;
+  if (!other) {
+    vharm_.reset(new VHarm());
+    aharm_.reset(new AHarm());
+  }
+  double t = in.f64();
+  vharm_->timeStamp = aharm_->timeStamp = t;
+  ReadLegacyHarmonics(in, code, *As<VHarm>(vharm_), *As<VHarm>(aharm_), !other);
+  own = true;
+  m_.fileBeforeVersion3000 = true;
+}
+
+// One part of the power spectrum of the oldest files.
+void Opening::ReadLegacyPowerSpectrum(io::ByteSource& in, uint8_t code, bool realPart) {
+  bool& own = realPart ? powerReal_ : powerImaginary_;
+  const bool other = realPart ? powerImaginary_ : powerReal_;
+  if (!other) wharm_.reset(new WHarm());
+  wharm_->timeStamp = in.f64();
+  ReadLegacyPowerHarmonics(in, code, *As<VHarm>(wharm_), !other);
+  own = true;
+  m_.fileBeforeVersion3000 = true;
 }
 
 // The working record of a code, in the state the constructor leaves it. The
@@ -283,14 +282,14 @@ Base& Opening::FreshRecord(uint8_t code) {
 }
 
 void Opening::CompleteLegacyHarmonics() {
-  if (flag65_ || flag98_) {
+  if (spectrumReal_ || spectrumImaginary_) {
     Append(std::move(vharm_));
     Append(std::move(aharm_));
-    flag65_ = flag98_ = false;
+    spectrumReal_ = spectrumImaginary_ = false;
   }
-  if (flag97_ || flag99_) {
+  if (powerReal_ || powerImaginary_) {
     Append(std::move(wharm_));
-    flag97_ = flag99_ = false;
+    powerReal_ = powerImaginary_ = false;
   }
 }
 
@@ -408,7 +407,7 @@ bool OpenMeasurementFile(const std::string& path, Measurement& m, FileDialogs& d
     }
     Opening opening(m, start.version);
     opening.ReadRecords(in, section.count);
-    if (m.config.appMode == 1 && start.version >= 30) {
+    if (m.config.appMode == kAppMonitor && start.version >= 30) {
       ReadMonitor50160(&in, m.report50160.get(), true, m.config, start.version);
       if (start.version >= 52) ReadMonitor32145(&in, m.report32145.get(), true, m.config);
     }
@@ -467,7 +466,7 @@ bool SaveMeasurementFile(const std::string& path, Measurement& m, FileDialogs& d
     }
     for (const auto& s : m.screens) WriteScreenEntry(out, *s);
     writer.patch_u32(countAt, count);
-    if (m.config.appMode == 1 && !WriteMonitor50160(m.report50160.get(), &out, m.config))
+    if (m.config.appMode == kAppMonitor && !WriteMonitor50160(m.report50160.get(), &out, m.config))
       throw io::WriteError("monitor block");
     if (!WriteMonitor32145(m.report32145.get(), &out, m.config)) throw io::WriteError("monitor block");
     // Wait for the data only when the rename replaces a file: a crash must

@@ -51,8 +51,8 @@ void WriteValues(io::ByteSink& out, const T* src, uint32_t n) {
   if (n) out.bytes(src, size_t{n} * sizeof(T));
 }
 
-bool IsEnergyCode(uint8_t code) { return code == 119 || code == 56 || code == 118 || code == 30 || code == 31; }
-bool IsThdCode(uint8_t code) { return code == 113 || code == 114 || code == 115 || code == 123; }
+bool IsEnergyCode(uint8_t code) { return KindOf(code).energy; }
+bool IsThdCode(uint8_t code) { return KindOf(code).tdd == TddRole::Thd; }
 
 // ------------------------------------------------------------------ readers
 
@@ -61,7 +61,6 @@ bool IsThdCode(uint8_t code) { return code == 113 || code == 114 || code == 115 
 template <typename Source>
 void ReadChannelTriples(Medida& r, Source& in, ReadContext& ctx, uint32_t n) {
   const bool status = ctx.version >= 40;
-  const bool sideEffects = r.type != 77 && r.type != 151;
   size_t slot = 0;
   for (uint32_t c = 0; c < n; ++c) {
     const uint8_t flag = in.u8();
@@ -71,11 +70,9 @@ void ReadChannelTriples(Medida& r, Source& in, ReadContext& ctx, uint32_t n) {
     r.minValues[slot] = in.f32();
     r.maxValues[slot] = in.f32();
     r.avgValues[slot] = in.f32();
-    if (sideEffects) {
-      if (ctx.version == 20 && IsEnergyCode(r.type) && r.minValues[slot] == 0.0f && r.maxValues[slot] == 0.0f)
-        std::swap(r.maxValues[slot], r.avgValues[slot]);
-      if (n > 3 && IsThdCode(r.type)) ctx.multichannelThd = true;
-    }
+    if (ctx.version == 20 && IsEnergyCode(r.type) && r.minValues[slot] == 0.0f && r.maxValues[slot] == 0.0f)
+      std::swap(r.maxValues[slot], r.avgValues[slot]);
+    if (n > 3 && IsThdCode(r.type)) ctx.multichannelThd = true;
     ++slot;
   }
 }
@@ -267,7 +264,7 @@ void ReadWaveEvent(EventoVessor& r, io::ByteSource& in, const ReadContext& ctx) 
 // ------------------------------------------------------------------ writers
 
 void WritePerChannelTriple(io::ByteSink& out, const Medida& r) {
-  const uint32_t n = r.type == 151 ? 4 : 8;
+  const uint32_t n = KindOf(r.type).fileChannels;
   out.u32(n);
   size_t slot = 0;
   for (uint32_t c = 0; c < n; ++c) {
@@ -704,7 +701,7 @@ void ReadPowerInOutPair(io::ByteSource& in, Medida& win, Medida& wout) {
 }
 
 void SetHarmonicPart(ArmMaxMedMin& e, uint8_t code, float max, float avg, float min) {
-  SetArmMaxMedMinPart(e, code == 65 || code == 97, max, avg, min);
+  SetArmMaxMedMinPart(e, KindOf(code).legacyPart == LegacyPart::Real, max, avg, min);
 }
 
 void SetArmMaxMedMinPart(ArmMaxMedMin& e, bool realPart, float max, float avg, float min) {

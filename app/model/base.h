@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/model/record_kinds.h"
+
 namespace ks {
 
 // A date-time: days since 1899-12-30, the fraction being the time of day.
@@ -11,7 +13,7 @@ using DateTime = double;
 
 class Base {
  public:
-  static constexpr uint8_t kTypeCode = 69;
+  static constexpr uint8_t kTypeCode = code::Base;
 
   Base() : type(kTypeCode) {}
   Base(const Base&) = default;

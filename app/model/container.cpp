@@ -7,7 +7,7 @@
 
 #include "app/model/record_services.h"
 #include "app/model/records.h"
-#include "app/model/type_codes.h"
+#include "app/model/record_kinds.h"
 #include "app/model/util_time.h"
 
 namespace ks {
@@ -28,45 +28,13 @@ const KestrumDbApi& BoundLibrary() {
   return *api;
 }
 
-// The kinds the library keeps a copy of: every family but Base, PerfilRMS,
-// MapaDeBits and Info (and no code above 184).
-bool LibraryStoresType(uint8_t code) {
-  switch (FamilyOf(code)) {
-    case Family::Base:
-    case Family::PerfilRMS:
-    case Family::MapaDeBits:
-    case Family::Info:
-    case Family::None:
-      return false;
-    default:
-      return true;
-  }
-}
+// The kinds the library keeps a copy of (none above the last code).
+bool LibraryStoresType(uint8_t code) { return KindOf(code).stored; }
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Quantity group of the display scale exponents; -1 for a code without one.
-int ScaleGroup(uint8_t code) {
-  switch (code) {
-    case 0: case 1: case 2: case 127: case 129: return 0;
-    case 3: return 3;
-    case 4: return 4;
-    case 5: return 5;
-    case 20: return 20;
-    case 30: case 31: case 56: case 118: case 119: return 119;
-    case 67: case 86: case 87: case 101: return 101;
-    case 71: return 71;
-    case 74: case 77: case 100: return 74;
-    case 79: case 111: return 79;
-    case 81: return 81;
-    default: break;
-  }
-  if ((code >= 32 && code <= 47) || (code >= 58 && code <= 64) || code == 91 ||
-      (code >= 152 && code <= 170)) {
-    return 38;
-  }
-  return -1;
-}
+int ScaleGroup(uint8_t code) { return KindOf(code).scaleGroup; }
 
 }  // namespace
 
@@ -362,7 +330,7 @@ void vector::SetScaleExponent(uint8_t typeCode, int32_t slot, int32_t exponent) 
 
 uint64_t vector::EstimateBytes(const std::array<int32_t, 256>& countByType) {
   uint64_t total = 0;
-  for (int code = 0; code <= 184; ++code) {
+  for (int code = 0; code <= kLastTypeCode; ++code) {
     const int32_t n = countByType[static_cast<size_t>(code)];
     if (n > 0) total += static_cast<uint64_t>(n) * RecordSize(static_cast<uint8_t>(code));
   }

@@ -44,7 +44,7 @@ constexpr uint8_t EventPhase(uint32_t w) { return DecodeEventWord(w).phase; }
 class Dip : public Base {
  public:
   using Parent = Base;
-  static constexpr uint8_t kTypeCode = 68;
+  static constexpr uint8_t kTypeCode = code::Dip;
   Dip() { type = kTypeCode; }
   Dip(const Dip&) = default;
   Dip& operator=(const Dip&) = default;
@@ -64,7 +64,7 @@ class Dip : public Base {
 class Interrupcion : public Base {
  public:
   using Parent = Base;
-  static constexpr uint8_t kTypeCode = 73;
+  static constexpr uint8_t kTypeCode = code::Interrupcion;
   Interrupcion() { type = kTypeCode; }
   Interrupcion(const Interrupcion&) = default;
   Interrupcion& operator=(const Interrupcion&) = default;
@@ -76,7 +76,7 @@ class Interrupcion : public Base {
 };
 
 class Swell : public Dip {
-  KS_RECORD_HEAD(Swell, Dip, 80)
+  KS_RECORD_HEAD(Swell, Dip)
   Swell() {
     type = kTypeCode;
     level = -1.0f;
@@ -86,7 +86,7 @@ class Swell : public Dip {
 
 // An interval without measurements.
 class SinMedidas : public Interrupcion {
-  KS_RECORD_HEAD(SinMedidas, Interrupcion, 106)
+  KS_RECORD_HEAD(SinMedidas, Interrupcion)
   SinMedidas() { type = kTypeCode; }
 };
 
@@ -94,7 +94,7 @@ class SinMedidas : public Interrupcion {
 class VRT : public Base {
  public:
   using Parent = Base;
-  static constexpr uint8_t kTypeCode = 83;
+  static constexpr uint8_t kTypeCode = code::VRT;
   VRT() { type = kTypeCode; }
   VRT(const VRT&) = default;
   VRT& operator=(const VRT&) = default;
@@ -110,7 +110,7 @@ class VRT : public Base {
 class Transitorio : public Base {
  public:
   using Parent = Base;
-  static constexpr uint8_t kTypeCode = 84;
+  static constexpr uint8_t kTypeCode = code::Transitorio;
   Transitorio();
   // Header and every field; samples only of the channels of the mask (the
   // other channels keep count 1280).
@@ -126,7 +126,7 @@ class Transitorio : public Base {
 class InrushCurrent : public Base {
  public:
   using Parent = Base;
-  static constexpr uint8_t kTypeCode = 48;
+  static constexpr uint8_t kTypeCode = code::InrushCurrent;
   InrushCurrent();
   InrushCurrent(const InrushCurrent& other);
   InrushCurrent& operator=(const InrushCurrent&) = default;
@@ -151,7 +151,7 @@ class InrushCurrent : public Base {
 class EventoVessor : public Base {
  public:
   using Parent = Base;
-  static constexpr uint8_t kTypeCode = 95;
+  static constexpr uint8_t kTypeCode = code::EventoVessor;
   // Every array zeroed at its full count; sampleCount and halfCycleCount 0.
   EventoVessor();
   // sampleCount = windows x samplesPerWindow, halfCycleCount = halfCycleValues.
@@ -179,7 +179,7 @@ class EventoVessor : public Base {
 class PerfilRMS : public Base {
  public:
   using Parent = Base;
-  static constexpr uint8_t kTypeCode = 82;
+  static constexpr uint8_t kTypeCode = code::PerfilRMS;
   PerfilRMS();
   PerfilRMS(const PerfilRMS&) = default;
   PerfilRMS& operator=(const PerfilRMS&) = default;
@@ -200,7 +200,7 @@ class PerfilRMS : public Base {
 class MapaDeBits : public Base {
  public:
   using Parent = Base;
-  static constexpr uint8_t kTypeCode = 66;
+  static constexpr uint8_t kTypeCode = code::MapaDeBits;
   MapaDeBits() { type = kTypeCode; }
   MapaDeBits(const MapaDeBits& other);
   MapaDeBits& operator=(const MapaDeBits& other);

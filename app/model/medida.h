@@ -16,7 +16,7 @@ namespace ks {
 
 class Medida : public Base {
  public:
-  static constexpr uint8_t kTypeCode = 77;
+  static constexpr uint8_t kTypeCode = code::Medida;
 
   // Array counts 8, values zero; mask and channel count are the creator's.
   Medida();

@@ -4,7 +4,7 @@
 
 #include "app/model/container.h"
 #include "app/model/record_bits.h"
-#include "app/model/type_codes.h"
+#include "app/model/record_kinds.h"
 
 namespace ks {
 
@@ -12,8 +12,6 @@ namespace {
 
 constexpr double kMsPerDay = 86400000.0;
 constexpr DateTime Ms(double ms) { return ms / kMsPerDay; }
-
-constexpr uint8_t kFrequencyCode = 70;  // 'F', Frecuencia
 
 constexpr double kNoMinimum = 4e13;
 constexpr double kNoMaximum = -4e13;
@@ -36,28 +34,9 @@ void FillChannel(Medida& r, int32_t channel, double maxV, double avgV, double mi
   r.minValues[static_cast<size_t>(s)] = static_cast<float>(minV);
 }
 
-bool ScaledForPower(uint8_t code) {
-  switch (code) {
-    case 7: case 8: case 9: case 10: case 11: case 14: case 30: case 31: case 56: case 67:
-    case 77: case 86: case 87: case 96: case 118: case 119: case 135: case 136: case 137:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool ScaledForMains(uint8_t code) {
-  switch (code) {
-    case 56: case 67: case 77: case 86: case 87: case 118: case 119:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool ScaledSingleValue(uint8_t code) {
-  return code == 13 || code == 142 || (code >= 171 && code <= 175) || (code >= 177 && code <= 182);
-}
+bool ScaledForPower(uint8_t code) { return KindOf(code).powerScaled; }
+bool ScaledForMains(uint8_t code) { return KindOf(code).mainsScaled; }
+bool ScaledSingleValue(uint8_t code) { return KindOf(code).singleScaled; }
 
 // The shared pass of the two display-interval re-aggregations. make() builds
 // an empty result record.
@@ -165,7 +144,7 @@ double MeasuredFrequency(const vector& container, int32_t index) {
   if (index < 0) return 50.0;
   if (index >= container.ItemCount()) index = container.ItemCount() - 1;
   for (int32_t i = index; i >= 0; --i) {
-    if (container.InfoAt(i).typeCode != kFrequencyCode) continue;
+    if (container.InfoAt(i).typeCode != code::Frecuencia) continue;
     const Base* r = container.ItemAt(i);
     if (r) return static_cast<const UnbalanceVn*>(r)->avgValue;
   }

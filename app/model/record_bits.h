@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/model/record_kinds.h"
+
 namespace ks {
 
 // True when bit `bit` (0..7) of `mask` is set; false for any other bit number.
@@ -66,16 +68,10 @@ std::string NarrowText(std::string_view cp1252);
 // type '5' (ActiveViewIsType5): "V" with bits 1 and 3 gives "V (U,OL)".
 std::string AppendStatusFlags(const std::string& unit, uint32_t status);
 
-// True for the type codes of event records: 68 Dip, 73 Interrupcion, 80 Swell,
-// 82 PerfilRMS, 83 VRT, 84 Transitorio, 95 EventoVessor, 106 SinMedidas.
-constexpr bool IsEventCode(int code) {
-  switch (code) {
-    case 'D': case 'I': case 'P': case 'R': case 'S': case 'T': case '_': case 'j':
-      return true;
-    default:
-      return false;
-  }
-}
+// True for the type codes of event records (the event column of the record
+// kinds): dips, interruptions, swells, RMS profiles, RVC, transients, wave
+// events and intervals without measurements.
+constexpr bool IsEventCode(int code) { return KindOf(code).event; }
 
 using ChannelLabels = std::array<const char*, 8>;
 

@@ -26,7 +26,7 @@ uint8_t FlickerTopologyMask(int32_t topology);
 class UnbalanceVn : public Base {
  public:
   using Parent = Base;
-  static constexpr uint8_t kTypeCode = 85;
+  static constexpr uint8_t kTypeCode = code::UnbalanceVn;
   UnbalanceVn() { type = kTypeCode; }
   UnbalanceVn(const UnbalanceVn&) = default;
   UnbalanceVn& operator=(const UnbalanceVn&) = default;
@@ -44,7 +44,7 @@ class UnbalanceVn : public Base {
 class Pst : public Base {
  public:
   using Parent = Base;
-  static constexpr uint8_t kTypeCode = 75;
+  static constexpr uint8_t kTypeCode = code::Pst;
   Pst();
   // The flicker record of a topology: 2, 5 -> mask 1, counts 1; 3 -> mask 3,
   // counts 2; 0, 1, 4, 6..9 -> mask 7, counts 3; above 9 counts stay 8.
@@ -65,7 +65,7 @@ class Pst : public Base {
 class Espectro : public Base {
  public:
   using Parent = Base;
-  static constexpr uint8_t kTypeCode = 65;
+  static constexpr uint8_t kTypeCode = code::Espectro;
   Espectro();
   Espectro(const Espectro& other);
   Espectro& operator=(const Espectro&) = default;
@@ -77,7 +77,7 @@ class Espectro : public Base {
 class VHarm : public Base {
  public:
   using Parent = Base;
-  static constexpr uint8_t kTypeCode = 92;
+  static constexpr uint8_t kTypeCode = code::VHarm;
   // Status words and the four order counts 0, marker 1.
   VHarm();
   // The harmonic record for a device type and topology (see the .cpp).
@@ -109,7 +109,7 @@ class VHarm : public Base {
 class Info : public Base {
  public:
   using Parent = Base;
-  static constexpr uint8_t kTypeCode = 108;
+  static constexpr uint8_t kTypeCode = code::Info;
   Info() { type = kTypeCode; }
 
   uint32_t programVersion = 0;
@@ -149,36 +149,36 @@ KS_LAYOUT_CHECKS_END
   std::string GetUnitWithFlags() const { return AppendStatusFlags(NarrowText(text), statusFlags); }
 #define KS_UNBALANCE_UNIT(text) \
   std::string GetUnit() const { return NarrowText(text); }
-#define KS_UNBALANCE_LEAF(Name, ParentT, Code, ...) \
+#define KS_UNBALANCE_LEAF(Name, ParentT, ...) \
   class Name : public ParentT {                     \
-    KS_RECORD_HEAD(Name, ParentT, Code)             \
+    KS_RECORD_HEAD(Name, ParentT)             \
     Name() { type = kTypeCode; }                    \
     __VA_ARGS__                                     \
   };
 
-KS_UNBALANCE_LEAF(Frecuencia, UnbalanceVn, 70, KS_UNBALANCE_UNIT_WITH_FLAGS(" Hz"))
-KS_UNBALANCE_LEAF(UnbalanceVz, UnbalanceVn, 117)
-KS_UNBALANCE_LEAF(UnbalanceAn, UnbalanceVn, 120)
-KS_UNBALANCE_LEAF(UnbalanceAz, UnbalanceVn, 116)
-KS_UNBALANCE_LEAF(SequenceVzero, UnbalanceVn, 88, KS_UNBALANCE_UNIT_WITH_FLAGS("V"))
-KS_UNBALANCE_LEAF(SequenceVpos, SequenceVzero, 89)
-KS_UNBALANCE_LEAF(SequenceVneg, SequenceVzero, 90)
-KS_UNBALANCE_LEAF(SequenceAzero, UnbalanceVn, 57, KS_UNBALANCE_UNIT_WITH_FLAGS("A"))
-KS_UNBALANCE_LEAF(SequenceApos, SequenceAzero, 121)
-KS_UNBALANCE_LEAF(SequenceAneg, SequenceAzero, 122)
-KS_UNBALANCE_LEAF(VoltImbal, UnbalanceVn, 128)
-KS_UNBALANCE_LEAF(AmpImbal, UnbalanceVn, 130, KS_UNBALANCE_UNIT_WITH_FLAGS(" A"))
-KS_UNBALANCE_LEAF(FrecTol, UnbalanceVn, 131, KS_UNBALANCE_UNIT_WITH_FLAGS(" Hz"))
-KS_UNBALANCE_LEAF(FrecTolPerc, FrecTol, 132)
-KS_UNBALANCE_LEAF(FrecMod, FrecTol, 133)
-KS_UNBALANCE_LEAF(FrecModPerc, FrecTol, 134)
-KS_UNBALANCE_LEAF(Frecuencia10s, FrecTol, 6)
-KS_UNBALANCE_LEAF(UnbalancePower, UnbalanceVn, 13, KS_UNBALANCE_UNIT_WITH_FLAGS("VA"))
-KS_UNBALANCE_LEAF(UnbPower_IEEE, UnbalancePower, 142)
+KS_UNBALANCE_LEAF(Frecuencia, UnbalanceVn, KS_UNBALANCE_UNIT_WITH_FLAGS(" Hz"))
+KS_UNBALANCE_LEAF(UnbalanceVz, UnbalanceVn)
+KS_UNBALANCE_LEAF(UnbalanceAn, UnbalanceVn)
+KS_UNBALANCE_LEAF(UnbalanceAz, UnbalanceVn)
+KS_UNBALANCE_LEAF(SequenceVzero, UnbalanceVn, KS_UNBALANCE_UNIT_WITH_FLAGS("V"))
+KS_UNBALANCE_LEAF(SequenceVpos, SequenceVzero)
+KS_UNBALANCE_LEAF(SequenceVneg, SequenceVzero)
+KS_UNBALANCE_LEAF(SequenceAzero, UnbalanceVn, KS_UNBALANCE_UNIT_WITH_FLAGS("A"))
+KS_UNBALANCE_LEAF(SequenceApos, SequenceAzero)
+KS_UNBALANCE_LEAF(SequenceAneg, SequenceAzero)
+KS_UNBALANCE_LEAF(VoltImbal, UnbalanceVn)
+KS_UNBALANCE_LEAF(AmpImbal, UnbalanceVn, KS_UNBALANCE_UNIT_WITH_FLAGS(" A"))
+KS_UNBALANCE_LEAF(FrecTol, UnbalanceVn, KS_UNBALANCE_UNIT_WITH_FLAGS(" Hz"))
+KS_UNBALANCE_LEAF(FrecTolPerc, FrecTol)
+KS_UNBALANCE_LEAF(FrecMod, FrecTol)
+KS_UNBALANCE_LEAF(FrecModPerc, FrecTol)
+KS_UNBALANCE_LEAF(Frecuencia10s, FrecTol)
+KS_UNBALANCE_LEAF(UnbalancePower, UnbalanceVn, KS_UNBALANCE_UNIT_WITH_FLAGS("VA"))
+KS_UNBALANCE_LEAF(UnbPower_IEEE, UnbalancePower)
 
 // The motor classes keep their single value under mask bit 3.
 class MotorPowerW : public UnbalanceVn {
-  KS_RECORD_HEAD(MotorPowerW, UnbalanceVn, 171)
+  KS_RECORD_HEAD(MotorPowerW, UnbalanceVn)
   MotorPowerW() {
     type = kTypeCode;
     mask = 8;
@@ -186,58 +186,58 @@ class MotorPowerW : public UnbalanceVn {
   KS_UNBALANCE_UNIT("W")
   KS_UNBALANCE_UNIT_WITH_FLAGS("W")
 };
-#define KS_MOTOR_LEAF(Name, ParentT, Code, text) \
-  KS_UNBALANCE_LEAF(Name, ParentT, Code, KS_UNBALANCE_UNIT(text) KS_UNBALANCE_UNIT_WITH_FLAGS(text))
-KS_MOTOR_LEAF(MotorTorqueNM, MotorPowerW, 172, "Nm")
-KS_MOTOR_LEAF(MotorSpeed, MotorPowerW, 173, "rpm")
-KS_MOTOR_LEAF(MotorEfficiency, MotorPowerW, 174, "%")
-KS_MOTOR_LEAF(NemaLVU, MotorPowerW, 175, "")
-KS_UNBALANCE_LEAF(NemaUDF, NemaLVU, 177)
-KS_UNBALANCE_LEAF(NemaHDF, NemaLVU, 178)
-KS_UNBALANCE_LEAF(NemaTDF, NemaLVU, 179)
+#define KS_MOTOR_LEAF(Name, ParentT, text) \
+  KS_UNBALANCE_LEAF(Name, ParentT, KS_UNBALANCE_UNIT(text) KS_UNBALANCE_UNIT_WITH_FLAGS(text))
+KS_MOTOR_LEAF(MotorTorqueNM, MotorPowerW, "Nm")
+KS_MOTOR_LEAF(MotorSpeed, MotorPowerW, "rpm")
+KS_MOTOR_LEAF(MotorEfficiency, MotorPowerW, "%")
+KS_MOTOR_LEAF(NemaLVU, MotorPowerW, "")
+KS_UNBALANCE_LEAF(NemaUDF, NemaLVU)
+KS_UNBALANCE_LEAF(NemaHDF, NemaLVU)
+KS_UNBALANCE_LEAF(NemaTDF, NemaLVU)
 // Only GetUnit of its own: GetUnitWithFlags answers with MotorPowerW's.
-KS_UNBALANCE_LEAF(MotorRelDerated, MotorPowerW, 180, KS_UNBALANCE_UNIT("%"))
-KS_MOTOR_LEAF(MotorPowerHP, MotorPowerW, 181, "HP")
-KS_MOTOR_LEAF(MotorTorqueLBFT, MotorPowerW, 182, "lb.ft")
+KS_UNBALANCE_LEAF(MotorRelDerated, MotorPowerW, KS_UNBALANCE_UNIT("%"))
+KS_MOTOR_LEAF(MotorPowerHP, MotorPowerW, "HP")
+KS_MOTOR_LEAF(MotorTorqueLBFT, MotorPowerW, "lb.ft")
 
 // ---- flicker -----------------------------------------------------------------
-#define KS_PST_LEAF(Name, Code)                                                \
+#define KS_PST_LEAF(Name)                                                \
   class Name : public Pst {                                                    \
-    KS_RECORD_HEAD(Name, Pst, Code)                                            \
+    KS_RECORD_HEAD(Name, Pst)                                            \
     Name() { type = kTypeCode; }                                               \
     explicit Name(int32_t topology) : Pst(topology) { type = kTypeCode; }      \
   };
-KS_PST_LEAF(Plt, 76)
-KS_PST_LEAF(Pst1min, 107)
-KS_PST_LEAF(PInst, 53)
+KS_PST_LEAF(Plt)
+KS_PST_LEAF(Pst1min)
+KS_PST_LEAF(PInst)
 
 // ---- spectra -------------------------------------------------------------------
-#define KS_ESPECTRO_LEAF(Name, Code) \
+#define KS_ESPECTRO_LEAF(Name) \
   class Name : public Espectro {     \
-    KS_RECORD_HEAD(Name, Espectro, Code) \
+    KS_RECORD_HEAD(Name, Espectro) \
     Name() {                         \
       type = kTypeCode;              \
       mask = 0;                      \
     }                                \
   };
-KS_ESPECTRO_LEAF(EspectroF, 98)
-KS_ESPECTRO_LEAF(EspectroFW, 99)
+KS_ESPECTRO_LEAF(EspectroF)
+KS_ESPECTRO_LEAF(EspectroFW)
 // Old spectrum kinds: the file reader turns them into harmonic records, so the
 // program never builds one (no constructor of their own).
 class EspectroW : public Espectro {
-  KS_RECORD_HEAD(EspectroW, Espectro, 97)
+  KS_RECORD_HEAD(EspectroW, Espectro)
 };
 class InterEspectro : public Espectro {
-  KS_RECORD_HEAD(InterEspectro, Espectro, 105)
+  KS_RECORD_HEAD(InterEspectro, Espectro)
 };
 
 // ---- harmonics -----------------------------------------------------------------
 // Default: status words and order counts 0. (device, topology): mask 0 and
 // marker 1; for device '5' the mask of the topology rule, NaN-filled orders and
 // counts 51 for the positions of the mask.
-#define KS_VHARM_LEAF(Name, Code, MaskFunction)                             \
+#define KS_VHARM_LEAF(Name, MaskFunction)                             \
   class Name : public VHarm {                                               \
-    KS_RECORD_HEAD(Name, VHarm, Code)                                       \
+    KS_RECORD_HEAD(Name, VHarm)                                       \
     Name() { type = kTypeCode; }                                            \
     Name(char deviceType, int32_t topology) : Name() {                      \
       mask = 0;                                                             \
@@ -245,14 +245,14 @@ class InterEspectro : public Espectro {
       if (deviceType == '5') ApplyHarmonicMask(MaskFunction(topology));     \
     }                                                                       \
   };
-KS_VHARM_LEAF(AHarm, 93, HarmonicTopologyMask)
-KS_VHARM_LEAF(WHarm, 94, FlickerTopologyMask)  // power harmonics: never a neutral
-KS_VHARM_LEAF(InterVHarm, 102, HarmonicTopologyMask)
-KS_VHARM_LEAF(InterAHarm, 103, HarmonicTopologyMask)
+KS_VHARM_LEAF(AHarm, HarmonicTopologyMask)
+KS_VHARM_LEAF(WHarm, FlickerTopologyMask)  // power harmonics: never a neutral
+KS_VHARM_LEAF(InterVHarm, HarmonicTopologyMask)
+KS_VHARM_LEAF(InterAHarm, HarmonicTopologyMask)
 
 // Runs VHarm's (device, topology) constructor: fresh arrays, status words unset.
 class InterWHarm : public VHarm {
-  KS_RECORD_HEAD(InterWHarm, VHarm, 112)
+  KS_RECORD_HEAD(InterWHarm, VHarm)
   InterWHarm() { type = kTypeCode; }
   InterWHarm(char deviceType, int32_t topology) : VHarm(deviceType, topology) { type = kTypeCode; }
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "app/model/record_kinds.h"
 #include "app/platform/numtext.h"
 
 namespace ks {
@@ -34,19 +35,7 @@ DateTime InstrumentSpanToDateTime(uint64_t milliseconds) {
   return static_cast<double>(days) + TimeOfDay(milliseconds % kMsPerDay);
 }
 
-bool IsEventRecordType(uint8_t typeCode) {
-  switch (typeCode) {
-    case 'D':
-    case 'I':
-    case 'P':
-    case 'S':
-    case 'T':
-    case '_':
-      return true;
-    default:
-      return false;
-  }
-}
+bool IsEventRecordType(uint8_t typeCode) { return KindOf(typeCode).lateEvent; }
 
 int64_t ViewWindowCapMs(DateTime recordingInterval) {
   // The interval in whole milliseconds, split into hours (not limited to a

@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "app/model/configuration.h"
+#include "app/model/record_kinds.h"
 #include "app/platform/cp1252.h"
 
 namespace ks::view {
@@ -41,7 +42,9 @@ QString TVen::SummaryText() const {
   QString notes;
   for (const std::string& n : c.notes) notes += Narrow(n) + "<br>";
   int events = 0;
-  for (uint8_t code : {68, 73, 80, 82, 83, 84, 95, 106}) events += measurement_.records.CountOfType(code);
+  ForEachRecordKind([&](const RecordKind& kind) {
+    if (kind.event) events += measurement_.records.CountOfType(kind.code);
+  });
   return QStringLiteral(
              "<h3>%1</h3><table cellspacing=4>"
              "<tr><td><b>Client</b></td><td>%2</td></tr>"

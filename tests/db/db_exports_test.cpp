@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/model/type_codes.h"
+#include "app/model/record_kinds.h"
 #include "tests/db/db_library.h"
 #include "tests/db/record_builder.h"
 

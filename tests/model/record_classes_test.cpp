@@ -1,6 +1,6 @@
-// Every record class against the record-class table (record_class_rows.inc,
-// generated from the table by tools/make_record_class_rows.py): its own type
-// code, its parent, its family and its size; and the code-to-class switch.
+// Every record class against the record-kind rows (record_kinds.inc, generated
+// from record_kinds.tsv by tools/make_record_kinds.py): its own type code, its
+// parent, its family and its size; and the code-to-class switch.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -36,11 +36,11 @@ void CheckClass(int code, uint32_t bytes, std::string_view name) {
 
 TEST(RecordClasses, EveryClassHasTheCodeParentFamilyAndSizeOfTheTable) {
   int rows = 0;
-#define ROW(code, cls, base, family, bytes) \
+#define KS_RECORD_KIND(code, cls, base, family, bytes, ...) \
   CheckClass<cls, base, family>(code, bytes, #cls); \
   ++rows;
-#include "tests/model/record_class_rows.inc"
-#undef ROW
+#include "app/model/record_kinds.inc"
+#undef KS_RECORD_KIND
   EXPECT_EQ(rows, 185);
 }
 

@@ -15,7 +15,7 @@
 
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/records.h"
-#include "app/model/type_codes.h"
+#include "app/model/record_kinds.h"
 #include "app/platform/le_io.h"
 #include "tests/file/hxqo_builder.h"
 #include "tools/demo/demo_measurement.h"

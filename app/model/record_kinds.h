@@ -1,0 +1,235 @@
+// The record kinds: one row per type code 0..184 with everything the program
+// asks of a kind (class and family, stored image size, whether the database
+// keeps a copy, payload layout in the measurement file, how the open builds it,
+// event or not, display scale group, ...). The rows are generated from
+// record_kinds.tsv by tools/make_record_kinds.py; behaviour by record kind is a
+// column here, read through KindOf(), never a switch on the code.
+//
+// VisitRecordClass (records.h) is the one place that maps a code to its class.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace ks {
+// The fourteen families (direct subclasses of Base), and Base itself.
+enum class Family : uint8_t {
+  Base,
+  Medida,
+  UnbalanceVn,
+  Pst,
+  Espectro,
+  VHarm,
+  Dip,
+  Interrupcion,
+  VRT,
+  Transitorio,
+  PerfilRMS,
+  MapaDeBits,
+  InrushCurrent,
+  EventoVessor,
+  Info,
+  None,  // not a type code (185..255)
+};
+
+inline constexpr int kTypeCodeCount = 185;
+inline constexpr uint8_t kLastTypeCode = 184;
+
+// Bytes of the record image of each family. PerfilRMS and MapaDeBits own heap
+// data and never leave the program's memory: their figures are the sizes of the
+// 32-bit lineage's images (kept for size estimates), not their sizeof here.
+constexpr uint32_t FamilySize(Family f) {
+  switch (f) {
+    case Family::Base: return 16;
+    case Family::Medida: return 184;
+    case Family::UnbalanceVn: return 32;
+    case Family::Pst: return 104;
+    case Family::Espectro: return 1712;
+    case Family::VHarm: return 4976;
+    case Family::Dip: return 48;
+    case Family::Interrupcion: return 32;
+    case Family::VRT: return 32;
+    case Family::Transitorio: return 41056;
+    case Family::PerfilRMS: return 848;
+    case Family::MapaDeBits: return 24;
+    case Family::InrushCurrent: return 2024;
+    case Family::EventoVessor: return 364928;
+    case Family::Info: return 64;
+    case Family::None: return 0;
+  }
+  return 0;
+}
+
+constexpr std::string_view FamilyName(Family f) {
+  switch (f) {
+    case Family::Base: return "Base";
+    case Family::Medida: return "Medida";
+    case Family::UnbalanceVn: return "UnbalanceVn";
+    case Family::Pst: return "Pst";
+    case Family::Espectro: return "Espectro";
+    case Family::VHarm: return "VHarm";
+    case Family::Dip: return "Dip";
+    case Family::Interrupcion: return "Interrupcion";
+    case Family::VRT: return "VRT";
+    case Family::Transitorio: return "Transitorio";
+    case Family::PerfilRMS: return "PerfilRMS";
+    case Family::MapaDeBits: return "MapaDeBits";
+    case Family::InrushCurrent: return "InrushCurrent";
+    case Family::EventoVessor: return "EventoVessor";
+    case Family::Info: return "Info";
+    case Family::None: return "";
+  }
+  return "";
+}
+
+// The named type codes: code::Dip is 68, code::Base 69, and so on.
+namespace code {
+#define KS_RECORD_KIND(code, cls, ...) inline constexpr uint8_t cls = code;
+#include "app/model/record_kinds.inc"
+#undef KS_RECORD_KIND
+}  // namespace code
+
+// How the payload of an entry of the measurement file is laid out, in the
+// order the layouts are told.
+enum class RecordPayloadLayout : uint8_t {
+  PerChannelTriple,
+  FirstChannelOnly,
+  Flicker,
+  DipSwell,
+  Interruption,
+  Rvc,
+  Transient,
+  RmsProfile,
+  Inrush,
+  Harmonics,
+  WaveEvent,
+  Screen,
+  DeviceInfo,
+  LegacySpectrum,
+  LegacyPowerSpectrum,
+  InterharmonicPair,
+  InOutPair,
+  NoPayload,
+};
+
+// What an entry of the code carries in a file of application mode 17 (in/out
+// measurements): a voltage, current or power pair of an input and an output
+// record, or a record of its own.
+enum class InOutRole : uint8_t { None, VoltagePair, CurrentPair, PowerPair, OwnRecord };
+
+constexpr bool IsInOutPair(InOutRole role) {
+  return role == InOutRole::VoltagePair || role == InOutRole::CurrentPair || role == InOutRole::PowerPair;
+}
+
+// Which constructor the open builds the record of the code with: the default
+// one, (instrument type, topology), (instrument type, topology, both channel
+// groups) or (topology).
+enum class OpenBuild : uint8_t { Default, TypeTopology, TypeTopologyChannels, Topology };
+
+// The part a record of the code plays when the open makes a TDD record from the
+// current, the fundamental and a multichannel THD of one interval; Record: the
+// entry is read as a TDD record.
+enum class TddRole : uint8_t { None, Current, Fundamental, Thd, Record };
+
+// The part of a spectrum an entry of the oldest files carries.
+enum class LegacyPart : uint8_t { None, Real, Imaginary };
+
+// The scale group column names a class, or none.
+namespace scale_group {
+using namespace code;
+inline constexpr int16_t none = -1;
+}  // namespace scale_group
+
+struct RecordKind {
+  uint8_t code;
+  std::string_view className;
+  std::string_view baseClass;  // empty for Base
+  Family family;
+  uint32_t bytes;  // the record image: its family's size
+  bool stored;     // the database keeps a copy (no copy: index entry only)
+  RecordPayloadLayout payload;
+  InOutRole inOut;
+  OpenBuild build;
+  TddRole tdd;
+  // An event record: the export passes over it while writing trend rows, the
+  // view counts it among the events. Dips, swells, interruptions, RMS profiles,
+  // RVC, transients, wave events and intervals without measurements.
+  bool event;
+  // An event the instrument reports after the trend records its time falls
+  // among: the container places a late one by its time stamp, and none of them
+  // marks the start of the measurement. The events above without the RMS
+  // profile and the intervals without measurements.
+  bool lateEvent;
+  int16_t scaleGroup;   // the code whose display scale exponents it shares; -1 none
+  bool energy;          // an energy quantity (the oldest files swapped its values)
+  uint8_t fileChannels; // channel blocks of its per-channel payload
+  LegacyPart legacyPart;
+  bool powerScaled;     // re-aggregation scales it as a power
+  bool mainsScaled;     // ... and as a mains-signalling power
+  bool singleScaled;    // re-aggregation scales its single value
+};
+
+inline constexpr std::array<RecordKind, kTypeCodeCount> kRecordKinds{{
+#define KS_RECORD_KIND(code, cls, base, family, bytes, stored, payload, inOut, build, tdd, event, lateEvent, \
+                       scaleGroup, energy, fileChannels, legacyPart, powerScaled, mainsScaled, singleScaled) \
+  {code,                                                                                                  \
+   #cls,                                                                                                  \
+   std::string_view(#base) == "none" ? std::string_view{} : std::string_view(#base),                    \
+   Family::family,                                                                                        \
+   bytes,                                                                                                 \
+   stored,                                                                                                \
+   RecordPayloadLayout::payload,                                                                          \
+   InOutRole::inOut,                                                                                      \
+   OpenBuild::build,                                                                                      \
+   TddRole::tdd,                                                                                          \
+   event,                                                                                                 \
+   lateEvent,                                                                                             \
+   int16_t{scale_group::scaleGroup},                                                                       \
+   energy,                                                                                                \
+   fileChannels,                                                                                          \
+   LegacyPart::legacyPart,                                                                                \
+   powerScaled,                                                                                           \
+   mainsScaled,                                                                                           \
+   singleScaled},
+#include "app/model/record_kinds.inc"
+#undef KS_RECORD_KIND
+}};
+
+// The row of a code that names no record kind (185..255).
+inline constexpr RecordKind kNoRecordKind{0xFF, {}, {}, Family::None, 0, false, RecordPayloadLayout::NoPayload,
+                                          InOutRole::None, OpenBuild::Default, TddRole::None, false, false, -1,
+                                          false, 8, LegacyPart::None, false, false, false};
+
+constexpr bool IsTypeCode(int code) { return code >= 0 && code <= kLastTypeCode; }
+
+// The row of a type code; kNoRecordKind for 185..255.
+constexpr const RecordKind& KindOf(int code) { return IsTypeCode(code) ? kRecordKinds[code] : kNoRecordKind; }
+
+// Calls f(kind) for every record kind, in code order.
+template <typename F>
+constexpr void ForEachRecordKind(F&& f) {
+  for (const RecordKind& k : kRecordKinds) f(k);
+}
+
+// The family of a type code; Family::None for 185..255.
+constexpr Family FamilyOf(int code) { return KindOf(code).family; }
+
+// Bytes of the record image of a type code (its family's); 0 for 185..255.
+constexpr uint32_t RecordSize(int code) { return KindOf(code).bytes; }
+
+// The class name of a type code; empty for 185..255.
+constexpr std::string_view ClassName(int code) { return KindOf(code).className; }
+
+namespace detail {
+constexpr bool RecordKindsInOrder() {
+  for (int i = 0; i < kTypeCodeCount; ++i)
+    if (kRecordKinds[i].code != i || kRecordKinds[i].bytes != FamilySize(kRecordKinds[i].family)) return false;
+  return true;
+}
+}  // namespace detail
+static_assert(detail::RecordKindsInOrder(), "row i of the record-kind table must hold code i");
+static_assert(FamilyOf(code::Medida) == Family::Medida && RecordSize(code::EventoVessor) == 364928 &&
+              RecordSize(kLastTypeCode + 1) == 0);
+
+}  // namespace ks
