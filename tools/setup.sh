@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev ccache
   clang libclang-rt-14-dev
   libstxxl-dev libboost-dev libboost-serialization-dev libboost-filesystem-dev libcurl4-openssl-dev
-  qt6-base-dev qt6-svg-dev qt6-serialport-dev libqcustomplot-dev libqcustomplot2.1-qt6
+  qt6-base-dev qt6-svg-dev qt6-serialport-dev
   gettext fonts-dejavu-core xvfb xauth poppler-utils socat python3
 )
 missing=()

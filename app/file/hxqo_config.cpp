@@ -237,7 +237,7 @@ void WriteConfigBlock(io::ByteSink& out, Configuration& c) {
     out.f32(t.rate);
   }
   out.i32(c.firmwareNumber);
-  if (c.appMode == 20) {
+  if (c.appMode == kAppMotorAnalyzer) {
     for (auto f : kMotorFields) out.f32(c.motorRatings.*f);
   }
 }
@@ -311,7 +311,7 @@ void ReadConfigBlock(io::ByteSource& in, Configuration& c, int version) {
       t.rate = in.f32();
     }
     c.firmwareNumber = in.i32();
-    if (c.appMode == 20) {
+    if (c.appMode == kAppMotorAnalyzer) {
       for (auto f : kMotorFields) c.motorRatings.*f = in.f32();
     }
   }

@@ -1,5 +1,7 @@
 #include "app/model/channel_info.h"
 
+#include "app/model/configuration.h"
+
 #include <initializer_list>
 
 namespace ks {
@@ -37,33 +39,33 @@ ChannelInfoByParameter ChannelInfoCatalogue(char device, int32_t topology, int32
   if (device != '5') return m;
   switch (topology) {
     case 1:
-      if (mode == 15) return Topology1Mode15();
-      if (mode == 6)
+      if (mode == kAppLogger) return Topology1Mode15();
+      if (mode == kAppPowerEnergy)
         Put(m, k4_15, {26, 28, 33, 108, 110, 111, 112, 114, 159, 187, 189, 190, 193, 194});
       break;
     case 4:
-      if (mode == 15) {
+      if (mode == kAppLogger) {
         Put(m, k4_15, {19, 20, 25, 26, 28, 33, 108, 109, 110, 111, 112, 114, 159, 187, 189, 190, 192, 193});
         Put(m, k1_8, {113, 117, 147});
-      } else if (mode == 6 || mode == 20) {
+      } else if (mode == kAppPowerEnergy || mode == kAppMotorAnalyzer) {
         Put(m, k4_15, {19, 20, 25, 26, 28, 33, 108, 110, 111, 112, 114, 187, 189, 190});
       }
       break;
     case 5:
-      if (mode == 15)
+      if (mode == kAppLogger)
         Put(m, k2_9, {26, 28, 32, 33, 108, 109, 110, 111, 112, 113, 159, 187, 189, 190, 192, 193});
-      else if (mode == 6)
+      else if (mode == kAppPowerEnergy)
         Put(m, k2_9, {26, 28, 33, 108, 110, 111, 112, 159, 187, 189, 190, 193});
       break;
     case 6:
-      if (mode == 15) return Topology1Mode15();
-      if (mode == 6) return Topology6Mode6();
+      if (mode == kAppLogger) return Topology1Mode15();
+      if (mode == kAppPowerEnergy) return Topology6Mode6();
       break;
     case 8:
-      if (mode == 15) {
+      if (mode == kAppLogger) {
         m = Topology1Mode15();
         m[114] = k4_15;
-      } else if (mode == 6) {
+      } else if (mode == kAppPowerEnergy) {
         return Topology6Mode6();
       }
       break;
