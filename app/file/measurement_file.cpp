@@ -19,7 +19,7 @@
 #include "app/model/util_files.h"
 #include "app/model/util_time.h"
 #include "app/platform/byte_stream.h"
-#include "app/shell/texts/translated_text_table.h"
+#include "app/model/texts/translated_text_table.h"
 
 namespace ks::file {
 

@@ -7,7 +7,7 @@
 
 #include "app/model/util_program.h"
 #include "app/model/work_folder.h"
-#include "app/shell/texts/translated_text_table.h"
+#include "app/model/texts/translated_text_table.h"
 
 namespace ks {
 

@@ -11,7 +11,7 @@
 #include "app/model/util_program.h"
 #include "app/model/work_folder.h"
 #include "app/shell/qt_ui_seam.h"
-#include "app/shell/texts/translation.h"
+#include "app/model/texts/translation.h"
 #include "app/shell/forms.h"
 #include "app/shell/program_services.h"
 #include "app/shell/shell_env.h"

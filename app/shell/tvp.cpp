@@ -19,8 +19,8 @@
 #include "app/shell/forms.h"
 #include "app/model/work_folder.h"
 #include "app/shell/shell_env.h"
-#include "app/shell/texts/translated_text_table.h"
-#include "app/shell/texts/translation.h"
+#include "app/model/texts/translated_text_table.h"
+#include "app/model/texts/translation.h"
 
 namespace ks::shell {
 

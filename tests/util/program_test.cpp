@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/model/util_program.h"
-#include "app/shell/texts/translation.h"
+#include "app/model/texts/translation.h"
 
 namespace {
 
