@@ -12,6 +12,7 @@
 
 #include "app/file/hxqo_config.h"
 #include "app/file/hxqo_layout.h"
+#include "app/file/monitor_report_io.h"
 #include "app/file/record_payload.h"
 #include "app/model/channel_info.h"
 #include "app/model/record_services.h"
