@@ -61,8 +61,6 @@ int main(int argc, char** argv) {
   try {
     ks::shell::QtFileDialogs fileDialogs;
     ks::shell::TVP main(args, ks::shell::MakeProgramServices(fileDialogs));
-    ks::shell::MdiViewContext viewContext(main.mdi());
-    ks::InstallViewContext(&viewContext);
     main.createdForms = ks::shell::CreateStartupForms(&main);
     QObject::connect(&instance, &ks::shell::SingleInstance::RaiseRequested, &main, [&main]() {
       main.showMaximized();
@@ -73,7 +71,6 @@ int main(int argc, char** argv) {
                      [&main](const QString& path) { main.OpenFileFromCommandLine(path); });
     main.showMaximized();
     exitCode = app.exec();
-    ks::InstallViewContext(nullptr);
     bool batch = args.size() >= 3 && args.at(2) == QLatin1String("-batch");
     if (batch) exitCode = main.BatchExitCode();
   } catch (const std::exception& e) {

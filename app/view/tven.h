@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "app/model/measurement.h"
-#include "app/model/view_context.h"
+#include "app/model/data_window.h"
 
 namespace ks::view {
 
