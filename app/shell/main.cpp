@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/model/texts/translation.h"
 #include "app/model/util_program.h"
 #include "app/model/work_folder.h"
-#include "app/shell/qt_ui_seam.h"
-#include "app/model/texts/translation.h"
 #include "app/shell/forms.h"
 #include "app/shell/program_services.h"
+#include "app/shell/qt_ui_seam.h"
 #include "app/shell/shell_env.h"
 #include "app/shell/single_instance.h"
 #include "app/shell/tvp.h"
