@@ -65,14 +65,12 @@ AxisScale ScaleAxisRange(double maximum, double minimum, bool manual) {
   return {minimum - i / 2, maximum + i / 2, i};
 }
 
-void AutoScaleAxes(TChart* chart, int page, int channel) {
+void AutoScaleAxes(PanelView* view, TChart* chart, int page, int channel) {
   FpExceptionsMasked masked;
   if (!chart || chart->SeriesCount() == 0) return;
 
   double leftMax = -1e100, leftMin = 1e100, rightMax = -1e100, rightMin = 1e100;
 
-  PanelMainWindow* mw = CurrentPanelMainWindow();
-  PanelView* view = mw ? mw->ActiveDataWindow() : nullptr;
   if (!view) return;
   GraficosPanel* panel = nullptr;
   int pos = -1;

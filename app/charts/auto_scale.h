@@ -4,13 +4,15 @@
 #pragma once
 
 #include "app/charts/kit/chart.h"
+#include "app/charts/panel_services.h"
 
 namespace ks::charts {
 
-// page: the `ViewPageIndex` of the panel holding the chart, or -1 for the
-// active page of the active view window (which is then redrawn); channel: the
-// chart's position, used only when page is given.
-void AutoScaleAxes(TChart* chart, int page, int channel);
+// view: the view window whose panel holds the chart (a panel's ownerView);
+// page: the `ViewPageIndex` of that panel, or -1 for the page the view shows
+// (which is then redrawn); channel: the chart's position, used only when page
+// is given.
+void AutoScaleAxes(PanelView* view, TChart* chart, int page, int channel);
 
 // The range and increment one axis gets (steps 7 and 8), for a maximum and
 // minimum already taken from the manual limits or the series.

@@ -98,7 +98,6 @@ void GraficosPanel::LoadColours(int page) {
 TChart* GraficosPanel::CreatePanelChart(int index, TTabSheet* sheet) {
   if (index < 0 || index >= kPanelCharts) return nullptr;
   PanelMainWindow* mw = CurrentPanelMainWindow();
-  PanelView* view = mw ? mw->ActiveDataWindow() : nullptr;
   if (charts[index]) {
     // Keep the caller's flags: only the chart object is replaced.
     const bool e = exists[index], s = shown[index];
@@ -187,8 +186,8 @@ TChart* GraficosPanel::CreatePanelChart(int index, TTabSheet* sheet) {
   scroll->Size = 8;
   scroll->DrawStyle = dsWhenNeeded;
 
-  // Colour refresh: only a sheet of the active view has page colours.
-  const int page = view ? view->PageOfSheet(sheet) : -1;
+  // Colour refresh: only a sheet of the panel's own view has page colours.
+  const int page = ownerView ? ownerView->PageOfSheet(sheet) : -1;
   LoadColours(page);
   return chart;
 }

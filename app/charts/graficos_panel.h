@@ -1,6 +1,7 @@
 // The chart panel of one chart page: up to eight stacked charts with their
 // shown and exists flags, manual vertical limits, unit exponents and the
-// page's trace colours. Held by value in the view window.
+// page's trace colours. Held by value in the view window, which hands each of
+// its panels itself (ownerView).
 #pragma once
 
 #include <cstdint>
@@ -35,10 +36,13 @@ class GraficosPanel {
   TColor colours[kPanelColours];
   int32_t hotSpotEvent;
   bool markDragging;
+  // The view window holding the panel; nullptr until the view sets it.
+  PanelView* ownerView = nullptr;
 
   // Creates charts[index] on the sheet with every setting of a panel chart.
   // Leaves exists and shown to the caller. A chart already at the position is
-  // removed first.
+  // removed first. The page colours are loaded when the sheet is one of
+  // ownerView's.
   TChart* CreatePanelChart(int index, TTabSheet* sheet);
   // Destroys charts[index] (when there is one) and clears exists and shown.
   void RemovePanelChart(int index);

@@ -5,20 +5,14 @@
 #include <string>
 
 #include "app/charts/kit/chart.h"
+#include "app/charts/kit/tab_sheet.h"
 
 namespace ks::charts {
 
 class GraficosPanel;
 
-// A tab sheet (page) of a view window that charts are placed on.
-class TTabSheet {
- public:
-  virtual ~TTabSheet() = default;
-  // The sheet becomes the chart's parent on screen (it shows and sizes it).
-  virtual void AttachChart(TChart& chart) = 0;
-};
-
-// A measurement view window (`TVen`) as the panel sees it.
+// A measurement view window (`TVen`) as the panel sees it. Each panel is
+// handed the view it belongs to (GraficosPanel::ownerView).
 class PanelView {
  public:
   virtual ~PanelView() = default;
@@ -37,8 +31,6 @@ class PanelView {
 class PanelMainWindow {
  public:
   virtual ~PanelMainWindow() = default;
-  // The active MDI child when it is a view window, else nullptr.
-  virtual PanelView* ActiveDataWindow() = 0;
   // `TraceColorTable` entry by its registry value name ("ColorPActiva1").
   virtual TColor TraceColor(const std::string& name) const = 0;
   virtual void SetTraceColor(const std::string& name, TColor colour) = 0;

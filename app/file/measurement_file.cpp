@@ -12,6 +12,7 @@
 
 #include "app/file/hxqo_config.h"
 #include "app/file/hxqo_layout.h"
+#include "app/file/monitor_report_io.h"
 #include "app/file/record_payload.h"
 #include "app/model/channel_info.h"
 #include "app/model/record_services.h"
@@ -19,7 +20,7 @@
 #include "app/model/util_files.h"
 #include "app/model/util_time.h"
 #include "app/platform/byte_stream.h"
-#include "app/shell/texts/translated_text_table.h"
+#include "app/model/texts/translated_text_table.h"
 
 namespace ks::file {
 

@@ -1,30 +1,14 @@
 // Opening and saving a whole measurement file: the configuration, the records
-// into the container, the screens and the two monitor-report blocks.
+// into the container, the screens and the two monitor-report blocks of a
+// Measurement (app/model/measurement.h).
 #pragma once
 
-#include <memory>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
-#include "app/model/configuration.h"
-#include "app/model/container.h"
-#include "app/model/event_records.h"
-#include "app/reports/standards/monitor_report.h"
+#include "app/model/measurement.h"
 
 namespace ks::file {
-
-// What one view window holds of its measurement.
-struct Measurement {
-  Configuration config;
-  ks::vector records;
-  std::vector<std::unique_ptr<MapaDeBits>> screens;
-  std::unique_ptr<MONITOR_50160_REPORT> report50160 = std::make_unique<MONITOR_50160_REPORT>();
-  std::unique_ptr<MONITOR_32145_REPORT> report32145 = std::make_unique<MONITOR_32145_REPORT>();
-  bool fileBeforeVersion3000 = false;  // legacy spectrum entries were read
-  bool tddScaled = false;              // a TDD record was synthesised
-  DateTime storeTimeStamp = 0.0;       // time of the first record that is not an event
-};
 
 // The questions and notices of opening and saving; the program answers with
 // message boxes, tests with scripted answers.

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "app/model/record_bits.h"
+#include "app/model/texts/translated_text_table.h"
 #include "app/model/util_files.h"
-#include "app/shell/texts/translated_text_table.h"
 
 namespace ks {
 

@@ -49,8 +49,9 @@ class Dip : public Base {
   Dip(const Dip&) = default;
   Dip& operator=(const Dip&) = default;
 
-  // "V" for channels 0..3, "A" for 4..7, without status marks.
-  std::string GetUnitForChannel(int channel) const { return channel <= 3 ? "V" : "A"; }
+  // "V" for channels 0..3, "A" for 4..7, without status marks whatever the
+  // instrument type.
+  std::string GetUnitForChannel(int channel, char /*deviceType*/) const { return channel <= 3 ? "V" : "A"; }
 
   DateTime duration = 0.0;
   float level = -1.0f;

@@ -60,8 +60,8 @@ uint32_t Medida::StatusOfChannel(int channel) const {
   return statusWords[static_cast<size_t>(slot)];
 }
 
-std::string Medida::GetUnitForChannel(int channel) const {
-  return AppendStatusFlags(channel <= 3 ? "V" : "A", StatusOfChannel(channel));
+std::string Medida::GetUnitForChannel(int channel, char deviceType) const {
+  return AppendStatusFlags(channel <= 3 ? "V" : "A", StatusOfChannel(channel), deviceType);
 }
 
 }  // namespace ks

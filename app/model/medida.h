@@ -32,8 +32,9 @@ class Medida : public Base {
   using Parent = Base;
 
   std::string GetUnit() const { return ""; }
-  // "V" for channels 0..3, "A" for 4..7, with the marks of the channel's slot.
-  std::string GetUnitForChannel(int channel) const;
+  // "V" for channels 0..3, "A" for 4..7, with the marks of the channel's slot
+  // (for a measurement of instrument type deviceType, see AppendStatusFlags).
+  std::string GetUnitForChannel(int channel, char deviceType) const;
 
   // Sets mask and channel count, and the element counts of the four arrays.
   void SetChannels(uint8_t newMask, int32_t count);

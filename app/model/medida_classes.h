@@ -26,8 +26,10 @@ namespace ks {
 
 #define KS_UNIT(text) \
   std::string GetUnit() const { return NarrowText(text); }
-#define KS_CHANNEL_UNIT(text) \
-  std::string GetUnitForChannel(int channel) const { return AppendStatusFlags(NarrowText(text), StatusOfChannel(channel)); }
+#define KS_CHANNEL_UNIT(text)                                                         \
+  std::string GetUnitForChannel(int channel, char deviceType) const {                 \
+    return AppendStatusFlags(NarrowText(text), StatusOfChannel(channel), deviceType); \
+  }
 
 // A leaf of the (type, topology) kind that only stamps its code.
 #define KS_TP_LEAF(Name, ParentT, ...) \
@@ -277,7 +279,7 @@ class EfficiencyFactor : public Medida {
   EfficiencyFactor(char deviceType, int32_t topology);
   std::string GetUnit() const { return ""; }
   // No status marks for this class.
-  std::string GetUnitForChannel(int /*channel*/) const { return ""; }
+  std::string GetUnitForChannel(int /*channel*/, char /*deviceType*/) const { return ""; }
 };
 
 class EffFactor_IEEE : public EfficiencyFactor {

@@ -1,6 +1,5 @@
 #include "app/model/record_bits.h"
 
-#include "app/model/view_context.h"
 #include "app/platform/cp1252.h"
 
 namespace ks {
@@ -12,8 +11,8 @@ const std::string& FlaggedMark() {
 
 std::string NarrowText(std::string_view cp1252) { return text::Cp1252ToUtf8(cp1252); }
 
-std::string AppendStatusFlags(const std::string& unit, uint32_t status) {
-  if (!ActiveViewIsType5()) return unit;
+std::string AppendStatusFlags(const std::string& unit, uint32_t status, char deviceType) {
+  if (deviceType != '5') return unit;
   std::string marks;
   if (IsUnstable(status)) marks += "U,";
   if (IsFlagged(status)) marks += FlaggedMark() + ",";

@@ -64,9 +64,10 @@ const std::string& FlaggedMark();
 std::string NarrowText(std::string_view cp1252);
 
 // The unit text decorated with the status marks of one status word, UTF-8.
-// Marks are added only while the active view shows a measurement of instrument
-// type '5' (ActiveViewIsType5): "V" with bits 1 and 3 gives "V (U,OL)".
-std::string AppendStatusFlags(const std::string& unit, uint32_t status);
+// Marks are added only for a measurement of instrument type '5' (deviceType,
+// the measurement's Configuration::Tipo): "V" with bits 1 and 3 gives
+// "V (U,OL)".
+std::string AppendStatusFlags(const std::string& unit, uint32_t status, char deviceType);
 
 // True for the type codes of event records (the event column of the record
 // kinds): dips, interruptions, swells, RMS profiles, RVC, transients, wave

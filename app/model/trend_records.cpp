@@ -8,7 +8,9 @@ namespace {
 bool IsTopologyIndex(int32_t topology) { return topology >= 0 && topology <= 9; }
 }  // namespace
 
-std::string UnbalanceVn::GetUnitWithFlags() const { return AppendStatusFlags("%", statusFlags); }
+std::string UnbalanceVn::GetUnitWithFlags(char deviceType) const {
+  return AppendStatusFlags("%", statusFlags, deviceType);
+}
 
 Pst::Pst() {
   type = kTypeCode;
@@ -31,9 +33,9 @@ Pst::Pst(const Pst& o) : Pst() {
   spare = o.spare;
 }
 
-std::string Pst::GetUnitForChannel(int channel) const {
+std::string Pst::GetUnitForChannel(int channel, char deviceType) const {
   uint32_t status = channel >= 0 && channel < 8 ? statusFlags[static_cast<size_t>(channel)] : 0;
-  return AppendStatusFlags("", status);
+  return AppendStatusFlags("", status, deviceType);
 }
 
 Espectro::Espectro() {

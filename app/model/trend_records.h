@@ -31,8 +31,9 @@ class UnbalanceVn : public Base {
   UnbalanceVn(const UnbalanceVn&) = default;
   UnbalanceVn& operator=(const UnbalanceVn&) = default;
 
-  // "%" with the marks of statusFlags.
-  std::string GetUnitWithFlags() const;
+  // "%" with the marks of statusFlags (for a measurement of instrument type
+  // deviceType, see AppendStatusFlags).
+  std::string GetUnitWithFlags(char deviceType) const;
 
   float maxValue = 0.0f;
   float avgValue = 0.0f;
@@ -53,7 +54,7 @@ class Pst : public Base {
   Pst& operator=(const Pst&) = default;
 
   // An empty text with the marks of the channel's status word.
-  std::string GetUnitForChannel(int channel) const;
+  std::string GetUnitForChannel(int channel, char deviceType) const;
 
   bounded_array<float, 8> values;
   bounded_array<uint32_t, 8> statusFlags;
@@ -145,8 +146,10 @@ static_assert(offsetof(Info, serial) == 48);
 KS_LAYOUT_CHECKS_END
 
 // ---- single-value classes --------------------------------------------------
-#define KS_UNBALANCE_UNIT_WITH_FLAGS(text) \
-  std::string GetUnitWithFlags() const { return AppendStatusFlags(NarrowText(text), statusFlags); }
+#define KS_UNBALANCE_UNIT_WITH_FLAGS(text)                               \
+  std::string GetUnitWithFlags(char deviceType) const {                  \
+    return AppendStatusFlags(NarrowText(text), statusFlags, deviceType); \
+  }
 #define KS_UNBALANCE_UNIT(text) \
   std::string GetUnit() const { return NarrowText(text); }
 #define KS_UNBALANCE_LEAF(Name, ParentT, ...) \

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "app/model/texts/translated_text_table.h"
 #include "app/model/util_files.h"
-#include "app/shell/texts/translated_text_table.h"
 
 namespace ks {
 

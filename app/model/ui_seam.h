@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/model/view_context.h"
+#include "app/model/data_window.h"
 
 namespace ks {
 

@@ -4,7 +4,7 @@
 #include <limits.h>
 #include <unistd.h>
 
-#include "app/shell/texts/translation.h"
+#include "app/model/texts/translation.h"
 
 namespace ks {
 

@@ -57,7 +57,7 @@ void ComputeViewWindow(DataWindow* view) {
   DateTime first = 0.0, latest = 0.0;
   if (!view->RecordTimes(first, latest)) return;
   int64_t length = std::max<int64_t>(0, ToWholeMs(latest - first));
-  if (ActiveViewIsType5(view)) length = std::min(length, ViewWindowCapMs(view->RecordingInterval()));
+  if (ViewIsType5(view)) length = std::min(length, ViewWindowCapMs(view->RecordingInterval()));
   length /= view->ZoomFactor == 0 ? 1 : view->ZoomFactor;
   const DateTime lengthDays = static_cast<double>(length) / static_cast<double>(kMsPerDay);
 

@@ -6,7 +6,7 @@
 
 #include "app/model/base.h"
 #include "app/model/bounded_array.h"
-#include "app/model/view_context.h"
+#include "app/model/data_window.h"
 
 namespace ks {
 

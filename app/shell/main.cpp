@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/model/texts/translation.h"
 #include "app/model/util_program.h"
 #include "app/model/work_folder.h"
-#include "app/shell/qt_ui_seam.h"
-#include "app/shell/texts/translation.h"
 #include "app/shell/forms.h"
 #include "app/shell/program_services.h"
+#include "app/shell/qt_ui_seam.h"
 #include "app/shell/shell_env.h"
 #include "app/shell/single_instance.h"
 #include "app/shell/tvp.h"
@@ -61,8 +61,6 @@ int main(int argc, char** argv) {
   try {
     ks::shell::QtFileDialogs fileDialogs;
     ks::shell::TVP main(args, ks::shell::MakeProgramServices(fileDialogs));
-    ks::shell::MdiViewContext viewContext(main.mdi());
-    ks::InstallViewContext(&viewContext);
     main.createdForms = ks::shell::CreateStartupForms(&main);
     QObject::connect(&instance, &ks::shell::SingleInstance::RaiseRequested, &main, [&main]() {
       main.showMaximized();
@@ -73,7 +71,6 @@ int main(int argc, char** argv) {
                      [&main](const QString& path) { main.OpenFileFromCommandLine(path); });
     main.showMaximized();
     exitCode = app.exec();
-    ks::InstallViewContext(nullptr);
     bool batch = args.size() >= 3 && args.at(2) == QLatin1String("-batch");
     if (batch) exitCode = main.BatchExitCode();
   } catch (const std::exception& e) {

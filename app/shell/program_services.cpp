@@ -30,16 +30,6 @@ view::TVen* ViewOf(QWidget* w) {
 }
 }  // namespace
 
-char MdiViewContext::ActiveDeviceType() const {
-  ks::DataWindow* w = ActiveDataWindow();
-  return w ? w->DeviceType() : 0;
-}
-
-ks::DataWindow* MdiViewContext::ActiveDataWindow() const {
-  QMdiSubWindow* sub = mdi_ ? mdi_->activeSubWindow() : nullptr;
-  return sub ? ViewOf(sub) : nullptr;
-}
-
 QWidget* OpenFileIntoView(QMdiArea* mdi, const QString& path, bool batch, bool& renamed, QString& newPath,
                           QString& error, file::FileDialogs& dialogs) {
   auto* view = new view::TVen();

@@ -1,11 +1,10 @@
 // The shell's services as the program provides them: measurement files into
-// view windows, Qt message boxes for the file code, and the active view.
+// view windows and Qt message boxes for the file code.
 #pragma once
 
 #include <QMdiArea>
 
 #include "app/file/measurement_file.h"
-#include "app/model/view_context.h"
 #include "app/shell/tvp.h"
 
 namespace ks::shell {
@@ -14,17 +13,6 @@ class QtFileDialogs : public file::FileDialogs {
  public:
   Answer Ask(const std::string& text, const std::string& caption) override;
   void Notice(const std::string& text) override;
-};
-
-// The active view window of an MDI area, for the model's services.
-class MdiViewContext : public ks::ViewContext {
- public:
-  explicit MdiViewContext(QMdiArea* mdi) : mdi_(mdi) {}
-  char ActiveDeviceType() const override;
-  ks::DataWindow* ActiveDataWindow() const override;
-
- private:
-  QMdiArea* mdi_;
 };
 
 // Opens a measurement file into a new view window of mdi; the view is closed

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "app/shell/texts/translated_text_table.h"
+#include "app/model/texts/translated_text_table.h"
 
 namespace ks::shell {
 

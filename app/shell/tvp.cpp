@@ -16,11 +16,11 @@
 
 #include <cstdio>
 
-#include "app/shell/forms.h"
+#include "app/model/texts/translated_text_table.h"
+#include "app/model/texts/translation.h"
 #include "app/model/work_folder.h"
+#include "app/shell/forms.h"
 #include "app/shell/shell_env.h"
-#include "app/shell/texts/translated_text_table.h"
-#include "app/shell/texts/translation.h"
 
 namespace ks::shell {
 

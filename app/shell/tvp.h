@@ -16,7 +16,7 @@
 #include <map>
 #include <string>
 
-#include "app/shell/texts/parameter_names.h"
+#include "app/model/texts/parameter_names.h"
 #include "app/shell/update_check.h"
 #include "app/shell/wifi_probe.h"
 

@@ -7,8 +7,8 @@
 #include <QTabWidget>
 #include <QWidget>
 
-#include "app/file/measurement_file.h"
-#include "app/model/view_context.h"
+#include "app/model/measurement.h"
+#include "app/model/data_window.h"
 
 namespace ks::view {
 
@@ -19,8 +19,8 @@ class TVen : public QWidget, public ks::DataWindow {
   explicit TVen(QWidget* parent = nullptr);
   ~TVen() override;
 
-  file::Measurement& measurement() { return measurement_; }
-  const file::Measurement& measurement() const { return measurement_; }
+  ks::Measurement& measurement() { return measurement_; }
+  const ks::Measurement& measurement() const { return measurement_; }
 
   // Fills the view from the measurement put into it.
   void LoadView();
@@ -39,7 +39,7 @@ class TVen : public QWidget, public ks::DataWindow {
  private:
   QString SummaryText() const;
 
-  file::Measurement measurement_;
+  ks::Measurement measurement_;
   QTabWidget* HojaPestanyas = nullptr;
   QLabel* summary_ = nullptr;
 };

@@ -65,7 +65,7 @@ bool Flag(const char* name) { return std::getenv(name) != nullptr; }
 // Builds the measurement in memory mode and saves it; prints the save rate.
 int MakeFile(const std::string& path, long records, long events) {
   QuietDialogs dialogs;
-  ks::file::Measurement m;
+  ks::Measurement m;
   m.records.SetOwnerDeviceType('X');
   m.config.FNom = 50.0f;
   for (long i = 0; i < records; ++i) {
@@ -220,7 +220,7 @@ int main(int argc, char** argv) {
   const double databaseRate = mb / InChild([&] { return DatabaseOnly(records, events); });
   ::sync();
   ResetPeakMemory();
-  ks::file::Measurement m;
+  ks::Measurement m;
   bool renamed = false;
   t = Clock::now();
   const double cpu0 = CpuSeconds();

@@ -22,6 +22,7 @@ class FakeView : public PanelView {
  public:
   FakeView() {
     for (auto& s : sheets) s = std::make_unique<FakeSheet>();
+    for (auto& p : panels) p.ownerView = this;
   }
   int ActivePageIndex() const override { return activePage; }
   GraficosPanel* PanelOfPage(int page) override {
@@ -48,7 +49,6 @@ class FakeView : public PanelView {
 
 class FakeMainWindow : public PanelMainWindow {
  public:
-  PanelView* ActiveDataWindow() override { return active; }
   TColor TraceColor(const std::string& name) const override {
     auto it = table.find(name);
     return it == table.end() ? 0x010101 : it->second;
@@ -60,20 +60,16 @@ class FakeMainWindow : public PanelMainWindow {
   }
   void* PopupMenuChart() override { return &popupToken; }
 
-  PanelView* active = nullptr;
   std::map<std::string, TColor> table;
   mutable std::vector<std::string> prefAsked;
   int popupToken = 0;
 };
 
-// Installs a main window with one active view for a test's lifetime.
+// Installs a main window with one view for a test's lifetime.
 struct PanelWorld {
   FakeMainWindow main;
   std::unique_ptr<FakeView> view = std::make_unique<FakeView>();
-  PanelWorld() {
-    main.active = view.get();
-    InstallPanelMainWindow(&main);
-  }
+  PanelWorld() { InstallPanelMainWindow(&main); }
   ~PanelWorld() { InstallPanelMainWindow(nullptr); }
   GraficosPanel& Panel(int page) { return *view->PanelOfPage(page); }
 };

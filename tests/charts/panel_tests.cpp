@@ -72,7 +72,7 @@ TEST(AutoScaleAxes, ScalesBothAxesOfAPanelChart) {
   AddLine(*chart, aLeftAxis, {});
   AddLine(*chart, aLeftAxis, {kInf, -kInf});
   AddLine(*chart, aLeftAxis, {kNaN});
-  AutoScaleAxes(chart, kPageVoltsAmps, 0);
+  AutoScaleAxes(w.view.get(), chart, kPageVoltsAmps, 0);
   const TChartAxis& l = chart->LeftAxis();
   EXPECT_FALSE(l.Automatic);
   EXPECT_FALSE(l.RoundFirstLabel);
@@ -97,7 +97,7 @@ TEST(AutoScaleAxes, ManualAxisFollowsTheLimitsTheOtherItsSeries) {
   panel.manualRight[2] = true;
   panel.limits[2][2] = 300;
   panel.limits[3][2] = -300;
-  AutoScaleAxes(chart, kPagePower, 2);
+  AutoScaleAxes(w.view.get(), chart, kPagePower, 2);
   EXPECT_NEAR(chart->LeftAxis().Minimum, 228.7, 1e-9);
   EXPECT_NEAR(chart->LeftAxis().Maximum, 232.3, 1e-9);
   EXPECT_EQ(chart->RightAxis().Minimum, -300);
@@ -105,7 +105,7 @@ TEST(AutoScaleAxes, ManualAxisFollowsTheLimitsTheOtherItsSeries) {
   EXPECT_EQ(chart->RightAxis().DesiredIncrement, 120);
   // Manual left with limits never entered: 0 .. 1 exactly.
   panel.manualLeft[2] = true;
-  AutoScaleAxes(chart, kPagePower, 2);
+  AutoScaleAxes(w.view.get(), chart, kPagePower, 2);
   EXPECT_EQ(chart->LeftAxis().Minimum, 0);
   EXPECT_EQ(chart->LeftAxis().Maximum, 1);
   EXPECT_NEAR(chart->LeftAxis().DesiredIncrement, 0.2, 1e-12);
@@ -116,19 +116,21 @@ TEST(AutoScaleAxes, LeavesAChartWithoutSeriesOrPanelAlone) {
   GraficosPanel& panel = w.Panel(kPageVoltsAmps);
   TChart* chart = panel.CreatePanelChart(1, w.view->Sheet(kPageVoltsAmps));
   chart->LeftAxis().SetMinMax(7, 9);
-  AutoScaleAxes(chart, kPageVoltsAmps, 1);
+  AutoScaleAxes(w.view.get(), chart, kPageVoltsAmps, 1);
   EXPECT_EQ(chart->LeftAxis().Minimum, 7);
   EXPECT_EQ(chart->LeftAxis().Maximum, 9);
   EXPECT_EQ(chart->LeftAxis().DesiredIncrement, 0);
   // A page without a panel, and the active page not holding the chart.
   AddLine(*chart, aLeftAxis, {1, 2});
-  AutoScaleAxes(chart, kPageSummary, 1);
+  AutoScaleAxes(w.view.get(), chart, kPageSummary, 1);
+  EXPECT_EQ(chart->LeftAxis().Minimum, 7);
+  AutoScaleAxes(nullptr, chart, kPageVoltsAmps, 1);  // no view handed in
   EXPECT_EQ(chart->LeftAxis().Minimum, 7);
   w.view->activePage = kPagePower;
-  AutoScaleAxes(chart, -1, 0);
+  AutoScaleAxes(w.view.get(), chart, -1, 0);
   EXPECT_EQ(chart->LeftAxis().Minimum, 7);
   EXPECT_EQ(w.view->redraws, 0);
-  AutoScaleAxes(nullptr, kPageVoltsAmps, 0);
+  AutoScaleAxes(w.view.get(), nullptr, kPageVoltsAmps, 0);
 }
 
 TEST(AutoScaleAxes, ActivePageFindsThePositionRedrawsAndApplies) {
@@ -143,7 +145,7 @@ TEST(AutoScaleAxes, ActivePageFindsThePositionRedrawsAndApplies) {
   // The redraw refills the chart (here: a different range) and the values
   // computed before it are applied over it.
   w.view->onRedraw = [&] { chart->LeftAxis().SetMinMax(1000, 2000); };
-  AutoScaleAxes(chart, -1, 0);
+  AutoScaleAxes(w.view.get(), chart, -1, 0);
   EXPECT_EQ(w.view->redraws, 1);
   EXPECT_EQ(chart->LeftAxis().Minimum, -50);
   EXPECT_EQ(chart->LeftAxis().Maximum, 50);
@@ -152,7 +154,7 @@ TEST(AutoScaleAxes, ActivePageFindsThePositionRedrawsAndApplies) {
   GraficosPanel& motor = w.Panel(kPageMotorAnalyzer);
   TChart* m5 = motor.CreatePanelChart(5, w.view->Sheet(kPageMotorAnalyzer));
   AddLine(*m5, aLeftAxis, {1, 2});
-  AutoScaleAxes(m5, -1, 0);
+  AutoScaleAxes(w.view.get(), m5, -1, 0);
   EXPECT_TRUE(m5->LeftAxis().Automatic);
   EXPECT_EQ(w.view->redraws, 1);
 }
@@ -170,7 +172,7 @@ TEST(AutoScaleAxes, RedrawThatReplacesTheChartEndsTheScaling) {
     replacement = panel.CreatePanelChart(0, w.view->Sheet(kPageRMSEvent));
     panel.exists[0] = panel.shown[0] = true;
   };
-  AutoScaleAxes(chart, -1, 0);  // must not touch the freed chart
+  AutoScaleAxes(w.view.get(), chart, -1, 0);  // must not touch the freed chart
   ASSERT_NE(replacement, nullptr);
   EXPECT_TRUE(replacement->LeftAxis().Automatic);
 }
@@ -181,7 +183,7 @@ TEST(AutoScaleAxes, LeavesTheCallersFloatingPointStateAlone) {
   TChart* chart = panel.CreatePanelChart(0, w.view->Sheet(kPageVoltsAmps));
   AddLine(*chart, aLeftAxis, {0, 0});
   std::feclearexcept(FE_ALL_EXCEPT);
-  AutoScaleAxes(chart, kPageVoltsAmps, 0);
+  AutoScaleAxes(w.view.get(), chart, kPageVoltsAmps, 0);
   EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
 }
 
@@ -380,7 +382,7 @@ TEST(RemovePanelChart, ManualLimitsSurviveRemovingAndRecreating) {
   EXPECT_TRUE(panel.manualLeft[2]);
   EXPECT_TRUE(panel.manualRight[2]);
   AddLine(*c, aLeftAxis, {0, 1000});
-  AutoScaleAxes(c, kPageVoltsAmps, 2);
+  AutoScaleAxes(w.view.get(), c, kPageVoltsAmps, 2);
   EXPECT_EQ(c->LeftAxis().Minimum, 200);
   EXPECT_EQ(c->LeftAxis().Maximum, 250);
   EXPECT_EQ(c->RightAxis().Maximum, 10);
@@ -500,16 +502,19 @@ TEST(PanelColours, EntriesPerPage) {
 TEST(PanelColours, SheetOfAnotherViewGetsNoColours) {
   PanelWorld w;
   FakeView other;
-  GraficosPanel& panel = other.panels[PanelSlotOfPage(kPagePower)];
+  GraficosPanel& panel = w.Panel(kPagePower);
   for (TColor& col : panel.colours) col = 0x55;
-  panel.CreatePanelChart(0, other.Sheet(kPagePower));  // the active view is w.view
+  panel.CreatePanelChart(0, other.Sheet(kPagePower));  // the sheet is not of the panel's view
   for (TColor col : panel.colours) EXPECT_EQ(col, 0);
-  // No view window at all.
-  w.main.active = nullptr;
+  // A panel that belongs to no view window.
   GraficosPanel p2;
   p2.colours[3] = 9;
   p2.CreatePanelChart(0, w.view->Sheet(kPagePower));
   EXPECT_EQ(p2.colours[3], 0);
+  // The other view's own panel takes its page's colours from its own view.
+  GraficosPanel& own = other.panels[PanelSlotOfPage(kPagePower)];
+  own.CreatePanelChart(0, other.Sheet(kPagePower));
+  EXPECT_NE(own.colours[0], 0);
 }
 
 TEST(PanelTables, SlotsAndPages) {

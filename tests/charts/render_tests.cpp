@@ -37,6 +37,7 @@ class QtView : public PanelView {
  public:
   QtView() {
     for (auto& s : sheets) s = new ChartSheet();
+    for (auto& p : panels) p.ownerView = this;
   }
   ~QtView() override {
     for (auto& p : panels)
@@ -67,7 +68,6 @@ struct QtWorld : AppFirst {
   QtView view;
   QtWorld() {
     App();
-    main.active = &view;
     const char* names[] = {"ColorVoltage0", "ColorVoltage1", "ColorVoltage2", "ColorCurrent0", "ColorCurrent1", "ColorCurrent2"};
     const TColor cols[] = {clRed, 0x008000, clBlue, 0x0080FF, 0x808000, 0x800080};
     for (int i = 0; i < 6; ++i) main.table[names[i]] = cols[i];
@@ -146,7 +146,7 @@ GraficosPanel& BuildPanel(QtWorld& w, ChartSheet*& sheet) {
   interr->Y0 = 226;
   interr->Y1 = 234;
   SetupLegend(v, true);
-  AutoScaleAxes(&v, kPageVoltsAmps, 0);
+  AutoScaleAxes(&w.view, &v, kPageVoltsAmps, 0);
 
   TChart& a = *panel.charts[4];
   AddTriple(a, &panel.colours[3], "I1", 40, 12, 45, true);
@@ -161,7 +161,7 @@ GraficosPanel& BuildPanel(QtWorld& w, ChartSheet*& sheet) {
   trans->Marks.Clip = false;
   trans->AddXY(kStart + 20 * kStep, 30, "Transient No. 3\r09:40:00");
   SetupLegend(a, false);
-  AutoScaleAxes(&a, kPageVoltsAmps, 4);
+  AutoScaleAxes(&w.view, &a, kPageVoltsAmps, 4);
 
   TChart& b = *panel.charts[5];
   auto* bars = b.AddNew<TBarSeries>();
@@ -182,7 +182,7 @@ GraficosPanel& BuildPanel(QtWorld& w, ChartSheet*& sheet) {
   b.BottomAxis().DateTimeFormat = "hh:nn";  // date-time labels: the series' X values are date-times
   b.BottomAxis().Title.Caption = "Time";
   SetupLegend(b, false);
-  AutoScaleAxes(&b, kPageVoltsAmps, 5);
+  AutoScaleAxes(&w.view, &b, kPageVoltsAmps, 5);
   for (int i : {0, 4, 5}) {
     TChartAxis& ax = panel.charts[i]->BottomAxis();
     ax.DateTimeFormat = "hh:nn";

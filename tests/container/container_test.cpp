@@ -8,7 +8,6 @@
 
 #include "app/model/util_time.h"
 #include "tests/container/container_fixture.h"
-#include "tests/model/fake_view.h"
 
 namespace ks::test {
 namespace {
@@ -208,7 +207,6 @@ TEST(ContainerBothModes, SameRecordsGiveTheSameOrderAndSearches) {
 }
 
 TEST_P(ContainerModes, ModeComesFromTheOwnerNotTheActiveView) {
-  FakeView active(Database() ? kMemoryOwner : kDatabaseOwner);
   vector c;
   EXPECT_FALSE(c.IsDatabaseMode());
   c.SetOwnerDeviceType(Owner());

@@ -10,7 +10,7 @@
 #include "app/file/hxqo_config.h"
 #include "app/file/record_payload.h"
 #include "app/model/configuration.h"
-#include "app/reports/standards/monitor_report.h"
+#include "app/file/monitor_report_io.h"
 
 namespace kstest {
 

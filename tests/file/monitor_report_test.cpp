@@ -1,4 +1,4 @@
-#include "app/reports/standards/monitor_report.h"
+#include "app/file/monitor_report_io.h"
 
 #include <gtest/gtest.h>
 

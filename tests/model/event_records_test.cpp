@@ -27,8 +27,8 @@ TEST(EventRecords, Defaults) {
   EXPECT_EQ(r.statusFlags.size(), 8u);
   EXPECT_EQ(r.GetUnit(), "A");
   EXPECT_EQ(VRT().GetUnit(), " V");
-  EXPECT_EQ(d.GetUnitForChannel(3), "V");
-  EXPECT_EQ(d.GetUnitForChannel(4), "A");
+  EXPECT_EQ(d.GetUnitForChannel(3, '5'), "V");
+  EXPECT_EQ(d.GetUnitForChannel(4, '5'), "A");
 }
 
 TEST(EventRecords, EventoVessorCountsFromWindowsAndZeroedArrays) {
@@ -187,7 +187,7 @@ TEST(EventRecords, SwellSinMedidasAndCopies) {
   EXPECT_EQ(s.type, 80);
   EXPECT_EQ(s.level, -1.0f);
   EXPECT_EQ(s.reserved2, -1);
-  EXPECT_EQ(s.GetUnitForChannel(5), "A");
+  EXPECT_EQ(s.GetUnitForChannel(5, '5'), "A");
   EXPECT_EQ(SinMedidas().type, 106);
   s.reserved1 = 5;
   s.phase = 2;

@@ -4,7 +4,6 @@
 
 #include "app/model/record_bits.h"
 #include "app/platform/cp1252.h"
-#include "tests/model/fake_view.h"
 
 namespace ks {
 namespace {
@@ -41,7 +40,6 @@ TEST(MaskBit, OnlyBitsZeroToSevenCount) {
 TEST(AppendStatusFlags, MarksInOrderOnlyForType5) {
   const std::string f = text::Cp1252ToUtf8("\x83");
   ASSERT_EQ(f, "\xC6\x92");
-  test::FakeView view('5');
   struct Case { std::string unit; uint32_t status; std::string want; };
   const Case cases[] = {
       {"V", 0x00, "V"},
@@ -56,14 +54,13 @@ TEST(AppendStatusFlags, MarksInOrderOnlyForType5) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status);
-    EXPECT_EQ(AppendStatusFlags(c.unit, c.status), c.want);
+    EXPECT_EQ(AppendStatusFlags(c.unit, c.status, '5'), c.want);
   }
 }
 
-TEST(AppendStatusFlags, NoMarksUnlessTheActiveViewIsType5) {
-  EXPECT_EQ(AppendStatusFlags("V", 0x0E), "V");  // no view at all
-  test::FakeView view('4');
-  EXPECT_EQ(AppendStatusFlags("V", 0x0E), "V");
+TEST(AppendStatusFlags, NoMarksUnlessTheMeasurementIsType5) {
+  EXPECT_EQ(AppendStatusFlags("V", 0x0E, 0), "V");  // no instrument type at all
+  EXPECT_EQ(AppendStatusFlags("V", 0x0E, '4'), "V");
 }
 
 TEST(IsEventCode, ExactlyTheEightEventCodes) {

@@ -1,10 +1,11 @@
 // Unit texts of the record classes: own getters and the nearest base's answers.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
+#include "app/model/configuration.h"
 #include "app/model/records.h"
-#include "tests/model/fake_view.h"
 
 namespace ks {
 namespace {
@@ -23,15 +24,15 @@ C Make() {
     return C();
 }
 
-// GetUnit and GetUnitForChannel(0) of a record whose status words carry nothing.
+// GetUnit and GetUnitForChannel(0) of a record whose status words carry
+// nothing, for a measurement of type '5'.
 template <class C>
 std::pair<std::string, std::string> Units() {
   C r = Make<C>();
-  return {r.GetUnit(), r.GetUnitForChannel(0)};
+  return {r.GetUnit(), r.GetUnitForChannel(0, '5')};
 }
 
 TEST(MedidaUnits, OwnAndInheritedTexts) {
-  test::FakeView view('5');
   struct Case { const char* cls; std::pair<std::string, std::string> got, want; };
   const Case cases[] = {
       {"Medida", Units<Medida>(), {"", "V"}},
@@ -87,29 +88,27 @@ TEST(MedidaUnits, OwnAndInheritedTexts) {
 }
 
 TEST(MedidaUnits, ChannelUnitCarriesTheStatusOfItsPackedSlot) {
-  test::FakeView view('5');
   Medida m;
   m.mask = 0x77;
   m.statusWords[3] = 0x08;
   m.statusWords[2] = 0x02;
-  EXPECT_EQ(m.GetUnitForChannel(4), "A (OL)");
-  EXPECT_EQ(m.GetUnitForChannel(2), "V (U)");
+  EXPECT_EQ(m.GetUnitForChannel(4, '5'), "A (OL)");
+  EXPECT_EQ(m.GetUnitForChannel(2, '5'), "V (U)");
   EnergyLossNeutral e('5', 0);  // mask 0x08: slot 0
   e.statusWords[0] = 0x04;
-  EXPECT_EQ(e.GetUnitForChannel(3), " Wh (\xC6\x92)");
+  EXPECT_EQ(e.GetUnitForChannel(3, '5'), " Wh (\xC6\x92)");
   EfficiencyFactor f('5', 0);
   f.statusWords[0] = 0x0E;
-  EXPECT_EQ(f.GetUnitForChannel(3), "");  // never marks
+  EXPECT_EQ(f.GetUnitForChannel(3, '5'), "");  // never marks
   NemaHVF n;
   n.statusWords[1] = 0x02;
-  EXPECT_EQ(n.GetUnitForChannel(1), " (U)");
+  EXPECT_EQ(n.GetUnitForChannel(1, '5'), " (U)");
 }
 
 TEST(TrendUnits, SingleValueFamily) {
-  test::FakeView view('5');
   auto flags = [](auto r) {
     r.statusFlags = 0x02;
-    return r.GetUnitWithFlags();
+    return r.GetUnitWithFlags('5');
   };
   EXPECT_EQ(flags(UnbalanceVn()), "% (U)");
   EXPECT_EQ(flags(UnbalanceVz()), "% (U)");
@@ -135,13 +134,50 @@ TEST(TrendUnits, SingleValueFamily) {
 }
 
 TEST(TrendUnits, NoMarksForAnotherInstrumentType) {
-  test::FakeView view('4');
   Frecuencia f;
   f.statusFlags = 0x0E;
-  EXPECT_EQ(f.GetUnitWithFlags(), " Hz");
+  EXPECT_EQ(f.GetUnitWithFlags('4'), " Hz");
   Pst p(0);
   p.statusFlags[1] = 0x02;
-  EXPECT_EQ(p.GetUnitForChannel(1), "");
+  EXPECT_EQ(p.GetUnitForChannel(1, '4'), "");
+}
+
+// The marks once came from whichever view window had the focus, so a
+// download, a print or a report beside several views wrote its units after
+// the focused window's measurement. Each unit text follows the type of the
+// measurement its record belongs to, however the calls interleave.
+TEST(UnitTextFollowingTheFocusedWindow, EachMeasurementsOwnTypeDecides) {
+  Configuration tavik, other;
+  other.Tipo = '4';
+  Medida m;
+  m.mask = 0x01;
+  m.statusWords[0] = 0x02;
+  THD_GF thd('5', 0, true, true);
+  thd.statusWords[0] = 0x08;
+  Pst p(0);
+  p.statusFlags[1] = 0x02;
+  Frecuencia f;
+  f.statusFlags = 0x0A;
+  UnbalanceVn u;
+  u.statusFlags = 0x02;
+  struct Case {
+    const char* what;
+    std::function<std::string(char)> unit;
+    std::string marked, plain;
+  };
+  const Case cases[] = {
+      {"Medida", [&](char t) { return m.GetUnitForChannel(0, t); }, "V (U)", "V"},
+      {"THD_GF", [&](char t) { return thd.GetUnitForChannel(0, t); }, " % (OL)", " %"},
+      {"Pst", [&](char t) { return p.GetUnitForChannel(1, t); }, " (U)", ""},
+      {"Frecuencia", [&](char t) { return f.GetUnitWithFlags(t); }, " Hz (U,OL)", " Hz"},
+      {"UnbalanceVn", [&](char t) { return u.GetUnitWithFlags(t); }, "% (U)", "%"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.unit(tavik.Tipo), c.marked);
+    EXPECT_EQ(c.unit(other.Tipo), c.plain);
+    EXPECT_EQ(c.unit(tavik.Tipo), c.marked);
+  }
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/model/texts/parameter_names.h"
+#include "app/model/texts/translated_text_table.h"
+#include "app/model/texts/translation.h"
 #include "app/model/util_files.h"
-#include "app/shell/texts/parameter_names.h"
-#include "app/shell/texts/translated_text_table.h"
-#include "app/shell/texts/translation.h"
 
 namespace {
 

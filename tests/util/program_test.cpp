@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/model/texts/translation.h"
 #include "app/model/util_program.h"
-#include "app/shell/texts/translation.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <set>
 #include <sstream>
 
-#include "app/shell/texts/parameter_names.h"
-#include "app/shell/texts/translated_text_table.h"
+#include "app/model/texts/parameter_names.h"
+#include "app/model/texts/translated_text_table.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/model/ui_seam.h"
-#include "app/model/view_context.h"
+#include "app/model/data_window.h"
 
 namespace {
 
@@ -92,22 +92,10 @@ TEST(DataWindowCaption, NameFileAndCounter) {
   }
 }
 
-TEST(ViewContextSeam, ExplicitViewDecidesTheDeviceType) {
+TEST(DataWindowType, TheViewHandedInDecidesTheDeviceType) {
   CaptionView v;
-  EXPECT_TRUE(ActiveViewIsType5(&v));
-  EXPECT_FALSE(ActiveViewIsType5(static_cast<const DataWindow*>(nullptr)));
-  EXPECT_EQ(ActiveDataWindow(), nullptr);
-  struct Context : ViewContext {
-    char ActiveDeviceType() const override { return active ? active->DeviceType() : 0; }
-    DataWindow* ActiveDataWindow() const override { return active; }
-    DataWindow* active = nullptr;
-  } ctx;
-  InstallViewContext(&ctx);
-  EXPECT_FALSE(ActiveViewIsType5());
-  ctx.active = &v;
-  EXPECT_EQ(ActiveDataWindow(), &v);
-  EXPECT_TRUE(ActiveViewIsType5());
-  InstallViewContext(nullptr);
+  EXPECT_TRUE(ViewIsType5(&v));
+  EXPECT_FALSE(ViewIsType5(static_cast<const DataWindow*>(nullptr)));
 }
 
 }  // namespace

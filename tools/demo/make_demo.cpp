@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   }
   if (argc > 2) ks::SetKestrumDbLibraryPath(argv[2]);
   try {
-    ks::file::Measurement m;
+    ks::Measurement m;
     m.records.SetOwnerDeviceType('5');
     ks::demo::BuildDemoMeasurement(m.config, [&](ks::Base* r) { m.records.Append(ks::OwnedRecord(r)); });
     ConsoleDialogs dialogs;

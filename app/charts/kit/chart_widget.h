@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "app/charts/kit/chart.h"
-#include "app/charts/panel_services.h"
+#include "app/charts/kit/tab_sheet.h"
 
 namespace ks::charts {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/shell/texts/text_ids.h"
+#include "app/model/texts/text_ids.h"
 
 namespace ks::texts {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/shell/texts/text_ids.h"
+#include "app/model/texts/text_ids.h"
 
 namespace ks::texts::data {
 

@@ -1,8 +1,8 @@
-#include "app/shell/texts/translated_text_table.h"
+#include "app/model/texts/translated_text_table.h"
 
 #include <stdexcept>
 
-#include "app/shell/texts/text_table_data.h"
+#include "app/model/texts/text_table_data.h"
 
 namespace ks::texts {
 

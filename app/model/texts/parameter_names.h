@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "app/shell/texts/translated_text_table.h"
+#include "app/model/texts/translated_text_table.h"
 
 namespace ks::texts {
 

@@ -1,6 +1,6 @@
-#include "app/shell/texts/parameter_names.h"
+#include "app/model/texts/parameter_names.h"
 
-#include "app/shell/texts/text_table_data.h"
+#include "app/model/texts/text_table_data.h"
 
 namespace ks::texts {
 

@@ -1,4 +1,4 @@
-#include "app/shell/texts/translation.h"
+#include "app/model/texts/translation.h"
 
 #include <clocale>
 #include <cstdlib>

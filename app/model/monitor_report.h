@@ -1,21 +1,16 @@
 // The instrument's own EN 50160 and GOST 32145 monitor reports of one
-// measurement: the two blocks a view window keeps, their event entries, and the
-// one stored form shared by the measurement file and the report result files
-// of the instrument library.
+// measurement: the two blocks a measurement keeps and their event entries.
+// Their stored form (the measurement file and the report result files of the
+// instrument library) is read and written by app/file/monitor_report_io.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/platform/byte_stream.h"
-
 namespace ks {
-
-class Configuration;
 
 // Event types of the monitor reports (bits 1-5 of the instrument's event word).
 enum MonitorEventType : uint32_t {
@@ -44,9 +39,6 @@ using MonitorEventList = std::vector<std::shared_ptr<MONITOR_EVENT>>;
 
 constexpr size_t kMonitorTextWidth = 40;
 constexpr size_t kMonitorResultLines = 1000;
-// The largest parameter code and phase a result line's tag word can carry.
-constexpr uint32_t kMonitorMaxParameter = 1743;
-constexpr uint32_t kMonitorMaxPhase = 31;
 
 template <size_t NTexts>
 struct MonitorResult {
@@ -94,13 +86,6 @@ struct MONITOR_32145_REPORT : MonitorDeviceTexts {
   MonitorEventList Events;
 };
 
-// Tag words of the stored form.
-constexpr uint16_t kMonitorItemTag = 281 << 5;       // 0x2320
-constexpr uint16_t kMonitorEndTag = 288 << 5;        // 0x2400
-constexpr uint16_t kMonitorResultFileTag = 277 << 5;  // first tag of a result file
-constexpr int32_t kMonitorFullEventKSVer = 4203;     // from this build on events carry 40 bytes
-constexpr int kMonitorResultFileVersion = -1;
-
 // The text of a fixed-width field: up to its first NUL, at most its width.
 template <size_t N>
 std::string_view MonitorText(const char (&field)[N]) {
@@ -114,33 +99,5 @@ void SetMonitorText(char (&field)[N], std::string_view text) {
   size_t n = text.size() < N ? text.size() : N;
   for (size_t i = 0; i < N; ++i) field[i] = i < n ? text[i] : '\0';
 }
-
-// Writers: the stored form with its event list (40-byte events), counts and
-// CRCs written as 0. The block is assembled in memory and handed to the sink
-// in one write. False when the block is missing or the write fails.
-bool WriteMonitor50160(const MONITOR_50160_REPORT* block, io::ByteSink* out, const Configuration& config);
-bool WriteMonitor32145(const MONITOR_32145_REPORT* block, io::ByteSink* out, const Configuration& config);
-// The same without a Configuration (which the writers do not use).
-bool WriteMonitor50160(const MONITOR_50160_REPORT* block, io::ByteSink* out);
-bool WriteMonitor32145(const MONITOR_32145_REPORT* block, io::ByteSink* out);
-
-// Readers. withEvents: the stored block begins with its event list (the
-// measurement file); false for a result file of the instrument library. ksVer
-// chooses the event record size (32 bytes below 4203). fileVersion is the
-// measurement file's version number, or -1 for a result file, for which the
-// EN 50160 block carries its fourth 80-character text. They never throw: a
-// short block leaves what was not read unchanged. False only without a source.
-bool ReadMonitor50160(io::ByteSource* in, MONITOR_50160_REPORT* block, bool withEvents, int32_t ksVer,
-                      int fileVersion);
-bool ReadMonitor32145(io::ByteSource* in, MONITOR_32145_REPORT* block, bool withEvents, int32_t ksVer);
-bool ReadMonitor50160(io::ByteSource* in, MONITOR_50160_REPORT* block, bool withEvents,
-                      const Configuration& config, int fileVersion);
-bool ReadMonitor32145(io::ByteSource* in, MONITOR_32145_REPORT* block, bool withEvents,
-                      const Configuration& config);
-
-// Result files of the instrument library: opened, read without events, closed.
-// False when the file cannot be opened.
-bool ReadMonitor50160ResultFile(const std::string& path, MONITOR_50160_REPORT* block);
-bool ReadMonitor32145ResultFile(const std::string& path, MONITOR_32145_REPORT* block);
 
 }  // namespace ks

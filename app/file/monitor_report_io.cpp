@@ -1,14 +1,10 @@
-#include "app/reports/standards/monitor_report.h"
+#include "app/file/monitor_report_io.h"
 
 #include "app/platform/le_io.h"
 
 namespace ks {
 
 namespace {
-
-const char* const kEventTypeNames[] = {"RMS", "HX",   "THD",  "PLT", "DIP",   "INT", "SWL",       "CHG", "HZ",
-                                       "UNB", "SIG1", "SIG2", "FULL", "TRA", "I_SWL", "PST", "UNB_VZERO", "MAX"};
-static_assert(sizeof kEventTypeNames / sizeof kEventTypeNames[0] == MET_MAX + 1);
 
 constexpr uint32_t kEntryTagBase = 304;
 constexpr uint32_t kEndTagNumber = 288;
@@ -189,8 +185,6 @@ void GetResults(io::ByteSource& in, MonitorResult<NTexts> (&results)[kMonitorRes
 }
 
 }  // namespace
-
-const char* MonitorEventTypeName(uint32_t type) { return type <= MET_MAX ? kEventTypeNames[type] : ""; }
 
 bool WriteMonitor50160(const MONITOR_50160_REPORT* block, io::ByteSink* out) {
   if (!block || !out) return false;
