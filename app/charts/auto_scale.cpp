@@ -20,9 +20,9 @@ class FpExceptionsMasked {
   std::fenv_t env_;
 };
 
-void Accumulate(const TChart& chart, TVertAxis side, double& mx, double& mn) {
+void Accumulate(const TChart& chart, VerticalAxisChoice side, double& mx, double& mn) {
   for (int i = 0; i < chart.SeriesCount(); ++i) {
-    const TChartSeries& s = *chart.Series(i);
+    const ChartSeries& s = *chart.Series(i);
     if (s.Count() < 1 || s.VertAxis != side) continue;
     const double hi = s.MaxYValue();
     const double lo = s.MinYValue();

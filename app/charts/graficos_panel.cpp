@@ -9,7 +9,7 @@ namespace {
 PanelMainWindow* g_mainWindow = nullptr;
 PanelInteraction* g_interaction = nullptr;
 
-bool ChartIn(const TChart* chart, const TChartSeries* s) { return s && s->ParentChart() == chart; }
+bool ChartIn(const TChart* chart, const ChartSeries* s) { return s && s->ParentChart() == chart; }
 }  // namespace
 
 void InstallPanelMainWindow(PanelMainWindow* mainWindow) { g_mainWindow = mainWindow; }
@@ -117,11 +117,11 @@ TChart* GraficosPanel::CreatePanelChart(int index, TTabSheet* sheet) {
   chart->BackColor = clWhite;
   chart->TopAxis().Visible = false;
 
-  chart->OnClickAxis = [this](TChart* c, TChartAxis* a, TMouseButton b, unsigned sh, int x, int y) {
+  chart->OnClickAxis = [this](TChart* c, TChartAxis* a, MouseButton b, unsigned sh, int x, int y) {
     OnChartClickAxis(c, a, b, sh, x, y);
   };
-  chart->OnMouseDown = [this](TChart* c, TMouseButton b, unsigned sh, int x, int y) { OnChartMouseDown(c, b, sh, x, y); };
-  chart->OnMouseUp = [this](TChart* c, TMouseButton b, unsigned sh, int x, int y) { OnChartMouseUp(c, b, sh, x, y); };
+  chart->OnMouseDown = [this](TChart* c, MouseButton b, unsigned sh, int x, int y) { OnChartMouseDown(c, b, sh, x, y); };
+  chart->OnMouseUp = [this](TChart* c, MouseButton b, unsigned sh, int x, int y) { OnChartMouseUp(c, b, sh, x, y); };
   chart->OnMouseMove = [this](TChart* c, unsigned sh, int x, int y) { OnChartMouseMove(c, sh, x, y); };
   chart->OnDblClick = [this](TChart* c) { OnChartDblClick(c); };
   chart->OnKeyDown = [this](TChart* c, uint16_t& k, unsigned sh) { OnChartKeyDown(c, k, sh); };
@@ -172,7 +172,7 @@ TChart* GraficosPanel::CreatePanelChart(int index, TTabSheet* sheet) {
   cursor->FollowMouse = true;
   cursor->Active = false;
   cursor->ShowInEditor = true;
-  cursor->OnSnapChange = [this](TCursorTool* t, int x, int y, double xv, double yv, TChartSeries* s, int i) {
+  cursor->OnSnapChange = [this](TCursorTool* t, int x, int y, double xv, double yv, ChartSeries* s, int i) {
     OnCursorSnap(t, x, y, xv, yv, s, i);
   };
 
@@ -221,13 +221,13 @@ void GraficosPanel::LayoutPanel(int width, int height, int top) {
   }
 }
 
-void GraficosPanel::OnChartClickAxis(TChart* s, TChartAxis* a, TMouseButton b, unsigned sh, int x, int y) {
+void GraficosPanel::OnChartClickAxis(TChart* s, TChartAxis* a, MouseButton b, unsigned sh, int x, int y) {
   if (PanelInteraction* pi = CurrentPanelInteraction()) pi->OnChartClickAxis(*this, s, a, b, sh, x, y);
 }
-void GraficosPanel::OnChartMouseDown(TChart* s, TMouseButton b, unsigned sh, int x, int y) {
+void GraficosPanel::OnChartMouseDown(TChart* s, MouseButton b, unsigned sh, int x, int y) {
   if (PanelInteraction* pi = CurrentPanelInteraction()) pi->OnChartMouseDown(*this, s, b, sh, x, y);
 }
-void GraficosPanel::OnChartMouseUp(TChart* s, TMouseButton b, unsigned sh, int x, int y) {
+void GraficosPanel::OnChartMouseUp(TChart* s, MouseButton b, unsigned sh, int x, int y) {
   if (PanelInteraction* pi = CurrentPanelInteraction()) pi->OnChartMouseUp(*this, s, b, sh, x, y);
 }
 void GraficosPanel::OnChartMouseMove(TChart* s, unsigned sh, int x, int y) {
@@ -239,7 +239,7 @@ void GraficosPanel::OnChartDblClick(TChart* s) {
 void GraficosPanel::OnChartKeyDown(TChart* s, uint16_t& k, unsigned sh) {
   if (PanelInteraction* pi = CurrentPanelInteraction()) pi->OnChartKeyDown(*this, s, k, sh);
 }
-void GraficosPanel::OnCursorSnap(TCursorTool* t, int x, int y, double xv, double yv, TChartSeries* s, int i) {
+void GraficosPanel::OnCursorSnap(TCursorTool* t, int x, int y, double xv, double yv, ChartSeries* s, int i) {
   if (PanelInteraction* pi = CurrentPanelInteraction()) pi->OnCursorSnap(*this, t, x, y, xv, yv, s, i);
 }
 void GraficosPanel::OnMarksDragging(TDragMarksTool* t) {

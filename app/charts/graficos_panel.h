@@ -53,13 +53,13 @@ class GraficosPanel {
   void LoadColours(int page);
 
   // Handlers bound to each chart; they forward to the installed interaction.
-  void OnChartClickAxis(TChart* sender, TChartAxis* axis, TMouseButton b, unsigned shift, int x, int y);
-  void OnChartMouseDown(TChart* sender, TMouseButton b, unsigned shift, int x, int y);
-  void OnChartMouseUp(TChart* sender, TMouseButton b, unsigned shift, int x, int y);
+  void OnChartClickAxis(TChart* sender, TChartAxis* axis, MouseButton b, unsigned shift, int x, int y);
+  void OnChartMouseDown(TChart* sender, MouseButton b, unsigned shift, int x, int y);
+  void OnChartMouseUp(TChart* sender, MouseButton b, unsigned shift, int x, int y);
   void OnChartMouseMove(TChart* sender, unsigned shift, int x, int y);
   void OnChartDblClick(TChart* sender);
   void OnChartKeyDown(TChart* sender, uint16_t& key, unsigned shift);
-  void OnCursorSnap(TCursorTool* tool, int x, int y, double xv, double yv, TChartSeries* s, int index);
+  void OnCursorSnap(TCursorTool* tool, int x, int y, double xv, double yv, ChartSeries* s, int index);
   void OnMarksDragging(TDragMarksTool* tool);
   void OnMarksDragged(TDragMarksTool* tool);
 };

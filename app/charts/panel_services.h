@@ -49,13 +49,13 @@ PanelMainWindow* CurrentPanelMainWindow();
 class PanelInteraction {
  public:
   virtual ~PanelInteraction() = default;
-  virtual void OnChartClickAxis(GraficosPanel&, TChart*, TChartAxis*, TMouseButton, unsigned, int, int) {}
-  virtual void OnChartMouseDown(GraficosPanel&, TChart*, TMouseButton, unsigned, int, int) {}
-  virtual void OnChartMouseUp(GraficosPanel&, TChart*, TMouseButton, unsigned, int, int) {}
+  virtual void OnChartClickAxis(GraficosPanel&, TChart*, TChartAxis*, MouseButton, unsigned, int, int) {}
+  virtual void OnChartMouseDown(GraficosPanel&, TChart*, MouseButton, unsigned, int, int) {}
+  virtual void OnChartMouseUp(GraficosPanel&, TChart*, MouseButton, unsigned, int, int) {}
   virtual void OnChartMouseMove(GraficosPanel&, TChart*, unsigned, int, int) {}
   virtual void OnChartDblClick(GraficosPanel&, TChart*) {}
   virtual void OnChartKeyDown(GraficosPanel&, TChart*, uint16_t&, unsigned) {}
-  virtual void OnCursorSnap(GraficosPanel&, TCursorTool*, int, int, double, double, TChartSeries*, int) {}
+  virtual void OnCursorSnap(GraficosPanel&, TCursorTool*, int, int, double, double, ChartSeries*, int) {}
   virtual void OnMarksDragging(GraficosPanel&, TDragMarksTool*) {}
   virtual void OnMarksDragged(GraficosPanel&, TDragMarksTool*) {}
 };

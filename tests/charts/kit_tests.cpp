@@ -182,7 +182,7 @@ TEST(ChartSeries, ExtremesSkipNullAndNaNPoints) {
 
 TEST(ChartSeries, PointColourAndLabelRoundTripIncludingNoColour) {
   TChart chart;
-  auto* s = chart.AddNew<TBarSeries>();
+  auto* s = chart.AddNew<BarSeries>();
   s->SeriesColor = 0x123456;
   s->AddXY(0, 1);
   s->AddXY(1, 2, "two", clInactiveBorder);
@@ -206,7 +206,7 @@ TEST(ChartAxis, PixelValueRoundTrip) {
   s->AddXY(40180.0, 15);
   chart.BottomAxis().SetMinMax(40179.0, 40180.0);
   chart.LeftAxis().SetMinMax(-5, 15);
-  const TRect r = chart.ChartRect();
+  const PixelRect r = chart.ChartRect();
   EXPECT_GT(r.Width(), 600);
   const TChartAxis& b = chart.BottomAxis();
   const TChartAxis& l = chart.LeftAxis();
@@ -231,7 +231,7 @@ TEST(ChartAxis, PixelValueRoundTrip) {
   TChartAxis* c = chart.AddCustomAxis(true, false);
   c->StartPosition = 50;
   c->SetMinMax(0, 10);
-  const TRect r2 = chart.ChartRect();
+  const PixelRect r2 = chart.ChartRect();
   EXPECT_NEAR(c->CalcPosValue(0), r2.Left + r2.Width() / 2, 1.0);
   EXPECT_NEAR(c->CalcPosValue(10), r2.Right, 1e-9);
   EXPECT_NEAR(c->CalcPosPoint(c->CalcPosValue(7.5)), 7.5, 1e-9);
@@ -268,7 +268,7 @@ TEST(CursorTool, ReportsOnlyWhenTheSnappedPointChanges) {
   cur->Style = cssVertical;
   cur->SetSeries(s);
   std::vector<int> reports;
-  cur->OnSnapChange = [&](TCursorTool*, int, int, double x, double y, TChartSeries* series, int idx) {
+  cur->OnSnapChange = [&](TCursorTool*, int, int, double x, double y, ChartSeries* series, int idx) {
     EXPECT_EQ(series, s);
     EXPECT_EQ(x, s->XValue(idx));
     EXPECT_EQ(y, s->YValue(idx));
@@ -309,7 +309,7 @@ TEST(DragMarksTool, MovesAMarkAndReportsDraggingAndDragged) {
   tool->OnDragging = [&](TDragMarksTool*) { ++dragging; };
   tool->OnDragged = [&](TDragMarksTool*) { ++dragged; };
   EXPECT_EQ(MarkLines(*s, 0), (std::vector<std::string>{"A", "second line"}));
-  const TRect before = MarkRect(*s, 0);
+  const PixelRect before = MarkRect(*s, 0);
   const int cx = (before.Left + before.Right) / 2, cy = (before.Top + before.Bottom) / 2;
   chart.MouseDown(mbLeft, ssLeft, cx, cy);
   EXPECT_TRUE(tool->Dragging());
@@ -317,7 +317,7 @@ TEST(DragMarksTool, MovesAMarkAndReportsDraggingAndDragged) {
   chart.MouseUp(mbLeft, 0, cx + 15, cy - 5);
   EXPECT_EQ(dragging, 1);
   EXPECT_EQ(dragged, 1);
-  const TRect after = MarkRect(*s, 0);
+  const PixelRect after = MarkRect(*s, 0);
   EXPECT_EQ(after.Left - before.Left, 15);
   EXPECT_EQ(after.Top - before.Top, -5);
   // A press away from every mark starts nothing.
@@ -379,7 +379,7 @@ TEST(TrackedPtr, ReadsNullOnceTheObjectIsGone) {
   }
   EXPECT_EQ(p.get(), nullptr);
   auto* chart = new TChart();
-  TrackedPtr<TChartSeries> s(chart->AddNew<TPointSeries>());
+  TrackedPtr<ChartSeries> s(chart->AddNew<TPointSeries>());
   EXPECT_TRUE(s);
   chart->FreeAllSeries();
   EXPECT_FALSE(s);
@@ -458,11 +458,11 @@ TEST(ChartSeries, ClickOnAPointOrItsMarkReachesTheSeries) {
   label->Marks.ArrowLength = 20;
   label->AddXY(5, 5, "Transient No. 3\r12:00:00");
   std::vector<int> clicks;
-  label->OnClick = [&](TChartSeries* s, int i) {
+  label->OnClick = [&](ChartSeries* s, int i) {
     EXPECT_EQ(s, label);
     clicks.push_back(i);
   };
-  const TRect m = MarkRect(*label, 0);
+  const PixelRect m = MarkRect(*label, 0);
   chart.MouseDown(mbLeft, ssLeft, (m.Left + m.Right) / 2, (m.Top + m.Bottom) / 2);
   chart.MouseDown(mbLeft, ssLeft, chart.BottomAxis().CalcXPosValue(5), chart.LeftAxis().CalcXPosValue(5));
   chart.MouseDown(mbRight, ssRight, (m.Left + m.Right) / 2, (m.Top + m.Bottom) / 2);  // right button: no click
@@ -496,7 +496,7 @@ TEST(ChartLayout, DateTimeVerticalAxisWithMeasuredLabelsDoesNotRecurse) {
   auto* s = chart.AddNew<TFastLineSeries>();
   s->AddXY(1, 40179.25);
   s->AddXY(2, 40179.5);
-  const TRect r = chart.ChartRect();
+  const PixelRect r = chart.ChartRect();
   EXPECT_GT(r.Width(), 0);
   EXPECT_FALSE(chart.LeftAxis().Ticks().empty());
 }
@@ -505,7 +505,7 @@ TEST(Legend, SingleHugeSeriesGivesABoundedItemList) {
   TChart chart;
   auto* s = chart.AddNew<TFastLineSeries>();
   for (int i = 0; i < 100000; ++i) s->AddXY(i, i);
-  EXPECT_EQ(chart.Legend.Items(chart).size(), static_cast<size_t>(TChartLegend::kMaxValueItems));
+  EXPECT_EQ(chart.Legend.Items(chart).size(), static_cast<size_t>(ChartLegend::kMaxValueItems));
   // Screen helpers of the series agree with the axes.
   chart.BottomAxis().SetMinMax(0, 99999);
   EXPECT_EQ(s->CalcXPos(0), chart.BottomAxis().IStartPos());
@@ -522,7 +522,7 @@ TEST(Chart, HandlerThatFreesItsChartEndsTheInputCleanly) {
   cur->Snap = cur->FollowMouse = true;
   cur->SetSeries(s);
   bool freed = false;
-  cur->OnSnapChange = [&](TCursorTool*, int, int, double, double, TChartSeries*, int) {
+  cur->OnSnapChange = [&](TCursorTool*, int, int, double, double, ChartSeries*, int) {
     freed = true;  // before the delete: it frees this handler too
     delete chart;
   };
@@ -530,7 +530,7 @@ TEST(Chart, HandlerThatFreesItsChartEndsTheInputCleanly) {
   chart->MouseMove(0, 100, 100);
   EXPECT_TRUE(freed);
   auto* other = new TChart();
-  other->OnMouseDown = [&](TChart* c, TMouseButton, unsigned, int, int) { delete c; };
-  other->OnClickAxis = [&](TChart*, TChartAxis*, TMouseButton, unsigned, int, int) { ADD_FAILURE(); };
+  other->OnMouseDown = [&](TChart* c, MouseButton, unsigned, int, int) { delete c; };
+  other->OnClickAxis = [&](TChart*, TChartAxis*, MouseButton, unsigned, int, int) { ADD_FAILURE(); };
   other->MouseDown(mbLeft, ssLeft, 1, 100);
 }

@@ -16,7 +16,7 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-TFastLineSeries* AddLine(TChart& chart, TVertAxis axis, std::initializer_list<double> values) {
+TFastLineSeries* AddLine(TChart& chart, VerticalAxisChoice axis, std::initializer_list<double> values) {
   auto* s = chart.AddNew<TFastLineSeries>();
   s->VertAxis = axis;
   double x = 0;
@@ -335,12 +335,12 @@ TEST(CreatePanelChart, HandlersReachTheInstalledInteraction) {
   struct Recorder : PanelInteraction {
     std::vector<std::string> calls;
     GraficosPanel* panel = nullptr;
-    void OnChartMouseDown(GraficosPanel& p, TChart*, TMouseButton, unsigned, int, int) override {
+    void OnChartMouseDown(GraficosPanel& p, TChart*, MouseButton, unsigned, int, int) override {
       panel = &p;
       calls.push_back("down");
     }
     void OnChartKeyDown(GraficosPanel&, TChart*, uint16_t& key, unsigned) override { calls.push_back("key" + std::to_string(key)); }
-    void OnCursorSnap(GraficosPanel&, TCursorTool*, int, int, double, double, TChartSeries*, int i) override {
+    void OnCursorSnap(GraficosPanel&, TCursorTool*, int, int, double, double, ChartSeries*, int i) override {
       calls.push_back("snap" + std::to_string(i));
     }
     void OnMarksDragged(GraficosPanel&, TDragMarksTool*) override { calls.push_back("dragged"); }

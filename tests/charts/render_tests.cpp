@@ -164,7 +164,7 @@ GraficosPanel& BuildPanel(QtWorld& w, ChartSheet*& sheet) {
   AutoScaleAxes(&w.view, &a, kPageVoltsAmps, 4);
 
   TChart& b = *panel.charts[5];
-  auto* bars = b.AddNew<TBarSeries>();
+  auto* bars = b.AddNew<BarSeries>();
   bars->Title = "I2 Avg";
   bars->SeriesColor = 0x808000;
   bars->XDateTime = true;
@@ -221,7 +221,7 @@ TEST(ChartRender, ThreeChartPanelPng) {
 
   // The voltage chart has red (max) pixels, but none inside the gap.
   TChart& v = *panel.charts[0];
-  const TRect r = v.ChartRect();
+  const PixelRect r = v.ChartRect();
   const QRect plot(r.Left, v.Top() + r.Top, r.Width(), r.Height());
   EXPECT_GT(CountColour(img, plot, Qt::red), 50);
   const int g0 = static_cast<int>(v.BottomAxis().CalcPosValue(kStart + 30.5 * kStep));
@@ -272,7 +272,7 @@ TEST(ChartRender, DecimatedLineDrawsTheSamePixelsAsTheFullLine) {
     {
       QPainter p(&full);
       PaintChart(chart, p);
-      const TRect r = chart.ChartRect();
+      const PixelRect r = chart.ChartRect();
       p.setClipRect(QRect(r.Left, r.Top, r.Width() + 1, r.Height() + 1));
       const auto hm = chart.BottomAxis().GetMapping();
       const auto vm = chart.LeftAxis().GetMapping();
@@ -289,7 +289,7 @@ TEST(ChartRender, DecimatedLineDrawsTheSamePixelsAsTheFullLine) {
     // neighbouring column; a pixel counts as different only when the other
     // image has no black pixel in that row within one column of it; what is
     // left are single end pixels of the rasteriser (about 1 %).
-    const TRect r = chart.ChartRect();
+    const PixelRect r = chart.ChartRect();
     auto blackAt = [](const QImage& img, int x, int y) { return img.pixelColor(x, y) == QColor(Qt::black); };
     auto near = [&](const QImage& img, int x, int y) {
       return blackAt(img, x - 1, y) || blackAt(img, x, y) || blackAt(img, x + 1, y);
@@ -317,7 +317,7 @@ TEST(ChartWidget, ForwardsMouseAndFollowsRemoval) {
   panel.LayoutPanel(600, 400, 22);
   sheet->show();
   std::vector<std::string> got;
-  c->OnMouseDown = [&](TChart* sender, TMouseButton b, unsigned shift, int x, int y) {
+  c->OnMouseDown = [&](TChart* sender, MouseButton b, unsigned shift, int x, int y) {
     EXPECT_EQ(sender, c);
     got.push_back("down " + std::to_string(b) + " " + std::to_string(x) + "," + std::to_string(y) +
                   ((shift & ssCtrl) ? " ctrl" : ""));
@@ -346,14 +346,14 @@ TEST(ChartRender, NoColourMarkerIsNeverDrawn) {
   chart.BackWallPen.Visible = false;
   auto* s = chart.AddNew<TFastLineSeries>();
   s->SeriesColor = clInactiveBorder;
-  auto* bars = chart.AddNew<TBarSeries>();
+  auto* bars = chart.AddNew<BarSeries>();
   bars->SeriesColor = clBlue;
   for (int i = 0; i < 50; ++i) {
     s->AddXY(i, i % 7);
     bars->AddXY(i, 3, "", clInactiveBorder);
   }
   const QImage img = RenderCharts({&chart}, 400, 200);
-  const TRect r = chart.ChartRect();
+  const PixelRect r = chart.ChartRect();
   int coloured = 0;
   for (int y = r.Top + 1; y < r.Bottom; ++y)
     for (int x = r.Left + 1; x < r.Right; ++x) {

@@ -10,12 +10,12 @@
 namespace ks::charts {
 
 // ---------------------------------------------------------------- text measure
-int TextMeasure::TextWidth(const TChartFont& font, const std::string& text) const {
+int TextMeasure::TextWidth(const ChartFont& font, const std::string& text) const {
   // About 0.6 em per character at 96 dpi.
   const double px = font.Size * 96.0 / 72.0;
   return static_cast<int>(std::ceil(px * 0.6 * static_cast<double>(text.size())));
 }
-int TextMeasure::TextHeight(const TChartFont& font) const {
+int TextMeasure::TextHeight(const ChartFont& font) const {
   return static_cast<int>(std::ceil(font.Size * 96.0 / 72.0 * 1.2));
 }
 const TextMeasure& DefaultTextMeasure() {
@@ -26,7 +26,7 @@ namespace {
 const TextMeasure* g_measure = nullptr;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-bool Drawn(const TChartSeries& s, const TChartAxis* axis) {
+bool Drawn(const ChartSeries& s, const TChartAxis* axis) {
   if (!s.Active) return false;
   if (axis->Horizontal()) {
     if (s.HorizAxis == aBothHorizAxis) return axis == &s.ParentChart()->BottomAxis() || axis == &s.ParentChart()->TopAxis();
@@ -53,7 +53,7 @@ void TChartAxis::AutoRange(double& lo, double& hi) const {
   lo = std::numeric_limits<double>::infinity();
   hi = -lo;
   for (int i = 0; i < chart_->SeriesCount(); ++i) {
-    const TChartSeries& s = *chart_->Series(i);
+    const ChartSeries& s = *chart_->Series(i);
     if (!Drawn(s, this)) continue;
     double a, b;
     if (s.Kind() == skShape) {
@@ -83,7 +83,7 @@ bool TChartAxis::IsDateTime() const {
   if (DateTime) return true;
   if (!horizontal_) return false;
   for (int i = 0; i < chart_->SeriesCount(); ++i) {
-    const TChartSeries& s = *chart_->Series(i);
+    const ChartSeries& s = *chart_->Series(i);
     if (s.XDateTime && Drawn(s, this)) return true;
   }
   return false;
@@ -248,14 +248,14 @@ std::vector<TChartAxis::Tick> TChartAxis::Ticks() const {
 }
 
 // ---------------------------------------------------------------- legend
-std::vector<TChartLegend::Item> TChartLegend::Items(const TChart& chart) const {
+std::vector<ChartLegend::Item> ChartLegend::Items(const TChart& chart) const {
   std::vector<Item> items;
   std::vector<int> inLegend;
   for (int i = 0; i < chart.SeriesCount(); ++i)
     if (chart.Series(i)->ShowInLegend) inLegend.push_back(i);
   bool values = LegendStyle == lsValues || (LegendStyle == lsAuto && inLegend.size() == 1);
   if (values && !inLegend.empty()) {
-    const TChartSeries& s = *chart.Series(inLegend[0]);
+    const ChartSeries& s = *chart.Series(inLegend[0]);
     for (int p = 0; p < s.Count() && p < kMaxValueItems; ++p) {
       std::string t = s.Label(p);
       if (t.empty()) t = FormatFloatPicture("0.###", s.YValue(p));
@@ -264,7 +264,7 @@ std::vector<TChartLegend::Item> TChartLegend::Items(const TChart& chart) const {
     return items;
   }
   for (int i : inLegend) {
-    const TChartSeries& s = *chart.Series(i);
+    const ChartSeries& s = *chart.Series(i);
     std::string t = s.Title;
     if (LegendStyle == lsLastValues && s.Count() > 0) t = FormatFloatPicture("0.###", s.YValue(s.Count() - 1)) + " " + t;
     items.push_back({i, t, s.SeriesColor});
@@ -273,7 +273,7 @@ std::vector<TChartLegend::Item> TChartLegend::Items(const TChart& chart) const {
 }
 
 // ---------------------------------------------------------------- marks
-void TSeriesMarks::Offset(int index, int& dx, int& dy) const {
+void SeriesMarks::Offset(int index, int& dx, int& dy) const {
   dx = dy = 0;
   for (const Moved& m : Positions)
     if (m.Index == index) {
@@ -283,17 +283,17 @@ void TSeriesMarks::Offset(int index, int& dx, int& dy) const {
 }
 
 // ---------------------------------------------------------------- series
-TChartSeries::TChartSeries(TSeriesKind kind) : kind_(kind) {}
-TChartSeries::~TChartSeries() = default;
+ChartSeries::ChartSeries(SeriesKind kind) : kind_(kind) {}
+ChartSeries::~ChartSeries() = default;
 
-void TChartSeries::Added(double x, double y) {
+void ChartSeries::Added(double x, double y) {
   if ((!x_.empty() && x < x_.back()) || std::isnan(x)) xSorted_ = false;
   x_.push_back(x);
   y_.push_back(y);
   extremesValid_ = false;
 }
 
-int TChartSeries::AddXY(double x, double y, const std::string& label, TColor color) {
+int ChartSeries::AddXY(double x, double y, const std::string& label, TColor color) {
   Added(x, y);
   const int idx = Count() - 1;
   if (!label.empty()) SetLabel(idx, label);
@@ -301,13 +301,13 @@ int TChartSeries::AddXY(double x, double y, const std::string& label, TColor col
   return idx;
 }
 
-int TChartSeries::AddNullXY(double x, double y, const std::string& label) {
+int ChartSeries::AddNullXY(double x, double y, const std::string& label) {
   int idx = AddXY(x, y, label);
   nulls_.push_back(idx);
   return idx;
 }
 
-void TChartSeries::Clear() {
+void ChartSeries::Clear() {
   x_.clear();
   y_.clear();
   nulls_.clear();
@@ -317,7 +317,7 @@ void TChartSeries::Clear() {
   extremesValid_ = false;
 }
 
-void TChartSeries::Delete(int index) {
+void ChartSeries::Delete(int index) {
   if (index < 0 || index >= Count()) return;
   const auto u = static_cast<size_t>(index);
   x_.erase(x_.begin() + static_cast<long>(u));
@@ -334,38 +334,38 @@ void TChartSeries::Delete(int index) {
   extremesValid_ = false;
 }
 
-void TChartSeries::SetYValue(int i, double y) {
+void ChartSeries::SetYValue(int i, double y) {
   if (i < 0 || i >= Count()) return;
   y_[static_cast<size_t>(i)] = y;
   extremesValid_ = false;
 }
 
-bool TChartSeries::IsNull(int i) const { return std::binary_search(nulls_.begin(), nulls_.end(), i); }
+bool ChartSeries::IsNull(int i) const { return std::binary_search(nulls_.begin(), nulls_.end(), i); }
 
-std::string TChartSeries::Label(int i) const {
+std::string ChartSeries::Label(int i) const {
   const auto u = static_cast<size_t>(i);
   return (i >= 0 && u < labels_.size()) ? labels_[u] : std::string();
 }
 
-void TChartSeries::SetLabel(int i, const std::string& text) {
+void ChartSeries::SetLabel(int i, const std::string& text) {
   if (i < 0 || i >= Count()) return;
   if (labels_.size() < x_.size()) labels_.resize(x_.size());
   labels_[static_cast<size_t>(i)] = text;
 }
 
-TColor TChartSeries::ValueColor(int i) const {
+TColor ChartSeries::ValueColor(int i) const {
   const auto u = static_cast<size_t>(i);
   if (i >= 0 && u < colors_.size() && colors_[u] != clTeeColor) return colors_[u];
   return SeriesColor;
 }
 
-void TChartSeries::SetValueColor(int i, TColor c) {
+void ChartSeries::SetValueColor(int i, TColor c) {
   if (i < 0 || i >= Count()) return;
   if (colors_.size() < x_.size()) colors_.resize(x_.size(), clTeeColor);
   colors_[static_cast<size_t>(i)] = c;
 }
 
-void TChartSeries::CalcExtremes() const {
+void ChartSeries::CalcExtremes() const {
   if (extremesValid_) return;
   double mnx = std::numeric_limits<double>::infinity(), mxx = -mnx, mny = mnx, mxy = -mnx;
   // Stretch by stretch between the null points.
@@ -398,43 +398,43 @@ void TChartSeries::CalcExtremes() const {
   extremesValid_ = true;
 }
 
-double TChartSeries::MaxXValue() const { return CalcExtremes(), maxX_; }
-double TChartSeries::MinXValue() const { return CalcExtremes(), minX_; }
-double TChartSeries::MaxYValue() const { return CalcExtremes(), maxY_; }
-double TChartSeries::MinYValue() const { return CalcExtremes(), minY_; }
+double ChartSeries::MaxXValue() const { return CalcExtremes(), maxX_; }
+double ChartSeries::MinXValue() const { return CalcExtremes(), minX_; }
+double ChartSeries::MaxYValue() const { return CalcExtremes(), maxY_; }
+double ChartSeries::MinYValue() const { return CalcExtremes(), minY_; }
 
-TChartAxis* TChartSeries::GetHorizAxis() const {
+TChartAxis* ChartSeries::GetHorizAxis() const {
   if (!chart_) return nullptr;
   if (HorizAxis == aCustomHorizAxis && CustomHorizAxis) return CustomHorizAxis;
   if (HorizAxis == aTopAxis) return &chart_->TopAxis();
   return &chart_->BottomAxis();
 }
 
-TChartAxis* TChartSeries::GetVertAxis() const {
+TChartAxis* ChartSeries::GetVertAxis() const {
   if (!chart_) return nullptr;
   if (VertAxis == aCustomVertAxis && CustomVertAxis) return CustomVertAxis;
   if (VertAxis == aRightAxis) return &chart_->RightAxis();
   return &chart_->LeftAxis();
 }
 
-int TChartSeries::CalcXPos(int i) const {
+int ChartSeries::CalcXPos(int i) const {
   TChartAxis* a = GetHorizAxis();
   return a && i >= 0 && i < Count() ? static_cast<int>(a->CalcPosValue(x_[static_cast<size_t>(i)])) : 0;
 }
-int TChartSeries::CalcYPos(int i) const {
+int ChartSeries::CalcYPos(int i) const {
   TChartAxis* a = GetVertAxis();
   return a && i >= 0 && i < Count() ? static_cast<int>(a->CalcPosValue(y_[static_cast<size_t>(i)])) : 0;
 }
-double TChartSeries::XScreenToValue(int x) const {
+double ChartSeries::XScreenToValue(int x) const {
   TChartAxis* a = GetHorizAxis();
   return a ? a->CalcPosPoint(x) : 0.0;
 }
-double TChartSeries::YScreenToValue(int y) const {
+double ChartSeries::YScreenToValue(int y) const {
   TChartAxis* a = GetVertAxis();
   return a ? a->CalcPosPoint(y) : 0.0;
 }
 
-int TChartSeries::NearestByX(double x) const {
+int ChartSeries::NearestByX(double x) const {
   const int n = Count();
   if (n == 0 || std::isnan(x)) return -1;
   int best = -1;
@@ -460,7 +460,7 @@ int TChartSeries::NearestByX(double x) const {
   return best;
 }
 
-int TChartSeries::Clicked(int px, int py, int tolerance) const {
+int ChartSeries::Clicked(int px, int py, int tolerance) const {
   TChartAxis* ha = GetHorizAxis();
   TChartAxis* va = GetVertAxis();
   if (!ha || !va || !Active) return -1;
@@ -487,11 +487,11 @@ int TChartSeries::Clicked(int px, int py, int tolerance) const {
   return -1;
 }
 
-void TChartSeries::Repaint() {
+void ChartSeries::Repaint() {
   if (chart_) chart_->Repaint();
 }
 
-int TBarSeries::BarWidth() const {
+int BarSeries::BarWidth() const {
   TChartAxis* ha = GetHorizAxis();
   if (!ha || Count() == 0) return 0;
   const int len = std::abs(ha->IEndPos() - ha->IStartPos());
@@ -502,7 +502,7 @@ int TBarSeries::BarWidth() const {
 void TCursorTool::MouseMove(int x, int y) {
   TChart* chart = ParentChart();
   if (!Active || !FollowMouse || !chart) return;
-  TChartSeries* s = series_.get();
+  ChartSeries* s = series_.get();
   TChartAxis* ha = s ? s->GetHorizAxis() : &chart->BottomAxis();
   TChartAxis* va = s ? s->GetVertAxis() : &chart->LeftAxis();
   if (!ha || !va) return;
@@ -532,10 +532,10 @@ bool TDragMarksTool::MouseDown(int x, int y) {
   TChart* chart = ParentChart();
   if (!Active || !chart) return false;
   for (int si = chart->SeriesCount() - 1; si >= 0; --si) {
-    TChartSeries* s = chart->Series(si);
+    ChartSeries* s = chart->Series(si);
     if (!s->Active || !s->Marks.Visible) continue;
     for (int i = 0; i < s->Count(); ++i) {
-      TRect r = MarkRect(*s, i);
+      PixelRect r = MarkRect(*s, i);
       if (x >= r.Left && x <= r.Right && y >= r.Top && y <= r.Bottom) {
         dragSeries_ = s;
         dragIndex_ = i;
@@ -549,7 +549,7 @@ bool TDragMarksTool::MouseDown(int x, int y) {
 }
 
 void TDragMarksTool::MouseMove(int x, int y) {
-  TChartSeries* s = dragSeries_.get();
+  ChartSeries* s = dragSeries_.get();
   if (!s) return;
   int dx, dy;
   s->Marks.Offset(dragIndex_, dx, dy);
@@ -622,7 +622,7 @@ TChartAxis* TChart::AddCustomAxis(bool horizontal, bool otherSide) {
   return custom_axes_.back().get();
 }
 
-void TChart::AddSeries(TChartSeries* s) {
+void TChart::AddSeries(ChartSeries* s) {
   if (!s) return;
   if (s->chart_ && s->chart_ != this) s = s->chart_->RemoveSeries(s);
   if (s->chart_ == this) return;
@@ -630,10 +630,10 @@ void TChart::AddSeries(TChartSeries* s) {
   series_.emplace_back(s);
 }
 
-TChartSeries* TChart::RemoveSeries(TChartSeries* s) {
+ChartSeries* TChart::RemoveSeries(ChartSeries* s) {
   for (auto it = series_.begin(); it != series_.end(); ++it) {
     if (it->get() == s) {
-      TChartSeries* p = it->release();
+      ChartSeries* p = it->release();
       series_.erase(it);
       p->chart_ = nullptr;
       return p;
@@ -642,19 +642,19 @@ TChartSeries* TChart::RemoveSeries(TChartSeries* s) {
   return nullptr;
 }
 
-void TChart::FreeSeries(TChartSeries* s) { delete RemoveSeries(s); }
+void TChart::FreeSeries(ChartSeries* s) { delete RemoveSeries(s); }
 
 void TChart::FreeAllSeries() {
   while (!series_.empty()) series_.pop_back();
 }
 
-int TChart::IndexOfSeries(const TChartSeries* s) const {
+int TChart::IndexOfSeries(const ChartSeries* s) const {
   for (size_t i = 0; i < series_.size(); ++i)
     if (series_[i].get() == s) return static_cast<int>(i);
   return -1;
 }
 
-void TChart::AddToolObject(TTeeCustomTool* t) {
+void TChart::AddToolObject(ChartTool* t) {
   if (!t) return;
   t->chart_ = this;
   tools_.emplace_back(t);
@@ -701,7 +701,7 @@ void TChart::Layout() const {
     ~Guard() { flag = false; }
   } guard(inLayout_);
   const TextMeasure& tm = CurrentTextMeasure();
-  TRect r;
+  PixelRect r;
   if (CustomChartRect) {
     r = ChartRectValue;
   } else {
@@ -743,13 +743,13 @@ void TChart::Layout() const {
   layoutRect_ = r;
 }
 
-TRect TChart::ChartRect() const {
+PixelRect TChart::ChartRect() const {
   Layout();
   return layoutRect_;
 }
 
 TChartAxis* TChart::AxisAt(int x, int y) const {
-  const TRect r = ChartRect();
+  const PixelRect r = ChartRect();
   if (left_axis_->Visible && x < r.Left && x >= r.Left - left_axis_->band_ && y >= r.Top && y <= r.Bottom)
     return left_axis_.get();
   if (right_axis_->Visible && x > r.Right && x <= r.Right + right_axis_->band_ && y >= r.Top && y <= r.Bottom)
@@ -784,16 +784,16 @@ void TChart::UndoZoom() {
   Repaint();
 }
 
-void TChart::MouseDown(TMouseButton b, unsigned shift, int x, int y) {
+void TChart::MouseDown(MouseButton b, unsigned shift, int x, int y) {
   for (const auto& t : tools_)
     if (t->Kind() == tkDragMarks && b == mbLeft) static_cast<TDragMarksTool*>(t.get())->MouseDown(x, y);
   // Series click events: a point, or a visible mark, under the mouse.
   for (int si = SeriesCount() - 1; si >= 0 && b == mbLeft; --si) {
-    TChartSeries* s = Series(si);
+    ChartSeries* s = Series(si);
     if (!s->OnClick || !s->Active) continue;
     int hit = s->Clicked(x, y);
     for (int i = 0; hit < 0 && s->Marks.Visible && i < s->Count() && i < 2000; ++i) {
-      const TRect r = MarkRect(*s, i);
+      const PixelRect r = MarkRect(*s, i);
       if (x >= r.Left && x <= r.Right && y >= r.Top && y <= r.Bottom) hit = i;
     }
     if (hit >= 0) {
@@ -830,7 +830,7 @@ void TChart::MouseMove(unsigned shift, int x, int y) {
   if (OnMouseMove) OnMouseMove(this, shift, x, y);
 }
 
-void TChart::MouseUp(TMouseButton b, unsigned shift, int x, int y) {
+void TChart::MouseUp(MouseButton b, unsigned shift, int x, int y) {
   for (const auto& t : tools_)
     if (t->Kind() == tkDragMarks) static_cast<TDragMarksTool*>(t.get())->MouseUp();
   if (OnMouseUp) OnMouseUp(this, b, shift, x, y);
@@ -850,7 +850,7 @@ void TChart::Repaint() {
 }
 
 // ---------------------------------------------------------------- marks geometry
-std::vector<std::string> MarkLines(const TChartSeries& s, int index) {
+std::vector<std::string> MarkLines(const ChartSeries& s, int index) {
   std::string text;
   switch (s.Marks.Style) {
     case smsValue:
@@ -889,8 +889,8 @@ std::vector<std::string> MarkLines(const TChartSeries& s, int index) {
   return lines;
 }
 
-TRect MarkRect(const TChartSeries& s, int index) {
-  TRect r;
+PixelRect MarkRect(const ChartSeries& s, int index) {
+  PixelRect r;
   TChartAxis* ha = s.GetHorizAxis();
   TChartAxis* va = s.GetVertAxis();
   if (!ha || !va || index < 0 || index >= s.Count()) return r;

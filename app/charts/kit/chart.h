@@ -20,27 +20,27 @@
 namespace ks::charts {
 
 class TChart;
-class TChartSeries;
+class ChartSeries;
 class TChartAxis;
 
 // ---------------------------------------------------------------- basics
-enum TPenStyle { psSolid, psDash, psDot, psDashDot, psClear };
-enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
+enum LineStyle { psSolid, psDash, psDot, psDashDot, psClear };
+enum BrushPattern { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
 
-struct TChartPen {
+struct ChartPen {
   bool Visible = true;
   TColor Color = clBlack;
   int Width = 1;
-  TPenStyle Style = psSolid;
+  LineStyle Style = psSolid;
 };
 
-struct TChartFont {
+struct ChartFont {
   int Size = 8;  // points
   TColor Color = clBlack;
   bool Bold = false;
 };
 
-struct TRect {
+struct PixelRect {
   int Left = 0, Top = 0, Right = 0, Bottom = 0;
   int Width() const { return Right - Left; }
   int Height() const { return Bottom - Top; }
@@ -51,8 +51,8 @@ struct TRect {
 class TextMeasure {
  public:
   virtual ~TextMeasure() = default;
-  virtual int TextWidth(const TChartFont& font, const std::string& text) const;
-  virtual int TextHeight(const TChartFont& font) const;
+  virtual int TextWidth(const ChartFont& font, const std::string& text) const;
+  virtual int TextHeight(const ChartFont& font) const;
 };
 const TextMeasure& DefaultTextMeasure();
 // Installs the measurement every chart uses from now on (nullptr: the default).
@@ -60,11 +60,11 @@ void InstallTextMeasure(const TextMeasure* measure);
 const TextMeasure& CurrentTextMeasure();
 
 // ---------------------------------------------------------------- axes
-enum TAxisLabelStyle { talAuto, talNone, talValue, talMark, talText };
+enum AxisLabelStyle { talAuto, talNone, talValue, talMark, talText };
 
-struct TAxisTitle {
+struct AxisTitle {
   std::string Caption;
-  TChartFont Font;
+  ChartFont Font;
   int Angle = -1;  // -1: the axis' natural angle (90 for vertical axes)
 };
 
@@ -83,18 +83,18 @@ class TChartAxis {
   double DesiredIncrement = 0.0;  // 0: the kit picks the increment
   bool RoundFirstLabel = true;
   bool Labels = true;
-  TAxisLabelStyle LabelStyle = talAuto;
+  AxisLabelStyle LabelStyle = talAuto;
   std::string ValuesFormat = "0.###";  // number format of value labels
   std::string DateTimeFormat;          // empty: picked from the increment
   bool DateTime = false;               // labels are date-times (days since 1899-12-30)
-  TChartFont LabelsFont;
+  ChartFont LabelsFont;
   int LabelsSize = 0;  // width kept for labels (vertical axes); 0: measured
-  TChartPen AxisPen;
-  TChartPen Grid{true, clGray, 1, psDot};
+  ChartPen AxisPen;
+  ChartPen Grid{true, clGray, 1, psDot};
   bool GridCentered = false;
   bool TickOnLabelsOnly = true;
   bool Logarithmic = false;
-  TAxisTitle Title;
+  AxisTitle Title;
   int MinimumOffset = 0;  // pixels kept free before the first value
   int MaximumOffset = 0;
   // Custom axes: the stretch of the plot rectangle the axis spans, percent.
@@ -152,16 +152,16 @@ class TChartAxis {
 };
 
 // ---------------------------------------------------------------- legend
-enum TLegendAlignment { laLeft, laRight, laTop, laBottom };
-enum TLegendStyle { lsAuto, lsSeries, lsValues, lsLastValues };
+enum LegendAlignment { laLeft, laRight, laTop, laBottom };
+enum LegendContent { lsAuto, lsSeries, lsValues, lsLastValues };
 
-struct TChartLegend {
+struct ChartLegend {
   bool Visible = true;
-  TLegendAlignment Alignment = laRight;
-  TLegendStyle LegendStyle = lsAuto;
-  TChartFont Font;
+  LegendAlignment Alignment = laRight;
+  LegendContent LegendStyle = lsAuto;
+  ChartFont Font;
   TColor Color = clWhite;  // background
-  TChartPen Frame;
+  ChartPen Frame;
   int ShadowSize = 3;
   bool SymbolPenVisible = true;
   bool SymbolDefaultPen = true;
@@ -182,21 +182,21 @@ struct TChartLegend {
 };
 
 // ---------------------------------------------------------------- series
-enum TVertAxis { aLeftAxis, aRightAxis, aBothVertAxis, aCustomVertAxis };
-enum THorizAxis { aBottomAxis, aTopAxis, aBothHorizAxis, aCustomHorizAxis };
-enum TSeriesKind { skFastLine, skPoint, skBar, skShape };
-enum TSeriesMarksStyle { smsValue, smsLabel, smsLabelValue, smsXValue };
+enum VerticalAxisChoice { aLeftAxis, aRightAxis, aBothVertAxis, aCustomVertAxis };
+enum HorizontalAxisChoice { aBottomAxis, aTopAxis, aBothHorizAxis, aCustomHorizAxis };
+enum SeriesKind { skFastLine, skPoint, skBar, skShape };
+enum SeriesMarksStyle { smsValue, smsLabel, smsLabelValue, smsXValue };
 
-struct TSeriesMarks {
+struct SeriesMarks {
   bool Visible = false;
-  TSeriesMarksStyle Style = smsLabel;
+  SeriesMarksStyle Style = smsLabel;
   TColor BackColor = clWhite;
   bool Transparent = false;
   bool Clip = true;  // clipped to the plot rectangle
   bool MultiLine = true;  // a CR or LF in a label starts a new line
-  TChartFont Font;
-  TChartPen Frame;
-  TChartPen Arrow;
+  ChartFont Font;
+  ChartPen Frame;
+  ChartPen Arrow;
   int ArrowLength = 8;  // pixels from the point to the mark; negative: below
   // Offsets of single marks moved by the drag-marks tool (index, dx, dy).
   struct Moved {
@@ -210,28 +210,28 @@ struct TSeriesMarks {
 
 // Called to let the owner of a series free it; the series is destroyed by its
 // chart when removed, or by whoever owns it otherwise.
-class TChartSeries : public Tracked {
+class ChartSeries : public Tracked {
  public:
-  explicit TChartSeries(TSeriesKind kind);
-  ~TChartSeries() override;
+  explicit ChartSeries(SeriesKind kind);
+  ~ChartSeries() override;
 
-  TSeriesKind Kind() const { return kind_; }
+  SeriesKind Kind() const { return kind_; }
   TChart* ParentChart() const { return chart_; }
 
   std::string Title;
   bool Active = true;
   bool ShowInLegend = true;
   TColor SeriesColor = clRed;
-  TVertAxis VertAxis = aLeftAxis;
-  THorizAxis HorizAxis = aBottomAxis;
+  VerticalAxisChoice VertAxis = aLeftAxis;
+  HorizontalAxisChoice HorizAxis = aBottomAxis;
   TChartAxis* CustomHorizAxis = nullptr;  // with aCustomHorizAxis
   TChartAxis* CustomVertAxis = nullptr;   // with aCustomVertAxis
   bool XDateTime = false;                 // X values are date-times
-  TChartPen Pen;                          // line pen (colour: SeriesColor)
-  TSeriesMarks Marks;
+  ChartPen Pen;                          // line pen (colour: SeriesColor)
+  SeriesMarks Marks;
   bool ColorEachPoint = false;
   // Click on a point or its mark (left button).
-  std::function<void(TChartSeries*, int valueIndex)> OnClick;
+  std::function<void(ChartSeries*, int valueIndex)> OnClick;
 
   // Points. Return the index of the new point.
   int AddXY(double x, double y, const std::string& label = std::string(), TColor color = clTeeColor);
@@ -280,7 +280,7 @@ class TChartSeries : public Tracked {
 
  private:
   friend class TChart;
-  TSeriesKind kind_;
+  SeriesKind kind_;
   TChart* chart_ = nullptr;
   std::vector<double> x_, y_;
   std::vector<int32_t> nulls_;
@@ -293,85 +293,85 @@ class TChartSeries : public Tracked {
   void CalcExtremes() const;
 };
 
-class TFastLineSeries : public TChartSeries {
+class TFastLineSeries : public ChartSeries {
  public:
-  TFastLineSeries() : TChartSeries(skFastLine) {}
+  TFastLineSeries() : ChartSeries(skFastLine) {}
   bool Stairs = false;
   bool InvertedStairs = false;  // vertical step first
 };
 
-enum TSeriesPointerStyle { psRectangle, psCircle, psTriangle, psDownTriangle, psCross, psDiagCross, psStar, psDiamond, psSmallDot, psNothing };
+enum SeriesPointerStyle { psRectangle, psCircle, psTriangle, psDownTriangle, psCross, psDiagCross, psStar, psDiamond, psSmallDot, psNothing };
 
-struct TSeriesPointer {
+struct SeriesPointer {
   bool Visible = true;
-  TSeriesPointerStyle Style = psRectangle;
+  SeriesPointerStyle Style = psRectangle;
   int HorizSize = 4;
   int VertSize = 4;
-  TChartPen Pen;
+  ChartPen Pen;
   bool BrushVisible = true;
 };
 
-class TPointSeries : public TChartSeries {
+class TPointSeries : public ChartSeries {
  public:
-  TPointSeries() : TChartSeries(skPoint) { Marks.Visible = false; }
-  TSeriesPointer Pointer;
+  TPointSeries() : ChartSeries(skPoint) { Marks.Visible = false; }
+  SeriesPointer Pointer;
 };
 
-class TBarSeries : public TChartSeries {
+class BarSeries : public ChartSeries {
  public:
-  TBarSeries() : TChartSeries(skBar) {}
+  BarSeries() : ChartSeries(skBar) {}
   int BarWidthPercent = 70;
   int OffsetPercent = 0;
   // Width in pixels of one bar as drawn for the current layout.
   int BarWidth() const;
 };
 
-enum TChartShapeStyle { chasRectangle, chasCircle };
+enum ChartShapeStyle { chasRectangle, chasCircle };
 
-class TChartShape : public TChartSeries {
+class TChartShape : public ChartSeries {
  public:
-  TChartShape() : TChartSeries(skShape) { ShowInLegend = false; }
-  TChartShapeStyle Style = chasRectangle;
+  TChartShape() : ChartSeries(skShape) { ShowInLegend = false; }
+  ChartShapeStyle Style = chasRectangle;
   double X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
-  TBrushStyle BrushStyle = bsSolid;
+  BrushPattern BrushStyle = bsSolid;
   int Transparency = 0;  // percent
 };
 
 // ---------------------------------------------------------------- tools
-enum TToolKind { tkCursor, tkDragMarks, tkLegendScrollBar };
+enum ToolKind { tkCursor, tkDragMarks, tkLegendScrollBar };
 
-class TTeeCustomTool : public Tracked {
+class ChartTool : public Tracked {
  public:
-  explicit TTeeCustomTool(TToolKind kind) : kind_(kind) {}
-  ~TTeeCustomTool() override = default;
-  TToolKind Kind() const { return kind_; }
+  explicit ChartTool(ToolKind kind) : kind_(kind) {}
+  ~ChartTool() override = default;
+  ToolKind Kind() const { return kind_; }
   TChart* ParentChart() const { return chart_; }
   bool Active = true;
   bool ShowInEditor = true;
 
  private:
   friend class TChart;
-  TToolKind kind_;
+  ToolKind kind_;
   TChart* chart_ = nullptr;
 };
 
-enum TCursorToolStyle { cssHorizontal, cssVertical, cssBoth };
-enum TCursorScopeStyle { scsEmpty, scsCircle, scsSquare };
+enum CursorToolStyle { cssHorizontal, cssVertical, cssBoth };
+enum CursorScopeStyle { scsEmpty, scsCircle, scsSquare };
 
-class TCursorTool : public TTeeCustomTool {
+class TCursorTool : public ChartTool {
  public:
-  TCursorTool() : TTeeCustomTool(tkCursor) {}
+  TCursorTool() : ChartTool(tkCursor) {}
   bool Snap = false;
-  TCursorToolStyle Style = cssBoth;
-  TCursorScopeStyle ScopeStyle = scsEmpty;
-  TChartPen Pen;
+  CursorToolStyle Style = cssBoth;
+  CursorScopeStyle ScopeStyle = scsEmpty;
+  ChartPen Pen;
   bool FollowMouse = false;
   // The series the cursor snaps to (nullptr: none, the cursor moves freely).
-  void SetSeries(TChartSeries* s) { series_ = s; snapped_ = -1; }
-  TChartSeries* Series() const { return series_.get(); }
+  void SetSeries(ChartSeries* s) { series_ = s; snapped_ = -1; }
+  ChartSeries* Series() const { return series_.get(); }
 
   // (tool, x pixel, y pixel, x value, y value, series, snapped point)
-  std::function<void(TCursorTool*, int, int, double, double, TChartSeries*, int)> OnSnapChange;
+  std::function<void(TCursorTool*, int, int, double, double, ChartSeries*, int)> OnSnapChange;
 
   // Moves the cursor to the mouse (when active and following the mouse):
   // with snapping on it jumps to the nearest point of its series and reports
@@ -385,14 +385,14 @@ class TCursorTool : public TTeeCustomTool {
   int SnappedIndex() const { return snapped_; }
 
  private:
-  TrackedPtr<TChartSeries> series_;
+  TrackedPtr<ChartSeries> series_;
   double xValue_ = 0, yValue_ = 0;
   int snapped_ = -1;
 };
 
-class TDragMarksTool : public TTeeCustomTool {
+class TDragMarksTool : public ChartTool {
  public:
-  TDragMarksTool() : TTeeCustomTool(tkDragMarks) {}
+  TDragMarksTool() : ChartTool(tkDragMarks) {}
   std::function<void(TDragMarksTool*)> OnDragging;
   std::function<void(TDragMarksTool*)> OnDragged;
   // Mouse handling: a press on a visible mark starts a drag.
@@ -402,28 +402,28 @@ class TDragMarksTool : public TTeeCustomTool {
   bool Dragging() const { return dragSeries_.get() != nullptr; }
 
  private:
-  TrackedPtr<TChartSeries> dragSeries_;
+  TrackedPtr<ChartSeries> dragSeries_;
   int dragIndex_ = -1, lastX_ = 0, lastY_ = 0;
 };
 
-enum TScrollDrawStyle { dsAlways, dsWhenNeeded };
+enum ScrollDrawStyle { dsAlways, dsWhenNeeded };
 
-class TLegendScrollBar : public TTeeCustomTool {
+class TLegendScrollBar : public ChartTool {
  public:
-  TLegendScrollBar() : TTeeCustomTool(tkLegendScrollBar) {}
+  TLegendScrollBar() : ChartTool(tkLegendScrollBar) {}
   int Size = 10;
-  TScrollDrawStyle DrawStyle = dsAlways;
+  ScrollDrawStyle DrawStyle = dsAlways;
   TColor BackColor = clSilver;
   // Scrolls the legend by whole items, kept within the items.
   void Scroll(int items);
 };
 
 // ---------------------------------------------------------------- chart
-enum TMouseButton { mbLeft, mbRight, mbMiddle };
+enum MouseButton { mbLeft, mbRight, mbMiddle };
 // Shift state bits
 enum : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64 };
-enum TPanningMode { pmNone, pmHorizontal, pmVertical, pmBoth };
-enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+enum PanningMode { pmNone, pmHorizontal, pmVertical, pmBoth };
+enum ControlAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
 // What shows a chart on screen (the Qt widget). The chart tells it when its
 // bounds, visibility or content changed, and when it is destroyed.
@@ -435,10 +435,10 @@ class ChartHost {
   virtual void ChartDestroyed(TChart& chart) = 0;
 };
 
-struct TChartTitle {
+struct ChartTitle {
   bool Visible = true;
   std::string Text;
-  TChartFont Font{8, clBlue, false};
+  ChartFont Font{8, clBlue, false};
 };
 
 class TChart : public Tracked {
@@ -459,20 +459,20 @@ class TChart : public Tracked {
   void SetBounds(int left, int top, int width, int height);
   void SetVisible(bool v);
 
-  TChartTitle Title;
-  TChartLegend Legend;
+  ChartTitle Title;
+  ChartLegend Legend;
   bool View3D = true;
   TColor Color = clWhite;      // panel colour
   TColor BackColor = clWhite;  // plot area colour
-  TChartPen BackWallPen;
-  TChartPen Frame;
+  ChartPen BackWallPen;
+  ChartPen Frame;
   // Margins in percent of the chart's width (left, right) and height (top, bottom).
   int MarginLeft = 3, MarginRight = 3, MarginTop = 4, MarginBottom = 4;
   bool ZoomAllowed = true;
-  TPanningMode Panning = pmBoth;
-  TAlign Align = alNone;
+  PanningMode Panning = pmBoth;
+  ControlAlign Align = alNone;
   bool CustomChartRect = false;  // ChartRectValue is used as it is
-  TRect ChartRectValue;
+  PixelRect ChartRectValue;
   void* PopupMenu = nullptr;  // opaque handle of the host's popup menu
 
   TChartAxis& LeftAxis() { return *left_axis_; }
@@ -495,13 +495,13 @@ class TChart : public Tracked {
     AddSeries(s);
     return s;
   }
-  void AddSeries(TChartSeries* s);          // takes ownership
-  TChartSeries* RemoveSeries(TChartSeries* s);  // gives ownership back
-  void FreeSeries(TChartSeries* s);         // removes and destroys
+  void AddSeries(ChartSeries* s);          // takes ownership
+  ChartSeries* RemoveSeries(ChartSeries* s);  // gives ownership back
+  void FreeSeries(ChartSeries* s);         // removes and destroys
   void FreeAllSeries();                     // last to first
   int SeriesCount() const { return static_cast<int>(series_.size()); }
-  TChartSeries* Series(int i) const { return series_[static_cast<size_t>(i)].get(); }
-  int IndexOfSeries(const TChartSeries* s) const;
+  ChartSeries* Series(int i) const { return series_[static_cast<size_t>(i)].get(); }
+  int IndexOfSeries(const ChartSeries* s) const;
 
   // Tools: owned by the chart, in the order added.
   template <class T>
@@ -510,12 +510,12 @@ class TChart : public Tracked {
     AddToolObject(t);
     return t;
   }
-  void AddToolObject(TTeeCustomTool* t);
+  void AddToolObject(ChartTool* t);
   int ToolCount() const { return static_cast<int>(tools_.size()); }
-  TTeeCustomTool* Tool(int i) const { return tools_[static_cast<size_t>(i)].get(); }
+  ChartTool* Tool(int i) const { return tools_[static_cast<size_t>(i)].get(); }
 
   // Layout: the plot rectangle, in chart pixels.
-  TRect ChartRect() const;
+  PixelRect ChartRect() const;
   // The axis' pixel positions are brought up to date by ChartRect and by every
   // mapping call.
   void Layout() const;
@@ -529,17 +529,17 @@ class TChart : public Tracked {
   std::function<void(TChart*)> OnUndoZoom;
 
   // Events (Sender first), called by the host with chart pixel coordinates.
-  std::function<void(TChart*, TChartAxis*, TMouseButton, unsigned, int, int)> OnClickAxis;
-  std::function<void(TChart*, TMouseButton, unsigned, int, int)> OnMouseDown;
-  std::function<void(TChart*, TMouseButton, unsigned, int, int)> OnMouseUp;
+  std::function<void(TChart*, TChartAxis*, MouseButton, unsigned, int, int)> OnClickAxis;
+  std::function<void(TChart*, MouseButton, unsigned, int, int)> OnMouseDown;
+  std::function<void(TChart*, MouseButton, unsigned, int, int)> OnMouseUp;
   std::function<void(TChart*, unsigned, int, int)> OnMouseMove;
   std::function<void(TChart*)> OnDblClick;
   std::function<void(TChart*, uint16_t&, unsigned)> OnKeyDown;
 
   // Input as the host delivers it: runs the tools and then the events.
-  void MouseDown(TMouseButton b, unsigned shift, int x, int y);
+  void MouseDown(MouseButton b, unsigned shift, int x, int y);
   void MouseMove(unsigned shift, int x, int y);
-  void MouseUp(TMouseButton b, unsigned shift, int x, int y);
+  void MouseUp(MouseButton b, unsigned shift, int x, int y);
   void DblClick();
   void KeyDown(uint16_t& key, unsigned shift);
   // The axis whose label band holds the pixel, or nullptr.
@@ -557,8 +557,8 @@ class TChart : public Tracked {
   bool visible_ = true;
   std::unique_ptr<TChartAxis> left_axis_, right_axis_, bottom_axis_, top_axis_;
   std::vector<std::unique_ptr<TChartAxis>> custom_axes_;
-  std::vector<std::unique_ptr<TChartSeries>> series_;
-  std::vector<std::unique_ptr<TTeeCustomTool>> tools_;
+  std::vector<std::unique_ptr<ChartSeries>> series_;
+  std::vector<std::unique_ptr<ChartTool>> tools_;
   struct AxisState {
     bool automatic;
     double minimum, maximum;
@@ -566,15 +566,15 @@ class TChart : public Tracked {
   std::vector<std::array<AxisState, 2>> zoomStack_;
   ChartHost* host_ = nullptr;
   int repaints_ = 0;
-  mutable TRect layoutRect_;
+  mutable PixelRect layoutRect_;
   mutable bool inLayout_ = false;
   void BoundsChanged();
 };
 
 // Mark geometry shared by the renderer and the drag-marks tool: the text lines
 // of a point's mark and its rectangle in chart pixels.
-std::vector<std::string> MarkLines(const TChartSeries& s, int index);
-TRect MarkRect(const TChartSeries& s, int index);
+std::vector<std::string> MarkLines(const ChartSeries& s, int index);
+PixelRect MarkRect(const ChartSeries& s, int index);
 // Width in pixels of the legend box.
 int LegendWidth(const TChart& chart);
 

@@ -19,7 +19,7 @@ QColor ToQColor(TColor c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 
 namespace {
 
-QFont FontOf(const TChartFont& f) {
+QFont FontOf(const ChartFont& f) {
   QFont q(QStringLiteral("DejaVu Sans"));
   q.setPointSize(std::max(1, f.Size));
   q.setBold(f.Bold);
@@ -28,13 +28,13 @@ QFont FontOf(const TChartFont& f) {
 
 class QtTextMeasure : public TextMeasure {
  public:
-  int TextWidth(const TChartFont& font, const std::string& text) const override {
+  int TextWidth(const ChartFont& font, const std::string& text) const override {
     return Metrics(font).horizontalAdvance(QString::fromStdString(text));
   }
-  int TextHeight(const TChartFont& font) const override { return Metrics(font).height(); }
+  int TextHeight(const ChartFont& font) const override { return Metrics(font).height(); }
 
  private:
-  const QFontMetrics& Metrics(const TChartFont& font) const {
+  const QFontMetrics& Metrics(const ChartFont& font) const {
     const int key = font.Size * 2 + (font.Bold ? 1 : 0);
     auto it = cache_.find(key);
     if (it == cache_.end()) it = cache_.emplace(key, QFontMetrics(FontOf(font))).first;
@@ -43,7 +43,7 @@ class QtTextMeasure : public TextMeasure {
   mutable std::map<int, QFontMetrics> cache_;
 };
 
-Qt::PenStyle QtStyle(TPenStyle s) {
+Qt::PenStyle QtStyle(LineStyle s) {
   switch (s) {
     case psDash:
       return Qt::DashLine;
@@ -58,7 +58,7 @@ Qt::PenStyle QtStyle(TPenStyle s) {
   }
 }
 
-QPen PenOf(const TChartPen& p, TColor colour) {
+QPen PenOf(const ChartPen& p, TColor colour) {
   if (!p.Visible || p.Style == psClear || !IsDrawableColor(colour)) return QPen(Qt::NoPen);
   QPen q(ToQColor(colour));
   q.setWidth(std::max(1, p.Width));
@@ -66,7 +66,7 @@ QPen PenOf(const TChartPen& p, TColor colour) {
   return q;
 }
 
-Qt::BrushStyle QtBrush(TBrushStyle b) {
+Qt::BrushStyle QtBrush(BrushPattern b) {
   switch (b) {
     case bsClear:
       return Qt::NoBrush;
@@ -89,7 +89,7 @@ Qt::BrushStyle QtBrush(TBrushStyle b) {
 
 // Index range of the points whose X lies in [a, b] (with one neighbour on
 // each side), or the whole series when X is not sorted.
-void VisibleRange(const TChartSeries& s, double a, double b, int& lo, int& hi) {
+void VisibleRange(const ChartSeries& s, double a, double b, int& lo, int& hi) {
   lo = 0;
   hi = s.Count();
   if (!s.XSorted() || hi == 0) return;
@@ -101,7 +101,7 @@ void VisibleRange(const TChartSeries& s, double a, double b, int& lo, int& hi) {
   hi = std::min(s.Count(), hi + 1);
 }
 
-void DrawLine(QPainter& p, const TFastLineSeries& s, const TRect& r) {
+void DrawLine(QPainter& p, const TFastLineSeries& s, const PixelRect& r) {
   TChartAxis* ha = s.GetHorizAxis();
   TChartAxis* va = s.GetVertAxis();
   const auto hm = ha->GetMapping();
@@ -144,7 +144,7 @@ void DrawLine(QPainter& p, const TFastLineSeries& s, const TRect& r) {
   }
 }
 
-void DrawPointer(QPainter& p, const TSeriesPointer& ptr, QPointF c, TColor colour) {
+void DrawPointer(QPainter& p, const SeriesPointer& ptr, QPointF c, TColor colour) {
   if (!ptr.Visible || ptr.Style == psNothing) return;
   const double w = ptr.HorizSize, h = ptr.VertSize;
   p.setPen(PenOf(ptr.Pen, ptr.Pen.Color == clBlack ? clBlack : ptr.Pen.Color));
@@ -191,7 +191,7 @@ void DrawPointer(QPainter& p, const TSeriesPointer& ptr, QPointF c, TColor colou
   }
 }
 
-void DrawPoints(QPainter& p, const TPointSeries& s, const TRect& r) {
+void DrawPoints(QPainter& p, const TPointSeries& s, const PixelRect& r) {
   const auto hm = s.GetHorizAxis()->GetMapping();
   const auto vm = s.GetVertAxis()->GetMapping();
   int lo, hi;
@@ -202,7 +202,7 @@ void DrawPoints(QPainter& p, const TPointSeries& s, const TRect& r) {
   }
 }
 
-void DrawBars(QPainter& p, const TBarSeries& s) {
+void DrawBars(QPainter& p, const BarSeries& s) {
   const auto hm = s.GetHorizAxis()->GetMapping();
   const auto vm = s.GetVertAxis()->GetMapping();
   const int w = s.BarWidth();
@@ -234,7 +234,7 @@ void DrawShape(QPainter& p, const TChartShape& s) {
   }
 }
 
-void DrawMarks(QPainter& p, const TChartSeries& s, const TRect& r) {
+void DrawMarks(QPainter& p, const ChartSeries& s, const PixelRect& r) {
   if (!s.Marks.Visible) return;
   const auto hm = s.GetHorizAxis()->GetMapping();
   const auto vm = s.GetVertAxis()->GetMapping();
@@ -248,7 +248,7 @@ void DrawMarks(QPainter& p, const TChartSeries& s, const TRect& r) {
   const QFontMetrics fm(font);
   for (int i = lo; i < hi; ++i) {
     if (s.IsNull(i)) continue;
-    const TRect mr = MarkRect(s, i);
+    const PixelRect mr = MarkRect(s, i);
     const QPointF pt(hm.Map(s.XValue(i)), vm.Map(s.YValue(i)));
     const QRectF box(mr.Left, mr.Top, mr.Width(), mr.Height());
     p.setPen(PenOf(s.Marks.Arrow, s.Marks.Arrow.Color));
@@ -269,7 +269,7 @@ void DrawMarks(QPainter& p, const TChartSeries& s, const TRect& r) {
   p.restore();
 }
 
-void DrawGrid(QPainter& p, const TChartAxis& a, const TRect& r) {
+void DrawGrid(QPainter& p, const TChartAxis& a, const PixelRect& r) {
   if (!a.Visible || !a.Grid.Visible) return;
   p.setPen(PenOf(a.Grid, a.Grid.Color));
   const auto m = a.GetMapping();
@@ -283,7 +283,7 @@ void DrawGrid(QPainter& p, const TChartAxis& a, const TRect& r) {
   }
 }
 
-void DrawAxis(QPainter& p, const TChartAxis& a, const TRect& r) {
+void DrawAxis(QPainter& p, const TChartAxis& a, const PixelRect& r) {
   if (!a.Visible) return;
   const QFont lf = FontOf(a.LabelsFont);
   const QFontMetrics fm(lf);
@@ -348,8 +348,8 @@ void DrawAxis(QPainter& p, const TChartAxis& a, const TRect& r) {
   }
 }
 
-void DrawLegend(QPainter& p, const TChart& chart, const TRect& r) {
-  const TChartLegend& lg = chart.Legend;
+void DrawLegend(QPainter& p, const TChart& chart, const PixelRect& r) {
+  const ChartLegend& lg = chart.Legend;
   if (!lg.Visible) return;
   const auto items = lg.Items(chart);
   if (items.empty()) return;
@@ -383,7 +383,7 @@ void DrawLegend(QPainter& p, const TChart& chart, const TRect& r) {
   }
   // Scroll bar of the legend, when items are hidden.
   for (int t = 0; t < chart.ToolCount(); ++t) {
-    const TTeeCustomTool* tool = chart.Tool(t);
+    const ChartTool* tool = chart.Tool(t);
     if (tool->Kind() != tkLegendScrollBar || !tool->Active) continue;
     const auto* sb = static_cast<const TLegendScrollBar*>(tool);
     if (sb->DrawStyle == dsWhenNeeded && shownCount >= static_cast<int>(items.size())) continue;
@@ -398,12 +398,12 @@ void DrawLegend(QPainter& p, const TChart& chart, const TRect& r) {
   }
 }
 
-void DrawCursors(QPainter& p, const TChart& chart, const TRect& r) {
+void DrawCursors(QPainter& p, const TChart& chart, const PixelRect& r) {
   for (int t = 0; t < chart.ToolCount(); ++t) {
-    const TTeeCustomTool* tool = chart.Tool(t);
+    const ChartTool* tool = chart.Tool(t);
     if (tool->Kind() != tkCursor || !tool->Active) continue;
     const auto* c = static_cast<const TCursorTool*>(tool);
-    const TChartSeries* s = c->Series();
+    const ChartSeries* s = c->Series();
     const TChartAxis& ha = s ? *s->GetHorizAxis() : chart.BottomAxis();
     const TChartAxis& va = s ? *s->GetVertAxis() : chart.LeftAxis();
     const double x = ha.CalcPosValue(c->XValue());
@@ -425,7 +425,7 @@ void PaintChart(const TChart& chart, QPainter& p) {
   p.setRenderHint(QPainter::Antialiasing, false);
   const QRect all(0, 0, chart.Width(), chart.Height());
   p.fillRect(all, IsDrawableColor(chart.Color) ? ToQColor(chart.Color) : QColor(Qt::white));
-  const TRect r = chart.ChartRect();
+  const PixelRect r = chart.ChartRect();
   const QRect plot(r.Left, r.Top, r.Width(), r.Height());
   p.fillRect(plot, IsDrawableColor(chart.BackColor) ? ToQColor(chart.BackColor) : QColor(Qt::white));
 
@@ -436,7 +436,7 @@ void PaintChart(const TChart& chart, QPainter& p) {
   p.save();
   p.setClipRect(plot.adjusted(0, 0, 1, 1));
   for (int i = 0; i < chart.SeriesCount(); ++i) {
-    const TChartSeries& s = *chart.Series(i);
+    const ChartSeries& s = *chart.Series(i);
     if (!s.Active || !s.GetHorizAxis() || !s.GetVertAxis()) continue;
     switch (s.Kind()) {
       case skFastLine:
@@ -446,7 +446,7 @@ void PaintChart(const TChart& chart, QPainter& p) {
         DrawPoints(p, static_cast<const TPointSeries&>(s), r);
         break;
       case skBar:
-        DrawBars(p, static_cast<const TBarSeries&>(s));
+        DrawBars(p, static_cast<const BarSeries&>(s));
         break;
       case skShape:
         DrawShape(p, static_cast<const TChartShape&>(s));
@@ -454,7 +454,7 @@ void PaintChart(const TChart& chart, QPainter& p) {
     }
   }
   for (int i = 0; i < chart.SeriesCount(); ++i) {
-    const TChartSeries& s = *chart.Series(i);
+    const ChartSeries& s = *chart.Series(i);
     if (s.Active && s.GetHorizAxis()) DrawMarks(p, s, r);
   }
   DrawCursors(p, chart, r);

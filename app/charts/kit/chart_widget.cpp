@@ -21,7 +21,7 @@ unsigned ShiftOf(Qt::KeyboardModifiers m, Qt::MouseButtons b) {
   if (b & Qt::MiddleButton) s |= ssMiddle;
   return s;
 }
-TMouseButton ButtonOf(Qt::MouseButton b) {
+MouseButton ButtonOf(Qt::MouseButton b) {
   if (b == Qt::RightButton) return mbRight;
   if (b == Qt::MiddleButton) return mbMiddle;
   return mbLeft;
