@@ -66,6 +66,5 @@ inline constexpr const char* kLibraryFileName = "libKestrumDB.so";
 #define KESTRUMDB_NAME(ret, name, args) #name,
 inline constexpr const char* kExportNames[] = {KESTRUMDB_EXPORTS(KESTRUMDB_NAME)};
 #undef KESTRUMDB_NAME
-inline constexpr size_t kExportCount = sizeof(kExportNames) / sizeof(kExportNames[0]);
 
 }  // namespace ks::db
