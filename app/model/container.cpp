@@ -169,7 +169,8 @@ void vector::Reserve(int32_t items) {
 }
 
 inline void vector::AddToIndex(const ItemInfo& info, double time) {
-  const bool late = itemCount_ > 0 && IsEventRecordType(info.typeCode) && times_.back() > time;
+  // The kind is asked only of an older record: most appends are not.
+  const bool late = itemCount_ > 0 && times_.back() > time && IsEventRecordType(info.typeCode);
   if (late) {
     PlaceLate(time, info);
   } else {
