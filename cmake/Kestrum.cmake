@@ -1,5 +1,8 @@
 # Helpers shared by every folder.
 
+# Headers that cross a library boundary, for every target: #include "kestrum/...".
+include_directories(${PROJECT_SOURCE_DIR}/include)
+
 # kestrum_library(<name> <sources...>): a static library of one subsystem folder.
 function(kestrum_library name)
   add_library(${name} STATIC ${ARGN})

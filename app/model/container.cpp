@@ -58,23 +58,29 @@ vector::~vector() {
 
 bool vector::IsEventType(uint8_t typeCode) { return IsEventRecordType(typeCode); }
 
-bool vector::KeptByContainer(uint8_t typeCode) const {
+inline bool vector::KeptByContainer(uint8_t typeCode) const {
   if (!databaseMode_) return true;
   return !LibraryStoresType(typeCode);
 }
 
-Base* vector::OwnRecordAt(const ItemInfo& info) const {
+inline Base* vector::OwnRecordAt(const ItemInfo& info) const {
   return ownStore_[static_cast<size_t>(info.storePosition)];
 }
 
-int32_t vector::StoreOwn(Base* record) {
+inline int32_t vector::StoreOwn(Base* record) {
   ownStore_.push_back(record);
   return static_cast<int32_t>(ownStore_.size() - 1);
 }
 
-int32_t vector::StoreInLibrary(const Base& record) {
+inline int32_t vector::StoreInLibrary(const Base& record) {
   const int32_t expected = libraryCount_;
   const int32_t position = api_.Insert(handle_, &record);
+  // A failed Insert answers 0, so the next position beyond 0 is a stored
+  // record; only an answer of 0 needs the library's size to tell.
+  if (position == expected && expected > 0) {
+    libraryCount_ = expected + 1;
+    return position;
+  }
   const int32_t size = api_.GetSize(handle_);
   if (position != expected || size != expected + 1) {
     // Whatever a failed insert left behind stays unreferenced.
@@ -85,13 +91,13 @@ int32_t vector::StoreInLibrary(const Base& record) {
   return position;
 }
 
-void vector::StartWhenEmpty(const Base& first) {
+inline void vector::StartWhenEmpty(const Base& first) {
   if (itemCount_ != 0) return;
   databaseMode_ = ownerDeviceType_ == '5';
   inTimeOrder_ = !std::isnan(first.timeStamp);
 }
 
-ItemInfo vector::NewInfo(const Base& record) {
+inline ItemInfo vector::NewInfo(const Base& record) {
   ItemInfo info;
   info.channelMask = record.mask;
   info.typeCode = record.type;
@@ -130,8 +136,9 @@ void vector::Reserve(int32_t items) {
   times_.reserve(static_cast<size_t>(items));
 }
 
-void vector::AddToIndex(const ItemInfo& info, double time) {
-  const bool late = itemCount_ > 0 && IsEventRecordType(info.typeCode) && times_.back() > time;
+inline void vector::AddToIndex(const ItemInfo& info, double time) {
+  // The kind is asked only of an older record: most appends are not.
+  const bool late = itemCount_ > 0 && times_.back() > time && IsEventRecordType(info.typeCode);
   if (late) {
     PlaceLate(time, info);
   } else {
@@ -157,8 +164,8 @@ void vector::PlaceLate(double time, const ItemInfo& info) {
   // Before the first item with a later time stamp; the last item qualifies.
   size_t p = 0;
   while (p < times_.size() && !(times_[p] > time)) ++p;
-  itemIndex_.insert(itemIndex_.begin() + static_cast<std::ptrdiff_t>(p), info);
-  times_.insert(times_.begin() + static_cast<std::ptrdiff_t>(p), time);
+  itemIndex_.insert(p, info);
+  times_.insert(p, time);
 }
 
 // Merges the waiting late events into the index. The index is in time order
@@ -276,7 +283,7 @@ std::vector<ItemInfo> vector::ItemsOfType(uint8_t typeCode) const {
 
 std::vector<ItemInfo> vector::CopyItemIndex() const {
   Settle();
-  return itemIndex_;
+  return itemIndex_.ToVector();
 }
 
 int32_t vector::FirstIndexFrom(double time) const {

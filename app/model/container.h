@@ -30,6 +30,7 @@
 
 #include "app/model/base.h"
 #include "app/model/bounded_array.h"
+#include "app/model/flat_array.h"
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/record_owner.h"
 
@@ -160,8 +161,8 @@ class vector {
   int32_t handle_ = 0;
 
   // Index in container order, and the time stamp of every entry beside it.
-  mutable std::vector<ItemInfo> itemIndex_;
-  mutable std::vector<double> times_;
+  mutable FlatArray<ItemInfo> itemIndex_;
+  mutable FlatArray<double> times_;
   // Late event records waiting to be merged into the index (only while the
   // index is in time order; merged by Settle before any read).
   mutable std::vector<Late> late_;

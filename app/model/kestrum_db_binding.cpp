@@ -4,9 +4,12 @@
 #include <fenv.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <iterator>
 #include <mutex>
+#include <string_view>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <xmmintrin.h>
@@ -41,33 +44,31 @@ bool Bind(void* module, const char* name, Fn& slot, bool required, std::string& 
   return sym != nullptr;
 }
 
-// Binds the 24 exports in their fixed order, then the update export.
+// The exports without which the library is not loaded; a library that lacks
+// one of the others still loads, with that pointer null.
+constexpr std::string_view kRequiredExports[] = {
+    "InitiateDBInstance", "GetItem", "Insert", "GetLastItem", "RemoveLastItem", "GetSize",
+    "UsedMemory", "Clear", "Flush", "IndexOfFirst", "IndexOfLast", "UpdateItem"};
+
+constexpr bool RequiredAreExports() {
+  for (std::string_view r : kRequiredExports) {
+    if (std::find(std::begin(db::kExportNames), std::end(db::kExportNames), r) == std::end(db::kExportNames))
+      return false;
+  }
+  return true;
+}
+static_assert(RequiredAreExports(), "every required name is an export of the library");
+
+bool Required(std::string_view name) {
+  return std::find(std::begin(kRequiredExports), std::end(kRequiredExports), name) !=
+         std::end(kRequiredExports);
+}
+
+// Binds every export of the library's list, in its order.
 bool BindAll(void* module, KestrumDbApi& api, std::string& missing) {
-  Bind(module, "InitiateDBInstance", api.InitiateDBInstance, true, missing);
-  Bind(module, "GetItem", api.GetItem, true, missing);
-  Bind(module, "Insert", api.Insert, true, missing);
-  Bind(module, "GetLastItem", api.GetLastItem, true, missing);
-  Bind(module, "RemoveLastItem", api.RemoveLastItem, true, missing);
-  Bind(module, "GetSize", api.GetSize, true, missing);
-  Bind(module, "UsedMemory", api.UsedMemory, true, missing);
-  Bind(module, "CountOfVectors", api.CountOfVectors, false, missing);
-  Bind(module, "VirtMemoryPerVector", api.VirtMemoryPerVector, false, missing);
-  Bind(module, "Clear", api.Clear, true, missing);
-  Bind(module, "Flush", api.Flush, true, missing);
-  Bind(module, "Sort", api.Sort, false, missing);
-  Bind(module, "IsEmpty", api.IsEmpty, false, missing);
-  Bind(module, "IndexOfFirst", api.IndexOfFirst, true, missing);
-  Bind(module, "IndexOfLast", api.IndexOfLast, true, missing);
-  Bind(module, "SaveToHXQX", api.SaveToHXQX, false, missing);
-  Bind(module, "WriteData", api.WriteData, false, missing);
-  Bind(module, "SaveScreen", api.SaveScreen, false, missing);
-  Bind(module, "WriteEnd", api.WriteEnd, false, missing);
-  Bind(module, "OpenHXQX", api.OpenHXQX, false, missing);
-  Bind(module, "ReadConfiguration", api.ReadConfiguration, false, missing);
-  Bind(module, "ReadNext", api.ReadNext, false, missing);
-  Bind(module, "ReadScreen", api.ReadScreen, false, missing);
-  Bind(module, "ReadEnd", api.ReadEnd, false, missing);
-  Bind(module, "UpdateItem", api.UpdateItem, true, missing);
+#define KS_DB_BIND(ret, name, args) Bind(module, #name, api.name, Required(#name), missing);
+  KESTRUMDB_EXPORTS(KS_DB_BIND)
+#undef KS_DB_BIND
   return missing.empty();
 }
 

@@ -9,42 +9,20 @@
 #include <cstdint>
 #include <string>
 
-#include "lib/db/kestrum_db_api.h"
+#include "kestrum/kestrum_db_api.h"
 
 namespace ks {
 
-// The exports of the library, bound by name in this order, typed by the
-// library's own declarations. The container calls InitiateDBInstance, Insert,
-// GetItem, GetSize, RemoveLastItem, Clear, Flush, UsedMemory and UpdateItem;
-// the others are bound and not called.
+// The exports of the library, one pointer each, bound by name in the order of
+// the library's list. The container calls InitiateDBInstance, Insert, GetItem,
+// GetSize, RemoveLastItem, Clear, Flush, UsedMemory and UpdateItem (which
+// overwrites the stored copy of the item at a position with the bytes of a
+// record of the same type code; 1 on success, 0 otherwise); the others are
+// bound and not called.
 struct KestrumDbApi {
-  db::InitiateDBInstanceFn InitiateDBInstance = nullptr;
-  db::GetItemFn GetItem = nullptr;
-  db::InsertFn Insert = nullptr;
-  db::GetLastItemFn GetLastItem = nullptr;
-  db::RemoveLastItemFn RemoveLastItem = nullptr;
-  db::GetSizeFn GetSize = nullptr;
-  db::UsedMemoryFn UsedMemory = nullptr;
-  db::CountOfVectorsFn CountOfVectors = nullptr;
-  db::VirtMemoryPerVectorFn VirtMemoryPerVector = nullptr;
-  db::ClearFn Clear = nullptr;
-  db::FlushFn Flush = nullptr;
-  db::SortFn Sort = nullptr;
-  db::IsEmptyFn IsEmpty = nullptr;
-  db::IndexOfFirstFn IndexOfFirst = nullptr;
-  db::IndexOfLastFn IndexOfLast = nullptr;
-  db::SaveToHXQXFn SaveToHXQX = nullptr;
-  db::WriteDataFn WriteData = nullptr;
-  db::SaveScreenFn SaveScreen = nullptr;
-  db::WriteEndFn WriteEnd = nullptr;
-  db::OpenHXQXFn OpenHXQX = nullptr;
-  db::ReadConfigurationFn ReadConfiguration = nullptr;
-  db::ReadNextFn ReadNext = nullptr;
-  db::ReadScreenFn ReadScreen = nullptr;
-  db::ReadEndFn ReadEnd = nullptr;
-  // Overwrites the stored copy of the item at a position with the bytes of a
-  // record of the same type code; 1 on success, 0 otherwise.
-  db::UpdateItemFn UpdateItem = nullptr;
+#define KS_DB_API_MEMBER(ret, name, args) db::name##Fn name = nullptr;
+  KESTRUMDB_EXPORTS(KS_DB_API_MEMBER)
+#undef KS_DB_API_MEMBER
 };
 
 // Absolute path of the library: <folder of the executable>/libs/libKestrumDB.so,

@@ -25,7 +25,13 @@ OwnedRecord CloneRecord(const Base& record) {
     if constexpr (std::is_void_v<C>) {
       return OwnedRecord();
     } else {
-      return OwnedRecord(new C(static_cast<const C&>(record)));
+      // The copy constructors follow the lineage and leave parts behind (a
+      // Medida's status words, values beyond a count, unused channels): the
+      // copy then takes every field through its family's assignment, deep
+      // for the two classes that own heap data.
+      OwnedRecord copy(new C(static_cast<const C&>(record)));
+      CopyRecordContent(*copy, record);
+      return copy;
     }
   });
 }

@@ -12,8 +12,9 @@ namespace ks {
 // class: the record is left alone and false comes back.
 bool DeleteRecordByType(Base* record);
 
-// A new copy of record, made as the class its type code names; empty for a
-// code outside 0..184.
+// A new copy of record, made as the class its type code names, with every
+// field of record (the same image, unlike the class's copy constructor);
+// empty for a code outside 0..184.
 OwnedRecord CloneRecord(const Base& record);
 
 // Copies every field of src into dst, both of the same type code, through the

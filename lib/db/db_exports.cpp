@@ -6,7 +6,7 @@
 
 #include "lib/db/db_instance.h"
 #include "lib/db/external_memory.h"
-#include "lib/db/kestrum_db_api.h"
+#include "kestrum/kestrum_db_api.h"
 #include "lib/db/typed_vector.h"
 
 namespace ks::db {

@@ -1,4 +1,4 @@
 // Version string of the database library.
-#include "lib/db/kestrum_db_api.h"
+#include "kestrum/kestrum_db_api.h"
 
 const char* KestrumDB_Version() { return "5.3.0.0"; }

@@ -39,7 +39,7 @@ class DbExports : public ::testing::Test {
 };
 
 TEST(DbLibraryLoad, BindsAllExportsByName) {
-  EXPECT_EQ(Lib().bound, 25);  // the 24 of the interface and UpdateItem
+  EXPECT_EQ(Lib().bound, 26);  // the 24 of the interface, UpdateItem and KestrumDB_Version
   EXPECT_NE(dlsym(Lib().module, "KestrumDB_Version"), nullptr);
   // Nothing but the exports is visible.
   EXPECT_EQ(dlsym(Lib().module, "_ZN2ks2db10DbInstance6InsertEPKv"), nullptr);

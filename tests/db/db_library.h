@@ -8,37 +8,15 @@
 #include <stdexcept>
 #include <string>
 
-#include "lib/db/kestrum_db_api.h"
+#include "kestrum/kestrum_db_api.h"
 
 namespace ks::dbtest {
 
 struct DbLibrary {
   void* module = nullptr;
-  db::InitiateDBInstanceFn InitiateDBInstance = nullptr;
-  db::GetItemFn GetItem = nullptr;
-  db::InsertFn Insert = nullptr;
-  db::GetLastItemFn GetLastItem = nullptr;
-  db::RemoveLastItemFn RemoveLastItem = nullptr;
-  db::GetSizeFn GetSize = nullptr;
-  db::UsedMemoryFn UsedMemory = nullptr;
-  db::CountOfVectorsFn CountOfVectors = nullptr;
-  db::VirtMemoryPerVectorFn VirtMemoryPerVector = nullptr;
-  db::ClearFn Clear = nullptr;
-  db::FlushFn Flush = nullptr;
-  db::SortFn Sort = nullptr;
-  db::IsEmptyFn IsEmpty = nullptr;
-  db::IndexOfFirstFn IndexOfFirst = nullptr;
-  db::IndexOfLastFn IndexOfLast = nullptr;
-  db::SaveToHXQXFn SaveToHXQX = nullptr;
-  db::WriteDataFn WriteData = nullptr;
-  db::SaveScreenFn SaveScreen = nullptr;
-  db::WriteEndFn WriteEnd = nullptr;
-  db::OpenHXQXFn OpenHXQX = nullptr;
-  db::ReadConfigurationFn ReadConfiguration = nullptr;
-  db::ReadNextFn ReadNext = nullptr;
-  db::ReadScreenFn ReadScreen = nullptr;
-  db::ReadEndFn ReadEnd = nullptr;
-  db::UpdateItemFn UpdateItem = nullptr;
+#define KS_DBTEST_MEMBER(ret, name, args) db::name##Fn name = nullptr;
+  KESTRUMDB_EXPORTS(KS_DBTEST_MEMBER)
+#undef KS_DBTEST_MEMBER
   int bound = 0;  // exports found by name
 
   // The library in $KESTRUM_BIN_DIR/libs (set for every test), else in bin_dir/libs.
@@ -51,31 +29,9 @@ struct DbLibrary {
   explicit DbLibrary(const std::string& path = DefaultPath()) {
     module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) throw std::runtime_error(std::string("dlopen: ") + dlerror());
-    Bind(InitiateDBInstance, "InitiateDBInstance");
-    Bind(GetItem, "GetItem");
-    Bind(Insert, "Insert");
-    Bind(GetLastItem, "GetLastItem");
-    Bind(RemoveLastItem, "RemoveLastItem");
-    Bind(GetSize, "GetSize");
-    Bind(UsedMemory, "UsedMemory");
-    Bind(CountOfVectors, "CountOfVectors");
-    Bind(VirtMemoryPerVector, "VirtMemoryPerVector");
-    Bind(Clear, "Clear");
-    Bind(Flush, "Flush");
-    Bind(Sort, "Sort");
-    Bind(IsEmpty, "IsEmpty");
-    Bind(IndexOfFirst, "IndexOfFirst");
-    Bind(IndexOfLast, "IndexOfLast");
-    Bind(SaveToHXQX, "SaveToHXQX");
-    Bind(WriteData, "WriteData");
-    Bind(SaveScreen, "SaveScreen");
-    Bind(WriteEnd, "WriteEnd");
-    Bind(OpenHXQX, "OpenHXQX");
-    Bind(ReadConfiguration, "ReadConfiguration");
-    Bind(ReadNext, "ReadNext");
-    Bind(ReadScreen, "ReadScreen");
-    Bind(ReadEnd, "ReadEnd");
-    Bind(UpdateItem, "UpdateItem");
+#define KS_DBTEST_BIND(ret, name, args) Bind(name, #name);
+    KESTRUMDB_EXPORTS(KS_DBTEST_BIND)
+#undef KS_DBTEST_BIND
   }
   // Never unloaded, as in the program: STXXL's threads live until the process ends.
   DbLibrary(const DbLibrary&) = delete;

@@ -83,13 +83,18 @@ Bytes MonitorBlock(bool gost) {
   return b;
 }
 
-// A monitor-mode file with records of several families, screens, notes and both blocks.
-Bytes FullFile() {
+// A monitor-mode file with records of several families, screens, notes and both
+// blocks. statusBase other than 0 gives channel c of the Medida records the
+// status word statusBase + c.
+Bytes FullFile(uint32_t statusBase = 0) {
   Bytes f = kstest::FileHead("5.4", Text(1), {"note 1", "note 2"}, true);
   Tail(f);
   f.f64(1.0 / 144).u32(9);
   std::vector<kstest::Triple> eight(8);
-  for (int c = 0; c < 8; ++c) eight[c] = {c < 4, 0, 228.0f + c, 232.0f + c, 230.0f + c};
+  for (int c = 0; c < 8; ++c) {
+    const uint32_t status = statusBase ? statusBase + static_cast<uint32_t>(c) : 0;
+    eight[c] = {c < 4, status, 228.0f + c, 232.0f + c, 230.0f + c};
+  }
   f.u8(0).add(kstest::PerChannelTriple(46000.1, eight, true));
   f.u8(172).f64(46000.1).u32(1).u8(1).u32(2).f32(10).f32(30).f32(20);
   f.u8(75).f64(46000.1).u32(2).u8(1).u32(0).f32(0.4f).u8(0).u32(1);
@@ -144,6 +149,43 @@ TEST_F(OpenSave, RoundTripIsStableAndKeepsEveryRecord) {
   EXPECT_EQ(second.report50160->Events.size(), 1u);
   EXPECT_EQ(second.config.KSVer, 5300);
   EXPECT_TRUE(dlg.notices.empty());
+}
+
+// The open appends every record through the container, whose mode follows
+// the file's instrument type: in database mode the library copies the record's
+// bytes, in memory mode the container makes a copy of the record. The records
+// of one opened file appended in both modes must keep the same images, the
+// Medida status words included.
+TEST_F(OpenSave, MemoryModeCloneKeepsStatusWords) {
+  const uint32_t statusBase = 0x0A0B0C00u;
+  const std::string src = Path("status.hxqo");
+  Write(src, FullFile(statusBase).d);
+  ScriptedDialogs dlg;
+  bool renamed = false;
+  Measurement opened;
+  ASSERT_TRUE(OpenMeasurementFile(src, opened, dlg, {}, renamed));
+  ASSERT_TRUE(opened.records.IsDatabaseMode());
+  const auto* first = static_cast<const Medida*>(opened.records.ItemAt(0));
+  ASSERT_EQ(first->type, 0);
+  ASSERT_EQ(first->statusWords[0], statusBase) << "the file's status words are read";
+
+  vector memory;
+  memory.SetOwnerDeviceType('4');
+  vector database;
+  database.SetOwnerDeviceType('5');
+  for (int32_t i = 0; i < opened.records.ItemCount(); ++i) {
+    memory.AppendCopy(*opened.records.ItemAt(i));
+    database.AppendCopy(*opened.records.ItemAt(i));
+  }
+  ASSERT_FALSE(memory.IsDatabaseMode());
+  ASSERT_TRUE(database.IsDatabaseMode());
+  ASSERT_EQ(memory.ItemCount(), opened.records.ItemCount());
+  ASSERT_EQ(database.ItemCount(), opened.records.ItemCount());
+  for (int32_t i = 0; i < opened.records.ItemCount(); ++i) {
+    const std::vector<uint8_t> read = Image(*opened.records.ItemAt(i));
+    EXPECT_EQ(Image(*memory.ItemAt(i)), read) << "memory mode, record " << i;
+    EXPECT_EQ(Image(*database.ItemAt(i)), read) << "database mode, record " << i;
+  }
 }
 
 TEST_F(OpenSave, OlderExtensionRenameOffer) {

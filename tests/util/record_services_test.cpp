@@ -3,10 +3,12 @@
 // was not freed as a leak.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <type_traits>
 
 #include "app/model/record_services.h"
 #include "app/model/records.h"
+#include "app/model/type_codes.h"
 #include "app/model/util_time.h"
 
 namespace {
@@ -50,6 +52,29 @@ TEST(DeleteRecordByType, CodesBeyondTheTableAreLeftAlone) {
   EXPECT_FALSE(DeleteRecordByType(&stray));  // a stack object: deleting it would crash
   stray.type = 255;
   EXPECT_FALSE(DeleteRecordByType(&stray));
+}
+
+// Every byte of a record image after the header set to a pattern (counts
+// included: a copy takes at most an array's capacity), then cloned: the copy
+// has the same image. The classes that own heap data have no flat image and
+// are left out; their copies are deep.
+TEST(CloneRecord, CopyKeepsEveryByteOfTheImage) {
+  for (int code = 0; code < kTypeCodeCount; ++code) {
+    const Family family = FamilyOf(code);
+    if (family == Family::PerfilRMS || family == Family::MapaDeBits) continue;
+    Base* r = NewRecordOfClass(static_cast<uint8_t>(code));
+    ASSERT_NE(r, nullptr) << code;
+    r->type = static_cast<uint8_t>(code);
+    r->timeStamp = 40179.25;
+    r->mask = 0x5A;
+    const size_t size = RecordSize(code);
+    auto* bytes = reinterpret_cast<uint8_t*>(r);
+    for (size_t i = sizeof(Base); i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+    OwnedRecord copy = CloneRecord(*r);
+    ASSERT_TRUE(copy) << code;
+    EXPECT_EQ(std::memcmp(copy.get(), r, size), 0) << ClassName(code);
+    DeleteRecordByType(r);
+  }
 }
 
 TEST(FormatSI, MaximumAndAverageOfAMedida) {
