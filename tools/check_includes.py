@@ -51,7 +51,7 @@ def target_of(include):
 
 
 def allowed(folder, target):
-    if target is None or target == folder:
+    if target is None or target == folder or (target == "kestrum" and folder == "include/kestrum"):
         return True
     for rule in BELOW[folder]:
         if rule == target or (rule.endswith("/*") and target.startswith(rule[:-1])):

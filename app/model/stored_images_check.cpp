@@ -8,7 +8,7 @@
 #include "app/model/event_records.h"
 #include "app/model/medida.h"
 #include "app/model/trend_records.h"
-#include "app/model/type_codes.h"
+#include "app/model/record_kinds.h"
 #include "kestrum/record_images.h"
 
 namespace ks {
@@ -62,10 +62,10 @@ constexpr std::optional<StoredFamily> StoredFamilyOf(Family f) {
 // stored one, as that family, with the model's image size.
 constexpr bool ModelAgreesWithStoredImages() {
   if (db::kRecordCodeCount != static_cast<size_t>(kTypeCodeCount)) return false;
-  for (const TypeCodeInfo& t : kTypeCodes) {
+  for (const RecordKind& t : kRecordKinds) {
     const db::CodeImage& image = db::kCodeImages[t.code];
     const std::optional<StoredFamily> model = StoredFamilyOf(t.family);
-    if (image.stored != model.has_value()) return false;
+    if (image.stored != model.has_value() || image.stored != t.stored) return false;
     if (!image.stored) continue;
     if (image.family != *model) return false;
     if (FamilyRecordSize(image.family) != FamilySize(t.family)) return false;

@@ -8,7 +8,7 @@
 
 #include "app/model/record_services.h"
 #include "app/model/records.h"
-#include "app/model/type_codes.h"
+#include "app/model/record_kinds.h"
 #include "app/model/util_time.h"
 
 namespace {
