@@ -18,7 +18,7 @@
 #include "app/model/records.h"
 #include "app/model/util_files.h"
 #include "app/model/util_time.h"
-#include "app/platform/byte_stream.h"
+#include "app/platform/le_io.h"
 #include "app/shell/texts/translated_text_table.h"
 
 namespace ks::file {

@@ -1,5 +1,4 @@
 #include "app/platform/le_io.h"
-#include "app/platform/byte_stream.h"
 
 #include <gtest/gtest.h>
 
