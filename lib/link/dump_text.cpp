@@ -1,5 +1,6 @@
 #include "lib/link/dump_text.h"
 
+#include <bit>
 #include <clocale>
 #include <cstdarg>
 #include <cstring>
@@ -22,8 +23,7 @@ bool ReadLe(std::FILE* in, T* v) {
   uint64_t x = 0;
   for (size_t i = 0; i < sizeof b; ++i) x |= uint64_t{b[i]} << (8 * i);
   if constexpr (sizeof(T) == 4 && std::is_same_v<T, float>) {
-    uint32_t u = static_cast<uint32_t>(x);
-    std::memcpy(v, &u, 4);
+    *v = std::bit_cast<float>(static_cast<uint32_t>(x));
   } else {
     *v = static_cast<T>(x);
   }

@@ -2,14 +2,13 @@
 
 #include <cstring>
 
-namespace zelvo {
-namespace {
+#include "app/platform/le_io.h"
 
-uint32_t LoadU32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
+namespace zelvo {
+
+using ks::io::LoadLE;
+
+namespace {
 
 bool KnownRevision(uint32_t r) { return IsKnownDataRevision(r); }
 
@@ -24,15 +23,14 @@ bool FillRow(const uint8_t* elements, uint8_t mask, ParameterScalingEntry* e) {
     const uint8_t* el = elements + c * kScalingElementSize;
     e->mask = static_cast<uint8_t>(e->mask | (1u << c));
     if (first) {
-      uint16_t harmonic;
-      std::memcpy(&harmonic, el + 4, 2);
-      e->code = LoadU32(el);
+      const uint16_t harmonic = LoadLE<uint16_t>(el + 4);
+      e->code = LoadLE<uint32_t>(el);
       e->word = harmonic;
       HarmonicParameterIndex(&e->code, harmonic);
       first = false;
     }
-    std::memcpy(&e->factor[c], el + 8, 4);
-    std::memcpy(&e->offset[c], el + 12, 4);
+    e->factor[c] = LoadLE<float>(el + 8);
+    e->offset[c] = LoadLE<float>(el + 12);
   }
   return e->mask != 0;
 }
@@ -47,7 +45,7 @@ ResultCode FillTable(const DecodedSetup& setup, const uint8_t* elements, uint32_
 
 uint32_t SumCounters(const uint8_t* p, uint32_t words) {
   uint32_t sum = 0;
-  for (uint32_t i = 0; i < words; ++i) sum += LoadU32(p + 4 * i);
+  for (uint32_t i = 0; i < words; ++i) sum += LoadLE<uint32_t>(p + 4 * i);
   return sum;
 }
 
@@ -120,19 +118,23 @@ ResultCode ReadMonitorChunks(AdmCursor& adm, uint8_t* dst, bool staging) {
 
 // ---------------------------------------------------------------------------
 bool AdmCursor::Seek(size_t at) {
-  if (at > n_) return false;
-  pos_ = at;
+  if (at > r_.size()) return false;
+  r_.seek(at);
   return true;
 }
 bool AdmCursor::Skip(size_t n) {
-  if (n > n_ - pos_) return false;
-  pos_ += n;
+  if (n > r_.remaining()) return false;
+  r_.skip(n);
   return true;
 }
 bool AdmCursor::Read(void* dst, size_t n) {
-  if ((n && !dst) || n > n_ - pos_) return false;  // reading nothing needs no destination
-  if (n) std::memcpy(dst, p_ + pos_, n);
-  pos_ += n;
+  if ((n && !dst) || n > r_.remaining()) return false;  // reading nothing needs no destination
+  r_.bytes(dst, n);
+  return true;
+}
+bool AdmCursor::U32(uint32_t* v) {
+  if (!v || r_.remaining() < sizeof *v) return false;
+  *v = r_.u32();
   return true;
 }
 
@@ -141,12 +143,12 @@ ResultCode AdmCursor::FindChunk(uint32_t id, bool from_start, uint32_t* length) 
   for (;;) {
     uint32_t cid = 0, len = 0;
     if (!U32(&cid) || !U32(&len)) return ZLV_SD_CARD_ERROR;
-    if (len > n_ - pos_) return ZLV_SD_CARD_ERROR;  // runs past the end of the file
+    if (len > r_.remaining()) return ZLV_SD_CARD_ERROR;  // runs past the end of the file
     if (cid == id) {
       if (length) *length = len;
       return ZLV_NO_ERROR;
     }
-    pos_ += len;
+    r_.skip(len);
   }
 }
 
@@ -240,9 +242,8 @@ ResultCode ReadMonitorRecord(const uint8_t* bytes, size_t n, MonitorDataSet* rec
     if (!BuildParameterList(record, &list, &count) || count > kParameterTableCapacity) return ZLV_SD_CARD_ERROR;
     for (uint32_t i = 0; i < count; ++i) table->entries[i] = list[i];
     table->count = count;
-    uint16_t events;
-    std::memcpy(&events, record->data() + kMonitorBlocks[7].data_set_offset + kMonitorEventTotalOffset, 2);
-    table->event_total = events;
+    table->event_total =
+        LoadLE<uint16_t>(record->data() + kMonitorBlocks[7].data_set_offset + kMonitorEventTotalOffset);
   }
   return ZLV_NO_ERROR;
 }

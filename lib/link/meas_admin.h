@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/platform/le_io.h"
 #include "lib/link/result_code.h"
 #include "lib/link/result_tags.h"
 #include "lib/link/setup_store.h"
@@ -25,14 +26,14 @@ namespace zelvo {
 // the image size.
 class AdmCursor {
  public:
-  AdmCursor(const uint8_t* bytes, size_t n) : p_(bytes), n_(bytes ? n : 0) {}
+  AdmCursor(const uint8_t* bytes, size_t n) : r_(bytes, bytes ? n : 0) {}
 
-  size_t size() const { return n_; }
-  size_t pos() const { return pos_; }
+  size_t size() const { return r_.size(); }
+  size_t pos() const { return r_.pos(); }
   bool Seek(size_t at);
   bool Skip(size_t n);
   bool Read(void* dst, size_t n);
-  bool U32(uint32_t* v) { return Read(v, 4); }
+  bool U32(uint32_t* v);
 
   // Positions the cursor at the data of the first chunk `id`, searching from
   // offset 4 or from the current position; *length gets its data length.
@@ -44,9 +45,7 @@ class AdmCursor {
   ResultCode ReadChunk(uint32_t id, uint8_t* dst, size_t capacity, uint32_t* length = nullptr);
 
  private:
-  const uint8_t* p_;
-  size_t n_;
-  size_t pos_ = 0;
+  ks::io::SpanReader r_;  // false instead of its ReadError: every call checks first
 };
 
 // Fixed places of revisions 1 and 2.

@@ -14,9 +14,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "app/platform/le_io.h"
 #include "lib/link/crc16.h"
 
 namespace zelvo {
+
+using ks::io::LoadLE;
+using ks::io::StoreLE;
+
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
@@ -777,9 +782,9 @@ ResultCode SerialLink::TaskBackup(uint32_t store_type, uint32_t store_id, const 
     ResetProgress();
     uint8_t header[kStoreBackupHeaderSize];
     uint16_t tag = TagWord(TAG_BIN_DATA);
-    std::memcpy(header, &tag, 2);
-    std::memcpy(header + 2, &store_type, 4);
-    std::memcpy(header + 6, &store_id, 4);
+    StoreLE(header, tag);
+    StoreLE(header + 2, store_type);
+    StoreLE(header + 6, store_id);
     std::string item;
     if (std::fwrite(header, 1, sizeof header, file_) != sizeof header) rc = ZLV_FILE_ACCESS_ERROR;
     else if (!SendCommand("TR " + std::to_string(store_id)) || !ReadItem(&item, kMaxReplyText, timing_.reply_ms) ||
@@ -809,7 +814,7 @@ ResultCode SerialLink::TaskRestore(const char* path) {
   if (std::fread(header, 1, sizeof header, file_) != sizeof header) {
     rc = ZLV_FILE_ACCESS_ERROR;
   } else {
-    std::memcpy(&type, header + 2, 4);
+    type = LoadLE<uint32_t>(header + 2);
     if (type != 2) rc = ZLV_NOT_SUPPORTED;
     else if (!SendCommand("TW") || !SendFile(file_)) rc = Failed(ZLV_COMMUNICATION_ERROR);
   }

@@ -3,10 +3,13 @@
 // and writers of setup_store.h do the rest.
 #include <cstring>
 
+#include "app/platform/le_io.h"
 #include "lib/link/instrument_link_app.h"
 #include "lib/link/setup_store.h"
 
 namespace zelvo {
+
+using ks::io::StoreLE;
 
 int32_t InstrumentLinkApp::EnterDataStore(uint32_t storeId) {
   if (storeId > kMaxStoreId) return ZLV_INVALID_ID;
@@ -63,8 +66,7 @@ int32_t InstrumentLinkApp::DirectSetupWork(uint32_t storeId, int32_t* buffer) {
   rc = ZLV_SD_CARD_ERROR;
   if (ReadCurrentStoreFile("SETUP.BIN", &file)) rc = DecodeSetup(file.data(), file.size(), storeId, &setup);
   if (buffer) {  // the store was found: the buffer is written whatever the result
-    const uint32_t one = 1;
-    std::memcpy(buffer, &one, 4);
+    StoreLE(reinterpret_cast<uint8_t*>(buffer), uint32_t{1});
     std::memcpy(reinterpret_cast<uint8_t*>(buffer) + 4, setup.bytes, sizeof setup.bytes);
   }
   return rc;
@@ -78,8 +80,7 @@ int32_t InstrumentLinkApp::DirectLimitsWork(uint32_t storeId, int32_t* buffer) {
   rc = ZLV_SD_CARD_ERROR;
   if (ReadCurrentStoreFile("LIMITS.BIN", &file)) rc = DecodeLimits(file.data(), file.size(), &limits);
   if (buffer) {
-    const uint32_t one = 1;
-    std::memcpy(buffer, &one, 4);
+    StoreLE(reinterpret_cast<uint8_t*>(buffer), uint32_t{1});
     std::memcpy(reinterpret_cast<uint8_t*>(buffer) + 4, limits.bytes, sizeof limits.bytes);
   }
   return rc;

@@ -5,7 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/platform/le_io.h"
+
 namespace zelvo {
+
+using ks::io::LoadLE;
+using ks::io::StoreLE;
+
 namespace {
 
 // One step of the copy plan: `length` bytes of the setup body to `to` in the
@@ -39,12 +45,6 @@ bool SetupCopyPlan(uint32_t revision, std::vector<SetupCopy>* plan) {
   size_t total = 0;
   for (const SetupCopy& c : *plan) total += c.length;
   return total == SetupBodySize(revision);
-}
-
-uint32_t LoadU32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
 }
 
 // A text field without its padding (stops at the first NUL or the field end).
@@ -99,15 +99,12 @@ std::FILE* CreateResult(const std::string& path) { return std::fopen(path.c_str(
 
 }  // namespace
 
-uint32_t DecodedSetup::U32(size_t off) const { return off + 4 <= kSize ? LoadU32(bytes + off) : 0; }
+uint32_t DecodedSetup::U32(size_t off) const { return off + 4 <= kSize ? LoadLE<uint32_t>(bytes + off) : 0; }
 uint16_t DecodedSetup::U16(size_t off) const {
-  if (off + 2 > kSize) return 0;
-  uint16_t v;
-  std::memcpy(&v, bytes + off, 2);
-  return v;
+  return off + 2 <= kSize ? LoadLE<uint16_t>(bytes + off) : 0;
 }
 void DecodedSetup::SetU32(size_t off, uint32_t v) {
-  if (off + 4 <= kSize) std::memcpy(bytes + off, &v, 4);
+  if (off + 4 <= kSize) StoreLE(bytes + off, v);
 }
 
 ResultCode DecodeSetup(const uint8_t* file, size_t n, uint32_t store_id, DecodedSetup* block, DeviceBlock* device) {
@@ -115,7 +112,7 @@ ResultCode DecodeSetup(const uint8_t* file, size_t n, uint32_t store_id, Decoded
   *block = DecodedSetup{};
   if (device) *device = DeviceBlock{};
   if (!file || n < 4) return ZLV_SD_CARD_ERROR;
-  const uint32_t revision = LoadU32(file);
+  const uint32_t revision = LoadLE<uint32_t>(file);
   block->SetU32(DecodedSetup::kStoreId, store_id);
   block->SetU32(DecodedSetup::kRevision, revision);
   block->bytes[DecodedSetup::kValid] = 0;
@@ -155,7 +152,7 @@ ResultCode DecodeLimits(const uint8_t* file, size_t n, LimitsBlock* block) {
   if (!block) return ZLV_SD_CARD_ERROR;
   *block = LimitsBlock{};
   if (!file || n < kLimitsHeaderSize) return ZLV_SD_CARD_ERROR;
-  const uint32_t revision = LoadU32(file);
+  const uint32_t revision = LoadLE<uint32_t>(file);
   size_t at = kLimitsHeaderSize;
   size_t record = 0;
   switch (revision) {
@@ -226,7 +223,7 @@ DeviceInformation BuildDeviceInformation(const uint8_t* setup_file, size_t n, ui
   using B = DeviceBlock;
   std::string type = "Zelvo Tavik", serial = "--------", sw, date, sub, owner, site, address;
   if (setup_file && n >= 4) {
-    const uint32_t revision = LoadU32(setup_file);
+    const uint32_t revision = LoadLE<uint32_t>(setup_file);
     const size_t at = 4 + 44;
     if (SetupHasDeviceBlock(revision) && n >= at + kIdentificationBlockSize) {
       const uint8_t* d = setup_file + at;
@@ -243,7 +240,7 @@ DeviceInformation BuildDeviceInformation(const uint8_t* setup_file, size_t n, ui
   if (variant) *variant = ModelVariantOf(type);
   I info;
   const uint16_t tag = TagWord(TAG_DEVICE_INFO_DATA);
-  std::memcpy(info.bytes + I::kTagWord, &tag, 2);
+  StoreLE(info.bytes + I::kTagWord, tag);
   PutText(info.bytes + I::kType, 32, type);
   PutText(info.bytes + I::kSwVersion, 32, sw);
   PutText(info.bytes + I::kSwDate, 32, date);
@@ -390,8 +387,7 @@ ResultCode QueryDirectSetup(const std::string& root, uint32_t store_id, uint8_t*
   if (found != ZLV_NO_ERROR) return found;
   DecodedSetup block;
   const ResultCode rc = QuerySetupBlock(folder, store_id, &block);
-  const uint32_t one = 1;
-  std::memcpy(buffer, &one, 4);
+  StoreLE(buffer, uint32_t{1});
   std::memcpy(buffer + 4, block.bytes, sizeof block.bytes);
   return rc;
 }
@@ -403,8 +399,7 @@ ResultCode QueryDirectLimits(const std::string& root, uint32_t store_id, uint8_t
   if (found != ZLV_NO_ERROR) return found;
   LimitsBlock block;
   const ResultCode rc = QueryLimitsBlock(folder, &block);
-  const uint32_t one = 1;
-  std::memcpy(buffer, &one, 4);
+  StoreLE(buffer, uint32_t{1});
   std::memcpy(buffer + 4, block.bytes, sizeof block.bytes);
   return rc;
 }

@@ -7,15 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace zelvo {
-namespace {
+#include "app/platform/le_io.h"
 
-template <typename T>
-T Load(const uint8_t* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
+namespace zelvo {
+
+using ks::io::LoadLE;
+
+namespace {
 
 constexpr uint32_t kHarmonicLetters[12] = {'+', ',', '-', '.', '/', '0', '1', '2', '3', '4', '5', '='};
 constexpr int32_t kHarmonicBases[12] = {300, 351, 402, 453, 504, 555, 606, 657, 759, 810, 861, 708};
@@ -115,7 +113,7 @@ const uint8_t* MonitorDataSet::Record(uint32_t type, uint32_t record) const {
 
 bool MonitorDataSet::ValidCount(uint32_t type, uint32_t* count) const {
   if (type >= kMonitorSeriesTypes || !count) return false;
-  uint32_t v = Load<uint32_t>(bytes_.data() + kMonitorBlocks[type].data_set_offset + kMonitorValidCountOffset);
+  uint32_t v = LoadLE<uint32_t>(bytes_.data() + kMonitorBlocks[type].data_set_offset + kMonitorValidCountOffset);
   if (v > kMonitorBlocks[type].values_per_channel) return false;
   *count = v;
   return true;
@@ -125,8 +123,8 @@ bool FindAdmChunk(const uint8_t* adm, size_t n, uint32_t id, size_t* data_offset
   if (!adm || !data_offset || !length || n < 4) return false;
   size_t at = 4;
   while (n - at >= 8) {
-    uint32_t cid = Load<uint32_t>(adm + at);
-    uint32_t len = Load<uint32_t>(adm + at + 4);
+    uint32_t cid = LoadLE<uint32_t>(adm + at);
+    uint32_t len = LoadLE<uint32_t>(adm + at + 4);
     at += 8;
     if (len > n - at) return false;  // a chunk that runs past the end
     if (cid == id) {
@@ -141,7 +139,7 @@ bool FindAdmChunk(const uint8_t* adm, size_t n, uint32_t id, size_t* data_offset
 
 ResultCode MonitorDataSet::LoadFromAdm(const uint8_t* adm, size_t n) {
   if (!adm || n < 4) return ZLV_SD_CARD_ERROR;
-  uint32_t rev = Load<uint32_t>(adm);
+  uint32_t rev = LoadLE<uint32_t>(adm);
   if (!IsKnownDataRevision(rev)) return ZLV_INCOMPATIBLE_DLL_FORMAT;
   if (rev < 15) return ZLV_NOT_SUPPORTED;
   Clear();
@@ -169,7 +167,7 @@ bool StatusBits(const MonitorDataSet* set, uint32_t group, uint32_t value_index,
   const uint8_t* base =
       set->data() + s.data_set_offset + kMonitorStatusOffset + static_cast<size_t>(area) * s.status_area_size;
   auto bit = [&](size_t which) {
-    uint32_t word = Load<uint32_t>(base + which * bitmap + (value_index / 32) * 4);
+    uint32_t word = LoadLE<uint32_t>(base + which * bitmap + (value_index / 32) * 4);
     return (word >> (value_index % 32)) & 1u;
   };
   *status = bit(2) * 1u + bit(1) * 2u + bit(0) * 4u;
@@ -192,11 +190,11 @@ bool ReadMonitorRecordHeader(const MonitorDataSet* set, uint32_t type, uint32_t 
   if (!set || !out) return false;
   const uint8_t* rec = set->Record(type, record);
   if (!rec) return false;
-  out->code = Load<uint32_t>(rec);
+  out->code = LoadLE<uint32_t>(rec);
   for (int c = 0; c < 4; ++c) {
     out->present[c] = rec[4 + c];
-    out->factor[c] = Load<float>(rec + 8 + 4 * c);
-    out->offset[c] = Load<float>(rec + 24 + 4 * c);
+    out->factor[c] = LoadLE<float>(rec + 8 + 4 * c);
+    out->offset[c] = LoadLE<float>(rec + 24 + 4 * c);
   }
   return true;
 }
@@ -325,12 +323,12 @@ bool WriteTrendValue(RecordBuffer* pos, uint32_t* count, const TrendValueSelecto
   int32_t id = static_cast<int32_t>(list[entry_index].code);
   const uint8_t* v = set->data() + at;
   if (sel.block_type == 2) {
-    return WriteValueItem(pos, count, id, channel, Load<uint16_t>(v + 6), Load<uint16_t>(v), Load<uint16_t>(v + 2),
-                          Load<uint16_t>(v + 4));
+    return WriteValueItem(pos, count, id, channel, LoadLE<uint16_t>(v + 6), LoadLE<uint16_t>(v), LoadLE<uint16_t>(v + 2),
+                          LoadLE<uint16_t>(v + 4));
   }
   uint32_t status = 0;
   if (!StatusBits(set, sel.block_type, sel.value_index, &status, sel.record)) return false;
-  return WriteValueItem(pos, count, id, channel, static_cast<uint16_t>(status), 0, 0, Load<uint16_t>(v));
+  return WriteValueItem(pos, count, id, channel, static_cast<uint16_t>(status), 0, 0, LoadLE<uint16_t>(v));
 }
 
 bool WriteEventHeader(RecordBuffer* pos, const uint16_t (&words)[4], const uint8_t (&scaling)[kScalingBlockSize],
@@ -363,13 +361,13 @@ bool WriteEventItem(RecordBuffer* pos, uint32_t* count, uint32_t event_word, uin
 
 bool ParseInstrumentEventRecord(const uint8_t* bytes, size_t n, InstrumentEventRecord* out) {
   if (!bytes || !out || n < kInstrumentEventRecordSize) return false;
-  out->status = Load<uint32_t>(bytes);
-  out->start_seconds = Load<uint32_t>(bytes + 4);
-  out->start_ms = Load<uint32_t>(bytes + 8);
-  out->end_seconds = Load<uint32_t>(bytes + 12);
-  out->end_ms = Load<uint32_t>(bytes + 16);
-  out->level_bits = Load<uint32_t>(bytes + 20);
-  out->unused = Load<uint32_t>(bytes + 24);
+  out->status = LoadLE<uint32_t>(bytes);
+  out->start_seconds = LoadLE<uint32_t>(bytes + 4);
+  out->start_ms = LoadLE<uint32_t>(bytes + 8);
+  out->end_seconds = LoadLE<uint32_t>(bytes + 12);
+  out->end_ms = LoadLE<uint32_t>(bytes + 16);
+  out->level_bits = LoadLE<uint32_t>(bytes + 20);
+  out->unused = LoadLE<uint32_t>(bytes + 24);
   return true;
 }
 
@@ -417,11 +415,11 @@ bool WriteEndBlock(RecordBuffer* pos, const uint32_t* count, const uint16_t* crc
 ResultCode ParseStoreIndex(const uint8_t* bytes, size_t n, std::vector<uint32_t>* stores) {
   if (!bytes || !stores || n < 4) return ZLV_SD_CARD_ERROR;
   stores->clear();
-  uint32_t rev = Load<uint32_t>(bytes);
+  uint32_t rev = LoadLE<uint32_t>(bytes);
   if (!IsKnownDataRevision(rev)) return ZLV_INCOMPATIBLE_DLL_FORMAT;
   for (size_t at = 4; at < n; at += 4) {
     if (n - at < 4) return ZLV_SD_CARD_ERROR;
-    uint32_t v = Load<uint32_t>(bytes + at);
+    uint32_t v = LoadLE<uint32_t>(bytes + at);
     if (v == kStoreIndexEnd) break;
     if (v > kMaxStoreNumber) return ZLV_SD_CARD_ERROR;
     if (stores->size() > kMaxStoreNumber) return ZLV_SD_CARD_ERROR;  // more entries than stores
@@ -434,22 +432,22 @@ ResultCode ParseTrendIndex(const uint8_t* bytes, size_t n, std::vector<TrendInde
   if (!bytes || !entries || !ended || n < 4) return ZLV_SD_CARD_ERROR;
   entries->clear();
   *ended = false;
-  uint32_t rev = Load<uint32_t>(bytes);
+  uint32_t rev = LoadLE<uint32_t>(bytes);
   if (!IsKnownDataRevision(rev)) return ZLV_INCOMPATIBLE_DLL_FORMAT;
   for (size_t at = 4; at < n; at += kTrendIndexEntrySize) {
     if (n - at < 2) return ZLV_SD_CARD_ERROR;
     TrendIndexEntry e;
-    e.file_number = Load<uint16_t>(bytes + at);
+    e.file_number = LoadLE<uint16_t>(bytes + at);
     if (e.file_number == kStoreIndexEnd) {
       *ended = true;
       break;
     }
     if (n - at < kTrendIndexEntrySize) return ZLV_SD_CARD_ERROR;
-    e.rows = Load<uint16_t>(bytes + at + 2);
-    e.start_seconds = Load<uint32_t>(bytes + at + 4);
-    e.start_ms = Load<uint32_t>(bytes + at + 8);
-    e.end_seconds = Load<uint32_t>(bytes + at + 12);
-    e.end_ms = Load<uint32_t>(bytes + at + 16);
+    e.rows = LoadLE<uint16_t>(bytes + at + 2);
+    e.start_seconds = LoadLE<uint32_t>(bytes + at + 4);
+    e.start_ms = LoadLE<uint32_t>(bytes + at + 8);
+    e.end_seconds = LoadLE<uint32_t>(bytes + at + 12);
+    e.end_ms = LoadLE<uint32_t>(bytes + at + 16);
     if (e.rows > kMaxTrendRowsPerFile) return ZLV_SD_CARD_ERROR;
     if (StampMs(e.end_seconds, e.end_ms) < StampMs(e.start_seconds, e.start_ms)) return ZLV_SD_CARD_ERROR;
     entries->push_back(e);

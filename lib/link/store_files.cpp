@@ -4,9 +4,13 @@
 #include <cstring>
 #include <memory>
 
+#include "app/platform/le_io.h"
 #include "lib/link/path_helper.h"
 
 namespace zelvo {
+
+using ks::io::LoadLE;
+
 namespace {
 
 struct FileCloser {
@@ -18,17 +22,10 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 File OpenRead(const std::string& path) { return File(std::fopen(path.c_str(), "rb")); }
 
-template <typename T>
-T LoadAt(const uint8_t* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
 TimeStamp StampAt(const uint8_t* p) {
   TimeStamp t;
-  t.seconds = LoadAt<uint32_t>(p);
-  t.milliseconds = LoadAt<uint16_t>(p + 4);
+  t.seconds = LoadLE<uint32_t>(p);
+  t.milliseconds = LoadLE<uint16_t>(p + 4);
   t.flag_char = p[6];
   t.spare = p[7];
   return t;
@@ -97,7 +94,7 @@ ResultCode ReadSetupHead(const std::string& path, SetupHead* out) {
   size_t head = 4 + kStoreNameSize + (out->revision >= 13 ? 432 : 0) + 4 + 8;
   uint8_t buf[4 + kStoreNameSize + 432 + 12];
   if (std::fread(buf, 1, head, f.get()) != head) return ZLV_SD_CARD_ERROR;
-  out->kind = LoadAt<uint32_t>(buf);
+  out->kind = LoadLE<uint32_t>(buf);
   std::memcpy(out->title, buf + 4, kStoreNameSize);
   out->start = StampAt(buf + head - 8);
   return ZLV_NO_ERROR;
@@ -148,14 +145,14 @@ ResultCode ReadTrendIndexFile(const std::string& path, std::vector<TrendIndexEnt
   uint8_t raw[kTrendIndexEntrySize];
   while (entries->size() < kTrendIndexTableSize) {
     size_t got = std::fread(raw, 1, sizeof raw, f.get());
-    if (got >= 2 && LoadAt<uint16_t>(raw) == kStoreIndexEnd) {
+    if (got >= 2 && LoadLE<uint16_t>(raw) == kStoreIndexEnd) {
       *ended = true;
       return ZLV_NO_ERROR;
     }
     if (got < sizeof raw) return ZLV_NO_ERROR;
     TrendIndexEntry e;
-    e.file_number = LoadAt<uint16_t>(raw);
-    e.rows = static_cast<uint16_t>(std::min<uint32_t>(LoadAt<uint16_t>(raw + 2), kMaxTrendRowsPerFile));
+    e.file_number = LoadLE<uint16_t>(raw);
+    e.rows = static_cast<uint16_t>(std::min<uint32_t>(LoadLE<uint16_t>(raw + 2), kMaxTrendRowsPerFile));
     TimeStamp s = StampAt(raw + 4), t = StampAt(raw + 12);
     e.start_seconds = s.seconds;
     e.start_ms = s.milliseconds;

@@ -1,5 +1,6 @@
 #include "lib/link/tagged_file.h"
 
+#include <bit>
 #include <cerrno>
 #include <fcntl.h>
 #include <mutex>
@@ -76,10 +77,7 @@ uint16_t ReadU16(std::FILE* f) { return static_cast<uint16_t>(ReadLe(f, 2)); }
 uint32_t ReadU32(std::FILE* f) { return static_cast<uint32_t>(ReadLe(f, 4)); }
 uint64_t ReadU64(std::FILE* f) { return ReadLe(f, 8); }
 float ReadF32(std::FILE* f) {
-  uint32_t bits = ReadU32(f);
-  float v;
-  std::memcpy(&v, &bits, 4);
-  return v;
+  return std::bit_cast<float>(ReadU32(f));
 }
 
 bool TryReadU16(std::FILE* f, uint16_t* out) {

@@ -6,9 +6,14 @@
 #include <cstring>
 #include <span>
 
+#include "app/platform/le_io.h"
 #include "lib/link/tagged_file.h"
 
 namespace zelvo {
+
+using ks::io::LoadLE;
+using ks::io::StoreLE;
+
 namespace {
 
 bool IsFolder(const std::string& path) {
@@ -66,10 +71,10 @@ std::span<const ParameterScalingEntry> Entries(const ParameterTable& table) {
 
 // One stored value (w0..w3) as a value record: status w3, then w0, w1, w2.
 bool PutValue(SectionSink* sink, int32_t id, uint16_t channel, const uint8_t* words) {
-  uint16_t w[4];
-  std::memcpy(w, words, sizeof w);
   uint32_t items = 0;
-  if (!WriteValueItem(sink->Room(kValueRecordSize), &items, id, channel, w[3], w[0], w[1], w[2])) return false;
+  if (!WriteValueItem(sink->Room(kValueRecordSize), &items, id, channel, LoadLE<uint16_t>(words + 6),
+                      LoadLE<uint16_t>(words), LoadLE<uint16_t>(words + 2), LoadLE<uint16_t>(words + 4)))
+    return false;
   sink->Counted(items);
   return true;
 }
@@ -92,9 +97,9 @@ bool PutRecord(SectionSink* sink, const std::vector<uint16_t>& tags, const uint8
   uint8_t item[kValueRecordSize];
   for (size_t i = 0; i < n; ++i) {
     const uint8_t* w = rec + 8 * i;
-    std::memcpy(item, &tags[i], 2);
-    std::memcpy(item + 2, w + 6, 2);
-    std::memcpy(item + 4, w, 6);
+    StoreLE(item, tags[i]);
+    StoreLE(item + 2, LoadLE<uint16_t>(w + 6));
+    std::memcpy(item + 4, w, 6);  // w0, w1, w2 as stored
     buf->Append(item, sizeof item);
   }
   sink->Counted(static_cast<uint32_t>(n));
@@ -271,12 +276,8 @@ ResultCode WriteOverviewFile(std::FILE* out, const std::string& data_root, uint3
 
   if (monitor) {
     const uint8_t* d = session->monitor->data();
-    uint32_t s, e;
-    uint16_t sm, em;
-    std::memcpy(&s, d + 28, 4);
-    std::memcpy(&sm, d + 32, 2);
-    std::memcpy(&e, d + 44, 4);
-    std::memcpy(&em, d + 48, 2);
+    const uint32_t s = LoadLE<uint32_t>(d + 28), e = LoadLE<uint32_t>(d + 44);
+    const uint16_t sm = LoadLE<uint16_t>(d + 32), em = LoadLE<uint16_t>(d + 48);
     h.start_time = h.first_pixel_time = static_cast<int64_t>(Ms(s, sm));
     h.stop_time = static_cast<int64_t>(Ms(e, em));
     if (ResultCode rc = WriteHeaderSection(out, h, table)) return rc;
