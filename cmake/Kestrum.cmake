@@ -1,5 +1,8 @@
 # Helpers shared by every folder.
 
+# The project's public headers (#include "kestrum/..."), for every target.
+include_directories(${PROJECT_SOURCE_DIR}/include)
+
 # kestrum_library(<name> <sources...>): a static library of one subsystem folder.
 function(kestrum_library name)
   add_library(${name} STATIC ${ARGN})

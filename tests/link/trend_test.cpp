@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/link/trend_writer.h"
+#include "lib/link/results/trend_writer.h"
 #include "tests/link/support/meas_adm_builder.h"
 #include "tests/link/support/store_folder_builder.h"
 #include "tests/link/support/tagged_decoder.h"
@@ -433,7 +433,7 @@ TEST(Monitor, PixelInfoOverviewAndTrendFromTheMonitorBlocks) {
 // The four queries through the exported interface of the built library.
 #include <dlfcn.h>
 
-#include "lib/link/zelvo_tavik.h"
+#include "kestrum/zelvo_tavik.h"
 #include "tests/link/support/card_http_server.h"
 #include "tools/simulator/sim_process.h"
 
