@@ -352,18 +352,11 @@ int32_t InstrumentLinkApp::QueryMeasurementTrend(uint32_t storeId, uint64_t star
     if (reader_.wifi() || reader_.mirror()) {
       // Only the trend files of the chosen window are fetched.
       if (int32_t rc = FetchStoreFiles(storeId, {"SETUP.BIN"}, {"TRD.IDX"})) return rc;
-      std::string store = JoinStorePath(root, DataStoreFolderName(storeId)) + "/";
-      SetupFacts setup;
-      std::vector<TrendIndexEntry> index;
-      bool ended = false;
-      std::vector<std::string> files;
-      if (ReadSetupFacts(store + "SETUP.BIN", &setup) == ZLV_NO_ERROR &&
-          ReadTrendIndexFile(store + "TREND/TRD.IDX", &index, &ended) == ZLV_NO_ERROR) {
-        TrendWindow w = SelectTrendWindow(index, start, count, TrendIntervalMs(setup.IntervalCode()));
-        for (const TrendSlice& sl : w.slices) files.push_back(TrendFileName(sl.file_number));
-      }
-      if (!files.empty())
-        if (int32_t rc = FetchStoreFiles(storeId, {}, files)) return rc;
+      // A store whose setup or index cannot be read fetches nothing more: the
+      // writer then reports why.
+      TrendFetchPlan plan;
+      if (PlanTrendFetch(root, storeId, start, count, &plan) == ZLV_NO_ERROR && !plan.files.empty())
+        if (int32_t rc = FetchStoreFiles(storeId, {}, plan.files)) return rc;
     }
     return static_cast<int32_t>(WriteTrendFile(f, root, storeId, start, count, &trend_, progress_.get()));
   });

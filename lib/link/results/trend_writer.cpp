@@ -219,6 +219,33 @@ TrendWindow SelectTrendWindow(const std::vector<TrendIndexEntry>& index, uint64_
   return w;
 }
 
+namespace {
+
+// PlanTrendFetch over a store folder found already.
+ResultCode PlanInFolder(const std::string& folder, uint64_t start_ms, uint32_t count, TrendFetchPlan* plan) {
+  *plan = TrendFetchPlan{};
+  SetupFacts setup;
+  if (ResultCode rc = ReadSetup(folder, &setup, nullptr)) return rc;
+  const std::string trend = JoinStorePath(folder, "TREND") + "/";
+  std::vector<TrendIndexEntry> index;
+  bool ended = false;
+  if (ResultCode rc = ReadTrendIndexFile(JoinStorePath(trend, "TRD.IDX"), &index, &ended)) return rc;
+  plan->window = SelectTrendWindow(index, start_ms, count, TrendIntervalMs(setup.IntervalCode()));
+  for (const TrendSlice& slice : plan->window.slices) plan->files.push_back(TrendFileName(slice.file_number));
+  return ZLV_NO_ERROR;
+}
+
+}  // namespace
+
+ResultCode PlanTrendFetch(const std::string& data_root, uint32_t store_id, uint64_t start_ms, uint32_t count,
+                          TrendFetchPlan* plan) {
+  if (!plan) return ZLV_SD_CARD_ERROR;
+  *plan = TrendFetchPlan{};
+  std::string folder;
+  if (ResultCode rc = StoreFolder(data_root, store_id, &folder)) return rc;
+  return PlanInFolder(folder, start_ms, count, plan);
+}
+
 // ---------------------------------------------------------------------------
 ResultCode QueryPixelInfo(const std::string& data_root, uint32_t store_id, TrendSession* session,
                           ProgressSink* progress, int32_t* overview_pixels, int32_t* trend_records,
@@ -413,19 +440,16 @@ ResultCode WriteTrendFile(std::FILE* out, const std::string& data_root, uint32_t
   const std::string trend = JoinStorePath(folder, "TREND") + "/";
   const uint64_t to_do = uint64_t{count} * 8 * active;
   if (progress) progress->SetExpected(Bytes(to_do));
-  SetupFacts setup;
-  if (ResultCode rc = ReadSetup(folder, &setup, nullptr)) return rc;
-  std::vector<TrendIndexEntry> index;
-  bool ended = false;
-  if (ResultCode rc = ReadTrendIndexFile(JoinStorePath(trend, "TRD.IDX"), &index, &ended)) return rc;
-  TrendWindow window = SelectTrendWindow(index, start_ms, count, TrendIntervalMs(setup.IntervalCode()));
+  TrendFetchPlan plan;
+  if (ResultCode rc = PlanInFolder(folder, start_ms, count, &plan)) return rc;
 
   uint64_t done = 0;
   std::vector<uint8_t> rec(8ull * active);
   const std::vector<uint16_t> tags = RecordTags(table);
-  for (const TrendSlice& slice : window.slices) {
+  for (size_t i = 0; i < plan.window.slices.size(); ++i) {
+    const TrendSlice& slice = plan.window.slices[i];
     if (active == 0 || done >= to_do) break;
-    File f(std::fopen(JoinStorePath(trend, TrendFileName(slice.file_number)).c_str(), "rb"));
+    File f(std::fopen(JoinStorePath(trend, plan.files[i]).c_str(), "rb"));
     if (!f) return ZLV_SD_CARD_ERROR;
     uint32_t rev = 0;
     if (!TryReadU32(f.get(), &rev)) return ZLV_SD_CARD_ERROR;

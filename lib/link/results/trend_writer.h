@@ -68,6 +68,20 @@ struct TrendWindow {
 TrendWindow SelectTrendWindow(const std::vector<TrendIndexEntry>& index, uint64_t start_ms, uint32_t count,
                               uint32_t interval_ms);
 
+// What a trend query of `count` records from start_ms reads, decided from the
+// store's SETUP.BIN (its trend interval) and TREND/TRD.IDX: the window of
+// records and the trend files that hold them. The writer follows it, and a
+// caller that must fetch the store's files first (WiFi card, serial mirror)
+// fetches exactly `files`.
+struct TrendFetchPlan {
+  TrendWindow window;
+  std::vector<std::string> files;  // names under TREND/ ("TRD%05u.DAT"), one per slice, in order
+};
+// The plan over the store folder of store_id in data_root. An error of the
+// folder, SETUP.BIN or TRD.IDX leaves *plan empty.
+ResultCode PlanTrendFetch(const std::string& data_root, uint32_t store_id, uint64_t start_ms, uint32_t count,
+                          TrendFetchPlan* plan);
+
 // ---------------------------------------------------------------------------
 // The queries. data_root is the store folder holding USED.IDX and DAT%05u.
 ResultCode QueryPixelInfo(const std::string& data_root, uint32_t store_id, TrendSession* session,
