@@ -1,12 +1,11 @@
 #include "lib/link/results/dump_text.h"
 
-#include <bit>
 #include <clocale>
 #include <cstdarg>
 #include <cstring>
 #include <locale.h>
 
-#include <type_traits>
+#include "app/platform/le_io.h"
 
 namespace zelvo {
 namespace {
@@ -20,13 +19,7 @@ template <typename T>
 bool ReadLe(std::FILE* in, T* v) {
   uint8_t b[sizeof(T)];
   if (std::fread(b, 1, sizeof b, in) != sizeof b) return false;
-  uint64_t x = 0;
-  for (size_t i = 0; i < sizeof b; ++i) x |= uint64_t{b[i]} << (8 * i);
-  if constexpr (sizeof(T) == 4 && std::is_same_v<T, float>) {
-    *v = std::bit_cast<float>(static_cast<uint32_t>(x));
-  } else {
-    *v = static_cast<T>(x);
-  }
+  *v = ks::io::LoadLE<T>(b);
   return true;
 }
 

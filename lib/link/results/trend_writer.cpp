@@ -99,7 +99,9 @@ bool PutRecord(SectionSink* sink, const std::vector<uint16_t>& tags, const uint8
     const uint8_t* w = rec + 8 * i;
     StoreLE(item, tags[i]);
     StoreLE(item + 2, LoadLE<uint16_t>(w + 6));
-    std::memcpy(item + 4, w, 6);  // w0, w1, w2 as stored
+    StoreLE(item + 4, LoadLE<uint16_t>(w));
+    StoreLE(item + 6, LoadLE<uint16_t>(w + 2));
+    StoreLE(item + 8, LoadLE<uint16_t>(w + 4));
     buf->Append(item, sizeof item);
   }
   sink->Counted(static_cast<uint32_t>(n));
