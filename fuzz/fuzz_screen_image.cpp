@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "lib/link/screen_image.h"
+#include "lib/link/results/screen_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The bitmap lives on the heap at exactly its size, so that AddressSanitizer

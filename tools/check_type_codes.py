@@ -18,7 +18,9 @@ import sys
 
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SKIP = {"app/model/record_kinds.tsv", "app/model/record_kinds.inc", "app/model/record_kinds.h",
-        "include/kestrum/stored_family_of_code.inc"}
+        "include/kestrum/stored_family_of_code.inc",
+        # the instrument link's public headers: the instrument's own codes
+        "include/kestrum/result_code.h", "include/kestrum/result_tags.h", "include/kestrum/zelvo_tavik.h"}
 # Where record type codes are used; the instrument link speaks the instrument's own codes.
 TOPS = ("app", "lib/db", "include")
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/platform/byte_stream.h"
+#include "app/platform/le_io.h"
 
 namespace ks {
 class Configuration;

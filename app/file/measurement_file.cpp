@@ -19,8 +19,8 @@
 #include "app/model/records.h"
 #include "app/model/util_files.h"
 #include "app/model/util_time.h"
-#include "app/platform/byte_stream.h"
 #include "app/model/texts/translated_text_table.h"
+#include "app/platform/le_io.h"
 
 namespace ks::file {
 

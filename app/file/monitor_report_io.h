@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/model/monitor_report.h"
-#include "app/platform/byte_stream.h"
+#include "app/platform/le_io.h"
 
 namespace ks {
 

@@ -10,7 +10,7 @@
 
 #include "app/file/hxqo_layout.h"
 #include "app/model/records.h"
-#include "app/platform/byte_stream.h"
+#include "app/platform/le_io.h"
 
 namespace ks {
 class Configuration;

@@ -31,7 +31,6 @@
 #include "app/file/measurement_file.h"
 #include "app/file/record_payload.h"
 #include "app/model/container.h"
-#include "app/platform/byte_stream.h"
 #include "app/platform/le_io.h"
 #include "app/model/event_records.h"
 #include "app/model/kestrum_db_binding.h"

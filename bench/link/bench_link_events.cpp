@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/link/event_files.h"
+#include "lib/link/store/event_files.h"
 #include "tests/link/support/event_store_builder.h"
 
 namespace {

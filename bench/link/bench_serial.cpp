@@ -16,7 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "lib/link/serial_link.h"
+#include "lib/link/wire/serial_link.h"
 #include "tools/simulator/sim_process.h"
 
 namespace fs = std::filesystem;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/link/trend_writer.h"
+#include "lib/link/results/trend_writer.h"
 
 namespace fs = std::filesystem;
 

@@ -5,8 +5,8 @@
 #include <set>
 #include <vector>
 
-#include "lib/link/api_state.h"
-#include "lib/link/result_code.h"
+#include "lib/link/api/api_state.h"
+#include "kestrum/result_code.h"
 
 namespace zelvo {
 namespace {

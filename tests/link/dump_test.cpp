@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/link/report_dump.h"
-#include "lib/link/setup_dump.h"
+#include "lib/link/results/report_dump.h"
+#include "lib/link/results/setup_dump.h"
 #include "tests/link/support/report_file_builder.h"
 #include "tests/link/support/setup_file_builder.h"
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <thread>
 
-#include "lib/link/event_files.h"
+#include "lib/link/store/event_files.h"
 #include "tests/link/support/event_file_reader.h"
 #include "tests/link/support/event_store_builder.h"
 #include "tests/link/support/temp_folder.h"

@@ -3,8 +3,8 @@
 // store file reaches the store reader through the serial mirror.
 #include <gtest/gtest.h>
 
-#include "lib/link/instrument_link_app.h"
-#include "lib/link/serial_link_port.h"
+#include "lib/link/api/instrument_link_app.h"
+#include "lib/link/wire/serial_link_port.h"
 #include "tests/link/support/event_file_reader.h"
 #include "tests/link/support/event_store_builder.h"
 #include "tests/link/support/temp_folder.h"

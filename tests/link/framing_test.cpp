@@ -9,9 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "lib/link/crc16.h"
-#include "lib/link/store_blocks.h"
-#include "lib/link/tagged_file.h"
+#include "lib/link/wire/crc16.h"
+#include "lib/link/store/store_blocks.h"
+#include "lib/link/results/tagged_file.h"
 #include "tests/link/support/tagged_decoder.h"
 
 namespace fs = std::filesystem;

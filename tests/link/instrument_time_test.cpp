@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "lib/link/hires_timer.h"
-#include "lib/link/instrument_time.h"
+#include "lib/link/wire/hires_timer.h"
+#include "lib/link/store/instrument_time.h"
 
 namespace zelvo {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "lib/link/zelvo_tavik.h"
+#include "kestrum/zelvo_tavik.h"
 #include "tests/link/support/temp_folder.h"
 
 namespace zelvo {

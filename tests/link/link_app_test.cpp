@@ -6,8 +6,8 @@
 
 #include <thread>
 
-#include "lib/link/instrument_link_app.h"
-#include "lib/link/tagged_file.h"
+#include "lib/link/api/instrument_link_app.h"
+#include "lib/link/results/tagged_file.h"
 #include "tests/link/support/fake_link.h"
 #include "tests/link/support/temp_folder.h"
 

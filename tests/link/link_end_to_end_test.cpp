@@ -5,8 +5,8 @@
 
 #include <thread>
 
-#include "lib/link/instrument_link_app.h"
-#include "lib/link/serial_link_port.h"
+#include "lib/link/api/instrument_link_app.h"
+#include "lib/link/wire/serial_link_port.h"
 #include "tests/link/support/temp_folder.h"
 #include "tools/simulator/sim_process.h"
 

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "lib/link/meas_admin.h"
+#include "lib/link/store/meas_admin.h"
 #include "tests/link/support/store_builder.h"
 
 using namespace zelvo;

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "lib/link/screen_image.h"
+#include "lib/link/results/screen_image.h"
 #include "tests/link/support/screen_stream_builder.h"
 
 using namespace zelvo;

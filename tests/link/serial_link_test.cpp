@@ -13,8 +13,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "lib/link/serial_link.h"
-#include "lib/link/serial_link_port.h"
+#include "lib/link/wire/serial_link.h"
+#include "lib/link/wire/serial_link_port.h"
 #include "tests/link/support/tagged_decoder.h"
 #include "tools/simulator/sim_process.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "lib/link/setup_store.h"
+#include "lib/link/store/setup_store.h"
 #include "tests/link/support/store_builder.h"
 
 using namespace zelvo;

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "lib/link/instrument_link_app.h"
-#include "lib/link/screen_image.h"
-#include "lib/link/store_backup.h"
-#include "lib/link/store_reader.h"
+#include "lib/link/api/instrument_link_app.h"
+#include "lib/link/results/screen_image.h"
+#include "lib/link/store/store_backup.h"
+#include "lib/link/store/store_reader.h"
 #include "tests/link/support/fake_link.h"
 #include "tests/link/support/screen_stream_builder.h"
 #include "tests/link/support/temp_folder.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "lib/link/store_blocks.h"
+#include "lib/link/store/store_blocks.h"
 #include "tests/link/support/meas_adm_builder.h"
 #include "tests/link/support/tagged_decoder.h"
 

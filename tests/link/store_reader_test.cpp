@@ -5,9 +5,9 @@
 
 #include <thread>
 
-#include "lib/link/http_fetch.h"
-#include "lib/link/instrument_link_app.h"
-#include "lib/link/store_reader.h"
+#include "lib/link/store/http_fetch.h"
+#include "lib/link/api/instrument_link_app.h"
+#include "lib/link/store/store_reader.h"
 #include "tests/link/support/card_http_server.h"
 #include "tests/link/support/fake_link.h"
 #include "tests/link/support/temp_folder.h"

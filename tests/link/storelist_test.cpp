@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/link/store_list_writer.h"
+#include "lib/link/results/store_list_writer.h"
 #include "tests/link/support/meas_adm_builder.h"
 #include "tests/link/support/store_folder_builder.h"
 #include "tests/link/support/tagged_decoder.h"

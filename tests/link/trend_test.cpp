@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/link/trend_writer.h"
+#include "lib/link/results/trend_writer.h"
 #include "tests/link/support/meas_adm_builder.h"
 #include "tests/link/support/store_folder_builder.h"
 #include "tests/link/support/tagged_decoder.h"
@@ -295,6 +295,36 @@ TEST(Overview, InrushIntervalFromTheInrushDuration) {
 }
 
 // ---------------------------------------------------------------------------
+// The fetch plan names exactly the trend files the writer then reads.
+TEST(TrendPlan, FilesOfTheWindowAndNoneWhenTheStoreCannotBeRead) {
+  std::string root = LoggerStore(MakeTempFolder("tplan"));
+  struct Case {
+    const char* what;
+    uint64_t start_ms;
+    uint32_t count;
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {"first file", kStart * 1000ull, 2, {"TRD00001.DAT"}},
+      {"across the files", (kStart + 2990) * 1000ull, 5, {"TRD00001.DAT", "TRD00002.DAT"}},
+      {"before the data", (kStart - 10) * 1000ull, 3, {}},
+  };
+  for (const Case& k : cases) {
+    zelvo::TrendFetchPlan plan;
+    ASSERT_EQ(zelvo::PlanTrendFetch(root, 1, k.start_ms, k.count, &plan), 0u) << k.what;
+    EXPECT_EQ(plan.files, k.files) << k.what;
+    ASSERT_EQ(plan.window.slices.size(), k.files.size()) << k.what;
+  }
+
+  zelvo::TrendFetchPlan plan;
+  EXPECT_EQ(zelvo::PlanTrendFetch(root, 2, kStart * 1000ull, 2, &plan), 13u) << "no such store";
+  EXPECT_TRUE(plan.files.empty());
+  ASSERT_EQ(zelvo::PlanTrendFetch(root, 1, kStart * 1000ull, 2, &plan), 0u);
+  std::filesystem::remove(testlink::DataFolder(root, 1) + "/TREND/TRD.IDX");
+  EXPECT_NE(zelvo::PlanTrendFetch(root, 1, kStart * 1000ull, 2, &plan), 0u) << "no trend index";
+  EXPECT_TRUE(plan.files.empty()) << "a failed plan is empty";
+}
+
 struct TrendRun {
   uint32_t rc = 0;
   Decoded file;
@@ -433,7 +463,7 @@ TEST(Monitor, PixelInfoOverviewAndTrendFromTheMonitorBlocks) {
 // The four queries through the exported interface of the built library.
 #include <dlfcn.h>
 
-#include "lib/link/zelvo_tavik.h"
+#include "kestrum/zelvo_tavik.h"
 #include "tests/link/support/card_http_server.h"
 #include "tools/simulator/sim_process.h"
 

@@ -1,5 +1,4 @@
 #include "app/platform/le_io.h"
-#include "app/platform/byte_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +31,41 @@ TEST(SpanReader, ReadsLittleEndianFieldsAndStopsAtTheEnd) {
     EXPECT_EQ(e.kind(), ReadFailure::Short);
   }
   EXPECT_EQ(r.u8(), 0xAA);  // a failed read consumes nothing
+}
+
+// Fields at an offset of a block: the last whole field fits, one byte further
+// (or an offset past the end, where offset + size would wrap) is refused.
+TEST(LoadStoreLE, FieldsAtAnOffsetStayInsideTheBlock) {
+  uint8_t block[6] = {0x78, 0x56, 0x34, 0x12, 0xCD, 0xAB};
+  const std::span<const uint8_t> in(block);
+  EXPECT_EQ(LoadLE<uint32_t>(in, 0), 0x12345678u);
+  EXPECT_EQ(LoadLE<uint16_t>(in, 4), 0xABCDu);
+  EXPECT_EQ(LoadLE<uint16_t>(block + 1), 0x3456u);
+  struct Case {
+    size_t offset;
+    bool fits;  // for a 4-byte field
+  };
+  const Case cases[] = {{2, true}, {3, false}, {6, false}, {7, false}, {SIZE_MAX - 1, false}};
+  for (const Case& c : cases) {
+    if (c.fits) {
+      EXPECT_NO_THROW(LoadLE<uint32_t>(in, c.offset)) << c.offset;
+      EXPECT_NO_THROW(StoreLE(std::span<uint8_t>(block), c.offset, uint32_t{0})) << c.offset;
+      continue;
+    }
+    try {
+      LoadLE<uint32_t>(in, c.offset);
+      ADD_FAILURE() << c.offset;
+    } catch (const ReadError& e) {
+      EXPECT_EQ(e.kind(), ReadFailure::Short) << c.offset;
+    }
+    EXPECT_THROW(StoreLE(std::span<uint8_t>(block), c.offset, uint32_t{0}), WriteError) << c.offset;
+  }
+  uint8_t out[4] = {};
+  StoreLE(std::span<uint8_t>(out), 1, uint16_t{0xBEEF});
+  EXPECT_EQ(out[0], 0);
+  EXPECT_EQ(out[1], 0xEF);
+  EXPECT_EQ(out[2], 0xBE);
+  EXPECT_EQ(out[3], 0);
 }
 
 TEST(BufferWriter, WritesWhatTheReaderReads) {

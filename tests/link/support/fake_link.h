@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/link/link_port.h"
+#include "lib/link/wire/link_port.h"
 
 namespace zelvo::test {
 

@@ -1,0 +1,725 @@
+#include "lib/link/api/instrument_link_app.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "lib/link/wire/serial_link.h"
+#include "lib/link/store/store_backup.h"
+#include "lib/link/results/store_list_writer.h"
+#include "lib/link/store/event_files.h"
+#include "lib/link/store/reader_store_access.h"
+#include "lib/link/results/tagged_file.h"
+
+namespace zelvo {
+namespace {
+
+// The instrument-side folder and the mirror subfolder of a store kind.
+std::string RemoteStoreRoot(uint32_t kind) { return std::string("/ZELVO/") + StoreKindWord(kind) + "/"; }
+
+// The store reader's counters as the writers' progress.
+class ReaderProgress final : public ProgressSink {
+ public:
+  explicit ReaderProgress(StoreReader& reader) : reader_(reader) {}
+  void Reset() override { reader_.ResetProgress(); }
+  void SetExpected(uint32_t bytes) override { reader_.SetExpected(bytes); }
+  void Add(uint32_t bytes) override { reader_.AddReceived(bytes); }
+
+ private:
+  StoreReader& reader_;
+};
+
+int32_t StoreListCallId(uint32_t storeType) {
+  switch (storeType) {
+    case kStoreScreens: return kCallStoreListScreens;
+    case kStoreLimits: return kCallStoreListLimits;
+    case kStoreTasks: return kCallStoreListTasks;
+    default: return kCallStoreListData;
+  }
+}
+
+// Creates a result file that must not exist yet, never through a link.
+std::FILE* CreateTarget(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return nullptr;
+  std::FILE* f = ::fdopen(fd, "wb");
+  if (!f) ::close(fd);
+  return f;
+}
+
+int32_t CloseTarget(std::FILE* f, const std::string& path, int32_t rc) {
+  bool closed = std::fclose(f) == 0;
+  if (rc == ZLV_NO_ERROR && !closed) rc = ZLV_FILE_ACCESS_ERROR;
+  if (rc != ZLV_NO_ERROR) ::unlink(path.c_str());
+  return rc;
+}
+
+}  // namespace
+
+class InstrumentLinkApp::CallGuard {
+ public:
+  explicit CallGuard(InstrumentLinkApp& app) : app_(app) {
+    app_.callMutex_.lock();
+    if (app_.cancelPending_.load()) app_.CancelCleanup();  // a cancel that came while nothing ran
+  }
+  ~CallGuard() {
+    if (app_.cancelPending_.load()) app_.CancelCleanup();
+    app_.callMutex_.unlock();
+  }
+
+ private:
+  InstrumentLinkApp& app_;
+};
+
+InstrumentLinkApp::InstrumentLinkApp(std::unique_ptr<LinkPort> link) : link_(std::move(link)) {
+  if (!link_) link_ = std::make_unique<NoSerialLink>();
+  reader_.SetCancelFlag(&cancel_);
+  progress_ = std::make_unique<ReaderProgress>(reader_);
+  state_.Commit(kCallStartUp);
+}
+
+InstrumentLinkApp::~InstrumentLinkApp() {
+  if (link_->IsOpen()) link_->Close();
+}
+
+std::string InstrumentLinkApp::BaseSubfolder(const char* sub) const {
+  return WithSlash(JoinPath(baseFolder_, sub));
+}
+
+std::string InstrumentLinkApp::DevicePath(uint32_t port) const {
+  auto it = portDevices_.find(port);
+  return it == portDevices_.end() ? std::string() : it->second;
+}
+
+// ---------------------------------------------------------------- start-up
+
+int32_t InstrumentLinkApp::InitDll(const char* baseFolder) {
+  CallGuard guard(*this);
+  if (state_.Commit(kCallInitDll) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
+  // Every file of the base folders is deleted: only an absolute folder of a
+  // sane length is taken.
+  if (!baseFolder || baseFolder[0] != '/' || Utf8Length(baseFolder) > kMaxBaseFolderChars)
+    return ZLV_NO_WRITE_ACCESS;
+  std::string base(baseFolder);
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  if (base == "/") return ZLV_NO_WRITE_ACCESS;
+  baseFolder_ = base;
+
+  if (state_.Check(kCallMakeBaseFolders) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
+  std::string temp = BaseSubfolder("TEMP");
+  mirrorRoot_ = BaseSubfolder("USB-SD");
+  std::string zelvo = WithSlash(JoinPath(mirrorRoot_, "ZELVO"));
+  const std::string folders[] = {
+      baseFolder_, BaseSubfolder("SD"), BaseSubfolder("USB"), temp, mirrorRoot_, zelvo,
+      WithSlash(JoinPath(zelvo, "DATA")), WithSlash(JoinPath(zelvo, "LIMITS")),
+      WithSlash(JoinPath(zelvo, "SCREENS")), WithSlash(JoinPath(zelvo, "TASKS")),
+  };
+  for (const std::string& f : folders) {
+    if (paths_.PrepareFolder(f.c_str()) != ZLV_NO_ERROR) return ZLV_NO_WRITE_ACCESS;
+    if (&f == &folders[3]) {
+      tempFolder_ = Utf8Length(temp) < kTempFolderLimit ? temp : std::string();
+      if (tempFolder_.empty())
+        ClearTemporaryFolder();
+      else
+        SetTemporaryFolder(baseFolder_.empty() ? nullptr : (baseFolder_ + "/TEMP").c_str());
+      link_->SetTempFolder(tempFolder_);
+      reader_.SetTempFolder(tempFolder_);
+    }
+  }
+  if (state_.Commit(kCallMakeBaseFolders) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
+  return ZLV_NO_ERROR;
+}
+
+void InstrumentLinkApp::CancelCleanup() {
+  if (serialMode() && link_->IsOpen()) {  // the work of Disconnect
+    link_->Lock(false);
+    link_->Close();
+  }
+  reader_.Close();
+  link_->CloseFile();
+  if (link_->IsOpen()) link_->Close();
+  cancel_.store(false);
+  cancelPending_.store(false);
+}
+
+int32_t InstrumentLinkApp::CancelDll() {
+  if (state_.Commit(kCallCancelDll) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
+  cancelPending_.store(true);
+  cancel_.store(true);  // stops a running card download
+  if (callMutex_.try_lock()) {
+    CancelCleanup();
+    callMutex_.unlock();
+  } else {
+    // An export runs on another thread: stop its transfer; it closes its own
+    // files and the port when it returns.
+    link_->RequestAbort();
+  }
+  return ZLV_NO_ERROR;
+}
+
+int32_t InstrumentLinkApp::SetPortDevice(uint32_t port, const char* devicePath) {
+  CallGuard guard(*this);
+  if (!devicePath) return ZLV_COMMUNICATION_ERROR;
+  if (port > 99) return ZLV_ILLEGAL_COMPORT;
+  if (!*devicePath) {
+    portDevices_.erase(port);
+    zelvo::SetPortDevice(port, nullptr);
+    return ZLV_NO_ERROR;
+  }
+  if (devicePath[0] != '/') return ZLV_ILLEGAL_COMPORT;
+  for (const char* p = devicePath; *p; ++p)
+    if (static_cast<unsigned char>(*p) < 0x20) return ZLV_ILLEGAL_COMPORT;
+  portDevices_[port] = devicePath;
+  zelvo::SetPortDevice(port, devicePath);
+  return ZLV_NO_ERROR;
+}
+
+// ---------------------------------------------------------------- folders
+
+int32_t InstrumentLinkApp::OpenFolder(const char* pathOrUrl) {
+  CallGuard guard(*this);
+  if (state_.Check(kCallOpenFolder) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
+  if (!pathOrUrl) return ZLV_SD_CARD_ERROR;
+  if (baseFolder_.empty()) return ZLV_NO_WRITE_ACCESS;
+  std::string text(pathOrUrl);
+  if (text.empty() || Utf8Length(text) > kMaxOpenFolderChars) return ZLV_SD_CARD_ERROR;
+  if (paths_.FindNoCase(text, "ftp://")) return ZLV_URL_INVALID;
+  reader_.LeaveSerialMirror();
+
+  static const char* const kWords[] = {"SCREENS", "LIMITS", "TASKS", "DATA"};
+  if (paths_.FindNoCase(text, "http://")) {
+    std::optional<size_t> zelvo = paths_.FindNoCase(text, "ZELVO");
+    if (!zelvo) return ZLV_URL_INVALID;
+    const char* word = nullptr;
+    for (const char* w : kWords)
+      if (paths_.FindNoCase(text, w)) {
+        word = w;
+        break;
+      }
+    if (!word) return ZLV_URL_INVALID;
+    std::string url = text.substr(0, *zelvo + 5) + "/" + word + "/";
+    if (!PrepareCardUrl(url)) return ZLV_URL_INVALID;
+    int32_t rc = reader_.FetchUrl(url, JoinPath(BaseSubfolder("TEMP"), "connection.dat"));
+    if (rc == ZLV_NO_ERROR) {
+      linkMode_.store(0);
+      reader_.SelectWifiCard(url.c_str(), baseFolder_);
+    }
+    if (state_.Commit(kCallOpenFolder) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
+    return rc;
+  }
+
+  std::string upper = UpperAscii(text);
+  bool named = false;
+  for (const char* w : kWords)
+    if (upper.find(w) != std::string::npos) named = true;
+  if (!named) return ZLV_SD_CARD_NO_ZELVO_DIR;
+  if (!reader_.OpenLocalFolder(text)) return ZLV_SD_CARD_ERROR;
+  linkMode_.store(0);
+  reader_.SelectLocalFolder(reader_.currentFolder().c_str());
+  if (state_.Commit(kCallOpenFolder) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
+  return ZLV_NO_ERROR;
+}
+
+// ---------------------------------------------------------------- serial helpers
+
+int32_t InstrumentLinkApp::SerialPreamble() {
+  if (!link_->IsOpen()) return ZLV_COMPORT_NOT_OPEN;
+  int32_t mode = 0;
+  if (link_->QueryMode(&mode) != ZLV_NO_ERROR) return ZLV_COMMUNICATION_ERROR;
+  if (mode != 0 && link_->HoldCheck() == ZLV_INSTRUMENT_NOT_IN_HOLD) return ZLV_INSTRUMENT_NOT_IN_HOLD;
+  return ZLV_NO_ERROR;
+}
+
+int32_t InstrumentLinkApp::Locked(const std::function<int32_t()>& work) {
+  link_->Lock(true);
+  int32_t rc = work();
+  link_->Lock(false);
+  return rc;
+}
+
+// ---------------------------------------------------------------- the query pattern
+
+int32_t InstrumentLinkApp::RunQuery(const QuerySpec& spec, const char* folder, const char* fileName,
+                                    const Work& work) {
+  if (state_.Check(spec.callId) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
+  if (spec.idBeforeTarget && spec.storeId > kMaxStoreId) return ZLV_INVALID_ID;
+  std::string target;
+  if (int32_t rc = paths_.CheckTargetFile(folder, fileName, &target)) return rc;
+  if (spec.storeId > kMaxStoreId) return ZLV_INVALID_ID;
+  if (spec.precheck)
+    if (int32_t rc = spec.precheck()) return rc;
+  if (spec.serialChecksBeforeCreate && serialMode())
+    if (int32_t rc = SerialPreamble()) return rc;
+
+  std::FILE* file = CreateTarget(target);
+  if (!file) return ZLV_NO_WRITE_ACCESS;
+  int32_t rc;
+  if (serialMode()) {
+    if (spec.serialFullPreamble && !spec.serialChecksBeforeCreate)
+      rc = SerialPreamble();
+    else
+      rc = link_->IsOpen() ? ZLV_NO_ERROR : ZLV_COMPORT_NOT_OPEN;
+    if (rc == ZLV_NO_ERROR) rc = Locked([&] { return work(file); });
+  } else {
+    rc = reader_.IsStoreFolder(spec.storeKind) ? work(file) : int32_t{ZLV_SD_CARD_ERROR};
+  }
+  rc = CloseTarget(file, target, rc);
+  if (spec.commit && state_.Commit(spec.callId) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
+  return rc;
+}
+
+int32_t InstrumentLinkApp::RunDirect(int32_t callId, bool commit, uint32_t storeId,
+                                     const std::function<int32_t()>& work) {
+  if (state_.Check(callId) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
+  if (storeId > kMaxStoreId) return ZLV_INVALID_ID;
+  int32_t rc;
+  if (serialMode()) {
+    rc = SerialPreamble();
+    if (rc == ZLV_NO_ERROR) rc = Locked(work);
+  } else {
+    rc = reader_.IsStoreFolder(kStoreData) ? work() : int32_t{ZLV_SD_CARD_ERROR};
+  }
+  if (commit && state_.Commit(callId) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
+  return rc;
+}
+
+// ---------------------------------------------------------------- store lists and queries
+
+int32_t InstrumentLinkApp::QueryStoreList(uint32_t storeType, uint32_t first, uint32_t count,
+                                          uint32_t* found, const char* folder, const char* fileName) {
+  CallGuard guard(*this);
+  if (storeType > kStoreData) return ZLV_COMMUNICATION_ERROR;  // before any work, no state change
+  int32_t callId = StoreListCallId(storeType);
+  if (state_.Check(callId) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
+  if (!found) return ZLV_COMMUNICATION_ERROR;
+  std::string target;
+  if (int32_t rc = paths_.CheckTargetFile(folder, fileName, &target)) return rc;
+  std::FILE* file = CreateTarget(target);
+  if (!file) return ZLV_NO_WRITE_ACCESS;
+  *found = 0;
+  int32_t rc;
+  if (serialMode()) {
+    rc = SerialPreamble();
+    if (rc == ZLV_NO_ERROR) {
+      mirrorFolder_ = WithSlash(JoinPath(JoinPath(mirrorRoot_, "ZELVO"), StoreKindWord(storeType)));
+      std::string remote = RemoteStoreRoot(storeType);
+      reader_.SelectSerialMirror(remote.c_str(), mirrorFolder_.c_str(), link_.get());
+      rc = paths_.PrepareFolder(mirrorFolder_.c_str());
+      if (rc == ZLV_NO_ERROR)
+        rc = Locked([&] { return link_->StoreList(file, storeType, first, count, found); });
+    }
+  } else {
+    if (!reader_.IsStoreFolder(storeType))
+      rc = ZLV_SD_CARD_ERROR;
+    else if (reader_.wifi())
+      rc = kQueryNotAvailable;  // the list reads whole store folders; not over the card's HTTP
+    else
+      rc = WriteStoreList(file, reader_.RootFolder(), storeType, first, count, found);
+  }
+  rc = CloseTarget(file, target, rc);
+  if (rc != ZLV_NO_ERROR) return rc;
+  return state_.Commit(callId);
+}
+
+int32_t InstrumentLinkApp::QueryMeasurementOverview(uint32_t storeId, const char* folder,
+                                                    const char* fileName) {
+  CallGuard guard(*this);
+  QuerySpec s;
+  s.callId = kCallQueryOverview;
+  s.commit = true;
+  s.storeId = storeId;
+  return RunQuery(s, folder, fileName, [&](std::FILE* f) {
+    std::string root;
+    if (int32_t rc = DataStoreRoot(&root)) return rc;
+    if (int32_t rc = FetchStoreFiles(storeId, {"SETUP.BIN", "MEAS.ADM"}, {"TRD.IDX", "TRD.OVR"})) return rc;
+    return static_cast<int32_t>(WriteOverviewFile(f, root, storeId, &trend_, progress_.get()));
+  });
+}
+
+int32_t InstrumentLinkApp::QueryMeasurementTrend(uint32_t storeId, uint64_t start, uint32_t count,
+                                                 const char* folder, const char* fileName) {
+  CallGuard guard(*this);
+  QuerySpec s;
+  s.callId = kCallQueryTrend;
+  s.commit = true;
+  s.storeId = storeId;
+  s.precheck = [&] { return start == 0 || count == 0 ? ZLV_INVALID_START_LENGTH : ZLV_NO_ERROR; };
+  return RunQuery(s, folder, fileName, [&](std::FILE* f) {
+    std::string root;
+    if (int32_t rc = DataStoreRoot(&root)) return rc;
+    if (reader_.wifi() || reader_.mirror()) {
+      // Only the trend files of the chosen window are fetched.
+      if (int32_t rc = FetchStoreFiles(storeId, {"SETUP.BIN"}, {"TRD.IDX"})) return rc;
+      // A store whose setup or index cannot be read fetches nothing more: the
+      // writer then reports why.
+      TrendFetchPlan plan;
+      if (PlanTrendFetch(root, storeId, start, count, &plan) == ZLV_NO_ERROR && !plan.files.empty())
+        if (int32_t rc = FetchStoreFiles(storeId, {}, plan.files)) return rc;
+    }
+    return static_cast<int32_t>(WriteTrendFile(f, root, storeId, start, count, &trend_, progress_.get()));
+  });
+}
+
+int32_t InstrumentLinkApp::QueryMeasurementEvent(uint32_t storeId, uint64_t start, uint32_t count,
+                                                 uint8_t flag, const char* folder,
+                                                 const char* fileName) {
+  CallGuard guard(*this);
+  QuerySpec s;
+  s.callId = kCallQueryEvent;
+  s.commit = true;
+  s.storeId = storeId;
+  s.precheck = [&] { return start == 0 || count == 0 ? ZLV_INVALID_START_LENGTH : ZLV_NO_ERROR; };
+  return RunQuery(s, folder, fileName, [&](std::FILE* f) {
+    std::string root;
+    if (int32_t rc = DataStoreRoot(&root)) return rc;
+    ReaderStoreAccess access(reader_);
+    return static_cast<int32_t>(zelvo::QueryEventDetail(f, EventContext(access, storeId), start, count, flag));
+  });
+}
+
+int32_t InstrumentLinkApp::QueryMeasurementEventList(uint32_t storeId, const char* folder,
+                                                     const char* fileName) {
+  CallGuard guard(*this);
+  QuerySpec s;
+  s.callId = kCallQueryEventList;
+  s.commit = true;
+  s.storeId = storeId;
+  return RunQuery(s, folder, fileName, [&](std::FILE* f) {
+    std::string root;
+    if (int32_t rc = DataStoreRoot(&root)) return rc;
+    ReaderStoreAccess access(reader_);
+    return static_cast<int32_t>(zelvo::QueryEventList(f, EventContext(access, storeId)));
+  });
+}
+
+EventQueryContext InstrumentLinkApp::EventContext(StoreFileAccess& access, uint32_t storeId) const {
+  EventQueryContext ctx;
+  ctx.store = &access;
+  ctx.store_id = storeId;
+  ctx.cancel = &cancel_;
+  return ctx;
+}
+
+int32_t InstrumentLinkApp::QueryScreenLocked(uint32_t screenId, const char* folder, const char* fileName) {
+  QuerySpec s;
+  s.callId = kCallQueryScreen;
+  s.commit = true;
+  s.storeId = screenId;
+  s.storeKind = kStoreScreens;
+  s.serialFullPreamble = false;  // the link checks hold itself for a stored screen
+  return RunQuery(s, folder, fileName, [&](std::FILE* f) {
+    return serialMode() ? link_->Screen(f, screenId) : int32_t{reader_.Screen(f, screenId)};
+  });
+}
+
+int32_t InstrumentLinkApp::QueryScreen(uint32_t screenId, const char* folder, const char* fileName) {
+  CallGuard guard(*this);
+  return QueryScreenLocked(screenId, folder, fileName);
+}
+
+int32_t InstrumentLinkApp::QueryCurrentScreen(const char* folder, const char* fileName) {
+  CallGuard guard(*this);
+  if (state_.Check(kCallQueryCurrentScreen) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
+  if (!serialMode()) return ZLV_NOT_SUPPORTED;
+  return QueryScreenLocked(0xFFFF, folder, fileName);
+}
+
+int32_t InstrumentLinkApp::QuerySetup(uint32_t storeId, const char* folder, const char* fileName) {
+  CallGuard guard(*this);
+  QuerySpec s;
+  s.callId = kCallQuerySetup;
+  s.commit = true;
+  s.storeId = storeId;
+  return RunQuery(s, folder, fileName, [&](std::FILE* f) { return SetupFileWork(storeId, f); });
+}
+
+int32_t InstrumentLinkApp::QueryPowerWave(uint32_t storeId, int64_t start, int64_t end, const char* folder,
+                                          const char* fileName) {
+  CallGuard guard(*this);
+  QuerySpec s;
+  s.callId = kCallQueryPowerWave;
+  s.storeId = storeId;
+  // Instrument times are never negative: a negative bound counts as 0.
+  uint64_t from = start > 0 ? static_cast<uint64_t>(start) : 0;
+  uint64_t to = end > 0 ? static_cast<uint64_t>(end) : 0;
+  return RunQuery(s, folder, fileName, [&](std::FILE* f) {
+    std::string root;
+    if (int32_t rc = DataStoreRoot(&root)) return rc;
+    ReaderStoreAccess access(reader_);
+    return static_cast<int32_t>(zelvo::QueryPowerWave(f, EventContext(access, storeId), from, to));
+  });
+}
+
+int32_t InstrumentLinkApp::Query50160Report(uint32_t storeId, const char* folder, const char* fileName) {
+  CallGuard guard(*this);
+  QuerySpec s;
+  s.callId = kCallQuery50160Report;
+  s.storeId = storeId;
+  return RunQuery(s, folder, fileName, [](std::FILE*) { return kQueryNotAvailable; });
+}
+
+int32_t InstrumentLinkApp::Query32145Report(uint32_t storeId, const char* folder, const char* fileName) {
+  CallGuard guard(*this);
+  QuerySpec s;
+  s.callId = kCallQuery32145Report;
+  s.storeId = storeId;
+  return RunQuery(s, folder, fileName, [](std::FILE*) { return kQueryNotAvailable; });
+}
+
+int32_t InstrumentLinkApp::QueryDeviceInformation(uint32_t storeId, const char* folder,
+                                                  const char* fileName) {
+  CallGuard guard(*this);
+  QuerySpec s;
+  s.callId = kCallQueryDeviceInformation;
+  s.storeId = storeId;
+  s.idBeforeTarget = true;
+  s.serialChecksBeforeCreate = true;
+  return RunQuery(s, folder, fileName, [&](std::FILE* f) { return DeviceInformationWork(storeId, f); });
+}
+
+int32_t InstrumentLinkApp::QueryTrendPixelInfo(uint32_t storeId, int32_t* overviewPixels,
+                                               int32_t* trendPixels, int32_t* third) {
+  CallGuard guard(*this);
+  if (state_.Check(kCallQueryTrendPixelInfo) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
+  if (!overviewPixels || !trendPixels || !third) return ZLV_COMMUNICATION_ERROR;
+  if (storeId > kMaxStoreId) return ZLV_INVALID_ID;
+  auto work = [&]() -> int32_t {
+    std::string root;
+    if (int32_t rc = DataStoreRoot(&root)) return rc;
+    if (int32_t rc = FetchStoreFiles(storeId, {"SETUP.BIN", "MEAS.ADM"}, {"TRD.IDX", "TRD.OVR"})) return rc;
+    return QueryPixelInfo(root, storeId, &trend_, progress_.get(), overviewPixels, trendPixels, third);
+  };
+  if (!serialMode()) return reader_.IsStoreFolder(kStoreData) ? work() : int32_t{ZLV_SD_CARD_ERROR};
+  int32_t rc = SerialPreamble();
+  if (rc != ZLV_NO_ERROR) return rc;
+  return Locked(work);
+}
+
+int32_t InstrumentLinkApp::DataStoreRoot(std::string* root) {
+  if (serialMode()) {
+    mirrorFolder_ = WithSlash(JoinPath(JoinPath(mirrorRoot_, "ZELVO"), StoreKindWord(kStoreData)));
+    std::string remote = RemoteStoreRoot(kStoreData);
+    reader_.SelectSerialMirror(remote.c_str(), mirrorFolder_.c_str(), link_.get());
+    if (int32_t rc = paths_.PrepareFolder(mirrorFolder_.c_str())) return rc;
+  }
+  *root = reader_.RootFolder();
+  return root->empty() ? int32_t{ZLV_SD_CARD_ERROR} : int32_t{ZLV_NO_ERROR};
+}
+
+int32_t InstrumentLinkApp::FetchStoreFiles(uint32_t storeId, const std::vector<std::string>& top,
+                                           const std::vector<std::string>& trend) {
+  if (!reader_.wifi() && !reader_.mirror()) return ZLV_NO_ERROR;
+  const std::string root = reader_.RootFolder();
+  if (!reader_.EnterFolder(root)) return ZLV_SD_CARD_ERROR;
+  int32_t rc = ZLV_NO_ERROR;
+  if (!reader_.EnterFolder(DataStoreFolderName(storeId))) {
+    rc = ZLV_INVALID_ID;
+  } else {
+    // A file that cannot be fetched is missing locally; the writer reports it.
+    // When none of the store's own files comes, the store is taken as missing
+    // (entering a remote folder makes its local copy whether it exists or not).
+    size_t fetched = 0;
+    for (const std::string& name : top) fetched += reader_.StoreFileExists(name) ? 1 : 0;
+    if (!top.empty() && fetched == 0) {
+      const std::string local = reader_.currentFolder();
+      reader_.EnterFolder(root);
+      ::rmdir(local.c_str());  // only when it is still empty
+      return ZLV_INVALID_ID;
+    }
+    if (!trend.empty() && reader_.EnterFolder("TREND"))
+      for (const std::string& name : trend) reader_.StoreFileExists(name);
+  }
+  reader_.EnterFolder(root);
+  return rc;
+}
+
+int32_t InstrumentLinkApp::QueryDirectSetup(uint32_t storeId, int32_t* buffer) {
+  CallGuard guard(*this);
+  return RunDirect(kCallQuerySetup, true, storeId, [&] { return DirectSetupWork(storeId, buffer); });
+}
+
+int32_t InstrumentLinkApp::QueryDirectLimits(uint32_t storeId, int32_t* buffer) {
+  CallGuard guard(*this);
+  return RunDirect(kCallQueryDirectLimits, true, storeId, [&] { return DirectLimitsWork(storeId, buffer); });
+}
+
+int32_t InstrumentLinkApp::QueryDirect50160Report(uint32_t storeId, uint32_t* /*buffer*/) {
+  CallGuard guard(*this);
+  return RunDirect(kCallQuery50160Report, false, storeId, [] { return kQueryNotAvailable; });
+}
+
+// ---------------------------------------------------------------- backup and restore
+
+int32_t InstrumentLinkApp::BackupStore(uint32_t storeType, uint32_t storeId, const char* folder,
+                                       const char* fileName) {
+  CallGuard guard(*this);
+  if (state_.Check(kCallBackupStore) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
+  std::string target;
+  if (int32_t rc = paths_.CheckTargetFile(folder, fileName, &target)) return rc;
+  bool intoFolder = storeType == kStoreData;  // a data store is copied into the folder itself
+  int32_t rc;
+  if (serialMode()) {
+    rc = Locked([&] {
+      if (storeType == kStoreTasks) return link_->TaskBackup(storeType, storeId, target);
+      return kQueryNotAvailable;
+    });
+  } else {
+    rc = zelvo::BackupStore(reader_, storeType, storeId, target);  // folder and WiFi mode
+  }
+  if (rc != ZLV_NO_ERROR && !intoFolder && IsRegularFileNoFollow(target)) ::unlink(target.c_str());
+  if (state_.Commit(kCallBackupStore) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
+  return rc;
+}
+
+int32_t InstrumentLinkApp::RestoreStore(uint32_t storeType, uint32_t storeId, const char* folder,
+                                        const char* fileName) {
+  CallGuard guard(*this);
+  if (state_.Check(kCallRestoreStore) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
+  if (!folder || !fileName) return ZLV_SD_CARD_ERROR;
+  if (storeType >= kStoreData) return ZLV_NOT_SUPPORTED;
+  if (storeId > kMaxStoreId) return ZLV_INVALID_ID;
+  std::string source = JoinPath(folder, fileName);
+  int32_t rc;
+  if (serialMode()) {
+    rc = SerialPreamble();
+    if (rc == ZLV_NO_ERROR) rc = Locked([&] { return link_->TaskRestore(source); });
+  } else {
+    rc = zelvo::RestoreStore(reader_, source.c_str(), nullptr);  // folder mode; 9 in WiFi mode
+  }
+  if (state_.Commit(kCallRestoreStore) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
+  return rc;
+}
+
+// ---------------------------------------------------------------- serial road
+
+int32_t InstrumentLinkApp::InitCommunication(uint32_t comPort, uint32_t baud, uint8_t keepProbedRate,
+                                             char* idText) {
+  CallGuard guard(*this);
+  if (state_.Check(kCallInitCommunication) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
+  if (!idText) return ZLV_COMMUNICATION_ERROR;
+  int32_t rc = link_->Open(comPort, DevicePath(comPort), baud);
+  if (rc != ZLV_NO_ERROR) return rc;
+  rc = link_->Probe(keepProbedRate != 0);
+  char id[kIdentifyBufferSize] = {};
+  if (rc == ZLV_NO_ERROR) rc = link_->Identify(id);
+  if (rc != ZLV_NO_ERROR) {
+    link_->Close();
+    return rc;
+  }
+  id[kIdentifyBufferSize - 1] = '\0';
+  std::memcpy(idText, id, std::strlen(id) + 1);
+  if (state_.Commit(kCallInitCommunication) != ZLV_NO_ERROR) {
+    link_->Close();
+    return ZLV_INVALID_SEQUENCE;
+  }
+  linkMode_.store(1);
+  link_->Close();
+  return ZLV_NO_ERROR;
+}
+
+int32_t InstrumentLinkApp::Connect(uint32_t comPort, uint32_t baud, char* idText) {
+  CallGuard guard(*this);
+  if (state_.Check(kCallConnect) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
+  int32_t rc = ZLV_NO_ERROR;
+  if (baseFolder_.empty()) {
+    rc = ZLV_NO_WRITE_ACCESS;
+  } else if (!idText) {
+    rc = ZLV_COMMUNICATION_ERROR;
+  } else {
+    rc = link_->Open(comPort, DevicePath(comPort), baud);
+    if (rc == ZLV_NO_ERROR) {
+      rc = link_->CheckIdentity(idText);
+      if (rc == ZLV_NO_ERROR && !link_->IsOn()) rc = ZLV_DEVICE_NOT_ON;
+      if (rc == ZLV_NO_ERROR) rc = link_->CheckDataRevision();
+      if (rc != ZLV_NO_ERROR) {
+        link_->Close();
+      } else {
+        linkMode_.store(1);
+        reader_.SelectWifiCard(nullptr, baseFolder_);
+        link_->Lock(false);
+      }
+    }
+  }
+  if (state_.Commit(kCallConnect) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
+  return rc;
+}
+
+int32_t InstrumentLinkApp::Disconnect() {
+  CallGuard guard(*this);
+  if (state_.Commit(kCallDisconnect) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
+  if (!link_->IsOpen()) return ZLV_COMPORT_NOT_OPEN;
+  link_->Lock(false);
+  link_->Close();
+  return ZLV_NO_ERROR;
+}
+
+// The common entry of a call that needs the instrument on the serial road:
+// allowed in the current state, serial mode, port open.
+int32_t InstrumentLinkApp::SerialCallAllowed(int32_t callId) {
+  if (state_.Check(callId) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
+  if (!serialMode()) return ZLV_NOT_SUPPORTED;
+  if (!link_->IsOpen()) return ZLV_COMPORT_NOT_OPEN;
+  return ZLV_NO_ERROR;
+}
+
+int32_t InstrumentLinkApp::QueryInstrumentMode(int32_t* mode) {
+  CallGuard guard(*this);
+  if (int32_t rc = SerialCallAllowed(kCallQueryInstrumentMode); rc != ZLV_NO_ERROR) return rc;
+  if (!mode) return ZLV_COMMUNICATION_ERROR;
+  int32_t code = 0;
+  if (link_->QueryMode(&code) != ZLV_NO_ERROR) return ZLV_COMMUNICATION_ERROR;
+  *mode = code;
+  return ZLV_NO_ERROR;
+}
+
+int32_t InstrumentLinkApp::InstrumentHold() {
+  CallGuard guard(*this);
+  if (int32_t rc = SerialCallAllowed(kCallInstrumentHold); rc != ZLV_NO_ERROR) return rc;
+  return link_->Hold() == ZLV_NO_ERROR ? ZLV_NO_ERROR : ZLV_COMMUNICATION_ERROR;
+}
+
+int32_t InstrumentLinkApp::SendKeyCommand(uint32_t key) {
+  CallGuard guard(*this);
+  if (int32_t rc = SerialCallAllowed(kCallSendKeyCommand); rc != ZLV_NO_ERROR) return rc;
+  if (key < 1 || key > 17) return ZLV_ILLEGAL_KEYCODE;
+  return link_->Key(key) == ZLV_NO_ERROR ? ZLV_NO_ERROR : ZLV_COMMUNICATION_ERROR;
+}
+
+int32_t InstrumentLinkApp::QueryDllDataRevisionNr(int32_t* revision) {
+  CallGuard guard(*this);
+  if (state_.Check(kCallQueryDllDataRevision) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
+  if (!revision) return ZLV_COMMUNICATION_ERROR;
+  *revision = 16;
+  return ZLV_NO_ERROR;
+}
+
+int32_t InstrumentLinkApp::QueryInstrumentDataRevisionNr(uint32_t* revision) {
+  CallGuard guard(*this);
+  if (int32_t rc = SerialCallAllowed(kCallQueryInstrumentDataRevision); rc != ZLV_NO_ERROR) return rc;
+  if (!revision) return ZLV_COMMUNICATION_ERROR;
+  uint32_t rev = 0;
+  if (link_->DataRevision(&rev) != ZLV_NO_ERROR) return ZLV_COMMUNICATION_ERROR;
+  *revision = rev;
+  return ZLV_NO_ERROR;
+}
+
+// ---------------------------------------------------------------- the rest
+
+int32_t InstrumentLinkApp::QueryBytesReceivedToDo(int32_t* received, int32_t* toDo) {
+  if (!received || !toDo) return ZLV_COMMUNICATION_ERROR;
+  uint32_t r = 0, t = 0;
+  reader_.QueryBytesReceivedToDo(&r, &t);
+  *received = static_cast<int32_t>(r);
+  *toDo = static_cast<int32_t>(t);
+  return ZLV_NO_ERROR;
+}
+
+int32_t InstrumentLinkApp::DebugCheckZelvoFolder(uint32_t, uint32_t, uint32_t) {
+  CallGuard guard(*this);
+  if (state_.Check(kCallDebugCheckFolder) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
+  return ZLV_NOT_SUPPORTED;
+}
+
+}  // namespace zelvo

@@ -1,0 +1,89 @@
+// The exported setup, limits and device-information queries: the store
+// reader finds the store and its files (in every source mode), the decoders
+// and writers of setup_store.h do the rest.
+#include <cstring>
+
+#include "app/platform/le_io.h"
+#include "lib/link/api/instrument_link_app.h"
+#include "lib/link/store/setup_store.h"
+
+namespace zelvo {
+
+using ks::io::StoreLE;
+
+int32_t InstrumentLinkApp::EnterDataStore(uint32_t storeId) {
+  if (storeId > kMaxStoreId) return ZLV_INVALID_ID;
+  if (!reader_.EnterFolder(reader_.RootFolder())) return ZLV_SD_CARD_ERROR;
+  char name[16];
+  std::snprintf(name, sizeof name, "DAT%05u", static_cast<unsigned>(storeId));
+  if (!reader_.EnterFolder(name)) return ZLV_INVALID_ID;
+  return ZLV_NO_ERROR;
+}
+
+bool InstrumentLinkApp::ReadCurrentStoreFile(const char* name, std::vector<uint8_t>* out) {
+  out->clear();
+  if (!reader_.OpenStoreFile(name, "rb")) return false;
+  std::FILE* f = reader_.storeFile();
+  uint8_t chunk[65536];
+  bool ok = true;
+  for (;;) {
+    const size_t got = std::fread(chunk, 1, sizeof chunk, f);
+    out->insert(out->end(), chunk, chunk + got);
+    if (got < sizeof chunk) {
+      ok = !std::ferror(f);
+      break;
+    }
+  }
+  reader_.CloseStoreFile();
+  return ok;
+}
+
+int32_t InstrumentLinkApp::SetupFileWork(uint32_t storeId, std::FILE* target) {
+  int32_t rc = EnterDataStore(storeId);
+  if (rc != ZLV_NO_ERROR) return rc;
+  std::vector<uint8_t> file;
+  if (!ReadCurrentStoreFile("SETUP.BIN", &file)) return ZLV_SD_CARD_ERROR;
+  DecodedSetup setup;
+  rc = DecodeSetup(file.data(), file.size(), storeId, &setup);
+  if (rc != ZLV_NO_ERROR) return rc;
+  return WriteSetupFile(target, setup);
+}
+
+int32_t InstrumentLinkApp::DeviceInformationWork(uint32_t storeId, std::FILE* target) {
+  int32_t rc = EnterDataStore(storeId);
+  if (rc != ZLV_NO_ERROR) return rc;
+  std::vector<uint8_t> file;
+  const bool have = ReadCurrentStoreFile("SETUP.BIN", &file);  // without it: the default texts
+  const DeviceInformation info = BuildDeviceInformation(have ? file.data() : nullptr, file.size(), &modelVariant_);
+  return WriteDeviceInformation(target, info);
+}
+
+int32_t InstrumentLinkApp::DirectSetupWork(uint32_t storeId, int32_t* buffer) {
+  int32_t rc = EnterDataStore(storeId);
+  if (rc != ZLV_NO_ERROR) return rc;
+  DecodedSetup setup;
+  std::vector<uint8_t> file;
+  rc = ZLV_SD_CARD_ERROR;
+  if (ReadCurrentStoreFile("SETUP.BIN", &file)) rc = DecodeSetup(file.data(), file.size(), storeId, &setup);
+  if (buffer) {  // the store was found: the buffer is written whatever the result
+    StoreLE(reinterpret_cast<uint8_t*>(buffer), uint32_t{1});
+    std::memcpy(reinterpret_cast<uint8_t*>(buffer) + 4, setup.bytes, sizeof setup.bytes);
+  }
+  return rc;
+}
+
+int32_t InstrumentLinkApp::DirectLimitsWork(uint32_t storeId, int32_t* buffer) {
+  int32_t rc = EnterDataStore(storeId);
+  if (rc != ZLV_NO_ERROR) return rc;
+  LimitsBlock limits;
+  std::vector<uint8_t> file;
+  rc = ZLV_SD_CARD_ERROR;
+  if (ReadCurrentStoreFile("LIMITS.BIN", &file)) rc = DecodeLimits(file.data(), file.size(), &limits);
+  if (buffer) {
+    StoreLE(reinterpret_cast<uint8_t*>(buffer), uint32_t{1});
+    std::memcpy(reinterpret_cast<uint8_t*>(buffer) + 4, limits.bytes, sizeof limits.bytes);
+  }
+  return rc;
+}
+
+}  // namespace zelvo

@@ -1,4 +1,0 @@
-// Version string of the instrument link library.
-#include "lib/link/zelvo_tavik.h"
-
-const char* ZelvoTavik_Version() { return "5.3.0.0"; }

@@ -1,0 +1,471 @@
+#include "lib/link/results/trend_writer.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+#include "app/platform/le_io.h"
+#include "lib/link/results/tagged_file.h"
+
+namespace zelvo {
+
+using ks::io::LoadLE;
+using ks::io::StoreLE;
+
+namespace {
+
+bool IsFolder(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// The store's folder: 2 when the root is missing, 13 when the store is.
+ResultCode StoreFolder(const std::string& root, uint32_t id, std::string* folder) {
+  if (!IsFolder(root)) return ZLV_SD_CARD_ERROR;
+  *folder = JoinStorePath(root, DataStoreFolderName(id)) + "/";
+  return IsFolder(*folder) ? ZLV_NO_ERROR : ZLV_INVALID_ID;
+}
+
+// Items of one section through a buffer; the section's count and CRC are the
+// SectionWriter's.
+class SectionSink {
+ public:
+  explicit SectionSink(std::FILE* out) : section_(out), buf_(new FixedRecordBuffer<kBufferSize>) {}
+  RecordBuffer* Room(size_t n) {
+    if (buf_->room() < n) Flush();
+    return buf_.get();
+  }
+  void Counted(uint32_t items) { pending_ += items; }
+  bool ok() const { return ok_; }
+  bool Finish() {
+    Flush();
+    if (ok_ && !section_.Finish(*buf_)) ok_ = false;
+    return ok_;
+  }
+
+ private:
+  static constexpr size_t kBufferSize = 1u << 16;
+  void Flush() {
+    if (ok_ && buf_->size() && !section_.Flush(*buf_, pending_)) ok_ = false;
+    buf_->Reset();
+    pending_ = 0;
+  }
+  SectionWriter section_;
+  std::unique_ptr<FixedRecordBuffer<kBufferSize>> buf_;
+  uint32_t pending_ = 0;
+  bool ok_ = true;
+};
+
+std::span<const ParameterScalingEntry> Entries(const ParameterTable& table) {
+  return {table.entries.data(), std::min<size_t>(table.count, table.entries.size())};
+}
+
+// One stored value (w0..w3) as a value record: status w3, then w0, w1, w2.
+bool PutValue(SectionSink* sink, int32_t id, uint16_t channel, const uint8_t* words) {
+  uint32_t items = 0;
+  if (!WriteValueItem(sink->Room(kValueRecordSize), &items, id, channel, LoadLE<uint16_t>(words + 6),
+                      LoadLE<uint16_t>(words), LoadLE<uint16_t>(words + 2), LoadLE<uint16_t>(words + 4)))
+    return false;
+  sink->Counted(items);
+  return true;
+}
+
+// The tag words of one stored record: per entry, per channel of its mask.
+std::vector<uint16_t> RecordTags(const ParameterTable& table) {
+  std::vector<uint16_t> tags;
+  for (const ParameterScalingEntry& e : Entries(table))
+    for (uint16_t c = 0; c < 4; ++c)
+      if (e.mask & (1u << c)) tags.push_back(ParameterTagWord(static_cast<int32_t>(e.code), c));
+  return tags;
+}
+
+// Writes every value of one stored record (tags.size() values of w0..w3) as
+// value records: tag, w3, w0, w1, w2.
+bool PutRecord(SectionSink* sink, const std::vector<uint16_t>& tags, const uint8_t* rec) {
+  const size_t n = tags.size();
+  RecordBuffer* buf = sink->Room(n * kValueRecordSize);
+  if (buf->room() < n * kValueRecordSize) return false;
+  uint8_t item[kValueRecordSize];
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t* w = rec + 8 * i;
+    StoreLE(item, tags[i]);
+    StoreLE(item + 2, LoadLE<uint16_t>(w + 6));
+    StoreLE(item + 4, LoadLE<uint16_t>(w));
+    StoreLE(item + 6, LoadLE<uint16_t>(w + 2));
+    StoreLE(item + 8, LoadLE<uint16_t>(w + 4));
+    buf->Append(item, sizeof item);
+  }
+  sink->Counted(static_cast<uint32_t>(n));
+  return true;
+}
+
+uint64_t Ms(uint32_t seconds, uint32_t ms) { return StampMs(seconds, ms); }
+
+uint32_t Bytes(uint64_t n) { return static_cast<uint32_t>(std::min<uint64_t>(n, 0xFFFFFFFFu)); }
+
+ResultCode ReadSetup(const std::string& folder, SetupFacts* setup, DecodedSetup* block) {
+  return ReadSetupFacts(JoinStorePath(folder, "SETUP.BIN"), setup, block);
+}
+
+ResultCode ReadTable(const std::string& folder, const DecodedSetup& block, bool monitor, TrendSession* s) {
+  if (monitor && !s->monitor) s->monitor = std::make_unique<MonitorDataSet>();
+  ResultCode rc = ReadStoreParameterTable(JoinStorePath(folder, "MEAS.ADM"), block, monitor, s->monitor.get(), &s->table);
+  if (rc != ZLV_NO_ERROR) return rc;
+  // A parameter id that no tag word can carry is a damaged table, not a write failure.
+  for (const ParameterScalingEntry& e : Entries(s->table))
+    if (e.mask && !ParameterIdFitsTag(static_cast<int32_t>(e.code))) {
+      s->table = ParameterTable{};
+      return ZLV_SD_CARD_ERROR;
+    }
+  return ZLV_NO_ERROR;
+}
+
+OverviewHeader HeaderFromSetup(const SetupFacts& setup, uint16_t parameters) {
+  OverviewHeader h;
+  h.configuration = static_cast<uint8_t>(setup.configuration & 0xFF);
+  h.store_version = setup.revision;
+  h.fdin = static_cast<uint16_t>(setup.fdin & 0xFFFF);
+  h.num_parameters = parameters;
+  h.duration_code = setup.logger_duration;
+  StampDate d = StampDateFromSeconds(setup.start_seconds, static_cast<uint16_t>(setup.start_ms));
+  h.hour = d.hour;
+  h.minute = d.minute;
+  h.second = d.second;
+  h.milliseconds = d.millisecond;
+  h.interval_code = setup.IntervalCode();
+  h.application_mode = static_cast<uint32_t>(setup.application_mode);
+  // Setup-based times, kept when the trend index has no entry.
+  h.first_pixel_time = static_cast<int64_t>(Ms(setup.start_seconds, setup.start_ms));
+  h.stop_time = static_cast<int64_t>(Ms(setup.stop_seconds, setup.stop_ms));
+  h.start_time = h.first_pixel_time - TrendIntervalMs(h.interval_code);
+  return h;
+}
+
+ResultCode WriteHeaderSection(std::FILE* out, const OverviewHeader& h, const ParameterTable& table) {
+  SectionSink sink(out);
+  uint32_t items = 0;
+  size_t need = kOverviewFixedItemsSize + kScalingRecordSize * 4 * table.count;
+  std::vector<uint8_t> area(need);
+  RecordBuffer buf(area.data(), area.size());
+  if (!WriteOverviewHeader(&buf, h, table.entries.data(), static_cast<uint32_t>(table.count), &items))
+    return ZLV_FILE_ACCESS_ERROR;
+  RecordBuffer* room = sink.Room(buf.size());  // the header fits the sink's buffer
+  room->Append(buf.data(), buf.size());
+  sink.Counted(items);
+  return sink.Finish() ? ZLV_NO_ERROR : ZLV_FILE_ACCESS_ERROR;
+}
+
+ResultCode WriteEmptySection(std::FILE* out) {
+  SectionSink sink(out);
+  return sink.Finish() ? ZLV_NO_ERROR : ZLV_FILE_ACCESS_ERROR;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+TrendWindow SelectTrendWindow(const std::vector<TrendIndexEntry>& index, uint64_t start_ms, uint32_t count,
+                              uint32_t interval_ms) {
+  TrendWindow w;
+  const uint64_t a = start_ms / 1000;
+  uint64_t collected = 0;
+  bool take = false, started = false;
+  for (const TrendIndexEntry& en : index) {
+    if (en.file_number == kStoreIndexEnd || collected >= count) break;
+    const uint64_t n = en.rows, s = en.start_seconds, e = en.end_seconds;
+    if (n == 0) continue;
+    uint64_t first = 0, last = 0;
+    if (s == e) {
+      take = true;
+    } else if (s <= a && a <= e) {
+      // Whole milliseconds of the interval, multiplied before dividing.
+      if (interval_ms > 0)
+        first = (a - s) * 1000u / interval_ms;
+      else
+        first = (n - 1) * (a - s) / (e - s);
+      first = std::min(first, n - 1);
+      if (n >= count + first) {
+        last = first + count - 1;
+        collected += count;
+      } else {
+        last = n - 1;
+        collected += n - first;
+        started = true;
+      }
+      take = true;
+      if (w.slices.empty()) w.first_record_ms = Ms(en.start_seconds, en.start_ms) + first * interval_ms;
+    } else if (started) {
+      first = 0;
+      last = n - 1;
+      collected += n;
+      if (collected > count) {
+        last = n - (collected - count) - 1;
+        started = false;
+      }
+      take = true;
+    }
+    if (take) {
+      if (w.slices.empty() && s == e) w.first_record_ms = Ms(en.start_seconds, en.start_ms);
+      w.slices.push_back({en.file_number, static_cast<uint16_t>(first), static_cast<uint16_t>(last)});
+      if (!started) take = false;
+    }
+  }
+  return w;
+}
+
+namespace {
+
+// PlanTrendFetch over a store folder found already.
+ResultCode PlanInFolder(const std::string& folder, uint64_t start_ms, uint32_t count, TrendFetchPlan* plan) {
+  *plan = TrendFetchPlan{};
+  SetupFacts setup;
+  if (ResultCode rc = ReadSetup(folder, &setup, nullptr)) return rc;
+  const std::string trend = JoinStorePath(folder, "TREND") + "/";
+  std::vector<TrendIndexEntry> index;
+  bool ended = false;
+  if (ResultCode rc = ReadTrendIndexFile(JoinStorePath(trend, "TRD.IDX"), &index, &ended)) return rc;
+  plan->window = SelectTrendWindow(index, start_ms, count, TrendIntervalMs(setup.IntervalCode()));
+  for (const TrendSlice& slice : plan->window.slices) plan->files.push_back(TrendFileName(slice.file_number));
+  return ZLV_NO_ERROR;
+}
+
+}  // namespace
+
+ResultCode PlanTrendFetch(const std::string& data_root, uint32_t store_id, uint64_t start_ms, uint32_t count,
+                          TrendFetchPlan* plan) {
+  if (!plan) return ZLV_SD_CARD_ERROR;
+  *plan = TrendFetchPlan{};
+  std::string folder;
+  if (ResultCode rc = StoreFolder(data_root, store_id, &folder)) return rc;
+  return PlanInFolder(folder, start_ms, count, plan);
+}
+
+// ---------------------------------------------------------------------------
+ResultCode QueryPixelInfo(const std::string& data_root, uint32_t store_id, TrendSession* session,
+                          ProgressSink* progress, int32_t* overview_pixels, int32_t* trend_records,
+                          int32_t* third_value) {
+  if (!session || !overview_pixels || !trend_records || !third_value) return ZLV_COMMUNICATION_ERROR;
+  std::string folder;
+  if (ResultCode rc = StoreFolder(data_root, store_id, &folder)) return rc;
+  if (progress) progress->Reset();
+  SetupFacts setup;
+  auto block = std::make_unique<DecodedSetup>();
+  if (ResultCode rc = ReadSetup(folder, &setup, block.get())) return rc;
+  session->application_mode = setup.application_mode;
+  session->overview_pixels = 0;
+  const bool monitor = setup.application_mode == kMonitorApplicationMode;
+  if (ResultCode rc = ReadTable(folder, *block, monitor, session)) return rc;
+  if (setup.application_mode == kMonitorApplicationMode) {
+    *overview_pixels = 0;
+    *trend_records = static_cast<int32_t>(kMonitorTrendIntervals);
+    *third_value = 0;
+    return ZLV_NO_ERROR;
+  }
+  std::string trend = JoinStorePath(folder, "TREND") + "/";
+  if (!IsFolder(trend)) return ZLV_SD_CARD_ERROR;
+  uint32_t active = CountActiveChannels(session->table);
+  uint64_t pixels = 0;
+  struct stat st{};
+  if (active > 0 && ::stat(JoinStorePath(trend, "TRD.OVR").c_str(), &st) == 0 && st.st_size > 4)
+    pixels = (static_cast<uint64_t>(st.st_size) - 4) / (8ull * active);
+  std::vector<TrendIndexEntry> index;
+  bool ended = false;
+  if (ResultCode rc = ReadTrendIndexFile(JoinStorePath(trend, "TRD.IDX"), &index, &ended)) return rc;
+  uint64_t records = 0;
+  for (const TrendIndexEntry& e : index) records += e.rows;
+  session->overview_pixels = static_cast<uint32_t>(std::min<uint64_t>(pixels, 0x7FFFFFFF));
+  *overview_pixels = static_cast<int32_t>(session->overview_pixels);
+  *trend_records = static_cast<int32_t>(std::min<uint64_t>(records, 0x7FFFFFFF));
+  *third_value = static_cast<int32_t>(session->table.third_pixel);
+  return ZLV_NO_ERROR;
+}
+
+ResultCode WriteOverviewFile(std::FILE* out, const std::string& data_root, uint32_t store_id,
+                             TrendSession* session, ProgressSink* progress) {
+  if (!out || !session) return ZLV_SD_CARD_ERROR;
+  std::string folder;
+  if (ResultCode rc = StoreFolder(data_root, store_id, &folder)) return rc;
+  if (progress) progress->Reset();
+  SetupFacts setup;
+  auto block = std::make_unique<DecodedSetup>();
+  if (ResultCode rc = ReadSetup(folder, &setup, block.get())) return rc;
+  // The path is the one the last pixel-information query chose.
+  const bool monitor = session->application_mode == kMonitorApplicationMode;
+  if (ResultCode rc = ReadTable(folder, *block, monitor, session)) return rc;
+  const ParameterTable& table = session->table;
+  OverviewHeader h = HeaderFromSetup(setup, static_cast<uint16_t>(table.count));
+
+  if (monitor) {
+    const uint8_t* d = session->monitor->data();
+    const uint32_t s = LoadLE<uint32_t>(d + 28), e = LoadLE<uint32_t>(d + 44);
+    const uint16_t sm = LoadLE<uint16_t>(d + 32), em = LoadLE<uint16_t>(d + 48);
+    h.start_time = h.first_pixel_time = static_cast<int64_t>(Ms(s, sm));
+    h.stop_time = static_cast<int64_t>(Ms(e, em));
+    if (ResultCode rc = WriteHeaderSection(out, h, table)) return rc;
+    return WriteEmptySection(out);
+  }
+
+  std::string trend = JoinStorePath(folder, "TREND") + "/";
+  if (!IsFolder(trend)) return ZLV_SD_CARD_ERROR;
+  std::vector<TrendIndexEntry> index;
+  bool ended = false;
+  if (ResultCode rc = ReadTrendIndexFile(JoinStorePath(trend, "TRD.IDX"), &index, &ended)) return rc;
+  if (!ended) return ZLV_NO_DATA_AVAILABLE;
+  if (!index.empty()) {
+    h.first_pixel_time = static_cast<int64_t>(Ms(index.front().start_seconds, index.front().start_ms));
+    h.stop_time = static_cast<int64_t>(Ms(index.back().end_seconds, index.back().end_ms));
+    h.start_time = h.first_pixel_time - TrendIntervalMs(h.interval_code);
+  }
+  const uint32_t active = CountActiveChannels(table);
+  const uint64_t pixels = session->overview_pixels;
+  if (progress) progress->SetExpected(Bytes(pixels * 8 * active));
+  if (ResultCode rc = WriteHeaderSection(out, h, table)) return rc;
+
+  SectionSink sink(out);
+  if (pixels > 0 && active > 0) {
+    File ovr(std::fopen((JoinStorePath(trend, "TRD.OVR")).c_str(), "rb"));
+    if (!ovr) return ZLV_SD_CARD_ERROR;
+    uint32_t rev = 0;
+    if (!TryReadU32(ovr.get(), &rev)) return ZLV_SD_CARD_ERROR;
+    if (!IsKnownDataRevision(rev)) return ZLV_INCOMPATIBLE_DLL_FORMAT;
+    std::setvbuf(ovr.get(), nullptr, _IOFBF, 1u << 16);
+    std::vector<uint8_t> rec(8ull * active);
+    const std::vector<uint16_t> tags = RecordTags(table);
+    for (uint64_t p = 0; p < pixels; ++p) {
+      size_t got = std::fread(rec.data(), 1, rec.size(), ovr.get());
+      if (got < rec.size()) {
+        // The last pixel is written as far as whole values go.
+        size_t values = got / 8, at = 0;
+        for (const ParameterScalingEntry& e : Entries(table))
+          for (uint16_t c = 0; c < 4 && values > 0; ++c)
+            if (e.mask & (1u << c)) {
+              if (!PutValue(&sink, static_cast<int32_t>(e.code), c, rec.data() + at)) return ZLV_FILE_ACCESS_ERROR;
+              at += 8;
+              --values;
+            }
+        if (progress) progress->Add(static_cast<uint32_t>(at));
+        break;
+      }
+      if (!PutRecord(&sink, tags, rec.data())) return ZLV_FILE_ACCESS_ERROR;
+      if (progress) progress->Add(static_cast<uint32_t>(rec.size()));
+    }
+  }
+  return sink.Finish() ? ZLV_NO_ERROR : ZLV_FILE_ACCESS_ERROR;
+}
+
+namespace {
+
+ResultCode WriteMonitorTrend(SectionSink* sink, const TrendSession& s, ProgressSink* progress) {
+  const MonitorDataSet* set = s.monitor.get();
+  if (!set) return ZLV_NO_ERROR;  // no monitor data kept: nothing to write
+  const ParameterScalingEntry* list = s.table.entries.data();
+  const uint32_t len = static_cast<uint32_t>(s.table.count);
+  if (progress) {
+    // Values per interval: one per channel of each row, 60 for the 10-second series.
+    uint64_t per_interval = 0;
+    for (uint32_t t = 0; t < kMonitorSeriesTypes; ++t) {
+      uint32_t rows = 0;
+      GroupItems(t, &rows);
+      for (uint32_t r = 0; r < rows; ++r)
+        if (const uint8_t* rec = set->Record(t, r))
+          for (unsigned c = 0; c < 4; ++c) per_interval += rec[4 + c] ? (t == 3 ? 60 : 1) : 0;
+    }
+    progress->SetExpected(Bytes(per_interval * kMonitorTrendIntervals * 8));
+  }
+  for (uint32_t k = 0; k < kMonitorTrendIntervals; ++k) {
+    uint32_t entry = 0;
+    for (uint32_t t = 0; t < kMonitorSeriesTypes; ++t) {
+      uint32_t rows = 0;
+      GroupItems(t, &rows);
+      for (uint32_t r = 0; r < rows; ++r) {
+        const uint8_t* rec = set->Record(t, r);
+        if (!rec) continue;
+        uint8_t mask = 0;
+        for (unsigned c = 0; c < 4; ++c)
+          if (rec[4 + c]) mask = static_cast<uint8_t>(mask | (1u << c));
+        if (mask == 0) continue;  // no table entry for this row
+        if (entry >= len) return ZLV_SD_CARD_ERROR;
+        for (uint16_t c = 0; c < 4; ++c) {
+          if (!(mask & (1u << c))) continue;
+          const uint32_t subs = t == 3 ? 60 : 1;
+          for (uint32_t j = 0; j < subs; ++j) {
+            TrendValueSelector sel{t, static_cast<uint16_t>(r), c, t == 3 ? k * 60 + j : k};
+            uint32_t items = 0;
+            if (!WriteTrendValue(sink->Room(kValueRecordSize), &items, sel, set, list, len, entry, c))
+              return ZLV_SD_CARD_ERROR;
+            sink->Counted(items);
+            if (progress) progress->Add(8);
+          }
+        }
+        ++entry;
+      }
+    }
+  }
+  return ZLV_NO_ERROR;
+}
+
+}  // namespace
+
+ResultCode WriteTrendFile(std::FILE* out, const std::string& data_root, uint32_t store_id, uint64_t start_ms,
+                          uint32_t count, TrendSession* session, ProgressSink* progress) {
+  if (!out || !session) return ZLV_SD_CARD_ERROR;
+  std::string folder;
+  if (ResultCode rc = StoreFolder(data_root, store_id, &folder)) return rc;
+  if (progress) progress->Reset();
+  const ParameterTable& table = session->table;
+  const uint32_t active = CountActiveChannels(table);
+  const bool monitor = session->application_mode == kMonitorApplicationMode;
+
+  if (!monitor && !IsFolder(JoinStorePath(folder, "TREND") + "/")) return ZLV_SD_CARD_ERROR;
+  {
+    SectionSink head(out);
+    uint32_t items = 0;
+    if (!WriteTrendHeader(head.Room(kTrendHeaderSize), static_cast<int64_t>(start_ms), count, &items))
+      return ZLV_FILE_ACCESS_ERROR;
+    head.Counted(items);
+    if (!head.Finish()) return ZLV_FILE_ACCESS_ERROR;
+  }
+  SectionSink sink(out);
+  if (monitor) {
+    if (ResultCode rc = WriteMonitorTrend(&sink, *session, progress)) return rc;
+    return sink.Finish() ? ZLV_NO_ERROR : ZLV_FILE_ACCESS_ERROR;
+  }
+
+  const std::string trend = JoinStorePath(folder, "TREND") + "/";
+  const uint64_t to_do = uint64_t{count} * 8 * active;
+  if (progress) progress->SetExpected(Bytes(to_do));
+  TrendFetchPlan plan;
+  if (ResultCode rc = PlanInFolder(folder, start_ms, count, &plan)) return rc;
+
+  uint64_t done = 0;
+  std::vector<uint8_t> rec(8ull * active);
+  const std::vector<uint16_t> tags = RecordTags(table);
+  for (size_t i = 0; i < plan.window.slices.size(); ++i) {
+    const TrendSlice& slice = plan.window.slices[i];
+    if (active == 0 || done >= to_do) break;
+    File f(std::fopen(JoinStorePath(trend, plan.files[i]).c_str(), "rb"));
+    if (!f) return ZLV_SD_CARD_ERROR;
+    uint32_t rev = 0;
+    if (!TryReadU32(f.get(), &rev)) return ZLV_SD_CARD_ERROR;
+    if (!IsKnownDataRevision(rev)) return ZLV_INCOMPATIBLE_DLL_FORMAT;
+    std::setvbuf(f.get(), nullptr, _IOFBF, 1u << 16);
+    for (uint32_t r = 0; r < kMaxTrendRowsPerFile && r <= slice.last && done < to_do; ++r) {
+      if (std::fread(rec.data(), 1, rec.size(), f.get()) != rec.size()) break;
+      if (r < slice.first) continue;
+      if (!PutRecord(&sink, tags, rec.data())) return ZLV_FILE_ACCESS_ERROR;
+      done += rec.size();
+      if (progress) progress->Add(static_cast<uint32_t>(rec.size()));
+    }
+  }
+  return sink.Finish() ? ZLV_NO_ERROR : ZLV_FILE_ACCESS_ERROR;
+}
+
+}  // namespace zelvo

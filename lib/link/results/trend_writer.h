@@ -1,0 +1,95 @@
+// The pixel information, the measurement overview file and the trend file of
+// one data store, over a local store folder ("<...>/ZELVO/DATA/").
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kestrum/result_code.h"
+#include "lib/link/store/store_blocks.h"
+#include "lib/link/store/store_files.h"
+
+namespace zelvo {
+
+// Where a query reports its progress (bytes written and bytes to do). The
+// counters behind it are atomics read from another thread.
+class ProgressSink {
+ public:
+  virtual ~ProgressSink() = default;
+  virtual void Reset() = 0;
+  virtual void SetExpected(uint32_t bytes) = 0;
+  virtual void Add(uint32_t bytes) = 0;
+};
+
+class ProgressCounters final : public ProgressSink {
+ public:
+  void Reset() override {
+    received.store(0);
+    expected.store(0);
+  }
+  void SetExpected(uint32_t bytes) override { expected.store(bytes); }
+  void Add(uint32_t bytes) override { received.fetch_add(bytes); }
+  std::atomic<uint32_t> received{0};
+  std::atomic<uint32_t> expected{0};
+};
+
+// What a pixel-information query leaves for the overview and trend queries
+// that follow it (library-wide, replaced by the next query that reads it).
+struct TrendSession {
+  uint32_t overview_pixels = 0;   // 0 until a pixel-information query ran
+  int32_t application_mode = 0;   // kept from the last pixel-information query
+  ParameterTable table;           // read last by pixel information or overview
+  std::unique_ptr<MonitorDataSet> monitor;  // monitor mode only
+};
+
+inline constexpr int32_t kMonitorApplicationMode = 1;
+inline constexpr uint32_t kMonitorTrendIntervals = 1008;
+
+// ---------------------------------------------------------------------------
+// Window selection over TRD.IDX.
+struct TrendSlice {
+  uint16_t file_number = 0;
+  uint16_t first = 0, last = 0;  // records first..last of the file
+};
+struct TrendWindow {
+  std::vector<TrendSlice> slices;
+  // Time of the first selected record (file start + first x interval); 0 when
+  // nothing is selected.
+  uint64_t first_record_ms = 0;
+};
+// Chooses the records of `count` trend pixels from start_ms on. interval_ms is
+// the store's trend interval; the first record of the entry that holds the
+// start is (start second - entry start second) x 1000 / interval_ms, clamped
+// to the entry's records.
+TrendWindow SelectTrendWindow(const std::vector<TrendIndexEntry>& index, uint64_t start_ms, uint32_t count,
+                              uint32_t interval_ms);
+
+// What a trend query of `count` records from start_ms reads, decided from the
+// store's SETUP.BIN (its trend interval) and TREND/TRD.IDX: the window of
+// records and the trend files that hold them. The writer follows it, and a
+// caller that must fetch the store's files first (WiFi card, serial mirror)
+// fetches exactly `files`.
+struct TrendFetchPlan {
+  TrendWindow window;
+  std::vector<std::string> files;  // names under TREND/ ("TRD%05u.DAT"), one per slice, in order
+};
+// The plan over the store folder of store_id in data_root. An error of the
+// folder, SETUP.BIN or TRD.IDX leaves *plan empty.
+ResultCode PlanTrendFetch(const std::string& data_root, uint32_t store_id, uint64_t start_ms, uint32_t count,
+                          TrendFetchPlan* plan);
+
+// ---------------------------------------------------------------------------
+// The queries. data_root is the store folder holding USED.IDX and DAT%05u.
+ResultCode QueryPixelInfo(const std::string& data_root, uint32_t store_id, TrendSession* session,
+                          ProgressSink* progress, int32_t* overview_pixels, int32_t* trend_records,
+                          int32_t* third_value);
+ResultCode WriteOverviewFile(std::FILE* out, const std::string& data_root, uint32_t store_id,
+                             TrendSession* session, ProgressSink* progress);
+ResultCode WriteTrendFile(std::FILE* out, const std::string& data_root, uint32_t store_id, uint64_t start_ms,
+                          uint32_t count, TrendSession* session, ProgressSink* progress);
+
+}  // namespace zelvo

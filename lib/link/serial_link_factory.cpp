@@ -1,9 +1,0 @@
-// The serial link the library's exports use.
-#include <memory>
-
-#include "lib/link/link_port.h"
-#include "lib/link/serial_link_port.h"
-
-namespace zelvo {
-std::unique_ptr<LinkPort> MakeSerialLink() { return std::make_unique<SerialLinkPort>(); }
-}  // namespace zelvo

@@ -1,0 +1,739 @@
+#include "lib/link/store/event_files.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "lib/link/store/instrument_time.h"
+#include "lib/link/store/meas_admin.h"
+#include "lib/link/store/setup_store.h"
+#include "lib/link/store/path_helper.h"
+#include "lib/link/results/tagged_file.h"
+
+namespace zelvo {
+namespace {
+
+uint16_t LoadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t LoadU32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+
+uint32_t Saturate(uint64_t v) {
+  return v > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
+                                                  : static_cast<uint32_t>(v);
+}
+
+bool Cancelled(const EventQueryContext& ctx) { return ctx.cancel && ctx.cancel->load(); }
+
+// The administration and setup files are a few megabytes at most.
+constexpr size_t kMaxSmallFile = 64u << 20;
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out) {
+  out->clear();
+  if (path.empty()) return false;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  uint8_t chunk[65536];
+  bool ok = true;
+  for (;;) {
+    size_t got = std::fread(chunk, 1, sizeof chunk, f);
+    if (out->size() + got > kMaxSmallFile) {
+      ok = false;
+      break;
+    }
+    out->insert(out->end(), chunk, chunk + got);
+    if (got < sizeof chunk) {
+      ok = std::ferror(f) == 0;
+      break;
+    }
+  }
+  std::fclose(f);
+  return ok;
+}
+
+// Size of an open file, or -1.
+long FileSize(std::FILE* f) {
+  struct stat st {};
+  if (fstat(fileno(f), &st) != 0) return -1;
+  return st.st_size > std::numeric_limits<long>::max() ? -1 : static_cast<long>(st.st_size);
+}
+
+bool ReadAt(std::FILE* f, uint64_t offset, void* dst, size_t n) {
+  if (offset > static_cast<uint64_t>(std::numeric_limits<long>::max())) return false;
+  if (std::fseek(f, static_cast<long>(offset), SEEK_SET) != 0) return false;
+  return std::fread(dst, 1, n, f) == n;
+}
+
+class FileCloser {
+ public:
+  explicit FileCloser(std::FILE* f = nullptr) : f_(f) {}
+  ~FileCloser() {
+    if (f_) std::fclose(f_);
+  }
+  FileCloser(const FileCloser&) = delete;
+  FileCloser& operator=(const FileCloser&) = delete;
+  void reset(std::FILE* f) {
+    if (f_) std::fclose(f_);
+    f_ = f;
+  }
+  std::FILE* get() const { return f_; }
+
+ private:
+  std::FILE* f_;
+};
+
+std::FILE* OpenForReading(const std::string& path) {
+  if (path.empty() || !IsRegularFileNoFollow(path)) return nullptr;
+  return std::fopen(path.c_str(), "rb");
+}
+
+// The key of the merge: start second, start milliseconds and event type.
+struct EventKey {
+  uint32_t seconds, ms, type;
+  bool operator==(const EventKey& o) const { return seconds == o.seconds && ms == o.ms && type == o.type; }
+};
+struct EventKeyHash {
+  size_t operator()(const EventKey& k) const {
+    uint64_t h = (static_cast<uint64_t>(k.seconds) << 32) ^ (static_cast<uint64_t>(k.ms) << 6) ^ k.type;
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    return static_cast<size_t>(h);
+  }
+};
+EventKey KeyOf(const InstrumentEventRecord& r) { return {r.start_seconds, r.start_ms, EventType(r.status)}; }
+
+uint64_t StartOf(const InstrumentEventRecord& r) { return StampMs(r.start_seconds, r.start_ms); }
+
+// Buffered items of a section: flushes to the section writer when full.
+class ItemSink {
+ public:
+  explicit ItemSink(SectionWriter* section) : section_(section) {}
+  // Room for n more bytes; false when the flush fails.
+  bool Reserve(size_t n) {
+    if (buf_.room() >= n) return true;
+    return Flush();
+  }
+  bool Flush() {
+    bool ok = section_->Flush(buf_, items_);
+    items_ = 0;
+    return ok;
+  }
+  void Counted(uint32_t n) { items_ += n; }
+  RecordBuffer* buffer() { return &buf_; }
+
+ private:
+  SectionWriter* section_;
+  FixedRecordBuffer<1u << 16> buf_;
+  uint32_t items_ = 0;
+};
+
+// Reads the event total when the context does not carry it. The store root is
+// current before and after.
+ResultCode ResolveEventTotal(const EventQueryContext& ctx, uint32_t* total) {
+  if (ctx.event_total) {
+    *total = *ctx.event_total;
+    return ZLV_NO_ERROR;
+  }
+  StoreFileAccess& store = *ctx.store;
+  if (!store.Enter(StoreFolderName(ctx.store_id))) return ZLV_INVALID_ID;
+  EventSetup setup;
+  ResultCode rc = ReadEventSetup(store.Provide("SETUP.BIN"), &setup);
+  if (rc == ZLV_NO_ERROR) rc = ReadEventTotal(store.Provide("MEAS.ADM"), setup, total);
+  if (!store.EnterRoot()) return ZLV_SD_CARD_ERROR;
+  return rc;
+}
+
+// Enters "EVENTS" and selects from its EVT.IDX.
+ResultCode SelectEventFiles(StoreFileAccess& store, uint64_t start_ms, uint32_t count, uint64_t end_ms,
+                            std::vector<EventFilePair>* pairs) {
+  if (!store.Enter("EVENTS")) return ZLV_SD_CARD_ERROR;
+  std::vector<uint8_t> idx;
+  if (!ReadWholeFile(store.Provide("EVT.IDX"), &idx)) return ZLV_SD_CARD_ERROR;
+  return SelectFromEventIndex(idx.data(), idx.size(), start_ms, count, end_ms, pairs);
+}
+
+// Reads the revision of an optional event file; a missing file counts as
+// matching.
+ResultCode OpenEventFile(StoreFileAccess& store, uint32_t number, const char* ext, bool required,
+                         FileCloser* file, std::optional<uint32_t>* revision) {
+  file->reset(OpenForReading(store.Provide(EventFileName(number, ext))));
+  revision->reset();
+  if (!file->get()) return required ? ZLV_SD_CARD_ERROR : ZLV_NO_ERROR;
+  uint32_t rev = 0;
+  if (!TryReadU32(file->get(), &rev)) return ZLV_SD_CARD_ERROR;
+  *revision = rev;
+  return ZLV_NO_ERROR;
+}
+
+// Times of the records of a .WAV or .CYC file: index k is record k.
+std::vector<uint64_t> RecordTimes(std::FILE* f, size_t record_size) {
+  std::vector<uint64_t> times;
+  if (!f) return times;
+  long size = FileSize(f);
+  if (size < 4) return times;
+  uint64_t n = (static_cast<uint64_t>(size) - 4) / record_size;
+  times.reserve(n);
+  uint8_t head[10];
+  for (uint64_t k = 0; k < n; ++k) {
+    // .WAV: u32 first word, u32 s, u16 ms; .CYC: u32 s, u32 ms.
+    if (!ReadAt(f, 4 + k * record_size, head, sizeof head)) break;
+    if (record_size == kCycleRecordSize)
+      times.push_back(StampMs(LoadU32(head), LoadU32(head + 4)));
+    else
+      times.push_back(StampMs(LoadU32(head + 4), LoadU16(head + 8)));
+  }
+  return times;
+}
+
+// Index of the first record after t, or none.
+std::optional<size_t> FirstAfter(const std::vector<uint64_t>& times, uint64_t t) {
+  for (size_t k = 0; k < times.size(); ++k)
+    if (times[k] > t) return k;
+  return std::nullopt;
+}
+
+size_t WaveRecordSize(uint32_t setup_revision) {
+  return setup_revision == 1 || setup_revision == 2 ? kWaveRecordSizeShort : kWaveRecordSizeLong;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+uint32_t ConvertOldEventWord(uint32_t old_word) {
+  // Bits 0..4 stay; bits 5..17 move up by one; the rest is 0.
+  return (old_word & 0x1Fu) | ((old_word & 0x3FFE0u) << 1);
+}
+
+bool ParseWaveRecord(const uint8_t* bytes, size_t n, WaveRecord* out) {
+  if (!bytes || !out || (n != kWaveRecordSizeShort && n != kWaveRecordSizeLong)) return false;
+  out->first_word = LoadU32(bytes);
+  out->seconds = LoadU32(bytes + 4);
+  out->milliseconds = LoadU16(bytes + 8);
+  const uint8_t* s = bytes + kWaveSamplesOffset;
+  for (uint32_t c = 0; c < kWaveChannels; ++c)
+    for (uint32_t i = 0; i < kWaveSlots; ++i, s += 2) out->samples[c][i] = LoadU16(s);
+  out->has_end = n == kWaveRecordSizeLong;
+  if (out->has_end) {
+    out->start_ms = StampMs(LoadU32(bytes + kWaveStartOffset), LoadU16(bytes + kWaveStartOffset + 4));
+    out->end_ms = StampMs(LoadU32(bytes + kWaveStartOffset + 8), LoadU16(bytes + kWaveStartOffset + 12));
+  } else {
+    out->start_ms = out->time_ms();
+    out->end_ms = 0;
+  }
+  return true;
+}
+
+bool ParseCycleRecord(const uint8_t* bytes, size_t n, CycleRecord* out) {
+  if (!bytes || !out || n < kCycleRecordSize) return false;
+  out->seconds = LoadU32(bytes);
+  out->milliseconds = LoadU32(bytes + 4);
+  for (uint32_t g = 0; g < kCycleGroups; ++g)
+    for (uint32_t w = 0; w < 4; ++w) out->words[g][w] = LoadU16(bytes + 8 + g * 8 + w * 2);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+
+ResultCode ReadEventSetup(const std::string& path, EventSetup* out) {
+  if (!out) return ZLV_INCOMPATIBLE_SETUP;
+  *out = EventSetup{};
+  std::vector<uint8_t> b;
+  if (!ReadWholeFile(path, &b)) return ZLV_SD_CARD_ERROR;
+  auto setup = std::make_unique<DecodedSetup>();
+  ResultCode rc = DecodeSetup(b.data(), b.size(), 0, setup.get());
+  out->revision = setup->U32(DecodedSetup::kRevision);
+  if (rc != ZLV_NO_ERROR) return rc;
+  out->fdin = setup->U32(DecodedSetup::kFDin);
+  out->application_mode = static_cast<int32_t>(setup->U32(DecodedSetup::kApplicationMode));
+  out->duration_code = setup->U32(DecodedSetup::kLogger + 4);
+  out->decoded = std::move(setup);
+  return ZLV_NO_ERROR;
+}
+
+ResultCode ReadEventTotal(const std::string& path, const EventSetup& setup, uint32_t* total) {
+  if (!total) return ZLV_SD_CARD_ERROR;
+  *total = 0;
+  if (!setup.decoded) return ZLV_INCOMPATIBLE_SETUP;
+  std::vector<uint8_t> b;
+  if (!ReadWholeFile(path, &b)) return ZLV_SD_CARD_ERROR;
+  auto table = std::make_unique<ParameterTable>();
+  ResultCode rc;
+  if (setup.application_mode == 1) {
+    auto record = std::make_unique<MonitorDataSet>();
+    rc = ReadMonitorRecord(b.data(), b.size(), record.get(), table.get());
+  } else {
+    rc = ReadParameterTable(*setup.decoded, b.data(), b.size(), table.get());
+  }
+  if (rc == ZLV_NO_ERROR) *total = table->event_total;
+  return rc;
+}
+
+ResultCode ReadEventSettings(const std::string& path, uint8_t (&block)[kScalingBlockSize]) {
+  std::memset(block, 0, sizeof block);
+  std::vector<uint8_t> b;
+  if (!ReadWholeFile(path, &b)) return ZLV_SD_CARD_ERROR;
+  static_assert(kEventSettingsSize == kScalingBlockSize);
+  return ReadEventSettings(b.data(), b.size(), block);
+}
+
+bool EventShapeFor(uint32_t fdin, EventShape* out) {
+  switch (fdin) {
+    case 0: *out = {750, 5, kHalfCyclesPerEvent}; return true;
+    case 1: *out = {900, 5, kHalfCyclesPerEvent}; return true;
+    case 2: *out = {750, 1, kHalfCyclesPerEvent}; return true;
+    default: return false;
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+uint64_t EventWindowEnd(uint64_t start_ms, uint32_t count, const EventSetup& setup) {
+  uint64_t length = DurationSeconds(setup.duration_code);
+  if (setup.application_mode == 1 || setup.application_mode == 15) return start_ms + length * 1000;
+  return start_ms + (static_cast<uint64_t>(count) * length / 300) * 1000;
+}
+
+ResultCode SelectFromEventIndex(const uint8_t* bytes, size_t n, uint64_t start_ms, uint32_t count,
+                                uint64_t end_ms, std::vector<EventFilePair>* pairs) {
+  if (!pairs) return ZLV_SD_CARD_ERROR;
+  pairs->clear();
+  if (!bytes || n < 4) return ZLV_SD_CARD_ERROR;
+  if (!IsKnownDataRevision(LoadU32(bytes))) return ZLV_INCOMPATIBLE_DLL_FORMAT;
+  bool all = start_ms == 0 && count == 0;
+  uint64_t first_s = start_ms / 1000, last_s = end_ms / 1000;
+  bool taken = false;
+  for (size_t at = 4; at + kEventIndexEntrySize <= n; at += kEventIndexEntrySize) {
+    uint32_t number = LoadU32(bytes + at);
+    if (number == kEventIndexEnd) break;
+    if (number >= kMaxEventFiles) return ZLV_SD_CARD_ERROR;
+    uint32_t second = LoadU32(bytes + at + 4);
+    bool takes = all || (second >= first_s && second <= last_s);
+    if (!takes) {
+      if (taken && second > last_s) break;
+      continue;
+    }
+    taken = true;
+    if (!pairs->empty() && pairs->back().file_number == number) {
+      ++pairs->back().events;
+    } else {
+      if (pairs->size() >= kMaxEventFiles) return ZLV_SD_CARD_ERROR;
+      pairs->push_back({number, 1});
+    }
+  }
+  return ZLV_NO_ERROR;
+}
+
+// ---------------------------------------------------------------------------
+
+LocalStoreFolder::LocalStoreFolder(std::string data_folder) : root_(std::move(data_folder)) {}
+
+bool LocalStoreFolder::EnterRoot() {
+  std::string r = ResolvePathNoCase(root_);
+  if (!IsDirectory(r)) return false;
+  cwd_ = r;
+  return true;
+}
+
+bool LocalStoreFolder::Enter(const std::string& name) {
+  if (cwd_.empty() || !IsSafeName(name)) return false;
+  std::string next = ResolveNoCase(cwd_, name);
+  if (!IsDirectory(next)) return false;
+  cwd_ = next;
+  return true;
+}
+
+std::string LocalStoreFolder::Provide(const std::string& name) {
+  if (cwd_.empty() || !IsSafeName(name)) return {};
+  std::string path = ResolveNoCase(cwd_, name);
+  return IsRegularFileNoFollow(path) ? path : std::string();
+}
+
+void LocalStoreFolder::ResetProgress() {
+  received_.store(0);
+  expected_.store(0);
+}
+
+std::string StoreFolderName(uint32_t store_id) {
+  char name[16];
+  std::snprintf(name, sizeof name, "DAT%05u", store_id);
+  return name;
+}
+
+std::string EventFileName(uint32_t number, const char* ext) {
+  char name[24];
+  std::snprintf(name, sizeof name, "EVT%05u.%s", number, ext);
+  return name;
+}
+
+// ---------------------------------------------------------------------------
+
+std::vector<InstrumentEventRecord> MergeEventRecords(const std::vector<InstrumentEventRecord>& collected) {
+  std::vector<InstrumentEventRecord> events = collected;
+  std::vector<bool> absorbed(events.size(), false);
+  std::unordered_map<EventKey, size_t, EventKeyHash> first;
+  first.reserve(events.size());
+  for (size_t i = 0; i < events.size(); ++i) {
+    const InstrumentEventRecord& e = events[i];
+    if (e.status & kEventSecondaryBit) continue;
+    auto [it, fresh] = first.try_emplace(KeyOf(e), i);
+    if (fresh) continue;
+    InstrumentEventRecord& keep = events[it->second];
+    keep.end_seconds = e.end_seconds;
+    keep.end_ms = e.end_ms;
+    keep.level_bits = e.level_bits;
+    absorbed[i] = true;
+  }
+  std::vector<InstrumentEventRecord> out;
+  out.reserve(events.size());
+  for (size_t i = 0; i < events.size(); ++i)
+    if (!absorbed[i]) out.push_back(events[i]);
+  return out;
+}
+
+ResultCode QueryEventList(std::FILE* out, const EventQueryContext& ctx) {
+  if (!out || !ctx.store) return ZLV_SD_CARD_ERROR;
+  StoreFileAccess& store = *ctx.store;
+  if (!store.EnterRoot()) return ZLV_SD_CARD_ERROR;
+  store.ResetProgress();
+  uint32_t total = 0;
+  if (ResultCode rc = ResolveEventTotal(ctx, &total)) return rc;
+  if (total == 0) return ZLV_NO_ERROR;
+  if (!store.Enter(StoreFolderName(ctx.store_id))) return ZLV_INVALID_ID;
+  std::vector<EventFilePair> pairs;
+  if (ResultCode rc = SelectEventFiles(store, 0, 0, 0, &pairs)) return rc;
+
+  // Collect: each event file the index names, once, in index order.
+  std::vector<InstrumentEventRecord> collected;
+  std::unordered_set<uint32_t> opened;
+  for (const EventFilePair& p : pairs) {
+    if (collected.size() >= kMaxCollectedEvents) break;
+    if (!opened.insert(p.file_number).second) continue;
+    if (Cancelled(ctx)) return ZLV_COMMUNICATION_ERROR;
+    FileCloser bin;
+    std::optional<uint32_t> rev;
+    if (ResultCode rc = OpenEventFile(store, p.file_number, "BIN", true, &bin, &rev)) return rc;
+    if (!IsKnownDataRevision(*rev)) return ZLV_INCOMPATIBLE_DLL_FORMAT;
+    uint8_t raw[kInstrumentEventRecordSize];
+    while (collected.size() < kMaxCollectedEvents &&
+           std::fread(raw, 1, sizeof raw, bin.get()) == sizeof raw) {
+      InstrumentEventRecord r;
+      ParseInstrumentEventRecord(raw, sizeof raw, &r);
+      if (HasOldEventWord(*rev)) r.status = ConvertOldEventWord(r.status);
+      if (StartOf(r) == 0) continue;  // never written
+      collected.push_back(r);
+    }
+  }
+  std::vector<InstrumentEventRecord> events = MergeEventRecords(collected);
+
+  SectionWriter section(out);
+  uint16_t n = static_cast<uint16_t>(events.size());  // at most 50000
+  uint8_t le[2] = {static_cast<uint8_t>(n & 0xFF), static_cast<uint8_t>(n >> 8)};
+  if (!section.WriteUncounted(le, sizeof le)) return ZLV_FILE_ACCESS_ERROR;
+  ItemSink sink(&section);
+  for (const InstrumentEventRecord& e : events) {
+    if (Cancelled(ctx)) return ZLV_COMMUNICATION_ERROR;
+    uint32_t c = 0;
+    if (!sink.Reserve(kEventRecordSize) || !WriteEventEntry(sink.buffer(), &c, &e)) return ZLV_FILE_ACCESS_ERROR;
+    sink.Counted(c);
+    store.AddReceived(kEventRecordSize - kTagWordSize);
+  }
+  if (!sink.Flush()) return ZLV_FILE_ACCESS_ERROR;
+  FixedRecordBuffer<kFinalBlockSize> end;
+  if (!section.Finish(end)) return ZLV_FILE_ACCESS_ERROR;
+  return ZLV_NO_ERROR;
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+ResultCode WriteEventSectionA(std::FILE* out, uint16_t events, const EventShape& shape,
+                              const uint8_t (&settings)[kScalingBlockSize]) {
+  SectionWriter section(out);
+  FixedRecordBuffer<kEventHeaderSize + kFinalBlockSize> buf;
+  uint16_t words[4] = {events, shape.samples, shape.blocks, shape.half_cycles};
+  uint32_t c = 0;
+  if (!WriteEventHeader(&buf, words, settings, &c)) return ZLV_FILE_ACCESS_ERROR;
+  if (!section.Flush(buf, c) || !section.Finish(buf)) return ZLV_FILE_ACCESS_ERROR;
+  return ZLV_NO_ERROR;
+}
+
+struct DetailFile {
+  uint32_t number = 0;
+  uint32_t revision = 0;
+  FileCloser bin, wav, cyc;
+  size_t wave_size = 0;
+  std::vector<uint64_t> wave_times, cycle_times;
+};
+
+class DetailWriter {
+ public:
+  DetailWriter(std::FILE* out, const EventQueryContext& ctx, const EventShape& shape, uint32_t fdin)
+      : ctx_(ctx), section_(out), sink_(&section_), shape_(shape), fdin_(fdin) {}
+
+  SectionWriter& section() { return section_; }
+  bool Flush() { return sink_.Flush(); }
+
+  ResultCode Event(const DetailFile& f, const InstrumentEventRecord& e) {
+    uint32_t c = 0;
+    if (!sink_.Reserve(kEventRecordSize) || !WriteEventEntry(sink_.buffer(), &c, &e)) return ZLV_FILE_ACCESS_ERROR;
+    sink_.Counted(c);
+    ctx_.store->AddReceived(kEventRecordSize - kTagWordSize);
+    if (ResultCode rc = Waveform(f, StartOf(e))) return rc;
+    return HalfCycles(f, StartOf(e));
+  }
+
+ private:
+  uint64_t SampleTime(const DetailFile& f, const WaveRecord& r, uint32_t i) const {
+    // Revision 1 files, and records that carry no end, count from the record
+    // time; the others spread the samples between record start and end.
+    if (f.revision == 1 || !r.has_end) return OffsetSampleTime(r.time_ms(), fdin_, i).ms;
+    return InterpolatedSampleTime(r.start_ms, r.end_ms, fdin_, i).value_or(r.start_ms);
+  }
+
+  ResultCode Waveform(const DetailFile& f, uint64_t start) {
+    if (!f.wav.get()) return ZLV_NO_ERROR;
+    std::optional<size_t> after = FirstAfter(f.wave_times, start);
+    if (!after) return ZLV_NO_ERROR;
+    size_t first = *after;
+    if (fdin_ != 2) first = first >= kWaveRecordsBefore ? first - kWaveRecordsBefore : 0;
+    for (uint32_t b = 0; b < shape_.blocks; ++b) {
+      if (Cancelled(ctx_)) return ZLV_COMMUNICATION_ERROR;
+      size_t k = first + b;
+      if (k >= f.wave_times.size()) break;
+      if (!ReadAt(f.wav.get(), 4 + static_cast<uint64_t>(k) * f.wave_size, raw_.data(), f.wave_size))
+        break;
+      ParseWaveRecord(raw_.data(), f.wave_size, &record_);
+      for (uint32_t ch = 0; ch < kWaveChannels; ++ch) {
+        for (uint32_t i = 0; i < shape_.samples; ++i) {
+          uint32_t c = 0;
+          if (!sink_.Reserve(kSampleRecordSize) ||
+              !WriteSampleItem(sink_.buffer(), &c, SampleTime(f, record_, i), record_.samples[ch][i]))
+            return ZLV_FILE_ACCESS_ERROR;
+          sink_.Counted(c);
+        }
+      }
+      ctx_.store->AddReceived(kWaveChannels * shape_.samples * (kSampleRecordSize - kTagWordSize));
+    }
+    return ZLV_NO_ERROR;
+  }
+
+  ResultCode HalfCycles(const DetailFile& f, uint64_t start) {
+    if (!f.cyc.get()) return ZLV_NO_ERROR;
+    std::optional<size_t> after = FirstAfter(f.cycle_times, start);
+    if (!after) return ZLV_NO_ERROR;
+    size_t first = *after >= kHalfCyclesBefore ? *after - kHalfCyclesBefore : 0;
+    uint8_t raw[kCycleRecordSize];
+    for (uint32_t r = 0; r < shape_.half_cycles; ++r) {
+      size_t k = first + r;
+      if (k >= f.cycle_times.size()) break;
+      if (!ReadAt(f.cyc.get(), 4 + static_cast<uint64_t>(k) * kCycleRecordSize, raw, sizeof raw)) break;
+      CycleRecord rec;
+      ParseCycleRecord(raw, sizeof raw, &rec);
+      for (uint32_t g = 0; g < kCycleGroups; ++g) {
+        uint32_t c = 0;
+        if (!sink_.Reserve(kHalfCycleRecordSize) ||
+            !WriteCycleValues(sink_.buffer(), &c, rec.seconds, rec.milliseconds, rec.words[g]))
+          return ZLV_FILE_ACCESS_ERROR;
+        sink_.Counted(c);
+      }
+      ctx_.store->AddReceived(kCycleGroups * (kHalfCycleRecordSize - kTagWordSize));
+    }
+    return ZLV_NO_ERROR;
+  }
+
+  const EventQueryContext& ctx_;
+  SectionWriter section_;
+  ItemSink sink_;
+  EventShape shape_;
+  uint32_t fdin_;
+  std::vector<uint8_t> raw_ = std::vector<uint8_t>(kWaveRecordSizeLong);
+  WaveRecord record_;
+};
+
+ResultCode OpenDetailFile(StoreFileAccess& store, uint32_t number, uint32_t setup_revision, DetailFile* f) {
+  f->number = number;
+  std::optional<uint32_t> bin_rev, wav_rev, cyc_rev;
+  if (ResultCode rc = OpenEventFile(store, number, "BIN", true, &f->bin, &bin_rev)) return rc;
+  if (ResultCode rc = OpenEventFile(store, number, "WAV", false, &f->wav, &wav_rev)) return rc;
+  if (ResultCode rc = OpenEventFile(store, number, "CYC", false, &f->cyc, &cyc_rev)) return rc;
+  if ((wav_rev && *wav_rev != *bin_rev) || (cyc_rev && *cyc_rev != *bin_rev) || !IsKnownDataRevision(*bin_rev))
+    return ZLV_INCOMPATIBLE_DLL_FORMAT;
+  f->revision = *bin_rev;
+  f->wave_size = WaveRecordSize(setup_revision);
+  f->wave_times = RecordTimes(f->wav.get(), f->wave_size);
+  f->cycle_times = RecordTimes(f->cyc.get(), kCycleRecordSize);
+  std::fseek(f->bin.get(), 4, SEEK_SET);
+  return ZLV_NO_ERROR;
+}
+
+}  // namespace
+
+ResultCode QueryEventDetail(std::FILE* out, const EventQueryContext& ctx, uint64_t start_ms, uint32_t count,
+                            uint8_t include_secondary) {
+  if (!out || !ctx.store) return ZLV_SD_CARD_ERROR;
+  StoreFileAccess& store = *ctx.store;
+  if (!store.EnterRoot()) return ZLV_SD_CARD_ERROR;
+  store.ResetProgress();
+  uint32_t total = 0;
+  if (ResultCode rc = ResolveEventTotal(ctx, &total)) return rc;
+  if (total == 0) return ZLV_NO_ERROR;
+  if (!store.Enter(StoreFolderName(ctx.store_id))) return ZLV_INVALID_ID;
+
+  EventSetup setup;
+  if (ResultCode rc = ReadEventSetup(store.Provide("SETUP.BIN"), &setup)) return rc;
+  EventShape shape;
+  if (!EventShapeFor(setup.fdin, &shape)) return ZLV_SD_CARD_ERROR;
+  uint8_t settings[kScalingBlockSize];
+  if (ResultCode rc = ReadEventSettings(store.Provide("MEAS.ADM"), settings)) return rc;
+  uint64_t per_event = static_cast<uint64_t>(shape.samples) * 80 * shape.blocks + shape.half_cycles * 128u + 20;
+  store.SetExpected(Saturate(per_event * total));
+  if (ResultCode rc = WriteEventSectionA(out, static_cast<uint16_t>(total), shape, settings)) return rc;
+
+  std::vector<EventFilePair> pairs;
+  uint64_t end_ms;
+  ResultCode sel;
+  if (setup.application_mode == 1) {
+    end_ms = start_ms + kMonitorEventWindowMs;
+    sel = SelectEventFiles(store, 0, 0, 0, &pairs);
+  } else {
+    end_ms = EventWindowEnd(start_ms, count, setup);
+    sel = SelectEventFiles(store, start_ms, count, end_ms, &pairs);
+  }
+  if (sel) return sel;
+  bool bounded = end_ms / 1000 != 0;
+
+  DetailWriter writer(out, ctx, shape, setup.fdin);
+  std::unordered_set<EventKey, EventKeyHash> seen;
+  uint32_t written = 0;
+  for (const EventFilePair& p : pairs) {
+    if (seen.size() >= kMaxCollectedEvents) break;
+    if (Cancelled(ctx)) return ZLV_COMMUNICATION_ERROR;
+    DetailFile f;
+    if (ResultCode rc = OpenDetailFile(store, p.file_number, setup.revision, &f)) return rc;
+    uint8_t raw[kInstrumentEventRecordSize];
+    bool in_window = false;
+    while (seen.size() < kMaxCollectedEvents && std::fread(raw, 1, sizeof raw, f.bin.get()) == sizeof raw) {
+      InstrumentEventRecord e;
+      ParseInstrumentEventRecord(raw, sizeof raw, &e);
+      uint64_t start = StartOf(e);
+      if (!in_window) {
+        if (start < start_ms) continue;
+        in_window = true;
+      }
+      if (bounded && start > end_ms) break;
+      if (start == 0) continue;  // never written
+      if (HasOldEventWord(f.revision)) e.status = ConvertOldEventWord(e.status);
+      if ((e.status & kEventSecondaryBit) && include_secondary != 1) continue;
+      if (!seen.insert(KeyOf(e)).second) continue;
+      if (Cancelled(ctx)) return ZLV_COMMUNICATION_ERROR;
+      if (ResultCode rc = writer.Event(f, e)) return rc;
+      ++written;
+      if (ctx.pause_per_event) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  if (!writer.Flush()) return ZLV_FILE_ACCESS_ERROR;
+  FixedRecordBuffer<kFinalBlockSize> end;
+  if (!writer.section().Finish(end)) return ZLV_FILE_ACCESS_ERROR;
+  if (written != total) {
+    if (std::fflush(out) != 0 || std::fseek(out, 0, SEEK_SET) != 0) return ZLV_FILE_ACCESS_ERROR;
+    if (ResultCode rc = WriteEventSectionA(out, static_cast<uint16_t>(written), shape, settings)) return rc;
+    if (std::fflush(out) != 0 || std::fseek(out, 0, SEEK_END) != 0) return ZLV_FILE_ACCESS_ERROR;
+  }
+  return ZLV_NO_ERROR;
+}
+
+// ---------------------------------------------------------------------------
+
+ResultCode QueryPowerWave(std::FILE* out, const EventQueryContext& ctx, uint64_t start_ms, uint64_t end_ms) {
+  if (!out || !ctx.store) return ZLV_SD_CARD_ERROR;
+  StoreFileAccess& store = *ctx.store;
+  if (!store.EnterRoot()) return ZLV_SD_CARD_ERROR;
+  store.ResetProgress();
+  uint64_t from = start_ms >= kPowerWaveLeadMs ? start_ms - kPowerWaveLeadMs : 0;
+  uint64_t from_s = from / 1000, end_s = end_ms / 1000;
+  store.SetExpected(end_s > from_s ? Saturate((end_s - from_s) * kPowerWaveBytesPerSecond) : 0);
+
+  if (!store.Enter(StoreFolderName(ctx.store_id))) return ZLV_INVALID_ID;
+  EventSetup setup;
+  if (ResultCode rc = ReadEventSetup(store.Provide("SETUP.BIN"), &setup)) return rc;
+  uint8_t settings[kScalingBlockSize];
+  if (ResultCode rc = ReadEventSettings(store.Provide("MEAS.ADM"), settings)) return rc;
+  if (!store.Enter("EVENTS")) return ZLV_SD_CARD_ERROR;
+  FileCloser wav(OpenForReading(store.Provide(EventFileName(0, "WAV"))));
+  if (!wav.get()) return ZLV_SD_CARD_ERROR;
+  if (!IsKnownDataRevision(setup.revision)) return ZLV_INCOMPATIBLE_DLL_FORMAT;
+  uint32_t file_rev = 0;
+  if (!TryReadU32(wav.get(), &file_rev)) return ZLV_SD_CARD_ERROR;
+  const size_t size = WaveRecordSize(setup.revision);
+  const size_t start_at = size == kWaveRecordSizeLong ? kWaveStartOffset : 4;
+  long file_size = FileSize(wav.get());
+  uint64_t records = file_size < 4 ? 0 : (static_cast<uint64_t>(file_size) - 4) / size;
+
+  // First pass: the first record starting at or after the window start, and
+  // the records from it up to the first one after a non-zero window end.
+  std::optional<uint64_t> first;
+  uint64_t count = 0;
+  uint8_t head[10];
+  for (uint64_t k = 0; k < records; ++k) {
+    if (Cancelled(ctx)) return ZLV_COMMUNICATION_ERROR;
+    if (!first) {
+      if (!ReadAt(wav.get(), 4 + k * size + start_at, head, 6)) break;
+      if (StampMs(LoadU32(head), LoadU16(head + 4)) < from) continue;
+      first = k;
+      count = 1;
+      continue;
+    }
+    if (!ReadAt(wav.get(), 4 + k * size + 4, head, 6)) break;
+    if (end_ms != 0 && StampMs(LoadU32(head), LoadU16(head + 4)) > end_ms) break;
+    ++count;
+  }
+  if (count > std::numeric_limits<uint32_t>::max()) return ZLV_SD_CARD_ERROR;
+
+  // The header, then the records in a second pass.
+  if (std::fseek(out, 0, SEEK_SET) != 0) return ZLV_FILE_ACCESS_ERROR;
+  FixedRecordBuffer<kPowerWaveHeaderSize> hdr;
+  hdr.U16(TagWord(TAG_POWER_WAVE_DATA));
+  hdr.U32(setup.revision);
+  hdr.U32(setup.fdin == 1 ? 900u : 750u);
+  hdr.U32(count ? static_cast<uint32_t>(size) : 0u);
+  hdr.U32(static_cast<uint32_t>(count));
+  hdr.U16(TagWord(TAG_SCALING_BLOCK));
+  hdr.Append(settings, sizeof settings);
+  if (hdr.size() != kPowerWaveHeaderSize || !WriteRange(out, hdr.data(), hdr.end())) return ZLV_FILE_ACCESS_ERROR;
+
+  std::vector<uint8_t> raw(size);
+  auto rec = std::make_unique<WaveRecord>();
+  auto block = std::make_unique<FixedRecordBuffer<kPowerWaveBlockSize>>();
+  for (uint64_t k = 0; k < count; ++k) {
+    if (Cancelled(ctx)) return ZLV_COMMUNICATION_ERROR;
+    if (!ReadAt(wav.get(), 4 + (*first + k) * size, raw.data(), size)) return ZLV_SD_CARD_ERROR;
+    ParseWaveRecord(raw.data(), size, rec.get());
+    block->Reset();
+    block->U32(rec->first_word);
+    block->U64(rec->time_ms());
+    for (uint32_t c = 0; c < kWaveChannels; ++c)
+      for (uint32_t i = 0; i < kWaveSlots; ++i) block->U16(rec->samples[c][i]);
+    block->U64(rec->start_ms);
+    block->U64(rec->end_ms);
+    if (!WriteRange(out, block->data(), block->end())) return ZLV_FILE_ACCESS_ERROR;
+    store.AddReceived(kPowerWaveBytesPerRecord);
+  }
+  FixedRecordBuffer<kFinalBlockSize> end;
+  uint32_t n = static_cast<uint32_t>(count);
+  uint16_t crc = 0;
+  if (!WriteEndBlock(&end, &n, &crc) || !WriteRange(out, end.data(), end.end())) return ZLV_FILE_ACCESS_ERROR;
+  return ZLV_NO_ERROR;
+}
+
+}  // namespace zelvo

@@ -1,0 +1,183 @@
+#include "lib/link/store/store_files.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "app/platform/le_io.h"
+#include "lib/link/store/path_helper.h"
+
+namespace zelvo {
+
+using ks::io::LoadLE;
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+File OpenRead(const std::string& path) { return File(std::fopen(path.c_str(), "rb")); }
+
+TimeStamp StampAt(const uint8_t* p) {
+  TimeStamp t;
+  t.seconds = LoadLE<uint32_t>(p);
+  t.milliseconds = LoadLE<uint16_t>(p + 4);
+  t.flag_char = p[6];
+  t.spare = p[7];
+  return t;
+}
+
+// Whole-file read, at most limit bytes. False when the file cannot be opened.
+bool ReadWhole(const std::string& path, std::vector<uint8_t>* out, size_t limit) {
+  File f = OpenRead(path);
+  if (!f) return false;
+  out->clear();
+  uint8_t chunk[65536];
+  while (out->size() < limit) {
+    size_t want = std::min(sizeof chunk, limit - out->size());
+    size_t got = std::fread(chunk, 1, want, f.get());
+    out->insert(out->end(), chunk, chunk + got);
+    if (got < want) break;
+  }
+  return !std::ferror(f.get());
+}
+
+constexpr size_t kAdmLimit = 64u << 20;
+
+}  // namespace
+
+uint32_t SetupFacts::IntervalCode() const {
+  if (application_mode == 11) {
+    static const uint32_t kInrush[] = {3, 4, 5, 7, 8, 9};
+    return inrush_duration >= 0 && inrush_duration <= 5 ? kInrush[inrush_duration] : 3;
+  }
+  return logger_interval;
+}
+
+ResultCode ReadSetupFacts(const std::string& path, SetupFacts* out, DecodedSetup* block) {
+  if (!out) return ZLV_INCOMPATIBLE_SETUP;
+  *out = SetupFacts{};
+  std::vector<uint8_t> file;
+  if (!ReadWhole(path, &file, 4 + SetupBodySize(16))) return ZLV_SD_CARD_ERROR;
+  auto decoded = std::make_unique<DecodedSetup>();
+  DecodedSetup& b = block ? *block : *decoded;
+  ResultCode rc = DecodeSetup(file.data(), file.size(), 0, &b);
+  out->revision = b.U32(DecodedSetup::kRevision);
+  if (rc != ZLV_NO_ERROR) return rc;
+  out->kind = b.U32(DecodedSetup::kSetupKind);
+  out->configuration = b.U32(DecodedSetup::kConfiguration);
+  out->fdin = b.U32(DecodedSetup::kFDin);
+  out->application_mode = static_cast<int32_t>(b.U32(DecodedSetup::kApplicationMode));
+  out->parameter_rows = b.U16(DecodedSetup::kParameterRows);
+  out->inrush_duration = static_cast<int32_t>(b.U32(DecodedSetup::kInrush));
+  out->logger_duration = b.U32(DecodedSetup::kLogger + 4);
+  out->logger_interval = b.U32(DecodedSetup::kLogger + 8);
+  out->start_seconds = b.U32(DecodedSetup::kLoggerStart);
+  out->start_ms = b.U32(DecodedSetup::kLoggerStart + 4);
+  out->stop_seconds = b.U32(DecodedSetup::kLoggerStop);
+  out->stop_ms = b.U32(DecodedSetup::kLoggerStop + 4);
+  std::memcpy(out->cols_used, b.bytes + DecodedSetup::kColsUsed, kSetupParameterRows);
+  return ZLV_NO_ERROR;
+}
+
+ResultCode ReadSetupHead(const std::string& path, SetupHead* out) {
+  if (!out) return ZLV_SD_CARD_ERROR;
+  *out = SetupHead{};
+  File f = OpenRead(path);
+  if (!f) return ZLV_SD_CARD_ERROR;
+  if (!TryReadU32(f.get(), &out->revision)) return ZLV_SD_CARD_ERROR;
+  if (!IsKnownDataRevision(out->revision)) return ZLV_INCOMPATIBLE_DLL_FORMAT;
+  size_t head = 4 + kStoreNameSize + (out->revision >= 13 ? 432 : 0) + 4 + 8;
+  uint8_t buf[4 + kStoreNameSize + 432 + 12];
+  if (std::fread(buf, 1, head, f.get()) != head) return ZLV_SD_CARD_ERROR;
+  out->kind = LoadLE<uint32_t>(buf);
+  std::memcpy(out->title, buf + 4, kStoreNameSize);
+  out->start = StampAt(buf + head - 8);
+  return ZLV_NO_ERROR;
+}
+
+TimeStamp MonitorStart(const MonitorDataSet& record) { return StampAt(record.data() + 28); }
+TimeStamp MonitorStop(const MonitorDataSet& record) { return StampAt(record.data() + 44); }
+
+ResultCode ReadStoreMonitorRecord(const std::string& path, MonitorDataSet* record) {
+  std::vector<uint8_t> adm;
+  if (!record || !ReadWhole(path, &adm, kAdmLimit)) return ZLV_SD_CARD_ERROR;
+  return ReadMonitorRecord(adm.data(), adm.size(), record, nullptr);
+}
+
+ResultCode ReadStoreParameterTable(const std::string& path, const DecodedSetup& setup, bool monitor_mode,
+                                   MonitorDataSet* monitor, ParameterTable* out) {
+  if (!out || (monitor_mode && !monitor)) return ZLV_SD_CARD_ERROR;
+  *out = ParameterTable{};
+  std::vector<uint8_t> adm;
+  if (!ReadWhole(path, &adm, kAdmLimit)) return ZLV_SD_CARD_ERROR;
+  if (monitor_mode) return ReadMonitorRecord(adm.data(), adm.size(), monitor, out);
+  return ReadParameterTable(setup, adm.data(), adm.size(), out);
+}
+
+ResultCode ReadStoreIndexFile(const std::string& path, std::vector<uint32_t>* ids) {
+  if (!ids) return ZLV_SD_CARD_ERROR;
+  ids->clear();
+  File f = OpenRead(path);
+  if (!f) return ZLV_SD_CARD_ERROR;
+  uint32_t rev = 0;
+  if (!TryReadU32(f.get(), &rev)) return ZLV_SD_CARD_ERROR;
+  if (!IsKnownDataRevision(rev)) return ZLV_INCOMPATIBLE_DLL_FORMAT;
+  uint32_t id = 0;
+  while (ids->size() < kStoreIndexTableSize && TryReadU32(f.get(), &id))
+    if (id != kStoreIndexEnd) ids->push_back(id);
+  return ZLV_NO_ERROR;
+}
+
+ResultCode ReadTrendIndexFile(const std::string& path, std::vector<TrendIndexEntry>* entries, bool* ended) {
+  if (!entries || !ended) return ZLV_SD_CARD_ERROR;
+  entries->clear();
+  *ended = false;
+  File f = OpenRead(path);
+  if (!f) return ZLV_SD_CARD_ERROR;
+  uint32_t rev = 0;
+  if (!TryReadU32(f.get(), &rev)) return ZLV_SD_CARD_ERROR;
+  if (!IsKnownDataRevision(rev)) return ZLV_INCOMPATIBLE_DLL_FORMAT;
+  uint8_t raw[kTrendIndexEntrySize];
+  while (entries->size() < kTrendIndexTableSize) {
+    size_t got = std::fread(raw, 1, sizeof raw, f.get());
+    if (got >= 2 && LoadLE<uint16_t>(raw) == kStoreIndexEnd) {
+      *ended = true;
+      return ZLV_NO_ERROR;
+    }
+    if (got < sizeof raw) return ZLV_NO_ERROR;
+    TrendIndexEntry e;
+    e.file_number = LoadLE<uint16_t>(raw);
+    e.rows = static_cast<uint16_t>(std::min<uint32_t>(LoadLE<uint16_t>(raw + 2), kMaxTrendRowsPerFile));
+    TimeStamp s = StampAt(raw + 4), t = StampAt(raw + 12);
+    e.start_seconds = s.seconds;
+    e.start_ms = s.milliseconds;
+    e.end_seconds = t.seconds;
+    e.end_ms = t.milliseconds;
+    entries->push_back(e);
+  }
+  *ended = true;  // a full table ends the list
+  return ZLV_NO_ERROR;
+}
+
+std::string DataStoreFolderName(uint32_t id) {
+  char name[16];
+  std::snprintf(name, sizeof name, "DAT%05u", id);
+  return name;
+}
+
+std::string TrendFileName(uint32_t number) {
+  char name[16];
+  std::snprintf(name, sizeof name, "TRD%05u.DAT", number);
+  return name;
+}
+
+std::string JoinStorePath(const std::string& folder, const std::string& name) {
+  return ResolveNoCase(folder, name);
+}
+
+}  // namespace zelvo

@@ -1,0 +1,88 @@
+// What the store lists, the overview and the trend read of a data store: the
+// fields of "SETUP.BIN" they use, the parameter table and monitor record of
+// "MEAS.ADM", the store index files and "TRD.IDX". Every path is an absolute
+// local path.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kestrum/result_code.h"
+#include "lib/link/store/meas_admin.h"
+#include "lib/link/store/setup_store.h"
+#include "lib/link/store/store_blocks.h"
+
+namespace zelvo {
+
+// Ids kept of a store index file (positions 0..9999).
+inline constexpr size_t kStoreIndexTableSize = 10000;
+// Rows of the trend-file index kept in memory.
+inline constexpr size_t kTrendIndexTableSize = 10000;
+// Parameter rows of a setup.
+inline constexpr uint32_t kSetupParameterRows = 150;
+
+// The fields of a store's setup that these queries use (decoded-setup offsets).
+struct SetupFacts {
+  uint32_t revision = 0;
+  uint32_t kind = 0;
+  uint32_t configuration = 0;     // 76
+  uint32_t fdin = 0;              // 88
+  int32_t application_mode = 0;   // 184
+  uint16_t parameter_rows = 0;    // 196
+  int32_t inrush_duration = 0;    // 384
+  uint32_t logger_duration = 0;   // 468
+  uint32_t logger_interval = 0;   // 472
+  uint32_t start_seconds = 0, start_ms = 0;  // 476, 480
+  uint32_t stop_seconds = 0, stop_ms = 0;    // 1708, 1712
+  uint8_t cols_used[kSetupParameterRows] = {};  // 5684
+
+  // The trend-interval code the overview names: the inrush duration choice
+  // in inrush mode, the logger interval otherwise.
+  uint32_t IntervalCode() const;
+};
+
+// Decodes SETUP.BIN at path (block may be null). 2 when it cannot be opened
+// or its revision read, 8 when nothing follows the revision, 21 for an
+// unknown revision.
+ResultCode ReadSetupFacts(const std::string& path, SetupFacts* out, DecodedSetup* block = nullptr);
+
+// The head of SETUP.BIN as the store list tests it.
+struct SetupHead {
+  uint32_t revision = 0;
+  uint32_t kind = 0;
+  char title[kStoreNameSize] = {};
+  TimeStamp start;
+};
+// ZLV_NO_ERROR, ZLV_INCOMPATIBLE_DLL_FORMAT for an unknown revision,
+// ZLV_SD_CARD_ERROR when the file or its head cannot be read.
+ResultCode ReadSetupHead(const std::string& path, SetupHead* out);
+
+// Monitor start and stop of a monitor record.
+TimeStamp MonitorStart(const MonitorDataSet& record);
+TimeStamp MonitorStop(const MonitorDataSet& record);
+// Reads the monitor record of MEAS.ADM at path (every known revision).
+ResultCode ReadStoreMonitorRecord(const std::string& path, MonitorDataSet* record);
+
+// The parameter table of a store from MEAS.ADM at path: the logger table
+// (with the setup's rows and channel masks) or, in monitor mode, the table of
+// the monitor record, which then fills *monitor.
+ResultCode ReadStoreParameterTable(const std::string& path, const DecodedSetup& setup, bool monitor_mode,
+                                   MonitorDataSet* monitor, ParameterTable* out);
+
+// USED.IDX / UNUSED.IDX: ids in file order, 65535 dropped, at most
+// kStoreIndexTableSize ids (the rest of a longer file is not read).
+ResultCode ReadStoreIndexFile(const std::string& path, std::vector<uint32_t>* ids);
+
+// TRD.IDX: entries up to the end mark, the end of the file, a short entry or
+// kTrendIndexTableSize entries. *ended tells whether the end mark was read
+// (a full table counts as ended). 2 when unreadable, 1 for an unknown revision.
+ResultCode ReadTrendIndexFile(const std::string& path, std::vector<TrendIndexEntry>* entries, bool* ended);
+
+// "DAT%05u", "TRD%05u.DAT".
+std::string DataStoreFolderName(uint32_t id);
+std::string TrendFileName(uint32_t number);
+// folder + name, the name matched ignoring ASCII case (an exact match wins).
+std::string JoinStorePath(const std::string& folder, const std::string& name);
+
+}  // namespace zelvo

@@ -1,0 +1,45 @@
+// The serial link as the library's exports use it (LinkPort over SerialLink).
+#pragma once
+
+#include <memory>
+
+#include "lib/link/wire/link_port.h"
+#include "lib/link/wire/serial_link.h"
+
+namespace zelvo {
+
+class SerialLinkPort final : public LinkPort {
+ public:
+  SerialLinkPort();
+
+  int32_t FetchFile(const std::string& remote_folder, const std::string& name,
+                    const std::string& local_folder) override;
+  int32_t Open(uint32_t port, const std::string& device_path, uint32_t rate) override;
+  int32_t Close() override;
+  bool IsOpen() const override;
+  void RequestAbort() override;
+  int32_t Probe(bool keep_probed_rate) override;
+  int32_t Identify(char* text) override;
+  int32_t CheckIdentity(char* text) override;
+  bool IsOn() override;
+  int32_t HoldCheck() override;
+  int32_t DataRevision(uint32_t* rev) override;
+  int32_t CheckDataRevision() override;
+  int32_t QueryMode(int32_t* code) override;
+  int32_t Key(uint32_t key) override;
+  int32_t Lock(bool on) override;
+  int32_t Hold() override;
+  int32_t StoreList(std::FILE* out, uint32_t store_type, uint32_t first, uint32_t count, uint32_t* found) override;
+  int32_t Screen(std::FILE* out, uint32_t screen_id) override;
+  int32_t TaskBackup(uint32_t store_type, uint32_t store_id, const std::string& path) override;
+  int32_t TaskRestore(const std::string& path) override;
+  void SetTempFolder(const std::string& folder) override;
+  void CloseFile() override;
+
+  SerialLink& link() { return link_; }
+
+ private:
+  SerialLink link_;
+};
+
+}  // namespace zelvo
