@@ -8,6 +8,8 @@
 
 #include <stxxl/sort>
 
+#include "app/platform/le_io.h"
+
 namespace ks::db {
 namespace {
 
@@ -50,10 +52,10 @@ DbInstance::~DbInstance() {
 
 int32_t DbInstance::Insert(const void* record) {
   if (!record) throw std::invalid_argument("no record");
-  uint8_t code = 0;
+  const auto* image = static_cast<const uint8_t*>(record);
+  const uint8_t code = io::LoadLE<uint8_t>(image + kTypeCodeOffset);
   ItemInfo entry{};
-  std::memcpy(&entry.key, static_cast<const uint8_t*>(record) + kTimeStampOffset, sizeof(entry.key));
-  std::memcpy(&code, static_cast<const uint8_t*>(record) + kTypeCodeOffset, 1);
+  entry.key = io::LoadLE<double>(image + kTimeStampOffset);
   entry.typeCode = code;
 
   const CodeRule rule = RuleOfCode(code);
@@ -117,8 +119,7 @@ void DbInstance::UpdateItem(int32_t position, const void* record) {
   if (position < 0 || position >= itemCount_) throw std::out_of_range("no item at the position");
   const IndexVector& index = itemIndex_;
   const ItemInfo entry = index[static_cast<uint64_t>(position)];
-  uint8_t code = 0;
-  std::memcpy(&code, static_cast<const uint8_t*>(record) + kTypeCodeOffset, 1);
+  const uint8_t code = io::LoadLE<uint8_t>(static_cast<const uint8_t*>(record) + kTypeCodeOffset);
   if (code != entry.typeCode) throw std::invalid_argument("another type code");
   const CodeRule rule = RuleOfCode(entry.typeCode);
   if (!rule.known || !rule.stored) throw std::invalid_argument("an item without copy");

@@ -2,12 +2,14 @@
 
 #include <bit>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include "app/platform/le_io.h"
 #include "lib/link/wire/crc16.h"
 
 namespace zelvo {
@@ -59,14 +61,15 @@ bool SectionWriter::WriteUncounted(const void* bytes, size_t n) {
 // ---------------------------------------------------------------------------
 namespace {
 
+// n (at most 8) little-endian bytes of the file; a byte past its end reads as 0xFF.
 uint64_t ReadLe(std::FILE* f, int n) {
-  uint64_t v = 0;
-  for (int i = 0; i < n; ++i) {
+  uint8_t bytes[8];
+  std::memset(bytes, 0, sizeof bytes);
+  for (int i = 0; i < n && i < 8; ++i) {
     int c = f ? std::fgetc(f) : EOF;
-    uint64_t b = c == EOF ? 0xFF : static_cast<uint64_t>(c);
-    v |= b << (8 * i);
+    bytes[i] = c == EOF ? 0xFF : static_cast<uint8_t>(c);
   }
-  return v;
+  return ks::io::LoadLE<uint64_t>(bytes);
 }
 
 bool Ended(std::FILE* f) { return std::feof(f) != 0 || std::ferror(f) != 0; }
