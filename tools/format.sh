@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mapfile -t files < <(git ls-files '*.cpp' '*.h' | while read -r f; do
-  head -n 3 "$f" | grep -q "do not edit" || echo "$f"
+  head -n 3 "$f" | grep -qi "do not edit" || echo "$f"
 done)
 if [ "${1:-}" = "--check" ]; then
   clang-format --dry-run -Werror "${files[@]}"

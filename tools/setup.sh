@@ -3,7 +3,7 @@
 # when everything is there already.
 set -euo pipefail
 packages=(
-  cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev ccache
+  cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev ccache clang-format git
   clang libclang-rt-14-dev
   libstxxl-dev libboost-dev libboost-serialization-dev libboost-filesystem-dev libcurl4-openssl-dev
   qt6-base-dev qt6-svg-dev qt6-serialport-dev

@@ -120,7 +120,9 @@ TChart* GraficosPanel::CreatePanelChart(int index, TTabSheet* sheet) {
   chart->OnClickAxis = [this](TChart* c, TChartAxis* a, MouseButton b, unsigned sh, int x, int y) {
     OnChartClickAxis(c, a, b, sh, x, y);
   };
-  chart->OnMouseDown = [this](TChart* c, MouseButton b, unsigned sh, int x, int y) { OnChartMouseDown(c, b, sh, x, y); };
+  chart->OnMouseDown = [this](TChart* c, MouseButton b, unsigned sh, int x, int y) {
+    OnChartMouseDown(c, b, sh, x, y);
+  };
   chart->OnMouseUp = [this](TChart* c, MouseButton b, unsigned sh, int x, int y) { OnChartMouseUp(c, b, sh, x, y); };
   chart->OnMouseMove = [this](TChart* c, unsigned sh, int x, int y) { OnChartMouseMove(c, sh, x, y); };
   chart->OnDblClick = [this](TChart* c) { OnChartDblClick(c); };

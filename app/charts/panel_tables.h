@@ -15,11 +15,30 @@ constexpr int kUnitExponentRows = 18;
 
 // `ViewPageIndex` values of the chart pages.
 enum ViewPage : int {
-  kPageSummary = 0, kPageSpreadsheet = 1, kPageVoltsAmps = 2, kPageStatistics = 3, kPageDipsSwells = 4,
-  kPageEventProfiles = 5, kPageTransients = 6, kPageFreqUnbal = 7, kPagePower = 8, kPagePowerUnbalance = 9,
-  kPageEnergy = 10, kPageEnergyLosses = 11, kPageFlicker = 12, kPageRVC = 13, kPageMainsSignaling = 14,
-  kPagePowerHarmonics = 15, kPageWaveform = 16, kPageInrush = 17, kPageScreens = 18, kPageHarmonics = 19,
-  kPageWaveEvent = 20, kPageRMSEvent = 21, kPagePowerWave = 22, kPageMotorAnalyzer = 23
+  kPageSummary = 0,
+  kPageSpreadsheet = 1,
+  kPageVoltsAmps = 2,
+  kPageStatistics = 3,
+  kPageDipsSwells = 4,
+  kPageEventProfiles = 5,
+  kPageTransients = 6,
+  kPageFreqUnbal = 7,
+  kPagePower = 8,
+  kPagePowerUnbalance = 9,
+  kPageEnergy = 10,
+  kPageEnergyLosses = 11,
+  kPageFlicker = 12,
+  kPageRVC = 13,
+  kPageMainsSignaling = 14,
+  kPagePowerHarmonics = 15,
+  kPageWaveform = 16,
+  kPageInrush = 17,
+  kPageScreens = 18,
+  kPageHarmonics = 19,
+  kPageWaveEvent = 20,
+  kPageRMSEvent = 21,
+  kPagePowerWave = 22,
+  kPageMotorAnalyzer = 23
 };
 
 // Page of each panel slot, in the order the view window holds its panels.

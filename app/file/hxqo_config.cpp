@@ -95,8 +95,8 @@ std::u16string CurrencyFromBytes(std::string_view bytes) { return text::Utf8ToUt
 
 std::string Line12(const Configuration& c, std::string_view measName, std::string_view fw, std::string_view ns,
                    std::string_view curr) {
-  std::string l = " " + num::FormatC(" Armon=%1d", Clamp(c.Armon, 0, 9)) +
-                  num::FormatC(" KSVer=%4d ", Clamp(c.KSVer, -999, 9999));
+  std::string l =
+      " " + num::FormatC(" Armon=%1d", Clamp(c.Armon, 0, 9)) + num::FormatC(" KSVer=%4d ", Clamp(c.KSVer, -999, 9999));
   l += Tag("confMode", std::to_string(c.confMode));
   l += Tag("appMode", std::to_string(c.appMode));
   l += Tag("measName", measName);
@@ -166,9 +166,9 @@ void GetInputGroup(io::ByteSource& in, InputGroupSettings& g) {
 
 // The eleven motor values in their stored order.
 constexpr float MotorRatings::*kMotorFields[] = {
-    &MotorRatings::ratedPowerKW,       &MotorRatings::ratedPowerHP, &MotorRatings::ratedSpeed,
-    &MotorRatings::ratedVoltage,       &MotorRatings::ratedCurrent, &MotorRatings::ratedFrequency,
-    &MotorRatings::ratedCosPhi,        &MotorRatings::ratedServiceFactor, &MotorRatings::designType,
+    &MotorRatings::ratedPowerKW,        &MotorRatings::ratedPowerHP,       &MotorRatings::ratedSpeed,
+    &MotorRatings::ratedVoltage,        &MotorRatings::ratedCurrent,       &MotorRatings::ratedFrequency,
+    &MotorRatings::ratedCosPhi,         &MotorRatings::ratedServiceFactor, &MotorRatings::designType,
     &MotorRatings::mechanicalPowerUnit, &MotorRatings::torqueUnit};
 static_assert(sizeof kMotorFields / sizeof kMotorFields[0] == 11);
 
@@ -215,8 +215,9 @@ std::vector<std::string> FormatConfigLines(const Configuration& c) {
   lines.push_back(" " + num::FormatC(" Me=%10d", Clamp(c.Me, -999999999, INT32_MAX)) +
                   num::FormatC(" PT=%7d", w7(c.PT)) + num::FormatC(" ST=%7d", w7(c.ST)) +
                   num::FormatC(" PC=%7d", w7(c.PC)) + num::FormatC(" SC=%7d", w7(c.SC)));
-  lines.push_back("  VNom=" + Nominal(c.VNom) + " CNom=" + Nominal(c.CNom) + " FNom=" + Nominal(c.FNom) + num::FormatC(" Topol=%7d", w7(c.Topol)) +
-                  num::FormatC(" Idiom=%7d", w7(c.Idiom)) + " NomFa=" + std::string(1, c.NomFa));
+  lines.push_back("  VNom=" + Nominal(c.VNom) + " CNom=" + Nominal(c.CNom) + " FNom=" + Nominal(c.FNom) +
+                  num::FormatC(" Topol=%7d", w7(c.Topol)) + num::FormatC(" Idiom=%7d", w7(c.Idiom)) +
+                  " NomFa=" + std::string(1, c.NomFa));
   lines.push_back(CappedLine12(c));
   for (auto& l : lines) l[0] = '\0';
   return lines;

@@ -40,10 +40,10 @@ void ReadConfigBlock(io::ByteSource& in, Configuration& c, int version);
 
 // What the start of a file said.
 struct FileStart {
-  int version = -1;         // -1: the magic was not recognised
-  bool accepted = false;    // a version this reader takes
+  int version = -1;             // -1: the magic was not recognised
+  bool accepted = false;        // a version this reader takes
   bool hasConfigBlock = false;  // line 1 of the configuration block was met
-  char tipo = 0;            // the instrument type of line 1 (position 6)
+  char tipo = 0;                // the instrument type of line 1 (position 6)
 };
 
 // Reads the header and, for accepted versions other than 1.0, the header

@@ -27,9 +27,7 @@ constexpr int kConfigLineCount = 12;
 // The error text of every corrupted-data check.
 constexpr char kCorruptedDataText[] = "File can not be opened as it contains corrupted data";
 
-[[noreturn]] inline void ThrowCorrupted() {
-  throw io::ReadError(io::ReadFailure::Corrupt, kCorruptedDataText);
-}
+[[noreturn]] inline void ThrowCorrupted() { throw io::ReadError(io::ReadFailure::Corrupt, kCorruptedDataText); }
 
 // The version number of a 17-byte header: -1 when the magic is neither of the
 // two; otherwise truncate(float(text from byte 14) * 10 + 0.01).

@@ -1,14 +1,15 @@
 #include "app/file/measurement_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
 #include <type_traits>
-#include <unistd.h>
 
 #include "app/file/hxqo_config.h"
 #include "app/file/hxqo_layout.h"
@@ -17,9 +18,9 @@
 #include "app/model/channel_info.h"
 #include "app/model/record_services.h"
 #include "app/model/records.h"
+#include "app/model/texts/translated_text_table.h"
 #include "app/model/util_files.h"
 #include "app/model/util_time.h"
-#include "app/model/texts/translated_text_table.h"
 #include "app/platform/le_io.h"
 
 namespace ks::file {
@@ -145,14 +146,9 @@ void Opening::ReadEntry(io::ByteSource& in, uint8_t code) {
   const RecordKind& kind = KindOf(code);
   const bool inOutMode = c_.appMode == kAppPowerInverterEfficiency;
   switch (PayloadLayoutOf(code, inOutMode)) {
-    case RecordPayloadLayout::NoPayload:
-      return;  // nothing is stored after such a code
-    case RecordPayloadLayout::InOutPair:
-      ReadInOutPair(in, kind.inOut);
-      return;
-    case RecordPayloadLayout::LegacySpectrum:
-      ReadLegacySpectrum(in, code, kind.legacyPart == LegacyPart::Real);
-      return;
+    case RecordPayloadLayout::NoPayload: return;  // nothing is stored after such a code
+    case RecordPayloadLayout::InOutPair: ReadInOutPair(in, kind.inOut); return;
+    case RecordPayloadLayout::LegacySpectrum: ReadLegacySpectrum(in, code, kind.legacyPart == LegacyPart::Real); return;
     case RecordPayloadLayout::LegacyPowerSpectrum:
       ReadLegacyPowerSpectrum(in, code, kind.legacyPart == LegacyPart::Real);
       return;
@@ -164,15 +160,14 @@ void Opening::ReadEntry(io::ByteSource& in, uint8_t code) {
       Append(std::move(a));
       return;
     }
-    case RecordPayloadLayout::DeviceInfo:
-      ReadDeviceInfoRecord(in, c_);
-      return;
+    case RecordPayloadLayout::DeviceInfo: ReadDeviceInfoRecord(in, c_); return;
     case RecordPayloadLayout::WaveEvent: {
       // The payload carries its own block and cycle counts; the reader takes
       // them whatever the nominal frequency.
       const int f = static_cast<int>(c_.FNom);
-      OwnedRecord r(f == 60 ? new EventoVessor(5, 900, 300)
-                            : f == 400 ? new EventoVessor(1, 750, 300) : new EventoVessor(5, 750, 300));
+      OwnedRecord r(f == 60    ? new EventoVessor(5, 900, 300)
+                    : f == 400 ? new EventoVessor(1, 750, 300)
+                               : new EventoVessor(5, 750, 300));
       ReadAndAppend(std::move(r), in);
       return;
     }
@@ -182,8 +177,7 @@ void Opening::ReadEntry(io::ByteSource& in, uint8_t code) {
       m_.screens.push_back(std::move(screen));
       return;
     }
-    default:
-      break;
+    default: break;
   }
   if (kind.tdd == TddRole::Record) {
     // In an in/out file the code is a record of its own; elsewhere the entry
@@ -378,10 +372,9 @@ bool OpenMeasurementFile(const std::string& path, Measurement& m, FileDialogs& d
       return false;
     }
     if (UpperExtension(path) == ".HXQ") {
-      std::string text = Tx(Label::DoYouWantChangeFileExtensionLine1) + "\n" +
-                         Tx(Label::DoYouWantChangeFileExtensionLine2) + "\n\n" +
-                         Tx(Label::DoYouWantChangeFileExtensionLine3) + "\n" +
-                         Tx(Label::DoYouWantChangeFileExtensionLine4);
+      std::string text =
+          Tx(Label::DoYouWantChangeFileExtensionLine1) + "\n" + Tx(Label::DoYouWantChangeFileExtensionLine2) + "\n\n" +
+          Tx(Label::DoYouWantChangeFileExtensionLine3) + "\n" + Tx(Label::DoYouWantChangeFileExtensionLine4);
       if (dialogs.Ask(text, Tx(Label::ChangeFileExtension)) == FileDialogs::Answer::Yes) {
         std::string target = ReplaceFinalExtension(path, ".hxqo");
         // Never replace an existing file of the new name.

@@ -17,10 +17,10 @@ constexpr uint32_t kMonitorMaxParameter = 1743;
 constexpr uint32_t kMonitorMaxPhase = 31;
 
 // Tag words of the stored form.
-constexpr uint16_t kMonitorItemTag = 281 << 5;       // 0x2320
-constexpr uint16_t kMonitorEndTag = 288 << 5;        // 0x2400
+constexpr uint16_t kMonitorItemTag = 281 << 5;        // 0x2320
+constexpr uint16_t kMonitorEndTag = 288 << 5;         // 0x2400
 constexpr uint16_t kMonitorResultFileTag = 277 << 5;  // first tag of a result file
-constexpr int32_t kMonitorFullEventKSVer = 4203;     // from this build on events carry 40 bytes
+constexpr int32_t kMonitorFullEventKSVer = 4203;      // from this build on events carry 40 bytes
 constexpr int kMonitorResultFileVersion = -1;
 
 // Writers: the stored form with its event list (40-byte events), counts and
@@ -38,13 +38,11 @@ bool WriteMonitor32145(const MONITOR_32145_REPORT* block, io::ByteSink* out);
 // measurement file's version number, or -1 for a result file, for which the
 // EN 50160 block carries its fourth 80-character text. They never throw: a
 // short block leaves what was not read unchanged. False only without a source.
-bool ReadMonitor50160(io::ByteSource* in, MONITOR_50160_REPORT* block, bool withEvents, int32_t ksVer,
-                      int fileVersion);
+bool ReadMonitor50160(io::ByteSource* in, MONITOR_50160_REPORT* block, bool withEvents, int32_t ksVer, int fileVersion);
 bool ReadMonitor32145(io::ByteSource* in, MONITOR_32145_REPORT* block, bool withEvents, int32_t ksVer);
-bool ReadMonitor50160(io::ByteSource* in, MONITOR_50160_REPORT* block, bool withEvents,
-                      const Configuration& config, int fileVersion);
-bool ReadMonitor32145(io::ByteSource* in, MONITOR_32145_REPORT* block, bool withEvents,
-                      const Configuration& config);
+bool ReadMonitor50160(io::ByteSource* in, MONITOR_50160_REPORT* block, bool withEvents, const Configuration& config,
+                      int fileVersion);
+bool ReadMonitor32145(io::ByteSource* in, MONITOR_32145_REPORT* block, bool withEvents, const Configuration& config);
 
 // Result files of the instrument library: opened, read without events, closed.
 // False when the file cannot be opened.

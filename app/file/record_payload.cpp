@@ -389,8 +389,7 @@ void WriteWaveEvent(io::ByteSink& out, const EventoVessor& r, const WriteContext
   out.u32(b);
   out.u32(c);
   WriteValues(out, r.sampleTimes.data(), s);
-  for (uint32_t ch = 0; ch < 8; ++ch)
-    WriteValues(out, r.waveforms[ch].samples.data(), s);
+  for (uint32_t ch = 0; ch < 8; ++ch) WriteValues(out, r.waveforms[ch].samples.data(), s);
   const uint32_t d = std::min(r.halfCycleCount, kMaxHalfCycleRows);
   out.u32(d);
   out.u32(8);
@@ -511,39 +510,17 @@ void ReadAveragesPair(io::ByteSource& in, Medida& inRec, Medida& outRec, uint8_t
 void ReadMeasurementRecord(Base& rec, io::ByteSource& in, ReadContext& ctx) {
   rec.timeStamp = ReadTime(in);
   switch (PayloadLayoutOf(rec.type)) {
-    case RecordPayloadLayout::PerChannelTriple:
-      ReadPerChannelTriple(static_cast<Medida&>(rec), in, ctx);
-      break;
-    case RecordPayloadLayout::FirstChannelOnly:
-      ReadFirstChannelOnly(static_cast<UnbalanceVn&>(rec), in, ctx);
-      break;
-    case RecordPayloadLayout::Flicker:
-      ReadFlicker(static_cast<Pst&>(rec), in, ctx);
-      break;
-    case RecordPayloadLayout::DipSwell:
-      ReadDipSwell(static_cast<Dip&>(rec), in, ctx);
-      break;
-    case RecordPayloadLayout::Interruption:
-      ReadInterruption(static_cast<Interrupcion&>(rec), in, ctx);
-      break;
-    case RecordPayloadLayout::Rvc:
-      ReadRvc(static_cast<VRT&>(rec), in);
-      break;
-    case RecordPayloadLayout::Transient:
-      ReadTransient(static_cast<Transitorio&>(rec), in);
-      break;
-    case RecordPayloadLayout::RmsProfile:
-      ReadRmsProfile(static_cast<PerfilRMS&>(rec), in, ctx);
-      break;
-    case RecordPayloadLayout::Inrush:
-      ReadInrush(static_cast<InrushCurrent&>(rec), in, ctx);
-      break;
-    case RecordPayloadLayout::Harmonics:
-      ReadHarmonics(static_cast<VHarm&>(rec), in, ctx);
-      break;
-    case RecordPayloadLayout::WaveEvent:
-      ReadWaveEvent(static_cast<EventoVessor&>(rec), in, ctx);
-      break;
+    case RecordPayloadLayout::PerChannelTriple: ReadPerChannelTriple(static_cast<Medida&>(rec), in, ctx); break;
+    case RecordPayloadLayout::FirstChannelOnly: ReadFirstChannelOnly(static_cast<UnbalanceVn&>(rec), in, ctx); break;
+    case RecordPayloadLayout::Flicker: ReadFlicker(static_cast<Pst&>(rec), in, ctx); break;
+    case RecordPayloadLayout::DipSwell: ReadDipSwell(static_cast<Dip&>(rec), in, ctx); break;
+    case RecordPayloadLayout::Interruption: ReadInterruption(static_cast<Interrupcion&>(rec), in, ctx); break;
+    case RecordPayloadLayout::Rvc: ReadRvc(static_cast<VRT&>(rec), in); break;
+    case RecordPayloadLayout::Transient: ReadTransient(static_cast<Transitorio&>(rec), in); break;
+    case RecordPayloadLayout::RmsProfile: ReadRmsProfile(static_cast<PerfilRMS&>(rec), in, ctx); break;
+    case RecordPayloadLayout::Inrush: ReadInrush(static_cast<InrushCurrent&>(rec), in, ctx); break;
+    case RecordPayloadLayout::Harmonics: ReadHarmonics(static_cast<VHarm&>(rec), in, ctx); break;
+    case RecordPayloadLayout::WaveEvent: ReadWaveEvent(static_cast<EventoVessor&>(rec), in, ctx); break;
     case RecordPayloadLayout::Screen:
     case RecordPayloadLayout::DeviceInfo:
     case RecordPayloadLayout::LegacySpectrum:
@@ -563,27 +540,20 @@ bool IsWritableRecordCode(uint8_t code) {
     case RecordPayloadLayout::DeviceInfo:
     case RecordPayloadLayout::InterharmonicPair:
     case RecordPayloadLayout::NoPayload:
-    case RecordPayloadLayout::InOutPair:
-      return false;
-    default:
-      return true;
+    case RecordPayloadLayout::InOutPair: return false;
+    default: return true;
   }
 }
 
 void WriteMeasurementRecord(io::ByteSink& out, const Base& rec, const WriteContext& ctx) {
-  if (!IsWritableRecordCode(rec.type)) throw io::WriteError("record of type " + std::to_string(rec.type) + " cannot be stored");
+  if (!IsWritableRecordCode(rec.type))
+    throw io::WriteError("record of type " + std::to_string(rec.type) + " cannot be stored");
   out.u8(rec.type);
   out.f64(rec.timeStamp);
   switch (PayloadLayoutOf(rec.type)) {
-    case RecordPayloadLayout::PerChannelTriple:
-      WritePerChannelTriple(out, static_cast<const Medida&>(rec));
-      break;
-    case RecordPayloadLayout::FirstChannelOnly:
-      WriteFirstChannelOnly(out, static_cast<const UnbalanceVn&>(rec));
-      break;
-    case RecordPayloadLayout::Flicker:
-      WriteFlicker(out, static_cast<const Pst&>(rec));
-      break;
+    case RecordPayloadLayout::PerChannelTriple: WritePerChannelTriple(out, static_cast<const Medida&>(rec)); break;
+    case RecordPayloadLayout::FirstChannelOnly: WriteFirstChannelOnly(out, static_cast<const UnbalanceVn&>(rec)); break;
+    case RecordPayloadLayout::Flicker: WriteFlicker(out, static_cast<const Pst&>(rec)); break;
     case RecordPayloadLayout::DipSwell: {
       const auto& r = static_cast<const Dip&>(rec);
       out.f64(r.duration);
@@ -605,31 +575,18 @@ void WriteMeasurementRecord(io::ByteSink& out, const Base& rec, const WriteConte
       out.u8(r.phase);
       break;
     }
-    case RecordPayloadLayout::Transient:
-      WriteTransient(out, static_cast<const Transitorio&>(rec));
-      break;
-    case RecordPayloadLayout::RmsProfile:
-      WriteRmsProfile(out, static_cast<const PerfilRMS&>(rec));
-      break;
-    case RecordPayloadLayout::Inrush:
-      WriteInrush(out, static_cast<const InrushCurrent&>(rec));
-      break;
-    case RecordPayloadLayout::Harmonics:
-      WriteHarmonics(out, static_cast<const VHarm&>(rec));
-      break;
-    case RecordPayloadLayout::WaveEvent:
-      WriteWaveEvent(out, static_cast<const EventoVessor&>(rec), ctx);
-      break;
+    case RecordPayloadLayout::Transient: WriteTransient(out, static_cast<const Transitorio&>(rec)); break;
+    case RecordPayloadLayout::RmsProfile: WriteRmsProfile(out, static_cast<const PerfilRMS&>(rec)); break;
+    case RecordPayloadLayout::Inrush: WriteInrush(out, static_cast<const InrushCurrent&>(rec)); break;
+    case RecordPayloadLayout::Harmonics: WriteHarmonics(out, static_cast<const VHarm&>(rec)); break;
+    case RecordPayloadLayout::WaveEvent: WriteWaveEvent(out, static_cast<const EventoVessor&>(rec), ctx); break;
     case RecordPayloadLayout::LegacySpectrum:
-    case RecordPayloadLayout::LegacyPowerSpectrum:
-      WriteSpectrum(out, static_cast<const Espectro&>(rec));
-      break;
+    case RecordPayloadLayout::LegacyPowerSpectrum: WriteSpectrum(out, static_cast<const Espectro&>(rec)); break;
     case RecordPayloadLayout::Screen:
     case RecordPayloadLayout::DeviceInfo:
     case RecordPayloadLayout::InterharmonicPair:
     case RecordPayloadLayout::InOutPair:
-    case RecordPayloadLayout::NoPayload:
-      break;  // refused above
+    case RecordPayloadLayout::NoPayload: break;  // refused above
   }
 }
 

@@ -1,8 +1,8 @@
 #include "app/model/channel_info.h"
 
-#include "app/model/configuration.h"
-
 #include <initializer_list>
+
+#include "app/model/configuration.h"
 
 namespace ks {
 
@@ -21,8 +21,8 @@ constexpr ChannelInfo k1_8{1, 8};
 
 ChannelInfoByParameter Topology1Mode15() {
   ChannelInfoByParameter m;
-  Put(m, k4_15, {19, 20, 25, 26, 28, 32, 33, 108, 109, 110, 111, 112, 113, 117, 147, 159, 187, 189,
-                 190, 192, 193, 196});
+  Put(m, k4_15,
+      {19, 20, 25, 26, 28, 32, 33, 108, 109, 110, 111, 112, 113, 117, 147, 159, 187, 189, 190, 192, 193, 196});
   return m;
 }
 
@@ -40,8 +40,7 @@ ChannelInfoByParameter ChannelInfoCatalogue(char device, int32_t topology, int32
   switch (topology) {
     case 1:
       if (mode == kAppLogger) return Topology1Mode15();
-      if (mode == kAppPowerEnergy)
-        Put(m, k4_15, {26, 28, 33, 108, 110, 111, 112, 114, 159, 187, 189, 190, 193, 194});
+      if (mode == kAppPowerEnergy) Put(m, k4_15, {26, 28, 33, 108, 110, 111, 112, 114, 159, 187, 189, 190, 193, 194});
       break;
     case 4:
       if (mode == kAppLogger) {
@@ -69,16 +68,14 @@ ChannelInfoByParameter ChannelInfoCatalogue(char device, int32_t topology, int32
         return Topology6Mode6();
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return m;
 }
 
 void FillChannelInfo(char device, int32_t topology, int32_t mode, int32_t /*firmwareNumber*/) {
   ChannelInfoMode = static_cast<uint32_t>(mode);
-  ChannelInfoByParameter& slot =
-      channelInfoTable[device][static_cast<uint32_t>(topology)][static_cast<uint32_t>(mode)];
+  ChannelInfoByParameter& slot = channelInfoTable[device][static_cast<uint32_t>(topology)][static_cast<uint32_t>(mode)];
   if (!slot.empty()) return;
   if (device != '5') return;
   slot = ChannelInfoCatalogue(device, topology, mode);

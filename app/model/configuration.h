@@ -24,10 +24,10 @@ struct Ratio {
 
 // Clamp and ratio settings of one input group (phase or neutral).
 struct InputGroupSettings {
-  float clampScale = 0.0f;     // mV/A
-  int32_t nominalRange = 0;    // A
-  uint32_t sensitivity = 0;    // 0 = x1, 1 = x10 AC only
-  uint32_t clampType = 19;     // index into the 20 clamp types; 19 = unknown
+  float clampScale = 0.0f;   // mV/A
+  int32_t nominalRange = 0;  // A
+  uint32_t sensitivity = 0;  // 0 = x1, 1 = x10 AC only
+  uint32_t clampType = 19;   // index into the 20 clamp types; 19 = unknown
   Ratio currentRatio;
   Ratio voltageRatio;
   bool operator==(const InputGroupSettings&) const = default;
@@ -129,7 +129,7 @@ class Configuration {
   int32_t pd = 0;  // 0 Cos Phi, 1 DPF
   char NomFa = 'E';
   std::vector<std::string> notes;
-  int32_t Armon = 0;  // 0 %H1, 1 %RMS, 2 RMS
+  int32_t Armon = 0;     // 0 %H1, 1 %RMS, 2 RMS
   int32_t KSVer = 5300;  // the running program's build number
   uint8_t eventsDownloaded = 0;
   uint8_t screensDownloaded = 0;

@@ -5,21 +5,18 @@
 #include <cstring>
 #include <string>
 
+#include "app/model/record_kinds.h"
 #include "app/model/record_services.h"
 #include "app/model/records.h"
-#include "app/model/record_kinds.h"
 #include "app/model/util_time.h"
 
 namespace ks {
 
 namespace {
 
-const char kNoInstance[] =
-    "Disked based database has problem with create new instance, check available memory!";
-const char kInsertFailed[] =
-    "Disk based database could not store a record, check available disk space!";
-const char kUpdateFailed[] =
-    "Disk based database could not update a record, check available disk space!";
+const char kNoInstance[] = "Disked based database has problem with create new instance, check available memory!";
+const char kInsertFailed[] = "Disk based database could not store a record, check available disk space!";
+const char kUpdateFailed[] = "Disk based database could not update a record, check available disk space!";
 
 const KestrumDbApi& BoundLibrary() {
   std::string why;
@@ -41,9 +38,8 @@ int ScaleGroup(uint8_t code) { return KindOf(code).scaleGroup; }
 vector::vector() : vector(BoundLibrary()) {}
 
 vector::vector(const KestrumDbApi& api) : api_(api) {
-  if (!api_.InitiateDBInstance || !api_.Insert || !api_.GetItem || !api_.GetSize ||
-      !api_.RemoveLastItem || !api_.Clear || !api_.Flush || !api_.UsedMemory ||
-      !api_.UpdateItem) {
+  if (!api_.InitiateDBInstance || !api_.Insert || !api_.GetItem || !api_.GetSize || !api_.RemoveLastItem ||
+      !api_.Clear || !api_.Flush || !api_.UsedMemory || !api_.UpdateItem) {
     throw DatabaseError(kNoInstance);
   }
   handle_ = api_.InitiateDBInstance();
@@ -175,8 +171,7 @@ void vector::PlaceLate(double time, const ItemInfo& info) {
 // events of equal time keep their arrival order.
 void vector::Settle() const {
   if (late_.empty()) return;
-  std::stable_sort(late_.begin(), late_.end(),
-                   [](const Late& a, const Late& b) { return a.time < b.time; });
+  std::stable_sort(late_.begin(), late_.end(), [](const Late& a, const Late& b) { return a.time < b.time; });
   size_t i = itemIndex_.size();
   size_t j = late_.size();
   size_t w = i + j;

@@ -53,8 +53,7 @@ EventoVessor::EventoVessor() {
   // InfoCycData2 elements are zero through their own constructors.
 }
 
-EventoVessor::EventoVessor(uint32_t windows, uint32_t samplesPerWindow, uint32_t halfCycleValues)
-    : EventoVessor() {
+EventoVessor::EventoVessor(uint32_t windows, uint32_t samplesPerWindow, uint32_t halfCycleValues) : EventoVessor() {
   const uint64_t product = uint64_t(windows) * samplesPerWindow;
   sampleCount = product > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(product);
   halfCycleCount = halfCycleValues;
@@ -92,8 +91,7 @@ void MapaDeBits::Read(io::FileReader& in) {
   uint32_t n = 0;
   ReadFields(&time, sizeof time, 1, in, false);
   ReadFields(&n, sizeof n, 1, in, false);
-  if (n > in.remaining())
-    throw DataReadError(io::ReadFailure::Corrupt, texts::Tx(texts::Label::CadenaNumberFields));
+  if (n > in.remaining()) throw DataReadError(io::ReadFailure::Corrupt, texts::Tx(texts::Label::CadenaNumberFields));
   std::unique_ptr<uint8_t[]> buf(n ? new uint8_t[n] : nullptr);
   if (n) ReadFields(buf.get(), 1, n, in, false);
   timeStamp = time;
@@ -123,10 +121,8 @@ T* NewDipLike(const EventListEntry& e) {
 
 Base* NewEventListRecord(const EventListEntry& e) {
   switch (EventKind(e.eventWord)) {
-    case kEventKindDip:
-      return NewDipLike<Dip>(e);
-    case kEventKindSwell:
-      return NewDipLike<Swell>(e);
+    case kEventKindDip: return NewDipLike<Dip>(e);
+    case kEventKindSwell: return NewDipLike<Swell>(e);
     case kEventKindInterruption: {
       auto* r = new Interrupcion();
       r->timeStamp = e.start;
@@ -149,8 +145,7 @@ Base* NewEventListRecord(const EventListEntry& e) {
       r->mask = static_cast<uint8_t>(1u << EventPhase(e.eventWord));
       return r;
     }
-    default:
-      return nullptr;
+    default: return nullptr;
   }
 }
 

@@ -34,9 +34,8 @@ inline constexpr uint8_t kEventKindRapidVoltageChange = 7;
 inline constexpr uint8_t kEventKindTransient = 13;
 
 constexpr EventWordFields DecodeEventWord(uint32_t w) {
-  return EventWordFields{(w & 1u) != 0, static_cast<uint8_t>((w >> 1) & 0x1F),
-                         static_cast<uint8_t>((w >> 6) & 0x03), static_cast<uint8_t>((w >> 8) & 0x1F),
-                         ((w >> 13) & 1u) != 0};
+  return EventWordFields{(w & 1u) != 0, static_cast<uint8_t>((w >> 1) & 0x1F), static_cast<uint8_t>((w >> 6) & 0x03),
+                         static_cast<uint8_t>((w >> 8) & 0x1F), ((w >> 13) & 1u) != 0};
 }
 constexpr uint8_t EventKind(uint32_t w) { return DecodeEventWord(w).kind; }
 constexpr uint8_t EventPhase(uint32_t w) { return DecodeEventWord(w).phase; }
@@ -241,8 +240,7 @@ class MapaDeBits : public Base {
   void ReadChecked(Reader& in) {
     const double time = in.f64();
     const uint32_t n = in.u32();
-    if (n > in.remaining())
-      throw io::ReadError(io::ReadFailure::Corrupt, "screen image longer than the data left");
+    if (n > in.remaining()) throw io::ReadError(io::ReadFailure::Corrupt, "screen image longer than the data left");
     std::unique_ptr<uint8_t[]> buf(n ? new uint8_t[n] : nullptr);
     if (n) in.bytes(buf.get(), n);
     timeStamp = time;

@@ -47,8 +47,8 @@ bool Bind(void* module, const char* name, Fn& slot, bool required, std::string& 
 // The exports without which the library is not loaded; a library that lacks
 // one of the others still loads, with that pointer null.
 constexpr std::string_view kRequiredExports[] = {
-    "InitiateDBInstance", "GetItem", "Insert", "GetLastItem", "RemoveLastItem", "GetSize",
-    "UsedMemory", "Clear", "Flush", "IndexOfFirst", "IndexOfLast", "UpdateItem"};
+    "InitiateDBInstance", "GetItem", "Insert", "GetLastItem",  "RemoveLastItem", "GetSize",
+    "UsedMemory",         "Clear",   "Flush",  "IndexOfFirst", "IndexOfLast",    "UpdateItem"};
 
 constexpr bool RequiredAreExports() {
   for (std::string_view r : kRequiredExports) {
@@ -60,8 +60,7 @@ constexpr bool RequiredAreExports() {
 static_assert(RequiredAreExports(), "every required name is an export of the library");
 
 bool Required(std::string_view name) {
-  return std::find(std::begin(kRequiredExports), std::end(kRequiredExports), name) !=
-         std::end(kRequiredExports);
+  return std::find(std::begin(kRequiredExports), std::end(kRequiredExports), name) != std::end(kRequiredExports);
 }
 
 // Binds every export of the library's list, in its order.

@@ -9,13 +9,12 @@
 
 #include "app/model/record_kinds.h"
 
-#define KS_LAYOUT_CHECKS_BEGIN \
-  _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"")
+#define KS_LAYOUT_CHECKS_BEGIN _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"")
 #define KS_LAYOUT_CHECKS_END _Pragma("GCC diagnostic pop")
 
 // The head of a record class: its parent alias and its own type code (every
 // class has its own, so a class never answers with its parent's code).
 #define KS_RECORD_HEAD(Name, ParentT) \
- public:                                    \
-  using Parent = ParentT;                   \
+ public:                              \
+  using Parent = ParentT;             \
   static constexpr uint8_t kTypeCode = code::Name;

@@ -2,7 +2,6 @@
 
 #include "app/model/channel_info.h"
 #include "app/model/medida_classes.h"
-
 #include "app/model/record_bits.h"
 #include "app/model/record_parts.h"
 #include "app/model/topology_masks.h"
@@ -104,8 +103,7 @@ Overdeviation::Overdeviation(char deviceType, int32_t topology) : RMSVoltPhN(dev
   if (Type5InRange(deviceType, topology)) ApplyRule(MaskRule::ThreeValue, topology);
 }
 
-THD_GF::THD_GF(char deviceType, int32_t topology, bool hasVoltage, bool hasCurrent)
-    : RMSVoltPhN(deviceType, topology) {
+THD_GF::THD_GF(char deviceType, int32_t topology, bool hasVoltage, bool hasCurrent) : RMSVoltPhN(deviceType, topology) {
   type = kTypeCode;
   if (!Type5InRange(deviceType, topology)) return;
   uint8_t m = 0;

@@ -18,10 +18,10 @@ namespace ks {
   Name(char deviceType, int32_t topology) : ParentT(deviceType, topology) { type = kTypeCode; }
 
 // The four-argument constructor of the Medida rule.
-#define KS_TPVC_CTOR(Name, ParentT)                                              \
-  Name(char deviceType, int32_t topology, bool hasVoltage, bool hasCurrent)      \
-      : ParentT(deviceType, topology, hasVoltage, hasCurrent) {                  \
-    type = kTypeCode;                                                            \
+#define KS_TPVC_CTOR(Name, ParentT)                                         \
+  Name(char deviceType, int32_t topology, bool hasVoltage, bool hasCurrent) \
+      : ParentT(deviceType, topology, hasVoltage, hasCurrent) {             \
+    type = kTypeCode;                                                       \
   }
 
 #define KS_UNIT(text) \
@@ -33,18 +33,18 @@ namespace ks {
 
 // A leaf of the (type, topology) kind that only stamps its code.
 #define KS_TP_LEAF(Name, ParentT, ...) \
-  class Name : public ParentT {              \
+  class Name : public ParentT {        \
     KS_RECORD_HEAD(Name, ParentT)      \
-    KS_TP_CTOR(Name, ParentT)                \
-    __VA_ARGS__                              \
+    KS_TP_CTOR(Name, ParentT)          \
+    __VA_ARGS__                        \
   };
 
 // A leaf of the four-argument kind.
 #define KS_TPVC_LEAF(Name, ParentT, ...) \
-  class Name : public ParentT {                \
+  class Name : public ParentT {          \
     KS_RECORD_HEAD(Name, ParentT)        \
-    KS_TPVC_CTOR(Name, ParentT)                \
-    __VA_ARGS__                                \
+    KS_TPVC_CTOR(Name, ParentT)          \
+    __VA_ARGS__                          \
   };
 
 // ---- four-argument classes: the full Medida rule -------------------------
@@ -109,14 +109,14 @@ KS_TP_LEAF(THDW_GR, THDW_GF)
 
 // The input and output voltages and currents of the inverter-efficiency mode:
 // the (type, topology) constructors ignore both and do what the default does.
-#define KS_INOUT_LEAF(Name, ParentT, Mask)                             \
-  class Name : public ParentT {                                              \
-    KS_RECORD_HEAD(Name, ParentT)                                      \
-    Name() {                                                                 \
-      type = kTypeCode;                                                      \
-      mask = Mask;                                                           \
-    }                                                                        \
-    Name(char /*deviceType*/, int32_t /*topology*/) : Name() {}              \
+#define KS_INOUT_LEAF(Name, ParentT, Mask)                      \
+  class Name : public ParentT {                                 \
+    KS_RECORD_HEAD(Name, ParentT)                               \
+    Name() {                                                    \
+      type = kTypeCode;                                         \
+      mask = Mask;                                              \
+    }                                                           \
+    Name(char /*deviceType*/, int32_t /*topology*/) : Name() {} \
   };
 KS_INOUT_LEAF(Vin, RMSVoltPhN, 0x00)
 KS_INOUT_LEAF(Vout, RMSVoltPhN, 0x07)
@@ -183,11 +183,11 @@ class Mains1V3s : public Medida {
   KS_CHANNEL_UNIT(" V")
 };
 
-#define KS_TOPOLOGY_LEAF(Name, ParentT, ...)                          \
-  class Name : public ParentT {                                             \
-    KS_RECORD_HEAD(Name, ParentT)                                     \
+#define KS_TOPOLOGY_LEAF(Name, ParentT, ...)                                  \
+  class Name : public ParentT {                                               \
+    KS_RECORD_HEAD(Name, ParentT)                                             \
     explicit Name(int32_t topology) : ParentT(topology) { type = kTypeCode; } \
-    __VA_ARGS__                                                             \
+    __VA_ARGS__                                                               \
   };
 KS_TOPOLOGY_LEAF(Mains1, Mains1V3s, KS_UNIT("%") KS_CHANNEL_UNIT("%"))
 KS_TOPOLOGY_LEAF(Mains2, Mains1)
@@ -222,15 +222,15 @@ KS_INOUT_LEAF(Wout, PActiva, 0x08)
 
 // PActiva's result, replaced by the entry of the class's own parameter id when
 // that entry lists two channels or more.
-#define KS_POWER_ENTRY_LEAF(Name, Parameter, ...)                          \
-  class Name : public PActiva {                                                  \
-    KS_RECORD_HEAD(Name, PActiva)                                          \
-    static constexpr uint32_t kParameterId = Parameter;                          \
-    Name(char deviceType, int32_t topology) : PActiva(deviceType, topology) {    \
-      type = kTypeCode;                                                          \
-      TakeChannelInfo(deviceType, topology, kParameterId, 2);                    \
-    }                                                                            \
-    __VA_ARGS__                                                                  \
+#define KS_POWER_ENTRY_LEAF(Name, Parameter, ...)                             \
+  class Name : public PActiva {                                               \
+    KS_RECORD_HEAD(Name, PActiva)                                             \
+    static constexpr uint32_t kParameterId = Parameter;                       \
+    Name(char deviceType, int32_t topology) : PActiva(deviceType, topology) { \
+      type = kTypeCode;                                                       \
+      TakeChannelInfo(deviceType, topology, kParameterId, 2);                 \
+    }                                                                         \
+    __VA_ARGS__                                                               \
   };
 KS_POWER_ENTRY_LEAF(PReactiva, 112, KS_UNIT("var") KS_CHANNEL_UNIT("var"))
 KS_POWER_ENTRY_LEAF(DFactorPotencia, 32)

@@ -3,7 +3,7 @@
 namespace ks {
 
 namespace {
-const char* const kEventTypeNames[] = {"RMS", "HX",   "THD",  "PLT", "DIP",   "INT", "SWL",       "CHG", "HZ",
+const char* const kEventTypeNames[] = {"RMS", "HX",   "THD",  "PLT",  "DIP", "INT",   "SWL", "CHG",       "HZ",
                                        "UNB", "SIG1", "SIG2", "FULL", "TRA", "I_SWL", "PST", "UNB_VZERO", "MAX"};
 static_assert(sizeof kEventTypeNames / sizeof kEventTypeNames[0] == MET_MAX + 1);
 }  // namespace

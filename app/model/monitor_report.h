@@ -14,9 +14,24 @@ namespace ks {
 
 // Event types of the monitor reports (bits 1-5 of the instrument's event word).
 enum MonitorEventType : uint32_t {
-  MET_RMS = 0, MET_HX = 1, MET_THD = 2, MET_PLT = 3, MET_DIP = 4, MET_INT = 5, MET_SWL = 6,
-  MET_CHG = 7, MET_HZ = 8, MET_UNB = 9, MET_SIG1 = 10, MET_SIG2 = 11, MET_FULL = 12,
-  MET_TRA = 13, MET_I_SWL = 14, MET_PST = 15, MET_UNB_VZERO = 16, MET_MAX = 17,
+  MET_RMS = 0,
+  MET_HX = 1,
+  MET_THD = 2,
+  MET_PLT = 3,
+  MET_DIP = 4,
+  MET_INT = 5,
+  MET_SWL = 6,
+  MET_CHG = 7,
+  MET_HZ = 8,
+  MET_UNB = 9,
+  MET_SIG1 = 10,
+  MET_SIG2 = 11,
+  MET_FULL = 12,
+  MET_TRA = 13,
+  MET_I_SWL = 14,
+  MET_PST = 15,
+  MET_UNB_VZERO = 16,
+  MET_MAX = 17,
 };
 // "RMS", "HX", ... "MAX"; an empty text for a value above 17.
 const char* MonitorEventTypeName(uint32_t type);

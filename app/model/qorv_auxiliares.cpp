@@ -41,9 +41,8 @@ bool ScaledSingleValue(uint8_t code) { return KindOf(code).singleScaled; }
 // The shared pass of the two display-interval re-aggregations. make() builds
 // an empty result record.
 template <typename R, typename Make>
-std::vector<Owned<R>> Reaggregate(const std::vector<Medida*>& input, DateTime start, DateTime end,
-                                  uint8_t typeCode, int32_t channel, DateTime minimumInterval,
-                                  double divisor, Make make) {
+std::vector<Owned<R>> Reaggregate(const std::vector<Medida*>& input, DateTime start, DateTime end, uint8_t typeCode,
+                                  int32_t channel, DateTime minimumInterval, double divisor, Make make) {
   std::vector<Owned<R>> out;
   if (input.empty() || !ValidChannel(channel) || FamilyOf(typeCode) != Family::Medida) return out;
   const DateTime interval = AggregationInterval(end - start, minimumInterval);
@@ -55,8 +54,7 @@ std::vector<Owned<R>> Reaggregate(const std::vector<Medida*>& input, DateTime st
   auto emit = [&]() {
     Owned<R> r(make());
     r->timeStamp = boundary - interval + ten;
-    FillChannel(*r, channel, hi / divisor, (sum / static_cast<double>(count)) / divisor,
-                lo / divisor);
+    FillChannel(*r, channel, hi / divisor, (sum / static_cast<double>(count)) / divisor, lo / divisor);
     out.push_back(std::move(r));
   };
 
@@ -87,14 +85,13 @@ std::vector<Owned<R>> Reaggregate(const std::vector<Medida*>& input, DateTime st
 // The shared pass of the two amount-per-interval routines. read(rec, slot,
 // v) takes the record's three counters; make() builds an empty result record.
 template <typename R, typename Read, typename Make>
-std::vector<Owned<R>> PerInterval(const std::vector<Medida*>& input, DateTime start, DateTime end,
-                                  uint8_t typeCode, int32_t channel, DateTime interval,
-                                  const ExponentRow& exponents, Read read, Make make) {
+std::vector<Owned<R>> PerInterval(const std::vector<Medida*>& input, DateTime start, DateTime end, uint8_t typeCode,
+                                  int32_t channel, DateTime interval, const ExponentRow& exponents, Read read,
+                                  Make make) {
   std::vector<Owned<R>> out;
   if (!ValidChannel(channel) || FamilyOf(typeCode) != Family::Medida) return out;
   size_t first = 0;
-  while (first < input.size() &&
-         !(input[first]->timeStamp >= start && input[first]->type == typeCode)) {
+  while (first < input.size() && !(input[first]->timeStamp >= start && input[first]->type == typeCode)) {
     ++first;
   }
   if (first == input.size()) return out;
@@ -108,8 +105,8 @@ std::vector<Owned<R>> PerInterval(const std::vector<Medida*>& input, DateTime st
   auto emit = [&]() {
     Owned<R> r(make());
     r->timeStamp = boundary - interval + step;
-    FillChannel(*r, channel, (current[0] - baseline[0]) / divisor,
-                (current[1] - baseline[1]) / divisor, (current[2] - baseline[2]) / divisor);
+    FillChannel(*r, channel, (current[0] - baseline[0]) / divisor, (current[1] - baseline[1]) / divisor,
+                (current[2] - baseline[2]) / divisor);
     out.push_back(std::move(r));
   };
 
@@ -183,34 +180,28 @@ DateTime AggregationInterval(DateTime span, DateTime minimum) {
   return interval < minimum ? minimum : interval;
 }
 
-std::vector<Owned<PActiva>> ReaggregatePower(const std::vector<Medida*>& input, DateTime start,
-                                             DateTime end, uint8_t typeCode, int32_t channel,
-                                             DateTime minimumInterval, const ExponentRow& exponents,
-                                             char deviceType, int32_t topology) {
-  const double divisor = ValidChannel(channel) && ScaledForPower(typeCode)
-                             ? PowerOfTen(exponents[static_cast<size_t>(channel)])
-                             : 1.0;
+std::vector<Owned<PActiva>> ReaggregatePower(const std::vector<Medida*>& input, DateTime start, DateTime end,
+                                             uint8_t typeCode, int32_t channel, DateTime minimumInterval,
+                                             const ExponentRow& exponents, char deviceType, int32_t topology) {
+  const double divisor =
+      ValidChannel(channel) && ScaledForPower(typeCode) ? PowerOfTen(exponents[static_cast<size_t>(channel)]) : 1.0;
   return Reaggregate<PActiva>(input, start, end, typeCode, channel, minimumInterval, divisor,
                               [&] { return new PActiva(deviceType, topology); });
 }
 
-std::vector<Owned<Mains1V3s>> ReaggregateMainsSignalling(const std::vector<Medida*>& input,
-                                                         DateTime start, DateTime end,
-                                                         uint8_t typeCode, int32_t channel,
-                                                         DateTime minimumInterval,
-                                                         const ExponentRow& exponents,
+std::vector<Owned<Mains1V3s>> ReaggregateMainsSignalling(const std::vector<Medida*>& input, DateTime start,
+                                                         DateTime end, uint8_t typeCode, int32_t channel,
+                                                         DateTime minimumInterval, const ExponentRow& exponents,
                                                          int32_t topology) {
-  const double divisor = ValidChannel(channel) && ScaledForMains(typeCode)
-                             ? PowerOfTen(exponents[static_cast<size_t>(channel)])
-                             : 1.0;
+  const double divisor =
+      ValidChannel(channel) && ScaledForMains(typeCode) ? PowerOfTen(exponents[static_cast<size_t>(channel)]) : 1.0;
   return Reaggregate<Mains1V3s>(input, start, end, typeCode, channel, minimumInterval, divisor,
                                 [&] { return new Mains1V3s(topology); });
 }
 
-std::vector<Owned<PActiva>> EnergyPerInterval(const std::vector<Medida*>& input, DateTime start,
-                                              DateTime end, uint8_t typeCode, int32_t channel,
-                                              DateTime energyInterval, const ExponentRow& exponents,
-                                              char deviceType, int32_t topology) {
+std::vector<Owned<PActiva>> EnergyPerInterval(const std::vector<Medida*>& input, DateTime start, DateTime end,
+                                              uint8_t typeCode, int32_t channel, DateTime energyInterval,
+                                              const ExponentRow& exponents, char deviceType, int32_t topology) {
   const bool fromAverages = deviceType == '4';
   return PerInterval<PActiva>(
       input, start, end, typeCode, channel, energyInterval, exponents,
@@ -221,11 +212,9 @@ std::vector<Owned<PActiva>> EnergyPerInterval(const std::vector<Medida*>& input,
       [&] { return new PActiva(deviceType, topology); });
 }
 
-std::vector<Owned<ActLoadUnbalance>> ReaggregateLoadUnbalance(const std::vector<Medida*>& input,
-                                                              DateTime start, DateTime end,
-                                                              uint8_t typeCode, int32_t channel,
-                                                              DateTime interval,
-                                                              const ExponentRow& exponents,
+std::vector<Owned<ActLoadUnbalance>> ReaggregateLoadUnbalance(const std::vector<Medida*>& input, DateTime start,
+                                                              DateTime end, uint8_t typeCode, int32_t channel,
+                                                              DateTime interval, const ExponentRow& exponents,
                                                               int32_t topology) {
   return PerInterval<ActLoadUnbalance>(
       input, start, end, typeCode, channel, interval, exponents,
@@ -238,9 +227,8 @@ std::vector<Owned<ActLoadUnbalance>> ReaggregateLoadUnbalance(const std::vector<
 namespace {
 
 template <typename Value>
-std::vector<Owned<UnbalanceVn>> CopyWindow(const std::vector<UnbalanceVn*>& input, int32_t channel,
-                                           DateTime start, DateTime end, uint8_t newType,
-                                           bool keepType, Value value) {
+std::vector<Owned<UnbalanceVn>> CopyWindow(const std::vector<UnbalanceVn*>& input, int32_t channel, DateTime start,
+                                           DateTime end, uint8_t newType, bool keepType, Value value) {
   std::vector<Owned<UnbalanceVn>> out;
   if (!ValidChannel(channel)) return out;
   for (const UnbalanceVn* rec : input) {
@@ -262,28 +250,24 @@ std::vector<Owned<UnbalanceVn>> CopyWindow(const std::vector<UnbalanceVn*>& inpu
 
 }  // namespace
 
-std::vector<Owned<UnbalanceVn>> ScaleUnbalanceVnWindow(const std::vector<UnbalanceVn*>& input,
-                                                       uint8_t typeCode, int32_t channel,
-                                                       const ExponentRow& exponents, DateTime start,
+std::vector<Owned<UnbalanceVn>> ScaleUnbalanceVnWindow(const std::vector<UnbalanceVn*>& input, uint8_t typeCode,
+                                                       int32_t channel, const ExponentRow& exponents, DateTime start,
                                                        DateTime end) {
-  const double divisor = ValidChannel(channel) && ScaledSingleValue(typeCode)
-                             ? PowerOfTen(exponents[static_cast<size_t>(channel)])
-                             : 1.0;
+  const double divisor =
+      ValidChannel(channel) && ScaledSingleValue(typeCode) ? PowerOfTen(exponents[static_cast<size_t>(channel)]) : 1.0;
   return CopyWindow(input, channel, start, end, typeCode, false,
                     [divisor](float v) { return static_cast<float>(v / divisor); });
 }
 
-std::vector<Owned<UnbalanceVn>> ScaleMotorValuesWindow(const std::vector<UnbalanceVn*>& input,
-                                                       int32_t channel, int32_t exponent,
-                                                       double factor, DateTime start, DateTime end) {
+std::vector<Owned<UnbalanceVn>> ScaleMotorValuesWindow(const std::vector<UnbalanceVn*>& input, int32_t channel,
+                                                       int32_t exponent, double factor, DateTime start, DateTime end) {
   const double divisor = PowerOfTen(exponent);
   return CopyWindow(input, channel, start, end, 0, true, [factor, divisor](float v) {
     return static_cast<float>(factor == 1.0 ? v / divisor : factor * v / divisor);
   });
 }
 
-std::vector<Interrupcion*> SelectInterrupcionByPhase(std::vector<Interrupcion*> input,
-                                                     uint8_t phase) {
+std::vector<Interrupcion*> SelectInterrupcionByPhase(std::vector<Interrupcion*> input, uint8_t phase) {
   std::vector<Interrupcion*> out;
   for (Interrupcion* r : input) {
     if (r->phase == phase) out.push_back(r);
@@ -291,8 +275,7 @@ std::vector<Interrupcion*> SelectInterrupcionByPhase(std::vector<Interrupcion*> 
   return out;
 }
 
-std::vector<Owned<Dip>> SelectDipByPhase(std::vector<Dip*> input, uint8_t phase,
-                                         const ExponentRow& exponents) {
+std::vector<Owned<Dip>> SelectDipByPhase(std::vector<Dip*> input, uint8_t phase, const ExponentRow& exponents) {
   std::vector<Owned<Dip>> out;
   if (phase > 7) return out;
   const double divisor = PowerOfTen(exponents[phase]);
@@ -313,8 +296,7 @@ std::vector<VRT*> SelectVRTByPhase(std::vector<VRT*> input, uint8_t phase) {
   return out;
 }
 
-std::vector<Transitorio*> SelectTransitorioByChannel(std::vector<Transitorio*> input,
-                                                     int32_t channel) {
+std::vector<Transitorio*> SelectTransitorioByChannel(std::vector<Transitorio*> input, int32_t channel) {
   std::vector<Transitorio*> out;
   for (Transitorio* r : input) {
     if (MaskBit(channel, r->mask)) out.push_back(r);

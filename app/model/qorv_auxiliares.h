@@ -45,53 +45,42 @@ DateTime AggregationInterval(DateTime span, DateTime minimum);
 
 // Maximum of the maxima, mean of the averages and minimum of the minima of
 // one quantity and channel per display interval, as new PActiva records.
-std::vector<Owned<PActiva>> ReaggregatePower(const std::vector<Medida*>& input, DateTime start,
-                                             DateTime end, uint8_t typeCode, int32_t channel,
-                                             DateTime minimumInterval, const ExponentRow& exponents,
-                                             char deviceType, int32_t topology);
+std::vector<Owned<PActiva>> ReaggregatePower(const std::vector<Medida*>& input, DateTime start, DateTime end,
+                                             uint8_t typeCode, int32_t channel, DateTime minimumInterval,
+                                             const ExponentRow& exponents, char deviceType, int32_t topology);
 
 // The same for the mains signalling quantities, as new Mains1V3s records.
-std::vector<Owned<Mains1V3s>> ReaggregateMainsSignalling(const std::vector<Medida*>& input,
-                                                         DateTime start, DateTime end,
-                                                         uint8_t typeCode, int32_t channel,
-                                                         DateTime minimumInterval,
-                                                         const ExponentRow& exponents,
+std::vector<Owned<Mains1V3s>> ReaggregateMainsSignalling(const std::vector<Medida*>& input, DateTime start,
+                                                         DateTime end, uint8_t typeCode, int32_t channel,
+                                                         DateTime minimumInterval, const ExponentRow& exponents,
                                                          int32_t topology);
 
 // Energy of each interval of energyInterval from a cumulative counter.
-std::vector<Owned<PActiva>> EnergyPerInterval(const std::vector<Medida*>& input, DateTime start,
-                                              DateTime end, uint8_t typeCode, int32_t channel,
-                                              DateTime energyInterval, const ExponentRow& exponents,
-                                              char deviceType, int32_t topology);
+std::vector<Owned<PActiva>> EnergyPerInterval(const std::vector<Medida*>& input, DateTime start, DateTime end,
+                                              uint8_t typeCode, int32_t channel, DateTime energyInterval,
+                                              const ExponentRow& exponents, char deviceType, int32_t topology);
 
 // Increase of the three loss counters per interval.
-std::vector<Owned<ActLoadUnbalance>> ReaggregateLoadUnbalance(const std::vector<Medida*>& input,
-                                                              DateTime start, DateTime end,
-                                                              uint8_t typeCode, int32_t channel,
-                                                              DateTime interval,
-                                                              const ExponentRow& exponents,
+std::vector<Owned<ActLoadUnbalance>> ReaggregateLoadUnbalance(const std::vector<Medida*>& input, DateTime start,
+                                                              DateTime end, uint8_t typeCode, int32_t channel,
+                                                              DateTime interval, const ExponentRow& exponents,
                                                               int32_t topology);
 
 // Copies of the single-value records of a window and channel, scaled for the
 // power codes.
-std::vector<Owned<UnbalanceVn>> ScaleUnbalanceVnWindow(const std::vector<UnbalanceVn*>& input,
-                                                       uint8_t typeCode, int32_t channel,
-                                                       const ExponentRow& exponents, DateTime start,
+std::vector<Owned<UnbalanceVn>> ScaleUnbalanceVnWindow(const std::vector<UnbalanceVn*>& input, uint8_t typeCode,
+                                                       int32_t channel, const ExponentRow& exponents, DateTime start,
                                                        DateTime end);
 
 // Copies of the motor records of a window and channel: factor × value ÷ 10^exponent.
-std::vector<Owned<UnbalanceVn>> ScaleMotorValuesWindow(const std::vector<UnbalanceVn*>& input,
-                                                       int32_t channel, int32_t exponent,
-                                                       double factor, DateTime start, DateTime end);
+std::vector<Owned<UnbalanceVn>> ScaleMotorValuesWindow(const std::vector<UnbalanceVn*>& input, int32_t channel,
+                                                       int32_t exponent, double factor, DateTime start, DateTime end);
 
-std::vector<Interrupcion*> SelectInterrupcionByPhase(std::vector<Interrupcion*> input,
-                                                     uint8_t phase);
+std::vector<Interrupcion*> SelectInterrupcionByPhase(std::vector<Interrupcion*> input, uint8_t phase);
 // New copies of the dips and swells of a phase, each level divided by
 // 10^exponents[phase].
-std::vector<Owned<Dip>> SelectDipByPhase(std::vector<Dip*> input, uint8_t phase,
-                                         const ExponentRow& exponents);
+std::vector<Owned<Dip>> SelectDipByPhase(std::vector<Dip*> input, uint8_t phase, const ExponentRow& exponents);
 std::vector<VRT*> SelectVRTByPhase(std::vector<VRT*> input, uint8_t phase);
-std::vector<Transitorio*> SelectTransitorioByChannel(std::vector<Transitorio*> input,
-                                                     int32_t channel);
+std::vector<Transitorio*> SelectTransitorioByChannel(std::vector<Transitorio*> input, int32_t channel);
 
 }  // namespace ks

@@ -16,9 +16,7 @@
 namespace ks {
 
 // True when bit `bit` (0..7) of `mask` is set; false for any other bit number.
-constexpr bool MaskBit(int bit, uint8_t mask) {
-  return bit >= 0 && bit <= 7 && ((mask >> bit) & 1u) != 0;
-}
+constexpr bool MaskBit(int bit, uint8_t mask) { return bit >= 0 && bit <= 7 && ((mask >> bit) & 1u) != 0; }
 // The same test; used by the harmonic-record constructors.
 constexpr bool IsBitSet(int bit, uint8_t value) { return MaskBit(bit, value); }
 

@@ -161,45 +161,61 @@ struct RecordKind {
   // marks the start of the measurement. The events above without the RMS
   // profile and the intervals without measurements.
   bool lateEvent;
-  int16_t scaleGroup;   // the code whose display scale exponents it shares; -1 none
-  bool energy;          // an energy quantity (the oldest files swapped its values)
-  uint8_t fileChannels; // channel blocks of its per-channel payload
+  int16_t scaleGroup;    // the code whose display scale exponents it shares; -1 none
+  bool energy;           // an energy quantity (the oldest files swapped its values)
+  uint8_t fileChannels;  // channel blocks of its per-channel payload
   LegacyPart legacyPart;
-  bool powerScaled;     // re-aggregation scales it as a power
-  bool mainsScaled;     // ... and as a mains-signalling power
-  bool singleScaled;    // re-aggregation scales its single value
+  bool powerScaled;   // re-aggregation scales it as a power
+  bool mainsScaled;   // ... and as a mains-signalling power
+  bool singleScaled;  // re-aggregation scales its single value
 };
 
 inline constexpr std::array<RecordKind, kTypeCodeCount> kRecordKinds{{
 #define KS_RECORD_KIND(code, cls, base, family, bytes, stored, payload, inOut, build, tdd, event, lateEvent, \
                        scaleGroup, energy, fileChannels, legacyPart, powerScaled, mainsScaled, singleScaled) \
-  {code,                                                                                                  \
-   #cls,                                                                                                  \
-   std::string_view(#base) == "none" ? std::string_view{} : std::string_view(#base),                    \
-   Family::family,                                                                                        \
-   bytes,                                                                                                 \
-   stored,                                                                                                \
-   RecordPayloadLayout::payload,                                                                          \
-   InOutRole::inOut,                                                                                      \
-   OpenBuild::build,                                                                                      \
-   TddRole::tdd,                                                                                          \
-   event,                                                                                                 \
-   lateEvent,                                                                                             \
-   int16_t{scale_group::scaleGroup},                                                                       \
-   energy,                                                                                                \
-   fileChannels,                                                                                          \
-   LegacyPart::legacyPart,                                                                                \
-   powerScaled,                                                                                           \
-   mainsScaled,                                                                                           \
+  {code,                                                                                                     \
+   #cls,                                                                                                     \
+   std::string_view(#base) == "none" ? std::string_view{} : std::string_view(#base),                         \
+   Family::family,                                                                                           \
+   bytes,                                                                                                    \
+   stored,                                                                                                   \
+   RecordPayloadLayout::payload,                                                                             \
+   InOutRole::inOut,                                                                                         \
+   OpenBuild::build,                                                                                         \
+   TddRole::tdd,                                                                                             \
+   event,                                                                                                    \
+   lateEvent,                                                                                                \
+   int16_t{scale_group::scaleGroup},                                                                         \
+   energy,                                                                                                   \
+   fileChannels,                                                                                             \
+   LegacyPart::legacyPart,                                                                                   \
+   powerScaled,                                                                                              \
+   mainsScaled,                                                                                              \
    singleScaled},
 #include "app/model/record_kinds.inc"
 #undef KS_RECORD_KIND
 }};
 
 // The row of a code that names no record kind (185..255).
-inline constexpr RecordKind kNoRecordKind{0xFF, {}, {}, Family::None, 0, false, RecordPayloadLayout::NoPayload,
-                                          InOutRole::None, OpenBuild::Default, TddRole::None, false, false, -1,
-                                          false, 8, LegacyPart::None, false, false, false};
+inline constexpr RecordKind kNoRecordKind{0xFF,
+                                          {},
+                                          {},
+                                          Family::None,
+                                          0,
+                                          false,
+                                          RecordPayloadLayout::NoPayload,
+                                          InOutRole::None,
+                                          OpenBuild::Default,
+                                          TddRole::None,
+                                          false,
+                                          false,
+                                          -1,
+                                          false,
+                                          8,
+                                          LegacyPart::None,
+                                          false,
+                                          false,
+                                          false};
 
 constexpr bool IsTypeCode(int code) { return code >= 0 && code <= kLastTypeCode; }
 

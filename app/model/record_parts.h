@@ -78,8 +78,7 @@ template <typename T, uint32_t N>
 void SetCountFromInput(bounded_array<T, N>& a, uint64_t count, const char* what = "element count") {
   if (count > N)
     throw io::ReadError(io::ReadFailure::Corrupt,
-                        std::string(what) + " " + std::to_string(count) + " exceeds the capacity " +
-                            std::to_string(N));
+                        std::string(what) + " " + std::to_string(count) + " exceeds the capacity " + std::to_string(N));
   a.resize(static_cast<uint32_t>(count));
 }
 

@@ -8,8 +8,8 @@
 #include "app/model/event_records.h"
 #include "app/model/medida.h"
 #include "app/model/medida_classes.h"
-#include "app/model/trend_records.h"
 #include "app/model/record_kinds.h"
+#include "app/model/trend_records.h"
 
 namespace ks {
 

@@ -7,8 +7,8 @@
 #include "app/model/base.h"
 #include "app/model/event_records.h"
 #include "app/model/medida.h"
-#include "app/model/trend_records.h"
 #include "app/model/record_kinds.h"
+#include "app/model/trend_records.h"
 #include "kestrum/record_images.h"
 
 namespace ks {

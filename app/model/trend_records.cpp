@@ -62,8 +62,13 @@ VHarm::VHarm() : VHarm(FreshArrays{}) {
 
 uint8_t HarmonicTopologyMask(int32_t topology) {
   switch (topology) {
-    case 0: case 7: case 9: return 0x0F;
-    case 1: case 4: case 6: case 8: return 0x07;
+    case 0:
+    case 7:
+    case 9: return 0x0F;
+    case 1:
+    case 4:
+    case 6:
+    case 8: return 0x07;
     case 2: return 0x09;
     case 3: return 0x0B;
     case 5: return 0x01;
@@ -73,9 +78,16 @@ uint8_t HarmonicTopologyMask(int32_t topology) {
 
 uint8_t FlickerTopologyMask(int32_t topology) {
   switch (topology) {
-    case 2: case 5: return 0x01;
+    case 2:
+    case 5: return 0x01;
     case 3: return 0x03;
-    case 0: case 1: case 4: case 6: case 7: case 8: case 9: return 0x07;
+    case 0:
+    case 1:
+    case 4:
+    case 6:
+    case 7:
+    case 8:
+    case 9: return 0x07;
     default: return 0x00;
   }
 }

@@ -153,10 +153,10 @@ KS_LAYOUT_CHECKS_END
 #define KS_UNBALANCE_UNIT(text) \
   std::string GetUnit() const { return NarrowText(text); }
 #define KS_UNBALANCE_LEAF(Name, ParentT, ...) \
-  class Name : public ParentT {                     \
+  class Name : public ParentT {               \
     KS_RECORD_HEAD(Name, ParentT)             \
-    Name() { type = kTypeCode; }                    \
-    __VA_ARGS__                                     \
+    Name() { type = kTypeCode; }              \
+    __VA_ARGS__                               \
   };
 
 KS_UNBALANCE_LEAF(Frecuencia, UnbalanceVn, KS_UNBALANCE_UNIT_WITH_FLAGS(" Hz"))
@@ -204,24 +204,24 @@ KS_MOTOR_LEAF(MotorPowerHP, MotorPowerW, "HP")
 KS_MOTOR_LEAF(MotorTorqueLBFT, MotorPowerW, "lb.ft")
 
 // ---- flicker -----------------------------------------------------------------
-#define KS_PST_LEAF(Name)                                                \
-  class Name : public Pst {                                                    \
-    KS_RECORD_HEAD(Name, Pst)                                            \
-    Name() { type = kTypeCode; }                                               \
-    explicit Name(int32_t topology) : Pst(topology) { type = kTypeCode; }      \
+#define KS_PST_LEAF(Name)                                                 \
+  class Name : public Pst {                                               \
+    KS_RECORD_HEAD(Name, Pst)                                             \
+    Name() { type = kTypeCode; }                                          \
+    explicit Name(int32_t topology) : Pst(topology) { type = kTypeCode; } \
   };
 KS_PST_LEAF(Plt)
 KS_PST_LEAF(Pst1min)
 KS_PST_LEAF(PInst)
 
 // ---- spectra -------------------------------------------------------------------
-#define KS_ESPECTRO_LEAF(Name) \
-  class Name : public Espectro {     \
+#define KS_ESPECTRO_LEAF(Name)     \
+  class Name : public Espectro {   \
     KS_RECORD_HEAD(Name, Espectro) \
-    Name() {                         \
-      type = kTypeCode;              \
-      mask = 0;                      \
-    }                                \
+    Name() {                       \
+      type = kTypeCode;            \
+      mask = 0;                    \
+    }                              \
   };
 KS_ESPECTRO_LEAF(EspectroF)
 KS_ESPECTRO_LEAF(EspectroFW)
@@ -238,15 +238,15 @@ class InterEspectro : public Espectro {
 // Default: status words and order counts 0. (device, topology): mask 0 and
 // marker 1; for device '5' the mask of the topology rule, NaN-filled orders and
 // counts 51 for the positions of the mask.
-#define KS_VHARM_LEAF(Name, MaskFunction)                             \
-  class Name : public VHarm {                                               \
-    KS_RECORD_HEAD(Name, VHarm)                                       \
-    Name() { type = kTypeCode; }                                            \
-    Name(char deviceType, int32_t topology) : Name() {                      \
-      mask = 0;                                                             \
-      marker = 1;                                                           \
-      if (deviceType == '5') ApplyHarmonicMask(MaskFunction(topology));     \
-    }                                                                       \
+#define KS_VHARM_LEAF(Name, MaskFunction)                               \
+  class Name : public VHarm {                                           \
+    KS_RECORD_HEAD(Name, VHarm)                                         \
+    Name() { type = kTypeCode; }                                        \
+    Name(char deviceType, int32_t topology) : Name() {                  \
+      mask = 0;                                                         \
+      marker = 1;                                                       \
+      if (deviceType == '5') ApplyHarmonicMask(MaskFunction(topology)); \
+    }                                                                   \
   };
 KS_VHARM_LEAF(AHarm, HarmonicTopologyMask)
 KS_VHARM_LEAF(WHarm, FlickerTopologyMask)  // power harmonics: never a neutral

@@ -1,9 +1,10 @@
 #include "app/model/util_files.h"
 
-#include <cerrno>
-#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
 
 #include "app/model/texts/translated_text_table.h"
 #include "app/model/util_program.h"
@@ -17,8 +18,8 @@ using texts::Tx;
 namespace {
 
 [[noreturn]] void Fail(io::ReadFailure kind) {
-  throw DataReadError(kind, Tx(kind == io::ReadFailure::Short ? Label::CadenaNumberFields
-                                                               : Label::CadenaErrorReadingFile));
+  throw DataReadError(kind,
+                      Tx(kind == io::ReadFailure::Short ? Label::CadenaNumberFields : Label::CadenaErrorReadingFile));
 }
 
 bool PlainName(const std::string& s) {
@@ -80,8 +81,8 @@ uint32_t TickCount() {
   return static_cast<uint32_t>(ms);
 }
 
-std::string MakeTempFileNameIn(const std::string& folder, const std::string& name,
-                               const std::string& extension, uint32_t tick) {
+std::string MakeTempFileNameIn(const std::string& folder, const std::string& name, const std::string& extension,
+                               uint32_t tick) {
   const std::string stem = name + "-" + std::to_string(tick);
   std::string candidate = stem + "." + extension;
   if (!PlainName(candidate)) return candidate;  // not ours to create; the caller's open fails

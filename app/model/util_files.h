@@ -49,8 +49,8 @@ uint32_t TickCount();
 // the file name (callers put the work folder in front).
 std::string MakeTempFileName(const std::string& name, const std::string& extension);
 // The same in folder (ending in "/") at a given tick.
-std::string MakeTempFileNameIn(const std::string& folder, const std::string& name,
-                               const std::string& extension, uint32_t tick);
+std::string MakeTempFileNameIn(const std::string& folder, const std::string& name, const std::string& extension,
+                               uint32_t tick);
 
 bool FileIsReadable(const std::string& path);
 // Whether the database library's disk configuration "config.stxxl" is beside the program.

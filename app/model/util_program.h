@@ -15,8 +15,7 @@ inline constexpr const char* ProgramVersionText = "5.3";
 inline constexpr const char* MinimumFirmwareVersion = "V05.00";
 // The update-pointer document and its fallback.
 inline constexpr const char* UpdatePointerAddress = "https://www.zelvo.example/updates/kestrum-tavik.xml";
-inline constexpr const char* UpdatePointerFallbackAddress =
-    "https://download.zelvo.example/updates/kestrum-tavik.xml";
+inline constexpr const char* UpdatePointerFallbackAddress = "https://download.zelvo.example/updates/kestrum-tavik.xml";
 // The program's own file name (FileVersionText answers ProgramVersionText for it).
 inline constexpr const char* ProgramFileName = "kestrum";
 

@@ -1,8 +1,9 @@
 #include "app/model/util_settings.h"
 
-#include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include "app/platform/settings_store.h"
 
@@ -60,9 +61,7 @@ std::string GetFolderSetting(const std::string& name) {
   return ReadText("Folder_" + name, kFolderSettingBytes, UserProfileFolder());
 }
 
-std::string GetPathSetting(const std::string& name) {
-  return ReadText("Path_" + name, kFolderSettingBytes, {});
-}
+std::string GetPathSetting(const std::string& name) { return ReadText("Path_" + name, kFolderSettingBytes, {}); }
 
 void SetFolderSetting(const std::string& name, const std::string& path) {
   std::string stored = (name == "SdCard" || name == "SdUrl") ? path : FolderPart(path);

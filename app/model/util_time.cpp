@@ -16,9 +16,7 @@ constexpr int64_t kMsPerMinute = 60000;
 
 std::atomic<char> g_decimalSeparator{'.'};
 
-DateTime TimeOfDay(uint64_t msOfDay) {
-  return static_cast<double>(msOfDay) / static_cast<double>(kMsPerDay);
-}
+DateTime TimeOfDay(uint64_t msOfDay) { return static_cast<double>(msOfDay) / static_cast<double>(kMsPerDay); }
 
 int64_t ToWholeMs(DateTime days) { return std::llround(days * static_cast<double>(kMsPerDay)); }
 

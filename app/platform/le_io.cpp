@@ -1,9 +1,10 @@
 #include "app/platform/le_io.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace ks::io {
 
@@ -13,12 +14,9 @@ constexpr size_t kBufferSize = 1 << 16;
 
 const char* DefaultReadFailureText(ReadFailure kind) {
   switch (kind) {
-    case ReadFailure::AtEnd:
-      return "Error reading file";
-    case ReadFailure::Short:
-      return "Did not read the correct number of fields";
-    case ReadFailure::Corrupt:
-      return "corrupted data";
+    case ReadFailure::AtEnd: return "Error reading file";
+    case ReadFailure::Short: return "Did not read the correct number of fields";
+    case ReadFailure::Corrupt: return "corrupted data";
   }
   return "Error reading file";
 }

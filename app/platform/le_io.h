@@ -37,9 +37,9 @@ static_assert(std::endian::native == std::endian::little,
 // Why a read failed. The texts are the English defaults; the model layer
 // shows translated ones.
 enum class ReadFailure {
-  AtEnd,      // the stream was already at its end (or in error) before the read
-  Short,      // fewer bytes than asked for were left
-  Corrupt,    // a value read was outside what the layout allows
+  AtEnd,    // the stream was already at its end (or in error) before the read
+  Short,    // fewer bytes than asked for were left
+  Corrupt,  // a value read was outside what the layout allows
 };
 
 class ReadError : public std::runtime_error {
@@ -149,8 +149,7 @@ class FieldWrites {
 // Reads fixed-width little-endian values from a byte range it does not own.
 class SpanReader : public FieldReads<SpanReader> {
  public:
-  SpanReader(const void* data, size_t size)
-      : p_(static_cast<const uint8_t*>(data)), size_(size) {}
+  SpanReader(const void* data, size_t size) : p_(static_cast<const uint8_t*>(data)), size_(size) {}
   explicit SpanReader(const std::vector<uint8_t>& v) : SpanReader(v.data(), v.size()) {}
 
   size_t pos() const { return pos_; }

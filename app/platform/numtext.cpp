@@ -1,10 +1,11 @@
 #include "app/platform/numtext.h"
 
+#include <locale.h>
+
 #include <charconv>
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
-#include <locale.h>
 #include <system_error>
 
 namespace ks::num {

@@ -1,13 +1,14 @@
 #include "app/platform/settings_store.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
-#include <mutex>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 
 #include "app/platform/cp1252.h"
 
@@ -391,8 +392,7 @@ Status ReadValue(const std::string& key, const std::string& name, Value& out) {
   return Status::ValueNotFound;
 }
 
-Status WriteValue(const std::string& key, const std::string& name, const Value& value,
-                  bool createKey) {
+Status WriteValue(const std::string& key, const std::string& name, const Value& value, bool createKey) {
   std::lock_guard<std::mutex> lock(g_lock);
   std::vector<Section> sections;
   Load l = LoadFile(sections);

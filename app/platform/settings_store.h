@@ -51,8 +51,7 @@ Status CreateKey(const std::string& key);
 Status ReadValue(const std::string& key, const std::string& name, Value& out);
 // Writes name in key; with createKey false a missing key gives KeyNotFound and
 // writes nothing.
-Status WriteValue(const std::string& key, const std::string& name, const Value& value,
-                  bool createKey);
+Status WriteValue(const std::string& key, const std::string& name, const Value& value, bool createKey);
 Status DeleteValue(const std::string& key, const std::string& name);
 // Names of the values of key, in file order.
 Status ValueNames(const std::string& key, std::vector<std::string>& out);

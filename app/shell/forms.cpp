@@ -30,14 +30,14 @@ TSplashScreen::TSplashScreen(QWidget* owner) : StartupForm("TSplashScreen", "Abo
 
 QStringList CreateStartupForms(QWidget* owner) {
   QList<QDialog*> forms = {
-      new TFrmSpreadFilter(owner),  new TDialogoGraficos(owner), new TPrefVoltsAmps(owner),
-      new TPrefFreqUnbal(owner),    new TPrefPower(owner),       new TPrefFlicker(owner),
-      new TPrefEnergy(owner),       new TPrefMainsSign(owner),   new TPrefEventProf(owner),
-      new TDlgExport(owner),        new TDlgReport(owner),       new TPrefInrush(owner),
-      new TDescargaVessor(owner),   new TPrefWaveform(owner),    new TPrefTransients(owner),
-      new TRemoteTavik(owner),      new TPrefPowerUnbal(owner),  new TPrefEnergyLosses(owner),
-      new TPrefWaveEvent(owner),    new TPrefRMSEvent(owner),    new TFrmLoading(owner),
-      new TSplashScreen(owner),     new TObrixSendLimitFrm(owner), new TPrefMotAnalyzer(owner),
+      new TFrmSpreadFilter(owner), new TDialogoGraficos(owner),   new TPrefVoltsAmps(owner),
+      new TPrefFreqUnbal(owner),   new TPrefPower(owner),         new TPrefFlicker(owner),
+      new TPrefEnergy(owner),      new TPrefMainsSign(owner),     new TPrefEventProf(owner),
+      new TDlgExport(owner),       new TDlgReport(owner),         new TPrefInrush(owner),
+      new TDescargaVessor(owner),  new TPrefWaveform(owner),      new TPrefTransients(owner),
+      new TRemoteTavik(owner),     new TPrefPowerUnbal(owner),    new TPrefEnergyLosses(owner),
+      new TPrefWaveEvent(owner),   new TPrefRMSEvent(owner),      new TFrmLoading(owner),
+      new TSplashScreen(owner),    new TObrixSendLimitFrm(owner), new TPrefMotAnalyzer(owner),
   };
   QStringList names;
   for (QDialog* f : forms) names << f->objectName();

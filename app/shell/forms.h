@@ -18,10 +18,10 @@ class StartupForm : public QDialog {
   StartupForm(const char* formName, const QString& caption, QWidget* owner);
 };
 
-#define KS_STARTUP_FORM(Name, Caption)                                      \
-  class Name : public StartupForm {                                         \
-   public:                                                                  \
-    explicit Name(QWidget* owner) : StartupForm(#Name, Caption, owner) {}   \
+#define KS_STARTUP_FORM(Name, Caption)                                    \
+  class Name : public StartupForm {                                       \
+   public:                                                                \
+    explicit Name(QWidget* owner) : StartupForm(#Name, Caption, owner) {} \
   };
 
 KS_STARTUP_FORM(TFrmSpreadFilter, "Filter")

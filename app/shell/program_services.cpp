@@ -5,7 +5,6 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QUrl>
-
 #include <cstdio>
 
 #include "app/model/ui_seam.h"
@@ -14,8 +13,9 @@
 namespace ks::shell {
 
 file::FileDialogs::Answer QtFileDialogs::Ask(const std::string& text, const std::string& caption) {
-  auto r = QMessageBox::question(QApplication::activeWindow(), QString::fromStdString(caption),
-                                 QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  auto r =
+      QMessageBox::question(QApplication::activeWindow(), QString::fromStdString(caption), QString::fromStdString(text),
+                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
   return r == QMessageBox::Yes ? Answer::Yes : r == QMessageBox::No ? Answer::No : Answer::Cancel;
 }
 

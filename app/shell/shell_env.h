@@ -6,12 +6,12 @@
 
 namespace ks::shell {
 
-QString PrivateFolderPath();         // the per-user private folder
-QString WorkFolderPath();            // ends with '/'
+QString PrivateFolderPath();  // the per-user private folder
+QString WorkFolderPath();     // ends with '/'
 QString ReadStringSetting(const QString& name);
 void WriteStringSetting(const QString& name, const QString& value);
 QString LanguageCodeText();
 QString ProgramCaption();
-QString ProgramFolder();             // ends with '/'
+QString ProgramFolder();  // ends with '/'
 
 }  // namespace ks::shell

@@ -1,12 +1,12 @@
 #include "app/shell/single_instance.h"
 
+#include <unistd.h>
+
 #include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QPointer>
-
-#include <unistd.h>
 
 namespace ks::shell {
 

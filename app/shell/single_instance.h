@@ -7,7 +7,6 @@
 #include <QLockFile>
 #include <QObject>
 #include <QString>
-
 #include <memory>
 
 namespace ks::shell {

@@ -1,7 +1,6 @@
 #include "app/shell/thread.h"
 
 #include <QCoreApplication>
-
 #include <exception>
 
 namespace ks::shell {

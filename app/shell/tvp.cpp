@@ -2,18 +2,17 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
-#include <QDir>
 #include <QFileInfo>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QMdiSubWindow>
+#include <QMimeData>
 #include <QShowEvent>
 #include <QTimer>
-
+#include <QUrl>
 #include <cstdio>
 
 #include "app/model/texts/translated_text_table.h"
@@ -257,8 +256,8 @@ void TVP::OpenFileFromCommandLine(const QString& handedOver) {
   QWidget* view = services_.openFile ? services_.openFile(mdi_, file, batch, renamed, newPath, error) : nullptr;
   if (!view && renamed) {
     renamed = false;
-    view = services_.openFile(mdi_, newPath.isEmpty() ? ReplaceFinalExtension(file, ".hxqo") : newPath, batch,
-                              renamed, newPath, error);
+    view = services_.openFile(mdi_, newPath.isEmpty() ? ReplaceFinalExtension(file, ".hxqo") : newPath, batch, renamed,
+                              newPath, error);
   }
   if (!view) {
     if (batch) {

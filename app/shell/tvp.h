@@ -9,7 +9,6 @@
 #include <QStringList>
 #include <QToolBar>
 #include <QToolButton>
-
 #include <array>
 #include <cstdint>
 #include <functional>

@@ -17,7 +17,7 @@ class UpdateCheck : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr int kBuildNumber = 5300;          // the program's own build
+  static constexpr int kBuildNumber = 5300;  // the program's own build
   static constexpr qint64 kMaxDocumentBytes = 1 << 20;
 
   explicit UpdateCheck(QObject* parent = nullptr);

@@ -7,8 +7,8 @@
 #include <QTabWidget>
 #include <QWidget>
 
-#include "app/model/measurement.h"
 #include "app/model/data_window.h"
+#include "app/model/measurement.h"
 
 namespace ks::view {
 

@@ -78,10 +78,11 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   InstallQtChartEnvironment();
   const bool small = std::getenv("KESTRUM_BENCH_SMALL") != nullptr;
-  const std::vector<size_t> sizes = small ? std::vector<size_t>{10'000, 100'000, 1'000'000}
-                                          : std::vector<size_t>{10'000, 1'000'000, 10'000'000};
+  const std::vector<size_t> sizes =
+      small ? std::vector<size_t>{10'000, 100'000, 1'000'000} : std::vector<size_t>{10'000, 1'000'000, 10'000'000};
   double lastFrame = 0, lastFloor = 0;
-  std::printf("%12s %12s %12s %14s %14s %8s\n", "points", "first ms", "frame ms", "floor y ms", "floor x+y ms", "ratio");
+  std::printf("%12s %12s %12s %14s %14s %8s\n", "points", "first ms", "frame ms", "floor y ms", "floor x+y ms",
+              "ratio");
   for (size_t n : sizes) {
     Panel p = Build(n);
     const auto a = Clock::now();

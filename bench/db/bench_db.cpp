@@ -18,9 +18,7 @@ namespace {
 
 constexpr size_t kMedidaBytes = 184;
 
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 void MakeMedida(uint8_t* rec, uint64_t i) {
   for (size_t k = 0; k < kMedidaBytes; k += 8) {
@@ -118,7 +116,8 @@ int main() {
   const double dbScan = Now() - t0;
 
   std::vector<Plain> plain(n);
-  for (uint64_t i = 0; i < n; ++i) plain[i] = {77, static_cast<uint32_t>(i), 40179.0 + static_cast<double>(i) / 86400.0};
+  for (uint64_t i = 0; i < n; ++i)
+    plain[i] = {77, static_cast<uint32_t>(i), 40179.0 + static_cast<double>(i) / 86400.0};
   t0 = Now();
   int64_t pf = -1, pl = -1;
   for (uint64_t i = 0; i < n && pf < 0; ++i)
@@ -137,8 +136,10 @@ int main() {
               dbWrite, n / dbWrite, mb / dbWrite, rawWrite, n / rawWrite, mb / rawWrite);
   std::printf("GetItem:       %8.3f s  %12.0f records/s  %8.1f MB/s   fread:  %8.3f s  %12.0f records/s  %8.1f MB/s\n",
               dbRead, n / dbRead, mb / dbRead, rawRead, n / rawRead, mb / rawRead);
-  std::printf("IndexOfFirst+IndexOfLast, full scans: %8.3f s (%.0f Mentries/s)   plain 16-byte scan: %8.3f s (%.0f Mentries/s)\n",
-              dbScan, 2e-6 * n / dbScan, plainScan, 2e-6 * n / plainScan);
+  std::printf(
+      "IndexOfFirst+IndexOfLast, full scans: %8.3f s (%.0f Mentries/s)   plain 16-byte scan: %8.3f s (%.0f "
+      "Mentries/s)\n",
+      dbScan, 2e-6 * n / dbScan, plainScan, 2e-6 * n / plainScan);
   std::printf("db: %.1f MB/s, baseline %.1f MB/s, ratio %.2f\n", dbRate, rawRate, dbRate / rawRate);
   return 0;
 }

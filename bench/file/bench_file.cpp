@@ -16,25 +16,26 @@
 // 5 000 000 and 1 000. KESTRUM_BENCH_KEEP=1: keep the generated file and use
 // it again on the next run (for profiling the open alone); KESTRUM_BENCH_OPEN_ONLY=1
 // skips the save.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "app/file/hxqo_config.h"
 #include "app/file/measurement_file.h"
 #include "app/file/record_payload.h"
 #include "app/model/container.h"
-#include "app/platform/le_io.h"
 #include "app/model/event_records.h"
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/medida_classes.h"
+#include "app/platform/le_io.h"
 
 namespace {
 
@@ -208,7 +209,8 @@ int main(int argc, char** argv) {
   ::sync();  // each phase starts with no write-back of an earlier one pending
   auto t = Clock::now();
   std::FILE* f = std::fopen(raw.c_str(), "wb");
-  for (double left = bytes; left > 0; left -= static_cast<double>(buf.size())) std::fwrite(buf.data(), 1, buf.size(), f);
+  for (double left = bytes; left > 0; left -= static_cast<double>(buf.size()))
+    std::fwrite(buf.data(), 1, buf.size(), f);
   std::fclose(f);
   const double writeRate = mb / Seconds(t);
   std::filesystem::remove(raw);
@@ -238,10 +240,10 @@ int main(int argc, char** argv) {
 
   std::printf("file: %.0f MB, %d items, opened in %s mode\n", mb, m.records.ItemCount(),
               m.records.IsDatabaseMode() ? "database" : "memory");
-  std::printf("open   %8.1f MB/s   raw read  %8.1f MB/s   (ratio %.2f; %.2f s, processor %.2f s)\n", openRate,
-              readRate, openRate / readRate, openSeconds, openCpu);
-  std::printf("       reading alone %8.1f MB/s, database insert alone %8.1f MB/s (open/insert %.2f)\n",
-              readOnlyRate, databaseRate, openRate / databaseRate);
+  std::printf("open   %8.1f MB/s   raw read  %8.1f MB/s   (ratio %.2f; %.2f s, processor %.2f s)\n", openRate, readRate,
+              openRate / readRate, openSeconds, openCpu);
+  std::printf("       reading alone %8.1f MB/s, database insert alone %8.1f MB/s (open/insert %.2f)\n", readOnlyRate,
+              databaseRate, openRate / databaseRate);
   std::printf("save   %8.1f MB/s   fwrite    %8.1f MB/s   (ratio %.2f)\n", saveRate, writeRate, saveRate / writeRate);
   std::printf("peak memory: open %ld MB, open and save %ld MB\n", openPeak, PeakMemoryMb());
   std::printf("file: %.1f MB/s, baseline %.1f MB/s, ratio %.2f\n", openRate, readRate, openRate / readRate);

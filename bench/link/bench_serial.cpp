@@ -2,18 +2,19 @@
 // pseudo-terminal: once with the simulator pacing its bytes at 460800 baud
 // (the figure beside the line rate of 46080 bytes per second), once unpaced
 // (the protocol's own overhead beside a raw copy through a pseudo-terminal).
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <poll.h>
 #include <string>
-#include <sys/stat.h>
-#include <termios.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "lib/link/wire/serial_link.h"
@@ -104,7 +105,8 @@ int main() {
       x = x * 1103515245u + 12345u;
       c = static_cast<char>(x >> 16);
     }
-    std::ofstream(store / "ZELVO/DATA/DAT00001/BIG.BIN", std::ios::binary).write(data.data(), static_cast<std::streamsize>(size));
+    std::ofstream(store / "ZELVO/DATA/DAT00001/BIG.BIN", std::ios::binary)
+        .write(data.data(), static_cast<std::streamsize>(size));
   }
   std::printf("fetch of %zu bytes over a pseudo-terminal, blocks of 4096 bytes\n", size);
   double raw = RawPty(size);

@@ -1,13 +1,14 @@
 // Overview and trend queries over a generated store, beside a plain copy of
 // the same store files (read and write) measured in the same run.
 // Store size: 200 MB of trend files, 8 MB with KESTRUM_BENCH_SMALL=1.
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint32_t kRows = 100;             // parameter rows, four channels each
+constexpr uint32_t kRows = 100;  // parameter rows, four channels each
 constexpr uint32_t kRecordBytes = kRows * 4 * 8;
 constexpr uint32_t kRecordsPerFile = 301;
 
@@ -39,9 +40,9 @@ std::vector<fs::path> MakeStore(const fs::path& root, uint32_t files, uint32_t p
   fs::path dat = root / "DAT00001";
   std::vector<uint8_t> setup(4 + 6416, 0);
   At<uint32_t>(setup, 0, 16);
-  At<uint32_t>(setup, 184 + 424, 15);   // logger mode
+  At<uint32_t>(setup, 184 + 424, 15);  // logger mode
   At<uint16_t>(setup, 196 + 424, kRows);
-  At<uint32_t>(setup, 472 + 424, 5);    // 1 s interval
+  At<uint32_t>(setup, 472 + 424, 5);  // 1 s interval
   for (uint32_t r = 0; r < kRows; ++r) setup[5684 + 424 + r] = 0x0F;
   Put(dat / "SETUP.BIN", setup);
 
@@ -139,8 +140,8 @@ int main() {
   }
   const double mb = static_cast<double>(bytes) / 1e6;
   const double q = mb / query_s, c = mb / copy_s;
-  std::printf("store %.1f MB (%u trend files, %d pixels, %d records); queries %.3f s, copy %.3f s\n", mb, files, ov,
-              tr, query_s, copy_s);
+  std::printf("store %.1f MB (%u trend files, %d pixels, %d records); queries %.3f s, copy %.3f s\n", mb, files, ov, tr,
+              query_s, copy_s);
   std::printf("trend: %.1f MB/s, baseline %.1f MB/s, ratio %.3f\n", q, c, q / c);
   fs::remove_all(base);
   return 0;

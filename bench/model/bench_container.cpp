@@ -8,11 +8,11 @@
 // re-aggregation input 1 million (100000 small).
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,9 +24,7 @@
 
 namespace {
 
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 std::string ExeFolder() {
   char buf[PATH_MAX];
@@ -134,18 +132,19 @@ int main() {
   const double dbTime = AppendTrends('5', n);
 
   const double rate = static_cast<double>(n);
-  std::printf("append %llu records (records/s): std::vector push %.3g, raw Insert %.3g, "
-              "memory mode %.3g, database mode %.3g\n",
-              static_cast<unsigned long long>(n), rate / pushTime, rate / rawTime, rate / memTime,
-              rate / dbTime);
+  std::printf(
+      "append %llu records (records/s): std::vector push %.3g, raw Insert %.3g, "
+      "memory mode %.3g, database mode %.3g\n",
+      static_cast<unsigned long long>(n), rate / pushTime, rate / rawTime, rate / memTime, rate / dbTime);
 
   for (char owner : {'4', '5'}) {
     const double lateTime = LateEvents(owner, lateCount, lateCount, true);
     const double orderTime = LateEvents(owner, lateCount, lateCount, false);
-    std::printf("%s mode, %llu events among %llu trend records: late %.3f s, in order %.3f s "
-                "(in-order time includes the trend appends)\n",
-                owner == '5' ? "database" : "memory", static_cast<unsigned long long>(lateCount),
-                static_cast<unsigned long long>(lateCount), lateTime, orderTime);
+    std::printf(
+        "%s mode, %llu events among %llu trend records: late %.3f s, in order %.3f s "
+        "(in-order time includes the trend appends)\n",
+        owner == '5' ? "database" : "memory", static_cast<unsigned long long>(lateCount),
+        static_cast<unsigned long long>(lateCount), lateTime, orderTime);
   }
 
   // ReaggregatePower over records of one second, a window of 11.5 days
@@ -175,7 +174,7 @@ int main() {
   std::printf("ReaggregatePower over %llu records: %.4f s (%zu intervals); float sum %.4f s (sum %g)\n",
               static_cast<unsigned long long>(reaggCount), reaggTime, out.size(), sumTime, sum);
 
-  std::printf("container: %.3g records/s, baseline %.3g records/s, ratio %.2f\n", rate / dbTime,
-              rate / rawTime, rawTime / dbTime);
+  std::printf("container: %.3g records/s, baseline %.3g records/s, ratio %.2f\n", rate / dbTime, rate / rawTime,
+              rawTime / dbTime);
   return 0;
 }

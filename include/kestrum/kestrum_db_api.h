@@ -20,32 +20,32 @@
 // UpdateItem replaces the stored copy of the item at a position with the bytes
 // of a record of the same type code: 1 on success; 0 for a position outside
 // the index, another type code, an item without copy or a failed write.
-#define KESTRUMDB_EXPORTS(X)                                                                  \
-  X(int32_t, InitiateDBInstance, (void))                                                      \
-  X(const void*, GetItem, (int32_t handle, int32_t position))                                 \
-  X(int32_t, Insert, (int32_t handle, const void* record))                                    \
-  X(const void*, GetLastItem, (int32_t handle))                                               \
-  X(void, RemoveLastItem, (int32_t handle))                                                   \
-  X(int32_t, GetSize, (int32_t handle))                                                       \
-  X(uint64_t, UsedMemory, (int32_t handle))                                                   \
-  X(int32_t, CountOfVectors, (int32_t handle))                                                \
-  X(uint64_t, VirtMemoryPerVector, (int32_t handle))                                          \
-  X(void, Clear, (int32_t handle))                                                            \
-  X(void, Flush, (int32_t handle))                                                            \
-  X(void, Sort, (int32_t handle))                                                             \
-  X(uint8_t, IsEmpty, (int32_t handle))                                                       \
-  X(int32_t, IndexOfFirst, (int32_t handle, double time))                                     \
-  X(int32_t, IndexOfLast, (int32_t handle, double time))                                      \
+#define KESTRUMDB_EXPORTS(X)                                                                      \
+  X(int32_t, InitiateDBInstance, (void))                                                          \
+  X(const void*, GetItem, (int32_t handle, int32_t position))                                     \
+  X(int32_t, Insert, (int32_t handle, const void* record))                                        \
+  X(const void*, GetLastItem, (int32_t handle))                                                   \
+  X(void, RemoveLastItem, (int32_t handle))                                                       \
+  X(int32_t, GetSize, (int32_t handle))                                                           \
+  X(uint64_t, UsedMemory, (int32_t handle))                                                       \
+  X(int32_t, CountOfVectors, (int32_t handle))                                                    \
+  X(uint64_t, VirtMemoryPerVector, (int32_t handle))                                              \
+  X(void, Clear, (int32_t handle))                                                                \
+  X(void, Flush, (int32_t handle))                                                                \
+  X(void, Sort, (int32_t handle))                                                                 \
+  X(uint8_t, IsEmpty, (int32_t handle))                                                           \
+  X(int32_t, IndexOfFirst, (int32_t handle, double time))                                         \
+  X(int32_t, IndexOfLast, (int32_t handle, double time))                                          \
   X(int32_t, SaveToHXQX, (int32_t handle, const char* path, const ks::db::Configuration* header)) \
-  X(int32_t, WriteData, (int32_t handle, const void* record))                                 \
-  X(int32_t, SaveScreen, (int32_t handle, const void* screen))                                \
-  X(int32_t, WriteEnd, (int32_t handle))                                                      \
-  X(int32_t, OpenHXQX, (int32_t handle, const char* path))                                    \
-  X(ks::db::Configuration, ReadConfiguration, (int32_t handle))                               \
-  X(const void*, ReadNext, (int32_t handle))                                                  \
-  X(const void*, ReadScreen, (int32_t handle))                                                \
-  X(void, ReadEnd, (int32_t handle))                                                          \
-  X(int32_t, UpdateItem, (int32_t handle, int32_t position, const void* record))              \
+  X(int32_t, WriteData, (int32_t handle, const void* record))                                     \
+  X(int32_t, SaveScreen, (int32_t handle, const void* screen))                                    \
+  X(int32_t, WriteEnd, (int32_t handle))                                                          \
+  X(int32_t, OpenHXQX, (int32_t handle, const char* path))                                        \
+  X(ks::db::Configuration, ReadConfiguration, (int32_t handle))                                   \
+  X(const void*, ReadNext, (int32_t handle))                                                      \
+  X(const void*, ReadScreen, (int32_t handle))                                                    \
+  X(void, ReadEnd, (int32_t handle))                                                              \
+  X(int32_t, UpdateItem, (int32_t handle, int32_t position, const void* record))                  \
   X(const char*, KestrumDB_Version, (void))
 
 #define KESTRUMDB_DECLARE(ret, name, args) KESTRUMDB_EXPORT ret name args;

@@ -58,9 +58,7 @@ inline constexpr std::array<uint32_t, kStoredFamilyCount> kFamilyImageBytes = {
     364928,  // EventoVessor
 };
 
-constexpr size_t FamilyRecordSize(StoredFamily family) {
-  return kFamilyImageBytes[static_cast<size_t>(family)];
-}
+constexpr size_t FamilyRecordSize(StoredFamily family) { return kFamilyImageBytes[static_cast<size_t>(family)]; }
 
 // The largest image of all stored families.
 constexpr size_t LargestRecordSize() {

@@ -24,33 +24,33 @@ constexpr uint16_t TagOf(uint16_t word) { return static_cast<uint16_t>(word >> k
 constexpr uint16_t SubIndexOf(uint16_t word) { return static_cast<uint16_t>(word & kTagSubIndexMask); }
 
 enum Tag : uint16_t {
-  TAG_STORE_ID = 256,             // store_id_block
-  TAG_TIME = 257,                 // time_block / tag_time_block
-  TAG_DATE = 258,                 // date_block
-  TAG_DESCRIPTION = 259,          // description_block
-  TAG_CONFIG = 260,               // tag_config_block
-  TAG_NUM_PARS = 261,             // tag_num_pars_block
-  TAG_DURATION = 262,             // tag_duration_block
-  TAG_INTERVAL = 263,             // tag_interval_block
-  TAG_APPLICATION_MODE = 264,     // tag_application_mode_block
-  TAG_START_TIME = 265,           // tag_start_time_block (also the first-pixel time)
-  TAG_NUM_OF_PIXEL = 266,         // tag_num_of_pixel_block
-  TAG_NUM_OF_EVENTS = 267,        // tag_num_of_events
-  TAG_NUM_SAMPLE_PER_TW = 268,    // tag_num_of_sample_per_tw
-  TAG_NUM_WAV_TW = 269,           // tag_num_wav_tw
-  TAG_NUM_HALF_RMS_VALS = 270,    // tag_num_half_rms_vals
-  TAG_BIN_DATA = 271,             // one event record; also the store backup header
-  TAG_SAMPLE = 272,               // waveform sample record
-  TAG_HALF_CYCLE = 273,           // half-cycle record
-  TAG_SETUP_DATA = 274,           // tag_setup_data
-  TAG_FINAL_SETUP = 275,          // final_setup_tag
+  TAG_STORE_ID = 256,           // store_id_block
+  TAG_TIME = 257,               // time_block / tag_time_block
+  TAG_DATE = 258,               // date_block
+  TAG_DESCRIPTION = 259,        // description_block
+  TAG_CONFIG = 260,             // tag_config_block
+  TAG_NUM_PARS = 261,           // tag_num_pars_block
+  TAG_DURATION = 262,           // tag_duration_block
+  TAG_INTERVAL = 263,           // tag_interval_block
+  TAG_APPLICATION_MODE = 264,   // tag_application_mode_block
+  TAG_START_TIME = 265,         // tag_start_time_block (also the first-pixel time)
+  TAG_NUM_OF_PIXEL = 266,       // tag_num_of_pixel_block
+  TAG_NUM_OF_EVENTS = 267,      // tag_num_of_events
+  TAG_NUM_SAMPLE_PER_TW = 268,  // tag_num_of_sample_per_tw
+  TAG_NUM_WAV_TW = 269,         // tag_num_wav_tw
+  TAG_NUM_HALF_RMS_VALS = 270,  // tag_num_half_rms_vals
+  TAG_BIN_DATA = 271,           // one event record; also the store backup header
+  TAG_SAMPLE = 272,             // waveform sample record
+  TAG_HALF_CYCLE = 273,         // half-cycle record
+  TAG_SETUP_DATA = 274,         // tag_setup_data
+  TAG_FINAL_SETUP = 275,        // final_setup_tag
   TAG_POWER_WAVE_DATA = 276,
   TAG_DEVICE_INFO_DATA = 277,
-  TAG_END_TIME = 278,             // TAG_END_TIME_BLOCK
-  TAG_FDIN = 279,                 // TAG_FDIN_BLOCK
+  TAG_END_TIME = 278,  // TAG_END_TIME_BLOCK
+  TAG_FDIN = 279,      // TAG_FDIN_BLOCK
   TAG_STORE_VERSION_ID = 280,
   TAG_FINAL_BLOCK = 288,
-  TAG_PARAMETER_BASE = 304,       // 304 + parameter id, channel in the sub-index
+  TAG_PARAMETER_BASE = 304,  // 304 + parameter id, channel in the sub-index
   TAG_SCALING_BLOCK = 1280,
 };
 
@@ -66,9 +66,7 @@ static_assert(TagWord(TAG_STORE_VERSION_ID) == 0x2300);
 // Parameter ids that fit a tag word: 304 + id must fit the upper eleven bits.
 constexpr int32_t kMinTaggedParameterId = -static_cast<int32_t>(TAG_PARAMETER_BASE);
 constexpr int32_t kMaxTaggedParameterId = 2047 - static_cast<int32_t>(TAG_PARAMETER_BASE);
-constexpr bool ParameterIdFitsTag(int64_t id) {
-  return id >= kMinTaggedParameterId && id <= kMaxTaggedParameterId;
-}
+constexpr bool ParameterIdFitsTag(int64_t id) { return id >= kMinTaggedParameterId && id <= kMaxTaggedParameterId; }
 constexpr uint16_t ParameterTagWord(int32_t id, uint16_t channel) {
   return TagWord(static_cast<uint16_t>(TAG_PARAMETER_BASE + id), channel);
 }
@@ -76,10 +74,10 @@ constexpr uint16_t ParameterTagWord(int32_t id, uint16_t channel) {
 // ---------------------------------------------------------------------------
 // Sizes in bytes of the blocks of the result files, tag word included.
 constexpr size_t kTagWordSize = 2;
-constexpr size_t kFinalBlockSize = 8;          // tag word, u32 count, u16 CRC
-constexpr size_t kStoreListEntrySize = 59;     // tags 256..259
-constexpr size_t kStoreNameSize = 40;          // description of a store-list entry
-constexpr size_t kOverviewFixedItemsSize = 72; // the eleven fixed overview items
+constexpr size_t kFinalBlockSize = 8;           // tag word, u32 count, u16 CRC
+constexpr size_t kStoreListEntrySize = 59;      // tags 256..259
+constexpr size_t kStoreNameSize = 40;           // description of a store-list entry
+constexpr size_t kOverviewFixedItemsSize = 72;  // the eleven fixed overview items
 constexpr uint32_t kOverviewFixedItemCount = 11;
 constexpr size_t kScalingRecordSize = 10;      // parameter tag, f32 factor, f32 offset
 constexpr size_t kTrendHeaderSize = 16;        // tags 265 and 266
@@ -121,7 +119,7 @@ static_assert(kPowerWaveBlockSize == 4 + 8 + 8 * 900 * 2 + 8 + 8);
 // ---------------------------------------------------------------------------
 // Store numbers and data revisions.
 constexpr uint32_t kMaxStoreNumber = 9999;
-constexpr uint32_t kStoreIndexEnd = 0xFFFF;   // ends USED.IDX, UNUSED.IDX and TRD.IDX
+constexpr uint32_t kStoreIndexEnd = 0xFFFF;  // ends USED.IDX, UNUSED.IDX and TRD.IDX
 constexpr uint32_t kOwnDataRevision = 16;
 constexpr bool IsKnownDataRevision(uint32_t rev) { return rev == 1 || rev == 2 || (rev >= 11 && rev <= 16); }
 
@@ -131,37 +129,37 @@ constexpr uint32_t kMaxTrendRowsPerFile = 301;
 
 // ---------------------------------------------------------------------------
 // Monitor blocks of MEAS.ADM (week-long 10-minute and 10-second series).
-constexpr uint32_t kMonitorSeriesTypes = 7;      // types 0..6 carry value series
-constexpr uint32_t kMonitorBlockTypes = 8;       // type 7 is copied along
+constexpr uint32_t kMonitorSeriesTypes = 7;  // types 0..6 carry value series
+constexpr uint32_t kMonitorBlockTypes = 8;   // type 7 is copied along
 constexpr size_t kMonitorBlockHeaderSize = 28;
 constexpr size_t kMonitorValidCountOffset = 52;  // u32 count of valid values of the series
 constexpr size_t kMonitorStatusOffset = 6480;    // status bitmaps (or records for type 2)
 constexpr size_t kMonitorRecordHeaderSize = 40;  // code, present[4], factor[4], offset[4]
 constexpr size_t kMonitorChannelTrailerSize = 20;
-constexpr size_t kStatusAreaSize = 384;          // three bitmaps of 128 bytes
+constexpr size_t kStatusAreaSize = 384;  // three bitmaps of 128 bytes
 constexpr size_t kStatusBitmapSize = 128;
-constexpr size_t kStatusAreaSizeLong = 22692;    // type 3: three bitmaps of 7564 bytes
+constexpr size_t kStatusAreaSizeLong = 22692;  // type 3: three bitmaps of 7564 bytes
 constexpr size_t kStatusBitmapSizeLong = 7564;
 constexpr uint32_t kWeekOf10Minutes = 1008;
 constexpr uint32_t kWeekOf10Seconds = 60480;
-constexpr uint32_t kMaxMonitorRecords = 36;      // records of all series types together
+constexpr uint32_t kMaxMonitorRecords = 36;  // records of all series types together
 constexpr uint32_t kMaxHarmonicOrder = 50;
 
 struct MonitorBlockShape {
-  uint32_t block_number;       // chunk number in revisions 11..16
+  uint32_t block_number;  // chunk number in revisions 11..16
   uint32_t records;
   uint32_t channels;
   uint32_t values_per_channel;
-  uint32_t value_width;        // bytes per interval and channel
+  uint32_t value_width;  // bytes per interval and channel
   uint32_t record_size;
-  uint32_t status_areas;       // status areas at kMonitorStatusOffset (types 1 and 3 use only the first)
+  uint32_t status_areas;  // status areas at kMonitorStatusOffset (types 1 and 3 use only the first)
   uint32_t status_area_size;
-  uint32_t records_offset;     // offset of record 0 from the block header
-  uint32_t rev12_offset;       // file offset of the block in revisions 1 and 2
-  uint32_t rev12_size;         // size of that block's data
-  uint32_t staging_word;       // place in the revision 1/2 staging area, in 32-bit words
-  uint32_t block_size;         // size of the block, header included, in the current layout
-  uint32_t data_set_offset;    // byte offset of the block in the monitor data set
+  uint32_t records_offset;   // offset of record 0 from the block header
+  uint32_t rev12_offset;     // file offset of the block in revisions 1 and 2
+  uint32_t rev12_size;       // size of that block's data
+  uint32_t staging_word;     // place in the revision 1/2 staging area, in 32-bit words
+  uint32_t block_size;       // size of the block, header included, in the current layout
+  uint32_t data_set_offset;  // byte offset of the block in the monitor data set
 };
 
 constexpr MonitorBlockShape kMonitorBlocks[kMonitorBlockTypes] = {

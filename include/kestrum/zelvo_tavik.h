@@ -10,58 +10,49 @@
 
 #define ZELVO_TAVIK_EXPORT extern "C" __attribute__((visibility("default")))
 
-#define ZELVO_TAVIK_EXPORTS(X)                                                                     \
-  X(int32_t, ZelvoTavik_InitDLL, (const char* baseFolder))                                         \
-  X(int32_t, ZelvoTavik_CancelDLL, (void))                                                         \
-  X(int32_t, ZelvoTavik_OpenFolder, (const char* pathOrUrl))                                       \
-  X(int32_t, ZelvoTavik_BackupStore,                                                               \
-    (uint32_t storeType, uint32_t storeId, const char* folder, const char* fileName))              \
-  X(int32_t, ZelvoTavik_RestoreStore,                                                              \
-    (uint32_t storeType, uint32_t storeId, const char* folder, const char* fileName))              \
-  X(int32_t, ZelvoTavik_InitCommunication,                                                         \
-    (uint32_t comPort, uint32_t baud, uint8_t keepProbedRate, char* idText))                       \
-  X(int32_t, ZelvoTavik_Connect, (uint32_t comPort, uint32_t baud, char* idText))                  \
-  X(int32_t, ZelvoTavik_Disconnect, (void))                                                        \
-  X(int32_t, ZelvoTavik_QueryInstrumentMode, (int32_t * mode))                                     \
-  X(int32_t, ZelvoTavik_InstrumentHold, (void))                                                    \
-  X(int32_t, ZelvoTavik_QueryCurrentScreen, (const char* folder, const char* fileName))            \
-  X(int32_t, ZelvoTavik_SendKeyCommand, (uint32_t key))                                            \
-  X(int32_t, ZelvoTavik_QueryDLLDataRevisionNr, (int32_t * revision))                              \
-  X(int32_t, ZelvoTavik_QueryInstrumentDataRevisionNr, (uint32_t * revision))                      \
-  X(int32_t, ZelvoTavik_QueryStoreList,                                                            \
-    (uint32_t storeType, uint32_t first, uint32_t count, uint32_t* found, const char* folder,      \
-     const char* fileName))                                                                        \
-  X(int32_t, ZelvoTavik_QueryMeasurementOverview,                                                  \
-    (uint32_t storeId, const char* folder, const char* fileName))                                  \
-  X(int32_t, ZelvoTavik_QueryMeasurementTrend,                                                     \
-    (uint32_t storeId, uint64_t start, uint32_t count, const char* folder, const char* fileName))  \
-  X(int32_t, ZelvoTavik_QueryMeasurementEvent,                                                     \
-    (uint32_t storeId, uint64_t start, uint32_t count, uint8_t flag, const char* folder,           \
-     const char* fileName))                                                                        \
-  X(int32_t, ZelvoTavik_QueryMeasurementEventList,                                                 \
-    (uint32_t storeId, const char* folder, const char* fileName))                                  \
-  X(int32_t, ZelvoTavik_QueryMeasurementPQM, (uint32_t a, uint32_t b, uint32_t c))                 \
-  X(int32_t, ZelvoTavik_QueryScreen, (uint32_t screenId, const char* folder, const char* fileName)) \
-  X(int32_t, ZelvoTavik_QueryBytesReceivedToDo, (int32_t * received, int32_t * toDo))              \
-  X(int32_t, ZelvoTavik_QueryTrendPixelInfo,                                                       \
-    (uint32_t storeId, int32_t * overviewPixels, int32_t * trendPixels, int32_t * third))          \
-  X(int32_t, ZelvoTavik_QuerySetup, (uint32_t storeId, const char* folder, const char* fileName))  \
-  X(int32_t, ZelvoTavik_QueryDirectSetup, (uint32_t storeId, int32_t * buffer))                    \
-  X(int32_t, ZelvoTavik_QueryDirectLimits, (uint32_t storeId, int32_t * buffer))                   \
-  X(int32_t, ZelvoTavik_QueryPowerWave,                                                            \
-    (uint32_t storeId, int64_t start, int64_t end, const char* folder, const char* fileName))      \
-  X(int32_t, ZelvoTavik_Query50160Report,                                                          \
-    (uint32_t storeId, const char* folder, const char* fileName))                                  \
-  X(int32_t, ZelvoTavik_QueryDirect50160Report, (uint32_t storeId, uint32_t * buffer))             \
-  X(int32_t, ZelvoTavik_Query32145Report,                                                          \
-    (uint32_t storeId, const char* folder, const char* fileName))                                  \
-  X(int32_t, ZelvoTavik_QueryDeviceInformation,                                                    \
-    (uint32_t storeId, const char* folder, const char* fileName))                                  \
-  X(int32_t, ZelvoTavik_GetDLLMode, (void))                                                        \
-  X(int32_t, ZelvoTavik_SetDLLMode, (int32_t mode))                                                \
-  X(int32_t, Debug_CheckZelvoFolder, (uint32_t a, uint32_t b, uint32_t c))                         \
-  X(int32_t, Debug_RegenerateTrendIdx, (uint32_t a, uint32_t b))                                   \
-  X(int32_t, ZelvoTavik_SetPortDevice, (uint32_t port, const char* devicePath))                    \
+#define ZELVO_TAVIK_EXPORTS(X)                                                                                         \
+  X(int32_t, ZelvoTavik_InitDLL, (const char* baseFolder))                                                             \
+  X(int32_t, ZelvoTavik_CancelDLL, (void))                                                                             \
+  X(int32_t, ZelvoTavik_OpenFolder, (const char* pathOrUrl))                                                           \
+  X(int32_t, ZelvoTavik_BackupStore, (uint32_t storeType, uint32_t storeId, const char* folder, const char* fileName)) \
+  X(int32_t, ZelvoTavik_RestoreStore,                                                                                  \
+    (uint32_t storeType, uint32_t storeId, const char* folder, const char* fileName))                                  \
+  X(int32_t, ZelvoTavik_InitCommunication, (uint32_t comPort, uint32_t baud, uint8_t keepProbedRate, char* idText))    \
+  X(int32_t, ZelvoTavik_Connect, (uint32_t comPort, uint32_t baud, char* idText))                                      \
+  X(int32_t, ZelvoTavik_Disconnect, (void))                                                                            \
+  X(int32_t, ZelvoTavik_QueryInstrumentMode, (int32_t * mode))                                                         \
+  X(int32_t, ZelvoTavik_InstrumentHold, (void))                                                                        \
+  X(int32_t, ZelvoTavik_QueryCurrentScreen, (const char* folder, const char* fileName))                                \
+  X(int32_t, ZelvoTavik_SendKeyCommand, (uint32_t key))                                                                \
+  X(int32_t, ZelvoTavik_QueryDLLDataRevisionNr, (int32_t * revision))                                                  \
+  X(int32_t, ZelvoTavik_QueryInstrumentDataRevisionNr, (uint32_t * revision))                                          \
+  X(int32_t, ZelvoTavik_QueryStoreList,                                                                                \
+    (uint32_t storeType, uint32_t first, uint32_t count, uint32_t * found, const char* folder, const char* fileName))  \
+  X(int32_t, ZelvoTavik_QueryMeasurementOverview, (uint32_t storeId, const char* folder, const char* fileName))        \
+  X(int32_t, ZelvoTavik_QueryMeasurementTrend,                                                                         \
+    (uint32_t storeId, uint64_t start, uint32_t count, const char* folder, const char* fileName))                      \
+  X(int32_t, ZelvoTavik_QueryMeasurementEvent,                                                                         \
+    (uint32_t storeId, uint64_t start, uint32_t count, uint8_t flag, const char* folder, const char* fileName))        \
+  X(int32_t, ZelvoTavik_QueryMeasurementEventList, (uint32_t storeId, const char* folder, const char* fileName))       \
+  X(int32_t, ZelvoTavik_QueryMeasurementPQM, (uint32_t a, uint32_t b, uint32_t c))                                     \
+  X(int32_t, ZelvoTavik_QueryScreen, (uint32_t screenId, const char* folder, const char* fileName))                    \
+  X(int32_t, ZelvoTavik_QueryBytesReceivedToDo, (int32_t * received, int32_t * toDo))                                  \
+  X(int32_t, ZelvoTavik_QueryTrendPixelInfo,                                                                           \
+    (uint32_t storeId, int32_t * overviewPixels, int32_t * trendPixels, int32_t * third))                              \
+  X(int32_t, ZelvoTavik_QuerySetup, (uint32_t storeId, const char* folder, const char* fileName))                      \
+  X(int32_t, ZelvoTavik_QueryDirectSetup, (uint32_t storeId, int32_t * buffer))                                        \
+  X(int32_t, ZelvoTavik_QueryDirectLimits, (uint32_t storeId, int32_t * buffer))                                       \
+  X(int32_t, ZelvoTavik_QueryPowerWave,                                                                                \
+    (uint32_t storeId, int64_t start, int64_t end, const char* folder, const char* fileName))                          \
+  X(int32_t, ZelvoTavik_Query50160Report, (uint32_t storeId, const char* folder, const char* fileName))                \
+  X(int32_t, ZelvoTavik_QueryDirect50160Report, (uint32_t storeId, uint32_t * buffer))                                 \
+  X(int32_t, ZelvoTavik_Query32145Report, (uint32_t storeId, const char* folder, const char* fileName))                \
+  X(int32_t, ZelvoTavik_QueryDeviceInformation, (uint32_t storeId, const char* folder, const char* fileName))          \
+  X(int32_t, ZelvoTavik_GetDLLMode, (void))                                                                            \
+  X(int32_t, ZelvoTavik_SetDLLMode, (int32_t mode))                                                                    \
+  X(int32_t, Debug_CheckZelvoFolder, (uint32_t a, uint32_t b, uint32_t c))                                             \
+  X(int32_t, Debug_RegenerateTrendIdx, (uint32_t a, uint32_t b))                                                       \
+  X(int32_t, ZelvoTavik_SetPortDevice, (uint32_t port, const char* devicePath))                                        \
   X(const char*, ZelvoTavik_Version, (void))
 
 #define ZELVO_TAVIK_DECLARE(ret, name, args) ZELVO_TAVIK_EXPORT ret name args;

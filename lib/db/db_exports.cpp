@@ -4,9 +4,9 @@
 #include <map>
 #include <memory>
 
+#include "kestrum/kestrum_db_api.h"
 #include "lib/db/db_instance.h"
 #include "lib/db/external_memory.h"
-#include "kestrum/kestrum_db_api.h"
 #include "lib/db/typed_vector.h"
 
 namespace ks::db {

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
-
 #include <stxxl/sort>
 
 #include "app/platform/le_io.h"
@@ -25,9 +24,7 @@ struct KeyLess {
   static constexpr uint32_t kLowCode = 0xFFFFFFFEu;
   static constexpr uint32_t kHighCode = 0xFFFFFFFFu;
 
-  static int Rank(const ItemInfo& e) {
-    return e.typeCode == kLowCode ? -1 : e.typeCode == kHighCode ? 1 : 0;
-  }
+  static int Rank(const ItemInfo& e) { return e.typeCode == kLowCode ? -1 : e.typeCode == kHighCode ? 1 : 0; }
   static uint64_t Ordered(double d) {
     const uint64_t bits = std::bit_cast<uint64_t>(d);
     return (bits >> 63) ? ~bits : bits | (uint64_t{1} << 63);
@@ -85,8 +82,10 @@ int32_t DbInstance::Insert(const void* record) {
   } catch (...) {
     if (itemIndex_.size() != oldIndexSize) itemIndex_.resize(oldIndexSize);
     if (rule.stored) {
-      if (created) typedVectors_[f].reset();
-      else typedVectors_[f]->RemoveLast();
+      if (created)
+        typedVectors_[f].reset();
+      else
+        typedVectors_[f]->RemoveLast();
     }
     throw;
   }

@@ -1,19 +1,19 @@
 #include "lib/db/external_memory.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <stxxl/bits/mng/block_manager.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <iostream>
 #include <mutex>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <stxxl/bits/mng/block_manager.h>
 
 #include "lib/db/private_folder.h"
 
@@ -84,8 +84,10 @@ class SetupScope {
   ~SetupScope() {
     std::cout.rdbuf(oldOut_);
     std::cerr.rdbuf(oldErr_);
-    if (oldCfg_) setenv("STXXLCFG", oldCfg_->c_str(), 1);
-    else unsetenv("STXXLCFG");
+    if (oldCfg_)
+      setenv("STXXLCFG", oldCfg_->c_str(), 1);
+    else
+      unsetenv("STXXLCFG");
   }
   std::string Captured() const { return captured_.str(); }
 

@@ -1,12 +1,13 @@
 #include "lib/db/private_folder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace ks::db {
 
@@ -25,8 +26,7 @@ std::string PrivateTempFolder() {
   struct stat st {};
   const int rc = fstat(fd, &st);
   close(fd);
-  if (rc != 0 || !S_ISDIR(st.st_mode))
-    throw std::runtime_error(folder + " is not a folder");
+  if (rc != 0 || !S_ISDIR(st.st_mode)) throw std::runtime_error(folder + " is not a folder");
   if (st.st_uid != uid) throw std::runtime_error(folder + " belongs to another user");
   if ((st.st_mode & 077) != 0) throw std::runtime_error(folder + " is open to other users");
   return folder;

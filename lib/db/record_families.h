@@ -11,8 +11,8 @@ namespace ks::db {
 
 // The outcome for one type code: a known code with or without a stored copy.
 struct CodeRule {
-  bool known = false;      // a code of a record class (0..184)
-  bool stored = false;     // a copy is kept in a typed vector
+  bool known = false;   // a code of a record class (0..184)
+  bool stored = false;  // a copy is kept in a typed vector
   StoredFamily family = StoredFamily::Medida;
 };
 

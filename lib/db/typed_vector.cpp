@@ -2,8 +2,8 @@
 
 #include <cstring>
 #include <memory>
-#include <utility>
 #include <stdexcept>
+#include <utility>
 
 namespace ks::db {
 namespace {

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-
 #include <stxxl/vector>
 
 #include "lib/db/record_families.h"

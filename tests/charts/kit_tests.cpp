@@ -391,9 +391,11 @@ TEST(LabelFormat, NumbersAndDateTimes) {
     const char* format;
     double value;
     const char* text;
-  } nums[] = {{"0.###", 2.5, "2.5"},     {"0.###", 0.0004, "0"},   {"0.###", -0.3, "-0.3"},
-              {"0.###", 1234.5678, "1234.568"}, {"0.0", 3, "3.0"}, {"#,##0.##", 1234567.891, "1,234,567.89"},
-              {"0", 2.5, "3"},           {"0.###", -0.0001, "0"},  {"0.00", 0.005, "0.01"}};
+  } nums[] = {{"0.###", 2.5, "2.5"},   {"0.###", 0.0004, "0"},
+              {"0.###", -0.3, "-0.3"}, {"0.###", 1234.5678, "1234.568"},
+              {"0.0", 3, "3.0"},       {"#,##0.##", 1234567.891, "1,234,567.89"},
+              {"0", 2.5, "3"},         {"0.###", -0.0001, "0"},
+              {"0.00", 0.005, "0.01"}};
   for (const Num& n : nums) EXPECT_EQ(FormatFloatPicture(n.format, n.value), n.text) << n.format << " " << n.value;
 
   const double t = EncodeDateTime(2010, 1, 1, 12, 2, 30, 45);
@@ -401,7 +403,7 @@ TEST(LabelFormat, NumbersAndDateTimes) {
   struct Dt {
     const char* format;
     const char* text;
-  } dts[] = {{"hh:nn:ss", "12:02:30"}, {"hh:mm", "12:02"},         {"dd/mm/yyyy", "01/01/2010"},
+  } dts[] = {{"hh:nn:ss", "12:02:30"},         {"hh:mm", "12:02"}, {"dd/mm/yyyy", "01/01/2010"},
              {"hh:nn:ss zzz", "12:02:30 045"}, {"n:ss", "2:30"},   {"yy-m-d", "10-1-1"},
              {"c", "01/01/2010 12:02:30"},     {"'at' h", "at 12"}};
   for (const Dt& d : dts) EXPECT_EQ(FormatDateTimePicture(d.format, t), d.text) << d.format;

@@ -30,15 +30,15 @@ TEST(AutoScaleAxes, RangeTableOfTheRoundingRule) {
     double lo, hi;
     double axisMin, axisMax, increment;
   } cases[] = {
-      {0.37, 2.81, -0.3, 3.3, 0.6},          // r 0.488, p 1, s 0.5
-      {229.1, 231.7, 228.7, 232.3, 0.6},     // r 0.52, s 1
-      {12, 1530, -200, 2200, 400},           // r 303.6, p 1000, s 500
+      {0.37, 2.81, -0.3, 3.3, 0.6},             // r 0.488, p 1, s 0.5
+      {229.1, 231.7, 228.7, 232.3, 0.6},        // r 0.52, s 1
+      {12, 1530, -200, 2200, 400},              // r 303.6, p 1000, s 500
       {0.001, 0.004, -0.0004, 0.0044, 0.0008},  // r <= 0.01: p 0.01, s 0.002
-      {5, 5, 3.8, 6.2, 0.4},                 // constant: 4..6
-      {0, 0, -1.2, 1.2, 0.4},                // constant 0: -1..1, r 0.4, s 0.5
-      {0, 1, -0.1, 1.1, 0.2},                // r = p/5 exactly: step p/2
-      {0, 2.5, -0.3, 3.3, 0.6},              // r = p/2 exactly: step p
-      {0, 0.999, -0.1, 1.1, 0.2},            // r just below p/5: step p/5 = 0.2 -> 0..1
+      {5, 5, 3.8, 6.2, 0.4},                    // constant: 4..6
+      {0, 0, -1.2, 1.2, 0.4},                   // constant 0: -1..1, r 0.4, s 0.5
+      {0, 1, -0.1, 1.1, 0.2},                   // r = p/5 exactly: step p/2
+      {0, 2.5, -0.3, 3.3, 0.6},                 // r = p/2 exactly: step p
+      {0, 0.999, -0.1, 1.1, 0.2},               // r just below p/5: step p/5 = 0.2 -> 0..1
   };
   for (const Case& c : cases) {
     const AxisScale s = ScaleAxisRange(c.hi, c.lo, false);
@@ -339,7 +339,9 @@ TEST(CreatePanelChart, HandlersReachTheInstalledInteraction) {
       panel = &p;
       calls.push_back("down");
     }
-    void OnChartKeyDown(GraficosPanel&, TChart*, uint16_t& key, unsigned) override { calls.push_back("key" + std::to_string(key)); }
+    void OnChartKeyDown(GraficosPanel&, TChart*, uint16_t& key, unsigned) override {
+      calls.push_back("key" + std::to_string(key));
+    }
     void OnCursorSnap(GraficosPanel&, TCursorTool*, int, int, double, double, ChartSeries*, int i) override {
       calls.push_back("snap" + std::to_string(i));
     }

@@ -68,7 +68,8 @@ struct QtWorld : AppFirst {
   QtView view;
   QtWorld() {
     App();
-    const char* names[] = {"ColorVoltage0", "ColorVoltage1", "ColorVoltage2", "ColorCurrent0", "ColorCurrent1", "ColorCurrent2"};
+    const char* names[] = {"ColorVoltage0", "ColorVoltage1", "ColorVoltage2",
+                           "ColorCurrent0", "ColorCurrent1", "ColorCurrent2"};
     const TColor cols[] = {clRed, 0x008000, clBlue, 0x0080FF, 0x808000, 0x800080};
     for (int i = 0; i < 6; ++i) main.table[names[i]] = cols[i];
     InstallPanelMainWindow(&main);
@@ -169,8 +170,7 @@ GraficosPanel& BuildPanel(QtWorld& w, ChartSheet*& sheet) {
   bars->SeriesColor = 0x808000;
   bars->XDateTime = true;
   bars->BarWidthPercent = 40;
-  for (int i = 0; i < 12; ++i)
-    bars->AddXY(kStart + i * 6 * kStep, 10 + (i % 5) * 4, "", i == 7 ? clRed : clTeeColor);
+  for (int i = 0; i < 12; ++i) bars->AddXY(kStart + i * 6 * kStep, 10 + (i % 5) * 4, "", i == 7 ? clRed : clTeeColor);
   auto* line = b.AddNew<TFastLineSeries>();
   line->Title = "I2 Max";
   line->SeriesColor = clMaroon;
@@ -211,7 +211,8 @@ TEST(ChartRender, ThreeChartPanelPng) {
   const auto widgets = sheet->findChildren<ChartWidget*>();
   ASSERT_EQ(widgets.size(), 3);
   for (ChartWidget* cw : widgets) {
-    EXPECT_EQ(cw->geometry(), QRect(cw->Chart()->Left(), cw->Chart()->Top(), cw->Chart()->Width(), cw->Chart()->Height()));
+    EXPECT_EQ(cw->geometry(),
+              QRect(cw->Chart()->Left(), cw->Chart()->Top(), cw->Chart()->Width(), cw->Chart()->Height()));
   }
   const QImage img = sheet->grab().toImage();
   const char* dir = std::getenv("KESTRUM_BUILD_DIR");

@@ -1,8 +1,7 @@
 // Loading the database library: its own process, since a loaded library stays
 // loaded for the rest of the process.
-#include <gtest/gtest.h>
-
 #include <fenv.h>
+#include <gtest/gtest.h>
 
 #include <string>
 

@@ -21,10 +21,10 @@ inline void UseBuiltLibrary() {
 }
 
 // Binds the built library; the test fails when it cannot.
-#define KS_REQUIRE_DB_LIBRARY()                    \
-  do {                                             \
-    ::ks::test::UseBuiltLibrary();                 \
-    std::string why_;                              \
+#define KS_REQUIRE_DB_LIBRARY()                         \
+  do {                                                  \
+    ::ks::test::UseBuiltLibrary();                      \
+    std::string why_;                                   \
     ASSERT_NE(::ks::KestrumDb(&why_), nullptr) << why_; \
   } while (0)
 
@@ -71,8 +71,7 @@ inline float IdOf(const Base* r) {
   switch (r->type) {
     case UnbalanceVn::kTypeCode: return static_cast<const UnbalanceVn*>(r)->avgValue;
     case Dip::kTypeCode: return static_cast<const Dip*>(r)->level;
-    case Interrupcion::kTypeCode:
-      return static_cast<float>(static_cast<const Interrupcion*>(r)->eventWord);
+    case Interrupcion::kTypeCode: return static_cast<float>(static_cast<const Interrupcion*>(r)->eventWord);
     case PerfilRMS::kTypeCode: {
       const auto* p = static_cast<const PerfilRMS*>(r);
       return p->avgProfile[0].empty() ? -1.0f : p->avgProfile[0][0];

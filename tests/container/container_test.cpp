@@ -19,10 +19,9 @@ class ContainerModes : public ::testing::TestWithParam<char> {
   bool Database() const { return GetParam() == kDatabaseOwner; }
 };
 
-INSTANTIATE_TEST_SUITE_P(Both, ContainerModes, ::testing::Values(kMemoryOwner, kDatabaseOwner),
-                         [](const auto& info) {
-                           return std::string(info.param == kDatabaseOwner ? "Database" : "Memory");
-                         });
+INSTANTIATE_TEST_SUITE_P(Both, ContainerModes, ::testing::Values(kMemoryOwner, kDatabaseOwner), [](const auto& info) {
+  return std::string(info.param == kDatabaseOwner ? "Database" : "Memory");
+});
 
 // The order rule as first written: an event record older than the last item
 // goes before the first item with a later time stamp (found by a scan from
@@ -112,22 +111,25 @@ void CheckAgainstReference(vector& c, const std::vector<Step>& steps, const std:
 
 TEST_P(ContainerModes, LateEventsTakeTheSameOrderAsTheScanRule) {
   const std::vector<std::pair<std::string, std::vector<Step>>> cases = {
-      {"late dip after equal times",
-       {{Op::Trend, 1}, {Op::Trend, 2}, {Op::Trend, 2}, {Op::Trend, 3}, {Op::Dip, 2}}},
+      {"late dip after equal times", {{Op::Trend, 1}, {Op::Trend, 2}, {Op::Trend, 2}, {Op::Trend, 3}, {Op::Dip, 2}}},
       {"late events of equal time keep arrival order",
        {{Op::Trend, 1}, {Op::Trend, 5}, {Op::Dip, 3}, {Op::Interruption, 3}, {Op::Dip, 3}}},
-      {"late event older than every item",
-       {{Op::Trend, 4}, {Op::Trend, 5}, {Op::Dip, 1}, {Op::Dip, 0.5}}},
+      {"late event older than every item", {{Op::Trend, 4}, {Op::Trend, 5}, {Op::Dip, 1}, {Op::Dip, 0.5}}},
       {"appends between late events",
        {{Op::Trend, 1}, {Op::Trend, 4}, {Op::Dip, 2}, {Op::Trend, 6}, {Op::Dip, 5}, {Op::Dip, 3}}},
       {"older trend record stays at the end",
        {{Op::Trend, 1}, {Op::Trend, 5}, {Op::Trend, 3}, {Op::Dip, 4}, {Op::Dip, 2}}},
       {"drop after late events",
-       {{Op::Trend, 1}, {Op::Trend, 5}, {Op::Dip, 3}, {Op::Drop, 0}, {Op::Trend, 7}, {Op::Dip, 4},
-        {Op::Drop, 0}, {Op::Drop, 0}}},
-      {"profiles among late events",
-       {{Op::Trend, 1}, {Op::Profile, 2}, {Op::Trend, 6}, {Op::Dip, 2}, {Op::Profile, 7},
+       {{Op::Trend, 1},
+        {Op::Trend, 5},
+        {Op::Dip, 3},
+        {Op::Drop, 0},
+        {Op::Trend, 7},
+        {Op::Dip, 4},
+        {Op::Drop, 0},
         {Op::Drop, 0}}},
+      {"profiles among late events",
+       {{Op::Trend, 1}, {Op::Profile, 2}, {Op::Trend, 6}, {Op::Dip, 2}, {Op::Profile, 7}, {Op::Drop, 0}}},
   };
   for (const auto& [label, steps] : cases) {
     vector c;
@@ -147,8 +149,7 @@ TEST_P(ContainerModes, RandomSequencesMatchTheScanRule) {
         now += static_cast<double>(rng() % 3) * 0.25;  // equal time stamps too
         steps.push_back({Op::Trend, now});
       } else if (pick < 16) {
-        steps.push_back({pick < 13 ? Op::Dip : Op::Interruption,
-                         1.0 + static_cast<double>(rng() % 200) * 0.25});
+        steps.push_back({pick < 13 ? Op::Dip : Op::Interruption, 1.0 + static_cast<double>(rng() % 200) * 0.25});
       } else if (pick < 18) {
         steps.push_back({Op::Profile, now});
       } else if (pick == 18 && round % 4 == 0) {
@@ -175,7 +176,9 @@ TEST(ContainerBothModes, SameRecordsGiveTheSameOrderAndSearches) {
     const float id = static_cast<float>(k);
     const double late = 1.0 + static_cast<double>(rng() % 400) * 0.125;
     switch (rng() % 6) {
-      case 0: case 1: case 2:
+      case 0:
+      case 1:
+      case 2:
         now += 0.125 * static_cast<double>(rng() % 2);
         memory.Append(Trend(now, id));
         database.Append(Trend(now, id));
@@ -188,9 +191,7 @@ TEST(ContainerBothModes, SameRecordsGiveTheSameOrderAndSearches) {
         memory.Append(ProfileAt(now, id));
         database.Append(ProfileAt(now, id));
         break;
-      default:
-        memory.DropLast();
-        database.DropLast();
+      default: memory.DropLast(); database.DropLast();
     }
   }
   ASSERT_TRUE(database.IsDatabaseMode());
@@ -378,9 +379,7 @@ TEST_P(ContainerModes, UsedMemoryFollowsTheMode) {
 // A library whose Insert fails on request, around the real one.
 KestrumDbApi g_real;
 bool g_failInsert = false;
-int32_t FailingInsert(int32_t handle, const void* record) {
-  return g_failInsert ? 0 : g_real.Insert(handle, record);
-}
+int32_t FailingInsert(int32_t handle, const void* record) { return g_failInsert ? 0 : g_real.Insert(handle, record); }
 
 TEST(ContainerDatabase, FailedInsertThrowsAndLeavesTheContainerUnchanged) {
   KS_REQUIRE_DB_LIBRARY();

@@ -41,9 +41,7 @@ class Trends {
     return list.back();
   }
   // A counter record: the same value in maximum, average and minimum.
-  Medida* Counter(uint8_t code, double time, uint8_t mask, float v) {
-    return Add(code, time, mask, v, v, v);
-  }
+  Medida* Counter(uint8_t code, double time, uint8_t mask, float v) { return Add(code, time, mask, v, v, v); }
 
   std::vector<Medida*> list;
 
@@ -163,7 +161,7 @@ TEST(ReaggregatePower, ValuesLandInTheNewRecordsOwnSlot) {
 
 TEST(ReaggregatePower, IntervalsOpenAtAnyRecordAndEndAfterTheWindow) {
   Trends in;
-  const double step = 250 * kMs;  // the interval of a short window
+  const double step = 250 * kMs;               // the interval of a short window
   in.Add(87, kT0 - 2 * step, 0x08, 5, 1, -1);  // before start: not skipped
   in.Add(87, kT0 - 2 * step + 50 * kMs, 0x08, 7, 2, -3);
   in.Add(87, kT0 - 2 * step + 100 * kMs, 0x08, 6, 3, -2);
@@ -215,9 +213,9 @@ TEST(EnergyPerInterval, CounterDifferencesPerInterval) {
   Trends in;
   const double I = 10 * kMinute;
   const float counters[] = {10, 12, 15, 20, 26, 30};
-  const double times[] = {kT0, kT0 + 3 * kMinute, kT0 + 6 * kMinute,     // interval 1
-                          kT0 + I, kT0 + I + 5 * kMinute,                // interval 2
-                          kT0 + 2 * I};                                  // interval 3
+  const double times[] = {kT0,        kT0 + 3 * kMinute,     kT0 + 6 * kMinute,  // interval 1
+                          kT0 + I,    kT0 + I + 5 * kMinute,                     // interval 2
+                          kT0 + 2 * I};                                          // interval 3
   for (int i = 0; i < 6; ++i) in.Counter(119, times[i], 0x0F, counters[i]);
   auto out = EnergyPerInterval(in.list, kT0, kT0 + 1.0, 119, 2, I, kNoScale, '5', 0);
   ASSERT_EQ(out.size(), 2u);
@@ -283,8 +281,8 @@ std::unique_ptr<UnbalanceVn> Single(uint8_t code, double time, uint8_t mask, flo
 }
 
 TEST(ScaledCopies, UnbalanceVnWindowScalesPowerCodesOnly) {
-  auto a = Single(85, kT0, 0x08, 2000), b = Single(85, kT0 + 1, 0x08, 4000),
-       c = Single(85, kT0 + 2, 0x08, 8000), d = Single(85, kT0 + 1, 0x01, 1);
+  auto a = Single(85, kT0, 0x08, 2000), b = Single(85, kT0 + 1, 0x08, 4000), c = Single(85, kT0 + 2, 0x08, 8000),
+       d = Single(85, kT0 + 1, 0x01, 1);
   std::vector<UnbalanceVn*> in{a.get(), b.get(), d.get(), c.get()};
   ExponentRow exps{};
   exps[3] = 3;

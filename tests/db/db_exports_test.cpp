@@ -228,9 +228,9 @@ TEST_F(DbExports, RemoveLastItemThenInsertAgain) {
   db.RemoveLastItem(h);
   db.RemoveLastItem(h);
   EXPECT_EQ(db.GetSize(h), 0);
-  EXPECT_EQ(db.IsEmpty(h), 0);  // stays false once something was inserted
+  EXPECT_EQ(db.IsEmpty(h), 0);        // stays false once something was inserted
   EXPECT_EQ(db.UsedMemory(h), 136u);  // the vector stays, empty
-  db.RemoveLastItem(h);  // on an empty index: nothing
+  db.RemoveLastItem(h);               // on an empty index: nothing
   EXPECT_EQ(db.GetSize(h), 0);
 }
 
@@ -298,8 +298,7 @@ TEST_F(DbExports, TimeSearchesByTable) {
   };
   const Case cases[] = {
       {0.5, 0, 0},  // every key after: first is 0, none for last
-      {1.0, 0, 0}, {1.5, 1, 0}, {2.0, 1, 2}, {2.5, 3, 2}, {3.0, 3, 3},
-      {3.5, 0, 3},  // every key before: no first
+      {1.0, 0, 0}, {1.5, 1, 0}, {2.0, 1, 2}, {2.5, 3, 2}, {3.0, 3, 3}, {3.5, 0, 3},  // every key before: no first
   };
   for (const Case& c : cases) {
     EXPECT_EQ(db.IndexOfFirst(h, c.time), c.first) << c.time;
@@ -315,10 +314,10 @@ TEST_F(DbExports, TimeSearchesCrossIndexBlocks) {
   EXPECT_EQ(db.IndexOfFirst(h, 40010.0), 30000);
   EXPECT_EQ(db.IndexOfFirst(h, 1e9), 0);
   EXPECT_EQ(db.IndexOfLast(h, 9.0), 0);
-  EXPECT_EQ(db.IndexOfLast(h, 40001.0), n - 1);   // 100000 - 59999
+  EXPECT_EQ(db.IndexOfLast(h, 40001.0), n - 1);  // 100000 - 59999
   EXPECT_EQ(db.IndexOfLast(h, 24590.0), 24580);
-  EXPECT_EQ(db.IndexOfLast(h, 24586.5), 24576);   // first entry of the second block
-  EXPECT_EQ(db.IndexOfLast(h, 24585.0), 24575);   // last entry of the first block
+  EXPECT_EQ(db.IndexOfLast(h, 24586.5), 24576);  // first entry of the second block
+  EXPECT_EQ(db.IndexOfLast(h, 24585.0), 24575);  // last entry of the first block
 }
 
 TEST_F(DbExports, FlushKeepsTheRecords) {

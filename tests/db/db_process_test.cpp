@@ -1,8 +1,7 @@
 // The library in separate host processes: with a config.stxxl beside the host
 // executable, and two processes at once on the default disk set-up.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,7 +26,7 @@ struct Child {
 
 // Starts exe with args in the folder cwd, its output into a file there.
 Child Start(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd,
-          const std::string& outName) {
+            const std::string& outName) {
   Child r;
   r.out = cwd + "/" + outName;
   r.err = r.out + ".err";

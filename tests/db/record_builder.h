@@ -15,9 +15,8 @@ inline uint32_t RecordBytesOfCode(uint32_t c) {
   if (c == 66) return 24;
   if (c == 108) return 64;
   if (c == 82) return 848;
-  if (c == 6 || c == 13 || c == 57 || c == 70 || c == 73 || c == 83 || c == 85 || in(88, 90) ||
-      c == 106 || c == 116 || c == 117 || in(120, 122) || c == 128 || in(130, 134) || c == 142 ||
-      in(171, 175) || in(177, 182))
+  if (c == 6 || c == 13 || c == 57 || c == 70 || c == 73 || c == 83 || c == 85 || in(88, 90) || c == 106 || c == 116 ||
+      c == 117 || in(120, 122) || c == 128 || in(130, 134) || c == 142 || in(171, 175) || in(177, 182))
     return 32;
   if (c == 68 || c == 80) return 48;
   if (c == 53 || c == 75 || c == 76 || c == 107) return 104;
@@ -55,8 +54,8 @@ inline uint8_t MixedCode(uint64_t i) {
   if (i % 499 == 3) return 48;
   if (i % 97 == 11) return 92 + static_cast<uint8_t>(i % 3);
   if (i % 53 == 1) return 65;
-  static const uint8_t kSmall[] = {0, 1, 2, 6, 53, 68, 73, 83, 85, 80, 106, 131, 66, 69, 82, 108,
-                                   3, 77, 184, 150, 107, 182};
+  static const uint8_t kSmall[] = {0,   1,  2,  6,  53,  68, 73, 83,  85,  80,  106,
+                                   131, 66, 69, 82, 108, 3,  77, 184, 150, 107, 182};
   return kSmall[(i * 7 + i / 3) % sizeof(kSmall)];
 }
 

@@ -21,8 +21,8 @@ TEST(HeaderVersion, VersionTextsAndTheAcceptedSet) {
     int version;
     bool accepted;
   } cases[] = {
-      {"5.4", false, 54, true}, {"2.1", true, 21, true},  {"1.0", false, 10, true}, {"2.0", false, 20, true},
-      {"3.0", false, 30, true}, {"4.5", false, 45, true}, {"3.5", false, 35, false}, {"2.5", false, 25, false},
+      {"5.4", false, 54, true}, {"2.1", true, 21, true},   {"1.0", false, 10, true},  {"2.0", false, 20, true},
+      {"3.0", false, 30, true}, {"4.5", false, 45, true},  {"3.5", false, 35, false}, {"2.5", false, 25, false},
       {"4.0", true, 40, true},  {"5.5", false, 55, false}, {"abc", false, -1, false}, {"0.7", false, 7, false},
   };
   for (const auto& c : cases) {
@@ -148,14 +148,12 @@ TEST(ConfigBlock, TailFieldsFollowTheBuildNumberAndVersion) {
     int ksver, version, appMode;
     size_t tailBytes;  // what the reader takes
   } cases[] = {
-      {4003, 54, 0, 0 + 100},          // only the v >= 54 words (8+8+8+1 words)
-      {4004, 53, 0, 16},               // times
-      {4020, 53, 0, 18},               // times, two bytes
-      {4032, 53, 0, 22},               // and the demand current
-      {4100, 53, 0, 18},               // 4035..4200: no demand current
-      {4201, 53, 0, 22},
-      {5300, 54, 0, 22 + 100},
-      {5300, 54, 20, 22 + 100 + 44},  // motor ratings
+      {4003, 54, 0, 0 + 100},  // only the v >= 54 words (8+8+8+1 words)
+      {4004, 53, 0, 16},       // times
+      {4020, 53, 0, 18},       // times, two bytes
+      {4032, 53, 0, 22},       // and the demand current
+      {4100, 53, 0, 18},       // 4035..4200: no demand current
+      {4201, 53, 0, 22},      {5300, 54, 0, 22 + 100}, {5300, 54, 20, 22 + 100 + 44},  // motor ratings
       {5300, 52, 20, 22},
   };
   for (const auto& c : cases) {
@@ -172,7 +170,7 @@ TEST(ConfigBlock, TailFieldsFollowTheBuildNumberAndVersion) {
 
 TEST(ConfigBlock, TagRulesAndColumnRules) {
   kstest::ConfigText t;
-  t.armon = 2;  // only 0 and 1 are kept
+  t.armon = 2;               // only 0 and 1 are kept
   t.channelLine[3] = false;  // a wrong key leaves the channel as it was
   t.dip[3] = 77;
   t.tags = {{"appMode", "1"}, {"pm", "x9"}, {"nde", "4"}, {"measName", ""}};
@@ -182,10 +180,10 @@ TEST(ConfigBlock, TagRulesAndColumnRules) {
   EXPECT_EQ(c.Armon, 0);
   EXPECT_EQ(c.Dip[3], 0);
   EXPECT_EQ(c.appMode, 1);
-  EXPECT_EQ(c.pm, 0);       // not a number
-  EXPECT_EQ(c.nde, -1);     // a 5.2 file never reads nde
+  EXPECT_EQ(c.pm, 0);    // not a number
+  EXPECT_EQ(c.nde, -1);  // a 5.2 file never reads nde
   EXPECT_EQ(c.measName, "");
-  EXPECT_EQ(c.fw, "X");     // missing tag: unchanged
+  EXPECT_EQ(c.fw, "X");  // missing tag: unchanged
   EXPECT_EQ(c.cm, 1);
   Configuration c53 = ReadBlock(t, tail, 53);
   EXPECT_EQ(c53.nde, 4);
@@ -214,7 +212,8 @@ TEST(ConfigBlock, WrittenLinesHaveTheColumnsTheReaderTakes) {
   EXPECT_EQ(lines[1].substr(1), "Canal= 0 Dip=  12 Pico=   0 Umbral=   0 NoRegistraInte");
   EXPECT_EQ(lines[6].substr(41), "Interrupciones");
   EXPECT_EQ(lines[9].substr(1), " Me=         0 PT=      1 ST=   1000 PC=      1 SC=   1000");
-  EXPECT_EQ(lines[10].substr(1), " VNom=    230.00 CNom=      1.00 FNom=      0.00 Topol=      0 Idiom=      0 NomFa=U");
+  EXPECT_EQ(lines[10].substr(1),
+            " VNom=    230.00 CNom=      1.00 FNom=      0.00 Topol=      0 Idiom=      0 NomFa=U");
   EXPECT_EQ(lines[11].substr(1),
             " Armon=0 KSVer=5300 <confMode>-1</confMode><appMode>1</appMode><measName>0</measName><fw>X</fw>"
             "<ns>X</ns><pm>1</pm><curr></curr><pd>0</pd><mt>0</mt><ne>0</ne><nde>-1</nde><np>0</np><cm>1</cm>"
@@ -252,7 +251,7 @@ TEST(ConfigBlock, WrittenBlockReadsBackAndSetsTheBuildNumber) {
 
 TEST(ConfigBlock, WideValuesAreClampedToTheirColumns) {
   Configuration c;
-  c.Dip[0] = 123456;   // 4 characters
+  c.Dip[0] = 123456;  // 4 characters
   c.Pico[0] = -77777;
   c.PT = 123456789;    // 7 characters
   c.Me = -2000000000;  // 10 characters

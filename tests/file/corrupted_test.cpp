@@ -45,84 +45,102 @@ TEST(CorruptedData, EveryCheckGivesTheCorruptedDataError) {
       {"transient: 1281 samples", [] { ReadEntry(84, Bytes().f64(46000).f64(0).u32(1).u8(1).u32(1281).zeros(6000)); }},
       {"harmonics: 5 channels", [] { ReadEntry(92, Bytes().f64(46000).u8(1).u32(5).zeros(200)); }},
       {"harmonics: 52 orders", [] { ReadEntry(92, Bytes().f64(46000).u8(1).u32(1).u8(1).u32(0).u32(52).zeros(1300)); }},
-      {"inrush: 241 points", [] {
-         ReadEntry(48, Bytes().f64(46000).i32(0).i32(0).f32(0).u8(1).u8(0).u32(0).u32(0).zeros(32).u32(241).zeros(1000));
+      {"inrush: 241 points",
+       [] {
+         ReadEntry(48,
+                   Bytes().f64(46000).i32(0).i32(0).f32(0).u8(1).u8(0).u32(0).u32(0).zeros(32).u32(241).zeros(1000));
        }},
-      {"inrush: 241 minimum points", [] {
-         ReadEntry(48, Bytes().f64(46000).i32(0).i32(0).f32(0).u8(0).u8(1).u32(0).u32(0).zeros(32).u32(241).zeros(1000));
+      {"inrush: 241 minimum points",
+       [] {
+         ReadEntry(48,
+                   Bytes().f64(46000).i32(0).i32(0).f32(0).u8(0).u8(1).u32(0).u32(0).zeros(32).u32(241).zeros(1000));
        }},
       {"wave: 9 channels", [] { ReadEntry(95, Wave(9, 1, 1)); }},
       {"wave: C 0 with B 1", [] { ReadEntry(95, Wave(8, 1, 0)); }},
       {"wave: 4501 samples", [] { ReadEntry(95, Wave(8, 1, 4501)); }},
       {"wave: B x C overflowing 32 bits", [] { ReadEntry(95, Wave(8, 0x10000, 0x10000)); }},
-      {"wave: 301 half-cycle rows", [] { ReadEntry(95, Bytes().f64(46000).u32(0).u32(8).u32(0).u32(0).u32(301).u32(8)); }},
-      {"wave: 9 half-cycle channels", [] { ReadEntry(95, Bytes().f64(46000).u32(0).u32(8).u32(0).u32(0).u32(1).u32(9)); }},
-      {"profile: list longer than the data", [] {
-         ReadEntry(82, Bytes().f64(46000).f64(0.001).u8(1).u8(0).u8(0).zeros(32).u32(8).u8(1).u32(0x40000000).zeros(16));
+      {"wave: 301 half-cycle rows",
+       [] { ReadEntry(95, Bytes().f64(46000).u32(0).u32(8).u32(0).u32(0).u32(301).u32(8)); }},
+      {"wave: 9 half-cycle channels",
+       [] { ReadEntry(95, Bytes().f64(46000).u32(0).u32(8).u32(0).u32(0).u32(1).u32(9)); }},
+      {"profile: list longer than the data",
+       [] {
+         ReadEntry(82,
+                   Bytes().f64(46000).f64(0.001).u8(1).u8(0).u8(0).zeros(32).u32(8).u8(1).u32(0x40000000).zeros(16));
        }},
-      {"legacy spectrum: time 0", [] {
+      {"legacy spectrum: time 0",
+       [] {
          VHarm v, a;
          Bytes b;
          b.f64(0.0).u32(0);
          io::SpanSource in(b.d);
          ReadLegacyHarmonics(in, 65, v, a, true);
        }},
-      {"legacy spectrum: 52 orders", [] {
+      {"legacy spectrum: 52 orders",
+       [] {
          VHarm v, a;
          Bytes b;
          b.f64(46000).u32(1).u8(1).u32(52).zeros(52 * 4);
          io::SpanSource in(b.d);
          ReadLegacyHarmonics(in, 98, v, a, true);
        }},
-      {"legacy spectrum: 9 channels", [] {
+      {"legacy spectrum: 9 channels",
+       [] {
          VHarm v, a;
          Bytes b;
          b.f64(46000).u32(9).zeros(9);
          io::SpanSource in(b.d);
          ReadLegacyHarmonics(in, 65, v, a, true);
        }},
-      {"legacy power spectrum: 52 orders", [] {
+      {"legacy power spectrum: 52 orders",
+       [] {
          VHarm w;
          Bytes b;
          b.f64(46000).u32(1).u8(1).u32(52).zeros(52 * 4);
          io::SpanSource in(b.d);
          ReadLegacyPowerHarmonics(in, 97, w, true);
        }},
-      {"in/out pair: time 0.5", [] {
+      {"in/out pair: time 0.5",
+       [] {
          Medida a, b;
          Bytes x;
          x.f64(0.5).u32(0);
          io::SpanSource in(x.d);
          ReadVoltageInOutPair(in, a, b);
        }},
-      {"in/out pair: 9 channels", [] {
+      {"in/out pair: 9 channels",
+       [] {
          Medida a, b;
          Bytes x;
          x.f64(46000).u32(9).zeros(200);
          io::SpanSource in(x.d);
          ReadPowerInOutPair(in, a, b);
        }},
-      {"screen longer than the data", [] {
+      {"screen longer than the data",
+       [] {
          MapaDeBits s;
          Bytes x;
          x.f64(46000).u32(100).zeros(99);
          io::SpanSource in(x.d);
          ReadScreenEntry(in, s);
        }},
-      {"string of 256 bytes", [] {
+      {"string of 256 bytes",
+       [] {
          Bytes x;
          x.u32(256).zeros(256);
          io::SpanSource in(x.d);
          ReadString(in);
        }},
-      {"header text of 300 bytes", [] {
+      {"header text of 300 bytes",
+       [] {
          Bytes x;
          x.raw(kstest::Header("5.4")).u32(300).zeros(300);
          Configuration c;
          io::SpanSource in(x.d);
          ReadFileStart(in, c);
        }},
-      {"configuration line of 256 bytes", [] {
+      {"configuration line of 256 bytes",
+       [] {
          Bytes x;
          x.str("\0Canal= 0").u32(256).zeros(256);
          Configuration c;
@@ -148,7 +166,10 @@ TEST(CorruptedData, LimitsThemselvesAreAccepted) {
   Bytes w;
   w.f64(46000).u32(0).u32(8).u32(5).u32(900).zeros(4500 * 8 * 9).u32(300).u32(8).zeros(300 * 8 + 300 * 8 * 16);
   ReadEntry(95, w);
-  ReadEntry(48, Bytes().f64(46000).i32(0).i32(0).f32(0).u8(1).u8(1).u32(0).u32(0).zeros(32).u32(240).zeros(960).u32(240).zeros(960));
+  ReadEntry(
+      48,
+      Bytes().f64(46000).i32(0).i32(0).f32(0).u8(1).u8(1).u32(0).u32(0).zeros(32).u32(240).zeros(960).u32(240).zeros(
+          960));
 }
 
 // Every prefix of a whole file either reads or ends with a read error; the

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/file/hxqo_config.h"
+#include "app/file/monitor_report_io.h"
 #include "app/file/record_payload.h"
 #include "app/model/configuration.h"
-#include "app/file/monitor_report_io.h"
 
 namespace kstest {
 

@@ -179,7 +179,7 @@ TEST(VersionFixtures, Version52ReadsNoNdeAndBothBlocks) {
   f.f64(46000.0).f64(46002.0).u8(0).u8(0).f32(1.0f);
   f.f64(1.0 / 1440).u32(3);
   f.u8(80).f64(46000.6).f64(0.0002).f32(260.0f).u32(0x0C).u8(3);  // event word from 5.1
-  f.u8(106).f64(46000.7).f64(0.25).u8(0);                           // none before 5.3
+  f.u8(106).f64(46000.7).f64(0.25).u8(0);                         // none before 5.3
   f.u8(95).f64(46000.8).u32(0x0D).u32(8).u32(0).u32(0).u32(1).u32(8).f64(46000.81);
   for (int ch = 0; ch < 8; ++ch) f.f32(1.0f * ch).f32(2.0f).f32(3.0f).u32(ch);
   f.add(En50160Block(true)).add(Gost32145Block());

@@ -26,22 +26,15 @@ void ReadRecords(const uint8_t* data, size_t size) {
     const uint8_t code = in.u8();
     using L = ks::file::RecordPayloadLayout;
     switch (ks::file::PayloadLayoutOf(code, inOutMode)) {
-      case L::NoPayload:
-        break;
+      case L::NoPayload: break;
       case L::Screen: {
         ks::MapaDeBits s;
         ks::file::ReadScreenEntry(in, s);
         break;
       }
-      case L::DeviceInfo:
-        ks::file::ReadDeviceInfoRecord(in, c);
-        break;
-      case L::LegacySpectrum:
-        ks::file::ReadLegacyHarmonics(in, code, v, a, code == 65);
-        break;
-      case L::LegacyPowerSpectrum:
-        ks::file::ReadLegacyPowerHarmonics(in, code, w, code == 97);
-        break;
+      case L::DeviceInfo: ks::file::ReadDeviceInfoRecord(in, c); break;
+      case L::LegacySpectrum: ks::file::ReadLegacyHarmonics(in, code, v, a, code == 65); break;
+      case L::LegacyPowerSpectrum: ks::file::ReadLegacyPowerHarmonics(in, code, w, code == 97); break;
       case L::InterharmonicPair: {
         ks::VHarm iv, ia;
         iv.type = 102, ia.type = 103;

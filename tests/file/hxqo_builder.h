@@ -159,11 +159,20 @@ inline std::vector<std::string> ConfigLines(const ConfigText& c) {
 inline std::vector<std::pair<std::string, std::string>> StandardTags(int appMode, const std::string& measName = "M1",
                                                                      const std::string& fw = "V05.12",
                                                                      const std::string& ns = "123456",
-                                                                     const std::string& curr = "EUR",
-                                                                     int nde = 2) {
-  return {{"confMode", "3"}, {"appMode", std::to_string(appMode)},
-          {"measName", measName}, {"fw", fw}, {"ns", ns}, {"pm", "2"}, {"curr", curr}, {"pd", "1"},
-          {"mt", "1"}, {"ne", "7"}, {"nde", std::to_string(nde)}, {"np", "4"}, {"cm", "0"}};
+                                                                     const std::string& curr = "EUR", int nde = 2) {
+  return {{"confMode", "3"},
+          {"appMode", std::to_string(appMode)},
+          {"measName", measName},
+          {"fw", fw},
+          {"ns", ns},
+          {"pm", "2"},
+          {"curr", curr},
+          {"pd", "1"},
+          {"mt", "1"},
+          {"ne", "7"},
+          {"nde", std::to_string(nde)},
+          {"np", "4"},
+          {"cm", "0"}};
 }
 
 // A file from its header up to the end of the string list (no tail).
@@ -244,13 +253,13 @@ inline Bytes MonitorDevice(unsigned firstTag, const std::string& prefix, bool cr
 inline Bytes MonitorItems(bool gost) {
   const unsigned tag = 281u << 5;
   Bytes b;
-  b.u16(tag).u32(1);             // Frequency 60Hz
-  b.u16(tag).f32(230.0f);        // UDin
+  b.u16(tag).u32(1);       // Frequency 60Hz
+  b.u16(tag).f32(230.0f);  // UDin
   b.u16(tag).fixed("EN50160", 20);
   b.u16(tag);
   for (int i = 0; i < (gost ? 27 : 21); ++i) b.fixed("L" + std::to_string(i), 40);
-  b.u16(tag).u32(2);             // MonitorMode
-  b.u16(tag).u32(40);            // harmonics for THD
+  b.u16(tag).u32(2);   // MonitorMode
+  b.u16(tag).u32(40);  // harmonics for THD
   if (gost) {
     b.u16(tag).f32(49.5f).u16(tag).f32(50.5f).u16(tag).f32(200.0f).u16(tag).f32(250.0f);
     for (int i = 0; i < 12; ++i) b.u16(tag).fixed("S" + std::to_string(i), 40);

@@ -1,10 +1,9 @@
-#include "app/file/monitor_report_io.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "app/file/monitor_report_io.h"
 #include "tests/file/hxqo_builder.h"
 
 namespace ks {
@@ -126,8 +125,7 @@ TEST(MonitorBlocks, EmptyBlockStoresCountZeroAndTwoEndBlocks) {
 
 TEST(MonitorBlocks, OldConfigurationsRead32ByteEvents) {
   Bytes b;
-  b.add(kstest::MonitorEvents({{0, 4, 46000.0, 0.001, 100.0f, 1, 9, 9}, {1, 5, 46000.5, 0.002, 0.0f, 3, 9, 9}},
-                              false));
+  b.add(kstest::MonitorEvents({{0, 4, 46000.0, 0.001, 100.0f, 1, 9, 9}, {1, 5, 46000.5, 0.002, 0.0f, 3, 9, 9}}, false));
   b.add(kstest::MonitorDevice(281u << 5, "x", false)).add(kstest::MonitorItems(false)).add(kstest::MonitorEnd(6, 0));
   b.add(kstest::MonitorResults({{kstest::EntryTag(10, 2), 4}})).add(kstest::MonitorEnd(1, 0));
   auto out = std::make_unique<MONITOR_50160_REPORT>();
@@ -149,7 +147,9 @@ TEST(MonitorBlocks, OldConfigurationsRead32ByteEvents) {
 
 TEST(MonitorBlocks, ResultFilesCarryTheCreationDateAndAreClosedAfterReading) {
   Bytes b;
-  b.add(kstest::MonitorDevice(277u << 5, "r", true)).add(kstest::MonitorItems(false)).add(kstest::MonitorEnd(6, 0xBEEF));
+  b.add(kstest::MonitorDevice(277u << 5, "r", true))
+      .add(kstest::MonitorItems(false))
+      .add(kstest::MonitorEnd(6, 0xBEEF));
   // a zero word advances the position without a line
   b.add(kstest::MonitorResults({{kstest::EntryTag(1, 0), 4}, {0, 0}, {kstest::EntryTag(2, 1), 4}}));
   b.add(kstest::MonitorEnd(2, 0x1234));

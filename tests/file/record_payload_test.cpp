@@ -202,9 +202,13 @@ TEST(PayloadRoundTrip, WaveEventBlockShapes) {
     uint32_t samples;
     uint32_t blocks, perBlock;
   } cases[] = {
-      {60.0f, 4500, 5, 900}, {50.0f, 3750, 5, 750}, {400.0f, 750, 1, 750}, {50.0f, 0, 0, 0},
+      {60.0f, 4500, 5, 900},
+      {50.0f, 3750, 5, 750},
+      {400.0f, 750, 1, 750},
+      {50.0f, 0, 0, 0},
       // Not a multiple of the block length: one block of all samples, none dropped.
-      {50.0f, 1000, 1, 1000}, {60.0f, 4499, 1, 4499},
+      {50.0f, 1000, 1, 1000},
+      {60.0f, 4499, 1, 4499},
   };
   for (const auto& c : cases) {
     auto e = std::make_unique<EventoVessor>(5, 900, 300);

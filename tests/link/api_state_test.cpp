@@ -1,11 +1,12 @@
 // The call-state machine: every state against every call id.
+#include "lib/link/api/api_state.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 #include <vector>
 
-#include "lib/link/api/api_state.h"
 #include "kestrum/result_code.h"
 
 namespace zelvo {
@@ -13,7 +14,7 @@ namespace {
 
 struct StateRow {
   int32_t state;
-  bool keepsEveryOther;         // "every call not listed under moves"
+  bool keepsEveryOther;  // "every call not listed under moves"
   std::set<int32_t> keeps;
   std::map<int32_t, int32_t> moves;
 };
@@ -65,9 +66,14 @@ TEST(ApiStateTable, EveryStateAndCallIdGivesTheListedOutcome) {
 TEST(ApiStateTable, RoadsAndSummaryRules) {
   // The serial road and the folder road.
   ApiState serial;
-  for (auto [call, next] : std::vector<std::pair<int32_t, int32_t>>{
-           {kCallInitDll, 1}, {kCallMakeBaseFolders, 2}, {kCallInitCommunication, 7}, {kCallConnect, 8},
-           {kCallStoreListData, 9}, {kCallQueryOverview, 10}, {kCallQueryEventList, 11}, {kCallDisconnect, 7}}) {
+  for (auto [call, next] : std::vector<std::pair<int32_t, int32_t>>{{kCallInitDll, 1},
+                                                                    {kCallMakeBaseFolders, 2},
+                                                                    {kCallInitCommunication, 7},
+                                                                    {kCallConnect, 8},
+                                                                    {kCallStoreListData, 9},
+                                                                    {kCallQueryOverview, 10},
+                                                                    {kCallQueryEventList, 11},
+                                                                    {kCallDisconnect, 7}}) {
     ASSERT_EQ(serial.Commit(call), ZLV_NO_ERROR) << call;
     EXPECT_EQ(serial.state(), next);
   }
@@ -83,12 +89,12 @@ TEST(ApiStateTable, RoadsAndSummaryRules) {
   const int32_t states[] = {0, 1, 2, 4, 7, 8, 9, 10, 11};
   for (int32_t s : states) {
     // Trend, event, power wave and reports need 10 or 11.
-    for (int32_t call : {kCallQueryTrend, kCallQueryEvent, kCallQueryPowerWave, kCallQuery50160Report,
-                         kCallQuery32145Report})
+    for (int32_t call :
+         {kCallQueryTrend, kCallQueryEvent, kCallQueryPowerWave, kCallQuery50160Report, kCallQuery32145Report})
       EXPECT_EQ(ApiNextState(s, call).has_value(), s == 10 || s == 11) << s << " " << call;
     // Setup, limits, pixel information, device information need 9 to 11.
-    for (int32_t call : {kCallQuerySetup, kCallQueryDirectLimits, kCallQueryTrendPixelInfo,
-                         kCallQueryDeviceInformation})
+    for (int32_t call :
+         {kCallQuerySetup, kCallQueryDirectLimits, kCallQueryTrendPixelInfo, kCallQueryDeviceInformation})
       EXPECT_EQ(ApiNextState(s, call).has_value(), s >= 9) << s << " " << call;
     // Screens need 8 to 11; instrument control 8, 10 or 11.
     EXPECT_EQ(ApiNextState(s, kCallQueryScreen).has_value(), s >= 8) << s;

@@ -70,7 +70,7 @@ DecodedSetup SampleSetup() {
   DecodedSetup d;
   d.Set<uint32_t>(0, 0x10007);  // store number; the file keeps the low 16 bits
   d.Text(16, "Feeder 7 survey");
-  d.Set<uint8_t>(57, 0xFE);     // version -2
+  d.Set<uint8_t>(57, 0xFE);  // version -2
   d.Set<uint32_t>(76, 3);
   d.Set<float>(84, 230.0f);
   d.Set<uint32_t>(88, 2);
@@ -79,10 +79,10 @@ DecodedSetup SampleSetup() {
   d.Set<float>(124, 1.5f).Set<float>(128, 0.25f);
   d.Set<uint32_t>(144, 0).Set<uint32_t>(148, 1).Set<int32_t>(184, -1);
   d.Set<uint32_t>(200, 1).Set<uint32_t>(204, 2).Set<uint32_t>(208, 7).Set<uint32_t>(212, 40);
-  d.Set<int64_t>(248, -5);                 // power.durationNrOfPulses
+  d.Set<int64_t>(248, -5);                                                            // power.durationNrOfPulses
   for (int i = 0; i < 32; ++i) d.Set<uint8_t>(280 + i, static_cast<uint8_t>(i + 1));  // harmonic matrices
-  d.Set<uint32_t>(332, 4000000000u);       // kFactorEStep (unsigned)
-  d.Set<uint32_t>(400, 100).Set<uint32_t>(404, 250);  // transient start 100.250 s
+  d.Set<uint32_t>(332, 4000000000u);                                                  // kFactorEStep (unsigned)
+  d.Set<uint32_t>(400, 100).Set<uint32_t>(404, 250);                                  // transient start 100.250 s
   d.Set<uint32_t>(420, 1600).Set<uint32_t>(424, 2000).Set<uint32_t>(436, 25).Set<uint32_t>(444, 120);
   d.Set<uint32_t>(456, 86400).Set<uint32_t>(460, 5);
   d.Set<uint32_t>(468, 6).Set<uint32_t>(472, 9);
@@ -205,7 +205,8 @@ TEST(SetupDump, ToFileAndMissingArguments) {
 namespace {
 
 std::vector<ReportRow> En50160Rows() {
-  return {{82, 0, {"12", "3", "1", "PASS"}}, {85, 1, {"95", "1.5", "2.0", "FAIL"}}, {1, 2, {"95", "0.4", "0.9", "PASS"}}};
+  return {
+      {82, 0, {"12", "3", "1", "PASS"}}, {85, 1, {"95", "1.5", "2.0", "FAIL"}}, {1, 2, {"95", "0.4", "0.9", "PASS"}}};
 }
 std::vector<ReportRow> Gost32145Rows() {
   return {{81, 0, {"4", "2", "0", "PASS", "0.1", "0.2", "0.3", "1.1", "1.2", "1.3"}},
@@ -230,8 +231,9 @@ TEST(ReportDump, Gost32145MatchesTheGoldenText) {
 
 TEST(ReportDump, NumberAndValueFormsAndTheRepeatedUnbalanceLabels) {
   std::string en = Dump(&Dump50160ReportAsText, ReportFileBuilder(false).Build(En50160Rows()));
-  EXPECT_NE(en.find("Parameter: 82, Phase: 0,@ Number = 12 \n,,@ Number = 3 \n,,@ Number = 1 \n,,@ Pass Value = PASS \n"),
-            std::string::npos);
+  EXPECT_NE(
+      en.find("Parameter: 82, Phase: 0,@ Number = 12 \n,,@ Number = 3 \n,,@ Number = 1 \n,,@ Pass Value = PASS \n"),
+      std::string::npos);
   EXPECT_NE(en.find("Parameter: 85, Phase: 1,@ 95 % Value = 1.5 %\n,,@ 100% Value = 2.0 %\n,,@ Pass Value = FAIL \n"),
             std::string::npos);
   EXPECT_EQ(en.find("Creation date"), std::string::npos);

@@ -10,8 +10,8 @@
 #include <mutex>
 #include <thread>
 
-#include "lib/link/api/instrument_link_app.h"
 #include "kestrum/zelvo_tavik.h"
+#include "lib/link/api/instrument_link_app.h"
 #include "tests/link/support/event_file_reader.h"
 #include "tests/link/support/event_store_builder.h"
 #include "tests/link/support/fake_link.h"

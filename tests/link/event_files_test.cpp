@@ -1,5 +1,7 @@
 // The event list, event detail and power wave over synthetic store folders,
 // read back by the independent result-file reader.
+#include "lib/link/store/event_files.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,7 +11,6 @@
 #include <random>
 #include <thread>
 
-#include "lib/link/store/event_files.h"
 #include "tests/link/support/event_file_reader.h"
 #include "tests/link/support/event_store_builder.h"
 #include "tests/link/support/temp_folder.h"
@@ -134,7 +135,7 @@ TEST(EventIndex, WindowEndByApplicationMode) {
     s.duration_code = duration;
     return s;
   };
-  EXPECT_EQ(EventWindowEnd(1000, 7, setup(15, 0)), 1000u + 3600000u);  // logger: one hour
+  EXPECT_EQ(EventWindowEnd(1000, 7, setup(15, 0)), 1000u + 3600000u);   // logger: one hour
   EXPECT_EQ(EventWindowEnd(1000, 150, setup(4, 0)), 1000u + 1800000u);  // 150 of 300 parts of an hour
   EXPECT_EQ(EventWindowEnd(1000, 1, setup(4, 0)), 1000u + 12000u);
   EXPECT_EQ(EventWindowEnd(1000, 1, setup(1, 99)), 1000u);
@@ -165,8 +166,8 @@ TEST_F(EventFiles, TwoRecordsOfOneEventMergeWithTheLaterEnd) {
   store->Bin(0, 16,
              {{Type(4), 100, 250, 101, 0, 0x11},
               {Type(4), 100, 250, 105, 500, 0x22},
-              {Type(6), 100, 250, 102, 0, 0x33},  // another type stays apart
-              {Type(4) | 1, 100, 250, 109, 0, 0x44}}); // a secondary event is never merged
+              {Type(6), 100, 250, 102, 0, 0x33},        // another type stays apart
+              {Type(4) | 1, 100, 250, 109, 0, 0x44}});  // a secondary event is never merged
   auto l = testlink::ReadEventList(List());
   ASSERT_EQ(l.count, 3);
   ASSERT_EQ(l.events.size(), 3u);
@@ -192,7 +193,7 @@ TEST_F(EventFiles, EventDurationIsTheWholeDifferenceAndNeverNegative) {
   store->Index({{0, 100, 0}});
   store->Bin(0, 16,
              {{Type(4), 100, 0, 100 + 50 * 86400, 50, 1},  // beyond 32 bits of milliseconds
-              {Type(5), 200, 500, 199, 0, 2}});           // end before start
+              {Type(5), 200, 500, 199, 0, 2}});            // end before start
   auto l = testlink::ReadEventList(List());
   ASSERT_EQ(l.events.size(), 2u);
   EXPECT_EQ(l.events[0].duration, 50ull * 86400000 + 50);
@@ -354,9 +355,9 @@ TEST_F(EventFiles, DetailWritesWaveformFromTwoRecordsBeforeAndHalfCyclesFrom150B
   EXPECT_EQ(e.samples[8 * 750].value, 4 * 16);  // the next block
   // Newer files: start + (end - start) x i / 750, rounded.
   EXPECT_EQ(e.samples[0].time, 1000300u);
-  EXPECT_EQ(e.samples[1].time, 1000300u);       // 0.2 ms
-  EXPECT_EQ(e.samples[3].time, 1000301u);       // 0.6 ms
-  EXPECT_EQ(e.samples[749].time, 1000450u);     // 149.8 ms
+  EXPECT_EQ(e.samples[1].time, 1000300u);    // 0.2 ms
+  EXPECT_EQ(e.samples[3].time, 1000301u);    // 0.6 ms
+  EXPECT_EQ(e.samples[749].time, 1000450u);  // 149.8 ms
   // Half-cycles: first after 1000.450 is record 46: from record 0 (not before the first), 300 records.
   ASSERT_EQ(e.cycles.size(), 300u * 8);
   EXPECT_EQ(e.cycles[0].time, 1000000u);
@@ -391,9 +392,9 @@ TEST_F(EventFiles, DetailSampleTimesOfRevisionOneFiles) {
     int64_t offset;  // from the record time
   };
   const Case cases[] = {
-      {0, 750, 5, 0, -200},  {0, 750, 5, 4, -199}, {0, 750, 5, 749, -1},  // trunc(i x 4/15) - 200
-      {1, 900, 5, 9, -198},  {1, 900, 5, 899, -1},                        // trunc(i x 2/9) - 200
-      {2, 750, 1, 749, -167}, {2, 750, 1, 24, -198},                      // trunc(i x 32.6/750 - 200)
+      {0, 750, 5, 0, -200},   {0, 750, 5, 4, -199},  {0, 750, 5, 749, -1},  // trunc(i x 4/15) - 200
+      {1, 900, 5, 9, -198},   {1, 900, 5, 899, -1},                         // trunc(i x 2/9) - 200
+      {2, 750, 1, 749, -167}, {2, 750, 1, 24, -198},                        // trunc(i x 32.6/750 - 200)
   };
   for (const Case& c : cases) {
     store->Setup(1, c.fdin, 4, 5);
@@ -448,8 +449,7 @@ TEST_F(EventFiles, DetailKeepsToTheWindow) {
   store->Setup(16, 0, 15, 0);  // logger, one hour
   store->Admin(16, {3}, 0, Settings());
   store->Index({{0, 100, 0}, {0, 200, 0}, {0, 5000, 0}});
-  store->Bin(0, 16,
-             {{Type(4), 100, 0, 101, 0, 1}, {Type(4), 200, 0, 201, 0, 2}, {Type(4), 5000, 0, 5001, 0, 3}});
+  store->Bin(0, 16, {{Type(4), 100, 0, 101, 0, 1}, {Type(4), 200, 0, 201, 0, 2}, {Type(4), 5000, 0, 5001, 0, 3}});
   auto d = testlink::ReadEventDetail(Detail(150000, 1, 0));
   ASSERT_EQ(d.events.size(), 1u);
   EXPECT_EQ(d.events[0].item.start, 200000u);

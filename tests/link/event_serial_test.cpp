@@ -21,8 +21,7 @@ TEST(EventsOverTheSerialMirror, ListDetailAndPowerWave) {
   b.Setup(16, 0, 4, 5);
   b.Admin(16, {3}, 0, std::vector<uint8_t>(128, 0x33));
   b.Index({{0, 1000, 0}, {0, 1000, 0}, {0, 1001, 0}});
-  b.Bin(0, 16,
-        {{4u << 1, 1000, 100, 1000, 900, 1}, {4u << 1, 1000, 100, 1002, 0, 2}, {5u << 1, 1001, 0, 1001, 50, 3}});
+  b.Bin(0, 16, {{4u << 1, 1000, 100, 1000, 900, 1}, {4u << 1, 1000, 100, 1002, 0, 2}, {5u << 1, 1001, 0, 1001, 50, 3}});
   std::vector<testlink::StoredWave> wave(6);
   for (uint32_t k = 0; k < 6; ++k) {
     wave[k].s = 1000, wave[k].ms = static_cast<uint16_t>(k * 150);

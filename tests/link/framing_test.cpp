@@ -1,17 +1,17 @@
 // Result-file framing: CRC, sections, item writers (read back by the test
 // decoder), the raw store-file readers, the value tables and temporary names.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include "lib/link/wire/crc16.h"
-#include "lib/link/store/store_blocks.h"
 #include "lib/link/results/tagged_file.h"
+#include "lib/link/store/store_blocks.h"
+#include "lib/link/wire/crc16.h"
 #include "tests/link/support/tagged_decoder.h"
 
 namespace fs = std::filesystem;
@@ -349,8 +349,8 @@ TEST(StoreReaders, ShortIdentificationBlockIsAFailure) {
 TEST(ValueTables, IntervalsAndDurations) {
   struct Case {
     uint32_t code, ms, s;
-  } cases[] = {{0, 25, 0},     {4, 500, 0},        {5, 1000, 1},          {12, 60000, 60},
-               {13, 300000, 300}, {20, 21600000, 21600}, {21, 0, 0}, {0xFFFFFFFF, 0, 0}};
+  } cases[] = {{0, 25, 0},        {4, 500, 0},           {5, 1000, 1}, {12, 60000, 60},
+               {13, 300000, 300}, {20, 21600000, 21600}, {21, 0, 0},   {0xFFFFFFFF, 0, 0}};
   for (const auto& c : cases) {
     EXPECT_EQ(TrendIntervalMs(c.code), c.ms) << c.code;
     EXPECT_EQ(TrendIntervalSeconds(c.code), c.s) << c.code;
@@ -372,7 +372,7 @@ TEST(TemporaryFiles, NameFromStemAndTick) {
   std::string folder;
   ASSERT_EQ(TemporaryFolder(&folder), ZLV_NO_ERROR);
   EXPECT_EQ(folder, dir.string() + "/");
-  SetTemporaryFolder("");                           // ignored
+  SetTemporaryFolder("");                             // ignored
   SetTemporaryFolder(std::string(230, 'a').c_str());  // too long: ignored
   ASSERT_EQ(TemporaryFolder(&folder), ZLV_NO_ERROR);
   EXPECT_EQ(folder, dir.string() + "/");
@@ -400,8 +400,10 @@ TEST(TemporaryFiles, TakenNamesAndLinksAreNeverDeletedOrFollowed) {
   uint64_t now = TickCountMs();
   for (uint64_t t = now; t < now + 200; ++t) {
     std::string base = dir.string() + "/s-" + std::to_string(static_cast<int32_t>(t)) + ".tmp";
-    if (t % 2) fs::create_symlink(victim, base);
-    else std::ofstream(base) << "taken";
+    if (t % 2)
+      fs::create_symlink(victim, base);
+    else
+      std::ofstream(base) << "taken";
   }
   std::string name;
   ASSERT_EQ(TemporaryFileName(&name, "s"), ZLV_NO_ERROR);

@@ -1,10 +1,11 @@
 // Instrument time: calendar conversion, signed arithmetic and sample times.
+#include "lib/link/store/instrument_time.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "lib/link/wire/hires_timer.h"
-#include "lib/link/store/instrument_time.h"
 
 namespace zelvo {
 namespace {
@@ -18,16 +19,16 @@ struct CalendarCase {
 
 TEST(InstrumentTime, SecondsToCalendarTable) {
   const std::vector<CalendarCase> cases = {
-      {0, 2010, 1, 1, 0, 0, 0, 4, 0},                 // a Friday
+      {0, 2010, 1, 1, 0, 0, 0, 4, 0},  // a Friday
       {86399, 2010, 1, 1, 23, 59, 59, 4, 0},
       {86400, 2010, 1, 2, 0, 0, 0, 5, 1},
       {31535999, 2010, 12, 31, 23, 59, 59, 4, 364},
-      {31536000, 2011, 1, 1, 0, 0, 0, 5, 0},          // a Saturday
-      {63072000, 2012, 1, 1, 0, 0, 0, 6, 0},          // two years of 365 days; a Sunday
+      {31536000, 2011, 1, 1, 0, 0, 0, 5, 0},                 // a Saturday
+      {63072000, 2012, 1, 1, 0, 0, 0, 6, 0},                 // two years of 365 days; a Sunday
       {63072000 + 59 * 86400, 2012, 2, 29, 0, 0, 0, 2, 59},  // 2012-02-29 exists, a Wednesday
       {63072000 + 60 * 86400, 2012, 3, 1, 0, 0, 0, 3, 60},
       {63072000 + 365 * 86400 + 3723, 2012, 12, 31, 1, 2, 3, 0, 365},  // a Monday
-      {189302400, 2016, 1, 1, 0, 0, 0, 4, 0},         // 2010..2015: 2191 days, one leap year
+      {189302400, 2016, 1, 1, 0, 0, 0, 4, 0},                          // 2010..2015: 2191 days, one leap year
   };
   for (const CalendarCase& c : cases) {
     SCOPED_TRACE(c.seconds);
@@ -103,10 +104,9 @@ TEST(InstrumentTime, MillisecondsAndSignedArithmetic) {
     SignedTime diff, sum;
   };
   const std::vector<Case> cases = {
-      {{5, 200, 0}, {3, 700, 0}, {1, 500, 0}, {8, 900, 0}},
-      {{3, 700, 0}, {5, 200, 0}, {1, 500, 1}, {8, 900, 0}},
-      {{1, 0, 0}, {1, 0, 0}, {0, 0, 0}, {2, 0, 0}},            // zero loses its sign
-      {{0, 999, 0}, {0, 1, 1}, {1, 0, 0}, {0, 998, 0}},        // carry into the seconds
+      {{5, 200, 0}, {3, 700, 0}, {1, 500, 0}, {8, 900, 0}}, {{3, 700, 0}, {5, 200, 0}, {1, 500, 1}, {8, 900, 0}},
+      {{1, 0, 0}, {1, 0, 0}, {0, 0, 0}, {2, 0, 0}},      // zero loses its sign
+      {{0, 999, 0}, {0, 1, 1}, {1, 0, 0}, {0, 998, 0}},  // carry into the seconds
       {{2, 0, 1}, {2, 0, 1}, {0, 0, 0}, {4, 0, 1}},
   };
   for (const Case& c : cases) {
@@ -126,13 +126,10 @@ TEST(InstrumentTime, CompareTime) {
     int want;
   };
   const std::vector<Case> cases = {
-      {{0, 500, 0}, {0, 500, 1}, 1},
-      {{0, 500, 1}, {0, 500, 0}, -1},
+      {{0, 500, 0}, {0, 500, 1}, 1}, {{0, 500, 1}, {0, 500, 0}, -1},
       {{10, 0, 1}, {5, 0, 1}, -1},  // more seconds, negative: smaller
-      {{5, 1, 1}, {5, 2, 1}, 1},
-      {{5, 1, 0}, {5, 2, 0}, -1},
-      {{7, 7, 0}, {7, 7, 0}, 0},
-      {{8, 0, 0}, {7, 999, 0}, 1},
+      {{5, 1, 1}, {5, 2, 1}, 1},     {{5, 1, 0}, {5, 2, 0}, -1},
+      {{7, 7, 0}, {7, 7, 0}, 0},     {{8, 0, 0}, {7, 999, 0}, 1},
   };
   for (const Case& c : cases) EXPECT_EQ(CompareTime(c.x, c.y), c.want);
 }
@@ -153,10 +150,10 @@ TEST(InstrumentTime, SampleTimes) {
     bool ok;
   };
   const std::vector<Case> cases = {
-      {0, 0, 10000 - 200, true},  {0, 15, 10000 + 4 - 200, true}, {0, 4, 10000 + 1 - 200, true},
-      {1, 9, 10000 + 2 - 200, true}, {1, 4, 10000 + 0 - 200, true},
-      {2, 0, 10000 - 200, true},  {2, 1, 10000 - 199, true},       // trunc(-199.96) = -199
-      {2, 750, 10000 - 167, true},                                  // trunc(32.6 - 200)
+      {0, 0, 10000 - 200, true},     {0, 15, 10000 + 4 - 200, true}, {0, 4, 10000 + 1 - 200, true},
+      {1, 9, 10000 + 2 - 200, true}, {1, 4, 10000 + 0 - 200, true},  {2, 0, 10000 - 200, true},
+      {2, 1, 10000 - 199, true},    // trunc(-199.96) = -199
+      {2, 750, 10000 - 167, true},  // trunc(32.6 - 200)
       {7, 3, 10000, false},
   };
   for (const Case& c : cases) {

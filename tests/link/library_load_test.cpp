@@ -33,7 +33,7 @@ class LoadedLibrary : public testing::Test {
 
 TEST_F(LoadedLibrary, BindsEveryExportByName) {
   int bound = 0;
-#define ZELVO_TAVIK_BIND(ret, name, args)                               \
+#define ZELVO_TAVIK_BIND(ret, name, args)                                \
   EXPECT_NE(Bind<name##_fn>(#name), nullptr) << "missing export " #name; \
   ++bound;
   ZELVO_TAVIK_EXPORTS(ZELVO_TAVIK_BIND)

@@ -65,8 +65,8 @@ TEST_F(LinkApp, InitDllMakesTheBaseFoldersAndEmptiesThemOfRegularFilesOnly) {
 
   EXPECT_EQ(app->InitDll(base.c_str()), ZLV_NO_ERROR);
   EXPECT_EQ(state(), kStateReady);
-  for (const char* sub : {"SD", "USB", "TEMP", "USB-SD", "USB-SD/ZELVO", "USB-SD/ZELVO/DATA",
-                          "USB-SD/ZELVO/LIMITS", "USB-SD/ZELVO/SCREENS", "USB-SD/ZELVO/TASKS"})
+  for (const char* sub : {"SD", "USB", "TEMP", "USB-SD", "USB-SD/ZELVO", "USB-SD/ZELVO/DATA", "USB-SD/ZELVO/LIMITS",
+                          "USB-SD/ZELVO/SCREENS", "USB-SD/ZELVO/TASKS"})
     EXPECT_TRUE(std::filesystem::is_directory(base + "/" + sub)) << sub;
   EXPECT_FALSE(Exists(base + "/TEMP/old.tmp"));
   EXPECT_TRUE(Exists(base + "/TEMP/sub/inner.txt")) << "subfolders stay";
@@ -158,8 +158,8 @@ TEST_F(LinkApp, OpenFolderRefusals) {
       {"", ZLV_SD_CARD_ERROR},
       {tooLong.c_str(), ZLV_SD_CARD_ERROR},
       {"ftp://192.168.0.1/ZELVO/DATA", ZLV_URL_INVALID},
-      {"http://192.168.0.1/DATA", ZLV_URL_INVALID},        // no "ZELVO"
-      {"http://192.168.0.1/ZELVO/OTHER", ZLV_URL_INVALID},  // no store word
+      {"http://192.168.0.1/DATA", ZLV_URL_INVALID},            // no "ZELVO"
+      {"http://192.168.0.1/ZELVO/OTHER", ZLV_URL_INVALID},     // no store word
       {"http://192.168.0.1/\x01ZELVO/DATA", ZLV_URL_INVALID},  // control character in the URL
       {"relative/ZELVO/DATA", ZLV_SD_CARD_ERROR},
   };
@@ -341,8 +341,7 @@ TEST_F(LinkApp, SerialRoad) {
   fake->log.clear();
   // (The instrument gives no SETUP.BIN here: 2.)
   EXPECT_EQ(app->QueryMeasurementEventList(1, out.c_str(), "e.bin"), ZLV_SD_CARD_ERROR);
-  EXPECT_EQ(fake->log,
-            (std::vector<std::string>{"IM", "IS", "LL 1", "QQ /ZELVO/DATA/DAT00001/SETUP.BIN", "LL 0"}));
+  EXPECT_EQ(fake->log, (std::vector<std::string>{"IM", "IS", "LL 1", "QQ /ZELVO/DATA/DAT00001/SETUP.BIN", "LL 0"}));
 
   // The live screen goes through the screen query; the port is all it needs.
   fake->log.clear();

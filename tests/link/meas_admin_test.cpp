@@ -2,11 +2,12 @@
 // parameter table of the fixed and the chunked forms, the monitor record
 // widened from the older layouts, the event settings block, the report input
 // areas and the GOST accuracy texts.
+#include "lib/link/store/meas_admin.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "lib/link/store/meas_admin.h"
 #include "tests/link/support/store_builder.h"
 
 using namespace zelvo;
@@ -142,15 +143,13 @@ TEST(ParameterTable, FixedFormOfRevision2) {
   for (uint32_t i = 0; i < 30; ++i) PutU32(adm.bytes, FixedAdm::kCounters + 4 * i, 2);
   PutU32(adm.bytes, FixedAdm::kCounters + 120, 1000);  // beyond the counters
   ParameterTable t;
-  ASSERT_EQ(ReadParameterTable(SetupWithMasks(2, kMasks, 5), adm.bytes.data(), adm.bytes.size(), &t),
-            ZLV_NO_ERROR);
+  ASSERT_EQ(ReadParameterTable(SetupWithMasks(2, kMasks, 5), adm.bytes.data(), adm.bytes.size(), &t), ZLV_NO_ERROR);
   ExpectFiveRowTable(t);
   EXPECT_EQ(t.third_pixel, 4242u);
   EXPECT_EQ(t.event_total, 60u);
 
   // Only the setup's logged rows are read.
-  ASSERT_EQ(ReadParameterTable(SetupWithMasks(2, kMasks, 2), adm.bytes.data(), adm.bytes.size(), &t),
-            ZLV_NO_ERROR);
+  ASSERT_EQ(ReadParameterTable(SetupWithMasks(2, kMasks, 2), adm.bytes.data(), adm.bytes.size(), &t), ZLV_NO_ERROR);
   EXPECT_EQ(t.count, 1u);
 }
 
@@ -213,23 +212,23 @@ struct Mark {
   uint32_t value;
 };
 const Mark kMarks[] = {
-    {0, 6864, 7248, 7},                   // record 0 code
-    {0, 6868, 7252, 0x00010101},          // its channel flags
-    {0, 6480, 6480, 0xA5A5A5A5},          // first status bitmap word
-    {0, 6864 + 8184, 7248 + 8184, 8},     // record 1 code
+    {0, 6864, 7248, 7},                                             // record 0 code
+    {0, 6868, 7252, 0x00010101},                                    // its channel flags
+    {0, 6480, 6480, 0xA5A5A5A5},                                    // first status bitmap word
+    {0, 6864 + 8184, 7248 + 8184, 8},                               // record 1 code
     {1, 6864 + 24 * 6148 + 6144, 7248 + 24 * 6148 + 6144, 0xBEEF},  // end of the last record
-    {2, 6480 + 32376, 6480 + 32376, 9},   // the long-term series (record 1 code)
-    {3, 6480, 6480, 0x5A5A5A5A},          // the 10-second status bitmaps
-    {3, 29172, 51864, 12},                // the 10-second record code
-    {4, 6864, 7248, 13},                  // the older layout keeps one record of types 4 and 5
+    {2, 6480 + 32376, 6480 + 32376, 9},                             // the long-term series (record 1 code)
+    {3, 6480, 6480, 0x5A5A5A5A},                                    // the 10-second status bitmaps
+    {3, 29172, 51864, 12},                                          // the 10-second record code
+    {4, 6864, 7248, 13},  // the older layout keeps one record of types 4 and 5
     {5, 6864 + 6144, 7248 + 6144, 14},
-    {6, 6864 + 8180, 7248 + 8180, 15},    // and moves the first record of type 6
-    {7, 28, 28, 0x11111111},              // first of the 48 bytes
-    {7, 76, 76, 21},                      // event counters, first group
+    {6, 6864 + 8180, 7248 + 8180, 15},  // and moves the first record of type 6
+    {7, 28, 28, 0x11111111},            // first of the 48 bytes
+    {7, 76, 76, 21},                    // event counters, first group
     {7, 76 + 14 * 4, 76 + 14 * 4, 22},
-    {7, 136, 144, 23},                    // second group, two words further on
-    {7, 196, 212, 0x33333333},            // the 8 bytes
-    {7, 204, 220, 0x44444444},            // the last 32 bytes
+    {7, 136, 144, 23},          // second group, two words further on
+    {7, 196, 212, 0x33333333},  // the 8 bytes
+    {7, 204, 220, 0x44444444},  // the last 32 bytes
 };
 constexpr uint16_t kEvents = 321;
 constexpr size_t kOldEventsAt = 212, kNewEventsAt = 228;
@@ -311,8 +310,7 @@ TEST(MonitorRecord, OversizeChunkIsRefused) {
                 (rev == 16 ? testlink::kNewMonitorSizes[t] : testlink::kOldMonitorSizes[t]) + (t == type ? 64 : 0));
       const std::vector<uint8_t> img = adm.Build();
       MonitorDataSet set;
-      EXPECT_EQ(ReadMonitorRecord(img.data(), img.size(), &set, nullptr), ZLV_SD_CARD_ERROR)
-          << rev << " type " << type;
+      EXPECT_EQ(ReadMonitorRecord(img.data(), img.size(), &set, nullptr), ZLV_SD_CARD_ERROR) << rev << " type " << type;
     }
   }
   const uint8_t rev20[4] = {20, 0, 0, 0};
@@ -413,9 +411,9 @@ TEST(ReportInputs, Revision12WidensHeaderAndSplitsAreaB) {
   EXPECT_EQ(in.a[1499], 3);
   for (size_t i = 1500; i < 1616; ++i) ASSERT_EQ(in.a[i], 0) << i;
   EXPECT_EQ(in.a[1616 + 17516 - 1], 8);
-  EXPECT_EQ(in.a[1960], 5);                              // re-copied from 1556
-  EXPECT_EQ(in.a[2028], 6);                              // re-copied from 1624
-  EXPECT_EQ(in.a[2036 + 128 * 23 + 16 * 7], 7);          // the last row and column
+  EXPECT_EQ(in.a[1960], 5);                      // re-copied from 1556
+  EXPECT_EQ(in.a[2028], 6);                      // re-copied from 1624
+  EXPECT_EQ(in.a[2036 + 128 * 23 + 16 * 7], 7);  // the last row and column
   EXPECT_EQ(in.b[6835], 0xB1);
   for (size_t i = 6836; i < 7220; ++i) ASSERT_EQ(in.b[i], 0) << i;
   EXPECT_EQ(in.b[7220], 0xB2);
@@ -447,8 +445,11 @@ TEST(AccuracyTexts, ByModelVariant) {
     const char* first;
     const char* fifth;
     const char* last;
-  } cases[] = {{1, "0.5%", "0.1%", "0.02%"}, {2, "0.1%", "0.1%", "0.002%"}, {3, "0.1%", "0.1%", "0.002%"},
-               {0, "", "0.1%", ""},          {7, "", "0.1%", ""}};
+  } cases[] = {{1, "0.5%", "0.1%", "0.02%"},
+               {2, "0.1%", "0.1%", "0.002%"},
+               {3, "0.1%", "0.1%", "0.002%"},
+               {0, "", "0.1%", ""},
+               {7, "", "0.1%", ""}};
   std::vector<uint8_t> model(2000, 0xCC);
   for (const Case& c : cases) {
     ASSERT_TRUE(SetAccuracyTexts(model.data(), model.size(), c.variant));

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-
 #include <vector>
 
 #include "lib/link/results/screen_image.h"

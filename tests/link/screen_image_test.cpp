@@ -1,13 +1,14 @@
 // The screen image decoder: literal pixels, colour runs, copies from rows
 // above, the bitmap headers and palette, and the mended edges of the stream
 // (runs past the row's end, copies from above row 0, streams that end early).
+#include "lib/link/results/screen_image.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "lib/link/results/screen_image.h"
 #include "tests/link/support/screen_stream_builder.h"
 
 using namespace zelvo;
@@ -102,8 +103,8 @@ TEST(ScreenImage, PaletteKeepsTheStreamOrderAndLeavesEntriesAbove63Black) {
 
 TEST(ScreenImage, ColourRunsOfTwoAndOf257Pixels) {
   ScreenStreamBuilder s;
-  s.Run(5, 0x00).Literals(1, 318);             // row 0: 2 pixels of colour 5
-  s.Run(5, 0xFF).Literals(2, 63);              // row 1: 257 pixels of colour 5
+  s.Run(5, 0x00).Literals(1, 318);  // row 0: 2 pixels of colour 5
+  s.Run(5, 0xFF).Literals(2, 63);   // row 1: 257 pixels of colour 5
   for (int r = 2; r < 240; ++r) s.Literals(3, 320);
   bool ok = false;
   std::vector<uint8_t> bmp = Convert(s.bytes(), &ok);
@@ -150,9 +151,9 @@ TEST(ScreenImage, BadMagicInAnyByteIsRefusedAndNothingWritten) {
 // starts the next row.
 TEST(ScreenImage, RunPastTheRowEndIsClippedAtColumn319) {
   ScreenStreamBuilder s;
-  s.Literals(1, 300).Run(6, 0xFF);            // 257 pixels asked, 20 fit
-  s.Literals(2, 320);                         // row 1
-  s.Literals(3, 300).Run(0x7F, 0xFF);         // row 2: copy from row 1 clipped
+  s.Literals(1, 300).Run(6, 0xFF);     // 257 pixels asked, 20 fit
+  s.Literals(2, 320);                  // row 1
+  s.Literals(3, 300).Run(0x7F, 0xFF);  // row 2: copy from row 1 clipped
   for (int r = 3; r < 240; ++r) s.Literals(4, 320);
   bool ok = false;
   std::vector<uint8_t> bmp = Convert(s.bytes(), &ok);
@@ -168,9 +169,9 @@ TEST(ScreenImage, RunPastTheRowEndIsClippedAtColumn319) {
 
 TEST(ScreenImage, CopyFromAboveRowZeroPaintsColourZero) {
   ScreenStreamBuilder s;
-  s.Run(0x7F, 0x3E).Literals(5, 256);        // row 0 copies from row -1
+  s.Run(0x7F, 0x3E).Literals(5, 256);  // row 0 copies from row -1
   s.Literals(6, 320);
-  s.Run(0x40, 0x3E).Literals(5, 256);        // row 2 copies from row -62
+  s.Run(0x40, 0x3E).Literals(5, 256);  // row 2 copies from row -62
   for (int r = 3; r < 240; ++r) s.Literals(4, 320);
   bool ok = false;
   std::vector<uint8_t> bmp = Convert(s.bytes(), &ok);

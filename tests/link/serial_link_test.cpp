@@ -2,18 +2,19 @@
 // open errors, the probe, command resends, blocks, the transfers, cancel and
 // the fault runs. Fault paths run with the protocol's waits divided by 10;
 // the others keep the real waits, so a loaded machine cannot fail them.
+#include "lib/link/wire/serial_link.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
-#include "lib/link/wire/serial_link.h"
 #include "lib/link/wire/serial_link_port.h"
 #include "tests/link/support/tagged_decoder.h"
 #include "tools/simulator/sim_process.h"
@@ -132,9 +133,9 @@ TEST_F(SerialLinkTest, CommandResendRules) {
     bool acknowledged;
   } cases[] = {
       {{}, true},
-      {{"--nak", "KY:1"}, true},            // "1\r", then "0\r" to the resend
-      {{"--nak", "KY:2"}, false},           // "1\r" twice
-      {{"--reply", "KY:2\\r"}, true},       // "2\r" ends as acknowledged
+      {{"--nak", "KY:1"}, true},       // "1\r", then "0\r" to the resend
+      {{"--nak", "KY:2"}, false},      // "1\r" twice
+      {{"--reply", "KY:2\\r"}, true},  // "2\r" ends as acknowledged
       {{"--reply", "KY:\\r0"}, true},
       {{"--reply", "KY:xx"}, false},
   };

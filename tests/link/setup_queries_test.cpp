@@ -7,10 +7,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "lib/link/api/instrument_link_app.h"
-#include "lib/link/wire/serial_link.h"
-#include "lib/link/store/setup_store.h"
 #include "kestrum/zelvo_tavik.h"
+#include "lib/link/api/instrument_link_app.h"
+#include "lib/link/store/setup_store.h"
+#include "lib/link/wire/serial_link.h"
 #include "tests/link/support/store_builder.h"
 #include "tests/link/support/temp_folder.h"
 #include "tools/simulator/sim_process.h"

@@ -1,12 +1,13 @@
 // Setup, limits and device information of a data store: SETUP.BIN by
 // revision into the decoded setup, LIMITS.BIN into the limits block, the
 // device-information and setup result files and the two caller buffers.
+#include "lib/link/store/setup_store.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 
-#include "lib/link/store/setup_store.h"
 #include "tests/link/support/store_builder.h"
 
 using namespace zelvo;
@@ -166,7 +167,7 @@ TEST(LimitsDecode, GoldenBlockPerRevision) {
     if (rev >= 15) {
       std::memcpy(want.data(), rec, 528);
     } else {
-      std::memcpy(want.data(), rec, 368);          // in place
+      std::memcpy(want.data(), rec, 368);             // in place
       std::memcpy(want.data() + 384, rec + 368, 80);  // after 16 zero bytes
       std::memcpy(want.data() + 476, rec + 448, 52);  // after 12 more
     }
@@ -202,11 +203,20 @@ TEST(DeviceInformation, CreationDateFromTheSerialNumber) {
     const char* serial;
     const char* date;
   } cases[] = {
-      {"14000000", "01/08/2010"}, {"14001234", "01/08/2010"}, {"12000000", "01/01/2010"},
-      {"9990000", "01/06/2009"},  {"10000", "01/06/2009"},    {"9999", "01/00/0000"},
-      {"0", "01/00/0000"},        {"--------", "01/00/0000"}, {"", "01/00/0000"},
-      {"99990000", "01/12/2033"}, {"99999999999999999999", "01/12/2033"},
-      {"13970000", "01/08/2010"}, {"13960000", "01/07/2010"}, {"61560000", "01/07/2023"},
+      {"14000000", "01/08/2010"},
+      {"14001234", "01/08/2010"},
+      {"12000000", "01/01/2010"},
+      {"9990000", "01/06/2009"},
+      {"10000", "01/06/2009"},
+      {"9999", "01/00/0000"},
+      {"0", "01/00/0000"},
+      {"--------", "01/00/0000"},
+      {"", "01/00/0000"},
+      {"99990000", "01/12/2033"},
+      {"99999999999999999999", "01/12/2033"},
+      {"13970000", "01/08/2010"},
+      {"13960000", "01/07/2010"},
+      {"61560000", "01/07/2023"},
   };
   for (const Case& c : cases) EXPECT_EQ(CreationDateOfSerial(c.serial), c.date) << c.serial;
 }
@@ -302,8 +312,8 @@ namespace {
 
 // The setup file's groups, read by the sizes its description gives.
 std::vector<std::vector<uint8_t>> SetupGroups(const std::vector<uint8_t>& f) {
-  static const size_t kSizes[33] = {1,  2,  40, 4,  4,  4, 16, 4,  4,  4,    4,    4,    4,    4, 4,   4, 4,
-                                    16, 44, 76, 12, 24, 8, 4,  32, 44, 1249, 1508, 2408, 4,    150, 4, 4};
+  static const size_t kSizes[33] = {1,  2,  40, 4,  4,  4, 16, 4,  4,  4,    4,    4,    4, 4,   4, 4, 4,
+                                    16, 44, 76, 12, 24, 8, 4,  32, 44, 1249, 1508, 2408, 4, 150, 4, 4};
   std::vector<std::vector<uint8_t>> groups;
   size_t at = 0;
   for (size_t g = 0; g < 33; ++g) {

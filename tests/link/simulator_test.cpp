@@ -1,13 +1,13 @@
 // The instrument simulator on its own: raw bytes on its pseudo-terminal.
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "tests/link/support/tagged_decoder.h"
 #include "tools/simulator/sim_process.h"

@@ -1,5 +1,7 @@
 // Stored screens, store backup, store id allocation and restore over a
 // synthetic copy of the instrument's card in folder mode.
+#include "lib/link/store/store_backup.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,7 +12,6 @@
 
 #include "lib/link/api/instrument_link_app.h"
 #include "lib/link/results/screen_image.h"
-#include "lib/link/store/store_backup.h"
 #include "lib/link/store/store_reader.h"
 #include "tests/link/support/fake_link.h"
 #include "tests/link/support/screen_stream_builder.h"
@@ -139,14 +140,16 @@ TEST_F(StoreCopy, StoredScreenRevisionsAndFailures) {
   const struct {
     uint32_t id;
     ResultCode rc;
-  } cases[] = {{1, ZLV_NO_ERROR}, {2, ZLV_NO_ERROR}, {3, ZLV_INCOMPATIBLE_DLL_FORMAT},
+  } cases[] = {{1, ZLV_NO_ERROR},      {2, ZLV_NO_ERROR},      {3, ZLV_INCOMPATIBLE_DLL_FORMAT},
                {4, ZLV_SD_CARD_ERROR}, {5, ZLV_SD_CARD_ERROR}, {6, ZLV_INVALID_ID}};
   for (const auto& c : cases) {
     OutFile bmp(out + "/s" + std::to_string(c.id) + ".bmp");
     EXPECT_EQ(QueryStoredScreen(reader, bmp.f, c.id), c.rc) << c.id;
     bmp.Close();
-    if (c.rc == ZLV_NO_ERROR) EXPECT_EQ(ReadFile(bmp.path), Bytes(Bitmap(stream))) << c.id;
-    else EXPECT_EQ(ReadFile(bmp.path).size(), 0u) << c.id;
+    if (c.rc == ZLV_NO_ERROR)
+      EXPECT_EQ(ReadFile(bmp.path), Bytes(Bitmap(stream))) << c.id;
+    else
+      EXPECT_EQ(ReadFile(bmp.path).size(), 0u) << c.id;
   }
   EXPECT_EQ(QueryStoredScreen(reader, nullptr, 1), ZLV_SD_CARD_ERROR);
   EXPECT_EQ(reader.storeFile(), nullptr) << "the screen file is closed";
@@ -180,8 +183,8 @@ TEST_F(StoreCopy, BackupRefusals) {
       {4, 3, out + "/a.bak", ZLV_NOT_SUPPORTED},
       {kStoreTasks, 65536, out + "/b.bak", ZLV_INVALID_ID},
       {kStoreTasks, 3, "", ZLV_SD_CARD_ERROR},
-      {kStoreTasks, 4, out + "/c.bak", ZLV_NOT_SUPPORTED},       // no such task
-      {kStoreTasks, 3, out + "/taken.bak", ZLV_NOT_SUPPORTED},   // never over an existing file
+      {kStoreTasks, 4, out + "/c.bak", ZLV_NOT_SUPPORTED},      // no such task
+      {kStoreTasks, 3, out + "/taken.bak", ZLV_NOT_SUPPORTED},  // never over an existing file
       {kStoreTasks, 3, out + "/no/such/folder/d.bak", ZLV_NOT_SUPPORTED},
   };
   for (const auto& c : cases) EXPECT_EQ(BackupStore(reader, c.type, c.id, c.target), c.rc) << c.target;
@@ -234,10 +237,9 @@ TEST_F(StoreCopy, MeasurementBackupCopiesTheFilesTheIndexesName) {
   const std::string target = out + "/backup";
   ASSERT_EQ(BackupStore(reader, kStoreData, 7, target), ZLV_NO_ERROR);
   const std::string copy = target + "/DAT00007";
-  for (const char* f : {"/SETUP.BIN", "/MEAS.ADM", "/LIMITS.BIN", "/EVENTS/EVT.IDX", "/TREND/TRD.IDX",
-                        "/TREND/TRD.OVR", "/EVENTS/EVT00000.BIN", "/EVENTS/EVT00000.CYC",
-                        "/EVENTS/EVT00000.WAV", "/EVENTS/EVT00002.BIN", "/EVENTS/EVT00005.BIN",
-                        "/EVENTS/EVT00005.CYC", "/TREND/TRD00000.DAT", "/TREND/TRD00003.DAT"}) {
+  for (const char* f : {"/SETUP.BIN", "/MEAS.ADM", "/LIMITS.BIN", "/EVENTS/EVT.IDX", "/TREND/TRD.IDX", "/TREND/TRD.OVR",
+                        "/EVENTS/EVT00000.BIN", "/EVENTS/EVT00000.CYC", "/EVENTS/EVT00000.WAV", "/EVENTS/EVT00002.BIN",
+                        "/EVENTS/EVT00005.BIN", "/EVENTS/EVT00005.CYC", "/TREND/TRD00000.DAT", "/TREND/TRD00003.DAT"}) {
     ASSERT_TRUE(Exists(copy + f)) << f;
     EXPECT_EQ(ReadFile(copy + f), ReadFile(dat + f)) << f;
   }

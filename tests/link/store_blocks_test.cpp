@@ -1,13 +1,14 @@
 // Instrument store blocks: monitor tables, status bitmaps, letter codes, the
 // parameter list and trend values from a synthetic MEAS.ADM, the index files
 // and the size check of a store folder.
+#include "lib/link/store/store_blocks.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
-#include "lib/link/store/store_blocks.h"
 #include "tests/link/support/meas_adm_builder.h"
 #include "tests/link/support/tagged_decoder.h"
 
@@ -69,8 +70,8 @@ TEST(LetterCodes, HarmonicParameterIndex) {
     uint32_t order;
     bool ok;
     uint32_t code;
-  } cases[] = {{'+', 2, true, 302}, {'+', 25, true, 325}, {',', 1, true, 352}, {'5', 50, true, 911},
-               {'=', 0, true, 708}, {'=', 51, false, '='}, {'3', 2, true, 761}, {'A', 2, false, 'A'},
+  } cases[] = {{'+', 2, true, 302},  {'+', 25, true, 325},  {',', 1, true, 352}, {'5', 50, true, 911},
+               {'=', 0, true, 708},  {'=', 51, false, '='}, {'3', 2, true, 761}, {'A', 2, false, 'A'},
                {'*', 2, false, '*'}, {'6', 2, false, '6'}};
   for (const auto& c : cases) {
     uint32_t code = static_cast<uint8_t>(c.letter);
@@ -83,7 +84,7 @@ TEST(LetterCodes, HarmonicParameterIndex) {
 TEST(ParameterList, BuiltFromTheMonitorRecords) {
   MeasAdmBuilder b;
   b.SetRecord(0, 0, 10, {1, 1, 1, 0}, {0.1f, 0.2f, 0.3f, 9.f}, {1.f, 2.f, 3.f, 9.f});
-  b.SetRecord(0, 1, 11, {0, 0, 0, 0});                 // nothing present: no entry
+  b.SetRecord(0, 1, 11, {0, 0, 0, 0});  // nothing present: no entry
   for (uint32_t k = 0; k < 25; ++k) b.SetRecord(1, k, '+', {1, 0, 1, 0}, {1.f, 0, 2.f, 0});
   b.SetRecord(2, 0, 20, {0, 0, 0, 1}, {0, 0, 0, 4.f}, {0, 0, 0, -4.f});
   b.SetRecord(3, 0, 30, {1});
@@ -98,7 +99,7 @@ TEST(ParameterList, BuiltFromTheMonitorRecords) {
   EXPECT_EQ(list[0].mask, 0b0111);
   EXPECT_FLOAT_EQ(list[0].factor[1], 0.2f);
   EXPECT_FLOAT_EQ(list[0].offset[2], 3.f);
-  EXPECT_EQ(list[0].factor[3], 0.f);  // an absent channel's scaling is not copied
+  EXPECT_EQ(list[0].factor[3], 0.f);                    // an absent channel's scaling is not copied
   EXPECT_EQ(list[1].code, static_cast<uint32_t>('+'));  // record 0 keeps its letter
   EXPECT_EQ(list[2].code, 302u);
   EXPECT_EQ(list[25].code, 325u);
@@ -124,10 +125,10 @@ TEST(ParameterList, BuiltFromTheMonitorRecords) {
 
 TEST(StatusBitmaps, AreasAndBits) {
   MeasAdmBuilder b;
-  b.SetStatusBit(0, 1, 0, 1007);  // type 0 record 1 uses area 1: A
-  b.SetStatusBit(0, 1, 2, 1007);  // and C
-  b.SetStatusBit(1, 0, 1, 33);    // type 1: every record uses area 0
-  b.SetStatusBit(3, 0, 0, 60479); // type 3: long bitmaps
+  b.SetStatusBit(0, 1, 0, 1007);   // type 0 record 1 uses area 1: A
+  b.SetStatusBit(0, 1, 2, 1007);   // and C
+  b.SetStatusBit(1, 0, 1, 33);     // type 1: every record uses area 0
+  b.SetStatusBit(3, 0, 0, 60479);  // type 3: long bitmaps
   b.SetStatusBit(3, 0, 1, 60479);
   b.SetStatusBit(3, 0, 2, 60479);
   MonitorDataSet set = Load(b);
@@ -135,7 +136,7 @@ TEST(StatusBitmaps, AreasAndBits) {
     uint32_t group, index, record;
     bool ok;
     uint32_t status;
-  } cases[] = {{0, 1007, 1, true, 5}, {0, 1007, 0, true, 0}, {0, 1006, 1, true, 0}, {1, 33, 24, true, 2},
+  } cases[] = {{0, 1007, 1, true, 5},  {0, 1007, 0, true, 0},   {0, 1006, 1, true, 0},  {1, 33, 24, true, 2},
                {3, 60479, 0, true, 7}, {3, 60480, 0, false, 0}, {0, 1008, 0, false, 0}, {2, 0, 0, false, 0},
                {7, 0, 0, false, 0},    {4, 0, 2, false, 0}};
   for (const auto& c : cases) {
@@ -235,7 +236,7 @@ TEST(MonitorBlockReader, RevisionOneBlocksLandInTheirStagingPlace) {
   EXPECT_EQ(staging[101305 * 4 + 8939], 0x44);
   EXPECT_EQ(staging[101305 * 4 + 8940], 0);
   std::rewind(f);
-  EXPECT_FALSE(ReadMonitorBlock(4, staging.data(), staging.size(), 8941, f));  // not whole chunks
+  EXPECT_FALSE(ReadMonitorBlock(4, staging.data(), staging.size(), 8941, f));      // not whole chunks
   EXPECT_FALSE(ReadMonitorBlock(4, staging.data(), staging.size(), 2 * 8940, f));  // short read
   std::rewind(f);
   EXPECT_FALSE(ReadMonitorBlock(8, staging.data(), staging.size(), 8940, f));

@@ -1,13 +1,14 @@
 // The store reader's three sources: a card copy opened as a folder, a WiFi
 // SD card over HTTP (a local server on 127.0.0.1 serving the same folder),
 // and the mirror that the serial link fills.
+#include "lib/link/store/store_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "lib/link/store/http_fetch.h"
 #include "lib/link/api/instrument_link_app.h"
-#include "lib/link/store/store_reader.h"
+#include "lib/link/store/http_fetch.h"
 #include "tests/link/support/card_http_server.h"
 #include "tests/link/support/fake_link.h"
 #include "tests/link/support/temp_folder.h"
@@ -97,9 +98,9 @@ TEST(StoreReaderFolder, StoreKindFromTheSelectedSource) {
     bool want;
   };
   const Case cases[] = {
-      {card + "/zelvo/data/", kStoreData, true},      {card + "/zelvo/data/", kStoreScreens, false},
+      {card + "/zelvo/data/", kStoreData, true},       {card + "/zelvo/data/", kStoreScreens, false},
       {card + "/zelvo/screens/", kStoreScreens, true}, {card + "/ZELVO/LIMITS", kStoreLimits, true},
-      {card + "/zelvo/tasks", kStoreTasks, true},     {card + "/zelvo/data/", 4, false},
+      {card + "/zelvo/tasks", kStoreTasks, true},      {card + "/zelvo/data/", 4, false},
       {card + "/zelvo/", kStoreData, false},
   };
   for (const Case& c : cases) {
@@ -146,8 +147,7 @@ TEST(StoreReaderWifi, ReadsTheSameStoreOverHttp) {
   // A file that the card serves empty counts as missing; its copy goes.
   EXPECT_FALSE(r.OpenStoreFile("EMPTY.BIN", "rb"));
   EXPECT_FALSE(Exists(base + "/SD/DAT00001/EMPTY.BIN"));
-  EXPECT_EQ(r.FetchUrl(server.Url("/ZELVO/DATA/DAT00001/EMPTY.BIN"), base + "/e.bin"),
-            ZLV_URL_HTTP_RETURNED_ERROR);
+  EXPECT_EQ(r.FetchUrl(server.Url("/ZELVO/DATA/DAT00001/EMPTY.BIN"), base + "/e.bin"), ZLV_URL_HTTP_RETURNED_ERROR);
   EXPECT_FALSE(Exists(base + "/e.bin"));
   EXPECT_FALSE(r.OpenStoreFile("MISSING.BIN", "rb"));
 
@@ -182,8 +182,7 @@ TEST(HttpGet, FailuresRemoveTheLocalFileAndMapToTheirCodes) {
     CardHttpServer server(card, CardHttpServer::Mode::Huge);
     HttpLimits small = Quick();
     small.maxFileBytes = 1000;
-    EXPECT_EQ(HttpGet(server.Url("/ZELVO/DATA/USED.IDX"), local, small, nullptr, nullptr),
-              ZLV_URL_CONNECTION_ERROR);
+    EXPECT_EQ(HttpGet(server.Url("/ZELVO/DATA/USED.IDX"), local, small, nullptr, nullptr), ZLV_URL_CONNECTION_ERROR);
     EXPECT_FALSE(Exists(local));
   }
   // Nothing listens there.
@@ -193,8 +192,7 @@ TEST(HttpGet, FailuresRemoveTheLocalFileAndMapToTheirCodes) {
 TEST(HttpGet, StalledCardTimesOut) {
   CardHttpServer server(MakeCard(), CardHttpServer::Mode::Stall);
   std::string local = MakeTempFolder("dl") + "/file.bin";
-  EXPECT_EQ(HttpGet(server.Url("/ZELVO/DATA/USED.IDX"), local, Quick(), nullptr, nullptr),
-            ZLV_URL_CONNECTION_TIMEOUT);
+  EXPECT_EQ(HttpGet(server.Url("/ZELVO/DATA/USED.IDX"), local, Quick(), nullptr, nullptr), ZLV_URL_CONNECTION_TIMEOUT);
   EXPECT_FALSE(Exists(local));
 }
 

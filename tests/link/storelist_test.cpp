@@ -28,7 +28,8 @@ struct ListResult {
 
 ListResult RunList(const std::string& root, uint32_t kind, uint32_t first = 0, uint32_t count = 0) {
   ListResult r;
-  std::string path = zelvo::test::MakeTempFolder("out") + "/list-" + std::to_string(kind) + "-" + std::to_string(std::rand()) + ".lst";
+  std::string path =
+      zelvo::test::MakeTempFolder("out") + "/list-" + std::to_string(kind) + "-" + std::to_string(std::rand()) + ".lst";
   std::FILE* f = std::fopen(path.c_str(), "w+b");
   r.rc = zelvo::WriteStoreList(f, root, kind, first, count, &r.found);
   std::fclose(f);
@@ -113,9 +114,11 @@ TEST(StoreList, DataStoresValidInvalidAndSkipped) {
   std::filesystem::create_directories(testlink::DataFolder(root, 2));  // no SETUP.BIN
   // 3: no folder at all.
   ValidStore(root, 4, "monitor running", 100);
-  WriteFile(testlink::DataFolder(root, 4) + "/SETUP.BIN", testlink::SetupFile().kind(1).title("m").start(100, 0).bytes());
+  WriteFile(testlink::DataFolder(root, 4) + "/SETUP.BIN",
+            testlink::SetupFile().kind(1).title("m").start(100, 0).bytes());
   WriteFile(testlink::DataFolder(root, 4) + "/MEAS.ADM", MonitorAdm(100, 0, 0));
-  WriteFile(testlink::DataFolder(root, 5) + "/SETUP.BIN", testlink::SetupFile().kind(1).title("monitor done").start(0, 0).bytes());
+  WriteFile(testlink::DataFolder(root, 5) + "/SETUP.BIN",
+            testlink::SetupFile().kind(1).title("monitor done").start(0, 0).bytes());
   WriteFile(testlink::DataFolder(root, 5) + "/MEAS.ADM", MonitorAdm(100, 0, 7));
   ValidStore(root, 6, "tiny file", 100);
   WriteFile(testlink::DataFolder(root, 6) + "/EVENTS/EVT.IDX", "x");  // smaller than 2 bytes
@@ -184,11 +187,8 @@ TEST(StoreList, WindowOverTheUsedList) {
     std::vector<uint16_t> ids;
   };
   const Case cases[] = {
-      {0, 0, {2, 3, 4, 9999, 10000}},  // positions up to 9999 only
-      {9998, 0, {9999, 10000}},
-      {1, 2, {2, 3}},
-      {3, 1, {4}},
-      {20000, 0, {}},  // behind the end of the list
+      {0, 0, {2, 3, 4, 9999, 10000}},                                               // positions up to 9999 only
+      {9998, 0, {9999, 10000}},       {1, 2, {2, 3}}, {3, 1, {4}}, {20000, 0, {}},  // behind the end of the list
   };
   for (const Case& c : cases) {
     ListResult r = RunList(root, 3, c.first, c.count);

@@ -56,11 +56,26 @@ TEST(TrendWindow, SelectionTable) {
       {"mid-file, 1 s", one_s, 1100000, 10, kSec, {{1, 100, 109}}, 1100000},
       {"mid-file across files, 1 s", one_s, 1250000, 100, kSec, {{1, 250, 300}, {2, 0, 48}}, 1250000},
       {"whole download, 10 min", ten_min, 60000000, 5, kTenMin, {{7, 0, 4}}, 60000000},
-      {"mid-file, 10 min", ten_min, (60000 + 30 * 600) * 1000ull, 5, kTenMin, {{7, 30, 34}},
+      {"mid-file, 10 min",
+       ten_min,
+       (60000 + 30 * 600) * 1000ull,
+       5,
+       kTenMin,
+       {{7, 30, 34}},
        (60000 + 30 * 600) * 1000ull},
-      {"mid second file, 10 min", ten_min, (120000 + 98 * 600) * 1000ull, 5, kTenMin, {{8, 98, 99}},
+      {"mid second file, 10 min",
+       ten_min,
+       (120000 + 98 * 600) * 1000ull,
+       5,
+       kTenMin,
+       {{8, 98, 99}},
        (120000 + 98 * 600) * 1000ull},
-      {"start between records, 10 min", ten_min, (60000 + 30 * 600 + 599) * 1000ull, 1, kTenMin, {{7, 30, 30}},
+      {"start between records, 10 min",
+       ten_min,
+       (60000 + 30 * 600 + 599) * 1000ull,
+       1,
+       kTenMin,
+       {{7, 30, 30}},
        (60000 + 30 * 600) * 1000ull},
   };
   for (const Case& c : cases) {
@@ -135,9 +150,8 @@ std::string LoggerStore(const std::string& base, uint32_t id = 1) {
                                    .element(1, 0, 0x2B, 3, 0.25f, 0.5f)
                                    .bytes());
   // 4 overview pixels of 3 values.
-  WriteFile(dat + "/TREND/TRD.OVR", testlink::ValueFile(4, 3, [](uint32_t r, uint32_t v, uint32_t w) {
-              return Word(0, r, v, w);
-            }));
+  WriteFile(dat + "/TREND/TRD.OVR",
+            testlink::ValueFile(4, 3, [](uint32_t r, uint32_t v, uint32_t w) { return Word(0, r, v, w); }));
   // File 1: 301 records over 3000 s; file 2: 50 records.
   WriteFile(dat + "/TREND/TRD.IDX",
             testlink::TrendIndex({{1, 301, kStart, 0, kStart + 3000, 0}, {2, 50, kStart + 3010, 0, kStart + 3500, 0}}));
@@ -190,7 +204,8 @@ TEST(Overview, PixelInfoThenOverviewOfALoggerStore) {
   EXPECT_EQ(third, 600);
 
   uint32_t rc = 0;
-  auto bytes = WriteResult([&](std::FILE* f) { return zelvo::WriteOverviewFile(f, root, 1, &session, &progress); }, &rc);
+  auto bytes =
+      WriteResult([&](std::FILE* f) { return zelvo::WriteOverviewFile(f, root, 1, &session, &progress); }, &rc);
   ASSERT_EQ(rc, 0u);
   Decoded d = testlink::DecodeTaggedFile(bytes, false);
   ASSERT_EQ(d.sections.size(), 2u);
@@ -200,12 +215,12 @@ TEST(Overview, PixelInfoThenOverviewOfALoggerStore) {
   ASSERT_EQ(a.blocks.size(), std::size(order));
   for (size_t i = 0; i < std::size(order); ++i) EXPECT_EQ(a.blocks[i].tag, order[i]) << i;
   EXPECT_EQ(a.stored_count, 14u);
-  EXPECT_EQ(a.blocks[0].at<uint8_t>(0), 0x03);       // low byte of the configuration
-  EXPECT_EQ(a.blocks[1].at<uint32_t>(0), 16u);       // store version
-  EXPECT_EQ(a.blocks[2].at<uint16_t>(0), 1);         // low 16 bits of fDin
-  EXPECT_EQ(a.blocks[3].at<uint16_t>(0), 2);         // two table entries
+  EXPECT_EQ(a.blocks[0].at<uint8_t>(0), 0x03);  // low byte of the configuration
+  EXPECT_EQ(a.blocks[1].at<uint32_t>(0), 16u);  // store version
+  EXPECT_EQ(a.blocks[2].at<uint16_t>(0), 1);    // low 16 bits of fDin
+  EXPECT_EQ(a.blocks[3].at<uint16_t>(0), 2);    // two table entries
   EXPECT_EQ(a.blocks[4].at<uint32_t>(0), 4u);
-  EXPECT_EQ(a.blocks[5].at<uint8_t>(0), 1);          // 5000 s: 01:23:20.500
+  EXPECT_EQ(a.blocks[5].at<uint8_t>(0), 1);  // 5000 s: 01:23:20.500
   EXPECT_EQ(a.blocks[5].at<uint8_t>(1), 23);
   EXPECT_EQ(a.blocks[5].at<uint8_t>(2), 20);
   EXPECT_EQ(a.blocks[5].at<uint16_t>(3), 500);
@@ -255,8 +270,9 @@ TEST(Overview, Failures) {
   WriteResult([&](std::FILE* f) { return zelvo::WriteOverviewFile(f, root, 1, &session, nullptr); }, &rc);
   EXPECT_EQ(rc, 22u);
   // A parameter id beyond what a tag word carries.
-  WriteFile(testlink::DataFolder(root, 1) + "/MEAS.ADM",
-            testlink::ScalingAdm().element(0, 0, 5000, 0, 1, 0).element(0, 2, 5, 0, 1, 0).element(1, 0, 7, 0, 1, 0).bytes());
+  WriteFile(
+      testlink::DataFolder(root, 1) + "/MEAS.ADM",
+      testlink::ScalingAdm().element(0, 0, 5000, 0, 1, 0).element(0, 2, 5, 0, 1, 0).element(1, 0, 7, 0, 1, 0).bytes());
   EXPECT_EQ(zelvo::QueryPixelInfo(root, 1, &session, nullptr, &a, &b, &c), 2u);
   // No setup.
   std::filesystem::remove(testlink::DataFolder(root, 1) + "/SETUP.BIN");
@@ -287,7 +303,8 @@ TEST(Overview, InrushIntervalFromTheInrushDuration) {
               testlink::SetupFile().mode(11).inrush(duration).interval(15).rows(1).mask(0, 1).bytes());
     zelvo::TrendSession session;
     uint32_t rc = 0;
-    auto bytes = WriteResult([&](std::FILE* f) { return zelvo::WriteOverviewFile(f, root, 1, &session, nullptr); }, &rc);
+    auto bytes =
+        WriteResult([&](std::FILE* f) { return zelvo::WriteOverviewFile(f, root, 1, &session, nullptr); }, &rc);
     ASSERT_EQ(rc, 0u);
     Decoded d = testlink::DecodeTaggedFile(bytes, false);
     EXPECT_EQ(d.sections[0].blocks[6].at<uint32_t>(0), code) << duration;
@@ -333,7 +350,8 @@ struct TrendRun {
 TrendRun Trend(const std::string& root, zelvo::TrendSession* s, uint64_t start, uint32_t count,
                zelvo::ProgressSink* progress = nullptr) {
   TrendRun r;
-  auto bytes = WriteResult([&](std::FILE* f) { return zelvo::WriteTrendFile(f, root, 1, start, count, s, progress); }, &r.rc);
+  auto bytes =
+      WriteResult([&](std::FILE* f) { return zelvo::WriteTrendFile(f, root, 1, start, count, s, progress); }, &r.rc);
   if (r.rc == 0) r.file = testlink::DecodeTaggedFile(bytes, false);
   return r;
 }
@@ -377,7 +395,8 @@ TEST(Trend, WindowsOfALoggerStore) {
     ASSERT_EQ(body.blocks.size(), k.records.size() * 3) << k.what;
     for (size_t i = 0; i < k.records.size(); ++i) {
       Section one;
-      one.blocks.assign(body.blocks.begin() + static_cast<long>(3 * i), body.blocks.begin() + static_cast<long>(3 * i + 3));
+      one.blocks.assign(body.blocks.begin() + static_cast<long>(3 * i),
+                        body.blocks.begin() + static_cast<long>(3 * i + 3));
       ExpectValues(one, k.records[i].first, {k.records[i].second});
     }
     EXPECT_EQ(progress.received.load(), k.records.size() * 24) << k.what;
@@ -404,8 +423,8 @@ TEST(Monitor, PixelInfoOverviewAndTrendFromTheMonitorBlocks) {
   std::string dat = testlink::DataFolder(root, 1);
   WriteFile(dat + "/SETUP.BIN", testlink::SetupFile().kind(1).mode(1).title("week").interval(14).bytes());
   testlink::MeasAdmBuilder adm;
-  adm.SetRecord(0, 0, 20, {1, 0, 0, 0}, {2.0f}, {0.5f});   // one channel of type 0
-  adm.SetRecord(3, 0, 21, {1, 0, 0, 0}, {1.0f}, {0.0f});   // the 10-second series
+  adm.SetRecord(0, 0, 20, {1, 0, 0, 0}, {2.0f}, {0.5f});  // one channel of type 0
+  adm.SetRecord(3, 0, 21, {1, 0, 0, 0}, {1.0f}, {0.0f});  // the 10-second series
   for (uint32_t k = 0; k < 1008; ++k) adm.SetValue(0, 0, 0, k, static_cast<uint16_t>(k + 1));
   for (uint32_t i = 0; i < 60480; ++i) adm.SetValue(3, 0, 0, i, static_cast<uint16_t>(i));
   auto& head = adm.Block(0);
@@ -453,8 +472,8 @@ TEST(Monitor, PixelInfoOverviewAndTrendFromTheMonitorBlocks) {
   EXPECT_EQ(body.blocks[0].at<uint16_t>(6), 1);
   EXPECT_EQ(body.blocks[1].tag, 304 + 21);
   EXPECT_EQ(body.blocks[60].at<uint16_t>(6), 59);
-  EXPECT_EQ(body.blocks[61].at<uint16_t>(6), 2);    // interval 1 of type 0
-  EXPECT_EQ(body.blocks[62].at<uint16_t>(6), 60);   // sub-interval 60 of type 3
+  EXPECT_EQ(body.blocks[61].at<uint16_t>(6), 2);   // interval 1 of type 0
+  EXPECT_EQ(body.blocks[62].at<uint16_t>(6), 60);  // sub-interval 60 of type 3
 }
 
 }  // namespace
@@ -476,6 +495,7 @@ class Exports : public testing::Test {
     ASSERT_NE(bin, nullptr);
     handle_ = dlopen((std::string(bin) + "/libs/libZelvo_Tavik.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle_, nullptr) << dlerror();
+// clang-format off
 #define BIND(name) name = reinterpret_cast<zelvo::name##_fn>(dlsym(handle_, #name)); ASSERT_NE(name, nullptr);
     BIND(ZelvoTavik_InitDLL) BIND(ZelvoTavik_OpenFolder) BIND(ZelvoTavik_CancelDLL) BIND(ZelvoTavik_QueryStoreList)
     BIND(ZelvoTavik_QueryTrendPixelInfo) BIND(ZelvoTavik_QueryMeasurementOverview)
@@ -483,7 +503,8 @@ class Exports : public testing::Test {
     BIND(ZelvoTavik_InitCommunication) BIND(ZelvoTavik_Connect) BIND(ZelvoTavik_InstrumentHold)
     BIND(ZelvoTavik_Disconnect)
 #undef BIND
-    base_ = MakeTempFolder("exports");
+        // clang-format on
+        base_ = MakeTempFolder("exports");
     out_ = base_ + "/out";
     std::filesystem::create_directories(out_);
     ASSERT_EQ(ZelvoTavik_InitDLL((base_ + "/work").c_str()), 0);
@@ -528,6 +549,7 @@ class Exports : public testing::Test {
 
   void* handle_ = nullptr;
   std::string base_, out_;
+// clang-format off
 #define MEMBER(name) zelvo::name##_fn name = nullptr;
   MEMBER(ZelvoTavik_InitDLL) MEMBER(ZelvoTavik_OpenFolder) MEMBER(ZelvoTavik_CancelDLL)
   MEMBER(ZelvoTavik_QueryStoreList) MEMBER(ZelvoTavik_QueryTrendPixelInfo) MEMBER(ZelvoTavik_QueryMeasurementOverview)
@@ -535,6 +557,7 @@ class Exports : public testing::Test {
   MEMBER(ZelvoTavik_InitCommunication) MEMBER(ZelvoTavik_Connect) MEMBER(ZelvoTavik_InstrumentHold)
   MEMBER(ZelvoTavik_Disconnect)
 #undef MEMBER
+  // clang-format on
 };
 
 TEST_F(Exports, FourQueriesFromAFolder) {

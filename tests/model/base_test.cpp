@@ -1,7 +1,8 @@
 #include "app/model/base.h"
-#include "app/model/bounded_array.h"
 
 #include <gtest/gtest.h>
+
+#include "app/model/bounded_array.h"
 
 namespace ks {
 namespace {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "app/model/channel_info.h"
+
+#include <gtest/gtest.h>
 
 namespace ks {
 namespace {
@@ -12,16 +12,17 @@ class ChannelInfoTest : public testing::Test {
 };
 
 TEST_F(ChannelInfoTest, CatalogueRows) {
-  struct Case { int topology, mode; uint32_t param; ChannelInfo want; };
+  struct Case {
+    int topology, mode;
+    uint32_t param;
+    ChannelInfo want;
+  };
   const Case cases[] = {
-      {1, 15, 19, {4, 15}}, {1, 15, 196, {4, 15}}, {1, 15, 114, {0, 0}},
-      {1, 6, 114, {4, 15}}, {1, 6, 19, {0, 0}},
-      {4, 15, 113, {1, 8}}, {4, 15, 117, {1, 8}}, {4, 15, 147, {1, 8}}, {4, 15, 192, {4, 15}},
-      {4, 6, 19, {4, 15}}, {4, 20, 190, {4, 15}}, {4, 6, 113, {0, 0}},
-      {5, 15, 32, {2, 9}}, {5, 15, 19, {0, 0}}, {5, 6, 32, {0, 0}}, {5, 6, 193, {2, 9}},
-      {6, 15, 147, {4, 15}}, {6, 6, 26, {4, 15}}, {6, 6, 19, {0, 0}},
-      {8, 15, 114, {4, 15}}, {8, 15, 19, {4, 15}}, {8, 6, 193, {4, 15}},
-      {0, 15, 19, {0, 0}}, {7, 6, 19, {0, 0}}, {1, 1, 19, {0, 0}},
+      {1, 15, 19, {4, 15}},  {1, 15, 196, {4, 15}}, {1, 15, 114, {0, 0}}, {1, 6, 114, {4, 15}},  {1, 6, 19, {0, 0}},
+      {4, 15, 113, {1, 8}},  {4, 15, 117, {1, 8}},  {4, 15, 147, {1, 8}}, {4, 15, 192, {4, 15}}, {4, 6, 19, {4, 15}},
+      {4, 20, 190, {4, 15}}, {4, 6, 113, {0, 0}},   {5, 15, 32, {2, 9}},  {5, 15, 19, {0, 0}},   {5, 6, 32, {0, 0}},
+      {5, 6, 193, {2, 9}},   {6, 15, 147, {4, 15}}, {6, 6, 26, {4, 15}},  {6, 6, 19, {0, 0}},    {8, 15, 114, {4, 15}},
+      {8, 15, 19, {4, 15}},  {8, 6, 193, {4, 15}},  {0, 15, 19, {0, 0}},  {7, 6, 19, {0, 0}},    {1, 1, 19, {0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.topology << "/" << c.mode << "/" << c.param);
@@ -59,7 +60,7 @@ TEST_F(ChannelInfoTest, OtherDevicesFillNothingAndAnswerZero) {
 
 TEST_F(ChannelInfoTest, LookupUsesTheModeOfTheLastFill) {
   FillChannelInfo('5', 1, 15, 0);
-  FillChannelInfo('5', 7, 6, 0);  // another measurement: mode 6
+  FillChannelInfo('5', 7, 6, 0);                                  // another measurement: mode 6
   EXPECT_EQ(LookupChannelInfo('5', 1, 19), (ChannelInfo{0, 0}));  // [1][6] was never filled
 }
 

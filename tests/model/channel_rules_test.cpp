@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <set>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "app/model/channel_info.h"
@@ -52,7 +52,7 @@ struct Case {
 // ROW(class, constructor kind, code, type, topology, has-voltage, has-current,
 //     mask, count, array counts, channel-information entries...)
 #define ROW(C, maker, code, type, topo, v, c, mask, count, arrays, ...) \
-  Case{#C, maker(C), code, type, topo, v, c, std::vector<Entry>{__VA_ARGS__}, mask, count, arrays}
+  Case { #C, maker(C), code, type, topo, v, c, std::vector < Entry>{__VA_ARGS__ }, mask, count, arrays }
 
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
@@ -261,9 +261,9 @@ TEST_F(ChannelRules, MaskCountAndArrayCountsByClassTopologyAndEntries) {
 // Entries are looked up under the mode of the last fill, not under any other.
 TEST_F(ChannelRules, LookupsUseTheModeOfTheLastFill) {
   FillChannelInfo('5', 4, 15, 0);
-  EXPECT_EQ(Summarize(PF_Pos('5', 4)).mask, 0x0F);  // id 113 has count 1: PActiva's id 19 stays
+  EXPECT_EQ(Summarize(PF_Pos('5', 4)).mask, 0x0F);            // id 113 has count 1: PActiva's id 19 stays
   EXPECT_EQ(Summarize(EfficiencyFactor('5', 4)).mask, 0x08);  // id 117 {1, 8} taken
-  FillChannelInfo('5', 4, 16, 0);  // an empty combination
+  FillChannelInfo('5', 4, 16, 0);                             // an empty combination
   EXPECT_EQ(Summarize(EfficiencyFactor('5', 4)).mask, 0x07);
   FillChannelInfo('5', 5, 15, 0);
   Got q = Summarize(PReactiva('5', 5));

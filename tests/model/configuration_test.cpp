@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "app/model/configuration.h"
+
+#include <gtest/gtest.h>
 
 namespace ks {
 namespace {

@@ -1,10 +1,11 @@
+#include "app/model/event_records.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <memory>
 
-#include "app/model/event_records.h"
 #include "app/platform/le_io.h"
 
 namespace ks {
@@ -127,7 +128,12 @@ namespace ks {
 namespace {
 
 TEST(EventWord, FieldsByBit) {
-  struct Case { uint32_t word; bool detailed; int kind, phase, harmonic; bool crossing; };
+  struct Case {
+    uint32_t word;
+    bool detailed;
+    int kind, phase, harmonic;
+    bool crossing;
+  };
   const Case cases[] = {
       {0x00000000, false, 0, 0, 0, false},
       {0x00000009, true, 4, 0, 0, false},

@@ -1,20 +1,34 @@
+#include "app/model/record_bits.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "app/model/record_bits.h"
 #include "app/platform/cp1252.h"
 
 namespace ks {
 namespace {
 
 TEST(MaskBitSlot, TableOfCases) {
-  struct Case { int channel; uint8_t mask; int slot; };
+  struct Case {
+    int channel;
+    uint8_t mask;
+    int slot;
+  };
   const Case cases[] = {
-      {3, 0x0F, 3}, {4, 0xF0, 0}, {5, 0x77, 4}, {0, 0x00, -1}, {-1, 0xFF, -1},
-      {4, 0x77, 3}, {2, 0x77, 2}, {7, 0xFF, 7}, {6, 0x80, -1},
+      {3, 0x0F, 3},
+      {4, 0xF0, 0},
+      {5, 0x77, 4},
+      {0, 0x00, -1},
+      {-1, 0xFF, -1},
+      {4, 0x77, 3},
+      {2, 0x77, 2},
+      {7, 0xFF, 7},
+      {6, 0x80, -1},
       // a channel not in the mask: the slot of the nearest lower present channel
-      {3, 0x77, 2}, {7, 0x77, 5}, {1, 0x01, 0},
+      {3, 0x77, 2},
+      {7, 0x77, 5},
+      {1, 0x01, 0},
       {9, 0xFF, 7},  // bits above 7 count nothing
   };
   for (const Case& c : cases) {
@@ -40,7 +54,11 @@ TEST(MaskBit, OnlyBitsZeroToSevenCount) {
 TEST(AppendStatusFlags, MarksInOrderOnlyForType5) {
   const std::string f = text::Cp1252ToUtf8("\x83");
   ASSERT_EQ(f, "\xC6\x92");
-  struct Case { std::string unit; uint32_t status; std::string want; };
+  struct Case {
+    std::string unit;
+    uint32_t status;
+    std::string want;
+  };
   const Case cases[] = {
       {"V", 0x00, "V"},
       {"V", 0x01, "V"},

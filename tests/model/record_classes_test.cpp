@@ -37,7 +37,7 @@ void CheckClass(int code, uint32_t bytes, std::string_view name) {
 TEST(RecordClasses, EveryClassHasTheCodeParentFamilyAndSizeOfTheTable) {
   int rows = 0;
 #define KS_RECORD_KIND(code, cls, base, family, bytes, ...) \
-  CheckClass<cls, base, family>(code, bytes, #cls); \
+  CheckClass<cls, base, family>(code, bytes, #cls);         \
   ++rows;
 #include "app/model/record_kinds.inc"
 #undef KS_RECORD_KIND

@@ -28,8 +28,12 @@ TEST(UnbalanceFamily, CodesAndMotorMask) {
 }
 
 TEST(PstFamily, FlickerRuleByTopology) {
-  struct Case { int topology; int mask; uint32_t count; };
-  const Case cases[] = {{2, 1, 1}, {5, 1, 1}, {3, 3, 2}, {0, 7, 3}, {1, 7, 3}, {4, 7, 3},
+  struct Case {
+    int topology;
+    int mask;
+    uint32_t count;
+  };
+  const Case cases[] = {{2, 1, 1}, {5, 1, 1}, {3, 3, 2}, {0, 7, 3}, {1, 7, 3},  {4, 7, 3},
                         {6, 7, 3}, {7, 7, 3}, {8, 7, 3}, {9, 7, 3}, {12, 0, 8}, {-1, 0, 8}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.topology);
@@ -100,9 +104,13 @@ TEST(VHarmFamily, HarmonicRuleByDeviceAndTopology) {
   EXPECT_EQ(iw->type, 112);
   EXPECT_EQ(OrderCounts(*iw), (C{51, 51, 51, 51}));
 
-  struct Case { int topology; int mask; int wmask; };
+  struct Case {
+    int topology;
+    int mask;
+    int wmask;
+  };
   const Case cases[] = {{0, 15, 7}, {7, 15, 7}, {9, 15, 7}, {1, 7, 7}, {4, 7, 7}, {6, 7, 7},
-                        {8, 7, 7}, {2, 9, 1}, {3, 11, 3}, {5, 1, 1}, {10, 0, 0}};
+                        {8, 7, 7},  {2, 9, 1},  {3, 11, 3}, {5, 1, 1}, {10, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.topology);
     auto a = std::make_unique<AHarm>('5', c.topology);

@@ -33,7 +33,10 @@ std::pair<std::string, std::string> Units() {
 }
 
 TEST(MedidaUnits, OwnAndInheritedTexts) {
-  struct Case { const char* cls; std::pair<std::string, std::string> got, want; };
+  struct Case {
+    const char* cls;
+    std::pair<std::string, std::string> got, want;
+  };
   const Case cases[] = {
       {"Medida", Units<Medida>(), {"", "V"}},
       {"RMSVoltPhN", Units<RMSVoltPhN>(), {"", "V"}},

@@ -1,21 +1,20 @@
 // Whole measurement files made with the independent byte builder, opened into
 // a measurement, saved and reopened.
-#include "app/file/measurement_file.h"
-
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "app/file/measurement_file.h"
 #include "app/model/kestrum_db_binding.h"
-#include "app/model/records.h"
 #include "app/model/record_kinds.h"
+#include "app/model/records.h"
 #include "app/platform/le_io.h"
 #include "tests/file/hxqo_builder.h"
 #include "tools/demo/demo_measurement.h"
@@ -41,7 +40,8 @@ class ScriptedDialogs : public FileDialogs {
 class OpenSave : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const char* bin = std::getenv("KESTRUM_BIN_DIR")) SetKestrumDbLibraryPath(std::string(bin) + "/libs/libKestrumDB.so");
+    if (const char* bin = std::getenv("KESTRUM_BIN_DIR"))
+      SetKestrumDbLibraryPath(std::string(bin) + "/libs/libKestrumDB.so");
     dir_ = fs::temp_directory_path() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::create_directories(dir_);
   }
@@ -325,7 +325,9 @@ TEST_F(OpenSave, FailedSaveLeavesTheOldFileIntact) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     signal(SIGXFSZ, SIG_IGN);
-    struct rlimit lim {4096, 4096};
+    struct rlimit lim {
+      4096, 4096
+    };
     setrlimit(RLIMIT_FSIZE, &lim);
     ScriptedDialogs childDlg;
     bool ok = SaveMeasurementFile(src, m, childDlg);

@@ -24,10 +24,12 @@ TEST(Cp1252, EveryByteRoundTripsThroughUtf8) {
   std::string all;
   for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
   EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(all)), all);
-  EXPECT_EQ(Cp1252ToUtf8("\x83"), "\xC6\x92");     // f with hook, the flagged mark
-  EXPECT_EQ(Cp1252ToUtf8("\xBA"), "\xC2\xBA");     // masculine ordinal of degree texts
-  EXPECT_EQ(Utf8ToCp1252("\xE4\xB8\xAD"), "?");    // no byte for it
-  EXPECT_EQ(Utf8ToCp1252("a\xFF" "b"), "a?b");     // broken UTF-8
+  EXPECT_EQ(Cp1252ToUtf8("\x83"), "\xC6\x92");   // f with hook, the flagged mark
+  EXPECT_EQ(Cp1252ToUtf8("\xBA"), "\xC2\xBA");   // masculine ordinal of degree texts
+  EXPECT_EQ(Utf8ToCp1252("\xE4\xB8\xAD"), "?");  // no byte for it
+  EXPECT_EQ(Utf8ToCp1252("a\xFF"
+                         "b"),
+            "a?b");  // broken UTF-8
 }
 
 TEST(Utf16, RoundTripsIncludingSurrogates) {

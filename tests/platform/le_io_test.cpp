@@ -9,9 +9,7 @@
 namespace ks::io {
 namespace {
 
-std::string TempPath(const char* name) {
-  return (std::filesystem::temp_directory_path() / name).string();
-}
+std::string TempPath(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
 
 void WriteBytes(const std::string& path, size_t n) {
   std::ofstream f(path, std::ios::binary);
@@ -162,11 +160,11 @@ TEST(FileWriter, PatchOverwritesBytesInTheBufferAndInTheFile) {
   auto path = TempPath("patched.bin");
   FileWriter w;
   ASSERT_TRUE(w.open(path));
-  w.u32(0);                               // patched after it reached the file
+  w.u32(0);  // patched after it reached the file
   std::vector<uint8_t> big(150000, 0x11);
   w.bytes(big.data(), big.size());
   const uint64_t late = w.pos();
-  w.u32(0);                               // patched while still buffered
+  w.u32(0);  // patched while still buffered
   w.u8(7);
   w.patch_u32(0, 0xA1B2C3D4u);
   w.patch_u32(late, 0x01020304u);

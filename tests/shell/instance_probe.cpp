@@ -2,7 +2,6 @@
 // instance prints what it is handed and ends; later ones hand over argv[2].
 #include <QCoreApplication>
 #include <QTimer>
-
 #include <cstdio>
 
 #include "app/shell/single_instance.h"

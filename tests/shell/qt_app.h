@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-
 #include <functional>
 
 inline QApplication* TestApp() {

@@ -60,7 +60,12 @@ TEST(Thread, PlainJobGetsItsFormAndTypeMinusOne) {
   int form = 5;
   void* got = nullptr;
   int32_t type = 0;
-  new Thread([&](void* p) { got = p; return 0; }, &form, [&](Thread* t) { type = t->jobType(); });
+  new Thread(
+      [&](void* p) {
+        got = p;
+        return 0;
+      },
+      &form, [&](Thread* t) { type = t->jobType(); });
   ASSERT_TRUE(WaitUntil([&] { return type != 0; }));
   EXPECT_EQ(got, &form);
   EXPECT_EQ(type, -1);

@@ -24,15 +24,17 @@ class DocServer : public QObject {
           QByteArray path = req.split(' ').value(1);
           hits[path]++;
           QByteArray body = docs.value(path);
-          s->write("HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " +
-                   QByteArray::number(body.size()) + "\r\n\r\n" + body);
+          s->write("HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " + QByteArray::number(body.size()) +
+                   "\r\n\r\n" + body);
           s->disconnectFromHost();
         });
         connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
       }
     });
   }
-  QString url(const char* path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path); }
+  QString url(const char* path) const {
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
+  }
   QMap<QByteArray, QByteArray> docs;
   QMap<QByteArray, int> hits;
 

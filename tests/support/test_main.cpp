@@ -1,11 +1,11 @@
 // Shared main of every unit test: each test process gets a private temporary
 // folder and settings folder, so tests can run side by side.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 std::string g_sandbox;

@@ -1,14 +1,14 @@
 // Checked file opening and reading, temporary names, the work folder.
 #include <gtest/gtest.h>
-
-#include <cstdio>
-#include <functional>
-#include <set>
-#include <filesystem>
-#include <fstream>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
 
 #include "app/model/util_files.h"
 #include "app/model/work_folder.h"
@@ -105,8 +105,7 @@ TEST(OpenDataFile, MissingAndEmptyFiles) {
 
 TEST(ReadFields, NoStreamIsAReadingError) {
   char c;
-  EXPECT_EQ(ThrownText([&] { ReadFields(&c, 1, 1, static_cast<std::FILE*>(nullptr), true); }),
-            "Error reading file");
+  EXPECT_EQ(ThrownText([&] { ReadFields(&c, 1, 1, static_cast<std::FILE*>(nullptr), true); }), "Error reading file");
 }
 
 TEST(MakeTempFileName, PatternAndExclusiveCreation) {

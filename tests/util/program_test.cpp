@@ -29,10 +29,9 @@ TEST(Program, LanguageCodeAcceptsOnlyLanguageCodes) {
     const char* code;  // nullptr: not accepted
   };
   const Case cases[] = {
-      {"de", "de"},          {"pt_BR", "pt_BR"}, {"zh-TW", "zh-TW"},   {"de_DE.UTF-8", "de_DE"},
-      {"es_419", "es_419"},  {"", nullptr},      {"d", nullptr},       {"../../etc", nullptr},
-      {"de/../x", nullptr},  {"de_", nullptr},   {"de DE", nullptr},   {".de", nullptr},
-      {"de_DE@euro", nullptr},
+      {"de", "de"},       {"pt_BR", "pt_BR"}, {"zh-TW", "zh-TW"},      {"de_DE.UTF-8", "de_DE"}, {"es_419", "es_419"},
+      {"", nullptr},      {"d", nullptr},     {"../../etc", nullptr},  {"de/../x", nullptr},     {"de_", nullptr},
+      {"de DE", nullptr}, {".de", nullptr},   {"de_DE@euro", nullptr},
   };
   for (const Case& c : cases) {
     setenv("KESTRUM_TAVIK_LANG", c.value, 1);

@@ -1,14 +1,15 @@
 // Deleting every record class by its type code. Under AddressSanitizer a delete
 // through the wrong class shows as a size mismatch, and a class whose own data
 // was not freed as a leak.
+#include "app/model/record_services.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <type_traits>
 
-#include "app/model/record_services.h"
-#include "app/model/records.h"
 #include "app/model/record_kinds.h"
+#include "app/model/records.h"
 #include "app/model/util_time.h"
 
 namespace {

@@ -173,15 +173,19 @@ TEST_F(Settings, WritersOnSeveralThreadsLoseNoValue) {
   }
   for (auto& th : threads) th.join();
   for (int t = 0; t < 4; ++t) {
-    for (int i = 0; i < 25; ++i) EXPECT_EQ(RegReadDword("v" + std::to_string(t) + "_" + std::to_string(i)), t * 100 + i);
+    for (int i = 0; i < 25; ++i)
+      EXPECT_EQ(RegReadDword("v" + std::to_string(t) + "_" + std::to_string(i)), t * 100 + i);
   }
 }
 
 TEST(SettingsFormat, PrintThenParseGivesTheSameValues) {
   std::vector<st::Section> in = {
       {"Software\\Zelvo\\Kestrum Tavik",
-       {{"a=b", st::SzValue("x\ny")}, {"d", st::DwordValue(7)}, {"raw", {3, {1, 2, 255}}},
-        {"empty", {st::kRegSz, {}}}, {"nul", {st::kRegSz, {'a', 0, 0, 0, 'b', 0, 0, 0}}}}},
+       {{"a=b", st::SzValue("x\ny")},
+        {"d", st::DwordValue(7)},
+        {"raw", {3, {1, 2, 255}}},
+        {"empty", {st::kRegSz, {}}},
+        {"nul", {st::kRegSz, {'a', 0, 0, 0, 'b', 0, 0, 0}}}}},
       {"Software\\Zelvo\\Kestrum Tavik\\Color", {}},
   };
   std::vector<st::Section> out;

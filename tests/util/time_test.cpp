@@ -33,8 +33,8 @@ Decoded Decode(DateTime t) {
   int64_t whole = static_cast<int64_t>(std::floor(t));
   int64_t msOfDay = std::llround((t - static_cast<double>(whole)) * 86400000.0);
   year_month_day ymd{sys_days(year(1899) / December / 30) + days(whole)};
-  return {int(ymd.year()), unsigned(ymd.month()), unsigned(ymd.day()), msOfDay / 3600000,
-          msOfDay / 60000 % 60,  msOfDay / 1000 % 60, msOfDay % 1000};
+  return {int(ymd.year()),      unsigned(ymd.month()), unsigned(ymd.day()), msOfDay / 3600000,
+          msOfDay / 60000 % 60, msOfDay / 1000 % 60,   msOfDay % 1000};
 }
 
 std::ostream& operator<<(std::ostream& o, const Decoded& x) {
@@ -107,8 +107,8 @@ TEST(ViewWindow, CapsByRecordingInterval) {
   const int64_t h = 3600000, day = 24 * h;
   const Case cases[] = {
       {kMinute, 16 * h + 48 * 60000}, {10 * kMinute, 7 * day}, {kHour, 42 * day}, {2 * kHour, 84 * day},
-      {0.5 * kSecond, 2 * h},         {25 * kMs, h},           {250 * kMs, h},     {kSecond, 4 * h},
-      {30 * kSecond, 120 * h},        {50 * kMs, h},           {100 * kMs, h},     {200 * kMs, h},
+      {0.5 * kSecond, 2 * h},         {25 * kMs, h},           {250 * kMs, h},    {kSecond, 4 * h},
+      {30 * kSecond, 120 * h},        {50 * kMs, h},           {100 * kMs, h},    {200 * kMs, h},
       {1.0, 7 * day * 144},  // a day of interval counts 24 hours, not a time of day of 0
   };
   for (const Case& c : cases) EXPECT_EQ(ViewWindowCapMs(c.interval), c.capMs) << Ms(c.interval);
@@ -224,9 +224,9 @@ TEST(FormatSI, Table) {
     const char* text;
   };
   const Case cases[] = {
-      {1234.5f, "1.23 k"},  {0.5f, "500.00 m"},      {12.f, "12.00  "},    {0.f, "0.00  "},
-      {2.5e9f, "2.50 G"},   {1.5e6f, "1.50 M"},      {-0.25f, "-250.00 m"}, {1000.f, "1000.00  "},
-      {1.f, "1.00  "},      {-2000.f, "-2.00 k"},    {1e6f, "1000.00 k"},
+      {1234.5f, "1.23 k"}, {0.5f, "500.00 m"},   {12.f, "12.00  "},     {0.f, "0.00  "},
+      {2.5e9f, "2.50 G"},  {1.5e6f, "1.50 M"},   {-0.25f, "-250.00 m"}, {1000.f, "1000.00  "},
+      {1.f, "1.00  "},     {-2000.f, "-2.00 k"}, {1e6f, "1000.00 k"},
   };
   for (const Case& c : cases) {
     bounded_array<float, 8> a;

@@ -1,9 +1,10 @@
 // Message boxes, library result checks, waiting and view captions through a fake seam.
+#include "app/model/ui_seam.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "app/model/ui_seam.h"
 #include "app/model/data_window.h"
 
 namespace {

@@ -55,13 +55,15 @@ void EmitTrends(const Interval& in, Noise& n, const std::function<void(Base*)>& 
 
   auto* v = new RMSVoltPhN('5', 0);
   v->timeStamp = in.t;
-  for (int p = 0; p < 3; ++p) SetTriple(*v, p, n.Around(231.0 - in.vdrop * phaseShare[p], 0.3), n.Around(1.6, 0.4), n.Around(2.0, 0.5));
+  for (int p = 0; p < 3; ++p)
+    SetTriple(*v, p, n.Around(231.0 - in.vdrop * phaseShare[p], 0.3), n.Around(1.6, 0.4), n.Around(2.0, 0.5));
   SetTriple(*v, 3, n.Around(0.8 + in.load * 0.6, 0.1), 0.3, 0.2);
   sink(v);
 
   auto* vv = new RMSVoltPhPh('5', 0);
   vv->timeStamp = in.t;
-  for (int p = 0; p < 3; ++p) SetTriple(*vv, p, n.Around(400.0 - in.vdrop * 1.7, 0.5), n.Around(2.6, 0.5), n.Around(3.2, 0.6));
+  for (int p = 0; p < 3; ++p)
+    SetTriple(*vv, p, n.Around(400.0 - in.vdrop * 1.7, 0.5), n.Around(2.6, 0.5), n.Around(3.2, 0.6));
   sink(vv);
 
   auto* a = new RMSCurrent('5', 0);

@@ -2,13 +2,14 @@
 // pseudo-terminal; used by the end-to-end tests and the benchmarks.
 #pragma once
 
-#include <csignal>
-#include <cstdlib>
 #include <spawn.h>
-#include <stdexcept>
-#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 extern char** environ;

@@ -18,6 +18,13 @@
 // BYTES, --gs-claim N (claim N store-list entries), --item-name NAME (the file
 // name sent for a fetch), --resend-upload N (ask N times for every uploaded
 // block again), --upload-out FILE, --timeout SECONDS.
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -26,14 +33,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
-#include <fcntl.h>
 #include <map>
-#include <poll.h>
 #include <string>
-#include <sys/stat.h>
-#include <termios.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -68,7 +69,8 @@ uint16_t Crc16(const uint8_t* p, size_t n) {
   uint16_t crc = 0;
   for (size_t i = 0; i < n; ++i) {
     crc = static_cast<uint16_t>(crc ^ (p[i] << 8));
-    for (int b = 0; b < 8; ++b) crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021) : static_cast<uint16_t>(crc << 1);
+    for (int b = 0; b < 8; ++b)
+      crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021) : static_cast<uint16_t>(crc << 1);
   }
   return crc;
 }
@@ -100,7 +102,8 @@ void Send(const void* data, size_t n) {
   while (n) {
     size_t chunk = std::min<size_t>(n, 64);
     next += per_byte * static_cast<double>(chunk);
-    timespec t{static_cast<time_t>(next), static_cast<long>((next - static_cast<double>(static_cast<time_t>(next))) * 1e9)};
+    timespec t{static_cast<time_t>(next),
+               static_cast<long>((next - static_cast<double>(static_cast<time_t>(next))) * 1e9)};
     clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr);
     WriteAll(p, chunk);
     p += chunk;
@@ -175,14 +178,20 @@ bool SendBlocks(const std::vector<uint8_t>& data) {
     bool last = at + n == data.size();
     for (;;) {
       ++g_sends;
-      std::vector<uint8_t> f = {'0', '\r', '#', '0', static_cast<uint8_t>(last ? 1 : 0), static_cast<uint8_t>(n >> 8),
+      std::vector<uint8_t> f = {'0',
+                                '\r',
+                                '#',
+                                '0',
+                                static_cast<uint8_t>(last ? 1 : 0),
+                                static_cast<uint8_t>(n >> 8),
                                 static_cast<uint8_t>(n)};
       f.insert(f.end(), data.begin() + static_cast<long>(at), data.begin() + static_cast<long>(at + n));
       uint16_t crc = Crc16(f.data() + 4, 3 + n);
       f.push_back(static_cast<uint8_t>(crc >> 8));
       f.push_back(static_cast<uint8_t>(crc));
       f.push_back('\r');
-      if (g_sends <= g.crc) std::swap(f[f.size() - 3], f[f.size() - 2]), f[f.size() - 2] ^= (f[f.size() - 2] == f[f.size() - 3]) ? 1 : 0;
+      if (g_sends <= g.crc)
+        std::swap(f[f.size() - 3], f[f.size() - 2]), f[f.size() - 2] ^= (f[f.size() - 2] == f[f.size() - 3]) ? 1 : 0;
       if (g.noise > 0 && g_sends % g.noise == 0) f[n ? 7 + n / 2 : 5] ^= 0x10;
       if (g.drop > 0 && g_sends == g.drop && n) f.erase(f.begin() + static_cast<long>(7 + n / 2));
       if (g.cut_after >= 0 && g_data_sent + static_cast<long long>(n) >= g.cut_after) {
@@ -255,8 +264,8 @@ std::string DateText(time_t t) {
   tm u;
   gmtime_r(&t, &u);
   char b[32];
-  std::snprintf(b, sizeof b, "%04d%02d%02d%02d%02d%02d", u.tm_year + 1900, u.tm_mon + 1, u.tm_mday, u.tm_hour,
-                u.tm_min, u.tm_sec);
+  std::snprintf(b, sizeof b, "%04d%02d%02d%02d%02d%02d", u.tm_year + 1900, u.tm_mon + 1, u.tm_mday, u.tm_hour, u.tm_min,
+                u.tm_sec);
   return b;
 }
 
@@ -386,8 +395,10 @@ void Handle(const std::string& line) {
     if (Ack(cmd)) g.rate = static_cast<uint32_t>(std::atol(arg.c_str()));
   } else if (cmd == "IM") {
     if (Ack(cmd)) {
-      if (arg.empty()) Send(g.mode + "\r");
-      else if (arg == "15") g.mode = "LOGGER";
+      if (arg.empty())
+        Send(g.mode + "\r");
+      else if (arg == "15")
+        g.mode = "LOGGER";
     }
   } else if (cmd == "HO") {
     if (Ack(cmd)) g.status |= 0x100;
@@ -434,10 +445,18 @@ std::vector<uint8_t> U32s(std::initializer_list<uint32_t> v) {
 // A small synthetic store: the four store folders with their index files, one
 // data store with setup, trend and event folders, one task and one screen.
 int MakeStore(const std::string& root) {
-  const char* dirs[] = {"", "/ZELVO", "/ZELVO/SCREENS", "/ZELVO/LIMITS", "/ZELVO/TASKS", "/ZELVO/DATA",
-                        "/ZELVO/DATA/DAT00001", "/ZELVO/DATA/DAT00001/TREND", "/ZELVO/DATA/DAT00001/EVENTS"};
+  const char* dirs[] = {"",
+                        "/ZELVO",
+                        "/ZELVO/SCREENS",
+                        "/ZELVO/LIMITS",
+                        "/ZELVO/TASKS",
+                        "/ZELVO/DATA",
+                        "/ZELVO/DATA/DAT00001",
+                        "/ZELVO/DATA/DAT00001/TREND",
+                        "/ZELVO/DATA/DAT00001/EVENTS"};
   for (const char* d : dirs) mkdir((root + d).c_str(), 0755);
-  for (const char* k : {"SCREENS", "LIMITS", "TASKS", "DATA"}) Put(root + "/ZELVO/" + k + "/UNUSED.IDX", U32s({16, 0xFFFF}));
+  for (const char* k : {"SCREENS", "LIMITS", "TASKS", "DATA"})
+    Put(root + "/ZELVO/" + k + "/UNUSED.IDX", U32s({16, 0xFFFF}));
   Put(root + "/ZELVO/DATA/USED.IDX", U32s({16, 1, 0xFFFF}));
   Put(root + "/ZELVO/TASKS/USED.IDX", U32s({16, 1, 0xFFFF}));
   Put(root + "/ZELVO/SCREENS/USED.IDX", U32s({16, 1, 0xFFFF}));
@@ -505,28 +524,50 @@ int main(int argc, char** argv) {
       return argv[++i];
     };
     std::string k, rest;
-    if (a == "--make-store") return MakeStore(val());
-    else if (a == "--store") g.store = val();
-    else if (a == "--rate") g.rate = static_cast<uint32_t>(std::atol(val().c_str()));
-    else if (a == "--pace") g.pace = true;
-    else if (a == "--block") g.block = static_cast<size_t>(std::max(1L, std::min(65535L, std::atol(val().c_str()))));
-    else if (a == "--id") g.id = val();
-    else if (a == "--status") g.status = static_cast<uint32_t>(std::strtoul(val().c_str(), nullptr, 0));
-    else if (a == "--revision") g.revision = static_cast<uint32_t>(std::atol(val().c_str()));
-    else if (a == "--mode") g.mode = val();
-    else if (a == "--nak" && SplitPair(val(), &k, &rest)) g.nak[k] = std::atoi(rest.c_str());
-    else if (a == "--reply" && SplitPair(val(), &k, &rest)) g.reply[k] = Unescape(rest);
-    else if (a == "--crc") g.crc = std::atol(val().c_str());
-    else if (a == "--noise") g.noise = std::atol(val().c_str());
-    else if (a == "--drop") g.drop = std::atol(val().c_str());
-    else if (a == "--stall-after") g.stall_after = std::atoll(val().c_str());
-    else if (a == "--cut-after") g.cut_after = std::atoll(val().c_str());
-    else if (a == "--gs-claim") g.gs_claim = std::atol(val().c_str());
-    else if (a == "--item-name") g.item_name = val();
-    else if (a == "--resend-upload") g.resend_upload = std::atoi(val().c_str());
-    else if (a == "--upload-out") g.upload_out = val();
-    else if (a == "--timeout") g.timeout = std::atoi(val().c_str());
-    else return Usage();
+    if (a == "--make-store")
+      return MakeStore(val());
+    else if (a == "--store")
+      g.store = val();
+    else if (a == "--rate")
+      g.rate = static_cast<uint32_t>(std::atol(val().c_str()));
+    else if (a == "--pace")
+      g.pace = true;
+    else if (a == "--block")
+      g.block = static_cast<size_t>(std::max(1L, std::min(65535L, std::atol(val().c_str()))));
+    else if (a == "--id")
+      g.id = val();
+    else if (a == "--status")
+      g.status = static_cast<uint32_t>(std::strtoul(val().c_str(), nullptr, 0));
+    else if (a == "--revision")
+      g.revision = static_cast<uint32_t>(std::atol(val().c_str()));
+    else if (a == "--mode")
+      g.mode = val();
+    else if (a == "--nak" && SplitPair(val(), &k, &rest))
+      g.nak[k] = std::atoi(rest.c_str());
+    else if (a == "--reply" && SplitPair(val(), &k, &rest))
+      g.reply[k] = Unescape(rest);
+    else if (a == "--crc")
+      g.crc = std::atol(val().c_str());
+    else if (a == "--noise")
+      g.noise = std::atol(val().c_str());
+    else if (a == "--drop")
+      g.drop = std::atol(val().c_str());
+    else if (a == "--stall-after")
+      g.stall_after = std::atoll(val().c_str());
+    else if (a == "--cut-after")
+      g.cut_after = std::atoll(val().c_str());
+    else if (a == "--gs-claim")
+      g.gs_claim = std::atol(val().c_str());
+    else if (a == "--item-name")
+      g.item_name = val();
+    else if (a == "--resend-upload")
+      g.resend_upload = std::atoi(val().c_str());
+    else if (a == "--upload-out")
+      g.upload_out = val();
+    else if (a == "--timeout")
+      g.timeout = std::atoi(val().c_str());
+    else
+      return Usage();
   }
   if (g.store.empty()) return Usage();
   signal(SIGPIPE, SIG_IGN);
@@ -567,8 +608,10 @@ int main(int argc, char** argv) {
       line.clear();
       continue;
     }
-    if (line.empty()) Send("0\r");
-    else Handle(line);
+    if (line.empty())
+      Send("0\r");
+    else
+      Handle(line);
     line.clear();
   }
 }

@@ -29,7 +29,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 bool Drawn(const ChartSeries& s, const TChartAxis* axis) {
   if (!s.Active) return false;
   if (axis->Horizontal()) {
-    if (s.HorizAxis == aBothHorizAxis) return axis == &s.ParentChart()->BottomAxis() || axis == &s.ParentChart()->TopAxis();
+    if (s.HorizAxis == aBothHorizAxis)
+      return axis == &s.ParentChart()->BottomAxis() || axis == &s.ParentChart()->TopAxis();
   } else if (s.VertAxis == aBothVertAxis) {
     return axis == &s.ParentChart()->LeftAxis() || axis == &s.ParentChart()->RightAxis();
   }
@@ -176,11 +177,43 @@ double NiceAtLeast(double v) {
   const double m = v / p;
   return (m <= 1.0 ? 1 : m <= 2.0 ? 2 : m <= 5.0 ? 5 : 10) * p;
 }
-const double kDateSteps[] = {
-    1.0 / 86400000, 2.0 / 86400000, 5.0 / 86400000, 10.0 / 86400000, 20.0 / 86400000, 50.0 / 86400000,
-    100.0 / 86400000, 200.0 / 86400000, 500.0 / 86400000, 1.0 / 86400, 2.0 / 86400, 5.0 / 86400, 10.0 / 86400,
-    15.0 / 86400, 30.0 / 86400, 1.0 / 1440, 2.0 / 1440, 5.0 / 1440, 10.0 / 1440, 15.0 / 1440, 30.0 / 1440,
-    1.0 / 24, 2.0 / 24, 3.0 / 24, 4.0 / 24, 6.0 / 24, 12.0 / 24, 1, 2, 3, 7, 14, 30, 61, 91, 182, 365};
+const double kDateSteps[] = {1.0 / 86400000,
+                             2.0 / 86400000,
+                             5.0 / 86400000,
+                             10.0 / 86400000,
+                             20.0 / 86400000,
+                             50.0 / 86400000,
+                             100.0 / 86400000,
+                             200.0 / 86400000,
+                             500.0 / 86400000,
+                             1.0 / 86400,
+                             2.0 / 86400,
+                             5.0 / 86400,
+                             10.0 / 86400,
+                             15.0 / 86400,
+                             30.0 / 86400,
+                             1.0 / 1440,
+                             2.0 / 1440,
+                             5.0 / 1440,
+                             10.0 / 1440,
+                             15.0 / 1440,
+                             30.0 / 1440,
+                             1.0 / 24,
+                             2.0 / 24,
+                             3.0 / 24,
+                             4.0 / 24,
+                             6.0 / 24,
+                             12.0 / 24,
+                             1,
+                             2,
+                             3,
+                             7,
+                             14,
+                             30,
+                             61,
+                             91,
+                             182,
+                             365};
 }  // namespace
 
 double TChartAxis::CalcIncrement() const {
@@ -192,7 +225,7 @@ double TChartAxis::CalcIncrement() const {
   int spacing;
   if (horizontal_) {
     std::string sample = IsDateTime() ? FormatDateTimePicture(DateTimeFormat.empty() ? "hh:nn:ss" : DateTimeFormat, hi)
-                                  : FormatFloatPicture(ValuesFormat.empty() ? "0.###" : ValuesFormat, hi);
+                                      : FormatFloatPicture(ValuesFormat.empty() ? "0.###" : ValuesFormat, hi);
     spacing = tm.TextWidth(LabelsFont, sample) + 10;
   } else {
     spacing = tm.TextHeight(LabelsFont) + 4;
@@ -266,7 +299,8 @@ std::vector<ChartLegend::Item> ChartLegend::Items(const TChart& chart) const {
   for (int i : inLegend) {
     const ChartSeries& s = *chart.Series(i);
     std::string t = s.Title;
-    if (LegendStyle == lsLastValues && s.Count() > 0) t = FormatFloatPicture("0.###", s.YValue(s.Count() - 1)) + " " + t;
+    if (LegendStyle == lsLastValues && s.Count() > 0)
+      t = FormatFloatPicture("0.###", s.YValue(s.Count() - 1)) + " " + t;
     items.push_back({i, t, s.SeriesColor});
   }
   return items;
@@ -516,8 +550,8 @@ void TCursorTool::MouseMove(int x, int y) {
       snapped_ = idx;
       if (OnSnapChange) {
         TrackedPtr<TChart> alive(chart);
-        OnSnapChange(this, static_cast<int>(ha->CalcPosValue(xValue_)), static_cast<int>(va->CalcPosValue(yValue_)), xValue_,
-                     yValue_, s, idx);
+        OnSnapChange(this, static_cast<int>(ha->CalcPosValue(xValue_)), static_cast<int>(va->CalcPosValue(yValue_)),
+                     xValue_, yValue_, s, idx);
         if (!alive) return;  // the handler freed the chart (and this tool)
       }
     }
@@ -853,15 +887,9 @@ void TChart::Repaint() {
 std::vector<std::string> MarkLines(const ChartSeries& s, int index) {
   std::string text;
   switch (s.Marks.Style) {
-    case smsValue:
-      text = FormatFloatPicture("0.###", s.YValue(index));
-      break;
-    case smsXValue:
-      text = FormatFloatPicture("0.###", s.XValue(index));
-      break;
-    case smsLabelValue:
-      text = s.Label(index) + " " + FormatFloatPicture("0.###", s.YValue(index));
-      break;
+    case smsValue: text = FormatFloatPicture("0.###", s.YValue(index)); break;
+    case smsXValue: text = FormatFloatPicture("0.###", s.XValue(index)); break;
+    case smsLabelValue: text = s.Label(index) + " " + FormatFloatPicture("0.###", s.YValue(index)); break;
     case smsLabel:
       text = s.Label(index);
       if (text.empty()) text = FormatFloatPicture("0.###", s.YValue(index));

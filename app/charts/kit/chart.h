@@ -165,9 +165,9 @@ struct ChartLegend {
   int ShadowSize = 3;
   bool SymbolPenVisible = true;
   bool SymbolDefaultPen = true;
-  int TopPos = 10;       // percent of the chart's height where the legend starts
-  int VertSpacing = 0;   // extra pixels between items
-  int FirstValue = 0;    // first item shown (scrolling)
+  int TopPos = 10;      // percent of the chart's height where the legend starts
+  int VertSpacing = 0;  // extra pixels between items
+  int FirstValue = 0;   // first item shown (scrolling)
   struct Item {
     int SeriesIndex;
     std::string Text;
@@ -192,7 +192,7 @@ struct SeriesMarks {
   SeriesMarksStyle Style = smsLabel;
   TColor BackColor = clWhite;
   bool Transparent = false;
-  bool Clip = true;  // clipped to the plot rectangle
+  bool Clip = true;       // clipped to the plot rectangle
   bool MultiLine = true;  // a CR or LF in a label starts a new line
   ChartFont Font;
   ChartPen Frame;
@@ -227,7 +227,7 @@ class ChartSeries : public Tracked {
   TChartAxis* CustomHorizAxis = nullptr;  // with aCustomHorizAxis
   TChartAxis* CustomVertAxis = nullptr;   // with aCustomVertAxis
   bool XDateTime = false;                 // X values are date-times
-  ChartPen Pen;                          // line pen (colour: SeriesColor)
+  ChartPen Pen;                           // line pen (colour: SeriesColor)
   SeriesMarks Marks;
   bool ColorEachPoint = false;
   // Click on a point or its mark (left button).
@@ -300,7 +300,18 @@ class TFastLineSeries : public ChartSeries {
   bool InvertedStairs = false;  // vertical step first
 };
 
-enum SeriesPointerStyle { psRectangle, psCircle, psTriangle, psDownTriangle, psCross, psDiagCross, psStar, psDiamond, psSmallDot, psNothing };
+enum SeriesPointerStyle {
+  psRectangle,
+  psCircle,
+  psTriangle,
+  psDownTriangle,
+  psCross,
+  psDiagCross,
+  psStar,
+  psDiamond,
+  psSmallDot,
+  psNothing
+};
 
 struct SeriesPointer {
   bool Visible = true;
@@ -367,7 +378,10 @@ class TCursorTool : public ChartTool {
   ChartPen Pen;
   bool FollowMouse = false;
   // The series the cursor snaps to (nullptr: none, the cursor moves freely).
-  void SetSeries(ChartSeries* s) { series_ = s; snapped_ = -1; }
+  void SetSeries(ChartSeries* s) {
+    series_ = s;
+    snapped_ = -1;
+  }
   ChartSeries* Series() const { return series_.get(); }
 
   // (tool, x pixel, y pixel, x value, y value, series, snapped point)
@@ -495,10 +509,10 @@ class TChart : public Tracked {
     AddSeries(s);
     return s;
   }
-  void AddSeries(ChartSeries* s);          // takes ownership
+  void AddSeries(ChartSeries* s);             // takes ownership
   ChartSeries* RemoveSeries(ChartSeries* s);  // gives ownership back
-  void FreeSeries(ChartSeries* s);         // removes and destroys
-  void FreeAllSeries();                     // last to first
+  void FreeSeries(ChartSeries* s);            // removes and destroys
+  void FreeAllSeries();                       // last to first
   int SeriesCount() const { return static_cast<int>(series_.size()); }
   ChartSeries* Series(int i) const { return series_[static_cast<size_t>(i)].get(); }
   int IndexOfSeries(const ChartSeries* s) const;

@@ -45,16 +45,11 @@ class QtTextMeasure : public TextMeasure {
 
 Qt::PenStyle QtStyle(LineStyle s) {
   switch (s) {
-    case psDash:
-      return Qt::DashLine;
-    case psDot:
-      return Qt::DotLine;
-    case psDashDot:
-      return Qt::DashDotLine;
-    case psClear:
-      return Qt::NoPen;
-    default:
-      return Qt::SolidLine;
+    case psDash: return Qt::DashLine;
+    case psDot: return Qt::DotLine;
+    case psDashDot: return Qt::DashDotLine;
+    case psClear: return Qt::NoPen;
+    default: return Qt::SolidLine;
   }
 }
 
@@ -68,22 +63,14 @@ QPen PenOf(const ChartPen& p, TColor colour) {
 
 Qt::BrushStyle QtBrush(BrushPattern b) {
   switch (b) {
-    case bsClear:
-      return Qt::NoBrush;
-    case bsHorizontal:
-      return Qt::HorPattern;
-    case bsVertical:
-      return Qt::VerPattern;
-    case bsFDiagonal:
-      return Qt::FDiagPattern;
-    case bsBDiagonal:
-      return Qt::BDiagPattern;
-    case bsCross:
-      return Qt::CrossPattern;
-    case bsDiagCross:
-      return Qt::DiagCrossPattern;
-    default:
-      return Qt::SolidPattern;
+    case bsClear: return Qt::NoBrush;
+    case bsHorizontal: return Qt::HorPattern;
+    case bsVertical: return Qt::VerPattern;
+    case bsFDiagonal: return Qt::FDiagPattern;
+    case bsBDiagonal: return Qt::BDiagPattern;
+    case bsCross: return Qt::CrossPattern;
+    case bsDiagCross: return Qt::DiagCrossPattern;
+    default: return Qt::SolidPattern;
   }
 }
 
@@ -150,9 +137,7 @@ void DrawPointer(QPainter& p, const SeriesPointer& ptr, QPointF c, TColor colour
   p.setPen(PenOf(ptr.Pen, ptr.Pen.Color == clBlack ? clBlack : ptr.Pen.Color));
   p.setBrush(ptr.BrushVisible && IsDrawableColor(colour) ? QBrush(ToQColor(colour)) : QBrush(Qt::NoBrush));
   switch (ptr.Style) {
-    case psCircle:
-      p.drawEllipse(c, w, h);
-      break;
+    case psCircle: p.drawEllipse(c, w, h); break;
     case psTriangle: {
       QPolygonF t;
       t << QPointF(c.x(), c.y() - h) << QPointF(c.x() - w, c.y() + h) << QPointF(c.x() + w, c.y() + h);
@@ -167,7 +152,8 @@ void DrawPointer(QPainter& p, const SeriesPointer& ptr, QPointF c, TColor colour
     }
     case psDiamond: {
       QPolygonF t;
-      t << QPointF(c.x(), c.y() - h) << QPointF(c.x() + w, c.y()) << QPointF(c.x(), c.y() + h) << QPointF(c.x() - w, c.y());
+      t << QPointF(c.x(), c.y() - h) << QPointF(c.x() + w, c.y()) << QPointF(c.x(), c.y() + h)
+        << QPointF(c.x() - w, c.y());
       p.drawPolygon(t);
       break;
     }
@@ -182,12 +168,8 @@ void DrawPointer(QPainter& p, const SeriesPointer& ptr, QPointF c, TColor colour
       p.drawLine(QPointF(c.x() - w, c.y() - h), QPointF(c.x() + w, c.y() + h));
       p.drawLine(QPointF(c.x() - w, c.y() + h), QPointF(c.x() + w, c.y() - h));
       break;
-    case psSmallDot:
-      p.drawEllipse(c, 1.5, 1.5);
-      break;
-    default:
-      p.drawRect(QRectF(c.x() - w, c.y() - h, 2 * w, 2 * h));
-      break;
+    case psSmallDot: p.drawEllipse(c, 1.5, 1.5); break;
+    default: p.drawRect(QRectF(c.x() - w, c.y() - h, 2 * w, 2 * h)); break;
   }
 }
 
@@ -256,7 +238,7 @@ void DrawMarks(QPainter& p, const ChartSeries& s, const PixelRect& r) {
     p.drawLine(pt, end);
     p.setPen(PenOf(s.Marks.Frame, s.Marks.Frame.Color));
     p.setBrush(s.Marks.Transparent || !IsDrawableColor(s.Marks.BackColor) ? QBrush(Qt::NoBrush)
-                                                                           : QBrush(ToQColor(s.Marks.BackColor)));
+                                                                          : QBrush(ToQColor(s.Marks.BackColor)));
     p.drawRect(box);
     p.setPen(ToQColor(IsDrawableColor(s.Marks.Font.Color) ? s.Marks.Font.Color : clBlack));
     int y = mr.Top + 2;
@@ -330,7 +312,8 @@ void DrawAxis(QPainter& p, const TChartAxis& a, const PixelRect& r) {
       if (y < r.Top - 1 || y > r.Bottom + 1) continue;
       const QRect box = a.OtherSide() ? QRect(x + 4, static_cast<int>(y) - fm.height() / 2, w + 2, fm.height())
                                       : QRect(x - 4 - w - 2, static_cast<int>(y) - fm.height() / 2, w + 2, fm.height());
-      p.drawText(box, (a.OtherSide() ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, QString::fromStdString(t.Text));
+      p.drawText(box, (a.OtherSide() ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
+                 QString::fromStdString(t.Text));
     }
     bandUsed = w + 6;
   }
@@ -343,7 +326,8 @@ void DrawAxis(QPainter& p, const TChartAxis& a, const PixelRect& r) {
     const double cx = a.OtherSide() ? x + bandUsed + th / 2.0 : x - bandUsed - th / 2.0;
     p.translate(cx, (r.Top + r.Bottom) / 2.0);
     p.rotate(a.OtherSide() ? 90 : -90);
-    p.drawText(QRectF(-r.Height() / 2.0, -th / 2.0, r.Height(), th), Qt::AlignCenter, QString::fromStdString(a.Title.Caption));
+    p.drawText(QRectF(-r.Height() / 2.0, -th / 2.0, r.Height(), th), Qt::AlignCenter,
+               QString::fromStdString(a.Title.Caption));
     p.restore();
   }
 }
@@ -394,7 +378,8 @@ void DrawLegend(QPainter& p, const TChart& chart, const PixelRect& r) {
     const double frac0 = static_cast<double>(first) / items.size();
     const double frac1 = static_cast<double>(first + shownCount) / items.size();
     p.setBrush(QColor(Qt::darkGray));
-    p.drawRect(QRectF(bar.left() + 1, bar.top() + frac0 * bar.height(), bar.width() - 2, (frac1 - frac0) * bar.height()));
+    p.drawRect(
+        QRectF(bar.left() + 1, bar.top() + frac0 * bar.height(), bar.width() - 2, (frac1 - frac0) * bar.height()));
   }
 }
 
@@ -439,18 +424,10 @@ void PaintChart(const TChart& chart, QPainter& p) {
     const ChartSeries& s = *chart.Series(i);
     if (!s.Active || !s.GetHorizAxis() || !s.GetVertAxis()) continue;
     switch (s.Kind()) {
-      case skFastLine:
-        DrawLine(p, static_cast<const TFastLineSeries&>(s), r);
-        break;
-      case skPoint:
-        DrawPoints(p, static_cast<const TPointSeries&>(s), r);
-        break;
-      case skBar:
-        DrawBars(p, static_cast<const BarSeries&>(s));
-        break;
-      case skShape:
-        DrawShape(p, static_cast<const TChartShape&>(s));
-        break;
+      case skFastLine: DrawLine(p, static_cast<const TFastLineSeries&>(s), r); break;
+      case skPoint: DrawPoints(p, static_cast<const TPointSeries&>(s), r); break;
+      case skBar: DrawBars(p, static_cast<const BarSeries&>(s)); break;
+      case skShape: DrawShape(p, static_cast<const TChartShape&>(s)); break;
     }
   }
   for (int i = 0; i < chart.SeriesCount(); ++i) {

@@ -29,16 +29,11 @@ MouseButton ButtonOf(Qt::MouseButton b) {
 // Qt keys as the virtual-key numbers the handlers compare with.
 uint16_t VirtualKey(int key) {
   switch (key) {
-    case Qt::Key_Left:
-      return 37;
-    case Qt::Key_Up:
-      return 38;
-    case Qt::Key_Right:
-      return 39;
-    case Qt::Key_Down:
-      return 40;
-    default:
-      return static_cast<uint16_t>(key & 0xFFFF);
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    default: return static_cast<uint16_t>(key & 0xFFFF);
   }
 }
 }  // namespace

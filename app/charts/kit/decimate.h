@@ -25,8 +25,8 @@ struct ColumnMapping {
 };
 
 struct DecimatedLine {
-  std::vector<double> px;  // fractional pixel column of each kept point
-  std::vector<double> y;   // its value
+  std::vector<double> px;         // fractional pixel column of each kept point
+  std::vector<double> y;          // its value
   std::vector<size_t> runStarts;  // first kept point of each unbroken run
   void clear() {
     px.clear();

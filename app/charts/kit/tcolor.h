@@ -10,8 +10,8 @@ namespace ks::charts {
 using TColor = int32_t;
 
 constexpr TColor RGBColor(int r, int g, int b) {
-  return static_cast<TColor>((static_cast<uint32_t>(b & 0xFF) << 16) |
-                             (static_cast<uint32_t>(g & 0xFF) << 8) | static_cast<uint32_t>(r & 0xFF));
+  return static_cast<TColor>((static_cast<uint32_t>(b & 0xFF) << 16) | (static_cast<uint32_t>(g & 0xFF) << 8) |
+                             static_cast<uint32_t>(r & 0xFF));
 }
 constexpr int RedOf(TColor c) { return static_cast<int>(static_cast<uint32_t>(c) & 0xFF); }
 constexpr int GreenOf(TColor c) { return static_cast<int>((static_cast<uint32_t>(c) >> 8) & 0xFF); }

@@ -11,15 +11,9 @@ std::string Compose(const TranslatedTextTable& table, const data::ParameterDef& 
   for (size_t k = 0; k < def.fragmentCount; ++k) {
     const data::Fragment& p = data::kParameterFragments[def.firstFragment + k];
     switch (p.kind) {
-      case data::FragmentKind::Label:
-        text += table.Text(static_cast<Label>(p.id));
-        break;
-      case data::FragmentKind::MemoLine:
-        text += table.Line(static_cast<Memo>(p.id), p.line);
-        break;
-      case data::FragmentKind::Fixed:
-        text += p.fixed;
-        break;
+      case data::FragmentKind::Label: text += table.Text(static_cast<Label>(p.id)); break;
+      case data::FragmentKind::MemoLine: text += table.Line(static_cast<Memo>(p.id), p.line); break;
+      case data::FragmentKind::Fixed: text += p.fixed; break;
     }
   }
   return text;

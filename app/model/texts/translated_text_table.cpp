@@ -18,8 +18,8 @@ void TranslatedTextTable::Reset() {
 const std::string& TranslatedTextTable::Line(Memo memo, size_t line) const {
   const auto& lines = memos_[static_cast<size_t>(memo)];
   if (line >= lines.size()) {
-    throw std::out_of_range(std::string("line ") + std::to_string(line) + " of " + Name(memo) +
-                            " (" + std::to_string(lines.size()) + " lines)");
+    throw std::out_of_range(std::string("line ") + std::to_string(line) + " of " + Name(memo) + " (" +
+                            std::to_string(lines.size()) + " lines)");
   }
   return lines[line];
 }
@@ -39,9 +39,7 @@ void TranslatedTextTable::Translate(const Translator& translate) {
 
 const char* TranslatedTextTable::Name(Label label) { return data::kLabels[static_cast<size_t>(label)].name; }
 const char* TranslatedTextTable::Name(Memo memo) { return data::kMemos[static_cast<size_t>(memo)].name; }
-const char* TranslatedTextTable::English(Label label) {
-  return data::kLabels[static_cast<size_t>(label)].english;
-}
+const char* TranslatedTextTable::English(Label label) { return data::kLabels[static_cast<size_t>(label)].english; }
 
 std::optional<Label> TranslatedTextTable::FindLabel(std::string_view name) {
   for (int i = 0; i < kLabelCount; ++i) {

@@ -1,9 +1,10 @@
 #include "app/model/texts/translation.h"
 
+#include <libintl.h>
+
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <libintl.h>
 
 namespace ks::texts {
 

@@ -22,8 +22,7 @@ std::optional<int32_t> ApiNextState(int32_t state, int32_t call) {
   switch (state) {
     case kStateLoaded:
       if (call == kCallInitDll) return kStateInitialising;
-      if (In(call, {kCallStartUp, kCallCancelDll, kCallDisconnect, kCallQueryDllDataRevision}))
-        return state;
+      if (In(call, {kCallStartUp, kCallCancelDll, kCallDisconnect, kCallQueryDllDataRevision})) return state;
       return std::nullopt;
     case kStateInitialising:
       if (call == kCallCancelDll) return kStateLoaded;
@@ -34,30 +33,28 @@ std::optional<int32_t> ApiNextState(int32_t state, int32_t call) {
       if (call == kCallCancelDll) return kStateLoaded;
       if (call == kCallOpenFolder) return kStateFolderOpen;
       if (call == kCallInitCommunication) return kStatePortFound;
-      if (In(call, {kCallStartUp, kCallInitDll, kCallQueryDllDataRevision, kCallMakeBaseFolders}))
-        return state;
+      if (In(call, {kCallStartUp, kCallInitDll, kCallQueryDllDataRevision, kCallMakeBaseFolders})) return state;
       return std::nullopt;
     case kStateFolderOpen:
       if (call == kCallCancelDll) return kStateLoaded;
       if (IsStoreList(call)) return kStateStoreListed;
-      if (In(call, {kCallInitDll, kCallOpenFolder, kCallBackupStore, kCallRestoreStore,
-                    kCallQueryDllDataRevision, kCallDebugCheckFolder, kCallMakeBaseFolders}))
+      if (In(call, {kCallInitDll, kCallOpenFolder, kCallBackupStore, kCallRestoreStore, kCallQueryDllDataRevision,
+                    kCallDebugCheckFolder, kCallMakeBaseFolders}))
         return state;
       return std::nullopt;
     case kStatePortFound:
       if (call == kCallCancelDll) return kStateLoaded;
       if (call == kCallConnect) return kStateConnected;
-      if (In(call, {kCallInitCommunication, kCallDisconnect, kCallQueryDllDataRevision,
-                    kCallMakeBaseFolders}))
+      if (In(call, {kCallInitCommunication, kCallDisconnect, kCallQueryDllDataRevision, kCallMakeBaseFolders}))
         return state;
       return std::nullopt;
     case kStateConnected:
       if (call == kCallCancelDll) return kStateLoaded;
       if (call == kCallDisconnect) return kStatePortFound;
       if (IsStoreList(call)) return kStateStoreListed;
-      if (In(call, {kCallConnect, kCallQueryInstrumentMode, kCallInstrumentHold,
-                    kCallQueryCurrentScreen, kCallSendKeyCommand, kCallQueryDllDataRevision,
-                    kCallQueryInstrumentDataRevision, kCallQueryScreen}))
+      if (In(call,
+             {kCallConnect, kCallQueryInstrumentMode, kCallInstrumentHold, kCallQueryCurrentScreen, kCallSendKeyCommand,
+              kCallQueryDllDataRevision, kCallQueryInstrumentDataRevision, kCallQueryScreen}))
         return state;
       return std::nullopt;
     case kStateStoreListed:
@@ -65,9 +62,8 @@ std::optional<int32_t> ApiNextState(int32_t state, int32_t call) {
       if (call == kCallDisconnect) return kStatePortFound;
       if (call == kCallQueryOverview) return kStateMeasurementSelected;
       if (IsStoreList(call)) return state;
-      if (In(call, {kCallOpenFolder, kCallBackupStore, kCallRestoreStore, kCallConnect,
-                    kCallQueryTrendPixelInfo, kCallQueryScreen, kCallQuerySetup,
-                    kCallQueryDirectLimits, kCallQueryDeviceInformation}))
+      if (In(call, {kCallOpenFolder, kCallBackupStore, kCallRestoreStore, kCallConnect, kCallQueryTrendPixelInfo,
+                    kCallQueryScreen, kCallQuerySetup, kCallQueryDirectLimits, kCallQueryDeviceInformation}))
         return state;
       return std::nullopt;
     case kStateMeasurementSelected:
@@ -79,8 +75,7 @@ std::optional<int32_t> ApiNextState(int32_t state, int32_t call) {
       if (call == kCallCancelDll) return kStateLoaded;
       if (call == kCallDisconnect) return kStatePortFound;
       return state;
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 

@@ -4,8 +4,8 @@
 // unloaded.
 #include <memory>
 
-#include "lib/link/api/instrument_link_app.h"
 #include "kestrum/zelvo_tavik.h"
+#include "lib/link/api/instrument_link_app.h"
 
 namespace zelvo {
 std::unique_ptr<LinkPort> MakeSerialLink();

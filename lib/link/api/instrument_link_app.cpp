@@ -6,12 +6,12 @@
 
 #include <cstring>
 
-#include "lib/link/wire/serial_link.h"
-#include "lib/link/store/store_backup.h"
 #include "lib/link/results/store_list_writer.h"
+#include "lib/link/results/tagged_file.h"
 #include "lib/link/store/event_files.h"
 #include "lib/link/store/reader_store_access.h"
-#include "lib/link/results/tagged_file.h"
+#include "lib/link/store/store_backup.h"
+#include "lib/link/wire/serial_link.h"
 
 namespace zelvo {
 namespace {
@@ -84,9 +84,7 @@ InstrumentLinkApp::~InstrumentLinkApp() {
   if (link_->IsOpen()) link_->Close();
 }
 
-std::string InstrumentLinkApp::BaseSubfolder(const char* sub) const {
-  return WithSlash(JoinPath(baseFolder_, sub));
-}
+std::string InstrumentLinkApp::BaseSubfolder(const char* sub) const { return WithSlash(JoinPath(baseFolder_, sub)); }
 
 std::string InstrumentLinkApp::DevicePath(uint32_t port) const {
   auto it = portDevices_.find(port);
@@ -100,8 +98,7 @@ int32_t InstrumentLinkApp::InitDll(const char* baseFolder) {
   if (state_.Commit(kCallInitDll) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
   // Every file of the base folders is deleted: only an absolute folder of a
   // sane length is taken.
-  if (!baseFolder || baseFolder[0] != '/' || Utf8Length(baseFolder) > kMaxBaseFolderChars)
-    return ZLV_NO_WRITE_ACCESS;
+  if (!baseFolder || baseFolder[0] != '/' || Utf8Length(baseFolder) > kMaxBaseFolderChars) return ZLV_NO_WRITE_ACCESS;
   std::string base(baseFolder);
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   if (base == "/") return ZLV_NO_WRITE_ACCESS;
@@ -112,9 +109,16 @@ int32_t InstrumentLinkApp::InitDll(const char* baseFolder) {
   mirrorRoot_ = BaseSubfolder("USB-SD");
   std::string zelvo = WithSlash(JoinPath(mirrorRoot_, "ZELVO"));
   const std::string folders[] = {
-      baseFolder_, BaseSubfolder("SD"), BaseSubfolder("USB"), temp, mirrorRoot_, zelvo,
-      WithSlash(JoinPath(zelvo, "DATA")), WithSlash(JoinPath(zelvo, "LIMITS")),
-      WithSlash(JoinPath(zelvo, "SCREENS")), WithSlash(JoinPath(zelvo, "TASKS")),
+      baseFolder_,
+      BaseSubfolder("SD"),
+      BaseSubfolder("USB"),
+      temp,
+      mirrorRoot_,
+      zelvo,
+      WithSlash(JoinPath(zelvo, "DATA")),
+      WithSlash(JoinPath(zelvo, "LIMITS")),
+      WithSlash(JoinPath(zelvo, "SCREENS")),
+      WithSlash(JoinPath(zelvo, "TASKS")),
   };
   for (const std::string& f : folders) {
     if (paths_.PrepareFolder(f.c_str()) != ZLV_NO_ERROR) return ZLV_NO_WRITE_ACCESS;
@@ -241,8 +245,7 @@ int32_t InstrumentLinkApp::Locked(const std::function<int32_t()>& work) {
 
 // ---------------------------------------------------------------- the query pattern
 
-int32_t InstrumentLinkApp::RunQuery(const QuerySpec& spec, const char* folder, const char* fileName,
-                                    const Work& work) {
+int32_t InstrumentLinkApp::RunQuery(const QuerySpec& spec, const char* folder, const char* fileName, const Work& work) {
   if (state_.Check(spec.callId) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
   if (spec.idBeforeTarget && spec.storeId > kMaxStoreId) return ZLV_INVALID_ID;
   std::string target;
@@ -287,8 +290,8 @@ int32_t InstrumentLinkApp::RunDirect(int32_t callId, bool commit, uint32_t store
 
 // ---------------------------------------------------------------- store lists and queries
 
-int32_t InstrumentLinkApp::QueryStoreList(uint32_t storeType, uint32_t first, uint32_t count,
-                                          uint32_t* found, const char* folder, const char* fileName) {
+int32_t InstrumentLinkApp::QueryStoreList(uint32_t storeType, uint32_t first, uint32_t count, uint32_t* found,
+                                          const char* folder, const char* fileName) {
   CallGuard guard(*this);
   if (storeType > kStoreData) return ZLV_COMMUNICATION_ERROR;  // before any work, no state change
   int32_t callId = StoreListCallId(storeType);
@@ -307,8 +310,7 @@ int32_t InstrumentLinkApp::QueryStoreList(uint32_t storeType, uint32_t first, ui
       std::string remote = RemoteStoreRoot(storeType);
       reader_.SelectSerialMirror(remote.c_str(), mirrorFolder_.c_str(), link_.get());
       rc = paths_.PrepareFolder(mirrorFolder_.c_str());
-      if (rc == ZLV_NO_ERROR)
-        rc = Locked([&] { return link_->StoreList(file, storeType, first, count, found); });
+      if (rc == ZLV_NO_ERROR) rc = Locked([&] { return link_->StoreList(file, storeType, first, count, found); });
     }
   } else {
     if (!reader_.IsStoreFolder(storeType))
@@ -323,8 +325,7 @@ int32_t InstrumentLinkApp::QueryStoreList(uint32_t storeType, uint32_t first, ui
   return state_.Commit(callId);
 }
 
-int32_t InstrumentLinkApp::QueryMeasurementOverview(uint32_t storeId, const char* folder,
-                                                    const char* fileName) {
+int32_t InstrumentLinkApp::QueryMeasurementOverview(uint32_t storeId, const char* folder, const char* fileName) {
   CallGuard guard(*this);
   QuerySpec s;
   s.callId = kCallQueryOverview;
@@ -338,8 +339,8 @@ int32_t InstrumentLinkApp::QueryMeasurementOverview(uint32_t storeId, const char
   });
 }
 
-int32_t InstrumentLinkApp::QueryMeasurementTrend(uint32_t storeId, uint64_t start, uint32_t count,
-                                                 const char* folder, const char* fileName) {
+int32_t InstrumentLinkApp::QueryMeasurementTrend(uint32_t storeId, uint64_t start, uint32_t count, const char* folder,
+                                                 const char* fileName) {
   CallGuard guard(*this);
   QuerySpec s;
   s.callId = kCallQueryTrend;
@@ -362,9 +363,8 @@ int32_t InstrumentLinkApp::QueryMeasurementTrend(uint32_t storeId, uint64_t star
   });
 }
 
-int32_t InstrumentLinkApp::QueryMeasurementEvent(uint32_t storeId, uint64_t start, uint32_t count,
-                                                 uint8_t flag, const char* folder,
-                                                 const char* fileName) {
+int32_t InstrumentLinkApp::QueryMeasurementEvent(uint32_t storeId, uint64_t start, uint32_t count, uint8_t flag,
+                                                 const char* folder, const char* fileName) {
   CallGuard guard(*this);
   QuerySpec s;
   s.callId = kCallQueryEvent;
@@ -379,8 +379,7 @@ int32_t InstrumentLinkApp::QueryMeasurementEvent(uint32_t storeId, uint64_t star
   });
 }
 
-int32_t InstrumentLinkApp::QueryMeasurementEventList(uint32_t storeId, const char* folder,
-                                                     const char* fileName) {
+int32_t InstrumentLinkApp::QueryMeasurementEventList(uint32_t storeId, const char* folder, const char* fileName) {
   CallGuard guard(*this);
   QuerySpec s;
   s.callId = kCallQueryEventList;
@@ -468,8 +467,7 @@ int32_t InstrumentLinkApp::Query32145Report(uint32_t storeId, const char* folder
   return RunQuery(s, folder, fileName, [](std::FILE*) { return kQueryNotAvailable; });
 }
 
-int32_t InstrumentLinkApp::QueryDeviceInformation(uint32_t storeId, const char* folder,
-                                                  const char* fileName) {
+int32_t InstrumentLinkApp::QueryDeviceInformation(uint32_t storeId, const char* folder, const char* fileName) {
   CallGuard guard(*this);
   QuerySpec s;
   s.callId = kCallQueryDeviceInformation;
@@ -479,8 +477,8 @@ int32_t InstrumentLinkApp::QueryDeviceInformation(uint32_t storeId, const char* 
   return RunQuery(s, folder, fileName, [&](std::FILE* f) { return DeviceInformationWork(storeId, f); });
 }
 
-int32_t InstrumentLinkApp::QueryTrendPixelInfo(uint32_t storeId, int32_t* overviewPixels,
-                                               int32_t* trendPixels, int32_t* third) {
+int32_t InstrumentLinkApp::QueryTrendPixelInfo(uint32_t storeId, int32_t* overviewPixels, int32_t* trendPixels,
+                                               int32_t* third) {
   CallGuard guard(*this);
   if (state_.Check(kCallQueryTrendPixelInfo) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
   if (!overviewPixels || !trendPixels || !third) return ZLV_COMMUNICATION_ERROR;
@@ -552,8 +550,7 @@ int32_t InstrumentLinkApp::QueryDirect50160Report(uint32_t storeId, uint32_t* /*
 
 // ---------------------------------------------------------------- backup and restore
 
-int32_t InstrumentLinkApp::BackupStore(uint32_t storeType, uint32_t storeId, const char* folder,
-                                       const char* fileName) {
+int32_t InstrumentLinkApp::BackupStore(uint32_t storeType, uint32_t storeId, const char* folder, const char* fileName) {
   CallGuard guard(*this);
   if (state_.Check(kCallBackupStore) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
   std::string target;
@@ -594,8 +591,7 @@ int32_t InstrumentLinkApp::RestoreStore(uint32_t storeType, uint32_t storeId, co
 
 // ---------------------------------------------------------------- serial road
 
-int32_t InstrumentLinkApp::InitCommunication(uint32_t comPort, uint32_t baud, uint8_t keepProbedRate,
-                                             char* idText) {
+int32_t InstrumentLinkApp::InitCommunication(uint32_t comPort, uint32_t baud, uint8_t keepProbedRate, char* idText) {
   CallGuard guard(*this);
   if (state_.Check(kCallInitCommunication) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
   if (!idText) return ZLV_COMMUNICATION_ERROR;

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "kestrum/result_code.h"
 #include "lib/link/api/api_state.h"
+#include "lib/link/results/trend_writer.h"
 #include "lib/link/store/event_files.h"
+#include "lib/link/store/path_helper.h"
+#include "lib/link/store/store_reader.h"
 #include "lib/link/wire/hires_timer.h"
 #include "lib/link/wire/link_port.h"
-#include "lib/link/store/path_helper.h"
-#include "kestrum/result_code.h"
-#include "lib/link/store/store_reader.h"
-#include "lib/link/results/trend_writer.h"
 
 namespace zelvo {
 
@@ -58,24 +58,22 @@ class InstrumentLinkApp {
   int32_t SendKeyCommand(uint32_t key);
   int32_t QueryDllDataRevisionNr(int32_t* revision);
   int32_t QueryInstrumentDataRevisionNr(uint32_t* revision);
-  int32_t QueryStoreList(uint32_t storeType, uint32_t first, uint32_t count, uint32_t* found,
-                         const char* folder, const char* fileName);
+  int32_t QueryStoreList(uint32_t storeType, uint32_t first, uint32_t count, uint32_t* found, const char* folder,
+                         const char* fileName);
   int32_t QueryMeasurementOverview(uint32_t storeId, const char* folder, const char* fileName);
   int32_t QueryMeasurementTrend(uint32_t storeId, uint64_t start, uint32_t count, const char* folder,
                                 const char* fileName);
-  int32_t QueryMeasurementEvent(uint32_t storeId, uint64_t start, uint32_t count, uint8_t flag,
-                                const char* folder, const char* fileName);
+  int32_t QueryMeasurementEvent(uint32_t storeId, uint64_t start, uint32_t count, uint8_t flag, const char* folder,
+                                const char* fileName);
   int32_t QueryMeasurementEventList(uint32_t storeId, const char* folder, const char* fileName);
   int32_t QueryMeasurementPqm(uint32_t, uint32_t, uint32_t) { return ZLV_NOT_SUPPORTED; }
   int32_t QueryScreen(uint32_t screenId, const char* folder, const char* fileName);
   int32_t QueryBytesReceivedToDo(int32_t* received, int32_t* toDo);
-  int32_t QueryTrendPixelInfo(uint32_t storeId, int32_t* overviewPixels, int32_t* trendPixels,
-                              int32_t* third);
+  int32_t QueryTrendPixelInfo(uint32_t storeId, int32_t* overviewPixels, int32_t* trendPixels, int32_t* third);
   int32_t QuerySetup(uint32_t storeId, const char* folder, const char* fileName);
   int32_t QueryDirectSetup(uint32_t storeId, int32_t* buffer);
   int32_t QueryDirectLimits(uint32_t storeId, int32_t* buffer);
-  int32_t QueryPowerWave(uint32_t storeId, int64_t start, int64_t end, const char* folder,
-                         const char* fileName);
+  int32_t QueryPowerWave(uint32_t storeId, int64_t start, int64_t end, const char* folder, const char* fileName);
   int32_t Query50160Report(uint32_t storeId, const char* folder, const char* fileName);
   int32_t QueryDirect50160Report(uint32_t storeId, uint32_t* buffer);
   int32_t Query32145Report(uint32_t storeId, const char* folder, const char* fileName);
@@ -111,7 +109,7 @@ class InstrumentLinkApp {
     uint32_t storeId = 0;
     bool idBeforeTarget = false;
     bool serialChecksBeforeCreate = false;
-    bool serialFullPreamble = true;  // false: only the port must be open
+    bool serialFullPreamble = true;     // false: only the port must be open
     std::function<int32_t()> precheck;  // before the target is created
   };
   using Work = std::function<int32_t(std::FILE* target)>;
@@ -132,8 +130,7 @@ class InstrumentLinkApp {
   // Fetches files of a data store into the local copy (WiFi card, serial
   // mirror); a local folder is read in place. 13 when the store's folder
   // cannot be entered.
-  int32_t FetchStoreFiles(uint32_t storeId, const std::vector<std::string>& top,
-                          const std::vector<std::string>& trend);
+  int32_t FetchStoreFiles(uint32_t storeId, const std::vector<std::string>& top, const std::vector<std::string>& trend);
   // The context of an event or power-wave query on the store reader.
   EventQueryContext EventContext(StoreFileAccess& access, uint32_t storeId) const;
   bool serialMode() const { return linkMode_.load() != 0; }
@@ -163,7 +160,7 @@ class InstrumentLinkApp {
   std::string mirrorFolder_;
   std::string tempFolder_;
   std::map<uint32_t, std::string> portDevices_;
-  TrendSession trend_;  // what the pixel information leaves for overview and trend
+  TrendSession trend_;                      // what the pixel information leaves for overview and trend
   std::unique_ptr<ProgressSink> progress_;  // the reader's progress counters
 
   std::mutex callMutex_;  // one export at a time

@@ -1,9 +1,10 @@
 #include "lib/link/results/dump_text.h"
 
+#include <locale.h>
+
 #include <clocale>
 #include <cstdarg>
 #include <cstring>
-#include <locale.h>
 
 #include "app/platform/le_io.h"
 

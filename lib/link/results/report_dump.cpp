@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/link/results/dump_text.h"
 #include "kestrum/result_tags.h"
+#include "lib/link/results/dump_text.h"
 
 namespace zelvo {
 namespace {
@@ -20,16 +20,20 @@ enum class Standard { En50160, Gost32145 };
 // One quantity of the limit texts: its label and the unit words of its lines.
 struct LimitGroup {
   const char* label;
-  const char* unit;         // after the two limits ("V ", "%% ", "Hz " or "")
-  bool perWeek;             // DIP and SWELL: proportion per week
+  const char* unit;  // after the two limits ("V ", "%% ", "Hz " or "")
+  bool perWeek;      // DIP and SWELL: proportion per week
   bool gostOnly;
 };
 
 const LimitGroup kLimitGroups[] = {
-    {"RMS", "V ", false, false},           {"THD", "% ", false, false},
-    {"PLT", "", false, false},             {"PST", "", false, true},
-    {"DIP", "V ", true, false},            {"SWELL", "V ", true, false},
-    {"UNBALANCE VNEG", "% ", false, false}, {"UNBALANCE VZERO", "% ", false, true},
+    {"RMS", "V ", false, false},
+    {"THD", "% ", false, false},
+    {"PLT", "", false, false},
+    {"PST", "", false, true},
+    {"DIP", "V ", true, false},
+    {"SWELL", "V ", true, false},
+    {"UNBALANCE VNEG", "% ", false, false},
+    {"UNBALANCE VZERO", "% ", false, true},
     {"HERTZ", "Hz ", false, false},
 };
 
@@ -94,8 +98,10 @@ class ReportDump {
       if (g.gostOnly && !gost_) continue;
       out_.Put("%s: Limit Gt: > %s %s\n", g.label, limits[at].c_str(), g.unit);
       out_.Put("%s: Limit Lt: < %s %s\n", g.label, limits[at + 1].c_str(), g.unit);
-      if (g.perWeek) out_.Put("%s: Proportion: %s per week \n", g.label, limits[at + 2].c_str());
-      else out_.Put("%s: Percentage of Time: %s %% of time \n", g.label, limits[at + 2].c_str());
+      if (g.perWeek)
+        out_.Put("%s: Proportion: %s per week \n", g.label, limits[at + 2].c_str());
+      else
+        out_.Put("%s: Percentage of Time: %s %% of time \n", g.label, limits[at + 2].c_str());
       at += 3;
     }
     out_.Put("\n");

@@ -11,9 +11,9 @@ namespace zelvo {
 constexpr int kScreenWidth = 320;
 constexpr int kScreenHeight = 240;
 constexpr size_t kScreenPixelBytes = size_t{kScreenWidth} * kScreenHeight;  // 76800
-constexpr size_t kScreenMagicSize = 8;            // "FBRLE2D" and NUL
-constexpr size_t kScreenSkippedSize = 7;          // bytes after the magic, not used
-constexpr size_t kScreenPaletteColours = 64;      // entries given by the stream
+constexpr size_t kScreenMagicSize = 8;                                      // "FBRLE2D" and NUL
+constexpr size_t kScreenSkippedSize = 7;                                    // bytes after the magic, not used
+constexpr size_t kScreenPaletteColours = 64;                                // entries given by the stream
 constexpr size_t kScreenStreamHeaderSize = kScreenMagicSize + kScreenSkippedSize + 3 * kScreenPaletteColours;
 static_assert(kScreenStreamHeaderSize == 207);
 

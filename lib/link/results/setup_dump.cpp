@@ -3,29 +3,29 @@
 #include <string>
 #include <vector>
 
-#include "lib/link/results/dump_text.h"
 #include "kestrum/result_tags.h"
+#include "lib/link/results/dump_text.h"
 
 namespace zelvo {
 namespace {
 
 constexpr char kSep = ',';
-constexpr size_t kMatrixRows = 150;   // NR_OF_ROWS, MAX_NR_OF_ROWS
-constexpr size_t kHarmonicRows = 8;   // NR_OF_ROWS8
+constexpr size_t kMatrixRows = 150;  // NR_OF_ROWS, MAX_NR_OF_ROWS
+constexpr size_t kHarmonicRows = 8;  // NR_OF_ROWS8
 
 // How one field is read from the file and printed.
 enum class Kind {
-  SignedByte,   // "%d" of an int8
-  Byte,         // "%d" of a uint8
-  Word,         // "%d" of a uint16
-  Int,          // "%d" of a 32-bit value
-  Unsigned,     // "%u"
-  Float,        // "%f"
-  Int64,        // "%lld"
-  Text,         // "%s" of `count` bytes
-  ByteList,     // one line of `count` uint8 values, "%d"
-  FloatIndexed, // `count` lines name[i], "%f"
-  LoggerMatrix, // 150 (par, harIndex) pairs: one line of par, one of harIndex, "%u"
+  SignedByte,      // "%d" of an int8
+  Byte,            // "%d" of a uint8
+  Word,            // "%d" of a uint16
+  Int,             // "%d" of a 32-bit value
+  Unsigned,        // "%u"
+  Float,           // "%f"
+  Int64,           // "%lld"
+  Text,            // "%s" of `count` bytes
+  ByteList,        // one line of `count` uint8 values, "%d"
+  FloatIndexed,    // `count` lines name[i], "%f"
+  LoggerMatrix,    // 150 (par, harIndex) pairs: one line of par, one of harIndex, "%u"
   LoggerReadings,  // 150 floats: the first on the name's line, 149 on the next
 };
 
@@ -56,8 +56,7 @@ const std::vector<Field>& FunctionPreferences() {
 #include "lib/link/results/setup_dump_fnc_fields.inc"
     };
     std::vector<Field> f;
-    for (const Item& it : items)
-      f.push_back({it.name, it.count > 1 ? Kind::FloatIndexed : Kind::Float, it.count});
+    for (const Item& it : items) f.push_back({it.name, it.count > 1 ? Kind::FloatIndexed : Kind::Float, it.count});
     return f;
   }();
   return fields;
@@ -72,7 +71,9 @@ const std::vector<Block>& SetupBlocks() {
       {"setup.imcSetup.", {{"uDin", Kind::Float}}},
       {"setup.imcSetup.", {{"fDin", Kind::Unsigned}}},
       {"setup.imcSetup.ampSettings.",
-       {{"phaseAmpRange", Kind::Float}, {"neutralAmpRange", Kind::Float}, {"phaseAmpAtt", Kind::Unsigned},
+       {{"phaseAmpRange", Kind::Float},
+        {"neutralAmpRange", Kind::Float},
+        {"phaseAmpAtt", Kind::Unsigned},
         {"phaseAmpAtt", Kind::Unsigned}}},
       {"setup.imcSetup.phaseVoltScaling.", {{"numerator", Kind::Word}, {"denominator", Kind::Word}}},
       {"setup.imcSetup.neutralVoltScaling.", {{"numerator", Kind::Word}, {"denominator", Kind::Word}}},
@@ -85,50 +86,87 @@ const std::vector<Block>& SetupBlocks() {
       {"setup.imcSetup.", {{"threeSecAggOnOff", Kind::Int}}},
       {"setup.imcSetup.", {{"applicationMode", Kind::Int}}},
       {"setup.imcSetup.monitor.",
-       {{"mode", Kind::Unsigned}, {"startMode", Kind::Unsigned}, {"duration", Kind::Unsigned},
+       {{"mode", Kind::Unsigned},
+        {"startMode", Kind::Unsigned},
+        {"duration", Kind::Unsigned},
         {"nrOfHarmonicsForTHD", Kind::Unsigned}}},
       {"setup.imcSetup.power.",
-       {{"tableSelection", Kind::Int}, {"spectrumSelection", Kind::Int}, {"totalFwdRevSelection", Kind::Int},
-        {"usageOnOff", Kind::Int}, {"pulseCntOnOff", Kind::Int}, {"demandInterval", Kind::Int},
-        {"timedStartMode", Kind::Int}, {"durationNrOfPulses", Kind::Int64}, {"method", Kind::Int},
+       {{"tableSelection", Kind::Int},
+        {"spectrumSelection", Kind::Int},
+        {"totalFwdRevSelection", Kind::Int},
+        {"usageOnOff", Kind::Int},
+        {"pulseCntOnOff", Kind::Int},
+        {"demandInterval", Kind::Int},
+        {"timedStartMode", Kind::Int},
+        {"durationNrOfPulses", Kind::Int64},
+        {"method", Kind::Int},
         {"display", Kind::Int}}},
       {"setup.imcSetup.harmonic.",
-       {{"view", Kind::Int}, {"interHar", Kind::Int}, {"matrix.harTableMode", Kind::Int},
-        {"matrix.harRelativeSetting", Kind::Unsigned}, {"matrix.volt[NR_OF_ROWS8]", Kind::ByteList, kHarmonicRows},
+       {{"view", Kind::Int},
+        {"interHar", Kind::Int},
+        {"matrix.harTableMode", Kind::Int},
+        {"matrix.harRelativeSetting", Kind::Unsigned},
+        {"matrix.volt[NR_OF_ROWS8]", Kind::ByteList, kHarmonicRows},
         {"matrix.amp[NR_OF_ROWS8]", Kind::ByteList, kHarmonicRows},
         {"matrix.watt[NR_OF_ROWS8]", Kind::ByteList, kHarmonicRows},
-        {"matrix.v_a[NR_OF_ROWS8]", Kind::ByteList, kHarmonicRows}, {"scale", Kind::Int}, {"spare", Kind::Int},
-        {"spare1", Kind::Int}, {"kFactor", Kind::Int}, {"thd", Kind::Int}, {"kFactorEStep", Kind::Unsigned},
+        {"matrix.v_a[NR_OF_ROWS8]", Kind::ByteList, kHarmonicRows},
+        {"scale", Kind::Int},
+        {"spare", Kind::Int},
+        {"spare1", Kind::Int},
+        {"kFactor", Kind::Int},
+        {"thd", Kind::Int},
+        {"kFactorEStep", Kind::Unsigned},
         {"kFactorQStep", Kind::Unsigned}}},
-      {"setup.imcSetup.unbalance.",
-       {{"view", Kind::Int}, {"clockWiseRotation", Kind::Int}, {"relative", Kind::Int}}},
+      {"setup.imcSetup.unbalance.", {{"view", Kind::Int}, {"clockWiseRotation", Kind::Int}, {"relative", Kind::Int}}},
       {"setup.imcSetup.flicker.",
-       {{"maxSettingsOnOff", Kind::Int}, {"flickerMode", Kind::Unsigned}, {"pf5RollModeOnOff", Kind::Int},
-        {"pf5Duration", Kind::Int}, {"pf5StartMode", Kind::Unsigned}, {"lampModel", Kind::Unsigned}}},
+       {{"maxSettingsOnOff", Kind::Int},
+        {"flickerMode", Kind::Unsigned},
+        {"pf5RollModeOnOff", Kind::Int},
+        {"pf5Duration", Kind::Int},
+        {"pf5StartMode", Kind::Unsigned},
+        {"lampModel", Kind::Unsigned}}},
       {"setup.imcSetup.events.", {{"viewMode", Kind::Unsigned}, {"filter", Kind::Int}}},
       {"setup.imcSetup.inrush.", {{"duration", Kind::Int}}},
       {"setup.imcSetup.transient.",
-       {{"viewMode", Kind::Unsigned}, {"cursorMode", Kind::Unsigned}, {"startMode", Kind::Unsigned},
-        {"startTime", Kind::Int64}, {"trigger", Kind::Unsigned}, {"nrOfTransients", Kind::Unsigned},
+       {{"viewMode", Kind::Unsigned},
+        {"cursorMode", Kind::Unsigned},
+        {"startMode", Kind::Unsigned},
+        {"startTime", Kind::Int64},
+        {"trigger", Kind::Unsigned},
+        {"nrOfTransients", Kind::Unsigned},
         {"transientIndex", Kind::Unsigned}}},
       {"setup.imcSetup.mainsSignaling.",
-       {{"frequency1", Kind::Unsigned, 1, kTimesTen}, {"frequency2", Kind::Unsigned, 1, kTimesTen},
-        {"limit1", Kind::Unsigned, 1, kTimesTen}, {"limit2", Kind::Unsigned, 1, kTimesTen},
-        {"threshold1", Kind::Unsigned, 1, kPercentOfUdin}, {"threshold2", Kind::Unsigned, 1, kPercentOfUdin},
-        {"signalingTime", Kind::Int, 1, kSeconds}, {"duration", Kind::Int}, {"startMode", Kind::Unsigned},
+       {{"frequency1", Kind::Unsigned, 1, kTimesTen},
+        {"frequency2", Kind::Unsigned, 1, kTimesTen},
+        {"limit1", Kind::Unsigned, 1, kTimesTen},
+        {"limit2", Kind::Unsigned, 1, kTimesTen},
+        {"threshold1", Kind::Unsigned, 1, kPercentOfUdin},
+        {"threshold2", Kind::Unsigned, 1, kPercentOfUdin},
+        {"signalingTime", Kind::Int, 1, kSeconds},
+        {"duration", Kind::Int},
+        {"startMode", Kind::Unsigned},
         {"startTime", Kind::Int64}}},
       {"setup.imcSetup.logger.",
-       {{"viewMode", Kind::Unsigned}, {"duration", Kind::Int}, {"interval", Kind::Int}, {"startTime", Kind::Int64},
-        {"startMode", Kind::Unsigned}, {"selectedReadingOffset", Kind::Unsigned}, {"nrOfUsedPars", Kind::Unsigned},
-        {"harmonicsMode", Kind::Int}, {"interHarmonicOnOff", Kind::Int}, {"overViewOnOff", Kind::Byte},
-        {"matrix[NR_OF_ROWS]", Kind::LoggerMatrix, kMatrixRows}, {"stopTime", Kind::Int64}}},
+       {{"viewMode", Kind::Unsigned},
+        {"duration", Kind::Int},
+        {"interval", Kind::Int},
+        {"startTime", Kind::Int64},
+        {"startMode", Kind::Unsigned},
+        {"selectedReadingOffset", Kind::Unsigned},
+        {"nrOfUsedPars", Kind::Unsigned},
+        {"harmonicsMode", Kind::Int},
+        {"interHarmonicOnOff", Kind::Int},
+        {"overViewOnOff", Kind::Byte},
+        {"matrix[NR_OF_ROWS]", Kind::LoggerMatrix, kMatrixRows},
+        {"stopTime", Kind::Int64}}},
       {"setup.imcSetup.fncPrefSettings.", FunctionPreferences()},
       {"setup.imcSetup.loggerFncPrefSettings.",
        {{"phase.loggerReading[]offset", Kind::LoggerReadings, kMatrixRows},
         {"phase.loggerReading[]Span", Kind::LoggerReadings, kMatrixRows},
         {"neutral.loggerReading[]offset", Kind::LoggerReadings, kMatrixRows},
         {"neutral.loggerReading[]Span", Kind::LoggerReadings, kMatrixRows},
-        {"fncPrefDuration", Kind::Int}, {"fncPrefInterval", Kind::Int}}},
+        {"fncPrefDuration", Kind::Int},
+        {"fncPrefInterval", Kind::Int}}},
       {"setup.imcSetup.", {{"colorScheme", Kind::Unsigned}}},
       {"setup.imcSetup.", {{"colsUsed[MAX_NR_OF_ROWS]", Kind::ByteList, kMatrixRows}}},
       {"setup.uimSetup.", {{"currencySymbol", Kind::Text, 4}}},
@@ -198,8 +236,10 @@ bool DumpField(DumpInput& in, DumpText& out, const std::string& name, const Fiel
       for (size_t i = 0; i < f.count; ++i) {
         uint8_t v;
         if (!in.U8(&v)) return false;
-        if (i == 0) out.Put("%s%c %d", n, kSep, static_cast<int>(v));
-        else out.Put(" %c %d", kSep, static_cast<int>(v));
+        if (i == 0)
+          out.Put("%s%c %d", n, kSep, static_cast<int>(v));
+        else
+          out.Put(" %c %d", kSep, static_cast<int>(v));
       }
       out.Put("\n");
       return true;
@@ -219,8 +259,10 @@ bool DumpField(DumpInput& in, DumpText& out, const std::string& name, const Fiel
       for (const auto* list : {&par, &har}) {
         const char* member = list == &par ? ".par" : ".harIndex";
         for (size_t i = 0; i < f.count; ++i) {
-          if (i == 0) out.Put("%s%s%c %u", n, member, kSep, (*list)[i]);
-          else out.Put(" %c %u", kSep, (*list)[i]);
+          if (i == 0)
+            out.Put("%s%s%c %u", n, member, kSep, (*list)[i]);
+          else
+            out.Put(" %c %u", kSep, (*list)[i]);
         }
         out.Put("\n");
       }
@@ -230,8 +272,10 @@ bool DumpField(DumpInput& in, DumpText& out, const std::string& name, const Fiel
       for (size_t i = 0; i < f.count; ++i) {
         float v;
         if (!in.F32(&v)) return false;
-        if (i == 0) out.Put("%s%c %f\n", n, kSep, static_cast<double>(v));
-        else out.Put(" %c %f", kSep, static_cast<double>(v));
+        if (i == 0)
+          out.Put("%s%c %f\n", n, kSep, static_cast<double>(v));
+        else
+          out.Put(" %c %f", kSep, static_cast<double>(v));
       }
       out.Put("\n");
       return true;

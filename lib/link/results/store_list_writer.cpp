@@ -7,21 +7,19 @@
 #include <memory>
 #include <vector>
 
+#include "lib/link/results/tagged_file.h"
 #include "lib/link/store/store_blocks.h"
 #include "lib/link/store/store_files.h"
-#include "lib/link/results/tagged_file.h"
 
 namespace zelvo {
 namespace {
 
 bool IsFolder(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool IsFile(const std::string& path, struct stat* st) {
-  return ::stat(path.c_str(), st) == 0 && S_ISREG(st->st_mode);
-}
+bool IsFile(const std::string& path, struct stat* st) { return ::stat(path.c_str(), st) == 0 && S_ISREG(st->st_mode); }
 
 void SetName(StoreListEntry* e, const char* text) {
   std::memset(e->description, 0, sizeof e->description);
@@ -71,7 +69,7 @@ bool DataStoreEntry(const std::string& root, uint32_t id, StoreListEntry* e, Res
 bool FileStoreEntry(const std::string& root, uint32_t kind, uint32_t id, StoreListEntry* e, ResultCode* rc) {
   *rc = ZLV_NO_ERROR;
   char name[32];
-  struct stat st{};
+  struct stat st {};
   std::string path;
   if (kind == 0) {
     std::snprintf(name, sizeof name, "SCRN%04u.INT", id);
@@ -124,8 +122,8 @@ bool FileStoreEntry(const std::string& root, uint32_t kind, uint32_t id, StoreLi
 
 }  // namespace
 
-ResultCode WriteStoreList(std::FILE* out, const std::string& kind_root, uint32_t kind, uint32_t first,
-                          uint32_t count, uint32_t* found) {
+ResultCode WriteStoreList(std::FILE* out, const std::string& kind_root, uint32_t kind, uint32_t first, uint32_t count,
+                          uint32_t* found) {
   if (!out || !found) return ZLV_SD_CARD_ERROR;
   *found = 0;
   if (kind > 3) return ZLV_SD_CARD_ERROR;

@@ -13,8 +13,8 @@ namespace zelvo {
 // 3 data) of the folder kind_root, positions first.. of USED.IDX (count 0:
 // to position 9999 for data stores, 65534 for the others). *found gets the
 // number of entries written.
-ResultCode WriteStoreList(std::FILE* out, const std::string& kind_root, uint32_t kind, uint32_t first,
-                          uint32_t count, uint32_t* found);
+ResultCode WriteStoreList(std::FILE* out, const std::string& kind_root, uint32_t kind, uint32_t first, uint32_t count,
+                          uint32_t* found);
 
 inline constexpr char kInvalidStoreName[] = "Invalid Store";
 

@@ -1,13 +1,14 @@
 #include "lib/link/results/tagged_file.h"
 
-#include <bit>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
 
 #include "app/platform/le_io.h"
 #include "lib/link/wire/crc16.h"
@@ -79,9 +80,7 @@ bool Ended(std::FILE* f) { return std::feof(f) != 0 || std::ferror(f) != 0; }
 uint16_t ReadU16(std::FILE* f) { return static_cast<uint16_t>(ReadLe(f, 2)); }
 uint32_t ReadU32(std::FILE* f) { return static_cast<uint32_t>(ReadLe(f, 4)); }
 uint64_t ReadU64(std::FILE* f) { return ReadLe(f, 8); }
-float ReadF32(std::FILE* f) {
-  return std::bit_cast<float>(ReadU32(f));
-}
+float ReadF32(std::FILE* f) { return std::bit_cast<float>(ReadU32(f)); }
 
 bool TryReadU16(std::FILE* f, uint16_t* out) {
   if (!f || !out) return false;
@@ -172,14 +171,13 @@ uint32_t TrendIntervalMs(uint32_t code) {
 }
 
 uint32_t TrendIntervalSeconds(uint32_t code) {
-  static constexpr uint32_t kSeconds[16] = {1,   2,   3,   5,    10,   15,   30,    60,
-                                            300, 600, 900, 1800, 3600, 7200, 10800, 21600};
+  static constexpr uint32_t kSeconds[16] = {1, 2, 3, 5, 10, 15, 30, 60, 300, 600, 900, 1800, 3600, 7200, 10800, 21600};
   if (code < 5 || code > 20) return 0;
   return kSeconds[code - 5];
 }
 
 uint32_t DurationSeconds(uint32_t code) {
-  static constexpr uint32_t kSeconds[12] = {3600,   7200,    14400,   28800,   57600,    86400,
+  static constexpr uint32_t kSeconds[12] = {3600,   7200,   14400,   28800,   57600,    86400,
                                             172800, 604800, 2592000, 7776000, 15552000, 31104000};
   return code < 12 ? kSeconds[code] : 0;
 }
@@ -230,8 +228,10 @@ ResultCode TemporaryFileName(std::string* out, const char* stem, int* fd) {
     std::string name = base + "-" + std::to_string(static_cast<int32_t>(number)) + ".tmp";
     int h = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (h >= 0) {
-      if (fd) *fd = h;
-      else ::close(h);
+      if (fd)
+        *fd = h;
+      else
+        ::close(h);
       *out = name;
       return ZLV_NO_ERROR;
     }

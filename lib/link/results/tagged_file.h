@@ -111,10 +111,10 @@ bool TryReadBytes(std::FILE* f, void* dst, size_t n);
 
 // The instrument's 8-byte time stamp.
 struct TimeStamp {
-  uint32_t seconds = 0;       // since 2010-01-01 00:00, instrument's local clock
+  uint32_t seconds = 0;  // since 2010-01-01 00:00, instrument's local clock
   uint16_t milliseconds = 0;
-  uint8_t flag_char = 0;      // '1' sets the daylight-saving flag
-  uint8_t spare = 0;          // kept as read
+  uint8_t flag_char = 0;  // '1' sets the daylight-saving flag
+  uint8_t spare = 0;      // kept as read
   bool dst() const { return flag_char == '1'; }
 };
 bool TryReadTimeStamp(std::FILE* f, TimeStamp* out);

@@ -17,7 +17,7 @@ using ks::io::StoreLE;
 namespace {
 
 bool IsFolder(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -118,7 +118,8 @@ ResultCode ReadSetup(const std::string& folder, SetupFacts* setup, DecodedSetup*
 
 ResultCode ReadTable(const std::string& folder, const DecodedSetup& block, bool monitor, TrendSession* s) {
   if (monitor && !s->monitor) s->monitor = std::make_unique<MonitorDataSet>();
-  ResultCode rc = ReadStoreParameterTable(JoinStorePath(folder, "MEAS.ADM"), block, monitor, s->monitor.get(), &s->table);
+  ResultCode rc =
+      ReadStoreParameterTable(JoinStorePath(folder, "MEAS.ADM"), block, monitor, s->monitor.get(), &s->table);
   if (rc != ZLV_NO_ERROR) return rc;
   // A parameter id that no tag word can carry is a damaged table, not a write failure.
   for (const ParameterScalingEntry& e : Entries(s->table))
@@ -273,7 +274,7 @@ ResultCode QueryPixelInfo(const std::string& data_root, uint32_t store_id, Trend
   if (!IsFolder(trend)) return ZLV_SD_CARD_ERROR;
   uint32_t active = CountActiveChannels(session->table);
   uint64_t pixels = 0;
-  struct stat st{};
+  struct stat st {};
   if (active > 0 && ::stat(JoinStorePath(trend, "TRD.OVR").c_str(), &st) == 0 && st.st_size > 4)
     pixels = (static_cast<uint64_t>(st.st_size) - 4) / (8ull * active);
   std::vector<TrendIndexEntry> index;
@@ -288,8 +289,8 @@ ResultCode QueryPixelInfo(const std::string& data_root, uint32_t store_id, Trend
   return ZLV_NO_ERROR;
 }
 
-ResultCode WriteOverviewFile(std::FILE* out, const std::string& data_root, uint32_t store_id,
-                             TrendSession* session, ProgressSink* progress) {
+ResultCode WriteOverviewFile(std::FILE* out, const std::string& data_root, uint32_t store_id, TrendSession* session,
+                             ProgressSink* progress) {
   if (!out || !session) return ZLV_SD_CARD_ERROR;
   std::string folder;
   if (ResultCode rc = StoreFolder(data_root, store_id, &folder)) return rc;

@@ -40,9 +40,9 @@ class ProgressCounters final : public ProgressSink {
 // What a pixel-information query leaves for the overview and trend queries
 // that follow it (library-wide, replaced by the next query that reads it).
 struct TrendSession {
-  uint32_t overview_pixels = 0;   // 0 until a pixel-information query ran
-  int32_t application_mode = 0;   // kept from the last pixel-information query
-  ParameterTable table;           // read last by pixel information or overview
+  uint32_t overview_pixels = 0;             // 0 until a pixel-information query ran
+  int32_t application_mode = 0;             // kept from the last pixel-information query
+  ParameterTable table;                     // read last by pixel information or overview
   std::unique_ptr<MonitorDataSet> monitor;  // monitor mode only
 };
 
@@ -87,8 +87,8 @@ ResultCode PlanTrendFetch(const std::string& data_root, uint32_t store_id, uint6
 ResultCode QueryPixelInfo(const std::string& data_root, uint32_t store_id, TrendSession* session,
                           ProgressSink* progress, int32_t* overview_pixels, int32_t* trend_records,
                           int32_t* third_value);
-ResultCode WriteOverviewFile(std::FILE* out, const std::string& data_root, uint32_t store_id,
-                             TrendSession* session, ProgressSink* progress);
+ResultCode WriteOverviewFile(std::FILE* out, const std::string& data_root, uint32_t store_id, TrendSession* session,
+                             ProgressSink* progress);
 ResultCode WriteTrendFile(std::FILE* out, const std::string& data_root, uint32_t store_id, uint64_t start_ms,
                           uint32_t count, TrendSession* session, ProgressSink* progress);
 

@@ -11,11 +11,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "lib/link/results/tagged_file.h"
 #include "lib/link/store/instrument_time.h"
 #include "lib/link/store/meas_admin.h"
-#include "lib/link/store/setup_store.h"
 #include "lib/link/store/path_helper.h"
-#include "lib/link/results/tagged_file.h"
+#include "lib/link/store/setup_store.h"
 
 namespace zelvo {
 namespace {
@@ -27,8 +27,7 @@ uint32_t LoadU32(const uint8_t* p) {
 }
 
 uint32_t Saturate(uint64_t v) {
-  return v > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
-                                                  : static_cast<uint32_t>(v);
+  return v > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max() : static_cast<uint32_t>(v);
 }
 
 bool Cancelled(const EventQueryContext& ctx) { return ctx.cancel && ctx.cancel->load(); }
@@ -163,8 +162,8 @@ ResultCode SelectEventFiles(StoreFileAccess& store, uint64_t start_ms, uint32_t 
 
 // Reads the revision of an optional event file; a missing file counts as
 // matching.
-ResultCode OpenEventFile(StoreFileAccess& store, uint32_t number, const char* ext, bool required,
-                         FileCloser* file, std::optional<uint32_t>* revision) {
+ResultCode OpenEventFile(StoreFileAccess& store, uint32_t number, const char* ext, bool required, FileCloser* file,
+                         std::optional<uint32_t>* revision) {
   file->reset(OpenForReading(store.Provide(EventFileName(number, ext))));
   revision->reset();
   if (!file->get()) return required ? ZLV_SD_CARD_ERROR : ZLV_NO_ERROR;
@@ -303,8 +302,8 @@ uint64_t EventWindowEnd(uint64_t start_ms, uint32_t count, const EventSetup& set
   return start_ms + (static_cast<uint64_t>(count) * length / 300) * 1000;
 }
 
-ResultCode SelectFromEventIndex(const uint8_t* bytes, size_t n, uint64_t start_ms, uint32_t count,
-                                uint64_t end_ms, std::vector<EventFilePair>* pairs) {
+ResultCode SelectFromEventIndex(const uint8_t* bytes, size_t n, uint64_t start_ms, uint32_t count, uint64_t end_ms,
+                                std::vector<EventFilePair>* pairs) {
   if (!pairs) return ZLV_SD_CARD_ERROR;
   pairs->clear();
   if (!bytes || n < 4) return ZLV_SD_CARD_ERROR;
@@ -424,8 +423,7 @@ ResultCode QueryEventList(std::FILE* out, const EventQueryContext& ctx) {
     if (ResultCode rc = OpenEventFile(store, p.file_number, "BIN", true, &bin, &rev)) return rc;
     if (!IsKnownDataRevision(*rev)) return ZLV_INCOMPATIBLE_DLL_FORMAT;
     uint8_t raw[kInstrumentEventRecordSize];
-    while (collected.size() < kMaxCollectedEvents &&
-           std::fread(raw, 1, sizeof raw, bin.get()) == sizeof raw) {
+    while (collected.size() < kMaxCollectedEvents && std::fread(raw, 1, sizeof raw, bin.get()) == sizeof raw) {
       InstrumentEventRecord r;
       ParseInstrumentEventRecord(raw, sizeof raw, &r);
       if (HasOldEventWord(*rev)) r.status = ConvertOldEventWord(r.status);
@@ -511,8 +509,7 @@ class DetailWriter {
       if (Cancelled(ctx_)) return ZLV_COMMUNICATION_ERROR;
       size_t k = first + b;
       if (k >= f.wave_times.size()) break;
-      if (!ReadAt(f.wav.get(), 4 + static_cast<uint64_t>(k) * f.wave_size, raw_.data(), f.wave_size))
-        break;
+      if (!ReadAt(f.wav.get(), 4 + static_cast<uint64_t>(k) * f.wave_size, raw_.data(), f.wave_size)) break;
       ParseWaveRecord(raw_.data(), f.wave_size, &record_);
       for (uint32_t ch = 0; ch < kWaveChannels; ++ch) {
         for (uint32_t i = 0; i < shape_.samples; ++i) {

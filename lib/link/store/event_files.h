@@ -25,21 +25,21 @@ namespace zelvo {
 // Layouts of the store's event files (all little-endian, each file begins with
 // its u32 data revision).
 
-constexpr uint32_t kEventIndexEnd = 65535;          // file number that ends EVT.IDX
+constexpr uint32_t kEventIndexEnd = 65535;  // file number that ends EVT.IDX
 constexpr size_t kEventIndexEntrySize = 4 + kTimeStampSize;
-constexpr uint32_t kMaxCollectedEvents = 50000;     // event records one query keeps
-constexpr uint32_t kMaxEventFiles = 50000;          // event file numbers 0..49999
+constexpr uint32_t kMaxCollectedEvents = 50000;  // event records one query keeps
+constexpr uint32_t kMaxEventFiles = 50000;       // event file numbers 0..49999
 constexpr uint32_t kWaveChannels = 8;
-constexpr uint32_t kWaveSlots = 900;                // sample slots per channel
+constexpr uint32_t kWaveSlots = 900;  // sample slots per channel
 constexpr size_t kWaveSamplesOffset = 12;
 constexpr size_t kWaveRecordSizeShort = kPowerWaveBlockSizeRev12;  // setup revisions 1 and 2
 constexpr size_t kWaveRecordSizeLong = kPowerWaveBlockSize;
 constexpr size_t kWaveStartOffset = kWaveSamplesOffset + kWaveChannels * kWaveSlots * 2;
-constexpr size_t kCycleRecordSize = 72;             // u32 s, u32 ms, 8 groups of four u16
+constexpr size_t kCycleRecordSize = 72;  // u32 s, u32 ms, 8 groups of four u16
 constexpr uint32_t kCycleGroups = 8;
 constexpr uint32_t kHalfCyclesPerEvent = 300;
 constexpr uint32_t kHalfCyclesBefore = 150;
-constexpr uint32_t kWaveRecordsBefore = 2;          // 50 Hz and 60 Hz
+constexpr uint32_t kWaveRecordsBefore = 2;             // 50 Hz and 60 Hz
 constexpr uint64_t kMonitorEventWindowMs = 691200000;  // 8 days
 constexpr uint32_t kPowerWaveLeadMs = 500;
 constexpr uint32_t kPowerWaveBytesPerSecond = 72000;
@@ -49,8 +49,8 @@ static_assert(kWaveRecordSizeLong == kWaveStartOffset + 16);
 static_assert(kCycleRecordSize == 8 + kCycleGroups * 8);
 
 // Event word bits of revisions 15 and 16.
-constexpr uint32_t kEventSecondaryBit = 1u;          // bit 0
-constexpr uint32_t kEventTypeMask = 0x3Eu;           // bits 1..5
+constexpr uint32_t kEventSecondaryBit = 1u;  // bit 0
+constexpr uint32_t kEventTypeMask = 0x3Eu;   // bits 1..5
 constexpr uint32_t EventType(uint32_t word) { return (word & kEventTypeMask) >> 1; }
 
 // The event word of revisions 1, 2 and 11 to 14 in the layout of 15 and 16.
@@ -85,10 +85,10 @@ bool ParseCycleRecord(const uint8_t* bytes, size_t n, CycleRecord* out);
 struct DecodedSetup;
 
 struct EventSetup {
-  uint32_t revision = 0;          // data revision of SETUP.BIN
-  uint32_t fdin = 0;              // 0 = 50 Hz, 1 = 60 Hz, 2 = 400 Hz
-  int32_t application_mode = 0;   // 1 monitor, 15 logger, 18 power wave ...
-  uint32_t duration_code = 0;     // logger duration code 0..11
+  uint32_t revision = 0;                        // data revision of SETUP.BIN
+  uint32_t fdin = 0;                            // 0 = 50 Hz, 1 = 60 Hz, 2 = 400 Hz
+  int32_t application_mode = 0;                 // 1 monitor, 15 logger, 18 power wave ...
+  uint32_t duration_code = 0;                   // logger duration code 0..11
   std::shared_ptr<const DecodedSetup> decoded;  // the whole decoded setup
 };
 // Decodes SETUP.BIN at path (the setup decoder's results: 2 when it cannot be
@@ -128,8 +128,8 @@ uint64_t EventWindowEnd(uint64_t start_ms, uint32_t count, const EventSetup& set
 // entries whose second lies between the second of start_ms and that of end_ms.
 // ZLV_SD_CARD_ERROR for a short file or a file number of 50000 or more;
 // ZLV_INCOMPATIBLE_DLL_FORMAT for an unknown revision.
-ResultCode SelectFromEventIndex(const uint8_t* bytes, size_t n, uint64_t start_ms, uint32_t count,
-                                uint64_t end_ms, std::vector<EventFilePair>* pairs);
+ResultCode SelectFromEventIndex(const uint8_t* bytes, size_t n, uint64_t start_ms, uint32_t count, uint64_t end_ms,
+                                std::vector<EventFilePair>* pairs);
 
 // ---------------------------------------------------------------------------
 // Access to the store's files and the progress counters.
@@ -195,7 +195,7 @@ ResultCode QueryPowerWave(std::FILE* out, const EventQueryContext& ctx, uint64_t
 std::vector<InstrumentEventRecord> MergeEventRecords(const std::vector<InstrumentEventRecord>& collected);
 
 // Store folder names.
-std::string StoreFolderName(uint32_t store_id);            // "DAT%05u"
+std::string StoreFolderName(uint32_t store_id);               // "DAT%05u"
 std::string EventFileName(uint32_t number, const char* ext);  // "EVT%05u.<ext>"
 
 }  // namespace zelvo

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <mutex>
 
-#include "lib/link/store/path_helper.h"
 #include "kestrum/result_code.h"
+#include "lib/link/store/path_helper.h"
 
 namespace zelvo {
 namespace {

@@ -10,9 +10,9 @@
 namespace zelvo {
 
 struct HttpLimits {
-  long connectTimeoutMs = 10000;   // connecting to the card
-  long lowSpeedBytesPerSecond = 1; // below this rate ...
-  long lowSpeedSeconds = 30;       // ... for this long the transfer is stalled (28)
+  long connectTimeoutMs = 10000;              // connecting to the card
+  long lowSpeedBytesPerSecond = 1;            // below this rate ...
+  long lowSpeedSeconds = 30;                  // ... for this long the transfer is stalled (28)
   uint64_t maxFileBytes = uint64_t{1} << 30;  // one store file; more fails the download (27)
 };
 

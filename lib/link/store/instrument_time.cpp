@@ -131,15 +131,13 @@ std::optional<DateTimeFields> ParseDateTimeText(std::string_view text) {
   return f;
 }
 
-uint64_t ToMilliseconds(uint32_t seconds, uint16_t milliseconds) {
-  return uint64_t{seconds} * 1000 + milliseconds;
-}
+uint64_t ToMilliseconds(uint32_t seconds, uint16_t milliseconds) { return uint64_t{seconds} * 1000 + milliseconds; }
 
 InstrumentTime SplitMilliseconds(uint64_t ms) {
   InstrumentTime t;
   uint64_t secs = ms / 1000;
-  t.seconds = secs > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
-                                                          : static_cast<uint32_t>(secs);
+  t.seconds =
+      secs > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max() : static_cast<uint32_t>(secs);
   t.milliseconds = static_cast<uint16_t>(ms % 1000);
   return t;
 }
@@ -157,8 +155,7 @@ int CompareTime(SignedTime x, SignedTime y) {
   return x.negative ? -r : r;
 }
 
-std::optional<uint64_t> InterpolatedSampleTime(uint64_t start, uint64_t end, uint32_t frequencyCode,
-                                               uint32_t i) {
+std::optional<uint64_t> InterpolatedSampleTime(uint64_t start, uint64_t end, uint32_t frequencyCode, uint32_t i) {
   double n;
   switch (frequencyCode) {
     case 0:

@@ -64,8 +64,7 @@ int CompareTime(SignedTime x, SignedTime y);
 
 // Time of sample i of a waveform record between start and end, for the
 // frequency code (0 = 50 Hz, 1 = 60 Hz, 2 = 400 Hz). None for another code.
-std::optional<uint64_t> InterpolatedSampleTime(uint64_t start, uint64_t end, uint32_t frequencyCode,
-                                               uint32_t i);
+std::optional<uint64_t> InterpolatedSampleTime(uint64_t start, uint64_t end, uint32_t frequencyCode, uint32_t i);
 
 struct SampleTime {
   uint64_t ms = 0;

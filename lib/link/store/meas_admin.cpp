@@ -53,22 +53,46 @@ uint32_t SumCounters(const uint8_t* p, uint32_t words) {
 // (headers of 24 bytes), up to the type-7 block. The type-2 block (same shape
 // in every layout) is moved whole after its 28-byte head.
 constexpr MonitorMove kMovesRev11[] = {
-    {7, 0, 7, 6452, 0},          {1620, 768, 1620, 384, 0},       {1812, 16368, 1716, 16368, 0},
-    {5911, 0, 5815, 6452, 1},    {7524, 768, 7428, 384, 1},       {7716, 153700, 7524, 153700, 1},
+    {7, 0, 7, 6452, 0},
+    {1620, 768, 1620, 384, 0},
+    {1812, 16368, 1716, 16368, 0},
+    {5911, 0, 5815, 6452, 1},
+    {7524, 768, 7428, 384, 1},
+    {7716, 153700, 7524, 153700, 1},
     {46148, 0, 45956, 71204, 2},
-    {63956, 0, 63764, 6452, 3},  {65569, 45384, 65377, 22692, 3}, {76915, 242040, 71050, 121020, 3},
-    {107177, 0, 101312, 6452, 4}, {108790, 768, 102925, 384, 4},  {108982, 4152, 103021, 2076, 4},
-    {110027, 0, 103547, 6452, 5}, {111640, 768, 105160, 384, 5},  {111832, 12296, 105256, 6148, 5},
-    {114913, 0, 106800, 6452, 6}, {116526, 768, 108413, 384, 6},  {116718, 16368, 108509, 8184, 6},
+    {63956, 0, 63764, 6452, 3},
+    {65569, 45384, 65377, 22692, 3},
+    {76915, 242040, 71050, 121020, 3},
+    {107177, 0, 101312, 6452, 4},
+    {108790, 768, 102925, 384, 4},
+    {108982, 4152, 103021, 2076, 4},
+    {110027, 0, 103547, 6452, 5},
+    {111640, 768, 105160, 384, 5},
+    {111832, 12296, 105256, 6148, 5},
+    {114913, 0, 106800, 6452, 6},
+    {116526, 768, 108413, 384, 6},
+    {116718, 16368, 108509, 8184, 6},
 };
 constexpr MonitorMove kMovesRev1[] = {
-    {7, 0, 7, 24, 0},            {1620, 1536, 1620, 384, 0},      {1812, 16368, 1716, 16368, 0},
-    {5911, 0, 5815, 24, 1},      {7524, 1536, 7428, 384, 1},      {7716, 153700, 7524, 153700, 1},
+    {7, 0, 7, 24, 0},
+    {1620, 1536, 1620, 384, 0},
+    {1812, 16368, 1716, 16368, 0},
+    {5911, 0, 5815, 24, 1},
+    {7524, 1536, 7428, 384, 1},
+    {7716, 153700, 7524, 153700, 1},
     {46148, 0, 45956, 71204, 2},
-    {63956, 0, 63764, 24, 3},    {65569, 90768, 65377, 22692, 3}, {76915, 242040, 71050, 121020, 3},
-    {107177, 0, 101312, 24, 4},  {108790, 1536, 102925, 384, 4},  {108982, 4152, 103021, 2076, 4},
-    {110027, 0, 103547, 24, 5},  {111640, 1536, 105160, 384, 5},  {111832, 12296, 105256, 6148, 5},
-    {114913, 0, 106800, 24, 6},  {116526, 1536, 108413, 384, 6},  {116718, 16368, 108509, 8184, 6},
+    {63956, 0, 63764, 24, 3},
+    {65569, 90768, 65377, 22692, 3},
+    {76915, 242040, 71050, 121020, 3},
+    {107177, 0, 101312, 24, 4},
+    {108790, 1536, 102925, 384, 4},
+    {108982, 4152, 103021, 2076, 4},
+    {110027, 0, 103547, 24, 5},
+    {111640, 1536, 105160, 384, 5},
+    {111832, 12296, 105256, 6148, 5},
+    {114913, 0, 106800, 24, 6},
+    {116526, 1536, 108413, 384, 6},
+    {116718, 16368, 108509, 8184, 6},
 };
 
 // Clears and copies within the destination block only: a clear that the
@@ -228,8 +252,8 @@ ResultCode ReadMonitorRecord(const uint8_t* bytes, size_t n, MonitorDataSet* rec
       // moves below carry over).
       for (uint32_t t = 0; t < kMonitorBlockTypes; ++t) {
         const MonitorBlockShape& s = kMonitorBlocks[t];
-        if (!adm.Seek(s.rev12_offset) || !adm.Read(staging.data() + static_cast<size_t>(s.staging_word) * 4,
-                                                   s.rev12_size))
+        if (!adm.Seek(s.rev12_offset) ||
+            !adm.Read(staging.data() + static_cast<size_t>(s.staging_word) * 4, s.rev12_size))
           return ZLV_SD_CARD_ERROR;
       }
       for (const MonitorMove& m : kMovesRev1) ApplyMove(m, staging.data(), staging.size(), record->data());
@@ -293,7 +317,7 @@ void WidenReportHeader(const std::vector<uint8_t>& h, uint32_t revision, std::ve
   struct Copy {
     size_t n, from, to;
   };
-  constexpr Copy kCopies[] = {{32, 668, 668}, {4, 76, 76},     {4, 72, 72},     {32, 84, 84},   {384, 284, 284},
+  constexpr Copy kCopies[] = {{32, 668, 668},  {4, 76, 76},      {4, 72, 72},     {32, 84, 84},   {384, 284, 284},
                               {4, 1556, 1960}, {64, 1560, 1964}, {1, 1624, 2028}, {4, 1628, 2032}};
   for (const Copy& c : kCopies) std::memcpy(d + c.to, h.data() + c.from, c.n);
   for (size_t row = 0; row < 24; ++row)
@@ -345,9 +369,9 @@ static_assert(7220 + (23204 - 6836) == ReportInputs::kSizeB);
 // ---------------------------------------------------------------------------
 bool SetAccuracyTexts(uint8_t* model, size_t model_size, uint32_t variant) {
   if (!model || model_size < kAccuracyTextsOffset + kAccuracyTexts * kAccuracyTextSize) return false;
-  static const char* const kVariant1[kAccuracyTexts] = {"0.5%", "0.5%", "2.5%", "2.5%", "0.1%", "0.1%",
+  static const char* const kVariant1[kAccuracyTexts] = {"0.5%", "0.5%", "2.5%", "2.5%", "0.1%",  "0.1%",
                                                         "0.1%", "0.1%", "0.1%", "0.1%", "0.02%", "0.02%"};
-  static const char* const kVariant23[kAccuracyTexts] = {"0.1%", "0.1%", "2.5%", "2.5%", "0.1%", "0.1%",
+  static const char* const kVariant23[kAccuracyTexts] = {"0.1%", "0.1%", "2.5%", "2.5%", "0.1%",   "0.1%",
                                                          "0.1%", "0.1%", "0.1%", "0.1%", "0.002%", "0.002%"};
   static const char* const kOther[kAccuracyTexts] = {"", "", "", "", "0.1%", "0.1%", "", "", "", "", "", ""};
   const char* const* texts = variant == 1 ? kVariant1 : (variant == 2 || variant == 3) ? kVariant23 : kOther;

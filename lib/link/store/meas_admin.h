@@ -116,17 +116,12 @@ constexpr size_t kEventSettingsSize = 128;
 constexpr size_t EventSettingsOffset(uint32_t revision) {
   switch (revision) {
     case 11:
-    case 12:
-      return 18816;
+    case 12: return 18816;
     case 13:
-    case 14:
-      return 19056;
-    case 15:
-      return 19072;
-    case 16:
-      return 19236;
-    default:
-      return 0;
+    case 14: return 19056;
+    case 15: return 19072;
+    case 16: return 19236;
+    default: return 0;
   }
 }
 ResultCode ReadEventSettings(const uint8_t* adm, size_t n, uint8_t (&block)[kEventSettingsSize]);

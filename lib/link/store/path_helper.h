@@ -37,7 +37,7 @@ std::string ResolveNoCase(const std::string& folder, std::string_view name);
 // the exact component is missing. The unresolved rest is kept as given.
 std::string ResolvePathNoCase(std::string_view absolutePath);
 
-bool IsDirectory(const std::string& path);       // follows symbolic links
+bool IsDirectory(const std::string& path);  // follows symbolic links
 bool IsRegularFileNoFollow(const std::string& path);
 bool PathExistsNoFollow(const std::string& path);
 

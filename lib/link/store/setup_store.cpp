@@ -1,9 +1,10 @@
 #include "lib/link/store/setup_store.h"
 
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include "app/platform/le_io.h"
 
@@ -100,9 +101,7 @@ std::FILE* CreateResult(const std::string& path) { return std::fopen(path.c_str(
 }  // namespace
 
 uint32_t DecodedSetup::U32(size_t off) const { return off + 4 <= kSize ? LoadLE<uint32_t>(bytes + off) : 0; }
-uint16_t DecodedSetup::U16(size_t off) const {
-  return off + 2 <= kSize ? LoadLE<uint16_t>(bytes + off) : 0;
-}
+uint16_t DecodedSetup::U16(size_t off) const { return off + 2 <= kSize ? LoadLE<uint16_t>(bytes + off) : 0; }
 void DecodedSetup::SetU32(size_t off, uint32_t v) {
   if (off + 4 <= kSize) StoreLE(bytes + off, v);
 }
@@ -159,9 +158,7 @@ ResultCode DecodeLimits(const uint8_t* file, size_t n, LimitsBlock* block) {
     case 1:
     case 2:
     case 11:
-    case 12:
-      record = kLimitsRecordSizeOld;
-      break;
+    case 12: record = kLimitsRecordSizeOld; break;
     case 13:
     case 14:
       at += kIdentificationBlockSize;
@@ -172,8 +169,7 @@ ResultCode DecodeLimits(const uint8_t* file, size_t n, LimitsBlock* block) {
       at += kIdentificationBlockSize;
       record = LimitsBlock::kSize;
       break;
-    default:
-      return ZLV_INCOMPATIBLE_DLL_FORMAT;
+    default: return ZLV_INCOMPATIBLE_DLL_FORMAT;
   }
   if (n < at || n - at < record) return ZLV_SD_CARD_ERROR;
   if (record == LimitsBlock::kSize)
@@ -270,8 +266,12 @@ std::vector<uint8_t> BuildSetupFile(const DecodedSetup& s) {
   std::vector<uint8_t> out;
   out.reserve(kSetupFileSize);
   auto bytes = [&](size_t off, size_t n) { out.insert(out.end(), s.bytes + off, s.bytes + off + n); };
-  auto u16 = [&](uint16_t v) { out.insert(out.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 2); };
-  auto u64 = [&](uint64_t v) { out.insert(out.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 8); };
+  auto u16 = [&](uint16_t v) {
+    out.insert(out.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 2);
+  };
+  auto u64 = [&](uint64_t v) {
+    out.insert(out.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 8);
+  };
   auto group = [&]() { u16(TagWord(TAG_SETUP_DATA)); };
 
   group(), bytes(D::kSetupHeaderVersion, 1);

@@ -24,27 +24,22 @@ namespace zelvo {
 constexpr size_t SetupBodySize(uint32_t revision) {
   switch (revision) {
     case 1:
-    case 2:
-      return 5792;
+    case 2: return 5792;
     case 11:
-    case 12:
-      return 5804;
+    case 12: return 5804;
     case 13:
     case 14:
-    case 15:
-      return 6240;
-    case 16:
-      return 6416;
-    default:
-      return 0;
+    case 15: return 6240;
+    case 16: return 6416;
+    default: return 0;
   }
 }
 constexpr bool SetupHasDeviceBlock(uint32_t revision) { return revision >= 13 && revision <= 16; }
 
 // The device block of revisions 13..16 (432 bytes): texts at these offsets.
 struct DeviceBlock {
-  static constexpr size_t kSerial = 0, kType = 32, kSwVersion = 64, kSwDate = 96, kUnused = 128,
-                          kSwSubVersion = 160, kOwner = 192, kSite = 272, kAddress = 352;
+  static constexpr size_t kSerial = 0, kType = 32, kSwVersion = 64, kSwDate = 96, kUnused = 128, kSwSubVersion = 160,
+                          kOwner = 192, kSite = 272, kAddress = 352;
   uint8_t bytes[kIdentificationBlockSize] = {};
 };
 static_assert(sizeof(DeviceBlock) == 432);
@@ -69,50 +64,50 @@ struct DecodedSetup {
   static constexpr size_t kConfiguration = 76;
   static constexpr size_t kUDin = 84;
   static constexpr size_t kFDin = 88;
-  static constexpr size_t kAmpSettings = 92;         // 16
-  static constexpr size_t kScalings = 108;           // 4 x (u16, u16)
+  static constexpr size_t kAmpSettings = 92;  // 16
+  static constexpr size_t kScalings = 108;    // 4 x (u16, u16)
   static constexpr size_t kPhaseAmpClamp = 124;
   static constexpr size_t kNeutralAmpClamp = 128;
   static constexpr size_t kDemoOnOff = 144;
   static constexpr size_t kThreeSecAgg = 148;
-  static constexpr size_t kApplicationMode = 184;    // i32
-  static constexpr size_t kParameterRows = 196;      // u16
-  static constexpr size_t kMonitor = 200;            // 16
-  static constexpr size_t kPower = 220;              // 28, i64 at 248, 8 at 256
+  static constexpr size_t kApplicationMode = 184;  // i32
+  static constexpr size_t kParameterRows = 196;    // u16
+  static constexpr size_t kMonitor = 200;          // 16
+  static constexpr size_t kPower = 220;            // 28, i64 at 248, 8 at 256
   static constexpr size_t kPowerPulses = 248;
   static constexpr size_t kPowerMethod = 256;
-  static constexpr size_t kHarmonic = 264;           // 76
-  static constexpr size_t kUnbalance = 340;          // 12
-  static constexpr size_t kFlicker = 352;            // 24
-  static constexpr size_t kEvents = 376;             // 8
-  static constexpr size_t kInrush = 384;             // 4
-  static constexpr size_t kTransient = 388;          // 12, time at 400/404, 12 at 408
+  static constexpr size_t kHarmonic = 264;   // 76
+  static constexpr size_t kUnbalance = 340;  // 12
+  static constexpr size_t kFlicker = 352;    // 24
+  static constexpr size_t kEvents = 376;     // 8
+  static constexpr size_t kInrush = 384;     // 4
+  static constexpr size_t kTransient = 388;  // 12, time at 400/404, 12 at 408
   static constexpr size_t kTransientStart = 400;
   static constexpr size_t kTransientTrigger = 408;
-  static constexpr size_t kMainsSignaling = 420;     // 36, time at 456/460
+  static constexpr size_t kMainsSignaling = 420;  // 36, time at 456/460
   static constexpr size_t kMainsStart = 456;
-  static constexpr size_t kLogger = 464;             // 12, time at 476/480, 20 at 484, byte 504
+  static constexpr size_t kLogger = 464;  // 12, time at 476/480, 20 at 484, byte 504
   static constexpr size_t kLoggerStart = 476;
   static constexpr size_t kLoggerStartMode = 484;
   static constexpr size_t kLoggerOverview = 504;
-  static constexpr size_t kLoggerMatrix = 508;       // 1200
+  static constexpr size_t kLoggerMatrix = 508;  // 1200
   static constexpr size_t kLoggerMatrixSize = 1200;
   static constexpr size_t kLoggerStop = 1708;
   static constexpr size_t kSectionB = 1716;
-  static constexpr size_t kFncPrefSettings = 1716;   // 1508
+  static constexpr size_t kFncPrefSettings = 1716;  // 1508
   static constexpr size_t kFncPrefSize = 1508;
   static constexpr size_t kSectionC = 3224;
-  static constexpr size_t kLoggerFncPref = 3224;     // 2408
+  static constexpr size_t kLoggerFncPref = 3224;  // 2408
   static constexpr size_t kLoggerFncPrefSize = 2408;
   static constexpr size_t kColorScheme = 5680;
-  static constexpr size_t kColsUsed = 5684;          // 150 channel masks
+  static constexpr size_t kColsUsed = 5684;  // 150 channel masks
   static constexpr size_t kMaxRows = 150;
-  static constexpr size_t kCarried1 = 5836;          // 4
-  static constexpr size_t kUserInterface = 5840;     // 148 (144 in revisions 1, 2)
-  static constexpr size_t kPhaseTextMode = 5960;     // i32
-  static constexpr size_t kCurrency = 5984;          // char[4]
-  static constexpr size_t kCarried2 = 5988;          // 4
-  static constexpr size_t kCarried3 = 5992;          // 4
+  static constexpr size_t kCarried1 = 5836;       // 4
+  static constexpr size_t kUserInterface = 5840;  // 148 (144 in revisions 1, 2)
+  static constexpr size_t kPhaseTextMode = 5960;  // i32
+  static constexpr size_t kCurrency = 5984;       // char[4]
+  static constexpr size_t kCarried2 = 5988;       // 4
+  static constexpr size_t kCarried3 = 5992;       // 4
 
   uint8_t bytes[kSize] = {};
 
@@ -171,8 +166,8 @@ ResultCode DecodeLimits(const uint8_t* file, size_t n, LimitsBlock* block);
 // Device information
 
 struct DeviceInformation {
-  static constexpr size_t kTagWord = 0, kType = 2, kSwVersion = 34, kSwDate = 66, kSwSubVersion = 98,
-                          kSerial = 130, kOwner = 162, kSite = 242, kAddress = 322, kCreationDate = 402;
+  static constexpr size_t kTagWord = 0, kType = 2, kSwVersion = 34, kSwDate = 66, kSwSubVersion = 98, kSerial = 130,
+                          kOwner = 162, kSite = 242, kAddress = 322, kCreationDate = 402;
   uint8_t bytes[kDeviceInfoFileSize] = {};
 };
 static_assert(sizeof(DeviceInformation) == 482);

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <set>
 
-#include "lib/link/store/path_helper.h"
 #include "kestrum/result_tags.h"
 #include "lib/link/results/screen_image.h"
-#include "lib/link/store/store_blocks.h"
 #include "lib/link/results/tagged_file.h"
+#include "lib/link/store/path_helper.h"
+#include "lib/link/store/store_blocks.h"
 
 namespace zelvo {
 namespace {
@@ -136,7 +136,8 @@ CopyStatus CopyFileNoReplace(const std::string& srcPath, const std::string& dstP
   if (!header.empty() && std::fwrite(header.data(), 1, header.size(), tmp.f) != header.size())
     return CopyStatus::HeaderFailed;
   if (!CopyBlocks(src, tmp.f)) return CopyStatus::BlockFailed;
-  if (!tmp.Commit(dstPath, false)) return PathExistsNoFollow(dstPath) ? CopyStatus::TargetExists : CopyStatus::BlockFailed;
+  if (!tmp.Commit(dstPath, false))
+    return PathExistsNoFollow(dstPath) ? CopyStatus::TargetExists : CopyStatus::BlockFailed;
   return CopyStatus::Ok;
 }
 
@@ -311,8 +312,7 @@ ResultCode BackupDataStore(StoreReader& reader, uint32_t storeId, const std::str
   if (storeId > kMaxBackupId) return ZLV_INVALID_ID;
   if (targetFolder.empty()) return ZLV_SD_CARD_ERROR;
   const std::string storeName = DataStoreFolderName(storeId);
-  const std::string source =
-      sourceFolder ? *sourceFolder : ResolveNoCase(reader.RootFolder(), storeName);
+  const std::string source = sourceFolder ? *sourceFolder : ResolveNoCase(reader.RootFolder(), storeName);
   const std::string dest = JoinPath(targetFolder, storeName);
   if (!EnsureFolder(targetFolder) || !EnsureFolder(dest) || !EnsureFolder(JoinPath(dest, "TREND")) ||
       !EnsureFolder(JoinPath(dest, "EVENTS")))
@@ -349,8 +349,8 @@ ResultCode BackupDataStore(StoreReader& reader, uint32_t storeId, const std::str
   };
 
   static const char* const kFixed[][2] = {
-      {"", "SETUP.BIN"},     {"", "MEAS.ADM"},        {"", "LIMITS.BIN"},     {"", "SCREEN.INT"},
-      {"EVENTS", "EVT.IDX"}, {"TREND", "TRD.IDX"},    {"TREND", "TRD.OVR"},
+      {"", "SETUP.BIN"},     {"", "MEAS.ADM"},     {"", "LIMITS.BIN"},   {"", "SCREEN.INT"},
+      {"EVENTS", "EVT.IDX"}, {"TREND", "TRD.IDX"}, {"TREND", "TRD.OVR"},
   };
   for (const auto& f : kFixed)
     if (!copy(f[0], f[1])) return ZLV_SD_CARD_ERROR;
@@ -377,8 +377,7 @@ ResultCode AllocateStoreId(StoreReader& reader, uint32_t* newId, bool* allocated
   return ZLV_NO_ERROR;
 }
 
-ResultCode RestoreStore(StoreReader& reader, const char* backupPath, const char* storeFolder,
-                        uint32_t* restoredId) {
+ResultCode RestoreStore(StoreReader& reader, const char* backupPath, const char* storeFolder, uint32_t* restoredId) {
   if (!backupPath) return ZLV_COMMUNICATION_ERROR;
   if (reader.source() != StoreReader::Source::Folder) return ZLV_NOT_SUPPORTED;
   std::string folder;

@@ -1,11 +1,12 @@
 #include "lib/link/store/store_blocks.h"
 
-#include <cerrno>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "app/platform/le_io.h"
 
@@ -24,13 +25,10 @@ int StatusArea(uint32_t type, uint32_t record) {
     case 0:
     case 4:
     case 5:
-    case 6:
-      return static_cast<int>(record);
+    case 6: return static_cast<int>(record);
     case 1:
-    case 3:
-      return 0;
-    default:
-      return -1;
+    case 3: return 0;
+    default: return -1;
   }
 }
 
@@ -315,16 +313,15 @@ bool WriteValueItem(RecordBuffer* pos, uint32_t* count, int32_t parameter_id, ui
 }
 
 bool WriteTrendValue(RecordBuffer* pos, uint32_t* count, const TrendValueSelector& sel, const MonitorDataSet* set,
-                     const ParameterScalingEntry* list, uint32_t list_length, uint32_t entry_index,
-                     uint16_t channel) {
+                     const ParameterScalingEntry* list, uint32_t list_length, uint32_t entry_index, uint16_t channel) {
   if (!pos || !count || !set || !list || entry_index >= list_length) return false;
   size_t at;
   if (!ValueOffset(sel.block_type, sel.record, sel.channel, sel.value_index, &at)) return false;
   int32_t id = static_cast<int32_t>(list[entry_index].code);
   const uint8_t* v = set->data() + at;
   if (sel.block_type == 2) {
-    return WriteValueItem(pos, count, id, channel, LoadLE<uint16_t>(v + 6), LoadLE<uint16_t>(v), LoadLE<uint16_t>(v + 2),
-                          LoadLE<uint16_t>(v + 4));
+    return WriteValueItem(pos, count, id, channel, LoadLE<uint16_t>(v + 6), LoadLE<uint16_t>(v),
+                          LoadLE<uint16_t>(v + 2), LoadLE<uint16_t>(v + 4));
   }
   uint32_t status = 0;
   if (!StatusBits(set, sel.block_type, sel.value_index, &status, sel.record)) return false;
@@ -344,8 +341,8 @@ bool WriteEventHeader(RecordBuffer* pos, const uint16_t (&words)[4], const uint8
   return true;
 }
 
-bool WriteEventItem(RecordBuffer* pos, uint32_t* count, uint32_t event_word, uint32_t start_seconds,
-                    uint32_t start_ms, uint32_t end_seconds, uint32_t end_ms, uint32_t level_bits) {
+bool WriteEventItem(RecordBuffer* pos, uint32_t* count, uint32_t event_word, uint32_t start_seconds, uint32_t start_ms,
+                    uint32_t end_seconds, uint32_t end_ms, uint32_t level_bits) {
   if (!pos || !count || pos->room() < kEventRecordSize) return false;
   uint64_t start = StampMs(start_seconds, start_ms);
   uint64_t end = StampMs(end_seconds, end_ms);

@@ -75,8 +75,7 @@ bool FindAdmChunk(const uint8_t* adm, size_t n, uint32_t id, size_t* data_offset
 // Status of value `value_index` of record `record` of a series type, from the
 // record's bitmaps: 1 for C, 2 for B, 4 for A. False for a null out pointer,
 // for type 2 (it keeps its own status words) and anything outside the table.
-bool StatusBits(const MonitorDataSet* set, uint32_t group, uint32_t value_index, uint32_t* status,
-                uint32_t record);
+bool StatusBits(const MonitorDataSet* set, uint32_t group, uint32_t value_index, uint32_t* status, uint32_t record);
 
 // Reads one revision 1/2 monitor block into its place of the staging area
 // (kMonitorStagingSize bytes), in chunks of the block's size until `size`
@@ -98,10 +97,10 @@ bool ReadMonitorRecordHeader(const MonitorDataSet* set, uint32_t type, uint32_t 
 // ---------------------------------------------------------------------------
 // Parameter scaling list built from the monitor blocks.
 struct ParameterScalingEntry {
-  uint32_t code = 0;     // parameter code (letter codes of harmonics resolved)
-  uint8_t mask = 0;      // bit c: channel c present
+  uint32_t code = 0;  // parameter code (letter codes of harmonics resolved)
+  uint8_t mask = 0;   // bit c: channel c present
   uint8_t pad = 0;
-  uint16_t word = 0;     // set (to 0) by the terminating entry only
+  uint16_t word = 0;  // set (to 0) by the terminating entry only
   float factor[4] = {};
   float offset[4] = {};
 };
@@ -166,15 +165,14 @@ bool WriteValueItem(RecordBuffer* pos, uint32_t* count, int32_t parameter_id, ui
 // blocks. False for null arguments, an entry index beyond list_length, or a
 // selector outside the block table.
 bool WriteTrendValue(RecordBuffer* pos, uint32_t* count, const TrendValueSelector& sel, const MonitorDataSet* set,
-                     const ParameterScalingEntry* list, uint32_t list_length, uint32_t entry_index,
-                     uint16_t channel);
+                     const ParameterScalingEntry* list, uint32_t list_length, uint32_t entry_index, uint16_t channel);
 
 // Tags 267..270 with words[0..3], then the uncounted 128-byte scaling block.
 bool WriteEventHeader(RecordBuffer* pos, const uint16_t (&words)[4], const uint8_t (&scaling)[kScalingBlockSize],
                       uint32_t* count);
 
-bool WriteEventItem(RecordBuffer* pos, uint32_t* count, uint32_t event_word, uint32_t start_seconds,
-                    uint32_t start_ms, uint32_t end_seconds, uint32_t end_ms, uint32_t level_bits);
+bool WriteEventItem(RecordBuffer* pos, uint32_t* count, uint32_t event_word, uint32_t start_seconds, uint32_t start_ms,
+                    uint32_t end_seconds, uint32_t end_ms, uint32_t level_bits);
 
 struct InstrumentEventRecord {
   uint32_t status = 0;
@@ -201,8 +199,7 @@ bool WriteSampleValue(RecordBuffer* pos, uint32_t* count, uint64_t time_ms, uint
 bool WriteCycleItem(RecordBuffer* pos, uint32_t* count, uint64_t time_ms, uint16_t status, uint16_t minimum,
                     uint16_t maximum, uint16_t average);
 // words: minimum, maximum, average, status as the store keeps them.
-bool WriteCycleValues(RecordBuffer* pos, uint32_t* count, uint32_t seconds, uint32_t ms,
-                      const uint16_t (&words)[4]);
+bool WriteCycleValues(RecordBuffer* pos, uint32_t* count, uint32_t seconds, uint32_t ms, const uint16_t (&words)[4]);
 bool WriteEndBlock(RecordBuffer* pos, const uint32_t* count, const uint16_t* crc);
 
 // ---------------------------------------------------------------------------

@@ -176,8 +176,6 @@ std::string TrendFileName(uint32_t number) {
   return name;
 }
 
-std::string JoinStorePath(const std::string& folder, const std::string& name) {
-  return ResolveNoCase(folder, name);
-}
+std::string JoinStorePath(const std::string& folder, const std::string& name) { return ResolveNoCase(folder, name); }
 
 }  // namespace zelvo

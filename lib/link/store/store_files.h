@@ -26,15 +26,15 @@ inline constexpr uint32_t kSetupParameterRows = 150;
 struct SetupFacts {
   uint32_t revision = 0;
   uint32_t kind = 0;
-  uint32_t configuration = 0;     // 76
-  uint32_t fdin = 0;              // 88
-  int32_t application_mode = 0;   // 184
-  uint16_t parameter_rows = 0;    // 196
-  int32_t inrush_duration = 0;    // 384
-  uint32_t logger_duration = 0;   // 468
-  uint32_t logger_interval = 0;   // 472
-  uint32_t start_seconds = 0, start_ms = 0;  // 476, 480
-  uint32_t stop_seconds = 0, stop_ms = 0;    // 1708, 1712
+  uint32_t configuration = 0;                   // 76
+  uint32_t fdin = 0;                            // 88
+  int32_t application_mode = 0;                 // 184
+  uint16_t parameter_rows = 0;                  // 196
+  int32_t inrush_duration = 0;                  // 384
+  uint32_t logger_duration = 0;                 // 468
+  uint32_t logger_interval = 0;                 // 472
+  uint32_t start_seconds = 0, start_ms = 0;     // 476, 480
+  uint32_t stop_seconds = 0, stop_ms = 0;       // 1708, 1712
   uint8_t cols_used[kSetupParameterRows] = {};  // 5684
 
   // The trend-interval code the overview names: the inrush duration choice

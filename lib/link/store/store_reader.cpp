@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
-#include "lib/link/store/path_helper.h"
 #include "kestrum/result_code.h"
+#include "lib/link/store/path_helper.h"
 #include "lib/link/store/store_backup.h"
 
 namespace zelvo {

@@ -1,11 +1,6 @@
 #include "lib/link/wire/serial_link.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <map>
-#include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
@@ -13,6 +8,12 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <mutex>
 
 #include "app/platform/le_io.h"
 #include "lib/link/wire/crc16.h"
@@ -90,8 +91,10 @@ bool IsLinkRate(uint32_t rate) {
 
 void SetPortDevice(uint32_t port, const char* path) {
   std::lock_guard<std::mutex> lock(g_ports_mutex);
-  if (!path || !*path) g_ports.erase(port);
-  else g_ports[port] = path;
+  if (!path || !*path)
+    g_ports.erase(port);
+  else
+    g_ports[port] = path;
 }
 
 std::string PortDevicePath(uint32_t port) {
@@ -109,17 +112,15 @@ uint32_t InstrumentModeCode(const std::string& name) {
 LinkTiming LinkTiming::Scaled(uint32_t by) const {
   if (by <= 1) return *this;
   LinkTiming t = *this;
-  uint32_t* fields[] = {&t.probe_settle_ms,  &t.probe_reply_ms,     &t.probe_drain_wait_ms, &t.probe_answer_settle_ms,
-                        &t.reply_ms,         &t.block_data_ms,      &t.resend_wait_ms,      &t.refusal_wait_ms,
-                        &t.bad_block_pause_ms, &t.send_ack_ms,      &t.write_base_ms};
+  uint32_t* fields[] = {&t.probe_settle_ms,    &t.probe_reply_ms, &t.probe_drain_wait_ms, &t.probe_answer_settle_ms,
+                        &t.reply_ms,           &t.block_data_ms,  &t.resend_wait_ms,      &t.refusal_wait_ms,
+                        &t.bad_block_pause_ms, &t.send_ack_ms,    &t.write_base_ms};
   for (uint32_t* f : fields) *f = std::max<uint32_t>(1, *f / by);
   return t;
 }
 
 // ---------------------------------------------------------------------------
-SerialLink::SerialLink() : rx_(kReceiveBufferSize) {
-  wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-}
+SerialLink::SerialLink() : rx_(kReceiveBufferSize) { wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
 
 SerialLink::~SerialLink() {
   CloseFile();
@@ -147,7 +148,8 @@ ResultCode SerialLink::OpenDevice(const std::string& path, uint32_t rate) {
   if (!IsLinkRate(rate)) return ZLV_NO_VALID_BAUDRATE;
   if (IsOpen()) return ZLV_COMPORT_ALREADY_OPEN;
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return (errno == EACCES || errno == EPERM || errno == EBUSY) ? ZLV_COMPORT_ALREADY_OPEN : ZLV_ILLEGAL_COMPORT;
+  if (fd < 0)
+    return (errno == EACCES || errno == EPERM || errno == EBUSY) ? ZLV_COMPORT_ALREADY_OPEN : ZLV_ILLEGAL_COMPORT;
   if (!isatty(fd)) {
     ::close(fd);
     return ZLV_ILLEGAL_COMPORT;
@@ -317,8 +319,10 @@ void SerialLink::Wait(uint32_t ms) {
     uint64_t now = TickCountMs();
     if (now >= deadline) return;
     pollfd p = {wake_fd_, POLLIN, 0};
-    if (wake_fd_ >= 0) ::poll(&p, 1, static_cast<int>(deadline - now));
-    else ::usleep(static_cast<useconds_t>((deadline - now) * 1000));
+    if (wake_fd_ >= 0)
+      ::poll(&p, 1, static_cast<int>(deadline - now));
+    else
+      ::usleep(static_cast<useconds_t>((deadline - now) * 1000));
   }
 }
 
@@ -649,8 +653,7 @@ ResultCode SerialLink::ReadStoreListEntry(uint32_t store_type, StoreListEntry* e
   return ZLV_NO_ERROR;
 }
 
-ResultCode SerialLink::StoreList(std::FILE* out, uint32_t store_type, uint32_t first, uint32_t count,
-                                 uint32_t* found) {
+ResultCode SerialLink::StoreList(std::FILE* out, uint32_t store_type, uint32_t first, uint32_t count, uint32_t* found) {
   if (!out || !found) return ZLV_COMMUNICATION_ERROR;
   ResultCode rc = Preamble(true, false);
   if (rc != ZLV_NO_ERROR) return rc;
@@ -786,7 +789,8 @@ ResultCode SerialLink::TaskBackup(uint32_t store_type, uint32_t store_id, const 
     StoreLE(header + 2, store_type);
     StoreLE(header + 6, store_id);
     std::string item;
-    if (std::fwrite(header, 1, sizeof header, file_) != sizeof header) rc = ZLV_FILE_ACCESS_ERROR;
+    if (std::fwrite(header, 1, sizeof header, file_) != sizeof header)
+      rc = ZLV_FILE_ACCESS_ERROR;
     else if (!SendCommand("TR " + std::to_string(store_id)) || !ReadItem(&item, kMaxReplyText, timing_.reply_ms) ||
              !ReceiveBlocks(file_, true))
       rc = Failed(ZLV_COMMUNICATION_ERROR);
@@ -815,8 +819,10 @@ ResultCode SerialLink::TaskRestore(const char* path) {
     rc = ZLV_FILE_ACCESS_ERROR;
   } else {
     type = LoadLE<uint32_t>(header + 2);
-    if (type != 2) rc = ZLV_NOT_SUPPORTED;
-    else if (!SendCommand("TW") || !SendFile(file_)) rc = Failed(ZLV_COMMUNICATION_ERROR);
+    if (type != 2)
+      rc = ZLV_NOT_SUPPORTED;
+    else if (!SendCommand("TW") || !SendFile(file_))
+      rc = Failed(ZLV_COMMUNICATION_ERROR);
   }
   CloseFile();
   return rc;

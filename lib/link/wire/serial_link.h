@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/link/store/data_source.h"
 #include "kestrum/result_code.h"
+#include "lib/link/store/data_source.h"
 #include "lib/link/store/store_blocks.h"
 
 namespace zelvo {
@@ -42,20 +42,20 @@ constexpr uint32_t kStatusDeviceOn = 0x2000;
 
 // Names the instrument answers to "IM"; the index is the mode code.
 constexpr const char* kInstrumentModes[20] = {
-    "NONE",      "MONITOR",     "UNKNOWN",    "VAH",    "DIPSSWELLS",     "HARMONICS", "POWER_USAGE",
-    "FLICKER",   "FLICKER_PF5", "UNBALANCE",  "TRANSIENTS", "INRUSH",     "UNKNOWN",   "CAL",
-    "MAINSSIGNALING", "LOGGER", "ENERGY_LOSS", "POWER INVERTER", "POWER WAVE", "SHIPBOARD"};
+    "NONE",        "MONITOR",        "UNKNOWN",    "VAH",      "DIPSSWELLS", "HARMONICS", "POWER_USAGE",    "FLICKER",
+    "FLICKER_PF5", "UNBALANCE",      "TRANSIENTS", "INRUSH",   "UNKNOWN",    "CAL",       "MAINSSIGNALING", "LOGGER",
+    "ENERGY_LOSS", "POWER INVERTER", "POWER WAVE", "SHIPBOARD"};
 constexpr uint32_t kModeLogger = 15;
 // The first equal name gives the code; no equal name gives 0.
 uint32_t InstrumentModeCode(const std::string& name);
 
 // Time-outs and pauses of the protocol, in milliseconds.
 struct LinkTiming {
-  uint32_t probe_settle_ms = 500;   // before ESC, and before CR
+  uint32_t probe_settle_ms = 500;  // before ESC, and before CR
   uint32_t probe_reply_ms = 1000;
   uint32_t probe_drain_wait_ms = 150;
   uint32_t probe_answer_settle_ms = 500;
-  uint32_t reply_ms = 10000;        // acknowledgements, reply bytes, block prefix, header, CRC, CR
+  uint32_t reply_ms = 10000;  // acknowledgements, reply bytes, block prefix, header, CRC, CR
   uint32_t block_data_ms = 5000;
   uint32_t resend_wait_ms = 1500;   // SendCommand before its one resend
   uint32_t refusal_wait_ms = 1000;  // SendCommandWithRefusal before each resend
@@ -74,7 +74,7 @@ using ScreenDecoderFn = std::function<bool(std::FILE* compressed, std::FILE* bit
 class SerialLink : public DataSource {
  public:
   static constexpr size_t kReceiveBufferSize = 31284;
-  static constexpr size_t kBlockHeaderSize = 3;          // flags, big-endian length
+  static constexpr size_t kBlockHeaderSize = 3;  // flags, big-endian length
   static constexpr size_t kMaxBlockData = kReceiveBufferSize - kBlockHeaderSize;
   static constexpr size_t kMaxReplyText = 14900;
   static constexpr size_t kMaxIdentText = 100;

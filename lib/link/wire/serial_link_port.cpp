@@ -81,8 +81,10 @@ int32_t SerialLinkPort::TaskRestore(const std::string& path) {
 }
 
 void SerialLinkPort::SetTempFolder(const std::string& folder) {
-  if (folder.empty()) ClearTemporaryFolder();
-  else SetTemporaryFolder(folder.c_str());
+  if (folder.empty())
+    ClearTemporaryFolder();
+  else
+    SetTemporaryFolder(folder.c_str());
 }
 
 void SerialLinkPort::CloseFile() { link_.CloseFile(); }

@@ -64,7 +64,8 @@ CardHttpServer::CardHttpServer(std::string root, Mode mode) : root_(std::move(ro
 
 CardHttpServer::~CardHttpServer() {
   char c = 'x';
-  if (::write(stopPipe_[1], &c, 1) < 0) { /* the loop also ends when the socket closes */ }
+  if (::write(stopPipe_[1], &c, 1) < 0) { /* the loop also ends when the socket closes */
+  }
   thread_.join();
   ::close(listenFd_);
   ::close(stopPipe_[0]);
@@ -146,8 +147,9 @@ void CardHttpServer::Handle(int fd) {
       }
     }
     case Mode::Redirect:
-      SendAll(fd, "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:1/elsewhere\r\n"
-                  "Content-Length: 5\r\nConnection: close\r\n\r\nmoved");
+      SendAll(fd,
+              "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:1/elsewhere\r\n"
+              "Content-Length: 5\r\nConnection: close\r\n\r\nmoved");
       return;
     case Mode::Huge: {
       const size_t size = 64 * 1024;
@@ -155,8 +157,7 @@ void CardHttpServer::Handle(int fd) {
       SendAll(fd, std::string(size, 'z'));
       return;
     }
-    case Mode::Serve:
-      break;
+    case Mode::Serve: break;
   }
 
   std::string path = Resolve(target);
@@ -173,8 +174,8 @@ void CardHttpServer::Handle(int fd) {
     std::ifstream in(path, std::ios::binary);
     body.assign(std::istreambuf_iterator<char>(in), {});
   }
-  SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
-                  "\r\nConnection: close\r\n\r\n" + body);
+  SendAll(fd,
+          "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
 }
 
 }  // namespace zelvo::test

@@ -144,8 +144,7 @@ class EventStoreBuilder {
     Bytes f;
     f.u32(rev);
     for (const StoredEvent& e : events)
-      f.u32(e.word).u32(e.start_s).u32(e.start_ms).u32(e.end_s).u32(e.end_ms).u32(e.level).u16(e.extra1).u16(
-          e.extra2);
+      f.u32(e.word).u32(e.start_s).u32(e.start_ms).u32(e.end_s).u32(e.end_ms).u32(e.level).u16(e.extra1).u16(e.extra2);
     Write(EventFile(number, "BIN"), f.b);
   }
 

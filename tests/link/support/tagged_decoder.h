@@ -43,7 +43,8 @@ inline uint16_t ReferenceCrc(const uint8_t* p, size_t n) {
   uint16_t crc = 0;
   for (size_t i = 0; i < n; ++i) {
     crc ^= static_cast<uint16_t>(p[i] << 8);
-    for (int b = 0; b < 8; ++b) crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021) : static_cast<uint16_t>(crc << 1);
+    for (int b = 0; b < 8; ++b)
+      crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021) : static_cast<uint16_t>(crc << 1);
   }
   return crc;
 }
@@ -51,22 +52,28 @@ inline uint16_t ReferenceCrc(const uint8_t* p, size_t n) {
 // Width of a block's value by its tag number.
 inline size_t ValueWidth(uint16_t tag) {
   switch (tag) {
-    case 256: return 2;                      // store id
-    case 257: return 5;                      // h, m, s, u16 ms
-    case 258: return 4;                      // u16 year, month, day
-    case 259: return 40;                     // description
-    case 260: return 1;                      // configuration
-    case 261: return 2;                      // number of parameters
-    case 262: case 263: case 264: return 4;  // duration, interval, application mode
-    case 265: case 278: return 8;            // start / first pixel / stop time
-    case 266: return 4;                      // number of pixels
-    case 267: case 268: case 269: case 270: return 2;
-    case 271: return 24;                     // event: i64, f32, i64, u32
-    case 272: return 10;                     // sample: i64, i16
-    case 273: return 16;                     // half cycle: i64, 4 x u16
-    case 279: return 2;                      // fDin
-    case 280: return 4;                      // store version
-    case 1280: return 128;                   // scaling block
+    case 256: return 2;   // store id
+    case 257: return 5;   // h, m, s, u16 ms
+    case 258: return 4;   // u16 year, month, day
+    case 259: return 40;  // description
+    case 260: return 1;   // configuration
+    case 261: return 2;   // number of parameters
+    case 262:
+    case 263:
+    case 264: return 4;  // duration, interval, application mode
+    case 265:
+    case 278: return 8;  // start / first pixel / stop time
+    case 266: return 4;  // number of pixels
+    case 267:
+    case 268:
+    case 269:
+    case 270: return 2;
+    case 271: return 24;    // event: i64, f32, i64, u32
+    case 272: return 10;    // sample: i64, i16
+    case 273: return 16;    // half cycle: i64, 4 x u16
+    case 279: return 2;     // fDin
+    case 280: return 4;     // store version
+    case 1280: return 128;  // scaling block
     default:
       if (tag >= 304 && tag < 1280) return 8;  // parameter: 2 x f32 or 4 x u16
       throw std::runtime_error("unknown tag " + std::to_string(tag));

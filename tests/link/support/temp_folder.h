@@ -10,8 +10,7 @@ namespace zelvo::test {
 
 inline std::string MakeTempFolder(const std::string& stem) {
   static int counter = 0;
-  std::filesystem::path p = std::filesystem::temp_directory_path() /
-                            (stem + "-" + std::to_string(++counter));
+  std::filesystem::path p = std::filesystem::temp_directory_path() / (stem + "-" + std::to_string(++counter));
   std::filesystem::remove_all(p);
   std::filesystem::create_directories(p);
   return p.string();
