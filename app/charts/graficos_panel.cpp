@@ -7,15 +7,15 @@ namespace ks::charts {
 
 namespace {
 PanelMainWindow* g_mainWindow = nullptr;
-PanelInteraction* g_interaction = nullptr;
+PanelInteraction* gInteraction = nullptr;
 
 bool ChartIn(const TChart* chart, const ChartSeries* s) { return s && s->ParentChart() == chart; }
 }  // namespace
 
 void InstallPanelMainWindow(PanelMainWindow* mainWindow) { g_mainWindow = mainWindow; }
 PanelMainWindow* CurrentPanelMainWindow() { return g_mainWindow; }
-void InstallPanelInteraction(PanelInteraction* interaction) { g_interaction = interaction; }
-PanelInteraction* CurrentPanelInteraction() { return g_interaction; }
+void InstallPanelInteraction(PanelInteraction* interaction) { gInteraction = interaction; }
+PanelInteraction* CurrentPanelInteraction() { return gInteraction; }
 
 PanelUnitState& PanelState() {
   static PanelUnitState state;

@@ -459,7 +459,7 @@ bool SaveMeasurementFile(const std::string& path, Measurement& m, FileDialogs& d
       ++count;
     }
     for (const auto& s : m.screens) WriteScreenEntry(out, *s);
-    writer.patch_u32(countAt, count);
+    writer.patchU32(countAt, count);
     if (m.config.appMode == kAppMonitor && !WriteMonitor50160(m.report50160.get(), &out, m.config))
       throw io::WriteError("monitor block");
     if (!WriteMonitor32145(m.report32145.get(), &out, m.config)) throw io::WriteError("monitor block");

@@ -93,20 +93,20 @@ bool Flush(const io::BufferWriter& w, io::ByteSink* out) {
 template <size_t N>
 bool GetText(io::ByteSource& in, char (&t)[N]) {
   char tmp[N];
-  if (in.read_some(tmp, N) != N) return false;
+  if (in.readSome(tmp, N) != N) return false;
   std::memcpy(t, tmp, N);
   return true;
 }
 
 bool GetEvents(io::ByteSource& in, MonitorEventList& events, int32_t ksVer) {
   uint32_t count = 0;
-  if (!in.try_get(count)) return false;
+  if (!in.tryGet(count)) return false;
   const bool full = ksVer >= kMonitorFullEventKSVer;
   for (uint32_t i = 0; i < count; ++i) {
     // The count is not trusted: the list ends where the data does.
     uint8_t raw[40];
     const size_t size = full ? 40 : 32;
-    if (in.read_some(raw, size) != size) return false;
+    if (in.readSome(raw, size) != size) return false;
     io::SpanReader r(raw, size);
     auto e = std::make_shared<MONITOR_EVENT>();
     e->MainType = r.u32();
@@ -126,9 +126,9 @@ bool GetEvents(io::ByteSource& in, MonitorEventList& events, int32_t ksVer) {
 
 bool GetDeviceTexts(io::ByteSource& in, MonitorDeviceTexts& d, bool withCreationDate) {
   uint16_t tag;
-  return in.try_get(tag) && GetText(in, d.DeviceType) && GetText(in, d.DeviceSwVersion) &&
-         GetText(in, d.DeviceSwDate) && GetText(in, d.DeviceSwSubVersion) && GetText(in, d.DeviceSerial) &&
-         GetText(in, d.DeviceOwner) && GetText(in, d.DeviceSite) && GetText(in, d.DeviceAddress) &&
+  return in.tryGet(tag) && GetText(in, d.DeviceType) && GetText(in, d.DeviceSwVersion) && GetText(in, d.DeviceSwDate) &&
+         GetText(in, d.DeviceSwSubVersion) && GetText(in, d.DeviceSerial) && GetText(in, d.DeviceOwner) &&
+         GetText(in, d.DeviceSite) && GetText(in, d.DeviceAddress) &&
          (!withCreationDate || GetText(in, d.DeviceCreationDate));
 }
 
@@ -136,26 +136,26 @@ bool GetDeviceTexts(io::ByteSource& in, MonitorDeviceTexts& d, bool withCreation
 template <typename T>
 bool GetItem(io::ByteSource& in, T& v) {
   uint16_t tag;
-  return in.try_get(tag) && in.try_get(v);
+  return in.tryGet(tag) && in.tryGet(v);
 }
 
 template <size_t N>
 bool GetTextItem(io::ByteSource& in, char (&t)[N]) {
   uint16_t tag;
-  return in.try_get(tag) && GetText(in, t);
+  return in.tryGet(tag) && GetText(in, t);
 }
 
 bool GetEndBlock(io::ByteSource& in) {
   uint16_t tag, crc;
   uint32_t count;
-  return in.try_get(tag) && in.try_get(count) && in.try_get(crc);
+  return in.tryGet(tag) && in.tryGet(count) && in.tryGet(crc);
 }
 
 template <typename Block>
 bool GetCommonItems(io::ByteSource& in, Block& b) {
   if (!GetItem(in, b.Frequency) || !GetItem(in, b.UDin) || !GetTextItem(in, b.Limits)) return false;
   uint16_t tag;
-  if (!in.try_get(tag)) return false;
+  if (!in.tryGet(tag)) return false;
   for (auto& t : b.LimitTexts)
     if (!GetText(in, t)) return false;
   return GetItem(in, b.MonitorMode) && GetItem(in, b.MonitorNrOfHarmonicForThd);
@@ -165,11 +165,11 @@ template <size_t NTexts>
 void GetResults(io::ByteSource& in, MonitorResult<NTexts> (&results)[kMonitorResultLines]) {
   for (size_t pos = 0; pos < kMonitorResultLines; ++pos) {
     uint16_t word;
-    if (!in.try_get(word)) return;
+    if (!in.tryGet(word)) return;
     if ((word >> 5) == kEndTagNumber) {
       uint32_t count;
       uint16_t crc;
-      if (in.try_get(count)) in.try_get(crc);
+      if (in.tryGet(count)) in.tryGet(crc);
       return;
     }
     if (word == 0) continue;  // an empty position

@@ -19,11 +19,11 @@ namespace ks {
 
 namespace {
 
-std::mutex g_mutex;
-std::string g_path_override;
-void* g_module = nullptr;
-KestrumDbApi g_api;
-bool g_bound = false;
+std::mutex gMutex;
+std::string gPathOverride;
+void* gModule = nullptr;
+KestrumDbApi gApi;
+bool gBound = false;
 
 std::string ExecutableFolder() {
   char buf[PATH_MAX];
@@ -74,27 +74,27 @@ bool BindAll(void* module, KestrumDbApi& api, std::string& missing) {
 }  // namespace
 
 std::string KestrumDbLibraryPath() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  if (!g_path_override.empty()) return g_path_override;
+  std::lock_guard<std::mutex> lock(gMutex);
+  if (!gPathOverride.empty()) return gPathOverride;
   return ExecutableFolder() + "/libs/" + db::kLibraryFileName;
 }
 
 void SetKestrumDbLibraryPath(const std::string& path) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_path_override = path;
+  std::lock_guard<std::mutex> lock(gMutex);
+  gPathOverride = path;
 }
 
 const KestrumDbApi* KestrumDb(std::string* error) {
   const std::string path = KestrumDbLibraryPath();
-  std::lock_guard<std::mutex> lock(g_mutex);
-  if (g_bound) return &g_api;
-  if (!g_module) {
+  std::lock_guard<std::mutex> lock(gMutex);
+  if (gBound) return &gApi;
+  if (!gModule) {
     if (path.empty() || path.front() != '/') {
       if (error) *error = "not an absolute library path: " + path;
       return nullptr;
     }
-    g_module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!g_module) {
+    gModule = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!gModule) {
       if (error) {
         const char* why = dlerror();
         *error = why ? why : ("cannot load " + path);
@@ -104,14 +104,14 @@ const KestrumDbApi* KestrumDb(std::string* error) {
   }
   KestrumDbApi api;
   std::string missing;
-  if (!BindAll(g_module, api, missing)) {
+  if (!BindAll(gModule, api, missing)) {
     // The module stays loaded (it is never unloaded); the next call binds again.
     if (error) *error = path + " lacks " + missing;
     return nullptr;
   }
-  g_api = api;
-  g_bound = true;
-  return &g_api;
+  gApi = api;
+  gBound = true;
+  return &gApi;
 }
 
 void MaskFloatingPointExceptions() {

@@ -12,17 +12,17 @@ using texts::Label;
 using texts::Tx;
 
 namespace {
-UiSeam* g_seam = nullptr;
+UiSeam* gSeam = nullptr;
 unsigned g_unnamedCount = 0;  // GUI thread only
 }  // namespace
 
-UiSeam* CurrentUiSeam() { return g_seam; }
-void InstallUiSeam(UiSeam* seam) { g_seam = seam; }
+UiSeam* CurrentUiSeam() { return gSeam; }
+void InstallUiSeam(UiSeam* seam) { gSeam = seam; }
 
 void ShowMessageBox(const std::string& text, const std::string& caption, uint32_t flags) {
   const std::string& shownCaption = caption.empty() ? Tx(Label::CadenaError) : caption;
-  if (g_seam) {
-    g_seam->ShowMessage(text, shownCaption, flags | kMbSystemModal);
+  if (gSeam) {
+    gSeam->ShowMessage(text, shownCaption, flags | kMbSystemModal);
   } else {
     std::fprintf(stderr, "%s: %s\n", shownCaption.c_str(), text.c_str());
   }
@@ -30,7 +30,7 @@ void ShowMessageBox(const std::string& text, const std::string& caption, uint32_
 
 bool CheckDllResult(int32_t result, const std::string& operation, int32_t accepted) {
   if (result == 0 || result == accepted) return false;
-  std::string text = g_seam ? g_seam->ResultCodeText(result) : std::string();
+  std::string text = gSeam ? gSeam->ResultCodeText(result) : std::string();
   if (text.empty()) text = std::to_string(result);
   ShowMessageBox(text, Tx(Label::CadenaDLLError) + operation, kMbIconError);
   return true;
@@ -39,11 +39,11 @@ bool CheckDllResult(int32_t result, const std::string& operation, int32_t accept
 void WaitProcessingMessages(uint32_t milliseconds) {
   const uint32_t start = TickCount();
   while (static_cast<uint32_t>(TickCount() - start) < milliseconds) {
-    if (g_seam) g_seam->ProcessPendingEvents();
+    if (gSeam) gSeam->ProcessPendingEvents();
     timespec pause{0, 2 * 1000 * 1000};
     nanosleep(&pause, nullptr);
   }
-  if (g_seam) g_seam->ProcessPendingEvents();
+  if (gSeam) gSeam->ProcessPendingEvents();
 }
 
 std::string SetDataWindowCaption(DataWindow& view, const std::string& path) {

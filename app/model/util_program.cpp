@@ -9,7 +9,7 @@
 namespace ks {
 
 namespace {
-std::string g_language = "en";
+std::string gLanguage = "en";
 
 // lib<A_B>.so -> <AB>_Version
 std::string VersionExportOf(const std::string& fileName) {
@@ -25,11 +25,11 @@ std::string VersionExportOf(const std::string& fileName) {
 }
 }  // namespace
 
-const std::string& LanguageCode() { return g_language; }
+const std::string& LanguageCode() { return gLanguage; }
 
 void ReadLanguageCode() {
   std::string code = texts::LanguageFromEnvironment();
-  if (!code.empty()) g_language = code;
+  if (!code.empty()) gLanguage = code;
 }
 
 std::string ProgramTitle() {

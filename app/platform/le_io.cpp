@@ -72,7 +72,7 @@ void FileReader::seek(uint64_t pos) {
   eof_ = false;
 }
 
-size_t FileReader::fill_from_file(uint8_t* dst, size_t n) {
+size_t FileReader::fillFromFile(uint8_t* dst, size_t n) {
   size_t got = 0;
   while (got < n) {
     if (win_.cur == win_.end) {
@@ -97,27 +97,27 @@ size_t FileReader::fill_from_file(uint8_t* dst, size_t n) {
   return got;
 }
 
-size_t FileReader::read(void* dst, size_t elem_size, size_t count, bool allow_short) {
+size_t FileReader::read(void* dst, size_t elemSize, size_t count, bool allowShort) {
   // The stream's error state is looked at only when a read came back short
   // (which sets eof_): asking for it on every field locks the stream each time.
   if (!f_ || eof_) throw ReadError(ReadFailure::AtEnd);
-  if (elem_size == 0 || count == 0) return 0;
-  if (count > SIZE_MAX / elem_size) throw ReadError(ReadFailure::Short);
-  size_t want = elem_size * count;
+  if (elemSize == 0 || count == 0) return 0;
+  if (count > SIZE_MAX / elemSize) throw ReadError(ReadFailure::Short);
+  size_t want = elemSize * count;
   size_t got;
   if (want <= win_.size()) {
     std::memcpy(dst, win_.cur, want);
     win_.cur += want;
     got = want;
   } else {
-    got = fill_from_file(static_cast<uint8_t*>(dst), want);
+    got = fillFromFile(static_cast<uint8_t*>(dst), want);
   }
   if (got < want) {
     eof_ = true;
     win_ = {};  // empty already: a short read used up the buffer
   }
-  size_t whole = got / elem_size;
-  if (whole < count && !allow_short) throw ReadError(ReadFailure::Short);
+  size_t whole = got / elemSize;
+  if (whole < count && !allowShort) throw ReadError(ReadFailure::Short);
   return whole;
 }
 
@@ -179,7 +179,7 @@ void FileWriter::flush_buffer() {
   flushed_ += n;
 }
 
-void FileWriter::write_slow(const void* src, size_t n) {
+void FileWriter::writeSlow(const void* src, size_t n) {
   if (!f_) throw WriteError("file not open");
   if (n == 0) return;
   const auto* s = static_cast<const uint8_t*>(src);

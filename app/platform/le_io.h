@@ -155,7 +155,7 @@ class SpanReader : public FieldReads<SpanReader> {
   size_t pos() const { return pos_; }
   size_t size() const { return size_; }
   size_t remaining() const { return size_ - pos_; }
-  bool at_end() const { return pos_ >= size_; }
+  bool atEnd() const { return pos_ >= size_; }
 
   void bytes(void* dst, size_t n) {
     need(n);
@@ -203,7 +203,7 @@ class BufferWriter : public FieldWrites<BufferWriter> {
   void zeros(size_t n) { buf_.resize(buf_.size() + n, 0); }
   // Overwrites bytes already written (a count patched in at the end).
   void patch(size_t at, const void* src, size_t n);
-  void patch_u32(size_t at, uint32_t v) { patch(at, &v, sizeof v); }
+  void patchU32(size_t at, uint32_t v) { patch(at, &v, sizeof v); }
 
  private:
   std::vector<uint8_t> buf_;
@@ -241,7 +241,7 @@ class FileReader : public FieldReads<FileReader> {
   // Takes over an open stream; closes it when done.
   void adopt(std::FILE* f);
   void close();
-  bool is_open() const { return f_ != nullptr; }
+  bool isOpen() const { return f_ != nullptr; }
 
   uint64_t size() const { return size_; }
   uint64_t pos() const { return filePos_ - win_.size(); }
@@ -249,9 +249,9 @@ class FileReader : public FieldReads<FileReader> {
   bool eof() const { return eof_; }
   void seek(uint64_t pos);
 
-  // Reads count elements of elem_size bytes; returns the number of whole
+  // Reads count elements of elemSize bytes; returns the number of whole
   // elements read. Throws ReadError as described above.
-  size_t read(void* dst, size_t elem_size, size_t count, bool allow_short = false);
+  size_t read(void* dst, size_t elemSize, size_t count, bool allowShort = false);
   void bytes(void* dst, size_t n) {
     // A non-empty window means an open file and no end indicator.
     if (n && n <= win_.size()) {
@@ -266,7 +266,7 @@ class FileReader : public FieldReads<FileReader> {
   ReadWindow& window() { return win_; }
 
  private:
-  size_t fill_from_file(uint8_t* dst, size_t n);
+  size_t fillFromFile(uint8_t* dst, size_t n);
   std::FILE* f_ = nullptr;
   uint64_t size_ = 0;
   uint64_t filePos_ = 0;  // the stream's own position: after the buffered bytes
@@ -292,7 +292,7 @@ class FileWriter : public FieldWrites<FileWriter> {
   void close(bool sync = true);
   // Closes without flushing checks (for abandoning a failed write).
   void abandon();
-  bool is_open() const { return f_ != nullptr; }
+  bool isOpen() const { return f_ != nullptr; }
   uint64_t pos() const { return flushed_ + buffered(); }
 
   void bytes(const void* src, size_t n) {
@@ -302,19 +302,19 @@ class FileWriter : public FieldWrites<FileWriter> {
       win_.cur += n;
       return;
     }
-    write_slow(src, n);
+    writeSlow(src, n);
   }
   void zeros(size_t n);
   // Overwrites n bytes already written at offset at (a count patched in
   // once it is known); throws WriteError outside the written bytes.
   void patch(uint64_t at, const void* src, size_t n);
-  void patch_u32(uint64_t at, uint32_t v) { patch(at, &v, sizeof v); }
+  void patchU32(uint64_t at, uint32_t v) { patch(at, &v, sizeof v); }
   // The free part of the buffer (see WriteWindow).
   WriteWindow& window() { return win_; }
 
  private:
   size_t buffered() const { return win_.cur ? static_cast<size_t>(win_.cur - buf_.data()) : 0; }
-  void write_slow(const void* src, size_t n);
+  void writeSlow(const void* src, size_t n);
   void flush_buffer();
   std::FILE* f_ = nullptr;
   uint64_t flushed_ = 0;  // bytes handed to the stream
@@ -339,20 +339,20 @@ class ByteSource : public FieldReads<ByteSource> {
       win_->cur += n;
       return;
     }
-    read_exact(dst, n);
+    readExact(dst, n);
   }
   // Reads up to n bytes without throwing; returns how many were read.
-  virtual size_t read_some(void* dst, size_t n) = 0;
+  virtual size_t readSome(void* dst, size_t n) = 0;
   // Bytes left before the end (UINT64_MAX when unknown).
   virtual uint64_t remaining() const = 0;
   virtual void skip(uint64_t n) = 0;
 
   // A read that reports a missing value instead of throwing.
   template <typename T>
-  bool try_get(T& v) {
+  bool tryGet(T& v) {
     static_assert(std::is_trivially_copyable_v<T>);
     T tmp;
-    if (read_some(&tmp, sizeof tmp) != sizeof tmp) return false;
+    if (readSome(&tmp, sizeof tmp) != sizeof tmp) return false;
     v = tmp;
     return true;
   }
@@ -369,7 +369,7 @@ class ByteSource : public FieldReads<ByteSource> {
   ByteSource() = default;
   explicit ByteSource(ReadWindow* win) : win_(win) {}
   // The source's checked read of exactly n bytes (see bytes()).
-  virtual void read_exact(void* dst, size_t n) = 0;
+  virtual void readExact(void* dst, size_t n) = 0;
 
  private:
   ReadWindow* win_ = nullptr;  // the underlying reader's buffer, if it has one
@@ -386,13 +386,13 @@ class ByteSink : public FieldWrites<ByteSink> {
       win_->cur += n;
       return;
     }
-    write_exact(src, n);
+    writeExact(src, n);
   }
 
  protected:
   ByteSink() = default;
   explicit ByteSink(WriteWindow* win) : win_(win) {}
-  virtual void write_exact(const void* src, size_t n) = 0;
+  virtual void writeExact(const void* src, size_t n) = 0;
 
  private:
   WriteWindow* win_ = nullptr;  // the underlying writer's free buffer, if it has one
@@ -402,7 +402,7 @@ class SpanSource final : public ByteSource {
  public:
   SpanSource(const void* data, size_t size) : r_(data, size) {}
   explicit SpanSource(const std::vector<uint8_t>& v) : r_(v) {}
-  size_t read_some(void* dst, size_t n) override {
+  size_t readSome(void* dst, size_t n) override {
     size_t k = n < r_.remaining() ? n : r_.remaining();
     r_.bytes(dst, k);
     return k;
@@ -418,8 +418,8 @@ class SpanSource final : public ByteSource {
   size_t pos() const { return r_.pos(); }
 
  protected:
-  void read_exact(void* dst, size_t n) override {
-    if (n && r_.at_end()) throw ReadError(ReadFailure::AtEnd);
+  void readExact(void* dst, size_t n) override {
+    if (n && r_.atEnd()) throw ReadError(ReadFailure::AtEnd);
     r_.bytes(dst, n);
   }
 
@@ -430,7 +430,7 @@ class SpanSource final : public ByteSource {
 class FileSource final : public ByteSource {
  public:
   explicit FileSource(FileReader& f) : ByteSource(&f.window()), f_(f) {}
-  size_t read_some(void* dst, size_t n) override {
+  size_t readSome(void* dst, size_t n) override {
     if (n == 0) return 0;
     try {
       return f_.read(dst, 1, n, true);
@@ -442,7 +442,7 @@ class FileSource final : public ByteSource {
   void skip(uint64_t n) override { f_.skip(n); }
 
  protected:
-  void read_exact(void* dst, size_t n) override { f_.bytes(dst, n); }
+  void readExact(void* dst, size_t n) override { f_.bytes(dst, n); }
 
  private:
   FileReader& f_;
@@ -453,7 +453,7 @@ class BufferSink final : public ByteSink {
   explicit BufferSink(BufferWriter& w) : w_(w) {}
 
  protected:
-  void write_exact(const void* src, size_t n) override { w_.bytes(src, n); }
+  void writeExact(const void* src, size_t n) override { w_.bytes(src, n); }
 
  private:
   BufferWriter& w_;
@@ -464,7 +464,7 @@ class FileSink final : public ByteSink {
   explicit FileSink(FileWriter& f) : ByteSink(&f.window()), f_(f) {}
 
  protected:
-  void write_exact(const void* src, size_t n) override { f_.bytes(src, n); }
+  void writeExact(const void* src, size_t n) override { f_.bytes(src, n); }
 
  private:
   FileWriter& f_;

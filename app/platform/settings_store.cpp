@@ -16,7 +16,7 @@ namespace ks::settings {
 
 namespace {
 
-std::mutex g_lock;
+std::mutex gLock;
 
 bool SameName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -360,13 +360,13 @@ std::string PrintSettings(const std::vector<Section>& sections) {
 }
 
 bool KeyExists(const std::string& key) {
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard<std::mutex> lock(gLock);
   std::vector<Section> sections;
   return LoadFile(sections) == Load::Ok && FindSection(sections, key) != nullptr;
 }
 
 Status CreateKey(const std::string& key) {
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard<std::mutex> lock(gLock);
   std::vector<Section> sections;
   Load l = LoadFile(sections);
   if (l == Load::Failed) return Status::Failed;
@@ -376,7 +376,7 @@ Status CreateKey(const std::string& key) {
 }
 
 Status ReadValue(const std::string& key, const std::string& name, Value& out) {
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard<std::mutex> lock(gLock);
   std::vector<Section> sections;
   Load l = LoadFile(sections);
   if (l == Load::Missing) return Status::KeyNotFound;
@@ -393,7 +393,7 @@ Status ReadValue(const std::string& key, const std::string& name, Value& out) {
 }
 
 Status WriteValue(const std::string& key, const std::string& name, const Value& value, bool createKey) {
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard<std::mutex> lock(gLock);
   std::vector<Section> sections;
   Load l = LoadFile(sections);
   if (l == Load::Failed) return Status::Failed;  // never overwrite a file we cannot read
@@ -416,7 +416,7 @@ Status WriteValue(const std::string& key, const std::string& name, const Value& 
 }
 
 Status DeleteValue(const std::string& key, const std::string& name) {
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard<std::mutex> lock(gLock);
   std::vector<Section> sections;
   Load l = LoadFile(sections);
   if (l == Load::Missing) return Status::KeyNotFound;
@@ -434,7 +434,7 @@ Status DeleteValue(const std::string& key, const std::string& name) {
 
 Status ValueNames(const std::string& key, std::vector<std::string>& out) {
   out.clear();
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard<std::mutex> lock(gLock);
   std::vector<Section> sections;
   Load l = LoadFile(sections);
   if (l == Load::Missing) return Status::KeyNotFound;

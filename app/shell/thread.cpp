@@ -6,23 +6,23 @@
 namespace ks::shell {
 
 namespace {
-std::atomic<int> g_live{0};
+std::atomic<int> gLive{0};
 }
 
-int Thread::LiveCount() { return g_live.load(); }
+int Thread::LiveCount() { return gLive.load(); }
 
 Thread::Thread(Job job, void* form, TerminateHandler onTerminate)
     : Thread(std::move(job), form, -1, std::move(onTerminate)) {}
 
 Thread::Thread(Job job, void* data, int32_t jobType, TerminateHandler onTerminate)
     : job_(std::move(job)), jobData_(data), jobType_(jobType), onTerminate_(std::move(onTerminate)) {
-  ++g_live;
+  ++gLive;
   Start();
 }
 
 Thread::~Thread() {
   wait();
-  --g_live;
+  --gLive;
 }
 
 void Thread::Start() {

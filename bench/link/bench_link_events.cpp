@@ -18,8 +18,8 @@ double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::n
 
 int main() {
   const uint32_t events = std::getenv("KESTRUM_BENCH_SMALL") ? 5000 : 50000;
-  const uint32_t per_file = 1000;
-  const uint32_t files = (events + per_file - 1) / per_file;
+  const uint32_t perFile = 1000;
+  const uint32_t files = (events + perFile - 1) / perFile;
   std::filesystem::path root = std::filesystem::temp_directory_path() / "bench_link_events";
   std::filesystem::remove_all(root);
   std::filesystem::create_directories(root);
@@ -31,7 +31,7 @@ int main() {
   uint32_t made = 0;
   for (uint32_t f = 0; f < files; ++f) {
     std::vector<testlink::StoredEvent> ev;
-    for (uint32_t k = 0; k < per_file && made < events; ++k, ++made) {
+    for (uint32_t k = 0; k < perFile && made < events; ++k, ++made) {
       // Every fourth record continues the event before it (same start and type).
       uint32_t id = made - (made % 4 == 3 ? 1 : 0);
       uint32_t s = 100000 + id * 2;
@@ -57,11 +57,11 @@ int main() {
   }
   double raw = (Now() - t0) / rounds;
 
-  zelvo::LocalStoreFolder folder(b.data_folder());
+  zelvo::LocalStoreFolder folder(b.dataFolder());
   zelvo::EventQueryContext ctx;
   ctx.store = &folder;
-  ctx.store_id = 1;
-  ctx.pause_per_event = false;
+  ctx.storeId = 1;
+  ctx.pausePerEvent = false;
   std::string out = (root / "list.bin").string();
   long size = 0;
   t0 = Now();
@@ -77,10 +77,10 @@ int main() {
   double query = (Now() - t0) / rounds;
   std::filesystem::remove_all(root);
 
-  double q_rate = events / query, r_rate = events / raw;
+  double qRate = events / query, rRate = events / raw;
   std::printf("events: %u in %u files (%.1f MB read %d times)   result file %ld bytes\n", events, files,
               bytes / rounds / 1e6, rounds, size);
   std::printf("event list: %8.4f s   one read of the files: %8.4f s\n", query, raw);
-  std::printf("link_events: %.0f events/s, baseline %.0f events/s, ratio %.2f\n", q_rate, r_rate, q_rate / r_rate);
+  std::printf("link_events: %.0f events/s, baseline %.0f events/s, ratio %.2f\n", qRate, rRate, qRate / rRate);
   return 0;
 }

@@ -31,7 +31,7 @@ double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::dura
 
 // Bytes per second of one fetch; 0 when it failed.
 double Fetch(const fs::path& store, const fs::path& mirror, bool paced, size_t size) {
-  tavik_sim::SimProcess sim;
+  tavikSim::SimProcess sim;
   std::vector<std::string> args = {"--store", store.string(), "--rate", std::to_string(kRate), "--block", "4096"};
   if (paced) args.push_back("--pace");
   std::string dev = sim.Start(args);

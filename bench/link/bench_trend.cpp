@@ -120,7 +120,7 @@ int main() {
 
   auto t0 = std::chrono::steady_clock::now();
   CopyAll(data, base / "copy");
-  const double copy_s = Seconds(t0);
+  const double copyS = Seconds(t0);
 
   zelvo::TrendSession session;
   zelvo::ProgressCounters progress;
@@ -133,15 +133,15 @@ int main() {
   std::FILE* t = std::fopen((base / "trend.bin").c_str(), "wb");
   rc |= zelvo::WriteTrendFile(t, root.string(), 1, 1000000, static_cast<uint32_t>(tr), &session, &progress);
   std::fclose(t);
-  const double query_s = Seconds(t0);
+  const double queryS = Seconds(t0);
   if (rc != 0) {
     std::fprintf(stderr, "query failed: %d\n", rc);
     return 1;
   }
   const double mb = static_cast<double>(bytes) / 1e6;
-  const double q = mb / query_s, c = mb / copy_s;
+  const double q = mb / queryS, c = mb / copyS;
   std::printf("store %.1f MB (%u trend files, %d pixels, %d records); queries %.3f s, copy %.3f s\n", mb, files, ov, tr,
-              query_s, copy_s);
+              queryS, copyS);
   std::printf("trend: %.1f MB/s, baseline %.1f MB/s, ratio %.3f\n", q, c, q / c);
   fs::remove_all(base);
   return 0;

@@ -78,17 +78,17 @@ struct CodeImage {
   StoredFamily family;
 };
 
-namespace image_table {
+namespace imageTable {
 using enum StoredFamily;
 struct NoCopy {};
 inline constexpr NoCopy None{};
 constexpr CodeImage Row(uint8_t code, StoredFamily family) { return {code, true, family}; }
 constexpr CodeImage Row(uint8_t code, NoCopy) { return {code, false, StoredFamily::Medida}; }
-}  // namespace image_table
+}  // namespace imageTable
 
 // Row c holds type code c.
 inline constexpr std::array<CodeImage, kRecordCodeCount> kCodeImages = [] {
-  using namespace image_table;
+  using namespace imageTable;
   return std::array<CodeImage, kRecordCodeCount>{{
 #define KS_STORED(code, family) Row(code, family),
 #include "kestrum/stored_family_of_code.inc"
@@ -96,13 +96,13 @@ inline constexpr std::array<CodeImage, kRecordCodeCount> kCodeImages = [] {
   }};
 }();
 
-namespace image_table {
+namespace imageTable {
 constexpr bool RowsInOrder() {
   for (size_t c = 0; c < kRecordCodeCount; ++c)
     if (kCodeImages[c].code != c) return false;
   return true;
 }
-}  // namespace image_table
-static_assert(image_table::RowsInOrder(), "row c of the stored-family table must hold code c");
+}  // namespace imageTable
+static_assert(imageTable::RowsInOrder(), "row c of the stored-family table must hold code c");
 
 }  // namespace ks::db

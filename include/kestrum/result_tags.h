@@ -146,20 +146,20 @@ constexpr uint32_t kMaxMonitorRecords = 36;  // records of all series types toge
 constexpr uint32_t kMaxHarmonicOrder = 50;
 
 struct MonitorBlockShape {
-  uint32_t block_number;  // chunk number in revisions 11..16
+  uint32_t blockNumber;  // chunk number in revisions 11..16
   uint32_t records;
   uint32_t channels;
-  uint32_t values_per_channel;
-  uint32_t value_width;  // bytes per interval and channel
-  uint32_t record_size;
-  uint32_t status_areas;  // status areas at kMonitorStatusOffset (types 1 and 3 use only the first)
-  uint32_t status_area_size;
-  uint32_t records_offset;   // offset of record 0 from the block header
-  uint32_t rev12_offset;     // file offset of the block in revisions 1 and 2
-  uint32_t rev12_size;       // size of that block's data
-  uint32_t staging_word;     // place in the revision 1/2 staging area, in 32-bit words
-  uint32_t block_size;       // size of the block, header included, in the current layout
-  uint32_t data_set_offset;  // byte offset of the block in the monitor data set
+  uint32_t valuesPerChannel;
+  uint32_t valueWidth;  // bytes per interval and channel
+  uint32_t recordSize;
+  uint32_t statusAreas;  // status areas at kMonitorStatusOffset (types 1 and 3 use only the first)
+  uint32_t statusAreaSize;
+  uint32_t recordsOffset;  // offset of record 0 from the block header
+  uint32_t rev12Offset;    // file offset of the block in revisions 1 and 2
+  uint32_t rev12Size;      // size of that block's data
+  uint32_t stagingWord;    // place in the revision 1/2 staging area, in 32-bit words
+  uint32_t block_size;     // size of the block, header included, in the current layout
+  uint32_t dataSetOffset;  // byte offset of the block in the monitor data set
 };
 
 constexpr MonitorBlockShape kMonitorBlocks[kMonitorBlockTypes] = {
@@ -181,17 +181,17 @@ constexpr bool MonitorTableConsistent() {
   uint32_t records = 0;
   for (uint32_t t = 0; t < kMonitorBlockTypes; ++t) {
     const MonitorBlockShape& s = kMonitorBlocks[t];
-    if (s.data_set_offset != at) return false;
+    if (s.dataSetOffset != at) return false;
     at += s.block_size;
     records += s.records;
     if (t < kMonitorSeriesTypes) {
-      if (s.record_size != kMonitorRecordHeaderSize + s.channels * s.values_per_channel * s.value_width +
-                               s.channels * kMonitorChannelTrailerSize)
+      if (s.recordSize != kMonitorRecordHeaderSize + s.channels * s.valuesPerChannel * s.valueWidth +
+                              s.channels * kMonitorChannelTrailerSize)
         return false;
-      if (s.records_offset != kMonitorStatusOffset + s.status_areas * s.status_area_size) return false;
-      if (s.block_size != s.records_offset + s.records * s.record_size) return false;
+      if (s.recordsOffset != kMonitorStatusOffset + s.statusAreas * s.statusAreaSize) return false;
+      if (s.block_size != s.recordsOffset + s.records * s.recordSize) return false;
     }
-    if (t > 0 && s.staging_word * 4 != kMonitorBlocks[t - 1].staging_word * 4 + kMonitorBlocks[t - 1].rev12_size)
+    if (t > 0 && s.stagingWord * 4 != kMonitorBlocks[t - 1].stagingWord * 4 + kMonitorBlocks[t - 1].rev12Size)
       return false;
   }
   return at == kMonitorDataSetSize && records == kMaxMonitorRecords;
@@ -201,7 +201,7 @@ static_assert(detail::MonitorTableConsistent(), "monitor block table out of step
 static_assert(kMonitorBlocks[0].block_size == 23616);
 static_assert(kStatusAreaSize == 3 * kStatusBitmapSize && kStatusAreaSizeLong == 3 * kStatusBitmapSizeLong);
 static_assert(kStatusBitmapSize * 8 >= kWeekOf10Minutes && kStatusBitmapSizeLong * 8 >= kWeekOf10Seconds);
-static_assert(kMonitorStagingSize == kMonitorBlocks[7].staging_word * 4 + kMonitorBlocks[7].rev12_size);
+static_assert(kMonitorStagingSize == kMonitorBlocks[7].stagingWord * 4 + kMonitorBlocks[7].rev12Size);
 
 // The instrument's event record as the store reader delivers it (28 bytes).
 constexpr size_t kInstrumentEventRecordSize = 28;

@@ -21,7 +21,7 @@ namespace ks::db {
 namespace {
 
 std::mutex g_setupMutex;
-bool g_ready = false;
+bool gReady = false;
 std::string g_defaultDisk;
 
 std::string ExecutableFolder() {
@@ -102,7 +102,7 @@ class SetupScope {
 
 void EnsureExternalMemory() {
   std::lock_guard<std::mutex> lock(g_setupMutex);
-  if (g_ready) return;
+  if (gReady) return;
 
   // Read by STXXL's logger at its first use; a caller's own choice is kept.
   setenv("STXXLLOGFILE", "/dev/null", 0);
@@ -153,7 +153,7 @@ void EnsureExternalMemory() {
   if (captured.find("ERRMSG") != std::string::npos) std::cerr << captured;
 
   g_defaultDisk = ownDisk;
-  g_ready = true;
+  gReady = true;
 }
 
 std::string DefaultDiskPath() {

@@ -377,14 +377,14 @@ TEST_P(ContainerModes, UsedMemoryFollowsTheMode) {
 }
 
 // A library whose Insert fails on request, around the real one.
-KestrumDbApi g_real;
+KestrumDbApi gReal;
 bool g_failInsert = false;
-int32_t FailingInsert(int32_t handle, const void* record) { return g_failInsert ? 0 : g_real.Insert(handle, record); }
+int32_t FailingInsert(int32_t handle, const void* record) { return g_failInsert ? 0 : gReal.Insert(handle, record); }
 
 TEST(ContainerDatabase, FailedInsertThrowsAndLeavesTheContainerUnchanged) {
   KS_REQUIRE_DB_LIBRARY();
   const KestrumDbApi* real = KestrumDb();
-  g_real = *real;
+  gReal = *real;
   KestrumDbApi api = *real;
   api.Insert = &FailingInsert;
 

@@ -19,10 +19,10 @@ struct DbLibrary {
 #undef KS_DBTEST_MEMBER
   int bound = 0;  // exports found by name
 
-  // The library in $KESTRUM_BIN_DIR/libs (set for every test), else in bin_dir/libs.
-  static std::string DefaultPath(const std::string& bin_dir = "") {
+  // The library in $KESTRUM_BIN_DIR/libs (set for every test), else in binDir/libs.
+  static std::string DefaultPath(const std::string& binDir = "") {
     const char* env = std::getenv("KESTRUM_BIN_DIR");
-    const std::string dir = (env && *env) ? env : bin_dir;
+    const std::string dir = (env && *env) ? env : binDir;
     return dir + "/libs/" + db::kLibraryFileName;
   }
 

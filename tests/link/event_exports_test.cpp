@@ -28,15 +28,15 @@ constexpr uint32_t TypeBits(uint32_t t) { return t << 1; }
 
 // A card copy "<card>/ZELVO/DATA/DAT00007" with three events in two files and
 // a power-wave file.
-std::string MakeEventCard(uint32_t events_per_file = 2) {
+std::string MakeEventCard(uint32_t eventsPerFile = 2) {
   std::string card = test::MakeTempFolder("evcard");
   EventStoreBuilder b(card + "/ZELVO", kStore);
   b.Setup(16, 0, 4, 5);
-  b.Admin(16, {2 * events_per_file}, 0, std::vector<uint8_t>(128, 0x5A));
+  b.Admin(16, {2 * eventsPerFile}, 0, std::vector<uint8_t>(128, 0x5A));
   std::vector<std::array<uint32_t, 3>> index;
   for (uint32_t file = 0; file < 2; ++file) {
     std::vector<StoredEvent> ev;
-    for (uint32_t k = 0; k < events_per_file; ++k) {
+    for (uint32_t k = 0; k < eventsPerFile; ++k) {
       uint32_t s = 1000 + file * 1000 + k;
       ev.push_back({TypeBits(4), s, 0, s + 1, 0, k});
       index.push_back({file, s, 0});
@@ -47,7 +47,7 @@ std::string MakeEventCard(uint32_t events_per_file = 2) {
   std::vector<testlink::StoredWave> wave(4);
   for (uint32_t k = 0; k < 4; ++k) {
     wave[k].s = 1000 + k;
-    wave[k].start_s = 1000 + k;
+    wave[k].startS = 1000 + k;
     wave[k].end_s = 1001 + k;
   }
   b.Wav(0, 16, true, wave);

@@ -41,10 +41,10 @@ class EventFiles : public testing::Test {
     store = std::make_unique<EventStoreBuilder>(root, kStore);
     store->Setup(16, 0, 4, 5);
     store->Admin(16, {3}, 0, Settings());
-    access = std::make_unique<LocalStoreFolder>(store->data_folder());
+    access = std::make_unique<LocalStoreFolder>(store->dataFolder());
     ctx.store = access.get();
-    ctx.store_id = kStore;
-    ctx.pause_per_event = false;
+    ctx.storeId = kStore;
+    ctx.pausePerEvent = false;
   }
 
   // Runs a query into a fresh result file and gives its bytes.
@@ -108,9 +108,9 @@ TEST(EventIndex, SelectsTheWindowAndCountsPairs) {
   std::vector<EventFilePair> pairs;
   ASSERT_EQ(SelectFromEventIndex(b.b.data(), b.b.size(), 100000, 1, 130999, &pairs), ZLV_NO_ERROR);
   ASSERT_EQ(pairs.size(), 2u);
-  EXPECT_EQ(pairs[0].file_number, 0u);
+  EXPECT_EQ(pairs[0].fileNumber, 0u);
   EXPECT_EQ(pairs[0].events, 2u);
-  EXPECT_EQ(pairs[1].file_number, 1u);
+  EXPECT_EQ(pairs[1].fileNumber, 1u);
   EXPECT_EQ(pairs[1].events, 2u);  // second 200 ends the selection; the later 90 is not taken
 
   ASSERT_EQ(SelectFromEventIndex(b.b.data(), b.b.size(), 0, 0, 0, &pairs), ZLV_NO_ERROR);
@@ -131,8 +131,8 @@ TEST(EventIndex, RefusesFileNumbersBeyondTheTableAndUnknownRevisions) {
 TEST(EventIndex, WindowEndByApplicationMode) {
   auto setup = [](int32_t mode, uint32_t duration) {
     EventSetup s;
-    s.application_mode = mode;
-    s.duration_code = duration;
+    s.applicationMode = mode;
+    s.durationCode = duration;
     return s;
   };
   EXPECT_EQ(EventWindowEnd(1000, 7, setup(15, 0)), 1000u + 3600000u);   // logger: one hour
@@ -226,14 +226,14 @@ TEST_F(EventFiles, EventTotalOfAnOldStoreWithoutLoggedRows) {
   // An events-only measurement logs no parameter rows: its counters still count.
   store->Setup(1, 0, 4, 5);
   testlink::Bytes setup;
-  setup.b = testlink::ReadAll(store->store_folder() + "/SETUP.BIN");
+  setup.b = testlink::ReadAll(store->storeFolder() + "/SETUP.BIN");
   setup.put16(48 + 16 + 124, 0);
-  EventStoreBuilder::Write(store->store_folder() + "/SETUP.BIN", setup.b);
+  EventStoreBuilder::Write(store->storeFolder() + "/SETUP.BIN", setup.b);
   store->Admin(1, {1, 1}, 0, {});
   EventSetup s;
-  ASSERT_EQ(ReadEventSetup(store->store_folder() + "/SETUP.BIN", &s), ZLV_NO_ERROR);
+  ASSERT_EQ(ReadEventSetup(store->storeFolder() + "/SETUP.BIN", &s), ZLV_NO_ERROR);
   uint32_t total = 0;
-  EXPECT_EQ(ReadEventTotal(store->store_folder() + "/MEAS.ADM", s, &total), ZLV_NO_ERROR);
+  EXPECT_EQ(ReadEventTotal(store->storeFolder() + "/MEAS.ADM", s, &total), ZLV_NO_ERROR);
   EXPECT_EQ(total, 2u);
 }
 
@@ -242,9 +242,9 @@ TEST_F(EventFiles, EventListErrors) {
   List(ZLV_SD_CARD_ERROR);  // the index names file 0, which is missing
   store->Bin(0, 9, {{Type(4), 100, 0, 101, 0, 1}});
   List(ZLV_INCOMPATIBLE_DLL_FORMAT);
-  ctx.store_id = 8;
+  ctx.storeId = 8;
   List(ZLV_INVALID_ID);
-  ctx.event_total = 2;  // the total from the last administration read
+  ctx.eventTotal = 2;  // the total from the last administration read
   List(ZLV_INVALID_ID);
 }
 
@@ -256,12 +256,12 @@ std::vector<InstrumentEventRecord> QuadraticMerge(std::vector<InstrumentEventRec
     if (ev[i].status & 1) continue;
     for (size_t j = 0; j < ev.size(); ++j) {
       if (j == i || (ev[j].status & 1)) continue;
-      if (ev[j].start_seconds == ev[i].start_seconds && ev[j].start_ms == ev[i].start_ms &&
+      if (ev[j].startSeconds == ev[i].startSeconds && ev[j].startMs == ev[i].startMs &&
           ((ev[j].status >> 1) & 31) == ((ev[i].status >> 1) & 31)) {
-        ev[i].end_seconds = ev[j].end_seconds;
-        ev[i].end_ms = ev[j].end_ms;
-        ev[i].level_bits = ev[j].level_bits;
-        ev[j].start_seconds = ev[j].start_ms = ev[j].level_bits = 0;
+        ev[i].endSeconds = ev[j].endSeconds;
+        ev[i].endMs = ev[j].endMs;
+        ev[i].levelBits = ev[j].levelBits;
+        ev[j].startSeconds = ev[j].startMs = ev[j].levelBits = 0;
         ev[j].status |= 1;
         gone[j] = true;
         ++absorbed;
@@ -281,20 +281,20 @@ TEST(EventMerge, HashMergeEqualsTheQuadraticMerge) {
     std::vector<InstrumentEventRecord> ev(rng() % 40);
     for (auto& e : ev) {
       e.status = (rng() % 4) << 1 | (rng() % 5 == 0 ? 1 : 0);
-      e.start_seconds = 1 + rng() % 3;
-      e.start_ms = rng() % 2;
-      e.end_seconds = rng();
-      e.end_ms = rng() % 1000;
-      e.level_bits = rng();
+      e.startSeconds = 1 + rng() % 3;
+      e.startMs = rng() % 2;
+      e.endSeconds = rng();
+      e.endMs = rng() % 1000;
+      e.levelBits = rng();
     }
     auto fast = MergeEventRecords(ev);
     auto slow = QuadraticMerge(ev);
     ASSERT_EQ(fast.size(), slow.size()) << "round " << round;
     for (size_t i = 0; i < fast.size(); ++i) {
-      EXPECT_EQ(fast[i].start_seconds, slow[i].start_seconds);
-      EXPECT_EQ(fast[i].end_seconds, slow[i].end_seconds);
-      EXPECT_EQ(fast[i].end_ms, slow[i].end_ms);
-      EXPECT_EQ(fast[i].level_bits, slow[i].level_bits);
+      EXPECT_EQ(fast[i].startSeconds, slow[i].startSeconds);
+      EXPECT_EQ(fast[i].endSeconds, slow[i].endSeconds);
+      EXPECT_EQ(fast[i].endMs, slow[i].endMs);
+      EXPECT_EQ(fast[i].levelBits, slow[i].levelBits);
       EXPECT_EQ(fast[i].status, slow[i].status);
     }
   }
@@ -303,17 +303,17 @@ TEST(EventMerge, HashMergeEqualsTheQuadraticMerge) {
 // ------------------------------------------------------------------ event detail
 
 // Waveform records every 100 ms from second 1000, long form.
-std::vector<StoredWave> WaveRun(int n, bool long_form) {
+std::vector<StoredWave> WaveRun(int n, bool longForm) {
   std::vector<StoredWave> w(n);
   for (int k = 0; k < n; ++k) {
     uint64_t t = 1000000 + 100 * k;
     w[k].first = 0xA0 + k;
     w[k].s = static_cast<uint32_t>(t / 1000);
     w[k].ms = static_cast<uint16_t>(t % 1000);
-    if (long_form) {
-      w[k].start_s = w[k].s, w[k].start_ms = w[k].ms;
+    if (longForm) {
+      w[k].startS = w[k].s, w[k].startMs = w[k].ms;
       uint64_t e = t + 150;
-      w[k].end_s = static_cast<uint32_t>(e / 1000), w[k].end_ms = static_cast<uint16_t>(e % 1000);
+      w[k].end_s = static_cast<uint32_t>(e / 1000), w[k].endMs = static_cast<uint16_t>(e % 1000);
     }
     w[k].sample = [k](uint32_t c, uint32_t i) { return static_cast<uint16_t>(k * 16 + c + (i << 4) * 0); };
   }
@@ -344,8 +344,8 @@ TEST_F(EventFiles, DetailWritesWaveformFromTwoRecordsBeforeAndHalfCyclesFrom150B
   EXPECT_EQ(d.header[2], 5);
   EXPECT_EQ(d.header[3], 300);
   EXPECT_EQ(d.settings[5], 0x85);
-  EXPECT_EQ(d.end_a.count, 4u);
-  EXPECT_EQ(d.end_a.crc, d.end_a.computed);
+  EXPECT_EQ(d.endA.count, 4u);
+  EXPECT_EQ(d.endA.crc, d.endA.computed);
   ASSERT_EQ(d.events.size(), 1u);
   const auto& e = d.events[0];
   // The first record after 1000.450 s is record 5 (1000.500): blocks from record 3.
@@ -366,8 +366,8 @@ TEST_F(EventFiles, DetailWritesWaveformFromTwoRecordsBeforeAndHalfCyclesFrom150B
   EXPECT_EQ(e.cycles[0].v[2], 1);
   EXPECT_EQ(e.cycles[0].v[3], 2);
   EXPECT_EQ(e.cycles[8].time, 1000010u);
-  EXPECT_EQ(d.end_b.count, d.items_b);
-  EXPECT_EQ(d.end_b.crc, d.end_b.computed);
+  EXPECT_EQ(d.endB.count, d.itemsB);
+  EXPECT_EQ(d.endB.crc, d.endB.computed);
 }
 
 TEST_F(EventFiles, DetailHalfCyclesStart150RecordsBefore) {
@@ -427,9 +427,9 @@ TEST_F(EventFiles, DetailRewritesSectionAWhenTheCountsDiffer) {
   auto d = testlink::ReadEventDetail(bytes);
   EXPECT_EQ(d.header[0], 2);
   EXPECT_EQ(d.events.size(), 2u);
-  EXPECT_EQ(d.end_a.count, 4u);
-  EXPECT_EQ(d.end_a.crc, d.end_a.computed);  // its own CRC
-  EXPECT_EQ(d.end_b.crc, d.end_b.computed);
+  EXPECT_EQ(d.endA.count, 4u);
+  EXPECT_EQ(d.endA.crc, d.endA.computed);  // its own CRC
+  EXPECT_EQ(d.endB.crc, d.endB.computed);
 }
 
 TEST_F(EventFiles, DetailSecondaryEventsOnRequestAndRepeatsOnce) {
@@ -486,8 +486,8 @@ TEST_F(PowerWaveFiles, CopiesTheRecordsOfTheWindow) {
   // From 1000.500 (500 ms earlier) up to the last record not after 1001.500.
   ASSERT_EQ(p.blocks, 11u);
   ASSERT_EQ(p.records.size(), 11u);
-  EXPECT_EQ(p.end_count, 11u);
-  EXPECT_EQ(p.end_crc, 0);
+  EXPECT_EQ(p.endCount, 11u);
+  EXPECT_EQ(p.endCrc, 0);
   EXPECT_EQ(p.records[0].time, 1000500u);
   EXPECT_EQ(p.records[0].first, 0xA5u);
   EXPECT_EQ(p.records[0].start, 1000500u);
@@ -510,7 +510,7 @@ TEST_F(PowerWaveFiles, AnEmptyWindowGivesSizeAndCountZero) {
   auto p = testlink::ReadPowerWave(bytes);
   EXPECT_EQ(p.block_size, 0u);
   EXPECT_EQ(p.blocks, 0u);
-  EXPECT_EQ(p.end_count, 0u);
+  EXPECT_EQ(p.endCount, 0u);
   EXPECT_EQ(bytes.size(), 148u + 8u);
 }
 
@@ -529,7 +529,7 @@ TEST_F(PowerWaveFiles, ShortRecordsOfOldSetups) {
 TEST_F(PowerWaveFiles, Errors) {
   std::remove(store->EventFile(0, "WAV").c_str());
   Wave(1001000, 1002000, ZLV_SD_CARD_ERROR);
-  ctx.store_id = 9;
+  ctx.storeId = 9;
   Wave(1001000, 1002000, ZLV_INVALID_ID);
 }
 
@@ -565,11 +565,11 @@ TEST_F(EventFiles, CancelFromAnotherThreadEndsTheQuery) {
   store->Index(index);
   store->Bin(0, 16, events);
   store->Cyc(0, 16, CycleRun(100));
-  HandshakeFolder folder(store->data_folder());
+  HandshakeFolder folder(store->dataFolder());
   std::atomic<bool> cancel{false};
   ctx.store = &folder;
   ctx.cancel = &cancel;
-  ctx.pause_per_event = true;
+  ctx.pausePerEvent = true;
   std::thread other([&] {
     std::unique_lock<std::mutex> lock(folder.m);
     folder.cv.wait(lock, [&] { return folder.reached; });

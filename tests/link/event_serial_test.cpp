@@ -15,7 +15,7 @@ namespace {
 
 TEST(EventsOverTheSerialMirror, ListDetailAndPowerWave) {
   std::string store = test::MakeTempFolder("sim-events");
-  ASSERT_EQ(std::system((tavik_sim::SimulatorPath() + " --make-store " + store).c_str()), 0);
+  ASSERT_EQ(std::system((tavikSim::SimulatorPath() + " --make-store " + store).c_str()), 0);
   // The simulator's store 1 gets events and a power wave.
   testlink::EventStoreBuilder b(store + "/ZELVO", 1);
   b.Setup(16, 0, 4, 5);
@@ -25,15 +25,15 @@ TEST(EventsOverTheSerialMirror, ListDetailAndPowerWave) {
   std::vector<testlink::StoredWave> wave(6);
   for (uint32_t k = 0; k < 6; ++k) {
     wave[k].s = 1000, wave[k].ms = static_cast<uint16_t>(k * 150);
-    wave[k].start_s = 1000, wave[k].start_ms = wave[k].ms;
-    wave[k].end_s = 1000, wave[k].end_ms = static_cast<uint16_t>(k * 150 + 150);
+    wave[k].startS = 1000, wave[k].startMs = wave[k].ms;
+    wave[k].end_s = 1000, wave[k].endMs = static_cast<uint16_t>(k * 150 + 150);
   }
   b.Wav(0, 16, true, wave);
   std::vector<testlink::StoredCycle> cyc(20);
   for (uint32_t k = 0; k < 20; ++k) cyc[k].s = 1000, cyc[k].ms = k * 10;
   b.Cyc(0, 16, cyc);
 
-  tavik_sim::SimProcess sim;
+  tavikSim::SimProcess sim;
   std::string device = sim.Start({"--store", store, "--timeout", "120"});
   auto app = std::make_unique<InstrumentLinkApp>(std::make_unique<SerialLinkPort>());
   std::string base = test::MakeTempFolder("sim-events-work") + "/work";

@@ -107,12 +107,12 @@ TEST(Section, FourBlocksWrittenAsTwoEntriesHaveCountFourAndOneCrc) {
   auto d = DecodeTaggedFile(bytes, false);
   ASSERT_EQ(d.sections.size(), 2u);
   const auto& s = d.sections[0];
-  EXPECT_EQ(s.stored_count, 4u);
-  EXPECT_EQ(s.counted_blocks, 4u);
-  EXPECT_EQ(s.stored_crc, s.computed_crc);
-  EXPECT_EQ(s.stored_crc, testlink::ReferenceCrc(bytes.data(), 36));
-  EXPECT_EQ(d.sections[1].stored_count, 0u);
-  EXPECT_EQ(d.sections[1].stored_crc, 0u);
+  EXPECT_EQ(s.storedCount, 4u);
+  EXPECT_EQ(s.countedBlocks, 4u);
+  EXPECT_EQ(s.storedCrc, s.computedCrc);
+  EXPECT_EQ(s.storedCrc, testlink::ReferenceCrc(bytes.data(), 36));
+  EXPECT_EQ(d.sections[1].storedCount, 0u);
+  EXPECT_EQ(d.sections[1].storedCrc, 0u);
 }
 
 TEST(Section, WriteFailureIsReported) {
@@ -137,7 +137,7 @@ TEST(ItemWriters, EveryWriterReadsBackThroughTheDecoder) {
 
   // Store-list entry.
   StoreListEntry e;
-  e.store_id = 42;
+  e.storeId = 42;
   e.hour = 13, e.minute = 14, e.second = 15, e.milliseconds = 0;
   e.year = 2016, e.month = 5, e.day = 31;
   std::memcpy(e.description, "Substation north", 16);
@@ -150,9 +150,9 @@ TEST(ItemWriters, EveryWriterReadsBackThroughTheDecoder) {
 
   // Overview header with two parameters: channels 0 and 2 of id 5, none of id 6, all of "+"-harmonic 302.
   OverviewHeader h;
-  h.configuration = 3, h.store_version = 16, h.fdin = 1, h.num_parameters = 3, h.duration_code = 7;
-  h.hour = 1, h.minute = 2, h.second = 3, h.milliseconds = 400, h.interval_code = 14;
-  h.start_time = 1000, h.stop_time = -5, h.application_mode = 15, h.first_pixel_time = 601000;
+  h.configuration = 3, h.storeVersion = 16, h.fdin = 1, h.numParameters = 3, h.durationCode = 7;
+  h.hour = 1, h.minute = 2, h.second = 3, h.milliseconds = 400, h.intervalCode = 14;
+  h.startTime = 1000, h.stopTime = -5, h.applicationMode = 15, h.firstPixelTime = 601000;
   ParameterScalingEntry list[3];
   list[0].code = 5, list[0].mask = 0b0101, list[0].factor[0] = 0.5f, list[0].offset[0] = 1.5f;
   list[0].factor[2] = 2.0f, list[0].offset[2] = -3.0f;
@@ -183,11 +183,11 @@ TEST(ItemWriters, EveryWriterReadsBackThroughTheDecoder) {
   ASSERT_TRUE(section.Finish(buf));
 
   auto d = DecodeTaggedFile(file.Bytes(), true);
-  EXPECT_EQ(d.leading_count, 1);
+  EXPECT_EQ(d.leadingCount, 1);
   ASSERT_EQ(d.sections.size(), 4u);
   for (const auto& s : d.sections) {
-    EXPECT_EQ(s.stored_crc, s.computed_crc);
-    EXPECT_EQ(s.stored_count, s.counted_blocks);
+    EXPECT_EQ(s.storedCrc, s.computedCrc);
+    EXPECT_EQ(s.storedCount, s.countedBlocks);
   }
 
   const auto& sl = d.sections[0].blocks;
@@ -225,7 +225,7 @@ TEST(ItemWriters, EveryWriterReadsBackThroughTheDecoder) {
 
   const auto& eh = d.sections[2];
   ASSERT_EQ(eh.blocks.size(), 5u);  // four counted items and the scaling block
-  EXPECT_EQ(eh.stored_count, 4u);
+  EXPECT_EQ(eh.storedCount, 4u);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(eh.blocks[i].at<uint16_t>(0), words[i]);
   EXPECT_EQ(eh.blocks[4].tag, 1280);
   EXPECT_EQ(eh.blocks[4].value[127], 127);

@@ -21,8 +21,8 @@ class SerialEndToEnd : public testing::Test {
  protected:
   void Start(std::vector<std::string> extra = {}) {
     store = MakeTempFolder("sim-store");
-    tavik_sim::SimProcess maker;
-    ASSERT_EQ(std::system((tavik_sim::SimulatorPath() + " --make-store " + store).c_str()), 0);
+    tavikSim::SimProcess maker;
+    ASSERT_EQ(std::system((tavikSim::SimulatorPath() + " --make-store " + store).c_str()), 0);
     std::vector<std::string> args = {"--store", store, "--timeout", "120"};
     args.insert(args.end(), extra.begin(), extra.end());
     device = sim.Start(args);
@@ -40,7 +40,7 @@ class SerialEndToEnd : public testing::Test {
     EXPECT_EQ(std::string(id).rfind("ZELVO RV", 0), 0u) << id;
     ASSERT_EQ(app->Connect(4, 115200, id), ZLV_NO_ERROR);
   }
-  tavik_sim::SimProcess sim;
+  tavikSim::SimProcess sim;
   SerialLinkPort* serial = nullptr;
   std::unique_ptr<InstrumentLinkApp> app;
   std::string store, device, base, out;

@@ -72,14 +72,14 @@ void ExpectFiveRowTable(const ParameterTable& t) {
   EXPECT_EQ(CountActiveChannels(t), 2u + 1 + 1 + 3);
 }
 
-std::vector<uint8_t> ChunkedScaling(uint32_t rev, uint32_t pixel, uint32_t counter_base) {
+std::vector<uint8_t> ChunkedScaling(uint32_t rev, uint32_t pixel, uint32_t counterBase) {
   ChunkedAdm adm(rev);
   adm.Add(5, 33);  // a foreign chunk first
   std::vector<uint8_t>& d = adm.Add(21, ScalingChunk::Length(rev));
   PutU32(d, ScalingChunk::kPixel, pixel);
   FillElements(d, ScalingChunk::kTable);
   const uint32_t words = rev >= 15 ? 34 : 30;
-  for (uint32_t i = 0; i < words; ++i) PutU32(d, ScalingChunk::kCounters + 4 * i, counter_base + i);
+  for (uint32_t i = 0; i < words; ++i) PutU32(d, ScalingChunk::kCounters + 4 * i, counterBase + i);
   return adm.Build();
 }
 
@@ -124,8 +124,8 @@ TEST(ParameterTable, ChunkedFormOfRevision16) {
   ParameterTable t;
   ASSERT_EQ(ReadParameterTable(SetupWithMasks(16, kMasks, 0), img.data(), img.size(), &t), ZLV_NO_ERROR);
   ExpectFiveRowTable(t);
-  EXPECT_EQ(t.third_pixel, 777u);
-  EXPECT_EQ(t.event_total, 34u * 35 / 2);  // 1 + 2 + ... + 34
+  EXPECT_EQ(t.thirdPixel, 777u);
+  EXPECT_EQ(t.eventTotal, 34u * 35 / 2);  // 1 + 2 + ... + 34
 }
 
 TEST(ParameterTable, ChunkedFormCountsFifteenCountersBeforeRevision15) {
@@ -133,7 +133,7 @@ TEST(ParameterTable, ChunkedFormCountsFifteenCountersBeforeRevision15) {
   ParameterTable t;
   ASSERT_EQ(ReadParameterTable(SetupWithMasks(12, kMasks, 0), img.data(), img.size(), &t), ZLV_NO_ERROR);
   ExpectFiveRowTable(t);
-  EXPECT_EQ(t.event_total, 30u * 31 / 2);
+  EXPECT_EQ(t.eventTotal, 30u * 31 / 2);
 }
 
 TEST(ParameterTable, FixedFormOfRevision2) {
@@ -145,8 +145,8 @@ TEST(ParameterTable, FixedFormOfRevision2) {
   ParameterTable t;
   ASSERT_EQ(ReadParameterTable(SetupWithMasks(2, kMasks, 5), adm.bytes.data(), adm.bytes.size(), &t), ZLV_NO_ERROR);
   ExpectFiveRowTable(t);
-  EXPECT_EQ(t.third_pixel, 4242u);
-  EXPECT_EQ(t.event_total, 60u);
+  EXPECT_EQ(t.thirdPixel, 4242u);
+  EXPECT_EQ(t.eventTotal, 60u);
 
   // Only the setup's logged rows are read.
   ASSERT_EQ(ReadParameterTable(SetupWithMasks(2, kMasks, 2), adm.bytes.data(), adm.bytes.size(), &t), ZLV_NO_ERROR);
@@ -167,15 +167,15 @@ TEST(ParameterTable, Failures) {
   std::vector<uint8_t> rev17 = img;
   rev17[0] = 17;
   FixedAdm fixed(1);
-  std::vector<uint8_t> fixed_short = fixed.bytes;
-  fixed_short.resize(FixedAdm::kCounters + 100);
+  std::vector<uint8_t> fixedShort = fixed.bytes;
+  fixedShort.resize(FixedAdm::kCounters + 100);
   ChunkedAdm no21(14);
   no21.Add(8, 4);
   const Case cases[] = {
       {short21, s16, ZLV_SD_CARD_ERROR},
       {rev17, s16, ZLV_INCOMPATIBLE_DLL_FORMAT},
       {no21.Build(), s16, ZLV_SD_CARD_ERROR},
-      {fixed_short, SetupWithMasks(1, kMasks, 5), ZLV_SD_CARD_ERROR},
+      {fixedShort, SetupWithMasks(1, kMasks, 5), ZLV_SD_CARD_ERROR},
       {fixed.bytes, SetupWithMasks(1, kMasks, 151), ZLV_SD_CARD_ERROR},  // more rows than the table holds
       {std::vector<uint8_t>{16, 0}, s16, ZLV_SD_CARD_ERROR},
   };
@@ -208,7 +208,7 @@ namespace {
 // layout must show them.
 struct Mark {
   uint32_t type;
-  size_t old_at, new_at;
+  size_t oldAt, newAt;
   uint32_t value;
 };
 const Mark kMarks[] = {
@@ -233,16 +233,16 @@ const Mark kMarks[] = {
 constexpr uint16_t kEvents = 321;
 constexpr size_t kOldEventsAt = 212, kNewEventsAt = 228;
 
-void ExpectMarks(const MonitorDataSet& set, bool with_headers) {
+void ExpectMarks(const MonitorDataSet& set, bool withHeaders) {
   for (const Mark& m : kMarks)
-    EXPECT_EQ(At<uint32_t>(set.data(), testlink::kNewMonitorPlaces[m.type] + m.new_at), m.value)
-        << "type " << m.type << " at " << m.new_at;
+    EXPECT_EQ(At<uint32_t>(set.data(), testlink::kNewMonitorPlaces[m.type] + m.newAt), m.value)
+        << "type " << m.type << " at " << m.newAt;
   // The current layout's second status area and the space the old layout
   // lacks are zero.
   EXPECT_EQ(At<uint32_t>(set.data(), 6864), 0u);
   EXPECT_EQ(At<uint32_t>(set.data(), testlink::kNewMonitorPlaces[7] + 136), 0u);
   EXPECT_EQ(At<uint32_t>(set.data(), 23616 - 4), 0u);
-  EXPECT_EQ(At<uint32_t>(set.data(), 52), with_headers ? 900u : 0u);
+  EXPECT_EQ(At<uint32_t>(set.data(), 52), withHeaders ? 900u : 0u);
 }
 
 }  // namespace
@@ -251,7 +251,7 @@ TEST(MonitorRecord, Revision12IsWidenedWordByWord) {
   ChunkedAdm adm(12);
   adm.Add(2, 10);
   for (int t = 7; t >= 0; --t) adm.Add(testlink::kMonitorChunkIds[t], testlink::kOldMonitorSizes[t]);
-  for (const Mark& m : kMarks) PutU32(adm.Chunk(testlink::kMonitorChunkIds[m.type]), m.old_at, m.value);
+  for (const Mark& m : kMarks) PutU32(adm.Chunk(testlink::kMonitorChunkIds[m.type]), m.oldAt, m.value);
   PutU32(adm.Chunk(8), 52, 900);  // valid count in the header
   PutU16(adm.Chunk(23), kOldEventsAt, kEvents);
   const std::vector<uint8_t> img = adm.Build();
@@ -260,7 +260,7 @@ TEST(MonitorRecord, Revision12IsWidenedWordByWord) {
   ASSERT_EQ(ReadMonitorRecord(img.data(), img.size(), &set, &t), ZLV_NO_ERROR);
   ExpectMarks(set, true);
   EXPECT_EQ(At<uint16_t>(set.data(), testlink::kNewMonitorPlaces[7] + kNewEventsAt), kEvents);
-  EXPECT_EQ(t.event_total, kEvents);
+  EXPECT_EQ(t.eventTotal, kEvents);
   // Records with a code and channels: type 0 record 0 (channels 0..2).
   ASSERT_GE(t.count, 1u);
   EXPECT_EQ(t.entries[0].code, 7u);
@@ -269,14 +269,14 @@ TEST(MonitorRecord, Revision12IsWidenedWordByWord) {
 
 TEST(MonitorRecord, Revision2FromFixedPlaces) {
   FixedAdm adm(2);
-  for (const Mark& m : kMarks) PutU32(adm.bytes, FixedAdm::kPlace[m.type] + m.old_at, m.value);
+  for (const Mark& m : kMarks) PutU32(adm.bytes, FixedAdm::kPlace[m.type] + m.oldAt, m.value);
   PutU32(adm.bytes, FixedAdm::kPlace[0] + 52, 900);  // not among the 24 header bytes these revisions carry
   PutU16(adm.bytes, FixedAdm::kPlace[7] + kOldEventsAt, kEvents);
   MonitorDataSet set;
   ParameterTable t;
   ASSERT_EQ(ReadMonitorRecord(adm.bytes.data(), adm.bytes.size(), &set, &t), ZLV_NO_ERROR);
   ExpectMarks(set, false);
-  EXPECT_EQ(t.event_total, kEvents);
+  EXPECT_EQ(t.eventTotal, kEvents);
 
   std::vector<uint8_t> cut = adm.bytes;
   cut.resize(cut.size() - 1);
@@ -295,7 +295,7 @@ TEST(MonitorRecord, Revision16ChunksLandInPlace) {
   ParameterTable t;
   ASSERT_EQ(ReadMonitorRecord(img.data(), img.size(), &set, &t), ZLV_NO_ERROR);
   for (uint32_t k = 0; k < 8; ++k) EXPECT_EQ(At<uint32_t>(set.data(), testlink::kNewMonitorPlaces[k] + 100), 1000 + k);
-  EXPECT_EQ(t.event_total, 0u);
+  EXPECT_EQ(t.eventTotal, 0u);
   EXPECT_EQ(t.count, 0u);
 }
 
@@ -389,7 +389,7 @@ TEST(ReportInputs, Revision16FillsEveryArea) {
 TEST(ReportInputs, Revision12WidensHeaderAndSplitsAreaB) {
   ChunkedAdm adm(12);
   std::vector<uint8_t>& h = adm.Add(2, 1452 + 17516 - 24);
-  auto mark = [&](size_t header_at, uint8_t v) { h.at(header_at - 24) = v; };  // header offset = chunk offset + 24
+  auto mark = [&](size_t headerAt, uint8_t v) { h.at(headerAt - 24) = v; };  // header offset = chunk offset + 24
   mark(1415, 1);
   mark(1416, 2);
   mark(1451, 3);

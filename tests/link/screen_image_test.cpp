@@ -187,14 +187,14 @@ TEST(ScreenImage, StreamEndingEarlyFailsWithoutOutput) {
   std::vector<uint8_t> full = LiteralScreen().bytes();
   // Cut inside the magic, the skipped bytes, the palette, the pixels, between
   // a code byte and its count, and one pixel short of the end.
-  std::vector<uint8_t> run_cut = ScreenStreamBuilder().Literals(1, 10).bytes();
-  run_cut.push_back(0x85);
+  std::vector<uint8_t> runCut = ScreenStreamBuilder().Literals(1, 10).bytes();
+  runCut.push_back(0x85);
   const std::vector<std::vector<uint8_t>> cases = {
       std::vector<uint8_t>(full.begin(), full.begin() + 4),
       std::vector<uint8_t>(full.begin(), full.begin() + 12),
       std::vector<uint8_t>(full.begin(), full.begin() + 100),
       std::vector<uint8_t>(full.begin(), full.begin() + 207 + 5000),
-      run_cut,
+      runCut,
       std::vector<uint8_t>(full.begin(), full.end() - 1),
   };
   for (size_t i = 0; i < cases.size(); ++i) {

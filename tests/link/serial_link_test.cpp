@@ -21,7 +21,7 @@
 
 namespace fs = std::filesystem;
 using namespace zelvo;
-using tavik_sim::SimProcess;
+using tavikSim::SimProcess;
 
 namespace {
 
@@ -52,7 +52,7 @@ class SerialLinkTest : public ::testing::Test {
     fs::remove_all(base_);
     fs::create_directories(base_);
     store_ = base_ / "store";
-    std::string cmd = tavik_sim::SimulatorPath() + " --make-store " + store_.string();
+    std::string cmd = tavikSim::SimulatorPath() + " --make-store " + store_.string();
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     mirror_ = base_ / "mirror";
     big_ = Pattern(20000);
@@ -211,11 +211,11 @@ TEST_F(SerialLinkTest, StoreListInReverseOrder) {
   ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), out), bytes.size());
   std::fclose(out);
   auto d = testlink::DecodeTaggedFile(bytes, true);
-  EXPECT_EQ(d.leading_count, 3);
+  EXPECT_EQ(d.leadingCount, 3);
   ASSERT_EQ(d.sections.size(), 1u);
   const auto& s = d.sections[0];
-  EXPECT_EQ(s.stored_count, 12u);
-  EXPECT_EQ(s.stored_crc, s.computed_crc);
+  EXPECT_EQ(s.storedCount, 12u);
+  EXPECT_EQ(s.storedCrc, s.computedCrc);
   std::string order;
   for (const auto& b : s.blocks)
     if (b.tag == 259) order += static_cast<char>(b.value[0]);
@@ -241,11 +241,11 @@ TEST_F(SerialLinkTest, FetchWritesThroughAPartFile) {
   ASSERT_EQ(FetchBig(), ZLV_NO_ERROR);
   EXPECT_EQ(Slurp(mirror_ / "BIG.BIN"), big_);
   EXPECT_FALSE(fs::exists(mirror_ / "BIG.BIN.part"));
-  uint32_t received = 0, to_do = 1;
-  ASSERT_EQ(link_.Progress(&received, &to_do), ZLV_NO_ERROR);
+  uint32_t received = 0, toDo = 1;
+  ASSERT_EQ(link_.Progress(&received, &toDo), ZLV_NO_ERROR);
   EXPECT_EQ(received, big_.size());
-  EXPECT_EQ(to_do, 0u);
-  EXPECT_EQ(link_.Progress(nullptr, &to_do), ZLV_COMMUNICATION_ERROR);
+  EXPECT_EQ(toDo, 0u);
+  EXPECT_EQ(link_.Progress(nullptr, &toDo), ZLV_COMMUNICATION_ERROR);
   // A folder fetch writes every file of it into the mirror folder.
   ASSERT_EQ(link_.FetchFile("/ZELVO/DATA/DAT00001/", "TREND", (mirror_ / "T").string()), ZLV_NO_ERROR);
   EXPECT_TRUE(fs::exists(mirror_ / "T" / "TRD.IDX"));
@@ -380,10 +380,10 @@ TEST_F(SerialLinkTest, CancelFromAnotherThreadEndsTheTransfer) {
     ended = std::chrono::steady_clock::now();
     done = true;
   });
-  uint32_t received = 0, to_do = 0;
+  uint32_t received = 0, toDo = 0;
   while (received < 8192) {  // a few blocks are through
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    link_.Progress(&received, &to_do);
+    link_.Progress(&received, &toDo);
   }
   auto cancelled = std::chrono::steady_clock::now();
   link_.Cancel();

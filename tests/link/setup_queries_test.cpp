@@ -36,14 +36,14 @@ void Spill(const fs::path& p, const std::vector<uint8_t>& data) {
 
 // Store 1: a revision 16 setup with device texts and revision 15 limits;
 // store 2: a setup of an unknown revision; store 3: a folder without files.
-void FillStore(const fs::path& data_folder) {
+void FillStore(const fs::path& dataFolder) {
   SetupImage img(16);
   img.Title("Through the link");
   img.Device("14001234", "Quade-II", "4.1");
-  Spill(data_folder / "DAT00001" / "SETUP.BIN", img.bytes);
-  Spill(data_folder / "DAT00001" / "LIMITS.BIN", testlink::LimitsImage(15));
-  Spill(data_folder / "DAT00002" / "SETUP.BIN", SetupImage(17).bytes);
-  fs::create_directories(data_folder / "DAT00003");
+  Spill(dataFolder / "DAT00001" / "SETUP.BIN", img.bytes);
+  Spill(dataFolder / "DAT00001" / "LIMITS.BIN", testlink::LimitsImage(15));
+  Spill(dataFolder / "DAT00002" / "SETUP.BIN", SetupImage(17).bytes);
+  fs::create_directories(dataFolder / "DAT00003");
 }
 
 }  // namespace
@@ -146,7 +146,7 @@ class SetupThroughTheSimulator : public testing::Test {
  protected:
   void SetUp() override {
     store = test::MakeTempFolder("sq-sim-store");
-    std::string cmd = tavik_sim::SimulatorPath() + " --make-store " + store;
+    std::string cmd = tavikSim::SimulatorPath() + " --make-store " + store;
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     FillStore(fs::path(store) / "ZELVO" / "DATA");
     device = sim.Start({"--store", store});
@@ -167,7 +167,7 @@ class SetupThroughTheSimulator : public testing::Test {
     return true;
   }
 
-  tavik_sim::SimProcess sim;
+  tavikSim::SimProcess sim;
   SerialLink link;
   SerialFetcher fetcher{link};
   StoreReader reader;
@@ -175,22 +175,22 @@ class SetupThroughTheSimulator : public testing::Test {
 };
 
 TEST_F(SetupThroughTheSimulator, SetupLimitsAndDeviceInformationFromTheMirror) {
-  std::vector<uint8_t> setup_bin, limits_bin;
-  ASSERT_TRUE(Fetch(1, "SETUP.BIN", &setup_bin));
-  ASSERT_TRUE(Fetch(1, "LIMITS.BIN", &limits_bin));
+  std::vector<uint8_t> setupBin, limitsBin;
+  ASSERT_TRUE(Fetch(1, "SETUP.BIN", &setupBin));
+  ASSERT_TRUE(Fetch(1, "LIMITS.BIN", &limitsBin));
   EXPECT_TRUE(fs::exists(mirror + "DAT00001/SETUP.BIN"));
 
   DecodedSetup setup;
-  ASSERT_EQ(DecodeSetup(setup_bin.data(), setup_bin.size(), 1, &setup), ZLV_NO_ERROR);
+  ASSERT_EQ(DecodeSetup(setupBin.data(), setupBin.size(), 1, &setup), ZLV_NO_ERROR);
   EXPECT_EQ(setup.bytes[8], 1);
   EXPECT_STREQ(reinterpret_cast<const char*>(setup.bytes + 16), "Through the link");
   EXPECT_EQ(BuildSetupFile(setup).size(), 5766u);
   LimitsBlock limits;
-  ASSERT_EQ(DecodeLimits(limits_bin.data(), limits_bin.size(), &limits), ZLV_NO_ERROR);
+  ASSERT_EQ(DecodeLimits(limitsBin.data(), limitsBin.size(), &limits), ZLV_NO_ERROR);
   const auto file = testlink::LimitsImage(15);
   EXPECT_EQ(std::memcmp(limits.bytes, file.data() + 480, 528), 0);
   uint32_t variant = 0;
-  DeviceInformation info = BuildDeviceInformation(setup_bin.data(), setup_bin.size(), &variant);
+  DeviceInformation info = BuildDeviceInformation(setupBin.data(), setupBin.size(), &variant);
   EXPECT_STREQ(reinterpret_cast<const char*>(info.bytes + 2), "Quade-II");
   EXPECT_STREQ(reinterpret_cast<const char*>(info.bytes + 34), "4.1");
   EXPECT_EQ(variant, 1u);
@@ -212,7 +212,7 @@ class SetupExportsThroughTheSimulator : public testing::Test {
     handle = dlopen((std::string(bin) + "/libs/libZelvo_Tavik.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << dlerror();
     store = test::MakeTempFolder("sq-dl-store");
-    std::string cmd = tavik_sim::SimulatorPath() + " --make-store " + store;
+    std::string cmd = tavikSim::SimulatorPath() + " --make-store " + store;
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     FillStore(fs::path(store) / "ZELVO" / "DATA");
     device = sim.Start({"--store", store});
@@ -230,7 +230,7 @@ class SetupExportsThroughTheSimulator : public testing::Test {
     return reinterpret_cast<Fn>(dlsym(handle, name));
   }
   void* handle = nullptr;
-  tavik_sim::SimProcess sim;
+  tavikSim::SimProcess sim;
   std::string store, device, work, out;
 };
 

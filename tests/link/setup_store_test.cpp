@@ -94,14 +94,14 @@ TEST(SetupDecode, GoldenBlockOfEveryRevisionLayout) {
 TEST(SetupDecode, OlderRevisionsLeaveTheirMissingPartsZero) {
   struct Case {
     uint32_t rev;
-    size_t gap_b_from;  // first byte after section B
+    size_t gapBFrom;  // first byte after section B
   } cases[] = {{1, 3044}, {2, 3044}, {12, 3052}, {13, 3056}, {15, 3056}};
   for (const Case& c : cases) {
     DecodedSetup s = Decode(SetupImage(c.rev));
     EXPECT_TRUE(AllZero(s, 1708, 1716)) << c.rev;  // the logger's stop time
-    EXPECT_TRUE(AllZero(s, c.gap_b_from, 3224)) << c.rev;
+    EXPECT_TRUE(AllZero(s, c.gapBFrom, 3224)) << c.rev;
     EXPECT_TRUE(AllZero(s, 9, 12)) << c.rev;
-    EXPECT_FALSE(AllZero(s, c.gap_b_from - 4, c.gap_b_from)) << c.rev;
+    EXPECT_FALSE(AllZero(s, c.gapBFrom - 4, c.gapBFrom)) << c.rev;
   }
   // Revision 16 carries the stop time and the whole preference settings.
   SetupImage img(16);
@@ -135,12 +135,12 @@ TEST(SetupDecode, FailuresAndWhatTheBlockKeeps) {
   EXPECT_EQ(s.bytes[8], 0);
   EXPECT_TRUE(AllZero(s, 9, 5996));
 
-  const uint8_t only_revision[4] = {16, 0, 0, 0};
-  EXPECT_EQ(DecodeSetup(only_revision, 4, 1, &s), ZLV_COMMUNICATION_ERROR);
+  const uint8_t onlyRevision[4] = {16, 0, 0, 0};
+  EXPECT_EQ(DecodeSetup(onlyRevision, 4, 1, &s), ZLV_COMMUNICATION_ERROR);
   EXPECT_EQ(s.bytes[8], 0);
-  EXPECT_EQ(DecodeSetup(only_revision, 3, 1, &s), ZLV_SD_CARD_ERROR);
+  EXPECT_EQ(DecodeSetup(onlyRevision, 3, 1, &s), ZLV_SD_CARD_ERROR);
   EXPECT_EQ(DecodeSetup(nullptr, 0, 1, &s), ZLV_SD_CARD_ERROR);
-  EXPECT_EQ(DecodeSetup(only_revision, 4, 1, nullptr), ZLV_INCOMPATIBLE_SETUP);
+  EXPECT_EQ(DecodeSetup(onlyRevision, 4, 1, nullptr), ZLV_INCOMPATIBLE_SETUP);
 }
 
 // A body shorter than its revision: what it holds is decoded, the rest reads
@@ -332,8 +332,8 @@ TEST(SetupFile, LayoutOfTheGroups) {
   SetupImage img(16);
   img.Title("Title");
   img.Version(5);
-  const float clamp_n = 0.25f;
-  ASSERT_TRUE(img.BodyField(128, &clamp_n, 4));
+  const float clampN = 0.25f;
+  ASSERT_TRUE(img.BodyField(128, &clampN, 4));
   ASSERT_TRUE(img.BodyU32(400, 10));
   ASSERT_TRUE(img.BodyU32(404, 0x10007));  // ms taken to 16 bits
   ASSERT_TRUE(img.BodyU32(456, 20));

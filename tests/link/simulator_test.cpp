@@ -59,12 +59,12 @@ class RawLine {
 TEST(Simulator, MakesAStoreAndServesItsFilesInBlocks) {
   fs::path store = fs::temp_directory_path() / "simstore";
   fs::remove_all(store);
-  ASSERT_EQ(std::system((tavik_sim::SimulatorPath() + " --make-store " + store.string()).c_str()), 0);
+  ASSERT_EQ(std::system((tavikSim::SimulatorPath() + " --make-store " + store.string()).c_str()), 0);
   for (const char* p : {"ZELVO/DATA/USED.IDX", "ZELVO/DATA/DAT00001/SETUP.BIN", "ZELVO/DATA/DAT00001/TREND/TRD.IDX",
                         "ZELVO/TASKS/TASK1.BIN", "ZELVO/SCREENS/SCRN0001.INT"})
     EXPECT_TRUE(fs::exists(store / p)) << p;
 
-  tavik_sim::SimProcess sim;
+  tavikSim::SimProcess sim;
   std::string dev = sim.Start({"--store", store.string(), "--block", "500"});
   RawLine line(dev);
   line.Put("ID\r");
@@ -80,7 +80,7 @@ TEST(Simulator, MakesAStoreAndServesItsFilesInBlocks) {
   std::string data;
   bool last = false;
   int blocks = 0;
-  bool asked_again = false;
+  bool askedAgain = false;
   while (!last) {
     std::string head = line.Get(7);
     ASSERT_EQ(head.size(), 7u);
@@ -93,8 +93,8 @@ TEST(Simulator, MakesAStoreAndServesItsFilesInBlocks) {
     uint16_t crc = static_cast<uint16_t>((static_cast<uint8_t>(body[n]) << 8) | static_cast<uint8_t>(body[n + 1]));
     EXPECT_EQ(crc, testlink::ReferenceCrc(check.data(), check.size()));
     EXPECT_EQ(body[n + 2], '\r');
-    if (blocks == 1 && !asked_again) {  // ask for the second block again once
-      asked_again = true;
+    if (blocks == 1 && !askedAgain) {  // ask for the second block again once
+      askedAgain = true;
       line.Put("1\r");
       continue;
     }
@@ -113,7 +113,7 @@ TEST(Simulator, MakesAStoreAndServesItsFilesInBlocks) {
 TEST(Simulator, AnswersGarbageAtTheWrongRate) {
   fs::path store = fs::temp_directory_path() / "simstore2";
   fs::create_directories(store);
-  tavik_sim::SimProcess sim;
+  tavikSim::SimProcess sim;
   std::string dev = sim.Start({"--store", store.string(), "--rate", "9600"});
   RawLine line(dev, B115200);
   line.Put("\r");

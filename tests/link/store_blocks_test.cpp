@@ -249,9 +249,9 @@ TEST(EventRecord, ParsedFieldByField) {
   std::vector<uint8_t> b = U32s({0x21, 5, 0x10007, 6, 8, 0x3F800000, 0xFFFFFFFF});
   InstrumentEventRecord ev;
   ASSERT_TRUE(ParseInstrumentEventRecord(b.data(), b.size(), &ev));
-  EXPECT_EQ(ev.start_ms, 0x10007u);
-  EXPECT_EQ(StampMs(ev.start_seconds, ev.start_ms), 5007u);
-  EXPECT_EQ(ev.level_bits, 0x3F800000u);
+  EXPECT_EQ(ev.startMs, 0x10007u);
+  EXPECT_EQ(StampMs(ev.startSeconds, ev.startMs), 5007u);
+  EXPECT_EQ(ev.levelBits, 0x3F800000u);
   EXPECT_FALSE(ParseInstrumentEventRecord(b.data(), 27, &ev));
   FixedRecordBuffer<32> buf;
   uint32_t n;

@@ -53,11 +53,11 @@ std::vector<Entry> Entries(const std::vector<uint8_t>& bytes) {
   std::vector<Entry> out;
   if (d.sections.size() != 1) return out;
   const testlink::Section& s = d.sections[0];
-  EXPECT_EQ(s.stored_crc, s.computed_crc);
-  EXPECT_EQ(s.stored_count, s.blocks.size());
+  EXPECT_EQ(s.storedCrc, s.computedCrc);
+  EXPECT_EQ(s.storedCount, s.blocks.size());
   EXPECT_EQ(s.blocks.size() % 4, 0u);
   EXPECT_EQ(bytes.size(), 2 + 59 * (s.blocks.size() / 4) + 8);
-  EXPECT_EQ(d.leading_count, s.blocks.size() / 4);
+  EXPECT_EQ(d.leadingCount, s.blocks.size() / 4);
   for (size_t i = 0; i + 3 < s.blocks.size(); i += 4) {
     EXPECT_EQ(s.blocks[i].tag, 256);
     EXPECT_EQ(s.blocks[i + 1].tag, 257);
@@ -81,19 +81,19 @@ std::vector<Entry> Entries(const std::vector<uint8_t>& bytes) {
 }
 
 // A whole monitor record with its start and stop.
-std::string MonitorAdm(uint32_t start_s, uint32_t stop_s, uint16_t stop_ms) {
+std::string MonitorAdm(uint32_t startS, uint32_t stopS, uint16_t stopMs) {
   testlink::MeasAdmBuilder adm;
   auto& head = adm.Block(0);
-  std::memcpy(head.data() + 28, &start_s, 4);
-  std::memcpy(head.data() + 44, &stop_s, 4);
-  std::memcpy(head.data() + 48, &stop_ms, 2);
+  std::memcpy(head.data() + 28, &startS, 4);
+  std::memcpy(head.data() + 44, &stopS, 4);
+  std::memcpy(head.data() + 48, &stopMs, 2);
   auto bytes = adm.Build();
   return std::string(bytes.begin(), bytes.end());
 }
 
-void ValidStore(const std::string& root, uint32_t id, const std::string& title, uint32_t start_s) {
+void ValidStore(const std::string& root, uint32_t id, const std::string& title, uint32_t startS) {
   std::string dat = testlink::DataFolder(root, id);
-  WriteFile(dat + "/SETUP.BIN", testlink::SetupFile().title(title).start(start_s, 250).bytes());
+  WriteFile(dat + "/SETUP.BIN", testlink::SetupFile().title(title).start(startS, 250).bytes());
   WriteFile(dat + "/TREND/TRD.IDX", testlink::TrendIndex({}));
 }
 

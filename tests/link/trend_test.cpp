@@ -22,13 +22,13 @@ using testlink::Section;
 using zelvo::test::MakeTempFolder;
 using zelvo::test::WriteFile;
 
-zelvo::TrendIndexEntry Idx(uint16_t file, uint16_t rows, uint32_t s, uint32_t e, uint32_t s_ms = 0) {
+zelvo::TrendIndexEntry Idx(uint16_t file, uint16_t rows, uint32_t s, uint32_t e, uint32_t sMs = 0) {
   zelvo::TrendIndexEntry x;
-  x.file_number = file;
+  x.fileNumber = file;
   x.rows = rows;
-  x.start_seconds = s;
-  x.start_ms = s_ms;
-  x.end_seconds = e;
+  x.startSeconds = s;
+  x.startMs = sMs;
+  x.endSeconds = e;
   return x;
 }
 
@@ -36,42 +36,42 @@ zelvo::TrendIndexEntry Idx(uint16_t file, uint16_t rows, uint32_t s, uint32_t e,
 TEST(TrendWindow, SelectionTable) {
   const uint32_t kSec = 1000, kTenMin = 600000;
   // 1 s files: 301 records over 300 seconds each.
-  const std::vector<zelvo::TrendIndexEntry> one_s = {Idx(1, 301, 1000, 1300), Idx(2, 301, 1301, 1601)};
+  const std::vector<zelvo::TrendIndexEntry> oneS = {Idx(1, 301, 1000, 1300), Idx(2, 301, 1301, 1601)};
   // 10 min files: 100 records over 99 intervals each.
-  const std::vector<zelvo::TrendIndexEntry> ten_min = {Idx(7, 100, 60000, 60000 + 99 * 600),
-                                                       Idx(8, 100, 120000, 120000 + 99 * 600)};
+  const std::vector<zelvo::TrendIndexEntry> tenMin = {Idx(7, 100, 60000, 60000 + 99 * 600),
+                                                      Idx(8, 100, 120000, 120000 + 99 * 600)};
   struct Case {
     const char* what;
     std::vector<zelvo::TrendIndexEntry> index;
-    uint64_t start_ms;
+    uint64_t startMs;
     uint32_t count, interval;
     std::vector<std::array<uint16_t, 3>> slices;
-    uint64_t first_ms;
+    uint64_t firstMs;
   };
   const Case cases[] = {
       {"same-second entry", {Idx(4, 1, 500, 500, 20)}, 900000, 5, kSec, {{4, 0, 0}}, 500020},
-      {"start before the data", one_s, 999000, 10, kSec, {}, 0},
-      {"start after the data", one_s, 1602000, 10, kSec, {}, 0},
-      {"whole download, 1 s", one_s, 1000000, 602, kSec, {{1, 0, 300}, {2, 0, 300}}, 1000000},
-      {"mid-file, 1 s", one_s, 1100000, 10, kSec, {{1, 100, 109}}, 1100000},
-      {"mid-file across files, 1 s", one_s, 1250000, 100, kSec, {{1, 250, 300}, {2, 0, 48}}, 1250000},
-      {"whole download, 10 min", ten_min, 60000000, 5, kTenMin, {{7, 0, 4}}, 60000000},
+      {"start before the data", oneS, 999000, 10, kSec, {}, 0},
+      {"start after the data", oneS, 1602000, 10, kSec, {}, 0},
+      {"whole download, 1 s", oneS, 1000000, 602, kSec, {{1, 0, 300}, {2, 0, 300}}, 1000000},
+      {"mid-file, 1 s", oneS, 1100000, 10, kSec, {{1, 100, 109}}, 1100000},
+      {"mid-file across files, 1 s", oneS, 1250000, 100, kSec, {{1, 250, 300}, {2, 0, 48}}, 1250000},
+      {"whole download, 10 min", tenMin, 60000000, 5, kTenMin, {{7, 0, 4}}, 60000000},
       {"mid-file, 10 min",
-       ten_min,
+       tenMin,
        (60000 + 30 * 600) * 1000ull,
        5,
        kTenMin,
        {{7, 30, 34}},
        (60000 + 30 * 600) * 1000ull},
       {"mid second file, 10 min",
-       ten_min,
+       tenMin,
        (120000 + 98 * 600) * 1000ull,
        5,
        kTenMin,
        {{8, 98, 99}},
        (120000 + 98 * 600) * 1000ull},
       {"start between records, 10 min",
-       ten_min,
+       tenMin,
        (60000 + 30 * 600 + 599) * 1000ull,
        1,
        kTenMin,
@@ -79,11 +79,11 @@ TEST(TrendWindow, SelectionTable) {
        (60000 + 30 * 600) * 1000ull},
   };
   for (const Case& c : cases) {
-    zelvo::TrendWindow w = zelvo::SelectTrendWindow(c.index, c.start_ms, c.count, c.interval);
+    zelvo::TrendWindow w = zelvo::SelectTrendWindow(c.index, c.startMs, c.count, c.interval);
     std::vector<std::array<uint16_t, 3>> got;
-    for (const zelvo::TrendSlice& s : w.slices) got.push_back({s.file_number, s.first, s.last});
+    for (const zelvo::TrendSlice& s : w.slices) got.push_back({s.fileNumber, s.first, s.last});
     EXPECT_EQ(got, c.slices) << c.what;
-    EXPECT_EQ(w.first_record_ms, c.first_ms) << c.what;
+    EXPECT_EQ(w.firstRecordMs, c.firstMs) << c.what;
   }
 }
 
@@ -108,7 +108,7 @@ TEST(TrendIndex, LongerFilesStopAtTheTableSize) {
   ASSERT_EQ(zelvo::ReadTrendIndexFile(path, &index, &ended), 0u);
   EXPECT_EQ(index.size(), zelvo::kTrendIndexTableSize);
   EXPECT_TRUE(ended);
-  EXPECT_EQ(index.back().file_number, 9999);
+  EXPECT_EQ(index.back().fileNumber, 9999);
   // Row counts above a file's 301 records are bounded.
   WriteFile(path, testlink::TrendIndex({{1, 60000, 0, 0, 10, 0}}));
   ASSERT_EQ(zelvo::ReadTrendIndexFile(path, &index, &ended), 0u);
@@ -172,8 +172,8 @@ std::vector<uint8_t> WriteResult(const std::function<uint32_t(std::FILE*)>& work
 }
 
 void ExpectFramed(const Section& s) {
-  EXPECT_EQ(s.stored_crc, s.computed_crc);
-  EXPECT_EQ(s.stored_count, s.counted_blocks);
+  EXPECT_EQ(s.storedCrc, s.computedCrc);
+  EXPECT_EQ(s.storedCount, s.countedBlocks);
 }
 
 const std::vector<std::pair<uint16_t, uint16_t>> kPairs = {{309, 0}, {309, 2}, {607, 0}};
@@ -214,7 +214,7 @@ TEST(Overview, PixelInfoThenOverviewOfALoggerStore) {
   const uint16_t order[] = {260, 280, 279, 261, 262, 257, 263, 265, 278, 264, 265, 309, 309, 607};
   ASSERT_EQ(a.blocks.size(), std::size(order));
   for (size_t i = 0; i < std::size(order); ++i) EXPECT_EQ(a.blocks[i].tag, order[i]) << i;
-  EXPECT_EQ(a.stored_count, 14u);
+  EXPECT_EQ(a.storedCount, 14u);
   EXPECT_EQ(a.blocks[0].at<uint8_t>(0), 0x03);  // low byte of the configuration
   EXPECT_EQ(a.blocks[1].at<uint32_t>(0), 16u);  // store version
   EXPECT_EQ(a.blocks[2].at<uint16_t>(0), 1);    // low 16 bits of fDin
@@ -252,8 +252,8 @@ TEST(Overview, EmptyCurveSectionWithoutPixelInfo) {
   Decoded d = testlink::DecodeTaggedFile(bytes, false);
   ASSERT_EQ(d.sections.size(), 2u);
   EXPECT_TRUE(d.sections[1].blocks.empty());
-  EXPECT_EQ(d.sections[1].stored_count, 0u);
-  EXPECT_EQ(d.sections[1].stored_crc, 0u);
+  EXPECT_EQ(d.sections[1].storedCount, 0u);
+  EXPECT_EQ(d.sections[1].storedCrc, 0u);
 }
 
 TEST(Overview, Failures) {
@@ -317,7 +317,7 @@ TEST(TrendPlan, FilesOfTheWindowAndNoneWhenTheStoreCannotBeRead) {
   std::string root = LoggerStore(MakeTempFolder("tplan"));
   struct Case {
     const char* what;
-    uint64_t start_ms;
+    uint64_t startMs;
     uint32_t count;
     std::vector<std::string> files;
   };
@@ -328,7 +328,7 @@ TEST(TrendPlan, FilesOfTheWindowAndNoneWhenTheStoreCannotBeRead) {
   };
   for (const Case& k : cases) {
     zelvo::TrendFetchPlan plan;
-    ASSERT_EQ(zelvo::PlanTrendFetch(root, 1, k.start_ms, k.count, &plan), 0u) << k.what;
+    ASSERT_EQ(zelvo::PlanTrendFetch(root, 1, k.startMs, k.count, &plan), 0u) << k.what;
     EXPECT_EQ(plan.files, k.files) << k.what;
     ASSERT_EQ(plan.window.slices.size(), k.files.size()) << k.what;
   }
@@ -364,7 +364,7 @@ TEST(Trend, WindowsOfALoggerStore) {
 
   struct Case {
     const char* what;
-    uint64_t start_ms;
+    uint64_t startMs;
     uint32_t count;
     std::vector<std::pair<uint32_t, uint32_t>> records;  // (file, record)
   };
@@ -380,14 +380,14 @@ TEST(Trend, WindowsOfALoggerStore) {
   };
   for (const Case& k : cases) {
     zelvo::ProgressCounters progress;
-    TrendRun r = Trend(root, &session, k.start_ms, k.count, &progress);
+    TrendRun r = Trend(root, &session, k.startMs, k.count, &progress);
     ASSERT_EQ(r.rc, 0u) << k.what;
     ASSERT_EQ(r.file.sections.size(), 2u) << k.what;
     const Section& head = r.file.sections[0];
     ExpectFramed(head);
     ASSERT_EQ(head.blocks.size(), 2u);
     EXPECT_EQ(head.blocks[0].tag, 265);
-    EXPECT_EQ(head.blocks[0].at<uint64_t>(0), k.start_ms);
+    EXPECT_EQ(head.blocks[0].at<uint64_t>(0), k.startMs);
     EXPECT_EQ(head.blocks[1].tag, 266);
     EXPECT_EQ(head.blocks[1].at<uint32_t>(0), k.count);
     const Section& body = r.file.sections[1];
@@ -429,10 +429,10 @@ TEST(Monitor, PixelInfoOverviewAndTrendFromTheMonitorBlocks) {
   for (uint32_t i = 0; i < 60480; ++i) adm.SetValue(3, 0, 0, i, static_cast<uint16_t>(i));
   auto& head = adm.Block(0);
   uint32_t start = 777, stop = 999;
-  uint16_t stop_ms = 5;
+  uint16_t stopMs = 5;
   std::memcpy(head.data() + 28, &start, 4);
   std::memcpy(head.data() + 44, &stop, 4);
-  std::memcpy(head.data() + 48, &stop_ms, 2);
+  std::memcpy(head.data() + 48, &stopMs, 2);
   auto bytes = adm.Build();
   WriteFile(dat + "/MEAS.ADM", std::string(bytes.begin(), bytes.end()));
 
@@ -538,10 +538,10 @@ class Exports : public testing::Test {
     EXPECT_EQ(t.sections[0].blocks[0].at<uint64_t>(0), (kStart + 1000) * 1000ull);
     ExpectFramed(t.sections[1]);
     ExpectValues(t.sections[1], 1, {100, 101, 102});
-    int32_t received = -1, to_do = -1;
-    ASSERT_EQ(ZelvoTavik_QueryBytesReceivedToDo(&received, &to_do), 0);
+    int32_t received = -1, toDo = -1;
+    ASSERT_EQ(ZelvoTavik_QueryBytesReceivedToDo(&received, &toDo), 0);
     EXPECT_EQ(received, 3 * 24);
-    EXPECT_EQ(to_do, 0);
+    EXPECT_EQ(toDo, 0);
     // The trend of a store without a folder: 13 and no file.
     EXPECT_EQ(ZelvoTavik_QueryMeasurementTrend(9, 1000, 3, out_.c_str(), "t9.bin"), 13);
     EXPECT_FALSE(zelvo::test::Exists(out_ + "/t9.bin"));
@@ -568,7 +568,7 @@ TEST_F(Exports, FourQueriesFromAFolder) {
   ASSERT_EQ(ZelvoTavik_QueryStoreList(3, 0, 0, &found, out_.c_str(), "l.lst"), 0);
   EXPECT_EQ(found, 1u);
   Decoded l = Read("l.lst", true);
-  EXPECT_EQ(l.leading_count, 1);
+  EXPECT_EQ(l.leadingCount, 1);
   ASSERT_EQ(l.sections.size(), 1u);
   ExpectFramed(l.sections[0]);
   EXPECT_EQ(l.sections[0].blocks.size(), 4u);
@@ -601,7 +601,7 @@ TEST_F(Exports, FourQueriesThroughTheSerialMirror) {
   std::string store = base_ + "/instrument";
   LoggerStore(store + "/ZELVO");
   WriteFile(store + "/ZELVO/DATA/USED.IDX", testlink::IndexFile({1}));
-  tavik_sim::SimProcess sim;
+  tavikSim::SimProcess sim;
   std::string dev = sim.Start({"--store", store, "--block", "4096"});
   ASSERT_EQ(ZelvoTavik_SetPortDevice(5, dev.c_str()), 0);
   char id[15000] = {};

@@ -88,7 +88,7 @@ TEST(MapaDeBits, WriteAndReadBack) {
     if (n) {
       EXPECT_EQ(0, std::memcmp(back.bytes.get(), img, n));
     }
-    EXPECT_TRUE(r.at_end());
+    EXPECT_TRUE(r.atEnd());
     MapaDeBits copy(back);
     EXPECT_EQ(copy.length, n);
   }

@@ -71,12 +71,12 @@ TEST(BufferWriter, WritesWhatTheReaderReads) {
   w.f64(40179.0);
   w.i32(-5);
   w.u16be(0xABCD);
-  w.patch_u32(8, 7);
+  w.patchU32(8, 7);
   SpanReader r(w.data());
   EXPECT_EQ(r.f64(), 40179.0);
   EXPECT_EQ(r.i32(), 7);
   EXPECT_EQ(r.u16be(), 0xABCD);
-  EXPECT_THROW(w.patch_u32(12, 1), WriteError);
+  EXPECT_THROW(w.patchU32(12, 1), WriteError);
 }
 
 // The checked-read rules: a read ending exactly at the end succeeds, the next
@@ -166,9 +166,9 @@ TEST(FileWriter, PatchOverwritesBytesInTheBufferAndInTheFile) {
   const uint64_t late = w.pos();
   w.u32(0);  // patched while still buffered
   w.u8(7);
-  w.patch_u32(0, 0xA1B2C3D4u);
-  w.patch_u32(late, 0x01020304u);
-  EXPECT_THROW(w.patch_u32(late + 2, 1), WriteError);  // past the written bytes
+  w.patchU32(0, 0xA1B2C3D4u);
+  w.patchU32(late, 0x01020304u);
+  EXPECT_THROW(w.patchU32(late + 2, 1), WriteError);  // past the written bytes
   w.u8(8);
   w.close(/*sync=*/false);
   std::vector<uint8_t> back;

@@ -8,12 +8,12 @@
 #include <string>
 
 namespace {
-std::string g_sandbox;
+std::string gSandbox;
 
 void RemoveSandbox() {
-  if (!g_sandbox.empty()) {
+  if (!gSandbox.empty()) {
     std::error_code ec;
-    std::filesystem::remove_all(g_sandbox, ec);
+    std::filesystem::remove_all(gSandbox, ec);
   }
 }
 }  // namespace
@@ -23,11 +23,11 @@ int main(int argc, char** argv) {
   if (!std::getenv("KESTRUM_TEST_KEEP_ENV")) {
     std::string tmpl = (std::filesystem::temp_directory_path() / "kestrum-test-XXXXXX").string();
     if (char* dir = mkdtemp(tmpl.data())) {
-      g_sandbox = dir;
-      std::filesystem::create_directories(g_sandbox + "/tmp");
-      std::filesystem::create_directories(g_sandbox + "/config");
-      setenv("TMPDIR", (g_sandbox + "/tmp").c_str(), 1);
-      setenv("XDG_CONFIG_HOME", (g_sandbox + "/config").c_str(), 1);
+      gSandbox = dir;
+      std::filesystem::create_directories(gSandbox + "/tmp");
+      std::filesystem::create_directories(gSandbox + "/config");
+      setenv("TMPDIR", (gSandbox + "/tmp").c_str(), 1);
+      setenv("XDG_CONFIG_HOME", (gSandbox + "/config").c_str(), 1);
       std::atexit(RemoveSandbox);
     }
   }

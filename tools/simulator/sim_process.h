@@ -14,7 +14,7 @@
 
 extern char** environ;
 
-namespace tavik_sim {
+namespace tavikSim {
 
 // The simulator program: $TAVIK_SIMULATOR, else beside the build's tools.
 inline std::string SimulatorPath() {
@@ -84,4 +84,4 @@ class SimProcess {
   std::string device_;
 };
 
-}  // namespace tavik_sim
+}  // namespace tavikSim

@@ -1,4 +1,4 @@
-// tavik_simulator: stands in for the instrument on a pseudo-terminal.
+// tavikSimulator: stands in for the instrument on a pseudo-terminal.
 //
 // It prints the device path of its pseudo-terminal on the first line of its
 // standard output and then answers the serial protocol (commands, reply items,
@@ -6,8 +6,8 @@
 // request: line noise, lost bytes, CRC errors, a stalled peer, a pulled cable,
 // refused or unacknowledged commands. It ends on SIGTERM, or after --timeout.
 //
-//   tavik_simulator --store DIR [options]
-//   tavik_simulator --make-store DIR     writes a small synthetic store and ends
+//   tavikSimulator --store DIR [options]
+//   tavikSimulator --make-store DIR     writes a small synthetic store and ends
 //
 // Options: --rate BAUD (the rate the instrument listens at, 115200), --pace
 // (send at the line rate), --block N (block data size, 4096), --id TEXT,
@@ -51,19 +51,19 @@ struct Options {
   std::map<std::string, int> nak;
   std::map<std::string, std::string> reply;
   long crc = 0, noise = 0, drop = 0;
-  long long stall_after = -1, cut_after = -1;
-  long gs_claim = -1;
+  long long stallAfter = -1, cutAfter = -1;
+  long gsClaim = -1;
   std::string item_name;
-  int resend_upload = 0;
-  std::string upload_out;
+  int resendUpload = 0;
+  std::string uploadOut;
   int timeout = 900;
 };
 
 Options g;
-int g_master = -1;
-long g_sends = 0;           // blocks sent, resends included
-long long g_data_sent = 0;  // data bytes sent in blocks
-timespec g_next{};          // pacing schedule
+int gMaster = -1;
+long gSends = 0;          // blocks sent, resends included
+long long gDataSent = 0;  // data bytes sent in blocks
+timespec gNext{};         // pacing schedule
 
 uint16_t Crc16(const uint8_t* p, size_t n) {
   uint16_t crc = 0;
@@ -83,7 +83,7 @@ double Now() {
 
 void WriteAll(const uint8_t* p, size_t n) {
   while (n) {
-    ssize_t w = ::write(g_master, p, n);
+    ssize_t w = ::write(gMaster, p, n);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) _exit(3);
     p += w;
@@ -95,13 +95,13 @@ void WriteAll(const uint8_t* p, size_t n) {
 void Send(const void* data, size_t n) {
   const auto* p = static_cast<const uint8_t*>(data);
   if (!g.pace) return WriteAll(p, n);
-  double per_byte = 10.0 / g.rate;
-  double next = static_cast<double>(g_next.tv_sec) + static_cast<double>(g_next.tv_nsec) * 1e-9;
+  double perByte = 10.0 / g.rate;
+  double next = static_cast<double>(gNext.tv_sec) + static_cast<double>(gNext.tv_nsec) * 1e-9;
   double now = Now();
   if (next < now) next = now;
   while (n) {
     size_t chunk = std::min<size_t>(n, 64);
-    next += per_byte * static_cast<double>(chunk);
+    next += perByte * static_cast<double>(chunk);
     timespec t{static_cast<time_t>(next),
                static_cast<long>((next - static_cast<double>(static_cast<time_t>(next))) * 1e9)};
     clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr);
@@ -109,30 +109,30 @@ void Send(const void* data, size_t n) {
     p += chunk;
     n -= chunk;
   }
-  g_next.tv_sec = static_cast<time_t>(next);
-  g_next.tv_nsec = static_cast<long>((next - static_cast<double>(g_next.tv_sec)) * 1e9);
+  gNext.tv_sec = static_cast<time_t>(next);
+  gNext.tv_nsec = static_cast<long>((next - static_cast<double>(gNext.tv_sec)) * 1e9);
 }
 void Send(const std::string& s) { Send(s.data(), s.size()); }
 
-// One byte from the host within timeout_ms; false on time-out.
-bool ReadByte(uint8_t* c, int timeout_ms) {
+// One byte from the host within timeoutMs; false on time-out.
+bool ReadByte(uint8_t* c, int timeoutMs) {
   static uint8_t buf[4096];
   static size_t pos = 0, len = 0;
   if (pos < len) {
     *c = buf[pos++];
     return true;
   }
-  double end = Now() + timeout_ms / 1000.0;
+  double end = Now() + timeoutMs / 1000.0;
   for (;;) {
     int left = static_cast<int>((end - Now()) * 1000);
     if (left < 0) return false;
-    pollfd p{g_master, POLLIN, 0};
+    pollfd p{gMaster, POLLIN, 0};
     int r = poll(&p, 1, left);
     if (r <= 0) {
       if (r < 0 && errno == EINTR) continue;
       return false;
     }
-    ssize_t got = ::read(g_master, buf, sizeof buf);
+    ssize_t got = ::read(gMaster, buf, sizeof buf);
     if (got > 0) {
       pos = 0;
       len = static_cast<size_t>(got);
@@ -144,11 +144,11 @@ bool ReadByte(uint8_t* c, int timeout_ms) {
   }
 }
 
-bool ReadTwo(uint8_t r[2], int timeout_ms) { return ReadByte(&r[0], timeout_ms) && ReadByte(&r[1], timeout_ms); }
+bool ReadTwo(uint8_t r[2], int timeoutMs) { return ReadByte(&r[0], timeoutMs) && ReadByte(&r[1], timeoutMs); }
 
 uint32_t LineRate() {
   termios t;
-  if (tcgetattr(g_master, &t) != 0) return 0;
+  if (tcgetattr(gMaster, &t) != 0) return 0;
   switch (cfgetospeed(&t)) {
     case B1200: return 1200;
     case B2400: return 2400;
@@ -177,7 +177,7 @@ bool SendBlocks(const std::vector<uint8_t>& data) {
     size_t n = std::min(g.block, data.size() - at);
     bool last = at + n == data.size();
     for (;;) {
-      ++g_sends;
+      ++gSends;
       std::vector<uint8_t> f = {'0',
                                 '\r',
                                 '#',
@@ -190,16 +190,16 @@ bool SendBlocks(const std::vector<uint8_t>& data) {
       f.push_back(static_cast<uint8_t>(crc >> 8));
       f.push_back(static_cast<uint8_t>(crc));
       f.push_back('\r');
-      if (g_sends <= g.crc)
+      if (gSends <= g.crc)
         std::swap(f[f.size() - 3], f[f.size() - 2]), f[f.size() - 2] ^= (f[f.size() - 2] == f[f.size() - 3]) ? 1 : 0;
-      if (g.noise > 0 && g_sends % g.noise == 0) f[n ? 7 + n / 2 : 5] ^= 0x10;
-      if (g.drop > 0 && g_sends == g.drop && n) f.erase(f.begin() + static_cast<long>(7 + n / 2));
-      if (g.cut_after >= 0 && g_data_sent + static_cast<long long>(n) >= g.cut_after) {
-        Send(f.data(), std::min<size_t>(f.size(), 7 + static_cast<size_t>(g.cut_after - g_data_sent)));
+      if (g.noise > 0 && gSends % g.noise == 0) f[n ? 7 + n / 2 : 5] ^= 0x10;
+      if (g.drop > 0 && gSends == g.drop && n) f.erase(f.begin() + static_cast<long>(7 + n / 2));
+      if (g.cutAfter >= 0 && gDataSent + static_cast<long long>(n) >= g.cutAfter) {
+        Send(f.data(), std::min<size_t>(f.size(), 7 + static_cast<size_t>(g.cutAfter - gDataSent)));
         _exit(0);  // the cable is pulled
       }
-      if (g.stall_after >= 0 && g_data_sent + static_cast<long long>(n) >= g.stall_after) {
-        Send(f.data(), std::min<size_t>(f.size(), 7 + static_cast<size_t>(g.stall_after - g_data_sent)));
+      if (g.stallAfter >= 0 && gDataSent + static_cast<long long>(n) >= g.stallAfter) {
+        Send(f.data(), std::min<size_t>(f.size(), 7 + static_cast<size_t>(g.stallAfter - gDataSent)));
         Stall();
       }
       Send(f.data(), f.size());
@@ -209,7 +209,7 @@ bool SendBlocks(const std::vector<uint8_t>& data) {
       if (r[0] == '1' && r[1] == '\r') continue;
       return false;  // "2\r" or anything else ends the transfer
     }
-    g_data_sent += static_cast<long long>(n);
+    gDataSent += static_cast<long long>(n);
     at += n;
   } while (at < data.size());
   return true;
@@ -226,8 +226,8 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>* out) {
   return true;
 }
 
-std::string StorePath(const std::string& instrument_path) {
-  std::string p = instrument_path;
+std::string StorePath(const std::string& instrumentPath) {
+  std::string p = instrumentPath;
   while (!p.empty() && p[0] == '/') p.erase(0, 1);
   if (p.find("..") != std::string::npos) return "";
   return g.store + "/" + p;
@@ -272,8 +272,8 @@ std::string DateText(time_t t) {
 void StoreList(uint32_t type, uint32_t first, uint32_t count) {
   static const char* kFolders[4] = {"SCREENS", "LIMITS", "TASKS", "DATA"};
   static const char* kPrefixes[4] = {"SCRN", "LIMITS", "TASK", "DAT"};
-  if (g.gs_claim >= 0) {
-    Send("0," + std::to_string(g.gs_claim) + "\r");
+  if (g.gsClaim >= 0) {
+    Send("0," + std::to_string(g.gsClaim) + "\r");
     return;
   }
   std::string dir = g.store + "/ZELVO/" + (type < 4 ? kFolders[type] : "NONE");
@@ -349,7 +349,7 @@ void SendStoredFile(const std::string& path, size_t fallback) {
 }
 
 void Upload() {
-  std::string out = g.upload_out.empty() ? g.store + "/ZELVO/TASKS/UPLOAD.BIN" : g.upload_out;
+  std::string out = g.uploadOut.empty() ? g.store + "/ZELVO/TASKS/UPLOAD.BIN" : g.uploadOut;
   std::vector<uint8_t> all;
   for (;;) {
     uint8_t h[5];
@@ -364,7 +364,7 @@ void Upload() {
     check.insert(check.end(), body.begin(), body.begin() + static_cast<long>(n));
     uint16_t crc = static_cast<uint16_t>((body[n] << 8) | body[n + 1]);
     static int asked = 0;
-    if (crc != Crc16(check.data(), check.size()) || body[n + 2] != '\r' || asked < g.resend_upload) {
+    if (crc != Crc16(check.data(), check.size()) || body[n + 2] != '\r' || asked < g.resendUpload) {
       ++asked;
       Send("1\r");
       continue;
@@ -553,17 +553,17 @@ int main(int argc, char** argv) {
     else if (a == "--drop")
       g.drop = std::atol(val().c_str());
     else if (a == "--stall-after")
-      g.stall_after = std::atoll(val().c_str());
+      g.stallAfter = std::atoll(val().c_str());
     else if (a == "--cut-after")
-      g.cut_after = std::atoll(val().c_str());
+      g.cutAfter = std::atoll(val().c_str());
     else if (a == "--gs-claim")
-      g.gs_claim = std::atol(val().c_str());
+      g.gsClaim = std::atol(val().c_str());
     else if (a == "--item-name")
       g.item_name = val();
     else if (a == "--resend-upload")
-      g.resend_upload = std::atoi(val().c_str());
+      g.resendUpload = std::atoi(val().c_str());
     else if (a == "--upload-out")
-      g.upload_out = val();
+      g.uploadOut = val();
     else if (a == "--timeout")
       g.timeout = std::atoi(val().c_str());
     else
@@ -573,14 +573,14 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   alarm(static_cast<unsigned>(g.timeout));  // never outlive a crashed test
 
-  g_master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (g_master < 0 || grantpt(g_master) != 0 || unlockpt(g_master) != 0) return 1;
-  const char* slave = ptsname(g_master);
+  gMaster = posix_openpt(O_RDWR | O_NOCTTY);
+  if (gMaster < 0 || grantpt(gMaster) != 0 || unlockpt(gMaster) != 0) return 1;
+  const char* slave = ptsname(gMaster);
   if (!slave) return 1;
-  std::string slave_path = slave;
+  std::string slavePath = slave;
   // Keep the slave side open so the master never sees a hang-up between the
   // host's sessions, and start it raw.
-  int keeper = ::open(slave_path.c_str(), O_RDWR | O_NOCTTY);
+  int keeper = ::open(slavePath.c_str(), O_RDWR | O_NOCTTY);
   if (keeper < 0) return 1;
   termios t;
   tcgetattr(keeper, &t);
@@ -588,7 +588,7 @@ int main(int argc, char** argv) {
   cfsetospeed(&t, B9600);
   cfsetispeed(&t, B9600);
   tcsetattr(keeper, TCSANOW, &t);
-  std::printf("%s\n", slave_path.c_str());
+  std::printf("%s\n", slavePath.c_str());
   std::fflush(stdout);
 
   std::string line;

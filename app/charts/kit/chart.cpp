@@ -23,7 +23,7 @@ const TextMeasure& DefaultTextMeasure() {
   return m;
 }
 namespace {
-const TextMeasure* g_measure = nullptr;
+const TextMeasure* gMeasure = nullptr;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 bool Drawn(const ChartSeries& s, const TChartAxis* axis) {
@@ -37,8 +37,8 @@ bool Drawn(const ChartSeries& s, const TChartAxis* axis) {
   return (axis->Horizontal() ? s.GetHorizAxis() : s.GetVertAxis()) == axis;
 }
 }  // namespace
-void InstallTextMeasure(const TextMeasure* measure) { g_measure = measure; }
-const TextMeasure& CurrentTextMeasure() { return g_measure ? *g_measure : DefaultTextMeasure(); }
+void InstallTextMeasure(const TextMeasure* measure) { gMeasure = measure; }
+const TextMeasure& CurrentTextMeasure() { return gMeasure ? *gMeasure : DefaultTextMeasure(); }
 
 // ---------------------------------------------------------------- axis
 TChartAxis::TChartAxis(TChart* chart, bool horizontal, bool otherSide)
@@ -620,10 +620,10 @@ void TLegendScrollBar::Scroll(int items) {
 
 // ---------------------------------------------------------------- chart
 TChart::TChart()
-    : left_axis_(std::make_unique<TChartAxis>(this, false, false)),
-      right_axis_(std::make_unique<TChartAxis>(this, false, true)),
-      bottom_axis_(std::make_unique<TChartAxis>(this, true, false)),
-      top_axis_(std::make_unique<TChartAxis>(this, true, true)) {}
+    : leftAxis_(std::make_unique<TChartAxis>(this, false, false)),
+      rightAxis_(std::make_unique<TChartAxis>(this, false, true)),
+      bottomAxis_(std::make_unique<TChartAxis>(this, true, false)),
+      topAxis_(std::make_unique<TChartAxis>(this, true, true)) {}
 
 TChart::~TChart() {
   // Series and tools go first: they may point at the axes.
@@ -652,8 +652,8 @@ void TChart::SetVisible(bool v) {
 }
 
 TChartAxis* TChart::AddCustomAxis(bool horizontal, bool otherSide) {
-  custom_axes_.push_back(std::make_unique<TChartAxis>(this, horizontal, otherSide));
-  return custom_axes_.back().get();
+  customAxes_.push_back(std::make_unique<TChartAxis>(this, horizontal, otherSide));
+  return customAxes_.back().get();
 }
 
 void TChart::AddSeries(ChartSeries* s) {
@@ -748,17 +748,17 @@ void TChart::Layout() const {
       if (Legend.Alignment == laRight) r.Right -= LegendWidth(*this) + 4;
       if (Legend.Alignment == laLeft) r.Left += LegendWidth(*this) + 4;
     }
-    r.Left += VerticalBand(*left_axis_, tm);
-    r.Right -= VerticalBand(*right_axis_, tm);
-    r.Bottom -= HorizontalBand(*bottom_axis_, tm);
-    r.Top += HorizontalBand(*top_axis_, tm);
+    r.Left += VerticalBand(*leftAxis_, tm);
+    r.Right -= VerticalBand(*rightAxis_, tm);
+    r.Bottom -= HorizontalBand(*bottomAxis_, tm);
+    r.Top += HorizontalBand(*topAxis_, tm);
     if (r.Right <= r.Left) r.Right = r.Left + 1;
     if (r.Bottom <= r.Top) r.Bottom = r.Top + 1;
   }
-  left_axis_->band_ = VerticalBand(*left_axis_, tm);
-  right_axis_->band_ = VerticalBand(*right_axis_, tm);
-  bottom_axis_->band_ = HorizontalBand(*bottom_axis_, tm);
-  top_axis_->band_ = HorizontalBand(*top_axis_, tm);
+  leftAxis_->band_ = VerticalBand(*leftAxis_, tm);
+  rightAxis_->band_ = VerticalBand(*rightAxis_, tm);
+  bottomAxis_->band_ = HorizontalBand(*bottomAxis_, tm);
+  topAxis_->band_ = HorizontalBand(*topAxis_, tm);
   auto place = [&](TChartAxis& a) {
     if (a.Horizontal()) {
       a.startPos_ = r.Left + static_cast<int>(r.Width() * a.StartPosition / 100.0) + a.MinimumOffset;
@@ -769,11 +769,11 @@ void TChart::Layout() const {
     }
     if (a.endPos_ == a.startPos_) a.endPos_ = a.startPos_ + 1;
   };
-  place(*left_axis_);
-  place(*right_axis_);
-  place(*bottom_axis_);
-  place(*top_axis_);
-  for (const auto& a : custom_axes_) place(*a);
+  place(*leftAxis_);
+  place(*rightAxis_);
+  place(*bottomAxis_);
+  place(*topAxis_);
+  for (const auto& a : customAxes_) place(*a);
   layoutRect_ = r;
 }
 
@@ -784,22 +784,22 @@ PixelRect TChart::ChartRect() const {
 
 TChartAxis* TChart::AxisAt(int x, int y) const {
   const PixelRect r = ChartRect();
-  if (left_axis_->Visible && x < r.Left && x >= r.Left - left_axis_->band_ && y >= r.Top && y <= r.Bottom)
-    return left_axis_.get();
-  if (right_axis_->Visible && x > r.Right && x <= r.Right + right_axis_->band_ && y >= r.Top && y <= r.Bottom)
-    return right_axis_.get();
-  if (bottom_axis_->Visible && y > r.Bottom && y <= r.Bottom + bottom_axis_->band_ && x >= r.Left && x <= r.Right)
-    return bottom_axis_.get();
-  if (top_axis_->Visible && y < r.Top && y >= r.Top - top_axis_->band_ && x >= r.Left && x <= r.Right)
-    return top_axis_.get();
+  if (leftAxis_->Visible && x < r.Left && x >= r.Left - leftAxis_->band_ && y >= r.Top && y <= r.Bottom)
+    return leftAxis_.get();
+  if (rightAxis_->Visible && x > r.Right && x <= r.Right + rightAxis_->band_ && y >= r.Top && y <= r.Bottom)
+    return rightAxis_.get();
+  if (bottomAxis_->Visible && y > r.Bottom && y <= r.Bottom + bottomAxis_->band_ && x >= r.Left && x <= r.Right)
+    return bottomAxis_.get();
+  if (topAxis_->Visible && y < r.Top && y >= r.Top - topAxis_->band_ && x >= r.Left && x <= r.Right)
+    return topAxis_.get();
   return nullptr;
 }
 
 void TChart::ZoomRect(double x0, double x1, double y0, double y1) {
   auto save = [](const TChartAxis& a) { return AxisState{a.Automatic, a.Minimum, a.Maximum}; };
-  zoomStack_.push_back({save(*bottom_axis_), save(*left_axis_)});
-  bottom_axis_->SetMinMax(std::min(x0, x1), std::max(x0, x1));
-  left_axis_->SetMinMax(std::min(y0, y1), std::max(y0, y1));
+  zoomStack_.push_back({save(*bottomAxis_), save(*leftAxis_)});
+  bottomAxis_->SetMinMax(std::min(x0, x1), std::max(x0, x1));
+  leftAxis_->SetMinMax(std::min(y0, y1), std::max(y0, y1));
   if (OnZoom) OnZoom(this);
   Repaint();
 }
@@ -811,8 +811,8 @@ void TChart::UndoZoom() {
     a.Minimum = s.minimum;
     a.Maximum = s.maximum;
   };
-  restore(*bottom_axis_, zoomStack_.front()[0]);
-  restore(*left_axis_, zoomStack_.front()[1]);
+  restore(*bottomAxis_, zoomStack_.front()[0]);
+  restore(*leftAxis_, zoomStack_.front()[1]);
   zoomStack_.clear();
   if (OnUndoZoom) OnUndoZoom(this);
   Repaint();

@@ -489,18 +489,18 @@ class TChart : public Tracked {
   PixelRect ChartRectValue;
   void* PopupMenu = nullptr;  // opaque handle of the host's popup menu
 
-  TChartAxis& LeftAxis() { return *left_axis_; }
-  TChartAxis& RightAxis() { return *right_axis_; }
-  TChartAxis& BottomAxis() { return *bottom_axis_; }
-  TChartAxis& TopAxis() { return *top_axis_; }
-  const TChartAxis& LeftAxis() const { return *left_axis_; }
-  const TChartAxis& RightAxis() const { return *right_axis_; }
-  const TChartAxis& BottomAxis() const { return *bottom_axis_; }
-  const TChartAxis& TopAxis() const { return *top_axis_; }
+  TChartAxis& LeftAxis() { return *leftAxis_; }
+  TChartAxis& RightAxis() { return *rightAxis_; }
+  TChartAxis& BottomAxis() { return *bottomAxis_; }
+  TChartAxis& TopAxis() { return *topAxis_; }
+  const TChartAxis& LeftAxis() const { return *leftAxis_; }
+  const TChartAxis& RightAxis() const { return *rightAxis_; }
+  const TChartAxis& BottomAxis() const { return *bottomAxis_; }
+  const TChartAxis& TopAxis() const { return *topAxis_; }
   // Custom axes, owned by the chart.
   TChartAxis* AddCustomAxis(bool horizontal, bool otherSide);
-  int CustomAxisCount() const { return static_cast<int>(custom_axes_.size()); }
-  TChartAxis* CustomAxis(int i) const { return custom_axes_[static_cast<size_t>(i)].get(); }
+  int CustomAxisCount() const { return static_cast<int>(customAxes_.size()); }
+  TChartAxis* CustomAxis(int i) const { return customAxes_[static_cast<size_t>(i)].get(); }
 
   // Series: the chart owns the series added to it.
   template <class S>
@@ -569,8 +569,8 @@ class TChart : public Tracked {
  private:
   int left_ = 0, top_ = 0, width_ = 400, height_ = 250;
   bool visible_ = true;
-  std::unique_ptr<TChartAxis> left_axis_, right_axis_, bottom_axis_, top_axis_;
-  std::vector<std::unique_ptr<TChartAxis>> custom_axes_;
+  std::unique_ptr<TChartAxis> leftAxis_, rightAxis_, bottomAxis_, topAxis_;
+  std::vector<std::unique_ptr<TChartAxis>> customAxes_;
   std::vector<std::unique_ptr<ChartSeries>> series_;
   std::vector<std::unique_ptr<ChartTool>> tools_;
   struct AxisState {

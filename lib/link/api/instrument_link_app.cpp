@@ -396,7 +396,7 @@ int32_t InstrumentLinkApp::QueryMeasurementEventList(uint32_t storeId, const cha
 EventQueryContext InstrumentLinkApp::EventContext(StoreFileAccess& access, uint32_t storeId) const {
   EventQueryContext ctx;
   ctx.store = &access;
-  ctx.store_id = storeId;
+  ctx.storeId = storeId;
   ctx.cancel = &cancel_;
   return ctx;
 }
@@ -409,7 +409,7 @@ int32_t InstrumentLinkApp::QueryScreenLocked(uint32_t screenId, const char* fold
   s.storeKind = kStoreScreens;
   s.serialFullPreamble = false;  // the link checks hold itself for a stored screen
   return RunQuery(s, folder, fileName, [&](std::FILE* f) {
-    return serialMode() ? link_->Screen(f, screenId) : int32_t{reader_.Screen(f, screenId)};
+    return serialMode() ? link_->Screen(f, screenId) : static_cast<int32_t>(reader_.Screen(f, screenId));
   });
 }
 

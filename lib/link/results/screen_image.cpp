@@ -67,11 +67,11 @@ bool Decode(Next&& next, uint8_t* bmp) {
       if (v < 64) {
         std::memset(row + c, v, static_cast<size_t>(len));
       } else {
-        const int src_row = r - (128 - v);
-        if (src_row < 0)
+        const int srcRow = r - (128 - v);
+        if (srcRow < 0)
           std::memset(row + c, 0, static_cast<size_t>(len));
         else
-          std::memcpy(row + c, image + ScreenRowOffset(src_row) + c, static_cast<size_t>(len));
+          std::memcpy(row + c, image + ScreenRowOffset(srcRow) + c, static_cast<size_t>(len));
       }
       c += len;
     }

@@ -32,7 +32,7 @@ bool DataStoreEntry(const std::string& root, uint32_t id, StoreListEntry* e, Res
   *rc = ZLV_NO_ERROR;
   std::string folder = JoinStorePath(root, DataStoreFolderName(id)) + "/";
   if (!IsFolder(folder)) return false;
-  e->store_id = static_cast<uint16_t>(id);
+  e->storeId = static_cast<uint16_t>(id);
   bool valid = CheckDataSize(folder.c_str(), nullptr) == ZLV_NO_ERROR;
   SetupHead head;
   if (valid) {
@@ -89,7 +89,7 @@ bool FileStoreEntry(const std::string& root, uint32_t kind, uint32_t id, StoreLi
     return false;
   }
   if (!IsFile(path, &st)) return false;
-  e->store_id = static_cast<uint16_t>(id);
+  e->storeId = static_cast<uint16_t>(id);
   std::time_t t = st.st_mtime;
   std::tm local{};
   if (t > 0 && ::localtime_r(&t, &local)) {
@@ -122,28 +122,28 @@ bool FileStoreEntry(const std::string& root, uint32_t kind, uint32_t id, StoreLi
 
 }  // namespace
 
-ResultCode WriteStoreList(std::FILE* out, const std::string& kind_root, uint32_t kind, uint32_t first, uint32_t count,
+ResultCode WriteStoreList(std::FILE* out, const std::string& kindRoot, uint32_t kind, uint32_t first, uint32_t count,
                           uint32_t* found) {
   if (!out || !found) return ZLV_SD_CARD_ERROR;
   *found = 0;
   if (kind > 3) return ZLV_SD_CARD_ERROR;
-  if (!IsFolder(kind_root)) return ZLV_SD_CARD_ERROR;
+  if (!IsFolder(kindRoot)) return ZLV_SD_CARD_ERROR;
   SectionWriter section(out);
   const uint16_t zero = 0;
   if (!section.WriteUncounted(&zero, sizeof zero)) return ZLV_FILE_ACCESS_ERROR;
   std::vector<uint32_t> used;
-  if (ResultCode rc = ReadStoreIndexFile(JoinStorePath(kind_root, "USED.IDX"), &used)) return rc;
+  if (ResultCode rc = ReadStoreIndexFile(JoinStorePath(kindRoot, "USED.IDX"), &used)) return rc;
 
   // Positions are a 16-bit walk: data stores end at 9999, the others at 65534.
-  const uint32_t default_limit = kind == 3 ? 10000u : 65535u;
-  uint64_t limit = count == 0 ? default_limit : std::min<uint64_t>(uint64_t{first} + count, 65535u);
+  const uint32_t defaultLimit = kind == 3 ? 10000u : 65535u;
+  uint64_t limit = count == 0 ? defaultLimit : std::min<uint64_t>(uint64_t{first} + count, 65535u);
   FixedRecordBuffer<kStoreListEntrySize + kFinalBlockSize> buf;
   for (uint64_t i = first; i < limit && i < used.size(); ++i) {
     uint32_t id = used[i];
     if (id > 0xFFFE) continue;  // not a store number the 16-bit entry can carry
     StoreListEntry e;
     ResultCode rc = ZLV_NO_ERROR;
-    bool listed = kind == 3 ? DataStoreEntry(kind_root, id, &e, &rc) : FileStoreEntry(kind_root, kind, id, &e, &rc);
+    bool listed = kind == 3 ? DataStoreEntry(kindRoot, id, &e, &rc) : FileStoreEntry(kindRoot, kind, id, &e, &rc);
     if (rc != ZLV_NO_ERROR) return rc;
     if (!listed) continue;
     uint32_t items = 0;

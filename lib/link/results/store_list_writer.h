@@ -10,10 +10,10 @@
 namespace zelvo {
 
 // Writes the list of store kind `kind` (0 screens, 1 limits, 2 tasks,
-// 3 data) of the folder kind_root, positions first.. of USED.IDX (count 0:
+// 3 data) of the folder kindRoot, positions first.. of USED.IDX (count 0:
 // to position 9999 for data stores, 65534 for the others). *found gets the
 // number of entries written.
-ResultCode WriteStoreList(std::FILE* out, const std::string& kind_root, uint32_t kind, uint32_t first, uint32_t count,
+ResultCode WriteStoreList(std::FILE* out, const std::string& kindRoot, uint32_t kind, uint32_t first, uint32_t count,
                           uint32_t* found);
 
 inline constexpr char kInvalidStoreName[] = "Invalid Store";

@@ -110,7 +110,7 @@ bool TryReadTimeStamp(std::FILE* f, TimeStamp* out) {
   if (!f || !out) return false;
   out->seconds = ReadU32(f);
   out->milliseconds = ReadU16(f);
-  out->flag_char = static_cast<uint8_t>(ReadLe(f, 1));
+  out->flagChar = static_cast<uint8_t>(ReadLe(f, 1));
   out->spare = static_cast<uint8_t>(ReadLe(f, 1));
   return !Ended(f);
 }
@@ -133,7 +133,7 @@ StampDate StampDateFromSeconds(uint32_t seconds, uint16_t milliseconds) {
     ++year;
   }
   d.year = static_cast<uint16_t>(year);
-  d.year_day = static_cast<uint16_t>(days);
+  d.yearDay = static_cast<uint16_t>(days);
   bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
   static constexpr uint8_t kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   uint32_t m = 0;
@@ -184,8 +184,8 @@ uint32_t DurationSeconds(uint32_t code) {
 
 // ---------------------------------------------------------------------------
 namespace {
-std::mutex g_temp_mutex;
-std::string g_temp_folder;
+std::mutex gTempMutex;
+std::string gTempFolder;
 }  // namespace
 
 uint64_t TickCountMs() {
@@ -198,20 +198,20 @@ void SetTemporaryFolder(const char* path) {
   if (!path) return;
   size_t n = std::strlen(path);
   if (n == 0 || n >= 230) return;
-  std::lock_guard<std::mutex> lock(g_temp_mutex);
-  g_temp_folder = path;
-  if (g_temp_folder.back() != '/') g_temp_folder += '/';
+  std::lock_guard<std::mutex> lock(gTempMutex);
+  gTempFolder = path;
+  if (gTempFolder.back() != '/') gTempFolder += '/';
 }
 
 void ClearTemporaryFolder() {
-  std::lock_guard<std::mutex> lock(g_temp_mutex);
-  g_temp_folder.clear();
+  std::lock_guard<std::mutex> lock(gTempMutex);
+  gTempFolder.clear();
 }
 
 ResultCode TemporaryFolder(std::string* out) {
-  std::lock_guard<std::mutex> lock(g_temp_mutex);
-  if (g_temp_folder.empty() || !out) return ZLV_NO_WRITE_ACCESS;
-  *out = g_temp_folder;
+  std::lock_guard<std::mutex> lock(gTempMutex);
+  if (gTempFolder.empty() || !out) return ZLV_NO_WRITE_ACCESS;
+  *out = gTempFolder;
   return ZLV_NO_ERROR;
 }
 
@@ -241,10 +241,10 @@ ResultCode TemporaryFileName(std::string* out, const char* stem, int* fd) {
 }
 
 // ---------------------------------------------------------------------------
-ResultCode OutputWriter::DumpToFile(std::FILE* input, const char* out_path) {
-  if (!input || !out_path || !*out_path) return ZLV_COMMUNICATION_ERROR;
-  ::unlink(out_path);  // removes a link itself, never its target
-  int h = ::open(out_path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+ResultCode OutputWriter::DumpToFile(std::FILE* input, const char* outPath) {
+  if (!input || !outPath || !*outPath) return ZLV_COMMUNICATION_ERROR;
+  ::unlink(outPath);  // removes a link itself, never its target
+  int h = ::open(outPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (h < 0) return ZLV_FILE_ACCESS_ERROR;
   std::FILE* out = fdopen(h, "wb");
   if (!out) {

@@ -113,9 +113,9 @@ bool TryReadBytes(std::FILE* f, void* dst, size_t n);
 struct TimeStamp {
   uint32_t seconds = 0;  // since 2010-01-01 00:00, instrument's local clock
   uint16_t milliseconds = 0;
-  uint8_t flag_char = 0;  // '1' sets the daylight-saving flag
-  uint8_t spare = 0;      // kept as read
-  bool dst() const { return flag_char == '1'; }
+  uint8_t flagChar = 0;  // '1' sets the daylight-saving flag
+  uint8_t spare = 0;     // kept as read
+  bool dst() const { return flagChar == '1'; }
 };
 bool TryReadTimeStamp(std::FILE* f, TimeStamp* out);
 
@@ -127,7 +127,7 @@ struct StampDate {
   uint8_t month = 1;    // 1..12
   uint8_t weekday = 0;  // 0 = Sunday
   uint16_t year = 2010;
-  uint16_t year_day = 0;  // 0-based day of the year
+  uint16_t yearDay = 0;  // 0-based day of the year
   uint8_t dst = 0;
 };
 StampDate StampDateFromSeconds(uint32_t seconds, uint16_t milliseconds);
@@ -172,11 +172,11 @@ class OutputWriter {
   // Writes the decoded data as readable text.
   virtual bool DumpAsText(std::FILE* data, std::FILE* out) = 0;
 
-  // Writes the text dump of input into a new file at out_path (an existing
+  // Writes the text dump of input into a new file at outPath (an existing
   // file there is replaced, a link at that place is not followed).
   // ZLV_COMMUNICATION_ERROR for a missing argument or a failed dump,
   // ZLV_FILE_ACCESS_ERROR when the file cannot be created or written.
-  ResultCode DumpToFile(std::FILE* input, const char* out_path);
+  ResultCode DumpToFile(std::FILE* input, const char* outPath);
 };
 
 }  // namespace zelvo

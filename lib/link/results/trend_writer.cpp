@@ -133,21 +133,21 @@ ResultCode ReadTable(const std::string& folder, const DecodedSetup& block, bool 
 OverviewHeader HeaderFromSetup(const SetupFacts& setup, uint16_t parameters) {
   OverviewHeader h;
   h.configuration = static_cast<uint8_t>(setup.configuration & 0xFF);
-  h.store_version = setup.revision;
+  h.storeVersion = setup.revision;
   h.fdin = static_cast<uint16_t>(setup.fdin & 0xFFFF);
-  h.num_parameters = parameters;
-  h.duration_code = setup.logger_duration;
-  StampDate d = StampDateFromSeconds(setup.start_seconds, static_cast<uint16_t>(setup.start_ms));
+  h.numParameters = parameters;
+  h.durationCode = setup.loggerDuration;
+  StampDate d = StampDateFromSeconds(setup.startSeconds, static_cast<uint16_t>(setup.startMs));
   h.hour = d.hour;
   h.minute = d.minute;
   h.second = d.second;
   h.milliseconds = d.millisecond;
-  h.interval_code = setup.IntervalCode();
-  h.application_mode = static_cast<uint32_t>(setup.application_mode);
+  h.intervalCode = setup.IntervalCode();
+  h.applicationMode = static_cast<uint32_t>(setup.applicationMode);
   // Setup-based times, kept when the trend index has no entry.
-  h.first_pixel_time = static_cast<int64_t>(Ms(setup.start_seconds, setup.start_ms));
-  h.stop_time = static_cast<int64_t>(Ms(setup.stop_seconds, setup.stop_ms));
-  h.start_time = h.first_pixel_time - TrendIntervalMs(h.interval_code);
+  h.firstPixelTime = static_cast<int64_t>(Ms(setup.startSeconds, setup.startMs));
+  h.stopTime = static_cast<int64_t>(Ms(setup.stopSeconds, setup.stopMs));
+  h.startTime = h.firstPixelTime - TrendIntervalMs(h.intervalCode);
   return h;
 }
 
@@ -173,23 +173,23 @@ ResultCode WriteEmptySection(std::FILE* out) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-TrendWindow SelectTrendWindow(const std::vector<TrendIndexEntry>& index, uint64_t start_ms, uint32_t count,
-                              uint32_t interval_ms) {
+TrendWindow SelectTrendWindow(const std::vector<TrendIndexEntry>& index, uint64_t startMs, uint32_t count,
+                              uint32_t intervalMs) {
   TrendWindow w;
-  const uint64_t a = start_ms / 1000;
+  const uint64_t a = startMs / 1000;
   uint64_t collected = 0;
   bool take = false, started = false;
   for (const TrendIndexEntry& en : index) {
-    if (en.file_number == kStoreIndexEnd || collected >= count) break;
-    const uint64_t n = en.rows, s = en.start_seconds, e = en.end_seconds;
+    if (en.fileNumber == kStoreIndexEnd || collected >= count) break;
+    const uint64_t n = en.rows, s = en.startSeconds, e = en.endSeconds;
     if (n == 0) continue;
     uint64_t first = 0, last = 0;
     if (s == e) {
       take = true;
     } else if (s <= a && a <= e) {
       // Whole milliseconds of the interval, multiplied before dividing.
-      if (interval_ms > 0)
-        first = (a - s) * 1000u / interval_ms;
+      if (intervalMs > 0)
+        first = (a - s) * 1000u / intervalMs;
       else
         first = (n - 1) * (a - s) / (e - s);
       first = std::min(first, n - 1);
@@ -202,7 +202,7 @@ TrendWindow SelectTrendWindow(const std::vector<TrendIndexEntry>& index, uint64_
         started = true;
       }
       take = true;
-      if (w.slices.empty()) w.first_record_ms = Ms(en.start_seconds, en.start_ms) + first * interval_ms;
+      if (w.slices.empty()) w.firstRecordMs = Ms(en.startSeconds, en.startMs) + first * intervalMs;
     } else if (started) {
       first = 0;
       last = n - 1;
@@ -214,8 +214,8 @@ TrendWindow SelectTrendWindow(const std::vector<TrendIndexEntry>& index, uint64_
       take = true;
     }
     if (take) {
-      if (w.slices.empty() && s == e) w.first_record_ms = Ms(en.start_seconds, en.start_ms);
-      w.slices.push_back({en.file_number, static_cast<uint16_t>(first), static_cast<uint16_t>(last)});
+      if (w.slices.empty() && s == e) w.firstRecordMs = Ms(en.startSeconds, en.startMs);
+      w.slices.push_back({en.fileNumber, static_cast<uint16_t>(first), static_cast<uint16_t>(last)});
       if (!started) take = false;
     }
   }
@@ -225,7 +225,7 @@ TrendWindow SelectTrendWindow(const std::vector<TrendIndexEntry>& index, uint64_
 namespace {
 
 // PlanTrendFetch over a store folder found already.
-ResultCode PlanInFolder(const std::string& folder, uint64_t start_ms, uint32_t count, TrendFetchPlan* plan) {
+ResultCode PlanInFolder(const std::string& folder, uint64_t startMs, uint32_t count, TrendFetchPlan* plan) {
   *plan = TrendFetchPlan{};
   SetupFacts setup;
   if (ResultCode rc = ReadSetup(folder, &setup, nullptr)) return rc;
@@ -233,41 +233,40 @@ ResultCode PlanInFolder(const std::string& folder, uint64_t start_ms, uint32_t c
   std::vector<TrendIndexEntry> index;
   bool ended = false;
   if (ResultCode rc = ReadTrendIndexFile(JoinStorePath(trend, "TRD.IDX"), &index, &ended)) return rc;
-  plan->window = SelectTrendWindow(index, start_ms, count, TrendIntervalMs(setup.IntervalCode()));
-  for (const TrendSlice& slice : plan->window.slices) plan->files.push_back(TrendFileName(slice.file_number));
+  plan->window = SelectTrendWindow(index, startMs, count, TrendIntervalMs(setup.IntervalCode()));
+  for (const TrendSlice& slice : plan->window.slices) plan->files.push_back(TrendFileName(slice.fileNumber));
   return ZLV_NO_ERROR;
 }
 
 }  // namespace
 
-ResultCode PlanTrendFetch(const std::string& data_root, uint32_t store_id, uint64_t start_ms, uint32_t count,
+ResultCode PlanTrendFetch(const std::string& dataRoot, uint32_t storeId, uint64_t startMs, uint32_t count,
                           TrendFetchPlan* plan) {
   if (!plan) return ZLV_SD_CARD_ERROR;
   *plan = TrendFetchPlan{};
   std::string folder;
-  if (ResultCode rc = StoreFolder(data_root, store_id, &folder)) return rc;
-  return PlanInFolder(folder, start_ms, count, plan);
+  if (ResultCode rc = StoreFolder(dataRoot, storeId, &folder)) return rc;
+  return PlanInFolder(folder, startMs, count, plan);
 }
 
 // ---------------------------------------------------------------------------
-ResultCode QueryPixelInfo(const std::string& data_root, uint32_t store_id, TrendSession* session,
-                          ProgressSink* progress, int32_t* overview_pixels, int32_t* trend_records,
-                          int32_t* third_value) {
-  if (!session || !overview_pixels || !trend_records || !third_value) return ZLV_COMMUNICATION_ERROR;
+ResultCode QueryPixelInfo(const std::string& dataRoot, uint32_t storeId, TrendSession* session, ProgressSink* progress,
+                          int32_t* overviewPixels, int32_t* trend_records, int32_t* thirdValue) {
+  if (!session || !overviewPixels || !trend_records || !thirdValue) return ZLV_COMMUNICATION_ERROR;
   std::string folder;
-  if (ResultCode rc = StoreFolder(data_root, store_id, &folder)) return rc;
+  if (ResultCode rc = StoreFolder(dataRoot, storeId, &folder)) return rc;
   if (progress) progress->Reset();
   SetupFacts setup;
   auto block = std::make_unique<DecodedSetup>();
   if (ResultCode rc = ReadSetup(folder, &setup, block.get())) return rc;
-  session->application_mode = setup.application_mode;
-  session->overview_pixels = 0;
-  const bool monitor = setup.application_mode == kMonitorApplicationMode;
+  session->applicationMode = setup.applicationMode;
+  session->overviewPixels = 0;
+  const bool monitor = setup.applicationMode == kMonitorApplicationMode;
   if (ResultCode rc = ReadTable(folder, *block, monitor, session)) return rc;
-  if (setup.application_mode == kMonitorApplicationMode) {
-    *overview_pixels = 0;
+  if (setup.applicationMode == kMonitorApplicationMode) {
+    *overviewPixels = 0;
     *trend_records = static_cast<int32_t>(kMonitorTrendIntervals);
-    *third_value = 0;
+    *thirdValue = 0;
     return ZLV_NO_ERROR;
   }
   std::string trend = JoinStorePath(folder, "TREND") + "/";
@@ -282,24 +281,24 @@ ResultCode QueryPixelInfo(const std::string& data_root, uint32_t store_id, Trend
   if (ResultCode rc = ReadTrendIndexFile(JoinStorePath(trend, "TRD.IDX"), &index, &ended)) return rc;
   uint64_t records = 0;
   for (const TrendIndexEntry& e : index) records += e.rows;
-  session->overview_pixels = static_cast<uint32_t>(std::min<uint64_t>(pixels, 0x7FFFFFFF));
-  *overview_pixels = static_cast<int32_t>(session->overview_pixels);
+  session->overviewPixels = static_cast<uint32_t>(std::min<uint64_t>(pixels, 0x7FFFFFFF));
+  *overviewPixels = static_cast<int32_t>(session->overviewPixels);
   *trend_records = static_cast<int32_t>(std::min<uint64_t>(records, 0x7FFFFFFF));
-  *third_value = static_cast<int32_t>(session->table.third_pixel);
+  *thirdValue = static_cast<int32_t>(session->table.thirdPixel);
   return ZLV_NO_ERROR;
 }
 
-ResultCode WriteOverviewFile(std::FILE* out, const std::string& data_root, uint32_t store_id, TrendSession* session,
+ResultCode WriteOverviewFile(std::FILE* out, const std::string& dataRoot, uint32_t storeId, TrendSession* session,
                              ProgressSink* progress) {
   if (!out || !session) return ZLV_SD_CARD_ERROR;
   std::string folder;
-  if (ResultCode rc = StoreFolder(data_root, store_id, &folder)) return rc;
+  if (ResultCode rc = StoreFolder(dataRoot, storeId, &folder)) return rc;
   if (progress) progress->Reset();
   SetupFacts setup;
   auto block = std::make_unique<DecodedSetup>();
   if (ResultCode rc = ReadSetup(folder, &setup, block.get())) return rc;
   // The path is the one the last pixel-information query chose.
-  const bool monitor = session->application_mode == kMonitorApplicationMode;
+  const bool monitor = session->applicationMode == kMonitorApplicationMode;
   if (ResultCode rc = ReadTable(folder, *block, monitor, session)) return rc;
   const ParameterTable& table = session->table;
   OverviewHeader h = HeaderFromSetup(setup, static_cast<uint16_t>(table.count));
@@ -308,8 +307,8 @@ ResultCode WriteOverviewFile(std::FILE* out, const std::string& data_root, uint3
     const uint8_t* d = session->monitor->data();
     const uint32_t s = LoadLE<uint32_t>(d + 28), e = LoadLE<uint32_t>(d + 44);
     const uint16_t sm = LoadLE<uint16_t>(d + 32), em = LoadLE<uint16_t>(d + 48);
-    h.start_time = h.first_pixel_time = static_cast<int64_t>(Ms(s, sm));
-    h.stop_time = static_cast<int64_t>(Ms(e, em));
+    h.startTime = h.firstPixelTime = static_cast<int64_t>(Ms(s, sm));
+    h.stopTime = static_cast<int64_t>(Ms(e, em));
     if (ResultCode rc = WriteHeaderSection(out, h, table)) return rc;
     return WriteEmptySection(out);
   }
@@ -321,12 +320,12 @@ ResultCode WriteOverviewFile(std::FILE* out, const std::string& data_root, uint3
   if (ResultCode rc = ReadTrendIndexFile(JoinStorePath(trend, "TRD.IDX"), &index, &ended)) return rc;
   if (!ended) return ZLV_NO_DATA_AVAILABLE;
   if (!index.empty()) {
-    h.first_pixel_time = static_cast<int64_t>(Ms(index.front().start_seconds, index.front().start_ms));
-    h.stop_time = static_cast<int64_t>(Ms(index.back().end_seconds, index.back().end_ms));
-    h.start_time = h.first_pixel_time - TrendIntervalMs(h.interval_code);
+    h.firstPixelTime = static_cast<int64_t>(Ms(index.front().startSeconds, index.front().startMs));
+    h.stopTime = static_cast<int64_t>(Ms(index.back().endSeconds, index.back().endMs));
+    h.startTime = h.firstPixelTime - TrendIntervalMs(h.intervalCode);
   }
   const uint32_t active = CountActiveChannels(table);
-  const uint64_t pixels = session->overview_pixels;
+  const uint64_t pixels = session->overviewPixels;
   if (progress) progress->SetExpected(Bytes(pixels * 8 * active));
   if (ResultCode rc = WriteHeaderSection(out, h, table)) return rc;
 
@@ -371,15 +370,15 @@ ResultCode WriteMonitorTrend(SectionSink* sink, const TrendSession& s, ProgressS
   const uint32_t len = static_cast<uint32_t>(s.table.count);
   if (progress) {
     // Values per interval: one per channel of each row, 60 for the 10-second series.
-    uint64_t per_interval = 0;
+    uint64_t perInterval = 0;
     for (uint32_t t = 0; t < kMonitorSeriesTypes; ++t) {
       uint32_t rows = 0;
       GroupItems(t, &rows);
       for (uint32_t r = 0; r < rows; ++r)
         if (const uint8_t* rec = set->Record(t, r))
-          for (unsigned c = 0; c < 4; ++c) per_interval += rec[4 + c] ? (t == 3 ? 60 : 1) : 0;
+          for (unsigned c = 0; c < 4; ++c) perInterval += rec[4 + c] ? (t == 3 ? 60 : 1) : 0;
     }
-    progress->SetExpected(Bytes(per_interval * kMonitorTrendIntervals * 8));
+    progress->SetExpected(Bytes(perInterval * kMonitorTrendIntervals * 8));
   }
   for (uint32_t k = 0; k < kMonitorTrendIntervals; ++k) {
     uint32_t entry = 0;
@@ -415,21 +414,21 @@ ResultCode WriteMonitorTrend(SectionSink* sink, const TrendSession& s, ProgressS
 
 }  // namespace
 
-ResultCode WriteTrendFile(std::FILE* out, const std::string& data_root, uint32_t store_id, uint64_t start_ms,
+ResultCode WriteTrendFile(std::FILE* out, const std::string& dataRoot, uint32_t storeId, uint64_t startMs,
                           uint32_t count, TrendSession* session, ProgressSink* progress) {
   if (!out || !session) return ZLV_SD_CARD_ERROR;
   std::string folder;
-  if (ResultCode rc = StoreFolder(data_root, store_id, &folder)) return rc;
+  if (ResultCode rc = StoreFolder(dataRoot, storeId, &folder)) return rc;
   if (progress) progress->Reset();
   const ParameterTable& table = session->table;
   const uint32_t active = CountActiveChannels(table);
-  const bool monitor = session->application_mode == kMonitorApplicationMode;
+  const bool monitor = session->applicationMode == kMonitorApplicationMode;
 
   if (!monitor && !IsFolder(JoinStorePath(folder, "TREND") + "/")) return ZLV_SD_CARD_ERROR;
   {
     SectionSink head(out);
     uint32_t items = 0;
-    if (!WriteTrendHeader(head.Room(kTrendHeaderSize), static_cast<int64_t>(start_ms), count, &items))
+    if (!WriteTrendHeader(head.Room(kTrendHeaderSize), static_cast<int64_t>(startMs), count, &items))
       return ZLV_FILE_ACCESS_ERROR;
     head.Counted(items);
     if (!head.Finish()) return ZLV_FILE_ACCESS_ERROR;
@@ -441,24 +440,24 @@ ResultCode WriteTrendFile(std::FILE* out, const std::string& data_root, uint32_t
   }
 
   const std::string trend = JoinStorePath(folder, "TREND") + "/";
-  const uint64_t to_do = uint64_t{count} * 8 * active;
-  if (progress) progress->SetExpected(Bytes(to_do));
+  const uint64_t toDo = uint64_t{count} * 8 * active;
+  if (progress) progress->SetExpected(Bytes(toDo));
   TrendFetchPlan plan;
-  if (ResultCode rc = PlanInFolder(folder, start_ms, count, &plan)) return rc;
+  if (ResultCode rc = PlanInFolder(folder, startMs, count, &plan)) return rc;
 
   uint64_t done = 0;
   std::vector<uint8_t> rec(8ull * active);
   const std::vector<uint16_t> tags = RecordTags(table);
   for (size_t i = 0; i < plan.window.slices.size(); ++i) {
     const TrendSlice& slice = plan.window.slices[i];
-    if (active == 0 || done >= to_do) break;
+    if (active == 0 || done >= toDo) break;
     File f(std::fopen(JoinStorePath(trend, plan.files[i]).c_str(), "rb"));
     if (!f) return ZLV_SD_CARD_ERROR;
     uint32_t rev = 0;
     if (!TryReadU32(f.get(), &rev)) return ZLV_SD_CARD_ERROR;
     if (!IsKnownDataRevision(rev)) return ZLV_INCOMPATIBLE_DLL_FORMAT;
     std::setvbuf(f.get(), nullptr, _IOFBF, 1u << 16);
-    for (uint32_t r = 0; r < kMaxTrendRowsPerFile && r <= slice.last && done < to_do; ++r) {
+    for (uint32_t r = 0; r < kMaxTrendRowsPerFile && r <= slice.last && done < toDo; ++r) {
       if (std::fread(rec.data(), 1, rec.size(), f.get()) != rec.size()) break;
       if (r < slice.first) continue;
       if (!PutRecord(&sink, tags, rec.data())) return ZLV_FILE_ACCESS_ERROR;

@@ -40,8 +40,8 @@ class ProgressCounters final : public ProgressSink {
 // What a pixel-information query leaves for the overview and trend queries
 // that follow it (library-wide, replaced by the next query that reads it).
 struct TrendSession {
-  uint32_t overview_pixels = 0;             // 0 until a pixel-information query ran
-  int32_t application_mode = 0;             // kept from the last pixel-information query
+  uint32_t overviewPixels = 0;              // 0 until a pixel-information query ran
+  int32_t applicationMode = 0;              // kept from the last pixel-information query
   ParameterTable table;                     // read last by pixel information or overview
   std::unique_ptr<MonitorDataSet> monitor;  // monitor mode only
 };
@@ -52,23 +52,23 @@ inline constexpr uint32_t kMonitorTrendIntervals = 1008;
 // ---------------------------------------------------------------------------
 // Window selection over TRD.IDX.
 struct TrendSlice {
-  uint16_t file_number = 0;
+  uint16_t fileNumber = 0;
   uint16_t first = 0, last = 0;  // records first..last of the file
 };
 struct TrendWindow {
   std::vector<TrendSlice> slices;
   // Time of the first selected record (file start + first x interval); 0 when
   // nothing is selected.
-  uint64_t first_record_ms = 0;
+  uint64_t firstRecordMs = 0;
 };
-// Chooses the records of `count` trend pixels from start_ms on. interval_ms is
+// Chooses the records of `count` trend pixels from startMs on. intervalMs is
 // the store's trend interval; the first record of the entry that holds the
-// start is (start second - entry start second) x 1000 / interval_ms, clamped
+// start is (start second - entry start second) x 1000 / intervalMs, clamped
 // to the entry's records.
-TrendWindow SelectTrendWindow(const std::vector<TrendIndexEntry>& index, uint64_t start_ms, uint32_t count,
-                              uint32_t interval_ms);
+TrendWindow SelectTrendWindow(const std::vector<TrendIndexEntry>& index, uint64_t startMs, uint32_t count,
+                              uint32_t intervalMs);
 
-// What a trend query of `count` records from start_ms reads, decided from the
+// What a trend query of `count` records from startMs reads, decided from the
 // store's SETUP.BIN (its trend interval) and TREND/TRD.IDX: the window of
 // records and the trend files that hold them. The writer follows it, and a
 // caller that must fetch the store's files first (WiFi card, serial mirror)
@@ -77,19 +77,18 @@ struct TrendFetchPlan {
   TrendWindow window;
   std::vector<std::string> files;  // names under TREND/ ("TRD%05u.DAT"), one per slice, in order
 };
-// The plan over the store folder of store_id in data_root. An error of the
+// The plan over the store folder of storeId in dataRoot. An error of the
 // folder, SETUP.BIN or TRD.IDX leaves *plan empty.
-ResultCode PlanTrendFetch(const std::string& data_root, uint32_t store_id, uint64_t start_ms, uint32_t count,
+ResultCode PlanTrendFetch(const std::string& dataRoot, uint32_t storeId, uint64_t startMs, uint32_t count,
                           TrendFetchPlan* plan);
 
 // ---------------------------------------------------------------------------
-// The queries. data_root is the store folder holding USED.IDX and DAT%05u.
-ResultCode QueryPixelInfo(const std::string& data_root, uint32_t store_id, TrendSession* session,
-                          ProgressSink* progress, int32_t* overview_pixels, int32_t* trend_records,
-                          int32_t* third_value);
-ResultCode WriteOverviewFile(std::FILE* out, const std::string& data_root, uint32_t store_id, TrendSession* session,
+// The queries. dataRoot is the store folder holding USED.IDX and DAT%05u.
+ResultCode QueryPixelInfo(const std::string& dataRoot, uint32_t storeId, TrendSession* session, ProgressSink* progress,
+                          int32_t* overviewPixels, int32_t* trend_records, int32_t* thirdValue);
+ResultCode WriteOverviewFile(std::FILE* out, const std::string& dataRoot, uint32_t storeId, TrendSession* session,
                              ProgressSink* progress);
-ResultCode WriteTrendFile(std::FILE* out, const std::string& data_root, uint32_t store_id, uint64_t start_ms,
+ResultCode WriteTrendFile(std::FILE* out, const std::string& dataRoot, uint32_t storeId, uint64_t startMs,
                           uint32_t count, TrendSession* session, ProgressSink* progress);
 
 }  // namespace zelvo

@@ -19,9 +19,9 @@ class DataSource {
   DataSource& operator=(const DataSource&) = delete;
 
   // The source's progress counters: bytes received and bytes still to do.
-  virtual ResultCode Progress(uint32_t* received, uint32_t* to_do) = 0;
+  virtual ResultCode Progress(uint32_t* received, uint32_t* toDo) = 0;
   // Writes the screen with that id as a bitmap file into out.
-  virtual ResultCode Screen(std::FILE* out, uint32_t screen_id) = 0;
+  virtual ResultCode Screen(std::FILE* out, uint32_t screenId) = 0;
   // Closes the source's open file when there is one.
   virtual void CloseFile() = 0;
 

@@ -108,9 +108,9 @@ struct EventKeyHash {
     return static_cast<size_t>(h);
   }
 };
-EventKey KeyOf(const InstrumentEventRecord& r) { return {r.start_seconds, r.start_ms, EventType(r.status)}; }
+EventKey KeyOf(const InstrumentEventRecord& r) { return {r.startSeconds, r.startMs, EventType(r.status)}; }
 
-uint64_t StartOf(const InstrumentEventRecord& r) { return StampMs(r.start_seconds, r.start_ms); }
+uint64_t StartOf(const InstrumentEventRecord& r) { return StampMs(r.startSeconds, r.startMs); }
 
 // Buffered items of a section: flushes to the section writer when full.
 class ItemSink {
@@ -138,12 +138,12 @@ class ItemSink {
 // Reads the event total when the context does not carry it. The store root is
 // current before and after.
 ResultCode ResolveEventTotal(const EventQueryContext& ctx, uint32_t* total) {
-  if (ctx.event_total) {
-    *total = *ctx.event_total;
+  if (ctx.eventTotal) {
+    *total = *ctx.eventTotal;
     return ZLV_NO_ERROR;
   }
   StoreFileAccess& store = *ctx.store;
-  if (!store.Enter(StoreFolderName(ctx.store_id))) return ZLV_INVALID_ID;
+  if (!store.Enter(StoreFolderName(ctx.storeId))) return ZLV_INVALID_ID;
   EventSetup setup;
   ResultCode rc = ReadEventSetup(store.Provide("SETUP.BIN"), &setup);
   if (rc == ZLV_NO_ERROR) rc = ReadEventTotal(store.Provide("MEAS.ADM"), setup, total);
@@ -152,12 +152,12 @@ ResultCode ResolveEventTotal(const EventQueryContext& ctx, uint32_t* total) {
 }
 
 // Enters "EVENTS" and selects from its EVT.IDX.
-ResultCode SelectEventFiles(StoreFileAccess& store, uint64_t start_ms, uint32_t count, uint64_t end_ms,
+ResultCode SelectEventFiles(StoreFileAccess& store, uint64_t startMs, uint32_t count, uint64_t endMs,
                             std::vector<EventFilePair>* pairs) {
   if (!store.Enter("EVENTS")) return ZLV_SD_CARD_ERROR;
   std::vector<uint8_t> idx;
   if (!ReadWholeFile(store.Provide("EVT.IDX"), &idx)) return ZLV_SD_CARD_ERROR;
-  return SelectFromEventIndex(idx.data(), idx.size(), start_ms, count, end_ms, pairs);
+  return SelectFromEventIndex(idx.data(), idx.size(), startMs, count, endMs, pairs);
 }
 
 // Reads the revision of an optional event file; a missing file counts as
@@ -174,18 +174,18 @@ ResultCode OpenEventFile(StoreFileAccess& store, uint32_t number, const char* ex
 }
 
 // Times of the records of a .WAV or .CYC file: index k is record k.
-std::vector<uint64_t> RecordTimes(std::FILE* f, size_t record_size) {
+std::vector<uint64_t> RecordTimes(std::FILE* f, size_t recordSize) {
   std::vector<uint64_t> times;
   if (!f) return times;
   long size = FileSize(f);
   if (size < 4) return times;
-  uint64_t n = (static_cast<uint64_t>(size) - 4) / record_size;
+  uint64_t n = (static_cast<uint64_t>(size) - 4) / recordSize;
   times.reserve(n);
   uint8_t head[10];
   for (uint64_t k = 0; k < n; ++k) {
     // .WAV: u32 first word, u32 s, u16 ms; .CYC: u32 s, u32 ms.
-    if (!ReadAt(f, 4 + k * record_size, head, sizeof head)) break;
-    if (record_size == kCycleRecordSize)
+    if (!ReadAt(f, 4 + k * recordSize, head, sizeof head)) break;
+    if (recordSize == kCycleRecordSize)
       times.push_back(StampMs(LoadU32(head), LoadU32(head + 4)));
     else
       times.push_back(StampMs(LoadU32(head + 4), LoadU16(head + 8)));
@@ -200,34 +200,34 @@ std::optional<size_t> FirstAfter(const std::vector<uint64_t>& times, uint64_t t)
   return std::nullopt;
 }
 
-size_t WaveRecordSize(uint32_t setup_revision) {
-  return setup_revision == 1 || setup_revision == 2 ? kWaveRecordSizeShort : kWaveRecordSizeLong;
+size_t WaveRecordSize(uint32_t setupRevision) {
+  return setupRevision == 1 || setupRevision == 2 ? kWaveRecordSizeShort : kWaveRecordSizeLong;
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------
 
-uint32_t ConvertOldEventWord(uint32_t old_word) {
+uint32_t ConvertOldEventWord(uint32_t oldWord) {
   // Bits 0..4 stay; bits 5..17 move up by one; the rest is 0.
-  return (old_word & 0x1Fu) | ((old_word & 0x3FFE0u) << 1);
+  return (oldWord & 0x1Fu) | ((oldWord & 0x3FFE0u) << 1);
 }
 
 bool ParseWaveRecord(const uint8_t* bytes, size_t n, WaveRecord* out) {
   if (!bytes || !out || (n != kWaveRecordSizeShort && n != kWaveRecordSizeLong)) return false;
-  out->first_word = LoadU32(bytes);
+  out->firstWord = LoadU32(bytes);
   out->seconds = LoadU32(bytes + 4);
   out->milliseconds = LoadU16(bytes + 8);
   const uint8_t* s = bytes + kWaveSamplesOffset;
   for (uint32_t c = 0; c < kWaveChannels; ++c)
     for (uint32_t i = 0; i < kWaveSlots; ++i, s += 2) out->samples[c][i] = LoadU16(s);
-  out->has_end = n == kWaveRecordSizeLong;
-  if (out->has_end) {
-    out->start_ms = StampMs(LoadU32(bytes + kWaveStartOffset), LoadU16(bytes + kWaveStartOffset + 4));
-    out->end_ms = StampMs(LoadU32(bytes + kWaveStartOffset + 8), LoadU16(bytes + kWaveStartOffset + 12));
+  out->hasEnd = n == kWaveRecordSizeLong;
+  if (out->hasEnd) {
+    out->startMs = StampMs(LoadU32(bytes + kWaveStartOffset), LoadU16(bytes + kWaveStartOffset + 4));
+    out->endMs = StampMs(LoadU32(bytes + kWaveStartOffset + 8), LoadU16(bytes + kWaveStartOffset + 12));
   } else {
-    out->start_ms = out->time_ms();
-    out->end_ms = 0;
+    out->startMs = out->timeMs();
+    out->endMs = 0;
   }
   return true;
 }
@@ -253,8 +253,8 @@ ResultCode ReadEventSetup(const std::string& path, EventSetup* out) {
   out->revision = setup->U32(DecodedSetup::kRevision);
   if (rc != ZLV_NO_ERROR) return rc;
   out->fdin = setup->U32(DecodedSetup::kFDin);
-  out->application_mode = static_cast<int32_t>(setup->U32(DecodedSetup::kApplicationMode));
-  out->duration_code = setup->U32(DecodedSetup::kLogger + 4);
+  out->applicationMode = static_cast<int32_t>(setup->U32(DecodedSetup::kApplicationMode));
+  out->durationCode = setup->U32(DecodedSetup::kLogger + 4);
   out->decoded = std::move(setup);
   return ZLV_NO_ERROR;
 }
@@ -267,13 +267,13 @@ ResultCode ReadEventTotal(const std::string& path, const EventSetup& setup, uint
   if (!ReadWholeFile(path, &b)) return ZLV_SD_CARD_ERROR;
   auto table = std::make_unique<ParameterTable>();
   ResultCode rc;
-  if (setup.application_mode == 1) {
+  if (setup.applicationMode == 1) {
     auto record = std::make_unique<MonitorDataSet>();
     rc = ReadMonitorRecord(b.data(), b.size(), record.get(), table.get());
   } else {
     rc = ReadParameterTable(*setup.decoded, b.data(), b.size(), table.get());
   }
-  if (rc == ZLV_NO_ERROR) *total = table->event_total;
+  if (rc == ZLV_NO_ERROR) *total = table->eventTotal;
   return rc;
 }
 
@@ -296,33 +296,33 @@ bool EventShapeFor(uint32_t fdin, EventShape* out) {
 
 // ---------------------------------------------------------------------------
 
-uint64_t EventWindowEnd(uint64_t start_ms, uint32_t count, const EventSetup& setup) {
-  uint64_t length = DurationSeconds(setup.duration_code);
-  if (setup.application_mode == 1 || setup.application_mode == 15) return start_ms + length * 1000;
-  return start_ms + (static_cast<uint64_t>(count) * length / 300) * 1000;
+uint64_t EventWindowEnd(uint64_t startMs, uint32_t count, const EventSetup& setup) {
+  uint64_t length = DurationSeconds(setup.durationCode);
+  if (setup.applicationMode == 1 || setup.applicationMode == 15) return startMs + length * 1000;
+  return startMs + (static_cast<uint64_t>(count) * length / 300) * 1000;
 }
 
-ResultCode SelectFromEventIndex(const uint8_t* bytes, size_t n, uint64_t start_ms, uint32_t count, uint64_t end_ms,
+ResultCode SelectFromEventIndex(const uint8_t* bytes, size_t n, uint64_t startMs, uint32_t count, uint64_t endMs,
                                 std::vector<EventFilePair>* pairs) {
   if (!pairs) return ZLV_SD_CARD_ERROR;
   pairs->clear();
   if (!bytes || n < 4) return ZLV_SD_CARD_ERROR;
   if (!IsKnownDataRevision(LoadU32(bytes))) return ZLV_INCOMPATIBLE_DLL_FORMAT;
-  bool all = start_ms == 0 && count == 0;
-  uint64_t first_s = start_ms / 1000, last_s = end_ms / 1000;
+  bool all = startMs == 0 && count == 0;
+  uint64_t firstS = startMs / 1000, lastS = endMs / 1000;
   bool taken = false;
   for (size_t at = 4; at + kEventIndexEntrySize <= n; at += kEventIndexEntrySize) {
     uint32_t number = LoadU32(bytes + at);
     if (number == kEventIndexEnd) break;
     if (number >= kMaxEventFiles) return ZLV_SD_CARD_ERROR;
     uint32_t second = LoadU32(bytes + at + 4);
-    bool takes = all || (second >= first_s && second <= last_s);
+    bool takes = all || (second >= firstS && second <= lastS);
     if (!takes) {
-      if (taken && second > last_s) break;
+      if (taken && second > lastS) break;
       continue;
     }
     taken = true;
-    if (!pairs->empty() && pairs->back().file_number == number) {
+    if (!pairs->empty() && pairs->back().fileNumber == number) {
       ++pairs->back().events;
     } else {
       if (pairs->size() >= kMaxEventFiles) return ZLV_SD_CARD_ERROR;
@@ -334,7 +334,7 @@ ResultCode SelectFromEventIndex(const uint8_t* bytes, size_t n, uint64_t start_m
 
 // ---------------------------------------------------------------------------
 
-LocalStoreFolder::LocalStoreFolder(std::string data_folder) : root_(std::move(data_folder)) {}
+LocalStoreFolder::LocalStoreFolder(std::string dataFolder) : root_(std::move(dataFolder)) {}
 
 bool LocalStoreFolder::EnterRoot() {
   std::string r = ResolvePathNoCase(root_);
@@ -362,9 +362,9 @@ void LocalStoreFolder::ResetProgress() {
   expected_.store(0);
 }
 
-std::string StoreFolderName(uint32_t store_id) {
+std::string StoreFolderName(uint32_t storeId) {
   char name[16];
-  std::snprintf(name, sizeof name, "DAT%05u", store_id);
+  std::snprintf(name, sizeof name, "DAT%05u", storeId);
   return name;
 }
 
@@ -387,9 +387,9 @@ std::vector<InstrumentEventRecord> MergeEventRecords(const std::vector<Instrumen
     auto [it, fresh] = first.try_emplace(KeyOf(e), i);
     if (fresh) continue;
     InstrumentEventRecord& keep = events[it->second];
-    keep.end_seconds = e.end_seconds;
-    keep.end_ms = e.end_ms;
-    keep.level_bits = e.level_bits;
+    keep.endSeconds = e.endSeconds;
+    keep.endMs = e.endMs;
+    keep.levelBits = e.levelBits;
     absorbed[i] = true;
   }
   std::vector<InstrumentEventRecord> out;
@@ -407,7 +407,7 @@ ResultCode QueryEventList(std::FILE* out, const EventQueryContext& ctx) {
   uint32_t total = 0;
   if (ResultCode rc = ResolveEventTotal(ctx, &total)) return rc;
   if (total == 0) return ZLV_NO_ERROR;
-  if (!store.Enter(StoreFolderName(ctx.store_id))) return ZLV_INVALID_ID;
+  if (!store.Enter(StoreFolderName(ctx.storeId))) return ZLV_INVALID_ID;
   std::vector<EventFilePair> pairs;
   if (ResultCode rc = SelectEventFiles(store, 0, 0, 0, &pairs)) return rc;
 
@@ -416,11 +416,11 @@ ResultCode QueryEventList(std::FILE* out, const EventQueryContext& ctx) {
   std::unordered_set<uint32_t> opened;
   for (const EventFilePair& p : pairs) {
     if (collected.size() >= kMaxCollectedEvents) break;
-    if (!opened.insert(p.file_number).second) continue;
+    if (!opened.insert(p.fileNumber).second) continue;
     if (Cancelled(ctx)) return ZLV_COMMUNICATION_ERROR;
     FileCloser bin;
     std::optional<uint32_t> rev;
-    if (ResultCode rc = OpenEventFile(store, p.file_number, "BIN", true, &bin, &rev)) return rc;
+    if (ResultCode rc = OpenEventFile(store, p.fileNumber, "BIN", true, &bin, &rev)) return rc;
     if (!IsKnownDataRevision(*rev)) return ZLV_INCOMPATIBLE_DLL_FORMAT;
     uint8_t raw[kInstrumentEventRecordSize];
     while (collected.size() < kMaxCollectedEvents && std::fread(raw, 1, sizeof raw, bin.get()) == sizeof raw) {
@@ -459,7 +459,7 @@ ResultCode WriteEventSectionA(std::FILE* out, uint16_t events, const EventShape&
                               const uint8_t (&settings)[kScalingBlockSize]) {
   SectionWriter section(out);
   FixedRecordBuffer<kEventHeaderSize + kFinalBlockSize> buf;
-  uint16_t words[4] = {events, shape.samples, shape.blocks, shape.half_cycles};
+  uint16_t words[4] = {events, shape.samples, shape.blocks, shape.halfCycles};
   uint32_t c = 0;
   if (!WriteEventHeader(&buf, words, settings, &c)) return ZLV_FILE_ACCESS_ERROR;
   if (!section.Flush(buf, c) || !section.Finish(buf)) return ZLV_FILE_ACCESS_ERROR;
@@ -470,8 +470,8 @@ struct DetailFile {
   uint32_t number = 0;
   uint32_t revision = 0;
   FileCloser bin, wav, cyc;
-  size_t wave_size = 0;
-  std::vector<uint64_t> wave_times, cycle_times;
+  size_t waveSize = 0;
+  std::vector<uint64_t> waveTimes, cycleTimes;
 };
 
 class DetailWriter {
@@ -495,22 +495,22 @@ class DetailWriter {
   uint64_t SampleTime(const DetailFile& f, const WaveRecord& r, uint32_t i) const {
     // Revision 1 files, and records that carry no end, count from the record
     // time; the others spread the samples between record start and end.
-    if (f.revision == 1 || !r.has_end) return OffsetSampleTime(r.time_ms(), fdin_, i).ms;
-    return InterpolatedSampleTime(r.start_ms, r.end_ms, fdin_, i).value_or(r.start_ms);
+    if (f.revision == 1 || !r.hasEnd) return OffsetSampleTime(r.timeMs(), fdin_, i).ms;
+    return InterpolatedSampleTime(r.startMs, r.endMs, fdin_, i).value_or(r.startMs);
   }
 
   ResultCode Waveform(const DetailFile& f, uint64_t start) {
     if (!f.wav.get()) return ZLV_NO_ERROR;
-    std::optional<size_t> after = FirstAfter(f.wave_times, start);
+    std::optional<size_t> after = FirstAfter(f.waveTimes, start);
     if (!after) return ZLV_NO_ERROR;
     size_t first = *after;
     if (fdin_ != 2) first = first >= kWaveRecordsBefore ? first - kWaveRecordsBefore : 0;
     for (uint32_t b = 0; b < shape_.blocks; ++b) {
       if (Cancelled(ctx_)) return ZLV_COMMUNICATION_ERROR;
       size_t k = first + b;
-      if (k >= f.wave_times.size()) break;
-      if (!ReadAt(f.wav.get(), 4 + static_cast<uint64_t>(k) * f.wave_size, raw_.data(), f.wave_size)) break;
-      ParseWaveRecord(raw_.data(), f.wave_size, &record_);
+      if (k >= f.waveTimes.size()) break;
+      if (!ReadAt(f.wav.get(), 4 + static_cast<uint64_t>(k) * f.waveSize, raw_.data(), f.waveSize)) break;
+      ParseWaveRecord(raw_.data(), f.waveSize, &record_);
       for (uint32_t ch = 0; ch < kWaveChannels; ++ch) {
         for (uint32_t i = 0; i < shape_.samples; ++i) {
           uint32_t c = 0;
@@ -527,13 +527,13 @@ class DetailWriter {
 
   ResultCode HalfCycles(const DetailFile& f, uint64_t start) {
     if (!f.cyc.get()) return ZLV_NO_ERROR;
-    std::optional<size_t> after = FirstAfter(f.cycle_times, start);
+    std::optional<size_t> after = FirstAfter(f.cycleTimes, start);
     if (!after) return ZLV_NO_ERROR;
     size_t first = *after >= kHalfCyclesBefore ? *after - kHalfCyclesBefore : 0;
     uint8_t raw[kCycleRecordSize];
-    for (uint32_t r = 0; r < shape_.half_cycles; ++r) {
+    for (uint32_t r = 0; r < shape_.halfCycles; ++r) {
       size_t k = first + r;
-      if (k >= f.cycle_times.size()) break;
+      if (k >= f.cycleTimes.size()) break;
       if (!ReadAt(f.cyc.get(), 4 + static_cast<uint64_t>(k) * kCycleRecordSize, raw, sizeof raw)) break;
       CycleRecord rec;
       ParseCycleRecord(raw, sizeof raw, &rec);
@@ -558,26 +558,26 @@ class DetailWriter {
   WaveRecord record_;
 };
 
-ResultCode OpenDetailFile(StoreFileAccess& store, uint32_t number, uint32_t setup_revision, DetailFile* f) {
+ResultCode OpenDetailFile(StoreFileAccess& store, uint32_t number, uint32_t setupRevision, DetailFile* f) {
   f->number = number;
-  std::optional<uint32_t> bin_rev, wav_rev, cyc_rev;
-  if (ResultCode rc = OpenEventFile(store, number, "BIN", true, &f->bin, &bin_rev)) return rc;
-  if (ResultCode rc = OpenEventFile(store, number, "WAV", false, &f->wav, &wav_rev)) return rc;
-  if (ResultCode rc = OpenEventFile(store, number, "CYC", false, &f->cyc, &cyc_rev)) return rc;
-  if ((wav_rev && *wav_rev != *bin_rev) || (cyc_rev && *cyc_rev != *bin_rev) || !IsKnownDataRevision(*bin_rev))
+  std::optional<uint32_t> binRev, wavRev, cycRev;
+  if (ResultCode rc = OpenEventFile(store, number, "BIN", true, &f->bin, &binRev)) return rc;
+  if (ResultCode rc = OpenEventFile(store, number, "WAV", false, &f->wav, &wavRev)) return rc;
+  if (ResultCode rc = OpenEventFile(store, number, "CYC", false, &f->cyc, &cycRev)) return rc;
+  if ((wavRev && *wavRev != *binRev) || (cycRev && *cycRev != *binRev) || !IsKnownDataRevision(*binRev))
     return ZLV_INCOMPATIBLE_DLL_FORMAT;
-  f->revision = *bin_rev;
-  f->wave_size = WaveRecordSize(setup_revision);
-  f->wave_times = RecordTimes(f->wav.get(), f->wave_size);
-  f->cycle_times = RecordTimes(f->cyc.get(), kCycleRecordSize);
+  f->revision = *binRev;
+  f->waveSize = WaveRecordSize(setupRevision);
+  f->waveTimes = RecordTimes(f->wav.get(), f->waveSize);
+  f->cycleTimes = RecordTimes(f->cyc.get(), kCycleRecordSize);
   std::fseek(f->bin.get(), 4, SEEK_SET);
   return ZLV_NO_ERROR;
 }
 
 }  // namespace
 
-ResultCode QueryEventDetail(std::FILE* out, const EventQueryContext& ctx, uint64_t start_ms, uint32_t count,
-                            uint8_t include_secondary) {
+ResultCode QueryEventDetail(std::FILE* out, const EventQueryContext& ctx, uint64_t startMs, uint32_t count,
+                            uint8_t includeSecondary) {
   if (!out || !ctx.store) return ZLV_SD_CARD_ERROR;
   StoreFileAccess& store = *ctx.store;
   if (!store.EnterRoot()) return ZLV_SD_CARD_ERROR;
@@ -585,7 +585,7 @@ ResultCode QueryEventDetail(std::FILE* out, const EventQueryContext& ctx, uint64
   uint32_t total = 0;
   if (ResultCode rc = ResolveEventTotal(ctx, &total)) return rc;
   if (total == 0) return ZLV_NO_ERROR;
-  if (!store.Enter(StoreFolderName(ctx.store_id))) return ZLV_INVALID_ID;
+  if (!store.Enter(StoreFolderName(ctx.storeId))) return ZLV_INVALID_ID;
 
   EventSetup setup;
   if (ResultCode rc = ReadEventSetup(store.Provide("SETUP.BIN"), &setup)) return rc;
@@ -593,22 +593,22 @@ ResultCode QueryEventDetail(std::FILE* out, const EventQueryContext& ctx, uint64
   if (!EventShapeFor(setup.fdin, &shape)) return ZLV_SD_CARD_ERROR;
   uint8_t settings[kScalingBlockSize];
   if (ResultCode rc = ReadEventSettings(store.Provide("MEAS.ADM"), settings)) return rc;
-  uint64_t per_event = static_cast<uint64_t>(shape.samples) * 80 * shape.blocks + shape.half_cycles * 128u + 20;
-  store.SetExpected(Saturate(per_event * total));
+  uint64_t perEvent = static_cast<uint64_t>(shape.samples) * 80 * shape.blocks + shape.halfCycles * 128u + 20;
+  store.SetExpected(Saturate(perEvent * total));
   if (ResultCode rc = WriteEventSectionA(out, static_cast<uint16_t>(total), shape, settings)) return rc;
 
   std::vector<EventFilePair> pairs;
-  uint64_t end_ms;
+  uint64_t endMs;
   ResultCode sel;
-  if (setup.application_mode == 1) {
-    end_ms = start_ms + kMonitorEventWindowMs;
+  if (setup.applicationMode == 1) {
+    endMs = startMs + kMonitorEventWindowMs;
     sel = SelectEventFiles(store, 0, 0, 0, &pairs);
   } else {
-    end_ms = EventWindowEnd(start_ms, count, setup);
-    sel = SelectEventFiles(store, start_ms, count, end_ms, &pairs);
+    endMs = EventWindowEnd(startMs, count, setup);
+    sel = SelectEventFiles(store, startMs, count, endMs, &pairs);
   }
   if (sel) return sel;
-  bool bounded = end_ms / 1000 != 0;
+  bool bounded = endMs / 1000 != 0;
 
   DetailWriter writer(out, ctx, shape, setup.fdin);
   std::unordered_set<EventKey, EventKeyHash> seen;
@@ -617,26 +617,26 @@ ResultCode QueryEventDetail(std::FILE* out, const EventQueryContext& ctx, uint64
     if (seen.size() >= kMaxCollectedEvents) break;
     if (Cancelled(ctx)) return ZLV_COMMUNICATION_ERROR;
     DetailFile f;
-    if (ResultCode rc = OpenDetailFile(store, p.file_number, setup.revision, &f)) return rc;
+    if (ResultCode rc = OpenDetailFile(store, p.fileNumber, setup.revision, &f)) return rc;
     uint8_t raw[kInstrumentEventRecordSize];
-    bool in_window = false;
+    bool inWindow = false;
     while (seen.size() < kMaxCollectedEvents && std::fread(raw, 1, sizeof raw, f.bin.get()) == sizeof raw) {
       InstrumentEventRecord e;
       ParseInstrumentEventRecord(raw, sizeof raw, &e);
       uint64_t start = StartOf(e);
-      if (!in_window) {
-        if (start < start_ms) continue;
-        in_window = true;
+      if (!inWindow) {
+        if (start < startMs) continue;
+        inWindow = true;
       }
-      if (bounded && start > end_ms) break;
+      if (bounded && start > endMs) break;
       if (start == 0) continue;  // never written
       if (HasOldEventWord(f.revision)) e.status = ConvertOldEventWord(e.status);
-      if ((e.status & kEventSecondaryBit) && include_secondary != 1) continue;
+      if ((e.status & kEventSecondaryBit) && includeSecondary != 1) continue;
       if (!seen.insert(KeyOf(e)).second) continue;
       if (Cancelled(ctx)) return ZLV_COMMUNICATION_ERROR;
       if (ResultCode rc = writer.Event(f, e)) return rc;
       ++written;
-      if (ctx.pause_per_event) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (ctx.pausePerEvent) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
   if (!writer.Flush()) return ZLV_FILE_ACCESS_ERROR;
@@ -652,16 +652,16 @@ ResultCode QueryEventDetail(std::FILE* out, const EventQueryContext& ctx, uint64
 
 // ---------------------------------------------------------------------------
 
-ResultCode QueryPowerWave(std::FILE* out, const EventQueryContext& ctx, uint64_t start_ms, uint64_t end_ms) {
+ResultCode QueryPowerWave(std::FILE* out, const EventQueryContext& ctx, uint64_t startMs, uint64_t endMs) {
   if (!out || !ctx.store) return ZLV_SD_CARD_ERROR;
   StoreFileAccess& store = *ctx.store;
   if (!store.EnterRoot()) return ZLV_SD_CARD_ERROR;
   store.ResetProgress();
-  uint64_t from = start_ms >= kPowerWaveLeadMs ? start_ms - kPowerWaveLeadMs : 0;
-  uint64_t from_s = from / 1000, end_s = end_ms / 1000;
-  store.SetExpected(end_s > from_s ? Saturate((end_s - from_s) * kPowerWaveBytesPerSecond) : 0);
+  uint64_t from = startMs >= kPowerWaveLeadMs ? startMs - kPowerWaveLeadMs : 0;
+  uint64_t fromS = from / 1000, end_s = endMs / 1000;
+  store.SetExpected(end_s > fromS ? Saturate((end_s - fromS) * kPowerWaveBytesPerSecond) : 0);
 
-  if (!store.Enter(StoreFolderName(ctx.store_id))) return ZLV_INVALID_ID;
+  if (!store.Enter(StoreFolderName(ctx.storeId))) return ZLV_INVALID_ID;
   EventSetup setup;
   if (ResultCode rc = ReadEventSetup(store.Provide("SETUP.BIN"), &setup)) return rc;
   uint8_t settings[kScalingBlockSize];
@@ -670,10 +670,10 @@ ResultCode QueryPowerWave(std::FILE* out, const EventQueryContext& ctx, uint64_t
   FileCloser wav(OpenForReading(store.Provide(EventFileName(0, "WAV"))));
   if (!wav.get()) return ZLV_SD_CARD_ERROR;
   if (!IsKnownDataRevision(setup.revision)) return ZLV_INCOMPATIBLE_DLL_FORMAT;
-  uint32_t file_rev = 0;
-  if (!TryReadU32(wav.get(), &file_rev)) return ZLV_SD_CARD_ERROR;
+  uint32_t fileRev = 0;
+  if (!TryReadU32(wav.get(), &fileRev)) return ZLV_SD_CARD_ERROR;
   const size_t size = WaveRecordSize(setup.revision);
-  const size_t start_at = size == kWaveRecordSizeLong ? kWaveStartOffset : 4;
+  const size_t startAt = size == kWaveRecordSizeLong ? kWaveStartOffset : 4;
   long file_size = FileSize(wav.get());
   uint64_t records = file_size < 4 ? 0 : (static_cast<uint64_t>(file_size) - 4) / size;
 
@@ -685,14 +685,14 @@ ResultCode QueryPowerWave(std::FILE* out, const EventQueryContext& ctx, uint64_t
   for (uint64_t k = 0; k < records; ++k) {
     if (Cancelled(ctx)) return ZLV_COMMUNICATION_ERROR;
     if (!first) {
-      if (!ReadAt(wav.get(), 4 + k * size + start_at, head, 6)) break;
+      if (!ReadAt(wav.get(), 4 + k * size + startAt, head, 6)) break;
       if (StampMs(LoadU32(head), LoadU16(head + 4)) < from) continue;
       first = k;
       count = 1;
       continue;
     }
     if (!ReadAt(wav.get(), 4 + k * size + 4, head, 6)) break;
-    if (end_ms != 0 && StampMs(LoadU32(head), LoadU16(head + 4)) > end_ms) break;
+    if (endMs != 0 && StampMs(LoadU32(head), LoadU16(head + 4)) > endMs) break;
     ++count;
   }
   if (count > std::numeric_limits<uint32_t>::max()) return ZLV_SD_CARD_ERROR;
@@ -717,12 +717,12 @@ ResultCode QueryPowerWave(std::FILE* out, const EventQueryContext& ctx, uint64_t
     if (!ReadAt(wav.get(), 4 + (*first + k) * size, raw.data(), size)) return ZLV_SD_CARD_ERROR;
     ParseWaveRecord(raw.data(), size, rec.get());
     block->Reset();
-    block->U32(rec->first_word);
-    block->U64(rec->time_ms());
+    block->U32(rec->firstWord);
+    block->U64(rec->timeMs());
     for (uint32_t c = 0; c < kWaveChannels; ++c)
       for (uint32_t i = 0; i < kWaveSlots; ++i) block->U16(rec->samples[c][i]);
-    block->U64(rec->start_ms);
-    block->U64(rec->end_ms);
+    block->U64(rec->startMs);
+    block->U64(rec->endMs);
     if (!WriteRange(out, block->data(), block->end())) return ZLV_FILE_ACCESS_ERROR;
     store.AddReceived(kPowerWaveBytesPerRecord);
   }

@@ -54,20 +54,20 @@ constexpr uint32_t kEventTypeMask = 0x3Eu;   // bits 1..5
 constexpr uint32_t EventType(uint32_t word) { return (word & kEventTypeMask) >> 1; }
 
 // The event word of revisions 1, 2 and 11 to 14 in the layout of 15 and 16.
-uint32_t ConvertOldEventWord(uint32_t old_word);
+uint32_t ConvertOldEventWord(uint32_t oldWord);
 // Revisions whose event words are in the old layout.
 constexpr bool HasOldEventWord(uint32_t rev) { return rev == 1 || rev == 2 || (rev >= 11 && rev <= 14); }
 
 // One waveform record of a .WAV file.
 struct WaveRecord {
-  uint32_t first_word = 0;
+  uint32_t firstWord = 0;
   uint32_t seconds = 0;
   uint16_t milliseconds = 0;
   uint16_t samples[kWaveChannels][kWaveSlots] = {};
-  uint64_t start_ms = 0;  // record start; the record time for the short form
-  uint64_t end_ms = 0;    // record end; 0 for the short form
-  bool has_end = false;   // the long form carries start and end
-  uint64_t time_ms() const { return StampMs(seconds, milliseconds); }
+  uint64_t startMs = 0;  // record start; the record time for the short form
+  uint64_t endMs = 0;    // record end; 0 for the short form
+  bool hasEnd = false;   // the long form carries start and end
+  uint64_t timeMs() const { return StampMs(seconds, milliseconds); }
 };
 // Parses a record of n bytes (kWaveRecordSizeShort or kWaveRecordSizeLong).
 bool ParseWaveRecord(const uint8_t* bytes, size_t n, WaveRecord* out);
@@ -87,8 +87,8 @@ struct DecodedSetup;
 struct EventSetup {
   uint32_t revision = 0;                        // data revision of SETUP.BIN
   uint32_t fdin = 0;                            // 0 = 50 Hz, 1 = 60 Hz, 2 = 400 Hz
-  int32_t application_mode = 0;                 // 1 monitor, 15 logger, 18 power wave ...
-  uint32_t duration_code = 0;                   // logger duration code 0..11
+  int32_t applicationMode = 0;                  // 1 monitor, 15 logger, 18 power wave ...
+  uint32_t durationCode = 0;                    // logger duration code 0..11
   std::shared_ptr<const DecodedSetup> decoded;  // the whole decoded setup
 };
 // Decodes SETUP.BIN at path (the setup decoder's results: 2 when it cannot be
@@ -107,7 +107,7 @@ ResultCode ReadEventSettings(const std::string& path, uint8_t (&block)[kScalingB
 struct EventShape {
   uint16_t samples = 0;
   uint16_t blocks = 0;
-  uint16_t half_cycles = kHalfCyclesPerEvent;
+  uint16_t halfCycles = kHalfCyclesPerEvent;
 };
 bool EventShapeFor(uint32_t fdin, EventShape* out);
 
@@ -115,20 +115,20 @@ bool EventShapeFor(uint32_t fdin, EventShape* out);
 // Selection from EVT.IDX.
 
 struct EventFilePair {
-  uint32_t file_number = 0;
+  uint32_t fileNumber = 0;
   uint32_t events = 0;
 };
 struct EventSelection {
   std::vector<EventFilePair> pairs;  // without the closing (65535, 0)
-  uint64_t window_end_ms = 0;
+  uint64_t windowEndMs = 0;
 };
 // Window end by application mode and logger duration code (instrument ms).
-uint64_t EventWindowEnd(uint64_t start_ms, uint32_t count, const EventSetup& setup);
+uint64_t EventWindowEnd(uint64_t startMs, uint32_t count, const EventSetup& setup);
 // Parses EVT.IDX bytes; start 0 with count 0 selects everything, otherwise the
-// entries whose second lies between the second of start_ms and that of end_ms.
+// entries whose second lies between the second of startMs and that of endMs.
 // ZLV_SD_CARD_ERROR for a short file or a file number of 50000 or more;
 // ZLV_INCOMPATIBLE_DLL_FORMAT for an unknown revision.
-ResultCode SelectFromEventIndex(const uint8_t* bytes, size_t n, uint64_t start_ms, uint32_t count, uint64_t end_ms,
+ResultCode SelectFromEventIndex(const uint8_t* bytes, size_t n, uint64_t startMs, uint32_t count, uint64_t endMs,
                                 std::vector<EventFilePair>* pairs);
 
 // ---------------------------------------------------------------------------
@@ -152,7 +152,7 @@ class StoreFileAccess {
 // A local copy of the card's "DATA" folder, found case-insensitively.
 class LocalStoreFolder : public StoreFileAccess {
  public:
-  explicit LocalStoreFolder(std::string data_folder);
+  explicit LocalStoreFolder(std::string dataFolder);
   bool EnterRoot() override;
   bool Enter(const std::string& name) override;
   std::string Provide(const std::string& name) override;
@@ -174,20 +174,20 @@ class LocalStoreFolder : public StoreFileAccess {
 
 struct EventQueryContext {
   StoreFileAccess* store = nullptr;
-  uint32_t store_id = 0;
+  uint32_t storeId = 0;
   // The store's event total as the last administration read found it; read
   // from the store's MEAS.ADM when not given.
-  std::optional<uint32_t> event_total;
+  std::optional<uint32_t> eventTotal;
   // Set from another thread to end the query.
   const std::atomic<bool>* cancel = nullptr;
   // Pause after each event of the event detail, so the progress query runs.
-  bool pause_per_event = true;
+  bool pausePerEvent = true;
 };
 
 ResultCode QueryEventList(std::FILE* out, const EventQueryContext& ctx);
-ResultCode QueryEventDetail(std::FILE* out, const EventQueryContext& ctx, uint64_t start_ms, uint32_t count,
-                            uint8_t include_secondary);
-ResultCode QueryPowerWave(std::FILE* out, const EventQueryContext& ctx, uint64_t start_ms, uint64_t end_ms);
+ResultCode QueryEventDetail(std::FILE* out, const EventQueryContext& ctx, uint64_t startMs, uint32_t count,
+                            uint8_t includeSecondary);
+ResultCode QueryPowerWave(std::FILE* out, const EventQueryContext& ctx, uint64_t startMs, uint64_t endMs);
 
 // The merge of the event list over collected records (zero-start records
 // already dropped): records of one event (same start second, milliseconds and
@@ -195,7 +195,7 @@ ResultCode QueryPowerWave(std::FILE* out, const EventQueryContext& ctx, uint64_t
 std::vector<InstrumentEventRecord> MergeEventRecords(const std::vector<InstrumentEventRecord>& collected);
 
 // Store folder names.
-std::string StoreFolderName(uint32_t store_id);               // "DAT%05u"
+std::string StoreFolderName(uint32_t storeId);                // "DAT%05u"
 std::string EventFileName(uint32_t number, const char* ext);  // "EVT%05u.<ext>"
 
 }  // namespace zelvo

@@ -98,16 +98,16 @@ constexpr MonitorMove kMovesRev1[] = {
 // Clears and copies within the destination block only: a clear that the
 // table lets run past the block (the 10-second series' records) stops at its
 // end, and nothing is written outside the record.
-void ApplyMove(const MonitorMove& m, const uint8_t* staging, size_t staging_size, uint8_t* dst) {
+void ApplyMove(const MonitorMove& m, const uint8_t* staging, size_t stagingSize, uint8_t* dst) {
   const MonitorBlockShape& b = kMonitorBlocks[m.block];
-  const size_t begin = b.data_set_offset, end = b.data_set_offset + b.block_size;
-  const size_t to = static_cast<size_t>(m.to_word) * 4, from = static_cast<size_t>(m.from_word) * 4;
+  const size_t begin = b.dataSetOffset, end = b.dataSetOffset + b.block_size;
+  const size_t to = static_cast<size_t>(m.toWord) * 4, from = static_cast<size_t>(m.fromWord) * 4;
   if (to < begin || to >= end) return;
   const size_t room = end - to;
   std::memset(dst + to, 0, m.clear < room ? m.clear : room);
   size_t n = m.copy < room ? m.copy : room;
-  if (from >= staging_size) return;
-  if (n > staging_size - from) n = staging_size - from;
+  if (from >= stagingSize) return;
+  if (n > stagingSize - from) n = stagingSize - from;
   std::memcpy(dst + to, staging + from, n);
 }
 
@@ -130,9 +130,9 @@ static_assert(112652u * 4 + 32 == kMonitorStagingSize);
 ResultCode ReadMonitorChunks(AdmCursor& adm, uint8_t* dst, bool staging) {
   for (uint32_t t = 0; t < kMonitorBlockTypes; ++t) {
     const MonitorBlockShape& s = kMonitorBlocks[t];
-    const size_t at = staging ? static_cast<size_t>(s.staging_word) * 4 : s.data_set_offset;
-    const size_t room = staging ? s.rev12_size : s.block_size;
-    const ResultCode rc = adm.ReadChunk(s.block_number, dst + at, room);
+    const size_t at = staging ? static_cast<size_t>(s.stagingWord) * 4 : s.dataSetOffset;
+    const size_t room = staging ? s.rev12Size : s.block_size;
+    const ResultCode rc = adm.ReadChunk(s.blockNumber, dst + at, room);
     if (rc != ZLV_NO_ERROR) return rc;
   }
   return ZLV_NO_ERROR;
@@ -162,8 +162,8 @@ bool AdmCursor::U32(uint32_t* v) {
   return true;
 }
 
-ResultCode AdmCursor::FindChunk(uint32_t id, bool from_start, uint32_t* length) {
-  if (from_start && !Seek(4)) return ZLV_SD_CARD_ERROR;
+ResultCode AdmCursor::FindChunk(uint32_t id, bool fromStart, uint32_t* length) {
+  if (fromStart && !Seek(4)) return ZLV_SD_CARD_ERROR;
   for (;;) {
     uint32_t cid = 0, len = 0;
     if (!U32(&cid) || !U32(&len)) return ZLV_SD_CARD_ERROR;
@@ -200,7 +200,7 @@ ResultCode ReadParameterTable(const DecodedSetup& setup, const uint8_t* bytes, s
     const uint32_t rows = setup.U16(DecodedSetup::kParameterRows);
     if (rows > DecodedSetup::kMaxRows) return ZLV_SD_CARD_ERROR;
     std::vector<uint8_t> elements(static_cast<size_t>(rows) * 4 * kScalingElementSize);
-    if (!adm.Seek(kAdmScalingOffsetOld) || !adm.U32(&table->third_pixel) || !adm.Skip(8) ||
+    if (!adm.Seek(kAdmScalingOffsetOld) || !adm.U32(&table->thirdPixel) || !adm.Skip(8) ||
         !adm.Read(elements.data(), elements.size()))
       return ZLV_SD_CARD_ERROR;
     FillTable(setup, elements.data(), rows, table);
@@ -210,7 +210,7 @@ ResultCode ReadParameterTable(const DecodedSetup& setup, const uint8_t* bytes, s
     std::vector<uint8_t> elements(kScalingTableSize);
     if (adm.FindChunk(kChunkScaling, true, &len) != ZLV_NO_ERROR) return ZLV_SD_CARD_ERROR;
     if (len < kScalingChunkCountersOffset + words * 4) return ZLV_SD_CARD_ERROR;
-    if (!adm.Skip(kScalingChunkPixelOffset) || !adm.U32(&table->third_pixel) || !adm.Skip(8) ||
+    if (!adm.Skip(kScalingChunkPixelOffset) || !adm.U32(&table->thirdPixel) || !adm.Skip(8) ||
         !adm.Read(elements.data(), elements.size()))
       return ZLV_SD_CARD_ERROR;
     FillTable(setup, elements.data(), DecodedSetup::kMaxRows, table);
@@ -218,7 +218,7 @@ ResultCode ReadParameterTable(const DecodedSetup& setup, const uint8_t* bytes, s
         !adm.Read(counters, words * 4))
       return ZLV_SD_CARD_ERROR;
   }
-  table->event_total = SumCounters(counters, words);
+  table->eventTotal = SumCounters(counters, words);
   return ZLV_NO_ERROR;
 }
 
@@ -252,8 +252,7 @@ ResultCode ReadMonitorRecord(const uint8_t* bytes, size_t n, MonitorDataSet* rec
       // moves below carry over).
       for (uint32_t t = 0; t < kMonitorBlockTypes; ++t) {
         const MonitorBlockShape& s = kMonitorBlocks[t];
-        if (!adm.Seek(s.rev12_offset) ||
-            !adm.Read(staging.data() + static_cast<size_t>(s.staging_word) * 4, s.rev12_size))
+        if (!adm.Seek(s.rev12Offset) || !adm.Read(staging.data() + static_cast<size_t>(s.stagingWord) * 4, s.rev12Size))
           return ZLV_SD_CARD_ERROR;
       }
       for (const MonitorMove& m : kMovesRev1) ApplyMove(m, staging.data(), staging.size(), record->data());
@@ -266,8 +265,7 @@ ResultCode ReadMonitorRecord(const uint8_t* bytes, size_t n, MonitorDataSet* rec
     if (!BuildParameterList(record, &list, &count) || count > kParameterTableCapacity) return ZLV_SD_CARD_ERROR;
     for (uint32_t i = 0; i < count; ++i) table->entries[i] = list[i];
     table->count = count;
-    table->event_total =
-        LoadLE<uint16_t>(record->data() + kMonitorBlocks[7].data_set_offset + kMonitorEventTotalOffset);
+    table->eventTotal = LoadLE<uint16_t>(record->data() + kMonitorBlocks[7].dataSetOffset + kMonitorEventTotalOffset);
   }
   return ZLV_NO_ERROR;
 }
@@ -354,12 +352,12 @@ ResultCode ReadReportInputs(const uint8_t* bytes, size_t n, ReportInputs* in) {
         (rc = ReadAfterHead(adm, kChunkReportData, in->f.data(), in->f.size())) != ZLV_NO_ERROR)
       return rc;
   } else {
-    std::vector<uint8_t> b_old(23204), f_old(2292);
-    if ((rc = ReadAfterHead(adm, 8, b_old.data(), b_old.size())) != ZLV_NO_ERROR ||
-        (rc = ReadAfterHead(adm, kChunkReportData, f_old.data(), f_old.size())) != ZLV_NO_ERROR)
+    std::vector<uint8_t> bOld(23204), fOld(2292);
+    if ((rc = ReadAfterHead(adm, 8, bOld.data(), bOld.size())) != ZLV_NO_ERROR ||
+        (rc = ReadAfterHead(adm, kChunkReportData, fOld.data(), fOld.size())) != ZLV_NO_ERROR)
       return rc;
-    std::memcpy(in->b.data(), b_old.data(), 6836);
-    std::memcpy(in->b.data() + 7220, b_old.data() + 6836, 23204 - 6836);
+    std::memcpy(in->b.data(), bOld.data(), 6836);
+    std::memcpy(in->b.data() + 7220, bOld.data() + 6836, 23204 - 6836);
   }
   if (revision <= 15) WidenReportHeader(header, revision, &in->a);
   return ZLV_NO_ERROR;
@@ -367,8 +365,8 @@ ResultCode ReadReportInputs(const uint8_t* bytes, size_t n, ReportInputs* in) {
 static_assert(7220 + (23204 - 6836) == ReportInputs::kSizeB);
 
 // ---------------------------------------------------------------------------
-bool SetAccuracyTexts(uint8_t* model, size_t model_size, uint32_t variant) {
-  if (!model || model_size < kAccuracyTextsOffset + kAccuracyTexts * kAccuracyTextSize) return false;
+bool SetAccuracyTexts(uint8_t* model, size_t modelSize, uint32_t variant) {
+  if (!model || modelSize < kAccuracyTextsOffset + kAccuracyTexts * kAccuracyTextSize) return false;
   static const char* const kVariant1[kAccuracyTexts] = {"0.5%", "0.5%", "2.5%", "2.5%", "0.1%",  "0.1%",
                                                         "0.1%", "0.1%", "0.1%", "0.1%", "0.02%", "0.02%"};
   static const char* const kVariant23[kAccuracyTexts] = {"0.1%", "0.1%", "2.5%", "2.5%", "0.1%",   "0.1%",
@@ -384,34 +382,34 @@ bool SetAccuracyTexts(uint8_t* model, size_t model_size, uint32_t variant) {
 }
 
 // ---------------------------------------------------------------------------
-ResultCode QueryParameterTable(const std::string& store_folder, uint32_t store_id, ParameterTable* table) {
+ResultCode QueryParameterTable(const std::string& storeFolder, uint32_t storeId, ParameterTable* table) {
   if (!table) return ZLV_SD_CARD_ERROR;
   *table = ParameterTable{};
   DecodedSetup setup;
-  ResultCode rc = QuerySetupBlock(store_folder, store_id, &setup);
+  ResultCode rc = QuerySetupBlock(storeFolder, storeId, &setup);
   if (rc != ZLV_NO_ERROR) return rc;
   std::vector<uint8_t> adm;
-  if (!ReadStoreFile(store_folder + "MEAS.ADM", &adm)) return ZLV_SD_CARD_ERROR;
+  if (!ReadStoreFile(storeFolder + "MEAS.ADM", &adm)) return ZLV_SD_CARD_ERROR;
   return ReadParameterTable(setup, adm.data(), adm.size(), table);
 }
 
-ResultCode QueryMonitorRecord(const std::string& store_folder, MonitorDataSet* record, ParameterTable* table) {
+ResultCode QueryMonitorRecord(const std::string& storeFolder, MonitorDataSet* record, ParameterTable* table) {
   std::vector<uint8_t> adm;
-  if (!ReadStoreFile(store_folder + "MEAS.ADM", &adm)) return ZLV_SD_CARD_ERROR;
+  if (!ReadStoreFile(storeFolder + "MEAS.ADM", &adm)) return ZLV_SD_CARD_ERROR;
   return ReadMonitorRecord(adm.data(), adm.size(), record, table);
 }
 
-ResultCode QueryEventSettings(const std::string& store_folder, uint8_t (&block)[kEventSettingsSize]) {
+ResultCode QueryEventSettings(const std::string& storeFolder, uint8_t (&block)[kEventSettingsSize]) {
   std::memset(block, 0, sizeof block);
   std::vector<uint8_t> adm;
-  if (!ReadStoreFile(store_folder + "MEAS.ADM", &adm)) return ZLV_SD_CARD_ERROR;
+  if (!ReadStoreFile(storeFolder + "MEAS.ADM", &adm)) return ZLV_SD_CARD_ERROR;
   return ReadEventSettings(adm.data(), adm.size(), block);
 }
 
-ResultCode QueryReportInputs(const std::string& store_folder, ReportInputs* inputs) {
+ResultCode QueryReportInputs(const std::string& storeFolder, ReportInputs* inputs) {
   if (inputs) inputs->Clear();
   std::vector<uint8_t> adm;
-  if (!ReadStoreFile(store_folder + "MEAS.ADM", &adm)) return ZLV_SD_CARD_ERROR;
+  if (!ReadStoreFile(storeFolder + "MEAS.ADM", &adm)) return ZLV_SD_CARD_ERROR;
   return ReadReportInputs(adm.data(), adm.size(), inputs);
 }
 

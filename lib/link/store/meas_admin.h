@@ -39,7 +39,7 @@ class AdmCursor {
   // offset 4 or from the current position; *length gets its data length.
   // ZLV_SD_CARD_ERROR when a chunk header cannot be read before it is found
   // or a chunk runs past the end of the file.
-  ResultCode FindChunk(uint32_t id, bool from_start, uint32_t* length);
+  ResultCode FindChunk(uint32_t id, bool fromStart, uint32_t* length);
   // FindChunk from offset 4, then the whole data into dst. ZLV_SD_CARD_ERROR
   // when the chunk is missing or its data is longer than `capacity`.
   ResultCode ReadChunk(uint32_t id, uint8_t* dst, size_t capacity, uint32_t* length = nullptr);
@@ -74,8 +74,8 @@ constexpr size_t kParameterTableCapacity = DecodedSetup::kMaxRows;
 struct ParameterTable {
   std::array<ParameterScalingEntry, kParameterTableCapacity> entries{};
   uint32_t count = 0;
-  uint32_t event_total = 0;
-  uint32_t third_pixel = 0;
+  uint32_t eventTotal = 0;
+  uint32_t thirdPixel = 0;
 };
 static_assert(sizeof(ParameterScalingEntry) * kParameterTableCapacity == 6000);
 
@@ -105,7 +105,7 @@ ResultCode ReadMonitorRecord(const uint8_t* adm, size_t n, MonitorDataSet* recor
 // destination word (bounded by the destination block), then copy `copy` bytes
 // from the source word of the staging record.
 struct MonitorMove {
-  uint32_t to_word, clear, from_word, copy, block;
+  uint32_t toWord, clear, fromWord, copy, block;
 };
 
 // ---------------------------------------------------------------------------
@@ -149,13 +149,13 @@ ResultCode ReadReportInputs(const uint8_t* adm, size_t n, ReportInputs* inputs);
 constexpr size_t kAccuracyTextsOffset = 480;
 constexpr size_t kAccuracyTextSize = 80;
 constexpr size_t kAccuracyTexts = 12;
-bool SetAccuracyTexts(uint8_t* model, size_t model_size, uint32_t variant);
+bool SetAccuracyTexts(uint8_t* model, size_t modelSize, uint32_t variant);
 
 // ---------------------------------------------------------------------------
 // Store-level forms over a store folder (path ending in "/").
-ResultCode QueryParameterTable(const std::string& store_folder, uint32_t store_id, ParameterTable* table);
-ResultCode QueryMonitorRecord(const std::string& store_folder, MonitorDataSet* record, ParameterTable* table);
-ResultCode QueryEventSettings(const std::string& store_folder, uint8_t (&block)[kEventSettingsSize]);
-ResultCode QueryReportInputs(const std::string& store_folder, ReportInputs* inputs);
+ResultCode QueryParameterTable(const std::string& storeFolder, uint32_t storeId, ParameterTable* table);
+ResultCode QueryMonitorRecord(const std::string& storeFolder, MonitorDataSet* record, ParameterTable* table);
+ResultCode QueryEventSettings(const std::string& storeFolder, uint8_t (&block)[kEventSettingsSize]);
+ResultCode QueryReportInputs(const std::string& storeFolder, ReportInputs* inputs);
 
 }  // namespace zelvo

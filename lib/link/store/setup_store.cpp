@@ -106,13 +106,13 @@ void DecodedSetup::SetU32(size_t off, uint32_t v) {
   if (off + 4 <= kSize) StoreLE(bytes + off, v);
 }
 
-ResultCode DecodeSetup(const uint8_t* file, size_t n, uint32_t store_id, DecodedSetup* block, DeviceBlock* device) {
+ResultCode DecodeSetup(const uint8_t* file, size_t n, uint32_t storeId, DecodedSetup* block, DeviceBlock* device) {
   if (!block) return ZLV_INCOMPATIBLE_SETUP;
   *block = DecodedSetup{};
   if (device) *device = DeviceBlock{};
   if (!file || n < 4) return ZLV_SD_CARD_ERROR;
   const uint32_t revision = LoadLE<uint32_t>(file);
-  block->SetU32(DecodedSetup::kStoreId, store_id);
+  block->SetU32(DecodedSetup::kStoreId, storeId);
   block->SetU32(DecodedSetup::kRevision, revision);
   block->bytes[DecodedSetup::kValid] = 0;
   std::vector<SetupCopy> plan;
@@ -141,10 +141,10 @@ ResultCode DecodeSetup(const uint8_t* file, size_t n, uint32_t store_id, Decoded
 }
 
 // ---------------------------------------------------------------------------
-void WidenLimits(const uint8_t* old_record, LimitsBlock* block) {
-  if (!old_record || !block) return;
+void WidenLimits(const uint8_t* oldRecord, LimitsBlock* block) {
+  if (!oldRecord || !block) return;
   *block = LimitsBlock{};
-  for (const LimitsMove& m : kLimitsWidening) std::memcpy(block->bytes + m.to, old_record + m.from, m.length);
+  for (const LimitsMove& m : kLimitsWidening) std::memcpy(block->bytes + m.to, oldRecord + m.from, m.length);
 }
 
 ResultCode DecodeLimits(const uint8_t* file, size_t n, LimitsBlock* block) {
@@ -214,15 +214,15 @@ std::string CreationDateOfSerial(const std::string& serial) {
   return text;
 }
 
-DeviceInformation BuildDeviceInformation(const uint8_t* setup_file, size_t n, uint32_t* variant) {
+DeviceInformation BuildDeviceInformation(const uint8_t* setupFile, size_t n, uint32_t* variant) {
   using I = DeviceInformation;
   using B = DeviceBlock;
   std::string type = "Zelvo Tavik", serial = "--------", sw, date, sub, owner, site, address;
-  if (setup_file && n >= 4) {
-    const uint32_t revision = LoadLE<uint32_t>(setup_file);
+  if (setupFile && n >= 4) {
+    const uint32_t revision = LoadLE<uint32_t>(setupFile);
     const size_t at = 4 + 44;
     if (SetupHasDeviceBlock(revision) && n >= at + kIdentificationBlockSize) {
-      const uint8_t* d = setup_file + at;
+      const uint8_t* d = setupFile + at;
       serial = FieldText(d + B::kSerial, 32);
       type = FieldText(d + B::kType, 32);
       sw = FieldText(d + B::kSwVersion, 32);
@@ -257,8 +257,8 @@ ResultCode WriteDeviceInformation(std::FILE* f, const DeviceInformation& info) {
 }
 
 // ---------------------------------------------------------------------------
-uint64_t SetupTimeMs(const DecodedSetup& s, size_t seconds_offset) {
-  return static_cast<uint64_t>(s.U32(seconds_offset)) * 1000u + (s.U32(seconds_offset + 4) & 0xFFFFu);
+uint64_t SetupTimeMs(const DecodedSetup& s, size_t secondsOffset) {
+  return static_cast<uint64_t>(s.U32(secondsOffset)) * 1000u + (s.U32(secondsOffset + 4) & 0xFFFFu);
 }
 
 std::vector<uint8_t> BuildSetupFile(const DecodedSetup& s) {
@@ -345,12 +345,12 @@ bool ReadStoreFile(const std::string& path, std::vector<uint8_t>* out) {
   return ok;
 }
 
-ResultCode EnterStore(const std::string& root, uint32_t store_id, std::string* folder) {
-  if (store_id > 0xFFFF || !folder) return ZLV_INVALID_ID;
+ResultCode EnterStore(const std::string& root, uint32_t storeId, std::string* folder) {
+  if (storeId > 0xFFFF || !folder) return ZLV_INVALID_ID;
   struct stat st {};
   if (root.empty() || ::stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ZLV_SD_CARD_ERROR;
   char name[16];
-  std::snprintf(name, sizeof name, "DAT%05u", static_cast<unsigned>(store_id));
+  std::snprintf(name, sizeof name, "DAT%05u", static_cast<unsigned>(storeId));
   std::string path = root;
   if (path.back() != '/') path += '/';
   path += name;
@@ -359,43 +359,42 @@ ResultCode EnterStore(const std::string& root, uint32_t store_id, std::string* f
   return ZLV_NO_ERROR;
 }
 
-ResultCode QuerySetupBlock(const std::string& store_folder, uint32_t store_id, DecodedSetup* block,
-                           DeviceBlock* device) {
+ResultCode QuerySetupBlock(const std::string& storeFolder, uint32_t storeId, DecodedSetup* block, DeviceBlock* device) {
   if (!block) return ZLV_INCOMPATIBLE_SETUP;
   std::vector<uint8_t> file;
-  if (!ReadStoreFile(store_folder + "SETUP.BIN", &file)) {
+  if (!ReadStoreFile(storeFolder + "SETUP.BIN", &file)) {
     *block = DecodedSetup{};
     return ZLV_SD_CARD_ERROR;
   }
-  return DecodeSetup(file.data(), file.size(), store_id, block, device);
+  return DecodeSetup(file.data(), file.size(), storeId, block, device);
 }
 
-ResultCode QueryLimitsBlock(const std::string& store_folder, LimitsBlock* block) {
+ResultCode QueryLimitsBlock(const std::string& storeFolder, LimitsBlock* block) {
   if (!block) return ZLV_SD_CARD_ERROR;
   std::vector<uint8_t> file;
-  if (!ReadStoreFile(store_folder + "LIMITS.BIN", &file)) {
+  if (!ReadStoreFile(storeFolder + "LIMITS.BIN", &file)) {
     *block = LimitsBlock{};
     return ZLV_SD_CARD_ERROR;
   }
   return DecodeLimits(file.data(), file.size(), block);
 }
 
-ResultCode QueryDirectSetup(const std::string& root, uint32_t store_id, uint8_t* buffer) {
+ResultCode QueryDirectSetup(const std::string& root, uint32_t storeId, uint8_t* buffer) {
   if (!buffer) return ZLV_COMMUNICATION_ERROR;
   std::string folder;
-  const ResultCode found = EnterStore(root, store_id, &folder);
+  const ResultCode found = EnterStore(root, storeId, &folder);
   if (found != ZLV_NO_ERROR) return found;
   DecodedSetup block;
-  const ResultCode rc = QuerySetupBlock(folder, store_id, &block);
+  const ResultCode rc = QuerySetupBlock(folder, storeId, &block);
   StoreLE(buffer, uint32_t{1});
   std::memcpy(buffer + 4, block.bytes, sizeof block.bytes);
   return rc;
 }
 
-ResultCode QueryDirectLimits(const std::string& root, uint32_t store_id, uint8_t* buffer) {
+ResultCode QueryDirectLimits(const std::string& root, uint32_t storeId, uint8_t* buffer) {
   if (!buffer) return ZLV_COMMUNICATION_ERROR;
   std::string folder;
-  const ResultCode found = EnterStore(root, store_id, &folder);
+  const ResultCode found = EnterStore(root, storeId, &folder);
   if (found != ZLV_NO_ERROR) return found;
   LimitsBlock block;
   const ResultCode rc = QueryLimitsBlock(folder, &block);
@@ -404,30 +403,30 @@ ResultCode QueryDirectLimits(const std::string& root, uint32_t store_id, uint8_t
   return rc;
 }
 
-ResultCode QuerySetupFile(const std::string& root, uint32_t store_id, const std::string& out_path) {
-  std::FILE* f = CreateResult(out_path);
+ResultCode QuerySetupFile(const std::string& root, uint32_t storeId, const std::string& outPath) {
+  std::FILE* f = CreateResult(outPath);
   if (!f) return ZLV_FILE_ACCESS_ERROR;
   std::string folder;
-  ResultCode rc = EnterStore(root, store_id, &folder);
+  ResultCode rc = EnterStore(root, storeId, &folder);
   DecodedSetup block;
-  if (rc == ZLV_NO_ERROR) rc = QuerySetupBlock(folder, store_id, &block);
+  if (rc == ZLV_NO_ERROR) rc = QuerySetupBlock(folder, storeId, &block);
   if (rc == ZLV_NO_ERROR) rc = WriteSetupFile(f, block);
-  return CloseResult(f, out_path, rc);
+  return CloseResult(f, outPath, rc);
 }
 
-ResultCode QueryDeviceInformationFile(const std::string& root, uint32_t store_id, const std::string& out_path,
+ResultCode QueryDeviceInformationFile(const std::string& root, uint32_t storeId, const std::string& outPath,
                                       uint32_t* variant) {
-  std::FILE* f = CreateResult(out_path);
+  std::FILE* f = CreateResult(outPath);
   if (!f) return ZLV_FILE_ACCESS_ERROR;
   std::string folder;
-  ResultCode rc = EnterStore(root, store_id, &folder);
+  ResultCode rc = EnterStore(root, storeId, &folder);
   if (rc == ZLV_NO_ERROR) {
     std::vector<uint8_t> setup;
     const bool have = ReadStoreFile(folder + "SETUP.BIN", &setup);
     const DeviceInformation info = BuildDeviceInformation(have ? setup.data() : nullptr, setup.size(), variant);
     rc = WriteDeviceInformation(f, info);
   }
-  return CloseResult(f, out_path, rc);
+  return CloseResult(f, outPath, rc);
 }
 
 }  // namespace zelvo

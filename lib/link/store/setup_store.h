@@ -132,7 +132,7 @@ static_assert(kSetupBufferSize == 4 + sizeof(DecodedSetup));
 // size is decoded with its missing bytes read as zero and gets the valid flag
 // like a whole one. device (may be null) gets the device block of revisions
 // 13..16, else stays zero.
-ResultCode DecodeSetup(const uint8_t* file, size_t n, uint32_t store_id, DecodedSetup* block,
+ResultCode DecodeSetup(const uint8_t* file, size_t n, uint32_t storeId, DecodedSetup* block,
                        DeviceBlock* device = nullptr);
 
 // ---------------------------------------------------------------------------
@@ -155,7 +155,7 @@ struct LimitsMove {
 constexpr LimitsMove kLimitsWidening[] = {{0, 368, 0}, {368, 68, 384}, {436, 12, 452}, {448, 52, 476}};
 
 // Widens a 500-byte record; the 28 bytes it lacks are 0.
-void WidenLimits(const uint8_t* old_record, LimitsBlock* block);
+void WidenLimits(const uint8_t* oldRecord, LimitsBlock* block);
 
 // Decodes a LIMITS.BIN image; the block is cleared first. ZLV_SD_CARD_ERROR
 // for a missing head or a record shorter than its revision's,
@@ -175,7 +175,7 @@ static_assert(DeviceInformation::kCreationDate + 80 == kDeviceInfoFileSize);
 
 // Model variant of a device type text: "Quade-II" 1, "Brenn-II" 2,
 // "Calyx-II" 3, anything else 0.
-uint32_t ModelVariantOf(const std::string& device_type);
+uint32_t ModelVariantOf(const std::string& deviceType);
 
 // Creation date "dd/mm/yyyy" of a serial-number text (its leading decimal
 // digits; none read as 0).
@@ -184,7 +184,7 @@ std::string CreationDateOfSerial(const std::string& serial);
 // The device-information file of a store from its SETUP.BIN image (null or
 // unreadable: the defaults "Zelvo Tavik" and "--------"). *variant (may be
 // null) gets the model variant.
-DeviceInformation BuildDeviceInformation(const uint8_t* setup_file, size_t n, uint32_t* variant = nullptr);
+DeviceInformation BuildDeviceInformation(const uint8_t* setupFile, size_t n, uint32_t* variant = nullptr);
 
 // Rewinds the file and writes the 482 bytes: ZLV_NO_WRITE_ACCESS for a null
 // file, ZLV_FILE_ACCESS_ERROR when the write fails.
@@ -204,7 +204,7 @@ std::vector<uint8_t> BuildSetupFile(const DecodedSetup& setup);
 ResultCode WriteSetupFile(std::FILE* f, const DecodedSetup& setup);
 
 // Instrument milliseconds of a seconds / milliseconds pair of the setup.
-uint64_t SetupTimeMs(const DecodedSetup& setup, size_t seconds_offset);
+uint64_t SetupTimeMs(const DecodedSetup& setup, size_t secondsOffset);
 
 // ---------------------------------------------------------------------------
 // Store-level queries over a store root (the "DATA" folder of the store
@@ -216,23 +216,23 @@ bool ReadStoreFile(const std::string& path, std::vector<uint8_t>* out);
 // The store folder: ZLV_INVALID_ID for an id above 0xFFFF, ZLV_SD_CARD_ERROR
 // when the root is not a folder, ZLV_INVALID_ID when the store folder is
 // missing.
-ResultCode EnterStore(const std::string& root, uint32_t store_id, std::string* folder);
+ResultCode EnterStore(const std::string& root, uint32_t storeId, std::string* folder);
 
 // SETUP.BIN of the store folder into the block (and its device block).
-ResultCode QuerySetupBlock(const std::string& store_folder, uint32_t store_id, DecodedSetup* block,
+ResultCode QuerySetupBlock(const std::string& storeFolder, uint32_t storeId, DecodedSetup* block,
                            DeviceBlock* device = nullptr);
-ResultCode QueryLimitsBlock(const std::string& store_folder, LimitsBlock* block);
+ResultCode QueryLimitsBlock(const std::string& storeFolder, LimitsBlock* block);
 
 // The caller buffers: once the store is found, the buffer is written whatever
 // the result, with its leading word 1. Checks before the lookup (null buffer,
 // id, root) leave it untouched.
-ResultCode QueryDirectSetup(const std::string& root, uint32_t store_id, uint8_t* buffer6000);
-ResultCode QueryDirectLimits(const std::string& root, uint32_t store_id, uint8_t* buffer532);
+ResultCode QueryDirectSetup(const std::string& root, uint32_t storeId, uint8_t* buffer6000);
+ResultCode QueryDirectLimits(const std::string& root, uint32_t storeId, uint8_t* buffer532);
 
-// Result files at out_path; the file is deleted whenever the result is not 0.
+// Result files at outPath; the file is deleted whenever the result is not 0.
 // *variant (may be null) gets the model variant of the device information.
-ResultCode QuerySetupFile(const std::string& root, uint32_t store_id, const std::string& out_path);
-ResultCode QueryDeviceInformationFile(const std::string& root, uint32_t store_id, const std::string& out_path,
+ResultCode QuerySetupFile(const std::string& root, uint32_t storeId, const std::string& outPath);
+ResultCode QueryDeviceInformationFile(const std::string& root, uint32_t storeId, const std::string& outPath,
                                       uint32_t* variant = nullptr);
 
 }  // namespace zelvo

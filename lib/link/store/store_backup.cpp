@@ -394,15 +394,15 @@ ResultCode RestoreStore(StoreReader& reader, const char* backupPath, const char*
   if (!in) return ZLV_FILE_ACCESS_ERROR;
   FileCloser closer{in};
   StoreBackupHeader h;
-  if (!TryReadU16(in, &h.tag_word) || !TryReadU32(in, &h.store_type) || !TryReadU32(in, &h.store_id))
+  if (!TryReadU16(in, &h.tagWord) || !TryReadU32(in, &h.storeType) || !TryReadU32(in, &h.storeId))
     return ZLV_FILE_ACCESS_ERROR;  // the stored id is not used
-  if (StoreFileName(h.store_type, 0).empty()) return ZLV_NOT_SUPPORTED;
+  if (StoreFileName(h.storeType, 0).empty()) return ZLV_NOT_SUPPORTED;
 
   StoreIndexes ix;
   if (ResultCode rc = ReadIndexes(folder, &ix)) return rc;
   if (ix.unused.empty()) return ZLV_STORAGE_TYPE_FULL;  // no store may be overwritten
   const uint32_t id = ix.unused.front();
-  const std::string name = StoreFileName(h.store_type, id);
+  const std::string name = StoreFileName(h.storeType, id);
   if (FindEntryNoCase(folder, name)) return ZLV_ILLEGAL_FILENAME;  // never over an existing store
   const std::string target = JoinPath(folder, name);
 

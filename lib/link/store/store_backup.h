@@ -18,9 +18,9 @@ namespace zelvo {
 // Header of the backup file of a screen, limit set or task; the store file's
 // bytes follow unchanged.
 struct StoreBackupHeader {
-  uint16_t tag_word = 0;    // 0x21E0 (tag 271)
-  uint32_t store_type = 0;  // 0 screen, 1 limit set, 2 task
-  uint32_t store_id = 0;
+  uint16_t tagWord = 0;    // 0x21E0 (tag 271)
+  uint32_t storeType = 0;  // 0 screen, 1 limit set, 2 task
+  uint32_t storeId = 0;
 };
 constexpr size_t kStoreBackupHeaderBytes = 2 + 4 + 4;
 constexpr size_t kStoreCopyBlock = 512;

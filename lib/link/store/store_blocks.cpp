@@ -32,14 +32,14 @@ int StatusArea(uint32_t type, uint32_t record) {
   }
 }
 
-bool ValueOffset(uint32_t type, uint32_t record, uint32_t channel, uint32_t value_index, size_t* offset) {
+bool ValueOffset(uint32_t type, uint32_t record, uint32_t channel, uint32_t valueIndex, size_t* offset) {
   if (type >= kMonitorSeriesTypes) return false;
   const MonitorBlockShape& s = kMonitorBlocks[type];
   size_t rec;
   if (!MonitorDataSet::RecordOffset(type, record, &rec)) return false;
-  if (channel >= s.channels || value_index >= s.values_per_channel) return false;
-  *offset = rec + kMonitorRecordHeaderSize + static_cast<size_t>(channel) * s.values_per_channel * s.value_width +
-            static_cast<size_t>(value_index) * s.value_width;
+  if (channel >= s.channels || valueIndex >= s.valuesPerChannel) return false;
+  *offset = rec + kMonitorRecordHeaderSize + static_cast<size_t>(channel) * s.valuesPerChannel * s.valueWidth +
+            static_cast<size_t>(valueIndex) * s.valueWidth;
   return true;
 }
 
@@ -50,8 +50,8 @@ bool AdminSection(uint32_t section, uint32_t* offset, uint32_t* size) {
   if (offset) *offset = 0;
   if (size) *size = 0;
   if (section >= kMonitorBlockTypes || !offset || !size) return false;
-  *offset = kMonitorBlocks[section].rev12_offset;
-  *size = kMonitorBlocks[section].rev12_size;
+  *offset = kMonitorBlocks[section].rev12Offset;
+  *size = kMonitorBlocks[section].rev12Size;
   return true;
 }
 
@@ -64,7 +64,7 @@ bool GroupItems(uint32_t group, uint32_t* items) {
 bool GroupShape(uint32_t group, uint32_t* channels, uint32_t* intervals) {
   if (group >= kMonitorSeriesTypes || !channels || !intervals) return false;
   *channels = kMonitorBlocks[group].channels;
-  *intervals = kMonitorBlocks[group].values_per_channel;
+  *intervals = kMonitorBlocks[group].valuesPerChannel;
   return true;
 }
 
@@ -91,7 +91,7 @@ void MonitorDataSet::Clear() { std::fill(bytes_.begin(), bytes_.end(), 0); }
 
 bool MonitorDataSet::BlockOffset(uint32_t type, size_t* offset) {
   if (type >= kMonitorBlockTypes || !offset) return false;
-  *offset = kMonitorBlocks[type].data_set_offset;
+  *offset = kMonitorBlocks[type].dataSetOffset;
   return true;
 }
 
@@ -99,7 +99,7 @@ bool MonitorDataSet::RecordOffset(uint32_t type, uint32_t record, size_t* offset
   if (type >= kMonitorSeriesTypes || !offset) return false;
   const MonitorBlockShape& s = kMonitorBlocks[type];
   if (record >= s.records) return false;
-  *offset = s.data_set_offset + s.records_offset + static_cast<size_t>(record) * s.record_size;
+  *offset = s.dataSetOffset + s.recordsOffset + static_cast<size_t>(record) * s.recordSize;
   return true;
 }
 
@@ -111,14 +111,14 @@ const uint8_t* MonitorDataSet::Record(uint32_t type, uint32_t record) const {
 
 bool MonitorDataSet::ValidCount(uint32_t type, uint32_t* count) const {
   if (type >= kMonitorSeriesTypes || !count) return false;
-  uint32_t v = LoadLE<uint32_t>(bytes_.data() + kMonitorBlocks[type].data_set_offset + kMonitorValidCountOffset);
-  if (v > kMonitorBlocks[type].values_per_channel) return false;
+  uint32_t v = LoadLE<uint32_t>(bytes_.data() + kMonitorBlocks[type].dataSetOffset + kMonitorValidCountOffset);
+  if (v > kMonitorBlocks[type].valuesPerChannel) return false;
   *count = v;
   return true;
 }
 
-bool FindAdmChunk(const uint8_t* adm, size_t n, uint32_t id, size_t* data_offset, uint32_t* length) {
-  if (!adm || !data_offset || !length || n < 4) return false;
+bool FindAdmChunk(const uint8_t* adm, size_t n, uint32_t id, size_t* dataOffset, uint32_t* length) {
+  if (!adm || !dataOffset || !length || n < 4) return false;
   size_t at = 4;
   while (n - at >= 8) {
     uint32_t cid = LoadLE<uint32_t>(adm + at);
@@ -126,7 +126,7 @@ bool FindAdmChunk(const uint8_t* adm, size_t n, uint32_t id, size_t* data_offset
     at += 8;
     if (len > n - at) return false;  // a chunk that runs past the end
     if (cid == id) {
-      *data_offset = at;
+      *dataOffset = at;
       *length = len;
       return true;
     }
@@ -145,40 +145,40 @@ ResultCode MonitorDataSet::LoadFromAdm(const uint8_t* adm, size_t n) {
     const MonitorBlockShape& s = kMonitorBlocks[t];
     size_t at;
     uint32_t len;
-    if (!FindAdmChunk(adm, n, s.block_number, &at, &len)) return ZLV_SD_CARD_ERROR;
+    if (!FindAdmChunk(adm, n, s.blockNumber, &at, &len)) return ZLV_SD_CARD_ERROR;
     // A series block must hold its whole table shape; the small block 7 is
     // copied as far as it goes.
     if (t < kMonitorSeriesTypes && len < s.block_size) return ZLV_SD_CARD_ERROR;
     size_t take = std::min<size_t>(len, s.block_size);
-    std::memcpy(bytes_.data() + s.data_set_offset, adm + at, take);
+    std::memcpy(bytes_.data() + s.dataSetOffset, adm + at, take);
   }
   return ZLV_NO_ERROR;
 }
 
-bool StatusBits(const MonitorDataSet* set, uint32_t group, uint32_t value_index, uint32_t* status, uint32_t record) {
+bool StatusBits(const MonitorDataSet* set, uint32_t group, uint32_t valueIndex, uint32_t* status, uint32_t record) {
   if (!set || !status) return false;
   if (group >= kMonitorSeriesTypes) return false;
   const MonitorBlockShape& s = kMonitorBlocks[group];
   int area = StatusArea(group, record);
-  if (area < 0 || record >= s.records || value_index >= s.values_per_channel) return false;
-  size_t bitmap = s.status_area_size / 3;
+  if (area < 0 || record >= s.records || valueIndex >= s.valuesPerChannel) return false;
+  size_t bitmap = s.statusAreaSize / 3;
   const uint8_t* base =
-      set->data() + s.data_set_offset + kMonitorStatusOffset + static_cast<size_t>(area) * s.status_area_size;
+      set->data() + s.dataSetOffset + kMonitorStatusOffset + static_cast<size_t>(area) * s.statusAreaSize;
   auto bit = [&](size_t which) {
-    uint32_t word = LoadLE<uint32_t>(base + which * bitmap + (value_index / 32) * 4);
-    return (word >> (value_index % 32)) & 1u;
+    uint32_t word = LoadLE<uint32_t>(base + which * bitmap + (valueIndex / 32) * 4);
+    return (word >> (valueIndex % 32)) & 1u;
   };
   *status = bit(2) * 1u + bit(1) * 2u + bit(0) * 4u;
   return true;
 }
 
-bool ReadMonitorBlock(uint32_t type, uint8_t* staging, size_t staging_size, uint32_t size, std::FILE* f) {
+bool ReadMonitorBlock(uint32_t type, uint8_t* staging, size_t stagingSize, uint32_t size, std::FILE* f) {
   if (!f || !staging || type >= kMonitorBlockTypes) return false;
   const MonitorBlockShape& s = kMonitorBlocks[type];
-  size_t chunk = s.rev12_size;
-  size_t start = static_cast<size_t>(s.staging_word) * 4;
+  size_t chunk = s.rev12Size;
+  size_t start = static_cast<size_t>(s.stagingWord) * 4;
   if (size == 0 || size % chunk != 0) return false;
-  if (start > staging_size || size > staging_size - start) return false;
+  if (start > stagingSize || size > stagingSize - start) return false;
   for (size_t done = 0; done < size; done += chunk)
     if (std::fread(staging + start + done, 1, chunk, f) != chunk) return false;
   return true;
@@ -227,7 +227,7 @@ bool BuildParameterList(const MonitorDataSet* set, ParameterScalingList* list, u
 bool WriteStoreListEntry(RecordBuffer* pos, const StoreListEntry& e, uint32_t* count) {
   if (!pos || !count || pos->room() < kStoreListEntrySize) return false;
   pos->U16(TagWord(TAG_STORE_ID));
-  pos->U16(e.store_id);
+  pos->U16(e.storeId);
   pos->U16(TagWord(TAG_TIME));
   pos->U8(e.hour);
   pos->U8(e.minute);
@@ -244,10 +244,10 @@ bool WriteStoreListEntry(RecordBuffer* pos, const StoreListEntry& e, uint32_t* c
 }
 
 bool WriteOverviewHeader(RecordBuffer* pos, const OverviewHeader& h, const ParameterScalingEntry* list,
-                         uint32_t list_length, uint32_t* count) {
-  if (!pos || !count || (!list && list_length)) return false;
+                         uint32_t listLength, uint32_t* count) {
+  if (!pos || !count || (!list && listLength)) return false;
   uint32_t scaling = 0;
-  for (uint32_t i = 0; i < list_length; ++i) {
+  for (uint32_t i = 0; i < listLength; ++i) {
     if (!ParameterIdFitsTag(static_cast<int32_t>(list[i].code)) && list[i].mask) return false;
     for (int c = 0; c < 4; ++c) scaling += (list[i].mask >> c) & 1u;
   }
@@ -255,29 +255,29 @@ bool WriteOverviewHeader(RecordBuffer* pos, const OverviewHeader& h, const Param
   pos->U16(TagWord(TAG_CONFIG));
   pos->U8(h.configuration);
   pos->U16(TagWord(TAG_STORE_VERSION_ID));
-  pos->U32(h.store_version);
+  pos->U32(h.storeVersion);
   pos->U16(TagWord(TAG_FDIN));
   pos->U16(h.fdin);
   pos->U16(TagWord(TAG_NUM_PARS));
-  pos->U16(h.num_parameters);
+  pos->U16(h.numParameters);
   pos->U16(TagWord(TAG_DURATION));
-  pos->U32(h.duration_code);
+  pos->U32(h.durationCode);
   pos->U16(TagWord(TAG_TIME));
   pos->U8(h.hour);
   pos->U8(h.minute);
   pos->U8(h.second);
   pos->U16(h.milliseconds);
   pos->U16(TagWord(TAG_INTERVAL));
-  pos->U32(h.interval_code);
+  pos->U32(h.intervalCode);
   pos->U16(TagWord(TAG_START_TIME));
-  pos->U64(static_cast<uint64_t>(h.start_time));
+  pos->U64(static_cast<uint64_t>(h.startTime));
   pos->U16(TagWord(TAG_END_TIME));
-  pos->U64(static_cast<uint64_t>(h.stop_time));
+  pos->U64(static_cast<uint64_t>(h.stopTime));
   pos->U16(TagWord(TAG_APPLICATION_MODE));
-  pos->U32(h.application_mode);
+  pos->U32(h.applicationMode);
   pos->U16(TagWord(TAG_START_TIME));
-  pos->U64(static_cast<uint64_t>(h.first_pixel_time));
-  for (uint32_t i = 0; i < list_length; ++i) {
+  pos->U64(static_cast<uint64_t>(h.firstPixelTime));
+  for (uint32_t i = 0; i < listLength; ++i) {
     for (uint16_t c = 0; c < 4; ++c) {
       if (!((list[i].mask >> c) & 1u)) continue;
       pos->U16(ParameterTagWord(static_cast<int32_t>(list[i].code), c));
@@ -289,21 +289,21 @@ bool WriteOverviewHeader(RecordBuffer* pos, const OverviewHeader& h, const Param
   return true;
 }
 
-bool WriteTrendHeader(RecordBuffer* pos, int64_t start_time, uint32_t pixels, uint32_t* count) {
+bool WriteTrendHeader(RecordBuffer* pos, int64_t startTime, uint32_t pixels, uint32_t* count) {
   if (!pos || !count || pos->room() < kTrendHeaderSize) return false;
   pos->U16(TagWord(TAG_START_TIME));
-  pos->U64(static_cast<uint64_t>(start_time));
+  pos->U64(static_cast<uint64_t>(startTime));
   pos->U16(TagWord(TAG_NUM_OF_PIXEL));
   pos->U32(pixels);
   *count = 2;
   return true;
 }
 
-bool WriteValueItem(RecordBuffer* pos, uint32_t* count, int32_t parameter_id, uint16_t channel, uint16_t status,
+bool WriteValueItem(RecordBuffer* pos, uint32_t* count, int32_t parameterId, uint16_t channel, uint16_t status,
                     uint16_t minimum, uint16_t maximum, uint16_t average) {
-  if (!pos || !count || !ParameterIdFitsTag(parameter_id) || channel > 3) return false;
+  if (!pos || !count || !ParameterIdFitsTag(parameterId) || channel > 3) return false;
   if (pos->room() < kValueRecordSize) return false;
-  pos->U16(ParameterTagWord(parameter_id, channel));
+  pos->U16(ParameterTagWord(parameterId, channel));
   pos->U16(status);
   pos->U16(minimum);
   pos->U16(maximum);
@@ -313,18 +313,18 @@ bool WriteValueItem(RecordBuffer* pos, uint32_t* count, int32_t parameter_id, ui
 }
 
 bool WriteTrendValue(RecordBuffer* pos, uint32_t* count, const TrendValueSelector& sel, const MonitorDataSet* set,
-                     const ParameterScalingEntry* list, uint32_t list_length, uint32_t entry_index, uint16_t channel) {
-  if (!pos || !count || !set || !list || entry_index >= list_length) return false;
+                     const ParameterScalingEntry* list, uint32_t listLength, uint32_t entryIndex, uint16_t channel) {
+  if (!pos || !count || !set || !list || entryIndex >= listLength) return false;
   size_t at;
-  if (!ValueOffset(sel.block_type, sel.record, sel.channel, sel.value_index, &at)) return false;
-  int32_t id = static_cast<int32_t>(list[entry_index].code);
+  if (!ValueOffset(sel.block_type, sel.record, sel.channel, sel.valueIndex, &at)) return false;
+  int32_t id = static_cast<int32_t>(list[entryIndex].code);
   const uint8_t* v = set->data() + at;
   if (sel.block_type == 2) {
     return WriteValueItem(pos, count, id, channel, LoadLE<uint16_t>(v + 6), LoadLE<uint16_t>(v),
                           LoadLE<uint16_t>(v + 2), LoadLE<uint16_t>(v + 4));
   }
   uint32_t status = 0;
-  if (!StatusBits(set, sel.block_type, sel.value_index, &status, sel.record)) return false;
+  if (!StatusBits(set, sel.block_type, sel.valueIndex, &status, sel.record)) return false;
   return WriteValueItem(pos, count, id, channel, static_cast<uint16_t>(status), 0, 0, LoadLE<uint16_t>(v));
 }
 
@@ -341,17 +341,17 @@ bool WriteEventHeader(RecordBuffer* pos, const uint16_t (&words)[4], const uint8
   return true;
 }
 
-bool WriteEventItem(RecordBuffer* pos, uint32_t* count, uint32_t event_word, uint32_t start_seconds, uint32_t start_ms,
-                    uint32_t end_seconds, uint32_t end_ms, uint32_t level_bits) {
+bool WriteEventItem(RecordBuffer* pos, uint32_t* count, uint32_t eventWord, uint32_t startSeconds, uint32_t startMs,
+                    uint32_t endSeconds, uint32_t endMs, uint32_t levelBits) {
   if (!pos || !count || pos->room() < kEventRecordSize) return false;
-  uint64_t start = StampMs(start_seconds, start_ms);
-  uint64_t end = StampMs(end_seconds, end_ms);
+  uint64_t start = StampMs(startSeconds, startMs);
+  uint64_t end = StampMs(endSeconds, endMs);
   uint64_t duration = end > start ? end - start : 0;  // the whole difference, 0 for an end before the start
   pos->U16(TagWord(TAG_BIN_DATA));
   pos->U64(start);
-  pos->U32(level_bits);
+  pos->U32(levelBits);
   pos->U64(duration);
-  pos->U32(event_word);
+  pos->U32(eventWord);
   *count = 1;
   return true;
 }
@@ -359,39 +359,39 @@ bool WriteEventItem(RecordBuffer* pos, uint32_t* count, uint32_t event_word, uin
 bool ParseInstrumentEventRecord(const uint8_t* bytes, size_t n, InstrumentEventRecord* out) {
   if (!bytes || !out || n < kInstrumentEventRecordSize) return false;
   out->status = LoadLE<uint32_t>(bytes);
-  out->start_seconds = LoadLE<uint32_t>(bytes + 4);
-  out->start_ms = LoadLE<uint32_t>(bytes + 8);
-  out->end_seconds = LoadLE<uint32_t>(bytes + 12);
-  out->end_ms = LoadLE<uint32_t>(bytes + 16);
-  out->level_bits = LoadLE<uint32_t>(bytes + 20);
+  out->startSeconds = LoadLE<uint32_t>(bytes + 4);
+  out->startMs = LoadLE<uint32_t>(bytes + 8);
+  out->endSeconds = LoadLE<uint32_t>(bytes + 12);
+  out->endMs = LoadLE<uint32_t>(bytes + 16);
+  out->levelBits = LoadLE<uint32_t>(bytes + 20);
   out->unused = LoadLE<uint32_t>(bytes + 24);
   return true;
 }
 
 bool WriteEventEntry(RecordBuffer* pos, uint32_t* count, const InstrumentEventRecord* ev) {
   if (!ev) return false;
-  return WriteEventItem(pos, count, ev->status, ev->start_seconds, ev->start_ms, ev->end_seconds, ev->end_ms,
-                        ev->level_bits);
+  return WriteEventItem(pos, count, ev->status, ev->startSeconds, ev->startMs, ev->endSeconds, ev->endMs,
+                        ev->levelBits);
 }
 
-bool WriteSampleItem(RecordBuffer* pos, uint32_t* count, uint64_t time_ms, uint16_t sample) {
+bool WriteSampleItem(RecordBuffer* pos, uint32_t* count, uint64_t timeMs, uint16_t sample) {
   if (!pos || !count || pos->room() < kSampleRecordSize) return false;
   pos->U16(TagWord(TAG_SAMPLE));
-  pos->U64(time_ms);
+  pos->U64(timeMs);
   pos->U16(sample);
   *count = 1;
   return true;
 }
 
-bool WriteSampleValue(RecordBuffer* pos, uint32_t* count, uint64_t time_ms, uint16_t sample) {
-  return WriteSampleItem(pos, count, time_ms, sample);
+bool WriteSampleValue(RecordBuffer* pos, uint32_t* count, uint64_t timeMs, uint16_t sample) {
+  return WriteSampleItem(pos, count, timeMs, sample);
 }
 
-bool WriteCycleItem(RecordBuffer* pos, uint32_t* count, uint64_t time_ms, uint16_t status, uint16_t minimum,
+bool WriteCycleItem(RecordBuffer* pos, uint32_t* count, uint64_t timeMs, uint16_t status, uint16_t minimum,
                     uint16_t maximum, uint16_t average) {
   if (!pos || !count || pos->room() < kHalfCycleRecordSize) return false;
   pos->U16(TagWord(TAG_HALF_CYCLE));
-  pos->U64(time_ms);
+  pos->U64(timeMs);
   pos->U16(status);
   pos->U16(minimum);
   pos->U16(maximum);
@@ -434,19 +434,19 @@ ResultCode ParseTrendIndex(const uint8_t* bytes, size_t n, std::vector<TrendInde
   for (size_t at = 4; at < n; at += kTrendIndexEntrySize) {
     if (n - at < 2) return ZLV_SD_CARD_ERROR;
     TrendIndexEntry e;
-    e.file_number = LoadLE<uint16_t>(bytes + at);
-    if (e.file_number == kStoreIndexEnd) {
+    e.fileNumber = LoadLE<uint16_t>(bytes + at);
+    if (e.fileNumber == kStoreIndexEnd) {
       *ended = true;
       break;
     }
     if (n - at < kTrendIndexEntrySize) return ZLV_SD_CARD_ERROR;
     e.rows = LoadLE<uint16_t>(bytes + at + 2);
-    e.start_seconds = LoadLE<uint32_t>(bytes + at + 4);
-    e.start_ms = LoadLE<uint32_t>(bytes + at + 8);
-    e.end_seconds = LoadLE<uint32_t>(bytes + at + 12);
-    e.end_ms = LoadLE<uint32_t>(bytes + at + 16);
+    e.startSeconds = LoadLE<uint32_t>(bytes + at + 4);
+    e.startMs = LoadLE<uint32_t>(bytes + at + 8);
+    e.endSeconds = LoadLE<uint32_t>(bytes + at + 12);
+    e.endMs = LoadLE<uint32_t>(bytes + at + 16);
     if (e.rows > kMaxTrendRowsPerFile) return ZLV_SD_CARD_ERROR;
-    if (StampMs(e.end_seconds, e.end_ms) < StampMs(e.start_seconds, e.start_ms)) return ZLV_SD_CARD_ERROR;
+    if (StampMs(e.endSeconds, e.endMs) < StampMs(e.startSeconds, e.startMs)) return ZLV_SD_CARD_ERROR;
     entries->push_back(e);
   }
   return ZLV_NO_ERROR;

@@ -70,18 +70,18 @@ class MonitorDataSet {
 // Finds chunk `id` of a revision 11..16 MEAS.ADM image (u32 revision, then
 // chunks of u32 id, u32 length, data) and gives its data offset and length.
 // False when it is missing or a chunk runs past the end.
-bool FindAdmChunk(const uint8_t* adm, size_t n, uint32_t id, size_t* data_offset, uint32_t* length);
+bool FindAdmChunk(const uint8_t* adm, size_t n, uint32_t id, size_t* dataOffset, uint32_t* length);
 
-// Status of value `value_index` of record `record` of a series type, from the
+// Status of value `valueIndex` of record `record` of a series type, from the
 // record's bitmaps: 1 for C, 2 for B, 4 for A. False for a null out pointer,
 // for type 2 (it keeps its own status words) and anything outside the table.
-bool StatusBits(const MonitorDataSet* set, uint32_t group, uint32_t value_index, uint32_t* status, uint32_t record);
+bool StatusBits(const MonitorDataSet* set, uint32_t group, uint32_t valueIndex, uint32_t* status, uint32_t record);
 
 // Reads one revision 1/2 monitor block into its place of the staging area
 // (kMonitorStagingSize bytes), in chunks of the block's size until `size`
 // bytes are read. False for a null file or staging area, an unknown type, a
 // size that is not a whole number of chunks or does not fit, or a short read.
-bool ReadMonitorBlock(uint32_t type, uint8_t* staging, size_t staging_size, uint32_t size, std::FILE* f);
+bool ReadMonitorBlock(uint32_t type, uint8_t* staging, size_t stagingSize, uint32_t size, std::FILE* f);
 
 // The first 40 bytes of a monitor record.
 struct MonitorRecordHeader {
@@ -118,7 +118,7 @@ struct TrendValueSelector {
   uint32_t block_type = 0;
   uint16_t record = 0;
   uint32_t channel = 0;
-  uint32_t value_index = 0;
+  uint32_t valueIndex = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -127,7 +127,7 @@ struct TrendValueSelector {
 // null position or count, or when the items do not fit the buffer.
 
 struct StoreListEntry {
-  uint16_t store_id = 0;
+  uint16_t storeId = 0;
   uint8_t hour = 0, minute = 0, second = 0;
   uint16_t milliseconds = 0;
   uint16_t year = 0;
@@ -138,49 +138,49 @@ bool WriteStoreListEntry(RecordBuffer* pos, const StoreListEntry& entry, uint32_
 
 struct OverviewHeader {
   uint8_t configuration = 0;
-  uint32_t store_version = 0;
+  uint32_t storeVersion = 0;
   uint16_t fdin = 0;
-  uint16_t num_parameters = 0;
-  uint32_t duration_code = 0;
+  uint16_t numParameters = 0;
+  uint32_t durationCode = 0;
   uint8_t hour = 0, minute = 0, second = 0;
   uint16_t milliseconds = 0;
-  uint32_t interval_code = 0;
-  int64_t start_time = 0;
-  int64_t stop_time = 0;
-  uint32_t application_mode = 0;
-  int64_t first_pixel_time = 0;
+  uint32_t intervalCode = 0;
+  int64_t startTime = 0;
+  int64_t stopTime = 0;
+  uint32_t applicationMode = 0;
+  int64_t firstPixelTime = 0;
 };
 // The eleven fixed items, then one scaling item per list entry (up to
-// list_length) and per channel of its mask.
+// listLength) and per channel of its mask.
 bool WriteOverviewHeader(RecordBuffer* pos, const OverviewHeader& header, const ParameterScalingEntry* list,
-                         uint32_t list_length, uint32_t* count);
+                         uint32_t listLength, uint32_t* count);
 
-bool WriteTrendHeader(RecordBuffer* pos, int64_t start_time, uint32_t pixels, uint32_t* count);
+bool WriteTrendHeader(RecordBuffer* pos, int64_t startTime, uint32_t pixels, uint32_t* count);
 
 // One per-channel value record: tag (304 + id, channel), status, min, max, avg.
-bool WriteValueItem(RecordBuffer* pos, uint32_t* count, int32_t parameter_id, uint16_t channel, uint16_t status,
+bool WriteValueItem(RecordBuffer* pos, uint32_t* count, int32_t parameterId, uint16_t channel, uint16_t status,
                     uint16_t minimum, uint16_t maximum, uint16_t average);
 
-// One trend value of list entry entry_index on `channel` from the monitor
-// blocks. False for null arguments, an entry index beyond list_length, or a
+// One trend value of list entry entryIndex on `channel` from the monitor
+// blocks. False for null arguments, an entry index beyond listLength, or a
 // selector outside the block table.
 bool WriteTrendValue(RecordBuffer* pos, uint32_t* count, const TrendValueSelector& sel, const MonitorDataSet* set,
-                     const ParameterScalingEntry* list, uint32_t list_length, uint32_t entry_index, uint16_t channel);
+                     const ParameterScalingEntry* list, uint32_t listLength, uint32_t entryIndex, uint16_t channel);
 
 // Tags 267..270 with words[0..3], then the uncounted 128-byte scaling block.
 bool WriteEventHeader(RecordBuffer* pos, const uint16_t (&words)[4], const uint8_t (&scaling)[kScalingBlockSize],
                       uint32_t* count);
 
-bool WriteEventItem(RecordBuffer* pos, uint32_t* count, uint32_t event_word, uint32_t start_seconds, uint32_t start_ms,
-                    uint32_t end_seconds, uint32_t end_ms, uint32_t level_bits);
+bool WriteEventItem(RecordBuffer* pos, uint32_t* count, uint32_t eventWord, uint32_t startSeconds, uint32_t startMs,
+                    uint32_t endSeconds, uint32_t endMs, uint32_t levelBits);
 
 struct InstrumentEventRecord {
   uint32_t status = 0;
-  uint32_t start_seconds = 0;
-  uint32_t start_ms = 0;  // low 16 bits used
-  uint32_t end_seconds = 0;
-  uint32_t end_ms = 0;
-  uint32_t level_bits = 0;  // raw bits of an f32
+  uint32_t startSeconds = 0;
+  uint32_t startMs = 0;  // low 16 bits used
+  uint32_t endSeconds = 0;
+  uint32_t endMs = 0;
+  uint32_t levelBits = 0;  // raw bits of an f32
   uint32_t unused = 0;
 };
 static_assert(sizeof(InstrumentEventRecord) == kInstrumentEventRecordSize);
@@ -193,10 +193,10 @@ constexpr uint64_t StampMs(uint32_t seconds, uint32_t ms) {
 }
 
 bool WriteEventEntry(RecordBuffer* pos, uint32_t* count, const InstrumentEventRecord* ev);
-bool WriteSampleItem(RecordBuffer* pos, uint32_t* count, uint64_t time_ms, uint16_t sample);
-bool WriteSampleValue(RecordBuffer* pos, uint32_t* count, uint64_t time_ms, uint16_t sample);
+bool WriteSampleItem(RecordBuffer* pos, uint32_t* count, uint64_t timeMs, uint16_t sample);
+bool WriteSampleValue(RecordBuffer* pos, uint32_t* count, uint64_t timeMs, uint16_t sample);
 // Half-cycle record: time, status, minimum, maximum, average.
-bool WriteCycleItem(RecordBuffer* pos, uint32_t* count, uint64_t time_ms, uint16_t status, uint16_t minimum,
+bool WriteCycleItem(RecordBuffer* pos, uint32_t* count, uint64_t timeMs, uint16_t status, uint16_t minimum,
                     uint16_t maximum, uint16_t average);
 // words: minimum, maximum, average, status as the store keeps them.
 bool WriteCycleValues(RecordBuffer* pos, uint32_t* count, uint32_t seconds, uint32_t ms, const uint16_t (&words)[4]);
@@ -212,10 +212,10 @@ bool WriteEndBlock(RecordBuffer* pos, const uint32_t* count, const uint16_t* crc
 ResultCode ParseStoreIndex(const uint8_t* bytes, size_t n, std::vector<uint32_t>* stores);
 
 struct TrendIndexEntry {
-  uint16_t file_number = 0;  // TRD%05u.DAT
+  uint16_t fileNumber = 0;  // TRD%05u.DAT
   uint16_t rows = 0;
-  uint32_t start_seconds = 0, start_ms = 0;
-  uint32_t end_seconds = 0, end_ms = 0;
+  uint32_t startSeconds = 0, startMs = 0;
+  uint32_t endSeconds = 0, endMs = 0;
 };
 // TRD.IDX: u32 revision, 20-byte entries, ended by file number 0xFFFF.
 // *ended tells whether the end mark was found. ZLV_INCOMPATIBLE_DLL_FORMAT for

@@ -26,7 +26,7 @@ TimeStamp StampAt(const uint8_t* p) {
   TimeStamp t;
   t.seconds = LoadLE<uint32_t>(p);
   t.milliseconds = LoadLE<uint16_t>(p + 4);
-  t.flag_char = p[6];
+  t.flagChar = p[6];
   t.spare = p[7];
   return t;
 }
@@ -51,11 +51,11 @@ constexpr size_t kAdmLimit = 64u << 20;
 }  // namespace
 
 uint32_t SetupFacts::IntervalCode() const {
-  if (application_mode == 11) {
+  if (applicationMode == 11) {
     static const uint32_t kInrush[] = {3, 4, 5, 7, 8, 9};
-    return inrush_duration >= 0 && inrush_duration <= 5 ? kInrush[inrush_duration] : 3;
+    return inrushDuration >= 0 && inrushDuration <= 5 ? kInrush[inrushDuration] : 3;
   }
-  return logger_interval;
+  return loggerInterval;
 }
 
 ResultCode ReadSetupFacts(const std::string& path, SetupFacts* out, DecodedSetup* block) {
@@ -71,16 +71,16 @@ ResultCode ReadSetupFacts(const std::string& path, SetupFacts* out, DecodedSetup
   out->kind = b.U32(DecodedSetup::kSetupKind);
   out->configuration = b.U32(DecodedSetup::kConfiguration);
   out->fdin = b.U32(DecodedSetup::kFDin);
-  out->application_mode = static_cast<int32_t>(b.U32(DecodedSetup::kApplicationMode));
-  out->parameter_rows = b.U16(DecodedSetup::kParameterRows);
-  out->inrush_duration = static_cast<int32_t>(b.U32(DecodedSetup::kInrush));
-  out->logger_duration = b.U32(DecodedSetup::kLogger + 4);
-  out->logger_interval = b.U32(DecodedSetup::kLogger + 8);
-  out->start_seconds = b.U32(DecodedSetup::kLoggerStart);
-  out->start_ms = b.U32(DecodedSetup::kLoggerStart + 4);
-  out->stop_seconds = b.U32(DecodedSetup::kLoggerStop);
-  out->stop_ms = b.U32(DecodedSetup::kLoggerStop + 4);
-  std::memcpy(out->cols_used, b.bytes + DecodedSetup::kColsUsed, kSetupParameterRows);
+  out->applicationMode = static_cast<int32_t>(b.U32(DecodedSetup::kApplicationMode));
+  out->parameterRows = b.U16(DecodedSetup::kParameterRows);
+  out->inrushDuration = static_cast<int32_t>(b.U32(DecodedSetup::kInrush));
+  out->loggerDuration = b.U32(DecodedSetup::kLogger + 4);
+  out->loggerInterval = b.U32(DecodedSetup::kLogger + 8);
+  out->startSeconds = b.U32(DecodedSetup::kLoggerStart);
+  out->startMs = b.U32(DecodedSetup::kLoggerStart + 4);
+  out->stopSeconds = b.U32(DecodedSetup::kLoggerStop);
+  out->stopMs = b.U32(DecodedSetup::kLoggerStop + 4);
+  std::memcpy(out->colsUsed, b.bytes + DecodedSetup::kColsUsed, kSetupParameterRows);
   return ZLV_NO_ERROR;
 }
 
@@ -109,13 +109,13 @@ ResultCode ReadStoreMonitorRecord(const std::string& path, MonitorDataSet* recor
   return ReadMonitorRecord(adm.data(), adm.size(), record, nullptr);
 }
 
-ResultCode ReadStoreParameterTable(const std::string& path, const DecodedSetup& setup, bool monitor_mode,
+ResultCode ReadStoreParameterTable(const std::string& path, const DecodedSetup& setup, bool monitorMode,
                                    MonitorDataSet* monitor, ParameterTable* out) {
-  if (!out || (monitor_mode && !monitor)) return ZLV_SD_CARD_ERROR;
+  if (!out || (monitorMode && !monitor)) return ZLV_SD_CARD_ERROR;
   *out = ParameterTable{};
   std::vector<uint8_t> adm;
   if (!ReadWhole(path, &adm, kAdmLimit)) return ZLV_SD_CARD_ERROR;
-  if (monitor_mode) return ReadMonitorRecord(adm.data(), adm.size(), monitor, out);
+  if (monitorMode) return ReadMonitorRecord(adm.data(), adm.size(), monitor, out);
   return ReadParameterTable(setup, adm.data(), adm.size(), out);
 }
 
@@ -151,13 +151,13 @@ ResultCode ReadTrendIndexFile(const std::string& path, std::vector<TrendIndexEnt
     }
     if (got < sizeof raw) return ZLV_NO_ERROR;
     TrendIndexEntry e;
-    e.file_number = LoadLE<uint16_t>(raw);
+    e.fileNumber = LoadLE<uint16_t>(raw);
     e.rows = static_cast<uint16_t>(std::min<uint32_t>(LoadLE<uint16_t>(raw + 2), kMaxTrendRowsPerFile));
     TimeStamp s = StampAt(raw + 4), t = StampAt(raw + 12);
-    e.start_seconds = s.seconds;
-    e.start_ms = s.milliseconds;
-    e.end_seconds = t.seconds;
-    e.end_ms = t.milliseconds;
+    e.startSeconds = s.seconds;
+    e.startMs = s.milliseconds;
+    e.endSeconds = t.seconds;
+    e.endMs = t.milliseconds;
     entries->push_back(e);
   }
   *ended = true;  // a full table ends the list

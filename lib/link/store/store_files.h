@@ -26,16 +26,16 @@ inline constexpr uint32_t kSetupParameterRows = 150;
 struct SetupFacts {
   uint32_t revision = 0;
   uint32_t kind = 0;
-  uint32_t configuration = 0;                   // 76
-  uint32_t fdin = 0;                            // 88
-  int32_t application_mode = 0;                 // 184
-  uint16_t parameter_rows = 0;                  // 196
-  int32_t inrush_duration = 0;                  // 384
-  uint32_t logger_duration = 0;                 // 468
-  uint32_t logger_interval = 0;                 // 472
-  uint32_t start_seconds = 0, start_ms = 0;     // 476, 480
-  uint32_t stop_seconds = 0, stop_ms = 0;       // 1708, 1712
-  uint8_t cols_used[kSetupParameterRows] = {};  // 5684
+  uint32_t configuration = 0;                  // 76
+  uint32_t fdin = 0;                           // 88
+  int32_t applicationMode = 0;                 // 184
+  uint16_t parameterRows = 0;                  // 196
+  int32_t inrushDuration = 0;                  // 384
+  uint32_t loggerDuration = 0;                 // 468
+  uint32_t loggerInterval = 0;                 // 472
+  uint32_t startSeconds = 0, startMs = 0;      // 476, 480
+  uint32_t stopSeconds = 0, stopMs = 0;        // 1708, 1712
+  uint8_t colsUsed[kSetupParameterRows] = {};  // 5684
 
   // The trend-interval code the overview names: the inrush duration choice
   // in inrush mode, the logger interval otherwise.
@@ -67,7 +67,7 @@ ResultCode ReadStoreMonitorRecord(const std::string& path, MonitorDataSet* recor
 // The parameter table of a store from MEAS.ADM at path: the logger table
 // (with the setup's rows and channel masks) or, in monitor mode, the table of
 // the monitor record, which then fills *monitor.
-ResultCode ReadStoreParameterTable(const std::string& path, const DecodedSetup& setup, bool monitor_mode,
+ResultCode ReadStoreParameterTable(const std::string& path, const DecodedSetup& setup, bool monitorMode,
                                    MonitorDataSet* monitor, ParameterTable* out);
 
 // USED.IDX / UNUSED.IDX: ids in file order, 65535 dropped, at most

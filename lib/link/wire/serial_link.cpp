@@ -28,8 +28,8 @@ namespace {
 constexpr uint8_t kEsc = 0x1B;
 constexpr uint8_t kCr = 0x0D;
 
-std::mutex g_ports_mutex;
-std::map<uint32_t, std::string> g_ports;
+std::mutex gPortsMutex;
+std::map<uint32_t, std::string> gPorts;
 
 speed_t SpeedOf(uint32_t rate) {
   switch (rate) {
@@ -90,17 +90,17 @@ bool IsLinkRate(uint32_t rate) {
 }
 
 void SetPortDevice(uint32_t port, const char* path) {
-  std::lock_guard<std::mutex> lock(g_ports_mutex);
+  std::lock_guard<std::mutex> lock(gPortsMutex);
   if (!path || !*path)
-    g_ports.erase(port);
+    gPorts.erase(port);
   else
-    g_ports[port] = path;
+    gPorts[port] = path;
 }
 
 std::string PortDevicePath(uint32_t port) {
-  std::lock_guard<std::mutex> lock(g_ports_mutex);
-  auto it = g_ports.find(port);
-  return it == g_ports.end() ? std::string() : it->second;
+  std::lock_guard<std::mutex> lock(gPortsMutex);
+  auto it = gPorts.find(port);
+  return it == gPorts.end() ? std::string() : it->second;
 }
 
 uint32_t InstrumentModeCode(const std::string& name) {
@@ -112,20 +112,20 @@ uint32_t InstrumentModeCode(const std::string& name) {
 LinkTiming LinkTiming::Scaled(uint32_t by) const {
   if (by <= 1) return *this;
   LinkTiming t = *this;
-  uint32_t* fields[] = {&t.probe_settle_ms,    &t.probe_reply_ms, &t.probe_drain_wait_ms, &t.probe_answer_settle_ms,
-                        &t.reply_ms,           &t.block_data_ms,  &t.resend_wait_ms,      &t.refusal_wait_ms,
-                        &t.bad_block_pause_ms, &t.send_ack_ms,    &t.write_base_ms};
+  uint32_t* fields[] = {&t.probeSettleMs,   &t.probeReplyMs, &t.probeDrainWaitMs, &t.probeAnswerSettleMs,
+                        &t.replyMs,         &t.blockDataMs,  &t.resendWaitMs,     &t.refusalWaitMs,
+                        &t.badBlockPauseMs, &t.sendAckMs,    &t.writeBaseMs};
   for (uint32_t* f : fields) *f = std::max<uint32_t>(1, *f / by);
   return t;
 }
 
 // ---------------------------------------------------------------------------
-SerialLink::SerialLink() : rx_(kReceiveBufferSize) { wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
+SerialLink::SerialLink() : rx_(kReceiveBufferSize) { wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
 
 SerialLink::~SerialLink() {
   CloseFile();
   if (IsOpen()) Close();
-  if (wake_fd_ >= 0) ::close(wake_fd_);
+  if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
 ResultCode SerialLink::Open(uint32_t port, uint32_t rate) {
@@ -140,9 +140,9 @@ ResultCode SerialLink::Open(uint32_t port, uint32_t rate) {
 
 ResultCode SerialLink::OpenDevice(const std::string& path, uint32_t rate) {
   abort_.store(false, std::memory_order_release);
-  if (wake_fd_ >= 0) {
+  if (wakeFd_ >= 0) {
     uint64_t v;
-    while (::read(wake_fd_, &v, sizeof v) > 0) {
+    while (::read(wakeFd_, &v, sizeof v) > 0) {
     }
   }
   if (!IsLinkRate(rate)) return ZLV_NO_VALID_BAUDRATE;
@@ -187,8 +187,8 @@ ResultCode SerialLink::OpenDevice(const std::string& path, uint32_t rate) {
   }
   fd_ = fd;
   rate_ = rate;
-  line_rate_ = rate;
-  line_lost_ = false;
+  lineRate_ = rate;
+  lineLost_ = false;
   return ZLV_NO_ERROR;
 }
 
@@ -203,9 +203,9 @@ ResultCode SerialLink::Close() {
 
 void SerialLink::Cancel() {
   abort_.store(true, std::memory_order_release);
-  if (wake_fd_ >= 0) {
+  if (wakeFd_ >= 0) {
     uint64_t one = 1;
-    ssize_t r = ::write(wake_fd_, &one, sizeof one);
+    ssize_t r = ::write(wakeFd_, &one, sizeof one);
     (void)r;
   }
 }
@@ -218,45 +218,45 @@ bool SerialLink::SetRate(uint32_t rate) {
   cfsetispeed(&t, SpeedOf(rate));
   cfsetospeed(&t, SpeedOf(rate));
   if (tcsetattr(fd_, TCSANOW, &t) != 0) return false;
-  line_rate_ = rate;
+  lineRate_ = rate;
   return true;
 }
 
 // ---------------------------------------------------------------------------
 size_t SerialLink::ReadOnce(uint8_t* dst, size_t n) {
-  if (!IsOpen() || line_lost_ || n == 0) return 0;
+  if (!IsOpen() || lineLost_ || n == 0) return 0;
   for (;;) {
     ssize_t r = ::read(fd_, dst, n);
     if (r > 0) return static_cast<size_t>(r);
     if (r < 0 && errno == EINTR) continue;
     // With VMIN and VTIME 0 an empty line reads as 0 bytes, like EAGAIN.
     if (r == 0 || errno == EAGAIN || errno == EWOULDBLOCK) return 0;
-    line_lost_ = true;  // a device error (EIO once the peer hung up)
+    lineLost_ = true;  // a device error (EIO once the peer hung up)
     return 0;
   }
 }
 
-bool SerialLink::WaitReadable(uint64_t deadline_ms) {
+bool SerialLink::WaitReadable(uint64_t deadlineMs) {
   uint64_t now = TickCountMs();
-  if (now >= deadline_ms) return false;
-  pollfd p[2] = {{fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-  int r = ::poll(p, wake_fd_ >= 0 ? 2 : 1, static_cast<int>(std::min<uint64_t>(deadline_ms - now, 60000)));
-  if (r > 0 && (p[0].revents & (POLLERR | POLLNVAL))) line_lost_ = true;
+  if (now >= deadlineMs) return false;
+  pollfd p[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+  int r = ::poll(p, wakeFd_ >= 0 ? 2 : 1, static_cast<int>(std::min<uint64_t>(deadlineMs - now, 60000)));
+  if (r > 0 && (p[0].revents & (POLLERR | POLLNVAL))) lineLost_ = true;
   // A hang-up with nothing left to read: the cable is pulled.
-  if (r > 0 && (p[0].revents & POLLHUP) && !(p[0].revents & POLLIN)) line_lost_ = true;
+  if (r > 0 && (p[0].revents & POLLHUP) && !(p[0].revents & POLLIN)) lineLost_ = true;
   return r > 0 && (p[0].revents & POLLIN);
 }
 
-size_t SerialLink::Read(void* buffer, size_t n, uint32_t timeout_ms) {
+size_t SerialLink::Read(void* buffer, size_t n, uint32_t timeoutMs) {
   if (!IsOpen() || !buffer) return 0;
   auto* dst = static_cast<uint8_t*>(buffer);
-  uint64_t deadline = TickCountMs() + timeout_ms;
+  uint64_t deadline = TickCountMs() + timeoutMs;
   size_t got = 0;
   for (;;) {
     if (Aborted()) return 0;
     got += ReadOnce(dst + got, n - got);
     if (Aborted()) return 0;
-    if (got == n || line_lost_) return got;
+    if (got == n || lineLost_) return got;
     if (TickCountMs() >= deadline) {
       got += ReadOnce(dst + got, n - got);  // one more read once the time-out is seen
       return Aborted() ? 0 : got;
@@ -265,12 +265,12 @@ size_t SerialLink::Read(void* buffer, size_t n, uint32_t timeout_ms) {
   }
 }
 
-bool SerialLink::ReadRaw(uint8_t* dst, size_t n, uint32_t timeout_ms) { return Read(dst, n, timeout_ms) == n; }
+bool SerialLink::ReadRaw(uint8_t* dst, size_t n, uint32_t timeoutMs) { return Read(dst, n, timeoutMs) == n; }
 
 bool SerialLink::WriteRaw(const void* bytes, size_t n) {
-  if (!IsOpen() || Aborted() || line_lost_) return false;
+  if (!IsOpen() || Aborted() || lineLost_) return false;
   const auto* p = static_cast<const uint8_t*>(bytes);
-  uint64_t deadline = TickCountMs() + timing_.write_base_ms + static_cast<uint64_t>(timing_.write_per_byte_ms) * n;
+  uint64_t deadline = TickCountMs() + timing_.writeBaseMs + static_cast<uint64_t>(timing_.writePerByteMs) * n;
   size_t done = 0;
   while (done < n) {
     if (Aborted()) return false;
@@ -283,15 +283,15 @@ bool SerialLink::WriteRaw(const void* bytes, size_t n) {
     if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       uint64_t now = TickCountMs();
       if (now >= deadline) return false;
-      pollfd q[2] = {{fd_, POLLOUT, 0}, {wake_fd_, POLLIN, 0}};
-      ::poll(q, wake_fd_ >= 0 ? 2 : 1, static_cast<int>(std::min<uint64_t>(deadline - now, 60000)));
+      pollfd q[2] = {{fd_, POLLOUT, 0}, {wakeFd_, POLLIN, 0}};
+      ::poll(q, wakeFd_ >= 0 ? 2 : 1, static_cast<int>(std::min<uint64_t>(deadline - now, 60000)));
       if (q[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
-        line_lost_ = true;
+        lineLost_ = true;
         return false;
       }
       continue;
     }
-    line_lost_ = true;
+    lineLost_ = true;
     return false;
   }
   return !Aborted();
@@ -318,8 +318,8 @@ void SerialLink::Wait(uint32_t ms) {
   while (!Aborted()) {
     uint64_t now = TickCountMs();
     if (now >= deadline) return;
-    pollfd p = {wake_fd_, POLLIN, 0};
-    if (wake_fd_ >= 0)
+    pollfd p = {wakeFd_, POLLIN, 0};
+    if (wakeFd_ >= 0)
       ::poll(&p, 1, static_cast<int>(deadline - now));
     else
       ::usleep(static_cast<useconds_t>((deadline - now) * 1000));
@@ -327,22 +327,22 @@ void SerialLink::Wait(uint32_t ms) {
 }
 
 // ---------------------------------------------------------------------------
-ResultCode SerialLink::Probe(bool keep_probed_rate) {
+ResultCode SerialLink::Probe(bool keepProbedRate) {
   if (!IsOpen()) return ZLV_COMPORT_NOT_OPEN;
   const uint8_t esc = kEsc, cr = kCr;
   bool answered = false;
   for (uint32_t rate : kLinkRates) {
     if (!SetRate(rate)) break;
-    Wait(timing_.probe_settle_ms);
+    Wait(timing_.probeSettleMs);
     if (!Write(&esc, 1)) break;
-    Wait(timing_.probe_settle_ms);
+    Wait(timing_.probeSettleMs);
     if (!Write(&cr, 1)) break;
     uint8_t r[2];
-    if (Read(r, 2, timing_.probe_reply_ms) > 0) {
-      Wait(timing_.probe_drain_wait_ms);
+    if (Read(r, 2, timing_.probeReplyMs) > 0) {
+      Wait(timing_.probeDrainWaitMs);
       Drain();
       if (!Write(&cr, 1)) break;
-      if (Is(r, Read(r, 2, timing_.probe_reply_ms), "0\r")) {
+      if (Is(r, Read(r, 2, timing_.probeReplyMs), "0\r")) {
         answered = true;
         break;
       }
@@ -350,9 +350,9 @@ ResultCode SerialLink::Probe(bool keep_probed_rate) {
     if (Aborted()) break;
   }
   if (!answered) return Failed(ZLV_INSTRUMENT_IN_GPS_MODE);
-  Wait(timing_.probe_answer_settle_ms);
+  Wait(timing_.probeAnswerSettleMs);
   Drain();
-  if (!keep_probed_rate) {
+  if (!keepProbedRate) {
     if (SetInstrumentRate(rate_) != ZLV_NO_ERROR) return Failed(ZLV_INSTRUMENT_IN_GPS_MODE);
     if (!SetRate(rate_)) return Failed(ZLV_INSTRUMENT_IN_GPS_MODE);
   }
@@ -373,39 +373,39 @@ bool SerialLink::SendCommand(const std::string& text) {
   if (!Write(command_.data(), command_.size())) return false;
   uint8_t r[2];
   bool ack = false;
-  if (JudgeAck(r, Read(r, 2, timing_.reply_ms), &ack)) return ack;
-  if (Aborted() || line_lost_) return false;
-  const uint8_t esc_cr[2] = {kEsc, kCr};
-  if (!WriteRaw(esc_cr, 2)) return false;
-  Wait(timing_.resend_wait_ms);
+  if (JudgeAck(r, Read(r, 2, timing_.replyMs), &ack)) return ack;
+  if (Aborted() || lineLost_) return false;
+  const uint8_t escCr[2] = {kEsc, kCr};
+  if (!WriteRaw(escCr, 2)) return false;
+  Wait(timing_.resendWaitMs);
   Drain();
   if (!WriteRaw(command_.data(), command_.size())) return false;
-  return JudgeAck(r, Read(r, 2, timing_.reply_ms), &ack) && ack;
+  return JudgeAck(r, Read(r, 2, timing_.replyMs), &ack) && ack;
 }
 
 bool SerialLink::SendCommandWithRefusal(const std::string& text) {
   command_ = text + "\r";
   if (!Write(command_.data(), command_.size())) return false;
-  const uint8_t esc_cr[2] = {kEsc, kCr};
+  const uint8_t escCr[2] = {kEsc, kCr};
   for (uint32_t resends = 0;; ++resends) {
     uint8_t r[2];
-    size_t got = Read(r, 2, timing_.reply_ms);
+    size_t got = Read(r, 2, timing_.replyMs);
     if (Is(r, got, "0\r")) return true;
     if (got == 2 && r[0] >= '1' && r[0] <= '6' && r[1] == kCr) return false;  // refused
-    if (resends == kMaxRefusalResends || Aborted() || line_lost_) return false;
-    if (!WriteRaw(esc_cr, 2)) return false;
-    Wait(timing_.refusal_wait_ms);
+    if (resends == kMaxRefusalResends || Aborted() || lineLost_) return false;
+    if (!WriteRaw(escCr, 2)) return false;
+    Wait(timing_.refusalWaitMs);
     Drain();
     if (!WriteRaw(command_.data(), command_.size())) return false;
   }
 }
 
-bool SerialLink::ReadItem(std::string* out, size_t max, uint32_t timeout_ms) {
+bool SerialLink::ReadItem(std::string* out, size_t max, uint32_t timeoutMs) {
   if (!out) return false;
   out->clear();
   for (;;) {
     uint8_t c;
-    if (Read(&c, 1, timeout_ms) != 1) return false;
+    if (Read(&c, 1, timeoutMs) != 1) return false;
     if (c == kCr || c == ',') return true;
     if (out->size() >= max) return false;
     out->push_back(static_cast<char>(c));
@@ -421,19 +421,19 @@ bool SerialLink::ReadNumber(int32_t* value) {
 
 bool SerialLink::ReadNumber64(int64_t* value) {
   std::string s;
-  if (!value || !ReadItem(&s, kMaxReplyText, timing_.reply_ms)) return false;
+  if (!value || !ReadItem(&s, kMaxReplyText, timing_.replyMs)) return false;
   *value = ParseDecimal(s);
   return true;
 }
 
-bool SerialLink::ReadAck(uint32_t timeout_ms) {
+bool SerialLink::ReadAck(uint32_t timeoutMs) {
   uint8_t r[2];
-  return Is(r, Read(r, 2, timeout_ms), "0\r");
+  return Is(r, Read(r, 2, timeoutMs), "0\r");
 }
 
-int SerialLink::ReadAckDigit(uint32_t timeout_ms) {
+int SerialLink::ReadAckDigit(uint32_t timeoutMs) {
   uint8_t r[2];
-  if (Read(r, 2, timeout_ms) != 2) return -1;
+  if (Read(r, 2, timeoutMs) != 2) return -1;
   if (r[1] == kCr && r[0] >= '0' && r[0] <= '9') return r[0] - '0';
   return -1;
 }
@@ -442,14 +442,14 @@ int SerialLink::ReadAckDigit(uint32_t timeout_ms) {
 ResultCode SerialLink::Identify(std::string* text) {
   if (!text) return ZLV_COMMUNICATION_ERROR;
   if (!SendCommand("ID")) return Failed(ZLV_INSTRUMENT_IN_GPS_MODE);
-  if (!ReadItem(text, kMaxIdentText, timing_.reply_ms)) return Failed(ZLV_INSTRUMENT_IN_GPS_MODE);
+  if (!ReadItem(text, kMaxIdentText, timing_.replyMs)) return Failed(ZLV_INSTRUMENT_IN_GPS_MODE);
   return ZLV_NO_ERROR;
 }
 
 ResultCode SerialLink::CheckIdentity(std::string* text) {
   if (!SendCommand("ID")) return Failed(ZLV_INSTRUMENT_IN_GPS_MODE);
   std::string reply;
-  if (!ReadItem(&reply, kMaxReplyText, timing_.reply_ms)) return Failed(ZLV_INSTRUMENT_IN_GPS_MODE);
+  if (!ReadItem(&reply, kMaxReplyText, timing_.replyMs)) return Failed(ZLV_INSTRUMENT_IN_GPS_MODE);
   if (reply.size() < 9 || reply.compare(0, 8, "ZELVO RV") != 0 || reply[8] < '3' || reply[8] > '8')
     return ZLV_INCOMPATIBLE_INSTRUMENT;
   if (text) *text = reply;
@@ -488,7 +488,7 @@ ResultCode SerialLink::SetInstrumentRate(uint32_t rate) {
 
 ResultCode SerialLink::QueryMode(uint32_t* code) {
   std::string name;
-  if (!code || !SendCommand("IM") || !ReadItem(&name, kMaxReplyText, timing_.reply_ms))
+  if (!code || !SendCommand("IM") || !ReadItem(&name, kMaxReplyText, timing_.replyMs))
     return Failed(ZLV_COMMUNICATION_ERROR);
   *code = InstrumentModeCode(name);
   return ZLV_NO_ERROR;
@@ -505,7 +505,7 @@ ResultCode SerialLink::Lock(bool on) {
 }
 ResultCode SerialLink::Hold() { return SendCommand("HO") ? ZLV_NO_ERROR : Failed(ZLV_COMMUNICATION_ERROR); }
 
-ResultCode SerialLink::Preamble(bool check_revision, bool tasks) {
+ResultCode SerialLink::Preamble(bool checkRevision, bool tasks) {
   uint32_t mode = 0;
   ResultCode rc = QueryMode(&mode);
   if (rc != ZLV_NO_ERROR) return rc;
@@ -515,7 +515,7 @@ ResultCode SerialLink::Preamble(bool check_revision, bool tasks) {
     rc = SetMode(kModeLogger);
     if (rc != ZLV_NO_ERROR) return rc;
   }
-  if (check_revision || tasks) {
+  if (checkRevision || tasks) {
     rc = CheckDataRevision();
     if (rc != ZLV_NO_ERROR) return rc;
     if (tasks && (revision_ == 1 || revision_ == 2 || revision_ == 11 || revision_ == 12)) return ZLV_NOT_SUPPORTED;
@@ -527,15 +527,15 @@ ResultCode SerialLink::Preamble(bool check_revision, bool tasks) {
 SerialLink::BlockResult SerialLink::ReceiveBlock(size_t* n, bool* last) {
   *n = 0;
   *last = false;
-  auto bad = [&] { return (line_lost_ || Aborted()) ? BlockResult::Lost : BlockResult::Bad; };
+  auto bad = [&] { return (lineLost_ || Aborted()) ? BlockResult::Lost : BlockResult::Bad; };
   uint8_t prefix[4];
-  if (!ReadRaw(prefix, 4, timing_.reply_ms) || std::memcmp(prefix, "0\r#0", 4) != 0) return bad();
-  if (!ReadRaw(rx_.data(), kBlockHeaderSize, timing_.reply_ms)) return bad();
+  if (!ReadRaw(prefix, 4, timing_.replyMs) || std::memcmp(prefix, "0\r#0", 4) != 0) return bad();
+  if (!ReadRaw(rx_.data(), kBlockHeaderSize, timing_.replyMs)) return bad();
   size_t len = (static_cast<size_t>(rx_[1]) << 8) | rx_[2];
   if (len > kMaxBlockData) return bad();  // cannot fit the receive buffer
-  if (!ReadRaw(rx_.data() + kBlockHeaderSize, len, timing_.block_data_ms)) return bad();
+  if (!ReadRaw(rx_.data() + kBlockHeaderSize, len, timing_.blockDataMs)) return bad();
   uint8_t tail[3];
-  if (!ReadRaw(tail, 2, timing_.reply_ms) || !ReadRaw(tail + 2, 1, timing_.reply_ms)) return bad();
+  if (!ReadRaw(tail, 2, timing_.replyMs) || !ReadRaw(tail + 2, 1, timing_.replyMs)) return bad();
   uint16_t crc = static_cast<uint16_t>((tail[0] << 8) | tail[1]);
   if (crc != Crc16(rx_.data(), kBlockHeaderSize + len) || tail[2] != kCr) return bad();
   *n = len;
@@ -543,8 +543,8 @@ SerialLink::BlockResult SerialLink::ReceiveBlock(size_t* n, bool* last) {
   return BlockResult::Good;
 }
 
-bool SerialLink::ReceiveBlocks(std::FILE* file, bool send_first_ack) {
-  if (send_first_ack && !WriteRaw("0\r", 2)) return false;
+bool SerialLink::ReceiveBlocks(std::FILE* file, bool sendFirstAck) {
+  if (sendFirstAck && !WriteRaw("0\r", 2)) return false;
   uint32_t failures = 0;
   for (;;) {
     if (Aborted()) return false;
@@ -566,11 +566,11 @@ bool SerialLink::ReceiveBlocks(std::FILE* file, bool send_first_ack) {
         WriteRaw("2\r", 2);
         return false;
       }
-      Wait(timing_.bad_block_pause_ms);
+      Wait(timing_.badBlockPauseMs);
       Drain();  // the rest of a broken block must not pass for the next one
       if (Aborted() || !WriteRaw("1\r", 2)) return false;
     }
-    Wait(timing_.between_blocks_ms);
+    Wait(timing_.betweenBlocksMs);
   }
 }
 
@@ -590,7 +590,7 @@ bool SerialLink::SendBlock(const uint8_t* data, size_t length, bool last) {
   frame.push_back(kCr);
   for (uint32_t resends = 0;; ++resends) {
     if (!WriteRaw(frame.data(), frame.size())) return false;
-    int d = ReadAckDigit(timing_.send_ack_ms);
+    int d = ReadAckDigit(timing_.sendAckMs);
     if (d == 0) return true;
     if (d != 1 || resends >= kMaxSendResends || Aborted()) return false;
   }
@@ -620,7 +620,7 @@ bool SerialLink::SendFile(std::FILE* file) {
 }
 
 // ---------------------------------------------------------------------------
-ResultCode SerialLink::ReadStoreListEntry(uint32_t store_type, StoreListEntry* e) {
+ResultCode SerialLink::ReadStoreListEntry(uint32_t storeType, StoreListEntry* e) {
   uint32_t rev = revision_;
   int32_t v;
   if (rev >= 11) {
@@ -628,21 +628,21 @@ ResultCode SerialLink::ReadStoreListEntry(uint32_t store_type, StoreListEntry* e
     rev = static_cast<uint32_t>(v);
   }
   if (!ReadNumber(&v) || v < 0 || v > 0xFFFF) return ZLV_COMMUNICATION_ERROR;
-  e->store_id = static_cast<uint16_t>(v);
+  e->storeId = static_cast<uint16_t>(v);
   uint8_t date[15];
-  if (!ReadRaw(date, 15, timing_.reply_ms)) return ZLV_COMMUNICATION_ERROR;
+  if (!ReadRaw(date, 15, timing_.replyMs)) return ZLV_COMMUNICATION_ERROR;
   SetDate(e, date);
   std::string name;
-  if (!ReadItem(&name, kStoreNameSize, timing_.reply_ms)) return ZLV_COMMUNICATION_ERROR;
+  if (!ReadItem(&name, kStoreNameSize, timing_.replyMs)) return ZLV_COMMUNICATION_ERROR;
   std::memset(e->description, 0, kStoreNameSize);
   std::memcpy(e->description, name.data(), name.size());
-  if (store_type == 3) {
+  if (storeType == 3) {
     for (int i = 0; i < 4; ++i)
       if (!ReadNumber(&v)) return ZLV_COMMUNICATION_ERROR;
-    if (!ReadRaw(date, 14, timing_.reply_ms)) return ZLV_COMMUNICATION_ERROR;
+    if (!ReadRaw(date, 14, timing_.replyMs)) return ZLV_COMMUNICATION_ERROR;
     SetDate(e, date);
     std::string text;
-    if (!ReadItem(&text, kMaxReplyText, timing_.reply_ms)) return ZLV_COMMUNICATION_ERROR;
+    if (!ReadItem(&text, kMaxReplyText, timing_.replyMs)) return ZLV_COMMUNICATION_ERROR;
     int64_t w;
     if (rev <= 10) {
       if (!ReadNumber(&v)) return ZLV_COMMUNICATION_ERROR;
@@ -653,14 +653,14 @@ ResultCode SerialLink::ReadStoreListEntry(uint32_t store_type, StoreListEntry* e
   return ZLV_NO_ERROR;
 }
 
-ResultCode SerialLink::StoreList(std::FILE* out, uint32_t store_type, uint32_t first, uint32_t count, uint32_t* found) {
+ResultCode SerialLink::StoreList(std::FILE* out, uint32_t storeType, uint32_t first, uint32_t count, uint32_t* found) {
   if (!out || !found) return ZLV_COMMUNICATION_ERROR;
   ResultCode rc = Preamble(true, false);
   if (rc != ZLV_NO_ERROR) return rc;
   *found = 0;
-  std::string cmd = (first || count) ? "GS " + std::to_string(store_type) + ", " + std::to_string(first) + ", " +
-                                           std::to_string(count)
-                                     : "GS " + std::to_string(store_type);
+  std::string cmd =
+      (first || count) ? "GS " + std::to_string(storeType) + ", " + std::to_string(first) + ", " + std::to_string(count)
+                       : "GS " + std::to_string(storeType);
   if (!SendCommand(cmd)) return Failed(ZLV_COMMUNICATION_ERROR);
   int32_t unused, n;
   if (!ReadNumber(&unused) || !ReadNumber(&n)) return Failed(ZLV_COMMUNICATION_ERROR);
@@ -673,7 +673,7 @@ ResultCode SerialLink::StoreList(std::FILE* out, uint32_t store_type, uint32_t f
   for (int32_t i = 0; i < n; ++i) {
     if (Aborted()) return ZLV_COMPORT_NOT_OPEN;
     StoreListEntry e;
-    rc = ReadStoreListEntry(store_type, &e);
+    rc = ReadStoreListEntry(storeType, &e);
     if (rc != ZLV_NO_ERROR) return Failed(rc);
     entries.push_back(e);
   }
@@ -696,23 +696,23 @@ bool SerialLink::IsSafeFileName(const std::string& name) {
   return true;
 }
 
-ResultCode SerialLink::FetchFile(const std::string& remote_prefix, const std::string& name,
-                                 const std::string& local_folder) {
-  if (local_folder.empty()) return ZLV_COMMUNICATION_ERROR;
+ResultCode SerialLink::FetchFile(const std::string& remotePrefix, const std::string& name,
+                                 const std::string& localFolder) {
+  if (localFolder.empty()) return ZLV_COMMUNICATION_ERROR;
   struct stat st;
-  if (::mkdir(local_folder.c_str(), 0700) != 0 && errno != EEXIST) return ZLV_NO_WRITE_ACCESS;
-  if (::stat(local_folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ZLV_NO_WRITE_ACCESS;
-  std::string path = remote_prefix + name;
+  if (::mkdir(localFolder.c_str(), 0700) != 0 && errno != EEXIST) return ZLV_NO_WRITE_ACCESS;
+  if (::stat(localFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ZLV_NO_WRITE_ACCESS;
+  std::string path = remotePrefix + name;
   if (path.size() > kMaxInstrumentPath) return ZLV_COMMUNICATION_ERROR;
   for (unsigned char c : path)
     if (c < 0x20 || c == 0x7F) return ZLV_COMMUNICATION_ERROR;  // would break the command line
   ResultCode rc = Preamble(false, false);
   if (rc != ZLV_NO_ERROR) return rc;
   ResetProgress();
-  if (IsSafeFileName(name) && ::lstat((local_folder + "/" + name).c_str(), &st) == 0) return ZLV_NO_ERROR;
+  if (IsSafeFileName(name) && ::lstat((localFolder + "/" + name).c_str(), &st) == 0) return ZLV_NO_ERROR;
   if (!SendCommand("QQ 0," + path)) return Failed(ZLV_COMMUNICATION_ERROR);
   std::string item;
-  if (!ReadItem(&item, kMaxInstrumentPath, timing_.reply_ms)) return Failed(ZLV_COMMUNICATION_ERROR);
+  if (!ReadItem(&item, kMaxInstrumentPath, timing_.replyMs)) return Failed(ZLV_COMMUNICATION_ERROR);
   for (;;) {
     if (item == "DONE") return ZLV_NO_ERROR;
     std::string base = item.substr(item.find_last_of('/') == std::string::npos ? 0 : item.find_last_of('/') + 1);
@@ -720,7 +720,7 @@ ResultCode SerialLink::FetchFile(const std::string& remote_prefix, const std::st
       WriteRaw("2\r", 2);
       return ZLV_COMMUNICATION_ERROR;
     }
-    std::string target = local_folder + "/" + base;
+    std::string target = localFolder + "/" + base;
     std::string part = target + ".part";
     ::unlink(part.c_str());  // a leftover of an earlier failure (a link is removed, never followed)
     int h = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -741,13 +741,13 @@ ResultCode SerialLink::FetchFile(const std::string& remote_prefix, const std::st
       ::unlink(part.c_str());
       return ZLV_FILE_ACCESS_ERROR;
     }
-    if (!ReadItem(&item, kMaxInstrumentPath, timing_.reply_ms)) return Failed(ZLV_COMMUNICATION_ERROR);
+    if (!ReadItem(&item, kMaxInstrumentPath, timing_.replyMs)) return Failed(ZLV_COMMUNICATION_ERROR);
   }
 }
 
-ResultCode SerialLink::Screen(std::FILE* out, uint32_t screen_id) {
+ResultCode SerialLink::Screen(std::FILE* out, uint32_t screenId) {
   if (!out) return ZLV_COMMUNICATION_ERROR;
-  ResultCode rc = screen_id < 10000 ? Preamble(true, false) : CheckDataRevision();
+  ResultCode rc = screenId < 10000 ? Preamble(true, false) : CheckDataRevision();
   if (rc != ZLV_NO_ERROR) return rc;
   ResetProgress();
   std::string name;
@@ -759,19 +759,19 @@ ResultCode SerialLink::Screen(std::FILE* out, uint32_t screen_id) {
     ::close(h);
     return ZLV_NO_WRITE_ACCESS;
   }
-  if (!SendCommandWithRefusal("QP " + std::to_string(screen_id)) || !ReceiveBlocks(file_, true)) {
+  if (!SendCommandWithRefusal("QP " + std::to_string(screenId)) || !ReceiveBlocks(file_, true)) {
     CloseFile();
     return Failed(ZLV_COMMUNICATION_ERROR);
   }
   std::rewind(file_);
-  bool ok = screen_decoder_ && screen_decoder_(file_, out);
+  bool ok = screenDecoder_ && screenDecoder_(file_, out);
   CloseFile();
   return ok ? ZLV_NO_ERROR : ZLV_COMMUNICATION_ERROR;
 }
 
-ResultCode SerialLink::TaskBackup(uint32_t store_type, uint32_t store_id, const char* path) {
-  if (store_id > 0xFFFF) return ZLV_INVALID_ID;
-  if (store_type != 2) return ZLV_NOT_SUPPORTED;
+ResultCode SerialLink::TaskBackup(uint32_t storeType, uint32_t storeId, const char* path) {
+  if (storeId > 0xFFFF) return ZLV_INVALID_ID;
+  if (storeType != 2) return ZLV_NOT_SUPPORTED;
   if (!path || !*path) return ZLV_SD_CARD_ERROR;
   int h = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   CloseFile();
@@ -786,12 +786,12 @@ ResultCode SerialLink::TaskBackup(uint32_t store_type, uint32_t store_id, const 
     uint8_t header[kStoreBackupHeaderSize];
     uint16_t tag = TagWord(TAG_BIN_DATA);
     StoreLE(header, tag);
-    StoreLE(header + 2, store_type);
-    StoreLE(header + 6, store_id);
+    StoreLE(header + 2, storeType);
+    StoreLE(header + 6, storeId);
     std::string item;
     if (std::fwrite(header, 1, sizeof header, file_) != sizeof header)
       rc = ZLV_FILE_ACCESS_ERROR;
-    else if (!SendCommand("TR " + std::to_string(store_id)) || !ReadItem(&item, kMaxReplyText, timing_.reply_ms) ||
+    else if (!SendCommand("TR " + std::to_string(storeId)) || !ReadItem(&item, kMaxReplyText, timing_.replyMs) ||
              !ReceiveBlocks(file_, true))
       rc = Failed(ZLV_COMMUNICATION_ERROR);
   }
@@ -828,12 +828,12 @@ ResultCode SerialLink::TaskRestore(const char* path) {
   return rc;
 }
 
-ResultCode SerialLink::Progress(uint32_t* received, uint32_t* to_do) {
-  if (!received || !to_do) return ZLV_COMMUNICATION_ERROR;
+ResultCode SerialLink::Progress(uint32_t* received, uint32_t* toDo) {
+  if (!received || !toDo) return ZLV_COMMUNICATION_ERROR;
   uint32_t r = received_.load(std::memory_order_relaxed);
   uint32_t e = expected_.load(std::memory_order_relaxed);
   *received = r;
-  *to_do = e > r ? e - r : 0;
+  *toDo = e > r ? e - r : 0;
   return ZLV_NO_ERROR;
 }
 

@@ -51,19 +51,19 @@ uint32_t InstrumentModeCode(const std::string& name);
 
 // Time-outs and pauses of the protocol, in milliseconds.
 struct LinkTiming {
-  uint32_t probe_settle_ms = 500;  // before ESC, and before CR
-  uint32_t probe_reply_ms = 1000;
-  uint32_t probe_drain_wait_ms = 150;
-  uint32_t probe_answer_settle_ms = 500;
-  uint32_t reply_ms = 10000;  // acknowledgements, reply bytes, block prefix, header, CRC, CR
-  uint32_t block_data_ms = 5000;
-  uint32_t resend_wait_ms = 1500;   // SendCommand before its one resend
-  uint32_t refusal_wait_ms = 1000;  // SendCommandWithRefusal before each resend
-  uint32_t bad_block_pause_ms = 1000;
-  uint32_t between_blocks_ms = 1;
-  uint32_t send_ack_ms = 3000;
-  uint32_t write_base_ms = 3000;
-  uint32_t write_per_byte_ms = 10;
+  uint32_t probeSettleMs = 500;  // before ESC, and before CR
+  uint32_t probeReplyMs = 1000;
+  uint32_t probeDrainWaitMs = 150;
+  uint32_t probeAnswerSettleMs = 500;
+  uint32_t replyMs = 10000;  // acknowledgements, reply bytes, block prefix, header, CRC, CR
+  uint32_t blockDataMs = 5000;
+  uint32_t resendWaitMs = 1500;   // SendCommand before its one resend
+  uint32_t refusalWaitMs = 1000;  // SendCommandWithRefusal before each resend
+  uint32_t badBlockPauseMs = 1000;
+  uint32_t betweenBlocksMs = 1;
+  uint32_t sendAckMs = 3000;
+  uint32_t writeBaseMs = 3000;
+  uint32_t writePerByteMs = 10;
   // Every value divided by `by` (at least 1 ms); for tests of the fault paths.
   LinkTiming Scaled(uint32_t by) const;
 };
@@ -96,30 +96,30 @@ class SerialLink : public DataSource {
   bool IsOpen() const { return fd_ >= 0; }
   bool Aborted() const { return abort_.load(std::memory_order_acquire); }
   uint32_t Rate() const { return rate_; }
-  uint32_t LineRate() const { return line_rate_; }
+  uint32_t LineRate() const { return lineRate_; }
   bool SetRate(uint32_t rate);
   void SetTiming(const LinkTiming& t) { timing_ = t; }
   const LinkTiming& Timing() const { return timing_; }
-  void SetScreenDecoder(ScreenDecoderFn fn) { screen_decoder_ = std::move(fn); }
+  void SetScreenDecoder(ScreenDecoderFn fn) { screenDecoder_ = std::move(fn); }
 
-  size_t Read(void* buffer, size_t n, uint32_t timeout_ms);
+  size_t Read(void* buffer, size_t n, uint32_t timeoutMs);
   bool Write(const void* bytes, size_t n);
   bool WriteRaw(const void* bytes, size_t n);
   void Drain();
   // Sleeps, woken early by a cancel.
   void Wait(uint32_t ms);
 
-  ResultCode Probe(bool keep_probed_rate);
+  ResultCode Probe(bool keepProbedRate);
 
   // Commands.
   bool SendCommand(const std::string& text);
   bool SendCommandWithRefusal(const std::string& text);
   // Reads one reply item of at most max characters, ended by CR or ','.
-  bool ReadItem(std::string* out, size_t max, uint32_t timeout_ms);
+  bool ReadItem(std::string* out, size_t max, uint32_t timeoutMs);
   bool ReadNumber(int32_t* value);
   bool ReadNumber64(int64_t* value);
-  bool ReadAck(uint32_t timeout_ms);
-  int ReadAckDigit(uint32_t timeout_ms);
+  bool ReadAck(uint32_t timeoutMs);
+  int ReadAckDigit(uint32_t timeoutMs);
 
   ResultCode Identify(std::string* text);
   ResultCode CheckIdentity(std::string* text);
@@ -139,18 +139,18 @@ class SerialLink : public DataSource {
   enum class BlockResult { Good, Bad, Lost };
   // Receives one block into the receive buffer; *last and *n describe it.
   BlockResult ReceiveBlock(size_t* n, bool* last);
-  bool ReceiveBlocks(std::FILE* file, bool send_first_ack);
+  bool ReceiveBlocks(std::FILE* file, bool sendFirstAck);
   bool SendBlock(const uint8_t* data, size_t length, bool last);
   bool SendFile(std::FILE* file);
 
   // Transfers.
-  ResultCode StoreList(std::FILE* out, uint32_t store_type, uint32_t first, uint32_t count, uint32_t* found);
-  ResultCode FetchFile(const std::string& remote_prefix, const std::string& name, const std::string& local_folder);
-  ResultCode Screen(std::FILE* out, uint32_t screen_id) override;
-  ResultCode TaskBackup(uint32_t store_type, uint32_t store_id, const char* path);
+  ResultCode StoreList(std::FILE* out, uint32_t storeType, uint32_t first, uint32_t count, uint32_t* found);
+  ResultCode FetchFile(const std::string& remotePrefix, const std::string& name, const std::string& localFolder);
+  ResultCode Screen(std::FILE* out, uint32_t screenId) override;
+  ResultCode TaskBackup(uint32_t storeType, uint32_t storeId, const char* path);
   ResultCode TaskRestore(const char* path);
 
-  ResultCode Progress(uint32_t* received, uint32_t* to_do) override;
+  ResultCode Progress(uint32_t* received, uint32_t* toDo) override;
   void CloseFile() override;
   void ResetProgress();
   void SetExpected(uint32_t bytes) { expected_.store(bytes, std::memory_order_relaxed); }
@@ -159,26 +159,26 @@ class SerialLink : public DataSource {
   static bool IsSafeFileName(const std::string& name);
 
  private:
-  ResultCode Preamble(bool check_revision, bool tasks);
+  ResultCode Preamble(bool checkRevision, bool tasks);
   bool JudgeAck(const uint8_t* r, size_t got, bool* acknowledged);
-  ResultCode ReadStoreListEntry(uint32_t store_type, StoreListEntry* e);
-  bool ReadRaw(uint8_t* dst, size_t n, uint32_t timeout_ms);
+  ResultCode ReadStoreListEntry(uint32_t storeType, StoreListEntry* e);
+  bool ReadRaw(uint8_t* dst, size_t n, uint32_t timeoutMs);
   // The code a failed exchange ends with: a cancel wins.
   ResultCode Failed(ResultCode rc) const { return Aborted() ? ZLV_COMPORT_NOT_OPEN : rc; }
   size_t ReadOnce(uint8_t* dst, size_t n);
-  bool WaitReadable(uint64_t deadline_ms);
+  bool WaitReadable(uint64_t deadlineMs);
 
   int fd_ = -1;
-  int wake_fd_ = -1;        // eventfd: a cancel wakes every poll
-  uint32_t rate_ = 0;       // the rate given to Open
-  uint32_t line_rate_ = 0;  // the rate the port runs at now
+  int wakeFd_ = -1;        // eventfd: a cancel wakes every poll
+  uint32_t rate_ = 0;      // the rate given to Open
+  uint32_t lineRate_ = 0;  // the rate the port runs at now
   std::atomic<bool> abort_{false};
-  bool line_lost_ = false;  // the peer hung up or the device failed
+  bool lineLost_ = false;  // the peer hung up or the device failed
   LinkTiming timing_;
   uint32_t revision_ = 0;
   std::vector<uint8_t> rx_;  // the receive buffer
   std::string command_;      // the last command with its CR
-  ScreenDecoderFn screen_decoder_;
+  ScreenDecoderFn screenDecoder_;
   std::atomic<uint32_t> received_{0};
   std::atomic<uint32_t> expected_{0};
 };

@@ -11,21 +11,21 @@ int32_t Code(ResultCode rc) { return static_cast<int32_t>(rc); }
 
 SerialLinkPort::SerialLinkPort() { link_.SetScreenDecoder(ConvertScreenToBmp); }
 
-int32_t SerialLinkPort::FetchFile(const std::string& remote_folder, const std::string& name,
-                                  const std::string& local_folder) {
-  return Code(link_.FetchFile(remote_folder, name, local_folder));
+int32_t SerialLinkPort::FetchFile(const std::string& remoteFolder, const std::string& name,
+                                  const std::string& localFolder) {
+  return Code(link_.FetchFile(remoteFolder, name, localFolder));
 }
 
-int32_t SerialLinkPort::Open(uint32_t port, const std::string& device_path, uint32_t rate) {
+int32_t SerialLinkPort::Open(uint32_t port, const std::string& devicePath, uint32_t rate) {
   if (!IsLinkRate(rate)) return Code(ZLV_NO_VALID_BAUDRATE);
-  if (port > kMaxPortNumber || device_path.empty()) return Code(ZLV_ILLEGAL_COMPORT);
-  return Code(link_.OpenDevice(device_path, rate));
+  if (port > kMaxPortNumber || devicePath.empty()) return Code(ZLV_ILLEGAL_COMPORT);
+  return Code(link_.OpenDevice(devicePath, rate));
 }
 
 int32_t SerialLinkPort::Close() { return Code(link_.Close()); }
 bool SerialLinkPort::IsOpen() const { return link_.IsOpen(); }
 void SerialLinkPort::RequestAbort() { link_.Cancel(); }
-int32_t SerialLinkPort::Probe(bool keep_probed_rate) { return Code(link_.Probe(keep_probed_rate)); }
+int32_t SerialLinkPort::Probe(bool keepProbedRate) { return Code(link_.Probe(keepProbedRate)); }
 
 int32_t SerialLinkPort::Identify(char* text) {
   std::string reply;
@@ -65,15 +65,14 @@ int32_t SerialLinkPort::Key(uint32_t key) { return Code(link_.Key(key)); }
 int32_t SerialLinkPort::Lock(bool on) { return Code(link_.Lock(on)); }
 int32_t SerialLinkPort::Hold() { return Code(link_.Hold()); }
 
-int32_t SerialLinkPort::StoreList(std::FILE* out, uint32_t store_type, uint32_t first, uint32_t count,
-                                  uint32_t* found) {
-  return Code(link_.StoreList(out, store_type, first, count, found));
+int32_t SerialLinkPort::StoreList(std::FILE* out, uint32_t storeType, uint32_t first, uint32_t count, uint32_t* found) {
+  return Code(link_.StoreList(out, storeType, first, count, found));
 }
 
-int32_t SerialLinkPort::Screen(std::FILE* out, uint32_t screen_id) { return Code(link_.Screen(out, screen_id)); }
+int32_t SerialLinkPort::Screen(std::FILE* out, uint32_t screenId) { return Code(link_.Screen(out, screenId)); }
 
-int32_t SerialLinkPort::TaskBackup(uint32_t store_type, uint32_t store_id, const std::string& path) {
-  return Code(link_.TaskBackup(store_type, store_id, path.empty() ? nullptr : path.c_str()));
+int32_t SerialLinkPort::TaskBackup(uint32_t storeType, uint32_t storeId, const std::string& path) {
+  return Code(link_.TaskBackup(storeType, storeId, path.empty() ? nullptr : path.c_str()));
 }
 
 int32_t SerialLinkPort::TaskRestore(const std::string& path) {

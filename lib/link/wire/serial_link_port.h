@@ -12,13 +12,12 @@ class SerialLinkPort final : public LinkPort {
  public:
   SerialLinkPort();
 
-  int32_t FetchFile(const std::string& remote_folder, const std::string& name,
-                    const std::string& local_folder) override;
-  int32_t Open(uint32_t port, const std::string& device_path, uint32_t rate) override;
+  int32_t FetchFile(const std::string& remoteFolder, const std::string& name, const std::string& localFolder) override;
+  int32_t Open(uint32_t port, const std::string& devicePath, uint32_t rate) override;
   int32_t Close() override;
   bool IsOpen() const override;
   void RequestAbort() override;
-  int32_t Probe(bool keep_probed_rate) override;
+  int32_t Probe(bool keepProbedRate) override;
   int32_t Identify(char* text) override;
   int32_t CheckIdentity(char* text) override;
   bool IsOn() override;
@@ -29,9 +28,9 @@ class SerialLinkPort final : public LinkPort {
   int32_t Key(uint32_t key) override;
   int32_t Lock(bool on) override;
   int32_t Hold() override;
-  int32_t StoreList(std::FILE* out, uint32_t store_type, uint32_t first, uint32_t count, uint32_t* found) override;
-  int32_t Screen(std::FILE* out, uint32_t screen_id) override;
-  int32_t TaskBackup(uint32_t store_type, uint32_t store_id, const std::string& path) override;
+  int32_t StoreList(std::FILE* out, uint32_t storeType, uint32_t first, uint32_t count, uint32_t* found) override;
+  int32_t Screen(std::FILE* out, uint32_t screenId) override;
+  int32_t TaskBackup(uint32_t storeType, uint32_t storeId, const std::string& path) override;
   int32_t TaskRestore(const std::string& path) override;
   void SetTempFolder(const std::string& folder) override;
   void CloseFile() override;

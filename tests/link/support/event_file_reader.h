@@ -54,13 +54,13 @@ struct EndBlock {
   uint16_t computed = 0;  // over the section's bytes before the end block
 };
 
-inline EndBlock ReadEnd(Cursor& c, size_t section_start) {
+inline EndBlock ReadEnd(Cursor& c, size_t sectionStart) {
   if (c.get<uint16_t>() != 0x2400) throw std::runtime_error("no end block at " + std::to_string(c.pos() - 2));
   EndBlock e;
-  size_t items_end = c.pos() - 2;
+  size_t itemsEnd = c.pos() - 2;
   e.count = c.get<uint32_t>();
   e.crc = c.get<uint16_t>();
-  e.computed = Crc(c.bytes().data() + section_start, items_end - section_start);
+  e.computed = Crc(c.bytes().data() + sectionStart, itemsEnd - sectionStart);
   return e;
 }
 
@@ -111,10 +111,10 @@ struct DetailEvent {
 struct EventDetail {
   uint16_t header[4] = {};
   uint8_t settings[128] = {};
-  EndBlock end_a;
+  EndBlock endA;
   std::vector<DetailEvent> events;
-  EndBlock end_b;
-  size_t items_b = 0;
+  EndBlock endB;
+  size_t itemsB = 0;
 };
 inline EventDetail ReadEventDetail(const std::vector<uint8_t>& bytes) {
   Cursor c(bytes);
@@ -125,19 +125,19 @@ inline EventDetail ReadEventDetail(const std::vector<uint8_t>& bytes) {
   }
   if (c.get<uint16_t>() != 0xA000) throw std::runtime_error("settings tag");
   for (auto& b : d.settings) b = c.get<uint8_t>();
-  d.end_a = ReadEnd(c, 0);
+  d.endA = ReadEnd(c, 0);
   size_t b_start = c.pos();
   while (c.peek16() != 0x2400) {
     DetailEvent ev;
     ev.item = ReadEventItem(c);
-    ++d.items_b;
+    ++d.itemsB;
     while (c.peek16() == 0x2200) {
       c.skip(2);
       Sample s;
       s.time = c.get<uint64_t>();
       s.value = c.get<uint16_t>();
       ev.samples.push_back(s);
-      ++d.items_b;
+      ++d.itemsB;
     }
     while (c.peek16() == 0x2220) {
       c.skip(2);
@@ -145,11 +145,11 @@ inline EventDetail ReadEventDetail(const std::vector<uint8_t>& bytes) {
       h.time = c.get<uint64_t>();
       for (auto& v : h.v) v = c.get<uint16_t>();
       ev.cycles.push_back(h);
-      ++d.items_b;
+      ++d.itemsB;
     }
     d.events.push_back(std::move(ev));
   }
-  d.end_b = ReadEnd(c, b_start);
+  d.endB = ReadEnd(c, b_start);
   if (!c.done()) throw std::runtime_error("bytes after the end block");
   return d;
 }
@@ -164,8 +164,8 @@ struct PowerWave {
   uint32_t revision = 0, samples = 0, block_size = 0, blocks = 0;
   uint8_t settings[128] = {};
   std::vector<WaveBlock> records;
-  uint32_t end_count = 0;
-  uint16_t end_crc = 0xFFFF;
+  uint32_t endCount = 0;
+  uint16_t endCrc = 0xFFFF;
 };
 inline PowerWave ReadPowerWave(const std::vector<uint8_t>& bytes) {
   Cursor c(bytes);
@@ -188,8 +188,8 @@ inline PowerWave ReadPowerWave(const std::vector<uint8_t>& bytes) {
     p.records.push_back(std::move(w));
   }
   if (c.get<uint16_t>() != 0x2400) throw std::runtime_error("end block");
-  p.end_count = c.get<uint32_t>();
-  p.end_crc = c.get<uint16_t>();
+  p.endCount = c.get<uint32_t>();
+  p.endCrc = c.get<uint16_t>();
   if (!c.done()) throw std::runtime_error("bytes after the end block");
   return p;
 }

@@ -41,8 +41,8 @@ class Bytes {
 
 struct StoredEvent {
   uint32_t word = 0;
-  uint32_t start_s = 0, start_ms = 0;
-  uint32_t end_s = 0, end_ms = 0;
+  uint32_t startS = 0, startMs = 0;
+  uint32_t end_s = 0, endMs = 0;
   uint32_t level = 0;
   uint16_t extra1 = 0, extra2 = 0;
 };
@@ -51,10 +51,10 @@ struct StoredWave {
   uint32_t first = 0;
   uint32_t s = 0;
   uint16_t ms = 0;
-  uint32_t start_s = 0;
-  uint16_t start_ms = 0;
+  uint32_t startS = 0;
+  uint16_t startMs = 0;
   uint32_t end_s = 0;
-  uint16_t end_ms = 0;
+  uint16_t endMs = 0;
   // Sample value of channel c, slot i.
   std::function<uint16_t(uint32_t, uint32_t)> sample = [](uint32_t c, uint32_t i) {
     return static_cast<uint16_t>(c * 1000 + i);
@@ -69,37 +69,37 @@ struct StoredCycle {
 class EventStoreBuilder {
  public:
   // The store "DAT%05u" below root/DATA.
-  EventStoreBuilder(const std::string& root, uint32_t store_id) : data_(root + "/DATA") {
+  EventStoreBuilder(const std::string& root, uint32_t storeId) : data_(root + "/DATA") {
     char name[16];
-    std::snprintf(name, sizeof name, "DAT%05u", store_id);
+    std::snprintf(name, sizeof name, "DAT%05u", storeId);
     store_ = data_ + "/" + name;
     ::mkdir(root.c_str(), 0700);
     ::mkdir(data_.c_str(), 0700);
     ::mkdir(store_.c_str(), 0700);
     ::mkdir((store_ + "/EVENTS").c_str(), 0700);
   }
-  const std::string& data_folder() const { return data_; }
-  const std::string& store_folder() const { return store_; }
-  std::string events_folder() const { return store_ + "/EVENTS"; }
+  const std::string& dataFolder() const { return data_; }
+  const std::string& storeFolder() const { return store_; }
+  std::string eventsFolder() const { return store_ + "/EVENTS"; }
 
   // SETUP.BIN: the file's head is 48 bytes (revisions 1, 2, 11, 12) or 480
   // (13..16); the setup body follows 16 bytes later. Body offsets counted
   // from the body start: frequency 16, application mode 112, logger
   // duration 396, parameter rows (u16) 124.
-  void Setup(uint32_t rev, uint32_t fdin, uint32_t app_mode, uint32_t duration_code) {
+  void Setup(uint32_t rev, uint32_t fdin, uint32_t appMode, uint32_t durationCode) {
     size_t head = (rev >= 13 && rev <= 16) ? 480 : 48;
     size_t body = head + 16;
     Bytes f;
     f.u32(rev).zeros(body - 4 + 1700);
     f.put32(body + 16, fdin);
-    f.put32(body + 112, app_mode);
-    f.put32(body + 396, duration_code);
+    f.put32(body + 112, appMode);
+    f.put32(body + 396, durationCode);
     f.put16(body + 124, 1);  // one logged row
     Write(store_ + "/SETUP.BIN", f.b);
   }
 
   // MEAS.ADM of revision 16 (chunks 2, 21, 23) or 1 (fixed places).
-  void Admin(uint32_t rev, std::vector<uint32_t> counters, uint16_t monitor_events,
+  void Admin(uint32_t rev, std::vector<uint32_t> counters, uint16_t monitorEvents,
              const std::vector<uint8_t>& settings) {
     Bytes f;
     f.u32(rev);
@@ -111,11 +111,11 @@ class EventStoreBuilder {
     }
     // A chunk the queries do not read first, to show the search.
     f.u32(5).u32(3).u8(1).u8(2).u8(3);
-    size_t settings_at = rev == 16 ? 19236 : rev == 15 ? 19072 : (rev >= 13 ? 19056 : 18816);
-    f.u32(2).u32(static_cast<uint32_t>(settings_at + 128 + 4));
+    size_t settingsAt = rev == 16 ? 19236 : rev == 15 ? 19072 : (rev >= 13 ? 19056 : 18816);
+    f.u32(2).u32(static_cast<uint32_t>(settingsAt + 128 + 4));
     size_t c2 = f.b.size();
-    f.zeros(settings_at + 128 + 4);
-    for (size_t i = 0; i < settings.size() && i < 128; ++i) f.b[c2 + settings_at + i] = settings[i];
+    f.zeros(settingsAt + 128 + 4);
+    for (size_t i = 0; i < settings.size() && i < 128; ++i) f.b[c2 + settingsAt + i] = settings[i];
     size_t nc = rev >= 15 ? 34 : 30;
     f.u32(21).u32(static_cast<uint32_t>(9704 + nc * 4));
     size_t c21 = f.b.size();
@@ -127,7 +127,7 @@ class EventStoreBuilder {
     f.u32(23).u32(252);
     size_t c23 = f.b.size();
     f.zeros(252);
-    f.put16(c23 + (rev >= 15 ? 228 : 212), monitor_events);
+    f.put16(c23 + (rev >= 15 ? 228 : 212), monitorEvents);
     Write(store_ + "/MEAS.ADM", f.b);
   }
 
@@ -137,26 +137,26 @@ class EventStoreBuilder {
     f.u32(rev);
     for (const auto& e : entries) f.u32(e[0]).u32(e[1]).u16(e[2]).u8('0').u8(0);
     if (end_mark) f.u32(65535).zeros(8);
-    Write(events_folder() + "/EVT.IDX", f.b);
+    Write(eventsFolder() + "/EVT.IDX", f.b);
   }
 
   void Bin(uint32_t number, uint32_t rev, const std::vector<StoredEvent>& events) {
     Bytes f;
     f.u32(rev);
     for (const StoredEvent& e : events)
-      f.u32(e.word).u32(e.start_s).u32(e.start_ms).u32(e.end_s).u32(e.end_ms).u32(e.level).u16(e.extra1).u16(e.extra2);
+      f.u32(e.word).u32(e.startS).u32(e.startMs).u32(e.end_s).u32(e.endMs).u32(e.level).u16(e.extra1).u16(e.extra2);
     Write(EventFile(number, "BIN"), f.b);
   }
 
   // Records of 14428 bytes (long) or 14412 (short).
-  void Wav(uint32_t number, uint32_t rev, bool long_form, const std::vector<StoredWave>& records) {
+  void Wav(uint32_t number, uint32_t rev, bool longForm, const std::vector<StoredWave>& records) {
     Bytes f;
     f.u32(rev);
     for (const StoredWave& r : records) {
       f.u32(r.first).u32(r.s).u16(r.ms).u16(0xBEEF);
       for (uint32_t c = 0; c < 8; ++c)
         for (uint32_t i = 0; i < 900; ++i) f.u16(r.sample(c, i));
-      if (long_form) f.u32(r.start_s).u16(r.start_ms).u16(0).u32(r.end_s).u16(r.end_ms).u16(0);
+      if (longForm) f.u32(r.startS).u16(r.startMs).u16(0).u32(r.end_s).u16(r.endMs).u16(0);
     }
     Write(EventFile(number, "WAV"), f.b);
   }
@@ -175,7 +175,7 @@ class EventStoreBuilder {
   std::string EventFile(uint32_t number, const char* ext) const {
     char name[32];
     std::snprintf(name, sizeof name, "/EVT%05u.%s", number, ext);
-    return events_folder() + name;
+    return eventsFolder() + name;
   }
 
   static void Write(const std::string& path, const std::vector<uint8_t>& bytes) {

@@ -14,7 +14,7 @@ namespace testlink {
 class MeasAdmBuilder {
  public:
   struct Shape {
-    uint32_t chunk, records, channels, values, width, record_size, areas, area_size, records_at;
+    uint32_t chunk, records, channels, values, width, recordSize, areas, area_size, recordsAt;
   };
   // Per monitor block type 0..6, then the small type 7.
   static const Shape& ShapeOf(uint32_t type) {
@@ -29,7 +29,7 @@ class MeasAdmBuilder {
   }
   static size_t BlockBytes(uint32_t type) {
     const Shape& s = ShapeOf(type);
-    return type == 7 ? 252 : s.records_at + s.records * s.record_size;
+    return type == 7 ? 252 : s.recordsAt + s.records * s.recordSize;
   }
 
   explicit MeasAdmBuilder(uint32_t revision = 16) : revision_(revision) {
@@ -71,7 +71,7 @@ class MeasAdmBuilder {
 
   // The file: revision, a foreign chunk first, then the monitor chunks in
   // reverse order (a reader must find them by id).
-  std::vector<uint8_t> Build(long shorten_type = -1) const {
+  std::vector<uint8_t> Build(long shortenType = -1) const {
     std::vector<uint8_t> out;
     Put(out, revision_);
     Put(out, 2u);
@@ -79,7 +79,7 @@ class MeasAdmBuilder {
     out.resize(out.size() + 16, 0xAB);
     for (int t = 7; t >= 0; --t) {
       std::vector<uint8_t> data = blocks_.at(static_cast<uint32_t>(t));
-      if (t == shorten_type) data.resize(data.size() - 1);
+      if (t == shortenType) data.resize(data.size() - 1);
       Put(out, ShapeOf(static_cast<uint32_t>(t)).chunk);
       Put(out, static_cast<uint32_t>(data.size()));
       out.insert(out.end(), data.begin(), data.end());
@@ -91,7 +91,7 @@ class MeasAdmBuilder {
   uint8_t* RecordPtr(uint32_t type, uint32_t rec) {
     const Shape& s = ShapeOf(type);
     if (rec >= s.records) throw std::out_of_range("record");
-    return blocks_[type].data() + s.records_at + rec * s.record_size;
+    return blocks_[type].data() + s.recordsAt + rec * s.recordSize;
   }
   static void Put(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));

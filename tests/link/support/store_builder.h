@@ -100,14 +100,14 @@ struct SetupImage {
   // A field of the setup body given by its place in sections A..C counted
   // from the start of section A as the current layout lays it out (offsets of
   // the decoded setup minus 72); false when this revision does not carry it.
-  bool BodyField(size_t decoded_offset, const void* src, size_t n) {
+  bool BodyField(size_t decodedOffset, const void* src, size_t n) {
     size_t at;
-    if (!BodyPlace(decoded_offset, n, &at)) return false;
+    if (!BodyPlace(decodedOffset, n, &at)) return false;
     std::memcpy(bytes.data() + at, src, n);
     return true;
   }
-  bool BodyU32(size_t decoded_offset, uint32_t v) { return BodyField(decoded_offset, &v, 4); }
-  bool BodyU16(size_t decoded_offset, uint16_t v) { return BodyField(decoded_offset, &v, 2); }
+  bool BodyU32(size_t decodedOffset, uint32_t v) { return BodyField(decodedOffset, &v, 4); }
+  bool BodyU16(size_t decodedOffset, uint16_t v) { return BodyField(decodedOffset, &v, 2); }
   bool BodyPlace(size_t decoded, size_t n, size_t* at) const {
     if (decoded >= 72 && decoded + n <= 72 + LengthA()) {
       *at = SectionA() + (decoded - 72);
@@ -124,8 +124,8 @@ struct SetupImage {
     return false;
   }
   // The user-interface settings (decoded offset 5840 on).
-  void Ui(size_t decoded_offset, const void* src, size_t n) {
-    const size_t k = decoded_offset - 5840;
+  void Ui(size_t decodedOffset, const void* src, size_t n) {
+    const size_t k = decodedOffset - 5840;
     if (k + n > UiLength()) throw std::out_of_range("user-interface field");
     std::memcpy(bytes.data() + Tail() + 4 + k, src, n);
   }
@@ -134,10 +134,10 @@ struct SetupImage {
 // ---------------------------------------------------------------------------
 // LIMITS.BIN: u32 revision, u32, 40-byte name, device texts (13..16), then
 // the record: 500 bytes (1, 2, 11..14) or 528 (15, 16).
-inline std::vector<uint8_t> LimitsImage(uint32_t rev, size_t record_size = 0) {
+inline std::vector<uint8_t> LimitsImage(uint32_t rev, size_t recordSize = 0) {
   const bool dev = rev >= 13 && rev <= 16;
-  if (record_size == 0) record_size = (rev == 15 || rev == 16) ? 528 : 500;
-  std::vector<uint8_t> v(48 + (dev ? 432 : 0) + record_size);
+  if (recordSize == 0) recordSize = (rev == 15 || rev == 16) ? 528 : 500;
+  std::vector<uint8_t> v(48 + (dev ? 432 : 0) + recordSize);
   for (size_t i = 0; i < v.size(); ++i) v[i] = Pattern(i, rev + 100);
   PutU32(v, 0, rev);
   return v;
@@ -191,9 +191,9 @@ class ChunkedAdm {
 struct ScalingChunk {
   static constexpr size_t kPixel = 40, kTable = 52, kCounters = 9704;
   static size_t Length(uint32_t rev) { return kCounters + ((rev >= 15) ? 136 : 120); }
-  static void Element(std::vector<uint8_t>& d, size_t table_at, uint32_t row, uint32_t ch, uint32_t id,
+  static void Element(std::vector<uint8_t>& d, size_t tableAt, uint32_t row, uint32_t ch, uint32_t id,
                       uint16_t harmonic, float factor, float offset) {
-    const size_t at = table_at + (row * 4 + ch) * 16;
+    const size_t at = tableAt + (row * 4 + ch) * 16;
     PutU32(d, at, id);
     PutU16(d, at + 4, harmonic);
     PutF32(d, at + 8, factor);

@@ -128,16 +128,16 @@ inline std::string IndexFile(const std::vector<uint32_t>& ids, uint32_t revision
 
 struct TrendIndexRow {
   uint16_t file, rows;
-  uint32_t start_s;
-  uint16_t start_ms;
+  uint32_t startS;
+  uint16_t startMs;
   uint32_t end_s;
-  uint16_t end_ms;
+  uint16_t endMs;
 };
 inline std::string TrendIndex(const std::vector<TrendIndexRow>& rows, bool end_mark = true) {
   Bytes b;
   b.u32(16);
   for (const TrendIndexRow& r : rows)
-    b.u16(r.file).u16(r.rows).u32(r.start_s).u16(r.start_ms).u8(0).u8(0).u32(r.end_s).u16(r.end_ms).u8(0).u8(0);
+    b.u16(r.file).u16(r.rows).u32(r.startS).u16(r.startMs).u8(0).u8(0).u32(r.end_s).u16(r.endMs).u8(0).u8(0);
   if (end_mark) b.u16(0xFFFF).zeros(18);
   return b.s;
 }

@@ -27,15 +27,15 @@ struct Block {
 
 struct Section {
   std::vector<Block> blocks;
-  uint32_t stored_count = 0;
-  uint16_t stored_crc = 0;
-  uint16_t computed_crc = 0;
-  uint32_t counted_blocks = 0;  // blocks other than the scaling block
+  uint32_t storedCount = 0;
+  uint16_t storedCrc = 0;
+  uint16_t computedCrc = 0;
+  uint32_t countedBlocks = 0;  // blocks other than the scaling block
 };
 
 struct Decoded {
-  bool has_leading_count = false;
-  uint16_t leading_count = 0;
+  bool hasLeadingCount = false;
+  uint16_t leadingCount = 0;
   std::vector<Section> sections;
 };
 
@@ -80,34 +80,34 @@ inline size_t ValueWidth(uint16_t tag) {
   }
 }
 
-// Decodes a whole file. leading_count: the file starts with an untagged u16.
-inline Decoded DecodeTaggedFile(const std::vector<uint8_t>& bytes, bool leading_count) {
+// Decodes a whole file. leadingCount: the file starts with an untagged u16.
+inline Decoded DecodeTaggedFile(const std::vector<uint8_t>& bytes, bool leadingCount) {
   Decoded d;
   size_t at = 0;
   auto need = [&](size_t n) {
     if (at + n > bytes.size()) throw std::runtime_error("file ends inside a block at " + std::to_string(at));
   };
-  if (leading_count) {
+  if (leadingCount) {
     need(2);
-    d.has_leading_count = true;
-    d.leading_count = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+    d.hasLeadingCount = true;
+    d.leadingCount = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
     at = 2;
   }
   Section cur;
-  size_t section_start = at;
+  size_t sectionStart = at;
   while (at < bytes.size()) {
     need(2);
     uint16_t word = static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
     uint16_t tag = word >> 5;
     if (tag == 288) {
       need(8);
-      cur.computed_crc = ReferenceCrc(bytes.data() + section_start, at - section_start);
-      std::memcpy(&cur.stored_count, bytes.data() + at + 2, 4);
-      std::memcpy(&cur.stored_crc, bytes.data() + at + 6, 2);
+      cur.computedCrc = ReferenceCrc(bytes.data() + sectionStart, at - sectionStart);
+      std::memcpy(&cur.storedCount, bytes.data() + at + 2, 4);
+      std::memcpy(&cur.storedCrc, bytes.data() + at + 6, 2);
       at += 8;
       d.sections.push_back(std::move(cur));
       cur = Section{};
-      section_start = at;
+      sectionStart = at;
       continue;
     }
     size_t w = ValueWidth(tag);
@@ -116,7 +116,7 @@ inline Decoded DecodeTaggedFile(const std::vector<uint8_t>& bytes, bool leading_
     b.tag = tag;
     b.sub = word & 0x1F;
     b.value.assign(bytes.begin() + static_cast<long>(at + 2), bytes.begin() + static_cast<long>(at + 2 + w));
-    if (tag != 1280) ++cur.counted_blocks;
+    if (tag != 1280) ++cur.countedBlocks;
     cur.blocks.push_back(std::move(b));
     at += 2 + w;
   }
