@@ -157,14 +157,102 @@ void Clear(int32_t handle) {
   }
 }
 
-// The database archive comes with its own change; until then every archive
-// call reports failure.
-int32_t SaveToHXQX(int32_t, const char*, const ks::db::Configuration*) { return 0; }
-int32_t WriteData(int32_t, const void*) { return 0; }
-int32_t SaveScreen(int32_t, const void*) { return 0; }
-int32_t WriteEnd(int32_t) { return 0; }
-int32_t OpenHXQX(int32_t, const char*) { return 0; }
-ks::db::Configuration ReadConfiguration(int32_t) { return ks::db::Configuration{}; }
-const void* ReadNext(int32_t) { return nullptr; }
-const void* ReadScreen(int32_t) { return nullptr; }
-void ReadEnd(int32_t) {}
+// The archive: one write and one read at a time per instance. Calls out of
+// order, on unknown handles or with null pointers give 0 or null.
+int32_t SaveToHXQX(int32_t handle, const char* path, const ks::db::Configuration* header) {
+  try {
+    DbInstance* db = Find(handle);
+    if (!db || !path || !header || db->archive().write) return 0;
+    db->archive().write = std::make_unique<ks::db::ArchiveWriteSession>(path, *header);
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
+int32_t WriteData(int32_t handle, const void* record) {
+  try {
+    DbInstance* db = Find(handle);
+    if (!db || !record || !db->archive().write) return 0;
+    db->archive().write->Item(record);
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
+int32_t SaveScreen(int32_t handle, const void* screen) {
+  try {
+    DbInstance* db = Find(handle);
+    if (!db || !screen || !db->archive().write) return 0;
+    db->archive().write->Screen(screen);
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
+int32_t WriteEnd(int32_t handle) {
+  try {
+    DbInstance* db = Find(handle);
+    if (!db || !db->archive().write) return 0;
+    const bool ok = db->archive().write->Finish();
+    db->archive().write.reset();
+    return ok ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+int32_t OpenHXQX(int32_t handle, const char* path) {
+  try {
+    DbInstance* db = Find(handle);
+    if (!db || !path || db->archive().read) return 0;
+    db->archive().read = std::make_unique<ks::db::ArchiveReadSession>(path);
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
+ks::db::Configuration ReadConfiguration(int32_t handle) {
+  try {
+    DbInstance* db = Find(handle);
+    if (!db || !db->archive().read) return ks::db::Configuration{};
+    return db->archive().read->Header();
+  } catch (...) {
+    return ks::db::Configuration{};
+  }
+}
+
+const void* ReadNext(int32_t handle) {
+  try {
+    DbInstance* db = Find(handle);
+    if (!db || !db->archive().read) return nullptr;
+    return db->archive().read->Next(*db);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+const void* ReadScreen(int32_t handle) {
+  try {
+    DbInstance* db = Find(handle);
+    if (!db || !db->archive().read) return nullptr;
+    auto& screens = db->archive().screensRead;
+    screens.reserve(screens.size() + 1);
+    std::unique_ptr<ks::db::ScreenRecord> screen = db->archive().read->Screen();
+    if (!screen) return nullptr;
+    screens.push_back(std::move(screen));
+    return &screens.back()->image;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void ReadEnd(int32_t handle) {
+  try {
+    if (DbInstance* db = Find(handle)) db->archive().read.reset();
+  } catch (...) {
+  }
+}

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "lib/db/archive_session.h"
 #include "lib/db/record_families.h"
 #include "lib/db/typed_vector.h"
 
@@ -38,6 +39,8 @@ class DbInstance {
   uint64_t UsedMemory() const;
   int32_t CountOfVectors() const;
   void Sort();
+  // The archives being written or read and the screens read back.
+  ArchiveSessions& archive() { return archive_; }
 
  private:
   std::array<std::unique_ptr<TypedVector>, kStoredFamilyCount> typedVectors_;
@@ -46,6 +49,7 @@ class DbInstance {
   int32_t itemCount_ = 0;
   bool isEmpty_ = true;
   std::vector<uint8_t> copyBuffer_;
+  ArchiveSessions archive_;
 };
 
 }  // namespace ks::db

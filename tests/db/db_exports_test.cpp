@@ -393,12 +393,5 @@ TEST_F(DbExports, RemoveLastItemAfterSortKeepsOtherRecords) {
   }
 }
 
-TEST_F(DbExports, ArchiveCallsReportFailureForNow) {
-  EXPECT_EQ(db.OpenHXQX(h, "/nonexistent/file.hxqx"), 0);
-  EXPECT_EQ(db.ReadNext(h), nullptr);
-  EXPECT_EQ(db.ReadScreen(h), nullptr);
-  db.ReadEnd(h);
-}
-
 }  // namespace
 }  // namespace ks::dbtest
