@@ -346,6 +346,127 @@ TEST_F(DbArchive, CodesAboveTheLastKindWriteOnlyTheItemHeader) {
   ExpectThreeChannels(db.ReadNext(h), 1, 40180.5, kMax1, kAvg1, kMin1, kStatus1);
 }
 
+// ------------------------------------------------------------ every family
+
+// What the archive keeps of a family, in offsets of the record image, written
+// down here apart from the library: plain fields, and bounded arrays (count
+// then elements; waveform arrays hold arrays of samples of their own).
+struct ArrayField {
+  size_t at;
+  size_t elementBytes;
+  uint32_t capacity;
+  bool waveforms = false;  // elements are bounded_array<double,4500>
+};
+struct FamilyFields {
+  db::StoredFamily family;
+  std::vector<std::pair<size_t, size_t>> plain;  // offset, width
+  std::vector<ArrayField> arrays;
+};
+
+std::vector<ArrayField> Repeated(size_t at, size_t elementBytes, uint32_t capacity, int times) {
+  std::vector<ArrayField> out;
+  for (int i = 0; i < times; ++i) out.push_back({at + i * (8 + elementBytes * capacity), elementBytes, capacity});
+  return out;
+}
+
+std::vector<FamilyFields> AllFamilies() {
+  using F = db::StoredFamily;
+  std::vector<FamilyFields> t = {
+      {F::Medida, {{176, 4}}, {{16, 4, 8}, {56, 4, 8}, {96, 4, 8}, {136, 4, 8}}},
+      {F::UnbalanceVn, {{16, 4}, {20, 4}, {24, 4}, {28, 4}}, {}},
+      {F::Pst, {{96, 4}}, {{16, 4, 8}, {56, 4, 8}}},
+      {F::Espectro, {}, Repeated(16, 4, 51, 8)},
+      {F::Dip, {{16, 8}, {24, 4}, {28, 4}, {32, 4}, {36, 4}, {40, 1}}, {}},
+      {F::VHarm, {{4968, 1}}, Repeated(16, 24, 51, 4)},
+      {F::VRT, {{16, 4}, {20, 4}, {24, 1}}, {}},
+      {F::Transitorio, {{16, 8}, {41048, 4}, {41052, 4}}, Repeated(24, 4, 1280, 8)},
+      {F::Interrupcion, {{16, 8}, {24, 4}, {28, 1}}, {}},
+      {F::InrushCurrent,
+       {{16, 4}, {20, 4}, {24, 4}, {28, 4}, {32, 4}, {36, 4}, {2016, 1}, {2017, 1}},
+       {{40, 4, 240}, {1008, 4, 240}, {1976, 4, 8}}},
+      {F::EventoVessor,
+       {{16, 4}, {20, 4}},
+       {{32, 8, 4500}, {36040, 36008, 8, true}, {324112, 8, 300}, {326520, 128, 300}}},
+  };
+  t[5].arrays.push_back({4944, 4, 4});
+  return t;
+}
+
+uint8_t FirstCodeOf(db::StoredFamily family) {
+  for (const db::CodeImage& c : db::kCodeImages)
+    if (c.stored && c.family == family) return c.code;
+  return 0;
+}
+
+// Below capacity, and a different count for each array.
+uint32_t CountBelow(uint32_t capacity, size_t salt) {
+  return capacity > 1 ? 1 + static_cast<uint32_t>(salt % (capacity - 1)) : 0;
+}
+
+// Sets the counts of the source and builds what must come back: stored fields
+// and the counted elements as in the source, everything else zero, arrays
+// past a waveform count fresh (count 4500, no samples).
+std::vector<uint8_t> Prepare(std::vector<uint8_t>& src, const FamilyFields& f) {
+  std::vector<uint8_t> want(src.size(), 0);
+  std::memcpy(want.data(), src.data(), 10);  // time stamp, code, mask
+  for (auto [at, width] : f.plain) std::memcpy(want.data() + at, src.data() + at, width);
+  size_t salt = 3;
+  for (const ArrayField& a : f.arrays) {
+    const uint32_t n = CountBelow(a.capacity, salt += 7);
+    Put(src, a.at, n);
+    Put(want, a.at, n);
+    for (uint32_t i = 0; i < a.capacity; ++i) {
+      const size_t e = a.at + 8 + i * a.elementBytes;
+      if (!a.waveforms) {
+        if (i < n) std::memcpy(want.data() + e, src.data() + e, a.elementBytes);
+        continue;
+      }
+      const uint32_t k = i < n ? CountBelow(4500, salt += 11) : 4500;
+      Put(src, e, k);
+      Put(want, e, k);
+      if (i < n) std::memcpy(want.data() + e + 8, src.data() + e + 8, size_t{k} * 8);
+    }
+  }
+  return want;
+}
+
+TEST_F(DbArchive, EveryStoredFamilyRoundTripsWithCountsBelowCapacity) {
+  const std::vector<FamilyFields> families = AllFamilies();
+  ASSERT_EQ(families.size(), db::kStoredFamilyCount);
+  std::vector<std::vector<uint8_t>> sources, wanted;
+  db::Configuration header{};
+  header.deviceType = '5';
+  header.itemCount = static_cast<int32_t>(families.size());
+  ASSERT_EQ(db.SaveToHXQX(h, path.c_str(), &header), 1);
+  for (size_t i = 0; i < families.size(); ++i) {
+    std::vector<uint8_t> src;
+    const uint8_t code = FirstCodeOf(families[i].family);
+    BuildRecord(src, code, 40179.0 + static_cast<double>(i), i + 1);
+    ASSERT_EQ(src.size(), db::FamilyRecordSize(families[i].family));
+    wanted.push_back(Prepare(src, families[i]));
+    EXPECT_EQ(db.WriteData(h, src.data()), 1) << int(code);
+    sources.push_back(std::move(src));
+  }
+  ASSERT_EQ(db.WriteEnd(h), 1);
+
+  ASSERT_NE(Fresh(), 0);
+  ASSERT_EQ(db.OpenHXQX(h, path.c_str()), 1);
+  ASSERT_EQ(db.ReadConfiguration(h).itemCount, header.itemCount);
+  for (size_t i = 0; i < families.size(); ++i) {
+    SCOPED_TRACE(i);
+    const void* got = db.ReadNext(h);
+    ASSERT_NE(got, nullptr);
+    const std::vector<uint8_t> back(static_cast<const uint8_t*>(got),
+                                    static_cast<const uint8_t*>(got) + wanted[i].size());
+    const std::vector<uint8_t>& want = wanted[i];
+    EXPECT_EQ(back, want);
+    const void* copy = db.GetItem(h, static_cast<int32_t>(i));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(std::memcmp(copy, want.data(), want.size()), 0);
+  }
+  EXPECT_EQ(db.GetSize(h), header.itemCount);
+}
+
 // ------------------------------------------------------------ damaged archives
 
 struct Expected {

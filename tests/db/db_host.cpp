@@ -9,6 +9,11 @@
 // db_host diskfull: with the file size limit at 64 MiB, inserts Medida records
 // until Insert fails; the instance must then be as before the failed call and
 // every record inserted before it must read back whole.
+//
+// db_host archivefull <folder>: writes a small archive into the folder, then,
+// with the file size limit at 1 MiB, a larger one over it; the larger write
+// must fail (WriteData or WriteEnd 0, WriteEnd always 0) and leave the small
+// archive as it was and no other file in the folder.
 #include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -73,6 +78,58 @@ int DiskFull(ks::dbtest::DbLibrary& db) {
   return 0;
 }
 
+std::vector<uint8_t> FileBytes(const std::string& path) {
+  std::vector<uint8_t> out;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    uint8_t buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+    std::fclose(f);
+  }
+  return out;
+}
+
+int ArchiveFull(ks::dbtest::DbLibrary& db, const std::string& folder) {
+  const int32_t h = db.InitiateDBInstance();
+  if (h == 0) return Fail("InitiateDBInstance gave 0");
+  const std::string target = folder + "/m.hxqx";
+  std::vector<uint8_t> rec;
+  // Transient records (code 84) at full counts: about 41 KB each.
+  auto write = [&](int32_t items) {
+    ks::db::Configuration header{};
+    header.itemCount = items;
+    if (!db.SaveToHXQX(h, target.c_str(), &header)) return false;
+    bool ok = true;
+    for (int32_t i = 0; i < items && ok; ++i) {
+      ks::dbtest::BuildRecord(rec, 84, 40179.0 + i, static_cast<uint64_t>(i));
+      for (size_t c = 0; c < 8; ++c) {
+        const uint32_t full = 1280;
+        std::memcpy(rec.data() + 24 + c * (8 + 1280 * 4), &full, 4);
+      }
+      ok = db.WriteData(h, rec.data()) == 1;
+    }
+    return db.WriteEnd(h) == 1 && ok;
+  };
+  if (!write(2)) return Fail("the small archive");
+  const std::vector<uint8_t> older = FileBytes(target);
+  if (older.size() < 80000) return Fail("the small archive is short");
+
+  signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+  rlimit lim{1u << 20, 1u << 20};
+  if (setrlimit(RLIMIT_FSIZE, &lim) != 0) return Fail("setrlimit");
+  if (write(40)) return Fail("the large archive was written past the limit");
+  if (FileBytes(target) != older) return Fail("the older archive changed");
+  int files = 0;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* e = readdir(dir)) files += e->d_name[0] != '.';
+    closedir(dir);
+  }
+  if (files != 1) return Fail(std::to_string(files) + " files in the folder");
+  db.Clear(h);
+  std::printf("db_host archivefull ok\n");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,6 +143,7 @@ int main(int argc, char** argv) {
   try {
     ks::dbtest::DbLibrary db(ks::dbtest::DbLibrary::DefaultPath(binDir));
     if (std::string(argv[1]) == "diskfull") return DiskFull(db);
+    if (std::string(argv[1]) == "archivefull" && argc > 2) return ArchiveFull(db, argv[2]);
     const int32_t h = db.InitiateDBInstance();
     if (h == 0) return Fail("InitiateDBInstance gave 0");
     std::vector<uint8_t> rec;

@@ -167,3 +167,15 @@ TEST(DbProcess, InsertOnAFullDiskFailsAndLeavesTheInstanceUnchanged) {
   EXPECT_EQ(Wait(c), 0) << ReadAll(c.out) << ReadAll(c.err);
   EXPECT_EQ(ReadAll(c.out), "db_host diskfull ok\n");
 }
+
+TEST(DbProcess, ArchiveWriteOnAFullDiskFailsAndKeepsTheOlderArchive) {
+  // The host writes a small archive, then limits its file size to 1 MiB and
+  // writes a larger one over it.
+  const std::string work = TempRoot() + "/db-archive-full-" + std::to_string(getpid());
+  const std::string folder = work + "/archives";
+  fs::create_directories(folder);
+  const Child c = Start(KESTRUM_DB_HOST, {"archivefull", folder}, work, "archive.out");
+  EXPECT_EQ(Wait(c), 0) << ReadAll(c.out) << ReadAll(c.err);
+  EXPECT_EQ(ReadAll(c.out), "db_host archivefull ok\n");
+  fs::remove_all(work);
+}
