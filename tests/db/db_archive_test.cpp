@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -465,6 +466,154 @@ TEST_F(DbArchive, EveryStoredFamilyRoundTripsWithCountsBelowCapacity) {
     EXPECT_EQ(std::memcmp(copy, want.data(), want.size()), 0);
   }
   EXPECT_EQ(db.GetSize(h), header.itemCount);
+}
+
+// The item of one record as the archive orders it, built here from the record
+// image apart from the library's writer; the item is the archive's only one,
+// so every class gets its preamble at its first object.
+class ItemBuilder {
+ public:
+  ItemBuilder(ArchiveBytes& b, const std::vector<uint8_t>& r) : b_(b), r_(r.data()) {}
+  void cls(const std::string& name) {
+    if (seen_.insert(name).second) b_.preamble();
+  }
+  void plain(size_t at, size_t width = 4) { b_.raw(r_ + at, width); }
+  uint32_t count(size_t at) {
+    uint32_t n;
+    std::memcpy(&n, r_ + at, 4);
+    b_.u32(n);
+    return n;
+  }
+  void numbers(const std::string& name, size_t at, size_t width) {
+    cls(name);
+    const uint32_t n = count(at);
+    b_.raw(r_ + at + 8, size_t{n} * width);
+  }
+  void complex(size_t at) {
+    cls("simple_complex");
+    plain(at);
+    plain(at + 4);
+  }
+
+ private:
+  ArchiveBytes& b_;
+  const uint8_t* r_;
+  std::set<std::string> seen_;
+};
+
+void AppendItem(ArchiveBytes& b, db::StoredFamily family, const std::vector<uint8_t>& r) {
+  using F = db::StoredFamily;
+  b.raw(r.data(), 8).u8(r[8]).u8(r[9]);
+  ItemBuilder i(b, r);
+  i.cls("family");
+  switch (family) {
+    case F::Medida:
+      i.plain(176);
+      for (size_t at : {16, 96, 56}) i.numbers("float8", at, 4);
+      i.numbers("uint8", 136, 4);
+      return;
+    case F::UnbalanceVn:
+      for (size_t at : {16, 20, 24, 28}) i.plain(at);
+      return;
+    case F::Pst:
+      i.plain(96);
+      i.numbers("float8", 16, 4);
+      i.numbers("uint8", 56, 4);
+      return;
+    case F::Espectro:
+      b.u32(8);
+      for (size_t k = 0; k < 8; ++k) i.numbers("float51", 16 + k * 212, 4);
+      return;
+    case F::VHarm:
+      i.plain(4968, 1);
+      b.u32(4);
+      for (size_t k = 0; k < 4; ++k) {
+        const size_t at = 16 + k * (8 + 51 * 24);
+        i.cls("harmonic51");
+        const uint32_t n = i.count(at);
+        for (uint32_t e = 0; e < n; ++e) {
+          i.cls("ArmMaxMedMin");
+          for (size_t c = 0; c < 3; ++c) i.complex(at + 8 + e * 24 + c * 8);
+        }
+      }
+      i.numbers("uint4", 4944, 4);
+      return;
+    case F::Dip:
+      i.plain(16, 8);
+      i.plain(40, 1);
+      for (size_t at : {24, 28, 36, 32}) i.plain(at);
+      return;
+    case F::Interrupcion:
+      i.plain(16, 8);
+      i.plain(24);
+      i.plain(28, 1);
+      return;
+    case F::VRT:
+      i.plain(20);
+      i.plain(24, 1);
+      i.plain(16);
+      return;
+    case F::Transitorio:
+      i.plain(41048);
+      i.plain(16, 8);
+      b.u32(8);
+      for (size_t k = 0; k < 8; ++k) i.numbers("float1280", 24 + k * (8 + 1280 * 4), 4);
+      i.plain(41052);
+      return;
+    case F::InrushCurrent:
+      for (size_t at : {28, 32, 36, 16}) i.plain(at);
+      i.plain(2016, 1);
+      i.plain(2017, 1);
+      i.numbers("float240", 40, 4);
+      i.numbers("float240", 1008, 4);
+      i.numbers("uint8", 1976, 4);
+      i.plain(20);
+      i.plain(24);
+      return;
+    case F::EventoVessor: {
+      i.plain(16);
+      i.plain(20);
+      i.numbers("double4500", 32, 8);
+      i.cls("waveforms8");
+      const uint32_t w = i.count(36040);
+      for (uint32_t k = 0; k < w; ++k) {
+        i.cls("WavData");
+        i.numbers("double4500", 36040 + 8 + k * 36008, 8);
+      }
+      i.numbers("double300", 324112, 8);
+      i.cls("halfcycles300");
+      const uint32_t n = i.count(326520);
+      for (uint32_t k = 0; k < n; ++k) {
+        i.cls("InfoCycData2");
+        b.u32(8);
+        for (size_t c = 0; c < 8; ++c) {
+          const size_t at = 326520 + 8 + k * 128 + c * 16;
+          i.cls("CycData");
+          for (size_t f : {12, 0, 4, 8}) i.plain(at + f);
+        }
+      }
+      return;
+    }
+  }
+}
+
+TEST_F(DbArchive, EveryStoredFamilyWritesItsFieldsInArchiveOrder) {
+  for (const FamilyFields& f : AllFamilies()) {
+    SCOPED_TRACE(static_cast<int>(f.family));
+    std::vector<uint8_t> src;
+    BuildRecord(src, FirstCodeOf(f.family), 40179.25, 7 + static_cast<uint64_t>(f.family));
+    Prepare(src, f);
+    db::Configuration header{};
+    header.itemCount = 1;
+    ASSERT_EQ(db.SaveToHXQX(h, path.c_str(), &header), 1);
+    ASSERT_EQ(db.WriteData(h, src.data()), 1);
+    ASSERT_EQ(db.WriteEnd(h), 1);
+    ArchiveBytes want;
+    AppendArchiveHeader(want);
+    AppendHeaderRecord(want, "", 0, "", 0, 1, 0);
+    AppendItem(want, f.family, src);
+    EXPECT_TRUE(ReadFile(path) == want.bytes);
+  }
 }
 
 // ------------------------------------------------------------ damaged archives
