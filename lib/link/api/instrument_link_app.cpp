@@ -456,7 +456,7 @@ int32_t InstrumentLinkApp::Query50160Report(uint32_t storeId, const char* folder
   QuerySpec s;
   s.callId = kCallQuery50160Report;
   s.storeId = storeId;
-  return RunQuery(s, folder, fileName, [](std::FILE*) { return kQueryNotAvailable; });
+  return RunQuery(s, folder, fileName, [&](std::FILE* f) { return Report50160FileWork(storeId, f); });
 }
 
 int32_t InstrumentLinkApp::Query32145Report(uint32_t storeId, const char* folder, const char* fileName) {
@@ -464,7 +464,7 @@ int32_t InstrumentLinkApp::Query32145Report(uint32_t storeId, const char* folder
   QuerySpec s;
   s.callId = kCallQuery32145Report;
   s.storeId = storeId;
-  return RunQuery(s, folder, fileName, [](std::FILE*) { return kQueryNotAvailable; });
+  return RunQuery(s, folder, fileName, [&](std::FILE* f) { return Report32145FileWork(storeId, f); });
 }
 
 int32_t InstrumentLinkApp::QueryDeviceInformation(uint32_t storeId, const char* folder, const char* fileName) {
@@ -543,9 +543,9 @@ int32_t InstrumentLinkApp::QueryDirectLimits(uint32_t storeId, int32_t* buffer) 
   return RunDirect(kCallQueryDirectLimits, true, storeId, [&] { return DirectLimitsWork(storeId, buffer); });
 }
 
-int32_t InstrumentLinkApp::QueryDirect50160Report(uint32_t storeId, uint32_t* /*buffer*/) {
+int32_t InstrumentLinkApp::QueryDirect50160Report(uint32_t storeId, uint32_t* buffer) {
   CallGuard guard(*this);
-  return RunDirect(kCallQuery50160Report, false, storeId, [] { return kQueryNotAvailable; });
+  return RunDirect(kCallQuery50160Report, false, storeId, [&] { return DirectReportWork(storeId, buffer); });
 }
 
 // ---------------------------------------------------------------- backup and restore

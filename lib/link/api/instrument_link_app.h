@@ -16,6 +16,7 @@
 
 #include "kestrum/result_code.h"
 #include "lib/link/api/api_state.h"
+#include "lib/link/results/report_writer.h"
 #include "lib/link/results/trend_writer.h"
 #include "lib/link/store/event_files.h"
 #include "lib/link/store/path_helper.h"
@@ -148,6 +149,16 @@ class InstrumentLinkApp {
   int32_t DirectLimitsWork(uint32_t storeId, int32_t* buffer);
   uint32_t modelVariant_ = 0;  // of the last device information, for the GOST report
   // --- end of setup, limits and device information ---
+
+  // --- standards reports of a store (report_queries.cpp) ---
+  // The local store files a report reads: fetched first from a WiFi card or
+  // over the serial mirror.
+  int32_t FetchReportFiles(uint32_t storeId, std::string* root);
+  int32_t Report50160FileWork(uint32_t storeId, std::FILE* target);
+  int32_t Report32145FileWork(uint32_t storeId, std::FILE* target);
+  int32_t DirectReportWork(uint32_t storeId, uint32_t* buffer);
+  ReportWriter reportWriter_;
+  // --- end of standards reports ---
 
   std::unique_ptr<LinkPort> link_;
   StoreReader reader_;
