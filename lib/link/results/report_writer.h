@@ -21,7 +21,8 @@ inline constexpr size_t kReportPartBufferSize = 60000;
 inline constexpr uint32_t kReport50160HeaderItems = 6;
 inline constexpr uint32_t kReport32145HeaderItems = 22;
 // The EN 50160 header's limit slots: 0..8, 12..20, 24..26.
-inline constexpr size_t kReport50160Slots[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 15, 16, 17, 18, 19, 20, 24, 25, 26};
+inline constexpr size_t kReport50160Slots[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  12, 13,
+                                               14, 15, 16, 17, 18, 19, 20, 24, 25, 26};
 static_assert(sizeof kReport50160Slots / sizeof kReport50160Slots[0] == 21);
 // The largest part, the GOST row part, fits the part buffer.
 static_assert(kReportRowsUsed * (kTagWordSize + 10 * StandardsReportBlock::kTextSize) <= kReportPartBufferSize);

@@ -112,8 +112,8 @@ std::string Cut(const std::string& text, char cut, bool fromSecond, bool number)
 constexpr char kPassDash[] = "----";
 
 void PutCell(uint8_t* rows, size_t row, size_t cell, const std::string& text) {
-  PutText(rows + row * StandardsReportBlock::kRowSize + StandardsReportBlock::kRowCells + cell * kTextField,
-          kTextField, text);
+  PutText(rows + row * StandardsReportBlock::kRowSize + StandardsReportBlock::kRowCells + cell * kTextField, kTextField,
+          text);
 }
 
 std::string PercentCell(float limit) {
@@ -239,8 +239,8 @@ bool MonitorSeries::Value(uint32_t record, uint32_t channel, uint32_t i, float* 
   const uint8_t* r = area_.data() + rec;
   const float factor = LoadLE<float>(r + 8 + 4 * channel);
   const float offset = LoadLE<float>(r + 24 + 4 * channel);
-  const int16_t raw = LoadLE<int16_t>(r + kMonitorRecordHeaderSize +
-                                      (size_t{channel} * s.valuesPerChannel + i) * s.valueWidth);
+  const int16_t raw =
+      LoadLE<int16_t>(r + kMonitorRecordHeaderSize + (size_t{channel} * s.valuesPerChannel + i) * s.valueWidth);
   *v = static_cast<float>(raw) * factor + offset;
   return true;
 }
@@ -381,8 +381,8 @@ bool ReportModel::FillResultRows(uint8_t* rows) const {
   const float ratio = Scale(R::kRatioScale);
   size_t row = 0;
   auto add = [&](uint32_t code, uint32_t phase, const RowCells& cells) { PutRow(rows, row++, code, phase, cells); };
-  auto pairRow = [&](const ResultValue& a, const ResultValue& b, float limit, float scale, float offset,
-                     const char* f1, const char* d1, const char* f2, const char* d2) {
+  auto pairRow = [&](const ResultValue& a, const ResultValue& b, float limit, float scale, float offset, const char* f1,
+                     const char* d1, const char* f2, const char* d2) {
     RowCells c;
     c.c[0] = PercentCell(limit);
     c.c[1] = ValueCell(a, scale, offset, f1, d1);
@@ -393,8 +393,8 @@ bool ReportModel::FillResultRows(uint8_t* rows) const {
 
   for (uint32_t p = 0; p < 3; ++p)
     add(rc::kRmsVoltage, p,
-        pairRow(Rms(p, 0), Rms(p, 1), GetLimit(0), Scale(R::kRmsScale), Scale(R::kRmsOffset), "%3.2f", "---.-",
-                "%3.2f", "---.-"));
+        pairRow(Rms(p, 0), Rms(p, 1), GetLimit(0), Scale(R::kRmsScale), Scale(R::kRmsOffset), "%3.2f", "---.-", "%3.2f",
+                "---.-"));
   for (uint32_t h = 0; h < rc::kHarmonicRows; ++h)
     for (uint32_t p = 0; p < 3; ++p) {
       const size_t rec = p * rc::kHarmonicRows + h;
@@ -404,8 +404,8 @@ bool ReportModel::FillResultRows(uint8_t* rows) const {
     }
   for (uint32_t p = 0; p < 3; ++p)
     add(rc::kPlt, p,
-        pairRow(Pair(R::kPairPlt + p, 0), Pair(R::kPairPlt + p, 1), GetLimit(9), Scale(R::kFlickerScale), 0.0f,
-                "%3.2f", "--.-", "%3.2f", "---.-"));
+        pairRow(Pair(R::kPairPlt + p, 0), Pair(R::kPairPlt + p, 1), GetLimit(9), Scale(R::kFlickerScale), 0.0f, "%3.2f",
+                "--.-", "%3.2f", "---.-"));
   for (uint32_t p = 0; p < 3; ++p)
     add(rc::kPst, p,
         pairRow(Pair(R::kPairPst + p, 0), Pair(R::kPairPst + p, 1), GetLimit(12), Scale(R::kFlickerScale), 0.0f,
