@@ -13,6 +13,7 @@
 #include "kestrum/zelvo_tavik.h"
 #include "lib/link/api/instrument_link_app.h"
 #include "lib/link/results/report_dump.h"
+#include "lib/link/results/report_writer.h"
 #include "tests/link/support/card_http_server.h"
 #include "tests/link/support/report_file_builder.h"
 #include "tests/link/support/report_store_builder.h"
@@ -127,7 +128,8 @@ class ReportFiles : public testing::Test {
     app->apiState().ForceState(kStateMeasurementSelected);
   }
   std::string Query(bool gost, uint32_t id, const char* name, int32_t expect = ZLV_NO_ERROR) {
-    const int32_t rc = gost ? app->Query32145Report(id, out.c_str(), name) : app->Query50160Report(id, out.c_str(), name);
+    const int32_t rc =
+        gost ? app->Query32145Report(id, out.c_str(), name) : app->Query50160Report(id, out.c_str(), name);
     EXPECT_EQ(rc, expect) << name;
     return test::Exists(out + "/" + name) ? test::ReadFile(out + "/" + name) : std::string();
   }
@@ -179,7 +181,7 @@ TEST_F(ReportFiles, Gost32145File) {
   EXPECT_EQ(At<float>(p.items[7], 0), 50.75f);
   EXPECT_EQ(At<float>(p.items[8], 0), 198.5f);
   EXPECT_EQ(At<float>(p.items[9], 0), 261.5f);
-  const char* kTexts[12] = {"0.5%", "0.5%", "2.5%", "2.5%", "0.1%", "0.1%",
+  const char* kTexts[12] = {"0.5%", "0.5%", "2.5%", "2.5%", "0.1%",  "0.1%",
                             "0.1%", "0.1%", "0.1%", "0.1%", "0.02%", "0.02%"};
   for (size_t i = 0; i < 12; ++i) EXPECT_EQ(std::string(p.items[10 + i].c_str()), kTexts[i]) << i;
 
@@ -294,8 +296,8 @@ class ReportExports : public testing::Test {
     BIND(ZelvoTavik_QueryDirect50160Report) BIND(ZelvoTavik_SetPortDevice) BIND(ZelvoTavik_InitCommunication)
     BIND(ZelvoTavik_Connect) BIND(ZelvoTavik_InstrumentHold) BIND(ZelvoTavik_Disconnect)
 #undef BIND
-    // clang-format on
-    base_ = test::MakeTempFolder("rx");
+        // clang-format on
+        base_ = test::MakeTempFolder("rx");
     out_ = base_ + "/out";
     fs::create_directories(out_);
     ASSERT_EQ(ZelvoTavik_InitDLL((base_ + "/work").c_str()), 0);
@@ -384,4 +386,30 @@ TEST_F(ReportExports, ThroughTheSerialMirror) {
   ListAndQuery("serial");
   EXPECT_TRUE(test::Exists(base_ + "/work/USB-SD/ZELVO/DATA/DAT00001/MEAS.ADM"));
   ZelvoTavik_Disconnect();
+}
+
+TEST(ReportWriter, Failures) {
+  StandardsReportBlock report;
+  ReportWriter writer;
+  EXPECT_EQ(writer.Write50160Report(report, nullptr), ZLV_NO_WRITE_ACCESS);
+  EXPECT_EQ(writer.Write32145Report(report, nullptr), ZLV_NO_WRITE_ACCESS);
+  // A write that falls short: an unbuffered file on a full device.
+  std::FILE* full = std::fopen("/dev/full", "wb");
+  ASSERT_NE(full, nullptr);
+  std::setvbuf(full, nullptr, _IONBF, 0);
+  EXPECT_EQ(writer.Write50160Report(report, full), ZLV_FILE_ACCESS_ERROR);
+  EXPECT_EQ(writer.Write32145Report(report, full), ZLV_FILE_ACCESS_ERROR);
+  std::fclose(full);
+  // The part builders refuse a null cursor and a cursor without room.
+  uint32_t count = 7;
+  EXPECT_FALSE(Write50160Header(nullptr, report, &count));
+  EXPECT_FALSE(Write32145Rows(nullptr, report, &count));
+  uint8_t small[100];
+  RecordBuffer cursor(small, sizeof small);
+  EXPECT_FALSE(Write32145Header(&cursor, report, &count));
+  // An empty report has no rows: both row parts hold no item.
+  FixedRecordBuffer<16> none;
+  EXPECT_TRUE(Write50160Rows(&none, report, &count));
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(none.size(), 0u);
 }

@@ -1,6 +1,8 @@
 // The standards report model: a fixture store built from the store's layouts
 // is loaded and decoded, and the limit texts, result rows, extremes and
 // time-outside-limit statistics of the decoded block are checked.
+#include "lib/link/store/report_model.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -9,7 +11,6 @@
 #include <cstring>
 
 #include "lib/link/results/trend_writer.h"
-#include "lib/link/store/report_model.h"
 #include "tests/link/support/report_store_builder.h"
 
 using namespace zelvo;
@@ -48,7 +49,9 @@ std::vector<std::string> Statistics(const B& r, size_t row) {
   for (size_t c = 4; c < 10; ++c) cells.push_back(r.Cell(row, c));
   return cells;
 }
-std::vector<std::string> Shares(const std::string& s1, const std::string& s2) { return {"0.0 ", s1, s1, "0.0 ", s2, s2}; }
+std::vector<std::string> Shares(const std::string& s1, const std::string& s2) {
+  return {"0.0 ", s1, s1, "0.0 ", s2, s2};
+}
 const std::vector<std::string> kUntouched(6, "0.0");
 
 }  // namespace
@@ -58,9 +61,9 @@ TEST(ReportModel, LimitTextsOfTheFixture) {
   Loaded l = Load(store);
   ASSERT_EQ(l.rc, ZLV_NO_ERROR);
   const std::pair<size_t, const char*> kSlots[] = {
-      {0, " 207.0 "}, {1, " 253.0 "}, {2, "95.0"}, {3, ""},    {4, "   8"},  {5, "95"},     {6, ""},
-      {7, "   1"},    {8, "95.0"},    {9, ""},     {10, "   1"}, {11, "99.0"}, {12, ""},    {13, " 207"},
-      {14, "3"},      {15, " 253"},   {16, ""},    {17, "2"},   {18, ""},     {19, "   2"}, {20, "95.0"},
+      {0, " 207.0 "}, {1, " 253.0 "}, {2, "95.0"},  {3, ""},        {4, "   8"},   {5, "95"},    {6, ""},
+      {7, "   1"},    {8, "95.0"},    {9, ""},      {10, "   1"},   {11, "99.0"},  {12, ""},     {13, " 207"},
+      {14, "3"},      {15, " 253"},   {16, ""},     {17, "2"},      {18, ""},      {19, "   2"}, {20, "95.0"},
       {21, ""},       {22, "   1"},   {23, "98.0"}, {24, " 49.5 "}, {25, " 50.5"}, {26, "99.5"},
   };
   for (const auto& [slot, text] : kSlots) EXPECT_EQ(l.report->LimitText(slot), text) << "slot " << slot;
@@ -141,10 +144,10 @@ TEST(ReportModel, ResultRowsOfTheFixture) {
     size_t row;
     std::vector<std::string> cells;  // 0..3
   } rows[] = {
-      {0, {"95.0 ", "230.25", "---.-", "1"}},  // valid 1 only, ratio 1.0
-      {1, {"95.0 ", "231.00", "---.-", "0"}},  // ratio 1.0009765625
+      {0, {"95.0 ", "230.25", "---.-", "1"}},    // valid 1 only, ratio 1.0
+      {1, {"95.0 ", "231.00", "---.-", "0"}},    // ratio 1.0009765625
       {2, {"95.0 ", "---.-", "---.-", "----"}},  // valid word 2: not valid; neither valid
-      {3, {"99.0 ", "--.-", "--.-", "----"}},  // harmonic rows: limit 6
+      {3, {"99.0 ", "--.-", "--.-", "----"}},    // harmonic rows: limit 6
       {78, {"95.0 ", "--.-", "---.-", "----"}},  // Plt
       {81, {"99.0 ", "--.-", "---.-", "----"}},  // Pst
       {84, {"  2", "", "", "1"}},                // dips
@@ -243,11 +246,14 @@ TEST(ReportModel, TimeOutsideLimitsAtTheEdges) {
        },
        3, Shares("0.0 ", "0.0 ")},
       {"fDin without a nominal frequency", [](ReportStore& s) { s.FDin(7); }, 90, kUntouched},
-      {"a frequency equal to the lower limit", [](ReportStore& s) {
+      {"a frequency equal to the lower limit",
+       [](ReportStore& s) {
          for (uint32_t i = 0; i < 60480; ++i) s.Hz(i, 49.5f);
-       }, 90, Shares("0.0 ", "0.0 ")},
+       },
+       90, Shares("0.0 ", "0.0 ")},
       {"a voltage count above the series length",
-       [](ReportStore& s) { s.blocks.SetValidCount(0, 5000); }, 0,
+       [](ReportStore& s) { s.blocks.SetValidCount(0, 5000); },
+       0,
        {"0.0 ", "0.0 ", "0.0 ", "2.0 ", "1.0 ", "3.0 "}},
   };
   for (const Case& c : cases) {

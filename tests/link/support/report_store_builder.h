@@ -81,8 +81,8 @@ struct ReportStore {
     std::memset(limits.data() + 480, 0, 528);
     std::memcpy(limits.data() + 480, "EN50160 LV", 10);
     const std::pair<uint32_t, float> kLimits[] = {
-        {0, 95},  {1, 10},  {2, 10},  {9, 95},  {10, 1},  {12, 99},  {13, 1},  {16, 90}, {20, 110}, {32, 95},
-        {33, 2},  {34, 3},  {35, 98}, {36, 1},  {37, 2},  {38, 99.5}, {39, 1}, {40, 1},  {41, 2},   {44, 99},
+        {0, 95}, {1, 10}, {2, 10},  {9, 95}, {10, 1}, {12, 99},   {13, 1}, {16, 90}, {20, 110}, {32, 95},
+        {33, 2}, {34, 3}, {35, 98}, {36, 1}, {37, 2}, {38, 99.5}, {39, 1}, {40, 1},  {41, 2},   {44, 99},
     };
     for (const auto& [id, v] : kLimits) Limit(id, v);
     LimitCount(18, 3);
@@ -105,7 +105,8 @@ struct ReportStore {
 
     // Harmonics: THD phase 0: 10 values at 13 %, 494 at 10 %, 100 at 8 %
     // (the limit), the rest at 2 %; harmonic 5 phase 2: 252 values at 7 %.
-    for (uint32_t h = 0; h < 25; ++h) blocks.SetRecord(1, h, '+', {1, 1, 1, 0}, {kHarmFactor, kHarmFactor, kHarmFactor});
+    for (uint32_t h = 0; h < 25; ++h)
+      blocks.SetRecord(1, h, '+', {1, 1, 1, 0}, {kHarmFactor, kHarmFactor, kHarmFactor});
     for (uint32_t i = 0; i < 1008; ++i) Harm(0, 0, i, i < 10 ? 13.0f : i < 504 ? 10.0f : i < 604 ? 8.0f : 2.0f);
     for (uint32_t i = 0; i < 252; ++i) Harm(4, 2, i, 7.0f);
     blocks.SetValidCount(1, 1008);
