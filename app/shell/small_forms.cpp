@@ -121,6 +121,8 @@ void TFrmSpreadFilter::showEvent(QShowEvent* e) {
 
 void TFrmSpreadFilter::FormShow() {
   CLBParams->clear();
+  // Three columns to a page of the list.
+  CLBParams->setGridSize(QSize(CLBParams->viewport()->width() / 3, 18));
   if (!View) return;
   struct Entry {
     QString caption;
@@ -168,8 +170,7 @@ void TFrmSpreadFilter::BtnFilterClick() {
   if (View) {
     for (int i = 0; i < CLBParams->count(); ++i) {
       const QListWidgetItem* item = CLBParams->item(i);
-      View->SheetFilter()[static_cast<uint8_t>(item->data(Qt::UserRole).toUInt())] =
-          item->checkState() == Qt::Checked;
+      View->SheetFilter()[static_cast<uint8_t>(item->data(Qt::UserRole).toUInt())] = item->checkState() == Qt::Checked;
     }
     View->SetFilterImageIndex(ticked < CLBParams->count() ? 1 : 0);
   }

@@ -101,25 +101,25 @@ void TVP::BuildControls() {
   QMenuBar* bar = menuBar();
 
   MenuFile = AddMenu(bar, "MenuFile", "File");
-  AddItems(MenuFile, {
-                         {&FileDownload, "FileDownload", "Download", "Ctrl+D", true, false},
-                         {&FileOpenSDCard, "FileOpenSDCard", "ZELVO Tavik SD card", "Ctrl+F", true, false},
-                         {&FileOpenWifiSDCard, "FileOpenWifiSDCard", "ZELVO Tavik WiFi SD card", "Ctrl+W", false, false},
-                         {&FileTavikRemoteControl, "FileTavikRemoteControl", "ZELVO Tavik Remote control", "Ctrl+T",
-                          true, false},
-                         kSeparator,
-                         {&FileOpen, "FileOpen", "Open file", "Ctrl+O", true, false},
-                         {&FileSaveAs, "FileSaveAs", "Save as...", "Ctrl+S", false, false},
-                         {&FileExport, "FileExport", "Export data", "Ctrl+E", false, false},
-                         {&FileClose, "FileClose", "Close", "Ctrl+F4", false, false},
-                         {&FileCloseAll, "FileCloseAll", "Close all", "Ctrl+Alt+F4", false, false},
-                         kSeparator,
-                         {&FilePrintSetup, "FilePrintSetup", "Print setup", "", true, false},
-                         {&FilePrintPage, "FilePrintPage", "Print current page", "Ctrl+P", false, false},
-                         {&FilePrintReport, "FilePrintReport", "Print report", "Ctrl+R", false, false},
-                         kSeparator,
-                         {&FileExit, "FileExit", "Exit", "Ctrl+Q", true, false},
-                     });
+  AddItems(MenuFile,
+           {
+               {&FileDownload, "FileDownload", "Download", "Ctrl+D", true, false},
+               {&FileOpenSDCard, "FileOpenSDCard", "ZELVO Tavik SD card", "Ctrl+F", true, false},
+               {&FileOpenWifiSDCard, "FileOpenWifiSDCard", "ZELVO Tavik WiFi SD card", "Ctrl+W", false, false},
+               {&FileTavikRemoteControl, "FileTavikRemoteControl", "ZELVO Tavik Remote control", "Ctrl+T", true, false},
+               kSeparator,
+               {&FileOpen, "FileOpen", "Open file", "Ctrl+O", true, false},
+               {&FileSaveAs, "FileSaveAs", "Save as...", "Ctrl+S", false, false},
+               {&FileExport, "FileExport", "Export data", "Ctrl+E", false, false},
+               {&FileClose, "FileClose", "Close", "Ctrl+F4", false, false},
+               {&FileCloseAll, "FileCloseAll", "Close all", "Ctrl+Alt+F4", false, false},
+               kSeparator,
+               {&FilePrintSetup, "FilePrintSetup", "Print setup", "", true, false},
+               {&FilePrintPage, "FilePrintPage", "Print current page", "Ctrl+P", false, false},
+               {&FilePrintReport, "FilePrintReport", "Print report", "Ctrl+R", false, false},
+               kSeparator,
+               {&FileExit, "FileExit", "Exit", "Ctrl+Q", true, false},
+           });
 
   MenuEdit = AddMenu(bar, "MenuEdit", "Edit");
   AddItems(MenuEdit, {
@@ -267,7 +267,8 @@ void TVP::BuildControls() {
   CBNumGrafica->setToolTip(QStringLiteral("Select event profile"));
   CBNumGrafica->setMinimumContentsLength(20);
   EventsToolbar->addWidget(CBNumGrafica);
-  BotonPrimerEvento = AddButton(EventsToolbar, "BotonPrimerEvento", "First event profile", QStyle::SP_MediaSkipBackward);
+  BotonPrimerEvento =
+      AddButton(EventsToolbar, "BotonPrimerEvento", "First event profile", QStyle::SP_MediaSkipBackward);
   BotonEventoAnterior =
       AddButton(EventsToolbar, "BotonEventoAnterior", "Previous event profile", QStyle::SP_MediaSeekBackward);
   BotonEventoSiguiente =
@@ -304,33 +305,33 @@ void TVP::BuildControls() {
                                  {&SummarySelectAll, "SummarySelectAll", "Select all", "", true, false},
                              });
   PopupMenuChart = AddPopup(this, "PopupMenuChart");
-  AddItems(PopupMenuChart, {
-                               {&PopupZoomIn, "PopupZoomIn", "Zoom in", "", true, false},
-                               {&PopupZoomOut, "PopupZoomOut", "Zoom out", "", true, false},
-                               {&PopupRestoreZoom, "PopupRestoreZoom", "Restore zoom", "", true, false},
-                               kSeparator,
-                               {&PopupLeftVertScale, "PopupLeftVertScale", "Left axis vertical scale", "", true, false},
-                               {&PopupRightVertScale, "PopupRightVertScale", "Right axis vertical scale", "", true,
-                                false},
-                               kSeparator,
-                               {&PopupColorPref, "PopupColorPref", "Color preferences", "", true, false},
-                               {&PopupSaveEMF, "PopupSaveEMF", "Save chart as EMF", "", true, false},
-                               {&PopupExportWaveform, "PopupExportWaveform", "Export waveform", "", true, false},
-                               kSeparator,
-                               {&PopupCursors, "PopupCursors", "View cursors", "", true, true},
-                               {&PopupLegend, "PopupLegend", "View legend", "", true, true},
-                               {&PopupMaxMin, "PopupMaxMin", "View max/min values", "", true, true},
-                           });
+  AddItems(PopupMenuChart,
+           {
+               {&PopupZoomIn, "PopupZoomIn", "Zoom in", "", true, false},
+               {&PopupZoomOut, "PopupZoomOut", "Zoom out", "", true, false},
+               {&PopupRestoreZoom, "PopupRestoreZoom", "Restore zoom", "", true, false},
+               kSeparator,
+               {&PopupLeftVertScale, "PopupLeftVertScale", "Left axis vertical scale", "", true, false},
+               {&PopupRightVertScale, "PopupRightVertScale", "Right axis vertical scale", "", true, false},
+               kSeparator,
+               {&PopupColorPref, "PopupColorPref", "Color preferences", "", true, false},
+               {&PopupSaveEMF, "PopupSaveEMF", "Save chart as EMF", "", true, false},
+               {&PopupExportWaveform, "PopupExportWaveform", "Export waveform", "", true, false},
+               kSeparator,
+               {&PopupCursors, "PopupCursors", "View cursors", "", true, true},
+               {&PopupLegend, "PopupLegend", "View legend", "", true, true},
+               {&PopupMaxMin, "PopupMaxMin", "View max/min values", "", true, true},
+           });
   PopupMenuTransients = AddPopup(this, "PopupMenuTransients");
-  AddItems(PopupMenuTransients, {
-                                    {&TransientsRestoreZoom, "TransientsRestoreZoom", "Restore zoom", "", true, false},
-                                    kSeparator,
-                                    {&TransientsSaveEMF, "TransientsSaveEMF", "Save chart as EMF", "", true, false},
-                                    {&TransientsExportWaveform, "TransientsExportWaveform", "Export waveform", "", true,
-                                     false},
-                                    kSeparator,
-                                    {&TransientsLegend, "TransientsLegend", "View legend", "", true, true},
-                                });
+  AddItems(PopupMenuTransients,
+           {
+               {&TransientsRestoreZoom, "TransientsRestoreZoom", "Restore zoom", "", true, false},
+               kSeparator,
+               {&TransientsSaveEMF, "TransientsSaveEMF", "Save chart as EMF", "", true, false},
+               {&TransientsExportWaveform, "TransientsExportWaveform", "Export waveform", "", true, false},
+               kSeparator,
+               {&TransientsLegend, "TransientsLegend", "View legend", "", true, true},
+           });
   PopupMenuScreens = AddPopup(this, "PopupMenuScreens");
   AddItems(PopupMenuScreens, {
                                  {&Zoomin1, "Zoomin1", "Zoom in", "", true, false},
@@ -345,7 +346,7 @@ void TVP::BuildControls() {
 
 void TVP::SetToolbarWidths() {
   const std::pair<QToolBar*, int> widths[] = {
-      {CommToolbar, 201},   {MainToolbar, 114},   {TimeIntZoomToolbar, 440},
+      {CommToolbar, 201},         {MainToolbar, 114},   {TimeIntZoomToolbar, 440},
       {GraphControlToolbar, 323}, {EventsToolbar, 295}, {ChannelsToolbar, 769},
   };
   for (const auto& [bar, width] : widths) bar->setFixedWidth(width);

@@ -76,9 +76,8 @@ void TVP::BotonOpenFileClick() {
   if (!view && renamed) {
     renamed = false;
     // The file now bears the new extension in place of its final one only.
-    opened = newPath.isEmpty()
-                 ? QString::fromStdString(file::ReplaceFinalExtension(chosen.toStdString(), ".hxqo"))
-                 : newPath;
+    opened = newPath.isEmpty() ? QString::fromStdString(file::ReplaceFinalExtension(chosen.toStdString(), ".hxqo"))
+                               : newPath;
     view = services_.openFile(mdi_, opened, false, renamed, newPath, error);
   }
   if (!view) {
