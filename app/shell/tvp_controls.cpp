@@ -4,6 +4,7 @@
 // built; until then their items do nothing.
 #include <QMenuBar>
 #include <QStyle>
+#include <algorithm>
 
 #include "app/shell/tvp.h"
 
@@ -66,6 +67,7 @@ QToolBar* AddBar(QMainWindow* w, const char* name, const char* caption) {
   QToolBar* t = w->addToolBar(QString::fromUtf8(caption));
   t->setObjectName(QString::fromLatin1(name));
   t->setMovable(false);
+  t->setIconSize(QSize(16, 16));
   return t;
 }
 
@@ -75,6 +77,7 @@ QToolButton* AddButton(QToolBar* bar, const char* name, const char* hint, QStyle
   b->setToolTip(QString::fromUtf8(hint));
   b->setIcon(bar->style()->standardIcon(icon));
   b->setAutoRaise(true);
+  b->setFixedSize(22, 22);
   bar->addWidget(b);
   return b;
 }
@@ -91,6 +94,7 @@ QDateTimeEdit* AddPicker(QToolBar* bar, const char* name, bool time) {
   p->setObjectName(QString::fromLatin1(name));
   p->setDisplayFormat(time ? QStringLiteral("HH:mm") : QLocale().dateFormat(QLocale::ShortFormat));
   p->setCalendarPopup(!time);
+  p->setFixedWidth(time ? 62 : 100);
   bar->addWidget(p);
   return p;
 }
@@ -230,7 +234,7 @@ void TVP::BuildControls() {
   ComPortSelector = new QComboBox(CommToolbar);
   ComPortSelector->setObjectName("ComPortSelector");
   ComPortSelector->setToolTip(QStringLiteral("Select serial port"));
-  ComPortSelector->setMinimumContentsLength(14);
+  ComPortSelector->setFixedWidth(118);
   CommToolbar->addWidget(ComPortSelector);
   BotonDownload = AddButton(CommToolbar, "BotonDownload", "Download recorded data", QStyle::SP_ArrowDown);
   BotonSD = AddButton(CommToolbar, "BotonSD", "ZELVO Tavik SD card", QStyle::SP_DriveHDIcon);
@@ -265,7 +269,7 @@ void TVP::BuildControls() {
   CBNumGrafica = new QComboBox(EventsToolbar);
   CBNumGrafica->setObjectName("CBNumGrafica");
   CBNumGrafica->setToolTip(QStringLiteral("Select event profile"));
-  CBNumGrafica->setMinimumContentsLength(20);
+  CBNumGrafica->setFixedWidth(180);
   EventsToolbar->addWidget(CBNumGrafica);
   BotonPrimerEvento =
       AddButton(EventsToolbar, "BotonPrimerEvento", "First event profile", QStyle::SP_MediaSkipBackward);
@@ -349,7 +353,9 @@ void TVP::SetToolbarWidths() {
       {CommToolbar, 201},         {MainToolbar, 114},   {TimeIntZoomToolbar, 440},
       {GraphControlToolbar, 323}, {EventsToolbar, 295}, {ChannelsToolbar, 769},
   };
-  for (const auto& [bar, width] : widths) bar->setFixedWidth(width);
+  // The designed widths; a toolbar whose controls need more in this style
+  // takes what they need rather than hiding some of them.
+  for (const auto& [bar, width] : widths) bar->setFixedWidth(std::max(width, bar->sizeHint().width()));
 }
 
 }  // namespace ks::shell

@@ -275,8 +275,8 @@ TEST(WindowsMenu, ClosingTheLastViewTurnsTheDataCommandsOff) {
   EXPECT_EQ(w.Views(), 0);
   EXPECT_FALSE(w.main->FileClose->isEnabled());
   EXPECT_FALSE(w.main->ChannelsToolbar->isEnabled());
-  for (QToolBar* t : {w.main->ChannelsToolbar, w.main->GraphControlToolbar, w.main->EventsToolbar,
-                      w.main->TimeIntZoomToolbar})
+  for (QToolBar* t :
+       {w.main->ChannelsToolbar, w.main->GraphControlToolbar, w.main->EventsToolbar, w.main->TimeIntZoomToolbar})
     EXPECT_FALSE(t->isVisibleTo(w.main.get())) << t->objectName().toStdString();
 }
 
@@ -288,11 +288,11 @@ TEST(WindowsMenu, CloseAllHidesTheChartToolbarsEvenWhenAViewRefuses) {
   w.main->FileCloseAllClick();
   QApplication::processEvents();
   EXPECT_EQ(w.Views(), 1);
-  for (QToolBar* t : {w.main->ChannelsToolbar, w.main->GraphControlToolbar, w.main->EventsToolbar,
-                      w.main->TimeIntZoomToolbar})
+  for (QToolBar* t :
+       {w.main->ChannelsToolbar, w.main->GraphControlToolbar, w.main->EventsToolbar, w.main->TimeIntZoomToolbar})
     EXPECT_FALSE(t->isVisibleTo(w.main.get())) << t->objectName().toStdString();
-  for (QAction* a : {w.main->ToolbarsTimeIntZoom, w.main->ToolbarsEvents, w.main->ToolbarsGraphControl,
-                     w.main->ToolbarsChannels}) {
+  for (QAction* a :
+       {w.main->ToolbarsTimeIntZoom, w.main->ToolbarsEvents, w.main->ToolbarsGraphControl, w.main->ToolbarsChannels}) {
     EXPECT_FALSE(a->isChecked());
     EXPECT_FALSE(a->isEnabled());
   }
@@ -386,8 +386,8 @@ TEST(Controls, StartStateAndDesign) {
   QStringList menus;
   for (QAction* a : m.menuBar()->actions())
     if (a->menu()) menus << a->menu()->objectName();
-  EXPECT_EQ(menus, (QStringList{"MenuFile", "MenuEdit", "MenuView", "MenuSeries", "MenuTools", "MenuWindows",
-                                "MenuHelp"}));
+  EXPECT_EQ(menus,
+            (QStringList{"MenuFile", "MenuEdit", "MenuView", "MenuSeries", "MenuTools", "MenuWindows", "MenuHelp"}));
   QStringList file;
   for (QAction* a : m.MenuFile->actions()) file << (a->isSeparator() ? "-" : a->objectName());
   EXPECT_EQ(file, (QStringList{"FileDownload", "FileOpenSDCard", "FileOpenWifiSDCard", "FileTavikRemoteControl", "-",
@@ -399,13 +399,21 @@ TEST(Controls, StartStateAndDesign) {
   EXPECT_FALSE(m.FileOpenWifiSDCard->isEnabled() && !m.WifiCardSeen);
   EXPECT_EQ(m.BotonSaveFile->toolTip(), "Save file");
   EXPECT_EQ(m.findChildren<QToolBar*>().size(), 6);
-  EXPECT_EQ(m.ChannelsToolbar->width(), 769);
+  EXPECT_GE(m.ChannelsToolbar->width(), 769);
+  EXPECT_GE(m.MainToolbar->width(), 114);
   QStringList popup;
   for (QAction* a : m.PopupMenuChart->actions()) popup << (a->isSeparator() ? "-" : a->objectName());
   EXPECT_EQ(popup, (QStringList{"PopupZoomIn", "PopupZoomOut", "PopupRestoreZoom", "-", "PopupLeftVertScale",
                                 "PopupRightVertScale", "-", "PopupColorPref", "PopupSaveEMF", "PopupExportWaveform",
                                 "-", "PopupCursors", "PopupLegend", "PopupMaxMin"}));
   EXPECT_FALSE(m.findChild<QAction*>("FileSave"));  // the old Save item is gone
+
+  // Every toolbar shown, for a person to look at.
+  m.EnableDataCommands(true);
+  for (QToolBar* t : m.findChildren<QToolBar*>()) t->show();
+  m.resize(1300, 300);
+  QApplication::processEvents();
+  m.grab().save(qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/kestrum_toolbars.png");
 }
 
 // The program's own services: the file on disk is renamed and the view named

@@ -157,9 +157,7 @@ TEST(Loading, BorderlessNoticeWithItsOwnHourGlass) {
 class FakePanelView : public charts::PanelView {
  public:
   int ActivePageIndex() const override { return charts::kPageVoltsAmps; }
-  charts::GraficosPanel* PanelOfPage(int page) override {
-    return page == charts::kPageVoltsAmps ? &panel : nullptr;
-  }
+  charts::GraficosPanel* PanelOfPage(int page) override { return page == charts::kPageVoltsAmps ? &panel : nullptr; }
   int PageOfSheet(const charts::TTabSheet*) const override { return -1; }
   void RedrawPageCharts() override {
     ++redraws;
