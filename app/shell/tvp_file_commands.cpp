@@ -126,8 +126,8 @@ void TVP::FileCloseClick() {
 }
 
 void TVP::FileCloseAllClick() {
-  const auto list = mdi_->subWindowList();
-  for (auto it = list.rbegin(); it != list.rend(); ++it) (*it)->close();
+  // From the bottom of the stack to the window in front.
+  for (QMdiSubWindow* sub : mdi_->subWindowList(QMdiArea::StackingOrder)) sub->close();
   for (QToolBar* t : {TimeIntZoomToolbar, EventsToolbar, GraphControlToolbar, ChannelsToolbar}) t->hide();
   for (QAction* a : {ToolbarsTimeIntZoom, ToolbarsEvents, ToolbarsGraphControl, ToolbarsChannels}) {
     a->setChecked(false);
@@ -171,9 +171,10 @@ void TVP::WindowsTileVertClick() { Tile(mdi_, Qt::Vertical); }
 void TVP::WindowsCascadeClick() { mdi_->cascadeSubWindows(); }
 
 void TVP::WindowsToggleClick() {
-  const auto list = mdi_->subWindowList();
+  // The child at the bottom of the stack comes to the front.
+  const auto list = mdi_->subWindowList(QMdiArea::StackingOrder);
   if (list.isEmpty()) return;
-  QMdiSubWindow* last = list.last();
+  QMdiSubWindow* last = list.first();
   if (last->isMinimized()) last->showNormal();
   last->show();
   mdi_->setActiveSubWindow(last);

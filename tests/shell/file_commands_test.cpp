@@ -262,7 +262,10 @@ TEST(WindowsMenu, ClosingTheLastViewTurnsTheDataCommandsOff) {
   Window w;
   w.Open("/m/1.hxqo");
   w.Open("/m/2.hxqo");
-  w.main->WindowsToggleClick();  // the last child comes to the front
+  EXPECT_EQ(w.main->mdi()->currentSubWindow()->widget(), w.script.views[1]);
+  w.main->WindowsToggleClick();  // the child at the bottom comes to the front
+  EXPECT_EQ(w.main->mdi()->currentSubWindow()->widget(), w.script.views[0]);
+  w.main->WindowsToggleClick();
   EXPECT_EQ(w.main->mdi()->currentSubWindow()->widget(), w.script.views[1]);
   w.main->FileCloseClick();
   QApplication::processEvents();
