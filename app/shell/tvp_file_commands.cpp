@@ -86,7 +86,8 @@ void TVP::BotonOpenFileClick() {
   }
   if (services_.viewBuildNumber && services_.markOldFile && services_.viewBuildNumber(view) < 3000)
     services_.markOldFile(view);
-  if (services_.setViewCaption) services_.setViewCaption(view, opened);
+  // The view is titled after the path it was opened from (the new name after
+  // a rename) by the open itself.
   EnableZoomIn(true);
   EnableDataCommands(true);
   if (mdi_->subWindowList().size() > 1) WindowsCascadeClick();

@@ -147,7 +147,7 @@ TEST(FileCommands, RenameRetryReplacesOnlyTheFinalExtension) {
   w.Open("/d/x.HXQ/RUN.HXQ");
   EXPECT_EQ(w.script.opened, (QStringList{"/d/x.HXQ/RUN.HXQ", "/d/x.HXQ/RUN.hxqo"}));
   ASSERT_EQ(w.Views(), 1);
-  EXPECT_EQ(w.script.captions, QStringList{"/d/x.HXQ/RUN.hxqo"});
+  EXPECT_EQ(w.script.views[0]->windowTitle(), "RUN.hxqo");
 }
 
 TEST(FileCommands, FailedOpenLeavesTheOtherViewsShown) {
