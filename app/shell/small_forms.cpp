@@ -256,7 +256,16 @@ TSplashScreen::TSplashScreen(QWidget* owner, const QString& libraryVersion, bool
 
 void TSplashScreen::TimerTimer() {
   Timer->stop();
+  ticked_ = true;
   close();
+}
+
+void TSplashScreen::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  // The display at start ends 3000 ms after creation: at once when that
+  // moment passed before it showed. Later displays stay until a click.
+  if (!shown_ && ticked_) QTimer::singleShot(0, this, &QDialog::close);
+  shown_ = true;
 }
 
 bool TSplashScreen::eventFilter(QObject* watched, QEvent* e) {

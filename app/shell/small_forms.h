@@ -95,6 +95,11 @@ class TSplashScreen : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  bool ticked_ = false;  // the timer's tick came
+  bool shown_ = false;   // shown at least once
 };
 
 // "Vertical Scale": automatic or manual limits of one vertical axis of a

@@ -137,6 +137,20 @@ TEST(Splash, VersionLineAndClose) {
   QTest::mouseClick(splash.Image, Qt::LeftButton);
   EXPECT_FALSE(splash.isVisible());
   EXPECT_FALSE(splash.Timer->isActive());
+  // A later display (the About command) stays until the picture is clicked.
+  splash.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(splash.isVisible());
+  splash.ImageClick();
+  EXPECT_FALSE(splash.isVisible());
+}
+
+TEST(Splash, FirstDisplayAfterTheTickClosesAtOnce) {
+  TestApp();
+  TSplashScreen late(nullptr, "1.0.0.0", false);
+  late.TimerTimer();  // the 3000 ms passed before the window showed
+  late.show();
+  EXPECT_TRUE(WaitUntil([&]() { return !late.isVisible(); }, 1000));
 }
 
 TEST(Loading, BorderlessNoticeWithItsOwnHourGlass) {
