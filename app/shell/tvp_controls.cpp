@@ -12,7 +12,7 @@ namespace ks::shell {
 
 namespace {
 
-struct ItemSpec {
+struct ItemDesign {
   QAction** slot;
   const char* name;
   const char* caption;
@@ -21,7 +21,7 @@ struct ItemSpec {
   bool checkable;
 };
 
-QAction* AddItem(QMenu* menu, const ItemSpec& s) {
+QAction* AddItem(QMenu* menu, const ItemDesign& s) {
   QAction* a = menu->addAction(QString::fromUtf8(s.caption));
   a->setObjectName(QString::fromLatin1(s.name));
   if (*s.shortcut) a->setShortcut(QKeySequence(QString::fromLatin1(s.shortcut)));
@@ -52,10 +52,10 @@ QMenu* AddPopup(QWidget* owner, const char* name) {
 }
 
 // A separator in the list of items.
-constexpr ItemSpec kSeparator{nullptr, nullptr, nullptr, "", true, false};
+constexpr ItemDesign kSeparator{nullptr, nullptr, nullptr, "", true, false};
 
-void AddItems(QMenu* menu, std::initializer_list<ItemSpec> items) {
-  for (const ItemSpec& s : items) {
+void AddItems(QMenu* menu, std::initializer_list<ItemDesign> items) {
+  for (const ItemDesign& s : items) {
     if (!s.name)
       menu->addSeparator();
     else
@@ -136,7 +136,7 @@ void TVP::BuildControls() {
   MenuView = AddMenu(bar, "MenuView", "View");
   ViewPages = AddSubMenu(MenuView, "ViewPages", "Pages", true);
   auto* pages = new QActionGroup(this);
-  for (const ItemSpec& s : std::initializer_list<ItemSpec>{
+  for (const ItemDesign& s : std::initializer_list<ItemDesign>{
            {&PagesSummary, "PagesSummary", "Summary", "", true, true},
            {&PagesSpreadsheet, "PagesSpreadsheet", "Spreadsheet", "", true, true},
            {&PagesVoltsAmps, "PagesVoltsAmps", "Voltage and Current", "", true, true},
