@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "app/shell/small_forms.h"
+
 namespace ks::shell {
 
 class TVP;
@@ -24,8 +26,6 @@ class StartupForm : public QDialog {
     explicit Name(QWidget* owner) : StartupForm(#Name, Caption, owner) {} \
   };
 
-KS_STARTUP_FORM(TFrmSpreadFilter, "Filter")
-KS_STARTUP_FORM(TDialogoGraficos, "Vertical scale")
 KS_STARTUP_FORM(TPrefVoltsAmps, "Volts/Amps colors")
 KS_STARTUP_FORM(TPrefFreqUnbal, "Frequency/Unbalance colors")
 KS_STARTUP_FORM(TPrefPower, "Power colors")
@@ -44,27 +44,18 @@ KS_STARTUP_FORM(TPrefPowerUnbal, "Power unbalance colors")
 KS_STARTUP_FORM(TPrefEnergyLosses, "Energy losses colors")
 KS_STARTUP_FORM(TPrefWaveEvent, "Wave event colors")
 KS_STARTUP_FORM(TPrefRMSEvent, "RMS event colors")
-KS_STARTUP_FORM(TObrixSendLimitFrm, "Send limits")
 KS_STARTUP_FORM(TPrefMotAnalyzer, "Motor analyzer colors")
 
 #undef KS_STARTUP_FORM
 
-// The loading notice: a status line shown while a view loads.
-class TFrmLoading : public StartupForm {
+// The limit-sending form as the Open command sees it: one call with the
+// chosen limit file. The instrument-control part fills in the sending.
+class TObrixSendLimitFrm : public StartupForm {
   Q_OBJECT
  public:
-  explicit TFrmLoading(QWidget* owner);
-  void SetStatus(const QString& text);
-
- private:
-  QLabel* status_;
-};
-
-// Splash and about screen: product, version and build.
-class TSplashScreen : public StartupForm {
-  Q_OBJECT
- public:
-  explicit TSplashScreen(QWidget* owner);
+  explicit TObrixSendLimitFrm(QWidget* owner) : StartupForm("TObrixSendLimitFrm", "Send limits", owner) {}
+  virtual void LoadLimitFile(const QString& path) { LimitFile = path; }
+  QString LimitFile;
 };
 
 // Creates the 24 forms that follow the main window, in their fixed order.

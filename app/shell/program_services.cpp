@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QUrl>
 #include <cstdio>
 
 #include "app/model/ui_seam.h"
+#include "app/shell/forms.h"
 #include "app/view/tven.h"
 
 namespace ks::shell {
@@ -27,6 +30,40 @@ namespace {
 view::TVen* ViewOf(QWidget* w) {
   if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) return qobject_cast<view::TVen*>(sub->widget());
   return qobject_cast<view::TVen*>(w);
+}
+// Until the view joins the Windows menu itself, the program does it for it:
+// the item lives with the view and leaves the menu when the view closes.
+class WindowItemKeeper : public QObject {
+ public:
+  WindowItemKeeper(TVP& main, QWidget* view, QAction* item) : QObject(view), main_(main), item_(item) {
+    view->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Close && item_) main_.RemoveWindowMenuItem(item_);
+    return false;
+  }
+
+ private:
+  TVP& main_;
+  QPointer<QAction> item_;
+};
+
+void ListViewInWindowsMenu(TVP& main, QWidget* view) {
+  auto* item = new QAction(view);
+  item->setObjectName("WindowMenuItem");
+  main.AddWindowMenuItem(view, item, view->windowTitle());
+  new WindowItemKeeper(main, view, item);
+}
+
+QString RunFileDialog(bool save, const FileDialogRequest& r) {
+  QFileDialog d(QApplication::activeWindow(), QString(), r.initialFolder, r.filter);
+  d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (!r.defaultSuffix.isEmpty()) d.setDefaultSuffix(r.defaultSuffix);
+  if (!r.fileName.isEmpty()) d.selectFile(r.fileName);
+  d.setSizeGripEnabled(true);
+  if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
+  return d.selectedFiles().front();
 }
 }  // namespace
 
@@ -57,6 +94,7 @@ QWidget* OpenFileIntoView(QMdiArea* mdi, const QString& path, bool batch, bool& 
   ks::SetDataWindowCaption(*view, path.toStdString());
   view->ZoomInAllowed = true;
   sub->showMaximized();
+  if (auto* main = qobject_cast<TVP*>(mdi->window())) ListViewInWindowsMenu(*main, view);
   return view;
 }
 
@@ -93,6 +131,25 @@ ShellServices MakeProgramServices(file::FileDialogs& dialogs) {
   };
   s.markOldFile = [](QWidget* w) {
     if (view::TVen* v = ViewOf(w)) v->measurement().fileBeforeVersion3000 = true;
+  };
+  s.openDialog = [](const FileDialogRequest& r) { return RunFileDialog(false, r); };
+  s.saveDialog = [](const FileDialogRequest& r) { return RunFileDialog(true, r); };
+  s.saveMeasurement = [&dialogs](QWidget* view, const QString& path) {
+    return SaveViewToFile(view, path, dialogs, false);
+  };
+  s.estimatedBytes = [](QWidget* w) -> uint64_t {
+    view::TVen* v = ViewOf(w);
+    return v ? v->measurement().records.EstimatedBytes() : 0;
+  };
+  s.setViewCaption = [](QWidget* w, const QString& path) {
+    if (view::TVen* v = ViewOf(w)) ks::SetDataWindowCaption(*v, path.toStdString());
+  };
+  s.clearUnsavedChanges = [](QWidget* w) {
+    if (view::TVen* v = ViewOf(w)) v->UnsavedChanges = false;
+  };
+  s.loadLimitFile = [](const QString& path) {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* form = top->findChild<TObrixSendLimitFrm*>()) return form->LoadLimitFile(path);
   };
   s.notify = [](const QString& text) { QMessageBox::information(QApplication::activeWindow(), QString(), text); };
   return s;

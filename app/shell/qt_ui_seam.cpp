@@ -21,7 +21,9 @@ void QtUiSeam::ShowMessage(const std::string& text, const std::string& caption, 
   box.exec();
 }
 
-void QtUiSeam::ProcessPendingEvents() { QApplication::processEvents(); }
+// User input waits: a click or key while a view loads must not close the view
+// under its loader.
+void QtUiSeam::ProcessPendingEvents() { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
 std::string QtUiSeam::ResultCodeText(int32_t result) {
   // The download dialog's error-text memo arrives with the download issue;

@@ -87,24 +87,7 @@ void TVP::PrepareWorkFolder() {
 }
 
 void TVP::BuildMenus() {
-  QMenu* file = menuBar()->addMenu(tr("&File"));
-  file->setObjectName("MenuFile");
-  QAction* open = file->addAction(tr("Open..."));
-  open->setObjectName("FileOpen");
-  QAction* save = file->addAction(tr("Save"));
-  save->setObjectName("FileSave");
-  dataCommands_ << save;
-  FileOpenWifiSDCard = file->addAction(QStringLiteral("WiFi SD-Card download"));
-  FileOpenWifiSDCard->setObjectName("FileOpenWifiSDCard");
-  FileOpenWifiSDCard->setEnabled(false);
-  file->addSeparator();
-  QAction* exit = file->addAction(tr("Exit"));
-  exit->setObjectName("FileExit");
-  connect(exit, &QAction::triggered, this, &QWidget::close);
-
-  MenuWindows = menuBar()->addMenu(tr("&Window"));
-  MenuWindows->setObjectName("MenuWindows");
-
+  BuildControls();
   QMenu* help = menuBar()->addMenu(tr("&Help"));
   help->setObjectName("MenuHelp");
   auto helpItem = [&](const char* name, const QString& caption) {
@@ -138,28 +121,15 @@ void TVP::BuildMenus() {
     UpdateAvailableClick(ok);
   });
 
-  QToolBar* bar = addToolBar(tr("Instrument"));
-  bar->setObjectName("ToolBarInstrument");
-  ComPortSelector = new QComboBox(bar);
-  ComPortSelector->setObjectName("ComPortSelector");
-  bar->addWidget(ComPortSelector);
-  ButtonWiFi = new QToolButton(bar);
-  ButtonWiFi->setObjectName("ButtonWiFi");
-  ButtonWiFi->setText(tr("WiFi"));
-  ButtonWiFi->setEnabled(false);
-  bar->addWidget(ButtonWiFi);
   EnableDataCommands(false);
 }
 
 void TVP::FormCreate() {
   setWindowTitle(ProgramCaption());
   texts::MainTextTable().Translate(texts::Translate);
+  TranslateForm(this);
   ParameterNames.Build(texts::MainTextTable());
   // Exceptions that reach the event loop are dropped; their message goes to stderr.
-}
-
-void TVP::EnableDataCommands(bool on) {
-  for (QAction* a : dataCommands_) a->setEnabled(on);
 }
 
 void TVP::showEvent(QShowEvent* e) {

@@ -2,7 +2,11 @@
 #pragma once
 
 #include <QAction>
+#include <QActionGroup>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenu>
@@ -20,6 +24,15 @@
 #include "app/shell/wifi_probe.h"
 
 namespace ks::shell {
+
+// What a file dialog is asked: where it starts, the name it offers and what it
+// lists ("Kestrum files|*.hxqo;*.hxq" style filters).
+struct FileDialogRequest {
+  QString initialFolder;
+  QString fileName;
+  QString filter;
+  QString defaultSuffix;
+};
 
 // What the shell needs from the rest of the program, so start-up, the batch
 // run and hand-overs can be tested without the real file code.
@@ -41,6 +54,20 @@ struct ShellServices {
   std::function<void(QWidget* view)> markOldFile;
   // Shows a message to the user.
   std::function<void(const QString& text)> notify;
+
+  // The Open and Save dialogs: the chosen path, empty when cancelled.
+  std::function<QString(const FileDialogRequest& request)> openDialog;
+  std::function<QString(const FileDialogRequest& request)> saveDialog;
+  // The Save command's write of the view's measurement; false on failure.
+  std::function<bool(QWidget* view, const QString& path)> saveMeasurement;
+  // The bytes the view's measurement is expected to take on disk.
+  std::function<uint64_t(QWidget* view)> estimatedBytes;
+  // Titles the view after path (the file name, with the measurement's name).
+  std::function<void(QWidget* view, const QString& path)> setViewCaption;
+  // Marks the view's measurement as saved.
+  std::function<void(QWidget* view)> clearUnsavedChanges;
+  // Hands a limit file of the older viewer to the limit-sending form.
+  std::function<void(const QString& path)> loadLimitFile;
 };
 
 class TVP : public QMainWindow {
@@ -71,13 +98,92 @@ class TVP : public QMainWindow {
   QMdiArea* mdi() const { return mdi_; }
   UpdateCheck& update() { return update_; }
   QAction* UpdateAvailable = nullptr;
-  QAction* FileOpenWifiSDCard = nullptr;
-  QToolButton* ButtonWiFi = nullptr;
-  QComboBox* ComPortSelector = nullptr;
-  QMenu* MenuWindows = nullptr;
   QStringList createdForms;
 
+  // The control set: menus, toolbars, pop-up menus and their items.
+  QMenu *MenuFile = nullptr, *MenuEdit = nullptr, *MenuView = nullptr, *MenuSeries = nullptr, *MenuTools = nullptr,
+        *MenuWindows = nullptr;
+  QAction *FileDownload = nullptr, *FileOpenSDCard = nullptr, *FileOpenWifiSDCard = nullptr,
+          *FileTavikRemoteControl = nullptr, *FileOpen = nullptr, *FileSaveAs = nullptr, *FileExport = nullptr,
+          *FileClose = nullptr, *FileCloseAll = nullptr, *FilePrintSetup = nullptr, *FilePrintPage = nullptr,
+          *FilePrintReport = nullptr, *FileExit = nullptr;
+  QAction *EditCut = nullptr, *EditCopy = nullptr, *EditPaste = nullptr, *EditColorPref = nullptr;
+  QMenu *ViewPages = nullptr, *ViewChannels = nullptr, *ViewToolbars = nullptr;
+  QAction *PagesSummary = nullptr, *PagesSpreadsheet = nullptr, *PagesVoltsAmps = nullptr, *PagesStatistics = nullptr,
+          *PagesDipsSwells = nullptr, *PagesEventProf = nullptr, *PagesTransients = nullptr, *PagesFreqUnbal = nullptr,
+          *PagesPower = nullptr, *PagesEnergy = nullptr, *PagesEnergyLosses = nullptr, *PagesFlicker = nullptr,
+          *PagesRVC = nullptr, *PagesMainsSign = nullptr, *PagesPowerHarm = nullptr, *PagesWaveform = nullptr,
+          *PagesInrushCurrent = nullptr, *PagesScreens = nullptr, *PagesWaveEvent = nullptr, *PagesRMSEvent = nullptr,
+          *PagesPowerWave = nullptr, *PagesMotorAnalyzer = nullptr;
+  QAction *ViewChannels1 = nullptr, *ViewChannels2 = nullptr, *ViewChannels3 = nullptr, *ViewChannels4 = nullptr,
+          *ViewChannels12 = nullptr, *ViewChannels23 = nullptr, *ViewChannels31 = nullptr, *ViewChannels5 = nullptr,
+          *ViewChannels6 = nullptr, *ViewChannels7 = nullptr, *ViewChannels8 = nullptr;
+  QAction *ToolbarsComm = nullptr, *ToolbarsMain = nullptr, *ToolbarsTimeIntZoom = nullptr,
+          *ToolbarsGraphControl = nullptr, *ToolbarsEvents = nullptr, *ToolbarsChannels = nullptr;
+  QAction *ViewCursors = nullptr, *ViewLegend = nullptr, *ViewMaxMinValues = nullptr;
+  QAction *SeriesMax = nullptr, *SeriesAvg = nullptr, *SeriesMin = nullptr, *SeriesEvents = nullptr;
+  QAction *ToolsFirstEvent = nullptr, *ToolsPreviousEvent = nullptr, *ToolsNextEvent = nullptr,
+          *ToolsLastEvent = nullptr, *ToolsZoomIn = nullptr, *ToolsZoomOut = nullptr, *ToolsRestoreZoom = nullptr;
+  QMenu* WindowsTile = nullptr;
+  QAction *WindowsTileHoriz = nullptr, *WindowsTileVert = nullptr, *WindowsCascade = nullptr, *WindowsToggle = nullptr,
+          *WindowsArrange = nullptr;
+  // The view items of the Windows menu: radio items, one checked at most.
+  QActionGroup* WindowItems = nullptr;
+
+  QToolBar *CommToolbar = nullptr, *MainToolbar = nullptr, *TimeIntZoomToolbar = nullptr,
+           *GraphControlToolbar = nullptr, *EventsToolbar = nullptr, *ChannelsToolbar = nullptr;
+  QComboBox* ComPortSelector = nullptr;
+  QToolButton *BotonDownload = nullptr, *BotonSD = nullptr, *ButtonWiFi = nullptr;
+  QToolButton *BotonOpenFile = nullptr, *BotonSaveFile = nullptr, *BotonPrintPage = nullptr, *BotonExport = nullptr,
+              *BotonPrintReport = nullptr;
+  QDateTimeEdit *DtpFromDate = nullptr, *DtpFromTime = nullptr, *DtpToDate = nullptr, *DtpToTime = nullptr;
+  QToolButton *BtnApplyTime = nullptr, *BotonZoomMas = nullptr, *BotonZoomMenos = nullptr, *BotonRestoreZoom = nullptr;
+  QCheckBox *MaximumGraph = nullptr, *AverageGraph = nullptr, *MinimumGraph = nullptr, *EventsGraph = nullptr;
+  QComboBox* CBNumGrafica = nullptr;
+  QToolButton *BotonPrimerEvento = nullptr, *BotonEventoAnterior = nullptr, *BotonEventoSiguiente = nullptr,
+              *BotonUltimoEvento = nullptr;
+  QLabel* LabelChannels = nullptr;
+  QCheckBox *Canal1 = nullptr, *Canal2 = nullptr, *Canal3 = nullptr, *Canal4 = nullptr, *Canal12 = nullptr,
+            *Canal23 = nullptr, *Canal31 = nullptr, *Canal5 = nullptr, *Canal6 = nullptr, *Canal7 = nullptr,
+            *Canal8 = nullptr;
+
+  QMenu *PopupMenuSummary = nullptr, *PopupMenuChart = nullptr, *PopupMenuTransients = nullptr,
+        *PopupMenuScreens = nullptr;
+  QAction *SummaryCut = nullptr, *SummaryCopy = nullptr, *SummaryPaste = nullptr, *SummaryUndo = nullptr,
+          *SummarySelectAll = nullptr;
+  QAction *PopupZoomIn = nullptr, *PopupZoomOut = nullptr, *PopupRestoreZoom = nullptr, *PopupLeftVertScale = nullptr,
+          *PopupRightVertScale = nullptr, *PopupColorPref = nullptr, *PopupSaveEMF = nullptr,
+          *PopupExportWaveform = nullptr, *PopupCursors = nullptr, *PopupLegend = nullptr, *PopupMaxMin = nullptr;
+  QAction *TransientsRestoreZoom = nullptr, *TransientsSaveEMF = nullptr, *TransientsExportWaveform = nullptr,
+          *TransientsLegend = nullptr;
+  QAction *Zoomin1 = nullptr, *Zoomout1 = nullptr, *Restorezoom1 = nullptr, *CopyToClipboard = nullptr;
+
   void OpenFileFromCommandLine(const QString& handedOver);
+
+  // File commands and the window list.
+  void BotonOpenFileClick();
+  void BotonSaveFileClick();
+  void FileCloseClick();
+  void FileCloseAllClick();
+  void FileExitClick();
+  void WindowsTileHorizClick();
+  void WindowsTileVertClick();
+  void WindowsCascadeClick();
+  void WindowsToggleClick();
+  void WindowsArrangeClick();
+  // The view's own item joins the Windows menu, checked, with caption.
+  void AddWindowMenuItem(QWidget* view, QAction* item, const QString& caption);
+  void WindowMenuItemClick(QAction* item);
+  // Called by a closing view with its item.
+  void RemoveWindowMenuItem(QAction* item);
+  void EnableZoomIn(bool on);
+  void EnableZoomOut(bool on);
+  void EnableRestoreZoom(bool on);
+  void SetToolbarWidths();
+  // Refreshes the main window for the view in front.
+  void ActivateViewWindow();
+  // The view in front, nullptr without one.
+  QWidget* ActiveView() const;
   // Files dropped onto the window, in the drop's order (at most 5).
   void FilesDropped(const QStringList& paths);
   void EnableDataCommands(bool on);
@@ -96,6 +202,10 @@ class TVP : public QMainWindow {
 
  private:
   void BuildMenus();
+  // The File, Edit, View, Series, Tools and Windows menus, the six toolbars and
+  // the four pop-up menus (tvp_controls.cpp).
+  void BuildControls();
+  void ConnectFileCommands();
   void FormCreate();
   void FormActivate();
   void PrepareWorkFolder();
@@ -105,7 +215,6 @@ class TVP : public QMainWindow {
   ShellServices services_;
   QMdiArea* mdi_ = nullptr;
   UpdateCheck update_;
-  QList<QAction*> dataCommands_;
   bool activated_ = false;
   int batchExit_ = 1;
 };

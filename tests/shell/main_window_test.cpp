@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
 
 #include "app/model/kestrum_db_binding.h"
 #include "app/shell/forms.h"
@@ -58,6 +61,42 @@ TEST(MainWindow, AFileThatCannotBeReadLeavesNoView) {
   QApplication::processEvents();
   EXPECT_EQ(w.mdi()->subWindowList().size(), 0);
   EXPECT_EQ(dialogs.notices, std::vector<std::string>{"Can not read file."});
+}
+
+TEST(MainWindow, TwoCascadedViewsAndTheWindowsMenu) {
+  TestApp();
+  SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
+  QString demo = qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/demo.hxqo";
+  SilentDialogs dialogs;
+  ShellServices services = MakeProgramServices(dialogs);
+  services.openDialog = [&](const FileDialogRequest&) { return demo; };
+  TVP w({"kestrum"}, services);
+  w.ShowSplashOnFirstShow = false;
+  w.resize(1200, 800);
+  w.show();
+  w.BotonOpenFileClick();
+  w.BotonOpenFileClick();
+  const auto list = w.mdi()->subWindowList();
+  ASSERT_EQ(list.size(), 2);
+  EXPECT_FALSE(list[0]->isMaximized());
+  EXPECT_NE(list[0]->pos(), list[1]->pos());
+  int checked = 0;
+  for (QAction* a : w.MenuWindows->actions()) checked += a->isChecked();
+  EXPECT_EQ(checked, 1);
+  EXPECT_TRUE(w.GraphControlToolbar->isVisibleTo(&w));
+
+  // The window with its Windows menu dropped down, put together in one picture.
+  QApplication::processEvents();
+  QImage shot = w.grab().toImage();
+  const QRect item = w.menuBar()->actionGeometry(w.MenuWindows->menuAction());
+  const QPoint at = w.menuBar()->mapTo(&w, item.bottomLeft());
+  w.MenuWindows->popup(w.mapToGlobal(at));
+  QApplication::processEvents();
+  QPainter painter(&shot);
+  painter.drawImage(at, w.MenuWindows->grab().toImage());
+  painter.end();
+  w.MenuWindows->hide();
+  shot.save(qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/kestrum_cascade.png");
 }
 
 }  // namespace

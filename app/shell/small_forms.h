@@ -1,0 +1,162 @@
+// The shell's small forms: the spreadsheet filter, the loading notice, the
+// splash screen and the vertical-scale dialog of a chart.
+#pragma once
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <map>
+
+#include "app/charts/graficos_panel.h"
+#include "app/charts/kit/tracked.h"
+#include "app/model/texts/parameter_names.h"
+
+namespace ks::shell {
+
+// Translates a form's captions, hints and texts with gettext, widget by widget.
+void TranslateForm(QWidget* form);
+
+// What the filter dialog needs of the view whose spreadsheet it filters.
+class SpreadsheetFilterView {
+ public:
+  virtual ~SpreadsheetFilterView() = default;
+  // Type code -> that parameter's rows are listed.
+  virtual std::map<uint8_t, bool>& SheetFilter() = 0;
+  // The demand load current typed on the view; empty when none was entered.
+  virtual QString LoadCurrentText() const = 0;
+  // The image of the spreadsheet's Filter button: 0 all listed, 1 filtered.
+  virtual void SetFilterImageIndex(int index) = 0;
+};
+
+// "Spreadsheet Filter": which parameters the spreadsheet lists.
+class TFrmSpreadFilter : public QDialog {
+  Q_OBJECT
+ public:
+  // names: the main window's parameter names (TVP::ParameterNames).
+  TFrmSpreadFilter(QWidget* owner, const texts::ParameterNameMap* names);
+
+  // The view the dialog works on; set by the spreadsheet before it opens it.
+  SpreadsheetFilterView* View = nullptr;
+
+  QGroupBox* GBParameters;
+  QListWidget* CLBParams;
+  QLabel *LblAll, *LblNone;
+  QPushButton *BtnFilter, *BtnCancel;
+  QLabel* LabelNoFunction;
+
+  void FormShow();
+  void LblAllClick();
+  void LblNoneClick();
+  void BtnFilterClick();
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  const texts::ParameterNameMap* names_;
+};
+
+// The borderless notice shown while a view loads and draws. Not translated.
+class TFrmLoading : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TFrmLoading(QWidget* owner);
+  void SetStatus(const QString& text);
+
+  QLabel* LblStatus;
+  QLabel* Image1;
+};
+
+// The picture with the version line, at start and as the About box.
+class TSplashScreen : public QDialog {
+  Q_OBJECT
+ public:
+  // libraryVersion: the instrument library's version text; wifiCardSeen: the
+  // WiFi SD card's network was found at start.
+  TSplashScreen(QWidget* owner, const QString& libraryVersion, bool wifiCardSeen);
+
+  static QString VersionLine(const QString& libraryVersion, bool wifiCardSeen);
+
+  QLabel* Image;
+  QLineEdit* MemoVersion;
+  QTimer* Timer;
+
+  void TimerTimer();
+  void ImageClick() { TimerTimer(); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  bool ticked_ = false;  // the timer's tick came
+  bool shown_ = false;   // shown at least once
+};
+
+// "Vertical Scale": automatic or manual limits of one vertical axis of a
+// chart of a panel, or of the same axis of its group of four charts.
+class TDialogoGraficos : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TDialogoGraficos(QWidget* owner);
+
+  QWidget* PanelVertScale;
+  QGroupBox* GBVertScale;
+  QCheckBox* CBApplyToAll;
+  QRadioButton *RBAutomatic, *RBManual;
+  QLineEdit *EscalaSup, *EscalaInf;
+  QLabel *LabelTo, *LabelFrom;
+  QPushButton *BotonOK, *BotonCancel;
+  QLabel *LabelMaxMustBe, *LabelMaxInvFormat, *LabelMinInvFormat;
+
+  // What is edited, set by whoever opens the dialog: the left or the right
+  // vertical axis of DialogAxisChart, the position of DialogChart in
+  // DialogPanel. The charts are tracked: a chart destroyed by a refill reads
+  // null and is never touched.
+  charts::TrackedPtr<charts::TChart> DialogAxisChart;
+  bool DialogAxisRight = false;
+  int32_t DialogChartIndex = 0;
+  charts::TrackedPtr<charts::TChart> DialogChart;
+  charts::GraficosPanel* DialogPanel = nullptr;
+
+  // The main window's "Max/Min values" view: whether it is on, and its
+  // switch, which removes or rebuilds the markers. Filled by the markers.
+  std::function<bool()> MaxMinShown;
+  std::function<void(bool on)> SwitchMaxMin;
+
+  // The axis edited, nullptr when its chart is gone.
+  charts::TChartAxis* DialogAxis() const;
+
+  void FormShow();
+  void RBAutomaticClick();
+  void RBManualClick();
+  void EscalaInfExit();
+  void EscalaSupExit();
+  void BotonOKClick();
+  void BotonCancelClick() { reject(); }
+
+  // "0.###" in the user's locale.
+  static QString FormatLimit(double value);
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  // Checks both edits after one was left (minimum: EscalaInf); resets the
+  // edit left and tells why when they do not hold two numbers, minimum first.
+  bool ValidateLimits(bool minimumEdit);
+  void ApplyTo(int position, double maximum, double minimum);
+  bool validating_ = false;
+};
+
+}  // namespace ks::shell
