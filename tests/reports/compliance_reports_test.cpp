@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <set>
 
 #include "app/charts/kit/label_format.h"
@@ -83,10 +83,10 @@ struct Full {
     const double second = 1.0 / 86400.0;
     MonitorEventList events = {
         Event(0, MET_DIP, 1, kStart, 1.5 * second, 195.5f), Event(1, MET_DIP, 1, kStart + 0.01, second),
-        Event(0, MET_CHG, 0, kStart + 0.02, second),       Event(0, MET_CHG, 2, kStart + 0.03, second),
-        Event(0, MET_INT, 0, kStart + 0.04, second),       Event(0, MET_SWL, 2, kStart + 0.05, second),
-        Event(0, MET_PST, 0, kStart + 0.06, second),       Event(0, MET_UNB_VZERO, 0, kStart + 0.07, second),
-        Event(0, MET_MAX, 0, kStart + 0.08, second),       Event(0, 20, 5, kStart + 0.09, second)};
+        Event(0, MET_CHG, 0, kStart + 0.02, second),        Event(0, MET_CHG, 2, kStart + 0.03, second),
+        Event(0, MET_INT, 0, kStart + 0.04, second),        Event(0, MET_SWL, 2, kStart + 0.05, second),
+        Event(0, MET_PST, 0, kStart + 0.06, second),        Event(0, MET_UNB_VZERO, 0, kStart + 0.07, second),
+        Event(0, MET_MAX, 0, kStart + 0.08, second),        Event(0, 20, 5, kStart + 0.09, second)};
     b50160.Events = events;
     b32145.Events = events;
     in.location = u"Main Street {1}";
@@ -201,10 +201,10 @@ TEST(Report32145, Goldens) {
   EXPECT_EQ(m["Unb_Perc_Tol"], "0.13");  // "#0.##" of 0.125
   EXPECT_EQ(m["LIM_NEG_VOLT_DEV_A_PER"], "10");
   EXPECT_EQ(m["spec_freq_tol"], "spec11");
-  EXPECT_EQ(m["Dip_Pass"], "PASS.");  // the normal dip lasts 1.5 s
+  EXPECT_EQ(m["Dip_Pass"], "PASS.");   // the normal dip lasts 1.5 s
   EXPECT_EQ(m["VRms_Pass"], "FAIL.");  // 235 V is above the band (no upper deviation allowed)
   EXPECT_EQ(m["VOLT_DEV_B_TIME_OUT_PERS"], "0");
-  EXPECT_EQ(m["Unb_Perc_Tot"], "-");  // no unbalance records: 0 / 0
+  EXPECT_EQ(m["Unb_Perc_Tot"], "-");     // no unbalance records: 0 / 0
   EXPECT_EQ(m.count("Rms-L1-Per"), 0u);  // standard 3 writes no result-line key
   EXPECT_NE(m["EventList"].find(" 250ms\\tab L2(V)\\tab DIP"), std::string::npos);
 
@@ -244,11 +244,19 @@ TEST(Report32145, TemplateOfEachStandard) {
   EXPECT_EQ(Template32145For(f.in, 9), "/t/Template-50160-default.rtf");
 }
 
+// The keys of every "$key$" (key of [A-Za-z0-9_-]) in a text.
 std::set<std::string> Placeholders(const std::string& text) {
-  static const std::regex re("\\$([A-Za-z0-9_-]+)\\$");
+  auto keyChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; };
   std::set<std::string> out;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it)
-    out.insert((*it)[1]);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '$') continue;
+    size_t j = i + 1;
+    while (j < text.size() && keyChar(text[j])) ++j;
+    if (j < text.size() && text[j] == '$' && j > i + 1) {
+      out.insert(text.substr(i + 1, j - i - 1));
+      i = j;
+    }
+  }
   return out;
 }
 

@@ -17,11 +17,20 @@ using namespace gost_limit;
 struct Fixture {
   FakeRecords records;
   MONITOR_32145_REPORT block;
-  std::unique_ptr<MonitorLimits> limits =
-      Limits({{kVoltBelow, 10}, {kVoltAbove, 10}, {kThd95, 5}, {kThd100, 8},
-              {kThd95 + 4 * kHarmonicStep, 6}, {kThd100 + 4 * kHarmonicStep, 9},
-              {kUnb95, 2}, {kUnb100, 4}, {kUnbZero95, 2}, {kUnbZero100, 4},
-              {kFreqBelow95, 1}, {kFreqAbove95, 1}, {kFreqBelow100, 2}, {kFreqAbove100, 2}});
+  std::unique_ptr<MonitorLimits> limits = Limits({{kVoltBelow, 10},
+                                                  {kVoltAbove, 10},
+                                                  {kThd95, 5},
+                                                  {kThd100, 8},
+                                                  {kThd95 + 4 * kHarmonicStep, 6},
+                                                  {kThd100 + 4 * kHarmonicStep, 9},
+                                                  {kUnb95, 2},
+                                                  {kUnb100, 4},
+                                                  {kUnbZero95, 2},
+                                                  {kUnbZero100, 4},
+                                                  {kFreqBelow95, 1},
+                                                  {kFreqAbove95, 1},
+                                                  {kFreqBelow100, 2},
+                                                  {kFreqAbove100, 2}});
   ReportInputs in;
   Fixture() {
     in.vNom = 200.0f;
@@ -126,14 +135,14 @@ TEST(Gost32145, FrequencyBandsArePercentOfTheNominalFrequency) {
   struct Case {
     float f;
     bool pass;
-    float neg95, pos95, neg100, pos100;  // largest deviations, Hz
+    float neg95, pos95, neg100, pos100;          // largest deviations, Hz
     float below95, above95, below100, above100;  // time shares, %
   } cases[] = {
-      {49.5f, true, 0.5f, 0, 0.5f, 0, 0, 0, 0, 0},     // the 95 % band's lower edge is inside
-      {50.5f, true, 0, 0.5f, 0, 0.5f, 0, 0, 0, 0},     // its upper edge
-      {49.0f, true, 0, 0, 1.0f, 0, 100, 0, 0, 0},      // outside 95 %, on the 100 % edge
+      {49.5f, true, 0.5f, 0, 0.5f, 0, 0, 0, 0, 0},  // the 95 % band's lower edge is inside
+      {50.5f, true, 0, 0.5f, 0, 0.5f, 0, 0, 0, 0},  // its upper edge
+      {49.0f, true, 0, 0, 1.0f, 0, 100, 0, 0, 0},   // outside 95 %, on the 100 % edge
       {51.0f, true, 0, 0, 0, 1.0f, 0, 100, 0, 0},
-      {48.9f, false, 0, 0, 0, 0, 100, 0, 100, 0},      // outside both: counted, no deviation
+      {48.9f, false, 0, 0, 0, 0, 100, 0, 100, 0},  // outside both: counted, no deviation
       {51.2f, false, 0, 0, 0, 0, 0, 100, 0, 100},
   };
   for (const Case& c : cases) {

@@ -64,11 +64,11 @@ TEST(MergeRtfTemplate, ReplacesInListOrder) {
     const char* text;
     const char* merged;
   } cases[] = {
-      {{{"A", "1"}}, "$A$ and $A$", "1 and 1"},                         // a key twice in the template
-      {{{"A", "first"}, {"A", "second"}}, "$A$", "first"},              // the first pair of a key wins
-      {{{"A", "<$B$>"}, {"B", "2"}}, "$A$", "<2>"},                     // a value holding a later placeholder
-      {{{"B", "2"}, {"A", "<$B$>"}}, "$A$", "<$B$>"},                   // ... an earlier one stays
-      {{{"A", "1"}}, "$A$ $Unknown$ $", "1 $Unknown$ $"},               // an unknown key is left
+      {{{"A", "1"}}, "$A$ and $A$", "1 and 1"},             // a key twice in the template
+      {{{"A", "first"}, {"A", "second"}}, "$A$", "first"},  // the first pair of a key wins
+      {{{"A", "<$B$>"}, {"B", "2"}}, "$A$", "<2>"},         // a value holding a later placeholder
+      {{{"B", "2"}, {"A", "<$B$>"}}, "$A$", "<$B$>"},       // ... an earlier one stays
+      {{{"A", "1"}}, "$A$ $Unknown$ $", "1 $Unknown$ $"},   // an unknown key is left
       {{}, "no placeholders", "no placeholders"},
   };
   for (const Case& c : cases) EXPECT_EQ(MergeRtfTemplate(c.items, c.text), c.merged) << c.text;

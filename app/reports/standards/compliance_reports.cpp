@@ -129,7 +129,9 @@ class GostKeys {
   void Limit(const std::string& key, size_t offset) {
     items_.emplace_back(key, known_ ? NumberText(static_cast<double>(in_.limits->F32At(offset))) : std::string("-"));
   }
-  void Spec(const MONITOR_32145_REPORT& b, const char* key, int i) { items_.emplace_back(key, FieldText(b.SpecTexts[i])); }
+  void Spec(const MONITOR_32145_REPORT& b, const char* key, int i) {
+    items_.emplace_back(key, FieldText(b.SpecTexts[i]));
+  }
   void Unbalance(const std::string& stem, const Statistic& s, size_t limit95, size_t limit100) {
     Number(stem + "_Perc_Val", s.P95.value);
     Limit(stem + "_Perc_Tol", limit95);

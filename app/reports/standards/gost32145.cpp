@@ -15,8 +15,8 @@ using namespace gost_limit;
 
 struct Counts {
   int64_t n = 0;
-  int64_t over95 = 0;  // voltage: below; frequency: below the 95 % band
-  int64_t over100 = 0;  // voltage: above; frequency: above the 95 % band
+  int64_t over95 = 0;    // voltage: below; frequency: below the 95 % band
+  int64_t over100 = 0;   // voltage: above; frequency: above the 95 % band
   int64_t below100 = 0;  // frequency only
   int64_t above100 = 0;
 };
@@ -61,7 +61,8 @@ bool ChannelAverage(const Medida& m, int p, float& v) {
   return !std::isnan(v);
 }
 
-bool IsOneMinuteOrMore(double span) { return std::llround(span * 86400000.0) >= 60000; }
+// At least one minute once rounded to the millisecond (NaN is not).
+bool IsOneMinuteOrMore(double span) { return span * 86400000.0 >= 59999.5; }
 
 class Calculation {
  public:

@@ -41,7 +41,7 @@ struct ReportInputs {
   // The summary's recording location, client and notes, and the wiring text
   // (the measurement summary's first row).
   std::u16string location, client, notes, wiring;
-  char nomFa = 'E';  // the Configuration's channel naming
+  char nomFa = 'E';   // the Configuration's channel naming
   float vNom = 0.0f;  // the Configuration's nominal voltage and frequency
   float fNom = 0.0f;
   std::string language = "en";  // the user-interface language code

@@ -7,12 +7,13 @@
 
 namespace ks::reports {
 
-const std::array<const char*, 21> kLimitKeys = {
-    "RmsLimitGt",         "RmsLimitLt",         "RmsLimitPercentage",       "ThdLimitGt",       "ThdLimitLt",
-    "ThdLimitPercentage", "PltLimitGt",         "PltLimitLt",               "PltLimitPercentage", "DipLimitGt",
-    "DipLimitLt",         "DipLimitPercentage", "SwellLimitGt",             "SwellLimitLt",     "SwellLimitPercentage",
-    "UnbalanceLimitGt",   "UnbalanceLimitLt",   "UnbalanceLimitPercentage", "HertzLimitGt",     "HertzLimitLt",
-    "HertzLimitPercentage"};
+const std::array<const char*, 21> kLimitKeys = {"RmsLimitGt",       "RmsLimitLt",       "RmsLimitPercentage",
+                                                "ThdLimitGt",       "ThdLimitLt",       "ThdLimitPercentage",
+                                                "PltLimitGt",       "PltLimitLt",       "PltLimitPercentage",
+                                                "DipLimitGt",       "DipLimitLt",       "DipLimitPercentage",
+                                                "SwellLimitGt",     "SwellLimitLt",     "SwellLimitPercentage",
+                                                "UnbalanceLimitGt", "UnbalanceLimitLt", "UnbalanceLimitPercentage",
+                                                "HertzLimitGt",     "HertzLimitLt",     "HertzLimitPercentage"};
 
 std::string FrequencyText(uint32_t frequency) {
   static const char* const kTexts[] = {"50Hz", "60Hz", "400Hz"};

@@ -135,7 +135,8 @@ std::string NumberText(double value) {
 
 SpanParts SplitSpan(double span) {
   SpanParts p{};
-  if (!std::isfinite(span)) return p;
+  // Beyond a million years of milliseconds there is nothing to print.
+  if (!std::isfinite(span) || std::fabs(span) > 365e6) return p;
   int64_t ms = std::llround(span * 86400000.0);
   const bool negative = ms < 0;
   if (negative) ms = -ms;
