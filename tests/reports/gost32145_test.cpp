@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
+#include "app/model/kestrum_db_binding.h"
 #include "tests/reports/report_fixtures.h"
 
 namespace ks::reports {
@@ -188,6 +190,34 @@ TEST(Gost32145, WithoutALimitsBlockOnlyTheDipsAreJudged) {
   EXPECT_FALSE(r.limitsKnown);
   EXPECT_TRUE(r.VRmsPass);
   EXPECT_FALSE(r.DipPass);
+}
+
+// The reader of a measurement's container, in memory and in the database.
+TEST(Gost32145, ReadsTheRecordsOfAContainerInBothModes) {
+  SetKestrumDbLibraryPath(std::string(std::getenv("KESTRUM_BIN_DIR")) + "/libs/libKestrumDB.so");
+  for (char owner : {'F', '5'}) {
+    SCOPED_TRACE(owner);
+    ks::vector c;
+    c.SetOwnerDeviceType(owner);
+    double t = 40179.0;
+    for (float v : {190.0f, 230.0f}) {
+      auto r = PerChannel<RMSVoltPhN>(0x01, {v});
+      r->timeStamp = t += 0.01;
+      c.Append(OwnedRecord(r.release()));
+    }
+    auto u = Single<UnbalanceVn>(3.0f);
+    u->timeStamp = t += 0.01;
+    c.Append(OwnedRecord(u.release()));
+    EXPECT_EQ(c.IsDatabaseMode(), owner == '5');
+    const ContainerRecordReader reader(c);
+    Fixture f;
+    f.in.records = &reader;
+    const Gost32145Results r = f.Run();
+    EXPECT_FALSE(r.VRmsPass);
+    EXPECT_FLOAT_EQ(r.VoltDev[0].Neg.value, 5.0f);
+    EXPECT_FLOAT_EQ(r.VoltDev[0].Pos.time, 50.0f);
+    EXPECT_FLOAT_EQ(r.Unb.P100.value, 3.0f);
+  }
 }
 
 }  // namespace
