@@ -251,7 +251,7 @@ def gost32145():
                      ph("VOLT_DEV_%s_TIME_OUT_PERS" % p)])
     doc.table(["Phase", "Negative, %", "Limit, %", "Positive, %", "Limit, %", "Time outside, %"], rows,
               [1000, 1800, 1500, 1800, 1500, 2000])
-    doc.pairs([("Specification", ph("spec_volt_dev_act") + " / " + ph("spec_volt_dev_tol")),
+    doc.pairs([("Norm", ph("spec_volt_dev_act") + " / " + ph("spec_volt_dev_tol")),
                ("Result", ph("VRms_Pass"))])
 
     doc.heading("Total harmonic distortion")
@@ -260,7 +260,7 @@ def gost32145():
     doc.table(["Phase", "95 %: largest, %", "95 %: time over, %", "100 %: largest, %", "100 %: time over, %"],
               rows, [1000, 2150, 2150, 2150, 2150])
     doc.pairs([("Limits 95 % / 100 %", ph("THD_95_TOL") + " / " + ph("THD_100_TOL")),
-               ("Specification", ph("spec_thd_act") + " / " + ph("spec_thd_tol")), ("Result", ph("Thd_Pass"))])
+               ("Norm", ph("spec_thd_act") + " / " + ph("spec_thd_tol")), ("Result", ph("Thd_Pass"))])
 
     doc.heading("Harmonics")
     rows = []
@@ -271,7 +271,7 @@ def gost32145():
                          ph("H%d%s100" % (n, p)), ph("HT%d%s100" % (n, p))] + limits)
     doc.table(["Harmonic", "Phase", "95 %, %", "Time over, %", "100 %, %", "Time over, %", "Limit 95 %",
                "Limit 100 %"], rows, [1000, 700, 1200, 1300, 1200, 1300, 1400, 1500])
-    doc.pairs([("Specification", ph("spec_harm_act") + " / " + ph("spec_harm_tol")), ("Result", ph("Harm_Pass"))])
+    doc.pairs([("Norm", ph("spec_harm_act") + " / " + ph("spec_harm_tol")), ("Result", ph("Harm_Pass"))])
 
     doc.heading("Unbalance")
     rows = []
@@ -279,10 +279,10 @@ def gost32145():
         rows.append([doc.t(name) + ", 95 %", ph(stem + "_Perc_Val"), ph(stem + "_Perc_Tol"), ph(stem + "_Perc_Tot")])
         rows.append([doc.t(name) + ", 100 %", ph(stem + "_100_Val"), ph(stem + "_100_Tol"), ph(stem + "_100_Tot")])
     doc.table(["Quantity", "Largest, %", "Limit, %", "Time over, %"], rows, [3000, 2200, 2200, 2200])
-    doc.pairs([("Negative sequence: specification",
+    doc.pairs([("Negative sequence: norm",
                 ph("spec_unb_neg_seq_act") + " / " + ph("spec_unb_neg_seq_tol")),
                ("Negative sequence: result", ph("Unb_Pass")),
-               ("Zero sequence: specification",
+               ("Zero sequence: norm",
                 ph("spec_unb_zer_neg_seq_act") + " / " + ph("spec_unb_zer_neg_seq_tol")),
                ("Zero sequence: result", ph("Unb_Zer_Pass"))])
 
@@ -292,7 +292,7 @@ def gost32145():
             ["Below nominal, 100 %", ph("Freq_Neg_100_Val"), ph("FREQ_NEG_100_TOL"), ph("FREQ_NEG_100_TOT")],
             ["Above nominal, 100 %", ph("Freq_Pos_100_Val"), ph("FREQ_POS_100_TOL"), ph("FREQ_POS_100_TOT")]]
     doc.table(["Quantity", "Largest, Hz", "Limit, %", "Time outside, %"], rows, [3000, 2200, 2200, 2200])
-    doc.pairs([("Specification", ph("spec_freq_act") + " / " + ph("spec_freq_tol")), ("Result", ph("Freq_Pass"))])
+    doc.pairs([("Norm", ph("spec_freq_act") + " / " + ph("spec_freq_tol")), ("Result", ph("Freq_Pass"))])
 
     doc.heading("Dips")
     doc.pairs([("Result", ph("Dip_Pass"))])
