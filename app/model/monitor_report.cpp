@@ -1,5 +1,10 @@
 #include "app/model/monitor_report.h"
 
+#include <limits>
+#include <span>
+
+#include "app/platform/le_io.h"
+
 namespace ks {
 
 namespace {
@@ -9,5 +14,10 @@ static_assert(sizeof kEventTypeNames / sizeof kEventTypeNames[0] == MET_MAX + 1)
 }  // namespace
 
 const char* MonitorEventTypeName(uint32_t type) { return type <= MET_MAX ? kEventTypeNames[type] : ""; }
+
+float MonitorLimits::F32At(size_t offset) const {
+  if (offset > kBytes || kBytes - offset < sizeof(float)) return std::numeric_limits<float>::quiet_NaN();
+  return io::LoadLE<float>(std::span<const uint8_t>(bytes, kBytes), offset);
+}
 
 }  // namespace ks

@@ -101,6 +101,19 @@ struct MONITOR_32145_REPORT : MonitorDeviceTexts {
   MonitorEventList Events;
 };
 
+// The monitor-mode limits block that a download keeps with its measurement: a
+// u32 1, then the instrument's 528-byte limits record, as the instrument
+// library hands it over. A measurement opened from a file has none.
+struct MonitorLimits {
+  static constexpr size_t kBytes = 532;
+  uint8_t bytes[kBytes] = {};
+
+  // The little-endian f32 at a byte offset of the block (the leading u32
+  // counts: the RMS lower limit, at 32 of the record, is at 36); NaN for an
+  // offset whose four bytes lie outside the block.
+  float F32At(size_t offset) const;
+};
+
 // The text of a fixed-width field: up to its first NUL, at most its width.
 template <size_t N>
 std::string_view MonitorText(const char (&field)[N]) {

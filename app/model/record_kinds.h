@@ -135,6 +135,11 @@ enum class TddRole : uint8_t { None, Current, Fundamental, Thd, Record };
 // The part of a spectrum an entry of the oldest files carries.
 enum class LegacyPart : uint8_t { None, Real, Imaginary };
 
+// What a record of the code gives the GOST 32145 compliance calculation: an RMS
+// voltage, a THD, a harmonic table, a negative- or zero-sequence unbalance, or
+// a 10-second frequency; None: nothing.
+enum class GostRole : uint8_t { None, RmsVoltage, Thd, Harmonics, Unbalance, UnbalanceZero, Frequency };
+
 // The scale group column names a class, or none.
 namespace scale_group {
 using namespace code;
@@ -168,30 +173,32 @@ struct RecordKind {
   bool powerScaled;   // re-aggregation scales it as a power
   bool mainsScaled;   // ... and as a mains-signalling power
   bool singleScaled;  // re-aggregation scales its single value
+  GostRole gost;      // its part in the GOST 32145 compliance calculation
 };
 
 inline constexpr std::array<RecordKind, kTypeCodeCount> kRecordKinds{{
-#define KS_RECORD_KIND(code, cls, base, family, bytes, stored, payload, inOut, build, tdd, event, lateEvent, \
-                       scaleGroup, energy, fileChannels, legacyPart, powerScaled, mainsScaled, singleScaled) \
-  {code,                                                                                                     \
-   #cls,                                                                                                     \
-   std::string_view(#base) == "none" ? std::string_view{} : std::string_view(#base),                         \
-   Family::family,                                                                                           \
-   bytes,                                                                                                    \
-   stored,                                                                                                   \
-   RecordPayloadLayout::payload,                                                                             \
-   InOutRole::inOut,                                                                                         \
-   OpenBuild::build,                                                                                         \
-   TddRole::tdd,                                                                                             \
-   event,                                                                                                    \
-   lateEvent,                                                                                                \
-   int16_t{scale_group::scaleGroup},                                                                         \
-   energy,                                                                                                   \
-   fileChannels,                                                                                             \
-   LegacyPart::legacyPart,                                                                                   \
-   powerScaled,                                                                                              \
-   mainsScaled,                                                                                              \
-   singleScaled},
+#define KS_RECORD_KIND(code, cls, base, family, bytes, stored, payload, inOut, build, tdd, event, lateEvent,       \
+                       scaleGroup, energy, fileChannels, legacyPart, powerScaled, mainsScaled, singleScaled, gost) \
+  {code,                                                                                                           \
+   #cls,                                                                                                           \
+   std::string_view(#base) == "none" ? std::string_view{} : std::string_view(#base),                               \
+   Family::family,                                                                                                 \
+   bytes,                                                                                                          \
+   stored,                                                                                                         \
+   RecordPayloadLayout::payload,                                                                                   \
+   InOutRole::inOut,                                                                                               \
+   OpenBuild::build,                                                                                               \
+   TddRole::tdd,                                                                                                   \
+   event,                                                                                                          \
+   lateEvent,                                                                                                      \
+   int16_t{scale_group::scaleGroup},                                                                               \
+   energy,                                                                                                         \
+   fileChannels,                                                                                                   \
+   LegacyPart::legacyPart,                                                                                         \
+   powerScaled,                                                                                                    \
+   mainsScaled,                                                                                                    \
+   singleScaled,                                                                                                   \
+   GostRole::gost},
 #include "app/model/record_kinds.inc"
 #undef KS_RECORD_KIND
 }};
@@ -215,7 +222,8 @@ inline constexpr RecordKind kNoRecordKind{0xFF,
                                           LegacyPart::None,
                                           false,
                                           false,
-                                          false};
+                                          false,
+                                          GostRole::None};
 
 constexpr bool IsTypeCode(int code) { return code >= 0 && code <= kLastTypeCode; }
 

@@ -1,0 +1,232 @@
+#include "app/reports/standards/compliance_reports.h"
+
+#include <cmath>
+#include <memory>
+
+#include "app/charts/kit/label_format.h"
+#include "app/reports/standards/report_parts.h"
+
+namespace ks::reports {
+namespace {
+
+const MONITOR_50160_REPORT& Block50160(const ReportInputs& in) {
+  static const auto* const kEmpty = new MONITOR_50160_REPORT();
+  return in.block50160 ? *in.block50160 : *kEmpty;
+}
+const MONITOR_32145_REPORT& Block32145(const ReportInputs& in) {
+  static const auto* const kEmpty = new MONITOR_32145_REPORT();
+  return in.block32145 ? *in.block32145 : *kEmpty;
+}
+
+void AppendSummaryKeys(str_map& items, const ReportInputs& in) {
+  items.emplace_back("RecordingLocation", Escaped(in.location));
+  items.emplace_back("Client", Escaped(in.client));
+  items.emplace_back("Notes", Escaped(in.notes));
+}
+
+std::string DurationText(double span) {
+  // Whole days, then "d 0h 15m 2s " of the time part, then the milliseconds.
+  const SpanParts p = SplitSpan(span);
+  return IntText(p.days) + RtfEscapeBytes(charts::FormatDateTimePicture("'d' h'h' n'm' s's' ", span)) +
+         std::to_string(p.milliseconds) + "ms";
+}
+
+// The year of a creation date "d/m/yyyy": what follows its last "/".
+std::string ManufacturingYear(const char (&field)[80]) {
+  const std::string_view text = MonitorText(field);
+  const size_t slash = text.rfind('/');
+  const std::string_view year = slash == std::string_view::npos ? text : text.substr(slash + 1);
+  std::string out = RtfEscapeBytes(year);
+  return out.empty() ? "-" : out;
+}
+
+void AppendLimitTexts(str_map& items, const char (&texts)[27][kMonitorTextWidth]) {
+  // The PST texts (9-11) and the zero-sequence texts (21-23) have no key.
+  static const int kSlots[21] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 15, 16, 17, 18, 19, 20, 24, 25, 26};
+  for (size_t i = 0; i < kLimitKeys.size(); ++i) items.emplace_back(kLimitKeys[i], FieldText(texts[kSlots[i]]));
+}
+
+class GostKeys {
+ public:
+  GostKeys(str_map& items, const ReportInputs& in, const Gost32145Results& r)
+      : items_(items), in_(in), r_(r), known_(r.limitsKnown && in.limits) {}
+
+  void Append() {
+    const MONITOR_32145_REPORT& b = Block32145(in_);
+    Pass("VRms_Pass", r_.VRmsPass);
+    Pass("Thd_Pass", r_.ThdPass);
+    Pass("Harm_Pass", r_.HarmPass);
+    Pass("Unb_Pass", r_.UnbPass);
+    Pass("Unb_Zer_Pass", r_.UnbZerPass);
+    Pass("Freq_Pass", r_.FreqPass);
+    items_.emplace_back("Dip_Pass", PassFailLongText(r_.DipPass, true, in_.captions));
+
+    static const char kPhases[3] = {'A', 'B', 'C'};
+    for (int p = 0; p < 3; ++p) {
+      const std::string c(1, kPhases[p]);
+      const Deviation& d = r_.VoltDev[p];
+      Number("NEG_VOLT_DEV_" + c + "_PER", d.Neg.value);
+      Limit("LIM_NEG_VOLT_DEV_" + c + "_PER", gost_limit::kVoltBelow);
+      Number("POS_VOLT_DEV_" + c + "_PER", d.Pos.value);
+      Limit("LIM_POS_VOLT_DEV_" + c + "_PER", gost_limit::kVoltAbove);
+      Number("VOLT_DEV_" + c + "_TIME_OUT_PERS", d.Neg.time + d.Pos.time);
+    }
+    Spec(b, "spec_volt_dev_act", 0);
+    Spec(b, "spec_volt_dev_tol", 1);
+
+    for (int p = 0; p < 3; ++p) {
+      const std::string c(1, kPhases[p]);
+      const Statistic& s = r_.Thd[p];
+      Number("THD_" + c + "95", s.P95.value);
+      Number("THD_" + c + "95_TOT", s.P95.time);
+      Number("THD_" + c + "100", s.P100.value);
+      Number("THD_" + c + "100_TOT", s.P100.time);
+    }
+    Limit("THD_95_TOL", gost_limit::kThd95);
+    Limit("THD_100_TOL", gost_limit::kThd100);
+    Spec(b, "spec_thd_act", 2);
+    Spec(b, "spec_thd_tol", 3);
+
+    for (int n = 2; n <= 25; ++n) {
+      const std::string h = std::to_string(n);
+      for (int p = 0; p < 3; ++p) {
+        const std::string hp = h + kPhases[p];
+        const Statistic& s = r_.Harm[n - 1][p];
+        Number("H" + hp + "95", s.P95.value);
+        Number("H" + hp + "100", s.P100.value);
+        Number("HT" + hp + "95", s.P95.time);
+        Number("HT" + hp + "100", s.P100.time);
+      }
+      const size_t step = gost_limit::kHarmonicStep * static_cast<size_t>(n - 1);
+      Limit("HT" + h + "_95", gost_limit::kThd95 + step);
+      Limit("HT" + h + "_100", gost_limit::kThd100 + step);
+    }
+    Spec(b, "spec_harm_act", 4);
+    Spec(b, "spec_harm_tol", 5);
+
+    Unbalance("Unb", r_.Unb, gost_limit::kUnb95, gost_limit::kUnb100);
+    Spec(b, "spec_unb_neg_seq_act", 6);
+    Spec(b, "spec_unb_neg_seq_tol", 7);
+    Unbalance("Unb_Zer", r_.UnbZer, gost_limit::kUnbZero95, gost_limit::kUnbZero100);
+    Spec(b, "spec_unb_zer_neg_seq_act", 8);
+    Spec(b, "spec_unb_zer_neg_seq_tol", 9);
+
+    Frequency("Neg_95", "NEG_95", r_.FreqNeg.P95, gost_limit::kFreqBelow95);
+    Frequency("Pos_95", "POS_95", r_.FreqPos.P95, gost_limit::kFreqAbove95);
+    Frequency("Neg_100", "NEG_100", r_.FreqNeg.P100, gost_limit::kFreqBelow100);
+    Frequency("Pos_100", "POS_100", r_.FreqPos.P100, gost_limit::kFreqAbove100);
+    Spec(b, "spec_freq_act", 10);
+    Spec(b, "spec_freq_tol", 11);
+  }
+
+ private:
+  void Pass(const char* key, bool pass) {
+    items_.emplace_back(key, known_ ? PassFailLongText(pass, true, in_.captions) : std::string("-"));
+  }
+  void Number(const std::string& key, float v) {
+    items_.emplace_back(key, known_ ? NumberText(static_cast<double>(v)) : std::string("-"));
+  }
+  void Limit(const std::string& key, size_t offset) {
+    items_.emplace_back(key, known_ ? NumberText(static_cast<double>(in_.limits->F32At(offset))) : std::string("-"));
+  }
+  void Spec(const MONITOR_32145_REPORT& b, const char* key, int i) {
+    items_.emplace_back(key, FieldText(b.SpecTexts[i]));
+  }
+  void Unbalance(const std::string& stem, const Statistic& s, size_t limit95, size_t limit100) {
+    Number(stem + "_Perc_Val", s.P95.value);
+    Limit(stem + "_Perc_Tol", limit95);
+    Number(stem + "_Perc_Tot", s.P95.time);
+    Number(stem + "_100_Val", s.P100.value);
+    Limit(stem + "_100_Tol", limit100);
+    Number(stem + "_100_Tot", s.P100.time);
+  }
+  void Frequency(const std::string& lower, const std::string& upper, const ValueTime& vt, size_t limit) {
+    Number("Freq_" + lower + "_Val", vt.value);
+    Limit("FREQ_" + upper + "_TOL", limit);
+    Number("FREQ_" + upper + "_TOT", vt.time);
+  }
+
+  str_map& items_;
+  const ReportInputs& in_;
+  const Gost32145Results& r_;
+  const bool known_;
+};
+
+}  // namespace
+
+str_map Build50160Items(const ReportInputs& in) {
+  const MONITOR_50160_REPORT& b = Block50160(in);
+  str_map items;
+  AppendSummaryKeys(items, in);
+  AppendDeviceKeys(items, b);
+  items.emplace_back("StartDate", RtfEscapeBytes(DateTimeText(in.firstTime)));
+  items.emplace_back("EndDate", RtfEscapeBytes(DateTimeText(in.lastTime)));
+  items.emplace_back("MonitorDuration", DurationText(in.lastTime - in.firstTime));
+  items.emplace_back("Configuration", Escaped(in.wiring));
+  items.emplace_back("Frequency", FrequencyText(b.Frequency));
+  items.emplace_back("Limits", FieldText(b.Limits));
+  items.emplace_back("VNom", FloatText(b.UDin));
+  for (size_t i = 0; i < kLimitKeys.size(); ++i) items.emplace_back(kLimitKeys[i], FieldText(b.LimitTexts[i]));
+  items.emplace_back("MonitorMode", IntText(b.MonitorMode));
+  items.emplace_back("MonitorNrOfHarmonicForThd", IntText(b.MonitorNrOfHarmonicForThd));
+  AppendResultKeys(items, b.Results, in.captions);
+  AppendEventKeys(items, b.Events, in.nomFa, in.captions, "ms");
+  return items;
+}
+
+ReportStatus Create50160Report(const ReportInputs& in, const std::string& targetPath) {
+  const str_map items = Build50160Items(in);
+  return WriteRtfReport(items, ChooseTemplate(in.templateFolder, "50160", in.language), targetPath, in.cancel);
+}
+
+str_map Build32145Items(const ReportInputs& in, int standard, const Gost32145Results& results) {
+  const MONITOR_32145_REPORT& b = Block32145(in);
+  str_map items;
+  AppendSummaryKeys(items, in);
+  AppendDeviceKeys(items, b);
+  items.emplace_back("DeviceCreationDate", FieldText(b.DeviceCreationDate));
+  items.emplace_back("DevManYear", ManufacturingYear(b.DeviceCreationDate));
+  items.emplace_back("min_meas_Hz", FloatText(b.MinMeasHz));
+  items.emplace_back("max_meas_Hz", FloatText(b.MaxMeasHz));
+  items.emplace_back("min_meas_volt", FloatText(b.MinMeasVolt));
+  items.emplace_back("max_meas_volt", FloatText(b.MaxMeasVolt));
+  items.emplace_back("StartDate", RtfEscapeBytes(DateText(in.firstTime)));
+  items.emplace_back("EndDate", RtfEscapeBytes(DateText(in.lastTime)));
+  items.emplace_back("StartDateTime", RtfEscapeBytes(DateTimeText(in.firstTime)));
+  items.emplace_back("EndDateTime", RtfEscapeBytes(DateTimeText(in.lastTime)));
+  const SpanParts d = SplitSpan(in.lastTime - in.firstTime);
+  items.emplace_back("md_dd", IntText(d.days));
+  items.emplace_back("md_hh", IntText(d.hours));
+  items.emplace_back("md_mm", IntText(d.minutes));
+  items.emplace_back("md_ss", IntText(d.seconds));
+  items.emplace_back("md_ms", IntText(d.milliseconds));
+  items.emplace_back("Configuration", Escaped(in.wiring));
+  items.emplace_back("Frequency", FrequencyText(b.Frequency));
+  items.emplace_back("Limits", FieldText(b.Limits));
+  items.emplace_back("VNom", FloatText(b.UDin));
+  AppendLimitTexts(items, b.LimitTexts);
+  items.emplace_back("MonitorMode", IntText(b.MonitorMode));
+  items.emplace_back("MonitorNrOfHarmonicForThd", IntText(b.MonitorNrOfHarmonicForThd));
+  items.emplace_back("ReportGenerationDate", RtfEscapeBytes(DateTimeText(std::floor(in.today))));
+  if (standard == kStandardGost32145)
+    GostKeys(items, in, results).Append();
+  else
+    AppendResultKeys(items, b.Results, in.captions);
+  AppendEventKeys(items, b.Events, in.nomFa, in.captions, RtfEscape(in.captions.ms));
+  return items;
+}
+
+std::string Template32145For(const ReportInputs& in, int standard) {
+  if (standard == kStandardGR54149) return in.templateFolder + "Template-50160-ru.rtf";
+  if (standard == kStandardGost32145) return ChooseTemplate(in.templateFolder, "32145", in.language);
+  return in.templateFolder + "Template-50160-default.rtf";
+}
+
+ReportStatus Create32145Report(const ReportInputs& in, const std::string& targetPath, int standard) {
+  Gost32145Results results;
+  if (standard == kStandardGost32145) ComputeGost32145(in, results);
+  const str_map items = Build32145Items(in, standard, results);
+  return WriteRtfReport(items, Template32145For(in, standard), targetPath, in.cancel);
+}
+
+}  // namespace ks::reports

@@ -1,0 +1,241 @@
+#include "app/reports/standards/gost32145.h"
+
+#include <cmath>
+#include <limits>
+
+#include "app/model/medida.h"
+#include "app/model/record_bits.h"
+#include "app/model/record_kinds.h"
+#include "app/model/trend_records.h"
+
+namespace ks::reports {
+namespace {
+
+using namespace gost_limit;
+
+struct Counts {
+  int64_t n = 0;
+  int64_t over95 = 0;    // voltage: below; frequency: below the 95 % band
+  int64_t over100 = 0;   // voltage: above; frequency: above the 95 % band
+  int64_t below100 = 0;  // frequency only
+  int64_t above100 = 0;
+};
+
+float TimeShare(int64_t count, int64_t n) {
+  if (n == 0) return std::numeric_limits<float>::quiet_NaN();
+  return static_cast<float>(static_cast<double>(count) / (static_cast<double>(n) * 0.01));
+}
+
+void Raise(float& largest, float v) {
+  if (v > largest) largest = v;
+}
+
+// One sample of a statistic against its 95 % and 100 % limits; q is the
+// value the largest values keep (the sample itself, or it in percent).
+void Judge(float v, float q, float limit95, float limit100, Counts& c, Statistic& s, bool& pass) {
+  ++c.n;
+  if (v > limit100) {
+    ++c.over100;
+    pass = false;
+  } else {
+    Raise(s.P100.value, q);
+  }
+  if (v > limit95)
+    ++c.over95;
+  else
+    Raise(s.P95.value, q);
+}
+
+void FinishStatistic(const Counts& c, Statistic& s) {
+  s.P95.time = TimeShare(c.over95, c.n);
+  s.P100.time = TimeShare(c.over100, c.n);
+}
+
+// The average of channel p of a per-channel record; false when the record
+// does not hold the channel or the value is NaN.
+bool ChannelAverage(const Medida& m, int p, float& v) {
+  if (!MaskBit(p, m.mask)) return false;
+  const int slot = MaskBitSlot(p, m.mask);
+  if (slot < 0 || static_cast<uint32_t>(slot) >= m.avgValues.size() || slot >= 8) return false;
+  v = m.avgValues[static_cast<size_t>(slot)];
+  return !std::isnan(v);
+}
+
+// At least one minute once rounded to the millisecond (NaN is not).
+bool IsOneMinuteOrMore(double span) { return span * 86400000.0 >= 59999.5; }
+
+class Calculation {
+ public:
+  Calculation(const ReportInputs& in, Gost32145Results& r) : in_(in), r_(r) {
+    const MonitorLimits& L = *in.limits;
+    a_ = in.vNom * 0.01f;
+    voltLower_ = in.vNom - a_ * L.F32At(kVoltBelow);
+    voltUpper_ = in.vNom + a_ * L.F32At(kVoltAbove);
+    // The frequency limits are percent of the nominal frequency.
+    const float af = in.fNom * 0.01f;
+    freqLower95_ = in.fNom - af * L.F32At(kFreqBelow95);
+    freqUpper95_ = in.fNom + af * L.F32At(kFreqAbove95);
+    freqLower100_ = in.fNom - af * L.F32At(kFreqBelow100);
+    freqUpper100_ = in.fNom + af * L.F32At(kFreqAbove100);
+    thd95_ = L.F32At(kThd95);
+    thd100_ = L.F32At(kThd100);
+    for (int k = 1; k <= 24; ++k) {
+      harm95_[k] = a_ * L.F32At(kThd95 + kHarmonicStep * static_cast<size_t>(k));
+      harm100_[k] = a_ * L.F32At(kThd100 + kHarmonicStep * static_cast<size_t>(k));
+    }
+    unb95_ = L.F32At(kUnb95);
+    unb100_ = L.F32At(kUnb100);
+    unbZero95_ = L.F32At(kUnbZero95);
+    unbZero100_ = L.F32At(kUnbZero100);
+  }
+
+  void Run() {
+    const RecordReader* records = in_.records;
+    const int32_t count = records ? records->Count() : 0;
+    for (int32_t i = 0; i < count; ++i) {
+      const RecordKind& kind = KindOf(records->TypeCode(i));
+      if (kind.gost == GostRole::None) continue;
+      OwnedRecord record = records->Copy(i);
+      if (!record || record->type != kind.code) continue;
+      switch (kind.gost) {
+        case GostRole::RmsVoltage:
+          if (kind.family == Family::Medida) Voltage(static_cast<const Medida&>(*record));
+          break;
+        case GostRole::Thd:
+          if (kind.family == Family::Medida) Thd(static_cast<const Medida&>(*record));
+          break;
+        case GostRole::Harmonics:
+          if (kind.family == Family::VHarm) Harmonics(static_cast<const VHarm&>(*record));
+          break;
+        case GostRole::Unbalance:
+        case GostRole::UnbalanceZero:
+        case GostRole::Frequency:
+          if (kind.family == Family::UnbalanceVn) Single(kind.gost, static_cast<const UnbalanceVn&>(*record));
+          break;
+        case GostRole::None: break;
+      }
+    }
+    Finish();
+  }
+
+ private:
+  void Voltage(const Medida& m) {
+    for (int p = 0; p < 3; ++p) {
+      float v = 0.0f;
+      if (!in_.voltageExists[static_cast<size_t>(p)] || !ChannelAverage(m, p, v)) continue;
+      Counts& c = volt_[p];
+      ++c.n;
+      if (v < voltLower_) {
+        ++c.over95;
+        r_.VRmsPass = false;
+      } else if (v > voltUpper_) {
+        ++c.over100;
+        r_.VRmsPass = false;
+      } else {
+        const float d = (in_.vNom - v) / a_;
+        if (d > 0.0f) Raise(r_.VoltDev[p].Neg.value, d);
+        if (d < 0.0f) Raise(r_.VoltDev[p].Pos.value, -d);
+      }
+    }
+  }
+
+  void Thd(const Medida& m) {
+    for (int p = 0; p < 3; ++p) {
+      float v = 0.0f;
+      if (!in_.harmonicsExists[static_cast<size_t>(p)] || !ChannelAverage(m, p, v)) continue;
+      Judge(v, v, thd95_, thd100_, thd_[p], r_.Thd[p], r_.ThdPass);
+    }
+  }
+
+  void Harmonics(const VHarm& h) {
+    for (int p = 0; p < 3; ++p) {
+      if (!in_.harmonicsExists[static_cast<size_t>(p)] || !MaskBit(p, h.mask)) continue;
+      const auto& table = h.harmonics[p];
+      for (int k = 1; k <= 24; ++k) {
+        if (static_cast<uint32_t>(k) >= table.size()) break;
+        const float v = table[static_cast<size_t>(k)].avg.real;
+        if (std::isnan(v)) continue;
+        Judge(v, v / a_, harm95_[k], harm100_[k], harm_[k][p], r_.Harm[k][p], r_.HarmPass);
+      }
+    }
+  }
+
+  void Single(GostRole role, const UnbalanceVn& u) {
+    const float v = u.avgValue;
+    if (std::isnan(v)) return;
+    if (role == GostRole::Unbalance) {
+      Judge(v, v, unb95_, unb100_, unb_, r_.Unb, r_.UnbPass);
+    } else if (role == GostRole::UnbalanceZero) {
+      Judge(v, v, unbZero95_, unbZero100_, unbZero_, r_.UnbZer, r_.UnbZerPass);
+    } else {
+      Frequency(v);
+    }
+  }
+
+  void Frequency(float f) {
+    Counts& c = freq_;
+    ++c.n;
+    const float d = in_.fNom - f;
+    if (f < freqLower95_) {
+      ++c.over95;
+    } else if (f > freqUpper95_) {
+      ++c.over100;
+    } else {
+      if (d > 0.0f) Raise(r_.FreqNeg.P95.value, d);
+      if (d < 0.0f) Raise(r_.FreqPos.P95.value, -d);
+    }
+    if (f < freqLower100_) {
+      ++c.below100;
+      r_.FreqPass = false;
+    } else if (f > freqUpper100_) {
+      ++c.above100;
+      r_.FreqPass = false;
+    } else {
+      if (d > 0.0f) Raise(r_.FreqNeg.P100.value, d);
+      if (d < 0.0f) Raise(r_.FreqPos.P100.value, -d);
+    }
+  }
+
+  void Finish() {
+    for (int p = 0; p < 3; ++p) {
+      r_.VoltDev[p].Neg.time = TimeShare(volt_[p].over95, volt_[p].n);
+      r_.VoltDev[p].Pos.time = TimeShare(volt_[p].over100, volt_[p].n);
+      FinishStatistic(thd_[p], r_.Thd[p]);
+      for (int k = 1; k <= 24; ++k) FinishStatistic(harm_[k][p], r_.Harm[k][p]);
+    }
+    FinishStatistic(unb_, r_.Unb);
+    FinishStatistic(unbZero_, r_.UnbZer);
+    r_.FreqNeg.P95.time = TimeShare(freq_.over95, freq_.n);
+    r_.FreqPos.P95.time = TimeShare(freq_.over100, freq_.n);
+    r_.FreqNeg.P100.time = TimeShare(freq_.below100, freq_.n);
+    r_.FreqPos.P100.time = TimeShare(freq_.above100, freq_.n);
+  }
+
+  const ReportInputs& in_;
+  Gost32145Results& r_;
+  float a_ = 0.0f;
+  float voltLower_ = 0.0f, voltUpper_ = 0.0f;
+  float freqLower95_ = 0.0f, freqUpper95_ = 0.0f, freqLower100_ = 0.0f, freqUpper100_ = 0.0f;
+  float thd95_ = 0.0f, thd100_ = 0.0f;
+  float harm95_[25] = {}, harm100_[25] = {};
+  float unb95_ = 0.0f, unb100_ = 0.0f, unbZero95_ = 0.0f, unbZero100_ = 0.0f;
+  Counts volt_[3], thd_[3], harm_[25][3], unb_, unbZero_, freq_;
+};
+
+}  // namespace
+
+void ComputeGost32145(const ReportInputs& inputs, Gost32145Results& results) {
+  results = Gost32145Results{};
+  if (inputs.limits) {
+    Calculation(inputs, results).Run();
+  } else {
+    results.limitsKnown = false;
+  }
+  if (inputs.block32145) {
+    for (const auto& e : inputs.block32145->Events) {
+      if (e && e->MainType == 0 && e->SubType == MET_DIP && IsOneMinuteOrMore(e->Duration)) results.DipPass = false;
+    }
+  }
+}
+
+}  // namespace ks::reports

@@ -1,0 +1,66 @@
+// The GOST 32145 compliance figures: the program judges the measurement's
+// records itself against the instrument's monitor limits (voltage deviation,
+// THD, harmonics 2 to 25, negative- and zero-sequence unbalance, frequency)
+// and the monitor events (dips).
+#pragma once
+
+#include <cstddef>
+
+#include "app/reports/standards/report_inputs.h"
+
+namespace ks::reports {
+
+// Byte offsets of the limits in the monitor limits block (the leading u32 counts).
+namespace gost_limit {
+inline constexpr size_t kVoltBelow = 36;  // voltage deviation below and above nominal, % of it
+inline constexpr size_t kVoltAbove = 40;
+inline constexpr size_t kThd95 = 60;  // THD limits, %; harmonic n: + 12 (n - 1)
+inline constexpr size_t kThd100 = 64;
+inline constexpr size_t kHarmonicStep = 12;
+inline constexpr size_t kUnb95 = 460;
+inline constexpr size_t kUnb100 = 464;
+inline constexpr size_t kUnbZero95 = 472;
+inline constexpr size_t kUnbZero100 = 476;
+inline constexpr size_t kFreqBelow95 = 484;  // frequency limits, % of the nominal frequency
+inline constexpr size_t kFreqAbove95 = 488;
+inline constexpr size_t kFreqBelow100 = 492;
+inline constexpr size_t kFreqAbove100 = 496;
+}  // namespace gost_limit
+
+// A largest value and a percentage of time; the time is NaN when the
+// quantity had no sample (0 / 0).
+struct ValueTime {
+  float value = 0.0f;
+  float time = 0.0f;
+};
+struct Statistic {
+  ValueTime P95, P100;
+};
+struct Deviation {
+  ValueTime Neg, Pos;
+};
+
+struct Gost32145Results {
+  // False when the measurement has no limits block: nothing but the dips was
+  // judged, and the report prints "-" for the rest.
+  bool limitsKnown = true;
+  bool VRmsPass = true;
+  bool ThdPass = true;
+  bool HarmPass = true;
+  bool UnbPass = true;
+  bool UnbZerPass = true;
+  bool FreqPass = true;
+  bool DipPass = true;
+  Deviation VoltDev[3];  // phases A, B, C, in percent of the nominal voltage
+  Statistic Thd[3];
+  Statistic Harm[25][3];  // harmonic n at n - 1; harmonic 1 stays 0
+  Statistic Unb, UnbZer;
+  Statistic FreqNeg, FreqPos;  // deviations in hertz
+};
+
+// Runs once over every record of the inputs' reader and over the GOST 32145
+// block's events. A record lacking a phase's channel, a harmonic beyond its
+// table and a NaN give no sample.
+void ComputeGost32145(const ReportInputs& inputs, Gost32145Results& results);
+
+}  // namespace ks::reports

@@ -1,0 +1,64 @@
+// What the compliance report writers are handed: a snapshot of the view's
+// texts, the measurement's blocks and a narrow reader of its records, taken
+// before a report job starts. The writers never see a widget.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "app/model/container.h"
+#include "app/model/monitor_report.h"
+#include "app/model/record_owner.h"
+#include "app/reports/standards/rtf_report.h"
+
+namespace ks::reports {
+
+// The records of a measurement as the GOST calculation reads them, in store order.
+class RecordReader {
+ public:
+  virtual ~RecordReader() = default;
+  virtual int32_t Count() const = 0;
+  virtual uint8_t TypeCode(int32_t index) const = 0;
+  // A copy of the record at an index (null when there is none).
+  virtual OwnedRecord Copy(int32_t index) const = 0;
+};
+
+// The reader of a measurement's container.
+class ContainerRecordReader : public RecordReader {
+ public:
+  explicit ContainerRecordReader(const ks::vector& records) : records_(records) {}
+  int32_t Count() const override { return records_.ItemCount(); }
+  uint8_t TypeCode(int32_t index) const override { return records_.InfoAt(index).typeCode; }
+  OwnedRecord Copy(int32_t index) const override;
+
+ private:
+  const ks::vector& records_;
+};
+
+struct ReportInputs {
+  // The summary's recording location, client and notes, and the wiring text
+  // (the measurement summary's first row).
+  std::u16string location, client, notes, wiring;
+  char nomFa = 'E';   // the Configuration's channel naming
+  float vNom = 0.0f;  // the Configuration's nominal voltage and frequency
+  float fNom = 0.0f;
+  std::string language = "en";  // the user-interface language code
+  std::string templateFolder;   // the program's templates folder, ending with "/"
+  ReportCaptions captions;
+  double firstTime = 0.0;  // the times of the first and of the last record
+  double lastTime = 0.0;
+  double today = 0.0;
+  const MONITOR_50160_REPORT* block50160 = nullptr;
+  const MONITOR_32145_REPORT* block32145 = nullptr;
+  const MonitorLimits* limits = nullptr;  // absent for a measurement opened from a file
+  // Whether voltage channels 0-2 exist on the Voltage and Current page and on
+  // the Harmonics page.
+  std::array<bool, 3> voltageExists{};
+  std::array<bool, 3> harmonicsExists{};
+  const RecordReader* records = nullptr;
+  const std::atomic<bool>* cancel = nullptr;  // the job's cancel mark, may be null
+};
+
+}  // namespace ks::reports

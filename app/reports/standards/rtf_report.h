@@ -1,0 +1,110 @@
+// The RTF machinery of the compliance reports: the ordered (key, value) list
+// that fills a template's "$key$" placeholders, the escaping of texts into RTF,
+// the value formatters both reports share, the choice of a template by
+// language and the writing of a report.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace ks::reports {
+
+// One placeholder's key (plain ASCII, no dollar signs) and its value (narrow
+// RTF text, ASCII after escaping).
+using str_pair = std::pair<std::string, std::string>;
+// The pairs in the order they were built, duplicates kept: the order of
+// replacement, so the first pair of a key is the one that shows.
+using str_map = std::vector<str_pair>;
+
+// The template text with "$key$" replaced by the value, pair after pair in list
+// order; each pair scans what the earlier ones left. A placeholder no pair
+// names stays as it is.
+std::string MergeRtfTemplate(const str_map& items, std::string text);
+
+// A text of the user interface (UTF-16) as RTF: "\", "{" and "}" escaped, a line
+// break (CR LF, LF or CR) as "\par ", every code unit above 127 as "\uN?" with
+// N read signed (a code unit above 32767 gives N - 65536; a character outside
+// the basic plane gives two control words).
+std::string RtfEscape(std::u16string_view text);
+// A narrow text (Windows-1252 bytes, as the monitor-report blocks hold them) as
+// RTF: the same escapes, and every byte from 0x80 as "\'hh".
+std::string RtfEscapeBytes(std::string_view bytes);
+
+// The captions the reports print, from the main window's text table.
+struct ReportCaptions {
+  std::u16string noEvents = u"No events";
+  std::u16string ms = u"ms";
+  std::u16string valuePass = u"PASS";
+  std::u16string valueFail = u"FAIL";
+  std::u16string valuePassLong = u"PASS.";
+  std::u16string valueFailLong = u"FAIL.";
+
+  // The current (translated) captions of the program's text table.
+  static ReportCaptions FromTextTable();
+};
+
+// valuePass when the result text is exactly "1", else valueFail; escaped.
+std::string PassFailText(std::string_view resultText, const ReportCaptions& captions);
+// The long or short pass or fail caption of a flag; escaped.
+std::string PassFailLongText(bool pass, bool longForm, const ReportCaptions& captions);
+
+// The text of a fixed-width field of a block (up to its first NUL, never past
+// its width), escaped; "-" when empty.
+std::string FieldText(const char* field, size_t width);
+template <size_t N>
+std::string FieldText(const char (&field)[N]) {
+  return FieldText(field, N);
+}
+// General notation, at most six significant digits ("%g", whatever the
+// locale); "-" when empty.
+std::string FloatText(float value);
+std::string IntText(int64_t value);
+
+// Date-time texts of the reports, in the program's label locale: "c" (short
+// date, then the long time unless it is midnight), the short date alone, and
+// the event list's "mm-dd-yyyy hh:nn:ss" and "hh:nn:ss".
+std::string DateTimeText(double dateTime);
+std::string DateText(double dateTime);
+std::string EventStartText(double dateTime);
+std::string EventDurationText(double span);
+// The milliseconds of a date-time (rounded to the nearest, as the texts above).
+int MillisecondPart(double dateTime);
+// "#0.##" in the label locale: 0.125 gives "0.13", 3 gives "3"; "-" for NaN.
+std::string NumberText(double value);
+
+// A span of days split into whole days, hours, minutes, seconds and
+// milliseconds (rounded to the millisecond first).
+struct SpanParts {
+  int64_t days;
+  int hours, minutes, seconds, milliseconds;
+};
+SpanParts SplitSpan(double span);
+
+// The template of a report stem ("50160", "32145") for a language code, in a
+// folder ending with "/": "Template-<stem>-<language>.rtf" when readable, else
+// with the language's first two characters, else "Template-<stem>-default.rtf".
+// A language code holding anything outside [A-Za-z0-9_-] goes straight to the
+// default.
+std::string ChooseTemplate(const std::string& folder, const std::string& stem, const std::string& language);
+
+// What writing a report came to: ok, or why not.
+struct ReportStatus {
+  bool ok = false;
+  std::string reason;
+  explicit operator bool() const { return ok; }
+};
+
+// Reads the template (bytes as they are: a CR LF template gives a CR LF
+// report), merges the pairs into it and writes the result to a temporary file
+// beside the target, which replaces the target only when it is complete and no
+// cancel was asked for (cancel may be null). On any failure, or a cancel, the
+// target is as it was and the reason is given.
+ReportStatus WriteRtfReport(const str_map& items, const std::string& templatePath, const std::string& targetPath,
+                            const std::atomic<bool>* cancel = nullptr);
+
+}  // namespace ks::reports

@@ -1,0 +1,344 @@
+// The EN 50160 and GOST 32145 reports: the pairs they fill (merged into a
+// template of every key), and the shipped templates merged with a full fixture.
+#include "app/reports/standards/compliance_reports.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+
+#include "app/charts/kit/label_format.h"
+#include "tests/reports/report_fixtures.h"
+
+namespace ks::reports {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace test;
+
+const double kStart = charts::EncodeDateTime(2012, 3, 1, 9, 5, 7, 250);
+
+template <size_t N>
+void FillResults(MonitorResult<N> (&results)[kMonitorResultLines]) {
+  size_t i = 0;
+  auto add = [&](uint32_t parameter, uint32_t phase) {
+    MonitorResult<N>& r = results[i++];
+    r.Parameter = parameter;
+    r.Phase = phase;
+    SetMonitorText(r.Texts[0], "95");
+    SetMonitorText(r.Texts[1], std::to_string(parameter) + "." + std::to_string(phase));
+    SetMonitorText(r.Texts[2], "v100");
+    SetMonitorText(r.Texts[3], phase == 1 ? "0" : "1");
+  };
+  for (uint32_t p : {78u, 80u, 94u, 95u})
+    for (uint32_t ph = 0; ph < 3; ++ph) add(p, ph);
+  add(85, 0);
+  add(86, 0);
+  for (uint32_t h = 300; h <= 324; ++h)
+    for (uint32_t ph = 0; ph < 3; ++ph) add(h, ph);
+  add(197, 0);  // a parameter without keys
+}
+
+void FillDevice(MonitorDeviceTexts& d) {
+  SetMonitorText(d.DeviceType, "Tavik 5");
+  SetMonitorText(d.DeviceSwVersion, "V05.10");
+  SetMonitorText(d.DeviceSwDate, "2012-01-01");
+  SetMonitorText(d.DeviceSwSubVersion, "7");
+  SetMonitorText(d.DeviceSerial, "SN1234");
+  SetMonitorText(d.DeviceOwner, "Owner \xD6");
+  SetMonitorText(d.DeviceSite, "Site");
+  SetMonitorText(d.DeviceAddress, "Address");
+  SetMonitorText(d.DeviceCreationDate, "01/03/2012");
+}
+
+struct Full {
+  MONITOR_50160_REPORT b50160;
+  MONITOR_32145_REPORT b32145;
+  std::unique_ptr<MonitorLimits> limits = Limits({{gost_limit::kUnb95, 0.125f}, {gost_limit::kVoltBelow, 10}});
+  FakeRecords records;
+  ReportInputs in;
+
+  Full() {
+    FillDevice(b50160);
+    FillDevice(b32145);
+    b50160.Frequency = 0;
+    b50160.UDin = 230.0f;
+    SetMonitorText(b50160.Limits, "EN50160");
+    for (int i = 0; i < 21; ++i) SetMonitorText(b50160.LimitTexts[i], "lim" + std::to_string(i));
+    for (int i = 0; i < 27; ++i) SetMonitorText(b32145.LimitTexts[i], "glim" + std::to_string(i));
+    for (int i = 0; i < 12; ++i) SetMonitorText(b32145.SpecTexts[i], "spec" + std::to_string(i));
+    b32145.MinMeasHz = 49.5f;
+    b32145.MaxMeasHz = 50.25f;
+    b32145.MinMeasVolt = 210.0f;
+    b32145.MaxMeasVolt = 240.5f;
+    b32145.Frequency = 3;  // no such code
+    FillResults(b50160.Results);
+    FillResults(b32145.Results);
+    const double second = 1.0 / 86400.0;
+    MonitorEventList events = {
+        Event(0, MET_DIP, 1, kStart, 1.5 * second, 195.5f), Event(1, MET_DIP, 1, kStart + 0.01, second),
+        Event(0, MET_CHG, 0, kStart + 0.02, second),        Event(0, MET_CHG, 2, kStart + 0.03, second),
+        Event(0, MET_INT, 0, kStart + 0.04, second),        Event(0, MET_SWL, 2, kStart + 0.05, second),
+        Event(0, MET_PST, 0, kStart + 0.06, second),        Event(0, MET_UNB_VZERO, 0, kStart + 0.07, second),
+        Event(0, MET_MAX, 0, kStart + 0.08, second),        Event(0, 20, 5, kStart + 0.09, second)};
+    b50160.Events = events;
+    b32145.Events = events;
+    in.location = u"Main Street {1}";
+    in.client = u"Client \u00C4";
+    in.notes = u"a\nb";
+    in.wiring = u"3 phase 4 wire";
+    in.nomFa = 'E';
+    in.vNom = 230.0f;
+    in.fNom = 50.0f;
+    in.firstTime = kStart;
+    in.lastTime = kStart + 7 + (15 * 60 + 2.5) / 86400.0;
+    in.today = charts::EncodeDateTime(2024, 5, 6, 13, 0, 0);
+    in.block50160 = &b50160;
+    in.block32145 = &b32145;
+    in.limits = limits.get();
+    in.voltageExists = {true, true, true};
+    in.harmonicsExists = {true, true, true};
+    in.records = &records;
+    in.templateFolder = std::string(std::getenv("KESTRUM_BIN_DIR")) + "/templates/";
+    records.Add(PerChannel<RMSVoltPhN>(0x07, {225.0f, 230.0f, 235.0f}));
+  }
+};
+
+// The pairs merged into a template of every key they name: key -> value as the report shows it.
+std::map<std::string, std::string> Merged(const str_map& items) {
+  std::set<std::string> keys;
+  for (const auto& [k, v] : items) keys.insert(k);
+  std::string tmpl;
+  for (const std::string& k : keys) tmpl += k + "\x01$" + k + "$\x02";
+  const std::string merged = MergeRtfTemplate(items, tmpl);
+  std::map<std::string, std::string> out;
+  size_t pos = 0;
+  while (pos < merged.size()) {
+    const size_t sep = merged.find('\x01', pos), end = merged.find('\x02', sep);
+    out[merged.substr(pos, sep - pos)] = merged.substr(sep + 1, end - sep - 1);
+    pos = end + 1;
+  }
+  return out;
+}
+
+TEST(Report50160, Goldens) {
+  Full f;
+  auto m = Merged(Build50160Items(f.in));
+  EXPECT_EQ(m["RecordingLocation"], "Main Street \\{1\\}");
+  EXPECT_EQ(m["Client"], "Client \\u196?");
+  EXPECT_EQ(m["Notes"], "a\\par b");
+  EXPECT_EQ(m["DeviceOwner"], "Owner \\'d6");
+  EXPECT_EQ(m["StartDate"], "01/03/2012 09:05:07");
+  EXPECT_EQ(m["MonitorDuration"], "7d 0h 15m 2s 500ms");
+  EXPECT_EQ(m["Frequency"], "50Hz");
+  EXPECT_EQ(m["VNom"], "230");
+  EXPECT_EQ(m["HertzLimitPercentage"], "lim20");
+  EXPECT_EQ(m["Rms-L1-Per"], "95");
+  EXPECT_EQ(m["Rms-L2-Val"], "78.1");
+  EXPECT_EQ(m["Rms-L2-Pass"], "FAIL");
+  EXPECT_EQ(m["H1-L3-Pass"], "PASS");
+  EXPECT_EQ(m["H25-L1-100Val"], "v100");
+  EXPECT_EQ(m["Unb-Val"], "85.0");
+  EXPECT_EQ(m["PFreq-Val"], "86.0");
+  // A detailed dip is listed but not counted; an RVC on phase 0 is counted nowhere.
+  EXPECT_EQ(m["NoOfDips"], "1");
+  EXPECT_EQ(m["NoOfRVC_L1"], "0");
+  EXPECT_EQ(m["NoOfRVC_L2"], "1");
+  EXPECT_EQ(m["NoOfRVC_L3"], "0");
+  for (const char* k : {"NoOfIntr", "NoOfSwell", "NoOfPst", "NoOfUnbVz", "NoOfMax"}) EXPECT_EQ(m[k], "1") << k;
+  const std::string& list = m["EventList"];
+  EXPECT_EQ(list.find("\n\\tx2880\\tx4320\\tx5760\\tx7200 03-01-2012 09:05:07 250ms\\tab L2(V)\\tab DIP\\tab "
+                      "195.50\\tab 00:00:01 500ms\\par\n"),
+            0u);
+  EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 11);
+  EXPECT_NE(list.find("\\tab DIP\\tab 0.00"), std::string::npos);  // the detailed dip
+  // Type 20 on channel 5 has no name and no label.
+  EXPECT_NE(list.find("\\tab -\\tab -\\tab "), std::string::npos);
+}
+
+TEST(Report50160, NoEventsAndUnknownCodes) {
+  Full f;
+  f.b50160.Events.clear();
+  f.b50160.Frequency = 7;
+  auto m = Merged(Build50160Items(f.in));
+  EXPECT_EQ(m["EventList"], "No events\n");
+  for (const char* k : {"NoOfDips", "NoOfIntr", "NoOfSwell", "NoOfRVC_L1", "NoOfRVC_L2", "NoOfRVC_L3", "NoOfPst",
+                        "NoOfUnbVz", "NoOfMax"})
+    EXPECT_EQ(m[k], "0") << k;
+  EXPECT_EQ(m["Frequency"], "-");
+  MONITOR_50160_REPORT empty;
+  f.in.block50160 = &empty;
+  m = Merged(Build50160Items(f.in));
+  EXPECT_EQ(m["DeviceType"], "-");
+  EXPECT_EQ(m.count("Rms-L1-Per"), 0u);  // no result lines, no result keys
+}
+
+TEST(Report32145, Goldens) {
+  Full f;
+  Gost32145Results r;
+  ComputeGost32145(f.in, r);
+  auto m = Merged(Build32145Items(f.in, kStandardGost32145, r));
+  EXPECT_EQ(m["DevManYear"], "2012");
+  EXPECT_EQ(m["DeviceCreationDate"], "01/03/2012");
+  EXPECT_EQ(m["md_dd"], "7");
+  EXPECT_EQ(m["md_ss"], "2");
+  EXPECT_EQ(m["md_ms"], "500");
+  EXPECT_EQ(m["StartDate"], "01/03/2012");
+  EXPECT_EQ(m["StartDateTime"], "01/03/2012 09:05:07");
+  EXPECT_EQ(m["ReportGenerationDate"], "06/05/2024");
+  EXPECT_EQ(m["min_meas_Hz"], "49.5");
+  EXPECT_EQ(m["max_meas_volt"], "240.5");
+  EXPECT_EQ(m["Frequency"], "-");
+  EXPECT_EQ(m["PltLimitGt"], "glim6");
+  EXPECT_EQ(m["DipLimitGt"], "glim12");  // the PST texts 9-11 have no key
+  EXPECT_EQ(m["HertzLimitGt"], "glim24");
+  EXPECT_EQ(m["Unb_Perc_Tol"], "0.13");  // "#0.##" of 0.125
+  EXPECT_EQ(m["LIM_NEG_VOLT_DEV_A_PER"], "10");
+  EXPECT_EQ(m["spec_freq_tol"], "spec11");
+  EXPECT_EQ(m["Dip_Pass"], "PASS.");   // the normal dip lasts 1.5 s
+  EXPECT_EQ(m["VRms_Pass"], "FAIL.");  // 235 V is above the band (no upper deviation allowed)
+  EXPECT_EQ(m["VOLT_DEV_B_TIME_OUT_PERS"], "0");
+  EXPECT_EQ(m["Unb_Perc_Tot"], "-");     // no unbalance records: 0 / 0
+  EXPECT_EQ(m.count("Rms-L1-Per"), 0u);  // standard 3 writes no result-line key
+  EXPECT_NE(m["EventList"].find(" 250ms\\tab L2(V)\\tab DIP"), std::string::npos);
+
+  m = Merged(Build32145Items(f.in, kStandardGR54149, Gost32145Results{}));
+  EXPECT_EQ(m.count("VRms_Pass"), 0u);  // standard 2 writes no GOST key
+  EXPECT_EQ(m.count("H2A95"), 0u);
+  EXPECT_EQ(m["Rms-L1-Per"], "95");
+  EXPECT_EQ(m["md_hh"], "0");
+}
+
+TEST(Report32145, WithoutLimitsEveryLimitBasedTextIsADash) {
+  Full f;
+  f.in.limits = nullptr;
+  f.b32145.Events = {Event(0, MET_DIP, 1, kStart, 2.0 / 1440.0)};
+  Gost32145Results r;
+  ComputeGost32145(f.in, r);
+  const str_map items = Build32145Items(f.in, kStandardGost32145, r);
+  auto m = Merged(items);
+  EXPECT_EQ(m["Dip_Pass"], "FAIL.");
+  EXPECT_EQ(m["spec_thd_act"], "spec2");
+  for (const auto& [k, v] : items) {
+    const bool gost = k.find("_Pass") != std::string::npos || k.starts_with("NEG_") || k.starts_with("POS_") ||
+                      k.starts_with("LIM_") || k.starts_with("VOLT_DEV") || k.starts_with("THD_") ||
+                      (k.starts_with("H") && k != "HertzLimitGt" && k.find("Limit") == std::string::npos) ||
+                      k.starts_with("Unb_") || k.starts_with("Freq_") || k.starts_with("FREQ_");
+    if (gost && k != "Dip_Pass") {
+      EXPECT_EQ(v, "-") << k;
+    }
+  }
+}
+
+TEST(Report32145, TemplateOfEachStandard) {
+  Full f;
+  f.in.templateFolder = "/t/";
+  EXPECT_EQ(Template32145For(f.in, kStandardGR54149), "/t/Template-50160-ru.rtf");
+  EXPECT_EQ(Template32145For(f.in, kStandardGost32145), "/t/Template-32145-default.rtf");
+  EXPECT_EQ(Template32145For(f.in, 9), "/t/Template-50160-default.rtf");
+}
+
+// The keys of every "$key$" (key of [A-Za-z0-9_-]) in a text.
+std::set<std::string> Placeholders(const std::string& text) {
+  auto keyChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; };
+  std::set<std::string> out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '$') continue;
+    size_t j = i + 1;
+    while (j < text.size() && keyChar(text[j])) ++j;
+    if (j < text.size() && text[j] == '$' && j > i + 1) {
+      out.insert(text.substr(i + 1, j - i - 1));
+      i = j;
+    }
+  }
+  return out;
+}
+
+// Braces outside escapes never close more than they opened and end balanced.
+bool GroupsBalanced(const std::string& rtf) {
+  int depth = 0;
+  for (size_t i = 0; i < rtf.size(); ++i) {
+    if (rtf[i] == '\\') {
+      ++i;
+    } else if (rtf[i] == '{') {
+      ++depth;
+    } else if (rtf[i] == '}' && --depth < 0) {
+      return false;
+    }
+  }
+  return depth == 0;
+}
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string RunUnrtf(const fs::path& file) {
+  std::string out;
+  const std::string cmd = "unrtf --text '" + file.string() + "' 2>/dev/null";
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+TEST(ShippedTemplates, HoldEveryKeyOfTheirWriterAndMergeIntoWholeRtf) {
+  Full f;
+  Gost32145Results r;
+  ComputeGost32145(f.in, r);
+  struct Case {
+    const char* file;
+    str_map items;
+  } cases[] = {{"Template-50160-default.rtf", Build50160Items(f.in)},
+               {"Template-50160-ru.rtf", Build32145Items(f.in, kStandardGR54149, r)},
+               {"Template-32145-default.rtf", Build32145Items(f.in, kStandardGost32145, r)}};
+  const bool haveUnrtf = std::system("command -v unrtf >/dev/null 2>&1") == 0;
+  const fs::path out = fs::path(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") / "merged";
+  fs::create_directories(out);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string tmpl = ReadAll(f.in.templateFolder + c.file);
+    ASSERT_FALSE(tmpl.empty());
+    EXPECT_EQ(tmpl.rfind("{\\rtf1\\ansi\\ansicpg1252", 0), 0u);
+    std::set<std::string> keys;
+    for (const auto& [k, v] : c.items) keys.insert(k);
+    EXPECT_EQ(Placeholders(tmpl), keys);
+    const ReportStatus s = WriteRtfReport(c.items, f.in.templateFolder + c.file, (out / c.file).string());
+    ASSERT_TRUE(s) << s.reason;
+    const std::string merged = ReadAll(out / c.file);
+    EXPECT_TRUE(Placeholders(merged).empty());
+    EXPECT_TRUE(GroupsBalanced(merged));
+    if (!haveUnrtf) continue;
+    const std::string text = RunUnrtf(out / c.file);
+    for (const char* shown : {"Main Street {1}", "SN1234", "03-01-2012 09:05:07 250ms", "L2(V)", "195.50", "UNB_VZERO"})
+      EXPECT_NE(text.find(shown), std::string::npos) << shown;
+    EXPECT_EQ(text.find('$'), std::string::npos);
+  }
+}
+
+TEST(ShippedTemplates, CreateWritesTheChosenTemplate) {
+  Full f;
+  const fs::path out = fs::path(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") / "created";
+  fs::create_directories(out);
+  EXPECT_TRUE(Create50160Report(f.in, (out / "a.rtf").string()));
+  EXPECT_NE(ReadAll(out / "a.rtf").find("7d 0h 15m 2s 500ms"), std::string::npos);
+  EXPECT_TRUE(Create32145Report(f.in, (out / "b.rtf").string(), kStandardGost32145));
+  EXPECT_NE(ReadAll(out / "b.rtf").find("FAIL."), std::string::npos);
+  f.in.templateFolder = (out / "none").string() + "/";
+  const ReportStatus s = Create32145Report(f.in, (out / "c.rtf").string(), kStandardGR54149);
+  EXPECT_FALSE(s);
+  EXPECT_FALSE(fs::exists(out / "c.rtf"));
+}
+
+}  // namespace
+}  // namespace ks::reports

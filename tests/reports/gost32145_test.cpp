@@ -1,0 +1,224 @@
+// The GOST 32145 compliance calculation over small record sets.
+#include "app/reports/standards/gost32145.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "app/model/kestrum_db_binding.h"
+#include "tests/reports/report_fixtures.h"
+
+namespace ks::reports {
+namespace {
+
+using namespace test;
+using namespace gost_limit;
+
+// Nominal 200 V (one percent is exactly 2 V) and 50 Hz (one percent 0.5 Hz).
+struct Fixture {
+  FakeRecords records;
+  MONITOR_32145_REPORT block;
+  std::unique_ptr<MonitorLimits> limits = Limits({{kVoltBelow, 10},
+                                                  {kVoltAbove, 10},
+                                                  {kThd95, 5},
+                                                  {kThd100, 8},
+                                                  {kThd95 + 4 * kHarmonicStep, 6},
+                                                  {kThd100 + 4 * kHarmonicStep, 9},
+                                                  {kUnb95, 2},
+                                                  {kUnb100, 4},
+                                                  {kUnbZero95, 2},
+                                                  {kUnbZero100, 4},
+                                                  {kFreqBelow95, 1},
+                                                  {kFreqAbove95, 1},
+                                                  {kFreqBelow100, 2},
+                                                  {kFreqAbove100, 2}});
+  ReportInputs in;
+  Fixture() {
+    in.vNom = 200.0f;
+    in.fNom = 50.0f;
+    in.voltageExists = {true, true, true};
+    in.harmonicsExists = {true, true, true};
+    in.records = &records;
+    in.block32145 = &block;
+    in.limits = limits.get();
+  }
+  Gost32145Results Run() {
+    Gost32145Results r;
+    ComputeGost32145(in, r);
+    return r;
+  }
+};
+
+TEST(Gost32145, VoltageOutsideTheBandCountsAndFailsWithoutRaisingTheDeviation) {
+  Fixture f;
+  for (float v : {200.0f, 230.0f, 170.0f, 190.0f, 204.0f}) f.records.Add(PerChannel<RMSVoltPhN>(0x01, {v}));
+  const Gost32145Results r = f.Run();
+  EXPECT_FALSE(r.VRmsPass);
+  EXPECT_FLOAT_EQ(r.VoltDev[0].Neg.value, 5.0f);  // 190 V
+  EXPECT_FLOAT_EQ(r.VoltDev[0].Pos.value, 2.0f);  // 204 V; 230 V is outside and raises nothing
+  EXPECT_FLOAT_EQ(r.VoltDev[0].Neg.time, 20.0f);
+  EXPECT_FLOAT_EQ(r.VoltDev[0].Pos.time, 20.0f);
+  // Phases without samples: no largest value, and no time share (0 / 0).
+  EXPECT_EQ(r.VoltDev[1].Neg.value, 0.0f);
+  EXPECT_TRUE(std::isnan(r.VoltDev[1].Neg.time));
+}
+
+TEST(Gost32145, ThdBetweenItsLimitsRaisesOnlyP100AndAValueEqualToALimitIsInside) {
+  Fixture f;
+  f.records.Add(PerChannel<THD_GF>(0x01, {6.0f}, '5', 0, true, false));  // between 5 and 8
+  f.records.Add(PerChannel<THD_SR>(0x01, {3.0f}, '5', 0, true, false));
+  f.records.Add(PerChannel<THD_GR>(0x01, {8.0f}, '5', 0, true, false));  // equal to the 100 % limit
+  f.records.Add(PerChannel<THD_SF>(0x01, {5.0f}, '5', 0, true, false));  // equal to the 95 % limit
+  const Gost32145Results r = f.Run();
+  EXPECT_TRUE(r.ThdPass);
+  EXPECT_FLOAT_EQ(r.Thd[0].P100.value, 8.0f);
+  EXPECT_FLOAT_EQ(r.Thd[0].P95.value, 5.0f);
+  EXPECT_FLOAT_EQ(r.Thd[0].P95.time, 50.0f);  // 6 and 8 are over 5
+  EXPECT_FLOAT_EQ(r.Thd[0].P100.time, 0.0f);
+
+  f.records.Add(PerChannel<THD_GF>(0x01, {8.5f}, '5', 0, true, false));
+  EXPECT_FALSE(f.Run().ThdPass);
+}
+
+TEST(Gost32145, RecordsWithoutTheChannelHarmonicsBeyondTheTableAndNaNGiveNoSample) {
+  Fixture f;
+  f.records.Add(PerChannel<RMSVoltPhN>(0x02, {150.0f}));  // holds channel 1 only: slot 0 is not phase 0's
+  f.records.Add(PerChannel<RMSVoltPhN>(0x01, {std::nanf("")}));
+  auto harm = std::make_unique<VHarm>();
+  harm->mask = 0x01;
+  harm->harmonics[0].resize(4);  // entries 0..3: harmonic 5 (entry 4) is beyond the table
+  harm->harmonics[0][4].avg.real = 100.0f;
+  f.records.Add(std::move(harm));
+  const Gost32145Results r = f.Run();
+  EXPECT_FALSE(r.VRmsPass);  // the 150 V of channel 1
+  EXPECT_TRUE(std::isnan(r.VoltDev[0].Neg.time));
+  EXPECT_FLOAT_EQ(r.VoltDev[1].Neg.time, 100.0f);
+  EXPECT_TRUE(r.HarmPass);
+  EXPECT_TRUE(std::isnan(r.Harm[4][0].P95.time));
+}
+
+TEST(Gost32145, HarmonicsAreJudgedInVoltsAndReportedInPercentOfNominal) {
+  Fixture f;
+  for (float v : {10.0f, 14.0f, 20.0f}) {  // limits 12 V (6 %) and 18 V (9 %)
+    auto h = std::make_unique<VHarm>();
+    h->mask = 0x07;
+    for (auto& table : h->harmonics) table.resize(51);
+    h->harmonics[0][4].avg.real = v;
+    f.records.Add(std::move(h));
+  }
+  const Gost32145Results r = f.Run();
+  EXPECT_FALSE(r.HarmPass);
+  EXPECT_FLOAT_EQ(r.Harm[4][0].P95.value, 5.0f);
+  EXPECT_FLOAT_EQ(r.Harm[4][0].P100.value, 7.0f);
+  EXPECT_NEAR(r.Harm[4][0].P95.time, 66.6667f, 1e-3);
+  EXPECT_NEAR(r.Harm[4][0].P100.time, 33.3333f, 1e-3);
+  EXPECT_FLOAT_EQ(r.Harm[4][1].P95.time, 0.0f);  // zeros of phase 1 are samples inside
+}
+
+TEST(Gost32145, UnbalanceAndWithoutZeroSequenceRecordsPassWithZeros) {
+  Fixture f;
+  f.records.Add(Single<UnbalanceVn>(3.0f));
+  f.records.Add(Single<UnbalanceVn>(1.0f));
+  const Gost32145Results r = f.Run();
+  EXPECT_TRUE(r.UnbPass);
+  EXPECT_FLOAT_EQ(r.Unb.P95.value, 1.0f);
+  EXPECT_FLOAT_EQ(r.Unb.P100.value, 3.0f);
+  EXPECT_FLOAT_EQ(r.Unb.P95.time, 50.0f);
+  EXPECT_TRUE(r.UnbZerPass);
+  EXPECT_EQ(r.UnbZer.P95.value, 0.0f);
+  EXPECT_EQ(r.UnbZer.P100.value, 0.0f);
+  EXPECT_TRUE(std::isnan(r.UnbZer.P100.time));
+}
+
+// The frequency limits are percent of the nominal frequency: 1 % of 50 Hz is
+// 0.5 Hz (scaled by the nominal voltage they would reach 2 Hz and 4 Hz).
+TEST(Gost32145, FrequencyBandsArePercentOfTheNominalFrequency) {
+  struct Case {
+    float f;
+    bool pass;
+    float neg95, pos95, neg100, pos100;          // largest deviations, Hz
+    float below95, above95, below100, above100;  // time shares, %
+  } cases[] = {
+      {49.5f, true, 0.5f, 0, 0.5f, 0, 0, 0, 0, 0},  // the 95 % band's lower edge is inside
+      {50.5f, true, 0, 0.5f, 0, 0.5f, 0, 0, 0, 0},  // its upper edge
+      {49.0f, true, 0, 0, 1.0f, 0, 100, 0, 0, 0},   // outside 95 %, on the 100 % edge
+      {51.0f, true, 0, 0, 0, 1.0f, 0, 100, 0, 0},
+      {48.9f, false, 0, 0, 0, 0, 100, 0, 100, 0},  // outside both: counted, no deviation
+      {51.2f, false, 0, 0, 0, 0, 0, 100, 0, 100},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.records.Add(Single<Frecuencia10s>(c.f));
+    const Gost32145Results r = f.Run();
+    SCOPED_TRACE(c.f);
+    EXPECT_EQ(r.FreqPass, c.pass);
+    EXPECT_NEAR(r.FreqNeg.P95.value, c.neg95, 1e-5);
+    EXPECT_NEAR(r.FreqPos.P95.value, c.pos95, 1e-5);
+    EXPECT_NEAR(r.FreqNeg.P100.value, c.neg100, 1e-5);
+    EXPECT_NEAR(r.FreqPos.P100.value, c.pos100, 1e-5);
+    EXPECT_FLOAT_EQ(r.FreqNeg.P95.time, c.below95);
+    EXPECT_FLOAT_EQ(r.FreqPos.P95.time, c.above95);
+    EXPECT_FLOAT_EQ(r.FreqNeg.P100.time, c.below100);
+    EXPECT_FLOAT_EQ(r.FreqPos.P100.time, c.above100);
+  }
+}
+
+TEST(Gost32145, DipsOfOneMinuteOrMoreFailDetailedDipsNever) {
+  const double minute = 60000.0 / 86400000.0;
+  struct Case {
+    uint32_t mainType, subType;
+    double duration;
+    bool pass;
+  } cases[] = {{0, MET_DIP, minute, false},
+               {0, MET_DIP, 59999.0 / 86400000.0, true},
+               {1, MET_DIP, 10 * minute, true},
+               {0, MET_SWL, 10 * minute, true}};
+  for (const Case& c : cases) {
+    Fixture f;
+    f.block.Events.push_back(Event(c.mainType, c.subType, 1, 45000.0, c.duration));
+    EXPECT_EQ(f.Run().DipPass, c.pass) << c.mainType << " " << c.subType << " " << c.duration;
+  }
+}
+
+TEST(Gost32145, WithoutALimitsBlockOnlyTheDipsAreJudged) {
+  Fixture f;
+  f.in.limits = nullptr;
+  f.records.Add(PerChannel<RMSVoltPhN>(0x01, {100.0f}));
+  f.block.Events.push_back(Event(0, MET_DIP, 0, 45000.0, 1.0));
+  const Gost32145Results r = f.Run();
+  EXPECT_FALSE(r.limitsKnown);
+  EXPECT_TRUE(r.VRmsPass);
+  EXPECT_FALSE(r.DipPass);
+}
+
+// The reader of a measurement's container, in memory and in the database.
+TEST(Gost32145, ReadsTheRecordsOfAContainerInBothModes) {
+  SetKestrumDbLibraryPath(std::string(std::getenv("KESTRUM_BIN_DIR")) + "/libs/libKestrumDB.so");
+  for (char owner : {'F', '5'}) {
+    SCOPED_TRACE(owner);
+    ks::vector c;
+    c.SetOwnerDeviceType(owner);
+    double t = 40179.0;
+    for (float v : {190.0f, 230.0f}) {
+      auto r = PerChannel<RMSVoltPhN>(0x01, {v});
+      r->timeStamp = t += 0.01;
+      c.Append(OwnedRecord(r.release()));
+    }
+    auto u = Single<UnbalanceVn>(3.0f);
+    u->timeStamp = t += 0.01;
+    c.Append(OwnedRecord(u.release()));
+    EXPECT_EQ(c.IsDatabaseMode(), owner == '5');
+    const ContainerRecordReader reader(c);
+    Fixture f;
+    f.in.records = &reader;
+    const Gost32145Results r = f.Run();
+    EXPECT_FALSE(r.VRmsPass);
+    EXPECT_FLOAT_EQ(r.VoltDev[0].Neg.value, 5.0f);
+    EXPECT_FLOAT_EQ(r.VoltDev[0].Pos.time, 50.0f);
+    EXPECT_FLOAT_EQ(r.Unb.P100.value, 3.0f);
+  }
+}
+
+}  // namespace
+}  // namespace ks::reports

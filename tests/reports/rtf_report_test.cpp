@@ -1,0 +1,190 @@
+// The RTF machinery of the compliance reports: escaping, merging, the value
+// texts, the choice of a template and the writing of a report.
+#include "app/reports/standards/rtf_report.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/charts/kit/label_format.h"
+
+namespace ks::reports {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+void WriteAll(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+}
+
+fs::path TempFolder(const char* name) {
+  fs::path dir = fs::path(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+TEST(RtfEscape, EscapesControlCharactersLineBreaksAndNonAscii) {
+  struct Case {
+    std::u16string in;
+    const char* out;
+  } cases[] = {
+      {u"\u00C4", "\\u196?"},
+      {u"\u20AC", "\\u8364?"},
+      {u"\U0001D11E", "\\u-10188?\\u-8930?"},  // a surrogate pair: two control words, N read signed
+      {u"\uFFFD", "\\u-3?"},
+      {u"{x}\\", "\\{x\\}\\\\"},
+      {u"a\nb", "a\\par b"},
+      {u"a\r\nb\rc", "a\\par b\\par c"},
+      {u"plain text", "plain text"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RtfEscape(c.in), c.out);
+}
+
+TEST(RtfEscape, BlockBytesFrom0x80BecomeHexEscapes) {
+  EXPECT_EQ(RtfEscapeBytes("M\xFCnchen"), "M\\'fcnchen");
+  EXPECT_EQ(RtfEscapeBytes("{a}\\\x80"), "\\{a\\}\\\\\\'80");
+  EXPECT_EQ(RtfEscapeBytes("a\r\nb"), "a\\par b");
+}
+
+TEST(MergeRtfTemplate, ReplacesInListOrder) {
+  struct Case {
+    str_map items;
+    const char* text;
+    const char* merged;
+  } cases[] = {
+      {{{"A", "1"}}, "$A$ and $A$", "1 and 1"},             // a key twice in the template
+      {{{"A", "first"}, {"A", "second"}}, "$A$", "first"},  // the first pair of a key wins
+      {{{"A", "<$B$>"}, {"B", "2"}}, "$A$", "<2>"},         // a value holding a later placeholder
+      {{{"B", "2"}, {"A", "<$B$>"}}, "$A$", "<$B$>"},       // ... an earlier one stays
+      {{{"A", "1"}}, "$A$ $Unknown$ $", "1 $Unknown$ $"},   // an unknown key is left
+      {{}, "no placeholders", "no placeholders"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MergeRtfTemplate(c.items, c.text), c.merged) << c.text;
+}
+
+TEST(ValueTexts, FieldsFloatsAndPassFail) {
+  char field[40] = {};
+  EXPECT_EQ(FieldText(field), "-");
+  char full[4] = {'a', 'b', 'c', 'd'};  // no terminating zero: never past the width
+  EXPECT_EQ(FieldText(full), "abcd");
+  char brace[8] = "{\xE9}";
+  EXPECT_EQ(FieldText(brace), "\\{\\'e9\\}");
+
+  struct F {
+    float v;
+    const char* text;
+  } floats[] = {{230.0f, "230"}, {0.5f, "0.5"}, {1234567.0f, "1.23457e+06"}, {0.00001f, "1e-05"}, {0.0f, "0"}};
+  for (const F& f : floats) EXPECT_EQ(FloatText(f.v), f.text);
+
+  ReportCaptions c;
+  EXPECT_EQ(PassFailText("1", c), "PASS");
+  EXPECT_EQ(PassFailText("0", c), "FAIL");
+  EXPECT_EQ(PassFailText("1 ", c), "FAIL");
+  EXPECT_EQ(PassFailLongText(true, true, c), "PASS.");
+  EXPECT_EQ(PassFailLongText(false, true, c), "FAIL.");
+  EXPECT_EQ(PassFailLongText(false, false, c), "FAIL");
+  c.valueFailLong = u"\u041D\u0415\u0422";
+  EXPECT_EQ(PassFailLongText(false, true, c), "\\u1053?\\u1045?\\u1058?");
+}
+
+// The date and number patterns the reports use, in the default label locale.
+TEST(ValueTexts, ReportPatterns) {
+  const double t = charts::EncodeDateTime(2012, 3, 1, 9, 5, 7, 250);
+  struct Dt {
+    std::string text, expected;
+  } dts[] = {
+      {DateTimeText(t), "01/03/2012 09:05:07"},
+      {DateTimeText(charts::EncodeDateTime(2012, 3, 1)), "01/03/2012"},  // midnight: no time
+      {DateText(t), "01/03/2012"},
+      {EventStartText(t), "03-01-2012 09:05:07"},
+      {EventDurationText(1.5 / 86400.0), "00:00:01"},
+      {charts::FormatDateTimePicture("'d' h'h' n'm' s's' ", 7 + (15 * 60 + 2.5) / 86400.0), "d 0h 15m 2s "},
+  };
+  for (const Dt& d : dts) EXPECT_EQ(d.text, d.expected);
+  EXPECT_EQ(MillisecondPart(t), 250);
+
+  struct Num {
+    double v;
+    const char* text;
+  } nums[] = {{0.125, "0.13"}, {3, "3"}, {0, "0"}, {2.5, "2.5"}, {-0.004, "0"}, {12.345, "12.35"}, {NAN, "-"}};
+  for (const Num& n : nums) EXPECT_EQ(NumberText(n.v), n.text) << n.v;
+
+  const SpanParts p = SplitSpan(1 + (2 * 3600 + 3 * 60 + 4.5) / 86400.0);
+  EXPECT_EQ(p.days, 1);
+  EXPECT_EQ(p.hours, 2);
+  EXPECT_EQ(p.minutes, 3);
+  EXPECT_EQ(p.seconds, 4);
+  EXPECT_EQ(p.milliseconds, 500);
+}
+
+TEST(ChooseTemplate, LanguageThenTwoLettersThenDefault) {
+  const fs::path dir = TempFolder("templates");
+  const std::string folder = dir.string() + "/";
+  WriteAll(dir / "Template-50160-pt.rtf", "{\\rtf1}");
+  WriteAll(dir / "Template-50160-default.rtf", "{\\rtf1}");
+  EXPECT_EQ(ChooseTemplate(folder, "50160", "pt-BR"), folder + "Template-50160-pt.rtf");
+  WriteAll(dir / "Template-50160-pt-BR.rtf", "{\\rtf1}");
+  EXPECT_EQ(ChooseTemplate(folder, "50160", "pt-BR"), folder + "Template-50160-pt-BR.rtf");
+  EXPECT_EQ(ChooseTemplate(folder, "50160", "de"), folder + "Template-50160-default.rtf");
+  EXPECT_EQ(ChooseTemplate(folder, "32145", "pt"), folder + "Template-32145-default.rtf");
+  // A code that could leave the folder goes to the default.
+  WriteAll(dir / "Template-50160-..rtf", "{\\rtf1}");
+  EXPECT_EQ(ChooseTemplate(folder, "50160", ".."), folder + "Template-50160-default.rtf");
+  EXPECT_EQ(ChooseTemplate(folder, "50160", "../x"), folder + "Template-50160-default.rtf");
+  EXPECT_EQ(ChooseTemplate(folder, "50160", ""), folder + "Template-50160-default.rtf");
+}
+
+TEST(WriteRtfReport, BytesInBytesOutKeepsCrLf) {
+  const fs::path dir = TempFolder("write");
+  WriteAll(dir / "t.rtf", "{\\rtf1\r\n$A$\r\n}\r\n");
+  const ReportStatus s = WriteRtfReport({{"A", "x"}}, (dir / "t.rtf").string(), (dir / "out.rtf").string());
+  ASSERT_TRUE(s) << s.reason;
+  EXPECT_EQ(ReadAll(dir / "out.rtf"), "{\\rtf1\r\nx\r\n}\r\n");
+  // Nothing but the report is left in the folder.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+}
+
+TEST(WriteRtfReport, AnUnreadableTemplateIsAFailureAndWritesNothing) {
+  const fs::path dir = TempFolder("unreadable");
+  const ReportStatus s = WriteRtfReport({}, (dir / "missing.rtf").string(), (dir / "out.rtf").string());
+  EXPECT_FALSE(s);
+  EXPECT_NE(s.reason.find("missing.rtf"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "out.rtf"));
+}
+
+TEST(WriteRtfReport, AnUnwritableTargetIsAFailure) {
+  const fs::path dir = TempFolder("unwritable");
+  WriteAll(dir / "t.rtf", "$A$");
+  const ReportStatus s = WriteRtfReport({}, (dir / "t.rtf").string(), (dir / "no" / "such" / "out.rtf").string());
+  EXPECT_FALSE(s);
+  EXPECT_FALSE(s.reason.empty());
+}
+
+TEST(WriteRtfReport, ACancelledWriteLeavesTheTargetAsItWas) {
+  const fs::path dir = TempFolder("cancel");
+  WriteAll(dir / "t.rtf", "new $A$");
+  WriteAll(dir / "out.rtf", "old report");
+  std::atomic<bool> cancel{true};
+  const ReportStatus s = WriteRtfReport({{"A", "x"}}, (dir / "t.rtf").string(), (dir / "out.rtf").string(), &cancel);
+  EXPECT_FALSE(s);
+  EXPECT_EQ(ReadAll(dir / "out.rtf"), "old report");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+  cancel = false;
+  ASSERT_TRUE(WriteRtfReport({{"A", "x"}}, (dir / "t.rtf").string(), (dir / "out.rtf").string(), &cancel));
+  EXPECT_EQ(ReadAll(dir / "out.rtf"), "new x");
+}
+
+}  // namespace
+}  // namespace ks::reports

@@ -1,0 +1,327 @@
+#!/usr/bin/env python3
+"""Writes the program's RTF report templates into app/reports/standards/templates/:
+
+  Template-50160-default.rtf   the EN 50160 report
+  Template-50160-ru.rtf        the EN 50160 report of a Russian user interface (GOST 32145 block)
+  Template-32145-default.rtf   the GOST 32145 report
+
+Each holds the placeholders ("$key$") its report writer fills, and no other. Plain RTF
+(Windows-1252, \\trowd tables); texts outside ASCII are written as \\uN? control words.
+
+Usage: make_report_templates.py [--check]   (--check: exit 1 when a committed file is stale)
+"""
+import os
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+OUT = os.path.join(ROOT, "app/reports/standards/templates")
+
+LIMIT_KEYS = ["RmsLimitGt", "RmsLimitLt", "RmsLimitPercentage", "ThdLimitGt", "ThdLimitLt", "ThdLimitPercentage",
+              "PltLimitGt", "PltLimitLt", "PltLimitPercentage", "DipLimitGt", "DipLimitLt", "DipLimitPercentage",
+              "SwellLimitGt", "SwellLimitLt", "SwellLimitPercentage", "UnbalanceLimitGt", "UnbalanceLimitLt",
+              "UnbalanceLimitPercentage", "HertzLimitGt", "HertzLimitLt", "HertzLimitPercentage"]
+COUNTER_KEYS = ["NoOfDips", "NoOfIntr", "NoOfSwell", "NoOfRVC_L1", "NoOfRVC_L2", "NoOfRVC_L3", "NoOfPst",
+                "NoOfUnbVz", "NoOfMax"]
+
+
+def rtf_text(s):
+    """A text of the template: braces and backslashes escaped, non-ASCII as \\uN? (N signed)."""
+    out = []
+    for ch in s:
+        code = ord(ch)
+        if ch in "\\{}":
+            out.append("\\" + ch)
+        elif code > 127:
+            data = ch.encode("utf-16-le")
+            for i in range(0, len(data), 2):
+                u = data[i] | (data[i + 1] << 8)
+                out.append("\\u%d?" % (u - 65536 if u > 32767 else u))
+        else:
+            out.append(ch)
+    return "".join(out)
+
+
+def ph(key):
+    return "$" + key + "$"
+
+
+class Doc:
+    def __init__(self, tr):
+        self.tr = tr
+        self.parts = ["{\\rtf1\\ansi\\ansicpg1252\\deff0",
+                      "{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}",
+                      "\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1134\\margb1134",
+                      "\\pard\\plain\\f0\\fs20"]
+
+    def t(self, text):
+        return rtf_text(self.tr.get(text, text))
+
+    def title(self, text):
+        self.parts.append("\\pard\\qc\\b\\fs32 " + self.t(text) + "\\b0\\fs20\\par")
+        self.parts.append("\\pard\\par")
+
+    def heading(self, text):
+        self.parts.append("\\pard\\sb240\\sa120\\b\\fs24 " + self.t(text) + "\\b0\\fs20\\par")
+
+    def para(self, content):
+        self.parts.append("\\pard " + content + "\\par")
+
+    def row(self, cells, widths, bold=False):
+        s = "\\trowd\\trgaph70\\trleft0"
+        x = 0
+        for w in widths:
+            x += w
+            s += ("\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
+                  "\\clbrdrr\\brdrs\\brdrw10\\cellx%d" % x)
+        body = "\\cell ".join(cells)
+        if bold:
+            body = "\\b " + body + "\\b0 "
+        self.parts.append(s)
+        self.parts.append("\\pard\\intbl " + body + "\\cell\\row")
+
+    def table(self, header, rows, widths):
+        if header:
+            self.row([self.t(h) for h in header], widths, bold=True)
+        for r in rows:
+            self.row(r, widths)
+        self.parts.append("\\pard\\par")
+
+    def pairs(self, rows):
+        """A two-column table of captions and placeholders."""
+        self.table(None, [[self.t(c), v] for c, v in rows], [3600, 6000])
+
+    def text(self):
+        return "\n".join(self.parts + ["}"]) + "\n"
+
+
+def summary_rows():
+    return [("Recording location", ph("RecordingLocation")), ("Client", ph("Client")), ("Notes", ph("Notes")),
+            ("Wiring configuration", ph("Configuration"))]
+
+
+def device_rows(with_creation):
+    rows = [("Instrument", ph("DeviceType")), ("Firmware version", ph("DeviceSwVersion")),
+            ("Firmware date", ph("DeviceSwDate")), ("Firmware sub-version", ph("DeviceSwSubVersion")),
+            ("Serial number", ph("DeviceSerial")), ("Owner", ph("DeviceOwner")), ("Site", ph("DeviceSite")),
+            ("Address", ph("DeviceAddress"))]
+    if with_creation:
+        rows += [("Creation date", ph("DeviceCreationDate")), ("Year of manufacture", ph("DevManYear"))]
+    return rows
+
+
+def limits_table(doc):
+    names = ["RMS voltage", "THD", "Plt", "Dips", "Swells", "Unbalance", "Frequency"]
+    rows = []
+    for i, n in enumerate(names):
+        rows.append([doc.t(n)] + [ph(k) for k in LIMIT_KEYS[3 * i:3 * i + 3]])
+    doc.heading("Limits")
+    doc.table(["Quantity", "Greater than", "Less than", "Time / count"], rows, [2400, 2400, 2400, 2400])
+
+
+def result_rows():
+    rows = []
+    for n in (1, 2, 3):
+        rows.append(("RMS voltage", "L%d" % n, "Rms-L%d-" % n))
+    for n in (1, 2, 3):
+        rows.append(("Flicker", "L%d" % n, "Flc-L%d-" % n))
+    rows.append(("Unbalance", "", "Unb-"))
+    rows.append(("Frequency", "", "PFreq-"))
+    for m in (1, 2):
+        for n in (1, 2, 3):
+            rows.append(("Mains signalling %d" % m, "L%d" % n, "M%d-L%d-" % (m, n)))
+    for h in range(1, 26):
+        for n in (1, 2, 3):
+            rows.append(("THD" if h == 1 else "Harmonic %d" % h, "L%d" % n, "H%d-L%d-" % (h, n)))
+    return rows
+
+
+def results_table(doc):
+    doc.heading("Results")
+    rows = [[doc.t(name), phase, ph(p + "Per"), ph(p + "Val"), ph(p + "100Val"), ph(p + "Pass")]
+            for name, phase, p in result_rows()]
+    doc.table(["Parameter", "Phase", "Percentile", "Value", "Value at 100 %", "Result"], rows,
+              [2200, 800, 1400, 1700, 1700, 1200])
+
+
+def events(doc):
+    doc.heading("Events")
+    doc.pairs([("Dips", ph("NoOfDips")), ("Interruptions", ph("NoOfIntr")), ("Swells", ph("NoOfSwell")),
+               ("Rapid voltage changes L1", ph("NoOfRVC_L1")), ("Rapid voltage changes L2", ph("NoOfRVC_L2")),
+               ("Rapid voltage changes L3", ph("NoOfRVC_L3")), ("Pst", ph("NoOfPst")),
+               ("Zero-sequence unbalance", ph("NoOfUnbVz")), ("Maximum", ph("NoOfMax"))])
+    doc.heading("Event list")
+    doc.para("\\tx2880\\tx4320\\tx5760\\tx7200\\b " + "\\tab ".join(
+        doc.t(h) for h in ["Date", "Channel", "Type", "Level", "Duration"]) + "\\b0 ")
+    doc.parts.append("\\pard\\fs18 " + ph("EventList") + "\\fs20")
+    doc.parts.append("\\pard\\par")
+
+
+def measurement_32145(doc):
+    doc.heading("Measurement")
+    doc.pairs([("Start", ph("StartDateTime")), ("End", ph("EndDateTime")),
+               ("Period", ph("StartDate") + " - " + ph("EndDate")),
+               ("Duration", "%s %s %s %s %s %s %s %s %s %s" % (
+                   ph("md_dd"), doc.t("d"), ph("md_hh"), doc.t("h"), ph("md_mm"), doc.t("min"), ph("md_ss"),
+                   doc.t("s"), ph("md_ms"), doc.t("ms"))),
+               ("Nominal frequency", ph("Frequency")), ("Nominal voltage", ph("VNom") + " V"),
+               ("Limit set", ph("Limits")), ("Monitor mode", ph("MonitorMode")),
+               ("Harmonics in the THD", ph("MonitorNrOfHarmonicForThd")),
+               ("Lowest frequency", ph("min_meas_Hz") + " Hz"), ("Highest frequency", ph("max_meas_Hz") + " Hz"),
+               ("Lowest voltage", ph("min_meas_volt") + " V"), ("Highest voltage", ph("max_meas_volt") + " V")])
+
+
+def en50160():
+    doc = Doc({})
+    doc.title("EN 50160 Compliance Report")
+    doc.heading("General")
+    doc.pairs(summary_rows())
+    doc.heading("Instrument")
+    doc.pairs(device_rows(False))
+    doc.heading("Measurement")
+    doc.pairs([("Start", ph("StartDate")), ("End", ph("EndDate")), ("Duration", ph("MonitorDuration")),
+               ("Nominal frequency", ph("Frequency")), ("Nominal voltage", ph("VNom") + " V"),
+               ("Limit set", ph("Limits")), ("Monitor mode", ph("MonitorMode")),
+               ("Harmonics in the THD", ph("MonitorNrOfHarmonicForThd"))])
+    limits_table(doc)
+    results_table(doc)
+    events(doc)
+    return doc.text()
+
+
+RUSSIAN = {
+    "EN 50160 Compliance Report": "Отчёт о качестве электроэнергии (EN 50160)",
+    "General": "Общие сведения", "Recording location": "Место измерения", "Client": "Заказчик",
+    "Notes": "Примечания", "Wiring configuration": "Схема подключения", "Instrument": "Прибор",
+    "Firmware version": "Версия ПО", "Firmware date": "Дата ПО", "Firmware sub-version": "Подверсия ПО",
+    "Serial number": "Заводской номер", "Owner": "Владелец", "Site": "Объект", "Address": "Адрес",
+    "Creation date": "Дата изготовления", "Year of manufacture": "Год выпуска", "Measurement": "Измерение",
+    "Start": "Начало", "End": "Окончание", "Period": "Период", "Duration": "Продолжительность",
+    "d": "сут", "h": "ч", "min": "мин", "s": "с", "ms": "мс",
+    "Nominal frequency": "Номинальная частота", "Nominal voltage": "Номинальное напряжение",
+    "Limit set": "Набор пределов", "Monitor mode": "Режим мониторинга",
+    "Harmonics in the THD": "Число гармоник для THD", "Lowest frequency": "Наименьшая частота",
+    "Highest frequency": "Наибольшая частота", "Lowest voltage": "Наименьшее напряжение",
+    "Highest voltage": "Наибольшее напряжение", "Limits": "Пределы", "Quantity": "Показатель",
+    "Greater than": "Больше", "Less than": "Меньше", "Time / count": "Время / количество",
+    "RMS voltage": "Действующее напряжение", "Dips": "Провалы", "Swells": "Перенапряжения",
+    "Unbalance": "Несимметрия", "Frequency": "Частота", "Results": "Результаты", "Parameter": "Параметр",
+    "Phase": "Фаза", "Percentile": "Процентиль", "Value": "Значение", "Value at 100 %": "Значение 100 %",
+    "Result": "Результат", "Flicker": "Фликер", "Events": "События", "Interruptions": "Прерывания",
+    "Rapid voltage changes L1": "Быстрые изменения напряжения L1",
+    "Rapid voltage changes L2": "Быстрые изменения напряжения L2",
+    "Rapid voltage changes L3": "Быстрые изменения напряжения L3",
+    "Zero-sequence unbalance": "Несимметрия по нулевой последовательности", "Maximum": "Максимум",
+    "Event list": "Список событий", "Date": "Дата", "Channel": "Канал", "Type": "Тип", "Level": "Уровень",
+    "Report date": "Дата отчёта", "Mains signalling 1": "Сигналы в сети 1", "Mains signalling 2": "Сигналы в сети 2",
+}
+for _h in range(2, 26):
+    RUSSIAN["Harmonic %d" % _h] = "Гармоника %d" % _h
+
+
+def en50160_ru():
+    doc = Doc(RUSSIAN)
+    doc.title("EN 50160 Compliance Report")
+    doc.heading("General")
+    doc.pairs(summary_rows())
+    doc.heading("Instrument")
+    doc.pairs(device_rows(True))
+    measurement_32145(doc)
+    limits_table(doc)
+    results_table(doc)
+    events(doc)
+    doc.para(doc.t("Report date") + ": " + ph("ReportGenerationDate"))
+    return doc.text()
+
+
+def gost32145():
+    doc = Doc({})
+    doc.title("GOST 32145 Compliance Report")
+    doc.heading("General")
+    doc.pairs(summary_rows())
+    doc.heading("Instrument")
+    doc.pairs(device_rows(True))
+    measurement_32145(doc)
+    limits_table(doc)
+
+    doc.heading("Voltage deviation")
+    rows = []
+    for p in "ABC":
+        rows.append([p, ph("NEG_VOLT_DEV_%s_PER" % p), ph("LIM_NEG_VOLT_DEV_%s_PER" % p),
+                     ph("POS_VOLT_DEV_%s_PER" % p), ph("LIM_POS_VOLT_DEV_%s_PER" % p),
+                     ph("VOLT_DEV_%s_TIME_OUT_PERS" % p)])
+    doc.table(["Phase", "Negative, %", "Limit, %", "Positive, %", "Limit, %", "Time outside, %"], rows,
+              [1000, 1800, 1500, 1800, 1500, 2000])
+    doc.pairs([("Norm", ph("spec_volt_dev_act") + " / " + ph("spec_volt_dev_tol")),
+               ("Result", ph("VRms_Pass"))])
+
+    doc.heading("Total harmonic distortion")
+    rows = [[p, ph("THD_%s95" % p), ph("THD_%s95_TOT" % p), ph("THD_%s100" % p), ph("THD_%s100_TOT" % p)]
+            for p in "ABC"]
+    doc.table(["Phase", "95 %: largest, %", "95 %: time over, %", "100 %: largest, %", "100 %: time over, %"],
+              rows, [1000, 2150, 2150, 2150, 2150])
+    doc.pairs([("Limits 95 % / 100 %", ph("THD_95_TOL") + " / " + ph("THD_100_TOL")),
+               ("Norm", ph("spec_thd_act") + " / " + ph("spec_thd_tol")), ("Result", ph("Thd_Pass"))])
+
+    doc.heading("Harmonics")
+    rows = []
+    for n in range(2, 26):
+        for i, p in enumerate("ABC"):
+            limits = [ph("HT%d_95" % n), ph("HT%d_100" % n)] if i == 2 else ["", ""]
+            rows.append([str(n) if i == 0 else "", p, ph("H%d%s95" % (n, p)), ph("HT%d%s95" % (n, p)),
+                         ph("H%d%s100" % (n, p)), ph("HT%d%s100" % (n, p))] + limits)
+    doc.table(["Harmonic", "Phase", "95 %, %", "Time over, %", "100 %, %", "Time over, %", "Limit 95 %",
+               "Limit 100 %"], rows, [1000, 700, 1200, 1300, 1200, 1300, 1400, 1500])
+    doc.pairs([("Norm", ph("spec_harm_act") + " / " + ph("spec_harm_tol")), ("Result", ph("Harm_Pass"))])
+
+    doc.heading("Unbalance")
+    rows = []
+    for name, stem in (("Negative sequence", "Unb"), ("Zero sequence", "Unb_Zer")):
+        rows.append([doc.t(name) + ", 95 %", ph(stem + "_Perc_Val"), ph(stem + "_Perc_Tol"), ph(stem + "_Perc_Tot")])
+        rows.append([doc.t(name) + ", 100 %", ph(stem + "_100_Val"), ph(stem + "_100_Tol"), ph(stem + "_100_Tot")])
+    doc.table(["Quantity", "Largest, %", "Limit, %", "Time over, %"], rows, [3000, 2200, 2200, 2200])
+    doc.pairs([("Negative sequence: norm",
+                ph("spec_unb_neg_seq_act") + " / " + ph("spec_unb_neg_seq_tol")),
+               ("Negative sequence: result", ph("Unb_Pass")),
+               ("Zero sequence: norm",
+                ph("spec_unb_zer_neg_seq_act") + " / " + ph("spec_unb_zer_neg_seq_tol")),
+               ("Zero sequence: result", ph("Unb_Zer_Pass"))])
+
+    doc.heading("Frequency deviation")
+    rows = [["Below nominal, 95 %", ph("Freq_Neg_95_Val"), ph("FREQ_NEG_95_TOL"), ph("FREQ_NEG_95_TOT")],
+            ["Above nominal, 95 %", ph("Freq_Pos_95_Val"), ph("FREQ_POS_95_TOL"), ph("FREQ_POS_95_TOT")],
+            ["Below nominal, 100 %", ph("Freq_Neg_100_Val"), ph("FREQ_NEG_100_TOL"), ph("FREQ_NEG_100_TOT")],
+            ["Above nominal, 100 %", ph("Freq_Pos_100_Val"), ph("FREQ_POS_100_TOL"), ph("FREQ_POS_100_TOT")]]
+    doc.table(["Quantity", "Largest, Hz", "Limit, %", "Time outside, %"], rows, [3000, 2200, 2200, 2200])
+    doc.pairs([("Norm", ph("spec_freq_act") + " / " + ph("spec_freq_tol")), ("Result", ph("Freq_Pass"))])
+
+    doc.heading("Dips")
+    doc.pairs([("Result", ph("Dip_Pass"))])
+    events(doc)
+    doc.para(doc.t("Report date") + ": " + ph("ReportGenerationDate"))
+    return doc.text()
+
+
+def main():
+    check = sys.argv[1:] == ["--check"]
+    if sys.argv[1:] not in ([], ["--check"]):
+        raise SystemExit(__doc__)
+    stale = []
+    for name, text in (("Template-50160-default.rtf", en50160()), ("Template-50160-ru.rtf", en50160_ru()),
+                       ("Template-32145-default.rtf", gost32145())):
+        path = os.path.join(OUT, name)
+        data = text.encode("ascii")
+        old = open(path, "rb").read() if os.path.exists(path) else None
+        if old == data:
+            continue
+        if check:
+            stale.append(name)
+        else:
+            os.makedirs(OUT, exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(data)
+    if stale:
+        raise SystemExit("stale report templates (run tools/make_report_templates.py): " + ", ".join(stale))
+
+
+if __name__ == "__main__":
+    main()
