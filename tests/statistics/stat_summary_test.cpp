@@ -237,6 +237,18 @@ TEST_F(StatSummary, NoValueWritesTheWindowOnly) {
   EXPECT_EQ(chart.Title.Text, "Vrms ph-n  -  L1N (V)  -  Average");
 }
 
+TEST_F(StatSummary, CollectsTheWindowOnly) {
+  auto m = VoltagesOf({1, 2, 3, 4, 50});
+  SummaryColumn column;
+  const double minute = test::kMinute;
+  FillStatisticsChart(chart, column, *m, test::kDay + 2 * minute, test::kDay + 4 * minute, voltageL1Avg, captions);
+  EXPECT_EQ(column[0], "15/03/2023 00:02:00");
+  EXPECT_EQ(column[1], "15/03/2023 00:04:00");
+  EXPECT_EQ(column[2], "4  V");
+  EXPECT_EQ(column[4], "2  V");
+  EXPECT_EQ(column[6], "3 V");
+}
+
 TEST_F(StatSummary, UnitsFromTheParameterCaptions) {
   const std::pair<const char*, const char*> units[] = {
       {"Energy Loss Active", " Wh"},                 // equal to a caption of group 8, though it holds "Loss Active"
