@@ -35,11 +35,19 @@ ENUMS = {
     "tdd": {"-", "Current", "Fundamental", "Thd", "Record"},
     "legacy_part": {"-", "Real", "Imaginary"},
     "gost": {"-", "RmsVoltage", "Thd", "Harmonics", "Unbalance", "UnbalanceZero", "Frequency"},
+    "stat_collect": {"-", "PerChannel", "Single", "SeriesIgnored", "MaximumOnly", "Harmonic", "CurrentHarmonic",
+                     "FirstSlot", "ShiftedSlot"},
+    "stat_extreme": {"-", "PerChannel", "Single", "SeriesIgnored", "Harmonic", "CurrentHarmonic", "FirstSlot",
+                     "AverageOnly", "ShiftedAverage"},
 }
-FLAGS = ["stored", "event", "late_event", "energy", "power_scaled", "mains_scaled", "single_scaled"]
+# The record family each statistics rule reads its value through.
+STAT_FAMILY = {"PerChannel": "Medida", "MaximumOnly": "Medida", "FirstSlot": "Medida", "ShiftedSlot": "Medida",
+               "AverageOnly": "Medida", "ShiftedAverage": "Medida", "Single": "UnbalanceVn",
+               "SeriesIgnored": "Pst", "Harmonic": "VHarm", "CurrentHarmonic": "VHarm"}
+FLAGS = ["stored", "event", "late_event", "energy", "power_scaled", "mains_scaled", "single_scaled", "stat_nan_skip"]
 COLUMNS = ["code", "class", "base", "family", "bytes", "stored", "payload", "in_out", "build", "tdd",
            "event", "late_event", "scale_group", "energy", "file_channels", "legacy_part",
-           "power_scaled", "mains_scaled", "single_scaled", "gost"]
+           "power_scaled", "mains_scaled", "single_scaled", "gost", "stat_collect", "stat_nan_skip", "stat_extreme"]
 
 
 def fail(message):
@@ -84,6 +92,11 @@ def read_table():
             fail(f"{where}: scale group {r['scale_group']} is no class of the table")
         if r["file_channels"] not in ("4", "8"):
             fail(f"{where}: file_channels must be 4 or 8")
+        for column in ("stat_collect", "stat_extreme"):
+            if r[column] != "-" and STAT_FAMILY[r[column]] != r["family"]:
+                fail(f"{where}: {column} {r[column]} reads a {STAT_FAMILY[r[column]]} record, not a {r['family']}")
+        if r["stat_nan_skip"] == "yes" and r["stat_collect"] == "-":
+            fail(f"{where}: stat_nan_skip without a stat_collect rule")
     return rows
 
 
@@ -92,7 +105,7 @@ def model_lines(rows):
            "// KS_RECORD_KIND(code, class, base class (none for Base), family, bytes, stored, payload, in/out,",
            "//                build, tdd, event, late event, scale group (class, or none), energy,",
            "//                file channels, legacy part, power scaled, mains scaled, single scaled,",
-           "//                gost)"]
+           "//                gost, statistics collection rule, statistics NaN skip, extreme-table rule)"]
     flag = lambda v: "true" if v == "yes" else "false"
     dash = lambda v, none: none if v == "-" else v
     for r in rows:
@@ -101,7 +114,8 @@ def model_lines(rows):
             r["payload"], dash(r["in_out"], "None"), r["build"], dash(r["tdd"], "None"), flag(r["event"]),
             flag(r["late_event"]), dash(r["scale_group"], "none"), flag(r["energy"]), r["file_channels"],
             dash(r["legacy_part"], "None"), flag(r["power_scaled"]), flag(r["mains_scaled"]),
-            flag(r["single_scaled"]), dash(r["gost"], "None")]) + ")")
+            flag(r["single_scaled"]), dash(r["gost"], "None"), dash(r["stat_collect"], "None"),
+            flag(r["stat_nan_skip"]), dash(r["stat_extreme"], "None")]) + ")")
     return out
 
 

@@ -140,6 +140,33 @@ enum class LegacyPart : uint8_t { None, Real, Imaginary };
 // a 10-second frequency; None: nothing.
 enum class GostRole : uint8_t { None, RmsVoltage, Thd, Harmonics, Unbalance, UnbalanceZero, Frequency };
 
+// How the statistics take one value from a record of the kind: the value
+// collection of the summary and histogram (stat_collect) and the extreme-value
+// tables (stat_extreme) each have a rule. None: no value.
+//  PerChannel      the chosen channel's slot of the min/avg/max array by series; the channel's bit must be set
+//  Single          the single min/avg/max value by series; no channel
+//  SeriesIgnored   the chosen channel's slot of the flicker values, whatever the series
+//  MaximumOnly     as PerChannel, the maximum series only
+//  Harmonic        harmonic table = channel, at the chosen order; the table's bit must be set
+//  CurrentHarmonic as Harmonic with table = channel - 4
+//  FirstSlot       element 0 of the min/avg/max array by series; no channel test
+//  ShiftedSlot     as PerChannel with the slot minus 3 (output currents); none below 0
+//  AverageOnly     as PerChannel, the average series only
+//  ShiftedAverage  as ShiftedSlot, the average series only
+enum class StatRule : uint8_t {
+  None,
+  PerChannel,
+  Single,
+  SeriesIgnored,
+  MaximumOnly,
+  Harmonic,
+  CurrentHarmonic,
+  FirstSlot,
+  ShiftedSlot,
+  AverageOnly,
+  ShiftedAverage,
+};
+
 // The scale group column names a class, or none.
 namespace scale_group {
 using namespace code;
@@ -170,15 +197,19 @@ struct RecordKind {
   bool energy;           // an energy quantity (the oldest files swapped its values)
   uint8_t fileChannels;  // channel blocks of its per-channel payload
   LegacyPart legacyPart;
-  bool powerScaled;   // re-aggregation scales it as a power
-  bool mainsScaled;   // ... and as a mains-signalling power
-  bool singleScaled;  // re-aggregation scales its single value
-  GostRole gost;      // its part in the GOST 32145 compliance calculation
+  bool powerScaled;      // re-aggregation scales it as a power
+  bool mainsScaled;      // ... and as a mains-signalling power
+  bool singleScaled;     // re-aggregation scales its single value
+  GostRole gost;         // its part in the GOST 32145 compliance calculation
+  StatRule statCollect;  // how the statistics collect its value
+  bool statNanSkip;      // the collection passes over a value that is not a number
+  StatRule statExtreme;  // how the extreme-value tables read its value
 };
 
 inline constexpr std::array<RecordKind, kTypeCodeCount> kRecordKinds{{
 #define KS_RECORD_KIND(code, cls, base, family, bytes, stored, payload, inOut, build, tdd, event, lateEvent,       \
-                       scaleGroup, energy, fileChannels, legacyPart, powerScaled, mainsScaled, singleScaled, gost) \
+                       scaleGroup, energy, fileChannels, legacyPart, powerScaled, mainsScaled, singleScaled, gost, \
+                       statCollect, statNanSkip, statExtreme)                                                      \
   {code,                                                                                                           \
    #cls,                                                                                                           \
    std::string_view(#base) == "none" ? std::string_view{} : std::string_view(#base),                               \
@@ -198,7 +229,10 @@ inline constexpr std::array<RecordKind, kTypeCodeCount> kRecordKinds{{
    powerScaled,                                                                                                    \
    mainsScaled,                                                                                                    \
    singleScaled,                                                                                                   \
-   GostRole::gost},
+   GostRole::gost,                                                                                                 \
+   StatRule::statCollect,                                                                                          \
+   statNanSkip,                                                                                                    \
+   StatRule::statExtreme},
 #include "app/model/record_kinds.inc"
 #undef KS_RECORD_KIND
 }};
@@ -223,7 +257,10 @@ inline constexpr RecordKind kNoRecordKind{0xFF,
                                           false,
                                           false,
                                           false,
-                                          GostRole::None};
+                                          GostRole::None,
+                                          StatRule::None,
+                                          false,
+                                          StatRule::None};
 
 constexpr bool IsTypeCode(int code) { return code >= 0 && code <= kLastTypeCode; }
 

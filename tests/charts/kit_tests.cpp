@@ -386,6 +386,76 @@ TEST(TrackedPtr, ReadsNullOnceTheObjectIsGone) {
   delete chart;
 }
 
+TEST(LabelFormat, PicturesKeepTheirLiteralCharacters) {
+  struct Num {
+    const char* format;
+    double value;
+    const char* text;
+  } nums[] = {{"0.### ", 230.5, "230.5 "},
+              {"0.### ", 999999, "999999 "},
+              {"0.### ", -0.0001, "0 "},
+              {"0.####", 0.987654, "0.9877"},
+              {"0.####", 2, "2"},
+              {"x0.0 y", 1.25, "x1.3 y"},
+              {"0.### ", std::nan(""), "NAN "}};
+  for (const Num& n : nums) EXPECT_EQ(FormatFloatPicture(n.format, n.value), n.text) << n.format << " " << n.value;
+}
+
+TEST(LabelFormat, GeneralNumbers) {
+  struct Num {
+    double value;
+    int precision, digits;
+    const char* text;
+  } nums[] = {
+      {230.45678, 6, 2, "230.457"},
+      {0, 6, 2, "0"},
+      {5.627314, 6, 2, "5.62731"},
+      {1234567, 6, 2, "1.23457E06"},
+      {123456, 6, 2, "123456"},
+      {-0.5, 6, 2, "-0.5"},
+      {0.00000123, 6, 2, "1.23E-06"},
+      {0.00012, 6, 2, "0.00012"},
+      {99.52, 4, 2, "99.52"},
+      {100, 4, 2, "100"},
+      {99.99999, 4, 2, "100"},
+      {12346, 4, 1, "1.235E4"},
+      {1500000, 4, 1, "1.5E6"},
+      {230.5, 4, 1, "230.5"},
+      {9999.6, 4, 1, "1E4"},
+      {1e-7, 4, 2, "1E-07"},
+      {1e20, 4, 2, "1E20"},
+      {2, 4, 1, "2"},
+      {0.5, 4, 1, "0.5"},
+  };
+  for (const Num& n : nums)
+    EXPECT_EQ(FormatFloatGeneral(n.value, n.precision, n.digits), n.text) << n.value << " " << n.precision;
+  EXPECT_EQ(FormatFloatGeneral(std::nan(""), 6, 2), "NAN");
+  LabelLocale comma;
+  comma.DecimalSeparator = ',';
+  InstallLabelLocale(comma);
+  EXPECT_EQ(FormatFloatGeneral(230.45678, 6, 2), "230,457");
+  EXPECT_EQ(FormatFloatPicture("0.### ", 230.5), "230,5 ");
+  InstallLabelLocale(LabelLocale{});
+}
+
+TEST(LabelFormat, DateTimeTexts) {
+  struct Dt {
+    double value;
+    const char* dateTime;   // date, and the time unless it is 0:00:00
+    const char* timeStamp;  // a stamp shown alone
+  } dts[] = {
+      {EncodeDateTime(2023, 3, 15, 12, 2, 30), "15/03/2023 12:02:30", "15/03/2023 12:02:30"},
+      {EncodeDateTime(2023, 3, 15), "15/03/2023", "15/03/2023"},
+      {EncodeDateTime(2023, 3, 15, 0, 0, 0, 400), "15/03/2023", "15/03/2023"},  // milliseconds disregarded
+      {0.0, "30/12/1899", "00:00:00"},
+      {0.25, "30/12/1899 06:00:00", "06:00:00"},
+  };
+  for (const Dt& d : dts) {
+    EXPECT_EQ(FormatDateTimeText(d.value), d.dateTime) << d.value;
+    EXPECT_EQ(FormatTimeStampText(d.value), d.timeStamp) << d.value;
+  }
+}
+
 TEST(LabelFormat, NumbersAndDateTimes) {
   struct Num {
     const char* format;

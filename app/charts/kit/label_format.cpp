@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 namespace ks::charts {
 namespace {
@@ -69,9 +70,16 @@ double EncodeDateTime(int year, int month, int day, int hour, int minute, int se
   return static_cast<double>(days) + (hour * 3600000.0 + minute * 60000.0 + second * 1000.0 + msec) / 86400000.0;
 }
 
-std::string FormatFloatPicture(const std::string& format, double value) {
+std::string FormatFloatPicture(const std::string& picture, double value) {
+  // Literal characters around the number part are copied as they stand.
+  const size_t numberStart = picture.find_first_of("0#.,");
+  if (numberStart == std::string::npos) return picture;
+  const size_t numberEnd = picture.find_last_of("0#.,") + 1;
+  const std::string prefix = picture.substr(0, numberStart);
+  const std::string suffix = picture.substr(numberEnd);
+  const std::string format = picture.substr(numberStart, numberEnd - numberStart);
   const LabelLocale& loc = CurrentLabelLocale();
-  if (!std::isfinite(value)) return std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF");
+  if (!std::isfinite(value)) return prefix + (std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF")) + suffix;
   // Split the picture at the decimal point.
   size_t dot = format.find('.');
   std::string intPart = format.substr(0, dot);
@@ -122,7 +130,69 @@ std::string FormatFloatPicture(const std::string& format, double value) {
   if (out.empty()) out = "0";
   bool allZero = out.find_first_of("123456789") == std::string::npos;
   if (value < 0 && !allZero) out.insert(out.begin(), '-');
+  return prefix + out + suffix;
+}
+
+std::string FormatFloatGeneral(double value, int precision, int exponentDigits) {
+  if (!std::isfinite(value)) return std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF");
+  if (precision < 1) precision = 1;
+  if (precision > 17) precision = 17;
+  if (value == 0.0) return "0";
+  const LabelLocale& loc = CurrentLabelLocale();
+  // The significant digits and the decimal exponent after rounding to the precision.
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*e", precision - 1, std::fabs(value));
+  std::string digits;
+  const char* p = buf;
+  for (; *p && *p != 'e'; ++p)
+    if (*p >= '0' && *p <= '9') digits += *p;
+  const int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  std::string out = value < 0 ? "-" : "";
+  if (exponent < precision && std::fabs(value) >= 0.00001) {
+    if (exponent < 0) {
+      out += "0";
+      out += loc.DecimalSeparator;
+      out.append(static_cast<size_t>(-exponent - 1), '0');
+      out += digits;
+    } else {
+      const size_t intDigits = static_cast<size_t>(exponent) + 1;
+      if (digits.size() <= intDigits) {
+        out += digits;
+        out.append(intDigits - digits.size(), '0');
+      } else {
+        out += digits.substr(0, intDigits);
+        out += loc.DecimalSeparator;
+        out += digits.substr(intDigits);
+      }
+    }
+    return out;
+  }
+  out += digits.substr(0, 1);
+  if (digits.size() > 1) {
+    out += loc.DecimalSeparator;
+    out += digits.substr(1);
+  }
+  out += 'E';
+  if (exponent < 0) out += '-';
+  std::string e = std::to_string(exponent < 0 ? -exponent : exponent);
+  while (static_cast<int>(e.size()) < exponentDigits) e.insert(e.begin(), '0');
+  return out + e;
+}
+
+std::string FormatDateTimeText(double dateTime) {
+  const LabelLocale& loc = CurrentLabelLocale();
+  std::string out = FormatDateTimePicture(loc.ShortDateFormat, dateTime);
+  const DateTimeParts t = DecodeDateTime(dateTime);
+  if (t.hour || t.minute || t.second) out += " " + FormatDateTimePicture(loc.LongTimeFormat, dateTime);
   return out;
+}
+
+std::string FormatTimeStampText(double dateTime) {
+  const LabelLocale& loc = CurrentLabelLocale();
+  if (dateTime < 1.0) return FormatDateTimePicture(loc.LongTimeFormat, dateTime);
+  if (dateTime == std::floor(dateTime)) return FormatDateTimePicture(loc.ShortDateFormat, dateTime);
+  return FormatDateTimeText(dateTime);
 }
 
 std::string FormatDateTimePicture(const std::string& format, double dateTime) {

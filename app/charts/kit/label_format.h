@@ -20,14 +20,31 @@ const LabelLocale& CurrentLabelLocale();
 void InstallLabelLocale(const LabelLocale& locale);
 
 // Picture formats: '0' a digit always shown, '#' a digit shown when needed,
-// '.' the decimal separator, ',' anywhere before it groups thousands.
+// '.' the decimal separator, ',' anywhere before it groups thousands. Any other
+// character before the first or after the last of these is copied as it
+// stands ("0.### " ends in its blank).
 std::string FormatFloatPicture(const std::string& format, double value);
+
+// The general number format: the shortest text with at most `precision`
+// significant digits, trailing zeros dropped; fixed notation when the integer
+// part has no more than `precision` digits and the magnitude is at least
+// 0.00001 (or the value is 0), else scientific notation "1.5E20", "2E-07"
+// with at least `exponentDigits` exponent digits. The locale's decimal
+// separator, no thousands separator.
+std::string FormatFloatGeneral(double value, int precision, int exponentDigits);
 
 // Date-time formats: yyyy yy m mm (month, or minutes after h/hh) d dd
 // h hh n nn s ss z zzz, c (short date, then long time when there is one),
 // ddddd (short date), t/tt (long time), '/' ':' the separators, text in
 // quotes kept as it is.
 std::string FormatDateTimePicture(const std::string& format, double dateTime);
+
+// A date-time as a person reads it: the short date, then one blank and the
+// long time unless the time of day is 0:00:00 (milliseconds disregarded).
+std::string FormatDateTimeText(double dateTime);
+// A time stamp shown alone: the long time alone below 1 (no date part), the
+// short date alone for a whole number of days, else FormatDateTimeText.
+std::string FormatTimeStampText(double dateTime);
 
 // Calendar parts of a date-time (milliseconds rounded to the nearest).
 struct DateTimeParts {
