@@ -222,7 +222,9 @@ TEST_F(OpenSave, OlderExtensionRenameOffer) {
     } else {
       EXPECT_TRUE(fs::exists(path));
     }
-    if (c.targetExists) EXPECT_EQ(Read(sub + "/run.hxqo").size(), 3u);
+    if (c.targetExists) {
+      EXPECT_EQ(Read(sub + "/run.hxqo").size(), 3u);
+    }
   }
 }
 
