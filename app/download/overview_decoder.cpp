@@ -88,38 +88,88 @@ struct Header {
   uint32_t intervalCode = 0;
   uint64_t startMs = 0, stopMs = 0, firstPixelMs = 0;
   uint32_t appMode = 0;
+  int items = 0;  // how many of the eleven items were read
 };
 
 bool ReadHeader(io::FileReader& f, DownloadUi& ui, uint32_t lastInterval, Header& h) {
   SectionA a(f, ui);
   if (!a.Expect(kTagConfig, "tag_config_block")) return false;
   h.topologyCode = ReadField<uint8_t>(f);
+  h.items = 1;
   if (!a.Expect(kTagStoreVersion, "TAG_STORE_VERSION_ID")) return false;
   h.storeVersion = ReadField<uint32_t>(f);
+  h.items = 2;
   if (!a.Expect(kTagFdin, "TAG_FDIN_BLOCK")) return false;
   h.fdin = ReadField<uint16_t>(f);
+  h.items = 3;
   if (!a.Expect(kTagParameterCount, "tag_num_pars_block")) return false;
   h.parameterCount = ReadField<uint16_t>(f);
+  h.items = 4;
   if (!a.Expect(kTagDuration, "tag_duration_block")) return false;
   h.duration = ReadField<uint32_t>(f);
+  h.items = 5;
   if (!a.Expect(kTagTime, "tag_time_block")) return false;
   uint8_t dropped[5];
-  ReadBytes(f, dropped, sizeof dropped);
+  ReadBytes(f, dropped, sizeof dropped);  // the time of day, not kept
+  h.items = 6;
   if (!a.Expect(kTagInterval, "tag_interval_block")) return false;
   h.intervalCode = ReadField<uint32_t>(f);
+  h.items = 7;
   if (h.intervalCode > lastInterval) {
     ui.ShowMessage(IntervalMessage(h.intervalCode));
     return false;
   }
   if (!a.Expect(kTagStartTime, "tag_start_time_block")) return false;
   h.startMs = ReadField<uint64_t>(f);
+  h.items = 8;
   if (!a.Expect(kTagEndTime, "TAG_END_TIME_BLOCK")) return false;
   h.stopMs = ReadField<uint64_t>(f);
+  h.items = 9;
   if (!a.Expect(kTagAppMode, "tag_application_mode_block")) return false;
   h.appMode = ReadField<uint32_t>(f);
+  h.items = 10;
   if (!a.Expect(kTagStartTime, "tag_start_time_block (first pixel)")) return false;
   h.firstPixelMs = ReadField<uint64_t>(f);
+  h.items = 11;
   return true;
+}
+
+// The items of the header that were read, into the entry and the state (what
+// was read before a stop stays).
+void ApplyHeader(const Header& h, InfoMedida& e, DecoderState& state) {
+  if (h.items < 1) return;
+  e.TopologyCode = h.topologyCode == kTopologyCodeShownAs4 ? 4 : h.topologyCode;
+  e.Topology = TopologyFromCode(e.TopologyCode);
+  if (h.items < 2) return;
+  e.StoreVersion = h.storeVersion;
+  if (h.items < 3) return;
+  e.FrequencyCode = static_cast<float>(h.fdin);
+  if (h.items < 4) return;
+  e.ParameterCount = h.parameterCount;
+  if (h.items < 5) return;
+  e.LoggerDuration = h.duration;
+  if (h.items < 7) return;
+  e.IntervalCode = h.intervalCode;
+  if (h.items < 8) return;
+  e.StartMs = h.startMs;
+  state.OverviewStartTime = InstrumentTimeToDateTime(h.startMs);
+  const CalendarTime t = CalendarFromInstrumentTime(h.startMs);
+  e.Year = t.year;
+  e.Month = t.month;
+  e.Day = t.day;
+  e.Hour = t.hour;
+  e.Minute = t.minute;
+  e.Second = t.second;
+  e.Millisecond = t.millisecond;
+  if (h.items < 9) return;
+  e.StopMs = h.stopMs;
+  state.OverviewEndTime = InstrumentTimeToDateTime(h.stopMs);
+  if (h.items < 10) return;
+  e.AppMode = h.appMode;
+  if (e.AppMode == kMonitorAppMode) e.IntervalCode = kMonitorIntervalCode;
+  if (h.items < 11) return;
+  e.FirstPixelMs = h.firstPixelMs;
+  state.FirstPixelTime = InstrumentTimeToDateTime(h.firstPixelMs);
 }
 
 CaptionContext CaptionsOf(const InfoMedida& e, const DownloadSession& s) {
@@ -174,30 +224,9 @@ int QueryMeasurementOverview(const std::string& path, DecoderContext& context) {
     return 0;
   }
   Header h;
-  if (!ReadHeader(f, ui, kLastOverviewInterval, h)) return 1;
-  e.TopologyCode = h.topologyCode == kTopologyCodeShownAs4 ? 4 : h.topologyCode;
-  e.Topology = TopologyFromCode(e.TopologyCode);
-  e.StoreVersion = h.storeVersion;
-  e.FrequencyCode = static_cast<float>(h.fdin);
-  e.ParameterCount = h.parameterCount;
-  e.LoggerDuration = h.duration;
-  e.IntervalCode = h.intervalCode;
-  e.StartMs = h.startMs;
-  state.OverviewStartTime = InstrumentTimeToDateTime(h.startMs);
-  const CalendarTime t = CalendarFromInstrumentTime(h.startMs);
-  e.Year = t.year;
-  e.Month = t.month;
-  e.Day = t.day;
-  e.Hour = t.hour;
-  e.Minute = t.minute;
-  e.Second = t.second;
-  e.Millisecond = t.millisecond;
-  e.StopMs = h.stopMs;
-  state.OverviewEndTime = InstrumentTimeToDateTime(h.stopMs);
-  e.AppMode = h.appMode;
-  if (e.AppMode == kMonitorAppMode) e.IntervalCode = kMonitorIntervalCode;
-  e.FirstPixelMs = h.firstPixelMs;
-  state.FirstPixelTime = InstrumentTimeToDateTime(h.firstPixelMs);
+  const bool complete = ReadHeader(f, ui, kLastOverviewInterval, h);
+  ApplyHeader(h, e, state);
+  if (!complete) return 1;
 
   // Scaling entries up to the end block.
   uint32_t bytes = 0;
