@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "app/model/ui_seam.h"
+#include "app/model/work_folder.h"
 
 namespace ks::download {
 
@@ -13,6 +14,12 @@ std::atomic<uint32_t> gWaitMs{500};
 uint32_t DecoderWaitMilliseconds() { return gWaitMs.load(); }
 void SetDecoderWaitMilliseconds(uint32_t milliseconds) { gWaitMs.store(milliseconds); }
 void DecoderWait() { WaitProcessingMessages(gWaitMs.load()); }
+
+std::string NewResultFileName(const std::string& stem, const std::string& extension) {
+  std::string name = MakeTempFileName(stem, extension);
+  RemoveFile(WorkFolder() + name);
+  return name;
+}
 
 CalendarTime CalendarFromInstrumentTime(uint64_t milliseconds) {
   constexpr uint64_t kMsPerDay = 86400000;

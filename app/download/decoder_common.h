@@ -49,6 +49,13 @@ inline void SkipEndBlockRest(io::FileReader& file) {
   ReadField<uint16_t>(file);
 }
 
+// A fresh name for a file that the instrument library writes into the work
+// folder: MakeTempFileName's unique name, whose reservation is removed again,
+// since the library creates its result files itself and refuses a target
+// that exists. The work folder is the user's own (mode 0700), so nobody else
+// can take the name in between.
+std::string NewResultFileName(const std::string& stem, const std::string& extension);
+
 // The calendar fields of an instrument time (milliseconds since 2010-01-01 00:00).
 struct CalendarTime {
   uint32_t year = 0;
