@@ -85,7 +85,10 @@ enum StoreKind : uint32_t { kStoreScreens = 0, kStoreLimits = 1, kStoreTasks = 2
 // The list controls of the dialog that the decoders fill.
 enum class ListControl { CheckListPantallas, ListaTasks, ListaMedidas, ListaParametros };
 
-// What the decoders need of the dialog. The dialog implements it; tests use a fake.
+// The option check boxes of the measurement page.
+enum class CheckBox { CBEvents, CBDetailedEvents, CBAllScreens };
+
+// What the decoders and jobs need of the dialog. The dialog implements it; tests use a fake.
 class DownloadUi {
  public:
   virtual ~DownloadUi() = default;
@@ -107,6 +110,9 @@ class DownloadUi {
   virtual void ShowMonitorPreviewNotice() = 0;
   // Selects the first parameter line and runs its click handler.
   virtual void SelectFirstParameter() = 0;
+  // The option check boxes: their state, and setting state and enabling.
+  virtual bool Checked(CheckBox box) const = 0;
+  virtual void SetCheckBox(CheckBox box, bool checked, bool enabled) = 0;
 };
 
 // The dialog's fields that the decoders and the jobs share.

@@ -22,6 +22,13 @@ class DownloadUiLog : public ks::download::DownloadUi {
   void SetAppModeText(const std::string& t) override { appMode = t; }
   void ShowMonitorPreviewNotice() override { ++monitorNotices; }
   void SelectFirstParameter() override { ++firstParameterSelections; }
+  bool Checked(ks::download::CheckBox box) const override {
+    auto it = checkBoxes.find(box);
+    return it != checkBoxes.end() && it->second.first;
+  }
+  void SetCheckBox(ks::download::CheckBox box, bool checked, bool enabled) override {
+    checkBoxes[box] = {checked, enabled};
+  }
 
   std::vector<std::string> Lines(ListControl l) {
     std::vector<std::string> r;
@@ -33,6 +40,7 @@ class DownloadUiLog : public ks::download::DownloadUi {
   std::vector<std::string> messages;
   std::map<ListControl, std::vector<std::pair<std::string, int32_t>>> lists;
   int monitorNotices = 0, firstParameterSelections = 0;
+  std::map<ks::download::CheckBox, std::pair<bool, bool>> checkBoxes;  // checked, enabled
 };
 
 // A session, a UI log and a decoder state of their own, with the decoders' wait off.
