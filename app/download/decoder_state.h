@@ -15,6 +15,7 @@
 
 #include "app/model/base.h"
 #include "app/model/configuration.h"
+#include "app/model/record_owner.h"
 
 namespace ks {
 class vector;
@@ -106,8 +107,11 @@ class DecoderState {
     int32_t minimum = 0, average = 0, maximum = 0;
     uint32_t status = 0;
   } TrendRawValues;
-  std::vector<Base*> TrendRecordList;
-  std::array<std::vector<Base*>, 3> SpectrumRecordLists;
+  // The records of the sample in hand, owned until the container takes them.
+  std::vector<OwnedRecord> TrendRecordList;
+  std::array<std::vector<OwnedRecord>, 3> SpectrumRecordLists;
+  // The first event of the events list not handed to the container yet.
+  uint32_t EventCursor = 0;
   ks::vector* TrendTargetVector = nullptr;
   bool TrackLargestCurrent = false, HasCurrentHarmonics = false, HasCurrentRms = false, HasFundamentalCurrent = false;
   float LargestCurrent = -1.0f;
