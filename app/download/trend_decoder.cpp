@@ -180,8 +180,8 @@ void FillFlicker(Pst& r, int channel, const ScalingPair& p, const Raw& raw) {
 
 class TrendWalk {
  public:
-  TrendWalk(Measurement& view, std::vector<OwnedRecord>& events, DecoderContext& context)
-      : view_(view), events_(events), s_(context.state), session_(context.session) {}
+  TrendWalk(ks::vector& records, Configuration& config, std::vector<OwnedRecord>& events, DecoderContext& context)
+      : records_(records), config_(config), events_(events), s_(context.state), session_(context.session) {}
 
   // Everything up to and including the end step; throws what ReadFields throws.
   void Run(io::FileReader& f, TrendDecodeResult& result);
@@ -200,7 +200,8 @@ class TrendWalk {
   void Complete(bool last);
   void TddStep();
 
-  Measurement& view_;
+  ks::vector& records_;
+  Configuration& config_;
   std::vector<OwnedRecord>& events_;
   DecoderState& s_;
   DownloadSession& session_;
@@ -375,8 +376,7 @@ void TrendWalk::TddStep() {
   if (!distortion) return;
   Base* source = c.Armon == 0 ? current_[code::MedidaFund] : current_[code::RMSCurrent];
   if (!source) return;
-  SynthesizeTdd(c.Armon, *distortion, c.Armon == 0 ? nullptr : source, c.Armon == 0 ? source : nullptr, topology_,
-                s_);
+  SynthesizeTdd(c.Armon, *distortion, c.Armon == 0 ? nullptr : source, c.Armon == 0 ? source : nullptr, topology_, s_);
 }
 
 void TrendWalk::Complete(bool last) {
@@ -384,7 +384,7 @@ void TrendWalk::Complete(bool last) {
   MergeHarmonicAngles(code::AHarm, s_.SpectrumRecordLists[1], s_);
   MergeHarmonicAngles(code::WHarm, s_.SpectrumRecordLists[2], s_);
   if (blocksRead_ != 1) TddStep();
-  FlushTrendRecords(events_, last, monitor_, view_.records, s_, &appended_);
+  FlushTrendRecords(events_, last, monitor_, records_, s_, &appended_);
   // The records are the container's now: no block writes into them again.
   current_.fill(nullptr);
 }
@@ -404,7 +404,7 @@ void TrendWalk::Run(io::FileReader& f, TrendDecodeResult& result) {
   s_.EventCursor = 0;
   uint16_t word = ReadField<uint16_t>(f);
 
-  s_.DecoderConfiguration = view_.config;
+  s_.DecoderConfiguration = config_;
   topology_ = s_.DecoderConfiguration.Topol;
   appMode_ = s_.DecoderConfiguration.appMode;
   FillChannelInfo('5', topology_, appMode_, s_.DecoderConfiguration.firmwareNumber);
@@ -444,7 +444,7 @@ void TrendWalk::Run(io::FileReader& f, TrendDecodeResult& result) {
       ++k_;
       Complete(false);
     }
-    if (monitor_ && s_.TrendSampleTime > view_.config.fileEndTime) {
+    if (monitor_ && s_.TrendSampleTime > config_.fileEndTime) {
       stop = true;
       break;
     }
@@ -453,7 +453,7 @@ void TrendWalk::Run(io::FileReader& f, TrendDecodeResult& result) {
     word = ReadField<uint16_t>(f);
   }
   if (!stop) SkipEndBlockRest(f);
-  view_.config.demandCurrent = s_.LargestCurrent >= 0.0f ? s_.LargestCurrent : 1.0f;
+  config_.demandCurrent = s_.LargestCurrent >= 0.0f ? s_.LargestCurrent : 1.0f;
   result.tddNeedsScaling = true;
   Complete(true);
   result.blocks = blocksRead_;
@@ -485,8 +485,9 @@ void SynthesizeTdd(int32_t harmonicsSetting, const Base& distortion, const Base*
                    int32_t topology, DecoderState& state) {
   auto tdd = std::make_unique<TDD>('5', topology, true, true);
   tdd->timeStamp = distortion.timeStamp;
-  const Base* source = harmonicsSetting == 0 ? fundamental : (harmonicsSetting == 1 || harmonicsSetting == 2) ? rms
-                                                                                                            : nullptr;
+  const Base* source = harmonicsSetting == 0                              ? fundamental
+                       : (harmonicsSetting == 1 || harmonicsSetting == 2) ? rms
+                                                                          : nullptr;
   if (source) {
     const auto& d = static_cast<const Medida&>(distortion);
     const auto& s = static_cast<const Medida&>(*source);
@@ -534,7 +535,8 @@ void FlushTrendRecords(std::vector<OwnedRecord>& events, bool appendRest, bool m
   }
 }
 
-TrendDecodeResult QueryMeasurementTrend(Measurement& view, std::vector<OwnedRecord>& events, DecoderContext& context) {
+TrendDecodeResult QueryMeasurementTrend(ks::vector& records, Configuration& config, std::vector<OwnedRecord>& events,
+                                        DecoderContext& context) {
   TrendDecodeResult result;
   DecoderState& s = context.state;
   DownloadUi& ui = context.ui;
@@ -544,7 +546,7 @@ TrendDecodeResult QueryMeasurementTrend(Measurement& view, std::vector<OwnedReco
   // Every decode starts its own largest current: a second download in a
   // session must not take the first one's.
   s.LargestCurrent = -1.0f;
-  s.TrendTargetVector = &view.records;
+  s.TrendTargetVector = &records;
   const InfoMedida* e = context.session.Selected();
   const DateTime interval = e ? IntervalDuration(e->IntervalCode) : 0.0;
   const DateTime first = s.FirstPixelTime + interval * context.session.FirstRecordIndex;
@@ -556,12 +558,12 @@ TrendDecodeResult QueryMeasurementTrend(Measurement& view, std::vector<OwnedReco
   }
   auto abandon = [&] {
     f.close();
-    view.records.Flush();
+    records.Flush();
     events.clear();
     s.TrendRecordList.clear();
     for (auto& l : s.SpectrumRecordLists) l.clear();
   };
-  TrendWalk walk(view, events, context);
+  TrendWalk walk(records, config, events, context);
   try {
     const char* failed = nullptr;
     if (TagOf(ReadField<uint16_t>(f)) != kTagStartTime) failed = "tag_start_time_block";
@@ -587,7 +589,7 @@ TrendDecodeResult QueryMeasurementTrend(Measurement& view, std::vector<OwnedReco
     throw;
   }
   f.close();
-  view.records.Flush();
+  records.Flush();
   events.clear();
   ui.SetStatusText(Dx(DialogLabel::CadenaDecodMeasTrendFin));
   return result;

@@ -10,24 +10,25 @@
 #include <vector>
 
 #include "app/download/decoder_common.h"
-#include "app/model/measurement.h"
+#include "app/model/configuration.h"
+#include "app/model/container.h"
 #include "app/model/record_owner.h"
 
 namespace ks::download {
 
 // The id ranges of the dispatch: how a block of a parameter becomes record contents.
 enum class TrendRule : uint8_t {
-  R0,        // a channel-0 block starts a record; every block fills the current one
-  R1,        // every block starts a record
-  R2,        // grouped: a channel-0 block when the group counter has come round
-  R3,        // per-phase power (R0 without the per-phase topology)
-  R3x,       // R3, and channels 1 or 2 of a parameter counted once drop the record
-  R4,        // total energy: with the per-phase topology channel-3 blocks only
-  R5Total,   // one record per sample, channel-3 blocks only
-  R5,        // one record per sample
-  R6,        // a channel-3 block starts a record
-  R7,        // a block of another channel than 0 starts a record
-  Unbalance,  // ids 9 and 85: the class by channel
+  R0,           // a channel-0 block starts a record; every block fills the current one
+  R1,           // every block starts a record
+  R2,           // grouped: a channel-0 block when the group counter has come round
+  R3,           // per-phase power (R0 without the per-phase topology)
+  R3x,          // R3, and channels 1 or 2 of a parameter counted once drop the record
+  R4,           // total energy: with the per-phase topology channel-3 blocks only
+  R5Total,      // one record per sample, channel-3 blocks only
+  R5,           // one record per sample
+  R6,           // a channel-3 block starts a record
+  R7,           // a block of another channel than 0 starts a record
+  Unbalance,    // ids 9 and 85: the class by channel
   UnbalanceVz,  // id 197: a record per block
 };
 
@@ -45,9 +46,9 @@ struct TrendDispatch {
   TrendFiller filler;
   FillChannel channel;
   TrendCtor ctor;
-  int group;               // GroupCounter of R2 rows; -1 otherwise
+  int group;                     // GroupCounter of R2 rows; -1 otherwise
   int32_t voltageId, currentId;  // the two parts of a grouped measured-value class (their absent markers)
-  bool currentPart;        // the block fills the current channels (filler Current)
+  bool currentPart;              // the block fills the current channels (filler Current)
 };
 
 // The row of a parameter id; nullptr for an id without one (the block is skipped).
@@ -56,20 +57,22 @@ const TrendDispatch* TrendDispatchOf(int32_t parameterId);
 uint8_t TrendClassOf(const TrendDispatch& row, int32_t parameterId, bool delta, int32_t firmwareNumber);
 
 struct TrendDecodeResult {
-  bool decoded = false;         // the walk ran (false: no file, or section A was wrong)
+  bool decoded = false;          // the walk ran (false: no file, or section A was wrong)
   bool tddNeedsScaling = false;  // the view divides the TDD values by DemandCurrent
   uint64_t blocks = 0;
   uint64_t records = 0;  // trend records handed to the container (events not counted)
 };
 
-// Decodes the work folder's trend file (session TrendFile) into view.records,
+// Decodes the work folder's trend file (session TrendFile) into records (the
+// view's container),
 // merging events (sorted by time stamp; the decoder takes them over and
 // frees or appends every one). Reads view.config whole at the start (its
 // Topol, appMode and firmwareNumber as the import set them, fileEndTime in
 // monitor mode) and writes its demandCurrent at the end. A short file raises
 // DataReadError after the records, the events and the lists are freed and the
 // container flushed.
-TrendDecodeResult QueryMeasurementTrend(Measurement& view, std::vector<OwnedRecord>& events, DecoderContext& context);
+TrendDecodeResult QueryMeasurementTrend(ks::vector& records, Configuration& config, std::vector<OwnedRecord>& events,
+                                        DecoderContext& context);
 
 // The sample completion, for tests: harmonic angles into the harmonic
 // records of typeCode from the given angle list (which is freed).

@@ -2,8 +2,8 @@
 // range, as data.
 #include <array>
 
-#include "app/download/trend_decoder.h"
 #include "app/download/parameter_captions.h"
+#include "app/download/trend_decoder.h"
 #include "app/model/record_kinds.h"
 
 namespace ks::download {
@@ -21,12 +21,13 @@ constexpr TrendDispatch Row(int32_t id, uint8_t cls, R rule, F filler, K ctor = 
 }
 constexpr TrendDispatch Grouped(int32_t id, uint8_t cls, int group, int32_t voltageId, int32_t currentId) {
   const bool current = id != voltageId;
-  return {id,        id,        cls,  cls,  R::R2, current ? F::Current : F::Channel, C::Block, K::DeviceTopologyParts,
-          group,     voltageId, currentId, current};
+  return {
+      id,    id,        cls,       cls,    R::R2, current ? F::Current : F::Channel, C::Block, K::DeviceTopologyParts,
+      group, voltageId, currentId, current};
 }
 constexpr TrendDispatch Harmonic(int32_t first, uint8_t cls, int group, F filler) {
-  return {first, first + 50, cls, cls, R::R2, filler, C::Block,
-          filler == F::Spectrum ? K::Default : K::DeviceTopology, group, 0, 0, false};
+  return {first, first + 50, cls, cls,  R::R2, filler, C::Block, filler == F::Spectrum ? K::Default : K::DeviceTopology,
+          group, 0,          0,   false};
 }
 
 const TrendDispatch kRows[] = {
