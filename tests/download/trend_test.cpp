@@ -417,3 +417,78 @@ TEST(TrendDispatch, EveryRowNamesAClassOfItsFamily) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Trend, PerPhasePowerByChannelCounts) {
+  // Topology code 5 (the program's 4) in logger mode: id 19 has four channels, 113 the total only, 194 none.
+  Configure(5, 15, 12);
+  Scale(19, {0, 1, 2, 3});
+  Scale(113, {3});
+  Scale(194, {0, 1, 2, 3});
+  TrendFile t;
+  for (int k = 0; k < 3; ++k) {
+    for (uint16_t ch = 0; ch < 4; ++ch) t.Block(19, ch, static_cast<int16_t>(ch + 1), 1, 1);
+    t.Block(113, 1, 5, 5, 5).Block(113, 3, 7, 7, 7);
+    for (uint16_t ch = 0; ch < 4; ++ch) t.Block(194, ch, 9, 9, 9);
+  }
+  t.End();
+  Decode(t);
+  int power = 0, pfPos = 0, harmDist = 0;
+  for (const ks::Base* r : Records()) {
+    if (r->type == ks::code::PActiva) {
+      ++power;
+      EXPECT_EQ(r->mask & 0x0F, 0x0F);
+      EXPECT_FLOAT_EQ(static_cast<const ks::Medida&>(*r).minValues[3], 4 * 0.5f + 1);
+    }
+    // A parameter counted once starts a record at the channel-3 block of every
+    // sample, not only of the first one.
+    if (r->type == ks::code::PF_Pos) ++pfPos;
+    if (r->type == ks::code::HarmDist_IEEE) ++harmDist;
+  }
+  EXPECT_EQ(power, 3);
+  EXPECT_EQ(pfPos, 3);
+  EXPECT_EQ(harmDist, 3);
+}
+
+TEST_F(Trend, MonitorRecordsBetweenTenSecondFrequenciesAreKept) {
+  Configure(4, 1, 14);
+  Scale(1, {0});
+  Scale(5, {0});
+  Scale(6, {0});
+  view->config.fileEndTime = SampleTime(10);
+  TrendFile t;
+  for (int k = 0; k < 2; ++k) t.Block(1, 0, 2, 2, 2).Block(5, 0, 1, 1, 1).Block(6, 0, 2, 2, 2).Block(5, 0, 3, 3, 3);
+  t.End();
+  Decode(t);
+  const auto r = Records();
+  ASSERT_EQ(r.size(), 8u);
+  const uint8_t order[] = {ks::code::Frecuencia10s, ks::code::Frecuencia10s, ks::code::RMSVoltPhN,
+                           ks::code::RMSCurrent};
+  for (size_t i = 0; i < 8; ++i) EXPECT_EQ(r[i]->type, order[i % 4]) << i;
+}
+
+TEST_F(Trend, TddValuesSitInThePackedSlotOfTheirChannel) {
+  // Single phase: the TDD record holds fewer than eight channels; the view
+  // reads its values by packed slot.
+  Configure(0, 15, 12);
+  view->config.Armon = 1;
+  Scale(62, {0}, 1, 0);
+  Scale(66, {0}, 1, 0);
+  Scale(6, {0}, 1, 0);
+  TrendFile t;
+  for (int k = 0; k < 2; ++k) t.Block(62, 0, 1, 1, 1).Block(66, 0, 4, 4, 4).Block(6, 0, 3, 3, 3);
+  t.End();
+  Decode(t);
+  const ks::Medida* tdd = nullptr;
+  for (const ks::Base* b : Records())
+    if (b->type == ks::code::TDD && !tdd) tdd = static_cast<const ks::Medida*>(b);
+  ASSERT_NE(tdd, nullptr);
+  ASSERT_TRUE(ks::MaskBit(4, tdd->mask));
+  const auto slot = static_cast<size_t>(ks::MaskBitSlot(4, tdd->mask));
+  EXPECT_LT(slot, 4u);
+  EXPECT_FLOAT_EQ(tdd->maxValues[slot], 12.0f);
+  EXPECT_FLOAT_EQ(view->config.demandCurrent, 3.0f);
+}
+
+}  // namespace
