@@ -361,7 +361,44 @@ void MakeCard(const std::string& root, const Card& card) {
   lists("LIMITS", {});
 }
 
+DataStore TrendLogger() {
+  DataStore s;
+  s.id = 1;
+  s.revision = 16;
+  s.title = "One second";
+  s.appMode = 15;
+  s.configuration = 5;  // a per-phase power topology (three-element delta)
+  s.interval = 5;       // one second
+  s.duration = 0;
+  s.startSeconds = 200000000;
+  s.startMs = 0;
+  const std::array<float, 4> unit{1, 1, 1, 1};
+  s.parameters = {
+      {1, 0, 0x0F, {0.1f, 0.1f, 0.1f, 0.1f}, {0, 0, 0, 0}},      // RMS voltage
+      {6, 0, 0x0F, {0.01f, 0.01f, 0.01f, 0.01f}, {0, 0, 0, 0}},  // RMS current
+      {19, 0, 0x0F, {2, 2, 2, 2}, {-5, -5, -5, -5}},              // active power per phase and total
+      {4, 0, 0x01, {0.001f, 1, 1, 1}, {45, 0, 0, 0}},             // frequency
+      {9, 0, 0x0F, {0.01f, 0.01f, 0.01f, 0.01f}, {0, 0, 0, 0}},  // unbalance
+  };
+  for (uint16_t h = 1; h <= 3; ++h) {
+    s.parameters.push_back({'+', h, 0x07, {0.05f, 0.05f, 0.05f, 1}, {0, 0, 0, 0}});  // voltage harmonics
+    s.parameters.push_back({'1', h, 0x07, unit, {-180, -180, -180, 0}});           // their angles
+  }
+  s.records = 600;
+  s.recordsPerFile = 301;
+  s.pixels = 10;
+  s.pixelSeconds = 60;
+  s.values = ValueFormula{1000, 3, 7, 1};
+  return s;
+}
+
 Card Profile(const std::string& name) {
+  if (name == "trend") {
+    Card card;
+    card.stores.push_back(TrendLogger());
+    card.screens = {{1, "Screen one"}};
+    return card;
+  }
   if (name != "download") throw std::invalid_argument("no such profile: " + name);
   Card card;
   DataStore logger;
@@ -421,6 +458,6 @@ Card Profile(const std::string& name) {
   return card;
 }
 
-std::vector<std::string> ProfileNames() { return {"download"}; }
+std::vector<std::string> ProfileNames() { return {"download", "trend"}; }
 
 }  // namespace tavik::store

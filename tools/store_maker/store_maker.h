@@ -135,9 +135,13 @@ std::vector<uint8_t> DecodedSetupOf(const DataStore& store);
 std::vector<uint8_t> SetupFileOf(const DataStore& store);
 
 // Named cards: "download" (a revision 16 logger, a revision 12 monitor and a
-// damaged store, two screens, a task). Throws std::invalid_argument for an
-// unknown name.
+// damaged store, two screens, a task); "trend" (TrendLogger, a screen).
+// Throws std::invalid_argument for an unknown name.
 Card Profile(const std::string& name);
+// A logger of 600 one-second records on a per-phase power topology: RMS
+// voltage and current, per-phase power, frequency, unbalance, three voltage
+// harmonics with their angles.
+DataStore TrendLogger();
 std::vector<std::string> ProfileNames();
 
 }  // namespace tavik::store
