@@ -94,10 +94,17 @@ int HarmonicGroupOf(int32_t parameterId) {
 }
 
 ScalingSlot ScalingSlotOf(int32_t parameterId) {
+  // Looked up for every trend block: one table, made once.
+  static const auto kTable = [] {
+    std::array<ScalingSlot, 221> t{};
+    t.fill(ScalingSlot::None);
+    for (const auto& r : kSlotRanges)
+      for (int32_t id = r.lo; id <= r.hi; ++id) t[static_cast<size_t>(id)] = r.slot;
+    return t;
+  }();
   if (HarmonicGroupOf(parameterId) >= 0) return ScalingSlot::Harmonic;
-  for (const auto& r : kSlotRanges)
-    if (parameterId >= r.lo && parameterId <= r.hi) return r.slot;
-  return ScalingSlot::None;
+  if (parameterId < 0 || parameterId > 220) return ScalingSlot::None;
+  return kTable[static_cast<size_t>(parameterId)];
 }
 
 DecoderState::DecoderState() = default;

@@ -110,6 +110,9 @@ class DecoderState {
   // The records of the sample in hand, owned until the container takes them.
   std::vector<OwnedRecord> TrendRecordList;
   std::array<std::vector<OwnedRecord>, 3> SpectrumRecordLists;
+  // Records that a database-backed container has copied, kept by type code
+  // for the next records of their class (fewer allocations per sample).
+  std::array<std::vector<OwnedRecord>, 256> SpareRecords;
   // The first event of the events list not handed to the container yet.
   uint32_t EventCursor = 0;
   ks::vector* TrendTargetVector = nullptr;

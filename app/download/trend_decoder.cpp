@@ -46,43 +46,56 @@ struct MakeArgs {
   int32_t appMode = 0;
 };
 
-// A new record of the class with the row's constructor.
-OwnedRecord Construct(uint8_t typeCode, TrendCtor ctor, const MakeArgs& a) {
+// A new record of the class with the row's constructor. A spare record of
+// the class, when there is one, takes the new record's value instead of a
+// fresh allocation.
+template <typename Cls>
+OwnedRecord Build(TrendCtor ctor, const MakeArgs& a, std::vector<OwnedRecord>& spares) {
+  auto emplace = [&](auto&&... args) -> OwnedRecord {
+    if (!spares.empty()) {
+      OwnedRecord spare = std::move(spares.back());
+      spares.pop_back();
+      *static_cast<Cls*>(spare.get()) = Cls(args...);
+      return spare;
+    }
+    return OwnedRecord(new Cls(args...));
+  };
+  constexpr bool kParts = std::is_constructible_v<Cls, char, int32_t, bool, bool>;
+  constexpr bool kDevice = std::is_constructible_v<Cls, char, int32_t>;
+  constexpr bool kTopology = std::is_constructible_v<Cls, int32_t> && !kDevice;
+  constexpr bool kDefault = std::is_default_constructible_v<Cls>;
+  switch (ctor) {
+    case TrendCtor::DeviceTopologyParts:
+      if constexpr (kParts) return emplace('5', a.topology, a.hasV, a.hasA);
+      break;
+    case TrendCtor::DeviceTopology:
+      if constexpr (kDevice) return emplace('5', a.topology);
+      break;
+    case TrendCtor::Inverter:
+      if constexpr (kDevice) return emplace('5', a.appMode == kInverterMode ? -1 : 0);
+      break;
+    case TrendCtor::Topology:
+      if constexpr (kTopology) return emplace(a.topology);
+      break;
+    case TrendCtor::Default:
+      if constexpr (kDefault) return emplace();
+      break;
+  }
+  if constexpr (kDefault)
+    return emplace();
+  else if constexpr (kDevice)
+    return emplace('5', a.topology);
+  else
+    return OwnedRecord();
+}
+
+OwnedRecord Construct(uint8_t typeCode, TrendCtor ctor, const MakeArgs& a, std::vector<OwnedRecord>& spares) {
   return VisitRecordClass(typeCode, [&](auto tag) -> OwnedRecord {
     using Cls = typename decltype(tag)::type;
-    if constexpr (std::is_void_v<Cls>) {
+    if constexpr (std::is_void_v<Cls>)
       return OwnedRecord();
-    } else {
-      constexpr bool kParts = std::is_constructible_v<Cls, char, int32_t, bool, bool>;
-      constexpr bool kDevice = std::is_constructible_v<Cls, char, int32_t>;
-      constexpr bool kTopology = std::is_constructible_v<Cls, int32_t> && !kDevice;
-      constexpr bool kDefault = std::is_default_constructible_v<Cls>;
-      Cls* r = nullptr;
-      switch (ctor) {
-        case TrendCtor::DeviceTopologyParts:
-          if constexpr (kParts) r = new Cls('5', a.topology, a.hasV, a.hasA);
-          break;
-        case TrendCtor::DeviceTopology:
-          if constexpr (kDevice) r = new Cls('5', a.topology);
-          break;
-        case TrendCtor::Inverter:
-          if constexpr (kDevice) r = new Cls('5', a.appMode == kInverterMode ? -1 : 0);
-          break;
-        case TrendCtor::Topology:
-          if constexpr (kTopology) r = new Cls(a.topology);
-          break;
-        case TrendCtor::Default:
-          if constexpr (kDefault) r = new Cls();
-          break;
-      }
-      if (!r) {
-        if constexpr (kDefault)
-          r = new Cls();
-        else if constexpr (kDevice)
-          r = new Cls('5', a.topology);
-      }
-      return OwnedRecord(r);
-    }
+    else
+      return Build<Cls>(ctor, a, spares);
   });
 }
 
@@ -216,6 +229,8 @@ class TrendWalk {
   int32_t topology_ = 0, appMode_ = 0, firmware_ = 0;
   ChannelInfoByParameter channelInfo_;
   uint64_t appended_ = 0;
+  // The scaling of every id and channel, taken once: it does not change during the walk.
+  std::vector<std::array<ScalingPair, 4>> scaling_;
 };
 
 Base* TrendWalk::Start(uint8_t typeCode, const TrendDispatch& row, size_t key) {
@@ -225,7 +240,7 @@ Base* TrendWalk::Start(uint8_t typeCode, const TrendDispatch& row, size_t key) {
     a.hasV = !(s_.TrendScaling(row.voltageId, 0) == absent);
     a.hasA = !(s_.TrendScaling(row.currentId, 0) == absent);
   }
-  OwnedRecord r = Construct(typeCode, row.ctor, a);
+  OwnedRecord r = Construct(typeCode, row.ctor, a, s_.SpareRecords[typeCode]);
   if (!r) return nullptr;
   r->timeStamp = s_.TrendSampleTime;
   Base* p = r.get();
@@ -245,7 +260,7 @@ void TrendWalk::Fill(Base& r, const TrendDispatch& row, int32_t id, int channel,
   if (row.channel == FillChannel::Three) fillChannel = 3;
   if (row.channel == FillChannel::Zero) fillChannel = 0;
   if (row.channel == FillChannel::BlockPlusThree) fillChannel = channel + 3;
-  const ScalingPair p = s_.TrendScaling(id, std::min(fillChannel, 3));
+  const ScalingPair& p = scaling_[static_cast<size_t>(id)][static_cast<size_t>(std::min(fillChannel, 3))];
   switch (row.filler) {
     case TrendFiller::Channel:
       FillChannelValues(As<Medida>(r), fillChannel, p, raw, row.typeCode == code::MedidaCrestFactor);
@@ -253,7 +268,7 @@ void TrendWalk::Fill(Base& r, const TrendDispatch& row, int32_t id, int channel,
     case TrendFiller::Current: FillCurrentChannelValues(As<Medida>(r), fillChannel, p, raw, id == 6, s_); break;
     case TrendFiller::Energy: FillEnergyValues(As<Medida>(r), fillChannel, p, raw); break;
     case TrendFiller::Single: FillSingleValues(As<UnbalanceVn>(r), fillChannel, p, raw); break;
-    case TrendFiller::Scaled: FillSingleValuesScaled(As<UnbalanceVn>(r), s_.TrendScaling(id, 0), raw); break;
+    case TrendFiller::Scaled: FillSingleValuesScaled(As<UnbalanceVn>(r), scaling_[static_cast<size_t>(id)][0], raw); break;
     case TrendFiller::Harmonic: FillHarmonicValues(As<VHarm>(r), fillChannel, p, raw, id - row.firstId); break;
     case TrendFiller::Spectrum: FillSpectrumValues(As<Espectro>(r), fillChannel, p, raw, id - row.firstId); break;
     case TrendFiller::Flicker: FillFlicker(As<Pst>(r), fillChannel, p, raw); break;
@@ -342,7 +357,7 @@ void TrendWalk::Block(int32_t id, int channel, const Raw& rawIn) {
       Base* r = Start(kByChannel[channel], *row, kByChannel[channel]);
       // The sample's time comes from its boundary alone: the counter does not move it.
       if (counter == size) counter = 0;
-      if (r) FillSingleValues(As<UnbalanceVn>(*r), channel, s_.TrendScaling(9, channel), raw);
+      if (r) FillSingleValues(As<UnbalanceVn>(*r), channel, scaling_[9][static_cast<size_t>(channel)], raw);
       return;
     }
     case TrendRule::UnbalanceVz: target = Start(cls, *row, key); break;
@@ -398,6 +413,9 @@ void TrendWalk::Run(io::FileReader& f, TrendDecodeResult& result) {
     interval_ = IntervalDuration(e->IntervalCode);
   }
   firmware_ = session_.FirmwareNumber;
+  scaling_.resize(912);
+  for (int32_t id = 0; id < 912; ++id)
+    for (int c = 0; c < 4; ++c) scaling_[static_cast<size_t>(id)][static_cast<size_t>(c)] = s_.TrendScaling(id, c);
   for (size_t g = 0; g < counters_.size(); ++g) counters_[g] = s_.GroupParameterCounts[g];
   k_ = monitor_ ? 1 : 0;
   tenSeconds_ = 0;
@@ -422,15 +440,23 @@ void TrendWalk::Run(io::FileReader& f, TrendDecodeResult& result) {
       firstId = id;
       firstChannel = channel;
     }
-    ReadBytes(f, body, sizeof body);
-    Raw raw{};
-    raw.status = io::LoadLE<uint16_t>(body);
-    if (IsCounterId(id)) {
-      raw.minimum = raw.maximum = raw.average = io::LoadLE<int32_t>(body + 2);
+    // The block's eight bytes, straight from the reader's buffer when they
+    // lie whole in it (the common case), else through the checked read.
+    const uint8_t* b = body;
+    if (io::ReadWindow& w = f.window(); w.size() >= sizeof body) {
+      b = w.cur;
+      w.cur += sizeof body;
     } else {
-      raw.minimum = io::LoadLE<int16_t>(body + 2);
-      raw.maximum = io::LoadLE<int16_t>(body + 4);
-      raw.average = io::LoadLE<int16_t>(body + 6);
+      ReadBytes(f, body, sizeof body);
+    }
+    Raw raw{};
+    raw.status = io::LoadLE<uint16_t>(b);
+    if (IsCounterId(id)) {
+      raw.minimum = raw.maximum = raw.average = io::LoadLE<int32_t>(b + 2);
+    } else {
+      raw.minimum = io::LoadLE<int16_t>(b + 2);
+      raw.maximum = io::LoadLE<int16_t>(b + 4);
+      raw.average = io::LoadLE<int16_t>(b + 6);
     }
     if (monitor_ && raw.minimum == 0 && raw.maximum == 0 && id != 0) raw.minimum = raw.maximum = raw.average;
     for (int32_t v : {raw.minimum, raw.maximum, raw.average})
@@ -450,7 +476,12 @@ void TrendWalk::Run(io::FileReader& f, TrendDecodeResult& result) {
     }
     s_.TrendRawValues = {raw.minimum, raw.average, raw.maximum, raw.status};
     Block(id, channel, raw);
-    word = ReadField<uint16_t>(f);
+    if (io::ReadWindow& w = f.window(); w.size() >= 2) {
+      word = io::LoadLE<uint16_t>(w.cur);
+      w.cur += 2;
+    } else {
+      word = ReadField<uint16_t>(f);
+    }
   }
   if (!stop) SkipEndBlockRest(f);
   config_.demandCurrent = s_.LargestCurrent >= 0.0f ? s_.LargestCurrent : 1.0f;
@@ -483,7 +514,7 @@ void MergeHarmonicAngles(uint8_t harmonicTypeCode, std::vector<OwnedRecord>& ang
 
 void SynthesizeTdd(int32_t harmonicsSetting, const Base& distortion, const Base* rms, const Base* fundamental,
                    int32_t topology, DecoderState& state) {
-  auto tdd = std::make_unique<TDD>('5', topology, true, true);
+  auto tdd = std::make_unique<TDD>('5', topology, true, true);  // one per sample at most
   tdd->timeStamp = distortion.timeStamp;
   const Base* source = harmonicsSetting == 0                              ? fundamental
                        : (harmonicsSetting == 1 || harmonicsSetting == 2) ? rms
@@ -507,8 +538,15 @@ void SynthesizeTdd(int32_t harmonicsSetting, const Base& distortion, const Base*
 
 void FlushTrendRecords(std::vector<OwnedRecord>& events, bool appendRest, bool monitorMode, ks::vector& target,
                        DecoderState& state, uint64_t* appended) {
+  const bool copies = target.IsDatabaseMode();
   auto append = [&](OwnedRecord& r) {
-    target.Append(std::move(r));
+    if (copies) {
+      // The library copies the bytes; the record serves the next of its class.
+      target.AppendCopy(*r);
+      state.SpareRecords[r->type].push_back(std::move(r));
+    } else {
+      target.Append(std::move(r));
+    }
     if (appended) ++*appended;
   };
   if (monitorMode) {
@@ -560,6 +598,7 @@ TrendDecodeResult QueryMeasurementTrend(ks::vector& records, Configuration& conf
     f.close();
     records.Flush();
     events.clear();
+    for (auto& spares : s.SpareRecords) spares.clear();
     s.TrendRecordList.clear();
     for (auto& l : s.SpectrumRecordLists) l.clear();
   };
@@ -591,6 +630,7 @@ TrendDecodeResult QueryMeasurementTrend(ks::vector& records, Configuration& conf
   f.close();
   records.Flush();
   events.clear();
+  for (auto& spares : s.SpareRecords) spares.clear();
   ui.SetStatusText(Dx(DialogLabel::CadenaDecodMeasTrendFin));
   return result;
 }

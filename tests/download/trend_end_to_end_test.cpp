@@ -18,6 +18,7 @@
 #include "app/model/records.h"
 #include "app/model/trend_records.h"
 #include "app/model/work_folder.h"
+#include "tests/download/download_flow.h"
 #include "tests/download/fake_download_ui.h"
 #include "tools/simulator/sim_process.h"
 #include "tools/store_maker/store_maker.h"
@@ -58,46 +59,10 @@ class TrendEndToEnd : public ::testing::Test {
     std::filesystem::remove_all(card_);
   }
 
-  // The data list, the selection of store 1, the trend of the whole store and
-  // the test's import of it into a database-backed view.
   Downloaded Download() {
     Downloaded d;
-    fake::DecoderRig rig;
-    dl::DownloadSession& s = rig.session;
-    s.StoreListDataFile = dl::NewResultFileName("StoreListData", "dat");
-    uint32_t found = 0;
-    EXPECT_EQ(zt::QueryStoreList(dl::kStoreData, 0, 0, &found, ks::WorkFolder(), s.StoreListDataFile), 0);
-    dl::QueryStoreList(dl::kStoreData, rig.context);
-    if (s.Measurements.size() != 1) {
-      ADD_FAILURE() << "one store expected";
-      return d;
-    }
-    s.SelectedMeasurement = 0;
-    dl::InfoMedida& e = s.Measurements[0];
-    EXPECT_EQ(zt::QueryTrendPixelInfo(e.StoreId, &e.OverviewPixels, &e.TrendRecords, &e.PixelSeconds), 0);
-    s.OverviewFile = dl::NewResultFileName("MeasOver", "dat");
-    EXPECT_EQ(zt::QueryMeasurementOverview(e.StoreId, ks::WorkFolder(), s.OverviewFile), 0);
-    EXPECT_EQ(dl::QueryMeasurementOverview(ks::WorkFolder() + s.OverviewFile, rig.context), 0);
-    s.TrendFile = dl::NewResultFileName("MeasTrend", "dat");
-    s.FirstRecordIndex = 0;
-    s.RecordCount = e.TrendRecords;
-    s.TrendQueryStart = e.FirstPixelMs;
-    EXPECT_EQ(zt::QueryMeasurementTrend(e.StoreId, s.TrendQueryStart, static_cast<uint32_t>(s.RecordCount),
-                                        ks::WorkFolder(), s.TrendFile),
-              0);
-    s.SetupBuffer.assign(dl::kSetupBufferBytes, 0);
-    EXPECT_EQ(zt::QueryDirectSetup(e.StoreId, s.SetupBuffer.data()), 0);
-
     ks::Measurement view;
-    view.config.Tipo = '5';
-    view.config.Topol = e.Topology;
-    view.config.appMode = static_cast<int32_t>(e.AppMode);
-    view.config.recordingInterval = s.Interval;
-    dl::QueryDirectSetup(view.config, rig.context);
-    view.records.SetOwnerDeviceType('5');
-    std::vector<ks::OwnedRecord> events;
-    d.result = dl::QueryMeasurementTrend(view.records, view.config, events, rig.context);
-    EXPECT_TRUE(rig.ui.messages.empty()) << rig.ui.messages.front();
+    d.result = fake::DownloadWholeStore(view.records, view.config, &d.firstPixelTime);
     EXPECT_TRUE(view.records.IsDatabaseMode());
     for (int32_t i = 0; i < view.records.ItemCount(); ++i) {
       const ks::Base* r = view.records.ItemAt(i);
@@ -105,7 +70,6 @@ class TrendEndToEnd : public ::testing::Test {
       d.records.emplace_back(b, b + ks::KindOf(r->type).bytes);
       d.types.push_back(r->type);
     }
-    d.firstPixelTime = rig.state.FirstPixelTime;
     d.demandCurrent = view.config.demandCurrent;
     return d;
   }

@@ -376,13 +376,13 @@ DataStore TrendLogger() {
   s.parameters = {
       {1, 0, 0x0F, {0.1f, 0.1f, 0.1f, 0.1f}, {0, 0, 0, 0}},      // RMS voltage
       {6, 0, 0x0F, {0.01f, 0.01f, 0.01f, 0.01f}, {0, 0, 0, 0}},  // RMS current
-      {19, 0, 0x0F, {2, 2, 2, 2}, {-5, -5, -5, -5}},              // active power per phase and total
-      {4, 0, 0x01, {0.001f, 1, 1, 1}, {45, 0, 0, 0}},             // frequency
+      {19, 0, 0x0F, {2, 2, 2, 2}, {-5, -5, -5, -5}},             // active power per phase and total
+      {4, 0, 0x01, {0.001f, 1, 1, 1}, {45, 0, 0, 0}},            // frequency
       {9, 0, 0x0F, {0.01f, 0.01f, 0.01f, 0.01f}, {0, 0, 0, 0}},  // unbalance
   };
   for (uint16_t h = 1; h <= 3; ++h) {
     s.parameters.push_back({'+', h, 0x07, {0.05f, 0.05f, 0.05f, 1}, {0, 0, 0, 0}});  // voltage harmonics
-    s.parameters.push_back({'1', h, 0x07, unit, {-180, -180, -180, 0}});           // their angles
+    s.parameters.push_back({'1', h, 0x07, unit, {-180, -180, -180, 0}});             // their angles
   }
   s.records = 600;
   s.recordsPerFile = 301;
