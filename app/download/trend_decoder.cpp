@@ -268,7 +268,9 @@ void TrendWalk::Fill(Base& r, const TrendDispatch& row, int32_t id, int channel,
     case TrendFiller::Current: FillCurrentChannelValues(As<Medida>(r), fillChannel, p, raw, id == 6, s_); break;
     case TrendFiller::Energy: FillEnergyValues(As<Medida>(r), fillChannel, p, raw); break;
     case TrendFiller::Single: FillSingleValues(As<UnbalanceVn>(r), fillChannel, p, raw); break;
-    case TrendFiller::Scaled: FillSingleValuesScaled(As<UnbalanceVn>(r), scaling_[static_cast<size_t>(id)][0], raw); break;
+    case TrendFiller::Scaled:
+      FillSingleValuesScaled(As<UnbalanceVn>(r), scaling_[static_cast<size_t>(id)][0], raw);
+      break;
     case TrendFiller::Harmonic: FillHarmonicValues(As<VHarm>(r), fillChannel, p, raw, id - row.firstId); break;
     case TrendFiller::Spectrum: FillSpectrumValues(As<Espectro>(r), fillChannel, p, raw, id - row.firstId); break;
     case TrendFiller::Flicker: FillFlicker(As<Pst>(r), fillChannel, p, raw); break;

@@ -53,7 +53,8 @@ ts::DataStore LargeStore(uint32_t records) {
   s.configuration = 4;
   s.interval = 5;  // one second
   s.startSeconds = 300000000;
-  const uint32_t ids[25] = {1, 6, 2, 7, 3, 8, 11, 12, 13, 14, 62, 66, 63, 67, 70, 71, 89, 87, 157, 158, 219, 220, 90, 91, 92};
+  const uint32_t ids[25] = {1,  6,  2,  7,  3,  8,   11,  12,  13,  14, 62, 66, 63,
+                            67, 70, 71, 89, 87, 157, 158, 219, 220, 90, 91, 92};
   for (uint32_t id : ids) s.parameters.push_back({id, 0, 0x0F, {0.1f, 0.1f, 0.1f, 0.1f}, {0, 0, 0, 0}});
   s.records = records;
   s.recordsPerFile = 301;
