@@ -27,10 +27,19 @@ constexpr int32_t kInverterMode = 17;
 constexpr size_t kCurrentKeys = 186;
 constexpr size_t kSecondPstKey = 185;
 
+// The parameters whose blocks carry one 32-bit counter.
 bool IsCounterId(int32_t id) {
-  return id == 22 || id == 23 || id == 24 || id == 29 || id == 30 || id == 31 || id == 57 || id == 58 || id == 59 ||
-         id == 60 || (id >= 129 && id <= 140);
+  static const auto kCounters = [] {
+    std::array<bool, 256> t{};
+    for (int32_t c : {22, 23, 24, 29, 30, 31, 57, 58, 59, 60}) t[static_cast<size_t>(c)] = true;
+    for (int32_t c = 129; c <= 140; ++c) t[static_cast<size_t>(c)] = true;
+    return t;
+  }();
+  return id >= 0 && id < 256 && kCounters[static_cast<size_t>(id)];
 }
+
+// The packed slot of a set channel bit: the set bits up to it, minus one.
+int SlotOf(int bit, uint8_t mask) { return __builtin_popcount(static_cast<unsigned>(mask) & ((2u << bit) - 1u)) - 1; }
 bool IsPerPhasePowerTopology(int32_t t) { return t == 1 || (t >= 4 && t <= 8); }
 
 template <typename Rec>
@@ -110,7 +119,7 @@ float Scale(int32_t raw, const ScalingPair& p) { return static_cast<float>(raw *
 
 void FillChannelValues(Medida& r, int channel, const ScalingPair& p, const Raw& raw, bool crestFactor) {
   SetMaskBit(r.mask, channel, true);
-  const int slot = MaskBitSlot(channel, r.mask);
+  const int slot = SlotOf(channel, r.mask);
   if (slot < 0 || slot > 7) return;
   const auto s = static_cast<size_t>(slot);
   if (s >= r.minValues.size()) {
@@ -132,7 +141,7 @@ void FillCurrentChannelValues(Medida& r, int channel, const ScalingPair& p, cons
                               DecoderState& state) {
   const int bit = channel + 4;
   SetMaskBit(r.mask, bit, true);
-  const int slot = MaskBitSlot(bit, r.mask);
+  const int slot = SlotOf(bit, r.mask);
   if (slot < 0 || slot > 7) return;
   const auto s = static_cast<size_t>(slot);
   r.minValues[s] = Scale(raw.minimum, p);
