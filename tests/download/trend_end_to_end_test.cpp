@@ -160,3 +160,51 @@ TEST_F(TrendEndToEnd, FolderAndSerialMirrorGiveTheSameRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+// A revision-12 monitor store through the library's monitor path: one record
+// of each logged parameter per ten-minute interval, sixty ten-second
+// frequencies stamped inside it, and nothing after the monitor's end.
+TEST_F(TrendEndToEnd, MonitorStore) {
+  ts::DataStore monitor = ts::Profile("download").stores[1];
+  monitor.id = 1;
+  monitor.monitorParameters.push_back({3, 0, 5, {1, 0, 0, 0}, {0.001f, 1, 1, 1}, {45, 0, 0, 0}});
+  ts::Card card;
+  card.stores.push_back(monitor);
+  std::filesystem::remove_all(card_);
+  ts::MakeCard(card_, card);
+  ASSERT_EQ(zt::InitDLL(ks::WorkFolder()), 0);
+  ASSERT_EQ(zt::OpenFolder(card_ + "/ZELVO/DATA/"), 0);
+  ks::Measurement view;
+  ks::DateTime firstPixel = 0;
+  const dl::TrendDecodeResult r = fake::DownloadWholeStore(view.records, view.config, &firstPixel);
+  ASSERT_TRUE(r.decoded);
+  const int32_t n = view.records.ItemCount();
+  ASSERT_GT(n, 0);
+  const ks::DateTime interval = 10.0 / 1440;
+  int32_t rms = 0, tenSeconds = 0;
+  ks::DateTime lastRms = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const ks::Base* b = view.records.ItemAt(i);
+    if (b->type == ks::code::RMSVoltPhPh) {
+      ++rms;
+      lastRms = b->timeStamp;
+    }
+    if (b->type == ks::code::Frecuencia10s) ++tenSeconds;
+  }
+  EXPECT_EQ(rms, 1008);
+  EXPECT_EQ(tenSeconds, 1008 * 60);
+  EXPECT_NEAR((lastRms - firstPixel) / interval, 1008.0, 1e-6);
+  EXPECT_LE(lastRms, view.config.fileEndTime);
+  // The first ten-second frequency lies 10 s after the start of the first interval.
+  bool seen = false;
+  for (int32_t i = 0; i < n && !seen; ++i) {
+    const ks::Base* b = view.records.ItemAt(i);
+    if (b->type != ks::code::Frecuencia10s) continue;
+    EXPECT_NEAR((b->timeStamp - firstPixel) * 86400, 10.0, 1e-3);
+    seen = true;
+  }
+}
+
+}  // namespace
