@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "app/download/download_texts.h"
 #include "app/model/texts/translated_text_table.h"
 
 namespace ks::shell {
@@ -26,9 +27,8 @@ void QtUiSeam::ShowMessage(const std::string& text, const std::string& caption, 
 void QtUiSeam::ProcessPendingEvents() { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
 std::string QtUiSeam::ResultCodeText(int32_t result) {
-  // The download dialog's error-text memo arrives with the download issue;
-  // until then the number is shown.
-  return "Result code " + std::to_string(result);
+  // The line of the download dialog's error-text memo (TextoErrores).
+  return download::DownloadTexts().ResultCodeText(result);
 }
 
 }  // namespace ks::shell

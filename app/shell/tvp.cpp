@@ -15,6 +15,8 @@
 #include <QUrl>
 #include <cstdio>
 
+#include "app/download/download_texts.h"
+#include "app/download/instrument_library.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/model/texts/translation.h"
 #include "app/model/work_folder.h"
@@ -128,6 +130,7 @@ void TVP::FormCreate() {
   setWindowTitle(ProgramCaption());
   texts::MainTextTable().Translate(texts::Translate);
   TranslateForm(this);
+  download::DownloadTexts().Translate(texts::Translate);
   ParameterNames.Build(texts::MainTextTable());
   // Exceptions that reach the event loop are dropped; their message goes to stderr.
 }
@@ -160,6 +163,8 @@ void TVP::FormActivate() {
 }
 
 void TVP::closeEvent(QCloseEvent* e) {
+  // The instrument library is cancelled and unloaded before its folders go.
+  zelvotavik::UnloadInstrumentLibrary();
   ks::RemoveWorkFolder();
   QMainWindow::closeEvent(e);
 }

@@ -8,6 +8,9 @@
 //
 //   tavikSimulator --store DIR [options]
 //   tavikSimulator --make-store DIR     writes a small synthetic store and ends
+//   tavikSimulator --make-store DIR --profile NAME
+//                                       writes the named card of the store maker
+//                                       (tools/store_maker) and ends
 //
 // Options: --rate BAUD (the rate the instrument listens at, 115200), --pace
 // (send at the line rate), --block N (block data size, 4096), --id TEXT,
@@ -36,6 +39,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "tools/store_maker/store_maker.h"
 
 namespace {
 
@@ -489,7 +494,7 @@ int MakeStore(const std::string& root) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: tavik_simulator --store DIR [options] | --make-store DIR\n");
+  std::fprintf(stderr, "usage: tavik_simulator --store DIR [options] | --make-store DIR [--profile NAME]\n");
   return 2;
 }
 
@@ -517,6 +522,7 @@ std::string Unescape(const std::string& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string makeStore, profile;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto val = [&]() -> std::string {
@@ -525,7 +531,9 @@ int main(int argc, char** argv) {
     };
     std::string k, rest;
     if (a == "--make-store")
-      return MakeStore(val());
+      makeStore = val();
+    else if (a == "--profile")
+      profile = val();
     else if (a == "--store")
       g.store = val();
     else if (a == "--rate")
@@ -568,6 +576,16 @@ int main(int argc, char** argv) {
       g.timeout = std::atoi(val().c_str());
     else
       return Usage();
+  }
+  if (!makeStore.empty()) {
+    if (profile.empty()) return MakeStore(makeStore);
+    try {
+      tavik::store::MakeCard(makeStore, tavik::store::Profile(profile));
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "tavik_simulator: %s\n", e.what());
+      return 1;
+    }
+    return 0;
   }
   if (g.store.empty()) return Usage();
   signal(SIGPIPE, SIG_IGN);

@@ -1,0 +1,91 @@
+// The download dialog's own translatable texts: its hidden labels, the memo
+// TextoErrores (one line per result code of the instrument library) and the
+// memo MemoWarnings. English until translated; the English texts are the
+// gettext message ids. Read at the moment of use, so a language change shows
+// at once.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ks::download {
+
+#define KS_DOWNLOAD_LABELS(X)                                                      \
+  X(CadenaCantOpen, "Can't open")                                                  \
+  X(CadenaNoMeasurements, "There are no measurements")                             \
+  X(CadenaCheckAllScreens, "Check all screens")                                    \
+  X(CadenaUncheckAllScreens, "Uncheck all screens")                                \
+  X(CadenaChannels, "Select channel")                                              \
+  X(CadenaSeries, "Select series")                                                 \
+  X(CadenaQueryMeasOverview, "Querying Measurement Overview ... ")                 \
+  X(CadenaReadMeasEventList, "Reading Measurement Event List ... ")                \
+  X(CadenaReadMeasEvent, "Reading Measurement Event ... ")                         \
+  X(CadenaReadMeasTrend, "Reading Measurement Trend ... ")                         \
+  X(CadenaReadPowerWave, "Reading Power Wave ... ")                                \
+  X(CadenaReadSetup, "Reading Setup ... ")                                         \
+  X(CadenaReadEN50160, "Reading EN50160... ")                                      \
+  X(CadenaReadGR32145, "Reading GR32145... ")                                      \
+  X(CadenaBackupStore, "Saving store backup...")                                   \
+  X(CadenaRestoreStore, "Restoring store backup...")                               \
+  X(CadenaReadLimits, "Reading Limits ... ")                                       \
+  X(CadenaDecodMeasOverview, "Decoding Measurement Overview ... ")                 \
+  X(CadenaDecodMeasEventList, "Decoding Measurement Event List ... ")              \
+  X(CadenaDecodMeasEvent, "Decoding Measurement Event ... ")                       \
+  X(CadenaDecodMeasTrend, "Decoding Measurement Trend ... ")                       \
+  X(CadenaDecodMeasTrendFin, "Decoding Measurement Trend finished")                \
+  X(CadenaDecodPowerWave, "Decoding Power Wave ... ")                              \
+  X(CadenaDecodSetup, "Decoding Setup ... ")                                       \
+  X(CadenaDecodDeviceInfo, "Decoding Device Information ...")                      \
+  X(CadenaMonitorNotAvail, "Preview chart is not available in Monitor mode")       \
+  X(CadenaPreviewNotAvail, "Preview chart not available")                          \
+  X(CadenaDownScreens, "Downloading screens ... ")                                 \
+  X(CadenaScreensDownloaded, "Screens downloaded")                                 \
+  X(CadenaSelectTask, "Select task for backup")                                    \
+  X(CadenaTaskSaved, "Task saved")                                                 \
+  X(CadenaTaskRestored, "Task restored")                                           \
+  X(CadenaAvailable, " MB Memory Available")                                       \
+  X(CadenaDiscAvailable, " GB Scratch Memory")                                     \
+  X(CadenaVessorFWCheck_1, "Instrument firmware ")                                 \
+  X(CadenaVessorFWCheck_2, " or newer is required with this version of Kestrum. ") \
+  X(LabelEmptyMeasurement, "No measurement data available")                        \
+  X(LabelZeroScreens, "There are no screens")                                      \
+  X(lblHintDesc, "Please use the SD Card for faster download.")
+
+enum class DialogLabel : uint16_t {
+#define KS_DOWNLOAD_LABEL_ENUM(name, text) name,
+  KS_DOWNLOAD_LABELS(KS_DOWNLOAD_LABEL_ENUM)
+#undef KS_DOWNLOAD_LABEL_ENUM
+};
+
+enum class DialogMemo : uint16_t { TextoErrores, MemoWarnings };
+
+class DownloadTextTable {
+ public:
+  using Translator = std::function<std::string(const char* msgid)>;
+
+  DownloadTextTable();
+  const std::string& Text(DialogLabel label) const { return labels_[static_cast<size_t>(label)]; }
+  // Line `line` of a memo; std::out_of_range when the memo has no such line.
+  const std::string& Line(DialogMemo memo, size_t line) const;
+  size_t LineCount(DialogMemo memo) const { return memos_[static_cast<size_t>(memo)].size(); }
+  // The TextoErrores line of a result code; empty for a code without a line.
+  std::string ResultCodeText(int32_t result) const;
+
+  // Every text from its English id through translate; always starts from English.
+  void Translate(const Translator& translate);
+  void Reset();
+
+  static const char* English(DialogLabel label);
+
+ private:
+  std::vector<std::string> labels_;
+  std::vector<std::vector<std::string>> memos_;
+};
+
+// The dialog's table (one for the program).
+DownloadTextTable& DownloadTexts();
+inline const std::string& Dx(DialogLabel label) { return DownloadTexts().Text(label); }
+
+}  // namespace ks::download

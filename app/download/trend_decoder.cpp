@@ -1,0 +1,649 @@
+#include "app/download/trend_decoder.h"
+
+#include <cmath>
+#include <limits>
+#include <type_traits>
+
+#include "app/download/download_texts.h"
+#include "app/download/parameter_captions.h"
+#include "app/model/channel_info.h"
+#include "app/model/medida_classes.h"
+#include "app/model/record_bits.h"
+#include "app/model/records.h"
+#include "app/model/trend_records.h"
+#include "app/model/work_folder.h"
+
+namespace ks::download {
+
+namespace {
+
+constexpr uint16_t kTagStartTime = 265, kTagPixelCount = 266;
+constexpr double kSecondsPerDay = 86400.0;
+constexpr int32_t kRawCrestFactorInvalid = 32767;
+constexpr int32_t kRawCosPhiInvalid = 9900;
+constexpr uint32_t kStatusLimitReached = 8;  // bit 3: a 32-bit counter at its limit
+constexpr int32_t kInverterMode = 17;
+// Keys of the current records: the type code, and one more for id 198.
+constexpr size_t kCurrentKeys = 186;
+constexpr size_t kSecondPstKey = 185;
+
+// The parameters whose blocks carry one 32-bit counter.
+bool IsCounterId(int32_t id) {
+  static const auto kCounters = [] {
+    std::array<bool, 256> t{};
+    for (int32_t c : {22, 23, 24, 29, 30, 31, 57, 58, 59, 60}) t[static_cast<size_t>(c)] = true;
+    for (int32_t c = 129; c <= 140; ++c) t[static_cast<size_t>(c)] = true;
+    return t;
+  }();
+  return id >= 0 && id < 256 && kCounters[static_cast<size_t>(id)];
+}
+
+// The packed slot of a set channel bit: the set bits up to it, minus one.
+int SlotOf(int bit, uint8_t mask) { return __builtin_popcount(static_cast<unsigned>(mask) & ((2u << bit) - 1u)) - 1; }
+bool IsPerPhasePowerTopology(int32_t t) { return t == 1 || (t >= 4 && t <= 8); }
+
+template <typename Rec>
+Rec& As(Base& r) {
+  return static_cast<Rec&>(r);
+}
+
+// ---- makers ---------------------------------------------------------------
+
+struct MakeArgs {
+  int32_t topology;
+  bool hasV = true, hasA = true;
+  int32_t appMode = 0;
+};
+
+// A new record of the class with the row's constructor. A spare record of
+// the class, when there is one, takes the new record's value instead of a
+// fresh allocation.
+template <typename Cls>
+OwnedRecord Build(TrendCtor ctor, const MakeArgs& a, std::vector<OwnedRecord>& spares) {
+  auto emplace = [&](auto&&... args) -> OwnedRecord {
+    if (!spares.empty()) {
+      OwnedRecord spare = std::move(spares.back());
+      spares.pop_back();
+      *static_cast<Cls*>(spare.get()) = Cls(args...);
+      return spare;
+    }
+    return OwnedRecord(new Cls(args...));
+  };
+  constexpr bool kParts = std::is_constructible_v<Cls, char, int32_t, bool, bool>;
+  constexpr bool kDevice = std::is_constructible_v<Cls, char, int32_t>;
+  constexpr bool kTopology = std::is_constructible_v<Cls, int32_t> && !kDevice;
+  constexpr bool kDefault = std::is_default_constructible_v<Cls>;
+  switch (ctor) {
+    case TrendCtor::DeviceTopologyParts:
+      if constexpr (kParts) return emplace('5', a.topology, a.hasV, a.hasA);
+      break;
+    case TrendCtor::DeviceTopology:
+      if constexpr (kDevice) return emplace('5', a.topology);
+      break;
+    case TrendCtor::Inverter:
+      if constexpr (kDevice) return emplace('5', a.appMode == kInverterMode ? -1 : 0);
+      break;
+    case TrendCtor::Topology:
+      if constexpr (kTopology) return emplace(a.topology);
+      break;
+    case TrendCtor::Default:
+      if constexpr (kDefault) return emplace();
+      break;
+  }
+  if constexpr (kDefault)
+    return emplace();
+  else if constexpr (kDevice)
+    return emplace('5', a.topology);
+  else
+    return OwnedRecord();
+}
+
+OwnedRecord Construct(uint8_t typeCode, TrendCtor ctor, const MakeArgs& a, std::vector<OwnedRecord>& spares) {
+  return VisitRecordClass(typeCode, [&](auto tag) -> OwnedRecord {
+    using Cls = typename decltype(tag)::type;
+    if constexpr (std::is_void_v<Cls>)
+      return OwnedRecord();
+    else
+      return Build<Cls>(ctor, a, spares);
+  });
+}
+
+// ---- fillers --------------------------------------------------------------
+
+struct Raw {
+  int32_t minimum, average, maximum;
+  uint32_t status;
+};
+
+float Scale(int32_t raw, const ScalingPair& p) { return static_cast<float>(raw * p.factor + p.offset); }
+
+void FillChannelValues(Medida& r, int channel, const ScalingPair& p, const Raw& raw, bool crestFactor) {
+  SetMaskBit(r.mask, channel, true);
+  const int slot = SlotOf(channel, r.mask);
+  if (slot < 0 || slot > 7) return;
+  const auto s = static_cast<size_t>(slot);
+  if (s >= r.minValues.size()) {
+    r.minValues.resize(static_cast<uint32_t>(s + 1));
+    r.avgValues.resize(static_cast<uint32_t>(s + 1));
+    r.maxValues.resize(static_cast<uint32_t>(s + 1));
+    r.statusWords.resize(static_cast<uint32_t>(s + 1));
+  }
+  auto value = [&](int32_t v) {
+    return crestFactor && v == kRawCrestFactorInvalid ? std::numeric_limits<float>::quiet_NaN() : Scale(v, p);
+  };
+  r.minValues[s] = value(raw.minimum);
+  r.maxValues[s] = value(raw.maximum);
+  r.avgValues[s] = value(raw.average);
+  r.statusWords[s] = raw.status;
+}
+
+void FillCurrentChannelValues(Medida& r, int channel, const ScalingPair& p, const Raw& raw, bool tracksLargest,
+                              DecoderState& state) {
+  const int bit = channel + 4;
+  SetMaskBit(r.mask, bit, true);
+  const int slot = SlotOf(bit, r.mask);
+  if (slot < 0 || slot > 7) return;
+  const auto s = static_cast<size_t>(slot);
+  r.minValues[s] = Scale(raw.minimum, p);
+  r.maxValues[s] = Scale(raw.maximum, p);
+  r.avgValues[s] = Scale(raw.average, p);
+  r.statusWords[s] = raw.status;
+  if (tracksLargest && state.TrackLargestCurrent && r.maxValues[s] > state.LargestCurrent)
+    state.LargestCurrent = r.maxValues[s];
+}
+
+void FillEnergyValues(Medida& r, int channel, const ScalingPair& p, const Raw& raw) {
+  SetMaskBit(r.mask, channel, true);
+  const int slot = MaskBitSlot(channel, r.mask);
+  if (slot < 0 || slot > 7) return;
+  const auto s = static_cast<size_t>(slot);
+  r.minValues[s] = 0;
+  r.avgValues[s] = 0;
+  r.maxValues[s] = Scale(raw.average, p);
+  r.statusWords[s] = raw.status;
+}
+
+void FillSingleValues(UnbalanceVn& r, int channel, const ScalingPair& p, const Raw& raw) {
+  SetMaskBit(r.mask, channel, true);
+  r.minValue = Scale(raw.minimum, p);
+  r.maxValue = Scale(raw.maximum, p);
+  r.avgValue = Scale(raw.average, p);
+  r.statusFlags = raw.status;
+}
+
+void FillSingleValuesScaled(UnbalanceVn& r, const ScalingPair& p, const Raw& raw) {
+  r.minValue = Scale(raw.minimum, p);
+  r.maxValue = Scale(raw.maximum, p);
+  r.avgValue = Scale(raw.average, p);
+  r.statusFlags = raw.status;
+}
+
+void FillHarmonicValues(VHarm& r, int channel, const ScalingPair& p, const Raw& raw, int order) {
+  SetMaskBit(r.mask, channel, true);
+  ArmMaxMedMin& e = r.harmonics[channel][static_cast<size_t>(order)];
+  e.min.real = Scale(raw.minimum, p);
+  e.avg.real = Scale(raw.average, p);
+  e.max.real = Scale(raw.maximum, p);
+  r.statusFlags[static_cast<size_t>(channel)] = raw.status;
+}
+
+void FillSpectrumValues(Espectro& r, int channel, const ScalingPair& p, const Raw& raw, int order) {
+  SetMaskBit(r.mask, channel, true);
+  r.spectra[channel][static_cast<size_t>(order)] = Scale(raw.average, p);
+}
+
+void FillFlicker(Pst& r, int channel, const ScalingPair& p, const Raw& raw) {
+  SetMaskBit(r.mask, channel, true);
+  r.values[static_cast<size_t>(channel)] = Scale(raw.average, p);
+  r.statusFlags[static_cast<size_t>(channel)] = raw.status;
+}
+
+// ---- the walk -------------------------------------------------------------
+
+class TrendWalk {
+ public:
+  TrendWalk(ks::vector& records, Configuration& config, std::vector<OwnedRecord>& events, DecoderContext& context)
+      : records_(records), config_(config), events_(events), s_(context.state), session_(context.session) {}
+
+  // Everything up to and including the end step; throws what ReadFields throws.
+  void Run(io::FileReader& f, TrendDecodeResult& result);
+  void SetFirstSample(DateTime t) { firstSample_ = t; }
+  // Frees what the walk still holds (a failure path).
+  void Abandon() {
+    s_.TrendRecordList.clear();
+    for (auto& l : s_.SpectrumRecordLists) l.clear();
+    current_.fill(nullptr);
+  }
+
+ private:
+  void Block(int32_t id, int channel, const Raw& raw);
+  Base* Start(uint8_t typeCode, const TrendDispatch& row, size_t key);
+  void Fill(Base& r, const TrendDispatch& row, int32_t id, int channel, const Raw& raw);
+  void Complete(bool last);
+  void TddStep();
+
+  ks::vector& records_;
+  Configuration& config_;
+  std::vector<OwnedRecord>& events_;
+  DecoderState& s_;
+  DownloadSession& session_;
+  std::array<Base*, kCurrentKeys> current_{};
+  std::array<int32_t, kGroupCounterCount> counters_{};
+  bool monitor_ = false, delta_ = false, perPhase_ = false;
+  DateTime interval_ = 0, firstSample_ = 0;
+  int64_t k_ = 0;
+  int tenSeconds_ = 0;
+  std::array<bool, 3> sampleFlags_{};  // ids 117, 147, 196
+  uint64_t blocksRead_ = 0;
+  int32_t topology_ = 0, appMode_ = 0, firmware_ = 0;
+  ChannelInfoByParameter channelInfo_;
+  uint64_t appended_ = 0;
+  // The scaling of every id and channel, taken once: it does not change during the walk.
+  std::vector<std::array<ScalingPair, 4>> scaling_;
+};
+
+Base* TrendWalk::Start(uint8_t typeCode, const TrendDispatch& row, size_t key) {
+  MakeArgs a{topology_, true, true, appMode_};
+  if (row.ctor == TrendCtor::DeviceTopologyParts) {
+    const ScalingPair absent{kScalingAbsentFactor, kScalingAbsentOffset};
+    a.hasV = !(s_.TrendScaling(row.voltageId, 0) == absent);
+    a.hasA = !(s_.TrendScaling(row.currentId, 0) == absent);
+  }
+  OwnedRecord r = Construct(typeCode, row.ctor, a, s_.SpareRecords[typeCode]);
+  if (!r) return nullptr;
+  r->timeStamp = s_.TrendSampleTime;
+  Base* p = r.get();
+  if (row.filler == TrendFiller::Spectrum) {
+    // Each angle group to its own list (voltage, current, power), order 0 too.
+    const int g = row.group - kGroupHarmonicFirst;
+    s_.SpectrumRecordLists[g == 6 ? 0 : g == 7 ? 1 : 2].push_back(std::move(r));
+  } else {
+    s_.TrendRecordList.push_back(std::move(r));
+  }
+  current_[key] = p;
+  return p;
+}
+
+void TrendWalk::Fill(Base& r, const TrendDispatch& row, int32_t id, int channel, const Raw& raw) {
+  int fillChannel = channel;
+  if (row.channel == FillChannel::Three) fillChannel = 3;
+  if (row.channel == FillChannel::Zero) fillChannel = 0;
+  if (row.channel == FillChannel::BlockPlusThree) fillChannel = channel + 3;
+  const ScalingPair& p = scaling_[static_cast<size_t>(id)][static_cast<size_t>(std::min(fillChannel, 3))];
+  switch (row.filler) {
+    case TrendFiller::Channel:
+      FillChannelValues(As<Medida>(r), fillChannel, p, raw, row.typeCode == code::MedidaCrestFactor);
+      break;
+    case TrendFiller::Current: FillCurrentChannelValues(As<Medida>(r), fillChannel, p, raw, id == 6, s_); break;
+    case TrendFiller::Energy: FillEnergyValues(As<Medida>(r), fillChannel, p, raw); break;
+    case TrendFiller::Single: FillSingleValues(As<UnbalanceVn>(r), fillChannel, p, raw); break;
+    case TrendFiller::Scaled:
+      FillSingleValuesScaled(As<UnbalanceVn>(r), scaling_[static_cast<size_t>(id)][0], raw);
+      break;
+    case TrendFiller::Harmonic: FillHarmonicValues(As<VHarm>(r), fillChannel, p, raw, id - row.firstId); break;
+    case TrendFiller::Spectrum: FillSpectrumValues(As<Espectro>(r), fillChannel, p, raw, id - row.firstId); break;
+    case TrendFiller::Flicker: FillFlicker(As<Pst>(r), fillChannel, p, raw); break;
+  }
+}
+
+void TrendWalk::Block(int32_t id, int channel, const Raw& rawIn) {
+  const TrendDispatch* row = TrendDispatchOf(id);
+  if (!row) return;
+  // The channel field has four bits; the records hold channels 0..3 (0..2 for 212).
+  if (channel > (id == 212 ? 2 : 3)) return;
+  Raw raw = rawIn;
+  const uint8_t cls = TrendClassOf(*row, id, delta_, firmware_);
+  const size_t key = id == 198 ? kSecondPstKey : cls;
+  Base*& cur = current_[key];
+  auto cosPhiRule = [&] {
+    for (int32_t* v : {&raw.minimum, &raw.average, &raw.maximum})
+      if (*v == kRawCosPhiInvalid) *v = 0;
+  };
+  if (id == 159 || id == 193) cosPhiRule();
+
+  Base* target = nullptr;
+  switch (row->rule) {
+    case TrendRule::R0: target = channel == 0 ? Start(cls, *row, key) : cur; break;
+    case TrendRule::R1: target = Start(cls, *row, key); break;
+    case TrendRule::R2: {
+      int32_t& counter = counters_[static_cast<size_t>(row->group)];
+      const int32_t size = s_.GroupParameterCounts[static_cast<size_t>(row->group)];
+      if (channel != 0) {
+        target = cur;
+      } else if (counter != size) {
+        ++counter;
+        target = cur;
+      } else {
+        target = Start(cls, *row, key);
+        counter = 1;
+      }
+      break;
+    }
+    case TrendRule::R3:
+    case TrendRule::R3x: {
+      if (!perPhase_) {
+        target = channel == 0 ? Start(cls, *row, key) : cur;
+        break;
+      }
+      const uint32_t count = channelInfo_[static_cast<uint32_t>(id)].count;
+      if (row->rule == TrendRule::R3x && (channel == 1 || channel == 2) && count == 1) {
+        cur = nullptr;
+        return;
+      }
+      // A channel-3 block starts a record when the class has none in hand
+      // (none yet, dropped, or handed over with its sample) or no count.
+      if ((channel == 0 && count > 1) || (channel == 3 && (cur == nullptr || count == 0)))
+        target = Start(cls, *row, key);
+      else
+        target = cur;
+      break;
+    }
+    case TrendRule::R4:
+      if (!perPhase_)
+        target = channel == 0 ? Start(cls, *row, key) : cur;
+      else if (channel == 3)
+        target = Start(cls, *row, key);
+      else
+        return;
+      break;
+    case TrendRule::R5Total:
+    case TrendRule::R5: {
+      if (row->rule == TrendRule::R5Total && channel != 3) return;
+      bool& flag = sampleFlags_[id == 117 ? 0 : id == 147 ? 1 : 2];
+      if (flag) {
+        flag = false;
+        target = Start(cls, *row, key);
+      } else {
+        target = cur;
+      }
+      break;
+    }
+    case TrendRule::R6: target = channel == 3 ? Start(cls, *row, key) : cur; break;
+    case TrendRule::R7: target = channel != 0 ? Start(cls, *row, key) : cur; break;
+    case TrendRule::Unbalance: {
+      constexpr uint8_t kByChannel[4] = {code::UnbalanceVn, code::UnbalanceVz, code::UnbalanceAn, code::UnbalanceAz};
+      int32_t& counter = counters_[kGroupUnbalance];
+      const int32_t size = s_.GroupParameterCounts[kGroupUnbalance];
+      if (counter != size) ++counter;
+      Base* r = Start(kByChannel[channel], *row, kByChannel[channel]);
+      // The sample's time comes from its boundary alone: the counter does not move it.
+      if (counter == size) counter = 0;
+      if (r) FillSingleValues(As<UnbalanceVn>(*r), channel, scaling_[9][static_cast<size_t>(channel)], raw);
+      return;
+    }
+    case TrendRule::UnbalanceVz: target = Start(cls, *row, key); break;
+  }
+  if (!target) return;
+  if (id == 33 && !perPhase_) cosPhiRule();
+  const bool started = target != nullptr && !s_.TrendRecordList.empty() && s_.TrendRecordList.back().get() == target;
+  if (started && channel == 0) {
+    if (id == 6) target->mask = 0;
+    if (id == 5 && monitor_) {
+      target->timeStamp = (s_.TrendSampleTime + 10.0 * (tenSeconds_ + 1) / kSecondsPerDay) - interval_;
+      ++tenSeconds_;
+    }
+  }
+  Fill(*target, *row, id, channel, raw);
+}
+
+void TrendWalk::TddStep() {
+  const Configuration& c = s_.DecoderConfiguration;
+  const bool fundamental = c.Armon == 0 && s_.HasFundamentalCurrent;
+  const bool rms = (c.Armon == 1 || c.Armon == 2) && s_.HasCurrentRms;
+  if (!s_.TrackLargestCurrent || !(fundamental || rms)) return;
+  const uint8_t thd[4] = {code::THD_GF, code::THD_GR, code::THD_SF, code::THD_SR};
+  Base* distortion = nullptr;
+  for (int g = 0; g < 4; ++g) {
+    if (s_.GroupParameterCounts[static_cast<size_t>(kGroupThd1 + g)] != 0) {
+      distortion = current_[thd[g]];
+      break;
+    }
+  }
+  if (!distortion) return;
+  Base* source = c.Armon == 0 ? current_[code::MedidaFund] : current_[code::RMSCurrent];
+  if (!source) return;
+  SynthesizeTdd(c.Armon, *distortion, c.Armon == 0 ? nullptr : source, c.Armon == 0 ? source : nullptr, topology_, s_);
+}
+
+void TrendWalk::Complete(bool last) {
+  MergeHarmonicAngles(code::VHarm, s_.SpectrumRecordLists[0], s_);
+  MergeHarmonicAngles(code::AHarm, s_.SpectrumRecordLists[1], s_);
+  MergeHarmonicAngles(code::WHarm, s_.SpectrumRecordLists[2], s_);
+  if (blocksRead_ != 1) TddStep();
+  FlushTrendRecords(events_, last, monitor_, records_, s_, &appended_);
+  // The records are the container's now: no block writes into them again.
+  current_.fill(nullptr);
+}
+
+void TrendWalk::Run(io::FileReader& f, TrendDecodeResult& result) {
+  InfoMedida* e = session_.Selected();
+  if (e) {
+    monitor_ = e->AppMode == 1;
+    delta_ = IsDeltaCode(e->TopologyCode) != 0;
+    perPhase_ = IsPerPhasePowerTopology(e->Topology);
+    interval_ = IntervalDuration(e->IntervalCode);
+  }
+  firmware_ = session_.FirmwareNumber;
+  scaling_.resize(912);
+  for (int32_t id = 0; id < 912; ++id)
+    for (int c = 0; c < 4; ++c) scaling_[static_cast<size_t>(id)][static_cast<size_t>(c)] = s_.TrendScaling(id, c);
+  for (size_t g = 0; g < counters_.size(); ++g) counters_[g] = s_.GroupParameterCounts[g];
+  k_ = monitor_ ? 1 : 0;
+  tenSeconds_ = 0;
+  s_.EventCursor = 0;
+  uint16_t word = ReadField<uint16_t>(f);
+
+  s_.DecoderConfiguration = config_;
+  topology_ = s_.DecoderConfiguration.Topol;
+  appMode_ = s_.DecoderConfiguration.appMode;
+  FillChannelInfo('5', topology_, appMode_, s_.DecoderConfiguration.firmwareNumber);
+  channelInfo_ = channelInfoTable['5'][static_cast<uint32_t>(topology_)][static_cast<uint32_t>(appMode_)];
+  s_.TrendSampleTime = firstSample_;
+  bool keySet = false, stop = false;
+  int32_t firstId = 0;
+  int firstChannel = 0;
+  uint8_t body[8];
+  while (TagOf(word) != kTagEndBlock) {
+    const int32_t id = TagOf(word) - kParameterTagBase;
+    const int channel = ChannelOf(word);
+    if (!keySet) {
+      keySet = true;
+      firstId = id;
+      firstChannel = channel;
+    }
+    // The block's eight bytes, straight from the reader's buffer when they
+    // lie whole in it (the common case), else through the checked read.
+    const uint8_t* b = body;
+    if (io::ReadWindow& w = f.window(); w.size() >= sizeof body) {
+      b = w.cur;
+      w.cur += sizeof body;
+    } else {
+      ReadBytes(f, body, sizeof body);
+    }
+    Raw raw{};
+    raw.status = io::LoadLE<uint16_t>(b);
+    if (IsCounterId(id)) {
+      raw.minimum = raw.maximum = raw.average = io::LoadLE<int32_t>(b + 2);
+    } else {
+      raw.minimum = io::LoadLE<int16_t>(b + 2);
+      raw.maximum = io::LoadLE<int16_t>(b + 4);
+      raw.average = io::LoadLE<int16_t>(b + 6);
+    }
+    if (monitor_ && raw.minimum == 0 && raw.maximum == 0 && id != 0) raw.minimum = raw.maximum = raw.average;
+    for (int32_t v : {raw.minimum, raw.maximum, raw.average})
+      if (v == std::numeric_limits<int32_t>::max() || v == std::numeric_limits<int32_t>::min())
+        raw.status |= kStatusLimitReached;
+    ++blocksRead_;
+    if (id == firstId && channel == firstChannel) {
+      sampleFlags_.fill(true);
+      tenSeconds_ = 0;
+      s_.TrendSampleTime = firstSample_ + interval_ * static_cast<double>(k_);
+      ++k_;
+      Complete(false);
+    }
+    if (monitor_ && s_.TrendSampleTime > config_.fileEndTime) {
+      stop = true;
+      break;
+    }
+    s_.TrendRawValues = {raw.minimum, raw.average, raw.maximum, raw.status};
+    Block(id, channel, raw);
+    if (io::ReadWindow& w = f.window(); w.size() >= 2) {
+      word = io::LoadLE<uint16_t>(w.cur);
+      w.cur += 2;
+    } else {
+      word = ReadField<uint16_t>(f);
+    }
+  }
+  if (!stop) SkipEndBlockRest(f);
+  config_.demandCurrent = s_.LargestCurrent >= 0.0f ? s_.LargestCurrent : 1.0f;
+  result.tddNeedsScaling = true;
+  Complete(true);
+  result.blocks = blocksRead_;
+  result.records = appended_;
+  result.decoded = true;
+}
+
+}  // namespace
+
+void MergeHarmonicAngles(uint8_t harmonicTypeCode, std::vector<OwnedRecord>& angles, DecoderState& state) {
+  size_t j = 0;
+  for (const OwnedRecord& r : state.TrendRecordList) {
+    if (r->type != harmonicTypeCode) continue;
+    auto& h = static_cast<VHarm&>(*r);
+    if (j < angles.size()) {
+      const auto& a = static_cast<const Espectro&>(*angles[j]);
+      for (int c = 0; c < 4; ++c) {
+        if (!MaskBit(c, h.mask)) continue;
+        for (size_t o = 0; o < 51; ++o)
+          if (!std::isnan(h.harmonics[c][o].avg.real)) h.harmonics[c][o].avg.imaginary = a.spectra[c][o];
+      }
+    }
+    ++j;
+  }
+  angles.clear();
+}
+
+void SynthesizeTdd(int32_t harmonicsSetting, const Base& distortion, const Base* rms, const Base* fundamental,
+                   int32_t topology, DecoderState& state) {
+  auto tdd = std::make_unique<TDD>('5', topology, true, true);  // one per sample at most
+  tdd->timeStamp = distortion.timeStamp;
+  const Base* source = harmonicsSetting == 0                              ? fundamental
+                       : (harmonicsSetting == 1 || harmonicsSetting == 2) ? rms
+                                                                          : nullptr;
+  if (source) {
+    const auto& d = static_cast<const Medida&>(distortion);
+    const auto& s = static_cast<const Medida&>(*source);
+    for (int b = 4; b <= 7; ++b) {
+      if (!MaskBit(b, d.mask) || !MaskBit(b, s.mask) || !MaskBit(b, tdd->mask)) continue;
+      const auto sd = static_cast<size_t>(MaskBitSlot(b, d.mask));
+      const auto ss = static_cast<size_t>(MaskBitSlot(b, s.mask));
+      // Packed as the view reads it: the slot of the bit in the TDD record's own mask.
+      const auto st = static_cast<size_t>(MaskBitSlot(b, tdd->mask));
+      tdd->maxValues[st] = d.maxValues[sd] * s.maxValues[ss];
+      tdd->avgValues[st] = d.avgValues[sd] * s.avgValues[ss];
+      tdd->minValues[st] = d.minValues[sd] * s.minValues[ss];
+    }
+  }
+  state.TrendRecordList.push_back(OwnedRecord(tdd.release()));
+}
+
+void FlushTrendRecords(std::vector<OwnedRecord>& events, bool appendRest, bool monitorMode, ks::vector& target,
+                       DecoderState& state, uint64_t* appended) {
+  const bool copies = target.IsDatabaseMode();
+  auto append = [&](OwnedRecord& r) {
+    if (copies) {
+      // The library copies the bytes; the record serves the next of its class.
+      target.AppendCopy(*r);
+      state.SpareRecords[r->type].push_back(std::move(r));
+    } else {
+      target.Append(std::move(r));
+    }
+    if (appended) ++*appended;
+  };
+  if (monitorMode) {
+    // The ten-second frequencies first; whatever lay between them follows in list order.
+    for (OwnedRecord& r : state.TrendRecordList)
+      if (r->type == code::Frecuencia10s) append(r);
+  }
+  for (OwnedRecord& r : state.TrendRecordList) {
+    if (!r) continue;
+    while (state.EventCursor < events.size() && !(events[state.EventCursor]->timeStamp > r->timeStamp)) {
+      target.Append(std::move(events[state.EventCursor]));
+      ++state.EventCursor;
+    }
+    append(r);
+  }
+  state.TrendRecordList.clear();
+  if (appendRest) {
+    for (size_t i = state.EventCursor; i < events.size(); ++i) target.Append(std::move(events[i]));
+    state.EventCursor = static_cast<uint32_t>(events.size());
+  }
+  if (state.EventCursor > 0) {
+    events.erase(events.begin(), events.begin() + state.EventCursor);
+    state.EventCursor = 0;
+  }
+}
+
+TrendDecodeResult QueryMeasurementTrend(ks::vector& records, Configuration& config, std::vector<OwnedRecord>& events,
+                                        DecoderContext& context) {
+  TrendDecodeResult result;
+  DecoderState& s = context.state;
+  DownloadUi& ui = context.ui;
+  ui.SetStatusText(Dx(DialogLabel::CadenaDecodMeasTrend));
+  ui.SetLoadingText(Dx(DialogLabel::CadenaDecodMeasTrend));
+  DecoderWait();
+  // Every decode starts its own largest current: a second download in a
+  // session must not take the first one's.
+  s.LargestCurrent = -1.0f;
+  s.TrendTargetVector = &records;
+  const InfoMedida* e = context.session.Selected();
+  const DateTime interval = e ? IntervalDuration(e->IntervalCode) : 0.0;
+  const DateTime first = s.FirstPixelTime + interval * context.session.FirstRecordIndex;
+  io::FileReader f;
+  if (!OpenDataFile(WorkFolder() + context.session.TrendFile, f)) {
+    ui.ShowMessage(Dx(DialogLabel::CadenaCantOpen) + " MeasTrend.dat");
+    ui.SetStatusText(Dx(DialogLabel::CadenaDecodMeasTrendFin));
+    return result;
+  }
+  auto abandon = [&] {
+    f.close();
+    records.Flush();
+    events.clear();
+    for (auto& spares : s.SpareRecords) spares.clear();
+    s.TrendRecordList.clear();
+    for (auto& l : s.SpectrumRecordLists) l.clear();
+  };
+  TrendWalk walk(records, config, events, context);
+  try {
+    const char* failed = nullptr;
+    if (TagOf(ReadField<uint16_t>(f)) != kTagStartTime) failed = "tag_start_time_block";
+    if (!failed) {
+      ReadField<uint64_t>(f);
+      if (TagOf(ReadField<uint16_t>(f)) != kTagPixelCount) failed = "tag_num_of_pixel_block";
+    }
+    if (!failed) {
+      ReadField<uint32_t>(f);
+      if (TagOf(ReadField<uint16_t>(f)) != kTagEndBlock) failed = "final_block";
+    }
+    if (failed) {
+      ui.ShowMessage(std::string("QueryMeasurementTrend - Error decoding ") + failed);
+      abandon();
+      return result;
+    }
+    SkipEndBlockRest(f);
+    walk.SetFirstSample(first);
+    walk.Run(f, result);
+  } catch (...) {
+    walk.Abandon();
+    abandon();
+    throw;
+  }
+  f.close();
+  records.Flush();
+  events.clear();
+  for (auto& spares : s.SpareRecords) spares.clear();
+  ui.SetStatusText(Dx(DialogLabel::CadenaDecodMeasTrendFin));
+  return result;
+}
+
+}  // namespace ks::download

@@ -1,0 +1,463 @@
+#include "tools/store_maker/store_maker.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace tavik::store {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kDecodedSetupSize = 5996;
+constexpr size_t kRows = 150;
+
+class Bytes {
+ public:
+  explicit Bytes(size_t n = 0) : b(n, 0) {}
+  template <typename T>
+  void Put(size_t at, T v) {
+    if (at + sizeof v > b.size()) throw std::out_of_range("field outside the image");
+    std::memcpy(b.data() + at, &v, sizeof v);
+  }
+  void Text(size_t at, const std::string& s, size_t width) {
+    if (at + width > b.size()) throw std::out_of_range("text outside the image");
+    std::memcpy(b.data() + at, s.data(), std::min(s.size(), width));
+  }
+  template <typename T>
+  void Add(T v) {
+    const auto* p = reinterpret_cast<const uint8_t*>(&v);
+    b.insert(b.end(), p, p + sizeof v);
+  }
+  void AddRange(const std::vector<uint8_t>& src, size_t from, size_t n) {
+    if (from + n > src.size()) throw std::out_of_range("range outside the source");
+    b.insert(b.end(), src.begin() + static_cast<long>(from), src.begin() + static_cast<long>(from + n));
+  }
+  void AddText(const std::string& s, size_t width) {
+    std::string t = s.substr(0, width);
+    t.resize(width, '\0');
+    b.insert(b.end(), t.begin(), t.end());
+  }
+  void AddZeros(size_t n) { b.resize(b.size() + n, 0); }
+  std::vector<uint8_t> b;
+};
+
+void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string Numbered(const char* format, uint32_t n) {
+  char name[32];
+  std::snprintf(name, sizeof name, format, n);
+  return name;
+}
+
+bool HasDeviceBlock(uint32_t revision) { return revision >= 13 && revision <= 16; }
+
+void CheckRevision(uint32_t revision) {
+  if (revision != 1 && revision != 2 && (revision < 11 || revision > 16))
+    throw std::invalid_argument("no such data revision: " + std::to_string(revision));
+}
+
+// The 432-byte device block: serial, type, firmware, firmware date, 32
+// unused bytes, sub-version, owner, site, address.
+void AddDeviceBlock(Bytes& out, const DeviceTexts& d) {
+  out.AddText(d.serial, 32);
+  out.AddText(d.type, 32);
+  out.AddText(d.firmware, 32);
+  out.AddText(d.firmwareDate, 32);
+  out.AddZeros(32);
+  out.AddText(d.subVersion, 32);
+  out.AddText(d.owner, 80);
+  out.AddText(d.site, 80);
+  out.AddText(d.address, 80);
+}
+
+// The order in which a store's values are logged: every parameter in turn,
+// each channel of its mask in channel order.
+uint32_t LoggedValueCount(const DataStore& s) {
+  uint32_t n = 0;
+  for (const Parameter& p : s.parameters)
+    for (int c = 0; c < 4; ++c) n += (p.mask >> c) & 1u;
+  return n;
+}
+
+// A trend or overview file: revision, then per record every logged value's four words.
+std::vector<uint8_t> ValueFile(const DataStore& s, uint32_t firstRecord, uint32_t records) {
+  Bytes out;
+  out.Add<uint32_t>(s.revision);
+  const uint32_t values = LoggedValueCount(s);
+  for (uint32_t r = firstRecord; r < firstRecord + records; ++r)
+    for (uint32_t v = 0; v < values; ++v)
+      for (uint32_t w = 0; w < 4; ++w) out.Add<uint16_t>(s.values.Word(r, v, w));
+  return out.b;
+}
+
+// TRD.IDX: revision, one 20-byte entry per trend file (u16 file number, u16
+// records, start seconds and milliseconds, two bytes, end seconds and
+// milliseconds, two bytes), then the terminator entry.
+void WriteTrend(const fs::path& dat, const DataStore& s) {
+  if (s.recordsPerFile == 0) throw std::invalid_argument("recordsPerFile 0");
+  Bytes index;
+  index.Add<uint32_t>(s.revision);
+  const uint32_t step = s.IntervalSeconds();
+  uint16_t file = 1;
+  for (uint32_t first = 0; first < s.records; first += s.recordsPerFile, ++file) {
+    const uint32_t n = std::min(s.recordsPerFile, s.records - first);
+    const uint32_t start = s.startSeconds + first * step;
+    index.Add<uint16_t>(file);
+    index.Add<uint16_t>(static_cast<uint16_t>(n));
+    index.Add<uint32_t>(start);
+    index.Add<uint16_t>(s.startMs);
+    index.AddZeros(2);
+    index.Add<uint32_t>(start + (n - 1) * step);
+    index.Add<uint16_t>(s.startMs);
+    index.AddZeros(2);
+    WriteFile(dat / "TREND" / Numbered("TRD%05u.DAT", file), ValueFile(s, first, n));
+  }
+  index.Add<uint16_t>(0xFFFF);
+  index.AddZeros(18);
+  WriteFile(dat / "TREND" / "TRD.IDX", index.b);
+  WriteFile(dat / "TREND" / "TRD.OVR", ValueFile(s, 0, s.pixels));
+}
+
+// MEAS.ADM of a logger store (revisions 11..16): chunk 21 with the third
+// pixel value, the 150 x 4 scaling elements and the event counters.
+std::vector<uint8_t> LoggerAdm(const DataStore& s) {
+  if (s.revision < 11) throw std::invalid_argument("logger stores of revisions 1 and 2 are not made");
+  if (s.parameters.size() > kRows) throw std::invalid_argument("more than 150 parameters");
+  Bytes data(9704 + (s.revision >= 15 ? 136 : 120));
+  data.Put<uint32_t>(40, s.pixelSeconds);
+  for (size_t row = 0; row < s.parameters.size(); ++row) {
+    const Parameter& p = s.parameters[row];
+    for (size_t c = 0; c < 4; ++c) {
+      const size_t at = 52 + (row * 4 + c) * 16;
+      data.Put<uint32_t>(at, p.id);
+      data.Put<uint16_t>(at + 4, p.harmonic);
+      data.Put<float>(at + 8, p.factor[c]);
+      data.Put<float>(at + 12, p.offset[c]);
+    }
+  }
+  Bytes out;
+  out.Add<uint32_t>(s.revision);
+  out.Add<uint32_t>(21);
+  out.Add<uint32_t>(static_cast<uint32_t>(data.b.size()));
+  out.AddRange(data.b, 0, data.b.size());
+  return out.b;
+}
+
+// The monitor blocks, by type 0..7: chunk id, block size, where the records
+// begin, record size and record count; the layout of revisions 15 and 16 and
+// the older one of revisions 11 to 14.
+struct MonitorShape {
+  uint32_t chunk;
+  size_t size, recordsAt, recordSize, records;
+};
+constexpr MonitorShape kNewMonitor[8] = {{8, 23616, 7248, 8184, 2},   {9, 160948, 7248, 6148, 25},
+                                         {11, 71232, 6480, 32376, 2}, {12, 172884, 51864, 121020, 1},
+                                         {13, 11400, 7248, 2076, 2},  {15, 19544, 7248, 6148, 2},
+                                         {16, 23616, 7248, 8184, 2},  {23, 252, 0, 0, 0}};
+constexpr MonitorShape kOldMonitor[8] = {
+    {8, 23232, 6864, 8184, 2}, {9, 160564, 6864, 6148, 25}, {11, 71232, 6480, 32376, 2}, {12, 150192, 29172, 121020, 1},
+    {13, 8940, 6864, 2076, 1}, {15, 13012, 6864, 6148, 1},  {16, 23232, 6864, 8184, 2},  {23, 236, 0, 0, 0}};
+
+std::vector<uint8_t> MonitorAdm(const DataStore& s) {
+  if (s.revision < 11) throw std::invalid_argument("monitor stores of revisions 1 and 2 are not made");
+  const MonitorShape* shapes = s.revision >= 15 ? kNewMonitor : kOldMonitor;
+  std::vector<Bytes> blocks;
+  for (int t = 0; t < 8; ++t) blocks.emplace_back(shapes[t].size);
+  // The monitor's start and stop in the head of block 0; the event total in block 7.
+  blocks[0].Put<uint32_t>(28, s.monitorStartSeconds);
+  blocks[0].Put<uint16_t>(32, s.monitorStartMs);
+  blocks[0].Put<uint32_t>(44, s.monitorStopSeconds);
+  blocks[0].Put<uint16_t>(48, s.monitorStopMs);
+  blocks[7].Put<uint16_t>(s.revision >= 15 ? 228 : 212, s.monitorEventTotal);
+  for (const MonitorParameter& p : s.monitorParameters) {
+    if (p.blockType > 6 || p.record >= shapes[p.blockType].records)
+      throw std::invalid_argument("no such monitor record");
+    const MonitorShape& sh = shapes[p.blockType];
+    Bytes& b = blocks[p.blockType];
+    const size_t at = sh.recordsAt + p.record * sh.recordSize;
+    b.Put<uint32_t>(at, p.id);
+    for (size_t c = 0; c < 4; ++c) {
+      b.Put<uint8_t>(at + 4 + c, p.present[c]);
+      b.Put<float>(at + 8 + 4 * c, p.factor[c]);
+      b.Put<float>(at + 24 + 4 * c, p.offset[c]);
+    }
+  }
+  Bytes out;
+  out.Add<uint32_t>(s.revision);
+  for (int t = 0; t < 8; ++t) {
+    out.Add<uint32_t>(shapes[t].chunk);
+    out.Add<uint32_t>(static_cast<uint32_t>(shapes[t].size));
+    out.AddRange(blocks[t].b, 0, blocks[t].b.size());
+  }
+  return out.b;
+}
+
+std::vector<uint8_t> IndexFile(uint32_t revision, const std::vector<uint32_t>& ids) {
+  Bytes out;
+  out.Add<uint32_t>(revision);
+  for (uint32_t id : ids) out.Add<uint32_t>(id);
+  return out.b;
+}
+
+// A stored screen: head, device block, 260 bytes, then the compressed image
+// (magic, 7 bytes, a 64-colour palette, then one literal byte per pixel).
+std::vector<uint8_t> ScreenFile(const StoredItem& item, const DeviceTexts& device) {
+  Bytes out;
+  out.Add<uint32_t>(16);
+  out.Add<uint32_t>(0);
+  out.AddText(item.name, 40);
+  AddDeviceBlock(out, device);
+  out.AddZeros(260);
+  const char magic[8] = {'F', 'B', 'R', 'L', 'E', '2', 'D', '\0'};
+  for (char c : magic) out.Add<char>(c);
+  out.AddZeros(7);
+  for (int e = 0; e < 64; ++e) {
+    out.Add<uint8_t>(static_cast<uint8_t>(e * 4));
+    out.Add<uint8_t>(static_cast<uint8_t>(255 - e * 4));
+    out.Add<uint8_t>(static_cast<uint8_t>(e * 2));
+  }
+  for (uint32_t i = 0; i < 320u * 240u; ++i) out.Add<uint8_t>(static_cast<uint8_t>((i / 320 + item.id) % 64));
+  return out.b;
+}
+
+std::vector<uint8_t> TaskFile(const StoredItem& item) {
+  Bytes out;
+  out.Add<uint32_t>(16);
+  out.Add<uint32_t>(1);
+  out.AddText(item.name, 40);
+  for (uint32_t i = 0; i < 1000; ++i) out.Add<uint8_t>(static_cast<uint8_t>(i * 7 + item.id));
+  return out.b;
+}
+
+std::vector<uint8_t> TextBytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+}  // namespace
+
+uint32_t DataStore::IntervalSeconds() const {
+  constexpr uint32_t kSeconds[16] = {1, 2, 3, 5, 10, 15, 30, 60, 300, 600, 900, 1800, 3600, 7200, 10800, 21600};
+  return interval >= 5 && interval <= 20 ? kSeconds[interval - 5] : 0;
+}
+
+std::vector<uint8_t> DecodedSetupOf(const DataStore& s) {
+  CheckRevision(s.revision);
+  Bytes d(kDecodedSetupSize);
+  const SetupValues& v = s.setup;
+  d.Put<uint32_t>(0, s.id);
+  d.Put<uint32_t>(4, s.revision);
+  d.Put<uint32_t>(12, s.kind);
+  d.Text(16, s.title, 40);
+  d.Put<uint8_t>(57, 3);  // the setup-header version
+  d.Put<uint32_t>(60, s.startSeconds);
+  d.Put<uint16_t>(64, s.startMs);
+  d.Put<char>(66, '0');
+  d.Put<uint32_t>(76, s.configuration);
+  d.Put<float>(84, v.uDin);
+  d.Put<uint32_t>(88, v.fDin);
+  d.Put<float>(92, v.phaseAmpRange);
+  d.Put<float>(96, v.neutralAmpRange);
+  d.Put<uint32_t>(100, v.phaseAtt);
+  d.Put<uint32_t>(104, v.neutralAtt);
+  for (size_t i = 0; i < 8; ++i) d.Put<uint16_t>(108 + 2 * i, v.scalings[i]);
+  d.Put<float>(124, v.phaseClamp);
+  d.Put<float>(128, v.neutralClamp);
+  d.Put<uint32_t>(184, s.appMode);
+  d.Put<uint16_t>(196, static_cast<uint16_t>(s.parameters.size()));
+  d.Put<uint32_t>(208, v.monitorDuration);
+  d.Put<int32_t>(256, v.powerMethod);
+  d.Put<int32_t>(260, v.powerDisplay);
+  d.Put<int32_t>(312, v.harmonicScale);
+  d.Put<int32_t>(324, v.kFactor);
+  d.Put<int32_t>(328, v.thd);
+  d.Put<uint32_t>(468, s.duration);
+  d.Put<uint32_t>(472, s.interval);
+  d.Put<uint32_t>(476, s.startSeconds);
+  d.Put<uint32_t>(480, s.startMs);
+  d.Put<uint32_t>(492, static_cast<uint32_t>(s.parameters.size()));
+  for (size_t row = 0; row < s.parameters.size() && row < kRows; ++row) {
+    d.Put<uint32_t>(508 + 8 * row, s.parameters[row].id);
+    d.Put<uint32_t>(508 + 8 * row + 4, s.parameters[row].harmonic);
+  }
+  const uint32_t lastRecord = s.records ? s.records - 1 : 0;
+  d.Put<uint32_t>(1708, s.startSeconds + lastRecord * s.IntervalSeconds());
+  d.Put<uint32_t>(1712, s.startMs);
+  for (size_t i = 0; i < 8; ++i) d.Put<float>(3012 + 4 * i, v.energyRates[i]);
+  d.Put<float>(3052, v.cableMaterial);
+  constexpr size_t kMotor[11] = {3080, 3092, 3104, 3116, 3128, 3140, 3144, 3156, 3168, 3180, 3184};
+  for (size_t i = 0; i < 11; ++i) d.Put<float>(kMotor[i], v.motor[i]);
+  d.Put<uint32_t>(5680, v.colorScheme);
+  for (size_t row = 0; row < s.parameters.size() && row < kRows; ++row)
+    d.Put<uint8_t>(5684 + row, s.parameters[row].mask);
+  d.Put<uint16_t>(5940, v.phaseClampType);
+  d.Put<uint16_t>(5942, v.neutralClampType);
+  d.Put<int32_t>(5960, v.phaseTextMode);
+  d.Text(5984, v.currency, 4);
+  return d.b;
+}
+
+std::vector<uint8_t> SetupFileOf(const DataStore& s) {
+  const std::vector<uint8_t> d = DecodedSetupOf(s);
+  const uint32_t r = s.revision;
+  Bytes out;
+  out.Add<uint32_t>(r);
+  out.AddRange(d, 12, 44);
+  if (HasDeviceBlock(r)) AddDeviceBlock(out, s.device);
+  out.AddRange(d, 56, 16);
+  if (r == 16) {
+    out.AddRange(d, 72, 5764);
+  } else {
+    out.AddRange(d, 72, 1636);
+    out.AddRange(d, 1716, r <= 2 ? 1328 : r <= 12 ? 1336 : 1340);
+    out.AddRange(d, 3224, 2612);
+  }
+  out.AddRange(d, 5836, 4);
+  out.AddRange(d, 5840, r <= 2 ? 144 : 148);
+  out.AddRange(d, 5988, 8);
+  return out.b;
+}
+
+void MakeCard(const std::string& root, const Card& card) {
+  const fs::path zelvo = fs::path(root) / "ZELVO";
+  for (const char* k : {"SCREENS", "LIMITS", "TASKS", "DATA"}) fs::create_directories(zelvo / k);
+  std::vector<uint32_t> dataIds, screenIds, taskIds;
+  for (const DataStore& s : card.stores) {
+    const fs::path dat = zelvo / "DATA" / Numbered("DAT%05u", s.id);
+    fs::create_directories(dat / "TREND");
+    fs::create_directories(dat / "EVENTS");
+    WriteFile(dat / "SETUP.BIN", SetupFileOf(s));
+    WriteFile(dat / "MEAS.ADM", s.kind == 1 ? MonitorAdm(s) : LoggerAdm(s));
+    if (s.kind != 1) WriteTrend(dat, s);
+    WriteFile(dat / "TITLE", TextBytes(s.title));
+    if (s.damaged) WriteFile(dat / "EVENTS" / "CUT.BIN", {0});
+    dataIds.push_back(s.id);
+  }
+  for (const StoredItem& i : card.screens) {
+    WriteFile(zelvo / "SCREENS" / Numbered("SCRN%04u.INT", i.id), ScreenFile(i, DeviceTexts()));
+    screenIds.push_back(i.id);
+  }
+  for (const StoredItem& i : card.tasks) {
+    WriteFile(zelvo / "TASKS" / Numbered("TASK%u.BIN", i.id), TaskFile(i));
+    taskIds.push_back(i.id);
+  }
+  auto lists = [&](const char* folder, const std::vector<uint32_t>& used) {
+    WriteFile(zelvo / folder / "USED.IDX", IndexFile(16, used));
+    uint32_t next = 1;
+    for (uint32_t id : used) next = std::max(next, id + 1);
+    WriteFile(zelvo / folder / "UNUSED.IDX", IndexFile(16, {next, next + 1, next + 2}));
+  };
+  lists("DATA", dataIds);
+  lists("SCREENS", screenIds);
+  lists("TASKS", taskIds);
+  lists("LIMITS", {});
+}
+
+DataStore TrendLogger() {
+  DataStore s;
+  s.id = 1;
+  s.revision = 16;
+  s.title = "One second";
+  s.appMode = 15;
+  s.configuration = 5;  // a per-phase power topology (three-element delta)
+  s.interval = 5;       // one second
+  s.duration = 0;
+  s.startSeconds = 200000000;
+  s.startMs = 0;
+  const std::array<float, 4> unit{1, 1, 1, 1};
+  s.parameters = {
+      {1, 0, 0x0F, {0.1f, 0.1f, 0.1f, 0.1f}, {0, 0, 0, 0}},      // RMS voltage
+      {6, 0, 0x0F, {0.01f, 0.01f, 0.01f, 0.01f}, {0, 0, 0, 0}},  // RMS current
+      {19, 0, 0x0F, {2, 2, 2, 2}, {-5, -5, -5, -5}},             // active power per phase and total
+      {4, 0, 0x01, {0.001f, 1, 1, 1}, {45, 0, 0, 0}},            // frequency
+      {9, 0, 0x0F, {0.01f, 0.01f, 0.01f, 0.01f}, {0, 0, 0, 0}},  // unbalance
+  };
+  for (uint16_t h = 1; h <= 3; ++h) {
+    s.parameters.push_back({'+', h, 0x07, {0.05f, 0.05f, 0.05f, 1}, {0, 0, 0, 0}});  // voltage harmonics
+    s.parameters.push_back({'1', h, 0x07, unit, {-180, -180, -180, 0}});             // their angles
+  }
+  s.records = 600;
+  s.recordsPerFile = 301;
+  s.pixels = 10;
+  s.pixelSeconds = 60;
+  s.values = ValueFormula{1000, 3, 7, 1};
+  return s;
+}
+
+Card Profile(const std::string& name) {
+  if (name == "trend") {
+    Card card;
+    card.stores.push_back(TrendLogger());
+    card.screens = {{1, "Screen one"}};
+    return card;
+  }
+  if (name != "download") throw std::invalid_argument("no such profile: " + name);
+  Card card;
+  DataStore logger;
+  logger.id = 1;
+  logger.revision = 16;
+  logger.title = "Logger sixteen";
+  logger.appMode = 15;
+  logger.configuration = 0x0104;  // wye
+  logger.interval = 12;           // one minute
+  logger.duration = 4;
+  logger.startSeconds = 100000000;
+  logger.startMs = 0;
+  logger.parameters = {{1, 0, 0x0F, {0.1f, 0.1f, 0.1f, 0.1f}, {0, 0, 0, 0}},
+                       {6, 0, 0x0F, {0.01f, 0.01f, 0.01f, 0.02f}, {0, 0, 0, 1}},
+                       {4, 0, 0x01, {0.001f, 1, 1, 1}, {45, 0, 0, 0}}};
+  logger.records = 120;
+  logger.recordsPerFile = 60;
+  logger.pixels = 12;
+  logger.pixelSeconds = 600;
+  logger.setup.fDin = 0;
+  logger.setup.uDin = 230.0f;
+  logger.setup.powerMethod = 2;
+  logger.setup.powerDisplay = 1;
+  logger.setup.cableMaterial = 0.0f;
+  logger.setup.energyRates = {1, 2, 3, 4, 5, 6, 7, 8};
+  logger.setup.phaseTextMode = 1;
+  logger.setup.currency = "EUR";
+  card.stores.push_back(logger);
+
+  DataStore monitor;
+  monitor.id = 2;
+  monitor.revision = 12;
+  monitor.title = "Monitor twelve";
+  monitor.kind = 1;
+  monitor.appMode = 1;
+  monitor.configuration = 1;  // a delta topology
+  monitor.interval = 14;
+  monitor.startSeconds = 110000000;
+  monitor.monitorStartSeconds = 110000000;
+  monitor.monitorStartMs = 250;
+  monitor.monitorStopSeconds = 110000000 + 7 * 86400;
+  monitor.monitorStopMs = 500;
+  monitor.monitorParameters = {{0, 0, 1, {1, 1, 1, 0}, {0.1f, 0.1f, 0.1f, 1}, {0, 0, 0, 0}},
+                               {4, 0, 4, {1, 0, 0, 0}, {0.001f, 1, 1, 1}, {45, 0, 0, 0}}};
+  monitor.setup.fDin = 1;
+  monitor.setup.uDin = 120.0f;
+  card.stores.push_back(monitor);
+
+  DataStore broken = logger;
+  broken.id = 3;
+  broken.title = "Broken";
+  broken.damaged = true;
+  card.stores.push_back(broken);
+
+  card.screens = {{1, "Screen one"}, {2, "Screen two"}};
+  card.tasks = {{1, "Task one"}};
+  return card;
+}
+
+std::vector<std::string> ProfileNames() { return {"download", "trend"}; }
+
+}  // namespace tavik::store

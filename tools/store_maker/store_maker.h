@@ -1,0 +1,147 @@
+// Makes copies of the instrument's SD card for tests, tools and benchmarks:
+// the "ZELVO" tree with its screen, limit, task and data stores, each data
+// store following a short description (data revision, mode, topology,
+// interval, parameters with their channels and scaling, values by formula).
+//
+// The files are laid out from the descriptions of the instrument's store
+// (setup, administration file, trend index and data, index files, screens,
+// tasks) on their own: nothing here comes from the instrument library.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tavik::store {
+
+// The raw 16-bit words of the logged values: word w of value v (the v-th
+// logged channel of the record) of record r is base + r x recordStep + v x
+// valueStep + w x wordStep (modulo 65536). The overview pixels use the same
+// formula with the pixel for the record.
+struct ValueFormula {
+  uint16_t base = 100;
+  uint16_t recordStep = 1;
+  uint16_t valueStep = 16;
+  uint16_t wordStep = 4;
+  uint16_t Word(uint32_t record, uint32_t value, uint32_t word) const {
+    return static_cast<uint16_t>(base + record * recordStep + value * valueStep + word * wordStep);
+  }
+};
+
+// One logged parameter: its id (or harmonic character and number), the
+// channels it is logged on (bit c = channel c) and the scaling of each channel.
+struct Parameter {
+  uint32_t id = 0;
+  uint16_t harmonic = 0;
+  uint8_t mask = 0;
+  std::array<float, 4> factor{1, 1, 1, 1};
+  std::array<float, 4> offset{0, 0, 0, 0};
+};
+
+// A parameter of a monitor store: a record of one monitor block.
+struct MonitorParameter {
+  uint32_t blockType = 0;  // 0..6
+  uint32_t record = 0;
+  uint32_t id = 0;
+  std::array<uint8_t, 4> present{};
+  std::array<float, 4> factor{1, 1, 1, 1};
+  std::array<float, 4> offset{0, 0, 0, 0};
+};
+
+// The instrument's device texts (kept by setups of data revision 13 and later).
+struct DeviceTexts {
+  std::string serial = "14001234";
+  std::string type = "Quade-II";
+  std::string firmware = "V05.01.23";
+  std::string firmwareDate = "2021-02-03";
+  std::string subVersion = "b";
+  std::string owner = "Owner";
+  std::string site = "Site";
+  std::string address = "Street 1";
+};
+
+// The setup values a test may look for again.
+struct SetupValues {
+  float uDin = 230.0f;
+  uint32_t fDin = 0;  // 0 = 50 Hz, 1 = 60 Hz, 2 = 400 Hz
+  float phaseAmpRange = 1000.0f, neutralAmpRange = 500.0f;
+  uint32_t phaseAtt = 0, neutralAtt = 1;
+  std::array<uint16_t, 8> scalings{1, 1, 1, 1, 1, 1, 1, 1};  // phase volt, neutral volt, phase amp, neutral amp
+  float phaseClamp = 1.0f, neutralClamp = 10.0f;
+  uint32_t monitorDuration = 0;
+  int32_t powerMethod = 1, powerDisplay = 0;
+  int32_t harmonicScale = 0, kFactor = 0, thd = 0;
+  std::array<float, 8> energyRates{};
+  float cableMaterial = 1.0f;
+  std::array<float, 11> motor{};
+  uint32_t colorScheme = 0;
+  uint16_t phaseClampType = 3, neutralClampType = 4;
+  int32_t phaseTextMode = 0;
+  std::string currency = "EUR";
+};
+
+struct DataStore {
+  uint32_t id = 1;
+  uint32_t revision = 16;  // 1, 2, 11..16
+  std::string title = "Logger";
+  uint32_t kind = 0;                  // 1: the results are monitor data
+  uint32_t appMode = 15;              // 1 monitor, 15 logger, 18 power wave, ...
+  uint32_t configuration = 4;         // low byte: the wiring-topology code
+  uint32_t interval = 12;             // trend-interval code (12: one minute)
+  uint32_t duration = 4;              // logger duration code
+  uint32_t startSeconds = 100000000;  // since 2010-01-01 00:00
+  uint16_t startMs = 0;
+  DeviceTexts device;
+  SetupValues setup;
+  std::vector<Parameter> parameters;  // logger stores
+  uint32_t records = 0;               // trend records, in files of at most recordsPerFile
+  uint32_t recordsPerFile = 301;
+  uint32_t pixels = 0;        // overview pixels
+  uint32_t pixelSeconds = 0;  // the seconds one overview pixel spans
+  ValueFormula values;
+  // Monitor stores.
+  std::vector<MonitorParameter> monitorParameters;
+  uint32_t monitorStartSeconds = 0, monitorStopSeconds = 0;
+  uint16_t monitorStartMs = 0, monitorStopMs = 0;
+  uint16_t monitorEventTotal = 0;
+  // A store that its checks refuse ("Invalid Store" in the list): a file of one byte in its folder.
+  bool damaged = false;
+
+  // The interval in seconds of the trend-interval code (0 for the sub-second codes and unknown ones).
+  uint32_t IntervalSeconds() const;
+};
+
+struct StoredItem {
+  uint32_t id = 1;
+  std::string name;
+};
+
+struct Card {
+  std::vector<DataStore> stores;
+  std::vector<StoredItem> screens;
+  std::vector<StoredItem> tasks;
+};
+
+// Writes card under root: root/ZELVO/{SCREENS,LIMITS,TASKS,DATA}. Beside each
+// data store's own files a TITLE file holds its title (the instrument
+// simulator lists data stores by it).
+void MakeCard(const std::string& root, const Card& card);
+
+// The decoded setup (5996 bytes, by the block offsets of the decoded setup)
+// of a data store, as the store's SETUP.BIN carries it.
+std::vector<uint8_t> DecodedSetupOf(const DataStore& store);
+// The store's SETUP.BIN, laid out for its data revision from the decoded setup.
+std::vector<uint8_t> SetupFileOf(const DataStore& store);
+
+// Named cards: "download" (a revision 16 logger, a revision 12 monitor and a
+// damaged store, two screens, a task); "trend" (TrendLogger, a screen).
+// Throws std::invalid_argument for an unknown name.
+Card Profile(const std::string& name);
+// A logger of 600 one-second records on a per-phase power topology: RMS
+// voltage and current, per-phase power, frequency, unbalance, three voltage
+// harmonics with their angles.
+DataStore TrendLogger();
+std::vector<std::string> ProfileNames();
+
+}  // namespace tavik::store
