@@ -238,6 +238,10 @@ void TVP::OpenFileFromCommandLine(const QString& handedOver) {
   QString file = handedOver;
   bool batch = false;
   if (file.isEmpty()) {
+    // The command line's file opens once, also when a view's load lets the
+    // event loop run into a second call.
+    if (commandLineTaken_) return;
+    commandLineTaken_ = true;
     if (args_.size() < 2 || args_.at(1).isEmpty()) return;
     if (args_.at(1) == QLatin1String("-wifi")) {
       FileOpenWifiSDCard->setEnabled(true);

@@ -107,6 +107,7 @@ class TVP : public QMainWindow {
   UpdateCheck update_;
   QList<QAction*> dataCommands_;
   bool activated_ = false;
+  bool commandLineTaken_ = false;
   int batchExit_ = 1;
 };
 

@@ -141,7 +141,8 @@ class Pass {
         if (!r) r = store_.ItemAt(k);
         if (!r) continue;
         const int col = kind.expColumn + (kind.expPerChannel ? n : 0);
-        if (col < charts::kPanelCharts) RaiseExponent(p.exponents->unitExponent[kind.expRow][col], ExponentValue(r, kind, n, mask));
+        if (col < charts::kPanelCharts)
+          RaiseExponent(p.exponents->unitExponent[kind.expRow][col], ExponentValue(r, kind, n, mask));
       }
     }
     if (wantsRecord && any && p.exponents && IsEnergyValue(kind.expValue)) {
@@ -340,5 +341,30 @@ class Pass {
 }  // namespace
 
 LoadPassFlags RunLoadPass(ViewState& view) { return Pass(view).Run(); }
+
+void InferNominalFrequency(ViewState& view) {
+  Configuration& config = view.measurement().config;
+  const int32_t count = view.Counts[charts::CountFrecuencia];
+  if (count <= 0 || config.Tipo == '5') return;
+  const ks::vector& store = view.measurement().records;
+  double sum = 0.0;
+  for (int32_t k = 0; k < store.ItemCount(); ++k) {
+    if (store.InfoAt(k).typeCode != code::Frecuencia) continue;
+    if (const auto* r = static_cast<const UnbalanceVn*>(store.ItemAt(k))) sum += r->avgValue;
+  }
+  if (sum == 0.0) return;
+  const double mean = sum / count;
+  config.FNom = mean > std::sqrt((50.0 * 50.0 + 60.0 * 60.0) / 2.0) ? 60.0f : 50.0f;
+}
+
+IntervalParts SplitInterval(DateTime interval) {
+  const double ms = std::round(interval * 86400000.0);
+  const int64_t total = std::isfinite(ms) && ms > 0 ? static_cast<int64_t>(ms) : 0;
+  IntervalParts p;
+  p.minutes = (total / 60000) % 60;
+  p.seconds = (total / 1000) % 60;
+  p.subSecond = total % 1000 != 0;
+  return p;
+}
 
 }  // namespace ks::view

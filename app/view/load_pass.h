@@ -22,4 +22,20 @@ struct LoadPassFlags {
 // from zero). Writes into records go through ks::vector::UpdateItem.
 LoadPassFlags RunLoadPass(ViewState& view);
 
+// After the pass, for an instrument other than '5' with frequency records:
+// the nominal frequency 60 Hz when their mean is above sqrt((50^2 + 60^2) / 2)
+// (about 55.227 Hz), else 50 Hz. A view without them, or whose values add up
+// to 0, keeps the nominal frequency it came with.
+void InferNominalFrequency(ViewState& view);
+
+// The recording interval split as the Energy page shows it: the minutes of the
+// hour and the seconds of the minute; subSecond when it has milliseconds (the
+// page then shows 0.5 seconds).
+struct IntervalParts {
+  int64_t minutes = 0;
+  int64_t seconds = 0;
+  bool subSecond = false;
+};
+IntervalParts SplitInterval(DateTime interval);
+
 }  // namespace ks::view

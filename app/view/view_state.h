@@ -100,7 +100,6 @@ class ViewState {
   bool ZoomOutAllowed = false;
   int ScreenZoom = 0;
   bool UnsavedChanges = false;
-  DateTime RangeFrom = 0.0, RangeTo = 0.0;
   int FirstTransientItem = -1;
   int CurrentTransient = -1;
   int LastTransientItem = -1;

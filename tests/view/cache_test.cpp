@@ -1,9 +1,8 @@
 // The measurement cache of a time window, and which cache the chart fillers
 // read, in both container modes.
-#include "app/charts/cache_manager.h"
-
 #include <gtest/gtest.h>
 
+#include "app/charts/cache_manager.h"
 #include "tests/view/view_fixture.h"
 
 namespace ks::charts {

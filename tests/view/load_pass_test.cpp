@@ -37,8 +37,9 @@ TEST_P(LoadPass, TheExponentClimbsThreePerRecordAndNotAtTheBoundary) {
     std::vector<float> values;
     int32_t exponent;
   };
-  const Case cases[] = {{{5e6f}, 3}, {{5e6f, 5e6f}, 6}, {{5e6f, 5e6f, 5e6f}, 6}, {{1000.0f}, 0}, {{1000.5f}, 3},
-                        {{std::numeric_limits<float>::quiet_NaN()}, 0}, {{-5e6f}, 0}};
+  const Case cases[] = {{{5e6f}, 3},    {{5e6f, 5e6f}, 6}, {{5e6f, 5e6f, 5e6f}, 6},
+                        {{1000.0f}, 0}, {{1000.5f}, 3},    {{std::numeric_limits<float>::quiet_NaN()}, 0},
+                        {{-5e6f}, 0}};
   for (const Case& c : cases) {
     SetUp();
     for (float v : c.values) AddMedida(code::RMSVoltPhN, 0x01, v);
