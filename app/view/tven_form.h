@@ -10,7 +10,21 @@ namespace ks::view {
 
 inline constexpr int kPageCount = 24;
 
-enum class ControlKind { GroupBox, ToolBar, Label, Edit, Memo, Grid, Button, CheckBox, Radio, Combo, Chart, Image, ScrollBar };
+enum class ControlKind {
+  GroupBox,
+  ToolBar,
+  Label,
+  Edit,
+  Memo,
+  Grid,
+  Button,
+  CheckBox,
+  Radio,
+  Combo,
+  Chart,
+  Image,
+  ScrollBar
+};
 
 struct SheetSpec {
   const char* name;

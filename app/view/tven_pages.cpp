@@ -31,30 +31,47 @@ bool AnyLoadUnbalance(const RecordCountTable& c) {
   return c.AnyPresent(CountActLoadUnbalance, CountTotalLoadUnbalancePhase);
 }
 
-const Rows kVoltsAmpsPage{CountMedidaV,          CountMedidaA,          CountMedidaHalfCycleV,   CountMedidaHalfCycleA,
-                          CountMedidaPeakV,      CountMedidaPeakA,      CountMedidaCrestFactorV, CountMedidaCrestFactorA,
-                          CountMedidaFundV,      CountMedidaFundA,      CountRMSVoltPhN,         CountRMSVoltPhPh,
-                          CountRMSCurrent,       CountMedidaPhiV,       CountMedidaPhiA,         CountOverdeviation,
-                          CountUnderdeviation,   CountVoltTol,          CountVoltMod,            CountVin,
-                          CountVout,             CountAin,              CountAout};
-const Rows kFreqUnbalPage{CountFrecuencia,    CountFrecuencia10s, CountUnbalanceVn,   CountUnbalanceVz,
-                          CountUnbalanceAn,   CountUnbalanceAz,   CountSequenceVpos,  CountSequenceVneg,
-                          CountSequenceVzero, CountSequenceApos,  CountSequenceAneg,  CountSequenceAzero};
-const Rows kStatisticsExtra{CountVoltImbal, CountAmpImbal,  CountFrecTol,         CountFrecTolPerc,     CountFrecMod,
-                            CountFrecModPerc, CountPAparente, CountPActiva,       CountPReactiva,       CountFactorPotencia,
-                            CountDFactorPotencia, CountCosenoPhi, CountDPotencia, CountPst,             CountPlt,
-                            CountPst1min,   CountPInst,     CountEActiva,         CountEReactiva,       CountEAparente,
-                            CountMains1V3s, CountMains2V3s, CountMains1,          CountMains2};
-const Rows kPowerPage{CountPAparente,       CountPActiva,        CountPReactiva,     CountFactorPotencia,
-                      CountDFactorPotencia, CountCosenoPhi,      CountEfficiencyFactor, CountHarmDistortion,
-                      CountUnbalancePower,  CountHarmDist_IEEE,  CountEffFactor_IEEE, CountUnbPower_IEEE};
-const Rows kHarmonicsPage{CountVHarm,    CountAHarm,    CountTHDV,     CountTHDA,     CountEspectroV, CountEspectroA,
-                          CountInterVHarm, CountInterAHarm, CountKFactorA, CountEspectroFV, CountEspectroFA,
-                          CountTHD_GFV,  CountTHD_GRV,  CountTHD_SRV,  CountTHD_SFV,  CountTHD_GFA,  CountTHD_GRA,
-                          CountTHD_SRA,  CountTHD_SFA};
-const Rows kMotorPage{CountMotorPowerW, CountMotorTorqueNM, CountMotorSpeed, CountMotorEfficiency,
-                      CountMotorPowerHP, CountMotorTorqueLBFT, CountNemaLVU, CountNemaHVF,
-                      CountNemaUDF,     CountNemaHDF,       CountNemaTDF};
+const Rows kVoltsAmpsPage{CountMedidaV,
+                          CountMedidaA,
+                          CountMedidaHalfCycleV,
+                          CountMedidaHalfCycleA,
+                          CountMedidaPeakV,
+                          CountMedidaPeakA,
+                          CountMedidaCrestFactorV,
+                          CountMedidaCrestFactorA,
+                          CountMedidaFundV,
+                          CountMedidaFundA,
+                          CountRMSVoltPhN,
+                          CountRMSVoltPhPh,
+                          CountRMSCurrent,
+                          CountMedidaPhiV,
+                          CountMedidaPhiA,
+                          CountOverdeviation,
+                          CountUnderdeviation,
+                          CountVoltTol,
+                          CountVoltMod,
+                          CountVin,
+                          CountVout,
+                          CountAin,
+                          CountAout};
+const Rows kFreqUnbalPage{CountFrecuencia,    CountFrecuencia10s, CountUnbalanceVn,  CountUnbalanceVz,
+                          CountUnbalanceAn,   CountUnbalanceAz,   CountSequenceVpos, CountSequenceVneg,
+                          CountSequenceVzero, CountSequenceApos,  CountSequenceAneg, CountSequenceAzero};
+const Rows kStatisticsExtra{CountVoltImbal,       CountAmpImbal,  CountFrecTol,   CountFrecTolPerc, CountFrecMod,
+                            CountFrecModPerc,     CountPAparente, CountPActiva,   CountPReactiva,   CountFactorPotencia,
+                            CountDFactorPotencia, CountCosenoPhi, CountDPotencia, CountPst,         CountPlt,
+                            CountPst1min,         CountPInst,     CountEActiva,   CountEReactiva,   CountEAparente,
+                            CountMains1V3s,       CountMains2V3s, CountMains1,    CountMains2};
+const Rows kPowerPage{CountPAparente,       CountPActiva,       CountPReactiva,        CountFactorPotencia,
+                      CountDFactorPotencia, CountCosenoPhi,     CountEfficiencyFactor, CountHarmDistortion,
+                      CountUnbalancePower,  CountHarmDist_IEEE, CountEffFactor_IEEE,   CountUnbPower_IEEE};
+const Rows kHarmonicsPage{CountVHarm,      CountAHarm,      CountTHDV,       CountTHDA,     CountEspectroV,
+                          CountEspectroA,  CountInterVHarm, CountInterAHarm, CountKFactorA, CountEspectroFV,
+                          CountEspectroFA, CountTHD_GFV,    CountTHD_GRV,    CountTHD_SRV,  CountTHD_SFV,
+                          CountTHD_GFA,    CountTHD_GRA,    CountTHD_SRA,    CountTHD_SFA};
+const Rows kMotorPage{CountMotorPowerW,  CountMotorTorqueNM,   CountMotorSpeed, CountMotorEfficiency,
+                      CountMotorPowerHP, CountMotorTorqueLBFT, CountNemaLVU,    CountNemaHVF,
+                      CountNemaUDF,      CountNemaHDF,         CountNemaTDF};
 const Rows kEnergyPage{CountEActiva, CountEReactiva, CountEAparente, CountEForward, CountEReverse};
 
 // How a toolbar control follows its counters.
@@ -73,7 +90,9 @@ struct ControlRule {
 
 const std::vector<ControlRule>& ControlRules() {
   static const std::vector<ControlRule> rules{
-      {"RBNormalPeriod", Follow::EnableAndShow, {CountMedidaV, CountMedidaA, CountRMSVoltPhN, CountRMSVoltPhPh, CountRMSCurrent}},
+      {"RBNormalPeriod",
+       Follow::EnableAndShow,
+       {CountMedidaV, CountMedidaA, CountRMSVoltPhN, CountRMSVoltPhPh, CountRMSCurrent}},
       {"RBHalfCycle", Follow::EnableAndShow, {CountMedidaHalfCycleV, CountMedidaHalfCycleA}},
       {"RBPeak", Follow::EnableAndShow, {CountMedidaPeakV, CountMedidaPeakA}},
       {"RBDC", Follow::EnableAndShow, {CountMedidaDCV, CountMedidaDCA}},
@@ -89,7 +108,8 @@ const std::vector<ControlRule>& ControlRules() {
       {"CBAin", Follow::EnableAndShow, {CountAin}},
       {"CBVout", Follow::EnableAndShow, {CountVout}},
       {"CBAout", Follow::EnableAndShow, {CountAout}},
-      {"ArmHistogram", Follow::EnableAndShow,
+      {"ArmHistogram",
+       Follow::EnableAndShow,
        {CountVHarm, CountAHarm, CountTHD_GRAll, CountTHD_GFAll, CountTHD_SRAll, CountTHD_SFAll, CountEspectroV,
         CountEspectroA, CountInterVHarm, CountInterAHarm, CountTHDV, CountTHDA, CountEspectroFV, CountEspectroFA,
         CountKFactorA}},
@@ -439,11 +459,11 @@ void TVen::SetUpMotorToolbar() {
 }
 
 void TVen::UpdateTotalCheckBox() {
-  const bool any = AnyLoss(Counts) ||
-                   AnyOf(Counts, {CountVAPos, CountPAparente, CountWFund, CountPActiva, CountPReactiva,
-                                  CountFactorPotencia, CountPF_Pos, CountCosenoPhi, CountEfficiencyFactor,
-                                  CountHarmPollution, CountHarmDistortion, CountUnbalancePower, CountEForward,
-                                  CountEReverse, CountEActiva, CountEAparente, CountEReactiva});
+  const bool any =
+      AnyLoss(Counts) ||
+      AnyOf(Counts, {CountVAPos, CountPAparente, CountWFund, CountPActiva, CountPReactiva, CountFactorPotencia,
+                     CountPF_Pos, CountCosenoPhi, CountEfficiencyFactor, CountHarmPollution, CountHarmDistortion,
+                     CountUnbalancePower, CountEForward, CountEReverse, CountEActiva, CountEAparente, CountEReactiva});
   Control("CheckTotal")->setEnabled(any);
   SetCheckedQuietly("CheckTotal", any);
 }
