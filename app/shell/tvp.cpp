@@ -74,9 +74,12 @@ TVP::TVP(const QStringList& args, ShellServices services, QWidget* parent)
   }
   WifiCardUrl = ReadStringSetting("Folder_SdUrl");
   FormCreate();
+  view::InstallMainWindowPort(this);
 }
 
-TVP::~TVP() = default;
+TVP::~TVP() {
+  if (&view::CurrentMainWindowPort() == this) view::InstallMainWindowPort(nullptr);
+}
 
 void TVP::PrepareWorkFolder() {
   std::string error;
@@ -148,6 +151,7 @@ void TVP::BuildMenus() {
   ButtonWiFi->setText(tr("WiFi"));
   ButtonWiFi->setEnabled(false);
   bar->addWidget(ButtonWiFi);
+  BuildViewControls();
   EnableDataCommands(false);
 }
 

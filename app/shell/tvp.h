@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenu>
@@ -18,6 +19,7 @@
 #include "app/model/texts/parameter_names.h"
 #include "app/shell/update_check.h"
 #include "app/shell/wifi_probe.h"
+#include "app/view/main_window_port.h"
 
 namespace ks::shell {
 
@@ -41,9 +43,14 @@ struct ShellServices {
   std::function<void(QWidget* view)> markOldFile;
   // Shows a message to the user.
   std::function<void(const QString& text)> notify;
+  // The file a view is saved to; empty when the user cancels. Unset: a file
+  // dialog asks.
+  std::function<QString(QWidget* view)> askSavePath;
+  // The Yes/No/Cancel question of a view's close query. Unset: a message box.
+  std::function<view::MainWindowPort::Answer(const QString& text, const QString& caption)> askYesNoCancel;
 };
 
-class TVP : public QMainWindow {
+class TVP : public QMainWindow, public view::MainWindowPort {
   Q_OBJECT
 
  public:
@@ -87,6 +94,37 @@ class TVP : public QMainWindow {
   // Path of the manual that the Manual command opens.
   QString ManualPath() const;
 
+  // The views' side of the main window: its controls under their form names.
+  DateTime PickerValue(Picker picker) const override;
+  void SetPickerValue(Picker picker, DateTime value) override;
+  bool Checked(std::string_view name) const override;
+  void SetChecked(std::string_view name, bool on) override;
+  bool Enabled(std::string_view name) const override;
+  void SetEnabled(std::string_view name, bool on) override;
+  bool Visible(std::string_view name) const override;
+  void SetVisible(std::string_view name, bool on) override;
+  std::string Caption(std::string_view name) const override;
+  void SetCaption(std::string_view name, const std::string& text) override;
+  void DetachChannelBoxes() override { channelBoxesDetached_ = true; }
+  void AttachChannelBoxes() override { channelBoxesDetached_ = false; }
+  void SetPickerDateRange(Picker picker, DateTime minimum, DateTime maximum) override;
+  void AddWindowMenuItem(view::TVen& view, const std::string& caption) override;
+  void RemoveWindowMenuItem(view::TVen& view) override;
+  void SyncToolbarsMenu() override;
+  void ArrangeToolbars() override {}
+  void SyncChannelCaptions() override;
+  void SyncPagesMenu(view::TVen& view) override;
+  void ActivateViewWindow(view::TVen& view) override;
+  void SaveView(view::TVen& view) override;
+  Answer AskYesNoCancel(const std::string& text, const std::string& caption) override;
+  void HideChildWindows() override;
+  void ShowChildWindows() override;
+  void ShowLoadingNotice() override;
+  void SetLoadingStatus(const std::string& text) override;
+  void CloseLoadingNotice() override;
+  // Runs of the channel boxes' click handler (`CanalClick`) that reached a view.
+  int ChannelBoxClicks() const { return channelBoxClicks_; }
+
  protected:
   void showEvent(QShowEvent* e) override;
   void changeEvent(QEvent* e) override;
@@ -96,6 +134,9 @@ class TVP : public QMainWindow {
 
  private:
   void BuildMenus();
+  void BuildViewControls();
+  QObject* Named(std::string_view name) const;
+  void CanalClick(const std::string& box);
   void FormCreate();
   void FormActivate();
   void PrepareWorkFolder();
@@ -108,6 +149,11 @@ class TVP : public QMainWindow {
   QList<QAction*> dataCommands_;
   bool activated_ = false;
   bool commandLineTaken_ = false;
+  std::map<std::string, QObject*, std::less<>> named_;
+  std::map<const view::TVen*, QAction*> windowItems_;
+  QDateTimeEdit* pickers_[4] = {};
+  bool channelBoxesDetached_ = false;
+  int channelBoxClicks_ = 0;
   int batchExit_ = 1;
 };
 
