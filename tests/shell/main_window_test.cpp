@@ -2,10 +2,12 @@
 // program's own services; saves a screenshot for a person to look at.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiSubWindow>
+#include <QMenu>
 
 #include "app/model/kestrum_db_binding.h"
 #include "app/shell/forms.h"
@@ -43,6 +45,26 @@ TEST(MainWindow, OpensTheDemoMeasurementIntoAView) {
   EXPECT_TRUE(dialogs.notices.empty());
   QApplication::processEvents();
   w.grab().save(qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/kestrum_main.png");
+}
+
+TEST(MainWindow, ClosingTheLastViewDisablesTheDataCommands) {
+  TestApp();
+  SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
+  QString demo = qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/demo.hxqo";
+  SilentDialogs dialogs;
+  TVP w({"kestrum", demo}, MakeProgramServices(dialogs));
+  w.ShowSplashOnFirstShow = false;
+  w.OpenFileFromCommandLine(QString());
+  ASSERT_EQ(w.mdi()->subWindowList().size(), 1);
+  auto* save = w.findChild<QAction*>("FileSave");
+  EXPECT_TRUE(save->isEnabled());
+  EXPECT_TRUE(w.Visible("ChannelsToolbar"));
+  EXPECT_EQ(w.MenuWindows->actions().size(), 1);
+  w.mdi()->subWindowList().front()->close();
+  QApplication::processEvents();
+  EXPECT_FALSE(save->isEnabled());
+  EXPECT_FALSE(w.Visible("ChannelsToolbar"));
+  EXPECT_TRUE(w.MenuWindows->actions().isEmpty());
 }
 
 TEST(MainWindow, AFileThatCannotBeReadLeavesNoView) {

@@ -241,6 +241,25 @@ TEST_P(LoadPass, CodesWithoutAPassRuleAndWaveformsCountNothing) {
   EXPECT_TRUE(View().ChannelAvailable[4]);
 }
 
+TEST_P(LoadPass, FrequencyRecordsSetTheNominalFrequencyOfOtherInstruments) {
+  struct Case {
+    char type;
+    float mean;
+    float nominal;
+  };
+  for (const Case& c :
+       {Case{'4', 55.3f, 60.0f}, Case{'4', 55.2f, 50.0f}, Case{'5', 55.3f, 400.0f}, Case{'4', 0.0f, 400.0f}}) {
+    SetUp();
+    Config().Tipo = c.type;  // the container keeps the mode it was given
+    Config().FNom = 400.0f;
+    AddSingle(code::Frecuencia, 0.0f, c.mean == 0.0f ? 0.0f : c.mean - 0.5f);
+    AddSingle(code::Frecuencia, 0.0f, c.mean == 0.0f ? 0.0f : c.mean + 0.5f);
+    RunLoadPass(View());
+    InferNominalFrequency(View());
+    EXPECT_EQ(Config().FNom, c.nominal) << c.type << " " << c.mean;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothModes, LoadPass, ::testing::Values('4', '5'), ModeName);
 
 }  // namespace
