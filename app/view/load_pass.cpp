@@ -240,6 +240,7 @@ class Pass {
     if (!r) return;
     OwnedRecord copy = CloneRecord(*r);
     if (!copy) return;
+    ++flags_.recordsCopied;
     change(static_cast<T&>(*copy));
     v_.measurement().records.UpdateItem(k, *copy);
   }

@@ -15,6 +15,10 @@ namespace ks::view {
 struct LoadPassFlags {
   bool inrushLoaded = false;
   bool profilesLoaded = false;
+  // Records copied to write a number or rescaled values back into the store
+  // (transients, inrush, profiles, wave events, TDD); trend records are read
+  // in place.
+  int64_t recordsCopied = 0;
 };
 
 // Runs the pass over view.measurement().records in store order. Counters,

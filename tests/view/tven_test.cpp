@@ -130,6 +130,11 @@ TEST_F(View, WhatHidesTheSpreadsheet) {
     EXPECT_EQ(Tab(kPagePowerWave), c.what == PowerWave) << c.what;
     EXPECT_EQ(Tab(kPageScreens), c.what == ScreensAlone) << c.what;
     EXPECT_EQ(Tab(kPageInrush), c.what == Inrush) << c.what;
+    if (c.what == Inrush || c.what == Waveform) {
+      const int page = c.what == Inrush ? kPageInrush : kPageWaveform;
+      // Chart 0 of the panel made once (the Waveform sheet also holds the form's GrWaveform).
+      EXPECT_EQ(V().Sheet(page)->findChildren<ChartWidget*>().size(), page == kPageWaveform ? 2 : 1) << c.what;
+    }
   }
 }
 
@@ -203,6 +208,28 @@ TEST_F(View, TorqueAndEfficiencyAloneTickTorqueAndRunNoFiller) {
   V().TickPageBox("RB_Efficiency", true);
   EXPECT_EQ(V().MotorToolbarRedraws(), 1);
   EXPECT_GT(fills, 0);
+}
+
+TEST_F(View, APowerWaveWindowIsTheFirstItemPlusAtMostOneCycleOfRecords) {
+  Config().appMode = kAppPowerWave;
+  Config().FNom = 60.0f;
+  AddSingle(code::Frecuencia);
+  for (int i = 0; i < 3; ++i) AddMedida(code::Waveform, 0x11);
+  std::vector<std::pair<double, double>> drawn;
+  InstalledPageServices().fillers[kPagePowerWave] = [&](TVen&, int, TChart*, int, double from, double to, bool) {
+    drawn.emplace_back(from, to);
+  };
+  V().LoadView();
+  EXPECT_EQ(V().SamplesPerCycle, 900);
+  EXPECT_EQ(V().FirstPowerWaveItem, 1);
+  EXPECT_EQ(V().PowerWaveFrom, 1);
+  EXPECT_EQ(V().PowerWaveTo, 4);  // three records, not an index past them
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ(drawn.front(), std::make_pair(1.0, 4.0));
+  // Chart 0 is created once: one chart on the sheet.
+  EXPECT_EQ(V().Sheet(kPagePowerWave)->findChildren<ChartWidget*>().size(), 1);
+  EXPECT_TRUE(Tab(kPagePowerWave));
+  EXPECT_TRUE(Tab(kPageSpreadsheet));
 }
 
 TEST_F(View, PowerAndTotalDeratingTickPowerAndTheOverload) {
