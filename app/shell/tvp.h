@@ -122,6 +122,13 @@ class TVP : public QMainWindow, public view::MainWindowPort {
   void ShowLoadingNotice() override;
   void SetLoadingStatus(const std::string& text) override;
   void CloseLoadingNotice() override;
+  void EnableZoomIn(bool on) override;
+  void EnableZoomOut(bool on) override;
+  void EnableRestoreZoom(bool on) override;
+  void EnableTimeControls(bool on) override;
+  void RefreshScreenZoomButtons(int screenZoom) override;
+  uint32_t TraceColor(const std::string& name) const override;
+  void SetTraceColor(const std::string& name, uint32_t colour) override;
   // Runs of the channel boxes' click handler (`CanalClick`) that reached a view.
   int ChannelBoxClicks() const { return channelBoxClicks_; }
 
@@ -151,6 +158,7 @@ class TVP : public QMainWindow, public view::MainWindowPort {
   bool commandLineTaken_ = false;
   std::map<std::string, QObject*, std::less<>> named_;
   std::map<const view::TVen*, QAction*> windowItems_;
+  std::map<std::string, uint32_t, std::less<>> traceColours_;
   QDateTimeEdit* pickers_[4] = {};
   bool channelBoxesDetached_ = false;
   int channelBoxClicks_ = 0;

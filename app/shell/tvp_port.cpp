@@ -269,6 +269,35 @@ void TVP::SetLoadingStatus(const std::string& text) {
   if (auto* f = findChild<TFrmLoading*>()) f->SetStatus(QString::fromStdString(text));
 }
 
+void TVP::EnableZoomIn(bool on) {
+  for (const char* n : {"BotonZoomMas", "ToolsZoomIn"}) SetEnabled(n, on);
+}
+
+void TVP::EnableZoomOut(bool on) {
+  for (const char* n : {"BotonZoomMenos", "ToolsZoomOut"}) SetEnabled(n, on);
+}
+
+void TVP::EnableRestoreZoom(bool on) {
+  for (const char* n : {"BotonRestoreZoom", "ToolsRestoreZoom"}) SetEnabled(n, on);
+}
+
+void TVP::EnableTimeControls(bool on) {
+  for (const char* n : {"DtpFromDate", "DtpFromTime", "DtpToDate", "DtpToTime", "BtnApplyTime"}) SetEnabled(n, on);
+}
+
+void TVP::RefreshScreenZoomButtons(int screenZoom) {
+  EnableZoomIn(screenZoom != 3);
+  EnableZoomOut(screenZoom != 1);
+  EnableRestoreZoom(screenZoom != 1);
+}
+
+uint32_t TVP::TraceColor(const std::string& name) const {
+  auto it = traceColours_.find(name);
+  return it == traceColours_.end() ? 0 : it->second;
+}
+
+void TVP::SetTraceColor(const std::string& name, uint32_t colour) { traceColours_[name] = colour; }
+
 void TVP::CloseLoadingNotice() {
   if (auto* f = findChild<TFrmLoading*>()) f->hide();
 }

@@ -6,6 +6,22 @@ namespace ks::view {
 
 std::string MainWindowPort::Text(texts::Label label) const { return texts::Tx(label); }
 
+bool MainWindowPort::UsesLineToLineChannels(int32_t topology) {
+  switch (topology) {
+    case 0:
+    case 2:
+    case 3:
+    case 5:
+    case 9: return false;
+    case 1:
+    case 4:
+    case 6:
+    case 7:
+    case 8: return true;
+    default: return topology > 9;
+  }
+}
+
 namespace {
 // The main window when none is installed: every control reads false or empty,
 // every operation does nothing, and a modified view is closed without saving.
@@ -38,6 +54,13 @@ class InertPort : public MainWindowPort {
   void ShowLoadingNotice() override {}
   void SetLoadingStatus(const std::string&) override {}
   void CloseLoadingNotice() override {}
+  void EnableZoomIn(bool) override {}
+  void EnableZoomOut(bool) override {}
+  void EnableRestoreZoom(bool) override {}
+  void EnableTimeControls(bool) override {}
+  void RefreshScreenZoomButtons(int) override {}
+  uint32_t TraceColor(const std::string&) const override { return 0; }
+  void SetTraceColor(const std::string&, uint32_t) override {}
 };
 
 MainWindowPort* gPort = nullptr;

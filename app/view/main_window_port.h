@@ -74,8 +74,23 @@ class MainWindowPort : public PickerAccess {
   virtual void SetLoadingStatus(const std::string& text) = 0;
   virtual void CloseLoadingNotice() = 0;
 
+  // The zoom commands (tool buttons with their Tools and popup menu items)
+  // together, and the four date pickers with the apply button.
+  virtual void EnableZoomIn(bool on) = 0;
+  virtual void EnableZoomOut(bool on) = 0;
+  virtual void EnableRestoreZoom(bool on) = 0;
+  virtual void EnableTimeControls(bool on) = 0;
+  // The Screens page's zoom commands from a view's ScreenZoom (1..3).
+  virtual void RefreshScreenZoomButtons(int screenZoom) = 0;
+  // A `TraceColorTable` value by its registry value name.
+  virtual uint32_t TraceColor(const std::string& name) const = 0;
+  virtual void SetTraceColor(const std::string& name, uint32_t colour) = 0;
+
   // A text of the main window's text table, read at the moment of use.
   virtual std::string Text(texts::Label label) const;
+  // True for the topologies whose voltage channels are line-to-line: 1, 4,
+  // 6, 7, 8 and any above 9.
+  static bool UsesLineToLineChannels(int32_t topology);
 };
 
 // The main window the views talk to; a port that does nothing when none is

@@ -170,6 +170,10 @@ void TVen::BuildForm() {
     if (auto* r = qobject_cast<QRadioButton*>(w)) r->setAutoExclusive(true);
   // The form's hidden controls.
   controls_.at("GBTDD")->hide();
+  auto* image = new QLabel(this);
+  image->setObjectName("Image1");
+  image->hide();
+  controls_["Image1"] = image;
   for (const char* n : {"ScrollBarPowerWave", "BarraDesplGrafico"}) {
     auto* bar = new QScrollBar(Qt::Horizontal, this);
     bar->setObjectName(n);

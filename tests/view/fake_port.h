@@ -73,6 +73,19 @@ class FakePort : public MainWindowPort {
   void SetLoadingStatus(const std::string&) override {}
   void CloseLoadingNotice() override {}
 
+  void EnableZoomIn(bool on) override { SetEnabled("BotonZoomMas", on); }
+  void EnableZoomOut(bool on) override { SetEnabled("BotonZoomMenos", on); }
+  void EnableRestoreZoom(bool on) override { SetEnabled("BotonRestoreZoom", on); }
+  void EnableTimeControls(bool on) override { SetEnabled("BtnApplyTime", on); }
+  void RefreshScreenZoomButtons(int zoom) override { screenZoom = zoom; }
+  uint32_t TraceColor(const std::string& n) const override {
+    auto it = colours.find(n);
+    return it == colours.end() ? 0 : it->second;
+  }
+  void SetTraceColor(const std::string& n, uint32_t c) override { colours[n] = c; }
+
+  int screenZoom = 0;
+  std::map<std::string, uint32_t> colours;
   DateTime pickers[4] = {};
   std::pair<DateTime, DateTime> ranges[4] = {};
   std::set<std::string> checked{"ViewLegend"}, enabled, visible;

@@ -302,3 +302,16 @@ TEST_F(View, CloseQueryAsksOnlyForUnsavedChangesAndKeepsTheViewUntilSaved) {
 
 }  // namespace
 }  // namespace ks::view
+
+namespace ks::view {
+namespace {
+
+TEST(MainWindowPort, LineToLineTopologies) {
+  for (int t = 0; t < 14; ++t) {
+    const bool want = t == 1 || t == 4 || t == 6 || t == 7 || t == 8 || t > 9;
+    EXPECT_EQ(MainWindowPort::UsesLineToLineChannels(t), want) << t;
+  }
+}
+
+}  // namespace
+}  // namespace ks::view
