@@ -173,6 +173,62 @@ using namespace code;
 inline constexpr int16_t none = -1;
 }  // namespace scale_group
 
+// What the measurement view's load does with a record of the code: mark the
+// charts of the channels it holds (Channels), the total chart alone (Total),
+// only count it (CountOnly), list it among the harmonic records (the four
+// *List rules), or handle it as its own kind of record.
+enum class ViewRule : uint8_t {
+  Skip,
+  Channels,
+  Total,
+  CountOnly,
+  VHarmList,
+  AHarmList,
+  InterVHarmList,
+  InterAHarmList,
+  Tdd,
+  DcGroups,
+  DipSwell,
+  Interruption,
+  Rvc,
+  Transient,
+  Inrush,
+  Profile,
+  WaveEvent,
+  Waveform,
+  Motor,
+  MotorDerated,
+};
+
+// The view page whose chart panel a rule marks, numbered as the view's page
+// index; None for no panel.
+enum class ViewPanel : int8_t {
+  None = -1,
+  VoltsAmps = 2,
+  EventProfiles = 5,
+  Transients = 6,
+  Power = 8,
+  PowerUnbalance = 9,
+  Energy = 10,
+  EnergyLosses = 11,
+  Flicker = 12,
+  MainsSignaling = 14,
+  PowerHarmonics = 15,
+  Inrush = 17,
+  Harmonics = 19,
+  MotorAnalyzer = 23,
+};
+
+// How a record adds to its record counters: once when a tested channel is
+// present, always, to the voltage and the current counters by the groups of
+// its present channels, or to its all-channel counter always and then so.
+enum class ViewCount : uint8_t { None, Once, Always, VoltsAmps, AllVoltsAmps };
+
+// The value that raises a display exponent cell: the channel's maximum
+// (signed or absolute), the single value's maximum (absolute), or an energy's
+// maximum (instrument '5') or average (others), or always its maximum.
+enum class ViewExpValue : uint8_t { None, Max, Abs, Single, Energy, EnergyMax };
+
 struct RecordKind {
   uint8_t code;
   std::string_view className;
@@ -204,12 +260,27 @@ struct RecordKind {
   StatRule statCollect;  // how the statistics collect its value
   bool statNanSkip;      // the collection passes over a value that is not a number
   StatRule statExtreme;  // how the extreme-value tables read its value
+  // The view's load: rule, panel, channels tested (-1 none) and the chart of
+  // channel n (n + viewChartShift), counting, and the display exponent cell
+  // (panel, row, column; the column plus n when per channel) and its value.
+  ViewRule viewRule;
+  ViewPanel viewPanel;
+  int8_t viewFirstChannel;
+  int8_t viewLastChannel;
+  int8_t viewChartShift;
+  ViewCount viewCount;
+  ViewPanel expPanel;
+  int8_t expRow;
+  int8_t expColumn;
+  bool expPerChannel;
+  ViewExpValue expValue;
 };
 
 inline constexpr std::array<RecordKind, kTypeCodeCount> kRecordKinds{{
 #define KS_RECORD_KIND(code, cls, base, family, bytes, stored, payload, inOut, build, tdd, event, lateEvent,       \
                        scaleGroup, energy, fileChannels, legacyPart, powerScaled, mainsScaled, singleScaled, gost, \
-                       statCollect, statNanSkip, statExtreme)                                                      \
+                       statCollect, statNanSkip, statExtreme, viewRule, viewPanel, firstChannel, lastChannel,      \
+                       chartShift, viewCount, expPanel, expRow, expColumn, expPerChannel, expValue)                \
   {code,                                                                                                           \
    #cls,                                                                                                           \
    std::string_view(#base) == "none" ? std::string_view{} : std::string_view(#base),                               \
@@ -232,7 +303,18 @@ inline constexpr std::array<RecordKind, kTypeCodeCount> kRecordKinds{{
    GostRole::gost,                                                                                                 \
    StatRule::statCollect,                                                                                          \
    statNanSkip,                                                                                                    \
-   StatRule::statExtreme},
+   StatRule::statExtreme,                                                                                          \
+   ViewRule::viewRule,                                                                                             \
+   ViewPanel::viewPanel,                                                                                           \
+   firstChannel,                                                                                                   \
+   lastChannel,                                                                                                    \
+   chartShift,                                                                                                     \
+   ViewCount::viewCount,                                                                                           \
+   ViewPanel::expPanel,                                                                                            \
+   expRow,                                                                                                         \
+   expColumn,                                                                                                      \
+   expPerChannel,                                                                                                  \
+   ViewExpValue::expValue},
 #include "app/model/record_kinds.inc"
 #undef KS_RECORD_KIND
 }};
@@ -260,7 +342,18 @@ inline constexpr RecordKind kNoRecordKind{0xFF,
                                           GostRole::None,
                                           StatRule::None,
                                           false,
-                                          StatRule::None};
+                                          StatRule::None,
+                                          ViewRule::Skip,
+                                          ViewPanel::None,
+                                          -1,
+                                          -1,
+                                          0,
+                                          ViewCount::None,
+                                          ViewPanel::None,
+                                          0,
+                                          0,
+                                          false,
+                                          ViewExpValue::None};
 
 constexpr bool IsTypeCode(int code) { return code >= 0 && code <= kLastTypeCode; }
 

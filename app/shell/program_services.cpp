@@ -5,7 +5,6 @@
 #include <QFileDialog>
 #include <QMdiSubWindow>
 #include <QMessageBox>
-#include <QPointer>
 #include <QUrl>
 #include <cstdio>
 
@@ -31,30 +30,6 @@ view::TVen* ViewOf(QWidget* w) {
   if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) return qobject_cast<view::TVen*>(sub->widget());
   return qobject_cast<view::TVen*>(w);
 }
-// Until the view joins the Windows menu itself, the program does it for it:
-// the item lives with the view and leaves the menu when the view closes.
-class WindowItemKeeper : public QObject {
- public:
-  WindowItemKeeper(TVP& main, QWidget* view, QAction* item) : QObject(view), main_(main), item_(item) {
-    view->installEventFilter(this);
-  }
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Close && item_) main_.RemoveWindowMenuItem(item_);
-    return false;
-  }
-
- private:
-  TVP& main_;
-  QPointer<QAction> item_;
-};
-
-void ListViewInWindowsMenu(TVP& main, QWidget* view) {
-  auto* item = new QAction(view);
-  item->setObjectName("WindowMenuItem");
-  main.AddWindowMenuItem(view, item, view->windowTitle());
-  new WindowItemKeeper(main, view, item);
-}
-
 QString RunFileDialog(bool save, const FileDialogRequest& r) {
   QFileDialog d(QApplication::activeWindow(), QString(), r.initialFolder, r.filter);
   d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -78,7 +53,11 @@ QWidget* OpenFileIntoView(QMdiArea* mdi, const QString& path, bool batch, bool& 
     file::OpenOptions options;
     options.batch = batch;
     ok = file::OpenMeasurementFile(path.toStdString(), view->measurement(), dialogs, options, renamed, &renamedTo);
-    if (ok) view->LoadView();
+    if (ok) {
+      // Titled before the load, which lists the view under its caption.
+      ks::SetDataWindowCaption(*view, path.toStdString());
+      view->LoadView();
+    }
   } catch (const std::exception& e) {
     // A failed open in a batch run, or a view whose loading threw: it is closed.
     error = QString::fromStdString(e.what());
@@ -91,10 +70,8 @@ QWidget* OpenFileIntoView(QMdiArea* mdi, const QString& path, bool batch, bool& 
     sub->deleteLater();
     return nullptr;
   }
-  ks::SetDataWindowCaption(*view, path.toStdString());
   view->ZoomInAllowed = true;
   sub->showMaximized();
-  if (auto* main = qobject_cast<TVP*>(mdi->window())) ListViewInWindowsMenu(*main, view);
   return view;
 }
 

@@ -76,9 +76,12 @@ TVP::TVP(const QStringList& args, ShellServices services, QWidget* parent)
   }
   WifiCardUrl = ReadStringSetting("Folder_SdUrl");
   FormCreate();
+  view::InstallMainWindowPort(this);
 }
 
-TVP::~TVP() = default;
+TVP::~TVP() {
+  if (&view::CurrentMainWindowPort() == this) view::InstallMainWindowPort(nullptr);
+}
 
 void TVP::PrepareWorkFolder() {
   std::string error;
@@ -123,6 +126,7 @@ void TVP::BuildMenus() {
     UpdateAvailableClick(ok);
   });
 
+  NameViewControls();
   EnableDataCommands(false);
 }
 
@@ -213,6 +217,10 @@ void TVP::OpenFileFromCommandLine(const QString& handedOver) {
   QString file = handedOver;
   bool batch = false;
   if (file.isEmpty()) {
+    // The command line's file opens once, also when a view's load lets the
+    // event loop run into a second call.
+    if (commandLineTaken_) return;
+    commandLineTaken_ = true;
     if (args_.size() < 2 || args_.at(1).isEmpty()) return;
     if (args_.at(1) == QLatin1String("-wifi")) {
       FileOpenWifiSDCard->setEnabled(true);

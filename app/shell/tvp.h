@@ -22,6 +22,7 @@
 #include "app/model/texts/parameter_names.h"
 #include "app/shell/update_check.h"
 #include "app/shell/wifi_probe.h"
+#include "app/view/main_window_port.h"
 
 namespace ks::shell {
 
@@ -68,9 +69,11 @@ struct ShellServices {
   std::function<void(QWidget* view)> clearUnsavedChanges;
   // Hands a limit file of the older viewer to the limit-sending form.
   std::function<void(const QString& path)> loadLimitFile;
+  // The Yes/No/Cancel question of a view's close query. Unset: a message box.
+  std::function<view::MainWindowPort::Answer(const QString& text, const QString& caption)> askYesNoCancel;
 };
 
-class TVP : public QMainWindow {
+class TVP : public QMainWindow, public view::MainWindowPort {
   Q_OBJECT
 
  public:
@@ -176,9 +179,6 @@ class TVP : public QMainWindow {
   void WindowMenuItemClick(QAction* item);
   // Called by a closing view with its item.
   void RemoveWindowMenuItem(QAction* item);
-  void EnableZoomIn(bool on);
-  void EnableZoomOut(bool on);
-  void EnableRestoreZoom(bool on);
   void SetToolbarWidths();
   // Refreshes the main window for the view in front.
   void ActivateViewWindow();
@@ -193,6 +193,45 @@ class TVP : public QMainWindow {
   // Path of the manual that the Manual command opens.
   QString ManualPath() const;
 
+  // The views' side of the main window: its controls under their form names.
+  DateTime PickerValue(Picker picker) const override;
+  void SetPickerValue(Picker picker, DateTime value) override;
+  bool Checked(std::string_view name) const override;
+  void SetChecked(std::string_view name, bool on) override;
+  bool Enabled(std::string_view name) const override;
+  void SetEnabled(std::string_view name, bool on) override;
+  bool Visible(std::string_view name) const override;
+  void SetVisible(std::string_view name, bool on) override;
+  std::string Caption(std::string_view name) const override;
+  void SetCaption(std::string_view name, const std::string& text) override;
+  void DetachChannelBoxes() override { channelBoxesDetached_ = true; }
+  void AttachChannelBoxes() override { channelBoxesDetached_ = false; }
+  void SetPickerDateRange(Picker picker, DateTime minimum, DateTime maximum) override;
+  void AddWindowMenuItem(view::TVen& view, const std::string& caption) override;
+  void RemoveWindowMenuItem(view::TVen& view) override;
+  void SyncToolbarsMenu() override;
+  void ArrangeToolbars() override {}
+  void SyncChannelCaptions() override;
+  void SyncPagesMenu(view::TVen& view) override;
+  void ActivateViewWindow(view::TVen& view) override;
+  void SaveView(view::TVen& view) override;
+  Answer AskYesNoCancel(const std::string& text, const std::string& caption) override;
+  void HideChildWindows() override;
+  void ShowChildWindows() override;
+  void ShowLoadingNotice() override;
+  void SetLoadingStatus(const std::string& text) override;
+  void CloseLoadingNotice() override;
+  // The zoom commands: tool button, Tools item and pop-up menu items together.
+  void EnableZoomIn(bool on) override;
+  void EnableZoomOut(bool on) override;
+  void EnableRestoreZoom(bool on) override;
+  void EnableTimeControls(bool on) override;
+  void RefreshScreenZoomButtons(int screenZoom) override;
+  uint32_t TraceColor(const std::string& name) const override;
+  void SetTraceColor(const std::string& name, uint32_t colour) override;
+  // Runs of the channel boxes' click handler (`CanalClick`) that reached a view.
+  int ChannelBoxClicks() const { return channelBoxClicks_; }
+
  protected:
   void showEvent(QShowEvent* e) override;
   void changeEvent(QEvent* e) override;
@@ -206,6 +245,12 @@ class TVP : public QMainWindow {
   // the four pop-up menus (tvp_controls.cpp).
   void BuildControls();
   void ConnectFileCommands();
+  // The Save command on view (BotonSaveFileClick on the view in front).
+  void SaveCommand(QWidget* view);
+  // The controls the views reach by form name (tvp_port.cpp).
+  void NameViewControls();
+  QObject* Named(std::string_view name) const;
+  void CanalClick(const std::string& box);
   void FormCreate();
   void FormActivate();
   void PrepareWorkFolder();
@@ -216,6 +261,13 @@ class TVP : public QMainWindow {
   QMdiArea* mdi_ = nullptr;
   UpdateCheck update_;
   bool activated_ = false;
+  bool commandLineTaken_ = false;
+  std::map<std::string, QObject*, std::less<>> named_;
+  std::map<const view::TVen*, QAction*> windowItems_;
+  std::map<std::string, uint32_t, std::less<>> traceColours_;
+  QDateTimeEdit* pickers_[4] = {};
+  bool channelBoxesDetached_ = false;
+  int channelBoxClicks_ = 0;
   int batchExit_ = 1;
 };
 

@@ -94,8 +94,9 @@ void TVP::BotonOpenFileClick() {
   ActivateViewWindow();
 }
 
-void TVP::BotonSaveFileClick() {
-  QWidget* view = ActiveView();
+void TVP::BotonSaveFileClick() { SaveCommand(ActiveView()); }
+
+void TVP::SaveCommand(QWidget* view) {
   if (!view) return;
   FileDialogRequest request;
   request.fileName = view->windowTitle();

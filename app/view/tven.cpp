@@ -1,49 +1,275 @@
 #include "app/view/tven.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
-#include "app/model/configuration.h"
-#include "app/model/record_kinds.h"
+#include "app/model/records.h"
+#include "app/model/util_time.h"
 #include "app/platform/cp1252.h"
+#include "app/view/load_pass.h"
 
 namespace ks::view {
 
+using namespace ks::charts;
+
+int TVen::LoadingWaitMs = 500;
+
 namespace {
+
 QString Narrow(const std::string& bytes) { return QString::fromStdString(text::Cp1252ToUtf8(bytes)); }
+std::string ToNarrow(const QString& s) { return text::Utf8ToCp1252(s.toStdString()); }
+
+// Lets the event loop run for a while; whatever arrives meanwhile meets a view
+// that is not loaded yet.
+void WaitProcessingMessages(int ms) {
+  if (ms <= 0) return;
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, ms - static_cast<int>(t.elapsed()));
+}
+
+// The main window's channel box of a channel 0..7.
+const char* ChannelBoxName(int channel) {
+  static const char* names[8] = {"Canal1", "Canal2", "Canal3", "Canal4", "Canal5", "Canal6", "Canal7", "Canal8"};
+  return names[channel];
+}
+
+// Height of one page toolbar.
+constexpr int kToolbarHeight = 22;
+
 }  // namespace
 
 TVen::TVen(QWidget* parent) : QWidget(parent) {
   setObjectName("TVen");
   setAttribute(Qt::WA_DeleteOnClose);
-  auto* layout = new QVBoxLayout(this);
-  HojaPestanyas = new QTabWidget(this);
-  HojaPestanyas->setObjectName("HojaPestanyas");
-  summary_ = new QLabel(HojaPestanyas);
-  summary_->setObjectName("HojaSummary");
-  summary_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-  summary_->setMargin(12);
-  HojaPestanyas->addTab(summary_, tr("Summary"));
-  layout->addWidget(HojaPestanyas);
+  BuildForm();
+  for (GraficosPanel& p : Panels) p.ownerView = this;
+
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  MainWindowPort& port = CurrentMainWindowPort();
+  port.HideChildWindows();
+  hide();
+  port.ShowLoadingNotice();
+  WaitProcessingMessages(LoadingWaitMs);
+  HojaPestanyas->setCurrentIndex(kPageVoltsAmps);
+  resize(600, 386);
+  // The creation handler: the texts are translated when the table is; the
+  // first activation only clears this.
+  FirstActivation = true;
 }
 
 TVen::~TVen() = default;
 
+void TVen::BuildForm() {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  HojaPestanyas = new QTabWidget(this);
+  HojaPestanyas->setObjectName("HojaPestanyas");
+  layout->addWidget(HojaPestanyas);
+  for (int p = 0; p < kPageCount; ++p) {
+    sheets_[p] = new ChartSheet(HojaPestanyas);
+    sheets_[p]->setObjectName(kSheetSpecs[p].name);
+    HojaPestanyas->addTab(sheets_[p], tr(kSheetSpecs[p].caption));
+  }
+  // The Summary sheet scrolls: its text on top, its group boxes below.
+  auto* summaryLayout = new QVBoxLayout(sheets_[kPageSummary]);
+  auto* scroll = new QScrollArea(sheets_[kPageSummary]);
+  scroll->setWidgetResizable(true);
+  auto* summaryBody = new QWidget(scroll);
+  auto* bodyLayout = new QVBoxLayout(summaryBody);
+  summary_ = new QLabel(summaryBody);
+  summary_->setObjectName("SummaryText");
+  summary_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  summary_->setMargin(12);
+  bodyLayout->addWidget(summary_);
+  scroll->setWidget(summaryBody);
+  summaryLayout->addWidget(scroll);
+
+  for (const ControlSpec& c : ControlSpecs()) {
+    QWidget* parentWidget = sheets_[c.page];
+    if (c.page == kPageSummary) parentWidget = summaryBody;
+    if (*c.parent) parentWidget = controls_.at(c.parent);
+    QWidget* w = nullptr;
+    const QString caption = tr(c.caption);
+    switch (c.kind) {
+      case ControlKind::GroupBox: {
+        auto* g = new QGroupBox(caption, parentWidget);
+        new QVBoxLayout(g);
+        g->hide();  // shown by the Summary page's filling
+        w = g;
+        break;
+      }
+      case ControlKind::ToolBar: {
+        auto* bar = new QWidget(parentWidget);
+        auto* l = new QHBoxLayout(bar);
+        l->setContentsMargins(2, 0, 2, 0);
+        l->setSpacing(6);
+        l->addStretch(1);
+        w = bar;
+        break;
+      }
+      case ControlKind::Label: w = new QLabel(caption, parentWidget); break;
+      case ControlKind::Edit: w = new QLineEdit(caption, parentWidget); break;
+      case ControlKind::Memo: w = new QPlainTextEdit(parentWidget); break;
+      case ControlKind::Grid: w = new QTableWidget(parentWidget); break;
+      case ControlKind::Button: w = new QPushButton(caption, parentWidget); break;
+      case ControlKind::CheckBox: w = new QCheckBox(caption, parentWidget); break;
+      case ControlKind::Radio: w = new QRadioButton(caption, parentWidget); break;
+      case ControlKind::Combo: {
+        auto* combo = new QComboBox(parentWidget);
+        QStringList parts = caption.split('|');
+        combo->setPlaceholderText(parts.value(0));
+        combo->addItems(parts.mid(c.page == kPageEnergyLosses ? 0 : 1));
+        combo->setCurrentIndex(-1);
+        w = combo;
+        break;
+      }
+      case ControlKind::Chart: {
+        FixedChartEntry& fixed = fixedCharts_[c.name];
+        fixed.chart = std::make_unique<TChart>();
+        fixed.page = c.page;
+        sheets_[c.page]->AttachChart(*fixed.chart);
+        continue;
+      }
+      case ControlKind::Image: w = new QLabel(parentWidget); break;
+      case ControlKind::ScrollBar: w = new QScrollBar(Qt::Vertical, parentWidget); break;
+    }
+    w->setObjectName(c.name);
+    controls_[c.name] = w;
+    if (*c.handler) handlerOf_[c.name] = {c.handler, c.page};
+    if (auto* bar = qobject_cast<QHBoxLayout*>(parentWidget->layout())) {
+      bar->insertWidget(bar->count() - 1, w);
+    } else if (auto* box = qobject_cast<QVBoxLayout*>(parentWidget->layout())) {
+      box->addWidget(w);
+    }
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+      const std::string name = c.name;
+      connect(b, &QAbstractButton::clicked, this, [this, name]() {
+        if (!detached_[name]) RunHandler(name);
+      });
+    }
+  }
+  // Radio buttons of one toolbar exclude each other within it only.
+  for (auto& [name, w] : controls_)
+    if (auto* r = qobject_cast<QRadioButton*>(w)) r->setAutoExclusive(true);
+  // The form's hidden controls.
+  controls_.at("GBTDD")->hide();
+  auto* image = new QLabel(this);
+  image->setObjectName("Image1");
+  image->hide();
+  controls_["Image1"] = image;
+  for (const char* n : {"ScrollBarPowerWave", "BarraDesplGrafico"}) {
+    auto* bar = new QScrollBar(Qt::Horizontal, this);
+    bar->setObjectName(n);
+    bar->hide();
+    controls_[n] = bar;
+  }
+  for (auto& [name, w] : controls_)
+    if (name == "SelectorHarm") w->hide();
+  connect(HojaPestanyas, &QTabWidget::currentChanged, this, [this](int) { QuitarCursores(); });
+}
+
+QWidget* TVen::Control(std::string_view name) const {
+  auto it = controls_.find(name);
+  return it == controls_.end() ? nullptr : it->second;
+}
+
+TChart* TVen::FixedChart(std::string_view name) const {
+  auto it = fixedCharts_.find(name);
+  return it == fixedCharts_.end() ? nullptr : it->second.chart.get();
+}
+
+bool TVen::PageBoxChecked(std::string_view name) const {
+  auto* b = qobject_cast<QAbstractButton*>(Control(name));
+  return b && b->isChecked();
+}
+
+bool TVen::PageBoxEnabled(std::string_view name) const {
+  QWidget* w = Control(name);
+  return w && w->isEnabled();
+}
+
+void TVen::SetPageBoxChecked(std::string_view name, bool on) { SetCheckedQuietly(name, on); }
+
+void TVen::SetCheckedQuietly(std::string_view name, bool on) {
+  if (auto* b = qobject_cast<QAbstractButton*>(Control(name))) {
+    if (auto* r = qobject_cast<QRadioButton*>(b); r && !on) {
+      // An exclusive radio button cannot be unticked alone.
+      r->setAutoExclusive(false);
+      r->setChecked(false);
+      r->setAutoExclusive(true);
+      return;
+    }
+    b->setChecked(on);
+  }
+}
+
+void TVen::TickPageBox(std::string_view name, bool on) {
+  auto* b = qobject_cast<QAbstractButton*>(Control(name));
+  if (!b) return;
+  const bool changed = b->isChecked() != on;
+  SetCheckedQuietly(name, on);
+  const std::string n(name);
+  if (changed && !detached_[n]) RunHandler(n);
+}
+
+void TVen::RunHandler(const std::string& control) {
+  auto it = handlerOf_.find(control);
+  if (it == handlerOf_.end()) return;
+  if (it->second.handler == "ClickMotorAnalyzerToolbarCtrl") {
+    ClickMotorAnalyzerToolbarCtrl();
+    return;
+  }
+  // The other page handlers refill their page; their parts refine them.
+  if (ViewLoaded && CurrentMainWindowPort().RedrawAllowed && HojaPestanyas->currentIndex() == it->second.page)
+    RedrawPageCharts();
+}
+
+void TVen::ClickMotorAnalyzerToolbarCtrl() {
+  if (!ViewLoaded || !CurrentMainWindowPort().RedrawAllowed) return;
+  ++motorToolbarRedraws_;
+  if (HojaPestanyas->currentIndex() == kPageMotorAnalyzer) RedrawPageCharts();
+}
+
 bool TVen::RecordTimes(DateTime& first, DateTime& latest) const {
-  if (measurement_.records.IsEmpty()) return false;
-  first = measurement_.records.FirstTime();
-  latest = measurement_.records.LatestTime();
+  const ks::vector& s = measurement().records;
+  if (s.IsEmpty()) return false;
+  first = s.FirstTime();
+  latest = s.LatestTime();
   return true;
 }
 
 void TVen::ApplyCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
 
+int TVen::PageOfSheet(const TTabSheet* sheet) const {
+  for (int p = 0; p < kPageCount; ++p)
+    if (static_cast<const TTabSheet*>(sheets_[p]) == sheet) return p;
+  return -1;
+}
+
 QString TVen::SummaryText() const {
-  const Configuration& c = measurement_.config;
+  const Configuration& c = measurement().config;
   QString notes;
   for (const std::string& n : c.notes) notes += Narrow(n) + "<br>";
   int events = 0;
   ForEachRecordKind([&](const RecordKind& kind) {
-    if (kind.event) events += measurement_.records.CountOfType(kind.code);
+    if (kind.event) events += measurement().records.CountOfType(kind.code);
   });
   return QStringLiteral(
              "<h3>%1</h3><table cellspacing=4>"
@@ -59,15 +285,366 @@ QString TVen::SummaryText() const {
            Narrow(c.fw))
       .arg(c.VNom)
       .arg(c.FNom)
-      .arg(measurement_.records.ItemCount())
+      .arg(measurement().records.ItemCount())
       .arg(events)
-      .arg(static_cast<int>(measurement_.screens.size()))
+      .arg(static_cast<int>(measurement().screens.size()))
       .arg(notes);
 }
 
+// ---- load
+
 void TVen::LoadView() {
-  summary_->setText(SummaryText());
+  MainWindowPort& port = CurrentMainWindowPort();
+  PageServices& services = InstalledPageServices();
+  Configuration& config = measurement().config;
+  ks::vector& store = measurement().records;
+
+  // 1. Before the pass.
+  ZoomFactor = 1;
+  port.SetLoadingStatus(port.Text(texts::Label::CadenaDrawingGraphs));
+  WaitProcessingMessages(LoadingWaitMs);
+  port.AddWindowMenuItem(*this, windowTitle().toStdString());
+  SetDateRangeLimits();
+  ControlAs<QLineEdit>("EditClient")->setText(Narrow(config.client));
+  ControlAs<QLineEdit>("EditRecLoc")->setText(Narrow(config.recordingLocation));
+  auto* notes = ControlAs<QPlainTextEdit>("MemoNotes");
+  for (const std::string& line : config.notes) notes->appendPlainText(Narrow(line));
+  connect(notes, &QPlainTextEdit::textChanged, this, [this, notes]() {
+    std::vector<std::string> lines;
+    for (const QString& l : notes->toPlainText().split('\n')) lines.push_back(ToNarrow(l));
+    measurement().config.notes = lines;
+  });
+  ViewLoaded = false;
+  static const char* const boxes[] = {"Canal1",  "Canal2", "Canal3", "Canal4", "Canal12", "Canal23",
+                                      "Canal31", "Canal5", "Canal6", "Canal7", "Canal8"};
+  static const char* const euNames[] = {"L1N(V)", "L2N(V)", "L3N(V)", "LNG(V)", "L12(V)", "L23(V)",
+                                        "L31(V)", "L1(A)",  "L2(A)",  "L3(A)",  "N(A)"};
+  static const char* const usNames[] = {"AN(V)", "BN(V)", "CN(V)", "NG(V)", "AB(V)", "BC(V)",
+                                        "CA(V)", "A(A)",  "B(A)",  "C(A)",  "N(A)"};
+  for (size_t i = 0; i < std::size(boxes); ++i)
+    port.SetCaption(boxes[i], config.NomFa == 'E' ? euNames[i] : usNames[i]);
+  Counts[CountScreens] = static_cast<int32_t>(measurement().screens.size());
+
+  // 2. The pass.
+  const LoadPassFlags flags = RunLoadPass(*this);
+  if (flags.inrushLoaded) port.InrushLoaded = true;
+  if (flags.profilesLoaded) port.ProfilesLoaded = true;
+
+  // 3. After the pass.
+  const bool legend = port.Checked("ViewLegend");
+  if (!ProfileList.empty()) {
+    CurrentProfile = 0;
+    const auto* first = static_cast<const PerfilRMS*>(store.ItemAt(ProfileList.front()));
+    const uint8_t channels = first ? first->profileMask : 0;
+    GraficosPanel& panel = *Panel(kPageEventProfiles);
+    for (int n = 0; n < kPanelCharts; ++n) {
+      panel.exists[n] = MaskBit(n, channels);
+      if (panel.exists[n]) {
+        TChart* chart = panel.CreatePanelChart(n, sheets_[kPageEventProfiles]);
+        if (services.fillers[kPageEventProfiles])
+          services.fillers[kPageEventProfiles](*this, kPageEventProfiles, chart, n, CurrentProfile, CurrentProfile,
+                                               legend);
+      }
+      panel.shown[n] = panel.exists[n];
+    }
+  }
+  CreatePageCharts();
+  SetUpPagesAfterLoad();
+  InferNominalFrequency(*this);
+  AfterPassSteps();
+
+  // 14. Time window and cache.
+  if (!store.IsEmpty()) {
+    WindowStart = store.FirstTime();
+    ZoomFactor = 1;
+    ComputeViewWindow(this);
+    WindowSpan = WindowEnd - WindowStart;
+    RebuildCache(WindowStart, WindowEnd);
+  }
+  // 15. Activation, Summary, first page.
+  port.DetachChannelBoxes();
+  port.ActivateViewWindow(*this);
+  port.AttachChannelBoxes();
+  if (services.fillSummary)
+    services.fillSummary(*this);
+  else
+    summary_->setText(SummaryText());
+  RedrawPageCharts();
   ViewLoaded = true;
+  AjustarTamanyoHojaP();
+  resizeHandlerInstalled_ = true;
+
+  // 16. Everything shown again.
+  port.ShowChildWindows();
+  show();
+  port.CloseLoadingNotice();
+  QApplication::restoreOverrideCursor();
+
+  // 17. The neutral-voltage chart as the load leaves it.
+  NeutralVoltageShown = Panel(kPageVoltsAmps)->shown[3];
+  NeutralVoltageAvailable = Panel(kPageVoltsAmps)->exists[3];
+}
+
+void TVen::AfterPassSteps() {
+  MainWindowPort& port = CurrentMainWindowPort();
+  PageServices& services = InstalledPageServices();
+  const Configuration& config = measurement().config;
+  ks::vector& store = measurement().records;
+  const bool legend = port.Checked("ViewLegend");
+
+  // First item of a code after a position, -1 for none.
+  auto nextOf = [&](uint8_t code, int after) {
+    for (int32_t k = std::max(0, after + 1); k < store.ItemCount(); ++k)
+      if (store.InfoAt(k).typeCode == code) return static_cast<int>(k);
+    return -1;
+  };
+  // A chart created once: CreatePageCharts may have made it already.
+  auto chartOf = [&](int page, int n) {
+    GraficosPanel& p = *Panel(page);
+    p.exists[n] = p.shown[n] = true;
+    return p.charts[n] ? p.charts[n] : p.CreatePanelChart(n, sheets_[page]);
+  };
+
+  // 4. First transient.
+  if (Counts[CountTransitorio] > 0) {
+    const int item = nextOf(code::Transitorio, CurrentTransient);
+    if (item >= 0) {
+      CurrentTransient = item;
+      const uint8_t mask = store.InfoAt(item).channelMask;
+      port.DetachChannelBoxes();
+      for (int n = 0; n < 8; ++n) {
+        TransientChannels[n] = MaskBit(n, mask);
+        port.SetChecked(ChannelBoxName(n), TransientChannels[n]);
+      }
+      port.AttachChannelBoxes();
+      GraficosPanel& p = *Panel(kPageTransients);
+      if (services.fillers[kPageTransients] && p.charts[0])
+        services.fillers[kPageTransients](*this, kPageTransients, p.charts[0], item, TransientFrom, TransientTo,
+                                          legend);
+      port.TransientsLoaded = true;
+    }
+  }
+  // 5. First screen.
+  if (Counts[CountScreens] > 0) {
+    CurrentScreen = 0;
+    port.ScreensLoaded = true;
+    ScreenZoom = 1;
+    if (services.showScreenImage) services.showScreenImage(*this, 0);
+  }
+  // 6. Waveform.
+  const int32_t waveforms = store.CountOfType(code::Waveform);
+  if (waveforms > 0) {
+    if (config.appMode == kAppPowerWave) {
+      TChart* chart = chartOf(kPagePowerWave, 0);
+      const int whole = static_cast<int>(config.FNom);
+      if (whole == 50) SamplesPerCycle = 750;
+      if (whole == 60) SamplesPerCycle = 900;
+      auto* bar = ControlAs<QScrollBar>("ScrollBarPowerWave");
+      bar->setMinimum(0);
+      bar->setMaximum(waveforms);
+      FirstPowerWaveItem = std::max(0, nextOf(code::Waveform, -1));
+      PowerWaveFrom = FirstPowerWaveItem;
+      PowerWaveTo = FirstPowerWaveItem + std::min(SamplesPerCycle, static_cast<int>(waveforms));
+      if (services.fillers[kPagePowerWave])
+        services.fillers[kPagePowerWave](*this, kPagePowerWave, chart, 0, PowerWaveFrom, PowerWaveTo, legend);
+    } else {
+      TChart* chart = chartOf(kPageWaveform, 0);
+      if (services.fillers[kPageWaveform])
+        services.fillers[kPageWaveform](*this, kPageWaveform, chart, 0, WaveformFrom, WaveformTo, legend);
+    }
+  }
+  // 7. First inrush.
+  if (CountInrushCurrent > 0) {
+    const int item = nextOf(code::InrushCurrent, CurrentInrush);
+    if (item >= 0) {
+      CurrentInrush = item;
+      TChart* chart = chartOf(kPageInrush, 0);
+      if (services.fillers[kPageInrush]) services.fillers[kPageInrush](*this, kPageInrush, chart, item, 0, 0, legend);
+      GraficosPanel& p = *Panel(kPageInrush);
+      for (int n = 1; n < kPanelCharts; ++n) p.exists[n] = p.shown[n] = false;
+    }
+  }
+  // 8. Harmonic mode selector.
+  if (Counts[CountVHarm] > 0 || Counts[CountAHarm] > 0) {
+    QWidget* selector = Control("SelectorHarm");
+    selector->show();
+    const bool voltage =
+        Counts.Present(CountVHarm) && Counts.Present(CountMedidaFundV) &&
+        (Counts.Present(CountMedidaV) || Counts.Present(CountRMSVoltPhN) || Counts.Present(CountRMSVoltPhPh));
+    const bool current = Counts.Present(CountAHarm) && Counts.Present(CountMedidaFundA) &&
+                         (Counts.Present(CountMedidaA) || Counts.Present(CountRMSCurrent));
+    selector->setEnabled(voltage || current);
+  }
+  // 9. Wave and RMS events.
+  if (!EventoVessorList.empty()) {
+    CurrentWaveEvent = 0;
+    TChart* chart = chartOf(kPageWaveEvent, 0);
+    if (services.fillers[kPageWaveEvent])
+      services.fillers[kPageWaveEvent](*this, kPageWaveEvent, chart, 0, 0, 0, legend);
+    Panel(kPageWaveEvent)->LayoutPanel(sheets_[kPageWaveEvent]->width(), sheets_[kPageWaveEvent]->height(), 22);
+    HojaPestanyas->setTabText(kPageWaveEvent, QString::fromStdString(port.Text(texts::Label::CadenaWaveEvent)));
+    GraficosPanel& rms = *Panel(kPageRMSEvent);
+    for (int n = 0; n < kPanelCharts; ++n) {
+      rms.exists[n] = true;
+      TChart* c = rms.charts[n] ? rms.charts[n] : rms.CreatePanelChart(n, sheets_[kPageRMSEvent]);
+      if (services.fillers[kPageRMSEvent]) services.fillers[kPageRMSEvent](*this, kPageRMSEvent, c, n, 0, 0, legend);
+      rms.shown[n] = true;
+    }
+  }
+  // 10. Channels with data somewhere.
+  for (int n = 0; n < 8; ++n) {
+    if (Panel(kPageVoltsAmps)->exists[n] || Panel(kPageHarmonics)->exists[n] || Panel(kPageFlicker)->exists[n])
+      ChannelAvailable[n] = true;
+    if (n < 3 && Panel(kPagePower)->exists[n]) ChannelAvailable[n] = true;
+  }
+  // 11. Main-window toolbars.
+  port.SetVisible("TimeIntZoomToolbar", !(store.IsEmpty() && !measurement().screens.empty()));
+  port.SetVisible("GraphControlToolbar", false);
+  port.SetVisible("EventsToolbar", false);
+  port.SetVisible("ChannelsToolbar", true);
+  port.SyncToolbarsMenu();
+  port.ArrangeToolbars();
+  SetPickerDateTime(port, Picker::DtpFromDate, ShownStart);
+  SetPickerDateTime(port, Picker::DtpToDate, ShownEnd);
+  port.SyncChannelCaptions();
+  // 12. Colours of the main window into the view.
+  if (services.applyGlobalColors)
+    for (const char* form : {"TPrefPower", "TPrefFlicker", "TPrefEnergy", "TPrefMotAnalyzer"})
+      services.applyGlobalColors(*this, form);
+  // 13. The demand load current box ends empty.
+  auto* load = ControlAs<QLineEdit>("EditLoadCurrent");
+  if (config.demandCurrent != 0.0f) load->setText(QLocale().toString(config.demandCurrent, 'f', 2));
+  load->setText(QString());
+}
+
+// ---- availability
+
+void TVen::SetDateRangeLimits() {
+  const ks::vector& store = measurement().records;
+  if (store.IsEmpty()) return;
+  DateTime from = 0.0, to = 0.0;
+  if (store.ItemCount() == 1 && store.InfoAt(0).typeCode == code::Info) {
+    auto& screens = measurement().screens;
+    if (!screens.empty()) {
+      std::stable_sort(screens.begin(), screens.end(),
+                       [](const auto& a, const auto& b) { return a->timeStamp < b->timeStamp; });
+      from = screens.front()->timeStamp;
+      to = screens.back()->timeStamp;
+    }
+  } else {
+    from = store.FirstTime();
+    to = store.LatestTime();
+  }
+  if (ShownStart == 0.0 || ShownEnd == 0.0) {
+    ShownStart = from;
+    ShownEnd = to;
+  }
+  MainWindowPort& port = CurrentMainWindowPort();
+  port.SetPickerDateRange(Picker::DtpFromDate, 0.0, 2958465.0);
+  port.SetPickerDateRange(Picker::DtpToDate, 0.0, 2958465.0);
+  SetPickerDateTime(port, Picker::DtpFromDate, from);
+  SetPickerDateTime(port, Picker::DtpToDate, to);
+  const DateTime firstDay = std::floor(from), lastDay = std::floor(to);
+  port.SetPickerDateRange(Picker::DtpFromDate, firstDay, lastDay);
+  port.SetPickerDateRange(Picker::DtpToDate, firstDay, lastDay);
+}
+
+// ---- life cycle
+
+bool TVen::FormCloseQuery() {
+  bool canClose = true;
+  if (UnsavedChanges) {
+    MainWindowPort& port = CurrentMainWindowPort();
+    const std::string text = port.Text(texts::Label::CadenaSaveChangesTo) + windowTitle().toStdString();
+    switch (port.AskYesNoCancel(text, windowTitle().toStdString())) {
+      case MainWindowPort::Answer::Cancel: canClose = false; break;
+      case MainWindowPort::Answer::Yes:
+        port.SaveView(*this);
+        canClose = !UnsavedChanges;  // a cancelled or failed save keeps the window open
+        break;
+      case MainWindowPort::Answer::No: break;
+    }
+  }
+  if (canClose) resizeHandlerInstalled_ = false;
+  return canClose;
+}
+
+void TVen::FormClose() {
+  MainWindowPort& port = CurrentMainWindowPort();
+  port.CloseLoadingNotice();
+  port.RemoveWindowMenuItem(*this);
+  if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+}
+
+void TVen::closeEvent(QCloseEvent* e) {
+  if (!FormCloseQuery()) {
+    e->ignore();
+    return;
+  }
+  FormClose();
+  e->accept();
+}
+
+void TVen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  if (resizeHandlerInstalled_) AjustarTamanyoHojaP();
+}
+
+void TVen::AjustarTamanyoHojaP() {
+  for (int p = 0; p < kPageCount; ++p) {
+    QWidget* sheet = sheets_[p];
+    if (p == kPageSummary) continue;  // laid out by its own layout
+    const int w = sheet->width(), h = sheet->height();
+    int top = 0;
+    std::vector<QWidget*> others;
+    for (QWidget* child : sheet->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (qobject_cast<ChartWidget*>(child)) continue;
+      if (child->layout() && qobject_cast<QHBoxLayout*>(child->layout())) {
+        child->setGeometry(0, top, w, kToolbarHeight);
+        top += kToolbarHeight;
+      } else if (!child->isHidden()) {
+        others.push_back(child);
+      }
+    }
+    if (GraficosPanel* panel = Panel(p)) panel->LayoutPanel(w, h, top);
+    int y = top;
+    for (const auto& [name, fixed] : fixedCharts_) {
+      if (fixed.page != p) continue;
+      const int height = others.empty() ? h - top : (h - top) / 2;
+      fixed.chart->SetBounds(0, y, w, std::max(1, height));
+      y += height;
+    }
+    // Grids, labels and scroll bars share what is left, one under the other.
+    if (!others.empty()) {
+      const int each = std::max(18, (h - y) / static_cast<int>(others.size()));
+      for (QWidget* o : others) {
+        const bool small = qobject_cast<QLabel*>(o) || qobject_cast<QScrollBar*>(o);
+        const int height = small ? 18 : each;
+        o->setGeometry(0, y, w, height);
+        y += height;
+      }
+    }
+  }
+}
+
+void TVen::QuitarCursores() {
+  if (!ViewLoaded) return;
+  RedrawPageCharts();
+}
+
+void TVen::RedrawPageCharts() {
+  const int page = HojaPestanyas->currentIndex();
+  PageServices& services = InstalledPageServices();
+  GraficosPanel* panel = Panel(page);
+  if (!panel || !services.fillers[page]) return;
+  const bool legend = CurrentMainWindowPort().Checked("ViewLegend");
+  bool first = true;
+  for (int n = 0; n < kPanelCharts; ++n) {
+    if (!panel->exists[n] || !panel->charts[n]) continue;
+    const bool firstShown = first && panel->shown[n];
+    if (firstShown) first = false;
+    services.fillers[page](*this, page, panel->charts[n], n, WindowStart, WindowEnd, legend && firstShown);
+  }
 }
 
 }  // namespace ks::view

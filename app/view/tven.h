@@ -1,47 +1,145 @@
 // A measurement view window: one MDI child per opened or downloaded
-// measurement. It owns the measurement (configuration, records, screens and
-// monitor-report blocks) and shows it; the pages grow from here.
+// measurement, with 24 tab pages. It owns the measurement (configuration,
+// records, screens and monitor-report blocks), its cache for the visible time
+// window and the chart panels of its pages, and shows it; the page contents
+// come from the page services as their parts install them.
 #pragma once
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QTabWidget>
 #include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
 
+#include "app/charts/filler_view.h"
+#include "app/charts/kit/chart_widget.h"
+#include "app/charts/panel_services.h"
 #include "app/model/data_window.h"
-#include "app/model/measurement.h"
+#include "app/view/main_window_port.h"
+#include "app/view/page_services.h"
+#include "app/view/tven_form.h"
+#include "app/view/view_state.h"
+
+class QAbstractButton;
 
 namespace ks::view {
 
-class TVen : public QWidget, public ks::DataWindow {
+class TVen : public QWidget,
+             public ks::DataWindow,
+             public ViewState,
+             public charts::PanelView,
+             public charts::FillerView {
   Q_OBJECT
 
  public:
   explicit TVen(QWidget* parent = nullptr);
   ~TVen() override;
 
-  ks::Measurement& measurement() { return measurement_; }
-  const ks::Measurement& measurement() const { return measurement_; }
+  // How long the constructor and the load let the event loop run while the
+  // loading notice shows (ms).
+  static int LoadingWaitMs;
 
-  // Fills the view from the measurement put into it.
+  // Turns the filled view into a working one (called once, after the open or
+  // the download import filled the measurement).
   void LoadView();
+  void CreatePageCharts();
+  void SetUpPagesAfterLoad();
+  void SetUpMotorToolbar();
+  void DetachMotorToolbar();
+  void AttachMotorToolbar();
+  // `CheckTotal` from the counters (the spreadsheet header's set-up calls it).
+  void UpdateTotalCheckBox();
+  // Bounds the main window's date pickers by the measurement's time span.
+  void SetDateRangeLimits();
+  // The close query: true when the window may close.
+  bool FormCloseQuery();
+  // Refills the charts of the active page through the page's filler.
+  void RedrawPageCharts() override;
+  // Lays the page control and every page's panel out to the window size.
+  void AjustarTamanyoHojaP();
+  // The page-change handler of the page control.
+  void QuitarCursores();
 
-  bool UnsavedChanges = false;
-  bool ZoomInAllowed = false;
-  bool ViewLoaded = false;
+  // Pages and controls by form name.
+  QTabWidget* Pages() const { return HojaPestanyas; }
+  charts::ChartSheet* Sheet(int page) const { return sheets_[page]; }
+  QWidget* Control(std::string_view name) const;
+  template <typename T>
+  T* ControlAs(std::string_view name) const {
+    return qobject_cast<T*>(Control(name));
+  }
+  bool PageVisible(int page) const { return HojaPestanyas->isTabVisible(page); }
+  // A fixed chart of a page (GrStatistics, GrDipsSwells, GrTransients, GrVRT, GrWaveform).
+  charts::TChart* FixedChart(std::string_view name) const;
+  // Ticks a page box or radio button as the user would: its click handler
+  // runs unless it is detached.
+  void TickPageBox(std::string_view name, bool on);
+  // Number of runs of the Motor Analyzer toolbar's handler that reached the
+  // charts (tests of the set-up's detached ticks).
+  int MotorToolbarRedraws() const { return motorToolbarRedraws_; }
 
   // DataWindow
-  char DeviceType() const override { return measurement_.config.Tipo; }
-  DateTime RecordingInterval() const override { return measurement_.config.recordingInterval; }
-  std::string MeasurementName() const override { return measurement_.config.measName; }
+  char DeviceType() const override { return measurement().config.Tipo; }
+  DateTime RecordingInterval() const override { return measurement().config.recordingInterval; }
+  std::string MeasurementName() const override { return measurement().config.measName; }
   bool RecordTimes(DateTime& first, DateTime& latest) const override;
   void ApplyCaption(const std::string& caption) override;
 
- private:
+  // PanelView
+  int ActivePageIndex() const override { return HojaPestanyas->currentIndex(); }
+  GraficosPanel* PanelOfPage(int page) override { return Panel(page); }
+  int PageOfSheet(const charts::TTabSheet* sheet) const override;
+
+  // FillerView
+  const RecordCountTable& Counters() const override { return Counts; }
+  int32_t InrushCount() const override { return CountInrushCurrent; }
+  const Configuration& MeasurementConfig() const override { return measurement().config; }
+  const ks::vector& Store() const override { return measurement().records; }
+  double ViewWindowStart() const override { return WindowStart; }
+  double ViewWindowEnd() const override { return WindowEnd; }
+  CacheManager* CurrentCache() override { return ViewState::CurrentCache(); }
+  bool PageBoxChecked(std::string_view name) const override;
+  bool PageBoxEnabled(std::string_view name) const override;
+  void SetPageBoxChecked(std::string_view name, bool on) override;
+
+  // The Summary text shown until the Summary page is filled by its part.
   QString SummaryText() const;
 
-  ks::Measurement measurement_;
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void BuildForm();
+  void FormClose();
+  void FillPage(int page);
+  void ClickMotorAnalyzerToolbarCtrl();
+  void RunHandler(const std::string& control);
+  void SetCheckedQuietly(std::string_view name, bool on);
+  void EnableAndShow(std::string_view name, bool on);
+  void SetEnergyIntervals();
+  void AfterPassSteps();
+
   QTabWidget* HojaPestanyas = nullptr;
+  charts::ChartSheet* sheets_[kPageCount] = {};
   QLabel* summary_ = nullptr;
+  std::map<std::string, QWidget*, std::less<>> controls_;
+  struct HandlerEntry {
+    std::string handler;
+    int page = 0;
+  };
+  struct FixedChartEntry {
+    std::unique_ptr<charts::TChart> chart;
+    int page = 0;
+  };
+  std::map<std::string, HandlerEntry, std::less<>> handlerOf_;
+  std::map<std::string, bool, std::less<>> detached_;
+  std::map<std::string, FixedChartEntry, std::less<>> fixedCharts_;
+  bool resizeHandlerInstalled_ = false;
+  int motorToolbarRedraws_ = 0;
 };
 
 }  // namespace ks::view

@@ -443,6 +443,8 @@ TEST(FileCommandsOnDisk, RenamedOlderFileAndAFailedSave) {
   services.openDialog = [&](const FileDialogRequest&) { return answers.takeFirst(); };
   // A folder nobody can create files in, root included.
   services.saveDialog = [](const FileDialogRequest&) { return QStringLiteral("/proc/kestrum-test/out.hxqo"); };
+  // The view's close query about its unsaved changes is answered No.
+  services.askYesNoCancel = [](const QString&, const QString&) { return view::MainWindowPort::Answer::No; };
   TVP main({"kestrum"}, services);
   main.ShowSplashOnFirstShow = false;
   main.show();

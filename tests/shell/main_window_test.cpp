@@ -2,6 +2,7 @@
 // program's own services; saves a screenshot for a person to look at.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <QMenuBar>
 #include <QPainter>
 
+#include "app/charts/panel_tables.h"
 #include "app/model/kestrum_db_binding.h"
 #include "app/shell/forms.h"
 #include "app/shell/program_services.h"
@@ -44,8 +46,53 @@ TEST(MainWindow, OpensTheDemoMeasurementIntoAView) {
   EXPECT_EQ(view->windowTitle(), "Demo week -- demo.hxqo");
   EXPECT_GT(view->measurement().records.ItemCount(), 10000);
   EXPECT_TRUE(dialogs.notices.empty());
+  // The demonstration holds something for these pages and nothing for the rest.
+  using namespace ks::charts;
+  for (int page : {kPageSummary, kPageVoltsAmps, kPageStatistics, kPageDipsSwells, kPageFreqUnbal, kPagePower,
+                   kPagePowerUnbalance, kPageEnergy, kPageEnergyLosses, kPageFlicker, kPageScreens, kPageHarmonics,
+                   kPageWaveEvent, kPageRMSEvent, kPageMotorAnalyzer, kPageSpreadsheet})
+    EXPECT_TRUE(view->PageVisible(page)) << page;
+  for (int page : {kPageTransients, kPageRVC, kPageWaveform, kPageInrush, kPagePowerWave, kPageEventProfiles})
+    EXPECT_FALSE(view->PageVisible(page)) << page;
+  EXPECT_EQ(view->Counts[CountTransitorio], 2);
+  EXPECT_EQ(view->EventoVessorList.size(), 2u);
+  EXPECT_EQ(view->Counts[CountScreens], 3);
+  EXPECT_GT(view->Counts[CountDip], 0);
+  EXPECT_TRUE(view->PageBoxChecked("RB_Power"));
+  EXPECT_TRUE(view->PageBoxChecked("CHB_Overload"));
   QApplication::processEvents();
   w.grab().save(qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/kestrum_main.png");
+  // For a person to look at: the main window on some of the view's pages.
+  const QString shots = qEnvironmentVariable("KESTRUM_SHOT_DIR");
+  if (!shots.isEmpty()) {
+    QDir().mkpath(shots);
+    for (int page : {kPageSummary, kPageVoltsAmps, kPagePower, kPageMotorAnalyzer, kPageHarmonics}) {
+      view->Pages()->setCurrentIndex(page);
+      view->AjustarTamanyoHojaP();
+      QApplication::processEvents();
+      w.grab().save(shots + QString("/view_page_%1.png").arg(page, 2, 10, QChar('0')));
+    }
+  }
+}
+
+TEST(MainWindow, ClosingTheLastViewDisablesTheDataCommands) {
+  TestApp();
+  SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
+  QString demo = qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/demo.hxqo";
+  SilentDialogs dialogs;
+  TVP w({"kestrum", demo}, MakeProgramServices(dialogs));
+  w.ShowSplashOnFirstShow = false;
+  w.OpenFileFromCommandLine(QString());
+  ASSERT_EQ(w.mdi()->subWindowList().size(), 1);
+  auto* save = w.FileSaveAs;
+  EXPECT_TRUE(save->isEnabled());
+  EXPECT_TRUE(w.Visible("ChannelsToolbar"));
+  EXPECT_EQ(w.WindowItems->actions().size(), 1);
+  w.mdi()->subWindowList().front()->close();
+  QApplication::processEvents();
+  EXPECT_FALSE(save->isEnabled());
+  EXPECT_FALSE(w.Visible("ChannelsToolbar"));
+  EXPECT_TRUE(w.WindowItems->actions().isEmpty());
 }
 
 TEST(MainWindow, AFileThatCannotBeReadLeavesNoView) {

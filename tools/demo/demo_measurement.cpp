@@ -5,6 +5,8 @@
 
 #include "app/model/event_records.h"
 #include "app/model/medida_classes.h"
+#include "app/model/record_services.h"
+#include "app/model/records.h"
 #include "app/model/trend_records.h"
 
 namespace ks::demo {
@@ -42,7 +44,46 @@ void SetTriple(Medida& m, int slot, double avg, double spreadUp, double spreadDo
   m.statusWords[slot] = 0;
 }
 
-constexpr uint32_t EventWordOf(uint32_t kind, uint32_t phase) { return 1u | (kind << 1) | (phase << 6); }
+// An event's flag word: bit 0 clear (counted), the kind in bits 1-5, the
+// phase in bits 6-7.
+constexpr uint32_t EventWordOf(uint32_t kind, uint32_t phase) { return (kind << 1) | (phase << 6); }
+
+// A record of the Medida family of any code: its own class through a copy.
+void EmitMedida(const std::function<void(Base*)>& sink, uint8_t code, double t, uint8_t mask,
+                const std::function<double(int channel)>& value, double spread = 0.05) {
+  Medida m;
+  m.type = code;
+  m.timeStamp = t;
+  m.SetChannels(mask, MaskBitCount(mask));
+  int slot = 0;
+  for (int c = 0; c < 8; ++c) {
+    if (!MaskBit(c, mask)) continue;
+    const double v = value(c);
+    SetTriple(m, slot++, v, std::fabs(v) * spread, std::fabs(v) * spread);
+  }
+  sink(CloneRecord(m).release());
+}
+
+// A single-value record of the UnbalanceVn family of any code.
+void EmitSingle(const std::function<void(Base*)>& sink, uint8_t code, double t, double avg, double spread) {
+  UnbalanceVn u;
+  u.type = code;
+  u.timeStamp = t;
+  u.mask = 0x08;
+  u.avgValue = static_cast<float>(avg);
+  u.maxValue = static_cast<float>(avg + spread);
+  u.minValue = static_cast<float>(avg - spread);
+  sink(CloneRecord(u).release());
+}
+
+// A flicker record of any code of the Pst family, phases L1..L3.
+void EmitFlicker(const std::function<void(Base*)>& sink, uint8_t code, double t, double level) {
+  Pst p(0);
+  p.type = code;
+  p.timeStamp = t;
+  for (uint32_t c = 0; c < 3; ++c) p.values[c] = static_cast<float>(level * (1.0 + 0.05 * c));
+  sink(CloneRecord(p).release());
+}
 
 struct Interval {
   double t;
@@ -131,20 +172,190 @@ void EmitTrends(const Interval& in, Noise& n, const std::function<void(Base*)>& 
       e.avg.real = static_cast<float>(n.Around(pct, pct * 0.05));
       e.max.real = e.avg.real * 1.15f;
       e.min.real = e.avg.real * 0.85f;
-      e.avg.imaginary = e.max.imaginary = e.min.imaginary = 0.0f;
+      e.avg.imaginary = e.max.imaginary = e.min.imaginary =
+          static_cast<float>(std::fmod(hn * (30.0 + 120.0 * ch), 360.0));
     }
   }
   sink(h);
+
+  auto* ah = new AHarm('5', 0);
+  ah->timeStamp = in.t;
+  for (int ch = 0; ch < 4; ++ch) {
+    for (uint32_t order = 0; order < ah->harmonics[ch].size(); ++order) {
+      int hn = static_cast<int>(order) + 1;
+      double pct = hn == 1 ? 100.0 : (hn % 2 == 1 ? 25.0 / hn * (0.5 + in.load) : 0.2);
+      if (ch == 3) pct = hn % 3 == 0 ? 60.0 / hn : 2.0;
+      ArmMaxMedMin& e = ah->harmonics[ch][order];
+      e.avg.real = static_cast<float>(n.Around(pct, pct * 0.05));
+      e.max.real = e.avg.real * 1.2f;
+      e.min.real = e.avg.real * 0.8f;
+      e.avg.imaginary = e.max.imaginary = e.min.imaginary =
+          static_cast<float>(std::fmod(hn * (45.0 + 120.0 * ch), 360.0));
+    }
+  }
+  sink(ah);
 
   auto* pst = new Pst(0);
   pst->timeStamp = in.t;
   for (int p = 0; p < 3; ++p) pst->values[p] = static_cast<float>(n.Around(0.35 + 0.25 * in.load, 0.05));
   sink(pst);
+
+  // The other voltage and current views.
+  const double t = in.t;
+  auto volts = [&](int c) { return c < 3 ? 231.0 - in.vdrop : (c == 3 ? 0.9 : (c < 7 ? amps[c - 4] : 6.0)); };
+  EmitMedida(sink, code::MedidaHalfCycle, t, 0xFF, volts, 0.08);
+  EmitMedida(
+      sink, code::MedidaPeak, t, 0xFF, [&](int c) { return volts(c) * 1.41; }, 0.06);
+  EmitMedida(sink, code::MedidaCrestFactor, t, 0xFF, [&](int c) { return c < 4 ? 1.41 : 1.6 + 0.2 * in.load; });
+  EmitMedida(
+      sink, code::MedidaFund, t, 0xFF, [&](int c) { return volts(c) * 0.995; }, 0.03);
+  EmitMedida(sink, code::THD, t, 0xFF, [&](int c) { return c < 4 ? 2.0 + in.load : 8.0 + 6.0 * in.load; });
+  EmitMedida(sink, code::TDD, t, 0xF0, [&](int c) { return c < 7 ? 6.0 + 4.0 * in.load : 20.0; });
+  EmitMedida(sink, code::KFactorA, t, 0xF0, [&](int c) { return c < 7 ? 1.8 + in.load : 4.0; });
+
+  // Frequency, unbalance and sequence components.
+  EmitSingle(sink, code::Frecuencia10s, t, n.Around(50.0, 0.02), 0.03);
+  EmitSingle(sink, code::UnbalanceVn, t, 0.4 + 0.5 * in.load, 0.1);
+  EmitSingle(sink, code::UnbalanceVz, t, 0.2 + 0.2 * in.load, 0.05);
+  EmitSingle(sink, code::SequenceVpos, t, 230.0 - in.vdrop, 0.5);
+  EmitSingle(sink, code::SequenceVneg, t, 1.0 + in.load, 0.2);
+  EmitSingle(sink, code::SequenceVzero, t, 0.5 + 0.3 * in.load, 0.1);
+  EmitSingle(sink, code::SequenceApos, t, 65.0 * in.load, 2.0);
+  EmitSingle(sink, code::SequenceAneg, t, 3.0 * in.load, 0.5);
+  EmitSingle(sink, code::SequenceAzero, t, 1.5 * in.load, 0.3);
+
+  // Power views beside the four above.
+  auto perPhase = [&](double share, int c) { return c < 3 ? share * amps[c] : share * (amps[0] + amps[1] + amps[2]); };
+  EmitMedida(
+      sink, code::DFactorPotencia, t, 0x0F, [&](int) { return pf + 0.02; }, 0.01);
+  EmitMedida(
+      sink, code::CosenoPhi, t, 0x0F, [&](int) { return pf + 0.03; }, 0.01);
+  EmitMedida(sink, code::WFund, t, 0x0F, [&](int c) { return perPhase(230.0 * pf * 0.99, c); });
+  EmitMedida(sink, code::HarmDistortion, t, 0x0F, [&](int c) { return perPhase(230.0 * 0.08, c); });
+  EmitSingle(sink, code::UnbalancePower, t, 800.0 * in.load, 100.0);
+  EmitMedida(sink, code::DPotencia, t, 0x0F, [&](int c) { return perPhase(230.0 * 0.1, c); });
+
+  // Energy so far, and the losses of the interval.
+  const double hours = (t - kStart) * 24.0;
+  EmitMedida(
+      sink, code::EActiva, t, 0x0F, [&](int c) { return (c < 3 ? 11000.0 : 33000.0) * hours; }, 0.0);
+  EmitMedida(
+      sink, code::EReactiva, t, 0x0F, [&](int c) { return (c < 3 ? 4000.0 : 12000.0) * hours; }, 0.0);
+  for (uint8_t lossCode : {code::LossLoadActive, code::LossLoadReactive, code::LossLoadUnbalance,
+                           code::LossLoadHarmonic, code::LossLoadNeutral, code::LossLoadTotal,
+                           code::LossSourceUnbalance, code::LossSourceHarmonic, code::LossSourceTotal})
+    EmitMedida(sink, lossCode, t, 0x0F, [&](int c) { return (c < 3 ? 40.0 : 120.0) * in.load * (1 + lossCode % 4); });
+
+  // Load unbalance on the total.
+  EmitMedida(sink, code::ActLoadUnbalance, t, 0x08, [&](int) { return 400.0 * in.load; });
+  EmitMedida(sink, code::ActLoadUnbalancePhase, t, 0x08, [&](int) { return 20.0 + 10.0 * in.load; });
+
+  // Flicker beside Pst, and the relative voltage change.
+  EmitFlicker(sink, code::Plt, t, 0.3 + 0.2 * in.load);
+  EmitFlicker(sink, code::Pst1min, t, 0.4 + 0.3 * in.load);
+  EmitFlicker(sink, code::PInst, t, 0.2 + 0.4 * in.load);
+  EmitMedida(
+      sink, code::DVV, t, 0x07, [&](int) { return 0.5 + 0.8 * in.load; }, 0.3);
+
+  // The motor: mechanical power, torque, speed, efficiency and the NEMA curves.
+  const double shaft = 30000.0 * (0.4 + 0.6 * in.load);
+  EmitSingle(sink, code::MotorPowerW, t, shaft, 600.0);
+  EmitSingle(sink, code::MotorTorqueNM, t, shaft / 155.0, 4.0);
+  EmitSingle(sink, code::MotorSpeed, t, 1485.0 - 15.0 * in.load, 2.0);
+  EmitSingle(sink, code::MotorEfficiency, t, 88.0 + 4.0 * in.load, 0.5);
+  EmitSingle(sink, code::NemaLVU, t, 0.6 + 0.4 * in.load, 0.05);
+  EmitMedida(sink, code::NemaHVF, t, 0x07, [&](int) { return 0.02 + 0.01 * in.load; });
+  EmitSingle(sink, code::NemaUDF, t, 0.99 - 0.02 * in.load, 0.005);
+  EmitSingle(sink, code::NemaHDF, t, 0.98 - 0.03 * in.load, 0.005);
+  EmitSingle(sink, code::NemaTDF, t, 0.97 - 0.05 * in.load, 0.005);
+}
+
+// A small 24-bit bitmap of the instrument's screen: a frame and a bar whose
+// length is `level` (0..1).
+std::unique_ptr<MapaDeBits> Screen(double t, double level) {
+  constexpr int32_t w = 80, h = 48;
+  constexpr uint32_t rowBytes = (w * 3 + 3) & ~3u;
+  const uint32_t pixels = rowBytes * h, fileSize = 54 + pixels;
+  std::vector<uint8_t> b(fileSize, 0);
+  auto put16 = [&](size_t at, uint16_t v) { b[at] = v & 0xFF, b[at + 1] = v >> 8; };
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  b[0] = 'B', b[1] = 'M';
+  put32(2, fileSize);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, w);
+  put32(22, h);
+  put16(26, 1);
+  put16(28, 24);
+  put32(34, pixels);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const bool frame = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
+      const bool bar = y > 18 && y < 30 && x > 6 && x < 6 + level * (w - 12);
+      uint8_t* p = &b[54 + y * rowBytes + x * 3];
+      p[0] = frame ? 40 : bar ? 30 : 230;
+      p[1] = frame ? 40 : bar ? 160 : 230;
+      p[2] = frame ? 40 : bar ? 40 : 230;
+    }
+  }
+  auto s = std::make_unique<MapaDeBits>();
+  s->timeStamp = t;
+  s->Assign(b.data(), fileSize);
+  return s;
+}
+
+// A transient: a few cycles of the three voltages with a notch on one.
+void EmitTransient(const std::function<void(Base*)>& sink, double t, int phase) {
+  auto r = std::make_unique<Transitorio>();
+  r->timeStamp = t;
+  r->mask = 0x07;
+  r->duration = 0.02 / 86400.0;
+  for (int c = 0; c < 3; ++c) {
+    r->samples[c].resize(1280);
+    for (uint32_t i = 0; i < 1280; ++i) {
+      double v = 325.0 * std::sin(2 * kPi * i / 640.0 - c * 2 * kPi / 3);
+      if (c == phase && i > 500 && i < 540) v += 400.0 * std::exp(-(i - 500) / 8.0);
+      r->samples[c][i] = static_cast<float>(v);
+    }
+  }
+  sink(r.release());
+}
+
+// A wave event with its RMS and Wave Event pages: a dip on one phase.
+void EmitWaveEvent(const std::function<void(Base*)>& sink, double t, int phase) {
+  auto e = std::make_unique<EventoVessor>(4, 256, 40);
+  e->timeStamp = t;
+  e->mask = 0xFF;
+  e->eventWord = EventWordOf(4, static_cast<uint32_t>(phase)) | (1u << 18);
+  e->sampleTimes.resize(e->sampleCount);
+  for (uint32_t i = 0; i < e->sampleCount; ++i) e->sampleTimes[i] = t + i * (0.02 / 256.0) / 86400.0;
+  e->waveforms.resize(8);
+  for (uint32_t c = 0; c < 8; ++c) {
+    e->waveforms[c].samples.resize(e->sampleCount);
+    for (uint32_t i = 0; i < e->sampleCount; ++i) {
+      const double depth = (c == static_cast<uint32_t>(phase) && i > 300 && i < 700) ? 0.6 : 1.0;
+      const double amplitude = c < 4 ? 325.0 : 100.0;
+      e->waveforms[c].samples[i] = amplitude * depth * std::sin(2 * kPi * i / 256.0 - (c % 4) * 2 * kPi / 3);
+    }
+  }
+  e->halfCycleTimes.resize(e->halfCycleCount);
+  e->halfCycles.resize(e->halfCycleCount);
+  for (uint32_t k = 0; k < e->halfCycleCount; ++k) {
+    e->halfCycleTimes[k] = t + k * 0.01 / 86400.0;
+    for (int c = 0; c < 8; ++c) {
+      const bool low = c == phase && k > 10 && k < 28;
+      e->halfCycles[k].channels[c].value1 = static_cast<float>((c < 4 ? 230.0 : 70.0) * (low ? 0.6 : 1.0));
+    }
+  }
+  sink(e.release());
 }
 
 }  // namespace
 
-void BuildDemoMeasurement(Configuration& c, const std::function<void(Base*)>& sink) {
+void BuildDemoMeasurement(Configuration& c, const std::function<void(Base*)>& sink,
+                          const std::function<void(std::unique_ptr<MapaDeBits>)>& screens) {
   c = Configuration();
   c.deviceType = "Tavik 5";
   c.client = "Demo Industries";
@@ -153,7 +364,17 @@ void BuildDemoMeasurement(Configuration& c, const std::function<void(Base*)>& si
   c.fw = "V05.20";
   c.measName = "Demo week";
   c.Topol = 0;
-  c.appMode = 15;
+  c.appMode = kAppMotorAnalyzer;
+  c.firmwareNumber = 4056120;
+  c.motorRatings.ratedPowerKW = 37000.0f;
+  c.motorRatings.ratedPowerHP = 50.0f;
+  c.motorRatings.ratedSpeed = 1480.0f;
+  c.motorRatings.ratedVoltage = 400.0f;
+  c.motorRatings.ratedCurrent = 68.0f;
+  c.motorRatings.ratedFrequency = 0.0f;
+  c.motorRatings.ratedCosPhi = 0.86f;
+  c.motorRatings.ratedServiceFactor = 1.15f;
+  c.motorRatings.designType = 1.0f;
   c.FNom = 50.0f;
   c.VNom = 230.0f;
   c.CNom = 100.0f;
@@ -207,6 +428,19 @@ void BuildDemoMeasurement(Configuration& c, const std::function<void(Base*)>& si
       }
     }
     EmitTrends(in, noise, sink);
+    // Two transients, the second with a wave event at its time, and one more
+    // wave event of its own.
+    if (i == 200) EmitTransient(sink, t - 4.0 * kMinute, 0);
+    if (i == 620) {
+      EmitTransient(sink, t - 6.0 * kMinute, 2);
+      EmitWaveEvent(sink, t - 6.0 * kMinute, 2);
+    }
+    if (i == 800) EmitWaveEvent(sink, t - 3.0 * kMinute, 1);
+  }
+  if (screens) {
+    screens(Screen(kStart + 1.5, 0.35));
+    screens(Screen(kStart + 3.25, 0.7));
+    screens(Screen(kStart + 5.75, 0.9));
   }
 }
 

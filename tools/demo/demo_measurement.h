@@ -1,13 +1,18 @@
 // A deterministic synthetic measurement for demonstrations and end-to-end
 // tests: one week of 10-minute trends of a three-phase, four-wire installation
-// with voltage, current, frequency, power, harmonics and flicker, and a few
-// dips, swells and an interruption.
+// feeding a motor (motor-analyzer mode, with its name plate): voltage, current
+// and their half-cycle, peak, crest-factor and fundamental values, frequency,
+// unbalance and sequences, power, energy and losses, harmonics with phase
+// angles, flicker, load unbalance and the motor quantities; a few dips, swells
+// and an interruption, two transients, two wave events and three screens.
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "app/model/base.h"
 #include "app/model/configuration.h"
+#include "app/model/event_records.h"
 
 namespace ks::demo {
 
@@ -15,7 +20,9 @@ constexpr int kIntervals = 7 * 24 * 6;  // a week of 10-minute intervals
 constexpr DateTime kStart = 46082.0;    // 2026-03-02 00:00
 
 // Fills the configuration and hands every record, in time order, to sink,
-// which takes ownership of the new record.
-void BuildDemoMeasurement(Configuration& config, const std::function<void(Base*)>& sink);
+// which takes ownership of the new record, and every stored screen to
+// screens (when given).
+void BuildDemoMeasurement(Configuration& config, const std::function<void(Base*)>& sink,
+                          const std::function<void(std::unique_ptr<MapaDeBits>)>& screens = {});
 
 }  // namespace ks::demo

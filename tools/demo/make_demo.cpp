@@ -23,7 +23,9 @@ int main(int argc, char** argv) {
   try {
     ks::Measurement m;
     m.records.SetOwnerDeviceType('5');
-    ks::demo::BuildDemoMeasurement(m.config, [&](ks::Base* r) { m.records.Append(ks::OwnedRecord(r)); });
+    ks::demo::BuildDemoMeasurement(
+        m.config, [&](ks::Base* r) { m.records.Append(ks::OwnedRecord(r)); },
+        [&](std::unique_ptr<ks::MapaDeBits> s) { m.screens.push_back(std::move(s)); });
     ConsoleDialogs dialogs;
     if (!ks::file::SaveMeasurementFile(argv[1], m, dialogs)) return 1;
   } catch (const std::exception& e) {

@@ -1,0 +1,131 @@
+#include "app/charts/cache_manager.h"
+
+namespace ks::charts {
+
+CacheManager::CacheManager(double start, double end, const ks::vector* source)
+    : Start(start), End(end), Source(source) {}
+
+CacheManager::~CacheManager() {
+  auto freeAll = [](auto& map) {
+    for (auto& [code, copies] : map)
+      for (auto* r : copies) DeleteRecord(r);
+  };
+  freeAll(MedidaCache);
+  freeAll(UnbalanceVnCache);
+  freeAll(PstCache);
+  freeAll(EspectroCache);
+  freeAll(DipCache);
+  freeAll(VHarmCache);
+  freeAll(VRTCache);
+  freeAll(TransitorioCache);
+  freeAll(PerfilRMSCache);
+  freeAll(InterrupcionCache);
+  freeAll(InrushCurrentCache);
+  freeAll(EventoVessorCache);
+  Destroyed = true;
+}
+
+// Calls f(map) with the map of the code's family; nothing for a code of no
+// cached family. The family column of the record-kind table decides.
+template <typename F>
+void CacheManager::WithFamilyMap(uint8_t code, F&& f) {
+  switch (FamilyOf(code)) {
+    case Family::Medida: f(MedidaCache); break;
+    case Family::UnbalanceVn: f(UnbalanceVnCache); break;
+    case Family::Pst: f(PstCache); break;
+    case Family::Espectro: f(EspectroCache); break;
+    case Family::Dip: f(DipCache); break;
+    case Family::VHarm: f(VHarmCache); break;
+    case Family::VRT: f(VRTCache); break;
+    case Family::Transitorio: f(TransitorioCache); break;
+    case Family::PerfilRMS: f(PerfilRMSCache); break;
+    case Family::Interrupcion: f(InterrupcionCache); break;
+    case Family::InrushCurrent: f(InrushCurrentCache); break;
+    case Family::EventoVessor: f(EventoVessorCache); break;
+    case Family::Base:
+    case Family::MapaDeBits:
+    case Family::Info:
+    case Family::None: break;
+  }
+}
+
+template <typename T>
+void CacheManager::Load(std::map<uint8_t, std::vector<T*>>& map, uint8_t code) {
+  std::vector<T*>& entry = map[code];
+  if (!entry.empty() || !Source || Source->CountOfType(code) == 0) return;
+  // The store answers 0 for "none" too: a window that starts after the last
+  // record or ends before the first holds nothing.
+  if (Source->IsEmpty()) return;
+  const int32_t firstIndex = Source->FirstIndexFrom(Start);
+  const int32_t lastIndex = Source->LastIndexUntil(End);
+  if (firstIndex == 0 && Source->FirstTime() < Start) return;
+  if (lastIndex == 0 && Source->FirstTime() > End) return;
+  for (int32_t i = firstIndex; i <= lastIndex; ++i) {
+    ++walked_;
+    if (Source->InfoAt(i).typeCode != code) continue;
+    const Base* r = Source->ItemAt(i);
+    if (!r) continue;
+    entry.push_back(new T(static_cast<const T&>(*r)));
+  }
+}
+
+template <typename T>
+void CacheManager::Release(std::map<uint8_t, std::vector<T*>>& map, uint8_t code) {
+  std::vector<T*>& entry = map[code];
+  for (T* r : entry) DeleteRecord(r);
+  entry.clear();
+}
+
+template <typename T>
+std::vector<T*> CacheManager::Get(std::map<uint8_t, std::vector<T*>>& map, uint8_t code) {
+  LoadType(code);
+  return map[code];
+}
+
+void CacheManager::LoadType(uint8_t code) {
+  WithFamilyMap(code, [&](auto& map) { Load(map, code); });
+}
+
+void CacheManager::ReleaseType(uint8_t code) {
+  WithFamilyMap(code, [&](auto& map) { Release(map, code); });
+}
+
+bool CacheManager::HasEntry(uint8_t code) const {
+  bool found = false;
+  const_cast<CacheManager*>(this)->WithFamilyMap(code, [&](auto& map) { found = map.count(code) != 0; });
+  return found;
+}
+
+void CacheManager::DeleteRecord(Base* record) {
+  if (!record) return;
+  switch (FamilyOf(record->type)) {
+    case Family::Medida: delete static_cast<Medida*>(record); break;
+    case Family::UnbalanceVn: delete static_cast<UnbalanceVn*>(record); break;
+    case Family::Pst: delete static_cast<Pst*>(record); break;
+    case Family::Espectro: delete static_cast<Espectro*>(record); break;
+    case Family::Dip: delete static_cast<Dip*>(record); break;
+    case Family::VHarm: delete static_cast<VHarm*>(record); break;
+    case Family::VRT: delete static_cast<VRT*>(record); break;
+    case Family::Transitorio: delete static_cast<Transitorio*>(record); break;
+    case Family::PerfilRMS: delete static_cast<PerfilRMS*>(record); break;
+    case Family::Interrupcion: delete static_cast<Interrupcion*>(record); break;
+    case Family::InrushCurrent: delete static_cast<InrushCurrent*>(record); break;
+    case Family::EventoVessor: delete static_cast<EventoVessor*>(record); break;
+    case Family::Base:
+    case Family::MapaDeBits:
+    case Family::Info:
+    case Family::None: break;
+  }
+}
+
+std::vector<Medida*> CacheManager::GetMedida(uint8_t code) { return Get(MedidaCache, code); }
+std::vector<UnbalanceVn*> CacheManager::GetUnbalanceVn(uint8_t code) { return Get(UnbalanceVnCache, code); }
+std::vector<Pst*> CacheManager::GetPst(uint8_t code) { return Get(PstCache, code); }
+std::vector<Espectro*> CacheManager::GetEspectro(uint8_t code) { return Get(EspectroCache, code); }
+std::vector<Dip*> CacheManager::GetDip(uint8_t code) { return Get(DipCache, code); }
+std::vector<VHarm*> CacheManager::GetVHarm(uint8_t code) { return Get(VHarmCache, code); }
+std::vector<Interrupcion*> CacheManager::GetInterrupcion(uint8_t code) { return Get(InterrupcionCache, code); }
+std::vector<VRT*> CacheManager::GetVRT(uint8_t code) { return Get(VRTCache, code); }
+std::vector<Transitorio*> CacheManager::GetTransitorio(uint8_t code) { return Get(TransitorioCache, code); }
+
+}  // namespace ks::charts

@@ -1,0 +1,94 @@
+// The record cache of one time window of a view's store: private copies of
+// the records the chart fillers ask for, grouped by record family and keyed by
+// type code. A code is copied on its first request and then served from
+// memory until it is released or the cache is destroyed. Copies stay valid for
+// the life of the cache, unlike a pointer the store returns (which in database
+// mode points into the library's buffer).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "app/model/container.h"
+#include "app/model/records.h"
+
+namespace ks::charts {
+
+class CacheManager {
+ public:
+  CacheManager(double start, double end, const ks::vector* source);
+  ~CacheManager();
+  CacheManager(const CacheManager&) = delete;
+  CacheManager& operator=(const CacheManager&) = delete;
+
+  // Copies the window's records of the code unless they are cached already.
+  // Codes of no cached family (screens, Base, device information, 185..255)
+  // do nothing.
+  void LoadType(uint8_t code);
+  // Frees the cached copies of the code; its entry stays, empty, so the next
+  // request copies the store's current records again.
+  void ReleaseType(uint8_t code);
+  // Frees one copy through its family, chosen by its type code; a record of
+  // no cached family is left alone.
+  static void DeleteRecord(Base* record);
+
+  double GetStart() const { return Start; }
+  double GetEnd() const { return End; }
+
+  // LoadType(code), then a copy of the pointer vector of the code in the
+  // getter's own map (empty when the code is of another family). The records
+  // stay the cache's: never free them, never use them after ReleaseType of
+  // the code or the cache's end.
+  std::vector<Medida*> GetMedida(uint8_t code);
+  std::vector<UnbalanceVn*> GetUnbalanceVn(uint8_t code);
+  std::vector<Pst*> GetPst(uint8_t code);
+  std::vector<Espectro*> GetEspectro(uint8_t code);
+  std::vector<Dip*> GetDip(uint8_t code);
+  std::vector<VHarm*> GetVHarm(uint8_t code);
+  std::vector<Interrupcion*> GetInterrupcion(uint8_t code);
+  std::vector<VRT*> GetVRT(uint8_t code);
+  std::vector<Transitorio*> GetTransitorio(uint8_t code);
+
+  // The maps without a getter, read-only.
+  const std::map<uint8_t, std::vector<PerfilRMS*>>& PerfilRMSEntries() const { return PerfilRMSCache; }
+  const std::map<uint8_t, std::vector<InrushCurrent*>>& InrushCurrentEntries() const { return InrushCurrentCache; }
+  const std::map<uint8_t, std::vector<EventoVessor*>>& EventoVessorEntries() const { return EventoVessorCache; }
+  // True when an entry (loaded or empty) exists for the code in its family's map.
+  bool HasEntry(uint8_t code) const;
+  // Number of index positions walked by all loads so far (for tests of the
+  // walk, not of timing).
+  int64_t PositionsWalked() const { return walked_; }
+
+  // Set by the destructor once every copy is freed.
+  bool Destroyed = false;
+
+ private:
+  template <typename T>
+  void Load(std::map<uint8_t, std::vector<T*>>& map, uint8_t code);
+  template <typename T>
+  void Release(std::map<uint8_t, std::vector<T*>>& map, uint8_t code);
+  template <typename T>
+  std::vector<T*> Get(std::map<uint8_t, std::vector<T*>>& map, uint8_t code);
+  template <typename F>
+  void WithFamilyMap(uint8_t code, F&& f);
+
+  double Start;
+  double End;
+  const ks::vector* Source;
+  std::map<uint8_t, std::vector<Medida*>> MedidaCache;
+  std::map<uint8_t, std::vector<UnbalanceVn*>> UnbalanceVnCache;
+  std::map<uint8_t, std::vector<Pst*>> PstCache;
+  std::map<uint8_t, std::vector<Espectro*>> EspectroCache;
+  std::map<uint8_t, std::vector<Dip*>> DipCache;
+  std::map<uint8_t, std::vector<VHarm*>> VHarmCache;
+  std::map<uint8_t, std::vector<VRT*>> VRTCache;
+  std::map<uint8_t, std::vector<Transitorio*>> TransitorioCache;
+  std::map<uint8_t, std::vector<PerfilRMS*>> PerfilRMSCache;
+  std::map<uint8_t, std::vector<Interrupcion*>> InterrupcionCache;
+  std::map<uint8_t, std::vector<InrushCurrent*>> InrushCurrentCache;
+  std::map<uint8_t, std::vector<EventoVessor*>> EventoVessorCache;
+  int64_t walked_ = 0;
+};
+
+}  // namespace ks::charts

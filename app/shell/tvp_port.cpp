@@ -1,0 +1,246 @@
+// The main window's controls that the measurement views set and read, as plain
+// controls under their form names, and the operations the views call.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDateTimeEdit>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <algorithm>
+#include <cmath>
+
+#include "app/shell/forms.h"
+#include "app/shell/tvp.h"
+#include "app/view/tven.h"
+
+namespace ks::shell {
+
+namespace {
+
+constexpr const char* kChannelBoxes[] = {"Canal1",  "Canal2", "Canal3", "Canal4", "Canal12", "Canal23",
+                                         "Canal31", "Canal5", "Canal6", "Canal7", "Canal8"};
+
+const QDate kDayZero(1899, 12, 30);
+
+QDate DateOf(DateTime t) { return kDayZero.addDays(static_cast<qint64>(std::floor(t))); }
+DateTime DaysOf(QDate d) { return static_cast<DateTime>(kDayZero.daysTo(d)); }
+
+int PickerIndex(Picker p) { return static_cast<int>(p); }
+
+view::TVen* ViewIn(QMdiSubWindow* sub) { return sub ? qobject_cast<view::TVen*>(sub->widget()) : nullptr; }
+
+}  // namespace
+
+void TVP::NameViewControls() {
+  // The menus, toolbars and pop-up menus with everything in them; items come
+  // before widgets, so a submenu's name reaches its item.
+  QList<QObject*> roots{menuBar(),           CommToolbar,         MainToolbar,     TimeIntZoomToolbar,
+                        GraphControlToolbar, EventsToolbar,       ChannelsToolbar, PopupMenuSummary,
+                        PopupMenuChart,      PopupMenuTransients, PopupMenuScreens};
+  for (QObject* root : roots)
+    for (QAction* a : root->findChildren<QAction*>())
+      if (!a->objectName().isEmpty()) named_.emplace(a->objectName().toStdString(), a);
+  for (QObject* root : roots) {
+    named_.emplace(root->objectName().toStdString(), root);
+    for (QWidget* w : root->findChildren<QWidget*>())
+      if (!w->objectName().isEmpty()) named_.emplace(w->objectName().toStdString(), w);
+  }
+  QDateTimeEdit* pickers[4] = {DtpFromDate, DtpFromTime, DtpToDate, DtpToTime};
+  std::copy(std::begin(pickers), std::end(pickers), pickers_);
+  for (const char* n : kChannelBoxes) {
+    const std::string box = n;
+    connect(qobject_cast<QCheckBox*>(Named(n)), &QCheckBox::clicked, this, [this, box]() { CanalClick(box); });
+  }
+}
+
+QObject* TVP::Named(std::string_view name) const {
+  auto it = named_.find(name);
+  return it == named_.end() ? nullptr : it->second;
+}
+
+void TVP::CanalClick(const std::string& box) {
+  if (channelBoxesDetached_ || !RedrawAllowed) return;
+  auto* view = ViewIn(mdi_->activeSubWindow());
+  if (!view || !view->ViewLoaded) return;
+  ++channelBoxClicks_;
+  (void)box;
+  view->RedrawPageCharts();
+}
+
+bool TVP::Checked(std::string_view name) const {
+  QObject* o = Named(name);
+  if (auto* b = qobject_cast<QAbstractButton*>(o)) return b->isChecked();
+  auto* a = qobject_cast<QAction*>(o);
+  return a && a->isChecked();
+}
+
+void TVP::SetChecked(std::string_view name, bool on) {
+  QObject* o = Named(name);
+  if (auto* b = qobject_cast<QAbstractButton*>(o)) {
+    if (b->isChecked() == on) return;
+    b->setChecked(on);
+  } else if (auto* a = qobject_cast<QAction*>(o)) {
+    if (a->isChecked() == on) return;
+    a->setChecked(on);
+  } else {
+    return;
+  }
+  // A tick by code runs the box's click handler, as the user's would.
+  for (const char* box : kChannelBoxes)
+    if (name == box) CanalClick(std::string(name));
+}
+
+bool TVP::Enabled(std::string_view name) const {
+  QObject* o = Named(name);
+  if (auto* a = qobject_cast<QAction*>(o)) return a->isEnabled();
+  if (auto* w = qobject_cast<QWidget*>(o)) return w->isEnabled();
+  return false;
+}
+
+void TVP::SetEnabled(std::string_view name, bool on) {
+  QObject* o = Named(name);
+  if (auto* a = qobject_cast<QAction*>(o)) a->setEnabled(on);
+  if (auto* w = qobject_cast<QWidget*>(o)) w->setEnabled(on);
+}
+
+bool TVP::Visible(std::string_view name) const {
+  QObject* o = Named(name);
+  if (auto* a = qobject_cast<QAction*>(o)) return a->isVisible();
+  if (auto* w = qobject_cast<QWidget*>(o)) return !w->isHidden();
+  return false;
+}
+
+void TVP::SetVisible(std::string_view name, bool on) {
+  QObject* o = Named(name);
+  if (auto* a = qobject_cast<QAction*>(o)) a->setVisible(on);
+  if (auto* w = qobject_cast<QWidget*>(o)) w->setVisible(on);
+}
+
+std::string TVP::Caption(std::string_view name) const {
+  QObject* o = Named(name);
+  if (auto* b = qobject_cast<QAbstractButton*>(o)) return b->text().toStdString();
+  auto* a = qobject_cast<QAction*>(o);
+  return a ? a->text().toStdString() : std::string();
+}
+
+void TVP::SetCaption(std::string_view name, const std::string& text) {
+  QObject* o = Named(name);
+  if (auto* b = qobject_cast<QAbstractButton*>(o)) b->setText(QString::fromStdString(text));
+  if (auto* a = qobject_cast<QAction*>(o)) a->setText(QString::fromStdString(text));
+}
+
+DateTime TVP::PickerValue(Picker picker) const {
+  const QDateTimeEdit* e = pickers_[PickerIndex(picker)];
+  const QDateTime dt = e->dateTime();
+  return DaysOf(dt.date()) + dt.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+void TVP::SetPickerValue(Picker picker, DateTime value) {
+  QDateTimeEdit* e = pickers_[PickerIndex(picker)];
+  const double day = std::floor(value);
+  const int ms = static_cast<int>(std::lround((value - day) * 86400000.0));
+  e->setDateTime(QDateTime(DateOf(day), QTime::fromMSecsSinceStartOfDay(std::min(ms, 86399999))));
+}
+
+void TVP::SetPickerDateRange(Picker picker, DateTime minimum, DateTime maximum) {
+  QDateTimeEdit* e = pickers_[PickerIndex(picker)];
+  e->setDateRange(DateOf(minimum), DateOf(maximum));
+}
+
+void TVP::AddWindowMenuItem(view::TVen& view, const std::string& caption) {
+  // The view's item lives with the view.
+  auto* item = new QAction(&view);
+  item->setObjectName("WindowMenuItem");
+  windowItems_[&view] = item;
+  AddWindowMenuItem(&view, item, QString::fromStdString(caption));
+}
+
+void TVP::RemoveWindowMenuItem(view::TVen& view) {
+  auto it = windowItems_.find(&view);
+  QAction* item = it == windowItems_.end() ? nullptr : it->second;
+  if (it != windowItems_.end()) windowItems_.erase(it);
+  RemoveWindowMenuItem(item);
+}
+
+void TVP::SyncToolbarsMenu() {
+  auto* item = qobject_cast<QAction*>(Named("ToolbarsTimeIntZoom"));
+  const bool shown = Visible("TimeIntZoomToolbar");
+  item->setChecked(shown);
+  item->setEnabled(shown);
+}
+
+void TVP::SyncChannelCaptions() {}
+
+void TVP::SyncPagesMenu(view::TVen& view) {
+  static const std::pair<const char*, int> items[] = {
+      {"PagesSummary", 0},        {"PagesSpreadsheet", 1},   {"PagesVoltsAmps", 2},     {"PagesStatistics", 3},
+      {"PagesDipsSwells", 4},     {"PagesEventProf", 5},     {"PagesTransients", 6},    {"PagesFreqUnbal", 7},
+      {"PagesPower", 8},          {"PagesEnergy", 10},       {"PagesEnergyLosses", 11}, {"PagesFlicker", 12},
+      {"PagesRVC", 13},           {"PagesMainsSign", 14},    {"PagesPowerHarm", 15},    {"PagesWaveform", 16},
+      {"PagesInrushCurrent", 17}, {"PagesScreens", 18},      {"PagesWaveEvent", 20},    {"PagesRMSEvent", 21},
+      {"PagesPowerWave", 22},     {"PagesMotorAnalyzer", 23}};
+  for (const auto& [name, page] : items) SetVisible(name, view.PageVisible(page));
+}
+
+void TVP::ActivateViewWindow(view::TVen& view) {
+  if (!view.measurement().records.IsEmpty()) {
+    view.SetDateRangeLimits();
+    SyncPagesMenu(view);
+  } else if (!view.measurement().screens.empty()) {
+    SetVisible("TimeIntZoomToolbar", true);
+    SetVisible("EventsToolbar", true);
+    SetVisible("GraphControlToolbar", false);
+    SetVisible("ChannelsToolbar", false);
+  }
+  for (auto& [v, item] : windowItems_) item->setChecked(v == &view);
+}
+
+void TVP::SaveView(view::TVen& view) { SaveCommand(&view); }
+
+view::MainWindowPort::Answer TVP::AskYesNoCancel(const std::string& text, const std::string& caption) {
+  const QString t = QString::fromStdString(text), c = QString::fromStdString(caption);
+  if (services_.askYesNoCancel) return services_.askYesNoCancel(t, c);
+  auto r = QMessageBox::question(this, c, t, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  return r == QMessageBox::Yes ? Answer::Yes : r == QMessageBox::No ? Answer::No : Answer::Cancel;
+}
+
+void TVP::HideChildWindows() {
+  QList<QMdiSubWindow*> subs = mdi_->subWindowList();
+  for (auto it = subs.rbegin(); it != subs.rend(); ++it) (*it)->hide();
+}
+
+void TVP::ShowChildWindows() {
+  QList<QMdiSubWindow*> subs = mdi_->subWindowList();
+  for (auto it = subs.rbegin(); it != subs.rend(); ++it) (*it)->show();
+}
+
+void TVP::ShowLoadingNotice() {
+  if (auto* f = findChild<TFrmLoading*>()) f->show();
+}
+
+void TVP::SetLoadingStatus(const std::string& text) {
+  if (auto* f = findChild<TFrmLoading*>()) f->SetStatus(QString::fromStdString(text));
+}
+
+void TVP::EnableTimeControls(bool on) {
+  for (const char* n : {"DtpFromDate", "DtpFromTime", "DtpToDate", "DtpToTime", "BtnApplyTime"}) SetEnabled(n, on);
+}
+
+void TVP::RefreshScreenZoomButtons(int screenZoom) {
+  EnableZoomIn(screenZoom != 3);
+  EnableZoomOut(screenZoom != 1);
+  EnableRestoreZoom(screenZoom != 1);
+}
+
+uint32_t TVP::TraceColor(const std::string& name) const {
+  auto it = traceColours_.find(name);
+  return it == traceColours_.end() ? 0 : it->second;
+}
+
+void TVP::SetTraceColor(const std::string& name, uint32_t colour) { traceColours_[name] = colour; }
+
+void TVP::CloseLoadingNotice() {
+  if (auto* f = findChild<TFrmLoading*>()) f->hide();
+}
+
+}  // namespace ks::shell

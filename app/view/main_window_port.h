@@ -1,0 +1,101 @@
+// The main window as a measurement view sees it: the controls, flags and
+// operations of the main window that a view sets and calls. The main window
+// (`TVP`) implements it and installs itself; tests install a fake. Controls
+// are named by their form names ("Canal1", "ViewLegend", "TimeIntZoomToolbar").
+// A check set through SetChecked runs the control's click handler, as a tick
+// by the user would, unless the handler is detached (the channel boxes while
+// a view ticks them for a page's set-up).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/model/texts/text_ids.h"
+#include "app/model/util_time.h"
+
+namespace ks::view {
+
+class TVen;
+
+class MainWindowPort : public PickerAccess {
+ public:
+  enum class Answer { Yes, No, Cancel };
+
+  ~MainWindowPort() override = default;
+
+  // Flags of the main window the views read and write.
+  bool RedrawAllowed = true;
+  bool TransientsLoaded = false;
+  bool ProfilesLoaded = false;
+  bool ScreensLoaded = false;
+  bool InrushLoaded = false;
+  bool SkipNextActivation = false;
+  bool MaxMinRedrawPending = false;
+
+  // Controls by form name. Unknown names read false or empty and set nothing.
+  virtual bool Checked(std::string_view name) const = 0;
+  virtual void SetChecked(std::string_view name, bool on) = 0;
+  virtual bool Enabled(std::string_view name) const = 0;
+  virtual void SetEnabled(std::string_view name, bool on) = 0;
+  virtual bool Visible(std::string_view name) const = 0;
+  virtual void SetVisible(std::string_view name, bool on) = 0;
+  virtual std::string Caption(std::string_view name) const = 0;
+  virtual void SetCaption(std::string_view name, const std::string& text) = 0;
+
+  // Points the channel boxes' click at the empty handler, and back at
+  // `TVP::CanalClick`.
+  virtual void DetachChannelBoxes() = 0;
+  virtual void AttachChannelBoxes() = 0;
+
+  // Bounds of the date pickers DtpFromDate and DtpToDate (whole days).
+  virtual void SetPickerDateRange(Picker picker, DateTime minimum, DateTime maximum) = 0;
+
+  // The Windows menu entry of a view, and its removal when the view closes
+  // (the last one disables the data commands and hides the data toolbars).
+  virtual void AddWindowMenuItem(TVen& view, const std::string& caption) = 0;
+  virtual void RemoveWindowMenuItem(TVen& view) = 0;
+  virtual void SyncToolbarsMenu() = 0;
+  virtual void ArrangeToolbars() = 0;
+  virtual void SyncChannelCaptions() = 0;
+  virtual void SyncPagesMenu(TVen& view) = 0;
+  // The main window's refresh of the active view (`TVP::ActivateViewWindow`).
+  virtual void ActivateViewWindow(TVen& view) = 0;
+  // The save command for a view (`TVP::BotonSaveFileClick`): clears the view's
+  // UnsavedChanges only when it saved.
+  virtual void SaveView(TVen& view) = 0;
+  // The Yes/No/Cancel question of the close query.
+  virtual Answer AskYesNoCancel(const std::string& text, const std::string& caption) = 0;
+
+  // Every view window hidden while a measurement loads, and shown again.
+  virtual void HideChildWindows() = 0;
+  virtual void ShowChildWindows() = 0;
+  // The loading notice (`TFrmLoading`): shown, its status line, closed.
+  virtual void ShowLoadingNotice() = 0;
+  virtual void SetLoadingStatus(const std::string& text) = 0;
+  virtual void CloseLoadingNotice() = 0;
+
+  // The zoom commands (tool buttons with their Tools and popup menu items)
+  // together, and the four date pickers with the apply button.
+  virtual void EnableZoomIn(bool on) = 0;
+  virtual void EnableZoomOut(bool on) = 0;
+  virtual void EnableRestoreZoom(bool on) = 0;
+  virtual void EnableTimeControls(bool on) = 0;
+  // The Screens page's zoom commands from a view's ScreenZoom (1..3).
+  virtual void RefreshScreenZoomButtons(int screenZoom) = 0;
+  // A `TraceColorTable` value by its registry value name.
+  virtual uint32_t TraceColor(const std::string& name) const = 0;
+  virtual void SetTraceColor(const std::string& name, uint32_t colour) = 0;
+
+  // A text of the main window's text table, read at the moment of use.
+  virtual std::string Text(texts::Label label) const;
+  // True for the topologies whose voltage channels are line-to-line: 1, 4,
+  // 6, 7, 8 and any above 9.
+  static bool UsesLineToLineChannels(int32_t topology);
+};
+
+// The main window the views talk to; a port that does nothing when none is
+// installed.
+void InstallMainWindowPort(MainWindowPort* port);
+MainWindowPort& CurrentMainWindowPort();
+
+}  // namespace ks::view

@@ -1,0 +1,147 @@
+// The data of a measurement view window without its widgets: the measurement
+// it owns, the record counters, the chart panels of its pages, the item lists
+// and per-channel flags the load fills, and the selection state of every page.
+// The window class (`TVen`) derives from it; the load pass and the tests work
+// on it without Qt.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/charts/cache_manager.h"
+#include "app/charts/graficos_panel.h"
+#include "app/charts/panel_tables.h"
+#include "app/charts/record_counts.h"
+#include "app/model/measurement.h"
+
+namespace ks::view {
+
+using charts::CacheManager;
+using charts::CountRow;
+using charts::GraficosPanel;
+using charts::RecordCountTable;
+
+// The groups of series flags, one per chart page that draws min/avg/max series.
+enum SeriesGroup : int {
+  kSeriesVoltsAmps,
+  kSeriesFreqUnbal,
+  kSeriesPower,
+  kSeriesMainsSignaling,
+  kSeriesPowerHarmonics,
+  kSeriesEventProfiles,
+  kSeriesEnergyBoxes,
+  kSeriesInrush,
+  kSeriesHarmonics,
+  kSeriesMotorAnalyzer,
+  kSeriesPowerUnbalance,
+  kSeriesEnergyLosses,
+  kSeriesRmsEvent,
+  kSeriesGroupCount
+};
+
+// One group: maximum, average, minimum and events series shown.
+struct SeriesFlagGroup {
+  bool max = true;
+  bool avg = true;
+  bool min = true;
+  bool events = false;
+};
+
+// Start values of the groups, in group order.
+std::array<SeriesFlagGroup, kSeriesGroupCount> StartSeriesFlags();
+
+struct ZoomRectState {
+  bool dragging = false;
+  bool buttonDown = false;
+  bool zoomed = false;
+  void* shape = nullptr;  // the rectangle shape on the chart, owned by the chart
+};
+
+class ViewState {
+ public:
+  ViewState();
+  virtual ~ViewState();
+  ViewState(const ViewState&) = delete;
+  ViewState& operator=(const ViewState&) = delete;
+
+  ks::Measurement& measurement() { return measurement_; }
+  const ks::Measurement& measurement() const { return measurement_; }
+
+  // The panel of a page, nullptr for a page without one.
+  GraficosPanel* Panel(int page);
+  const GraficosPanel* Panel(int page) const;
+
+  // The cache the chart fillers read now: the printed report's while it runs
+  // with a window other than the view cache's, else the view's.
+  CacheManager* CurrentCache();
+
+  // Replaces the view cache by one of [start, end] over the store (the old
+  // one is freed first).
+  void RebuildCache(double start, double end);
+
+  std::unique_ptr<CacheManager> Cache;
+  std::unique_ptr<std::array<uint8_t, 532>> MonitorLimits;
+  bool ViewLoaded = false;
+  bool VoltsAmpsSettled = false;
+  bool NeutralVoltageShown = false;
+  bool NeutralVoltageAvailable = false;
+  std::map<unsigned char, bool> SheetFilter;
+  std::vector<Base*> DownloadedEvents;
+  std::vector<int> VHarmItems, AHarmItems, InterVHarmItems, InterAHarmItems;
+  std::vector<int> EventoVessorList;
+  std::vector<int> ProfileList;
+  bool HasRmsEvents = false;
+  bool HasWaveEvents = false;
+  bool ZoomInAllowed = false;
+  bool ZoomOutAllowed = false;
+  int ScreenZoom = 0;
+  bool UnsavedChanges = false;
+  int FirstTransientItem = -1;
+  int CurrentTransient = -1;
+  int LastTransientItem = -1;
+  int CurrentScreen = -1;
+  bool ChannelAvailable[8] = {};
+  bool DipsSwellsChannels[8] = {};
+  bool TransientChannels[8] = {};
+  bool WaveformChannelsShown[8] = {}, WaveformChannelsAvailable[8] = {};
+  bool PowerWaveChannelsShown[8] = {}, PowerWaveChannelsAvailable[8] = {};
+  bool WaveEventChannels[8] = {}, RmsEventChannels[8] = {};
+  int CurrentProfile = -1;
+  double WindowSpan = 0.0;
+  int CurrentWaveEvent = -1;
+  GraficosPanel Panels[charts::kPanelCount];
+  RecordCountTable Counts;
+  ZoomRectState ZoomRect;
+  bool FirstActivation = false;
+  std::vector<uint8_t> StatParams;
+  unsigned char StatCode = 32;
+  int StatPhase = -1;
+  bool SheetJumpPending = false;
+  intptr_t SheetJumpTarget = 0;
+  int FirstInrushItem = -1, LastInrushItem = -1;
+  int CountInrushCurrent = 0;
+  int CurrentInrush = -1;
+  bool PowerFirstFill = true;
+  std::array<SeriesFlagGroup, kSeriesGroupCount> SeriesFlags = StartSeriesFlags();
+  uint32_t TransientFrom = 0, TransientTo = 0;
+  bool TransientZoom[3] = {true, false, false};
+  int WaveformFrom = 0, WaveformTo = 300;
+  bool OldFileVersion = false;
+  int FirstPowerWaveItem = 0, PowerWaveFrom = 0, PowerWaveTo = 0;
+  int SamplesPerCycle = 750;
+  bool PageDrawn[7] = {};
+  bool ReportWindowActive = false;
+  DateTime ReportWindowStart = 0.0, ReportWindowEnd = 0.0;
+  std::string EventLogFile;
+  CacheManager* ReportCache = nullptr;  // the printed report's; not owned
+  DateTime EnergyInterval = 0.0, EnergyLossInterval = 0.0;
+
+ private:
+  ks::Measurement measurement_;
+};
+
+}  // namespace ks::view

@@ -1,0 +1,140 @@
+// The measurement cache of a time window, and which cache the chart fillers
+// read, in both container modes.
+#include <gtest/gtest.h>
+
+#include "app/charts/cache_manager.h"
+#include "tests/view/view_fixture.h"
+
+namespace ks::charts {
+namespace {
+
+using view::testing::ModeName;
+using view::testing::ViewStoreTest;
+
+class Cache : public ViewStoreTest {
+ protected:
+  // Ten minutes of voltage records with their minute as value, a dip and a
+  // flicker value in the middle; the window covers minutes 3..6.
+  void SetUp() override {
+    ViewStoreTest::SetUp();
+    for (int i = 0; i < 10; ++i) {
+      AddMedida(code::RMSVoltPhN, 0x01, static_cast<float>(i));
+      times_.push_back(t_);
+      if (i == 4) {
+        AddDip(code::Dip, 0, 0u);
+        AddMedida(code::DVV, 0x01, 42.0f);
+      }
+    }
+  }
+  double T(int minute) const { return times_[static_cast<size_t>(minute)]; }
+  std::vector<double> times_;
+};
+
+std::vector<float> Values(const std::vector<Medida*>& v) {
+  std::vector<float> out;
+  for (const Medida* m : v) out.push_back(m->maxValues[0]);
+  return out;
+}
+
+TEST_P(Cache, ACodeIsCopiedOnceAndAgainAfterItsRelease) {
+  CacheManager cache(T(3), T(6), &Store());
+  std::vector<Medida*> a = cache.GetMedida(code::RMSVoltPhN);
+  std::vector<Medida*> b = cache.GetMedida(code::RMSVoltPhN);
+  EXPECT_EQ(Values(a), (std::vector<float>{3, 4, 5, 6}));
+  EXPECT_EQ(a, b);
+  const int64_t walked = cache.PositionsWalked();
+
+  Medida changed(*static_cast<const Medida*>(Store().ItemAt(4)));
+  changed.maxValues[0] = 99.0f;
+  Store().UpdateItem(4, changed);
+  EXPECT_EQ(cache.GetMedida(code::RMSVoltPhN)[1]->maxValues[0], 4.0f);  // copies do not follow the store
+  EXPECT_EQ(cache.PositionsWalked(), walked);
+  cache.ReleaseType(code::RMSVoltPhN);
+  EXPECT_TRUE(cache.HasEntry(code::RMSVoltPhN));
+  EXPECT_EQ(Values(cache.GetMedida(code::RMSVoltPhN)), (std::vector<float>{3, 99, 5, 6}));
+}
+
+TEST_P(Cache, FamiliesComeFromTheRecordKindTable) {
+  CacheManager cache(T(0), T(9), &Store());
+  EXPECT_TRUE(cache.GetMedida(code::Dip).empty());  // the dip goes to its own map
+  EXPECT_EQ(cache.GetDip(code::Dip).size(), 1u);
+  EXPECT_EQ(Values(cache.GetMedida(code::DVV)), (std::vector<float>{42}));
+  cache.ReleaseType(code::DVV);
+  EXPECT_TRUE(cache.HasEntry(code::DVV));
+  // Screens, Base and device information are never cached.
+  cache.LoadType(code::MapaDeBits);
+  cache.LoadType(code::Info);
+  cache.ReleaseType(code::Base);
+  EXPECT_FALSE(cache.HasEntry(code::MapaDeBits));
+  EXPECT_FALSE(cache.HasEntry(code::Info));
+  EXPECT_TRUE(cache.GetMedida(code::Base).empty());
+}
+
+TEST_P(Cache, ACodeWithRecordsOutsideTheWindowIsWalkedOnEveryRequest) {
+  CacheManager cache(T(5), T(6), &Store());
+  EXPECT_TRUE(cache.GetDip(code::Dip).empty());
+  const int64_t once = cache.PositionsWalked();
+  EXPECT_GT(once, 0);
+  EXPECT_TRUE(cache.GetDip(code::Dip).empty());
+  EXPECT_EQ(cache.PositionsWalked(), 2 * once);
+  EXPECT_TRUE(cache.GetVRT(code::VRT).empty());  // none in the store: nothing walked
+  EXPECT_EQ(cache.PositionsWalked(), 2 * once);
+}
+
+TEST_P(Cache, AWindowWithNoRecordCopiesNothing) {
+  struct Case {
+    double start, end;
+  };
+  const Case cases[] = {{T(9) + 1.0, T(9) + 2.0}, {T(0) - 2.0, T(0) - 1.0}, {T(3) + 1e-6, T(3) + 2e-6}};
+  for (const Case& c : cases) {
+    CacheManager cache(c.start, c.end, &Store());
+    EXPECT_TRUE(cache.GetMedida(code::RMSVoltPhN).empty()) << c.start;
+  }
+}
+
+TEST_P(Cache, ProfilesInrushAndWaveEventsAreLoadedAndFreed) {
+  PerfilRMS p;
+  p.timeStamp = T(9) + 1e-5;
+  p.mask = p.profileMask = 0x01;
+  p.maxProfile[0] = {1.0f, 2.0f};
+  Store().AppendCopy(p);
+  InrushCurrent in;
+  in.timeStamp = T(9) + 2e-5;
+  Store().AppendCopy(in);
+  auto* cache = new CacheManager(T(0), T(9) + 1.0, &Store());
+  cache->LoadType(code::PerfilRMS);
+  cache->LoadType(code::InrushCurrent);
+  cache->LoadType(code::EventoVessor);
+  ASSERT_EQ(cache->PerfilRMSEntries().at(code::PerfilRMS).size(), 1u);
+  EXPECT_EQ(cache->PerfilRMSEntries().at(code::PerfilRMS)[0]->maxProfile[0], (std::vector<float>{1.0f, 2.0f}));
+  EXPECT_EQ(cache->InrushCurrentEntries().at(code::InrushCurrent).size(), 1u);
+  EXPECT_TRUE(cache->EventoVessorEntries().at(code::EventoVessor).empty());
+  cache->ReleaseType(code::PerfilRMS);
+  EXPECT_TRUE(cache->PerfilRMSEntries().at(code::PerfilRMS).empty());
+  delete cache;  // the sanitizer build finds a copy freed twice or never
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, Cache, ::testing::Values('4', '5'), ModeName);
+
+TEST(CurrentCache, TheReportsCacheOnlyWhileItRunsWithAnotherWindow) {
+  KS_REQUIRE_DB_LIBRARY();
+  view::ViewState v;
+  v.RebuildCache(1.0, 2.0);
+  CacheManager report(1.0, 3.0, &v.measurement().records);
+  v.ReportCache = &report;
+  EXPECT_EQ(v.CurrentCache(), v.Cache.get());
+  v.ReportWindowActive = true;
+  struct Case {
+    double start, end;
+    bool report;
+  };
+  for (const Case& c : {Case{1.0, 2.0, false}, Case{1.0, 3.0, true}, Case{0.5, 2.0, true}}) {
+    v.ReportWindowStart = c.start;
+    v.ReportWindowEnd = c.end;
+    EXPECT_EQ(v.CurrentCache(), c.report ? &report : v.Cache.get()) << c.start << " " << c.end;
+  }
+  v.ReportCache = nullptr;
+}
+
+}  // namespace
+}  // namespace ks::charts
