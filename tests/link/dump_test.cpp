@@ -35,7 +35,9 @@ std::string Dump(DumpFn fn, const std::string& bytes, bool* ok = nullptr) {
   long n = std::ftell(out);
   std::string text(static_cast<size_t>(n), '\0');
   std::rewind(out);
-  if (n) EXPECT_EQ(std::fread(text.data(), 1, text.size(), out), text.size());
+  if (n) {
+    EXPECT_EQ(std::fread(text.data(), 1, text.size(), out), text.size());
+  }
   std::fclose(in);
   std::fclose(out);
   return text;

@@ -31,7 +31,9 @@ struct MemFile {
     long end = std::ftell(f);
     std::vector<uint8_t> out(static_cast<size_t>(end));
     std::rewind(f);
-    if (!out.empty()) EXPECT_EQ(std::fread(out.data(), 1, out.size(), f), out.size());
+    if (!out.empty()) {
+      EXPECT_EQ(std::fread(out.data(), 1, out.size(), f), out.size());
+    }
     return out;
   }
 };
