@@ -180,6 +180,16 @@ void TVen::BuildForm() {
     bar->hide();
     controls_[n] = bar;
   }
+  // The time scroll bar moves the window once per user action: a line or page
+  // step, or the thumb let go (no moves while it is dragged).
+  auto* timeBar = ControlAs<QScrollBar>("BarraDesplGrafico");
+  timeBar->setSingleStep(250);
+  timeBar->setPageStep(5000);
+  timeBar->setMaximum(500000);
+  timeBar->setTracking(false);
+  connect(timeBar, &QScrollBar::valueChanged, this, [this](int position) {
+    if (ViewLoaded) BarraDesplGraficoScroll(position);
+  });
   for (auto& [name, w] : controls_)
     if (name == "SelectorHarm") w->hide();
   connect(HojaPestanyas, &QTabWidget::currentChanged, this, [this](int) { QuitarCursores(); });
@@ -371,6 +381,7 @@ void TVen::LoadView() {
     summary_->setText(SummaryText());
   RedrawPageCharts();
   ViewLoaded = true;
+  if (!store.IsEmpty()) UpdateTimeScrollBar();
   AjustarTamanyoHojaP();
   resizeHandlerInstalled_ = true;
 
@@ -504,8 +515,7 @@ void TVen::AfterPassSteps() {
   port.SetVisible("ChannelsToolbar", true);
   port.SyncToolbarsMenu();
   port.ArrangeToolbars();
-  SetPickerDateTime(port, Picker::DtpFromDate, ShownStart);
-  SetPickerDateTime(port, Picker::DtpToDate, ShownEnd);
+  ShowTimeWindowOnMainForm();
   port.SyncChannelCaptions();
   // 12. Colours of the main window into the view.
   if (services.applyGlobalColors)

@@ -105,6 +105,33 @@ class TVen : public QWidget,
   bool PageBoxEnabled(std::string_view name) const override;
   void SetPageBoxChecked(std::string_view name, bool on) override;
 
+  // ---- time window and zoom
+  void ZoomIn();
+  void ZoomOut();
+  void RestoreZoom();
+  // The time scroll bar's handler: acts once per user action (thumb released,
+  // a line or page step), never while the thumb is tracked.
+  void BarraDesplGraficoScroll(int position);
+  // Ends every change of the window: a new cache (the old one freed first),
+  // the spreadsheet, the pickers, the active page and the scroll bar.
+  void ApplyTimeWindow();
+  void SyncSheetScrollToWindow();
+  void ShowTimeWindowOnMainForm();
+  void RefreshViewCharts();
+  void UpdateTimeScrollBar();
+  void UpdateZoomButtons();
+  // The longest zoom: the window stays at least 1 ms long and the factor at
+  // most 2^30.
+  static constexpr uint32_t kMaxZoomFactor = 1u << 30;
+
+  // ---- page texts
+  // ": " and the event type of the current wave event ("" for type 18 or more).
+  std::string EventTypeText() const;
+  // "{DETAIL} " for a detail event, else "".
+  std::string WaveEventDetailText() const;
+  // The RMS Event page's caption for the event at list position number.
+  std::string RmsEventCaption(int number) const;
+
   // The Summary text shown until the Summary page is filled by its part.
   QString SummaryText() const;
 
@@ -122,6 +149,8 @@ class TVen : public QWidget,
   void EnableAndShow(std::string_view name, bool on);
   void SetEnergyIntervals();
   void AfterPassSteps();
+  const EventoVessor* CurrentWaveEventRecord() const;
+  bool TimeScrollUsable() const;
 
   QTabWidget* HojaPestanyas = nullptr;
   charts::ChartSheet* sheets_[kPageCount] = {};
