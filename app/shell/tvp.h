@@ -122,6 +122,14 @@ class TVP : public QMainWindow, public view::MainWindowPort {
   void ShowLoadingNotice() override;
   void SetLoadingStatus(const std::string& text) override;
   void CloseLoadingNotice() override;
+  std::string Hint(std::string_view name) const override;
+  void SetHint(std::string_view name, const std::string& text) override;
+  void SetNumberList(int n, int selected) override;
+  int ViewWindowCount() const override;
+  void UpdateEventButtons(view::TVen& view) override;
+  void ViewCursorsClick(view::TVen& view) override;
+  void ViewMaxMinValuesClick(view::TVen& view) override;
+  void BuildMaxMinMarkers(view::TVen& view) override;
   void EnableZoomIn(bool on) override;
   void EnableZoomOut(bool on) override;
   void EnableRestoreZoom(bool on) override;
@@ -160,6 +168,7 @@ class TVP : public QMainWindow, public view::MainWindowPort {
   std::map<const view::TVen*, QAction*> windowItems_;
   std::map<std::string, uint32_t, std::less<>> traceColours_;
   QDateTimeEdit* pickers_[4] = {};
+  QComboBox* numberList_ = nullptr;
   bool channelBoxesDetached_ = false;
   int channelBoxClicks_ = 0;
   int batchExit_ = 1;

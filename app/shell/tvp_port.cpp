@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSignalBlocker>
 #include <cmath>
 
 #include "app/shell/forms.h"
@@ -90,8 +92,35 @@ void TVP::BuildViewControls() {
         "PagesWaveform",     "PagesInrushCurrent", "PagesScreens",   "PagesWaveEvent",  "PagesRMSEvent",
         "PagesPowerWave",    "PagesMotorAnalyzer"})
     addAction(pages, n, n + 5, true);
+  QMenu* channelsMenu = viewMenu->addMenu(tr("Channels"));
+  channelsMenu->setObjectName("ViewChannels");
+  named_["ViewChannels"] = channelsMenu->menuAction();
+  for (const char* n :
+       {"ViewChannels1", "ViewChannels2", "ViewChannels3", "ViewChannels4", "ViewChannels12", "ViewChannels23",
+        "ViewChannels31", "ViewChannels5", "ViewChannels6", "ViewChannels7", "ViewChannels8"})
+    addAction(channelsMenu, n, n + 12, true);
+  QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+  for (const char* n : {"EditCut", "EditCopy", "EditPaste", "EditColorPref"}) addAction(edit, n, n + 4, false);
   QMenu* tools = menuBar()->addMenu(tr("&Tools"));
-  for (const char* n : {"ToolsZoomIn", "ToolsZoomOut", "ToolsRestoreZoom"}) addAction(tools, n, n + 5, false);
+  for (const char* n : {"ToolsZoomIn", "ToolsZoomOut", "ToolsRestoreZoom", "ToolsFirstEvent", "ToolsPreviousEvent",
+                        "ToolsNextEvent", "ToolsLastEvent"})
+    addAction(tools, n, n + 5, false);
+  // The chart and Summary popup menus' items.
+  auto* popup = new QMenu(this);
+  popup->setObjectName("PopupMenuChart");
+  for (const char* n : {"PopupCursors", "PopupLegend", "PopupMaxMin", "PopupColorPref", "PopupExportWaveform",
+                        "PopupZoomIn", "PopupZoomOut", "PopupRestoreZoom", "SummaryCut", "SummaryCopy", "SummaryPaste"})
+    addAction(popup, n, n + 5,
+              std::string_view(n) == "PopupCursors" || std::string_view(n) == "PopupLegend" ||
+                  std::string_view(n) == "PopupMaxMin");
+  auto* label = new QLabel(events);
+  label->setObjectName("LabelNumGrafica");
+  events->addWidget(label);
+  named_["LabelNumGrafica"] = label;
+  numberList_ = new QComboBox(events);
+  numberList_->setObjectName("CBNumGrafica");
+  events->addWidget(numberList_);
+  named_["CBNumGrafica"] = numberList_;
   for (const char* n : {"BotonZoomMas", "BotonZoomMenos", "BotonRestoreZoom", "ToolsZoomIn", "ToolsZoomOut",
                         "ToolsRestoreZoom", "BtnApplyTime"})
     dataCommands_ << static_cast<QAction*>(named_[n]);
@@ -152,13 +181,75 @@ void TVP::SetVisible(std::string_view name, bool on) {
 }
 
 std::string TVP::Caption(std::string_view name) const {
-  auto* a = qobject_cast<QAction*>(Named(name));
-  return a ? a->text().toStdString() : std::string();
+  QObject* o = Named(name);
+  if (auto* a = qobject_cast<QAction*>(o)) return a->text().toStdString();
+  if (auto* l = qobject_cast<QLabel*>(o)) return l->text().toStdString();
+  return {};
 }
 
 void TVP::SetCaption(std::string_view name, const std::string& text) {
-  if (auto* a = qobject_cast<QAction*>(Named(name))) a->setText(QString::fromStdString(text));
+  QObject* o = Named(name);
+  if (auto* a = qobject_cast<QAction*>(o)) a->setText(QString::fromStdString(text));
+  if (auto* l = qobject_cast<QLabel*>(o)) l->setText(QString::fromStdString(text));
 }
+
+std::string TVP::Hint(std::string_view name) const {
+  QObject* o = Named(name);
+  if (auto* a = qobject_cast<QAction*>(o)) return a->toolTip().toStdString();
+  if (auto* w = qobject_cast<QWidget*>(o)) return w->toolTip().toStdString();
+  return {};
+}
+
+void TVP::SetHint(std::string_view name, const std::string& text) {
+  QObject* o = Named(name);
+  if (auto* a = qobject_cast<QAction*>(o)) a->setToolTip(QString::fromStdString(text));
+  if (auto* w = qobject_cast<QWidget*>(o)) w->setToolTip(QString::fromStdString(text));
+}
+
+void TVP::SetNumberList(int n, int selected) {
+  const QSignalBlocker quiet(numberList_);
+  numberList_->clear();
+  for (int i = 1; i <= n; ++i) numberList_->addItem(QString::number(i));
+  numberList_->setCurrentIndex(selected < n ? selected : -1);
+}
+
+int TVP::ViewWindowCount() const { return static_cast<int>(mdi_->subWindowList().size()); }
+
+void TVP::UpdateEventButtons(view::TVen& view) {
+  const int page = view.ActivePageIndex();
+  int count = 0;
+  switch (page) {
+    case charts::kPageEventProfiles: count = static_cast<int>(view.ProfileList.size()); break;
+    case charts::kPageTransients: count = view.Counts[charts::CountTransitorio]; break;
+    case charts::kPageInrush: count = view.CountInrushCurrent; break;
+    case charts::kPageScreens: count = view.Counts[charts::CountScreens]; break;
+    case charts::kPageWaveEvent:
+    case charts::kPageRMSEvent: count = static_cast<int>(view.EventoVessorList.size()); break;
+    default: break;
+  }
+  for (const char* n : {"BotonPrimerEvento", "BotonEventoAnterior", "BotonEventoSiguiente", "BotonUltimoEvento",
+                        "ToolsFirstEvent", "ToolsPreviousEvent", "ToolsNextEvent", "ToolsLastEvent"})
+    SetEnabled(n, count > 1);
+}
+
+void TVP::ViewCursorsClick(view::TVen& view) {
+  const bool on = !Checked("ViewCursors");
+  static_cast<QAction*>(named_["ViewCursors"])->setChecked(on);
+  static_cast<QAction*>(named_["PopupCursors"])->setChecked(on);
+  view.SetChartCursors(on);
+}
+
+void TVP::ViewMaxMinValuesClick(view::TVen& view) {
+  const bool on = !Checked("ViewMaxMinValues");
+  static_cast<QAction*>(named_["ViewMaxMinValues"])->setChecked(on);
+  static_cast<QAction*>(named_["PopupMaxMin"])->setChecked(on);
+  if (on)
+    BuildMaxMinMarkers(view);
+  else
+    view.RemoveShownSeries({"Superior", "Inferior"});
+}
+
+void TVP::BuildMaxMinMarkers(view::TVen& view) { view.AddMaxMinMarkers(); }
 
 DateTime TVP::PickerValue(Picker picker) const {
   const QDateTimeEdit* e = pickers_[PickerIndex(picker)];

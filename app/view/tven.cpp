@@ -77,11 +77,10 @@ TVen::TVen(QWidget* parent) : QWidget(parent) {
 TVen::~TVen() = default;
 
 void TVen::BuildForm() {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
+  // The page control is placed by hand: some pages leave room below it for
+  // the time scroll bar.
   HojaPestanyas = new QTabWidget(this);
   HojaPestanyas->setObjectName("HojaPestanyas");
-  layout->addWidget(HojaPestanyas);
   for (int p = 0; p < kPageCount; ++p) {
     sheets_[p] = new ChartSheet(HojaPestanyas);
     sheets_[p]->setObjectName(kSheetSpecs[p].name);
@@ -372,15 +371,14 @@ void TVen::LoadView() {
     RebuildCache(WindowStart, WindowEnd);
   }
   // 15. Activation, Summary, first page.
-  port.DetachChannelBoxes();
-  port.ActivateViewWindow(*this);
-  port.AttachChannelBoxes();
+  VentanaActivada();
   if (services.fillSummary)
     services.fillSummary(*this);
   else
     summary_->setText(SummaryText());
   RedrawPageCharts();
   ViewLoaded = true;
+  QuitarCursores();  // sets up the active page
   if (!store.IsEmpty()) UpdateTimeScrollBar();
   AjustarTamanyoHojaP();
   resizeHandlerInstalled_ = true;
@@ -597,64 +595,10 @@ void TVen::closeEvent(QCloseEvent* e) {
 
 void TVen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  if (resizeHandlerInstalled_) AjustarTamanyoHojaP();
-}
-
-void TVen::AjustarTamanyoHojaP() {
-  for (int p = 0; p < kPageCount; ++p) {
-    QWidget* sheet = sheets_[p];
-    if (p == kPageSummary) continue;  // laid out by its own layout
-    const int w = sheet->width(), h = sheet->height();
-    int top = 0;
-    std::vector<QWidget*> others;
-    for (QWidget* child : sheet->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-      if (qobject_cast<ChartWidget*>(child)) continue;
-      if (child->layout() && qobject_cast<QHBoxLayout*>(child->layout())) {
-        child->setGeometry(0, top, w, kToolbarHeight);
-        top += kToolbarHeight;
-      } else if (!child->isHidden()) {
-        others.push_back(child);
-      }
-    }
-    if (GraficosPanel* panel = Panel(p)) panel->LayoutPanel(w, h, top);
-    int y = top;
-    for (const auto& [name, fixed] : fixedCharts_) {
-      if (fixed.page != p) continue;
-      const int height = others.empty() ? h - top : (h - top) / 2;
-      fixed.chart->SetBounds(0, y, w, std::max(1, height));
-      y += height;
-    }
-    // Grids, labels and scroll bars share what is left, one under the other.
-    if (!others.empty()) {
-      const int each = std::max(18, (h - y) / static_cast<int>(others.size()));
-      for (QWidget* o : others) {
-        const bool small = qobject_cast<QLabel*>(o) || qobject_cast<QScrollBar*>(o);
-        const int height = small ? 18 : each;
-        o->setGeometry(0, y, w, height);
-        y += height;
-      }
-    }
-  }
-}
-
-void TVen::QuitarCursores() {
-  if (!ViewLoaded) return;
-  RedrawPageCharts();
-}
-
-void TVen::RedrawPageCharts() {
-  const int page = HojaPestanyas->currentIndex();
-  PageServices& services = InstalledPageServices();
-  GraficosPanel* panel = Panel(page);
-  if (!panel || !services.fillers[page]) return;
-  const bool legend = CurrentMainWindowPort().Checked("ViewLegend");
-  bool first = true;
-  for (int n = 0; n < kPanelCharts; ++n) {
-    if (!panel->exists[n] || !panel->charts[n]) continue;
-    const bool firstShown = first && panel->shown[n];
-    if (firstShown) first = false;
-    services.fillers[page](*this, page, panel->charts[n], n, WindowStart, WindowEnd, legend && firstShown);
-  }
+  if (resizeHandlerInstalled_)
+    AjustarTamanyoHojaP();
+  else
+    HojaPestanyas->setGeometry(0, 0, width(), height() - (tabsReduced_ ? 14 : 0));
 }
 
 }  // namespace ks::view

@@ -10,9 +10,11 @@
 #include <QTabWidget>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/charts/filler_view.h"
 #include "app/charts/kit/chart_widget.h"
@@ -124,6 +126,42 @@ class TVen : public QWidget,
   // most 2^30.
   static constexpr uint32_t kMaxZoomFactor = 1u << 30;
 
+  // ---- main-window synchronisation
+  void VentanaActivada();
+  void DetachChannelBoxHandlers();
+  void AttachChannelBoxHandlers();
+  void ShowSeriesChecks();
+  void SetChannelBoxCaptions();
+  void SetupPanelChannelBoxes(const bool exists[8], const bool shown[8]);
+  void SetupDipsSwellsChannelBoxes();
+  void SetupStatisticsChannelItems(const bool exists[8]);
+  void SetupTransientChannelBoxes(int item);
+  void SetupPowerWaveChannelBoxes();
+  void SetupWaveformChannelBoxes();
+  void CheckTransientChannelBoxes();
+  void SetupWaveEventChannelBoxes(bool flags[8]);
+  void SetupMotorChannelBoxes(const bool exists[8], const bool shown[8]);
+  void SetupDipsSwellsPhaseBoxes();
+  bool ChannelShownForEvents(int channel) const;
+  // The series group of a page (-1 for a page without one).
+  static int SeriesGroupOfPage(int page);
+
+  // ---- charts of the active view, for the main window's commands
+  // Every chart of the active page's panel whose shown flag is set.
+  std::vector<charts::TChart*> ShownCharts();
+  // Frees every series with one of these titles from the shown charts.
+  void RemoveShownSeries(std::initializer_list<const char*> titles);
+  // The cursor tools of every chart of the view's panels; off also removes
+  // the cursor marks ("Marca").
+  void SetChartCursors(bool on);
+  // The maximum/minimum markers "Superior" and "Inferior" on every shown chart.
+  void AddMaxMinMarkers();
+
+  // ---- page dispatcher
+  void ShowActivePage();
+  void ShowChartPageToolbars();
+  void ResetSpreadsheet();
+
   // ---- page texts
   // ": " and the event type of the current wave event ("" for type 18 or more).
   std::string EventTypeText() const;
@@ -168,6 +206,7 @@ class TVen : public QWidget,
   std::map<std::string, bool, std::less<>> detached_;
   std::map<std::string, FixedChartEntry, std::less<>> fixedCharts_;
   bool resizeHandlerInstalled_ = false;
+  bool tabsReduced_ = false;
   int motorToolbarRedraws_ = 0;
 };
 
