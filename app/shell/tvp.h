@@ -135,6 +135,7 @@ class TVP : public QMainWindow, public view::MainWindowPort {
   void EnableRestoreZoom(bool on) override;
   void EnableTimeControls(bool on) override;
   void RefreshScreenZoomButtons(int screenZoom) override;
+  uint32_t PreferenceDefault(const std::string& form, const std::string& name) const override;
   uint32_t TraceColor(const std::string& name) const override;
   void SetTraceColor(const std::string& name, uint32_t colour) override;
   // Runs of the channel boxes' click handler (`CanalClick`) that reached a view.

@@ -318,6 +318,12 @@ void TVP::SyncPagesMenu(view::TVen& view) {
 void TVP::ActivateViewWindow(view::TVen& view) {
   if (!view.measurement().records.IsEmpty()) {
     view.SetDateRangeLimits();
+    view.ShowTimeWindowOnMainForm();
+    view.ShowSeriesChecks();
+    view.UpdateZoomButtons();
+    view.LoadChannelColours();
+    view.ShowActivePage();
+    view.SyncMaxMinMenu(Checked("ViewMaxMinValues") || Checked("PopupMaxMin"));
     SyncPagesMenu(view);
   } else if (!view.measurement().screens.empty()) {
     SetVisible("TimeIntZoomToolbar", true);
@@ -381,6 +387,9 @@ void TVP::RefreshScreenZoomButtons(int screenZoom) {
   EnableZoomOut(screenZoom != 1);
   EnableRestoreZoom(screenZoom != 1);
 }
+
+// The colour-preference forms keep no defaults of their own yet: black.
+uint32_t TVP::PreferenceDefault(const std::string&, const std::string&) const { return 0; }
 
 uint32_t TVP::TraceColor(const std::string& name) const {
   auto it = traceColours_.find(name);

@@ -67,6 +67,7 @@ class InertPort : public MainWindowPort {
   void ViewCursorsClick(TVen&) override {}
   void ViewMaxMinValuesClick(TVen&) override {}
   void BuildMaxMinMarkers(TVen&) override {}
+  uint32_t PreferenceDefault(const std::string&, const std::string&) const override { return 0; }
   uint32_t TraceColor(const std::string&) const override { return 0; }
   void SetTraceColor(const std::string&, uint32_t) override {}
 };

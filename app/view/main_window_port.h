@@ -97,6 +97,9 @@ class MainWindowPort : public PickerAccess {
   virtual void ViewMaxMinValuesClick(TVen& view) = 0;
   virtual void BuildMaxMinMarkers(TVen& view) = 0;
 
+  // The default a colour-preference form (by form name) keeps for a
+  // `TraceColorTable` value.
+  virtual uint32_t PreferenceDefault(const std::string& form, const std::string& name) const = 0;
   // A `TraceColorTable` value by its registry value name.
   virtual uint32_t TraceColor(const std::string& name) const = 0;
   virtual void SetTraceColor(const std::string& name, uint32_t colour) = 0;

@@ -157,6 +157,14 @@ class TVen : public QWidget,
   // The maximum/minimum markers "Superior" and "Inferior" on every shown chart.
   void AddMaxMinMarkers();
 
+  // ---- colours
+  // The colours of the copy table from `TraceColorTable` into the panels; a
+  // slot without a colour of its own gets its form's default, in the panel
+  // and back in the table.
+  void LoadChannelColours();
+  // The main window's Max/Min values display re-applied to this view.
+  void SyncMaxMinMenu(bool shown);
+
   // ---- page dispatcher
   void ShowActivePage();
   void ShowChartPageToolbars();

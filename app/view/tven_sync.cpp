@@ -1,6 +1,7 @@
 // The main window's channel and series boxes from the view's own state: on
 // activation of the view and for each page the dispatcher shows.
 #include "app/view/tven.h"
+#include "app/view/view_colours.h"
 
 namespace ks::view {
 
@@ -277,6 +278,31 @@ void TVen::AddMaxMinMarkers() {
       c->AddSeries(marker);
     }
   }
+}
+
+}  // namespace ks::view
+
+namespace ks::view {
+
+void TVen::LoadChannelColours() {
+  MainWindowPort& port = CurrentMainWindowPort();
+  for (const ColourCopyRow& row : ViewColourCopyTable()) {
+    GraficosPanel* panel = Panel(row.page);
+    if (!panel || row.entry < 0 || row.entry >= kPanelColours) continue;
+    uint32_t colour = port.TraceColor(row.value);
+    if (colour == static_cast<uint32_t>(clInactiveBorder)) {
+      colour = port.PreferenceDefault(row.form, row.value);
+      port.SetTraceColor(row.value, colour);  // the table holds a real colour again
+    }
+    panel->colours[row.entry] = static_cast<TColor>(colour);
+  }
+}
+
+void TVen::SyncMaxMinMenu(bool shown) {
+  MainWindowPort& port = CurrentMainWindowPort();
+  port.SetChecked("ViewMaxMinValues", !shown);
+  port.SetChecked("PopupMaxMin", !shown);
+  port.ViewMaxMinValuesClick(*this);
 }
 
 }  // namespace ks::view

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/view/tven.h"
+#include "app/view/view_colours.h"
 #include "tests/shell/qt_app.h"
 #include "tests/view/fake_port.h"
 #include "tests/view/view_fixture.h"
@@ -259,6 +260,58 @@ TEST_F(Dispatch, ActivationCopiesTheViewsTicksAndRedrawsNothing) {
   a->VentanaActivada();
   EXPECT_FALSE(port_.SkipNextActivation);
   EXPECT_EQ(port_.activations, 1);  // nothing else happened
+}
+
+}  // namespace
+}  // namespace ks::view
+
+namespace ks::view {
+namespace {
+
+using namespace ks::charts;
+
+TEST(ViewColours, TheCopyTableHas194RowsAndRepairsExactlyItsSlots) {
+  EXPECT_EQ(ViewColourCopyTable().size(), 194u);
+  TestApp();
+  KS_REQUIRE_DB_LIBRARY();
+  testing::FakePort port;
+  TVen v;
+  const uint32_t inactive = static_cast<uint32_t>(clInactiveBorder);
+  for (const ColourCopyRow& row : ViewColourCopyTable()) port.colours[row.value] = 0x100 + row.entry;
+  struct Case {
+    const char* value;
+    int page, entry;
+    const char* form;
+    const char* neighbour;
+  };
+  const Case cases[] = {{"ColorCurrent1", kPageVoltsAmps, 4, "TPrefVoltsAmps", "ColorCurrent0"},
+                        {"ColorPActivaIn1", kPagePower, 31, "TPrefPower", "ColorPActiva1"},
+                        {"ColorMotOverload2", kPageMotorAnalyzer, 35, "TPrefMotAnalyzer", "ColorMotPower2"}};
+  for (const Case& c : cases) port.colours[c.value] = inactive;
+  port.colours["ColorHarmonics0"] = inactive;  // not in the table: left alone
+  v.LoadChannelColours();
+  for (const Case& c : cases) {
+    EXPECT_EQ(static_cast<uint32_t>(v.Panel(c.page)->colours[c.entry]), 0x00ABCDEFu) << c.value;
+    EXPECT_EQ(port.colours[c.value], 0x00ABCDEFu) << c.value;  // written back
+    EXPECT_NE(port.colours[c.neighbour], 0x00ABCDEFu) << c.neighbour;
+  }
+  EXPECT_EQ(port.defaultsAsked.size(), 3u);
+  EXPECT_EQ(port.defaultsAsked[0], "TPrefVoltsAmps:ColorCurrent1");
+  EXPECT_EQ(port.colours["ColorHarmonics0"], inactive);
+  EXPECT_EQ(v.Panel(kPageFreqUnbal)->colours[28], 0x100 + 28);  // ColorSequenceApos1 gets its own
+  EXPECT_EQ(v.Panel(kPageFreqUnbal)->colours[37], 0);           // entries 36-38 are not written
+  EXPECT_EQ(v.Panel(kPageWaveform)->colours[21], 0x100 + 21);   // channel 7 at entry 21
+}
+
+TEST(ViewColours, MaxMinMenuFollowsTheMainWindow) {
+  TestApp();
+  KS_REQUIRE_DB_LIBRARY();
+  testing::FakePort port;
+  TVen v;
+  v.SyncMaxMinMenu(true);
+  EXPECT_TRUE(port.Checked("ViewMaxMinValues"));
+  v.SyncMaxMinMenu(false);
+  EXPECT_FALSE(port.Checked("ViewMaxMinValues"));
 }
 
 }  // namespace

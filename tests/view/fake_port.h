@@ -83,6 +83,11 @@ class FakePort : public MainWindowPort {
     return it == colours.end() ? 0 : it->second;
   }
   void SetTraceColor(const std::string& n, uint32_t c) override { colours[n] = c; }
+  uint32_t PreferenceDefault(const std::string& form, const std::string& n) const override {
+    defaultsAsked.push_back(form + ":" + n);
+    return 0x00ABCDEF;
+  }
+  mutable std::vector<std::string> defaultsAsked;
 
   std::string Hint(std::string_view n) const override {
     auto it = hints.find(std::string(n));
