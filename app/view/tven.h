@@ -196,6 +196,8 @@ class TVen : public QWidget,
   void SetEnergyIntervals();
   void AfterPassSteps();
   const EventoVessor* CurrentWaveEventRecord() const;
+  void RestoreZoomSteps(int page);
+  void KeepSheetScrollInRange(int& remembered);
   bool TimeScrollUsable() const;
 
   QTabWidget* HojaPestanyas = nullptr;

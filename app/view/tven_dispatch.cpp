@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <algorithm>
 
 #include "app/model/texts/translated_text_table.h"
@@ -199,6 +201,23 @@ bool ReducedTabs(int page, bool histogram) {
 
 }  // namespace
 
+// The visible row counts of the spreadsheet grid, remembered for all views
+// (one for the dispatcher, one for the layout).
+static int gDispatcherRows = 0;
+static int gLayoutRows = 0;
+
+// When the grid shows fewer rows than before and not every record fits, a
+// scroll position past the bar's maximum is pulled back to it.
+void TVen::KeepSheetScrollInRange(int& remembered) {
+  auto* grid = ControlAs<QTableWidget>("Rejilla");
+  const int rowHeight = std::max(1, grid->verticalHeader()->defaultSectionSize());
+  const int visible = grid->viewport()->height() / rowHeight;
+  if (visible == remembered || visible >= measurement().records.ItemCount()) return;
+  remembered = visible;
+  auto* bar = ControlAs<QAbstractSlider>("BarraRejilla");
+  if (bar->maximum() < bar->value()) bar->setValue(bar->maximum());
+}
+
 // ---- page change
 
 void TVen::QuitarCursores() {
@@ -363,6 +382,7 @@ void TVen::ShowActivePage() {
       port.SetEnabled("ViewChannels", false);
       bars(false, false);
       port.EnableTimeControls(false);
+      KeepSheetScrollInRange(gDispatcherRows);
       if (services.setSheetColumnCaptions) services.setSheetColumnCaptions(*this);
       events(false);
       graph(false);
@@ -874,6 +894,7 @@ void TVen::AjustarTamanyoHojaP() {
   for (const char* bar : {"BarraDesplGrafico", "ScrollBarPowerWave"})
     Control(bar)->setGeometry(0, height() - kScrollBarHeight, width(), kScrollBarHeight);
   if (measurement().records.IsEmpty()) return;
+  KeepSheetScrollInRange(gLayoutRows);
   HojaPestanyas->setEnabled(false);
   for (int p = 0; p < kPageCount; ++p) {
     QWidget* sheet = sheets_[p];

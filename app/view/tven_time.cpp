@@ -49,6 +49,15 @@ void TVen::ZoomOut() {
 void TVen::RestoreZoom() {
   MainWindowPort& port = CurrentMainWindowPort();
   const int page = HojaPestanyas->currentIndex();
+  // The maximum/minimum markers come off for the refill and back afterwards.
+  const bool markers = port.Checked("ViewMaxMinValues");
+  if (markers) port.ViewMaxMinValuesClick(*this);
+  RestoreZoomSteps(page);
+  if (markers) port.ViewMaxMinValuesClick(*this);
+}
+
+void TVen::RestoreZoomSteps(int page) {
+  MainWindowPort& port = CurrentMainWindowPort();
   if (page == kPageTransients || page == kPageWaveform) {
     // The wave pages reset their sample range only.
     if (page == kPageTransients) {

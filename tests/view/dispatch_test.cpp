@@ -316,3 +316,87 @@ TEST(ViewColours, MaxMinMenuFollowsTheMainWindow) {
 
 }  // namespace
 }  // namespace ks::view
+
+namespace ks::view {
+namespace {
+
+using namespace ks::charts;
+
+class Selections : public Dispatch {};
+
+TEST_F(Selections, StaleEventSelectionDrawsNothingAndChangesNothingOnItsPage) {
+  auto v = std::make_unique<TVen>();
+  v->measurement().records.SetOwnerDeviceType('4');
+  auto e = std::make_unique<EventoVessor>();
+  e->timeStamp = 46000.5;
+  e->mask = 0x01;
+  e->eventWord = 4u << 1 | (1u << 18);
+  v->measurement().records.AppendCopy(*e);
+  v->LoadView();
+  const QString rmsCaption = v->Pages()->tabText(kPageRMSEvent);
+  for (int stale : {-1, 5}) {
+    v->CurrentWaveEvent = stale;
+    for (int page : {kPageWaveEvent, kPageRMSEvent}) {
+      fills_.clear();
+      v->Pages()->blockSignals(true);
+      v->Pages()->setCurrentIndex(page);
+      v->Pages()->blockSignals(false);
+      v->ShowActivePage();
+      v->RedrawPageCharts();
+      EXPECT_TRUE(fills_.empty()) << stale << " " << page;
+      EXPECT_EQ(v->Pages()->tabText(kPageRMSEvent), rmsCaption);
+      EXPECT_NE(v->Panel(kPageRMSEvent)->charts[0], nullptr);  // the charts stay
+    }
+  }
+  v->CurrentScreen = 3;  // no screens: nothing to draw
+  int screens = 0;
+  InstalledPageServices().showScreenImage = [&](TVen&, int) { ++screens; };
+  v->Pages()->blockSignals(true);
+  v->Pages()->setCurrentIndex(kPageScreens);
+  v->Pages()->blockSignals(false);
+  v->ShowActivePage();
+  v->RefreshViewCharts();
+  EXPECT_EQ(screens, 0);
+}
+
+TEST_F(Selections, RestoreZoomOnTheWavePagesResetsOnlyTheirRange) {
+  auto v = NewView();
+  v->ZoomIn();
+  const double start = v->WindowStart, end = v->WindowEnd;
+  v->PageDrawn[0] = true;
+  v->WaveformFrom = 100;
+  v->WaveformTo = 200;
+  port_.checked.insert("ViewMaxMinValues");
+  port_.maxMinClicks = 0;
+  v->Pages()->blockSignals(true);
+  v->Pages()->setCurrentIndex(kPageWaveform);
+  v->Pages()->blockSignals(false);
+  v->RestoreZoom();
+  EXPECT_EQ(v->WaveformFrom, 0);
+  EXPECT_EQ(v->WaveformTo, 300);
+  EXPECT_EQ(v->ZoomFactor, 2u);
+  EXPECT_EQ(v->WindowStart, start);
+  EXPECT_EQ(v->WindowEnd, end);
+  EXPECT_TRUE(v->PageDrawn[0]);
+  EXPECT_EQ(port_.maxMinClicks, 2);  // off and on again
+  EXPECT_TRUE(port_.Checked("ViewMaxMinValues"));
+}
+
+TEST_F(Selections, ZoomButtonsOnActivationFollowTheLoadsWindow) {
+  auto v = NewView();
+  v->measurement().config.Tipo = '4';
+  v->ZoomIn();  // the load's window covered everything
+  v->UpdateZoomButtons();
+  EXPECT_FALSE(v->ZoomOutAllowed);
+  EXPECT_FALSE(port_.Enabled("BotonZoomMenos"));
+  EXPECT_TRUE(v->ZoomInAllowed);
+  v->Pages()->blockSignals(true);
+  v->Pages()->setCurrentIndex(kPageSummary);
+  v->Pages()->blockSignals(false);
+  v->UpdateZoomButtons();
+  EXPECT_FALSE(port_.Enabled("BotonZoomMas"));
+  EXPECT_FALSE(port_.Enabled("BotonRestoreZoom"));
+}
+
+}  // namespace
+}  // namespace ks::view
