@@ -302,7 +302,13 @@ void TVP::SyncToolbarsMenu() {
   item->setEnabled(shown);
 }
 
-void TVP::SyncChannelCaptions() {}
+void TVP::SyncChannelCaptions() {
+  static const std::pair<const char*, const char*> pairs[] = {{"Canal1", "ViewChannels1"}, {"Canal2", "ViewChannels2"},
+                                                              {"Canal3", "ViewChannels3"}, {"Canal4", "ViewChannels4"},
+                                                              {"Canal5", "ViewChannels5"}, {"Canal6", "ViewChannels6"},
+                                                              {"Canal7", "ViewChannels7"}, {"Canal8", "ViewChannels8"}};
+  for (const auto& [box, item] : pairs) SetCaption(item, Caption(box));
+}
 
 void TVP::SyncPagesMenu(view::TVen& view) {
   static const std::pair<const char*, int> items[] = {

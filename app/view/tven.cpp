@@ -491,7 +491,8 @@ void TVen::AfterPassSteps() {
     if (services.fillers[kPageWaveEvent])
       services.fillers[kPageWaveEvent](*this, kPageWaveEvent, chart, 0, 0, 0, legend);
     Panel(kPageWaveEvent)->LayoutPanel(sheets_[kPageWaveEvent]->width(), sheets_[kPageWaveEvent]->height(), 22);
-    HojaPestanyas->setTabText(kPageWaveEvent, QString::fromStdString(port.Text(texts::Label::CadenaWaveEvent)));
+    HojaPestanyas->setTabText(kPageWaveEvent,
+                              QString::fromStdString(port.Text(texts::Label::CadenaWaveEvent) + EventTypeText()));
     GraficosPanel& rms = *Panel(kPageRMSEvent);
     for (int n = 0; n < kPanelCharts; ++n) {
       rms.exists[n] = true;
@@ -499,6 +500,7 @@ void TVen::AfterPassSteps() {
       if (services.fillers[kPageRMSEvent]) services.fillers[kPageRMSEvent](*this, kPageRMSEvent, c, n, 0, 0, legend);
       rms.shown[n] = true;
     }
+    HojaPestanyas->setTabText(kPageRMSEvent, QString::fromStdString(RmsEventCaption(CurrentWaveEvent)));
   }
   // 10. Channels with data somewhere.
   for (int n = 0; n < 8; ++n) {
