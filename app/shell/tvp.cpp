@@ -22,6 +22,7 @@
 #include "app/model/work_folder.h"
 #include "app/shell/forms.h"
 #include "app/shell/shell_env.h"
+#include "app/view/tven.h"
 
 namespace ks::shell {
 
@@ -48,6 +49,12 @@ TVP::TVP(const QStringList& args, ShellServices services, QWidget* parent)
   mdi_ = new QMdiArea(this);
   mdi_->setObjectName("MdiArea");
   setCentralWidget(mdi_);
+  // A view that becomes the active window brings the main window's controls
+  // into its state.
+  connect(mdi_, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* sub) {
+    if (auto* view = sub ? qobject_cast<view::TVen*>(sub->widget()) : nullptr)
+      if (view->ViewLoaded) view->VentanaActivada();
+  });
   setAcceptDrops(true);
   BuildMenus();
 

@@ -142,6 +142,7 @@ class TVP : public QMainWindow, public view::MainWindowPort {
   QDateTimeEdit *DtpFromDate = nullptr, *DtpFromTime = nullptr, *DtpToDate = nullptr, *DtpToTime = nullptr;
   QToolButton *BtnApplyTime = nullptr, *BotonZoomMas = nullptr, *BotonZoomMenos = nullptr, *BotonRestoreZoom = nullptr;
   QCheckBox *MaximumGraph = nullptr, *AverageGraph = nullptr, *MinimumGraph = nullptr, *EventsGraph = nullptr;
+  QLabel* LabelNumGrafica = nullptr;
   QComboBox* CBNumGrafica = nullptr;
   QToolButton *BotonPrimerEvento = nullptr, *BotonEventoAnterior = nullptr, *BotonEventoSiguiente = nullptr,
               *BotonUltimoEvento = nullptr;
@@ -221,12 +222,21 @@ class TVP : public QMainWindow, public view::MainWindowPort {
   void ShowLoadingNotice() override;
   void SetLoadingStatus(const std::string& text) override;
   void CloseLoadingNotice() override;
+  std::string Hint(std::string_view name) const override;
+  void SetHint(std::string_view name, const std::string& text) override;
+  void SetNumberList(int n, int selected) override;
+  int ViewWindowCount() const override;
+  void UpdateEventButtons(view::TVen& view) override;
+  void ViewCursorsClick(view::TVen& view) override;
+  void ViewMaxMinValuesClick(view::TVen& view) override;
+  void BuildMaxMinMarkers(view::TVen& view) override;
   // The zoom commands: tool button, Tools item and pop-up menu items together.
   void EnableZoomIn(bool on) override;
   void EnableZoomOut(bool on) override;
   void EnableRestoreZoom(bool on) override;
   void EnableTimeControls(bool on) override;
   void RefreshScreenZoomButtons(int screenZoom) override;
+  uint32_t PreferenceDefault(const std::string& form, const std::string& name) const override;
   uint32_t TraceColor(const std::string& name) const override;
   void SetTraceColor(const std::string& name, uint32_t colour) override;
   // Runs of the channel boxes' click handler (`CanalClick`) that reached a view.

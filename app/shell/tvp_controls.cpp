@@ -266,6 +266,9 @@ void TVP::BuildControls() {
   EventsGraph = AddBox(GraphControlToolbar, "EventsGraph", "Events");
 
   EventsToolbar = AddBar(this, "EventsToolbar", "Events");
+  LabelNumGrafica = new QLabel(EventsToolbar);
+  LabelNumGrafica->setObjectName("LabelNumGrafica");
+  EventsToolbar->addWidget(LabelNumGrafica);
   CBNumGrafica = new QComboBox(EventsToolbar);
   CBNumGrafica->setObjectName("CBNumGrafica");
   CBNumGrafica->setToolTip(QStringLiteral("Select event profile"));

@@ -3,9 +3,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDateTimeEdit>
+#include <QFileDialog>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
 
@@ -119,15 +122,75 @@ void TVP::SetVisible(std::string_view name, bool on) {
 std::string TVP::Caption(std::string_view name) const {
   QObject* o = Named(name);
   if (auto* b = qobject_cast<QAbstractButton*>(o)) return b->text().toStdString();
-  auto* a = qobject_cast<QAction*>(o);
-  return a ? a->text().toStdString() : std::string();
+  if (auto* a = qobject_cast<QAction*>(o)) return a->text().toStdString();
+  if (auto* l = qobject_cast<QLabel*>(o)) return l->text().toStdString();
+  return {};
 }
 
 void TVP::SetCaption(std::string_view name, const std::string& text) {
   QObject* o = Named(name);
   if (auto* b = qobject_cast<QAbstractButton*>(o)) b->setText(QString::fromStdString(text));
   if (auto* a = qobject_cast<QAction*>(o)) a->setText(QString::fromStdString(text));
+  if (auto* l = qobject_cast<QLabel*>(o)) l->setText(QString::fromStdString(text));
 }
+
+std::string TVP::Hint(std::string_view name) const {
+  QObject* o = Named(name);
+  if (auto* a = qobject_cast<QAction*>(o)) return a->toolTip().toStdString();
+  if (auto* w = qobject_cast<QWidget*>(o)) return w->toolTip().toStdString();
+  return {};
+}
+
+void TVP::SetHint(std::string_view name, const std::string& text) {
+  QObject* o = Named(name);
+  if (auto* a = qobject_cast<QAction*>(o)) a->setToolTip(QString::fromStdString(text));
+  if (auto* w = qobject_cast<QWidget*>(o)) w->setToolTip(QString::fromStdString(text));
+}
+
+void TVP::SetNumberList(int n, int selected) {
+  const QSignalBlocker quiet(CBNumGrafica);
+  CBNumGrafica->clear();
+  for (int i = 1; i <= n; ++i) CBNumGrafica->addItem(QString::number(i));
+  CBNumGrafica->setCurrentIndex(selected < n ? selected : -1);
+}
+
+int TVP::ViewWindowCount() const { return static_cast<int>(mdi_->subWindowList().size()); }
+
+void TVP::UpdateEventButtons(view::TVen& view) {
+  const int page = view.ActivePageIndex();
+  int count = 0;
+  switch (page) {
+    case charts::kPageEventProfiles: count = static_cast<int>(view.ProfileList.size()); break;
+    case charts::kPageTransients: count = view.Counts[charts::CountTransitorio]; break;
+    case charts::kPageInrush: count = view.CountInrushCurrent; break;
+    case charts::kPageScreens: count = view.Counts[charts::CountScreens]; break;
+    case charts::kPageWaveEvent:
+    case charts::kPageRMSEvent: count = static_cast<int>(view.EventoVessorList.size()); break;
+    default: break;
+  }
+  for (const char* n : {"BotonPrimerEvento", "BotonEventoAnterior", "BotonEventoSiguiente", "BotonUltimoEvento",
+                        "ToolsFirstEvent", "ToolsPreviousEvent", "ToolsNextEvent", "ToolsLastEvent"})
+    SetEnabled(n, count > 1);
+}
+
+void TVP::ViewCursorsClick(view::TVen& view) {
+  const bool on = !Checked("ViewCursors");
+  ViewCursors->setChecked(on);
+  PopupCursors->setChecked(on);
+  view.SetChartCursors(on);
+}
+
+void TVP::ViewMaxMinValuesClick(view::TVen& view) {
+  const bool on = !Checked("ViewMaxMinValues");
+  ViewMaxMinValues->setChecked(on);
+  PopupMaxMin->setChecked(on);
+  if (on)
+    BuildMaxMinMarkers(view);
+  else
+    view.RemoveShownSeries({"Superior", "Inferior"});
+}
+
+void TVP::BuildMaxMinMarkers(view::TVen& view) { view.AddMaxMinMarkers(); }
 
 DateTime TVP::PickerValue(Picker picker) const {
   const QDateTimeEdit* e = pickers_[PickerIndex(picker)];
@@ -169,7 +232,13 @@ void TVP::SyncToolbarsMenu() {
   item->setEnabled(shown);
 }
 
-void TVP::SyncChannelCaptions() {}
+void TVP::SyncChannelCaptions() {
+  static const std::pair<const char*, const char*> pairs[] = {{"Canal1", "ViewChannels1"}, {"Canal2", "ViewChannels2"},
+                                                              {"Canal3", "ViewChannels3"}, {"Canal4", "ViewChannels4"},
+                                                              {"Canal5", "ViewChannels5"}, {"Canal6", "ViewChannels6"},
+                                                              {"Canal7", "ViewChannels7"}, {"Canal8", "ViewChannels8"}};
+  for (const auto& [box, item] : pairs) SetCaption(item, Caption(box));
+}
 
 void TVP::SyncPagesMenu(view::TVen& view) {
   static const std::pair<const char*, int> items[] = {
@@ -185,6 +254,12 @@ void TVP::SyncPagesMenu(view::TVen& view) {
 void TVP::ActivateViewWindow(view::TVen& view) {
   if (!view.measurement().records.IsEmpty()) {
     view.SetDateRangeLimits();
+    view.ShowTimeWindowOnMainForm();
+    view.ShowSeriesChecks();
+    view.UpdateZoomButtons();
+    view.LoadChannelColours();
+    view.ShowActivePage();
+    view.SyncMaxMinMenu(Checked("ViewMaxMinValues") || Checked("PopupMaxMin"));
     SyncPagesMenu(view);
   } else if (!view.measurement().screens.empty()) {
     SetVisible("TimeIntZoomToolbar", true);
@@ -231,6 +306,9 @@ void TVP::RefreshScreenZoomButtons(int screenZoom) {
   EnableZoomOut(screenZoom != 1);
   EnableRestoreZoom(screenZoom != 1);
 }
+
+// The colour-preference forms keep no defaults of their own yet: black.
+uint32_t TVP::PreferenceDefault(const std::string&, const std::string&) const { return 0; }
 
 uint32_t TVP::TraceColor(const std::string& name) const {
   auto it = traceColours_.find(name);

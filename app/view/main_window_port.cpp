@@ -59,6 +59,15 @@ class InertPort : public MainWindowPort {
   void EnableRestoreZoom(bool) override {}
   void EnableTimeControls(bool) override {}
   void RefreshScreenZoomButtons(int) override {}
+  std::string Hint(std::string_view) const override { return {}; }
+  void SetHint(std::string_view, const std::string&) override {}
+  void SetNumberList(int, int) override {}
+  int ViewWindowCount() const override { return 0; }
+  void UpdateEventButtons(TVen&) override {}
+  void ViewCursorsClick(TVen&) override {}
+  void ViewMaxMinValuesClick(TVen&) override {}
+  void BuildMaxMinMarkers(TVen&) override {}
+  uint32_t PreferenceDefault(const std::string&, const std::string&) const override { return 0; }
   uint32_t TraceColor(const std::string&) const override { return 0; }
   void SetTraceColor(const std::string&, uint32_t) override {}
 };

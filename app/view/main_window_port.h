@@ -82,6 +82,24 @@ class MainWindowPort : public PickerAccess {
   virtual void EnableTimeControls(bool on) = 0;
   // The Screens page's zoom commands from a view's ScreenZoom (1..3).
   virtual void RefreshScreenZoomButtons(int screenZoom) = 0;
+  // A control's hint (tool tip), by form name.
+  virtual std::string Hint(std::string_view name) const = 0;
+  virtual void SetHint(std::string_view name, const std::string& text) = 0;
+  // The event selector `CBNumGrafica`: items "1" .. n, item sel selected (-1 none).
+  virtual void SetNumberList(int n, int selected) = 0;
+  // The main window's view windows.
+  virtual int ViewWindowCount() const = 0;
+  // The first, previous, next and last event buttons for the view's page.
+  virtual void UpdateEventButtons(TVen& view) = 0;
+  // The Cursors and Max/Min values commands (`TVP::ViewCursorsClick`,
+  // `TVP::ViewMaxMinValuesClick`) on a view, and the markers' rebuild.
+  virtual void ViewCursorsClick(TVen& view) = 0;
+  virtual void ViewMaxMinValuesClick(TVen& view) = 0;
+  virtual void BuildMaxMinMarkers(TVen& view) = 0;
+
+  // The default a colour-preference form (by form name) keeps for a
+  // `TraceColorTable` value.
+  virtual uint32_t PreferenceDefault(const std::string& form, const std::string& name) const = 0;
   // A `TraceColorTable` value by its registry value name.
   virtual uint32_t TraceColor(const std::string& name) const = 0;
   virtual void SetTraceColor(const std::string& name, uint32_t colour) = 0;

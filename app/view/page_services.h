@@ -38,6 +38,17 @@ struct PageServices {
   std::function<void(TVen&, int screen)> showScreenImage;
   // Fills the Summary page (`TVen::FillSummary`).
   std::function<void(TVen&)> fillSummary;
+
+  // What the page dispatcher and the redraw take from the pages' own parts.
+  // Unset, the dispatcher stands in with the page panel's channel boxes, no
+  // phases, no grid placement and the plain chart loop.
+  std::function<void(TVen&)> redrawVoltsAmpsPage;
+  std::function<void(TVen&)> setUpVoltsAmpsChannels;
+  std::function<void(TVen&)> setUpHarmonicsChannels;
+  std::function<bool(TVen&)> hasVoltageHarmonicPhases;
+  std::function<bool(TVen&)> hasCurrentHarmonicPhases;
+  std::function<bool(TVen&)> hasPowerHarmonicPhases;
+  std::function<void(TVen&)> placeDipsSwellsGrids;
 };
 
 // The services in force; a part installs its own by writing into them.

@@ -77,11 +77,10 @@ TVen::TVen(QWidget* parent) : QWidget(parent) {
 TVen::~TVen() = default;
 
 void TVen::BuildForm() {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
+  // The page control is placed by hand: some pages leave room below it for
+  // the time scroll bar.
   HojaPestanyas = new QTabWidget(this);
   HojaPestanyas->setObjectName("HojaPestanyas");
-  layout->addWidget(HojaPestanyas);
   for (int p = 0; p < kPageCount; ++p) {
     sheets_[p] = new ChartSheet(HojaPestanyas);
     sheets_[p]->setObjectName(kSheetSpecs[p].name);
@@ -180,6 +179,16 @@ void TVen::BuildForm() {
     bar->hide();
     controls_[n] = bar;
   }
+  // The time scroll bar moves the window once per user action: a line or page
+  // step, or the thumb let go (no moves while it is dragged).
+  auto* timeBar = ControlAs<QScrollBar>("BarraDesplGrafico");
+  timeBar->setSingleStep(250);
+  timeBar->setPageStep(5000);
+  timeBar->setMaximum(500000);
+  timeBar->setTracking(false);
+  connect(timeBar, &QScrollBar::valueChanged, this, [this](int position) {
+    if (ViewLoaded) BarraDesplGraficoScroll(position);
+  });
   for (auto& [name, w] : controls_)
     if (name == "SelectorHarm") w->hide();
   connect(HojaPestanyas, &QTabWidget::currentChanged, this, [this](int) { QuitarCursores(); });
@@ -362,15 +371,15 @@ void TVen::LoadView() {
     RebuildCache(WindowStart, WindowEnd);
   }
   // 15. Activation, Summary, first page.
-  port.DetachChannelBoxes();
-  port.ActivateViewWindow(*this);
-  port.AttachChannelBoxes();
+  VentanaActivada();
   if (services.fillSummary)
     services.fillSummary(*this);
   else
     summary_->setText(SummaryText());
   RedrawPageCharts();
   ViewLoaded = true;
+  QuitarCursores();  // sets up the active page
+  if (!store.IsEmpty()) UpdateTimeScrollBar();
   AjustarTamanyoHojaP();
   resizeHandlerInstalled_ = true;
 
@@ -482,7 +491,8 @@ void TVen::AfterPassSteps() {
     if (services.fillers[kPageWaveEvent])
       services.fillers[kPageWaveEvent](*this, kPageWaveEvent, chart, 0, 0, 0, legend);
     Panel(kPageWaveEvent)->LayoutPanel(sheets_[kPageWaveEvent]->width(), sheets_[kPageWaveEvent]->height(), 22);
-    HojaPestanyas->setTabText(kPageWaveEvent, QString::fromStdString(port.Text(texts::Label::CadenaWaveEvent)));
+    HojaPestanyas->setTabText(kPageWaveEvent,
+                              QString::fromStdString(port.Text(texts::Label::CadenaWaveEvent) + EventTypeText()));
     GraficosPanel& rms = *Panel(kPageRMSEvent);
     for (int n = 0; n < kPanelCharts; ++n) {
       rms.exists[n] = true;
@@ -490,6 +500,7 @@ void TVen::AfterPassSteps() {
       if (services.fillers[kPageRMSEvent]) services.fillers[kPageRMSEvent](*this, kPageRMSEvent, c, n, 0, 0, legend);
       rms.shown[n] = true;
     }
+    HojaPestanyas->setTabText(kPageRMSEvent, QString::fromStdString(RmsEventCaption(CurrentWaveEvent)));
   }
   // 10. Channels with data somewhere.
   for (int n = 0; n < 8; ++n) {
@@ -504,8 +515,7 @@ void TVen::AfterPassSteps() {
   port.SetVisible("ChannelsToolbar", true);
   port.SyncToolbarsMenu();
   port.ArrangeToolbars();
-  SetPickerDateTime(port, Picker::DtpFromDate, ShownStart);
-  SetPickerDateTime(port, Picker::DtpToDate, ShownEnd);
+  ShowTimeWindowOnMainForm();
   port.SyncChannelCaptions();
   // 12. Colours of the main window into the view.
   if (services.applyGlobalColors)
@@ -587,64 +597,10 @@ void TVen::closeEvent(QCloseEvent* e) {
 
 void TVen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  if (resizeHandlerInstalled_) AjustarTamanyoHojaP();
-}
-
-void TVen::AjustarTamanyoHojaP() {
-  for (int p = 0; p < kPageCount; ++p) {
-    QWidget* sheet = sheets_[p];
-    if (p == kPageSummary) continue;  // laid out by its own layout
-    const int w = sheet->width(), h = sheet->height();
-    int top = 0;
-    std::vector<QWidget*> others;
-    for (QWidget* child : sheet->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-      if (qobject_cast<ChartWidget*>(child)) continue;
-      if (child->layout() && qobject_cast<QHBoxLayout*>(child->layout())) {
-        child->setGeometry(0, top, w, kToolbarHeight);
-        top += kToolbarHeight;
-      } else if (!child->isHidden()) {
-        others.push_back(child);
-      }
-    }
-    if (GraficosPanel* panel = Panel(p)) panel->LayoutPanel(w, h, top);
-    int y = top;
-    for (const auto& [name, fixed] : fixedCharts_) {
-      if (fixed.page != p) continue;
-      const int height = others.empty() ? h - top : (h - top) / 2;
-      fixed.chart->SetBounds(0, y, w, std::max(1, height));
-      y += height;
-    }
-    // Grids, labels and scroll bars share what is left, one under the other.
-    if (!others.empty()) {
-      const int each = std::max(18, (h - y) / static_cast<int>(others.size()));
-      for (QWidget* o : others) {
-        const bool small = qobject_cast<QLabel*>(o) || qobject_cast<QScrollBar*>(o);
-        const int height = small ? 18 : each;
-        o->setGeometry(0, y, w, height);
-        y += height;
-      }
-    }
-  }
-}
-
-void TVen::QuitarCursores() {
-  if (!ViewLoaded) return;
-  RedrawPageCharts();
-}
-
-void TVen::RedrawPageCharts() {
-  const int page = HojaPestanyas->currentIndex();
-  PageServices& services = InstalledPageServices();
-  GraficosPanel* panel = Panel(page);
-  if (!panel || !services.fillers[page]) return;
-  const bool legend = CurrentMainWindowPort().Checked("ViewLegend");
-  bool first = true;
-  for (int n = 0; n < kPanelCharts; ++n) {
-    if (!panel->exists[n] || !panel->charts[n]) continue;
-    const bool firstShown = first && panel->shown[n];
-    if (firstShown) first = false;
-    services.fillers[page](*this, page, panel->charts[n], n, WindowStart, WindowEnd, legend && firstShown);
-  }
+  if (resizeHandlerInstalled_)
+    AjustarTamanyoHojaP();
+  else
+    HojaPestanyas->setGeometry(0, 0, width(), height() - (tabsReduced_ ? 14 : 0));
 }
 
 }  // namespace ks::view

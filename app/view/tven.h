@@ -10,9 +10,11 @@
 #include <QTabWidget>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/charts/filler_view.h"
 #include "app/charts/kit/chart_widget.h"
@@ -105,6 +107,77 @@ class TVen : public QWidget,
   bool PageBoxEnabled(std::string_view name) const override;
   void SetPageBoxChecked(std::string_view name, bool on) override;
 
+  // ---- time window and zoom
+  void ZoomIn();
+  void ZoomOut();
+  void RestoreZoom();
+  // The time scroll bar's handler: acts once per user action (thumb released,
+  // a line or page step), never while the thumb is tracked.
+  void BarraDesplGraficoScroll(int position);
+  // Ends every change of the window: a new cache (the old one freed first),
+  // the spreadsheet, the pickers, the active page and the scroll bar.
+  void ApplyTimeWindow();
+  void SyncSheetScrollToWindow();
+  void ShowTimeWindowOnMainForm();
+  void RefreshViewCharts();
+  void UpdateTimeScrollBar();
+  void UpdateZoomButtons();
+  // The longest zoom: the window stays at least 1 ms long and the factor at
+  // most 2^30.
+  static constexpr uint32_t kMaxZoomFactor = 1u << 30;
+
+  // ---- main-window synchronisation
+  void VentanaActivada();
+  void DetachChannelBoxHandlers();
+  void AttachChannelBoxHandlers();
+  void ShowSeriesChecks();
+  void SetChannelBoxCaptions();
+  void SetupPanelChannelBoxes(const bool exists[8], const bool shown[8]);
+  void SetupDipsSwellsChannelBoxes();
+  void SetupStatisticsChannelItems(const bool exists[8]);
+  void SetupTransientChannelBoxes(int item);
+  void SetupPowerWaveChannelBoxes();
+  void SetupWaveformChannelBoxes();
+  void CheckTransientChannelBoxes();
+  void SetupWaveEventChannelBoxes(bool flags[8]);
+  void SetupMotorChannelBoxes(const bool exists[8], const bool shown[8]);
+  void SetupDipsSwellsPhaseBoxes();
+  bool ChannelShownForEvents(int channel) const;
+  // The series group of a page (-1 for a page without one).
+  static int SeriesGroupOfPage(int page);
+
+  // ---- charts of the active view, for the main window's commands
+  // Every chart of the active page's panel whose shown flag is set.
+  std::vector<charts::TChart*> ShownCharts();
+  // Frees every series with one of these titles from the shown charts.
+  void RemoveShownSeries(std::initializer_list<const char*> titles);
+  // The cursor tools of every chart of the view's panels; off also removes
+  // the cursor marks ("Marca").
+  void SetChartCursors(bool on);
+  // The maximum/minimum markers "Superior" and "Inferior" on every shown chart.
+  void AddMaxMinMarkers();
+
+  // ---- colours
+  // The colours of the copy table from `TraceColorTable` into the panels; a
+  // slot without a colour of its own gets its form's default, in the panel
+  // and back in the table.
+  void LoadChannelColours();
+  // The main window's Max/Min values display re-applied to this view.
+  void SyncMaxMinMenu(bool shown);
+
+  // ---- page dispatcher
+  void ShowActivePage();
+  void ShowChartPageToolbars();
+  void ResetSpreadsheet();
+
+  // ---- page texts
+  // ": " and the event type of the current wave event ("" for type 18 or more).
+  std::string EventTypeText() const;
+  // "{DETAIL} " for a detail event, else "".
+  std::string WaveEventDetailText() const;
+  // The RMS Event page's caption for the event at list position number.
+  std::string RmsEventCaption(int number) const;
+
   // The Summary text shown until the Summary page is filled by its part.
   QString SummaryText() const;
 
@@ -122,6 +195,10 @@ class TVen : public QWidget,
   void EnableAndShow(std::string_view name, bool on);
   void SetEnergyIntervals();
   void AfterPassSteps();
+  const EventoVessor* CurrentWaveEventRecord() const;
+  void RestoreZoomSteps(int page);
+  void KeepSheetScrollInRange(int& remembered);
+  bool TimeScrollUsable() const;
 
   QTabWidget* HojaPestanyas = nullptr;
   charts::ChartSheet* sheets_[kPageCount] = {};
@@ -139,6 +216,7 @@ class TVen : public QWidget,
   std::map<std::string, bool, std::less<>> detached_;
   std::map<std::string, FixedChartEntry, std::less<>> fixedCharts_;
   bool resizeHandlerInstalled_ = false;
+  bool tabsReduced_ = false;
   int motorToolbarRedraws_ = 0;
 };
 

@@ -71,6 +71,9 @@ TEST(MainWindow, OpensTheDemoMeasurementIntoAView) {
       view->AjustarTamanyoHojaP();
       QApplication::processEvents();
       w.grab().save(shots + QString("/view_page_%1.png").arg(page, 2, 10, QChar('0')));
+      if (page == kPagePower) {
+        EXPECT_EQ(w.Caption("Canal1"), "L1N(W)");
+      }
     }
   }
 }

@@ -83,7 +83,50 @@ class FakePort : public MainWindowPort {
     return it == colours.end() ? 0 : it->second;
   }
   void SetTraceColor(const std::string& n, uint32_t c) override { colours[n] = c; }
+  uint32_t PreferenceDefault(const std::string& form, const std::string& n) const override {
+    defaultsAsked.push_back(form + ":" + n);
+    return 0x00ABCDEF;
+  }
+  mutable std::vector<std::string> defaultsAsked;
 
+  std::string Hint(std::string_view n) const override {
+    auto it = hints.find(std::string(n));
+    return it == hints.end() ? std::string() : it->second;
+  }
+  void SetHint(std::string_view n, const std::string& t) override { hints[std::string(n)] = t; }
+  void SetNumberList(int n, int sel) override { numberList = {n, sel}; }
+  int ViewWindowCount() const override { return viewWindows; }
+  void UpdateEventButtons(TVen&) override { ++eventButtonUpdates; }
+  void ViewCursorsClick(TVen& v) override {
+    const bool on = !Checked("ViewCursors");
+    checked.erase("ViewCursors");
+    if (on) checked.insert("ViewCursors");
+    v.SetChartCursors(on);
+    cursorClicks.push_back(on);
+  }
+  void ViewMaxMinValuesClick(TVen& v) override {
+    const bool on = !Checked("ViewMaxMinValues");
+    checked.erase("ViewMaxMinValues");
+    if (on) {
+      checked.insert("ViewMaxMinValues");
+      v.AddMaxMinMarkers();
+    } else {
+      v.RemoveShownSeries({"Superior", "Inferior"});
+    }
+    ++maxMinClicks;
+  }
+  void BuildMaxMinMarkers(TVen& v) override {
+    v.AddMaxMinMarkers();
+    ++markerBuilds;
+  }
+
+  std::map<std::string, std::string> hints;
+  std::pair<int, int> numberList{-1, -1};
+  int viewWindows = 1;
+  int eventButtonUpdates = 0;
+  std::vector<bool> cursorClicks;
+  int maxMinClicks = 0;
+  int markerBuilds = 0;
   int screenZoom = 0;
   std::map<std::string, uint32_t> colours;
   DateTime pickers[4] = {};

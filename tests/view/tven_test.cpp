@@ -7,7 +7,9 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScrollBar>
 
+#include "app/model/event_texts.h"
 #include "app/view/load_pass.h"
 #include "tests/shell/qt_app.h"
 #include "tests/view/fake_port.h"
@@ -311,6 +313,178 @@ TEST(MainWindowPort, LineToLineTopologies) {
     const bool want = t == 1 || t == 4 || t == 6 || t == 7 || t == 8 || t > 9;
     EXPECT_EQ(MainWindowPort::UsesLineToLineChannels(t), want) << t;
   }
+}
+
+}  // namespace
+}  // namespace ks::view
+
+namespace ks::view {
+namespace {
+
+using namespace ks::charts;
+
+// A type-'5' view of ten days at a ten-minute interval (base window 7 days).
+class TimeWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApp();
+    KS_REQUIRE_DB_LIBRARY();
+    TVen::LoadingWaitMs = 0;
+    view_ = std::make_unique<TVen>();
+    Configuration& c = view_->measurement().config;
+    c.Tipo = '5';
+    c.recordingInterval = kInterval;
+    view_->measurement().records.SetOwnerDeviceType('5');
+    for (int i = 0; i <= 1440; ++i) {
+      UnbalanceVn u;
+      u.type = code::Frecuencia;
+      u.timeStamp = kFirst + i * kInterval;
+      u.mask = 0x08;
+      view_->measurement().records.AppendCopy(u);
+    }
+    view_->LoadView();
+    view_->Pages()->setCurrentIndex(kPageFreqUnbal);
+  }
+  QScrollBar* Bar() { return view_->ControlAs<QScrollBar>("BarraDesplGrafico"); }
+  static constexpr double kFirst = 46000.0;
+  static constexpr double kInterval = 10.0 / 1440.0;
+  testing::FakePort port_;
+  std::unique_ptr<TVen> view_;
+};
+
+TEST_F(TimeWindow, ZoomAndScrollMoveTheWindowInRecordingIntervals) {
+  TVen& v = *view_;
+  EXPECT_EQ(v.ZoomFactor, 1u);
+  EXPECT_EQ(Bar()->maximum(), 1440);
+  EXPECT_EQ(Bar()->pageStep(), 1008);
+  EXPECT_TRUE(Bar()->isEnabled());
+  EXPECT_FALSE(v.ZoomOutAllowed);
+  EXPECT_FALSE(port_.Enabled("BotonZoomMenos"));
+  EXPECT_TRUE(v.ZoomInAllowed);
+
+  v.ZoomIn();
+  EXPECT_EQ(v.ZoomFactor, 2u);
+  EXPECT_DOUBLE_EQ(v.WindowStart, kFirst);
+  EXPECT_NEAR(v.WindowEnd - v.WindowStart, 3.5, 1e-9);
+  EXPECT_EQ(Bar()->maximum(), 2880);
+  EXPECT_EQ(Bar()->pageStep(), 1008);
+  EXPECT_TRUE(port_.Enabled("BotonZoomMenos"));
+
+  Bar()->setValue(500);  // the thumb let go at 500
+  EXPECT_NEAR((v.WindowStart - kFirst) * 1440.0, 2500.0, 1e-6);
+  EXPECT_EQ(Bar()->value(), 500);
+  EXPECT_NEAR(v.WindowEnd - v.WindowStart, 3.5, 1e-9);
+
+  for (auto [from, to] : {std::pair{3u, 1u}, std::pair{5u, 2u}}) {
+    v.ZoomFactor = from;
+    v.ZoomOut();
+    EXPECT_EQ(v.ZoomFactor, to);
+  }
+  v.ZoomFactor = 1;
+  v.ZoomOut();  // at factor 1: nothing
+  EXPECT_EQ(v.ZoomFactor, 1u);
+}
+
+TEST_F(TimeWindow, AWindowCoveringEverythingDisablesTheBar) {
+  view_->measurement().config.Tipo = '4';  // no cap: the base window is the whole measurement
+  view_->RestoreZoom();
+  EXPECT_NEAR(view_->WindowEnd - view_->WindowStart, 10.0, 1e-9);
+  EXPECT_FALSE(Bar()->isEnabled());
+  EXPECT_FALSE(view_->ZoomOutAllowed);
+  for (bool drawn : view_->PageDrawn) EXPECT_FALSE(drawn);
+}
+
+TEST_F(TimeWindow, RandomZoomScrollAndRestoreKeepTheWindowOnTheDataWithOneCache) {
+  TVen& v = *view_;
+  uint64_t s = 7;
+  auto next = [&]() { return (s = s * 6364136223846793005ULL + 1442695040888963407ULL) >> 33; };
+  const double latest = v.measurement().records.LatestTime();
+  for (int step = 0; step < 300; ++step) {
+    switch (next() % 4) {
+      case 0: v.ZoomIn(); break;
+      case 1: v.ZoomOut(); break;
+      case 2: Bar()->setValue(static_cast<int>(next() % static_cast<uint64_t>(Bar()->maximum() + 1))); break;
+      case 3: v.RestoreZoom(); break;
+    }
+    ASSERT_LE(kFirst, v.WindowStart) << step;
+    ASSERT_LE(v.WindowStart, v.WindowEnd) << step;
+    ASSERT_LE(v.WindowEnd, latest) << step;
+    ASSERT_GE(v.ZoomFactor, 1u);
+    ASSERT_LE(v.ZoomFactor, TVen::kMaxZoomFactor);
+    ASSERT_NE(v.Cache, nullptr);
+    ASSERT_EQ(v.Cache->GetStart(), v.WindowStart);
+    ASSERT_EQ(v.Cache->GetEnd(), v.WindowEnd);
+  }
+}
+
+TEST_F(TimeWindow, TheBarEndsAtTheLargestInteger) {
+  TVen& v = *view_;
+  v.ZoomFactor = 1u << 28;  // 1440 x 2^28 positions would not fit
+  v.UpdateTimeScrollBar();
+  EXPECT_EQ(Bar()->maximum(), 2147483647);
+  EXPECT_LE(Bar()->value(), Bar()->maximum());
+}
+
+TEST_F(TimeWindow, ZoomInStopsAtTheLongestFactor) {
+  TVen& v = *view_;
+  for (int i = 0; i < 40; ++i) v.ZoomIn();
+  EXPECT_LE(v.ZoomFactor, TVen::kMaxZoomFactor);
+  EXPECT_GE((v.WindowEnd - v.WindowStart) * 86400000.0, 0.999);
+}
+
+TEST_F(TimeWindow, WithoutARecordingIntervalTheBarAndZoomInAreOff) {
+  for (double interval : {0.0, -1.0, std::nan("")}) {
+    view_->measurement().config.recordingInterval = interval;
+    view_->UpdateTimeScrollBar();
+    EXPECT_FALSE(Bar()->isEnabled()) << interval;
+    EXPECT_FALSE(view_->ZoomInAllowed) << interval;
+    const double start = view_->WindowStart;
+    view_->BarraDesplGraficoScroll(10);  // no unit to move by
+    EXPECT_EQ(view_->WindowStart, start);
+  }
+}
+
+}  // namespace
+}  // namespace ks::view
+
+namespace ks::view {
+namespace {
+
+TEST(EventTexts, FlagTextNeedsTheDetailBit) {
+  EXPECT_EQ(EventFlagText(1u << 13), "");
+  EXPECT_EQ(EventFlagText(1u | (1u << 13)), "    ( detail down )");
+  EXPECT_EQ(EventFlagText(1u), "    ( detail up )");
+  EXPECT_EQ(EventFlagText(0u), "");
+}
+
+TEST(EventTexts, TypeAndRmsCaptionOfTheCurrentWaveEvent) {
+  TestApp();
+  KS_REQUIRE_DB_LIBRARY();
+  TVen::LoadingWaitMs = 0;
+  testing::FakePort port;
+  TVen v;
+  v.measurement().records.SetOwnerDeviceType('4');
+  const uint32_t words[] = {18u << 1, 31u << 1, 1u | (4u << 1) | (1u << 18)};
+  for (int i = 0; i < 3; ++i) {
+    auto e = std::make_unique<EventoVessor>();
+    e->timeStamp = 46000.5 + i;
+    e->eventWord = words[i];
+    v.measurement().records.AppendCopy(*e);
+  }
+  v.LoadView();
+  for (int i = 0; i < 2; ++i) {
+    v.CurrentWaveEvent = i;
+    EXPECT_EQ(v.EventTypeText(), "") << i;
+  }
+  v.CurrentWaveEvent = 2;
+  EXPECT_EQ(v.EventTypeText(), ": DIP");
+  EXPECT_EQ(v.WaveEventDetailText(), "{DETAIL} ");
+  const std::string caption = v.RmsEventCaption(2);
+  EXPECT_EQ(caption.rfind("{DETAIL} RMS Event No. 3: DIP  ", 0), 0u) << caption;
+  EXPECT_NE(caption.find("  12:00:00 0 msec"), std::string::npos) << caption;
+  v.CurrentWaveEvent = 7;  // a stale selection: no event, no text
+  EXPECT_EQ(v.EventTypeText(), "");
+  EXPECT_EQ(v.RmsEventCaption(7), "");
 }
 
 }  // namespace

@@ -1,0 +1,25 @@
+// The view's page index: per page its sheet, caption, chart-panel slot, the
+// View/Pages menu item, its series-flag group, the room its toolbars take
+// above the charts and its first-visit flag.
+#pragma once
+
+#include <array>
+
+#include "app/view/tven_form.h"
+
+namespace ks::view {
+
+struct ViewPageInfo {
+  int page;
+  const char* sheet;
+  const char* caption;
+  int panelSlot;          // -1: no panel
+  const char* pagesItem;  // "" for none
+  int seriesGroup;        // -1: none
+  int topOffset;          // pixels of toolbars above the charts
+  int drawnFlag;          // index into PageDrawn, -1 for a page redrawn on every visit
+};
+
+extern const std::array<ViewPageInfo, kPageCount> kViewPages;
+
+}  // namespace ks::view
