@@ -39,6 +39,9 @@ ENUMS = {
                      "FirstSlot", "ShiftedSlot"},
     "stat_extreme": {"-", "PerChannel", "Single", "SeriesIgnored", "Harmonic", "CurrentHarmonic", "FirstSlot",
                      "AverageOnly", "ShiftedAverage"},
+    "export_select": {"-", "Event", "Parameter"},
+    "export_event_line": {"-", "Dip", "Swell", "Interruption", "Rvc", "Transient", "NoMeasurements"},
+    "export_header_ref": {"-", "CosPhi", "Loss"},
 }
 # The record family each statistics rule reads its value through.
 STAT_FAMILY = {"PerChannel": "Medida", "MaximumOnly": "Medida", "FirstSlot": "Medida", "ShiftedSlot": "Medida",
@@ -47,7 +50,8 @@ STAT_FAMILY = {"PerChannel": "Medida", "MaximumOnly": "Medida", "FirstSlot": "Me
 FLAGS = ["stored", "event", "late_event", "energy", "power_scaled", "mains_scaled", "single_scaled", "stat_nan_skip"]
 COLUMNS = ["code", "class", "base", "family", "bytes", "stored", "payload", "in_out", "build", "tdd",
            "event", "late_event", "scale_group", "energy", "file_channels", "legacy_part",
-           "power_scaled", "mains_scaled", "single_scaled", "gost", "stat_collect", "stat_nan_skip", "stat_extreme"]
+           "power_scaled", "mains_scaled", "single_scaled", "gost", "stat_collect", "stat_nan_skip", "stat_extreme",
+           "export_select", "export_event_line", "export_header_ref"]
 
 
 def fail(message):
@@ -105,7 +109,8 @@ def model_lines(rows):
            "// KS_RECORD_KIND(code, class, base class (none for Base), family, bytes, stored, payload, in/out,",
            "//                build, tdd, event, late event, scale group (class, or none), energy,",
            "//                file channels, legacy part, power scaled, mains scaled, single scaled,",
-           "//                gost, statistics collection rule, statistics NaN skip, extreme-table rule)"]
+           "//                gost, statistics collection rule, statistics NaN skip, extreme-table rule,",
+           "//                export selection role, export event line, export header reference)"]
     flag = lambda v: "true" if v == "yes" else "false"
     dash = lambda v, none: none if v == "-" else v
     for r in rows:
@@ -115,7 +120,8 @@ def model_lines(rows):
             flag(r["late_event"]), dash(r["scale_group"], "none"), flag(r["energy"]), r["file_channels"],
             dash(r["legacy_part"], "None"), flag(r["power_scaled"]), flag(r["mains_scaled"]),
             flag(r["single_scaled"]), dash(r["gost"], "None"), dash(r["stat_collect"], "None"),
-            flag(r["stat_nan_skip"]), dash(r["stat_extreme"], "None")]) + ")")
+            flag(r["stat_nan_skip"]), dash(r["stat_extreme"], "None"), dash(r["export_select"], "None"),
+            dash(r["export_event_line"], "None"), dash(r["export_header_ref"], "None")]) + ")")
     return out
 
 

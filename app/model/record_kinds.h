@@ -153,6 +153,17 @@ enum class GostRole : uint8_t { None, RmsVoltage, Thd, Harmonics, Unbalance, Unb
 //  ShiftedSlot     as PerChannel with the slot minus 3 (output currents); none below 0
 //  AverageOnly     as PerChannel, the average series only
 //  ShiftedAverage  as ShiftedSlot, the average series only
+// What a count of the kind tells the export dialog when it decides on "Only
+// Events": an event record (Event), a parameter record (Parameter), or
+// nothing (None: no count, or a kind that is left out of the rule).
+enum class ExportSelect : uint8_t { None, Event, Parameter };
+// The line an event record writes in an events-only text export.
+enum class ExportEventLine : uint8_t { None, Dip, Swell, Interruption, Rvc, Transient, NoMeasurements };
+// The reference sets of the text export's header: the first record of the
+// set decides which channels the cos-phi (CosPhi) or the load-unbalance,
+// loss and cost groups (Loss) name.
+enum class ExportHeaderRef : uint8_t { None, CosPhi, Loss };
+
 enum class StatRule : uint8_t {
   None,
   PerChannel,
@@ -197,19 +208,22 @@ struct RecordKind {
   bool energy;           // an energy quantity (the oldest files swapped its values)
   uint8_t fileChannels;  // channel blocks of its per-channel payload
   LegacyPart legacyPart;
-  bool powerScaled;      // re-aggregation scales it as a power
-  bool mainsScaled;      // ... and as a mains-signalling power
-  bool singleScaled;     // re-aggregation scales its single value
-  GostRole gost;         // its part in the GOST 32145 compliance calculation
-  StatRule statCollect;  // how the statistics collect its value
-  bool statNanSkip;      // the collection passes over a value that is not a number
-  StatRule statExtreme;  // how the extreme-value tables read its value
+  bool powerScaled;                 // re-aggregation scales it as a power
+  bool mainsScaled;                 // ... and as a mains-signalling power
+  bool singleScaled;                // re-aggregation scales its single value
+  GostRole gost;                    // its part in the GOST 32145 compliance calculation
+  StatRule statCollect;             // how the statistics collect its value
+  bool statNanSkip;                 // the collection passes over a value that is not a number
+  StatRule statExtreme;             // how the extreme-value tables read its value
+  ExportSelect exportSelect;        // what its count tells the export dialog's "Only Events" rule
+  ExportEventLine exportEventLine;  // the event line it writes in an events-only text export
+  ExportHeaderRef exportHeaderRef;  // the header reference set whose channels it decides
 };
 
 inline constexpr std::array<RecordKind, kTypeCodeCount> kRecordKinds{{
 #define KS_RECORD_KIND(code, cls, base, family, bytes, stored, payload, inOut, build, tdd, event, lateEvent,       \
                        scaleGroup, energy, fileChannels, legacyPart, powerScaled, mainsScaled, singleScaled, gost, \
-                       statCollect, statNanSkip, statExtreme)                                                      \
+                       statCollect, statNanSkip, statExtreme, exportSelect, exportEventLine, exportHeaderRef)      \
   {code,                                                                                                           \
    #cls,                                                                                                           \
    std::string_view(#base) == "none" ? std::string_view{} : std::string_view(#base),                               \
@@ -232,7 +246,10 @@ inline constexpr std::array<RecordKind, kTypeCodeCount> kRecordKinds{{
    GostRole::gost,                                                                                                 \
    StatRule::statCollect,                                                                                          \
    statNanSkip,                                                                                                    \
-   StatRule::statExtreme},
+   StatRule::statExtreme,                                                                                          \
+   ExportSelect::exportSelect,                                                                                     \
+   ExportEventLine::exportEventLine,                                                                               \
+   ExportHeaderRef::exportHeaderRef},
 #include "app/model/record_kinds.inc"
 #undef KS_RECORD_KIND
 }};
@@ -260,7 +277,10 @@ inline constexpr RecordKind kNoRecordKind{0xFF,
                                           GostRole::None,
                                           StatRule::None,
                                           false,
-                                          StatRule::None};
+                                          StatRule::None,
+                                          ExportSelect::None,
+                                          ExportEventLine::None,
+                                          ExportHeaderRef::None};
 
 constexpr bool IsTypeCode(int code) { return code >= 0 && code <= kLastTypeCode; }
 
