@@ -23,7 +23,7 @@ BELOW = {
     "app/charts/kit": ["app/platform"],
     "app/charts": ["app/charts/kit", "app/file", "app/model", "app/platform", "kestrum"],
     "app/download": ["app/file", "app/model", "app/platform", "kestrum"],
-    "app/export": ["app/file", "app/model", "app/platform", "kestrum"],
+    "app/export": ["app/charts/kit", "app/file", "app/model", "app/platform", "kestrum"],
     "app/reports": ["app/charts", "app/charts/kit", "app/file", "app/model", "app/platform", "kestrum"],
     "app/view": ["app/charts", "app/charts/kit", "app/file", "app/model", "app/platform", "app/reports", "kestrum"],
     "app/pages/statistics": ["app/charts/kit", "app/model", "app/platform", "kestrum"],

@@ -101,6 +101,7 @@ inline ItemInfo vector::NewInfo(const Base& record) {
 }
 
 void vector::Append(OwnedRecord record) {
+  const std::lock_guard<std::recursive_mutex> guard(lock_);
   if (!record) return;
   StartWhenEmpty(*record);
   const double time = record->timeStamp;
@@ -116,6 +117,7 @@ void vector::Append(OwnedRecord record) {
 }
 
 void vector::AppendCopy(const Base& record) {
+  const std::lock_guard<std::recursive_mutex> guard(lock_);
   StartWhenEmpty(record);
   if (KeptByContainer(record.type)) {
     Append(CloneRecord(record));
@@ -127,6 +129,7 @@ void vector::AppendCopy(const Base& record) {
 }
 
 void vector::Reserve(int32_t items) {
+  const std::lock_guard<std::recursive_mutex> guard(lock_);
   if (items <= 0) return;
   itemIndex_.reserve(static_cast<size_t>(items));
   times_.reserve(static_cast<size_t>(items));
@@ -194,6 +197,7 @@ void vector::Settle() const {
 }
 
 const Base* vector::ItemAt(int32_t position) const {
+  const std::lock_guard<std::recursive_mutex> guard(lock_);
   if (position < 0 || position >= itemCount_) return nullptr;
   Settle();
   const ItemInfo& info = itemIndex_[static_cast<size_t>(position)];
@@ -202,11 +206,13 @@ const Base* vector::ItemAt(int32_t position) const {
 }
 
 const ItemInfo& vector::InfoAt(int32_t position) const {
+  const std::lock_guard<std::recursive_mutex> guard(lock_);
   Settle();
   return itemIndex_.at(static_cast<size_t>(position));
 }
 
 double vector::FirstTime() const {
+  const std::lock_guard<std::recursive_mutex> guard(lock_);
   if (itemCount_ == 0) return 0.0;
   Settle();
   return times_.front();
@@ -219,6 +225,7 @@ void vector::ResetWhenEmpty() {
 }
 
 OwnedRecord vector::DropLast() {
+  const std::lock_guard<std::recursive_mutex> guard(lock_);
   if (itemCount_ == 0) return OwnedRecord();
   Settle();
   const ItemInfo info = itemIndex_.back();
@@ -245,6 +252,7 @@ OwnedRecord vector::DropLast() {
 }
 
 void vector::UpdateItem(int32_t position, const Base& record) {
+  const std::lock_guard<std::recursive_mutex> guard(lock_);
   if (position < 0 || position >= itemCount_) {
     throw DatabaseError("The record to update is outside the measurement.");
   }
@@ -263,6 +271,7 @@ void vector::UpdateItem(int32_t position, const Base& record) {
 }
 
 std::vector<ItemInfo> vector::ItemsOfType(uint8_t typeCode) const {
+  const std::lock_guard<std::recursive_mutex> guard(lock_);
   Settle();
   std::vector<ItemInfo> out;
   out.reserve(static_cast<size_t>(countByType_[typeCode]));
@@ -277,11 +286,13 @@ std::vector<ItemInfo> vector::ItemsOfType(uint8_t typeCode) const {
 }
 
 std::vector<ItemInfo> vector::CopyItemIndex() const {
+  const std::lock_guard<std::recursive_mutex> guard(lock_);
   Settle();
   return itemIndex_.ToVector();
 }
 
 int32_t vector::FirstIndexFrom(double time) const {
+  const std::lock_guard<std::recursive_mutex> guard(lock_);
   Settle();
   if (inTimeOrder_) {
     auto it = std::lower_bound(times_.begin(), times_.end(), time);
@@ -294,6 +305,7 @@ int32_t vector::FirstIndexFrom(double time) const {
 }
 
 int32_t vector::LastIndexUntil(double time) const {
+  const std::lock_guard<std::recursive_mutex> guard(lock_);
   Settle();
   if (inTimeOrder_) {
     auto it = std::upper_bound(times_.begin(), times_.end(), time);
@@ -305,7 +317,16 @@ int32_t vector::LastIndexUntil(double time) const {
   return 0;
 }
 
-void vector::Flush() { api_.Flush(handle_); }
+void vector::Flush() {
+  const std::lock_guard<std::recursive_mutex> guard(lock_);
+  api_.Flush(handle_);
+}
+
+OwnedRecord vector::CopyItemAt(int32_t position) const {
+  const std::lock_guard<std::recursive_mutex> guard(lock_);
+  const Base* record = ItemAt(position);
+  return record ? CloneRecord(*record) : OwnedRecord();
+}
 
 uint64_t vector::UsedMemory() const { return api_.UsedMemory(handle_); }
 

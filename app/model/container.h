@@ -13,6 +13,11 @@
 // a time; copy a record that is needed longer, and write changes back with
 // UpdateItem.
 //
+// Threads: every call takes the container's lock, so a worker may read while
+// the GUI thread paints. A record pointer is still only good until the next
+// call from any thread: a worker copies records (CopyItemAt), and a reader
+// that holds a pointer across calls of others holds ReadLock() meanwhile.
+//
 // Ownership: Append takes the record in both modes. In memory mode the
 // container keeps it; in database mode the library copies its bytes and the
 // container frees it, except for the kinds the library keeps no copy of
@@ -24,6 +29,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -94,6 +100,11 @@ class vector {
   const Base* ItemAt(int32_t position) const;
   const Base* FirstItem() const { return ItemAt(0); }
   const Base* LastItem() const { return ItemAt(itemCount_ - 1); }
+  // A copy of the record at a position, made under the container's lock;
+  // empty for a position outside the container.
+  OwnedRecord CopyItemAt(int32_t position) const;
+  // Holds the container's lock while a caller uses a record pointer.
+  std::unique_lock<std::recursive_mutex> ReadLock() const { return std::unique_lock<std::recursive_mutex>(lock_); }
   // Time stamp of the first item (0.0 for an empty container).
   double FirstTime() const;
   // The greatest time stamp ever appended (0.0 at construction).
@@ -159,6 +170,7 @@ class vector {
 
   KestrumDbApi api_;
   int32_t handle_ = 0;
+  mutable std::recursive_mutex lock_;
 
   // Index in container order, and the time stamp of every entry beside it.
   mutable FlatArray<ItemInfo> itemIndex_;

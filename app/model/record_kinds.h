@@ -153,6 +153,17 @@ enum class GostRole : uint8_t { None, RmsVoltage, Thd, Harmonics, Unbalance, Unb
 //  ShiftedSlot     as PerChannel with the slot minus 3 (output currents); none below 0
 //  AverageOnly     as PerChannel, the average series only
 //  ShiftedAverage  as ShiftedSlot, the average series only
+// What a count of the kind tells the export dialog when it decides on "Only
+// Events": an event record (Event), a parameter record (Parameter), or
+// nothing (None: no count, or a kind that is left out of the rule).
+enum class ExportSelect : uint8_t { None, Event, Parameter };
+// The line an event record writes in an events-only text export.
+enum class ExportEventLine : uint8_t { None, Dip, Swell, Interruption, Rvc, Transient, NoMeasurements };
+// The reference sets of the text export's header: the first record of the
+// set decides which channels the cos-phi (CosPhi) or the load-unbalance,
+// loss and cost groups (Loss) name.
+enum class ExportHeaderRef : uint8_t { None, CosPhi, Loss };
+
 enum class StatRule : uint8_t {
   None,
   PerChannel,
@@ -274,13 +285,17 @@ struct RecordKind {
   int8_t expColumn;
   bool expPerChannel;
   ViewExpValue expValue;
+  ExportSelect exportSelect;        // what its count tells the export dialog's "Only Events" rule
+  ExportEventLine exportEventLine;  // the event line it writes in an events-only text export
+  ExportHeaderRef exportHeaderRef;  // the header reference set whose channels it decides
 };
 
 inline constexpr std::array<RecordKind, kTypeCodeCount> kRecordKinds{{
 #define KS_RECORD_KIND(code, cls, base, family, bytes, stored, payload, inOut, build, tdd, event, lateEvent,       \
                        scaleGroup, energy, fileChannels, legacyPart, powerScaled, mainsScaled, singleScaled, gost, \
                        statCollect, statNanSkip, statExtreme, viewRule, viewPanel, firstChannel, lastChannel,      \
-                       chartShift, viewCount, expPanel, expRow, expColumn, expPerChannel, expValue)                \
+                       chartShift, viewCount, expPanel, expRow, expColumn, expPerChannel, expValue, exportSelect,  \
+                       exportEventLine, exportHeaderRef)                                                           \
   {code,                                                                                                           \
    #cls,                                                                                                           \
    std::string_view(#base) == "none" ? std::string_view{} : std::string_view(#base),                               \
@@ -314,7 +329,10 @@ inline constexpr std::array<RecordKind, kTypeCodeCount> kRecordKinds{{
    expRow,                                                                                                         \
    expColumn,                                                                                                      \
    expPerChannel,                                                                                                  \
-   ViewExpValue::expValue},
+   ViewExpValue::expValue,                                                                                         \
+   ExportSelect::exportSelect,                                                                                     \
+   ExportEventLine::exportEventLine,                                                                               \
+   ExportHeaderRef::exportHeaderRef},
 #include "app/model/record_kinds.inc"
 #undef KS_RECORD_KIND
 }};
@@ -353,7 +371,10 @@ inline constexpr RecordKind kNoRecordKind{0xFF,
                                           0,
                                           0,
                                           false,
-                                          ViewExpValue::None};
+                                          ViewExpValue::None,
+                                          ExportSelect::None,
+                                          ExportEventLine::None,
+                                          ExportHeaderRef::None};
 
 constexpr bool IsTypeCode(int code) { return code >= 0 && code <= kLastTypeCode; }
 

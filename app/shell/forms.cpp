@@ -1,6 +1,7 @@
 #include "app/shell/forms.h"
 
 #include "app/model/util_program.h"
+#include "app/shell/thread.h"
 #include "app/shell/tvp.h"
 
 namespace ks::shell {
@@ -8,6 +9,15 @@ namespace ks::shell {
 StartupForm::StartupForm(const char* formName, const QString& caption, QWidget* owner) : QDialog(owner) {
   setObjectName(QString::fromLatin1(formName));
   setWindowTitle(caption);
+}
+
+// The export dialog runs its jobs on the program's worker thread.
+static TDlgExport* NewExportDialog(QWidget* owner) {
+  auto* dialog = new TDlgExport(owner);
+  dialog->SetJobStarter([](std::function<int32_t()> body, std::function<void(bool)> done) {
+    new Thread([body](void*) { return body(); }, nullptr, [done](Thread* t) { done(t->succeeded()); });
+  });
+  return dialog;
 }
 
 QStringList CreateStartupForms(QWidget* owner) {
@@ -23,7 +33,7 @@ QStringList CreateStartupForms(QWidget* owner) {
       new TPrefEnergy(owner),
       new TPrefMainsSign(owner),
       new TPrefEventProf(owner),
-      new TDlgExport(owner),
+      NewExportDialog(owner),
       new TDlgReport(owner),
       new TPrefInrush(owner),
       new TDescargaVessor(owner),

@@ -7,11 +7,14 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "app/export/tdlgexport.h"
 #include "app/shell/small_forms.h"
 
 namespace ks::shell {
 
 class TVP;
+
+using exporting::TDlgExport;
 
 // A form created at start-up and owned by the application.
 class StartupForm : public QDialog {
@@ -33,7 +36,6 @@ KS_STARTUP_FORM(TPrefFlicker, "Flicker colors")
 KS_STARTUP_FORM(TPrefEnergy, "Energy colors")
 KS_STARTUP_FORM(TPrefMainsSign, "Mains signalling colors")
 KS_STARTUP_FORM(TPrefEventProf, "Event profile colors")
-KS_STARTUP_FORM(TDlgExport, "Export")
 KS_STARTUP_FORM(TDlgReport, "Report")
 KS_STARTUP_FORM(TPrefInrush, "Inrush colors")
 KS_STARTUP_FORM(TDescargaVessor, "Download")

@@ -401,6 +401,18 @@ TEST(LabelFormat, PicturesKeepTheirLiteralCharacters) {
   for (const Num& n : nums) EXPECT_EQ(FormatFloatPicture(n.format, n.value), n.text) << n.format << " " << n.value;
 }
 
+// Digits after the separator up to the last '0' are always written.
+TEST(LabelFormat, OptionalDigitBeforeTheLastZeroIsWritten) {
+  struct Num {
+    const char* format;
+    double value;
+    const char* text;
+  } nums[] = {{"#.##0", 0, ".000"},    {"#.##0", 0.5, ".500"},    {"#.##0", -0.25, "-.250"},
+              {"#.##0", 1.5, "1.500"}, {"0.##0", 0.5, "0.500"},   {"#.##0", 1234.5678, "1234.568"},
+              {"0.#0#", 1.2, "1.20"},  {"#.##0", -0.0004, ".000"}};
+  for (const Num& n : nums) EXPECT_EQ(FormatFloatPicture(n.format, n.value), n.text) << n.format << " " << n.value;
+}
+
 TEST(LabelFormat, GeneralNumbers) {
   struct Num {
     double value;

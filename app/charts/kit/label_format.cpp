@@ -71,6 +71,10 @@ double EncodeDateTime(int year, int month, int day, int hour, int minute, int se
 }
 
 std::string FormatFloatPicture(const std::string& picture, double value) {
+  return FormatFloatPicture(picture, value, CurrentLabelLocale());
+}
+
+std::string FormatFloatPicture(const std::string& picture, double value, const LabelLocale& loc) {
   // Literal characters around the number part are copied as they stand.
   const size_t numberStart = picture.find_first_of("0#.,");
   if (numberStart == std::string::npos) return picture;
@@ -78,7 +82,6 @@ std::string FormatFloatPicture(const std::string& picture, double value) {
   const std::string prefix = picture.substr(0, numberStart);
   const std::string suffix = picture.substr(numberEnd);
   const std::string format = picture.substr(numberStart, numberEnd - numberStart);
-  const LabelLocale& loc = CurrentLabelLocale();
   if (!std::isfinite(value)) return prefix + (std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF")) + suffix;
   // Split the picture at the decimal point.
   size_t dot = format.find('.');
@@ -90,13 +93,11 @@ std::string FormatFloatPicture(const std::string& picture, double value) {
     if (c == '0') ++minInt;
     if (c == ',') group = true;
   }
+  // Every digit up to the last '0' after the separator is written ("#.##0"
+  // gives three decimals); the '#' after it only when significant.
   for (char c : fracPart) {
-    if (c == '0') {
-      ++minFrac;
-      ++maxFrac;
-    } else if (c == '#') {
-      ++maxFrac;
-    }
+    if (c == '0' || c == '#') ++maxFrac;
+    if (c == '0') minFrac = maxFrac;
   }
   // Halves round away from zero.
   double mag = std::fabs(value);
@@ -184,7 +185,7 @@ std::string FormatDateTimeText(double dateTime) {
   const LabelLocale& loc = CurrentLabelLocale();
   std::string out = FormatDateTimePicture(loc.ShortDateFormat, dateTime);
   const DateTimeParts t = DecodeDateTime(dateTime);
-  if (t.hour || t.minute || t.second) out += " " + FormatDateTimePicture(loc.LongTimeFormat, dateTime);
+  if (t.hour || t.minute || t.second) out += " " + FormatDateTimePicture(loc.LongTimeFormat, dateTime, loc);
   return out;
 }
 
@@ -196,7 +197,10 @@ std::string FormatTimeStampText(double dateTime) {
 }
 
 std::string FormatDateTimePicture(const std::string& format, double dateTime) {
-  const LabelLocale& loc = CurrentLabelLocale();
+  return FormatDateTimePicture(format, dateTime, CurrentLabelLocale());
+}
+
+std::string FormatDateTimePicture(const std::string& format, double dateTime, const LabelLocale& loc) {
   const DateTimeParts t = DecodeDateTime(dateTime);
   std::string out;
   bool lastWasHour = false;
@@ -219,8 +223,9 @@ std::string FormatDateTimePicture(const std::string& format, double dateTime) {
       continue;
     }
     if (lc == 'c') {
-      out += FormatDateTimePicture(loc.ShortDateFormat, dateTime);
-      if (t.hour || t.minute || t.second || t.msec) out += " " + FormatDateTimePicture(loc.LongTimeFormat, dateTime);
+      out += FormatDateTimePicture(loc.ShortDateFormat, dateTime, loc);
+      if (t.hour || t.minute || t.second || t.msec)
+        out += " " + FormatDateTimePicture(loc.LongTimeFormat, dateTime, loc);
       ++i;
       continue;
     }
@@ -242,7 +247,7 @@ std::string FormatDateTimePicture(const std::string& format, double dateTime) {
     if (lc == 'd') {
       size_t r = run('d');
       if (r >= 5) {
-        out += FormatDateTimePicture(loc.ShortDateFormat, dateTime);
+        out += FormatDateTimePicture(loc.ShortDateFormat, dateTime, loc);
       } else {
         out += r >= 2 ? Two(t.day) : std::to_string(t.day);
       }
@@ -280,7 +285,7 @@ std::string FormatDateTimePicture(const std::string& format, double dateTime) {
     }
     if (lc == 't') {
       size_t r = run('t');
-      out += FormatDateTimePicture(loc.LongTimeFormat, dateTime);
+      out += FormatDateTimePicture(loc.LongTimeFormat, dateTime, loc);
       i += r;
       continue;
     }

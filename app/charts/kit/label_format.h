@@ -24,6 +24,9 @@ void InstallLabelLocale(const LabelLocale& locale);
 // character before the first or after the last of these is copied as it
 // stands ("0.### " ends in its blank).
 std::string FormatFloatPicture(const std::string& format, double value);
+// The same with the separators of a given locale (a worker formats with the
+// locale its job was handed, not the program's current one).
+std::string FormatFloatPicture(const std::string& format, double value, const LabelLocale& locale);
 
 // The general number format: the shortest text with at most `precision`
 // significant digits, trailing zeros dropped; fixed notation when the integer
@@ -38,6 +41,7 @@ std::string FormatFloatGeneral(double value, int precision, int exponentDigits);
 // ddddd (short date), t/tt (long time), '/' ':' the separators, text in
 // quotes kept as it is.
 std::string FormatDateTimePicture(const std::string& format, double dateTime);
+std::string FormatDateTimePicture(const std::string& format, double dateTime, const LabelLocale& locale);
 
 // A date-time as a person reads it: the short date, then one blank and the
 // long time unless the time of day is 0:00:00 (milliseconds disregarded).

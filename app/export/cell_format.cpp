@@ -1,0 +1,89 @@
+#include "app/export/cell_format.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+namespace ks::exporting {
+
+namespace {
+
+std::string NotFinite(double value) {
+  const bool negative = std::signbit(value);
+  return std::string(negative ? "-" : "") + (std::isnan(value) ? "NAN" : "INF");
+}
+
+// Three decimals by integer arithmetic: the value rounded half away from zero
+// to thousandths, exactly as the picture formatting rounds it, while the
+// thousandths fit in 15 digits; beyond that the picture formatting itself.
+std::string ThreeDecimals(double value, bool leadingZero, const charts::LabelLocale& locale) {
+  const double scaled = std::fabs(value) * 1000.0;
+  if (!(scaled < 1e15)) return KitNumber(leadingZero, value, locale);
+  const auto thousandths = static_cast<int64_t>(std::round(scaled));
+  const int64_t whole = thousandths / 1000;
+  const int frac = static_cast<int>(thousandths % 1000);
+  char buf[48];
+  int n = 0;
+  if (value < 0 && thousandths != 0) buf[n++] = '-';
+  if (whole != 0 || leadingZero)
+    n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), "%lld", static_cast<long long>(whole));
+  buf[n++] = locale.DecimalSeparator;
+  std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), "%03d", frac);
+  return buf;
+}
+
+}  // namespace
+
+std::string KitNumber(bool leadingZero, double value, const charts::LabelLocale& locale) {
+  return charts::FormatFloatPicture(leadingZero ? "0.##0" : "#.##0", value, locale);
+}
+
+std::string NumberCell(double value, const charts::LabelLocale& locale) {
+  if (!std::isfinite(value)) return NotFinite(value) + "\t";
+  return ThreeDecimals(value, false, locale) + "\t";
+}
+
+std::string FlickerCell(double value, const charts::LabelLocale& locale) {
+  if (!std::isfinite(value)) return NotFinite(value) + "\t";
+  return ThreeDecimals(value, true, locale) + "\t";
+}
+
+std::string TimeText(double dateTime, const charts::LabelLocale& locale) {
+  return charts::FormatDateTimePicture("ddddd\ttt.zzz", dateTime, locale);
+}
+
+std::string DurationCell(double duration, bool days) {
+  int64_t ms = std::isfinite(duration) ? static_cast<int64_t>(std::llround(std::fabs(duration) * 86400000.0)) : 0;
+  char buf[96];
+  const auto d = static_cast<long long>(ms / 86400000);
+  if (days && d >= 1) {
+    ms -= d * 86400000;
+    std::snprintf(buf, sizeof buf, "%lldd.%lldh.%lldm.%llds.\t", d, static_cast<long long>(ms / 3600000),
+                  static_cast<long long>(ms / 60000 % 60), static_cast<long long>(ms / 1000 % 60));
+    return buf;
+  }
+  const auto h = static_cast<long long>(ms / 3600000);
+  const auto m = static_cast<long long>(ms / 60000 % 60);
+  const auto s = static_cast<long long>(ms / 1000 % 60);
+  if (h > 0) {
+    std::snprintf(buf, sizeof buf, "%lldh.%lldm.%llds.\t", h, m, s);
+  } else {
+    std::snprintf(buf, sizeof buf, "%lldm.%llds.%lldms.\t", m, s, static_cast<long long>(ms % 1000));
+  }
+  return buf;
+}
+
+std::string FormatStatusCell(std::string_view s) {
+  const size_t open = s.find('(');
+  const size_t close = s.find(')');
+  const size_t p = open == std::string_view::npos ? 0 : open + 1;  // 1-based, 0 when absent
+  const size_t q = close == std::string_view::npos ? 0 : close + 1;
+  const size_t start = p == 0 ? 1 : p;
+  std::string part;
+  if (q >= 2 && start <= s.size()) part = std::string(s.substr(start - 1, q - 1));
+  for (char& c : part)
+    if (c == ',') c = ' ';
+  return part + "\t";
+}
+
+}  // namespace ks::exporting

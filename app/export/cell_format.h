@@ -1,0 +1,40 @@
+// The texts of the text export's cells: numbers "#.##0" (and "0.##0" for
+// flicker) in the job's locale, each closed by its tab; the time cell; event
+// durations; the status cell. Texts are UTF-8 until the output encodes them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/charts/kit/label_format.h"
+
+namespace ks::exporting {
+
+// "#.##0\t": three decimals, no digit before the separator when the integer
+// part is 0 (.500), no thousands separator; a value that rounds to zero has
+// no sign. A value that is not finite gives INF, -INF, NAN or -NAN (by its
+// sign bit) and keeps its tab, so the row's columns stay in place.
+std::string NumberCell(double value, const charts::LabelLocale& locale);
+// "0.##0\t": the same with the digit before the separator (0.500).
+std::string FlickerCell(double value, const charts::LabelLocale& locale);
+
+// The number part alone by the label formatting of the chart kit (the
+// reference the fast path above is held to).
+std::string KitNumber(bool leadingZero, double value, const charts::LabelLocale& locale);
+
+// The time text of a row or event line: "ddddd\ttt.zzz" (short date, a tab,
+// long time, a full stop and three digits of milliseconds), no tab after it.
+std::string TimeText(double dateTime, const charts::LabelLocale& locale);
+
+// An event's duration cell (a fraction of a day) with its tab: "1h.2m.3s." when
+// it has hours, else "0m.0s.40ms."; a duration of a day or more counts its
+// total hours ("25h.0m.0s."). With days, the whole days stand first instead
+// ("1d.2h.3m.0s."): the no-measurement lines.
+std::string DurationCell(double duration, bool days = false);
+
+// The status cell of a unit-and-status text: its part from the first "("
+// (as the lineage cuts it), commas turned into blanks, then a tab; a text
+// without marks gives a tab alone.
+std::string FormatStatusCell(std::string_view unitAndStatus);
+
+}  // namespace ks::exporting

@@ -1,0 +1,126 @@
+#include "app/export/export_job.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "app/platform/cp1252.h"
+
+namespace ks::exporting {
+
+namespace {
+
+constexpr size_t kBlock = 1 << 16;
+
+class TemporaryFileSink : public ExportSink {
+ public:
+  TemporaryFileSink(std::string target, std::string temp, int fd)
+      : target_(std::move(target)), temp_(std::move(temp)), fd_(fd) {}
+  ~TemporaryFileSink() override {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_) ::unlink(temp_.c_str());
+  }
+  bool Write(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+  }
+  bool Commit(std::string& error) override {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+      error = std::strerror(errno);
+      return false;
+    }
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+      error = std::strerror(errno);
+      return false;
+    }
+    committed_ = true;
+    return true;
+  }
+
+ private:
+  std::string target_;
+  std::string temp_;
+  int fd_;
+  bool committed_ = false;
+};
+
+ObrixJobFactory& ObrixFactoryRef() {
+  static ObrixJobFactory factory;
+  return factory;
+}
+
+}  // namespace
+
+std::unique_ptr<ExportSink> OpenTemporaryFileSink(const std::string& path, std::string& error) {
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  struct stat st {};
+  if (path.empty() || name.empty() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    error = path;
+    return nullptr;
+  }
+  // A target that exists must be a plain file we may write.
+  mode_t mode = 0644;
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode) || ::access(path.c_str(), W_OK) != 0) {
+      error = path;
+      return nullptr;
+    }
+    mode = st.st_mode & 07777;
+  }
+  std::string temp = folder + "/." + name + ".XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    error = path;
+    return nullptr;
+  }
+  ::fchmod(fd, mode);
+  return std::make_unique<TemporaryFileSink>(path, std::move(temp), fd);
+}
+
+void ExportOutput::Write(std::string_view utf8) {
+  bool ascii = true;
+  for (char c : utf8)
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      ascii = false;
+      break;
+    }
+  if (ascii) {
+    WriteBytes(utf8);
+  } else {
+    WriteBytes(text::Utf8ToCp1252(utf8, '?'));
+  }
+}
+
+void ExportOutput::WriteBytes(std::string_view bytes) {
+  if (failed_) return;
+  buffer_ += bytes;
+  if (buffer_.size() >= kBlock) Drain();
+}
+
+void ExportOutput::Drain() {
+  if (!failed_ && !buffer_.empty() && !sink_.Write(buffer_)) failed_ = true;
+  buffer_.clear();
+}
+
+bool ExportOutput::Finish() {
+  Drain();
+  return !failed_;
+}
+
+void InstallObrixJobFactory(ObrixJobFactory factory) { ObrixFactoryRef() = std::move(factory); }
+const ObrixJobFactory& InstalledObrixJobFactory() { return ObrixFactoryRef(); }
+
+}  // namespace ks::exporting

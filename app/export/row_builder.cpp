@@ -1,0 +1,113 @@
+#include "app/export/row_builder.h"
+
+#include <algorithm>
+
+#include "app/export/cell_format.h"
+#include "app/model/record_bits.h"
+
+namespace ks::exporting {
+
+namespace {
+constexpr Param kFlicker[] = {Param::Pst, Param::Plt, Param::Pst1min, Param::PInst, Param::DVV};
+}
+
+void PadCells(std::string& out, std::string_view cells, int columns) {
+  out += cells;
+  const int have = static_cast<int>(std::count(cells.begin(), cells.end(), '\t'));
+  for (int i = have; i < columns; ++i) out += '\t';
+}
+
+RowBuilder::RowBuilder(const ExportSnapshot& job) : job_(job) {}
+
+void RowBuilder::Append(int segment, std::string_view cells) { single_[static_cast<size_t>(segment)] += cells; }
+
+void RowBuilder::Replace(int segment, std::string_view cells) { single_[static_cast<size_t>(segment)] = cells; }
+
+void RowBuilder::AppendHarmonic(Param array, int order, std::string_view cells) {
+  const int a = HarmonicArrayOf(array);
+  if (a < 0 || order < 0 || order >= kHarmonicSlots) return;
+  harmonic_[static_cast<size_t>(a)][static_cast<size_t>(order)] += cells;
+}
+
+const std::string& RowBuilder::Harmonic(Param array, int order) const {
+  return harmonic_[static_cast<size_t>(HarmonicArrayOf(array))][static_cast<size_t>(order)];
+}
+
+std::string RowBuilder::Number(double value) const { return NumberCell(value, job_.locale); }
+
+void RowBuilder::StandardGroup(const Medida& r, Param box, int segment, const ChannelFlags& flags, int firstChannel,
+                               int lastChannel, const StatusText& status) {
+  if (!job_.selection.Has(box)) return;
+  std::string& out = single_[static_cast<size_t>(segment)];
+  const ExportOptions& o = job_.options;
+  for (int i = firstChannel; i <= lastChannel; ++i) {
+    if (!flags[static_cast<size_t>(i)]) continue;
+    const int p = MaskBitSlot(i, r.mask);
+    const auto at = [p](const bounded_array<float, 8>& a) {
+      return p < 0 ? 0.0 : static_cast<double>(a[static_cast<size_t>(p)]);
+    };
+    if (o.min) out += Number(at(r.minValues));
+    if (o.avg) out += Number(at(r.avgValues));
+    if (o.max) out += Number(at(r.maxValues));
+    if (o.status) out += p < 0 ? std::string("\t") : FormatStatusCell(status(i, p));
+  }
+}
+
+void RowBuilder::SingleGroup(float minValue, float avgValue, float maxValue, Param box, int segment,
+                             const std::string& statusText) {
+  if (!job_.selection.Has(box)) return;
+  std::string& out = single_[static_cast<size_t>(segment)];
+  const ExportOptions& o = job_.options;
+  if (o.min) out = Number(minValue);
+  if (o.avg) out += Number(avgValue);
+  if (o.max) out += Number(maxValue);
+  if (o.status) out += FormatStatusCell(statusText);
+}
+
+bool RowBuilder::FlickerEmpty() const {
+  for (Param p : kFlicker)
+    if (!single_[static_cast<size_t>(SegmentOf(p))].empty()) return false;
+  return true;
+}
+
+std::string RowBuilder::Flush(const std::string& timeText, const ColumnPlan& plan) {
+  std::string out = timeText;
+  out += '\t';
+  for (const FlushEntry& e : FlushOrder()) {
+    if (!ConditionHolds(e.condition, job_)) continue;
+    if (!job_.selection.Has(e.governing)) continue;
+    const int a = HarmonicArrayOf(e.governing);
+    if (a < 0) {
+      PadCells(out, single_[static_cast<size_t>(e.segment)], plan.single[static_cast<size_t>(e.segment)]);
+      continue;
+    }
+    // Only the orders the header named, each padded to its cells.
+    for (int n = 0; n < kHarmonicSlots; ++n) {
+      const int columns = plan.harmonic[static_cast<size_t>(a)][static_cast<size_t>(n)];
+      if (columns >= 0) PadCells(out, harmonic_[static_cast<size_t>(a)][static_cast<size_t>(n)], columns);
+    }
+  }
+  Clear();
+  return out;
+}
+
+std::string RowBuilder::FlushFlicker(const std::string& timeText, const ColumnPlan& plan) {
+  std::string out;
+  if (!FlickerEmpty()) {
+    out = timeText + "\t";
+    for (Param p : kFlicker)
+      if (job_.selection.Has(p))
+        PadCells(out, single_[static_cast<size_t>(SegmentOf(p))], plan.single[static_cast<size_t>(SegmentOf(p))]);
+  }
+  Clear();
+  return out;
+}
+
+void RowBuilder::Clear() {
+  for (std::string& s : single_) s.clear();
+  for (auto& a : harmonic_)
+    for (std::string& s : a) s.clear();
+  taken_ = {};
+}
+
+}  // namespace ks::exporting

@@ -1,0 +1,424 @@
+// The text export job: header lines, event lines, the walk with its rows and
+// segments (cell writers are fakes here), and its output: a temporary file
+// renamed at success, the earlier file kept otherwise.
+#include "app/export/text_export.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "app/export/cell_format.h"
+#include "app/export/columns.h"
+#include "tests/export/export_fixture.h"
+
+namespace ks::exporting {
+namespace {
+
+using test::Add;
+using test::AddMedida;
+using test::At;
+using test::Snapshot;
+
+class TextExport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::RequireDbLibrary();
+    records = test::MemoryContainer();
+  }
+  std::string Header(const ExportSnapshot& s) { return BuildHeaderLine(s).text; }
+  // Runs a job into a fresh file and returns the result and the bytes.
+  int32_t Run(const ExportSnapshot& s, const ExportWriters& writers, std::string& bytes) {
+    const std::string path = test::TempFolder("run") + "/out.txt";
+    std::filesystem::remove(path);
+    ExportSnapshot job = s;
+    job.path = path;
+    TextExportJob run(job, writers);
+    JobControl control;
+    const int32_t r = run.Run(control);
+    bytes = test::ReadFile(path);
+    return r;
+  }
+  std::unique_ptr<ks::vector> records;
+};
+
+TEST_F(TextExport, HeaderGoldens) {
+  struct Case {
+    const char* name;
+    Param param;
+    int32_t topol;
+    char nomFa;
+    ExportOptions options;
+    const char* cells;  // after "Date\tTime\t"
+  };
+  const ExportOptions minMax{true, false, true, false, false};
+  const ExportOptions all{true, true, true, true, false};
+  const Case cases[] = {
+      {"delta voltage, no neutral", Param::Voltage, 4, 'E', minMax,
+       "Voltage L12 Min\tVoltage L12 Max\tVoltage L23 Min\tVoltage L23 Max\tVoltage L31 Min\tVoltage L31 Max\t"},
+      {"wye voltage", Param::Voltage, 0, 'E', minMax,
+       "Voltage L1N Min\tVoltage L1N Max\tVoltage L2N Min\tVoltage L2N Max\tVoltage L3N Min\tVoltage L3N Max\t"
+       "Voltage NG Min\tVoltage NG Max\t"},
+      {"single line-to-line keeps the neutral", Param::Voltage, 5, 'E', minMax,
+       "Voltage L12 Min\tVoltage L12 Max\tVoltage L23 Min\tVoltage L23 Max\tVoltage L31 Min\tVoltage L31 Max\t"
+       "Voltage N Min\tVoltage N Max\t"},
+      {"overdeviation never has a neutral", Param::Overdeviation, 0, 'U', minMax,
+       "Overdeviation AN Min\tOverdeviation AN Max\tOverdeviation BN Min\tOverdeviation BN Max\tOverdeviation CN "
+       "Min\tOverdeviation CN Max\t"},
+      {"US currents", Param::Current, 0, 'U', minMax,
+       "Current A Min\tCurrent A Max\tCurrent B Min\tCurrent B Max\tCurrent C Min\tCurrent C Max\tCurrent N "
+       "Min\tCurrent N Max\t"},
+      {"V tol% as it stands",
+       Param::VoltTol,
+       0,
+       'E',
+       {false, true, false, false, false},
+       "V tol% L1N Avg\tV tol% L2N Avg\tV tol% L3N Avg\tV tol% NG Avg\t"},
+      {"unbalance Azero", Param::UnbalAzero, 0, 'E', all,
+       "Unbalance Azero Min\tUnbalance Azero Avg\tUnbalance Azero Max\tUnbalance Azero Status\t"},
+  };
+  for (const Case& c : cases) {
+    ExportSnapshot s = Snapshot(records.get());
+    s.selection.Set(c.param);
+    s.topol = c.topol;
+    s.nomFa = c.nomFa;
+    s.options = c.options;
+    EXPECT_EQ(Header(s), std::string("Date\tTime\t") + c.cells) << c.name;
+  }
+}
+
+TEST_F(TextExport, PowerHeaders) {
+  ExportSnapshot s = Snapshot(records.get());
+  s.options = {true, true, true, true, false};
+  s.selection.Set(Param::ActPower);
+  s.powerChannelFlags = {false, false, false, true};
+  EXPECT_EQ(Header(s),
+            "Date\tTime\tActive Power Total Min\tActive Power Total Avg\tActive Power Total Max\t"
+            "Active Power Total Status\t");
+  s.selection.Clear();
+  s.selection.Set(Param::WhForward);
+  s.panels[static_cast<size_t>(Panel::Energy)] = {true, false, false, false};
+  EXPECT_EQ(Header(s), "Date\tTime\tWh Forward L1N Avg\tWh Forward L1N Status\t");
+}
+
+TEST_F(TextExport, ChannelValueHeadersAndCurrentNames) {
+  ExportSnapshot s = Snapshot(records.get());
+  s.options.status = true;
+  s.selection.Set(Param::Pst);
+  s.panels[static_cast<size_t>(Panel::Flicker)] = {true, false, false, false};
+  EXPECT_EQ(Header(s), "Date\tTime\tPst L1N\tL1N Status\t");
+  // A current group of one value per channel names currents.
+  s.selection.Clear();
+  s.selection.Set(Param::AmpsHarm);
+  auto* spectrum = Add<Espectro>(*records, At(10));
+  spectrum->spectra[4][3] = 1.0f;
+  s.panels[static_cast<size_t>(Panel::NuevosArmonicos)] = {false, false, false, false, true, false, false, false};
+  EXPECT_EQ(Header(s), "Date\tTime\tAmps Harmonics3 L1\tL1 Status\t");
+}
+
+TEST_F(TextExport, MonitorModeFrequency10sFirstAndOrders2To25) {
+  auto* h = Add<VHarm>(*records, At(10), 1);
+  h->harmonics[0].resize(51);
+  for (size_t n = 0; n < 51; ++n) h->harmonics[0][n] = ArmMaxMedMin{{1, 0}, {2, 0.5f}, {0.5f, 0}};
+  ExportSnapshot s = Snapshot(records.get());
+  s.appMode = 1;
+  s.options = {false, true, false, false, false};
+  s.selection.Set(Param::Frequency10s);
+  s.selection.Set(Param::Voltage);
+  s.selection.Set(Param::VoltsHarmVessor);
+  s.panels[static_cast<size_t>(Panel::VoltsAmps)] = {true, false, false, false};
+  s.panels[static_cast<size_t>(Panel::NuevosArmonicos)] = {true, false, false, false};
+  std::string expected = "Date\tTime\tFrequency 10s Avg\tVoltage L1N Avg\t";
+  for (int n = 2; n <= 25; ++n) expected += "Volts Harmonics" + std::to_string(n) + " L1N Avg\t";
+  EXPECT_EQ(Header(s), expected);
+  // Outside the monitor mode the frequency follows the voltage and orders run 0-50.
+  s.appMode = 0;
+  const std::string other = Header(s);
+  EXPECT_EQ(other.find("Voltage L1N Avg\t"), std::string("Date\tTime\t").size());
+  EXPECT_NE(other.find("Volts Harmonics0 L1N Avg\t"), std::string::npos);
+  EXPECT_NE(other.find("Volts Harmonics50 L1N Avg\t"), std::string::npos);
+}
+
+TEST_F(TextExport, EventColumnsOfUsDeltaWiring) {
+  ExportSnapshot s = Snapshot(records.get());
+  s.topol = 4;
+  s.nomFa = 'U';
+  s.options.eventsOnly = true;
+  EXPECT_EQ(Header(s), "Date\tTime\tType\tDuration\tAB\tBC\tCA\tN\t\r\n");
+}
+
+TEST_F(TextExport, EnergyLossCaptionsHaveOneBlankBetweenParts) {
+  AddMedida(*records, code::EnergyLossLoadEffective, At(10), 0x0F, {1, 2, 3, 4});
+  ExportSnapshot s = Snapshot(records.get());
+  s.options = {false, true, false, false, false};
+  s.selection.Set(EnergyLossParam(0));
+  s.panels[static_cast<size_t>(Panel::EnergyLosses)] = {true, false, false, true};
+  EXPECT_EQ(Header(s), "Date\tTime\tEnergy Loss Load Effective L1N Avg\tEnergy Loss Load Effective Total Avg\t");
+}
+
+// The events-only export of the Part's cases, byte for byte.
+TEST_F(TextExport, OnlyEventsGolden) {
+  const double ms = 1.0 / 86400000.0;
+  auto* dip = Add<Dip>(*records, At(10));
+  dip->duration = (3600 + 120 + 3) * 1000 * ms;
+  dip->level = 201.5f;
+  dip->phase = 2;
+  auto* swell = Add<Swell>(*records, At(10, 30));
+  swell->duration = 40 * ms;
+  swell->level = 230.0f;
+  swell->eventWord = 1u | (1u << 13);
+  swell->phase = 1;
+  auto* cut = Add<Interrupcion>(*records, At(11));
+  cut->duration = 25 * 3600000 * ms;
+  auto* rvc = Add<VRT>(*records, At(12));
+  rvc->level = 5.25f;
+  rvc->phase = 1;
+  Add<Transitorio>(*records, At(13), 0x11);
+  auto* gap = Add<SinMedidas>(*records, At(14));
+  gap->duration = (86400 + 2 * 3600 + 3 * 60) * 1000 * ms;
+  AddMedida(*records, code::RMSVoltPhN, At(15), 0x01, {230});
+
+  ExportSnapshot s = Snapshot(records.get());
+  s.options.eventsOnly = true;
+  s.panels[static_cast<size_t>(Panel::DipsSwells)] = {true, true, false, false, true, false, false, false};
+  std::string bytes;
+  ASSERT_EQ(Run(s, ExportWriters{}, bytes), kJobWritten);
+  const std::string expected =
+      "Date\tTime\tType\tDuration\tL1N\tL2N\tL3N\tNG\t\r\n"
+      "\r\n02/01/2024\t10:00:00.000\tDip\t1h.2m.3s.\t#\t#\t201.500\t#\t"
+      "\r\n02/01/2024\t10:30:00.000\tSwell    ( detail down )\t0m.0s.40ms.\t#\t230.000\t#\t#\t"
+      "\r\n02/01/2024\t11:00:00.000\tInterruption\t25h.0m.0s.\t0\t#\t#\t#\t"
+      "\r\n02/01/2024\t12:00:00.000\tRapid Voltage Change\t\t#\t5.250\t#\t#\t"
+      "\r\n02/01/2024\t13:00:00.000\tTransient\t\tTransient\t\t\tTransient\t"
+      "\r\n02/01/2024\t14:00:00.000\tNo Measurements\t1d.2h.3m.0s.\t0\t\t\t";
+  EXPECT_EQ(bytes, expected);
+}
+
+TEST_F(TextExport, EventRecordsWriteNothingWithoutOnlyEvents) {
+  Add<Dip>(*records, At(10));
+  ExportSnapshot s = Snapshot(records.get());
+  s.selection.Set(Param::Voltage);
+  std::string bytes;
+  ASSERT_EQ(Run(s, ExportWriters{}, bytes), kJobWritten);
+  EXPECT_EQ(bytes.find("Dip"), std::string::npos);
+}
+
+// A fake writer of one Medida kind: one Min cell of slot 0.
+void OneCell(const Base& record, RowBuilder& row) {
+  const auto& m = static_cast<const Medida&>(record);
+  row.Append(SegmentOf(Param::Voltage), row.Number(m.minValues[0]));
+}
+
+// A fake writer through the standard cell group.
+void Standard(const Base& record, RowBuilder& row) {
+  row.StandardGroup(static_cast<const Medida&>(record), Param::Voltage, SegmentOf(Param::Voltage),
+                    row.job().Flags(Panel::VoltsAmps), 0, 3, [](int, int) { return std::string("V (U)"); });
+}
+
+void PltCell(const Base& record, RowBuilder& row) {
+  row.Append(SegmentOf(Param::Plt), row.Number(static_cast<const Pst&>(record).values[0]));
+}
+
+TEST_F(TextExport, ShortSegmentIsPaddedToItsHeader) {
+  AddMedida(*records, code::Medida, At(10), 0x07, {230, 231, 232});
+  ExportSnapshot s = Snapshot(records.get());
+  s.options = {true, false, false, false, false};
+  s.selection.Set(Param::Voltage);
+  s.panels[static_cast<size_t>(Panel::VoltsAmps)] = {true, true, true, false};
+  ExportWriters w;
+  w.Register(code::Medida, OneCell);
+  std::string bytes;
+  ASSERT_EQ(Run(s, w, bytes), kJobWritten);
+  EXPECT_EQ(bytes,
+            "Date\tTime\tVoltage L1N Min\tVoltage L2N Min\tVoltage L3N Min\t"
+            "\r\n02/01/2024\t10:00:00.000\t229.000\t\t\t");
+}
+
+TEST_F(TextExport, RowsGroupRecordsOfOneTime) {
+  AddMedida(*records, code::Medida, At(10), 0x01, {1});
+  Add<Dip>(*records, At(10, 0, 0, 500));  // an event between: the row goes on
+  AddMedida(*records, code::Medida, At(10), 0x01, {2});
+  AddMedida(*records, code::Medida, At(11), 0x01, {3});
+  ExportSnapshot s = Snapshot(records.get());
+  s.options = {false, true, false, true, false};
+  s.selection.Set(Param::Voltage);
+  s.panels[static_cast<size_t>(Panel::VoltsAmps)] = {true, false, false, false};
+  ExportWriters w;
+  w.Register(code::Medida, Standard);
+  std::string bytes;
+  ASSERT_EQ(Run(s, w, bytes), kJobWritten);
+  EXPECT_EQ(bytes,
+            "Date\tTime\tVoltage L1N Avg\tVoltage L1N Status\t"
+            "\r\n02/01/2024\t10:00:00.000\t1.000\t(U)\t2.000\t(U)\t"
+            "\r\n02/01/2024\t11:00:00.000\t3.000\t(U)\t");
+}
+
+TEST_F(TextExport, OnlyFlickerTickedWritesOnlyRowsWithFlickerCells) {
+  OwnedRecord plt = test::NewRecord(code::Plt);
+  plt->timeStamp = At(10);
+  plt->mask = 0x01;
+  static_cast<Pst&>(*plt).values[0] = 1.0f;
+  records->Append(std::move(plt));
+  AddMedida(*records, code::Medida, At(11), 0x01, {2});
+  ExportSnapshot s = Snapshot(records.get());
+  s.selection.Set(Param::Plt);
+  s.panels[static_cast<size_t>(Panel::Flicker)] = {true, false, false, false};
+  ExportWriters w;
+  w.Register(code::Plt, PltCell);
+  std::string bytes;
+  ASSERT_EQ(Run(s, w, bytes), kJobWritten);
+  EXPECT_EQ(bytes, "Date\tTime\tPlt L1N\t\r\n02/01/2024\t10:00:00.000\t1.000\t");
+  // With a non-flicker box ticked as well, every time stamp gives a row.
+  s.selection.Set(Param::Voltage);
+  ASSERT_EQ(Run(s, w, bytes), kJobWritten);
+  EXPECT_NE(bytes.find("\r\n02/01/2024\t11:00:00.000\t"), std::string::npos);
+}
+
+TEST_F(TextExport, FlushOrderHasTheRowsPositions) {
+  // 158 segments after the time cell; positions 2 and 25 and positions 16 and
+  // 17 are one segment each for a given view.
+  EXPECT_EQ(FlushOrder().size(), 158u);
+  ExportSnapshot s = Snapshot(records.get());
+  for (char tipo : {'5', '4'}) {
+    for (int32_t mode : {1, 0}) {
+      s.tipo = tipo;
+      s.appMode = mode;
+      int standing = 0;
+      for (const FlushEntry& e : FlushOrder()) standing += ConditionHolds(e.condition, s);
+      EXPECT_EQ(standing, 156);
+    }
+  }
+}
+
+TEST_F(TextExport, UnicodeCaptionsAreWrittenAsCodePageBytes) {
+  ExportSnapshot s = Snapshot(records.get());
+  s.options = {false, true, false, false, false};
+  s.selection.Set(Param::DVV);
+  s.panels[static_cast<size_t>(Panel::Flicker)] = {true, false, false, false};
+  s.texts.Translate([](const char* id) {
+    return std::string(id) == "DV/V" ? std::string("\xCE\x94V/V \xE2\x82\xAC \xE4\xB8\x80") : std::string(id);
+  });
+  std::string bytes;
+  ASSERT_EQ(Run(s, ExportWriters{}, bytes), kJobWritten);
+  // Greek capital delta has no byte: "?"; the euro sign is 0x80; no BOM.
+  EXPECT_EQ(bytes, "Date\tTime\t?V/V \x80 ? L1N Avg\t");
+}
+
+class SlowSink : public ExportSink {
+ public:
+  SlowSink(std::unique_ptr<ExportSink> inner, size_t failAfter) : inner_(std::move(inner)), left_(failAfter) {}
+  bool Write(std::string_view bytes) override {
+    if (bytes.size() > left_) return false;
+    left_ -= bytes.size();
+    return inner_->Write(bytes);
+  }
+  bool Commit(std::string& error) override { return inner_->Commit(error); }
+
+ private:
+  std::unique_ptr<ExportSink> inner_;
+  size_t left_;
+};
+
+class OutputFailures : public TextExport {
+ protected:
+  void SetUp() override {
+    TextExport::SetUp();
+    for (int i = 0; i < 20000; ++i) AddMedida(*records, code::Medida, At(0) + i / 86400.0, 0x01, {1});
+    folder = test::TempFolder("failures");
+    path = folder + "/export.txt";
+    test::WriteFile(path, "earlier export");
+    chmod(path.c_str(), 0640);
+    job = Snapshot(records.get());
+    job.path = path;
+    job.selection.Set(Param::Voltage);
+    writers.Register(code::Medida, Standard);
+  }
+  bool OnlyTheEarlierFileIsLeft() {
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) files += e.is_regular_file();
+    return files == 1 && test::ReadFile(path) == "earlier export";
+  }
+  std::string folder, path;
+  ExportSnapshot job;
+  ExportWriters writers;
+};
+
+TEST_F(OutputFailures, WriterFailingAfterSomeBytesKeepsTheEarlierFile) {
+  for (size_t n : {size_t{0}, size_t{10}, size_t{70000}}) {
+    TextExportJob run(job, writers, [n](const std::string& p, std::string& error) -> std::unique_ptr<ExportSink> {
+      auto inner = OpenTemporaryFileSink(p, error);
+      if (!inner) return nullptr;
+      return std::make_unique<SlowSink>(std::move(inner), n);
+    });
+    JobControl control;
+    EXPECT_EQ(run.Run(control), kJobFailed) << n;
+    EXPECT_EQ(run.Message(), "Can not write file. " + path);
+    EXPECT_TRUE(OnlyTheEarlierFileIsLeft()) << n;
+  }
+}
+
+TEST_F(OutputFailures, CancelledExportKeepsTheEarlierFile) {
+  TextExportJob run(job, writers);
+  JobControl control;
+  control.stop = true;
+  EXPECT_EQ(run.Run(control), kJobFailed);
+  EXPECT_TRUE(OnlyTheEarlierFileIsLeft());
+}
+
+TEST_F(OutputFailures, OpenFailureSaysCannotOpenFile) {
+  job.path = folder + "/missing/export.txt";
+  TextExportJob run(job, writers);
+  JobControl control;
+  EXPECT_EQ(run.Run(control), kJobFailed);
+  EXPECT_EQ(run.Message(), "Cannot open file: " + job.path);
+  EXPECT_TRUE(OnlyTheEarlierFileIsLeft());
+}
+
+TEST_F(OutputFailures, SuccessReplacesTheFileAndKeepsItsMode) {
+  TextExportJob run(job, writers);
+  JobControl control;
+  ASSERT_EQ(run.Run(control), kJobWritten);
+  const std::string bytes = test::ReadFile(path);
+  EXPECT_EQ(bytes.rfind("Date\tTime\t", 0), 0u);
+  EXPECT_EQ(control.done, 20000);
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) files += e.is_regular_file();
+  EXPECT_EQ(files, 1);
+}
+
+TEST_F(TextExport, ChoiceOfOutputAsksForTheTables) {
+  ExportSnapshot s = Snapshot(records.get());
+  EXPECT_FALSE(WritesTables(s));
+  s.counts.all[code::InrushCurrent] = 1;
+  EXPECT_TRUE(WritesTables(s));
+  s.counts.all[code::InrushCurrent] = 0;
+  s.waveformMode = true;
+  for (int p : {page::Transients, page::WaveEvent, page::RmsEvent, page::PowerWave}) {
+    s.activePage = p;
+    EXPECT_TRUE(WritesTables(s)) << p;
+  }
+  s.activePage = 2;
+  EXPECT_FALSE(WritesTables(s));
+  s.waveformMode = false;
+  AddMedida(*records, code::Waveform, At(10), 0x01, {1});
+  EXPECT_TRUE(WritesTables(s));
+  s.appMode = 18;  // the power-wave mode writes the parameter table and passes over them
+  EXPECT_FALSE(WritesTables(s));
+}
+
+TEST_F(TextExport, CopyItemAtCopiesUnderTheLock) {
+  AddMedida(*records, code::Medida, At(10), 0x01, {7});
+  OwnedRecord copy = records->CopyItemAt(0);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->type, code::Medida);
+  EXPECT_FLOAT_EQ(static_cast<const Medida&>(*copy).avgValues[0], 7.0f);
+  EXPECT_FALSE(records->CopyItemAt(1));
+}
+
+}  // namespace
+}  // namespace ks::exporting
