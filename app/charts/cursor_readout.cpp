@@ -24,8 +24,8 @@ bool Contains(const std::string& text, const std::string& part) {
 
 // Series that no page reads.
 bool IsSpecialTitle(const std::string& t) {
-  static const char* const kSpecial[] = {"Marca", "Dip",          "Swell", "Trans",  "VRT_Cross", "VRT_DiagCross",
-                                         "Interr", "NoMeas",      "LabelDuracion", "Superior", "Inferior"};
+  static const char* const kSpecial[] = {"Marca",  "Dip",    "Swell",         "Trans",    "VRT_Cross", "VRT_DiagCross",
+                                         "Interr", "NoMeas", "LabelDuracion", "Superior", "Inferior"};
   if (t.empty()) return true;
   for (const char* s : kSpecial)
     if (t == s) return true;
@@ -132,13 +132,10 @@ int TrendExponent(const Run& run, int i, const std::string& title) {
           Contains(title, run.Caption("CheckCosPhi")) || Contains(title, Tx(Label::CadenaHarmonicPower)))
         return 0;
       return Exponent(p, 0, i);
-    case kPagePowerUnbalance:
-      return Contains(title, Tx(Label::CadenaAngle)) ? 0 : Exponent(p, 0, i);
+    case kPagePowerUnbalance: return Contains(title, Tx(Label::CadenaAngle)) ? 0 : Exponent(p, 0, i);
     case kPageEnergy:
-    case kPageFlicker:
-      return Exponent(p, 0, i);
-    case kPageMainsSignaling:
-      return Contains(title, "%") ? 0 : Exponent(p, 0, i);
+    case kPageFlicker: return Exponent(p, 0, i);
+    case kPageMainsSignaling: return Contains(title, "%") ? 0 : Exponent(p, 0, i);
     case kPageEnergyLosses: {
       const std::string sel = run.view.ControlText("CBEnergyLosses");
       int row = -1;
@@ -169,23 +166,17 @@ int TrendExponent(const Run& run, int i, const std::string& title) {
       if (Contains(title, Tx(Label::CadenaOverload))) return Exponent(p, 16, 7);
       return 0;
     }
-    default:
-      return -1;
+    default: return -1;
   }
 }
 
 int TrendRanks(int page) {
   switch (page) {
-    case kPageVoltsAmps:
-      return 3;
-    case kPagePower:
-      return 7;
-    case kPageEnergy:
-      return 5;
-    case kPageMainsSignaling:
-      return 4;
-    default:
-      return 6;
+    case kPageVoltsAmps: return 3;
+    case kPagePower: return 7;
+    case kPageEnergy: return 5;
+    case kPageMainsSignaling: return 4;
+    default: return 6;
   }
 }
 
@@ -209,8 +200,7 @@ std::string TrendText(const Run& run, TChart& c, int i, int n) {
       text += line;
       continue;
     }
-    const std::string avgPart =
-        run.page == kPageVoltsAmps && title.size() > 7 ? title.substr(title.size() - 7) : title;
+    const std::string avgPart = run.page == kPageVoltsAmps && title.size() > 7 ? title.substr(title.size() - 7) : title;
     bool kinds[3];
     KindsOf(run, title, avgPart, kinds);
     for (int k = 0; k < 3; ++k)
@@ -232,8 +222,7 @@ void ChannelLines(const Run& run, TChart& c, int n, std::string& text, bool skip
     if (IsSpecialTitle(title) || (skipNoName && title == "NoName")) continue;
     const std::string line = Line(title, ValueText(ReadSeriesValue(&c, s, run.v)));
     for (int k = 1; k <= 8; ++k)
-      if (run.MainBox("Canal" + std::to_string(k)) && Contains(title, labels[static_cast<size_t>(k - 1)]))
-        text += line;
+      if (run.MainBox("Canal" + std::to_string(k)) && Contains(title, labels[static_cast<size_t>(k - 1)])) text += line;
   }
 }
 
@@ -278,8 +267,7 @@ std::string EventText(const Run& run, TChart& c, int n) {
       }
       return text + slotB + slotA;
     }
-    default:
-      break;
+    default: break;
   }
   if (!singles) return text;
   for (int s = 0; s < n; ++s) {
@@ -305,8 +293,7 @@ std::string PowerHarmonicsText(const Run& run, TChart& c, int n) {
   for (int s = 0; s < n; ++s) {
     const ChartSeries& series = *c.Series(s);
     const std::string& title = series.Title;
-    if (IsSpecialTitle(title) || TitleIn(title, {"auxTimeEvolW", "auxTimeEvol", "auxPhaseAngle", "auxFaseW"}))
-      continue;
+    if (IsSpecialTitle(title) || TitleIn(title, {"auxTimeEvolW", "auxTimeEvol", "auxPhaseAngle", "auxFaseW"})) continue;
     if (labelPending) {
       const std::string label = PointLabel(series, run.v);
       if (label == run.Caption("CheckKFactorW") || label == run.Caption("ArmWTHD"))
@@ -427,21 +414,14 @@ void HandledCharts(int page, int& last) {
     case kPageMainsSignaling:
     case kPagePowerHarmonics:
     case kPageHarmonics:
-    case kPageRMSEvent:
-      last = kPanelCharts - 1;
-      return;
+    case kPageRMSEvent: last = kPanelCharts - 1; return;
     case kPageTransients:
     case kPageWaveform:
     case kPageInrush:
     case kPageWaveEvent:
-    case kPagePowerWave:
-      last = 0;
-      return;
-    case kPageMotorAnalyzer:
-      last = 3;
-      return;
-    default:
-      last = -1;
+    case kPagePowerWave: last = 0; return;
+    case kPageMotorAnalyzer: last = 3; return;
+    default: last = -1;
   }
 }
 

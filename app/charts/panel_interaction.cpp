@@ -4,8 +4,8 @@
 
 namespace ks::charts {
 
-void ProgramPanelInteraction::OnCursorSnap(GraficosPanel&, TCursorTool*, int, int, double xValue, double,
-                                           ChartSeries*, int) {
+void ProgramPanelInteraction::OnCursorSnap(GraficosPanel&, TCursorTool*, int, int, double xValue, double, ChartSeries*,
+                                           int) {
   // The read-out always works on the active view, whichever panel snapped.
   if (PanelMainWindow* main = CurrentPanelMainWindow()) RunCursorReadout(*main, xValue);
 }

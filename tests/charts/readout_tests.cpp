@@ -62,12 +62,14 @@ struct Readout : ::testing::Test {
 };
 
 TEST_F(Readout, VoltageAndCurrentRanksMaxAvgMinWhateverTheSeriesOrder) {
-  TChart* c = Chart(kPageVoltsAmps, 0, {"L1 Min", "L1 Max", " L1 Avg\t"}, {kX - 1, kX}, {{1, 227}, {2, 231.6}, {3, 229.8766}});
+  TChart* c =
+      Chart(kPageVoltsAmps, 0, {"L1 Min", "L1 Max", " L1 Avg\t"}, {kX - 1, kX}, {{1, 227}, {2, 231.6}, {3, 229.8766}});
   EXPECT_EQ(Snap(kX, c), "Time: 01/03/2026 12:00:00\rL1 Max 231.6\rL1 Avg 229.877\rL1 Min 227");
 }
 
 TEST_F(Readout, VoltageAndCurrentKeepsThreeRanksAndTestsAvgOnTheTitleEnd) {
-  TChart* c = Chart(kPageVoltsAmps, 0, {"U1 Max", "U2 Max", "U3 Max", "U4 Max", "Avg of L1"}, {kX}, {{1}, {2}, {3}, {4}, {5}});
+  TChart* c =
+      Chart(kPageVoltsAmps, 0, {"U1 Max", "U2 Max", "U3 Max", "U4 Max", "Avg of L1"}, {kX}, {{1}, {2}, {3}, {4}, {5}});
   EXPECT_EQ(Snap(kX, c), "Time: 01/03/2026 12:00:00\rU1 Max 1\rU2 Max 2\rU3 Max 3");
 }
 
@@ -86,7 +88,8 @@ TEST_F(Readout, UnitPrefixesOfThePowerPage) {
 
 TEST_F(Readout, UntickedKindGivesNoLineAndUnknownXReadsNaN) {
   w.main.boxes.erase("AverageGraph");
-  TChart* c = Chart(kPageFreqUnbal, 0, {"f Max", "f Avg", "f Min", "Dip", "ignorar"}, {kX}, {{50.1}, {50}, {49.9}, {1}, {1}});
+  TChart* c =
+      Chart(kPageFreqUnbal, 0, {"f Max", "f Avg", "f Min", "Dip", "ignorar"}, {kX}, {{50.1}, {50}, {49.9}, {1}, {1}});
   EXPECT_EQ(Snap(kX, c), "Time: 01/03/2026 12:00:00\rf Max 50.1\rf Min 49.9");
   EXPECT_EQ(Snap(kX + 0.25, c), "Time: 01/03/2026 18:00:00\rf Max NAN\rf Min NAN");
 }
