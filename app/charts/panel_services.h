@@ -3,9 +3,11 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "app/charts/kit/chart.h"
 #include "app/charts/kit/tab_sheet.h"
+#include "app/model/configuration.h"
 
 namespace ks::charts {
 
@@ -24,6 +26,15 @@ class PanelView {
   virtual int PageOfSheet(const TTabSheet* sheet) const = 0;
   // Refills the charts of the active page (`TVen::RedrawPageCharts`).
   virtual void RedrawPageCharts() = 0;
+
+  // What the cursor read-out reads of the view's page toolbars, by form name:
+  // a control's caption, a selector's text, whether a box or radio button is
+  // ticked. Unknown names read empty and false.
+  virtual std::string ControlCaption(std::string_view /*name*/) const { return {}; }
+  virtual std::string ControlText(std::string_view /*name*/) const { return {}; }
+  virtual bool ControlChecked(std::string_view /*name*/) const { return false; }
+  // The measurement's configuration; nullptr while the view has none.
+  virtual const Configuration* ViewConfiguration() const { return nullptr; }
 };
 
 // The main window (`TVP`) and the colour-preference dialogs as the panel
@@ -38,6 +49,12 @@ class PanelMainWindow {
   virtual TColor PreferenceColor(int page, const std::string& name) const = 0;
   // `PopupMenuChart`, as an opaque handle for the chart's host.
   virtual void* PopupMenuChart() = 0;
+
+  // The active measurement view window, nullptr when there is none.
+  virtual PanelView* ActivePanelView() { return nullptr; }
+  // A check box of the main window's toolbars by form name (`MaximumGraph`,
+  // `Canal1`..`Canal8`); unknown names read false.
+  virtual bool MainBoxChecked(std::string_view /*name*/) const { return false; }
 };
 
 void InstallPanelMainWindow(PanelMainWindow* mainWindow);

@@ -209,6 +209,16 @@ bool TVen::PageBoxChecked(std::string_view name) const {
   return b && b->isChecked();
 }
 
+std::string TVen::ControlCaption(std::string_view name) const {
+  if (auto* b = qobject_cast<QAbstractButton*>(Control(name))) return b->text().toStdString();
+  return {};
+}
+
+std::string TVen::ControlText(std::string_view name) const {
+  if (auto* c = qobject_cast<QComboBox*>(Control(name))) return c->currentText().toStdString();
+  return {};
+}
+
 bool TVen::PageBoxEnabled(std::string_view name) const {
   QWidget* w = Control(name);
   return w && w->isEnabled();

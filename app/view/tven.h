@@ -94,6 +94,10 @@ class TVen : public QWidget,
   int ActivePageIndex() const override { return HojaPestanyas->currentIndex(); }
   GraficosPanel* PanelOfPage(int page) override { return Panel(page); }
   int PageOfSheet(const charts::TTabSheet* sheet) const override;
+  std::string ControlCaption(std::string_view name) const override;
+  std::string ControlText(std::string_view name) const override;
+  bool ControlChecked(std::string_view name) const override { return PageBoxChecked(name); }
+  const Configuration* ViewConfiguration() const override { return &measurement().config; }
 
   // FillerView
   const RecordCountTable& Counters() const override { return Counts; }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@ class FakeSheet : public TTabSheet {
   void AttachChart(TChart& chart) override { attached.push_back(&chart); }
   std::vector<TChart*> attached;
 };
+
+inline std::string Find(const std::map<std::string, std::string>& m, std::string_view name) {
+  auto it = m.find(std::string(name));
+  return it == m.end() ? std::string() : it->second;
+}
 
 class FakeView : public PanelView {
  public:
@@ -39,6 +45,15 @@ class FakeView : public PanelView {
     if (onRedraw) onRedraw();
   }
   FakeSheet* Sheet(int page) { return sheets[page].get(); }
+  std::string ControlCaption(std::string_view name) const override { return Find(captions, name); }
+  std::string ControlText(std::string_view name) const override { return Find(texts, name); }
+  bool ControlChecked(std::string_view name) const override { return checked.count(std::string(name)) > 0; }
+  const Configuration* ViewConfiguration() const override { return &config; }
+
+  std::map<std::string, std::string> captions;
+  std::map<std::string, std::string> texts;
+  std::set<std::string> checked;
+  Configuration config;
 
   int activePage = kPageVoltsAmps;
   int redraws = 0;
@@ -59,6 +74,11 @@ class FakeMainWindow : public PanelMainWindow {
     return 0x00ABCDEF;
   }
   void* PopupMenuChart() override { return &popupToken; }
+  PanelView* ActivePanelView() override { return activeView; }
+  bool MainBoxChecked(std::string_view name) const override { return boxes.count(std::string(name)) > 0; }
+
+  PanelView* activeView = nullptr;
+  std::set<std::string> boxes;
 
   std::map<std::string, TColor> table;
   mutable std::vector<std::string> prefAsked;
@@ -69,7 +89,10 @@ class FakeMainWindow : public PanelMainWindow {
 struct PanelWorld {
   FakeMainWindow main;
   std::unique_ptr<FakeView> view = std::make_unique<FakeView>();
-  PanelWorld() { InstallPanelMainWindow(&main); }
+  PanelWorld() {
+    main.activeView = view.get();
+    InstallPanelMainWindow(&main);
+  }
   ~PanelWorld() { InstallPanelMainWindow(nullptr); }
   GraficosPanel& Panel(int page) { return *view->PanelOfPage(page); }
 };

@@ -1,0 +1,240 @@
+// The cursor read-out: the text of each page's box, where the box stands, and
+// the charts it touches, on fake view and main windows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/charts/cursor_readout.h"
+#include "app/charts/kit/label_format.h"
+#include "app/charts/panel_interaction.h"
+#include "app/model/texts/translated_text_table.h"
+#include "panel_fakes.h"
+
+namespace ks::charts {
+namespace {
+
+using testing::PanelWorld;
+
+constexpr double kX = 46082.5;  // 01/03/2026 12:00:00
+
+struct Readout : ::testing::Test {
+  PanelWorld w;
+  Readout() {
+    InstallLabelLocale(LabelLocale{});
+    w.main.boxes = {"MaximumGraph", "AverageGraph", "MinimumGraph", "Canal1", "Canal2", "Canal3",
+                    "Canal4",       "Canal5",       "Canal6",       "Canal7", "Canal8"};
+  }
+  ~Readout() override {
+    PanelState().CurrentChart = nullptr;
+    PanelState().ReferenceSeriesIndex = -1;
+  }
+  // A shown chart of the page with series of these titles; series s has the
+  // points (x[k], values[s][k]).
+  TChart* Chart(int page, int i, const std::vector<std::string>& titles, const std::vector<double>& xs,
+                const std::vector<std::vector<double>>& values) {
+    w.view->activePage = page;
+    GraficosPanel& p = w.Panel(page);
+    TChart* c = p.CreatePanelChart(i, w.view->Sheet(page));
+    p.exists[i] = p.shown[i] = true;
+    for (size_t s = 0; s < titles.size(); ++s) {
+      auto* series = c->AddNew<TFastLineSeries>();
+      series->Title = titles[s];
+      for (size_t k = 0; k < xs.size(); ++k) series->AddXY(xs[k], values[s][k]);
+    }
+    c->BottomAxis().SetMinMax(xs.front() - 1, xs.back() + 1);
+    PanelState().CurrentChart = c;
+    PanelState().ReferenceSeriesIndex = 0;
+    return c;
+  }
+  static std::string Box(TChart* c) {
+    const ChartSeries* m = c->Series(c->SeriesCount() - 1);
+    EXPECT_EQ(m->Title, "Marca");
+    EXPECT_EQ(m->Count(), 1);
+    return m->Count() == 1 ? m->Label(0) : std::string();
+  }
+  std::string Snap(double x, TChart* c) {
+    RunCursorReadout(w.main, x);
+    return Box(c);
+  }
+};
+
+TEST_F(Readout, VoltageAndCurrentRanksMaxAvgMinWhateverTheSeriesOrder) {
+  TChart* c =
+      Chart(kPageVoltsAmps, 0, {"L1 Min", "L1 Max", " L1 Avg\t"}, {kX - 1, kX}, {{1, 227}, {2, 231.6}, {3, 229.8766}});
+  EXPECT_EQ(Snap(kX, c), "Time: 01/03/2026 12:00:00\rL1 Max 231.6\rL1 Avg 229.877\rL1 Min 227");
+}
+
+TEST_F(Readout, VoltageAndCurrentKeepsThreeRanksAndTestsAvgOnTheTitleEnd) {
+  TChart* c =
+      Chart(kPageVoltsAmps, 0, {"U1 Max", "U2 Max", "U3 Max", "U4 Max", "Avg of L1"}, {kX}, {{1}, {2}, {3}, {4}, {5}});
+  EXPECT_EQ(Snap(kX, c), "Time: 01/03/2026 12:00:00\rU1 Max 1\rU2 Max 2\rU3 Max 3");
+}
+
+TEST_F(Readout, CrestFactorZeroReadsZeroL) {
+  w.view->captions["CBCrestFactor"] = "Crest Factor";
+  TChart* c = Chart(kPageVoltsAmps, 0, {"Crest Factor L1 Max", "Crest Factor L2 Max"}, {kX}, {{0}, {0.0004}});
+  EXPECT_EQ(Snap(kX, c), "Time: 01/03/2026 12:00:00\rCrest Factor L1 Max 0L\rCrest Factor L2 Max 0");
+}
+
+TEST_F(Readout, UnitPrefixesOfThePowerPage) {
+  w.view->captions["CheckPF"] = "PF";
+  TChart* c = Chart(kPagePower, 1, {"P Max", "PF Avg", "ignorar Max"}, {kX}, {{12.5}, {0.93}, {7}});
+  w.Panel(kPagePower).unitExponent[0][1] = 3;
+  EXPECT_EQ(Snap(kX, c), "Time: 01/03/2026 12:00:00\rP Max 12.5k\rPF Avg 0.93");
+}
+
+TEST_F(Readout, UntickedKindGivesNoLineAndUnknownXReadsNaN) {
+  w.main.boxes.erase("AverageGraph");
+  TChart* c =
+      Chart(kPageFreqUnbal, 0, {"f Max", "f Avg", "f Min", "Dip", "ignorar"}, {kX}, {{50.1}, {50}, {49.9}, {1}, {1}});
+  EXPECT_EQ(Snap(kX, c), "Time: 01/03/2026 12:00:00\rf Max 50.1\rf Min 49.9");
+  EXPECT_EQ(Snap(kX + 0.25, c), "Time: 01/03/2026 18:00:00\rf Max NAN\rf Min NAN");
+}
+
+TEST_F(Readout, EnergyLossesTotalsBeyondTheTableReadNoPrefix) {
+  w.view->texts["CBEnergyLosses"] = ks::texts::Tx(ks::texts::Label::CadenaPowerLoss);
+  w.view->captions["CheckELTotal"] = "Total";
+  TChart* c = Chart(kPageEnergyLosses, 7, {"Total Max", "L Max"}, {kX}, {{1}, {2}});
+  w.Panel(kPageEnergyLosses).unitExponent[11][7] = 6;
+  EXPECT_EQ(Snap(kX, c), "Time: 01/03/2026 12:00:00\rTotal Max 1\rL Max 2M");
+}
+
+TEST_F(Readout, EventAndWaveformHeaders) {
+  struct Case {
+    int page;
+    double x;
+    const char* header;
+  };
+  const double t = EncodeDateTime(2026, 3, 2, 10, 15, 30);
+  const Case cases[] = {
+      {kPageTransients, 2.5, "2sec 500msec"},
+      {kPageTransients, 0.0123, "0sec 12.3msec"},
+      {kPageTransients, 12.75, "12sec 750msec"},
+      {kPageInrush, 0.02, "Time: 0sec 20msec"},
+      {kPageRMSEvent, t + 250.0 / 86400000.0, "Time: 10:15:30 250msec"},
+      {kPageWaveEvent, t + 5.0 / 86400000.0, "Time: 10:15:30 5msec"},
+      {kPagePowerWave, t + 5.0 / 86400000.0, "Time: 10:15:30 5msec"},
+      {kPageEventProfiles, 5.0 / 86400.0, "Time: 00:05"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.header);
+    TChart* c = Chart(k.page, 0, {}, {k.x}, {});
+    EXPECT_EQ(Snap(k.x, c), k.header);
+  }
+}
+
+TEST_F(Readout, TransientsSlotsTakeMaxThenTheLastChannelOne) {
+  TChart* c = Chart(kPageTransients, 0, {"L1(V)", "L2(V)", "L1(A)"}, {1.0}, {{10}, {20}, {30}});
+  EXPECT_EQ(Snap(1.0, c), "1sec 0msec\rL1(A) 30");
+  w.main.boxes.erase("Canal1");
+  EXPECT_EQ(Snap(1.0, c), "1sec 0msec");
+}
+
+TEST_F(Readout, ChannelLinesFollowTheTickedChannelsAndNaming) {
+  w.main.boxes.erase("Canal2");
+  TChart* c = Chart(kPageWaveEvent, 0, {"L1(V)", "L2(V)", "NoName", "L1(A)"}, {1.0}, {{1}, {2}, {3}, {4}});
+  const std::string head = Snap(1.0, c);
+  EXPECT_EQ(head.substr(head.find('\r')), "\rL1(V) 1\rL1(A) 4");
+  w.view->config.NomFa = 'X';
+  TChart* wave = Chart(kPageWaveform, 0, {"L1(V)", "A(V)"}, {1.0}, {{1}, {2}});
+  EXPECT_EQ(Snap(1.0, wave), "1sec 0msec\rA(V) 2");
+}
+
+TEST_F(Readout, PowerHarmonicsHistogramStartsWithTheOrder) {
+  w.view->checked.insert("ArmWHistogram");
+  w.view->captions["CheckKFactorW"] = "K-Factor W";
+  TChart* c = Chart(kPagePowerHarmonics, 0, {"Min", "Max", "Avg"}, {4, 5}, {{1, 2}, {3, 4}, {5, 6}});
+  c->Series(0)->SetLabel(1, "5");
+  c->Series(0)->SetLabel(0, "K-Factor W");
+  EXPECT_EQ(Snap(5, c), "Order 5\rMax 4\rAvg 6\rMin 2");
+  EXPECT_EQ(Snap(4, c), "K-Factor W\rMax 3\rAvg 5\rMin 1");
+}
+
+TEST_F(Readout, HarmonicsLineLimitFollowsTheShownCharts) {
+  w.view->checked.insert("ArmTimeEvol");
+  std::vector<std::string> titles;
+  std::vector<std::vector<double>> values;
+  for (int s = 0; s < 45; ++s) {
+    titles.push_back("H" + std::to_string(s));
+    values.push_back({1.0});
+  }
+  struct Case {
+    int shown, limit;
+  };
+  for (const Case k : {Case{8, 6}, Case{5, 8}, Case{3, 11}, Case{2, 13}, Case{1, 40}}) {
+    SCOPED_TRACE(k.shown);
+    std::vector<TChart*> charts;
+    for (int i = 0; i < 8; ++i) w.Panel(kPageHarmonics).RemovePanelChart(i);
+    for (int i = 0; i < k.shown; ++i) charts.push_back(Chart(kPageHarmonics, i, titles, {kX}, values));
+    RunCursorReadout(w.main, kX);
+    for (TChart* c : charts) {
+      const std::string box = Box(c);
+      EXPECT_EQ(std::count(box.begin(), box.end(), '\r'), k.limit);
+      EXPECT_NE(box.find("\rH0 1 %"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(Readout, HarmonicsNullTestAtNoValueIndexReadsNotNull) {
+  w.view->checked.insert("ArmHistogram");
+  w.view->config.Armon = 2;
+  w.view->captions["CheckKFactorA"] = "K-Factor A";
+  TChart* c = Chart(kPageHarmonics, 4, {"Max", "Avg", "Min", "x"}, {5}, {{1}, {2}, {3}, {4}});
+  EXPECT_EQ(Snap(6, c), "Order \rMax NAN %\rAvg NAN %\rMin NAN %");
+}
+
+TEST_F(Readout, BoxStandsInTheHalfAwayFromTheCursor) {
+  TChart* c = Chart(kPageFlicker, 0, {"Pst", "Bandera"}, {10, 20}, {{1, 2}, {3, 4}});
+  c->BottomAxis().SetMinMax(0, 40);
+  c->LeftAxis().SetMinMax(-5, 5);
+  RunCursorReadout(w.main, 10);
+  const ChartSeries* m = c->Series(c->SeriesCount() - 1);
+  EXPECT_EQ(m->XValue(0), 30);
+  EXPECT_EQ(m->YValue(0), -5);
+  EXPECT_EQ(m->Label(0).substr(m->Label(0).find('\r')), "\rPst 1");
+  RunCursorReadout(w.main, 20);
+  m = c->Series(c->SeriesCount() - 1);
+  EXPECT_EQ(m->XValue(0), 10);
+  int marks = 0;
+  for (int s = 0; s < c->SeriesCount(); ++s) marks += c->Series(s)->Title == "Marca";
+  EXPECT_EQ(marks, 1);
+}
+
+TEST_F(Readout, MotorPageHandlesOnlyTheFirstFourChartsAndHiddenChartsStay) {
+  std::vector<TChart*> charts;
+  for (int i = 0; i < 6; ++i) charts.push_back(Chart(kPageMotorAnalyzer, i, {"Speed Max"}, {kX}, {{1}}));
+  w.Panel(kPageMotorAnalyzer).shown[2] = false;
+  RunCursorReadout(w.main, kX);
+  for (int i = 0; i < 6; ++i) {
+    const bool handled = i < 4 && i != 2;
+    EXPECT_EQ(charts[static_cast<size_t>(i)]->SeriesCount(), handled ? 2 : 1) << i;
+  }
+}
+
+TEST_F(Readout, SnapThroughTheInstalledInteractionOnARemovedReferenceChart) {
+  InstallPanelInteraction(&TheProgramPanelInteraction());
+  TChart* c = Chart(kPageFreqUnbal, 0, {"f Max"}, {kX}, {{50}});
+  TChart* other = Chart(kPageFreqUnbal, 1, {"g Max"}, {kX}, {{51}});
+  w.Panel(kPageFreqUnbal).RemovePanelChart(1);
+  EXPECT_FALSE(PanelState().CurrentChart);
+  (void)other;
+  w.Panel(kPageFreqUnbal).OnCursorSnap(nullptr, 0, 0, kX, 0, nullptr, 0);
+  EXPECT_EQ(Box(c), "Time: 01/03/2026 12:00:00\rf Max NAN");
+  InstallPanelInteraction(nullptr);
+}
+
+TEST(ReadSeriesValue, InvalidIndicesReadNaN) {
+  TChart chart;
+  auto* s = chart.AddNew<TFastLineSeries>();
+  s->AddXY(1, 2);
+  EXPECT_EQ(ReadSeriesValue(&chart, 0, 0), 2);
+  for (auto [series, point] : {std::pair{0, 1}, {0, -1}, {1, 0}, {-1, 0}})
+    EXPECT_TRUE(std::isnan(ReadSeriesValue(&chart, series, point)));
+  EXPECT_TRUE(std::isnan(ReadSeriesValue(nullptr, 0, 0)));
+}
+
+}  // namespace
+}  // namespace ks::charts
