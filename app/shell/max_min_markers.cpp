@@ -68,15 +68,9 @@ Pick PickOf(int panel, const ChartSeries& s, const MarkerCaptions& c) {
   const std::string& t = s.Title;
   switch (panel) {
     case 10:
-    case 11:
-      p.max = p.min = Contains(t, c.channel);
-      break;
-    case 6:
-      p.max = p.min = Contains(t, c.energy);
-      break;
-    case 14:
-      p.max = p.min = ContainsAny(t, c.lossWords);
-      break;
+    case 11: p.max = p.min = Contains(t, c.channel); break;
+    case 6: p.max = p.min = Contains(t, c.energy); break;
+    case 14: p.max = p.min = ContainsAny(t, c.lossWords); break;
     case 3:
       p.max = EqualsAny(t, c.flicker) || Contains(t, c.max);
       p.min = EqualsAny(t, c.flicker) || Contains(t, c.min);
@@ -167,7 +161,8 @@ void RemoveMaxMinMarkers(charts::GraficosPanel* panels) {
 
 void BuildMaxMinMarkers(charts::GraficosPanel* panels, const MarkerCaptions& captions, const QLocale& locale) {
   ForShownCharts(panels, [&](int panel, TChart& chart) {
-    RemoveFrom(chart, [](const std::string& t) { return Contains(t, kMaxMarkerTitle) || Contains(t, kMinMarkerTitle); });
+    RemoveFrom(chart,
+               [](const std::string& t) { return Contains(t, kMaxMarkerTitle) || Contains(t, kMinMarkerTitle); });
     // The count is read at every step: markers added here are visited too
     // (their titles pass no rule).
     for (int i = 0; i < chart.SeriesCount(); ++i) {

@@ -346,6 +346,7 @@ void TVP::BuildControls() {
 
   SetToolbarWidths();
   ConnectFileCommands();
+  ConnectViewCommands();
 }
 
 void TVP::SetToolbarWidths() {

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QMdiArea>
 #include <cmath>
 #include <memory>
+
+#include "app/model/kestrum_db_binding.h"
+#include "app/shell/tvp.h"
+#include "app/view/tven.h"
+#include "tests/shell/qt_app.h"
 
 namespace ks::shell {
 namespace {
@@ -149,6 +155,30 @@ TEST(MaxMinMarkers, SentinelStartValuesNoLongerMarkOutOfRangeOrEmptySeries) {
   ASSERT_EQ(min.size(), 2u);
   EXPECT_EQ(min[0]->Label(0), "Min 1500000");
   EXPECT_EQ(min[1]->Label(0), "Min 7");  // the null point is skipped
+}
+
+TEST(MaxMinMarkers, TheViewSwitchBuildsAndRemovesTheMarkersOfTheViewInFront) {
+  TestApp();
+  SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
+  ShellServices services;
+  services.listNetworks = [] { return QList<VisibleNetwork>{}; };
+  TVP w({"kestrum"}, services);
+  auto* v = new view::TVen;
+  w.mdi()->addSubWindow(v);
+  w.mdi()->setActiveSubWindow(w.mdi()->subWindowList().front());
+  GraficosPanel& panel = v->Panels[1];
+  if (panel.charts[0] == nullptr) panel.CreatePanelChart(0, nullptr);
+  panel.exists[0] = panel.shown[0] = true;
+  TChart& c = *panel.charts[0];
+  Line(c, "Max L1", {1, 4, 2});
+  const int before = c.SeriesCount();
+  w.ViewMaxMinValues->trigger();
+  EXPECT_TRUE(w.ViewMaxMinValues->isChecked());
+  EXPECT_TRUE(w.PopupMaxMin->isChecked());
+  EXPECT_EQ(Markers(c, kMaxMarkerTitle).size(), 1u);
+  w.PopupMaxMin->trigger();
+  EXPECT_FALSE(w.ViewMaxMinValues->isChecked());
+  EXPECT_EQ(c.SeriesCount(), before);
 }
 
 }  // namespace
