@@ -26,18 +26,10 @@ int ScreenZoomLevelAfter(int level, int step) { return std::clamp(step == 0 ? 1 
 int EventIndexAfter(EventStep step, int index, int count) {
   int next = -1;
   switch (step) {
-    case EventStep::First:
-      next = 0;
-      break;
-    case EventStep::Previous:
-      next = index - 1;
-      break;
-    case EventStep::Next:
-      next = index + 1;
-      break;
-    case EventStep::Last:
-      next = count - 1;
-      break;
+    case EventStep::First: next = 0; break;
+    case EventStep::Previous: next = index - 1; break;
+    case EventStep::Next: next = index + 1; break;
+    case EventStep::Last: next = count - 1; break;
   }
   return next >= 0 && next < count ? next : -1;
 }

@@ -29,7 +29,8 @@ void TVP::SwitchMaxMin(bool on) {
 void TVP::ViewMaxMinValuesClick() { SwitchMaxMin(!ViewMaxMinValues->isChecked()); }
 
 void TVP::BuildMaxMinMarkers() {
-  if (view::TVen* v = ActiveMeasurementView()) ks::shell::BuildMaxMinMarkers(v->Panels, MarkerCaptions::FromTextTable());
+  if (view::TVen* v = ActiveMeasurementView())
+    ks::shell::BuildMaxMinMarkers(v->Panels, MarkerCaptions::FromTextTable());
 }
 
 void TVP::FillMarkerHook(TDialogoGraficos& dialog) {
