@@ -239,6 +239,14 @@ class TVP : public QMainWindow, public view::MainWindowPort {
   uint32_t PreferenceDefault(const std::string& form, const std::string& name) const override;
   uint32_t TraceColor(const std::string& name) const override;
   void SetTraceColor(const std::string& name, uint32_t colour) override;
+  // The "Max/Min values" switch: on builds the markers of the view in front,
+  // off removes them; the click toggles it.
+  void SwitchMaxMin(bool on);
+  void ViewMaxMinValuesClick();
+  void BuildMaxMinMarkers();
+  // Lets the vertical-scale dialog take the markers out of the way.
+  void FillMarkerHook(class TDialogoGraficos& dialog);
+  view::TVen* ActiveMeasurementView() const;
   // Runs of the channel boxes' click handler (`CanalClick`) that reached a view.
   int ChannelBoxClicks() const { return channelBoxClicks_; }
 
@@ -255,6 +263,7 @@ class TVP : public QMainWindow, public view::MainWindowPort {
   // the four pop-up menus (tvp_controls.cpp).
   void BuildControls();
   void ConnectFileCommands();
+  void ConnectViewCommands();
   // The Save command on view (BotonSaveFileClick on the view in front).
   void SaveCommand(QWidget* view);
   // The controls the views reach by form name (tvp_port.cpp).

@@ -349,6 +349,7 @@ void TVP::BuildControls() {
 
   SetToolbarWidths();
   ConnectFileCommands();
+  ConnectViewCommands();
 }
 
 void TVP::SetToolbarWidths() {
