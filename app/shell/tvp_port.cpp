@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "app/shell/forms.h"
+#include "app/shell/max_min_markers.h"
 #include "app/shell/tvp.h"
 #include "app/view/tven.h"
 
@@ -181,16 +182,21 @@ void TVP::ViewCursorsClick(view::TVen& view) {
 }
 
 void TVP::ViewMaxMinValuesClick(view::TVen& view) {
-  const bool on = !Checked("ViewMaxMinValues");
-  ViewMaxMinValues->setChecked(on);
-  PopupMaxMin->setChecked(on);
+  const bool on = !ViewMaxMinValues->isChecked();
+  {
+    const QSignalBlocker a(ViewMaxMinValues), b(PopupMaxMin);
+    ViewMaxMinValues->setChecked(on);
+    PopupMaxMin->setChecked(on);
+  }
   if (on)
     BuildMaxMinMarkers(view);
   else
-    view.RemoveShownSeries({"Superior", "Inferior"});
+    RemoveMaxMinMarkers(view.Panels);
 }
 
-void TVP::BuildMaxMinMarkers(view::TVen& view) { view.AddMaxMinMarkers(); }
+void TVP::BuildMaxMinMarkers(view::TVen& view) {
+  ks::shell::BuildMaxMinMarkers(view.Panels, MarkerCaptions::FromTextTable());
+}
 
 DateTime TVP::PickerValue(Picker picker) const {
   const QDateTimeEdit* e = pickers_[PickerIndex(picker)];
