@@ -139,8 +139,7 @@ void QueryMeasurementEventList(DecoderContext& context) {
   ui.SetStatusText(Dx(DialogLabel::CadenaDecodMeasEventList));
 }
 
-void ImportMeasurementEventList(std::vector<OwnedRecord>& records, MonitorEventList& entries,
-                                DecoderContext& context) {
+void ImportMeasurementEventList(std::vector<OwnedRecord>& records, MonitorEventList& entries, DecoderContext& context) {
   DownloadUi& ui = context.ui;
   ShowCaption(ui, DialogLabel::CadenaDecodMeasEventList);
   DecoderWait();
@@ -344,8 +343,8 @@ EventDetailResult QueryMeasurementEvent(std::vector<OwnedRecord>& records, Decod
     }
     if (rec && !stored) rec->sampleCount = 0;
     if (rec && stored) {
-      const double spacing = static_cast<double>(static_cast<int64_t>(lastRaw - firstRaw)) / 86400000.0 /
-                             static_cast<double>(perChannel);
+      const double spacing =
+          static_cast<double>(static_cast<int64_t>(lastRaw - firstRaw)) / 86400000.0 / static_cast<double>(perChannel);
       for (uint32_t p = 0; p < rec->sampleCount; ++p) rec->sampleTimes[p] += p * spacing;
     }
     // Half-cycle items: eight per entry, one per channel, from channel 0.

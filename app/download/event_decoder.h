@@ -31,8 +31,7 @@ void QueryMeasurementEventList(DecoderContext& context);
 // The same file at the import: a MONITOR_EVENT per listed event into entries,
 // and the record of every chosen event of the recorded kinds into records. A
 // short file raises DataReadError; what was appended stays.
-void ImportMeasurementEventList(std::vector<OwnedRecord>& records, MonitorEventList& entries,
-                                DecoderContext& context);
+void ImportMeasurementEventList(std::vector<OwnedRecord>& records, MonitorEventList& entries, DecoderContext& context);
 
 // A time of the event-detail file: its low 48 bits as a signed count of
 // milliseconds since 2010-01-01 00:00.
@@ -52,9 +51,9 @@ struct ScalingBlock {
 ScalingBlock DefaultEventScaling(const DecoderContext& context);
 
 struct EventDetailResult {
-  uint32_t records = 0;         // records appended
-  bool hasWaveEvents = false;   // a waveform sample was stored
-  bool hasRmsEvents = false;    // a half-cycle entry was stored
+  uint32_t records = 0;        // records appended
+  bool hasWaveEvents = false;  // a waveform sample was stored
+  bool hasRmsEvents = false;   // a half-cycle entry was stored
 };
 
 // The event-detail file (session EventFile): an EventoVessor per chosen

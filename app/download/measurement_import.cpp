@@ -23,8 +23,8 @@ void FillConfiguration(Configuration& c, const Configuration& device, const Info
   c.fw = device.fw;
   c.firmwareNumber = device.firmwareNumber;
   c.Tipo = '5';
-  c.client = device.client;                         // the owner
-  c.recordingLocation = device.recordingLocation;   // the address
+  c.client = device.client;                                              // the owner
+  c.recordingLocation = device.recordingLocation;                        // the address
   for (const std::string& line : device.notes) c.notes.push_back(line);  // the site
   c.pm = m.PowerMethod;
   c.pd = m.PowerDisplay;
