@@ -108,8 +108,8 @@ TEST_F(Import, AnEventAtATrendRecordsTimeGoesBeforeIt) {
   detail.f.Write(ks::WorkFolder() + rig.session.EventFile);
   ASSERT_TRUE(dl::ImportMeasurement(*view, rig.context));
   // Equal time stamps keep the order made: the detail record, then the list's.
-  EXPECT_EQ(Types(), (std::vector<uint8_t>{ks::code::EventoVessor, ks::code::Swell, ks::code::Dip,
-                                           ks::code::RMSVoltPhN}));
+  EXPECT_EQ(Types(),
+            (std::vector<uint8_t>{ks::code::EventoVessor, ks::code::Swell, ks::code::Dip, ks::code::RMSVoltPhN}));
   EXPECT_TRUE(view->waveEvents);
   EXPECT_FALSE(view->rmsEvents);
   EXPECT_EQ(view->doc.report50160->Events.size(), 2u);
@@ -180,7 +180,6 @@ TEST_F(Import, NothingSelected) {
   EXPECT_FALSE(dl::ImportMeasurement(*view, rig.context));
   EXPECT_TRUE(rig.ui.messages.empty());
 }
-
 
 TEST_F(Import, EventsWithoutATrendFileAreFreedAndNeverReachTheView) {
   std::remove((ks::WorkFolder() + rig.session.TrendFile).c_str());
