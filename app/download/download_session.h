@@ -88,6 +88,9 @@ enum class ListControl { CheckListPantallas, ListaTasks, ListaMedidas, ListaPara
 // The option check boxes of the measurement page.
 enum class CheckBox { CBEvents, CBDetailedEvents, CBAllScreens };
 
+// The pages of the dialog's page control Pestanyas.
+enum class DialogPage : int32_t { Measurements = 0, Screens = 1, Tasks = 2 };
+
 // What the decoders and jobs need of the dialog. The dialog implements it; tests use a fake.
 class DownloadUi {
  public:
@@ -138,6 +141,10 @@ struct DownloadSession {
 
   // The line of ListaMedidas that is selected; -1 when none.
   int32_t SelectedMeasurement = -1;
+  // The active page of Pestanyas when the download ended.
+  DialogPage ActivePage = DialogPage::Measurements;
+  // The check marks of CheckListPantallas, one per Screens entry.
+  std::vector<bool> CheckedScreens;
 
   // Jobs.
   bool CancelRequested = false;
