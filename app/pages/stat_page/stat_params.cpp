@@ -197,14 +197,10 @@ const Entry kEntries[] = {
 
 std::string CaptionOf(const Entry& e, const std::string& normalPeriod) {
   switch (e.caption) {
-    case Caption::Normal:
-      return normalPeriod + " " + texts::Tx(e.label);
-    case Caption::Fixed:
-      return texts::Tx(e.label);
-    case Caption::MemoPowerLoss:
-      return texts::TxLine(Memo::MemoPowerLoss, static_cast<size_t>(e.line));
-    case Caption::MemoEnergyLoss:
-      return texts::TxLine(Memo::MemoEnergyLoss, static_cast<size_t>(e.line));
+    case Caption::Normal: return normalPeriod + " " + texts::Tx(e.label);
+    case Caption::Fixed: return texts::Tx(e.label);
+    case Caption::MemoPowerLoss: return texts::TxLine(Memo::MemoPowerLoss, static_cast<size_t>(e.line));
+    case Caption::MemoEnergyLoss: return texts::TxLine(Memo::MemoEnergyLoss, static_cast<size_t>(e.line));
   }
   return {};
 }
