@@ -18,8 +18,7 @@ std::string ClampAggregationEdit(const std::string& text) {
   return AggregationEditValue(text) > 99 ? std::string("99") : text;
 }
 
-std::optional<AggregationInterval> AggregationIntervalOf(const std::string& minutesText,
-                                                         const std::string& secondsText,
+std::optional<AggregationInterval> AggregationIntervalOf(const std::string& minutesText, const std::string& secondsText,
                                                          DateTime recordingInterval) {
   int64_t m = AggregationEditValue(minutesText);
   int64_t s = AggregationEditValue(secondsText);

@@ -24,8 +24,7 @@ struct AggregationInterval {
 
 // Minutes and seconds carried into hours, minutes and seconds; never shorter
 // than the recording interval. A negative edit gives no interval.
-std::optional<AggregationInterval> AggregationIntervalOf(const std::string& minutesText,
-                                                         const std::string& secondsText,
+std::optional<AggregationInterval> AggregationIntervalOf(const std::string& minutesText, const std::string& secondsText,
                                                          DateTime recordingInterval);
 
 }  // namespace ks::view

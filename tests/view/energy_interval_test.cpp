@@ -1,9 +1,9 @@
 // The Energy toolbars' aggregation interval from their edits.
+#include "app/view/energy_interval.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "app/view/energy_interval.h"
 
 namespace ks::view {
 namespace {
@@ -22,17 +22,17 @@ TEST(EnergyInterval, SecondsAndMinutesCarryAndTheRecordingIntervalIsTheFloor) {
   struct Case {
     const char* minutes;
     const char* seconds;
-    double recording;  // seconds
-    double stored;     // seconds
+    double recording;        // seconds
+    double stored;           // seconds
     const char* newMinutes;  // nullptr: the edits keep their texts
     const char* newSeconds;
   };
   const Case cases[] = {
-      {"0", "99", 1, 99, nullptr, nullptr},           // 150 clamped, then stored
-      {"90", "75", 1, 5475, nullptr, nullptr},        // 1 h 31 m 15 s
-      {"0", "25", 600, 600, "10", "0"},               // raised to ten minutes
-      {"x", "25", 1, 25, nullptr, nullptr},           // not a number counts as 0
-      {"0", "0", 3900, 3900, "5", "0"},               // the hours part is not shown
+      {"0", "99", 1, 99, nullptr, nullptr},     // 150 clamped, then stored
+      {"90", "75", 1, 5475, nullptr, nullptr},  // 1 h 31 m 15 s
+      {"0", "25", 600, 600, "10", "0"},         // raised to ten minutes
+      {"x", "25", 1, 25, nullptr, nullptr},     // not a number counts as 0
+      {"0", "0", 3900, 3900, "5", "0"},         // the hours part is not shown
   };
   for (const Case& c : cases) {
     const auto got = AggregationIntervalOf(c.minutes, c.seconds, c.recording * kSecond);
