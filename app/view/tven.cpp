@@ -22,6 +22,7 @@
 #include "app/model/records.h"
 #include "app/model/util_time.h"
 #include "app/platform/cp1252.h"
+#include "app/view/energy_interval.h"
 #include "app/view/load_pass.h"
 
 namespace ks::view {
@@ -162,6 +163,25 @@ void TVen::BuildForm() {
       connect(b, &QAbstractButton::clicked, this, [this, name]() {
         if (!detached_[name]) RunHandler(name);
       });
+    }
+    // The aggregation edits of the Energy toolbars: a change clamps the text,
+    // leaving the edit stores the interval.
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+      const std::string_view name = c.name;
+      const bool energy = name == "MinAgregarE" || name == "SecAgregarE";
+      const bool losses = name == "MinAgregarELosses" || name == "SecAgregarELosses";
+      if (energy || losses) {
+        connect(e, &QLineEdit::textChanged, this, [e](const QString& text) {
+          const std::string clamped = ClampAggregationEdit(text.toStdString());
+          if (clamped != text.toStdString()) e->setText(QString::fromStdString(clamped));
+        });
+        connect(e, &QLineEdit::editingFinished, this, [this, energy]() {
+          if (energy)
+            ApplyEnergyInterval();
+          else
+            ApplyEnergyLossInterval();
+        });
+      }
     }
   }
   // Radio buttons of one toolbar exclude each other within it only.

@@ -62,6 +62,11 @@ class TVen : public QWidget,
   void RedrawPageCharts() override;
   // Lays the page control and every page's panel out to the window size.
   void AjustarTamanyoHojaP();
+  // Store the Energy (Energy Losses) toolbar's aggregation interval from its
+  // minutes and seconds edits.
+  void ApplyEnergyInterval();
+  void ApplyEnergyLossInterval();
+
   // The page-change handler of the page control.
   void QuitarCursores();
 

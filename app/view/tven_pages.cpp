@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <vector>
 
+#include "app/view/energy_interval.h"
 #include "app/view/load_pass.h"
 #include "app/view/tven.h"
 
@@ -407,6 +408,33 @@ void TVen::SetEnergyIntervals() {
   EnergyInterval = measurement().config.recordingInterval;
   ControlAs<QLineEdit>("SecAgregarE")
       ->setText(parts.subSecond ? QLocale().toString(0.5) : QString::number(parts.seconds));
+}
+
+namespace {
+
+// Stores the interval of one toolbar's edits; the edits show the recording
+// interval when it was raised to it, and a negative edit stores nothing.
+void ApplyAggregationEdits(QLineEdit* minutes, QLineEdit* seconds, DateTime recordingInterval, DateTime& stored) {
+  const auto interval =
+      AggregationIntervalOf(minutes->text().toStdString(), seconds->text().toStdString(), recordingInterval);
+  if (!interval) return;
+  if (interval->minutesText) {
+    minutes->setText(QString::fromStdString(*interval->minutesText));
+    seconds->setText(QString::fromStdString(*interval->secondsText));
+  }
+  stored = interval->interval;
+}
+
+}  // namespace
+
+void TVen::ApplyEnergyInterval() {
+  ApplyAggregationEdits(ControlAs<QLineEdit>("MinAgregarE"), ControlAs<QLineEdit>("SecAgregarE"),
+                        measurement().config.recordingInterval, EnergyInterval);
+}
+
+void TVen::ApplyEnergyLossInterval() {
+  ApplyAggregationEdits(ControlAs<QLineEdit>("MinAgregarELosses"), ControlAs<QLineEdit>("SecAgregarELosses"),
+                        measurement().config.recordingInterval, EnergyLossInterval);
 }
 
 void TVen::DetachMotorToolbar() {

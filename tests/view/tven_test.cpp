@@ -161,6 +161,27 @@ TEST_F(View, RapidVoltageChangesStayHiddenAndChartsFollowTheirCounters) {
   EXPECT_FALSE(Ticked("CheckTotal"));
 }
 
+TEST_F(View, AggregationEditsClampAndStoreTheirInterval) {
+  Config().recordingInterval = 600.0 / 86400.0;
+  AddMedida(code::EActiva, 0x01);
+  V().LoadView();
+  auto* minutes = V().ControlAs<QLineEdit>("MinAgregarE");
+  auto* seconds = V().ControlAs<QLineEdit>("SecAgregarE");
+  seconds->setText("150");
+  EXPECT_EQ(seconds->text().toStdString(), "99");
+  minutes->setText("0");
+  seconds->setText("25");
+  V().ApplyEnergyInterval();
+  EXPECT_EQ(minutes->text().toStdString(), "10");
+  EXPECT_EQ(seconds->text().toStdString(), "0");
+  EXPECT_EQ(V().EnergyInterval, Config().recordingInterval);
+  minutes->setText("90");
+  seconds->setText("75");
+  V().ApplyEnergyInterval();
+  EXPECT_EQ(minutes->text().toStdString(), "90");
+  EXPECT_NEAR(V().EnergyInterval * 86400.0, 5475.0, 1e-6);
+}
+
 TEST_F(View, EnergyIntervalTextsFollowTheRecordingInterval) {
   struct Case {
     double seconds;
