@@ -66,9 +66,8 @@ void AddMedidaTriple(TChart& chart, const TColor* colours, const std::vector<Med
                      VerticalAxisChoice axis, const std::string& name, const SeriesSwitches& sw, bool nanGaps) {
   auto slot = [channel](const Medida& r) { return static_cast<size_t>(MaskBitSlot(channel, r.mask)); };
   AddTriple(
-      chart, colours, records, axis, name, sw, nanGaps, true,
-      [&](const Medida& r) { return r.minValues[slot(r)]; }, [&](const Medida& r) { return r.maxValues[slot(r)]; },
-      [&](const Medida& r) { return r.avgValues[slot(r)]; });
+      chart, colours, records, axis, name, sw, nanGaps, true, [&](const Medida& r) { return r.minValues[slot(r)]; },
+      [&](const Medida& r) { return r.maxValues[slot(r)]; }, [&](const Medida& r) { return r.avgValues[slot(r)]; });
 }
 
 TPointSeries* NewMarkSeries(TChart& chart, const char* title, bool active, TColor colour, bool marksVisible,
@@ -143,10 +142,10 @@ void AddMedidaSeries(const SeriesEnv& env, TChart& chart, const TColor* colours,
   AddMedidaTriple(chart, colours, records, channel, axis, name, sw, true);
 }
 
-#define KS_VOLTS_AMPS_TRIPLE(Fn)                                                                                   \
-  void Fn(const SeriesEnv& env, TChart& chart, const TColor* colours, const std::vector<Medida*>& records,        \
-          int channel, VerticalAxisChoice axis, const std::string& name) {                                         \
-    AddMedidaTriple(chart, colours, records, channel, axis, name, env.voltsAmps, false);                          \
+#define KS_VOLTS_AMPS_TRIPLE(Fn)                                                                           \
+  void Fn(const SeriesEnv& env, TChart& chart, const TColor* colours, const std::vector<Medida*>& records, \
+          int channel, VerticalAxisChoice axis, const std::string& name) {                                 \
+    AddMedidaTriple(chart, colours, records, channel, axis, name, env.voltsAmps, false);                   \
   }
 KS_VOLTS_AMPS_TRIPLE(AddRMSVoltPhNSeries)
 KS_VOLTS_AMPS_TRIPLE(AddRMSCurrentSeries)

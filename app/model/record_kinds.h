@@ -274,13 +274,14 @@ struct RecordKind {
   int8_t expColumn;
   bool expPerChannel;
   ViewExpValue expValue;
+  bool chartScaled;  // the chart fillers' window copies divide it by the display exponent
 };
 
 inline constexpr std::array<RecordKind, kTypeCodeCount> kRecordKinds{{
 #define KS_RECORD_KIND(code, cls, base, family, bytes, stored, payload, inOut, build, tdd, event, lateEvent,       \
                        scaleGroup, energy, fileChannels, legacyPart, powerScaled, mainsScaled, singleScaled, gost, \
                        statCollect, statNanSkip, statExtreme, viewRule, viewPanel, firstChannel, lastChannel,      \
-                       chartShift, viewCount, expPanel, expRow, expColumn, expPerChannel, expValue)                \
+                       chartShift, viewCount, expPanel, expRow, expColumn, expPerChannel, expValue, chartScaled)   \
   {code,                                                                                                           \
    #cls,                                                                                                           \
    std::string_view(#base) == "none" ? std::string_view{} : std::string_view(#base),                               \
@@ -314,7 +315,8 @@ inline constexpr std::array<RecordKind, kTypeCodeCount> kRecordKinds{{
    expRow,                                                                                                         \
    expColumn,                                                                                                      \
    expPerChannel,                                                                                                  \
-   ViewExpValue::expValue},
+   ViewExpValue::expValue,                                                                                         \
+   chartScaled},
 #include "app/model/record_kinds.inc"
 #undef KS_RECORD_KIND
 }};
@@ -353,7 +355,8 @@ inline constexpr RecordKind kNoRecordKind{0xFF,
                                           0,
                                           0,
                                           false,
-                                          ViewExpValue::None};
+                                          ViewExpValue::None,
+                                          false};
 
 constexpr bool IsTypeCode(int code) { return code >= 0 && code <= kLastTypeCode; }
 

@@ -1,12 +1,11 @@
 // The series operations, asserted on the chart kit's model.
-#include "app/charts/series_helpers.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 
 #include "app/charts/kit/label_format.h"
+#include "app/charts/series_helpers.h"
 
 namespace ks::charts {
 namespace {
@@ -51,12 +50,9 @@ TEST(AxisLabelFormats, EachFormatOfTheTable) {
     const char* format;
     const char* text;
   } cases[] = {
-      {"d/m h'h'", "7/3 14h"},
-      {"d/m", "7/3"},
-      {"d/m hh:mm", "7/3 14:05"},
-      {"hh:mm:ss zzz", "14:05:09 042"},
-      {"ss's'zzz'ms'", "09s042ms"},
-      {"n'm':s's'", "5m:9s"},
+      {"d/m h'h'", "7/3 14h"},         {"d/m", "7/3"},
+      {"d/m hh:mm", "7/3 14:05"},      {"hh:mm:ss zzz", "14:05:09 042"},
+      {"ss's'zzz'ms'", "09s042ms"},    {"n'm':s's'", "5m:9s"},
       {"h'h'.n'm'.s's'", "14h.5m.9s"},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatDateTimePicture(c.format, t), c.text) << c.format;
