@@ -36,10 +36,10 @@ WindowCopies CopyInWindow(const std::vector<Medida*>& source, uint8_t code, int 
 
 }  // namespace
 
-#define KS_WINDOW_COPY(Fn, Make)                                                                               \
-  WindowCopies Fn(const std::vector<Medida*>& source, uint8_t code, int channel, const int (&exponents)[8],    \
-                  int32_t topology, char deviceType, double start, double end) {                               \
-    return CopyInWindow(source, code, channel, exponents, start, end, [&]() -> Medida* { return Make; });     \
+#define KS_WINDOW_COPY(Fn, Make)                                                                           \
+  WindowCopies Fn(const std::vector<Medida*>& source, uint8_t code, int channel, const int(&exponents)[8], \
+                  int32_t topology, char deviceType, double start, double end) {                           \
+    return CopyInWindow(source, code, channel, exponents, start, end, [&]() -> Medida* { return Make; });  \
   }
 KS_WINDOW_COPY(CopyRMSVoltPhNInWindow, new RMSVoltPhN(deviceType, topology))
 KS_WINDOW_COPY(CopyMedidaInWindow, new Medida(deviceType, topology, true, true))

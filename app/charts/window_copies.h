@@ -28,8 +28,7 @@ WindowCopies CopyRMSVoltPhNInWindow(const std::vector<Medida*>& source, uint8_t 
                                     const int (&exponents)[8], int32_t topology, char deviceType, double start,
                                     double end);
 WindowCopies CopyMedidaInWindow(const std::vector<Medida*>& source, uint8_t code, int channel,
-                                const int (&exponents)[8], int32_t topology, char deviceType, double start,
-                                double end);
+                                const int (&exponents)[8], int32_t topology, char deviceType, double start, double end);
 WindowCopies CopyRMSCurrentInWindow(const std::vector<Medida*>& source, uint8_t code, int channel,
                                     const int (&exponents)[8], int32_t topology, char deviceType, double start,
                                     double end);

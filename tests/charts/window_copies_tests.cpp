@@ -1,11 +1,10 @@
 // Window copies of trend records: the window bounds, the channel, scaling and
 // the shared slot of energy-loss records.
-#include "app/charts/window_copies.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "app/charts/window_copies.h"
 #include "app/model/record_kinds.h"
 
 namespace ks::charts {
@@ -32,8 +31,8 @@ TEST(WindowCopies, BoundsAreIncludedAndAMillisecondOutsideIsNot) {
   auto c = At(code::Medida, kStart - kMs, 0x01, 3, 0);
   auto d = At(code::Medida, kEnd + kMs, 0x01, 4, 0);
   auto e = At(code::Medida, kStart + 0.1, 0x02, 5, 0);  // another channel
-  WindowCopies w = CopyMedidaInWindow({a.get(), b.get(), c.get(), d.get(), e.get()}, code::Medida, 0, exps, 0, '5',
-                                      kStart, kEnd);
+  WindowCopies w =
+      CopyMedidaInWindow({a.get(), b.get(), c.get(), d.get(), e.get()}, code::Medida, 0, exps, 0, '5', kStart, kEnd);
   ASSERT_EQ(w.size(), 2u);
   EXPECT_EQ(w.records[0]->avgValues[0], 1.0f);
   EXPECT_EQ(w.records[1]->avgValues[0], 2.0f);
