@@ -47,12 +47,13 @@ ENUMS = {
 STAT_FAMILY = {"PerChannel": "Medida", "MaximumOnly": "Medida", "FirstSlot": "Medida", "ShiftedSlot": "Medida",
                "AverageOnly": "Medida", "ShiftedAverage": "Medida", "Single": "UnbalanceVn",
                "SeriesIgnored": "Pst", "Harmonic": "VHarm", "CurrentHarmonic": "VHarm"}
-FLAGS = ["stored", "event", "late_event", "energy", "power_scaled", "mains_scaled", "single_scaled", "stat_nan_skip"]
+FLAGS = ["stored", "event", "late_event", "energy", "power_scaled", "mains_scaled", "single_scaled", "stat_nan_skip", "chart_scaled"]
 COLUMNS = ["code", "class", "base", "family", "bytes", "stored", "payload", "in_out", "build", "tdd",
            "event", "late_event", "scale_group", "energy", "file_channels", "legacy_part",
            "power_scaled", "mains_scaled", "single_scaled", "gost", "stat_collect", "stat_nan_skip", "stat_extreme",
            "view_rule", "view_panel", "view_channels", "view_count", "view_exp",
-           "export_select", "export_event_line", "export_header_ref"]
+           "export_select", "export_event_line", "export_header_ref",
+           "chart_scaled"]
 # What the view's load does with a record of the code, and the panels it marks.
 VIEW_RULES = {"Skip", "Channels", "Total", "CountOnly", "VHarmList", "AHarmList", "InterVHarmList", "InterAHarmList",
               "Tdd", "DcGroups", "DipSwell", "Interruption", "Rvc", "Transient", "Inrush", "Profile", "WaveEvent",
@@ -159,7 +160,8 @@ def model_lines(rows):
            "//                gost, statistics collection rule, statistics NaN skip, extreme-table rule,",
            "//                view rule, view panel, first and last channel tested, chart shift, view count,",
            "//                exponent panel, row, column, per channel, value,",
-           "//                export selection role, export event line, export header reference)"]
+           "//                export selection role, export event line, export header reference,",
+           "//                chart scaled)"]
     flag = lambda v: "true" if v == "yes" else "false"
     dash = lambda v, none: none if v == "-" else v
     for r in rows:
@@ -171,7 +173,8 @@ def model_lines(rows):
             flag(r["single_scaled"]), dash(r["gost"], "None"), dash(r["stat_collect"], "None"),
             flag(r["stat_nan_skip"]), dash(r["stat_extreme"], "None"), r["view_rule"], dash(r["view_panel"], "None"),
             *map(str, view_channels(r["view_channels"])), VIEW_COUNTS[r["view_count"]], *view_exp(r["view_exp"]),
-            dash(r["export_select"], "None"), dash(r["export_event_line"], "None"), dash(r["export_header_ref"], "None")]) + ")")
+            dash(r["export_select"], "None"), dash(r["export_event_line"], "None"), dash(r["export_header_ref"], "None"),
+            flag(r["chart_scaled"])]) + ")")
     return out
 
 

@@ -288,6 +288,7 @@ struct RecordKind {
   ExportSelect exportSelect;        // what its count tells the export dialog's "Only Events" rule
   ExportEventLine exportEventLine;  // the event line it writes in an events-only text export
   ExportHeaderRef exportHeaderRef;  // the header reference set whose channels it decides
+  bool chartScaled;                 // the chart fillers' window copies divide it by the display exponent
 };
 
 inline constexpr std::array<RecordKind, kTypeCodeCount> kRecordKinds{{
@@ -295,7 +296,7 @@ inline constexpr std::array<RecordKind, kTypeCodeCount> kRecordKinds{{
                        scaleGroup, energy, fileChannels, legacyPart, powerScaled, mainsScaled, singleScaled, gost, \
                        statCollect, statNanSkip, statExtreme, viewRule, viewPanel, firstChannel, lastChannel,      \
                        chartShift, viewCount, expPanel, expRow, expColumn, expPerChannel, expValue, exportSelect,  \
-                       exportEventLine, exportHeaderRef)                                                           \
+                       exportEventLine, exportHeaderRef, chartScaled)                                              \
   {code,                                                                                                           \
    #cls,                                                                                                           \
    std::string_view(#base) == "none" ? std::string_view{} : std::string_view(#base),                               \
@@ -332,7 +333,8 @@ inline constexpr std::array<RecordKind, kTypeCodeCount> kRecordKinds{{
    ViewExpValue::expValue,                                                                                         \
    ExportSelect::exportSelect,                                                                                     \
    ExportEventLine::exportEventLine,                                                                               \
-   ExportHeaderRef::exportHeaderRef},
+   ExportHeaderRef::exportHeaderRef,                                                                               \
+   chartScaled},
 #include "app/model/record_kinds.inc"
 #undef KS_RECORD_KIND
 }};
@@ -374,7 +376,8 @@ inline constexpr RecordKind kNoRecordKind{0xFF,
                                           ViewExpValue::None,
                                           ExportSelect::None,
                                           ExportEventLine::None,
-                                          ExportHeaderRef::None};
+                                          ExportHeaderRef::None,
+                                          false};
 
 constexpr bool IsTypeCode(int code) { return code >= 0 && code <= kLastTypeCode; }
 

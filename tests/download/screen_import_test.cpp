@@ -1,11 +1,12 @@
 // The screen import: the chosen screens of the dialog's active page,
 // re-encoded as BMP files into screen records.
+#include "app/download/screen_import.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <fstream>
 
-#include "app/download/screen_import.h"
 #include "app/model/work_folder.h"
 #include "tests/download/fake_download_ui.h"
 

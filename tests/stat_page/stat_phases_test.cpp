@@ -33,8 +33,7 @@ TEST(ThdAndVoltageHarmonicItems, TopologiesFiveAndSevenDiffer) {
   EXPECT_EQ(ThdPhaseItems(c, 7, kAll)[0], "L1N   (Voltage)");
   EXPECT_EQ(VoltageHarmonicPhaseItems(c, /*topology 5 is not line-to-line*/ false, kAll, 0x0f),
             (Items{"L1N ", "L2N ", "L3N ", "LNG "}));
-  EXPECT_EQ(VoltageHarmonicPhaseItems(c, /*topology 7 is*/ true, kAll, 0x0f),
-            (Items{"L12 ", "L23 ", "L31 ", "LNG "}));
+  EXPECT_EQ(VoltageHarmonicPhaseItems(c, /*topology 7 is*/ true, kAll, 0x0f), (Items{"L12 ", "L23 ", "L31 ", "LNG "}));
 }
 
 TEST(HarmonicItems, PanelFlagsAndFirstRecordMask) {

@@ -33,7 +33,6 @@ std::vector<std::string> VoltageHarmonicPhaseItems(const ChannelCaptions& captio
 
 // The current harmonics list: channels 4..7 where the panel's flag k and
 // mask bit k - 4 (the record's table k - 4) are set.
-std::vector<std::string> CurrentHarmonicPhaseItems(const ChannelCaptions& captions, const bool exists[8],
-                                                   uint8_t mask);
+std::vector<std::string> CurrentHarmonicPhaseItems(const ChannelCaptions& captions, const bool exists[8], uint8_t mask);
 
 }  // namespace ks::statpage

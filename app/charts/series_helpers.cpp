@@ -1,0 +1,317 @@
+#include "app/charts/series_helpers.h"
+
+#include <cmath>
+#include <limits>
+
+#include "app/charts/kit/label_format.h"
+#include "app/model/record_bits.h"
+#include "app/model/record_kinds.h"
+#include "app/model/texts/translated_text_table.h"
+
+namespace ks::charts {
+namespace {
+
+constexpr double kHour = 1.0 / 24.0;
+constexpr double kMinute = 1.0 / 1440.0;
+constexpr double kSecond = 1.0 / 86400.0;
+
+std::string Titled(const std::string& name, texts::Label caption) { return name + " " + texts::Tx(caption); }
+
+TFastLineSeries* NewStairs(TChart& chart, VerticalAxisChoice axis) {
+  auto* s = chart.AddNew<TFastLineSeries>();
+  s->XDateTime = true;
+  s->VertAxis = axis;
+  s->Stairs = true;
+  s->InvertedStairs = true;
+  return s;
+}
+
+// The three-series operation and its family: value readers for the minimum,
+// maximum and average of one record, and whether a NaN becomes a gap.
+template <typename R, typename Min, typename Max, typename Avg>
+void AddTriple(TChart& chart, const TColor* colours, const std::vector<R*>& records, VerticalAxisChoice axis,
+               const std::string& name, const SeriesSwitches& sw, bool nanGaps, bool ignoreName, Min readMin,
+               Max readMax, Avg readAvg) {
+  TFastLineSeries* mn = NewStairs(chart, axis);
+  TFastLineSeries* mx = NewStairs(chart, axis);
+  TFastLineSeries* av = NewStairs(chart, axis);
+  mn->Title = Titled(name, texts::Label::CadenaMin);
+  mx->Title = Titled(name, texts::Label::CadenaMax);
+  av->Title = Titled(name, texts::Label::CadenaAvg);
+  mn->SeriesColor = colours[2];
+  mx->SeriesColor = colours[0];
+  av->SeriesColor = colours[1];
+  mn->Active = sw.min;
+  mx->Active = sw.max;
+  av->Active = sw.avg;
+  auto add = [nanGaps](TFastLineSeries* s, double x, float v) {
+    if (nanGaps && std::isnan(v))
+      s->AddNullXY(x, 0.0);
+    else
+      s->AddXY(x, static_cast<double>(v), std::string(), s->SeriesColor);
+  };
+  for (const R* r : records) {
+    add(mn, r->timeStamp, readMin(*r));
+    add(mx, r->timeStamp, readMax(*r));
+    add(av, r->timeStamp, readAvg(*r));
+  }
+  if (ignoreName && name == kIgnoreName) {
+    mn->ShowInLegend = false;
+    mx->ShowInLegend = false;
+    av->ShowInLegend = false;
+  }
+}
+
+void AddMedidaTriple(TChart& chart, const TColor* colours, const std::vector<Medida*>& records, int channel,
+                     VerticalAxisChoice axis, const std::string& name, const SeriesSwitches& sw, bool nanGaps) {
+  auto slot = [channel](const Medida& r) { return static_cast<size_t>(MaskBitSlot(channel, r.mask)); };
+  AddTriple(
+      chart, colours, records, axis, name, sw, nanGaps, true, [&](const Medida& r) { return r.minValues[slot(r)]; },
+      [&](const Medida& r) { return r.maxValues[slot(r)]; }, [&](const Medida& r) { return r.avgValues[slot(r)]; });
+}
+
+TPointSeries* NewMarkSeries(TChart& chart, const char* title, bool active, TColor colour, bool marksVisible,
+                            SeriesPointerStyle style) {
+  auto* s = chart.AddNew<TPointSeries>();
+  s->Title = title;
+  s->Active = active;
+  s->XDateTime = true;
+  s->SeriesColor = colour;
+  s->Marks.Visible = marksVisible;
+  s->Marks.Style = smsValue;
+  s->Marks.BackColor = clWhite;
+  s->Marks.Font.Size = 7;
+  s->Marks.Arrow.Visible = false;
+  s->Marks.ArrowLength = 4;
+  s->Pointer.Style = style;
+  s->Pointer.Visible = marksVisible;
+  s->ShowInLegend = false;
+  return s;
+}
+
+void TakeRange(TChartAxis& to, const TChartAxis& from) {
+  to.Minimum = -1e100;
+  to.Maximum = from.Maximum;
+  to.Minimum = from.Minimum;
+}
+
+}  // namespace
+
+TimeAxisStep TimeAxisStepFor(double span) {
+  const auto days = static_cast<int64_t>(span);
+  const auto hours = static_cast<int64_t>(span * 24.0);
+  const auto minutes = static_cast<int64_t>(span * 1440.0 + 0.1);
+  const int seconds = DecodeDateTime(span).second;
+  if (days == 1) return {6 * kHour, "d/m h'h'", "d/m h'h'"};
+  if (days == 2) return {12 * kHour, "d/m h'h'", "d/m h'h'"};
+  if (days >= 3) return {1.0, "d/m", "d/m"};
+  if (hours >= 12) return {2 * kHour, "d/m hh:mm", "h'h'"};
+  if (hours >= 7) return {kHour, "d/m hh:mm", "h'h'"};
+  if (hours >= 4) return {30 * kMinute, "d/m hh:mm", "hh:mm"};
+  if (hours >= 2) return {15 * kMinute, "d/m hh:mm", "hh:mm"};
+  if (hours == 1) return {10 * kMinute, "d/m hh:mm", "hh:mm"};
+  if (minutes >= 31) return {5 * kMinute, "d/m hh:mm", "hh:mm"};
+  if (minutes >= 6) return {kMinute, "d/m hh:mm", "hh:mm"};
+  if (minutes >= 2) return {30 * kSecond, "d/m hh:mm", "hh:mm:ss"};
+  if (minutes == 1) return {10 * kSecond, "d/m hh:mm", "hh:mm:ss"};
+  if (seconds >= 6) return {5 * kSecond, "d/m hh:mm", "hh:mm:ss"};
+  if (seconds >= 2) return {kSecond, "hh:mm:ss zzz", "hh:mm:ss zzz"};
+  return {kSecond / 1000.0, "ss's'zzz'ms'", "ss's'zzz'ms'"};
+}
+
+void SetTimeAxisFormat(const SeriesEnv& env, TChart& chart, double span) {
+  const TimeAxisStep step = TimeAxisStepFor(span);
+  const bool multiDay = static_cast<int64_t>(env.lastItemTime - env.firstItemTime) != 0;
+  TChartAxis& axis = chart.BottomAxis();
+  axis.DesiredIncrement = step.increment;
+  axis.DateTimeFormat = multiDay ? step.multiDayFormat : step.format;
+  axis.DateTime = true;
+}
+
+const SeriesSwitches& SwitchesOfCode(const SeriesEnv& env, uint8_t code) {
+  switch (KindOf(code).viewPanel) {
+    case ViewPanel::Power: return env.power;
+    case ViewPanel::MotorAnalyzer: return env.motorAnalyzer;
+    default: return env.voltsAmps;
+  }
+}
+
+void AddMedidaSeries(const SeriesEnv& env, TChart& chart, const TColor* colours, const std::vector<Medida*>& records,
+                     int channel, VerticalAxisChoice axis, const std::string& name) {
+  const SeriesSwitches& sw = records.empty() ? env.voltsAmps : SwitchesOfCode(env, records.front()->type);
+  AddMedidaTriple(chart, colours, records, channel, axis, name, sw, true);
+}
+
+#define KS_VOLTS_AMPS_TRIPLE(Fn)                                                                           \
+  void Fn(const SeriesEnv& env, TChart& chart, const TColor* colours, const std::vector<Medida*>& records, \
+          int channel, VerticalAxisChoice axis, const std::string& name) {                                 \
+    AddMedidaTriple(chart, colours, records, channel, axis, name, env.voltsAmps, false);                   \
+  }
+KS_VOLTS_AMPS_TRIPLE(AddRMSVoltPhNSeries)
+KS_VOLTS_AMPS_TRIPLE(AddRMSCurrentSeries)
+KS_VOLTS_AMPS_TRIPLE(AddMedidaPhiSeries)
+KS_VOLTS_AMPS_TRIPLE(AddOverdeviationSeries)
+KS_VOLTS_AMPS_TRIPLE(AddVoltTolSeries)
+#undef KS_VOLTS_AMPS_TRIPLE
+
+void AddEnergyLossSeries(const SeriesEnv& env, TChart& chart, const TColor* colours,
+                         const std::vector<Medida*>& records, int channel, VerticalAxisChoice axis,
+                         const std::string& name) {
+  AddMedidaTriple(chart, colours, records, channel, axis, name, env.energyLosses, false);
+}
+
+void AddUnbalanceVnSeries(const SeriesEnv& env, TChart& chart, const TColor* colours,
+                          const std::vector<UnbalanceVn*>& records, VerticalAxisChoice axis, const std::string& name) {
+  const SeriesSwitches* sw = &env.freqUnbal;
+  if (!records.empty()) {
+    const ViewPanel panel = KindOf(records.front()->type).viewPanel;
+    if (panel == ViewPanel::Power) sw = &env.power;
+    if (panel == ViewPanel::MotorAnalyzer) sw = &env.motorAnalyzer;
+  }
+  AddTriple(
+      chart, colours, records, axis, name, *sw, false, false, [](const UnbalanceVn& r) { return r.minValue; },
+      [](const UnbalanceVn& r) { return r.maxValue; }, [](const UnbalanceVn& r) { return r.avgValue; });
+}
+
+void AddUnbalanceVnMinLine(const SeriesEnv&, TChart& chart, const TColor* colours,
+                           const std::vector<UnbalanceVn*>& records, const std::string& name) {
+  TFastLineSeries* s = NewStairs(chart, aRightAxis);
+  s->Title = Titled(name, texts::Label::CadenaMin);
+  s->SeriesColor = colours[2];
+  for (const UnbalanceVn* r : records) s->AddXY(r->timeStamp, r->minValue, std::string(), s->SeriesColor);
+}
+
+void AddPstSeries(const SeriesEnv&, TChart& chart, TColor colour, const std::vector<Pst*>& records, int channel,
+                  VerticalAxisChoice axis, const std::string& title) {
+  TFastLineSeries* s = NewStairs(chart, axis);
+  s->Title = title;
+  s->SeriesColor = colour;
+  for (const Pst* r : records) {
+    // The phases are packed from L1 on: a record of fewer phases has no value here.
+    if (channel < 0 || channel >= 8 || static_cast<uint32_t>(channel) >= r->values.size()) continue;
+    s->AddXY(r->timeStamp, r->values[static_cast<size_t>(channel)], std::string(), colour);
+  }
+}
+
+void AddEnergyMaxSeries(const SeriesEnv& env, TChart& chart, const TColor* colours, const std::vector<Medida*>& records,
+                        int channel, VerticalAxisChoice axis, const std::string& name) {
+  TFastLineSeries* s = NewStairs(chart, axis);
+  s->Title = Titled(name, texts::Label::CadenaMax);
+  s->SeriesColor = colours[0];
+  s->Active = env.power.max;
+  for (const Medida* r : records)
+    s->AddXY(r->timeStamp, r->maxValues[static_cast<size_t>(MaskBitSlot(channel, r->mask))], std::string(),
+             s->SeriesColor);
+}
+
+void AddEnergyAvgSeries(const SeriesEnv& env, TChart& chart, const TColor* colours, const std::vector<Medida*>& records,
+                        int channel, VerticalAxisChoice axis, const std::string& name) {
+  TFastLineSeries* s = NewStairs(chart, axis);
+  s->Title = Titled(name, texts::Label::CadenaAvg);
+  s->SeriesColor = colours[1];
+  s->Active = env.power.avg;
+  for (const Medida* r : records)
+    s->AddXY(r->timeStamp, r->avgValues[static_cast<size_t>(MaskBitSlot(channel, r->mask))], std::string(),
+             s->SeriesColor);
+}
+
+std::string InterruptionDurationLabel(double duration) {
+  if (duration < kHour) return FormatDateTimePicture("n'm':s's'", duration);
+  if (duration < 1.0) return FormatDateTimePicture("h'h'.n'm'.s's'", duration);
+  const auto days = static_cast<int64_t>(duration);
+  return std::to_string(days) + "d." + FormatDateTimePicture("h'h'.n'm'.s's'", duration);
+}
+
+void AddInterruptionMarks(const SeriesEnv& env, TChart& chart, const std::vector<Interrupcion*>& records,
+                          int axisMode) {
+  double top = 0.0, bottom = 500.0;
+  if (axisMode == 0) {
+    top = chart.LeftAxis().Maximum;
+    bottom = chart.LeftAxis().Minimum;
+  } else if (axisMode == 1) {
+    top = chart.RightAxis().Maximum;
+    bottom = chart.RightAxis().Minimum;
+    TakeRange(chart.LeftAxis(), chart.RightAxis());
+  } else if (axisMode == 2) {
+    top = chart.LeftAxis().Maximum;
+    bottom = chart.LeftAxis().Minimum;
+    TakeRange(chart.RightAxis(), chart.LeftAxis());
+  }
+  for (const Interrupcion* r : records) {
+    auto* bar = chart.AddNew<TChartShape>();
+    bar->Style = chasRectangle;
+    bar->ShowInLegend = false;
+    const bool interruption = r->type == code::Interrupcion;
+    bar->SeriesColor = interruption ? clSilver : clWhite;
+    bar->Title = interruption ? kInterrTitle : kNoMeasTitle;
+    bar->X0 = r->timeStamp;
+    bar->Y0 = bottom;
+    bar->X1 = r->timeStamp + r->duration;
+    bar->Y1 = top;
+  }
+  auto* labels = chart.AddNew<TPointSeries>();
+  labels->Title = kLabelDuracionTitle;
+  labels->XDateTime = true;
+  labels->Pointer.Visible = false;
+  labels->Marks.Visible = true;
+  labels->Marks.Style = smsLabel;
+  labels->Marks.BackColor = clWhite;
+  labels->Marks.Font.Size = 7;
+  labels->ShowInLegend = false;
+  labels->VertAxis = axisMode == 1 ? aLeftAxis : aRightAxis;
+  const double step = std::trunc(0.05 * (top - bottom));
+  for (const Interrupcion* r : records) {
+    if (r->timeStamp < env.storeTime) continue;
+    const double y = r->duration < kHour ? top - step : top;
+    labels->AddXY(r->timeStamp + r->duration / 2.0, y, InterruptionDurationLabel(r->duration), clTeeColor);
+  }
+}
+
+void AddDipSwellMarks(const SeriesEnv& env, TChart& chart, const TColor* pair, const std::vector<Dip*>& records,
+                      bool marksVisible) {
+  TPointSeries* dips = NewMarkSeries(chart, kDipTitle, env.voltsAmps.events, pair[0], marksVisible, psDownTriangle);
+  TPointSeries* swells = NewMarkSeries(chart, kSwellTitle, env.voltsAmps.events, pair[1], marksVisible, psTriangle);
+  for (const Dip* r : records) {
+    if (r->timeStamp < env.storeTime) continue;
+    if (r->type == code::Dip) dips->AddXY(r->timeStamp, r->level, std::string(), clTeeColor);
+    if (r->type == code::Swell) swells->AddXY(r->timeStamp, r->level, std::string(), clTeeColor);
+  }
+}
+
+void AddRvcMarks(const SeriesEnv& env, TChart& chart, const TColor* pair, const std::vector<VRT*>& records) {
+  TPointSeries* cross = NewMarkSeries(chart, kVrtCrossTitle, env.voltsAmps.events, pair[0], true, psCross);
+  TPointSeries* diag = NewMarkSeries(chart, kVrtDiagCrossTitle, env.voltsAmps.events, pair[1], true, psDiagCross);
+  cross->Marks.Visible = false;
+  diag->Marks.Visible = false;
+  for (const VRT* r : records) {
+    if (r->timeStamp < env.storeTime) continue;
+    cross->AddXY(r->timeStamp, env.vNom, std::string(), clTeeColor);
+  }
+}
+
+void AddTransientMarks(const SeriesEnv& env, TChart& chart, const std::vector<Transitorio*>& records) {
+  double y = 1e13;
+  bool found = false;
+  for (int i = 0; i < chart.SeriesCount(); ++i) {
+    const ChartSeries* s = chart.Series(i);
+    if (s->Count() == 0) continue;
+    const double m = s->MinYValue();
+    if (std::isnan(m)) continue;
+    if (!found || m < y) y = m;
+    found = true;
+  }
+  auto* s = chart.AddNew<TPointSeries>();
+  s->Title = kTransTitle;
+  s->Active = env.eventsGraph;
+  s->XDateTime = true;
+  s->Pointer.Style = psDiamond;
+  s->SeriesColor = clBlue;
+  s->Marks.Visible = false;
+  s->ShowInLegend = false;
+  for (const Transitorio* r : records) {
+    if (r->timeStamp < env.storeTime) continue;
+    s->AddXY(r->timeStamp, y, std::to_string(r->number), clTeeColor);
+  }
+}
+
+}  // namespace ks::charts

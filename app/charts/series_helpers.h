@@ -1,0 +1,110 @@
+// The series operations the chart fillers build their charts with: the
+// date-time bottom axis for a window length, the stair-line series of trend
+// quantities (three series min, max, avg, or one series of one statistic) and
+// the event marks laid over the trends (interruption bars with their duration
+// labels, dip and swell marks, rapid-voltage-change and transient marks).
+// Every series is appended to the chart after those it already holds; the
+// operations keep no state. Series are found again by their titles.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/charts/kit/chart.h"
+#include "app/model/records.h"
+
+namespace ks::charts {
+
+// One page's series switches: maximum, average, minimum and events shown.
+struct SeriesSwitches {
+  bool max = true;
+  bool avg = true;
+  bool min = true;
+  bool events = false;
+};
+
+// What the series operations read of the view: the switches of the groups
+// they use, the store's first time stamp, the extent of the whole item store,
+// the main window's events box and the nominal voltage.
+struct SeriesEnv {
+  SeriesSwitches voltsAmps;
+  SeriesSwitches freqUnbal;
+  SeriesSwitches power;
+  SeriesSwitches motorAnalyzer;
+  SeriesSwitches energyLosses;
+  double storeTime = 0.0;
+  double firstItemTime = 0.0;
+  double lastItemTime = 0.0;
+  bool eventsGraph = false;
+  float vNom = 230.0f;
+};
+
+// The fixed titles of the mark series, and the name kept out of the legend.
+inline constexpr const char* kInterrTitle = "Interr";
+inline constexpr const char* kNoMeasTitle = "NoMeas";
+inline constexpr const char* kLabelDuracionTitle = "LabelDuracion";
+inline constexpr const char* kDipTitle = "Dip";
+inline constexpr const char* kSwellTitle = "Swell";
+inline constexpr const char* kVrtCrossTitle = "VRT_Cross";
+inline constexpr const char* kVrtDiagCrossTitle = "VRT_DiagCross";
+inline constexpr const char* kTransTitle = "Trans";
+inline constexpr const char* kIgnoreName = "ignorar";
+
+// One row of the time-axis table: the increment in days and the formats for
+// a measurement of more than one day and otherwise.
+struct TimeAxisStep {
+  double increment;
+  const char* multiDayFormat;
+  const char* format;
+};
+// The row for a window span (days) on a store whose items span storeSpan days.
+TimeAxisStep TimeAxisStepFor(double span);
+void SetTimeAxisFormat(const SeriesEnv& env, TChart& chart, double span);
+
+// The series group that governs trend series of a record kind.
+const SeriesSwitches& SwitchesOfCode(const SeriesEnv& env, uint8_t code);
+
+// Three stair series (min, max, avg) of one channel; colours is the triple
+// maximum, average, minimum. Only AddMedidaSeries turns a NaN into a gap.
+void AddMedidaSeries(const SeriesEnv& env, TChart& chart, const TColor* colours, const std::vector<Medida*>& records,
+                     int channel, VerticalAxisChoice axis, const std::string& name);
+void AddRMSVoltPhNSeries(const SeriesEnv& env, TChart& chart, const TColor* colours,
+                         const std::vector<Medida*>& records, int channel, VerticalAxisChoice axis,
+                         const std::string& name);
+void AddRMSCurrentSeries(const SeriesEnv& env, TChart& chart, const TColor* colours,
+                         const std::vector<Medida*>& records, int channel, VerticalAxisChoice axis,
+                         const std::string& name);
+void AddMedidaPhiSeries(const SeriesEnv& env, TChart& chart, const TColor* colours, const std::vector<Medida*>& records,
+                        int channel, VerticalAxisChoice axis, const std::string& name);
+void AddOverdeviationSeries(const SeriesEnv& env, TChart& chart, const TColor* colours,
+                            const std::vector<Medida*>& records, int channel, VerticalAxisChoice axis,
+                            const std::string& name);
+void AddVoltTolSeries(const SeriesEnv& env, TChart& chart, const TColor* colours, const std::vector<Medida*>& records,
+                      int channel, VerticalAxisChoice axis, const std::string& name);
+void AddEnergyLossSeries(const SeriesEnv& env, TChart& chart, const TColor* colours,
+                         const std::vector<Medida*>& records, int channel, VerticalAxisChoice axis,
+                         const std::string& name);
+void AddUnbalanceVnSeries(const SeriesEnv& env, TChart& chart, const TColor* colours,
+                          const std::vector<UnbalanceVn*>& records, VerticalAxisChoice axis, const std::string& name);
+
+// Single stair series.
+void AddUnbalanceVnMinLine(const SeriesEnv& env, TChart& chart, const TColor* colours,
+                           const std::vector<UnbalanceVn*>& records, const std::string& name);
+void AddPstSeries(const SeriesEnv& env, TChart& chart, TColor colour, const std::vector<Pst*>& records, int channel,
+                  VerticalAxisChoice axis, const std::string& title);
+void AddEnergyMaxSeries(const SeriesEnv& env, TChart& chart, const TColor* colours, const std::vector<Medida*>& records,
+                        int channel, VerticalAxisChoice axis, const std::string& name);
+void AddEnergyAvgSeries(const SeriesEnv& env, TChart& chart, const TColor* colours, const std::vector<Medida*>& records,
+                        int channel, VerticalAxisChoice axis, const std::string& name);
+
+// Marks. Axis mode of the interruption bars: 0 both vertical axes carry
+// series, 1 only the right one, 2 only the left one; other values span 0..500.
+void AddInterruptionMarks(const SeriesEnv& env, TChart& chart, const std::vector<Interrupcion*>& records, int axisMode);
+// The duration label of an interruption bar.
+std::string InterruptionDurationLabel(double durationDays);
+void AddDipSwellMarks(const SeriesEnv& env, TChart& chart, const TColor* pair, const std::vector<Dip*>& records,
+                      bool marksVisible);
+void AddRvcMarks(const SeriesEnv& env, TChart& chart, const TColor* pair, const std::vector<VRT*>& records);
+void AddTransientMarks(const SeriesEnv& env, TChart& chart, const std::vector<Transitorio*>& records);
+
+}  // namespace ks::charts

@@ -1,0 +1,52 @@
+#include "app/charts/window_copies.h"
+
+#include <cmath>
+
+#include "app/model/medida_classes.h"
+#include "app/model/record_bits.h"
+#include "app/model/record_kinds.h"
+
+namespace ks::charts {
+namespace {
+
+template <typename Make>
+WindowCopies CopyInWindow(const std::vector<Medida*>& source, uint8_t code, int channel, const int (&exponents)[8],
+                          double start, double end, Make make) {
+  WindowCopies out;
+  if (channel < 0 || channel > 7) return out;
+  const RecordKind& kind = KindOf(code);
+  const bool sharedSlot = kind.viewPanel == ViewPanel::EnergyLosses;
+  const double divisor = kind.chartScaled ? std::pow(10.0, exponents[channel]) : 1.0;
+  for (const Medida* r : source) {
+    if (!(start <= r->timeStamp && r->timeStamp <= end) || !MaskBit(channel, r->mask)) continue;
+    Medida* copy = make();
+    out.owned.emplace_back(copy);
+    copy->timeStamp = r->timeStamp;
+    copy->mask = r->mask;
+    const auto slot = static_cast<size_t>(MaskBitSlot(channel, r->mask));
+    const size_t from = sharedSlot ? 0 : slot;
+    copy->avgValues[slot] = static_cast<float>(static_cast<double>(r->avgValues[from]) / divisor);
+    copy->minValues[slot] = static_cast<float>(static_cast<double>(r->minValues[from]) / divisor);
+    copy->maxValues[slot] = static_cast<float>(static_cast<double>(r->maxValues[from]) / divisor);
+    copy->type = code;
+    out.records.push_back(copy);
+  }
+  return out;
+}
+
+}  // namespace
+
+#define KS_WINDOW_COPY(Fn, Make)                                                                           \
+  WindowCopies Fn(const std::vector<Medida*>& source, uint8_t code, int channel, const int(&exponents)[8], \
+                  int32_t topology, char deviceType, double start, double end) {                           \
+    return CopyInWindow(source, code, channel, exponents, start, end, [&]() -> Medida* { return Make; });  \
+  }
+KS_WINDOW_COPY(CopyRMSVoltPhNInWindow, new RMSVoltPhN(deviceType, topology))
+KS_WINDOW_COPY(CopyMedidaInWindow, new Medida(deviceType, topology, true, true))
+KS_WINDOW_COPY(CopyRMSCurrentInWindow, new RMSCurrent(deviceType, topology))
+KS_WINDOW_COPY(CopyMedidaPhiInWindow, new MedidaPhi(deviceType, topology, true, true))
+KS_WINDOW_COPY(CopyOverdeviationInWindow, new Overdeviation(deviceType, topology))
+KS_WINDOW_COPY(CopyVoltTolInWindow, new VoltTol(deviceType, topology))
+#undef KS_WINDOW_COPY
+
+}  // namespace ks::charts

@@ -1,0 +1,212 @@
+// The series operations, asserted on the chart kit's model.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "app/charts/kit/label_format.h"
+#include "app/charts/series_helpers.h"
+
+namespace ks::charts {
+namespace {
+
+constexpr double kMin = 1.0 / 1440.0;
+constexpr double kSec = 1.0 / 86400.0;
+const TColor kTriple[3] = {0x0000FF, 0x00FF00, 0xFF0000};
+
+TEST(SetTimeAxisFormat, TableRows) {
+  struct Case {
+    double span;
+    bool multiDay;
+    double increment;
+    const char* format;
+  } cases[] = {
+      {30 * kMin, false, kMin, "hh:mm"},
+      {31 * kMin, false, 5 * kMin, "hh:mm"},
+      {59.95 * kMin, false, 5 * kMin, "hh:mm"},
+      {6.0 / 24, false, 30 * kMin, "hh:mm"},
+      {1.5, false, 6.0 / 24, "d/m h'h'"},
+      {3.0, false, 1.0, "d/m"},
+      {20 * kSec, true, 5 * kSec, "d/m hh:mm"},
+      {20 * kSec, false, 5 * kSec, "hh:mm:ss"},
+      {1.5 * kSec, false, kSec / 1000, "ss's'zzz'ms'"},
+      {3 * kSec, false, kSec, "hh:mm:ss zzz"},
+      {13.0 / 24, false, 2.0 / 24, "h'h'"},
+  };
+  for (const Case& c : cases) {
+    SeriesEnv env;
+    env.firstItemTime = 40179.0;
+    env.lastItemTime = c.multiDay ? 40181.5 : 40179.5;
+    TChart chart;
+    SetTimeAxisFormat(env, chart, c.span);
+    EXPECT_NEAR(chart.BottomAxis().DesiredIncrement, c.increment, 1e-12) << c.span;
+    EXPECT_EQ(chart.BottomAxis().DateTimeFormat, c.format) << c.span;
+  }
+}
+
+TEST(AxisLabelFormats, EachFormatOfTheTable) {
+  const double t = EncodeDateTime(2024, 3, 7, 14, 5, 9, 42);
+  struct Case {
+    const char* format;
+    const char* text;
+  } cases[] = {
+      {"d/m h'h'", "7/3 14h"},         {"d/m", "7/3"},
+      {"d/m hh:mm", "7/3 14:05"},      {"hh:mm:ss zzz", "14:05:09 042"},
+      {"ss's'zzz'ms'", "09s042ms"},    {"n'm':s's'", "5m:9s"},
+      {"h'h'.n'm'.s's'", "14h.5m.9s"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatDateTimePicture(c.format, t), c.text) << c.format;
+}
+
+std::unique_ptr<Medida> MedidaAt(uint8_t code, double t, float mn, float mx, float av) {
+  auto r = std::make_unique<Medida>();
+  r->type = code;
+  r->timeStamp = t;
+  r->mask = 0x01;
+  r->minValues[0] = mn;
+  r->maxValues[0] = mx;
+  r->avgValues[0] = av;
+  return r;
+}
+
+TEST(AddMedidaSeries, NanMinimumLeavesGapInMinimumOnly) {
+  auto a = MedidaAt(code::RMSVoltPhN, 40179.0, 1, 3, 2);
+  auto b = MedidaAt(code::RMSVoltPhN, 40179.1, NAN, 4, 3);
+  TChart chart;
+  AddMedidaSeries(SeriesEnv{}, chart, kTriple, {a.get(), b.get()}, 0, aLeftAxis, "V");
+  ASSERT_EQ(chart.SeriesCount(), 3);
+  EXPECT_EQ(chart.Series(0)->Title, "V Min");
+  EXPECT_EQ(chart.Series(1)->Title, "V Max");
+  EXPECT_EQ(chart.Series(2)->Title, "V Avg");
+  EXPECT_EQ(chart.Series(0)->SeriesColor, kTriple[2]);
+  EXPECT_TRUE(chart.Series(0)->IsNull(1));
+  EXPECT_FALSE(chart.Series(1)->IsNull(1));
+  EXPECT_FALSE(chart.Series(2)->IsNull(1));
+  auto* line = static_cast<TFastLineSeries*>(chart.Series(0));
+  EXPECT_TRUE(line->Stairs && line->InvertedStairs);
+  // The family adds the value as it stands.
+  TChart other;
+  AddRMSVoltPhNSeries(SeriesEnv{}, other, kTriple, {a.get(), b.get()}, 0, aLeftAxis, "ignorar");
+  EXPECT_FALSE(other.Series(0)->IsNull(1));
+  EXPECT_FALSE(other.Series(0)->ShowInLegend);
+}
+
+TEST(AddMedidaSeries, GroupByFirstCode) {
+  struct Case {
+    uint8_t code;
+    bool power, motor;
+  } cases[] = {{code::FactorPotencia, true, false}, {code::NemaHVF, false, true}, {code::RMSVoltPhN, false, false}};
+  for (const Case& c : cases) {
+    SeriesEnv env;
+    env.power.max = c.power;
+    env.motorAnalyzer.max = c.motor;
+    env.voltsAmps.max = !c.power && !c.motor;
+    auto r = MedidaAt(c.code, 40179.0, 1, 2, 3);
+    TChart chart;
+    AddMedidaSeries(env, chart, kTriple, {r.get()}, 0, aLeftAxis, "q");
+    EXPECT_TRUE(chart.Series(1)->Active) << int(c.code);
+  }
+}
+
+std::unique_ptr<Interrupcion> InterruptionAt(double t, double duration) {
+  auto r = std::make_unique<Interrupcion>();
+  r->timeStamp = t;
+  r->duration = duration;
+  return r;
+}
+
+TEST(AddInterruptionMarks, LabelsAndAxisModes) {
+  struct Case {
+    double duration;
+    double lo, hi;
+    int mode;
+    double y;
+    const char* label;
+    double barBottom, barTop;
+  } cases[] = {
+      {90 * kSec, 0, 250, 0, 238, "1m:30s", 0, 250},
+      {90 * kSec, 0, 10, 0, 10, "1m:30s", 0, 10},
+      {2.5, 0, 250, 0, 250, "2d.12h.0m.0s", 0, 250},
+      {90 * kSec, 0, 250, 3, 25, "1m:30s", 500, 0},
+  };
+  for (const Case& c : cases) {
+    SeriesEnv env;
+    env.storeTime = 40179.0;
+    auto r = InterruptionAt(40179.5, c.duration);
+    TChart chart;
+    chart.LeftAxis().SetMinMax(c.lo, c.hi);
+    AddInterruptionMarks(env, chart, {r.get()}, c.mode);
+    ASSERT_EQ(chart.SeriesCount(), 2);
+    auto* bar = static_cast<TChartShape*>(chart.Series(0));
+    EXPECT_EQ(bar->Title, "Interr");
+    EXPECT_EQ(bar->Y0, c.barBottom);
+    EXPECT_EQ(bar->Y1, c.barTop);
+    const ChartSeries* labels = chart.Series(1);
+    EXPECT_EQ(labels->Title, "LabelDuracion");
+    ASSERT_EQ(labels->Count(), 1);
+    EXPECT_DOUBLE_EQ(labels->YValue(0), c.y) << c.label;
+    EXPECT_EQ(labels->Label(0), c.label);
+  }
+}
+
+TEST(EventMarks, EventsBeforeStoreTimeGetNoMark) {
+  SeriesEnv env;
+  env.storeTime = 40180.0;
+  auto r = InterruptionAt(40179.5, 90 * kSec);
+  TChart chart;
+  AddInterruptionMarks(env, chart, {r.get()}, 3);
+  EXPECT_EQ(chart.Series(0)->Title, "Interr");  // the bar stays
+  EXPECT_EQ(chart.Series(1)->Count(), 0);
+
+  Dip dip;
+  dip.timeStamp = 40179.5;
+  AddDipSwellMarks(env, chart, kTriple, {&dip}, true);
+  EXPECT_EQ(chart.Series(2)->Count(), 0);
+}
+
+TEST(AddTransientMarks, OnlyEmptySeriesSitsHigh) {
+  TChart chart;
+  chart.AddNew<TFastLineSeries>();
+  Transitorio t;
+  t.timeStamp = 40179.5;
+  t.number = 7;
+  AddTransientMarks(SeriesEnv{}, chart, {&t});
+  const ChartSeries* trans = chart.Series(1);
+  EXPECT_EQ(trans->Title, "Trans");
+  ASSERT_EQ(trans->Count(), 1);
+  EXPECT_EQ(trans->YValue(0), 1e13);
+  EXPECT_EQ(trans->Label(0), "7");
+}
+
+TEST(AddDipSwellMarks, HiddenMarksStillAddPoints) {
+  Dip dip;
+  dip.timeStamp = 40179.5;
+  dip.level = 180;
+  Swell swell;
+  swell.timeStamp = 40179.6;
+  swell.level = 260;
+  TChart chart;
+  AddDipSwellMarks(SeriesEnv{}, chart, kTriple, {&dip, &swell}, false);
+  auto* d = static_cast<TPointSeries*>(chart.Series(0));
+  auto* s = static_cast<TPointSeries*>(chart.Series(1));
+  EXPECT_EQ(d->Title, "Dip");
+  EXPECT_EQ(s->Title, "Swell");
+  EXPECT_EQ(d->Count(), 1);
+  EXPECT_EQ(s->Count(), 1);
+  EXPECT_FALSE(d->Pointer.Visible);
+  EXPECT_FALSE(d->Marks.Visible);
+}
+
+TEST(AddPstSeries, ChannelBeyondValueCountAddsNoPoint) {
+  Pst p(2);  // one phase
+  p.timeStamp = 40179.5;
+  p.values[0] = 0.5f;
+  TChart chart;
+  AddPstSeries(SeriesEnv{}, chart, clRed, {&p}, 0, aLeftAxis, "Pst L1");
+  AddPstSeries(SeriesEnv{}, chart, clRed, {&p}, 2, aLeftAxis, "Pst L3");
+  EXPECT_EQ(chart.Series(0)->Count(), 1);
+  EXPECT_EQ(chart.Series(1)->Count(), 0);
+}
+
+}  // namespace
+}  // namespace ks::charts
