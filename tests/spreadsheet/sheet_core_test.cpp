@@ -79,9 +79,9 @@ TEST(SheetListing, PowerModesHideTheirKinds) {
     bool hiddenPm0, hiddenPm1, hiddenPm2;
   };
   const Case cases[] = {
-      {code::WFund, false, true, true},         {code::VAPos, false, true, true},
-      {code::WFundIEEE, true, true, false},     {code::RMSVoltPhN, false, false, false},
-      {code::Dip, false, false, false},         {code::WFundClassic, true, false, true},
+      {code::WFund, false, true, true},     {code::VAPos, false, true, true},
+      {code::WFundIEEE, true, true, false}, {code::RMSVoltPhN, false, false, false},
+      {code::Dip, false, false, false},     {code::WFundClassic, true, false, true},
   };
   for (const Case& c : cases) {
     SheetFilterMap filter;
@@ -128,10 +128,10 @@ TEST(SheetRows, TwoLineKindsCountTwice) {
 
 TEST(SheetRows, FirstRecordCountsLinesPastHiddenAndTwoLineKinds) {
   Sheet s;
-  s.Add(code::Waveform, 0x01, kDay)                 // hidden
-      .Add(code::MedidaPhi, 0x11, kDay)              // lines 0, 1
-      .Add(code::Waveform, 0x01, kDay)              // hidden
-      .Add(code::RMSVoltPhN, 0x01, kDay + kSecond)   // line 2
+  s.Add(code::Waveform, 0x01, kDay)                      // hidden
+      .Add(code::MedidaPhi, 0x11, kDay)                  // lines 0, 1
+      .Add(code::Waveform, 0x01, kDay)                   // hidden
+      .Add(code::RMSVoltPhN, 0x01, kDay + kSecond)       // line 2
       .Add(code::RMSVoltPhN, 0x01, kDay + 2 * kSecond);  // line 3
   s.Fill();
   SheetLineIndex index;
@@ -238,6 +238,26 @@ TEST(SheetLines, LoadUnbalanceWithoutVoltageChannelHasNoCells) {
   EXPECT_EQ(lines[0][1], "Active Load Unbalance");
   EXPECT_EQ(lines[0][15], "");
   EXPECT_EQ(lines[1][15], "101 W");  // nearest lower channel's slot
+}
+
+}  // namespace
+}  // namespace ks::spreadsheet
+
+namespace ks::spreadsheet {
+namespace {
+
+TEST(SheetScrollBar, ThirtyRecordsOnFortyFiveLines) {
+  SheetScroll s;
+  SetSheetScrollRange(s, 30 + 20, 45);
+  EXPECT_TRUE(s.enabled);
+  EXPECT_EQ(s.pageSize, 45);
+  EXPECT_EQ(s.maximum, 50);
+  EXPECT_EQ(SheetScrollTarget(s, SheetScrollCode::LineUp, 0), 0);
+  EXPECT_EQ(SheetScrollTarget(s, SheetScrollCode::Bottom, 0), 6);
+  EXPECT_EQ(SheetScrollTarget(s, SheetScrollCode::Thumb, 3), 3);
+  SheetScroll small;
+  SetSheetScrollRange(small, 20, 45);
+  EXPECT_FALSE(small.enabled);
 }
 
 }  // namespace

@@ -18,17 +18,13 @@ namespace {
 
 bool ShownByKind(uint8_t code, const SheetConfig& config) {
   switch (KindOf(code).sheetList) {
-    case SheetList::Shown:
-      return true;
-    case SheetList::Unified:
-      return config.pm != 1 && config.pm != 2;
-    case SheetList::Ieee:
-      return config.pm == 2;
+    case SheetList::Shown: return true;
+    case SheetList::Unified: return config.pm != 1 && config.pm != 2;
+    case SheetList::Ieee: return config.pm == 2;
     case SheetList::Classic:
       // These kinds write their line only in the classic mode or on topology 3.
       return config.pm == 1 || config.topol == 3;
-    case SheetList::Never:
-      return false;
+    case SheetList::Never: return false;
   }
   return false;
 }
@@ -156,12 +152,9 @@ class LineWriter {
         return charts::FormatFloatPicture("0.###", static_cast<double>(v) / std::pow(10.0, e)) + UnitPrefixText(e) +
                Unit(channel);
       }
-      case SheetValue::Unscaled:
-        return charts::FormatFloatPicture("0.###", v) + Unit(channel);
-      case SheetValue::Bare:
-        return charts::FormatFloatPicture("0.###", v);
-      case SheetValue::None:
-        break;
+      case SheetValue::Unscaled: return charts::FormatFloatPicture("0.###", v) + Unit(channel);
+      case SheetValue::Bare: return charts::FormatFloatPicture("0.###", v);
+      case SheetValue::None: break;
     }
     return number;
   }
@@ -215,8 +208,7 @@ std::vector<SheetLine> FillSheetLines(const SheetSource& source, int32_t first, 
     LineWriter w(source, *record, kind);
     const uint8_t mask = record->mask;
     switch (kind.sheetRow) {
-      case SheetRow::None:
-        break;
+      case SheetRow::None: break;
       case SheetRow::Voltage:
       case SheetRow::Current: {
         const bool current = kind.sheetRow == SheetRow::Current;
@@ -293,6 +285,37 @@ std::vector<SheetLine> FillSheetLines(const SheetSource& source, int32_t first, 
   }
   lines.resize(static_cast<size_t>(visibleLines));
   return lines;
+}
+
+}  // namespace ks::spreadsheet
+
+namespace ks::spreadsheet {
+
+void SetSheetScrollRange(SheetScroll& scroll, int64_t rowTotal, int visibleLines) {
+  if (rowTotal < visibleLines) {
+    scroll.enabled = false;
+    return;
+  }
+  scroll.enabled = true;
+  scroll.pageSize = visibleLines;
+  scroll.maximum = rowTotal;
+}
+
+int64_t SheetScrollTarget(const SheetScroll& scroll, SheetScrollCode code, int64_t reported) {
+  int64_t p = scroll.position;
+  switch (code) {
+    case SheetScrollCode::LineUp: p -= 1; break;
+    case SheetScrollCode::LineDown: p += 1; break;
+    case SheetScrollCode::PageUp: p -= scroll.pageSize; break;
+    case SheetScrollCode::PageDown: p += scroll.pageSize; break;
+    case SheetScrollCode::Thumb: p = reported; break;
+    case SheetScrollCode::Top: p = 0; break;
+    case SheetScrollCode::Bottom: p = scroll.maximum; break;
+    case SheetScrollCode::EndScroll: break;
+  }
+  if (p < 0) p = 0;
+  if (p > scroll.maximum - scroll.pageSize) p = scroll.maximum - scroll.pageSize + 1;
+  return p;
 }
 
 }  // namespace ks::spreadsheet

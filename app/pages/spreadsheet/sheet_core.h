@@ -85,3 +85,21 @@ bool NoLoadCurrent(const std::string& text);
 std::vector<SheetLine> FillSheetLines(const SheetSource& source, int32_t first, int visibleLines);
 
 }  // namespace ks::spreadsheet
+
+namespace ks::spreadsheet {
+
+// The page's scroll bar: enabled with page size and maximum when the row
+// total reaches the visible lines, else disabled and kept as it was.
+struct SheetScroll {
+  bool enabled = false;
+  int64_t pageSize = 0;
+  int64_t maximum = 0;
+  int64_t position = 0;
+};
+void SetSheetScrollRange(SheetScroll& scroll, int64_t rowTotal, int visibleLines);
+
+enum class SheetScrollCode { LineUp, LineDown, PageUp, PageDown, Thumb, Top, Bottom, EndScroll };
+// The new position of a scroll code, clamped to 0 .. maximum - page size + 1.
+int64_t SheetScrollTarget(const SheetScroll& scroll, SheetScrollCode code, int64_t reported);
+
+}  // namespace ks::spreadsheet
