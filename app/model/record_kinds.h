@@ -240,6 +240,16 @@ enum class ViewCount : uint8_t { None, Once, Always, VoltsAmps, AllVoltsAmps };
 // maximum (instrument '5') or average (others), or always its maximum.
 enum class ViewExpValue : uint8_t { None, Max, Abs, Single, Energy, EnergyMax };
 
+// The spreadsheet: when a kind is listed (always; only in the unified power
+// mode; only in the IEEE mode; only in the classic mode or on topology 3;
+// never), the shape of its line, its value cells, its unit and what
+// application mode 17 leaves of its cells.
+enum class SheetList : uint8_t { Shown, Unified, Ieee, Classic, Never };
+enum class SheetRow : uint8_t { None, Voltage, Current, TwoLine, Power, Total, NeutralSlot };
+enum class SheetValue : uint8_t { None, Scaled, Unscaled, Bare };
+enum class SheetUnit : uint8_t { None, Own, Degree };
+enum class SheetApp17 : uint8_t { None, VoltageAvg, CurrentAvg, NoLowCells };
+
 struct RecordKind {
   uint8_t code;
   std::string_view className;
@@ -289,52 +299,82 @@ struct RecordKind {
   ExportEventLine exportEventLine;  // the event line it writes in an events-only text export
   ExportHeaderRef exportHeaderRef;  // the header reference set whose channels it decides
   bool chartScaled;                 // the chart fillers' window copies divide it by the display exponent
+  // The spreadsheet: listing, lines per record (1 or 2), line shape, caption
+  // labels by name (the second for two-line kinds), value cells, exponent
+  // cell (panel, row, column; plus the channel when per channel), unit and
+  // application-mode-17 rule.
+  SheetList sheetList;
+  uint8_t sheetLines;
+  SheetRow sheetRow;
+  std::string_view sheetCaption;
+  std::string_view sheetCaption2;
+  SheetValue sheetValue;
+  ViewPanel sheetExpPanel;
+  int8_t sheetExpRow;
+  int8_t sheetExpColumn;
+  bool sheetExpPerChannel;
+  SheetUnit sheetUnit;
+  SheetApp17 sheetApp17;
 };
 
 inline constexpr std::array<RecordKind, kTypeCodeCount> kRecordKinds{{
-#define KS_RECORD_KIND(code, cls, base, family, bytes, stored, payload, inOut, build, tdd, event, lateEvent,       \
-                       scaleGroup, energy, fileChannels, legacyPart, powerScaled, mainsScaled, singleScaled, gost, \
-                       statCollect, statNanSkip, statExtreme, viewRule, viewPanel, firstChannel, lastChannel,      \
-                       chartShift, viewCount, expPanel, expRow, expColumn, expPerChannel, expValue, exportSelect,  \
-                       exportEventLine, exportHeaderRef, chartScaled)                                              \
-  {code,                                                                                                           \
-   #cls,                                                                                                           \
-   std::string_view(#base) == "none" ? std::string_view{} : std::string_view(#base),                               \
-   Family::family,                                                                                                 \
-   bytes,                                                                                                          \
-   stored,                                                                                                         \
-   RecordPayloadLayout::payload,                                                                                   \
-   InOutRole::inOut,                                                                                               \
-   OpenBuild::build,                                                                                               \
-   TddRole::tdd,                                                                                                   \
-   event,                                                                                                          \
-   lateEvent,                                                                                                      \
-   int16_t{scale_group::scaleGroup},                                                                               \
-   energy,                                                                                                         \
-   fileChannels,                                                                                                   \
-   LegacyPart::legacyPart,                                                                                         \
-   powerScaled,                                                                                                    \
-   mainsScaled,                                                                                                    \
-   singleScaled,                                                                                                   \
-   GostRole::gost,                                                                                                 \
-   StatRule::statCollect,                                                                                          \
-   statNanSkip,                                                                                                    \
-   StatRule::statExtreme,                                                                                          \
-   ViewRule::viewRule,                                                                                             \
-   ViewPanel::viewPanel,                                                                                           \
-   firstChannel,                                                                                                   \
-   lastChannel,                                                                                                    \
-   chartShift,                                                                                                     \
-   ViewCount::viewCount,                                                                                           \
-   ViewPanel::expPanel,                                                                                            \
-   expRow,                                                                                                         \
-   expColumn,                                                                                                      \
-   expPerChannel,                                                                                                  \
-   ViewExpValue::expValue,                                                                                         \
-   ExportSelect::exportSelect,                                                                                     \
-   ExportEventLine::exportEventLine,                                                                               \
-   ExportHeaderRef::exportHeaderRef,                                                                               \
-   chartScaled},
+#define KS_RECORD_KIND(code, cls, base, family, bytes, stored, payload, inOut, build, tdd, event, lateEvent,         \
+                       scaleGroup, energy, fileChannels, legacyPart, powerScaled, mainsScaled, singleScaled, gost,   \
+                       statCollect, statNanSkip, statExtreme, viewRule, viewPanel, firstChannel, lastChannel,        \
+                       chartShift, viewCount, expPanel, expRow, expColumn, expPerChannel, expValue, exportSelect,    \
+                       exportEventLine, exportHeaderRef, chartScaled, sheetList, sheetLines, sheetRow, sheetCaption, \
+                       sheetCaption2, sheetValue, sheetExpPanel, sheetExpRow, sheetExpColumn, sheetExpPerChannel,    \
+                       sheetUnit, sheetApp17)                                                                        \
+  {code,                                                                                                             \
+   #cls,                                                                                                             \
+   std::string_view(#base) == "none" ? std::string_view{} : std::string_view(#base),                                 \
+   Family::family,                                                                                                   \
+   bytes,                                                                                                            \
+   stored,                                                                                                           \
+   RecordPayloadLayout::payload,                                                                                     \
+   InOutRole::inOut,                                                                                                 \
+   OpenBuild::build,                                                                                                 \
+   TddRole::tdd,                                                                                                     \
+   event,                                                                                                            \
+   lateEvent,                                                                                                        \
+   int16_t{scale_group::scaleGroup},                                                                                 \
+   energy,                                                                                                           \
+   fileChannels,                                                                                                     \
+   LegacyPart::legacyPart,                                                                                           \
+   powerScaled,                                                                                                      \
+   mainsScaled,                                                                                                      \
+   singleScaled,                                                                                                     \
+   GostRole::gost,                                                                                                   \
+   StatRule::statCollect,                                                                                            \
+   statNanSkip,                                                                                                      \
+   StatRule::statExtreme,                                                                                            \
+   ViewRule::viewRule,                                                                                               \
+   ViewPanel::viewPanel,                                                                                             \
+   firstChannel,                                                                                                     \
+   lastChannel,                                                                                                      \
+   chartShift,                                                                                                       \
+   ViewCount::viewCount,                                                                                             \
+   ViewPanel::expPanel,                                                                                              \
+   expRow,                                                                                                           \
+   expColumn,                                                                                                        \
+   expPerChannel,                                                                                                    \
+   ViewExpValue::expValue,                                                                                           \
+   ExportSelect::exportSelect,                                                                                       \
+   ExportEventLine::exportEventLine,                                                                                 \
+   ExportHeaderRef::exportHeaderRef,                                                                                 \
+   chartScaled,                                                                                                      \
+   SheetList::sheetList,                                                                                             \
+   sheetLines,                                                                                                       \
+   SheetRow::sheetRow,                                                                                               \
+   sheetCaption,                                                                                                     \
+   sheetCaption2,                                                                                                    \
+   SheetValue::sheetValue,                                                                                           \
+   ViewPanel::sheetExpPanel,                                                                                         \
+   sheetExpRow,                                                                                                      \
+   sheetExpColumn,                                                                                                   \
+   sheetExpPerChannel,                                                                                               \
+   SheetUnit::sheetUnit,                                                                                             \
+   SheetApp17::sheetApp17},
 #include "app/model/record_kinds.inc"
 #undef KS_RECORD_KIND
 }};
@@ -377,7 +417,19 @@ inline constexpr RecordKind kNoRecordKind{0xFF,
                                           ExportSelect::None,
                                           ExportEventLine::None,
                                           ExportHeaderRef::None,
-                                          false};
+                                          false,
+                                          SheetList::Never,
+                                          1,
+                                          SheetRow::None,
+                                          {},
+                                          {},
+                                          SheetValue::None,
+                                          ViewPanel::None,
+                                          0,
+                                          0,
+                                          false,
+                                          SheetUnit::None,
+                                          SheetApp17::None};
 
 constexpr bool IsTypeCode(int code) { return code >= 0 && code <= kLastTypeCode; }
 
