@@ -18,6 +18,7 @@
 #include "tests/shell/qt_app.h"
 #include "tests/view/fake_port.h"
 #include "tests/view/view_fixture.h"
+#include "tools/demo/demo_measurement.h"
 
 namespace ks::spreadsheet {
 namespace {
@@ -107,9 +108,9 @@ TEST_F(Page, SeriesAndGroupTogglesKeepOneSeriesAndOneGroupTicked) {
   for (const char* g : {"CheckPhase1", "CheckPhase2", "CheckPhase3", "CheckNeutral"}) Untick(g);
   if (Ticked("CheckTotal")) Untick("CheckTotal");
   EXPECT_TRUE(Ticked("CheckPhase1"));
-  EXPECT_FALSE(Hidden(4));   // its Avg column shows again
-  EXPECT_TRUE(Hidden(3));    // Min stays off with its series box
-  EXPECT_TRUE(Hidden(7));    // group 2 stays off
+  EXPECT_FALSE(Hidden(4));  // its Avg column shows again
+  EXPECT_TRUE(Hidden(3));   // Min stays off with its series box
+  EXPECT_TRUE(Hidden(7));   // group 2 stays off
   EXPECT_EQ(SheetPage::Of(*view_).Grid()->columnWidth(4), 100);
 }
 
@@ -267,8 +268,8 @@ TEST_F(Page, FilterOkRestartsAtTheTopAndCancelLeavesThePage) {
 TEST_F(Page, WindowSyncShowsTheWindowsFirstRecordNotALaterOne) {
   for (int i = 0; i < 60; ++i) {
     const double t = 46000.0 + i * kSecond;
-    Add(code::Waveform, 0x01, t);        // never listed
-    Add(code::MedidaPhi, 0xFF, t);       // two lines
+    Add(code::Waveform, 0x01, t);   // never listed
+    Add(code::MedidaPhi, 0xFF, t);  // two lines
     Add(code::RMSVoltPhN, 0x0F, t, static_cast<float>(i));
   }
   SheetPage& page = Show(400);
@@ -277,6 +278,22 @@ TEST_F(Page, WindowSyncShowsTheWindowsFirstRecordNotALaterOne) {
   page.FillSpreadsheet();
   EXPECT_EQ(page.Model().Line(0)[0], SheetTimeCell(view_->WindowStart));
   EXPECT_EQ(page.Model().Line(0)[1], Tx(Label::CadenaVoltagePhi));
+}
+
+// The demonstration measurement's page scrolled to its middle, saved as a
+// picture (spreadsheet_demo.png in the build folder) for a person to look at.
+TEST_F(Page, DemoMeasurementScrolledToTheMiddle) {
+  demo::BuildDemoMeasurement(view_->measurement().config, [this](Base* r) { Store().Append(OwnedRecord(r)); });
+  view_->measurement().config.Tipo = '5';
+  SheetPage& page = Show(700);
+  QScrollBar* bar = page.Bar();
+  ASSERT_TRUE(bar->isEnabled());
+  bar->setSliderPosition(bar->maximum() / 2);
+  EXPECT_EQ(page.Scroll().position, bar->maximum() / 2);
+  EXPECT_FALSE(page.Model().Line(0)[0].empty());
+  QApplication::processEvents();
+  const char* out = std::getenv("KESTRUM_BUILD_DIR");
+  EXPECT_TRUE(view_->grab().save(QString::fromStdString(std::string(out ? out : ".") + "/spreadsheet_demo.png")));
 }
 
 }  // namespace

@@ -245,6 +245,8 @@ void SheetPage::SetUpControls() {
     bar->setSliderPosition(static_cast<int>(scroll_.position));
   });
 
+  // The toolbar's controls share the grid's font.
+  for (QWidget* w : view_.Control("ToolbarSpreadsheet")->findChildren<QWidget*>()) SetGridFont(w);
   auto* filter = view_.ControlAs<QPushButton>("BtnFilter");
   filter->setFixedWidth(60);
   SetFilterImageIndex(0);
@@ -341,7 +343,8 @@ void SheetPage::SetSheetColumnCaptions() {
                             "Canal4"};
   const char* current[4] = {"Canal5", "Canal6", "Canal7", "Canal8"};
   for (int g = 0; g < 4; ++g)
-    view_.ControlAs<QAbstractButton>(kGroupBoxes[g])->setText(Q(port.Caption(voltage[g]) + " / " + port.Caption(current[g])));
+    view_.ControlAs<QAbstractButton>(kGroupBoxes[g])
+        ->setText(Q(port.Caption(voltage[g]) + " / " + port.Caption(current[g])));
   view_.ControlAs<QAbstractButton>("CheckTotal")->setText(Q(Tx(Label::CadenaTotal)));
 }
 
@@ -492,7 +495,8 @@ void SheetPage::RejillaSelectCell(int column, int row) {
 void SheetPage::RejillaDblClick() {
   if (!view_.SheetJumpPending) return;
   const SheetPageHooks& hooks = InstalledSheetPageHooks();
-  if (hooks.gotoWaveEventOfTransient) hooks.gotoWaveEventOfTransient(view_, static_cast<int32_t>(view_.SheetJumpTarget));
+  if (hooks.gotoWaveEventOfTransient)
+    hooks.gotoWaveEventOfTransient(view_, static_cast<int32_t>(view_.SheetJumpTarget));
   view_.SheetJumpPending = false;
 }
 

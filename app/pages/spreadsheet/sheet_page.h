@@ -6,10 +6,10 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QTableView>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTableView>
 #include <array>
 #include <functional>
 #include <string>
