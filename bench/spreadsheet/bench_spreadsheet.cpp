@@ -136,10 +136,8 @@ int main(int argc, char** argv) {
     steps.Add(Now() - s);
   };
   Steps lineDowns, pageDowns, jumps;
-  for (int i = 0; i < 200; ++i)
-    step(lineDowns, [&]() { bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); });
-  for (int i = 0; i < 200; ++i)
-    step(pageDowns, [&]() { bar->triggerAction(QAbstractSlider::SliderPageStepAdd); });
+  for (int i = 0; i < 200; ++i) step(lineDowns, [&]() { bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); });
+  for (int i = 0; i < 200; ++i) step(pageDowns, [&]() { bar->triggerAction(QAbstractSlider::SliderPageStepAdd); });
   const int targets[3] = {0, bar->maximum() / 2, bar->maximum()};
   for (int i = 0; i < 200; ++i) step(jumps, [&]() { bar->setSliderPosition(targets[i % 3]); });
   const std::string lastShown = page.Model().Line(0)[0];

@@ -280,6 +280,34 @@ TEST_F(Page, WindowSyncShowsTheWindowsFirstRecordNotALaterOne) {
   EXPECT_EQ(page.Model().Line(0)[1], Tx(Label::CadenaVoltagePhi));
 }
 
+// The view's own jump: the first transient of the number, then the wave
+// event of the same time stamp.
+TEST_F(Page, TheJumpShowsTheWaveEventOfTheTransientsTime) {
+  const double t0 = 46000.0, t1 = t0 + kSecond, t2 = t0 + 2 * kSecond;
+  AddVoltages(3);
+  for (double t : {t1, t2}) {
+    auto tr = std::make_unique<Transitorio>();
+    tr->timeStamp = t;
+    tr->mask = 0x01;
+    Store().AppendCopy(*tr);
+  }
+  for (double t : {t0, t2}) {
+    auto e = std::make_unique<EventoVessor>();
+    e->timeStamp = t;
+    e->mask = 0x01;
+    Store().AppendCopy(*e);
+  }
+  Show();
+  ASSERT_EQ(view_->EventoVessorList.size(), 2u);
+  GotoWaveEventOfTransient(*view_, 1);  // no wave event at its time
+  EXPECT_EQ(view_->Pages()->currentIndex(), charts::kPageSpreadsheet);
+  GotoWaveEventOfTransient(*view_, 3);  // no such transient
+  EXPECT_EQ(view_->Pages()->currentIndex(), charts::kPageSpreadsheet);
+  GotoWaveEventOfTransient(*view_, 2);
+  EXPECT_EQ(view_->CurrentWaveEvent, 1);
+  EXPECT_EQ(view_->Pages()->currentIndex(), charts::kPageWaveEvent);
+}
+
 // The demonstration measurement's page scrolled to its middle, saved as a
 // picture (spreadsheet_demo.png in the build folder) for a person to look at.
 TEST_F(Page, DemoMeasurementScrolledToTheMiddle) {
