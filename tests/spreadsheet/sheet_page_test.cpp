@@ -319,6 +319,10 @@ TEST_F(Page, DemoMeasurementScrolledToTheMiddle) {
   bar->setSliderPosition(bar->maximum() / 2);
   EXPECT_EQ(page.Scroll().position, bar->maximum() / 2);
   EXPECT_FALSE(page.Model().Line(0)[0].empty());
+  // The middle of the lines is the middle of the week.
+  const double mid = (Store().FirstTime() + Store().LatestTime()) / 2;
+  EXPECT_NEAR(static_cast<double>(page.LinePositionOf(Store().FirstIndexFrom(mid))), bar->maximum() / 2.0,
+              bar->maximum() / 100.0);
   QApplication::processEvents();
   const char* out = std::getenv("KESTRUM_BUILD_DIR");
   EXPECT_TRUE(view_->grab().save(QString::fromStdString(std::string(out ? out : ".") + "/spreadsheet_demo.png")));

@@ -545,8 +545,10 @@ bool SheetPage::eventFilter(QObject* watched, QEvent* event) {
     }
   } else if ((watched == grid->viewport() || watched == frozen_->viewport()) && event->type() == QEvent::Wheel) {
     const int dy = static_cast<QWheelEvent*>(event)->angleDelta().y();
-    if (dy != 0) RejillaMouseWheel(dy < 0);
-    return true;
+    if (dy != 0) {
+      RejillaMouseWheel(dy < 0);
+      return true;
+    }
   }
   return QObject::eventFilter(watched, event);
 }
