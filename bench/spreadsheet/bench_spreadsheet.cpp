@@ -141,6 +141,13 @@ int main(int argc, char** argv) {
   const int targets[3] = {0, bar->maximum() / 2, bar->maximum()};
   for (int i = 0; i < 200; ++i) step(jumps, [&]() { bar->setSliderPosition(targets[i % 3]); });
   const std::string lastShown = page.Model().Line(0)[0];
+  // The same jumps without the repaint: the page's own part of a step.
+  Steps fills;
+  for (int i = 0; i < 200; ++i) {
+    const double s = Now();
+    bar->setSliderPosition(targets[(i + 1) % 3]);
+    fills.Add(Now() - s);
+  }
   const long rssAfter = RssKb();
 
   plain = std::min(plain, PlainPass(store, sink));
@@ -150,6 +157,7 @@ int main(int argc, char** argv) {
   std::printf("page-down: mean %.3f ms, worst %.3f ms\n", pageDowns.Mean(), pageDowns.Worst());
   std::printf("thumb jump (0, N/2, end): mean %.3f ms, worst %.3f ms; last shown: %s\n", jumps.Mean(), jumps.Worst(),
               lastShown.c_str());
+  std::printf("thumb jump without the repaint: mean %.3f ms, worst %.3f ms\n", fills.Mean(), fills.Worst());
   std::printf("page memory: line index %zu bytes (one count per %d records), resident %+ld kB over the steps\n",
               static_cast<size_t>(store.ItemCount() / ks::spreadsheet::SheetLineIndex::kBlock + 1) * sizeof(int64_t),
               ks::spreadsheet::SheetLineIndex::kBlock, rssAfter - rssBefore);
