@@ -159,9 +159,8 @@ void TVP::CBNumGraficaEnter() {
     default: return;  // the wave and RMS event pages leave the combo as it is
   }
   if (UiSeam* seam = CurrentUiSeam())
-    seam->ShowMessage(OutOfLimitsMessage(texts::Tx(label), texts::Tx(Label::CadenaIndexOutOfLimits),
-                                         CBNumGrafica->count()),
-                      "", 0);
+    seam->ShowMessage(
+        OutOfLimitsMessage(texts::Tx(label), texts::Tx(Label::CadenaIndexOutOfLimits), CBNumGrafica->count()), "", 0);
   const QSignalBlocker quiet(CBNumGrafica);
   CBNumGrafica->setCurrentIndex(current >= 0 && current < CBNumGrafica->count() ? current : -1);
 }
@@ -178,6 +177,7 @@ void TVP::BotonEventoClick(EventStep step) {
 }
 
 void TVP::UpdateEventButtons(view::ViewWindowPort& v) {
+  if (ViewWindowCount() < 1 && !ActiveViewSource) return;
   bool back = false, forward = false;
   const ks::vector& store = v.measurement().records;
   switch (v.ActivePageIndex()) {

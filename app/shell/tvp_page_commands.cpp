@@ -58,10 +58,9 @@ struct StandardPage {
 const StandardPage* StandardPageOf(int page, const RecordCountTable& c) {
   static const std::vector<CountRow> flickerOuter{CountPst, CountPlt, CountPst1min, CountPInst, CountDVV};
   static const std::vector<CountRow> flickerInner{CountPst, CountPlt, CountPst1min, CountPInst};
-  static const std::vector<CountRow> harmonics{CountVHarm,     CountAHarm,      CountTHD_GFAll, CountTHD_SRAll,
-                                               CountTHD_SFAll, CountInterVHarm, CountInterAHarm, CountEspectroV,
-                                               CountEspectroA, CountTHDV,       CountTHDA,      CountEspectroFV,
-                                               CountEspectroFA, CountKFactorA};
+  static const std::vector<CountRow> harmonics{
+      CountVHarm,     CountAHarm,     CountTHD_GFAll, CountTHD_SRAll, CountTHD_SFAll,  CountInterVHarm, CountInterAHarm,
+      CountEspectroV, CountEspectroA, CountTHDV,      CountTHDA,      CountEspectroFV, CountEspectroFA, CountKFactorA};
   static const std::vector<StandardPage> pages{
       {kPagePowerUnbalance,
        {CountActLoadUnbalance, CountActLoadUnbalancePhase, CountReactLoadUnbalance, CountReactLoadUnbalancePhase,
@@ -107,11 +106,11 @@ bool Holds(const RecordCountTable& c, const StandardPage& p, const std::vector<C
 }  // namespace
 
 void TVP::ConnectPageCommands() {
-  QAction* const pages[] = {PagesSummary,      PagesSpreadsheet, PagesVoltsAmps,     PagesStatistics, PagesDipsSwells,
-                            PagesEventProf,    PagesTransients,  PagesFreqUnbal,     PagesPower,      nullptr,
-                            PagesEnergy,       PagesEnergyLosses, PagesFlicker,      PagesRVC,        PagesMainsSign,
-                            PagesPowerHarm,    PagesWaveform,    PagesInrushCurrent, PagesScreens,    nullptr,
-                            PagesWaveEvent,    PagesRMSEvent,    PagesPowerWave,     PagesMotorAnalyzer};
+  QAction* const pages[] = {PagesSummary,   PagesSpreadsheet,  PagesVoltsAmps,     PagesStatistics,   PagesDipsSwells,
+                            PagesEventProf, PagesTransients,   PagesFreqUnbal,     PagesPower,        nullptr,
+                            PagesEnergy,    PagesEnergyLosses, PagesFlicker,       PagesRVC,          PagesMainsSign,
+                            PagesPowerHarm, PagesWaveform,     PagesInrushCurrent, PagesScreens,      nullptr,
+                            PagesWaveEvent, PagesRMSEvent,     PagesPowerWave,     PagesMotorAnalyzer};
   for (int page = 0; page < 24; ++page)
     if (pages[page]) connect(pages[page], &QAction::triggered, this, [this, page] { PagesItemClick(page); });
   QAction* const channels[] = {ViewChannels1, ViewChannels2, ViewChannels3, ViewChannels4,
@@ -121,9 +120,12 @@ void TVP::ConnectPageCommands() {
       item->setChecked(!item->isChecked());  // the handler does the toggle
       ViewChannelsClick(c + 1);
     });
-  const std::pair<QAction*, QToolBar*> bars[] = {
-      {ToolbarsComm, CommToolbar},           {ToolbarsMain, MainToolbar},     {ToolbarsTimeIntZoom, TimeIntZoomToolbar},
-      {ToolbarsGraphControl, GraphControlToolbar}, {ToolbarsEvents, EventsToolbar}, {ToolbarsChannels, ChannelsToolbar}};
+  const std::pair<QAction*, QToolBar*> bars[] = {{ToolbarsComm, CommToolbar},
+                                                 {ToolbarsMain, MainToolbar},
+                                                 {ToolbarsTimeIntZoom, TimeIntZoomToolbar},
+                                                 {ToolbarsGraphControl, GraphControlToolbar},
+                                                 {ToolbarsEvents, EventsToolbar},
+                                                 {ToolbarsChannels, ChannelsToolbar}};
   for (const auto& [item, bar] : bars)
     connect(item, &QAction::triggered, this, [this, item = item, bar = bar] {
       item->setChecked(!item->isChecked());  // the handler does the toggle
@@ -136,11 +138,11 @@ void TVP::PagesItemClick(int page) {
   if (ViewWindowCount() < 1 && !ActiveViewSource) return;
   if (!v) return;
   static const char* const items[] = {
-      "PagesSummary",   "PagesSpreadsheet",  "PagesVoltsAmps", "PagesStatistics", "PagesDipsSwells",
-      "PagesEventProf", "PagesTransients",   "PagesFreqUnbal", "PagesPower",      nullptr,
-      "PagesEnergy",    "PagesEnergyLosses", "PagesFlicker",   "PagesRVC",        "PagesMainsSign",
-      "PagesPowerHarm", "PagesWaveform",     "PagesInrushCurrent", "PagesScreens", nullptr,
-      "PagesWaveEvent", "PagesRMSEvent",     "PagesPowerWave", "PagesMotorAnalyzer"};
+      "PagesSummary",   "PagesSpreadsheet",  "PagesVoltsAmps",     "PagesStatistics",   "PagesDipsSwells",
+      "PagesEventProf", "PagesTransients",   "PagesFreqUnbal",     "PagesPower",        nullptr,
+      "PagesEnergy",    "PagesEnergyLosses", "PagesFlicker",       "PagesRVC",          "PagesMainsSign",
+      "PagesPowerHarm", "PagesWaveform",     "PagesInrushCurrent", "PagesScreens",      nullptr,
+      "PagesWaveEvent", "PagesRMSEvent",     "PagesPowerWave",     "PagesMotorAnalyzer"};
   if (page < 0 || page >= 24) return;
   if (auto* item = qobject_cast<QAction*>(items[page] ? Named(items[page]) : nullptr)) item->setChecked(true);
   v->SetActivePage(page);
@@ -160,8 +162,7 @@ void TVP::CanalClick(const std::string& box) {
   const bool markers = ViewMaxMinValues->isChecked();
   if (markers) SwitchMaxMin(false);
   // 2. The menu twins follow the boxes.
-  for (int c = 0; c < 8; ++c)
-    qobject_cast<QAction*>(Named(kChannelItems[c]))->setChecked(Checked(kBoxOfChannel[c]));
+  for (int c = 0; c < 8; ++c) qobject_cast<QAction*>(Named(kChannelItems[c]))->setChecked(Checked(kBoxOfChannel[c]));
   // 3. Nothing more until the view has loaded (printing has no state here).
   view::ViewWindowPort* v = ActiveWindowPort();
   if (!v || !v->ViewLoaded) return;
@@ -228,12 +229,29 @@ void TVP::RefillChannelPage(view::ViewWindowPort& v, const std::string& box, int
         fromEither();
       }
       panel->shown[s] = on;
-      if (redraw &&
-          AnyOf(counts, {CountMedidaV, CountMedidaA, CountMedidaHalfCycleV, CountMedidaHalfCycleA, CountMedidaPeakV,
-                         CountMedidaPeakA, CountMedidaCrestFactorV, CountMedidaCrestFactorA, CountMedidaDCV,
-                         CountMedidaDCA, CountMedidaFundV, CountMedidaFundA, CountOverdeviation, CountUnderdeviation,
-                         CountRMSVoltPhN, CountRMSVoltPhPh, CountRMSCurrent, CountMedidaPhiV, CountMedidaPhiA,
-                         CountVin, CountAin, CountVout, CountAout})) {
+      if (redraw && AnyOf(counts, {CountMedidaV,
+                                   CountMedidaA,
+                                   CountMedidaHalfCycleV,
+                                   CountMedidaHalfCycleA,
+                                   CountMedidaPeakV,
+                                   CountMedidaPeakA,
+                                   CountMedidaCrestFactorV,
+                                   CountMedidaCrestFactorA,
+                                   CountMedidaDCV,
+                                   CountMedidaDCA,
+                                   CountMedidaFundV,
+                                   CountMedidaFundA,
+                                   CountOverdeviation,
+                                   CountUnderdeviation,
+                                   CountRMSVoltPhN,
+                                   CountRMSVoltPhPh,
+                                   CountRMSCurrent,
+                                   CountMedidaPhiV,
+                                   CountMedidaPhiA,
+                                   CountVin,
+                                   CountAin,
+                                   CountVout,
+                                   CountAout})) {
         bool first = true;
         for (int i = 0; i < 8; ++i) {
           if (!panel->shown[i] || !panel->charts[i]) continue;
@@ -260,7 +278,8 @@ void TVP::RefillChannelPage(view::ViewWindowPort& v, const std::string& box, int
       const bool isProfile = item >= 0 && item < store.ItemCount() && store.InfoAt(item).typeCode == code::PerfilRMS;
       const auto* profile = isProfile ? static_cast<const PerfilRMS*>(store.ItemAt(item)) : nullptr;
       const uint8_t mask = profile ? profile->profileMask : 0;
-      rebuild(v.DipsSwellsChannels, [mask](int i) { return (mask >> i) & 1; }, current);
+      rebuild(
+          v.DipsSwellsChannels, [mask](int i) { return (mask >> i) & 1; }, current);
       return;
     }
     case kPageTransients:
@@ -285,12 +304,12 @@ void TVP::RefillChannelPage(view::ViewWindowPort& v, const std::string& box, int
       return;
     case kPageRMSEvent:
       v.RmsEventChannels[s] = on;
-      rebuild(v.RmsEventChannels, [](int) { return true; }, 0);
+      rebuild(
+          v.RmsEventChannels, [](int) { return true; }, 0);
       return;
     case kPagePowerWave:
       v.PowerWaveChannelsShown[s] = on;
-      if (redraw && panel->charts[0])
-        v.RunFiller(page, panel->charts[0], 0, v.PowerWaveFrom, v.PowerWaveTo, legend);
+      if (redraw && panel->charts[0]) v.RunFiller(page, panel->charts[0], 0, v.PowerWaveFrom, v.PowerWaveTo, legend);
       return;
     default: break;
   }
@@ -317,14 +336,38 @@ void TVP::RefillPowerPage(view::ViewWindowPort& v) {
   bool anyShown = false;
   for (bool b : panel->shown) anyShown = anyShown || b;
   if (!RedrawAllowed || !anyShown) return;
-  if (!AnyOf(v.Counts, {CountPActiva,       CountWFund,         CountWFundClassic,  CountWFundIEEE,
-                        CountPAparente,     CountVAFullClassic, CountVAFullIEEE,    CountVAPos,
-                        CountVAFundClassic, CountVAFundIEEE,    CountPReactiva,     CountVARFund,
-                        CountVARFundIEEE,   CountFactorPotencia, CountPF_Classic,   CountPF_IEEE,
-                        CountDFactorPotencia, CountDPF_Classic, CountDPF_IEEE,      CountPF_Pos,
-                        CountCosenoPhi,     CountCosPhi_Classic, CountCosPhi_IEEE,  CountHarmDistortion,
-                        CountHarmDist_IEEE, CountUnbalancePower, CountUnbPower_IEEE, CountEfficiencyFactor,
-                        CountEffFactor_IEEE, CountHarmPollution, CountDPotencia,    CountWin,
+  if (!AnyOf(v.Counts, {CountPActiva,
+                        CountWFund,
+                        CountWFundClassic,
+                        CountWFundIEEE,
+                        CountPAparente,
+                        CountVAFullClassic,
+                        CountVAFullIEEE,
+                        CountVAPos,
+                        CountVAFundClassic,
+                        CountVAFundIEEE,
+                        CountPReactiva,
+                        CountVARFund,
+                        CountVARFundIEEE,
+                        CountFactorPotencia,
+                        CountPF_Classic,
+                        CountPF_IEEE,
+                        CountDFactorPotencia,
+                        CountDPF_Classic,
+                        CountDPF_IEEE,
+                        CountPF_Pos,
+                        CountCosenoPhi,
+                        CountCosPhi_Classic,
+                        CountCosPhi_IEEE,
+                        CountHarmDistortion,
+                        CountHarmDist_IEEE,
+                        CountUnbalancePower,
+                        CountUnbPower_IEEE,
+                        CountEfficiencyFactor,
+                        CountEffFactor_IEEE,
+                        CountHarmPollution,
+                        CountDPotencia,
+                        CountWin,
                         CountWout}))
     return;
   auto box = [&](const char* n) { return v.PageBoxChecked(n); };
@@ -379,8 +422,11 @@ void TVP::ArrangeToolbars() {
   SetToolbarWidths();
   // The first row, left to right, in the designed widths; the Channels
   // toolbar keeps its own place on the second row.
-  const std::pair<QToolBar*, int> row[] = {
-      {CommToolbar, 201}, {MainToolbar, 114}, {TimeIntZoomToolbar, 440}, {GraphControlToolbar, 323}, {EventsToolbar, 295}};
+  const std::pair<QToolBar*, int> row[] = {{CommToolbar, 201},
+                                           {MainToolbar, 114},
+                                           {TimeIntZoomToolbar, 440},
+                                           {GraphControlToolbar, 323},
+                                           {EventsToolbar, 295}};
   int x = 0;
   for (const auto& [bar, width] : row) {
     if (bar->isHidden()) continue;

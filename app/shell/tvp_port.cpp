@@ -253,6 +253,10 @@ void TVP::ActivateViewWindow(view::TVen& view) {
     view.UpdateZoomButtons();
     view.LoadChannelColours();
     view.ShowActivePage();
+    // The cursor switch re-applied to this view: its click leaves it as it was.
+    const bool cursors = Checked("ViewCursors") || Checked("PopupCursors");
+    ViewCursors->setChecked(!cursors);
+    ViewCursorsClick();
     view.SyncMaxMinMenu(Checked("ViewMaxMinValues") || Checked("PopupMaxMin"));
     SyncPagesMenu(view);
   } else if (!view.measurement().screens.empty()) {

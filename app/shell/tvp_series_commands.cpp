@@ -108,8 +108,7 @@ void TVP::GraphBoxClick(SeriesKind kind) {
   }
   QCheckBox* const boxes[] = {MaximumGraph, AverageGraph, MinimumGraph, EventsGraph};
   const int group = SeriesGroupOf(v->ActivePageIndex());
-  if (group >= 0)
-    FlagOf(v->SeriesFlags[static_cast<size_t>(group)], kind) = boxes[static_cast<int>(kind)]->isChecked();
+  if (group >= 0) FlagOf(v->SeriesFlags[static_cast<size_t>(group)], kind) = boxes[static_cast<int>(kind)]->isChecked();
   if (kind == SeriesKind::Events || RedrawAllowed) v->RedrawPageCharts();
   if (markers) SwitchMaxMin(true);
 }
@@ -211,15 +210,21 @@ void TVP::ArmChartZoom() {
 void TVP::EditColorPrefClick() {
   view::ViewWindowPort* v = ActiveWindowPort();
   if (!v) return;
-  static const std::pair<int, const char*> dialogs[] = {
-      {kPageVoltsAmps, "TPrefVoltsAmps"},       {kPageEventProfiles, "TPrefEventProf"},
-      {kPageTransients, "TPrefTransients"},     {kPageFreqUnbal, "TPrefFreqUnbal"},
-      {kPagePower, "TPrefPower"},               {kPagePowerUnbalance, "TPrefPowerUnbal"},
-      {kPageEnergy, "TPrefEnergy"},             {kPageEnergyLosses, "TPrefEnergyLosses"},
-      {kPageFlicker, "TPrefFlicker"},           {kPageMainsSignaling, "TPrefMainsSign"},
-      {kPageWaveform, "TPrefWaveform"},         {kPageInrush, "TPrefInrush"},
-      {kPageWaveEvent, "TPrefWaveEvent"},       {kPageRMSEvent, "TPrefRMSEvent"},
-      {kPageMotorAnalyzer, "TPrefMotAnalyzer"}};
+  static const std::pair<int, const char*> dialogs[] = {{kPageVoltsAmps, "TPrefVoltsAmps"},
+                                                        {kPageEventProfiles, "TPrefEventProf"},
+                                                        {kPageTransients, "TPrefTransients"},
+                                                        {kPageFreqUnbal, "TPrefFreqUnbal"},
+                                                        {kPagePower, "TPrefPower"},
+                                                        {kPagePowerUnbalance, "TPrefPowerUnbal"},
+                                                        {kPageEnergy, "TPrefEnergy"},
+                                                        {kPageEnergyLosses, "TPrefEnergyLosses"},
+                                                        {kPageFlicker, "TPrefFlicker"},
+                                                        {kPageMainsSignaling, "TPrefMainsSign"},
+                                                        {kPageWaveform, "TPrefWaveform"},
+                                                        {kPageInrush, "TPrefInrush"},
+                                                        {kPageWaveEvent, "TPrefWaveEvent"},
+                                                        {kPageRMSEvent, "TPrefRMSEvent"},
+                                                        {kPageMotorAnalyzer, "TPrefMotAnalyzer"}};
   const int page = v->ActivePageIndex();
   for (const auto& [p, form] : dialogs)
     if (p == page) RunModal(form);

@@ -54,8 +54,8 @@ void TVen::GotoTransient(int number) {
 }
 
 void TVen::GotoInrush(int number) {
-  const int item =
-      ItemWithNumber<InrushCurrent>(measurement().records, number, [](const InrushCurrent& r) { return r.traceNumber; });
+  const int item = ItemWithNumber<InrushCurrent>(measurement().records, number,
+                                                 [](const InrushCurrent& r) { return r.traceNumber; });
   if (item < 0) return;
   CurrentInrush = item;
   RefreshViewCharts();
@@ -80,8 +80,7 @@ void TVen::GotoRmsEvent(int index) { GotoWaveEvent(index); }
 
 void TVen::ShowScreenImage() {
   PageServices& services = InstalledPageServices();
-  if (services.showScreenImage && CurrentScreen >= 0 &&
-      CurrentScreen < static_cast<int>(measurement().screens.size()))
+  if (services.showScreenImage && CurrentScreen >= 0 && CurrentScreen < static_cast<int>(measurement().screens.size()))
     services.showScreenImage(*this, CurrentScreen);
 }
 

@@ -55,8 +55,8 @@ class ViewWindowPort : public ks::DataWindow, public ViewState {
   // Draws the current screen at the view's ScreenZoom.
   virtual void ShowScreenImage() = 0;
 
-  // `TVen::PowerChannelHidden` / `PowerPhaseHidden`: true when the Power page's ticked quantities leave nothing to draw for a
-  // channel (0) or a phase (0..2).
+  // `TVen::PowerChannelHidden` / `PowerPhaseHidden`: true when the Power page's ticked quantities leave nothing to draw
+  // for a channel (0) or a phase (0..2).
   virtual bool IsPowerChannelHidden(int channel) const = 0;
   virtual bool IsPowerPhaseHidden(int phase) const = 0;
 
