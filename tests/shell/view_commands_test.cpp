@@ -5,8 +5,10 @@
 
 #include <QLineEdit>
 #include <QTest>
+#include <cmath>
 #include <memory>
 
+#include "app/charts/kit/chart_painter.h"
 #include "app/model/event_records.h"
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/medida.h"
@@ -499,6 +501,47 @@ TEST(TimeWindow, ApplyOnTheTransientsPageTakesTheFirstTransientFromTheNewStartDa
   ASSERT_EQ(v.fills.size(), 1u);
   EXPECT_EQ(v.fills[0].index, 2);
   EXPECT_EQ(v.Count("ShowTimeWindowOnMainForm"), 0);
+}
+
+// A picture to look at: a Voltage and Current chart with its maximum and
+// minimum series, the markers, the legend and a cursor.
+TEST(ViewCommandsPicture, PanelWithMarkersLegendAndCursorPng) {
+  Commands c;
+  charts::InstallQtChartEnvironment();
+  FakeView& v = *c.view;
+  v.page = charts::kPageVoltsAmps;
+  TChart& chart = v.Chart(1, 0);
+  v.Panels[1].LayoutPanel(900, 420, 0);
+  auto* max = chart.AddNew<charts::TFastLineSeries>();
+  max->Title = "Max L1N";
+  max->SeriesColor = charts::clRed;
+  auto* min = chart.AddNew<charts::TFastLineSeries>();
+  min->Title = "Min L1N";
+  min->SeriesColor = charts::clBlue;
+  for (int i = 0; i < 60; ++i) {
+    const double x = 45000.0 + i / 1440.0;
+    max->AddXY(x, 232.0 + 6.0 * std::sin(i / 7.0) + (i == 37 ? 9.0 : 0.0));
+    min->AddXY(x, 221.0 + 5.0 * std::sin(i / 5.0) - (i == 12 ? 8.0 : 0.0));
+  }
+  chart.LeftAxis().SetMinMax(200.0, 250.0);
+  chart.BottomAxis().DateTimeFormat = "hh:nn";
+  c.w->ViewMaxMinValues->trigger();
+  c.w->ViewLegend->trigger();
+  c.w->ViewCursors->trigger();
+  ASSERT_GT(chart.ToolCount(), 0);
+  ASSERT_EQ(chart.Tool(0)->Kind(), charts::tkCursor);
+  auto* cursor = static_cast<charts::TCursorTool*>(chart.Tool(0));
+  EXPECT_TRUE(cursor->Active);
+  cursor->SetXValue(45000.0 + 25 / 1440.0);
+  cursor->SetYValue(228.0);
+  int markers = 0;
+  for (int s = 0; s < chart.SeriesCount(); ++s)
+    markers += chart.Series(s)->Title == "Superior" || chart.Series(s)->Title == "Inferior";
+  EXPECT_EQ(markers, 2);
+  EXPECT_TRUE(chart.Legend.Visible);
+  const QImage img = charts::RenderCharts({&chart}, 900, 420);
+  const char* dir = std::getenv("KESTRUM_BUILD_DIR");
+  EXPECT_TRUE(img.save(QString::fromLocal8Bit(dir ? dir : ".") + "/shell_markers_panel.png"));
 }
 
 }  // namespace
