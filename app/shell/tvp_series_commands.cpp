@@ -4,6 +4,7 @@
 // preferences, the export and report entries and the vertical-scale pop-ups.
 #include <QSignalBlocker>
 
+#include "app/model/texts/translated_text_table.h"
 #include "app/shell/small_forms.h"
 #include "app/shell/tvp.h"
 
@@ -252,6 +253,22 @@ void TVP::PopupVertScaleClick(bool right) {
     dialog->DialogChartIndex = 0;
     for (int i = 0; i < kPanelCharts; ++i)
       if (panel->charts[i] == dialog->DialogChart.get()) dialog->DialogChartIndex = i;
+    // As the panel's axis dialog opens it: apply-to-all from the panel,
+    // Automatic unless the axis has manual limits, the axis's range in the
+    // edits (disabled while automatic), the axis's title in the caption.
+    const int i = dialog->DialogChartIndex;
+    TChartAxis* axis = dialog->DialogAxis();
+    const bool manual = right ? panel->manualRight[i] : panel->manualLeft[i];
+    dialog->CBApplyToAll->setChecked(panel->applyToAllPreset);
+    dialog->RBAutomatic->setChecked(!manual);
+    dialog->RBManual->setChecked(manual);
+    if (axis) {
+      dialog->EscalaInf->setText(TDialogoGraficos::FormatLimit(axis->Min()));
+      dialog->EscalaSup->setText(TDialogoGraficos::FormatLimit(axis->Max()));
+      dialog->GBVertScale->setTitle(QString::fromStdString(texts::Tx(texts::Label::CadenaAxis) + axis->Title.Caption));
+    }
+    dialog->EscalaInf->setEnabled(manual);
+    dialog->EscalaSup->setEnabled(manual);
     FillMarkerHook(*dialog);
     RunModal("TDialogoGraficos");
   }

@@ -13,6 +13,8 @@
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/medida.h"
 #include "app/model/records.h"
+#include "app/model/texts/translated_text_table.h"
+#include "app/shell/small_forms.h"
 #include "app/shell/tvp.h"
 #include "tests/shell/fake_seam.h"
 #include "tests/shell/fake_view.h"
@@ -311,6 +313,36 @@ TEST(SeriesCommands, PopupsOpenTheirDialogsAndClearChartSeriesEmptiesAChart) {
   TVP::ClearChartSeries(&chart);
   EXPECT_EQ(chart.SeriesCount(), 0);
   TVP::ClearChartSeries(nullptr);
+}
+
+TEST(SeriesCommands, VerticalScalePopupOpensTheDialogOnTheRightPressedChartsAxis) {
+  Commands c;
+  FakeView& v = *c.view;
+  v.page = charts::kPagePower;
+  v.Chart(2, 0);
+  TChart& chart = v.Chart(2, 1);
+  chart.LeftAxis().SetMinMax(10.0, 20.5);
+  chart.LeftAxis().Title.Caption = "W";
+  v.Panels[2].manualLeft[1] = true;
+  auto* dialog = new TDialogoGraficos(c.w.get());
+  c.w->PopupLeftVertScale->trigger();  // no chart pressed yet: no dialog
+  EXPECT_TRUE(c.modalForms.empty());
+  dialog->DialogChart = &chart;
+  dialog->DialogPanel = &v.Panels[2];
+  c.w->PopupLeftVertScale->trigger();
+  EXPECT_EQ(c.modalForms, (std::vector<std::string>{"TDialogoGraficos"}));
+  EXPECT_EQ(dialog->DialogChartIndex, 1);
+  EXPECT_FALSE(dialog->DialogAxisRight);
+  EXPECT_EQ(dialog->DialogAxis(), &chart.LeftAxis());
+  EXPECT_TRUE(dialog->RBManual->isChecked());
+  EXPECT_TRUE(dialog->EscalaSup->isEnabled());
+  EXPECT_EQ(dialog->GBVertScale->title(), QString::fromStdString(texts::Tx(texts::Label::CadenaAxis)) + "W");
+  EXPECT_TRUE(static_cast<bool>(dialog->MaxMinShown));
+  c.w->PopupRightVertScale->trigger();
+  EXPECT_TRUE(dialog->DialogAxisRight);
+  EXPECT_TRUE(dialog->RBAutomatic->isChecked());
+  EXPECT_FALSE(dialog->EscalaSup->isEnabled());
+  EXPECT_TRUE(v.Panels[2].zoomArmed);
 }
 
 // ---- events, zoom and time window
