@@ -104,8 +104,7 @@ void TVP::GraphBoxClick(SeriesKind kind) {
       !MinimumGraph->isChecked()) {
     // The average series cannot go while it is the only one left: ticking
     // it runs its own handler to the end first.
-    AverageGraph->setChecked(true);
-    GraphBoxClick(SeriesKind::Avg);
+    SetChecked("AverageGraph", true);
   }
   QCheckBox* const boxes[] = {MaximumGraph, AverageGraph, MinimumGraph, EventsGraph};
   const int group = SeriesGroupOf(v->ActivePageIndex());

@@ -185,8 +185,21 @@ TEST(PageCommands, PagesItemBringsThePageToTheFrontAndRunsThePageChange) {
   EXPECT_EQ(c.view->calls, (std::vector<std::string>{"SetActivePage 8", "QuitarCursores"}));
   c.w->SyncChannelCaptions();
   ASSERT_EQ(c.view->phaseItems.size(), 9u);
+  EXPECT_EQ(c.view->phaseItems.back(), c.Box("Canal8")->text().toStdString());
   EXPECT_EQ(c.view->phaseItems[0], "- Select phase -");
   EXPECT_EQ(c.view->phaseItems[1], c.Box("Canal1")->text().toStdString());
+}
+
+TEST(PageCommands, WithoutAViewThePagesItemsAndEventButtonsDoNothing) {
+  Commands c;
+  c.w->ActiveViewSource = [] { return static_cast<view::ViewWindowPort*>(nullptr); };
+  c.w->PagesPower->trigger();
+  c.w->BotonPrimerEvento->setEnabled(true);
+  c.w->BotonPrimerEvento->click();
+  c.w->BtnApplyTime->click();
+  c.w->ViewCursors->trigger();
+  EXPECT_FALSE(c.w->ViewCursors->isChecked());
+  EXPECT_TRUE(c.view->calls.empty());
 }
 
 TEST(PageCommands, HiddenCommunicationAndMainToolbarsMoveTheRestToTheLeft) {
