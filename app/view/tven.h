@@ -24,16 +24,13 @@
 #include "app/view/page_services.h"
 #include "app/view/tven_form.h"
 #include "app/view/view_state.h"
+#include "app/view/view_window_port.h"
 
 class QAbstractButton;
 
 namespace ks::view {
 
-class TVen : public QWidget,
-             public ks::DataWindow,
-             public ViewState,
-             public charts::PanelView,
-             public charts::FillerView {
+class TVen : public QWidget, public ViewWindowPort, public charts::PanelView, public charts::FillerView {
   Q_OBJECT
 
  public:
@@ -189,6 +186,22 @@ class TVen : public QWidget,
 
   // The Summary text shown until the Summary page is filled by its part.
   QString SummaryText() const;
+
+  // ---- the main window's commands' side (tven_window_port.cpp)
+  void SetActivePage(int page) override;
+  charts::TTabSheet* PageSheet(int page) override { return Sheet(page); }
+  void LayoutPagePanel(int page, int top) override;
+  void GotoEventProfile(int index) override;
+  void GotoTransient(int number) override;
+  void GotoInrush(int number) override;
+  void ShowScreen(int index) override;
+  void GotoWaveEvent(int index) override;
+  void GotoRmsEvent(int index) override;
+  void ShowScreenImage() override;
+  bool IsPowerChannelHidden(int channel) const override;
+  bool IsPowerPhaseHidden(int phase) const override;
+  void SetPhaseItems(const std::vector<std::string>& items) override;
+  bool RunFiller(int page, charts::TChart* chart, int index, double from, double to, bool flag) override;
 
  protected:
   void closeEvent(QCloseEvent* e) override;
