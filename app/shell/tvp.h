@@ -249,6 +249,8 @@ class TVP : public QMainWindow, public view::MainWindowPort {
   // Lets the vertical-scale dialog take the markers out of the way.
   void FillMarkerHook(class TDialogoGraficos& dialog);
   view::TVen* ActiveMeasurementView() const;
+  // The export command: the export dialog on the view in front (tvp_export.cpp).
+  void FileExportClick();
   // Runs of the channel boxes' click handler (`CanalClick`) that reached a view.
   int ChannelBoxClicks() const { return channelBoxClicks_; }
 
@@ -321,6 +323,7 @@ class TVP : public QMainWindow, public view::MainWindowPort {
   void BuildControls();
   void ConnectFileCommands();
   void ConnectViewCommands();
+  void ConnectExportCommands();
   // The Save command on view (BotonSaveFileClick on the view in front).
   void SaveCommand(QWidget* view);
   // The controls the views reach by form name (tvp_port.cpp).

@@ -19,6 +19,7 @@
 #include "app/charts/filler_view.h"
 #include "app/charts/kit/chart_widget.h"
 #include "app/charts/panel_services.h"
+#include "app/export/export_view.h"
 #include "app/model/data_window.h"
 #include "app/view/main_window_port.h"
 #include "app/view/page_services.h"
@@ -30,7 +31,11 @@ class QAbstractButton;
 
 namespace ks::view {
 
-class TVen : public QWidget, public ViewWindowPort, public charts::PanelView, public charts::FillerView {
+class TVen : public QWidget,
+             public ViewWindowPort,
+             public charts::PanelView,
+             public charts::FillerView,
+             public exporting::ExportView {
   Q_OBJECT
 
  public:
@@ -112,6 +117,14 @@ class TVen : public QWidget, public ViewWindowPort, public charts::PanelView, pu
   bool PageBoxChecked(std::string_view name) const override;
   bool PageBoxEnabled(std::string_view name) const override;
   void SetPageBoxChecked(std::string_view name, bool on) override;
+
+  // ExportView (tven_export.cpp)
+  const ks::Measurement& ExportMeasurement() const override { return measurement(); }
+  exporting::RecordCounts ExportRecordCounts() const override;
+  exporting::ChannelFlags ExportChannelFlags(exporting::Panel panel) const override;
+  bool HasRmsProfiles() const override { return !ProfileList.empty(); }
+  std::string LoadCurrentText() const override;
+  std::string ViewCaption() const override;
 
   // ---- time window and zoom
   void ZoomIn();
