@@ -19,6 +19,7 @@
 #include "app/charts/filler_view.h"
 #include "app/charts/kit/chart_widget.h"
 #include "app/charts/panel_services.h"
+#include "app/download/download_target.h"
 #include "app/model/data_window.h"
 #include "app/view/main_window_port.h"
 #include "app/view/page_services.h"
@@ -33,7 +34,8 @@ class TVen : public QWidget,
              public ks::DataWindow,
              public ViewState,
              public charts::PanelView,
-             public charts::FillerView {
+             public charts::FillerView,
+             public download::DownloadTarget {
   Q_OBJECT
 
  public:
@@ -115,6 +117,13 @@ class TVen : public QWidget,
   bool PageBoxChecked(std::string_view name) const override;
   bool PageBoxEnabled(std::string_view name) const override;
   void SetPageBoxChecked(std::string_view name, bool on) override;
+
+  // DownloadTarget (tven_download.cpp): what the import of a download writes.
+  Measurement& TargetMeasurement() override { return measurement(); }
+  void SetHasWaveEvents(bool on) override;
+  void SetHasRmsEvents(bool on) override;
+  void SetTddNeedsScaling(bool on) override;
+  void SetUnsavedData(bool on) override;
 
   // ---- time window and zoom
   void ZoomIn();
