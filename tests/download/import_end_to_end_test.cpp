@@ -183,8 +183,8 @@ class ImportEndToEnd : public ::testing::Test {
       if (s.EventTimes.back().StartMs + s.EventTimes.back().DurationMs >= e.StopMs) ++count;
       e.EventCount = count;
       s.EventFile = dl::NewResultFileName("MeasEvent", "dat");
-      EXPECT_EQ(zt::QueryMeasurementEvent(id, s.EventQueryStart, static_cast<uint32_t>(s.RecordCount),
-                                          s.DetailedEvents, ks::WorkFolder(), s.EventFile),
+      EXPECT_EQ(zt::QueryMeasurementEvent(id, s.EventQueryStart, static_cast<uint32_t>(s.RecordCount), s.DetailedEvents,
+                                          ks::WorkFolder(), s.EventFile),
                 0);
     }
     s.SetupBuffer.assign(dl::kSetupBufferBytes, 0);
@@ -226,8 +226,7 @@ class ImportEndToEnd : public ::testing::Test {
   // frequency) and per event a record of its kind and an event with waveform.
   static Counts LoggerCounts(const ts::DataStore& store) {
     Counts n;
-    n[ks::code::RMSVoltPhN] = n[ks::code::RMSCurrent] = n[ks::code::Frecuencia] =
-        static_cast<int32_t>(store.records);
+    n[ks::code::RMSVoltPhN] = n[ks::code::RMSCurrent] = n[ks::code::Frecuencia] = static_cast<int32_t>(store.records);
     for (const ts::Event& e : store.events) {
       if (const uint8_t code = RecordCodeOfKind(e.kind)) ++n[code];
       ++n[ks::code::EventoVessor];
@@ -290,6 +289,7 @@ class ImportEndToEnd : public ::testing::Test {
       EXPECT_TRUE(view->HasWaveEvents);
       EXPECT_TRUE(view->HasRmsEvents);
       EXPECT_TRUE(view->UnsavedChanges);
+      EXPECT_TRUE(m.tddScaled);  // the trend decoding asks the view to scale its TDD values
       EXPECT_EQ(m.screens.size(), rig.ui.Checked(dl::CheckBox::CBAllScreens) ? made_.screens.size() : 0u);
       ExpectEventOrder(m.records, store);
       ExpectRoundTrip(*view, tag + std::to_string(i));
