@@ -309,9 +309,10 @@ class ImportEndToEnd : public ::testing::Test {
       EXPECT_EQ(ks::MonitorText(m.report50160->DeviceOwner), "Owner Ltd");
       EXPECT_EQ(ks::MonitorText(m.report32145->SpecTexts[3]), "spec3");
       EXPECT_EQ(CountByType(m.records)[ks::code::EventoVessor], 0);
-      EXPECT_GT(m.records.ItemCount(), 0);
-      // The monitor's trend records of channel count 1 carry array counts of
-      // 3, which the file does not keep: only their heads are compared.
+      EXPECT_EQ(CountByType(m.records)[ks::code::RMSVoltPhPh], 1008);  // a week of ten-minute intervals
+      // The monitor's RMS voltages are decoded with channel count 1 and array
+      // counts of 3; the file keeps their values but not those counts: only
+      // the heads are compared.
       ExpectRoundTrip(*view, tag + "monitor", true);
     }
     {
