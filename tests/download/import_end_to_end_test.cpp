@@ -209,6 +209,15 @@ class ImportEndToEnd : public ::testing::Test {
       EXPECT_EQ(zt::OpenFolder(card_ + "/ZELVO/SCREENS/"), 0);
     }
     if (rig.ui.Checked(dl::CheckBox::CBAllScreens)) {
+      // On a serial port the instrument's mode is asked and the screen list read again first.
+      if (!cardMode_) {
+        int32_t mode = 0;
+        EXPECT_EQ(zt::QueryInstrumentMode(&mode), 0);
+        List(dl::kStoreScreens);
+      }
+      // The files of an earlier download go first.
+      for (const dl::InfoPantalla& p : s.Screens)
+        std::filesystem::remove(ks::WorkFolder() + dl::ScreenFileStem(p.StoreId) + ".bmp");
       for (const dl::InfoPantalla& p : s.Screens)
         EXPECT_EQ(zt::QueryScreen(p.StoreId, ks::WorkFolder(), dl::ScreenFileStem(p.StoreId) + ".bmp"), 0);
     }
@@ -380,10 +389,8 @@ TEST_F(ImportEndToEnd, CardFolderIntoViews) {
   RunAll("folder");
 }
 
-// Through the serial mirror with "Download all screens" off: the views get no screens.
 TEST_F(ImportEndToEnd, SerialMirrorIntoViews) {
   cardMode_ = false;
-  rig.ui.checkBoxes[dl::CheckBox::CBAllScreens] = {false, true};
   tavikSim::SimProcess sim;
   const std::string dev = sim.Start({"--store", card_});
   ASSERT_EQ(zt::SetPortDevice(5, dev), 0);
