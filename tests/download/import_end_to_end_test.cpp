@@ -402,4 +402,29 @@ TEST_F(ImportEndToEnd, SerialMirrorIntoViews) {
   EXPECT_EQ(zt::Disconnect(), 0);
 }
 
+// A revision 14 logger keeps its event words in the older layout: the event
+// list gives the same kinds, detail marks and times as the store's.
+TEST_F(ImportEndToEnd, OlderEventWordsListAlike) {
+  ts::DataStore store = ts::EventLogger(1, 0);
+  store.revision = 14;
+  std::filesystem::remove_all(card_);
+  ts::Card card;
+  card.stores.push_back(store);
+  ts::MakeCard(card_, card);
+  made_ = card;
+  ASSERT_EQ(zt::InitDLL(ks::WorkFolder()), 0);
+  ListAll();
+  auto view = Download(store);
+  const dl::DownloadSession& s = rig.session;
+  ASSERT_EQ(s.EventTimes.size(), store.events.size());
+  for (size_t i = 0; i < store.events.size(); ++i) {
+    const ts::Event& e = store.events[i];
+    EXPECT_EQ(s.EventTimes[i].EventType, e.kind) << i;
+    EXPECT_EQ(s.EventTimes[i].Detail, e.secondary ? 1 : 0) << i;
+    EXPECT_EQ(s.EventTimes[i].StartMs, uint64_t{store.startSeconds} * 1000 + e.atMs) << i;
+    EXPECT_EQ(s.EventTimes[i].DurationMs, e.durationMs) << i;
+  }
+  EXPECT_EQ(CountByType(view->measurement().records), LoggerCounts(store));
+}
+
 }  // namespace
