@@ -20,6 +20,7 @@
 #include "app/charts/kit/chart_widget.h"
 #include "app/charts/panel_services.h"
 #include "app/export/export_view.h"
+#include "app/download/download_target.h"
 #include "app/model/data_window.h"
 #include "app/view/main_window_port.h"
 #include "app/view/page_services.h"
@@ -35,7 +36,8 @@ class TVen : public QWidget,
              public ViewWindowPort,
              public charts::PanelView,
              public charts::FillerView,
-             public exporting::ExportView {
+             public exporting::ExportView,
+             public download::DownloadTarget {
   Q_OBJECT
 
  public:
@@ -125,6 +127,13 @@ class TVen : public QWidget,
   bool HasRmsProfiles() const override { return !ProfileList.empty(); }
   std::string LoadCurrentText() const override;
   std::string ViewCaption() const override;
+
+  // DownloadTarget (tven_download.cpp): what the import of a download writes.
+  Measurement& TargetMeasurement() override { return measurement(); }
+  void SetHasWaveEvents(bool on) override;
+  void SetHasRmsEvents(bool on) override;
+  void SetTddNeedsScaling(bool on) override;
+  void SetUnsavedData(bool on) override;
 
   // ---- time window and zoom
   void ZoomIn();
