@@ -2,6 +2,7 @@
 // controls under their form names, and the operations the views call.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFileDialog>
 #include <QLabel>
@@ -244,6 +245,14 @@ void TVP::SyncChannelCaptions() {
                                                               {"Canal5", "ViewChannels5"}, {"Canal6", "ViewChannels6"},
                                                               {"Canal7", "ViewChannels7"}, {"Canal8", "ViewChannels8"}};
   for (const auto& [box, item] : pairs) SetCaption(item, Caption(box));
+  // The active view's statistics phase list: the prompt and the eight captions.
+  view::TVen* active = ViewIn(mdi_->activeSubWindow());
+  auto* phases = active ? active->ControlAs<QComboBox>("CBPhase") : nullptr;
+  if (!phases) return;
+  phases->clear();
+  phases->addItem(QString::fromStdString(Text(texts::Label::CadenaSelectPhase)));
+  for (const auto& [box, item] : pairs) phases->addItem(QString::fromStdString(Caption(box)));
+  phases->setCurrentIndex(0);
 }
 
 void TVP::SyncPagesMenu(view::TVen& view) {
