@@ -23,8 +23,8 @@ class StatPort : public view::testing::FakePort {
  public:
   StatPort() : app_(TestApp()) {
     const std::pair<const char*, const char*> boxes[] = {
-        {"Canal1", "L1N (V)"}, {"Canal2", "L2N (V)"},   {"Canal3", "L3N (V)"},   {"Canal4", "LNG (V)"},
-        {"Canal5", "L1 (A)"},  {"Canal6", "L2 (A)"},    {"Canal7", "L3 (A)"},    {"Canal8", "N (A)"},
+        {"Canal1", "L1N (V)"},  {"Canal2", "L2N (V)"},  {"Canal3", "L3N (V)"}, {"Canal4", "LNG (V)"},
+        {"Canal5", "L1 (A)"},   {"Canal6", "L2 (A)"},   {"Canal7", "L3 (A)"},  {"Canal8", "N (A)"},
         {"Canal12", "L12 (V)"}, {"Canal23", "L23 (V)"}, {"Canal31", "L31 (V)"}};
     for (const auto& [name, caption] : boxes) captions[name] = caption;
     enabled.insert({"PopupColorPref", "PopupLeftVertScale"});

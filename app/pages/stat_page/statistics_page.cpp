@@ -207,8 +207,8 @@ void FillStatisticsParams(TVen& v) {
   param->clear();
   param->addItem(Q(texts::Tx(Label::CadenaSelectParameter)));
   const auto* load = v.ControlAs<QLineEdit>("EditLoadCurrent");
-  const std::vector<ParameterItem> offered = OfferedParameters(
-      v.Counts, v.ControlCaption("RBNormalPeriod"), load ? load->text().toStdString() : std::string());
+  const std::vector<ParameterItem> offered = OfferedParameters(v.Counts, v.ControlCaption("RBNormalPeriod"),
+                                                               load ? load->text().toStdString() : std::string());
   for (const ParameterItem& p : offered) {
     param->addItem(Q(p.caption));
     v.StatParams.push_back(p.code);
