@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QTableWidget>
+#include <initializer_list>
 
 #include "app/model/texts/translated_text_table.h"
 #include "app/pages/stat_page/stat_lists.h"
@@ -86,7 +87,20 @@ void SetUpGrid(QTableWidget* grid, int columns, int rows) {
       item->setBackground(fixed);
       grid->setItem(r, c, item);
     }
-  grid->setMinimumHeight(rows * 20 + 4);
+  grid->setFixedHeight(rows * 20 + 2 * grid->frameWidth());
+  grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+// Fixes the column widths and the grid's width to them.
+void SetColumnWidths(QTableWidget* grid, std::initializer_list<int> widths) {
+  int total = 2 * grid->frameWidth();
+  int c = 0;
+  for (int w : widths) {
+    grid->setColumnWidth(c++, w);
+    total += w;
+  }
+  grid->setFixedWidth(total);
 }
 
 // Channel captions of the main window's check boxes, read now.
@@ -142,16 +156,16 @@ void SetUpStatisticsPage(TVen& v) {
   scroll->show();
 
   SetUpGrid(Grid(v, "RejillaStatistics"), 4, 12);
-  Grid(v, "RejillaStatistics")->setColumnWidth(0, 105);
-  Grid(v, "RejillaStatistics")->setColumnWidth(1, 137);
-  Grid(v, "RejillaStatistics")->setFixedWidth(105 + 137 + 2 * 64 + 4);
+  SetColumnWidths(Grid(v, "RejillaStatistics"), {105, 137, 24, 24});
   for (const char* name : {"RejillaMaxs", "RejillaMins"}) {
-    QTableWidget* g = Grid(v, name);
-    SetUpGrid(g, 3, 7);
-    g->setColumnWidth(0, 137);
-    g->setColumnWidth(1, 90);
-    g->setColumnWidth(2, 30);
-    g->setFixedWidth(137 + 90 + 30 + 4);
+    SetUpGrid(Grid(v, name), 3, 7);
+    SetColumnWidths(Grid(v, name), {137, 105, 24});
+  }
+  // The histogram: the left and bottom axes, no legend of bar values.
+  if (charts::TChart* chart = v.FixedChart("GrStatistics")) {
+    chart->Legend.Visible = false;
+    chart->TopAxis().Visible = false;
+    chart->RightAxis().Visible = false;
   }
 
   // Drop-down lists; the series list's four fixed items, the order list's prompt.
