@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QMenu>
 #include <QTableWidget>
@@ -182,6 +183,31 @@ TEST_F(StatisticsPage, AnOrderThenItsPromptEmptiesBothTablesAndKeepsChartAndSumm
   EXPECT_EQ(Cell(*v, "RejillaStatistics", 2, 1), summary);
   ASSERT_EQ(chart->SeriesCount(), 1);
   EXPECT_EQ(chart->Series(0)->Count(), bars);
+}
+
+TEST_F(StatisticsPage, AZoomRecomputesTheSameWholeMeasurementFiguresAndALoadCurrentResetsTheLists) {
+  auto v = NewView();
+  for (int i = 0; i < 40; ++i) AddVoltage(*v, i, 220.0f + static_cast<float>(i));
+  v->LoadView();
+  v->Pages()->setCurrentIndex(charts::kPageStatistics);
+  v->ShowActivePage();
+  std::vector<std::string> summary;
+  for (int r = 0; r < 12; ++r) summary.push_back(Cell(*v, "RejillaStatistics", r, 1));
+  const int before = StatisticsRefreshCount(*v);
+  v->WindowStart = Time(10);
+  v->WindowEnd = Time(12);
+  v->RefreshViewCharts();
+  EXPECT_EQ(StatisticsRefreshCount(*v), before + 1);
+  for (int r = 0; r < 12; ++r) EXPECT_EQ(Cell(*v, "RejillaStatistics", r, 1), summary[static_cast<size_t>(r)]) << r;
+  EXPECT_EQ(Cell(*v, "RejillaMaxs", 1, 1), "259");  // the last record, not one of the window
+
+  // "Update TDD" rebuilds the parameter list: every list back at its prompt,
+  // the page's content kept until the next refresh.
+  v->ControlAs<QAbstractButton>("BotonLoadCurrent")->click();
+  EXPECT_EQ(Combo(*v, "CBParam")->currentIndex(), 0);
+  EXPECT_EQ(Combo(*v, "CBSeries")->currentIndex(), 0);
+  EXPECT_EQ(Combo(*v, "CBPhase")->currentIndex(), 0);
+  EXPECT_EQ(v->FixedChart("GrStatistics")->SeriesCount(), 1);
 }
 
 // With no parameter offered the defaults selected an item that is not there.
