@@ -309,6 +309,12 @@ void CBSeriesSelect(TVen& v) { RefreshStatistics(v); }
 
 void BotonShowStatisticsClick(TVen& v) { RefreshStatistics(v); }
 
+void CBSeriesClick(TVen&) {}
+
+void CBParamClick(TVen& v) { RefreshStatistics(v); }
+
+void CBPhaseClick(TVen& v) { RefreshStatistics(v); }
+
 int32_t StatChannelFromPhase(const TVen& v) {
   return statistics::StatChannelFromPhase(Text(Combo(v, "CBPhase")), Text(Combo(v, "CBParam")));
 }

@@ -38,6 +38,11 @@ void CBParamSelect(view::TVen& view, bool sender);
 void CBPhaseSelect(view::TVen& view, bool sender);
 void CBSeriesSelect(view::TVen& view);
 void BotonShowStatisticsClick(view::TVen& view);
+// The click handlers of the lists: the series and order lists' does nothing;
+// the parameter and phase lists' (bound to no event) refresh.
+void CBSeriesClick(view::TVen& view);
+void CBParamClick(view::TVen& view);
+void CBPhaseClick(view::TVen& view);
 
 // The channel index of the current phase text for the current parameter.
 int32_t StatChannelFromPhase(const view::TVen& view);
