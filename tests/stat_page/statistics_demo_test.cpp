@@ -81,6 +81,15 @@ TEST(StatisticsDemo, FirstParameterAndItsHarmonicsShowOnTheDemoMeasurement) {
   EXPECT_FALSE(Cell(*v, "RejillaMaxs", 1, 1).empty());
   QApplication::processEvents();
   w.grab().save(build + "/statistics_page_harmonics.png");
+
+  // The main window's caption sync puts the prompt and the eight channel
+  // captions back into the active view's phase list.
+  w.SyncChannelCaptions();
+  auto* phase = v->ControlAs<QComboBox>("CBPhase");
+  ASSERT_EQ(phase->count(), 9);
+  EXPECT_EQ(phase->itemText(0).toStdString(), "- Select phase -");
+  EXPECT_EQ(phase->itemText(1).toStdString(), w.Caption("Canal1"));
+  EXPECT_EQ(phase->itemText(8).toStdString(), w.Caption("Canal8"));
 }
 
 }  // namespace
