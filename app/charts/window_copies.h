@@ -1,19 +1,21 @@
 // Copies of one channel's trend records within a time window, scaled to the
 // chart's display exponent, for the chart fillers. The copies are the
-// caller's; they are freed as the class of their type code.
+// caller's: they live in one block of the call (no allocation per record) and
+// go with it.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "app/model/medida.h"
-#include "app/model/record_owner.h"
 
 namespace ks::charts {
 
-// The window copies of one call: owned records and their pointers as Medida.
+// The window copies of one call: the records, built by the constructor of the
+// function's class into one block (every class of the family has the Medida
+// layout), and their pointers. Moving keeps the pointers valid.
 struct WindowCopies {
-  std::vector<OwnedRecord> owned;
+  std::vector<Medida> pool;
   std::vector<Medida*> records;
   bool empty() const { return records.empty(); }
   size_t size() const { return records.size(); }
