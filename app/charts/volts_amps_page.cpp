@@ -94,23 +94,23 @@ constexpr Quantity kQuantities[] = {
      aLeftAxis, Name::Text, Label::CadenaPeakVoltage, kVoltage, 0, RightTitle::None},
     {"RBPeak", Side::Current, code::MedidaPeak, CountMedidaPeakA, Boxes::None, 0, 7, 0, Copy::Medida, Series::Medida,
      aLeftAxis, Name::Text, Label::CadenaPeakCurrent, kCurrent, 0, RightTitle::None},
-    {"RBPhi", Side::Voltage, code::MedidaPhi, CountMedidaPhiV, Boxes::None, 0, 7, 0, Copy::MedidaPhi,
-     Series::MedidaPhi, aLeftAxis, Name::Text, Label::CadenaVPhi, kVoltage, 0, RightTitle::None},
-    {"RBPhi", Side::Current, code::MedidaPhi, CountMedidaPhiA, Boxes::None, 0, 7, 0, Copy::MedidaPhi,
-     Series::MedidaPhi, aLeftAxis, Name::Text, Label::CadenaAPhi, kCurrent, 0, RightTitle::None},
+    {"RBPhi", Side::Voltage, code::MedidaPhi, CountMedidaPhiV, Boxes::None, 0, 7, 0, Copy::MedidaPhi, Series::MedidaPhi,
+     aLeftAxis, Name::Text, Label::CadenaVPhi, kVoltage, 0, RightTitle::None},
+    {"RBPhi", Side::Current, code::MedidaPhi, CountMedidaPhiA, Boxes::None, 0, 7, 0, Copy::MedidaPhi, Series::MedidaPhi,
+     aLeftAxis, Name::Text, Label::CadenaAPhi, kCurrent, 0, RightTitle::None},
     {"RBOverdeviation", Side::Any, code::Overdeviation, CountOverdeviation, Boxes::None, 0, 7, 0, Copy::Overdeviation,
      Series::Overdeviation, aLeftAxis, Name::Text, Label::CadenaOverdeviation, kVoltage, 0, RightTitle::None},
     {"RBUnderdeviation", Side::Any, code::Underdeviation, CountUnderdeviation, Boxes::None, 0, 7, 0,
      Copy::Overdeviation, Series::Overdeviation, aLeftAxis, Name::Text, Label::CadenaUnderdeviation, kVoltage, 0,
      RightTitle::None},
-    {"CBCrestFactor", Side::Any, code::MedidaCrestFactor, kNoCount, Boxes::None, 0, 7, 0, Copy::Medida,
-     Series::Medida, aRightAxis, Name::Text, Label::CadenaCrestFactor, kCrestFactor, 0, RightTitle::CrestFactor},
-    {"CBVoltTol", Side::Any, code::VoltTol, kNoCount, Boxes::None, 0, 7, 0, Copy::VoltTol, Series::VoltTol,
-     aRightAxis, Name::Text, Label::CadenaVTol, kVoltTol, 0, RightTitle::VoltTol},
-    {"CBVoltMod", Side::Any, code::VoltMod, kNoCount, Boxes::None, 0, 7, 0, Copy::VoltTol, Series::VoltTol,
-     aRightAxis, Name::Text, Label::CadenaVMod, kVoltMod, 0, RightTitle::VoltMod},
-    {"CBVin", Side::Any, code::Vin, kNoCount, Boxes::Canal1, 0, 0, 0, Copy::RMSVoltPhN, Series::RMSVoltPhN,
-     aLeftAxis, Name::Text, Label::CadenaVIn, kVoltage, 0, RightTitle::None},
+    {"CBCrestFactor", Side::Any, code::MedidaCrestFactor, kNoCount, Boxes::None, 0, 7, 0, Copy::Medida, Series::Medida,
+     aRightAxis, Name::Text, Label::CadenaCrestFactor, kCrestFactor, 0, RightTitle::CrestFactor},
+    {"CBVoltTol", Side::Any, code::VoltTol, kNoCount, Boxes::None, 0, 7, 0, Copy::VoltTol, Series::VoltTol, aRightAxis,
+     Name::Text, Label::CadenaVTol, kVoltTol, 0, RightTitle::VoltTol},
+    {"CBVoltMod", Side::Any, code::VoltMod, kNoCount, Boxes::None, 0, 7, 0, Copy::VoltTol, Series::VoltTol, aRightAxis,
+     Name::Text, Label::CadenaVMod, kVoltMod, 0, RightTitle::VoltMod},
+    {"CBVin", Side::Any, code::Vin, kNoCount, Boxes::Canal1, 0, 0, 0, Copy::RMSVoltPhN, Series::RMSVoltPhN, aLeftAxis,
+     Name::Text, Label::CadenaVIn, kVoltage, 0, RightTitle::None},
     {"CBVout", Side::Any, code::Vout, kNoCount, Boxes::Canal1to3, 0, 2, 0, Copy::RMSVoltPhN, Series::RMSVoltPhN,
      aLeftAxis, Name::Text, Label::CadenaVOut, kVoltage, 0, RightTitle::None},
     {"CBAin", Side::Any, code::Ain, kNoCount, Boxes::Canal5, 4, 4, 0, Copy::RMSCurrent, Series::RMSCurrent, aLeftAxis,
@@ -143,10 +143,9 @@ const ControlRecords kControls[] = {
 };
 // The controls the default selection looks at; with none of them ticked it
 // ticks one. The last entry of kControls it ticks is `RBUnderdeviation`.
-constexpr const char* kSelectionControls[] = {"RBNormalPeriod",  "RBHalfCycle",   "RBPeak", "RB_Vdc_Adc",
-                                              "RBDC",            "RBFundamental", "RBPhi",  "RBOverdeviation",
-                                              "RBUnderdeviation", "CBVin",        "CBAin",  "CBVout",
-                                              "CBAout"};
+constexpr const char* kSelectionControls[] = {
+    "RBNormalPeriod",  "RBHalfCycle",      "RBPeak", "RB_Vdc_Adc", "RBDC",   "RBFundamental", "RBPhi",
+    "RBOverdeviation", "RBUnderdeviation", "CBVin",  "CBAin",      "CBVout", "CBAout"};
 constexpr size_t kDefaultRadioCount = 9;
 constexpr const char* kInOutControls[] = {"CBVin", "CBAin", "CBVout", "CBAout"};
 
@@ -155,13 +154,26 @@ constexpr const char* kLineBoxes[] = {"Canal12", "Canal23", "Canal31"};
 constexpr const char* kCurrentBoxes[] = {"Canal5", "Canal6", "Canal7", "Canal8"};
 
 // The counters whose records the page draws, per side.
-constexpr CountRow kVoltageData[] = {CountMedidaV,      CountMedidaHalfCycleV, CountMedidaPeakV,   CountMedidaCrestFactorV,
-                                     CountMedidaDCV,    CountMedidaFundV,      CountRMSVoltPhN,    CountRMSVoltPhPh,
-                                     CountMedidaPhiV,   CountOverdeviation,    CountUnderdeviation, CountVoltTol,
-                                     CountVoltMod,      CountVin,              CountVout};
-constexpr CountRow kCurrentData[] = {CountMedidaA,       CountMedidaHalfCycleA, CountMedidaPeakA, CountMedidaCrestFactorA,
-                                     CountMedidaDCA,     CountMedidaFundA,      CountRMSCurrent,  CountMedidaPhiA,
-                                     CountAin,           CountAout};
+constexpr CountRow kVoltageData[] = {CountMedidaV,
+                                     CountMedidaHalfCycleV,
+                                     CountMedidaPeakV,
+                                     CountMedidaCrestFactorV,
+                                     CountMedidaDCV,
+                                     CountMedidaFundV,
+                                     CountRMSVoltPhN,
+                                     CountRMSVoltPhPh,
+                                     CountMedidaPhiV,
+                                     CountOverdeviation,
+                                     CountUnderdeviation,
+                                     CountVoltTol,
+                                     CountVoltMod,
+                                     CountVin,
+                                     CountVout};
+constexpr CountRow kCurrentData[] = {CountMedidaA,     CountMedidaHalfCycleA,
+                                     CountMedidaPeakA, CountMedidaCrestFactorA,
+                                     CountMedidaDCA,   CountMedidaFundA,
+                                     CountRMSCurrent,  CountMedidaPhiA,
+                                     CountAin,         CountAout};
 
 template <size_t N>
 bool AnyTicked(const VoltsAmpsHost& host, const char* const (&boxes)[N], size_t first = 0, size_t last = N - 1) {
@@ -313,8 +325,10 @@ void EventMarks(FillerView& view, const VoltsAmpsHost& host, TChart& chart, int 
 
 std::string VoltsAmpsChannelName(const VoltsAmpsHost& host, char nomFa, int channel) {
   const bool eu = nomFa == 'E';
-  if (channel >= 4) return texts::TxLine(eu ? Memo::CorrientesEU : Memo::CorrientesUS, static_cast<size_t>(channel - 4));
-  if (AnyTicked(host, kPhaseBoxes)) return texts::TxLine(eu ? Memo::FasesEU : Memo::FasesUS, static_cast<size_t>(channel));
+  if (channel >= 4)
+    return texts::TxLine(eu ? Memo::CorrientesEU : Memo::CorrientesUS, static_cast<size_t>(channel - 4));
+  if (AnyTicked(host, kPhaseBoxes))
+    return texts::TxLine(eu ? Memo::FasesEU : Memo::FasesUS, static_cast<size_t>(channel));
   if (AnyTicked(host, kLineBoxes))
     return texts::TxLine(eu ? Memo::FasesEU_Delta : Memo::FasesUS_Delta, static_cast<size_t>(channel));
   return {};
