@@ -50,6 +50,7 @@ void AddTriple(TChart& chart, const TColor* colours, const std::vector<R*>& reco
     else
       s->AddXY(x, static_cast<double>(v), std::string(), s->SeriesColor);
   };
+  for (TFastLineSeries* s : {mn, mx, av}) s->Reserve(records.size());
   for (const R* r : records) {
     add(mn, r->timeStamp, readMin(*r));
     add(mx, r->timeStamp, readMax(*r));
