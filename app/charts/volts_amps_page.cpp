@@ -442,6 +442,7 @@ void RedrawVoltsAmpsPage(FillerView& view, const VoltsAmpsHost& host) {
     if (panel->charts[k])
       FillVoltsAmpsCharts(view, host, panel->charts[k], k, view.ViewWindowStart(), view.ViewWindowEnd(), legend);
   }
+  ReleaseSpareWindowCopies();
   if (host.layoutPanel) host.layoutPanel(*panel);
 }
 

@@ -14,6 +14,9 @@ static_assert(sizeof(RMSVoltPhN) == sizeof(Medida) && sizeof(RMSCurrent) == size
               sizeof(MedidaPhi) == sizeof(Medida) && sizeof(Overdeviation) == sizeof(Medida) &&
               sizeof(VoltTol) == sizeof(Medida));
 
+// The block of the copies freed last on this thread, kept for the next.
+thread_local std::vector<Medida> spareBlock;
+
 template <typename Make>
 WindowCopies CopyInWindow(const std::vector<Medida*>& source, uint8_t code, int channel, const int (&exponents)[8],
                           double start, double end, Make make) {
@@ -30,11 +33,15 @@ WindowCopies CopyInWindow(const std::vector<Medida*>& source, uint8_t code, int 
   const double divisor = kind.chartScaled ? std::pow(10.0, exponents[channel]) : 1.0;
   // The constructor of the class runs once; every copy starts from it.
   const Medida prototype = make();
-  out.pool.reserve(count);
+  // Every copy is assigned whole below: records left in a reused block may stay.
+  out.pool.swap(spareBlock);
+  out.pool.resize(count);
   out.records.reserve(count);
+  size_t next = 0;
   for (const Medida* r : source) {
     if (!inWindow(r)) continue;
-    Medida& copy = out.pool.emplace_back(prototype);
+    Medida& copy = out.pool[next++];
+    copy = prototype;
     copy.timeStamp = r->timeStamp;
     copy.mask = r->mask;
     const auto slot = static_cast<size_t>(MaskBitSlot(channel, r->mask));
@@ -49,6 +56,12 @@ WindowCopies CopyInWindow(const std::vector<Medida*>& source, uint8_t code, int 
 }
 
 }  // namespace
+
+void ReleaseSpareWindowCopies() { std::vector<Medida>().swap(spareBlock); }
+
+WindowCopies::~WindowCopies() {
+  if (pool.capacity() > spareBlock.capacity()) spareBlock.swap(pool);
+}
 
 #define KS_WINDOW_COPY(Fn, Make)                                                                           \
   WindowCopies Fn(const std::vector<Medida*>& source, uint8_t code, int channel, const int(&exponents)[8], \

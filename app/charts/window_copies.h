@@ -13,13 +13,23 @@ namespace ks::charts {
 
 // The window copies of one call: the records, built by the constructor of the
 // function's class into one block (every class of the family has the Medida
-// layout), and their pointers. Moving keeps the pointers valid.
+// layout), and their pointers. Moving keeps the pointers valid. The block of
+// the last copies freed on a thread is kept for the next call there.
 struct WindowCopies {
+  WindowCopies() = default;
+  WindowCopies(WindowCopies&&) = default;
+  WindowCopies& operator=(WindowCopies&&) = default;
+  ~WindowCopies();
+
   std::vector<Medida> pool;
   std::vector<Medida*> records;
   bool empty() const { return records.empty(); }
   size_t size() const { return records.size(); }
 };
+
+// Frees the block kept for the next copies of this thread (a page's refill
+// reuses it from chart to chart, then lets it go).
+void ReleaseSpareWindowCopies();
 
 // Each copies the records of the code whose time lies in [start, end] and
 // that hold the channel: a new record of its class with the source's time and

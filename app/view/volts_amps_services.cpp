@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "app/charts/kit/chart_widget.h"
+#include "app/charts/window_copies.h"
 #include "app/view/main_window_port.h"
 #include "app/view/tven.h"
 
@@ -58,6 +59,7 @@ void InstallVoltsAmpsPage(PageServices& services) {
   services.fillers[charts::kPageVoltsAmps] = [](TVen& view, int, charts::TChart* chart, int channel, double from,
                                                 double to, bool legend) {
     charts::FillVoltsAmpsCharts(view, VoltsAmpsHostOf(view), chart, channel, from, to, legend);
+    charts::ReleaseSpareWindowCopies();
   };
   services.redrawVoltsAmpsPage = [](TVen& view) { charts::RedrawVoltsAmpsPage(view, VoltsAmpsHostOf(view)); };
 }

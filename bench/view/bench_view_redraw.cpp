@@ -167,8 +167,8 @@ int main(int argc, char** argv) {
               cold / plain, peakCold, peakBefore);
   std::printf("redraw again (warm cache): %.3f s, ratio %.2f, peak %.0f MiB\n", warm, warm / plain, peakWarm);
   std::printf("rendering the page (%dx%d): %.3f s\n", shot.width(), shot.height(), render);
-  std::printf("view redraw: %.3f s, baseline %.3f s, ratio %.2f (warm %.3f s, ratio %.2f)\n", cold, plain,
-              cold / plain, warm, warm / plain);
+  std::printf("view redraw: %.3f s, baseline %.3f s, ratio %.2f (warm %.3f s, ratio %.2f)\n", cold, plain, cold / plain,
+              warm, warm / plain);
   v->UnsavedChanges = false;
   v->close();
   delete v;
