@@ -48,7 +48,7 @@ void AddTriple(TChart& chart, const TColor* colours, const std::vector<R*>& reco
     if (nanGaps && std::isnan(v))
       s->AddNullXY(x, 0.0);
     else
-      s->AddXY(x, static_cast<double>(v), std::string(), s->SeriesColor);
+      s->AddXY(x, static_cast<double>(v));  // drawn in the series' colour
   };
   for (TFastLineSeries* s : {mn, mx, av}) s->Reserve(records.size());
   for (const R* r : records) {

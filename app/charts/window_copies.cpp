@@ -31,12 +31,17 @@ WindowCopies CopyInWindow(const std::vector<Medida*>& source, uint8_t code, int 
   const RecordKind& kind = KindOf(code);
   const bool sharedSlot = kind.viewPanel == ViewPanel::EnergyLosses;
   const double divisor = kind.chartScaled ? std::pow(10.0, exponents[channel]) : 1.0;
+  out.records.reserve(count);
+  if (divisor == 1.0 && !sharedSlot) {
+    for (Medida* r : source)
+      if (inWindow(r)) out.records.push_back(r);
+    return out;
+  }
   // The constructor of the class runs once; every copy starts from it.
   const Medida prototype = make();
   // Every copy is assigned whole below: records left in a reused block may stay.
   out.pool.swap(spareBlock);
   out.pool.resize(count);
-  out.records.reserve(count);
   size_t next = 0;
   for (const Medida* r : source) {
     if (!inWindow(r)) continue;

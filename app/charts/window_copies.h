@@ -15,6 +15,9 @@ namespace ks::charts {
 // function's class into one block (every class of the family has the Medida
 // layout), and their pointers. Moving keeps the pointers valid. The block of
 // the last copies freed on a thread is kept for the next call there.
+// A copy that would read exactly as its source (a kind not scaled, or scaled
+// by 10^0, read from its own slot) is not made: records then points at the
+// source record, which the caller keeps alive and leaves unchanged.
 struct WindowCopies {
   WindowCopies() = default;
   WindowCopies(WindowCopies&&) = default;
