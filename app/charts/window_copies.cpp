@@ -25,18 +25,19 @@ WindowCopies CopyInWindow(const std::vector<Medida*>& source, uint8_t code, int 
   auto inWindow = [&](const Medida* r) {
     return start <= r->timeStamp && r->timeStamp <= end && MaskBit(channel, r->mask);
   };
-  size_t count = 0;
-  for (const Medida* r : source) count += inWindow(r) ? 1 : 0;
-  if (count == 0) return out;
   const RecordKind& kind = KindOf(code);
   const bool sharedSlot = kind.viewPanel == ViewPanel::EnergyLosses;
   const double divisor = kind.chartScaled ? std::pow(10.0, exponents[channel]) : 1.0;
-  out.records.reserve(count);
   if (divisor == 1.0 && !sharedSlot) {
+    out.records.reserve(source.size());
     for (Medida* r : source)
       if (inWindow(r)) out.records.push_back(r);
     return out;
   }
+  size_t count = 0;
+  for (const Medida* r : source) count += inWindow(r) ? 1 : 0;
+  if (count == 0) return out;
+  out.records.reserve(count);
   // The constructor of the class runs once; every copy starts from it.
   const Medida prototype = make();
   // Every copy is assigned whole below: records left in a reused block may stay.

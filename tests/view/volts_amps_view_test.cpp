@@ -40,8 +40,8 @@ TEST(VoltsAmpsView, ThePageDrawsTrendsAndTheChannelsEvents) {
   double t = 46000.0;
   for (int i = 0; i < 120; ++i) {
     t += 1.0 / 1440.0;
-    for (auto [code, mask, base] : {std::tuple{code::RMSVoltPhN, uint8_t{0x0F}, 230.0f},
-                                    std::tuple{code::RMSCurrent, uint8_t{0xF0}, 40.0f}}) {
+    for (auto [code, mask, base] :
+         {std::tuple{code::RMSVoltPhN, uint8_t{0x0F}, 230.0f}, std::tuple{code::RMSCurrent, uint8_t{0xF0}, 40.0f}}) {
       Medida m;
       m.type = code;
       m.timeStamp = t;
