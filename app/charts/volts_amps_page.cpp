@@ -392,7 +392,7 @@ void FillVoltsAmpsCharts(FillerView& view, const VoltsAmpsHost& host, TChart* ch
       if (q.group != 0 && holds) groupDone[q.group] = true;
       if (holds && cache) {
         const int copyChannel = channel - q.shift;
-        WindowCopies copies = CopyRow(q.copy, cache->GetMedida(q.code), q.code, copyChannel, exponents, config.Topol,
+        WindowCopies copies = CopyRow(q.copy, cache->MedidaOf(q.code), q.code, copyChannel, exponents, config.Topol,
                                       config.Tipo, start, end);
         if (!copies.empty() && panel)
           DrawRow(q.series, host.series, *chart, &panel->colours[q.colours], copies.records, copyChannel, q.axis,
