@@ -17,6 +17,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/charts/cache_manager.h"
 #include "app/charts/panel_tables.h"
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/records.h"
@@ -158,6 +159,17 @@ int main(int argc, char** argv) {
   QImage shot = v->grab().toImage();
   const double render = Now() - t0;
 
+  // The cache's part of the cold redraw: the copies of both trend codes.
+  t0 = Now();
+  double cacheLoad = 0.0;
+  {
+    ks::charts::CacheManager cache(first, latest, &store);
+    sink +=
+        static_cast<double>(cache.MedidaOf(ks::code::RMSVoltPhN).size() + cache.MedidaOf(ks::code::RMSCurrent).size());
+    cacheLoad = Now() - t0;
+  }
+  const double cacheFree = Now() - t0 - cacheLoad;
+
   plain = std::min(plain, PlainPass(store, sink));
   int shown = 0;
   for (int k = 0; k < ks::charts::kPanelCharts; ++k) shown += panel->shown[k] && panel->charts[k] ? 1 : 0;
@@ -166,6 +178,7 @@ int main(int argc, char** argv) {
   std::printf("redraw after a new window (cold cache): %.3f s, ratio %.2f, peak %.0f MiB (before %.0f MiB)\n", cold,
               cold / plain, peakCold, peakBefore);
   std::printf("redraw again (warm cache): %.3f s, ratio %.2f, peak %.0f MiB\n", warm, warm / plain, peakWarm);
+  std::printf("of it the cache's copies of the two trend codes: %.3f s, freeing them %.3f s\n", cacheLoad, cacheFree);
   std::printf("rendering the page (%dx%d): %.3f s\n", shot.width(), shot.height(), render);
   std::printf("view redraw: %.3f s, baseline %.3f s, ratio %.2f (warm %.3f s, ratio %.2f)\n", cold, plain, cold / plain,
               warm, warm / plain);
