@@ -31,9 +31,7 @@ std::string Caption(int line) { return MemoLine(Memo::CabecerasSummary, line); }
 
 std::string Narrow(const std::string& bytes) { return text::Cp1252ToUtf8(bytes); }
 
-bool StartsWithBlanks(const std::string& s, size_t n) {
-  return s.size() >= n && s.find_first_not_of(' ') >= n;
-}
+bool StartsWithBlanks(const std::string& s, size_t n) { return s.size() >= n && s.find_first_not_of(' ') >= n; }
 
 std::string ModelText(const Configuration& c) {
   if (c.Tipo == '?' && c.deviceType != "X") return NA();
@@ -95,8 +93,8 @@ void FillMeasurement(const SummaryInputs& in, SummaryGrid& g) {
   if (v(2) == NA() && v(3) == NA())
     v(4) = NA();
   else
-    v(4) = FormatDateTimePicture("h'h' n'm' s's' ", c.recordingInterval) + Number(Millisecond(c.recordingInterval)) +
-           msec;
+    v(4) =
+        FormatDateTimePicture("h'h' n'm' s's' ", c.recordingInterval) + Number(Millisecond(c.recordingInterval)) + msec;
   v(5) = c.VNom == -1.0f ? NA() : FloatToStrText(c.VNom) + " V";
   v(6) = c.CNom == -1.0f ? NA() : FloatToStrText(c.CNom) + " A";
   v(7) = c.FNom == 0.0f || c.FNom == -1.0f ? NA() : FloatToStrText(c.FNom) + " Hz";
@@ -135,10 +133,10 @@ void FillRecording(const SummaryInputs& in, SummaryGrid& g) {
   if (rms == 0 && c.appMode == kAppPowerInverterEfficiency) rms = n[CountVin];
   const bool newLosses = c.firmwareNumber >= kMotorFirmware;
   const int32_t losses =
-      newLosses ? FirstNonZero(n, {CountLossLoadActive, CountActualCostActive, CountEnergyLossLoadEffective,
-                                   CountCurrencyCostActive})
-                : FirstNonZero(n, {CountLossActive, CountActualCostActive, CountEnergyLossActive,
-                                   CountCurrencyCostActive});
+      newLosses
+          ? FirstNonZero(
+                n, {CountLossLoadActive, CountActualCostActive, CountEnergyLossLoadEffective, CountCurrencyCostActive})
+          : FirstNonZero(n, {CountLossActive, CountActualCostActive, CountEnergyLossActive, CountCurrencyCostActive});
   const int32_t values[12] = {rms,
                               FirstNonZero(n, {CountMedidaDCV, CountMedidaDCA}),
                               FirstNonZero(n, {CountFrecuencia, CountFrecuencia10s}),
@@ -160,9 +158,9 @@ void FillEvents(const SummaryInputs& in, SummaryGrid& g) {
   for (int r = 0; r < 12; ++r) g.rows[r][0] = Caption(35 + r);
   const int32_t w = in.waveformRecords;
   const int32_t waveforms = w > 0 ? (c.appMode == kAppPowerWave ? 1 : w / 300) : 0;
-  const int32_t values[12] = {n[CountDip],      n[CountSwell],  n[CountTransitorio], n[CountInterrupcion],
-                              in.profiles,      n[CountVRT],    in.screens,          waveforms,
-                              n[CountSinMedidas], in.inrushRecords, in.waveEvents, in.waveEvents};
+  const int32_t values[12] = {n[CountDip],        n[CountSwell],    n[CountTransitorio], n[CountInterrupcion],
+                              in.profiles,        n[CountVRT],      in.screens,          waveforms,
+                              n[CountSinMedidas], in.inrushRecords, in.waveEvents,       in.waveEvents};
   for (int r = 0; r < 12; ++r) g.rows[r][1] = Number(values[r]);
 }
 

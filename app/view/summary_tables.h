@@ -23,8 +23,8 @@ struct SummaryInputs {
   double firstTime = 0.0;           // time stamps of the first and the last item
   double lastTime = 0.0;
   int32_t screens = 0;
-  int32_t profiles = 0;        // entries of ProfileList
-  int32_t waveEvents = 0;      // entries of EventoVessorList
+  int32_t profiles = 0;         // entries of ProfileList
+  int32_t waveEvents = 0;       // entries of EventoVessorList
   int32_t waveformRecords = 0;  // the store's count of waveform records
   int32_t inrushRecords = 0;    // CountInrushCurrent
   // The installed instrument library's version text (a downloaded measurement

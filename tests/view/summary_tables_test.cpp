@@ -113,37 +113,28 @@ TEST_F(SummaryTablesTest, GoldenGridsOfAFileOpenedMeasurement) {
                                       "THD mode|THD 40",
                                       "CosPhi / DPF mode|DPF",
                                   }));
-  EXPECT_EQ(Lines(t.recording), (std::vector<std::string>{
-                                    "RMS recordings|7", "DC recordings|0", "Frequency recordings|4",
-                                    "Unbalance recordings|0", "Harmonic recordings|0", "Power harmonic recordings|0",
-                                    "Power recordings|5", "Power unbalance recordings|0", "Energy recordings|0",
-                                    "Energy losses recordings|6", "Flicker recordings|0",
-                                    "Mains signaling recordings|0"}));
-  EXPECT_EQ(Lines(t.events),
-            (std::vector<std::string>{"Dips|2", "Swells|1", "Transients|0", "Interruptions|0", "Voltage profiles|4",
-                                      "Rapid voltage changes|0", "Screens|3", "Waveforms|25",
-                                      "Intervals without measurements|0", "Inrush current graphics|0",
-                                      "Wave events|5", "RMS events|5"}));
+  EXPECT_EQ(
+      Lines(t.recording),
+      (std::vector<std::string>{"RMS recordings|7", "DC recordings|0", "Frequency recordings|4",
+                                "Unbalance recordings|0", "Harmonic recordings|0", "Power harmonic recordings|0",
+                                "Power recordings|5", "Power unbalance recordings|0", "Energy recordings|0",
+                                "Energy losses recordings|6", "Flicker recordings|0", "Mains signaling recordings|0"}));
+  EXPECT_EQ(Lines(t.events), (std::vector<std::string>{"Dips|2", "Swells|1", "Transients|0", "Interruptions|0",
+                                                       "Voltage profiles|4", "Rapid voltage changes|0", "Screens|3",
+                                                       "Waveforms|25", "Intervals without measurements|0",
+                                                       "Inrush current graphics|0", "Wave events|5", "RMS events|5"}));
   ASSERT_TRUE(t.scalingShown);
-  EXPECT_EQ(Lines(t.scaling), (std::vector<std::string>{"Phase:|",
-                                                        "  Current Clamp type|ZM-1 mini",
-                                                        "  Clamp range|N/A",
-                                                        "  Nominal range|1 A",
-                                                        "  Sensitivity|x1",
-                                                        "  Current ratio|1:1",
-                                                        "  Voltage ratio|1:1",
-                                                        "Neutral:|",
-                                                        "  Current Clamp type|ZC-100",
-                                                        "  Clamp range|10 mV/A",
-                                                        "  Nominal range|100 A",
-                                                        "  Sensitivity|x10 AC only",
-                                                        "  Current ratio|200:5",
-                                                        "  Voltage ratio|400:100"}));
+  EXPECT_EQ(
+      Lines(t.scaling),
+      (std::vector<std::string>{"Phase:|", "  Current Clamp type|ZM-1 mini", "  Clamp range|N/A", "  Nominal range|1 A",
+                                "  Sensitivity|x1", "  Current ratio|1:1", "  Voltage ratio|1:1", "Neutral:|",
+                                "  Current Clamp type|ZC-100", "  Clamp range|10 mV/A", "  Nominal range|100 A",
+                                "  Sensitivity|x10 AC only", "  Current ratio|200:5", "  Voltage ratio|400:100"}));
   ASSERT_TRUE(t.tarifShown);
-  EXPECT_EQ(Lines(t.tarif), (std::vector<std::string>{"Rate 1:|", "  Start time|07:00", "  Tarif|0.1234 EUR",
-                                                      "Rate 2:|", "  Start time|00:00", "  Tarif|1.0000 EUR",
-                                                      "Rate 3:|", "  Start time|N/A", "  Tarif|2.0000 EUR",
-                                                      "Rate 4:|", "  Start time|N/A", "  Tarif|3.0000 EUR"}));
+  EXPECT_EQ(Lines(t.tarif),
+            (std::vector<std::string>{"Rate 1:|", "  Start time|07:00", "  Tarif|0.1234 EUR", "Rate 2:|",
+                                      "  Start time|00:00", "  Tarif|1.0000 EUR", "Rate 3:|", "  Start time|N/A",
+                                      "  Tarif|2.0000 EUR", "Rate 4:|", "  Start time|N/A", "  Tarif|3.0000 EUR"}));
   EXPECT_FALSE(t.motorShown);  // not mode 20
   EXPECT_EQ(t.measurement.captionWidth, 160);
   EXPECT_EQ(t.recording.captionWidth, 220);
@@ -228,10 +219,10 @@ TEST_F(SummaryTablesTest, GoldenGridsOfADownloadedMeasurement) {
   EXPECT_FALSE(t.scalingShown);
   EXPECT_FALSE(t.tarifShown);
   ASSERT_TRUE(t.motorShown);
-  EXPECT_EQ(Lines(t.motor), (std::vector<std::string>{"Rated power|45.0 kW", "|60.3 hp", "Rated speed|1480 rpm",
-                                                      "Rated Voltage|400 V", "Rated Current|82.5 A",
-                                                      "Rated Frequncy|60 Hz", "Rated cosPhi|0.86",
-                                                      "Rated service factor|1.15", "Motor design type|N/A"}));
+  EXPECT_EQ(Lines(t.motor),
+            (std::vector<std::string>{"Rated power|45.0 kW", "|60.3 hp", "Rated speed|1480 rpm", "Rated Voltage|400 V",
+                                      "Rated Current|82.5 A", "Rated Frequncy|60 Hz", "Rated cosPhi|0.86",
+                                      "Rated service factor|1.15", "Motor design type|N/A"}));
 
   // A downloaded measurement without the library shows N/A; the power-wave
   // mode counts its waveform records as one waveform.
@@ -267,24 +258,23 @@ TEST_F(SummaryTablesTest, NoRecordingsWhenOnlyTheDeviceInformationAndScreens) {
 
 TEST_F(SummaryTablesTest, MotorPowerUnits) {
   const std::pair<double, const char*> cases[] = {
-      {800.0, "800.0 W"},   {45000.0, "45.0 kW"}, {1000000.0, "1000.0 kW"}, {2500000.0, "2.5 MW"},
-      {2e9, "2000000000.0 W"}, {0.0, "0.0 W"},   {1000.0, "1000.0 W"},
+      {800.0, "800.0 W"},      {45000.0, "45.0 kW"}, {1000000.0, "1000.0 kW"}, {2500000.0, "2.5 MW"},
+      {2e9, "2000000000.0 W"}, {0.0, "0.0 W"},       {1000.0, "1000.0 W"},
   };
   for (const auto& [w, text] : cases) EXPECT_EQ(MotorPowerText(w), text) << w;
 }
 
 TEST_F(SummaryTablesTest, TariffStartTimes) {
   const std::pair<float, const char*> cases[] = {
-      {0.0f, "00:00"}, {420.5f, "07:00"}, {1439.0f, "23:59"}, {1440.0f, "00:00"},
-      {1499.0f, "00:59"}, {1500.0f, "N/A"}, {-1.0f, "N/A"},  {-60.0f, "N/A"},
+      {0.0f, "00:00"},    {420.5f, "07:00"}, {1439.0f, "23:59"}, {1440.0f, "00:00"},
+      {1499.0f, "00:59"}, {1500.0f, "N/A"},  {-1.0f, "N/A"},     {-60.0f, "N/A"},
   };
   for (const auto& [minutes, text] : cases) EXPECT_EQ(TariffStartText(minutes), text) << minutes;
 }
 
 TEST_F(SummaryTablesTest, GeneralFloatWithFifteenDigitsAndTheLocaleSeparator) {
   const std::pair<double, const char*> cases[] = {
-      {230.0, "230"}, {230.5, "230.5"}, {static_cast<double>(0.1f), "0.100000001490116"}, {1e20, "1E20"},
-      {0.0, "0"},
+      {230.0, "230"}, {230.5, "230.5"}, {static_cast<double>(0.1f), "0.100000001490116"}, {1e20, "1E20"}, {0.0, "0"},
   };
   for (const auto& [v, text] : cases) EXPECT_EQ(FloatToStrText(v), text) << v;
   LabelLocale comma;

@@ -71,9 +71,9 @@ TEST_P(TddRecompute, EachArrayFromItsOwnArraysWithRmsCurrentBase) {
 }
 
 TEST_P(TddRecompute, RecordsBeforeAnyThdOrBaseKeepTheirValues) {
-  Add(code::TDD, 0x10, {{7.0f, 7.0f, 7.0f}});         // nothing before it
+  Add(code::TDD, 0x10, {{7.0f, 7.0f, 7.0f}});  // nothing before it
   Add(code::MedidaFund, 0x10, {{40.0f, 40.0f, 40.0f}});
-  Add(code::TDD, 0x10, {{8.0f, 8.0f, 8.0f}});         // a base, no THD yet
+  Add(code::TDD, 0x10, {{8.0f, 8.0f, 8.0f}});  // a base, no THD yet
   Add(code::THD_SR, 0x10, {{25.0f, 25.0f, 25.0f}});
   Add(code::TDD, 0x10, {{9.0f, 9.0f, 9.0f}});
   Add(code::RMSCurrent, 0x10, {{1.0f, 1.0f, 1.0f}});  // not the base under %H1
@@ -86,8 +86,8 @@ TEST_P(TddRecompute, RecordsBeforeAnyThdOrBaseKeepTheirValues) {
 }
 
 TEST_P(TddRecompute, AMaskOfChannelsFourAndSixReadsTheSameChannelInTheOthers) {
-  Add(code::MedidaFund, 0xF0, {{10.0f, 10.0f, 10.0f}, {20.0f, 20.0f, 20.0f}, {30.0f, 30.0f, 30.0f},
-                               {40.0f, 40.0f, 40.0f}});
+  Add(code::MedidaFund, 0xF0,
+      {{10.0f, 10.0f, 10.0f}, {20.0f, 20.0f, 20.0f}, {30.0f, 30.0f, 30.0f}, {40.0f, 40.0f, 40.0f}});
   Add(code::THD_GR, 0x50, {{2.0f, 2.0f, 2.0f}, {3.0f, 3.0f, 3.0f}});
   Add(code::TDD, 0x50, {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}});
   RecomputeTddRecords(Store(), 0, 10.0f);
