@@ -94,8 +94,8 @@ void TVen::FillSummary() {
   };
   for (const Placed& p : grids) PutGrid(ControlAs<QTableWidget>(p.grid), *p.rows, p.formRows, p.height);
   Control("RejillaSoftwareInfo")->setEnabled(false);
-  for (const char* box : {"GBGeneral", "GBInstInfo", "GBSoftwareInfo", "GBMeasSummary", "GBRecSummary",
-                          "GBEventsSummary"})
+  for (const char* box :
+       {"GBGeneral", "GBInstInfo", "GBSoftwareInfo", "GBMeasSummary", "GBRecSummary", "GBEventsSummary"})
     Control(box)->show();
   Control("GBScaling")->setVisible(t.scalingShown);
   Control("GBTarif")->setVisible(t.tarifShown);
@@ -111,8 +111,7 @@ void TVen::FillSummary() {
   place("GBGeneral", col1, kMargin, 380, 240);
   const int softwareTop = kMargin + 240 + kMargin;
   place("GBSoftwareInfo", col1, softwareTop, 380, heightOf("RejillaSoftwareInfo"));
-  place("GBInstInfo", col1, softwareTop + heightOf("RejillaSoftwareInfo") + kMargin, 380,
-        heightOf("RejillaInstInfo"));
+  place("GBInstInfo", col1, softwareTop + heightOf("RejillaSoftwareInfo") + kMargin, 380, heightOf("RejillaInstInfo"));
   const int measHeight = Control("RejillaMeasSummary")->height() + 30;
   place("GBMeasSummary", col2, kMargin, 376, measHeight);
   place("GBRecSummary", col3, kMargin, 336, heightOf("RejillaRecSummary"));
@@ -168,8 +167,7 @@ void TVen::UpdateTdd() {
   PageServices& services = InstalledPageServices();
   Configuration& config = measurement().config;
   const QString text = ControlAs<QLineEdit>("EditLoadCurrent")->text();
-  const bool currentThd =
-      Counts[CountTHD_GFA] + Counts[CountTHD_GRA] + Counts[CountTHD_SRA] + Counts[CountTHD_SFA] > 0;
+  const bool currentThd = Counts[CountTHD_GFA] + Counts[CountTHD_GRA] + Counts[CountTHD_SRA] + Counts[CountTHD_SFA] > 0;
   bool ok = false;
   const double value = QLocale().toDouble(text, &ok);
   const DemandCurrentCheck check =

@@ -26,17 +26,20 @@ struct BoxCounter {
 };
 
 const BoxCounter kFreqChart0Boxes[] = {
-    {"CheckFrequency", CountFrecuencia},   {"CheckFrequency10s", CountFrecuencia10s},
-    {"CheckUnbalVn", CountUnbalanceVn},    {"CheckUnbalVz", CountUnbalanceVz},
-    {"CheckUnbalAn", CountUnbalanceAn},    {"CheckUnbalAz", CountUnbalanceAz},
-    {"CBHzTol", CountFrecTol},             {"CBHzTolPerc", CountFrecTolPerc},
-    {"CBHzMod", CountFrecMod},             {"CBHzModPerc", CountFrecModPerc},
+    {"CheckFrequency", CountFrecuencia}, {"CheckFrequency10s", CountFrecuencia10s}, {"CheckUnbalVn", CountUnbalanceVn},
+    {"CheckUnbalVz", CountUnbalanceVz},  {"CheckUnbalAn", CountUnbalanceAn},        {"CheckUnbalAz", CountUnbalanceAz},
+    {"CBHzTol", CountFrecTol},           {"CBHzTolPerc", CountFrecTolPerc},         {"CBHzMod", CountFrecMod},
+    {"CBHzModPerc", CountFrecModPerc},
 };
 const BoxCounter kFreqChart1Boxes[] = {
-    {"CheckSequenceVpos", CountSequenceVpos}, {"CheckSequenceVneg", CountSequenceVneg},
-    {"CheckSequenceVzero", CountSequenceVzero}, {"CheckSequenceApos", CountSequenceApos},
-    {"CheckSequenceAneg", CountSequenceAneg}, {"CheckSequenceAzero", CountSequenceAzero},
-    {"CBVImbal", CountVoltImbal},             {"CBAImbal", CountAmpImbal},
+    {"CheckSequenceVpos", CountSequenceVpos},
+    {"CheckSequenceVneg", CountSequenceVneg},
+    {"CheckSequenceVzero", CountSequenceVzero},
+    {"CheckSequenceApos", CountSequenceApos},
+    {"CheckSequenceAneg", CountSequenceAneg},
+    {"CheckSequenceAzero", CountSequenceAzero},
+    {"CBVImbal", CountVoltImbal},
+    {"CBAImbal", CountAmpImbal},
 };
 
 const char* const kChannelBoxes[4] = {"Canal1", "Canal2", "Canal3", "Canal4"};
@@ -147,10 +150,10 @@ void TVen::ClickCheckboxesFreqUnbal(std::string_view sender) {
     const bool charts[2] = {wanted(kFreqChart0Boxes), wanted(kFreqChart1Boxes)};
     for (int i = 0; i < 2; ++i) {
       panel.shown[i] = charts[i];
-      if (charts[i] && fill && panel.charts[i]) fill(*this, kPageFreqUnbal, panel.charts[i], i, WindowStart, WindowEnd, false);
+      if (charts[i] && fill && panel.charts[i])
+        fill(*this, kPageFreqUnbal, panel.charts[i], i, WindowStart, WindowEnd, false);
     }
-    if (port.RedrawAllowed)
-      panel.LayoutPanel(sheets_[kPageFreqUnbal]->width(), sheets_[kPageFreqUnbal]->height(), 22);
+    if (port.RedrawAllowed) panel.LayoutPanel(sheets_[kPageFreqUnbal]->width(), sheets_[kPageFreqUnbal]->height(), 22);
   });
 }
 
@@ -165,9 +168,9 @@ void TVen::ClickCheckboxesPower() {
   };
   WithMarkersOff([&] {
     if (!PageGate(kPagePower)) return;
-    const bool onlyTotals = !any({"CheckPActiva", "CheckWFund", "CheckPReactiva", "CheckVAFund", "CheckPAparente",
-                                  "CheckPF", "CheckDPF", "CheckVAHarm", "CheckHarmPollution", "CheckCosPhi",
-                                  "CheckDistPower"});
+    const bool onlyTotals =
+        !any({"CheckPActiva", "CheckWFund", "CheckPReactiva", "CheckVAFund", "CheckPAparente", "CheckPF", "CheckDPF",
+              "CheckVAHarm", "CheckHarmPollution", "CheckCosPhi", "CheckDistPower"});
     bool first = true;
     for (int i = 0; i < 4; ++i) {
       if (!panel.exists[i] || !panel.charts[i]) continue;
