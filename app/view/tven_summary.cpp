@@ -3,10 +3,12 @@
 // TDD box.
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "app/model/records.h"
 #include "app/model/ui_seam.h"
@@ -44,6 +46,10 @@ void PutGrid(QTableWidget* grid, const SummaryGrid& g, int rows, int height) {
   grid->setColumnWidth(0, g.captionWidth);
   grid->setColumnWidth(1, g.valueWidth);
   grid->setColumnWidth(2, 8);
+  grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  for (int r = 0; r < rows; ++r) grid->setRowHeight(r, kGridRowHeight);
+  if (QWidget* box = grid->parentWidget(); box && box->layout()) box->layout()->setContentsMargins(4, 2, 4, 2);
   for (size_t r = 0; r < g.rows.size() && static_cast<int>(r) < rows; ++r)
     for (int col = 0; col < 2; ++col)
       grid->setItem(static_cast<int>(r), col, new QTableWidgetItem(QString::fromStdString(g.rows[r][col])));
@@ -107,11 +113,11 @@ void TVen::FillSummary() {
     Control(box)->setGeometry(left, top, width, height);
   };
   constexpr int kMargin = 8;
-  const int col1 = kMargin, col2 = col1 + 380 + kMargin, col3 = col2 + 376 + kMargin, col4 = col3 + 336 + kMargin;
-  place("GBGeneral", col1, kMargin, 380, 240);
+  const int col1 = kMargin, col2 = col1 + 300 + kMargin, col3 = col2 + 376 + kMargin, col4 = col3 + 336 + kMargin;
+  place("GBGeneral", col1, kMargin, 300, 240);
   const int softwareTop = kMargin + 240 + kMargin;
-  place("GBSoftwareInfo", col1, softwareTop, 380, heightOf("RejillaSoftwareInfo"));
-  place("GBInstInfo", col1, softwareTop + heightOf("RejillaSoftwareInfo") + kMargin, 380, heightOf("RejillaInstInfo"));
+  place("GBSoftwareInfo", col1, softwareTop, 300, heightOf("RejillaSoftwareInfo"));
+  place("GBInstInfo", col1, softwareTop + heightOf("RejillaSoftwareInfo") + kMargin, 300, heightOf("RejillaInstInfo"));
   const int measHeight = Control("RejillaMeasSummary")->height() + 30;
   place("GBMeasSummary", col2, kMargin, 376, measHeight);
   place("GBRecSummary", col3, kMargin, 336, heightOf("RejillaRecSummary"));
@@ -121,11 +127,18 @@ void TVen::FillSummary() {
   place("GBEventsSummary", col4, kMargin, 336, heightOf("RejillaEventsSummary"));
   place("GBTarif", col4, scalingTop, 336, scalingHeight);
   const int tddTop = kMargin + measHeight + 10;
+  if (QLayout* l = Control("GBTDD")->layout()) {
+    l->setContentsMargins(6, 0, 6, 2);
+    l->setSpacing(2);
+  }
   place("GBTDD", col2, tddTop, 376, std::max(60, scalingTop + scalingHeight - tddTop));
-  // The Motor box stands in the Tarif box's place.
+  // The Motor box takes the Tarif box's left and height; it keeps a top of
+  // its own, below the Tarif box, so that both can show.
   const QRect tarif = Control("GBTarif")->geometry();
-  place("GBMotorInfo", tarif.left(), tarif.top(), tarif.width(), tarif.height());
-  summaryBody_->setFixedSize(col4 + 336 + kMargin, std::max(scalingTop + scalingHeight, tddTop + 60) + kMargin);
+  const int motorTop = t.tarifShown ? tarif.bottom() + 1 + kMargin : tarif.top();
+  place("GBMotorInfo", tarif.left(), motorTop, tarif.width(), tarif.height());
+  const int bottom = std::max({scalingTop + scalingHeight, tddTop + 60, t.motorShown ? motorTop + tarif.height() : 0});
+  summaryBody_->setFixedSize(col4 + 336 + kMargin, bottom + kMargin);
 }
 
 void TVen::EditRecLocExit() {

@@ -3,11 +3,14 @@
 // fake main window.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTableWidget>
 
+#include "app/file/measurement_file.h"
 #include "app/model/records.h"
 #include "app/view/tven.h"
 #include "tests/shell/fake_seam.h"
@@ -42,8 +45,8 @@ class Handlers : public ::testing::Test {
 
   // A view of a day at ten minutes with the trend records of codes, every
   // channel of mask; loaded unless told otherwise.
-  std::unique_ptr<TVen> NewView(std::initializer_list<uint8_t> codes, int32_t appMode = kAppNotSet,
-                                char type = '4', uint8_t mask = 0x0F) {
+  std::unique_ptr<TVen> NewView(std::initializer_list<uint8_t> codes, int32_t appMode = kAppNotSet, char type = '4',
+                                uint8_t mask = 0x0F) {
     auto v = std::make_unique<TVen>();
     Configuration& c = v->measurement().config;
     c.Tipo = type;
@@ -415,6 +418,41 @@ TEST_F(Handlers, SummaryGridsAndGeneralInformation) {
   v->UnsavedChanges = false;
   v->ControlAs<QLineEdit>("EditClient")->setText(QString::fromUtf8("M\xc3\xbcller"));
   EXPECT_FALSE(v->UnsavedChanges);
+}
+
+class QuietDialogs : public file::FileDialogs {
+ public:
+  Answer Ask(const std::string&, const std::string&) override { return Answer::No; }
+  void Notice(const std::string&) override {}
+};
+
+// The demonstration measurement's Summary page; with KESTRUM_SHOT_DIR set its
+// picture is saved there for a person to look at.
+TEST_F(Handlers, DemoSummaryPage) {
+  const std::string demo = qEnvironmentVariable("KESTRUM_BUILD_DIR").toStdString() + "/demo/demo.hxqo";
+  if (!QFileInfo::exists(QString::fromStdString(demo))) GTEST_SKIP() << "no demonstration measurement";
+  auto v = std::make_unique<TVen>();
+  QuietDialogs dialogs;
+  bool renamed = false;
+  ASSERT_TRUE(file::OpenMeasurementFile(demo, v->measurement(), dialogs, {}, renamed));
+  v->LoadView();
+  v->resize(1500, 760);
+  v->Pages()->setCurrentIndex(kPageSummary);
+  auto cell = [&](const char* grid, int row) {
+    QTableWidgetItem* item = v->ControlAs<QTableWidget>(grid)->item(row, 1);
+    return item ? item->text().toStdString() : std::string();
+  };
+  EXPECT_EQ(cell("RejillaSoftwareInfo", 0), "5.3");
+  EXPECT_EQ(cell("RejillaMeasSummary", 1), "Motor Analyzer");
+  EXPECT_FALSE(v->Control("GBMotorInfo")->isHidden());
+  EXPECT_FALSE(cell("RejillaMotorInfo", 0).empty());
+  const QString shots = qEnvironmentVariable("KESTRUM_SHOT_DIR");
+  if (!shots.isEmpty()) {
+    QDir().mkpath(shots);
+    auto* body = v->findChild<QWidget*>("SummaryBody");
+    ASSERT_NE(body, nullptr);
+    body->grab().save(shots + "/view_summary.png");
+  }
 }
 
 class TddBox : public Handlers, public ::testing::WithParamInterface<char> {};
