@@ -104,6 +104,12 @@ class MainWindowPort : public PickerAccess {
   virtual uint32_t TraceColor(const std::string& name) const = 0;
   virtual void SetTraceColor(const std::string& name, uint32_t colour) = 0;
 
+  // The Summary page's General Information field the user works in (1
+  // recording location, 2 client, 3 notes), and the Edit menu's refresh of
+  // its Cut, Copy and Paste items for it (`TVP::MenuEditClick`).
+  virtual void SetFocusedSummaryField(int /*field*/) {}
+  virtual void MenuEditClick() {}
+
   // A text of the main window's text table, read at the moment of use.
   virtual std::string Text(texts::Label label) const;
   // True for the topologies whose voltage channels are line-to-line: 1, 4,

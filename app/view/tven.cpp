@@ -202,6 +202,9 @@ void TVen::BuildForm() {
     if (auto* r = qobject_cast<QRadioButton*>(w)) r->setAutoExclusive(true);
   // The form's hidden controls.
   controls_.at("GBTDD")->hide();
+  Control("EditRecLoc")->installEventFilter(this);
+  Control("EditClient")->installEventFilter(this);
+  ControlAs<QPlainTextEdit>("MemoNotes")->viewport()->installEventFilter(this);
   auto* image = new QLabel(this);
   image->setObjectName("Image1");
   image->hide();

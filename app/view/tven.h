@@ -243,6 +243,8 @@ class TVen : public QWidget,
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  // Double-click and mouse-down on the General Information controls.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* e) override;
 
  private:

@@ -1,6 +1,7 @@
 // The Summary page of the view window: its grids filled once after the load,
 // the General Information texts written back into the configuration, and the
 // TDD box.
+#include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLayout>
@@ -173,6 +174,30 @@ void TVen::MemoNotesExit() {
   }
   UnsavedChanges = true;
   stored = std::move(lines);
+}
+
+bool TVen::eventFilter(QObject* watched, QEvent* event) {
+  const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
+  const bool press = event->type() == QEvent::MouseButtonPress;
+  if (doubleClick || press) {
+    int field = 0;
+    if (watched == Control("EditRecLoc")) field = 1;
+    if (watched == Control("EditClient")) field = 2;
+    if (watched == ControlAs<QPlainTextEdit>("MemoNotes")->viewport()) field = 3;
+    if (field != 0) {
+      MainWindowPort& port = CurrentMainWindowPort();
+      port.SetFocusedSummaryField(field);
+      if (doubleClick) {
+        if (field == 3)
+          ControlAs<QPlainTextEdit>("MemoNotes")->selectAll();
+        else
+          ControlAs<QLineEdit>(field == 1 ? "EditRecLoc" : "EditClient")->selectAll();
+        return true;
+      }
+      port.MenuEditClick();
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TVen::UpdateTdd() {

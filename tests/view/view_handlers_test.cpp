@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -418,6 +419,24 @@ TEST_F(Handlers, SummaryGridsAndGeneralInformation) {
   v->UnsavedChanges = false;
   v->ControlAs<QLineEdit>("EditClient")->setText(QString::fromUtf8("M\xc3\xbcller"));
   EXPECT_FALSE(v->UnsavedChanges);
+}
+
+TEST_F(Handlers, GeneralInformationClicksTellTheMainWindowTheField) {
+  auto v = NewView({code::RMSVoltPhN});
+  v->measurement().config.client = "Client";
+  v->LoadView();
+  auto* client = v->ControlAs<QLineEdit>("EditClient");
+  QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                  Qt::NoModifier);
+  QCoreApplication::sendEvent(client, &dbl);
+  EXPECT_EQ(port_.focusedSummaryField, 2);
+  EXPECT_EQ(client->selectedText().toStdString(), "Client");
+  auto* notes = v->ControlAs<QPlainTextEdit>("MemoNotes");
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(notes->viewport(), &press);
+  EXPECT_EQ(port_.focusedSummaryField, 3);
+  EXPECT_EQ(port_.menuEditClicks, 1);
 }
 
 class QuietDialogs : public file::FileDialogs {
