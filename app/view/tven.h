@@ -238,6 +238,10 @@ class TVen : public QWidget,
   void EditRecLocExit();
   void EditClientExit();
   void MemoNotesExit();
+  // The program-version cell of the Software Information grid for a build
+  // number; library gets the instrument library version of its row ("N/A"
+  // for none).
+  void ShowSoftwareVersion(int version, std::string& library);
   // The TDD box: checks the demand load current and recomputes the TDD records.
   void UpdateTdd();
 

@@ -15,6 +15,7 @@
 #include "app/model/ui_seam.h"
 #include "app/model/util_program.h"
 #include "app/platform/cp1252.h"
+#include "app/view/program_versions.h"
 #include "app/view/summary_tables.h"
 #include "app/view/tdd_update.h"
 #include "app/view/tven.h"
@@ -100,6 +101,8 @@ void TVen::FillSummary() {
       {"RejillaMotorInfo", "GBMotorInfo", &t.motor, 38, 240},
   };
   for (const Placed& p : grids) PutGrid(ControlAs<QTableWidget>(p.grid), *p.rows, p.formRows, p.height);
+  std::string library;
+  ShowSoftwareVersion(config.KSVer, library);
   Control("RejillaSoftwareInfo")->setEnabled(false);
   for (const char* box :
        {"GBGeneral", "GBInstInfo", "GBSoftwareInfo", "GBMeasSummary", "GBRecSummary", "GBEventsSummary"})
@@ -140,6 +143,13 @@ void TVen::FillSummary() {
   place("GBMotorInfo", tarif.left(), motorTop, tarif.width(), tarif.height());
   const int bottom = std::max({scalingTop + scalingHeight, tddTop + 60, t.motorShown ? motorTop + tarif.height() : 0});
   summaryBody_->setFixedSize(col4 + 336 + kMargin, bottom + kMargin);
+}
+
+void TVen::ShowSoftwareVersion(int version, std::string& library) {
+  const SoftwareVersionTexts texts = SoftwareVersionOf(version, CurrentMainWindowPort().Text(Label::CadenaNA));
+  ControlAs<QTableWidget>("RejillaSoftwareInfo")
+      ->setItem(0, 1, new QTableWidgetItem(QString::fromStdString(texts.program)));
+  library = texts.library;
 }
 
 void TVen::EditRecLocExit() {

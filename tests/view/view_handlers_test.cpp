@@ -331,6 +331,25 @@ TEST_F(Handlers, WaveEventScrollClampsToTheSampleCount) {
   EXPECT_TRUE(chart->BottomAxis().Automatic);
 }
 
+TEST_F(Handlers, WaveEventScrollOfAnEventWithoutSamplesDoesNothing) {
+  auto v = NewView({code::RMSVoltPhN});
+  auto e = std::make_unique<EventoVessor>(0, 0, 0);
+  e->timeStamp = 46000.5;
+  e->mask = 0x01;
+  e->eventWord = 1u << 18;
+  v->measurement().records.AppendCopy(*e);
+  v->LoadView();
+  Show(*v, kPageWaveEvent);
+  auto* bar = v->ControlAs<QScrollBar>("ScrollBarPowerWave");
+  bar->setPageStep(100);
+  bar->setMaximum(1000);
+  TChart* chart = v->Panel(kPageWaveEvent)->charts[0];
+  ASSERT_NE(chart, nullptr);
+  chart->BottomAxis().Automatic = true;
+  v->ScrollBarPowerWaveScroll(0, 20);
+  EXPECT_TRUE(chart->BottomAxis().Automatic);
+}
+
 TEST_F(Handlers, NavigationKeepsTheSelectionForUnknownNumbersAndIndicesOutsideTheLists) {
   auto v = NewView({code::RMSVoltPhN});
   v->LoadView();
@@ -419,6 +438,101 @@ TEST_F(Handlers, SummaryGridsAndGeneralInformation) {
   v->UnsavedChanges = false;
   v->ControlAs<QLineEdit>("EditClient")->setText(QString::fromUtf8("M\xc3\xbcller"));
   EXPECT_FALSE(v->UnsavedChanges);
+}
+
+TEST_F(Handlers, EventProfilesDrawTheShownChartsWithOneLegend) {
+  auto v = NewView({code::RMSVoltPhN});
+  for (int i = 0; i < 2; ++i) {
+    PerfilRMS p;
+    p.timeStamp = 46000.3 + i * 0.01;
+    p.mask = p.profileMask = 0x07;
+    v->measurement().records.AppendCopy(p);
+  }
+  v->LoadView();
+  ASSERT_EQ(v->ProfileList.size(), 2u);
+  GraficosPanel& panel = *v->Panel(kPageEventProfiles);
+  fills_.clear();
+  v->GotoEventProfile(1);
+  EXPECT_EQ(v->CurrentProfile, 1);
+  EXPECT_EQ(v->Pages()->currentIndex(), kPageEventProfiles);
+  ASSERT_EQ(Fills(kPageEventProfiles), 3);
+  EXPECT_TRUE(fills_[0].first);
+  EXPECT_FALSE(fills_[1].first);
+  EXPECT_FALSE(fills_[2].first);
+  EXPECT_EQ(fills_[2].from, 1.0);
+  // A hidden chart is not drawn; with the redraw switch clear none is, but
+  // the entry is stored and the page shown.
+  panel.shown[0] = false;
+  fills_.clear();
+  v->GotoEventProfile(0);
+  ASSERT_EQ(Fills(kPageEventProfiles), 2);
+  EXPECT_EQ(fills_[0].index, 1);
+  EXPECT_TRUE(fills_[0].first);
+  Show(*v, kPageVoltsAmps);
+  port_.RedrawAllowed = false;
+  fills_.clear();
+  v->GotoEventProfile(1);
+  EXPECT_EQ(v->CurrentProfile, 1);
+  EXPECT_EQ(v->Pages()->currentIndex(), kPageEventProfiles);
+  EXPECT_EQ(Fills(kPageEventProfiles), 0);
+}
+
+TEST_F(Handlers, InrushRecordsByNumberAndScreensByIndex) {
+  auto v = NewView({code::RMSVoltPhN});
+  for (int i = 0; i < 3; ++i) {
+    InrushCurrent r;
+    r.timeStamp = 46000.3 + i * 0.01;
+    r.mask = 0x10;
+    v->measurement().records.AppendCopy(r);
+  }
+  v->LoadView();
+  v->GotoInrush(3);
+  const auto* r = static_cast<const InrushCurrent*>(v->measurement().records.ItemAt(v->CurrentInrush));
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->type, code::InrushCurrent);
+  EXPECT_EQ(r->traceNumber, 3);
+  EXPECT_EQ(v->Pages()->currentIndex(), kPageInrush);
+  const int kept = v->CurrentInrush;
+  v->GotoInrush(9);
+  EXPECT_EQ(v->CurrentInrush, kept);
+
+  std::vector<int> drawn;
+  InstalledPageServices().showScreenImage = [&](TVen&, int screen) { drawn.push_back(screen); };
+  v->measurement().screens.push_back(std::make_unique<MapaDeBits>());
+  const int updates = port_.eventButtonUpdates;
+  v->ShowScreen(0);
+  v->ShowScreen(1);
+  EXPECT_EQ(drawn, (std::vector<int>{0}));
+  EXPECT_EQ(v->CurrentScreen, 0);
+  EXPECT_EQ(port_.eventButtonUpdates, updates + 1);
+  EXPECT_EQ(v->Pages()->currentIndex(), kPageInrush);  // the page stays
+}
+
+TEST_F(Handlers, FlickerWaitsForTheRedrawSwitchAndMainsSignalingRefreshesThePage) {
+  auto v = NewView({code::RMSVoltPhN});
+  v->LoadView();
+  port_.RedrawAllowed = false;
+  port_.checked.insert("ViewMaxMinValues");
+  port_.maxMinClicks = 0;
+  v->ClickCheckboxesFlicker();
+  EXPECT_EQ(port_.maxMinClicks, 0);
+  port_.RedrawAllowed = true;
+  v->ClickCheckboxesFlicker();  // no flicker records: only the markers' frame
+  EXPECT_EQ(port_.maxMinClicks, 2);
+  EXPECT_EQ(Fills(kPageFlicker), 0);
+  Show(*v, kPageVoltsAmps);
+  fills_.clear();
+  v->ClickCheckboxesMainsSign();
+  EXPECT_GT(Fills(kPageVoltsAmps), 0);  // the active page's refresh
+  EXPECT_EQ(port_.maxMinClicks, 4);
+  // The mains boxes can be pointed at the empty handler and back.
+  v->SetPageBoxHandler("CheckMains1", "EmptyClickHandler");
+  fills_.clear();
+  v->TickPageBox("CheckMains1", !v->PageBoxChecked("CheckMains1"));
+  EXPECT_EQ(fills_.size(), 0u);
+  v->SetPageBoxHandler("CheckMains1", "ClickCheckboxesMainsSign");
+  v->TickPageBox("CheckMains1", !v->PageBoxChecked("CheckMains1"));
+  EXPECT_GT(fills_.size(), 0u);
 }
 
 TEST_F(Handlers, GeneralInformationClicksTellTheMainWindowTheField) {
