@@ -285,6 +285,64 @@ TEST_F(SummaryTablesTest, GeneralFloatWithFifteenDigitsAndTheLocaleSeparator) {
   EXPECT_EQ(FormatFloatPicture("0.0000", 0.5), "0,5000");
 }
 
+// Every picture the page formats with, in the pinned locale and with a comma
+// as decimal separator.
+TEST_F(SummaryTablesTest, PictureFormatsOfThePage) {
+  struct Case {
+    const char* format;
+    double value;
+    const char* dot;
+    const char* comma;
+  };
+  const double interval = (1 * 3600 + 2 * 60 + 3) / 86400.0 + 40 * kMs;
+  const Case numbers[] = {
+      {"#.##", 10.0, "10", "10"},    {"#.##", 2.345, "2.35", "2,35"}, {"0.0000", 0.1234, "0.1234", "0,1234"},
+      {"0.0", 37.0, "37.0", "37,0"}, {"0", 1479.6, "1480", "1480"},   {"0.00", 0.86f, "0.86", "0,86"},
+  };
+  const Case times[] = {
+      {"hh:nn", 7.5 / 24.0, "07:30", "07:30"},
+      {"h'h' n'm' s's' ", interval, "1h 2m 3s ", "1h 2m 3s "},
+      {"'d' h'h' n'm' s's' ", 2.0 + interval, "d 1h 2m 3s ", "d 1h 2m 3s "},
+      {"c", 46000.5, "09/12/2025 12:00:00", "09/12/2025 12:00:00"},
+      {"c", 46000.0, "09/12/2025", "09/12/2025"},
+  };
+  for (bool comma : {false, true}) {
+    LabelLocale l;
+    if (comma) l.DecimalSeparator = ',';
+    InstallLabelLocale(l);
+    for (const Case& c : numbers)
+      EXPECT_EQ(FormatFloatPicture(c.format, c.value), comma ? c.comma : c.dot) << c.format << " " << c.value;
+    for (const Case& c : times)
+      EXPECT_EQ(FormatDateTimePicture(c.format, c.value), comma ? c.comma : c.dot) << c.format;
+  }
+}
+
+TEST_F(SummaryTablesTest, CodesOutsideTheirMemosShowNotAvailable) {
+  Configuration c;
+  c.appMode = 42;
+  c.cm = 3;
+  c.phaseInputs.clampType = 25;
+  c.phaseInputs.sensitivity = 2;
+  c.firmwareNumber = kMotorFirmware;
+  RecordCountTable n;
+  SummaryInputs in;
+  in.config = &c;
+  in.counts = &n;
+  SummaryTables t = BuildSummaryTables(in);
+  EXPECT_EQ(t.measurement.rows[1][1], "N/A");
+  EXPECT_EQ(t.measurement.rows[18][1], "N/A");
+  EXPECT_EQ(t.scaling.rows[1][1], "N/A");  // clamp type
+  EXPECT_EQ(t.scaling.rows[4][1], "N/A");  // sensitivity
+  c.appMode = kAppMotorAnalyzer;
+  for (float design : {-1.0f, 8.0f, 1e30f}) {
+    c.motorRatings.designType = design;
+    t = BuildSummaryTables(in);
+    EXPECT_EQ(t.motor.rows[8][1], "N/A") << design;
+  }
+  c.motorRatings.designType = 7.9f;
+  EXPECT_EQ(BuildSummaryTables(in).motor.rows[8][1], "Other");
+}
+
 TEST_F(SummaryTablesTest, CableTypes) {
   EXPECT_EQ(ConductorMaterialName(0), "Aluminium");
   EXPECT_EQ(ConductorMaterialName(1), "Copper");
