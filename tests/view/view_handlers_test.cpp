@@ -375,9 +375,9 @@ TEST_F(Handlers, NavigationKeepsTheSelectionForUnknownNumbersAndIndicesOutsideTh
 
 TEST_F(Handlers, TransientsAndWaveEventsAreFoundByNumberAndTime) {
   auto v = NewView({code::RMSVoltPhN});
-  for (int i = 0; i < 2; ++i) {
+  for (double when : {46000.25, 46000.25, 46000.4}) {
     Transitorio t;
-    t.timeStamp = 46000.25;
+    t.timeStamp = when;
     t.mask = 0x01;
     v->measurement().records.AppendCopy(t);
   }
@@ -398,6 +398,10 @@ TEST_F(Handlers, TransientsAndWaveEventsAreFoundByNumberAndTime) {
   EXPECT_EQ(v->CurrentWaveEvent, 1);  // the first entry of that exact time
   EXPECT_EQ(v->Pages()->currentIndex(), kPageWaveEvent);
   v->GotoRmsEvent(2);
+  EXPECT_EQ(v->CurrentWaveEvent, 2);
+  EXPECT_EQ(v->Pages()->currentIndex(), kPageRMSEvent);
+  // No wave event of the third transient's time: nothing changes.
+  v->GotoWaveEventOfTransient(3);
   EXPECT_EQ(v->CurrentWaveEvent, 2);
   EXPECT_EQ(v->Pages()->currentIndex(), kPageRMSEvent);
 }
