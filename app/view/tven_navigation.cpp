@@ -1,9 +1,8 @@
 // Event navigation: which transient, event profile, screen, inrush record or
 // wave event a page shows, chosen by the main window's event selector, the
 // spreadsheet and the charts' event labels. An index outside its list changes
-// nothing.
-#include <QSignalBlocker>
-
+// nothing. A page is made the active one as the form's code does it: the
+// page control's change handler does not run (SetActivePage).
 #include "app/model/records.h"
 #include "app/view/tven.h"
 
@@ -17,13 +16,6 @@ bool Within(int index, size_t size) { return index >= 0 && static_cast<size_t>(i
 
 }  // namespace
 
-// Makes a page the active one as the form's code does: the page control's
-// change handler does not run; ShowActivePage follows where asked.
-static void SelectPageQuietly(QTabWidget* pages, int page) {
-  const QSignalBlocker quiet(pages);
-  pages->setCurrentIndex(page);
-}
-
 void TVen::GotoTransient(int number) {
   const ks::vector& store = measurement().records;
   for (int32_t k = 0; k < store.ItemCount(); ++k) {
@@ -34,7 +26,7 @@ void TVen::GotoTransient(int number) {
       break;
     }
   }
-  SelectPageQuietly(HojaPestanyas, kPageTransients);
+  SetActivePage(kPageTransients);
   ShowActivePage();
 }
 
@@ -64,7 +56,7 @@ void TVen::GotoWaveEventOfTransient(int number) {
 void TVen::GotoEventProfile(int entry) {
   if (!Within(entry, ProfileList.size())) return;
   CurrentProfile = entry;
-  SelectPageQuietly(HojaPestanyas, kPageEventProfiles);
+  SetActivePage(kPageEventProfiles);
   GraficosPanel& panel = *Panel(kPageEventProfiles);
   const PageServices::Filler& fill = InstalledPageServices().fillers[kPageEventProfiles];
   if (CurrentMainWindowPort().RedrawAllowed && !ProfileList.empty() && fill) {
@@ -82,7 +74,7 @@ void TVen::GotoEventProfile(int entry) {
 void TVen::ShowScreen(int index) {
   if (!Within(index, measurement().screens.size())) return;
   CurrentScreen = index;
-  if (InstalledPageServices().showScreenImage) InstalledPageServices().showScreenImage(*this, index);
+  ShowScreenImage();
   CurrentMainWindowPort().UpdateEventButtons(*this);
 }
 
@@ -96,21 +88,21 @@ void TVen::GotoInrush(int number) {
       break;
     }
   }
-  SelectPageQuietly(HojaPestanyas, kPageInrush);
+  SetActivePage(kPageInrush);
   ShowActivePage();
 }
 
 void TVen::GotoWaveEvent(int entry) {
   if (!HasWaveEvents || !Within(entry, EventoVessorList.size())) return;
   CurrentWaveEvent = entry;
-  SelectPageQuietly(HojaPestanyas, kPageWaveEvent);
+  SetActivePage(kPageWaveEvent);
   ShowActivePage();
 }
 
 void TVen::GotoRmsEvent(int entry) {
   if (!HasRmsEvents || !Within(entry, EventoVessorList.size())) return;
   CurrentWaveEvent = entry;
-  SelectPageQuietly(HojaPestanyas, kPageRMSEvent);
+  SetActivePage(kPageRMSEvent);
   ShowActivePage();
 }
 
