@@ -110,6 +110,11 @@ class MainWindowPort : public PickerAccess {
   virtual void SetFocusedSummaryField(int /*field*/) {}
   virtual void MenuEditClick() {}
 
+  // The main window's chart popup menu (`PopupMenuChart`), as the opaque
+  // handle a kit chart keeps; its items are reached by name (`PopupColorPref`,
+  // `PopupLeftVertScale`). None without a main window.
+  virtual void* ChartPopupMenu() { return nullptr; }
+
   // A text of the main window's text table, read at the moment of use.
   virtual std::string Text(texts::Label label) const;
   // True for the topologies whose voltage channels are line-to-line: 1, 4,
