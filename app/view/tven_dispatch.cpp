@@ -1068,4 +1068,11 @@ void TVen::RedrawPageCharts() {
   if (port.Checked("ViewMaxMinValues")) port.BuildMaxMinMarkers(*this);
 }
 
+bool TVen::PageGate(int page) const {
+  if (page == kPageEnergyLosses) return Counts.AnyPresent(CountLossActive, CountEnergyLossTotal);
+  const auto rule =
+      std::find_if(RedrawRules().begin(), RedrawRules().end(), [&](const RedrawRule& r) { return r.page == page; });
+  return rule != RedrawRules().end() && (rule->gate.empty() || AnyCounter(Counts, rule->gate));
+}
+
 }  // namespace ks::view
