@@ -519,6 +519,30 @@ TEST(SheetRows30To184, GoldenLines) {
        },
        kNoSetUp,
        {{1, "Power Harmonics Phase"}, {4, "10.13"}, {10, "12.13"}}},
+      {"Pst1min on every channel drops 5-7",
+       code::Pst1min,
+       0xFF,
+       kNoSet,
+       kNoSetUp,
+       {{1, "Pst1min"}, {4, "1"}, {7, "2"}, {10, "3"}, {13, "4"}, {16, "5"}}},
+      {"CurrencyCostTotal without a currency",
+       code::CurrencyCostTotal,
+       0x08,
+       kNoSet,
+       kNoSetUp,
+       {{1, "Accumulated Costs Total"}, {17, "300 "}}},
+      {"UnbalanceVn caption of two labels",
+       code::UnbalanceVn,
+       0,
+       [](Base& r) { static_cast<UnbalanceVn&>(r).maxValue = 1.25f; },
+       kNoSetUp,
+       {{1, "Unbalance Vn"}, {15, "0%"}, {16, "0%"}, {17, "1.25%"}}},
+      {"EnergyLossLoadEffective by its memo line",
+       code::EnergyLossLoadEffective,
+       0x01,
+       kNoSet,
+       kNoSetUp,
+       {{1, "Energy Loss Load Effective"}, {5, "300 Wh"}}},
       {"PActiva in mode 17 keeps L3 and Total",
        code::PActiva,
        0x0F,
@@ -560,7 +584,7 @@ TEST(SheetRows30To184, TwoLineKindsPutTheCurrentLineBelow) {
   EXPECT_EQ(lines[2][3], "100 A");
 }
 
-TEST(SheetRows30To184, TransientNumberWhereTheChannelHasACharts) {
+TEST(SheetRows30To184, TransientNumberOnChartedChannels) {
   Sheet s;
   s.exists = [](ViewPanel p, int channel) { return p == ViewPanel::Flicker || channel == 0; };
   s.Add(code::Transitorio, 0xFF, kDay);
