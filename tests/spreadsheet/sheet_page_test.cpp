@@ -334,7 +334,6 @@ TEST_F(Page, DemoMeasurementScrolledToTheMiddle) {
 TEST_F(Page, DemoMeasurementAtItsFirstDip) {
   demo::BuildDemoMeasurement(view_->measurement().config, [this](Base* r) { Store().Append(OwnedRecord(r)); });
   view_->measurement().config.Tipo = '5';
-  view_->resize(1600, 1300);
   SheetPage& page = Show(1300);
   int32_t dip = -1;
   for (int32_t i = 0; i < Store().ItemCount() && dip < 0; ++i)
