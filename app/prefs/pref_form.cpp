@@ -149,6 +149,7 @@ void ColourPrefForm::Build() {
   setWindowFlags(flags);
   QFont font(QStringLiteral("Tahoma"));
   font.setPixelSize(11);
+  font.setBold(false);  // set, so the rows do not take the group box's bold
   setFont(font);
   if (desc_.sizeable)
     resize(desc_.clientWidth, desc_.clientHeight);

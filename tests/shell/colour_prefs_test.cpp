@@ -3,6 +3,9 @@
 // and OK with the max/min markers shown.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiSubWindow>
 #include <filesystem>
 #include <memory>
 
@@ -12,7 +15,9 @@
 #include "app/prefs/pref_form.h"
 #include "app/shell/forms.h"
 #include "app/shell/max_min_markers.h"
+#include "app/shell/program_services.h"
 #include "app/shell/tvp.h"
+#include "app/view/tven.h"
 #include "tests/shell/fake_view.h"
 #include "tests/shell/qt_app.h"
 
@@ -23,6 +28,12 @@ using charts::TChart;
 using testing::FakeView;
 
 constexpr uint32_t kPicked = 0x00123456;
+
+class QuietDialogs : public file::FileDialogs {
+ public:
+  Answer Ask(const std::string&, const std::string&) override { return Answer::No; }
+  void Notice(const std::string&) override {}
+};
 
 class Chooser : public prefs::ColourChooser {
  public:
@@ -116,6 +127,54 @@ TEST(ColourPreferences, OkWithMarkersShownHasTheNextRedrawRebuildThemInTheNewCol
       EXPECT_EQ(static_cast<uint32_t>(chart.Series(i)->SeriesColor), kPicked);
     }
   prefs::InstallColourChooser(nullptr);
+}
+
+// The Voltage and Current, Flicker and Frequency / Unbalance dialogs over the
+// demonstration measurement, saved for a person to look at.
+TEST(ColourPreferences, DialogsOnTheDemoMeasurement) {
+  std::filesystem::remove(settings::SettingsFilePath());
+  TestApp();
+  SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
+  const QString demo = qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/demo.hxqo";
+  ASSERT_TRUE(QFileInfo::exists(demo));
+  QuietDialogs dialogs;
+  TVP w({"kestrum", demo}, MakeProgramServices(dialogs));
+  w.ShowSplashOnFirstShow = false;
+  w.createdForms = CreateStartupForms(&w);
+  w.resize(1200, 800);
+  w.show();
+  w.OpenFileFromCommandLine(QString());
+  ASSERT_EQ(w.mdi()->subWindowList().size(), 1);
+  auto* view = qobject_cast<view::TVen*>(w.mdi()->subWindowList().front()->widget());
+  ASSERT_NE(view, nullptr);
+  // The load applied the power colours to the view.
+  EXPECT_EQ(static_cast<uint32_t>(view->Panel(charts::kPagePower)->colours[0]), w.TraceColor("ColorPActiva0"));
+
+  const QString dir = qEnvironmentVariable("KESTRUM_BUILD_DIR");
+  std::vector<std::string> shown;
+  w.ShowModalForm = [&](const std::string& form) {
+    prefs::ColourPrefForm* f = prefs::FindColourForm(form);
+    ASSERT_NE(f, nullptr);
+    f->show();
+    QApplication::processEvents();
+    f->grab().save(dir + "/colour_prefs_" + QString::fromStdString(form) + ".png");
+    shown.push_back(form);
+    if (form == "TPrefVoltsAmps") {
+      EXPECT_TRUE(f->Label("LabelVoltage")->isEnabled());
+      EXPECT_TRUE(f->Label("LabelCurrent")->isEnabled());
+    }
+    if (form == "TPrefFreqUnbal") {
+      EXPECT_TRUE(f->Label("LabelFrequency")->isEnabled());
+      EXPECT_TRUE(f->height() == 369 || f->height() == 498);
+    }
+    f->BotonCancelClick();
+  };
+  for (int page : {charts::kPageVoltsAmps, charts::kPageFlicker, charts::kPageFreqUnbal}) {
+    view->Pages()->setCurrentIndex(page);
+    QApplication::processEvents();
+    w.EditColorPref->trigger();
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"TPrefVoltsAmps", "TPrefFlicker", "TPrefFreqUnbal"}));
 }
 
 }  // namespace
