@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QTest>
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -203,6 +204,15 @@ TEST_F(Forms, EveryFormShowsDefaultsConfirmsAndCancels) {
     EXPECT_EQ(f.windowTitle(), "Color preferences");
     EXPECT_EQ(f.PushButton(0)->objectName().toStdString(), d.pushNames[0]);
     EXPECT_EQ(f.PushButton(2)->text(), "Cancel");
+    EXPECT_EQ(f.windowFlags().testFlag(Qt::WindowStaysOnTopHint), d.stayOnTop);
+    EXPECT_EQ(f.windowFlags().testFlag(Qt::WindowMaximizeButtonHint), false);
+    if (!d.sizeable) {
+      EXPECT_EQ(f.minimumSize(), QSize(d.clientWidth, d.clientHeight));
+      EXPECT_EQ(f.maximumSize(), QSize(d.clientWidth, d.clientHeight));
+    } else {
+      EXPECT_EQ(f.size(), QSize(d.clientWidth, d.clientHeight));
+      EXPECT_NE(f.maximumSize(), f.minimumSize());
+    }
 
     // A view with everything: each enabled row shows the view's entries.
     view_.Reset();
@@ -376,6 +386,67 @@ TEST_F(Forms, FrequencyFormLaysOutByToleranceAndModulationRecords) {
   EXPECT_EQ(slotOf("LabelSequenceAzero"), 12);
   EXPECT_EQ(f.Label("LabelHzTol")->y(), 600);
   EXPECT_EQ(f.PushButton(1)->y(), 441);
+}
+
+TEST_F(Forms, EventFormsAndLossFormDepartures) {
+  Start();
+  host_.view = &view_;
+  host_.table["ColorInrush1"] = 0x44;
+  view_.inrush = 2;
+  view_.profiles = true;
+  ColourPrefForm& inrush = Form("TPrefInrush");
+  EXPECT_EQ(inrush.Button("BotonAmpsAvg"), nullptr);
+  inrush.FormShow();
+  inrush.BotonDefaultClick();
+  inrush.BotonOKClick();
+  EXPECT_EQ(host_.TraceColor("ColorInrush1"), 0x44u);  // no button: only stored
+  EXPECT_EQ(host_.TraceColor("ColorInrush0"), static_cast<uint32_t>(clRed));
+  ColourPrefForm& prof = Form("TPrefEventProf");
+  EXPECT_TRUE(prof.Button("BotonVoltsAvg")->isHidden());
+  EXPECT_TRUE(prof.Label("LabelAvg")->isHidden());
+  view_.Entry(kPageEventProfiles, "ColorEventProf1") = 0x55;
+  prof.FormShow();
+  EXPECT_EQ(prof.Button("BotonVoltsAvg")->GetSymbolColor(), 0x55u);
+  prof.BotonDefaultClick();
+  prof.BotonOKClick();
+  EXPECT_EQ(host_.TraceColor("ColorEventProf1"), static_cast<uint32_t>(clBlack));
+  ColourPrefForm& tr = Form("TPrefTransients");
+  EXPECT_EQ(tr.desc().values.size(), 8u);
+  EXPECT_EQ(tr.findChildren<ColourButton*>().size(), 1);
+  EXPECT_EQ(Form("TPrefPowerUnbal").Label("LabelReactAngle")->text(), "Reactive Load Unbal Angle");
+  EXPECT_EQ(Form("TPrefPower").Label("LabelActPowerIn")->text(), "Active Power In");
+
+  ColourPrefForm& losses = Form("TPrefEnergyLosses");
+  view_.Reset();
+  view_.counts[CountLossLoadTotal] = 1;
+  view_.counts[CountEnergyLossLoadTotal] = 1;
+  losses.FormShow();
+  for (int r = 0; r < 6; ++r) EXPECT_FALSE(losses.RowEnabled(r)) << r;
+  view_.counts[CountEnergyLossTotal] = 1;
+  view_.counts[CountCurrencyCostReactive] = 1;
+  losses.FormShow();
+  EXPECT_TRUE(losses.RowEnabled(losses.RowOf("LabelTotal")));
+  EXPECT_TRUE(losses.RowEnabled(losses.RowOf("LabelReactive")));
+  EXPECT_FALSE(losses.RowEnabled(losses.RowOf("LabelActive")));
+}
+
+TEST_F(Forms, EscapeClosesLikeCancelAndOkClosesAShownForm) {
+  Start();
+  host_.view = &view_;
+  view_.waveEvents = true;
+  ColourPrefForm& f = Form("TPrefRMSEvent");
+  const auto before = host_.table;
+  f.show();
+  ASSERT_TRUE(f.isVisible());
+  f.Button("BotonMax")->click();
+  QTest::keyClick(&f, Qt::Key_Escape);
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_EQ(host_.table, before);
+  f.show();
+  EXPECT_EQ(f.Button("BotonMax")->GetSymbolColor(), view_.Entry(kPageRMSEvent, "ColorRMSEvent0"));
+  f.PushButton(1)->click();
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_EQ(f.result(), QDialog::Accepted);
 }
 
 TEST_F(Forms, OkWithMarkersShownSetsTheRestoreFlagAndSwitchesThemOff) {
