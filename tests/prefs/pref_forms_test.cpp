@@ -147,7 +147,8 @@ class Forms : public ::testing::Test {
 
 TEST_F(Forms, FirstStartStoresEveryDefaultAndTheNextStartReadsThemBack) {
   Start();
-  EXPECT_TRUE(ColourKeyExists());  // made by the voltage and current form
+  EXPECT_TRUE(ColourKeyExists());                                             // made by the voltage and current form
+  EXPECT_EQ(Form("TPrefVoltsAmps").Label("LabelVoltTol")->text(), "V tol%");  // also on the start that made it
   for (const ColourValue& v : ColourValues()) {
     // The motor form's relative derating is never set: it keeps the table's 0.
     const bool neverSet = v.name.rfind("ColorMotRelDera", 0) == 0;
