@@ -477,6 +477,7 @@ FormDesc SmallForm(const char* form, int page, const char* group, const char* gr
   f.clientHeight = height;
   f.groupHeight = 72;
   f.pushTop = 92;
+  f.defaultRule = DefaultRule::AllRows;  // the event forms' Default sets every button
   return f;
 }
 
@@ -508,9 +509,11 @@ FormDesc Inrush() {
 constexpr std::array<TColor, 8> kChannelColours = {clBlack, clRed, clGray, clBlue, clBlack, clRed, clGray, clBlue};
 
 FormDesc ChannelForm(const char* form, int page, const char* group, const char* groupText, L groupCaption,
-                     const char* stem, Presence presence, int height) {
+                     const char* stem, Presence presence, int height, Placement placement) {
   FormDesc f = Base(form, page, group, groupText, T(groupCaption));
   f.clientHeight = height;
+  f.placement = placement;
+  f.defaultRule = DefaultRule::AllRows;
   f.groupHeight = 296;
   f.pushTop = 316;
   f.headings.push_back({"LabelMax", "Max", T(L::CadenaMax), 152, 21, false});
@@ -849,15 +852,14 @@ std::vector<FormDesc> BuildForms() {
   forms.push_back(EventProf());
   forms.push_back(Inrush());
   forms.push_back(ChannelForm("TPrefWaveform", kPageWaveform, "GBWaveform", "Waveform", L::CadenaWaveform,
-                              "ColorWaveform", Presence::WaveformRecords, 350));
+                              "ColorWaveform", Presence::WaveformRecords, 350, Placement::OwnerCentre));
   forms.push_back(Transients());
   forms.push_back(PowerUnbal());
   forms.push_back(EnergyLosses());
   forms.push_back(ChannelForm("TPrefWaveEvent", kPageWaveEvent, "GBWaveEvent", "Wave Event", L::CadenaWaveEvent,
-                              "ColorWaveEvent", Presence::WaveEvents, 351));
+                              "ColorWaveEvent", Presence::WaveEvents, 351, Placement::ScreenCentre));
   forms.push_back(RMSEvent());
   forms.push_back(MotAnalyzer());
-  forms[8].placement = Placement::OwnerCentre;
   return forms;
 }
 

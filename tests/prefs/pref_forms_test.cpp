@@ -274,7 +274,14 @@ TEST_F(Forms, EveryFormShowsDefaultsConfirmsAndCancels) {
       for (const ButtonDesc& b : d.rows[r].buttons) EXPECT_EQ(f.Button(b.name)->GetSymbolColor(), kNone) << b.name;
     }
     const auto tableAfterOk = host_.table;
-    f.BotonDefaultClick();
+    f.BotonDefaultClick();  // the event and energy forms set every button, the others only enabled rows
+    for (const RowDesc& row : d.rows)
+      for (const ButtonDesc& b : row.buttons)
+        if (row.presence != Presence::Never) {
+          EXPECT_EQ(f.Button(b.name)->GetSymbolColor(),
+                    d.defaultRule == DefaultRule::AllRows ? d.values[b.shows].colour : kNone)
+              << b.name;
+        }
     f.BotonOKClick();
     EXPECT_EQ(host_.table, tableAfterOk);
     for (const auto& [name, colour] : host_.table) EXPECT_NE(colour, kNone) << name;
