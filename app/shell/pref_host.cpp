@@ -99,8 +99,13 @@ void InstallColourPreferences(TVP* main) {
 
 void DestroyColourForms(TVP* main) {
   if (!Host() || Host()->main() != main) return;
+  QList<prefs::ColourPrefForm*> forms = main->findChildren<prefs::ColourPrefForm*>(Qt::FindDirectChildrenOnly);
   for (const prefs::FormDesc& d : prefs::FormDescriptors())
-    if (prefs::ColourPrefForm* f = prefs::FindColourForm(d.form); f && f->parent() == main) delete f;
+    for (qsizetype i = 0; i < forms.size(); ++i)
+      if (forms[i]->desc().form == d.form) {
+        delete forms[i];
+        forms.removeAt(i--);
+      }
   prefs::InstallPrefHost(nullptr);
   view::InstalledPageServices().applyGlobalColors = nullptr;
   Host().reset();
