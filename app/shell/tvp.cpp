@@ -21,6 +21,7 @@
 #include "app/model/texts/translation.h"
 #include "app/model/work_folder.h"
 #include "app/shell/forms.h"
+#include "app/shell/pref_host.h"
 #include "app/shell/shell_env.h"
 #include "app/view/tven.h"
 
@@ -87,6 +88,7 @@ TVP::TVP(const QStringList& args, ShellServices services, QWidget* parent)
 }
 
 TVP::~TVP() {
+  DestroyColourForms(this);
   if (&view::CurrentMainWindowPort() == this) view::InstallMainWindowPort(nullptr);
 }
 

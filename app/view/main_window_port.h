@@ -30,7 +30,7 @@ class MainWindowPort : public PickerAccess {
   bool ScreensLoaded = false;
   bool InrushLoaded = false;
   bool SkipNextActivation = false;
-  bool MaxMinRedrawPending = false;
+  bool MaxMinRestorePending = false;
 
   // Controls by form name. Unknown names read false or empty and set nothing.
   virtual bool Checked(std::string_view name) const = 0;

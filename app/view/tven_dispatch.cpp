@@ -1061,9 +1061,9 @@ void TVen::RedrawPageCharts() {
   }
   QApplication::restoreOverrideCursor();
 
-  if (port.MaxMinRedrawPending) {
+  if (port.MaxMinRestorePending) {
     port.ViewMaxMinValuesClick(*this);
-    port.MaxMinRedrawPending = false;
+    port.MaxMinRestorePending = false;
   }
   if (port.Checked("ViewMaxMinValues")) port.BuildMaxMinMarkers(*this);
 }
