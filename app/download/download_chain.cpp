@@ -107,8 +107,8 @@ Progress ProgressOf(const std::string& caption, uint32_t received, uint32_t toDo
   const uint32_t total = received + toDo;  // 32-bit, as the library counts
   p.maximum = total >> 1;
   p.position = received >> 1;
-  p.text = caption + GroupThousands(received >> 10, separator) + " KB / " + GroupThousands(total >> 10, separator) +
-           " KB";
+  p.text =
+      caption + GroupThousands(received >> 10, separator) + " KB / " + GroupThousands(total >> 10, separator) + " KB";
   return p;
 }
 
@@ -210,8 +210,7 @@ void DownloadChain::QueryDeviceAndPixelInfo() {
   InfoMedida* e = s.Selected();
   if (!e) return StopChain();
   s.DeviceInfoFile = NewResultFileName("DeviceInfo", "dat");
-  if (CheckDllResult(zt::QueryDeviceInformation(e->StoreId, WorkFolder(), s.DeviceInfoFile),
-                     "QueryDeviceInformation"))
+  if (CheckDllResult(zt::QueryDeviceInformation(e->StoreId, WorkFolder(), s.DeviceInfoFile), "QueryDeviceInformation"))
     return StopChain();
   try {
     QueryDeviceInformation(s.DeviceConfiguration, context_);
@@ -240,9 +239,9 @@ void DownloadChain::QueryDeviceAndPixelInfo() {
 
 void DownloadChain::ShowNoData() {
   if (InfoMedida* e = session_.Selected()) e->OverviewPixels = e->TrendRecords = e->PixelSeconds = 0;
-  for (InfoEdit edit : {InfoEdit::EditStartTime, InfoEdit::EditEndTime, InfoEdit::EditConfiguration,
-                        InfoEdit::EditAppMode, InfoEdit::EditDuration, InfoEdit::EditInterval, InfoEdit::EditNoEvents,
-                        InfoEdit::EditNoScreens})
+  for (InfoEdit edit :
+       {InfoEdit::EditStartTime, InfoEdit::EditEndTime, InfoEdit::EditConfiguration, InfoEdit::EditAppMode,
+        InfoEdit::EditDuration, InfoEdit::EditInterval, InfoEdit::EditNoEvents, InfoEdit::EditNoScreens})
     ui_.SetEdit(edit, Tx(Label::CadenaNA));
   ui_.ClearList(ListControl::ListaParametros);
   ui_.SetProgress(0, 0);

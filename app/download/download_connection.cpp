@@ -82,10 +82,9 @@ bool InitCommunicationScan(DownloadSession& s, bool keepProbedRate, const std::s
   namespace zt = ks::zelvotavik;
   s.ComPortNumber = PortNumberOfName(s.ComPortName);
   zt::InitDLL(WorkFolder());
-  const InitCommunicationCall attempt =
-      call ? call : [](uint32_t port, uint32_t baud, uint8_t keep, char* id) {
-        return zt::InitCommunication(port, baud, keep, id);
-      };
+  const InitCommunicationCall attempt = call ? call : [](uint32_t port, uint32_t baud, uint8_t keep, char* id) {
+    return zt::InitCommunication(port, baud, keep, id);
+  };
   const ScanResult r = ScanBaudRates(s.ComPortNumber, keepProbedRate, attempt);
   if (!r.answered) {
     CheckDllResult(r.firstFailure, "InitCommunication");

@@ -39,9 +39,9 @@ using InitCommunicationCall = std::function<int32_t(uint32_t, uint32_t, uint8_t,
 
 struct ScanResult {
   bool answered = false;
-  int32_t baudIndex = -1;     // index of the answering rate
-  int32_t firstFailure = 0;   // result of the first failed attempt (at 460800)
-  std::string reply;          // the identification reply of the answering rate
+  int32_t baudIndex = -1;    // index of the answering rate
+  int32_t firstFailure = 0;  // result of the first failed attempt (at 460800)
+  std::string reply;         // the identification reply of the answering rate
 };
 
 // Tries the rates from 460800 down to 1200 until one answers; keeps the

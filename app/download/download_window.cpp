@@ -129,7 +129,8 @@ int32_t LastRecordIndexOf(DateTime windowEnd, DateTime measurementStart, DateTim
 }
 
 uint64_t TrendQueryStartOf(uint64_t firstPixelMs, int32_t firstRecordIndex, uint32_t intervalMs) {
-  return firstPixelMs + static_cast<uint64_t>(static_cast<int64_t>(firstRecordIndex) * static_cast<int64_t>(intervalMs));
+  return firstPixelMs +
+         static_cast<uint64_t>(static_cast<int64_t>(firstRecordIndex) * static_cast<int64_t>(intervalMs));
 }
 
 namespace {

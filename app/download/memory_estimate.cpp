@@ -45,9 +45,9 @@ uint64_t EventBytes(const std::vector<EventTime>& events, DateTime windowStart, 
     bytes += kEventWithWaveformBytes + kEventEntryBytes;
     switch (e.EventType) {
       case 4:
-      case 6: bytes += 48; break;    // dip, swell
+      case 6: bytes += 48; break;  // dip, swell
       case 5:
-      case 7: bytes += 32; break;    // interruption, rapid voltage change
+      case 7: bytes += 32; break;      // interruption, rapid voltage change
       case 13: bytes += 41056; break;  // transient
       default: break;
     }

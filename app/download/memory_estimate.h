@@ -13,8 +13,8 @@ namespace ks::download {
 
 inline constexpr uint64_t kScratchBudget = 17179869184ull;  // 16 GiB for every database-backed view together
 inline constexpr uint64_t kBytesPerRecordFamily = 3145880;
-inline constexpr uint64_t kDiskReserve = 134217728;    // 128 MiB
-inline constexpr uint64_t kMemoryReserve = 67108864;   // 64 MiB
+inline constexpr uint64_t kDiskReserve = 134217728;   // 128 MiB
+inline constexpr uint64_t kMemoryReserve = 67108864;  // 64 MiB
 inline constexpr uint64_t kScreenBytes = 77902;
 inline constexpr uint64_t kEventEntryBytes = 40;
 inline constexpr uint64_t kEventWithWaveformBytes = 364928;
@@ -44,11 +44,11 @@ uint64_t TrendBytes(int32_t firstRecordIndex, int32_t lastRecordIndex, uint32_t 
 
 struct MemoryInputs {
   bool diskDatabase = false;
-  uint64_t available = 0;     // AvailableVirtualMemory
-  uint64_t scratchLeft = 0;   // ScratchSpaceLeft
-  uint64_t eventBytes = 0;    // EventBytesForOptions
-  uint64_t trendBytes = 0;    // TrendBytes
-  uint64_t screens = 0;       // screens fetched (all screens checked), else 0
+  uint64_t available = 0;    // AvailableVirtualMemory
+  uint64_t scratchLeft = 0;  // ScratchSpaceLeft
+  uint64_t eventBytes = 0;   // EventBytesForOptions
+  uint64_t trendBytes = 0;   // TrendBytes
+  uint64_t screens = 0;      // screens fetched (all screens checked), else 0
   uint64_t recordFamilies = 0;
 };
 

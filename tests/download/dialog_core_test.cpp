@@ -91,8 +91,8 @@ TEST(Firmware, TextNumberAndCheckOfTheReply) {
 }
 
 TEST(Firmware, AShortReplyOrOneThatDoesNotParseGivesFirmwareZero) {
-  for (const char* reply : {"", "Tavik", "Tavik;V05.00", "Tavik;;2020-01-31", "Tavik;Vxx.yy;2020-01-31",
-                            "Tavik;2020-01-31"}) {
+  for (const char* reply :
+       {"", "Tavik", "Tavik;V05.00", "Tavik;;2020-01-31", "Tavik;Vxx.yy;2020-01-31", "Tavik;2020-01-31"}) {
     SCOPED_TRACE(reply);
     EXPECT_EQ(dl::FirmwareNumberOfReply(reply), 0);
     EXPECT_FALSE(dl::FirmwareAccepted(reply));
@@ -204,8 +204,7 @@ TEST_F(FakeLibrary, TheDownloadChainOfEachMode) {
       {"power wave", ks::kAppPowerWave, {dl::JobTrend, dl::JobPowerWave, dl::JobDirectSetup}},
       {"monitor, no reports",
        ks::kAppMonitor,
-       {dl::JobTrend, dl::JobEvent, dl::JobDirectSetup, dl::JobDirectLimits, dl::Job50160Report,
-        dl::Job32145Report}},
+       {dl::JobTrend, dl::JobEvent, dl::JobDirectSetup, dl::JobDirectLimits, dl::Job50160Report, dl::Job32145Report}},
   };
   fake_.Script("Query50160Report", 9);
   fake_.Script("Query32145Report", 9);
@@ -259,7 +258,8 @@ TEST_F(FakeLibrary, AFailedOverviewDecodeClosesTheDialogWithoutStartingTheEventL
   ChainRig rig(ks::kAppNotSet);
   // An overview whose first tag is wrong.
   fs::create_directories(ks::WorkFolder());
-  std::ofstream(ks::WorkFolder() + rig.session.OverviewFile, std::ios::binary) << std::string("\x01\x00\x00\x00\xff\xff\xff\xff", 8);
+  std::ofstream(ks::WorkFolder() + rig.session.OverviewFile, std::ios::binary)
+      << std::string("\x01\x00\x00\x00\xff\xff\xff\xff", 8);
   rig.chain.QueryDeviceAndPixelInfo();
   EXPECT_EQ(rig.chain.JobsStarted(), (std::vector<dl::DownloadJob>{dl::JobOverview}));
   EXPECT_EQ(rig.ui.closeRequests, 1);
@@ -340,8 +340,8 @@ TEST(Window, LongerMeasurementsStepByTheInterval) {
 
 TEST(Window, BandEdgesSnap) {
   const ks::DateTime d = 45000;
-  const std::vector<dl::TimeEntry> times = {{d + 0.5, "12:00:00"}, {d + 0.5 + 10 / 1440.0, "12:10:00"},
-                                            {d + 0.5 + 20 / 1440.0, "12:20:00"}};
+  const std::vector<dl::TimeEntry> times = {
+      {d + 0.5, "12:00:00"}, {d + 0.5 + 10 / 1440.0, "12:10:00"}, {d + 0.5 + 20 / 1440.0, "12:20:00"}};
   const ks::DateTime last = times.back().time, first = times.front().time;
   EXPECT_DOUBLE_EQ(dl::SnapBandEnd(last + 0.3, last, times), last) << "past the last record";
   EXPECT_DOUBLE_EQ(dl::SnapBandStart(first - 0.3, first, times), first) << "before the first record";
@@ -496,7 +496,8 @@ TEST(SerialPorts, ListingRegistersEachDeviceWithTheLibraryAndKeepsNumbers) {
   });
   const uint32_t s0 = dl::ProgramPortNumbers().NumberOf("ttyS0");
   const uint32_t usb0 = dl::ProgramPortNumbers().NumberOf("ttyUSB0");
-  EXPECT_EQ(list, (std::vector<std::string>{"COM" + std::to_string(s0), "ZELVO Tavik (COM" + std::to_string(usb0) + ")"}));
+  EXPECT_EQ(list,
+            (std::vector<std::string>{"COM" + std::to_string(s0), "ZELVO Tavik (COM" + std::to_string(usb0) + ")"}));
   EXPECT_EQ(told.size(), 2u);
   EXPECT_EQ(told[0], std::make_pair(s0, std::string("/dev/ttyS0")));
   // Listed again, the numbers stay.

@@ -60,8 +60,7 @@ class ChainUiLog : public DownloadUiLog, public ks::download::ChainUi {
 // Runs the body at once but keeps the completion until Finish (a job "running").
 class HeldJobRunner : public ks::download::JobRunner {
  public:
-  void Start(ks::download::DownloadJob job, std::function<int32_t()> body,
-             std::function<void(int32_t)> done) override {
+  void Start(ks::download::DownloadJob job, std::function<int32_t()> body, std::function<void(int32_t)> done) override {
     jobs.push_back(job);
     result_ = body();
     done_ = std::move(done);
