@@ -17,6 +17,10 @@ void AddPreviewTools(TChart& chart) {
   auto* band = chart.AddTool<TColorBandTool>();
   band->Color = clSilver;
   band->DrawBehindAxes = true;
+  chart.Legend.Visible = false;
+  chart.View3D = false;
+  chart.TopAxis().Visible = false;
+  chart.RightAxis().Visible = false;
 }
 
 TAnnotationTool& PreviewAnnotation(TChart& chart) { return *static_cast<TAnnotationTool*>(chart.Tool(0)); }

@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QTimeZone>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPixmap>
+#include <QTimeZone>
 #include <QVBoxLayout>
 #include <filesystem>
 
@@ -332,7 +332,8 @@ int32_t TDescargaVessor::ReadStoreLists() {
       return r;
     }
     ClearList(l.kind == kStoreScreens ? ListControl::CheckListPantallas
-                                      : l.kind == kStoreTasks ? ListControl::ListaTasks : ListControl::ListaMedidas);
+              : l.kind == kStoreTasks ? ListControl::ListaTasks
+                                      : ListControl::ListaMedidas);
     QueryStoreList(l.kind, chain_.context());
   }
   if (ListaMedidas->count() == 0) {
@@ -371,7 +372,9 @@ void TDescargaVessor::OpenCardFolder(const std::string& pathOrUrl, bool wifi) {
 int32_t TDescargaVessor::ReadCardList(StoreKind kind) {
   const char* folder = kind == kStoreScreens ? "/SCREENS/" : kind == kStoreTasks ? "/TASKS/" : "/DATA/";
   if (CheckDllResult(zt::OpenFolder(session_.CardFolder + folder), "OpenFolder")) return 0;
-  const char* stem = kind == kStoreScreens ? "StoreListScreen" : kind == kStoreTasks ? "StoreListTask" : "StoreListData";
+  const char* stem = kind == kStoreScreens ? "StoreListScreen"
+                     : kind == kStoreTasks ? "StoreListTask"
+                                           : "StoreListData";
   std::string& file = kind == kStoreScreens ? session_.StoreListScreenFile
                       : kind == kStoreTasks ? session_.StoreListTaskFile
                                             : session_.StoreListDataFile;
@@ -400,6 +403,8 @@ int32_t TDescargaVessor::ReopenStoreList(StoreKind kind) {
 void TDescargaVessor::PestanyasChange(int page) {
   if (StatusBar->currentMessage() == Q(Dx(DialogLabel::LabelEmptyMeasurement))) StatusBar->clearMessage();
   session_.ActivePage = static_cast<DialogPage>(page);
+  // Each page has its own width (the dialog's height stays).
+  resize(page == 0 ? 1016 : page == 1 ? 591 : 497, height());
   if (page == 0) {
     if (CardMode && ReopenStoreList(kStoreData) == 0) return;
     if (ListaMedidas->count() == 0) return;
@@ -507,11 +512,10 @@ void TDescargaVessor::DrawPreview() {
   choice.parameterId = item->data(Qt::UserRole).toInt();
   const bool three = HasMinAvgMax(choice.parameterId);
   if (!RB_L1->isChecked() && !RB_L2->isChecked() && !RB_L3->isChecked() && !RB_N->isChecked()) {
-    for (QRadioButton* b : {RB_L1, RB_L2, RB_L3, RB_N})
-      if (b->isEnabled() || b == RB_N) {
-        b->setChecked(true);
-        break;
-      }
+    // The first channel the preview has (the buttons follow the first record's mask).
+    const uint8_t mask = session_.PreviewRecords.front()->mask;
+    QRadioButton* first = MaskBit(0, mask) ? RB_L1 : MaskBit(1, mask) ? RB_L2 : MaskBit(2, mask) ? RB_L3 : RB_N;
+    first->setChecked(true);
   }
   choice.channel = RB_L1->isChecked() ? 0 : RB_L2->isChecked() ? 1 : RB_L3->isChecked() ? 2 : 3;
   for (QWidget* w : {static_cast<QWidget*>(RB_Max), static_cast<QWidget*>(RB_Avg), static_cast<QWidget*>(RB_Min),
@@ -662,7 +666,8 @@ void TDescargaVessor::CambioColorBand() {
     std::swap(session_.PreviewStart, session_.PreviewEnd);
   }
   if (!session_.PreviewRecords.empty()) {
-    if (e != session_.PreviewEnd) session_.PreviewEnd = e = SnapBandEnd(e, session_.PreviewRecords.back()->timeStamp, endTimes_);
+    if (e != session_.PreviewEnd)
+      session_.PreviewEnd = e = SnapBandEnd(e, session_.PreviewRecords.back()->timeStamp, endTimes_);
     if (s != session_.PreviewStart)
       session_.PreviewStart = s = SnapBandStart(s, session_.PreviewRecords.front()->timeStamp, startTimes_);
   }
@@ -746,9 +751,9 @@ void TDescargaVessor::DrawMemoryDisplay() {
   const QString memory = l.toString(static_cast<qulonglong>(avail >> 20)) + Q(Dx(DialogLabel::CadenaAvailable));
   virtMemBarMax->setText("- " + l.toString(static_cast<double>(avail) / (1ull << 30), 'f', 1));
   if (session_.DiskDatabase) {
-    double g = static_cast<double>(
-                   ScratchSpaceLeft(true, ScratchBudget(WorkFolder()), UsedByViews ? UsedByViews() : 0)) /
-               (1ull << 30);
+    double g =
+        static_cast<double>(ScratchSpaceLeft(true, ScratchBudget(WorkFolder()), UsedByViews ? UsedByViews() : 0)) /
+        (1ull << 30);
     if (g > 1) g = std::floor(g);
     LabelMemoryWIN->setText(l.toString(g, 'g', 3) + Q(Dx(DialogLabel::CadenaDiscAvailable)) + "\n" + memory);
     for (QWidget* w : {BarMemZero, BarMemDash, BarMemMax}) w->show();
@@ -910,7 +915,8 @@ void TDescargaVessor::SetCheckBox(CheckBox box, bool checked, bool enabled) {
 }
 
 void TDescargaVessor::SetProgress(uint32_t position, uint32_t maximum) {
-  ProgressBar->setMaximum(static_cast<int>(std::min<uint32_t>(maximum, INT32_MAX)));
+  // A maximum of 0 would make the bar a busy indicator: an empty bar stays empty.
+  ProgressBar->setMaximum(std::max(1, static_cast<int>(std::min<uint32_t>(maximum, INT32_MAX))));
   ProgressBar->setValue(static_cast<int>(std::min<uint32_t>(position, INT32_MAX)));
 }
 
