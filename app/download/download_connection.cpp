@@ -72,6 +72,7 @@ ScanResult ScanBaudRates(uint32_t port, bool keepProbedRate, const InitCommunica
 #include "app/download/download_session.h"
 #include "app/download/download_texts.h"
 #include "app/download/instrument_library.h"
+#include "app/download/serial_ports.h"
 #include "app/model/ui_seam.h"
 #include "app/model/work_folder.h"
 
@@ -82,6 +83,9 @@ bool InitCommunicationScan(DownloadSession& s, bool keepProbedRate, const std::s
   namespace zt = ks::zelvotavik;
   s.ComPortNumber = PortNumberOfName(s.ComPortName);
   zt::InitDLL(WorkFolder());
+  // A port of the listing: the library learns which device its number means.
+  const std::string device = ProgramPortNumbers().PathOf(s.ComPortNumber);
+  if (!device.empty()) zt::SetPortDevice(s.ComPortNumber, device);
   const InitCommunicationCall attempt = call ? call : [](uint32_t port, uint32_t baud, uint8_t keep, char* id) {
     return zt::InitCommunication(port, baud, keep, id);
   };

@@ -38,12 +38,20 @@ bool Contains(const std::string& s, const char* part) { return s.find(part) != s
 
 }  // namespace
 
-uint32_t PortNumbers::NumberOf(const std::string& deviceName) {
+uint32_t PortNumbers::NumberOf(const std::string& deviceName, const std::string& devicePath) {
   for (size_t i = 0; i < names_.size(); ++i)
-    if (names_[i] == deviceName) return static_cast<uint32_t>(i + 1);
+    if (names_[i] == deviceName) {
+      if (!devicePath.empty()) paths_[i] = devicePath;
+      return static_cast<uint32_t>(i + 1);
+    }
   if (names_.size() >= kMaxComPorts) return 0;
   names_.push_back(deviceName);
+  paths_.push_back(devicePath);
   return static_cast<uint32_t>(names_.size());
+}
+
+std::string PortNumbers::PathOf(uint32_t number) const {
+  return number >= 1 && number <= paths_.size() ? paths_[number - 1] : std::string();
 }
 
 PortNumbers& ProgramPortNumbers() {
@@ -89,7 +97,7 @@ std::vector<PortDevice> ScanPortDevices(const std::string& ttyClassFolder, const
       product = FirstLine(up / "product");
       break;
     }
-    d.number = numbers.NumberOf(name);
+    d.number = numbers.NumberOf(name, d.devicePath);
     if (d.number == 0) continue;
     if (name.rfind("rfcomm", 0) == 0) product = "Bluetooth serial link";
     d.friendlyName = (product.empty() ? driver : product) + " (COM" + std::to_string(d.number) + ")";

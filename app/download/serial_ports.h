@@ -32,11 +32,13 @@ struct PortDevice {
 class PortNumbers {
  public:
   // The device's number: the one it got before, else the next free (0 when all 99 are taken).
-  uint32_t NumberOf(const std::string& deviceName);
-  void Clear() { names_.clear(); }
+  uint32_t NumberOf(const std::string& deviceName, const std::string& devicePath = {});
+  // The device path a number was given for; empty when none.
+  std::string PathOf(uint32_t number) const;
+  void Clear() { names_.clear(), paths_.clear(); }
 
  private:
-  std::vector<std::string> names_;
+  std::vector<std::string> names_, paths_;
 };
 PortNumbers& ProgramPortNumbers();
 
@@ -52,8 +54,9 @@ std::vector<std::string> PortEntries(const std::vector<PortDevice>& devices, con
 // Where the listing looks (tests point it at a fake tree).
 void SetTtyClassFolder(const std::string& folder, const std::string& devRoot = "/dev/");
 
-// Clears the list, scans, registers each listed port's device with the
-// library (setPortDevice) and adds the entries.
+// Clears the list, scans and adds the entries; each listed port's device is
+// told to setPortDevice when given (the dialog tells the library the chosen
+// port's device when it connects, ProgramPortNumbers().PathOf).
 using SetPortDeviceCall = std::function<int32_t(uint32_t, const std::string&)>;
 void ListComPorts(std::vector<std::string>& list, const std::string& instrumentHardwareId,
                   const SetPortDeviceCall& setPortDevice);

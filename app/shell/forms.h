@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "app/download/dialog/tdescargavessor.h"
 #include "app/export/tdlgexport.h"
 #include "app/shell/small_forms.h"
 
@@ -14,6 +15,7 @@ namespace ks::shell {
 
 class TVP;
 
+using download::TDescargaVessor;
 using exporting::TDlgExport;
 
 // A form created at start-up and owned by the application.
@@ -38,7 +40,6 @@ KS_STARTUP_FORM(TPrefMainsSign, "Mains signalling colors")
 KS_STARTUP_FORM(TPrefEventProf, "Event profile colors")
 KS_STARTUP_FORM(TDlgReport, "Report")
 KS_STARTUP_FORM(TPrefInrush, "Inrush colors")
-KS_STARTUP_FORM(TDescargaVessor, "Download")
 KS_STARTUP_FORM(TPrefWaveform, "Waveform colors")
 KS_STARTUP_FORM(TPrefTransients, "Transients colors")
 KS_STARTUP_FORM(TRemoteTavik, "Remote control")

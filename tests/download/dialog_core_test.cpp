@@ -500,6 +500,8 @@ TEST(SerialPorts, ListingRegistersEachDeviceWithTheLibraryAndKeepsNumbers) {
             (std::vector<std::string>{"COM" + std::to_string(s0), "ZELVO Tavik (COM" + std::to_string(usb0) + ")"}));
   EXPECT_EQ(told.size(), 2u);
   EXPECT_EQ(told[0], std::make_pair(s0, std::string("/dev/ttyS0")));
+  EXPECT_EQ(dl::ProgramPortNumbers().PathOf(usb0), "/dev/ttyUSB0") << "what the connection tells the library";
+  EXPECT_EQ(dl::ProgramPortNumbers().PathOf(0), "");
   // Listed again, the numbers stay.
   dl::ListComPorts(list, "USB\\VID_2F7A&PID_0101", {});
   EXPECT_EQ(list.front(), "COM" + std::to_string(s0));

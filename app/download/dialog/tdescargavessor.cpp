@@ -967,8 +967,8 @@ void TDescargaVessor::ShowScreenImage(const std::string& path) {
 
 void TDescargaVessor::ListComPorts(QComboBox& selector, const std::string& instrumentHardwareId) {
   std::vector<std::string> entries;
-  download::ListComPorts(entries, instrumentHardwareId,
-                         [](uint32_t port, const std::string& path) { return zt::SetPortDevice(port, path); });
+  download::ListComPorts(entries, instrumentHardwareId.empty() ? kDefaultInstrumentUsbHardwareId : instrumentHardwareId,
+                         {});
   selector.clear();
   for (const std::string& e : entries) selector.addItem(Q(e));
 }
