@@ -17,12 +17,13 @@ constexpr int32_t kJobFailed = 2;
 void ThreadJobRunner::Start(download::DownloadJob job, std::function<int32_t()> body,
                             std::function<void(int32_t)> done) {
   running_ = true;
-  current_ = new Thread([body](void*) { return body(); }, nullptr, job, [this, done](Thread* t) {
-    // Cleared first: the handler may start the next job.
-    running_ = false;
-    current_ = nullptr;
-    done(t->succeeded() ? 0 : t->resultCode() != 0 ? t->resultCode() : kJobFailed);
-  });
+  current_ = new Thread([body](void*) { return body(); }, nullptr, job,
+                        [this, done](Thread* t) {
+                          // Cleared first: the handler may start the next job.
+                          running_ = false;
+                          current_ = nullptr;
+                          done(t->succeeded() ? 0 : t->resultCode() != 0 ? t->resultCode() : kJobFailed);
+                        });
 }
 
 void ThreadJobRunner::Terminate() {

@@ -223,6 +223,42 @@ TEST_F(FakeLibrary, TheDownloadChainOfEachMode) {
   }
 }
 
+// A view of the import's, and a hand-over whose import fails.
+class FakeTarget : public dl::DownloadTarget {
+ public:
+  // Never asked: the import that would fill it fails first.
+  ks::Measurement& TargetMeasurement() override { return *m; }
+  void SetHasWaveEvents(bool) override {}
+  void SetHasRmsEvents(bool) override {}
+  void SetTddNeedsScaling(bool) override {}
+  void SetUnsavedData(bool on) override { unsaved = on; }
+  std::unique_ptr<ks::Measurement> m;
+  bool unsaved = true;
+};
+
+class FailingHandOver : public dl::DownloadHandOver {
+ public:
+  dl::DownloadTarget* NewDownloadView() override { return &made; }
+  void ImportInto(dl::DownloadTarget&, dl::DecoderContext&) override { throw std::runtime_error("cut short"); }
+  void CloseDownloadView(dl::DownloadTarget& v) override { closed.push_back(&v); }
+  FakeTarget made;
+  std::vector<dl::DownloadTarget*> closed;
+};
+
+TEST_F(FakeLibrary, AFailedImportClosesOnlyTheViewThisDownloadMade) {
+  ChainRig rig(ks::kAppNotSet);
+  FailingHandOver handOver;
+  rig.chain.SetHandOver(&handOver);
+  rig.chain.FinishDownload();
+  ASSERT_EQ(seam_.messages.size(), 1u);
+  EXPECT_EQ(seam_.messages[0].text, "cut short");
+  ASSERT_EQ(handOver.closed.size(), 1u);
+  EXPECT_EQ(handOver.closed[0], &handOver.made);
+  EXPECT_FALSE(handOver.made.unsaved) << "closed without asking to save";
+  EXPECT_EQ(rig.ui.hiddenChanges, (std::vector<bool>{true, false}));
+  EXPECT_EQ(rig.ui.closeRequests, 1);
+}
+
 TEST_F(FakeLibrary, AFailingJobStopsTheChainWithItsMessageAndTheSelectionUsable) {
   ChainRig rig(ks::kAppNotSet);
   fake_.Script("QueryMeasurementEvent", 8);

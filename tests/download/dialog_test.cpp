@@ -133,7 +133,7 @@ class DownloadDialog : public ::testing::Test {
 };
 
 TEST_F(DownloadDialog, CardSelectPreviewDownload) {
-  dialog_->OpenCardFolder(card_ + "/ZELVO", false);
+  dialog_->OpenCardFolder(card_, false);  // the card's root stands for its ZELVO folder
   EXPECT_TRUE(dialog_->CardMode);
   EXPECT_EQ(dialog_->windowTitle().toStdString(), "ZELVO Tavik SD Card");
   ASSERT_EQ(dialog_->ListaMedidas->count(), static_cast<int>(made_.stores.size()));

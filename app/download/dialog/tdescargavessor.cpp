@@ -353,6 +353,15 @@ void TDescargaVessor::OpenCardFolder(const std::string& pathOrUrl, bool wifi) {
   setWindowTitle(Q(Tx(wifi ? Label::CadenaWifiSDCardDownload : Label::CadenaSDCardDownload)));
   session_.CardFolder = pathOrUrl;
   while (session_.CardFolder.size() > 1 && session_.CardFolder.back() == '/') session_.CardFolder.pop_back();
+  // The card's root folder stands for its ZELVO folder.
+  if (!wifi) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(session_.CardFolder, ec))
+      if (entry.is_directory() && QString::fromStdString(entry.path().filename().string()).toUpper() == "ZELVO") {
+        session_.CardFolder = entry.path().string();
+        break;
+      }
+  }
   MensajeBrenn_II->hide();
   session_.IdentificationText = "Zelvo Tavik";
   WaitProcessingMessages(500);
