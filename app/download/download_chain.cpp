@@ -71,7 +71,14 @@ JobArgs SnapshotJobArgs(DownloadJob job, DownloadSession& s) {
     case Job50160Report: a.file = s.Report50160File; break;
     case Job32145Report: a.file = s.Report32145File; break;
     case JobBackupStore:
-    case JobRestoreStore: break;
+      a.storeId = s.SelectedTask >= 0 && static_cast<size_t>(s.SelectedTask) < s.Tasks.size()
+                      ? s.Tasks[static_cast<size_t>(s.SelectedTask)].StoreId
+                      : 0;
+      [[fallthrough]];
+    case JobRestoreStore:
+      a.folder = s.BackupFolder;
+      a.file = s.BackupFileName;
+      break;
   }
   return a;
 }
@@ -236,6 +243,9 @@ void DownloadChain::QueryDeviceAndPixelInfo() {
     ShowNoData();
   }
 }
+
+void DownloadChain::BackupTask() { StartJob(JobBackupStore); }
+void DownloadChain::RestoreTask() { StartJob(JobRestoreStore); }
 
 void DownloadChain::ShowNoData() {
   if (InfoMedida* e = session_.Selected()) e->OverviewPixels = e->TrendRecords = e->PixelSeconds = 0;

@@ -149,6 +149,10 @@ class DownloadChain {
   void DownloadAllScreens();
   void DownloadAllScreensFromCard();
   void FinishDownload();
+  // The task store's backup of the selected task, and its restore, from
+  // the session's BackupFolder and BackupFileName.
+  void BackupTask();
+  void RestoreTask();
   // The timer's handler (500 ms while a job runs).
   void UpdateProgress();
   // The close handler's share: cancels the library and a running job.

@@ -100,8 +100,8 @@ int main() {
   const uint64_t storeBytes = FolderBytes(card + "/ZELVO/DATA");
 
   tavikSim::SimProcess sim;
-  const std::string dev = sim.Start({"--store", card, "--rate", std::to_string(kRate), "--pace", "--id",
-                                     "ZELVO RV5 Tavik;V05.10;2024-01-31"});
+  const std::string dev = sim.Start(
+      {"--store", card, "--rate", std::to_string(kRate), "--pace", "--id", "ZELVO RV5 Tavik;V05.10;2024-01-31"});
   if (zt::SetPortDevice(5, dev) != 0 || zt::InitDLL(ks::WorkFolder()) != 0) return 1;
   char id[128] = {};
   if (zt::InitCommunication(5, kRate, 0, id) != 0 || zt::Connect(5, kRate, id) != 0) {

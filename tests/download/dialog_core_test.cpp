@@ -301,6 +301,20 @@ TEST_F(FakeLibrary, AFailedOverviewDecodeClosesTheDialogWithoutStartingTheEventL
   EXPECT_EQ(rig.ui.closeRequests, 1);
 }
 
+TEST_F(FakeLibrary, TaskBackupAndRestoreJobsTakeTheirFolderAndFile) {
+  ChainRig rig(ks::kAppNotSet);
+  rig.session.Tasks.push_back({7, "Task seven"});
+  rig.session.SelectedTask = 0;
+  rig.session.BackupFolder = "/backups/";
+  rig.session.BackupFileName = "Task seven.dat";
+  rig.chain.BackupTask();
+  rig.chain.RestoreTask();
+  const std::string log = fake_.Log();
+  EXPECT_NE(log.find("BackupStore(2,7,/backups/,Task seven.dat)"), std::string::npos) << log;
+  EXPECT_NE(log.find("RestoreStore(2,0,/backups/,Task seven.dat)"), std::string::npos) << log;
+  EXPECT_EQ(rig.ui.status, "Task restored");
+}
+
 TEST_F(FakeLibrary, ProgressOfTheRunningJob) {
   const dl::Progress p = dl::ProgressOf("Reading Measurement Trend ... ", 1048576, 3145728);
   EXPECT_EQ(p.text, "Reading Measurement Trend ... 1,024 KB / 4,096 KB");

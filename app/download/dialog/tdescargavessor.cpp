@@ -238,6 +238,10 @@ void TDescargaVessor::Build() {
   Button8 = Named(new QPushButton("Cancel"), "Button8");
   for (QPushButton* b : {BotonBackup, BotonRestore, Button8}) tkButtons->addWidget(b);
   connect(Button8, &QPushButton::clicked, this, [this] { BotonCancelClick(); });
+  connect(ListaTasks, &QListWidget::itemClicked, this, [this] {
+    session_.SelectedTask = ListaTasks->currentRow();
+    BotonBackup->setEnabled(session_.SelectedTask >= 0);
+  });
 
   StatusBar = Named(new QStatusBar(this), "StatusBar");
   top->addWidget(StatusBar);
