@@ -19,6 +19,7 @@
 #include "app/model/records.h"
 #include "app/model/work_folder.h"
 #include "app/view/tven.h"
+#include "tests/download/fake_tavik.h"
 #include "tests/shell/fake_seam.h"
 #include "tools/simulator/sim_process.h"
 #include "tools/store_maker/store_maker.h"
@@ -194,6 +195,27 @@ TEST_F(DownloadDialog, WindowAndScreensRules) {
   dialog_->CheckAllClick();
   EXPECT_EQ(dialog_->CheckAll->text().toStdString(), "Check all screens");
   EXPECT_FALSE(dialog_->DownloadScreen->isEnabled());
+}
+
+TEST_F(DownloadDialog, NoAnswerWithTheFakeLibraryShowsOneBoxAndNoDialog) {
+  zt::UnloadInstrumentLibrary();
+  const char* dir = std::getenv("FAKE_TAVIK_DIR");
+  const std::string fakePath = std::string(dir ? dir : ".") + "/libFakeTavik.so";
+  zt::SetLibraryPath(fakePath);
+  fake::FakeTavik fake(fakePath);
+  fake.Reset();
+  fake.Script("InitCommunication", 4);
+  dialog_->ComPortName = "COM9";
+  dialog_->SelectedPortText = "COM9";
+  EXPECT_EQ(dialog_->ConnectInstrument(), 0);
+  ASSERT_EQ(seam_.messages.size(), 1u);
+  EXPECT_NE(seam_.messages[0].caption.find("InitCommunication"), std::string::npos);
+  EXPECT_FALSE(dialog_->isVisible());
+  const std::string log = fake.Log();
+  EXPECT_NE(log.find("InitCommunication(9,460800,1)"), std::string::npos) << log;
+  EXPECT_NE(log.find("InitCommunication(9,1200,1)"), std::string::npos) << "every rate tried";
+  EXPECT_NE(log.find("Disconnect()"), std::string::npos);
+  EXPECT_EQ(log.find("Connect("), std::string::npos);
 }
 
 TEST_F(DownloadDialog, PreviewSeriesOnTheKitModel) {
