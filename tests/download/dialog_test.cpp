@@ -197,6 +197,46 @@ TEST_F(DownloadDialog, WindowAndScreensRules) {
   EXPECT_FALSE(dialog_->DownloadScreen->isEnabled());
 }
 
+TEST_F(DownloadDialog, MonitorAndPowerWaveStores) {
+  dialog_->OpenCardFolder(card_, false);
+  for (const ts::DataStore& store : made_.stores) {
+    if (store.title.find("Monitor") == std::string::npos && store.title.find("Power") == std::string::npos) continue;
+    SCOPED_TRACE(store.title);
+    Select(store.id);
+    ASSERT_TRUE(seam_.messages.empty()) << seam_.messages.front().text;
+    const bool monitor = store.title.find("Monitor") != std::string::npos;
+    if (monitor) {
+      EXPECT_EQ(dl::PreviewAnnotation(dialog_->previewChart()).Text, "Preview chart is not available in Monitor mode");
+      EXPECT_FALSE(dialog_->SelFechaIni2->isEnabled());
+      EXPECT_TRUE(dialog_->CBEvents->isChecked());
+    } else {
+      EXPECT_FALSE(dialog_->CBEvents->isEnabled());
+      EXPECT_FALSE(dialog_->CBEvents->isChecked());
+    }
+    dialog_->chain().ClearJobLog();
+    dialog_->BotonDownloadClick();
+    const auto& jobs = dialog_->chain().JobsStarted();
+    if (monitor) {
+      // The store maker's monitor stores carry no standards-report inputs: the
+      // library answers 2 (not the 9 of a store without the report), which stops the chain.
+      EXPECT_EQ(jobs, (std::vector<dl::DownloadJob>{dl::JobTrend, dl::JobDirectSetup, dl::JobDirectLimits,
+                                                    dl::Job50160Report}));
+      ASSERT_EQ(seam_.messages.size(), 1u);
+      EXPECT_NE(seam_.messages[0].caption.find("EN50160 Report"), std::string::npos);
+      EXPECT_TRUE(dialog_->ListaMedidas->isEnabled()) << "the selection is usable again";
+      EXPECT_EQ(dialog_->session().LimitsBuffer.size(), 532u);
+    } else {
+      EXPECT_EQ(jobs, (std::vector<dl::DownloadJob>{dl::JobTrend, dl::JobPowerWave, dl::JobDirectSetup}));
+      EXPECT_TRUE(seam_.messages.empty()) << seam_.messages.front().text;
+      ASSERT_FALSE(handOver_.views.empty());
+      EXPECT_GT(handOver_.views.back()->measurement().records.ItemCount(), 0);
+    }
+    seam_.messages.clear();
+    dialog_->show();
+    dialog_->OpenCardFolder(card_, false);
+  }
+}
+
 TEST_F(DownloadDialog, NoAnswerWithTheFakeLibraryShowsOneBoxAndNoDialog) {
   zt::UnloadInstrumentLibrary();
   const char* dir = std::getenv("FAKE_TAVIK_DIR");
