@@ -60,6 +60,8 @@ TDescargaVessor::TDescargaVessor(QWidget* owner, JobRunner* runner)
   AddPreviewTools(chartPreview_);
   PreviewBand(chartPreview_).OnChange = [this](charts::TColorBandTool*) { CambioColorBand(); };
   ShowModal = [](TDescargaVessor& d) { d.exec(); };
+  const QString group = QLocale().groupSeparator();
+  if (group.size() == 1 && group[0].unicode() < 128) chain_.SetGroupSeparator(static_cast<char>(group[0].unicode()));
 }
 
 TDescargaVessor::~TDescargaVessor() = default;
@@ -980,8 +982,10 @@ void TDescargaVessor::ShowScreenImage(const std::string& path) {
 
 void TDescargaVessor::ListComPorts(QComboBox& selector, const std::string& instrumentHardwareId) {
   std::vector<std::string> entries;
-  download::ListComPorts(entries, instrumentHardwareId.empty() ? kDefaultInstrumentUsbHardwareId : instrumentHardwareId,
-                         {});
+  // A loaded library learns the devices now; otherwise the connection tells it the chosen one.
+  download::ListComPorts(
+      entries, instrumentHardwareId.empty() ? kDefaultInstrumentUsbHardwareId : instrumentHardwareId,
+      [](uint32_t port, const std::string& path) { return zt::LibraryLoaded() ? zt::SetPortDevice(port, path) : 0; });
   selector.clear();
   for (const std::string& e : entries) selector.addItem(Q(e));
 }
