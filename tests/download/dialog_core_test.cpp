@@ -18,6 +18,7 @@
 #include "app/model/work_folder.h"
 #include "tests/download/fake_chain_ui.h"
 #include "tests/download/fake_tavik.h"
+#include "tests/download/result_file_builder.h"
 #include "tests/shell/fake_seam.h"
 
 namespace dl = ks::download;
@@ -313,6 +314,28 @@ TEST_F(FakeLibrary, TaskBackupAndRestoreJobsTakeTheirFolderAndFile) {
   EXPECT_NE(log.find("BackupStore(2,7,/backups/,Task seven.dat)"), std::string::npos) << log;
   EXPECT_NE(log.find("RestoreStore(2,0,/backups/,Task seven.dat)"), std::string::npos) << log;
   EXPECT_EQ(rig.ui.status, "Task restored");
+}
+
+TEST_F(FakeLibrary, AStoreOfIntervalZeroShowsNoDataInsteadOfAWindow) {
+  ChainRig rig(ks::kAppNotSet);
+  fake::ResultFile f;
+  fake::OverviewHead h;
+  h.topology = 4;
+  h.interval = 21;  // the code of no trend interval
+  h.startMs = 1000;
+  h.stopMs = 900000;
+  h.Write(f);
+  fake::Scaling(f, 1, 0, 1, 0);
+  f.end();
+  f.end();
+  f.Write(ks::WorkFolder() + rig.session.OverviewFile);
+  rig.chain.QueryDeviceAndPixelInfo();
+  EXPECT_EQ(rig.chain.JobsStarted(), (std::vector<dl::DownloadJob>{dl::JobOverview}));
+  EXPECT_EQ(rig.session.Interval, 0.0);
+  EXPECT_EQ(rig.ui.status, "No measurement data available");
+  EXPECT_EQ(rig.ui.edits[dl::InfoEdit::EditInterval], "N/A");
+  EXPECT_EQ(rig.ui.windowListFills, 0);
+  EXPECT_TRUE(seam_.messages.empty());
 }
 
 TEST_F(FakeLibrary, ProgressOfTheRunningJob) {
