@@ -5,6 +5,7 @@
 #include "app/shell/pref_host.h"
 #include "app/shell/thread.h"
 #include "app/shell/tvp.h"
+#include "app/shell/tvp_download.h"
 
 namespace ks::shell {
 
@@ -20,6 +21,15 @@ static TDlgExport* NewExportDialog(QWidget* owner) {
   dialog->SetJobStarter([](std::function<int32_t()> body, std::function<void(bool)> done) {
     new Thread([body](void*) { return body(); }, nullptr, [done](Thread* t) { done(t->succeeded()); });
   });
+  return dialog;
+}
+
+// The download dialog runs its jobs on the program's worker threads and
+// hands a finished download to the main window's MDI area.
+static TDescargaVessor* NewDownloadDialog(QWidget* owner, TVP* main) {
+  auto* runner = new ThreadJobRunner(owner);
+  auto* dialog = new TDescargaVessor(owner, runner);
+  if (main) dialog->SetHandOver(new MdiDownloadHandOver(main->mdi(), dialog));
   return dialog;
 }
 
@@ -41,7 +51,7 @@ QStringList CreateStartupForms(QWidget* owner) {
       NewExportDialog(owner),
       new TDlgReport(owner),
       new TPrefInrush(owner),
-      new TDescargaVessor(owner),
+      NewDownloadDialog(owner, main),
       new TPrefWaveform(owner),
       new TPrefTransients(owner),
       new TRemoteTavik(owner),

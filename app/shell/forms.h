@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "app/download/dialog/tdescargavessor.h"
 #include "app/export/tdlgexport.h"
 #include "app/prefs/pref_form.h"
 #include "app/shell/small_forms.h"
@@ -15,6 +16,7 @@ namespace ks::shell {
 
 class TVP;
 
+using download::TDescargaVessor;
 using exporting::TDlgExport;
 using prefs::TPrefEnergy;
 using prefs::TPrefEnergyLosses;
@@ -46,7 +48,6 @@ class StartupForm : public QDialog {
   };
 
 KS_STARTUP_FORM(TDlgReport, "Report")
-KS_STARTUP_FORM(TDescargaVessor, "Download")
 KS_STARTUP_FORM(TRemoteTavik, "Remote control")
 
 #undef KS_STARTUP_FORM

@@ -6,6 +6,8 @@
 #include <QStyle>
 #include <algorithm>
 
+#include "app/download/dialog/tdescargavessor.h"
+#include "app/model/util_settings.h"
 #include "app/shell/tvp.h"
 
 namespace ks::shell {
@@ -236,6 +238,7 @@ void TVP::BuildControls() {
   ComPortSelector->setToolTip(QStringLiteral("Select serial port"));
   ComPortSelector->setFixedWidth(118);
   CommToolbar->addWidget(ComPortSelector);
+  download::TDescargaVessor::ListComPorts(*ComPortSelector, RegReadString("InstrumentUsbHardwareId"));
   BotonDownload = AddButton(CommToolbar, "BotonDownload", "Download recorded data", QStyle::SP_ArrowDown);
   BotonSD = AddButton(CommToolbar, "BotonSD", "ZELVO Tavik SD card", QStyle::SP_DriveHDIcon);
   ButtonWiFi = AddButton(CommToolbar, "ButtonWiFi", "ZELVO Tavik WiFi SD card", QStyle::SP_DriveNetIcon);

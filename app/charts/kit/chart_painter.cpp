@@ -428,6 +428,33 @@ void DrawCursors(QPainter& p, const TChart& chart, const PixelRect& r) {
   }
 }
 
+void DrawColorBands(QPainter& p, const TChart& chart, const PixelRect& r) {
+  for (int t = 0; t < chart.ToolCount(); ++t) {
+    const ChartTool* tool = chart.Tool(t);
+    if (tool->Kind() != tkColorBand || !tool->Active) continue;
+    const auto* b = static_cast<const TColorBandTool*>(tool);
+    double x0 = chart.BottomAxis().CalcPosValue(b->StartValue), x1 = chart.BottomAxis().CalcPosValue(b->EndValue);
+    if (x0 > x1) std::swap(x0, x1);
+    QColor c = ToQColor(b->Color);
+    c.setAlpha(255 - 255 * std::clamp(b->Transparency, 0, 100) / 100);
+    p.fillRect(QRectF(QPointF(x0, r.Top), QPointF(x1, r.Bottom)), c);
+    p.setPen(QPen(ToQColor(b->Color).darker(150), 1));
+    p.drawLine(QPointF(x0, r.Top), QPointF(x0, r.Bottom));
+    p.drawLine(QPointF(x1, r.Top), QPointF(x1, r.Bottom));
+  }
+}
+
+void DrawAnnotations(QPainter& p, const TChart& chart) {
+  for (int t = 0; t < chart.ToolCount(); ++t) {
+    const ChartTool* tool = chart.Tool(t);
+    if (tool->Kind() != tkAnnotation || !tool->Active) continue;
+    const auto* a = static_cast<const TAnnotationTool*>(tool);
+    p.setFont(FontOf(a->Font));
+    p.setPen(ToQColor(IsDrawableColor(a->Font.Color) ? a->Font.Color : clBlack));
+    p.drawText(QRect(0, 0, chart.Width(), chart.Height()), Qt::AlignCenter, QString::fromStdString(a->Text));
+  }
+}
+
 }  // namespace
 
 void PaintChart(const TChart& chart, QPainter& p) {
@@ -445,6 +472,7 @@ void PaintChart(const TChart& chart, QPainter& p) {
 
   p.save();
   p.setClipRect(plot.adjusted(0, 0, 1, 1));
+  DrawColorBands(p, chart, r);
   for (int i = 0; i < chart.SeriesCount(); ++i) {
     const ChartSeries& s = *chart.Series(i);
     if (!s.Active || !s.GetHorizAxis() || !s.GetVertAxis()) continue;
@@ -472,6 +500,7 @@ void PaintChart(const TChart& chart, QPainter& p) {
   DrawAxis(p, chart.BottomAxis(), r);
   DrawAxis(p, chart.TopAxis(), r);
   DrawLegend(p, chart, r);
+  DrawAnnotations(p, chart);
 
   if (chart.Title.Visible && !chart.Title.Text.empty()) {
     const QFont tf = FontOf(chart.Title.Font);
