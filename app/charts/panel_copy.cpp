@@ -27,9 +27,7 @@ void PaintPlacements(const GraficosPanel& panel, const PanelCopyLayout& layout, 
   }
 }
 
-bool Drawable(const PanelCopyLayout& layout) {
-  return !layout.charts.empty() && layout.width > 0 && layout.height > 0;
-}
+bool Drawable(const PanelCopyLayout& layout) { return !layout.charts.empty() && layout.width > 0 && layout.height > 0; }
 
 }  // namespace
 
