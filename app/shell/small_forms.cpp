@@ -343,6 +343,7 @@ void TDialogoGraficos::showEvent(QShowEvent* e) {
 }
 
 void TDialogoGraficos::FormShow() {
+  if (KeepEditTexts) return;
   EscalaInf->clear();
   EscalaSup->clear();
   if (charts::TChartAxis* axis = DialogAxis()) {

@@ -22,6 +22,7 @@
 #include "app/model/work_folder.h"
 #include "app/shell/forms.h"
 #include "app/shell/shell_env.h"
+#include "app/shell/tvp_panel.h"
 #include "app/view/tven.h"
 
 namespace ks::shell {
@@ -84,6 +85,7 @@ TVP::TVP(const QStringList& args, ShellServices services, QWidget* parent)
   WifiCardUrl = ReadStringSetting("Folder_SdUrl");
   FormCreate();
   view::InstallMainWindowPort(this);
+  panelPort_ = InstallPanelPort(*this);
 }
 
 TVP::~TVP() {

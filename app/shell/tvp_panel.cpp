@@ -1,0 +1,145 @@
+#include "app/shell/tvp_panel.h"
+
+#include <QApplication>
+#include <QMdiSubWindow>
+
+#include "app/charts/panel_copy.h"
+#include "app/charts/panel_interaction.h"
+#include "app/model/event_records.h"
+#include "app/shell/small_forms.h"
+#include "app/shell/tvp.h"
+#include "app/view/tven.h"
+#include "app/view/view_colours.h"
+
+namespace ks::shell {
+
+using namespace ks::charts;
+
+double TransientTimeByNumber(const ks::vector& records, int number) {
+  for (int32_t i = 0; i < records.ItemCount(); ++i) {
+    if (records.InfoAt(i).typeCode != code::Transitorio) continue;
+    const auto* t = static_cast<const Transitorio*>(records.ItemAt(i));
+    if (t && t->number == number) return t->timeStamp;
+  }
+  return 0.0;
+}
+
+TvpPanelPort::~TvpPanelPort() {
+  if (CurrentPanelMainWindow() == this) InstallPanelMainWindow(nullptr);
+  SetZoomCursor(false);
+}
+
+TColor TvpPanelPort::TraceColor(const std::string& name) const { return static_cast<TColor>(main_.TraceColor(name)); }
+
+void TvpPanelPort::SetTraceColor(const std::string& name, TColor colour) {
+  main_.SetTraceColor(name, static_cast<uint32_t>(colour));
+}
+
+TColor TvpPanelPort::PreferenceColor(int page, const std::string& name) const {
+  for (const view::ColourCopyRow& row : view::ViewColourCopyTable())
+    if (row.page == page) return static_cast<TColor>(main_.PreferenceDefault(row.form, name));
+  return 0;
+}
+
+void* TvpPanelPort::PopupMenuChart() { return main_.PopupMenuChart; }
+
+PanelView* TvpPanelPort::ActivePanelView() { return main_.ActiveMeasurementView(); }
+
+bool TvpPanelPort::MainBoxChecked(std::string_view name) const { return main_.Checked(name); }
+
+bool TvpPanelPort::MainControlEnabled(std::string_view name) const { return main_.Enabled(name); }
+
+void TvpPanelPort::EnableMenuItem(std::string_view name, bool on) { main_.SetEnabled(name, on); }
+
+void TvpPanelPort::EnableZoomIn(bool on) { main_.EnableZoomIn(on); }
+void TvpPanelPort::EnableZoomOut(bool on) { main_.EnableZoomOut(on); }
+void TvpPanelPort::EnableRestoreZoom(bool on) { main_.EnableRestoreZoom(on); }
+
+void TvpPanelPort::ViewCursorsClick() {
+  if (view::TVen* v = main_.ActiveMeasurementView()) main_.ViewCursorsClick(*v);
+}
+
+void TvpPanelPort::ViewMaxMinValuesClick() { main_.ViewMaxMinValuesClick(); }
+
+void TvpPanelPort::ActivateViewWindow() { main_.ActivateViewWindow(); }
+
+double TvpPanelPort::TransientTimeByNumber(int number) const {
+  const view::TVen* v = main_.ActiveMeasurementView();
+  return v ? shell::TransientTimeByNumber(v->measurement().records, number) : 0.0;
+}
+
+std::vector<PanelView*> TvpPanelPort::PanelViews() {
+  std::vector<PanelView*> views;
+  for (QMdiSubWindow* sub : main_.mdi()->subWindowList())
+    if (auto* v = qobject_cast<view::TVen*>(sub->widget())) views.push_back(v);
+  return views;
+}
+
+void TvpPanelPort::SetZoomCursor(bool magnifier) {
+  if (magnifier == magnifier_ || !qApp) return;
+  magnifier_ = magnifier;
+  if (magnifier)
+    QApplication::setOverrideCursor(MagnifierCursor());
+  else
+    QApplication::restoreOverrideCursor();
+}
+
+void TvpPanelPort::RecordAxisDialogTarget(GraficosPanel& panel, TChart* chart) {
+  auto* dialog = main_.findChild<TDialogoGraficos*>();
+  if (!dialog) return;
+  dialog->DialogPanel = &panel;
+  dialog->DialogChart = chart;
+}
+
+void TvpPanelPort::ShowAxisScaleDialog(const AxisScaleRequest& rq) {
+  auto* dialog = main_.findChild<TDialogoGraficos*>();
+  if (!dialog || !rq.chart) return;
+  dialog->DialogAxisChart = rq.chart;
+  dialog->DialogAxisRight = rq.rightAxis;
+  dialog->DialogChartIndex = rq.chartIndex;
+  dialog->DialogChart = rq.chart;
+  dialog->DialogPanel = rq.panel;
+  dialog->CBApplyToAll->setChecked(rq.applyToAll);
+  dialog->RBAutomatic->setChecked(rq.automatic);
+  dialog->RBManual->setChecked(!rq.automatic);
+  dialog->EscalaInf->setText(QString::fromStdString(rq.minimumText));
+  dialog->EscalaSup->setText(QString::fromStdString(rq.maximumText));
+  dialog->EscalaInf->setEnabled(rq.editsEnabled);
+  dialog->EscalaSup->setEnabled(rq.editsEnabled);
+  dialog->GBVertScale->setTitle(QString::fromStdString(rq.caption));
+  dialog->KeepEditTexts = true;
+  main_.FillMarkerHook(*dialog);
+  dialog->exec();
+  dialog->KeepEditTexts = false;
+}
+
+void TvpPanelPort::EditCopyClick() {
+  view::TVen* v = main_.ActiveMeasurementView();
+  if (!v) return;
+  if (GraficosPanel* panel = v->PanelOfPage(v->ActivePageIndex())) CopyPanelToClipboard(*panel);
+}
+
+void TvpPanelPort::PopupVertScaleClick(bool rightAxis) {
+  auto* dialog = main_.findChild<TDialogoGraficos*>();
+  if (!dialog || !dialog->DialogPanel) return;
+  if (TChart* chart = dialog->DialogChart.get())
+    charts::ShowAxisScaleDialog(*dialog->DialogPanel, chart, rightAxis ? &chart->RightAxis() : &chart->LeftAxis());
+  // The press that closed the popup is not a zoom press.
+  if (view::TVen* v = main_.ActiveMeasurementView())
+    if (GraficosPanel* panel = v->PanelOfPage(v->ActivePageIndex())) panel->clickArmed = true;
+}
+
+std::unique_ptr<TvpPanelPort> InstallPanelPort(TVP& main) {
+  auto port = std::make_unique<TvpPanelPort>(main);
+  InstallPanelMainWindow(port.get());
+  InstallPanelInteraction(&TheProgramPanelInteraction());
+  TvpPanelPort* p = port.get();
+  if (main.EditCopy) QObject::connect(main.EditCopy, &QAction::triggered, &main, [p] { p->EditCopyClick(); });
+  if (main.PopupLeftVertScale)
+    QObject::connect(main.PopupLeftVertScale, &QAction::triggered, &main, [p] { p->PopupVertScaleClick(false); });
+  if (main.PopupRightVertScale)
+    QObject::connect(main.PopupRightVertScale, &QAction::triggered, &main, [p] { p->PopupVertScaleClick(true); });
+  return port;
+}
+
+}  // namespace ks::shell
