@@ -430,7 +430,7 @@ void ShowAxisScaleDialog(GraficosPanel& panel, TChart* chart, TChartAxis* axis, 
     if (panel.charts[i] == chart) rq.chartIndex = i;
   rq.applyToAll = panel.applyToAllPreset;
   const int i = rq.chartIndex;
-  rq.automatic = rq.rightAxis ? !panel.manualRight[i] : !panel.manualLeft[i];
+  if (i >= 0) rq.automatic = rq.rightAxis ? !panel.manualRight[i] : !panel.manualLeft[i];
   rq.editsEnabled = !rq.automatic;
   if (!editsOnlyWhenManual || !rq.automatic) {
     rq.minimumText = FormatFloatPicture("0.###", axis->Min());

@@ -73,7 +73,7 @@ struct AxisScaleRequest {
   GraficosPanel* panel = nullptr;
   TChart* chart = nullptr;
   bool rightAxis = false;
-  int chartIndex = 0;
+  int chartIndex = -1;        // -1: the chart is none of the panel's
   bool applyToAll = false;    // CBApplyToAll
   bool automatic = true;      // RBAutomatic checked
   bool editsEnabled = false;  // EscalaInf, EscalaSup

@@ -96,7 +96,7 @@ void TvpPanelPort::ShowAxisScaleDialog(const AxisScaleRequest& rq) {
   if (!dialog || !rq.chart) return;
   dialog->DialogAxisChart = rq.chart;
   dialog->DialogAxisRight = rq.rightAxis;
-  dialog->DialogChartIndex = rq.chartIndex;
+  if (rq.chartIndex >= 0) dialog->DialogChartIndex = rq.chartIndex;  // else as it was
   dialog->DialogChart = rq.chart;
   dialog->DialogPanel = rq.panel;
   dialog->CBApplyToAll->setChecked(rq.applyToAll);

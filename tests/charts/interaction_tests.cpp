@@ -479,6 +479,11 @@ TEST_F(Interaction, AxisClicksAndTheVerticalScaleDialog) {
   EXPECT_TRUE(rq.automatic);
   EXPECT_EQ(rq.maximumText, "1");
   EXPECT_EQ(rq.caption, "Axis - Right Axis");
+  // A chart that is none of the panel's leaves the dialog's position alone.
+  TChart stray;
+  ShowAxisScaleDialog(p, &stray, &stray.LeftAxis());
+  EXPECT_EQ(w.main.dialogs.back().chartIndex, -1);
+  EXPECT_TRUE(w.main.dialogs.back().automatic);
 }
 
 TEST_F(Interaction, CopyStacksTheShownChartsAndRaisesTheLastOfSevenOrEight) {
