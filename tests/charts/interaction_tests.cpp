@@ -544,6 +544,11 @@ TEST_F(Interaction, ChartRemovedMidDragAndMidHoverOnlyEndsTheDrag) {
   EXPECT_FALSE(PanelState().HoverLabel);
   p.OnCursorSnap(nullptr, 0, 0, 1.0, 0, nullptr, 0);
   p.OnChartMouseUp(nullptr, mbLeft, 0, 0, 0);
+  TChart* again = Chart(kPageWaveform, 0, 0.0, 0.1);
+  p.exists[0] = p.shown[0] = true;
+  again->MouseMove(ssLeft, Pixel(again, 4.0), MidY(again));
+  p.OnCursorSnap(nullptr, 0, 0, 1.0, 0, nullptr, 0);
+  again->MouseUp(mbLeft, 0, Pixel(again, 4.0), MidY(again));
   EXPECT_FALSE(p.zoomArmed);
   EXPECT_FALSE(w.view->waveformZoomed);
 }

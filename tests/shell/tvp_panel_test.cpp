@@ -138,6 +138,16 @@ TEST_F(DemoOpen, TheVerticalScaleDialogOpensOnTheAxisOfTheRightClickedChart) {
   EXPECT_EQ(minimum, QString::fromStdString(FormatFloatPicture("0.###", c->LeftAxis().Min())));
   EXPECT_TRUE(caption.startsWith("Axis - ")) << caption.toStdString();
   EXPECT_TRUE(view->PanelOfPage(kPageVoltsAmps)->clickArmed);
+
+  // A click on the axis of a chart that scales itself leaves the limits empty.
+  QTimer::singleShot(0, dialog, [&] {
+    minimum = dialog->EscalaInf->text();
+    dialog->reject();
+  });
+  c->LeftAxis().Title.Caption = "L1 (V)";
+  view->PanelOfPage(kPageVoltsAmps)->OnChartClickAxis(c, &c->LeftAxis(), mbLeft, 0, 5, 5);
+  EXPECT_EQ(minimum, QString());
+  EXPECT_EQ(dialog->GBVertScale->title(), QStringLiteral("Axis - L1 (V)"));
 }
 
 TEST_F(DemoOpen, TransientTimeByNumberFindsTheNumberedTransient) {
