@@ -25,7 +25,7 @@ BELOW = {
     "app/download": ["app/file", "app/model", "app/platform", "kestrum"],
     "app/export": ["app/charts/kit", "app/file", "app/model", "app/platform", "kestrum"],
     "app/reports": ["app/charts", "app/charts/kit", "app/file", "app/model", "app/platform", "kestrum"],
-    "app/view": ["app/charts", "app/charts/kit", "app/file", "app/model", "app/platform", "app/reports", "kestrum"],
+    "app/view": ["app/charts", "app/charts/kit", "app/download", "app/export", "app/file", "app/model", "app/platform", "app/reports", "kestrum"],
     "app/pages/statistics": ["app/charts/kit", "app/model", "app/platform", "kestrum"],
     "app/pages": ["app/view", "app/pages/statistics", "app/charts", "app/charts/kit", "app/file", "app/model", "app/platform", "kestrum"],
     "app/prefs": ["app/charts", "app/charts/kit", "app/model", "app/platform", "kestrum"],

@@ -92,6 +92,7 @@ bool ParseInt(const std::string& text, int& out) {
 uint32_t TransientSampleCount(const ks::vector& store, int item) {
   if (item < 0 || item >= store.ItemCount()) return 0;
   if (store.InfoAt(item).typeCode != code::Transitorio) return 0;
+  const auto lock = store.ReadLock();  // the pointer is read while held
   const Base* r = store.ItemAt(item);
   return r ? static_cast<const Transitorio*>(r)->samples[0].size() : 0;
 }

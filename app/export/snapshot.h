@@ -7,10 +7,12 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/charts/kit/label_format.h"
 #include "app/export/export_params.h"
 #include "app/model/container.h"
+#include "app/model/monitor_report.h"
 #include "app/model/texts/translated_text_table.h"
 
 namespace ks::exporting {
@@ -86,6 +88,8 @@ struct ExportSnapshot {
   // The view's records; the view and its container outlive the job (the
   // dialog stays modal until the job has ended).
   const ks::vector* records = nullptr;
+  // A copy of the view's EN 50160 monitor events (the Obrix events file).
+  std::vector<MONITOR_EVENT> monitorEvents;
 
   const ChannelFlags& Flags(Panel p) const { return panels[static_cast<size_t>(p)]; }
 };

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <thread>
 
+#include "app/export/obrix_format.h"
 #include "app/model/texts/translation.h"
 #include "app/model/ui_seam.h"
 #include "app/model/util_settings.h"
@@ -374,6 +375,9 @@ std::unique_ptr<ExportSnapshot> TDlgExport::TakeSnapshot() const {
   s->texts = texts::MainTextTable();
   s->locale = charts::CurrentLabelLocale();
   s->records = &m.records;
+  if (m.report50160)
+    for (const auto& e : m.report50160->Events)
+      if (e) s->monitorEvents.push_back(*e);
   return s;
 }
 
@@ -389,6 +393,9 @@ void TDlgExport::BotonOKClick() {
   if (!events && !CBMax->isChecked() && !CBAvg->isChecked() && !CBMin->isChecked())
     return refuse(Label::CadenaNoMaxAvgMinExport);
 
+  // The Obrix trend file's completed name is shown in the file-name box
+  // before the job starts (the events file's name follows from it).
+  if (ObrixChosen()) EditFilename->setText(Q(obrix::TrendFileName(EditFilename->text().toStdString())));
   QApplication::setOverrideCursor(Qt::WaitCursor);
   EnableGroups(false);
   lastSnapshot_ = TakeSnapshot();
@@ -429,7 +436,9 @@ void TDlgExport::ThreadExportTerminated(bool succeeded) {
   control_.reset();
   job_.reset();
   QApplication::restoreOverrideCursor();
-  if (!succeeded && !cancelled && !message.empty()) ShowMessageBox(message, std::string(), kMbOk | kMbIconError);
+  // A job that succeeded may still leave a warning (the Obrix events file).
+  if (!cancelled && !message.empty())
+    ShowMessageBox(message, std::string(), kMbOk | (succeeded ? kMbIconWarning : kMbIconError));
   if (succeeded) ProgressExport->setValue(1000);
   EnableGroups(true);
   done(succeeded ? QDialog::Accepted : QDialog::Rejected);

@@ -1,5 +1,6 @@
 #include "app/shell/forms.h"
 
+#include "app/export/obrix_export.h"
 #include "app/model/util_program.h"
 #include "app/shell/thread.h"
 #include "app/shell/tvp.h"
@@ -13,6 +14,7 @@ StartupForm::StartupForm(const char* formName, const QString& caption, QWidget* 
 
 // The export dialog runs its jobs on the program's worker thread.
 static TDlgExport* NewExportDialog(QWidget* owner) {
+  exporting::InstallObrixExport();
   auto* dialog = new TDlgExport(owner);
   dialog->SetJobStarter([](std::function<int32_t()> body, std::function<void(bool)> done) {
     new Thread([body](void*) { return body(); }, nullptr, [done](Thread* t) { done(t->succeeded()); });

@@ -13,6 +13,7 @@
 #include "app/shell/forms.h"
 #include "app/shell/program_services.h"
 #include "app/shell/qt_ui_seam.h"
+#include "app/shell/sheet_page_hooks.h"
 #include "app/shell/shell_env.h"
 #include "app/shell/single_instance.h"
 #include "app/shell/tvp.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
     ks::shell::QtFileDialogs fileDialogs;
     ks::shell::TVP main(args, ks::shell::MakeProgramServices(fileDialogs));
     main.createdForms = ks::shell::CreateStartupForms(&main);
+    ks::shell::InstallSpreadsheetPage(&main);
     QObject::connect(&instance, &ks::shell::SingleInstance::RaiseRequested, &main, [&main]() {
       main.showMaximized();
       main.raise();

@@ -343,7 +343,6 @@ void TDialogoGraficos::showEvent(QShowEvent* e) {
 }
 
 void TDialogoGraficos::FormShow() {
-  if (KeepEditTexts) return;
   EscalaInf->clear();
   EscalaSup->clear();
   if (charts::TChartAxis* axis = DialogAxis()) {

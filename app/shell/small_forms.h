@@ -127,9 +127,6 @@ class TDialogoGraficos : public QDialog {
   int32_t DialogChartIndex = 0;
   charts::TrackedPtr<charts::TChart> DialogChart;
   charts::GraficosPanel* DialogPanel = nullptr;
-  // The opener filled the limit edits itself (an axis click leaves them
-  // empty while the axis scales itself): showing the form keeps them.
-  bool KeepEditTexts = false;
 
   // The main window's "Max/Min values" view: whether it is on, and its
   // switch, which removes or rebuilds the markers. Filled by the markers.

@@ -21,9 +21,11 @@
 #include <string>
 
 #include "app/model/texts/parameter_names.h"
+#include "app/shell/time_commands.h"
 #include "app/shell/update_check.h"
 #include "app/shell/wifi_probe.h"
 #include "app/view/main_window_port.h"
+#include "app/view/view_window_port.h"
 
 namespace ks::shell {
 
@@ -214,7 +216,7 @@ class TVP : public QMainWindow, public view::MainWindowPort {
   void AddWindowMenuItem(view::TVen& view, const std::string& caption) override;
   void RemoveWindowMenuItem(view::TVen& view) override;
   void SyncToolbarsMenu() override;
-  void ArrangeToolbars() override {}
+  void ArrangeToolbars() override;
   void SyncChannelCaptions() override;
   void SyncPagesMenu(view::TVen& view) override;
   void ActivateViewWindow(view::TVen& view) override;
@@ -250,8 +252,65 @@ class TVP : public QMainWindow, public view::MainWindowPort {
   // Lets the vertical-scale dialog take the markers out of the way.
   void FillMarkerHook(class TDialogoGraficos& dialog);
   view::TVen* ActiveMeasurementView() const;
+  // The export command: the export dialog on the view in front (tvp_export.cpp).
+  void FileExportClick();
   // Runs of the channel boxes' click handler (`CanalClick`) that reached a view.
   int ChannelBoxClicks() const { return channelBoxClicks_; }
+
+  // ---- the commands on the view in front (tvp_page_commands.cpp,
+  // tvp_series_commands.cpp, tvp_event_commands.cpp)
+  // Where the commands find the view in front; unset, the active MDI child.
+  std::function<view::ViewWindowPort*()> ActiveViewSource;
+  view::ViewWindowPort* ActiveWindowPort() const;
+  // Shows a form of the program modally by its form name (the colour
+  // dialogs, TDlgExport, TDlgReport, TDialogoGraficos). Unset: the form
+  // among the main window's children, when there is one.
+  std::function<void(const std::string& form)> ShowModalForm;
+  bool LegendRefreshSuppressed = false;
+
+  // View / Pages: the item of a page brings it to the front.
+  void PagesItemClick(int page);
+  // View / Channels 1..8: toggles the item and ticks its box to match.
+  void ViewChannelsClick(int channel);
+  // The channel boxes' click (box by form name).
+  void CanalClick(const std::string& box);
+  // View / Toolbars: toggles the item and shows its toolbar to match.
+  void ToolbarsItemClick(QAction* item, QToolBar* bar);
+  // Left edge given to a toolbar of the first row by ArrangeToolbars.
+  int ToolbarLeft(const QToolBar* bar) const;
+
+  // Graphic Control boxes and Series items.
+  enum class SeriesKind { Max, Avg, Min, Events };
+  void GraphBoxClick(SeriesKind kind);
+  void SeriesItemClick(SeriesKind kind);
+  void ViewLegendClick();
+  void ViewCursorsClick();
+  void ArmChartZoom();
+  void EditColorPrefClick();
+  void BotonExportClick();
+  void BotonPrintReportClick();
+  void TransientsExportWaveformClick();
+  // The vertical-scale dialog on the left (right) axis of the chart the last
+  // right press was on.
+  void PopupVertScaleClick(bool right);
+  // Frees every series of a chart, last first; nothing for a null chart.
+  static void ClearChartSeries(charts::TChart* chart);
+
+  // The Events toolbar, the zoom commands and the time window.
+  void CBNumGraficaChange();
+  // Enter in the event combo's edit: navigates to a matching entry, or says
+  // the typed index is out of limits and goes back to the event in force.
+  void CBNumGraficaEnter();
+  void BotonEventoClick(EventStep step);
+  void UpdateEventButtons(view::ViewWindowPort& view);
+  DateTime TransientTimeByNumber(int number) const;
+  void BotonZoomMasClick();
+  void BotonZoomMenosClick();
+  void BotonRestoreZoomClick();
+  void ZoomScreen(int step);
+  void TransientsRestoreZoomClick();
+  void RestoreWaveZoom();
+  void BtnApplyTimeClick();
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -267,12 +326,12 @@ class TVP : public QMainWindow, public view::MainWindowPort {
   void BuildControls();
   void ConnectFileCommands();
   void ConnectViewCommands();
+  void ConnectExportCommands();
   // The Save command on view (BotonSaveFileClick on the view in front).
   void SaveCommand(QWidget* view);
   // The controls the views reach by form name (tvp_port.cpp).
   void NameViewControls();
   QObject* Named(std::string_view name) const;
-  void CanalClick(const std::string& box);
   void FormCreate();
   void FormActivate();
   void PrepareWorkFolder();
@@ -289,6 +348,13 @@ class TVP : public QMainWindow, public view::MainWindowPort {
   std::map<std::string, uint32_t, std::less<>> traceColours_;
   QDateTimeEdit* pickers_[4] = {};
   bool channelBoxesDetached_ = false;
+  std::map<const QToolBar*, int> toolbarLefts_;
+  void ConnectPageCommands();
+  void ConnectSeriesCommands();
+  void ConnectEventCommands();
+  void RefillChannelPage(view::ViewWindowPort& v, const std::string& box, int slot, bool on);
+  void RefillPowerPage(view::ViewWindowPort& v);
+  void RunModal(const std::string& form);
   int channelBoxClicks_ = 0;
   int batchExit_ = 1;
   // The main window as the chart panels see it (tvp_panel.cpp).

@@ -350,6 +350,7 @@ void TVP::BuildControls() {
   SetToolbarWidths();
   ConnectFileCommands();
   ConnectViewCommands();
+  ConnectExportCommands();
 }
 
 void TVP::SetToolbarWidths() {

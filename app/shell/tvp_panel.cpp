@@ -5,7 +5,6 @@
 
 #include "app/charts/panel_copy.h"
 #include "app/charts/panel_interaction.h"
-#include "app/model/event_records.h"
 #include "app/shell/small_forms.h"
 #include "app/shell/tvp.h"
 #include "app/view/tven.h"
@@ -14,15 +13,6 @@
 namespace ks::shell {
 
 using namespace ks::charts;
-
-double TransientTimeByNumber(const ks::vector& records, int number) {
-  for (int32_t i = 0; i < records.ItemCount(); ++i) {
-    if (records.InfoAt(i).typeCode != code::Transitorio) continue;
-    const auto* t = static_cast<const Transitorio*>(records.ItemAt(i));
-    if (t && t->number == number) return t->timeStamp;
-  }
-  return 0.0;
-}
 
 TvpPanelPort::~TvpPanelPort() {
   if (CurrentPanelMainWindow() == this) InstallPanelMainWindow(nullptr);
@@ -55,18 +45,13 @@ void TvpPanelPort::EnableZoomIn(bool on) { main_.EnableZoomIn(on); }
 void TvpPanelPort::EnableZoomOut(bool on) { main_.EnableZoomOut(on); }
 void TvpPanelPort::EnableRestoreZoom(bool on) { main_.EnableRestoreZoom(on); }
 
-void TvpPanelPort::ViewCursorsClick() {
-  if (view::TVen* v = main_.ActiveMeasurementView()) main_.ViewCursorsClick(*v);
-}
+void TvpPanelPort::ViewCursorsClick() { main_.ViewCursorsClick(); }
 
 void TvpPanelPort::ViewMaxMinValuesClick() { main_.ViewMaxMinValuesClick(); }
 
 void TvpPanelPort::ActivateViewWindow() { main_.ActivateViewWindow(); }
 
-double TvpPanelPort::TransientTimeByNumber(int number) const {
-  const view::TVen* v = main_.ActiveMeasurementView();
-  return v ? shell::TransientTimeByNumber(v->measurement().records, number) : 0.0;
-}
+double TvpPanelPort::TransientTimeByNumber(int number) const { return main_.TransientTimeByNumber(number); }
 
 std::vector<PanelView*> TvpPanelPort::PanelViews() {
   std::vector<PanelView*> views;
@@ -107,10 +92,8 @@ void TvpPanelPort::ShowAxisScaleDialog(const AxisScaleRequest& rq) {
   dialog->EscalaInf->setEnabled(rq.editsEnabled);
   dialog->EscalaSup->setEnabled(rq.editsEnabled);
   dialog->GBVertScale->setTitle(QString::fromStdString(rq.caption));
-  dialog->KeepEditTexts = true;
   main_.FillMarkerHook(*dialog);
   dialog->exec();
-  dialog->KeepEditTexts = false;
 }
 
 void TvpPanelPort::EditCopyClick() {
@@ -119,26 +102,12 @@ void TvpPanelPort::EditCopyClick() {
   if (GraficosPanel* panel = v->PanelOfPage(v->ActivePageIndex())) CopyPanelToClipboard(*panel);
 }
 
-void TvpPanelPort::PopupVertScaleClick(bool rightAxis) {
-  auto* dialog = main_.findChild<TDialogoGraficos*>();
-  if (!dialog || !dialog->DialogPanel) return;
-  if (TChart* chart = dialog->DialogChart.get())
-    charts::ShowAxisScaleDialog(*dialog->DialogPanel, chart, rightAxis ? &chart->RightAxis() : &chart->LeftAxis());
-  // The press that closed the popup is not a zoom press.
-  if (view::TVen* v = main_.ActiveMeasurementView())
-    if (GraficosPanel* panel = v->PanelOfPage(v->ActivePageIndex())) panel->clickArmed = true;
-}
-
 std::unique_ptr<TvpPanelPort> InstallPanelPort(TVP& main) {
   auto port = std::make_unique<TvpPanelPort>(main);
   InstallPanelMainWindow(port.get());
   InstallPanelInteraction(&TheProgramPanelInteraction());
   TvpPanelPort* p = port.get();
   if (main.EditCopy) QObject::connect(main.EditCopy, &QAction::triggered, &main, [p] { p->EditCopyClick(); });
-  if (main.PopupLeftVertScale)
-    QObject::connect(main.PopupLeftVertScale, &QAction::triggered, &main, [p] { p->PopupVertScaleClick(false); });
-  if (main.PopupRightVertScale)
-    QObject::connect(main.PopupRightVertScale, &QAction::triggered, &main, [p] { p->PopupVertScaleClick(true); });
   return port;
 }
 

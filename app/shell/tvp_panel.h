@@ -1,13 +1,12 @@
 // The main window as the chart panels see it: TVP's side of the panels'
 // interaction (menu states, zoom commands, the vertical-scale dialog, the
-// cursors, the screen cursor), the Copy and vertical-scale commands, and the
-// transient look-up of the hover label.
+// cursors, the screen cursor, the transient look-up of the hover label) and
+// the Copy command.
 #pragma once
 
 #include <memory>
 
 #include "app/charts/panel_services.h"
-#include "app/model/container.h"
 
 namespace ks::shell {
 
@@ -41,10 +40,6 @@ class TvpPanelPort : public charts::PanelMainWindow {
   // The Copy command (`TVP::EditCopyClick`): the active chart page's shown
   // charts to the clipboard.
   void EditCopyClick();
-  // The popup items "Left axis vertical scale" and "Right axis vertical
-  // scale": the dialog for the chart of the last right click, then the
-  // active page's panel takes the next press as a zoom press.
-  void PopupVertScaleClick(bool rightAxis);
 
  private:
   TVP& main_;
@@ -52,10 +47,7 @@ class TvpPanelPort : public charts::PanelMainWindow {
 };
 
 // Makes the main window the panels' main window, installs the program's
-// panel interaction and connects the Copy and vertical-scale commands.
+// panel interaction and connects the Copy command.
 std::unique_ptr<TvpPanelPort> InstallPanelPort(TVP& main);
-
-// Time stamp of the transient record numbered `number`, 0 when there is none.
-double TransientTimeByNumber(const ks::vector& records, int number);
 
 }  // namespace ks::shell

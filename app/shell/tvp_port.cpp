@@ -31,8 +31,6 @@ DateTime DaysOf(QDate d) { return static_cast<DateTime>(kDayZero.daysTo(d)); }
 
 int PickerIndex(Picker p) { return static_cast<int>(p); }
 
-view::TVen* ViewIn(QMdiSubWindow* sub) { return sub ? qobject_cast<view::TVen*>(sub->widget()) : nullptr; }
-
 }  // namespace
 
 void TVP::NameViewControls() {
@@ -62,15 +60,6 @@ QObject* TVP::Named(std::string_view name) const {
   return it == named_.end() ? nullptr : it->second;
 }
 
-void TVP::CanalClick(const std::string& box) {
-  if (channelBoxesDetached_ || !RedrawAllowed) return;
-  auto* view = ViewIn(mdi_->activeSubWindow());
-  if (!view || !view->ViewLoaded) return;
-  ++channelBoxClicks_;
-  (void)box;
-  view->RedrawPageCharts();
-}
-
 bool TVP::Checked(std::string_view name) const {
   QObject* o = Named(name);
   if (auto* b = qobject_cast<QAbstractButton*>(o)) return b->isChecked();
@@ -92,6 +81,12 @@ void TVP::SetChecked(std::string_view name, bool on) {
   // A tick by code runs the box's click handler, as the user's would.
   for (const char* box : kChannelBoxes)
     if (name == box) CanalClick(std::string(name));
+  const std::pair<const char*, SeriesKind> graphBoxes[] = {{"MaximumGraph", SeriesKind::Max},
+                                                           {"AverageGraph", SeriesKind::Avg},
+                                                           {"MinimumGraph", SeriesKind::Min},
+                                                           {"EventsGraph", SeriesKind::Events}};
+  for (const auto& [box, kind] : graphBoxes)
+    if (name == box) GraphBoxClick(kind);
 }
 
 bool TVP::Enabled(std::string_view name) const {
@@ -157,29 +152,9 @@ void TVP::SetNumberList(int n, int selected) {
 
 int TVP::ViewWindowCount() const { return static_cast<int>(mdi_->subWindowList().size()); }
 
-void TVP::UpdateEventButtons(view::TVen& view) {
-  const int page = view.ActivePageIndex();
-  int count = 0;
-  switch (page) {
-    case charts::kPageEventProfiles: count = static_cast<int>(view.ProfileList.size()); break;
-    case charts::kPageTransients: count = view.Counts[charts::CountTransitorio]; break;
-    case charts::kPageInrush: count = view.CountInrushCurrent; break;
-    case charts::kPageScreens: count = view.Counts[charts::CountScreens]; break;
-    case charts::kPageWaveEvent:
-    case charts::kPageRMSEvent: count = static_cast<int>(view.EventoVessorList.size()); break;
-    default: break;
-  }
-  for (const char* n : {"BotonPrimerEvento", "BotonEventoAnterior", "BotonEventoSiguiente", "BotonUltimoEvento",
-                        "ToolsFirstEvent", "ToolsPreviousEvent", "ToolsNextEvent", "ToolsLastEvent"})
-    SetEnabled(n, count > 1);
-}
+void TVP::UpdateEventButtons(view::TVen& view) { UpdateEventButtons(static_cast<view::ViewWindowPort&>(view)); }
 
-void TVP::ViewCursorsClick(view::TVen& view) {
-  const bool on = !Checked("ViewCursors");
-  ViewCursors->setChecked(on);
-  PopupCursors->setChecked(on);
-  view.SetChartCursors(on);
-}
+void TVP::ViewCursorsClick(view::TVen&) { ViewCursorsClick(); }
 
 void TVP::ViewMaxMinValuesClick(view::TVen& view) {
   const bool on = !ViewMaxMinValues->isChecked();
@@ -232,10 +207,17 @@ void TVP::RemoveWindowMenuItem(view::TVen& view) {
 }
 
 void TVP::SyncToolbarsMenu() {
-  auto* item = qobject_cast<QAction*>(Named("ToolbarsTimeIntZoom"));
-  const bool shown = Visible("TimeIntZoomToolbar");
-  item->setChecked(shown);
-  item->setEnabled(shown);
+  const std::pair<QAction*, QToolBar*> items[] = {{ToolbarsComm, CommToolbar},
+                                                  {ToolbarsMain, MainToolbar},
+                                                  {ToolbarsTimeIntZoom, TimeIntZoomToolbar},
+                                                  {ToolbarsGraphControl, GraphControlToolbar},
+                                                  {ToolbarsEvents, EventsToolbar},
+                                                  {ToolbarsChannels, ChannelsToolbar}};
+  for (const auto& [item, bar] : items) {
+    const bool shown = !bar->isHidden();
+    item->setChecked(shown);
+    item->setEnabled(shown);
+  }
 }
 
 void TVP::SyncChannelCaptions() {
@@ -244,6 +226,12 @@ void TVP::SyncChannelCaptions() {
                                                               {"Canal5", "ViewChannels5"}, {"Canal6", "ViewChannels6"},
                                                               {"Canal7", "ViewChannels7"}, {"Canal8", "ViewChannels8"}};
   for (const auto& [box, item] : pairs) SetCaption(item, Caption(box));
+  // The Statistics page's phase list: the prompt, then the eight boxes.
+  if (view::ViewWindowPort* v = ActiveWindowPort()) {
+    std::vector<std::string> phases{Text(texts::Label::CadenaSelectPhase)};
+    for (const auto& [box, item] : pairs) phases.push_back(Caption(box));
+    v->SetPhaseItems(phases);
+  }
 }
 
 void TVP::SyncPagesMenu(view::TVen& view) {
@@ -265,6 +253,10 @@ void TVP::ActivateViewWindow(view::TVen& view) {
     view.UpdateZoomButtons();
     view.LoadChannelColours();
     view.ShowActivePage();
+    // The cursor switch re-applied to this view: its click leaves it as it was.
+    const bool cursors = Checked("ViewCursors") || Checked("PopupCursors");
+    ViewCursors->setChecked(!cursors);
+    ViewCursorsClick();
     view.SyncMaxMinMenu(Checked("ViewMaxMinValues") || Checked("PopupMaxMin"));
     SyncPagesMenu(view);
   } else if (!view.measurement().screens.empty()) {

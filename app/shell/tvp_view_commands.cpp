@@ -12,13 +12,18 @@ namespace ks::shell {
 
 view::TVen* TVP::ActiveMeasurementView() const { return qobject_cast<view::TVen*>(ActiveView()); }
 
+view::ViewWindowPort* TVP::ActiveWindowPort() const {
+  if (ActiveViewSource) return ActiveViewSource();
+  return ActiveMeasurementView();
+}
+
 void TVP::SwitchMaxMin(bool on) {
   {
     const QSignalBlocker a(ViewMaxMinValues), b(PopupMaxMin);
     ViewMaxMinValues->setChecked(on);
     PopupMaxMin->setChecked(on);
   }
-  view::TVen* v = ActiveMeasurementView();
+  view::ViewWindowPort* v = ActiveWindowPort();
   if (v == nullptr) return;
   if (on)
     ks::shell::BuildMaxMinMarkers(v->Panels, MarkerCaptions::FromTextTable());
@@ -29,7 +34,7 @@ void TVP::SwitchMaxMin(bool on) {
 void TVP::ViewMaxMinValuesClick() { SwitchMaxMin(!ViewMaxMinValues->isChecked()); }
 
 void TVP::BuildMaxMinMarkers() {
-  if (view::TVen* v = ActiveMeasurementView())
+  if (view::ViewWindowPort* v = ActiveWindowPort())
     ks::shell::BuildMaxMinMarkers(v->Panels, MarkerCaptions::FromTextTable());
 }
 
@@ -42,6 +47,9 @@ void TVP::ConnectViewCommands() {
   // The items are checkable: a click has toggled the mark already.
   connect(ViewMaxMinValues, &QAction::triggered, this, [this] { SwitchMaxMin(ViewMaxMinValues->isChecked()); });
   connect(PopupMaxMin, &QAction::triggered, this, [this] { SwitchMaxMin(PopupMaxMin->isChecked()); });
+  ConnectPageCommands();
+  ConnectSeriesCommands();
+  ConnectEventCommands();
 }
 
 }  // namespace ks::shell

@@ -5,6 +5,7 @@
 // does without (the Summary keeps its plain text).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -31,6 +32,9 @@ struct PageServices {
   std::function<void(TVen&)> initSpreadsheetHeader;
   std::function<void(TVen&, int)> fillSpreadsheet;
   std::function<void(TVen&)> setSheetColumnCaptions;
+  // The scroll position (lines of listed records) at which record `index`
+  // starts; the time-window sync moves the scroll bar there.
+  std::function<int64_t(TVen&, int32_t index)> sheetLinePosition;
   // A colour dialog's copy of the main window's colours into the view
   // (`TPrefPower::ApplyGlobalColors` and the like), by the dialog's form name.
   std::function<void(TVen&, const std::string& form)> applyGlobalColors;

@@ -128,6 +128,7 @@ void TVen::BuildForm() {
       case ControlKind::Edit: w = new QLineEdit(caption, parentWidget); break;
       case ControlKind::Memo: w = new QPlainTextEdit(parentWidget); break;
       case ControlKind::Grid: w = new QTableWidget(parentWidget); break;
+      case ControlKind::ModelGrid: w = new QTableView(parentWidget); break;
       case ControlKind::Button: w = new QPushButton(caption, parentWidget); break;
       case ControlKind::CheckBox: w = new QCheckBox(caption, parentWidget); break;
       case ControlKind::Radio: w = new QRadioButton(caption, parentWidget); break;

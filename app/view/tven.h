@@ -19,21 +19,25 @@
 #include "app/charts/filler_view.h"
 #include "app/charts/kit/chart_widget.h"
 #include "app/charts/panel_services.h"
+#include "app/download/download_target.h"
+#include "app/export/export_view.h"
 #include "app/model/data_window.h"
 #include "app/view/main_window_port.h"
 #include "app/view/page_services.h"
 #include "app/view/tven_form.h"
 #include "app/view/view_state.h"
+#include "app/view/view_window_port.h"
 
 class QAbstractButton;
 
 namespace ks::view {
 
 class TVen : public QWidget,
-             public ks::DataWindow,
-             public ViewState,
+             public ViewWindowPort,
              public charts::PanelView,
-             public charts::FillerView {
+             public charts::FillerView,
+             public exporting::ExportView,
+             public download::DownloadTarget {
   Q_OBJECT
 
  public:
@@ -124,6 +128,21 @@ class TVen : public QWidget,
   bool PageBoxEnabled(std::string_view name) const override;
   void SetPageBoxChecked(std::string_view name, bool on) override;
 
+  // ExportView (tven_export.cpp)
+  const ks::Measurement& ExportMeasurement() const override { return measurement(); }
+  exporting::RecordCounts ExportRecordCounts() const override;
+  exporting::ChannelFlags ExportChannelFlags(exporting::Panel panel) const override;
+  bool HasRmsProfiles() const override { return !ProfileList.empty(); }
+  std::string LoadCurrentText() const override;
+  std::string ViewCaption() const override;
+
+  // DownloadTarget (tven_download.cpp): what the import of a download writes.
+  Measurement& TargetMeasurement() override { return measurement(); }
+  void SetHasWaveEvents(bool on) override;
+  void SetHasRmsEvents(bool on) override;
+  void SetTddNeedsScaling(bool on) override;
+  void SetUnsavedData(bool on) override;
+
   // ---- time window and zoom
   void ZoomIn();
   void ZoomOut();
@@ -197,6 +216,22 @@ class TVen : public QWidget,
 
   // The Summary text shown until the Summary page is filled by its part.
   QString SummaryText() const;
+
+  // ---- the main window's commands' side (tven_window_port.cpp)
+  void SetActivePage(int page) override;
+  charts::TTabSheet* PageSheet(int page) override { return Sheet(page); }
+  void LayoutPagePanel(int page, int top) override;
+  void GotoEventProfile(int index) override;
+  void GotoTransient(int number) override;
+  void GotoInrush(int number) override;
+  void ShowScreen(int index) override;
+  void GotoWaveEvent(int index) override;
+  void GotoRmsEvent(int index) override;
+  void ShowScreenImage() override;
+  bool IsPowerChannelHidden(int channel) const override;
+  bool IsPowerPhaseHidden(int phase) const override;
+  void SetPhaseItems(const std::vector<std::string>& items) override;
+  bool RunFiller(int page, charts::TChart* chart, int index, double from, double to, bool flag) override;
 
  protected:
   void closeEvent(QCloseEvent* e) override;

@@ -209,7 +209,7 @@ static int gLayoutRows = 0;
 // When the grid shows fewer rows than before and not every record fits, a
 // scroll position past the bar's maximum is pulled back to it.
 void TVen::KeepSheetScrollInRange(int& remembered) {
-  auto* grid = ControlAs<QTableWidget>("Rejilla");
+  auto* grid = ControlAs<QTableView>("Rejilla");
   const int rowHeight = std::max(1, grid->verticalHeader()->defaultSectionSize());
   const int visible = grid->viewport()->height() / rowHeight;
   if (visible == remembered || visible >= measurement().records.ItemCount()) return;

@@ -72,7 +72,7 @@ const std::vector<ControlSpec>& ControlSpecs() {
       {1, ControlKind::CheckBox, "CheckMin", "Min", "ToolbarSpreadsheet", "CheckMinClick"},
       {1, ControlKind::CheckBox, "CheckAvg", "Avg", "ToolbarSpreadsheet", "CheckAvgClick"},
       {1, ControlKind::CheckBox, "CheckMax", "Max", "ToolbarSpreadsheet", "CheckMaxClick"},
-      {1, ControlKind::Grid, "Rejilla", "", "", "RejillaDblClick"},
+      {1, ControlKind::ModelGrid, "Rejilla", "", "", "RejillaDblClick"},
       {1, ControlKind::ScrollBar, "BarraRejilla", "", "", "BarraRejillaScroll"},
       {2, ControlKind::Label, "LabelSubstituteNormalPeriod", "Volt RMS AC", "", ""},
       {2, ControlKind::ToolBar, "ToolbarVoltsAmps", "", "", ""},

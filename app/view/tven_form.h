@@ -17,6 +17,7 @@ enum class ControlKind {
   Edit,
   Memo,
   Grid,
+  ModelGrid,  // a table view whose page sets its model
   Button,
   CheckBox,
   Radio,

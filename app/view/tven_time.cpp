@@ -126,7 +126,12 @@ void TVen::SyncCursorsMenu(bool on) {
 }
 
 void TVen::SyncSheetScrollToWindow() {
-  ControlAs<QAbstractSlider>("BarraRejilla")->setValue(measurement().records.FirstIndexFrom(WindowStart));
+  // The bar counts lines of listed records, not records: the page turns the
+  // window's first record into its line position.
+  const int32_t first = measurement().records.FirstIndexFrom(WindowStart);
+  const PageServices& services = InstalledPageServices();
+  const int64_t position = services.sheetLinePosition ? services.sheetLinePosition(*this, first) : first;
+  ControlAs<QAbstractSlider>("BarraRejilla")->setValue(static_cast<int>(position));
 }
 
 void TVen::ShowTimeWindowOnMainForm() {

@@ -139,6 +139,10 @@ class ViewState {
   std::string EventLogFile;
   CacheManager* ReportCache = nullptr;  // the printed report's; not owned
   DateTime EnergyInterval = 0.0, EnergyLossInterval = 0.0;
+  // The one-chart pages' zoom: armed (the next left press starts a zoom
+  // rectangle), zoomed into a sample range, a zoom drag in force.
+  bool TransientZoomArmed = false, WaveformZoomArmed = false, PowerWaveZoomArmed = false;
+  bool TransientZoomed = false, WaveformZoomed = false, ChartZoomActive = false;
 
  private:
   ks::Measurement measurement_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -147,6 +148,52 @@ TEST(MainWindow, TwoCascadedViewsAndTheWindowsMenu) {
   painter.end();
   w.MenuWindows->hide();
   shot.save(qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/kestrum_cascade.png");
+}
+
+// The commands reach a real view through its port: pages, channel boxes,
+// the event combo on the Wave Event page and the Screens page's zoom.
+TEST(MainWindow, ViewCommandsWorkOnTheDemoMeasurementsView) {
+  TestApp();
+  SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
+  QString demo = qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/demo.hxqo";
+  ASSERT_TRUE(QFileInfo::exists(demo));
+  SilentDialogs dialogs;
+  TVP w({"kestrum", demo}, MakeProgramServices(dialogs));
+  w.ShowSplashOnFirstShow = false;
+  w.resize(1200, 800);
+  w.show();
+  w.OpenFileFromCommandLine(QString());
+  ASSERT_EQ(w.mdi()->subWindowList().size(), 1);
+  auto* view = qobject_cast<view::TVen*>(w.mdi()->subWindowList().front()->widget());
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(w.ActiveWindowPort(), view);
+  using namespace ks::charts;
+  w.PagesPower->trigger();
+  EXPECT_EQ(view->ActivePageIndex(), kPagePower);
+  EXPECT_TRUE(w.PagesPower->isChecked());
+  w.PagesVoltsAmps->trigger();
+  ASSERT_EQ(view->ActivePageIndex(), kPageVoltsAmps);
+  auto* canal2 = w.findChild<QCheckBox*>("Canal2");
+  const bool before = view->Panels[1].shown[1];
+  canal2->click();
+  EXPECT_NE(view->Panels[1].shown[1], before);
+  EXPECT_EQ(w.ViewChannels2->isChecked(), canal2->isChecked());
+
+  w.PagesWaveEvent->trigger();
+  ASSERT_EQ(view->ActivePageIndex(), kPageWaveEvent);
+  ASSERT_EQ(w.CBNumGrafica->count(), 2);
+  w.CBNumGrafica->setCurrentIndex(1);
+  w.CBNumGraficaChange();
+  EXPECT_EQ(view->CurrentWaveEvent, 1);
+  EXPECT_TRUE(w.BotonPrimerEvento->isEnabled());
+  EXPECT_FALSE(w.BotonUltimoEvento->isEnabled());
+
+  w.PagesScreens->trigger();
+  ASSERT_EQ(view->ActivePageIndex(), kPageScreens);
+  w.ZoomScreen(1);
+  EXPECT_EQ(view->ScreenZoom, 2);
+  w.ZoomScreen(0);
+  EXPECT_EQ(view->ScreenZoom, 1);
 }
 
 }  // namespace

@@ -139,22 +139,22 @@ TEST_F(DemoOpen, TheVerticalScaleDialogOpensOnTheAxisOfTheRightClickedChart) {
   EXPECT_TRUE(caption.startsWith("Axis - ")) << caption.toStdString();
   EXPECT_TRUE(view->PanelOfPage(kPageVoltsAmps)->clickArmed);
 
-  // A click on the axis of a chart that scales itself leaves the limits empty.
+  // A click on the axis of a chart that scales itself: the dialog's show
+  // handler writes the limits all the same.
   QTimer::singleShot(0, dialog, [&] {
     minimum = dialog->EscalaInf->text();
     dialog->reject();
   });
   c->LeftAxis().Title.Caption = "L1 (V)";
   view->PanelOfPage(kPageVoltsAmps)->OnChartClickAxis(c, &c->LeftAxis(), mbLeft, 0, 5, 5);
-  EXPECT_EQ(minimum, QString());
+  EXPECT_EQ(minimum, TDialogoGraficos::FormatLimit(c->LeftAxis().Min()));
   EXPECT_EQ(dialog->GBVertScale->title(), QStringLiteral("Axis - L1 (V)"));
 }
 
-TEST_F(DemoOpen, TransientTimeByNumberFindsTheNumberedTransient) {
-  const ks::vector& records = view->measurement().records;
-  EXPECT_GT(TransientTimeByNumber(records, 1), 40000.0);
-  EXPECT_EQ(TransientTimeByNumber(records, 99), 0.0);
-  EXPECT_EQ(CurrentPanelMainWindow()->TransientTimeByNumber(1), TransientTimeByNumber(records, 1));
+TEST_F(DemoOpen, TheHoverLabelReadsTheMainWindowsTransientTimes) {
+  EXPECT_GT(main->TransientTimeByNumber(1), 40000.0);
+  EXPECT_EQ(CurrentPanelMainWindow()->TransientTimeByNumber(1), main->TransientTimeByNumber(1));
+  EXPECT_EQ(CurrentPanelMainWindow()->TransientTimeByNumber(99), 0.0);
 }
 
 }  // namespace

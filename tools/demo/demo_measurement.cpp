@@ -444,4 +444,88 @@ void BuildDemoMeasurement(Configuration& c, const std::function<void(Base*)>& si
   }
 }
 
+void BuildMonitorDemoMeasurement(Configuration& c, const std::function<void(Base*)>& sink, MonitorEventList& events) {
+  c = Configuration();
+  c.deviceType = "Tavik 5";
+  c.client = "Demo Utility";
+  c.recordingLocation = "Substation 12, LV busbar";
+  c.ns = "TV5-001401";
+  c.fw = "V05.20";
+  c.measName = "Demo monitor day";
+  c.Topol = 0;
+  c.appMode = kAppMonitor;
+  c.firmwareNumber = 4056120;
+  c.FNom = 50.0f;
+  c.VNom = 230.0f;
+  c.CNom = 100.0f;
+  c.notes = {"Synthetic monitor-mode measurement", "One day, 10-minute intervals"};
+  c.recordingInterval = 10 * kMinute;
+  c.fileStartTime = kMonitorStart;
+  c.fileEndTime = kMonitorStart + kMonitorIntervals * 10 * kMinute;
+  c.ne = 6;
+
+  Noise n(20260303);
+  for (int i = 0; i < kMonitorIntervals; ++i) {
+    const double t = kMonitorStart + (i + 1) * 10 * kMinute;  // stamped with the interval's end
+    const double day = std::fmod(t, 1.0);
+    const double load = LoadShape(day);
+    const double drop = 5.0 * load;
+    auto volts = [&](int ch) { return ch < 3 ? 231.0 - drop * (1.0 + 0.05 * ch) : 0.7 + 0.5 * load; };
+    auto amps = [&](int ch) { return ch < 7 ? 60.0 * load * (1.0 + 0.04 * (ch - 4)) : 4.0 * load + 0.5; };
+    EmitMedida(
+        sink, code::RMSVoltPhN, t, 0x0F, [&](int ch) { return n.Around(volts(ch), 0.2); }, 0.01);
+    EmitMedida(
+        sink, code::RMSVoltPhPh, t, 0x07, [&](int) { return n.Around(400.0 - drop * 1.7, 0.3); }, 0.01);
+    EmitMedida(
+        sink, code::RMSCurrent, t, 0xF0, [&](int ch) { return n.Around(amps(ch), 0.5); }, 0.1);
+    EmitMedida(
+        sink, code::THD_SF, t, 0x0F, [&](int ch) { return ch < 3 ? 2.0 + load : 1.0; }, 0.2);
+    auto* h = new VHarm('5', 0);
+    h->timeStamp = t;
+    for (int ch = 0; ch < 4; ++ch) {
+      for (uint32_t order = 0; order < h->harmonics[ch].size(); ++order) {
+        const double pct = order == 1 ? 100.0 : (order % 2 == 1 ? 3.0 / order * (1.0 + load) : 0.05);
+        ArmMaxMedMin& e = h->harmonics[ch][order];
+        e.avg.real = static_cast<float>(n.Around(pct, pct * 0.05));
+        e.max.real = e.avg.real * 1.1f;
+        e.min.real = e.avg.real * 0.9f;
+      }
+    }
+    sink(h);
+    EmitMedida(
+        sink, code::MedidaHalfCycle, t, 0xFF, [&](int ch) { return ch < 4 ? volts(ch) : amps(ch); }, 0.04);
+    EmitSingle(sink, code::Frecuencia10s, t, n.Around(50.0, 0.02), 0.03);
+    EmitSingle(sink, code::UnbalanceVn, t, 0.4 + 0.5 * load, 0.1);
+    if (i % 12 == 11) EmitFlicker(sink, code::Plt, t, 0.3 + 0.2 * load);  // every two hours
+    EmitMedida(
+        sink, code::Mains1V3s, t, 0x0F, [&](int ch) { return ch < 3 ? 0.4 + 0.1 * ch : 0.1; }, 0.1);
+    EmitMedida(
+        sink, code::Mains2V3s, t, 0x0F, [&](int ch) { return ch < 3 ? 0.2 + 0.1 * ch : 0.05; }, 0.1);
+    EmitSingle(sink, code::UnbalanceVz, t, 0.2 + 0.2 * load, 0.05);
+    EmitFlicker(sink, code::Pst, t, 0.35 + 0.25 * load);
+  }
+
+  // The instrument's EN 50160 event list (not in time order: the list is the
+  // instrument's own).
+  auto event = [&](double start, uint32_t main, uint32_t sub, uint32_t phase, uint32_t crossing, float level,
+                   double seconds, uint32_t harmonic = 0) {
+    auto e = std::make_shared<MONITOR_EVENT>();
+    e->Start = start;
+    e->MainType = main;
+    e->SubType = sub;
+    e->Phase = phase;
+    e->Crossing = crossing;
+    e->Level = level;
+    e->Duration = seconds / 86400.0;
+    e->Harmonic = harmonic;
+    events.push_back(e);
+  };
+  event(kMonitorStart + 0.62, 0, MET_DIP, 1, 0, 181.25f, 0.14);
+  event(kMonitorStart + 0.21, 0, MET_SWL, 0, 0, 254.5f, 0.06);
+  event(kMonitorStart + 0.40, 1, MET_PLT, 2, 0, 1.05f, 0.0);
+  event(kMonitorStart + 0.41, 1, MET_PLT, 2, 1, 0.95f, 0.0);
+  event(kMonitorStart + 0.75, 0, MET_INT, 3, 0, 0.0f, 95.5);
+  event(kMonitorStart + 0.80, 0, MET_HX, 0, 0, 6.2f, 600.0, 5);
+}
+
 }  // namespace ks::demo

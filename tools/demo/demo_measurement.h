@@ -13,6 +13,7 @@
 #include "app/model/base.h"
 #include "app/model/configuration.h"
 #include "app/model/event_records.h"
+#include "app/model/monitor_report.h"
 
 namespace ks::demo {
 
@@ -24,5 +25,13 @@ constexpr DateTime kStart = 46082.0;    // 2026-03-02 00:00
 // screens (when given).
 void BuildDemoMeasurement(Configuration& config, const std::function<void(Base*)>& sink,
                           const std::function<void(std::unique_ptr<MapaDeBits>)>& screens = {});
+
+// A small monitor-mode measurement (Wye): one day of 10-minute trends of the
+// classes the Obrix trend export reads, and a few EN 50160 events in its
+// report block.
+constexpr int kMonitorIntervals = 24 * 6;
+constexpr DateTime kMonitorStart = 46082.0;  // 2026-03-01 00:00
+void BuildMonitorDemoMeasurement(Configuration& config, const std::function<void(Base*)>& sink,
+                                 MonitorEventList& events);
 
 }  // namespace ks::demo

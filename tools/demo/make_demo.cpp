@@ -1,4 +1,5 @@
-// Writes the demonstration measurement: make_demo <output.hxqo> [libKestrumDB.so]
+// Writes the demonstration measurement: make_demo [--monitor] <output.hxqo> [libKestrumDB.so]
+// (--monitor: the small monitor-mode measurement instead of the week).
 #include <cstdio>
 #include <string>
 
@@ -15,17 +16,25 @@ class ConsoleDialogs : public ks::file::FileDialogs {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool monitor = argc > 1 && std::string(argv[1]) == "--monitor";
+  if (monitor) {
+    --argc;
+    ++argv;
+  }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: make_demo <output.hxqo> [libKestrumDB.so]\n");
+    std::fprintf(stderr, "usage: make_demo [--monitor] <output.hxqo> [libKestrumDB.so]\n");
     return 2;
   }
   if (argc > 2) ks::SetKestrumDbLibraryPath(argv[2]);
   try {
     ks::Measurement m;
     m.records.SetOwnerDeviceType('5');
-    ks::demo::BuildDemoMeasurement(
-        m.config, [&](ks::Base* r) { m.records.Append(ks::OwnedRecord(r)); },
-        [&](std::unique_ptr<ks::MapaDeBits> s) { m.screens.push_back(std::move(s)); });
+    auto sink = [&](ks::Base* r) { m.records.Append(ks::OwnedRecord(r)); };
+    if (monitor)
+      ks::demo::BuildMonitorDemoMeasurement(m.config, sink, m.report50160->Events);
+    else
+      ks::demo::BuildDemoMeasurement(m.config, sink,
+                                     [&](std::unique_ptr<ks::MapaDeBits> s) { m.screens.push_back(std::move(s)); });
     ConsoleDialogs dialogs;
     if (!ks::file::SaveMeasurementFile(argv[1], m, dialogs)) return 1;
   } catch (const std::exception& e) {

@@ -353,6 +353,27 @@ void SendStoredFile(const std::string& path, size_t fallback) {
   SendBlocks(data);
 }
 
+// A stored screen as the instrument sends it: the compressed image alone,
+// without the head of its store file (revision, a word, the 40-byte name,
+// the 432-byte device block of revisions 13 to 16, 260 bytes). A file that
+// does not begin with a data revision goes out as it is; a missing one gives
+// the filler bytes of other transfers.
+void SendScreen(const std::string& path) {
+  uint8_t r[2];
+  if (!ReadTwo(r, 60000) || r[0] != '0') return;
+  std::vector<uint8_t> data;
+  if (!ReadFile(path, &data)) {
+    data.resize(600);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7);
+  }
+  const uint32_t revision =
+      data.size() >= 4 ? (data[0] | data[1] << 8 | data[2] << 16 | static_cast<uint32_t>(data[3]) << 24) : 0;
+  const bool stored = revision == 1 || revision == 2 || (revision >= 11 && revision <= 16);
+  const size_t head = 4 + 4 + 40 + (revision >= 13 ? 432 : 0) + 260;
+  if (stored && data.size() > head) data.erase(data.begin(), data.begin() + static_cast<long>(head));
+  SendBlocks(data);
+}
+
 void Upload() {
   std::string out = g.uploadOut.empty() ? g.store + "/ZELVO/TASKS/UPLOAD.BIN" : g.uploadOut;
   std::vector<uint8_t> all;
@@ -419,7 +440,7 @@ void Handle(const std::string& line) {
     uint32_t id = static_cast<uint32_t>(std::atol(arg.c_str()));
     char name[64];
     std::snprintf(name, sizeof name, "/ZELVO/SCREENS/SCRN%04u.INT", id);
-    if (Ack(cmd)) SendStoredFile(StorePath(name), 600);
+    if (Ack(cmd)) SendScreen(StorePath(name));
   } else if (cmd == "TR") {
     if (Ack(cmd)) {
       std::string name = "TASK" + arg + ".BIN";

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -136,6 +137,7 @@ std::vector<uint8_t> LoggerAdm(const DataStore& s) {
   if (s.parameters.size() > kRows) throw std::invalid_argument("more than 150 parameters");
   Bytes data(9704 + (s.revision >= 15 ? 136 : 120));
   data.Put<uint32_t>(40, s.pixelSeconds);
+  data.Put<uint32_t>(9704, static_cast<uint32_t>(s.events.size()));  // the first event counter
   for (size_t row = 0; row < s.parameters.size(); ++row) {
     const Parameter& p = s.parameters[row];
     for (size_t c = 0; c < 4; ++c) {
@@ -148,6 +150,16 @@ std::vector<uint8_t> LoggerAdm(const DataStore& s) {
   }
   Bytes out;
   out.Add<uint32_t>(s.revision);
+  if (!s.events.empty() || s.powerWaveRecords) {
+    // Chunk 2 (report header data) with the event settings block at its place for the revision.
+    const size_t at = s.revision == 16 ? 19236 : s.revision == 15 ? 19072 : s.revision >= 13 ? 19056 : 18816;
+    Bytes header(at + 128 + 4);
+    for (size_t g = 0; g < 8; ++g)
+      for (size_t c = 0; c < 4; ++c) header.Put<float>(at + (g * 4 + c) * 4, s.eventScaling[g][c]);
+    out.Add<uint32_t>(2);
+    out.Add<uint32_t>(static_cast<uint32_t>(header.b.size()));
+    out.AddRange(header.b, 0, header.b.size());
+  }
   out.Add<uint32_t>(21);
   out.Add<uint32_t>(static_cast<uint32_t>(data.b.size()));
   out.AddRange(data.b, 0, data.b.size());
@@ -179,7 +191,8 @@ std::vector<uint8_t> MonitorAdm(const DataStore& s) {
   blocks[0].Put<uint16_t>(32, s.monitorStartMs);
   blocks[0].Put<uint32_t>(44, s.monitorStopSeconds);
   blocks[0].Put<uint16_t>(48, s.monitorStopMs);
-  blocks[7].Put<uint16_t>(s.revision >= 15 ? 228 : 212, s.monitorEventTotal);
+  const auto eventTotal = s.events.empty() ? s.monitorEventTotal : static_cast<uint16_t>(s.events.size());
+  blocks[7].Put<uint16_t>(s.revision >= 15 ? 228 : 212, eventTotal);
   for (const MonitorParameter& p : s.monitorParameters) {
     if (p.blockType > 6 || p.record >= shapes[p.blockType].records)
       throw std::invalid_argument("no such monitor record");
@@ -240,9 +253,126 @@ std::vector<uint8_t> TaskFile(const StoredItem& item) {
   return out.b;
 }
 
+// The event word of revisions 1, 2 and 11 to 14: the fields above bit 4 sit
+// one bit lower than in revisions 15 and 16.
+uint32_t OldEventWord(uint32_t w) {
+  return (w & 0x1Fu) | ((w >> 6) & 3u) << 5 | ((w >> 8) & 31u) << 7 | ((w >> 13) & 1u) << 12 | ((w >> 14) & 3u) << 13 |
+         ((w >> 16) & 7u) << 15;
+}
+
+uint64_t StartMsOf(const DataStore& s) { return uint64_t{s.startSeconds} * 1000 + s.startMs; }
+
+// A waveform record at t (instrument ms): first word, time, 8 x 900 samples,
+// then (not in the short records of revisions 1 and 2) its start and end.
+void AddWaveRecord(Bytes& out, uint32_t revision, uint32_t record, uint64_t t) {
+  out.Add<uint32_t>(record);
+  out.Add<uint32_t>(static_cast<uint32_t>(t / 1000));
+  out.Add<uint16_t>(static_cast<uint16_t>(t % 1000));
+  out.Add<uint16_t>(0);
+  for (uint32_t c = 0; c < 8; ++c)
+    for (uint32_t i = 0; i < 900; ++i) out.Add<uint16_t>(WaveSample(record, c, i));
+  if (revision <= 2) return;
+  const uint64_t end = t + kWaveRecordMs;
+  out.Add<uint32_t>(static_cast<uint32_t>(t / 1000));
+  out.Add<uint16_t>(static_cast<uint16_t>(t % 1000));
+  out.Add<uint16_t>(0);
+  out.Add<uint32_t>(static_cast<uint32_t>(end / 1000));
+  out.Add<uint16_t>(static_cast<uint16_t>(end % 1000));
+  out.Add<uint16_t>(0);
+}
+
+// Waveform records per event around its start (the detail reads five from
+// two before the first one after the start) and half-cycle records (300 from
+// 150 before the first one after the start), 10 ms apart.
+constexpr uint32_t kWaveRecordsPerEvent = 8, kWaveRecordsBefore = 3;
+constexpr uint32_t kCycleRecordsPerEvent = 302, kCycleRecordsBefore = 151, kCycleMs = 10;
+
+// EVENTS: the index, the event records and their details, all in event file 0.
+void WriteEvents(const fs::path& dat, const DataStore& s) {
+  if (s.events.empty()) return;
+  if (s.powerWaveRecords) throw std::invalid_argument("a power-wave store keeps no events");
+  const uint64_t t0 = StartMsOf(s);
+  Bytes index, bin, wav, cyc;
+  for (Bytes* b : {&index, &bin, &wav, &cyc}) b->Add<uint32_t>(s.revision);
+  uint32_t waveRecord = 0;
+  uint64_t last = 0;
+  for (const Event& e : s.events) {
+    const uint64_t start = t0 + e.atMs, end = start + e.durationMs;
+    if (start < last + 2000) throw std::invalid_argument("events closer than 2 s or out of order");
+    last = start;
+    index.Add<uint32_t>(0);
+    index.Add<uint32_t>(static_cast<uint32_t>(start / 1000));
+    index.Add<uint16_t>(static_cast<uint16_t>(start % 1000));
+    index.Add<uint8_t>('0');
+    index.Add<uint8_t>(0);
+    bin.Add<uint32_t>(s.revision >= 15 ? e.Word() : OldEventWord(e.Word()));
+    bin.Add<uint32_t>(static_cast<uint32_t>(start / 1000));
+    bin.Add<uint32_t>(static_cast<uint32_t>(start % 1000));
+    bin.Add<uint32_t>(static_cast<uint32_t>(end / 1000));
+    bin.Add<uint32_t>(static_cast<uint32_t>(end % 1000));
+    bin.Add<float>(e.level);
+    bin.Add<uint16_t>(0);
+    bin.Add<uint16_t>(0);
+    for (uint32_t j = 0; j < kWaveRecordsPerEvent; ++j)
+      AddWaveRecord(wav, s.revision, waveRecord++, start + j * kWaveRecordMs - kWaveRecordsBefore * kWaveRecordMs);
+    for (uint32_t j = 0; j < kCycleRecordsPerEvent; ++j) {
+      const uint64_t t = start + j * kCycleMs - kCycleRecordsBefore * kCycleMs;
+      cyc.Add<uint32_t>(static_cast<uint32_t>(t / 1000));
+      cyc.Add<uint32_t>(static_cast<uint32_t>(t % 1000));
+      for (uint32_t g = 0; g < 8; ++g)
+        for (uint32_t w = 0; w < 4; ++w) cyc.Add<uint16_t>(static_cast<uint16_t>(g * 100 + w * 10 + j % 10));
+    }
+  }
+  index.Add<uint32_t>(65535);
+  index.AddZeros(8);
+  const fs::path events = dat / "EVENTS";
+  WriteFile(events / "EVT.IDX", index.b);
+  WriteFile(events / "EVT00000.BIN", bin.b);
+  if (!s.eventDetails) return;
+  WriteFile(events / "EVT00000.WAV", wav.b);
+  WriteFile(events / "EVT00000.CYC", cyc.b);
+}
+
+// The continuous waveform of a power-wave store.
+void WritePowerWave(const fs::path& dat, const DataStore& s) {
+  if (!s.powerWaveRecords) return;
+  const fs::path path = dat / "EVENTS" / "EVT00000.WAV";
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  Bytes head;
+  head.Add<uint32_t>(s.revision);
+  out.write(reinterpret_cast<const char*>(head.b.data()), static_cast<std::streamsize>(head.b.size()));
+  const uint64_t t0 = StartMsOf(s);
+  for (uint32_t r = 0; r < s.powerWaveRecords; ++r) {
+    Bytes rec;
+    AddWaveRecord(rec, s.revision, r, t0 + uint64_t{r} * kWaveRecordMs);
+    out.write(reinterpret_cast<const char*>(rec.b.data()), static_cast<std::streamsize>(rec.b.size()));
+  }
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+// LIMITS.BIN: revision, a word, the store's title, the device block
+// (revisions 13..16), then the limits record (500 bytes, 528 from revision 15)
+// of a fixed pattern.
+std::vector<uint8_t> LimitsFile(const DataStore& s) {
+  Bytes out;
+  out.Add<uint32_t>(s.revision);
+  out.Add<uint32_t>(0);
+  out.AddText(s.title, 40);
+  if (HasDeviceBlock(s.revision)) AddDeviceBlock(out, s.device);
+  const size_t n = s.revision >= 15 ? 528 : 500;
+  for (size_t i = 0; i < n; ++i) out.Add<uint8_t>(LimitsByte(i));
+  return out.b;
+}
+
 std::vector<uint8_t> TextBytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
 }  // namespace
+
+uint32_t Event::Word() const {
+  return (secondary ? 1u : 0u) | (uint32_t{kind} & 31u) << 1 | (uint32_t{phase} & 3u) << 6 |
+         (uint32_t{harmonic} & 31u) << 8 | (crossing ? 1u << 13 : 0u) | (captured ? 1u << 18 : 0u);
+}
 
 uint32_t DataStore::IntervalSeconds() const {
   constexpr uint32_t kSeconds[16] = {1, 2, 3, 5, 10, 15, 30, 60, 300, 600, 900, 1800, 3600, 7200, 10800, 21600};
@@ -336,7 +466,10 @@ void MakeCard(const std::string& root, const Card& card) {
     fs::create_directories(dat / "EVENTS");
     WriteFile(dat / "SETUP.BIN", SetupFileOf(s));
     WriteFile(dat / "MEAS.ADM", s.kind == 1 ? MonitorAdm(s) : LoggerAdm(s));
+    WriteFile(dat / "LIMITS.BIN", LimitsFile(s));
     if (s.kind != 1) WriteTrend(dat, s);
+    WriteEvents(dat, s);
+    WritePowerWave(dat, s);
     WriteFile(dat / "TITLE", TextBytes(s.title));
     if (s.damaged) WriteFile(dat / "EVENTS" / "CUT.BIN", {0});
     dataIds.push_back(s.id);
@@ -392,7 +525,81 @@ DataStore TrendLogger() {
   return s;
 }
 
+DataStore EventLogger(uint32_t id, uint32_t frequencyCode) {
+  DataStore s = Profile("download").stores[0];
+  s.id = id;
+  s.title = "Events " + std::to_string(frequencyCode == 0 ? 50 : frequencyCode == 1 ? 60 : 400) + " Hz";
+  s.setup.fDin = frequencyCode;
+  s.startSeconds = 100000000 + id * 86400;
+  // Every event kind of the event word, a detail dip and one at the same
+  // time stamp as a trend record (the third, two minutes in).
+  uint32_t at = 90500;
+  const uint8_t kinds[] = {4, 5, 6, 7, 13, 1, 2, 3, 8, 9, 10, 11, 12};
+  for (uint8_t kind : kinds) {
+    Event e;
+    e.kind = kind;
+    e.phase = static_cast<uint8_t>(kind % 4);
+    e.atMs = at;
+    e.durationMs = 40 + kind * 10;
+    e.level = 100.0f + kind;
+    s.events.push_back(e);
+    at += 7000;
+  }
+  Event detail;
+  detail.kind = 4;
+  detail.secondary = true;
+  detail.atMs = at;
+  detail.durationMs = 20;
+  detail.level = 180.0f;
+  s.events.push_back(detail);
+  Event onRecord;
+  onRecord.kind = 6;
+  onRecord.phase = 1;
+  onRecord.atMs = 300000;  // the trend's sixth record
+  onRecord.durationMs = 100;
+  onRecord.level = 260.0f;
+  s.events.push_back(onRecord);
+  return s;
+}
+
+DataStore EventMonitor(uint32_t id) {
+  DataStore s = Profile("download").stores[1];
+  s.id = id;
+  s.revision = 16;
+  s.title = "Monitor sixteen";
+  s.setup.fDin = 0;
+  s.setup.uDin = 230.0f;
+  return s;
+}
+
+DataStore PowerWaveStore(uint32_t id, uint32_t records) {
+  DataStore s;
+  s.id = id;
+  s.revision = 16;
+  s.title = "Power wave";
+  s.appMode = 18;
+  s.configuration = 0x0104;  // wye
+  s.interval = 5;            // one second
+  s.duration = 0;
+  s.startSeconds = 120000000;
+  s.parameters = {{1, 0, 0x0F, {0.1f, 0.1f, 0.1f, 0.1f}, {0, 0, 0, 0}}};
+  // Trend records up to past the last waveform record: the whole measurement's
+  // window (from one interval before the first record) holds every waveform record.
+  s.records = (records * kWaveRecordMs + 999) / 1000 + 1;
+  s.recordsPerFile = 301;
+  s.pixels = 2;
+  s.pixelSeconds = 60;
+  s.powerWaveRecords = records;
+  return s;
+}
+
 Card Profile(const std::string& name) {
+  if (name == "events") {
+    Card card;
+    card.stores = {EventLogger(1, 0), EventLogger(2, 1), EventLogger(3, 2), EventMonitor(4), PowerWaveStore(5, 10)};
+    card.screens = {{1, "Screen one"}, {2, "Screen two"}};
+    return card;
+  }
   if (name == "trend") {
     Card card;
     card.stores.push_back(TrendLogger());
@@ -458,6 +665,6 @@ Card Profile(const std::string& name) {
   return card;
 }
 
-std::vector<std::string> ProfileNames() { return {"download", "trend"}; }
+std::vector<std::string> ProfileNames() { return {"download", "events", "trend"}; }
 
 }  // namespace tavik::store

@@ -81,6 +81,32 @@ struct SetupValues {
   std::string currency = "EUR";
 };
 
+// One event of a data store, as its event word and times say it.
+struct Event {
+  uint8_t kind = 4;        // the event type (bits 1-5 of the word): 4 dip, 5 interruption, 6 swell, 7 RVC, 13 transient
+  uint8_t phase = 0;       // 0..3
+  bool secondary = false;  // bit 0 (a detail event)
+  uint8_t harmonic = 0;    // bits 8-12
+  bool crossing = false;   // bit 13
+  bool captured = true;    // bit 18: its details were captured
+  uint32_t atMs = 0;       // the start, milliseconds after the store's start
+  uint32_t durationMs = 0;
+  float level = 0.0f;
+  // The event word as revisions 15 and 16 keep it.
+  uint32_t Word() const;
+};
+
+// The raw sample of the waveform files: slot i of channel c of waveform record r.
+inline uint16_t WaveSample(uint32_t record, uint32_t channel, uint32_t slot) {
+  return static_cast<uint16_t>((channel * 1000 + slot * 3 + record * 7) % 4096);
+}
+
+// Byte i of the limits record of a store's LIMITS.BIN.
+inline uint8_t LimitsByte(size_t i) { return static_cast<uint8_t>(i * 5 + 1); }
+
+// The waveform records of a store are 200 ms apart.
+inline constexpr uint32_t kWaveRecordMs = 200;
+
 struct DataStore {
   uint32_t id = 1;
   uint32_t revision = 16;  // 1, 2, 11..16
@@ -105,6 +131,25 @@ struct DataStore {
   uint32_t monitorStartSeconds = 0, monitorStopSeconds = 0;
   uint16_t monitorStartMs = 0, monitorStopMs = 0;
   uint16_t monitorEventTotal = 0;
+  // Events (EVENTS/EVT.IDX, EVT00000.BIN; with waveforms and half-cycle
+  // values in EVT00000.WAV and EVT00000.CYC unless eventDetails is false),
+  // at the setup's frequency (setup.fDin). They are counted in MEAS.ADM.
+  std::vector<Event> events;
+  bool eventDetails = true;
+  // The event settings block of MEAS.ADM (written with events or a power
+  // wave): waveform offsets and factors of the voltage and the current
+  // channels, then the half-cycle offsets and factors, four values each.
+  std::array<std::array<float, 4>, 8> eventScaling{{{0, 0, 0, 0},
+                                                    {0, 0, 0, 0},
+                                                    {0.1f, 0.1f, 0.1f, 0.1f},
+                                                    {0.01f, 0.01f, 0.01f, 0.01f},
+                                                    {0, 0, 0, 0},
+                                                    {0, 0, 0, 0},
+                                                    {0.1f, 0.1f, 0.1f, 0.1f},
+                                                    {0.01f, 0.01f, 0.01f, 0.01f}}};
+  // Power-wave stores (appMode 18): the continuous waveform of EVT00000.WAV,
+  // this many records from the store's start, kWaveRecordMs apart.
+  uint32_t powerWaveRecords = 0;
   // A store that its checks refuse ("Invalid Store" in the list): a file of one byte in its folder.
   bool damaged = false;
 
@@ -134,7 +179,9 @@ std::vector<uint8_t> DecodedSetupOf(const DataStore& store);
 // The store's SETUP.BIN, laid out for its data revision from the decoded setup.
 std::vector<uint8_t> SetupFileOf(const DataStore& store);
 
-// Named cards: "download" (a revision 16 logger, a revision 12 monitor and a
+// Named cards: "events" (a logger with every event kind at 50 Hz, a 60 Hz
+// and a 400 Hz logger with events, a monitor store, a power-wave store and
+// two screens, see EventsCard); "download" (a revision 16 logger, a revision 12 monitor and a
 // damaged store, two screens, a task); "trend" (TrendLogger, a screen).
 // Throws std::invalid_argument for an unknown name.
 Card Profile(const std::string& name);
@@ -142,6 +189,12 @@ Card Profile(const std::string& name);
 // voltage and current, per-phase power, frequency, unbalance, three voltage
 // harmonics with their angles.
 DataStore TrendLogger();
+// The stores of the "events" card: the logger of every event kind at a
+// frequency code (0 50 Hz, 1 60 Hz, 2 400 Hz), a revision 16 monitor store
+// without events, and a power-wave store of records waveform records.
+DataStore EventLogger(uint32_t id, uint32_t frequencyCode);
+DataStore EventMonitor(uint32_t id);
+DataStore PowerWaveStore(uint32_t id, uint32_t records);
 std::vector<std::string> ProfileNames();
 
 }  // namespace tavik::store

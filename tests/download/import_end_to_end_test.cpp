@@ -1,0 +1,430 @@
+// The download chain end to end: store-maker stores (loggers with every event
+// kind at 50, 60 and 400 Hz, a monitor store, a power-wave store, screens)
+// queried through the real instrument library in the dialog's order, from a
+// card folder and through the simulator's serial mirror, imported into a
+// view window and loaded. The records by type code are the store's; saved as
+// a measurement file and reopened they are the same records. Pictures of the
+// views go to the build folder (download_events_*.png).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "app/download/event_decoder.h"
+#include "app/download/instrument_library.h"
+#include "app/download/measurement_import.h"
+#include "app/download/overview_decoder.h"
+#include "app/download/screen_import.h"
+#include "app/download/setup_decoder.h"
+#include "app/download/store_list_decoder.h"
+#include "app/file/measurement_file.h"
+#include "app/model/event_records.h"
+#include "app/model/kestrum_db_binding.h"
+#include "app/model/records.h"
+#include "app/model/util_time.h"
+#include "app/model/work_folder.h"
+#include "app/view/tven.h"
+#include "tests/download/fake_download_ui.h"
+#include "tests/link/support/report_file_builder.h"
+#include "tools/simulator/sim_process.h"
+#include "tools/store_maker/store_maker.h"
+
+namespace dl = ks::download;
+namespace zt = ks::zelvotavik;
+namespace ts = tavik::store;
+
+namespace {
+
+std::string BinDir() {
+  const char* bin = std::getenv("KESTRUM_BIN_DIR");
+  return bin ? bin : "bin";
+}
+
+class QuietDialogs : public ks::file::FileDialogs {
+ public:
+  Answer Ask(const std::string&, const std::string&) override { return Answer::No; }
+  void Notice(const std::string& text) override { notices.push_back(text); }
+  std::vector<std::string> notices;
+};
+
+using Counts = std::map<uint8_t, int32_t>;
+
+Counts CountByType(const ks::vector& records) {
+  Counts n;
+  for (int32_t i = 0; i < records.ItemCount(); ++i) ++n[records.ItemAt(i)->type];
+  return n;
+}
+
+// The record the import makes of an event of the store, by its kind.
+uint8_t RecordCodeOfKind(uint8_t kind) {
+  switch (kind) {
+    case ks::kEventKindDip: return ks::code::Dip;
+    case ks::kEventKindSwell: return ks::code::Swell;
+    case ks::kEventKindInterruption: return ks::code::Interrupcion;
+    case ks::kEventKindRapidVoltageChange: return ks::code::VRT;
+    case ks::kEventKindTransient: return ks::code::Transitorio;
+    default: return 0;
+  }
+}
+
+class ImportEndToEnd : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "download_import_end_to_end_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) app_ = new QApplication(argc, argv);
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(ks::RecreateWorkFolder());
+    ks::view::TVen::LoadingWaitMs = 0;
+    ks::SetKestrumDbLibraryPath(BinDir() + "/libs/libKestrumDB.so");
+    zt::UnloadInstrumentLibrary();
+    zt::SetLibraryPath(BinDir() + "/libs/libZelvo_Tavik.so");
+    card_ = (std::filesystem::path(ks::PrivateTempFolder()) / "eventcard").string();
+    std::filesystem::remove_all(card_);
+    ts::MakeCard(card_, made_);
+    for (auto box : {dl::CheckBox::CBEvents, dl::CheckBox::CBDetailedEvents, dl::CheckBox::CBAllScreens})
+      rig.ui.checkBoxes[box] = {true, true};
+  }
+  void TearDown() override {
+    zt::UnloadInstrumentLibrary();
+    zt::SetLibraryPath("");
+    std::filesystem::remove_all(card_);
+  }
+
+  // In card mode, the store folder of a kind opened afresh and listed, as
+  // the dialog does when it shows that page.
+  void OpenCardFolder(dl::StoreKind kind) {
+    if (!cardMode_) return;
+    ASSERT_EQ(zt::CancelDLL(), 0);
+    ASSERT_EQ(zt::InitDLL(ks::WorkFolder()), 0);
+    ASSERT_EQ(zt::OpenFolder(card_ + (kind == dl::kStoreScreens ? "/ZELVO/SCREENS/" : "/ZELVO/DATA/")), 0);
+    List(kind);
+  }
+
+  void List(dl::StoreKind kind) {
+    const char* stems[] = {"StoreListScreen", "", "StoreListTask", "StoreListData"};
+    const std::string name = dl::NewResultFileName(stems[kind], "dat");
+    (kind == dl::kStoreScreens ? rig.session.StoreListScreenFile : rig.session.StoreListDataFile) = name;
+    uint32_t found = 0;
+    ASSERT_EQ(zt::QueryStoreList(kind, 0, 0, &found, ks::WorkFolder(), name), 0);
+    dl::QueryStoreList(kind, rig.context);
+  }
+
+  void ListAll() {
+    if (cardMode_) {
+      OpenCardFolder(dl::kStoreScreens);
+      OpenCardFolder(dl::kStoreData);
+    } else {
+      List(dl::kStoreScreens);
+      List(dl::kStoreData);
+    }
+    ASSERT_EQ(rig.session.Screens.size(), made_.screens.size());
+    ASSERT_EQ(rig.session.Measurements.size(), made_.stores.size());
+  }
+
+  size_t IndexOf(uint32_t storeId) const {
+    for (size_t i = 0; i < rig.session.Measurements.size(); ++i)
+      if (rig.session.Measurements[i].StoreId == static_cast<int16_t>(storeId)) return i;
+    ADD_FAILURE() << "store " << storeId << " not listed";
+    return 0;
+  }
+
+  // Selecting the store (device information, pixel information, overview,
+  // event list), then the download chain: trend, power wave or events,
+  // setup, for a monitor store limits and both reports, all screens; then
+  // the import into a new view, which is loaded.
+  std::unique_ptr<ks::view::TVen> Download(const ts::DataStore& store) {
+    dl::DownloadSession& s = rig.session;
+    OpenCardFolder(dl::kStoreData);
+    s.SelectedMeasurement = static_cast<int32_t>(IndexOf(store.id));
+    dl::InfoMedida& e = *s.Selected();
+    const int32_t id = e.StoreId;
+    s.DeviceConfiguration = ks::Configuration();
+    s.DeviceInfoFile = dl::NewResultFileName("DeviceInfo", "dat");
+    EXPECT_EQ(zt::QueryDeviceInformation(id, ks::WorkFolder(), s.DeviceInfoFile), 0);
+    EXPECT_EQ(dl::QueryDeviceInformation(s.DeviceConfiguration, rig.context), 0);
+    EXPECT_EQ(zt::QueryTrendPixelInfo(id, &e.OverviewPixels, &e.TrendRecords, &e.PixelSeconds), 0);
+    s.OverviewFile = dl::NewResultFileName("MeasOver", "dat");
+    EXPECT_EQ(zt::QueryMeasurementOverview(id, ks::WorkFolder(), s.OverviewFile), 0);
+    EXPECT_EQ(dl::QueryMeasurementOverview(ks::WorkFolder() + s.OverviewFile, rig.context), 0);
+    s.EventListFile = dl::NewResultFileName("EventList", "dat");
+    EXPECT_EQ(zt::QueryMeasurementEventList(id, ks::WorkFolder(), s.EventListFile), 0);
+    dl::QueryMeasurementEventList(rig.context);
+
+    // The whole measurement.
+    s.WindowStart = s.MeasurementStart;
+    s.WindowEnd = s.MeasurementEnd;
+    s.FirstRecordIndex = 0;
+    s.RecordCount = e.TrendRecords;
+    s.DetailedEvents = rig.ui.Checked(dl::CheckBox::CBDetailedEvents) ? 1 : 0;
+    const auto ms = static_cast<int64_t>(std::llround(s.Interval * 86400000.0));
+    s.TrendQueryStart = e.FirstPixelMs;
+    s.EventQueryStart = e.StartMs;
+    s.TrendFile = dl::NewResultFileName("MeasTrend", "dat");
+    EXPECT_EQ(zt::QueryMeasurementTrend(id, s.TrendQueryStart, static_cast<uint32_t>(s.RecordCount), ks::WorkFolder(),
+                                        s.TrendFile),
+              0);
+    if (e.AppMode == ks::kAppPowerWave) {
+      s.PowerWaveStart = static_cast<int64_t>(e.StartMs);
+      s.PowerWaveEnd = s.PowerWaveStart + s.RecordCount * ms;
+      s.PowerWaveFile = dl::NewResultFileName("PowerWave", "dat");
+      EXPECT_EQ(zt::QueryPowerWave(id, s.PowerWaveStart, s.PowerWaveEnd, ks::WorkFolder(), s.PowerWaveFile), 0);
+    } else if (rig.ui.Checked(dl::CheckBox::CBEvents) && !s.EventTimes.empty()) {
+      int32_t count = 0;
+      for (const dl::EventTime& t : s.EventTimes)
+        if (t.StartMs + t.DurationMs <= e.StopMs) ++count;
+      if (s.EventTimes.back().StartMs + s.EventTimes.back().DurationMs >= e.StopMs) ++count;
+      e.EventCount = count;
+      s.EventFile = dl::NewResultFileName("MeasEvent", "dat");
+      EXPECT_EQ(zt::QueryMeasurementEvent(id, s.EventQueryStart, static_cast<uint32_t>(s.RecordCount), s.DetailedEvents,
+                                          ks::WorkFolder(), s.EventFile),
+                0);
+    }
+    s.SetupBuffer.assign(dl::kSetupBufferBytes, 0);
+    EXPECT_EQ(zt::QueryDirectSetup(id, s.SetupBuffer.data()), 0);
+    if (e.AppMode == ks::kAppMonitor) {
+      s.LimitsBuffer.assign(ks::MonitorLimits::kBytes, 0);
+      EXPECT_EQ(zt::QueryDirectLimits(id, s.LimitsBuffer.data()), 0);
+      s.Report50160File = dl::NewResultFileName("Report50160", "dat");
+      s.Report32145File = dl::NewResultFileName("Report32145", "dat");
+      // The store maker's monitor stores carry no standards-report inputs,
+      // so the library has no report to give (9 without the report model, 2
+      // without its chunks): the report step reads files of the report builder.
+      EXPECT_NE(zt::Query50160Report(id, ks::WorkFolder(), s.Report50160File), 0);
+      EXPECT_NE(zt::Query32145Report(id, ks::WorkFolder(), s.Report32145File), 0);
+      std::ofstream(ks::WorkFolder() + s.Report50160File, std::ios::binary)
+          << testlink::ReportFileBuilder(false).Build({{1, 0, {"a", "b", "c", "d"}}});
+      std::ofstream(ks::WorkFolder() + s.Report32145File, std::ios::binary)
+          << testlink::ReportFileBuilder(true).Build({{1, 0, {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}}});
+    }
+    // From a card the screens come after opening its screen folder (no new start, no list).
+    if (cardMode_) {
+      EXPECT_EQ(zt::OpenFolder(card_ + "/ZELVO/SCREENS/"), 0);
+    }
+    if (rig.ui.Checked(dl::CheckBox::CBAllScreens)) {
+      // On a serial port the instrument's mode is asked and the screen list read again first.
+      if (!cardMode_) {
+        int32_t mode = 0;
+        EXPECT_EQ(zt::QueryInstrumentMode(&mode), 0);
+        List(dl::kStoreScreens);
+      }
+      // The files of an earlier download go first.
+      for (const dl::InfoPantalla& p : s.Screens)
+        std::filesystem::remove(ks::WorkFolder() + dl::ScreenFileStem(p.StoreId) + ".bmp");
+      for (const dl::InfoPantalla& p : s.Screens)
+        EXPECT_EQ(zt::QueryScreen(p.StoreId, ks::WorkFolder(), dl::ScreenFileStem(p.StoreId) + ".bmp"), 0);
+    }
+
+    auto view = std::make_unique<ks::view::TVen>();
+    EXPECT_TRUE(dl::ImportMeasurement(*view, rig.context));
+    dl::ImportScreens(view->measurement().screens, s, rig.ui);
+    EXPECT_TRUE(rig.ui.messages.empty()) << rig.ui.messages.front();
+    view->LoadView();
+    EXPECT_TRUE(view->ViewLoaded);
+    return view;
+  }
+
+  // What a logger store gives: its trend records (RMS voltage and current,
+  // frequency) and per event a record of its kind and an event with waveform.
+  static Counts LoggerCounts(const ts::DataStore& store) {
+    Counts n;
+    n[ks::code::RMSVoltPhN] = n[ks::code::RMSCurrent] = n[ks::code::Frecuencia] = static_cast<int32_t>(store.records);
+    for (const ts::Event& e : store.events) {
+      if (const uint8_t code = RecordCodeOfKind(e.kind)) ++n[code];
+      ++n[ks::code::EventoVessor];
+    }
+    return n;
+  }
+
+  // Saved as a measurement file and opened again: the same records, byte for
+  // byte (or, with sameHeads only, the same kinds, time stamps and masks).
+  static void ExpectRoundTrip(ks::view::TVen& view, const std::string& name, bool sameHeadsOnly = false) {
+    const std::string path = ks::PrivateTempFolder() + name + ".hxqo";
+    QuietDialogs dialogs;
+    ASSERT_TRUE(ks::file::SaveMeasurementFile(path, view.measurement(), dialogs));
+    ks::view::TVen reopened;
+    bool renamed = false;
+    ASSERT_TRUE(ks::file::OpenMeasurementFile(path, reopened.measurement(), dialogs, {}, renamed));
+    reopened.LoadView();  // numbers the events and transients as the first load did
+    const ks::vector& a = view.measurement().records;
+    const ks::vector& b = reopened.measurement().records;
+    ASSERT_EQ(b.ItemCount(), a.ItemCount());
+    for (int32_t i = 0; i < a.ItemCount(); ++i) {
+      const ks::OwnedRecord keepX = a.CopyItemAt(i), keepY = b.CopyItemAt(i);
+      const ks::Base* x = keepX.get();
+      const ks::Base* y = keepY.get();
+      ASSERT_EQ(y->type, x->type) << i;
+      ASSERT_EQ(y->timeStamp, x->timeStamp) << i;
+      ASSERT_EQ(y->mask, x->mask) << i;
+      if (sameHeadsOnly) continue;
+      const auto* bx = reinterpret_cast<const uint8_t*>(x);
+      const auto* by = reinterpret_cast<const uint8_t*>(y);
+      const size_t n = ks::KindOf(x->type).bytes;
+      size_t at = 0;
+      while (at < n && bx[at] == by[at]) ++at;
+      ASSERT_EQ(at, n) << "record " << i << " of type " << int(x->type) << " differs at byte " << at << ": "
+                       << int(bx[at]) << " " << int(by[at]) << " mask " << int(x->mask) << " " << int(y->mask);
+    }
+    EXPECT_EQ(reopened.measurement().screens.size(), view.measurement().screens.size());
+    std::filesystem::remove(path);
+  }
+
+  static void Picture(ks::view::TVen& view, int page, const std::string& name) {
+    view.resize(1100, 760);
+    view.show();
+    if (view.PageVisible(page)) view.Pages()->setCurrentIndex(page);
+    QApplication::processEvents();
+    const char* out = std::getenv("KESTRUM_BUILD_DIR");
+    EXPECT_TRUE(view.grab().save(QString::fromStdString(std::string(out ? out : ".") + "/" + name)));
+  }
+
+  void RunAll(const std::string& tag) {
+    ListAll();
+    for (size_t i = 0; i < 3; ++i) {
+      const ts::DataStore& store = made_.stores[i];
+      SCOPED_TRACE(store.title);
+      auto view = Download(store);
+      ks::Measurement& m = view->measurement();
+      EXPECT_TRUE(m.records.IsDatabaseMode());
+      EXPECT_EQ(CountByType(m.records), LoggerCounts(store));
+      EXPECT_EQ(m.report50160->Events.size(), store.events.size());
+      EXPECT_TRUE(view->HasWaveEvents);
+      EXPECT_TRUE(view->HasRmsEvents);
+      EXPECT_TRUE(view->UnsavedChanges);
+      EXPECT_TRUE(m.tddScaled);  // the trend decoding asks the view to scale its TDD values
+      EXPECT_EQ(m.screens.size(), rig.ui.Checked(dl::CheckBox::CBAllScreens) ? made_.screens.size() : 0u);
+      ExpectEventOrder(m.records, store);
+      ExpectRoundTrip(*view, tag + std::to_string(i));
+      if (i == 0) Picture(*view, ks::charts::kPageSummary, "download_events_" + tag + ".png");
+    }
+    {
+      const ts::DataStore& store = made_.stores[3];
+      SCOPED_TRACE(store.title);
+      auto view = Download(store);
+      ks::Measurement& m = view->measurement();
+      EXPECT_TRUE(m.report50160->Events.empty());
+      EXPECT_TRUE(m.report32145->Events.empty());
+      ASSERT_TRUE(m.monitorLimits);
+      EXPECT_EQ(m.monitorLimits->bytes[0], 1);
+      for (size_t i = 0; i < 528; i += 97) EXPECT_EQ(m.monitorLimits->bytes[4 + i], ts::LimitsByte(i)) << i;
+      EXPECT_TRUE(rig.session.LimitsBuffer.empty());
+      EXPECT_EQ(ks::MonitorText(m.report50160->DeviceOwner), "Owner Ltd");
+      EXPECT_EQ(ks::MonitorText(m.report32145->SpecTexts[3]), "spec3");
+      EXPECT_EQ(CountByType(m.records)[ks::code::EventoVessor], 0);
+      EXPECT_EQ(CountByType(m.records)[ks::code::RMSVoltPhPh], 1008);  // a week of ten-minute intervals
+      // The monitor's RMS voltages are decoded with channel count 1 and array
+      // counts of 3; the file keeps their values but not those counts: only
+      // the heads are compared.
+      ExpectRoundTrip(*view, tag + "monitor", true);
+    }
+    {
+      const ts::DataStore& store = made_.stores[4];
+      SCOPED_TRACE(store.title);
+      auto view = Download(store);
+      ks::Measurement& m = view->measurement();
+      Counts n = CountByType(m.records);
+      // 750 instants of each 200 ms record at 50 Hz; no events in this mode.
+      EXPECT_EQ(n[ks::code::Waveform], static_cast<int32_t>(store.powerWaveRecords * 750));
+      EXPECT_EQ(n[ks::code::RMSVoltPhN], static_cast<int32_t>(store.records));
+      EXPECT_EQ(n.count(ks::code::EventoVessor), 0u);
+      ExpectPowerWaveValues(m.records, store);
+      ExpectRoundTrip(*view, tag + "powerwave");
+      Picture(*view, ks::charts::kPagePowerWave, "download_powerwave_" + tag + ".png");
+    }
+  }
+
+  // Events go in by time before the trend record of their time; the Swell
+  // made at the sixth trend record's time lies right before it.
+  static void ExpectEventOrder(const ks::vector& records, const ts::DataStore& store) {
+    const ks::DateTime sixth = ks::InstrumentTimeToDateTime(uint64_t{store.startSeconds} * 1000 + 300000);
+    int32_t swell = -1, trend = -1;
+    ks::DateTime before = 0;
+    for (int32_t i = 0; i < records.ItemCount(); ++i) {
+      const ks::Base* r = records.ItemAt(i);
+      EXPECT_LE(before, r->timeStamp + 1e-9) << i;
+      before = r->timeStamp;
+      if (std::abs(r->timeStamp - sixth) > 1e-8) continue;
+      if (r->type == ks::code::Swell && swell < 0) swell = i;
+      if (r->type == ks::code::RMSVoltPhN && trend < 0) trend = i;
+    }
+    ASSERT_GE(swell, 0);
+    ASSERT_GE(trend, 0);
+    EXPECT_LT(swell, trend);
+  }
+
+  // The first instants of the power wave: the scaled samples of the store's formula, 200/750 ms apart.
+  static void ExpectPowerWaveValues(const ks::vector& records, const ts::DataStore& store) {
+    std::vector<ks::OwnedRecord> waves;
+    for (int32_t i = 0; i < records.ItemCount() && waves.size() < 752; ++i)
+      if (records.ItemAt(i)->type == ks::code::Waveform) waves.push_back(records.CopyItemAt(i));
+    ASSERT_EQ(waves.size(), 752u);
+    const ks::DateTime start = ks::InstrumentTimeToDateTime(uint64_t{store.startSeconds} * 1000);
+    EXPECT_NEAR((waves[0]->timeStamp - start) * 86400000.0, 0.0, 1e-3);
+    EXPECT_NEAR((waves[751]->timeStamp - waves[0]->timeStamp) * 86400000.0, 751 * 200.0 / 750, 1e-3);
+    // Record 1's first instant comes from record 1's first sample slot.
+    auto value = [&](size_t k) { return static_cast<const ks::Waveform&>(*waves[k]).avgValues[0]; };
+    EXPECT_FLOAT_EQ(value(0), static_cast<float>(ts::WaveSample(0, 0, 0) * double{0.1f}));
+    EXPECT_FLOAT_EQ(value(1), static_cast<float>(ts::WaveSample(0, 0, 1) * double{0.1f}));
+    EXPECT_FLOAT_EQ(value(750), static_cast<float>(ts::WaveSample(1, 0, 0) * double{0.1f}));
+  }
+
+  static QApplication* app_;
+  fake::DecoderRig rig;
+  ts::Card made_ = ts::Profile("events");
+  std::string card_;
+  bool cardMode_ = true;
+};
+
+QApplication* ImportEndToEnd::app_ = nullptr;
+
+TEST_F(ImportEndToEnd, CardFolderIntoViews) {
+  ASSERT_EQ(zt::InitDLL(ks::WorkFolder()), 0);
+  RunAll("folder");
+}
+
+TEST_F(ImportEndToEnd, SerialMirrorIntoViews) {
+  cardMode_ = false;
+  tavikSim::SimProcess sim;
+  const std::string dev = sim.Start({"--store", card_});
+  ASSERT_EQ(zt::SetPortDevice(5, dev), 0);
+  ASSERT_EQ(zt::InitDLL(ks::WorkFolder()), 0);
+  char id[128] = {};
+  ASSERT_EQ(zt::InitCommunication(5, 115200, 0, id), 0);
+  ASSERT_EQ(zt::Connect(5, 115200, id), 0);
+  RunAll("serial");
+  EXPECT_EQ(zt::Disconnect(), 0);
+}
+
+// A revision 14 logger keeps its event words in the older layout: the event
+// list gives the same kinds, detail marks and times as the store's.
+TEST_F(ImportEndToEnd, OlderEventWordsListAlike) {
+  ts::DataStore store = ts::EventLogger(1, 0);
+  store.revision = 14;
+  std::filesystem::remove_all(card_);
+  ts::Card card;
+  card.stores.push_back(store);
+  ts::MakeCard(card_, card);
+  made_ = card;
+  ASSERT_EQ(zt::InitDLL(ks::WorkFolder()), 0);
+  ListAll();
+  auto view = Download(store);
+  const dl::DownloadSession& s = rig.session;
+  ASSERT_EQ(s.EventTimes.size(), store.events.size());
+  for (size_t i = 0; i < store.events.size(); ++i) {
+    const ts::Event& e = store.events[i];
+    EXPECT_EQ(s.EventTimes[i].EventType, e.kind) << i;
+    EXPECT_EQ(s.EventTimes[i].Detail, e.secondary ? 1 : 0) << i;
+    EXPECT_EQ(s.EventTimes[i].StartMs, uint64_t{store.startSeconds} * 1000 + e.atMs) << i;
+    EXPECT_EQ(s.EventTimes[i].DurationMs, e.durationMs) << i;
+  }
+  EXPECT_EQ(CountByType(view->measurement().records), LoggerCounts(store));
+}
+
+}  // namespace
