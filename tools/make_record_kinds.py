@@ -49,6 +49,10 @@ ENUMS = {
     "sheet_value": {"-", "Scaled", "Unscaled", "Bare"},
     "sheet_unit": {"-", "Own", "Degree"},
     "sheet_app17": {"-", "VoltageAvg", "CurrentAvg", "NoLowCells"},
+    # The statistics page: the lists a chosen parameter sets up, and the series a chosen phase imposes.
+    "stat_group": {"-", "VoltsAmps", "Power", "KFactor", "Flicker", "Energy", "Mains", "Thd", "VoltageHarmonics",
+                   "CurrentHarmonics", "PowerHarmonics", "Counter", "NoPhase"},
+    "stat_phase_series": {"-", "Prompt", "Average", "Maximum"},
 }
 # The record family each statistics rule reads its value through.
 STAT_FAMILY = {"PerChannel": "Medida", "MaximumOnly": "Medida", "FirstSlot": "Medida", "ShiftedSlot": "Medida",
@@ -61,7 +65,7 @@ COLUMNS = ["code", "class", "base", "family", "bytes", "stored", "payload", "in_
            "view_rule", "view_panel", "view_channels", "view_count", "view_exp",
            "export_select", "export_event_line", "export_header_ref",
            "chart_scaled", "sheet_list", "sheet_lines", "sheet_row", "sheet_caption", "sheet_value", "sheet_exp",
-           "sheet_unit", "sheet_app17"]
+           "sheet_unit", "sheet_app17", "stat_group", "stat_phase_series"]
 # What the view's load does with a record of the code, and the panels it marks.
 VIEW_RULES = {"Skip", "Channels", "Total", "CountOnly", "VHarmList", "AHarmList", "InterVHarmList", "InterAHarmList",
               "Tdd", "DcGroups", "DipSwell", "Interruption", "Rvc", "Transient", "Inrush", "Profile", "WaveEvent",
@@ -195,7 +199,8 @@ def model_lines(rows):
            "//                export selection role, export event line, export header reference,",
            "//                chart scaled,",
            "//                sheet listing, sheet lines, sheet row, first and second caption, sheet value,",
-           "//                sheet exponent panel, row, column, per channel, sheet unit, sheet mode-17 rule)"]
+           "//                sheet exponent panel, row, column, per channel, sheet unit, sheet mode-17 rule,",
+           "//                statistics page group, statistics phase series)"]
     flag = lambda v: "true" if v == "yes" else "false"
     dash = lambda v, none: none if v == "-" else v
     for r in rows:
@@ -211,7 +216,8 @@ def model_lines(rows):
             flag(r["chart_scaled"]),
             r["sheet_list"], r["sheet_lines"], dash(r["sheet_row"], "None"), *sheet_captions(r["sheet_caption"]),
             dash(r["sheet_value"], "None"), *sheet_exp(r["sheet_exp"]), dash(r["sheet_unit"], "None"),
-            dash(r["sheet_app17"], "None")]) + ")")
+            dash(r["sheet_app17"], "None"), dash(r["stat_group"], "None"),
+            dash(r["stat_phase_series"], "None")]) + ")")
     return out
 
 

@@ -250,6 +250,27 @@ enum class SheetValue : uint8_t { None, Scaled, Unscaled, Bare };
 enum class SheetUnit : uint8_t { None, Own, Degree };
 enum class SheetApp17 : uint8_t { None, VoltageAvg, CurrentAvg, NoLowCells };
 
+// The statistics page: the lists a chosen parameter sets up (by the page whose
+// chart panel decides its phases; None keeps the lists as they are; NoPhase
+// leaves the phase list at its prompt), and the series a chosen phase imposes
+// (None leaves the series list as it is).
+enum class StatGroup : uint8_t {
+  None,
+  VoltsAmps,
+  Power,
+  KFactor,
+  Flicker,
+  Energy,
+  Mains,
+  Thd,
+  VoltageHarmonics,
+  CurrentHarmonics,
+  PowerHarmonics,
+  Counter,
+  NoPhase
+};
+enum class StatPhaseSeries : uint8_t { None, Prompt, Average, Maximum };
+
 struct RecordKind {
   uint8_t code;
   std::string_view className;
@@ -315,6 +336,8 @@ struct RecordKind {
   bool sheetExpPerChannel;
   SheetUnit sheetUnit;
   SheetApp17 sheetApp17;
+  StatGroup statGroup;              // the statistics page's lists for the parameter
+  StatPhaseSeries statPhaseSeries;  // the series its phase choice imposes
 };
 
 inline constexpr std::array<RecordKind, kTypeCodeCount> kRecordKinds{{
@@ -324,7 +347,7 @@ inline constexpr std::array<RecordKind, kTypeCodeCount> kRecordKinds{{
                        chartShift, viewCount, expPanel, expRow, expColumn, expPerChannel, expValue, exportSelect,    \
                        exportEventLine, exportHeaderRef, chartScaled, sheetList, sheetLines, sheetRow, sheetCaption, \
                        sheetCaption2, sheetValue, sheetExpPanel, sheetExpRow, sheetExpColumn, sheetExpPerChannel,    \
-                       sheetUnit, sheetApp17)                                                                        \
+                       sheetUnit, sheetApp17, statGroup, statPhaseSeries)                                            \
   {code,                                                                                                             \
    #cls,                                                                                                             \
    std::string_view(#base) == "none" ? std::string_view{} : std::string_view(#base),                                 \
@@ -374,7 +397,9 @@ inline constexpr std::array<RecordKind, kTypeCodeCount> kRecordKinds{{
    sheetExpColumn,                                                                                                   \
    sheetExpPerChannel,                                                                                               \
    SheetUnit::sheetUnit,                                                                                             \
-   SheetApp17::sheetApp17},
+   SheetApp17::sheetApp17,                                                                                           \
+   StatGroup::statGroup,                                                                                             \
+   StatPhaseSeries::statPhaseSeries},
 #include "app/model/record_kinds.inc"
 #undef KS_RECORD_KIND
 }};
@@ -429,7 +454,9 @@ inline constexpr RecordKind kNoRecordKind{0xFF,
                                           0,
                                           false,
                                           SheetUnit::None,
-                                          SheetApp17::None};
+                                          SheetApp17::None,
+                                          StatGroup::None,
+                                          StatPhaseSeries::None};
 
 constexpr bool IsTypeCode(int code) { return code >= 0 && code <= kLastTypeCode; }
 

@@ -218,6 +218,7 @@ class TVP : public QMainWindow, public view::MainWindowPort {
   void SyncToolbarsMenu() override;
   void ArrangeToolbars() override;
   void SyncChannelCaptions() override;
+  void* ChartPopupMenu() override { return PopupMenuChart; }
   void SyncPagesMenu(view::TVen& view) override;
   void ActivateViewWindow(view::TVen& view) override;
   void SaveView(view::TVen& view) override;

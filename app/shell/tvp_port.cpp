@@ -2,6 +2,7 @@
 // controls under their form names, and the operations the views call.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFileDialog>
 #include <QLabel>

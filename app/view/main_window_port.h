@@ -104,6 +104,11 @@ class MainWindowPort : public PickerAccess {
   virtual uint32_t TraceColor(const std::string& name) const = 0;
   virtual void SetTraceColor(const std::string& name, uint32_t colour) = 0;
 
+  // The main window's chart popup menu (`PopupMenuChart`), as the opaque
+  // handle a kit chart keeps; its items are reached by name (`PopupColorPref`,
+  // `PopupLeftVertScale`). None without a main window.
+  virtual void* ChartPopupMenu() { return nullptr; }
+
   // A text of the main window's text table, read at the moment of use.
   virtual std::string Text(texts::Label label) const;
   // True for the topologies whose voltage channels are line-to-line: 1, 4,

@@ -448,3 +448,36 @@ TEST(PanelCopy, ImageAndSvgOnTheClipboardAndNothingWithoutShownCharts) {
   EXPECT_TRUE(data->data(QStringLiteral("image/svg+xml")).startsWith("<?xml"));
   EXPECT_EQ(MagnifierCursor().shape(), Qt::BitmapCursor);
 }
+
+// More bars than pixel columns are drawn one per column: the tallest of each
+// column still shows, and the bar colour fills the plot as one bar by one would.
+TEST(RenderBars, MoreBarsThanColumnsShowTheTallestOfEachColumn) {
+  App();
+  TChart chart;
+  chart.SetBounds(0, 0, 400, 200);
+  chart.Legend.Visible = false;
+  chart.LeftAxis().Grid.Visible = false;
+  chart.BottomAxis().Grid.Visible = false;
+  chart.RightAxis().Grid.Visible = false;
+  chart.TopAxis().Grid.Visible = false;
+  chart.BackWallPen.Visible = false;
+  auto* bars = chart.AddNew<BarSeries>();
+  bars->Marks.Visible = false;
+  const int n = 100000;
+  for (int i = 0; i < n; ++i) bars->AddXY(i, i == n / 2 ? 10 : 1, "", clYellow);
+  const QImage img = RenderCharts({&chart}, 400, 200);
+  const PixelRect r = chart.ChartRect();
+  const auto vm = chart.LeftAxis().GetMapping();
+  const auto hm = chart.BottomAxis().GetMapping();
+  const int tallX = static_cast<int>(std::lround(hm.Map(n / 2)));
+  const int y5 = static_cast<int>(std::lround(vm.Map(5)));
+  // Above the short bars only the tall one's column is painted.
+  int painted = 0;
+  for (int x = r.Left + 1; x < r.Right; ++x) painted += img.pixelColor(x, y5) != QColor(Qt::white);
+  EXPECT_GE(painted, 1);
+  EXPECT_LE(painted, 2);
+  EXPECT_NE(img.pixelColor(tallX, y5), QColor(Qt::white));
+  // The short bars fill the bottom of every column.
+  const int y0 = static_cast<int>(std::lround(vm.Map(0.5)));
+  EXPECT_NE(img.pixelColor((r.Left + r.Right) / 4, y0), QColor(Qt::white));
+}

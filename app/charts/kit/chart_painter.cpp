@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 
 #include "app/charts/kit/decimate.h"
 #include "app/charts/kit/label_format.h"
@@ -184,20 +185,44 @@ void DrawPoints(QPainter& p, const TPointSeries& s, const PixelRect& r) {
   }
 }
 
-void DrawBars(QPainter& p, const BarSeries& s) {
+// Bars one by one while they fit the plot's pixel columns; beyond that (a
+// histogram can hold a million bars) one bar per column, the tallest of those
+// that start in it, so a frame costs the plot's width, not the bar count.
+void DrawBars(QPainter& p, const BarSeries& s, const PixelRect& r) {
   const auto hm = s.GetHorizAxis()->GetMapping();
   const auto vm = s.GetVertAxis()->GetMapping();
   const int w = s.BarWidth();
   const double base = vm.Map(std::max(0.0, std::min(vm.log ? 1.0 : 0.0, 0.0)));
-  for (int i = 0; i < s.Count(); ++i) {
-    if (s.IsNull(i)) continue;
+  auto left = [&](int i) { return hm.Map(s.XValue(i)) - w / 2.0 + w * s.OffsetPercent / 100.0; };
+  auto draw = [&](int i) {
     const TColor c = s.ValueColor(i);
-    const double x = hm.Map(s.XValue(i)) - w / 2.0 + w * s.OffsetPercent / 100.0;
+    const double x = left(i);
     const double y = vm.Map(s.YValue(i));
     p.setPen(QPen(Qt::black));
     p.setBrush(IsDrawableColor(c) ? QBrush(ToQColor(c)) : QBrush(Qt::NoBrush));
     p.drawRect(QRectF(QPointF(x, std::min(y, base)), QPointF(x + w, std::max(y, base))));
+  };
+  const int columns = r.Width() + 1;
+  if (s.Count() <= columns) {
+    for (int i = 0; i < s.Count(); ++i)
+      if (!s.IsNull(i)) draw(i);
+    return;
   }
+  std::vector<int> tallest(static_cast<size_t>(columns), -1);
+  std::vector<double> height(static_cast<size_t>(columns), -1.0);
+  for (int i = 0; i < s.Count(); ++i) {
+    if (s.IsNull(i)) continue;
+    const double x = std::floor(left(i)) - r.Left;
+    if (!(x >= 0 && x < columns)) continue;  // outside the plot: clipped anyway
+    const auto col = static_cast<size_t>(x);
+    const double h = std::abs(vm.Map(s.YValue(i)) - base);
+    if (h > height[col]) {
+      height[col] = h;
+      tallest[col] = i;
+    }
+  }
+  for (int i : tallest)
+    if (i >= 0) draw(i);
 }
 
 void DrawShape(QPainter& p, const TChartShape& s) {
@@ -426,7 +451,7 @@ void PaintChart(const TChart& chart, QPainter& p) {
     switch (s.Kind()) {
       case skFastLine: DrawLine(p, static_cast<const TFastLineSeries&>(s), r); break;
       case skPoint: DrawPoints(p, static_cast<const TPointSeries&>(s), r); break;
-      case skBar: DrawBars(p, static_cast<const BarSeries&>(s)); break;
+      case skBar: DrawBars(p, static_cast<const BarSeries&>(s), r); break;
       case skShape: DrawShape(p, static_cast<const TChartShape&>(s)); break;
     }
   }
