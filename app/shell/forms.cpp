@@ -2,6 +2,7 @@
 
 #include "app/export/obrix_export.h"
 #include "app/model/util_program.h"
+#include "app/shell/pref_host.h"
 #include "app/shell/thread.h"
 #include "app/shell/tvp.h"
 
@@ -24,6 +25,8 @@ static TDlgExport* NewExportDialog(QWidget* owner) {
 
 QStringList CreateStartupForms(QWidget* owner) {
   auto* main = qobject_cast<TVP*>(owner);
+  // The colour forms fill the main window's colour table as they are made.
+  if (main) InstallColourPreferences(main);
   const QString libraryVersion = QString::fromStdString(FileVersionText("libZelvo_Tavik.so"));
   QList<QDialog*> forms = {
       new TFrmSpreadFilter(owner, main ? &main->ParameterNames : nullptr),

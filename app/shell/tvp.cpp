@@ -21,6 +21,7 @@
 #include "app/model/texts/translation.h"
 #include "app/model/work_folder.h"
 #include "app/shell/forms.h"
+#include "app/shell/pref_host.h"
 #include "app/shell/shell_env.h"
 #include "app/shell/tvp_panel.h"
 #include "app/view/tven.h"
@@ -89,6 +90,7 @@ TVP::TVP(const QStringList& args, ShellServices services, QWidget* parent)
 }
 
 TVP::~TVP() {
+  DestroyColourForms(this);
   if (&view::CurrentMainWindowPort() == this) view::InstallMainWindowPort(nullptr);
 }
 

@@ -95,6 +95,9 @@ TEST_F(DemoOpen, TheInteractionIsInstalledAndADragZoomsTheTimeWindow) {
   c->MouseMove(ssLeft, x1, y);
   ASSERT_NE(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BitmapCursor);
+  // For a person to look at: the page with the rectangle mid-drag.
+  QApplication::processEvents();
+  main->grab().save(qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/kestrum_zoom_drag.png");
   c = nullptr;  // the release refills the page
   FirstShownChart()->MouseUp(mbLeft, 0, x1, y);
   EXPECT_TRUE(!QApplication::overrideCursor() || QApplication::overrideCursor()->shape() != Qt::BitmapCursor);
@@ -121,7 +124,7 @@ TEST_F(DemoOpen, TheVerticalScaleDialogOpensOnTheAxisOfTheRightClickedChart) {
   ASSERT_NE(c, nullptr);
   c->MouseDown(mbRight, ssRight, 5, 5);
   EXPECT_TRUE(main->PopupLeftVertScale->isEnabled());
-  EXPECT_FALSE(main->PopupRightVertScale->isEnabled());
+  EXPECT_EQ(main->PopupRightVertScale->isEnabled(), c->RightAxis().Visible && c->RightAxis().LabelStyle != talNone);
   EXPECT_EQ(dialog->DialogChart.get(), c);
   QString minimum, caption;
   bool automatic = false, editable = true;

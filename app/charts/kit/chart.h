@@ -239,6 +239,11 @@ class ChartSeries : public Tracked {
   int AddNullXY(double x, double y, const std::string& label = std::string());
   void Clear();
   void Delete(int index);
+  // Room for n points in all, so adding them allocates nothing more.
+  void Reserve(size_t n) {
+    x_.reserve(n);
+    y_.reserve(n);
+  }
   int Count() const { return static_cast<int>(x_.size()); }
   double XValue(int i) const { return x_[static_cast<size_t>(i)]; }
   double YValue(int i) const { return y_[static_cast<size_t>(i)]; }
