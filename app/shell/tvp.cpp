@@ -23,6 +23,7 @@
 #include "app/shell/forms.h"
 #include "app/shell/pref_host.h"
 #include "app/shell/shell_env.h"
+#include "app/shell/tvp_panel.h"
 #include "app/view/tven.h"
 
 namespace ks::shell {
@@ -85,6 +86,7 @@ TVP::TVP(const QStringList& args, ShellServices services, QWidget* parent)
   WifiCardUrl = ReadStringSetting("Folder_SdUrl");
   FormCreate();
   view::InstallMainWindowPort(this);
+  panelPort_ = InstallPanelPort(*this);
 }
 
 TVP::~TVP() {

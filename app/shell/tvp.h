@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "app/model/texts/parameter_names.h"
@@ -74,6 +75,8 @@ struct ShellServices {
   // The Yes/No/Cancel question of a view's close query. Unset: a message box.
   std::function<view::MainWindowPort::Answer(const QString& text, const QString& caption)> askYesNoCancel;
 };
+
+class TvpPanelPort;
 
 class TVP : public QMainWindow, public view::MainWindowPort {
   Q_OBJECT
@@ -355,6 +358,8 @@ class TVP : public QMainWindow, public view::MainWindowPort {
   void RunModal(const std::string& form);
   int channelBoxClicks_ = 0;
   int batchExit_ = 1;
+  // The main window as the chart panels see it (tvp_panel.cpp).
+  std::unique_ptr<TvpPanelPort> panelPort_;
 };
 
 }  // namespace ks::shell

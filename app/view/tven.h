@@ -107,6 +107,14 @@ class TVen : public QWidget,
   std::string ControlText(std::string_view name) const override;
   bool ControlChecked(std::string_view name) const override { return PageBoxChecked(name); }
   const Configuration* ViewConfiguration() const override { return &measurement().config; }
+  const ks::vector* ViewStore() const override { return &measurement().records; }
+  uint32_t ViewZoomFactor() const override { return ZoomFactor; }
+  void SetTimeWindow(double span, double start, double end, uint32_t zoomFactor) override;
+  int CurrentTransientItem() const override { return CurrentTransient; }
+  void SetTransientRange(uint32_t start, uint32_t end) override;
+  void SetWaveformRange(int start, int end) override;
+  void SyncCursorsMenu(bool on) override;
+  int WaveEventCount() const override { return static_cast<int>(EventoVessorList.size()); }
 
   // FillerView
   const RecordCountTable& Counters() const override { return Counts; }
@@ -144,10 +152,10 @@ class TVen : public QWidget,
   void BarraDesplGraficoScroll(int position);
   // Ends every change of the window: a new cache (the old one freed first),
   // the spreadsheet, the pickers, the active page and the scroll bar.
-  void ApplyTimeWindow();
+  void ApplyTimeWindow() override;
   void SyncSheetScrollToWindow();
-  void ShowTimeWindowOnMainForm();
-  void RefreshViewCharts();
+  void ShowTimeWindowOnMainForm() override;
+  void RefreshViewCharts() override;
   void UpdateTimeScrollBar();
   void UpdateZoomButtons();
   // The longest zoom: the window stays at least 1 ms long and the factor at
