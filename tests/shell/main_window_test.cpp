@@ -37,6 +37,7 @@ TEST(MainWindow, OpensTheDemoMeasurementIntoAView) {
   ASSERT_TRUE(QFileInfo::exists(demo));
   SilentDialogs dialogs;
   TVP w({"kestrum", demo}, MakeProgramServices(dialogs));
+  w.createdForms = CreateStartupForms(&w);  // the colour forms fill the trace colours
   w.ShowSplashOnFirstShow = false;
   w.resize(1200, 800);
   w.show();
