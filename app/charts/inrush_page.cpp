@@ -27,8 +27,8 @@ bool InrushTimeBase(int index, InrushTimeBaseRow& row) {
 
 namespace {
 
-void AddCurve(TChart& chart, const std::string& title, TColor colour, bool active, const bounded_array<float, 240>& curve,
-              double period) {
+void AddCurve(TChart& chart, const std::string& title, TColor colour, bool active,
+              const bounded_array<float, 240>& curve, double period) {
   TFastLineSeries* s = AddLine(chart, title, colour, true);
   s->Active = active;
   s->XDateTime = false;
@@ -49,9 +49,8 @@ void FillInrushChart(FillerView& view, const EventPageHost& host, TChart* chart,
   chart->Legend.LegendStyle = lsSeries;
 
   chart->Title.Text = Tx(Label::CadenaTraceNum) + std::to_string(r.traceNumber) + Tx(Label::Cadena5Blancos) +
-                      FormatDateTimePicture(" c ", r.timeStamp) + Tx(Label::Cadena5Blancos) +
-                      Tx(Label::CadenaTrigger) + FormatFloatGeneral(static_cast<double>(r.triggerLevel), 15, 0) +
-                      r.GetUnit();
+                      FormatDateTimePicture(" c ", r.timeStamp) + Tx(Label::Cadena5Blancos) + Tx(Label::CadenaTrigger) +
+                      FormatFloatGeneral(static_cast<double>(r.triggerLevel), 15, 0) + r.GetUnit();
   chart->Title.Font.Size = 8;
 
   SetUpEventAxes(*chart);

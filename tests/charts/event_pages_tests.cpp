@@ -60,7 +60,7 @@ class FakeEventView : public testing::FakeView, public FillerView {
 
   EventPageHost Host() {
     EventPageHost h;
-    h.traceColor = [](const std::string& name) { return static_cast<TColor>(std::hash<std::string>{}(name) & 0xFFFFFF); };
+    h.traceColor = [](const std::string& name) { return static_cast<TColor>(std::hash<std::string>{}(name)&0xFFFFFF); };
     h.selectNumber = [this](int index) {
       selections.push_back(index);
       return index >= 0 && index < selectorItems ? index : -1;
@@ -193,7 +193,10 @@ TEST(FillEventProfileChart, LeftTitleTakesThePhaseNameOfTopologyAndNaming) {
     int32_t topology;
     char naming;
     const char* title;
-  } cases[] = {{1, 4, 'E', "L23 (V)"}, {5, 4, 'E', "L2N (V)"}, {6, 1, 'U', "CN (V)"}, {2, 6, 'E', "L31 (V)"},
+  } cases[] = {{1, 4, 'E', "L23 (V)"},
+               {5, 4, 'E', "L2N (V)"},
+               {6, 1, 'U', "CN (V)"},
+               {2, 6, 'E', "L31 (V)"},
                {0, 0, 'E', "L1N (V)"}};
   for (const Case& c : cases) {
     FakeEventView v;
@@ -438,8 +441,8 @@ TEST(FillWaveEventChart, ScrollBarWindowAndIncrementByNominalFrequency) {
     float fNom;
     uint32_t samples;
     int pageSize, position, from, to, ms;
-  } cases[] = {{50, 3750, 750, 1125, 1500, 2250, 23}, {60, 4500, 900, 1350, 1800, 2700, 16},
-               {400, 750, 0, 0, 0, 749, 2}};
+  } cases[] = {
+      {50, 3750, 750, 1125, 1500, 2250, 23}, {60, 4500, 900, 1350, 1800, 2700, 16}, {400, 750, 0, 0, 0, 749, 2}};
   for (const Case& c : cases) {
     FakeEventView v;
     v.config.FNom = c.fNom;
