@@ -73,7 +73,9 @@ class EventPagesView : public ::testing::Test {
     view_->AjustarTamanyoHojaP();
     QApplication::processEvents();
   }
-  static void Save(QWidget& w, const char* png) { w.grab().save(qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/" + png); }
+  static void Save(QWidget& w, const char* png) {
+    w.grab().save(qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/" + png);
+  }
   static void Save(TChart& chart, const char* png) {
     chart.SetBounds(0, 0, 1000, 450);
     RenderCharts({&chart}, 1000, 450).save(qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/" + png);
