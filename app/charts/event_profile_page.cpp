@@ -18,15 +18,15 @@ void SetUpProfileFrame(const EventPageHost& host, TChart& chart, bool firstShown
   chart.Legend.LegendStyle = lsSeries;
   SetUpEventAxes(chart);
   chart.LeftAxis().Title.Caption = " ";
-  TChartAxis& bottom = chart.BottomAxis();
-  bottom.Title.Caption = Tx(Label::CadenaMinutes) + "." + Tx(Label::CadenaSeconds);
-  bottom.DateTimeFormat = "n:ss";
 }
 
 void FillEventProfileChart(FillerView& view, const EventPageHost& host, TChart* chart, int channel, int entry,
                            bool firstShown) {
   if (!chart) return;
   SetUpProfileFrame(host, *chart, firstShown);
+  TChartAxis& bottom = chart->BottomAxis();
+  bottom.Title.Caption = Tx(Label::CadenaMinutes) + "." + Tx(Label::CadenaSeconds);
+  bottom.DateTimeFormat = "n:ss";
   chart->Title.Text.clear();
   chart->Title.Font.Size = 8;
   if (entry < 0 || static_cast<size_t>(entry) >= host.profileList.size()) return;

@@ -7,8 +7,7 @@
 namespace ks::charts {
 
 // The legend and axis frame the profile and RMS event charts share: the
-// chart cleared, the legend by `firstShown`, left and right axes set up and
-// the bottom title "minutes.seconds" in "n:ss".
+// chart cleared, the legend by `firstShown`, left and right axes set up.
 void SetUpProfileFrame(const EventPageHost& host, TChart& chart, bool firstShown);
 
 // Draws `channel` (0..7) of the profile at `entry` of the view's profile list.

@@ -61,14 +61,15 @@ void FillWaveEventChart(FillerView& view, const EventPageHost& host, TChart* cha
   if (!chart) return;
   ScrollBarState unused;
   ScrollBarState& bar = host.scrollBar ? *host.scrollBar : unused;
-  SelectEventNumber(host, host.currentEvent);
-  chart->Title.Text.clear();
   const EventoVessor* found = CurrentEventRecord(view, host);
   if (!found) {
+    chart->Title.Text.clear();
     chart->FreeAllSeries();
     bar.visible = false;
     return;
   }
+  SelectEventNumber(host, host.currentEvent);
+  chart->Title.Text.clear();
   const EventoVessor& e = *found;
   const std::string number = std::to_string(e.eventNumber + 1);
   const uint32_t n = std::min(e.sampleCount, std::min<uint32_t>(e.sampleTimes.size(), 4500));
@@ -146,7 +147,6 @@ void FillWaveEventChart(FillerView& view, const EventPageHost& host, TChart* cha
 void FillRmsEventChart(FillerView& view, const EventPageHost& host, TChart* chart, int channel, bool firstShown) {
   if (!chart) return;
   SetUpProfileFrame(host, *chart, firstShown);
-  chart->BottomAxis().Title.Caption.clear();
   chart->BottomAxis().DateTimeFormat = "hh:mm:ss";
   chart->Title.Text.clear();
   chart->Title.Font.Size = 7;

@@ -492,6 +492,7 @@ TEST(FillWaveEventChart, PositionOutsideTheListOrCountsPastTheArraysDrawNothingB
   v.chart.AddNew<TFastLineSeries>();
   FillWaveEventChart(v, h, &v.chart);
   EXPECT_EQ(v.chart.SeriesCount(), 0);
+  EXPECT_TRUE(v.selections.empty());
   h.currentEvent = 0;
   FillWaveEventChart(v, h, &v.chart);
   EXPECT_EQ(v.chart.Series(0)->Count(), 100);
@@ -508,7 +509,9 @@ TEST(FillRmsEventChart, ThreeSeriesInMaxAvgMinOrderAndTheChannelsUnit) {
   EventPageHost h = v.Host();
   h.eventList = {0};
   h.currentEvent = 0;
+  v.chart.BottomAxis().Title.Caption = "kept";
   FillRmsEventChart(v, h, &v.chart, 4, true);
+  EXPECT_EQ(v.chart.BottomAxis().Title.Caption, "kept");  // the profile frame's title is not taken
   EXPECT_EQ(v.chart.LeftAxis().Title.Caption, "L1N (A)");
   ASSERT_EQ(v.chart.SeriesCount(), 3);
   EXPECT_EQ(v.chart.Series(0)->Title, "Max");
