@@ -52,12 +52,13 @@ TEST(MainWindow, OpensTheDemoMeasurementIntoAView) {
   using namespace ks::charts;
   for (int page : {kPageSummary, kPageVoltsAmps, kPageStatistics, kPageDipsSwells, kPageFreqUnbal, kPagePower,
                    kPagePowerUnbalance, kPageEnergy, kPageEnergyLosses, kPageFlicker, kPageScreens, kPageHarmonics,
-                   kPageWaveEvent, kPageRMSEvent, kPageMotorAnalyzer, kPageSpreadsheet})
+                   kPageWaveEvent, kPageRMSEvent, kPageMotorAnalyzer, kPageSpreadsheet, kPageEventProfiles})
     EXPECT_TRUE(view->PageVisible(page)) << page;
-  for (int page : {kPageTransients, kPageRVC, kPageWaveform, kPageInrush, kPagePowerWave, kPageEventProfiles})
+  for (int page : {kPageTransients, kPageRVC, kPageWaveform, kPageInrush, kPagePowerWave})
     EXPECT_FALSE(view->PageVisible(page)) << page;
   EXPECT_EQ(view->Counts[CountTransitorio], 2);
   EXPECT_EQ(view->EventoVessorList.size(), 2u);
+  EXPECT_EQ(view->ProfileList.size(), 2u);
   EXPECT_EQ(view->Counts[CountScreens], 3);
   EXPECT_GT(view->Counts[CountDip], 0);
   EXPECT_TRUE(view->PageBoxChecked("RB_Power"));

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <tuple>
 
 #include "app/model/event_records.h"
 #include "app/model/medida_classes.h"
@@ -352,7 +353,120 @@ void EmitWaveEvent(const std::function<void(Base*)>& sink, double t, int phase) 
   sink(e.release());
 }
 
+// An RMS profile around a dip: two minutes of one-second values of the three
+// voltages, the dipped phase low for a few seconds.
+void EmitProfile(const std::function<void(Base*)>& sink, double t, int phase, double depth) {
+  auto p = std::make_unique<PerfilRMS>();
+  p->timeStamp = t;
+  p->mask = 0x07;
+  p->profileMask = 0x07;
+  p->hasMaxProfile = p->hasAvgProfile = p->hasMinProfile = 1;
+  p->interval = 1.0 / 86400.0;
+  for (int c = 0; c < 3; ++c)
+    for (int k = 0; k < 120; ++k) {
+      const double avg = (c == phase && k >= 58 && k < 64) ? 230.0 * depth : 230.0 + 0.8 * std::sin(k / 9.0 + c);
+      p->avgProfile[c].push_back(static_cast<float>(avg));
+      p->maxProfile[c].push_back(static_cast<float>(avg + 1.5));
+      p->minProfile[c].push_back(static_cast<float>(avg - (c == phase && k == 58 ? 25.0 : 1.5)));
+    }
+  sink(p.release());
+}
+
+// A rapid voltage change of a level (volts) on one phase.
+void EmitRvc(const std::function<void(Base*)>& sink, double t, int phase, float level) {
+  auto* r = new VRT();
+  r->timeStamp = t;
+  r->mask = static_cast<uint8_t>(1u << phase);
+  r->phase = static_cast<uint8_t>(phase);
+  r->level = level;
+  sink(r);
+}
+
+// The configuration the demonstration files share.
+void DemoConfig(Configuration& c, const char* name, int32_t appMode, DateTime start, DateTime end) {
+  c = Configuration();
+  c.deviceType = "Tavik 5";
+  c.client = "Demo Industries";
+  c.recordingLocation = "Main switchboard, feeder 3";
+  c.ns = "TV5-001400";
+  c.fw = "V05.20";
+  c.measName = name;
+  c.Topol = 0;
+  c.appMode = appMode;
+  c.firmwareNumber = 4056120;
+  c.FNom = 50.0f;
+  c.VNom = 230.0f;
+  c.CNom = 100.0f;
+  c.notes = {"Synthetic demonstration measurement"};
+  c.fileStartTime = start;
+  c.fileEndTime = end;
+  c.ne = 6;
+}
+
+// A waveform record: one sample instant of the eight channels, the averages
+// carrying the values (minimum and maximum 0).
+Base* WaveSample(double t, double phaseAngle, double currentScale) {
+  auto* w = new Waveform('5', 0, true, true);
+  w->timeStamp = t;
+  w->SetChannels(0xFF, 8);
+  for (uint32_t c = 0; c < 8; ++c) {
+    const double shift = (c % 4) * 2 * kPi / 3;
+    double v = c == 3 || c == 7 ? 0.0 : std::sin(phaseAngle - shift);
+    v *= c < 4 ? 325.0 : 140.0 * currentScale;
+    if (c == 3) v = 2.0 * std::sin(3 * phaseAngle);
+    if (c == 7) v = 12.0 * currentScale * std::sin(3 * phaseAngle);
+    w->avgValues[c] = static_cast<float>(v);
+    w->maxValues[c] = w->minValues[c] = 0.0f;
+  }
+  return w;
+}
+
 }  // namespace
+
+void BuildWaveformDemoMeasurement(Configuration& c, const std::function<void(Base*)>& sink) {
+  constexpr int kSamples = 640;  // 128 samples a cycle: five cycles
+  const DateTime t0 = kStart + 0.5;
+  const double step = 0.02 / 128 / 86400.0;
+  DemoConfig(c, "Demo waveform", kAppVoltsAmpsHertz, t0, t0 + kSamples * step);
+  c.recordingInterval = step;
+  for (int i = 0; i < kSamples; ++i) sink(WaveSample(t0 + i * step, 2 * kPi * i / 128.0, 1.0));
+}
+
+void BuildPowerWaveDemoMeasurement(Configuration& c, const std::function<void(Base*)>& sink) {
+  constexpr int kSamples = kPowerWaveSamples;  // 750 samples a cycle, 50 Hz
+  const DateTime t0 = kStart + 0.5;
+  const double step = 0.02 / 750 / 86400.0;
+  DemoConfig(c, "Demo power wave", kAppPowerWave, t0, t0 + kSamples * step);
+  c.recordingInterval = step;
+  for (int i = 0; i < kSamples; ++i) {
+    // The load swells over the run, so scrolling shows it.
+    const double load = 0.5 + 0.5 * i / kSamples;
+    sink(WaveSample(t0 + i * step, 2 * kPi * i / 750.0, load));
+  }
+}
+
+void BuildInrushDemoMeasurement(Configuration& c, const std::function<void(Base*)>& sink) {
+  const DateTime t0 = kStart + 0.3;
+  DemoConfig(c, "Demo inrush", kAppInrush, t0, t0 + 0.01);
+  c.recordingInterval = 1.0 / 86400.0;
+  const int timeBases[] = {2, 0, 5};
+  for (int k = 0; k < 3; ++k) {
+    auto* r = new InrushCurrent();
+    r->timeStamp = t0 + k * 0.003;
+    r->mask = 0x10;
+    r->timeBase = timeBases[k];
+    r->triggerLevel = 12.3f + 10.0f * k;
+    r->hasMaxCurve = r->hasMinCurve = 1;
+    r->maxCurve.resize(240);
+    r->minCurve.resize(240);
+    for (uint32_t i = 0; i < 240; ++i) {
+      const double peak = 40.0 + 360.0 * std::exp(-static_cast<double>(i) / (18.0 + 10.0 * k));
+      r->maxCurve[i] = static_cast<float>(peak);
+      r->minCurve[i] = static_cast<float>(peak * (0.55 + 0.1 * std::sin(i / 7.0)));
+    }
+    sink(r);
+  }
+}
 
 void BuildDemoMeasurement(Configuration& c, const std::function<void(Base*)>& sink,
                           const std::function<void(std::unique_ptr<MapaDeBits>)>& screens) {
@@ -428,6 +542,18 @@ void BuildDemoMeasurement(Configuration& c, const std::function<void(Base*)>& si
       }
     }
     EmitTrends(in, noise, sink);
+    // RMS profiles at two of the dips, and rapid voltage changes of every
+    // level class, two of them a day apart.
+    if (i == 112) EmitProfile(sink, kStart + i * 10 * kMinute + 3.5 * kMinute, 0, 0.79);
+    if (i == 260) EmitProfile(sink, kStart + i * 10 * kMinute + 8.0 * kMinute, 2, 0.67);
+    for (const auto& [at, phase, level] : {std::tuple{150, 0, 12.5f},
+                                           {294, 1, 8.0f},
+                                           {295, 2, 6.5f},
+                                           {438, 0, 13.0f},
+                                           {600, 2, 9.25f},
+                                           {601, 1, 11.5f},
+                                           {750, 0, 7.0f}})
+      if (i == at) EmitRvc(sink, t - 5.0 * kMinute, phase, level);
     // Two transients, the second with a wave event at its time, and one more
     // wave event of its own.
     if (i == 200) EmitTransient(sink, t - 4.0 * kMinute, 0);

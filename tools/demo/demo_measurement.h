@@ -4,7 +4,8 @@
 // and their half-cycle, peak, crest-factor and fundamental values, frequency,
 // unbalance and sequences, power, energy and losses, harmonics with phase
 // angles, flicker, load unbalance and the motor quantities; a few dips, swells
-// and an interruption, two transients, two wave events and three screens.
+// and an interruption, two transients, two wave events, two RMS profiles,
+// rapid voltage changes and three screens.
 #pragma once
 
 #include <functional>
@@ -33,5 +34,13 @@ constexpr int kMonitorIntervals = 24 * 6;
 constexpr DateTime kMonitorStart = 46082.0;  // 2026-03-01 00:00
 void BuildMonitorDemoMeasurement(Configuration& config, const std::function<void(Base*)>& sink,
                                  MonitorEventList& events);
+
+// The records that would hide the week's Spreadsheet page go into files of
+// their own: a waveform run (five cycles of the eight channels), a power-wave
+// measurement (four cycles of 750 samples) and three inrush captures.
+constexpr int kPowerWaveSamples = 3000;
+void BuildWaveformDemoMeasurement(Configuration& config, const std::function<void(Base*)>& sink);
+void BuildPowerWaveDemoMeasurement(Configuration& config, const std::function<void(Base*)>& sink);
+void BuildInrushDemoMeasurement(Configuration& config, const std::function<void(Base*)>& sink);
 
 }  // namespace ks::demo

@@ -1,5 +1,7 @@
-// Writes the demonstration measurement: make_demo [--monitor] <output.hxqo> [libKestrumDB.so]
-// (--monitor: the small monitor-mode measurement instead of the week).
+// Writes the demonstration measurement:
+//   make_demo [--monitor|--waveform|--powerwave|--inrush] <output.hxqo> [libKestrumDB.so]
+// (--monitor: the small monitor-mode measurement instead of the week; the
+// others: the waveform run, the power-wave measurement, the inrush captures).
 #include <cstdio>
 #include <string>
 
@@ -16,13 +18,14 @@ class ConsoleDialogs : public ks::file::FileDialogs {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool monitor = argc > 1 && std::string(argv[1]) == "--monitor";
-  if (monitor) {
+  const std::string kind = argc > 1 && std::string(argv[1]).rfind("--", 0) == 0 ? argv[1] : "";
+  if (!kind.empty()) {
     --argc;
     ++argv;
   }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: make_demo [--monitor] <output.hxqo> [libKestrumDB.so]\n");
+    std::fprintf(stderr,
+                 "usage: make_demo [--monitor|--waveform|--powerwave|--inrush] <output.hxqo> [libKestrumDB.so]\n");
     return 2;
   }
   if (argc > 2) ks::SetKestrumDbLibraryPath(argv[2]);
@@ -30,9 +33,18 @@ int main(int argc, char** argv) {
     ks::Measurement m;
     m.records.SetOwnerDeviceType('5');
     auto sink = [&](ks::Base* r) { m.records.Append(ks::OwnedRecord(r)); };
-    if (monitor)
+    if (kind == "--monitor")
       ks::demo::BuildMonitorDemoMeasurement(m.config, sink, m.report50160->Events);
-    else
+    else if (kind == "--waveform")
+      ks::demo::BuildWaveformDemoMeasurement(m.config, sink);
+    else if (kind == "--powerwave")
+      ks::demo::BuildPowerWaveDemoMeasurement(m.config, sink);
+    else if (kind == "--inrush")
+      ks::demo::BuildInrushDemoMeasurement(m.config, sink);
+    else if (!kind.empty()) {
+      std::fprintf(stderr, "make_demo: unknown kind %s\n", kind.c_str());
+      return 2;
+    } else
       ks::demo::BuildDemoMeasurement(m.config, sink,
                                      [&](std::unique_ptr<ks::MapaDeBits> s) { m.screens.push_back(std::move(s)); });
     ConsoleDialogs dialogs;

@@ -1,0 +1,82 @@
+#include "app/charts/inrush_page.h"
+
+#include "app/charts/auto_scale.h"
+#include "app/charts/kit/label_format.h"
+#include "app/charts/panel_tables.h"
+#include "app/model/event_records.h"
+#include "app/model/record_kinds.h"
+#include "app/model/texts/translated_text_table.h"
+
+namespace ks::charts {
+
+using texts::Label;
+using texts::Tx;
+
+bool InrushTimeBase(int index, InrushTimeBaseRow& row) {
+  const std::string sec = Tx(Label::CadenaSec);
+  switch (index) {
+    case 0: row = {0.004, "0.004" + sec, "1" + sec}; return true;
+    case 1: row = {0.0125, "0.0125" + sec, "3" + sec}; return true;
+    case 2: row = {0.042, "0.042" + sec, "10" + sec}; return true;
+    case 3: row = {0.125, "0.125" + sec, "30" + sec}; return true;
+    case 4: row = {0.416, "0.416" + sec, "100" + sec}; return true;
+    case 5: row = {1.25, "1" + sec + "250" + Tx(Label::CadenaMsec), "300" + sec}; return true;
+    default: return false;
+  }
+}
+
+namespace {
+
+void AddCurve(TChart& chart, const std::string& title, TColor colour, bool active,
+              const bounded_array<float, 240>& curve, double period) {
+  TFastLineSeries* s = AddLine(chart, title, colour, true);
+  s->Active = active;
+  s->XDateTime = false;
+  const uint32_t n = std::min<uint32_t>(curve.size(), 240);
+  for (uint32_t i = 0; i < n; ++i) s->AddXY(i * period, curve[i]);
+}
+
+}  // namespace
+
+void FillInrushChart(FillerView& view, const EventPageHost& host, TChart* chart, int item, bool firstShown) {
+  if (!chart || item < 0 || item >= view.Store().ItemCount()) return;
+  const Base* base = view.Store().ItemAt(item);
+  if (!base || base->type != code::InrushCurrent) return;
+  const auto& r = *static_cast<const InrushCurrent*>(base);
+
+  chart->FreeAllSeries();
+  SetUpFillerLegend(*chart, firstShown, host.legendMenu);
+  chart->Legend.LegendStyle = lsSeries;
+
+  chart->Title.Text = Tx(Label::CadenaTraceNum) + std::to_string(r.traceNumber) + Tx(Label::Cadena5Blancos) +
+                      FormatDateTimePicture(" c ", r.timeStamp) + Tx(Label::Cadena5Blancos) + Tx(Label::CadenaTrigger) +
+                      FormatFloatGeneral(static_cast<double>(r.triggerLevel), 15, 0) + r.GetUnit();
+  chart->Title.Font.Size = 8;
+
+  SetUpEventAxes(*chart);
+  chart->LeftAxis().Title.Caption = Tx(Label::CadenaPeakCurrentA);
+
+  // A time base the table does not know draws no points: its period is
+  // unknown, and the title names none.
+  InrushTimeBaseRow row;
+  const bool known = InrushTimeBase(r.timeBase, row);
+  TChartAxis& bottom = chart->BottomAxis();
+  bottom.LabelStyle = talValue;
+  bottom.DateTime = false;
+  bottom.Title.Caption = Tx(Label::Cadena5Blancos) + Tx(Label::CadenaTIgual);
+  if (known) {
+    bottom.DesiredIncrement = 12 * row.period;
+    bottom.Title.Caption += row.periodText + Tx(Label::Cadena5Blancos) + Tx(Label::CadenaTimeBase) + row.spanText;
+    if (r.hasMinCurve)
+      AddCurve(*chart, Tx(Label::CadenaMin), HostColour(host, "ColorInrush2"), host.inrush.min, r.minCurve, row.period);
+    if (r.hasMaxCurve)
+      AddCurve(*chart, Tx(Label::CadenaMax), HostColour(host, "ColorInrush0"), host.inrush.max, r.maxCurve, row.period);
+  }
+
+  AutoScaleAxes(host.panelView, chart, kPageInrush, 0);
+  SelectEventNumber(host, r.traceNumber - 1);
+  if (host.updateEventButtons) host.updateEventButtons();
+  ActivateCursorTool(host, *chart);
+}
+
+}  // namespace ks::charts

@@ -1,0 +1,35 @@
+// The Waveform pages: a sampled waveform as a run of Waveform records, one
+// series per channel, voltages left and currents right. The Waveform page
+// numbers its x axis by item index, the power-wave page by clock time; the
+// printed report draws every waveform record with fixed colours.
+#pragma once
+
+#include "app/charts/event_pages_host.h"
+
+namespace ks::charts {
+
+// Whether the waveform pages draw averages: the store's item 0 has channel-0
+// minimum and maximum both exactly 0. Otherwise they draw maxima.
+bool WaveformDrawsAverages(const ks::vector& store);
+
+// The value of a channel of a waveform record: at the channel's packed slot
+// when the record holds the channel; false when it does not.
+bool WaveformValue(const Medida& record, int channel, bool averages, double& value);
+
+// Items start .. end - 1 of the store. An empty store or a window outside it
+// leaves the chart cleared.
+void FillWaveformChart(FillerView& view, const EventPageHost& host, TChart* chart, int start, int end);
+
+// Waveform positions start .. end (inclusive) counted from the host's
+// power-wave base item. A start past the store leaves the chart cleared.
+void FillPowerWaveChart(FillerView& view, const EventPageHost& host, TChart* chart, int start, int end);
+
+// Every waveform record of the store, for the printed report.
+void FillReportWaveformChart(FillerView& view, const EventPageHost& host, TChart* chart);
+
+// The factor k by which the report divides the left axis' range into the
+// current axis' range, for the smaller left bound V and the current
+// magnitude S.
+double ReportCurrentAxisFactor(double v, double s);
+
+}  // namespace ks::charts
