@@ -224,6 +224,16 @@ class TVen : public QWidget,
   void SetPageBoxHandler(std::string_view box, const std::string& handler);
   // The wave scroll bar of the Wave Event and power-wave Waveform pages.
   void ScrollBarPowerWaveScroll(int scrollCode, int position);
+  // ---- Harmonics and Power Harmonics page controls (tven_harmonics.cpp)
+  // The scale selector's choice (0 %f, 1 %r, 2 rms; -1 none): converts the
+  // stored harmonic tables, reloads them into the cache and redraws.
+  void SelectorHarmChange(int index);
+  void QuitarCursoresHarmonics();
+  void QuitarCursoresPowerHarmonics();
+  void ClickCheckboxesHarmonics();
+  void ClickCheckboxesPowerHarmonics();
+  void SetupHarmonicsChannelBoxes(const bool exists[8], const bool shown[8]);
+  void CBParametersClick();
   // ---- energy aggregation boxes and Refresh buttons
   void CheckboxAggregateEnergyClick();
   void CheckboxAggregateEnergyLossesClick();
@@ -298,6 +308,7 @@ class TVen : public QWidget,
   // refilled chart that is shown gets the legend.
   void RefillPageCharts(int page, int n, bool gate, bool repaint);
   void EnergyBoxClick(CountRow row);
+  void HarmonicsPageClick(bool power);
   void AggregateBoxClick(bool losses);
   void RefreshAggregated(bool losses);
   bool PageGate(int page) const;
