@@ -45,7 +45,6 @@ constexpr ThdKind kThdKinds[] = {
     {code::THD_SR, CountTHD_SRAll, CountTHD_SRV, CountTHD_SRA},
 };
 
-
 bool GroupCounted(const RecordCountTable& counts, const ThdKind& k, int channel) {
   return counts.Present(IsCurrent(channel) ? k.current : k.voltage);
 }
@@ -279,9 +278,9 @@ void FillHarmonicsCharts(FillerView& view, const HarmonicsHost& host, TChart* ch
   else
     Enable(view, host, "Arm0", true);
   // 8.
-  if (!c.Present(CountVHarm) && !c.Present(CountAHarm) && !c.Present(CountInterVHarm) &&
-      !c.Present(CountInterAHarm) && !c.Present(CountEspectroFV) && !c.Present(CountEspectroFA) &&
-      !c.Present(CountEspectroV) && !c.Present(CountEspectroA)) {
+  if (!c.Present(CountVHarm) && !c.Present(CountAHarm) && !c.Present(CountInterVHarm) && !c.Present(CountInterAHarm) &&
+      !c.Present(CountEspectroFV) && !c.Present(CountEspectroFA) && !c.Present(CountEspectroV) &&
+      !c.Present(CountEspectroA)) {
     for (const char* box : kOrderBoxes) Retire(view, host, box);
     Retire(view, host, "ArmRest");
   }
@@ -434,8 +433,8 @@ Group AddGroup(TChart& chart, const SeriesSwitches& flags, VerticalAxisChoice ax
   g.max->Pointer.Style = psTriangle;
   g.max->Title = texts::Tx(Label::CadenaMax);
   g.max->Active = flags.max;
-  for (ChartSeries* s : {static_cast<ChartSeries*>(g.avg), static_cast<ChartSeries*>(g.min),
-                         static_cast<ChartSeries*>(g.max)}) {
+  for (ChartSeries* s :
+       {static_cast<ChartSeries*>(g.avg), static_cast<ChartSeries*>(g.min), static_cast<ChartSeries*>(g.max)}) {
     s->Marks.Visible = false;
     s->VertAxis = axis;
   }

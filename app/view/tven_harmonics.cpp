@@ -15,9 +15,9 @@ using namespace ks::charts;
 namespace {
 
 // The kinds whose records a harmonics page's handlers refill for.
-constexpr uint8_t kHarmonicsGate[] = {code::VHarm,    code::AHarm,      code::THD_GF, code::THD_GR, code::THD_SF,
-                                      code::THD_SR,   code::TDD,        code::InterVHarm, code::InterAHarm,
-                                      code::KFactorA, code::EspectroF,  code::Espectro,   code::THD};
+constexpr uint8_t kHarmonicsGate[] = {
+    code::VHarm,      code::AHarm,      code::THD_GF,   code::THD_GR,    code::THD_SF,   code::THD_SR, code::TDD,
+    code::InterVHarm, code::InterAHarm, code::KFactorA, code::EspectroF, code::Espectro, code::THD};
 constexpr uint8_t kPowerHarmonicsGate[] = {code::THDW,    code::WHarm,    code::THDW_GR,
                                            code::THDW_GF, code::KFactorW, code::EspectroFW};
 

@@ -74,8 +74,12 @@ TEST_P(HarmonicScale, FormulasOfTheSixConversions) {
     int from, to;
     float stored, expected;
   } cases[] = {
-      {kF, kR, 5.0f, 5.0f * 230.0f / 231.0f}, {kF, kA, 5.0f, 11.5f}, {kR, kF, 5.0f, 5.0f * 231.0f / 230.0f},
-      {kR, kA, 5.0f, 11.55f},                 {kA, kF, 11.5f, 5.0f}, {kA, kR, 11.55f, 5.0f},
+      {kF, kR, 5.0f, 5.0f * 230.0f / 231.0f},
+      {kF, kA, 5.0f, 11.5f},
+      {kR, kF, 5.0f, 5.0f * 231.0f / 230.0f},
+      {kR, kA, 5.0f, 11.55f},
+      {kA, kF, 11.5f, 5.0f},
+      {kA, kR, 11.55f, 5.0f},
   };
   for (const Case& c : cases) {
     Reset();
@@ -159,7 +163,7 @@ TEST_P(HarmonicScale, ZeroOrNaNReferenceStoresNoInfiniteValue) {
 // lacking the channel leaves the channel unconverted (no other channel's
 // value read).
 TEST_P(HarmonicScale, TableByChannelAndReferenceLackingTheChannel) {
-  AddMedida(code::MedidaFund, 0x03, 200.0f);  // channels 0 and 1 only
+  AddMedida(code::MedidaFund, 0x03, 200.0f);               // channels 0 and 1 only
   const int32_t item = AddHarm(code::VHarm, 0x05, 10.0f);  // channels 0 and 2
   ConvertHarmonicScale(*store, kAppNotSet, kA, kF);
   EXPECT_FLOAT_EQ(Order(item, 0, 3), 5.0f);

@@ -139,7 +139,7 @@ TEST(HarmonicsOrderPens, PairsShareAColourAndDifferInWidth) {
     int order;
     TColor colour;
     int width;
-  } cases[] = {{0, 0x000000, 2}, {1, 0x0000FF, 2}, {2, 0xFF0000, 1}, {3, 0xFF0000, 2},
+  } cases[] = {{0, 0x000000, 2}, {1, 0x0000FF, 2},  {2, 0xFF0000, 1},  {3, 0xFF0000, 2},
                {7, 0x008000, 2}, {16, 0xFF0000, 1}, {49, 0x008000, 2}, {50, 0xFFFF00, 1}};
   for (const Case& c : cases) {
     EXPECT_EQ(kOrderPens[static_cast<size_t>(c.order)].colour, c.colour) << c.order;
