@@ -30,51 +30,59 @@ Needs NeedsOf(int32_t from, int32_t to) {
   return {true, true, false};
 }
 
-// The three value arrays of a reference at a channel, read once.
+// The three value arrays of a reference at a channel.
 struct Reference {
   bool has = false;
   long double max = 0, avg = 0, min = 0;
 };
 
-Reference ReadReference(const ks::vector& store, int32_t position, int channel) {
-  Reference r;
-  if (position == kNone) return r;
-  const auto* m = static_cast<const Medida*>(store.ItemAt(position));
-  if (!m || !MaskBit(channel, m->mask)) return r;
-  const auto slot = static_cast<size_t>(MaskBitSlot(channel, m->mask));
-  r.has = true;
-  r.max = m->maxValues[slot];
-  r.avg = m->avgValues[slot];
-  r.min = m->minValues[slot];
-  return r;
-}
+// A reference record's mask and values, read once per record: consecutive
+// harmonic records often share their references.
+class ReferenceRecord {
+ public:
+  void Load(const ks::vector& store, int32_t position) {
+    if (position == position_) return;
+    position_ = position;
+    mask_ = 0;
+    const auto* m = position == kNone ? nullptr : static_cast<const Medida*>(store.ItemAt(position));
+    if (!m) return;
+    mask_ = m->mask;
+    for (size_t s = 0; s < 8; ++s) {
+      max_[s] = m->maxValues[s];
+      avg_[s] = m->avgValues[s];
+      min_[s] = m->minValues[s];
+    }
+  }
+  Reference At(int channel) const {
+    Reference r;
+    if (!MaskBit(channel, mask_)) return r;
+    const auto slot = static_cast<size_t>(MaskBitSlot(channel, mask_));
+    r = {true, max_[slot], avg_[slot], min_[slot]};
+    return r;
+  }
+
+ private:
+  int32_t position_ = kNone - 1;
+  uint8_t mask_ = 0;
+  float max_[8] = {}, avg_[8] = {}, min_[8] = {};
+};
 
 bool Usable(long double ref) { return !std::isnan(ref) && ref != 0.0L; }
 
-// One value by the conversion; nullopt keeps it.
-std::optional<float> Convert(int32_t from, int32_t to, long double h, long double f, long double r) {
-  long double v = h;
-  if (from == kScalePercentFundamental && to == kScalePercentRms) {
-    if (!Usable(f) || !Usable(r)) return std::nullopt;
-    v = h * f / r;
-  } else if (from == kScalePercentFundamental && to == kScaleRms) {
-    if (!Usable(f)) return std::nullopt;
-    v = f * h * 0.01L;
-  } else if (from == kScalePercentRms && to == kScalePercentFundamental) {
-    if (!Usable(f) || !Usable(r)) return std::nullopt;
-    v = r * h / f;
-  } else if (from == kScalePercentRms && to == kScaleRms) {
-    if (!Usable(r)) return std::nullopt;
-    v = r * h * 0.01L;
-  } else if (from == kScaleRms && to == kScalePercentFundamental) {
-    if (!Usable(f)) return std::nullopt;
-    v = h / f * 100.0L;
-  } else if (from == kScaleRms && to == kScalePercentRms) {
-    if (!Usable(r)) return std::nullopt;
-    v = h / r * 100.0L;
-  }
-  if (!std::isfinite(v) && std::isfinite(h)) return std::nullopt;
-  return static_cast<float>(v);
+// The factor a conversion multiplies a stored value by, from the references
+// of one statistic; nullopt when a reference it uses is 0 or not a number
+// (the value is kept).
+std::optional<long double> Factor(int32_t from, int32_t to, long double f, long double r) {
+  const bool needF = !(from == kScalePercentRms && to == kScaleRms) && !(from == kScaleRms && to == kScalePercentRms);
+  const bool needR =
+      !(from == kScalePercentFundamental && to == kScaleRms) && !(from == kScaleRms && to == kScalePercentFundamental);
+  if ((needF && !Usable(f)) || (needR && !Usable(r))) return std::nullopt;
+  if (from == kScalePercentFundamental && to == kScalePercentRms) return f / r;
+  if (from == kScalePercentFundamental && to == kScaleRms) return f * 0.01L;
+  if (from == kScalePercentRms && to == kScalePercentFundamental) return r / f;
+  if (from == kScalePercentRms && to == kScaleRms) return r * 0.01L;
+  if (from == kScaleRms && to == kScalePercentFundamental) return 100.0L / f;
+  return 100.0L / r;
 }
 
 bool IsVoltageRms(uint8_t c) { return c == code::Medida || c == code::RMSVoltPhN || c == code::RMSVoltPhPh; }
@@ -95,6 +103,7 @@ HarmonicScaleResult ConvertHarmonicScale(ks::vector& store, int32_t appMode, int
   // The RMS record of the last voltage harmonic record, when it was a
   // generic RMS record (code 77, voltage and current channels).
   int32_t partnerRms = kNone;
+  ReferenceRecord fundamental, rmsRecord;
   for (int32_t i = 0; i < static_cast<int32_t>(index.size()); ++i) {
     const uint8_t c = index[static_cast<size_t>(i)].typeCode;
     if (c == code::MedidaFund) lastFund = i;
@@ -119,20 +128,25 @@ HarmonicScaleResult ConvertHarmonicScale(ks::vector& store, int32_t appMode, int
       continue;
     }
 
+    if (needs.fundamental) fundamental.Load(store, lastFund);
+    if (needs.rms) rmsRecord.Load(store, rms);
     OwnedRecord copy = store.CopyItemAt(i);
     auto* harm = static_cast<VHarm*>(copy.get());
     for (int j = 0; j < 4; ++j) {
       if (!MaskBit(j, harm->mask)) continue;
       const int channel = current ? j + 4 : j;
-      const Reference f = needs.fundamental ? ReadReference(store, lastFund, channel) : Reference{true};
-      const Reference r = needs.rms ? ReadReference(store, rms, channel) : Reference{true};
+      const Reference f = needs.fundamental ? fundamental.At(channel) : Reference{true};
+      const Reference r = needs.rms ? rmsRecord.At(channel) : Reference{true};
       if (!f.has || !r.has) continue;  // the reference lacks the channel
       auto& table = harm->harmonics[static_cast<size_t>(j)];
+      const std::optional<long double> fMin = Factor(from, to, f.min, r.min);
+      const std::optional<long double> fAvg = Factor(from, to, f.avg, r.avg);
+      const std::optional<long double> fMax = Factor(from, to, f.max, r.max);
       for (int k = firstOrder; k <= lastOrder; ++k) {
         ArmMaxMedMin& e = table[static_cast<size_t>(k)];
-        if (auto v = Convert(from, to, e.min.real, f.min, r.min)) e.min.real = *v;
-        if (auto v = Convert(from, to, e.avg.real, f.avg, r.avg)) e.avg.real = *v;
-        if (auto v = Convert(from, to, e.max.real, f.max, r.max)) e.max.real = *v;
+        if (fMin) e.min.real = static_cast<float>(e.min.real * *fMin);
+        if (fAvg) e.avg.real = static_cast<float>(e.avg.real * *fAvg);
+        if (fMax) e.max.real = static_cast<float>(e.max.real * *fMax);
       }
     }
     store.UpdateItem(i, *harm);

@@ -14,12 +14,12 @@ constexpr int kNone = -1;
 // How a row sets a group of boxes (k the chart of each box):
 enum class Rule : uint8_t {
   Unchanged,
-  Off,             // disabled and unticked
-  Plain,           // enabled = E[k], ticked = S[k]
-  ES,              // enabled = E[k] and a > 0, ticked = S[k] and a > 0 (a: count a or b)
-  EnabledOnly,     // enabled = E[k] and a > 0, tick kept
-  ExistsIfAlone,   // enabled = E[k] and a > 0, ticked = (E[k] when b is 0, else S[k]) and a > 0
-  ESIfOtherZero,   // ES when a > 0 and b is 0, else unchanged
+  Off,            // disabled and unticked
+  Plain,          // enabled = E[k], ticked = S[k]
+  ES,             // enabled = E[k] and a > 0, ticked = S[k] and a > 0 (a: count a or b)
+  EnabledOnly,    // enabled = E[k] and a > 0, tick kept
+  ExistsIfAlone,  // enabled = E[k] and a > 0, ticked = (E[k] when b is 0, else S[k]) and a > 0
+  ESIfOtherZero,  // ES when a > 0 and b is 0, else unchanged
 };
 
 enum class Wiring : uint8_t { Any, LineToLine, Star };
@@ -75,12 +75,7 @@ const VoltageRow kVoltageRows[] = {
      {Rule::Off},
      Further::None},
     {{"RB_Vdc_Adc"}, Wiring::LineToLine, {Rule::Off}, {Rule::Off}, {Rule::ES, CountVoltsDC}, Further::None},
-    {{"RB_Vdc_Adc"},
-     Wiring::Star,
-     {Rule::ES, CountVoltsDC},
-     {Rule::ES, CountVoltsDC},
-     {Rule::Off},
-     Further::None},
+    {{"RB_Vdc_Adc"}, Wiring::Star, {Rule::ES, CountVoltsDC}, {Rule::ES, CountVoltsDC}, {Rule::Off}, Further::None},
     {{"RBDC"}, Wiring::Any, {Rule::ES, CountMedidaDCV}, {Rule::ES, CountMedidaDCV}, {Rule::Off}, Further::None},
     {{"RBFundamental"},
      Wiring::Any,
