@@ -441,7 +441,10 @@ Group AddGroup(TChart& chart, const SeriesSwitches& flags, VerticalAxisChoice ax
   return g;
 }
 
+// An entry's bar and markers; its label also goes to the bottom axis, whose
+// labels are the entries' texts.
 void AddEntry(Group& g, double x, const std::string& label, const Accumulator& a, int count, TColor bar) {
+  g.avg->ParentChart()->BottomAxis().TextLabels.emplace_back(x, label);
   const bool nanSum = std::isnan(a.sum);
   g.avg->AddXY(x, a.Average(count), label, nanSum ? kSilver : bar);
   g.min->AddXY(x, a.Minimum(), label, nanSum ? kSilver : kGreen);
@@ -463,6 +466,7 @@ void FillHarmonicsSpectrum(FillerView& view, const HarmonicsHost& host, TChart* 
   // 2., 3.
   const int n = OrdersOnPage(config);
   chart->FreeAllSeries();
+  chart->BottomAxis().TextLabels.clear();
   SetHarmonicsAxisTitles(view, *chart, channel);
   chart->Legend.Visible = false;
   Accumulator orders[64];

@@ -73,8 +73,7 @@ double Rewrite(ks::vector& store) {
 int main(int argc, char** argv) {
   long n = 100000;
   if (const char* e = std::getenv("KESTRUM_BENCH_RECORDS")) n = std::strtol(e, nullptr, 10);
-  const std::string bin =
-      std::filesystem::canonical("/proc/self/exe").parent_path().parent_path().string() + "/bin";
+  const std::string bin = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path().string() + "/bin";
   ks::SetKestrumDbLibraryPath(argc > 1 ? argv[1] : bin + "/libs/libKestrumDB.so");
   for (bool references : {true, false}) {
     std::unique_ptr<ks::vector> store = MakeStore(n, references);
@@ -84,13 +83,12 @@ int main(int argc, char** argv) {
     }
     const double rewrite = Rewrite(*store);
     const double t0 = Now();
-    const ks::charts::HarmonicScaleResult r =
-        ks::charts::ConvertHarmonicScale(*store, ks::kAppNotSet, ks::charts::kScalePercentFundamental,
-                                         ks::charts::kScalePercentRms);
+    const ks::charts::HarmonicScaleResult r = ks::charts::ConvertHarmonicScale(
+        *store, ks::kAppNotSet, ks::charts::kScalePercentFundamental, ks::charts::kScalePercentRms);
     const double convert = Now() - t0;
     std::printf("%s: %ld VHarm records, %d converted: conversion %.3f s, read and rewrite %.3f s (%.2fx)\n",
-                references ? "fundamental and RMS every interval" : "no fundamental", n, r.converted, convert,
-                rewrite, convert / rewrite);
+                references ? "fundamental and RMS every interval" : "no fundamental", n, r.converted, convert, rewrite,
+                convert / rewrite);
   }
   return 0;
 }

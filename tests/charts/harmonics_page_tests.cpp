@@ -279,6 +279,9 @@ TEST(FillHarmonicsSpectrum, GroupsBarsAndNullPointsInRmsMode) {
   EXPECT_EQ(c.Series(4)->YValue(1), 4.0);  // minimum
   EXPECT_EQ(c.Series(5)->YValue(1), 6.0);  // maximum
   EXPECT_EQ(rightAvg->Label(1), "3");
+  EXPECT_EQ(c.BottomAxis().LabelStyle, talText);
+  EXPECT_EQ(c.BottomAxis().TextLabels,
+            (std::vector<std::pair<double, std::string>>{{2.0, "THD"}, {6.0, "3"}, {8.0, "5"}}));
 }
 
 TEST(FillHarmonicsSpectrum, EmptyTableZeroesTheExtremesAndNaNGivesASilverBar) {
