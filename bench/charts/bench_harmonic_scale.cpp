@@ -3,7 +3,7 @@
 // (ItemAt, UpdateItem) in the same run: once with a fundamental and an RMS
 // record every interval, once with no fundamental at all (nothing converts,
 // the pass still reads the index). KESTRUM_BENCH_RECORDS sets the harmonic
-// record count (default 100 000).
+// record count (default 100 000; 20 000 with KESTRUM_BENCH_SMALL=1).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -71,7 +71,7 @@ double Rewrite(ks::vector& store) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  long n = 100000;
+  long n = std::getenv("KESTRUM_BENCH_SMALL") ? 20000 : 100000;
   if (const char* e = std::getenv("KESTRUM_BENCH_RECORDS")) n = std::strtol(e, nullptr, 10);
   const std::string bin = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path().string() + "/bin";
   ks::SetKestrumDbLibraryPath(argc > 1 ? argv[1] : bin + "/libs/libKestrumDB.so");

@@ -327,6 +327,27 @@ TEST(FillHarmonicsSpectrum, ReportIntervalInsideTheWindowAveragesOnlyItsRecords)
   EXPECT_EQ(v.Chart(0).Series(0)->YValue(0), 6.0);
 }
 
+// The histogram took the THD records of 72 and 113..123 without testing the
+// channel bit, so a record of L1 alone fed the L2 chart from another slot.
+TEST(FillHarmonicsSpectrum, ThdRecordLackingTheChannelAddsNothing) {
+  FakeHarmonicsView v;
+  v.AddMedida(code::THD, kStart + 0.01, 0x01, 3.0f);
+  v.AddMedida(code::THD_GF, kStart + 0.01, 0x01, 4.0f);
+  v.AddHarm(code::VHarm, kStart + 0.01, 0.0f);
+  v.checked = {"ArmTHD"};
+  v.Spectrum(1);
+  const TChart& c = v.Chart(1);
+  ASSERT_EQ(c.SeriesCount(), 3);
+  // No THD value on L2: a blue bar at 0 with its markers at 0.
+  EXPECT_EQ(c.Series(0)->XValue(0), 2.0);
+  EXPECT_EQ(c.Series(0)->YValue(0), 0.0);
+  EXPECT_EQ(c.Series(0)->ValueColor(0), 0xFF0000u);
+  EXPECT_EQ(c.Series(1)->YValue(0), 0.0);
+  EXPECT_EQ(c.Series(2)->YValue(0), 0.0);
+  v.Spectrum(0);
+  EXPECT_EQ(v.Chart(0).Series(0)->YValue(0), 3.5);
+}
+
 TEST(FillHarmonicsPhaseAngles, TicksOrder3AndDrawsItsAngle) {
   FakeHarmonicsView v;
   v.AddHarm(code::AHarm, kStart + 0.01, 0.0f);

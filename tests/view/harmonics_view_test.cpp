@@ -77,6 +77,14 @@ TEST(HarmonicsView, DemoTimeEvolutionScaleSelectorAndRmsHistogram) {
   EXPECT_NE(Titled(l1, "auxTimeEvol"), nullptr);
   EXPECT_EQ(l1.LeftAxis().Title.Caption, "%H1 L1N (%)");
   EXPECT_FALSE(view->Control("BarraDesplGrafico")->isHidden());
+  // The toolbar handler's menu states: legend items on, no graph toolbar.
+  EXPECT_TRUE(port.Enabled("ViewLegend"));
+  EXPECT_TRUE(port.Enabled("PopupLegend"));
+  EXPECT_TRUE(port.Enabled("PopupCursors"));
+  EXPECT_FALSE(port.Visible("GraphControlToolbar"));
+  // Only the first shown chart carries the legend.
+  EXPECT_EQ(l1.Legend.Font.Color, clBlack);
+  EXPECT_EQ(panel.charts[1]->Legend.Font.Color, clWhite);
   view->grab().save(qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/harmonics_time_evolution.png");
 
   // The mode in force: nothing converted, the page drawn again.
@@ -102,6 +110,8 @@ TEST(HarmonicsView, DemoTimeEvolutionScaleSelectorAndRmsHistogram) {
   EXPECT_TRUE(view->Control("BarraDesplGrafico")->isHidden());
   EXPECT_FALSE(port.Enabled("ToolsZoomIn"));
   EXPECT_FALSE(port.Enabled("PopupRestoreZoom"));
+  EXPECT_FALSE(port.Enabled("ViewLegend"));
+  EXPECT_TRUE(port.Visible("GraphControlToolbar"));
   view->grab().save(qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/harmonics_rms_histogram.png");
 
   view->UnsavedChanges = false;
