@@ -1,6 +1,7 @@
 #include "app/view/page_services.h"
 
 #include "app/view/event_pages_services.h"
+#include "app/view/harmonics_services.h"
 #include "app/view/volts_amps_services.h"
 
 namespace ks::view {
@@ -10,6 +11,7 @@ PageServices& InstalledPageServices() {
     PageServices s;
     InstallVoltsAmpsPage(s);
     InstallEventPages(s);
+    InstallHarmonicsPage(s);
     return s;
   }();
   return services;

@@ -232,6 +232,9 @@ void TVen::BuildForm() {
           [this, waveBar](int action) { ScrollBarPowerWaveScroll(action, waveBar->sliderPosition()); });
   for (auto& [name, w] : controls_)
     if (name == "SelectorHarm") w->hide();
+  // The dispatcher sets the selector's index; only the user's choice converts.
+  connect(ControlAs<QComboBox>("SelectorHarm"), &QComboBox::activated, this,
+          [this](int index) { SelectorHarmChange(index); });
   connect(HojaPestanyas, &QTabWidget::currentChanged, this, [this](int) { QuitarCursores(); });
 }
 

@@ -232,6 +232,25 @@ class TVen : public QWidget,
   void SetPageBoxHandler(std::string_view box, const std::string& handler);
   // The wave scroll bar of the Wave Event and power-wave Waveform pages.
   void ScrollBarPowerWaveScroll(int scrollCode, int position);
+  // ---- Voltage and Current page controls (tven_volts_amps.cpp)
+  // sender: the form name of the toolbar control that was clicked.
+  void ClickCheckboxesVoltsAmps(std::string_view sender);
+  // The main window's channel boxes and their menu items for the selected
+  // quantity (the channel boxes' handler detached meanwhile).
+  void SetupVoltsAmpsChannelBoxes();
+  // `Canal4` from the neutral channel of the first record of a kind.
+  void UpdateNeutralBoxForType(uint8_t typeCode);
+  void DisableLineToLineBoxes();
+  // ---- Harmonics and Power Harmonics page controls (tven_harmonics.cpp)
+  // The scale selector's choice (0 %f, 1 %r, 2 rms; -1 none): converts the
+  // stored harmonic tables, reloads them into the cache and redraws.
+  void SelectorHarmChange(int index);
+  void QuitarCursoresHarmonics();
+  void QuitarCursoresPowerHarmonics();
+  void ClickCheckboxesHarmonics();
+  void ClickCheckboxesPowerHarmonics();
+  void SetupHarmonicsChannelBoxes(const bool exists[8], const bool shown[8]);
+  void CBParametersClick();
   // ---- energy aggregation boxes and Refresh buttons
   void CheckboxAggregateEnergyClick();
   void CheckboxAggregateEnergyLossesClick();
@@ -306,6 +325,7 @@ class TVen : public QWidget,
   // refilled chart that is shown gets the legend.
   void RefillPageCharts(int page, int n, bool gate, bool repaint);
   void EnergyBoxClick(CountRow row);
+  void HarmonicsPageClick(bool power);
   void AggregateBoxClick(bool losses);
   void RefreshAggregated(bool losses);
   bool PageGate(int page) const;

@@ -83,6 +83,16 @@ bool TVen::RunToolbarHandler(const std::string& handler, const std::string& send
     ClickCheckboxWhReverse();
   } else if (handler == "ClickCheckboxesMainsSign") {
     ClickCheckboxesMainsSign();
+  } else if (handler == "ClickCheckboxesVoltsAmps") {
+    ClickCheckboxesVoltsAmps(sender);
+  } else if (handler == "ClickCheckboxesHarmonics") {
+    ClickCheckboxesHarmonics();
+  } else if (handler == "ClickCheckboxesPowerHarmonics") {
+    ClickCheckboxesPowerHarmonics();
+  } else if (handler == "QuitarCursoresHarmonics") {
+    QuitarCursoresHarmonics();
+  } else if (handler == "QuitarCursoresPowerHarmonics") {
+    QuitarCursoresPowerHarmonics();
   } else if (handler == "EmptyClickHandler") {
     EmptyClickHandler();
   } else if (handler == "CheckboxAggregateEnergyClick") {

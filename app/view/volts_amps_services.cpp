@@ -62,6 +62,7 @@ void InstallVoltsAmpsPage(PageServices& services) {
     charts::ReleaseSpareWindowCopies();
   };
   services.redrawVoltsAmpsPage = [](TVen& view) { charts::RedrawVoltsAmpsPage(view, VoltsAmpsHostOf(view)); };
+  services.setUpVoltsAmpsChannels = [](TVen& view) { view.SetupVoltsAmpsChannelBoxes(); };
 }
 
 }  // namespace ks::view

@@ -1,0 +1,175 @@
+// The conversion of the stored harmonic tables between the three scale modes,
+// in both store modes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "app/charts/harmonic_scale.h"
+#include "app/model/configuration.h"
+#include "app/model/record_bits.h"
+#include "app/model/records.h"
+#include "tests/container/container_fixture.h"
+
+namespace ks::charts {
+namespace {
+
+constexpr int kF = kScalePercentFundamental;
+constexpr int kR = kScalePercentRms;
+constexpr int kA = kScaleRms;
+
+class HarmonicScale : public ::testing::TestWithParam<char> {
+ protected:
+  void SetUp() override {
+    KS_REQUIRE_DB_LIBRARY();
+    Reset();
+  }
+  void Reset() {
+    store = std::make_unique<ks::vector>();
+    store->SetOwnerDeviceType(GetParam());
+  }
+  double Next() { return t += 1.0 / 144.0; }
+  void AddMedida(uint8_t type, uint8_t mask, float value) {
+    auto* m = new Medida();
+    m->type = type;
+    m->timeStamp = Next();
+    m->SetChannels(mask, MaskBitCount(mask));
+    for (uint32_t s = 0; s < static_cast<uint32_t>(MaskBitCount(mask)); ++s)
+      m->maxValues[s] = m->avgValues[s] = m->minValues[s] = value;
+    store->Append(OwnedRecord(m));
+  }
+  // A harmonic record (a current record keeps its channels L1..N in bits
+  // 0..3) whose every order of every table holds `value` (phase 7).
+  int32_t AddHarm(uint8_t type, uint8_t mask, float value) {
+    auto* h = new VHarm();
+    h->type = type;
+    h->timeStamp = Next();
+    h->mask = mask;
+    for (auto& table : h->harmonics) {
+      table.resize(51);
+      for (size_t k = 0; k < 51; ++k) table[k].max = table[k].avg = table[k].min = {value, 7.0f};
+    }
+    store->Append(OwnedRecord(h));
+    return store->ItemCount() - 1;
+  }
+  float Order(int32_t item, int table, int k) {
+    const auto* h = static_cast<const VHarm*>(store->ItemAt(item));
+    return h->harmonics[table][static_cast<size_t>(k)].avg.real;
+  }
+  float Phase(int32_t item, int table, int k) {
+    const auto* h = static_cast<const VHarm*>(store->ItemAt(item));
+    return h->harmonics[table][static_cast<size_t>(k)].avg.imaginary;
+  }
+
+  std::unique_ptr<ks::vector> store;
+  double t = 46000.0;
+};
+
+INSTANTIATE_TEST_SUITE_P(Both, HarmonicScale, ::testing::Values(test::kMemoryOwner, test::kDatabaseOwner),
+                         [](const auto& info) { return std::string(info.param == '5' ? "Database" : "Memory"); });
+
+TEST_P(HarmonicScale, FormulasOfTheSixConversions) {
+  struct Case {
+    int from, to;
+    float stored, expected;
+  } cases[] = {
+      {kF, kR, 5.0f, 5.0f * 230.0f / 231.0f},
+      {kF, kA, 5.0f, 11.5f},
+      {kR, kF, 5.0f, 5.0f * 231.0f / 230.0f},
+      {kR, kA, 5.0f, 11.55f},
+      {kA, kF, 11.5f, 5.0f},
+      {kA, kR, 11.55f, 5.0f},
+  };
+  for (const Case& c : cases) {
+    Reset();
+    AddMedida(code::MedidaFund, 0xFF, 230.0f);
+    AddMedida(code::RMSVoltPhN, 0x0F, 231.0f);
+    AddMedida(code::RMSCurrent, 0xF0, 231.0f);
+    const int32_t item = AddHarm(code::VHarm, 0x0F, c.stored);
+    const HarmonicScaleResult r = ConvertHarmonicScale(*store, kAppNotSet, c.from, c.to);
+    EXPECT_EQ(r.converted, 1) << c.from << "->" << c.to;
+    EXPECT_NEAR(Order(item, 2, 5), c.expected, 1e-5) << c.from << "->" << c.to;
+    EXPECT_EQ(Phase(item, 2, 5), 7.0f);
+  }
+  EXPECT_NEAR(5.0 * 230.0 / 231.0, 4.978355, 1e-6);
+}
+
+TEST_P(HarmonicScale, RoundTripsKeepTheValuesWithinFloatRounding) {
+  AddMedida(code::MedidaFund, 0xFF, 230.0f);
+  AddMedida(code::RMSVoltPhN, 0x0F, 231.0f);
+  AddMedida(code::RMSCurrent, 0xF0, 12.0f);
+  const int32_t v = AddHarm(code::VHarm, 0x0F, 3.25f);
+  const int32_t a = AddHarm(code::AHarm, 0x0F, 3.25f);
+  for (int via : {kR, kA}) {
+    EXPECT_EQ(ConvertHarmonicScale(*store, kAppNotSet, kF, via).converted, 2);
+    EXPECT_NE(Order(a, 3, 50), 3.25f);
+    EXPECT_EQ(ConvertHarmonicScale(*store, kAppNotSet, via, kF).converted, 2);
+    EXPECT_NEAR(Order(v, 0, 3), 3.25f, 2e-6f);
+    EXPECT_NEAR(Order(a, 3, 50), 3.25f, 2e-6f);
+  }
+}
+
+TEST_P(HarmonicScale, MonitorModeKeepsOrders0And1And26To50) {
+  AddMedida(code::MedidaFund, 0xFF, 200.0f);
+  const int32_t item = AddHarm(code::VHarm, 0x0F, 10.0f);
+  ConvertHarmonicScale(*store, kAppMonitor, kA, kF);
+  for (int k : {0, 1, 26, 50}) EXPECT_EQ(Order(item, 0, k), 10.0f) << k;
+  for (int k : {2, 25}) EXPECT_FLOAT_EQ(Order(item, 0, k), 5.0f) << k;
+}
+
+TEST_P(HarmonicScale, RecordWithoutItsReferencesIsLeftUnchanged) {
+  const int32_t before = AddHarm(code::VHarm, 0x0F, 5.0f);
+  AddMedida(code::MedidaFund, 0xFF, 230.0f);
+  const int32_t after = AddHarm(code::VHarm, 0x0F, 5.0f);
+  const HarmonicScaleResult r = ConvertHarmonicScale(*store, kAppNotSet, kF, kA);
+  EXPECT_EQ(r.converted, 1);
+  EXPECT_EQ(r.unchanged, 1);
+  EXPECT_EQ(Order(before, 0, 3), 5.0f);
+  EXPECT_FLOAT_EQ(Order(after, 0, 3), 11.5f);
+}
+
+TEST_P(HarmonicScale, CurrentRecordTakesItsRmsFromTheVoltagePartnersGenericRecord) {
+  AddMedida(code::MedidaFund, 0xFF, 100.0f);
+  AddMedida(code::RMSCurrent, 0xF0, 50.0f);  // nearer, but the partner wins
+  AddMedida(code::Medida, 0xFF, 200.0f);
+  AddHarm(code::VHarm, 0x0F, 10.0f);
+  const int32_t a = AddHarm(code::AHarm, 0x0F, 10.0f);
+  ConvertHarmonicScale(*store, kAppNotSet, kR, kA);
+  EXPECT_FLOAT_EQ(Order(a, 0, 3), 20.0f);  // 200 x 10 %
+}
+
+TEST_P(HarmonicScale, SameModeConvertsNothing) {
+  AddMedida(code::MedidaFund, 0xFF, 230.0f);
+  const int32_t item = AddHarm(code::VHarm, 0x0F, 5.0f);
+  EXPECT_EQ(ConvertHarmonicScale(*store, kAppNotSet, kA, kA).converted, 0);
+  EXPECT_EQ(Order(item, 0, 3), 5.0f);
+}
+
+// A reference of 0 (or not a number) used to store an infinite or undefined
+// value; the value now stays as it was.
+TEST_P(HarmonicScale, ZeroOrNaNReferenceStoresNoInfiniteValue) {
+  for (float reference : {0.0f, NAN}) {
+    Reset();
+    AddMedida(code::MedidaFund, 0xFF, reference);
+    const int32_t item = AddHarm(code::VHarm, 0x0F, 11.5f);
+    ConvertHarmonicScale(*store, kAppNotSet, kA, kF);
+    EXPECT_EQ(Order(item, 0, 3), 11.5f) << reference;
+  }
+}
+
+// The tables are one per channel: a record of channel 2 alone keeps its
+// values in table 2 (not in the table of its mask slot 0), and a reference
+// lacking the channel leaves the channel unconverted (no other channel's
+// value read).
+TEST_P(HarmonicScale, TableByChannelAndReferenceLackingTheChannel) {
+  AddMedida(code::MedidaFund, 0x03, 200.0f);               // channels 0 and 1 only
+  const int32_t item = AddHarm(code::VHarm, 0x05, 10.0f);  // channels 0 and 2
+  ConvertHarmonicScale(*store, kAppNotSet, kA, kF);
+  EXPECT_FLOAT_EQ(Order(item, 0, 3), 5.0f);
+  EXPECT_EQ(Order(item, 2, 3), 10.0f);  // fundamental has no channel 2
+  EXPECT_EQ(Order(item, 1, 3), 10.0f);  // not in the record's mask
+}
+
+}  // namespace
+}  // namespace ks::charts
