@@ -17,7 +17,32 @@ void PadCells(std::string& out, std::string_view cells, int columns) {
   for (int i = have; i < columns; ++i) out += '\t';
 }
 
-RowBuilder::RowBuilder(const ExportSnapshot& job) : job_(job) {}
+RowBuilder::RowBuilder(const ExportSnapshot& job) : job_(job) {
+  owner_.fill(-1);
+  harmonicOwner_.fill(-1);
+}
+
+bool RowBuilder::Claim(int segment, uint8_t code) {
+  if (segment < 0 || segment >= kSegmentCount) return false;
+  int16_t& owner = owner_[static_cast<size_t>(segment)];
+  if (owner < 0) owner = code;
+  return owner == code;
+}
+
+bool RowBuilder::ClaimHarmonic(Param array, uint8_t code) {
+  const int a = HarmonicArrayOf(array);
+  if (a < 0) return false;
+  int16_t& owner = harmonicOwner_[static_cast<size_t>(a)];
+  if (owner < 0) owner = code;
+  return owner == code;
+}
+
+uint8_t RowBuilder::ReferenceMask(ExportHeaderRef set) {
+  const auto i = static_cast<size_t>(set);
+  if (i >= referenceMask_.size()) return 0;
+  if (referenceMask_[i] < 0) referenceMask_[i] = job_.records ? HeaderReferenceMask(*job_.records, set) : 0;
+  return static_cast<uint8_t>(referenceMask_[i]);
+}
 
 void RowBuilder::Append(int segment, std::string_view cells) { single_[static_cast<size_t>(segment)] += cells; }
 
@@ -108,6 +133,8 @@ void RowBuilder::Clear() {
   for (auto& a : harmonic_)
     for (std::string& s : a) s.clear();
   taken_ = {};
+  owner_.fill(-1);
+  harmonicOwner_.fill(-1);
 }
 
 }  // namespace ks::exporting
