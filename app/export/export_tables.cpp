@@ -118,7 +118,10 @@ int32_t TableWriter::Inrush() {
   for (uint32_t x = 0; x < n; ++x) {
     if (Stopped()) return kJobFailed;
     control_.done = x;
-    std::string line = charts::FormatFloatPicture("#.###", x * step, job_.locale) + "\t";
+    // "#.###": up to three decimals, no digit forced, so the first time is empty.
+    std::string time = charts::FormatFloatPicture("#.###", x * step, job_.locale);
+    if (time == "0") time.clear();
+    std::string line = time + "\t";
     if (r.hasMinCurve) line += (x < minCount ? Value(r.minCurve[x]) : std::string()) + "\t";
     if (r.hasMaxCurve) line += (x < maxCount ? Value(r.maxCurve[x]) : std::string()) + "\t";
     Write(line + "\r\n");

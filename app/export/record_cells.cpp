@@ -42,7 +42,7 @@ struct CellRow {
   int8_t last;
   Form form = Form::Series;
   Gate gate = Gate::None;
-  bool status = true;  // the status word's marks; false: a lone tab
+  bool status = true;          // the status word's marks; false: a lone tab
   bool medidaCurrent = false;  // the current column of Tipo other than '5'
   bool zeroL = false;          // a value that is not a number reads "0L"
   bool app17Shift = false;     // in application mode 17 the slots of the currents start at 0
@@ -572,14 +572,13 @@ void HarmonicCells(const VHarm& r, RowBuilder& row, const HarmonicShape& s) {
 }
 
 void WriteVHarm(const Base& r, RowBuilder& row) {
-  HarmonicCells(static_cast<const VHarm&>(r), row,
-                {P::VoltsHarmVessor, P::VoltsHarmPhaseAngle, Panel::NuevosArmonicos, 0, true, HarmonicsKind::Voltage,
-                 2});
+  HarmonicCells(
+      static_cast<const VHarm&>(r), row,
+      {P::VoltsHarmVessor, P::VoltsHarmPhaseAngle, Panel::NuevosArmonicos, 0, true, HarmonicsKind::Voltage, 2});
 }
 void WriteAHarm(const Base& r, RowBuilder& row) {
   HarmonicCells(static_cast<const VHarm&>(r), row,
-                {P::AmpsHarmVessor, P::AmpsHarmPhaseAngle, Panel::NuevosArmonicos, 4, true, HarmonicsKind::Current,
-                 3});
+                {P::AmpsHarmVessor, P::AmpsHarmPhaseAngle, Panel::NuevosArmonicos, 4, true, HarmonicsKind::Current, 3});
 }
 void WriteWHarm(const Base& r, RowBuilder& row) {
   HarmonicCells(static_cast<const VHarm&>(r), row,
