@@ -44,14 +44,24 @@ uint8_t RowBuilder::ReferenceMask(ExportHeaderRef set) {
   return static_cast<uint8_t>(referenceMask_[i]);
 }
 
-void RowBuilder::Append(int segment, std::string_view cells) { single_[static_cast<size_t>(segment)] += cells; }
+void RowBuilder::Append(int segment, std::string_view cells) {
+  std::string& s = single_[static_cast<size_t>(segment)];
+  Touch(segment, s);
+  s += cells;
+}
 
-void RowBuilder::Replace(int segment, std::string_view cells) { single_[static_cast<size_t>(segment)] = cells; }
+void RowBuilder::Replace(int segment, std::string_view cells) {
+  std::string& s = single_[static_cast<size_t>(segment)];
+  Touch(segment, s);
+  s = cells;
+}
 
 void RowBuilder::AppendHarmonic(Param array, int order, std::string_view cells) {
   const int a = HarmonicArrayOf(array);
   if (a < 0 || order < 0 || order >= kHarmonicSlots) return;
-  harmonic_[static_cast<size_t>(a)][static_cast<size_t>(order)] += cells;
+  std::string& s = harmonic_[static_cast<size_t>(a)][static_cast<size_t>(order)];
+  Touch(kSegmentCount + a * kHarmonicSlots + order, s);
+  s += cells;
 }
 
 const std::string& RowBuilder::Harmonic(Param array, int order) const {
@@ -64,6 +74,7 @@ void RowBuilder::StandardGroup(const Medida& r, Param box, int segment, const Ch
                                int lastChannel, const StatusText& status) {
   if (!job_.selection.Has(box)) return;
   std::string& out = single_[static_cast<size_t>(segment)];
+  Touch(segment, out);
   const ExportOptions& o = job_.options;
   for (int i = firstChannel; i <= lastChannel; ++i) {
     if (!flags[static_cast<size_t>(i)]) continue;
@@ -82,6 +93,7 @@ void RowBuilder::SingleGroup(float minValue, float avgValue, float maxValue, Par
                              const std::string& statusText) {
   if (!job_.selection.Has(box)) return;
   std::string& out = single_[static_cast<size_t>(segment)];
+  Touch(segment, out);
   const ExportOptions& o = job_.options;
   if (o.min) out = Number(minValue);
   if (o.avg) out += Number(avgValue);
@@ -96,11 +108,16 @@ bool RowBuilder::FlickerEmpty() const {
 }
 
 std::string RowBuilder::Flush(const std::string& timeText, const ColumnPlan& plan) {
-  std::string out = timeText;
+  std::string out;
+  out.reserve(flushBytes_);
+  out += timeText;
   out += '\t';
-  for (const FlushEntry& e : FlushOrder()) {
-    if (!ConditionHolds(e.condition, job_)) continue;
-    if (!job_.selection.Has(e.governing)) continue;
+  if (!flushPlanned_) {
+    for (const FlushEntry& e : FlushOrder())
+      if (ConditionHolds(e.condition, job_) && job_.selection.Has(e.governing)) flushPlan_.push_back(e);
+    flushPlanned_ = true;
+  }
+  for (const FlushEntry& e : flushPlan_) {
     const int a = HarmonicArrayOf(e.governing);
     if (a < 0) {
       PadCells(out, single_[static_cast<size_t>(e.segment)], plan.single[static_cast<size_t>(e.segment)]);
@@ -113,6 +130,7 @@ std::string RowBuilder::Flush(const std::string& timeText, const ColumnPlan& pla
     }
   }
   Clear();
+  if (out.size() > flushBytes_) flushBytes_ = out.size();
   return out;
 }
 
@@ -129,9 +147,15 @@ std::string RowBuilder::FlushFlicker(const std::string& timeText, const ColumnPl
 }
 
 void RowBuilder::Clear() {
-  for (std::string& s : single_) s.clear();
-  for (auto& a : harmonic_)
-    for (std::string& s : a) s.clear();
+  for (uint16_t i : touched_) {
+    if (i < kSegmentCount) {
+      single_[i].clear();
+    } else {
+      const int h = i - kSegmentCount;
+      harmonic_[static_cast<size_t>(h / kHarmonicSlots)][static_cast<size_t>(h % kHarmonicSlots)].clear();
+    }
+  }
+  touched_.clear();
   taken_ = {};
   owner_.fill(-1);
   harmonicOwner_.fill(-1);

@@ -84,6 +84,17 @@ class RowBuilder {
   std::array<std::array<std::string, kHarmonicSlots>, kHarmonicArrayCount> harmonic_;
   std::array<bool, 3> taken_{};
   std::array<int16_t, kSegmentCount> owner_{};
+  // The segments and harmonic slots written since the last flush (harmonic
+  // slot a * kHarmonicSlots + n after the single segments), so a flush
+  // empties only those.
+  std::vector<uint16_t> touched_;
+  void Touch(int index, const std::string& text) {
+    if (text.empty()) touched_.push_back(static_cast<uint16_t>(index));
+  }
+  // The flush entries that stand in this job's rows.
+  std::vector<FlushEntry> flushPlan_;
+  bool flushPlanned_ = false;
+  size_t flushBytes_ = 0;
   std::array<int16_t, kHarmonicArrayCount> harmonicOwner_{};
   std::array<int16_t, 3> referenceMask_{-1, -1, -1};
 };

@@ -115,8 +115,8 @@ TEST_F(ExportTables, WaveAndRmsEventsEndWithoutLineEnd) {
   // No series ticked: the date and time alone.
   EXPECT_EQ(Run(s), "Date\tTime\t\r\n" + T(At(9, 0, 1)) + "\t");
   s.options = {true, true, true, false, false};
-  EXPECT_EQ(Run(s), "Date\tTime\tL1(V) Min\tL1(V) Avg\tL1(V) Max\t\r\n" + T(At(9, 0, 1)) +
-                        "\t1.0000\t2.0000\t3.0000\t");
+  EXPECT_EQ(Run(s),
+            "Date\tTime\tL1(V) Min\tL1(V) Avg\tL1(V) Max\t\r\n" + T(At(9, 0, 1)) + "\t1.0000\t2.0000\t3.0000\t");
 }
 
 TEST_F(ExportTables, WaveformRowsReadEachRecordsOwnSlots) {

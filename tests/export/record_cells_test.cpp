@@ -210,8 +210,8 @@ TEST(RecordCells, OneCasePerShape) {
        "1.000\t\t"},
       {"RMSCurrent in application mode 17: currents from slot 0, a slot below 0 empty",
        [&] {
-         ExportSnapshot s = config(withFlags(Job({P::Current}), Panel::VoltsAmps, {4, 5}), '5', 0, 0,
-                                   ks::kAppPowerInverterEfficiency);
+         ExportSnapshot s =
+             config(withFlags(Job({P::Current}), Panel::VoltsAmps, {4, 5}), '5', 0, 0, ks::kAppPowerInverterEfficiency);
          OwnedRecord r = MedidaOf(code::RMSCurrent, 0x1F);
          static_cast<Medida&>(*r).SetArrayCounts(1);
          return one(s, std::move(r), P::Current);
@@ -249,9 +249,9 @@ TEST(RecordCells, OneCasePerShape) {
        "1.000\t2.000\t3.000\t\t"},
       {"NemaHVF: at most three channels",
        [&] {
-         return one(withFlags(Job({P::NemaHVF}, {false, true, false, false, false}), Panel::MotorAnalyzer,
-                              {0, 1, 2, 3}),
-                    MedidaOf(code::NemaHVF, 0x0F), P::NemaHVF);
+         return one(
+             withFlags(Job({P::NemaHVF}, {false, true, false, false, false}), Panel::MotorAnalyzer, {0, 1, 2, 3}),
+             MedidaOf(code::NemaHVF, 0x0F), P::NemaHVF);
        },
        "1.000\t11.000\t21.000\t"},
       {"HarmDistortion and its IEEE kind do not both fill one column",
@@ -370,7 +370,8 @@ OwnedRecord DenseRecord(uint8_t code, std::mt19937& rng) {
       auto& h = static_cast<VHarm&>(*r);
       for (auto& table : h.harmonics) {
         table.resize(pick(rng) < 2 ? 0 : 51);
-        for (int n = 0; n < 51; ++n) table[static_cast<size_t>(n)] = {{value(), value()}, {value(), value()}, {value(), value()}};
+        for (int n = 0; n < 51; ++n)
+          table[static_cast<size_t>(n)] = {{value(), value()}, {value(), value()}, {value(), value()}};
       }
       break;
     }
@@ -434,8 +435,10 @@ TEST_P(DenseMeasurement, EveryDataRowHasTheHeadersCells) {
       for (int n = 0; n < 52; ++n) {
         const std::string& t = row.Harmonic(static_cast<Param>(a), n);
         const auto c = std::count(t.begin(), t.end(), '\t');
-        const int plan = h.plan.harmonic[static_cast<size_t>(HarmonicArrayOf(static_cast<Param>(a)))][static_cast<size_t>(n)];
-        if (plan >= 0 && c > 0 && c != plan) ADD_FAILURE() << ParamName(static_cast<Param>(a)) << "[" << n << "] " << c << " against " << plan;
+        const int plan =
+            h.plan.harmonic[static_cast<size_t>(HarmonicArrayOf(static_cast<Param>(a)))][static_cast<size_t>(n)];
+        if (plan >= 0 && c > 0 && c != plan)
+          ADD_FAILURE() << ParamName(static_cast<Param>(a)) << "[" << n << "] " << c << " against " << plan;
       }
     }
   }
