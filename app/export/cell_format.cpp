@@ -20,16 +20,23 @@ std::string ThreeDecimals(double value, bool leadingZero, const charts::LabelLoc
   const double scaled = std::fabs(value) * 1000.0;
   if (!(scaled < 1e15)) return KitNumber(leadingZero, value, locale);
   const auto thousandths = static_cast<int64_t>(std::round(scaled));
-  const int64_t whole = thousandths / 1000;
+  int64_t whole = thousandths / 1000;
   const int frac = static_cast<int>(thousandths % 1000);
-  char buf[48];
-  int n = 0;
-  if (value < 0 && thousandths != 0) buf[n++] = '-';
-  if (whole != 0 || leadingZero)
-    n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), "%lld", static_cast<long long>(whole));
-  buf[n++] = locale.DecimalSeparator;
-  std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), "%03d", frac);
-  return buf;
+  char buf[32];
+  char* end = buf + sizeof buf;
+  char* p = end;
+  *--p = static_cast<char>('0' + frac % 10);
+  *--p = static_cast<char>('0' + frac / 10 % 10);
+  *--p = static_cast<char>('0' + frac / 100);
+  *--p = locale.DecimalSeparator;
+  if (whole != 0 || leadingZero) {
+    do {
+      *--p = static_cast<char>('0' + whole % 10);
+      whole /= 10;
+    } while (whole != 0);
+  }
+  if (value < 0 && thousandths != 0) *--p = '-';
+  return std::string(p, static_cast<size_t>(end - p));
 }
 
 }  // namespace
@@ -49,7 +56,37 @@ std::string FlickerCell(double value, const charts::LabelLocale& locale) {
 }
 
 std::string TimeText(double dateTime, const charts::LabelLocale& locale) {
-  return charts::FormatDateTimePicture("ddddd\ttt.zzz", dateTime, locale);
+  // The common long time "hh:nn:ss" is written here, the date of a day once;
+  // any other format goes through the picture formatting.
+  if (locale.LongTimeFormat != "hh:nn:ss" || !std::isfinite(dateTime) || dateTime < 0)
+    return charts::FormatDateTimePicture("ddddd\ttt.zzz", dateTime, locale);
+  const charts::DateTimeParts t = charts::DecodeDateTime(dateTime);
+  thread_local int cachedYear = -1, cachedMonth = -1, cachedDay = -1;
+  thread_local std::string cachedFormat, cachedDate;
+  if (t.year != cachedYear || t.month != cachedMonth || t.day != cachedDay || cachedFormat != locale.ShortDateFormat) {
+    cachedDate = charts::FormatDateTimePicture("ddddd", dateTime, locale);
+    cachedYear = t.year, cachedMonth = t.month, cachedDay = t.day;
+    cachedFormat = locale.ShortDateFormat;
+  }
+  char buf[16];
+  auto two = [](char* p, int v) {
+    p[0] = static_cast<char>('0' + v / 10 % 10);
+    p[1] = static_cast<char>('0' + v % 10);
+  };
+  two(buf, t.hour);
+  buf[2] = locale.TimeSeparator;
+  two(buf + 3, t.minute);
+  buf[5] = locale.TimeSeparator;
+  two(buf + 6, t.second);
+  buf[8] = '.';
+  buf[9] = static_cast<char>('0' + t.msec / 100 % 10);
+  two(buf + 10, t.msec % 100);
+  std::string out;
+  out.reserve(cachedDate.size() + 13);
+  out += cachedDate;
+  out += '\t';
+  out.append(buf, 12);
+  return out;
 }
 
 std::string DurationCell(double duration, bool days) {

@@ -138,9 +138,9 @@ class Writer {
   int cells_ = 0;
 };
 
-// The reference record's channel mask of a header reference set: the first
-// item among 0..count-2 of the set, else the last item; 0 for an empty container.
-uint8_t ReferenceMask(const ks::vector& records, ExportHeaderRef set) {
+}  // namespace
+
+uint8_t HeaderReferenceMask(const ks::vector& records, ExportHeaderRef set) {
   const auto lock = records.ReadLock();
   const int32_t count = records.ItemCount();
   if (count == 0) return 0;
@@ -150,6 +150,8 @@ uint8_t ReferenceMask(const ks::vector& records, ExportHeaderRef set) {
   }
   return records.InfoAt(count - 1).channelMask;
 }
+
+namespace {
 
 enum class Presence : uint8_t { Magnitude, Phase };
 
@@ -422,7 +424,7 @@ HeaderLine BuildHeaderLine(const ExportSnapshot& job) {
       if (job.pm == 0 && classic) {
         w.Power(p, power);
       } else {
-        w.Referenced(p, power, job.records ? ReferenceMask(*job.records, ExportHeaderRef::CosPhi) : 0);
+        w.Referenced(p, power, job.records ? HeaderReferenceMask(*job.records, ExportHeaderRef::CosPhi) : 0);
       }
     });
   }
@@ -439,7 +441,7 @@ HeaderLine BuildHeaderLine(const ExportSnapshot& job) {
   bool lossMaskKnown = false;
   auto loss = [&](Param p, const std::string& text, const ChannelFlags& f) {
     group(p, [&] {
-      if (!lossMaskKnown && job.records) lossMask = ReferenceMask(*job.records, ExportHeaderRef::Loss);
+      if (!lossMaskKnown && job.records) lossMask = HeaderReferenceMask(*job.records, ExportHeaderRef::Loss);
       lossMaskKnown = true;
       w.Referenced(text, f, lossMask);
     });

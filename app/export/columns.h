@@ -11,6 +11,7 @@
 
 #include "app/export/export_params.h"
 #include "app/export/snapshot.h"
+#include "app/model/record_kinds.h"
 
 namespace ks::exporting {
 
@@ -58,6 +59,15 @@ struct HeaderLine {
   ColumnPlan plan;
 };
 HeaderLine BuildHeaderLine(const ExportSnapshot& job);
+
+// The channel mask of the reference record of a header set (the cos-phi or
+// the loss groups): the first item among 0..count-2 of the set, else the last
+// item; 0 for an empty container.
+uint8_t HeaderReferenceMask(const ks::vector& records, ExportHeaderRef set);
+
+// True for the wirings without a neutral (1, 4, 6, 8): the voltage and
+// current series groups leave their neutral out.
+constexpr bool ThreeWireTopology(int32_t topol) { return topol == 1 || topol == 4 || topol == 6 || topol == 8; }
 
 // The voltage name of line i (0-4) and the current name of line i (0-4) by
 // the view's wiring and naming convention.

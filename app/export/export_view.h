@@ -27,6 +27,8 @@ class ExportView {
   virtual int ActivePageIndex() const = 0;          // HojaPestanyas' active page
   virtual std::string LoadCurrentText() const = 0;  // EditLoadCurrent's text
   virtual std::string ViewCaption() const = 0;      // the view window's caption
+  // The records and channel flags of the waveform and event pages.
+  virtual ExportTableState ExportTables() const { return {}; }
 };
 
 // What the dialog reads of the main window.

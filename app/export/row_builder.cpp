@@ -17,16 +17,51 @@ void PadCells(std::string& out, std::string_view cells, int columns) {
   for (int i = have; i < columns; ++i) out += '\t';
 }
 
-RowBuilder::RowBuilder(const ExportSnapshot& job) : job_(job) {}
+RowBuilder::RowBuilder(const ExportSnapshot& job) : job_(job) {
+  owner_.fill(-1);
+  harmonicOwner_.fill(-1);
+}
 
-void RowBuilder::Append(int segment, std::string_view cells) { single_[static_cast<size_t>(segment)] += cells; }
+bool RowBuilder::Claim(int segment, uint8_t code) {
+  if (segment < 0 || segment >= kSegmentCount) return false;
+  int16_t& owner = owner_[static_cast<size_t>(segment)];
+  if (owner < 0) owner = code;
+  return owner == code;
+}
 
-void RowBuilder::Replace(int segment, std::string_view cells) { single_[static_cast<size_t>(segment)] = cells; }
+bool RowBuilder::ClaimHarmonic(Param array, uint8_t code) {
+  const int a = HarmonicArrayOf(array);
+  if (a < 0) return false;
+  int16_t& owner = harmonicOwner_[static_cast<size_t>(a)];
+  if (owner < 0) owner = code;
+  return owner == code;
+}
+
+uint8_t RowBuilder::ReferenceMask(ExportHeaderRef set) {
+  const auto i = static_cast<size_t>(set);
+  if (i >= referenceMask_.size()) return 0;
+  if (referenceMask_[i] < 0) referenceMask_[i] = job_.records ? HeaderReferenceMask(*job_.records, set) : 0;
+  return static_cast<uint8_t>(referenceMask_[i]);
+}
+
+void RowBuilder::Append(int segment, std::string_view cells) {
+  std::string& s = single_[static_cast<size_t>(segment)];
+  Touch(segment, s);
+  s += cells;
+}
+
+void RowBuilder::Replace(int segment, std::string_view cells) {
+  std::string& s = single_[static_cast<size_t>(segment)];
+  Touch(segment, s);
+  s = cells;
+}
 
 void RowBuilder::AppendHarmonic(Param array, int order, std::string_view cells) {
   const int a = HarmonicArrayOf(array);
   if (a < 0 || order < 0 || order >= kHarmonicSlots) return;
-  harmonic_[static_cast<size_t>(a)][static_cast<size_t>(order)] += cells;
+  std::string& s = harmonic_[static_cast<size_t>(a)][static_cast<size_t>(order)];
+  Touch(kSegmentCount + a * kHarmonicSlots + order, s);
+  s += cells;
 }
 
 const std::string& RowBuilder::Harmonic(Param array, int order) const {
@@ -39,6 +74,7 @@ void RowBuilder::StandardGroup(const Medida& r, Param box, int segment, const Ch
                                int lastChannel, const StatusText& status) {
   if (!job_.selection.Has(box)) return;
   std::string& out = single_[static_cast<size_t>(segment)];
+  Touch(segment, out);
   const ExportOptions& o = job_.options;
   for (int i = firstChannel; i <= lastChannel; ++i) {
     if (!flags[static_cast<size_t>(i)]) continue;
@@ -57,6 +93,7 @@ void RowBuilder::SingleGroup(float minValue, float avgValue, float maxValue, Par
                              const std::string& statusText) {
   if (!job_.selection.Has(box)) return;
   std::string& out = single_[static_cast<size_t>(segment)];
+  Touch(segment, out);
   const ExportOptions& o = job_.options;
   if (o.min) out = Number(minValue);
   if (o.avg) out += Number(avgValue);
@@ -71,11 +108,16 @@ bool RowBuilder::FlickerEmpty() const {
 }
 
 std::string RowBuilder::Flush(const std::string& timeText, const ColumnPlan& plan) {
-  std::string out = timeText;
+  std::string out;
+  out.reserve(flushBytes_);
+  out += timeText;
   out += '\t';
-  for (const FlushEntry& e : FlushOrder()) {
-    if (!ConditionHolds(e.condition, job_)) continue;
-    if (!job_.selection.Has(e.governing)) continue;
+  if (!flushPlanned_) {
+    for (const FlushEntry& e : FlushOrder())
+      if (ConditionHolds(e.condition, job_) && job_.selection.Has(e.governing)) flushPlan_.push_back(e);
+    flushPlanned_ = true;
+  }
+  for (const FlushEntry& e : flushPlan_) {
     const int a = HarmonicArrayOf(e.governing);
     if (a < 0) {
       PadCells(out, single_[static_cast<size_t>(e.segment)], plan.single[static_cast<size_t>(e.segment)]);
@@ -88,6 +130,7 @@ std::string RowBuilder::Flush(const std::string& timeText, const ColumnPlan& pla
     }
   }
   Clear();
+  if (out.size() > flushBytes_) flushBytes_ = out.size();
   return out;
 }
 
@@ -104,10 +147,18 @@ std::string RowBuilder::FlushFlicker(const std::string& timeText, const ColumnPl
 }
 
 void RowBuilder::Clear() {
-  for (std::string& s : single_) s.clear();
-  for (auto& a : harmonic_)
-    for (std::string& s : a) s.clear();
+  for (uint16_t i : touched_) {
+    if (i < kSegmentCount) {
+      single_[i].clear();
+    } else {
+      const int h = i - kSegmentCount;
+      harmonic_[static_cast<size_t>(h / kHarmonicSlots)][static_cast<size_t>(h % kHarmonicSlots)].clear();
+    }
+  }
+  touched_.clear();
   taken_ = {};
+  owner_.fill(-1);
+  harmonicOwner_.fill(-1);
 }
 
 }  // namespace ks::exporting

@@ -31,6 +31,16 @@ class RowBuilder {
   // Cells of harmonic order n (0-50) of an array parameter.
   void AppendHarmonic(Param array, int order, std::string_view cells);
 
+  // A segment (or a harmonic array) holds the cells of one record kind a
+  // row: the first kind that claims it; records of that kind go on adding
+  // to it, records of another kind feeding the same column give none.
+  bool Claim(int segment, uint8_t code);
+  bool ClaimHarmonic(Param array, uint8_t code);
+
+  // The channel mask of the header's reference record of a set (the cos-phi
+  // and loss groups), looked up once per job.
+  uint8_t ReferenceMask(ExportHeaderRef set);
+
   bool HarmonicsTaken(HarmonicsKind k) const { return taken_[static_cast<size_t>(k)]; }
   void SetHarmonicsTaken(HarmonicsKind k) { taken_[static_cast<size_t>(k)] = true; }
   // The harmonic orders the cells fill: first to end - 1 (2 and 26 in the
@@ -73,6 +83,20 @@ class RowBuilder {
   std::array<std::string, kSegmentCount> single_;
   std::array<std::array<std::string, kHarmonicSlots>, kHarmonicArrayCount> harmonic_;
   std::array<bool, 3> taken_{};
+  std::array<int16_t, kSegmentCount> owner_{};
+  // The segments and harmonic slots written since the last flush (harmonic
+  // slot a * kHarmonicSlots + n after the single segments), so a flush
+  // empties only those.
+  std::vector<uint16_t> touched_;
+  void Touch(int index, const std::string& text) {
+    if (text.empty()) touched_.push_back(static_cast<uint16_t>(index));
+  }
+  // The flush entries that stand in this job's rows.
+  std::vector<FlushEntry> flushPlan_;
+  bool flushPlanned_ = false;
+  size_t flushBytes_ = 0;
+  std::array<int16_t, kHarmonicArrayCount> harmonicOwner_{};
+  std::array<int16_t, 3> referenceMask_{-1, -1, -1};
 };
 
 // Pads cells to `columns` empty cells more when they hold fewer tabs.

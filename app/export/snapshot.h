@@ -68,6 +68,18 @@ struct ExportOptions {
   bool eventsOnly = false;
 };
 
+// What the waveform and event tables read of the view: the records its pages
+// show (item indices, -1 none) and their channel flags.
+struct ExportTableState {
+  int32_t currentInrush = -1;     // the Inrush Current page's record
+  int32_t currentTransient = -1;  // the Transients page's record
+  int32_t currentWaveEvent = -1;  // the wave or RMS event shown (an item index)
+  ChannelFlags powerWaveChannels{};
+  ChannelFlags waveEventChannels{};
+  ChannelFlags rmsEventChannels{};  // the shown flags of the RMS Event page's panel
+  ChannelFlags transientChannels{};
+};
+
 struct ExportSnapshot {
   std::string path;  // the file to write (UTF-8)
   Selection selection;
@@ -83,6 +95,7 @@ struct ExportSnapshot {
   RecordCounts counts;
   int activePage = 0;
   bool waveformMode = false;  // "Export waveform"
+  ExportTableState tables;
   texts::TranslatedTextTable texts;
   charts::LabelLocale locale;
   // The view's records; the view and its container outlive the job (the

@@ -372,6 +372,7 @@ std::unique_ptr<ExportSnapshot> TDlgExport::TakeSnapshot() const {
   s->counts = view_->ExportRecordCounts();
   s->activePage = view_->ActivePageIndex();
   s->waveformMode = shell_ && shell_->ExportWaveformMode();
+  s->tables = view_->ExportTables();
   s->texts = texts::MainTextTable();
   s->locale = charts::CurrentLabelLocale();
   s->records = &m.records;

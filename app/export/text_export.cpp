@@ -1,6 +1,7 @@
 #include "app/export/text_export.h"
 
 #include "app/export/cell_format.h"
+#include "app/export/record_cells.h"
 #include "app/model/configuration.h"
 #include "app/model/event_records.h"
 #include "app/model/record_bits.h"
@@ -10,7 +11,11 @@ namespace ks::exporting {
 using texts::Label;
 
 ExportWriters& ProgramWriters() {
-  static ExportWriters writers;
+  static ExportWriters writers = [] {
+    ExportWriters w;
+    RegisterRecordCells(w);
+    return w;
+  }();
   return writers;
 }
 

@@ -132,6 +132,7 @@ class TVen : public QWidget,
   const ks::Measurement& ExportMeasurement() const override { return measurement(); }
   exporting::RecordCounts ExportRecordCounts() const override;
   exporting::ChannelFlags ExportChannelFlags(exporting::Panel panel) const override;
+  exporting::ExportTableState ExportTables() const override;
   bool HasRmsProfiles() const override { return !ProfileList.empty(); }
   std::string LoadCurrentText() const override;
   std::string ViewCaption() const override;

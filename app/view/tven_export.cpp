@@ -60,6 +60,22 @@ exporting::ChannelFlags TVen::ExportChannelFlags(exporting::Panel panel) const {
   return flags;
 }
 
+exporting::ExportTableState TVen::ExportTables() const {
+  exporting::ExportTableState t;
+  t.currentInrush = CurrentInrush;
+  t.currentTransient = CurrentTransient;
+  if (CurrentWaveEvent >= 0 && CurrentWaveEvent < static_cast<int>(EventoVessorList.size()))
+    t.currentWaveEvent = EventoVessorList[static_cast<size_t>(CurrentWaveEvent)];
+  const charts::GraficosPanel* rms = Panel(charts::kPageRMSEvent);
+  for (size_t i = 0; i < 8; ++i) {
+    t.powerWaveChannels[i] = PowerWaveChannelsAvailable[i];
+    t.waveEventChannels[i] = WaveEventChannels[i];
+    t.rmsEventChannels[i] = rms && rms->shown[i];
+    t.transientChannels[i] = TransientChannels[i];
+  }
+  return t;
+}
+
 std::string TVen::LoadCurrentText() const {
   const auto* edit = ControlAs<QLineEdit>("EditLoadCurrent");
   return edit ? edit->text().toStdString() : std::string();

@@ -101,5 +101,19 @@ TEST(CellFormat, TimeTextIsShortDateTabLongTimeAndMilliseconds) {
   EXPECT_EQ(TimeText(t, Point()), "02/01/2024\t10:20:30.456");
 }
 
+TEST(CellFormat, TimeTextFastPathEqualsThePictureFormatting) {
+  charts::LabelLocale other = Point();
+  other.TimeSeparator = '.';
+  other.ShortDateFormat = "yyyy-mm-dd";
+  charts::LabelLocale twelve = Point();
+  twelve.LongTimeFormat = "h:nn:ss";
+  const double times[] = {
+      charts::EncodeDateTime(2024, 1, 2, 0, 0, 0, 0), charts::EncodeDateTime(2024, 1, 2, 23, 59, 59, 999),
+      charts::EncodeDateTime(2024, 1, 3, 7, 5, 9, 7), charts::EncodeDateTime(2010, 12, 31, 12, 0, 0, 500) + 1e-9,
+      charts::EncodeDateTime(2031, 6, 15, 1, 2, 3, 45)};
+  for (const charts::LabelLocale& loc : {Point(), other, twelve})
+    for (double t : times) EXPECT_EQ(TimeText(t, loc), charts::FormatDateTimePicture("ddddd\ttt.zzz", t, loc)) << t;
+}
+
 }  // namespace
 }  // namespace ks::exporting

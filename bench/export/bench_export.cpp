@@ -1,0 +1,160 @@
+// The text export of a database-mode measurement (RMSVoltPhN with four
+// channels and Frecuencia at each time stamp, every series and the status
+// ticked) beside writing the same number of bytes with fwrite to the same
+// folder; then a second run cancelled at half way: how long the stop takes
+// and that no file is left.
+//
+// KESTRUM_BENCH_RECORDS sets the record count (default 10 million; 200000
+// with KESTRUM_BENCH_SMALL=1).
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/export/text_export.h"
+#include "app/model/container.h"
+#include "app/model/kestrum_db_binding.h"
+#include "app/model/records.h"
+
+namespace {
+
+using namespace ks;
+using namespace ks::exporting;
+
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+std::string ExeFolder() {
+  char buf[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+  std::string p = n > 0 ? std::string(buf, static_cast<size_t>(n)) : ".";
+  return p.substr(0, p.rfind('/'));
+}
+
+constexpr double kStart = 45000.0;
+constexpr double kSecond = 1.0 / 86400.0;
+
+void Fill(ks::vector& c, uint64_t records) {
+  for (uint64_t i = 0; i + 1 < records; i += 2) {
+    const double t = kStart + static_cast<double>(i / 2) * kSecond;
+    auto* v = new RMSVoltPhN('5', 0);
+    v->timeStamp = t;
+    v->mask = 0x0F;
+    v->SetArrayCounts(4);
+    for (size_t s = 0; s < 4; ++s) {
+      v->minValues[s] = 229.5f + static_cast<float>(s);
+      v->avgValues[s] = 230.125f + static_cast<float>(i % 7);
+      v->maxValues[s] = 231.75f;
+      v->statusWords[s] = (i % 97) == 0 ? 0x02u : 0u;
+    }
+    c.Append(OwnedRecord(v));
+    auto* f = new Frecuencia();
+    f->timeStamp = t;
+    f->mask = 0x08;
+    f->minValue = 49.98f;
+    f->avgValue = 50.0f + static_cast<float>(i % 5) * 0.001f;
+    f->maxValue = 50.02f;
+    c.Append(OwnedRecord(f));
+  }
+}
+
+// Runs the job while a second thread polls the progress as the dialog's
+// timer does; with cancelAtHalf it asks the stop at half way and returns the
+// seconds from the request to the end of the job.
+double RunJob(const ExportSnapshot& s, bool cancelAtHalf, int32_t& result, double& stopLatency) {
+  TextExportJob job(s, ProgramWriters());
+  JobControl control;
+  std::atomic<bool> over{false};
+  std::atomic<double> stopAt{0.0};
+  std::thread poll([&] {
+    while (!over) {
+      const int64_t total = control.total;
+      if (cancelAtHalf && total > 0 && control.done >= total / 2 && !control.stop) {
+        stopAt = Now();
+        control.stop = true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(cancelAtHalf ? 1 : 50));
+    }
+  });
+  const double t0 = Now();
+  result = job.Run(control);
+  const double t1 = Now();
+  over = true;
+  poll.join();
+  stopLatency = stopAt > 0 ? t1 - stopAt : 0.0;
+  return t1 - t0;
+}
+
+double Fwrite(const std::string& path, uintmax_t bytes) {
+  std::vector<char> block(1 << 16, 'x');
+  const double t0 = Now();
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return 0;
+  for (uintmax_t left = bytes; left > 0;) {
+    const size_t n = left < block.size() ? static_cast<size_t>(left) : block.size();
+    std::fwrite(block.data(), 1, n, f);
+    left -= n;
+  }
+  std::fclose(f);
+  return Now() - t0;
+}
+
+}  // namespace
+
+int main() {
+  uint64_t n = std::getenv("KESTRUM_BENCH_SMALL") ? 200000 : 10000000;
+  if (const char* e = std::getenv("KESTRUM_BENCH_RECORDS")) n = std::strtoull(e, nullptr, 10);
+
+  SetKestrumDbLibraryPath(ExeFolder() + "/../bin/libs/libKestrumDB.so");
+  std::string why;
+  if (!KestrumDb(&why)) {
+    std::printf("cannot bind the database library: %s\n", why.c_str());
+    return 0;
+  }
+  ks::vector records;
+  records.SetOwnerDeviceType('5');
+  double t0 = Now();
+  Fill(records, n);
+  std::printf("filled %d records in database mode: %.2f s\n", records.ItemCount(), Now() - t0);
+
+  const std::string folder = (std::filesystem::temp_directory_path() / "kestrum_bench_export").string();
+  std::filesystem::create_directories(folder);
+  ExportSnapshot s;
+  s.path = folder + "/export.txt";
+  s.selection.Set(Param::VoltagePhN);
+  s.selection.Set(Param::Frequency);
+  s.options = {true, true, true, true, false};
+  s.tipo = '5';
+  s.nomFa = 'E';
+  for (auto& p : s.panels) p.fill(true);
+  s.powerChannelFlags.fill(true);
+  s.records = &records;
+
+  int32_t result = 0;
+  double latency = 0;
+  std::filesystem::remove(s.path);
+  const double exportTime = RunJob(s, false, result, latency);
+  const uintmax_t bytes = std::filesystem::exists(s.path) ? std::filesystem::file_size(s.path) : 0;
+  std::printf("export: result %d, %ju bytes, %.2f s\n", result, bytes, exportTime);
+  std::filesystem::remove(s.path);
+  const std::string raw = folder + "/fwrite.bin";
+  const double fwriteTime = Fwrite(raw, bytes);
+  std::filesystem::remove(raw);
+  std::printf("fwrite of the same bytes: %.2f s\n", fwriteTime);
+
+  const double cancelled = RunJob(s, true, result, latency);
+  bool left = std::filesystem::exists(s.path);
+  for (const auto& e : std::filesystem::directory_iterator(folder)) left = true, (void)e;
+  std::printf("cancelled at half way: result %d after %.2f s, stop answered in %.3f s, %s\n", result, cancelled,
+              latency, left ? "a file was left" : "no file left");
+  std::filesystem::remove_all(folder);
+  std::printf("export_text: %.2f s, baseline %.2f s, ratio %.2f\n", exportTime, fwriteTime,
+              fwriteTime > 0 ? exportTime / fwriteTime : 0.0);
+  return 0;
+}

@@ -1,0 +1,468 @@
+// The cells of the record kinds: one case per shape (record, flags, boxes,
+// configuration -> the exact segment text), the columns a record writes
+// against the header's (a dense synthetic measurement), and the waveform and
+// event tables.
+#include "app/export/record_cells.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+
+#include "app/export/columns.h"
+#include "app/export/export_tables.h"
+#include "app/export/text_export.h"
+#include "app/model/configuration.h"
+#include "tests/export/export_fixture.h"
+
+namespace ks::exporting {
+namespace {
+
+using P = Param;
+using test::At;
+using test::NewRecord;
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// A Medida record of a code: channel slot s holds min s*10, avg s*10+1, max
+// s*10+2 and status word `status`.
+OwnedRecord MedidaOf(uint8_t code, uint8_t mask, uint32_t status = 0) {
+  OwnedRecord owned = NewRecord(code);
+  auto& r = static_cast<Medida&>(*owned);
+  r.mask = mask;
+  const int n = MaskBitCount(mask);
+  r.SetArrayCounts(static_cast<uint32_t>(n));
+  for (int s = 0; s < n; ++s) {
+    r.minValues[static_cast<size_t>(s)] = static_cast<float>(s * 10);
+    r.avgValues[static_cast<size_t>(s)] = static_cast<float>(s * 10 + 1);
+    r.maxValues[static_cast<size_t>(s)] = static_cast<float>(s * 10 + 2);
+    r.statusWords[static_cast<size_t>(s)] = status;
+  }
+  return owned;
+}
+
+OwnedRecord SingleOf(uint8_t code, float min, float avg, float max, uint32_t status = 0) {
+  OwnedRecord owned = NewRecord(code);
+  auto& r = static_cast<UnbalanceVn&>(*owned);
+  r.minValue = min;
+  r.avgValue = avg;
+  r.maxValue = max;
+  r.statusFlags = status;
+  return owned;
+}
+
+// A harmonic table with every order of channels 0-3: min n, avg n + 0.5
+// (angle n + 0.25), max n + 1.
+OwnedRecord HarmonicOf(uint8_t code) {
+  OwnedRecord owned = NewRecord(code);
+  auto& r = static_cast<VHarm&>(*owned);
+  r.mask = 0x0F;
+  for (auto& table : r.harmonics) {
+    table.resize(51);
+    for (int n = 0; n < 51; ++n) {
+      auto& e = table[static_cast<size_t>(n)];
+      e.min = {static_cast<float>(n), 0};
+      e.avg = {n + 0.5f, n + 0.25f};
+      e.max = {n + 1.0f, 0};
+    }
+  }
+  return owned;
+}
+
+ExportSnapshot Job(std::initializer_list<Param> boxes, ExportOptions options = {true, true, true, false, false}) {
+  ExportSnapshot s = test::Snapshot(nullptr);
+  for (Param p : boxes) s.selection.Set(p);
+  s.options = options;
+  return s;
+}
+
+// Hands records one after another to their writers within one row.
+struct RowRun {
+  explicit RowRun(const ExportSnapshot& s) : job(s), row(job) {}
+  RowRun& Give(const OwnedRecord& r) {
+    const CellWriter w = ProgramWriters().cells[r->type];
+    if (w) w(*r, row);
+    return *this;
+  }
+  const std::string& Segment(Param p) const { return row.Segment(SegmentOf(p)); }
+  ExportSnapshot job;
+  RowBuilder row;
+};
+
+const ExportOptions kAll{true, true, true, true, false};
+const ExportOptions kSeries{true, true, true, false, false};
+
+TEST(RecordCells, OneCasePerShape) {
+  test::RequireDbLibrary();
+  struct Case {
+    const char* name;
+    std::function<std::string()> run;
+    const char* cells;
+  };
+  auto one = [](ExportSnapshot s, OwnedRecord r, Param seg) {
+    RowRun run(s);
+    run.Give(r);
+    return run.Segment(seg);
+  };
+  auto withFlags = [](ExportSnapshot s, Panel p, std::initializer_list<int> on) {
+    s.panels[static_cast<size_t>(p)].fill(false);
+    for (int i : on) s.panels[static_cast<size_t>(p)][static_cast<size_t>(i)] = true;
+    return s;
+  };
+  auto config = [](ExportSnapshot s, char tipo, int32_t topol, int32_t pm, int32_t appMode = 0) {
+    s.tipo = tipo;
+    s.topol = topol;
+    s.pm = pm;
+    s.appMode = appMode;
+    return s;
+  };
+  const Case cases[] = {
+      {"RMSVoltPhN, four flags, three series: 12 cells, L1 Min Avg Max first",
+       [&] { return one(Job({P::VoltagePhN}), MedidaOf(code::RMSVoltPhN, 0x0F), P::VoltagePhN); },
+       ".000\t1.000\t2.000\t10.000\t11.000\t12.000\t20.000\t21.000\t22.000\t30.000\t31.000\t32.000\t"},
+      {"RMSVoltPhN with status: 16 cells",
+       [&] { return one(Job({P::VoltagePhN}, kAll), MedidaOf(code::RMSVoltPhN, 0x0F), P::VoltagePhN); },
+       ".000\t1.000\t2.000\t\t10.000\t11.000\t12.000\t\t20.000\t21.000\t22.000\t\t30.000\t31.000\t32.000\t\t"},
+      {"a channel the record lacks gives empty cells, not its neighbour's values",
+       [&] { return one(Job({P::VoltagePhN}, kAll), MedidaOf(code::RMSVoltPhN, 0x05), P::VoltagePhN); },
+       ".000\t1.000\t2.000\t\t\t\t\t\t10.000\t11.000\t12.000\t\t\t\t\t\t"},
+      {"WFundClassic with pm 1",
+       [&] {
+         ExportSnapshot s = config(Job({P::WFund}), '5', 0, 1);
+         s.powerChannelFlags = {true, false, false, false};
+         return one(s, MedidaOf(code::WFundClassic, 1), P::WFund);
+       },
+       ".000\t1.000\t2.000\t"},
+      {"WFundClassic with Tipo '5', Topol 3, pm 0",
+       [&] {
+         ExportSnapshot s = config(Job({P::WFund}), '5', 3, 0);
+         s.powerChannelFlags = {true, false, false, false};
+         return one(s, MedidaOf(code::WFundClassic, 1), P::WFund);
+       },
+       ".000\t1.000\t2.000\t"},
+      {"WFundClassic not with pm 0 on another wiring",
+       [&] { return one(config(Job({P::WFund}), '5', 0, 0), MedidaOf(code::WFundClassic, 0x0F), P::WFund); }, ""},
+      {"two Frecuencia10s in a row with Min ticked keep the second",
+       [&] {
+         RowRun run(Job({P::Frequency10s}));
+         run.Give(SingleOf(code::Frecuencia10s, 1, 2, 3)).Give(SingleOf(code::Frecuencia10s, 4, 5, 6));
+         return run.Segment(P::Frequency10s);
+       },
+       "4.000\t5.000\t6.000\t"},
+      {"two Frecuencia10s without Min keep both",
+       [&] {
+         RowRun run(Job({P::Frequency10s}, {false, true, false, false, false}));
+         run.Give(SingleOf(code::Frecuencia10s, 1, 2, 3)).Give(SingleOf(code::Frecuencia10s, 4, 5, 6));
+         return run.Segment(P::Frequency10s);
+       },
+       "2.000\t5.000\t"},
+      {"PInst 0.5 keeps its leading zero, one cell a channel",
+       [&] {
+         OwnedRecord r = NewRecord(code::PInst);
+         auto& p = static_cast<Pst&>(*r);
+         p.mask = 1;
+         p.values.resize(1);
+         p.values[0] = 0.5f;
+         return one(withFlags(Job({P::PInst}), Panel::Flicker, {0}), std::move(r), P::PInst);
+       },
+       "0.500\t"},
+      {"crest factor NaN reads 0L",
+       [&] {
+         OwnedRecord r = MedidaOf(code::MedidaCrestFactor, 1);
+         static_cast<Medida&>(*r).avgValues[0] = kNaN;
+         return one(withFlags(Job({P::CrestFactorV}, {false, true, false, false, false}), Panel::VoltsAmps, {0}),
+                    std::move(r), P::CrestFactorV);
+       },
+       "0L\t"},
+      {"Tipo '3' DC current from channel 4 at its slot",
+       [&] {
+         ExportSnapshot s = config(withFlags(Job({P::DCA}), Panel::VoltsAmps, {0, 4}), '3', 0, 0);
+         return one(s, MedidaOf(code::MedidaDC, 0x11), P::DCA);
+       },
+       "10.000\t11.000\t12.000\t"},
+      {"DC voltage missing from the record gives empty cells",
+       [&] {
+         return one(withFlags(Job({P::DCV}), Panel::VoltsAmps, {0, 4}), MedidaOf(code::MedidaDC, 0x10), P::DCV);
+       },
+       "\t\t\t"},
+      {"Vin: Min, status, Avg, status, Max, status",
+       [&] { return one(Job({P::Vin}, kAll), MedidaOf(code::Vin, 1, 0x02), P::Vin); },
+       ".000\t(U)\t1.000\t(U)\t2.000\t(U)\t"},
+      {"EForward with Min and Max only: status cells alone",
+       [&] {
+         return one(withFlags(Job({P::WhForward}, {true, false, true, true, false}), Panel::Energy, {0, 1}),
+                    MedidaOf(code::EForward, 0x03), P::WhForward);
+       },
+       "\t\t"},
+      {"status bits 1 and 3",
+       [&] {
+         return one(withFlags(Job({P::VoltagePhN}, {false, true, false, true, false}), Panel::VoltsAmps, {0}),
+                    MedidaOf(code::RMSVoltPhN, 1, 0x0A), P::VoltagePhN);
+       },
+       "1.000\t(U OL)\t"},
+      {"Tipo other than '5': a lone tab",
+       [&] {
+         return one(config(withFlags(Job({P::VoltagePhN}, {false, true, false, true, false}), Panel::VoltsAmps, {0}),
+                           '4', 0, 0),
+                    MedidaOf(code::RMSVoltPhN, 1, 0x0A), P::VoltagePhN);
+       },
+       "1.000\t\t"},
+      {"RMSCurrent in application mode 17: currents from slot 0, a slot below 0 empty",
+       [&] {
+         ExportSnapshot s =
+             config(withFlags(Job({P::Current}), Panel::VoltsAmps, {4, 5}), '5', 0, 0, ks::kAppPowerInverterEfficiency);
+         OwnedRecord r = MedidaOf(code::RMSCurrent, 0x1F);
+         static_cast<Medida&>(*r).SetArrayCounts(1);
+         return one(s, std::move(r), P::Current);
+       },
+       ".000\t1.000\t2.000\t\t\t\t"},
+      {"MedidaPhi on a three-wire wiring leaves the neutral out, currents still written",
+       [&] {
+         ExportSnapshot s = config(withFlags(Job({P::VoltagePhi, P::CurrentPhi}, {false, true, false, false, false}),
+                                             Panel::VoltsAmps, {0, 3, 4}),
+                                   '5', 1, 0);
+         RowRun run(s);
+         run.Give(MedidaOf(code::MedidaPhi, 0x19));
+         return run.Segment(P::VoltagePhi) + "|" + run.Segment(P::CurrentPhi);
+       },
+       "1.000\t|21.000\t"},
+      {"CosenoPhi: empty cells for a header channel the record lacks",
+       [&] {
+         ExportSnapshot s = withFlags(Job({P::CosPhi}, {false, true, false, false, false}), Panel::Power, {0, 1});
+         auto items = test::MemoryContainer();
+         items->Append(MedidaOf(code::CosenoPhi, 0x03));
+         items->Append(MedidaOf(code::CosenoPhi, 0x03));
+         s.records = items.get();
+         RowRun run(s);
+         run.Give(MedidaOf(code::CosenoPhi, 0x02));
+         return run.Segment(P::CosPhi);
+       },
+       "\t1.000\t"},
+      {"Aout: the Avg of each flagged output current from its phase's slot",
+       [&] {
+         return one(withFlags(Job({P::Aout}, kAll), Panel::VoltsAmps, {4, 6}), MedidaOf(code::Aout, 0x07), P::Aout);
+       },
+       "1.000\t\t21.000\t\t"},
+      {"motor record: the status cell is always a lone tab",
+       [&] { return one(Job({P::MotorPowerW}, kAll), SingleOf(code::MotorPowerW, 1, 2, 3, 0x0A), P::MotorPowerW); },
+       "1.000\t2.000\t3.000\t\t"},
+      {"NemaHVF: at most three channels",
+       [&] {
+         return one(
+             withFlags(Job({P::NemaHVF}, {false, true, false, false, false}), Panel::MotorAnalyzer, {0, 1, 2, 3}),
+             MedidaOf(code::NemaHVF, 0x0F), P::NemaHVF);
+       },
+       "1.000\t11.000\t21.000\t"},
+      {"HarmDistortion and its IEEE kind do not both fill one column",
+       [&] {
+         ExportSnapshot s = Job({P::HarmDistortion}, {false, true, false, false, false});
+         s.powerChannelFlags = {true, false, false, false};
+         RowRun run(s);
+         run.Give(MedidaOf(code::HarmDistortion, 1)).Give(MedidaOf(code::HarmDist_IEEE, 1));
+         return run.Segment(P::HarmDistortion);
+       },
+       "1.000\t"},
+      {"THD kinds: the first kind of a row fills the column",
+       [&] {
+         ExportSnapshot s = withFlags(Job({P::THDV}, {false, true, false, false, false}), Panel::NuevosArmonicos, {0});
+         RowRun run(s);
+         run.Give(MedidaOf(code::THD_GF, 1)).Give(MedidaOf(code::THD, 1)).Give(MedidaOf(code::THD_GF, 1));
+         return run.Segment(P::THDV);
+       },
+       "1.000\t1.000\t"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.run(), c.cells) << c.name;
+}
+
+TEST(RecordCells, HarmonicTables) {
+  ExportSnapshot s = Job({P::VoltsHarmVessor, P::VoltsHarmPhaseAngle}, kAll);
+  s.panels[static_cast<size_t>(Panel::NuevosArmonicos)] = {true, false, false, false, true, false, false, false};
+  {
+    // The average NaN: Min, an empty cell, Max, the status cell.
+    RowRun run(s);
+    OwnedRecord r = HarmonicOf(code::VHarm);
+    static_cast<VHarm&>(*r).harmonics[0][5].avg.real = kNaN;
+    run.Give(r);
+    EXPECT_EQ(run.row.Harmonic(P::VoltsHarmVessor, 5), "5.000\t\t6.000\t\t");
+    EXPECT_EQ(run.row.Harmonic(P::VoltsHarmPhaseAngle, 5), "5.250\t\t");
+    // A second VHarm of the row adds nothing.
+    run.Give(HarmonicOf(code::VHarm));
+    EXPECT_EQ(run.row.Harmonic(P::VoltsHarmVessor, 5), "5.000\t\t6.000\t\t");
+    EXPECT_EQ(run.row.Harmonic(P::VoltsHarmVessor, 0), ".000\t.500\t1.000\t\t");
+  }
+  // Application mode 1: voltage angles from order 2, current and power angles from 3, up to 25.
+  struct Orders {
+    uint8_t code;
+    Param angles;
+    Panel panel;
+    int first;
+  };
+  const Orders orders[] = {{code::VHarm, P::VoltsHarmPhaseAngle, Panel::NuevosArmonicos, 2},
+                           {code::AHarm, P::AmpsHarmPhaseAngle, Panel::NuevosArmonicos, 3},
+                           {code::WHarm, P::PowerHarmPhaseAngle, Panel::PowerHarm, 3}};
+  for (const Orders& o : orders) {
+    ExportSnapshot m = Job({o.angles}, {false, true, false, false, false});
+    m.appMode = 1;
+    RowRun run(m);
+    run.Give(HarmonicOf(o.code));
+    int lowest = -1, highest = -1;
+    for (int n = 0; n < 52; ++n)
+      if (!run.row.Harmonic(o.angles, n).empty()) {
+        if (lowest < 0) lowest = n;
+        highest = n;
+      }
+    EXPECT_EQ(lowest, o.first) << int(o.code);
+    EXPECT_EQ(highest, 25) << int(o.code);
+  }
+}
+
+// ---- every data row has the header's columns ------------------------------
+
+class DenseMeasurement : public ::testing::TestWithParam<std::tuple<int32_t, int32_t>> {
+ protected:
+  void SetUp() override { test::RequireDbLibrary(); }
+};
+
+// A record of a code with a partial mask and a few values that are no numbers.
+OwnedRecord DenseRecord(uint8_t code, std::mt19937& rng) {
+  OwnedRecord r = NewRecord(code);
+  if (!r) return r;
+  r->type = code;  // some default constructors keep their family's code
+  std::uniform_int_distribution<int> byte(1, 255), pick(0, 9);
+  auto value = [&]() -> float { return pick(rng) == 0 ? kNaN : static_cast<float>(pick(rng)) * 1.5f; };
+  switch (KindOf(code).family) {
+    case Family::Medida: {
+      auto& m = static_cast<Medida&>(*r);
+      m.mask = static_cast<uint8_t>(byte(rng));
+      const int n = MaskBitCount(m.mask);
+      m.SetArrayCounts(static_cast<uint32_t>(n));
+      for (int s = 0; s < n; ++s) {
+        m.minValues[static_cast<size_t>(s)] = value();
+        m.avgValues[static_cast<size_t>(s)] = value();
+        m.maxValues[static_cast<size_t>(s)] = value();
+        m.statusWords[static_cast<size_t>(s)] = static_cast<uint32_t>(pick(rng));
+      }
+      break;
+    }
+    case Family::UnbalanceVn: {
+      auto& u = static_cast<UnbalanceVn&>(*r);
+      u.minValue = value(), u.avgValue = value(), u.maxValue = value();
+      u.statusFlags = static_cast<uint32_t>(pick(rng));
+      break;
+    }
+    case Family::Pst: {
+      auto& p = static_cast<Pst&>(*r);
+      p.mask = static_cast<uint8_t>(byte(rng) & 0x0F);
+      const int n = MaskBitCount(p.mask);
+      p.values.resize(static_cast<uint32_t>(n));
+      p.statusFlags.resize(static_cast<uint32_t>(n));
+      for (int s = 0; s < n; ++s) p.values[static_cast<size_t>(s)] = value();
+      break;
+    }
+    case Family::Espectro: {
+      auto& e = static_cast<Espectro&>(*r);
+      for (auto& s : e.spectra)
+        for (float& v : s) v = value();
+      break;
+    }
+    case Family::VHarm: {
+      auto& h = static_cast<VHarm&>(*r);
+      for (auto& table : h.harmonics) {
+        table.resize(pick(rng) < 2 ? 0 : 51);
+        for (int n = 0; n < 51; ++n)
+          table[static_cast<size_t>(n)] = {{value(), value()}, {value(), value()}, {value(), value()}};
+      }
+      break;
+    }
+    default: break;
+  }
+  return r;
+}
+
+TEST_P(DenseMeasurement, EveryDataRowHasTheHeadersCells) {
+  const auto [topol, appMode] = GetParam();
+  auto items = test::MemoryContainer();
+  std::mt19937 rng(static_cast<uint32_t>(topol * 100 + appMode));
+  std::uniform_int_distribution<int> pick(0, 9);
+  for (int t = 0; t < 6; ++t) {
+    for (int c = 0; c < kTypeCodeCount; ++c) {
+      const auto code = static_cast<uint8_t>(c);
+      const Family f = KindOf(code).family;
+      // The tables' records (waveforms, inrush) choose the other output;
+      // the event records with waveforms are large and give no cells.
+      if (code == code::Waveform || f == Family::InrushCurrent || f == Family::EventoVessor) continue;
+      // A missing record now and then (never in the first time stamp, which
+      // names the harmonic orders).
+      if (t > 0 && pick(rng) == 0) continue;
+      OwnedRecord r = DenseRecord(code, rng);
+      if (!r) continue;
+      r->timeStamp = At(10, t);
+      items->Append(std::move(r));
+    }
+  }
+  ExportSnapshot s = test::Snapshot(items.get());
+  s.topol = topol;
+  s.appMode = appMode;
+  s.options = kAll;
+  for (int p = 0; p < kParamCount; ++p) s.selection.Set(static_cast<Param>(p));
+  // Partial flag sets.
+  s.panels[static_cast<size_t>(Panel::Power)][1] = false;
+  s.panels[static_cast<size_t>(Panel::VoltsAmps)][5] = false;
+  const std::string header = BuildHeaderLine(s).text;
+  const auto cells = std::count(header.begin(), header.end(), '\t');
+  ASSERT_GT(cells, 1000);
+
+  {
+    // Segment by segment, the cells of the first time stamp (every kind
+    // present) are exactly the header's.
+    const HeaderLine h = BuildHeaderLine(s);
+    RowBuilder row(s);
+    for (int32_t i = 0; i < items->ItemCount(); ++i) {
+      OwnedRecord r = items->CopyItemAt(i);
+      if (r->timeStamp != At(10, 0)) break;
+      if (ProgramWriters().cells[r->type]) ProgramWriters().cells[r->type](*r, row);
+    }
+    for (int g = 0; g < kSegmentCount; ++g) {
+      const std::string& t = row.Segment(g);
+      const auto n = std::count(t.begin(), t.end(), '\t');
+      if (n > 0 && n != h.plan.single[static_cast<size_t>(g)])
+        ADD_FAILURE() << "segment " << (g < kParamCount ? ParamName(static_cast<Param>(g)) : "medida") << " " << n
+                      << " against " << h.plan.single[static_cast<size_t>(g)];
+    }
+    for (int a = 0; a < kParamCount; ++a) {
+      if (HarmonicArrayOf(static_cast<Param>(a)) < 0) continue;
+      for (int n = 0; n < 52; ++n) {
+        const std::string& t = row.Harmonic(static_cast<Param>(a), n);
+        const auto c = std::count(t.begin(), t.end(), '\t');
+        const int plan =
+            h.plan.harmonic[static_cast<size_t>(HarmonicArrayOf(static_cast<Param>(a)))][static_cast<size_t>(n)];
+        if (plan >= 0 && c > 0 && c != plan)
+          ADD_FAILURE() << ParamName(static_cast<Param>(a)) << "[" << n << "] " << c << " against " << plan;
+      }
+    }
+  }
+  const std::string path = test::TempFolder("dense") + "/out.txt";
+  s.path = path;
+  TextExportJob job(s, ProgramWriters());
+  JobControl control;
+  ASSERT_EQ(job.Run(control), kJobWritten);
+  const std::string bytes = test::ReadFile(path);
+  size_t start = bytes.find("\r\n");
+  int rows = 0;
+  while (start != std::string::npos) {
+    const size_t end = bytes.find("\r\n", start + 2);
+    const std::string row = bytes.substr(start + 2, end == std::string::npos ? std::string::npos : end - start - 2);
+    EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), cells) << "row " << rows;
+    ++rows;
+    start = end;
+  }
+  EXPECT_EQ(rows, 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(WiringsAndModes, DenseMeasurement,
+                         ::testing::Values(std::make_tuple(0, 15), std::make_tuple(1, 15), std::make_tuple(0, 1),
+                                           std::make_tuple(1, 1)));
+
+}  // namespace
+}  // namespace ks::exporting
