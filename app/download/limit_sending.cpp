@@ -29,14 +29,10 @@ std::optional<texts::Label> RovanResultLabel(int32_t result) {
   using texts::Label;
   // By result: 0 (success) and 11, 12 have no text.
   static constexpr std::array<std::optional<Label>, 16> kTexts = {
-      std::nullopt,           Label::T_IllegalComportDetected,
-      Label::T_ComportAlreadyOpen, Label::T_InvalidBaudrate,
-      Label::T_InstGPSMode,   Label::T_IncompatibleInst,
-      Label::T_ComportNotOpen, Label::T_InstNotLogging,
-      Label::T_InstNotHold,   Label::T_IllegalFilename,
-      Label::T_NoWriteAccess, std::nullopt,
-      std::nullopt,           Label::T_InvalidLimitFile,
-      Label::T_FileNotValid,  Label::T_ErrorDetected};
+      std::nullopt,         Label::T_IllegalComportDetected, Label::T_ComportAlreadyOpen, Label::T_InvalidBaudrate,
+      Label::T_InstGPSMode, Label::T_IncompatibleInst,       Label::T_ComportNotOpen,     Label::T_InstNotLogging,
+      Label::T_InstNotHold, Label::T_IllegalFilename,        Label::T_NoWriteAccess,      std::nullopt,
+      std::nullopt,         Label::T_InvalidLimitFile,       Label::T_FileNotValid,       Label::T_ErrorDetected};
   if (result < 0 || static_cast<size_t>(result) >= kTexts.size()) return std::nullopt;
   return kTexts[static_cast<size_t>(result)];
 }

@@ -72,7 +72,9 @@ TObrixSendLimitFrm::TObrixSendLimitFrm(QWidget* owner) : QDialog(owner) {
 
 TObrixSendLimitFrm::~TObrixSendLimitFrm() { FreeLibrary(); }
 
-int32_t TObrixSendLimitFrm::SelectedSlot() const { return rdGroupSendList->checkedId() < 0 ? 0 : rdGroupSendList->checkedId(); }
+int32_t TObrixSendLimitFrm::SelectedSlot() const {
+  return rdGroupSendList->checkedId() < 0 ? 0 : rdGroupSendList->checkedId();
+}
 
 void TObrixSendLimitFrm::FreeLibrary() {
   if (LibraryHandle) dlclose(LibraryHandle);

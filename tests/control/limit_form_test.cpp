@@ -165,7 +165,8 @@ TEST(RovanLayer, ChecksPortAndRateAndRefusesTheConnection) {
   auto init = reinterpret_cast<ZelvoRovan_InitCommunication_fn>(dlsym(h, "ZelvoRovan_InitCommunication"));
   auto connect = reinterpret_cast<ZelvoRovan_Connect_fn>(dlsym(h, "ZelvoRovan_Connect"));
   auto setDevice = reinterpret_cast<ZelvoRovan_SetPortDevice_fn>(dlsym(h, "ZelvoRovan_SetPortDevice"));
-  ASSERT_TRUE(init && connect && setDevice && dlsym(h, "ZelvoRovan_Disconnect") && dlsym(h, "ZelvoRovan_ProgramLimits"));
+  ASSERT_TRUE(init && connect && setDevice && dlsym(h, "ZelvoRovan_Disconnect") &&
+              dlsym(h, "ZelvoRovan_ProgramLimits"));
   char buffer[128];
   EXPECT_EQ(setDevice(7, "/dev/null"), 0);
   EXPECT_EQ(init(7, 57600, buffer), 0);

@@ -102,8 +102,8 @@ class RemoteControl : public ::testing::Test {
 TEST(RemoteKeys, TheRectanglesOfTheFrontPicture) {
   const struct {
     int x, y, key;
-  } cases[] = {{155, 412, 1}, {154, 412, -1}, {155, 411, -1}, {427, 631, 17}, {428, 631, -1},
-               {398, 501, -1}, {398, 459, 14}, {458, 427, 5}, {307, 487, 10}, {266, 512, 12}};
+  } cases[] = {{155, 412, 1},  {154, 412, -1}, {155, 411, -1}, {427, 631, 17}, {428, 631, -1},
+               {398, 501, -1}, {398, 459, 14}, {458, 427, 5},  {307, 487, 10}, {266, 512, 12}};
   for (const auto& c : cases) EXPECT_EQ(TRemoteTavik::KeyAt(c.x, c.y), c.key) << c.x << "," << c.y;
 }
 
