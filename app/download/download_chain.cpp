@@ -14,6 +14,7 @@
 #include "app/download/store_list_decoder.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/model/ui_seam.h"
+#include "app/model/util_files.h"
 #include "app/model/util_time.h"
 #include "app/model/work_folder.h"
 
@@ -196,14 +197,8 @@ void DownloadChain::Completed(DownloadJob job, int32_t result, JobArgs& args) {
       case Job32145Report:
         if (JobFinished(result, "GOST32145 Report", kNoSuchReport)) return StopChain();
         return ScreensThenFinish();
-      case JobBackupStore:
-        if (JobFinished(result, "BackupStore")) return StopChain();
-        ui_.SetStatusText(Dx(DialogLabel::CadenaTaskSaved));
-        return;
-      case JobRestoreStore:
-        if (JobFinished(result, "RestoreStore")) return StopChain();
-        ui_.SetStatusText(Dx(DialogLabel::CadenaTaskRestored));
-        return;
+      case JobBackupStore: BackupDone(result); return;
+      case JobRestoreStore: RestoreDone(result); return;
     }
   } catch (const std::exception& e) {
     // A result file that ended early: its text, and the chain stops.
@@ -246,6 +241,58 @@ void DownloadChain::QueryDeviceAndPixelInfo() {
 
 void DownloadChain::BackupTask() { StartJob(JobBackupStore); }
 void DownloadChain::RestoreTask() { StartJob(JobRestoreStore); }
+
+void DownloadChain::BackupDone(int32_t result) {
+  const std::string written = session_.BackupFolder + session_.BackupFileName;
+  std::string target = session_.BackupTarget;
+  session_.BackupTarget.clear();
+  if (JobFinished(result, "BackupStore")) {
+    // The chosen file stays as it was; the partial backup goes.
+    std::error_code ec;
+    if (!target.empty()) std::filesystem::remove(written, ec);
+    return StopChain();
+  }
+  if (!target.empty()) {
+    std::error_code ec;
+    std::filesystem::rename(written, target, ec);
+    if (ec) {
+      ShowMessageBox(target + ": " + ec.message(), "", kMbIconError);
+      std::filesystem::remove(written, ec);
+      return StopChain();
+    }
+  }
+  ui_.SetStatusText(Dx(DialogLabel::CadenaTaskSaved));
+}
+
+void DownloadChain::RestoreDone(int32_t result) {
+  if (JobFinished(result, "RestoreStore")) return StopChain();
+  ui_.SetStatusText(Dx(DialogLabel::CadenaTaskRestored));
+  // The restored task shows at once: the task list read again.
+  ui_.ClearList(ListControl::ListaTasks);
+  session_.StoreListTaskFile = NewResultFileName("StoreListTask", "dat");
+  uint32_t found = 0;
+  if (CheckDllResult(zt::QueryStoreList(kStoreTasks, 0, 0, &found, WorkFolder(), session_.StoreListTaskFile),
+                     "QueryStoreList"))
+    return StopChain();
+  QueryStoreList(kStoreTasks, context_);
+}
+
+std::string ProposedBackupName(const std::string& listText) {
+  std::string name;
+  for (char c : listText)
+    if (c != '/' && c != '\\' && static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) name += c;
+  // A name of dots alone would mean a folder.
+  if (name.find_first_not_of('.') == std::string::npos) name.clear();
+  return name + ".dat";
+}
+
+std::string TemporaryBackupName(const std::string& folder, const std::string& targetName) {
+  for (uint32_t n = TickCount();; ++n) {
+    std::string name = "." + targetName + ".part-" + std::to_string(n);
+    std::error_code ec;
+    if (!std::filesystem::exists(folder + name, ec) && !ec) return name;
+  }
+}
 
 void DownloadChain::ShowNoData() {
   if (InfoMedida* e = session_.Selected()) e->OverviewPixels = e->TrendRecords = e->PixelSeconds = 0;

@@ -77,6 +77,13 @@ Progress ProgressOf(const std::string& caption, uint32_t received, uint32_t toDo
 // A whole number with its thousands grouped.
 std::string GroupThousands(uint64_t value, char separator = ',');
 
+// The file name proposed for a task's backup: its list text without path
+// separators and control characters, + ".dat".
+std::string ProposedBackupName(const std::string& listText);
+// A name in folder that no file has yet, for a backup written before it
+// replaces target (".<target name>.part-<n>").
+std::string TemporaryBackupName(const std::string& folder, const std::string& targetName);
+
 // The read-only fields of the measurement page.
 enum class InfoEdit {
   EditInstrument,
@@ -175,6 +182,8 @@ class DownloadChain {
   void EventListDone(int32_t result);
   void TrendDone(int32_t result);
   void SetupDone(int32_t result);
+  void BackupDone(int32_t result);
+  void RestoreDone(int32_t result);
   void ScreensThenFinish();
   bool Monitor();
   void StopChain();

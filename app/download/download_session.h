@@ -148,6 +148,9 @@ struct DownloadSession {
   // The selected line of ListaTasks (-1: none) and the folder and file of a task backup or restore.
   int32_t SelectedTask = -1;
   std::string BackupFolder, BackupFileName;
+  // When set, the backup job writes BackupFileName (a temporary name in
+  // BackupFolder) and its success renames it over this full path.
+  std::string BackupTarget;
 
   // Jobs.
   bool CancelRequested = false;

@@ -30,7 +30,22 @@ static TDescargaVessor* NewDownloadDialog(QWidget* owner, TVP* main) {
   auto* runner = new ThreadJobRunner(owner);
   auto* dialog = new TDescargaVessor(owner, runner);
   if (main) dialog->SetHandOver(new MdiDownloadHandOver(main->mdi(), dialog));
+  // The remote-control command: the remote-control window, shown modally once connected.
+  dialog->RemoteControl = [owner] {
+    if (auto* remote = owner ? owner->findChild<TRemoteTavik*>() : nullptr) remote->exec();
+  };
   return dialog;
+}
+
+// The limit form sends on the port chosen in the main window.
+static TObrixSendLimitFrm* NewLimitForm(QWidget* owner, TVP* main) {
+  auto* form = new TObrixSendLimitFrm(owner);
+  if (main)
+    form->SelectedPortEntry = [main]() -> std::string {
+      QComboBox* ports = main->ComPortSelector;
+      return ports && ports->currentIndex() >= 0 ? ports->currentText().toStdString() : std::string();
+    };
+  return form;
 }
 
 QStringList CreateStartupForms(QWidget* owner) {
@@ -61,7 +76,7 @@ QStringList CreateStartupForms(QWidget* owner) {
       new TPrefRMSEvent(owner),
       new TFrmLoading(owner),
       new TSplashScreen(owner, libraryVersion, main && main->WifiCardSeen),
-      new TObrixSendLimitFrm(owner),
+      NewLimitForm(owner, main),
       new TPrefMotAnalyzer(owner),
   };
   QStringList names;

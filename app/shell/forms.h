@@ -11,6 +11,8 @@
 #include "app/export/tdlgexport.h"
 #include "app/prefs/pref_form.h"
 #include "app/shell/small_forms.h"
+#include "app/shell/tobrix_send_limit.h"
+#include "app/shell/tremote_tavik.h"
 
 namespace ks::shell {
 
@@ -48,19 +50,8 @@ class StartupForm : public QDialog {
   };
 
 KS_STARTUP_FORM(TDlgReport, "Report")
-KS_STARTUP_FORM(TRemoteTavik, "Remote control")
 
 #undef KS_STARTUP_FORM
-
-// The limit-sending form as the Open command sees it: one call with the
-// chosen limit file. The instrument-control part fills in the sending.
-class TObrixSendLimitFrm : public StartupForm {
-  Q_OBJECT
- public:
-  explicit TObrixSendLimitFrm(QWidget* owner) : StartupForm("TObrixSendLimitFrm", "Send limits", owner) {}
-  virtual void LoadLimitFile(const QString& path) { LimitFile = path; }
-  QString LimitFile;
-};
 
 // Creates the 24 forms that follow the main window, in their fixed order.
 // Returns their object names in creation order.

@@ -316,6 +316,43 @@ TEST_F(FakeLibrary, TaskBackupAndRestoreJobsTakeTheirFolderAndFile) {
   EXPECT_EQ(rig.ui.status, "Task restored");
 }
 
+TEST(TaskBackup, ProposedNameDropsSeparatorsAndControlCharacters) {
+  const struct {
+    std::string text, name;
+  } cases[] = {
+      {"Task seven", "Task seven.dat"},
+      {"Grid/survey 2026", "Gridsurvey 2026.dat"},
+      {"../../etc\\passwd", "....etcpasswd.dat"},
+      {"a\tb\nc\x7f", "abc.dat"},
+      {"..", ".dat"},
+      {"Tarea \xc3\xb1", "Tarea \xc3\xb1.dat"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dl::ProposedBackupName(c.text), c.name) << c.text;
+}
+
+TEST_F(FakeLibrary, AFailedBackupLeavesTheChosenFileAsItWas) {
+  const fs::path folder = fs::path(ks::PrivateTempFolder()) / "backup-kept";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const std::string target = (folder / "Task seven.dat").string();
+  std::ofstream(target) << "the old backup";
+  ChainRig rig(ks::kAppNotSet);
+  rig.session.Tasks.push_back({7, "Task seven"});
+  rig.session.SelectedTask = 0;
+  rig.session.BackupFolder = folder.string() + "/";
+  rig.session.BackupFileName = dl::TemporaryBackupName(rig.session.BackupFolder, "Task seven.dat");
+  rig.session.BackupTarget = target;
+  std::ofstream(folder / rig.session.BackupFileName) << "half a backup";  // what a cut transfer leaves
+  fake_.Script("BackupStore", 27);
+  rig.chain.BackupTask();
+  std::ifstream in(target);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "the old backup");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "the partial file is gone";
+  EXPECT_NE(rig.ui.status, "Task saved");
+  fs::remove_all(folder);
+}
+
 TEST_F(FakeLibrary, AStoreOfIntervalZeroShowsNoDataInsteadOfAWindow) {
   ChainRig rig(ks::kAppNotSet);
   fake::ResultFile f;

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "app/charts/kit/chart_widget.h"
@@ -309,3 +310,90 @@ TEST_F(DownloadDialog, PreviewSeriesOnTheKitModel) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- Tasks page: backup and restore
+
+class TaskBackup : public DownloadDialog {
+ protected:
+  void SetUp() override {
+    made_.tasks = {{3, "Grid/survey"}};
+    DownloadDialog::SetUp();
+    backups_ = (std::filesystem::path(ks::PrivateTempFolder()) / "taskbackups").string();
+    std::filesystem::remove_all(backups_);
+    std::filesystem::create_directories(backups_);
+  }
+  void TearDown() override {
+    DownloadDialog::TearDown();
+    std::filesystem::remove_all(backups_);
+  }
+  static std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  // Backs up the first task to backups_/name; the name the dialog proposed.
+  std::string BackUp(const std::string& name) {
+    std::string proposed;
+    dialog_->AskBackupFile = [&](const std::string&, const std::string& p) {
+      proposed = p;
+      return backups_ + "/" + name;
+    };
+    dialog_->ListaTasks->setCurrentRow(0);
+    dialog_->BotonBackupClick();
+    return proposed;
+  }
+  std::string backups_;
+};
+
+TEST_F(TaskBackup, RoundTripOnACardOpensItsTasksFolderAndListsTheRestoredTask) {
+  dialog_->OpenCardFolder(card_, false);
+  dialog_->Pestanyas->setCurrentIndex(2);
+  dialog_->PestanyasChange(2);
+  ASSERT_EQ(dialog_->ListaTasks->count(), 1);
+  const std::string line = dialog_->ListaTasks->item(0)->text().toStdString();
+  std::string expected = line;
+  std::erase(expected, '/');
+  EXPECT_EQ(BackUp("task.dat"), expected + ".dat");
+  ASSERT_TRUE(seam_.messages.empty()) << seam_.messages.front().text;
+  EXPECT_EQ(dialog_->StatusBar->currentMessage().toStdString(), "Task saved");
+  const std::string saved = Bytes(backups_ + "/task.dat");
+  EXPECT_TRUE(saved.ends_with(Bytes(card_ + "/ZELVO/TASKS/TASK3.BIN"))) << "the task file behind the backup's head";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(backups_), {}), 1) << "no temporary file stays";
+
+  // Backing up over an existing file replaces it.
+  { std::ofstream(backups_ + "/old.dat") << "old"; }
+  BackUp("old.dat");
+  EXPECT_EQ(Bytes(backups_ + "/old.dat"), saved);
+
+  dialog_->AskRestoreFile = [&](const std::string&) { return backups_ + "/task.dat"; };
+  zt::CancelDLL();
+  zt::InitDLL(ks::WorkFolder());  // the card's library folder is not TASKS any more
+  zt::OpenFolder(card_ + "/ZELVO/DATA/");
+  dialog_->BotonRestoreClick();
+  ASSERT_TRUE(seam_.messages.empty()) << seam_.messages.front().caption << ": " << seam_.messages.front().text;
+  EXPECT_EQ(dialog_->StatusBar->currentMessage().toStdString(), "Task restored");
+  EXPECT_EQ(dialog_->ListaTasks->count(), 2) << "the restored task shows in the new list";
+  Picture("download_dialog_tasks.png");
+}
+
+TEST_F(TaskBackup, RoundTripOverTheSimulator) {
+  tavikSim::SimProcess sim;
+  const std::string upload = backups_ + "/upload.bin";
+  const std::string dev =
+      sim.Start({"--store", card_, "--id", "ZELVO RV5 Tavik;V05.10;2024-01-31", "--upload-out", upload});
+  ASSERT_EQ(zt::SetPortDevice(5, dev), 0);
+  dialog_->ComPortName = "COM5";
+  dialog_->SelectedPortText = "ZELVO Tavik (COM5)";
+  EXPECT_EQ(dialog_->ConnectInstrument(), 0);
+  ASSERT_TRUE(seam_.messages.empty()) << seam_.messages.front().caption << ": " << seam_.messages.front().text;
+  ASSERT_EQ(dialog_->ListaTasks->count(), 1);
+  BackUp("sim.dat");
+  ASSERT_TRUE(seam_.messages.empty()) << seam_.messages.front().text;
+  const std::string saved = Bytes(backups_ + "/sim.dat");
+  EXPECT_FALSE(saved.empty());
+  dialog_->AskRestoreFile = [&](const std::string&) { return backups_ + "/sim.dat"; };
+  dialog_->BotonRestoreClick();
+  ASSERT_TRUE(seam_.messages.empty()) << seam_.messages.front().text;
+  EXPECT_EQ(dialog_->StatusBar->currentMessage().toStdString(), "Task restored");
+  EXPECT_FALSE(Bytes(upload).empty()) << "the upload arrives";
+  zt::Disconnect();
+}

@@ -20,7 +20,8 @@
 // block), --drop K (block K loses a byte), --stall-after BYTES, --cut-after
 // BYTES, --gs-claim N (claim N store-list entries), --item-name NAME (the file
 // name sent for a fetch), --resend-upload N (ask N times for every uploaded
-// block again), --upload-out FILE, --timeout SECONDS.
+// block again), --upload-out FILE, --timeout SECONDS. "QP 65535" sends the
+// live screen, which shows the number of the last key ("KY") received.
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -57,6 +58,7 @@ struct Options {
   std::map<std::string, std::string> reply;
   long crc = 0, noise = 0, drop = 0;
   long long stallAfter = -1, cutAfter = -1;
+  int lastKey = 0;
   long gsClaim = -1;
   std::string item_name;
   int resendUpload = 0;
@@ -374,6 +376,38 @@ void SendScreen(const std::string& path) {
   SendBlocks(data);
 }
 
+// The live screen ("QP 65535"): a coded stream of literal pixels, row 0 in
+// the colour of the last key received ("KY"), its number drawn large on a
+// grey field.
+constexpr uint32_t kLiveScreenId = 65535;
+
+void SendLiveScreen() {
+  uint8_t r[2];
+  if (!ReadTwo(r, 60000) || r[0] != '0') return;
+  static const char* const kDigits[10] = {"111101101101111", "010110010010111", "111001111100111", "111001111001111",
+                                          "101101111001001", "111100111001111", "111100111101111", "111001001001001",
+                                          "111101111101111", "111101111001111"};
+  const char magic[8] = {'F', 'B', 'R', 'L', 'E', '2', 'D', '\0'};
+  std::vector<uint8_t> data(magic, magic + 8);
+  data.resize(data.size() + 7, 0);
+  for (int e = 0; e < 64; ++e)  // a grey ramp
+    for (int c = 0; c < 3; ++c) data.push_back(static_cast<uint8_t>(e * 4));
+  const int key = g.lastKey < 0 ? 0 : g.lastKey % 64;
+  const std::string text = std::to_string(key);
+  constexpr int kScale = 12;
+  const int left = 160 - static_cast<int>(text.size()) * 2 * kScale, top = 120 - 5 * kScale / 2;
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x) {
+      uint8_t colour = y == 0 ? static_cast<uint8_t>(key) : 40;
+      const int cx = (x - left) / kScale, cy = (y - top) / kScale;
+      if (x >= left && y >= top && cy < 5 && cx < static_cast<int>(text.size()) * 4 && cx % 4 < 3 &&
+          kDigits[text[static_cast<size_t>(cx / 4)] - '0'][cy * 3 + cx % 4] == '1')
+        colour = 4;
+      data.push_back(colour);
+    }
+  SendBlocks(data);
+}
+
 void Upload() {
   std::string out = g.uploadOut.empty() ? g.store + "/ZELVO/TASKS/UPLOAD.BIN" : g.uploadOut;
   std::vector<uint8_t> all;
@@ -428,7 +462,9 @@ void Handle(const std::string& line) {
     }
   } else if (cmd == "HO") {
     if (Ack(cmd)) g.status |= 0x100;
-  } else if (cmd == "KY" || cmd == "LL") {
+  } else if (cmd == "KY") {
+    if (Ack(cmd)) g.lastKey = std::atoi(arg.c_str());
+  } else if (cmd == "LL") {
     Ack(cmd);
   } else if (cmd == "GS") {
     uint32_t t = 0, f = 0, c = 0;
@@ -440,7 +476,12 @@ void Handle(const std::string& line) {
     uint32_t id = static_cast<uint32_t>(std::atol(arg.c_str()));
     char name[64];
     std::snprintf(name, sizeof name, "/ZELVO/SCREENS/SCRN%04u.INT", id);
-    if (Ack(cmd)) SendScreen(StorePath(name));
+    if (Ack(cmd)) {
+      if (id == kLiveScreenId)
+        SendLiveScreen();
+      else
+        SendScreen(StorePath(name));
+    }
   } else if (cmd == "TR") {
     if (Ack(cmd)) {
       std::string name = "TASK" + arg + ".BIN";

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -25,6 +26,7 @@
 #include "app/model/texts/translated_text_table.h"
 #include "app/model/ui_seam.h"
 #include "app/model/util_files.h"
+#include "app/model/util_settings.h"
 #include "app/model/util_time.h"
 #include "app/model/work_folder.h"
 
@@ -240,6 +242,8 @@ void TDescargaVessor::Build() {
   Button8 = Named(new QPushButton("Cancel"), "Button8");
   for (QPushButton* b : {BotonBackup, BotonRestore, Button8}) tkButtons->addWidget(b);
   connect(Button8, &QPushButton::clicked, this, [this] { BotonCancelClick(); });
+  connect(BotonBackup, &QPushButton::clicked, this, [this] { BotonBackupClick(); });
+  connect(BotonRestore, &QPushButton::clicked, this, [this] { BotonRestoreClick(); });
   connect(ListaTasks, &QListWidget::itemClicked, this, [this] {
     session_.SelectedTask = ListaTasks->currentRow();
     BotonBackup->setEnabled(session_.SelectedTask >= 0);
@@ -402,6 +406,60 @@ int32_t TDescargaVessor::ReadCardList(StoreKind kind) {
   ClearList(list);
   QueryStoreList(kind, chain_.context());
   return ListOf(list)->count();
+}
+
+namespace {
+
+// The Tasks page's file dialogs: "*.dat", default extension ".dat".
+std::string AskDatFile(QWidget* owner, bool save, const std::string& folder, const std::string& proposed) {
+  QFileDialog dialog(owner);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setNameFilter("DAT file (*.dat *.DAT)");
+  dialog.setDefaultSuffix("dat");
+  dialog.setDirectory(QString::fromStdString(folder));
+  if (save) dialog.selectFile(QString::fromStdString(proposed));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front().toStdString();
+}
+
+}  // namespace
+
+void TDescargaVessor::SplitBackupPath(const std::string& path) {
+  const QFileInfo info(QString::fromStdString(path));
+  session_.BackupFolder = (info.absolutePath() + "/").toStdString();
+  session_.BackupFileName = info.fileName().toStdString();
+}
+
+void TDescargaVessor::BotonBackupClick() {
+  const int row = ListaTasks->currentRow();
+  if (row < 0 || static_cast<size_t>(row) >= session_.Tasks.size()) {
+    ShowMessageBox(Dx(DialogLabel::CadenaSelectTask), "", kMbIconError);
+    return;
+  }
+  session_.SelectedTask = row;
+  const std::string proposed = ProposedBackupName(ListaTasks->item(row)->text().toStdString());
+  const std::string folder = GetFolderSetting("BackupTask");
+  const std::string chosen = AskBackupFile ? AskBackupFile(folder, proposed) : AskDatFile(this, true, folder, proposed);
+  if (chosen.empty()) return;
+  SetFolderSetting("BackupTask", chosen);
+  // The library refuses a target that exists: it writes a new name beside
+  // the chosen file, which replaces the chosen file only once it is whole.
+  SplitBackupPath(chosen);
+  session_.BackupFileName = TemporaryBackupName(session_.BackupFolder, session_.BackupFileName);
+  session_.BackupTarget = chosen;
+  chain_.BackupTask();
+}
+
+void TDescargaVessor::BotonRestoreClick() {
+  const std::string folder = GetFolderSetting("RestoreTask");
+  const std::string chosen = AskRestoreFile ? AskRestoreFile(folder) : AskDatFile(this, false, folder, {});
+  if (chosen.empty()) return;
+  SetFolderSetting("RestoreTask", chosen);
+  SplitBackupPath(chosen);
+  session_.BackupTarget.clear();
+  if (CardMode && CheckDllResult(zt::OpenFolder(session_.CardFolder + "/TASKS/"), "OpenFolder")) return;
+  chain_.RestoreTask();
 }
 
 int32_t TDescargaVessor::ReadScreenList() { return ReadCardList(kStoreScreens); }

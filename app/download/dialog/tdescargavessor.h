@@ -53,6 +53,12 @@ class TDescargaVessor : public QDialog, public ChainUi {
   std::function<void(const std::string& model, const std::string& firmware)> OnIdentified;
   // The address that the firmware message names.
   std::string FirmwarePage = "https://www.example.invalid/tavik/firmware";
+  // The Tasks page's file questions: the chosen path, empty when cancelled.
+  // The save question gets the start folder and the proposed name and asks
+  // before overwriting; the open question gets the start folder. Tests
+  // script them; by default they are QFileDialogs for "*.dat".
+  std::function<std::string(const std::string& folder, const std::string& proposed)> AskBackupFile;
+  std::function<std::string(const std::string& folder)> AskRestoreFile;
   // How the dialog is shown modally (tests show it without blocking).
   std::function<void(TDescargaVessor&)> ShowModal;
 
@@ -111,6 +117,10 @@ class TDescargaVessor : public QDialog, public ChainUi {
   void CBDetailedEventsClick();
   void CBAllScreensClick();
   void BotonDownloadClick();
+  void BotonBackupClick();
+  void BotonRestoreClick();
+  // BackupFolder (with its final "/") and BackupFileName of a chosen path.
+  void SplitBackupPath(const std::string& path);
   // Sets a check box and runs its click handler, as the old form's setter did.
   void SetCheckedAndClick(QCheckBox* box, bool checked);
   int32_t ReopenStoreList(StoreKind kind);

@@ -557,11 +557,24 @@ int32_t InstrumentLinkApp::BackupStore(uint32_t storeType, uint32_t storeId, con
   if (int32_t rc = paths_.CheckTargetFile(folder, fileName, &target)) return rc;
   bool intoFolder = storeType == kStoreData;  // a data store is copied into the folder itself
   int32_t rc;
-  if (serialMode()) {
-    rc = Locked([&] {
-      if (storeType == kStoreTasks) return link_->TaskBackup(storeType, storeId, target);
-      return kQueryNotAvailable;
-    });
+  if (serialMode() && storeType == kStoreTasks) {
+    rc = Locked([&] { return link_->TaskBackup(storeType, storeId, target); });
+  } else if (serialMode()) {
+    // Screens, limits and data stores: the store reader's backup over the
+    // serial mirror of the store kind, which fetches the store's files.
+    rc = storeType > kStoreData ? int32_t{ZLV_NOT_SUPPORTED} : SerialPreamble();
+    if (rc == ZLV_NO_ERROR) {
+      mirrorFolder_ = WithSlash(JoinPath(JoinPath(mirrorRoot_, "ZELVO"), StoreKindWord(storeType)));
+      std::string remote = RemoteStoreRoot(storeType);
+      reader_.SelectSerialMirror(remote.c_str(), mirrorFolder_.c_str(), link_.get());
+      rc = paths_.PrepareFolder(mirrorFolder_.c_str());
+    }
+    if (rc == ZLV_NO_ERROR)
+      rc = Locked([&] {
+        if (storeType != kStoreData && reader_.EnterFolder(reader_.RootFolder()))
+          reader_.StoreFileExists(StoreFileName(storeType, storeId));  // fetched into the mirror
+        return static_cast<int32_t>(zelvo::BackupStore(reader_, storeType, storeId, target));
+      });
   } else {
     rc = zelvo::BackupStore(reader_, storeType, storeId, target);  // folder and WiFi mode
   }
