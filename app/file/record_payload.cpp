@@ -75,6 +75,12 @@ void ReadChannelTriples(Medida& r, Source& in, ReadContext& ctx, uint32_t n) {
     if (n > 3 && IsThdCode(r.type)) ctx.multichannelThd = true;
     ++slot;
   }
+  // The element counts are not stored. A record can carry more channels than
+  // its constructor's rule gives (the download fills every channel the
+  // instrument logged and grows the counts to them): the counts grow to the
+  // slots read in the same way, so the channels past the rule stay readable
+  // (copies, export, reports) and a reopened record equals the saved one.
+  if (slot > r.minValues.size()) r.SetArrayCounts(static_cast<uint32_t>(slot));
 }
 
 void ReadPerChannelTriple(Medida& r, io::ByteSource& in, ReadContext& ctx) {

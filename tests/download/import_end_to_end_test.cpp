@@ -244,8 +244,8 @@ class ImportEndToEnd : public ::testing::Test {
   }
 
   // Saved as a measurement file and opened again: the same records, byte for
-  // byte (or, with sameHeads only, the same kinds, time stamps and masks).
-  static void ExpectRoundTrip(ks::view::TVen& view, const std::string& name, bool sameHeadsOnly = false) {
+  // byte.
+  static void ExpectRoundTrip(ks::view::TVen& view, const std::string& name) {
     const std::string path = ks::PrivateTempFolder() + name + ".hxqo";
     QuietDialogs dialogs;
     ASSERT_TRUE(ks::file::SaveMeasurementFile(path, view.measurement(), dialogs));
@@ -263,7 +263,6 @@ class ImportEndToEnd : public ::testing::Test {
       ASSERT_EQ(y->type, x->type) << i;
       ASSERT_EQ(y->timeStamp, x->timeStamp) << i;
       ASSERT_EQ(y->mask, x->mask) << i;
-      if (sameHeadsOnly) continue;
       const auto* bx = reinterpret_cast<const uint8_t*>(x);
       const auto* by = reinterpret_cast<const uint8_t*>(y);
       const size_t n = ks::KindOf(x->type).bytes;
@@ -319,10 +318,9 @@ class ImportEndToEnd : public ::testing::Test {
       EXPECT_EQ(ks::MonitorText(m.report32145->SpecTexts[3]), "spec3");
       EXPECT_EQ(CountByType(m.records)[ks::code::EventoVessor], 0);
       EXPECT_EQ(CountByType(m.records)[ks::code::RMSVoltPhPh], 1008);  // a week of ten-minute intervals
-      // The monitor's RMS voltages are decoded with channel count 1 and array
-      // counts of 3; the file keeps their values but not those counts: only
-      // the heads are compared.
-      ExpectRoundTrip(*view, tag + "monitor", true);
+      // The monitor logs three line-to-line voltages on a wiring whose rule
+      // gives one: saved and reopened, the records keep all three.
+      ExpectRoundTrip(*view, tag + "monitor");
     }
     {
       const ts::DataStore& store = made_.stores[4];

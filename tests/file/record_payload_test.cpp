@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
+#include "app/model/medida_classes.h"
 #include "app/model/record_bits.h"
 #include "tests/file/file_test_support.h"
 #include "tests/file/hxqo_builder.h"
@@ -67,6 +69,77 @@ TEST(PayloadRoundTrip, PerChannelTripleKeepsSlotsAndStatusWords) {
   auto r = RoundTrip(dvv, 50.0f, &n);
   EXPECT_EQ(n, 1 + 8 + 4 + 4 * 5 + 12u);  // four channel blocks
   EXPECT_EQ(r->avgValues[0], 0.2f);
+}
+
+// The element counts are not in the file: a record read into its
+// constructor's counts lost the channels that lie past them (a single-phase
+// monitor store logs three line-to-line voltages; the record's copies, the
+// export and the reports then saw one), and a reopened record differed from
+// the downloaded one. The counts grow to the slots read, never shrink.
+TEST(PayloadReader, ChannelsPastTheConstructorCountLostOnReopening) {
+  struct Case {
+    const char* name;
+    uint8_t code;
+    int32_t topology;
+    std::vector<bool> present;  // channels 0.. of the file's blocks
+    uint32_t counts;            // the element counts after reading
+  };
+  const Case cases[] = {
+      {"line-to-line, single phase, three logged", code::RMSVoltPhPh, 5, {1, 1, 1, 0, 0, 0, 0, 0}, 3},
+      {"phase-to-neutral, two-wire rule, four logged", code::RMSVoltPhN, 2, {1, 1, 1, 1, 0, 0, 0, 0}, 4},
+      {"constructor's counts above the channels read", code::RMSVoltPhN, 0, {1, 0, 0, 0, 0, 0, 0, 0}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<kstest::Triple> blocks;
+    for (size_t ch = 0; ch < c.present.size(); ++ch) {
+      const float v = 100.0f * static_cast<float>(ch + 1);
+      blocks.push_back({c.present[ch], static_cast<uint32_t>(ch), v, v + 2, v + 1});
+    }
+    const Bytes b = kstest::PerChannelTriple(46000.0, blocks, true);
+    RMSVoltPhPh lineToLine('5', c.topology);
+    RMSVoltPhN phaseToNeutral('5', c.topology);
+    Medida& r = c.code == code::RMSVoltPhPh ? static_cast<Medida&>(lineToLine) : phaseToNeutral;
+    const int32_t builtCount = r.channelCount;
+    io::SpanSource in(b.d);
+    ReadContext ctx;
+    ReadMeasurementRecord(r, in, ctx);
+    EXPECT_EQ(r.minValues.size(), c.counts);
+    EXPECT_EQ(r.avgValues.size(), c.counts);
+    EXPECT_EQ(r.maxValues.size(), c.counts);
+    EXPECT_EQ(r.statusWords.size(), c.counts);
+    EXPECT_EQ(r.channelCount, builtCount);  // the constructor's, as the download leaves it
+    // A copy (the chart cache's) holds every channel read.
+    const Medida copy(r);
+    size_t slot = 0;
+    for (size_t ch = 0; ch < c.present.size(); ++ch) {
+      if (!c.present[ch]) continue;
+      const float v = 100.0f * static_cast<float>(ch + 1);
+      EXPECT_EQ(copy.minValues[slot], v) << ch;
+      EXPECT_EQ(copy.maxValues[slot], v + 2) << ch;
+      EXPECT_EQ(copy.avgValues[slot], v + 1) << ch;
+      ++slot;
+    }
+  }
+  // The download's record of three channels on the one-channel rule, saved and
+  // read into a record built as the opening builds it: the same bytes.
+  RMSVoltPhPh downloaded('5', 5);
+  downloaded.timeStamp = 46000.25;
+  downloaded.mask = 0x07;
+  downloaded.SetArrayCounts(3);
+  for (size_t s = 0; s < 3; ++s) {
+    downloaded.minValues[s] = 118.0f + s, downloaded.maxValues[s] = 122.0f + s, downloaded.avgValues[s] = 120.0f + s;
+    downloaded.statusWords[s] = static_cast<uint32_t>(s);
+  }
+  io::BufferWriter w;
+  io::BufferSink out(w);
+  WriteMeasurementRecord(out, downloaded, WriteContext{});
+  io::SpanSource in(w.data());
+  ASSERT_EQ(in.u8(), downloaded.type);
+  RMSVoltPhPh reopened('5', 5);
+  ReadContext ctx;
+  ReadMeasurementRecord(reopened, in, ctx);
+  EXPECT_EQ(std::memcmp(&reopened, &downloaded, sizeof(RMSVoltPhPh)), 0);
 }
 
 TEST(PayloadRoundTrip, SingleValueFlickerAndEventGroups) {

@@ -641,7 +641,7 @@ Card Profile(const std::string& name) {
   monitor.title = "Monitor twelve";
   monitor.kind = 1;
   monitor.appMode = 1;
-  monitor.configuration = 1;  // a delta topology
+  monitor.configuration = 1;  // single phase without neutral: line-to-line voltages, a rule of one channel
   monitor.interval = 14;
   monitor.startSeconds = 110000000;
   monitor.monitorStartSeconds = 110000000;
