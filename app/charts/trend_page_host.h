@@ -30,6 +30,8 @@ struct TrendPageHost {
   // `TVen::EnergyAggregationInterval` and `TVen::LossAggregationInterval`.
   DateTime energyInterval = 0.0;
   DateTime lossInterval = 0.0;
+  // The item index of the Energy Losses page's `CBLossesType`.
+  int lossesTypeIndex = 0;
 };
 
 // Ticks a page box with the main window's click flag cleared around it.

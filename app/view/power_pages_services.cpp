@@ -1,5 +1,8 @@
 #include "app/view/power_pages_services.h"
 
+#include <QComboBox>
+
+#include "app/charts/energy_losses_page.h"
 #include "app/charts/energy_page.h"
 #include "app/charts/mains_signaling_page.h"
 #include "app/charts/panel_tables.h"
@@ -21,6 +24,8 @@ charts::TrendPageHost TrendPageHostOf(TVen& view) {
   host.panelView = &view;
   host.energyInterval = view.EnergyInterval;
   host.lossInterval = view.EnergyLossInterval;
+  if (auto* types = qobject_cast<QComboBox*>(view.Control("CBLossesType")))
+    host.lossesTypeIndex = types->currentIndex();
   return host;
 }
 
@@ -33,6 +38,11 @@ void InstallPowerPages(PageServices& services) {
   services.fillers[charts::kPageEnergy] = [](TVen& view, int, charts::TChart* chart, int channel, double from,
                                              double to, bool legend) {
     charts::FillEnergyCharts(view, TrendPageHostOf(view), chart, channel, from, to, legend);
+  };
+  services.fillers[charts::kPageEnergyLosses] = [](TVen& view, int, charts::TChart* chart, int channel, double from,
+                                                   double to, bool legend) {
+    charts::FillEnergyLossCharts(view, TrendPageHostOf(view), chart, channel, from, to, legend);
+    charts::ReleaseSpareWindowCopies();
   };
   services.fillers[charts::kPageMainsSignaling] = [](TVen& view, int, charts::TChart* chart, int channel, double from,
                                                      double to, bool legend) {

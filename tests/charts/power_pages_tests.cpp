@@ -2,6 +2,7 @@
 // chart kit's model of a small in-memory measurement.
 #include <gtest/gtest.h>
 
+#include "app/charts/energy_losses_page.h"
 #include "app/charts/energy_page.h"
 #include "app/charts/mains_signaling_page.h"
 #include "app/charts/panel_tables.h"
@@ -239,6 +240,84 @@ TEST(FillMainsSignalingCharts, TitlesTakeTheirOwnLineToLineRulesAndVoltsFollowTh
   v.Fill(0);
   ASSERT_NE(DurationLabels(c), nullptr);  // mode 2: the right axis takes the left range
   EXPECT_EQ(c.RightAxis().Maximum, c.LeftAxis().Maximum);
+}
+
+}  // namespace
+}  // namespace ks::charts
+
+namespace ks::charts {
+namespace {
+
+// ---- Energy Losses ----
+
+struct LossView : testing::FakeTrendView {
+  LossView() : FakeTrendView(kPageEnergyLosses) {
+    captions = {{"CheckELActive", "Active"}, {"CheckELReactive", "Reactive"}, {"CheckELTotal", "Total"}};
+    texts["CBEnergyLosses"] = "Power Loss";
+  }
+  void Fill(int channel = 3) {
+    FillEnergyLossCharts(*this, Host(), &Chart(channel), channel, testing::kWindowStart, testing::kWindowEnd, true);
+  }
+};
+
+TEST(FillEnergyLossCharts, FirmwareSwitchChoosesTheKindAndItsName) {
+  struct Case {
+    int32_t firmware;
+    const char* series;
+  } cases[] = {{kLoadSourceLossFirmware - 1, "Active Max"}, {kLoadSourceLossFirmware, "Loss Load Active Max"}};
+  for (const Case& c : cases) {
+    LossView v;
+    v.config.firmwareNumber = c.firmware;
+    v.AddMedida(code::LossActive, testing::kWindowStart + testing::kMinute, 0x08, 1.0f);
+    v.AddMedida(code::LossLoadActive, testing::kWindowStart + testing::kMinute, 0x08, 2.0f);
+    v.checked = {"CheckELActive"};
+    v.Fill();
+    const ChartSeries* s = testing::Titled(v.Chart(3), c.series);
+    ASSERT_NE(s, nullptr) << c.firmware;
+    EXPECT_DOUBLE_EQ(s->YValue(0), c.firmware < kLoadSourceLossFirmware ? 1.0 : 2.0);
+  }
+}
+
+TEST(FillEnergyLossCharts, LeftTitleTakesTheUnitsOfTheGatedRows) {
+  struct Case {
+    const char* choice;
+    std::set<std::string> boxes;
+    int row, exponent;
+    const char* title;
+  } cases[] = {
+      {"Power Loss", {"CheckELActive", "CheckELReactive"}, 11, 3, "Total ( kW, kVA)"},
+      {"Power Loss", {"CheckELReactive"}, 11, 0, "Total ( VA)"},
+      {"Power Loss", {}, 11, 0, "Total ()"},
+      {"Accumulated Costs", {"CheckELActive"}, 13, 3, "Total ( kEUR)"},
+  };
+  for (const Case& c : cases) {
+    LossView v;
+    v.config.curr = u"EUR";
+    v.texts["CBEnergyLosses"] = c.choice;
+    v.SetExponent(c.row, c.exponent);
+    if (c.boxes.count("CheckELActive")) {
+      v.AddMedida(code::LossActive, testing::kWindowStart, 0x08, 1.0f);
+      v.AddMedida(code::CurrencyCostActive, testing::kWindowStart, 0x08, 1.0f);
+    }
+    if (c.boxes.count("CheckELReactive")) v.AddMedida(code::LossReactive, testing::kWindowStart, 0x08, 1.0f);
+    v.checked = c.boxes;
+    v.Fill();
+    EXPECT_EQ(v.Chart(3).LeftAxis().Title.Caption, c.title) << c.choice;
+    EXPECT_EQ(v.Chart(3).RightAxis().Title.Caption, "Total");
+  }
+}
+
+TEST(TickDefaultLossBox, NewerFirmwareCombinedTicksALoadASourceAndTheTotal) {
+  LossView v;
+  v.config.firmwareNumber = kLoadSourceLossFirmware;
+  v.Host();
+  for (uint8_t c : {code::LossLoadReactive, code::LossSourceTotal, code::LossTotal})
+    v.AddMedida(c, testing::kWindowStart, 0x08, 1.0f);
+  TrendPageHost host = v.Host();
+  host.lossesTypeIndex = 2;
+  TickDefaultLossBox(v, host);
+  EXPECT_EQ(v.checked, (std::set<std::string>{"CheckELReactive", "CheckELSourceTotal", "CheckELTotal"}));
+  EXPECT_TRUE(v.clicksEnabled);
 }
 
 }  // namespace
