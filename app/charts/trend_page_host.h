@@ -32,6 +32,21 @@ struct TrendPageHost {
   DateTime lossInterval = 0.0;
   // The item index of the Energy Losses page's `CBLossesType`.
   int lossesTypeIndex = 0;
+
+  // The Power Harmonics page's needs.
+  // Sets a page box as a user's click would (its handler runs on a change).
+  std::function<void(std::string_view, bool)> clickBox;
+  // Enables or disables a page box.
+  std::function<void(std::string_view, bool)> setBoxEnabled;
+  // The main window's zoom commands (each with its tool button and items).
+  std::function<void(bool)> enableZoomIn, enableZoomOut, enableRestoreZoom;
+  // `TVen::CanZoomIn`, `TVen::CanZoomOut`, `TVen::OldBuildFile`.
+  bool canZoomIn = false, canZoomOut = false, oldBuildFile = false;
+  // Shows or hides the view's time scroll bar `BarraDesplGrafico`, giving the
+  // page control the height left (the full client height, or 14 less).
+  std::function<void(bool)> showTimeScrollBar;
+  // The main window's `PopupCursors` item.
+  bool popupCursorsChecked = false;
 };
 
 // Ticks a page box with the main window's click flag cleared around it.

@@ -1,11 +1,15 @@
 #include "app/view/power_pages_services.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QScrollBar>
+#include <QTabWidget>
 
 #include "app/charts/energy_losses_page.h"
 #include "app/charts/energy_page.h"
 #include "app/charts/mains_signaling_page.h"
 #include "app/charts/panel_tables.h"
+#include "app/charts/power_harmonics_page.h"
 #include "app/charts/power_unbalance_page.h"
 #include "app/charts/window_copies.h"
 #include "app/view/main_window_port.h"
@@ -26,6 +30,29 @@ charts::TrendPageHost TrendPageHostOf(TVen& view) {
   host.lossInterval = view.EnergyLossInterval;
   if (auto* types = qobject_cast<QComboBox*>(view.Control("CBLossesType")))
     host.lossesTypeIndex = types->currentIndex();
+  // The Power Harmonics page's box changes run their handlers as a click
+  // would; a disabled box is set quietly.
+  host.clickBox = [&view](std::string_view name, bool on) {
+    auto* b = qobject_cast<QAbstractButton*>(view.Control(name));
+    if (!b || b->isChecked() == on) return;
+    if (b->isEnabled())
+      b->click();
+    else
+      view.SetPageBoxChecked(name, on);
+  };
+  host.setBoxEnabled = [&view](std::string_view name, bool on) {
+    if (QWidget* w = view.Control(name)) w->setEnabled(on);
+  };
+  host.enableZoomIn = [](bool on) { CurrentMainWindowPort().EnableZoomIn(on); };
+  host.enableZoomOut = [](bool on) { CurrentMainWindowPort().EnableZoomOut(on); };
+  host.enableRestoreZoom = [](bool on) { CurrentMainWindowPort().EnableRestoreZoom(on); };
+  host.canZoomIn = view.ZoomInAllowed;
+  host.canZoomOut = view.ZoomOutAllowed;
+  // The page control takes the room the hidden scroll bar leaves.
+  host.showTimeScrollBar = [&view](bool on) {
+    if (auto* bar = view.ControlAs<QScrollBar>("BarraDesplGrafico")) bar->setVisible(on);
+  };
+  host.popupCursorsChecked = CurrentMainWindowPort().Checked("PopupCursors");
   return host;
 }
 
@@ -44,9 +71,18 @@ void InstallPowerPages(PageServices& services) {
     charts::FillEnergyLossCharts(view, TrendPageHostOf(view), chart, channel, from, to, legend);
     charts::ReleaseSpareWindowCopies();
   };
+  services.fillers[charts::kPagePowerHarmonics] = [](TVen& view, int, charts::TChart* chart, int channel, double from,
+                                                     double to, bool legend) {
+    charts::FillPowerHarmonicsCharts(view, TrendPageHostOf(view), chart, channel, from, to, legend);
+  };
   services.fillers[charts::kPageMainsSignaling] = [](TVen& view, int, charts::TChart* chart, int channel, double from,
                                                      double to, bool legend) {
-    charts::FillMainsSignalingCharts(view, TrendPageHostOf(view), chart, channel, from, to, legend);
+    constexpr const char* kBoxes[] = {"CheckMains1V3s", "CheckMains2V3s", "CheckMains1", "CheckMains2"};
+    charts::FillMainsSignalingCharts(
+        view, TrendPageHostOf(view), chart, channel, from, to, legend, [&view, &kBoxes](bool detach) {
+          for (const char* box : kBoxes)
+            view.SetPageBoxHandler(box, detach ? "EmptyClickHandler" : "ClickCheckboxesMainsSign");
+        });
   };
 }
 
