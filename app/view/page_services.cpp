@@ -2,6 +2,7 @@
 
 #include "app/view/event_pages_services.h"
 #include "app/view/harmonics_services.h"
+#include "app/view/power_pages_services.h"
 #include "app/view/volts_amps_services.h"
 
 namespace ks::view {
@@ -12,6 +13,7 @@ PageServices& InstalledPageServices() {
     InstallVoltsAmpsPage(s);
     InstallEventPages(s);
     InstallHarmonicsPage(s);
+    InstallPowerPages(s);
     return s;
   }();
   return services;

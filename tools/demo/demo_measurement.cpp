@@ -251,6 +251,35 @@ void EmitTrends(const Interval& in, Noise& n, const std::function<void(Base*)>& 
   EmitMedida(sink, code::ActLoadUnbalance, t, 0x08, [&](int) { return 400.0 * in.load; });
   EmitMedida(sink, code::ActLoadUnbalancePhase, t, 0x08, [&](int) { return 20.0 + 10.0 * in.load; });
 
+  // Costs of the losses so far, mains signalling levels, and the harmonics of
+  // the power with their THD and K-factor.
+  for (uint8_t costCode : {code::CurrencyCostActive, code::CurrencyCostReactive, code::CurrencyCostTotal})
+    EmitMedida(
+        sink, costCode, t, 0x08, [&](int) { return 0.02 * hours * (1 + costCode % 3); }, 0.0);
+  EmitMedida(
+      sink, code::Mains1V3s, t, 0x07, [&](int c) { return 2.0 + 0.5 * c + in.load; }, 0.2);
+  EmitMedida(
+      sink, code::Mains1, t, 0x07, [&](int c) { return 0.9 + 0.2 * c + 0.4 * in.load; }, 0.1);
+  {
+    auto* w = new WHarm('5', 0);
+    w->timeStamp = t;
+    for (int ch = 0; ch < 4; ++ch)
+      for (uint32_t order = 0; order < w->harmonics[ch].size(); ++order) {
+        const double watts = order == 1 ? 100.0 : (order % 2 == 1 ? 4.0 / order * (1.0 + in.load) : 0.1);
+        ArmMaxMedMin& e = w->harmonics[ch][order];
+        e.avg.real = static_cast<float>(n.Around(watts, watts * 0.05));
+        e.max.real = e.avg.real * 1.2f;
+        e.min.real = e.avg.real * 0.8f;
+        e.avg.imaginary = e.max.imaginary = e.min.imaginary =
+            static_cast<float>(std::fmod(order * (20.0 + 120.0 * ch), 360.0) - 180.0);
+      }
+    sink(w);
+  }
+  EmitMedida(
+      sink, code::THDW, t, 0x0F, [&](int c) { return 4.0 + c + 3.0 * in.load; }, 0.5);
+  EmitMedida(
+      sink, code::KFactorW, t, 0x0F, [&](int c) { return 1.5 + 0.2 * c + in.load; }, 0.1);
+
   // Flicker beside Pst, and the relative voltage change.
   EmitFlicker(sink, code::Plt, t, 0.3 + 0.2 * in.load);
   EmitFlicker(sink, code::Pst1min, t, 0.4 + 0.3 * in.load);
@@ -480,6 +509,7 @@ void BuildDemoMeasurement(Configuration& c, const std::function<void(Base*)>& si
   c.Topol = 0;
   c.appMode = kAppMotorAnalyzer;
   c.firmwareNumber = 4056120;
+  c.curr = u"EUR";
   c.motorRatings.ratedPowerKW = 37000.0f;
   c.motorRatings.ratedPowerHP = 50.0f;
   c.motorRatings.ratedSpeed = 1480.0f;

@@ -1,0 +1,13 @@
+// The Power Unbalance page: the load-unbalance amplitudes on the left axis
+// and their angles on the right, one chart per channel (3 the total), with
+// the dips and swells of phase 0 and the channel's interruptions as marks.
+#pragma once
+
+#include "app/charts/trend_page_host.h"
+
+namespace ks::charts {
+
+void FillPowerUnbalanceCharts(FillerView& view, const TrendPageHost& host, TChart* chart, int channel, double start,
+                              double end, bool showLegend);
+
+}  // namespace ks::charts
