@@ -17,9 +17,12 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
+#include "app/download/download_hand_over.h"
 #include "app/model/texts/parameter_names.h"
+#include "app/shell/download_dialog_port.h"
 #include "app/shell/time_commands.h"
 #include "app/shell/update_check.h"
 #include "app/shell/wifi_probe.h"
@@ -75,7 +78,7 @@ struct ShellServices {
   std::function<view::MainWindowPort::Answer(const QString& text, const QString& caption)> askYesNoCancel;
 };
 
-class TVP : public QMainWindow, public view::MainWindowPort {
+class TVP : public QMainWindow, public view::MainWindowPort, public download::DownloadHandOver {
   Q_OBJECT
 
  public:
@@ -163,6 +166,7 @@ class TVP : public QMainWindow, public view::MainWindowPort {
   QAction *TransientsRestoreZoom = nullptr, *TransientsSaveEMF = nullptr, *TransientsExportWaveform = nullptr,
           *TransientsLegend = nullptr;
   QAction *Zoomin1 = nullptr, *Zoomout1 = nullptr, *Restorezoom1 = nullptr, *CopyToClipboard = nullptr;
+  QAction* PopupScreensSave = nullptr;
 
   void OpenFileFromCommandLine(const QString& handedOver);
 
@@ -309,6 +313,33 @@ class TVP : public QMainWindow, public view::MainWindowPort {
   void RestoreWaveZoom();
   void BtnApplyTimeClick();
 
+  // ---- the instrument and card commands (tvp_instrument_commands.cpp)
+  // The download dialog; the program installs it. Unset, the commands that
+  // need it do nothing.
+  DownloadDialogPort* DownloadDialog = nullptr;
+  // Makes the view window of a download. Unset: a TVen in the MDI area.
+  std::function<std::unique_ptr<DownloadView>()> CreateDownloadView;
+  // The card-folder browser (start folder in, chosen folder out, empty when
+  // cancelled). Unset: a directory dialog that accepts only card folders.
+  std::function<QString(const QString& start)> FolderBrowser;
+  // The save dialogs of a screen and of a chart picture: the chosen path,
+  // empty when cancelled. Unset: a file dialog.
+  std::function<QString(const FileDialogRequest&request)> SaveScreenDialog, SavePictureDialog;
+  void RefreshComPortList();
+  void ComPortSelectorChange();
+  void FileDownloadClick();
+  void FileTavikRemoteControlClick();
+  void FileOpenSDCardClick();
+  void FileOpenWifiSDCardClick();
+  QString BrowseForCardFolder();
+  void OpenDownloadedData() override;
+  void PopupScreensSaveClick();
+  // Whether a wiring topology shows its voltage channels line to line.
+  static bool UsesLineToLineChannels(int32_t topology);
+  // The text of an instrument topology code ("N/A" for the unused codes,
+  // empty above 15).
+  static std::string TopologyText(int code);
+
  protected:
   void showEvent(QShowEvent* e) override;
   void changeEvent(QEvent* e) override;
@@ -347,6 +378,10 @@ class TVP : public QMainWindow, public view::MainWindowPort {
   bool channelBoxesDetached_ = false;
   std::map<const QToolBar*, int> toolbarLefts_;
   void ConnectPageCommands();
+  void ConnectInstrumentCommands();
+  // The selected port's name for the download dialog; empty (after the
+  // no-instrument box) when there is none.
+  QString SelectedPortName();
   void ConnectSeriesCommands();
   void ConnectEventCommands();
   void RefillChannelPage(view::ViewWindowPort& v, const std::string& box, int slot, bool on);

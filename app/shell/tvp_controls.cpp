@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <algorithm>
 
+#include "app/shell/instrument_helpers.h"
 #include "app/shell/tvp.h"
 
 namespace ks::shell {
@@ -231,7 +232,7 @@ void TVP::BuildControls() {
 
   // The toolbars of the control bar: the first row, then Channels on its own.
   CommToolbar = AddBar(this, "CommToolbar", "Communication");
-  ComPortSelector = new QComboBox(CommToolbar);
+  ComPortSelector = new DropDownComboBox(CommToolbar);
   ComPortSelector->setObjectName("ComPortSelector");
   ComPortSelector->setToolTip(QStringLiteral("Select serial port"));
   ComPortSelector->setFixedWidth(118);
@@ -345,12 +346,14 @@ void TVP::BuildControls() {
                                  {&Zoomout1, "Zoomout1", "Zoom out", "", true, false},
                                  {&Restorezoom1, "Restorezoom1", "Restore zoom", "", true, false},
                                  {&CopyToClipboard, "CopyToClipboard", "Copy to clipboard", "", true, false},
+                                 {&PopupScreensSave, "PopupScreensSave", "Save screen as...", "", true, false},
                              });
 
   SetToolbarWidths();
   ConnectFileCommands();
   ConnectViewCommands();
   ConnectExportCommands();
+  ConnectInstrumentCommands();
 }
 
 void TVP::SetToolbarWidths() {
