@@ -3,11 +3,11 @@
 #include <dlfcn.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QImageReader>
 #include <QRegularExpression>
-#include <QFile>
-#include <QImage>
 #include <filesystem>
 
 #include "app/model/util_program.h"

@@ -23,6 +23,7 @@
 #include "app/download/download_hand_over.h"
 #include "app/model/texts/parameter_names.h"
 #include "app/shell/download_dialog_port.h"
+#include "app/shell/page_pictures.h"
 #include "app/shell/time_commands.h"
 #include "app/shell/update_check.h"
 #include "app/shell/wifi_probe.h"
@@ -340,6 +341,23 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   // empty above 15).
   static std::string TopologyText(int code);
 
+  // ---- the clipboard, picture and print commands (tvp_clipboard_commands.cpp,
+  // tvp_print_commands.cpp)
+  // The chart panel's copy. Unset: the stand-in that draws the shown charts.
+  PanelCopy* PanelCopier = nullptr;
+  // A control of a view's pages by form name (the Summary fields, the table
+  // scroll boxes). Unset: the view's child of that name.
+  std::function<QWidget*(view::ViewWindowPort& view, std::string_view name)> ViewControl;
+  void EditCutClick();
+  void EditCopyClick();
+  void EditPasteClick();
+  void MenuEditClick();
+  // "Save chart as SVG" of the chart pop-up menus.
+  void PopupSaveEMFClick();
+  // The picture Copy takes of the page in front: empty on the pages that
+  // copy none (Summary, Spreadsheet, Power Unbalance, Rapid Voltage Changes).
+  Picture PagePicture(view::ViewWindowPort& view);
+
  protected:
   void showEvent(QShowEvent* e) override;
   void changeEvent(QEvent* e) override;
@@ -379,6 +397,13 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   std::map<const QToolBar*, int> toolbarLefts_;
   void ConnectPageCommands();
   void ConnectInstrumentCommands();
+  void ConnectClipboardCommands();
+  // The Summary field FocusedSummaryField names on the view in front.
+  QWidget* FocusedField(view::ViewWindowPort& view);
+  QWidget* ControlOf(view::ViewWindowPort& view, std::string_view name);
+  // The Summary pop-up items take their Edit twins' states.
+  void SyncSummaryItems();
+  PanelCopy& Panels();
   // The selected port's name for the download dialog; empty (after the
   // no-instrument box) when there is none.
   QString SelectedPortName();

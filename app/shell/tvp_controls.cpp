@@ -323,7 +323,7 @@ void TVP::BuildControls() {
                {&PopupRightVertScale, "PopupRightVertScale", "Right axis vertical scale", "", true, false},
                kSeparator,
                {&PopupColorPref, "PopupColorPref", "Color preferences", "", true, false},
-               {&PopupSaveEMF, "PopupSaveEMF", "Save chart as EMF", "", true, false},
+               {&PopupSaveEMF, "PopupSaveEMF", "Save chart as SVG", "", true, false},
                {&PopupExportWaveform, "PopupExportWaveform", "Export waveform", "", true, false},
                kSeparator,
                {&PopupCursors, "PopupCursors", "View cursors", "", true, true},
@@ -335,7 +335,7 @@ void TVP::BuildControls() {
            {
                {&TransientsRestoreZoom, "TransientsRestoreZoom", "Restore zoom", "", true, false},
                kSeparator,
-               {&TransientsSaveEMF, "TransientsSaveEMF", "Save chart as EMF", "", true, false},
+               {&TransientsSaveEMF, "TransientsSaveEMF", "Save chart as SVG", "", true, false},
                {&TransientsExportWaveform, "TransientsExportWaveform", "Export waveform", "", true, false},
                kSeparator,
                {&TransientsLegend, "TransientsLegend", "View legend", "", true, true},
@@ -354,6 +354,7 @@ void TVP::BuildControls() {
   ConnectViewCommands();
   ConnectExportCommands();
   ConnectInstrumentCommands();
+  ConnectClipboardCommands();
 }
 
 void TVP::SetToolbarWidths() {

@@ -102,7 +102,8 @@ void TVP::ComPortSelectorChange() { FileTavikRemoteControl->setEnabled(ComPortSe
 QString TVP::SelectedPortName() {
   RefreshComPortList();
   const int i = ComPortSelector->currentIndex();
-  const QString name = i >= 0 && i < ComPortSelector->count() ? PortNameOfEntry(ComPortSelector->itemText(i)) : QString();
+  const QString name =
+      i >= 0 && i < ComPortSelector->count() ? PortNameOfEntry(ComPortSelector->itemText(i)) : QString();
   if (name.isEmpty()) ShowMessageBox(Tx(Label::CadenaNoInstrDetected), std::string(), kMbIconError);
   return name;
 }
@@ -179,7 +180,8 @@ void TVP::OpenDownloadedData() {
     if (markersWereOn) SwitchMaxMin(true);
   };
 
-  std::unique_ptr<DownloadView> made = CreateDownloadView ? CreateDownloadView() : std::make_unique<MdiDownloadView>(mdi_);
+  std::unique_ptr<DownloadView> made =
+      CreateDownloadView ? CreateDownloadView() : std::make_unique<MdiDownloadView>(mdi_);
   DownloadView& view = *made;
   Measurement& m = view.Target().TargetMeasurement();
   m.config.eventsDownloaded = dialog.EventsChecked();
@@ -220,10 +222,10 @@ void TVP::PopupScreensSaveClick() {
   if (!v) return;
   FileDialogRequest request{QString::fromStdString(GetFolderSetting("SaveImg")), QStringLiteral("Screen.png"),
                             QStringLiteral("PNG file (*.png);;BMP file (*.bmp)"), QStringLiteral("png")};
-  const QString path = SaveScreenDialog ? SaveScreenDialog(request)
-                                        : QFileDialog::getSaveFileName(this, QString(), request.initialFolder + "/" +
-                                                                                            request.fileName,
-                                                                       request.filter);
+  const QString path = SaveScreenDialog
+                           ? SaveScreenDialog(request)
+                           : QFileDialog::getSaveFileName(
+                                 this, QString(), request.initialFolder + "/" + request.fileName, request.filter);
   if (path.isEmpty()) return;
   SetFolderSetting("SaveImg", path.toStdString());
   const auto& screens = v->measurement().screens;

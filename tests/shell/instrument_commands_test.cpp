@@ -134,8 +134,14 @@ struct Instrument {
 
 TEST(PortSelector, PortNameOfAnEntry) {
   const std::pair<const char*, const char*> cases[] = {
-      {"COM1", "COM1"},       {"COM12", "COM12"}, {"ZELVO Tavik (COM12)", "COM12"}, {"ZELVO Tavik (COM3)", "COM3"},
-      {"ZELVO Tavik ()", ""}, {"Bluetooth", ""},  {"COM", ""},                      {"", ""},
+      {"COM1", "COM1"},
+      {"COM12", "COM12"},
+      {"ZELVO Tavik (COM12)", "COM12"},
+      {"ZELVO Tavik (COM3)", "COM3"},
+      {"ZELVO Tavik ()", ""},
+      {"Bluetooth", ""},
+      {"COM", ""},
+      {"", ""},
   };
   for (const auto& [entry, port] : cases) EXPECT_EQ(PortNameOfEntry(entry), QString(port)) << entry;
 }
@@ -248,7 +254,8 @@ TEST(WifiCard, AFirstConnectedCommandStoresTheDefaultAddress) {
   c.w->FileOpenWifiSDCardClick();
   EXPECT_EQ(RegReadString("Folder_SdUrl"), WifiCardDefaultUrl().toStdString());
   EXPECT_EQ(c.w->WifiCardUrl, WifiCardDefaultUrl());
-  EXPECT_EQ(c.dialog.calls, (std::vector<std::string>{"OpenCardFolder " + WifiCardDefaultUrl().toStdString() + " wifi"}));
+  EXPECT_EQ(c.dialog.calls,
+            (std::vector<std::string>{"OpenCardFolder " + WifiCardDefaultUrl().toStdString() + " wifi"}));
 
   RegWriteString("Folder_SdUrl", "http://10.0.0.9/ZELVO");
   c.w->FileOpenWifiSDCardClick();
@@ -424,8 +431,7 @@ TEST(ScreenSave, AMissingConverterSaysCanNotWriteFile) {
 
 TEST(Topology, TopologyText) {
   const std::pair<int, std::string> cases[] = {
-      {12, "2-element delta mode"}, {4, "Wye mode"}, {13, "Wye 2 1/2 element mode"},
-      {9, "N/A"},                   {15, "N/A"},     {16, ""},
+      {12, "2-element delta mode"}, {4, "Wye mode"}, {13, "Wye 2 1/2 element mode"}, {9, "N/A"}, {15, "N/A"}, {16, ""},
   };
   for (const auto& [code, text] : cases) EXPECT_EQ(TVP::TopologyText(code), text) << code;
 }
