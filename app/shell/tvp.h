@@ -24,6 +24,7 @@
 #include "app/model/texts/parameter_names.h"
 #include "app/shell/download_dialog_port.h"
 #include "app/shell/page_pictures.h"
+#include "app/shell/page_printer.h"
 #include "app/shell/time_commands.h"
 #include "app/shell/update_check.h"
 #include "app/shell/wifi_probe.h"
@@ -358,6 +359,16 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   // copy none (Summary, Spreadsheet, Power Unbalance, Rapid Voltage Changes).
   Picture PagePicture(view::ViewWindowPort& view);
 
+  // The program's one printer (a CUPS printer or a PDF file).
+  static QPrinter& Printer();
+  // The page printers. Unset: the stand-in that prints the chart pages.
+  PagePrinter* PagePrinters = nullptr;
+  // The print and print-setup dialogs on the printer: true when confirmed.
+  // Unset: QPrintDialog, QPageSetupDialog.
+  std::function<bool(QPrinter&printer)> PrintDialog, PrintSetupDialog;
+  void FilePrintPageClick();
+  void FilePrintSetupClick();
+
  protected:
   void showEvent(QShowEvent* e) override;
   void changeEvent(QEvent* e) override;
@@ -404,6 +415,9 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   // The Summary pop-up items take their Edit twins' states.
   void SyncSummaryItems();
   PanelCopy& Panels();
+  PagePrinter& Printers();
+  // Draws the active page on the begun document.
+  void PrintActivePage(view::ViewWindowPort& view, QPainter& painter, QPrinter& printer);
   // The selected port's name for the download dialog; empty (after the
   // no-instrument box) when there is none.
   QString SelectedPortName();

@@ -73,6 +73,9 @@ void TVP::ConnectClipboardCommands() {
   connect(MenuEdit, &QMenu::aboutToShow, this, [this] { MenuEditClick(); });
   connect(PopupSaveEMF, &QAction::triggered, this, [this] { PopupSaveEMFClick(); });
   connect(TransientsSaveEMF, &QAction::triggered, this, [this] { PopupSaveEMFClick(); });
+  connect(FilePrintPage, &QAction::triggered, this, [this] { FilePrintPageClick(); });
+  connect(BotonPrintPage, &QToolButton::clicked, this, [this] { FilePrintPageClick(); });
+  connect(FilePrintSetup, &QAction::triggered, this, [this] { FilePrintSetupClick(); });
   // "Save chart" only where Copy draws a picture.
   for (QMenu* menu : {PopupMenuChart, PopupMenuTransients})
     connect(menu, &QMenu::aboutToShow, this, [this] {
@@ -107,8 +110,7 @@ void TVP::SyncSummaryItems() {
 }
 
 void TVP::EditCutClick() {
-  if (view::ViewWindowPort* v = ActiveWindowPort())
-    OnField(FocusedField(*v), [](auto& field) { field.cut(); });
+  if (view::ViewWindowPort* v = ActiveWindowPort()) OnField(FocusedField(*v), [](auto& field) { field.cut(); });
   EditCut->setEnabled(false);
   EditCopy->setEnabled(false);
   EditPaste->setEnabled(true);
@@ -195,10 +197,10 @@ void TVP::PopupSaveEMFClick() {
     const FileDialogRequest request{QString::fromStdString(GetFolderSetting("SaveImg")),
                                     QStringLiteral("UnnamedPicture.svg"), QStringLiteral("SVG pictures (*.svg)"),
                                     QStringLiteral("svg")};
-    const QString path =
-        SavePictureDialog ? SavePictureDialog(request)
-                          : QFileDialog::getSaveFileName(this, QString(), request.initialFolder + "/" + request.fileName,
-                                                         request.filter);
+    const QString path = SavePictureDialog
+                             ? SavePictureDialog(request)
+                             : QFileDialog::getSaveFileName(
+                                   this, QString(), request.initialFolder + "/" + request.fileName, request.filter);
     if (!path.isEmpty()) {
       SetFolderSetting("SaveImg", path.toStdString());
       QSaveFile file(path);
