@@ -21,6 +21,7 @@ QByteArray PictureSvg(const Picture& picture) {
   svg.setOutputDevice(&buffer);
   svg.setSize(picture.size);
   svg.setViewBox(QRect(QPoint(0, 0), picture.size));
+  svg.setResolution(96);  // texts at the sizes the screen shows
   QPainter painter(&svg);
   picture.draw(painter);
   painter.end();

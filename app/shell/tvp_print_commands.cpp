@@ -2,6 +2,7 @@
 // the program's printer, with every legend shown while it prints.
 #include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QSvgRenderer>
 
 #include "app/charts/kit/chart_painter.h"
 #include "app/model/texts/translated_text_table.h"
@@ -14,16 +15,16 @@ namespace {
 
 using namespace charts;  // page numbers
 
-// Scales a picture into the page, keeping its proportions, centred at the top.
+// Scales a picture into the page, keeping its proportions, centred at the
+// top. It goes through its SVG, so its texts keep their screen sizes against
+// the drawing whatever the printer's resolution.
 void PrintPicture(QPainter& painter, QPrinter& printer, const Picture& picture) {
   if (picture.empty()) return;
   const QRectF page(0, 0, printer.width(), printer.height());
   const double scale = std::min(page.width() / picture.size.width(), page.height() / picture.size.height());
-  painter.save();
-  painter.translate((page.width() - picture.size.width() * scale) / 2, 0);
-  painter.scale(scale, scale);
-  picture.draw(painter);
-  painter.restore();
+  const QSizeF size(picture.size.width() * scale, picture.size.height() * scale);
+  QSvgRenderer svg(PictureSvg(picture));
+  svg.render(&painter, QRectF(QPointF((page.width() - size.width()) / 2, 0), size));
 }
 
 Picture ChartPicture(const TChart* chart) {

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cmath>
 
 #include "app/charts/kit/chart_painter.h"
 #include "app/model/kestrum_db_binding.h"
@@ -98,9 +99,9 @@ TEST(PrintPage, SummaryPortraitOthersLandscapeThePrinterKeepsItsOrientation) {
     bool landscape;
   };
   const Case cases[] = {
-      {kPageSummary, "PrintSummaryPage", false},      {kPageSpreadsheet, "PrintSpreadsheetPage", true},
-      {kPageVoltsAmps, "PrintPanelPage", true},       {kPageDipsSwells, "PrintDipsSwellsPage", true},
-      {kPageFreqUnbal, "PrintFreqUnbalPage", true},   {kPageRVC, "PrintRvcPage", true},
+      {kPageSummary, "PrintSummaryPage", false},     {kPageSpreadsheet, "PrintSpreadsheetPage", true},
+      {kPageVoltsAmps, "PrintPanelPage", true},      {kPageDipsSwells, "PrintDipsSwellsPage", true},
+      {kPageFreqUnbal, "PrintFreqUnbalPage", true},  {kPageRVC, "PrintRvcPage", true},
       {kPagePowerUnbalance, "PrintPanelPage", true},
   };
   for (const Case& k : cases)
@@ -120,8 +121,9 @@ TEST(PrintPage, TheJobCarriesTheReportTitle) {
   Print c;
   c.view->page = kPageVoltsAmps;
   c.w->FilePrintPageClick();
-  EXPECT_TRUE(RunTool("pdfinfo", {c.pdf}).contains("Title:           " +
-                                               QString::fromStdString(texts::Tx(texts::Label::CadenaPowQualMonReport))));
+  EXPECT_TRUE(
+      RunTool("pdfinfo", {c.pdf})
+          .contains("Title:           " + QString::fromStdString(texts::Tx(texts::Label::CadenaPowQualMonReport))));
 }
 
 TEST(PrintPage, HiddenLegendsShowInPrintThenHideAgainWithOneRedraw) {
@@ -188,6 +190,42 @@ TEST(PrintPage, TheScreenFillsTheMiddleHalfOfThePage) {
   EXPECT_TRUE(near(page.pixelColor(w / 2, h / 2), Qt::red)) << page.pixelColor(w / 2, h / 2).name().toStdString();
   EXPECT_TRUE(near(page.pixelColor(w / 8, h / 8), Qt::white));
   EXPECT_TRUE(near(page.pixelColor(w - w / 8, h - h / 8), Qt::white));
+}
+
+// The stand-in page printer on a Voltage and Current page of two charts; the
+// page is left as print_current_page.png in the build folder to be looked at.
+TEST(PrintPage, TheStandInPrintsTheShownChartsOfAPanelPage) {
+  Print c;
+  InstallQtChartEnvironment();
+  c.w->PagePrinters = nullptr;
+  c.view->page = kPageVoltsAmps;
+  const char* titles[] = {"Voltage L1", "Current L1"};
+  const TColor colours[] = {clRed, clBlue};
+  for (int s = 0; s < 2; ++s) {
+    TChart& chart = c.view->Chart(kVoltsAmpsSlot, s);
+    chart.SetBounds(0, s * 300, 1000, 300);
+    chart.Title.Text = titles[s];
+    auto* line = chart.AddNew<TFastLineSeries>();
+    line->Title = titles[s];
+    line->SeriesColor = colours[s];
+    for (int i = 0; i < 200; ++i) line->AddXY(i, (s ? 5.0 : 230.0) + std::sin(i / 10.0) * (s ? 2.0 : 8.0));
+  }
+  c.w->FilePrintPageClick();
+  EXPECT_TRUE(c.PrintedLandscape());
+  RunTool("pdftoppm", {"-r", "60", "-png", "-singlefile", c.pdf, c.dir.path() + "/page"});
+  QImage page(c.dir.path() + "/page.png");
+  ASSERT_FALSE(page.isNull());
+  int red = 0, blue = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      const QColor p = page.pixelColor(x, y);
+      red += p.red() > 200 && p.green() < 60 && p.blue() < 60;
+      blue += p.blue() > 200 && p.red() < 60 && p.green() < 60;
+    }
+  EXPECT_GT(red, 100);
+  EXPECT_GT(blue, 100);
+  const QString shots = qEnvironmentVariable("KESTRUM_BUILD_DIR", ".");
+  page.save(shots + "/print_current_page.png");
 }
 
 }  // namespace
