@@ -3,6 +3,7 @@
 // Statistics and Dips and Swells pages with their tables, the stored screen)
 // and "Save chart as SVG".
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include "app/model/ui_seam.h"
 #include "app/model/util_settings.h"
 #include "app/shell/tvp.h"
+#include "app/view/tven.h"
 
 namespace ks::shell {
 
@@ -60,9 +62,46 @@ Picture ChartWithTable(const TChart* chart, QWidget* table, bool tableFirstLeft)
           }};
 }
 
+// Which Summary field of a view the mouse went down on (or double-clicked),
+// and the Summary pop-up menu on its right click.
+class SummaryFieldWatcher : public QObject {
+ public:
+  explicit SummaryFieldWatcher(TVP& w) : QObject(&w), w_(w) {}
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    const QEvent::Type t = e->type();
+    if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonDblClick && t != QEvent::ContextMenu) return false;
+    const int field = FieldOf(watched);
+    if (field == 0) return false;
+    if (t == QEvent::ContextMenu) {
+      w_.FocusedSummaryField = field;
+      w_.MenuEditClick();
+      w_.PopupMenuSummary->popup(static_cast<QContextMenuEvent*>(e)->globalPos());
+      return true;
+    }
+    w_.FocusedSummaryField = field;
+    return false;
+  }
+
+ private:
+  // 1..3 for a widget in a view's EditRecLoc, EditClient or MemoNotes, else 0.
+  static int FieldOf(QObject* o) {
+    for (; o; o = o->parent()) {
+      for (int i = 0; i < 3; ++i)
+        if (o->objectName() == QLatin1String(kSummaryFields[i])) {
+          for (QObject* up = o->parent(); up; up = up->parent())
+            if (qobject_cast<view::TVen*>(up)) return i + 1;
+          return 0;
+        }
+    }
+    return 0;
+  }
+  TVP& w_;
+};
+
 }  // namespace
 
 void TVP::ConnectClipboardCommands() {
+  if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(new SummaryFieldWatcher(*this));
   connect(EditCut, &QAction::triggered, this, [this] { EditCutClick(); });
   connect(EditCopy, &QAction::triggered, this, [this] { EditCopyClick(); });
   connect(EditPaste, &QAction::triggered, this, [this] { EditPasteClick(); });

@@ -12,11 +12,13 @@
 #include <QPlainTextEdit>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/model/util_settings.h"
 #include "app/shell/tvp.h"
+#include "app/view/tven.h"
 #include "tests/shell/fake_seam.h"
 #include "tests/shell/fake_view.h"
 #include "tests/shell/qt_app.h"
@@ -202,6 +204,31 @@ TEST(SummaryFields, PasteWithOnlyAnImageShowsTheBoxTitledKestrum) {
   EXPECT_EQ(c.seam.messages[0].text, texts::Tx(texts::Label::CadenaClipboardDoesNot));
   EXPECT_EQ(c.seam.messages[0].flags & kMbIconError, kMbIconError);
   EXPECT_EQ(c.recLoc.text(), "");
+}
+
+TEST(SummaryFields, APressOnAViewsFieldFocusesItForTheEditCommands) {
+  TestApp();
+  SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
+  ShellServices services;
+  services.listNetworks = [] { return QList<VisibleNetwork>{}; };
+  TVP w({"kestrum"}, services);
+  w.EnableDataCommands(true);
+  auto* v = new view::TVen;
+  w.mdi()->addSubWindow(v);
+  w.mdi()->setActiveSubWindow(w.mdi()->subWindowList().front());
+  auto* client = v->findChild<QLineEdit*>("EditClient");
+  auto* notes = v->findChild<QPlainTextEdit*>("MemoNotes");
+  ASSERT_TRUE(client && notes);
+  QTest::mousePress(notes->viewport(), Qt::LeftButton);
+  EXPECT_EQ(w.FocusedSummaryField, 3);
+  QTest::mouseDClick(client, Qt::LeftButton);
+  EXPECT_EQ(w.FocusedSummaryField, 2);
+  // The Edit commands reach the view's own field by its name.
+  v->SetActivePage(kPageSummary);
+  client->setText("Northern Grid");
+  client->selectAll();
+  w.EditCopyClick();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "Northern Grid");
 }
 
 // ---- Save chart as SVG
