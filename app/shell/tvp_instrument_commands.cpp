@@ -49,10 +49,21 @@ class MdiDownloadView : public DownloadView {
   QMdiSubWindow* sub_;
 };
 
-// The folder browser: a directory dialog whose accept button works only on a
-// card folder.
+// A directory dialog that accepts only a card folder.
+class CardFolderDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+ protected:
+  void accept() override {
+    const QStringList chosen = selectedFiles();
+    if (!chosen.isEmpty() && IsInstrumentFolder(chosen.front())) QFileDialog::accept();
+  }
+};
+
+// The folder browser: its accept button is enabled only on a card folder.
 QString BrowseCardFolder(QWidget* owner, const QString& start) {
-  QFileDialog dialog(owner, QText(Label::CadenaSelectFolder), start);
+  CardFolderDialog dialog(owner, QText(Label::CadenaSelectFolder), start);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);
@@ -64,11 +75,8 @@ QString BrowseCardFolder(QWidget* owner, const QString& start) {
   QObject::connect(&dialog, &QFileDialog::currentChanged, &dialog, enableAccept);
   QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog, enableAccept);
   enableAccept(start);
-  while (dialog.exec() == QDialog::Accepted) {
-    const QStringList chosen = dialog.selectedFiles();
-    if (!chosen.isEmpty() && IsInstrumentFolder(chosen.front())) return chosen.front();
-  }
-  return QString();
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+  return dialog.selectedFiles().front();
 }
 
 }  // namespace

@@ -3,11 +3,16 @@
 // card, the view of a finished download, saving a screen, the topology texts.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QBuffer>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <stdexcept>
 
 #include "app/model/kestrum_db_binding.h"
@@ -219,6 +224,33 @@ TEST(CardFolder, IsInstrumentFolder) {
     EXPECT_EQ(IsInstrumentFolder(dir.path()), k.card) << k.name;
   }
   EXPECT_FALSE(IsInstrumentFolder(QString()));
+}
+
+TEST(CardFolder, TheFolderBrowserOffersNoAcceptOnAFolderThatIsNoCard) {
+  Instrument c;
+  QTemporaryDir plain;
+  c.w->CardFolderPath = plain.path();
+  QString title;
+  bool acceptEnabled = true, nonNative = false;
+  std::function<void()> step = [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) {
+      QTimer::singleShot(10, step);
+      return;
+    }
+    title = dialog->windowTitle();
+    nonNative = dialog->testOption(QFileDialog::DontUseNativeDialog);
+    auto* box = dialog->findChild<QDialogButtonBox*>();
+    for (QAbstractButton* b : box->buttons())
+      if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) acceptEnabled = b->isEnabled();
+    dialog->reject();
+  };
+  QTimer::singleShot(10, step);
+  EXPECT_EQ(c.w->BrowseForCardFolder(), QString());
+  EXPECT_EQ(title, texts::Tx(texts::Label::CadenaSelectFolder).c_str());
+  EXPECT_TRUE(nonNative);
+  EXPECT_FALSE(acceptEnabled);
+  EXPECT_EQ(c.w->CardFolderPath, plain.path());
 }
 
 TEST(CardFolder, SdCardRemembersTheFolderWholeThenCancelsTheLibrary) {
