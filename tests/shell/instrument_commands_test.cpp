@@ -2,6 +2,7 @@
 // the port selector and the port handed over, the card folder and the WiFi
 // card, the view of a finished download, saving a screen, the topology texts.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -440,11 +441,17 @@ TEST(ScreenSave, ABmpNameGivesTheBytesUnchanged) {
 TEST(ScreenSave, AnUnwritablePlaceSaysCanNotWriteFile) {
   for (const char* name : {"x.bmp", "x.png"}) {
     ScreenSave c;
-    // A folder that cannot take the file even for the super-user: its parent is a file.
-    QFile blocker(c.dir.path() + "/ro");
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    c.SaveAs(c.dir.path() + "/ro/" + name);
+    // A read-only folder; the super-user writes there anyway, so for it a
+    // "folder" that is a file stands in.
+    const QString ro = c.dir.path() + "/ro";
+    if (geteuid() != 0) {
+      ASSERT_TRUE(QDir(c.dir.path()).mkdir("ro"));
+      ASSERT_TRUE(QFile::setPermissions(ro, QFile::ReadOwner | QFile::ExeOwner));
+    } else {
+      QFile blocker(ro);
+      ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    c.SaveAs(ro + "/" + name);
     ASSERT_EQ(c.seam.messages.size(), 1u) << name;
     EXPECT_EQ(c.seam.messages[0].text, "Can not write file.");
   }
