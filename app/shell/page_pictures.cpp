@@ -41,7 +41,13 @@ void PutPictureOnClipboard(const Picture& picture) {
   if (picture.empty()) return;
   auto* data = new QMimeData;
   data->setData(QStringLiteral("image/svg+xml"), PictureSvg(picture));
-  data->setImageData(PictureImage(picture));
+  const QImage image = PictureImage(picture);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  data->setData(QStringLiteral("image/png"), png);
+  data->setImageData(image);
   QGuiApplication::clipboard()->setMimeData(data);
 }
 

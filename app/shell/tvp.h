@@ -325,7 +325,7 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   // cancelled). Unset: a directory dialog that accepts only card folders.
   std::function<QString(const QString& start)> FolderBrowser;
   // The save dialogs of a screen and of a chart picture: the chosen path,
-  // empty when cancelled. Unset: a file dialog.
+  // empty when cancelled. Unset: the program's save dialog (ShellServices).
   std::function<QString(const FileDialogRequest&request)> SaveScreenDialog, SavePictureDialog;
   void RefreshComPortList();
   void ComPortSelectorChange();

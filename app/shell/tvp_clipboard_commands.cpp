@@ -4,7 +4,6 @@
 // and "Save chart as SVG".
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
@@ -236,10 +235,9 @@ void TVP::PopupSaveEMFClick() {
     const FileDialogRequest request{QString::fromStdString(GetFolderSetting("SaveImg")),
                                     QStringLiteral("UnnamedPicture.svg"), QStringLiteral("SVG pictures (*.svg)"),
                                     QStringLiteral("svg")};
-    const QString path = SavePictureDialog
-                             ? SavePictureDialog(request)
-                             : QFileDialog::getSaveFileName(
-                                   this, QString(), request.initialFolder + "/" + request.fileName, request.filter);
+    // Unset, the program's own save dialog (it asks before overwriting).
+    const QString path = SavePictureDialog ? SavePictureDialog(request)
+                                           : (services_.saveDialog ? services_.saveDialog(request) : QString());
     if (!path.isEmpty()) {
       SetFolderSetting("SaveImg", path.toStdString());
       QSaveFile file(path);

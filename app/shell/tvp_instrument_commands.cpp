@@ -230,10 +230,9 @@ void TVP::PopupScreensSaveClick() {
   if (!v) return;
   FileDialogRequest request{QString::fromStdString(GetFolderSetting("SaveImg")), QStringLiteral("Screen.png"),
                             QStringLiteral("PNG file (*.png);;BMP file (*.bmp)"), QStringLiteral("png")};
-  const QString path = SaveScreenDialog
-                           ? SaveScreenDialog(request)
-                           : QFileDialog::getSaveFileName(
-                                 this, QString(), request.initialFolder + "/" + request.fileName, request.filter);
+  // Unset, the program's own save dialog (it asks before overwriting).
+  const QString path =
+      SaveScreenDialog ? SaveScreenDialog(request) : (services_.saveDialog ? services_.saveDialog(request) : QString());
   if (path.isEmpty()) return;
   SetFolderSetting("SaveImg", path.toStdString());
   const auto& screens = v->measurement().screens;
