@@ -88,8 +88,12 @@ void TVP::PrintActivePage(view::ViewWindowPort& v, QPainter& painter, QPrinter& 
   const int page = v.ActivePageIndex();
   switch (page) {
     case kPageSummary: {
-      DateTime from = 0, to = 0;
-      v.RecordTimes(from, to);
+      // The time stamps of the container's first and last items.
+      const ks::vector& records = v.measurement().records;
+      const Base* first = records.IsEmpty() ? nullptr : records.FirstItem();
+      const DateTime from = first ? first->timeStamp : 0;
+      const Base* last = records.IsEmpty() ? nullptr : records.LastItem();
+      const DateTime to = last ? last->timeStamp : 0;
       pages.PrintSummaryPage(painter, printer, v, from, to);
       break;
     }
