@@ -14,6 +14,8 @@
 
 #include "app/charts/kit/chart_painter.h"
 #include "app/model/kestrum_db_binding.h"
+#include "app/model/medida.h"
+#include "app/model/records.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/shell/tvp.h"
 #include "tests/shell/fake_seam.h"
@@ -31,11 +33,14 @@ const int kVoltsAmpsSlot = PanelSlotOfPage(kPageVoltsAmps);
 struct NamingPrinter : PagePrinter {
   std::vector<std::string> calls;
   std::vector<bool> legendsAtPrint;
+  DateTime summaryFrom = -1, summaryTo = -1;
   void Name(QPainter& p, const char* name) {
     calls.push_back(name);
     p.drawText(QPointF(200, 400), QString::fromLatin1(name));
   }
-  void PrintSummaryPage(QPainter& p, QPrinter&, view::ViewWindowPort&, DateTime, DateTime) override {
+  void PrintSummaryPage(QPainter& p, QPrinter&, view::ViewWindowPort&, DateTime from, DateTime to) override {
+    summaryFrom = from;
+    summaryTo = to;
     Name(p, "PrintSummaryPage");
   }
   void PrintSpreadsheetPage(QPainter& p, QPrinter&, view::ViewWindowPort&) override { Name(p, "PrintSpreadsheetPage"); }
@@ -115,6 +120,20 @@ TEST(PrintPage, SummaryPortraitOthersLandscapeThePrinterKeepsItsOrientation) {
       EXPECT_TRUE(c.Text().contains(k.printer)) << k.page;
       EXPECT_EQ(TVP::Printer().pageLayout().orientation(), before) << k.page;
     }
+}
+
+TEST(PrintPage, TheSummaryPrintsFromTheFirstToTheLastItem) {
+  Print c;
+  for (double t : {45000.5, 45001.0, 45000.75}) {  // the last item is not the latest
+    Medida m;
+    m.type = RMSVoltPhN::kTypeCode;
+    m.timeStamp = t;
+    c.view->measurement().records.AppendCopy(m);
+  }
+  c.view->page = kPageSummary;
+  c.w->FilePrintPageClick();
+  EXPECT_DOUBLE_EQ(c.printers.summaryFrom, 45000.5);
+  EXPECT_DOUBLE_EQ(c.printers.summaryTo, 45000.75);
 }
 
 TEST(PrintPage, TheJobCarriesTheReportTitle) {
