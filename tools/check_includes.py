@@ -22,6 +22,7 @@ BELOW = {
     "app/file": ["app/model", "app/platform", "kestrum"],
     "app/charts/kit": ["app/platform"],
     "app/charts": ["app/charts/kit", "app/file", "app/model", "app/platform", "kestrum"],
+    "app/download/dialog": ["app/download", "app/charts/kit", "app/file", "app/model", "app/platform", "kestrum"],
     "app/download": ["app/file", "app/model", "app/platform", "kestrum"],
     "app/export": ["app/charts/kit", "app/file", "app/model", "app/platform", "kestrum"],
     "app/reports": ["app/charts", "app/charts/kit", "app/file", "app/model", "app/platform", "kestrum"],

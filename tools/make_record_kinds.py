@@ -45,11 +45,22 @@ ENUMS = {
     # The spreadsheet: when a kind is listed, the shape of its line, its value cells, unit and mode-17 rule.
     "sheet_list": {"Shown", "Unified", "Ieee", "Classic", "Never"},
     "sheet_lines": {"1", "2"},
-    "sheet_row": {"-", "Voltage", "Current", "TwoLine", "Power", "Total", "NeutralSlot"},
+    "sheet_row": {"-", "Voltage", "Current", "TwoLine", "Power", "Total", "NeutralSlot", "VoltageAlways",
+                  "CurrentAlways", "VoltageEach", "Channel", "SlotZeroL1", "SlotZeroTotal", "SingleL1", "LoadCurrent",
+                  "DipSwell", "Interruption", "Rvc", "Transient", "Spectrum"},
     "sheet_value": {"-", "Scaled", "Unscaled", "Bare"},
-    "sheet_unit": {"-", "Own", "Degree"},
-    "sheet_app17": {"-", "VoltageAvg", "CurrentAvg", "NoLowCells"},
+    # The statistics page: the lists a chosen parameter sets up, and the series a chosen phase imposes.
+    "stat_group": {"-", "VoltsAmps", "Power", "KFactor", "Flicker", "Energy", "Mains", "Thd", "VoltageHarmonics",
+                   "CurrentHarmonics", "PowerHarmonics", "Counter", "NoPhase"},
+    "stat_phase_series": {"-", "Prompt", "Average", "Maximum"},
+    "sheet_app17": {"-", "VoltageAvg", "CurrentAvg", "NoLowCells", "NoL1L2"},
+    "sheet_format": {"-", "Dec2", "Dec4", "SIAvg", "SIMax"},
+    "sheet_series": {"-", "Min", "Avg", "Max"},
+    "sheet_gap": {"-", "Blank", "Currency"},
+    "sheet_rule": {"-", "PowerDisplay", "NanMarker"},
 }
+# The spreadsheet's unit rules; any other value names the class whose unit getter gives the text.
+SHEET_UNITS = {"-", "Own", "Plain", "Degree"}
 # The record family each statistics rule reads its value through.
 STAT_FAMILY = {"PerChannel": "Medida", "MaximumOnly": "Medida", "FirstSlot": "Medida", "ShiftedSlot": "Medida",
                "AverageOnly": "Medida", "ShiftedAverage": "Medida", "Single": "UnbalanceVn",
@@ -61,7 +72,8 @@ COLUMNS = ["code", "class", "base", "family", "bytes", "stored", "payload", "in_
            "view_rule", "view_panel", "view_channels", "view_count", "view_exp",
            "export_select", "export_event_line", "export_header_ref",
            "chart_scaled", "sheet_list", "sheet_lines", "sheet_row", "sheet_caption", "sheet_value", "sheet_exp",
-           "sheet_unit", "sheet_app17"]
+           "sheet_unit", "sheet_app17", "stat_group", "stat_phase_series", "sheet_format", "sheet_series", "sheet_gap",
+           "sheet_rule"]
 # What the view's load does with a record of the code, and the panels it marks.
 VIEW_RULES = {"Skip", "Channels", "Total", "CountOnly", "VHarmList", "AHarmList", "InterVHarmList", "InterAHarmList",
               "Tdd", "DcGroups", "DipSwell", "Interruption", "Rvc", "Transient", "Inrush", "Profile", "WaveEvent",
@@ -121,6 +133,11 @@ def read_table():
         view_channels(r["view_channels"], where)
         view_exp(r["view_exp"], where)
         sheet_exp(r["sheet_exp"], where)
+        if r["sheet_unit"] not in SHEET_UNITS:
+            if r["sheet_unit"] not in classes:
+                fail(f"{where}: sheet_unit {r['sheet_unit']!r} is no unit rule and no class of the table")
+            if rows[classes[r["sheet_unit"]]]["family"] != r["family"]:
+                fail(f"{where}: sheet_unit {r['sheet_unit']} is of another family")
         if r["sheet_row"] != "-" and r["sheet_caption"] == "-":
             fail(f"{where}: sheet_row {r['sheet_row']} without a sheet_caption")
         if r["file_channels"] not in ("4", "8"):
@@ -195,9 +212,13 @@ def model_lines(rows):
            "//                export selection role, export event line, export header reference,",
            "//                chart scaled,",
            "//                sheet listing, sheet lines, sheet row, first and second caption, sheet value,",
-           "//                sheet exponent panel, row, column, per channel, sheet unit, sheet mode-17 rule)"]
+           "//                sheet exponent panel, row, column, per channel, sheet unit and the code whose",
+           "//                getter gives it, sheet mode-17 rule, statistics page group,",
+           "//                statistics phase series, number format, series, unit gap, special rule)"]
     flag = lambda v: "true" if v == "yes" else "false"
     dash = lambda v, none: none if v == "-" else v
+    codes = {r["class"]: r["code"] for r in rows}
+    unit = lambda v: ("Class", codes[v]) if v not in SHEET_UNITS else (dash(v, "None"), "255")
     for r in rows:
         out.append("KS_RECORD_KIND(" + ", ".join([
             r["code"], r["class"], dash(r["base"], "none"), r["family"], r["bytes"], flag(r["stored"]),
@@ -210,8 +231,10 @@ def model_lines(rows):
             dash(r["export_select"], "None"), dash(r["export_event_line"], "None"), dash(r["export_header_ref"], "None"),
             flag(r["chart_scaled"]),
             r["sheet_list"], r["sheet_lines"], dash(r["sheet_row"], "None"), *sheet_captions(r["sheet_caption"]),
-            dash(r["sheet_value"], "None"), *sheet_exp(r["sheet_exp"]), dash(r["sheet_unit"], "None"),
-            dash(r["sheet_app17"], "None")]) + ")")
+            dash(r["sheet_value"], "None"), *sheet_exp(r["sheet_exp"]), *unit(r["sheet_unit"]),
+            dash(r["sheet_app17"], "None"), dash(r["stat_group"], "None"),
+            dash(r["stat_phase_series"], "None"), dash(r["sheet_format"], "Dec3"), dash(r["sheet_series"], "All"),
+            dash(r["sheet_gap"], "None"), dash(r["sheet_rule"], "None")]) + ")")
     return out
 
 

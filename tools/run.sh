@@ -6,6 +6,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/setup.sh"
 bash "$root/tools/build.sh" build
+# A copy of an instrument's SD card for the download dialog (the "events"
+# card of the store maker: loggers with events, a monitor and a power-wave store, screens).
+rm -rf "$root/build/demo/card"
+"$root/build/tools/tavik_simulator" --make-store "$root/build/demo/card" --profile events >/dev/null
 file=${1:-$root/build/demo/demo.hxqo}
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "No display found. Run it under a virtual display instead:"

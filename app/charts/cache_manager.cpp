@@ -119,6 +119,10 @@ void CacheManager::DeleteRecord(Base* record) {
 }
 
 std::vector<Medida*> CacheManager::GetMedida(uint8_t code) { return Get(MedidaCache, code); }
+const std::vector<Medida*>& CacheManager::MedidaOf(uint8_t code) {
+  LoadType(code);
+  return MedidaCache[code];
+}
 std::vector<UnbalanceVn*> CacheManager::GetUnbalanceVn(uint8_t code) { return Get(UnbalanceVnCache, code); }
 std::vector<Pst*> CacheManager::GetPst(uint8_t code) { return Get(PstCache, code); }
 std::vector<Espectro*> CacheManager::GetEspectro(uint8_t code) { return Get(EspectroCache, code); }

@@ -41,6 +41,9 @@ class CacheManager {
   // stay the cache's: never free them, never use them after ReleaseType of
   // the code or the cache's end.
   std::vector<Medida*> GetMedida(uint8_t code);
+  // The same without the copy of the vector: valid until the code's release
+  // or the cache's end.
+  const std::vector<Medida*>& MedidaOf(uint8_t code);
   std::vector<UnbalanceVn*> GetUnbalanceVn(uint8_t code);
   std::vector<Pst*> GetPst(uint8_t code);
   std::vector<Espectro*> GetEspectro(uint8_t code);

@@ -4,10 +4,12 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/charts/kit/chart.h"
 #include "app/charts/kit/tab_sheet.h"
 #include "app/model/configuration.h"
+#include "app/model/container.h"
 
 namespace ks::charts {
 
@@ -35,6 +37,49 @@ class PanelView {
   virtual bool ControlChecked(std::string_view /*name*/) const { return false; }
   // The measurement's configuration; nullptr while the view has none.
   virtual const Configuration* ViewConfiguration() const { return nullptr; }
+
+  // What the zoom, the hover label and the arrow keys read and change.
+  // The measurement's records; nullptr while the view has none.
+  virtual const ks::vector* ViewStore() const { return nullptr; }
+  // The zoom factor of the time window (`TVen::ZoomFactor`).
+  virtual uint32_t ViewZoomFactor() const { return 1; }
+  // Sets `WindowSpan`, `WindowStart`, `WindowEnd` and `ZoomFactor`; then
+  // ApplyTimeWindow rebuilds the cache and refills the page.
+  virtual void SetTimeWindow(double /*span*/, double /*start*/, double /*end*/, uint32_t /*zoomFactor*/) {}
+  virtual void ApplyTimeWindow() {}
+  // Item index of the transient shown on the Transients page, -1 for none.
+  virtual int CurrentTransientItem() const { return -1; }
+  // The sample range of the Transients page and the item range of the
+  // Waveform page (end exclusive), each marking its page zoomed.
+  virtual void SetTransientRange(uint32_t /*start*/, uint32_t /*end*/) {}
+  virtual void SetWaveformRange(int /*start*/, int /*end*/) {}
+  // The time window on the main window's pickers, and the refill of the
+  // active page after a range change.
+  virtual void ShowTimeWindowOnMainForm() {}
+  virtual void RefreshViewCharts() {}
+  // Cursors of the view's charts on or off, with the main window's items.
+  virtual void SyncCursorsMenu(bool /*on*/) {}
+  // Number of event-with-waveform entries (`EventoVessorList`).
+  virtual int WaveEventCount() const { return 0; }
+  // Event navigation: the wave event at a list position, the transient with
+  // an event link.
+  virtual void GotoWaveEvent(int /*position*/) {}
+  virtual void GotoTransient(int /*link*/) {}
+};
+
+// What the vertical-scale dialog is opened with: the axis of a chart of a
+// panel and the texts and states of its controls.
+struct AxisScaleRequest {
+  GraficosPanel* panel = nullptr;
+  TChart* chart = nullptr;
+  bool rightAxis = false;
+  int chartIndex = -1;        // -1: the chart is none of the panel's
+  bool applyToAll = false;    // CBApplyToAll
+  bool automatic = true;      // RBAutomatic checked
+  bool editsEnabled = false;  // EscalaInf, EscalaSup
+  std::string minimumText;    // EscalaInf
+  std::string maximumText;    // EscalaSup
+  std::string caption;        // GBVertScale
 };
 
 // The main window (`TVP`) and the colour-preference dialogs as the panel
@@ -52,9 +97,36 @@ class PanelMainWindow {
 
   // The active measurement view window, nullptr when there is none.
   virtual PanelView* ActivePanelView() { return nullptr; }
-  // A check box of the main window's toolbars by form name (`MaximumGraph`,
-  // `Canal1`..`Canal8`); unknown names read false.
+  // A check box or checkable item of the main window by form name
+  // (`MaximumGraph`, `Canal1`..`Canal8`, `ViewCursors`, `PopupCursors`,
+  // `ViewMaxMinValues`); unknown names read false.
   virtual bool MainBoxChecked(std::string_view /*name*/) const { return false; }
+
+  // What the panel's interaction reads and calls.
+  // A control's enabled state (`BotonZoomMas`); unknown names read false.
+  virtual bool MainControlEnabled(std::string_view /*name*/) const { return false; }
+  // Enables a popup item (`PopupLeftVertScale`, `PopupRightVertScale`).
+  virtual void EnableMenuItem(std::string_view /*name*/, bool /*on*/) {}
+  // The zoom commands, each with its tool button and menu items.
+  virtual void EnableZoomIn(bool /*on*/) {}
+  virtual void EnableZoomOut(bool /*on*/) {}
+  virtual void EnableRestoreZoom(bool /*on*/) {}
+  // The Cursors and Max/Min values commands on the active view
+  // (`TVP::ViewCursorsClick`, `TVP::ViewMaxMinValuesClick`) and the refresh of
+  // the main window for it (`TVP::ActivateViewWindow`).
+  virtual void ViewCursorsClick() {}
+  virtual void ViewMaxMinValuesClick() {}
+  virtual void ActivateViewWindow() {}
+  // Time stamp of the active view's transient with that number, 0 for none.
+  virtual double TransientTimeByNumber(int /*number*/) const { return 0.0; }
+  // Every view window of the main window, the active one among them.
+  virtual std::vector<PanelView*> PanelViews() { return {}; }
+  // The screen cursor: the magnifier of the zoom drag, or the default.
+  virtual void SetZoomCursor(bool /*magnifier*/) {}
+  // The vertical-scale dialog: the panel and chart of the last right click
+  // recorded in it, and the dialog shown modally for an axis.
+  virtual void RecordAxisDialogTarget(GraficosPanel& /*panel*/, TChart* /*chart*/) {}
+  virtual void ShowAxisScaleDialog(const AxisScaleRequest& /*request*/) {}
 };
 
 void InstallPanelMainWindow(PanelMainWindow* mainWindow);

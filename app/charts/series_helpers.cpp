@@ -48,8 +48,9 @@ void AddTriple(TChart& chart, const TColor* colours, const std::vector<R*>& reco
     if (nanGaps && std::isnan(v))
       s->AddNullXY(x, 0.0);
     else
-      s->AddXY(x, static_cast<double>(v), std::string(), s->SeriesColor);
+      s->AddXY(x, static_cast<double>(v));  // drawn in the series' colour
   };
+  for (TFastLineSeries* s : {mn, mx, av}) s->Reserve(records.size());
   for (const R* r : records) {
     add(mn, r->timeStamp, readMin(*r));
     add(mx, r->timeStamp, readMax(*r));
@@ -126,6 +127,31 @@ void SetTimeAxisFormat(const SeriesEnv& env, TChart& chart, double span) {
   axis.DesiredIncrement = step.increment;
   axis.DateTimeFormat = multiDay ? step.multiDayFormat : step.format;
   axis.DateTime = true;
+}
+
+void SetUpFillerLegend(TChart& chart, bool showLegend, bool legendVisible) {
+  ChartLegend& legend = chart.Legend;
+  legend.Alignment = laRight;
+  legend.Font.Size = 7;
+  legend.ShadowSize = 0;
+  legend.TopPos = 2;
+  legend.VertSpacing = -1;
+  const TColor ink = showLegend ? clBlack : clWhite;
+  legend.Font.Color = ink;
+  legend.Frame.Color = ink;
+  legend.SymbolDefaultPen = showLegend;
+  legend.SymbolPenVisible = showLegend;
+  // The panel's charts hold the cursor, the drag marks and the legend's
+  // scroll bar, in that order.
+  if (chart.ToolCount() == 3) {
+    if (auto* bar = dynamic_cast<TLegendScrollBar*>(chart.Tool(2))) {
+      if (showLegend)
+        bar->BackColor = clWhite;
+      else
+        bar->Active = false;
+    }
+  }
+  legend.Visible = legendVisible;
 }
 
 const SeriesSwitches& SwitchesOfCode(const SeriesEnv& env, uint8_t code) {

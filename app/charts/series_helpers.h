@@ -61,6 +61,10 @@ struct TimeAxisStep {
 TimeAxisStep TimeAxisStepFor(double span);
 void SetTimeAxisFormat(const SeriesEnv& env, TChart& chart, double span);
 
+// The legend of a filled chart: the first shown chart of a page draws it, the
+// others keep its room in white; visible as the main window's legend item.
+void SetUpFillerLegend(TChart& chart, bool showLegend, bool legendVisible);
+
 // The series group that governs trend series of a record kind.
 const SeriesSwitches& SwitchesOfCode(const SeriesEnv& env, uint8_t code);
 

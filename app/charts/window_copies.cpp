@@ -9,44 +9,77 @@
 namespace ks::charts {
 namespace {
 
+// The copies are kept as Medida: each class adds no field of its own.
+static_assert(sizeof(RMSVoltPhN) == sizeof(Medida) && sizeof(RMSCurrent) == sizeof(Medida) &&
+              sizeof(MedidaPhi) == sizeof(Medida) && sizeof(Overdeviation) == sizeof(Medida) &&
+              sizeof(VoltTol) == sizeof(Medida));
+
+// The block of the copies freed last on this thread, kept for the next.
+thread_local std::vector<Medida> spareBlock;
+
 template <typename Make>
 WindowCopies CopyInWindow(const std::vector<Medida*>& source, uint8_t code, int channel, const int (&exponents)[8],
                           double start, double end, Make make) {
   WindowCopies out;
   if (channel < 0 || channel > 7) return out;
+  auto inWindow = [&](const Medida* r) {
+    return start <= r->timeStamp && r->timeStamp <= end && MaskBit(channel, r->mask);
+  };
   const RecordKind& kind = KindOf(code);
   const bool sharedSlot = kind.viewPanel == ViewPanel::EnergyLosses;
   const double divisor = kind.chartScaled ? std::pow(10.0, exponents[channel]) : 1.0;
+  if (divisor == 1.0 && !sharedSlot) {
+    out.records.reserve(source.size());
+    for (Medida* r : source)
+      if (inWindow(r)) out.records.push_back(r);
+    return out;
+  }
+  size_t count = 0;
+  for (const Medida* r : source) count += inWindow(r) ? 1 : 0;
+  if (count == 0) return out;
+  out.records.reserve(count);
+  // The constructor of the class runs once; every copy starts from it.
+  const Medida prototype = make();
+  // Every copy is assigned whole below: records left in a reused block may stay.
+  out.pool.swap(spareBlock);
+  out.pool.resize(count);
+  size_t next = 0;
   for (const Medida* r : source) {
-    if (!(start <= r->timeStamp && r->timeStamp <= end) || !MaskBit(channel, r->mask)) continue;
-    Medida* copy = make();
-    out.owned.emplace_back(copy);
-    copy->timeStamp = r->timeStamp;
-    copy->mask = r->mask;
+    if (!inWindow(r)) continue;
+    Medida& copy = out.pool[next++];
+    copy = prototype;
+    copy.timeStamp = r->timeStamp;
+    copy.mask = r->mask;
     const auto slot = static_cast<size_t>(MaskBitSlot(channel, r->mask));
     const size_t from = sharedSlot ? 0 : slot;
-    copy->avgValues[slot] = static_cast<float>(static_cast<double>(r->avgValues[from]) / divisor);
-    copy->minValues[slot] = static_cast<float>(static_cast<double>(r->minValues[from]) / divisor);
-    copy->maxValues[slot] = static_cast<float>(static_cast<double>(r->maxValues[from]) / divisor);
-    copy->type = code;
-    out.records.push_back(copy);
+    copy.avgValues[slot] = static_cast<float>(static_cast<double>(r->avgValues[from]) / divisor);
+    copy.minValues[slot] = static_cast<float>(static_cast<double>(r->minValues[from]) / divisor);
+    copy.maxValues[slot] = static_cast<float>(static_cast<double>(r->maxValues[from]) / divisor);
+    copy.type = code;
+    out.records.push_back(&copy);
   }
   return out;
 }
 
 }  // namespace
 
+void ReleaseSpareWindowCopies() { std::vector<Medida>().swap(spareBlock); }
+
+WindowCopies::~WindowCopies() {
+  if (pool.capacity() > spareBlock.capacity()) spareBlock.swap(pool);
+}
+
 #define KS_WINDOW_COPY(Fn, Make)                                                                           \
   WindowCopies Fn(const std::vector<Medida*>& source, uint8_t code, int channel, const int(&exponents)[8], \
                   int32_t topology, char deviceType, double start, double end) {                           \
-    return CopyInWindow(source, code, channel, exponents, start, end, [&]() -> Medida* { return Make; });  \
+    return CopyInWindow(source, code, channel, exponents, start, end, [&]() -> Medida { return Make; });   \
   }
-KS_WINDOW_COPY(CopyRMSVoltPhNInWindow, new RMSVoltPhN(deviceType, topology))
-KS_WINDOW_COPY(CopyMedidaInWindow, new Medida(deviceType, topology, true, true))
-KS_WINDOW_COPY(CopyRMSCurrentInWindow, new RMSCurrent(deviceType, topology))
-KS_WINDOW_COPY(CopyMedidaPhiInWindow, new MedidaPhi(deviceType, topology, true, true))
-KS_WINDOW_COPY(CopyOverdeviationInWindow, new Overdeviation(deviceType, topology))
-KS_WINDOW_COPY(CopyVoltTolInWindow, new VoltTol(deviceType, topology))
+KS_WINDOW_COPY(CopyRMSVoltPhNInWindow, RMSVoltPhN(deviceType, topology))
+KS_WINDOW_COPY(CopyMedidaInWindow, Medida(deviceType, topology, true, true))
+KS_WINDOW_COPY(CopyRMSCurrentInWindow, RMSCurrent(deviceType, topology))
+KS_WINDOW_COPY(CopyMedidaPhiInWindow, MedidaPhi(deviceType, topology, true, true))
+KS_WINDOW_COPY(CopyOverdeviationInWindow, Overdeviation(deviceType, topology))
+KS_WINDOW_COPY(CopyVoltTolInWindow, VoltTol(deviceType, topology))
 #undef KS_WINDOW_COPY
 
 }  // namespace ks::charts

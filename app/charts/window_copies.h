@@ -1,23 +1,38 @@
 // Copies of one channel's trend records within a time window, scaled to the
 // chart's display exponent, for the chart fillers. The copies are the
-// caller's; they are freed as the class of their type code.
+// caller's: they live in one block of the call (no allocation per record) and
+// go with it.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "app/model/medida.h"
-#include "app/model/record_owner.h"
 
 namespace ks::charts {
 
-// The window copies of one call: owned records and their pointers as Medida.
+// The window copies of one call: the records, built by the constructor of the
+// function's class into one block (every class of the family has the Medida
+// layout), and their pointers. Moving keeps the pointers valid. The block of
+// the last copies freed on a thread is kept for the next call there.
+// A copy that would read exactly as its source (a kind not scaled, or scaled
+// by 10^0, read from its own slot) is not made: records then points at the
+// source record, which the caller keeps alive and leaves unchanged.
 struct WindowCopies {
-  std::vector<OwnedRecord> owned;
+  WindowCopies() = default;
+  WindowCopies(WindowCopies&&) = default;
+  WindowCopies& operator=(WindowCopies&&) = default;
+  ~WindowCopies();
+
+  std::vector<Medida> pool;
   std::vector<Medida*> records;
   bool empty() const { return records.empty(); }
   size_t size() const { return records.size(); }
 };
+
+// Frees the block kept for the next copies of this thread (a page's refill
+// reuses it from chart to chart, then lets it go).
+void ReleaseSpareWindowCopies();
 
 // Each copies the records of the code whose time lies in [start, end] and
 // that hold the channel: a new record of its class with the source's time and

@@ -145,6 +145,9 @@ struct DownloadSession {
   DialogPage ActivePage = DialogPage::Measurements;
   // The check marks of CheckListPantallas, one per Screens entry.
   std::vector<bool> CheckedScreens;
+  // The selected line of ListaTasks (-1: none) and the folder and file of a task backup or restore.
+  int32_t SelectedTask = -1;
+  std::string BackupFolder, BackupFileName;
 
   // Jobs.
   bool CancelRequested = false;

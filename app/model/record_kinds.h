@@ -245,10 +245,71 @@ enum class ViewExpValue : uint8_t { None, Max, Abs, Single, Energy, EnergyMax };
 // never), the shape of its line, its value cells, its unit and what
 // application mode 17 leaves of its cells.
 enum class SheetList : uint8_t { Shown, Unified, Ieee, Classic, Never };
-enum class SheetRow : uint8_t { None, Voltage, Current, TwoLine, Power, Total, NeutralSlot };
+// Line shapes: channel loops (voltage 0-3 or current 4-7 into groups 0-3,
+// "Always" ones using their line without a present channel, "Each" writing
+// the caption at every present channel), the two-line kinds, the power loop
+// (channel 3 in the Total group), single values in the Total or L1 group, the
+// slot of channel 3 or slot 0 in one group, the channel grouping (group =
+// channel), the demand-current line, the event lines and the spectrum.
+enum class SheetRow : uint8_t {
+  None,
+  Voltage,
+  Current,
+  TwoLine,
+  Power,
+  Total,
+  NeutralSlot,
+  VoltageAlways,
+  CurrentAlways,
+  VoltageEach,
+  Channel,
+  SlotZeroL1,
+  SlotZeroTotal,
+  SingleL1,
+  LoadCurrent,
+  DipSwell,
+  Interruption,
+  Rvc,
+  Transient,
+  Spectrum
+};
 enum class SheetValue : uint8_t { None, Scaled, Unscaled, Bare };
-enum class SheetUnit : uint8_t { None, Own, Degree };
-enum class SheetApp17 : uint8_t { None, VoltageAvg, CurrentAvg, NoLowCells };
+// The unit text: none, the class's channel getter (with status flags), its
+// plain GetUnit, the degree sign, or the channel getter of another class of
+// the family (sheetUnitCode).
+enum class SheetUnit : uint8_t { None, Own, Plain, Degree, Class };
+enum class SheetApp17 : uint8_t { None, VoltageAvg, CurrentAvg, NoLowCells, NoL1L2 };
+// The number: "0.###", "0.##", "0.####", or the SI text of the channel's
+// average or maximum.
+enum class SheetFormat : uint8_t { Dec3, Dec2, Dec4, SIAvg, SIMax };
+// The columns of a group written: Min, Avg and Max, or one of them.
+enum class SheetSeries : uint8_t { All, Min, Avg, Max };
+// Between number and unit: nothing, a blank, or a blank and the currency.
+enum class SheetGap : uint8_t { None, Blank, Currency };
+// Special rules: the caption follows the power display; "0L" for a value
+// that is not a number.
+enum class SheetRule : uint8_t { None, PowerDisplay, NanMarker };
+
+// The statistics page: the lists a chosen parameter sets up (by the page whose
+// chart panel decides its phases; None keeps the lists as they are; NoPhase
+// leaves the phase list at its prompt), and the series a chosen phase imposes
+// (None leaves the series list as it is).
+enum class StatGroup : uint8_t {
+  None,
+  VoltsAmps,
+  Power,
+  KFactor,
+  Flicker,
+  Energy,
+  Mains,
+  Thd,
+  VoltageHarmonics,
+  CurrentHarmonics,
+  PowerHarmonics,
+  Counter,
+  NoPhase
+};
+enum class StatPhaseSeries : uint8_t { None, Prompt, Average, Maximum };
 
 struct RecordKind {
   uint8_t code;
@@ -314,67 +375,81 @@ struct RecordKind {
   int8_t sheetExpColumn;
   bool sheetExpPerChannel;
   SheetUnit sheetUnit;
+  uint8_t sheetUnitCode;  // the class of SheetUnit::Class; 255 none
   SheetApp17 sheetApp17;
+  StatGroup statGroup;              // the statistics page's lists for the parameter
+  StatPhaseSeries statPhaseSeries;  // the series its phase choice imposes
+  SheetFormat sheetFormat;
+  SheetSeries sheetSeries;
+  SheetGap sheetGap;
+  SheetRule sheetRule;
 };
 
 inline constexpr std::array<RecordKind, kTypeCodeCount> kRecordKinds{{
-#define KS_RECORD_KIND(code, cls, base, family, bytes, stored, payload, inOut, build, tdd, event, lateEvent,         \
-                       scaleGroup, energy, fileChannels, legacyPart, powerScaled, mainsScaled, singleScaled, gost,   \
-                       statCollect, statNanSkip, statExtreme, viewRule, viewPanel, firstChannel, lastChannel,        \
-                       chartShift, viewCount, expPanel, expRow, expColumn, expPerChannel, expValue, exportSelect,    \
-                       exportEventLine, exportHeaderRef, chartScaled, sheetList, sheetLines, sheetRow, sheetCaption, \
-                       sheetCaption2, sheetValue, sheetExpPanel, sheetExpRow, sheetExpColumn, sheetExpPerChannel,    \
-                       sheetUnit, sheetApp17)                                                                        \
-  {code,                                                                                                             \
-   #cls,                                                                                                             \
-   std::string_view(#base) == "none" ? std::string_view{} : std::string_view(#base),                                 \
-   Family::family,                                                                                                   \
-   bytes,                                                                                                            \
-   stored,                                                                                                           \
-   RecordPayloadLayout::payload,                                                                                     \
-   InOutRole::inOut,                                                                                                 \
-   OpenBuild::build,                                                                                                 \
-   TddRole::tdd,                                                                                                     \
-   event,                                                                                                            \
-   lateEvent,                                                                                                        \
-   int16_t{scale_group::scaleGroup},                                                                                 \
-   energy,                                                                                                           \
-   fileChannels,                                                                                                     \
-   LegacyPart::legacyPart,                                                                                           \
-   powerScaled,                                                                                                      \
-   mainsScaled,                                                                                                      \
-   singleScaled,                                                                                                     \
-   GostRole::gost,                                                                                                   \
-   StatRule::statCollect,                                                                                            \
-   statNanSkip,                                                                                                      \
-   StatRule::statExtreme,                                                                                            \
-   ViewRule::viewRule,                                                                                               \
-   ViewPanel::viewPanel,                                                                                             \
-   firstChannel,                                                                                                     \
-   lastChannel,                                                                                                      \
-   chartShift,                                                                                                       \
-   ViewCount::viewCount,                                                                                             \
-   ViewPanel::expPanel,                                                                                              \
-   expRow,                                                                                                           \
-   expColumn,                                                                                                        \
-   expPerChannel,                                                                                                    \
-   ViewExpValue::expValue,                                                                                           \
-   ExportSelect::exportSelect,                                                                                       \
-   ExportEventLine::exportEventLine,                                                                                 \
-   ExportHeaderRef::exportHeaderRef,                                                                                 \
-   chartScaled,                                                                                                      \
-   SheetList::sheetList,                                                                                             \
-   sheetLines,                                                                                                       \
-   SheetRow::sheetRow,                                                                                               \
-   sheetCaption,                                                                                                     \
-   sheetCaption2,                                                                                                    \
-   SheetValue::sheetValue,                                                                                           \
-   ViewPanel::sheetExpPanel,                                                                                         \
-   sheetExpRow,                                                                                                      \
-   sheetExpColumn,                                                                                                   \
-   sheetExpPerChannel,                                                                                               \
-   SheetUnit::sheetUnit,                                                                                             \
-   SheetApp17::sheetApp17},
+#define KS_RECORD_KIND(                                                                                                \
+    code, cls, base, family, bytes, stored, payload, inOut, build, tdd, event, lateEvent, scaleGroup, energy,          \
+    fileChannels, legacyPart, powerScaled, mainsScaled, singleScaled, gost, statCollect, statNanSkip, statExtreme,     \
+    viewRule, viewPanel, firstChannel, lastChannel, chartShift, viewCount, expPanel, expRow, expColumn, expPerChannel, \
+    expValue, exportSelect, exportEventLine, exportHeaderRef, chartScaled, sheetList, sheetLines, sheetRow,            \
+    sheetCaption, sheetCaption2, sheetValue, sheetExpPanel, sheetExpRow, sheetExpColumn, sheetExpPerChannel,           \
+    sheetUnit, sheetUnitCode, sheetApp17, statGroup, statPhaseSeries, sheetFormat, sheetSeries, sheetGap, sheetRule)   \
+  {code,                                                                                                               \
+   #cls,                                                                                                               \
+   std::string_view(#base) == "none" ? std::string_view{} : std::string_view(#base),                                   \
+   Family::family,                                                                                                     \
+   bytes,                                                                                                              \
+   stored,                                                                                                             \
+   RecordPayloadLayout::payload,                                                                                       \
+   InOutRole::inOut,                                                                                                   \
+   OpenBuild::build,                                                                                                   \
+   TddRole::tdd,                                                                                                       \
+   event,                                                                                                              \
+   lateEvent,                                                                                                          \
+   int16_t{scale_group::scaleGroup},                                                                                   \
+   energy,                                                                                                             \
+   fileChannels,                                                                                                       \
+   LegacyPart::legacyPart,                                                                                             \
+   powerScaled,                                                                                                        \
+   mainsScaled,                                                                                                        \
+   singleScaled,                                                                                                       \
+   GostRole::gost,                                                                                                     \
+   StatRule::statCollect,                                                                                              \
+   statNanSkip,                                                                                                        \
+   StatRule::statExtreme,                                                                                              \
+   ViewRule::viewRule,                                                                                                 \
+   ViewPanel::viewPanel,                                                                                               \
+   firstChannel,                                                                                                       \
+   lastChannel,                                                                                                        \
+   chartShift,                                                                                                         \
+   ViewCount::viewCount,                                                                                               \
+   ViewPanel::expPanel,                                                                                                \
+   expRow,                                                                                                             \
+   expColumn,                                                                                                          \
+   expPerChannel,                                                                                                      \
+   ViewExpValue::expValue,                                                                                             \
+   ExportSelect::exportSelect,                                                                                         \
+   ExportEventLine::exportEventLine,                                                                                   \
+   ExportHeaderRef::exportHeaderRef,                                                                                   \
+   chartScaled,                                                                                                        \
+   SheetList::sheetList,                                                                                               \
+   sheetLines,                                                                                                         \
+   SheetRow::sheetRow,                                                                                                 \
+   sheetCaption,                                                                                                       \
+   sheetCaption2,                                                                                                      \
+   SheetValue::sheetValue,                                                                                             \
+   ViewPanel::sheetExpPanel,                                                                                           \
+   sheetExpRow,                                                                                                        \
+   sheetExpColumn,                                                                                                     \
+   sheetExpPerChannel,                                                                                                 \
+   SheetUnit::sheetUnit,                                                                                               \
+   sheetUnitCode,                                                                                                      \
+   SheetApp17::sheetApp17,                                                                                             \
+   StatGroup::statGroup,                                                                                               \
+   StatPhaseSeries::statPhaseSeries,                                                                                   \
+   SheetFormat::sheetFormat,                                                                                           \
+   SheetSeries::sheetSeries,                                                                                           \
+   SheetGap::sheetGap,                                                                                                 \
+   SheetRule::sheetRule},
 #include "app/model/record_kinds.inc"
 #undef KS_RECORD_KIND
 }};
@@ -429,7 +504,14 @@ inline constexpr RecordKind kNoRecordKind{0xFF,
                                           0,
                                           false,
                                           SheetUnit::None,
-                                          SheetApp17::None};
+                                          255,
+                                          SheetApp17::None,
+                                          StatGroup::None,
+                                          StatPhaseSeries::None,
+                                          SheetFormat::Dec3,
+                                          SheetSeries::All,
+                                          SheetGap::None,
+                                          SheetRule::None};
 
 constexpr bool IsTypeCode(int code) { return code >= 0 && code <= kLastTypeCode; }
 

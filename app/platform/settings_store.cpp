@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -412,6 +413,28 @@ Status WriteValue(const std::string& key, const std::string& name, const Value& 
     }
   }
   if (!replaced) s->values.emplace_back(name, value);
+  return SaveFile(sections) ? Status::Ok : Status::Failed;
+}
+
+Status WriteValues(const std::string& key, const std::vector<std::pair<std::string, Value>>& values, bool createKey) {
+  std::lock_guard<std::mutex> lock(gLock);
+  std::vector<Section> sections;
+  Load l = LoadFile(sections);
+  if (l == Load::Failed) return Status::Failed;
+  Section* s = FindSection(sections, key);
+  if (!s) {
+    if (!createKey) return Status::KeyNotFound;
+    sections.push_back(Section{key, {}});
+    s = &sections.back();
+  }
+  for (const auto& [name, value] : values) {
+    auto it =
+        std::find_if(s->values.begin(), s->values.end(), [&](const auto& nv) { return SameName(nv.first, name); });
+    if (it != s->values.end())
+      it->second = value;
+    else
+      s->values.emplace_back(name, value);
+  }
   return SaveFile(sections) ? Status::Ok : Status::Failed;
 }
 

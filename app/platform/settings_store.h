@@ -52,6 +52,8 @@ Status ReadValue(const std::string& key, const std::string& name, Value& out);
 // Writes name in key; with createKey false a missing key gives KeyNotFound and
 // writes nothing.
 Status WriteValue(const std::string& key, const std::string& name, const Value& value, bool createKey);
+// Writes several values of one key in one change of the file.
+Status WriteValues(const std::string& key, const std::vector<std::pair<std::string, Value>>& values, bool createKey);
 Status DeleteValue(const std::string& key, const std::string& name);
 // Names of the values of key, in file order.
 Status ValueNames(const std::string& key, std::vector<std::string>& out);

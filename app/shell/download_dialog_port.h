@@ -30,6 +30,11 @@ class DownloadDialogPort {
   virtual bool WifiMode() const = 0;
   // `PortName`: "COM" + number; the connection takes the number after its "M".
   virtual void SetPortName(const std::string& name) = 0;
+  // The selected entry of the port selector ("ZELVO Tavik (COM12)"; the
+  // connection keeps its probed rate for an entry that begins with "COM").
+  virtual void SetPortEntry(const std::string& entry) = 0;
+  // Remote control instead of the store lists on the next connection.
+  virtual void SetRemoteControl(bool on) = 0;
   // The label `MensajeBrenn_II` (shown for serial downloads).
   virtual void SetSerialNoticeVisible(bool on) = 0;
 

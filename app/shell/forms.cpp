@@ -2,8 +2,10 @@
 
 #include "app/export/obrix_export.h"
 #include "app/model/util_program.h"
+#include "app/shell/pref_host.h"
 #include "app/shell/thread.h"
 #include "app/shell/tvp.h"
+#include "app/shell/tvp_download.h"
 
 namespace ks::shell {
 
@@ -22,8 +24,28 @@ static TDlgExport* NewExportDialog(QWidget* owner) {
   return dialog;
 }
 
+// The download dialog runs its jobs on the program's worker threads and
+// hands a finished download to the main window (TVP::OpenDownloadedData);
+// the main window's instrument and card commands reach it, and its port
+// selector is listed once it is there.
+static TDescargaVessor* NewDownloadDialog(QWidget* owner, TVP* main) {
+  auto* runner = new ThreadJobRunner(owner);
+  auto* dialog = new TDescargaVessor(owner, runner);
+  if (main) {
+    dialog->SetHandOver(main);
+    main->DownloadDialog = new VessorDialogPort(*dialog);
+    main->RefreshComPortList();
+    dialog->RemoteControl = [main] {
+      if (auto* remote = main->findChild<TRemoteTavik*>()) remote->exec();
+    };
+  }
+  return dialog;
+}
+
 QStringList CreateStartupForms(QWidget* owner) {
   auto* main = qobject_cast<TVP*>(owner);
+  // The colour forms fill the main window's colour table as they are made.
+  if (main) InstallColourPreferences(main);
   const QString libraryVersion = QString::fromStdString(FileVersionText("libZelvo_Tavik.so"));
   QList<QDialog*> forms = {
       new TFrmSpreadFilter(owner, main ? &main->ParameterNames : nullptr),
@@ -38,7 +60,7 @@ QStringList CreateStartupForms(QWidget* owner) {
       NewExportDialog(owner),
       new TDlgReport(owner),
       new TPrefInrush(owner),
-      new TDescargaVessor(owner),
+      NewDownloadDialog(owner, main),
       new TPrefWaveform(owner),
       new TPrefTransients(owner),
       new TRemoteTavik(owner),

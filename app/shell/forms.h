@@ -7,14 +7,32 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "app/download/dialog/tdescargavessor.h"
 #include "app/export/tdlgexport.h"
+#include "app/prefs/pref_form.h"
 #include "app/shell/small_forms.h"
 
 namespace ks::shell {
 
 class TVP;
 
+using download::TDescargaVessor;
 using exporting::TDlgExport;
+using prefs::TPrefEnergy;
+using prefs::TPrefEnergyLosses;
+using prefs::TPrefEventProf;
+using prefs::TPrefFlicker;
+using prefs::TPrefFreqUnbal;
+using prefs::TPrefInrush;
+using prefs::TPrefMainsSign;
+using prefs::TPrefMotAnalyzer;
+using prefs::TPrefPower;
+using prefs::TPrefPowerUnbal;
+using prefs::TPrefRMSEvent;
+using prefs::TPrefTransients;
+using prefs::TPrefVoltsAmps;
+using prefs::TPrefWaveEvent;
+using prefs::TPrefWaveform;
 
 // A form created at start-up and owned by the application.
 class StartupForm : public QDialog {
@@ -29,24 +47,8 @@ class StartupForm : public QDialog {
     explicit Name(QWidget* owner) : StartupForm(#Name, Caption, owner) {} \
   };
 
-KS_STARTUP_FORM(TPrefVoltsAmps, "Volts/Amps colors")
-KS_STARTUP_FORM(TPrefFreqUnbal, "Frequency/Unbalance colors")
-KS_STARTUP_FORM(TPrefPower, "Power colors")
-KS_STARTUP_FORM(TPrefFlicker, "Flicker colors")
-KS_STARTUP_FORM(TPrefEnergy, "Energy colors")
-KS_STARTUP_FORM(TPrefMainsSign, "Mains signalling colors")
-KS_STARTUP_FORM(TPrefEventProf, "Event profile colors")
 KS_STARTUP_FORM(TDlgReport, "Report")
-KS_STARTUP_FORM(TPrefInrush, "Inrush colors")
-KS_STARTUP_FORM(TDescargaVessor, "Download")
-KS_STARTUP_FORM(TPrefWaveform, "Waveform colors")
-KS_STARTUP_FORM(TPrefTransients, "Transients colors")
 KS_STARTUP_FORM(TRemoteTavik, "Remote control")
-KS_STARTUP_FORM(TPrefPowerUnbal, "Power unbalance colors")
-KS_STARTUP_FORM(TPrefEnergyLosses, "Energy losses colors")
-KS_STARTUP_FORM(TPrefWaveEvent, "Wave event colors")
-KS_STARTUP_FORM(TPrefRMSEvent, "RMS event colors")
-KS_STARTUP_FORM(TPrefMotAnalyzer, "Motor analyzer colors")
 
 #undef KS_STARTUP_FORM
 

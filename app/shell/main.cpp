@@ -10,6 +10,7 @@
 #include "app/model/texts/translation.h"
 #include "app/model/util_program.h"
 #include "app/model/work_folder.h"
+#include "app/pages/stat_page/statistics_page.h"
 #include "app/shell/forms.h"
 #include "app/shell/program_services.h"
 #include "app/shell/qt_ui_seam.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
   ks::texts::SetUpTranslation(ks::AppRelativePath("locale"));
   ks::shell::QtUiSeam uiSeam;
   ks::InstallUiSeam(&uiSeam);
+  ks::statpage::InstallStatisticsPage(ks::view::InstalledPageServices());
 
   ks::EnsurePrivateFolder(ks::PrivateTempFolder());
   ks::shell::SingleInstance instance("KESTRUM", ks::shell::PrivateFolderPath());

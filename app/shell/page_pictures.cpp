@@ -6,9 +6,8 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QSvgGenerator>
-#include <vector>
 
-#include "app/charts/kit/chart_painter.h"
+#include "app/charts/panel_copy.h"
 
 namespace ks::shell {
 
@@ -51,28 +50,13 @@ void PutPictureOnClipboard(const Picture& picture) {
   QGuiApplication::clipboard()->setMimeData(data);
 }
 
-void StandInPanelCopy::CopyPanelToClipboard(charts::GraficosPanel& panel) {
-  PutPictureOnClipboard(PanelPicture(panel));
-}
+void ChartPanelCopy::CopyPanelToClipboard(charts::GraficosPanel& panel) { charts::CopyPanelToClipboard(panel); }
 
-Picture StandInPanelCopy::PanelPicture(charts::GraficosPanel& panel) {
-  std::vector<const charts::TChart*> shown;
-  QRect bounds;
-  for (int i = 0; i < charts::kPanelCharts; ++i) {
-    const charts::TChart* c = panel.charts[i];
-    if (!panel.shown[i] || !c || !c->Visible()) continue;
-    shown.push_back(c);
-    bounds |= QRect(c->Left(), c->Top(), c->Width(), c->Height());
-  }
-  if (shown.empty()) return {};
-  return {bounds.size(), [shown, origin = bounds.topLeft()](QPainter& p) {
-            for (const charts::TChart* c : shown) {
-              p.save();
-              p.translate(c->Left() - origin.x(), c->Top() - origin.y());
-              charts::PaintChart(*c, p);
-              p.restore();
-            }
-          }};
+Picture ChartPanelCopy::PanelPicture(charts::GraficosPanel& panel) {
+  const charts::PanelCopyLayout layout = charts::LayoutPanelCopy(panel);
+  if (layout.charts.empty() || layout.width <= 0 || layout.height <= 0) return {};
+  return {QSize(layout.width, layout.height),
+          [&panel, layout](QPainter& p) { charts::PaintPanelCopy(panel, layout, p); }};
 }
 
 }  // namespace ks::shell

@@ -35,9 +35,9 @@ class PanelCopy {
   virtual Picture PanelPicture(charts::GraficosPanel& panel) = 0;
 };
 
-// Stands in for the chart panel's own copy until it is installed: the shown
-// charts at their bounds, drawn by the kit's painter.
-class StandInPanelCopy : public PanelCopy {
+// The chart panel's own copy (app/charts/panel_copy.h): the shown charts
+// stacked as LayoutPanelCopy places them, drawn by the kit's painter.
+class ChartPanelCopy : public PanelCopy {
  public:
   void CopyPanelToClipboard(charts::GraficosPanel& panel) override;
   Picture PanelPicture(charts::GraficosPanel& panel) override;

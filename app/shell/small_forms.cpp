@@ -16,6 +16,7 @@
 #include "app/model/texts/translation.h"
 #include "app/model/ui_seam.h"
 #include "app/model/util_program.h"
+#include "app/view/view_state.h"
 
 namespace ks::shell {
 
@@ -130,7 +131,7 @@ void TFrmSpreadFilter::FormShow() {
   };
   std::vector<Entry> entries;
   const QString tdd = QString::fromStdString(texts::Tx(texts::Label::CadenaTDD));
-  const bool loadCurrent = !View->LoadCurrentText().isEmpty();
+  const bool loadCurrent = view::LoadCurrentEntered(View->LoadCurrentText().toStdString());
   for (const auto& [code, shown] : View->SheetFilter()) {
     const std::string* name = names_ ? names_->Find(code) : nullptr;
     QString caption = name ? QString::fromStdString(*name) : QString();

@@ -21,7 +21,9 @@
 #include "app/model/texts/translation.h"
 #include "app/model/work_folder.h"
 #include "app/shell/forms.h"
+#include "app/shell/pref_host.h"
 #include "app/shell/shell_env.h"
+#include "app/shell/tvp_panel.h"
 #include "app/view/tven.h"
 
 namespace ks::shell {
@@ -84,9 +86,11 @@ TVP::TVP(const QStringList& args, ShellServices services, QWidget* parent)
   WifiCardUrl = ReadStringSetting("Folder_SdUrl");
   FormCreate();
   view::InstallMainWindowPort(this);
+  panelPort_ = InstallPanelPort(*this);
 }
 
 TVP::~TVP() {
+  DestroyColourForms(this);
   if (&view::CurrentMainWindowPort() == this) view::InstallMainWindowPort(nullptr);
 }
 

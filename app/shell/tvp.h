@@ -20,7 +20,7 @@
 #include <memory>
 #include <string>
 
-#include "app/download/download_hand_over.h"
+#include "app/download/download_chain.h"
 #include "app/model/texts/parameter_names.h"
 #include "app/shell/download_dialog_port.h"
 #include "app/shell/page_pictures.h"
@@ -79,6 +79,8 @@ struct ShellServices {
   // The Yes/No/Cancel question of a view's close query. Unset: a message box.
   std::function<view::MainWindowPort::Answer(const QString& text, const QString& caption)> askYesNoCancel;
 };
+
+class TvpPanelPort;
 
 class TVP : public QMainWindow, public view::MainWindowPort, public download::DownloadHandOver {
   Q_OBJECT
@@ -221,6 +223,7 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   void SyncToolbarsMenu() override;
   void ArrangeToolbars() override;
   void SyncChannelCaptions() override;
+  void* ChartPopupMenu() override { return PopupMenuChart; }
   void SyncPagesMenu(view::TVen& view) override;
   void ActivateViewWindow(view::TVen& view) override;
   void SaveView(view::TVen& view) override;
@@ -334,7 +337,15 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   void FileOpenSDCardClick();
   void FileOpenWifiSDCardClick();
   QString BrowseForCardFolder();
-  void OpenDownloadedData() override;
+  // The view of a finished download, made, filled from the dialog and shown
+  // (what the download dialog hands over to, below, in one call).
+  void OpenDownloadedData();
+  // download::DownloadHandOver: the new view (cursors and max/min markers
+  // turned off meanwhile), its import, caption, load and showing, and the
+  // close of a view whose import failed (cursors and markers back on).
+  download::DownloadTarget* NewDownloadView() override;
+  void ImportInto(download::DownloadTarget& view, download::DecoderContext& context) override;
+  void CloseDownloadView(download::DownloadTarget& view) override;
   void PopupScreensSaveClick();
   // Whether a wiring topology shows its voltage channels line to line.
   static bool UsesLineToLineChannels(int32_t topology);
@@ -344,7 +355,7 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
 
   // ---- the clipboard, picture and print commands (tvp_clipboard_commands.cpp,
   // tvp_print_commands.cpp)
-  // The chart panel's copy. Unset: the stand-in that draws the shown charts.
+  // The chart panel's copy. Unset: the panel's own (ChartPanelCopy).
   PanelCopy* PanelCopier = nullptr;
   // A control of a view's pages by form name (the Summary fields, the table
   // scroll boxes). Unset: the view's child of that name.
@@ -428,6 +439,13 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   void RunModal(const std::string& form);
   int channelBoxClicks_ = 0;
   int batchExit_ = 1;
+  // The main window as the chart panels see it (tvp_panel.cpp).
+  std::unique_ptr<TvpPanelPort> panelPort_;
+  // The view of the download being handed over, and what it turned off.
+  std::unique_ptr<DownloadView> pendingDownload_;
+  bool downloadCursorsWereOn_ = false, downloadMarkersWereOn_ = false;
+  bool FillDownloadView();
+  void RestoreAfterDownload();
 };
 
 }  // namespace ks::shell

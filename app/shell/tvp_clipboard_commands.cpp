@@ -125,8 +125,8 @@ void TVP::ConnectClipboardCommands() {
 }
 
 PanelCopy& TVP::Panels() {
-  static StandInPanelCopy standIn;
-  return PanelCopier ? *PanelCopier : standIn;
+  static ChartPanelCopy chartPanels;
+  return PanelCopier ? *PanelCopier : chartPanels;
 }
 
 QWidget* TVP::ControlOf(view::ViewWindowPort& v, std::string_view name) {

@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <exception>
+#include <stdexcept>
 
 #include "app/download/overview_decoder.h"
 #include "app/model/texts/translated_text_table.h"
@@ -33,7 +34,8 @@ QString QText(Label label) { return QString::fromStdString(Tx(label)); }
 // A view window in the MDI area as the target of a download.
 class MdiDownloadView : public DownloadView {
  public:
-  explicit MdiDownloadView(QMdiArea* mdi) : view_(new view::TVen()), sub_(mdi->addSubWindow(view_)) {}
+  // Hidden until it is filled and loaded.
+  explicit MdiDownloadView(QMdiArea* mdi) : view_(new view::TVen()), sub_(mdi->addSubWindow(view_)) { sub_->hide(); }
   download::DownloadTarget& Target() override { return *view_; }
   ks::DataWindow& Window() override { return *view_; }
   view::ViewState& State() override { return *view_; }
@@ -123,7 +125,9 @@ void TVP::FileDownloadClick() {
   DownloadDialog->SetCaption(Tx(Label::CadenaVessorDownload));
   DownloadDialog->SetCardMode(false);
   RemoteControlRequested = false;
+  DownloadDialog->SetRemoteControl(false);
   DownloadDialog->SetSerialNoticeVisible(true);
+  DownloadDialog->SetPortEntry(ComPortSelector->currentText().toStdString());
   DownloadDialog->SetPortName(port.toStdString());
   DownloadDialog->ConnectInstrument();
 }
@@ -133,6 +137,8 @@ void TVP::FileTavikRemoteControlClick() {
   const QString port = SelectedPortName();
   if (port.isEmpty()) return;
   RemoteControlRequested = true;
+  DownloadDialog->SetRemoteControl(true);
+  DownloadDialog->SetPortEntry(ComPortSelector->currentText().toStdString());
   DownloadDialog->SetPortName(port.toStdString());
   DownloadDialog->ConnectInstrument();
 }
@@ -177,20 +183,45 @@ void TVP::FileOpenWifiSDCardClick() {
 }
 
 void TVP::OpenDownloadedData() {
-  if (!DownloadDialog) return;
-  DownloadDialogPort& dialog = *DownloadDialog;
-  const bool cursorsWereOn = ViewCursors->isChecked();
-  if (cursorsWereOn) ViewCursorsClick();
-  const bool markersWereOn = ViewMaxMinValues->isChecked();
-  if (markersWereOn) SwitchMaxMin(false);
-  auto restore = [&] {
-    if (cursorsWereOn && !ViewCursors->isChecked()) ViewCursorsClick();
-    if (markersWereOn) SwitchMaxMin(true);
-  };
+  if (!NewDownloadView()) return;
+  if (!FillDownloadView()) CloseDownloadView(pendingDownload_->Target());
+}
 
-  std::unique_ptr<DownloadView> made =
-      CreateDownloadView ? CreateDownloadView() : std::make_unique<MdiDownloadView>(mdi_);
-  DownloadView& view = *made;
+download::DownloadTarget* TVP::NewDownloadView() {
+  if (!DownloadDialog) return nullptr;
+  downloadCursorsWereOn_ = ViewCursors->isChecked();
+  if (downloadCursorsWereOn_) ViewCursorsClick();
+  downloadMarkersWereOn_ = ViewMaxMinValues->isChecked();
+  if (downloadMarkersWereOn_) SwitchMaxMin(false);
+  pendingDownload_ = CreateDownloadView ? CreateDownloadView() : std::make_unique<MdiDownloadView>(mdi_);
+  return &pendingDownload_->Target();
+}
+
+void TVP::ImportInto(download::DownloadTarget& target, download::DecoderContext&) {
+  // The dialog's import reads its own context, the one the chain hands in.
+  if (!pendingDownload_ || &pendingDownload_->Target() != &target)
+    throw std::logic_error("The download has no view to import into.");
+  if (!FillDownloadView()) throw std::runtime_error("The download could not be imported.");
+}
+
+void TVP::CloseDownloadView(download::DownloadTarget& target) {
+  if (!pendingDownload_ || &pendingDownload_->Target() != &target) return;
+  pendingDownload_->Close();
+  pendingDownload_.reset();
+  RestoreAfterDownload();
+}
+
+void TVP::RestoreAfterDownload() {
+  if (downloadCursorsWereOn_ && !ViewCursors->isChecked()) ViewCursorsClick();
+  if (downloadMarkersWereOn_) SwitchMaxMin(true);
+  downloadCursorsWereOn_ = downloadMarkersWereOn_ = false;
+}
+
+// False when the measurement import failed (it said why); the view is left
+// for CloseDownloadView.
+bool TVP::FillDownloadView() {
+  DownloadDialogPort& dialog = *DownloadDialog;
+  DownloadView& view = *pendingDownload_;
   Measurement& m = view.Target().TargetMeasurement();
   m.config.eventsDownloaded = dialog.EventsChecked();
   m.config.screensDownloaded = dialog.AllScreensChecked();
@@ -202,11 +233,7 @@ void TVP::OpenDownloadedData() {
       selected >= 0 && static_cast<size_t>(selected) < list.size() ? &list[static_cast<size_t>(selected)] : nullptr;
   if (entry) m.storeTimeStamp = InstrumentTimeToDateTime(entry->StartMs);
   if (dialog.ActivePage() == download::DialogPage::Measurements) {
-    if (!entry || !dialog.ImportMeasurement(view.Target())) {
-      view.Close();
-      restore();
-      return;
-    }
+    if (!entry || !dialog.ImportMeasurement(view.Target())) return false;
     m.config.appMode = static_cast<int32_t>(entry->AppMode);
     m.config.confMode = entry->TopologyCode;  // the store's configuration code
     m.config.measName = entry->Description;
@@ -221,8 +248,10 @@ void TVP::OpenDownloadedData() {
   view.State().UnsavedChanges = true;
   view.LoadView();
   view.Show();
+  pendingDownload_.reset();
   if (mdi_->subWindowList().size() > 1) WindowsCascadeClick();
-  restore();
+  RestoreAfterDownload();
+  return true;
 }
 
 void TVP::PopupScreensSaveClick() {

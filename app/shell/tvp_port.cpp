@@ -2,6 +2,7 @@
 // controls under their form names, and the operations the views call.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFileDialog>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/prefs/pref_descriptors.h"
 #include "app/shell/forms.h"
 #include "app/shell/max_min_markers.h"
 #include "app/shell/tvp.h"
@@ -305,15 +307,28 @@ void TVP::RefreshScreenZoomButtons(int screenZoom) {
   EnableRestoreZoom(screenZoom != 1);
 }
 
-// The colour-preference forms keep no defaults of their own yet: black.
-uint32_t TVP::PreferenceDefault(const std::string&, const std::string&) const { return 0; }
+// The defaults of the colour-preference forms, by value name (one table for
+// every form, so the form name is not needed).
+uint32_t TVP::PreferenceDefault(const std::string&, const std::string& name) const {
+  return prefs::ColourDefault(name);
+}
 
+// `TraceColorTable` holds the forms' values at their places in the value
+// table; other names (none the program uses) go to a side table.
 uint32_t TVP::TraceColor(const std::string& name) const {
+  const int i = prefs::ColourIndex(name);
+  if (i >= 0 && static_cast<size_t>(i) < TraceColorTable.size()) return TraceColorTable[static_cast<size_t>(i)];
   auto it = traceColours_.find(name);
   return it == traceColours_.end() ? 0 : it->second;
 }
 
-void TVP::SetTraceColor(const std::string& name, uint32_t colour) { traceColours_[name] = colour; }
+void TVP::SetTraceColor(const std::string& name, uint32_t colour) {
+  const int i = prefs::ColourIndex(name);
+  if (i >= 0 && static_cast<size_t>(i) < TraceColorTable.size())
+    TraceColorTable[static_cast<size_t>(i)] = colour;
+  else
+    traceColours_[name] = colour;
+}
 
 void TVP::CloseLoadingNotice() {
   if (auto* f = findChild<TFrmLoading*>()) f->hide();

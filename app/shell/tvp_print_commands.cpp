@@ -49,7 +49,7 @@ bool PrintsAsPanel(int page) {
 }  // namespace
 
 void StandInPagePrinter::PrintPanelPage(QPainter& painter, QPrinter& printer, GraficosPanel& panel) {
-  PrintPicture(painter, printer, StandInPanelCopy().PanelPicture(panel));
+  PrintPicture(painter, printer, ChartPanelCopy().PanelPicture(panel));
 }
 
 void StandInPagePrinter::PrintStatisticsPage(QPainter& painter, QPrinter& printer, view::ViewWindowPort& view) {

@@ -201,7 +201,8 @@ void TVP::ArmChartZoom() {
     case kPageWaveEvent:
     case kPageRMSEvent:
     case kPageMotorAnalyzer:
-      if (GraficosPanel* panel = v->Panel(page)) panel->zoomArmed = true;
+      // The panel's first-press flag: the next left press starts a zoom.
+      if (GraficosPanel* panel = v->Panel(page)) panel->clickArmed = true;
       return;
     default: return;
   }

@@ -30,7 +30,7 @@ class MainWindowPort : public PickerAccess {
   bool ScreensLoaded = false;
   bool InrushLoaded = false;
   bool SkipNextActivation = false;
-  bool MaxMinRedrawPending = false;
+  bool MaxMinRestorePending = false;
 
   // Controls by form name. Unknown names read false or empty and set nothing.
   virtual bool Checked(std::string_view name) const = 0;
@@ -103,6 +103,17 @@ class MainWindowPort : public PickerAccess {
   // A `TraceColorTable` value by its registry value name.
   virtual uint32_t TraceColor(const std::string& name) const = 0;
   virtual void SetTraceColor(const std::string& name, uint32_t colour) = 0;
+
+  // The Summary page's General Information field the user works in (1
+  // recording location, 2 client, 3 notes), and the Edit menu's refresh of
+  // its Cut, Copy and Paste items for it (`TVP::MenuEditClick`).
+  virtual void SetFocusedSummaryField(int /*field*/) {}
+  virtual void MenuEditClick() {}
+
+  // The main window's chart popup menu (`PopupMenuChart`), as the opaque
+  // handle a kit chart keeps; its items are reached by name (`PopupColorPref`,
+  // `PopupLeftVertScale`). None without a main window.
+  virtual void* ChartPopupMenu() { return nullptr; }
 
   // A text of the main window's text table, read at the moment of use.
   virtual std::string Text(texts::Label label) const;

@@ -1,9 +1,15 @@
 #include "app/view/page_services.h"
 
+#include "app/view/volts_amps_services.h"
+
 namespace ks::view {
 
 PageServices& InstalledPageServices() {
-  static PageServices services;
+  static PageServices services = [] {
+    PageServices s;
+    InstallVoltsAmpsPage(s);
+    return s;
+  }();
   return services;
 }
 

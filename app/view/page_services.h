@@ -1,8 +1,7 @@
 // What the view's pages take from the parts that fill them: a chart filler per
 // page, the set-ups of the Dips and Swells and Energy Losses pages, the
-// Statistics and Spreadsheet pages, the colour dialogs, the screen drawing and
-// the Summary page. Each is empty until its part installs it; the view then
-// does without (the Summary keeps its plain text).
+// Statistics and Spreadsheet pages, the colour dialogs and the screen drawing.
+// Each is empty until its part installs it; the view then does without.
 #pragma once
 
 #include <cstdint>
@@ -40,8 +39,6 @@ struct PageServices {
   std::function<void(TVen&, const std::string& form)> applyGlobalColors;
   // Draws a stored screen on the Screens page.
   std::function<void(TVen&, int screen)> showScreenImage;
-  // Fills the Summary page (`TVen::FillSummary`).
-  std::function<void(TVen&)> fillSummary;
 
   // What the page dispatcher and the redraw take from the pages' own parts.
   // Unset, the dispatcher stands in with the page panel's channel boxes, no

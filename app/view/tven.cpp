@@ -34,7 +34,6 @@ int TVen::LoadingWaitMs = 500;
 namespace {
 
 QString Narrow(const std::string& bytes) { return QString::fromStdString(text::Cp1252ToUtf8(bytes)); }
-std::string ToNarrow(const QString& s) { return text::Utf8ToCp1252(s.toStdString()); }
 
 // Lets the event loop run for a while; whatever arrives meanwhile meets a view
 // that is not loaded yet.
@@ -87,17 +86,14 @@ void TVen::BuildForm() {
     sheets_[p]->setObjectName(kSheetSpecs[p].name);
     HojaPestanyas->addTab(sheets_[p], tr(kSheetSpecs[p].caption));
   }
-  // The Summary sheet scrolls: its text on top, its group boxes below.
+  // The Summary sheet scrolls; its group boxes are placed by its filling.
   auto* summaryLayout = new QVBoxLayout(sheets_[kPageSummary]);
+  summaryLayout->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea(sheets_[kPageSummary]);
-  scroll->setWidgetResizable(true);
-  auto* summaryBody = new QWidget(scroll);
-  auto* bodyLayout = new QVBoxLayout(summaryBody);
-  summary_ = new QLabel(summaryBody);
-  summary_->setObjectName("SummaryText");
-  summary_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-  summary_->setMargin(12);
-  bodyLayout->addWidget(summary_);
+  scroll->setWidgetResizable(false);
+  summaryBody_ = new QWidget(scroll);
+  summaryBody_->setObjectName("SummaryBody");
+  QWidget* summaryBody = summaryBody_;
   scroll->setWidget(summaryBody);
   summaryLayout->addWidget(scroll);
 
@@ -165,6 +161,23 @@ void TVen::BuildForm() {
         if (!detached_[name]) RunHandler(name);
       });
     }
+    // The General Information edits store their text on every change and
+    // when left.
+    if (auto* e = qobject_cast<QLineEdit*>(w);
+        e && (std::string_view(c.name) == "EditRecLoc" || std::string_view(c.name) == "EditClient")) {
+      const bool location = std::string_view(c.name) == "EditRecLoc";
+      auto store = [this, location]() {
+        if (location)
+          EditRecLocExit();
+        else
+          EditClientExit();
+      };
+      connect(e, &QLineEdit::textChanged, this, store);
+      connect(e, &QLineEdit::editingFinished, this, store);
+    }
+    // Enter in the demand load current edit updates the TDD records.
+    if (auto* e = qobject_cast<QLineEdit*>(w); e && std::string_view(c.name) == "EditLoadCurrent")
+      connect(e, &QLineEdit::returnPressed, this, &TVen::UpdateTdd);
     // The aggregation edits of the Energy toolbars: a change clamps the text,
     // leaving the edit stores the interval.
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
@@ -190,6 +203,9 @@ void TVen::BuildForm() {
     if (auto* r = qobject_cast<QRadioButton*>(w)) r->setAutoExclusive(true);
   // The form's hidden controls.
   controls_.at("GBTDD")->hide();
+  Control("EditRecLoc")->installEventFilter(this);
+  Control("EditClient")->installEventFilter(this);
+  ControlAs<QPlainTextEdit>("MemoNotes")->viewport()->installEventFilter(this);
   auto* image = new QLabel(this);
   image->setObjectName("Image1");
   image->hide();
@@ -210,6 +226,10 @@ void TVen::BuildForm() {
   connect(timeBar, &QScrollBar::valueChanged, this, [this](int position) {
     if (ViewLoaded) BarraDesplGraficoScroll(position);
   });
+  // The wave scroll bar acts on each user action with its new position.
+  auto* waveBar = ControlAs<QScrollBar>("ScrollBarPowerWave");
+  connect(waveBar, &QAbstractSlider::actionTriggered, this,
+          [this, waveBar](int action) { ScrollBarPowerWaveScroll(action, waveBar->sliderPosition()); });
   for (auto& [name, w] : controls_)
     if (name == "SelectorHarm") w->hide();
   connect(HojaPestanyas, &QTabWidget::currentChanged, this, [this](int) { QuitarCursores(); });
@@ -276,6 +296,7 @@ void TVen::RunHandler(const std::string& control) {
     ClickMotorAnalyzerToolbarCtrl();
     return;
   }
+  if (RunToolbarHandler(it->second.handler, control)) return;
   // The other page handlers refill their page; their parts refine them.
   if (ViewLoaded && CurrentMainWindowPort().RedrawAllowed && HojaPestanyas->currentIndex() == it->second.page)
     RedrawPageCharts();
@@ -303,34 +324,6 @@ int TVen::PageOfSheet(const TTabSheet* sheet) const {
   return -1;
 }
 
-QString TVen::SummaryText() const {
-  const Configuration& c = measurement().config;
-  QString notes;
-  for (const std::string& n : c.notes) notes += Narrow(n) + "<br>";
-  int events = 0;
-  ForEachRecordKind([&](const RecordKind& kind) {
-    if (kind.event) events += measurement().records.CountOfType(kind.code);
-  });
-  return QStringLiteral(
-             "<h3>%1</h3><table cellspacing=4>"
-             "<tr><td><b>Client</b></td><td>%2</td></tr>"
-             "<tr><td><b>Recording location</b></td><td>%3</td></tr>"
-             "<tr><td><b>Instrument</b></td><td>%4 (%5, %6)</td></tr>"
-             "<tr><td><b>Nominal</b></td><td>%7 V, %8 Hz</td></tr>"
-             "<tr><td><b>Records</b></td><td>%9</td></tr>"
-             "<tr><td><b>Events</b></td><td>%10</td></tr>"
-             "<tr><td><b>Screens</b></td><td>%11</td></tr>"
-             "<tr><td valign=top><b>Notes</b></td><td>%12</td></tr></table>")
-      .arg(Narrow(c.measName), Narrow(c.client), Narrow(c.recordingLocation), Narrow(c.deviceType), Narrow(c.ns),
-           Narrow(c.fw))
-      .arg(c.VNom)
-      .arg(c.FNom)
-      .arg(measurement().records.ItemCount())
-      .arg(events)
-      .arg(static_cast<int>(measurement().screens.size()))
-      .arg(notes);
-}
-
 // ---- load
 
 void TVen::LoadView() {
@@ -349,11 +342,7 @@ void TVen::LoadView() {
   ControlAs<QLineEdit>("EditRecLoc")->setText(Narrow(config.recordingLocation));
   auto* notes = ControlAs<QPlainTextEdit>("MemoNotes");
   for (const std::string& line : config.notes) notes->appendPlainText(Narrow(line));
-  connect(notes, &QPlainTextEdit::textChanged, this, [this, notes]() {
-    std::vector<std::string> lines;
-    for (const QString& l : notes->toPlainText().split('\n')) lines.push_back(ToNarrow(l));
-    measurement().config.notes = lines;
-  });
+  connect(notes, &QPlainTextEdit::textChanged, this, &TVen::MemoNotesExit);
   ViewLoaded = false;
   static const char* const boxes[] = {"Canal1",  "Canal2", "Canal3", "Canal4", "Canal12", "Canal23",
                                       "Canal31", "Canal5", "Canal6", "Canal7", "Canal8"};
@@ -403,10 +392,7 @@ void TVen::LoadView() {
   }
   // 15. Activation, Summary, first page.
   VentanaActivada();
-  if (services.fillSummary)
-    services.fillSummary(*this);
-  else
-    summary_->setText(SummaryText());
+  FillSummary();
   RedrawPageCharts();
   ViewLoaded = true;
   QuitarCursores();  // sets up the active page

@@ -107,6 +107,14 @@ class TVen : public QWidget,
   std::string ControlText(std::string_view name) const override;
   bool ControlChecked(std::string_view name) const override { return PageBoxChecked(name); }
   const Configuration* ViewConfiguration() const override { return &measurement().config; }
+  const ks::vector* ViewStore() const override { return &measurement().records; }
+  uint32_t ViewZoomFactor() const override { return ZoomFactor; }
+  void SetTimeWindow(double span, double start, double end, uint32_t zoomFactor) override;
+  int CurrentTransientItem() const override { return CurrentTransient; }
+  void SetTransientRange(uint32_t start, uint32_t end) override;
+  void SetWaveformRange(int start, int end) override;
+  void SyncCursorsMenu(bool on) override;
+  int WaveEventCount() const override { return static_cast<int>(EventoVessorList.size()); }
 
   // FillerView
   const RecordCountTable& Counters() const override { return Counts; }
@@ -144,10 +152,10 @@ class TVen : public QWidget,
   void BarraDesplGraficoScroll(int position);
   // Ends every change of the window: a new cache (the old one freed first),
   // the spreadsheet, the pickers, the active page and the scroll bar.
-  void ApplyTimeWindow();
+  void ApplyTimeWindow() override;
   void SyncSheetScrollToWindow();
-  void ShowTimeWindowOnMainForm();
-  void RefreshViewCharts();
+  void ShowTimeWindowOnMainForm() override;
+  void RefreshViewCharts() override;
   void UpdateTimeScrollBar();
   void UpdateZoomButtons();
   // The longest zoom: the window stays at least 1 ms long and the factor at
@@ -206,8 +214,58 @@ class TVen : public QWidget,
   // The RMS Event page's caption for the event at list position number.
   std::string RmsEventCaption(int number) const;
 
-  // The Summary text shown until the Summary page is filled by its part.
-  QString SummaryText() const;
+  // ---- page toolbars
+  void ClickCheckboxesFlicker();
+  // sender: the form name of the box that was clicked.
+  void ClickCheckboxesFreqUnbal(std::string_view sender);
+  void ClickCheckboxesPower();
+  void ClickCheckboxActEnergy();
+  void ClickCheckboxReactEnergy();
+  void ClickCheckboxAppEnergy();
+  void ClickCheckboxWhForward();
+  void ClickCheckboxWhReverse();
+  void ClickCheckboxesMainsSign();
+  // Stands in for a box's click while a filler ticks it.
+  void EmptyClickHandler() {}
+  // Points a page box's click at a handler by its form name
+  // ("EmptyClickHandler", "ClickCheckboxesMainsSign", ...).
+  void SetPageBoxHandler(std::string_view box, const std::string& handler);
+  // The wave scroll bar of the Wave Event and power-wave Waveform pages.
+  void ScrollBarPowerWaveScroll(int scrollCode, int position);
+  // ---- energy aggregation boxes and Refresh buttons
+  void CheckboxAggregateEnergyClick();
+  void CheckboxAggregateEnergyLossesClick();
+  void RefreshClick();
+  void RefreshEnergyLossesClick();
+  // A left-axis scaling as the aggregation boxes remember it.
+  struct RememberedScale {
+    bool automatic = true;
+    int maximum = 0;
+    int minimum = 0;
+  };
+  // The remembered scalings of the four chart slots, shared by every view:
+  // plain and aggregated view of the Energy and Energy Losses pages.
+  static RememberedScale EnergyPlainScale[4], EnergyAggregatedScale[4];
+  static RememberedScale LossPlainScale[4], LossAggregatedScale[4];
+
+  // ---- event navigation (tven_navigation.cpp; the other six operations are
+  // the window port's, below)
+  void GotoWaveEventOfTransient(int number);
+
+  // ---- Summary page
+  // Fills the Summary page's grids once, after the load.
+  void FillSummary();
+  // The General Information handlers: the edits' texts into the
+  // configuration (Windows-1252), marking the view changed.
+  void EditRecLocExit();
+  void EditClientExit();
+  void MemoNotesExit();
+  // The program-version cell of the Software Information grid for a build
+  // number; library gets the instrument library version of its row ("N/A"
+  // for none).
+  void ShowSoftwareVersion(int version, std::string& library);
+  // The TDD box: checks the demand load current and recomputes the TDD records.
+  void UpdateTdd();
 
   // ---- the main window's commands' side (tven_window_port.cpp)
   void SetActivePage(int page) override;
@@ -227,6 +285,8 @@ class TVen : public QWidget,
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  // Double-click and mouse-down on the General Information controls.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* e) override;
 
  private:
@@ -235,6 +295,20 @@ class TVen : public QWidget,
   void FillPage(int page);
   void ClickMotorAnalyzerToolbarCtrl();
   void RunHandler(const std::string& control);
+  // The handlers of the page toolbars, the Summary page's buttons and the
+  // aggregation boxes, by handler name; false for a name they do not know.
+  bool RunToolbarHandler(const std::string& handler, const std::string& sender);
+  // The common frame of the toolbar handlers: the Max/Min markers off
+  // around the work when they are on.
+  template <typename F>
+  void WithMarkersOff(F&& work);
+  // Refills every existing chart 0..n-1 of a page whose gate holds; the first
+  // refilled chart that is shown gets the legend.
+  void RefillPageCharts(int page, int n, bool gate, bool repaint);
+  void EnergyBoxClick(CountRow row);
+  void AggregateBoxClick(bool losses);
+  void RefreshAggregated(bool losses);
+  bool PageGate(int page) const;
   void SetCheckedQuietly(std::string_view name, bool on);
   void EnableAndShow(std::string_view name, bool on);
   void SetEnergyIntervals();
@@ -246,7 +320,7 @@ class TVen : public QWidget,
 
   QTabWidget* HojaPestanyas = nullptr;
   charts::ChartSheet* sheets_[kPageCount] = {};
-  QLabel* summary_ = nullptr;
+  QWidget* summaryBody_ = nullptr;
   std::map<std::string, QWidget*, std::less<>> controls_;
   struct HandlerEntry {
     std::string handler;

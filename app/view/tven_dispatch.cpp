@@ -1061,11 +1061,18 @@ void TVen::RedrawPageCharts() {
   }
   QApplication::restoreOverrideCursor();
 
-  if (port.MaxMinRedrawPending) {
+  if (port.MaxMinRestorePending) {
     port.ViewMaxMinValuesClick(*this);
-    port.MaxMinRedrawPending = false;
+    port.MaxMinRestorePending = false;
   }
   if (port.Checked("ViewMaxMinValues")) port.BuildMaxMinMarkers(*this);
+}
+
+bool TVen::PageGate(int page) const {
+  if (page == kPageEnergyLosses) return Counts.AnyPresent(CountLossActive, CountEnergyLossTotal);
+  const auto rule =
+      std::find_if(RedrawRules().begin(), RedrawRules().end(), [&](const RedrawRule& r) { return r.page == page; });
+  return rule != RedrawRules().end() && (rule->gate.empty() || AnyCounter(Counts, rule->gate));
 }
 
 }  // namespace ks::view

@@ -97,6 +97,34 @@ void TVen::ApplyTimeWindow() {
   UpdateTimeScrollBar();
 }
 
+void TVen::SetTimeWindow(double span, double start, double end, uint32_t zoomFactor) {
+  WindowSpan = span;
+  WindowStart = start;
+  WindowEnd = end;
+  ZoomFactor = zoomFactor;
+}
+
+void TVen::SetTransientRange(uint32_t start, uint32_t end) {
+  TransientFrom = start;
+  TransientTo = end;
+  TransientZoom[1] = true;
+}
+
+void TVen::SetWaveformRange(int start, int end) {
+  WaveformFrom = start;
+  WaveformTo = end;
+  TransientZoom[2] = true;
+}
+
+void TVen::SyncCursorsMenu(bool on) {
+  MainWindowPort& port = CurrentMainWindowPort();
+  // The Cursors command toggles: it runs only when the cursors are the other way.
+  if (port.Checked("ViewCursors") != on)
+    port.ViewCursorsClick(*this);
+  else
+    SetChartCursors(on);
+}
+
 void TVen::SyncSheetScrollToWindow() {
   // The bar counts lines of listed records, not records: the page turns the
   // window's first record into its line position.

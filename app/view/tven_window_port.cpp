@@ -10,23 +10,6 @@
 
 namespace ks::view {
 
-namespace {
-
-// Container position of the first record of a type whose number (as read by
-// numberOf) is the given one; -1 when none is.
-template <typename Record, typename F>
-int ItemWithNumber(const ks::vector& store, int number, F numberOf) {
-  const auto lock = store.ReadLock();
-  for (int32_t i = 0; i < store.ItemCount(); ++i) {
-    if (store.InfoAt(i).typeCode != Record::kTypeCode) continue;
-    const auto* r = static_cast<const Record*>(store.ItemAt(i));
-    if (r && numberOf(*r) == number) return i;
-  }
-  return -1;
-}
-
-}  // namespace
-
 void TVen::SetActivePage(int page) {
   const QSignalBlocker quiet(HojaPestanyas);
   HojaPestanyas->setCurrentIndex(page);
@@ -37,46 +20,7 @@ void TVen::LayoutPagePanel(int page, int top) {
   if (panel && sheets_[page]) panel->LayoutPanel(sheets_[page]->width(), sheets_[page]->height(), top);
 }
 
-void TVen::GotoEventProfile(int index) {
-  if (index < 0 || index >= static_cast<int>(ProfileList.size())) return;
-  CurrentProfile = index;
-  RefreshViewCharts();
-  CurrentMainWindowPort().UpdateEventButtons(*this);
-}
-
-void TVen::GotoTransient(int number) {
-  const int item =
-      ItemWithNumber<Transitorio>(measurement().records, number, [](const Transitorio& t) { return t.number; });
-  if (item < 0) return;
-  CurrentTransient = item;
-  RefreshViewCharts();
-  CurrentMainWindowPort().UpdateEventButtons(*this);
-}
-
-void TVen::GotoInrush(int number) {
-  const int item = ItemWithNumber<InrushCurrent>(measurement().records, number,
-                                                 [](const InrushCurrent& r) { return r.traceNumber; });
-  if (item < 0) return;
-  CurrentInrush = item;
-  RefreshViewCharts();
-  CurrentMainWindowPort().UpdateEventButtons(*this);
-}
-
-void TVen::ShowScreen(int index) {
-  if (index < 0 || index >= static_cast<int>(measurement().screens.size())) return;
-  CurrentScreen = index;
-  RefreshViewCharts();
-  CurrentMainWindowPort().UpdateEventButtons(*this);
-}
-
-void TVen::GotoWaveEvent(int index) {
-  if (index < 0 || index >= static_cast<int>(EventoVessorList.size())) return;
-  CurrentWaveEvent = index;
-  RefreshViewCharts();
-  CurrentMainWindowPort().UpdateEventButtons(*this);
-}
-
-void TVen::GotoRmsEvent(int index) { GotoWaveEvent(index); }
+// The event navigation operations are in tven_navigation.cpp.
 
 void TVen::ShowScreenImage() {
   PageServices& services = InstalledPageServices();

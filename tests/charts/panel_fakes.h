@@ -50,6 +50,49 @@ class FakeView : public PanelView {
   bool ControlChecked(std::string_view name) const override { return checked.count(std::string(name)) > 0; }
   const Configuration* ViewConfiguration() const override { return &config; }
 
+  const ks::vector* ViewStore() const override { return store_.get(); }
+  // The records, made at the first use (the container binds the database
+  // library).
+  ks::vector& Store() {
+    if (!store_) store_ = std::make_unique<ks::vector>();
+    return *store_;
+  }
+  uint32_t ViewZoomFactor() const override { return zoomFactor; }
+  void SetTimeWindow(double span, double start, double end, uint32_t factor) override {
+    windowSpan = span;
+    windowStart = start;
+    windowEnd = end;
+    zoomFactor = factor;
+  }
+  void ApplyTimeWindow() override { calls.push_back("ApplyTimeWindow"); }
+  int CurrentTransientItem() const override { return currentTransient; }
+  void SetTransientRange(uint32_t start, uint32_t end) override {
+    transientStart = start;
+    transientEnd = end;
+    transientZoomed = true;
+  }
+  void SetWaveformRange(int start, int end) override {
+    waveformStart = start;
+    waveformEnd = end;
+    waveformZoomed = true;
+  }
+  void ShowTimeWindowOnMainForm() override { calls.push_back("ShowTimeWindowOnMainForm"); }
+  void RefreshViewCharts() override { calls.push_back("RefreshViewCharts"); }
+  void SyncCursorsMenu(bool on) override { calls.push_back(on ? "SyncCursorsMenu(on)" : "SyncCursorsMenu(off)"); }
+  int WaveEventCount() const override { return waveEvents; }
+  void GotoWaveEvent(int position) override { calls.push_back("GotoWaveEvent(" + std::to_string(position) + ")"); }
+  void GotoTransient(int link) override { calls.push_back("GotoTransient(" + std::to_string(link) + ")"); }
+
+  std::unique_ptr<ks::vector> store_;
+  uint32_t zoomFactor = 1;
+  double windowSpan = 0, windowStart = 0, windowEnd = 0;
+  int currentTransient = -1;
+  uint32_t transientStart = 0, transientEnd = 0;
+  int waveformStart = 0, waveformEnd = 300;
+  bool transientZoomed = false, waveformZoomed = false;
+  int waveEvents = 0;
+  std::vector<std::string> calls;
+
   std::map<std::string, std::string> captions;
   std::map<std::string, std::string> texts;
   std::set<std::string> checked;
@@ -76,8 +119,49 @@ class FakeMainWindow : public PanelMainWindow {
   void* PopupMenuChart() override { return &popupToken; }
   PanelView* ActivePanelView() override { return activeView; }
   bool MainBoxChecked(std::string_view name) const override { return boxes.count(std::string(name)) > 0; }
+  bool MainControlEnabled(std::string_view name) const override { return enabled.count(std::string(name)) > 0; }
+  void EnableMenuItem(std::string_view name, bool on) override {
+    if (on)
+      enabled.insert(std::string(name));
+    else
+      enabled.erase(std::string(name));
+  }
+  void EnableZoomIn(bool on) override { EnableMenuItem("ZoomIn", on); }
+  void EnableZoomOut(bool on) override { EnableMenuItem("ZoomOut", on); }
+  void EnableRestoreZoom(bool on) override { EnableMenuItem("RestoreZoom", on); }
+  void ViewCursorsClick() override {
+    calls.push_back("ViewCursorsClick");
+    Toggle("ViewCursors");
+  }
+  void ViewMaxMinValuesClick() override {
+    calls.push_back("ViewMaxMinValuesClick");
+    Toggle("ViewMaxMinValues");
+  }
+  void ActivateViewWindow() override { calls.push_back("ActivateViewWindow"); }
+  double TransientTimeByNumber(int number) const override {
+    auto it = transientTimes.find(number);
+    return it == transientTimes.end() ? 0.0 : it->second;
+  }
+  std::vector<PanelView*> PanelViews() override { return views; }
+  void SetZoomCursor(bool magnifier) override { magnifierCursor = magnifier; }
+  void RecordAxisDialogTarget(GraficosPanel& panel, TChart* chart) override {
+    dialogPanel = &panel;
+    dialogChart = chart;
+  }
+  void ShowAxisScaleDialog(const AxisScaleRequest& request) override { dialogs.push_back(request); }
+  void Toggle(const std::string& name) {
+    if (!boxes.erase(name)) boxes.insert(name);
+  }
 
   PanelView* activeView = nullptr;
+  std::set<std::string> enabled;
+  std::vector<std::string> calls;
+  std::map<int, double> transientTimes;
+  std::vector<PanelView*> views;
+  bool magnifierCursor = false;
+  GraficosPanel* dialogPanel = nullptr;
+  TChart* dialogChart = nullptr;
+  std::vector<AxisScaleRequest> dialogs;
   std::set<std::string> boxes;
 
   std::map<std::string, TColor> table;

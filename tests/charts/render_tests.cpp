@@ -4,16 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QPainter>
 #include <QTest>
 #include <cmath>
 #include <random>
 
 #include "app/charts/auto_scale.h"
+#include "app/charts/cursor_readout.h"
 #include "app/charts/graficos_panel.h"
 #include "app/charts/kit/chart_painter.h"
 #include "app/charts/kit/chart_widget.h"
 #include "app/charts/kit/label_format.h"
+#include "app/charts/panel_copy.h"
+#include "app/charts/panel_interaction.h"
 #include "tests/charts/panel_fakes.h"
 
 using namespace ks::charts;
@@ -364,4 +369,115 @@ TEST(ChartRender, NoColourMarkerIsNeverDrawn) {
     }
   EXPECT_EQ(coloured, 0);
   EXPECT_EQ(static_cast<uint32_t>(s->SeriesColor), 0xFF00000Bu);
+}
+
+// A four-chart trend page with the read-out boxes of a snap and a zoom
+// rectangle in the middle of its drag, through the installed interaction.
+TEST(ChartRender, FourChartTrendPageWithReadoutAndZoomDragPng) {
+  QtWorld w;
+  InstallLabelLocale(LabelLocale{});
+  w.main.activeView = &w.view;
+  w.main.boxes = {"MaximumGraph", "AverageGraph", "MinimumGraph", "Canal1", "Canal2", "Canal3", "Canal4"};
+  w.main.enabled.insert("BotonZoomMas");
+  InstallPanelInteraction(&TheProgramPanelInteraction());
+  GraficosPanel& panel = *w.view.PanelOfPage(kPageVoltsAmps);
+  ChartSheet* sheet = w.view.sheets[kPageVoltsAmps];
+  sheet->resize(1000, 700);
+  const char* names[] = {"L1N", "L2N", "L3N", "NN"};
+  for (int i = 0; i < 4; ++i) {
+    TChart& c = *panel.CreatePanelChart(i, sheet);
+    panel.exists[i] = panel.shown[i] = true;
+    AddTriple(c, &panel.colours[0], names[i], i == 3 ? 2 : 230, i == 3 ? 0.5 : 2.5, 30 + 5 * i, false);
+    c.LeftAxis().Title.Caption = std::string(names[i]) + " (V)";
+    c.BottomAxis().DateTimeFormat = "hh:nn";
+    c.BottomAxis().SetMinMax(kStart, kStart + 71 * kStep);
+    AutoScaleAxes(&w.view, &c, kPageVoltsAmps, i);
+  }
+  panel.LayoutPanel(1000, 700, 22);
+
+  PanelState().CurrentChart = panel.charts[0];
+  PanelState().ReferenceSeriesIndex = 0;
+  RunCursorReadout(w.main, kStart + 20 * kStep);
+  TChart& c = *panel.charts[1];
+  const int y = c.ChartRect().Top + 20;
+  const int x0 = static_cast<int>(c.BottomAxis().CalcPosValue(kStart + 40 * kStep));
+  const int x1 = static_cast<int>(c.BottomAxis().CalcPosValue(kStart + 55 * kStep));
+  c.MouseMove(0, x0, y);
+  panel.clickArmed = true;
+  c.MouseDown(mbLeft, ssLeft, x0, y);
+  c.MouseMove(ssLeft, x1, y);
+  ASSERT_TRUE(PanelState().ZoomShape);
+  EXPECT_TRUE(PanelState().ZoomShape->Active);
+  for (int i = 0; i < 4; ++i) {
+    const ChartSeries* box = panel.charts[i]->Series(panel.charts[i]->SeriesCount() - (i == 1 ? 3 : 1));
+    EXPECT_EQ(box->Title, "Marca") << i;
+  }
+
+  const QImage img = sheet->grab().toImage();
+  const char* dir = std::getenv("KESTRUM_BUILD_DIR");
+  ASSERT_TRUE(img.save(QString::fromLocal8Bit(dir ? dir : ".") + "/charts_interaction.png"));
+  // The rectangle's cross-hatching darkens the dragged stretch of chart 1.
+  const QRect drag(x0 + 2, c.Top() + c.ChartRect().Top + 2, x1 - x0 - 4, c.ChartRect().Height() - 4);
+  EXPECT_GT(CountColour(img, drag, QColor(127, 127, 127)) + CountColour(img, drag, QColor(128, 128, 128)), 20);
+  InstallPanelInteraction(nullptr);
+  PanelState().CurrentChart = nullptr;
+  PanelState().ReferenceSeriesIndex = -1;
+}
+
+TEST(PanelCopy, ImageAndSvgOnTheClipboardAndNothingWithoutShownCharts) {
+  QtWorld w;
+  GraficosPanel& panel = *w.view.PanelOfPage(kPageFlicker);
+  ChartSheet* sheet = w.view.sheets[kPageFlicker];
+  QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+  for (int i = 0; i < kPanelCharts; ++i) {
+    TChart& c = *panel.CreatePanelChart(i, sheet);
+    panel.exists[i] = true;
+    auto* s = c.AddNew<TFastLineSeries>();
+    s->Title = "Pst Avg";
+    for (int k = 0; k < 20; ++k) s->AddXY(k, k % 5);
+    c.SetBounds(0, 22 + 99 * i, 640, 100);
+  }
+  EXPECT_FALSE(CopyPanelToClipboard(panel));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+  for (bool& s : panel.shown) s = true;
+  ASSERT_TRUE(CopyPanelToClipboard(panel));
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  const QImage img = qvariant_cast<QImage>(data->imageData());
+  EXPECT_EQ(img.size(), QSize(640, 788));
+  EXPECT_TRUE(data->data(QStringLiteral("image/svg+xml")).startsWith("<?xml"));
+  EXPECT_EQ(MagnifierCursor().shape(), Qt::BitmapCursor);
+}
+
+// More bars than pixel columns are drawn one per column: the tallest of each
+// column still shows, and the bar colour fills the plot as one bar by one would.
+TEST(RenderBars, MoreBarsThanColumnsShowTheTallestOfEachColumn) {
+  App();
+  TChart chart;
+  chart.SetBounds(0, 0, 400, 200);
+  chart.Legend.Visible = false;
+  chart.LeftAxis().Grid.Visible = false;
+  chart.BottomAxis().Grid.Visible = false;
+  chart.RightAxis().Grid.Visible = false;
+  chart.TopAxis().Grid.Visible = false;
+  chart.BackWallPen.Visible = false;
+  auto* bars = chart.AddNew<BarSeries>();
+  bars->Marks.Visible = false;
+  const int n = 100000;
+  for (int i = 0; i < n; ++i) bars->AddXY(i, i == n / 2 ? 10 : 1, "", clYellow);
+  const QImage img = RenderCharts({&chart}, 400, 200);
+  const PixelRect r = chart.ChartRect();
+  const auto vm = chart.LeftAxis().GetMapping();
+  const auto hm = chart.BottomAxis().GetMapping();
+  const int tallX = static_cast<int>(std::lround(hm.Map(n / 2)));
+  const int y5 = static_cast<int>(std::lround(vm.Map(5)));
+  // Above the short bars only the tall one's column is painted.
+  int painted = 0;
+  for (int x = r.Left + 1; x < r.Right; ++x) painted += img.pixelColor(x, y5) != QColor(Qt::white);
+  EXPECT_GE(painted, 1);
+  EXPECT_LE(painted, 2);
+  EXPECT_NE(img.pixelColor(tallX, y5), QColor(Qt::white));
+  // The short bars fill the bottom of every column.
+  const int y0 = static_cast<int>(std::lround(vm.Map(0.5)));
+  EXPECT_NE(img.pixelColor((r.Left + r.Right) / 4, y0), QColor(Qt::white));
 }

@@ -36,14 +36,28 @@ TEST(WindowCopies, BoundsAreIncludedAndAMillisecondOutsideIsNot) {
   ASSERT_EQ(w.size(), 2u);
   EXPECT_EQ(w.records[0]->avgValues[0], 1.0f);
   EXPECT_EQ(w.records[1]->avgValues[0], 2.0f);
-  EXPECT_EQ(w.owned.size(), 2u);
+  // Unscaled, the records read as their sources and no copy is made; scaled,
+  // each gets its copy.
+  EXPECT_TRUE(w.pool.empty());
+  EXPECT_EQ(w.records[0], a.get());
+  const int kilo[8] = {3};
+  WindowCopies scaled =
+      CopyMedidaInWindow({a.get(), b.get(), c.get(), d.get(), e.get()}, code::Medida, 0, kilo, 0, '5', kStart, kEnd);
+  ASSERT_EQ(scaled.size(), 2u);
+  EXPECT_EQ(scaled.pool.size(), 2u);
+  EXPECT_EQ(scaled.records[1]->avgValues[0], 0.002f);
+  EXPECT_EQ(scaled.records[1]->timeStamp, kEnd);
 }
 
 TEST(WindowCopies, ScaledKindsDivideAndOthersDoNot) {
   struct Case {
     uint8_t code;
     float expected;
-  } cases[] = {{code::RMSVoltPhN, 2.5f}, {code::MedidaFund, 2500.0f}, {code::MedidaCrestFactor, 2500.0f}};
+  } cases[] = {{code::RMSVoltPhN, 2.5f},
+               {code::MedidaFund, 2.5f},
+               {code::Aout, 2.5f},
+               {code::MedidaCrestFactor, 2500.0f},
+               {code::MedidaDC, 2500.0f}};
   const int exps[8] = {0, 3};
   for (const Case& c : cases) {
     auto r = At(c.code, kStart, 0x03, 1, 2500);

@@ -34,8 +34,8 @@ using download::InfoMedida;
 struct FakeDialog : DownloadDialogPort {
   std::vector<std::string> calls;
   QStringList ports;
-  std::string caption = "untouched", port;
-  bool card = false, wifi = false, notice = false;
+  std::string caption = "untouched", port, entry;
+  bool card = false, wifi = false, notice = false, remote = false;
   bool events = false, allScreens = false;
   std::vector<InfoMedida> list;
   int selected = -1;
@@ -48,6 +48,8 @@ struct FakeDialog : DownloadDialogPort {
   void SetCardMode(bool on) override { card = on; }
   bool WifiMode() const override { return wifi; }
   void SetPortName(const std::string& name) override { port = name; }
+  void SetPortEntry(const std::string& text) override { entry = text; }
+  void SetRemoteControl(bool on) override { remote = on; }
   void SetSerialNoticeVisible(bool on) override { notice = on; }
   void ConnectInstrument() override { calls.push_back("ConnectInstrument"); }
   void OpenCardFolder(const std::string& where, bool w) override {
@@ -161,6 +163,8 @@ TEST(PortSelector, DownloadHandsOverThePortOfTheSelectedEntry) {
   c.w->ComPortSelector->setCurrentIndex(1);
   c.w->FileDownloadClick();
   EXPECT_EQ(c.dialog.port, "COM12");
+  EXPECT_EQ(c.dialog.entry, "ZELVO Tavik (COM12)");
+  EXPECT_FALSE(c.dialog.remote);
   EXPECT_EQ(c.dialog.caption, texts::Tx(texts::Label::CadenaVessorDownload));
   EXPECT_FALSE(c.dialog.card);
   EXPECT_TRUE(c.dialog.notice);
@@ -171,6 +175,8 @@ TEST(PortSelector, DownloadHandsOverThePortOfTheSelectedEntry) {
   c.w->ComPortSelector->setCurrentIndex(0);
   c.w->FileTavikRemoteControlClick();
   EXPECT_EQ(c.dialog.port, "COM1");
+  EXPECT_EQ(c.dialog.entry, "COM1");
+  EXPECT_TRUE(c.dialog.remote);
   EXPECT_TRUE(c.w->RemoteControlRequested);
 }
 

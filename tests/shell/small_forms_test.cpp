@@ -86,6 +86,18 @@ TEST(SpreadFilter, TddOnlyWithALoadCurrentAndKeptByOk) {
   EXPECT_EQ(f.view.image, 0);  // every listed item ticked
 }
 
+// The filter listed TDD for the load current "0", which the pages read as none.
+TEST(SpreadFilter, ZeroLoadCurrentListsNoTdd) {
+  FilterFixture f;
+  f.view.filter[f.tdd] = true;
+  f.view.loadCurrent = "0";
+  f.form->FormShow();
+  EXPECT_FALSE(f.Captions().contains("TDD"));
+  f.view.loadCurrent = "12";
+  f.form->FormShow();
+  EXPECT_TRUE(f.Captions().contains("TDD"));
+}
+
 TEST(SpreadFilter, NoneTickedIsRefusedAndImageIndexShowsAFilter) {
   FilterFixture f;
   RecordingSeam seam;

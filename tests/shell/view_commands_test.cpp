@@ -305,7 +305,7 @@ TEST(SeriesCommands, CursorsOffRemovesEveryCursorMarkOfAllPanels) {
       EXPECT_FALSE(chart.Tool(0)->Active);
     }
   }
-  EXPECT_TRUE(v.Panels[2].zoomArmed);  // the cursor switch re-arms the zoom
+  EXPECT_TRUE(v.Panels[2].clickArmed);  // the cursor switch re-arms the zoom
 }
 
 TEST(SeriesCommands, PopupsOpenTheirDialogsAndClearChartSeriesEmptiesAChart) {
@@ -355,7 +355,7 @@ TEST(SeriesCommands, VerticalScalePopupOpensTheDialogOnTheRightPressedChartsAxis
   EXPECT_TRUE(dialog->DialogAxisRight);
   EXPECT_TRUE(dialog->RBAutomatic->isChecked());
   EXPECT_FALSE(dialog->EscalaSup->isEnabled());
-  EXPECT_TRUE(v.Panels[2].zoomArmed);
+  EXPECT_TRUE(v.Panels[2].clickArmed);
 }
 
 // ---- events, zoom and time window

@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <map>
 #include <memory>
 #include <type_traits>
 
 #include "app/charts/kit/label_format.h"
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/measurement.h"
+#include "app/model/record_bits.h"
 #include "app/model/records.h"
 
 namespace ks::spreadsheet {
@@ -35,6 +39,10 @@ OwnedRecord NewRecord(uint8_t typeCode, uint8_t mask, double time) {
   r->type = typeCode;
   r->mask = mask;
   r->timeStamp = time;
+  if (FamilyOf(typeCode) == Family::Pst) {
+    auto* p = static_cast<Pst*>(r.get());
+    for (size_t s = 0; s < 8; ++s) p->values[s] = 1.0f + static_cast<float>(s);
+  }
   if (FamilyOf(typeCode) == Family::Medida) {
     auto* m = static_cast<Medida*>(r.get());
     for (size_t s = 0; s < 8; ++s) {
@@ -67,10 +75,11 @@ struct Sheet {
   }
   std::vector<SheetLine> Fill(int first = 0, int visible = 45, const std::string& load = "") {
     FirstFillSheetFilter(m->records, config, filter);
-    SheetSource s{&m->records, config, &filter, load, exponent};
+    SheetSource s{&m->records, config, &filter, load, exponent, exists};
     return FillSheetLines(s, first, visible);
   }
   std::function<int32_t(ViewPanel, int, int)> exponent;
+  std::function<bool(ViewPanel, int)> exists;
 };
 
 TEST(SheetListing, PowerModesHideTheirKinds) {
@@ -86,7 +95,7 @@ TEST(SheetListing, PowerModesHideTheirKinds) {
   for (const Case& c : cases) {
     SheetFilterMap filter;
     for (int pm = 0; pm <= 2; ++pm) {
-      SheetConfig config{pm, 0, 0, '5'};
+      SheetConfig config{pm, 0, 0, '5', 0, {}};
       bool expected = pm == 0 ? c.hiddenPm0 : pm == 1 ? c.hiddenPm1 : c.hiddenPm2;
       EXPECT_EQ(IsSheetRowHidden(c.code, false, config, filter), expected) << int(c.code) << " pm " << pm;
     }
@@ -101,8 +110,8 @@ TEST(SheetListing, ClassicKindsListedOnlyWhereTheyWriteALine) {
   SheetFilterMap filter;
   for (uint8_t c : {code::WFundClassic, code::VAFundClassic, code::VARFund, code::PF_Classic, code::DPF_Classic,
                     code::CosPhi_Classic}) {
-    EXPECT_FALSE(IsSheetRowHidden(c, false, SheetConfig{0, 3, 0, '5'}, filter)) << int(c);
-    EXPECT_TRUE(IsSheetRowHidden(c, false, SheetConfig{0, 0, 0, '5'}, filter)) << int(c);
+    EXPECT_FALSE(IsSheetRowHidden(c, false, SheetConfig{0, 3, 0, '5', 0, {}}, filter)) << int(c);
+    EXPECT_TRUE(IsSheetRowHidden(c, false, SheetConfig{0, 0, 0, '5', 0, {}}, filter)) << int(c);
   }
 }
 
@@ -238,6 +247,427 @@ TEST(SheetLines, LoadUnbalanceWithoutVoltageChannelHasNoCells) {
   EXPECT_EQ(lines[0][1], "Active Load Unbalance");
   EXPECT_EQ(lines[0][15], "");
   EXPECT_EQ(lines[1][15], "101 W");  // nearest lower channel's slot
+}
+
+// ---- rows of the codes 30-184: record, configuration, exponents -> 18 texts
+
+Medida& M(Base& r) { return static_cast<Medida&>(r); }
+
+struct Golden {
+  const char* name;
+  uint8_t code;
+  uint8_t mask;
+  std::function<void(Base&)> set;
+  std::function<void(Sheet&)> setUp;
+  std::map<int, std::string> cells;  // line 0, column -> text; the other value columns empty
+};
+
+void ExpectLine(const SheetLine& line, const Golden& g) {
+  for (int c = 1; c < kSheetColumns; ++c) {
+    auto it = g.cells.find(c);
+    const std::string want = it == g.cells.end() ? (c == 1 ? line[1] : std::string()) : it->second;
+    EXPECT_EQ(line[static_cast<size_t>(c)], want) << g.name << ", column " << c;
+  }
+}
+
+const auto kNoSet = [](Base&) {};
+const auto kNoSetUp = [](Sheet&) {};
+double Seconds(double s) { return s * kSecond; }
+
+TEST(SheetRows30To184, GoldenLines) {
+  const Golden cases[] = {
+      {"LossActive on channel 3 only",
+       code::LossActive,
+       0x08,
+       kNoSet,
+       kNoSetUp,
+       {{1, "Loss Active"}, {15, "100 W"}, {16, "200 W"}, {17, "300 W"}}},
+      {"EForward from the averages",
+       code::EForward,
+       0x0F,
+       [](Base& r) {
+         for (size_t s = 0; s < 3; ++s) M(r).avgValues[s] = 2500.0f;
+         M(r).avgValues[3] = 500.0f;
+       },
+       kNoSetUp,
+       {{1, "Wh Forward"}, {5, "2.50 kWh"}, {8, "2.50 kWh"}, {11, "2.50 kWh"}, {17, "500.00  Wh"}}},
+      {"EAparente from the maxima",
+       code::EAparente,
+       0x01,
+       [](Base& r) { M(r).maxValues[0] = 2500.0f; },
+       kNoSetUp,
+       {{1, "Apparent Energy"}, {5, "2.50 kVAh"}}},
+      {"EnergyLossTotal in the Max columns",
+       code::EnergyLossTotal,
+       0x0F,
+       kNoSet,
+       kNoSetUp,
+       {{1, "Energy Loss Total"}, {5, "300 Wh"}, {8, "301 Wh"}, {11, "302 Wh"}, {17, "303 Wh"}}},
+      {"CurrencyCostActive with its currency",
+       code::CurrencyCostActive,
+       0x01,
+       [](Base& r) { M(r).maxValues[0] = 12.5f; },
+       [](Sheet& s) { s.config.currency = "EUR"; },
+       {{1, "Accumulated Costs Active"}, {5, "12.5 EUR"}}},
+      {"ActualCostTotal bare",
+       code::ActualCostTotal,
+       0x08,
+       kNoSet,
+       kNoSetUp,
+       {{1, "Actual cost total"}, {15, "100"}, {16, "200"}, {17, "300"}}},
+      {"KFactorA two decimals",
+       code::KFactorA,
+       0x10,
+       [](Base& r) {
+         M(r).minValues[0] = 2.346f;
+         M(r).avgValues[0] = 2.5f;
+       },
+       kNoSetUp,
+       {{1, "K-Factor A"}, {3, "2.35"}, {4, "2.5"}, {5, "300"}}},
+      {"PInst in the Max columns", code::PInst, 0x07, kNoSet, kNoSetUp, {{1, "PInst"}, {5, "1"}, {8, "2"}, {11, "3"}}},
+      {"Pst in the Avg columns", code::Pst, 0x07, kNoSet, kNoSetUp, {{1, "Pst"}, {4, "1"}, {7, "2"}, {10, "3"}}},
+      {"Plt in the Avg columns", code::Plt, 0x07, kNoSet, kNoSetUp, {{1, "Plt"}, {4, "1"}, {7, "2"}, {10, "3"}}},
+      {"Mains1 channel 3 in the N group",
+       code::Mains1,
+       0x08,
+       kNoSet,
+       kNoSetUp,
+       {{1, "Mains Signaling 1%"}, {12, "100%"}, {13, "200%"}, {14, "300%"}}},
+      {"SequenceAzero in the Total group",
+       code::SequenceAzero,
+       0,
+       [](Base& r) {
+         auto& u = static_cast<UnbalanceVn&>(r);
+         u.minValue = 1, u.avgValue = 2, u.maxValue = 3;
+       },
+       kNoSetUp,
+       {{1, "Unbalance Azero"}, {15, "1A"}, {16, "2A"}, {17, "3A"}}},
+      {"Frecuencia in the L1 group",
+       code::Frecuencia,
+       0,
+       [](Base& r) { static_cast<UnbalanceVn&>(r).avgValue = 50.01f; },
+       kNoSetUp,
+       {{1, "Frequency"}, {3, "0 Hz"}, {4, "50.01 Hz"}, {5, "0 Hz"}}},
+      {"Dip of 1.5 s on channel 2",
+       code::Dip,
+       0,
+       [](Base& r) {
+         auto& d = static_cast<Dip&>(r);
+         d.duration = Seconds(1.5), d.level = 190.5f, d.phase = 2;
+       },
+       kNoSetUp,
+       {{1, "Dip"}, {2, "0m. 1s. 500ms. "}, {9, "190.5V"}}},
+      {"detailed Dip of 1 h 2 min on channel 4",
+       code::Dip,
+       0,
+       [](Base& r) {
+         auto& d = static_cast<Dip&>(r);
+         d.duration = Seconds(3720), d.level = 5.0f, d.phase = 4, d.eventWord = 1;
+       },
+       kNoSetUp,
+       {{1, "Dip    ( detail up )"}, {2, "1h. 2m. 0s. 0ms."}, {15, "5A"}}},
+      {"Swell of 25 h on channel 1",
+       code::Swell,
+       0,
+       [](Base& r) {
+         auto& d = static_cast<Dip&>(r);
+         d.duration = Seconds(25 * 3600), d.level = 253.1f, d.phase = 1;
+       },
+       kNoSetUp,
+       {{1, "Swell"}, {2, "1h. 0m. 0s. 0ms."}, {8, "253.1V"}}},
+      {"Swell on channel 6 has no value cell",
+       code::Swell,
+       0,
+       [](Base& r) {
+         auto& d = static_cast<Dip&>(r);
+         d.duration = Seconds(2), d.phase = 6;
+       },
+       kNoSetUp,
+       {{1, "Swell"}, {2, "0m. 2s. 0ms. "}}},
+      {"Interruption of 2 d 3 h",
+       code::Interrupcion,
+       0,
+       [](Base& r) {
+         auto& i = static_cast<Interrupcion&>(r);
+         i.duration = 2.0 + 3.0 / 24.0, i.phase = 0;
+       },
+       kNoSetUp,
+       {{1, "Interruption"}, {2, "2d.3h.0m.0s."}, {3, "0"}}},
+      {"Interruption of 90 s",
+       code::Interrupcion,
+       0,
+       [](Base& r) {
+         auto& i = static_cast<Interrupcion&>(r);
+         i.duration = Seconds(90), i.phase = 1;
+       },
+       kNoSetUp,
+       {{1, "Interruption"}, {2, "1m.30s.0ms."}, {6, "0"}}},
+      {"Interruption of 0", code::Interrupcion, 0, kNoSet, kNoSetUp, {{1, "Interruption"}, {3, "0"}}},
+      {"VRT in the Max column",
+       code::VRT,
+       0,
+       [](Base& r) {
+         auto& v = static_cast<VRT&>(r);
+         v.level = 7.25f, v.phase = 3;
+       },
+       kNoSetUp,
+       {{1, "Rapid Voltage Change"}, {14, "7.25 V"}}},
+      {"crest factor NaN average",
+       code::MedidaCrestFactor,
+       0x02,
+       [](Base& r) { M(r).avgValues[0] = std::nanf(""); },
+       kNoSetUp,
+       {{1, "Crest Factor Voltage"}, {6, "100 "}, {7, "0L"}, {8, "300 "}}},
+      {"THD two decimals and %",
+       code::THD,
+       0x01,
+       [](Base& r) { M(r).minValues[0] = 3.1f; },
+       kNoSetUp,
+       {{1, "THD V"}, {3, "3.1%"}, {4, "200%"}, {5, "300%"}}},
+      {"THD_GF with the row's blank",
+       code::THD_GF,
+       0x01,
+       [](Base& r) { M(r).minValues[0] = 3.5f; },
+       kNoSetUp,
+       {{1, "THD V"}, {3, "3.5  %"}, {4, "200  %"}, {5, "300  %"}}},
+      {"VAFullIEEE scaled by the Power cell 13, 4",
+       code::VAFullIEEE,
+       0x01,
+       [](Base& r) { M(r).minValues[0] = 12500.0f; },
+       [](Sheet& s) {
+         s.config.pm = 2;
+         s.exponent = [](ViewPanel p, int row, int col) {
+           return p == ViewPanel::Power && row == 13 && col == 4 ? 3 : 0;
+         };
+       },
+       {{1, "VA Full IEEE"}, {3, "12.5 kVA"}, {4, "0.2 kVA"}, {5, "0.3 kVA"}}},
+      {"Vout with two blanks",
+       code::Vout,
+       0x01,
+       [](Base& r) { M(r).minValues[0] = 230.1f; },
+       kNoSetUp,
+       {{1, "V Out"}, {3, "230.1  V"}, {4, "200  V"}, {5, "300  V"}}},
+      {"Vout scaled",
+       code::Vout,
+       0x01,
+       [](Base& r) { M(r).minValues[0] = 1200.0f; },
+       [](Sheet& s) {
+         s.exponent = [](ViewPanel p, int row, int col) {
+           return p == ViewPanel::VoltsAmps && row == 0 && col == 0 ? 3 : 0;
+         };
+       },
+       {{1, "V Out"}, {3, "1.2 k V"}, {4, "0.2 k V"}, {5, "0.3 k V"}}},
+      {"Win from slot 0 whatever the mask",
+       code::Win,
+       0x00,
+       kNoSet,
+       kNoSetUp,
+       {{1, "W In"}, {15, "100 W"}, {16, "200 W"}, {17, "300 W"}}},
+      {"Vin from slot 0", code::Vin, 0x00, kNoSet, kNoSetUp, {{1, "V in"}, {3, "100V"}, {4, "200V"}, {5, "300V"}}},
+      {"FrecTolPerc in Hz",
+       code::FrecTolPerc,
+       0,
+       kNoSet,
+       kNoSetUp,
+       {{1, "Hz tol%"}, {15, "0 Hz"}, {16, "0 Hz"}, {17, "0 Hz"}}},
+      {"VoltMod bare, N empty",
+       code::VoltMod,
+       0x0F,
+       kNoSet,
+       kNoSetUp,
+       {{1, "V mod"},
+        {3, "100"},
+        {4, "200"},
+        {5, "300"},
+        {6, "101"},
+        {7, "201"},
+        {8, "301"},
+        {9, "102"},
+        {10, "202"},
+        {11, "302"},
+        {15, "103"},
+        {16, "203"},
+        {17, "303"}}},
+      {"PF_Pos caption by the power display",
+       code::PF_Pos,
+       0x08,
+       kNoSet,
+       [](Sheet& s) { s.config.pd = 1; },
+       {{1, "DPF"}, {15, "100"}, {16, "200"}, {17, "300"}}},
+      {"LossLoadTotal by its memo line",
+       code::LossLoadTotal,
+       0x08,
+       kNoSet,
+       kNoSetUp,
+       {{1, "Loss Load Total"}, {15, "100 W"}, {16, "200 W"}, {17, "300 W"}}},
+      {"MotorSpeed on the Motor Analyzer row 16",
+       code::MotorSpeed,
+       0x08,
+       [](Base& r) { static_cast<UnbalanceVn&>(r).avgValue = 1480.0f; },
+       [](Sheet& s) {
+         s.exponent = [](ViewPanel p, int row, int col) {
+           return p == ViewPanel::MotorAnalyzer && row == 16 && col == 2 ? 3 : 0;
+         };
+       },
+       {{1, "Speed"}, {15, "0 krpm"}, {16, "1.48 krpm"}, {17, "0 krpm"}}},
+      {"EspectroFW element 1 by channel number",
+       code::EspectroFW,
+       0x05,
+       [](Base& r) {
+         auto& e = static_cast<Espectro&>(r);
+         for (size_t c = 0; c < 8; ++c) e.spectra[c][1] = 10.0f + static_cast<float>(c) + 0.125f;
+       },
+       kNoSetUp,
+       {{1, "Power Harmonics Phase"}, {4, "10.13"}, {10, "12.13"}}},
+      {"Pst1min on every channel drops 5-7",
+       code::Pst1min,
+       0xFF,
+       kNoSet,
+       kNoSetUp,
+       {{1, "Pst1min"}, {4, "1"}, {7, "2"}, {10, "3"}, {13, "4"}, {16, "5"}}},
+      {"CurrencyCostTotal without a currency",
+       code::CurrencyCostTotal,
+       0x08,
+       kNoSet,
+       kNoSetUp,
+       {{1, "Accumulated Costs Total"}, {17, "300 "}}},
+      {"UnbalanceVn caption of two labels",
+       code::UnbalanceVn,
+       0,
+       [](Base& r) { static_cast<UnbalanceVn&>(r).maxValue = 1.25f; },
+       kNoSetUp,
+       {{1, "Unbalance Vn"}, {15, "0%"}, {16, "0%"}, {17, "1.25%"}}},
+      {"EnergyLossLoadEffective by its memo line",
+       code::EnergyLossLoadEffective,
+       0x01,
+       kNoSet,
+       kNoSetUp,
+       {{1, "Energy Loss Load Effective"}, {5, "300 Wh"}}},
+      {"PActiva in mode 17 keeps L3 and Total",
+       code::PActiva,
+       0x0F,
+       kNoSet,
+       [](Sheet& s) { s.config.appMode = 17; },
+       {{1, "Active Power"}, {9, "102 W"}, {10, "202 W"}, {11, "302 W"}, {15, "103 W"}, {16, "203 W"}, {17, "303 W"}}},
+  };
+  for (const Golden& g : cases) {
+    Sheet s;
+    g.setUp(s);
+    s.Add(g.code, g.mask, kDay);
+    g.set(*const_cast<Base*>(s.m->records.ItemAt(0)));
+    auto lines = s.Fill();
+    ExpectLine(lines[0], g);
+    if (g.cells.count(1)) {
+      EXPECT_EQ(lines[0][1], g.cells.at(1)) << g.name;
+    }
+  }
+}
+
+TEST(SheetRows30To184, DurationsFromFilesThatCannotBeSplitLeaveTheCellEmpty) {
+  for (double d : {0.0, -1.0, std::nan(""), std::numeric_limits<double>::infinity(), 1e300, 3e9}) {
+    EXPECT_EQ(DipDurationText(d), "") << d;
+    EXPECT_EQ(InterruptionDurationText(d), "") << d;
+  }
+  EXPECT_EQ(InterruptionDurationText(1000.0), "1000d.0h.0m.0s.");
+}
+
+TEST(SheetRows30To184, TwoLineKindsPutTheCurrentLineBelow) {
+  Sheet s;
+  s.Add(code::MedidaPeak, 0xFF, kDay).Add(code::MedidaHalfCycle, 0xF0, kDay);
+  auto lines = s.Fill();
+  EXPECT_EQ(lines[0][1], "Peak Voltage");
+  EXPECT_EQ(lines[0][12], "103 V");
+  EXPECT_EQ(lines[1][1], "Peak Current");
+  EXPECT_EQ(lines[1][0], lines[0][0]);
+  EXPECT_EQ(lines[1][3], "104 A");
+  EXPECT_EQ(lines[2][1], "Half Cycle Current");  // no voltage line
+  EXPECT_EQ(lines[2][3], "100 A");
+}
+
+TEST(SheetRows30To184, TransientNumberOnChartedChannels) {
+  Sheet s;
+  s.exists = [](ViewPanel p, int channel) { return p == ViewPanel::Flicker || channel == 0; };
+  s.Add(code::Transitorio, 0xFF, kDay);
+  static_cast<Transitorio&>(*const_cast<Base*>(s.m->records.ItemAt(0))).number = 7;
+  auto line = s.Fill()[0];
+  for (int c = 3; c < kSheetColumns; ++c) {
+    const bool avgOfGroup = c == 4 || c == 7 || c == 10 || c == 13 || c == 16;
+    EXPECT_EQ(line[static_cast<size_t>(c)], avgOfGroup ? "Transient No. 7" : "") << c;
+  }
+  Sheet none;
+  none.Add(code::Transitorio, 0x01, kDay);
+  EXPECT_EQ(none.Fill()[0][4], "");  // no chart of the channel on those pages
+}
+
+TEST(SheetRows30To184, GuardsAndRowsWithoutALine) {
+  {  // MotorRelDerated then VoltImbal at one time: one line
+    Sheet s;
+    s.Add(code::MotorRelDerated, 0x08, kDay).Add(code::VoltImbal, 0x08, kDay);
+    auto lines = s.Fill();
+    EXPECT_EQ(lines[0][1], "V imb%");
+    EXPECT_EQ(lines[1][0], "");
+  }
+  {  // VAFullClassic with pm 0 and Topol 0: no line; with Topol 3 one
+    Sheet s;
+    s.Add(code::VAFullClassic, 0x0F, kDay);
+    EXPECT_EQ(s.Fill()[0][1], "");
+    Sheet t;
+    t.config.topol = 3;
+    t.Add(code::VAFullClassic, 0x0F, kDay);
+    EXPECT_EQ(t.Fill()[0][1], "VA Full Classic");
+  }
+  {  // MedidaDC writes nothing; NemaHVF, VoltsDC without channels 0-3 use no line; Aout shows its time only
+    Sheet s;
+    s.Add(code::NemaHVF, 0x10, kDay).Add(code::VoltsDC, 0x00, kDay).Add(code::Aout, 0x00, kDay);
+    s.Add(code::RMSVoltPhN, 0x01, kDay);
+    auto lines = s.Fill();
+    EXPECT_NE(lines[0][0], "");
+    EXPECT_EQ(lines[0][1], "");  // Aout's line: the time cell alone
+    EXPECT_EQ(lines[1][1], "Vrms ph-n");
+  }
+  {  // TDD: shown with "0.0", not with "0"
+    Sheet s;
+    s.Add(code::TDD, 0x10, kDay);
+    EXPECT_EQ(s.Fill(0, 45, "0")[0][1], "");
+    Sheet t;
+    t.Add(code::TDD, 0x10, kDay);
+    auto line = t.Fill(0, 45, "0.0")[0];
+    EXPECT_EQ(line[1], "TDD");
+    EXPECT_EQ(line[3], "100  %");
+  }
+}
+
+// Status flags read at the channel number (or at channel - 4 for TDD) showed
+// another channel's word under a partial mask.
+TEST(SheetRows30To184, PartialMaskShowsEachValueItsOwnFlags) {
+  struct Case {
+    uint8_t code;
+    uint8_t mask;
+    size_t flaggedSlot;
+    int flaggedColumn, cleanColumn;
+    std::string load;
+  };
+  const Case cases[] = {
+      {code::THD_GF, 0x05, 1, 9, 3, ""},           // channel 2 at slot 1
+      {code::MedidaHalfCycle, 0x05, 1, 9, 3, ""},  //
+      {code::THDW_GF, 0x05, 1, 9, 3, ""},          //
+      {code::TDD, 0xA0, 1, 12, 6, "5"},            // channel 7 at slot 1, channel 5 at slot 0
+  };
+  for (const Case& c : cases) {
+    Sheet s;
+    s.Add(c.code, c.mask, kDay);
+    M(*const_cast<Base*>(s.m->records.ItemAt(0))).statusWords[c.flaggedSlot] = kStatusOverload;
+    auto line = s.Fill(0, 45, c.load)[0];
+    EXPECT_NE(line[static_cast<size_t>(c.flaggedColumn)].find("(OL)"), std::string::npos) << int(c.code);
+    EXPECT_EQ(line[static_cast<size_t>(c.cleanColumn)].find("(OL)"), std::string::npos) << int(c.code);
+  }
+  // Flicker: the slot's word.
+  Sheet p;
+  p.Add(code::Pst, 0x05, kDay);
+  static_cast<Pst&>(*const_cast<Base*>(p.m->records.ItemAt(0))).statusFlags[1] = kStatusOverload;
+  auto line = p.Fill()[0];
+  EXPECT_NE(line[10].find("(OL)"), std::string::npos);
+  EXPECT_EQ(line[4].find("(OL)"), std::string::npos);
 }
 
 }  // namespace

@@ -328,5 +328,48 @@ TEST_F(Page, DemoMeasurementScrolledToTheMiddle) {
   EXPECT_TRUE(view_->grab().save(QString::fromStdString(std::string(out ? out : ".") + "/spreadsheet_demo.png")));
 }
 
+// The demonstration measurement at its first dip: the blue dip line, the
+// two-line THD record and the energies of the interval after it, saved as a
+// picture (spreadsheet_demo_rows.png in the build folder) for a person to look at.
+TEST_F(Page, DemoMeasurementAtItsFirstDip) {
+  demo::BuildDemoMeasurement(view_->measurement().config, [this](Base* r) { Store().Append(OwnedRecord(r)); });
+  view_->measurement().config.Tipo = '5';
+  SheetPage& page = Show(1300);
+  int32_t dip = -1;
+  for (int32_t i = 0; i < Store().ItemCount() && dip < 0; ++i)
+    if (Store().InfoAt(i).typeCode == code::Dip) dip = i;
+  ASSERT_GE(dip, 0);
+  page.Bar()->setSliderPosition(static_cast<int>(page.LinePositionOf(dip)) - 2);
+  const SheetLinesModel& model = page.Model();
+  int dipLine = -1, thdLine = -1, energyLine = -1, transientLine = -1;
+  for (int l = 0; l < model.rowCount(); ++l) {
+    const std::string& caption = model.Line(l)[1];
+    if (caption.rfind("Dip", 0) == 0 && dipLine < 0) dipLine = l;
+    if (caption == "THD V" && thdLine < 0) thdLine = l;
+    if (caption == "Active Energy") energyLine = l;
+  }
+  ASSERT_GE(dipLine, 0);
+  EXPECT_TRUE(model.BlueCell(dipLine, 2));
+  EXPECT_FALSE(model.Line(dipLine)[2].empty());
+  ASSERT_GE(thdLine, 0);
+  EXPECT_EQ(model.Line(thdLine + 1)[1], "THD A");
+  ASSERT_GE(energyLine, 0);
+  EXPECT_NE(model.Line(energyLine)[17].find("Wh"), std::string::npos) << model.Line(energyLine)[17];
+  // The first transient shows its number on its charted channels.
+  int32_t transient = -1;
+  for (int32_t i = 0; i < Store().ItemCount() && transient < 0; ++i)
+    if (Store().InfoAt(i).typeCode == code::Transitorio) transient = i;
+  ASSERT_GE(transient, 0);
+  page.Bar()->setSliderPosition(static_cast<int>(page.LinePositionOf(transient)));
+  for (int l = 0; l < model.rowCount() && transientLine < 0; ++l)
+    if (model.Line(l)[1] == "Transient") transientLine = l;
+  ASSERT_GE(transientLine, 0);
+  EXPECT_EQ(model.Line(transientLine)[4], "Transient No. 1");
+  page.Bar()->setSliderPosition(static_cast<int>(page.LinePositionOf(dip)) - 2);
+  QApplication::processEvents();
+  const char* out = std::getenv("KESTRUM_BUILD_DIR");
+  EXPECT_TRUE(view_->grab().save(QString::fromStdString(std::string(out ? out : ".") + "/spreadsheet_demo_rows.png")));
+}
+
 }  // namespace
 }  // namespace ks::spreadsheet

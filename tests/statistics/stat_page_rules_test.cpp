@@ -52,12 +52,5 @@ TEST(HarmonicOrderOfItem, PromptIsNoOrderInsteadOfAThrow) {
   EXPECT_FALSE(HarmonicOrderOfItem(""));
 }
 
-TEST(LoadCurrentEntered, EmptyAndZeroAreNone) {
-  EXPECT_FALSE(LoadCurrentEntered(""));
-  EXPECT_FALSE(LoadCurrentEntered("0"));
-  EXPECT_TRUE(LoadCurrentEntered("12"));
-  EXPECT_TRUE(LoadCurrentEntered("0.5"));
-}
-
 }  // namespace
 }  // namespace ks::statistics

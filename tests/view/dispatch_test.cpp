@@ -176,6 +176,26 @@ TEST_F(Dispatch, RedrawGatesAndMarkers) {
   EXPECT_GE(superior, 1);
 }
 
+// A colour dialog's OK switched the markers off and left the flag: the next
+// redraw switches them on again (rebuilt over the refilled series) and
+// clears it.
+TEST_F(Dispatch, RedrawAfterAColourDialogRestoresTheMarkersOnce) {
+  auto v = NewView();
+  Show(*v, kPagePower);
+  port_.MaxMinRestorePending = true;
+  port_.markerBuilds = 0;
+  v->RedrawPageCharts();
+  EXPECT_FALSE(port_.MaxMinRestorePending);
+  EXPECT_TRUE(port_.Checked("ViewMaxMinValues"));
+  int superior = 0;
+  for (int s = 0; s < v->Panel(kPagePower)->charts[0]->SeriesCount(); ++s)
+    superior += v->Panel(kPagePower)->charts[0]->Series(s)->Title == "Superior";
+  EXPECT_GE(superior, 1);
+  port_.checked.erase("ViewMaxMinValues");
+  v->RedrawPageCharts();  // once only
+  EXPECT_FALSE(port_.Checked("ViewMaxMinValues"));
+}
+
 TEST_F(Dispatch, MotorRecordsOfCode180AloneOpenNoGateAndAnEmptyStoreNothing) {
   auto v = std::make_unique<TVen>();
   v->measurement().records.SetOwnerDeviceType('4');

@@ -120,6 +120,11 @@ class FakePort : public MainWindowPort {
     ++markerBuilds;
   }
 
+  void SetFocusedSummaryField(int field) override { focusedSummaryField = field; }
+  void MenuEditClick() override { ++menuEditClicks; }
+  int focusedSummaryField = 0;
+  int menuEditClicks = 0;
+
   std::map<std::string, std::string> hints;
   std::pair<int, int> numberList{-1, -1};
   int viewWindows = 1;

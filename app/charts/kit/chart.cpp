@@ -821,6 +821,8 @@ void TChart::UndoZoom() {
 void TChart::MouseDown(MouseButton b, unsigned shift, int x, int y) {
   for (const auto& t : tools_)
     if (t->Kind() == tkDragMarks && b == mbLeft) static_cast<TDragMarksTool*>(t.get())->MouseDown(x, y);
+  for (const auto& t : tools_)
+    if (t->Kind() == tkColorBand && b == mbLeft && t->Active) static_cast<TColorBandTool*>(t.get())->MouseDown(x, y);
   // Series click events: a point, or a visible mark, under the mouse.
   for (int si = SeriesCount() - 1; si >= 0 && b == mbLeft; --si) {
     ChartSeries* s = Series(si);
@@ -854,6 +856,15 @@ void TChart::MouseMove(unsigned shift, int x, int y) {
       }
     }
   }
+  for (size_t i = 0; i < tools_.size(); ++i) {
+    if (tools_[i]->Kind() != tkColorBand) continue;
+    auto* band = static_cast<TColorBandTool*>(tools_[i].get());
+    if (!band->Dragging()) continue;
+    TrackedPtr<TChart> still(this);
+    band->MouseMove(x, y);
+    if (!still) return;  // the change handler freed the chart
+    dragging = true;
+  }
   TrackedPtr<TChart> alive(this);
   if (!dragging) {
     // A snap handler may change the tools or free the chart.
@@ -867,7 +878,35 @@ void TChart::MouseMove(unsigned shift, int x, int y) {
 void TChart::MouseUp(MouseButton b, unsigned shift, int x, int y) {
   for (const auto& t : tools_)
     if (t->Kind() == tkDragMarks) static_cast<TDragMarksTool*>(t.get())->MouseUp();
+  for (const auto& t : tools_)
+    if (t->Kind() == tkColorBand) static_cast<TColorBandTool*>(t.get())->MouseUp();
   if (OnMouseUp) OnMouseUp(this, b, shift, x, y);
+}
+
+bool TColorBandTool::MouseDown(int x, int) {
+  TChart* c = ParentChart();
+  if (!c || !Active) return false;
+  const TChartAxis& a = c->BottomAxis();
+  const double start = a.CalcPosValue(StartValue), end = a.CalcPosValue(EndValue);
+  if (EndLineDraggable && std::abs(x - end) <= 3)
+    edge_ = 2;
+  else if (StartLineDraggable && std::abs(x - start) <= 3)
+    edge_ = 1;
+  return edge_ != 0;
+}
+
+void TColorBandTool::MouseMove(int x, int) {
+  TChart* c = ParentChart();
+  if (!c || edge_ == 0) return;
+  DragEdgeTo(edge_, c->BottomAxis().CalcPosPoint(x));
+}
+
+void TColorBandTool::MouseUp() { edge_ = 0; }
+
+void TColorBandTool::DragEdgeTo(int edge, double value) {
+  (edge == 1 ? StartValue : EndValue) = value;
+  if (OnChange) OnChange(this);
+  if (TChart* c = ParentChart()) c->Repaint();
 }
 
 void TChart::DblClick() {

@@ -239,6 +239,11 @@ class ChartSeries : public Tracked {
   int AddNullXY(double x, double y, const std::string& label = std::string());
   void Clear();
   void Delete(int index);
+  // Room for n points in all, so adding them allocates nothing more.
+  void Reserve(size_t n) {
+    x_.reserve(n);
+    y_.reserve(n);
+  }
   int Count() const { return static_cast<int>(x_.size()); }
   double XValue(int i) const { return x_[static_cast<size_t>(i)]; }
   double YValue(int i) const { return y_[static_cast<size_t>(i)]; }
@@ -349,7 +354,7 @@ class TChartShape : public ChartSeries {
 };
 
 // ---------------------------------------------------------------- tools
-enum ToolKind { tkCursor, tkDragMarks, tkLegendScrollBar };
+enum ToolKind { tkCursor, tkDragMarks, tkLegendScrollBar, tkAnnotation, tkColorBand };
 
 class ChartTool : public Tracked {
  public:
@@ -430,6 +435,40 @@ class TLegendScrollBar : public ChartTool {
   TColor BackColor = clSilver;
   // Scrolls the legend by whole items, kept within the items.
   void Scroll(int items);
+};
+
+// A text shown centred on the chart (the notice of an empty chart).
+class TAnnotationTool : public ChartTool {
+ public:
+  TAnnotationTool() : ChartTool(tkAnnotation) {}
+  std::string Text;
+  ChartFont Font{8, clBlack, false};
+};
+
+// A band of colour across the plot between two values of the bottom axis,
+// drawn behind the series (and the axes); each edge can be dragged with the
+// mouse. OnChange runs after an edge was dragged.
+class TColorBandTool : public ChartTool {
+ public:
+  TColorBandTool() : ChartTool(tkColorBand) {}
+  double StartValue = 0, EndValue = 0;
+  TColor Color = clSilver;
+  bool DrawBehindAxes = true;
+  bool StartLineDraggable = true, EndLineDraggable = true;
+  int Transparency = 50;  // percent
+  std::function<void(TColorBandTool*)> OnChange;
+
+  // Mouse handling (chart pixels): a press within 3 pixels of a draggable
+  // edge starts its drag; moving sets the edge to the value under the mouse.
+  bool MouseDown(int x, int y);
+  void MouseMove(int x, int y);
+  void MouseUp();
+  bool Dragging() const { return edge_ != 0; }
+  // Moves an edge as a drag would (1 start, 2 end) and reports the change.
+  void DragEdgeTo(int edge, double value);
+
+ private:
+  int edge_ = 0;
 };
 
 // ---------------------------------------------------------------- chart

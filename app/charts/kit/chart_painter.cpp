@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 
 #include "app/charts/kit/decimate.h"
 #include "app/charts/kit/label_format.h"
@@ -184,20 +185,44 @@ void DrawPoints(QPainter& p, const TPointSeries& s, const PixelRect& r) {
   }
 }
 
-void DrawBars(QPainter& p, const BarSeries& s) {
+// Bars one by one while they fit the plot's pixel columns; beyond that (a
+// histogram can hold a million bars) one bar per column, the tallest of those
+// that start in it, so a frame costs the plot's width, not the bar count.
+void DrawBars(QPainter& p, const BarSeries& s, const PixelRect& r) {
   const auto hm = s.GetHorizAxis()->GetMapping();
   const auto vm = s.GetVertAxis()->GetMapping();
   const int w = s.BarWidth();
   const double base = vm.Map(std::max(0.0, std::min(vm.log ? 1.0 : 0.0, 0.0)));
-  for (int i = 0; i < s.Count(); ++i) {
-    if (s.IsNull(i)) continue;
+  auto left = [&](int i) { return hm.Map(s.XValue(i)) - w / 2.0 + w * s.OffsetPercent / 100.0; };
+  auto draw = [&](int i) {
     const TColor c = s.ValueColor(i);
-    const double x = hm.Map(s.XValue(i)) - w / 2.0 + w * s.OffsetPercent / 100.0;
+    const double x = left(i);
     const double y = vm.Map(s.YValue(i));
     p.setPen(QPen(Qt::black));
     p.setBrush(IsDrawableColor(c) ? QBrush(ToQColor(c)) : QBrush(Qt::NoBrush));
     p.drawRect(QRectF(QPointF(x, std::min(y, base)), QPointF(x + w, std::max(y, base))));
+  };
+  const int columns = r.Width() + 1;
+  if (s.Count() <= columns) {
+    for (int i = 0; i < s.Count(); ++i)
+      if (!s.IsNull(i)) draw(i);
+    return;
   }
+  std::vector<int> tallest(static_cast<size_t>(columns), -1);
+  std::vector<double> height(static_cast<size_t>(columns), -1.0);
+  for (int i = 0; i < s.Count(); ++i) {
+    if (s.IsNull(i)) continue;
+    const double x = std::floor(left(i)) - r.Left;
+    if (!(x >= 0 && x < columns)) continue;  // outside the plot: clipped anyway
+    const auto col = static_cast<size_t>(x);
+    const double h = std::abs(vm.Map(s.YValue(i)) - base);
+    if (h > height[col]) {
+      height[col] = h;
+      tallest[col] = i;
+    }
+  }
+  for (int i : tallest)
+    if (i >= 0) draw(i);
 }
 
 void DrawShape(QPainter& p, const TChartShape& s) {
@@ -403,6 +428,33 @@ void DrawCursors(QPainter& p, const TChart& chart, const PixelRect& r) {
   }
 }
 
+void DrawColorBands(QPainter& p, const TChart& chart, const PixelRect& r) {
+  for (int t = 0; t < chart.ToolCount(); ++t) {
+    const ChartTool* tool = chart.Tool(t);
+    if (tool->Kind() != tkColorBand || !tool->Active) continue;
+    const auto* b = static_cast<const TColorBandTool*>(tool);
+    double x0 = chart.BottomAxis().CalcPosValue(b->StartValue), x1 = chart.BottomAxis().CalcPosValue(b->EndValue);
+    if (x0 > x1) std::swap(x0, x1);
+    QColor c = ToQColor(b->Color);
+    c.setAlpha(255 - 255 * std::clamp(b->Transparency, 0, 100) / 100);
+    p.fillRect(QRectF(QPointF(x0, r.Top), QPointF(x1, r.Bottom)), c);
+    p.setPen(QPen(ToQColor(b->Color).darker(150), 1));
+    p.drawLine(QPointF(x0, r.Top), QPointF(x0, r.Bottom));
+    p.drawLine(QPointF(x1, r.Top), QPointF(x1, r.Bottom));
+  }
+}
+
+void DrawAnnotations(QPainter& p, const TChart& chart) {
+  for (int t = 0; t < chart.ToolCount(); ++t) {
+    const ChartTool* tool = chart.Tool(t);
+    if (tool->Kind() != tkAnnotation || !tool->Active) continue;
+    const auto* a = static_cast<const TAnnotationTool*>(tool);
+    p.setFont(FontOf(a->Font));
+    p.setPen(ToQColor(IsDrawableColor(a->Font.Color) ? a->Font.Color : clBlack));
+    p.drawText(QRect(0, 0, chart.Width(), chart.Height()), Qt::AlignCenter, QString::fromStdString(a->Text));
+  }
+}
+
 }  // namespace
 
 void PaintChart(const TChart& chart, QPainter& p) {
@@ -420,13 +472,14 @@ void PaintChart(const TChart& chart, QPainter& p) {
 
   p.save();
   p.setClipRect(plot.adjusted(0, 0, 1, 1));
+  DrawColorBands(p, chart, r);
   for (int i = 0; i < chart.SeriesCount(); ++i) {
     const ChartSeries& s = *chart.Series(i);
     if (!s.Active || !s.GetHorizAxis() || !s.GetVertAxis()) continue;
     switch (s.Kind()) {
       case skFastLine: DrawLine(p, static_cast<const TFastLineSeries&>(s), r); break;
       case skPoint: DrawPoints(p, static_cast<const TPointSeries&>(s), r); break;
-      case skBar: DrawBars(p, static_cast<const BarSeries&>(s)); break;
+      case skBar: DrawBars(p, static_cast<const BarSeries&>(s), r); break;
       case skShape: DrawShape(p, static_cast<const TChartShape&>(s)); break;
     }
   }
@@ -447,6 +500,7 @@ void PaintChart(const TChart& chart, QPainter& p) {
   DrawAxis(p, chart.BottomAxis(), r);
   DrawAxis(p, chart.TopAxis(), r);
   DrawLegend(p, chart, r);
+  DrawAnnotations(p, chart);
 
   if (chart.Title.Visible && !chart.Title.Text.empty()) {
     const QFont tf = FontOf(chart.Title.Font);

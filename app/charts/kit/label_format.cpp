@@ -301,4 +301,6 @@ std::string FormatDateTimePicture(const std::string& format, double dateTime, co
   return out;
 }
 
+std::string FloatToStrText(double value) { return FormatFloatGeneral(value, 15, 0); }
+
 }  // namespace ks::charts

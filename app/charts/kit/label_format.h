@@ -35,6 +35,8 @@ std::string FormatFloatPicture(const std::string& format, double value, const La
 // with at least `exponentDigits` exponent digits. The locale's decimal
 // separator, no thousands separator.
 std::string FormatFloatGeneral(double value, int precision, int exponentDigits);
+// The general text of a number with 15 significant digits: 230.0 is "230".
+std::string FloatToStrText(double value);
 
 // Date-time formats: yyyy yy m mm (month, or minutes after h/hh) d dd
 // h hh n nn s ss z zzz, c (short date, then long time when there is one),

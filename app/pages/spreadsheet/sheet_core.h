@@ -28,6 +28,8 @@ struct SheetConfig {
   int32_t topol = 0;
   int32_t appMode = 0;
   char deviceType = '5';
+  int32_t pd = 0;        // power display: 1 DPF
+  std::string currency;  // the accumulated costs' currency text
 };
 
 // True when records of the code get no line. With useFilter a code the kind
@@ -72,6 +74,8 @@ struct SheetSource {
   std::string loadCurrent;
   // The display exponent of a chart panel's cell (page, row, column).
   std::function<int32_t(ViewPanel, int row, int column)> exponent;
+  // True when the chart of a channel exists on a page's panel.
+  std::function<bool(ViewPanel, int channel)> exists;
 };
 
 // The time cell of a record: "ddddd tt ", the milliseconds (rounded) and the
@@ -79,6 +83,13 @@ struct SheetSource {
 std::string SheetTimeCell(double time);
 // True when the load current text says there is none (empty or exactly "0").
 bool NoLoadCurrent(const std::string& text);
+// The duration cell of a dip or swell: "h. m. s. ms." with hours, else
+// "m. s. ms. " (whole days dropped). Empty for a duration not above 0, not
+// finite, or too large to split.
+std::string DipDurationText(double days);
+// The duration cell of an interruption: "d.h.m.s." with whole days, else
+// "h.m.s.ms." with hours, else "m.s.ms.". Empty as for a dip.
+std::string InterruptionDurationText(double days);
 
 // The visible lines from record `first` on: at most `visibleLines` lines, each
 // of 18 texts.

@@ -16,6 +16,7 @@
 #include <charconv>
 
 #include "app/model/texts/translated_text_table.h"
+#include "app/platform/cp1252.h"
 #include "app/view/tven.h"
 
 namespace ks::spreadsheet {
@@ -298,7 +299,7 @@ void SheetPage::SetColumnShown(int column, bool shown) {
 
 SheetConfig SheetPage::Config() const {
   const Configuration& c = view_.measurement().config;
-  return SheetConfig{c.pm, c.Topol, c.appMode, c.Tipo};
+  return SheetConfig{c.pm, c.Topol, c.appMode, c.Tipo, c.pd, text::Utf16ToUtf8(c.curr)};
 }
 
 int SheetPage::VisibleLines() const {
@@ -398,6 +399,10 @@ void SheetPage::FillSpreadsheet() {
     if (p == nullptr || row < 0 || row >= charts::kUnitExponentRows || column < 0 || column >= charts::kPanelCharts)
       return 0;
     return p->unitExponent[row][column];
+  };
+  source.exists = [this](ViewPanel panel, int channel) {
+    const charts::GraficosPanel* p = view_.Panel(static_cast<int>(panel));
+    return p != nullptr && channel >= 0 && channel < charts::kPanelCharts && p->exists[channel];
   };
   const int32_t first = lineIndex_.FirstRecordAt(items, scroll_.position);
   model_->SetLines(FillSheetLines(source, first, VisibleLines()));

@@ -1,7 +1,7 @@
 #include "app/pages/stat_page/stat_params.h"
 
 #include "app/model/texts/translated_text_table.h"
-#include "app/pages/statistics/stat_page_rules.h"
+#include "app/view/view_state.h"
 
 namespace ks::statpage {
 
@@ -214,7 +214,7 @@ std::vector<ParameterItem> OfferedParameters(const charts::RecordCountTable& cou
   std::vector<ParameterItem> items;
   for (const Entry& e : kEntries) {
     if (!counts.Present(e.count) && !counts.Present(e.otherCount)) continue;
-    if (e.label == Label::CadenaTDD && !statistics::LoadCurrentEntered(loadCurrent)) continue;
+    if (e.label == Label::CadenaTDD && !view::LoadCurrentEntered(loadCurrent)) continue;
     items.push_back({CaptionOf(e, normalPeriod), charts::kCountRowTable[e.count].code});
   }
   return items;

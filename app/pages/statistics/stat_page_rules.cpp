@@ -62,6 +62,4 @@ std::optional<int32_t> HarmonicOrderOfItem(const std::string& item) {
   return value;
 }
 
-bool LoadCurrentEntered(const std::string& text) { return !text.empty() && text != "0"; }
-
 }  // namespace ks::statistics

@@ -1,6 +1,5 @@
 // Rules of the statistics page that need no widgets: the channel a phase text
-// names, the harmonic-order list, the checked reading of an order item and
-// whether a load current is entered.
+// names, the harmonic-order list and the checked reading of an order item.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +22,5 @@ std::vector<std::string> HarmonicOrderItems(int32_t appMode);
 // The order an item names: the number after its first character. None for a
 // text that is not a whole number there (the prompt).
 std::optional<int32_t> HarmonicOrderOfItem(const std::string& item);
-
-// A load current is entered unless the text is empty or exactly "0".
-bool LoadCurrentEntered(const std::string& text);
 
 }  // namespace ks::statistics

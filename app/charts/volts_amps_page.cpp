@@ -1,0 +1,449 @@
+#include "app/charts/volts_amps_page.h"
+
+#include <array>
+#include <initializer_list>
+
+#include "app/charts/auto_scale.h"
+#include "app/charts/panel_tables.h"
+#include "app/charts/volts_amps_rows.h"
+#include "app/charts/window_copies.h"
+#include "app/model/qorv_auxiliares.h"
+#include "app/model/record_kinds.h"
+#include "app/model/texts/translated_text_table.h"
+
+namespace ks::charts {
+namespace {
+
+using texts::Label;
+using texts::Memo;
+
+constexpr TColor kDipGreen = 0x008000;
+constexpr TColor kSwellRed = 0x0000FF;
+constexpr TColor kCrossRed = 0x0000FF;
+constexpr TColor kDiagCrossBlack = 0x000000;
+
+// First entries of the page's colour triples in the panel's colour table.
+enum Colours : uint8_t { kVoltage = 0, kCurrent = 3, kCrestFactor = 6, kVoltTol = 9, kVoltMod = 12 };
+
+// Which charts a quantity row draws on.
+enum class Side : uint8_t { Any, Voltage, Current };
+// The main window's channel boxes a row needs one of ticked.
+enum class Boxes : uint8_t { None, Phase, Line, PhaseOrLine, Currents, Canal1, Canal1to3, Canal5, Canal5to7 };
+enum class Copy : uint8_t { RMSVoltPhN, Medida, RMSCurrent, MedidaPhi, Overdeviation, VoltTol };
+enum class Series : uint8_t { RMSVoltPhN, Medida, RMSCurrent, MedidaPhi, Overdeviation, VoltTol };
+// How a row's series name is made.
+enum class Name : uint8_t { Text, VrmsPhaseOrGround, NormalPeriodCaption, BlanksThenText };
+// What a checked box of the right-axis quantities writes into that axis' title.
+enum class RightTitle : uint8_t { None, CrestFactor, VoltTol, VoltMod };
+
+constexpr int kNoCount = -1;
+
+// One row of the quantity table, in drawing order (also the order of the
+// series in the chart and the legend). A row draws when its control is
+// checked, its count (when it has one) is above zero, one of its boxes is
+// ticked and the chart's channel is in its range; rows of one group after the
+// first draw only when the conditions of the group's earlier rows fail.
+struct Quantity {
+  const char* control;
+  Side side;
+  uint8_t code;
+  int count;
+  Boxes boxes;
+  int8_t firstChannel, lastChannel;
+  int8_t shift;  // the copies and series take channel - shift
+  Copy copy;
+  Series series;
+  VerticalAxisChoice axis;
+  Name name;
+  Label text;
+  uint8_t colours;
+  uint8_t group;  // 0: none
+  RightTitle right;
+};
+
+constexpr Quantity kQuantities[] = {
+    {"RBNormalPeriod", Side::Any, code::RMSVoltPhN, CountRMSVoltPhN, Boxes::Phase, 0, 7, 0, Copy::RMSVoltPhN,
+     Series::RMSVoltPhN, aLeftAxis, Name::VrmsPhaseOrGround, Label::CadenaVrmsPhN, kVoltage, 1, RightTitle::None},
+    {"RBNormalPeriod", Side::Any, code::RMSVoltPhPh, CountRMSVoltPhPh, Boxes::Line, 0, 7, 0, Copy::RMSVoltPhN,
+     Series::RMSVoltPhN, aLeftAxis, Name::Text, Label::CadenaVrmsPhPh, kVoltage, 1, RightTitle::None},
+    {"RBNormalPeriod", Side::Voltage, code::Medida, CountMedidaV, Boxes::PhaseOrLine, 0, 3, 0, Copy::Medida,
+     Series::Medida, aLeftAxis, Name::NormalPeriodCaption, Label::CadenaVrmsPhN, kVoltage, 1, RightTitle::None},
+    {"RBNormalPeriod", Side::Any, code::RMSCurrent, CountRMSCurrent, Boxes::Currents, 0, 7, 0, Copy::RMSCurrent,
+     Series::RMSCurrent, aLeftAxis, Name::BlanksThenText, Label::CadenaARms, kCurrent, 2, RightTitle::None},
+    // The generic RMS records keep the voltage colours on a current chart.
+    {"RBNormalPeriod", Side::Current, code::Medida, CountMedidaA, Boxes::Currents, 4, 7, 0, Copy::Medida,
+     Series::Medida, aLeftAxis, Name::NormalPeriodCaption, Label::CadenaVrmsPhN, kVoltage, 2, RightTitle::None},
+    {"RBHalfCycle", Side::Voltage, code::MedidaHalfCycle, CountMedidaHalfCycleV, Boxes::None, 0, 7, 0, Copy::Medida,
+     Series::Medida, aLeftAxis, Name::Text, Label::CadenaHalfCycleVoltage, kVoltage, 0, RightTitle::None},
+    {"RBHalfCycle", Side::Current, code::MedidaHalfCycle, CountMedidaHalfCycleA, Boxes::None, 0, 7, 0, Copy::Medida,
+     Series::Medida, aLeftAxis, Name::Text, Label::CadenaHalfCycleCurrent, kCurrent, 0, RightTitle::None},
+    {"RB_Vdc_Adc", Side::Voltage, code::VoltsDC, CountVoltsDC, Boxes::None, 0, 7, 0, Copy::Medida, Series::Medida,
+     aLeftAxis, Name::Text, Label::CadenaVDC, kVoltage, 0, RightTitle::None},
+    // The direct-current records keep the current channels in the voltage slots.
+    {"RB_Vdc_Adc", Side::Current, code::AmpsDC, CountAmpsDC, Boxes::None, 0, 7, 4, Copy::Medida, Series::Medida,
+     aLeftAxis, Name::Text, Label::CadenaADC, kCurrent, 0, RightTitle::None},
+    {"RBDC", Side::Voltage, code::MedidaDC, CountMedidaDCV, Boxes::None, 0, 7, 0, Copy::Medida, Series::Medida,
+     aLeftAxis, Name::Text, Label::CadenaDC, kVoltage, 0, RightTitle::None},
+    {"RBDC", Side::Current, code::MedidaDC, CountMedidaDCA, Boxes::None, 0, 7, 0, Copy::Medida, Series::Medida,
+     aLeftAxis, Name::Text, Label::CadenaDC, kCurrent, 0, RightTitle::None},
+    {"RBFundamental", Side::Voltage, code::MedidaFund, CountMedidaFundV, Boxes::None, 0, 7, 0, Copy::Medida,
+     Series::Medida, aLeftAxis, Name::Text, Label::CadenaFundamental, kVoltage, 0, RightTitle::None},
+    {"RBFundamental", Side::Current, code::MedidaFund, CountMedidaFundA, Boxes::None, 0, 7, 0, Copy::Medida,
+     Series::Medida, aLeftAxis, Name::Text, Label::CadenaFundamental, kCurrent, 0, RightTitle::None},
+    {"RBPeak", Side::Voltage, code::MedidaPeak, CountMedidaPeakV, Boxes::None, 0, 7, 0, Copy::Medida, Series::Medida,
+     aLeftAxis, Name::Text, Label::CadenaPeakVoltage, kVoltage, 0, RightTitle::None},
+    {"RBPeak", Side::Current, code::MedidaPeak, CountMedidaPeakA, Boxes::None, 0, 7, 0, Copy::Medida, Series::Medida,
+     aLeftAxis, Name::Text, Label::CadenaPeakCurrent, kCurrent, 0, RightTitle::None},
+    {"RBPhi", Side::Voltage, code::MedidaPhi, CountMedidaPhiV, Boxes::None, 0, 7, 0, Copy::MedidaPhi, Series::MedidaPhi,
+     aLeftAxis, Name::Text, Label::CadenaVPhi, kVoltage, 0, RightTitle::None},
+    {"RBPhi", Side::Current, code::MedidaPhi, CountMedidaPhiA, Boxes::None, 0, 7, 0, Copy::MedidaPhi, Series::MedidaPhi,
+     aLeftAxis, Name::Text, Label::CadenaAPhi, kCurrent, 0, RightTitle::None},
+    {"RBOverdeviation", Side::Any, code::Overdeviation, CountOverdeviation, Boxes::None, 0, 7, 0, Copy::Overdeviation,
+     Series::Overdeviation, aLeftAxis, Name::Text, Label::CadenaOverdeviation, kVoltage, 0, RightTitle::None},
+    {"RBUnderdeviation", Side::Any, code::Underdeviation, CountUnderdeviation, Boxes::None, 0, 7, 0,
+     Copy::Overdeviation, Series::Overdeviation, aLeftAxis, Name::Text, Label::CadenaUnderdeviation, kVoltage, 0,
+     RightTitle::None},
+    {"CBCrestFactor", Side::Any, code::MedidaCrestFactor, kNoCount, Boxes::None, 0, 7, 0, Copy::Medida, Series::Medida,
+     aRightAxis, Name::Text, Label::CadenaCrestFactor, kCrestFactor, 0, RightTitle::CrestFactor},
+    {"CBVoltTol", Side::Any, code::VoltTol, kNoCount, Boxes::None, 0, 7, 0, Copy::VoltTol, Series::VoltTol, aRightAxis,
+     Name::Text, Label::CadenaVTol, kVoltTol, 0, RightTitle::VoltTol},
+    {"CBVoltMod", Side::Any, code::VoltMod, kNoCount, Boxes::None, 0, 7, 0, Copy::VoltTol, Series::VoltTol, aRightAxis,
+     Name::Text, Label::CadenaVMod, kVoltMod, 0, RightTitle::VoltMod},
+    {"CBVin", Side::Any, code::Vin, kNoCount, Boxes::Canal1, 0, 0, 0, Copy::RMSVoltPhN, Series::RMSVoltPhN, aLeftAxis,
+     Name::Text, Label::CadenaVIn, kVoltage, 0, RightTitle::None},
+    {"CBVout", Side::Any, code::Vout, kNoCount, Boxes::Canal1to3, 0, 2, 0, Copy::RMSVoltPhN, Series::RMSVoltPhN,
+     aLeftAxis, Name::Text, Label::CadenaVOut, kVoltage, 0, RightTitle::None},
+    {"CBAin", Side::Any, code::Ain, kNoCount, Boxes::Canal5, 4, 4, 0, Copy::RMSCurrent, Series::RMSCurrent, aLeftAxis,
+     Name::Text, Label::CadenaAIn, kCurrent, 0, RightTitle::None},
+    {"CBAout", Side::Any, code::Aout, kNoCount, Boxes::Canal5to7, 4, 6, 4, Copy::RMSCurrent, Series::RMSCurrent,
+     aLeftAxis, Name::Text, Label::CadenaAOut, kCurrent, 0, RightTitle::None},
+};
+
+// The page's controls with the counters of their records: a control whose
+// counters are all zero is retired; the default selection ticks the first
+// control of this order that has records. Controls without counters are
+// never retired.
+struct ControlRecords {
+  const char* control;
+  std::initializer_list<CountRow> counts;
+};
+const ControlRecords kControls[] = {
+    {"RBNormalPeriod", {CountMedidaV, CountMedidaA, CountRMSVoltPhN, CountRMSVoltPhPh, CountRMSCurrent}},
+    {"RBHalfCycle", {CountMedidaHalfCycleV, CountMedidaHalfCycleA}},
+    {"RBPeak", {CountMedidaPeakV, CountMedidaPeakA}},
+    {"RB_Vdc_Adc", {CountVoltsDC, CountAmpsDC}},
+    {"RBDC", {CountMedidaDCV, CountMedidaDCA}},
+    {"RBFundamental", {CountMedidaFundV, CountMedidaFundA}},
+    {"RBPhi", {CountMedidaPhiV, CountMedidaPhiA}},
+    {"RBOverdeviation", {CountOverdeviation}},
+    {"RBUnderdeviation", {CountUnderdeviation}},
+    {"CBCrestFactor", {CountMedidaCrestFactorV, CountMedidaCrestFactorA}},
+    {"CBVoltTol", {CountVoltTol}},
+    {"CBVoltMod", {CountVoltMod}},
+};
+// The controls the default selection looks at; with none of them ticked it
+// ticks one. The last entry of kControls it ticks is `RBUnderdeviation`.
+constexpr const char* kSelectionControls[] = {
+    "RBNormalPeriod",  "RBHalfCycle",      "RBPeak", "RB_Vdc_Adc", "RBDC",   "RBFundamental", "RBPhi",
+    "RBOverdeviation", "RBUnderdeviation", "CBVin",  "CBAin",      "CBVout", "CBAout"};
+constexpr size_t kDefaultRadioCount = 9;
+constexpr const char* kInOutControls[] = {"CBVin", "CBAin", "CBVout", "CBAout"};
+
+constexpr const char* kPhaseBoxes[] = {"Canal1", "Canal2", "Canal3", "Canal4"};
+constexpr const char* kLineBoxes[] = {"Canal12", "Canal23", "Canal31"};
+constexpr const char* kCurrentBoxes[] = {"Canal5", "Canal6", "Canal7", "Canal8"};
+
+// The counters whose records the page draws, per side.
+constexpr CountRow kVoltageData[] = {CountMedidaV,
+                                     CountMedidaHalfCycleV,
+                                     CountMedidaPeakV,
+                                     CountMedidaCrestFactorV,
+                                     CountMedidaDCV,
+                                     CountMedidaFundV,
+                                     CountRMSVoltPhN,
+                                     CountRMSVoltPhPh,
+                                     CountMedidaPhiV,
+                                     CountOverdeviation,
+                                     CountUnderdeviation,
+                                     CountVoltTol,
+                                     CountVoltMod,
+                                     CountVin,
+                                     CountVout};
+constexpr CountRow kCurrentData[] = {CountMedidaA,     CountMedidaHalfCycleA,
+                                     CountMedidaPeakA, CountMedidaCrestFactorA,
+                                     CountMedidaDCA,   CountMedidaFundA,
+                                     CountRMSCurrent,  CountMedidaPhiA,
+                                     CountAin,         CountAout};
+
+template <size_t N>
+bool AnyTicked(const VoltsAmpsHost& host, const char* const (&boxes)[N], size_t first = 0, size_t last = N - 1) {
+  if (!host.mainBoxChecked) return false;
+  for (size_t i = first; i <= last && i < N; ++i)
+    if (host.mainBoxChecked(boxes[i])) return true;
+  return false;
+}
+
+bool BoxesHold(const VoltsAmpsHost& host, Boxes boxes) {
+  switch (boxes) {
+    case Boxes::None: return true;
+    case Boxes::Phase: return AnyTicked(host, kPhaseBoxes);
+    case Boxes::Line: return AnyTicked(host, kLineBoxes);
+    case Boxes::PhaseOrLine: return AnyTicked(host, kPhaseBoxes) || AnyTicked(host, kLineBoxes);
+    case Boxes::Currents: return AnyTicked(host, kCurrentBoxes);
+    case Boxes::Canal1: return AnyTicked(host, kPhaseBoxes, 0, 0);
+    case Boxes::Canal1to3: return AnyTicked(host, kPhaseBoxes, 0, 2);
+    case Boxes::Canal5: return AnyTicked(host, kCurrentBoxes, 0, 0);
+    case Boxes::Canal5to7: return AnyTicked(host, kCurrentBoxes, 0, 2);
+  }
+  return false;
+}
+
+bool AnyPresent(const RecordCountTable& counts, std::initializer_list<CountRow> rows) {
+  for (CountRow r : rows)
+    if (counts.Present(r)) return true;
+  return false;
+}
+
+template <size_t N>
+bool AnyPresent(const RecordCountTable& counts, const CountRow (&rows)[N]) {
+  for (CountRow r : rows)
+    if (counts.Present(r)) return true;
+  return false;
+}
+
+bool RowHolds(const FillerView& view, const VoltsAmpsHost& host, const Quantity& q, int channel) {
+  const bool current = channel >= 4;
+  if ((q.side == Side::Voltage && current) || (q.side == Side::Current && !current)) return false;
+  if (channel < q.firstChannel || channel > q.lastChannel) return false;
+  if (q.count != kNoCount && !view.Counters().Present(static_cast<CountRow>(q.count))) return false;
+  return BoxesHold(host, q.boxes);
+}
+
+WindowCopies CopyRow(Copy copy, const std::vector<Medida*>& source, uint8_t code, int channel,
+                     const int (&exponents)[8], int32_t topology, char deviceType, double start, double end) {
+  switch (copy) {
+    case Copy::RMSVoltPhN:
+      return CopyRMSVoltPhNInWindow(source, code, channel, exponents, topology, deviceType, start, end);
+    case Copy::Medida: return CopyMedidaInWindow(source, code, channel, exponents, topology, deviceType, start, end);
+    case Copy::RMSCurrent:
+      return CopyRMSCurrentInWindow(source, code, channel, exponents, topology, deviceType, start, end);
+    case Copy::MedidaPhi:
+      return CopyMedidaPhiInWindow(source, code, channel, exponents, topology, deviceType, start, end);
+    case Copy::Overdeviation:
+      return CopyOverdeviationInWindow(source, code, channel, exponents, topology, deviceType, start, end);
+    case Copy::VoltTol: return CopyVoltTolInWindow(source, code, channel, exponents, topology, deviceType, start, end);
+  }
+  return {};
+}
+
+void DrawRow(Series series, const SeriesEnv& env, TChart& chart, const TColor* colours,
+             const std::vector<Medida*>& records, int channel, VerticalAxisChoice axis, const std::string& name) {
+  switch (series) {
+    case Series::RMSVoltPhN: AddRMSVoltPhNSeries(env, chart, colours, records, channel, axis, name); break;
+    case Series::Medida: AddMedidaSeries(env, chart, colours, records, channel, axis, name); break;
+    case Series::RMSCurrent: AddRMSCurrentSeries(env, chart, colours, records, channel, axis, name); break;
+    case Series::MedidaPhi: AddMedidaPhiSeries(env, chart, colours, records, channel, axis, name); break;
+    case Series::Overdeviation: AddOverdeviationSeries(env, chart, colours, records, channel, axis, name); break;
+    case Series::VoltTol: AddVoltTolSeries(env, chart, colours, records, channel, axis, name); break;
+  }
+}
+
+std::string SeriesName(const VoltsAmpsHost& host, const Quantity& q, int channel) {
+  switch (q.name) {
+    case Name::Text: return texts::Tx(q.text);
+    case Name::VrmsPhaseOrGround: return texts::Tx(channel == 3 ? Label::CadenaVrmsNGnd : Label::CadenaVrmsPhN);
+    case Name::NormalPeriodCaption: {
+      std::string caption = host.panelView ? host.panelView->ControlCaption("RBNormalPeriod") : std::string();
+      return caption.empty() ? std::string("200ms Period") : caption;
+    }
+    case Name::BlanksThenText: return "       " + texts::Tx(q.text);
+  }
+  return {};
+}
+
+// Every default selection box unticked: tick the first control with records.
+void DefaultSelection(FillerView& view, const VoltsAmpsHost& host) {
+  for (const char* name : kSelectionControls)
+    if (view.PageBoxChecked(name)) return;
+  const RecordCountTable& counts = view.Counters();
+  if (host.setRedrawAllowed) host.setRedrawAllowed(false);
+  bool ticked = false;
+  for (size_t i = 0; i < kDefaultRadioCount && !ticked; ++i)
+    for (const ControlRecords& c : kControls)
+      if (std::string_view(c.control) == kSelectionControls[i] && AnyPresent(counts, c.counts)) {
+        view.SetPageBoxChecked(c.control, true);
+        ticked = true;
+        break;
+      }
+  if (!ticked && counts.Present(CountVin))
+    for (const char* name : kInOutControls) view.SetPageBoxChecked(name, true);
+  if (host.setRedrawAllowed) host.setRedrawAllowed(true);
+}
+
+void RetireControlsWithoutRecords(FillerView& view, const VoltsAmpsHost& host) {
+  for (const ControlRecords& c : kControls) {
+    if (AnyPresent(view.Counters(), c.counts)) continue;
+    view.SetPageBoxChecked(c.control, false);
+    if (host.retireBox) host.retireBox(c.control);
+  }
+}
+
+void EventMarks(FillerView& view, const VoltsAmpsHost& host, TChart& chart, int channel, const ExponentRow& exps) {
+  CacheManager* cache = view.CurrentCache();
+  if (!cache) return;
+  const auto phase = static_cast<uint8_t>(channel);
+
+  std::vector<Interrupcion*> interruptions = cache->GetInterrupcion(code::Interrupcion);
+  for (Interrupcion* r : cache->GetInterrupcion(code::SinMedidas)) interruptions.push_back(r);
+  const bool rightQuantities =
+      view.PageBoxChecked("CBCrestFactor") || view.PageBoxChecked("CBVoltTol") || view.PageBoxChecked("CBVoltMod");
+  AddInterruptionMarks(host.series, chart, SelectInterrupcionByPhase(std::move(interruptions), phase),
+                       rightQuantities ? 0 : 2);
+
+  std::vector<Dip*> dips = cache->GetDip(code::Dip);
+  for (Dip* r : cache->GetDip(code::Swell)) dips.push_back(r);
+  std::vector<Owned<Dip>> scaled = SelectDipByPhase(std::move(dips), phase, exps);
+  if (!scaled.empty()) {
+    std::vector<Dip*> marks;
+    marks.reserve(scaled.size());
+    for (const Owned<Dip>& d : scaled) marks.push_back(d.get());
+    const TColor pair[2] = {kDipGreen, kSwellRed};
+    AddDipSwellMarks(host.series, chart, pair, marks, true);
+  }
+
+  std::vector<VRT*> rvc = SelectVRTByPhase(cache->GetVRT(code::VRT), phase);
+  if (!rvc.empty()) {
+    const TColor pair[2] = {kCrossRed, kDiagCrossBlack};
+    AddRvcMarks(host.series, chart, pair, rvc);
+  }
+
+  std::vector<Transitorio*> transients = SelectTransitorioByChannel(cache->GetTransitorio(code::Transitorio), channel);
+  if (!transients.empty()) AddTransientMarks(host.series, chart, transients);
+}
+
+}  // namespace
+
+std::string VoltsAmpsChannelName(const VoltsAmpsHost& host, char nomFa, int channel) {
+  const bool eu = nomFa == 'E';
+  if (channel >= 4)
+    return texts::TxLine(eu ? Memo::CorrientesEU : Memo::CorrientesUS, static_cast<size_t>(channel - 4));
+  if (AnyTicked(host, kPhaseBoxes))
+    return texts::TxLine(eu ? Memo::FasesEU : Memo::FasesUS, static_cast<size_t>(channel));
+  if (AnyTicked(host, kLineBoxes))
+    return texts::TxLine(eu ? Memo::FasesEU_Delta : Memo::FasesUS_Delta, static_cast<size_t>(channel));
+  return {};
+}
+
+void FillVoltsAmpsCharts(FillerView& view, const VoltsAmpsHost& host, TChart* chart, int channel, double start,
+                         double end, bool showLegend) {
+  if (!chart || channel < 0 || channel >= kPanelCharts) return;
+  GraficosPanel* panel = view.PanelOfPage(kPageVoltsAmps);
+  const Configuration& config = view.MeasurementConfig();
+  // 1. Guards: the neutral has no deviation; in the inverter mode a hidden
+  // chart keeps what it has.
+  if (channel == 3 && (view.PageBoxChecked("RBOverdeviation") || view.PageBoxChecked("RBUnderdeviation"))) return;
+  if (config.appMode == kAppPowerInverterEfficiency && panel && !panel->shown[channel]) return;
+
+  // 2. Default selection.
+  DefaultSelection(view, host);
+
+  // 3. Chart set-up.
+  chart->FreeAllSeries();
+  SetUpFillerLegend(*chart, showLegend, host.legendMenuChecked);
+  TChartAxis& left = chart->LeftAxis();
+  left.Visible = true;
+  left.AxisPen.Visible = true;
+  left.Automatic = false;
+  left.Title.Caption = " ";
+  left.Labels = true;
+  left.LabelStyle = talValue;
+  TChartAxis& right = chart->RightAxis();
+  right.Visible = true;
+  right.AxisPen.Visible = true;
+  right.Automatic = false;
+  right.Title.Caption = " ";
+  right.Labels = false;
+
+  // 4. Exponent row, and the one exponent the left title shows and every
+  // scaled quantity of the chart is divided by. The direct currents keep their
+  // channels in the voltage slots: their entry is the one of channel - 4.
+  const bool current = channel >= 4;
+  auto checked = [&view](std::string_view name) { return view.PageBoxChecked(name); };
+  const int row = VoltsAmpsExponentRow(checked, current);
+  const int entryChannel = current && view.PageBoxChecked("RB_Vdc_Adc") ? channel - 4 : channel;
+  const int exponent = panel ? panel->unitExponent[row][entryChannel] : 0;
+  int exponents[8];
+  ExponentRow exponentRow{};
+  for (int i = 0; i < 8; ++i) exponents[i] = exponentRow[static_cast<size_t>(i)] = exponent;
+
+  // 5. Left-axis title.
+  const std::string channelName = VoltsAmpsChannelName(host, config.NomFa, channel);
+  if (current || !channelName.empty())
+    left.Title.Caption = channelName + VoltsAmpsUnitSuffix(checked, current, exponent);
+
+  // 6. Quantities.
+  RetireControlsWithoutRecords(view, host);
+  CacheManager* cache = view.CurrentCache();
+  bool groupDone[3] = {false, false, false};
+  for (const Quantity& q : kQuantities) {
+    if (!view.PageBoxChecked(q.control)) continue;
+    if (q.group == 0 || !groupDone[q.group]) {
+      const bool holds = RowHolds(view, host, q, channel);
+      if (q.group != 0 && holds) groupDone[q.group] = true;
+      if (holds && cache) {
+        const int copyChannel = channel - q.shift;
+        WindowCopies copies = CopyRow(q.copy, cache->MedidaOf(q.code), q.code, copyChannel, exponents, config.Topol,
+                                      config.Tipo, start, end);
+        if (!copies.empty() && panel)
+          DrawRow(q.series, host.series, *chart, &panel->colours[q.colours], copies.records, copyChannel, q.axis,
+                  SeriesName(host, q, channel));
+      }
+    }
+    switch (q.right) {
+      case RightTitle::None: continue;
+      case RightTitle::CrestFactor:
+        if (current || !channelName.empty()) right.Title.Caption = channelName;
+        right.Title.Caption += " (" + texts::Tx(Label::CadenaCrestFactor) + ")";
+        break;
+      case RightTitle::VoltTol: right.Title.Caption += current ? std::string(" ") : texts::Tx(Label::CadenaVTol); break;
+      case RightTitle::VoltMod:
+        if (current) {
+          right.Title.Caption += " ";
+        } else {
+          if (view.PageBoxChecked("CBVoltTol")) right.Title.Caption += ", ";
+          right.Title.Caption += texts::Tx(Label::CadenaVMod) + "(V)";
+        }
+        break;
+    }
+    right.Labels = true;
+  }
+
+  // 7. The channel's event marks, whatever is selected.
+  EventMarks(view, host, *chart, channel, exponentRow);
+
+  // 8. Time axis and scaling.
+  SetTimeAxisFormat(host.series, *chart, end - start);
+  AutoScaleAxes(host.panelView, chart, kPageVoltsAmps, channel);
+}
+
+void RedrawVoltsAmpsPage(FillerView& view, const VoltsAmpsHost& host) {
+  GraficosPanel* panel = view.PanelOfPage(kPageVoltsAmps);
+  if (!panel) return;
+  const RecordCountTable& counts = view.Counters();
+  const bool data = AnyPresent(counts, kVoltageData) || AnyPresent(counts, kCurrentData);
+  bool first = true;
+  for (int k = 0; k < kPanelCharts && data; ++k) {
+    if (!panel->shown[k]) continue;
+    // A line-to-line selection hides the neutral chart of the Tavik family; it
+    // is still refilled, without the legend.
+    if (k == 3 && view.MeasurementConfig().Tipo == '5' && AnyTicked(host, kLineBoxes)) panel->shown[3] = false;
+    const bool legend = first && panel->shown[k];
+    if (legend) first = false;
+    if (panel->charts[k])
+      FillVoltsAmpsCharts(view, host, panel->charts[k], k, view.ViewWindowStart(), view.ViewWindowEnd(), legend);
+  }
+  ReleaseSpareWindowCopies();
+  if (host.layoutPanel) host.layoutPanel(*panel);
+}
+
+}  // namespace ks::charts

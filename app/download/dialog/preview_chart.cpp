@@ -1,0 +1,101 @@
+#include "app/download/dialog/preview_chart.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/download/preview_rules.h"
+#include "app/model/texts/translated_text_table.h"
+
+namespace ks::download {
+
+using namespace ks::charts;
+using texts::Label;
+using texts::Tx;
+
+void AddPreviewTools(TChart& chart) {
+  chart.AddTool<TAnnotationTool>();
+  auto* band = chart.AddTool<TColorBandTool>();
+  band->Color = clSilver;
+  band->DrawBehindAxes = true;
+  chart.Legend.Visible = false;
+  chart.View3D = false;
+  chart.TopAxis().Visible = false;
+  chart.RightAxis().Visible = false;
+}
+
+TAnnotationTool& PreviewAnnotation(TChart& chart) { return *static_cast<TAnnotationTool*>(chart.Tool(0)); }
+TColorBandTool& PreviewBand(TChart& chart) { return *static_cast<TColorBandTool*>(chart.Tool(1)); }
+
+namespace {
+
+void AxesVisible(TChart& chart, bool on) {
+  chart.LeftAxis().Visible = on;
+  chart.BottomAxis().Visible = on;
+}
+
+}  // namespace
+
+void ShowPreviewNotice(TChart& chart, const std::string& text) {
+  chart.FreeAllSeries();
+  AxesVisible(chart, false);
+  PreviewBand(chart).Active = false;
+  PreviewAnnotation(chart).Active = true;
+  PreviewAnnotation(chart).Text = text;
+  chart.Repaint();
+}
+
+void DrawPreviewSeries(TChart& chart, const std::vector<std::unique_ptr<RMSVoltPhN>>& records,
+                       const PreviewChoice& choice, DateTime bandStart, DateTime bandEnd) {
+  const bool three = HasMinAvgMax(choice.parameterId);
+  chart.FreeAllSeries();
+  PreviewAnnotation(chart).Active = false;
+  AxesVisible(chart, true);
+  PreviewBand(chart).Active = true;
+  struct Look {
+    std::string title;
+    TColor colour;
+  };
+  std::vector<Look> looks;
+  if (three)
+    looks = {{Tx(Label::CadenaMax), clRed}, {Tx(Label::CadenaAvg), clBlack}, {Tx(Label::CadenaMin), clGreen}};
+  else
+    looks = {{Tx(Label::CadenaTotal), clYellow}};
+  std::vector<TFastLineSeries*> series;
+  for (const Look& l : looks) {
+    auto* s = chart.AddNew<TFastLineSeries>();
+    s->Title = l.title;
+    s->SeriesColor = l.colour;
+    s->XDateTime = true;
+    s->Stairs = true;
+    s->InvertedStairs = true;
+    series.push_back(s);
+  }
+  const size_t k = static_cast<size_t>(std::clamp(choice.channel, 0, 3));
+  for (const auto& r : records) {
+    if (three) {
+      series[0]->AddXY(r->timeStamp, k < r->maxValues.size() ? r->maxValues[k] : 0.0f);
+      series[1]->AddXY(r->timeStamp, k < r->avgValues.size() ? r->avgValues[k] : 0.0f);
+      series[2]->AddXY(r->timeStamp, k < r->minValues.size() ? r->minValues[k] : 0.0f);
+    } else {
+      series[0]->AddXY(r->timeStamp, k < r->minValues.size() ? r->minValues[k] : 0.0f);
+    }
+  }
+  if (three) {
+    series[0]->Active = choice.showMax;
+    series[1]->Active = choice.showAvg;
+    series[2]->Active = choice.showMin;
+  }
+  chart.LeftAxis().Automatic = true;
+  chart.BottomAxis().Automatic = true;
+  chart.LeftAxis().ValuesFormat = "0.###";
+  chart.LeftAxis().LabelsFont.Size = 7;
+  chart.BottomAxis().LabelsFont.Size = 7;
+  const double span = std::floor(bandEnd - bandStart);
+  chart.BottomAxis().DateTimeFormat = span >= 3 ? "dd/mm" : span == 0 ? "hh:nn:ss" : "dd/mm hh:nn";
+  chart.BackWallPen.Visible = true;
+  PreviewBand(chart).StartValue = bandStart;
+  PreviewBand(chart).EndValue = bandEnd;
+  chart.Repaint();
+}
+
+}  // namespace ks::download

@@ -1,0 +1,513 @@
+#include "app/download/download_chain.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <new>
+
+#include "app/download/download_texts.h"
+#include "app/download/download_window.h"
+#include "app/download/event_decoder.h"
+#include "app/download/instrument_library.h"
+#include "app/download/overview_decoder.h"
+#include "app/download/setup_decoder.h"
+#include "app/download/store_list_decoder.h"
+#include "app/model/texts/translated_text_table.h"
+#include "app/model/ui_seam.h"
+#include "app/model/util_time.h"
+#include "app/model/work_folder.h"
+
+namespace ks::download {
+
+namespace zt = ks::zelvotavik;
+using texts::Label;
+using texts::Tx;
+
+// The result of a report query for a store without that report: not a failure.
+constexpr int32_t kNoSuchReport = 9;
+
+std::string JobCaption(DownloadJob job) {
+  switch (job) {
+    case JobEventList: return Dx(DialogLabel::CadenaReadMeasEventList);
+    case JobEvent: return Dx(DialogLabel::CadenaReadMeasEvent);
+    case JobOverview: return Dx(DialogLabel::CadenaQueryMeasOverview);
+    case JobTrend: return Dx(DialogLabel::CadenaReadMeasTrend);
+    case JobPowerWave: return Dx(DialogLabel::CadenaReadPowerWave);
+    case JobDirectSetup: return Dx(DialogLabel::CadenaReadSetup);
+    case Job50160Report: return Dx(DialogLabel::CadenaReadEN50160);
+    case Job32145Report: return Dx(DialogLabel::CadenaReadGR32145);
+    case JobBackupStore: return Dx(DialogLabel::CadenaBackupStore);
+    case JobRestoreStore: return Dx(DialogLabel::CadenaRestoreStore);
+    case JobDirectLimits: return Dx(DialogLabel::CadenaReadLimits);
+  }
+  return {};
+}
+
+JobArgs SnapshotJobArgs(DownloadJob job, DownloadSession& s) {
+  JobArgs a;
+  a.job = job;
+  if (const InfoMedida* e = s.Selected()) a.storeId = e->StoreId;
+  a.folder = WorkFolder();
+  a.count = static_cast<uint32_t>(s.RecordCount);
+  switch (job) {
+    case JobEventList: a.file = s.EventListFile; break;
+    case JobEvent:
+      a.start = s.EventQueryStart;
+      a.detailed = s.DetailedEvents;
+      a.file = s.EventFile;
+      break;
+    case JobOverview: a.file = s.OverviewFile; break;
+    case JobTrend:
+      a.start = s.TrendQueryStart;
+      a.file = s.TrendFile;
+      break;
+    case JobPowerWave:
+      a.powerWaveStart = s.PowerWaveStart;
+      a.powerWaveEnd = s.PowerWaveEnd;
+      a.file = s.PowerWaveFile;
+      break;
+    case JobDirectSetup: a.buffer.assign(kSetupBufferBytes, 0); break;  // byte 12 (the validity mark) cleared
+    case JobDirectLimits: a.buffer.assign(kLimitsBufferBytes, 0); break;
+    case Job50160Report: a.file = s.Report50160File; break;
+    case Job32145Report: a.file = s.Report32145File; break;
+    case JobBackupStore:
+      a.storeId = s.SelectedTask >= 0 && static_cast<size_t>(s.SelectedTask) < s.Tasks.size()
+                      ? s.Tasks[static_cast<size_t>(s.SelectedTask)].StoreId
+                      : 0;
+      [[fallthrough]];
+    case JobRestoreStore:
+      a.folder = s.BackupFolder;
+      a.file = s.BackupFileName;
+      break;
+  }
+  return a;
+}
+
+int32_t RunDownloadJob(JobArgs& a) {
+  switch (a.job) {
+    case JobEventList: return zt::QueryMeasurementEventList(a.storeId, a.folder, a.file);
+    case JobEvent: return zt::QueryMeasurementEvent(a.storeId, a.start, a.count, a.detailed, a.folder, a.file);
+    case JobOverview: return zt::QueryMeasurementOverview(a.storeId, a.folder, a.file);
+    case JobTrend: return zt::QueryMeasurementTrend(a.storeId, a.start, a.count, a.folder, a.file);
+    case JobPowerWave: return zt::QueryPowerWave(a.storeId, a.powerWaveStart, a.powerWaveEnd, a.folder, a.file);
+    case JobDirectSetup: return zt::QueryDirectSetup(a.storeId, a.buffer.data());
+    case JobDirectLimits: return zt::QueryDirectLimits(a.storeId, a.buffer.data());
+    case Job50160Report: return zt::Query50160Report(a.storeId, a.folder, a.file);
+    case Job32145Report: return zt::Query32145Report(a.storeId, a.folder, a.file);
+    case JobBackupStore: return zt::BackupStore(kStoreTasks, a.storeId, a.folder, a.file);
+    case JobRestoreStore: return zt::RestoreStore(kStoreTasks, 0, a.folder, a.file);
+  }
+  return zt::kLibraryMissingResult;
+}
+
+std::string GroupThousands(uint64_t value, char separator) {
+  std::string digits = std::to_string(value), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i != 0 && (digits.size() - i) % 3 == 0) out += separator;
+    out += digits[i];
+  }
+  return out;
+}
+
+Progress ProgressOf(const std::string& caption, uint32_t received, uint32_t toDo, char separator) {
+  Progress p;
+  const uint32_t total = received + toDo;  // 32-bit, as the library counts
+  p.maximum = total >> 1;
+  p.position = received >> 1;
+  p.text =
+      caption + GroupThousands(received >> 10, separator) + " KB / " + GroupThousands(total >> 10, separator) + " KB";
+  return p;
+}
+
+void InlineJobRunner::Start(DownloadJob, std::function<int32_t()> body, std::function<void(int32_t)> done) {
+  running_ = true;
+  const int32_t result = body();
+  running_ = false;
+  done(result);
+}
+
+DownloadChain::DownloadChain(DownloadSession& session, ChainUi& ui, DecoderState& state, JobRunner& runner)
+    : session_(session), ui_(ui), context_{session, ui, state}, runner_(runner) {}
+
+bool DownloadChain::Monitor() {
+  const InfoMedida* e = session_.Selected();
+  return e && e->AppMode == kAppMonitor;
+}
+
+void DownloadChain::MakeResultFileNames() {
+  DownloadSession& s = session_;
+  s.OverviewFile = NewResultFileName("MeasOver", "dat");
+  s.TrendFile = NewResultFileName("MeasTrend", "dat");
+  s.EventFile = NewResultFileName("MeasEvent", "dat");
+  s.EventListFile = NewResultFileName("MeasEventList", "dat");
+  s.ScreenFile = NewResultFileName("Screen", "bmp");
+  s.SetupFile = NewResultFileName("Setup", "dat");
+  s.PowerWaveFile = NewResultFileName("PowerWave", "dat");
+  s.Report50160File = NewResultFileName("fileReport50160", "dat");
+  s.Report32145File = NewResultFileName("fileReport32145", "dat");
+}
+
+void DownloadChain::StartJob(DownloadJob job) {
+  ui_.SetProgress(0, 100);
+  ui_.SetTimerEnabled(true);
+  running_ = job;
+  started_.push_back(job);
+  auto args = std::make_shared<JobArgs>(SnapshotJobArgs(job, session_));
+  runner_.Start(
+      job, [args] { return RunDownloadJob(*args); },
+      [this, job, args](int32_t result) { Completed(job, result, *args); });
+}
+
+bool DownloadChain::JobFinished(int32_t result, const std::string& operation, int32_t accepted) {
+  ui_.SetTimerEnabled(false);
+  if (session_.CancelRequested) {
+    session_.CancelRequested = false;
+    return true;
+  }
+  if (result == 0) return false;
+  return CheckDllResult(result, operation, accepted);
+}
+
+void DownloadChain::StopChain() { ui_.EnableSelection(); }
+
+void DownloadChain::Completed(DownloadJob job, int32_t result, JobArgs& args) {
+  try {
+    switch (job) {
+      case JobOverview: OverviewDone(result); return;
+      case JobEventList: EventListDone(result); return;
+      case JobTrend: TrendDone(result); return;
+      case JobEvent:
+        if (JobFinished(result, "QueryMeasurementEvent")) return StopChain();
+        return StartJob(JobDirectSetup);
+      case JobPowerWave:
+        if (JobFinished(result, "QueryPowerWave")) return StopChain();
+        return StartJob(JobDirectSetup);
+      case JobDirectSetup:
+        session_.SetupBuffer = std::move(args.buffer);
+        SetupDone(result);
+        return;
+      case JobDirectLimits:
+        session_.LimitsBuffer = std::move(args.buffer);
+        if (JobFinished(result, "QueryLimits")) return StopChain();
+        return StartJob(Job50160Report);
+      case Job50160Report:
+        if (JobFinished(result, "EN50160 Report", kNoSuchReport)) return StopChain();
+        return StartJob(Job32145Report);
+      case Job32145Report:
+        if (JobFinished(result, "GOST32145 Report", kNoSuchReport)) return StopChain();
+        return ScreensThenFinish();
+      case JobBackupStore:
+        if (JobFinished(result, "BackupStore")) return StopChain();
+        ui_.SetStatusText(Dx(DialogLabel::CadenaTaskSaved));
+        return;
+      case JobRestoreStore:
+        if (JobFinished(result, "RestoreStore")) return StopChain();
+        ui_.SetStatusText(Dx(DialogLabel::CadenaTaskRestored));
+        return;
+    }
+  } catch (const std::exception& e) {
+    // A result file that ended early: its text, and the chain stops.
+    ui_.ShowMessage(e.what());
+    StopChain();
+  }
+}
+
+void DownloadChain::QueryDeviceAndPixelInfo() {
+  DownloadSession& s = session_;
+  InfoMedida* e = s.Selected();
+  if (!e) return StopChain();
+  s.DeviceInfoFile = NewResultFileName("DeviceInfo", "dat");
+  if (CheckDllResult(zt::QueryDeviceInformation(e->StoreId, WorkFolder(), s.DeviceInfoFile), "QueryDeviceInformation"))
+    return StopChain();
+  try {
+    QueryDeviceInformation(s.DeviceConfiguration, context_);
+  } catch (const std::exception& x) {
+    ui_.ShowMessage(x.what());
+    return StopChain();
+  }
+  const Configuration& c = s.DeviceConfiguration;
+  std::string instrument = c.deviceType;
+  if (c.fw != "X") instrument += ";" + c.fw;
+  if (c.deviceInfoText3 != "X") instrument += ";" + c.deviceInfoText3;
+  ui_.SetEdit(InfoEdit::EditInstrument, instrument);
+  int32_t pixels = -1, records = -1, seconds = -1;
+  if (CheckDllResult(zt::QueryTrendPixelInfo(e->StoreId, &pixels, &records, &seconds), "QueryTrendPixelInfo"))
+    return StopChain();
+  if (pixels != 0 || records != 0) {
+    e->OverviewPixels = pixels;
+    e->TrendRecords = records;
+    e->PixelSeconds = seconds;
+    StartJob(JobOverview);
+  } else {
+    StopChain();
+    ShowNoData();
+  }
+}
+
+void DownloadChain::BackupTask() { StartJob(JobBackupStore); }
+void DownloadChain::RestoreTask() { StartJob(JobRestoreStore); }
+
+void DownloadChain::ShowNoData() {
+  if (InfoMedida* e = session_.Selected()) e->OverviewPixels = e->TrendRecords = e->PixelSeconds = 0;
+  for (InfoEdit edit :
+       {InfoEdit::EditStartTime, InfoEdit::EditEndTime, InfoEdit::EditConfiguration, InfoEdit::EditAppMode,
+        InfoEdit::EditDuration, InfoEdit::EditInterval, InfoEdit::EditNoEvents, InfoEdit::EditNoScreens})
+    ui_.SetEdit(edit, Tx(Label::CadenaNA));
+  ui_.ClearList(ListControl::ListaParametros);
+  ui_.SetProgress(0, 0);
+  ui_.SetSelectionEnabled(true, false);
+  ui_.DisableDownloadControls();
+  ui_.SetStatusText(Dx(DialogLabel::LabelEmptyMeasurement));
+}
+
+namespace {
+
+std::string Two(int64_t v) {
+  char t[24];
+  std::snprintf(t, sizeof t, "%02lld", static_cast<long long>(v));
+  return t;
+}
+
+// "0d 2h 15m 30s 0ms"
+std::string DurationText(DateTime d) {
+  const int64_t ms = DateTimeToMs(d);
+  const int64_t days = ms / kMsPerDay, rest = ms % kMsPerDay;
+  return std::to_string(days) + "d " + std::to_string(rest / 3600000) + "h " + std::to_string(rest / 60000 % 60) +
+         "m " + std::to_string(rest / 1000 % 60) + "s " + std::to_string(rest % 1000) + "ms";
+}
+
+std::string IntervalText(DateTime interval) {
+  const int64_t ms = DateTimeToMs(interval);
+  if (ms < 60000) return std::to_string(ms / 1000) + "s " + std::to_string(ms % 1000) + "ms";
+  return Two(ms / 3600000) + "h " + Two(ms / 60000 % 60) + "m";
+}
+
+}  // namespace
+
+void DownloadChain::OverviewDone(int32_t result) {
+  DownloadSession& s = session_;
+  if (JobFinished(result, "QueryMeasurementOverview")) return StopChain();
+  InfoMedida* e = s.Selected();
+  if (!e) return StopChain();
+  const int decoded = QueryMeasurementOverview(WorkFolder() + s.OverviewFile, context_);
+  if (decoded != 0) {
+    // The dialog closes; nothing more is started on it.
+    ui_.SetProgress(0, 0);
+    ui_.EnableSelection();
+    ui_.RequestClose();
+    return;
+  }
+  // A store without trend intervals (interval 0) has no window to choose.
+  if (e->StartMs == e->StopMs || DateTimeToMs(s.Interval) <= 0) {
+    ui_.EnableSelection();
+    ShowNoData();
+    return;
+  }
+  s.Duration = s.MeasurementEnd - s.MeasurementStart;
+  ui_.SetEdit(InfoEdit::EditDuration, DurationText(s.Duration));
+  const int64_t startMs = DateTimeToMs(s.MeasurementStart), endMs = DateTimeToMs(s.MeasurementEnd);
+  ui_.SetEdit(InfoEdit::EditStartTime,
+              ui_.DateTimeText(s.MeasurementStart) + " " + std::to_string(startMs % 1000) + Tx(Label::CadenaMsec));
+  ui_.SetEdit(InfoEdit::EditEndTime,
+              ui_.DateTimeText(s.MeasurementEnd) + " " + std::to_string(endMs % 1000) + Tx(Label::CadenaMsec));
+  ui_.SetEdit(InfoEdit::EditInterval, IntervalText(s.Interval));
+  ui_.FillWindowLists();
+  ui_.SetProgress(0, 0);
+  if (e->TrendRecords == 0) return;
+  s.EventListFile = NewResultFileName("MeasEventList", "dat");
+  StartJob(JobEventList);
+  if (!runner_.Running() && running_ != JobEventList) return;  // the event list already ran
+  ui_.SetStatusText(std::string());
+  s.RecordCount = 0;
+  s.FirstRecordIndex = 0;
+  s.LastRecordIndex = 1008;
+  if (runner_.Running()) ui_.SetSelectionEnabled(false, Monitor());
+}
+
+void DownloadChain::EventListDone(int32_t result) {
+  DownloadSession& s = session_;
+  if (JobFinished(result, "QueryMeasurementEventList")) return StopChain();
+  QueryMeasurementEventList(context_);
+  const InfoMedida* e = s.Selected();
+  if (!e) return StopChain();
+  ui_.SetEdit(InfoEdit::EditNoEvents, Tx(Label::CadenaNormal) + std::to_string(e->EventCount - e->DetailedEventCount) +
+                                          Tx(Label::CadenaDetailed) + std::to_string(e->DetailedEventCount));
+  ui_.SetEdit(InfoEdit::EditNoScreens, std::to_string(s.Screens.size()));
+  running_ = JobOverview;  // no job runs any more
+  ui_.SelectWholeWindow();
+  ui_.SetSelectionEnabled(true, Monitor());
+  ui_.EnableSelection();
+  ui_.SetProgress(0, 0);
+  ui_.SetStatusText(std::string());
+}
+
+void DownloadChain::Download() {
+  DownloadSession& s = session_;
+  InfoMedida* e = s.Selected();
+  if (!e) return;
+  s.DetailedEvents = ui_.Checked(CheckBox::CBDetailedEvents) ? 1 : 0;
+  if (e->OverviewPixels == 0 && e->TrendRecords == 0) {
+    ui_.SetStatusText(Dx(DialogLabel::LabelEmptyMeasurement));
+    return;
+  }
+  // The whole measurement when both ends agree to the second.
+  const auto second = [](DateTime t) { return DateTimeToMs(t) / 1000; };
+  if (second(s.WindowStart) == second(s.MeasurementStart) && second(s.WindowEnd) == second(s.MeasurementEnd))
+    s.RecordCount = e->TrendRecords;
+  else
+    s.RecordCount = s.LastRecordIndex - s.FirstRecordIndex;
+  const uint32_t ms = IntervalToMs(s.Interval);
+  if (e->AppMode == kAppPowerWave) {
+    s.PowerWaveStart = static_cast<int64_t>(e->StartMs) + static_cast<int64_t>(s.FirstRecordIndex) * ms;
+    s.PowerWaveEnd = s.PowerWaveStart + static_cast<int64_t>(static_cast<uint32_t>(s.RecordCount)) * ms;
+  }
+  s.TrendQueryStart = TrendQueryStartOf(e->FirstPixelMs, s.FirstRecordIndex, ms);
+  s.EventQueryStart = e->StartMs;
+  ui_.SetSelectionEnabled(false, Monitor());
+  ui_.SetDownloadEnabled(false);
+  StartJob(JobTrend);
+}
+
+void DownloadChain::TrendDone(int32_t result) {
+  DownloadSession& s = session_;
+  if (JobFinished(result, "QueryMeasurementTrend")) return StopChain();
+  InfoMedida* e = s.Selected();
+  if (!e) return StopChain();
+  if (e->AppMode == kAppPowerWave) return StartJob(JobPowerWave);
+  if (ui_.Checked(CheckBox::CBEvents) && !s.EventTimes.empty()) {
+    int32_t count = 0;
+    for (const EventTime& t : s.EventTimes)
+      if (t.StartMs + t.DurationMs <= e->StopMs) ++count;
+    if (s.EventTimes.back().StartMs + s.EventTimes.back().DurationMs >= e->StopMs) ++count;
+    e->EventCount = count;
+    return StartJob(count > 0 ? JobEvent : JobDirectSetup);
+  }
+  StartJob(JobDirectSetup);
+}
+
+void DownloadChain::SetupDone(int32_t result) {
+  if (JobFinished(result, "QuerySetup")) return StopChain();
+  if (Monitor()) return StartJob(JobDirectLimits);
+  ScreensThenFinish();
+}
+
+void DownloadChain::ScreensThenFinish() {
+  if (ui_.Checked(CheckBox::CBAllScreens)) {
+    if (session_.CardMode)
+      DownloadAllScreensFromCard();
+    else
+      DownloadAllScreens();
+  }
+  FinishDownload();
+}
+
+namespace {
+
+std::string ScreenFileName(int32_t id) { return std::to_string(static_cast<int16_t>(id)) + ".bmp"; }
+
+void RemoveScreenFile(int32_t id) {
+  std::error_code ec;
+  if (std::filesystem::remove(WorkFolder() + ScreenFileName(id), ec)) WaitProcessingMessages(500);
+}
+
+void FetchScreens(DownloadSession& s, DownloadUi& ui) {
+  for (const InfoPantalla& p : s.Screens) RemoveScreenFile(p.StoreId);
+  const size_t n = s.Screens.size();
+  for (size_t i = 0; i < n; ++i) {
+    ui.SetStatusText(Dx(DialogLabel::CadenaDownScreens) + std::to_string(i + 1) + " / " + std::to_string(n));
+    const int32_t id = s.Screens[i].StoreId;
+    if (CheckDllResult(zt::QueryScreen(id, WorkFolder(), ScreenFileName(id)), "QueryScreen")) break;
+  }
+  ui.SetStatusText(Dx(DialogLabel::CadenaScreensDownloaded));
+}
+
+}  // namespace
+
+void DownloadChain::DownloadAllScreens() {
+  DownloadSession& s = session_;
+  ui_.SetStatusText(Dx(DialogLabel::CadenaDownScreens));
+  int32_t mode = 0;
+  if (!CheckDllResult(zt::QueryInstrumentMode(&mode), "QueryInstrumentMode")) {
+    s.StoreListScreenFile = NewResultFileName("StoreListScreen", "dat");
+    uint32_t found = 0;
+    if (CheckDllResult(zt::QueryStoreList(kStoreScreens, 0, 0, &found, WorkFolder(), s.StoreListScreenFile),
+                       "QueryStoreList")) {
+      CheckDllResult(zt::Disconnect(), "Disconnect");
+      return;
+    }
+    QueryStoreList(kStoreScreens, context_);
+  }
+  FetchScreens(s, ui_);
+}
+
+void DownloadChain::DownloadAllScreensFromCard() {
+  if (CheckDllResult(zt::OpenFolder(session_.CardFolder + "/SCREENS/"), "OpenFolder")) return;
+  FetchScreens(session_, ui_);
+}
+
+int32_t DownloadChain::PreviewScreen(int32_t screenId) {
+  session_.ShownScreenId = screenId;
+  RemoveScreenFile(screenId);
+  const int32_t r = zt::QueryScreen(screenId, WorkFolder(), ScreenFileName(screenId));
+  if (!CheckDllResult(r, "QueryScreen")) ui_.ShowScreenImage(WorkFolder() + ScreenFileName(screenId));
+  return r;
+}
+
+void DownloadChain::DownloadCheckedScreens() {
+  bool any = false;
+  for (size_t i = 0; i < session_.Screens.size() && i < session_.CheckedScreens.size(); ++i) {
+    if (!session_.CheckedScreens[i]) continue;
+    any = true;
+    PreviewScreen(session_.Screens[i].StoreId);
+  }
+  if (!any) return;
+  FinishDownload();
+  ui_.SetSelectionEnabled(true, false);
+  ui_.EnableSelection();
+}
+
+void DownloadChain::FinishDownload() {
+  ui_.SetDialogHidden(true);
+  if (handOver_) {
+    DownloadTarget* view = handOver_->NewDownloadView();
+    std::string message;
+    if (view) {
+      try {
+        handOver_->ImportInto(*view, context_);
+      } catch (const std::bad_alloc&) {
+        message = "Out of memory!";
+      } catch (const std::exception& e) {
+        message = e.what();
+      }
+    }
+    if (!message.empty()) {
+      ShowMessageBox(message, Tx(Label::CadenaError), kMbIconError);
+      // Only the view this download made is closed; another view's unsaved data stays.
+      view->SetUnsavedData(false);
+      handOver_->CloseDownloadView(*view);
+    }
+  }
+  ui_.SetDialogHidden(false);
+  ui_.RequestClose();
+}
+
+void DownloadChain::UpdateProgress() {
+  int32_t received = 0, toDo = 0;
+  if (CheckDllResult(zt::QueryBytesReceivedToDo(&received, &toDo), "QueryBytesReceivedToDo")) return;
+  const Progress p =
+      ProgressOf(JobCaption(running_), static_cast<uint32_t>(received), static_cast<uint32_t>(toDo), separator_);
+  ui_.SetProgress(p.position, p.maximum);
+  ui_.SetStatusText(p.text);
+}
+
+void DownloadChain::Cancel() {
+  ui_.SetTimerEnabled(false);
+  zt::CancelDLL();
+  if (runner_.Running()) {
+    runner_.Terminate();
+    ui_.SetTimerEnabled(false);
+    session_.CancelRequested = true;
+  }
+}
+
+}  // namespace ks::download

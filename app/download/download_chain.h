@@ -1,0 +1,204 @@
+// The download dialog's jobs and their two chains, without widgets: selecting
+// a measurement (device information, trend-index counts, overview, event
+// list) and downloading it (trend, power wave or events, setup, for a monitor
+// store the limits and both reports, the screens), then the hand-over to the
+// main window. Each job runs on a worker through a JobRunner with a snapshot
+// of its arguments taken on the GUI thread; its completion handler runs on
+// the GUI thread. The dialog drives it; tests and the benchmark drive it
+// headless.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/download/decoder_common.h"
+#include "app/download/download_target.h"
+
+namespace ks::download {
+
+enum DownloadJob : int32_t {
+  JobEventList = 1,
+  JobEvent = 2,
+  JobOverview = 3,
+  JobTrend = 4,
+  JobPowerWave = 5,
+  JobDirectSetup = 6,
+  Job50160Report = 7,
+  Job32145Report = 8,
+  JobBackupStore = 9,
+  JobRestoreStore = 10,
+  JobDirectLimits = 11,
+};
+
+// The progress label of a job (its Cadena caption).
+std::string JobCaption(DownloadJob job);
+
+// What a job's worker gets: every argument copied on the GUI thread before
+// it starts, and the buffer it fills.
+struct JobArgs {
+  DownloadJob job = JobOverview;
+  int32_t storeId = 0;
+  std::string folder, file;
+  uint64_t start = 0;
+  uint32_t count = 0;
+  uint8_t detailed = 0;
+  int64_t powerWaveStart = 0, powerWaveEnd = 0;
+  std::vector<uint8_t> buffer;  // setup (6000 bytes) or limits (532 bytes)
+};
+
+// The snapshot of a job from the session (GUI thread).
+JobArgs SnapshotJobArgs(DownloadJob job, DownloadSession& session);
+// The worker's body: the job's export through its forwarder; its result code.
+int32_t RunDownloadJob(JobArgs& args);
+
+// Runs a job's body off the GUI thread and its completion on the GUI thread.
+// done is attached before the body starts.
+class JobRunner {
+ public:
+  virtual ~JobRunner() = default;
+  virtual void Start(DownloadJob job, std::function<int32_t()> body, std::function<void(int32_t result)> done) = 0;
+  // A job has been started and its completion has not run yet.
+  virtual bool Running() const = 0;
+  // Asks the running job to stop (it ends when its export returns).
+  virtual void Terminate() = 0;
+};
+
+// The progress of the running job: the bar and the status text.
+struct Progress {
+  uint32_t position = 0, maximum = 0;
+  std::string text;
+};
+// caption + "1,024 KB / 4,096 KB" (thousands grouped by separator); the bar at
+// received / 2 of (received + to do) / 2.
+Progress ProgressOf(const std::string& caption, uint32_t received, uint32_t toDo, char separator = ',');
+// A whole number with its thousands grouped.
+std::string GroupThousands(uint64_t value, char separator = ',');
+
+// The read-only fields of the measurement page.
+enum class InfoEdit {
+  EditInstrument,
+  EditConfiguration,
+  EditAppMode,
+  EditInterval,
+  EditNoEvents,
+  EditNoScreens,
+  EditDuration,
+  EditStartTime,
+  EditEndTime
+};
+
+// What the chains need of the dialog beyond the decoders' share.
+class ChainUi : public DownloadUi {
+ public:
+  virtual void SetProgress(uint32_t position, uint32_t maximum) = 0;
+  virtual void SetTimerEnabled(bool on) = 0;
+  virtual void SetEdit(InfoEdit edit, const std::string& text) = 0;
+  // Hour-glass off, page control and measurement list enabled.
+  virtual void EnableSelection() = 0;
+  virtual void SetSelectionEnabled(bool enabled, bool monitor) = 0;
+  // No data: both download buttons, the pickers and the three boxes disabled.
+  virtual void DisableDownloadControls() = 0;
+  virtual void SetDownloadEnabled(bool on) = 0;
+  // The overview was read: the window pickers filled, first and last chosen.
+  virtual void FillWindowLists() = 0;
+  // The event list was read: the window's ends chosen and the estimate run.
+  virtual void SelectWholeWindow() = 0;
+  // The dialog is asked to close (its close handler cancels what runs).
+  virtual void RequestClose() = 0;
+  // Hidden while the main window imports; shown again after.
+  virtual void SetDialogHidden(bool hidden) = 0;
+  // "c" (short date, long time) of a date-time.
+  virtual std::string DateTimeText(DateTime t) = 0;
+  // A screen file was fetched for the preview (empty: clear the image).
+  virtual void ShowScreenImage(const std::string& path) = 0;
+};
+
+// What the main window does at the end of a download.
+class DownloadHandOver {
+ public:
+  virtual ~DownloadHandOver() = default;
+  // A new view window for the download; nullptr when none could be made.
+  virtual DownloadTarget* NewDownloadView() = 0;
+  // Imports the download into the view and loads it. Throws on failure.
+  virtual void ImportInto(DownloadTarget& view, DecoderContext& context) = 0;
+  // Closes the view without asking to save it.
+  virtual void CloseDownloadView(DownloadTarget& view) = 0;
+};
+
+class DownloadChain {
+ public:
+  DownloadChain(DownloadSession& session, ChainUi& ui, DecoderState& state, JobRunner& runner);
+
+  void SetHandOver(DownloadHandOver* handOver) { handOver_ = handOver; }
+  DecoderContext& context() { return context_; }
+
+  // Makes every result-file name of the selected measurement anew.
+  void MakeResultFileNames();
+  // The selection chain, after a measurement was clicked.
+  void QueryDeviceAndPixelInfo();
+  void ShowNoData();
+  // The Download button on the measurement page.
+  void Download();
+  // The Download button on the screens page: each checked screen, then the hand-over.
+  void DownloadCheckedScreens();
+  // Fetches one screen into the work folder and shows it; its result code.
+  int32_t PreviewScreen(int32_t screenId);
+  void DownloadAllScreens();
+  void DownloadAllScreensFromCard();
+  void FinishDownload();
+  // The task store's backup of the selected task, and its restore, from
+  // the session's BackupFolder and BackupFileName.
+  void BackupTask();
+  void RestoreTask();
+  // The timer's handler (500 ms while a job runs).
+  void UpdateProgress();
+  // The close handler's share: cancels the library and a running job.
+  void Cancel();
+  bool JobRunning() const { return runner_.Running(); }
+
+  // Every job started, in order (for the tests and the log).
+  const std::vector<DownloadJob>& JobsStarted() const { return started_; }
+  void ClearJobLog() { started_.clear(); }
+  // The group separator of the progress text.
+  void SetGroupSeparator(char separator) { separator_ = separator; }
+
+  // True when the chain stops: cancelled (silently) or failed (its message shown).
+  bool JobFinished(int32_t result, const std::string& operation, int32_t accepted = 0);
+
+ private:
+  void StartJob(DownloadJob job);
+  void Completed(DownloadJob job, int32_t result, JobArgs& args);
+  void OverviewDone(int32_t result);
+  void EventListDone(int32_t result);
+  void TrendDone(int32_t result);
+  void SetupDone(int32_t result);
+  void ScreensThenFinish();
+  bool Monitor();
+  void StopChain();
+
+  DownloadSession& session_;
+  ChainUi& ui_;
+  DecoderContext context_;
+  JobRunner& runner_;
+  DownloadHandOver* handOver_ = nullptr;
+  DownloadJob running_ = JobOverview;
+  std::vector<DownloadJob> started_;
+  char separator_ = ',';
+};
+
+// A runner that runs the body and then its completion at once, on the
+// calling thread (the headless chain, the benchmark).
+class InlineJobRunner : public JobRunner {
+ public:
+  void Start(DownloadJob job, std::function<int32_t()> body, std::function<void(int32_t)> done) override;
+  bool Running() const override { return running_; }
+  void Terminate() override {}
+
+ private:
+  bool running_ = false;
+};
+
+}  // namespace ks::download

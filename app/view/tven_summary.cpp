@@ -1,0 +1,249 @@
+// The Summary page of the view window: its grids filled once after the load,
+// the General Information texts written back into the configuration, and the
+// TDD box.
+#include <QEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLayout>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <algorithm>
+
+#include "app/model/records.h"
+#include "app/model/ui_seam.h"
+#include "app/model/util_program.h"
+#include "app/platform/cp1252.h"
+#include "app/view/program_versions.h"
+#include "app/view/summary_tables.h"
+#include "app/view/tdd_update.h"
+#include "app/view/tven.h"
+
+namespace ks::view {
+
+using namespace ks::charts;
+using texts::Label;
+
+namespace {
+
+std::string ToNarrow(const QString& s) { return text::Utf8ToCp1252(s.toStdString()); }
+
+constexpr int kGridRowHeight = 16;
+
+// A grid of the page: borderless, no headers, three columns of which the
+// first two are used, one row per table row.
+void PutGrid(QTableWidget* grid, const SummaryGrid& g, int rows, int height) {
+  grid->clear();
+  grid->setColumnCount(3);
+  grid->setRowCount(rows);
+  grid->horizontalHeader()->hide();
+  grid->verticalHeader()->hide();
+  grid->setFrameShape(QFrame::NoFrame);
+  grid->setShowGrid(false);
+  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid->setSelectionMode(QAbstractItemView::NoSelection);
+  grid->verticalHeader()->setDefaultSectionSize(kGridRowHeight);
+  grid->verticalHeader()->setMinimumSectionSize(kGridRowHeight);
+  grid->setColumnWidth(0, g.captionWidth);
+  grid->setColumnWidth(1, g.valueWidth);
+  grid->setColumnWidth(2, 8);
+  grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  for (int r = 0; r < rows; ++r) grid->setRowHeight(r, kGridRowHeight);
+  if (QWidget* box = grid->parentWidget(); box && box->layout()) box->layout()->setContentsMargins(4, 2, 4, 2);
+  for (size_t r = 0; r < g.rows.size() && static_cast<int>(r) < rows; ++r)
+    for (int col = 0; col < 2; ++col)
+      grid->setItem(static_cast<int>(r), col, new QTableWidgetItem(QString::fromStdString(g.rows[r][col])));
+  grid->setFixedSize(g.captionWidth + g.valueWidth + 8, height);
+}
+
+int GridHeight(const SummaryGrid& g) { return static_cast<int>(g.rows.size()) * kGridRowHeight + 4; }
+
+}  // namespace
+
+void TVen::FillSummary() {
+  const Configuration& config = measurement().config;
+  const ks::vector& store = measurement().records;
+  SummaryInputs in;
+  in.config = &config;
+  in.counts = &Counts;
+  in.itemCount = store.ItemCount();
+  in.onlyDeviceInfoItem = store.ItemCount() == 1 && store.InfoAt(0).typeCode == code::Info;
+  if (!store.IsEmpty()) {
+    in.firstTime = store.ItemAt(0)->timeStamp;
+    in.lastTime = store.ItemAt(store.ItemCount() - 1)->timeStamp;
+  }
+  in.screens = Counts[CountScreens];
+  in.profiles = static_cast<int32_t>(ProfileList.size());
+  in.waveEvents = static_cast<int32_t>(EventoVessorList.size());
+  in.waveformRecords = store.CountOfType(code::Waveform);
+  in.inrushRecords = CountInrushCurrent;
+  if (!config.readFromFile) in.installedLibraryVersion = FileVersionText("libZelvo_Tavik.so");
+  const SummaryTables t = BuildSummaryTables(in);
+
+  // 1-14: the grids.
+  struct Placed {
+    const char* grid;
+    const char* box;
+    const SummaryGrid* rows;
+    int formRows;
+    int height;
+  };
+  const Placed grids[] = {
+      {"RejillaInstInfo", "GBInstInfo", &t.instrument, 8, GridHeight(t.instrument)},
+      {"RejillaSoftwareInfo", "GBSoftwareInfo", &t.software, 5, GridHeight(t.software)},
+      {"RejillaMeasSummary", "GBMeasSummary", &t.measurement, 38, 381},
+      {"RejillaRecSummary", "GBRecSummary", &t.recording, 38, GridHeight(t.recording)},
+      {"RejillaEventsSummary", "GBEventsSummary", &t.events, 38, GridHeight(t.events)},
+      {"RejillaScaling", "GBScaling", &t.scaling, 38, 240},
+      {"RejillaTarif", "GBTarif", &t.tarif, 38, 240},
+      {"RejillaMotorInfo", "GBMotorInfo", &t.motor, 38, 240},
+  };
+  for (const Placed& p : grids) PutGrid(ControlAs<QTableWidget>(p.grid), *p.rows, p.formRows, p.height);
+  std::string library;
+  ShowSoftwareVersion(config.KSVer, library);
+  Control("RejillaSoftwareInfo")->setEnabled(false);
+  for (const char* box :
+       {"GBGeneral", "GBInstInfo", "GBSoftwareInfo", "GBMeasSummary", "GBRecSummary", "GBEventsSummary"})
+    Control(box)->show();
+  Control("GBScaling")->setVisible(t.scalingShown);
+  Control("GBTarif")->setVisible(t.tarifShown);
+  Control("GBMotorInfo")->setVisible(t.motorShown);
+
+  // 15: the layout, in four columns.
+  auto heightOf = [&](const char* grid) { return Control(grid)->height() + 30; };
+  auto place = [&](const char* box, int left, int top, int width, int height) {
+    Control(box)->setGeometry(left, top, width, height);
+  };
+  constexpr int kMargin = 8;
+  const int col1 = kMargin, col2 = col1 + 300 + kMargin, col3 = col2 + 376 + kMargin, col4 = col3 + 336 + kMargin;
+  place("GBGeneral", col1, kMargin, 300, 240);
+  const int softwareTop = kMargin + 240 + kMargin;
+  place("GBSoftwareInfo", col1, softwareTop, 300, heightOf("RejillaSoftwareInfo"));
+  place("GBInstInfo", col1, softwareTop + heightOf("RejillaSoftwareInfo") + kMargin, 300, heightOf("RejillaInstInfo"));
+  const int measHeight = Control("RejillaMeasSummary")->height() + 30;
+  place("GBMeasSummary", col2, kMargin, 376, measHeight);
+  place("GBRecSummary", col3, kMargin, 336, heightOf("RejillaRecSummary"));
+  const int scalingTop = kMargin + heightOf("RejillaRecSummary") + kMargin;
+  const int scalingHeight = Control("RejillaScaling")->height() + 30;
+  place("GBScaling", col3, scalingTop, 336, scalingHeight);
+  place("GBEventsSummary", col4, kMargin, 336, heightOf("RejillaEventsSummary"));
+  place("GBTarif", col4, scalingTop, 336, scalingHeight);
+  const int tddTop = kMargin + measHeight + 10;
+  if (QLayout* l = Control("GBTDD")->layout()) {
+    l->setContentsMargins(6, 0, 6, 2);
+    l->setSpacing(2);
+  }
+  place("GBTDD", col2, tddTop, 376, std::max(60, scalingTop + scalingHeight - tddTop));
+  // The Motor box takes the Tarif box's left and height; it keeps a top of
+  // its own, below the Tarif box, so that both can show.
+  const QRect tarif = Control("GBTarif")->geometry();
+  const int motorTop = t.tarifShown ? tarif.bottom() + 1 + kMargin : tarif.top();
+  place("GBMotorInfo", tarif.left(), motorTop, tarif.width(), tarif.height());
+  const int bottom = std::max({scalingTop + scalingHeight, tddTop + 60, t.motorShown ? motorTop + tarif.height() : 0});
+  summaryBody_->setFixedSize(col4 + 336 + kMargin, bottom + kMargin);
+}
+
+void TVen::ShowSoftwareVersion(int version, std::string& library) {
+  const SoftwareVersionTexts texts = SoftwareVersionOf(version, CurrentMainWindowPort().Text(Label::CadenaNA));
+  ControlAs<QTableWidget>("RejillaSoftwareInfo")
+      ->setItem(0, 1, new QTableWidgetItem(QString::fromStdString(texts.program)));
+  library = texts.library;
+}
+
+void TVen::EditRecLocExit() {
+  const std::string text = ToNarrow(ControlAs<QLineEdit>("EditRecLoc")->text());
+  std::string& stored = measurement().config.recordingLocation;
+  if (text == stored) return;
+  UnsavedChanges = true;
+  stored = text;
+}
+
+void TVen::EditClientExit() {
+  const std::string text = ToNarrow(ControlAs<QLineEdit>("EditClient")->text());
+  std::string& stored = measurement().config.client;
+  if (text == stored) return;
+  UnsavedChanges = true;
+  stored = text;
+}
+
+void TVen::MemoNotesExit() {
+  const QString all = ControlAs<QPlainTextEdit>("MemoNotes")->toPlainText();
+  std::vector<std::string> lines;
+  if (!all.isEmpty())
+    for (const QString& l : all.split('\n')) lines.push_back(ToNarrow(l));
+  std::vector<std::string>& stored = measurement().config.notes;
+  if (lines.size() == stored.size()) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i] == stored[i]) continue;
+      stored[i] = lines[i];
+      UnsavedChanges = true;
+    }
+    return;
+  }
+  UnsavedChanges = true;
+  stored = std::move(lines);
+}
+
+bool TVen::eventFilter(QObject* watched, QEvent* event) {
+  const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
+  const bool press = event->type() == QEvent::MouseButtonPress;
+  if (doubleClick || press) {
+    int field = 0;
+    if (watched == Control("EditRecLoc")) field = 1;
+    if (watched == Control("EditClient")) field = 2;
+    if (watched == ControlAs<QPlainTextEdit>("MemoNotes")->viewport()) field = 3;
+    if (field != 0) {
+      MainWindowPort& port = CurrentMainWindowPort();
+      port.SetFocusedSummaryField(field);
+      if (doubleClick) {
+        if (field == 3)
+          ControlAs<QPlainTextEdit>("MemoNotes")->selectAll();
+        else
+          ControlAs<QLineEdit>(field == 1 ? "EditRecLoc" : "EditClient")->selectAll();
+        return true;
+      }
+      port.MenuEditClick();
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TVen::UpdateTdd() {
+  MainWindowPort& port = CurrentMainWindowPort();
+  PageServices& services = InstalledPageServices();
+  Configuration& config = measurement().config;
+  const QString text = ControlAs<QLineEdit>("EditLoadCurrent")->text();
+  const bool currentThd = Counts[CountTHD_GFA] + Counts[CountTHD_GRA] + Counts[CountTHD_SRA] + Counts[CountTHD_SFA] > 0;
+  bool ok = false;
+  const double value = QLocale().toDouble(text, &ok);
+  const DemandCurrentCheck check =
+      CheckDemandLoadCurrent(text.toStdString(), ok ? std::optional<double>(value) : std::nullopt, currentThd);
+  auto say = [&](Label l) { ShowMessageBox(port.Text(l), "Kestrum", kMbOk); };
+  if (check == DemandCurrentCheck::Invalid) {
+    say(Label::T_DLCinvalid);
+    return;
+  }
+  if (check == DemandCurrentCheck::NotDisplayed) {
+    if (services.fillStatisticsParams) services.fillStatisticsParams(*this);
+    say(Label::T_TDDnotDisplayed);
+    return;
+  }
+  const auto current = static_cast<float>(value);
+  // The current is saved with the measurement: a change must not be lost
+  // silently when the window closes.
+  if (config.demandCurrent != current) {
+    config.demandCurrent = current;
+    UnsavedChanges = true;
+  }
+  if (services.fillStatisticsParams) services.fillStatisticsParams(*this);
+  say(Label::T_NewDLCapplied);
+  RecomputeTddRecords(measurement().records, config.Armon, current);
+  if (CacheManager* cache = CurrentCache()) {
+    cache->ReleaseType(code::TDD);
+    cache->LoadType(code::TDD);
+  }
+}
+
+}  // namespace ks::view

@@ -1,0 +1,189 @@
+// The Voltage and Current page's redraw offscreen on a store in database mode:
+// the whole measurement as the window, every channel chart shown. The redraw
+// after a new window (a new, cold cache) and a second one (warm cache), each
+// beside one plain pass over the same container (index entry, record, one
+// value read) in the same run, with the peak memory after each step.
+//
+// KESTRUM_BENCH_RECORDS sets the record count (default 10 million; 300000
+// with KESTRUM_BENCH_SMALL=1).
+#include <unistd.h>
+
+#include <QApplication>
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "app/charts/cache_manager.h"
+#include "app/charts/panel_tables.h"
+#include "app/model/kestrum_db_binding.h"
+#include "app/model/records.h"
+#include "app/view/tven.h"
+#include "tests/view/fake_port.h"
+
+namespace {
+
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+std::string ExeFolder() {
+  char buf[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+  std::string p = n > 0 ? std::string(buf, static_cast<size_t>(n)) : ".";
+  return p.substr(0, p.rfind('/'));
+}
+
+// Peak resident memory of the process so far, MiB.
+double PeakMiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+  return 0.0;
+}
+
+constexpr double kStart = 46000.0;
+constexpr double kInterval = 1.0 / 86400.0;
+
+// One interval: the phase voltages and the currents, and now and then a dip.
+void AppendInterval(ks::vector& store, uint64_t i) {
+  const double t = kStart + static_cast<double>(i) * kInterval;
+  auto medida = [&](uint8_t code, uint8_t mask, float v) {
+    ks::Medida m;
+    m.type = code;
+    m.timeStamp = t;
+    m.SetChannels(mask, ks::MaskBitCount(mask));
+    for (uint32_t s = 0; s < static_cast<uint32_t>(m.channelCount); ++s)
+      m.maxValues[s] = m.avgValues[s] = m.minValues[s] = v + static_cast<float>((i + s) % 17);
+    store.AppendCopy(m);
+  };
+  medida(ks::code::RMSVoltPhN, 0x0F, 230.0f);
+  medida(ks::code::RMSCurrent, 0xF0, 60.0f);
+  if (i % 100000 == 50000) {
+    ks::Dip d;
+    d.type = ks::code::Dip;
+    d.timeStamp = t;
+    d.mask = 0x01;
+    d.phase = 0;
+    d.level = 180.0f;
+    d.duration = 0.1 * kInterval;
+    store.AppendCopy(d);
+  }
+}
+
+// The plain pass: every index entry, every record, one value of it.
+double PlainPass(const ks::vector& store, double& sink) {
+  const double t0 = Now();
+  double sum = 0.0;
+  for (int32_t k = 0; k < store.ItemCount(); ++k) {
+    const ks::ItemInfo& info = store.InfoAt(k);
+    const ks::Base* r = store.ItemAt(k);
+    sum += r->timeStamp + info.channelMask;
+  }
+  sink += sum;
+  return Now() - t0;
+}
+
+int64_t Points(ks::view::TVen& v) {
+  int64_t n = 0;
+  ks::charts::GraficosPanel* p = v.Panel(ks::charts::kPageVoltsAmps);
+  for (ks::charts::TChart* c : p->charts)
+    if (c)
+      for (int i = 0; i < c->SeriesCount(); ++i) n += c->Series(i)->Count();
+  return n;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("STXXLLOGFILE", "/dev/null", 0);
+  setenv("STXXLERRLOGFILE", "/dev/null", 0);
+  QApplication app(argc, argv);
+  ks::SetKestrumDbLibraryPath(ExeFolder() + "/../bin/libs/libKestrumDB.so");
+  std::string why;
+  if (!ks::KestrumDb(&why)) {
+    std::printf("cannot bind the database library: %s\n", why.c_str());
+    return 1;
+  }
+  uint64_t records = std::getenv("KESTRUM_BENCH_SMALL") ? 300000 : 10000000;
+  if (const char* n = std::getenv("KESTRUM_BENCH_RECORDS")) records = std::strtoull(n, nullptr, 10);
+  ks::view::TVen::LoadingWaitMs = 0;
+
+  ks::view::testing::FakePort port;
+  for (const char* box : {"Canal1", "Canal2", "Canal3", "Canal4", "Canal5", "Canal6", "Canal7", "Canal8"})
+    port.checked.insert(box);
+  port.checked.insert("ViewLegend");
+
+  auto* v = new ks::view::TVen();
+  v->resize(1600, 1000);
+  v->measurement().config.Tipo = '5';
+  v->measurement().config.recordingInterval = kInterval;
+  ks::vector& store = v->measurement().records;
+  store.SetOwnerDeviceType('5');
+  store.Reserve(static_cast<int32_t>(records));
+  double t0 = Now();
+  for (uint64_t i = 0; static_cast<uint64_t>(store.ItemCount()) < records; ++i) AppendInterval(store, i);
+  std::printf("store of %d records (%s mode) built in %.2f s, peak %.0f MiB\n", store.ItemCount(),
+              store.IsDatabaseMode() ? "database" : "memory", Now() - t0, PeakMiB());
+  v->LoadView();
+  v->show();
+
+  double sink = 0.0;
+  double plain = PlainPass(store, sink);
+
+  // The page with every channel chart shown, the whole measurement as window.
+  v->Pages()->setCurrentIndex(ks::charts::kPageVoltsAmps);
+  ks::charts::GraficosPanel* panel = v->Panel(ks::charts::kPageVoltsAmps);
+  for (int k = 0; k < ks::charts::kPanelCharts; ++k) panel->shown[k] = panel->exists[k];
+  ks::DateTime first = 0.0, latest = 0.0;
+  v->RecordTimes(first, latest);
+  v->WindowStart = first;
+  v->WindowEnd = latest;
+  const double peakBefore = PeakMiB();
+
+  t0 = Now();
+  v->ApplyTimeWindow();  // a new cache, then the page's redraw
+  const double cold = Now() - t0;
+  const double peakCold = PeakMiB();
+  const int64_t points = Points(*v);
+
+  t0 = Now();
+  v->RedrawPageCharts();
+  const double warm = Now() - t0;
+  const double peakWarm = PeakMiB();
+
+  t0 = Now();
+  QImage shot = v->grab().toImage();
+  const double render = Now() - t0;
+
+  // The cache's part of the cold redraw: the copies of both trend codes.
+  t0 = Now();
+  double cacheLoad = 0.0;
+  {
+    ks::charts::CacheManager cache(first, latest, &store);
+    sink +=
+        static_cast<double>(cache.MedidaOf(ks::code::RMSVoltPhN).size() + cache.MedidaOf(ks::code::RMSCurrent).size());
+    cacheLoad = Now() - t0;
+  }
+  const double cacheFree = Now() - t0 - cacheLoad;
+
+  plain = std::min(plain, PlainPass(store, sink));
+  int shown = 0;
+  for (int k = 0; k < ks::charts::kPanelCharts; ++k) shown += panel->shown[k] && panel->charts[k] ? 1 : 0;
+  std::printf("plain pass (index entry, record, one value): %.3f s (%g)\n", plain, sink > 0 ? 1.0 : 0.0);
+  std::printf("charts shown: %d, points drawn: %lld\n", shown, static_cast<long long>(points));
+  std::printf("redraw after a new window (cold cache): %.3f s, ratio %.2f, peak %.0f MiB (before %.0f MiB)\n", cold,
+              cold / plain, peakCold, peakBefore);
+  std::printf("redraw again (warm cache): %.3f s, ratio %.2f, peak %.0f MiB\n", warm, warm / plain, peakWarm);
+  std::printf("of it the cache's copies of the two trend codes: %.3f s, freeing them %.3f s\n", cacheLoad, cacheFree);
+  std::printf("rendering the page (%dx%d): %.3f s\n", shot.width(), shot.height(), render);
+  std::printf("view redraw: %.3f s, baseline %.3f s, ratio %.2f (warm %.3f s, ratio %.2f)\n", cold, plain, cold / plain,
+              warm, warm / plain);
+  v->UnsavedChanges = false;
+  v->close();
+  delete v;
+  return 0;
+}

@@ -1,0 +1,315 @@
+// The Voltage and Current page's filler and refill, asserted on the chart
+// kit's model of a small in-memory measurement.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "app/charts/volts_amps_page.h"
+#include "app/model/record_bits.h"
+#include "tests/charts/panel_fakes.h"
+#include "tests/container/container_fixture.h"
+
+namespace ks::charts {
+namespace {
+
+constexpr double kMs = 1.0 / 86400000.0;
+constexpr double kStart = 46000.0;
+constexpr double kEnd = 46000.25;
+
+// A view of one measurement: its records, counters, window, cache and page
+// boxes, with the main window's channel boxes beside it.
+class FakeVoltsAmpsView : public testing::FakeView, public FillerView {
+ public:
+  FakeVoltsAmpsView() {
+    test::UseBuiltLibrary();
+    storage = std::make_unique<ks::vector>();
+    storage->SetOwnerDeviceType(test::kMemoryOwner);
+    GraficosPanel& p = *FakeView::PanelOfPage(kPageVoltsAmps);
+    for (int k = 0; k < kPanelCharts; ++k) {
+      p.CreatePanelChart(k, Sheet(kPageVoltsAmps));
+      p.exists[k] = p.shown[k] = true;
+    }
+    for (int e = 0; e < 15; ++e) p.colours[e] = static_cast<TColor>(0x100 + e);
+    config.Tipo = '5';
+    config.NomFa = 'E';
+    config.appMode = kAppMonitor;
+  }
+
+  // Appends a record and counts it as the view's load does.
+  void Add(const Base& r) {
+    storage->AppendCopy(r);
+    const CodeCounters& c = CountersOfCode(r.type);
+    if (c.own >= 0) ++counts.value[static_cast<size_t>(c.own)];
+    if (c.voltage >= 0 && (r.mask & 0x0F)) ++counts.value[static_cast<size_t>(c.voltage)];
+    if (c.current >= 0 && (r.mask & 0xF0)) ++counts.value[static_cast<size_t>(c.current)];
+    cache.reset();
+  }
+  void AddMedida(uint8_t code, double t, uint8_t mask, float value) {
+    Medida m;
+    m.type = code;
+    m.timeStamp = t;
+    m.SetChannels(mask, MaskBitCount(mask));
+    for (uint32_t s = 0; s < static_cast<uint32_t>(MaskBitCount(mask)); ++s)
+      m.maxValues[s] = m.avgValues[s] = m.minValues[s] = value;
+    Add(m);
+  }
+
+  GraficosPanel& Panel() { return *FakeView::PanelOfPage(kPageVoltsAmps); }
+  TChart& Chart(int k) { return *Panel().charts[k]; }
+
+  // FillerView
+  const RecordCountTable& Counters() const override { return counts; }
+  int32_t InrushCount() const override { return 0; }
+  const Configuration& MeasurementConfig() const override { return config; }
+  const ks::vector& Store() const override { return *storage; }
+  double ViewWindowStart() const override { return kStart; }
+  double ViewWindowEnd() const override { return kEnd; }
+  CacheManager* CurrentCache() override {
+    if (!cache) cache = std::make_unique<CacheManager>(kStart, kEnd, storage.get());
+    return cache.get();
+  }
+  GraficosPanel* PanelOfPage(int page) override { return FakeView::PanelOfPage(page); }
+  bool PageBoxChecked(std::string_view name) const override { return checked.count(std::string(name)) > 0; }
+  bool PageBoxEnabled(std::string_view name) const override { return retired.count(std::string(name)) == 0; }
+  void SetPageBoxChecked(std::string_view name, bool on) override {
+    if (on)
+      checked.insert(std::string(name));
+    else
+      checked.erase(std::string(name));
+  }
+
+  RecordCountTable counts;
+  std::unique_ptr<ks::vector> storage;
+  std::unique_ptr<CacheManager> cache;
+  std::set<std::string> mainBoxes;
+  std::set<std::string> retired;
+  int layouts = 0;
+  int redrawGuards = 0;
+
+  VoltsAmpsHost Host() {
+    VoltsAmpsHost h;
+    h.series.firstItemTime = kStart;
+    h.series.lastItemTime = kStart + 0.5;
+    h.series.storeTime = kStart;
+    h.series.voltsAmps.events = true;
+    h.mainBoxChecked = [this](std::string_view n) { return mainBoxes.count(std::string(n)) > 0; };
+    h.setRedrawAllowed = [this](bool on) { redrawGuards += on ? 1 : -1; };
+    h.retireBox = [this](std::string_view n) { retired.insert(std::string(n)); };
+    h.panelView = this;
+    h.layoutPanel = [this](GraficosPanel&) { ++layouts; };
+    return h;
+  }
+  void Fill(int channel, bool legend = true) {
+    FillVoltsAmpsCharts(*this, Host(), &Chart(channel), channel, kStart, kEnd, legend);
+  }
+};
+
+const ChartSeries* Titled(const TChart& chart, const std::string& title) {
+  for (int i = 0; i < chart.SeriesCount(); ++i)
+    if (chart.Series(i)->Title == title) return chart.Series(i);
+  return nullptr;
+}
+
+TEST(FillVoltsAmpsCharts, RecordsAtTheWindowBoundsAreDrawnAndAMillisecondOutsideNot) {
+  FakeVoltsAmpsView v;
+  v.mainBoxes = {"Canal1"};
+  for (double t : {kStart - kMs, kStart, kEnd, kEnd + kMs}) v.AddMedida(code::RMSVoltPhN, t, 0x0F, 230.0f);
+  v.Fill(0);
+  EXPECT_TRUE(v.PageBoxChecked("RBNormalPeriod"));  // the default selection
+  const ChartSeries* s = Titled(v.Chart(0), "Vrms ph-n Max");
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->Count(), 2);
+  EXPECT_EQ(s->XValue(0), kStart);
+  EXPECT_EQ(s->XValue(1), kEnd);
+  EXPECT_EQ(v.Chart(0).LeftAxis().Title.Caption, "L1N (V)");
+  EXPECT_EQ(v.redrawGuards, 0);  // cleared and set again
+}
+
+TEST(FillVoltsAmpsCharts, LeftAxisUnitFollowsTheSelectedRowsExponent) {
+  struct Case {
+    int exponent;
+    int channel;
+    const char* title;
+  } cases[] = {{3, 0, "L1N (kV)"}, {3, 4, "L1 (kA)"}, {6, 1, "L2N (MV)"}, {9, 0, "L1N (V)"}, {9, 5, "L2 (A)"}};
+  for (const Case& c : cases) {
+    FakeVoltsAmpsView v;
+    v.mainBoxes = {"Canal1", "Canal5"};
+    v.AddMedida(code::Medida, kStart, 0xFF, 1.0f);
+    v.checked = {"RBNormalPeriod"};
+    v.Panel().unitExponent[4][c.channel] = c.exponent;
+    v.Fill(c.channel);
+    EXPECT_EQ(v.Chart(c.channel).LeftAxis().Title.Caption, c.title) << c.exponent << " " << c.channel;
+  }
+}
+
+TEST(FillVoltsAmpsCharts, InAndOutQuantitiesOnTheirChannels) {
+  FakeVoltsAmpsView v;
+  v.mainBoxes = {"Canal1", "Canal2", "Canal3", "Canal5", "Canal6", "Canal7"};
+  v.AddMedida(code::Vin, kStart, 0x01, 1.0f);
+  v.AddMedida(code::Vout, kStart, 0x07, 2.0f);
+  v.AddMedida(code::Ain, kStart, 0x10, 3.0f);
+  v.AddMedida(code::Aout, kStart, 0x07, 4.0f);  // the output currents sit in channels 0-2
+  v.Fill(0);                                    // only in/out records: all four ticked
+  for (const char* b : {"CBVin", "CBVout", "CBAin", "CBAout"}) EXPECT_TRUE(v.PageBoxChecked(b)) << b;
+  const std::set<int> vin = {0}, vout = {0, 1, 2}, ain = {4}, aout = {4, 5, 6};
+  for (int k = 0; k < 8; ++k) {
+    v.Fill(k);
+    EXPECT_EQ(Titled(v.Chart(k), "V in Max") != nullptr, vin.count(k) > 0) << k;
+    EXPECT_EQ(Titled(v.Chart(k), "V Out Max") != nullptr, vout.count(k) > 0) << k;
+    EXPECT_EQ(Titled(v.Chart(k), "A in Max") != nullptr, ain.count(k) > 0) << k;
+    EXPECT_EQ(Titled(v.Chart(k), "A Out Max") != nullptr, aout.count(k) > 0) << k;
+  }
+  EXPECT_EQ(Titled(v.Chart(5), "A Out Max")->YValue(0), 4.0);
+}
+
+TEST(FillVoltsAmpsCharts, LineToLineSeriesWhenOnlyALineBoxIsTicked) {
+  struct Case {
+    std::set<std::string> boxes;
+    bool phase, line;
+  } cases[] = {{{"Canal12"}, false, true}, {{"Canal12", "Canal1"}, true, false}};
+  for (const Case& c : cases) {
+    FakeVoltsAmpsView v;
+    v.mainBoxes = c.boxes;
+    v.AddMedida(code::RMSVoltPhN, kStart, 0x0F, 230.0f);
+    v.AddMedida(code::RMSVoltPhPh, kStart, 0x07, 400.0f);
+    v.checked = {"RBNormalPeriod"};
+    v.Fill(0);
+    EXPECT_EQ(Titled(v.Chart(0), "Vrms ph-n Max") != nullptr, c.phase);
+    EXPECT_EQ(Titled(v.Chart(0), "Vrms ph-ph Max") != nullptr, c.line);
+    EXPECT_EQ(v.Chart(0).LeftAxis().Title.Caption, c.phase ? "L1N (V)" : "L12 (V)");
+  }
+}
+
+TEST(FillVoltsAmpsCharts, GenericRmsOnACurrentChartTakesTheVoltageColours) {
+  FakeVoltsAmpsView v;
+  v.mainBoxes = {"Canal5"};
+  v.captions["RBNormalPeriod"] = "200ms Period";
+  v.AddMedida(code::Medida, kStart, 0x10, 5.0f);
+  v.checked = {"RBNormalPeriod"};
+  v.Fill(4);
+  const ChartSeries* s = Titled(v.Chart(4), "200ms Period Max");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->SeriesColor, v.Panel().colours[0]);
+  EXPECT_EQ(Titled(v.Chart(4), "200ms Period Min")->SeriesColor, v.Panel().colours[2]);
+}
+
+TEST(FillVoltsAmpsCharts, RightAxisTitleOfToleranceAndModulation) {
+  FakeVoltsAmpsView v;
+  v.mainBoxes = {"Canal1"};
+  v.AddMedida(code::RMSVoltPhN, kStart, 0x0F, 230.0f);
+  v.AddMedida(code::VoltTol, kStart, 0x0F, 1.0f);
+  v.AddMedida(code::VoltMod, kStart, 0x0F, 2.0f);
+  v.checked = {"RBNormalPeriod", "CBVoltTol", "CBVoltMod"};
+  v.Fill(0);
+  EXPECT_EQ(v.Chart(0).RightAxis().Title.Caption, " V tol%, V mod(V)");
+  EXPECT_TRUE(v.Chart(0).RightAxis().Labels);
+  EXPECT_EQ(Titled(v.Chart(0), "V tol% Avg")->VertAxis, aRightAxis);
+}
+
+TEST(FillVoltsAmpsCharts, NeutralChartKeepsItsContentUnderDeviation) {
+  FakeVoltsAmpsView v;
+  v.mainBoxes = {"Canal1"};
+  v.AddMedida(code::Underdeviation, kStart, 0x07, 1.0f);
+  v.checked = {"RBUnderdeviation"};
+  v.Chart(3).AddNew<TFastLineSeries>()->Title = "before";
+  v.Chart(3).LeftAxis().Title.Caption = "kept";
+  v.Fill(3);
+  ASSERT_EQ(v.Chart(3).SeriesCount(), 1);
+  EXPECT_EQ(v.Chart(3).Series(0)->Title, "before");
+  EXPECT_EQ(v.Chart(3).LeftAxis().Title.Caption, "kept");
+  v.Fill(0);
+  EXPECT_EQ(v.Chart(0).LeftAxis().Title.Caption, "L1N (%)");
+}
+
+TEST(FillVoltsAmpsCharts, OnlyCrestFactorRecordsTickNothingByDefault) {
+  FakeVoltsAmpsView v;
+  v.mainBoxes = {"Canal1"};
+  v.AddMedida(code::MedidaCrestFactor, kStart, 0x0F, 1.4f);
+  v.Fill(0);
+  EXPECT_TRUE(v.checked.empty());
+  // Controls of kinds without records are retired; the crest factor stays.
+  EXPECT_TRUE(v.retired.count("RBNormalPeriod"));
+  EXPECT_FALSE(v.retired.count("CBCrestFactor"));
+  v.checked = {"CBCrestFactor"};
+  v.Fill(0);
+  EXPECT_NE(Titled(v.Chart(0), "Crest Factor Max"), nullptr);
+  EXPECT_EQ(v.Chart(0).RightAxis().Title.Caption, "L1N (Crest Factor)");
+  EXPECT_EQ(v.Chart(0).LeftAxis().Title.Caption, "L1N (V)");  // the RMS row
+}
+
+// The fundamental and the in/out quantities were titled with their row's unit
+// prefix but drawn unscaled; the direct currents were divided by one entry and
+// titled from another; dip marks were divided by row 0 whatever the axis showed.
+TEST(FillVoltsAmpsCharts, UnitPrefixAndDivisorAgreeAtExponentThree) {
+  {
+    FakeVoltsAmpsView v;
+    v.mainBoxes = {"Canal1"};
+    v.AddMedida(code::MedidaFund, kStart, 0x0F, 2300.0f);
+    v.checked = {"RBFundamental"};
+    v.Panel().unitExponent[3][0] = 3;
+    v.Fill(0);
+    EXPECT_EQ(v.Chart(0).LeftAxis().Title.Caption, "L1N (kV)");
+    EXPECT_FLOAT_EQ(Titled(v.Chart(0), "Fundamental Max")->YValue(0), 2.3f);
+  }
+  {
+    FakeVoltsAmpsView v;
+    v.mainBoxes = {"Canal1"};
+    v.AddMedida(code::Vin, kStart, 0x01, 2300.0f);
+    v.checked = {"CBVin"};
+    v.Panel().unitExponent[0][0] = 3;
+    v.Fill(0);
+    EXPECT_EQ(v.Chart(0).LeftAxis().Title.Caption, "L1N (kV)");
+    EXPECT_FLOAT_EQ(Titled(v.Chart(0), "V in Max")->YValue(0), 2.3f);
+  }
+  {
+    FakeVoltsAmpsView v;
+    v.mainBoxes = {"Canal6"};
+    v.AddMedida(code::AmpsDC, kStart, 0x0F, 5000.0f);
+    v.checked = {"RB_Vdc_Adc"};
+    v.Panel().unitExponent[6][1] = 3;  // the entry of the records' channel
+    v.Fill(5);
+    EXPECT_EQ(v.Chart(5).LeftAxis().Title.Caption, "L2 (kA)");
+    EXPECT_FLOAT_EQ(Titled(v.Chart(5), "Adc Max")->YValue(0), 5.0f);
+  }
+  {
+    FakeVoltsAmpsView v;
+    v.mainBoxes = {"Canal1"};
+    v.AddMedida(code::RMSVoltPhN, kStart, 0x0F, 230000.0f);
+    Dip d;
+    d.type = code::Dip;
+    d.timeStamp = kStart + 0.1;
+    d.mask = 0x01;
+    d.phase = 0;
+    d.level = 150000.0f;
+    v.Add(d);
+    v.checked = {"RBNormalPeriod"};
+    v.Panel().unitExponent[4][0] = 3;
+    v.Fill(0);
+    EXPECT_FLOAT_EQ(Titled(v.Chart(0), "Vrms ph-n Max")->YValue(0), 230.0f);
+    const ChartSeries* dips = Titled(v.Chart(0), "Dip");
+    ASSERT_NE(dips, nullptr);
+    ASSERT_EQ(dips->Count(), 1);
+    EXPECT_FLOAT_EQ(dips->YValue(0), 150.0f);
+  }
+}
+
+TEST(RedrawVoltsAmpsPage, TopmostShownChartGetsTheLegendAndLineBoxesHideTheNeutral) {
+  FakeVoltsAmpsView v;
+  v.mainBoxes = {"Canal12"};
+  v.AddMedida(code::RMSVoltPhPh, kStart, 0x07, 400.0f);
+  v.checked = {"RBNormalPeriod"};
+  for (int k = 0; k < 8; ++k) v.Panel().shown[k] = k == 1 || k == 3;
+  RedrawVoltsAmpsPage(v, v.Host());
+  EXPECT_FALSE(v.Panel().shown[3]);
+  EXPECT_EQ(v.Chart(1).Legend.Font.Color, clBlack);
+  EXPECT_EQ(v.Chart(3).Legend.Font.Color, clWhite);  // refilled without the legend
+  EXPECT_EQ(v.Chart(3).LeftAxis().Title.Caption, "N (V)");
+  EXPECT_NE(Titled(v.Chart(1), "Vrms ph-ph Max"), nullptr);
+  EXPECT_EQ(v.Chart(0).SeriesCount(), 0);  // not shown, not filled
+  EXPECT_EQ(v.layouts, 1);
+}
+
+}  // namespace
+}  // namespace ks::charts

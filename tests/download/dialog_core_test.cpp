@@ -1,0 +1,591 @@
+// The download dialog without widgets: the scan and firmware check, the two
+// job chains against the fake instrument library, the progress text, the
+// window's indexes and lists, the band snapping, the memory estimate and the
+// serial-port listing over fake sysfs trees.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/download/download_chain.h"
+#include "app/download/download_connection.h"
+#include "app/download/download_window.h"
+#include "app/download/instrument_library.h"
+#include "app/download/memory_estimate.h"
+#include "app/download/serial_ports.h"
+#include "app/download/setup_decoder.h"
+#include "app/model/util_time.h"
+#include "app/model/work_folder.h"
+#include "tests/download/fake_chain_ui.h"
+#include "tests/download/fake_tavik.h"
+#include "tests/download/result_file_builder.h"
+#include "tests/shell/fake_seam.h"
+
+namespace dl = ks::download;
+namespace zt = ks::zelvotavik;
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---------------------------------------------------------------- connection
+
+TEST(Scan, TriesFromTheTopAndKeepsTheAnsweringIndexAndTheFirstFailure) {
+  struct Case {
+    const char* name;
+    uint32_t answeringRate;  // 0: none
+    bool answered;
+    int32_t index, firstFailure;
+    std::vector<uint32_t> tried;
+  };
+  const std::vector<Case> cases = {
+      {"only 115200", 115200, true, 10, 4, {460800, 230400, 128000, 115200}},
+      {"460800", 460800, true, 13, 0, {460800}},
+      {"never", 0, false, -1, 4, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint32_t> tried;
+    const dl::ScanResult r = dl::ScanBaudRates(7, true, [&](uint32_t port, uint32_t baud, uint8_t keep, char* id) {
+      EXPECT_EQ(port, 7u);
+      EXPECT_EQ(keep, 1);
+      tried.push_back(baud);
+      if (baud == c.answeringRate) {
+        std::strcpy(id, "Tavik;V05.00;2024-01-01");
+        return 0;
+      }
+      return baud == 460800 ? 4 : 8;  // the first attempt fails otherwise than the rest
+    });
+    EXPECT_EQ(r.answered, c.answered);
+    EXPECT_EQ(r.baudIndex, c.index);
+    if (!c.answered) {
+      EXPECT_EQ(r.firstFailure, c.firstFailure);
+      EXPECT_EQ(tried.size(), 14u);
+    } else {
+      EXPECT_EQ(tried, c.tried);
+      EXPECT_EQ(r.reply, "Tavik;V05.00;2024-01-01");
+    }
+  }
+}
+
+TEST(Firmware, TextNumberAndCheckOfTheReply) {
+  struct Case {
+    const char* reply;
+    const char* text;
+    int32_t number;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"ZELVO Tavik;V04.12;2019-03-04", "V04.12", 4120000, false},
+      {"ZELVO Tavik;V05.00;2020-01-31", "V05.00", 5000000, true},
+      {"ZELVO Tavik;V05.00.01;2020-01-31", "V05.00.01", 5000001, true},
+      {"ZELVO Tavik;V05.01.23;2021-12-01", "V05.01.23", 5010023, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    EXPECT_EQ(dl::FirmwareTextOfReply(c.reply), c.text);
+    EXPECT_EQ(dl::FirmwareNumberOfReply(c.reply), c.number);
+    EXPECT_EQ(dl::FirmwareAccepted(c.reply), c.accepted);
+  }
+  const dl::IdentificationParts p = dl::SplitIdentification("ZELVO Tavik;V05.00;2020-01-31");
+  EXPECT_EQ(p.model, "ZELVO Tavik");
+  EXPECT_EQ(p.firmware, "V05.00");
+}
+
+TEST(Firmware, AShortReplyOrOneThatDoesNotParseGivesFirmwareZero) {
+  for (const char* reply :
+       {"", "Tavik", "Tavik;V05.00", "Tavik;;2020-01-31", "Tavik;Vxx.yy;2020-01-31", "Tavik;2020-01-31"}) {
+    SCOPED_TRACE(reply);
+    EXPECT_EQ(dl::FirmwareNumberOfReply(reply), 0);
+    EXPECT_FALSE(dl::FirmwareAccepted(reply));
+  }
+}
+
+TEST(Ports, NumberAfterTheFirstM) {
+  EXPECT_EQ(dl::PortNumberOfName("COM7"), 7u);
+  EXPECT_EQ(dl::PortNumberOfName("COM12"), 12u);
+  EXPECT_EQ(dl::PortNumberOfName("ZELVO Tavik (COM3)"), 3u);
+  EXPECT_EQ(dl::PortNumberOfName("tty"), 0u);
+}
+
+// ---------------------------------------------------------------- through the fake library
+
+class FakeLibrary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ks::RecreateWorkFolder());
+    zt::UnloadInstrumentLibrary();
+    zt::SetLibraryPath(fake_.path());
+    fake_.Reset();
+    dl::SetDecoderWaitMilliseconds(0);
+  }
+  void TearDown() override {
+    zt::UnloadInstrumentLibrary();
+    zt::SetLibraryPath("");
+  }
+  fake::FakeTavik fake_{fake::FakeTavik::PathOf("libFakeTavik.so")};
+  RecordingSeam seam_;
+};
+
+TEST_F(FakeLibrary, NoAnswerAtAnyRateShowsOneBoxWithTheFirstAttemptsCode) {
+  dl::DownloadSession s;
+  s.ComPortName = "COM3";
+  fake_.Script("InitCommunication", 4);
+  EXPECT_FALSE(dl::InitCommunicationScan(s, true, "http://example.invalid/firmware"));
+  ASSERT_EQ(seam_.messages.size(), 1u);
+  EXPECT_NE(seam_.messages[0].caption.find("InitCommunication"), std::string::npos);
+  EXPECT_NE(fake_.Log().find("Disconnect()"), std::string::npos);
+  EXPECT_EQ(s.ComPortNumber, 3u);
+}
+
+TEST_F(FakeLibrary, OldFirmwareShowsTheFirmwareMessageWithoutDisconnecting) {
+  dl::DownloadSession s;
+  s.ComPortName = "COM3";
+  EXPECT_FALSE(dl::InitCommunicationScan(s, true, "page", [](uint32_t, uint32_t baud, uint8_t, char* id) {
+    std::strcpy(id, "ZELVO Tavik;V04.12;2019-03-04");
+    return baud == 115200 ? 0 : 8;
+  }));
+  ASSERT_EQ(seam_.messages.size(), 1u);
+  EXPECT_EQ(seam_.messages[0].text.rfind("Instrument firmware V05.00 or newer", 0), 0u);
+  EXPECT_EQ(fake_.Log().find("Disconnect()"), std::string::npos);
+  EXPECT_EQ(s.BaudIndex, 10);
+  EXPECT_EQ(s.FirmwareNumber, 4120000);
+  EXPECT_TRUE(s.IdentificationText.empty());
+}
+
+// A session with one selected measurement ready to download.
+struct ChainRig {
+  ChainRig(uint32_t appMode, fake::HeldJobRunner* held = nullptr)
+      : chain(session, ui, state, held ? static_cast<dl::JobRunner&>(*held) : inlineRunner) {
+    dl::InfoMedida e;
+    e.StoreId = 4;
+    e.AppMode = appMode;
+    e.TrendRecords = 144;
+    e.OverviewPixels = 144;
+    e.StartMs = 1000000;
+    e.StopMs = 1000000 + 144 * 600000ull;
+    e.FirstPixelMs = 1000000;
+    session.Measurements.push_back(e);
+    session.SelectedMeasurement = 0;
+    session.Interval = 10.0 / 1440.0;
+    session.MeasurementStart = ks::InstrumentTimeToDateTime(e.StartMs);
+    session.MeasurementEnd = ks::InstrumentTimeToDateTime(e.StopMs);
+    session.WindowStart = session.MeasurementStart;
+    session.WindowEnd = session.MeasurementEnd;
+    session.EventTimes.push_back({e.StartMs + 5000, 200, 1, 4});
+    ui.checkBoxes[dl::CheckBox::CBEvents] = {true, true};
+    chain.MakeResultFileNames();
+  }
+  dl::DownloadSession session;
+  fake::ChainUiLog ui;
+  dl::DecoderState state;
+  dl::InlineJobRunner inlineRunner;
+  dl::DownloadChain chain;
+};
+
+class CountingHandOver : public dl::DownloadHandOver {
+ public:
+  dl::DownloadTarget* NewDownloadView() override {
+    ++views;
+    return nullptr;
+  }
+  void ImportInto(dl::DownloadTarget&, dl::DecoderContext&) override {}
+  void CloseDownloadView(dl::DownloadTarget&) override {}
+  int views = 0;
+};
+
+TEST_F(FakeLibrary, TheDownloadChainOfEachMode) {
+  using J = dl::DownloadJob;
+  struct Case {
+    const char* name;
+    uint32_t appMode;
+    std::vector<J> jobs;
+  };
+  const std::vector<Case> cases = {
+      {"logger", ks::kAppNotSet, {dl::JobTrend, dl::JobEvent, dl::JobDirectSetup}},
+      {"power wave", ks::kAppPowerWave, {dl::JobTrend, dl::JobPowerWave, dl::JobDirectSetup}},
+      {"monitor, no reports",
+       ks::kAppMonitor,
+       {dl::JobTrend, dl::JobEvent, dl::JobDirectSetup, dl::JobDirectLimits, dl::Job50160Report, dl::Job32145Report}},
+  };
+  fake_.Script("Query50160Report", 9);
+  fake_.Script("Query32145Report", 9);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChainRig rig(c.appMode);
+    CountingHandOver handOver;
+    rig.chain.SetHandOver(&handOver);
+    rig.chain.Download();
+    EXPECT_EQ(rig.chain.JobsStarted(), c.jobs);
+    EXPECT_EQ(handOver.views, 1) << "handed over";
+    EXPECT_EQ(rig.ui.closeRequests, 1);
+    EXPECT_TRUE(seam_.messages.empty());
+    EXPECT_EQ(rig.session.SetupBuffer.size(), dl::kSetupBufferBytes);
+    EXPECT_EQ(rig.session.Measurements[0].EventCount, c.appMode == ks::kAppPowerWave ? 0 : 1);
+  }
+}
+
+// A view of the import's, and a hand-over whose import fails.
+class FakeTarget : public dl::DownloadTarget {
+ public:
+  // Never asked: the import that would fill it fails first.
+  ks::Measurement& TargetMeasurement() override { return *m; }
+  void SetHasWaveEvents(bool) override {}
+  void SetHasRmsEvents(bool) override {}
+  void SetTddNeedsScaling(bool) override {}
+  void SetUnsavedData(bool on) override { unsaved = on; }
+  std::unique_ptr<ks::Measurement> m;
+  bool unsaved = true;
+};
+
+class FailingHandOver : public dl::DownloadHandOver {
+ public:
+  dl::DownloadTarget* NewDownloadView() override { return &made; }
+  void ImportInto(dl::DownloadTarget&, dl::DecoderContext&) override { throw std::runtime_error("cut short"); }
+  void CloseDownloadView(dl::DownloadTarget& v) override { closed.push_back(&v); }
+  FakeTarget made;
+  std::vector<dl::DownloadTarget*> closed;
+};
+
+TEST_F(FakeLibrary, AFailedImportClosesOnlyTheViewThisDownloadMade) {
+  ChainRig rig(ks::kAppNotSet);
+  FailingHandOver handOver;
+  rig.chain.SetHandOver(&handOver);
+  rig.chain.FinishDownload();
+  ASSERT_EQ(seam_.messages.size(), 1u);
+  EXPECT_EQ(seam_.messages[0].text, "cut short");
+  ASSERT_EQ(handOver.closed.size(), 1u);
+  EXPECT_EQ(handOver.closed[0], &handOver.made);
+  EXPECT_FALSE(handOver.made.unsaved) << "closed without asking to save";
+  EXPECT_EQ(rig.ui.hiddenChanges, (std::vector<bool>{true, false}));
+  EXPECT_EQ(rig.ui.closeRequests, 1);
+}
+
+TEST_F(FakeLibrary, AFailingJobStopsTheChainWithItsMessageAndTheSelectionUsable) {
+  ChainRig rig(ks::kAppNotSet);
+  fake_.Script("QueryMeasurementEvent", 8);
+  rig.chain.Download();
+  EXPECT_EQ(rig.chain.JobsStarted(), (std::vector<dl::DownloadJob>{dl::JobTrend, dl::JobEvent}));
+  ASSERT_EQ(seam_.messages.size(), 1u);
+  EXPECT_NE(seam_.messages[0].caption.find("QueryMeasurementEvent"), std::string::npos);
+  EXPECT_EQ(rig.ui.selectionEnabled, 1);
+  EXPECT_EQ(rig.ui.closeRequests, 0);
+}
+
+TEST_F(FakeLibrary, ClosingDuringTheTrendJobShowsNothingAndTheNextOpeningIsClean) {
+  fake::HeldJobRunner held;
+  ChainRig rig(ks::kAppNotSet, &held);
+  rig.chain.Download();
+  ASSERT_TRUE(rig.chain.JobRunning());
+  rig.chain.Cancel();
+  EXPECT_TRUE(rig.session.CancelRequested);
+  EXPECT_EQ(held.terminations, 1);
+  EXPECT_NE(fake_.Log().find("CancelDLL()"), std::string::npos);
+  held.Finish(8);  // the cancelled transfer's failure
+  EXPECT_TRUE(seam_.messages.empty());
+  EXPECT_FALSE(rig.session.CancelRequested);
+  EXPECT_EQ(held.jobs, (std::vector<dl::DownloadJob>{dl::JobTrend}));
+  // Opened again: the chain runs through.
+  rig.chain.Download();
+  for (int i = 0; i < 5 && rig.chain.JobRunning(); ++i) held.Finish();
+  EXPECT_EQ(held.jobs, (std::vector<dl::DownloadJob>{dl::JobTrend, dl::JobTrend, dl::JobEvent, dl::JobDirectSetup}));
+  EXPECT_TRUE(seam_.messages.empty());
+}
+
+TEST_F(FakeLibrary, AFailedOverviewDecodeClosesTheDialogWithoutStartingTheEventList) {
+  ChainRig rig(ks::kAppNotSet);
+  // An overview whose first tag is wrong.
+  fs::create_directories(ks::WorkFolder());
+  std::ofstream(ks::WorkFolder() + rig.session.OverviewFile, std::ios::binary)
+      << std::string("\x01\x00\x00\x00\xff\xff\xff\xff", 8);
+  rig.chain.QueryDeviceAndPixelInfo();
+  EXPECT_EQ(rig.chain.JobsStarted(), (std::vector<dl::DownloadJob>{dl::JobOverview}));
+  EXPECT_EQ(rig.ui.closeRequests, 1);
+}
+
+TEST_F(FakeLibrary, TaskBackupAndRestoreJobsTakeTheirFolderAndFile) {
+  ChainRig rig(ks::kAppNotSet);
+  rig.session.Tasks.push_back({7, "Task seven"});
+  rig.session.SelectedTask = 0;
+  rig.session.BackupFolder = "/backups/";
+  rig.session.BackupFileName = "Task seven.dat";
+  rig.chain.BackupTask();
+  rig.chain.RestoreTask();
+  const std::string log = fake_.Log();
+  EXPECT_NE(log.find("BackupStore(2,7,/backups/,Task seven.dat)"), std::string::npos) << log;
+  EXPECT_NE(log.find("RestoreStore(2,0,/backups/,Task seven.dat)"), std::string::npos) << log;
+  EXPECT_EQ(rig.ui.status, "Task restored");
+}
+
+TEST_F(FakeLibrary, AStoreOfIntervalZeroShowsNoDataInsteadOfAWindow) {
+  ChainRig rig(ks::kAppNotSet);
+  fake::ResultFile f;
+  fake::OverviewHead h;
+  h.topology = 4;
+  h.interval = 21;  // the code of no trend interval
+  h.startMs = 1000;
+  h.stopMs = 900000;
+  h.Write(f);
+  fake::Scaling(f, 1, 0, 1, 0);
+  f.end();
+  f.end();
+  f.Write(ks::WorkFolder() + rig.session.OverviewFile);
+  rig.chain.QueryDeviceAndPixelInfo();
+  EXPECT_EQ(rig.chain.JobsStarted(), (std::vector<dl::DownloadJob>{dl::JobOverview}));
+  EXPECT_EQ(rig.session.Interval, 0.0);
+  EXPECT_EQ(rig.ui.status, "No measurement data available");
+  EXPECT_EQ(rig.ui.edits[dl::InfoEdit::EditInterval], "N/A");
+  EXPECT_EQ(rig.ui.windowListFills, 0);
+  EXPECT_TRUE(seam_.messages.empty());
+}
+
+TEST_F(FakeLibrary, ProgressOfTheRunningJob) {
+  const dl::Progress p = dl::ProgressOf("Reading Measurement Trend ... ", 1048576, 3145728);
+  EXPECT_EQ(p.text, "Reading Measurement Trend ... 1,024 KB / 4,096 KB");
+  EXPECT_EQ(p.position, 524288u);
+  EXPECT_EQ(p.maximum, 2097152u);
+  EXPECT_EQ(dl::GroupThousands(1234567), "1,234,567");
+  EXPECT_EQ(dl::GroupThousands(999), "999");
+}
+
+// ---------------------------------------------------------------- window
+
+TEST(Window, AWindowFiveIntervalsInAtTenMinutesStartsTheTrendThreeMillionMsLater) {
+  const ks::DateTime interval = 10.0 / 1440.0;
+  // Starts whose difference in days does not divide exactly by the interval in doubles.
+  for (double start : {40179.0, 45000.123456789, 45123.987654321, 44444.3333333}) {
+    SCOPED_TRACE(start);
+    const ks::DateTime windowStart = dl::MsToDateTime(dl::DateTimeToMs(start) + 5 * 600000);
+    const int32_t first = dl::FirstRecordIndexOf(windowStart, start, interval);
+    EXPECT_EQ(first, 5);
+    EXPECT_EQ(dl::TrendQueryStartOf(777, first, dl::IntervalToMs(interval)), 777u + 3000000u);
+  }
+}
+
+TEST(Window, FiveTenMinuteIntervalsNeverFloorToFour) {
+  // In doubles (a - b) / interval may come out just below 5.
+  int belowInDoubles = 0;
+  for (int k = 0; k < 2000; ++k) {
+    const ks::DateTime start = 44000.0 + k * 0.0137;
+    const ks::DateTime at = dl::MsToDateTime(dl::DateTimeToMs(start) + 3000000);
+    if (static_cast<int>((at - start) / (10.0 / 1440.0)) == 4) ++belowInDoubles;
+    ASSERT_EQ(dl::FirstRecordIndexOf(at, start, 10.0 / 1440.0), 5) << k;
+  }
+  EXPECT_GT(belowInDoubles, 0) << "the fixture no longer shows the double fault";
+}
+
+TEST(Window, AnIntervalOfZeroGivesIndexZero) {
+  EXPECT_EQ(dl::FirstRecordIndexOf(45000.5, 45000.0, 0.0), 0);
+  EXPECT_EQ(dl::LastRecordIndexOf(45000.5, 45000.0, 0.0), 0);
+  EXPECT_EQ(dl::LastRecordIndexOf(45000.0 + 1.0 / 86400.0, 45000.0, 10.0 / 1440.0), 1) << "within the first interval";
+}
+
+std::vector<std::string> Texts(const std::vector<dl::TimeEntry>& entries) {
+  std::vector<std::string> t;
+  for (const auto& e : entries) t.push_back(e.text);
+  return t;
+}
+
+TEST(Window, MonitorTimesRunHourlyAndEndOnTheLastTime) {
+  const ks::DateTime day = 45000;
+  const ks::DateTime start = day + (10 * 3600 + 17 * 60 + 42) / 86400.0, end = day + 13.0 / 24.0;
+  EXPECT_EQ(dl::WindowDays(true, start, end, {}), (std::vector<int64_t>{45000}));
+  EXPECT_EQ(Texts(dl::FillTimesMonitor(45000, start, end)), (std::vector<std::string>{"10:17", "11:17", "13:00"}));
+  // A day after the start's day begins at 00 with the start's minutes.
+  EXPECT_EQ(dl::FillTimesMonitor(45001, start, end + 1.0).front().text, "00:17");
+}
+
+TEST(Window, NinetySecondsAtOneSecondGiveTwoEntries) {
+  const ks::DateTime start = 45000 + 0.5;
+  std::vector<ks::DateTime> records;
+  for (int i = 0; i <= 90; ++i) records.push_back(start + i / 86400.0);
+  const auto entries = dl::FillTimesFromPreview(45000, records, 90 / 86400.0, 1 / 86400.0);
+  EXPECT_EQ(Texts(entries), (std::vector<std::string>{"12:00:00", "12:01:30"}));
+}
+
+TEST(Window, LongerMeasurementsStepByTheInterval) {
+  const ks::DateTime start = 45000 + 0.5;
+  std::vector<ks::DateTime> records;
+  for (int i = 0; i <= 5; ++i) records.push_back(start + i * 10 / 1440.0 + (i == 5 ? 1 / 1440.0 : 0));
+  const auto entries = dl::FillTimesFromPreview(45000, records, 51 / 1440.0, 10 / 1440.0);
+  EXPECT_EQ(Texts(entries),
+            (std::vector<std::string>{"12:00:00", "12:10:00", "12:20:00", "12:30:00", "12:40:00", "12:51:00"}));
+}
+
+TEST(Window, BandEdgesSnap) {
+  const ks::DateTime d = 45000;
+  const std::vector<dl::TimeEntry> times = {
+      {d + 0.5, "12:00:00"}, {d + 0.5 + 10 / 1440.0, "12:10:00"}, {d + 0.5 + 20 / 1440.0, "12:20:00"}};
+  const ks::DateTime last = times.back().time, first = times.front().time;
+  EXPECT_DOUBLE_EQ(dl::SnapBandEnd(last + 0.3, last, times), last) << "past the last record";
+  EXPECT_DOUBLE_EQ(dl::SnapBandStart(first - 0.3, first, times), first) << "before the first record";
+  EXPECT_EQ(dl::FormatHourMinuteSecond(dl::SnapBandEnd(d + 0.5 + 3 / 1440.0, last, times)), "12:00:00");
+  EXPECT_EQ(dl::FormatHourMinuteSecond(dl::SnapBandEnd(d + 0.5 + 5 / 1440.0, last, times)), "12:10:00") << "half-way";
+  EXPECT_EQ(dl::FormatHourMinuteSecond(dl::SnapBandStart(d + 0.5 + 17 / 1440.0, first, times)), "12:20:00");
+}
+
+TEST(Window, WarningsAndTheirTexts) {
+  EXPECT_TRUE(dl::WindowReversed(45000.5, 45000.5));
+  EXPECT_FALSE(dl::WindowReversed(0, 45000.5));
+  EXPECT_EQ(dl::WindowWarningText(dl::WindowWarning::TillBeforeFrom), "Till time must be greater than From time");
+  EXPECT_EQ(dl::WindowWarningText(dl::WindowWarning::ShorterInterval), "Please select a shorter interval");
+  EXPECT_EQ(dl::WindowWarningText(dl::WindowWarning::None), "");
+}
+
+// ---------------------------------------------------------------- memory
+
+TEST(Memory, TheEstimatesOfTheOptions) {
+  dl::MemoryInputs in;
+  in.available = 1ull << 34;
+  in.trendBytes = dl::TrendBytes(0, 1000, 2000, false);
+  const dl::MemoryEstimate m = dl::EstimateMemory(in);
+  EXPECT_EQ(m.process, 69114864u);
+  EXPECT_TRUE(m.Fits());
+
+  std::vector<dl::EventTime> events;
+  for (int i = 0; i < 10; ++i) events.push_back({static_cast<uint64_t>(1000 + i), 10, 1, 13});
+  events.push_back({5000, 10, 0, 4});  // a dip without details
+  const ks::DateTime from = ks::InstrumentTimeToDateTime(0), till = ks::InstrumentTimeToDateTime(100000);
+  EXPECT_EQ(dl::EventBytesForOptions(events, from, till, false, true), 4060240u);
+  EXPECT_EQ(dl::EventBytesForOptions(events, from, till, true, false), 364928u + 40 + 48);
+  EXPECT_EQ(dl::EventBytesForOptions(events, from, till, false, false), 0u);
+
+  EXPECT_EQ(dl::TrendBytes(0, 10, 100, true) - dl::TrendBytes(0, 10, 100, false), 10u * 1888 + 532);
+  // Process memory that does not fit: the bar at its maximum.
+  in.available = 60000000;
+  const dl::MemoryEstimate tight = dl::EstimateMemory(in);
+  EXPECT_FALSE(tight.processFits);
+  EXPECT_EQ(tight.virtualPosition, tight.virtualMax);
+}
+
+TEST(Memory, ViewsHoldingMoreThanTheBudgetLeaveNoScratchInsteadOfWrapping) {
+  const uint64_t gib = 1ull << 30;
+  EXPECT_EQ(dl::ScratchSpaceLeft(true, dl::kScratchBudget, 17 * gib), 0u);
+  EXPECT_EQ(dl::ScratchSpaceLeft(true, dl::kScratchBudget, 15 * gib), gib);
+  EXPECT_EQ(dl::ScratchSpaceLeft(false, dl::kScratchBudget, 0), 0u);
+  dl::MemoryInputs in;
+  in.diskDatabase = true;
+  in.available = 1ull << 36;
+  in.scratchLeft = dl::ScratchSpaceLeft(true, dl::kScratchBudget, 17 * gib);
+  in.trendBytes = dl::TrendBytes(0, 1, 100, false);
+  const dl::MemoryEstimate m = dl::EstimateMemory(in);
+  EXPECT_FALSE(m.scratchFits);
+  EXPECT_EQ(m.scratchPosition, m.scratchMax);
+}
+
+TEST(Memory, ANegativeIntervalCountCountsZero) {
+  EXPECT_EQ(dl::TrendBytes(10, 3, 2000, false), 6000u);
+  EXPECT_EQ(dl::TrendBytes(10, 3, 2000, true), 6000u + 532u);
+}
+
+TEST(Memory, AvailableFromMeminfoAndABudgetCappedByTheDisk) {
+  const std::string path = ks::PrivateTempFolder() + "meminfo-test";
+  std::ofstream(path) << "MemTotal:       16000000 kB\nMemFree:  100 kB\nMemAvailable:    8000000 kB\n";
+  EXPECT_EQ(dl::AvailableVirtualMemory(path), 8000000ull * 1024);
+  EXPECT_EQ(dl::AvailableVirtualMemory(path + "-none"), 0u);
+  fs::remove(path);
+  EXPECT_LE(dl::ScratchBudget(ks::PrivateTempFolder()), dl::kScratchBudget);
+  EXPECT_GT(dl::ScratchBudget(ks::PrivateTempFolder()), 0u);
+}
+
+// ---------------------------------------------------------------- serial ports
+
+// A fake /sys/class/tty with devices behind it.
+class SysfsTree {
+ public:
+  SysfsTree() : root_(ks::PrivateTempFolder() + "sysfs-test") {
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "class/tty");
+    fs::create_directories(root_ / "bus/drivers");
+  }
+  ~SysfsTree() { fs::remove_all(root_); }
+  std::string ttyFolder() const { return (root_ / "class/tty").string(); }
+
+  // A tty whose device has a driver; a USB device with vendor and product above it when vendor is given.
+  void Add(const std::string& name, const std::string& driver, const std::string& vendor = {},
+           const std::string& product = {}, const std::string& productText = {}, const std::string& type = {}) {
+    fs::path usb = root_ / "devices" / ("usb-" + name);
+    fs::path dev = usb / "if0" / name;
+    fs::create_directories(dev);
+    fs::create_directories(root_ / "bus/drivers" / driver);
+    fs::create_symlink(root_ / "bus/drivers" / driver, dev / "driver");
+    if (!vendor.empty()) {
+      std::ofstream(usb / "idVendor") << vendor << "\n";
+      std::ofstream(usb / "idProduct") << product << "\n";
+      std::ofstream(usb / "product") << productText << "\n";
+    }
+    fs::create_directories(root_ / "class/tty" / name);
+    fs::create_directory_symlink(dev, root_ / "class/tty" / name / "device");
+    if (!type.empty()) std::ofstream(root_ / "class/tty" / name / "type") << type << "\n";
+  }
+  void AddWithoutDriver(const std::string& name) { fs::create_directories(root_ / "class/tty" / name); }
+
+ private:
+  fs::path root_;
+};
+
+TEST(SerialPorts, EntriesOverFakeSysfsTrees) {
+  const std::string instrument = "USB\\VID_2F7A&PID_0101";
+  struct Device {
+    std::string name, driver, vendor, product, text, type;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Device> devices;
+    std::vector<std::string> entries;
+  };
+  const std::vector<Case> cases = {
+      {"a plain port", {{"ttyS0", "serial8250", "", "", "", "4"}}, {"COM1"}},
+      {"a legacy slot without a UART", {{"ttyS1", "serial8250", "", "", "", "0"}}, {}},
+      {"the instrument", {{"ttyUSB0", "ftdi_sio", "2f7a", "0101", "Tavik USB", ""}}, {"ZELVO Tavik (COM1)"}},
+      {"its vendor's other product", {{"ttyUSB0", "ftdi_sio", "2f7a", "0202", "Pellor USB", ""}}, {}},
+      {"another maker's adapter", {{"ttyUSB0", "cp210x", "10c4", "ea60", "CP2102 USB to UART", ""}}, {"COM1"}},
+      {"rfcomm", {{"rfcomm0", "rfcomm", "", "", "", ""}}, {}},
+      {"none", {}, {}},
+      {"several, numbered by name",
+       {{"ttyUSB1", "ftdi_sio", "2f7a", "0101", "Tavik USB", ""}, {"ttyACM0", "cdc_acm", "1234", "5678", "Modem", ""}},
+       {"COM1", "ZELVO Tavik (COM2)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SysfsTree tree;
+    tree.AddWithoutDriver("tty0");
+    for (const Device& d : c.devices) tree.Add(d.name, d.driver, d.vendor, d.product, d.text, d.type);
+    dl::PortNumbers numbers;
+    const auto devices = dl::ScanPortDevices(tree.ttyFolder(), "/dev/", numbers);
+    EXPECT_EQ(dl::PortEntries(devices, instrument), c.entries);
+  }
+}
+
+TEST(SerialPorts, ListingRegistersEachDeviceWithTheLibraryAndKeepsNumbers) {
+  SysfsTree tree;
+  tree.Add("ttyUSB0", "ftdi_sio", "2f7a", "0101", "Tavik USB");
+  tree.Add("ttyS0", "serial8250", "", "", "", "4");
+  dl::SetTtyClassFolder(tree.ttyFolder(), "/dev/");
+  std::vector<std::pair<uint32_t, std::string>> told;
+  std::vector<std::string> list = {"stale"};
+  dl::ListComPorts(list, "USB\\VID_2F7A&PID_0101", [&](uint32_t n, const std::string& path) {
+    told.emplace_back(n, path);
+    return 0;
+  });
+  const uint32_t s0 = dl::ProgramPortNumbers().NumberOf("ttyS0");
+  const uint32_t usb0 = dl::ProgramPortNumbers().NumberOf("ttyUSB0");
+  EXPECT_EQ(list,
+            (std::vector<std::string>{"COM" + std::to_string(s0), "ZELVO Tavik (COM" + std::to_string(usb0) + ")"}));
+  EXPECT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[0], std::make_pair(s0, std::string("/dev/ttyS0")));
+  EXPECT_EQ(dl::ProgramPortNumbers().PathOf(usb0), "/dev/ttyUSB0") << "what the connection tells the library";
+  EXPECT_EQ(dl::ProgramPortNumbers().PathOf(0), "");
+  // Listed again, the numbers stay.
+  dl::ListComPorts(list, "USB\\VID_2F7A&PID_0101", {});
+  EXPECT_EQ(list.front(), "COM" + std::to_string(s0));
+  dl::SetTtyClassFolder("/sys/class/tty");
+}
+
+TEST(SerialPorts, AtMostNinetyNineNumbers) {
+  dl::PortNumbers numbers;
+  for (int i = 0; i < 99; ++i) EXPECT_EQ(numbers.NumberOf("tty" + std::to_string(i)), static_cast<uint32_t>(i + 1));
+  EXPECT_EQ(numbers.NumberOf("tty99"), 0u);
+  EXPECT_EQ(numbers.NumberOf("tty5"), 6u);
+}
+
+}  // namespace

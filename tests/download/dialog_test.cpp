@@ -1,0 +1,311 @@
+// The download dialog offscreen: a store-maker card and the simulator as the
+// instrument's port through the real instrument library (select, preview,
+// download into a view window with the store's records), and the selection
+// rules on the preview chart's kit model. Pictures of both pages go to the
+// build folder (download_dialog_*.png).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <filesystem>
+#include <map>
+
+#include "app/charts/kit/chart_widget.h"
+#include "app/download/dialog/preview_chart.h"
+#include "app/download/dialog/tdescargavessor.h"
+#include "app/download/instrument_library.h"
+#include "app/download/measurement_import.h"
+#include "app/download/screen_import.h"
+#include "app/model/kestrum_db_binding.h"
+#include "app/model/records.h"
+#include "app/model/work_folder.h"
+#include "app/view/tven.h"
+#include "tests/download/fake_tavik.h"
+#include "tests/shell/fake_seam.h"
+#include "tools/simulator/sim_process.h"
+#include "tools/store_maker/store_maker.h"
+
+namespace dl = ks::download;
+namespace zt = ks::zelvotavik;
+namespace ts = tavik::store;
+using namespace ks::charts;
+
+namespace {
+
+std::string BinDir() {
+  const char* bin = std::getenv("KESTRUM_BIN_DIR");
+  return bin ? bin : "bin";
+}
+
+// The main window's share at the end of a download: a view, the import, the load.
+class ViewHandOver : public dl::DownloadHandOver {
+ public:
+  dl::DownloadTarget* NewDownloadView() override {
+    views.push_back(std::make_unique<ks::view::TVen>());
+    return views.back().get();
+  }
+  void ImportInto(dl::DownloadTarget& target, dl::DecoderContext& context) override {
+    auto& view = static_cast<ks::view::TVen&>(target);
+    if (!dl::ImportMeasurement(view, context)) throw std::runtime_error("import failed");
+    dl::ImportScreens(view.measurement().screens, context.session, context.ui);
+    view.LoadView();
+  }
+  void CloseDownloadView(dl::DownloadTarget& target) override { ++closed, last = &target; }
+  std::vector<std::unique_ptr<ks::view::TVen>> views;
+  int closed = 0;
+  dl::DownloadTarget* last = nullptr;
+};
+
+std::map<uint8_t, int32_t> CountByType(const ks::vector& records) {
+  std::map<uint8_t, int32_t> n;
+  for (int32_t i = 0; i < records.ItemCount(); ++i) ++n[records.ItemAt(i)->type];
+  return n;
+}
+
+class DownloadDialog : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "download_dialog_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) new QApplication(argc, argv);
+  }
+  void SetUp() override {
+    ASSERT_TRUE(ks::RecreateWorkFolder());
+    dl::SetDecoderWaitMilliseconds(0);
+    ks::view::TVen::LoadingWaitMs = 0;
+    ks::SetKestrumDbLibraryPath(BinDir() + "/libs/libKestrumDB.so");
+    zt::UnloadInstrumentLibrary();
+    zt::SetLibraryPath(BinDir() + "/libs/libZelvo_Tavik.so");
+    card_ = (std::filesystem::path(ks::PrivateTempFolder()) / "dialogcard").string();
+    std::filesystem::remove_all(card_);
+    ts::MakeCard(card_, made_);
+    dialog_ = std::make_unique<dl::TDescargaVessor>(nullptr);
+    dialog_->ShowModal = [](dl::TDescargaVessor& d) { d.show(); };
+    dialog_->SetHandOver(&handOver_);
+  }
+  void TearDown() override {
+    dialog_.reset();
+    zt::UnloadInstrumentLibrary();
+    zt::SetLibraryPath("");
+    std::filesystem::remove_all(card_);
+  }
+  void Picture(const std::string& name) {
+    QApplication::processEvents();
+    const char* out = std::getenv("KESTRUM_BUILD_DIR");
+    EXPECT_TRUE(dialog_->grab().save(QString::fromStdString(std::string(out ? out : ".") + "/" + name)));
+  }
+  int RowOf(uint32_t storeId) {
+    for (size_t i = 0; i < dialog_->session().Measurements.size(); ++i)
+      if (dialog_->session().Measurements[i].StoreId == static_cast<int16_t>(storeId)) return static_cast<int>(i);
+    ADD_FAILURE() << "store " << storeId << " not listed";
+    return 0;
+  }
+  // Selects a store's line and clicks it (device information, overview, event list, preview).
+  void Select(uint32_t storeId) {
+    dialog_->ListaMedidas->setCurrentRow(RowOf(storeId));
+    dialog_->ListaMedidasClick();
+  }
+  // Selects, downloads the whole store with its events, and checks the view's records.
+  void DownloadLogger(const std::string& picture) {
+    const ts::DataStore& store = made_.stores[0];
+    Select(store.id);
+    ASSERT_TRUE(seam_.messages.empty()) << seam_.messages.front().text;
+    EXPECT_GT(dialog_->ListaParametros->count(), 0);
+    EXPECT_EQ(dialog_->previewChart().SeriesCount(), 3) << "the first parameter's preview";
+    EXPECT_TRUE(dialog_->BotonDownload->isEnabled());
+    dialog_->SetCheckedAndClick(dialog_->CBEvents, true);
+    if (!picture.empty()) Picture(picture);
+    dialog_->BotonDownloadClick();
+    ASSERT_TRUE(seam_.messages.empty()) << seam_.messages.front().text;
+    ASSERT_EQ(handOver_.views.size(), 1u);
+    const auto n = CountByType(handOver_.views[0]->measurement().records);
+    EXPECT_EQ(n.at(ks::code::RMSVoltPhN), static_cast<int32_t>(store.records));
+    EXPECT_EQ(n.at(ks::code::Frecuencia), static_cast<int32_t>(store.records));
+    EXPECT_GT(n.at(ks::code::EventoVessor), 0);
+    EXPECT_EQ(handOver_.closed, 0);
+    EXPECT_FALSE(dialog_->isVisible()) << "closed after the hand-over";
+  }
+
+  RecordingSeam seam_;
+  ViewHandOver handOver_;
+  std::unique_ptr<dl::TDescargaVessor> dialog_;
+  ts::Card made_ = ts::Profile("events");
+  std::string card_;
+};
+
+TEST_F(DownloadDialog, CardSelectPreviewDownload) {
+  dialog_->OpenCardFolder(card_, false);  // the card's root stands for its ZELVO folder
+  EXPECT_TRUE(dialog_->CardMode);
+  EXPECT_EQ(dialog_->windowTitle().toStdString(), "ZELVO Tavik SD Card");
+  ASSERT_EQ(dialog_->ListaMedidas->count(), static_cast<int>(made_.stores.size()));
+  EXPECT_EQ(dialog_->CheckListPantallas->count(), static_cast<int>(made_.screens.size()));
+  DownloadLogger("download_dialog_measurements.png");
+}
+
+TEST_F(DownloadDialog, SimulatorAsTheInstrumentsPort) {
+  tavikSim::SimProcess sim;
+  const std::string dev = sim.Start({"--store", card_, "--id", "ZELVO RV5 Tavik;V05.10;2024-01-31"});
+  ASSERT_EQ(zt::SetPortDevice(5, dev), 0);
+  dialog_->ComPortName = "COM5";
+  dialog_->SelectedPortText = "ZELVO Tavik (COM5)";  // the instrument's own entry: the rate is set, not kept
+  std::string model, firmware;
+  dialog_->OnIdentified = [&](const std::string& m, const std::string& f) { model = m, firmware = f; };
+  EXPECT_EQ(dialog_->ConnectInstrument(), 0);
+  ASSERT_TRUE(seam_.messages.empty()) << seam_.messages.front().caption << ": " << seam_.messages.front().text;
+  EXPECT_EQ(model, "ZELVO RV5 Tavik");
+  EXPECT_EQ(firmware, "V05.10");
+  EXPECT_EQ(dialog_->ListaMedidas->count(), static_cast<int>(made_.stores.size()));
+  DownloadLogger("");
+  zt::Disconnect();
+}
+
+TEST_F(DownloadDialog, WindowAndScreensRules) {
+  dialog_->OpenCardFolder(card_ + "/ZELVO", false);
+  Select(made_.stores[0].id);
+  ASSERT_TRUE(seam_.messages.empty()) << seam_.messages.front().text;
+  dl::DownloadSession& s = dialog_->session();
+  ASSERT_FALSE(s.PreviewRecords.empty());
+  // The band's end dragged past the last record snaps to it.
+  TColorBandTool& band = dl::PreviewBand(dialog_->previewChart());
+  band.DragEdgeTo(2, s.PreviewRecords.back()->timeStamp + 1.0);
+  EXPECT_DOUBLE_EQ(band.EndValue, s.PreviewRecords.back()->timeStamp);
+  EXPECT_DOUBLE_EQ(s.PreviewEnd, s.PreviewRecords.back()->timeStamp);
+  EXPECT_TRUE(dialog_->BotonDownload->isEnabled());
+  // Start equal to end.
+  dialog_->SelFechaIni2->setCurrentIndex(dialog_->SelFechaIni2->count() - 1);
+  dialog_->SelFechaIni2Change();
+  dialog_->SelHoraIni2->setCurrentIndex(dialog_->SelHoraIni2->findText(dialog_->SelHoraFin2->currentText()));
+  dialog_->SelHoraIni2Change();
+  EXPECT_EQ(dialog_->LabelSelectInterval->text().toStdString(), "Till time must be greater than From time");
+  EXPECT_FALSE(dialog_->BotonDownload->isEnabled());
+
+  // Screens: checking the last unchecked screen offers to uncheck all.
+  dialog_->Pestanyas->setCurrentIndex(1);
+  ASSERT_GE(dialog_->CheckListPantallas->count(), 2);
+  EXPECT_EQ(dialog_->CheckAll->text().toStdString(), "Check all screens");
+  for (int i = 0; i < dialog_->CheckListPantallas->count(); ++i) {
+    dialog_->CheckListPantallas->setCurrentRow(i);
+    dialog_->CheckListPantallas->item(i)->setCheckState(Qt::Checked);
+  }
+  EXPECT_EQ(dialog_->CheckAll->text().toStdString(), "Uncheck all screens");
+  EXPECT_TRUE(dialog_->DownloadScreen->isEnabled());
+  EXPECT_TRUE(seam_.messages.empty()) << seam_.messages.front().text;
+  EXPECT_FALSE(dialog_->ImageScreen->pixmap().isNull()) << "the checked screen is shown";
+  Picture("download_dialog_screens.png");
+  dialog_->CheckAllClick();
+  EXPECT_EQ(dialog_->CheckAll->text().toStdString(), "Check all screens");
+  EXPECT_FALSE(dialog_->DownloadScreen->isEnabled());
+}
+
+TEST_F(DownloadDialog, MonitorAndPowerWaveStores) {
+  dialog_->OpenCardFolder(card_, false);
+  for (const ts::DataStore& store : made_.stores) {
+    if (store.title.find("Monitor") == std::string::npos && store.title.find("Power") == std::string::npos) continue;
+    SCOPED_TRACE(store.title);
+    Select(store.id);
+    ASSERT_TRUE(seam_.messages.empty()) << seam_.messages.front().text;
+    const bool monitor = store.title.find("Monitor") != std::string::npos;
+    if (monitor) {
+      EXPECT_EQ(dl::PreviewAnnotation(dialog_->previewChart()).Text, "Preview chart is not available in Monitor mode");
+      EXPECT_FALSE(dialog_->SelFechaIni2->isEnabled());
+      EXPECT_TRUE(dialog_->CBEvents->isChecked());
+    } else {
+      EXPECT_FALSE(dialog_->CBEvents->isEnabled());
+      EXPECT_FALSE(dialog_->CBEvents->isChecked());
+    }
+    dialog_->chain().ClearJobLog();
+    dialog_->BotonDownloadClick();
+    const auto& jobs = dialog_->chain().JobsStarted();
+    if (monitor) {
+      // The store maker's monitor stores carry no standards-report inputs: the
+      // library answers 2 (not the 9 of a store without the report), which stops the chain.
+      EXPECT_EQ(jobs, (std::vector<dl::DownloadJob>{dl::JobTrend, dl::JobDirectSetup, dl::JobDirectLimits,
+                                                    dl::Job50160Report}));
+      ASSERT_EQ(seam_.messages.size(), 1u);
+      EXPECT_NE(seam_.messages[0].caption.find("EN50160 Report"), std::string::npos);
+      EXPECT_TRUE(dialog_->ListaMedidas->isEnabled()) << "the selection is usable again";
+      EXPECT_EQ(dialog_->session().LimitsBuffer.size(), 532u);
+    } else {
+      EXPECT_EQ(jobs, (std::vector<dl::DownloadJob>{dl::JobTrend, dl::JobPowerWave, dl::JobDirectSetup}));
+      EXPECT_TRUE(seam_.messages.empty()) << seam_.messages.front().text;
+      ASSERT_FALSE(handOver_.views.empty());
+      EXPECT_GT(handOver_.views.back()->measurement().records.ItemCount(), 0);
+    }
+    seam_.messages.clear();
+    dialog_->show();
+    dialog_->OpenCardFolder(card_, false);
+  }
+}
+
+TEST_F(DownloadDialog, NoAnswerWithTheFakeLibraryShowsOneBoxAndNoDialog) {
+  zt::UnloadInstrumentLibrary();
+  const char* dir = std::getenv("FAKE_TAVIK_DIR");
+  const std::string fakePath = std::string(dir ? dir : ".") + "/libFakeTavik.so";
+  zt::SetLibraryPath(fakePath);
+  fake::FakeTavik fake(fakePath);
+  fake.Reset();
+  fake.Script("InitCommunication", 4);
+  dialog_->ComPortName = "COM9";
+  dialog_->SelectedPortText = "COM9";
+  EXPECT_EQ(dialog_->ConnectInstrument(), 0);
+  ASSERT_EQ(seam_.messages.size(), 1u);
+  EXPECT_NE(seam_.messages[0].caption.find("InitCommunication"), std::string::npos);
+  EXPECT_FALSE(dialog_->isVisible());
+  const std::string log = fake.Log();
+  EXPECT_NE(log.find("InitCommunication(9,460800,1)"), std::string::npos) << log;
+  EXPECT_NE(log.find("InitCommunication(9,1200,1)"), std::string::npos) << "every rate tried";
+  EXPECT_NE(log.find("Disconnect()"), std::string::npos);
+  EXPECT_EQ(log.find("Connect("), std::string::npos);
+}
+
+TEST_F(DownloadDialog, PreviewSeriesOnTheKitModel) {
+  TChart chart;
+  dl::AddPreviewTools(chart);
+  std::vector<std::unique_ptr<ks::RMSVoltPhN>> records;
+  for (int i = 0; i < 3; ++i) {
+    auto r = std::make_unique<ks::RMSVoltPhN>();
+    r->timeStamp = 45000 + i / 1440.0;
+    r->SetChannels(0b1001, 4);
+    r->SetArrayCounts(4);
+    for (size_t k = 0; k < 4; ++k) r->maxValues[k] = 3, r->avgValues[k] = 2, r->minValues[k] = 1;
+    records.push_back(std::move(r));
+  }
+  dl::PreviewChoice total;
+  total.parameterId = 22;
+  dl::DrawPreviewSeries(chart, records, total, records.front()->timeStamp, records.back()->timeStamp);
+  ASSERT_EQ(chart.SeriesCount(), 1);
+  EXPECT_EQ(chart.Series(0)->Title, "Total");
+  EXPECT_EQ(chart.Series(0)->SeriesColor, clYellow);
+  EXPECT_FALSE(dl::PreviewAnnotation(chart).Active);
+  EXPECT_TRUE(dl::PreviewBand(chart).Active);
+  dl::PreviewChoice voltage;
+  voltage.parameterId = 0;
+  dl::DrawPreviewSeries(chart, records, voltage, records.front()->timeStamp, records.back()->timeStamp);
+  ASSERT_EQ(chart.SeriesCount(), 3);
+  EXPECT_EQ(chart.Series(0)->SeriesColor, clRed);
+  EXPECT_EQ(chart.Series(1)->SeriesColor, clBlack);
+  EXPECT_EQ(chart.Series(2)->SeriesColor, clGreen);
+  auto* line = static_cast<TFastLineSeries*>(chart.Series(1));
+  EXPECT_TRUE(line->Stairs);
+  EXPECT_EQ(line->Count(), 3);
+
+  // In the dialog: a preview of L1 and N only leaves L2 and L3 disabled and picks L1.
+  dl::DownloadSession& s = dialog_->session();
+  s.PreviewRecords = std::move(records);
+  dl::PreviewAnnotation(dialog_->previewChart()).Active = false;
+  dialog_->SetSelectionEnabled(true, false);
+  EXPECT_TRUE(dialog_->RB_L1->isEnabled());
+  EXPECT_FALSE(dialog_->RB_L2->isEnabled());
+  EXPECT_FALSE(dialog_->RB_L3->isEnabled());
+  EXPECT_TRUE(dialog_->RB_N->isEnabled());
+  auto* item = new QListWidgetItem("Total");
+  item->setData(Qt::UserRole, 22);
+  dialog_->ListaParametros->addItem(item);
+  dialog_->ListaParametros->setCurrentItem(item);
+  dialog_->DrawPreview();
+  EXPECT_TRUE(dialog_->RB_L1->isChecked());
+  EXPECT_EQ(dialog_->RB_N->text().toStdString(), "Total");
+  EXPECT_FALSE(dialog_->RB_Max->isVisible());
+}
+
+}  // namespace

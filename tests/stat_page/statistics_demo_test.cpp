@@ -1,0 +1,96 @@
+// The Statistics page on the demonstration measurement, opened by the main
+// window as the program opens it; saves the page's picture for a person to
+// look at (build/statistics_page.png, and the harmonics beside it).
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QMdiSubWindow>
+#include <QTableWidget>
+
+#include "app/charts/panel_tables.h"
+#include "app/model/kestrum_db_binding.h"
+#include "app/pages/stat_page/statistics_page.h"
+#include "app/shell/program_services.h"
+#include "app/shell/tvp.h"
+#include "app/view/tven.h"
+#include "tests/shell/qt_app.h"
+
+namespace ks::statpage {
+namespace {
+
+class SilentDialogs : public file::FileDialogs {
+ public:
+  Answer Ask(const std::string&, const std::string&) override { return Answer::No; }
+  void Notice(const std::string&) override {}
+};
+
+std::string Cell(view::TVen& v, const char* grid, int row, int column) {
+  const QTableWidgetItem* item = v.ControlAs<QTableWidget>(grid)->item(row, column);
+  return item ? item->text().toStdString() : std::string();
+}
+
+TEST(StatisticsDemo, FirstParameterAndItsHarmonicsShowOnTheDemoMeasurement) {
+  TestApp();
+  InstallStatisticsPage(view::InstalledPageServices());
+  SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
+  const QString build = qEnvironmentVariable("KESTRUM_BUILD_DIR");
+  const QString demo = build + "/demo/demo.hxqo";
+  ASSERT_TRUE(QFileInfo::exists(demo));
+  SilentDialogs dialogs;
+  shell::TVP w({"kestrum", demo}, shell::MakeProgramServices(dialogs));
+  w.ShowSplashOnFirstShow = false;
+  w.resize(1400, 900);
+  w.show();
+  w.OpenFileFromCommandLine(QString());
+  ASSERT_EQ(w.mdi()->subWindowList().size(), 1);
+  auto* v = qobject_cast<view::TVen*>(w.mdi()->subWindowList().front()->widget());
+  ASSERT_NE(v, nullptr);
+  w.mdi()->subWindowList().front()->showMaximized();
+
+  v->Pages()->setCurrentIndex(charts::kPageStatistics);
+  v->AjustarTamanyoHojaP();
+  QApplication::processEvents();
+  ASSERT_FALSE(v->StatParams.empty());
+  EXPECT_EQ(v->StatParams.front(), code::RMSVoltPhN);
+  auto* param = v->ControlAs<QComboBox>("CBParam");
+  EXPECT_EQ(param->currentIndex(), 1);
+  EXPECT_EQ(v->StatCode, code::RMSVoltPhN);
+  EXPECT_EQ(v->ControlAs<QComboBox>("CBSeries")->currentText().toStdString(), "Average");
+  const charts::TChart* chart = v->FixedChart("GrStatistics");
+  ASSERT_EQ(chart->SeriesCount(), 1);
+  EXPECT_GT(chart->Series(0)->Count(), 1);
+  EXPECT_FALSE(Cell(*v, "RejillaStatistics", 6, 1).empty());
+  EXPECT_FALSE(Cell(*v, "RejillaMaxs", 5, 1).empty());
+  EXPECT_FALSE(Cell(*v, "RejillaMins", 5, 1).empty());
+  w.grab().save(build + "/statistics_page.png");
+
+  // The voltage harmonics of the same measurement, order H3.
+  const int harmonics = param->findText(QString::fromStdString(texts::Tx(texts::Label::CadenaVoltsHarmonics)));
+  ASSERT_GT(harmonics, 0);
+  param->setCurrentIndex(harmonics);
+  emit param->activated(harmonics);
+  ASSERT_TRUE(HarmOrderShown(*v));
+  auto* order = v->ControlAs<QComboBox>("CBHarmOrder");
+  const int h3 = order->findText("H3");
+  ASSERT_GT(h3, 0);
+  order->setCurrentIndex(h3);
+  emit order->activated(h3);
+  ASSERT_EQ(chart->SeriesCount(), 1);
+  EXPECT_GT(chart->Series(0)->Count(), 0);
+  EXPECT_FALSE(Cell(*v, "RejillaMaxs", 1, 1).empty());
+  QApplication::processEvents();
+  w.grab().save(build + "/statistics_page_harmonics.png");
+
+  // The main window's caption sync puts the prompt and the eight channel
+  // captions back into the active view's phase list.
+  w.SyncChannelCaptions();
+  auto* phase = v->ControlAs<QComboBox>("CBPhase");
+  ASSERT_EQ(phase->count(), 9);
+  EXPECT_EQ(phase->itemText(0).toStdString(), "- Select phase -");
+  EXPECT_EQ(phase->itemText(1).toStdString(), w.Caption("Canal1"));
+  EXPECT_EQ(phase->itemText(8).toStdString(), w.Caption("Canal8"));
+}
+
+}  // namespace
+}  // namespace ks::statpage
