@@ -184,7 +184,14 @@ void TVP::FileOpenWifiSDCardClick() {
 
 void TVP::OpenDownloadedData() {
   if (!NewDownloadView()) return;
-  if (!FillDownloadView()) CloseDownloadView(pendingDownload_->Target());
+  bool filled = false;
+  try {
+    filled = FillDownloadView();
+  } catch (...) {
+    CloseDownloadView(pendingDownload_->Target());
+    throw;
+  }
+  if (!filled) CloseDownloadView(pendingDownload_->Target());
 }
 
 download::DownloadTarget* TVP::NewDownloadView() {

@@ -145,7 +145,7 @@ TEST_F(RealDialog, TheMainWindowWithTheDialogOpenOnTheCard) {
   p.end();
   const char* out = std::getenv("KESTRUM_BUILD_DIR");
   EXPECT_TRUE(shot.save(QString::fromStdString(std::string(out ? out : ".") + "/kestrum_download_card.png")));
-  for (const RecordedMessage& m : seam_.messages) fprintf(stderr, "message: %s\n", m.text.c_str());
+  EXPECT_TRUE(seam_.messages.empty()) << seam_.messages.front().text;
   dialog_->BotonCancelClick();
 }
 
