@@ -12,9 +12,7 @@
 #include "app/charts/panel_interaction.h"
 
 namespace ks::charts {
-namespace {
-
-void PaintPlacements(const GraficosPanel& panel, const PanelCopyLayout& layout, QPainter& painter) {
+void PaintPanelCopy(const GraficosPanel& panel, const PanelCopyLayout& layout, QPainter& painter) {
   painter.fillRect(0, 0, layout.width, layout.height, Qt::white);
   for (const auto& p : layout.charts) {
     const TChart* chart = panel.charts[p.index];
@@ -27,6 +25,8 @@ void PaintPlacements(const GraficosPanel& panel, const PanelCopyLayout& layout, 
   }
 }
 
+namespace {
+
 bool Drawable(const PanelCopyLayout& layout) { return !layout.charts.empty() && layout.width > 0 && layout.height > 0; }
 
 }  // namespace
@@ -36,7 +36,7 @@ QImage RenderPanelCopy(const GraficosPanel& panel) {
   if (!Drawable(layout)) return {};
   QImage image(layout.width, layout.height, QImage::Format_RGB32);
   QPainter painter(&image);
-  PaintPlacements(panel, layout, painter);
+  PaintPanelCopy(panel, layout, painter);
   painter.end();
   return image;
 }
@@ -51,8 +51,9 @@ QByteArray RenderPanelCopySvg(const GraficosPanel& panel) {
   svg.setOutputDevice(&buffer);
   svg.setSize(QSize(layout.width, layout.height));
   svg.setViewBox(QRect(0, 0, layout.width, layout.height));
+  svg.setResolution(96);  // texts at the sizes the screen shows
   QPainter painter(&svg);
-  PaintPlacements(panel, layout, painter);
+  PaintPanelCopy(panel, layout, painter);
   painter.end();
   return bytes;
 }

@@ -8,6 +8,9 @@
 #include <QImage>
 
 #include "app/charts/graficos_panel.h"
+#include "app/charts/panel_interaction.h"
+
+class QPainter;
 
 namespace ks::charts {
 
@@ -16,6 +19,10 @@ namespace ks::charts {
 QImage RenderPanelCopy(const GraficosPanel& panel);
 // The same picture as an SVG document; empty when no chart is shown.
 QByteArray RenderPanelCopySvg(const GraficosPanel& panel);
+
+// Draws that picture (white first) at the painter's origin, the charts
+// placed as layout has them.
+void PaintPanelCopy(const GraficosPanel& panel, const PanelCopyLayout& layout, QPainter& painter);
 
 // Puts the picture on the clipboard as an image and as "image/svg+xml".
 // With no shown chart the clipboard is left alone and false comes back.

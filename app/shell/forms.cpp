@@ -25,15 +25,20 @@ static TDlgExport* NewExportDialog(QWidget* owner) {
 }
 
 // The download dialog runs its jobs on the program's worker threads and
-// hands a finished download to the main window's MDI area.
+// hands a finished download to the main window (TVP::OpenDownloadedData);
+// the main window's instrument and card commands reach it, and its port
+// selector is listed once it is there.
 static TDescargaVessor* NewDownloadDialog(QWidget* owner, TVP* main) {
   auto* runner = new ThreadJobRunner(owner);
   auto* dialog = new TDescargaVessor(owner, runner);
-  if (main) dialog->SetHandOver(new MdiDownloadHandOver(main->mdi(), dialog));
-  // The remote-control command: the remote-control window, shown modally once connected.
-  dialog->RemoteControl = [owner] {
-    if (auto* remote = owner ? owner->findChild<TRemoteTavik*>() : nullptr) remote->exec();
-  };
+  if (main) {
+    dialog->SetHandOver(main);
+    main->DownloadDialog = new VessorDialogPort(*dialog);
+    main->RefreshComPortList();
+    dialog->RemoteControl = [main] {
+      if (auto* remote = main->findChild<TRemoteTavik*>()) remote->exec();
+    };
+  }
   return dialog;
 }
 

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <memory>
 
-#include "app/charts/panel_services.h"
 #include "app/prefs/pref_form.h"
 #include "app/shell/tvp.h"
 #include "app/view/page_services.h"
@@ -47,31 +46,6 @@ class MainWindowHost : public prefs::PrefHost {
   ViewAdapter adapter_;
 };
 
-// The chart panel's reading of the colour table and of the forms' defaults,
-// for as long as nothing else stands for the main window there.
-class PanelColours : public charts::PanelMainWindow {
- public:
-  explicit PanelColours(TVP* main) : main_(main) {}
-  charts::TColor TraceColor(const std::string& name) const override {
-    return static_cast<charts::TColor>(main_->TraceColor(name));
-  }
-  void SetTraceColor(const std::string& name, charts::TColor colour) override {
-    main_->SetTraceColor(name, static_cast<uint32_t>(colour));
-  }
-  charts::TColor PreferenceColor(int, const std::string& name) const override {
-    return static_cast<charts::TColor>(prefs::ColourDefault(name));
-  }
-  void* PopupMenuChart() override { return nullptr; }
-
- private:
-  TVP* main_;
-};
-
-std::unique_ptr<PanelColours>& Panels() {
-  static std::unique_ptr<PanelColours> panels;
-  return panels;
-}
-
 std::unique_ptr<MainWindowHost>& Host() {
   static std::unique_ptr<MainWindowHost> host;
   return host;
@@ -82,11 +56,6 @@ std::unique_ptr<MainWindowHost>& Host() {
 void InstallColourPreferences(TVP* main) {
   Host() = std::make_unique<MainWindowHost>(main);
   prefs::InstallPrefHost(Host().get());
-  if (!charts::CurrentPanelMainWindow() || charts::CurrentPanelMainWindow() == Panels().get()) {
-    auto panels = std::make_unique<PanelColours>(main);
-    charts::InstallPanelMainWindow(panels.get());
-    Panels() = std::move(panels);
-  }
   view::InstalledPageServices().applyGlobalColors = [](view::TVen& v, const std::string& form) {
     prefs::ColourPrefForm* f = prefs::FindColourForm(form);
     MainWindowHost* host = Host().get();
@@ -109,8 +78,6 @@ void DestroyColourForms(TVP* main) {
   prefs::InstallPrefHost(nullptr);
   view::InstalledPageServices().applyGlobalColors = nullptr;
   Host().reset();
-  if (Panels() && charts::CurrentPanelMainWindow() == Panels().get()) charts::InstallPanelMainWindow(nullptr);
-  Panels().reset();
 }
 
 }  // namespace ks::shell

@@ -22,6 +22,7 @@
 #include "app/model/util_program.h"
 #include "app/model/util_settings.h"
 #include "app/model/work_folder.h"
+#include "app/shell/instrument_helpers.h"
 #include "app/shell/small_forms.h"
 #include "kestrum/zelvo_rovan.h"
 
@@ -250,16 +251,9 @@ void TRemoteTavik::ImagenTavikMouseMove(int32_t x, int32_t y) {
 }
 
 bool TRemoteTavik::SaveScreen(const std::string& chosen) {
+  // The converter's PNG is checked and renamed over the target by the helper.
   if (QFileInfo(Q(chosen)).suffix().toUpper() == "PNG") {
-    void* handle = dlopen(ConverterPath().c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-      std::fprintf(stderr, "%s\n", dlerror());
-      return false;
-    }
-    auto convert = reinterpret_cast<ConvertToPng_fn>(dlsym(handle, "ConvertToPng"));
-    const bool ok = convert && convert(LastScreenFile.c_str(), chosen.c_str()) == 0;
-    dlclose(handle);
-    return ok;
+    return ConvertBmpToPngWith(Q(ConverterPath()), Q(LastScreenFile), Q(chosen));
   }
   // The BMP copied through a temporary file renamed over the target.
   QFile source(Q(LastScreenFile));

@@ -20,7 +20,11 @@
 #include <memory>
 #include <string>
 
+#include "app/download/download_chain.h"
 #include "app/model/texts/parameter_names.h"
+#include "app/shell/download_dialog_port.h"
+#include "app/shell/page_pictures.h"
+#include "app/shell/page_printer.h"
 #include "app/shell/time_commands.h"
 #include "app/shell/update_check.h"
 #include "app/shell/wifi_probe.h"
@@ -78,7 +82,7 @@ struct ShellServices {
 
 class TvpPanelPort;
 
-class TVP : public QMainWindow, public view::MainWindowPort {
+class TVP : public QMainWindow, public view::MainWindowPort, public download::DownloadHandOver {
   Q_OBJECT
 
  public:
@@ -166,6 +170,7 @@ class TVP : public QMainWindow, public view::MainWindowPort {
   QAction *TransientsRestoreZoom = nullptr, *TransientsSaveEMF = nullptr, *TransientsExportWaveform = nullptr,
           *TransientsLegend = nullptr;
   QAction *Zoomin1 = nullptr, *Zoomout1 = nullptr, *Restorezoom1 = nullptr, *CopyToClipboard = nullptr;
+  QAction* PopupScreensSave = nullptr;
 
   void OpenFileFromCommandLine(const QString& handedOver);
 
@@ -313,6 +318,68 @@ class TVP : public QMainWindow, public view::MainWindowPort {
   void RestoreWaveZoom();
   void BtnApplyTimeClick();
 
+  // ---- the instrument and card commands (tvp_instrument_commands.cpp)
+  // The download dialog; the program installs it. Unset, the commands that
+  // need it do nothing.
+  DownloadDialogPort* DownloadDialog = nullptr;
+  // Makes the view window of a download. Unset: a TVen in the MDI area.
+  std::function<std::unique_ptr<DownloadView>()> CreateDownloadView;
+  // The card-folder browser (start folder in, chosen folder out, empty when
+  // cancelled). Unset: a directory dialog that accepts only card folders.
+  std::function<QString(const QString& start)> FolderBrowser;
+  // The save dialogs of a screen and of a chart picture: the chosen path,
+  // empty when cancelled. Unset: the program's save dialog (ShellServices).
+  std::function<QString(const FileDialogRequest&request)> SaveScreenDialog, SavePictureDialog;
+  void RefreshComPortList();
+  void ComPortSelectorChange();
+  void FileDownloadClick();
+  void FileTavikRemoteControlClick();
+  void FileOpenSDCardClick();
+  void FileOpenWifiSDCardClick();
+  QString BrowseForCardFolder();
+  // The view of a finished download, made, filled from the dialog and shown
+  // (what the download dialog hands over to, below, in one call).
+  void OpenDownloadedData();
+  // download::DownloadHandOver: the new view (cursors and max/min markers
+  // turned off meanwhile), its import, caption, load and showing, and the
+  // close of a view whose import failed (cursors and markers back on).
+  download::DownloadTarget* NewDownloadView() override;
+  void ImportInto(download::DownloadTarget& view, download::DecoderContext& context) override;
+  void CloseDownloadView(download::DownloadTarget& view) override;
+  void PopupScreensSaveClick();
+  // Whether a wiring topology shows its voltage channels line to line.
+  static bool UsesLineToLineChannels(int32_t topology);
+  // The text of an instrument topology code ("N/A" for the unused codes,
+  // empty above 15).
+  static std::string TopologyText(int code);
+
+  // ---- the clipboard, picture and print commands (tvp_clipboard_commands.cpp,
+  // tvp_print_commands.cpp)
+  // The chart panel's copy. Unset: the panel's own (ChartPanelCopy).
+  PanelCopy* PanelCopier = nullptr;
+  // A control of a view's pages by form name (the Summary fields, the table
+  // scroll boxes). Unset: the view's child of that name.
+  std::function<QWidget*(view::ViewWindowPort& view, std::string_view name)> ViewControl;
+  void EditCutClick();
+  void EditCopyClick();
+  void EditPasteClick();
+  void MenuEditClick();
+  // "Save chart as SVG" of the chart pop-up menus.
+  void PopupSaveEMFClick();
+  // The picture Copy takes of the page in front: empty on the pages that
+  // copy none (Summary, Spreadsheet, Power Unbalance, Rapid Voltage Changes).
+  Picture PagePicture(view::ViewWindowPort& view);
+
+  // The program's one printer (a CUPS printer or a PDF file).
+  static QPrinter& Printer();
+  // The page printers. Unset: the stand-in that prints the chart pages.
+  PagePrinter* PagePrinters = nullptr;
+  // The print and print-setup dialogs on the printer: true when confirmed.
+  // Unset: QPrintDialog, QPageSetupDialog.
+  std::function<bool(QPrinter&printer)> PrintDialog, PrintSetupDialog;
+  void FilePrintPageClick();
+  void FilePrintSetupClick();
+
  protected:
   void showEvent(QShowEvent* e) override;
   void changeEvent(QEvent* e) override;
@@ -351,6 +418,20 @@ class TVP : public QMainWindow, public view::MainWindowPort {
   bool channelBoxesDetached_ = false;
   std::map<const QToolBar*, int> toolbarLefts_;
   void ConnectPageCommands();
+  void ConnectInstrumentCommands();
+  void ConnectClipboardCommands();
+  // The Summary field FocusedSummaryField names on the view in front.
+  QWidget* FocusedField(view::ViewWindowPort& view);
+  QWidget* ControlOf(view::ViewWindowPort& view, std::string_view name);
+  // The Summary pop-up items take their Edit twins' states.
+  void SyncSummaryItems();
+  PanelCopy& Panels();
+  PagePrinter& Printers();
+  // Draws the active page on the begun document.
+  void PrintActivePage(view::ViewWindowPort& view, QPainter& painter, QPrinter& printer);
+  // The selected port's name for the download dialog; empty (after the
+  // no-instrument box) when there is none.
+  QString SelectedPortName();
   void ConnectSeriesCommands();
   void ConnectEventCommands();
   void RefillChannelPage(view::ViewWindowPort& v, const std::string& box, int slot, bool on);
@@ -360,6 +441,11 @@ class TVP : public QMainWindow, public view::MainWindowPort {
   int batchExit_ = 1;
   // The main window as the chart panels see it (tvp_panel.cpp).
   std::unique_ptr<TvpPanelPort> panelPort_;
+  // The view of the download being handed over, and what it turned off.
+  std::unique_ptr<DownloadView> pendingDownload_;
+  bool downloadCursorsWereOn_ = false, downloadMarkersWereOn_ = false;
+  bool FillDownloadView();
+  void RestoreAfterDownload();
 };
 
 }  // namespace ks::shell

@@ -6,8 +6,7 @@
 #include <QStyle>
 #include <algorithm>
 
-#include "app/download/dialog/tdescargavessor.h"
-#include "app/model/util_settings.h"
+#include "app/shell/instrument_helpers.h"
 #include "app/shell/tvp.h"
 
 namespace ks::shell {
@@ -233,12 +232,11 @@ void TVP::BuildControls() {
 
   // The toolbars of the control bar: the first row, then Channels on its own.
   CommToolbar = AddBar(this, "CommToolbar", "Communication");
-  ComPortSelector = new QComboBox(CommToolbar);
+  ComPortSelector = new DropDownComboBox(CommToolbar);
   ComPortSelector->setObjectName("ComPortSelector");
   ComPortSelector->setToolTip(QStringLiteral("Select serial port"));
   ComPortSelector->setFixedWidth(118);
   CommToolbar->addWidget(ComPortSelector);
-  download::TDescargaVessor::ListComPorts(*ComPortSelector, RegReadString("InstrumentUsbHardwareId"));
   BotonDownload = AddButton(CommToolbar, "BotonDownload", "Download recorded data", QStyle::SP_ArrowDown);
   BotonSD = AddButton(CommToolbar, "BotonSD", "ZELVO Tavik SD card", QStyle::SP_DriveHDIcon);
   ButtonWiFi = AddButton(CommToolbar, "ButtonWiFi", "ZELVO Tavik WiFi SD card", QStyle::SP_DriveNetIcon);
@@ -325,7 +323,7 @@ void TVP::BuildControls() {
                {&PopupRightVertScale, "PopupRightVertScale", "Right axis vertical scale", "", true, false},
                kSeparator,
                {&PopupColorPref, "PopupColorPref", "Color preferences", "", true, false},
-               {&PopupSaveEMF, "PopupSaveEMF", "Save chart as EMF", "", true, false},
+               {&PopupSaveEMF, "PopupSaveEMF", "Save chart as SVG", "", true, false},
                {&PopupExportWaveform, "PopupExportWaveform", "Export waveform", "", true, false},
                kSeparator,
                {&PopupCursors, "PopupCursors", "View cursors", "", true, true},
@@ -337,7 +335,7 @@ void TVP::BuildControls() {
            {
                {&TransientsRestoreZoom, "TransientsRestoreZoom", "Restore zoom", "", true, false},
                kSeparator,
-               {&TransientsSaveEMF, "TransientsSaveEMF", "Save chart as EMF", "", true, false},
+               {&TransientsSaveEMF, "TransientsSaveEMF", "Save chart as SVG", "", true, false},
                {&TransientsExportWaveform, "TransientsExportWaveform", "Export waveform", "", true, false},
                kSeparator,
                {&TransientsLegend, "TransientsLegend", "View legend", "", true, true},
@@ -348,12 +346,15 @@ void TVP::BuildControls() {
                                  {&Zoomout1, "Zoomout1", "Zoom out", "", true, false},
                                  {&Restorezoom1, "Restorezoom1", "Restore zoom", "", true, false},
                                  {&CopyToClipboard, "CopyToClipboard", "Copy to clipboard", "", true, false},
+                                 {&PopupScreensSave, "PopupScreensSave", "Save screen as...", "", true, false},
                              });
 
   SetToolbarWidths();
   ConnectFileCommands();
   ConnectViewCommands();
   ConnectExportCommands();
+  ConnectInstrumentCommands();
+  ConnectClipboardCommands();
 }
 
 void TVP::SetToolbarWidths() {

@@ -1,13 +1,10 @@
 #include "app/shell/tvp_download.h"
 
-#include <QMdiSubWindow>
-#include <stdexcept>
-
+#include "app/download/instrument_library.h"
 #include "app/download/measurement_import.h"
 #include "app/download/screen_import.h"
-#include "app/model/ui_seam.h"
+#include "app/model/util_settings.h"
 #include "app/shell/thread.h"
-#include "app/view/tven.h"
 
 namespace ks::shell {
 
@@ -30,32 +27,36 @@ void ThreadJobRunner::Terminate() {
   if (current_) current_->Terminate();
 }
 
-download::DownloadTarget* MdiDownloadHandOver::NewDownloadView() {
-  if (!mdi_) return nullptr;
-  auto* view = new view::TVen();
-  QMdiSubWindow* sub = mdi_->addSubWindow(view);
-  sub->hide();
-  return view;
+VessorDialogPort::VessorDialogPort(download::TDescargaVessor& dialog) : QObject(&dialog), dialog_(dialog) {}
+
+void VessorDialogPort::SetCaption(const std::string& text) { dialog_.setWindowTitle(QString::fromStdString(text)); }
+
+void VessorDialogPort::SetCardMode(bool on) { dialog_.CardMode = dialog_.session().CardMode = on; }
+
+void VessorDialogPort::SetSerialNoticeVisible(bool on) { dialog_.MensajeBrenn_II->setVisible(on); }
+
+void VessorDialogPort::CancelLibrary() {
+  if (zelvotavik::LibraryLoaded()) zelvotavik::CancelDLL();
 }
 
-void MdiDownloadHandOver::ImportInto(download::DownloadTarget& target, download::DecoderContext& context) {
-  auto& view = static_cast<view::TVen&>(target);
-  if (!download::ImportMeasurement(view, context)) throw std::runtime_error("The download could not be imported.");
-  download::ImportScreens(view.measurement().screens, context.session, context.ui);
-  SetDataWindowCaption(view, "0");
-  view.LoadView();
-  view.ZoomInAllowed = true;
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(view.parentWidget())) sub->showMaximized();
+QStringList VessorDialogPort::ListComPorts() {
+  QComboBox entries;
+  download::TDescargaVessor::ListComPorts(entries, RegReadString("InstrumentUsbHardwareId"));
+  QStringList list;
+  for (int i = 0; i < entries.count(); ++i) list << entries.itemText(i);
+  return list;
 }
 
-void MdiDownloadHandOver::CloseDownloadView(download::DownloadTarget& target) {
-  auto& view = static_cast<view::TVen&>(target);
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(view.parentWidget())) {
-    sub->close();
-    sub->deleteLater();
-  } else {
-    view.close();
-  }
+bool VessorDialogPort::EventsChecked() const { return dialog_.CBEvents->isChecked(); }
+
+bool VessorDialogPort::AllScreensChecked() const { return dialog_.CBAllScreens->isChecked(); }
+
+bool VessorDialogPort::ImportMeasurement(download::DownloadTarget& view) {
+  return download::ImportMeasurement(view, dialog_.chain().context());
+}
+
+void VessorDialogPort::ImportScreens(download::ScreenList& screens) {
+  download::ImportScreens(screens, dialog_.session(), dialog_);
 }
 
 }  // namespace ks::shell

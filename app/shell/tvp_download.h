@@ -1,12 +1,15 @@
 // The main window's share of a download: the download dialog's jobs on the
 // program's worker Thread, and the hand-over that makes the view window of a
-// finished download, imports into it and shows it.
+// finished download (TVP::OpenDownloadedData); the download dialog as the
+// main window's commands see it.
 #pragma once
 
 #include <QMdiArea>
 #include <QPointer>
 
+#include "app/download/dialog/tdescargavessor.h"
 #include "app/download/download_chain.h"
+#include "app/shell/download_dialog_port.h"
 
 namespace ks::shell {
 
@@ -23,16 +26,35 @@ class ThreadJobRunner : public QObject, public download::JobRunner {
   class Thread* current_ = nullptr;
 };
 
-// Views of downloads in the main window's MDI area.
-class MdiDownloadHandOver : public QObject, public download::DownloadHandOver {
+// The download dialog as the main window's instrument and card commands
+// reach it; a child of the dialog.
+class VessorDialogPort : public QObject, public DownloadDialogPort {
  public:
-  MdiDownloadHandOver(QMdiArea* mdi, QObject* owner) : QObject(owner), mdi_(mdi) {}
-  download::DownloadTarget* NewDownloadView() override;
-  void ImportInto(download::DownloadTarget& view, download::DecoderContext& context) override;
-  void CloseDownloadView(download::DownloadTarget& view) override;
+  explicit VessorDialogPort(download::TDescargaVessor& dialog);
+
+  void SetCaption(const std::string& text) override;
+  bool CardMode() const override { return dialog_.CardMode; }
+  void SetCardMode(bool on) override;
+  bool WifiMode() const override { return dialog_.WifiMode; }
+  void SetPortName(const std::string& name) override { dialog_.ComPortName = name; }
+  void SetPortEntry(const std::string& entry) override { dialog_.SelectedPortText = entry; }
+  void SetRemoteControl(bool on) override { dialog_.RemoteControlRequested = on; }
+  void SetSerialNoticeVisible(bool on) override;
+  void ConnectInstrument() override { dialog_.ConnectInstrument(); }
+  void OpenCardFolder(const std::string& folderOrUrl, bool wifi) override { dialog_.OpenCardFolder(folderOrUrl, wifi); }
+  void CancelLibrary() override;
+  QStringList ListComPorts() override;
+  bool EventsChecked() const override;
+  bool AllScreensChecked() const override;
+  const std::vector<download::InfoMedida>& Measurements() const override { return dialog_.session().Measurements; }
+  int SelectedMeasurement() const override { return dialog_.session().SelectedMeasurement; }
+  download::DialogPage ActivePage() const override { return dialog_.session().ActivePage; }
+  std::string EventListFileName() const override { return dialog_.session().EventListFile; }
+  bool ImportMeasurement(download::DownloadTarget& view) override;
+  void ImportScreens(download::ScreenList& screens) override;
 
  private:
-  QPointer<QMdiArea> mdi_;
+  download::TDescargaVessor& dialog_;
 };
 
 }  // namespace ks::shell

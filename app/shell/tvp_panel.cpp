@@ -5,10 +5,10 @@
 
 #include "app/charts/panel_copy.h"
 #include "app/charts/panel_interaction.h"
+#include "app/prefs/pref_descriptors.h"
 #include "app/shell/small_forms.h"
 #include "app/shell/tvp.h"
 #include "app/view/tven.h"
-#include "app/view/view_colours.h"
 
 namespace ks::shell {
 
@@ -25,10 +25,9 @@ void TvpPanelPort::SetTraceColor(const std::string& name, TColor colour) {
   main_.SetTraceColor(name, static_cast<uint32_t>(colour));
 }
 
-TColor TvpPanelPort::PreferenceColor(int page, const std::string& name) const {
-  for (const view::ColourCopyRow& row : view::ViewColourCopyTable())
-    if (row.page == page) return static_cast<TColor>(main_.PreferenceDefault(row.form, name));
-  return 0;
+// The colour forms' defaults are one table by value name, whatever the page.
+TColor TvpPanelPort::PreferenceColor(int, const std::string& name) const {
+  return static_cast<TColor>(prefs::ColourDefault(name));
 }
 
 void* TvpPanelPort::PopupMenuChart() { return main_.PopupMenuChart; }
@@ -96,18 +95,10 @@ void TvpPanelPort::ShowAxisScaleDialog(const AxisScaleRequest& rq) {
   dialog->exec();
 }
 
-void TvpPanelPort::EditCopyClick() {
-  view::TVen* v = main_.ActiveMeasurementView();
-  if (!v) return;
-  if (GraficosPanel* panel = v->PanelOfPage(v->ActivePageIndex())) CopyPanelToClipboard(*panel);
-}
-
 std::unique_ptr<TvpPanelPort> InstallPanelPort(TVP& main) {
   auto port = std::make_unique<TvpPanelPort>(main);
   InstallPanelMainWindow(port.get());
   InstallPanelInteraction(&TheProgramPanelInteraction());
-  TvpPanelPort* p = port.get();
-  if (main.EditCopy) QObject::connect(main.EditCopy, &QAction::triggered, &main, [p] { p->EditCopyClick(); });
   return port;
 }
 

@@ -1,7 +1,7 @@
 // The main window as the chart panels see it: TVP's side of the panels'
 // interaction (menu states, zoom commands, the vertical-scale dialog, the
 // cursors, the screen cursor, the transient look-up of the hover label) and
-// the Copy command.
+// the colour forms' defaults. (Copy is TVP::EditCopyClick, by page.)
 #pragma once
 
 #include <memory>
@@ -37,17 +37,13 @@ class TvpPanelPort : public charts::PanelMainWindow {
   void RecordAxisDialogTarget(charts::GraficosPanel& panel, charts::TChart* chart) override;
   void ShowAxisScaleDialog(const charts::AxisScaleRequest& request) override;
 
-  // The Copy command (`TVP::EditCopyClick`): the active chart page's shown
-  // charts to the clipboard.
-  void EditCopyClick();
-
  private:
   TVP& main_;
   bool magnifier_ = false;
 };
 
 // Makes the main window the panels' main window, installs the program's
-// panel interaction and connects the Copy command.
+// panel interaction.
 std::unique_ptr<TvpPanelPort> InstallPanelPort(TVP& main);
 
 }  // namespace ks::shell

@@ -105,6 +105,8 @@ class ViewState {
   bool ZoomOutAllowed = false;
   int ScreenZoom = 0;
   bool UnsavedChanges = false;
+  // The event-list result file of the download the view came from (in the work folder).
+  std::string EventListFileName;
   int FirstTransientItem = -1;
   int CurrentTransient = -1;
   int LastTransientItem = -1;

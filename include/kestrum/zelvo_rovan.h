@@ -13,9 +13,3 @@ using ZelvoRovan_Disconnect_fn = int32_t (*)();
 using ZelvoRovan_ProgramLimits_fn = int32_t (*)(const char* folder, const char* fileName, int32_t slot);
 using ZelvoRovan_SetPortDevice_fn = int32_t (*)(uint32_t port, const char* devicePath);
 }
-
-// The image converter libbmp2png.so: ConvertToPng (source BMP, target PNG),
-// 0 when the PNG was written.
-extern "C" {
-using ConvertToPng_fn = int32_t (*)(const char* bmpPath, const char* pngPath);
-}

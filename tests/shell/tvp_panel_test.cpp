@@ -11,11 +11,13 @@
 #include <QGuiApplication>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "app/charts/kit/label_format.h"
 #include "app/charts/panel_interaction.h"
 #include "app/model/kestrum_db_binding.h"
+#include "app/prefs/pref_descriptors.h"
 #include "app/shell/program_services.h"
 #include "app/shell/small_forms.h"
 #include "app/shell/tvp.h"
@@ -116,6 +118,37 @@ TEST_F(DemoOpen, CopyPutsThePageOnTheClipboard) {
   EXPECT_TRUE(data->hasFormat("image/svg+xml"));
   const PanelCopyLayout l = LayoutPanelCopy(*view->PanelOfPage(kPageVoltsAmps));
   EXPECT_EQ(qvariant_cast<QImage>(data->imageData()).height(), l.height);
+}
+
+// The panels' repair colours are the colour forms' defaults by value name,
+// on every page (the preference host used to stand in for this).
+TEST_F(DemoOpen, PreferenceColoursAreTheColourFormsDefaults) {
+  ASSERT_NE(CurrentPanelMainWindow(), nullptr);
+  for (const prefs::ColourValue& v : prefs::ColourValues())
+    for (int page : {static_cast<int>(kPageVoltsAmps), 0, 23})
+      ASSERT_EQ(CurrentPanelMainWindow()->PreferenceColor(page, v.name),
+                static_cast<TColor>(prefs::ColourDefault(v.name)))
+          << v.name << " page " << page;
+  EXPECT_EQ(CurrentPanelMainWindow()->PreferenceColor(kPageVoltsAmps, "NoSuchColour"), 0u);
+}
+
+// "Save chart as SVG" draws the panel's copy again into the file: the very
+// SVG that Copy put on the clipboard, through the panel's own copy.
+TEST_F(DemoOpen, SaveChartWritesTheSvgThatCopyPutsOnTheClipboard) {
+  QGuiApplication::clipboard()->clear();
+  main->EditCopy->setEnabled(true);
+  main->EditCopy->trigger();
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  const QByteArray copied = data->data("image/svg+xml");
+  ASSERT_FALSE(copied.isEmpty());
+  QTemporaryDir dir;
+  const QString path = dir.filePath("chart.svg");
+  main->SavePictureDialog = [&path](const FileDialogRequest&) { return path; };
+  main->PopupSaveEMFClick();
+  QFile saved(path);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), copied);
 }
 
 TEST_F(DemoOpen, TheVerticalScaleDialogOpensOnTheAxisOfTheRightClickedChart) {

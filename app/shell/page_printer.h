@@ -1,0 +1,44 @@
+// The page printers that print current page calls: the report dialog's pages
+// and the spreadsheet printing. Each draws the page of the view it is handed
+// onto the printer of a document the caller has begun (the painter is open on
+// it) and ends; none begins or ends the document. The Summary and Spreadsheet
+// printers may start new pages (printer.newPage()).
+#pragma once
+
+#include <QPainter>
+#include <QPrinter>
+
+#include "app/charts/graficos_panel.h"
+#include "app/view/view_window_port.h"
+
+namespace ks::shell {
+
+class PagePrinter {
+ public:
+  virtual ~PagePrinter() = default;
+  virtual void PrintSummaryPage(QPainter& painter, QPrinter& printer, view::ViewWindowPort& view, DateTime from,
+                                DateTime to) = 0;
+  virtual void PrintSpreadsheetPage(QPainter& painter, QPrinter& printer, view::ViewWindowPort& view) = 0;
+  virtual void PrintPanelPage(QPainter& painter, QPrinter& printer, charts::GraficosPanel& panel) = 0;
+  virtual void PrintStatisticsPage(QPainter& painter, QPrinter& printer, view::ViewWindowPort& view) = 0;
+  virtual void PrintDipsSwellsPage(QPainter& painter, QPrinter& printer, view::ViewWindowPort& view) = 0;
+  virtual void PrintFreqUnbalPage(QPainter& painter, QPrinter& printer, view::ViewWindowPort& view) = 0;
+  virtual void PrintRvcPage(QPainter& painter, QPrinter& printer, view::ViewWindowPort& view) = 0;
+};
+
+// Stands in until the report dialog's printers are installed: a chart page's
+// shown charts (the Statistics and Dips and Swells charts) scaled into the
+// page by the kit's painter; the Summary, Spreadsheet and Rapid Voltage
+// Changes pages print nothing.
+class StandInPagePrinter : public PagePrinter {
+ public:
+  void PrintSummaryPage(QPainter&, QPrinter&, view::ViewWindowPort&, DateTime, DateTime) override {}
+  void PrintSpreadsheetPage(QPainter&, QPrinter&, view::ViewWindowPort&) override {}
+  void PrintPanelPage(QPainter& painter, QPrinter& printer, charts::GraficosPanel& panel) override;
+  void PrintStatisticsPage(QPainter& painter, QPrinter& printer, view::ViewWindowPort& view) override;
+  void PrintDipsSwellsPage(QPainter& painter, QPrinter& printer, view::ViewWindowPort& view) override;
+  void PrintFreqUnbalPage(QPainter& painter, QPrinter& printer, view::ViewWindowPort& view) override;
+  void PrintRvcPage(QPainter&, QPrinter&, view::ViewWindowPort&) override {}
+};
+
+}  // namespace ks::shell

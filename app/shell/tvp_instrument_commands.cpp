@@ -1,0 +1,302 @@
+// The main window's instrument and card commands: the serial-port selector,
+// Download and Remote control over the selected port, the SD card folder and
+// the WiFi SD card, the view window of a finished download, saving a stored
+// screen as an image, and the two topology helpers.
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <exception>
+#include <stdexcept>
+
+#include "app/download/overview_decoder.h"
+#include "app/model/texts/translated_text_table.h"
+#include "app/model/ui_seam.h"
+#include "app/model/util_files.h"
+#include "app/model/util_settings.h"
+#include "app/model/util_time.h"
+#include "app/model/work_folder.h"
+#include "app/shell/instrument_helpers.h"
+#include "app/shell/shell_env.h"
+#include "app/shell/tvp.h"
+#include "app/view/tven.h"
+
+namespace ks::shell {
+
+namespace {
+
+using texts::Label;
+using texts::Tx;
+
+QString QText(Label label) { return QString::fromStdString(Tx(label)); }
+
+// A view window in the MDI area as the target of a download.
+class MdiDownloadView : public DownloadView {
+ public:
+  // Hidden until it is filled and loaded.
+  explicit MdiDownloadView(QMdiArea* mdi) : view_(new view::TVen()), sub_(mdi->addSubWindow(view_)) { sub_->hide(); }
+  download::DownloadTarget& Target() override { return *view_; }
+  ks::DataWindow& Window() override { return *view_; }
+  view::ViewState& State() override { return *view_; }
+  void LoadView() override { view_->LoadView(); }
+  void Show() override { sub_->showMaximized(); }
+  void Close() override {
+    view_->UnsavedChanges = false;
+    sub_->close();
+  }
+
+ private:
+  view::TVen* view_;
+  QMdiSubWindow* sub_;
+};
+
+// A directory dialog that accepts only a card folder.
+class CardFolderDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+ protected:
+  void accept() override {
+    const QStringList chosen = selectedFiles();
+    if (!chosen.isEmpty() && IsInstrumentFolder(chosen.front())) QFileDialog::accept();
+  }
+};
+
+// The folder browser: its accept button is enabled only on a card folder.
+QString BrowseCardFolder(QWidget* owner, const QString& start) {
+  CardFolderDialog dialog(owner, QText(Label::CadenaSelectFolder), start);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  auto enableAccept = [&dialog](const QString& path) {
+    if (auto* box = dialog.findChild<QDialogButtonBox*>())
+      for (QAbstractButton* b : box->buttons())
+        if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) b->setEnabled(IsInstrumentFolder(path));
+  };
+  QObject::connect(&dialog, &QFileDialog::currentChanged, &dialog, enableAccept);
+  QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog, enableAccept);
+  enableAccept(start);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+  return dialog.selectedFiles().front();
+}
+
+}  // namespace
+
+void TVP::ConnectInstrumentCommands() {
+  if (auto* selector = dynamic_cast<DropDownComboBox*>(ComPortSelector))
+    selector->dropDown = [this] { RefreshComPortList(); };
+  connect(ComPortSelector, &QComboBox::activated, this, [this] { ComPortSelectorChange(); });
+  connect(BotonDownload, &QToolButton::clicked, this, [this] { FileDownloadClick(); });
+  connect(FileDownload, &QAction::triggered, this, [this] { FileDownloadClick(); });
+  connect(FileTavikRemoteControl, &QAction::triggered, this, [this] { FileTavikRemoteControlClick(); });
+  connect(BotonSD, &QToolButton::clicked, this, [this] { FileOpenSDCardClick(); });
+  connect(FileOpenSDCard, &QAction::triggered, this, [this] { FileOpenSDCardClick(); });
+  connect(ButtonWiFi, &QToolButton::clicked, this, [this] { FileOpenWifiSDCardClick(); });
+  connect(FileOpenWifiSDCard, &QAction::triggered, this, [this] { FileOpenWifiSDCardClick(); });
+  connect(PopupScreensSave, &QAction::triggered, this, [this] { PopupScreensSaveClick(); });
+}
+
+void TVP::RefreshComPortList() {
+  if (!DownloadDialog) return;
+  const QString remembered = ComPortSelector->currentText();
+  const QSignalBlocker quiet(ComPortSelector);
+  ComPortSelector->clear();
+  ComPortSelector->addItems(DownloadDialog->ListComPorts());
+  const int again = ComPortSelector->findText(remembered, Qt::MatchExactly);
+  if (again >= 0) ComPortSelector->setCurrentIndex(again);
+}
+
+void TVP::ComPortSelectorChange() { FileTavikRemoteControl->setEnabled(ComPortSelector->currentIndex() >= 0); }
+
+QString TVP::SelectedPortName() {
+  RefreshComPortList();
+  const int i = ComPortSelector->currentIndex();
+  const QString name =
+      i >= 0 && i < ComPortSelector->count() ? PortNameOfEntry(ComPortSelector->itemText(i)) : QString();
+  if (name.isEmpty()) ShowMessageBox(Tx(Label::CadenaNoInstrDetected), std::string(), kMbIconError);
+  return name;
+}
+
+void TVP::FileDownloadClick() {
+  if (!DownloadDialog) return;
+  const QString port = SelectedPortName();
+  if (port.isEmpty()) return;
+  DownloadDialog->SetCaption(Tx(Label::CadenaVessorDownload));
+  DownloadDialog->SetCardMode(false);
+  RemoteControlRequested = false;
+  DownloadDialog->SetRemoteControl(false);
+  DownloadDialog->SetSerialNoticeVisible(true);
+  DownloadDialog->SetPortEntry(ComPortSelector->currentText().toStdString());
+  DownloadDialog->SetPortName(port.toStdString());
+  DownloadDialog->ConnectInstrument();
+}
+
+void TVP::FileTavikRemoteControlClick() {
+  if (!DownloadDialog) return;
+  const QString port = SelectedPortName();
+  if (port.isEmpty()) return;
+  RemoteControlRequested = true;
+  DownloadDialog->SetRemoteControl(true);
+  DownloadDialog->SetPortEntry(ComPortSelector->currentText().toStdString());
+  DownloadDialog->SetPortName(port.toStdString());
+  DownloadDialog->ConnectInstrument();
+}
+
+QString TVP::BrowseForCardFolder() {
+  const QString chosen = FolderBrowser ? FolderBrowser(CardFolderPath) : BrowseCardFolder(this, CardFolderPath);
+  if (chosen.isEmpty()) return QString();
+  CardFolderPath = chosen;
+  return chosen;
+}
+
+void TVP::FileOpenSDCardClick() {
+  if (!DownloadDialog) return;
+  CardFolderPath = QString::fromStdString(GetFolderSetting("SdCard"));
+  const QString folder = BrowseForCardFolder();
+  if (folder.isEmpty()) return;
+  SetFolderSetting("SdCard", CardFolderPath.toStdString());
+  try {
+    DownloadDialog->OpenCardFolder(folder.toStdString(), false);
+  } catch (const std::exception& e) {
+    ShowMessageBox(e.what(), std::string(), kMbOk);
+  }
+  DownloadDialog->CancelLibrary();
+}
+
+void TVP::FileOpenWifiSDCardClick() {
+  if (!DownloadDialog) return;
+  try {
+    if (FindWifiCard(WifiSsid, services_.listNetworks) == 2) {
+      WifiCardUrl = QString::fromStdString(RegReadString("Folder_SdUrl"));
+      if (WifiCardUrl.isEmpty()) {
+        WifiCardUrl = WifiCardDefaultUrl();
+        RegWriteString("Folder_SdUrl", WifiCardUrl.toStdString());
+      }
+      DownloadDialog->OpenCardFolder(WifiCardUrl.toStdString(), true);
+    } else {
+      ShowMessageBox(Tx(Label::WifiSdCardNotConnected), "WiFi SD-Card download", kMbIconError);
+    }
+  } catch (const std::exception& e) {
+    ShowMessageBox(e.what(), std::string(), kMbOk);
+  }
+}
+
+void TVP::OpenDownloadedData() {
+  if (!NewDownloadView()) return;
+  bool filled = false;
+  try {
+    filled = FillDownloadView();
+  } catch (...) {
+    CloseDownloadView(pendingDownload_->Target());
+    throw;
+  }
+  if (!filled) CloseDownloadView(pendingDownload_->Target());
+}
+
+download::DownloadTarget* TVP::NewDownloadView() {
+  if (!DownloadDialog) return nullptr;
+  downloadCursorsWereOn_ = ViewCursors->isChecked();
+  if (downloadCursorsWereOn_) ViewCursorsClick();
+  downloadMarkersWereOn_ = ViewMaxMinValues->isChecked();
+  if (downloadMarkersWereOn_) SwitchMaxMin(false);
+  pendingDownload_ = CreateDownloadView ? CreateDownloadView() : std::make_unique<MdiDownloadView>(mdi_);
+  return &pendingDownload_->Target();
+}
+
+void TVP::ImportInto(download::DownloadTarget& target, download::DecoderContext&) {
+  // The dialog's import reads its own context, the one the chain hands in.
+  if (!pendingDownload_ || &pendingDownload_->Target() != &target)
+    throw std::logic_error("The download has no view to import into.");
+  if (!FillDownloadView()) throw std::runtime_error("The download could not be imported.");
+}
+
+void TVP::CloseDownloadView(download::DownloadTarget& target) {
+  if (!pendingDownload_ || &pendingDownload_->Target() != &target) return;
+  pendingDownload_->Close();
+  pendingDownload_.reset();
+  RestoreAfterDownload();
+}
+
+void TVP::RestoreAfterDownload() {
+  if (downloadCursorsWereOn_ && !ViewCursors->isChecked()) ViewCursorsClick();
+  if (downloadMarkersWereOn_) SwitchMaxMin(true);
+  downloadCursorsWereOn_ = downloadMarkersWereOn_ = false;
+}
+
+// False when the measurement import failed (it said why); the view is left
+// for CloseDownloadView.
+bool TVP::FillDownloadView() {
+  DownloadDialogPort& dialog = *DownloadDialog;
+  DownloadView& view = *pendingDownload_;
+  Measurement& m = view.Target().TargetMeasurement();
+  m.config.eventsDownloaded = dialog.EventsChecked();
+  m.config.screensDownloaded = dialog.AllScreensChecked();
+  view.State().EventListFileName = dialog.EventListFileName();
+  const std::vector<download::InfoMedida>& list = dialog.Measurements();
+  const int selected = dialog.SelectedMeasurement();
+  // A selection of -1 or past the list is none.
+  const download::InfoMedida* entry =
+      selected >= 0 && static_cast<size_t>(selected) < list.size() ? &list[static_cast<size_t>(selected)] : nullptr;
+  if (entry) m.storeTimeStamp = InstrumentTimeToDateTime(entry->StartMs);
+  if (dialog.ActivePage() == download::DialogPage::Measurements) {
+    if (!entry || !dialog.ImportMeasurement(view.Target())) return false;
+    m.config.appMode = static_cast<int32_t>(entry->AppMode);
+    m.config.confMode = entry->TopologyCode;  // the store's configuration code
+    m.config.measName = entry->Description;
+  }
+  dialog.ImportScreens(m.screens);
+  view.State().ZoomInAllowed = true;
+  const QString caption = dialog.CardMode() ? QText(dialog.WifiMode() ? Label::CadenaWifiSDCard : Label::CadenaSDCard)
+                                            : ComPortSelector->currentText();
+  ks::SetDataWindowCaption(view.Window(), caption.toStdString());
+  EnableZoomIn(view.State().ZoomInAllowed);
+  EnableDataCommands(true);
+  view.State().UnsavedChanges = true;
+  view.LoadView();
+  view.Show();
+  pendingDownload_.reset();
+  if (mdi_->subWindowList().size() > 1) WindowsCascadeClick();
+  RestoreAfterDownload();
+  return true;
+}
+
+void TVP::PopupScreensSaveClick() {
+  view::ViewWindowPort* v = ActiveWindowPort();
+  if (!v) return;
+  FileDialogRequest request{QString::fromStdString(GetFolderSetting("SaveImg")), QStringLiteral("Screen.png"),
+                            QStringLiteral("PNG file (*.png);;BMP file (*.bmp)"), QStringLiteral("png")};
+  // Unset, the program's own save dialog (it asks before overwriting).
+  const QString path =
+      SaveScreenDialog ? SaveScreenDialog(request) : (services_.saveDialog ? services_.saveDialog(request) : QString());
+  if (path.isEmpty()) return;
+  SetFolderSetting("SaveImg", path.toStdString());
+  const auto& screens = v->measurement().screens;
+  if (v->CurrentScreen < 0 || static_cast<size_t>(v->CurrentScreen) >= screens.size() ||
+      !screens[static_cast<size_t>(v->CurrentScreen)])
+    return;
+  const MapaDeBits& screen = *screens[static_cast<size_t>(v->CurrentScreen)];
+  const QByteArray bytes(reinterpret_cast<const char*>(screen.bytes.get()), static_cast<qsizetype>(screen.length));
+  auto write = [&bytes](const QString& target) {
+    QFile f(target);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush();
+  };
+  bool ok = false;
+  if (path.right(3).toUpper() == QLatin1String("PNG")) {
+    const QString bmp = QString::fromStdString(WorkFolder() + MakeTempFileName("Screen", "bmp"));
+    ok = write(bmp) && ConvertBmpToPng(bmp, path);
+  } else {
+    ok = write(path);
+  }
+  if (!ok) ShowMessageBox("Can not write file.", std::string(), kMbIconError);
+}
+
+bool TVP::UsesLineToLineChannels(int32_t topology) { return view::MainWindowPort::UsesLineToLineChannels(topology); }
+
+std::string TVP::TopologyText(int topology) {
+  // Codes past the instrument's byte read as "above 15".
+  if (topology < 0 || topology > UINT8_MAX) return std::string();
+  return download::TopologyText(static_cast<uint8_t>(topology));
+}
+
+}  // namespace ks::shell

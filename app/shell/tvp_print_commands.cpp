@@ -1,0 +1,162 @@
+// Print current page and Print setup: the page in front on one document of
+// the program's printer, with every legend shown while it prints.
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QSvgRenderer>
+
+#include "app/charts/kit/chart_painter.h"
+#include "app/model/texts/translated_text_table.h"
+#include "app/model/ui_seam.h"
+#include "app/shell/tvp.h"
+
+namespace ks::shell {
+
+namespace {
+
+using namespace charts;  // page numbers
+
+// Scales a picture into the page, keeping its proportions, centred at the
+// top. It goes through its SVG, so its texts keep their screen sizes against
+// the drawing whatever the printer's resolution.
+void PrintPicture(QPainter& painter, QPrinter& printer, const Picture& picture) {
+  if (picture.empty()) return;
+  const QRectF page(0, 0, printer.width(), printer.height());
+  const double scale = std::min(page.width() / picture.size.width(), page.height() / picture.size.height());
+  const QSizeF size(picture.size.width() * scale, picture.size.height() * scale);
+  QSvgRenderer svg(PictureSvg(picture));
+  svg.render(&painter, QRectF(QPointF((page.width() - size.width()) / 2, 0), size));
+}
+
+Picture ChartPicture(const TChart* chart) {
+  if (!chart) return {};
+  return {QSize(chart->Width(), chart->Height()), [chart](QPainter& p) { PaintChart(*chart, p); }};
+}
+
+// The pages drawn by the panel page printer.
+bool PrintsAsPanel(int page) {
+  switch (page) {
+    case kPageSummary:
+    case kPageSpreadsheet:
+    case kPageStatistics:
+    case kPageDipsSwells:
+    case kPageFreqUnbal:
+    case kPageRVC:
+    case kPageScreens: return false;
+    default: return PanelSlotOfPage(page) >= 0;
+  }
+}
+
+}  // namespace
+
+void StandInPagePrinter::PrintPanelPage(QPainter& painter, QPrinter& printer, GraficosPanel& panel) {
+  PrintPicture(painter, printer, ChartPanelCopy().PanelPicture(panel));
+}
+
+void StandInPagePrinter::PrintStatisticsPage(QPainter& painter, QPrinter& printer, view::ViewWindowPort& view) {
+  PrintPicture(painter, printer, ChartPicture(view.FixedChart("GrStatistics")));
+}
+
+void StandInPagePrinter::PrintDipsSwellsPage(QPainter& painter, QPrinter& printer, view::ViewWindowPort& view) {
+  PrintPicture(painter, printer, ChartPicture(view.FixedChart("GrDipsSwells")));
+}
+
+void StandInPagePrinter::PrintFreqUnbalPage(QPainter& painter, QPrinter& printer, view::ViewWindowPort& view) {
+  if (GraficosPanel* panel = view.Panel(kPageFreqUnbal)) PrintPanelPage(painter, printer, *panel);
+}
+
+QPrinter& TVP::Printer() {
+  static QPrinter printer(QPrinter::HighResolution);
+  return printer;
+}
+
+PagePrinter& TVP::Printers() {
+  static StandInPagePrinter standIn;
+  return PagePrinters ? *PagePrinters : standIn;
+}
+
+void TVP::FilePrintSetupClick() {
+  if (PrintSetupDialog) {
+    PrintSetupDialog(Printer());
+    return;
+  }
+  QPageSetupDialog dialog(&Printer(), this);
+  dialog.exec();
+}
+
+void TVP::PrintActivePage(view::ViewWindowPort& v, QPainter& painter, QPrinter& printer) {
+  PagePrinter& pages = Printers();
+  const int page = v.ActivePageIndex();
+  switch (page) {
+    case kPageSummary: {
+      // The time stamps of the container's first and last items.
+      const ks::vector& records = v.measurement().records;
+      const Base* first = records.IsEmpty() ? nullptr : records.FirstItem();
+      const DateTime from = first ? first->timeStamp : 0;
+      const Base* last = records.IsEmpty() ? nullptr : records.LastItem();
+      const DateTime to = last ? last->timeStamp : 0;
+      pages.PrintSummaryPage(painter, printer, v, from, to);
+      break;
+    }
+    case kPageSpreadsheet: pages.PrintSpreadsheetPage(painter, printer, v); break;
+    case kPageStatistics: pages.PrintStatisticsPage(painter, printer, v); break;
+    case kPageDipsSwells: pages.PrintDipsSwellsPage(painter, printer, v); break;
+    case kPageFreqUnbal: pages.PrintFreqUnbalPage(painter, printer, v); break;
+    case kPageRVC: pages.PrintRvcPage(painter, printer, v); break;
+    case kPageScreens: {
+      const auto& screens = v.measurement().screens;
+      if (v.CurrentScreen < 0 || static_cast<size_t>(v.CurrentScreen) >= screens.size()) break;
+      const MapaDeBits* screen = screens[static_cast<size_t>(v.CurrentScreen)].get();
+      QImage image;
+      if (!screen || !image.loadFromData(screen->bytes.get(), static_cast<int>(screen->length), "BMP")) break;
+      // The middle half of the page in both directions.
+      const int w = printer.width(), h = printer.height();
+      painter.drawImage(QRect(QPoint(w / 4, h / 4), QPoint(3 * w / 4 - 1, 3 * h / 4 - 1)), image);
+      break;
+    }
+    default:
+      if (PrintsAsPanel(page))
+        if (GraficosPanel* panel = v.Panel(page)) pages.PrintPanelPage(painter, printer, *panel);
+      break;
+  }
+}
+
+void TVP::FilePrintPageClick() {
+  view::ViewWindowPort* v = ActiveWindowPort();
+  if (!v) return;
+  // Printed charts always carry their legends.
+  const bool legendWasOn = ViewLegend->isChecked();
+  ViewLegend->setChecked(false);
+  LegendRefreshSuppressed = true;
+  ViewLegendClick();
+  SkipNextActivation = true;
+
+  QPrinter& printer = Printer();
+  const bool confirmed = PrintDialog ? PrintDialog(printer) : QPrintDialog(&printer, this).exec() == QDialog::Accepted;
+  if (confirmed && printer.printerState() != QPrinter::Active) {
+    const QPageLayout::Orientation remembered = printer.pageLayout().orientation();
+    const int page = v->ActivePageIndex();
+    TChart* stat = v->FixedChart("GrStatistics");
+    if (page == kPageStatistics && (!stat || stat->SeriesCount() == 0)) {
+      ShowMessageBox(texts::Tx(texts::Label::CadenaStatisticsVaciaPrintCurrentPage), std::string(), kMbIconWarning);
+    } else {
+      printer.setPageOrientation(page == kPageSummary ? QPageLayout::Portrait : QPageLayout::Landscape);
+      // The job's title goes with the document, so it is set before it begins.
+      printer.setDocName(QString::fromStdString(texts::Tx(texts::Label::CadenaPowQualMonReport)));
+      QPainter painter;
+      if (painter.begin(&printer)) {
+        painter.setFont(QFont(QStringLiteral("Arial")));
+        PrintActivePage(*v, painter, printer);
+        painter.end();
+      } else {
+        ShowMessageBox("Can not write file.", std::string(), kMbIconError);
+      }
+    }
+    printer.setPageOrientation(remembered);
+  }
+
+  ViewLegend->setChecked(!legendWasOn);
+  LegendRefreshSuppressed = false;
+  ViewLegendClick();
+}
+
+}  // namespace ks::shell
