@@ -19,10 +19,10 @@ constexpr const char* kIntrTitle = "Intr";
 struct CurvePoint {
   double x, y;
 };
-constexpr CurvePoint kIticUpper[] = {{100, 500},       {1000, 200},   {2999, 140},     {3000, 120},      {20000, 120},
-                                     {499999, 120},    {500000, 110}, {10000000, 110}, {100000000, 110}};
-constexpr CurvePoint kIticLower[] = {{19998, 0},      {19999, 40},    {20000, 70},       {499999, 70},
-                                     {500000, 80},    {9999999, 80},  {10000000, 90},    {100000000, 90}};
+constexpr CurvePoint kIticUpper[] = {{100, 500},    {1000, 200},   {2999, 140},     {3000, 120},     {20000, 120},
+                                     {499999, 120}, {500000, 110}, {10000000, 110}, {100000000, 110}};
+constexpr CurvePoint kIticLower[] = {{19998, 0},   {19999, 40},   {20000, 70},    {499999, 70},
+                                     {500000, 80}, {9999999, 80}, {10000000, 90}, {100000000, 90}};
 constexpr CurvePoint kCbemaUpper[] = {{0.002, 350}, {0.006, 300}, {0.019, 250}, {0.06, 200}, {0.2, 150},
                                       {0.5, 130},   {1, 120},     {10, 110},    {120, 106},  {1000, 106}};
 constexpr CurvePoint kCbemaLower[] = {{0.5, 0}, {1, 30}, {6, 58}, {30, 80}, {120, 87}, {1000, 87}};
@@ -107,6 +107,7 @@ ClassGrid Frame(std::initializer_list<int> widths, size_t rows) {
 
 }  // namespace
 
+namespace classify {
 void CountDip(DipClassTable& table, uint32_t durationMs, double percent) {
   const int row = DipRow(percent);
   if (row < 0) return;
@@ -118,6 +119,7 @@ void CountSwell(SwellClassTable& table, uint32_t durationMs, double percent) {
   if (row < 0) return;
   ++table.cell[static_cast<size_t>(row)][static_cast<size_t>(SwellColumn(durationMs))];
 }
+}  // namespace classify
 
 std::optional<uint32_t> DurationMilliseconds(double days) {
   if (std::isnan(days)) return std::nullopt;
@@ -154,8 +156,9 @@ std::vector<DipsSwellsEvent> CollectDipRecords(const ks::vector& store, uint8_t 
 }
 
 std::vector<DipsSwellsEvent> CollectInterruptionRecords(const ks::vector& store, uint8_t typeCode) {
-  return Collect<Interrupcion>(store, typeCode,
-                               [](const Interrupcion& r) { return DipsSwellsEvent{r.duration, 0.0f, r.phase}; });
+  return Collect<Interrupcion>(store, typeCode, [](const Interrupcion& r) {
+    return DipsSwellsEvent{r.duration, 0.0f, r.phase};
+  });
 }
 
 ClassGrid DipsGridFrame() {
@@ -170,8 +173,7 @@ ClassGrid DipsGridFrame() {
                                  texts::Tx(Label::Cadena5000t60000),
                                  "60000 < t"};
   for (size_t c = 0; c < 7; ++c) g.texts[1][c + 1] = columns[c];
-  const Label rows[] = {Label::Cadena90u80, Label::Cadena80u70, Label::Cadena70u40, Label::Cadena40u5,
-                        Label::Cadena5u};
+  const Label rows[] = {Label::Cadena90u80, Label::Cadena80u70, Label::Cadena70u40, Label::Cadena40u5, Label::Cadena5u};
   for (size_t r = 0; r < 5; ++r) g.texts[r + 2][0] = texts::Tx(rows[r]);
   return g;
 }
@@ -254,21 +256,21 @@ DipsSwellsCounts FillDipsSwellsChart(TChart& chart, const DipsSwellsInputs& in) 
       if (!shown(e.phase) || !t) continue;
       const double u = static_cast<double>(e.level) * 100.0 / static_cast<double>(in.vNom);
       dips->AddXY(static_cast<double>(*t) * 1000.0, u, std::string(), dips->SeriesColor);
-      CountDip(counts.dips, *t, u);
+      classify::CountDip(counts.dips, *t, u);
     }
     for (const DipsSwellsEvent& e : CollectDipRecords(*in.store, code::Swell)) {
       const std::optional<uint32_t> t = DurationMilliseconds(e.durationDays);
       if (!shown(e.phase) || !t) continue;
       const double u = static_cast<double>(e.level) * 100.0 / static_cast<double>(in.vNom);
       swells->AddXY(static_cast<double>(*t) * 1000.0, u, std::string(), swells->SeriesColor);
-      CountSwell(counts.swells, *t, u);
+      classify::CountSwell(counts.swells, *t, u);
     }
   }
   for (const DipsSwellsEvent& e : CollectInterruptionRecords(*in.store, code::Interrupcion)) {
     const std::optional<uint32_t> t = DurationMilliseconds(e.durationDays);
     if (!shown(e.phase) || !t) continue;
     intr->AddXY(static_cast<double>(*t) * 1000.0, 0.0, std::string(), intr->SeriesColor);
-    CountDip(counts.dips, *t, 0.0);
+    classify::CountDip(counts.dips, *t, 0.0);
   }
   return counts;
 }

@@ -28,9 +28,13 @@ struct SwellClassTable {
 };
 
 // Adds one to the cell the duration (ms) and voltage (% of nominal) select;
-// nothing when the voltage has no row (also when it is not a number).
+// nothing when the voltage has no row (also when it is not a number). In a
+// namespace of their own: the record counters name their rows CountDip and
+// CountSwell.
+namespace classify {
 void CountDip(DipClassTable& table, uint32_t durationMs, double percent);
 void CountSwell(SwellClassTable& table, uint32_t durationMs, double percent);
+}  // namespace classify
 
 // A duration in days as whole milliseconds: rounded, negatives 0, saturated
 // at 2^32 - 1; nothing for a value that is not a number.

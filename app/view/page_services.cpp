@@ -1,5 +1,6 @@
 #include "app/view/page_services.h"
 
+#include "app/view/dips_swells_services.h"
 #include "app/view/volts_amps_services.h"
 
 namespace ks::view {
@@ -8,6 +9,7 @@ PageServices& InstalledPageServices() {
   static PageServices services = [] {
     PageServices s;
     InstallVoltsAmpsPage(s);
+    InstallDipsSwellsPage(s);
     return s;
   }();
   return services;
