@@ -29,7 +29,8 @@ void WriteGrid(QTableWidget* grid, const charts::ClassGrid& g) {
   for (int r = 0; r < grid->rowCount(); ++r) {
     grid->setRowHeight(r, kRowHeight);
     for (int c = 0; c < grid->columnCount(); ++c) {
-      auto* item = new QTableWidgetItem(QString::fromStdString(g.texts[static_cast<size_t>(r)][static_cast<size_t>(c)]));
+      auto* item =
+          new QTableWidgetItem(QString::fromStdString(g.texts[static_cast<size_t>(r)][static_cast<size_t>(c)]));
       if (r < 2 || c == 0) item->setBackground(grid->palette().button());
       grid->setItem(r, c, item);
     }
@@ -37,7 +38,8 @@ void WriteGrid(QTableWidget* grid, const charts::ClassGrid& g) {
   grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   const int frame = 2 * grid->frameWidth();
-  grid->setFixedSize(g.width + frame, grid->rowCount() * kRowHeight + frame);
+  grid->setFixedSize(std::max(g.width, grid->horizontalHeader()->length()) + frame,
+                     grid->verticalHeader()->length() + frame);
 }
 
 // The scroll box under the chart that holds both grids, made once.
@@ -59,7 +61,8 @@ void PutGridsInScrollBox(TVen& v) {
 void SetupDipsSwellsPage(TVen& v) {
   PutGridsInScrollBox(v);
   const Configuration& config = v.measurement().config;
-  if (charts::TChart* chart = v.FixedChart("GrDipsSwells")) charts::SetupDipsSwellsChart(*chart, config.VNom, config.FNom);
+  if (charts::TChart* chart = v.FixedChart("GrDipsSwells"))
+    charts::SetupDipsSwellsChart(*chart, config.VNom, config.FNom);
   WriteGrid(Grid(v, "RejillaDips"), charts::DipsGridFrame());
   WriteGrid(Grid(v, "RejillaSwells"), charts::SwellsGridFrame());
 }

@@ -1,6 +1,7 @@
 #include "app/view/page_services.h"
 
 #include "app/view/dips_swells_services.h"
+#include "app/view/freq_unbal_services.h"
 #include "app/view/volts_amps_services.h"
 
 namespace ks::view {
@@ -10,6 +11,7 @@ PageServices& InstalledPageServices() {
     PageServices s;
     InstallVoltsAmpsPage(s);
     InstallDipsSwellsPage(s);
+    InstallFreqUnbalPage(s);
     return s;
   }();
   return services;
