@@ -12,8 +12,17 @@ namespace {
 using texts::Label;
 
 // What a row writes into its axis title.
-enum class Title : uint8_t { SetFrequency, AppendHz, SetUnbalancePercent, SetLabel, AppendLabel, SetUnbalanceV,
-                             SetLabelV, SetUnbalanceA, SetLabelA };
+enum class Title : uint8_t {
+  SetFrequency,
+  AppendHz,
+  SetUnbalancePercent,
+  SetLabel,
+  AppendLabel,
+  SetUnbalanceV,
+  SetLabelV,
+  SetUnbalanceA,
+  SetLabelA
+};
 // The axis groups, for the interruption marks.
 enum Group : uint8_t { kChart0Left, kChart0Right, kChart1Right, kChart1Left };
 
@@ -34,8 +43,8 @@ struct Row {
 constexpr Label kNone = Label::CadenaUnbalance;
 
 const Row kRows[] = {
-    {"CheckFrequency", code::Frecuencia, 0, aLeftAxis, 0, Label::CadenaFrequency, nullptr, false,
-     Title::SetFrequency, kChart0Left},
+    {"CheckFrequency", code::Frecuencia, 0, aLeftAxis, 0, Label::CadenaFrequency, nullptr, false, Title::SetFrequency,
+     kChart0Left},
     {"CheckFrequency10s", code::Frecuencia10s, 0, aLeftAxis, 3, Label::CadenaFrequency10s, nullptr, false,
      Title::AppendHz, kChart0Left},
     {"CBHzTol", code::FrecTol, 0, aLeftAxis, 45, Label::CadenaHzTol, nullptr, false, Title::AppendHz, kChart0Left},
@@ -52,18 +61,17 @@ const Row kRows[] = {
      kChart0Right},
     {"CBHzModPerc", code::FrecModPerc, 0, aRightAxis, 54, Label::CadenaHzModPerc, nullptr, false, Title::AppendLabel,
      kChart0Right},
-    {"CheckSequenceVpos", code::SequenceVpos, 1, aRightAxis, 18, Label::CadenaVpos, nullptr, true,
-     Title::SetUnbalanceV, kChart1Right},
-    {"CheckSequenceVneg", code::SequenceVneg, 1, aRightAxis, 21, Label::CadenaVneg, nullptr, true,
-     Title::SetUnbalanceV, kChart1Right},
+    {"CheckSequenceVpos", code::SequenceVpos, 1, aRightAxis, 18, Label::CadenaVpos, nullptr, true, Title::SetUnbalanceV,
+     kChart1Right},
+    {"CheckSequenceVneg", code::SequenceVneg, 1, aRightAxis, 21, Label::CadenaVneg, nullptr, true, Title::SetUnbalanceV,
+     kChart1Right},
     {"CheckSequenceVzero", code::SequenceVzero, 1, aRightAxis, 24, Label::CadenaVzero, nullptr, true,
      Title::SetUnbalanceV, kChart1Right},
-    {"CBVImbal", code::VoltImbal, 1, aRightAxis, 39, Label::CadenaVImb, nullptr, false, Title::SetLabelV,
-     kChart1Right},
-    {"CheckSequenceApos", code::SequenceApos, 1, aLeftAxis, 27, Label::CadenaApos, nullptr, true,
-     Title::SetUnbalanceA, kChart1Left},
-    {"CheckSequenceAneg", code::SequenceAneg, 1, aLeftAxis, 30, Label::CadenaAneg, nullptr, true,
-     Title::SetUnbalanceA, kChart1Left},
+    {"CBVImbal", code::VoltImbal, 1, aRightAxis, 39, Label::CadenaVImb, nullptr, false, Title::SetLabelV, kChart1Right},
+    {"CheckSequenceApos", code::SequenceApos, 1, aLeftAxis, 27, Label::CadenaApos, nullptr, true, Title::SetUnbalanceA,
+     kChart1Left},
+    {"CheckSequenceAneg", code::SequenceAneg, 1, aLeftAxis, 30, Label::CadenaAneg, nullptr, true, Title::SetUnbalanceA,
+     kChart1Left},
     {"CheckSequenceAzero", code::SequenceAzero, 1, aLeftAxis, 33, Label::CadenaAzero, nullptr, true,
      Title::SetUnbalanceA, kChart1Left},
     {"CBAImbal", code::AmpImbal, 1, aLeftAxis, 42, Label::CadenaAImb, nullptr, false, Title::SetLabelA, kChart1Left},
@@ -121,7 +129,8 @@ bool GroupTicked(const FillerView& view, Group g) {
 // The cached records the view's window holds: the cache may hold a wider
 // stretch than a report interval inside it.
 std::vector<UnbalanceVn*> InWindow(std::vector<UnbalanceVn*> records, double start, double end) {
-  std::erase_if(records, [start, end](const UnbalanceVn* r) { return !(start <= r->timeStamp && r->timeStamp <= end); });
+  std::erase_if(records,
+                [start, end](const UnbalanceVn* r) { return !(start <= r->timeStamp && r->timeStamp <= end); });
   return records;
 }
 

@@ -1,6 +1,7 @@
 #include "app/view/page_services.h"
 
 #include "app/view/dips_swells_services.h"
+#include "app/view/flicker_services.h"
 #include "app/view/freq_unbal_services.h"
 #include "app/view/volts_amps_services.h"
 
@@ -12,6 +13,7 @@ PageServices& InstalledPageServices() {
     InstallVoltsAmpsPage(s);
     InstallDipsSwellsPage(s);
     InstallFreqUnbalPage(s);
+    InstallFlickerPage(s);
     return s;
   }();
   return services;
