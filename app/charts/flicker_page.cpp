@@ -21,8 +21,10 @@ struct Row {
 // Rows 1 to 4 draw one line in the average colour of their triple; the
 // relative voltage change (last) draws the whole triple.
 constexpr Row kRows[] = {
-    {"CheckPst", code::Pst, 0, Label::CadenaPst},       {"CheckPlt", code::Plt, 3, Label::CadenaPlt},
-    {"CheckPst1min", code::Pst1min, 6, Label::CadenaPst1min}, {"CheckPInst", code::PInst, 9, Label::CadenaPInst},
+    {"CheckPst", code::Pst, 0, Label::CadenaPst},
+    {"CheckPlt", code::Plt, 3, Label::CadenaPlt},
+    {"CheckPst1min", code::Pst1min, 6, Label::CadenaPst1min},
+    {"CheckPInst", code::PInst, 9, Label::CadenaPInst},
     {"CheckDVV", code::DVV, 12, Label::CadenaDVV},
 };
 constexpr size_t kDvvRow = 4;

@@ -3,6 +3,7 @@
 #include "app/view/dips_swells_services.h"
 #include "app/view/flicker_services.h"
 #include "app/view/freq_unbal_services.h"
+#include "app/view/power_services.h"
 #include "app/view/volts_amps_services.h"
 
 namespace ks::view {
@@ -14,6 +15,7 @@ PageServices& InstalledPageServices() {
     InstallDipsSwellsPage(s);
     InstallFreqUnbalPage(s);
     InstallFlickerPage(s);
+    InstallPowerPage(s);
     return s;
   }();
   return services;

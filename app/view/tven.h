@@ -110,6 +110,7 @@ class TVen : public QWidget,
 
   // FillerView
   const RecordCountTable& Counters() const override { return Counts; }
+  uint8_t ChannelMaskOfType(uint8_t code) const override { return FirstMaskOfType[code]; }
   int32_t InrushCount() const override { return CountInrushCurrent; }
   const Configuration& MeasurementConfig() const override { return measurement().config; }
   const ks::vector& Store() const override { return measurement().records; }

@@ -44,8 +44,8 @@ TEST(FlickerChannelName, ByWiringAndNaming) {
     char nomFa;
     int channel;
     const char* name;
-  } cases[] = {{1, 'E', 0, "L12"}, {0, 'E', 0, "L1N"}, {4, 'U', 0, "AB"}, {0, 'U', 0, "AN"}, {8, 'E', 2, "L31"},
-               {2, 'E', 3, "NG"}};
+  } cases[] = {{1, 'E', 0, "L12"}, {0, 'E', 0, "L1N"}, {4, 'U', 0, "AB"},
+               {0, 'U', 0, "AN"},  {8, 'E', 2, "L31"}, {2, 'E', 3, "NG"}};
   for (const Case& c : cases)
     EXPECT_EQ(FlickerChannelName(c.topology, c.nomFa, c.channel), c.name) << c.topology << c.nomFa << c.channel;
 }
@@ -57,7 +57,8 @@ TEST(FillFlickerCharts, RelativeVoltageChangeIsThreeSeriesAndEveryPhaseIsMarked)
   v.checked = {"CheckDVV"};
   Fill(v, 0);
   int dvv = 0;
-  for (int i = 0; i < v.Chart(0).SeriesCount(); ++i) dvv += v.Chart(0).Series(i)->Title.rfind("\xE2\x88\x86V/V", 0) == 0;
+  for (int i = 0; i < v.Chart(0).SeriesCount(); ++i)
+    dvv += v.Chart(0).Series(i)->Title.rfind("\xE2\x88\x86V/V", 0) == 0;
   EXPECT_EQ(dvv, 3);
   EXPECT_NE(Titled(v.Chart(0), "Interr"), nullptr);  // an interruption of phase 2 on chart 0
 }

@@ -7,6 +7,7 @@
 #include <QTableWidget>
 
 #include "app/view/dips_swells_services.h"
+#include "app/view/power_services.h"
 #include "app/view/tven.h"
 #include "tests/shell/qt_app.h"
 #include "tests/view/fake_port.h"
@@ -32,6 +33,7 @@ class DemoView : public ::testing::Test {
     TVen::LoadingWaitMs = 0;
     InstalledPageServices() = PageServices();
     InstallDipsSwellsPage(InstalledPageServices());
+    InstallPowerPage(InstalledPageServices());
     port.checked.insert("ViewLegend");
     view = std::make_unique<TVen>();
     view->resize(1100, 760);
@@ -83,6 +85,20 @@ TEST_F(DemoView, DipsAndSwellsPageShowsEveryEventOverTheCurves) {
     for (int c = 1; c < 8; ++c) counted += grid->item(r, c)->text().toInt();
   EXPECT_GT(counted, 0);
   Save("dips_swells_page.png");
+}
+
+TEST_F(DemoView, PowerPageDrawsTheDefaultSelectionOnEveryShownChart) {
+  port.checked.insert("Canal1");
+  Show(kPagePower);
+  GraficosPanel& panel = *view->Panel(kPagePower);
+  ASSERT_NE(panel.charts[0], nullptr);
+  EXPECT_TRUE(view->PageBoxChecked("CheckPActiva"));
+  EXPECT_FALSE(view->PowerFirstFill);
+  const ChartSeries* avg = Titled(*panel.charts[0], "W Avg");
+  ASSERT_NE(avg, nullptr);
+  EXPECT_GT(avg->Count(), 0);
+  EXPECT_EQ(panel.charts[0]->LeftAxis().Title.Caption.rfind("L1N (", 0), 0u);
+  Save("power_page.png");
 }
 
 }  // namespace
