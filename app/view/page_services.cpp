@@ -4,6 +4,7 @@
 #include "app/view/flicker_services.h"
 #include "app/view/freq_unbal_services.h"
 #include "app/view/power_services.h"
+#include "app/view/screens_services.h"
 #include "app/view/volts_amps_services.h"
 
 namespace ks::view {
@@ -16,6 +17,7 @@ PageServices& InstalledPageServices() {
     InstallFreqUnbalPage(s);
     InstallFlickerPage(s);
     InstallPowerPage(s);
+    InstallScreensPage(s);
     return s;
   }();
   return services;

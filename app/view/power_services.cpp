@@ -9,8 +9,8 @@
 namespace ks::view {
 
 void InstallPowerPage(PageServices& services) {
-  services.fillers[charts::kPagePower] = [](TVen& view, int, charts::TChart* chart, int channel, double from,
-                                            double to, bool legend) {
+  services.fillers[charts::kPagePower] = [](TVen& view, int, charts::TChart* chart, int channel, double from, double to,
+                                            bool legend) {
     const charts::ChartPageHost page = VoltsAmpsHostOf(view);
     charts::PowerHost host;
     host.page = &page;

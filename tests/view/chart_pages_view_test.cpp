@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QLabel>
 #include <QTableWidget>
 
 #include "app/view/dips_swells_services.h"
 #include "app/view/power_services.h"
+#include "app/view/screens_services.h"
 #include "app/view/tven.h"
 #include "tests/shell/qt_app.h"
 #include "tests/view/fake_port.h"
@@ -34,6 +37,7 @@ class DemoView : public ::testing::Test {
     InstalledPageServices() = PageServices();
     InstallDipsSwellsPage(InstalledPageServices());
     InstallPowerPage(InstalledPageServices());
+    InstallScreensPage(InstalledPageServices());
     port.checked.insert("ViewLegend");
     view = std::make_unique<TVen>();
     view->resize(1100, 760);
@@ -99,6 +103,53 @@ TEST_F(DemoView, PowerPageDrawsTheDefaultSelectionOnEveryShownChart) {
   EXPECT_GT(avg->Count(), 0);
   EXPECT_EQ(panel.charts[0]->LeftAxis().Title.Caption.rfind("L1N (", 0), 0u);
   Save("power_page.png");
+}
+
+// A screen record holding a bitmap file of w x h pixels.
+MapaDeBits ScreenOf(int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(Qt::darkBlue);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "BMP");
+  MapaDeBits screen;
+  screen.Assign(bytes.constData(), static_cast<uint32_t>(bytes.size()));
+  return screen;
+}
+
+TEST(ScreenPicture, ZoomAndBadBitmaps) {
+  TestApp();
+  const MapaDeBits screen = ScreenOf(320, 240);
+  EXPECT_EQ(ScreenPicture(screen, 3).size(), QSize(960, 720));
+  EXPECT_EQ(ScreenPicture(screen, 1).size(), QSize(320, 240));
+  EXPECT_EQ(ScreenPicture(screen, 7).size(), QSize(960, 720));  // kept to 1..3
+  MapaDeBits truncated;
+  truncated.Assign(screen.bytes.get(), screen.length / 2);
+  EXPECT_TRUE(ScreenPicture(truncated, 1).isNull());
+  MapaDeBits garbage;
+  const char junk[] = "BM\x10\0\0\0 not a bitmap";
+  garbage.Assign(junk, sizeof junk);
+  EXPECT_TRUE(ScreenPicture(garbage, 1).isNull());
+  EXPECT_TRUE(ScreenPicture(MapaDeBits(), 1).isNull());
+}
+
+TEST_F(DemoView, ScreensPageShowsTheScreenAtTheViewsZoom) {
+  ASSERT_FALSE(view->measurement().screens.empty());
+  Show(kPageScreens);
+  view->ScreenZoom = 2;
+  InstalledPageServices().showScreenImage(*view, 0);
+  QApplication::processEvents();
+  auto* image = view->ControlAs<QLabel>("BitmapPantalla");
+  ASSERT_NE(image, nullptr);
+  EXPECT_FALSE(image->pixmap().isNull());
+  Save("screens_page.png");
+  // A truncated bitmap leaves the image cleared, without an exception.
+  auto& first = view->measurement().screens[0];
+  MapaDeBits truncated;
+  truncated.Assign(first->bytes.get(), first->length / 2);
+  ShowScreenImage(*view, truncated);
+  EXPECT_TRUE(image->pixmap().isNull());
 }
 
 }  // namespace
