@@ -3,6 +3,7 @@
 #include "app/view/dips_swells_services.h"
 #include "app/view/flicker_services.h"
 #include "app/view/freq_unbal_services.h"
+#include "app/view/motor_services.h"
 #include "app/view/power_services.h"
 #include "app/view/screens_services.h"
 #include "app/view/volts_amps_services.h"
@@ -18,6 +19,7 @@ PageServices& InstalledPageServices() {
     InstallFlickerPage(s);
     InstallPowerPage(s);
     InstallScreensPage(s);
+    InstallMotorAnalyzerPage(s);
     return s;
   }();
   return services;

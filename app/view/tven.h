@@ -286,7 +286,7 @@ class TVen : public QWidget,
   void BuildForm();
   void FormClose();
   void FillPage(int page);
-  void ClickMotorAnalyzerToolbarCtrl();
+  void ClickMotorAnalyzerToolbarCtrl(const std::string& sender = std::string());
   void RunHandler(const std::string& control);
   // The handlers of the page toolbars, the Summary page's buttons and the
   // aggregation boxes, by handler name; false for a name they do not know.

@@ -9,6 +9,7 @@
 #include <QTableWidget>
 
 #include "app/view/dips_swells_services.h"
+#include "app/view/motor_services.h"
 #include "app/view/power_services.h"
 #include "app/view/screens_services.h"
 #include "app/view/tven.h"
@@ -38,6 +39,7 @@ class DemoView : public ::testing::Test {
     InstallDipsSwellsPage(InstalledPageServices());
     InstallPowerPage(InstalledPageServices());
     InstallScreensPage(InstalledPageServices());
+    InstallMotorAnalyzerPage(InstalledPageServices());
     port.checked.insert("ViewLegend");
     view = std::make_unique<TVen>();
     view->resize(1100, 760);
@@ -103,6 +105,22 @@ TEST_F(DemoView, PowerPageDrawsTheDefaultSelectionOnEveryShownChart) {
   EXPECT_GT(avg->Count(), 0);
   EXPECT_EQ(panel.charts[0]->LeftAxis().Title.Caption.rfind("L1N (", 0), 0u);
   Save("power_page.png");
+}
+
+TEST_F(DemoView, MotorPageDrawsTheTotalChartAndTorqueDisablesMaxDeratedPower) {
+  Show(kPageMotorAnalyzer);
+  view->RedrawPageCharts();
+  QApplication::processEvents();
+  GraficosPanel& panel = *view->Panel(kPageMotorAnalyzer);
+  ASSERT_NE(panel.charts[3], nullptr);
+  EXPECT_TRUE(view->PageBoxChecked("RB_Power"));
+  EXPECT_NE(Titled(*panel.charts[3], "Mechanical Power Avg"), nullptr);
+  EXPECT_EQ(panel.charts[3]->LeftAxis().Title.Caption.rfind("Total (", 0), 0u);
+  Save("motor_page.png");
+  view->TickPageBox("RB_Torque", true);
+  EXPECT_FALSE(view->Control("CHB_Overload")->isEnabled());
+  view->TickPageBox("RB_Power", true);
+  EXPECT_TRUE(view->Control("CHB_Overload")->isEnabled());
 }
 
 // A screen record holding a bitmap file of w x h pixels.
