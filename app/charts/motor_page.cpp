@@ -34,19 +34,54 @@ struct Row {
 };
 
 const Row kRows[] = {
-    {"RB_Power", "Mechanical Power", {code::MotorPowerW, code::MotorPowerHP}, aLeftAxis, 0, Unit::Power,
-     {{16, 0}, {16, 5}}, false, 0},
-    {"RB_Torque", "Torque", {code::MotorTorqueNM, code::MotorTorqueLBFT}, aLeftAxis, 3, Unit::Torque,
-     {{16, 1}, {16, 6}}, false, 1u << 0},
+    {"RB_Power",
+     "Mechanical Power",
+     {code::MotorPowerW, code::MotorPowerHP},
+     aLeftAxis,
+     0,
+     Unit::Power,
+     {{16, 0}, {16, 5}},
+     false,
+     0},
+    {"RB_Torque",
+     "Torque",
+     {code::MotorTorqueNM, code::MotorTorqueLBFT},
+     aLeftAxis,
+     3,
+     Unit::Torque,
+     {{16, 1}, {16, 6}},
+     false,
+     1u << 0},
     {"RB_Speed", "Speed", {code::MotorSpeed}, aLeftAxis, 6, Unit::Speed, {{16, 2}}, false, 1u << 0 | 1u << 1},
-    {"RB_Efficiency", "Efficiency", {code::MotorEfficiency}, aLeftAxis, 15, Unit::Efficiency, {{16, 3}}, false,
+    {"RB_Efficiency",
+     "Efficiency",
+     {code::MotorEfficiency},
+     aLeftAxis,
+     15,
+     Unit::Efficiency,
+     {{16, 3}},
+     false,
      1u << 0 | 1u << 1 | 1u << 2},
     {"CHB_NemaLVU", "Unbalance NEMA", {code::NemaLVU}, aRightAxis, 12, Unit::Dash, {{17, 0}}, false, 0},
     {"CHB_NemaHVF", "HVF NEMA", {code::NemaHVF}, aRightAxis, 18, Unit::Dash, {{17, 1}}, true, 0},
     {"CHB_NemaUDF", "Unbalance Derating", {code::NemaUDF}, aRightAxis, 24, Unit::Dash, {{17, 5}}, false, 1u << 4},
-    {"CHB_NemaHDF", "Harmonics Derating", {code::NemaHDF}, aRightAxis, 21, Unit::Dash, {{17, 6}}, false,
+    {"CHB_NemaHDF",
+     "Harmonics Derating",
+     {code::NemaHDF},
+     aRightAxis,
+     21,
+     Unit::Dash,
+     {{17, 6}},
+     false,
      1u << 4 | 1u << 6},
-    {"CHB_NemaTDF", "Total Derating", {code::NemaTDF}, aRightAxis, 27, Unit::Dash, {{17, 7}}, false,
+    {"CHB_NemaTDF",
+     "Total Derating",
+     {code::NemaTDF},
+     aRightAxis,
+     27,
+     Unit::Dash,
+     {{17, 7}},
+     false,
      1u << 4 | 1u << 6 | 1u << 7},
 };
 constexpr uint32_t kOverloadSeparatedBy = 1u << 4 | 1u << 6 | 1u << 7 | 1u << 8;
@@ -102,8 +137,8 @@ std::string UnitText(const Row& r, const Configuration& config, const GraficosPa
 
 std::string ChannelName(const ChartPageHost& host, char nomFa, int channel) {
   if (channel == 3) return texts::TxLine(Memo::FasesEU_Delta, 4);
-  const bool line = host.mainBoxChecked &&
-                    (host.mainBoxChecked("Canal12") || host.mainBoxChecked("Canal23") || host.mainBoxChecked("Canal31"));
+  const bool line = host.mainBoxChecked && (host.mainBoxChecked("Canal12") || host.mainBoxChecked("Canal23") ||
+                                            host.mainBoxChecked("Canal31"));
   if (!line) return {};
   return texts::TxLine(nomFa == 'E' ? Memo::FasesEU_Delta : Memo::FasesUS_Delta, static_cast<size_t>(channel % 4));
 }
@@ -185,8 +220,8 @@ void FillMotorAnalyzerCharts(FillerView& view, const PowerHost& host, TChart* ch
       if (r.perChannel) {
         int exponents[8] = {};
         for (int c = 0; c < 3; ++c) exponents[c] = panel->unitExponent[17][1 + c];
-        WindowCopies copies = CopyMedidaInWindow(cache->MedidaOf(code), code, channel, exponents, config.Topol,
-                                                 config.Tipo, start, end);
+        WindowCopies copies =
+            CopyMedidaInWindow(cache->MedidaOf(code), code, channel, exponents, config.Topol, config.Tipo, start, end);
         if (!copies.empty()) {
           AddMedidaSeries(page.series, *chart, colours, copies.records, channel, r.axis, name);
           drawn = true;
@@ -205,10 +240,9 @@ void FillMotorAnalyzerCharts(FillerView& view, const PowerHost& host, TChart* ch
   }
 
   // 5. The maximum derated power.
-  const bool overload = view.PageBoxChecked("RB_Power") && view.PageBoxChecked("CHB_Overload") &&
-                        view.PageBoxEnabled("CHB_Overload") &&
-                        FirstPresent(view, {code::MotorPowerW, code::MotorPowerHP}) >= 0 &&
-                        HasRecords(view, code::NemaTDF);
+  const bool overload =
+      view.PageBoxChecked("RB_Power") && view.PageBoxChecked("CHB_Overload") && view.PageBoxEnabled("CHB_Overload") &&
+      FirstPresent(view, {code::MotorPowerW, code::MotorPowerHP}) >= 0 && HasRecords(view, code::NemaTDF);
   if (overload && MaskBit(channel, view.ChannelMaskOfType(code::NemaTDF)) && cache && panel) {
     std::vector<UnbalanceVn*> copies =
         Released(ScaleMotorValuesWindow(cache->GetUnbalanceVn(code::NemaTDF), channel, Exponent(panel, {16, 7}),

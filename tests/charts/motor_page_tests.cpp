@@ -22,8 +22,7 @@ struct MotorPage {
     ChartPageHost page = v.Host();
     PowerHost host;
     host.page = &page;
-    FillMotorAnalyzerCharts(v, host, &v.Chart(channel), channel, testing::kPageStart, testing::kPageEnd,
-                            channel == 3);
+    FillMotorAnalyzerCharts(v, host, &v.Chart(channel), channel, testing::kPageStart, testing::kPageEnd, channel == 3);
   }
   void AddTotal(uint8_t code, float value = 1.0f) { v.AddSingle(code, kPageStart + kHour, value, 0x08); }
   std::string Left(int c) { return v.Chart(c).LeftAxis().Title.Caption; }
