@@ -6,6 +6,7 @@
 #include "app/view/motor_services.h"
 #include "app/view/power_services.h"
 #include "app/view/screens_services.h"
+#include "app/view/transients_services.h"
 #include "app/view/volts_amps_services.h"
 
 namespace ks::view {
@@ -20,6 +21,7 @@ PageServices& InstalledPageServices() {
     InstallPowerPage(s);
     InstallScreensPage(s);
     InstallMotorAnalyzerPage(s);
+    InstallTransientsPage(s);
     return s;
   }();
   return services;

@@ -12,6 +12,7 @@
 #include "app/view/motor_services.h"
 #include "app/view/power_services.h"
 #include "app/view/screens_services.h"
+#include "app/view/transients_services.h"
 #include "app/view/tven.h"
 #include "tests/shell/qt_app.h"
 #include "tests/view/fake_port.h"
@@ -121,6 +122,27 @@ TEST_F(DemoView, MotorPageDrawsTheTotalChartAndTorqueDisablesMaxDeratedPower) {
   EXPECT_FALSE(view->Control("CHB_Overload")->isEnabled());
   view->TickPageBox("RB_Power", true);
   EXPECT_TRUE(view->Control("CHB_Overload")->isEnabled());
+}
+
+TEST_F(DemoView, TransientChartOfANonTavikViewDrawsItsChannelsAndTitle) {
+  view->measurement().config.Tipo = '4';  // the Tavik type '5' hides the page
+  Show(kPageTransients);
+  const ks::vector& store = view->measurement().records;
+  int32_t first = -1;
+  for (int32_t i = 0; i < store.ItemCount() && first < 0; ++i)
+    if (store.InfoAt(i).typeCode == code::Transitorio) first = i;
+  ASSERT_GE(first, 0);
+  for (bool& on : view->TransientChannels) on = true;
+  TChart chart;
+  ShowTransientChart(*view, chart, first);
+  EXPECT_GT(chart.SeriesCount(), 0);
+  EXPECT_EQ(chart.Title.Text.rfind("Transient No. 1 of " + std::to_string(store.CountOfType(code::Transitorio)), 0),
+            0u);
+  ShowTransientChart(*view, chart,
+                     first + 1 < store.ItemCount() && store.InfoAt(first + 1).typeCode != code::Transitorio
+                         ? first + 1
+                         : store.ItemCount());
+  EXPECT_EQ(chart.SeriesCount(), 0);  // not a transient: left empty
 }
 
 // A screen record holding a bitmap file of w x h pixels.
