@@ -66,6 +66,13 @@ void BindChartZoom(TVen& view, charts::TChart& chart, bool restoreButton) {
   };
 }
 
+void SyncCursorsMenu(TVen& view, bool on) {
+  MainWindowPort& port = CurrentMainWindowPort();
+  port.SetChecked("ViewCursors", !on);
+  port.SetChecked("PopupCursors", !on);
+  port.ViewCursorsClick(view);
+}
+
 void InstallTransientsPage(PageServices& services) {
   services.fillers[charts::kPageTransients] = [](TVen& view, int, charts::TChart* chart, int index, double, double,
                                                  bool) {

@@ -20,6 +20,10 @@ void ShowTransientChart(TVen& view, charts::TChart& chart, int32_t index);
 // Binds the zoom to the chart's mouse events, with the view's zoom state.
 void BindChartZoom(TVen& view, charts::TChart& chart, bool restoreButton);
 
+// Turns the chart cursors of the view on or off through the main window's
+// cursor command (which flips its two menu items, set first to the opposite).
+void SyncCursorsMenu(TVen& view, bool on);
+
 void InstallTransientsPage(PageServices& services);
 
 }  // namespace ks::view

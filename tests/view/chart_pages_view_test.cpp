@@ -145,6 +145,14 @@ TEST_F(DemoView, TransientChartOfANonTavikViewDrawsItsChannelsAndTitle) {
   EXPECT_EQ(chart.SeriesCount(), 0);  // not a transient: left empty
 }
 
+TEST_F(DemoView, SyncCursorsMenuEndsInTheAskedState) {
+  Show(kPageVoltsAmps);
+  for (bool on : {true, false, true}) {
+    SyncCursorsMenu(*view, on);
+    EXPECT_EQ(port.Checked("ViewCursors"), on);
+  }
+}
+
 // A screen record holding a bitmap file of w x h pixels.
 MapaDeBits ScreenOf(int w, int h) {
   QImage image(w, h, QImage::Format_RGB32);
