@@ -1,6 +1,7 @@
 #include "app/view/page_services.h"
 
 #include "app/view/dips_swells_services.h"
+#include "app/view/energy_loss_services.h"
 #include "app/view/flicker_services.h"
 #include "app/view/freq_unbal_services.h"
 #include "app/view/motor_services.h"
@@ -22,6 +23,7 @@ PageServices& InstalledPageServices() {
     InstallScreensPage(s);
     InstallMotorAnalyzerPage(s);
     InstallTransientsPage(s);
+    InstallEnergyLossControls(s);
     return s;
   }();
   return services;

@@ -3,12 +3,15 @@
 // to look at.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QLabel>
 #include <QTableWidget>
 
 #include "app/view/dips_swells_services.h"
+#include "app/view/energy_loss_services.h"
 #include "app/view/motor_services.h"
 #include "app/view/power_services.h"
 #include "app/view/screens_services.h"
@@ -41,6 +44,7 @@ class DemoView : public ::testing::Test {
     InstallPowerPage(InstalledPageServices());
     InstallScreensPage(InstalledPageServices());
     InstallMotorAnalyzerPage(InstalledPageServices());
+    InstallEnergyLossControls(InstalledPageServices());
     port.checked.insert("ViewLegend");
     view = std::make_unique<TVen>();
     view->resize(1100, 760);
@@ -150,6 +154,26 @@ TEST_F(DemoView, SyncCursorsMenuEndsInTheAskedState) {
   for (bool on : {true, false, true}) {
     SyncCursorsMenu(*view, on);
     EXPECT_EQ(port.Checked("ViewCursors"), on);
+  }
+}
+
+TEST_F(DemoView, EnergyLossCombosFollowTheRecordsAndAnInactivePageIgnoresClicks) {
+  Show(kPageVoltsAmps);
+  auto* families = view->ControlAs<QComboBox>("CBEnergyLosses");
+  ASSERT_NE(families, nullptr);
+  ASSERT_GT(families->count(), 0);
+  EXPECT_EQ(families->currentIndex(), 0);
+  GraficosPanel& panel = *view->Panel(kPageEnergyLosses);
+  const bool shown = panel.shown[3];
+  CBEnergyLossesClick(*view);  // the Energy Losses page is not active
+  EXPECT_EQ(panel.shown[3], shown);
+  for (int i = 0; i < families->count(); ++i) {
+    families->setCurrentIndex(i);
+    CBEnergyLossesSelect(*view);
+    if (families->currentText() == "Energy Loss") {
+      EXPECT_EQ(view->ControlAs<QAbstractButton>("CheckELActive")->text(), "Effective");
+      EXPECT_TRUE(view->Control("CheckAcumLosses")->isEnabled());
+    }
   }
 }
 

@@ -1,10 +1,11 @@
 // The Energy Losses page's controls as data.
+#include "app/view/energy_loss_controls.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "app/model/record_kinds.h"
-#include "app/view/energy_loss_controls.h"
 
 namespace ks::view {
 namespace {
@@ -36,8 +37,7 @@ TEST(EnergyLossControls, SourceOnlyNewerGeneration) {
   for (const char* box : {"CheckELActive", "CheckELLoadTotal", "CheckELTotal"})
     EXPECT_FALSE(Last(b, box)->checked || Last(b, box)->enabled) << box;
   // "Combined" only with the loss total or the listed energy-loss kinds.
-  EXPECT_EQ(EnergyLossComboLists(Holding({code::LossSourceTotal, code::LossTotal})).causes.back(),
-            LossCause::Combined);
+  EXPECT_EQ(EnergyLossComboLists(Holding({code::LossSourceTotal, code::LossTotal})).causes.back(), LossCause::Combined);
 }
 
 TEST(EnergyLossControls, EnergyLossRenamesBoxesAndGreysTheCause) {
