@@ -37,6 +37,15 @@ class FillerView {
   virtual bool PageBoxChecked(std::string_view name) const = 0;
   virtual bool PageBoxEnabled(std::string_view name) const = 0;
   virtual void SetPageBoxChecked(std::string_view name, bool on) = 0;
+  // The channel mask of the first item of a type code, 0 when the store has
+  // none. The view answers from the table its load fills; this default scans
+  // the store's index.
+  virtual uint8_t ChannelMaskOfType(uint8_t code) const {
+    const ks::vector& store = Store();
+    for (int32_t i = 0; i < store.ItemCount(); ++i)
+      if (store.InfoAt(i).typeCode == code) return store.InfoAt(i).channelMask;
+    return 0;
+  }
 };
 
 }  // namespace ks::charts

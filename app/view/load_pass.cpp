@@ -48,6 +48,10 @@ class Pass {
       const ItemInfo& info = store_.InfoAt(k);
       const uint8_t t = info.typeCode;
       const uint8_t mask = info.channelMask;
+      if (!v_.FirstMaskSeen[t]) {
+        v_.FirstMaskSeen[t] = true;
+        v_.FirstMaskOfType[t] = mask;
+      }
       const RecordKind& kind = KindOf(t);
       switch (kind.viewRule) {
         case ViewRule::Skip: break;

@@ -296,7 +296,7 @@ void TVen::RunHandler(const std::string& control) {
   auto it = handlerOf_.find(control);
   if (it == handlerOf_.end()) return;
   if (it->second.handler == "ClickMotorAnalyzerToolbarCtrl") {
-    ClickMotorAnalyzerToolbarCtrl();
+    ClickMotorAnalyzerToolbarCtrl(control);
     return;
   }
   if (RunToolbarHandler(it->second.handler, control)) return;
@@ -305,8 +305,24 @@ void TVen::RunHandler(const std::string& control) {
     RedrawPageCharts();
 }
 
-void TVen::ClickMotorAnalyzerToolbarCtrl() {
-  if (!ViewLoaded || !CurrentMainWindowPort().RedrawAllowed) return;
+void TVen::ClickMotorAnalyzerToolbarCtrl(const std::string& sender) {
+  MainWindowPort& port = CurrentMainWindowPort();
+  if (!ViewLoaded || !port.RedrawAllowed) return;
+  // The maximum derated power goes with the mechanical power only.
+  if (sender == "RB_Power" || sender == "RB_Torque" || sender == "RB_Speed" || sender == "RB_Efficiency")
+    if (QWidget* overload = Control("CHB_Overload")) overload->setEnabled(sender == "RB_Power");
+  // The HVF is drawn on the line-to-line charts: its box shows them, keeping
+  // the menu's channel choice for when it is unticked.
+  if (sender == "CHB_NemaHVF") {
+    static const char* const kBoxes[] = {"Canal12", "Canal23", "Canal31"};
+    static const char* const kItems[] = {"ViewChannels12", "ViewChannels23", "ViewChannels31"};
+    if (PageBoxChecked("CHB_NemaHVF")) {
+      for (int i = 0; i < 3; ++i) port.SetChecked(kBoxes[i], port.Checked(kItems[i]));
+    } else {
+      for (int i = 0; i < 3; ++i) port.SetChecked(kItems[i], port.Checked(kBoxes[i]));
+      for (const char* box : kBoxes) port.SetChecked(box, false);
+    }
+  }
   ++motorToolbarRedraws_;
   if (HojaPestanyas->currentIndex() == kPageMotorAnalyzer) RedrawPageCharts();
 }

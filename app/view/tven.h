@@ -118,6 +118,7 @@ class TVen : public QWidget,
 
   // FillerView
   const RecordCountTable& Counters() const override { return Counts; }
+  uint8_t ChannelMaskOfType(uint8_t code) const override { return FirstMaskOfType[code]; }
   int32_t InrushCount() const override { return CountInrushCurrent; }
   const Configuration& MeasurementConfig() const override { return measurement().config; }
   const ks::vector& Store() const override { return measurement().records; }
@@ -313,7 +314,7 @@ class TVen : public QWidget,
   void BuildForm();
   void FormClose();
   void FillPage(int page);
-  void ClickMotorAnalyzerToolbarCtrl();
+  void ClickMotorAnalyzerToolbarCtrl(const std::string& sender = std::string());
   void RunHandler(const std::string& control);
   // The handlers of the page toolbars, the Summary page's buttons and the
   // aggregation boxes, by handler name; false for a name they do not know.

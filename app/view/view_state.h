@@ -122,6 +122,10 @@ class ViewState {
   int CurrentWaveEvent = -1;
   GraficosPanel Panels[charts::kPanelCount];
   RecordCountTable Counts;
+  // The channel mask of the first item of each type code (0 for a code the
+  // store has no item of), filled by the load's pass.
+  std::array<uint8_t, 256> FirstMaskOfType{};
+  std::array<bool, 256> FirstMaskSeen{};
   ZoomRectState ZoomRect;
   bool FirstActivation = false;
   std::vector<uint8_t> StatParams;

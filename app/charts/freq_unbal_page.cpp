@@ -1,0 +1,204 @@
+#include "app/charts/freq_unbal_page.h"
+
+#include "app/charts/auto_scale.h"
+#include "app/charts/panel_tables.h"
+#include "app/model/qorv_auxiliares.h"
+#include "app/model/record_kinds.h"
+#include "app/model/texts/translated_text_table.h"
+
+namespace ks::charts {
+namespace {
+
+using texts::Label;
+
+// What a row writes into its axis title.
+enum class Title : uint8_t {
+  SetFrequency,
+  AppendHz,
+  SetUnbalancePercent,
+  SetLabel,
+  AppendLabel,
+  SetUnbalanceV,
+  SetLabelV,
+  SetUnbalanceA,
+  SetLabelA
+};
+// The axis groups, for the interruption marks.
+enum Group : uint8_t { kChart0Left, kChart0Right, kChart1Right, kChart1Left };
+
+struct Row {
+  const char* box;
+  uint8_t code;
+  int chart;
+  VerticalAxisChoice axis;
+  uint8_t colours;  // first entry of the triple in the panel's colours
+  // The series name: a label, a fixed text, or "Unbalance" and a label.
+  Label label;
+  const char* fixedName;
+  bool unbalancePrefix;
+  Title title;
+  Group group;
+};
+
+constexpr Label kNone = Label::CadenaUnbalance;
+
+const Row kRows[] = {
+    {"CheckFrequency", code::Frecuencia, 0, aLeftAxis, 0, Label::CadenaFrequency, nullptr, false, Title::SetFrequency,
+     kChart0Left},
+    {"CheckFrequency10s", code::Frecuencia10s, 0, aLeftAxis, 3, Label::CadenaFrequency10s, nullptr, false,
+     Title::AppendHz, kChart0Left},
+    {"CBHzTol", code::FrecTol, 0, aLeftAxis, 45, Label::CadenaHzTol, nullptr, false, Title::AppendHz, kChart0Left},
+    {"CBHzMod", code::FrecMod, 0, aLeftAxis, 51, Label::CadenaHzMod, nullptr, false, Title::AppendHz, kChart0Left},
+    {"CheckUnbalVn", code::UnbalanceVn, 0, aRightAxis, 6, kNone, "Unbal Vn(%)", false, Title::SetUnbalancePercent,
+     kChart0Right},
+    {"CheckUnbalVz", code::UnbalanceVz, 0, aRightAxis, 9, kNone, "Unbal Vz(%)", false, Title::SetUnbalancePercent,
+     kChart0Right},
+    {"CheckUnbalAn", code::UnbalanceAn, 0, aRightAxis, 12, kNone, "Unbal An(%)", false, Title::SetUnbalancePercent,
+     kChart0Right},
+    {"CheckUnbalAz", code::UnbalanceAz, 0, aRightAxis, 15, kNone, "Unbal Az(%)", false, Title::SetUnbalancePercent,
+     kChart0Right},
+    {"CBHzTolPerc", code::FrecTolPerc, 0, aRightAxis, 48, Label::CadenaHzTolPerc, nullptr, false, Title::SetLabel,
+     kChart0Right},
+    {"CBHzModPerc", code::FrecModPerc, 0, aRightAxis, 54, Label::CadenaHzModPerc, nullptr, false, Title::AppendLabel,
+     kChart0Right},
+    {"CheckSequenceVpos", code::SequenceVpos, 1, aRightAxis, 18, Label::CadenaVpos, nullptr, true, Title::SetUnbalanceV,
+     kChart1Right},
+    {"CheckSequenceVneg", code::SequenceVneg, 1, aRightAxis, 21, Label::CadenaVneg, nullptr, true, Title::SetUnbalanceV,
+     kChart1Right},
+    {"CheckSequenceVzero", code::SequenceVzero, 1, aRightAxis, 24, Label::CadenaVzero, nullptr, true,
+     Title::SetUnbalanceV, kChart1Right},
+    {"CBVImbal", code::VoltImbal, 1, aRightAxis, 39, Label::CadenaVImb, nullptr, false, Title::SetLabelV, kChart1Right},
+    {"CheckSequenceApos", code::SequenceApos, 1, aLeftAxis, 27, Label::CadenaApos, nullptr, true, Title::SetUnbalanceA,
+     kChart1Left},
+    {"CheckSequenceAneg", code::SequenceAneg, 1, aLeftAxis, 30, Label::CadenaAneg, nullptr, true, Title::SetUnbalanceA,
+     kChart1Left},
+    {"CheckSequenceAzero", code::SequenceAzero, 1, aLeftAxis, 33, Label::CadenaAzero, nullptr, true,
+     Title::SetUnbalanceA, kChart1Left},
+    {"CBAImbal", code::AmpImbal, 1, aLeftAxis, 42, Label::CadenaAImb, nullptr, false, Title::SetLabelA, kChart1Left},
+};
+
+// The boxes unticked when their class has no record, and those the default
+// selection ticks.
+constexpr const char* kRetired[] = {"CheckUnbalVn", "CheckSequenceVpos", "CheckSequenceApos"};
+constexpr const char* kDefaults[] = {"CheckFrequency", "CheckUnbalVn", "CheckSequenceVpos", "CheckSequenceApos"};
+
+const Row& RowOf(const char* box) {
+  for (const Row& r : kRows)
+    if (std::string_view(r.box) == box) return r;
+  return kRows[0];
+}
+
+bool HasRecords(const FillerView& view, uint8_t code) {
+  const CodeCounters& c = CountersOfCode(code);
+  return c.own >= 0 && view.Counters().value[static_cast<size_t>(c.own)] > 0;
+}
+
+void Append(std::string& title, const std::string& text) {
+  if (title.empty() || title == " ")
+    title = text;
+  else
+    title += ", " + text;
+}
+
+void ApplyTitle(const Row& r, std::string& title) {
+  switch (r.title) {
+    case Title::SetFrequency: title = texts::Tx(Label::CadenaFrequency) + "(Hz)"; break;
+    case Title::AppendHz: Append(title, texts::Tx(r.label) + "(Hz)"); break;
+    case Title::SetUnbalancePercent: title = texts::Tx(Label::CadenaUnbalance) + " (%)"; break;
+    case Title::SetLabel: title = texts::Tx(r.label); break;
+    case Title::AppendLabel: Append(title, texts::Tx(r.label)); break;
+    case Title::SetUnbalanceV: title = texts::Tx(Label::CadenaUnbalance) + " (V)"; break;
+    case Title::SetLabelV: title = texts::Tx(r.label) + " (V)"; break;
+    case Title::SetUnbalanceA: title = texts::Tx(Label::CadenaUnbalance) + " (A)"; break;
+    case Title::SetLabelA: title = texts::Tx(r.label) + " (A)"; break;
+  }
+}
+
+std::string SeriesName(const Row& r) {
+  if (r.fixedName) return r.fixedName;
+  if (r.unbalancePrefix) return texts::Tx(Label::CadenaUnbalance) + " " + texts::Tx(r.label);
+  return texts::Tx(r.label);
+}
+
+bool GroupTicked(const FillerView& view, Group g) {
+  for (const Row& r : kRows)
+    if (r.group == g && view.PageBoxChecked(r.box)) return true;
+  return false;
+}
+
+// The cached records the view's window holds: the cache may hold a wider
+// stretch than a report interval inside it.
+std::vector<UnbalanceVn*> InWindow(std::vector<UnbalanceVn*> records, double start, double end) {
+  std::erase_if(records,
+                [start, end](const UnbalanceVn* r) { return !(start <= r->timeStamp && r->timeStamp <= end); });
+  return records;
+}
+
+}  // namespace
+
+void FillFreqUnbalCharts(FillerView& view, const ChartPageHost& host, TChart* chart, int index, double start,
+                         double end) {
+  if (!chart) return;
+  // 1. Preparation.
+  chart->FreeAllSeries();
+  for (const char* box : kRetired)
+    if (!HasRecords(view, RowOf(box).code)) view.SetPageBoxChecked(box, false);
+  bool any = false;
+  for (const Row& r : kRows) any = any || view.PageBoxChecked(r.box);
+  if (!any)
+    for (const char* box : kDefaults)
+      if (HasRecords(view, RowOf(box).code)) view.SetPageBoxChecked(box, true);
+
+  // 2. Chart look.
+  SetUpFillerLegend(*chart, true, host.legendMenuChecked);
+  chart->BottomAxis().LabelStyle = talValue;
+  chart->BottomAxis().DateTimeFormat = "dd/mm/yyy hh:nn:ss";
+  for (TChartAxis* axis : {&chart->LeftAxis(), &chart->RightAxis()}) {
+    axis->Visible = true;
+    axis->Grid.Visible = true;
+  }
+
+  // 3. The interruptions of phase 0.
+  CacheManager* cache = view.CurrentCache();
+  std::vector<Interrupcion*> interruptions;
+  if (cache) {
+    interruptions = cache->GetInterrupcion(code::Interrupcion);
+    for (Interrupcion* r : cache->GetInterrupcion(code::SinMedidas)) interruptions.push_back(r);
+    interruptions = SelectInterrupcionByPhase(std::move(interruptions), 0);
+  }
+  if (index != 0 && index != 1) return;
+
+  // 4. Series and titles.
+  TChartAxis& left = chart->LeftAxis();
+  TChartAxis& right = chart->RightAxis();
+  left.Title.Caption = right.Title.Caption = " ";
+  left.LabelStyle = right.LabelStyle = talNone;
+  GraficosPanel* panel = view.PanelOfPage(kPageFreqUnbal);
+  for (const Row& r : kRows) {
+    if (r.chart != index || !view.PageBoxChecked(r.box) || !HasRecords(view, r.code)) continue;
+    if (cache && panel) {
+      const std::vector<UnbalanceVn*> records = InWindow(cache->GetUnbalanceVn(r.code), start, end);
+      if (!records.empty())
+        AddUnbalanceVnSeries(host.series, *chart, &panel->colours[r.colours], records, r.axis, SeriesName(r));
+    }
+    TChartAxis& axis = r.axis == aLeftAxis ? left : right;
+    ApplyTitle(r, axis.Title.Caption);
+    axis.LabelStyle = talValue;
+  }
+
+  // 5. Time axis and scaling.
+  SetTimeAxisFormat(host.series, *chart, end - start);
+  AutoScaleAxes(host.panelView, chart, kPageFreqUnbal, index);
+
+  // 6. Interruption marks by the ticked boxes of the chart's axis groups.
+  const bool first = GroupTicked(view, index == 0 ? kChart0Left : kChart1Right);
+  const bool second = GroupTicked(view, index == 0 ? kChart0Right : kChart1Left);
+  int mode = -1;
+  if (index == 0)
+    mode = first && second ? 0 : first ? 2 : second ? 1 : -1;
+  else
+    mode = first && second ? 0 : first ? 1 : 2;
+  if (mode >= 0) AddInterruptionMarks(host.series, *chart, interruptions, mode);
+}
+
+}  // namespace ks::charts

@@ -1,0 +1,10 @@
+// The Motor Analyzer page's part of the view's page services.
+#pragma once
+
+#include "app/view/page_services.h"
+
+namespace ks::view {
+
+void InstallMotorAnalyzerPage(PageServices& services);
+
+}  // namespace ks::view

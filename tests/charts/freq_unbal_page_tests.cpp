@@ -1,0 +1,93 @@
+// The Frequency / Unbalance page's filler, asserted on the chart model.
+#include <gtest/gtest.h>
+
+#include "app/charts/freq_unbal_page.h"
+#include "app/model/record_kinds.h"
+#include "tests/charts/page_fake.h"
+
+namespace ks::charts {
+namespace {
+
+using testing::FakePageView;
+using testing::kPageEnd;
+using testing::kPageStart;
+using testing::Titled;
+
+constexpr double kHour = 1.0 / 24.0;
+
+void Fill(FakePageView& v, int index, double start = kPageStart, double end = kPageEnd) {
+  FillFreqUnbalCharts(v, v.Host(), &v.Chart(index), index, start, end);
+}
+
+TEST(FillFreqUnbalCharts, AxisTitlesBySetAndAppendRules) {
+  struct Case {
+    std::set<std::string> boxes;
+    int chart;
+    const char* left;
+    const char* right;
+  } cases[] = {
+      {{"CheckFrequency", "CBHzTol"}, 0, "Frequency(Hz), Hz tol(Hz)", " "},
+      {{"CheckUnbalVn", "CBHzTolPerc"}, 0, " ", "Hz tol%"},
+      {{"CheckUnbalVn", "CBHzModPerc"}, 0, " ", "Unbalance (%), Hz mod%"},
+      {{"CheckSequenceVpos", "CBVImbal"}, 1, " ", "V imb% (V)"},
+      {{"CheckSequenceApos"}, 1, "Unbalance (A)", " "},
+  };
+  for (const Case& c : cases) {
+    FakePageView v(kPageFreqUnbal);
+    for (uint8_t code : {code::Frecuencia, code::FrecTol, code::UnbalanceVn, code::FrecTolPerc, code::FrecModPerc,
+                         code::SequenceVpos, code::VoltImbal, code::SequenceApos})
+      v.AddSingle(code, kPageStart + kHour, 1.0f);
+    v.checked = c.boxes;
+    Fill(v, c.chart);
+    EXPECT_EQ(v.Chart(c.chart).LeftAxis().Title.Caption, c.left);
+    EXPECT_EQ(v.Chart(c.chart).RightAxis().Title.Caption, c.right);
+  }
+}
+
+TEST(FillFreqUnbalCharts, DefaultTicksOnlyFrequencyWithoutUnbalanceRecords) {
+  FakePageView v(kPageFreqUnbal);
+  v.AddSingle(code::Frecuencia, kPageStart + kHour, 50.0f);
+  v.checked = {"CheckSequenceVpos"};  // no record: unticked first
+  Fill(v, 0);
+  EXPECT_EQ(v.checked, std::set<std::string>{"CheckFrequency"});
+  EXPECT_NE(Titled(v.Chart(0), "Frequency Avg"), nullptr);
+  Fill(v, 1);
+  int trends = 0;
+  for (int i = 0; i < v.Chart(1).SeriesCount(); ++i) trends += v.Chart(1).Series(i)->Title.find("Unbalance") == 0;
+  EXPECT_EQ(trends, 0);
+}
+
+TEST(FillFreqUnbalCharts, ReportIntervalInsideTheCachedWindowDrawsOnlyItself) {
+  FakePageView v(kPageFreqUnbal);
+  for (int h = 0; h < 6; ++h) v.AddSingle(code::Frecuencia, kPageStart + h * kHour, 50.0f);
+  v.checked = {"CheckFrequency"};
+  Fill(v, 0, kPageStart + kHour, kPageStart + 3 * kHour);
+  const ChartSeries* s = Titled(v.Chart(0), "Frequency Avg");
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->Count(), 3);
+  EXPECT_DOUBLE_EQ(s->XValue(0), kPageStart + kHour);
+  EXPECT_DOUBLE_EQ(s->XValue(2), kPageStart + 3 * kHour);
+}
+
+TEST(FillFreqUnbalCharts, InterruptionsOfPhaseZeroOnlyAndByTheTickedGroups) {
+  FakePageView v(kPageFreqUnbal);
+  v.AddSingle(code::Frecuencia, kPageStart + kHour, 50.0f);
+  v.AddInterruption(kPageStart + 2 * kHour, 0);
+  v.AddInterruption(kPageStart + 3 * kHour, 1);
+  v.checked = {"CheckUnbalVz"};  // ticked, without records: no default selection
+  Fill(v, 0);
+  const ChartSeries* marks = Titled(v.Chart(0), "Interr");
+  ASSERT_NE(marks, nullptr);
+  Fill(v, 1);  // chart 1 with no box of its own ticked still shows the marks
+  ASSERT_NE(Titled(v.Chart(1), "Interr"), nullptr);
+
+  FakePageView none(kPageFreqUnbal);
+  none.AddInterruption(kPageStart + 2 * kHour, 0);
+  Fill(none, 0);
+  EXPECT_EQ(Titled(none.Chart(0), "Interr"), nullptr);
+  Fill(none, 1);
+  EXPECT_NE(Titled(none.Chart(1), "Interr"), nullptr);
+}
+
+}  // namespace
+}  // namespace ks::charts

@@ -1,0 +1,228 @@
+// The chart pages of the demonstration measurement in the view window, drawn
+// by the fillers the page services install; each saves a picture for a person
+// to look at.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QLabel>
+#include <QTableWidget>
+
+#include "app/view/dips_swells_services.h"
+#include "app/view/energy_loss_services.h"
+#include "app/view/motor_services.h"
+#include "app/view/power_services.h"
+#include "app/view/screens_services.h"
+#include "app/view/transients_services.h"
+#include "app/view/tven.h"
+#include "tests/shell/qt_app.h"
+#include "tests/view/fake_port.h"
+#include "tests/view/view_fixture.h"
+#include "tools/demo/demo_measurement.h"
+
+namespace ks::view {
+namespace {
+
+using namespace ks::charts;
+
+const ChartSeries* Titled(const TChart& chart, const std::string& title) {
+  for (int i = 0; i < chart.SeriesCount(); ++i)
+    if (chart.Series(i)->Title == title) return chart.Series(i);
+  return nullptr;
+}
+
+class DemoView : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApp();
+    KS_REQUIRE_DB_LIBRARY();
+    TVen::LoadingWaitMs = 0;
+    InstalledPageServices() = PageServices();
+    InstallDipsSwellsPage(InstalledPageServices());
+    InstallPowerPage(InstalledPageServices());
+    InstallScreensPage(InstalledPageServices());
+    InstallMotorAnalyzerPage(InstalledPageServices());
+    InstallEnergyLossControls(InstalledPageServices());
+    port.checked.insert("ViewLegend");
+    view = std::make_unique<TVen>();
+    view->resize(1100, 760);
+    Measurement& m = view->measurement();
+    m.records.SetOwnerDeviceType('4');
+    demo::BuildDemoMeasurement(
+        m.config, [&m](Base* r) { m.records.Append(OwnedRecord(r)); },
+        [&m](std::unique_ptr<MapaDeBits> s) { m.screens.push_back(std::move(s)); });
+    m.records.SetOwnerDeviceType(m.config.Tipo);
+  }
+  void TearDown() override {
+    view->UnsavedChanges = false;
+    view->close();
+    view.reset();
+    InstalledPageServices() = PageServices();
+  }
+  void Show(int page) {
+    view->LoadView();
+    view->show();
+    view->Pages()->setCurrentIndex(page);
+    view->AjustarTamanyoHojaP();
+    QApplication::processEvents();
+  }
+  void Save(const char* name) { view->grab().save(qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/" + name); }
+
+  testing::FakePort port;
+  std::unique_ptr<TVen> view;
+};
+
+TEST_F(DemoView, DipsAndSwellsPageShowsEveryEventOverTheCurves) {
+  Show(kPageDipsSwells);
+  const TChart* chart = view->FixedChart("GrDipsSwells");
+  ASSERT_NE(chart, nullptr);
+  ASSERT_EQ(chart->SeriesCount(), 7);
+  EXPECT_EQ(chart->Series(0)->Title, "ITIC");
+  EXPECT_EQ(chart->Series(2)->Title, "CBEMA");
+  const ChartSeries* dips = Titled(*chart, "Dips");
+  const ChartSeries* intr = Titled(*chart, "Intr");
+  ASSERT_TRUE(dips && intr);
+  const ks::vector& store = view->measurement().records;
+  EXPECT_EQ(dips->Count() + Titled(*chart, "Swells")->Count() + intr->Count(),
+            store.CountOfType(code::Dip) + store.CountOfType(code::Swell) + store.CountOfType(code::Interrupcion));
+  auto* grid = view->ControlAs<QTableWidget>("RejillaDips");
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->rowCount(), 7);
+  EXPECT_EQ(grid->item(6, 0)->text().toStdString(), "5 > u");
+  int counted = 0;
+  for (int r = 2; r < 7; ++r)
+    for (int c = 1; c < 8; ++c) counted += grid->item(r, c)->text().toInt();
+  EXPECT_GT(counted, 0);
+  Save("dips_swells_page.png");
+}
+
+TEST_F(DemoView, PowerPageDrawsTheDefaultSelectionOnEveryShownChart) {
+  port.checked.insert("Canal1");
+  Show(kPagePower);
+  GraficosPanel& panel = *view->Panel(kPagePower);
+  ASSERT_NE(panel.charts[0], nullptr);
+  EXPECT_TRUE(view->PageBoxChecked("CheckPActiva"));
+  EXPECT_FALSE(view->PowerFirstFill);
+  const ChartSeries* avg = Titled(*panel.charts[0], "W Avg");
+  ASSERT_NE(avg, nullptr);
+  EXPECT_GT(avg->Count(), 0);
+  EXPECT_EQ(panel.charts[0]->LeftAxis().Title.Caption.rfind("L1N (", 0), 0u);
+  Save("power_page.png");
+}
+
+TEST_F(DemoView, MotorPageDrawsTheTotalChartAndTorqueDisablesMaxDeratedPower) {
+  Show(kPageMotorAnalyzer);
+  view->RedrawPageCharts();
+  QApplication::processEvents();
+  GraficosPanel& panel = *view->Panel(kPageMotorAnalyzer);
+  ASSERT_NE(panel.charts[3], nullptr);
+  EXPECT_TRUE(view->PageBoxChecked("RB_Power"));
+  EXPECT_NE(Titled(*panel.charts[3], "Mechanical Power Avg"), nullptr);
+  EXPECT_EQ(panel.charts[3]->LeftAxis().Title.Caption.rfind("Total (", 0), 0u);
+  Save("motor_page.png");
+  view->TickPageBox("RB_Torque", true);
+  EXPECT_FALSE(view->Control("CHB_Overload")->isEnabled());
+  view->TickPageBox("RB_Power", true);
+  EXPECT_TRUE(view->Control("CHB_Overload")->isEnabled());
+}
+
+TEST_F(DemoView, TransientChartOfANonTavikViewDrawsItsChannelsAndTitle) {
+  view->measurement().config.Tipo = '4';  // the Tavik type '5' hides the page
+  Show(kPageTransients);
+  const ks::vector& store = view->measurement().records;
+  int32_t first = -1;
+  for (int32_t i = 0; i < store.ItemCount() && first < 0; ++i)
+    if (store.InfoAt(i).typeCode == code::Transitorio) first = i;
+  ASSERT_GE(first, 0);
+  for (bool& on : view->TransientChannels) on = true;
+  TChart chart;
+  ShowTransientChart(*view, chart, first);
+  EXPECT_GT(chart.SeriesCount(), 0);
+  EXPECT_EQ(chart.Title.Text.rfind("Transient No. 1 of " + std::to_string(store.CountOfType(code::Transitorio)), 0),
+            0u);
+  ShowTransientChart(*view, chart,
+                     first + 1 < store.ItemCount() && store.InfoAt(first + 1).typeCode != code::Transitorio
+                         ? first + 1
+                         : store.ItemCount());
+  EXPECT_EQ(chart.SeriesCount(), 0);  // not a transient: left empty
+}
+
+TEST_F(DemoView, SyncCursorsMenuEndsInTheAskedState) {
+  Show(kPageVoltsAmps);
+  for (bool on : {true, false, true}) {
+    SyncCursorsMenu(*view, on);
+    EXPECT_EQ(port.Checked("ViewCursors"), on);
+  }
+}
+
+TEST_F(DemoView, EnergyLossCombosFollowTheRecordsAndAnInactivePageIgnoresClicks) {
+  Show(kPageVoltsAmps);
+  auto* families = view->ControlAs<QComboBox>("CBEnergyLosses");
+  ASSERT_NE(families, nullptr);
+  ASSERT_GT(families->count(), 0);
+  EXPECT_EQ(families->currentIndex(), 0);
+  GraficosPanel& panel = *view->Panel(kPageEnergyLosses);
+  const bool shown = panel.shown[3];
+  CBEnergyLossesClick(*view);  // the Energy Losses page is not active
+  EXPECT_EQ(panel.shown[3], shown);
+  for (int i = 0; i < families->count(); ++i) {
+    families->setCurrentIndex(i);
+    CBEnergyLossesSelect(*view);
+    if (families->currentText() == "Energy Loss") {
+      EXPECT_EQ(view->ControlAs<QAbstractButton>("CheckELActive")->text(), "Effective");
+      EXPECT_TRUE(view->Control("CheckAcumLosses")->isEnabled());
+    }
+  }
+}
+
+// A screen record holding a bitmap file of w x h pixels.
+MapaDeBits ScreenOf(int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(Qt::darkBlue);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "BMP");
+  MapaDeBits screen;
+  screen.Assign(bytes.constData(), static_cast<uint32_t>(bytes.size()));
+  return screen;
+}
+
+TEST(ScreenPicture, ZoomAndBadBitmaps) {
+  TestApp();
+  const MapaDeBits screen = ScreenOf(320, 240);
+  EXPECT_EQ(ScreenPicture(screen, 3).size(), QSize(960, 720));
+  EXPECT_EQ(ScreenPicture(screen, 1).size(), QSize(320, 240));
+  EXPECT_EQ(ScreenPicture(screen, 7).size(), QSize(960, 720));  // kept to 1..3
+  MapaDeBits truncated;
+  truncated.Assign(screen.bytes.get(), screen.length / 2);
+  EXPECT_TRUE(ScreenPicture(truncated, 1).isNull());
+  MapaDeBits garbage;
+  const char junk[] = "BM\x10\0\0\0 not a bitmap";
+  garbage.Assign(junk, sizeof junk);
+  EXPECT_TRUE(ScreenPicture(garbage, 1).isNull());
+  EXPECT_TRUE(ScreenPicture(MapaDeBits(), 1).isNull());
+}
+
+TEST_F(DemoView, ScreensPageShowsTheScreenAtTheViewsZoom) {
+  ASSERT_FALSE(view->measurement().screens.empty());
+  Show(kPageScreens);
+  view->ScreenZoom = 2;
+  InstalledPageServices().showScreenImage(*view, 0);
+  QApplication::processEvents();
+  auto* image = view->ControlAs<QLabel>("BitmapPantalla");
+  ASSERT_NE(image, nullptr);
+  EXPECT_FALSE(image->pixmap().isNull());
+  Save("screens_page.png");
+  // A truncated bitmap leaves the image cleared, without an exception.
+  auto& first = view->measurement().screens[0];
+  MapaDeBits truncated;
+  truncated.Assign(first->bytes.get(), first->length / 2);
+  ShowScreenImage(*view, truncated);
+  EXPECT_TRUE(image->pixmap().isNull());
+}
+
+}  // namespace
+}  // namespace ks::view
