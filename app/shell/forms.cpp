@@ -4,6 +4,7 @@
 #include "app/model/util_program.h"
 #include "app/shell/thread.h"
 #include "app/shell/tvp.h"
+#include "app/view/tven.h"
 
 namespace ks::shell {
 
@@ -22,6 +23,19 @@ static TDlgExport* NewExportDialog(QWidget* owner) {
   return dialog;
 }
 
+// The report dialog works on the view in front and runs its job on the
+// program's worker thread.
+static TDlgReport* NewReportDialog(QWidget* owner) {
+  auto* dialog = new TDlgReport(owner);
+  auto* main = qobject_cast<TVP*>(owner);
+  dialog->SetActiveViewSource(
+      [main]() -> reports::ReportView* { return main ? main->ActiveMeasurementView() : nullptr; });
+  dialog->SetJobStarter([](std::function<int32_t()> body, std::function<void(int32_t)> done) {
+    new Thread([body](void*) { return body(); }, nullptr, [done](Thread* t) { done(t->resultCode()); });
+  });
+  return dialog;
+}
+
 QStringList CreateStartupForms(QWidget* owner) {
   auto* main = qobject_cast<TVP*>(owner);
   const QString libraryVersion = QString::fromStdString(FileVersionText("libZelvo_Tavik.so"));
@@ -36,7 +50,7 @@ QStringList CreateStartupForms(QWidget* owner) {
       new TPrefMainsSign(owner),
       new TPrefEventProf(owner),
       NewExportDialog(owner),
-      new TDlgReport(owner),
+      NewReportDialog(owner),
       new TPrefInrush(owner),
       new TDescargaVessor(owner),
       new TPrefWaveform(owner),

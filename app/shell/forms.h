@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "app/export/tdlgexport.h"
+#include "app/reports/dialog/tdlg_report.h"
 #include "app/shell/small_forms.h"
 
 namespace ks::shell {
@@ -15,6 +16,7 @@ namespace ks::shell {
 class TVP;
 
 using exporting::TDlgExport;
+using reports::TDlgReport;
 
 // A form created at start-up and owned by the application.
 class StartupForm : public QDialog {
@@ -36,7 +38,6 @@ KS_STARTUP_FORM(TPrefFlicker, "Flicker colors")
 KS_STARTUP_FORM(TPrefEnergy, "Energy colors")
 KS_STARTUP_FORM(TPrefMainsSign, "Mains signalling colors")
 KS_STARTUP_FORM(TPrefEventProf, "Event profile colors")
-KS_STARTUP_FORM(TDlgReport, "Report")
 KS_STARTUP_FORM(TPrefInrush, "Inrush colors")
 KS_STARTUP_FORM(TDescargaVessor, "Download")
 KS_STARTUP_FORM(TPrefWaveform, "Waveform colors")

@@ -8,8 +8,8 @@
 #include <map>
 
 #include "app/charts/kit/label_format.h"
-#include "app/model/kestrum_db_binding.h"
 #include "app/model/event_records.h"
+#include "app/model/kestrum_db_binding.h"
 #include "app/model/records.h"
 #include "app/reports/dialog/event_list_printer.h"
 #include "app/reports/dialog/page_frame.h"
@@ -26,7 +26,8 @@ constexpr int kW = 4960, kH = 7016;  // A4 at 600 dpi
 // The container binds the database library even in memory mode.
 struct DbLibrary : ::testing::Environment {
   void SetUp() override {
-    if (const char* bin = std::getenv("KESTRUM_BIN_DIR")) SetKestrumDbLibraryPath(std::string(bin) + "/libs/libKestrumDB.so");
+    if (const char* bin = std::getenv("KESTRUM_BIN_DIR"))
+      SetKestrumDbLibraryPath(std::string(bin) + "/libs/libKestrumDB.so");
   }
 };
 const auto* const kDbLibrary = ::testing::AddGlobalTestEnvironment(new DbLibrary);
@@ -338,9 +339,9 @@ TEST(SectionBoxes, OnlyWaveformsTickWaveformsAlone) {
   ReportViewFacts facts{&counts, 3, 0, 0, false};
   SectionBoxes b = SectionBoxesOf(facts);
   EXPECT_TRUE(b.waveforms);
-  const bool others[] = {b.voltsAmps, b.statistics, b.harmonics, b.freqUnb, b.flicker, b.power, b.energy,
-                         b.energyLosses, b.mains, b.unbalance, b.powerHarm, b.motor, b.dipsSwells, b.inrush,
-                         b.eventProfiles, b.waveEvents, b.rmsEvents, b.eventList};
+  const bool others[] = {b.voltsAmps,  b.statistics,   b.harmonics,     b.freqUnb,    b.flicker,   b.power,
+                         b.energy,     b.energyLosses, b.mains,         b.unbalance,  b.powerHarm, b.motor,
+                         b.dipsSwells, b.inrush,       b.eventProfiles, b.waveEvents, b.rmsEvents, b.eventList};
   for (bool on : others) EXPECT_FALSE(on);
   // The screens row counts code 0's row position but is no record of it.
   counts[charts::CountScreens] = 4;
@@ -464,8 +465,7 @@ TEST(StandardsJob, OpenModeWritesStemTicksAndOpensIt) {
 
 TEST(StandardsJob, AFailedWriterIsReportedAndOpensNothing) {
   JobRig rig;
-  StandardsReportJob job({2, true, "", rig.folder.string() + "/"}, ReportInputs{}, JobRig::Writer(false),
-                         rig.Opener());
+  StandardsReportJob job({2, true, "", rig.folder.string() + "/"}, ReportInputs{}, JobRig::Writer(false), rig.Opener());
   EXPECT_EQ(job.Run(), 1);
   EXPECT_EQ(job.reason(), "template missing");
   EXPECT_TRUE(rig.opened.empty());

@@ -69,8 +69,8 @@ int InitialGroupInterval(double recordingInterval) {
 
 std::array<double, kGroupIntervalCount> ReportIntervals() {
   const auto time = [](int h, int m) { return (h * 3600000.0 + m * 60000.0) / 86400000.0; };
-  return {7.0, 1.0, time(12, 0), time(6, 0), time(3, 0), time(1, 0), time(0, 30), time(0, 15), time(0, 10),
-          time(0, 5), time(0, 1)};
+  return {7.0,         1.0,         time(12, 0), time(6, 0), time(3, 0), time(1, 0),
+          time(0, 30), time(0, 15), time(0, 10), time(0, 5), time(0, 1)};
 }
 
 std::optional<FirstLast> FindFirstLast(const ks::vector& records) {
