@@ -34,4 +34,8 @@ constexpr DateTime kMonitorStart = 46082.0;  // 2026-03-01 00:00
 void BuildMonitorDemoMeasurement(Configuration& config, const std::function<void(Base*)>& sink,
                                  MonitorEventList& events);
 
+// The EN 50160 and GOST 32145 report blocks of the monitor-mode measurement:
+// device texts, limits and a few result lines.
+void FillMonitorReportBlocks(MONITOR_50160_REPORT& en, MONITOR_32145_REPORT& gost);
+
 }  // namespace ks::demo

@@ -30,11 +30,14 @@ int main(int argc, char** argv) {
     ks::Measurement m;
     m.records.SetOwnerDeviceType('5');
     auto sink = [&](ks::Base* r) { m.records.Append(ks::OwnedRecord(r)); };
-    if (monitor)
+    if (monitor) {
       ks::demo::BuildMonitorDemoMeasurement(m.config, sink, m.report50160->Events);
-    else
+      ks::demo::FillMonitorReportBlocks(*m.report50160, *m.report32145);
+      m.report32145->Events = m.report50160->Events;
+    } else {
       ks::demo::BuildDemoMeasurement(m.config, sink,
                                      [&](std::unique_ptr<ks::MapaDeBits> s) { m.screens.push_back(std::move(s)); });
+    }
     ConsoleDialogs dialogs;
     if (!ks::file::SaveMeasurementFile(argv[1], m, dialogs)) return 1;
   } catch (const std::exception& e) {

@@ -68,7 +68,7 @@ constexpr const char* kMonitorStrings[] = {"Device Information",
                                            "Power Frequency",
                                            "Level"};
 
-constexpr const char* kIntervalItems[] = {"1 week",     "1 day",      "12 hours",   "6 hours",   "3 hours",  "1 hour",
+constexpr const char* kIntervalItems[] = {"1 week",     "1 day",      "12 hours",   "6 hours",   "3 hours", "1 hour",
                                           "30 minutes", "15 minutes", "10 minutes", "5 minutes", "1 minute"};
 
 // The default logo in the program's templates folder.
@@ -430,7 +430,8 @@ void TDlgReport::StartStandardsReport(ReportView& view) {
     } else {
       const QString file = QFileDialog::getSaveFileName(this, QString(), Q(folder + "/" + stem + ".rtf"),
                                                         QStringLiteral("Rich Text (*.rtf)"));
-      if (!file.isEmpty()) chosen = QFileInfo(file).suffix().isEmpty() ? (file + ".rtf").toStdString() : file.toStdString();
+      if (!file.isEmpty())
+        chosen = QFileInfo(file).suffix().isEmpty() ? (file + ".rtf").toStdString() : file.toStdString();
     }
     if (!chosen) return;  // nothing changes: no job, OK stays enabled
     SetFolderSetting(folderName, QFileInfo(Q(*chosen)).absolutePath().toStdString());
@@ -479,7 +480,8 @@ void TDlgReport::StartStandardsReport(ReportView& view) {
   } else {
     QThread* thread = QThread::create([body, done, self]() mutable {
       const int32_t result = body();
-      QMetaObject::invokeMethod(qApp, [done, result] { done(result); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          qApp, [done, result] { done(result); }, Qt::QueuedConnection);
     });
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();

@@ -40,7 +40,8 @@ class TDlgReport : public QDialog {
   void SetActiveViewSource(std::function<ReportView*()> source) { viewSource_ = std::move(source); }
   void SetJobStarter(ReportJobStarter starter) { starter_ = std::move(starter); }
   // The save dialog's question: the chosen file or nothing (a QFileDialog by default).
-  void SetSaveFileChooser(std::function<std::optional<std::string>(const std::string& name, const std::string& folder)> c) {
+  void SetSaveFileChooser(
+      std::function<std::optional<std::string>(const std::string& name, const std::string& folder)> c) {
     saveChooser_ = std::move(c);
   }
   void SetReportWriter(StandardsReportJob::Writer writer) { writer_ = std::move(writer); }
