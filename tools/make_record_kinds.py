@@ -61,6 +61,10 @@ ENUMS = {
 }
 # The spreadsheet's unit rules; any other value names the class whose unit getter gives the text.
 SHEET_UNITS = {"-", "Own", "Plain", "Degree"}
+# The report dialog's section boxes (and the two combo lists' items) a kind counts for, in bit order.
+REPORT_BOXES = ["VoltsAmps", "Statistics", "Harmonics", "HarmTime", "HarmPhase", "FreqUnb", "Flicker", "Power",
+                "Energy", "EnergyLosses", "Mains", "Unbalance", "PowerHarm", "PowerHarmTime", "PowerHarmPhase",
+                "Motor", "DipsSwells", "Inrush"]
 # The record family each statistics rule reads its value through.
 STAT_FAMILY = {"PerChannel": "Medida", "MaximumOnly": "Medida", "FirstSlot": "Medida", "ShiftedSlot": "Medida",
                "AverageOnly": "Medida", "ShiftedAverage": "Medida", "Single": "UnbalanceVn",
@@ -73,7 +77,7 @@ COLUMNS = ["code", "class", "base", "family", "bytes", "stored", "payload", "in_
            "export_select", "export_event_line", "export_header_ref",
            "chart_scaled", "sheet_list", "sheet_lines", "sheet_row", "sheet_caption", "sheet_value", "sheet_exp",
            "sheet_unit", "sheet_app17", "stat_group", "stat_phase_series", "sheet_format", "sheet_series", "sheet_gap",
-           "sheet_rule"]
+           "sheet_rule", "report_boxes"]
 # What the view's load does with a record of the code, and the panels it marks.
 VIEW_RULES = {"Skip", "Channels", "Total", "CountOnly", "VHarmList", "AHarmList", "InterVHarmList", "InterAHarmList",
               "Tdd", "DcGroups", "DipSwell", "Interruption", "Rvc", "Transient", "Inrush", "Profile", "WaveEvent",
@@ -145,6 +149,7 @@ def read_table():
         for column in ("stat_collect", "stat_extreme"):
             if r[column] != "-" and STAT_FAMILY[r[column]] != r["family"]:
                 fail(f"{where}: {column} {r[column]} reads a {STAT_FAMILY[r[column]]} record, not a {r['family']}")
+        report_boxes(r["report_boxes"], where)
         if r["stat_nan_skip"] == "yes" and r["stat_collect"] == "-":
             fail(f"{where}: stat_nan_skip without a stat_collect rule")
     return rows
@@ -195,6 +200,17 @@ def sheet_exp(text, where="?"):
     return (panel, row, base, "true" if per_channel else "false")
 
 
+def report_boxes(text, where="?"):
+    """'-' none; box names joined by '+' -> the bit expression."""
+    if text == "-":
+        return "0"
+    names = text.split("+")
+    for name in names:
+        if name not in REPORT_BOXES:
+            fail(f"{where}: report_boxes {name!r} is none of {REPORT_BOXES}")
+    return " | ".join(f"report_box::{name}" for name in names)
+
+
 def sheet_captions(text):
     """'-' none; 'Label' or 'Label/SecondLabel' -> two quoted names."""
     first, _, second = ("" if text == "-" else text).partition("/")
@@ -214,7 +230,8 @@ def model_lines(rows):
            "//                sheet listing, sheet lines, sheet row, first and second caption, sheet value,",
            "//                sheet exponent panel, row, column, per channel, sheet unit and the code whose",
            "//                getter gives it, sheet mode-17 rule, statistics page group,",
-           "//                statistics phase series, number format, series, unit gap, special rule)"]
+           "//                statistics phase series, number format, series, unit gap, special rule,",
+           "//                report dialog boxes)"]
     flag = lambda v: "true" if v == "yes" else "false"
     dash = lambda v, none: none if v == "-" else v
     codes = {r["class"]: r["code"] for r in rows}
@@ -234,7 +251,7 @@ def model_lines(rows):
             dash(r["sheet_value"], "None"), *sheet_exp(r["sheet_exp"]), *unit(r["sheet_unit"]),
             dash(r["sheet_app17"], "None"), dash(r["stat_group"], "None"),
             dash(r["stat_phase_series"], "None"), dash(r["sheet_format"], "Dec3"), dash(r["sheet_series"], "All"),
-            dash(r["sheet_gap"], "None"), dash(r["sheet_rule"], "None")]) + ")")
+            dash(r["sheet_gap"], "None"), dash(r["sheet_rule"], "None"), report_boxes(r["report_boxes"])]) + ")")
     return out
 
 

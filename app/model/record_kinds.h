@@ -311,6 +311,29 @@ enum class StatGroup : uint8_t {
 };
 enum class StatPhaseSeries : uint8_t { None, Prompt, Average, Maximum };
 
+// The report dialog: the section boxes a kind's records tick, and the items of
+// its two harmonics lists ("Histogram"/"Time Evolution", "Phase Angle"), as bits.
+namespace report_box {
+inline constexpr uint32_t VoltsAmps = 1u << 0;
+inline constexpr uint32_t Statistics = 1u << 1;
+inline constexpr uint32_t Harmonics = 1u << 2;
+inline constexpr uint32_t HarmTime = 1u << 3;
+inline constexpr uint32_t HarmPhase = 1u << 4;
+inline constexpr uint32_t FreqUnb = 1u << 5;
+inline constexpr uint32_t Flicker = 1u << 6;
+inline constexpr uint32_t Power = 1u << 7;
+inline constexpr uint32_t Energy = 1u << 8;
+inline constexpr uint32_t EnergyLosses = 1u << 9;
+inline constexpr uint32_t Mains = 1u << 10;
+inline constexpr uint32_t Unbalance = 1u << 11;
+inline constexpr uint32_t PowerHarm = 1u << 12;
+inline constexpr uint32_t PowerHarmTime = 1u << 13;
+inline constexpr uint32_t PowerHarmPhase = 1u << 14;
+inline constexpr uint32_t Motor = 1u << 15;
+inline constexpr uint32_t DipsSwells = 1u << 16;
+inline constexpr uint32_t Inrush = 1u << 17;
+}  // namespace report_box
+
 struct RecordKind {
   uint8_t code;
   std::string_view className;
@@ -383,73 +406,76 @@ struct RecordKind {
   SheetSeries sheetSeries;
   SheetGap sheetGap;
   SheetRule sheetRule;
+  uint32_t reportBoxes;  // report_box bits
 };
 
 inline constexpr std::array<RecordKind, kTypeCodeCount> kRecordKinds{{
-#define KS_RECORD_KIND(                                                                                                \
-    code, cls, base, family, bytes, stored, payload, inOut, build, tdd, event, lateEvent, scaleGroup, energy,          \
-    fileChannels, legacyPart, powerScaled, mainsScaled, singleScaled, gost, statCollect, statNanSkip, statExtreme,     \
-    viewRule, viewPanel, firstChannel, lastChannel, chartShift, viewCount, expPanel, expRow, expColumn, expPerChannel, \
-    expValue, exportSelect, exportEventLine, exportHeaderRef, chartScaled, sheetList, sheetLines, sheetRow,            \
-    sheetCaption, sheetCaption2, sheetValue, sheetExpPanel, sheetExpRow, sheetExpColumn, sheetExpPerChannel,           \
-    sheetUnit, sheetUnitCode, sheetApp17, statGroup, statPhaseSeries, sheetFormat, sheetSeries, sheetGap, sheetRule)   \
-  {code,                                                                                                               \
-   #cls,                                                                                                               \
-   std::string_view(#base) == "none" ? std::string_view{} : std::string_view(#base),                                   \
-   Family::family,                                                                                                     \
-   bytes,                                                                                                              \
-   stored,                                                                                                             \
-   RecordPayloadLayout::payload,                                                                                       \
-   InOutRole::inOut,                                                                                                   \
-   OpenBuild::build,                                                                                                   \
-   TddRole::tdd,                                                                                                       \
-   event,                                                                                                              \
-   lateEvent,                                                                                                          \
-   int16_t{scale_group::scaleGroup},                                                                                   \
-   energy,                                                                                                             \
-   fileChannels,                                                                                                       \
-   LegacyPart::legacyPart,                                                                                             \
-   powerScaled,                                                                                                        \
-   mainsScaled,                                                                                                        \
-   singleScaled,                                                                                                       \
-   GostRole::gost,                                                                                                     \
-   StatRule::statCollect,                                                                                              \
-   statNanSkip,                                                                                                        \
-   StatRule::statExtreme,                                                                                              \
-   ViewRule::viewRule,                                                                                                 \
-   ViewPanel::viewPanel,                                                                                               \
-   firstChannel,                                                                                                       \
-   lastChannel,                                                                                                        \
-   chartShift,                                                                                                         \
-   ViewCount::viewCount,                                                                                               \
-   ViewPanel::expPanel,                                                                                                \
-   expRow,                                                                                                             \
-   expColumn,                                                                                                          \
-   expPerChannel,                                                                                                      \
-   ViewExpValue::expValue,                                                                                             \
-   ExportSelect::exportSelect,                                                                                         \
-   ExportEventLine::exportEventLine,                                                                                   \
-   ExportHeaderRef::exportHeaderRef,                                                                                   \
-   chartScaled,                                                                                                        \
-   SheetList::sheetList,                                                                                               \
-   sheetLines,                                                                                                         \
-   SheetRow::sheetRow,                                                                                                 \
-   sheetCaption,                                                                                                       \
-   sheetCaption2,                                                                                                      \
-   SheetValue::sheetValue,                                                                                             \
-   ViewPanel::sheetExpPanel,                                                                                           \
-   sheetExpRow,                                                                                                        \
-   sheetExpColumn,                                                                                                     \
-   sheetExpPerChannel,                                                                                                 \
-   SheetUnit::sheetUnit,                                                                                               \
-   sheetUnitCode,                                                                                                      \
-   SheetApp17::sheetApp17,                                                                                             \
-   StatGroup::statGroup,                                                                                               \
-   StatPhaseSeries::statPhaseSeries,                                                                                   \
-   SheetFormat::sheetFormat,                                                                                           \
-   SheetSeries::sheetSeries,                                                                                           \
-   SheetGap::sheetGap,                                                                                                 \
-   SheetRule::sheetRule},
+#define KS_RECORD_KIND(code, cls, base, family, bytes, stored, payload, inOut, build, tdd, event, lateEvent,         \
+                       scaleGroup, energy, fileChannels, legacyPart, powerScaled, mainsScaled, singleScaled, gost,   \
+                       statCollect, statNanSkip, statExtreme, viewRule, viewPanel, firstChannel, lastChannel,        \
+                       chartShift, viewCount, expPanel, expRow, expColumn, expPerChannel, expValue, exportSelect,    \
+                       exportEventLine, exportHeaderRef, chartScaled, sheetList, sheetLines, sheetRow, sheetCaption, \
+                       sheetCaption2, sheetValue, sheetExpPanel, sheetExpRow, sheetExpColumn, sheetExpPerChannel,    \
+                       sheetUnit, sheetUnitCode, sheetApp17, statGroup, statPhaseSeries, sheetFormat, sheetSeries,   \
+                       sheetGap, sheetRule, reportBoxes)                                                             \
+  {code,                                                                                                             \
+   #cls,                                                                                                             \
+   std::string_view(#base) == "none" ? std::string_view{} : std::string_view(#base),                                 \
+   Family::family,                                                                                                   \
+   bytes,                                                                                                            \
+   stored,                                                                                                           \
+   RecordPayloadLayout::payload,                                                                                     \
+   InOutRole::inOut,                                                                                                 \
+   OpenBuild::build,                                                                                                 \
+   TddRole::tdd,                                                                                                     \
+   event,                                                                                                            \
+   lateEvent,                                                                                                        \
+   int16_t{scale_group::scaleGroup},                                                                                 \
+   energy,                                                                                                           \
+   fileChannels,                                                                                                     \
+   LegacyPart::legacyPart,                                                                                           \
+   powerScaled,                                                                                                      \
+   mainsScaled,                                                                                                      \
+   singleScaled,                                                                                                     \
+   GostRole::gost,                                                                                                   \
+   StatRule::statCollect,                                                                                            \
+   statNanSkip,                                                                                                      \
+   StatRule::statExtreme,                                                                                            \
+   ViewRule::viewRule,                                                                                               \
+   ViewPanel::viewPanel,                                                                                             \
+   firstChannel,                                                                                                     \
+   lastChannel,                                                                                                      \
+   chartShift,                                                                                                       \
+   ViewCount::viewCount,                                                                                             \
+   ViewPanel::expPanel,                                                                                              \
+   expRow,                                                                                                           \
+   expColumn,                                                                                                        \
+   expPerChannel,                                                                                                    \
+   ViewExpValue::expValue,                                                                                           \
+   ExportSelect::exportSelect,                                                                                       \
+   ExportEventLine::exportEventLine,                                                                                 \
+   ExportHeaderRef::exportHeaderRef,                                                                                 \
+   chartScaled,                                                                                                      \
+   SheetList::sheetList,                                                                                             \
+   sheetLines,                                                                                                       \
+   SheetRow::sheetRow,                                                                                               \
+   sheetCaption,                                                                                                     \
+   sheetCaption2,                                                                                                    \
+   SheetValue::sheetValue,                                                                                           \
+   ViewPanel::sheetExpPanel,                                                                                         \
+   sheetExpRow,                                                                                                      \
+   sheetExpColumn,                                                                                                   \
+   sheetExpPerChannel,                                                                                               \
+   SheetUnit::sheetUnit,                                                                                             \
+   sheetUnitCode,                                                                                                    \
+   SheetApp17::sheetApp17,                                                                                           \
+   StatGroup::statGroup,                                                                                             \
+   StatPhaseSeries::statPhaseSeries,                                                                                 \
+   SheetFormat::sheetFormat,                                                                                         \
+   SheetSeries::sheetSeries,                                                                                         \
+   SheetGap::sheetGap,                                                                                               \
+   SheetRule::sheetRule,                                                                                             \
+   reportBoxes},
 #include "app/model/record_kinds.inc"
 #undef KS_RECORD_KIND
 }};
@@ -511,7 +537,8 @@ inline constexpr RecordKind kNoRecordKind{0xFF,
                                           SheetFormat::Dec3,
                                           SheetSeries::All,
                                           SheetGap::None,
-                                          SheetRule::None};
+                                          SheetRule::None,
+                                          0};
 
 constexpr bool IsTypeCode(int code) { return code >= 0 && code <= kLastTypeCode; }
 

@@ -6,6 +6,7 @@
 #include "app/shell/thread.h"
 #include "app/shell/tvp.h"
 #include "app/shell/tvp_download.h"
+#include "app/view/tven.h"
 
 namespace ks::shell {
 
@@ -53,6 +54,19 @@ static TObrixSendLimitFrm* NewLimitForm(QWidget* owner, TVP* main) {
   return form;
 }
 
+// The report dialog works on the view in front and runs its job on the
+// program's worker thread.
+static TDlgReport* NewReportDialog(QWidget* owner) {
+  auto* dialog = new TDlgReport(owner);
+  auto* main = qobject_cast<TVP*>(owner);
+  dialog->SetActiveViewSource(
+      [main]() -> reports::ReportView* { return main ? main->ActiveMeasurementView() : nullptr; });
+  dialog->SetJobStarter([](std::function<int32_t()> body, std::function<void(int32_t)> done) {
+    new Thread([body](void*) { return body(); }, nullptr, [done](Thread* t) { done(t->resultCode()); });
+  });
+  return dialog;
+}
+
 QStringList CreateStartupForms(QWidget* owner) {
   auto* main = qobject_cast<TVP*>(owner);
   // The colour forms fill the main window's colour table as they are made.
@@ -69,7 +83,7 @@ QStringList CreateStartupForms(QWidget* owner) {
       new TPrefMainsSign(owner),
       new TPrefEventProf(owner),
       NewExportDialog(owner),
-      new TDlgReport(owner),
+      NewReportDialog(owner),
       new TPrefInrush(owner),
       NewDownloadDialog(owner, main),
       new TPrefWaveform(owner),

@@ -10,6 +10,7 @@
 #include "app/download/dialog/tdescargavessor.h"
 #include "app/export/tdlgexport.h"
 #include "app/prefs/pref_form.h"
+#include "app/reports/dialog/tdlg_report.h"
 #include "app/shell/small_forms.h"
 #include "app/shell/tobrix_send_limit.h"
 #include "app/shell/tremote_tavik.h"
@@ -35,6 +36,7 @@ using prefs::TPrefTransients;
 using prefs::TPrefVoltsAmps;
 using prefs::TPrefWaveEvent;
 using prefs::TPrefWaveform;
+using reports::TDlgReport;
 
 // A form created at start-up and owned by the application.
 class StartupForm : public QDialog {
@@ -48,8 +50,6 @@ class StartupForm : public QDialog {
    public:                                                                \
     explicit Name(QWidget* owner) : StartupForm(#Name, Caption, owner) {} \
   };
-
-KS_STARTUP_FORM(TDlgReport, "Report")
 
 #undef KS_STARTUP_FORM
 

@@ -74,7 +74,7 @@ TVen::TVen(QWidget* parent) : QWidget(parent) {
   FirstActivation = true;
 }
 
-TVen::~TVen() = default;
+TVen::~TVen() { WaitForJobs(); }
 
 void TVen::BuildForm() {
   // The page control is placed by hand: some pages leave room below it for
@@ -628,6 +628,7 @@ void TVen::closeEvent(QCloseEvent* e) {
     return;
   }
   FormClose();
+  WaitForJobs();
   e->accept();
 }
 

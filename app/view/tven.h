@@ -22,6 +22,7 @@
 #include "app/download/download_target.h"
 #include "app/export/export_view.h"
 #include "app/model/data_window.h"
+#include "app/reports/dialog/report_view.h"
 #include "app/view/main_window_port.h"
 #include "app/view/page_services.h"
 #include "app/view/tven_form.h"
@@ -37,7 +38,8 @@ class TVen : public QWidget,
              public charts::PanelView,
              public charts::FillerView,
              public exporting::ExportView,
-             public download::DownloadTarget {
+             public download::DownloadTarget,
+             public reports::ReportView {
   Q_OBJECT
 
  public:
@@ -144,6 +146,15 @@ class TVen : public QWidget,
   void SetHasRmsEvents(bool on) override;
   void SetTddNeedsScaling(bool on) override;
   void SetUnsavedData(bool on) override;
+
+  // ReportView (tven_report.cpp): what the report dialog and its printers read.
+  const Measurement& ReportMeasurement() const override { return measurement(); }
+  reports::ReportViewFacts ReportFacts() const override;
+  reports::SummaryPageSource ReportSummary() const override;
+  reports::ReportInputs ReportInputsSnapshot() const override;
+  std::shared_ptr<void> HoldForJob() override;
+  // Waits until no job holds the view (its close and its destruction do).
+  void WaitForJobs();
 
   // ---- time window and zoom
   void ZoomIn();
@@ -311,6 +322,9 @@ class TVen : public QWidget,
   void resizeEvent(QResizeEvent* e) override;
 
  private:
+  struct JobHolds;
+  std::shared_ptr<JobHolds> jobHolds_;
+  mutable std::unique_ptr<reports::ContainerRecordReader> reportRecords_;
   void BuildForm();
   void FormClose();
   void FillPage(int page);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <tuple>
 
 #include "app/model/event_records.h"
@@ -510,6 +511,7 @@ void BuildDemoMeasurement(Configuration& c, const std::function<void(Base*)>& si
   c.appMode = kAppMotorAnalyzer;
   c.firmwareNumber = 4056120;
   c.curr = u"EUR";
+  c.eventsDownloaded = 1;  // its events came with the download
   c.motorRatings.ratedPowerKW = 37000.0f;
   c.motorRatings.ratedPowerHP = 50.0f;
   c.motorRatings.ratedSpeed = 1480.0f;
@@ -611,6 +613,7 @@ void BuildMonitorDemoMeasurement(Configuration& c, const std::function<void(Base
   c.Topol = 0;
   c.appMode = kAppMonitor;
   c.firmwareNumber = 4056120;
+  c.eventsDownloaded = 1;
   c.FNom = 50.0f;
   c.VNom = 230.0f;
   c.CNom = 100.0f;
@@ -682,6 +685,58 @@ void BuildMonitorDemoMeasurement(Configuration& c, const std::function<void(Base
   event(kMonitorStart + 0.41, 1, MET_PLT, 2, 1, 0.95f, 0.0);
   event(kMonitorStart + 0.75, 0, MET_INT, 3, 0, 0.0f, 95.5);
   event(kMonitorStart + 0.80, 0, MET_HX, 0, 0, 6.2f, 600.0, 5);
+}
+
+}  // namespace ks::demo
+
+namespace ks::demo {
+
+namespace {
+
+template <size_t N>
+void Put(char (&field)[N], const char* text) {
+  std::snprintf(field, N, "%s", text);
+}
+
+template <typename Block>
+void PutDeviceTexts(Block& b) {
+  Put(b.DeviceType, "Tavik 5");
+  Put(b.DeviceSwVersion, "V05.20");
+  Put(b.DeviceSwDate, "2025-11-04");
+  Put(b.DeviceSwSubVersion, "1");
+  Put(b.DeviceSerial, "TV5-001401");
+  Put(b.DeviceOwner, "Demo Utility");
+  Put(b.DeviceSite, "Substation 12, LV busbar");
+  Put(b.DeviceAddress, "1 Demo Road");
+}
+
+}  // namespace
+
+void FillMonitorReportBlocks(MONITOR_50160_REPORT& en, MONITOR_32145_REPORT& gost) {
+  PutDeviceTexts(en);
+  en.Frequency = 0;
+  en.UDin = 230.0f;
+  Put(en.Limits, "EN50160 LV");
+  const char* lines[][4] = {{"Power frequency", "99.5 %", "100.00 %", "1"},
+                            {"Supply voltage variations", "95 %", "99.86 %", "1"},
+                            {"Flicker severity Plt", "95 %", "100.00 %", "1"},
+                            {"Supply voltage unbalance", "95 %", "100.00 %", "1"}};
+  for (size_t i = 0; i < 4; ++i) {
+    en.Results[i].Parameter = static_cast<uint32_t>(i + 1);
+    for (size_t k = 0; k < 4; ++k) Put(en.Results[i].Texts[k], lines[i][k]);
+  }
+  PutDeviceTexts(gost);
+  gost.Frequency = 0;
+  gost.UDin = 230.0f;
+  Put(gost.Limits, "GOST32145 LV");
+  gost.MinMeasHz = 49.93f;
+  gost.MaxMeasHz = 50.07f;
+  gost.MinMeasVolt = 221.4f;
+  gost.MaxMeasVolt = 238.9f;
+  for (size_t i = 0; i < 4; ++i) {
+    gost.Results[i].Parameter = static_cast<uint32_t>(i + 1);
+    for (size_t k = 0; k < 4; ++k) Put(gost.Results[i].Texts[k], lines[i][k]);
+  }
 }
 
 }  // namespace ks::demo

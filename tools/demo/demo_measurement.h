@@ -42,5 +42,8 @@ constexpr int kPowerWaveSamples = 3000;
 void BuildWaveformDemoMeasurement(Configuration& config, const std::function<void(Base*)>& sink);
 void BuildPowerWaveDemoMeasurement(Configuration& config, const std::function<void(Base*)>& sink);
 void BuildInrushDemoMeasurement(Configuration& config, const std::function<void(Base*)>& sink);
+// The EN 50160 and GOST 32145 report blocks of the monitor-mode measurement:
+// device texts, limits and a few result lines.
+void FillMonitorReportBlocks(MONITOR_50160_REPORT& en, MONITOR_32145_REPORT& gost);
 
 }  // namespace ks::demo

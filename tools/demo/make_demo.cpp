@@ -33,20 +33,23 @@ int main(int argc, char** argv) {
     ks::Measurement m;
     m.records.SetOwnerDeviceType('5');
     auto sink = [&](ks::Base* r) { m.records.Append(ks::OwnedRecord(r)); };
-    if (kind == "--monitor")
+    if (kind == "--monitor") {
       ks::demo::BuildMonitorDemoMeasurement(m.config, sink, m.report50160->Events);
-    else if (kind == "--waveform")
+      ks::demo::FillMonitorReportBlocks(*m.report50160, *m.report32145);
+      m.report32145->Events = m.report50160->Events;
+    } else if (kind == "--waveform") {
       ks::demo::BuildWaveformDemoMeasurement(m.config, sink);
-    else if (kind == "--powerwave")
+    } else if (kind == "--powerwave") {
       ks::demo::BuildPowerWaveDemoMeasurement(m.config, sink);
-    else if (kind == "--inrush")
+    } else if (kind == "--inrush") {
       ks::demo::BuildInrushDemoMeasurement(m.config, sink);
-    else if (!kind.empty()) {
+    } else if (!kind.empty()) {
       std::fprintf(stderr, "make_demo: unknown kind %s\n", kind.c_str());
       return 2;
-    } else
+    } else {
       ks::demo::BuildDemoMeasurement(m.config, sink,
                                      [&](std::unique_ptr<ks::MapaDeBits> s) { m.screens.push_back(std::move(s)); });
+    }
     ConsoleDialogs dialogs;
     if (!ks::file::SaveMeasurementFile(argv[1], m, dialogs)) return 1;
   } catch (const std::exception& e) {

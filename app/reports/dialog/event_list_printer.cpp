@@ -1,0 +1,143 @@
+#include "app/reports/dialog/event_list_printer.h"
+
+#include <cmath>
+
+#include "app/charts/kit/label_format.h"
+#include "app/model/event_records.h"
+#include "app/model/event_texts.h"
+#include "app/model/record_bits.h"
+#include "app/model/record_kinds.h"
+#include "app/model/texts/translated_text_table.h"
+
+namespace ks::reports {
+
+namespace {
+
+int Trunc(double v) { return static_cast<int>(v); }
+
+// A channel number from the file; labels exist for 0..7 only.
+std::string ChannelLabel(char naming, int channel) {
+  if (channel < 0 || channel > 7) return "?";
+  return GetChannelLabels(naming)[static_cast<size_t>(channel)];
+}
+
+std::string LevelText(float value) { return charts::FormatFloatPicture("0.###", value); }
+
+}  // namespace
+
+std::string FormatEventDuration(double duration) {
+  if (!(duration > 0.0)) return {};
+  const long long totalMs = std::llround(duration * 86400000.0);
+  const long long hours = totalMs / 3600000;
+  const long long minutes = totalMs / 60000 % 60;
+  const long long seconds = totalMs / 1000 % 60;
+  const long long ms = totalMs % 1000;
+  const std::string tail = std::to_string(minutes) + "m. " + std::to_string(seconds) + "s. " + std::to_string(ms);
+  if (hours > 0) return std::to_string(hours) + "h. " + tail + "ms.";
+  return tail + "ms. ";
+}
+
+EventListTexts EventListTexts::FromTextTable(const std::string& levelHeading) {
+  using texts::Label;
+  using texts::Tx;
+  EventListTexts t;
+  t.title = Tx(Label::CadenaEventList);
+  t.date = Tx(Label::CadenaDate);
+  t.duration = texts::TxLine(texts::Memo::CabecerasRejilla, 2);
+  t.type = Tx(Label::CadenaType);
+  t.level = levelHeading;
+  t.channel = Tx(Label::CadenaChannel);
+  t.dip = Tx(Label::CadenaDip);
+  t.interruption = Tx(Label::CadenaInterruption);
+  t.swell = Tx(Label::CadenaSwell);
+  t.rvc = Tx(Label::CadenaRapidVoltageChange);
+  t.transient = Tx(Label::CadenaTransient);
+  return t;
+}
+
+bool EventLineOf(const Base& record, char naming, const EventListTexts& texts, EventLine& line) {
+  const ExportEventLine kind = KindOf(record.type).exportEventLine;
+  if (kind == ExportEventLine::None || kind == ExportEventLine::NoMeasurements) return false;
+  line = EventLine{};
+  line.date = charts::FormatDateTimePicture("ddddd tt ", record.timeStamp) +
+              std::to_string(charts::DecodeDateTime(record.timeStamp).msec) + " ms.";
+  switch (kind) {
+    case ExportEventLine::Dip:
+    case ExportEventLine::Swell: {
+      const auto& d = static_cast<const Dip&>(record);
+      line.duration = FormatEventDuration(d.duration);
+      line.type = (kind == ExportEventLine::Dip ? texts.dip : texts.swell) + EventFlagText(d.eventWord);
+      line.level = LevelText(d.level) + (d.phase <= 7 ? d.GetUnitForChannel(d.phase, '5') : std::string());
+      line.channel = ChannelLabel(naming, d.phase);
+      break;
+    }
+    case ExportEventLine::Interruption: {
+      const auto& i = static_cast<const Interrupcion&>(record);
+      line.duration = FormatEventDuration(i.duration);
+      line.type = texts.interruption + EventFlagText(i.eventWord);
+      line.channel = ChannelLabel(naming, i.phase);
+      break;
+    }
+    case ExportEventLine::Rvc: {
+      const auto& v = static_cast<const VRT&>(record);
+      line.type = texts.rvc;
+      line.level = LevelText(v.level);
+      line.channel = ChannelLabel(naming, v.phase);
+      break;
+    }
+    case ExportEventLine::Transient: {
+      const auto& t = static_cast<const Transitorio&>(record);
+      line.duration = FormatEventDuration(t.duration);
+      line.type = texts.transient;
+      break;
+    }
+    default: return false;
+  }
+  return true;
+}
+
+void PrintEventListPage(PageFrame& frame, const ks::vector& records, char naming, const std::string& measurementPath,
+                        const EventListTexts& texts) {
+  PrintCanvas& c = frame.job().canvas();
+  const int w = c.PageWidth();
+  const int h = c.PageHeight();
+  int y = frame.DrawFittedPageHeader(w, h, "", measurementPath);
+  c.SetFontSize(11);
+  const int lh = Trunc(0.95 * c.TextHeight("ABJLpqlf"));
+  c.SetBold(true);
+  c.TextOut(Trunc(0.04 * w), y, texts.title);
+  c.SetFontSize(9);
+  y += 2 * lh;
+  const int xs[5] = {Trunc(0.07 * w), Trunc(0.30 * w), Trunc(0.47 * w), Trunc(0.72 * w), Trunc(0.87 * w)};
+  c.TextOut(xs[0], y, texts.date);
+  c.TextOut(xs[1], y, texts.duration);
+  c.TextOut(xs[2], y, texts.type);
+  c.TextOut(xs[3], y, texts.level);
+  c.TextOut(xs[4], y, texts.channel);
+  c.SetBold(false);
+  y += lh;
+  c.SetPenWidth(3);
+  c.Line(Trunc(0.06 * w), y, Trunc(0.94 * w), y);
+  const int count = records.ItemCount();
+  for (int i = 0; i < count; ++i) {
+    if (y >= 0.94 * h) {
+      frame.job().NewPage();
+      y = frame.DrawFittedPageHeader(w, h, "", measurementPath);
+      c.SetFontSize(9);
+      c.SetBold(false);
+    }
+    const ExportEventLine kind = KindOf(records.InfoAt(i).typeCode).exportEventLine;
+    if (kind == ExportEventLine::None || kind == ExportEventLine::NoMeasurements) continue;
+    const OwnedRecord record = records.CopyItemAt(i);
+    EventLine line;
+    if (!record || !EventLineOf(*record, naming, texts, line)) continue;
+    y += lh;
+    c.TextOut(xs[0], y, line.date);
+    c.TextOut(xs[1], y, line.duration);
+    c.TextOut(xs[2], y, line.type);
+    c.TextOut(xs[3], y, line.level);
+    c.TextOut(xs[4], y, line.channel);
+  }
+}
+
+}  // namespace ks::reports

@@ -1,0 +1,213 @@
+// The report dialog on the demonstration measurements, opened by the main
+// window: its boxes and lists, the standards tab and its job (stub writer and
+// opener), pictures of both tabs, and the demo's Summary page and event list
+// printed to a PDF file that is read back with pdftotext (page 1 as a PNG).
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QImage>
+#include <QMdiSubWindow>
+#include <QPrinter>
+#include <QProcess>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "app/model/kestrum_db_binding.h"
+#include "app/reports/dialog/qt_print_canvas.h"
+#include "app/reports/dialog/tdlg_report.h"
+#include "app/shell/forms.h"
+#include "app/shell/program_services.h"
+#include "app/shell/tvp.h"
+#include "app/view/tven.h"
+#include "tests/shell/fake_seam.h"
+#include "tests/shell/qt_app.h"
+
+namespace ks::shell {
+namespace {
+
+class SilentDialogs : public file::FileDialogs {
+ public:
+  Answer Ask(const std::string&, const std::string&) override { return Answer::No; }
+  void Notice(const std::string&) override {}
+};
+
+std::string Pictures() {
+  const char* build = std::getenv("KESTRUM_BUILD_DIR");
+  const std::string pictures = std::string(build ? build : ".") + "/pictures";
+  std::filesystem::create_directories(pictures);
+  return pictures;
+}
+
+QString RunTool(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  p.waitForFinished(30000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The main window with one demonstration measurement open.
+struct Opened {
+  SilentDialogs dialogs;
+  ShellServices services;
+  std::unique_ptr<TVP> main;
+  reports::TDlgReport* dialog = nullptr;
+  view::TVen* view = nullptr;
+
+  explicit Opened(const char* file) {
+    TestApp();
+    SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
+    const QString demo = qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/" + file;
+    services = MakeProgramServices(dialogs);
+    services.openDialog = [demo](const FileDialogRequest&) { return demo; };
+    main = std::make_unique<TVP>(QStringList{"kestrum"}, services);
+    main->createdForms = CreateStartupForms(main.get());
+    main->ShowSplashOnFirstShow = false;
+    main->resize(1200, 800);
+    main->show();
+    main->BotonOpenFileClick();
+    view = main->ActiveMeasurementView();
+    dialog = main->findChild<reports::TDlgReport*>(QStringLiteral("TDlgReport"));
+  }
+};
+
+TEST(ReportDialog, DemoWeekBoxesListsAndPictures) {
+  Opened o("demo.hxqo");
+  ASSERT_TRUE(o.view && o.dialog);
+  bool shown = false;
+  QTimer::singleShot(0, o.dialog, [&] {
+    shown = true;
+    auto* d = o.dialog;
+    EXPECT_TRUE(d->CBVoltsAmps->isChecked() && d->CBVoltsAmps->isEnabled());
+    EXPECT_TRUE(d->CBHarmonics->isChecked());
+    EXPECT_TRUE(d->CBMotorAnalyzer->isChecked());
+    EXPECT_TRUE(d->CBDipsSwells->isChecked());
+    EXPECT_TRUE(d->CBEventList->isChecked());
+    EXPECT_EQ(d->ComboVA->currentIndex(), 0);  // 10-minute trends: "1 week"
+    EXPECT_EQ(d->CBInitialDate->count(), 8);   // a week and its last stamp at midnight
+    EXPECT_EQ(d->CBFinalTime->currentIndex(), d->CBFinalTime->count() - 1);
+    EXPECT_EQ(d->CBInitialTime->itemText(0), "0 h.");
+    EXPECT_EQ(d->CBInitialTime->itemData(0).toInt(), 0);
+    EXPECT_FALSE(d->ReportTabs->isTabVisible(1));  // no monitor block
+    d->grab().save(QString::fromStdString(Pictures() + "/report_dialog_print_tab.png"));
+    d->BotonCancelClick();
+  });
+  o.main->BotonPrintReportClick();
+  EXPECT_TRUE(shown);
+
+  // The Summary page and the event list on a PDF printer.
+  const QString pdf = QString::fromStdString(Pictures() + "/report_demo_summary_events.pdf");
+  {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    reports::QtPrintCanvas canvas(printer);
+    ASSERT_TRUE(canvas.active());
+    reports::PrintJob job(canvas);
+    job.Begin();
+    reports::QtLogoLoader logos;
+    o.dialog->CBLogo->setChecked(true);
+    o.dialog->EditPathLogo->setText(qEnvironmentVariable("KESTRUM_BIN_DIR") + "/templates/Zelvo-800x235.jpg");
+    reports::PageFrame frame = o.dialog->MakeFrame(job, &logos);
+    o.dialog->PrintSummaryPage(frame, *o.view);
+    job.NewPage();
+    o.dialog->PrintEventListPage(frame, *o.view);
+    job.End();
+    canvas.End();
+    EXPECT_TRUE(frame.logoPrinted());
+  }
+  const QString text = RunTool("pdftotext", {"-layout", pdf, "-"});
+  for (const char* caption : {"Instrument Information", "General Information", "Measurement Summary",
+                              "Recording Summary", "Events Summary", "Motor Information", "Event List", "Duration",
+                              "Channel", "Dip", "Swell", "Interruption", "Transient", "Page 1", "Filename"})
+    EXPECT_TRUE(text.contains(QString::fromLatin1(caption))) << caption;
+  EXPECT_TRUE(text.contains("Demo Industries"));
+  EXPECT_TRUE(text.contains("ms."));
+  RunTool("pdftoppm",
+          {"-png", "-r", "60", "-f", "1", "-l", "1", pdf, QString::fromStdString(Pictures() + "/report_demo_page")});
+  std::ofstream(Pictures() + "/report_demo_summary_events.txt") << text.toStdString();
+}
+
+TEST(ReportDialog, MonitorDemoStandardsTabAndJob) {
+  Opened o("monitor.hxqo");
+  ASSERT_TRUE(o.view && o.dialog);
+  const std::string folder = (std::filesystem::temp_directory_path() / "report_dialog_job").string() + "/";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  std::vector<std::string> opened;
+  o.dialog->SetWorkFolder(folder);
+  o.dialog->SetDocumentOpener([&](const std::string& p) { opened.push_back(p); });
+  o.dialog->SetReportWriter([](const reports::ReportInputs& in, const std::string& path, int) -> reports::ReportStatus {
+    std::ofstream(path) << "{\\rtf1 " << (in.block50160 ? in.block50160->DeviceSerial : "") << "}";
+    return {true, {}};
+  });
+  // A cancelled save dialog starts nothing.
+  int started = 0;
+  std::function<int32_t()> pendingBody;
+  std::function<void(int32_t)> pendingDone;
+  o.dialog->SetJobStarter([&](std::function<int32_t()> body, std::function<void(int32_t)> done) {
+    ++started;
+    pendingBody = body;
+    pendingDone = done;
+  });
+  o.dialog->SetSaveFileChooser([](const std::string&, const std::string&) { return std::optional<std::string>(); });
+  bool shown = false;
+  QTimer::singleShot(0, o.dialog, [&] {
+    shown = true;
+    auto* d = o.dialog;
+    EXPECT_TRUE(d->ReportTabs->isTabVisible(1));
+    EXPECT_TRUE(d->CBEventList->isChecked());
+    d->ReportTabs->setCurrentWidget(d->TabSheet2);
+    d->grab().save(QString::fromStdString(Pictures() + "/report_dialog_standards_tab.png"));
+    d->RBSaveReport->setChecked(true);
+    d->BotonOKClick();
+    EXPECT_EQ(started, 0);
+    EXPECT_TRUE(d->BotonOK->isEnabled());
+    // Open mode: the job starts; a close while it runs cancels it.
+    d->RBOpenReport->setChecked(true);
+    d->BotonOKClick();
+    EXPECT_EQ(started, 1);
+    EXPECT_FALSE(d->BotonOK->isEnabled());
+    d->BotonCancelClick();
+  });
+  o.main->BotonPrintReportClick();
+  ASSERT_TRUE(shown);
+  ASSERT_TRUE(pendingBody);
+  EXPECT_FALSE(o.dialog->isVisible());
+  int32_t result = 0;
+  std::thread worker([&] { result = pendingBody(); });
+  worker.join();
+  pendingDone(result);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(result, 1);
+  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+
+  // Run to the end: stem-<ms>.rtf in the work folder, then opened.
+  o.dialog->SetJobStarter([](std::function<int32_t()> body, std::function<void(int32_t)> done) {
+    int32_t r = 0;
+    std::thread t([&] { r = body(); });
+    t.join();
+    done(r);
+  });
+  QTimer::singleShot(0, o.dialog, [&] {
+    o.dialog->ReportTabs->setCurrentWidget(o.dialog->TabSheet2);
+    o.dialog->RBOpenReport->setChecked(true);
+    o.dialog->BotonOKClick();
+  });
+  o.main->BotonPrintReportClick();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(opened.size(), 1u);
+  const std::string name = std::filesystem::path(opened[0]).filename().string();
+  EXPECT_EQ(name.rfind("EN50160-Report-", 0), 0u) << name;
+  EXPECT_EQ(std::filesystem::path(opened[0]).parent_path().string() + "/", folder);
+  std::ifstream in(opened[0]);
+  std::string body((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(body, "{\\rtf1 TV5-001401}");
+}
+
+}  // namespace
+}  // namespace ks::shell
