@@ -16,9 +16,12 @@ std::string NotFinite(double value) {
 // Three decimals by integer arithmetic: the value rounded half away from zero
 // to thousandths, exactly as the picture formatting rounds it, while the
 // thousandths fit in 15 digits; beyond that the picture formatting itself.
-std::string ThreeDecimals(double value, bool leadingZero, const charts::LabelLocale& locale) {
+void AppendThreeDecimals(std::string& out, double value, bool leadingZero, const charts::LabelLocale& locale) {
   const double scaled = std::fabs(value) * 1000.0;
-  if (!(scaled < 1e15)) return KitNumber(leadingZero, value, locale);
+  if (!(scaled < 1e15)) {
+    out += KitNumber(leadingZero, value, locale);
+    return;
+  }
   const auto thousandths = static_cast<int64_t>(std::round(scaled));
   int64_t whole = thousandths / 1000;
   const int frac = static_cast<int>(thousandths % 1000);
@@ -36,7 +39,7 @@ std::string ThreeDecimals(double value, bool leadingZero, const charts::LabelLoc
     } while (whole != 0);
   }
   if (value < 0 && thousandths != 0) *--p = '-';
-  return std::string(p, static_cast<size_t>(end - p));
+  out.append(p, static_cast<size_t>(end - p));
 }
 
 }  // namespace
@@ -45,21 +48,41 @@ std::string KitNumber(bool leadingZero, double value, const charts::LabelLocale&
   return charts::FormatFloatPicture(leadingZero ? "0.##0" : "#.##0", value, locale);
 }
 
+void AppendNumberCell(std::string& out, double value, const charts::LabelLocale& locale) {
+  if (!std::isfinite(value)) {
+    out += NotFinite(value);
+  } else {
+    AppendThreeDecimals(out, value, false, locale);
+  }
+  out += '\t';
+}
+
 std::string NumberCell(double value, const charts::LabelLocale& locale) {
-  if (!std::isfinite(value)) return NotFinite(value) + "\t";
-  return ThreeDecimals(value, false, locale) + "\t";
+  std::string out;
+  AppendNumberCell(out, value, locale);
+  return out;
 }
 
 std::string FlickerCell(double value, const charts::LabelLocale& locale) {
   if (!std::isfinite(value)) return NotFinite(value) + "\t";
-  return ThreeDecimals(value, true, locale) + "\t";
+  std::string out;
+  AppendThreeDecimals(out, value, true, locale);
+  return out + "\t";
 }
 
 std::string TimeText(double dateTime, const charts::LabelLocale& locale) {
+  std::string out;
+  AppendTimeText(out, dateTime, locale);
+  return out;
+}
+
+void AppendTimeText(std::string& out, double dateTime, const charts::LabelLocale& locale) {
   // The common long time "hh:nn:ss" is written here, the date of a day once;
   // any other format goes through the picture formatting.
-  if (locale.LongTimeFormat != "hh:nn:ss" || !std::isfinite(dateTime) || dateTime < 0)
-    return charts::FormatDateTimePicture("ddddd\ttt.zzz", dateTime, locale);
+  if (locale.LongTimeFormat != "hh:nn:ss" || !std::isfinite(dateTime) || dateTime < 0) {
+    out += charts::FormatDateTimePicture("ddddd\ttt.zzz", dateTime, locale);
+    return;
+  }
   const charts::DateTimeParts t = charts::DecodeDateTime(dateTime);
   thread_local int cachedYear = -1, cachedMonth = -1, cachedDay = -1;
   thread_local std::string cachedFormat, cachedDate;
@@ -81,12 +104,9 @@ std::string TimeText(double dateTime, const charts::LabelLocale& locale) {
   buf[8] = '.';
   buf[9] = static_cast<char>('0' + t.msec / 100 % 10);
   two(buf + 10, t.msec % 100);
-  std::string out;
-  out.reserve(cachedDate.size() + 13);
   out += cachedDate;
   out += '\t';
   out.append(buf, 12);
-  return out;
 }
 
 std::string DurationCell(double duration, bool days) {

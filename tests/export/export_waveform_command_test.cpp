@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
-#include <algorithm>
 #include <QMdiSubWindow>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
