@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace ks::exporting {
 
@@ -13,6 +14,11 @@ std::string NotFinite(double value) {
   return std::string(negative ? "-" : "") + (std::isnan(value) ? "NAN" : "INF");
 }
 
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // Three decimals by integer arithmetic: the value rounded half away from zero
 // to thousandths, exactly as the picture formatting rounds it, while the
 // thousandths fit in 15 digits; beyond that the picture formatting itself.
@@ -22,21 +28,35 @@ void AppendThreeDecimals(std::string& out, double value, bool leadingZero, const
     out += KitNumber(leadingZero, value, locale);
     return;
   }
-  const auto thousandths = static_cast<int64_t>(std::round(scaled));
-  int64_t whole = thousandths / 1000;
-  const int frac = static_cast<int>(thousandths % 1000);
+  const auto thousandths = static_cast<uint64_t>(std::round(scaled));
+  uint64_t whole = thousandths / 1000;
+  const auto frac = static_cast<uint32_t>(thousandths % 1000);
   char buf[32];
   char* end = buf + sizeof buf;
   char* p = end;
-  *--p = static_cast<char>('0' + frac % 10);
-  *--p = static_cast<char>('0' + frac / 10 % 10);
+  p -= 2;
+  std::memcpy(p, kDigitPairs + 2 * (frac % 100), 2);
   *--p = static_cast<char>('0' + frac / 100);
   *--p = locale.DecimalSeparator;
   if (whole != 0 || leadingZero) {
-    do {
-      *--p = static_cast<char>('0' + whole % 10);
-      whole /= 10;
-    } while (whole != 0);
+    // Two digits at a time, in 32 bits while the whole part fits.
+    while (whole >= 0x100000000ull) {
+      p -= 2;
+      std::memcpy(p, kDigitPairs + 2 * (whole % 100), 2);
+      whole /= 100;
+    }
+    auto w = static_cast<uint32_t>(whole);
+    while (w >= 100) {
+      p -= 2;
+      std::memcpy(p, kDigitPairs + 2 * (w % 100), 2);
+      w /= 100;
+    }
+    if (w >= 10) {
+      p -= 2;
+      std::memcpy(p, kDigitPairs + 2 * w, 2);
+    } else {
+      *--p = static_cast<char>('0' + w);
+    }
   }
   if (value < 0 && thousandths != 0) *--p = '-';
   out.append(p, static_cast<size_t>(end - p));

@@ -162,9 +162,12 @@ int32_t TextExportJob::WriteParameterTable(ExportOutput& out, JobControl& contro
     if (out.Failed()) return kJobFailed;
     if (skipWaveforms && current->type == code::Waveform) continue;
     if (!IsEventCode(current->type) && !eventsOnly) {
+      // Records of one time stamp share the time text.
+      if (timeText.empty() || current->timeStamp != currentTime) {
+        timeText.assign("\r\n");
+        AppendTimeText(timeText, current->timeStamp, job_.locale);
+      }
       currentTime = current->timeStamp;
-      timeText.assign("\r\n");
-      AppendTimeText(timeText, currentTime, job_.locale);
     }
     bool rowEnd = true;
     if (x + 1 < count && next) {
