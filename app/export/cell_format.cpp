@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace ks::exporting {
 
@@ -13,30 +14,52 @@ std::string NotFinite(double value) {
   return std::string(negative ? "-" : "") + (std::isnan(value) ? "NAN" : "INF");
 }
 
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // Three decimals by integer arithmetic: the value rounded half away from zero
 // to thousandths, exactly as the picture formatting rounds it, while the
 // thousandths fit in 15 digits; beyond that the picture formatting itself.
-std::string ThreeDecimals(double value, bool leadingZero, const charts::LabelLocale& locale) {
+void AppendThreeDecimals(std::string& out, double value, bool leadingZero, const charts::LabelLocale& locale) {
   const double scaled = std::fabs(value) * 1000.0;
-  if (!(scaled < 1e15)) return KitNumber(leadingZero, value, locale);
-  const auto thousandths = static_cast<int64_t>(std::round(scaled));
-  int64_t whole = thousandths / 1000;
-  const int frac = static_cast<int>(thousandths % 1000);
+  if (!(scaled < 1e15)) {
+    out += KitNumber(leadingZero, value, locale);
+    return;
+  }
+  const auto thousandths = static_cast<uint64_t>(std::round(scaled));
+  uint64_t whole = thousandths / 1000;
+  const auto frac = static_cast<uint32_t>(thousandths % 1000);
   char buf[32];
   char* end = buf + sizeof buf;
   char* p = end;
-  *--p = static_cast<char>('0' + frac % 10);
-  *--p = static_cast<char>('0' + frac / 10 % 10);
+  p -= 2;
+  std::memcpy(p, kDigitPairs + 2 * (frac % 100), 2);
   *--p = static_cast<char>('0' + frac / 100);
   *--p = locale.DecimalSeparator;
   if (whole != 0 || leadingZero) {
-    do {
-      *--p = static_cast<char>('0' + whole % 10);
-      whole /= 10;
-    } while (whole != 0);
+    // Two digits at a time, in 32 bits while the whole part fits.
+    while (whole >= 0x100000000ull) {
+      p -= 2;
+      std::memcpy(p, kDigitPairs + 2 * (whole % 100), 2);
+      whole /= 100;
+    }
+    auto w = static_cast<uint32_t>(whole);
+    while (w >= 100) {
+      p -= 2;
+      std::memcpy(p, kDigitPairs + 2 * (w % 100), 2);
+      w /= 100;
+    }
+    if (w >= 10) {
+      p -= 2;
+      std::memcpy(p, kDigitPairs + 2 * w, 2);
+    } else {
+      *--p = static_cast<char>('0' + w);
+    }
   }
   if (value < 0 && thousandths != 0) *--p = '-';
-  return std::string(p, static_cast<size_t>(end - p));
+  out.append(p, static_cast<size_t>(end - p));
 }
 
 }  // namespace
@@ -45,21 +68,41 @@ std::string KitNumber(bool leadingZero, double value, const charts::LabelLocale&
   return charts::FormatFloatPicture(leadingZero ? "0.##0" : "#.##0", value, locale);
 }
 
+void AppendNumberCell(std::string& out, double value, const charts::LabelLocale& locale) {
+  if (!std::isfinite(value)) {
+    out += NotFinite(value);
+  } else {
+    AppendThreeDecimals(out, value, false, locale);
+  }
+  out += '\t';
+}
+
 std::string NumberCell(double value, const charts::LabelLocale& locale) {
-  if (!std::isfinite(value)) return NotFinite(value) + "\t";
-  return ThreeDecimals(value, false, locale) + "\t";
+  std::string out;
+  AppendNumberCell(out, value, locale);
+  return out;
 }
 
 std::string FlickerCell(double value, const charts::LabelLocale& locale) {
   if (!std::isfinite(value)) return NotFinite(value) + "\t";
-  return ThreeDecimals(value, true, locale) + "\t";
+  std::string out;
+  AppendThreeDecimals(out, value, true, locale);
+  return out + "\t";
 }
 
 std::string TimeText(double dateTime, const charts::LabelLocale& locale) {
+  std::string out;
+  AppendTimeText(out, dateTime, locale);
+  return out;
+}
+
+void AppendTimeText(std::string& out, double dateTime, const charts::LabelLocale& locale) {
   // The common long time "hh:nn:ss" is written here, the date of a day once;
   // any other format goes through the picture formatting.
-  if (locale.LongTimeFormat != "hh:nn:ss" || !std::isfinite(dateTime) || dateTime < 0)
-    return charts::FormatDateTimePicture("ddddd\ttt.zzz", dateTime, locale);
+  if (locale.LongTimeFormat != "hh:nn:ss" || !std::isfinite(dateTime) || dateTime < 0) {
+    out += charts::FormatDateTimePicture("ddddd\ttt.zzz", dateTime, locale);
+    return;
+  }
   const charts::DateTimeParts t = charts::DecodeDateTime(dateTime);
   thread_local int cachedYear = -1, cachedMonth = -1, cachedDay = -1;
   thread_local std::string cachedFormat, cachedDate;
@@ -81,12 +124,9 @@ std::string TimeText(double dateTime, const charts::LabelLocale& locale) {
   buf[8] = '.';
   buf[9] = static_cast<char>('0' + t.msec / 100 % 10);
   two(buf + 10, t.msec % 100);
-  std::string out;
-  out.reserve(cachedDate.size() + 13);
   out += cachedDate;
   out += '\t';
   out.append(buf, 12);
-  return out;
 }
 
 std::string DurationCell(double duration, bool days) {

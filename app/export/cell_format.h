@@ -15,6 +15,8 @@ namespace ks::exporting {
 // no sign. A value that is not finite gives INF, -INF, NAN or -NAN (by its
 // sign bit) and keeps its tab, so the row's columns stay in place.
 std::string NumberCell(double value, const charts::LabelLocale& locale);
+// The same cell appended to a text (the row's segments gather them so).
+void AppendNumberCell(std::string& out, double value, const charts::LabelLocale& locale);
 // "0.##0\t": the same with the digit before the separator (0.500).
 std::string FlickerCell(double value, const charts::LabelLocale& locale);
 
@@ -25,6 +27,7 @@ std::string KitNumber(bool leadingZero, double value, const charts::LabelLocale&
 // The time text of a row or event line: "ddddd\ttt.zzz" (short date, a tab,
 // long time, a full stop and three digits of milliseconds), no tab after it.
 std::string TimeText(double dateTime, const charts::LabelLocale& locale);
+void AppendTimeText(std::string& out, double dateTime, const charts::LabelLocale& locale);
 
 // An event's duration cell (a fraction of a day) with its tab: "1h.2m.3s." when
 // it has hours, else "0m.0s.40ms."; a duration of a day or more counts its

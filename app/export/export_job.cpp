@@ -90,14 +90,26 @@ std::unique_ptr<ExportSink> OpenTemporaryFileSink(const std::string& path, std::
   return std::make_unique<TemporaryFileSink>(path, std::move(temp), fd);
 }
 
+namespace {
+
+// No byte of the text has its high bit set (eight at a time).
+bool IsAscii(std::string_view s) {
+  const char* p = s.data();
+  size_t n = s.size();
+  uint64_t high = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    high |= w;
+  }
+  for (; n > 0; ++p, --n) high |= static_cast<unsigned char>(*p);
+  return (high & 0x8080808080808080ull) == 0;
+}
+
+}  // namespace
+
 void ExportOutput::Write(std::string_view utf8) {
-  bool ascii = true;
-  for (char c : utf8)
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      ascii = false;
-      break;
-    }
-  if (ascii) {
+  if (IsAscii(utf8)) {
     WriteBytes(utf8);
   } else {
     WriteBytes(text::Utf8ToCp1252(utf8, '?'));
@@ -106,6 +118,7 @@ void ExportOutput::Write(std::string_view utf8) {
 
 void ExportOutput::WriteBytes(std::string_view bytes) {
   if (failed_) return;
+  if (buffer_.capacity() < kBlock * 2) buffer_.reserve(kBlock * 2);
   buffer_ += bytes;
   if (buffer_.size() >= kBlock) Drain();
 }

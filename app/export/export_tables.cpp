@@ -70,17 +70,20 @@ int32_t TableWriter::Waveform() {
     const auto lock = items.ReadLock();
     while (f < count && items.InfoAt(f).typeCode != code::Waveform) ++f;
   }
+  const OwnedRecord first = f < count ? RecordOf(f, code::Waveform) : OwnedRecord();
+  const uint8_t channels = first ? first->mask : 0;
   std::string line = L(Label::CadenaDate) + "\t" + L(Label::CadenaTime) + "\t";
-  const ChannelFlags& shown = job_.tables.powerWaveChannels;
+  // The power-wave mode's channel flags; a waveform run of another mode has
+  // none, and its columns are the channels of its first record.
+  ChannelFlags shown = job_.tables.powerWaveChannels;
+  if (job_.appMode != kAppPowerWave)
+    for (int i = 0; i < 8; ++i) shown[static_cast<size_t>(i)] = MaskBit(i, channels);
   for (int i = 0; i < 8; ++i) {
     if (!shown[static_cast<size_t>(i)]) continue;
     line += i < 4 ? VoltageName(job_, i) + "(V)\t" : CurrentName(job_, i - 4) + "(A)\t";
   }
   Write(line + "\r\n");
-  if (f >= count) return kJobWritten;
-  const OwnedRecord first = RecordOf(f, code::Waveform);
   if (!first) return kJobWritten;
-  const uint8_t channels = first->mask;
   control_.total = count - f;
   for (int32_t y = f; y < count; ++y) {
     if (Stopped()) return kJobFailed;
@@ -224,6 +227,10 @@ ExportTable ChooseExportTable(const ExportSnapshot& job) {
   if (job.counts.Has(code::InrushCurrent)) return ExportTable::Inrush;
   if (job.activePage == page::WaveEvent) return ExportTable::WaveEvent;
   if (job.activePage == page::RmsEvent) return ExportTable::RmsEvent;
+  // A waveform run outside the power-wave mode is what such a view exports
+  // from any page but the Transients page (it has no transient to show).
+  if (job.activePage != page::Transients && job.records && job.records->CountOfType(code::Waveform) > 0)
+    return ExportTable::Waveform;
   return ExportTable::Transient;
 }
 

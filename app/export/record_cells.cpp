@@ -301,9 +301,12 @@ uint32_t ArrayCount(const Medida& r) {
   return n;
 }
 
-std::string ValueText(RowBuilder& row, double v, bool zeroL) {
-  if (zeroL && std::isnan(v)) return "0L\t";
-  return row.Number(v);
+void AppendValue(std::string& out, RowBuilder& row, double v, bool zeroL) {
+  if (zeroL && std::isnan(v)) {
+    out += "0L\t";
+    return;
+  }
+  row.AppendNumber(out, v);
 }
 
 // The cells of one Medida record for one row of the cell table.
@@ -324,7 +327,7 @@ void WriteCellRow(const Medida& r, RowBuilder& row, const CellRow& d) {
       referenced ? row.ReferenceMask(d.form == Form::CosRef ? ExportHeaderRef::CosPhi : ExportHeaderRef::Loss) : 0;
   const int shift = d.app17Shift && job.tipo == '5' && job.appMode == ks::kAppPowerInverterEfficiency ? 4 : 0;
   const uint32_t count = ArrayCount(r);
-  std::string cells;
+  std::string& cells = row.Open(segment);
   for (int i = d.first; i <= d.last; ++i) {
     if (!f[static_cast<size_t>(i)]) continue;
     if (dropNeutral && (i == 3 || i == 7)) continue;
@@ -334,7 +337,7 @@ void WriteCellRow(const Medida& r, RowBuilder& row, const CellRow& d) {
       if (p < 0)
         cells += '\t';
       else
-        cells += ValueText(row, a[static_cast<size_t>(p)], d.zeroL);
+        AppendValue(cells, row, a[static_cast<size_t>(p)], d.zeroL);
     };
     bool series = false;
     if (d.form == Form::Counter || d.form == Form::AvgValue) {
@@ -350,10 +353,9 @@ void WriteCellRow(const Medida& r, RowBuilder& row, const CellRow& d) {
       if (p < 0 || !d.status)
         cells += '\t';
       else
-        cells += StatusCellOf(r.statusWords[static_cast<size_t>(p)], job.tipo);
+        AppendStatusCell(cells, r.statusWords[static_cast<size_t>(p)], job.tipo);
     }
   }
-  row.Append(segment, cells);
 }
 
 void WriteByTable(const Base& record, RowBuilder& row) {
@@ -373,15 +375,18 @@ void WriteSingle(const Base& record, RowBuilder& row) {
   if (!row.Claim(segment, record.type)) return;
   const auto& r = static_cast<const UnbalanceVn&>(record);
   const ExportOptions& o = job.options;
-  std::string cells;
-  if (o.min) cells += row.Number(r.minValue);
-  if (o.avg) cells += row.Number(r.avgValue);
-  if (o.max) cells += row.Number(r.maxValue);
-  if (o.status) cells += d.status ? StatusCellOf(r.statusFlags, job.tipo) : std::string("\t");
-  if (o.min && !d.append)
-    row.Replace(segment, cells);
-  else
-    row.Append(segment, cells);
+  std::string& cells = row.Open(segment);
+  // The Min cell replaces the segment's text.
+  if (o.min && !d.append) cells.clear();
+  if (o.min) row.AppendNumber(cells, r.minValue);
+  if (o.avg) row.AppendNumber(cells, r.avgValue);
+  if (o.max) row.AppendNumber(cells, r.maxValue);
+  if (o.status) {
+    if (d.status)
+      AppendStatusCell(cells, r.statusFlags, job.tipo);
+    else
+      cells += '\t';
+  }
 }
 
 // The one-value cells of slot 0 of a Medida record (W in, W out): the Min
@@ -600,6 +605,14 @@ PowerMethod MethodOf(const ExportSnapshot& job) {
   if (job.pm == 2) return PowerMethod::Ieee;
   if (job.pm == 0) return PowerMethod::Default;
   return PowerMethod::Unknown;
+}
+
+void AppendStatusCell(std::string& out, uint32_t status, char tipo) {
+  if (tipo != '5' || !(IsUnstable(status) || IsFlagged(status) || IsOverload(status))) {
+    out += '\t';
+    return;
+  }
+  out += StatusCellOf(status, tipo);
 }
 
 std::string StatusCellOf(uint32_t status, char tipo) {

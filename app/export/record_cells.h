@@ -21,6 +21,7 @@ void RegisterRecordCells(ExportWriters& writers);
 // The status cell of a status word: "(U OL)\t" with the marks of the word
 // for an instrument of type '5', else (and without marks) a lone tab.
 std::string StatusCellOf(uint32_t status, char tipo);
+void AppendStatusCell(std::string& out, uint32_t status, char tipo);
 
 // The power method the header names its power groups by.
 enum class PowerMethod : uint8_t { Default, Classic, Ieee, Unknown };

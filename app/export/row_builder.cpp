@@ -69,6 +69,7 @@ const std::string& RowBuilder::Harmonic(Param array, int order) const {
 }
 
 std::string RowBuilder::Number(double value) const { return NumberCell(value, job_.locale); }
+void RowBuilder::AppendNumber(std::string& out, double value) const { AppendNumberCell(out, value, job_.locale); }
 
 void RowBuilder::StandardGroup(const Medida& r, Param box, int segment, const ChannelFlags& flags, int firstChannel,
                                int lastChannel, const StatusText& status) {
@@ -109,6 +110,12 @@ bool RowBuilder::FlickerEmpty() const {
 
 std::string RowBuilder::Flush(const std::string& timeText, const ColumnPlan& plan) {
   std::string out;
+  FlushTo(out, timeText, plan);
+  return out;
+}
+
+void RowBuilder::FlushTo(std::string& out, const std::string& timeText, const ColumnPlan& plan) {
+  out.clear();
   out.reserve(flushBytes_);
   out += timeText;
   out += '\t';
@@ -131,7 +138,6 @@ std::string RowBuilder::Flush(const std::string& timeText, const ColumnPlan& pla
   }
   Clear();
   if (out.size() > flushBytes_) flushBytes_ = out.size();
-  return out;
 }
 
 std::string RowBuilder::FlushFlicker(const std::string& timeText, const ColumnPlan& plan) {

@@ -28,6 +28,12 @@ class RowBuilder {
   void Append(int segment, std::string_view cells);
   // The segment's whole text becomes the cell (the Min cell of a single-value group).
   void Replace(int segment, std::string_view cells);
+  // The segment's text, for a writer that appends its cells in place.
+  std::string& Open(int segment) {
+    std::string& s = single_[static_cast<size_t>(segment)];
+    Touch(segment, s);
+    return s;
+  }
   // Cells of harmonic order n (0-50) of an array parameter.
   void AppendHarmonic(Param array, int order, std::string_view cells);
 
@@ -64,6 +70,7 @@ class RowBuilder {
 
   // A number cell in the job's locale ("#.##0\t").
   std::string Number(double value) const;
+  void AppendNumber(std::string& out, double value) const;
 
   // Segment texts (for the flush and for tests).
   const std::string& Segment(int segment) const { return single_[static_cast<size_t>(segment)]; }
@@ -74,6 +81,8 @@ class RowBuilder {
   // segment padded to the cells its header group names, then empties the
   // segments and clears the harmonics-taken flags.
   std::string Flush(const std::string& timeText, const ColumnPlan& plan);
+  // The same into a text the caller keeps (its room is reused row by row).
+  void FlushTo(std::string& out, const std::string& timeText, const ColumnPlan& plan);
   // The flicker rule: the time text and the ticked flicker segments only.
   std::string FlushFlicker(const std::string& timeText, const ColumnPlan& plan);
   void Clear();

@@ -147,6 +147,7 @@ int32_t TextExportJob::WriteParameterTable(ExportOutput& out, JobControl& contro
 
   RowBuilder row(job_);
   std::string timeText;
+  std::string rowText;
   double currentTime = 0.0;
   double nextTime = 0.0;
   // Each record is fetched once: the record after the current one is copied
@@ -161,8 +162,12 @@ int32_t TextExportJob::WriteParameterTable(ExportOutput& out, JobControl& contro
     if (out.Failed()) return kJobFailed;
     if (skipWaveforms && current->type == code::Waveform) continue;
     if (!IsEventCode(current->type) && !eventsOnly) {
+      // Records of one time stamp share the time text.
+      if (timeText.empty() || current->timeStamp != currentTime) {
+        timeText.assign("\r\n");
+        AppendTimeText(timeText, current->timeStamp, job_.locale);
+      }
       currentTime = current->timeStamp;
-      timeText = "\r\n" + TimeText(currentTime, job_.locale);
     }
     bool rowEnd = true;
     if (x + 1 < count && next) {
@@ -179,7 +184,12 @@ int32_t TextExportJob::WriteParameterTable(ExportOutput& out, JobControl& contro
     if (!rowEnd) continue;
     // With "Only Events" the list of parameters is off: no row of cells.
     if (eventsOnly) continue;
-    out.Write(flickerOnly ? row.FlushFlicker(timeText, header.plan) : row.Flush(timeText, header.plan));
+    if (flickerOnly) {
+      out.Write(row.FlushFlicker(timeText, header.plan));
+    } else {
+      row.FlushTo(rowText, timeText, header.plan);
+      out.Write(rowText);
+    }
   }
   control.done = count;
   return out.Failed() ? kJobFailed : kJobWritten;

@@ -29,14 +29,18 @@ class MainWindowExportShell : public exporting::ExportShell {
 void TVP::FileExportClick() {
   view::TVen* view = ActiveMeasurementView();
   auto* dialog = findChild<exporting::TDlgExport*>(QStringLiteral("TDlgExport"));
-  if (!view || !dialog) return;
+  if (!view || !dialog) {
+    ExportWaveformMode = false;
+    return;
+  }
   MainWindowExportShell shell(*this);
   dialog->Exec(*view, shell);
 }
 
 void TVP::ConnectExportCommands() {
-  connect(FileExport, &QAction::triggered, this, &TVP::FileExportClick);
-  connect(BotonExport, &QToolButton::clicked, this, &TVP::FileExportClick);
+  // One connection each: the command opens the dialog once.
+  connect(FileExport, &QAction::triggered, this, &TVP::BotonExportClick);
+  connect(BotonExport, &QToolButton::clicked, this, &TVP::BotonExportClick);
 }
 
 }  // namespace ks::shell

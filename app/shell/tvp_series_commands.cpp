@@ -85,8 +85,6 @@ void TVP::ConnectSeriesCommands() {
   untoggled(PopupCursors, [this] { ViewCursorsClick(); });
   connect(EditColorPref, &QAction::triggered, this, [this] { EditColorPrefClick(); });
   connect(PopupColorPref, &QAction::triggered, this, [this] { EditColorPrefClick(); });
-  connect(BotonExport, &QToolButton::clicked, this, [this] { BotonExportClick(); });
-  connect(FileExport, &QAction::triggered, this, [this] { BotonExportClick(); });
   connect(BotonPrintReport, &QToolButton::clicked, this, [this] { BotonPrintReportClick(); });
   connect(FilePrintReport, &QAction::triggered, this, [this] { BotonPrintReportClick(); });
   connect(PopupExportWaveform, &QAction::triggered, this, [this] { TransientsExportWaveformClick(); });
@@ -234,7 +232,16 @@ void TVP::EditColorPrefClick() {
   EditColorPref->setEnabled(true);
 }
 
-void TVP::BotonExportClick() { RunModal("TDlgExport"); }
+// The export dialog works on the view in front: unless a test scripts the
+// forms, it is opened through the export command, which hands it the view
+// and the main window's state (a bare showing had no view to export).
+void TVP::BotonExportClick() {
+  if (ShowModalForm) {
+    ShowModalForm("TDlgExport");
+    return;
+  }
+  FileExportClick();
+}
 
 void TVP::BotonPrintReportClick() { RunModal("TDlgReport"); }
 

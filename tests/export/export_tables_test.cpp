@@ -141,5 +141,27 @@ TEST_F(ExportTables, WaveformRowsReadEachRecordsOwnSlots) {
                         "\t\t3.0000\t\r\n");
 }
 
+// A waveform run of another mode than the power wave wrote the transient
+// table's header alone (it has no transient) from any page but the wave and
+// RMS event pages; its table is the waveform one, columns from its first record.
+TEST_F(ExportTables, WaveformRunOutsideThePowerWaveWroteAHeaderAlone) {
+  auto* w = new Waveform('5', 0, true, true);
+  w->timeStamp = At(9);
+  w->mask = 0x11;
+  w->SetArrayCounts(2);
+  w->avgValues[0] = 1;
+  w->avgValues[1] = 2;
+  items->Append(OwnedRecord(w));
+  ExportSnapshot s = Job();
+  s.appMode = 1;
+  s.waveformMode = true;
+  for (int p : {16, page::PowerWave}) {  // the Waveform page, the second one
+    s.activePage = p;
+    EXPECT_EQ(Run(s), "Date\tTime\tL1N(V)\tL1(A)\t\r\n" + T(At(9)) + "\t1.0000\t2.0000\t\r\n") << p;
+  }
+  s.activePage = page::Transients;
+  EXPECT_EQ(Run(s), "Time\t\r\n");
+}
+
 }  // namespace
 }  // namespace ks::exporting
