@@ -44,7 +44,8 @@ class WifiStoreList : public testing::Test {
     open_ = reinterpret_cast<ZelvoTavik_OpenFolder_fn>(dlsym(handle_, "ZelvoTavik_OpenFolder"));
     list_ = reinterpret_cast<ZelvoTavik_QueryStoreList_fn>(dlsym(handle_, "ZelvoTavik_QueryStoreList"));
     cancel_ = reinterpret_cast<ZelvoTavik_CancelDLL_fn>(dlsym(handle_, "ZelvoTavik_CancelDLL"));
-    ASSERT_TRUE(init_ && open_ && list_ && cancel_);
+    backup_ = reinterpret_cast<ZelvoTavik_BackupStore_fn>(dlsym(handle_, "ZelvoTavik_BackupStore"));
+    ASSERT_TRUE(init_ && open_ && list_ && cancel_ && backup_);
     card_ = test::MakeTempFolder("wl-card");
     ASSERT_EQ(std::system((tavikSim::SimulatorPath() + " --make-store " + card_ + " --profile download").c_str()), 0);
     out_ = test::MakeTempFolder("wl-out");
@@ -59,12 +60,15 @@ class WifiStoreList : public testing::Test {
     int32_t rc = -1;
     uint32_t found = 0;
     std::string bytes;
+    std::string backup;  // of store 1 after the list, for screens and tasks
   };
   Listed List(const std::string& source, uint32_t kind, const std::string& name) {
     Listed l;
     if (open_(source.c_str()) != 0) return l;
     l.rc = list_(kind, 0, 0, &l.found, out_.c_str(), name.c_str());
     if (l.rc == 0) l.bytes = test::ReadFile(out_ + "/" + name);
+    if (l.rc == 0 && (kind == 0 || kind == 2) && backup_(kind, 1, out_.c_str(), (name + ".bak").c_str()) == 0)
+      l.backup = test::ReadFile(out_ + "/" + name + ".bak");
     return l;
   }
   std::string FolderOf(uint32_t kind) const { return card_ + "/ZELVO/" + kKindWords[kind] + "/"; }
@@ -74,6 +78,7 @@ class WifiStoreList : public testing::Test {
   ZelvoTavik_OpenFolder_fn open_ = nullptr;
   ZelvoTavik_QueryStoreList_fn list_ = nullptr;
   ZelvoTavik_CancelDLL_fn cancel_ = nullptr;
+  ZelvoTavik_BackupStore_fn backup_ = nullptr;
   std::string card_, out_;
 };
 
@@ -99,6 +104,11 @@ TEST_F(WifiStoreList, EqualsTheFolderListOfTheSameCard) {
     EXPECT_EQ(wifi.rc, folder.rc);
     EXPECT_EQ(wifi.found, folder.found);
     EXPECT_EQ(wifi.bytes, folder.bytes);
+    // A backup after the list reads the card's local copy that the list fetched.
+    EXPECT_EQ(wifi.backup, folder.backup);
+    if (kind == 0 || kind == 2) {
+      EXPECT_FALSE(folder.backup.empty());
+    }
     if (kind != 1) {
       EXPECT_GT(folder.found, 0u);
     }

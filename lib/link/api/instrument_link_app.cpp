@@ -337,11 +337,11 @@ bool NotServed(int32_t rc) { return rc == ZLV_URL_HTTP_RETURNED_ERROR; }
 
 int32_t InstrumentLinkApp::WifiStoreList(std::FILE* file, uint32_t storeType, uint32_t first, uint32_t count,
                                          uint32_t* found) {
-  const std::string list = reader_.cardListFolder();
-  std::error_code ec;
-  std::filesystem::remove_all(list, ec);  // nothing of an earlier list stays
-  if (ec || ::mkdir(list.c_str(), 0700) != 0) return ZLV_FILE_ACCESS_ERROR;
-  // Fetches relative into the list folder: 0 when it came, 1 when the card
+  // The files come into the card's local copy, where the backups read them.
+  // A failed fetch removes its local file, so nothing stale is listed.
+  const std::string list = reader_.cardCopyFolder();
+  if (::mkdir(list.c_str(), 0700) != 0 && errno != EEXIST) return ZLV_FILE_ACCESS_ERROR;
+  // Fetches relative into the local copy: 0 when it came, 1 when the card
   // does not serve it, else the failure.
   auto fetch = [&](const std::string& relative) -> int32_t {
     int32_t rc = reader_.FetchCardCopy(relative, JoinPath(list, relative));
@@ -371,7 +371,12 @@ int32_t InstrumentLinkApp::WifiStoreList(std::FILE* file, uint32_t storeType, ui
         int32_t adm = 1;
         if (monitor || setup != 0) adm = fetch(folder + "/MEAS.ADM");  // without a setup: is the store there?
         if (adm > 1) return adm;
-        if (setup != 0 && adm != 0) ::rmdir(local.c_str());  // the card serves nothing of it: skipped
+        if (setup != 0 && adm != 0) {
+          // The card serves nothing of it: skipped, and an earlier copy goes.
+          std::error_code ec;
+          std::filesystem::remove_all(local, ec);
+          if (ec) return ZLV_FILE_ACCESS_ERROR;
+        }
       } else if (storeType == kStoreScreens) {
         std::snprintf(name, sizeof name, "SCRN%04u.INT", id);
         int32_t r = fetch(name);

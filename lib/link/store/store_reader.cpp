@@ -55,7 +55,6 @@ bool StoreReader::SelectWifiCard(const char* url, const std::string& baseFolder)
   wifi_ = true;
   cardUrl_ = cardRootUrl_ = url;
   cardCopyFolder_ = WithSlash(JoinPath(baseFolder, "SD"));
-  cardListFolder_ = WithSlash(JoinPath(baseFolder, "SDLIST"));
   MakeFolder(NoTrailingSlash(cardCopyFolder_));
   cwd_ = cardCopyFolder_;
   return true;

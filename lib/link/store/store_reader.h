@@ -70,8 +70,6 @@ class StoreReader : public DataSource {
   // WiFi mode: GETs the card root URL + relative into localFile and dates
   // the copy by the reply's Last-Modified (none: the epoch, so no date).
   int32_t FetchCardCopy(const std::string& relative, const std::string& localFile);
-  // WiFi mode: the local folder that the store list fetches into.
-  const std::string& cardListFolder() const { return cardListFolder_; }
 
   // --- progress ---
   int32_t QueryBytesReceivedToDo(uint32_t* received, uint32_t* toDo) const;
@@ -107,7 +105,7 @@ class StoreReader : public DataSource {
   bool mirror_ = false;
   std::string cwd_;
   std::string localFolder_;
-  std::string cardUrl_, cardRootUrl_, cardCopyFolder_, cardListFolder_;
+  std::string cardUrl_, cardRootUrl_, cardCopyFolder_;
   std::string mirrorRemote_, mirrorRemoteRoot_, mirrorRoot_, mirrorFolder_;
   MirrorFetcher* link_ = nullptr;
   std::string tempFolder_;
