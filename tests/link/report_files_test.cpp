@@ -364,7 +364,7 @@ TEST_F(ReportExports, FromAWifiCard) {
   const std::string card = base_ + "/wifi";
   MakeCard(card);
   test::CardHttpServer server(card);
-  // The card's store list is not read over HTTP: list a local folder first.
+  // The list comes from a local folder, so the queries after it read only the card.
   ASSERT_EQ(ZelvoTavik_OpenFolder(MakeCard(base_ + "/listed").c_str()), 0);
   uint32_t found = 0;
   ASSERT_EQ(ZelvoTavik_QueryStoreList(3, 0, 0, &found, out_.c_str(), "w.lst"), 0);

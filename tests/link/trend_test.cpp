@@ -583,7 +583,8 @@ TEST_F(Exports, OverviewAndTrendFromAWifiCard) {
   zelvo::test::CardHttpServer server(card);
   ASSERT_EQ(ZelvoTavik_OpenFolder(server.Url("/ZELVO/DATA/").c_str()), 0);
   uint32_t found = 0;
-  EXPECT_EQ(ZelvoTavik_QueryStoreList(3, 0, 0, &found, out_.c_str(), "l.lst"), 9) << "not over HTTP";
+  // A card without USED.IDX fails its list as a card folder does.
+  EXPECT_EQ(ZelvoTavik_QueryStoreList(3, 0, 0, &found, out_.c_str(), "l.lst"), zelvo::ZLV_SD_CARD_ERROR);
   // The call-state machine wants a store list before the store's queries.
   ASSERT_EQ(ZelvoTavik_CancelDLL(), 0);
   ASSERT_EQ(ZelvoTavik_InitDLL((base_ + "/work").c_str()), 0);

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "lib/link/results/store_list_writer.h"
 #include "lib/link/results/tagged_file.h"
@@ -316,13 +318,80 @@ int32_t InstrumentLinkApp::QueryStoreList(uint32_t storeType, uint32_t first, ui
     if (!reader_.IsStoreFolder(storeType))
       rc = ZLV_SD_CARD_ERROR;
     else if (reader_.wifi())
-      rc = kQueryNotAvailable;  // the list reads whole store folders; not over the card's HTTP
+      rc = WifiStoreList(file, storeType, first, count, found);
     else
       rc = WriteStoreList(file, reader_.RootFolder(), storeType, first, count, found);
   }
   rc = CloseTarget(file, target, rc);
   if (rc != ZLV_NO_ERROR) return rc;
   return state_.Commit(callId);
+}
+
+namespace {
+
+// A file the card does not serve (an HTTP status) is missing; any other
+// failure of the fetch ends the list.
+bool NotServed(int32_t rc) { return rc == ZLV_URL_HTTP_RETURNED_ERROR; }
+
+}  // namespace
+
+int32_t InstrumentLinkApp::WifiStoreList(std::FILE* file, uint32_t storeType, uint32_t first, uint32_t count,
+                                         uint32_t* found) {
+  // The files come into the card's local copy, where the backups read them.
+  // A failed fetch removes its local file, so nothing stale is listed.
+  const std::string list = reader_.cardCopyFolder();
+  if (::mkdir(list.c_str(), 0700) != 0 && errno != EEXIST) return ZLV_FILE_ACCESS_ERROR;
+  // Fetches relative into the local copy: 0 when it came, 1 when the card
+  // does not serve it, else the failure.
+  auto fetch = [&](const std::string& relative) -> int32_t {
+    int32_t rc = reader_.FetchCardCopy(relative, JoinPath(list, relative));
+    if (rc == ZLV_NO_ERROR) return 0;
+    return NotServed(rc) ? 1 : rc;
+  };
+  int32_t rc = fetch("USED.IDX");
+  if (rc > 1) return rc;
+  std::vector<uint32_t> used;
+  if (rc == 0 && ReadStoreIndexFile(JoinPath(list, "USED.IDX"), &used) == ZLV_NO_ERROR) {
+    // The positions the writer walks (see WriteStoreList).
+    const uint64_t defaultLimit = storeType == kStoreData ? 10000u : 65535u;
+    const uint64_t limit = count == 0 ? defaultLimit : std::min<uint64_t>(uint64_t{first} + count, 65535u);
+    char name[32];
+    for (uint64_t i = first; i < limit && i < used.size(); ++i) {
+      const uint32_t id = used[i];
+      if (id > 0xFFFE) continue;
+      if (storeType == kStoreData) {
+        const std::string folder = DataStoreFolderName(id);
+        const std::string local = JoinPath(list, folder);
+        if (::mkdir(local.c_str(), 0700) != 0 && errno != EEXIST) return ZLV_FILE_ACCESS_ERROR;
+        int32_t setup = fetch(folder + "/SETUP.BIN");
+        if (setup > 1) return setup;
+        SetupHead head;
+        bool monitor =
+            setup == 0 && ReadSetupHead(JoinPath(local, "SETUP.BIN"), &head) == ZLV_NO_ERROR && head.kind == 1;
+        int32_t adm = 1;
+        if (monitor || setup != 0) adm = fetch(folder + "/MEAS.ADM");  // without a setup: is the store there?
+        if (adm > 1) return adm;
+        if (setup != 0 && adm != 0) {
+          // The card serves nothing of it: skipped, and an earlier copy goes.
+          std::error_code ec;
+          std::filesystem::remove_all(local, ec);
+          if (ec) return ZLV_FILE_ACCESS_ERROR;
+        }
+      } else if (storeType == kStoreScreens) {
+        std::snprintf(name, sizeof name, "SCRN%04u.INT", id);
+        int32_t r = fetch(name);
+        if (r == 1) {
+          std::snprintf(name, sizeof name, "SCREEN%u.INT", id);
+          r = fetch(name);
+        }
+        if (r > 1) return r;
+      } else {
+        std::snprintf(name, sizeof name, storeType == kStoreLimits ? "LIMITS%u.BIN" : "TASK%u.BIN", id);
+        if (int32_t r = fetch(name); r > 1) return r;
+      }
+    }
+  }
+  return WriteStoreList(file, list, storeType, first, count, found);
 }
 
 int32_t InstrumentLinkApp::QueryMeasurementOverview(uint32_t storeId, const char* folder, const char* fileName) {

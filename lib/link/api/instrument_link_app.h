@@ -131,6 +131,9 @@ class InstrumentLinkApp {
   // Fetches files of a data store into the local copy (WiFi card, serial
   // mirror); a local folder is read in place. 13 when the store's folder
   // cannot be entered.
+  // The store list of a WiFi card: its files fetched into the card's local
+  // copy, then listed like a card folder.
+  int32_t WifiStoreList(std::FILE* file, uint32_t storeType, uint32_t first, uint32_t count, uint32_t* found);
   int32_t FetchStoreFiles(uint32_t storeId, const std::vector<std::string>& top, const std::vector<std::string>& trend);
   // The context of an event or power-wave query on the store reader.
   EventQueryContext EventContext(StoreFileAccess& access, uint32_t storeId) const;

@@ -90,7 +90,8 @@ int32_t MapCurlCode(int code) {
 }
 
 int32_t HttpGet(std::string_view url, const std::string& localFile, const HttpLimits& limits,
-                const std::atomic<bool>* cancel, std::atomic<uint32_t>* received) {
+                const std::atomic<bool>* cancel, std::atomic<uint32_t>* received, int64_t* lastModified) {
+  if (lastModified) *lastModified = 0;
   std::optional<std::string> prepared = PrepareCardUrl(url);
   if (!prepared) return ZLV_URL_INVALID;
   if (!GlobalInit()) return ZLV_URL_LIB_ERROR;
@@ -123,10 +124,13 @@ int32_t HttpGet(std::string_view url, const std::string& localFile, const HttpLi
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+  curl_easy_setopt(curl, CURLOPT_FILETIME, 1L);
 
   CURLcode code = curl_easy_perform(curl);
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  curl_off_t fileTime = -1;
+  if (curl_easy_getinfo(curl, CURLINFO_FILETIME_T, &fileTime) != CURLE_OK) fileTime = -1;
   curl_easy_cleanup(curl);
 
   bool closeFailed = ::close(t.fd) != 0;
@@ -149,6 +153,7 @@ int32_t HttpGet(std::string_view url, const std::string& localFile, const HttpLi
       rc = ZLV_NO_ERROR;
   }
   if (rc != ZLV_NO_ERROR) ::unlink(localFile.c_str());
+  if (rc == ZLV_NO_ERROR && lastModified && fileTime > 0) *lastModified = static_cast<int64_t>(fileTime);
   return rc;
 }
 

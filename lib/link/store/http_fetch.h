@@ -28,9 +28,10 @@ std::optional<std::string> PrepareCardUrl(std::string_view url);
 // be null) grows by every byte written.
 // 0; 26 refused URL; 29 libcurl cannot start; 23 local file; 28 time-out or
 // empty answer; 30 interface; 31 host name; 32 HTTP status or empty file;
-// 27 every other failure (also cancel and the size limit).
+// 27 every other failure (also cancel and the size limit). `lastModified`
+// (may be null) gets the reply's Last-Modified as Unix seconds, 0 without one.
 int32_t HttpGet(std::string_view url, const std::string& localFile, const HttpLimits& limits,
-                const std::atomic<bool>* cancel, std::atomic<uint32_t>* received);
+                const std::atomic<bool>* cancel, std::atomic<uint32_t>* received, int64_t* lastModified = nullptr);
 
 // The libcurl code to result code mapping.
 int32_t MapCurlCode(int curlCode);

@@ -1,5 +1,6 @@
 #include "lib/link/store/store_reader.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -180,6 +181,18 @@ bool StoreReader::IsStoreFolder(uint32_t kind) const {
 
 int32_t StoreReader::FetchUrl(const std::string& url, const std::string& localFile) {
   return HttpGet(url, localFile, limits_, cancel_, nullptr);
+}
+
+int32_t StoreReader::FetchCardCopy(const std::string& relative, const std::string& localFile) {
+  if (!wifi_) return ZLV_SD_CARD_ERROR;
+  int64_t modified = 0;
+  int32_t rc = HttpGet(cardRootUrl_ + relative, localFile, limits_, cancel_, nullptr, &modified);
+  if (rc != ZLV_NO_ERROR) return rc;
+  timespec times[2];
+  times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(modified);
+  times[0].tv_nsec = times[1].tv_nsec = 0;
+  if (::utimensat(AT_FDCWD, localFile.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) return ZLV_FILE_ACCESS_ERROR;
+  return ZLV_NO_ERROR;
 }
 
 ResultCode StoreReader::Progress(uint32_t* received, uint32_t* toDo) {

@@ -67,6 +67,9 @@ class StoreReader : public DataSource {
   bool StoreFileExists(const std::string& name);
   bool IsStoreFolder(uint32_t kind) const;
   int32_t FetchUrl(const std::string& url, const std::string& localFile);
+  // WiFi mode: GETs the card root URL + relative into localFile and dates
+  // the copy by the reply's Last-Modified (none: the epoch, so no date).
+  int32_t FetchCardCopy(const std::string& relative, const std::string& localFile);
 
   // --- progress ---
   int32_t QueryBytesReceivedToDo(uint32_t* received, uint32_t* toDo) const;

@@ -4,9 +4,11 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,6 +25,18 @@ void SendAll(int fd, const std::string& bytes) {
     if (n <= 0) return;
     done += static_cast<size_t>(n);
   }
+}
+
+// The file's modification time as a Last-Modified header line (as a card
+// serving a FAT file system sends it), empty when it cannot be read.
+std::string LastModified(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  std::tm utc{};
+  if (!::gmtime_r(&st.st_mtime, &utc)) return {};
+  char text[64];
+  if (std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &utc) == 0) return {};
+  return std::string("Last-Modified: ") + text + "\r\n";
 }
 
 std::string Lower(std::string s) {
@@ -166,16 +180,17 @@ void CardHttpServer::Handle(int fd) {
     SendAll(fd, "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nnot found");
     return;
   }
-  std::string body;
+  std::string body, modified;
   if (fs::is_directory(path, ec)) {
     for (const auto& e : fs::directory_iterator(path, ec)) body += e.path().filename().string() + "\n";
     if (body.empty()) body = "(empty)\n";
   } else {
     std::ifstream in(path, std::ios::binary);
     body.assign(std::istreambuf_iterator<char>(in), {});
+    if (sendDates_) modified = LastModified(path);
   }
-  SendAll(fd,
-          "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+  SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + modified +
+                  "Connection: close\r\n\r\n" + body);
 }
 
 }  // namespace zelvo::test

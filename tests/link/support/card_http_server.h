@@ -29,6 +29,7 @@ class CardHttpServer {
   std::string Url(const std::string& path) const;  // "http://127.0.0.1:<port>" + path
   std::vector<std::string> Requests();             // request targets as received
   void SetMode(Mode m) { mode_ = m; }
+  void SetSendDates(bool on) { sendDates_ = on; }  // Last-Modified on files (default on)
 
  private:
   void Loop();
@@ -37,6 +38,7 @@ class CardHttpServer {
 
   std::string root_;
   std::atomic<Mode> mode_;
+  std::atomic<bool> sendDates_{true};
   int listenFd_ = -1;
   int stopPipe_[2] = {-1, -1};
   int port_ = 0;
