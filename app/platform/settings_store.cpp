@@ -427,7 +427,9 @@ Status WriteValues(const std::string& key, const std::vector<std::pair<std::stri
     sections.push_back(Section{key, {}});
     s = &sections.back();
   }
-  for (const auto& [name, value] : values) {
+  for (const auto& entry : values) {
+    const auto& name = entry.first;
+    const auto& value = entry.second;
     auto it =
         std::find_if(s->values.begin(), s->values.end(), [&](const auto& nv) { return SameName(nv.first, name); });
     if (it != s->values.end())
