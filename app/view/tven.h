@@ -269,6 +269,8 @@ class TVen : public QWidget,
   void CheckboxAggregateEnergyLossesClick();
   void RefreshClick();
   void RefreshEnergyLossesClick();
+  // Refills the Wave Event chart and lays its panel out; no control runs it.
+  void RBTimeWindowClick();
   // A left-axis scaling as the aggregation boxes remember it.
   struct RememberedScale {
     bool automatic = true;
