@@ -13,6 +13,7 @@
 #include "app/view/dips_swells_services.h"
 #include "app/view/energy_loss_services.h"
 #include "app/view/motor_services.h"
+#include "app/view/power_pages_services.h"
 #include "app/view/power_services.h"
 #include "app/view/screens_services.h"
 #include "app/view/transients_services.h"
@@ -236,6 +237,14 @@ TEST_F(DemoView, TimeWindowHandlerRefillsTheWaveEventChart) {
   };
   view->RBTimeWindowClick();
   EXPECT_EQ(filled, view->Panel(kPageWaveEvent)->charts[0]);
+}
+
+TEST_F(DemoView, HarmonicsFillersAreToldOfAFileOfAnOldBuild) {
+  Show(kPageVoltsAmps);
+  EXPECT_FALSE(TrendPageHostOf(*view).oldBuildFile);
+  view->measurement().fileBeforeVersion3000 = true;  // as the main window marks a file of build 2999
+  EXPECT_TRUE(view->OldBuildFile());
+  EXPECT_TRUE(TrendPageHostOf(*view).oldBuildFile);
 }
 
 // A screen record holding a bitmap file of w x h pixels.
