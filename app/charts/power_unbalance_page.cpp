@@ -40,6 +40,13 @@ void Colours(const GraficosPanel* panel, TColor (&out)[3]) {
 
 }  // namespace
 
+bool PowerUnbalanceDrawable(const FillerView& view) {
+  const RecordCountTable& counts = view.Counters();
+  for (const UnbalanceKind& k : kKinds)
+    if (view.PageBoxChecked(k.box) && counts.Present(k.count)) return true;
+  return false;
+}
+
 void FillPowerUnbalanceCharts(FillerView& view, const TrendPageHost& host, TChart* chart, int channel, double start,
                               double end, bool showLegend) {
   if (!chart || channel < 0 || channel >= kPanelCharts) return;

@@ -10,4 +10,8 @@ namespace ks::charts {
 void FillPowerUnbalanceCharts(FillerView& view, const TrendPageHost& host, TChart* chart, int channel, double start,
                               double end, bool showLegend);
 
+// At least one of the page's ten boxes is ticked and the view holds records
+// of its kind.
+bool PowerUnbalanceDrawable(const FillerView& view);
+
 }  // namespace ks::charts

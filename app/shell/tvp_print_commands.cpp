@@ -7,6 +7,9 @@
 #include "app/charts/kit/chart_painter.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/model/ui_seam.h"
+#include "app/reports/dialog/qt_print_canvas.h"
+#include "app/reports/dialog/report_view.h"
+#include "app/reports/dialog/summary_printer.h"
 #include "app/shell/tvp.h"
 
 namespace ks::shell {
@@ -47,6 +50,24 @@ bool PrintsAsPanel(int page) {
 }
 
 }  // namespace
+
+void StandInPagePrinter::PrintSummaryPage(QPainter& painter, QPrinter& printer, view::ViewWindowPort& view, DateTime,
+                                          DateTime) {
+  // The measurement view is also the report dialog's view of its texts.
+  const auto* reporting = dynamic_cast<const reports::ReportView*>(&view);
+  if (!reporting) return;
+  reports::SummaryPagePrinter summary(reporting->ReportSummary());
+  painter.save();
+  reports::QtPrintCanvas canvas(printer, painter);
+  reports::PrintJob job(canvas);
+  job.Begin();
+  reports::QtLogoLoader logo;
+  reports::PageFrame frame(job, reports::FrameSettings::FromTextTable(), &logo,
+                           [](const std::string& message) { ShowMessageBox(message, std::string(), 0); });
+  summary.PrintPage(frame);
+  job.End();
+  painter.restore();
+}
 
 void StandInPagePrinter::PrintPanelPage(QPainter& painter, QPrinter& printer, GraficosPanel& panel) {
   PrintPicture(painter, printer, ChartPanelCopy().PanelPicture(panel));

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QPointer>
 
+#include "app/charts/power_unbalance_page.h"
 #include "app/charts/record_counts.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/view/energy_loss_controls.h"
@@ -18,6 +19,7 @@ using texts::Label;
 constexpr Label kFamilyCaptions[] = {Label::CadenaPowerLoss, Label::CadenaActualCost, Label::CadenaEnergyLoss,
                                      Label::CadenaCurrencyCost};
 constexpr int kToolbarHeight = 22;
+constexpr int kUnbalanceToolbarsHeight = 44;  // two toolbars
 
 HasRecords HasOf(const TVen& view) {
   return [&view](uint8_t code) {
@@ -111,6 +113,25 @@ void CBEnergyLossesClick(TVen& view) {
     if (port.RedrawAllowed)
       if (const QWidget* sheet = view.Sheet(charts::kPageEnergyLosses))
         panel->LayoutPanel(sheet->width(), sheet->height(), kToolbarHeight);
+  }
+  if (markers) port.ViewMaxMinValuesClick(view);
+}
+
+void CheckLoadUnbalanceClick(TVen& view) {
+  MainWindowPort& port = CurrentMainWindowPort();
+  const bool markers = port.Checked("ViewMaxMinValues");
+  if (markers) port.ViewMaxMinValuesClick(view);
+  charts::GraficosPanel* panel = view.Panel(charts::kPagePowerUnbalance);
+  const bool draw = charts::PowerUnbalanceDrawable(view);
+  if (panel) {
+    panel->shown[3] = draw;
+    const PageServices::Filler& fill = InstalledPageServices().fillers[charts::kPagePowerUnbalance];
+    if (draw && fill && panel->charts[3])
+      fill(view, charts::kPagePowerUnbalance, panel->charts[3], 3, view.WindowStart, view.WindowEnd,
+           port.Checked("ViewLegend"));
+    if (port.RedrawAllowed)
+      if (const QWidget* sheet = view.Sheet(charts::kPagePowerUnbalance))
+        panel->LayoutPanel(sheet->width(), sheet->height(), kUnbalanceToolbarsHeight);
   }
   if (markers) port.ViewMaxMinValuesClick(view);
 }

@@ -48,6 +48,7 @@ charts::TrendPageHost TrendPageHostOf(TVen& view) {
   host.enableRestoreZoom = [](bool on) { CurrentMainWindowPort().EnableRestoreZoom(on); };
   host.canZoomIn = view.ZoomInAllowed;
   host.canZoomOut = view.ZoomOutAllowed;
+  host.oldBuildFile = view.OldBuildFile();
   // The page control takes the room the hidden scroll bar leaves.
   host.showTimeScrollBar = [&view](bool on) {
     if (auto* bar = view.ControlAs<QScrollBar>("BarraDesplGrafico")) bar->setVisible(on);

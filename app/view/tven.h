@@ -269,6 +269,12 @@ class TVen : public QWidget,
   void CheckboxAggregateEnergyLossesClick();
   void RefreshClick();
   void RefreshEnergyLossesClick();
+  // The measurement was opened from a file written by a build below 3000
+  // (the main window marks it when it opens the file): such files hold no
+  // extremes of the harmonics, which are drawn from their averages.
+  bool OldBuildFile() const { return measurement().fileBeforeVersion3000; }
+  // Refills the Wave Event chart and lays its panel out; no control runs it.
+  void RBTimeWindowClick();
   // A left-axis scaling as the aggregation boxes remember it.
   struct RememberedScale {
     bool automatic = true;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/model/records.h"
+#include "app/view/energy_loss_services.h"
 #include "app/view/power_selection.h"
 #include "app/view/tven.h"
 
@@ -99,6 +100,10 @@ bool TVen::RunToolbarHandler(const std::string& handler, const std::string& send
     CheckboxAggregateEnergyClick();
   } else if (handler == "CheckboxAggregateEnergyLossesClick") {
     CheckboxAggregateEnergyLossesClick();
+  } else if (handler == "CBEnergyLossesClick") {
+    CBEnergyLossesClick(*this);
+  } else if (handler == "CheckLoadUnbalanceClick") {
+    CheckLoadUnbalanceClick(*this);
   } else if (handler == "RefreshClick") {
     RefreshClick();
   } else if (handler == "RefreshEnergyLossesClick") {
@@ -109,6 +114,14 @@ bool TVen::RunToolbarHandler(const std::string& handler, const std::string& send
     return false;
   }
   return true;
+}
+
+void TVen::RBTimeWindowClick() {
+  const PageServices::Filler& fill = InstalledPageServices().fillers[kPageWaveEvent];
+  GraficosPanel* panel = Panel(kPageWaveEvent);
+  if (fill && panel && panel->charts[0])
+    fill(*this, kPageWaveEvent, panel->charts[0], 0, 0, 0, CurrentMainWindowPort().Checked("ViewLegend"));
+  LayoutPagePanel(kPageWaveEvent, 22);
 }
 
 void TVen::SetPageBoxHandler(std::string_view box, const std::string& handler) {

@@ -17,6 +17,7 @@
 #include "app/model/medida.h"
 #include "app/model/records.h"
 #include "app/model/texts/translated_text_table.h"
+#include "app/reports/dialog/report_view.h"
 #include "app/shell/tvp.h"
 #include "tests/shell/fake_seam.h"
 #include "tests/shell/fake_view.h"
@@ -134,6 +135,35 @@ TEST(PrintPage, TheSummaryPrintsFromTheFirstToTheLastItem) {
   c.w->FilePrintPageClick();
   EXPECT_DOUBLE_EQ(c.printers.summaryFrom, 45000.5);
   EXPECT_DOUBLE_EQ(c.printers.summaryTo, 45000.75);
+}
+
+// A view that also offers the report dialog its Summary texts, as the
+// measurement view does.
+struct ReportingView : testing::FakeView, reports::ReportView {
+  const Measurement& ReportMeasurement() const override { return measurement(); }
+  reports::ReportViewFacts ReportFacts() const override { return {}; }
+  reports::SummaryPageSource ReportSummary() const override {
+    reports::SummaryPageSource s;
+    s.measurementPath = "/data/substation.hxqo";
+    s.instrument = {"Instrument", {{"Serial Number", "TV-40417"}}, true};
+    s.location = "North feeder";
+    return s;
+  }
+  reports::ReportInputs ReportInputsSnapshot() const override { return {}; }
+  std::shared_ptr<void> HoldForJob() override { return nullptr; }
+};
+
+TEST(PrintPage, TheSummaryPrintsTheViewsSummaryTextsWithoutAStandIn) {
+  Print c;
+  c.w->PagePrinters = nullptr;  // the program's own printers
+  c.view = std::make_unique<ReportingView>();
+  c.view->page = kPageSummary;
+  c.w->FilePrintPageClick();
+  const QString text = c.Text();
+  EXPECT_TRUE(text.contains("TV-40417")) << text.toStdString();
+  EXPECT_TRUE(text.contains("North feeder")) << text.toStdString();
+  EXPECT_TRUE(text.contains("substation.hxqo")) << text.toStdString();
+  EXPECT_FALSE(c.PrintedLandscape());
 }
 
 TEST(PrintPage, TheJobCarriesTheReportTitle) {

@@ -13,6 +13,7 @@
 #include "app/view/dips_swells_services.h"
 #include "app/view/energy_loss_services.h"
 #include "app/view/motor_services.h"
+#include "app/view/power_pages_services.h"
 #include "app/view/power_services.h"
 #include "app/view/screens_services.h"
 #include "app/view/transients_services.h"
@@ -175,6 +176,75 @@ TEST_F(DemoView, EnergyLossCombosFollowTheRecordsAndAnInactivePageIgnoresClicks)
       EXPECT_TRUE(view->Control("CheckAcumLosses")->isEnabled());
     }
   }
+}
+
+TEST_F(DemoView, EnergyLossBoxesShowOrHideTheTotalChartInsteadOfTheWholePageRedraw) {
+  Show(kPageEnergyLosses);
+  GraficosPanel& panel = *view->Panel(kPageEnergyLosses);
+  auto* families = view->ControlAs<QComboBox>("CBEnergyLosses");
+  ASSERT_NE(families, nullptr);
+  families->setCurrentIndex(families->findText("Power Loss"));
+  ASSERT_GE(families->currentIndex(), 0);
+  CBEnergyLossesSelect(*view);
+  std::vector<std::string> ticked;
+  for (const char* box :
+       {"CheckELActive", "CheckELReactive", "CheckELUnbalance", "CheckELHarmonic", "CheckELNeutral", "CheckELLoadTotal",
+        "CheckELSourceUnbal", "CheckELSourceHarm", "CheckELSourceTotal", "CheckELTotal"})
+    if (view->PageBoxChecked(box)) ticked.push_back(box);
+  ASSERT_FALSE(ticked.empty());
+  ASSERT_TRUE(panel.shown[3]);
+  // Unticking every box hides the chart; ticking one again shows it.
+  for (const std::string& box : ticked) view->TickPageBox(box, false);
+  EXPECT_FALSE(panel.shown[3]);
+  view->TickPageBox(ticked.front(), true);
+  EXPECT_TRUE(panel.shown[3]);
+}
+
+TEST_F(DemoView, LoadUnbalanceBoxesShowOrHideTheTotalChartOnAnyPage) {
+  Show(kPageVoltsAmps);
+  GraficosPanel& panel = *view->Panel(kPagePowerUnbalance);
+  const char* const kBoxes[] = {"CheckActUnb",      "CheckReactUnb",     "CheckIndUnb",        "CheckCapUnb",
+                                "CheckTotalUnb",    "CheckActUnbAngle",  "CheckReactUnbAngle", "CheckIndUnbAngle",
+                                "CheckCapUnbAngle", "CheckTotalUnbAngle"};
+  int fills = 0;
+  InstalledPageServices().fillers[kPagePowerUnbalance] = [&fills](TVen&, int, TChart*, int index, double, double,
+                                                                  bool) {
+    EXPECT_EQ(index, 3);
+    ++fills;
+  };
+  for (const char* box : kBoxes) view->TickPageBox(box, false);
+  fills = 0;
+  const char* present = nullptr;
+  for (const char* box : kBoxes)
+    if (view->Control(box)->isEnabled()) present = present ? present : box;
+  ASSERT_NE(present, nullptr) << "the demonstration holds load-unbalance records";
+  view->TickPageBox(present, true);
+  EXPECT_TRUE(panel.shown[3]);
+  EXPECT_EQ(fills, 1);
+  // The last box unticked hides the chart without drawing it.
+  view->TickPageBox(present, false);
+  EXPECT_FALSE(panel.shown[3]);
+  EXPECT_EQ(fills, 1);
+}
+
+TEST_F(DemoView, TimeWindowHandlerRefillsTheWaveEventChart) {
+  Show(kPageVoltsAmps);
+  TChart* filled = nullptr;
+  InstalledPageServices().fillers[kPageWaveEvent] = [&filled](TVen&, int page, TChart* chart, int, double, double,
+                                                              bool) {
+    EXPECT_EQ(page, kPageWaveEvent);
+    filled = chart;
+  };
+  view->RBTimeWindowClick();
+  EXPECT_EQ(filled, view->Panel(kPageWaveEvent)->charts[0]);
+}
+
+TEST_F(DemoView, HarmonicsFillersAreToldOfAFileOfAnOldBuild) {
+  Show(kPageVoltsAmps);
+  EXPECT_FALSE(TrendPageHostOf(*view).oldBuildFile);
+  view->measurement().fileBeforeVersion3000 = true;  // as the main window marks a file of build 2999
+  EXPECT_TRUE(view->OldBuildFile());
+  EXPECT_TRUE(TrendPageHostOf(*view).oldBuildFile);
 }
 
 // A screen record holding a bitmap file of w x h pixels.

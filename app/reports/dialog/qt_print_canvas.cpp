@@ -16,8 +16,17 @@ QRect ToQRect(const PrintRect& r) { return QRect(QPoint(r.left, r.top), QPoint(r
 
 }  // namespace
 
-QtPrintCanvas::QtPrintCanvas(QPrinter& printer, const QString& family) : printer_(printer), font_(family) {
+QtPrintCanvas::QtPrintCanvas(QPrinter& printer, const QString& family)
+    : printer_(printer), painter_(own_), font_(family) {
   painter_.begin(&printer_);
+  font_.setPointSize(10);
+  ApplyFont();
+  SetPenWidth(1);
+  SetBrushClear(true);
+}
+
+QtPrintCanvas::QtPrintCanvas(QPrinter& printer, QPainter& painter, const QString& family)
+    : printer_(printer), painter_(painter), borrowed_(true), font_(family) {
   font_.setPointSize(10);
   ApplyFont();
   SetPenWidth(1);
@@ -27,7 +36,7 @@ QtPrintCanvas::QtPrintCanvas(QPrinter& printer, const QString& family) : printer
 QtPrintCanvas::~QtPrintCanvas() { End(); }
 
 void QtPrintCanvas::End() {
-  if (painter_.isActive()) painter_.end();
+  if (!borrowed_ && painter_.isActive()) painter_.end();
 }
 
 int QtPrintCanvas::PageWidth() const { return printer_.width(); }

@@ -16,6 +16,9 @@ class QtPrintCanvas : public PrintCanvas {
   // Begins painting on the printer (the document starts); the font family is
   // the caller's ("Arial" for the printed pages).
   QtPrintCanvas(QPrinter& printer, const QString& family = QStringLiteral("Arial"));
+  // Draws with a painter the caller has already begun on the printer (and
+  // ends); the canvas sets its font and pen but never ends it.
+  QtPrintCanvas(QPrinter& printer, QPainter& painter, const QString& family = QStringLiteral("Arial"));
   ~QtPrintCanvas() override;
   bool active() const { return painter_.isActive(); }
   void End();
@@ -37,7 +40,9 @@ class QtPrintCanvas : public PrintCanvas {
  private:
   void ApplyFont();
   QPrinter& printer_;
-  QPainter painter_;
+  QPainter own_;
+  QPainter& painter_;
+  bool borrowed_ = false;
   QFont font_;
 };
 
