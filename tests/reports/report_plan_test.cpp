@@ -1,11 +1,12 @@
 // The printed report's stretches and windows from record times and codes.
+#include "app/reports/dialog/report_plan.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "app/model/record_kinds.h"
-#include "app/reports/dialog/report_plan.h"
 #include "app/reports/dialog/report_rules.h"
 
 namespace ks::reports {
@@ -92,7 +93,7 @@ TEST(ReportPlan, WindowEndOnARoundedStampTakesTheBoundaryRecord) {
 TEST(ReportPlan, ScreensSplitStretches) {
   std::vector<PlanRecord> recs;
   recs.push_back({At(9, 0), code::MapaDeBits});  // before Start: ends nothing
-  AddEvery10(recs, 600, 660);                     // 10:00-11:00
+  AddEvery10(recs, 600, 660);                    // 10:00-11:00
   recs.push_back({At(11, 5), code::MapaDeBits});
   AddEvery10(recs, 720, 780);  // 12:00-13:00
   recs.push_back({At(13, 5), code::MapaDeBits});
@@ -109,8 +110,8 @@ TEST(ReportPlan, ScreensSplitStretches) {
   EXPECT_EQ(Hm(plan[1].end), "13:05");
   EXPECT_EQ(Hm(plan[2].start), "14:00");
   EXPECT_EQ(Hm(plan[2].end), "15:00");  // clamped to End, not the 16:00 screen
-  EXPECT_EQ(WindowTexts(plan), (std::vector<std::string>{"10:00-11:00", "11:05-11:05", "12:00-13:00",
-                                                         "13:05-13:05", "14:00-15:00"}));
+  EXPECT_EQ(WindowTexts(plan),
+            (std::vector<std::string>{"10:00-11:00", "11:05-11:05", "12:00-13:00", "13:05-13:05", "14:00-15:00"}));
 }
 
 TEST(ReportPlan, EqualStampsAndEmptyStoreEnd) {

@@ -18,8 +18,8 @@ double FirstWindowEnd(double start, double end, double interval, bool forceLimit
 
 int32_t LastIndexUntil(const std::vector<PlanRecord>& records, double time) {
   const double limit = time + kLookupSlackDays;
-  const auto it = std::upper_bound(records.begin(), records.end(), limit,
-                                   [](double t, const PlanRecord& r) { return t < r.time; });
+  const auto it =
+      std::upper_bound(records.begin(), records.end(), limit, [](double t, const PlanRecord& r) { return t < r.time; });
   const auto n = static_cast<int32_t>(it - records.begin());
   return n > 0 ? n - 1 : 0;
 }
@@ -32,8 +32,8 @@ bool IsScreen(const PlanRecord& r) { return r.typeCode == code::MapaDeBits; }
 // starts at the record after the previous one's last and ends at the last
 // record within one interval of its start. Every window advances the index,
 // so the loop ends on equal stamps and at the stretch's last record.
-std::vector<PlanWindow> WindowsOf(const std::vector<PlanRecord>& records, const PlanStretch& s,
-                                  double firstEnd, double interval) {
+std::vector<PlanWindow> WindowsOf(const std::vector<PlanRecord>& records, const PlanStretch& s, double firstEnd,
+                                  double interval) {
   std::vector<PlanWindow> out;
   PlanWindow w{s.start, firstEnd, LastIndexUntil(records, firstEnd)};
   if (w.last > s.last || w.end > s.end) w = {s.start, s.end, s.last};

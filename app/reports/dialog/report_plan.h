@@ -24,9 +24,9 @@ struct PlanRecord {
 };
 
 struct PlanRequest {
-  double start = 0.0;     // report start (days)
-  double end = 0.0;       // report end (days)
-  double interval = 0.0;  // group interval (days)
+  double start = 0.0;       // report start (days)
+  double end = 0.0;         // report end (days)
+  double interval = 0.0;    // group interval (days)
   bool forceLimit = false;  // first window ends on a whole multiple of the interval
   bool week = false;        // the interval is "1 week"
 };
