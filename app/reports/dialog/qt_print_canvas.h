@@ -33,6 +33,7 @@ class QtPrintCanvas : public PrintCanvas {
   void Line(int x0, int y0, int x1, int y1) override;
   void StretchImage(const PrintRect& r, const PrintImage& image) override;
   void NewPage() override;
+  void FillWhite(const PrintRect& r) override;
 
  private:
   void ApplyFont();
