@@ -1,12 +1,12 @@
 // The printed report's run on the recording canvas with a fake host: slots
 // and pages, the report cache and legend around the fillers, and the guard.
+#include "app/reports/dialog/report_job.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include "app/reports/dialog/report_job.h"
 
 namespace ks::reports {
 namespace {

@@ -34,6 +34,8 @@ class QtPrintCanvas : public PrintCanvas {
   void StretchImage(const PrintRect& r, const PrintImage& image) override;
   void NewPage() override;
   void FillWhite(const PrintRect& r) override;
+  // For the chart pictures, which draw through the same painter.
+  QPainter& painter() { return painter_; }
 
  private:
   void ApplyFont();

@@ -2,6 +2,12 @@
 
 namespace ks::reports {
 
+PrintRect ChartPictureFrame(const PrintRect& r) {
+  const int w = r.right - r.left;
+  if (w <= 0) return {0, 0, 1000, 0};
+  return {0, 0, 1000, static_cast<int>(static_cast<double>(r.bottom - r.top) * 1000.0 / w)};
+}
+
 ReportRun::ReportRun(PrintJob& job, PageFrame& frame, ReportHost& host, ReportLayout layout)
     : job_(job), frame_(frame), host_(host), layout_(std::move(layout)) {}
 

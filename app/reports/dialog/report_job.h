@@ -16,6 +16,10 @@
 
 namespace ks::reports {
 
+// The frame a chart picture is drawn in: 1000 logical units wide with the
+// aspect of its target rectangle r.
+PrintRect ChartPictureFrame(const PrintRect& r);
+
 class ReportHost {
  public:
   virtual ~ReportHost() = default;
