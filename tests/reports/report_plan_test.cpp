@@ -71,6 +71,21 @@ TEST(ReportPlan, WindowsOfTheGroupInterval) {
   }
 }
 
+TEST(ReportPlan, RangeFromTheListsWithinTheRecords) {
+  struct Case {
+    int h0, h1;
+    double first, last, start, end;
+  };
+  const double second = 1.0 / 86400.0;
+  for (const Case& c : {Case{0, 23, At(10, 20), At(14, 0), At(10, 20), At(14, 0)},
+                        Case{11, 12, At(10, 20), At(14, 0), At(11, 0), At(12, 59) + 59 * second},
+                        Case{10, 13, At(10, 0), At(14, 0), At(10, 0), At(13, 59) + 59 * second}}) {
+    const ReportSpan span = ReportRange(kDay, c.h0, kDay, c.h1, c.first, c.last);
+    EXPECT_NEAR(span.start, c.start, 1e-9) << c.h0;
+    EXPECT_NEAR(span.end, c.end, 1e-9) << c.h1;
+  }
+}
+
 TEST(ReportPlan, ForcedFirstWindowEnd) {
   const double week = ReportIntervals()[0];
   const double start = At(15, 0);  // Wednesday 15:00

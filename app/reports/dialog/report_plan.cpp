@@ -7,6 +7,17 @@
 
 namespace ks::reports {
 
+ReportSpan ReportRange(double initialDate, int initialHour, double finalDate, int finalHour, double firstTime,
+                       double lastTime) {
+  constexpr double kMsPerDay = 86400000.0;
+  ReportSpan span;
+  span.start = initialDate + initialHour * 3600000.0 / kMsPerDay;
+  span.end = finalDate + (finalHour * 3600000.0 + 59 * 60000.0 + 59 * 1000.0) / kMsPerDay;
+  if (firstTime > span.start) span.start = firstTime;
+  if (lastTime < span.end) span.end = lastTime;
+  return span;
+}
+
 double FirstWindowEnd(double start, double end, double interval, bool forceLimit, bool week) {
   double d = start + interval;
   if (forceLimit && interval > 0.0) {

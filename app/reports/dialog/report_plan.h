@@ -42,6 +42,15 @@ struct PlanStretch {
   std::vector<PlanWindow> windows;  // never empty
 };
 
+// The report range from the dialog's lists: the chosen dates (whole days)
+// and the hours of their items' data, start at hour:00:00, end at
+// hour:59:59, kept within the first and the last record's times.
+struct ReportSpan {
+  double start = 0.0, end = 0.0;
+};
+ReportSpan ReportRange(double initialDate, int initialHour, double finalDate, int finalHour, double firstTime,
+                       double lastTime);
+
 // The end of the first window of a stretch that starts at start.
 double FirstWindowEnd(double start, double end, double interval, bool forceLimit, bool week);
 
