@@ -47,5 +47,38 @@ TEST(CurrentPageLayout, DipsAndSwellsCells) {
   EXPECT_TRUE(first->bold);
 }
 
+TEST(CurrentPageLayout, StatisticsTables) {
+  StatisticsTables t{"Summary", "Maximums", "Minimums", {}, {}, {}};
+  t.summary = {std::vector<std::string>(12, "k"), std::vector<std::string>(12, "v")};
+  t.maxs = {std::vector<std::string>(8, "M"), std::vector<std::string>(8, "m")};
+  t.mins = {std::vector<std::string>(8, "N"), std::vector<std::string>(8, "n")};
+  RecordingCanvas canvas(kW, kH);
+  WriteStatisticsTables(canvas, t);
+  int mins = 0;
+  for (const auto* e : canvas.Texts()) {
+    if (e->text == "N" || e->text == "n") ++mins;
+    if (e->text == "k") {
+      EXPECT_TRUE(e->bold);
+    }
+    if (e->text == "v") {
+      EXPECT_FALSE(e->bold);
+    }
+  }
+  EXPECT_EQ(mins, 12);  // the lower-extremes grid prints rows 0 to 5 only
+  const auto* caption = canvas.FindText("Summary");
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(caption->rect.left, static_cast<int>(kW * 0.09));
+  EXPECT_EQ(caption->rect.top, static_cast<int>(kH * 0.76));
+  EXPECT_EQ(caption->fontSize, 10);
+  // Summary rows 8..11 reuse the y of rows 0..3 in the second column pair.
+  int second = 0;
+  for (const auto* e : canvas.Texts())
+    if (e->text == "k" && e->rect.left == static_cast<int>(kW * 0.31)) {
+      EXPECT_LE(e->rect.top, static_cast<int>(kH * 0.85));
+      ++second;
+    }
+  EXPECT_EQ(second, 4);
+}
+
 }  // namespace
 }  // namespace ks::reports

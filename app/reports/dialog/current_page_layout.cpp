@@ -62,4 +62,33 @@ void WriteDipsSwellsGrids(PrintCanvas& canvas, const PrintGrid& dips, const Prin
   canvas.SetBold(false);
 }
 
+void WriteStatisticsTables(PrintCanvas& canvas, const StatisticsTables& t) {
+  static constexpr std::array<double, 8> kRowY = {0.79, 0.81, 0.83, 0.85, 0.87, 0.89, 0.91, 0.93};
+  const int w = canvas.PageWidth(), h = canvas.PageHeight();
+  const auto write = [&](double x, double y, const std::string& text, int size, bool bold) {
+    canvas.SetFontSize(size);
+    canvas.SetBold(bold);
+    if (!text.empty()) canvas.TextOut(Trunc(w * x), Trunc(h * y), text);
+  };
+  // Column c of a grid, rows from..to, at the y of row r - shift.
+  const auto column = [&](const PrintGrid& g, size_t c, size_t from, size_t to, size_t shift, double x, bool bold) {
+    for (size_t r = from; r <= to; ++r) write(x, kRowY[r - shift], Cell(g, c, r), 8, bold);
+  };
+  write(0.09, 0.76, t.summaryCaption, 10, true);
+  column(t.summary, 0, 0, 7, 0, 0.09, true);
+  column(t.summary, 1, 0, 7, 0, 0.19, false);
+  column(t.summary, 0, 8, 11, 8, 0.31, true);
+  column(t.summary, 1, 8, 11, 8, 0.41, false);
+  write(0.51, 0.76, t.maxsCaption, 10, true);
+  column(t.maxs, 0, 0, 0, 0, 0.51, true);
+  column(t.maxs, 0, 1, 7, 0, 0.51, false);
+  column(t.maxs, 1, 0, 0, 0, 0.63, true);
+  column(t.maxs, 1, 1, 7, 0, 0.63, false);
+  write(0.73, 0.76, t.minsCaption, 10, true);
+  column(t.mins, 0, 0, 0, 0, 0.73, true);
+  column(t.mins, 0, 1, 5, 0, 0.73, false);
+  column(t.mins, 1, 0, 0, 0, 0.85, true);
+  column(t.mins, 1, 1, 5, 0, 0.85, false);
+}
+
 }  // namespace ks::reports

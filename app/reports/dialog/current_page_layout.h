@@ -23,4 +23,13 @@ using PrintGrid = std::vector<std::vector<std::string>>;
 // font size 7, the first column and the first two rows bold.
 void WriteDipsSwellsGrids(PrintCanvas& canvas, const PrintGrid& dips, const PrintGrid& swells);
 
+// The Statistics page's tables below its chart: the summary grid (rows 0..7
+// in two columns, rows 8..11 in two more), the upper-extremes grid (rows
+// 0..7) and the lower-extremes grid (rows 0..5) under their captions.
+struct StatisticsTables {
+  std::string summaryCaption, maxsCaption, minsCaption;
+  PrintGrid summary, maxs, mins;
+};
+void WriteStatisticsTables(PrintCanvas& canvas, const StatisticsTables& t);
+
 }  // namespace ks::reports
