@@ -43,9 +43,10 @@ const GraficosPanel* ViewState::Panel(int page) const {
 }
 
 CacheManager* ViewState::CurrentCache() {
-  if (!ReportWindowActive) return Cache.get();
-  if (Cache && Cache->GetStart() == ReportWindowStart && Cache->GetEnd() == ReportWindowEnd) return Cache.get();
-  return ReportCache;
+  // While a printed window's filler runs it reads that window's cache, even
+  // when the view cache covers the same stretch (it would hand every window
+  // the whole stretch).
+  return ReportWindowActive ? ReportCache : Cache.get();
 }
 
 void ViewState::RebuildCache(double start, double end) {

@@ -80,8 +80,8 @@ class ViewState {
   GraficosPanel* Panel(int page);
   const GraficosPanel* Panel(int page) const;
 
-  // The cache the chart fillers read now: the printed report's while it runs
-  // with a window other than the view cache's, else the view's.
+  // The cache the chart fillers read now: the printed report's while one of
+  // its windows is filled (ReportWindowActive), else the view's.
   CacheManager* CurrentCache();
 
   // Replaces the view cache by one of [start, end] over the store (the old

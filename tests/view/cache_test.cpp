@@ -116,7 +116,9 @@ TEST_P(Cache, ProfilesInrushAndWaveEventsAreLoadedAndFreed) {
 
 INSTANTIATE_TEST_SUITE_P(BothModes, Cache, ::testing::Values('4', '5'), ModeName);
 
-TEST(CurrentCache, TheReportsCacheOnlyWhileItRunsWithAnotherWindow) {
+// The view cache covering the report's stretch handed every printed window
+// the whole stretch.
+TEST(CurrentCache, ViewCacheEqualToTheStretchHidesTheReportWindow) {
   KS_REQUIRE_DB_LIBRARY();
   view::ViewState v;
   v.RebuildCache(1.0, 2.0);
@@ -128,11 +130,13 @@ TEST(CurrentCache, TheReportsCacheOnlyWhileItRunsWithAnotherWindow) {
     double start, end;
     bool report;
   };
-  for (const Case& c : {Case{1.0, 2.0, false}, Case{1.0, 3.0, true}, Case{0.5, 2.0, true}}) {
+  for (const Case& c : {Case{1.0, 2.0, true}, Case{1.0, 3.0, true}, Case{0.5, 2.0, true}}) {
     v.ReportWindowStart = c.start;
     v.ReportWindowEnd = c.end;
     EXPECT_EQ(v.CurrentCache(), c.report ? &report : v.Cache.get()) << c.start << " " << c.end;
   }
+  v.ReportWindowActive = false;
+  EXPECT_EQ(v.CurrentCache(), v.Cache.get());
   v.ReportCache = nullptr;
 }
 

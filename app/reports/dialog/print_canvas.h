@@ -42,6 +42,13 @@ class PrintCanvas {
   virtual void Line(int x0, int y0, int x1, int y1) = 0;
   virtual void StretchImage(const PrintRect& r, const PrintImage& image) = 0;
   virtual void NewPage() = 0;
+  // Fills r white without an outline (the recording backend keeps it as a
+  // rectangle with a solid brush).
+  virtual void FillWhite(const PrintRect& r) {
+    SetBrushClear(false);
+    Rectangle(r);
+    SetBrushClear(true);
+  }
 };
 
 // One print job on a canvas: page 1 when it begins, one more per new page.

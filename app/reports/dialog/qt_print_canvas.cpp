@@ -118,3 +118,7 @@ PrintImage QtLogoLoader::Decode(const std::string& path) {
 }
 
 }  // namespace ks::reports
+
+namespace ks::reports {
+void QtPrintCanvas::FillWhite(const PrintRect& r) { painter_.fillRect(ToQRect(r), Qt::white); }
+}  // namespace ks::reports

@@ -36,6 +36,9 @@ class QtPrintCanvas : public PrintCanvas {
   void Line(int x0, int y0, int x1, int y1) override;
   void StretchImage(const PrintRect& r, const PrintImage& image) override;
   void NewPage() override;
+  void FillWhite(const PrintRect& r) override;
+  // For the chart pictures, which draw through the same painter.
+  QPainter& painter() { return painter_; }
 
  private:
   void ApplyFont();
