@@ -145,10 +145,8 @@ TEST(SheetPrintFrame, ColumnWidthAndFontByTickedBoxes) {
     int width, font;
   };
   const Case cases[] = {
-      {{false, true, false, false, false, false}, 467, 8},
-      {{true, true, true, true, false, false}, 467, 8},
-      {{false, true, true, true, true, false}, 389, 7},
-      {{false, true, true, true, true, true}, 350, 6},
+      {{false, true, false, false, false, false}, 467, 8}, {{true, true, true, true, false, false}, 467, 8},
+      {{false, true, true, true, true, false}, 389, 7},    {{false, true, true, true, true, true}, 350, 6},
       {{true, true, true, true, true, true}, 334, 6},
   };
   for (const Case& c : cases) {
@@ -178,9 +176,9 @@ TEST(SheetPrintFrame, RowLoopBoundsHiddenRowsAndEmptyRange) {
   v.from = kDay;
   v.to = kDay + 10 * kSecond;
   v.hidden = {code::RMSVoltPhPh};
-  v.Add(code::RMSVoltPhN, 0x01, kDay - kSecond)   // before the range
-      .Add(code::RMSVoltPhN, 0x01, kDay)          // at the start
-      .Add(code::RMSVoltPhPh, 0x01, kDay + kDay)  // hidden, past the end: does not stop
+  v.Add(code::RMSVoltPhN, 0x01, kDay - kSecond)          // before the range
+      .Add(code::RMSVoltPhN, 0x01, kDay)                 // at the start
+      .Add(code::RMSVoltPhPh, 0x01, kDay + kDay)         // hidden, past the end: does not stop
       .Add(code::RMSVoltPhN, 0x01, kDay + 10 * kSecond)  // at the end
       .Add(code::RMSVoltPhN, 0x01, kDay + 11 * kSecond)  // ends the loop
       .Add(code::RMSVoltPhN, 0x01, kDay + 5 * kSecond);  // in range, never reached
@@ -271,9 +269,20 @@ TEST(SheetPrintRow, PowerRowsTotalSkip) {
   };
   const Case cases[] = {
       // Topol 0, type '5': the Neutral group is stepped over before the total.
-      {0, 0x0F,
-       {{0, "100 W"}, {1, "200 W"}, {2, "300 W"}, {3, "101 W"}, {4, "201 W"}, {5, "301 W"},
-        {6, "102 W"}, {7, "202 W"}, {8, "302 W"}, {12, "103 W"}, {13, "203 W"}, {14, "303 W"}}},
+      {0,
+       0x0F,
+       {{0, "100 W"},
+        {1, "200 W"},
+        {2, "300 W"},
+        {3, "101 W"},
+        {4, "201 W"},
+        {5, "301 W"},
+        {6, "102 W"},
+        {7, "202 W"},
+        {8, "302 W"},
+        {12, "103 W"},
+        {13, "203 W"},
+        {14, "303 W"}}},
       // Topol 1: a total-only record lands 12 widths after the duration column.
       {1, 0x08, {{12, "100 W"}, {13, "200 W"}, {14, "300 W"}}},
   };
@@ -335,11 +344,23 @@ TEST(SheetPrintRow, ValuesUnitsAndNoData) {
   const Case cases[] = {
       {"no data on '4'", '4', [&] { return pf(99, 0, 0); }, {}, "PF Classic", {{0, "--"}, {1, "--"}, {2, "--"}}},
       {"numbers on '5'", '5', [&] { return pf(99, 0, 0); }, {}, "PF Classic", {{0, "99"}, {1, "0"}, {2, "0"}}},
-      {"kW", '5', watts, {{{static_cast<int>(ViewPanel::Power), 3, 0}, 3}}, "W Fund",
+      {"kW",
+       '5',
+       watts,
+       {{{static_cast<int>(ViewPanel::Power), 3, 0}, 3}},
+       "W Fund",
        {{0, "12.34 kW"}, {1, "12.34 kW"}, {2, "12.34 kW"}}},
-      {"two blanks before %", '5', [] { return NewRecord(code::Overdeviation, 0x01, kDay); }, {}, "Overdeviation",
+      {"two blanks before %",
+       '5',
+       [] { return NewRecord(code::Overdeviation, 0x01, kDay); },
+       {},
+       "Overdeviation",
        {{0, "100  %"}, {1, "200  %"}, {2, "300  %"}}},
-      {"current in the Phase1 columns", '5', [] { return NewRecord(code::RMSCurrent, 0x10, kDay); }, {}, "Arms",
+      {"current in the Phase1 columns",
+       '5',
+       [] { return NewRecord(code::RMSCurrent, 0x10, kDay); },
+       {},
+       "Arms",
        {{0, "100 A"}, {1, "200 A"}, {2, "300 A"}}},
   };
   for (const Case& c : cases) {

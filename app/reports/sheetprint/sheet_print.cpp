@@ -55,10 +55,10 @@ struct RowSpec {
   uint8_t code;
   RowForm form;
   Label caption;
-  ViewPanel panel;        // of the exponent
-  int8_t expRow;          // -1 unscaled
-  int8_t expChannelAdd;   // added to the channel (12: 4); -1 a fixed column 3
-  int8_t firstChannel;    // of the channel loop
+  ViewPanel panel;       // of the exponent
+  int8_t expRow;         // -1 unscaled
+  int8_t expChannelAdd;  // added to the channel (12: 4); -1 a fixed column 3
+  int8_t firstChannel;   // of the channel loop
   UnitForm unit;
   SkipForm skip;
   uint8_t allSkipTopols;  // bit t: the count rule skips every ticked group on Topol t
@@ -250,8 +250,8 @@ class Printer {
       if (!f_.flags[static_cast<size_t>(kPhase1 + g)]) continue;
       const std::string text = view_.GridHeader(kGroupColumn[g]);
       const size_t slash = text.find('/');
-      const std::string after = slash == std::string::npos || slash + 2 > text.size() ? std::string{}
-                                                                                       : text.substr(slash + 2);
+      const std::string after =
+          slash == std::string::npos || slash + 2 > text.size() ? std::string{} : text.substr(slash + 2);
       const std::string head = HeadOf(after);
       for (const std::string* s : {&mins, &avgs, &maxs}) {
         Print(head + " " + *s);
@@ -348,10 +348,9 @@ class Printer {
       for (int k = 0; k < 3; ++k) texts[k] = charts::FormatFloatPicture("0.###", values[k]);
       if (tipo == '4') {
         const std::string sep(1, charts::CurrentLabelLocale().DecimalSeparator);
-        const bool noData = spec.noDataHundredths
-                                ? texts[0] == "99" + sep + "01" && texts[1] == "0" + sep + "01" &&
-                                      texts[2] == "0" + sep + "01"
-                                : texts[0] == "99" && texts[1] == "0" && texts[2] == "0";
+        const bool noData = spec.noDataHundredths ? texts[0] == "99" + sep + "01" && texts[1] == "0" + sep + "01" &&
+                                                        texts[2] == "0" + sep + "01"
+                                                  : texts[0] == "99" && texts[1] == "0" && texts[2] == "0";
         if (noData) {
           for (int k = 0; k < 3; ++k) Cell("--");
           return;
