@@ -28,12 +28,13 @@ class PagePrinter {
 
 // Stands in until the report dialog's printers are installed: a chart page's
 // shown charts (the Statistics and Dips and Swells charts) scaled into the
-// page by the kit's painter; the Summary, Spreadsheet and Rapid Voltage
-// Changes pages print nothing.
+// page by the kit's painter, the Spreadsheet page by the spreadsheet printer
+// (tvp_sheet_print.cpp); the Summary and Rapid Voltage Changes pages print
+// nothing.
 class StandInPagePrinter : public PagePrinter {
  public:
   void PrintSummaryPage(QPainter&, QPrinter&, view::ViewWindowPort&, DateTime, DateTime) override {}
-  void PrintSpreadsheetPage(QPainter&, QPrinter&, view::ViewWindowPort&) override {}
+  void PrintSpreadsheetPage(QPainter& painter, QPrinter& printer, view::ViewWindowPort& view) override;
   void PrintPanelPage(QPainter& painter, QPrinter& printer, charts::GraficosPanel& panel) override;
   void PrintStatisticsPage(QPainter& painter, QPrinter& printer, view::ViewWindowPort& view) override;
   void PrintDipsSwellsPage(QPainter& painter, QPrinter& printer, view::ViewWindowPort& view) override;

@@ -39,8 +39,8 @@ std::string ExeFolder() {
 // The rows the bench prints: the RMS, deviation and power kinds.
 bool Printed(uint8_t code) {
   using namespace ks::code;
-  for (uint8_t c : {RMSVoltPhN, RMSVoltPhPh, RMSCurrent, Overdeviation, Underdeviation, WFund, VAPos, PF_Classic,
-                    EfficiencyFactor})
+  for (uint8_t c :
+       {RMSVoltPhN, RMSVoltPhPh, RMSCurrent, Overdeviation, Underdeviation, WFund, VAPos, PF_Classic, EfficiencyFactor})
     if (c == code) return true;
   return false;
 }
