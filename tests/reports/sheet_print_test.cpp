@@ -402,5 +402,26 @@ TEST(SheetPrintRow, UnbalancePowerPrintsOnAnyShownChart) {
   }
 }
 
+TEST(SheetPrintRow, LossRowsCaptionUnitAndAnyChart) {
+  for (bool anyShown : {false, true}) {
+    FakeView v;
+    if (!v.bound) GTEST_SKIP() << "KestrumDB not found";
+    if (anyShown) v.shown.insert({ViewPanel::VoltsAmps, 6});
+    v.boxes = {false, true, true, true, true, true};
+    v.Add(code::LossLoadActive, 0x08, kDay).Add(code::EnergyLossLoadEffective, 0x08, kDay);
+    v.Add(code::EnergyLossTotal + 1, 0x01, kDay);  // above the table: nothing
+    Page p;
+    p.Print(v);
+    const int cw = 7016 / 20;  // five value boxes, no Duration
+    const int valueStart = StepColumns(StepColumns(cw / 2, kTimeColumnFactor, cw), 1.5, cw) + 12 * cw;
+    using V = std::vector<std::pair<int, std::string>>;
+    EXPECT_EQ(Cells(p, "Loss Load Active", valueStart, cw),
+              anyShown ? (V{{0, "100 W"}, {1, "200 W"}, {2, "300 W"}}) : V{});
+    EXPECT_EQ(Cells(p, "Energy Loss Load Effective", valueStart, cw),
+              anyShown ? (V{{0, "100 Wh"}, {1, "200 Wh"}, {2, "300 Wh"}}) : V{});
+    EXPECT_EQ(RowTexts(p, "Loss Load Active").size(), anyShown ? 5u : 2u);
+  }
+}
+
 }  // namespace
 }  // namespace ks::sheetprint

@@ -392,7 +392,25 @@ class Printer {
   }
   static constexpr int32_t kUnscaled = -1000;
 
+  // The power and energy losses: their caption from the memo line of the
+  // code, the line from the shared row printer, shown when any chart is.
+  bool LossRow(const Base& record) {
+    const uint8_t c = record.type;
+    const bool power = c >= code::LossLoadActive && c <= code::LossSourceTotal;
+    const bool energy = c >= code::EnergyLossLoadEffective && c <= code::EnergyLossTotal;
+    if (!power && !energy) return false;
+    const texts::Memo memo = power ? texts::Memo::MemoPowerLoss : texts::Memo::MemoEnergyLoss;
+    const auto line = static_cast<size_t>(c - (power ? code::LossLoadActive : code::EnergyLossLoadEffective));
+    const std::string caption =
+        line < texts::MainTextTable().LineCount(memo) ? texts::TxLine(memo, line) : std::string{};
+    PrintSheetRow(canvas_, record, f_.cursorX, f_.cursorY, f_.flags, f_.columnWidth, f_.lineHeight, AnyChartShown(),
+                  view_.Tipo(), caption);
+    f_.cursorX = f_.columnWidth / 2;
+    return true;
+  }
+
   void Row(const Base& record) {
+    if (LossRow(record)) return;
     const RowSpec* spec = RowOf(record.type);
     if (spec == nullptr) return;  // codes without a printed line
     const bool single = spec->form == RowForm::FirstPhase || spec->form == RowForm::TotalOnly;
