@@ -104,6 +104,8 @@ class PortSheetPrintView : public sheetprint::SheetPrintView {
     const spreadsheet::SheetConfig config{c.pm, c.Topol, c.appMode, c.Tipo, c.pd, {}};
     return spreadsheet::IsSheetRowHidden(code, true, config, v_.SheetFilter);
   }
+  // The view marks every phase that holds dips, swells or interruptions.
+  bool EventPhaseShown(int phase) const override { return phase >= 0 && phase < 8 && v_.DipsSwellsChannels[phase]; }
 
  private:
   view::ViewWindowPort& v_;

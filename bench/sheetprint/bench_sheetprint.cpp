@@ -69,6 +69,7 @@ class BenchView : public ks::sheetprint::SheetPrintView {
   bool ChartExists(ks::ViewPanel, int) const override { return true; }
   int32_t ScaleExponent(ks::ViewPanel, int, int) const override { return 0; }
   bool IsSheetRowHidden(uint8_t code) override { return !Printed(code); }
+  bool EventPhaseShown(int) const override { return true; }
 
   ks::Measurement m;
   ks::Configuration config;

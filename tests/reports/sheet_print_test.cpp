@@ -89,6 +89,7 @@ class FakeView : public SheetPrintView {
     return it == exponents.end() ? 0 : it->second;
   }
   bool IsSheetRowHidden(uint8_t code) override { return hidden.count(code) != 0; }
+  bool EventPhaseShown(int phase) const override { return phases.count(phase) != 0; }
 
   FakeView& Add(OwnedRecord r) {
     m->records.AppendCopy(*r);
@@ -111,6 +112,7 @@ class FakeView : public SheetPrintView {
   std::set<std::pair<ViewPanel, int>> shown;
   std::map<std::tuple<int, int, int>, int32_t> exponents;
   std::set<uint8_t> hidden;
+  std::set<int> phases{0, 1, 2, 3, 4, 5, 6, 7};
 };
 
 struct Page {
@@ -400,6 +402,81 @@ TEST(SheetPrintRow, UnbalancePowerPrintsOnAnyShownChart) {
     p.Print(v);
     EXPECT_EQ(RowTexts(p, "Unbalance Power").size(), anyShown ? 5u : 2u);
   }
+}
+
+TEST(SheetPrintRow, EventDurationTexts) {
+  struct Case {
+    double seconds;
+    bool dip;
+    const char* text;
+  };
+  const Case cases[] = {
+      {2.05, true, "0m. 2s. 50ms. "},
+      {2.05, false, "0m. 2s. 50ms."},
+      {3600 + 61, true, "1h. 1m. 1s. "},
+      {25 * 3600 + 600, true, "25h. 10m. 0s. "},  // a day or more keeps its days as hours
+  };
+  for (const Case& c : cases) EXPECT_EQ(EventDurationText(c.seconds * kSecond, c.dip), c.text) << c.seconds;
+}
+
+TEST(SheetPrintRow, DipsSwellsAndInterruptionsByPhase) {
+  auto dip = [](uint8_t code, uint8_t phase, float level) {
+    return [=] {
+      auto r = NewRecord(code, 0, kDay);
+      auto* d = static_cast<Dip*>(r.get());
+      d->phase = phase;
+      d->level = level;
+      d->duration = 2.05 * kSecond;
+      return r;
+    };
+  };
+  using V = std::vector<std::pair<int, std::string>>;
+  struct Case {
+    const char* name;
+    std::function<OwnedRecord()> make;
+    std::set<int> phases;
+    const char* caption;
+    V cells;  // (widths after the first value column, text)
+  };
+  const Case cases[] = {
+      {"dip on phase 2 after two shown phases", dip(code::Dip, 2, 180.5f), {0, 1, 2}, "Dip", {{6, "180.5 V"}}},
+      {"dip on phase 2, phase 1 not shown", dip(code::Dip, 2, 180.5f), {0, 2}, "Dip", {{3, "180.5 V"}}},
+      {"swell in the Max column", dip(code::Swell, 0, 250.0f), {0}, "Swell", {{2, "250 V"}}},
+      {"current dip", dip(code::Dip, 4, 2.0f), {4}, "Low Current", {{0, "2 A"}}},
+  };
+  const int cw = 7016 / 15;
+  const int durationX = StepColumns(StepColumns(cw / 2, kTimeColumnFactor, cw), 1.5, cw);
+  const int valueStart = StepColumns(durationX, 1.5, cw);
+  for (const Case& c : cases) {
+    FakeView v;
+    if (!v.bound) GTEST_SKIP() << "KestrumDB not found";
+    v.boxes = {true, true, true, false, false, false};
+    v.phases = c.phases;
+    v.Add(c.make());
+    Page p;
+    p.Print(v);
+    EXPECT_EQ(Cells(p, c.caption, valueStart, cw), c.cells) << c.name;
+    bool duration = false;
+    for (auto& [x, text] : RowTexts(p, c.caption))
+      duration = duration || (x == durationX && text.rfind("0m. 2s. 50ms.", 0) == 0);
+    EXPECT_TRUE(duration) << c.name;
+  }
+}
+
+// A phase byte past the eight channels indexed the shown flags unchecked.
+TEST(SheetPrintRow, EventPhaseAboveSevenPrintsNoLine) {
+  FakeView v;
+  if (!v.bound) GTEST_SKIP() << "KestrumDB not found";
+  auto r = NewRecord(code::Dip, 0, kDay);
+  static_cast<Dip*>(r.get())->phase = 9;
+  auto in = NewRecord(code::Interrupcion, 0, kDay);
+  static_cast<Interrupcion*>(in.get())->phase = 200;
+  v.Add(std::move(r)).Add(std::move(in)).Add(code::RMSVoltPhN, 0x01, kDay);
+  Page p;
+  p.Print(v);
+  EXPECT_EQ(p.Find("Dip"), nullptr);
+  EXPECT_EQ(p.Find("Interruption"), nullptr);
+  ASSERT_NE(p.Find("Vrms ph-n"), nullptr);
 }
 
 TEST(SheetPrintRow, LossRowsCaptionUnitAndAnyChart) {

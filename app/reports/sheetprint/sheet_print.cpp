@@ -33,6 +33,14 @@ std::string ScaledNumber(double value, int32_t exponent) {
   return charts::FormatFloatPicture("0.###", static_cast<double>(v)) + UnitPrefixText(exponent);
 }
 
+std::string EventDurationText(double days, bool dip) {
+  if (!std::isfinite(days) || days < 0 || days > 1e7) return {};
+  const auto ms = static_cast<int64_t>(std::llround(days * 86400000.0));
+  const int64_t h = ms / 3600000, m = ms / 60000 % 60, s = ms / 1000 % 60, milli = ms % 1000;
+  if (h > 0) return std::to_string(h) + "h. " + std::to_string(m) + "m. " + std::to_string(s) + "s. ";
+  return std::to_string(m) + "m. " + std::to_string(s) + "s. " + std::to_string(milli) + (dip ? "ms. " : "ms.");
+}
+
 namespace {
 
 // The row families of the printed table.
@@ -409,8 +417,60 @@ class Printer {
     return true;
   }
 
+  // The phase of a dip, swell or interruption when its events are shown;
+  // a phase past the channels prints nothing.
+  bool PhaseShown(int phase) const { return phase >= 0 && phase < 8 && view_.EventPhaseShown(phase); }
+  void PhaseSteps(int phase) {
+    for (int i = 0; i < phase; ++i)
+      if (PhaseShown(i)) f_.cursorX += 3 * f_.columnWidth;
+  }
+  void EventDuration(double days, bool dip) {
+    if (!f_.flags[kDuration]) return;
+    f_.cursorX = StepColumns(f_.cursorX, 1.5, f_.columnWidth);
+    Print(EventDurationText(days, dip));
+  }
+
+  // Dips, swells and interruptions: one line with the duration and the value
+  // under the group of its phase.
+  bool EventRow(const Base& record) {
+    const uint8_t c = record.type;
+    if (c == code::Dip || c == code::Swell) {
+      const auto& d = static_cast<const Dip&>(record);
+      if (!PhaseShown(d.phase)) return true;
+      const bool dip = c == code::Dip;
+      const bool current = d.phase >= 4;
+      TimeAndCaption(
+          record, current ? (dip ? "Low Current" : "High Current") : Tx(dip ? Label::CadenaDip : Label::CadenaSwell));
+      EventDuration(d.duration, dip);
+      f_.cursorX = StepColumns(f_.cursorX, dip ? 1.5 : 3.5, f_.columnWidth);
+      PhaseSteps(d.phase);
+      Print(charts::FormatFloatPicture("0.###", d.level) + " " + (current ? "A" : "V"));
+      EndRow();
+      return true;
+    }
+    if (c == code::Interrupcion) {
+      const auto& in = static_cast<const Interrupcion&>(record);
+      if (!PhaseShown(in.phase)) return true;
+      TimeAndCaption(record, Tx(Label::CadenaInterruption));
+      EventDuration(in.duration, false);
+      f_.cursorX = StepColumns(f_.cursorX, 1.5, f_.columnWidth);
+      PhaseSteps(in.phase);
+      const int groups = view_.Tipo() == '1' ? 2 : 1;
+      for (int g = 0; g < groups; ++g) {
+        if (g > 0) f_.cursorX += f_.columnWidth;
+        for (int k = 0; k < 3; ++k) {
+          if (k > 0) f_.cursorX += f_.columnWidth;
+          Print("0");
+        }
+      }
+      EndRow();
+      return true;
+    }
+    return false;
+  }
+
   void Row(const Base& record) {
-    if (LossRow(record)) return;
+    if (LossRow(record) || EventRow(record)) return;
     const RowSpec* spec = RowOf(record.type);
     if (spec == nullptr) return;  // codes without a printed line
     const bool single = spec->form == RowForm::FirstPhase || spec->form == RowForm::TotalOnly;

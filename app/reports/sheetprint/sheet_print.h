@@ -42,6 +42,8 @@ class SheetPrintView {
   // True when the spreadsheet lists no rows of the code (by kind, power
   // method and the page's filter).
   virtual bool IsSheetRowHidden(uint8_t code) = 0;
+  // True when the events (dips, swells, interruptions) of a phase 0..7 are shown.
+  virtual bool EventPhaseShown(int phase) const = 0;
 };
 
 // The frame state of one print run.
@@ -65,6 +67,10 @@ int StepColumns(int x, double k, int width);
 // The time text of a row: short date, long time, the rounded milliseconds
 // and the msec caption ("... 10:20:30 7msec").
 std::string SheetPrintTimeText(double time);
+// The duration cell of a dip, swell or interruption: total hours (days
+// included) when there are any, else minutes, seconds and milliseconds; a
+// dip's text ends in a blank, the others' after "ms.".
+std::string EventDurationText(double days, bool dip);
 // value / 10^e as "0.###" (long double division), the unit prefix of e and
 // nothing else.
 std::string ScaledNumber(double value, int32_t exponent);
