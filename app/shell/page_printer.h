@@ -26,16 +26,17 @@ class PagePrinter {
   virtual void PrintRvcPage(QPainter& painter, QPrinter& printer, view::ViewWindowPort& view) = 0;
 };
 
-// Stands in until the report dialog's chart printers are installed: a chart
-// page's shown charts (the Statistics and Dips and Swells charts) scaled into
-// the page by the kit's painter; the Summary page through the report
-// dialog's Summary printer (a view that does not report prints nothing); the
-// Spreadsheet and Rapid Voltage Changes pages print nothing.
+// Stands in until the report dialog's printers are installed: a chart page's
+// shown charts (the Statistics and Dips and Swells charts) scaled into the
+// page by the kit's painter; the Summary page through the report dialog's
+// Summary printer (a view that does not report prints nothing); the
+// Spreadsheet page by the spreadsheet printer (tvp_sheet_print.cpp); the
+// Rapid Voltage Changes page prints nothing.
 class StandInPagePrinter : public PagePrinter {
  public:
   void PrintSummaryPage(QPainter& painter, QPrinter& printer, view::ViewWindowPort& view, DateTime from,
                         DateTime to) override;
-  void PrintSpreadsheetPage(QPainter&, QPrinter&, view::ViewWindowPort&) override {}
+  void PrintSpreadsheetPage(QPainter& painter, QPrinter& printer, view::ViewWindowPort& view) override;
   void PrintPanelPage(QPainter& painter, QPrinter& printer, charts::GraficosPanel& panel) override;
   void PrintStatisticsPage(QPainter& painter, QPrinter& printer, view::ViewWindowPort& view) override;
   void PrintDipsSwellsPage(QPainter& painter, QPrinter& printer, view::ViewWindowPort& view) override;

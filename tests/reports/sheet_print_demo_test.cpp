@@ -1,0 +1,80 @@
+// The demonstration's Spreadsheet page printed by "Print current page" to a
+// PDF file, read back with pdftotext; page 1 as a PNG for a person to look at.
+#include <gtest/gtest.h>
+
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <filesystem>
+
+#include "app/model/kestrum_db_binding.h"
+#include "app/shell/forms.h"
+#include "app/shell/program_services.h"
+#include "app/shell/sheet_page_hooks.h"
+#include "app/shell/tvp.h"
+#include "app/view/tven.h"
+#include "tests/shell/qt_app.h"
+
+namespace ks::shell {
+namespace {
+
+class SilentDialogs : public file::FileDialogs {
+ public:
+  Answer Ask(const std::string&, const std::string&) override { return Answer::No; }
+  void Notice(const std::string&) override {}
+};
+
+QString RunTool(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  p.waitForFinished(60000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST(SheetPrintDemo, SpreadsheetPageToPdf) {
+  TestApp();
+  SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
+  const QString demo = qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/demo.hxqo";
+  SilentDialogs dialogs;
+  ShellServices services = MakeProgramServices(dialogs);
+  services.openDialog = [demo](const FileDialogRequest&) { return demo; };
+  auto main = std::make_unique<TVP>(QStringList{"kestrum"}, services);
+  main->createdForms = CreateStartupForms(main.get());
+  InstallSpreadsheetPage(main.get());
+  main->ShowSplashOnFirstShow = false;
+  main->resize(1200, 800);
+  main->show();
+  main->BotonOpenFileClick();
+  view::TVen* v = main->ActiveMeasurementView();
+  ASSERT_NE(v, nullptr);
+  // The page as the user brings it to the front (its handler fills the filter).
+  v->SetActivePage(charts::kPageSpreadsheet);
+  v->QuitarCursores();
+  // One day of the week, so the file stays small.
+  v->WindowEnd = v->WindowStart + 1.0;
+
+  QTemporaryDir dir;
+  const QString pdf = dir.path() + "/sheet.pdf";
+  main->PrintDialog = [](QPrinter&) { return true; };
+  QPrinter& printer = TVP::Printer();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(pdf);
+  main->FilePrintPageClick();
+
+  const QString text = RunTool("pdftotext", {"-l", "1", pdf, "-"});
+  // The group heads are the page's box captions up to their ")" (the demo's
+  // channel captions are "L1N(V)" and "L1(A)").
+  EXPECT_TRUE(text.contains("L1N(V) Min")) << text.left(2000).toStdString();
+  EXPECT_TRUE(text.contains("L1(A) Min"));
+  EXPECT_TRUE(text.contains("Total Min"));
+  EXPECT_TRUE(text.contains("Vrms ph-n"));
+
+  const char* build = std::getenv("KESTRUM_BUILD_DIR");
+  const std::string pictures = std::string(build ? build : ".") + "/pictures";
+  std::filesystem::create_directories(pictures);
+  RunTool("pdftoppm", {"-f", "1", "-l", "1", "-r", "60", "-png", "-singlefile", pdf,
+                       QString::fromStdString(pictures + "/sheet_print_page1")});
+}
+
+}  // namespace
+}  // namespace ks::shell

@@ -1,0 +1,504 @@
+// The printed Spreadsheet page over a fake view: the frame (widths, header
+// lines, row loop, page break) and the rows of the codes 0..19.
+#include "app/reports/sheetprint/sheet_print.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+#include <type_traits>
+
+#include "app/model/kestrum_db_binding.h"
+#include "app/model/measurement.h"
+#include "app/model/records.h"
+
+namespace ks::sheetprint {
+namespace {
+
+using reports::PageFrame;
+using reports::PrintJob;
+using reports::RecordingCanvas;
+
+constexpr double kDay = 45000.0;
+constexpr double kSecond = 1.0 / 86400.0;
+
+bool BindDbLibrary() {
+  const char* bin = std::getenv("KESTRUM_BIN_DIR");
+  if (bin == nullptr) return false;
+  SetKestrumDbLibraryPath(std::string(bin) + "/libs/libKestrumDB.so");
+  std::string why;
+  return KestrumDb(&why) != nullptr;
+}
+
+OwnedRecord NewRecord(uint8_t typeCode, uint8_t mask, double time) {
+  OwnedRecord r = VisitRecordClass(typeCode, [](auto t) -> OwnedRecord {
+    using C = typename decltype(t)::type;
+    if constexpr (std::is_void_v<C>)
+      return OwnedRecord();
+    else if constexpr (std::is_default_constructible_v<C>)
+      return OwnedRecord(new C());
+    else if constexpr (std::is_constructible_v<C, char, int32_t>)
+      return OwnedRecord(new C('5', 0));
+    else if constexpr (std::is_constructible_v<C, char, int32_t, bool, bool>)
+      return OwnedRecord(new C('5', 0, true, true));
+    else
+      return OwnedRecord(new C(int32_t{0}));
+  });
+  r->type = typeCode;
+  r->mask = mask;
+  r->timeStamp = time;
+  if (FamilyOf(typeCode) == Family::Medida) {
+    auto* m = static_cast<Medida*>(r.get());
+    m->SetArrayCounts(8);
+    for (size_t s = 0; s < 8; ++s) {
+      m->minValues[s] = 100.0f + static_cast<float>(s);
+      m->avgValues[s] = 200.0f + static_cast<float>(s);
+      m->maxValues[s] = 300.0f + static_cast<float>(s);
+      m->statusWords[s] = 0;
+    }
+  }
+  return r;
+}
+
+class FakeView : public SheetPrintView {
+ public:
+  FakeView() { m->records.SetOwnerDeviceType('5'); }
+  ColumnFlags Boxes() const override { return boxes; }
+  std::string GridHeader(int column) const override {
+    static const std::map<int, std::string> h{{0, "Date "},
+                                              {1, " Function"},
+                                              {2, "Duration"},
+                                              {3, "L1N (V) / L1 (A) Min"},
+                                              {6, "L2N (V) / L2 (A) Min"},
+                                              {9, "L3N (V) / L3 (A) Min"},
+                                              {12, "N (V) / N (A) Min"}};
+    return h.at(column);
+  }
+  double TimeRangeFrom() const override { return from; }
+  double TimeRangeTo() const override { return to; }
+  char Tipo() const override { return tipo; }
+  int32_t Topol() const override { return topol; }
+  const ks::vector& Items() const override { return m->records; }
+  std::string WindowCaption() const override { return "demo.hxqo"; }
+  bool ChartShown(ViewPanel panel, int channel) const override { return shown.count({panel, channel}) != 0; }
+  bool ChartExists(ViewPanel panel, int channel) const override { return ChartShown(panel, channel); }
+  int32_t ScaleExponent(ViewPanel panel, int row, int channel) const override {
+    auto it = exponents.find({static_cast<int>(panel), row, channel});
+    return it == exponents.end() ? 0 : it->second;
+  }
+  bool IsSheetRowHidden(uint8_t code) override { return hidden.count(code) != 0; }
+  bool EventPhaseShown(int phase) const override { return phases.count(phase) != 0; }
+
+  FakeView& Add(OwnedRecord r) {
+    m->records.AppendCopy(*r);
+    return *this;
+  }
+  FakeView& Add(uint8_t code, uint8_t mask, double time) { return Add(NewRecord(code, mask, time)); }
+  void ShowAll() {
+    for (int ch = 0; ch < 8; ++ch) {
+      shown.insert({ViewPanel::VoltsAmps, ch});
+      shown.insert({ViewPanel::Power, ch});
+    }
+  }
+
+  bool bound = BindDbLibrary();
+  std::unique_ptr<Measurement> m = std::make_unique<Measurement>();
+  ColumnFlags boxes{false, true, false, false, false, false};
+  double from = kDay - 1.0, to = kDay + 1.0;
+  char tipo = '5';
+  int32_t topol = 0;
+  std::set<std::pair<ViewPanel, int>> shown;
+  std::map<std::tuple<int, int, int>, int32_t> exponents;
+  std::set<uint8_t> hidden;
+  std::set<int> phases{0, 1, 2, 3, 4, 5, 6, 7};
+};
+
+struct Page {
+  RecordingCanvas canvas{7016, 4960};
+  PrintJob job{canvas};
+  PageFrame frame{job, reports::FrameSettings{}, nullptr, [](const std::string&) {}};
+  Page() { job.Begin(); }
+  void Print(FakeView& v) { PrintSpreadsheetPage(frame, v); }
+  // The texts of the line that starts with the time text of `time`, as
+  // (x in column widths from the row's value start, text).
+  const RecordingCanvas::Entry* Find(const std::string& text) const { return canvas.FindText(text); }
+  std::vector<const RecordingCanvas::Entry*> LineAt(int y) const {
+    std::vector<const RecordingCanvas::Entry*> out;
+    for (const auto& e : canvas.entries())
+      if (e.op == RecordingCanvas::Op::Text && e.rect.top == y) out.push_back(&e);
+    return out;
+  }
+};
+
+// The texts of the first row line (the one with the caption).
+std::vector<std::pair<int, std::string>> RowTexts(const Page& p, const std::string& caption) {
+  const auto* c = p.Find(caption);
+  std::vector<std::pair<int, std::string>> out;
+  if (c == nullptr) return out;
+  for (const auto* e : p.LineAt(c->rect.top)) out.emplace_back(e->rect.left, e->text);
+  return out;
+}
+
+TEST(SheetPrintFrame, ColumnWidthAndFontByTickedBoxes) {
+  struct Case {
+    ColumnFlags boxes;
+    int width, font;
+  };
+  const Case cases[] = {
+      {{false, true, false, false, false, false}, 467, 8}, {{true, true, true, true, false, false}, 467, 8},
+      {{false, true, true, true, true, false}, 389, 7},    {{false, true, true, true, true, true}, 350, 6},
+      {{true, true, true, true, true, true}, 334, 6},
+  };
+  for (const Case& c : cases) {
+    FakeView v;
+    if (!v.bound) GTEST_SKIP() << "KestrumDB not found";
+    v.boxes = c.boxes;
+    v.Add(code::RMSVoltPhN, 0x01, kDay);
+    Page p;
+    p.Print(v);
+    const auto* date = p.Find("Date");
+    ASSERT_NE(date, nullptr);
+    EXPECT_EQ(date->rect.left, c.width / 2);
+    EXPECT_EQ(date->fontSize, c.font);
+    // The first header line at PageHeight / 8, the second 0.7 or 1 line below.
+    const auto* head = p.Find("L1N (V) Min");
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->rect.top, 620);
+    const int lh = 40;  // the recording canvas's height at entry (size 10)
+    EXPECT_EQ(date->rect.top, c.font == 6 ? 620 + 28 : 620 + lh);
+    EXPECT_NE(p.Find("L1 (A) Min"), nullptr);
+  }
+}
+
+TEST(SheetPrintFrame, RowLoopBoundsHiddenRowsAndEmptyRange) {
+  FakeView v;
+  if (!v.bound) GTEST_SKIP() << "KestrumDB not found";
+  v.from = kDay;
+  v.to = kDay + 10 * kSecond;
+  v.hidden = {code::RMSVoltPhPh};
+  v.Add(code::RMSVoltPhN, 0x01, kDay - kSecond)          // before the range
+      .Add(code::RMSVoltPhN, 0x01, kDay)                 // at the start
+      .Add(code::RMSVoltPhPh, 0x01, kDay + kDay)         // hidden, past the end: does not stop
+      .Add(code::RMSVoltPhN, 0x01, kDay + 10 * kSecond)  // at the end
+      .Add(code::RMSVoltPhN, 0x01, kDay + 11 * kSecond)  // ends the loop
+      .Add(code::RMSVoltPhN, 0x01, kDay + 5 * kSecond);  // in range, never reached
+  Page p;
+  p.Print(v);
+  int rows = 0;
+  for (const auto* e : p.canvas.Texts())
+    if (e->text == "Vrms ph-n") ++rows;
+  EXPECT_EQ(rows, 2);
+
+  FakeView none;
+  none.from = kDay + 1.0;
+  none.to = kDay + 2.0;
+  none.Add(code::RMSVoltPhN, 0x01, kDay);
+  Page q;
+  q.Print(none);
+  EXPECT_TRUE(q.canvas.entries().empty());
+}
+
+TEST(SheetPrintFrame, BreaksAtNinetySixPercentOfTheHeight) {
+  FakeView v;
+  if (!v.bound) GTEST_SKIP() << "KestrumDB not found";
+  for (int k = 0; k < 200; ++k) v.Add(code::RMSVoltPhN, 0x01, kDay + k * kSecond);
+  Page p;
+  p.Print(v);
+  ASSERT_GE(p.canvas.pages(), 2);
+  int last = 0;
+  for (const auto* e : p.canvas.Texts(1))
+    if (e->text == "Vrms ph-n") last = std::max(last, e->rect.top);
+  EXPECT_LT(last, 4761.6);
+  EXPECT_GE(last + 40, 4761.6);
+  // The next page starts with its own header.
+  bool header = false;
+  for (const auto* e : p.canvas.Texts(2)) header = header || e->text == "L1N (V) Min";
+  EXPECT_TRUE(header);
+}
+
+TEST(SheetPrintRow, TimeTextRoundsMilliseconds) {
+  const double t = kDay + (10 * 3600 + 20 * 60 + 30) * kSecond + 0.0072 * kSecond;
+  const std::string text = SheetPrintTimeText(t);
+  EXPECT_EQ(text.substr(text.size() - 14), "10:20:30 7msec") << text;
+}
+
+TEST(SheetPrintRow, PrintSheetRowColumns) {
+  auto r = NewRecord(code::ActLoadUnbalance, 0x08, kDay + (10 * 3600 + 20 * 60 + 30) * kSecond + 0.007 * kSecond);
+  struct Case {
+    ColumnFlags flags;
+    int width;
+    bool shown;
+    std::vector<int> xs;
+  };
+  const Case cases[] = {
+      {{true, true, true, true, true, true}, 334, true, {167, 878, 5888, 6222, 6556}},
+      {{false, false, false, false, false, false}, 467, true, {233, 1227, 1927, 2394, 2861}},
+      {{true, true, true, true, true, true}, 334, false, {167, 878}},
+  };
+  for (const Case& c : cases) {
+    RecordingCanvas canvas(7016, 4960);
+    int x = c.width / 2, y = 700;
+    PrintSheetRow(canvas, *r, x, y, c.flags, c.width, 40, c.shown, '5', "Loss");
+    std::vector<int> xs;
+    for (const auto* e : canvas.Texts()) xs.push_back(e->rect.left);
+    EXPECT_EQ(xs, c.xs);
+    EXPECT_EQ(y, 740);
+    EXPECT_NE(canvas.Texts().front()->text.find("7msec"), std::string::npos);
+    if (c.shown) {
+      EXPECT_EQ(canvas.Texts()[2]->text, "100 W");
+    }
+  }
+}
+
+// Cells as (column widths after the first value column, text).
+std::vector<std::pair<int, std::string>> Cells(const Page& p, const std::string& caption, int valueStart, int cw) {
+  std::vector<std::pair<int, std::string>> out;
+  for (auto& [x, text] : RowTexts(p, caption))
+    if (x >= valueStart) out.emplace_back((x - valueStart) / cw, text);
+  return out;
+}
+
+TEST(SheetPrintRow, PowerRowsTotalSkip) {
+  using V = std::vector<std::pair<int, std::string>>;
+  const int cw = 334;  // all boxes and Duration
+  const int valueStart = 878 + 3 * cw;
+  struct Case {
+    int topol;
+    uint8_t mask;
+    V cells;
+  };
+  const Case cases[] = {
+      // Topol 0, type '5': the Neutral group is stepped over before the total.
+      {0,
+       0x0F,
+       {{0, "100 W"},
+        {1, "200 W"},
+        {2, "300 W"},
+        {3, "101 W"},
+        {4, "201 W"},
+        {5, "301 W"},
+        {6, "102 W"},
+        {7, "202 W"},
+        {8, "302 W"},
+        {12, "103 W"},
+        {13, "203 W"},
+        {14, "303 W"}}},
+      // Topol 1: a total-only record lands 12 widths after the duration column.
+      {1, 0x08, {{12, "100 W"}, {13, "200 W"}, {14, "300 W"}}},
+  };
+  for (const Case& c : cases) {
+    FakeView v;
+    if (!v.bound) GTEST_SKIP() << "KestrumDB not found";
+    v.ShowAll();
+    v.boxes = {true, true, true, true, true, true};
+    v.topol = c.topol;
+    v.Add(code::WFund, c.mask, kDay);
+    Page p;
+    p.Print(v);
+    EXPECT_EQ(Cells(p, "W Fund", valueStart, cw), c.cells) << "topol " << c.topol;
+  }
+}
+
+TEST(SheetPrintRow, TopologyTwoOneBoxTotalOneColumnOn) {
+  FakeView v;
+  if (!v.bound) GTEST_SKIP() << "KestrumDB not found";
+  v.ShowAll();
+  v.boxes = {false, true, false, false, false, true};
+  v.topol = 2;
+  v.Add(code::WFundIEEE, 0x09, kDay);
+  Page p;
+  p.Print(v);
+  const int cw = 467;
+  const int valueStart = StepColumns(StepColumns(cw / 2, kTimeColumnFactor, cw), 1.5, cw);
+  using V = std::vector<std::pair<int, std::string>>;
+  EXPECT_EQ(Cells(p, "W Fund IEEE", valueStart, cw),
+            (V{{0, "100 W"}, {1, "200 W"}, {2, "300 W"}, {4, "101 W"}, {5, "201 W"}, {6, "301 W"}}));
+}
+
+TEST(SheetPrintRow, ValuesUnitsAndNoData) {
+  using V = std::vector<std::pair<int, std::string>>;
+  const int cw = 467;
+  const int valueStart = StepColumns(StepColumns(cw / 2, kTimeColumnFactor, cw), 1.5, cw);
+  auto pf = [](double mn, double av, double mx) {
+    auto r = NewRecord(code::PF_Classic, 0x01, kDay);
+    auto* m = static_cast<Medida*>(r.get());
+    m->minValues[0] = static_cast<float>(mn);
+    m->avgValues[0] = static_cast<float>(av);
+    m->maxValues[0] = static_cast<float>(mx);
+    return r;
+  };
+  struct Case {
+    const char* name;
+    char tipo;
+    std::function<OwnedRecord()> make;
+    std::map<std::tuple<int, int, int>, int32_t> exponents;
+    const char* caption;
+    V cells;
+  };
+  auto watts = [] {
+    auto r = NewRecord(code::WFund, 0x01, kDay);
+    auto* m = static_cast<Medida*>(r.get());
+    m->minValues[0] = m->avgValues[0] = m->maxValues[0] = 12340.0f;
+    return r;
+  };
+  const Case cases[] = {
+      {"no data on '4'", '4', [&] { return pf(99, 0, 0); }, {}, "PF Classic", {{0, "--"}, {1, "--"}, {2, "--"}}},
+      {"numbers on '5'", '5', [&] { return pf(99, 0, 0); }, {}, "PF Classic", {{0, "99"}, {1, "0"}, {2, "0"}}},
+      {"kW",
+       '5',
+       watts,
+       {{{static_cast<int>(ViewPanel::Power), 3, 0}, 3}},
+       "W Fund",
+       {{0, "12.34 kW"}, {1, "12.34 kW"}, {2, "12.34 kW"}}},
+      {"two blanks before %",
+       '5',
+       [] { return NewRecord(code::Overdeviation, 0x01, kDay); },
+       {},
+       "Overdeviation",
+       {{0, "100  %"}, {1, "200  %"}, {2, "300  %"}}},
+      {"current in the Phase1 columns",
+       '5',
+       [] { return NewRecord(code::RMSCurrent, 0x10, kDay); },
+       {},
+       "Arms",
+       {{0, "100 A"}, {1, "200 A"}, {2, "300 A"}}},
+  };
+  for (const Case& c : cases) {
+    FakeView v;
+    if (!v.bound) GTEST_SKIP() << "KestrumDB not found";
+    v.ShowAll();
+    v.tipo = c.tipo;
+    v.exponents = c.exponents;
+    v.Add(c.make());
+    Page p;
+    p.Print(v);
+    EXPECT_EQ(Cells(p, c.caption, valueStart, cw), c.cells) << c.name;
+  }
+}
+
+TEST(SheetPrintRow, HiddenPowerChartPrintsNothing) {
+  FakeView v;
+  if (!v.bound) GTEST_SKIP() << "KestrumDB not found";
+  v.Add(code::WFund, 0x01, kDay);
+  Page p;
+  p.Print(v);
+  EXPECT_EQ(RowTexts(p, "W Fund").size(), 2u);  // time and caption
+}
+
+// The unbalance-power row printed on whichever channel an earlier row left;
+// now any shown chart of either panel prints it.
+TEST(SheetPrintRow, UnbalancePowerPrintsOnAnyShownChart) {
+  for (bool anyShown : {false, true}) {
+    FakeView v;
+    if (!v.bound) GTEST_SKIP() << "KestrumDB not found";
+    if (anyShown) v.shown.insert({ViewPanel::Power, 5});
+    auto r = NewRecord(code::UnbalancePower, 0x08, kDay);
+    auto* u = static_cast<UnbalanceVn*>(r.get());
+    u->minValue = 1, u->avgValue = 2, u->maxValue = 3;
+    v.Add(std::move(r));
+    Page p;
+    p.Print(v);
+    EXPECT_EQ(RowTexts(p, "Unbalance Power").size(), anyShown ? 5u : 2u);
+  }
+}
+
+TEST(SheetPrintRow, EventDurationTexts) {
+  struct Case {
+    double seconds;
+    bool dip;
+    const char* text;
+  };
+  const Case cases[] = {
+      {2.05, true, "0m. 2s. 50ms. "},
+      {2.05, false, "0m. 2s. 50ms."},
+      {3600 + 61, true, "1h. 1m. 1s. "},
+      {25 * 3600 + 600, true, "25h. 10m. 0s. "},  // a day or more keeps its days as hours
+  };
+  for (const Case& c : cases) EXPECT_EQ(EventDurationText(c.seconds * kSecond, c.dip), c.text) << c.seconds;
+}
+
+TEST(SheetPrintRow, DipsSwellsAndInterruptionsByPhase) {
+  auto dip = [](uint8_t code, uint8_t phase, float level) {
+    return [=] {
+      auto r = NewRecord(code, 0, kDay);
+      auto* d = static_cast<Dip*>(r.get());
+      d->phase = phase;
+      d->level = level;
+      d->duration = 2.05 * kSecond;
+      return r;
+    };
+  };
+  using V = std::vector<std::pair<int, std::string>>;
+  struct Case {
+    const char* name;
+    std::function<OwnedRecord()> make;
+    std::set<int> phases;
+    const char* caption;
+    V cells;  // (widths after the first value column, text)
+  };
+  const Case cases[] = {
+      {"dip on phase 2 after two shown phases", dip(code::Dip, 2, 180.5f), {0, 1, 2}, "Dip", {{6, "180.5 V"}}},
+      {"dip on phase 2, phase 1 not shown", dip(code::Dip, 2, 180.5f), {0, 2}, "Dip", {{3, "180.5 V"}}},
+      {"swell in the Max column", dip(code::Swell, 0, 250.0f), {0}, "Swell", {{2, "250 V"}}},
+      {"current dip", dip(code::Dip, 4, 2.0f), {4}, "Low Current", {{0, "2 A"}}},
+  };
+  const int cw = 7016 / 15;
+  const int durationX = StepColumns(StepColumns(cw / 2, kTimeColumnFactor, cw), 1.5, cw);
+  const int valueStart = StepColumns(durationX, 1.5, cw);
+  for (const Case& c : cases) {
+    FakeView v;
+    if (!v.bound) GTEST_SKIP() << "KestrumDB not found";
+    v.boxes = {true, true, true, false, false, false};
+    v.phases = c.phases;
+    v.Add(c.make());
+    Page p;
+    p.Print(v);
+    EXPECT_EQ(Cells(p, c.caption, valueStart, cw), c.cells) << c.name;
+    bool duration = false;
+    for (auto& [x, text] : RowTexts(p, c.caption))
+      duration = duration || (x == durationX && text.rfind("0m. 2s. 50ms.", 0) == 0);
+    EXPECT_TRUE(duration) << c.name;
+  }
+}
+
+// A phase byte past the eight channels indexed the shown flags unchecked.
+TEST(SheetPrintRow, EventPhaseAboveSevenPrintsNoLine) {
+  FakeView v;
+  if (!v.bound) GTEST_SKIP() << "KestrumDB not found";
+  auto r = NewRecord(code::Dip, 0, kDay);
+  static_cast<Dip*>(r.get())->phase = 9;
+  auto in = NewRecord(code::Interrupcion, 0, kDay);
+  static_cast<Interrupcion*>(in.get())->phase = 200;
+  v.Add(std::move(r)).Add(std::move(in)).Add(code::RMSVoltPhN, 0x01, kDay);
+  Page p;
+  p.Print(v);
+  EXPECT_EQ(p.Find("Dip"), nullptr);
+  EXPECT_EQ(p.Find("Interruption"), nullptr);
+  ASSERT_NE(p.Find("Vrms ph-n"), nullptr);
+}
+
+TEST(SheetPrintRow, LossRowsCaptionUnitAndAnyChart) {
+  for (bool anyShown : {false, true}) {
+    FakeView v;
+    if (!v.bound) GTEST_SKIP() << "KestrumDB not found";
+    if (anyShown) v.shown.insert({ViewPanel::VoltsAmps, 6});
+    v.boxes = {false, true, true, true, true, true};
+    v.Add(code::LossLoadActive, 0x08, kDay).Add(code::EnergyLossLoadEffective, 0x08, kDay);
+    v.Add(code::EnergyLossTotal + 1, 0x01, kDay);  // above the table: nothing
+    Page p;
+    p.Print(v);
+    const int cw = 7016 / 20;  // five value boxes, no Duration
+    const int valueStart = StepColumns(StepColumns(cw / 2, kTimeColumnFactor, cw), 1.5, cw) + 12 * cw;
+    using V = std::vector<std::pair<int, std::string>>;
+    EXPECT_EQ(Cells(p, "Loss Load Active", valueStart, cw),
+              anyShown ? (V{{0, "100 W"}, {1, "200 W"}, {2, "300 W"}}) : V{});
+    EXPECT_EQ(Cells(p, "Energy Loss Load Effective", valueStart, cw),
+              anyShown ? (V{{0, "100 Wh"}, {1, "200 Wh"}, {2, "300 Wh"}}) : V{});
+    EXPECT_EQ(RowTexts(p, "Loss Load Active").size(), anyShown ? 5u : 2u);
+  }
+}
+
+}  // namespace
+}  // namespace ks::sheetprint
