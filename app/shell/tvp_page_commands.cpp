@@ -7,6 +7,7 @@
 #include "app/charts/record_counts.h"
 #include "app/model/event_records.h"
 #include "app/shell/tvp.h"
+#include "app/view/view_pages.h"
 
 namespace ks::shell {
 
@@ -24,11 +25,13 @@ constexpr const char* kChannelItems[] = {"ViewChannels1", "ViewChannels2", "View
 constexpr const char* kBoxOfChannel[] = {"Canal1", "Canal2", "Canal3", "Canal4",
                                          "Canal5", "Canal6", "Canal7", "Canal8"};
 
-bool AnyOf(const RecordCountTable& c, Rows rows) {
+template <typename List>
+bool AnyOf(const RecordCountTable& c, const List& rows) {
   for (CountRow r : rows)
     if (c.Present(r)) return true;
   return false;
 }
+bool AnyOf(const RecordCountTable& c, Rows rows) { return AnyOf<Rows>(c, rows); }
 
 bool Contains(std::initializer_list<const char*> names, std::string_view name) {
   for (const char* n : names)
@@ -336,40 +339,7 @@ void TVP::RefillPowerPage(view::ViewWindowPort& v) {
   bool anyShown = false;
   for (bool b : panel->shown) anyShown = anyShown || b;
   if (!RedrawAllowed || !anyShown) return;
-  if (!AnyOf(v.Counts, {CountPActiva,
-                        CountWFund,
-                        CountWFundClassic,
-                        CountWFundIEEE,
-                        CountPAparente,
-                        CountVAFullClassic,
-                        CountVAFullIEEE,
-                        CountVAPos,
-                        CountVAFundClassic,
-                        CountVAFundIEEE,
-                        CountPReactiva,
-                        CountVARFund,
-                        CountVARFundIEEE,
-                        CountFactorPotencia,
-                        CountPF_Classic,
-                        CountPF_IEEE,
-                        CountDFactorPotencia,
-                        CountDPF_Classic,
-                        CountDPF_IEEE,
-                        CountPF_Pos,
-                        CountCosenoPhi,
-                        CountCosPhi_Classic,
-                        CountCosPhi_IEEE,
-                        CountHarmDistortion,
-                        CountHarmDist_IEEE,
-                        CountUnbalancePower,
-                        CountUnbPower_IEEE,
-                        CountEfficiencyFactor,
-                        CountEffFactor_IEEE,
-                        CountHarmPollution,
-                        CountDPotencia,
-                        CountWin,
-                        CountWout}))
-    return;
+  if (!AnyOf(v.Counts, view::PowerPageCounters())) return;
   auto box = [&](const char* n) { return v.PageBoxChecked(n); };
   auto offAndDisabled = [&](std::initializer_list<const char*> names) {
     for (const char* n : names) {

@@ -31,4 +31,42 @@ const std::array<ViewPageInfo, kPageCount> kViewPages{{
     {23, "HojaMotorAnalyzer", "Motor Analyzer", 0, "PagesMotorAnalyzer", kSeriesMotorAnalyzer, 22, -1},
 }};
 
+const std::vector<charts::CountRow>& PowerPageCounters() {
+  using namespace charts;
+  static const std::vector<CountRow> rows{CountPActiva,
+                                          CountWFund,
+                                          CountWFundClassic,
+                                          CountWFundIEEE,
+                                          CountPAparente,
+                                          CountVAFullClassic,
+                                          CountVAFullIEEE,
+                                          CountVAPos,
+                                          CountVAFundClassic,
+                                          CountVAFundIEEE,
+                                          CountPReactiva,
+                                          CountVARFund,
+                                          CountVARFundIEEE,
+                                          CountFactorPotencia,
+                                          CountPF_Classic,
+                                          CountPF_IEEE,
+                                          CountDFactorPotencia,
+                                          CountDPF_Classic,
+                                          CountDPF_IEEE,
+                                          CountPF_Pos,
+                                          CountCosenoPhi,
+                                          CountCosPhi_Classic,
+                                          CountCosPhi_IEEE,
+                                          CountHarmDistortion,
+                                          CountHarmDist_IEEE,
+                                          CountUnbalancePower,
+                                          CountUnbPower_IEEE,
+                                          CountEfficiencyFactor,
+                                          CountEffFactor_IEEE,
+                                          CountHarmPollution,
+                                          CountDPotencia,
+                                          CountWin,
+                                          CountWout};
+  return rows;
+}
+
 }  // namespace ks::view

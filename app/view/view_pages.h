@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
+#include "app/charts/record_counts.h"
 #include "app/view/tven_form.h"
 
 namespace ks::view {
@@ -21,5 +23,9 @@ struct ViewPageInfo {
 };
 
 extern const std::array<ViewPageInfo, kPageCount> kViewPages;
+
+// The counters of the Power page's quantities: the page draws when one of
+// them is present.
+const std::vector<charts::CountRow>& PowerPageCounters();
 
 }  // namespace ks::view
