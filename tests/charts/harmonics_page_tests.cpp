@@ -9,8 +9,7 @@
 
 #include "app/charts/harmonics_page.h"
 #include "app/model/record_bits.h"
-#include "tests/charts/panel_fakes.h"
-#include "tests/container/container_fixture.h"
+#include "tests/charts/page_fake.h"
 
 namespace ks::charts {
 namespace {
@@ -18,41 +17,16 @@ namespace {
 constexpr double kStart = 46000.0;
 constexpr double kEnd = 46000.25;
 
-class FakeHarmonicsView : public testing::FakeView, public FillerView {
+// The shared page fake on the Harmonics page, on a '5' instrument without an
+// application mode.
+class FakeHarmonicsView : public testing::FakePageView {
  public:
-  FakeHarmonicsView() {
-    test::UseBuiltLibrary();
-    storage = std::make_unique<ks::vector>();
-    storage->SetOwnerDeviceType(test::kMemoryOwner);
-    GraficosPanel& p = *FakeView::PanelOfPage(kPageHarmonics);
-    for (int k = 0; k < kPanelCharts; ++k) {
-      p.CreatePanelChart(k, Sheet(kPageHarmonics));
-      p.exists[k] = p.shown[k] = true;
-    }
+  FakeHarmonicsView() : FakePageView(kPageHarmonics) {
     config.Tipo = '5';
-    config.NomFa = 'E';
     config.appMode = kAppNotSet;
     config.Armon = 0;
-    activePage = kPageHarmonics;
   }
 
-  void Add(const Base& r) {
-    storage->AppendCopy(r);
-    const CodeCounters& c = CountersOfCode(r.type);
-    if (c.own >= 0) ++counts.value[static_cast<size_t>(c.own)];
-    if (c.voltage >= 0 && (r.mask & 0x0F)) ++counts.value[static_cast<size_t>(c.voltage)];
-    if (c.current >= 0 && (r.mask & 0xF0)) ++counts.value[static_cast<size_t>(c.current)];
-    cache.reset();
-  }
-  void AddMedida(uint8_t code, double t, uint8_t mask, float value) {
-    Medida m;
-    m.type = code;
-    m.timeStamp = t;
-    m.SetChannels(mask, MaskBitCount(mask));
-    for (uint32_t s = 0; s < static_cast<uint32_t>(MaskBitCount(mask)); ++s)
-      m.maxValues[s] = m.avgValues[s] = m.minValues[s] = value;
-    Add(m);
-  }
   // Order k of every table holds k + value (phase 10 k), `orders` elements.
   void AddHarm(uint8_t code, double t, float value, uint32_t orders = 51) {
     VHarm h;
@@ -65,30 +39,6 @@ class FakeHarmonicsView : public testing::FakeView, public FillerView {
         table[k].max = table[k].avg = table[k].min = {static_cast<float>(k) + value, 10.0f * static_cast<float>(k)};
     }
     Add(h);
-  }
-
-  GraficosPanel& Panel() { return *FakeView::PanelOfPage(kPageHarmonics); }
-  TChart& Chart(int k) { return *Panel().charts[k]; }
-
-  // FillerView
-  const RecordCountTable& Counters() const override { return counts; }
-  int32_t InrushCount() const override { return 0; }
-  const Configuration& MeasurementConfig() const override { return config; }
-  const ks::vector& Store() const override { return *storage; }
-  double ViewWindowStart() const override { return kStart; }
-  double ViewWindowEnd() const override { return kEnd; }
-  CacheManager* CurrentCache() override {
-    if (!cache) cache = std::make_unique<CacheManager>(kStart, kEnd, storage.get());
-    return cache.get();
-  }
-  GraficosPanel* PanelOfPage(int page) override { return FakeView::PanelOfPage(page); }
-  bool PageBoxChecked(std::string_view name) const override { return checked.count(std::string(name)) > 0; }
-  bool PageBoxEnabled(std::string_view name) const override { return disabled.count(std::string(name)) == 0; }
-  void SetPageBoxChecked(std::string_view name, bool on) override {
-    if (on)
-      checked.insert(std::string(name));
-    else
-      checked.erase(std::string(name));
   }
 
   HarmonicsHost Host() {
@@ -118,12 +68,7 @@ class FakeHarmonicsView : public testing::FakeView, public FillerView {
     FillHarmonicsSpectrum(*this, Host(), &Chart(channel), channel, from, to, true);
   }
 
-  RecordCountTable counts;
-  std::unique_ptr<ks::vector> storage;
-  std::unique_ptr<CacheManager> cache;
-  std::set<std::string> disabled;
   std::string loadCurrent = "100";
-  int redrawGuards = 0;
   bool zoomOff = false;
   bool scrollBarHidden = false;
 };
