@@ -430,5 +430,4 @@ class RowPrinter {
   SheetFrame f_;
 };
 
-
 }  // namespace ks::sheetprint
