@@ -8,83 +8,22 @@
 
 #include "app/charts/volts_amps_page.h"
 #include "app/model/record_bits.h"
-#include "tests/charts/panel_fakes.h"
-#include "tests/container/container_fixture.h"
+#include "tests/charts/filler_view_fake.h"
 
 namespace ks::charts {
 namespace {
 
 constexpr double kMs = 1.0 / 86400000.0;
-constexpr double kStart = 46000.0;
-constexpr double kEnd = 46000.25;
+constexpr double kStart = testing::kFakeWindowStart;
+constexpr double kEnd = testing::kFakeWindowEnd;
 
-// A view of one measurement: its records, counters, window, cache and page
-// boxes, with the main window's channel boxes beside it.
-class FakeVoltsAmpsView : public testing::FakeView, public FillerView {
+// The Voltage and Current page's fake view, with the main window's channel
+// boxes beside it.
+class FakeVoltsAmpsView : public testing::FakeFillerView {
  public:
-  FakeVoltsAmpsView() {
-    test::UseBuiltLibrary();
-    storage = std::make_unique<ks::vector>();
-    storage->SetOwnerDeviceType(test::kMemoryOwner);
-    GraficosPanel& p = *FakeView::PanelOfPage(kPageVoltsAmps);
-    for (int k = 0; k < kPanelCharts; ++k) {
-      p.CreatePanelChart(k, Sheet(kPageVoltsAmps));
-      p.exists[k] = p.shown[k] = true;
-    }
-    for (int e = 0; e < 15; ++e) p.colours[e] = static_cast<TColor>(0x100 + e);
-    config.Tipo = '5';
-    config.NomFa = 'E';
-    config.appMode = kAppMonitor;
-  }
+  FakeVoltsAmpsView() : FakeFillerView({.page = kPageVoltsAmps, .tipo = '5', .colours = 15, .appMode = kAppMonitor}) {}
 
-  // Appends a record and counts it as the view's load does.
-  void Add(const Base& r) {
-    storage->AppendCopy(r);
-    const CodeCounters& c = CountersOfCode(r.type);
-    if (c.own >= 0) ++counts.value[static_cast<size_t>(c.own)];
-    if (c.voltage >= 0 && (r.mask & 0x0F)) ++counts.value[static_cast<size_t>(c.voltage)];
-    if (c.current >= 0 && (r.mask & 0xF0)) ++counts.value[static_cast<size_t>(c.current)];
-    cache.reset();
-  }
-  void AddMedida(uint8_t code, double t, uint8_t mask, float value) {
-    Medida m;
-    m.type = code;
-    m.timeStamp = t;
-    m.SetChannels(mask, MaskBitCount(mask));
-    for (uint32_t s = 0; s < static_cast<uint32_t>(MaskBitCount(mask)); ++s)
-      m.maxValues[s] = m.avgValues[s] = m.minValues[s] = value;
-    Add(m);
-  }
-
-  GraficosPanel& Panel() { return *FakeView::PanelOfPage(kPageVoltsAmps); }
-  TChart& Chart(int k) { return *Panel().charts[k]; }
-
-  // FillerView
-  const RecordCountTable& Counters() const override { return counts; }
-  int32_t InrushCount() const override { return 0; }
-  const Configuration& MeasurementConfig() const override { return config; }
-  const ks::vector& Store() const override { return *storage; }
-  double ViewWindowStart() const override { return kStart; }
-  double ViewWindowEnd() const override { return kEnd; }
-  CacheManager* CurrentCache() override {
-    if (!cache) cache = std::make_unique<CacheManager>(kStart, kEnd, storage.get());
-    return cache.get();
-  }
-  GraficosPanel* PanelOfPage(int page) override { return FakeView::PanelOfPage(page); }
-  bool PageBoxChecked(std::string_view name) const override { return checked.count(std::string(name)) > 0; }
-  bool PageBoxEnabled(std::string_view name) const override { return retired.count(std::string(name)) == 0; }
-  void SetPageBoxChecked(std::string_view name, bool on) override {
-    if (on)
-      checked.insert(std::string(name));
-    else
-      checked.erase(std::string(name));
-  }
-
-  RecordCountTable counts;
-  std::unique_ptr<ks::vector> storage;
-  std::unique_ptr<CacheManager> cache;
   std::set<std::string> mainBoxes;
-  std::set<std::string> retired;
   int layouts = 0;
   int redrawGuards = 0;
 
@@ -96,7 +35,7 @@ class FakeVoltsAmpsView : public testing::FakeView, public FillerView {
     h.series.voltsAmps.events = true;
     h.mainBoxChecked = [this](std::string_view n) { return mainBoxes.count(std::string(n)) > 0; };
     h.setRedrawAllowed = [this](bool on) { redrawGuards += on ? 1 : -1; };
-    h.retireBox = [this](std::string_view n) { retired.insert(std::string(n)); };
+    h.retireBox = [this](std::string_view n) { disabled.insert(std::string(n)); };
     h.panelView = this;
     h.layoutPanel = [this](GraficosPanel&) { ++layouts; };
     return h;
@@ -106,11 +45,7 @@ class FakeVoltsAmpsView : public testing::FakeView, public FillerView {
   }
 };
 
-const ChartSeries* Titled(const TChart& chart, const std::string& title) {
-  for (int i = 0; i < chart.SeriesCount(); ++i)
-    if (chart.Series(i)->Title == title) return chart.Series(i);
-  return nullptr;
-}
+using testing::Titled;
 
 TEST(FillVoltsAmpsCharts, RecordsAtTheWindowBoundsAreDrawnAndAMillisecondOutsideNot) {
   FakeVoltsAmpsView v;
@@ -230,8 +165,8 @@ TEST(FillVoltsAmpsCharts, OnlyCrestFactorRecordsTickNothingByDefault) {
   v.Fill(0);
   EXPECT_TRUE(v.checked.empty());
   // Controls of kinds without records are retired; the crest factor stays.
-  EXPECT_TRUE(v.retired.count("RBNormalPeriod"));
-  EXPECT_FALSE(v.retired.count("CBCrestFactor"));
+  EXPECT_TRUE(v.disabled.count("RBNormalPeriod"));
+  EXPECT_FALSE(v.disabled.count("CBCrestFactor"));
   v.checked = {"CBCrestFactor"};
   v.Fill(0);
   EXPECT_NE(Titled(v.Chart(0), "Crest Factor Max"), nullptr);
