@@ -16,10 +16,11 @@
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/record_bits.h"
 #include "app/model/records.h"
+#include "bench/bench_support.h"
 
 namespace {
 
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+using ks::bench::Now;
 
 void AddMedida(ks::vector& store, uint8_t type, double t, uint8_t mask, float value) {
   auto* m = new ks::Medida();

@@ -19,21 +19,17 @@
 #include "app/charts/power_unbalance_page.h"
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/records.h"
+#include "bench/bench_support.h"
 #include "tests/charts/panel_fakes.h"
 
 using namespace ks::charts;
 
 namespace {
 
+using ks::bench::ExeFolder;
+
 double Now() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-std::string ExeFolder() {
-  char buf[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
-  std::string p = n > 0 ? std::string(buf, static_cast<size_t>(n)) : ".";
-  return p.substr(0, p.rfind('/'));
 }
 
 constexpr double kStart = 46000.0;
@@ -64,12 +60,7 @@ class BenchView : public testing::FakeView, public FillerView {
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
-  ks::SetKestrumDbLibraryPath(ExeFolder() + "/../bin/libs/libKestrumDB.so");
-  std::string why;
-  if (!ks::KestrumDb(&why)) {
-    std::printf("cannot bind the database library: %s\n", why.c_str());
-    return 1;
-  }
+  if (!ks::bench::BindBuiltDatabase()) return 1;
   const int records = std::getenv("KESTRUM_BENCH_SMALL") ? 100000 : 1000000;
 
   BenchView v;

@@ -12,13 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "tests/db/db_library.h"
 
 namespace {
 
-constexpr size_t kMedidaBytes = 184;
+using ks::bench::ExeFolder;
+using ks::bench::Now;
 
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+constexpr size_t kMedidaBytes = 184;
 
 void MakeMedida(uint8_t* rec, uint64_t i) {
   for (size_t k = 0; k < kMedidaBytes; k += 8) {
@@ -29,13 +31,6 @@ void MakeMedida(uint8_t* rec, uint64_t i) {
   std::memcpy(rec, &t, 8);
   rec[8] = 77;
   rec[9] = 0x0F;
-}
-
-std::string ExeFolder() {
-  char buf[4096];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
-  std::string p = n > 0 ? std::string(buf, static_cast<size_t>(n)) : ".";
-  return p.substr(0, p.rfind('/'));
 }
 
 struct Plain {

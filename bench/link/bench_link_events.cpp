@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "lib/link/store/event_files.h"
 #include "tests/link/support/event_store_builder.h"
 
 namespace {
 
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+using ks::bench::Now;
 
 }  // namespace
 

@@ -21,17 +21,12 @@
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/qorv_auxiliares.h"
 #include "app/model/records.h"
+#include "bench/bench_support.h"
 
 namespace {
 
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-std::string ExeFolder() {
-  char buf[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
-  std::string p = n > 0 ? std::string(buf, static_cast<size_t>(n)) : ".";
-  return p.substr(0, p.rfind('/'));
-}
+using ks::bench::ExeFolder;
+using ks::bench::Now;
 
 constexpr double kStart = 45000.0;
 constexpr double kSecond = 1.0 / 86400.0;

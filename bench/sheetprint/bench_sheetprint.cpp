@@ -23,18 +23,13 @@
 #include "app/model/records.h"
 #include "app/reports/dialog/qt_print_canvas.h"
 #include "app/reports/sheetprint/sheet_print.h"
+#include "bench/bench_support.h"
 #include "tools/demo/demo_measurement.h"
 
 namespace {
 
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-std::string ExeFolder() {
-  char buf[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
-  std::string p = n > 0 ? std::string(buf, static_cast<size_t>(n)) : ".";
-  return p.substr(0, p.rfind('/'));
-}
+using ks::bench::ExeFolder;
+using ks::bench::Now;
 
 // The rows the bench prints: the RMS, deviation and power kinds.
 bool Printed(uint8_t code) {

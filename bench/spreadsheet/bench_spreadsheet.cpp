@@ -24,25 +24,13 @@
 #include "app/model/records.h"
 #include "app/pages/spreadsheet/sheet_page.h"
 #include "app/view/tven.h"
+#include "bench/bench_support.h"
 
 namespace {
 
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-std::string ExeFolder() {
-  char buf[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
-  std::string p = n > 0 ? std::string(buf, static_cast<size_t>(n)) : ".";
-  return p.substr(0, p.rfind('/'));
-}
-
-long RssKb() {
-  std::ifstream f("/proc/self/status");
-  std::string line;
-  while (std::getline(f, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  return 0;
-}
+using ks::bench::ExeFolder;
+using ks::bench::Now;
+using ks::bench::RssKb;
 
 constexpr double kStart = 46000.0;
 constexpr double kInterval = 1.0 / 86400.0;
@@ -90,12 +78,7 @@ int main(int argc, char** argv) {
   setenv("STXXLLOGFILE", "/dev/null", 0);
   setenv("STXXLERRLOGFILE", "/dev/null", 0);
   QApplication app(argc, argv);
-  ks::SetKestrumDbLibraryPath(ExeFolder() + "/../bin/libs/libKestrumDB.so");
-  std::string why;
-  if (!ks::KestrumDb(&why)) {
-    std::printf("cannot bind the database library: %s\n", why.c_str());
-    return 1;
-  }
+  if (!ks::bench::BindBuiltDatabase()) return 1;
   uint64_t records = std::getenv("KESTRUM_BENCH_SMALL") ? 300000 : 10000000;
   if (const char* n = std::getenv("KESTRUM_BENCH_RECORDS")) records = std::strtoull(n, nullptr, 10);
   ks::view::TVen::LoadingWaitMs = 0;

@@ -18,17 +18,12 @@
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/records.h"
 #include "app/pages/statistics/statistics.h"
+#include "bench/bench_support.h"
 
 namespace {
 
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-std::string ExeFolder() {
-  char buf[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
-  std::string p = n > 0 ? std::string(buf, static_cast<size_t>(n)) : ".";
-  return p.substr(0, p.rfind('/'));
-}
+using ks::bench::ExeFolder;
+using ks::bench::Now;
 
 constexpr double kStart = 45000.0;
 constexpr double kSecond = 1.0 / 86400.0;
@@ -40,12 +35,7 @@ int main() {
   uint64_t n = small ? 200000 : 10000000;
   if (const char* e = std::getenv("KESTRUM_BENCH_RECORDS")) n = std::strtoull(e, nullptr, 10);
 
-  ks::SetKestrumDbLibraryPath(ExeFolder() + "/../bin/libs/libKestrumDB.so");
-  std::string why;
-  if (!ks::KestrumDb(&why)) {
-    std::printf("cannot bind the database library: %s\n", why.c_str());
-    return 0;
-  }
+  if (!ks::bench::BindBuiltDatabase()) return 0;
 
   auto m = std::make_unique<ks::Measurement>();
   m->records.SetOwnerDeviceType('5');

@@ -25,18 +25,13 @@
 #include "app/model/records.h"
 #include "app/view/event_pages_services.h"
 #include "app/view/tven.h"
+#include "bench/bench_support.h"
 #include "tests/view/fake_port.h"
 
 namespace {
 
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-std::string ExeFolder() {
-  char buf[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
-  std::string p = n > 0 ? std::string(buf, static_cast<size_t>(n)) : ".";
-  return p.substr(0, p.rfind('/'));
-}
+using ks::bench::ExeFolder;
+using ks::bench::Now;
 
 constexpr double kStart = 46000.0;
 constexpr double kSecond = 1.0 / 86400.0;
@@ -96,12 +91,7 @@ int main(int argc, char** argv) {
   setenv("STXXLLOGFILE", "/dev/null", 0);
   setenv("STXXLERRLOGFILE", "/dev/null", 0);
   QApplication app(argc, argv);
-  ks::SetKestrumDbLibraryPath(ExeFolder() + "/../bin/libs/libKestrumDB.so");
-  std::string why;
-  if (!ks::KestrumDb(&why)) {
-    std::printf("cannot bind the database library: %s\n", why.c_str());
-    return 1;
-  }
+  if (!ks::bench::BindBuiltDatabase()) return 1;
   int steps = std::getenv("KESTRUM_BENCH_SMALL") ? 40 : 200;
   if (const char* n = std::getenv("KESTRUM_BENCH_STEPS")) steps = std::max(1, std::atoi(n));
   ks::view::TVen::LoadingWaitMs = 0;

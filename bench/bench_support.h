@@ -1,0 +1,49 @@
+// What the timed tools share: a steady clock in seconds, the folder of the
+// running program, its resident memory, and binding the database library
+// built beside it.
+#pragma once
+
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "app/model/kestrum_db_binding.h"
+
+namespace ks::bench {
+
+inline double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+inline std::string ExeFolder() {
+  char buf[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+  std::string p = n > 0 ? std::string(buf, static_cast<size_t>(n)) : ".";
+  return p.substr(0, p.rfind('/'));
+}
+
+// Resident set size in kB (0 when /proc does not tell).
+inline long RssKb() {
+  std::ifstream f("/proc/self/status");
+  std::string line;
+  while (std::getline(f, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return 0;
+}
+
+// Binds the database library of the build (bench/../bin/libs); prints why
+// and returns false when it cannot.
+inline bool BindBuiltDatabase() {
+  SetKestrumDbLibraryPath(ExeFolder() + "/../bin/libs/libKestrumDB.so");
+  std::string why;
+  if (KestrumDb(&why) != nullptr) return true;
+  std::printf("cannot bind the database library: %s\n", why.c_str());
+  return false;
+}
+
+}  // namespace ks::bench
