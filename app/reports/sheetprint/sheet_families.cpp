@@ -9,6 +9,7 @@ std::span<const FamilyRow> FamilyRows() {
       &LossRow,
       &EventRow,
       &Rows0To19,
+      &RapidEventRow,
   };
   return kFamilies;
 }

@@ -69,6 +69,7 @@ std::span<const FamilyRow> FamilyRows();
 bool LossRow(RowPrinter& p, const Base& record);   // codes 152..170
 bool EventRow(RowPrinter& p, const Base& record);  // dips, swells, interruptions
 bool Rows0To19(RowPrinter& p, const Base& record);
+bool RapidEventRow(RowPrinter& p, const Base& record);  // rapid voltage changes, transients
 
 class RowPrinter {
  public:
@@ -423,6 +424,11 @@ class RowPrinter {
     EndRow();
     return true;
   }
+
+  // True when the box (kDuration..kTotal) was ticked at entry.
+  bool BoxTicked(int box) const { return box >= 0 && box < kColumnBoxes && f_.flags[static_cast<size_t>(box)]; }
+  // n column widths on, nothing printed.
+  void SkipColumns(int n) { f_.cursorX += n * f_.columnWidth; }
 
   reports::PageFrame& frame_;
   reports::PrintCanvas& canvas_;
