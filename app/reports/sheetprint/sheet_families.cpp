@@ -6,10 +6,7 @@ namespace ks::sheetprint {
 
 std::span<const FamilyRow> FamilyRows() {
   static constexpr std::array kFamilies{
-      &LossRow,
-      &EventRow,
-      &Rows0To19,
-      &RapidEventRow,
+      &LossRow, &EventRow, &Rows0To19, &RapidEventRow, &TwoLineRow,
   };
   return kFamilies;
 }
