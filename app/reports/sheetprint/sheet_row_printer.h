@@ -72,6 +72,8 @@ bool EventRow(RowPrinter& p, const Base& record);  // dips, swells, interruption
 bool Rows0To19(RowPrinter& p, const Base& record);
 bool RapidEventRow(RowPrinter& p, const Base& record);  // rapid voltage changes, transients
 bool TwoLineRow(RowPrinter& p, const Base& record);     // a voltage and a current line per record
+bool CentredRow(RowPrinter& p, const Base& record);     // flicker, power harmonics phase: one value per group
+bool MainsLevelRow(RowPrinter& p, const Base& record);  // mains signalling 1 in % and in V
 
 class RowPrinter {
  public:
