@@ -226,5 +226,29 @@ TEST(SheetRowsTwoLine, CurrentLineOneLineBelowAndNoCountersNoLine) {
   EXPECT_EQ(lines("Vrms ph-n"), std::vector<int>{amps[1] + 40});
 }
 
+// The page break comes after the whole record: its current line may fall
+// below the break, never onto the next page.
+TEST(SheetRowsTwoLine, BothLinesOnOnePage) {
+  FakeView v;
+  if (!v.bound) GTEST_SKIP() << "KestrumDB not found";
+  for (int k = 0; k < 120; ++k) v.Add(code::MedidaPeak, 0x11, kDay + k * kSecond);
+  Page p;
+  p.Print(v);
+  ASSERT_GE(p.canvas.pages(), 2);
+  for (int page = 1; page <= p.canvas.pages(); ++page) {
+    int volts = 0, amps = 0, lastVolts = 0, lastAmps = 0;
+    for (const auto* e : p.canvas.Texts(page)) {
+      if (e->text == "Peak Voltage") ++volts, lastVolts = e->rect.top;
+      if (e->text == "Peak Current") ++amps, lastAmps = e->rect.top;
+    }
+    EXPECT_EQ(volts, amps) << "page " << page;
+    if (page == 1) {
+      // The last voltage line already reaches the break; its current line follows it.
+      EXPECT_GE(lastVolts + 40, 4761.6);
+      EXPECT_EQ(lastAmps, lastVolts + 40);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ks::sheetprint
