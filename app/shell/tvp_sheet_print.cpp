@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "app/charts/panel_services.h"
+#include "app/charts/record_counts.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/pages/spreadsheet/sheet_core.h"
 #include "app/reports/sheetprint/sheet_print.h"
@@ -106,8 +107,12 @@ class PortSheetPrintView : public sheetprint::SheetPrintView {
   }
   // The view marks every phase that holds dips, swells or interruptions.
   bool EventPhaseShown(int phase) const override { return phase >= 0 && phase < 8 && v_.DipsSwellsChannels[phase]; }
+  int32_t VoltageGroupCounter(uint8_t code) const override { return CounterAt(charts::CountersOfCode(code).voltage); }
+  int32_t CurrentGroupCounter(uint8_t code) const override { return CounterAt(charts::CountersOfCode(code).current); }
 
  private:
+  int32_t CounterAt(int row) const { return row >= 0 && row < charts::kCountRows ? v_.Counts.value[row] : 0; }
+
   view::ViewWindowPort& v_;
   charts::PanelView* captions_;
 };

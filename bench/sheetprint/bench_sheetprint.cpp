@@ -65,6 +65,8 @@ class BenchView : public ks::sheetprint::SheetPrintView {
   int32_t ScaleExponent(ks::ViewPanel, int, int) const override { return 0; }
   bool IsSheetRowHidden(uint8_t code) override { return !Printed(code); }
   bool EventPhaseShown(int) const override { return true; }
+  int32_t VoltageGroupCounter(uint8_t) const override { return 1; }
+  int32_t CurrentGroupCounter(uint8_t) const override { return 1; }
 
   ks::Measurement m;
   ks::Configuration config;

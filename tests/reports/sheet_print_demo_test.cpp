@@ -68,6 +68,11 @@ TEST(SheetPrintDemo, SpreadsheetPageToPdf) {
   EXPECT_TRUE(text.contains("L1(A) Min"));
   EXPECT_TRUE(text.contains("Total Min"));
   EXPECT_TRUE(text.contains("Vrms ph-n"));
+  // The two-line, flicker and mains-signalling rows of the first interval.
+  EXPECT_TRUE(text.contains("Half Cycle Current"));
+  EXPECT_TRUE(text.contains("A Crest Factor"));
+  EXPECT_TRUE(text.contains("Pst1min"));
+  EXPECT_TRUE(text.contains("Mains Signaling 1%"));
 
   const char* build = std::getenv("KESTRUM_BUILD_DIR");
   const std::string pictures = std::string(build ? build : ".") + "/pictures";

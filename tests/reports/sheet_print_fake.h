@@ -92,6 +92,8 @@ class FakeView : public SheetPrintView {
   bool EventPhaseShown(int phase) const override { return phases.count(phase) != 0; }
 
   FakeView& Add(OwnedRecord r) {
+    if ((r->mask & 0x0F) != 0) ++voltageCounts[r->type];
+    if ((r->mask & 0xF0) != 0) ++currentCounts[r->type];
     m->records.AppendCopy(*r);
     return *this;
   }
@@ -113,6 +115,17 @@ class FakeView : public SheetPrintView {
   std::map<std::tuple<int, int, int>, int32_t> exponents;
   std::set<uint8_t> hidden;
   std::set<int> phases{0, 1, 2, 3, 4, 5, 6, 7};
+
+  // The two-line codes' group counters, raised by Add from each record's mask.
+  int32_t VoltageGroupCounter(uint8_t code) const override {
+    auto it = voltageCounts.find(code);
+    return it == voltageCounts.end() ? 0 : it->second;
+  }
+  int32_t CurrentGroupCounter(uint8_t code) const override {
+    auto it = currentCounts.find(code);
+    return it == currentCounts.end() ? 0 : it->second;
+  }
+  std::map<uint8_t, int32_t> voltageCounts, currentCounts;
 };
 
 struct Page {

@@ -44,6 +44,11 @@ class SheetPrintView {
   virtual bool IsSheetRowHidden(uint8_t code) = 0;
   // True when the events (dips, swells, interruptions) of a phase 0..7 are shown.
   virtual bool EventPhaseShown(int phase) const = 0;
+  // The view's record counters of a two-line code: its records that hold a
+  // voltage channel and those that hold a current channel (0 when the code
+  // has no such counter).
+  virtual int32_t VoltageGroupCounter(uint8_t code) const = 0;
+  virtual int32_t CurrentGroupCounter(uint8_t code) const = 0;
 };
 
 // The frame state of one print run.

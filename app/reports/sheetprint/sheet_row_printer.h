@@ -4,6 +4,7 @@
 // Each family of type codes has its own printer (a FamilyRow) that uses it.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <span>
 #include <string>
@@ -69,6 +70,10 @@ std::span<const FamilyRow> FamilyRows();
 bool LossRow(RowPrinter& p, const Base& record);   // codes 152..170
 bool EventRow(RowPrinter& p, const Base& record);  // dips, swells, interruptions
 bool Rows0To19(RowPrinter& p, const Base& record);
+bool RapidEventRow(RowPrinter& p, const Base& record);  // rapid voltage changes, transients
+bool TwoLineRow(RowPrinter& p, const Base& record);     // a voltage and a current line per record
+bool CentredRow(RowPrinter& p, const Base& record);     // flicker, power harmonics phase: one value per group
+bool MainsLevelRow(RowPrinter& p, const Base& record);  // mains signalling 1 in % and in V
 
 class RowPrinter {
  public:
@@ -421,6 +426,21 @@ class RowPrinter {
       }
     }
     EndRow();
+    return true;
+  }
+
+  // True when the box (kDuration..kTotal) was ticked at entry.
+  bool BoxTicked(int box) const { return box >= 0 && box < kColumnBoxes && f_.flags[static_cast<size_t>(box)]; }
+  // n column widths on, nothing printed.
+  void SkipColumns(int n) { f_.cursorX += n * f_.columnWidth; }
+  // The Min, Avg and Max of a Medida record's channel; false when the
+  // channel's slot is past the record's counts.
+  static bool SlotTriple(const Medida& m, int ch, std::array<float, 3>& out) {
+    const int slot = MaskBitSlot(ch, m.mask);
+    const auto s = static_cast<uint32_t>(slot);
+    if (slot < 0 || s >= 8 || s >= m.minValues.size() || s >= m.avgValues.size() || s >= m.maxValues.size())
+      return false;
+    out = {m.minValues[s], m.avgValues[s], m.maxValues[s]};
     return true;
   }
 
