@@ -1,9 +1,12 @@
 // Print current page on the Spreadsheet page: the spreadsheet printer over
 // the view in front, on the painter the command has begun.
 #include <QFontMetrics>
+#include <QLocale>
 #include <QWidget>
 
 #include "app/charts/panel_services.h"
+#include "app/charts/record_counts.h"
+#include "app/export/export_view.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/pages/spreadsheet/sheet_core.h"
 #include "app/reports/sheetprint/sheet_print.h"
@@ -106,6 +109,19 @@ class PortSheetPrintView : public sheetprint::SheetPrintView {
   }
   // The view marks every phase that holds dips, swells or interruptions.
   bool EventPhaseShown(int phase) const override { return phase >= 0 && phase < 8 && v_.DipsSwellsChannels[phase]; }
+  // EditLoadCurrent's number as the user's locale reads it.
+  double LoadCurrent() const override {
+    const auto* e = dynamic_cast<const exporting::ExportView*>(&v_);
+    if (e == nullptr) return 0;
+    bool ok = false;
+    const double value = QLocale().toDouble(Q(e->LoadCurrentText()), &ok);
+    return ok && value > 0 ? value : 0;
+  }
+  int32_t Counter(uint8_t code) const override {
+    const charts::CodeCounters& c = charts::CountersOfCode(code);
+    auto at = [&](int row) { return row < 0 ? 0 : v_.Counts[static_cast<charts::CountRow>(row)]; };
+    return c.own >= 0 ? at(c.own) : at(c.voltage) + at(c.current);
+  }
 
  private:
   view::ViewWindowPort& v_;

@@ -70,6 +70,8 @@ class BenchView : public ks::sheetprint::SheetPrintView {
   int32_t ScaleExponent(ks::ViewPanel, int, int) const override { return 0; }
   bool IsSheetRowHidden(uint8_t code) override { return !Printed(code); }
   bool EventPhaseShown(int) const override { return true; }
+  double LoadCurrent() const override { return 0; }
+  int32_t Counter(uint8_t) const override { return 0; }
 
   ks::Measurement m;
   ks::Configuration config;

@@ -113,6 +113,14 @@ class FakeView : public SheetPrintView {
   std::map<std::tuple<int, int, int>, int32_t> exponents;
   std::set<uint8_t> hidden;
   std::set<int> phases{0, 1, 2, 3, 4, 5, 6, 7};
+
+  double LoadCurrent() const override { return loadCurrent; }
+  int32_t Counter(uint8_t code) const override {
+    auto it = counters.find(code);
+    return it == counters.end() ? 0 : it->second;
+  }
+  double loadCurrent = 0;
+  std::map<uint8_t, int32_t> counters;
 };
 
 struct Page {

@@ -6,9 +6,7 @@ namespace ks::sheetprint {
 
 std::span<const FamilyRow> FamilyRows() {
   static constexpr std::array kFamilies{
-      &LossRow,
-      &EventRow,
-      &Rows0To19,
+      &LossRow, &EventRow, &Rows0To19, &WithTotalRow, &TotalGroupRow, &PerPhaseRow, &MainsRow, &FrequencyRow, &InOutRow,
   };
   return kFamilies;
 }

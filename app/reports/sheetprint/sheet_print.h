@@ -44,6 +44,12 @@ class SheetPrintView {
   virtual bool IsSheetRowHidden(uint8_t code) = 0;
   // True when the events (dips, swells, interruptions) of a phase 0..7 are shown.
   virtual bool EventPhaseShown(int phase) const = 0;
+  // The Summary page's demand load current, the TDD's base; 0 when none is
+  // entered (an empty edit, "0" or no number).
+  virtual double LoadCurrent() const = 0;
+  // The view's record counter of a code (its own counter; a code counted by
+  // channel group only: the sum of its groups).
+  virtual int32_t Counter(uint8_t code) const = 0;
 };
 
 // The frame state of one print run.

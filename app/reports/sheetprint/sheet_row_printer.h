@@ -69,6 +69,12 @@ std::span<const FamilyRow> FamilyRows();
 bool LossRow(RowPrinter& p, const Base& record);   // codes 152..170
 bool EventRow(RowPrinter& p, const Base& record);  // dips, swells, interruptions
 bool Rows0To19(RowPrinter& p, const Base& record);
+bool WithTotalRow(RowPrinter& p, const Base& record);   // per phase and the total
+bool TotalGroupRow(RowPrinter& p, const Base& record);  // one value in the Total group
+bool PerPhaseRow(RowPrinter& p, const Base& record);    // per channel, no total, TDD
+bool MainsRow(RowPrinter& p, const Base& record);       // mains signalling 2
+bool FrequencyRow(RowPrinter& p, const Base& record);   // frequency tolerance and modulation
+bool InOutRow(RowPrinter& p, const Base& record);       // input and output voltages and currents
 
 class RowPrinter {
  public:
@@ -423,6 +429,27 @@ class RowPrinter {
     EndRow();
     return true;
   }
+
+  // The minimum, average and maximum of a Medida record's channel, in that
+  // order; false when the channel's slot is past the record's counts.
+  static bool SlotTriple(const Medida& m, int channel, float (&values)[3]) {
+    const int slot = MaskBitSlot(channel, m.mask);
+    const auto s = static_cast<uint32_t>(slot);
+    if (slot < 0 || s >= 8 || s >= m.minValues.size() || s >= m.avgValues.size() || s >= m.maxValues.size())
+      return false;
+    values[0] = m.minValues[s];
+    values[1] = m.avgValues[s];
+    values[2] = m.maxValues[s];
+    return true;
+  }
+
+  // The caption of a row kind: its label, or two labels joined by a blank.
+  static std::string CaptionOf(Label first, Label second, bool joined) {
+    return joined ? Tx(first) + " " + Tx(second) : Tx(first);
+  }
+
+  // The step over every ticked Phase1..Neutral group, to the Total group.
+  void TotalGroupStep() { f_.cursorX += 3 * Ticked(f_.flags, false) * f_.columnWidth; }
 
   reports::PageFrame& frame_;
   reports::PrintCanvas& canvas_;
