@@ -28,7 +28,6 @@ TEST(SheetRowsNone, CodesAboveTheTableLeaveThePageAsItWas) {
     FakeView v;
     v.ShowAll();
     v.boxes = only.boxes;
-    v.loadCurrent = 10;
     v.Add(static_cast<uint8_t>(c), 0xFF, kDay).Add(code::RMSVoltPhN, 0x0F, kDay);
     Page p;
     p.Print(v);
