@@ -68,6 +68,8 @@ TEST(SheetPrintDemo, SpreadsheetPageToPdf) {
   EXPECT_TRUE(text.contains("L1(A) Min"));
   EXPECT_TRUE(text.contains("Total Min"));
   EXPECT_TRUE(text.contains("Vrms ph-n"));
+  // Rows of the single-value and per-phase families through the view's adapter.
+  EXPECT_TRUE(text.contains("Unbalance Vz") && text.contains("THD W") && text.contains("Active Energy"));
 
   const char* build = std::getenv("KESTRUM_BUILD_DIR");
   const std::string pictures = std::string(build ? build : ".") + "/pictures";
