@@ -67,6 +67,8 @@ class BenchView : public ks::sheetprint::SheetPrintView {
   bool EventPhaseShown(int) const override { return true; }
   int32_t VoltageGroupCounter(uint8_t) const override { return 1; }
   int32_t CurrentGroupCounter(uint8_t) const override { return 1; }
+  double LoadCurrent() const override { return 0; }
+  int32_t Counter(uint8_t) const override { return 0; }
 
   ks::Measurement m;
   ks::Configuration config;

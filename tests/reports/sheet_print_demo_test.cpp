@@ -73,6 +73,8 @@ TEST(SheetPrintDemo, SpreadsheetPageToPdf) {
   EXPECT_TRUE(text.contains("A Crest Factor"));
   EXPECT_TRUE(text.contains("Pst1min"));
   EXPECT_TRUE(text.contains("Mains Signaling 1%"));
+  // Rows of the single-value and per-phase families through the view's adapter.
+  EXPECT_TRUE(text.contains("Unbalance Vz") && text.contains("THD W") && text.contains("Active Energy"));
 
   const char* build = std::getenv("KESTRUM_BUILD_DIR");
   const std::string pictures = std::string(build ? build : ".") + "/pictures";

@@ -126,6 +126,13 @@ class FakeView : public SheetPrintView {
     return it == currentCounts.end() ? 0 : it->second;
   }
   std::map<uint8_t, int32_t> voltageCounts, currentCounts;
+  double LoadCurrent() const override { return loadCurrent; }
+  int32_t Counter(uint8_t code) const override {
+    auto it = counters.find(code);
+    return it == counters.end() ? 0 : it->second;
+  }
+  double loadCurrent = 0;
+  std::map<uint8_t, int32_t> counters;
 };
 
 struct Page {

@@ -13,6 +13,12 @@ std::span<const FamilyRow> FamilyRows() {
       &TwoLineRow,     // voltage and current lines
       &CentredRow,     // flicker, power harmonics phase
       &MainsLevelRow,  // mains signalling 1
+      &WithTotalRow,   // per phase and the total
+      &TotalGroupRow,  // one value in the Total group
+      &PerPhaseRow,    // per channel, no total, TDD
+      &MainsRow,       // mains signalling 2
+      &FrequencyRow,   // frequency tolerance and modulation
+      &InOutRow,       // input and output voltages and currents
   };
   return kFamilies;
 }

@@ -49,6 +49,12 @@ class SheetPrintView {
   // has no such counter).
   virtual int32_t VoltageGroupCounter(uint8_t code) const = 0;
   virtual int32_t CurrentGroupCounter(uint8_t code) const = 0;
+  // The Summary page's demand load current, the TDD's base; 0 when none is
+  // entered (an empty edit, "0" or no number).
+  virtual double LoadCurrent() const = 0;
+  // The view's record counter of a code (its own counter; a code counted by
+  // channel group only: the sum of its groups).
+  virtual int32_t Counter(uint8_t code) const = 0;
 };
 
 // The frame state of one print run.

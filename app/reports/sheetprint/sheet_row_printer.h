@@ -74,6 +74,12 @@ bool RapidEventRow(RowPrinter& p, const Base& record);  // rapid voltage changes
 bool TwoLineRow(RowPrinter& p, const Base& record);     // a voltage and a current line per record
 bool CentredRow(RowPrinter& p, const Base& record);     // flicker, power harmonics phase: one value per group
 bool MainsLevelRow(RowPrinter& p, const Base& record);  // mains signalling 1 in % and in V
+bool WithTotalRow(RowPrinter& p, const Base& record);   // per phase and the total
+bool TotalGroupRow(RowPrinter& p, const Base& record);  // one value in the Total group
+bool PerPhaseRow(RowPrinter& p, const Base& record);    // per channel, no total, TDD
+bool MainsRow(RowPrinter& p, const Base& record);       // mains signalling 2
+bool FrequencyRow(RowPrinter& p, const Base& record);   // frequency tolerance and modulation
+bool InOutRow(RowPrinter& p, const Base& record);       // input and output voltages and currents
 
 class RowPrinter {
  public:
@@ -443,6 +449,14 @@ class RowPrinter {
     out = {m.minValues[s], m.avgValues[s], m.maxValues[s]};
     return true;
   }
+
+  // The caption of a row kind: its label, or two labels joined by a blank.
+  static std::string CaptionOf(Label first, Label second, bool joined) {
+    return joined ? Tx(first) + " " + Tx(second) : Tx(first);
+  }
+
+  // The step over every ticked Phase1..Neutral group, to the Total group.
+  void TotalGroupStep() { f_.cursorX += 3 * Ticked(f_.flags, false) * f_.columnWidth; }
 
   reports::PageFrame& frame_;
   reports::PrintCanvas& canvas_;
