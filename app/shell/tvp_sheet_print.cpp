@@ -6,6 +6,7 @@
 #include "app/charts/panel_services.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/pages/spreadsheet/sheet_core.h"
+#include "app/platform/cp1252.h"
 #include "app/reports/sheetprint/sheet_print.h"
 #include "app/shell/page_printer.h"
 
@@ -106,6 +107,13 @@ class PortSheetPrintView : public sheetprint::SheetPrintView {
   }
   // The view marks every phase that holds dips, swells or interruptions.
   bool EventPhaseShown(int phase) const override { return phase >= 0 && phase < 8 && v_.DipsSwellsChannels[phase]; }
+  std::string CheckPFCaption() const override {
+    return captions_ ? captions_->ControlCaption("CheckPF") : std::string{};
+  }
+  std::string CheckDPFCaption() const override {
+    return captions_ ? captions_->ControlCaption("CheckDPF") : std::string{};
+  }
+  std::string CurrencyText() const override { return text::Utf16ToUtf8(v_.measurement().config.curr); }
 
  private:
   view::ViewWindowPort& v_;

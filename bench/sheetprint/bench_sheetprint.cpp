@@ -70,6 +70,9 @@ class BenchView : public ks::sheetprint::SheetPrintView {
   int32_t ScaleExponent(ks::ViewPanel, int, int) const override { return 0; }
   bool IsSheetRowHidden(uint8_t code) override { return !Printed(code); }
   bool EventPhaseShown(int) const override { return true; }
+  std::string CheckPFCaption() const override { return "PF"; }
+  std::string CheckDPFCaption() const override { return "DPF"; }
+  std::string CurrencyText() const override { return "EUR"; }
 
   ks::Measurement m;
   ks::Configuration config;

@@ -6,9 +6,12 @@ namespace ks::sheetprint {
 
 std::span<const FamilyRow> FamilyRows() {
   static constexpr std::array kFamilies{
+      // clang-format off
       &LossRow,
       &EventRow,
       &Rows0To19,
+      &TotalGroupRow,
+      // clang-format on
   };
   return kFamilies;
 }

@@ -44,6 +44,11 @@ class SheetPrintView {
   virtual bool IsSheetRowHidden(uint8_t code) = 0;
   // True when the events (dips, swells, interruptions) of a phase 0..7 are shown.
   virtual bool EventPhaseShown(int phase) const = 0;
+  // The captions of the Power page's PF and DPF boxes.
+  virtual std::string CheckPFCaption() const = 0;
+  virtual std::string CheckDPFCaption() const = 0;
+  // The measurement's currency text (UTF-8).
+  virtual std::string CurrencyText() const = 0;
 };
 
 // The frame state of one print run.

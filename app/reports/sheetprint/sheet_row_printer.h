@@ -69,6 +69,12 @@ std::span<const FamilyRow> FamilyRows();
 bool LossRow(RowPrinter& p, const Base& record);   // codes 152..170
 bool EventRow(RowPrinter& p, const Base& record);  // dips, swells, interruptions
 bool Rows0To19(RowPrinter& p, const Base& record);
+bool TotalGroupRow(RowPrinter& p, const Base& record);    // unbalance, losses, costs, sequences
+bool PowerRows(RowPrinter& p, const Base& record);        // apparent, reactive, active power
+bool FrequencyRow(RowPrinter& p, const Base& record);     // frequency
+bool EnergyFactorRow(RowPrinter& p, const Base& record);  // energies, power factors
+bool KFactorRow(RowPrinter& p, const Base& record);       // K-factors
+bool PInstRow(RowPrinter& p, const Base& record);         // instantaneous flicker
 
 class RowPrinter {
  public:
@@ -421,6 +427,31 @@ class RowPrinter {
       }
     }
     EndRow();
+    return true;
+  }
+
+  SheetPrintView& view() { return view_; }
+  // CursorX += columns x ColumnWidth.
+  void Advance(int columns = 1) { f_.cursorX += columns * f_.columnWidth; }
+  // Over the ticked Phase1, Phase2, Phase3 and Neutral groups, to the Total
+  // group's first column.
+  void GroupStep() { Advance(3 * Ticked(f_.flags, false)); }
+  // The duration step one column wider (the value of a group in its Max column).
+  void WideDurationStep() {
+    if (f_.flags[kDuration])
+      Advance(4);
+    else
+      f_.cursorX = StepColumns(f_.cursorX, 2.5, f_.columnWidth);
+  }
+  // The Min, Avg and Max of a Medida record's element `slot`; false when the
+  // slot is past the record's counts.
+  static bool SlotValues(const Medida& m, int slot, float (&values)[3]) {
+    const auto s = static_cast<uint32_t>(slot);
+    if (slot < 0 || s >= 8 || s >= m.minValues.size() || s >= m.avgValues.size() || s >= m.maxValues.size())
+      return false;
+    values[0] = m.minValues[s];
+    values[1] = m.avgValues[s];
+    values[2] = m.maxValues[s];
     return true;
   }
 
