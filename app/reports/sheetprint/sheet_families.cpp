@@ -11,6 +11,8 @@ std::span<const FamilyRow> FamilyRows() {
       &EventRow,
       &Rows0To19,
       &TotalGroupRow,
+      &PowerRows,
+      &FrequencyRow,
       // clang-format on
   };
   return kFamilies;
