@@ -13,6 +13,7 @@ std::span<const FamilyRow> FamilyRows() {
       &TotalGroupRow,
       &PowerRows,
       &FrequencyRow,
+      &EnergyFactorRow,
       // clang-format on
   };
   return kFamilies;
