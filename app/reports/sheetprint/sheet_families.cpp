@@ -14,6 +14,8 @@ std::span<const FamilyRow> FamilyRows() {
       &PowerRows,
       &FrequencyRow,
       &EnergyFactorRow,
+      &KFactorRow,
+      &PInstRow,
       // clang-format on
   };
   return kFamilies;
