@@ -68,6 +68,11 @@ TEST(SheetPrintDemo, SpreadsheetPageToPdf) {
   EXPECT_TRUE(text.contains("L1(A) Min"));
   EXPECT_TRUE(text.contains("Total Min"));
   EXPECT_TRUE(text.contains("Vrms ph-n"));
+  // Power, K-factor and Total-group rows; the angle's sign reaches the PDF as U+00BA.
+  EXPECT_TRUE(text.contains("Active Power"));
+  EXPECT_TRUE(text.contains("K-Factor A"));
+  EXPECT_TRUE(text.contains("Active Load Unbalance Angle"));
+  EXPECT_TRUE(text.contains(QString(" ") + QChar(0x00BA)));
 
   const char* build = std::getenv("KESTRUM_BUILD_DIR");
   const std::string pictures = std::string(build ? build : ".") + "/pictures";
