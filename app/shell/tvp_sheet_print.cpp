@@ -9,6 +9,7 @@
 #include "app/export/export_view.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/pages/spreadsheet/sheet_core.h"
+#include "app/platform/cp1252.h"
 #include "app/reports/sheetprint/sheet_print.h"
 #include "app/shell/page_printer.h"
 
@@ -123,6 +124,13 @@ class PortSheetPrintView : public sheetprint::SheetPrintView {
     const charts::CodeCounters& c = charts::CountersOfCode(code);
     return c.own >= 0 ? CounterAt(c.own) : CounterAt(c.voltage) + CounterAt(c.current);
   }
+  std::string CheckPFCaption() const override {
+    return captions_ ? captions_->ControlCaption("CheckPF") : std::string{};
+  }
+  std::string CheckDPFCaption() const override {
+    return captions_ ? captions_->ControlCaption("CheckDPF") : std::string{};
+  }
+  std::string CurrencyText() const override { return text::Utf16ToUtf8(v_.measurement().config.curr); }
 
  private:
   int32_t CounterAt(int row) const { return row >= 0 && row < charts::kCountRows ? v_.Counts.value[row] : 0; }

@@ -69,6 +69,9 @@ class BenchView : public ks::sheetprint::SheetPrintView {
   int32_t CurrentGroupCounter(uint8_t) const override { return 1; }
   double LoadCurrent() const override { return 0; }
   int32_t Counter(uint8_t) const override { return 0; }
+  std::string CheckPFCaption() const override { return "PF"; }
+  std::string CheckDPFCaption() const override { return "DPF"; }
+  std::string CurrencyText() const override { return "EUR"; }
 
   ks::Measurement m;
   ks::Configuration config;

@@ -61,7 +61,8 @@ TEST(SheetPrintDemo, SpreadsheetPageToPdf) {
   printer.setOutputFileName(pdf);
   main->FilePrintPageClick();
 
-  const QString text = RunTool("pdftotext", {"-l", "1", pdf, "-"});
+  // The first pages: the first recording interval's rows of every kind.
+  const QString text = RunTool("pdftotext", {"-l", "3", pdf, "-"});
   // The group heads are the page's box captions up to their ")" (the demo's
   // channel captions are "L1N(V)" and "L1(A)").
   EXPECT_TRUE(text.contains("L1N(V) Min")) << text.left(2000).toStdString();
@@ -75,6 +76,11 @@ TEST(SheetPrintDemo, SpreadsheetPageToPdf) {
   EXPECT_TRUE(text.contains("Mains Signaling 1%"));
   // Rows of the single-value and per-phase families through the view's adapter.
   EXPECT_TRUE(text.contains("Unbalance Vz") && text.contains("THD W") && text.contains("Active Energy"));
+  // Power, K-factor and Total-group rows; the angle's sign reaches the PDF as U+00BA.
+  EXPECT_TRUE(text.contains("Active Power"));
+  EXPECT_TRUE(text.contains("K-Factor A"));
+  EXPECT_TRUE(text.contains("Active Load Unbalance Angle"));
+  EXPECT_TRUE(text.contains(QString(" ") + QChar(0x00BA)));
 
   const char* build = std::getenv("KESTRUM_BUILD_DIR");
   const std::string pictures = std::string(build ? build : ".") + "/pictures";

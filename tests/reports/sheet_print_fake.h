@@ -133,6 +133,10 @@ class FakeView : public SheetPrintView {
   }
   double loadCurrent = 0;
   std::map<uint8_t, int32_t> counters;
+  std::string CheckPFCaption() const override { return pfCaption; }
+  std::string CheckDPFCaption() const override { return dpfCaption; }
+  std::string CurrencyText() const override { return currency; }
+  std::string pfCaption = "PF", dpfCaption = "DPF", currency = "EUR";
 };
 
 struct Page {
@@ -159,6 +163,40 @@ inline std::vector<std::pair<int, std::string>> RowTexts(const Page& p, const st
   if (c == nullptr) return out;
   for (const auto* e : p.LineAt(c->rect.top)) out.emplace_back(e->rect.left, e->text);
   return out;
+}
+
+// The cells of a row line as (column widths after valueStart, text); the
+// time, caption and duration texts left of valueStart are left out.
+inline std::vector<std::pair<int, std::string>> ValueCells(const Page& p, const std::string& caption, int valueStart,
+                                                           int cw) {
+  std::vector<std::pair<int, std::string>> out;
+  for (auto& [x, text] : RowTexts(p, caption))
+    if (x >= valueStart) out.emplace_back((x - valueStart) / cw, text);
+  return out;
+}
+
+// Where a row's value cells begin: after the time, caption and duration
+// columns of the frame's boxes.
+inline int ValueStart(const ColumnFlags& boxes, int cw) {
+  const int caption = StepColumns(cw / 2, kTimeColumnFactor, cw);
+  return boxes[kDuration] ? caption + 3 * cw : StepColumns(caption, 1.5, cw);
+}
+
+// The column width of the frame's boxes on the 7016-unit page.
+inline int WidthOf(const ColumnFlags& boxes) {
+  int n = 0;
+  for (int k = kPhase1; k <= kTotal; ++k) n += boxes[static_cast<size_t>(k)] ? 1 : 0;
+  if (n <= 3) return 7016 / 15;
+  if (n == 4) return 7016 / 18;
+  return boxes[kDuration] ? 7016 / 21 : 7016 / 20;
+}
+
+using Cells = std::vector<std::pair<int, std::string>>;
+// The value cells of the line with the caption, at the column width and value
+// start of the boxes.
+inline Cells ValueCells(const Page& p, const std::string& caption, const ColumnFlags& boxes) {
+  const int cw = WidthOf(boxes);
+  return ValueCells(p, caption, ValueStart(boxes, cw), cw);
 }
 
 }  // namespace ks::sheetprint::sheet_test

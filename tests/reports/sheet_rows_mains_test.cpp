@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/reports/sheetprint/sheet_print.h"
-#include "tests/reports/sheet_rows_cells.h"
+#include "tests/reports/sheet_print_fake.h"
 
 namespace ks::sheetprint {
 namespace {

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "app/reports/sheetprint/sheet_print.h"
-#include "tests/reports/sheet_rows_cells.h"
+#include "tests/reports/sheet_print_fake.h"
 
 namespace ks::sheetprint {
 namespace {

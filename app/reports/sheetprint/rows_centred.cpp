@@ -65,9 +65,9 @@ bool CentredRow(RowPrinter& p, const Base& record) {
     if (!p.BoxTicked(kPhase1 + ch) || !MaskBit(ch, record.mask) || !p.view_.ChartShown(spec->panel, ch)) continue;
     std::string text;
     if (!ValueText(*spec, record, ch, text)) continue;
-    p.SkipColumns(1);
+    p.Advance(1);
     p.Print(text);
-    p.SkipColumns(2);
+    p.Advance(2);
   }
   p.EndRow();
   return true;

@@ -47,11 +47,11 @@ bool RapidEventRow(RowPrinter& p, const Base& record) {
     for (int ch = 0; ch <= 4; ++ch) {
       if (!p.BoxTicked(kPhase1 + ch)) continue;
       if (p.view_.ChartExists(ViewPanel::VoltsAmps, ch)) {
-        p.SkipColumns(1);
+        p.Advance(1);
         p.Print(caption);
-        p.SkipColumns(2);
+        p.Advance(2);
       } else {
-        p.SkipColumns(3);
+        p.Advance(3);
       }
     }
   }

@@ -47,7 +47,7 @@ bool MainsLevelRow(RowPrinter& p, const Base& record) {
     std::array<float, 3> v{};
     // A channel the record lacks (or whose slot it does not keep) leaves its group empty.
     if (!MaskBit(ch, m.mask) || !RowPrinter::SlotTriple(m, ch, v)) {
-      p.SkipColumns(3);
+      p.Advance(3);
       continue;
     }
     const int32_t e = p.view_.ScaleExponent(kPanel, spec->expRow, ch);

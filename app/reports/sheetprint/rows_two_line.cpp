@@ -90,8 +90,8 @@ void TwoLine(RowPrinter& p, const TwoLineSpec& spec, const Medida& m, bool curre
     if (!ticked) continue;
     if (spec.halfCycle && current && tipo == '1') {
       if (ch == 7) continue;
-      if (ch == 5) p.SkipColumns(6);
-      if (ch == 6) p.SkipColumns(3);
+      if (ch == 5) p.Advance(6);
+      if (ch == 6) p.Advance(3);
     }
     if (!MaskBit(ch, m.mask)) continue;
     std::array<float, 3> v{};
@@ -102,7 +102,7 @@ void TwoLine(RowPrinter& p, const TwoLineSpec& spec, const Medida& m, bool curre
     const std::string unit = UnitText(m, spec.unit, ch, tipo);
     for (int k = 0; k < 3; ++k) {
       if (avgOnly && k != 1) {
-        p.SkipColumns(1);
+        p.Advance(1);
         continue;
       }
       std::string text;

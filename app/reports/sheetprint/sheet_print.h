@@ -55,6 +55,11 @@ class SheetPrintView {
   // The view's record counter of a code (its own counter; a code counted by
   // channel group only: the sum of its groups).
   virtual int32_t Counter(uint8_t code) const = 0;
+  // The captions of the Power page's PF and DPF boxes.
+  virtual std::string CheckPFCaption() const = 0;
+  virtual std::string CheckDPFCaption() const = 0;
+  // The measurement's currency text (UTF-8).
+  virtual std::string CurrencyText() const = 0;
 };
 
 // The frame state of one print run.

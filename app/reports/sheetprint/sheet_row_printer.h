@@ -70,16 +70,20 @@ std::span<const FamilyRow> FamilyRows();
 bool LossRow(RowPrinter& p, const Base& record);   // codes 152..170
 bool EventRow(RowPrinter& p, const Base& record);  // dips, swells, interruptions
 bool Rows0To19(RowPrinter& p, const Base& record);
-bool RapidEventRow(RowPrinter& p, const Base& record);  // rapid voltage changes, transients
-bool TwoLineRow(RowPrinter& p, const Base& record);     // a voltage and a current line per record
-bool CentredRow(RowPrinter& p, const Base& record);     // flicker, power harmonics phase: one value per group
-bool MainsLevelRow(RowPrinter& p, const Base& record);  // mains signalling 1 in % and in V
-bool WithTotalRow(RowPrinter& p, const Base& record);   // per phase and the total
-bool TotalGroupRow(RowPrinter& p, const Base& record);  // one value in the Total group
-bool PerPhaseRow(RowPrinter& p, const Base& record);    // per channel, no total, TDD
-bool MainsRow(RowPrinter& p, const Base& record);       // mains signalling 2
-bool FrequencyRow(RowPrinter& p, const Base& record);   // frequency tolerance and modulation
-bool InOutRow(RowPrinter& p, const Base& record);       // input and output voltages and currents
+bool RapidEventRow(RowPrinter& p, const Base& record);    // rapid voltage changes, transients
+bool TwoLineRow(RowPrinter& p, const Base& record);       // a voltage and a current line per record
+bool CentredRow(RowPrinter& p, const Base& record);       // flicker, power harmonics phase: one value per group
+bool MainsLevelRow(RowPrinter& p, const Base& record);    // mains signalling 1 in % and in V
+bool WithTotalRow(RowPrinter& p, const Base& record);     // per phase and the total
+bool TotalGroupRow(RowPrinter& p, const Base& record);    // one value in the Total group
+bool PerPhaseRow(RowPrinter& p, const Base& record);      // per channel, no total, TDD
+bool MainsRow(RowPrinter& p, const Base& record);         // mains signalling 2
+bool FrequencyRow(RowPrinter& p, const Base& record);     // frequency, its tolerance and modulation
+bool InOutRow(RowPrinter& p, const Base& record);         // input and output voltages and currents
+bool PowerRows(RowPrinter& p, const Base& record);        // apparent, reactive, active power
+bool EnergyFactorRow(RowPrinter& p, const Base& record);  // energies, power factors
+bool KFactorRow(RowPrinter& p, const Base& record);       // K-factors
+bool PInstRow(RowPrinter& p, const Base& record);         // instantaneous flicker
 
 class RowPrinter {
  public:
@@ -435,28 +439,39 @@ class RowPrinter {
     return true;
   }
 
+  SheetPrintView& view() { return view_; }
   // True when the box (kDuration..kTotal) was ticked at entry.
   bool BoxTicked(int box) const { return box >= 0 && box < kColumnBoxes && f_.flags[static_cast<size_t>(box)]; }
-  // n column widths on, nothing printed.
-  void SkipColumns(int n) { f_.cursorX += n * f_.columnWidth; }
-  // The Min, Avg and Max of a Medida record's channel; false when the
-  // channel's slot is past the record's counts.
-  static bool SlotTriple(const Medida& m, int ch, std::array<float, 3>& out) {
-    const int slot = MaskBitSlot(ch, m.mask);
+  // CursorX += columns x ColumnWidth, nothing printed.
+  void Advance(int columns = 1) { f_.cursorX += columns * f_.columnWidth; }
+  // Over the ticked Phase1, Phase2, Phase3 and Neutral groups, to the Total
+  // group's first column.
+  void GroupStep() { Advance(3 * Ticked(f_.flags, false)); }
+  // The duration step one column wider (the value of a group in its Max column).
+  void WideDurationStep() {
+    if (f_.flags[kDuration])
+      Advance(4);
+    else
+      f_.cursorX = StepColumns(f_.cursorX, 2.5, f_.columnWidth);
+  }
+  // The Min, Avg and Max of a Medida record's element `slot`; false when the
+  // slot is past the record's counts.
+  static bool SlotValues(const Medida& m, int slot, std::array<float, 3>& out) {
     const auto s = static_cast<uint32_t>(slot);
     if (slot < 0 || s >= 8 || s >= m.minValues.size() || s >= m.avgValues.size() || s >= m.maxValues.size())
       return false;
     out = {m.minValues[s], m.avgValues[s], m.maxValues[s]};
     return true;
   }
+  // The same of a channel, at its slot.
+  static bool SlotTriple(const Medida& m, int ch, std::array<float, 3>& out) {
+    return SlotValues(m, MaskBitSlot(ch, m.mask), out);
+  }
 
   // The caption of a row kind: its label, or two labels joined by a blank.
   static std::string CaptionOf(Label first, Label second, bool joined) {
     return joined ? Tx(first) + " " + Tx(second) : Tx(first);
   }
-
-  // The step over every ticked Phase1..Neutral group, to the Total group.
-  void TotalGroupStep() { f_.cursorX += 3 * Ticked(f_.flags, false) * f_.columnWidth; }
 
   reports::PageFrame& frame_;
   reports::PrintCanvas& canvas_;
