@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrinter>
 #include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -20,6 +21,8 @@
 #include "app/model/util_settings.h"
 #include "app/model/work_folder.h"
 #include "app/reports/dialog/event_list_printer.h"
+#include "app/reports/dialog/qt_print_canvas.h"
+#include "app/reports/dialog/report_plan.h"
 
 namespace ks::reports {
 
@@ -408,8 +411,9 @@ void TDlgReport::BotonOKClick() {
     return;
   }
   if (ReportTabs->currentWidget() == TabSheet1) {
+    closeAfterPrint_ = true;
     if (printReport_) printReport_(*this, *view);
-    close();
+    if (closeAfterPrint_) close();
     return;
   }
   StartStandardsReport(*view);
@@ -530,6 +534,117 @@ void TDlgReport::PrintEventListPage(PageFrame& frame, ReportView& view) {
   reports::PrintEventListPage(frame, m.records, m.config.NomFa, view.ReportSummary().measurementPath,
                               EventListTexts::FromTextTable(level));
   LogoPrinted = LogoPrinted || frame.logoPrinted();
+}
+
+void TDlgReport::ShowStatus(const std::string& text) {
+  lblStatus->setText(Q(text));
+  lblStatus->repaint();
+}
+
+SectionChoice TDlgReport::ReportChoice() const {
+  SectionChoice c;
+  c.voltsAmps = CBVoltsAmps->isChecked();
+  c.harmonics = CBHarmonics->isChecked();
+  c.freqUnb = CBFreqUnb->isChecked();
+  c.unbalance = CBUnbalance->isChecked();
+  c.flicker = CBFlicker->isChecked();
+  c.power = CBPower->isChecked();
+  c.energy = CBEnergy->isChecked();
+  c.motorAnalyzer = CBMotorAnalyzer->isChecked();
+  c.energyLosses = CBEnergyLosses->isChecked();
+  c.mains = CBMains->isChecked();
+  c.powerHarm = CBPowerHarm->isChecked();
+  c.waveforms = CBWaveforms->isChecked();
+  c.dipsSwells = CBDipsSwells->isChecked();
+  c.statistics = CBStatistics->isChecked();
+  c.statisticsEnabled = CBStatistics->isEnabled();
+  c.eventProfiles = CBEventProf->isChecked();
+  c.inrush = CBInrushCurrent->isChecked();
+  c.waveEvents = CBWEvents->isChecked();
+  c.rmsEvents = CBRmsEvents->isChecked();
+  c.harmMode = ComboHarm->currentText().toStdString();
+  c.powerHarmMode = ComboPowerHarm->currentText().toStdString();
+  c.histogram = texts::Tx(texts::Label::CadenaHistogram);
+  c.timeEvolution = texts::Tx(texts::Label::CadenaTimeEvolution);
+  c.phaseAngle = texts::Tx(texts::Label::CadenaPhaseAngle);
+  c.unbalanceCaption = texts::Tx(texts::Label::CadenaUnbalance);
+  c.text = [this](std::string_view name) { return HiddenText(std::string(name).c_str()); };
+  return c;
+}
+
+void TDlgReport::PrintReport(ReportView& view, PrintedReportHost& host, PrintTarget& target) {
+  QtLogoLoader logo;
+  if (CBLogo->isChecked()) {
+    // The check draws nothing: a page of its own that is never printed.
+    RecordingCanvas probe(1000, 1000);
+    PrintJob probeJob(probe);
+    PageFrame check = MakeFrame(probeJob, &logo);
+    if (check.DrawReportLogo(0, 0, 0, 0, 0, true) == 0) {
+      closeAfterPrint_ = false;
+      return;
+    }
+  }
+  ShowStatus("");
+  QPrinter* printer = target.ChoosePrinter();
+  if (!printer) return;  // cancelled or busy: the dialog closes, nothing prints
+
+  BotonOK->setEnabled(false);
+  ShowStatus(Tr("Printing started...").toStdString());
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  std::string error;
+  {
+    QtPrintCanvas canvas(*printer);
+    if (!canvas.active()) {
+      error = "Can not write file.";
+    } else {
+      PrintJob job(canvas);
+      job.Begin();
+      PageFrame frame = MakeFrame(job, &logo);
+      try {
+        const Measurement& m = view.ReportMeasurement();
+        const std::vector<PlanRecord> records = PlanRecordsOf(m.records);
+        const auto hourOf = [](const QComboBox* list) {
+          bool ok = false;
+          const int h = list->currentData().toInt(&ok);
+          return ok ? h : 1;
+        };
+        const ReportSpan span =
+            ReportRange(DateOf(CBInitialDate), hourOf(CBInitialTime), DateOf(CBFinalDate), hourOf(CBFinalTime),
+                        records.empty() ? 0.0 : records.front().time, records.empty() ? 0.0 : records.back().time);
+        PlanRequest request;
+        request.start = span.start;
+        request.end = span.end;
+        const int interval = std::clamp(ComboVA->currentIndex(), 0, kGroupIntervalCount - 1);
+        request.interval = ReportIntervals[static_cast<size_t>(interval)];
+        request.forceLimit = CBForceLimit->isChecked();
+        request.week = interval == 0;
+        const std::vector<PlanStretch> plan = PlanReport(records, request);
+
+        if (CBSummary->isChecked()) {
+          ShowStatus(HiddenText("T_PrintingSummary"));
+          PrintSummaryPage(frame, view);
+          job.NewPage();
+        }
+        if (CBEventList->isChecked()) {
+          PrintEventListPage(frame, view);
+          job.NewPage();
+        }
+        ReportRun run(job, frame, host, {view.ReportSummary().measurementPath});
+        const ReportSections sections = BuildReportSections(host, ReportChoice(), [&run] { return run.lastRange(); });
+        run.Run(plan, sections.windowed, sections.whole);
+      } catch (const std::exception& e) {
+        error = e.what();
+      }
+      // The run ends its job even after a failure; one that failed before
+      // the run (in the opening pages) ends here.
+      if (job.printing()) job.End();
+      canvas.End();
+    }
+  }
+  ShowStatus(HiddenText("T_PrintFinished"));
+  QApplication::restoreOverrideCursor();
+  BotonOK->setEnabled(true);
+  if (!error.empty()) Message(error);
 }
 
 }  // namespace ks::reports
