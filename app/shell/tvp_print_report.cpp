@@ -172,8 +172,8 @@ void ViewReportHost::CopyScreenScales(int page, int k) {
   const GraficosPanel* p = view_.Panel(page);
   const TChart* screen = p && k >= 0 && k < kPanelCharts ? p->charts[k] : nullptr;
   if (!screen) return;
-  for (const auto& [to, from] : {std::pair{&chart_.LeftAxis(), &screen->LeftAxis()},
-                                 std::pair{&chart_.RightAxis(), &screen->RightAxis()}}) {
+  for (const auto& [to, from] :
+       {std::pair{&chart_.LeftAxis(), &screen->LeftAxis()}, std::pair{&chart_.RightAxis(), &screen->RightAxis()}}) {
     to->SetMinMax(-9999999, 9999999);
     to->SetMinMax(from->Min(), from->Max());
   }

@@ -150,7 +150,8 @@ TEST(PrintedReport, DemoWeekSummaryEventsVoltsAmpsAndHarmonicsByDay) {
   const QString pdf = d.Print("printed_report_demo_day");
 
   EXPECT_TRUE(d.messages.empty()) << d.messages.front();
-  EXPECT_EQ(PdfPages(pdf), summaryPages + eventPages + (charts + 2) / 3) << windows << " windows, " << perWindow << " a window";
+  EXPECT_EQ(PdfPages(pdf), summaryPages + eventPages + (charts + 2) / 3)
+      << windows << " windows, " << perWindow << " a window";
   EXPECT_TRUE(d.dialog->BotonOK->isEnabled());
   EXPECT_EQ(d.dialog->lblStatus->text(), "Printing is finished!");
   EXPECT_EQ(d.main->ViewLegend->isChecked(), legendBefore);
@@ -158,10 +159,9 @@ TEST(PrintedReport, DemoWeekSummaryEventsVoltsAmpsAndHarmonicsByDay) {
   EXPECT_FALSE(d.view->ReportWindowActive);
 
   const QString text = RunTool("pdftotext", {pdf, "-"});
-  const QString va = QString::fromStdString(
-      d.view->Pages()->tabText(charts::kPageVoltsAmps).remove(QLatin1Char('&')).toStdString());
-  const QRegularExpression title(QRegularExpression::escape(va) +
-                                 QStringLiteral("\\. From \\S+ \\S+ To \\S+ \\S+"));
+  const QString va =
+      QString::fromStdString(d.view->Pages()->tabText(charts::kPageVoltsAmps).remove(QLatin1Char('&')).toStdString());
+  const QRegularExpression title(QRegularExpression::escape(va) + QStringLiteral("\\. From \\S+ \\S+ To \\S+ \\S+"));
   EXPECT_EQ(static_cast<size_t>(text.count(title)), windows * d.Shown(charts::kPageVoltsAmps)) << va.toStdString();
   EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Harmonics\\. From \\S+ \\S+ To"))));
   std::ofstream(Pictures() + "/printed_report_demo_day.txt") << text.toStdString();

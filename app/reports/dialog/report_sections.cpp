@@ -76,7 +76,9 @@ WindowedSection Harmonic(SectionView& view, const SectionChoice& c, bool power) 
     if (mode != HarmMode::Histogram) view.SetLegendSeries(ReportPicture::OffScreen);
     SectionFiller f = SectionFiller::HarmonicsSpectrum;
     switch (mode) {
-      case HarmMode::Histogram: f = power ? SectionFiller::PowerHarmonicsSpectrum : SectionFiller::HarmonicsSpectrum; break;
+      case HarmMode::Histogram:
+        f = power ? SectionFiller::PowerHarmonicsSpectrum : SectionFiller::HarmonicsSpectrum;
+        break;
       case HarmMode::TimeEvolution:
         f = power ? SectionFiller::PowerHarmonicsTimeEvolution : SectionFiller::HarmonicsTimeEvolution;
         break;
@@ -136,7 +138,8 @@ ReportSections BuildReportSections(SectionView& view, const SectionChoice& c, st
 
   // Windowed sections, in their order.
   if (c.voltsAmps)
-    out.windowed.push_back(Windowed(view, c, {kPageVoltsAmps, "T_PrintVoltsCurrent", Range(8), SectionFiller::VoltsAmps, true},
+    out.windowed.push_back(Windowed(view, c,
+                                    {kPageVoltsAmps, "T_PrintVoltsCurrent", Range(8), SectionFiller::VoltsAmps, true},
                                     caption(kPageVoltsAmps) + ". "));
   if (c.harmonics) out.windowed.push_back(Harmonic(view, c, false));
   if (c.freqUnb) {
@@ -147,8 +150,8 @@ ReportSections BuildReportSections(SectionView& view, const SectionChoice& c, st
     out.windowed.push_back(std::move(s));
   }
   if (c.unbalance)
-    out.windowed.push_back(
-        Windowed(view, c, {kPageFreqUnbal, "T_PrintUnbal", {1}, SectionFiller::FreqUnbal}, c.unbalanceCaption + " V/A. "));
+    out.windowed.push_back(Windowed(view, c, {kPageFreqUnbal, "T_PrintUnbal", {1}, SectionFiller::FreqUnbal},
+                                    c.unbalanceCaption + " V/A. "));
   if (c.flicker)
     out.windowed.push_back(Windowed(view, c, {kPageFlicker, "T_PrintFlicker", Range(4), SectionFiller::Flicker},
                                     caption(kPageFlicker) + ". "));
@@ -156,21 +159,21 @@ ReportSections BuildReportSections(SectionView& view, const SectionChoice& c, st
     out.windowed.push_back(
         Windowed(view, c, {kPagePower, "T_PrintPower", Range(4), SectionFiller::Power}, caption(kPagePower) + ". "));
   if (c.energy) {
-    WindowedSection s = Windowed(view, c, {kPageEnergy, "T_PrintEnergy", Range(4), SectionFiller::Energy},
-                                 caption(kPageEnergy) + ". ");
+    WindowedSection s =
+        Windowed(view, c, {kPageEnergy, "T_PrintEnergy", Range(4), SectionFiller::Energy}, caption(kPageEnergy) + ". ");
     if (view.ViewBoxChecked("CheckAggregate"))
-      s.titleSecondLine = c.text("CadenaAggregInterval") + view.ViewText("MinAgregarE") + "m. " +
-                          view.ViewText("SecAgregarE") + "s.";
+      s.titleSecondLine =
+          c.text("CadenaAggregInterval") + view.ViewText("MinAgregarE") + "m. " + view.ViewText("SecAgregarE") + "s.";
     out.windowed.push_back(std::move(s));
   }
   if (c.motorAnalyzer)
-    out.windowed.push_back(Windowed(view, c,
-                                    {kPageMotorAnalyzer, "T_PrintMotorAnalyzer", Range(4), SectionFiller::MotorAnalyzer},
-                                    caption(kPageMotorAnalyzer) + ". "));
-  if (c.energyLosses)
     out.windowed.push_back(
-        Windowed(view, c, {kPageEnergyLosses, "T_PrintEnergyLosses", {3}, SectionFiller::EnergyLosses},
-                 caption(kPageEnergyLosses) + " (" + view.ViewText("CBEnergyLosses") + "). "));
+        Windowed(view, c, {kPageMotorAnalyzer, "T_PrintMotorAnalyzer", Range(4), SectionFiller::MotorAnalyzer},
+                 caption(kPageMotorAnalyzer) + ". "));
+  if (c.energyLosses)
+    out.windowed.push_back(Windowed(view, c,
+                                    {kPageEnergyLosses, "T_PrintEnergyLosses", {3}, SectionFiller::EnergyLosses},
+                                    caption(kPageEnergyLosses) + " (" + view.ViewText("CBEnergyLosses") + "). "));
   if (c.mains)
     out.windowed.push_back(Windowed(view, c,
                                     {kPageMainsSignaling, "T_PrintMains", Range(8), SectionFiller::MainsSignaling},
@@ -182,20 +185,21 @@ ReportSections BuildReportSections(SectionView& view, const SectionChoice& c, st
     const std::string waveform = c.text("T_PrintWaveform") + "..........";
     const std::string powerWave = c.text("T_PrintPowerwave") + "..........";
     out.whole.push_back(Jobs(view, {[&view, waveform, powerWave, lastRange] {
-      if (view.PowerWaveMeasurement()) {
-        view.SetLegendSeries(ReportPicture::Waveform);
-        view.Status(waveform);
-        view.Fill(SectionFiller::ReportWaveform, 0, 0, 0);
-        view.SetPicture(ReportPicture::Waveform);
-      } else if (view.ChartShown(kPagePowerWave, 0)) {
-        EventChartStart(view, kPagePowerWave, 0, powerWave);
-        view.Fill(SectionFiller::PowerWave, 0, view.PowerWaveFirst(), view.PowerWaveLast());
-        view.SetChartTitle(view.PageCaption(kPagePowerWave) + ". " + (lastRange ? lastRange() : std::string()));
-      } else {
-        // Neither: the slot stays empty.
-        view.SetPicture(ReportPicture::None);
-      }
-    }}));
+                               if (view.PowerWaveMeasurement()) {
+                                 view.SetLegendSeries(ReportPicture::Waveform);
+                                 view.Status(waveform);
+                                 view.Fill(SectionFiller::ReportWaveform, 0, 0, 0);
+                                 view.SetPicture(ReportPicture::Waveform);
+                               } else if (view.ChartShown(kPagePowerWave, 0)) {
+                                 EventChartStart(view, kPagePowerWave, 0, powerWave);
+                                 view.Fill(SectionFiller::PowerWave, 0, view.PowerWaveFirst(), view.PowerWaveLast());
+                                 view.SetChartTitle(view.PageCaption(kPagePowerWave) + ". " +
+                                                    (lastRange ? lastRange() : std::string()));
+                               } else {
+                                 // Neither: the slot stays empty.
+                                 view.SetPicture(ReportPicture::None);
+                               }
+                             }}));
   }
   if (c.dipsSwells)
     out.whole.push_back(Jobs(view, {[&view] {
@@ -207,9 +211,9 @@ ReportSections BuildReportSections(SectionView& view, const SectionChoice& c, st
   if (c.statistics) {
     const bool enabled = c.statisticsEnabled;
     out.whole.push_back(Jobs(view, {[&view, enabled] {
-      if (enabled && view.StatisticsEmpty()) view.UpdateStatistics();
-      view.SetPicture(ReportPicture::Statistics);
-    }}));
+                               if (enabled && view.StatisticsEmpty()) view.UpdateStatistics();
+                               view.SetPicture(ReportPicture::Statistics);
+                             }}));
   }
   if (c.eventProfiles) {
     std::vector<std::function<void()>> jobs;

@@ -634,6 +634,8 @@ void TDlgReport::PrintReport(ReportView& view, PrintedReportHost& host, PrintTar
         run.Run(plan, sections.windowed, sections.whole);
       } catch (const std::exception& e) {
         error = e.what();
+      } catch (...) {
+        error = "Printing failed.";
       }
       // The run ends its job even after a failure; one that failed before
       // the run (in the opening pages) ends here.
