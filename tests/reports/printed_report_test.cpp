@@ -14,6 +14,7 @@
 
 #include "app/charts/panel_tables.h"
 #include "app/model/kestrum_db_binding.h"
+#include "app/pages/stat_page/statistics_page.h"
 #include "app/reports/dialog/report_plan.h"
 #include "app/reports/dialog/tdlg_report.h"
 #include "app/shell/forms.h"
@@ -64,6 +65,8 @@ struct Demo {
 
   Demo() {
     TestApp();
+    // As the program's start-up does.
+    statpage::InstallStatisticsPage(view::InstalledPageServices());
     SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
     const QString demo = qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/demo.hxqo";
     services = MakeProgramServices(dialogs);
@@ -170,6 +173,43 @@ TEST(PrintedReport, DemoWeekSummaryEventsVoltsAmpsAndHarmonicsByDay) {
   RunTool("pdftoppm", {"-png", "-r", "50", "-f", QString::number(firstChartPage), "-l", QString::number(firstChartPage),
                        "-singlefile", pdf, QString::fromStdString(Pictures() + "/printed_report_chart_page")});
   EXPECT_TRUE(std::filesystem::exists(Pictures() + "/printed_report_chart_page.png"));
+}
+
+// Every section the demo offers, at "1 week": the event sections leave the
+// view at its first wave event, the view's own charts where they were.
+TEST(PrintedReport, DemoWeekEverySectionItOffers) {
+  Demo d;
+  ASSERT_TRUE(d.view && d.dialog);
+  d.dialog->FormShow();
+  std::vector<QCheckBox*> offered;
+  for (QCheckBox* b : d.dialog->findChildren<QCheckBox*>())
+    if (b->isChecked() && b != d.dialog->CBLogo) offered.push_back(b);
+  d.Choose({}, 0);
+  for (QCheckBox* b : offered) b->setChecked(true);
+  ASSERT_TRUE(d.dialog->CBWEvents->isChecked() && d.dialog->CBRmsEvents->isChecked());
+  ASSERT_TRUE(d.dialog->CBDipsSwells->isChecked());
+  d.view->CurrentWaveEvent = 1;
+  charts::TChart* dips = d.view->FixedChart("GrDipsSwells");
+  ASSERT_NE(dips, nullptr);
+  const int dipsWidth = dips->Width(), dipsHeight = dips->Height();
+  const bool dipsLegend = dips->Legend.Visible;
+
+  const QString pdf = d.Print("printed_report_demo_all");
+  EXPECT_TRUE(d.messages.empty()) << d.messages.front();
+  EXPECT_GT(PdfPages(pdf), 3);
+  EXPECT_EQ(d.view->CurrentWaveEvent, 0);
+  EXPECT_EQ(dips->Width(), dipsWidth);
+  EXPECT_EQ(dips->Height(), dipsHeight);
+  EXPECT_EQ(dips->Legend.Visible, dipsLegend);
+  // The statistics chart was empty: the view filled it before it printed.
+  const charts::TChart* stat = d.view->FixedChart("GrStatistics");
+  ASSERT_NE(stat, nullptr);
+  EXPECT_GT(stat->SeriesCount(), 0);
+  const QString text = RunTool("pdftotext", {pdf, "-"});
+  // The RMS-event titles end in the event's number, counted from 1.
+  for (const char* n : {"1", "2"})
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("(^|\\n)RMS Event[^\\n]*\\. %1\\n").arg(n)))) << n;
+  std::ofstream(Pictures() + "/printed_report_demo_all.txt") << text.toStdString();
 }
 
 // A host whose second filler call throws.

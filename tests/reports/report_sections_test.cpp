@@ -65,10 +65,11 @@ struct FakeView : ReportHost, SectionView {
   bool ChartExists(int page, int k) const override { return exists.count(page) && exists.at(page).count(k); }
   std::string PageCaption(int page) const override {
     static const std::map<int, std::string> captions = {
-        {kPageVoltsAmps, "Voltage and Current"}, {kPageHarmonics, "Harmonics"}, {kPageFreqUnbal, "Frequency"},
-        {kPageEnergy, "Energy"},        {kPageEnergyLosses, "Energy Losses"},  {kPagePowerHarmonics, "Power Harmonics"},
-        {kPageWaveEvent, "Wave Event"}, {kPageRMSEvent, "RMS Event"},          {kPageEventProfiles, "Event Profiles"},
-        {kPagePowerWave, "Waveform"}};
+        {kPageVoltsAmps, "Voltage and Current"}, {kPageHarmonics, "Harmonics"},
+        {kPageFreqUnbal, "Frequency"},           {kPageEnergy, "Energy"},
+        {kPageEnergyLosses, "Energy Losses"},    {kPagePowerHarmonics, "Power Harmonics"},
+        {kPageWaveEvent, "Wave Event"},          {kPageRMSEvent, "RMS Event"},
+        {kPageEventProfiles, "Event Profiles"},  {kPagePowerWave, "Waveform"}};
     return captions.count(page) ? captions.at(page) : "?";
   }
   std::string ViewText(std::string_view control) const override {
@@ -261,8 +262,8 @@ TEST(ReportSections, WaveAndRmsEventsRunFromTheFirstEventBackToEntryZero) {
   EXPECT_EQ(v.entries, (std::vector<int>{0, 0, 1, 2, 0, 0, 0, 0, 1, 1, 2, 2, 0}));
   ASSERT_EQ(v.pictures.size(), 9u);
   EXPECT_EQ(v.pictures[0].title, "Wave Event. filled 0");
-  const std::vector<std::string> rms = {"RMS Event. 1", "RMS Event. 1", "RMS Event. 2", "RMS Event. 2",
-                                        "RMS Event. 3", "RMS Event. 3"};
+  const std::vector<std::string> rms = {"RMS Event. 1", "RMS Event. 1", "RMS Event. 2",
+                                        "RMS Event. 2", "RMS Event. 3", "RMS Event. 3"};
   for (size_t i = 0; i < rms.size(); ++i) {
     EXPECT_EQ(v.pictures[3 + i].title, rms[i]);
     EXPECT_TRUE(v.pictures[3 + i].legendSeries);
@@ -289,9 +290,9 @@ TEST(ReportSections, WaveformSlotIsEmptyWithoutAPowerWave) {
     ReportPicture picture;
     std::vector<std::string> fills;
   };
-  for (const Case& c : {Case{false, false, ReportPicture::None, {}},
-                        Case{true, false, ReportPicture::Waveform, {"other 0 0-0"}},
-                        Case{false, true, ReportPicture::OffScreen, {"power wave 0 10-20"}}}) {
+  for (const Case& c :
+       {Case{false, false, ReportPicture::None, {}}, Case{true, false, ReportPicture::Waveform, {"other 0 0-0"}},
+        Case{false, true, ReportPicture::OffScreen, {"power wave 0 10-20"}}}) {
     FakeView v;
     v.powerWave = c.powerWave;
     if (c.powerWaveChart) v.shown[kPagePowerWave] = {0};

@@ -630,7 +630,13 @@ void TDlgReport::PrintReport(ReportView& view, PrintedReportHost& host, PrintTar
           job.NewPage();
         }
         ReportRun run(job, frame, host, {view.ReportSummary().measurementPath});
-        const ReportSections sections = BuildReportSections(host, ReportChoice(), [&run] { return run.lastRange(); });
+        // The power-wave chart names the window printed last, or the report's
+        // stretches when no window was printed.
+        const auto lastRange = [&run, &host, &plan] {
+          if (!run.lastRange().empty() || plan.empty()) return run.lastRange();
+          return host.RangeText(plan.front().start, plan.back().end);
+        };
+        const ReportSections sections = BuildReportSections(host, ReportChoice(), lastRange);
         run.Run(plan, sections.windowed, sections.whole);
       } catch (const std::exception& e) {
         error = e.what();
