@@ -225,8 +225,13 @@ void ViewReportHost::Fill(SectionFiller filler, int k, double a, double b) {
     case SectionFiller::RmsEvent: view_.RunFiller(kPageRMSEvent, chart, k, 0, 0, true); break;
     case SectionFiller::PowerWave: view_.RunFiller(kPagePowerWave, chart, 0, a, b, true); break;
     case SectionFiller::ReportWaveform:
-      if (TChart* waveform = view_.FixedChart("GrWaveform"))
-        FillReportWaveformChart(view_, view::EventPageHostOf(view_), waveform);
+      if (TChart* waveform = view_.FixedChart("GrWaveform")) {
+        charts::EventPageHost host = view::EventPageHostOf(view_);
+        // A power-wave measurement shows its channels on the power-wave
+        // page: those are the channels printed.
+        if (PowerWaveMeasurement()) host.waveformChannels = host.powerWaveChannels;
+        FillReportWaveformChart(view_, host, waveform);
+      }
       break;
     case SectionFiller::DipsSwells:
       if (TChart* dips = view_.FixedChart("GrDipsSwells")) view_.RunFiller(kPageDipsSwells, dips, 0, 0, 0, true);

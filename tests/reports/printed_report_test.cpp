@@ -63,12 +63,12 @@ struct Demo {
   view::TVen* view = nullptr;
   std::vector<std::string> messages;
 
-  Demo() {
+  explicit Demo(const char* file = "demo.hxqo") {
     TestApp();
     // As the program's start-up does.
     statpage::InstallStatisticsPage(view::InstalledPageServices());
     SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
-    const QString demo = qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/demo.hxqo";
+    const QString demo = qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/" + file;
     services = MakeProgramServices(dialogs);
     services.openDialog = [demo](const FileDialogRequest&) { return demo; };
     main = std::make_unique<TVP>(QStringList{"kestrum"}, services);
@@ -210,6 +210,54 @@ TEST(PrintedReport, DemoWeekEverySectionItOffers) {
   for (const char* n : {"1", "2"})
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("(^|\\n)RMS Event[^\\n]*\\. %1\\n").arg(n)))) << n;
   std::ofstream(Pictures() + "/printed_report_demo_all.txt") << text.toStdString();
+}
+
+// Nothing prints when the logo cannot be used (the dialog keeps its OK) or
+// the print dialog is cancelled.
+TEST(PrintedReport, UnusableLogoOrCancelledPrintDialogPrintsNothing) {
+  Demo d;
+  ASSERT_TRUE(d.view && d.dialog);
+  struct Case {
+    const char* name;
+    bool badLogo, confirm;
+    size_t messages;
+  };
+  for (const Case& c : {Case{"unusable logo", true, true, 1}, Case{"cancelled", false, false, 0}}) {
+    d.Choose({d.dialog->CBVoltsAmps}, 1);
+    if (c.badLogo) d.dialog->EditPathLogo->setText("/nonexistent/logo.txt");
+    int asked = 0;
+    d.main->PrintDialog = [&](QPrinter&) {
+      ++asked;
+      return c.confirm;
+    };
+    d.messages.clear();
+    const QString pdf = d.Print("printed_report_nothing");
+    EXPECT_FALSE(std::filesystem::exists(pdf.toStdString())) << c.name;
+    EXPECT_EQ(asked, c.badLogo ? 0 : 1) << c.name;
+    EXPECT_EQ(d.messages.size(), c.messages) << c.name;
+    EXPECT_TRUE(d.dialog->BotonOK->isEnabled()) << c.name;
+  }
+}
+
+// The power-wave measurement prints the view's waveform chart in its slot,
+// with the power-wave page's channels. It starts at noon: a date item holds
+// its first record's time, and a range counted from it rather than from the
+// day's midnight began after every record and printed nothing.
+TEST(PrintedReport, RangeFromADateItemWithATimeOfDayStillPrintsThePowerWave) {
+  Demo d("powerwave.hxqo");
+  ASSERT_TRUE(d.view && d.dialog);
+  d.Choose({d.dialog->CBWaveforms}, 1);
+  charts::TChart* waveform = d.view->FixedChart("GrWaveform");
+  ASSERT_NE(waveform, nullptr);
+  const int width = waveform->Width();
+  const QString pdf = d.Print("printed_report_powerwave");
+  EXPECT_TRUE(d.messages.empty()) << d.messages.front();
+  EXPECT_EQ(PdfPages(pdf), 1);
+  EXPECT_GT(waveform->SeriesCount(), 0);
+  EXPECT_EQ(waveform->Legend.LegendStyle, charts::lsSeries);
+  EXPECT_EQ(waveform->Width(), width);
+  RunTool("pdftoppm",
+          {"-png", "-r", "50", "-singlefile", pdf, QString::fromStdString(Pictures() + "/printed_report_powerwave")});
 }
 
 // A host whose second filler call throws.

@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "app/charts/kit/label_format.h"
 #include "app/model/texts/translated_text_table.h"
@@ -608,9 +609,12 @@ void TDlgReport::PrintReport(ReportView& view, PrintedReportHost& host, PrintTar
           const int h = list->currentData().toInt(&ok);
           return ok ? h : 1;
         };
+        // The date lists' items carry a time of their day (the first one the
+        // first record's): the range counts from the day's midnight.
         const ReportSpan span =
-            ReportRange(DateOf(CBInitialDate), hourOf(CBInitialTime), DateOf(CBFinalDate), hourOf(CBFinalTime),
-                        records.empty() ? 0.0 : records.front().time, records.empty() ? 0.0 : records.back().time);
+            ReportRange(std::trunc(DateOf(CBInitialDate)), hourOf(CBInitialTime), std::trunc(DateOf(CBFinalDate)),
+                        hourOf(CBFinalTime), records.empty() ? 0.0 : records.front().time,
+                        records.empty() ? 0.0 : records.back().time);
         PlanRequest request;
         request.start = span.start;
         request.end = span.end;
