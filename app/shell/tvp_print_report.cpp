@@ -242,7 +242,7 @@ void ViewReportHost::Fill(SectionFiller filler, int k, double a, double b) {
 QPrinter* ProgramPrintTarget::ChoosePrinter() {
   QPrinter& printer = TVP::Printer();
   const bool confirmed = main_ && main_->PrintDialog ? main_->PrintDialog(printer)
-                                                     : QPrintDialog(&printer, main_).exec() == QDialog::Accepted;
+                                                     : QPrintDialog(&printer, parent_).exec() == QDialog::Accepted;
   if (!confirmed || printer.printerState() == QPrinter::Active) return nullptr;
   return &printer;
 }
@@ -259,7 +259,7 @@ void InstallPrintReport(reports::TDlgReport& dialog, TVP* main) {
       main->ViewLegend->setChecked(on);
     };
     ViewReportHost host(*view, checked, setChecked, [&d](const std::string& text) { d.ShowStatus(text); });
-    ProgramPrintTarget target(main);
+    ProgramPrintTarget target(main, &d);
     d.PrintReport(v, host, target);
   });
 }

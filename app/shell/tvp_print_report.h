@@ -88,11 +88,13 @@ class ViewReportHost : public reports::PrintedReportHost {
 // it has one); none when the dialog is cancelled or a job is printing.
 class ProgramPrintTarget : public reports::PrintTarget {
  public:
-  explicit ProgramPrintTarget(TVP* main) : main_(main) {}
+  // The print dialog opens over parent (the report dialog, which stays on top).
+  ProgramPrintTarget(TVP* main, QWidget* parent) : main_(main), parent_(parent) {}
   QPrinter* ChoosePrinter() override;
 
  private:
   TVP* main_;
+  QWidget* parent_;
 };
 
 // OK on the dialog's "Print Report" tab prints the report of the view it is
