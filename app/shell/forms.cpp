@@ -6,6 +6,7 @@
 #include "app/shell/thread.h"
 #include "app/shell/tvp.h"
 #include "app/shell/tvp_download.h"
+#include "app/shell/tvp_print_report.h"
 #include "app/view/tven.h"
 
 namespace ks::shell {
@@ -64,6 +65,8 @@ static TDlgReport* NewReportDialog(QWidget* owner) {
   dialog->SetJobStarter([](std::function<int32_t()> body, std::function<void(int32_t)> done) {
     new Thread([body](void*) { return body(); }, nullptr, [done](Thread* t) { done(t->resultCode()); });
   });
+  // OK on the "Print Report" tab prints the report on the program's printer.
+  InstallPrintReport(*dialog, main);
   return dialog;
 }
 

@@ -743,7 +743,11 @@ void TChart::Layout() const {
     r.Right = width_ - width_ * MarginRight / 100;
     r.Top = height_ * MarginTop / 100;
     r.Bottom = height_ - height_ * MarginBottom / 100;
-    if (Title.Visible && !Title.Text.empty()) r.Top += tm.TextHeight(Title.Font) + 2;
+    if (Title.Visible && !Title.Text.empty()) {
+      // One text height per line of the title ("\n" between lines).
+      const int lines = 1 + static_cast<int>(std::count(Title.Text.begin(), Title.Text.end(), '\n'));
+      r.Top += lines * tm.TextHeight(Title.Font) + 2;
+    }
     if (Legend.Visible && !Legend.Items(*this).empty()) {
       if (Legend.Alignment == laRight) r.Right -= LegendWidth(*this) + 4;
       if (Legend.Alignment == laLeft) r.Left += LegendWidth(*this) + 4;

@@ -27,6 +27,15 @@ QFont FontOf(const ChartFont& f) {
   return q;
 }
 
+// The factor fonts are drawn at (PaintFontScale); the layout always measures
+// the unscaled fonts.
+double gPaintFontScale = 1.0;
+
+void SetPaintFont(QPainter& p, QFont f) {
+  if (gPaintFontScale != 1.0) f.setPointSizeF(f.pointSizeF() * gPaintFontScale);
+  p.setFont(f);
+}
+
 class QtTextMeasure : public TextMeasure {
  public:
   int TextWidth(const ChartFont& font, const std::string& text) const override {
@@ -251,7 +260,7 @@ void DrawMarks(QPainter& p, const ChartSeries& s, const PixelRect& r) {
   p.save();
   if (!s.Marks.Clip) p.setClipping(false);
   const QFont font = FontOf(s.Marks.Font);
-  p.setFont(font);
+  SetPaintFont(p, font);
   const QFontMetrics fm(font);
   for (int i = lo; i < hi; ++i) {
     if (s.IsNull(i)) continue;
@@ -301,7 +310,7 @@ void DrawAxis(QPainter& p, const TChartAxis& a, const PixelRect& r) {
     const int y = a.OtherSide() ? r.Top : r.Bottom;
     p.drawLine(r.Left, y, r.Right, y);
     if (a.Labels && a.LabelStyle != talNone) {
-      p.setFont(lf);
+      SetPaintFont(p, lf);
       p.setPen(ToQColor(IsDrawableColor(a.LabelsFont.Color) ? a.LabelsFont.Color : clBlack));
       int lastRight = -100000;
       for (const auto& t : a.Ticks()) {
@@ -318,7 +327,7 @@ void DrawAxis(QPainter& p, const TChartAxis& a, const PixelRect& r) {
       bandUsed = fm.height() + 4;
     }
     if (!a.Title.Caption.empty()) {
-      p.setFont(FontOf(a.Title.Font));
+      SetPaintFont(p, FontOf(a.Title.Font));
       p.setPen(ToQColor(IsDrawableColor(a.Title.Font.Color) ? a.Title.Font.Color : clBlack));
       const int th = QFontMetrics(FontOf(a.Title.Font)).height();
       const int ty = a.OtherSide() ? y - bandUsed - th : y + bandUsed;
@@ -329,7 +338,7 @@ void DrawAxis(QPainter& p, const TChartAxis& a, const PixelRect& r) {
   const int x = a.OtherSide() ? r.Right : r.Left;
   p.drawLine(x, r.Top, x, r.Bottom);
   if (a.Labels && a.LabelStyle != talNone) {
-    p.setFont(lf);
+    SetPaintFont(p, lf);
     p.setPen(ToQColor(IsDrawableColor(a.LabelsFont.Color) ? a.LabelsFont.Color : clBlack));
     const int w = a.LabelsSize > 0 ? a.LabelsSize : 40;
     for (const auto& t : a.Ticks()) {
@@ -346,7 +355,7 @@ void DrawAxis(QPainter& p, const TChartAxis& a, const PixelRect& r) {
     const QFont tf = FontOf(a.Title.Font);
     const int th = QFontMetrics(tf).height();
     p.save();
-    p.setFont(tf);
+    SetPaintFont(p, tf);
     p.setPen(ToQColor(IsDrawableColor(a.Title.Font.Color) ? a.Title.Font.Color : clBlack));
     const double cx = a.OtherSide() ? x + bandUsed + th / 2.0 : x - bandUsed - th / 2.0;
     p.translate(cx, (r.Top + r.Bottom) / 2.0);
@@ -376,7 +385,7 @@ void DrawLegend(QPainter& p, const TChart& chart, const PixelRect& r) {
   p.setPen(PenOf(lg.Frame, lg.Frame.Color));
   p.setBrush(IsDrawableColor(lg.Color) ? QBrush(ToQColor(lg.Color)) : QBrush(Qt::NoBrush));
   p.drawRect(box);
-  p.setFont(f);
+  SetPaintFont(p, f);
   for (int k = 0; k < shownCount; ++k) {
     const auto& it = items[static_cast<size_t>(first + k)];
     const int y = top + 2 + k * rowH + fm.height() / 2;
@@ -449,7 +458,7 @@ void DrawAnnotations(QPainter& p, const TChart& chart) {
     const ChartTool* tool = chart.Tool(t);
     if (tool->Kind() != tkAnnotation || !tool->Active) continue;
     const auto* a = static_cast<const TAnnotationTool*>(tool);
-    p.setFont(FontOf(a->Font));
+    SetPaintFont(p, FontOf(a->Font));
     p.setPen(ToQColor(IsDrawableColor(a->Font.Color) ? a->Font.Color : clBlack));
     p.drawText(QRect(0, 0, chart.Width(), chart.Height()), Qt::AlignCenter, QString::fromStdString(a->Text));
   }
@@ -504,9 +513,10 @@ void PaintChart(const TChart& chart, QPainter& p) {
 
   if (chart.Title.Visible && !chart.Title.Text.empty()) {
     const QFont tf = FontOf(chart.Title.Font);
-    p.setFont(tf);
+    SetPaintFont(p, tf);
     p.setPen(ToQColor(IsDrawableColor(chart.Title.Font.Color) ? chart.Title.Font.Color : clBlack));
-    p.drawText(QRect(0, chart.Height() * chart.MarginTop / 100, chart.Width(), QFontMetrics(tf).height()),
+    const int lines = 1 + static_cast<int>(std::count(chart.Title.Text.begin(), chart.Title.Text.end(), '\n'));
+    p.drawText(QRect(0, chart.Height() * chart.MarginTop / 100, chart.Width(), lines * QFontMetrics(tf).height()),
                Qt::AlignHCenter | Qt::AlignTop, QString::fromStdString(chart.Title.Text));
   }
   if (chart.Frame.Visible) {
@@ -562,5 +572,8 @@ void InstallQtChartEnvironment() {
   if (ll.LongTimeFormat.empty()) ll.LongTimeFormat = "hh:nn:ss";
   InstallLabelLocale(ll);
 }
+
+PaintFontScale::PaintFontScale(double factor) : previous_(gPaintFontScale) { gPaintFontScale = factor; }
+PaintFontScale::~PaintFontScale() { gPaintFontScale = previous_; }
 
 }  // namespace ks::charts

@@ -14,6 +14,21 @@ namespace ks::charts {
 // Draws the chart into (0, 0, Width, Height) of the painter's coordinates.
 void PaintChart(const TChart& chart, QPainter& painter);
 
+// While one lives, PaintChart draws its texts at factor times their point
+// sizes (the layout still measures them at their own): a chart painted under
+// a mapping onto a device of another resolution (a printer) keeps its texts
+// in proportion, as real texts.
+class PaintFontScale {
+ public:
+  explicit PaintFontScale(double factor);
+  ~PaintFontScale();
+  PaintFontScale(const PaintFontScale&) = delete;
+  PaintFontScale& operator=(const PaintFontScale&) = delete;
+
+ private:
+  double previous_;
+};
+
 // Draws the visible charts at their bounds onto one image of the given size
 // (white where no chart is).
 QImage RenderCharts(const std::vector<const TChart*>& charts, int width, int height);

@@ -1,10 +1,7 @@
 #include "app/reports/dialog/chart_picture.h"
 
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSvgGenerator>
-#include <QSvgRenderer>
 
 #include "app/charts/kit/chart_painter.h"
 #include "app/reports/dialog/report_job.h"
@@ -15,26 +12,20 @@ void PaintChartPicture(QPainter& painter, charts::TChart& chart, const PrintRect
   const PrintRect frame = ChartPictureFrame(r);
   if (frame.bottom <= 0) return;
   chart.SetBounds(0, 0, frame.right, frame.bottom);
-  // Recorded as vectors at the resolution the kit lays its texts out with
-  // (the screen's), then mapped onto the slot: texts keep their size
-  // relative to the frame whatever the printer's resolution.
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  {
-    QSvgGenerator svg;
-    svg.setOutputDevice(&buffer);
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    svg.setResolution(screen ? qRound(screen->logicalDotsPerInch()) : 96);
-    svg.setSize(QSize(frame.right, frame.bottom));
-    svg.setViewBox(QRect(0, 0, frame.right, frame.bottom));
-    QPainter p(&svg);
-    charts::PaintChart(chart, p);
-  }
-  QSvgRenderer renderer(buffer.data());
+  // Painted straight onto the page, mapped from the frame onto the slot;
+  // its texts are drawn at the resolution the kit lays them out with (the
+  // screen's), so they keep their size relative to the frame whatever the
+  // printer's resolution, and a PDF keeps vectors and texts.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const double layoutDpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+  const int deviceDpi = painter.device() ? painter.device()->logicalDpiY() : 0;
   painter.save();
   painter.setViewport(QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)));
   painter.setWindow(0, 0, frame.right, frame.bottom);
-  renderer.render(&painter, QRectF(0, 0, frame.right, frame.bottom));
+  {
+    const charts::PaintFontScale fonts(deviceDpi > 0 ? layoutDpi / deviceDpi : 1.0);
+    charts::PaintChart(chart, painter);
+  }
   painter.restore();
 }
 

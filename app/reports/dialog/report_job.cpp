@@ -46,10 +46,15 @@ void ReportRun::RunWindowed(const PlanStretch& s, const WindowedSection& section
         range_ = host_.RangeText(w.start, w.end);
         host_.Status(section.progress + range_ + " ........ ");
         host_.SetUseReportCache(true);
-        section.fill(k);
+        if (section.fillWindow)
+          section.fillWindow(k, s, w);
+        else if (section.fill)
+          section.fill(k);
         host_.SetUseReportCache(false);
-        const std::string title = section.titlePrefix + range_;
+        std::string title = section.titlePrefix + range_;
+        if (!section.titleSecondLine.empty()) title += "\n" + section.titleSecondLine;
         PrintChart(&title);
+        if (section.afterChart) section.afterChart(k);
       }
     } catch (const std::exception&) {
       host_.SetUseReportCache(false);
@@ -79,17 +84,20 @@ void ReportRun::Run(const std::vector<PlanStretch>& plan, const std::vector<Wind
     job_.End();
   };
   try {
-    for (const PlanStretch& s : plan)
+    for (const PlanStretch& s : plan) {
+      host_.BeginStretch(s);
       for (const WindowedSection& section : windowed) RunWindowed(s, section);
+    }
     if (!plan.empty() && !whole.empty()) {
       host_.OpenReportCache(plan.front().start, plan.back().end);
       cacheOpen_ = true;
       for (const WholeRangeSection& section : whole) {
         for (int n = 0;; ++n) {
-          host_.Status(section.progress);
+          if (!section.progress.empty()) host_.Status(section.progress);
           if (!section.prepare(n)) break;
           slot_ = NextChartSlot(slot_);
           PrintChart(nullptr);
+          if (section.afterChart) section.afterChart(n);
         }
       }
     }

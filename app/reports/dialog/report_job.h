@@ -41,6 +41,9 @@ class ReportHost {
   virtual void SetChartTitle(const std::string& title) = 0;
   // The off-screen chart's picture into r on the canvas.
   virtual void PaintChart(PrintCanvas& canvas, const PrintRect& r) = 0;
+  // A stretch begins: its first and last record times become the view's
+  // report start and end.
+  virtual void BeginStretch(const PlanStretch& /*stretch*/) {}
 };
 
 // A windowed section: the charts its panel shows, and the filler of one.
@@ -50,6 +53,13 @@ struct WindowedSection {
   std::vector<int> charts;  // chart numbers its panel shows
   // Fills the off-screen chart for chart k (scales, legend, the filler).
   std::function<void(int k)> fill;
+  // Used instead of fill when set: the filler also takes the window's or the
+  // stretch's bounds.
+  std::function<void(int k, const PlanStretch& stretch, const PlanWindow& window)> fillWindow{};
+  // Runs after each chart's picture.
+  std::function<void(int k)> afterChart{};
+  // A second title line below the prefix and range (none when empty).
+  std::string titleSecondLine{};
   // A failure of one window is caught and the section goes on at the next
   // window (the frequency part); other sections end the job.
   bool skipFailingWindow = false;
@@ -59,8 +69,10 @@ struct WindowedSection {
 // off-screen chart with its title and returns false when it has no more
 // charts to print (its argument counts from 0).
 struct WholeRangeSection {
-  std::string progress;
+  std::string progress;  // shown before each chart (nothing when empty)
   std::function<bool(int n)> prepare;
+  // Runs after each chart's picture.
+  std::function<void(int n)> afterChart{};
 };
 
 struct ReportLayout {

@@ -9,9 +9,11 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrinter>
 #include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "app/charts/kit/label_format.h"
 #include "app/model/texts/translated_text_table.h"
@@ -20,6 +22,8 @@
 #include "app/model/util_settings.h"
 #include "app/model/work_folder.h"
 #include "app/reports/dialog/event_list_printer.h"
+#include "app/reports/dialog/qt_print_canvas.h"
+#include "app/reports/dialog/report_plan.h"
 
 namespace ks::reports {
 
@@ -408,8 +412,9 @@ void TDlgReport::BotonOKClick() {
     return;
   }
   if (ReportTabs->currentWidget() == TabSheet1) {
+    closeAfterPrint_ = true;
     if (printReport_) printReport_(*this, *view);
-    close();
+    if (closeAfterPrint_) close();
     return;
   }
   StartStandardsReport(*view);
@@ -530,6 +535,128 @@ void TDlgReport::PrintEventListPage(PageFrame& frame, ReportView& view) {
   reports::PrintEventListPage(frame, m.records, m.config.NomFa, view.ReportSummary().measurementPath,
                               EventListTexts::FromTextTable(level));
   LogoPrinted = LogoPrinted || frame.logoPrinted();
+}
+
+void TDlgReport::ShowStatus(const std::string& text) {
+  lblStatus->setText(Q(text));
+  lblStatus->repaint();
+}
+
+SectionChoice TDlgReport::ReportChoice() const {
+  SectionChoice c;
+  c.voltsAmps = CBVoltsAmps->isChecked();
+  c.harmonics = CBHarmonics->isChecked();
+  c.freqUnb = CBFreqUnb->isChecked();
+  c.unbalance = CBUnbalance->isChecked();
+  c.flicker = CBFlicker->isChecked();
+  c.power = CBPower->isChecked();
+  c.energy = CBEnergy->isChecked();
+  c.motorAnalyzer = CBMotorAnalyzer->isChecked();
+  c.energyLosses = CBEnergyLosses->isChecked();
+  c.mains = CBMains->isChecked();
+  c.powerHarm = CBPowerHarm->isChecked();
+  c.waveforms = CBWaveforms->isChecked();
+  c.dipsSwells = CBDipsSwells->isChecked();
+  c.statistics = CBStatistics->isChecked();
+  c.statisticsEnabled = CBStatistics->isEnabled();
+  c.eventProfiles = CBEventProf->isChecked();
+  c.inrush = CBInrushCurrent->isChecked();
+  c.waveEvents = CBWEvents->isChecked();
+  c.rmsEvents = CBRmsEvents->isChecked();
+  c.harmMode = ComboHarm->currentText().toStdString();
+  c.powerHarmMode = ComboPowerHarm->currentText().toStdString();
+  c.histogram = texts::Tx(texts::Label::CadenaHistogram);
+  c.timeEvolution = texts::Tx(texts::Label::CadenaTimeEvolution);
+  c.phaseAngle = texts::Tx(texts::Label::CadenaPhaseAngle);
+  c.unbalanceCaption = texts::Tx(texts::Label::CadenaUnbalance);
+  c.text = [this](std::string_view name) { return HiddenText(std::string(name).c_str()); };
+  return c;
+}
+
+void TDlgReport::PrintReport(ReportView& view, PrintedReportHost& host, PrintTarget& target) {
+  QtLogoLoader logo;
+  if (CBLogo->isChecked()) {
+    // The check draws nothing: a page of its own that is never printed.
+    RecordingCanvas probe(1000, 1000);
+    PrintJob probeJob(probe);
+    PageFrame check = MakeFrame(probeJob, &logo);
+    if (check.DrawReportLogo(0, 0, 0, 0, 0, true) == 0) {
+      closeAfterPrint_ = false;
+      return;
+    }
+  }
+  ShowStatus("");
+  QPrinter* printer = target.ChoosePrinter();
+  if (!printer) return;  // cancelled or busy: the dialog closes, nothing prints
+
+  BotonOK->setEnabled(false);
+  ShowStatus(Tr("Printing started...").toStdString());
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  std::string error;
+  {
+    QtPrintCanvas canvas(*printer);
+    if (!canvas.active()) {
+      error = "Can not write file.";
+    } else {
+      PrintJob job(canvas);
+      job.Begin();
+      PageFrame frame = MakeFrame(job, &logo);
+      try {
+        const Measurement& m = view.ReportMeasurement();
+        const std::vector<PlanRecord> records = PlanRecordsOf(m.records);
+        const auto hourOf = [](const QComboBox* list) {
+          bool ok = false;
+          const int h = list->currentData().toInt(&ok);
+          return ok ? h : 1;
+        };
+        // The date lists' items carry a time of their day (the first one the
+        // first record's): the range counts from the day's midnight.
+        const ReportSpan span =
+            ReportRange(std::trunc(DateOf(CBInitialDate)), hourOf(CBInitialTime), std::trunc(DateOf(CBFinalDate)),
+                        hourOf(CBFinalTime), records.empty() ? 0.0 : records.front().time,
+                        records.empty() ? 0.0 : records.back().time);
+        PlanRequest request;
+        request.start = span.start;
+        request.end = span.end;
+        const int interval = std::clamp(ComboVA->currentIndex(), 0, kGroupIntervalCount - 1);
+        request.interval = ReportIntervals[static_cast<size_t>(interval)];
+        request.forceLimit = CBForceLimit->isChecked();
+        request.week = interval == 0;
+        const std::vector<PlanStretch> plan = PlanReport(records, request);
+
+        if (CBSummary->isChecked()) {
+          ShowStatus(HiddenText("T_PrintingSummary"));
+          PrintSummaryPage(frame, view);
+          job.NewPage();
+        }
+        if (CBEventList->isChecked()) {
+          PrintEventListPage(frame, view);
+          job.NewPage();
+        }
+        ReportRun run(job, frame, host, {view.ReportSummary().measurementPath});
+        // The power-wave chart names the window printed last, or the report's
+        // stretches when no window was printed.
+        const auto lastRange = [&run, &host, &plan] {
+          if (!run.lastRange().empty() || plan.empty()) return run.lastRange();
+          return host.RangeText(plan.front().start, plan.back().end);
+        };
+        const ReportSections sections = BuildReportSections(host, ReportChoice(), lastRange);
+        run.Run(plan, sections.windowed, sections.whole);
+      } catch (const std::exception& e) {
+        error = e.what();
+      } catch (...) {
+        error = "Printing failed.";
+      }
+      // The run ends its job even after a failure; one that failed before
+      // the run (in the opening pages) ends here.
+      if (job.printing()) job.End();
+      canvas.End();
+    }
+  }
+  ShowStatus(HiddenText("T_PrintFinished"));
+  QApplication::restoreOverrideCursor();
+  BotonOK->setEnabled(true);
+  if (!error.empty()) Message(error);
 }
 
 }  // namespace ks::reports

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -19,11 +20,26 @@
 #include <string>
 
 #include "app/reports/dialog/page_frame.h"
+#include "app/reports/dialog/report_job.h"
 #include "app/reports/dialog/report_rules.h"
+#include "app/reports/dialog/report_sections.h"
 #include "app/reports/dialog/report_view.h"
 #include "app/reports/dialog/standards_job.h"
 
 namespace ks::reports {
+
+// Where the printed report goes: the printer the user confirms in the print
+// dialog (a PDF printer in tests); null when the dialog is cancelled or the
+// printer is already printing a job.
+class PrintTarget {
+ public:
+  virtual ~PrintTarget() = default;
+  virtual QPrinter* ChoosePrinter() = 0;
+};
+
+// What the printed report drives of its view: the run's host and the view of
+// the sections (the measurement view's report host implements both).
+class PrintedReportHost : public ReportHost, public SectionView {};
 
 // Runs a job body on a worker thread and calls done(result) on the GUI thread
 // after it; the program's is the shell's worker Thread.
@@ -71,6 +87,17 @@ class TDlgReport : public QDialog {
 
   // The page frame of a print job with the dialog's logo settings and texts.
   PageFrame MakeFrame(PrintJob& job, LogoLoader* loader);
+  // The printed report of the first tab on the target's printer: the logo
+  // check, the print dialog, the opening pages, the sections over the plan,
+  // the end (whatever a filler throws: the job ends, the legend and the view
+  // are restored, OK is enabled again and the error is shown). The dialog
+  // stays open when the logo cannot be used.
+  void PrintReport(ReportView& view, PrintedReportHost& host, PrintTarget& target);
+  // The status label's text, painted at once (no input is taken meanwhile).
+  void ShowStatus(const std::string& text);
+  // What the first tab asks for, for the sections.
+  SectionChoice ReportChoice() const;
+
   // The page printers (on a running job).
   void PrintSummaryPage(PageFrame& frame, ReportView& view);
   void PrintEventListPage(PageFrame& frame, ReportView& view);
@@ -126,6 +153,8 @@ class TDlgReport : public QDialog {
   StandardsReportJob::Writer writer_;
   std::function<void(const std::string&)> opener_;
   std::function<void(TDlgReport&, ReportView&)> printReport_;
+  // Cleared by a printed report that keeps the dialog open.
+  bool closeAfterPrint_ = true;
   std::function<void(const std::string&)> messages_;
   std::string language_;
   std::string workFolder_;

@@ -1,0 +1,319 @@
+// The printed report of the report dialog's first tab on the demonstration
+// week, through the main window and the program's printer set to a PDF file:
+// the pages its plan and page slots predict, the range titles read back with
+// pdftotext, a chart page as a PNG for a person to look at; and a filler that
+// throws in the middle of the job.
+#include <gtest/gtest.h>
+
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "app/charts/panel_tables.h"
+#include "app/model/kestrum_db_binding.h"
+#include "app/pages/stat_page/statistics_page.h"
+#include "app/reports/dialog/report_plan.h"
+#include "app/reports/dialog/tdlg_report.h"
+#include "app/shell/forms.h"
+#include "app/shell/program_services.h"
+#include "app/shell/tvp.h"
+#include "app/shell/tvp_print_report.h"
+#include "app/view/tven.h"
+#include "tests/shell/qt_app.h"
+
+namespace ks::shell {
+namespace {
+
+class SilentDialogs : public file::FileDialogs {
+ public:
+  Answer Ask(const std::string&, const std::string&) override { return Answer::No; }
+  void Notice(const std::string&) override {}
+};
+
+std::string Pictures() {
+  const char* build = std::getenv("KESTRUM_BUILD_DIR");
+  const std::string pictures = std::string(build ? build : ".") + "/pictures";
+  std::filesystem::create_directories(pictures);
+  return pictures;
+}
+
+QString RunTool(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  p.waitForFinished(60000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int PdfPages(const QString& pdf) {
+  const QRegularExpressionMatch m =
+      QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(RunTool("pdfinfo", {pdf}));
+  return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// The main window with the demonstration week open, the report dialog made
+// for it and the program's printer writing a PDF file.
+struct Demo {
+  SilentDialogs dialogs;
+  ShellServices services;
+  std::unique_ptr<TVP> main;
+  reports::TDlgReport* dialog = nullptr;
+  view::TVen* view = nullptr;
+  std::vector<std::string> messages;
+
+  explicit Demo(const char* file = "demo.hxqo") {
+    TestApp();
+    // As the program's start-up does.
+    statpage::InstallStatisticsPage(view::InstalledPageServices());
+    SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
+    const QString demo = qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/" + file;
+    services = MakeProgramServices(dialogs);
+    services.openDialog = [demo](const FileDialogRequest&) { return demo; };
+    main = std::make_unique<TVP>(QStringList{"kestrum"}, services);
+    main->createdForms = CreateStartupForms(main.get());
+    main->ShowSplashOnFirstShow = false;
+    main->resize(1200, 800);
+    main->show();
+    main->BotonOpenFileClick();
+    view = main->ActiveMeasurementView();
+    dialog = main->findChild<reports::TDlgReport*>(QStringLiteral("TDlgReport"));
+    if (!dialog) return;
+    dialog->SetMessageSink([this](const std::string& m) { messages.push_back(m); });
+    main->PrintDialog = [](QPrinter&) { return true; };
+  }
+
+  // The first tab as the user leaves it: only the boxes named ticked, the
+  // group interval by its item, the logo from the program's templates.
+  void Choose(std::initializer_list<QCheckBox*> ticked, int interval) {
+    dialog->FormShow();
+    for (QCheckBox* b : dialog->findChildren<QCheckBox*>())
+      if (b != dialog->CBLogo && b != dialog->CBForceLimit) b->setChecked(false);
+    for (QCheckBox* b : ticked) b->setChecked(true);
+    dialog->CBForceLimit->setChecked(false);
+    dialog->CBLogo->setChecked(true);
+    dialog->EditPathLogo->setText(qEnvironmentVariable("KESTRUM_BIN_DIR") + "/templates/Zelvo-800x235.jpg");
+    dialog->ComboVA->setCurrentIndex(interval);
+    dialog->ReportTabs->setCurrentIndex(0);
+  }
+
+  QString Print(const QString& name) {
+    const QString pdf = QString::fromStdString(Pictures()) + "/" + name + ".pdf";
+    std::filesystem::remove(pdf.toStdString());
+    QPrinter& printer = TVP::Printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    dialog->BotonOKClick();
+    return pdf;
+  }
+
+  // The windows the plan cuts the demo into at the dialog's interval.
+  size_t Windows() const {
+    const std::vector<reports::PlanRecord> records = reports::PlanRecordsOf(view->measurement().records);
+    reports::PlanRequest r;
+    r.start = records.front().time;
+    r.end = records.back().time + 1.0;
+    r.interval = dialog->ReportIntervals[static_cast<size_t>(dialog->ComboVA->currentIndex())];
+    r.week = dialog->ComboVA->currentIndex() == 0;
+    size_t n = 0;
+    for (const reports::PlanStretch& s : reports::PlanReport(records, r)) n += s.windows.size();
+    return n;
+  }
+
+  int Shown(int page) const {
+    int n = 0;
+    for (int k = 0; k < charts::kPanelCharts; ++k)
+      n += view->Panel(page)->shown[k] && view->Panel(page)->charts[k] != nullptr;
+    return n;
+  }
+};
+
+TEST(PrintedReport, DemoWeekSummaryEventsVoltsAmpsAndHarmonicsByDay) {
+  Demo d;
+  ASSERT_TRUE(d.view && d.dialog);
+  const bool legendBefore = d.main->ViewLegend->isChecked();
+
+  // The opening pages alone: theirs and a last page of the header band only.
+  d.Choose({d.dialog->CBSummary}, 1);
+  const int summaryPages = PdfPages(d.Print("printed_report_summary")) - 1;
+  d.Choose({d.dialog->CBEventList}, 1);
+  const int eventPages = PdfPages(d.Print("printed_report_events")) - 1;
+  ASSERT_GE(summaryPages, 1);
+  ASSERT_GE(eventPages, 1);
+
+  d.Choose({d.dialog->CBSummary, d.dialog->CBEventList, d.dialog->CBVoltsAmps, d.dialog->CBHarmonics}, 1);
+  ASSERT_EQ(d.dialog->ComboVA->currentText(), "1 day");
+  ASSERT_EQ(d.dialog->ComboHarm->currentText(), "Histogram");
+  const size_t windows = d.Windows();
+  const int perWindow = d.Shown(charts::kPageVoltsAmps) + d.Shown(charts::kPageHarmonics);
+  ASSERT_GT(perWindow, 0);
+  const int charts = static_cast<int>(windows) * perWindow;
+  const QString pdf = d.Print("printed_report_demo_day");
+
+  EXPECT_TRUE(d.messages.empty()) << d.messages.front();
+  EXPECT_EQ(PdfPages(pdf), summaryPages + eventPages + (charts + 2) / 3)
+      << windows << " windows, " << perWindow << " a window";
+  EXPECT_TRUE(d.dialog->BotonOK->isEnabled());
+  EXPECT_EQ(d.dialog->lblStatus->text(), "Printing is finished!");
+  EXPECT_EQ(d.main->ViewLegend->isChecked(), legendBefore);
+  EXPECT_EQ(d.view->ReportCache, nullptr);
+  EXPECT_FALSE(d.view->ReportWindowActive);
+
+  const QString text = RunTool("pdftotext", {pdf, "-"});
+  const QString va =
+      QString::fromStdString(d.view->Pages()->tabText(charts::kPageVoltsAmps).remove(QLatin1Char('&')).toStdString());
+  const QRegularExpression title(QRegularExpression::escape(va) + QStringLiteral("\\. From \\S+ \\S+ To \\S+ \\S+"));
+  EXPECT_EQ(static_cast<size_t>(text.count(title)), windows * d.Shown(charts::kPageVoltsAmps)) << va.toStdString();
+  EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Harmonics\\. From \\S+ \\S+ To"))));
+  std::ofstream(Pictures() + "/printed_report_demo_day.txt") << text.toStdString();
+  // The first chart page for a person to look at.
+  const int firstChartPage = summaryPages + eventPages + 1;
+  RunTool("pdftoppm", {"-png", "-r", "50", "-f", QString::number(firstChartPage), "-l", QString::number(firstChartPage),
+                       "-singlefile", pdf, QString::fromStdString(Pictures() + "/printed_report_chart_page")});
+  EXPECT_TRUE(std::filesystem::exists(Pictures() + "/printed_report_chart_page.png"));
+}
+
+// Every section the demo offers, at "1 week": the event sections leave the
+// view at its first wave event, the view's own charts where they were.
+TEST(PrintedReport, DemoWeekEverySectionItOffers) {
+  Demo d;
+  ASSERT_TRUE(d.view && d.dialog);
+  d.dialog->FormShow();
+  std::vector<QCheckBox*> offered;
+  for (QCheckBox* b : d.dialog->findChildren<QCheckBox*>())
+    if (b->isChecked() && b != d.dialog->CBLogo) offered.push_back(b);
+  d.Choose({}, 0);
+  for (QCheckBox* b : offered) b->setChecked(true);
+  ASSERT_TRUE(d.dialog->CBWEvents->isChecked() && d.dialog->CBRmsEvents->isChecked());
+  ASSERT_TRUE(d.dialog->CBDipsSwells->isChecked());
+  d.view->CurrentWaveEvent = 1;
+  charts::TChart* dips = d.view->FixedChart("GrDipsSwells");
+  ASSERT_NE(dips, nullptr);
+  const int dipsWidth = dips->Width(), dipsHeight = dips->Height();
+  const bool dipsLegend = dips->Legend.Visible;
+
+  const QString pdf = d.Print("printed_report_demo_all");
+  EXPECT_TRUE(d.messages.empty()) << d.messages.front();
+  EXPECT_GT(PdfPages(pdf), 3);
+  EXPECT_EQ(d.view->CurrentWaveEvent, 0);
+  EXPECT_EQ(dips->Width(), dipsWidth);
+  EXPECT_EQ(dips->Height(), dipsHeight);
+  EXPECT_EQ(dips->Legend.Visible, dipsLegend);
+  // The statistics chart was empty: the view filled it before it printed.
+  const charts::TChart* stat = d.view->FixedChart("GrStatistics");
+  ASSERT_NE(stat, nullptr);
+  EXPECT_GT(stat->SeriesCount(), 0);
+  const QString text = RunTool("pdftotext", {pdf, "-"});
+  // The RMS-event titles end in the event's number, counted from 1.
+  for (const char* n : {"1", "2"})
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("(^|\\n)RMS Event[^\\n]*\\. %1\\n").arg(n)))) << n;
+  std::ofstream(Pictures() + "/printed_report_demo_all.txt") << text.toStdString();
+}
+
+// Nothing prints when the logo cannot be used (the dialog keeps its OK) or
+// the print dialog is cancelled.
+TEST(PrintedReport, UnusableLogoOrCancelledPrintDialogPrintsNothing) {
+  Demo d;
+  ASSERT_TRUE(d.view && d.dialog);
+  struct Case {
+    const char* name;
+    bool badLogo, confirm;
+    size_t messages;
+  };
+  for (const Case& c : {Case{"unusable logo", true, true, 1}, Case{"cancelled", false, false, 0}}) {
+    d.Choose({d.dialog->CBVoltsAmps}, 1);
+    if (c.badLogo) d.dialog->EditPathLogo->setText("/nonexistent/logo.txt");
+    int asked = 0;
+    d.main->PrintDialog = [&](QPrinter&) {
+      ++asked;
+      return c.confirm;
+    };
+    d.messages.clear();
+    const QString pdf = d.Print("printed_report_nothing");
+    EXPECT_FALSE(std::filesystem::exists(pdf.toStdString())) << c.name;
+    EXPECT_EQ(asked, c.badLogo ? 0 : 1) << c.name;
+    EXPECT_EQ(d.messages.size(), c.messages) << c.name;
+    EXPECT_TRUE(d.dialog->BotonOK->isEnabled()) << c.name;
+  }
+}
+
+// The power-wave measurement prints the view's waveform chart in its slot,
+// with the power-wave page's channels. It starts at noon: a date item holds
+// its first record's time, and a range counted from it rather than from the
+// day's midnight began after every record and printed nothing.
+TEST(PrintedReport, RangeFromADateItemWithATimeOfDayStillPrintsThePowerWave) {
+  Demo d("powerwave.hxqo");
+  ASSERT_TRUE(d.view && d.dialog);
+  d.Choose({d.dialog->CBWaveforms}, 1);
+  charts::TChart* waveform = d.view->FixedChart("GrWaveform");
+  ASSERT_NE(waveform, nullptr);
+  const int width = waveform->Width();
+  const QString pdf = d.Print("printed_report_powerwave");
+  EXPECT_TRUE(d.messages.empty()) << d.messages.front();
+  EXPECT_EQ(PdfPages(pdf), 1);
+  EXPECT_GT(waveform->SeriesCount(), 0);
+  EXPECT_EQ(waveform->Legend.LegendStyle, charts::lsSeries);
+  EXPECT_EQ(waveform->Width(), width);
+  RunTool("pdftoppm",
+          {"-png", "-r", "50", "-singlefile", pdf, QString::fromStdString(Pictures() + "/printed_report_powerwave")});
+}
+
+// A host whose second filler call throws.
+class ThrowingHost : public ViewReportHost {
+ public:
+  using ViewReportHost::ViewReportHost;
+  void Fill(reports::SectionFiller filler, int k, double a, double b) override {
+    if (++calls == 2) throw std::runtime_error("filler failed");
+    ViewReportHost::Fill(filler, k, a, b);
+  }
+  int calls = 0;
+};
+
+class PdfTarget : public reports::PrintTarget {
+ public:
+  explicit PdfTarget(const QString& file) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    printer.setPageOrientation(QPageLayout::Landscape);
+  }
+  QPrinter* ChoosePrinter() override { return &printer; }
+  QPrinter printer{QPrinter::HighResolution};
+};
+
+TEST(PrintedReport, ThrowingFillerEndsTheJobAndGivesTheDialogBack) {
+  Demo d;
+  ASSERT_TRUE(d.view && d.dialog);
+  for (bool legendOn : {false, true}) {
+    d.main->ViewLegend->setChecked(legendOn);
+    d.Choose({d.dialog->CBVoltsAmps}, 1);
+    const QString pdf = QString::fromStdString(Pictures()) + "/printed_report_throwing.pdf";
+    {
+      PdfTarget target(pdf);
+      bool legendDuring = false;
+      ThrowingHost host(
+          *d.view, [&] { return d.main->ViewLegend->isChecked(); },
+          [&](bool on) {
+            d.main->ViewLegend->setChecked(on);
+            legendDuring = legendDuring || on;
+          },
+          [&](const std::string& s) { d.dialog->ShowStatus(s); });
+      d.messages.clear();
+      d.dialog->PrintReport(*d.view, host, target);
+      EXPECT_EQ(host.calls, 2);
+      EXPECT_EQ(legendDuring, !legendOn);
+    }
+    EXPECT_EQ(d.messages, std::vector<std::string>{"filler failed"});
+    EXPECT_TRUE(d.dialog->BotonOK->isEnabled());
+    EXPECT_EQ(d.main->ViewLegend->isChecked(), legendOn);
+    EXPECT_EQ(d.view->ReportCache, nullptr);
+    EXPECT_FALSE(d.view->ReportWindowActive);
+    // One chart printed before the failure, on a page with its header band.
+    EXPECT_EQ(PdfPages(pdf), 1);
+    EXPECT_TRUE(RunTool("pdftotext", {pdf, "-"}).contains("Page 1"));
+  }
+}
+
+}  // namespace
+}  // namespace ks::shell
