@@ -12,6 +12,7 @@
 #include "app/charts/waveform_page.h"
 #include "app/model/qorv_auxiliares.h"
 #include "app/view/main_window_port.h"
+#include "app/view/transients_services.h"
 #include "app/view/tven.h"
 #include "app/view/volts_amps_services.h"
 
@@ -79,6 +80,7 @@ charts::EventPageHost EventPageHostOf(TVen& view) {
   host.transientCount = view.Counts[charts::CountTransitorio];
   host.detailText = view.WaveEventDetailText();
   host.series = SeriesEnvOf(view);
+  host.bindZoomHandlers = [&view](charts::TChart& chart) { BindChartZoom(view, chart, false); };
   return host;
 }
 

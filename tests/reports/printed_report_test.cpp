@@ -260,6 +260,22 @@ TEST(PrintedReport, RangeFromADateItemWithATimeOfDayStillPrintsThePowerWave) {
           {"-png", "-r", "50", "-singlefile", pdf, QString::fromStdString(Pictures() + "/printed_report_powerwave")});
 }
 
+TEST(PrintedReport, ReportWaveformChartTakesTheViewsMouseZoom) {
+  Demo d("powerwave.hxqo");
+  ASSERT_TRUE(d.view && d.dialog);
+  d.Choose({d.dialog->CBWaveforms}, 1);
+  charts::TChart* waveform = d.view->FixedChart("GrWaveform");
+  ASSERT_NE(waveform, nullptr);
+  waveform->OnMouseDown = nullptr;
+  waveform->OnMouseMove = nullptr;
+  waveform->OnMouseUp = nullptr;
+  const QString pdf = d.Print("printed_report_waveform_zoom");
+  EXPECT_TRUE(d.messages.empty()) << d.messages.front();
+  EXPECT_EQ(PdfPages(pdf), 1);
+  EXPECT_GT(waveform->SeriesCount(), 0);
+  EXPECT_TRUE(waveform->OnMouseDown && waveform->OnMouseMove && waveform->OnMouseUp);
+}
+
 // A host whose second filler call throws.
 class ThrowingHost : public ViewReportHost {
  public:
