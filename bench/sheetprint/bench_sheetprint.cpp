@@ -20,6 +20,7 @@
 
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/measurement.h"
+#include "app/model/record_kinds.h"
 #include "app/model/records.h"
 #include "app/reports/dialog/qt_print_canvas.h"
 #include "app/reports/sheetprint/sheet_print.h"
@@ -31,13 +32,10 @@ namespace {
 using ks::bench::ExeFolder;
 using ks::bench::Now;
 
-// The rows the bench prints: the RMS, deviation and power kinds.
+// The rows the bench prints: every kind the spreadsheet lists.
 bool Printed(uint8_t code) {
-  using namespace ks::code;
-  for (uint8_t c :
-       {RMSVoltPhN, RMSVoltPhPh, RMSCurrent, Overdeviation, Underdeviation, WFund, VAPos, PF_Classic, EfficiencyFactor})
-    if (c == code) return true;
-  return false;
+  const ks::RecordKind& kind = ks::KindOf(code);
+  return kind.sheetList != ks::SheetList::Never && kind.sheetRow != ks::SheetRow::None;
 }
 
 class BenchView : public ks::sheetprint::SheetPrintView {
