@@ -32,12 +32,12 @@ class PagePrinter {
   virtual void PrintRvcPage(QPainter& painter, QPrinter& printer, view::ViewWindowPort& view) = 0;
 };
 
-// Stands in until the report dialog's printers are installed: a chart page's
-// shown charts (the Statistics and Dips and Swells charts) scaled into the
-// page by the kit's painter; the Summary page through the report dialog's
-// Summary printer (a view that does not report prints nothing); the
-// Spreadsheet page by the spreadsheet printer (tvp_sheet_print.cpp); the
-// Rapid Voltage Changes page prints nothing.
+// The Summary page through the report dialog's Summary printer (a view that
+// does not report prints nothing) and the Spreadsheet page by the
+// spreadsheet printer (tvp_sheet_print.cpp); on the chart pages a plain
+// stand-in, a page's shown charts (the Statistics and Dips and Swells charts)
+// scaled into the page by the kit's painter, the Rapid Voltage Changes page
+// nothing. The program prints through ProgramPagePrinter below.
 class StandInPagePrinter : public PagePrinter {
  public:
   void PrintSummaryPage(QPainter& painter, QPrinter& printer, view::ViewWindowPort& view, DateTime from,

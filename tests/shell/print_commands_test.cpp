@@ -241,9 +241,10 @@ TEST(PrintPage, TheScreenFillsTheMiddleHalfOfThePage) {
   EXPECT_TRUE(near(page.pixelColor(w - w / 8, h - h / 8), Qt::white));
 }
 
-// The stand-in page printer on a Voltage and Current page of two charts; the
-// page is left as print_current_page.png in the build folder to be looked at.
-TEST(PrintPage, TheStandInPrintsTheShownChartsOfAPanelPage) {
+// The program's panel page printer on a Voltage and Current page of two
+// charts; the page is left as print_current_page.png in the build folder to
+// be looked at.
+TEST(PrintPage, TheProgramPrintsTheShownChartsOfAPanelPage) {
   Print c;
   InstallQtChartEnvironment();
   c.w->PagePrinters = nullptr;
