@@ -30,6 +30,7 @@
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/records.h"
 #include "app/reports/dialog/chart_picture.h"
+#include "app/reports/dialog/qt_chart_pictures.h"
 #include "app/reports/dialog/qt_print_canvas.h"
 #include "app/reports/dialog/report_job.h"
 #include "app/reports/dialog/report_plan.h"
@@ -126,7 +127,10 @@ class BenchHost : public ks::reports::ReportHost {
   void SetChartTitle(const std::string& title) override { chart.Title.Text = title; }
   void PaintChart(ks::reports::PrintCanvas&, const ks::reports::PrintRect& r) override {
     double t0 = Now();
-    ks::reports::PaintChartPicture(canvas->painter(), chart, r);
+    if (viaSvg)
+      ks::reports::PaintChartPicture(canvas->painter(), chart, r);
+    else
+      ks::reports::PaintChartInFrame(canvas->painter(), chart, r, ks::reports::ChartPictureFrame(r));
     pictureSeconds += Now() - t0;
     // The same chart, laid out in the same frame, into an image.
     t0 = Now();
@@ -147,6 +151,7 @@ class BenchHost : public ks::reports::ReportHost {
   }
 
   ks::reports::QtPrintCanvas* canvas = nullptr;
+  bool viaSvg = false;  // the picture recorded as SVG and rendered onto the page
   ks::charts::TChart chart;
   int windows = 0, charts = 0;
   std::vector<double> rss;  // at each window's start, MiB
@@ -158,6 +163,62 @@ class BenchHost : public ks::reports::ReportHost {
   std::unique_ptr<ks::charts::CacheManager> cache_;
   double start_ = 0, end_ = 0;
 };
+
+// One run of the section over the plan to a PDF; prints its figures and
+// returns its closing line.
+std::string RunReport(ks::view::TVen& v, ks::view::testing::FakePort& port,
+                      const std::vector<ks::reports::PlanStretch>& plan, const std::vector<int>& shown,
+                      const std::string& pdf, bool viaSvg) {
+  BenchHost host(v, port);
+  host.viaSvg = viaSvg;
+  double runSeconds = 0, endSeconds = 0, newPageSeconds = 0;
+  int pages = 0;
+  {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    ks::reports::QtPrintCanvas canvas(printer);
+    host.canvas = &canvas;
+    TimingCanvas timing(canvas);
+    ks::reports::PrintJob job(timing);
+    job.Begin();
+    ks::reports::PageFrame frame(job, ks::reports::FrameSettings{}, nullptr, [](const std::string&) {});
+    ks::reports::ReportRun run(job, frame, host, {"demo.hxqo"});
+    ks::reports::WindowedSection section{"Printing voltage and current ", "Voltage and Current. ", shown,
+                                         [&](int k) { host.Fill(k); }};
+    const double t0 = Now();
+    run.Run(plan, {section}, {});
+    const double t1 = Now();
+    canvas.End();
+    endSeconds = Now() - t1;
+    newPageSeconds = timing.newPageSeconds;
+    runSeconds = Now() - t0 - host.imageSeconds;
+    pages = job.pageCount();
+  }
+  const double perChart = 1000.0 * runSeconds / host.charts;
+  const double picture = 1000.0 * host.pictureSeconds / host.charts;
+  const double fill = 1000.0 * host.fillSeconds / host.charts;
+  const double image = 1000.0 * host.imageSeconds / host.charts;
+  std::printf("printed %d charts on %d pages to %s in %.2f s\n", host.charts, pages, pdf.c_str(), runSeconds);
+  std::printf(
+      "per chart: %.2f ms (filler %.2f ms, picture to PDF %.2f ms); the same chart into a 1000-wide image "
+      "%.2f ms\n",
+      perChart, fill, picture, image);
+  std::printf(
+      "of the run: the windows' caches %.2f s, the page ends %.2f s (%.2f ms per chart), the document's end "
+      "%.2f s\n",
+      host.cacheSeconds, newPageSeconds, 1000.0 * newPageSeconds / host.charts, endSeconds);
+  const auto at = [&](size_t i) { return host.rss.empty() ? 0.0 : host.rss[std::min(i, host.rss.size() - 1)]; };
+  const size_t n = host.rss.size();
+  std::printf(
+      "resident memory at the first window %.1f MiB, at the last (window %zu) %.1f MiB; at a quarter, half "
+      "and three quarters %.1f, %.1f, %.1f MiB\n",
+      at(0), n, at(n - 1), at(n / 4), at(n / 2), at(3 * n / 4));
+  char line[160];
+  std::snprintf(line, sizeof line, "print_report: %.2f ms per chart, baseline %.2f ms per chart, ratio %.2f%s\n",
+                perChart, image, perChart / image, viaSvg ? " (pictures through SVG)" : "");
+  return line;
+}
 
 }  // namespace
 
@@ -208,52 +269,17 @@ int main(int argc, char** argv) {
   std::printf("demo week: %d records (%s mode), %zu stretch(es), %zu windows of 1 hour, %zu charts shown\n",
               store.ItemCount(), store.IsDatabaseMode() ? "database" : "memory", plan.size(), windows, shown.size());
 
-  BenchHost host(*v, port);
-  double runSeconds = 0, endSeconds = 0, newPageSeconds = 0;
-  int pages = 0;
-  {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(pdf));
-    ks::reports::QtPrintCanvas canvas(printer);
-    host.canvas = &canvas;
-    TimingCanvas timing(canvas);
-    ks::reports::PrintJob job(timing);
-    job.Begin();
-    ks::reports::PageFrame frame(job, ks::reports::FrameSettings{}, nullptr, [](const std::string&) {});
-    ks::reports::ReportRun run(job, frame, host, {"demo.hxqo"});
-    ks::reports::WindowedSection section{"Printing voltage and current ", "Voltage and Current. ", shown,
-                                         [&](int k) { host.Fill(k); }};
-    const double t0 = Now();
-    run.Run(plan, {section}, {});
-    const double t1 = Now();
-    canvas.End();
-    endSeconds = Now() - t1;
-    newPageSeconds = timing.newPageSeconds;
-    runSeconds = Now() - t0 - host.imageSeconds;
-    pages = job.pageCount();
+  const char* which = std::getenv("KESTRUM_BENCH_PICTURE");
+  const std::string mode = which ? which : "both";
+  std::string last;
+  for (bool viaSvg : {false, true}) {
+    if (mode != "both" && mode != (viaSvg ? "svg" : "forward")) continue;
+    std::printf("-- chart pictures %s\n", viaSvg ? "recorded as SVG and rendered onto the page (texts become outlines)"
+                                                 : "forwarded to the page's painter (vectors and texts)");
+    const std::string line = RunReport(*v, port, plan, shown, viaSvg ? pdf + ".svg.pdf" : pdf, viaSvg);
+    if (last.empty() || !viaSvg) last = line;  // the forwarded run's figure closes
   }
-  const double perChart = 1000.0 * runSeconds / host.charts;
-  const double picture = 1000.0 * host.pictureSeconds / host.charts;
-  const double fill = 1000.0 * host.fillSeconds / host.charts;
-  const double image = 1000.0 * host.imageSeconds / host.charts;
-  std::printf("printed %d charts on %d pages to %s in %.2f s\n", host.charts, pages, pdf.c_str(), runSeconds);
-  std::printf(
-      "per chart: %.2f ms (filler %.2f ms, picture to PDF %.2f ms); the same chart into a 1000-wide image "
-      "%.2f ms\n",
-      perChart, fill, picture, image);
-  std::printf(
-      "of the run: the windows' caches %.2f s, the page ends %.2f s (%.2f ms per chart), the document's end "
-      "%.2f s\n",
-      host.cacheSeconds, newPageSeconds, 1000.0 * newPageSeconds / host.charts, endSeconds);
-  const auto at = [&](size_t i) { return host.rss.empty() ? 0.0 : host.rss[std::min(i, host.rss.size() - 1)]; };
-  const size_t n = host.rss.size();
-  std::printf(
-      "resident memory at the first window %.1f MiB, at the last (window %zu) %.1f MiB; at a quarter, half "
-      "and three quarters %.1f, %.1f, %.1f MiB\n",
-      at(0), n, at(n - 1), at(n / 4), at(n / 2), at(3 * n / 4));
-  std::printf("print_report: %.2f ms per chart, baseline %.2f ms per chart, ratio %.2f\n", perChart, image,
-              perChart / image);
+  std::printf("%s", last.c_str());
   v->UnsavedChanges = false;
   v->close();
   delete v;

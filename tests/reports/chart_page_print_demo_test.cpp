@@ -116,6 +116,11 @@ TEST(ChartPagePrintDemo, TheDemonstrationsChartPagesToPdf) {
       ASSERT_NE(label, nullptr) << name;
       EXPECT_TRUE(text.contains(label->text())) << c.name << " " << name;
     }
+    // The charts' own texts print as texts (a legend line of the first).
+    if (c.page == kPageVoltsAmps && !before.empty() && before.front().first->SeriesCount() > 0) {
+      const QString legend = QString::fromStdString(before.front().first->Series(0)->Title);
+      EXPECT_TRUE(legend.isEmpty() || text.contains(legend)) << c.name << " " << legend.toStdString();
+    }
     // The view's charts stay where they were, in their own colours.
     for (const auto& [chart, bounds] : before) EXPECT_EQ(BoundsOf(*chart), bounds) << c.name;
     RunTool("pdftoppm",

@@ -1,8 +1,10 @@
 // The chart pictures of the current-page printers on the page's painter: the
-// chart recorded as vectors in its frame and mapped onto the target
-// rectangle, so a PDF keeps them. The chart is one the view shows: its
-// bounds are changed only while the picture is taken, with its widget
-// detached, and come back after.
+// chart laid out in its frame and drawn straight through to the page's
+// painter mapped onto the target rectangle, lines as vectors and texts as
+// texts (a PDF keeps both, and its texts stay searchable), the texts at the
+// size the chart kit laid them out with against the frame. The chart may be
+// one the view shows: its bounds are changed only while the picture is
+// taken, with its widget detached, and come back after.
 #pragma once
 
 #include <QPainter>
