@@ -134,7 +134,9 @@ class BenchHost : public ks::reports::ReportHost {
     pictureSeconds += Now() - t0;
     // The same chart, laid out in the same frame, into an image.
     t0 = Now();
-    QImage image(chart.Width(), chart.Height(), QImage::Format_ARGB32_Premultiplied);
+    const ks::reports::PrintRect frame = ks::reports::ChartPictureFrame(r);
+    chart.SetBounds(0, 0, frame.right, frame.bottom);
+    QImage image(frame.right, frame.bottom, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     {
       QPainter p(&image);
