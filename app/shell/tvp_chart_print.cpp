@@ -1,8 +1,9 @@
 // Print current page on the chart pages: the report dialog's chart-page
 // printers over the view in front, on the painter the command has begun.
 // What they read of the view (its active tab's caption, its time range and
-// caption, the pages' grids and labels) is read here, by form name.
-#include <QGuiApplication>
+// caption, the pages' grids and labels) is read here, by form name; the page
+// frame is the report dialog's (its logo settings and texts).
+#include <QApplication>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -15,6 +16,7 @@
 #include "app/reports/dialog/qt_print_canvas.h"
 #include "app/reports/dialog/rvc_page_printer.h"
 #include "app/reports/dialog/statistics_page_printer.h"
+#include "app/reports/dialog/tdlg_report.h"
 #include "app/shell/page_printer.h"
 
 namespace ks::shell {
@@ -67,11 +69,21 @@ reports::PanelCharts ChartsOf(const GraficosPanel& panel) {
   return out;
 }
 
+// The report dialog (the frame of its pages carries its logo settings and
+// texts), when the program has made it.
+reports::TDlgReport* ReportDialog() {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* dialog = qobject_cast<reports::TDlgReport*>(top)) return dialog;
+    if (auto* dialog = top->findChild<reports::TDlgReport*>()) return dialog;
+  }
+  return nullptr;
+}
+
 // The hourglass while a page prints.
 class WaitCursor {
  public:
-  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
   WaitCursor(const WaitCursor&) = delete;
   WaitCursor& operator=(const WaitCursor&) = delete;
 };
@@ -87,8 +99,11 @@ void PrintOnPainter(QPainter& painter, QPrinter& printer, Args&&... args) {
   reports::PrintJob job(canvas);
   job.Begin();
   reports::QtLogoLoader logo;
-  reports::PageFrame frame(job, reports::FrameSettings::FromTextTable(), &logo,
-                           [](const std::string& message) { ShowMessageBox(message, std::string(), 0); });
+  reports::TDlgReport* dialog = ReportDialog();
+  reports::PageFrame frame =
+      dialog ? dialog->MakeFrame(job, &logo)
+             : reports::PageFrame(job, reports::FrameSettings::FromTextTable(), &logo,
+                                  [](const std::string& message) { ShowMessageBox(message, std::string(), 0); });
   Printer page(std::forward<Args>(args)..., pictures);
   try {
     page.PrintPage(frame);
@@ -96,6 +111,7 @@ void PrintOnPainter(QPainter& painter, QPrinter& printer, Args&&... args) {
     painter.restore();
     throw;
   }
+  if (dialog) dialog->LogoPrinted = dialog->LogoPrinted || frame.logoPrinted();
   job.End();
   painter.restore();
 }

@@ -14,6 +14,7 @@
 
 #include "app/model/kestrum_db_binding.h"
 #include "app/pages/stat_page/statistics_page.h"
+#include "app/reports/dialog/tdlg_report.h"
 #include "app/shell/forms.h"
 #include "app/shell/program_services.h"
 #include "app/shell/tvp.h"
@@ -62,6 +63,11 @@ TEST(ChartPagePrintDemo, TheDemonstrationsChartPagesToPdf) {
   view::TVen* v = main->ActiveMeasurementView();
   ASSERT_NE(v, nullptr);
   main->PrintDialog = [](QPrinter&) { return true; };
+  // The report dialog's logo, as the program finds it beside itself.
+  auto* dialog = main->findChild<reports::TDlgReport*>();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(dialog->CBLogo->isChecked());
+  dialog->EditPathLogo->setText(qEnvironmentVariable("KESTRUM_BIN_DIR") + "/templates/Zelvo-800x235.jpg");
 
   const char* build = std::getenv("KESTRUM_BUILD_DIR");
   const std::string pictures = std::string(build ? build : ".") + "/pictures";
@@ -102,6 +108,9 @@ TEST(ChartPagePrintDemo, TheDemonstrationsChartPagesToPdf) {
     const QString caption = v->Pages()->tabText(c.page);
     EXPECT_TRUE(text.contains(caption + ". From ")) << c.name << "\n" << text.left(1500).toStdString();
     EXPECT_TRUE(text.contains("demo.hxqo")) << c.name;
+    // The report dialog's logo in the header band (it is ticked by default).
+    EXPECT_TRUE(RunTool("pdfimages", {"-list", pdf}).contains("image")) << c.name;
+    EXPECT_TRUE(dialog->LogoPrinted) << c.name;
     for (const char* name : c.grids) {
       auto* grid = v->findChild<QTableWidget*>(name);
       ASSERT_NE(grid, nullptr) << name;
