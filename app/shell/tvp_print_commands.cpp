@@ -91,8 +91,8 @@ QPrinter& TVP::Printer() {
 }
 
 PagePrinter& TVP::Printers() {
-  static StandInPagePrinter standIn;
-  return PagePrinters ? *PagePrinters : standIn;
+  static ProgramPagePrinter program;
+  return PagePrinters ? *PagePrinters : program;
 }
 
 void TVP::FilePrintSetupClick() {
@@ -136,7 +136,7 @@ void TVP::PrintActivePage(view::ViewWindowPort& v, QPainter& painter, QPrinter& 
     }
     default:
       if (PrintsAsPanel(page))
-        if (GraficosPanel* panel = v.Panel(page)) pages.PrintPanelPage(painter, printer, *panel);
+        if (GraficosPanel* panel = v.Panel(page)) pages.PrintViewPanelPage(painter, printer, v, *panel);
       break;
   }
 }

@@ -241,9 +241,10 @@ TEST(PrintPage, TheScreenFillsTheMiddleHalfOfThePage) {
   EXPECT_TRUE(near(page.pixelColor(w - w / 8, h - h / 8), Qt::white));
 }
 
-// The stand-in page printer on a Voltage and Current page of two charts; the
-// page is left as print_current_page.png in the build folder to be looked at.
-TEST(PrintPage, TheStandInPrintsTheShownChartsOfAPanelPage) {
+// The program's panel page printer on a Voltage and Current page of two
+// charts; the page is left as print_current_page.png in the build folder to
+// be looked at.
+TEST(PrintPage, TheProgramPrintsTheShownChartsOfAPanelPage) {
   Print c;
   InstallQtChartEnvironment();
   c.w->PagePrinters = nullptr;
@@ -275,6 +276,37 @@ TEST(PrintPage, TheStandInPrintsTheShownChartsOfAPanelPage) {
   EXPECT_GT(blue, 100);
   const QString shots = qEnvironmentVariable("KESTRUM_BUILD_DIR", ".");
   page.save(shots + "/print_current_page.png");
+}
+
+// The program's Rapid Voltage Changes printer: the view's chart below the
+// fitted header band, on a landscape page.
+TEST(PrintPage, TheRapidVoltageChangesChartPrintsBelowTheHeader) {
+  Print c;
+  InstallQtChartEnvironment();
+  c.w->PagePrinters = nullptr;
+  c.view->page = kPageRVC;
+  auto chart = std::make_unique<TChart>();
+  chart->SetBounds(0, 0, 800, 300);
+  auto* line = chart->AddNew<TFastLineSeries>();
+  line->SeriesColor = clRed;
+  for (int i = 0; i < 200; ++i) line->AddXY(i, 230.0 + std::sin(i / 10.0) * 8.0);
+  c.view->fixed["GrVRT"] = std::move(chart);
+  c.w->FilePrintPageClick();
+  EXPECT_TRUE(c.PrintedLandscape());
+  RunTool("pdftoppm", {"-r", "40", "-png", "-singlefile", c.pdf, c.dir.path() + "/page"});
+  QImage page(c.dir.path() + "/page.png");
+  ASSERT_FALSE(page.isNull());
+  int redAbove = 0, redBelow = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      const QColor p = page.pixelColor(x, y);
+      if (p.red() > 200 && p.green() < 60 && p.blue() < 60) (y < page.height() / 15 ? redAbove : redBelow)++;
+    }
+  EXPECT_EQ(redAbove, 0);
+  EXPECT_GT(redBelow, 50);
+  const TChart& printed = *c.view->fixed["GrVRT"];
+  EXPECT_EQ(printed.Width(), 800);  // the view's chart keeps its bounds
+  EXPECT_EQ(printed.Height(), 300);
 }
 
 }  // namespace

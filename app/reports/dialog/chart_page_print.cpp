@@ -1,0 +1,33 @@
+#include "app/reports/dialog/chart_page_print.h"
+
+#include "app/charts/kit/label_format.h"
+#include "app/model/texts/translated_text_table.h"
+
+namespace ks::reports {
+
+std::string CurrentPageTitle(const CurrentPageHead& head) {
+  using texts::Label;
+  using texts::Tx;
+  return head.pageCaption + ". " + Tx(Label::CadenaFrom) + charts::FormatDateTimeText(head.from) +
+         Tx(Label::CadenaToConEspacio) + charts::FormatDateTimeText(head.to);
+}
+
+PrintRect PanelPictureFrame(const PrintRect& r) {
+  const int w = r.right - r.left;
+  if (w <= 0) return {0, 0, 1000, 0};
+  return {0, 0, 1000, static_cast<int>(1000.0 / w * (r.bottom - r.top))};
+}
+
+void EraseChartPictureEdges(PrintCanvas& canvas, const PrintRect& r) {
+  canvas.FillWhite({r.left, r.bottom - 10, r.right, r.bottom + 10});
+  canvas.FillWhite({r.right - 10, r.top, r.right + 10, r.bottom});
+}
+
+void PrintChartPicture(PrintCanvas& canvas, ChartPictures& pictures, charts::TChart& chart, const PrintRect& r,
+                       const PrintRect& frame) {
+  if (frame.bottom <= 0) return;
+  pictures.Paint(canvas, chart, r, frame);
+  EraseChartPictureEdges(canvas, r);
+}
+
+}  // namespace ks::reports

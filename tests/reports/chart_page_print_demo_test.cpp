@@ -1,0 +1,141 @@
+// The demonstration's chart pages printed by "Print current page" to PDF:
+// each page's header title and tables read back with pdftotext, the view's
+// charts as they were before (bounds, colour), each page left as a PNG in
+// the build folder's pictures/ to be looked at. (The view never shows the
+// Rapid Voltage Changes tab, so that page is left to the printers' tests.)
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPrinter>
+#include <QProcess>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <filesystem>
+
+#include "app/model/kestrum_db_binding.h"
+#include "app/pages/stat_page/statistics_page.h"
+#include "app/reports/dialog/tdlg_report.h"
+#include "app/shell/forms.h"
+#include "app/shell/program_services.h"
+#include "app/shell/tvp.h"
+#include "app/view/tven.h"
+#include "tests/shell/qt_app.h"
+
+namespace ks::shell {
+namespace {
+
+using namespace charts;  // page numbers
+
+class SilentDialogs : public file::FileDialogs {
+ public:
+  Answer Ask(const std::string&, const std::string&) override { return Answer::No; }
+  void Notice(const std::string&) override {}
+};
+
+QString RunTool(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  p.waitForFinished(60000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+struct Bounds {
+  int left, top, width, height;
+  TColor colour;
+  bool operator==(const Bounds&) const = default;
+};
+Bounds BoundsOf(const TChart& c) { return {c.Left(), c.Top(), c.Width(), c.Height(), c.Color}; }
+
+TEST(ChartPagePrintDemo, TheDemonstrationsChartPagesToPdf) {
+  TestApp();
+  SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
+  statpage::InstallStatisticsPage(view::InstalledPageServices());
+  const QString demo = qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/demo.hxqo";
+  SilentDialogs dialogs;
+  ShellServices services = MakeProgramServices(dialogs);
+  services.openDialog = [demo](const FileDialogRequest&) { return demo; };
+  auto main = std::make_unique<TVP>(QStringList{"kestrum"}, services);
+  main->createdForms = CreateStartupForms(main.get());
+  main->ShowSplashOnFirstShow = false;
+  main->resize(1200, 800);
+  main->show();
+  main->BotonOpenFileClick();
+  view::TVen* v = main->ActiveMeasurementView();
+  ASSERT_NE(v, nullptr);
+  main->PrintDialog = [](QPrinter&) { return true; };
+  // The report dialog's logo, as the program finds it beside itself.
+  auto* dialog = main->findChild<reports::TDlgReport*>();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(dialog->CBLogo->isChecked());
+  dialog->EditPathLogo->setText(qEnvironmentVariable("KESTRUM_BIN_DIR") + "/templates/Zelvo-800x235.jpg");
+
+  const char* build = std::getenv("KESTRUM_BUILD_DIR");
+  const std::string pictures = std::string(build ? build : ".") + "/pictures";
+  std::filesystem::create_directories(pictures);
+  QTemporaryDir dir;
+
+  struct Case {
+    int page;
+    const char* name;
+    std::vector<const char*> grids;  // grids whose first cells print
+    std::vector<const char*> labels;
+  };
+  const Case cases[] = {
+      {kPageVoltsAmps, "volts_amps", {}, {}},
+      {kPageStatistics, "statistics", {"RejillaStatistics", "RejillaMaxs"}, {"LabelMaxs", "LabelMins"}},
+      {kPageDipsSwells, "dips_swells", {"RejillaDips", "RejillaSwells"}, {}},
+      {kPageFreqUnbal, "freq_unbal", {}, {}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(v->PageVisible(c.page)) << c.name;
+    v->SetActivePage(c.page);
+    v->QuitarCursores();
+    if (c.page == kPageStatistics) statpage::UpdateStatistics(*v);
+    std::vector<std::pair<TChart*, Bounds>> before;
+    if (GraficosPanel* panel = PanelSlotOfPage(c.page) >= 0 ? v->Panel(c.page) : nullptr)
+      for (TChart* chart : panel->charts)
+        if (chart) before.emplace_back(chart, BoundsOf(*chart));
+    for (const char* fixed : {"GrStatistics", "GrDipsSwells", "GrVRT"})
+      if (TChart* chart = v->FixedChart(fixed)) before.emplace_back(chart, BoundsOf(*chart));
+
+    const QString pdf = dir.path() + "/" + c.name + ".pdf";
+    QPrinter& printer = TVP::Printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    main->FilePrintPageClick();
+
+    const QString text = RunTool("pdftotext", {"-layout", pdf, "-"});
+    const QString caption = v->Pages()->tabText(c.page);
+    EXPECT_TRUE(text.contains(caption + ". From ")) << c.name << "\n" << text.left(1500).toStdString();
+    EXPECT_TRUE(text.contains("demo.hxqo")) << c.name;
+    // The report dialog's logo in the header band (it is ticked by default).
+    EXPECT_TRUE(RunTool("pdfimages", {"-list", pdf}).contains("image")) << c.name;
+    EXPECT_TRUE(dialog->LogoPrinted) << c.name;
+    for (const char* name : c.grids) {
+      auto* grid = v->findChild<QTableWidget*>(name);
+      ASSERT_NE(grid, nullptr) << name;
+      ASSERT_NE(grid->item(0, 0), nullptr) << name;
+      const QString cell = grid->item(0, 0)->text().simplified();
+      if (!cell.isEmpty()) {
+        EXPECT_TRUE(text.contains(cell)) << c.name << " " << name << " " << cell.toStdString();
+      }
+    }
+    for (const char* name : c.labels) {
+      auto* label = v->findChild<QLabel*>(name);
+      ASSERT_NE(label, nullptr) << name;
+      EXPECT_TRUE(text.contains(label->text())) << c.name << " " << name;
+    }
+    // The charts' own texts print as texts (a legend line of the first).
+    if (c.page == kPageVoltsAmps && !before.empty() && before.front().first->SeriesCount() > 0) {
+      const QString legend = QString::fromStdString(before.front().first->Series(0)->Title);
+      EXPECT_TRUE(legend.isEmpty() || text.contains(legend)) << c.name << " " << legend.toStdString();
+    }
+    // The view's charts stay where they were, in their own colours.
+    for (const auto& [chart, bounds] : before) EXPECT_EQ(BoundsOf(*chart), bounds) << c.name;
+    RunTool("pdftoppm",
+            {"-r", "60", "-png", "-singlefile", pdf, QString::fromStdString(pictures + "/current_page_" + c.name)});
+  }
+}
+
+}  // namespace
+}  // namespace ks::shell
