@@ -10,9 +10,9 @@
 
 #include "app/model/texts/translated_text_table.h"
 #include "app/model/ui_seam.h"
+#include "app/reports/dialog/chart_picture.h"
 #include "app/reports/dialog/dips_swells_page_printer.h"
 #include "app/reports/dialog/panel_page_printer.h"
-#include "app/reports/dialog/qt_chart_pictures.h"
 #include "app/reports/dialog/qt_print_canvas.h"
 #include "app/reports/dialog/rvc_page_printer.h"
 #include "app/reports/dialog/statistics_page_printer.h"

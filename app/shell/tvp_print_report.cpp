@@ -89,14 +89,9 @@ void ViewReportHost::PaintChart(reports::PrintCanvas& canvas, const reports::Pri
   auto* qt = dynamic_cast<reports::QtPrintCanvas*>(&canvas);
   TChart* chart = PictureChart();
   if (!qt || !chart) return;
-  if (chart == &chart_) {
-    reports::PaintChartPicture(qt->painter(), *chart, r);
-    return;
-  }
-  // A chart of the view keeps its place on its page.
-  const int left = chart->Left(), top = chart->Top(), width = chart->Width(), height = chart->Height();
+  // A chart of the view keeps its place on its page (the picture gives its
+  // bounds back).
   reports::PaintChartPicture(qt->painter(), *chart, r);
-  chart->SetBounds(left, top, width, height);
 }
 
 void ViewReportHost::BeginStretch(const reports::PlanStretch& stretch) {

@@ -30,33 +30,20 @@
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/records.h"
 #include "app/reports/dialog/chart_picture.h"
-#include "app/reports/dialog/qt_chart_pictures.h"
 #include "app/reports/dialog/qt_print_canvas.h"
 #include "app/reports/dialog/report_job.h"
 #include "app/reports/dialog/report_plan.h"
 #include "app/view/tven.h"
+#include "bench/bench_support.h"
 #include "tests/view/fake_port.h"
 #include "tools/demo/demo_measurement.h"
 
 namespace {
 
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-std::string ExeFolder() {
-  char buf[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
-  std::string p = n > 0 ? std::string(buf, static_cast<size_t>(n)) : ".";
-  return p.substr(0, p.rfind('/'));
-}
+using ks::bench::Now;
 
 // Resident memory now, MiB.
-double RssMiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
-  return 0.0;
-}
+double RssMiB() { return static_cast<double>(ks::bench::RssKb()) / 1024.0; }
 
 // Forwards to the PDF canvas and times its page ends (the PDF engine writes
 // out and compresses a page's content there).
@@ -127,10 +114,7 @@ class BenchHost : public ks::reports::ReportHost {
   void SetChartTitle(const std::string& title) override { chart.Title.Text = title; }
   void PaintChart(ks::reports::PrintCanvas&, const ks::reports::PrintRect& r) override {
     double t0 = Now();
-    if (viaSvg)
-      ks::reports::PaintChartPicture(canvas->painter(), chart, r);
-    else
-      ks::reports::PaintChartInFrame(canvas->painter(), chart, r, ks::reports::ChartPictureFrame(r));
+    ks::reports::PaintChartPicture(canvas->painter(), chart, r);
     pictureSeconds += Now() - t0;
     // The same chart, laid out in the same frame, into an image.
     t0 = Now();
@@ -153,7 +137,6 @@ class BenchHost : public ks::reports::ReportHost {
   }
 
   ks::reports::QtPrintCanvas* canvas = nullptr;
-  bool viaSvg = false;  // the picture recorded as SVG and rendered onto the page
   ks::charts::TChart chart;
   int windows = 0, charts = 0;
   std::vector<double> rss;  // at each window's start, MiB
@@ -170,9 +153,8 @@ class BenchHost : public ks::reports::ReportHost {
 // returns its closing line.
 std::string RunReport(ks::view::TVen& v, ks::view::testing::FakePort& port,
                       const std::vector<ks::reports::PlanStretch>& plan, const std::vector<int>& shown,
-                      const std::string& pdf, bool viaSvg) {
+                      const std::string& pdf) {
   BenchHost host(v, port);
-  host.viaSvg = viaSvg;
   double runSeconds = 0, endSeconds = 0, newPageSeconds = 0;
   int pages = 0;
   {
@@ -217,8 +199,8 @@ std::string RunReport(ks::view::TVen& v, ks::view::testing::FakePort& port,
       "and three quarters %.1f, %.1f, %.1f MiB\n",
       at(0), n, at(n - 1), at(n / 4), at(n / 2), at(3 * n / 4));
   char line[160];
-  std::snprintf(line, sizeof line, "print_report: %.2f ms per chart, baseline %.2f ms per chart, ratio %.2f%s\n",
-                perChart, image, perChart / image, viaSvg ? " (pictures through SVG)" : "");
+  std::snprintf(line, sizeof line, "print_report: %.2f ms per chart, baseline %.2f ms per chart, ratio %.2f\n",
+                perChart, image, perChart / image);
   return line;
 }
 
@@ -230,12 +212,7 @@ int main(int argc, char** argv) {
   setenv("STXXLERRLOGFILE", "/dev/null", 0);
   QApplication app(argc, argv);
   ks::charts::InstallQtChartEnvironment();
-  ks::SetKestrumDbLibraryPath(ExeFolder() + "/../bin/libs/libKestrumDB.so");
-  std::string why;
-  if (!ks::KestrumDb(&why)) {
-    std::printf("cannot bind the database library: %s\n", why.c_str());
-    return 1;
-  }
+  if (!ks::bench::BindBuiltDatabase()) return 1;
   const bool small = std::getenv("KESTRUM_BENCH_SMALL") != nullptr;
   const char* tmp = std::getenv("TMPDIR");
   const char* pdfName = std::getenv("KESTRUM_BENCH_PDF");
@@ -271,16 +248,7 @@ int main(int argc, char** argv) {
   std::printf("demo week: %d records (%s mode), %zu stretch(es), %zu windows of 1 hour, %zu charts shown\n",
               store.ItemCount(), store.IsDatabaseMode() ? "database" : "memory", plan.size(), windows, shown.size());
 
-  const char* which = std::getenv("KESTRUM_BENCH_PICTURE");
-  const std::string mode = which ? which : "both";
-  std::string last;
-  for (bool viaSvg : {false, true}) {
-    if (mode != "both" && mode != (viaSvg ? "svg" : "forward")) continue;
-    std::printf("-- chart pictures %s\n", viaSvg ? "recorded as SVG and rendered onto the page (texts become outlines)"
-                                                 : "forwarded to the page's painter (vectors and texts)");
-    const std::string line = RunReport(*v, port, plan, shown, viaSvg ? pdf + ".svg.pdf" : pdf, viaSvg);
-    if (last.empty() || !viaSvg) last = line;  // the forwarded run's figure closes
-  }
+  const std::string last = RunReport(*v, port, plan, shown, pdf);
   std::printf("%s", last.c_str());
   v->UnsavedChanges = false;
   v->close();

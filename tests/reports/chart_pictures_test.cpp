@@ -1,7 +1,6 @@
-// The chart pictures of print current page on a PDF printer: drawn straight
-// through to the page's painter, the chart's texts stay texts and keep the
-// size they have in the picture recorded through SVG (the size the chart
-// kit laid them out with against the frame).
+// The chart pictures on a PDF printer: drawn straight onto the page's
+// painter, the chart's texts stay texts and keep the size the chart kit laid
+// them out with against the frame, and a chart of the view keeps its bounds.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -11,7 +10,6 @@
 
 #include "app/charts/kit/chart_painter.h"
 #include "app/reports/dialog/chart_picture.h"
-#include "app/reports/dialog/qt_chart_pictures.h"
 #include "app/reports/dialog/report_job.h"
 #include "tests/shell/qt_app.h"
 
@@ -39,7 +37,7 @@ std::pair<int, int> BlueColumns(const QImage& page) {
   return {left, right};
 }
 
-TEST(ChartPictures, ForwardedTextsStayTextsAtTheirSizeAgainstTheFrame) {
+TEST(ChartPictures, TextsStayTextsAtTheirSizeAgainstTheFrame) {
   TestApp();
   charts::InstallQtChartEnvironment();
   QTemporaryDir dir;
@@ -51,40 +49,46 @@ TEST(ChartPictures, ForwardedTextsStayTextsAtTheirSizeAgainstTheFrame) {
   chart.Legend.Visible = false;
   auto* line = chart.AddNew<charts::TFastLineSeries>();
   for (int i = 0; i < 40; ++i) line->AddXY(i, (i * 7) % 11);
-  std::vector<std::pair<int, int>> title;
-  for (bool forwarded : {true, false}) {
-    const QString pdf = dir.path() + (forwarded ? "/forwarded.pdf" : "/svg.pdf");
-    PrintRect r;
-    {
-      QPrinter printer(QPrinter::HighResolution);
-      printer.setOutputFormat(QPrinter::PdfFormat);
-      printer.setOutputFileName(pdf);
-      printer.setPageOrientation(QPageLayout::Landscape);
-      QPainter painter(&printer);
-      r = ChartPageRect(0, 1, 3, printer.width(), printer.height());
-      if (forwarded)
-        PaintChartInFrame(painter, chart, r, ChartPictureFrame(r));
-      else
-        PaintChartPicture(painter, chart, r);
-      // The view's chart keeps its bounds.
-      if (forwarded) {
-        EXPECT_EQ(chart.Left(), 5);
-        EXPECT_EQ(chart.Width(), 640);
-        EXPECT_EQ(chart.Height(), 200);
-      }
-    }
-    if (forwarded) {
-      EXPECT_TRUE(RunTool("pdftotext", {pdf, "-"}).contains("Scale probe title of the chart"));
-    }
-    RunTool("pdftoppm", {"-r", "50", "-png", "-singlefile", pdf, pdf});
-    const QImage page(pdf + ".png");
-    ASSERT_FALSE(page.isNull());
-    title.push_back(BlueColumns(page));  // the title is the only blue of the chart
+
+  const QString pdf = dir.path() + "/picture.pdf";
+  constexpr int kDpi = 50;
+  PrintRect r, frame;
+  double pageToPng = 0;
+  {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPainter painter(&printer);
+    r = ChartPageRect(0, 1, 3, printer.width(), printer.height());
+    frame = ChartPictureFrame(r);
+    pageToPng = static_cast<double>(kDpi) / printer.resolution();
+    PaintChartPicture(painter, chart, r);
   }
-  const int forwardedWidth = title[0].second - title[0].first;
-  const int svgWidth = title[1].second - title[1].first;
-  ASSERT_GT(svgWidth, 20);
-  EXPECT_NEAR(forwardedWidth, svgWidth, svgWidth / 10) << forwardedWidth << " " << svgWidth;
+  // The view's chart keeps its bounds.
+  EXPECT_EQ(chart.Left(), 5);
+  EXPECT_EQ(chart.Top(), 7);
+  EXPECT_EQ(chart.Width(), 640);
+  EXPECT_EQ(chart.Height(), 200);
+  EXPECT_TRUE(RunTool("pdftotext", {pdf, "-"}).contains("Scale probe title of the chart"));
+
+  RunTool("pdftoppm", {"-r", QString::number(kDpi), "-png", "-singlefile", pdf, pdf});
+  const QImage page(pdf + ".png");
+  ASSERT_FALSE(page.isNull());
+  const auto [pageLeft, pageRight] = BlueColumns(page);  // the title is the only blue of the chart
+  // The same chart laid out in the frame, painted into an image of it.
+  chart.SetBounds(0, 0, frame.right, frame.bottom);
+  QImage image(frame.right, frame.bottom, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter p(&image);
+    charts::PaintChart(chart, p);
+  }
+  const auto [imageLeft, imageRight] = BlueColumns(image);
+  ASSERT_GT(imageRight - imageLeft, 20);
+  const double onPage = (pageRight - pageLeft) / (pageToPng * (r.right - r.left));
+  const double inFrame = static_cast<double>(imageRight - imageLeft) / frame.right;
+  EXPECT_NEAR(onPage, inFrame, inFrame / 10) << onPage << " " << inFrame;
 }
 
 }  // namespace
