@@ -30,11 +30,7 @@ constexpr CentredSpec kCentred[] = {
     {code::EspectroFW, Label::CadenaPowerHarmPhase, "", ViewPanel::PowerHarmonics, 3, CentredValue::SpectrumFirst},
 };
 
-const CentredSpec* CentredOf(uint8_t c) {
-  for (const CentredSpec& s : kCentred)
-    if (s.code == c) return &s;
-  return nullptr;
-}
+const RowsByCode<CentredSpec> CentredOf(kCentred);
 
 // The channel's value as "0.###", or false when the record does not keep it.
 bool ValueText(const CentredSpec& spec, const Base& record, int ch, std::string& text) {

@@ -51,11 +51,7 @@ constexpr EnergyFactorSpec kRows[] = {
     {{code::CosenoPhi, PowerFactor, Label::CadenaCosPhi, PW, -1, 0, 0, None, CR, kSkip14, F5, true}, T, {"", "", ""}},
 };
 
-const EnergyFactorSpec* SpecOf(uint8_t code) {
-  for (const EnergyFactorSpec& r : kRows)
-    if (r.row.code == code) return &r;
-  return nullptr;
-}
+const RowsByCode<EnergyFactorSpec> SpecOf(kRows, [](const EnergyFactorSpec& r) { return r.row.code; });
 
 std::string CaptionOf(const EnergyFactorSpec& spec, SheetPrintView& view) {
   switch (spec.from) {

@@ -23,11 +23,7 @@ constexpr EventSpec kEvents[] = {
     {code::Transitorio, EventForm::Marker, Label::CadenaTransient},
 };
 
-const EventSpec* EventOf(uint8_t c) {
-  for (const EventSpec& e : kEvents)
-    if (e.code == c) return &e;
-  return nullptr;
-}
+const RowsByCode<EventSpec> EventOf(kEvents);
 
 }  // namespace
 

@@ -37,14 +37,7 @@ constexpr FrequencyRowSpec kRows[] = {
 constexpr char kVoltsAmpsOnlyTipo = '3';
 constexpr int kVoltsAmpsOnlyChannel = 4;
 
-const FrequencyRowSpec* RowOf(uint8_t code) {
-  static const auto table = [] {
-    std::array<const FrequencyRowSpec*, 256> t{};
-    for (const FrequencyRowSpec& r : kRows) t[r.code] = &r;
-    return t;
-  }();
-  return table[code];
-}
+const RowsByCode<FrequencyRowSpec> RowOf(kRows);
 
 bool ChannelQualifies(SheetPrintView& view, int ch) {
   const bool voltsAmps = view.ChartShown(ViewPanel::VoltsAmps, ch);

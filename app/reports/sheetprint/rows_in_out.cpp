@@ -26,14 +26,7 @@ constexpr InOutRowSpec kRows[] = {
 // The RMS row of the Voltage and Current page's exponents.
 constexpr int kExpRow = 4;
 
-const InOutRowSpec* RowOf(uint8_t code) {
-  static const auto table = [] {
-    std::array<const InOutRowSpec*, 256> t{};
-    for (const InOutRowSpec& r : kRows) t[r.code] = &r;
-    return t;
-  }();
-  return table[code];
-}
+const RowsByCode<InOutRowSpec> RowOf(kRows);
 
 }  // namespace
 

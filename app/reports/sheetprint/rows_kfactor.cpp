@@ -19,11 +19,7 @@ constexpr RowSpec kRows[] = {
      false},
 };
 
-const RowSpec* RowOf(uint8_t code) {
-  for (const RowSpec& r : kRows)
-    if (r.code == code) return &r;
-  return nullptr;
-}
+const RowsByCode<RowSpec> RowOf(kRows);
 
 }  // namespace
 

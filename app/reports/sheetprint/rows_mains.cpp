@@ -27,14 +27,7 @@ constexpr int kExpRow = 0;
 // The channel after which one more group is stepped over.
 constexpr int kThirdPhase = 2;
 
-const MainsRowSpec* RowOf(uint8_t code) {
-  static const auto table = [] {
-    std::array<const MainsRowSpec*, 256> t{};
-    for (const MainsRowSpec& r : kRows) t[r.code] = &r;
-    return t;
-  }();
-  return table[code];
-}
+const RowsByCode<MainsRowSpec> RowOf(kRows);
 
 }  // namespace
 

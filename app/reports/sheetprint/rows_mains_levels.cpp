@@ -23,11 +23,7 @@ constexpr MainsSpec kMains[] = {
     {code::Mains1V3s, Label::CadenaSignaling, true, Label::Cadena1V3s, 0},
 };
 
-const MainsSpec* MainsOf(uint8_t c) {
-  for (const MainsSpec& s : kMains)
-    if (s.code == c) return &s;
-  return nullptr;
-}
+const RowsByCode<MainsSpec> MainsOf(kMains);
 
 }  // namespace
 

@@ -25,14 +25,7 @@ constexpr PhaseRow kRows[] = {
     {code::TDD, Label::CadenaTDD, 4, UnitForm::ChannelFlags, ViewPanel::Harmonics, true},
 };
 
-const PhaseRow* RowOf(uint8_t code) {
-  static const auto table = [] {
-    std::array<const PhaseRow*, 256> t{};
-    for (const PhaseRow& r : kRows) t[r.code] = &r;
-    return t;
-  }();
-  return table[code];
-}
+const RowsByCode<PhaseRow> RowOf(kRows);
 
 }  // namespace
 

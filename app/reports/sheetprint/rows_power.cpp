@@ -19,11 +19,7 @@ constexpr RowSpec kRows[] = {
     {code::PActiva, Power, Label::CadenaActivePower, PW, 11, 0, 0, Plain, CR, kSkip145, F5, false},
 };
 
-const RowSpec* RowOf(uint8_t code) {
-  for (const RowSpec& r : kRows)
-    if (r.code == code) return &r;
-  return nullptr;
-}
+const RowsByCode<RowSpec> RowOf(kRows);
 
 }  // namespace
 

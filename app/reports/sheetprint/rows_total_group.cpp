@@ -89,14 +89,7 @@ constexpr TotalGroupSpec kRows[] = {
 constexpr int kTotalChannel = 3;
 constexpr int kPowerExpRow = 0;
 
-const TotalGroupSpec* SpecOf(uint8_t code) {
-  static const auto table = [] {
-    std::array<const TotalGroupSpec*, 256> t{};
-    for (const TotalGroupSpec& r : kRows) t[r.code] = &r;
-    return t;
-  }();
-  return table[code];
-}
+const RowsByCode<TotalGroupSpec> SpecOf(kRows);
 
 // The lowest channel of the mask: the one whose values are element 0.
 int FirstChannel(uint8_t mask) {

@@ -61,11 +61,7 @@ constexpr TwoLineSpec kTwoLines[] = {
      true},
 };
 
-const TwoLineSpec* TwoLineOf(uint8_t c) {
-  for (const TwoLineSpec& s : kTwoLines)
-    if (s.code == c) return &s;
-  return nullptr;
-}
+const RowsByCode<TwoLineSpec> TwoLineOf(kTwoLines);
 
 constexpr float kNoMeasurement = -666.0f;
 

@@ -97,14 +97,7 @@ constexpr TotalRow kRows[] = {
     {{code::DVV, Power, Label::CadenaDVV, FL, 0, 0, 0, Plain, CR, kSkip145, F5, false}, FL, false, Gaps::None},
 };
 
-const TotalRow* RowOf(uint8_t code) {
-  static const auto table = [] {
-    std::array<const TotalRow*, 256> t{};
-    for (const TotalRow& r : kRows) t[r.row.code] = &r;
-    return t;
-  }();
-  return table[code];
-}
+const RowsByCode<TotalRow> RowOf(kRows, [](const TotalRow& r) { return r.row.code; });
 
 // The three cells of a channel: plain or scaled texts, the no-data marker,
 // the instrument type's empty cells.

@@ -89,14 +89,7 @@ constexpr RowSpec kRows[] = {
     {code::HarmPollution, Power, Label::CadenaHarmonicPollution, PW, 15, 0, 0, Plain, CR, kSkip145, F5, false},
 };
 
-const RowSpec* RowOf(uint8_t code) {
-  static const auto table = [] {
-    std::array<const RowSpec*, 256> t{};
-    for (const RowSpec& r : kRows) t[r.code] = &r;
-    return t;
-  }();
-  return table[code];
-}
+const RowsByCode<RowSpec> RowOf(kRows);
 
 }  // namespace
 

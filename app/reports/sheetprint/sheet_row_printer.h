@@ -59,6 +59,23 @@ constexpr uint8_t kSkip14 = (1u << 1) | (1u << 4);
 // of a channel (the class finds the channel's slot), or of the record.
 std::string UnitText(const Base& record, UnitForm form, int channel, char tipo);
 
+// A family's rows indexed by type code: the entry of the code, or null.
+// Spec has a `code` member, or key gives the code of an entry.
+template <typename Spec>
+class RowsByCode {
+ public:
+  template <size_t N>
+  explicit RowsByCode(const Spec (&rows)[N]) : RowsByCode(rows, [](const Spec& r) { return r.code; }) {}
+  template <size_t N, typename Key>
+  RowsByCode(const Spec (&rows)[N], Key key) {
+    for (const Spec& r : rows) table_[key(r)] = &r;
+  }
+  const Spec* operator()(uint8_t code) const { return table_[code]; }
+
+ private:
+  std::array<const Spec*, 256> table_{};
+};
+
 class RowPrinter;
 // A family of rows: prints the record's line and returns true when the
 // record is of the family; false leaves the record to the next family.
