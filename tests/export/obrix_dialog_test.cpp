@@ -18,17 +18,14 @@
 #include "app/shell/tvp.h"
 #include "app/view/tven.h"
 #include "tests/export/export_fixture.h"
+#include "tests/shell/desktop_test_support.h"
 #include "tests/shell/fake_seam.h"
 #include "tests/shell/qt_app.h"
 
 namespace ks::shell {
 namespace {
 
-class SilentDialogs : public file::FileDialogs {
- public:
-  Answer Ask(const std::string&, const std::string&) override { return Answer::No; }
-  void Notice(const std::string&) override {}
-};
+using test::SilentDialogs;
 
 std::vector<std::string> Split(const std::string& s, const std::string& sep) {
   std::vector<std::string> out;

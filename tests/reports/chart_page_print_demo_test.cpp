@@ -19,25 +19,16 @@
 #include "app/shell/program_services.h"
 #include "app/shell/tvp.h"
 #include "app/view/tven.h"
+#include "tests/shell/desktop_test_support.h"
 #include "tests/shell/qt_app.h"
 
 namespace ks::shell {
 namespace {
 
+using test::RunTool;
+using test::SilentDialogs;
+
 using namespace charts;  // page numbers
-
-class SilentDialogs : public file::FileDialogs {
- public:
-  Answer Ask(const std::string&, const std::string&) override { return Answer::No; }
-  void Notice(const std::string&) override {}
-};
-
-QString RunTool(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  p.waitForFinished(60000);
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 struct Bounds {
   int left, top, width, height;

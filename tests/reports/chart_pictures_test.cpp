@@ -11,17 +11,13 @@
 #include "app/charts/kit/chart_painter.h"
 #include "app/reports/dialog/chart_picture.h"
 #include "app/reports/dialog/report_job.h"
+#include "tests/shell/desktop_test_support.h"
 #include "tests/shell/qt_app.h"
 
 namespace ks::reports {
 namespace {
 
-QString RunTool(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  p.waitForFinished(30000);
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
+using test::RunTool;
 
 // The left and right edge of the blue ink of a page (the chart's title).
 std::pair<int, int> BlueColumns(const QImage& page) {

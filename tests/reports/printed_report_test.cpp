@@ -22,36 +22,16 @@
 #include "app/shell/tvp.h"
 #include "app/shell/tvp_print_report.h"
 #include "app/view/tven.h"
+#include "tests/shell/desktop_test_support.h"
 #include "tests/shell/qt_app.h"
 
 namespace ks::shell {
 namespace {
 
-class SilentDialogs : public file::FileDialogs {
- public:
-  Answer Ask(const std::string&, const std::string&) override { return Answer::No; }
-  void Notice(const std::string&) override {}
-};
-
-std::string Pictures() {
-  const char* build = std::getenv("KESTRUM_BUILD_DIR");
-  const std::string pictures = std::string(build ? build : ".") + "/pictures";
-  std::filesystem::create_directories(pictures);
-  return pictures;
-}
-
-QString RunTool(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  p.waitForFinished(60000);
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int PdfPages(const QString& pdf) {
-  const QRegularExpressionMatch m =
-      QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(RunTool("pdfinfo", {pdf}));
-  return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
+using test::PdfPages;
+using test::PictureFolder;
+using test::RunTool;
+using test::SilentDialogs;
 
 // The main window with the demonstration week open, the report dialog made
 // for it and the program's printer writing a PDF file.
@@ -99,7 +79,7 @@ struct Demo {
   }
 
   QString Print(const QString& name) {
-    const QString pdf = QString::fromStdString(Pictures()) + "/" + name + ".pdf";
+    const QString pdf = QString::fromStdString(PictureFolder()) + "/" + name + ".pdf";
     std::filesystem::remove(pdf.toStdString());
     QPrinter& printer = TVP::Printer();
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -167,12 +147,12 @@ TEST(PrintedReport, DemoWeekSummaryEventsVoltsAmpsAndHarmonicsByDay) {
   const QRegularExpression title(QRegularExpression::escape(va) + QStringLiteral("\\. From \\S+ \\S+ To \\S+ \\S+"));
   EXPECT_EQ(static_cast<size_t>(text.count(title)), windows * d.Shown(charts::kPageVoltsAmps)) << va.toStdString();
   EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Harmonics\\. From \\S+ \\S+ To"))));
-  std::ofstream(Pictures() + "/printed_report_demo_day.txt") << text.toStdString();
+  std::ofstream(PictureFolder() + "/printed_report_demo_day.txt") << text.toStdString();
   // The first chart page for a person to look at.
   const int firstChartPage = summaryPages + eventPages + 1;
   RunTool("pdftoppm", {"-png", "-r", "50", "-f", QString::number(firstChartPage), "-l", QString::number(firstChartPage),
-                       "-singlefile", pdf, QString::fromStdString(Pictures() + "/printed_report_chart_page")});
-  EXPECT_TRUE(std::filesystem::exists(Pictures() + "/printed_report_chart_page.png"));
+                       "-singlefile", pdf, QString::fromStdString(PictureFolder() + "/printed_report_chart_page")});
+  EXPECT_TRUE(std::filesystem::exists(PictureFolder() + "/printed_report_chart_page.png"));
 }
 
 // Every section the demo offers, at "1 week": the event sections leave the
@@ -209,7 +189,7 @@ TEST(PrintedReport, DemoWeekEverySectionItOffers) {
   // The RMS-event titles end in the event's number, counted from 1.
   for (const char* n : {"1", "2"})
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("(^|\\n)RMS Event[^\\n]*\\. %1\\n").arg(n)))) << n;
-  std::ofstream(Pictures() + "/printed_report_demo_all.txt") << text.toStdString();
+  std::ofstream(PictureFolder() + "/printed_report_demo_all.txt") << text.toStdString();
 }
 
 // Nothing prints when the logo cannot be used (the dialog keeps its OK) or
@@ -256,8 +236,8 @@ TEST(PrintedReport, RangeFromADateItemWithATimeOfDayStillPrintsThePowerWave) {
   EXPECT_GT(waveform->SeriesCount(), 0);
   EXPECT_EQ(waveform->Legend.LegendStyle, charts::lsSeries);
   EXPECT_EQ(waveform->Width(), width);
-  RunTool("pdftoppm",
-          {"-png", "-r", "50", "-singlefile", pdf, QString::fromStdString(Pictures() + "/printed_report_powerwave")});
+  RunTool("pdftoppm", {"-png", "-r", "50", "-singlefile", pdf,
+                       QString::fromStdString(PictureFolder() + "/printed_report_powerwave")});
 }
 
 TEST(PrintedReport, ReportWaveformChartTakesTheViewsMouseZoom) {
@@ -304,7 +284,7 @@ TEST(PrintedReport, ThrowingFillerEndsTheJobAndGivesTheDialogBack) {
   for (bool legendOn : {false, true}) {
     d.main->ViewLegend->setChecked(legendOn);
     d.Choose({d.dialog->CBVoltsAmps}, 1);
-    const QString pdf = QString::fromStdString(Pictures()) + "/printed_report_throwing.pdf";
+    const QString pdf = QString::fromStdString(PictureFolder()) + "/printed_report_throwing.pdf";
     {
       PdfTarget target(pdf);
       bool legendDuring = false;

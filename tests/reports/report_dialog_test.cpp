@@ -21,31 +21,16 @@
 #include "app/shell/program_services.h"
 #include "app/shell/tvp.h"
 #include "app/view/tven.h"
+#include "tests/shell/desktop_test_support.h"
 #include "tests/shell/fake_seam.h"
 #include "tests/shell/qt_app.h"
 
 namespace ks::shell {
 namespace {
 
-class SilentDialogs : public file::FileDialogs {
- public:
-  Answer Ask(const std::string&, const std::string&) override { return Answer::No; }
-  void Notice(const std::string&) override {}
-};
-
-std::string Pictures() {
-  const char* build = std::getenv("KESTRUM_BUILD_DIR");
-  const std::string pictures = std::string(build ? build : ".") + "/pictures";
-  std::filesystem::create_directories(pictures);
-  return pictures;
-}
-
-QString RunTool(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  p.waitForFinished(30000);
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
+using test::PictureFolder;
+using test::RunTool;
+using test::SilentDialogs;
 
 // The main window with one demonstration measurement open.
 struct Opened {
@@ -90,14 +75,14 @@ TEST(ReportDialog, DemoWeekBoxesListsAndPictures) {
     EXPECT_EQ(d->CBInitialTime->itemText(0), "0 h.");
     EXPECT_EQ(d->CBInitialTime->itemData(0).toInt(), 0);
     EXPECT_FALSE(d->ReportTabs->isTabVisible(1));  // no monitor block
-    d->grab().save(QString::fromStdString(Pictures() + "/report_dialog_print_tab.png"));
+    d->grab().save(QString::fromStdString(PictureFolder() + "/report_dialog_print_tab.png"));
     d->BotonCancelClick();
   });
   o.main->BotonPrintReportClick();
   EXPECT_TRUE(shown);
 
   // The Summary page and the event list on a PDF printer.
-  const QString pdf = QString::fromStdString(Pictures() + "/report_demo_summary_events.pdf");
+  const QString pdf = QString::fromStdString(PictureFolder() + "/report_demo_summary_events.pdf");
   {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -126,9 +111,9 @@ TEST(ReportDialog, DemoWeekBoxesListsAndPictures) {
     EXPECT_TRUE(text.contains(QString::fromLatin1(caption))) << caption;
   EXPECT_TRUE(text.contains("Demo Industries"));
   EXPECT_TRUE(text.contains("ms."));
-  RunTool("pdftoppm",
-          {"-png", "-r", "60", "-f", "1", "-l", "1", pdf, QString::fromStdString(Pictures() + "/report_demo_page")});
-  std::ofstream(Pictures() + "/report_demo_summary_events.txt") << text.toStdString();
+  RunTool("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", pdf,
+                       QString::fromStdString(PictureFolder() + "/report_demo_page")});
+  std::ofstream(PictureFolder() + "/report_demo_summary_events.txt") << text.toStdString();
 }
 
 TEST(ReportDialog, MonitorDemoStandardsTabAndJob) {
@@ -161,7 +146,7 @@ TEST(ReportDialog, MonitorDemoStandardsTabAndJob) {
     EXPECT_TRUE(d->ReportTabs->isTabVisible(1));
     EXPECT_TRUE(d->CBEventList->isChecked());
     d->ReportTabs->setCurrentWidget(d->TabSheet2);
-    d->grab().save(QString::fromStdString(Pictures() + "/report_dialog_standards_tab.png"));
+    d->grab().save(QString::fromStdString(PictureFolder() + "/report_dialog_standards_tab.png"));
     d->RBSaveReport->setChecked(true);
     d->BotonOKClick();
     EXPECT_EQ(started, 0);

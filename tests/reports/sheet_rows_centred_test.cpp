@@ -13,14 +13,6 @@ namespace {
 using namespace sheet_test;
 using V = std::vector<std::pair<int, std::string>>;
 
-// Cells as (column widths after the duration step, text).
-V Cells(const Page& p, const std::string& caption, int valueStart, int cw) {
-  V out;
-  for (auto& [x, text] : RowTexts(p, caption))
-    if (x >= valueStart) out.emplace_back((x - valueStart) / cw, text);
-  return out;
-}
-
 // A flicker record whose slot s holds 0.1 * (s + 8).
 std::function<OwnedRecord()> Flicker(uint8_t code, uint8_t mask) {
   return [=] {
@@ -98,7 +90,7 @@ TEST(SheetRowsCentred, OneValueInTheMiddleOfEachGroup) {
     const int cw = ticked <= 3 ? 7016 / 15 : ticked == 4 ? 7016 / 18 : 7016 / 21;
     const int valueStart = StepColumns(cw / 2, kTimeColumnFactor, cw) + 3 * cw;  // Duration ticked
     ASSERT_NE(p.Find(c.caption), nullptr) << c.name;
-    EXPECT_EQ(Cells(p, c.caption, valueStart, cw), c.cells) << c.name;
+    EXPECT_EQ(ValueCells(p, c.caption, valueStart, cw), c.cells) << c.name;
   }
 }
 

@@ -10,14 +10,6 @@ namespace {
 using namespace sheet_test;
 using V = std::vector<std::pair<int, std::string>>;
 
-// Cells as (column widths after the first value column, text).
-V Cells(const Page& p, const std::string& caption, int valueStart, int cw) {
-  V out;
-  for (auto& [x, text] : RowTexts(p, caption))
-    if (x >= valueStart) out.emplace_back((x - valueStart) / cw, text);
-  return out;
-}
-
 TEST(SheetRowsEvents, RapidVoltageChangesAndTransients) {
   auto rvc = [](uint8_t phase, float level) {
     return [=] {
@@ -75,7 +67,7 @@ TEST(SheetRowsEvents, RapidVoltageChangesAndTransients) {
     for (int k = kPhase1; k <= kTotal; ++k) ticked += c.boxes[static_cast<size_t>(k)] ? 1 : 0;
     const int cw = ticked <= 3 ? 7016 / 15 : ticked == 4 ? 7016 / 18 : 7016 / 21;
     const int valueStart = StepColumns(cw / 2, kTimeColumnFactor, cw) + 3 * cw;  // Duration ticked
-    EXPECT_EQ(Cells(p, c.caption, valueStart, cw), c.cells) << c.name;
+    EXPECT_EQ(ValueCells(p, c.caption, valueStart, cw), c.cells) << c.name;
     EXPECT_EQ(RowTexts(p, c.caption).size(), 2 + c.cells.size()) << c.name;  // no duration text
   }
 }

@@ -12,14 +12,6 @@ namespace {
 using namespace sheet_test;
 using V = std::vector<std::pair<int, std::string>>;
 
-// Cells as (column widths after the first value column, text).
-V Cells(const Page& p, const std::string& caption, int valueStart, int cw) {
-  V out;
-  for (auto& [x, text] : RowTexts(p, caption))
-    if (x >= valueStart) out.emplace_back((x - valueStart) / cw, text);
-  return out;
-}
-
 TEST(SheetRowsMainsLevels, GroupsByShownChartAndChannel) {
   constexpr auto MS = ViewPanel::MainsSignaling;
   auto level = [](uint8_t code, uint8_t mask, float value) {
@@ -99,7 +91,7 @@ TEST(SheetRowsMainsLevels, GroupsByShownChartAndChannel) {
     const int cw = ticked <= 3 ? 7016 / 15 : ticked == 4 ? 7016 / 18 : 7016 / 20;
     const int valueStart = StepColumns(StepColumns(cw / 2, kTimeColumnFactor, cw), 1.5, cw);
     ASSERT_NE(p.Find(c.caption), nullptr) << c.name;
-    EXPECT_EQ(Cells(p, c.caption, valueStart, cw), c.cells) << c.name;
+    EXPECT_EQ(ValueCells(p, c.caption, valueStart, cw), c.cells) << c.name;
   }
 }
 

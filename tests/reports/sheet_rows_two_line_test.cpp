@@ -14,14 +14,6 @@ namespace {
 using namespace sheet_test;
 using V = std::vector<std::pair<int, std::string>>;
 
-// Cells as (column widths after the first value column, text).
-V Cells(const Page& p, const std::string& caption, int valueStart, int cw) {
-  V out;
-  for (auto& [x, text] : RowTexts(p, caption))
-    if (x >= valueStart) out.emplace_back((x - valueStart) / cw, text);
-  return out;
-}
-
 // A record of the code with the mask, its slot values set by `set`.
 std::function<OwnedRecord()> Rec(uint8_t code, uint8_t mask, std::function<void(Medida&)> set = {}) {
   return [=] {
@@ -207,7 +199,7 @@ TEST(SheetRowsTwoLine, LinesByCountersAndCodeRules) {
     const int cw = ticked <= 3 ? 7016 / 15 : ticked == 4 ? 7016 / 18 : 7016 / 20;
     const int valueStart = StepColumns(StepColumns(cw / 2, kTimeColumnFactor, cw), 1.5, cw);
     ASSERT_NE(p.Find(c.caption), nullptr) << c.name;
-    EXPECT_EQ(Cells(p, c.caption, valueStart, cw), c.cells) << c.name;
+    EXPECT_EQ(ValueCells(p, c.caption, valueStart, cw), c.cells) << c.name;
   }
 }
 

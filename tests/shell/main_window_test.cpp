@@ -18,17 +18,13 @@
 #include "app/shell/program_services.h"
 #include "app/shell/tvp.h"
 #include "app/view/tven.h"
+#include "tests/shell/desktop_test_support.h"
 #include "tests/shell/qt_app.h"
 
 namespace ks::shell {
 namespace {
 
-class SilentDialogs : public file::FileDialogs {
- public:
-  Answer Ask(const std::string&, const std::string&) override { return Answer::No; }
-  void Notice(const std::string& t) override { notices.push_back(t); }
-  std::vector<std::string> notices;
-};
+using test::SilentDialogs;
 
 TEST(MainWindow, OpensTheDemoMeasurementIntoAView) {
   TestApp();

@@ -19,12 +19,15 @@
 #include "app/model/texts/translated_text_table.h"
 #include "app/reports/dialog/report_view.h"
 #include "app/shell/tvp.h"
+#include "tests/shell/desktop_test_support.h"
 #include "tests/shell/fake_seam.h"
 #include "tests/shell/fake_view.h"
 #include "tests/shell/qt_app.h"
 
 namespace ks::shell {
 namespace {
+
+using test::RunTool;
 
 using namespace charts;  // page numbers
 
@@ -55,13 +58,6 @@ struct NamingPrinter : PagePrinter {
   void PrintFreqUnbalPage(QPainter& p, QPrinter&, view::ViewWindowPort&) override { Name(p, "PrintFreqUnbalPage"); }
   void PrintRvcPage(QPainter& p, QPrinter&, view::ViewWindowPort&) override { Name(p, "PrintRvcPage"); }
 };
-
-QString RunTool(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  p.waitForFinished(20000);
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 struct Print {
   Print() {

@@ -14,16 +14,13 @@
 #include "app/shell/program_services.h"
 #include "app/shell/tvp.h"
 #include "app/view/tven.h"
+#include "tests/shell/desktop_test_support.h"
 #include "tests/shell/qt_app.h"
 
 namespace ks::statpage {
 namespace {
 
-class SilentDialogs : public file::FileDialogs {
- public:
-  Answer Ask(const std::string&, const std::string&) override { return Answer::No; }
-  void Notice(const std::string&) override {}
-};
+using test::SilentDialogs;
 
 std::string Cell(view::TVen& v, const char* grid, int row, int column) {
   const QTableWidgetItem* item = v.ControlAs<QTableWidget>(grid)->item(row, column);

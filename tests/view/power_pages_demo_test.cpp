@@ -11,16 +11,13 @@
 #include "app/shell/program_services.h"
 #include "app/shell/tvp.h"
 #include "app/view/tven.h"
+#include "tests/shell/desktop_test_support.h"
 #include "tests/shell/qt_app.h"
 
 namespace ks::view {
 namespace {
 
-class SilentDialogs : public file::FileDialogs {
- public:
-  Answer Ask(const std::string&, const std::string&) override { return Answer::No; }
-  void Notice(const std::string&) override {}
-};
+using test::SilentDialogs;
 
 int SeriesWithPoints(const charts::TChart* chart) {
   int n = 0;
