@@ -2,6 +2,8 @@
 
 #include "app/charts/kit/label_format.h"
 #include "app/model/texts/translated_text_table.h"
+#include "app/reports/dialog/current_page_layout.h"
+#include "app/reports/dialog/report_job.h"
 
 namespace ks::reports {
 
@@ -28,6 +30,17 @@ void PrintChartPicture(PrintCanvas& canvas, ChartPictures& pictures, charts::TCh
   if (frame.bottom <= 0) return;
   pictures.Paint(canvas, chart, r, frame);
   EraseChartPictureEdges(canvas, r);
+}
+
+void PrintHeaderAndWideChart(PageFrame& frame, const CurrentPageHead& head, ChartPictures& pictures,
+                             charts::TChart* chart) {
+  PrintCanvas& canvas = frame.job().canvas();
+  const int w = canvas.PageWidth(), h = canvas.PageHeight();
+  frame.DrawPageHeader(w, h, CurrentPageTitle(head), head.windowCaption);
+  if (!chart) return;
+  const PrintRect r = StatisticsChartRect(w, h);
+  const WhiteChartForPicture white(*chart);
+  PrintChartPicture(canvas, pictures, *chart, r, ChartPictureFrame(r));
 }
 
 }  // namespace ks::reports

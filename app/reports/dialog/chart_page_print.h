@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/charts/kit/chart.h"
+#include "app/reports/dialog/page_frame.h"
 #include "app/reports/dialog/print_canvas.h"
 
 namespace ks::reports {
@@ -59,5 +60,11 @@ void EraseChartPictureEdges(PrintCanvas& canvas, const PrintRect& r);
 // for an empty frame.
 void PrintChartPicture(PrintCanvas& canvas, ChartPictures& pictures, charts::TChart& chart, const PrintRect& r,
                        const PrintRect& frame);
+
+// The header band of the page and, when there is a chart, its picture on a
+// white background in the statistics rectangle across the page (the
+// Statistics and the Dips and Swells pages; their tables follow).
+void PrintHeaderAndWideChart(PageFrame& frame, const CurrentPageHead& head, ChartPictures& pictures,
+                             charts::TChart* chart);
 
 }  // namespace ks::reports
