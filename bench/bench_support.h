@@ -36,6 +36,14 @@ inline long RssKb() {
   return 0;
 }
 
+// Qt without a display, and the external-memory library's log files
+// nowhere (each only when the environment does not name one).
+inline void QuietOffscreen() {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("STXXLLOGFILE", "/dev/null", 0);
+  setenv("STXXLERRLOGFILE", "/dev/null", 0);
+}
+
 // Binds the database library of the build (bench/../bin/libs); prints why
 // and returns false when it cannot.
 inline bool BindBuiltDatabase() {

@@ -35,6 +35,7 @@
 #include "app/reports/dialog/report_plan.h"
 #include "app/view/tven.h"
 #include "bench/bench_support.h"
+#include "bench/forwarding_canvas.h"
 #include "tests/view/fake_port.h"
 #include "tools/demo/demo_measurement.h"
 
@@ -47,33 +48,15 @@ double RssMiB() { return static_cast<double>(ks::bench::RssKb()) / 1024.0; }
 
 // Forwards to the PDF canvas and times its page ends (the PDF engine writes
 // out and compresses a page's content there).
-class TimingCanvas : public ks::reports::PrintCanvas {
+class TimingCanvas : public ks::bench::ForwardingCanvas {
  public:
-  explicit TimingCanvas(ks::reports::PrintCanvas& to) : to_(to) {}
-  int PageWidth() const override { return to_.PageWidth(); }
-  int PageHeight() const override { return to_.PageHeight(); }
-  void SetFontSize(int points) override { to_.SetFontSize(points); }
-  void SetBold(bool bold) override { to_.SetBold(bold); }
-  int TextWidth(const std::string& text) override { return to_.TextWidth(text); }
-  int TextHeight(const std::string& text) override { return to_.TextHeight(text); }
-  void TextOut(int x, int y, const std::string& text) override { to_.TextOut(x, y, text); }
-  void SetPenWidth(int width) override { to_.SetPenWidth(width); }
-  void SetBrushClear(bool clear) override { to_.SetBrushClear(clear); }
-  void Rectangle(const ks::reports::PrintRect& r) override { to_.Rectangle(r); }
-  void Line(int x0, int y0, int x1, int y1) override { to_.Line(x0, y0, x1, y1); }
-  void StretchImage(const ks::reports::PrintRect& r, const ks::reports::PrintImage& i) override {
-    to_.StretchImage(r, i);
-  }
-  void FillWhite(const ks::reports::PrintRect& r) override { to_.FillWhite(r); }
+  using ForwardingCanvas::ForwardingCanvas;
   void NewPage() override {
     const double t0 = Now();
     to_.NewPage();
     newPageSeconds += Now() - t0;
   }
   double newPageSeconds = 0;
-
- private:
-  ks::reports::PrintCanvas& to_;
 };
 
 // The view as the report's host: the window's cache, the legend item, the
@@ -207,9 +190,7 @@ std::string RunReport(ks::view::TVen& v, ks::view::testing::FakePort& port,
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  setenv("STXXLLOGFILE", "/dev/null", 0);
-  setenv("STXXLERRLOGFILE", "/dev/null", 0);
+  ks::bench::QuietOffscreen();
   QApplication app(argc, argv);
   ks::charts::InstallQtChartEnvironment();
   if (!ks::bench::BindBuiltDatabase()) return 1;

@@ -25,6 +25,7 @@
 #include "app/reports/dialog/qt_print_canvas.h"
 #include "app/reports/sheetprint/sheet_print.h"
 #include "bench/bench_support.h"
+#include "bench/forwarding_canvas.h"
 #include "tools/demo/demo_measurement.h"
 
 namespace {
@@ -77,32 +78,20 @@ class BenchView : public ks::sheetprint::SheetPrintView {
 
 // Forwards to the PDF canvas and keeps the texts and page breaks for the
 // baseline.
-class KeepingCanvas : public ks::reports::PrintCanvas {
+class KeepingCanvas : public ks::bench::ForwardingCanvas {
  public:
-  explicit KeepingCanvas(ks::reports::PrintCanvas& to) : to_(to) {}
+  using ForwardingCanvas::ForwardingCanvas;
   struct Text {
     int x, y, size;
     std::string text;
   };
-  int PageWidth() const override { return to_.PageWidth(); }
-  int PageHeight() const override { return to_.PageHeight(); }
   void SetFontSize(int points) override {
     size_ = points;
     to_.SetFontSize(points);
   }
-  void SetBold(bool bold) override { to_.SetBold(bold); }
-  int TextWidth(const std::string& text) override { return to_.TextWidth(text); }
-  int TextHeight(const std::string& text) override { return to_.TextHeight(text); }
   void TextOut(int x, int y, const std::string& text) override {
     texts.push_back({x, y, size_, text});
     to_.TextOut(x, y, text);
-  }
-  void SetPenWidth(int width) override { to_.SetPenWidth(width); }
-  void SetBrushClear(bool clear) override { to_.SetBrushClear(clear); }
-  void Rectangle(const ks::reports::PrintRect& r) override { to_.Rectangle(r); }
-  void Line(int x0, int y0, int x1, int y1) override { to_.Line(x0, y0, x1, y1); }
-  void StretchImage(const ks::reports::PrintRect& r, const ks::reports::PrintImage& i) override {
-    to_.StretchImage(r, i);
   }
   void NewPage() override {
     texts.push_back({-1, -1, 0, {}});
@@ -111,7 +100,6 @@ class KeepingCanvas : public ks::reports::PrintCanvas {
   std::vector<Text> texts;
 
  private:
-  ks::reports::PrintCanvas& to_;
   int size_ = 10;
 };
 

@@ -87,9 +87,7 @@ double ReadWindow(const ks::vector& store, int from, int count, double& sink) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  setenv("STXXLLOGFILE", "/dev/null", 0);
-  setenv("STXXLERRLOGFILE", "/dev/null", 0);
+  ks::bench::QuietOffscreen();
   QApplication app(argc, argv);
   if (!ks::bench::BindBuiltDatabase()) return 1;
   int steps = std::getenv("KESTRUM_BENCH_SMALL") ? 40 : 200;

@@ -93,9 +93,7 @@ int64_t Points(ks::view::TVen& v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  setenv("STXXLLOGFILE", "/dev/null", 0);
-  setenv("STXXLERRLOGFILE", "/dev/null", 0);
+  ks::bench::QuietOffscreen();
   QApplication app(argc, argv);
   if (!ks::bench::BindBuiltDatabase()) return 1;
   uint64_t records = std::getenv("KESTRUM_BENCH_SMALL") ? 300000 : 10000000;
