@@ -18,6 +18,7 @@
 #include "app/model/record_owner.h"
 #include "app/model/records.h"
 #include "app/model/trend_records.h"
+#include "tests/model/record_factory.h"
 
 namespace ks::exporting::test {
 
@@ -51,21 +52,7 @@ R* Add(ks::vector& v, double time, uint8_t mask = 0) {
 
 // A Medida-family record of a code with per-channel values (min, avg, max =
 // v - 1, v, v + 1 for channel slot values v).
-inline OwnedRecord NewRecord(uint8_t code) {
-  return VisitRecordClass(code, [](auto t) -> OwnedRecord {
-    using C = typename decltype(t)::type;
-    if constexpr (std::is_void_v<C>)
-      return OwnedRecord();
-    else if constexpr (std::is_default_constructible_v<C>)
-      return OwnedRecord(new C());
-    else if constexpr (std::is_constructible_v<C, char, int32_t>)
-      return OwnedRecord(new C('5', 0));
-    else if constexpr (std::is_constructible_v<C, char, int32_t, bool, bool>)
-      return OwnedRecord(new C('5', 0, true, true));
-    else
-      return OwnedRecord(new C(int32_t{0}));
-  });
-}
+inline OwnedRecord NewRecord(uint8_t code) { return ks::test::NewRecordOfClass(code); }
 
 inline void AddMedida(ks::vector& v, uint8_t code, double time, uint8_t mask, std::initializer_list<float> values) {
   OwnedRecord owned = NewRecord(code);

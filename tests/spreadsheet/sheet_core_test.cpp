@@ -15,6 +15,7 @@
 #include "app/model/measurement.h"
 #include "app/model/record_bits.h"
 #include "app/model/records.h"
+#include "tests/model/record_factory.h"
 
 namespace ks::spreadsheet {
 namespace {
@@ -23,19 +24,7 @@ constexpr double kDay = 45000.0;
 constexpr double kSecond = 1.0 / 86400.0;
 
 OwnedRecord NewRecord(uint8_t typeCode, uint8_t mask, double time) {
-  OwnedRecord r = VisitRecordClass(typeCode, [](auto t) -> OwnedRecord {
-    using C = typename decltype(t)::type;
-    if constexpr (std::is_void_v<C>)
-      return OwnedRecord();
-    else if constexpr (std::is_default_constructible_v<C>)
-      return OwnedRecord(new C());
-    else if constexpr (std::is_constructible_v<C, char, int32_t>)
-      return OwnedRecord(new C('5', 0));
-    else if constexpr (std::is_constructible_v<C, char, int32_t, bool, bool>)
-      return OwnedRecord(new C('5', 0, true, true));
-    else
-      return OwnedRecord(new C(int32_t{0}));
-  });
+  OwnedRecord r = ks::test::NewRecordOfClass(typeCode);
   r->type = typeCode;
   r->mask = mask;
   r->timeStamp = time;

@@ -13,6 +13,7 @@
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/measurement.h"
 #include "app/model/records.h"
+#include "tests/model/record_factory.h"
 
 namespace ks::statistics::test {
 
@@ -32,19 +33,7 @@ constexpr double kMinute = 1.0 / 1440.0;
 // A record of the class of a code, built as the program builds it, then
 // given the code (two old spectrum classes stamp another).
 inline OwnedRecord NewRecord(uint8_t code) {
-  OwnedRecord r = VisitRecordClass(code, [](auto t) -> OwnedRecord {
-    using C = typename decltype(t)::type;
-    if constexpr (std::is_void_v<C>)
-      return OwnedRecord();
-    else if constexpr (std::is_default_constructible_v<C>)
-      return OwnedRecord(new C());
-    else if constexpr (std::is_constructible_v<C, char, int32_t>)
-      return OwnedRecord(new C('5', 0));
-    else if constexpr (std::is_constructible_v<C, char, int32_t, bool, bool>)
-      return OwnedRecord(new C('5', 0, true, true));
-    else
-      return OwnedRecord(new C(int32_t{0}));
-  });
+  OwnedRecord r = ks::test::NewRecordOfClass(code);
   if (r) r->type = code;
   return r;
 }

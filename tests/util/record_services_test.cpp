@@ -11,28 +11,14 @@
 #include "app/model/record_kinds.h"
 #include "app/model/records.h"
 #include "app/model/util_time.h"
+#include "tests/model/record_factory.h"
 
 namespace {
 
 using namespace ks;
 
 // A new record of the class of code, made apart from the code under test.
-Base* NewRecordOfClass(uint8_t code) {
-  return VisitRecordClass(code, [](auto id) -> Base* {
-    using C = typename decltype(id)::type;
-    if constexpr (std::is_void_v<C>) {
-      return nullptr;
-    } else if constexpr (std::is_default_constructible_v<C>) {
-      return new C();
-    } else if constexpr (std::is_constructible_v<C, char, int32_t>) {
-      return new C('5', 0);
-    } else if constexpr (std::is_constructible_v<C, char, int32_t, bool, bool>) {
-      return new C('5', 0, true, true);
-    } else {
-      return new C(int32_t{0});
-    }
-  });
-}
+Base* NewRecordOfClass(uint8_t code) { return test::NewRecordOfClass(code).release(); }
 
 TEST(DeleteRecordByType, EveryTypeCodeFreesItsOwnClass) {
   for (int code = 0; code < kTypeCodeCount; ++code) {
