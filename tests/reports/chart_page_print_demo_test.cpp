@@ -19,6 +19,7 @@
 #include "app/shell/program_services.h"
 #include "app/shell/tvp.h"
 #include "app/view/tven.h"
+#include "tests/reports/opened_demo.h"
 #include "tests/shell/desktop_test_support.h"
 #include "tests/shell/qt_app.h"
 
@@ -38,19 +39,8 @@ struct Bounds {
 Bounds BoundsOf(const TChart& c) { return {c.Left(), c.Top(), c.Width(), c.Height(), c.Color}; }
 
 TEST(ChartPagePrintDemo, TheDemonstrationsChartPagesToPdf) {
-  TestApp();
-  SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
-  statpage::InstallStatisticsPage(view::InstalledPageServices());
-  const QString demo = qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/demo.hxqo";
-  SilentDialogs dialogs;
-  ShellServices services = MakeProgramServices(dialogs);
-  services.openDialog = [demo](const FileDialogRequest&) { return demo; };
-  auto main = std::make_unique<TVP>(QStringList{"kestrum"}, services);
-  main->createdForms = CreateStartupForms(main.get());
-  main->ShowSplashOnFirstShow = false;
-  main->resize(1200, 800);
-  main->show();
-  main->BotonOpenFileClick();
+  test::OpenedDemo demo("demo.hxqo", [](TVP&) { statpage::InstallStatisticsPage(view::InstalledPageServices()); });
+  TVP* main = demo.main.get();
   view::TVen* v = main->ActiveMeasurementView();
   ASSERT_NE(v, nullptr);
   main->PrintDialog = [](QPrinter&) { return true; };

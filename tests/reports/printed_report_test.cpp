@@ -22,6 +22,7 @@
 #include "app/shell/tvp.h"
 #include "app/shell/tvp_print_report.h"
 #include "app/view/tven.h"
+#include "tests/reports/opened_demo.h"
 #include "tests/shell/desktop_test_support.h"
 #include "tests/shell/qt_app.h"
 
@@ -35,29 +36,13 @@ using test::SilentDialogs;
 
 // The main window with the demonstration week open, the report dialog made
 // for it and the program's printer writing a PDF file.
-struct Demo {
-  SilentDialogs dialogs;
-  ShellServices services;
-  std::unique_ptr<TVP> main;
+struct Demo : test::OpenedDemo {
   reports::TDlgReport* dialog = nullptr;
-  view::TVen* view = nullptr;
   std::vector<std::string> messages;
 
-  explicit Demo(const char* file = "demo.hxqo") {
-    TestApp();
-    // As the program's start-up does.
-    statpage::InstallStatisticsPage(view::InstalledPageServices());
-    SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
-    const QString demo = qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/" + file;
-    services = MakeProgramServices(dialogs);
-    services.openDialog = [demo](const FileDialogRequest&) { return demo; };
-    main = std::make_unique<TVP>(QStringList{"kestrum"}, services);
-    main->createdForms = CreateStartupForms(main.get());
-    main->ShowSplashOnFirstShow = false;
-    main->resize(1200, 800);
-    main->show();
-    main->BotonOpenFileClick();
-    view = main->ActiveMeasurementView();
+  explicit Demo(const char* file = "demo.hxqo")
+      // As the program's start-up does.
+      : OpenedDemo(file, [](TVP&) { statpage::InstallStatisticsPage(view::InstalledPageServices()); }) {
     dialog = main->findChild<reports::TDlgReport*>(QStringLiteral("TDlgReport"));
     if (!dialog) return;
     dialog->SetMessageSink([this](const std::string& m) { messages.push_back(m); });

@@ -21,6 +21,7 @@
 #include "app/shell/program_services.h"
 #include "app/shell/tvp.h"
 #include "app/view/tven.h"
+#include "tests/reports/opened_demo.h"
 #include "tests/shell/desktop_test_support.h"
 #include "tests/shell/fake_seam.h"
 #include "tests/shell/qt_app.h"
@@ -32,29 +33,11 @@ using test::PictureFolder;
 using test::RunTool;
 using test::SilentDialogs;
 
-// The main window with one demonstration measurement open.
-struct Opened {
-  SilentDialogs dialogs;
-  ShellServices services;
-  std::unique_ptr<TVP> main;
-  reports::TDlgReport* dialog = nullptr;
-  view::TVen* view = nullptr;
-
-  explicit Opened(const char* file) {
-    TestApp();
-    SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
-    const QString demo = qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/" + file;
-    services = MakeProgramServices(dialogs);
-    services.openDialog = [demo](const FileDialogRequest&) { return demo; };
-    main = std::make_unique<TVP>(QStringList{"kestrum"}, services);
-    main->createdForms = CreateStartupForms(main.get());
-    main->ShowSplashOnFirstShow = false;
-    main->resize(1200, 800);
-    main->show();
-    main->BotonOpenFileClick();
-    view = main->ActiveMeasurementView();
-    dialog = main->findChild<reports::TDlgReport*>(QStringLiteral("TDlgReport"));
-  }
+// The main window with one demonstration measurement open, and its report dialog.
+struct Opened : test::OpenedDemo {
+  explicit Opened(const char* file)
+      : OpenedDemo(file), dialog(main->findChild<reports::TDlgReport*>(QStringLiteral("TDlgReport"))) {}
+  reports::TDlgReport* dialog;
 };
 
 TEST(ReportDialog, DemoWeekBoxesListsAndPictures) {

@@ -13,6 +13,7 @@
 #include "app/shell/sheet_page_hooks.h"
 #include "app/shell/tvp.h"
 #include "app/view/tven.h"
+#include "tests/reports/opened_demo.h"
 #include "tests/shell/desktop_test_support.h"
 #include "tests/shell/qt_app.h"
 
@@ -23,19 +24,8 @@ using test::RunTool;
 using test::SilentDialogs;
 
 TEST(SheetPrintDemo, SpreadsheetPageToPdf) {
-  TestApp();
-  SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
-  const QString demo = qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/demo.hxqo";
-  SilentDialogs dialogs;
-  ShellServices services = MakeProgramServices(dialogs);
-  services.openDialog = [demo](const FileDialogRequest&) { return demo; };
-  auto main = std::make_unique<TVP>(QStringList{"kestrum"}, services);
-  main->createdForms = CreateStartupForms(main.get());
-  InstallSpreadsheetPage(main.get());
-  main->ShowSplashOnFirstShow = false;
-  main->resize(1200, 800);
-  main->show();
-  main->BotonOpenFileClick();
+  test::OpenedDemo demo("demo.hxqo", [](TVP& main) { InstallSpreadsheetPage(&main); });
+  TVP* main = demo.main.get();
   view::TVen* v = main->ActiveMeasurementView();
   ASSERT_NE(v, nullptr);
   // The page as the user brings it to the front (its handler fills the filter).
