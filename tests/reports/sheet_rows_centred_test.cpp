@@ -85,12 +85,8 @@ TEST(SheetRowsCentred, OneValueInTheMiddleOfEachGroup) {
     v.Add(c.make());
     Page p;
     p.Print(v);
-    int ticked = 0;
-    for (int k = kPhase1; k <= kTotal; ++k) ticked += c.boxes[static_cast<size_t>(k)] ? 1 : 0;
-    const int cw = ticked <= 3 ? 7016 / 15 : ticked == 4 ? 7016 / 18 : 7016 / 21;
-    const int valueStart = StepColumns(cw / 2, kTimeColumnFactor, cw) + 3 * cw;  // Duration ticked
     ASSERT_NE(p.Find(c.caption), nullptr) << c.name;
-    EXPECT_EQ(ValueCells(p, c.caption, valueStart, cw), c.cells) << c.name;
+    EXPECT_EQ(ValueCells(p, c.caption, c.boxes), c.cells) << c.name;
   }
 }
 

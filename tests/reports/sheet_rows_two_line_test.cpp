@@ -194,12 +194,8 @@ TEST(SheetRowsTwoLine, LinesByCountersAndCodeRules) {
     for (const auto& make : c.records) v.Add(make());
     Page p;
     p.Print(v);
-    int ticked = 0;
-    for (int k = kPhase1; k <= kTotal; ++k) ticked += c.boxes[static_cast<size_t>(k)] ? 1 : 0;
-    const int cw = ticked <= 3 ? 7016 / 15 : ticked == 4 ? 7016 / 18 : 7016 / 20;
-    const int valueStart = StepColumns(StepColumns(cw / 2, kTimeColumnFactor, cw), 1.5, cw);
     ASSERT_NE(p.Find(c.caption), nullptr) << c.name;
-    EXPECT_EQ(ValueCells(p, c.caption, valueStart, cw), c.cells) << c.name;
+    EXPECT_EQ(ValueCells(p, c.caption, c.boxes), c.cells) << c.name;
   }
 }
 
