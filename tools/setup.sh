@@ -7,7 +7,7 @@ packages=(
   clang libclang-rt-14-dev
   libstxxl-dev libboost-dev libboost-serialization-dev libboost-filesystem-dev libcurl4-openssl-dev
   qt6-base-dev qt6-svg-dev qt6-serialport-dev
-  gettext fonts-dejavu-core xvfb xauth poppler-utils socat python3 unrtf
+  gettext fonts-dejavu-core fonts-liberation2 xvfb xauth poppler-utils socat python3 unrtf
 )
 missing=()
 for p in "${packages[@]}"; do
