@@ -21,6 +21,7 @@
 #include "app/model/records.h"
 #include "app/model/util_program.h"
 #include "app/model/work_folder.h"
+#include "bench/download/quiet_download_ui.h"
 #include "tools/store_maker/store_maker.h"
 
 namespace dl = ks::download;
@@ -29,23 +30,9 @@ namespace ts = tavik::store;
 
 namespace {
 
+using ks::bench::QuietUi;
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point a) { return std::chrono::duration<double>(Clock::now() - a).count(); }
-
-class QuietUi : public dl::DownloadUi {
- public:
-  void SetStatusText(const std::string&) override {}
-  void SetLoadingText(const std::string&) override {}
-  void ShowMessage(const std::string& t) override { std::fprintf(stderr, "%s\n", t.c_str()); }
-  void ClearList(dl::ListControl) override {}
-  void AddListLine(dl::ListControl, const std::string&, int32_t) override {}
-  void SetConfigurationText(const std::string&) override {}
-  void SetAppModeText(const std::string&) override {}
-  void ShowMonitorPreviewNotice() override {}
-  void SelectFirstParameter() override {}
-  bool Checked(dl::CheckBox) const override { return false; }
-  void SetCheckBox(dl::CheckBox, bool, bool) override {}
-};
 
 ts::DataStore LargeStore(uint32_t records) {
   ts::DataStore s;

@@ -20,6 +20,8 @@
 #include "app/model/measurement.h"
 #include "app/model/util_program.h"
 #include "app/model/work_folder.h"
+#include "bench/bench_support.h"
+#include "bench/download/quiet_download_ui.h"
 #include "tools/store_maker/store_maker.h"
 
 namespace dl = ks::download;
@@ -28,33 +30,12 @@ namespace ts = tavik::store;
 
 namespace {
 
+using ks::bench::QuietUi;
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point a) { return std::chrono::duration<double>(Clock::now() - a).count(); }
 
-class QuietUi : public dl::DownloadUi {
- public:
-  void SetStatusText(const std::string&) override {}
-  void SetLoadingText(const std::string&) override {}
-  void ShowMessage(const std::string& t) override { std::fprintf(stderr, "%s\n", t.c_str()); }
-  void ClearList(dl::ListControl) override {}
-  void AddListLine(dl::ListControl, const std::string&, int32_t) override {}
-  void SetConfigurationText(const std::string&) override {}
-  void SetAppModeText(const std::string&) override {}
-  void ShowMonitorPreviewNotice() override {}
-  void SelectFirstParameter() override {}
-  bool Checked(dl::CheckBox) const override { return false; }
-  void SetCheckBox(dl::CheckBox, bool, bool) override {}
-};
-
-// The resident set in bytes (the second field of /proc/self/statm, in pages).
-long ResidentBytes() {
-  std::FILE* f = std::fopen("/proc/self/statm", "r");
-  if (!f) return 0;
-  long size = 0, resident = 0;
-  if (std::fscanf(f, "%ld %ld", &size, &resident) != 2) resident = 0;
-  std::fclose(f);
-  return resident * 4096;
-}
+// The resident set in bytes.
+long ResidentBytes() { return ks::bench::RssKb() * 1024; }
 
 }  // namespace
 
