@@ -179,15 +179,9 @@ void FillMotorAnalyzerCharts(FillerView& view, const PowerHost& host, TChart* ch
   DefaultSelection(view, page);
 
   // 2. Chart set-up.
-  chart->FreeAllSeries();
-  SetUpFillerLegend(*chart, showLegend, page.legendMenuChecked);
+  ClearTwoAxisChart(*chart, showLegend, page.legendMenuChecked);
   TChartAxis& left = chart->LeftAxis();
   TChartAxis& right = chart->RightAxis();
-  for (TChartAxis* a : {&left, &right}) {
-    a->Automatic = false;
-    a->Title.Caption = " ";
-    a->LabelStyle = talValue;
-  }
 
   // 3. Titles.
   const Configuration& config = view.MeasurementConfig();

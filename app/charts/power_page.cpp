@@ -431,15 +431,9 @@ void FillPowerCharts(FillerView& view, const PowerHost& host, TChart* chart, int
   DefaultSelection(view, host);
 
   // 2. Chart set-up.
-  chart->FreeAllSeries();
-  SetUpFillerLegend(*chart, showLegend, page.legendMenuChecked);
+  ClearTwoAxisChart(*chart, showLegend, page.legendMenuChecked);
   TChartAxis& left = chart->LeftAxis();
   TChartAxis& right = chart->RightAxis();
-  for (TChartAxis* a : {&left, &right}) {
-    a->Automatic = false;
-    a->Title.Caption = " ";
-    a->LabelStyle = talValue;
-  }
 
   // 3. Titles.
   const Configuration& config = view.MeasurementConfig();

@@ -154,6 +154,16 @@ void SetUpFillerLegend(TChart& chart, bool showLegend, bool legendVisible) {
   legend.Visible = legendVisible;
 }
 
+void ClearTwoAxisChart(TChart& chart, bool showLegend, bool legendVisible) {
+  chart.FreeAllSeries();
+  SetUpFillerLegend(chart, showLegend, legendVisible);
+  for (TChartAxis* a : {&chart.LeftAxis(), &chart.RightAxis()}) {
+    a->Automatic = false;
+    a->Title.Caption = " ";
+    a->LabelStyle = talValue;
+  }
+}
+
 const SeriesSwitches& SwitchesOfCode(const SeriesEnv& env, uint8_t code) {
   switch (KindOf(code).viewPanel) {
     case ViewPanel::Power: return env.power;

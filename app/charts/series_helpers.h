@@ -64,6 +64,10 @@ void SetTimeAxisFormat(const SeriesEnv& env, TChart& chart, double span);
 // The legend of a filled chart: the first shown chart of a page draws it, the
 // others keep its room in white; visible as the main window's legend item.
 void SetUpFillerLegend(TChart& chart, bool showLegend, bool legendVisible);
+// A filler's fresh start on a chart of two value axes: no series, the
+// legend as SetUpFillerLegend sets it, both axes manual, labelled by value
+// and titled " " until the filler titles them.
+void ClearTwoAxisChart(TChart& chart, bool showLegend, bool legendVisible);
 
 // The series group that governs trend series of a record kind.
 const SeriesSwitches& SwitchesOfCode(const SeriesEnv& env, uint8_t code);
