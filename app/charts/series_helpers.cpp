@@ -175,6 +175,7 @@ bool AddMedidaSeriesInWindow(const SeriesEnv& env, TChart& chart, const TColor* 
   auto inWindow = [&](const Medida* r) {
     return start <= r->timeStamp && r->timeStamp <= end && MaskBit(channel, r->mask);
   };
+  constexpr std::ptrdiff_t kPrefetchAhead = 8;
   auto first = source.begin();
   while (first != source.end() && !inWindow(*first)) ++first;
   if (first == source.end()) return false;
@@ -207,10 +208,18 @@ bool AddMedidaSeriesInWindow(const SeriesEnv& env, TChart& chart, const TColor* 
     if (std::isnan(v))
       s->AddNullXY(x, 0.0);
     else
-      s->AddXY(x, static_cast<double>(v));
+      s->AddPlainXY(x, static_cast<double>(v));
   };
   for (auto it = first; it != source.end(); ++it) {
     const Medida* r = *it;
+    // Each record is an allocation of its own: ask for the lines of one a
+    // few places ahead while this one is read.
+    if (source.end() - it > kPrefetchAhead) {
+      const char* ahead = reinterpret_cast<const char*>(it[kPrefetchAhead]);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
+      __builtin_prefetch(ahead + 128);
+    }
     if (!inWindow(r)) continue;
     const auto from = sharedSlot ? size_t{0} : static_cast<size_t>(MaskBitSlot(channel, r->mask));
     add(mn, r->timeStamp, value(r->minValues[from]));

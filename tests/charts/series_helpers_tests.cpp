@@ -193,6 +193,9 @@ TEST(AddMedidaSeriesInWindow, DrawsWhatTheWindowCopiesDraw) {
       EXPECT_EQ(got->XValues(), want->XValues());
       EXPECT_EQ(got->YValues(), want->YValues());
       EXPECT_EQ(got->NullIndices(), want->NullIndices());
+      EXPECT_EQ(got->XSorted(), want->XSorted());
+      EXPECT_EQ(got->MaxYValue(), want->MaxYValue());
+      EXPECT_EQ(got->MinYValue(), want->MinYValue());
     }
   }
   // Nothing in the window: no series.
