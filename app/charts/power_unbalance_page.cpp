@@ -2,7 +2,6 @@
 
 #include "app/charts/auto_scale.h"
 #include "app/charts/panel_tables.h"
-#include "app/charts/window_copies.h"
 #include "app/model/record_kinds.h"
 
 namespace ks::charts {
@@ -101,13 +100,12 @@ void FillPowerUnbalanceCharts(FillerView& view, const TrendPageHost& host, TChar
       if (k.angle != angle || !view.PageBoxChecked(k.box)) continue;
       (angle ? angles : amplitudes) = true;
       if (!counts.Present(k.count)) continue;
-      if (cache) {
-        WindowCopies copies = CopyMedidaInWindow(cache->MedidaOf(k.code), k.code, channel, exponents, config.Topol,
-                                                 config.Tipo, start, end);
-        if (!copies.empty())
-          AddMedidaSeries(host.series, *chart, colours, copies.records, channel, angle ? aRightAxis : aLeftAxis,
-                          host.panelView ? host.panelView->ControlCaption(k.box) : std::string(k.box));
-      }
+      // The selected records go straight from the cache into the series:
+      // their scaled values are what window copies would hold.
+      if (cache)
+        AddMedidaSeriesInWindow(host.series, *chart, colours, cache->MedidaOf(k.code), k.code, channel, exponents,
+                                start, end, angle ? aRightAxis : aLeftAxis,
+                                host.panelView ? host.panelView->ControlCaption(k.box) : std::string(k.box));
       TChartAxis& axis = angle ? right : left;
       if (earlier) axis.Title.Caption += ",";
       if (!angle) axis.Title.Caption += UnitPrefixText(exps[static_cast<size_t>(channel)]);

@@ -178,6 +178,72 @@ void AddMedidaSeries(const SeriesEnv& env, TChart& chart, const TColor* colours,
   AddMedidaTriple(chart, colours, records, channel, axis, name, sw, true);
 }
 
+bool AddMedidaSeriesInWindow(const SeriesEnv& env, TChart& chart, const TColor* colours,
+                             const std::vector<Medida*>& source, uint8_t code, int channel, const int (&exponents)[8],
+                             double start, double end, VerticalAxisChoice axis, const std::string& name) {
+  if (channel < 0 || channel > 7) return false;
+  auto inWindow = [&](const Medida* r) {
+    return start <= r->timeStamp && r->timeStamp <= end && MaskBit(channel, r->mask);
+  };
+  constexpr std::ptrdiff_t kPrefetchAhead = 8;
+  auto first = source.begin();
+  while (first != source.end() && !inWindow(*first)) ++first;
+  if (first == source.end()) return false;
+
+  const RecordKind& kind = KindOf(code);
+  const bool sharedSlot = kind.viewPanel == ViewPanel::EnergyLosses;
+  const double divisor = kind.chartScaled ? std::pow(10.0, exponents[channel]) : 1.0;
+  // A copy would carry the code; a record drawn as it stands, its own type.
+  const bool copied = divisor != 1.0 || sharedSlot;
+  const SeriesSwitches& sw = SwitchesOfCode(env, copied ? code : (*first)->type);
+
+  TFastLineSeries* mn = NewStairs(chart, axis);
+  TFastLineSeries* mx = NewStairs(chart, axis);
+  TFastLineSeries* av = NewStairs(chart, axis);
+  mn->Title = Titled(name, texts::Label::CadenaMin);
+  mx->Title = Titled(name, texts::Label::CadenaMax);
+  av->Title = Titled(name, texts::Label::CadenaAvg);
+  mn->SeriesColor = colours[2];
+  mx->SeriesColor = colours[0];
+  av->SeriesColor = colours[1];
+  mn->Active = sw.min;
+  mx->Active = sw.max;
+  av->Active = sw.avg;
+  const auto upTo = static_cast<size_t>(source.end() - first);
+  for (TFastLineSeries* s : {mn, mx, av}) s->Reserve(upTo);
+  // The value a copy would hold: its source's float divided in double and
+  // stored back as a float; unscaled, the source's float itself.
+  auto value = [divisor](float v) { return divisor == 1.0 ? v : static_cast<float>(static_cast<double>(v) / divisor); };
+  auto add = [](TFastLineSeries* s, double x, float v) {
+    if (std::isnan(v))
+      s->AddNullXY(x, 0.0);
+    else
+      s->AddPlainXY(x, static_cast<double>(v));
+  };
+  for (auto it = first; it != source.end(); ++it) {
+    const Medida* r = *it;
+    // Each record is an allocation of its own: ask for the lines of one a
+    // few places ahead while this one is read.
+    if (source.end() - it > kPrefetchAhead) {
+      const char* ahead = reinterpret_cast<const char*>(it[kPrefetchAhead]);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
+      __builtin_prefetch(ahead + 128);
+    }
+    if (!inWindow(r)) continue;
+    const auto from = sharedSlot ? size_t{0} : static_cast<size_t>(MaskBitSlot(channel, r->mask));
+    add(mn, r->timeStamp, value(r->minValues[from]));
+    add(mx, r->timeStamp, value(r->maxValues[from]));
+    add(av, r->timeStamp, value(r->avgValues[from]));
+  }
+  if (name == kIgnoreName) {
+    mn->ShowInLegend = false;
+    mx->ShowInLegend = false;
+    av->ShowInLegend = false;
+  }
+  return true;
+}
+
 #define KS_VOLTS_AMPS_TRIPLE(Fn)                                                                           \
   void Fn(const SeriesEnv& env, TChart& chart, const TColor* colours, const std::vector<Medida*>& records, \
           int channel, VerticalAxisChoice axis, const std::string& name) {                                 \

@@ -76,6 +76,16 @@ const SeriesSwitches& SwitchesOfCode(const SeriesEnv& env, uint8_t code);
 // maximum, average, minimum. Only AddMedidaSeries turns a NaN into a gap.
 void AddMedidaSeries(const SeriesEnv& env, TChart& chart, const TColor* colours, const std::vector<Medida*>& records,
                      int channel, VerticalAxisChoice axis, const std::string& name);
+// The same three series drawn straight from a cache's records of the code,
+// without window copies: the records whose time lies in [start, end] and
+// that hold the channel, the channel's values read from its slot (slot 0 for
+// kinds that keep one value for all channels) and divided by
+// 10^exponents[channel] for kinds the charts scale, exactly as
+// AddMedidaSeries draws the copies CopyMedidaInWindow makes. Adds nothing
+// and returns false when no record is selected.
+bool AddMedidaSeriesInWindow(const SeriesEnv& env, TChart& chart, const TColor* colours,
+                             const std::vector<Medida*>& source, uint8_t code, int channel, const int (&exponents)[8],
+                             double start, double end, VerticalAxisChoice axis, const std::string& name);
 void AddRMSVoltPhNSeries(const SeriesEnv& env, TChart& chart, const TColor* colours,
                          const std::vector<Medida*>& records, int channel, VerticalAxisChoice axis,
                          const std::string& name);

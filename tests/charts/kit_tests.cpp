@@ -180,6 +180,33 @@ TEST(ChartSeries, ExtremesSkipNullAndNaNPoints) {
   EXPECT_TRUE(std::isnan(t->MaxYValue()));
 }
 
+TEST(ChartSeries, PlainPointsKeepTheOrderAndExtremesOfAddXY) {
+  TChart chart;
+  auto* a = chart.AddNew<TFastLineSeries>();
+  auto* b = chart.AddNew<TFastLineSeries>();
+  const double points[][2] = {{1, 5}, {2, -1}, {2, 7}};
+  for (const auto& p : points) {
+    a->AddXY(p[0], p[1]);
+    b->AddPlainXY(p[0], p[1]);
+  }
+  EXPECT_TRUE(b->XSorted());
+  EXPECT_EQ(b->MaxYValue(), 7);  // the extremes are taken now...
+  b->AddPlainXY(3, 9);           // ...and dropped by the next point
+  a->AddXY(3, 9);
+  EXPECT_EQ(b->MaxYValue(), 9);
+  b->AddPlainXY(0.5, 1);  // backwards
+  a->AddXY(0.5, 1);
+  EXPECT_FALSE(b->XSorted());
+  EXPECT_EQ(b->MinXValue(), 0.5);
+  EXPECT_EQ(b->XValues(), a->XValues());
+  EXPECT_EQ(b->YValues(), a->YValues());
+  EXPECT_EQ(b->ValueColor(4), b->SeriesColor);
+  EXPECT_EQ(b->Label(4), "");
+  auto* c = chart.AddNew<TFastLineSeries>();
+  c->AddPlainXY(kNaN, 1);  // a NaN time is out of order too
+  EXPECT_FALSE(c->XSorted());
+}
+
 TEST(ChartSeries, PointColourAndLabelRoundTripIncludingNoColour) {
   TChart chart;
   auto* s = chart.AddNew<BarSeries>();

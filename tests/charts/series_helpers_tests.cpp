@@ -6,6 +6,7 @@
 
 #include "app/charts/kit/label_format.h"
 #include "app/charts/series_helpers.h"
+#include "app/charts/window_copies.h"
 
 namespace ks::charts {
 namespace {
@@ -106,6 +107,103 @@ TEST(AddMedidaSeries, GroupByFirstCode) {
     AddMedidaSeries(env, chart, kTriple, {r.get()}, 0, aLeftAxis, "q");
     EXPECT_TRUE(chart.Series(1)->Active) << int(c.code);
   }
+}
+
+// The series drawn straight from the cache's records must be those of the
+// window copies drawn by AddMedidaSeries: same series, flags and points, bit
+// for bit, for scaled and unscaled kinds, the shared slot of the loss kinds,
+// gaps, the window's bounds and records without the channel.
+TEST(AddMedidaSeriesInWindow, DrawsWhatTheWindowCopiesDraw) {
+  constexpr double kT0 = 40179.0;
+  std::vector<std::unique_ptr<Medida>> owned;
+  auto record = [&](uint8_t code, double t, uint8_t mask, float base) {
+    auto r = std::make_unique<Medida>();
+    r->type = code;
+    r->timeStamp = t;
+    r->mask = mask;
+    for (size_t s = 0; s < 8; ++s) {
+      r->maxValues[s] = base + 0.7f * static_cast<float>(s) + 0.013f;
+      r->avgValues[s] = base + 0.3f * static_cast<float>(s) + 0.011f;
+      r->minValues[s] = base + 0.1f * static_cast<float>(s) + 0.017f;
+    }
+    owned.push_back(std::move(r));
+    return owned.back().get();
+  };
+  auto records = [&](uint8_t code) {
+    std::vector<Medida*> out;
+    out.push_back(record(code, kT0 - kSec, 0x0F, 9.0f));  // before the window
+    out.push_back(record(code, kT0, 0x0F, 1234.567f));
+    out.push_back(record(code, kT0 + kMin, 0x0A, 98765.4f));  // L2 and N only
+    Medida* gap = record(code, kT0 + 2 * kMin, 0x0F, 7.25f);
+    gap->avgValues[0] = gap->avgValues[1] = gap->avgValues[3] = NAN;
+    out.push_back(gap);
+    out.push_back(record(code, kT0 + 3 * kMin, 0x0D, -3.3f));
+    out.push_back(record(code, kT0 + 4 * kMin, 0x0F, 5.5e6f));       // the window's end
+    out.push_back(record(code, kT0 + 4 * kMin + kSec, 0x0F, 1.0f));  // after it
+    return out;
+  };
+  struct Case {
+    uint8_t code;
+    int channel;
+    int exponent;
+    const char* name;
+  } cases[] = {
+      {code::ActLoadUnbalance, 0, 0, "Act Unbal"},
+      {code::ActLoadUnbalance, 1, 3, "Act Unbal"},
+      {code::ReactLoadUnbalance, 3, 6, "React Unbal"},
+      {code::ActLoadUnbalancePhase, 2, 6, "Angle"},
+      {code::TotalLoadUnbalance, 2, -3, "Total Unbal"},
+      {code::LossActive, 3, 0, "Loss"},
+      {code::LossActive, 1, 3, "Loss"},
+      {code::RMSVoltPhN, 3, 0, kIgnoreName},
+      {code::ActLoadUnbalance, 8, 0, "beyond the channels"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.code) << " channel " << c.channel << " exponent " << c.exponent);
+    SeriesEnv env;
+    env.power = {false, true, false, false};
+    env.energyLosses = {true, false, true, false};
+    env.voltsAmps = {true, true, false, false};
+    int exps[8] = {};
+    for (int& e : exps) e = c.exponent;
+    const std::vector<Medida*> source = records(c.code);
+    const double end = kT0 + 4 * kMin;
+
+    TChart copied;
+    WindowCopies copies = CopyMedidaInWindow(source, c.code, c.channel, exps, 0, '5', kT0, end);
+    if (!copies.empty()) AddMedidaSeries(env, copied, kTriple, copies.records, c.channel, aRightAxis, c.name);
+    TChart direct;
+    const bool drawn =
+        AddMedidaSeriesInWindow(env, direct, kTriple, source, c.code, c.channel, exps, kT0, end, aRightAxis, c.name);
+
+    EXPECT_EQ(drawn, !copies.empty());
+    ASSERT_EQ(direct.SeriesCount(), copied.SeriesCount());
+    for (int i = 0; i < copied.SeriesCount(); ++i) {
+      const auto* want = static_cast<const TFastLineSeries*>(copied.Series(i));
+      const auto* got = dynamic_cast<const TFastLineSeries*>(direct.Series(i));
+      ASSERT_NE(got, nullptr);
+      EXPECT_EQ(got->Title, want->Title);
+      EXPECT_EQ(got->SeriesColor, want->SeriesColor);
+      EXPECT_EQ(got->Active, want->Active);
+      EXPECT_EQ(got->ShowInLegend, want->ShowInLegend);
+      EXPECT_EQ(got->VertAxis, want->VertAxis);
+      EXPECT_EQ(got->XDateTime, want->XDateTime);
+      EXPECT_EQ(got->Stairs, want->Stairs);
+      EXPECT_EQ(got->InvertedStairs, want->InvertedStairs);
+      EXPECT_EQ(got->XValues(), want->XValues());
+      EXPECT_EQ(got->YValues(), want->YValues());
+      EXPECT_EQ(got->NullIndices(), want->NullIndices());
+      EXPECT_EQ(got->XSorted(), want->XSorted());
+      EXPECT_EQ(got->MaxYValue(), want->MaxYValue());
+      EXPECT_EQ(got->MinYValue(), want->MinYValue());
+    }
+  }
+  // Nothing in the window: no series.
+  TChart empty;
+  const int none[8] = {};
+  EXPECT_FALSE(AddMedidaSeriesInWindow(SeriesEnv{}, empty, kTriple, records(code::ActLoadUnbalance),
+                                       code::ActLoadUnbalance, 0, none, kT0 + 10.0, kT0 + 11.0, aLeftAxis, "x"));
+  EXPECT_EQ(empty.SeriesCount(), 0);
 }
 
 std::unique_ptr<Interrupcion> InterruptionAt(double t, double duration) {
