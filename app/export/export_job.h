@@ -53,10 +53,21 @@ class ExportOutput {
   void Write(std::string_view utf8);
   // Writes bytes as they stand (already single-byte).
   void WriteBytes(std::string_view bytes);
+  // Writes the UTF-8 text that fill(text) appends to the gathered bytes, as
+  // Write would, without a text of its own in between.
+  template <class Fill>
+  void WriteIn(Fill&& fill) {
+    if (buffer_.capacity() < kBlock * 2) buffer_.reserve(kBlock * 2);
+    const size_t at = buffer_.size();
+    fill(buffer_);
+    Appended(at);
+  }
   bool Finish();  // hands what is gathered to the sink; false when any write failed
   bool Failed() const { return failed_; }
 
  private:
+  static constexpr size_t kBlock = 1 << 16;  // bytes handed to the sink at a time
+  void Appended(size_t at);
   void Drain();
   ExportSink& sink_;
   std::string buffer_;

@@ -147,7 +147,6 @@ int32_t TextExportJob::WriteParameterTable(ExportOutput& out, JobControl& contro
 
   RowBuilder row(job_);
   std::string timeText;
-  std::string rowText;
   double currentTime = 0.0;
   double nextTime = 0.0;
   // Records are read where the container keeps them, without a copy, under
@@ -196,8 +195,7 @@ int32_t TextExportJob::WriteParameterTable(ExportOutput& out, JobControl& contro
     if (flickerOnly) {
       out.Write(row.FlushFlicker(timeText, header.plan));
     } else {
-      row.FlushTo(rowText, timeText, header.plan);
-      out.Write(rowText);
+      out.WriteIn([&](std::string& bytes) { row.FlushAppending(bytes, timeText, header.plan); });
     }
   }
   control.done = count;

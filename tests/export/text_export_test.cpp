@@ -306,6 +306,27 @@ TEST_F(TextExport, UnicodeCaptionsAreWrittenAsCodePageBytes) {
   EXPECT_EQ(bytes, "Date\tTime\t?V/V \x80 ? L1N Avg\t");
 }
 
+// Rows are gathered in the output's own buffer: a row with characters beyond
+// ASCII is encoded there as a text handed to Write is.
+TEST_F(TextExport, RowWrittenInPlaceIsEncodedAsWrittenText) {
+  struct Gather : ExportSink {
+    bool Write(std::string_view b) override { return bytes.append(b), true; }
+    bool Commit(std::string&) override { return true; }
+    std::string bytes;
+  };
+  const std::string rows[] = {"\r\n1.2.2024\t.500\t", "\r\n2.2.2024 \xE2\x82\xAC\t\xCE\x94\t", "\r\n3\t"};
+  Gather written, inPlace;
+  ExportOutput a(written), b(inPlace);
+  for (const std::string& r : rows) {
+    a.Write(r);
+    b.WriteIn([&](std::string& bytes) { bytes += r; });
+  }
+  ASSERT_TRUE(a.Finish());
+  ASSERT_TRUE(b.Finish());
+  EXPECT_EQ(inPlace.bytes, written.bytes);
+  EXPECT_EQ(inPlace.bytes, "\r\n1.2.2024\t.500\t\r\n2.2.2024 \x80\t?\t\r\n3\t");
+}
+
 class SlowSink : public ExportSink {
  public:
   SlowSink(std::unique_ptr<ExportSink> inner, size_t failAfter) : inner_(std::move(inner)), left_(failAfter) {}
