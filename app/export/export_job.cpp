@@ -118,7 +118,7 @@ void ExportOutput::WriteBytes(std::string_view bytes) {
   if (failed_) return;
   if (buffer_.capacity() < kBlock * 2) buffer_.reserve(kBlock * 2);
   buffer_ += bytes;
-  if (buffer_.size() >= kBlock) Drain();
+  if (!callerDrains_ && buffer_.size() >= kBlock) Drain();
 }
 
 void ExportOutput::Appended(size_t at) {
@@ -132,7 +132,7 @@ void ExportOutput::Appended(size_t at) {
     buffer_.resize(at);
     buffer_ += bytes;
   }
-  if (buffer_.size() >= kBlock) Drain();
+  if (!callerDrains_ && buffer_.size() >= kBlock) Drain();
 }
 
 void ExportOutput::Drain() {

@@ -64,6 +64,13 @@ class ExportOutput {
   }
   bool Finish();  // hands what is gathered to the sink; false when any write failed
   bool Failed() const { return failed_; }
+  // From now on the bytes go to the sink only at DrainWhenFull and Finish, so
+  // a caller holding a lock that others wait for writes nothing meanwhile.
+  void LetCallerDrain() { callerDrains_ = true; }
+  bool Full() const { return buffer_.size() >= kBlock; }
+  void DrainWhenFull() {
+    if (Full()) Drain();
+  }
 
  private:
   static constexpr size_t kBlock = 1 << 16;  // bytes handed to the sink at a time
@@ -72,6 +79,7 @@ class ExportOutput {
   ExportSink& sink_;
   std::string buffer_;
   bool failed_ = false;
+  bool callerDrains_ = false;
 };
 
 // A job: it runs once on a worker thread, reads only its snapshot, tests

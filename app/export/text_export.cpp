@@ -151,16 +151,21 @@ int32_t TextExportJob::WriteParameterTable(ExportOutput& out, JobControl& contro
   double nextTime = 0.0;
   // Records are read where the container keeps them, without a copy, under
   // its lock; the lock is taken for a run of records at a time, so a reader
-  // on the GUI thread waits one run at most. The record after the current one
-  // is looked at through the index alone (its type code and time stamp),
-  // which leaves the current record's pointer valid, and so do the cell
-  // writers' reads of the index.
+  // on the GUI thread waits one run at most, and the bytes go to the file
+  // between runs, never under the lock. The record after the current one is
+  // looked at through the index alone (its type code and time stamp), which
+  // leaves the current record's pointer valid, and so do the cell writers'
+  // reads of the index.
   constexpr int32_t kRun = 1024;
   std::unique_lock<std::recursive_mutex> lock;
+  int32_t inRun = 0;
+  out.LetCallerDrain();
   for (int32_t x = 0; x < count; ++x) {
-    if (x % kRun == 0) {
+    if (!lock.owns_lock() || ++inRun == kRun || out.Full()) {
       if (lock.owns_lock()) lock.unlock();
+      out.DrainWhenFull();
       lock = records.ReadLock();
+      inRun = 0;
     }
     if (control.stop) return kJobFailed;
     control.done = x;
