@@ -22,35 +22,29 @@ constexpr char kDigitPairs[] =
 // Three decimals by integer arithmetic: the value rounded half away from zero
 // to thousandths, exactly as the picture formatting rounds it, while the
 // thousandths fit in 15 digits; beyond that the picture formatting itself.
-// Three decimals by integer arithmetic: the value rounded half away from zero
-// to thousandths, exactly as the picture formatting rounds it, while the
-// thousandths fit in 15 digits. The cell (digits and tab) is written at dst,
-// which has room for kFastCellBytes, each byte once and in place (a copy of
-// bytes just written one by one would wait for them); the end of the cell, or
-// nullptr when the value is too large for the integer arithmetic.
-char* WriteThreeDecimals(char* dst, double value, bool leadingZero, char separator) {
+// The cell's tab is written with the digits, so the cell is one append.
+void AppendThreeDecimals(std::string& out, double value, bool leadingZero, const charts::LabelLocale& locale) {
   const double scaled = std::fabs(value) * 1000.0;
-  if (!(scaled < 1e15)) return nullptr;
+  if (!(scaled < 1e15)) {
+    out += KitNumber(leadingZero, value, locale);
+    out += '\t';
+    return;
+  }
   // Rounded half away from zero as std::round does, without its library
   // call: below 2^53 the truncation and the fraction it leaves are exact.
   auto thousandths = static_cast<uint64_t>(scaled);
   if (scaled - static_cast<double>(thousandths) >= 0.5) ++thousandths;
   uint64_t whole = thousandths / 1000;
   const auto frac = static_cast<uint32_t>(thousandths % 1000);
-  int digits = 0;
-  if (whole != 0 || leadingZero) {
-    digits = 1;
-    for (uint64_t limit = 10; digits < 20 && whole >= limit; limit *= 10) ++digits;
-  }
-  const bool minus = value < 0 && thousandths != 0;
-  char* const end = dst + (minus ? 1 : 0) + digits + 5;
+  char buf[32];
+  char* end = buf + sizeof buf;
   char* p = end - 1;
   *p = '\t';
   p -= 2;
   std::memcpy(p, kDigitPairs + 2 * (frac % 100), 2);
   *--p = static_cast<char>('0' + frac / 100);
-  *--p = separator;
-  if (digits > 0) {
+  *--p = locale.DecimalSeparator;
+  if (whole != 0 || leadingZero) {
     // Two digits at a time, in 32 bits while the whole part fits.
     while (whole >= 0x100000000ull) {
       p -= 2;
@@ -70,19 +64,8 @@ char* WriteThreeDecimals(char* dst, double value, bool leadingZero, char separat
       *--p = static_cast<char>('0' + w);
     }
   }
-  if (minus) *--p = '-';
-  return end;
-}
-
-// The cell appended to a text; beyond 15 digits by the picture formatting.
-void AppendThreeDecimals(std::string& out, double value, bool leadingZero, const charts::LabelLocale& locale) {
-  char cell[kFastCellBytes];
-  if (const char* end = WriteThreeDecimals(cell, value, leadingZero, locale.DecimalSeparator)) {
-    out.append(cell, static_cast<size_t>(end - cell));
-    return;
-  }
-  out += KitNumber(leadingZero, value, locale);
-  out += '\t';
+  if (value < 0 && thousandths != 0) *--p = '-';
+  out.append(p, static_cast<size_t>(end - p));
 }
 
 }  // namespace
@@ -98,18 +81,6 @@ void AppendNumberCell(std::string& out, double value, const charts::LabelLocale&
   } else {
     AppendThreeDecimals(out, value, false, locale);
   }
-}
-
-void CellBuffer::Number(double value, const charts::LabelLocale& locale) {
-  Room(kFastCellBytes);
-  if (std::isfinite(value)) {
-    if (char* end = WriteThreeDecimals(buf_ + n_, value, false, locale.DecimalSeparator)) {
-      n_ = static_cast<size_t>(end - buf_);
-      return;
-    }
-  }
-  Flush();
-  AppendNumberCell(out_, value, locale);
 }
 
 std::string NumberCell(double value, const charts::LabelLocale& locale) {

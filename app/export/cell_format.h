@@ -3,8 +3,6 @@
 // durations; the status cell. Texts are UTF-8 until the output encodes them.
 #pragma once
 
-#include <cstddef>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -19,47 +17,6 @@ namespace ks::exporting {
 std::string NumberCell(double value, const charts::LabelLocale& locale);
 // The same cell appended to a text (the row's segments gather them so).
 void AppendNumberCell(std::string& out, double value, const charts::LabelLocale& locale);
-// Room a fast number cell takes at most while it is written.
-inline constexpr size_t kFastCellBytes = 32;
-
-// Cells gathered in a small buffer of their own and appended to a text in one
-// piece (when the buffer fills, at Flush and at the end of its life); nothing
-// else may append to the text meanwhile.
-class CellBuffer {
- public:
-  explicit CellBuffer(std::string& out) : out_(out) {}
-  ~CellBuffer() { Flush(); }
-  CellBuffer(const CellBuffer&) = delete;
-  CellBuffer& operator=(const CellBuffer&) = delete;
-  // The cell AppendNumberCell appends.
-  void Number(double value, const charts::LabelLocale& locale);
-  void Tab() {
-    Room(1);
-    buf_[n_++] = '\t';
-  }
-  void Text(std::string_view s) {
-    if (s.size() > sizeof buf_ - n_) Flush();
-    if (s.size() > sizeof buf_) {
-      out_ += s;
-      return;
-    }
-    std::memcpy(buf_ + n_, s.data(), s.size());
-    n_ += s.size();
-  }
-  void Flush() {
-    if (n_ != 0) out_.append(buf_, n_);
-    n_ = 0;
-  }
-
- private:
-  void Room(size_t bytes) {
-    if (sizeof buf_ - n_ < bytes) Flush();
-  }
-  std::string& out_;
-  size_t n_ = 0;
-  char buf_[512];
-};
-
 // "0.##0\t": the same with the digit before the separator (0.500).
 std::string FlickerCell(double value, const charts::LabelLocale& locale);
 

@@ -301,21 +301,12 @@ uint32_t ArrayCount(const Medida& r) {
   return n;
 }
 
-void AppendValue(CellBuffer& out, const ExportSnapshot& job, double v, bool zeroL) {
+void AppendValue(std::string& out, RowBuilder& row, double v, bool zeroL) {
   if (zeroL && std::isnan(v)) {
-    out.Text("0L\t");
+    out += "0L\t";
     return;
   }
-  out.Number(v, job.locale);
-}
-
-// The status cell of a status word (AppendStatusCell's).
-void AppendStatus(CellBuffer& out, uint32_t status, char tipo) {
-  if (tipo != '5' || !(IsUnstable(status) || IsFlagged(status) || IsOverload(status))) {
-    out.Tab();
-    return;
-  }
-  out.Text(StatusCellOf(status, tipo));
+  row.AppendNumber(out, v);
 }
 
 // The cells of one Medida record for one row of the cell table.
@@ -336,7 +327,7 @@ void WriteCellRow(const Medida& r, RowBuilder& row, const CellRow& d) {
       referenced ? row.ReferenceMask(d.form == Form::CosRef ? ExportHeaderRef::CosPhi : ExportHeaderRef::Loss) : 0;
   const int shift = d.app17Shift && job.tipo == '5' && job.appMode == ks::kAppPowerInverterEfficiency ? 4 : 0;
   const uint32_t count = ArrayCount(r);
-  CellBuffer cells(row.Open(segment));
+  std::string& cells = row.Open(segment);
   for (int i = d.first; i <= d.last; ++i) {
     if (!f[static_cast<size_t>(i)]) continue;
     if (dropNeutral && (i == 3 || i == 7)) continue;
@@ -344,9 +335,9 @@ void WriteCellRow(const Medida& r, RowBuilder& row, const CellRow& d) {
     const int p = HeldSlot(i - d.shift, r.mask, count, shift);
     const auto value = [&](const bounded_array<float, 8>& a) {
       if (p < 0)
-        cells.Tab();
+        cells += '\t';
       else
-        AppendValue(cells, job, a[static_cast<size_t>(p)], d.zeroL);
+        AppendValue(cells, row, a[static_cast<size_t>(p)], d.zeroL);
     };
     bool series = false;
     if (d.form == Form::Counter || d.form == Form::AvgValue) {
@@ -360,9 +351,9 @@ void WriteCellRow(const Medida& r, RowBuilder& row, const CellRow& d) {
     const bool statusColumn = d.form == Form::Series ? series : true;
     if (o.status && statusColumn) {
       if (p < 0 || !d.status)
-        cells.Tab();
+        cells += '\t';
       else
-        AppendStatus(cells, r.statusWords[static_cast<size_t>(p)], job.tipo);
+        AppendStatusCell(cells, r.statusWords[static_cast<size_t>(p)], job.tipo);
     }
   }
 }
@@ -384,18 +375,17 @@ void WriteSingle(const Base& record, RowBuilder& row) {
   if (!row.Claim(segment, record.type)) return;
   const auto& r = static_cast<const UnbalanceVn&>(record);
   const ExportOptions& o = job.options;
-  std::string& text = row.Open(segment);
+  std::string& cells = row.Open(segment);
   // The Min cell replaces the segment's text.
-  if (o.min && !d.append) text.clear();
-  CellBuffer cells(text);
-  if (o.min) cells.Number(r.minValue, job.locale);
-  if (o.avg) cells.Number(r.avgValue, job.locale);
-  if (o.max) cells.Number(r.maxValue, job.locale);
+  if (o.min && !d.append) cells.clear();
+  if (o.min) row.AppendNumber(cells, r.minValue);
+  if (o.avg) row.AppendNumber(cells, r.avgValue);
+  if (o.max) row.AppendNumber(cells, r.maxValue);
   if (o.status) {
     if (d.status)
-      AppendStatus(cells, r.statusFlags, job.tipo);
+      AppendStatusCell(cells, r.statusFlags, job.tipo);
     else
-      cells.Tab();
+      cells += '\t';
   }
 }
 

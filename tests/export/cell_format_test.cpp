@@ -71,31 +71,6 @@ TEST(CellFormat, FastPathEqualsTheLabelFormatting) {
   }
 }
 
-// Cells gathered in the small buffer give the text the appends give, also
-// past the buffer's room, for values of the slow path and for long texts.
-TEST(CellFormat, CellBufferGivesTheAppendedText) {
-  const double values[] = {0.5, -1234.5678, 1e15, -2e300, std::numeric_limits<double>::quiet_NaN(), 65.4325, -0.0};
-  const std::string longText(700, 'x');
-  for (const charts::LabelLocale& loc : {Point(), Comma()}) {
-    std::string expected = "seg:", gathered = "seg:";
-    {
-      CellBuffer cells(gathered);
-      for (int round = 0; round < 40; ++round) {
-        for (double v : values) {
-          AppendNumberCell(expected, v, loc);
-          cells.Number(v, loc);
-        }
-        expected += '\t';
-        cells.Tab();
-        const std::string text = round % 10 == 9 ? longText : std::string("(U OL)\t");
-        expected += text;
-        cells.Text(text);
-      }
-    }
-    EXPECT_EQ(gathered, expected);
-  }
-}
-
 TEST(CellFormat, Durations) {
   const double ms = 1.0 / 86400000.0;
   struct Case {
