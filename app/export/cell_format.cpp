@@ -22,18 +22,24 @@ constexpr char kDigitPairs[] =
 // Three decimals by integer arithmetic: the value rounded half away from zero
 // to thousandths, exactly as the picture formatting rounds it, while the
 // thousandths fit in 15 digits; beyond that the picture formatting itself.
+// The cell's tab is written with the digits, so the cell is one append.
 void AppendThreeDecimals(std::string& out, double value, bool leadingZero, const charts::LabelLocale& locale) {
   const double scaled = std::fabs(value) * 1000.0;
   if (!(scaled < 1e15)) {
     out += KitNumber(leadingZero, value, locale);
+    out += '\t';
     return;
   }
-  const auto thousandths = static_cast<uint64_t>(std::round(scaled));
+  // Rounded half away from zero as std::round does, without its library
+  // call: below 2^53 the truncation and the fraction it leaves are exact.
+  auto thousandths = static_cast<uint64_t>(scaled);
+  if (scaled - static_cast<double>(thousandths) >= 0.5) ++thousandths;
   uint64_t whole = thousandths / 1000;
   const auto frac = static_cast<uint32_t>(thousandths % 1000);
   char buf[32];
   char* end = buf + sizeof buf;
-  char* p = end;
+  char* p = end - 1;
+  *p = '\t';
   p -= 2;
   std::memcpy(p, kDigitPairs + 2 * (frac % 100), 2);
   *--p = static_cast<char>('0' + frac / 100);
@@ -71,10 +77,10 @@ std::string KitNumber(bool leadingZero, double value, const charts::LabelLocale&
 void AppendNumberCell(std::string& out, double value, const charts::LabelLocale& locale) {
   if (!std::isfinite(value)) {
     out += NotFinite(value);
+    out += '\t';
   } else {
     AppendThreeDecimals(out, value, false, locale);
   }
-  out += '\t';
 }
 
 std::string NumberCell(double value, const charts::LabelLocale& locale) {
@@ -87,7 +93,7 @@ std::string FlickerCell(double value, const charts::LabelLocale& locale) {
   if (!std::isfinite(value)) return NotFinite(value) + "\t";
   std::string out;
   AppendThreeDecimals(out, value, true, locale);
-  return out + "\t";
+  return out;
 }
 
 std::string TimeText(double dateTime, const charts::LabelLocale& locale) {

@@ -14,8 +14,6 @@ namespace ks::exporting {
 
 namespace {
 
-constexpr size_t kBlock = 1 << 16;
-
 class TemporaryFileSink : public ExportSink {
  public:
   TemporaryFileSink(std::string target, std::string temp, int fd)
@@ -120,7 +118,21 @@ void ExportOutput::WriteBytes(std::string_view bytes) {
   if (failed_) return;
   if (buffer_.capacity() < kBlock * 2) buffer_.reserve(kBlock * 2);
   buffer_ += bytes;
-  if (buffer_.size() >= kBlock) Drain();
+  if (!callerDrains_ && buffer_.size() >= kBlock) Drain();
+}
+
+void ExportOutput::Appended(size_t at) {
+  if (failed_) {
+    buffer_.resize(at);
+    return;
+  }
+  const std::string_view added(buffer_.data() + at, buffer_.size() - at);
+  if (!IsAscii(added)) {
+    const std::string bytes = text::Utf8ToCp1252(added, '?');
+    buffer_.resize(at);
+    buffer_ += bytes;
+  }
+  if (!callerDrains_ && buffer_.size() >= kBlock) Drain();
 }
 
 void ExportOutput::Drain() {

@@ -53,14 +53,33 @@ class ExportOutput {
   void Write(std::string_view utf8);
   // Writes bytes as they stand (already single-byte).
   void WriteBytes(std::string_view bytes);
+  // Writes the UTF-8 text that fill(text) appends to the gathered bytes, as
+  // Write would, without a text of its own in between.
+  template <class Fill>
+  void WriteIn(Fill&& fill) {
+    if (buffer_.capacity() < kBlock * 2) buffer_.reserve(kBlock * 2);
+    const size_t at = buffer_.size();
+    fill(buffer_);
+    Appended(at);
+  }
   bool Finish();  // hands what is gathered to the sink; false when any write failed
   bool Failed() const { return failed_; }
+  // From now on the bytes go to the sink only at DrainWhenFull and Finish, so
+  // a caller holding a lock that others wait for writes nothing meanwhile.
+  void LetCallerDrain() { callerDrains_ = true; }
+  bool Full() const { return buffer_.size() >= kBlock; }
+  void DrainWhenFull() {
+    if (Full()) Drain();
+  }
 
  private:
+  static constexpr size_t kBlock = 1 << 16;  // bytes handed to the sink at a time
+  void Appended(size_t at);
   void Drain();
   ExportSink& sink_;
   std::string buffer_;
   bool failed_ = false;
+  bool callerDrains_ = false;
 };
 
 // A job: it runs once on a worker thread, reads only its snapshot, tests

@@ -117,6 +117,11 @@ std::string RowBuilder::Flush(const std::string& timeText, const ColumnPlan& pla
 void RowBuilder::FlushTo(std::string& out, const std::string& timeText, const ColumnPlan& plan) {
   out.clear();
   out.reserve(flushBytes_);
+  FlushAppending(out, timeText, plan);
+}
+
+void RowBuilder::FlushAppending(std::string& out, const std::string& timeText, const ColumnPlan& plan) {
+  const size_t start = out.size();
   out += timeText;
   out += '\t';
   if (!flushPlanned_) {
@@ -137,7 +142,7 @@ void RowBuilder::FlushTo(std::string& out, const std::string& timeText, const Co
     }
   }
   Clear();
-  if (out.size() > flushBytes_) flushBytes_ = out.size();
+  if (out.size() - start > flushBytes_) flushBytes_ = out.size() - start;
 }
 
 std::string RowBuilder::FlushFlicker(const std::string& timeText, const ColumnPlan& plan) {

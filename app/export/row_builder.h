@@ -83,6 +83,8 @@ class RowBuilder {
   std::string Flush(const std::string& timeText, const ColumnPlan& plan);
   // The same into a text the caller keeps (its room is reused row by row).
   void FlushTo(std::string& out, const std::string& timeText, const ColumnPlan& plan);
+  // The same appended to a text.
+  void FlushAppending(std::string& out, const std::string& timeText, const ColumnPlan& plan);
   // The flicker rule: the time text and the ticked flicker segments only.
   std::string FlushFlicker(const std::string& timeText, const ColumnPlan& plan);
   void Clear();

@@ -147,17 +147,29 @@ int32_t TextExportJob::WriteParameterTable(ExportOutput& out, JobControl& contro
 
   RowBuilder row(job_);
   std::string timeText;
-  std::string rowText;
   double currentTime = 0.0;
   double nextTime = 0.0;
-  // Each record is fetched once: the record after the current one is copied
-  // for the grouping test and becomes the current one next.
-  OwnedRecord next = records.CopyItemAt(0);
+  // Records are read where the container keeps them, without a copy, under
+  // its lock; the lock is taken for a run of records at a time, so a reader
+  // on the GUI thread waits one run at most, and the bytes go to the file
+  // between runs, never under the lock. The record after the current one is
+  // looked at through the index alone (its type code and time stamp), which
+  // leaves the current record's pointer valid, and so do the cell writers'
+  // reads of the index.
+  constexpr int32_t kRun = 1024;
+  std::unique_lock<std::recursive_mutex> lock;
+  int32_t inRun = 0;
+  out.LetCallerDrain();
   for (int32_t x = 0; x < count; ++x) {
+    if (!lock.owns_lock() || ++inRun == kRun || out.Full()) {
+      if (lock.owns_lock()) lock.unlock();
+      out.DrainWhenFull();
+      lock = records.ReadLock();
+      inRun = 0;
+    }
     if (control.stop) return kJobFailed;
     control.done = x;
-    OwnedRecord current = std::move(next);
-    if (x + 1 < count) next = records.CopyItemAt(x + 1);
+    const Base* current = records.ItemAt(x);
     if (!current) return kJobFailed;
     if (out.Failed()) return kJobFailed;
     if (skipWaveforms && current->type == code::Waveform) continue;
@@ -169,9 +181,10 @@ int32_t TextExportJob::WriteParameterTable(ExportOutput& out, JobControl& contro
       }
       currentTime = current->timeStamp;
     }
+    // The last record, and one whose next is gone, ends its row.
     bool rowEnd = true;
-    if (x + 1 < count && next) {
-      if (!IsEventCode(next->type) && !eventsOnly) nextTime = next->timeStamp;
+    if (x + 1 < count && x + 1 < records.ItemCount()) {
+      if (!IsEventCode(records.InfoAt(x + 1).typeCode) && !eventsOnly) nextTime = records.TimeAt(x + 1);
       rowEnd = nextTime > currentTime;
     }
     if (x >= first && x <= last) {
@@ -187,8 +200,7 @@ int32_t TextExportJob::WriteParameterTable(ExportOutput& out, JobControl& contro
     if (flickerOnly) {
       out.Write(row.FlushFlicker(timeText, header.plan));
     } else {
-      row.FlushTo(rowText, timeText, header.plan);
-      out.Write(rowText);
+      out.WriteIn([&](std::string& bytes) { row.FlushAppending(bytes, timeText, header.plan); });
     }
   }
   control.done = count;

@@ -211,6 +211,12 @@ const ItemInfo& vector::InfoAt(int32_t position) const {
   return itemIndex_.at(static_cast<size_t>(position));
 }
 
+double vector::TimeAt(int32_t position) const {
+  const std::lock_guard<std::recursive_mutex> guard(lock_);
+  Settle();
+  return times_.at(static_cast<size_t>(position));
+}
+
 double vector::FirstTime() const {
   const std::lock_guard<std::recursive_mutex> guard(lock_);
   if (itemCount_ == 0) return 0.0;

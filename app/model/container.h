@@ -17,6 +17,8 @@
 // the GUI thread paints. A record pointer is still only good until the next
 // call from any thread: a worker copies records (CopyItemAt), and a reader
 // that holds a pointer across calls of others holds ReadLock() meanwhile.
+// Reads of the index alone (ItemCount, CountOfType, InfoAt, TimeAt) leave a
+// record pointer valid.
 //
 // Ownership: Append takes the record in both modes. In memory mode the
 // container keeps it; in database mode the library copies its bytes and the
@@ -131,6 +133,9 @@ class vector {
   // The index entry at a position (std::out_of_range outside the container);
   // like a record pointer, the reference is valid until the next call.
   const ItemInfo& InfoAt(int32_t position) const;
+  // The time stamp of the item at a position, from the index (std::out_of_range
+  // outside the container).
+  double TimeAt(int32_t position) const;
   int32_t CountOfType(uint8_t typeCode) const { return countByType_[typeCode]; }
 
   // First position whose time stamp is at least time; 0 when none is (and on

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <random>
+#include <thread>
 
 #include "app/export/columns.h"
 #include "app/export/export_tables.h"
@@ -380,9 +382,9 @@ OwnedRecord DenseRecord(uint8_t code, std::mt19937& rng) {
   return r;
 }
 
-TEST_P(DenseMeasurement, EveryDataRowHasTheHeadersCells) {
-  const auto [topol, appMode] = GetParam();
-  auto items = test::MemoryContainer();
+// Every code once a time stamp (with a missing record now and then), the
+// same records for the same wiring and mode.
+void FillDense(ks::vector& items, int32_t topol, int32_t appMode) {
   std::mt19937 rng(static_cast<uint32_t>(topol * 100 + appMode));
   std::uniform_int_distribution<int> pick(0, 9);
   for (int t = 0; t < 6; ++t) {
@@ -398,17 +400,28 @@ TEST_P(DenseMeasurement, EveryDataRowHasTheHeadersCells) {
       OwnedRecord r = DenseRecord(code, rng);
       if (!r) continue;
       r->timeStamp = At(10, t);
-      items->Append(std::move(r));
+      items.Append(std::move(r));
     }
   }
-  ExportSnapshot s = test::Snapshot(items.get());
+}
+
+// Every box ticked, partial flag sets.
+ExportSnapshot DenseJob(const ks::vector* items, int32_t topol, int32_t appMode) {
+  ExportSnapshot s = test::Snapshot(items);
   s.topol = topol;
   s.appMode = appMode;
   s.options = kAll;
   for (int p = 0; p < kParamCount; ++p) s.selection.Set(static_cast<Param>(p));
-  // Partial flag sets.
   s.panels[static_cast<size_t>(Panel::Power)][1] = false;
   s.panels[static_cast<size_t>(Panel::VoltsAmps)][5] = false;
+  return s;
+}
+
+TEST_P(DenseMeasurement, EveryDataRowHasTheHeadersCells) {
+  const auto [topol, appMode] = GetParam();
+  auto items = test::MemoryContainer();
+  FillDense(*items, topol, appMode);
+  ExportSnapshot s = DenseJob(items.get(), topol, appMode);
   const std::string header = BuildHeaderLine(s).text;
   const auto cells = std::count(header.begin(), header.end(), '\t');
   ASSERT_GT(cells, 1000);
@@ -458,6 +471,40 @@ TEST_P(DenseMeasurement, EveryDataRowHasTheHeadersCells) {
     start = end;
   }
   EXPECT_EQ(rows, 6);
+}
+
+// The export reads database-mode records in place (no copy) while another
+// thread reads the same container, as the view paints during an export: the
+// text is the memory-mode text, byte for byte.
+TEST_P(DenseMeasurement, RecordsReadInPlaceFromTheDatabaseGiveTheMemoryModeText) {
+  const auto [topol, appMode] = GetParam();
+  auto memory = test::MemoryContainer();
+  FillDense(*memory, topol, appMode);
+  ks::vector database;
+  database.SetOwnerDeviceType('5');
+  FillDense(database, topol, appMode);
+  ASSERT_TRUE(database.IsDatabaseMode());
+  ASSERT_EQ(database.ItemCount(), memory->ItemCount());
+  auto exported = [&](const ks::vector& items, const char* name) {
+    ExportSnapshot s = DenseJob(&items, topol, appMode);
+    s.path = test::TempFolder(name) + "/out.txt";
+    TextExportJob job(s, ProgramWriters());
+    JobControl control;
+    EXPECT_EQ(job.Run(control), kJobWritten);
+    return test::ReadFile(s.path);
+  };
+  const std::string expected = exported(*memory, "dense_memory");
+  EXPECT_GT(expected.size(), 1000u);
+  std::atomic<bool> over{false};
+  std::thread reader([&] {
+    for (int32_t i = 0; !over; i = (i + 7) % database.ItemCount()) (void)database.CopyItemAt(i);
+  });
+  // A few runs, so the reader is well under way during most of them.
+  int differing = 0;
+  for (int run = 0; run < 5; ++run) differing += exported(database, "dense_database") != expected;
+  over = true;
+  reader.join();
+  EXPECT_EQ(differing, 0) << "database-mode exports that differ from the memory-mode one";
 }
 
 INSTANTIATE_TEST_SUITE_P(WiringsAndModes, DenseMeasurement,

@@ -306,6 +306,56 @@ TEST_F(TextExport, UnicodeCaptionsAreWrittenAsCodePageBytes) {
   EXPECT_EQ(bytes, "Date\tTime\t?V/V \x80 ? L1N Avg\t");
 }
 
+// Rows are gathered in the output's own buffer: a row with characters beyond
+// ASCII is encoded there as a text handed to Write is.
+TEST_F(TextExport, RowWrittenInPlaceIsEncodedAsWrittenText) {
+  struct Gather : ExportSink {
+    bool Write(std::string_view b) override { return bytes.append(b), true; }
+    bool Commit(std::string&) override { return true; }
+    std::string bytes;
+  };
+  const std::string rows[] = {"\r\n1.2.2024\t.500\t", "\r\n2.2.2024 \xE2\x82\xAC\t\xCE\x94\t", "\r\n3\t"};
+  Gather written, inPlace;
+  ExportOutput a(written), b(inPlace);
+  for (const std::string& r : rows) {
+    a.Write(r);
+    b.WriteIn([&](std::string& bytes) { bytes += r; });
+  }
+  ASSERT_TRUE(a.Finish());
+  ASSERT_TRUE(b.Finish());
+  EXPECT_EQ(inPlace.bytes, written.bytes);
+  EXPECT_EQ(inPlace.bytes, "\r\n1.2.2024\t.500\t\r\n2.2.2024 \x80\t?\t\r\n3\t");
+}
+
+// While the parameter table holds the container's lock the output gathers
+// and writes nothing: the bytes go to the sink only when the walk asks, so no
+// reader of the container waits for the disk.
+TEST_F(TextExport, OutputLeftToTheCallerWritesOnlyWhenAsked) {
+  struct Count : ExportSink {
+    bool Write(std::string_view b) override { return bytes.append(b), ++writes, true; }
+    bool Commit(std::string&) override { return true; }
+    std::string bytes;
+    int writes = 0;
+  };
+  Count sink;
+  ExportOutput out(sink);
+  out.LetCallerDrain();
+  const std::string row(1000, 'r');
+  for (int i = 0; i < 200; ++i) out.WriteIn([&](std::string& bytes) { bytes += row; });
+  out.Write(row);
+  EXPECT_EQ(sink.writes, 0);
+  EXPECT_TRUE(out.Full());
+  out.DrainWhenFull();
+  EXPECT_EQ(sink.writes, 1);
+  EXPECT_FALSE(out.Full());
+  out.Write("end");
+  out.DrainWhenFull();
+  EXPECT_EQ(sink.writes, 1);
+  ASSERT_TRUE(out.Finish());
+  EXPECT_EQ(sink.writes, 2);
+  EXPECT_EQ(sink.bytes.size(), 201 * row.size() + 3);
+}
+
 class SlowSink : public ExportSink {
  public:
   SlowSink(std::unique_ptr<ExportSink> inner, size_t failAfter) : inner_(std::move(inner)), left_(failAfter) {}
