@@ -1,6 +1,23 @@
 #include "app/charts/cache_manager.h"
 
+#include <algorithm>
+#include <type_traits>
+
 namespace ks::charts {
+
+void* CopyBlocks::Take(size_t size, size_t align) {
+  used_ = (used_ + align - 1) / align * align;
+  if (blocks_.empty() || used_ + size > capacity_) {
+    constexpr size_t kFirst = 4096;
+    constexpr size_t kLargest = size_t{1} << 20;
+    capacity_ = std::max(size, blocks_.empty() ? kFirst : std::min(capacity_ * 2, kLargest));
+    blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(capacity_));
+    used_ = 0;
+  }
+  void* at = blocks_.back().get() + used_;
+  used_ += size;
+  return at;
+}
 
 CacheManager::CacheManager(double start, double end, const ks::vector* source)
     : Start(start), End(end), Source(source) {}
@@ -22,6 +39,7 @@ CacheManager::~CacheManager() {
   freeAll(InterrupcionCache);
   freeAll(InrushCurrentCache);
   freeAll(EventoVessorCache);
+  blocks_.clear();
   Destroyed = true;
 }
 
@@ -60,12 +78,13 @@ void CacheManager::Load(std::map<uint8_t, std::vector<T*>>& map, uint8_t code) {
   const int32_t lastIndex = Source->LastIndexUntil(End);
   if (firstIndex == 0 && Source->FirstTime() < Start) return;
   if (lastIndex == 0 && Source->FirstTime() > End) return;
+  CopyBlocks& blocks = blocks_[code];
   for (int32_t i = firstIndex; i <= lastIndex; ++i) {
     ++walked_;
     if (Source->InfoAt(i).typeCode != code) continue;
     const Base* r = Source->ItemAt(i);
     if (!r) continue;
-    entry.push_back(new T(static_cast<const T&>(*r)));
+    entry.push_back(blocks.Copy(static_cast<const T&>(*r)));
   }
 }
 
@@ -74,6 +93,7 @@ void CacheManager::Release(std::map<uint8_t, std::vector<T*>>& map, uint8_t code
   std::vector<T*>& entry = map[code];
   for (T* r : entry) DeleteRecord(r);
   entry.clear();
+  blocks_.erase(code);
 }
 
 template <typename T>
@@ -90,27 +110,39 @@ void CacheManager::ReleaseType(uint8_t code) {
   WithFamilyMap(code, [&](auto& map) { Release(map, code); });
 }
 
+size_t CacheManager::BlocksOf(uint8_t code) const {
+  const auto it = blocks_.find(code);
+  return it == blocks_.end() ? 0 : it->second.BlockCount();
+}
+
 bool CacheManager::HasEntry(uint8_t code) const {
   bool found = false;
   const_cast<CacheManager*>(this)->WithFamilyMap(code, [&](auto& map) { found = map.count(code) != 0; });
   return found;
 }
 
+namespace {
+template <typename T>
+void EndLife(Base* record) {
+  if constexpr (!std::is_trivially_destructible_v<T>) static_cast<T*>(record)->~T();
+}
+}  // namespace
+
 void CacheManager::DeleteRecord(Base* record) {
   if (!record) return;
   switch (FamilyOf(record->type)) {
-    case Family::Medida: delete static_cast<Medida*>(record); break;
-    case Family::UnbalanceVn: delete static_cast<UnbalanceVn*>(record); break;
-    case Family::Pst: delete static_cast<Pst*>(record); break;
-    case Family::Espectro: delete static_cast<Espectro*>(record); break;
-    case Family::Dip: delete static_cast<Dip*>(record); break;
-    case Family::VHarm: delete static_cast<VHarm*>(record); break;
-    case Family::VRT: delete static_cast<VRT*>(record); break;
-    case Family::Transitorio: delete static_cast<Transitorio*>(record); break;
-    case Family::PerfilRMS: delete static_cast<PerfilRMS*>(record); break;
-    case Family::Interrupcion: delete static_cast<Interrupcion*>(record); break;
-    case Family::InrushCurrent: delete static_cast<InrushCurrent*>(record); break;
-    case Family::EventoVessor: delete static_cast<EventoVessor*>(record); break;
+    case Family::Medida: EndLife<Medida>(record); break;
+    case Family::UnbalanceVn: EndLife<UnbalanceVn>(record); break;
+    case Family::Pst: EndLife<Pst>(record); break;
+    case Family::Espectro: EndLife<Espectro>(record); break;
+    case Family::Dip: EndLife<Dip>(record); break;
+    case Family::VHarm: EndLife<VHarm>(record); break;
+    case Family::VRT: EndLife<VRT>(record); break;
+    case Family::Transitorio: EndLife<Transitorio>(record); break;
+    case Family::PerfilRMS: EndLife<PerfilRMS>(record); break;
+    case Family::Interrupcion: EndLife<Interrupcion>(record); break;
+    case Family::InrushCurrent: EndLife<InrushCurrent>(record); break;
+    case Family::EventoVessor: EndLife<EventoVessor>(record); break;
     case Family::Base:
     case Family::MapaDeBits:
     case Family::Info:
