@@ -84,7 +84,14 @@ void CacheManager::Load(std::map<uint8_t, std::vector<T*>>& map, uint8_t code) {
     if (Source->InfoAt(i).typeCode != code) continue;
     const Base* r = Source->ItemAt(i);
     if (!r) continue;
-    entry.push_back(blocks.Copy(static_cast<const T&>(*r)));
+    T* copy = blocks.Copy(static_cast<const T&>(*r));
+    entry.push_back(copy);
+    if constexpr (std::is_same_v<T, Medida>) {
+      MedidaHeads& heads = medidaHeads_[code];
+      heads.times.push_back(copy->timeStamp);
+      heads.masks.push_back(copy->mask);
+      heads.channels |= copy->mask;
+    }
   }
 }
 
@@ -94,6 +101,7 @@ void CacheManager::Release(std::map<uint8_t, std::vector<T*>>& map, uint8_t code
   for (T* r : entry) DeleteRecord(r);
   entry.clear();
   blocks_.erase(code);
+  medidaHeads_.erase(code);
 }
 
 template <typename T>
@@ -155,6 +163,7 @@ const std::vector<Medida*>& CacheManager::MedidaOf(uint8_t code) {
   LoadType(code);
   return MedidaCache[code];
 }
+const MedidaHeads& CacheManager::MedidaHeadsOf(uint8_t code) { return medidaHeads_[code]; }
 std::vector<UnbalanceVn*> CacheManager::GetUnbalanceVn(uint8_t code) { return Get(UnbalanceVnCache, code); }
 std::vector<Pst*> CacheManager::GetPst(uint8_t code) { return Get(PstCache, code); }
 std::vector<Espectro*> CacheManager::GetEspectro(uint8_t code) { return Get(EspectroCache, code); }

@@ -39,6 +39,15 @@ class CopyBlocks {
   size_t capacity_ = 0;
 };
 
+// The time stamps and masks of the copies of one Medida-family code, side by
+// side in the copies' order, so a walk that picks the window's records of one
+// channel reads them without touching the records themselves.
+struct MedidaHeads {
+  std::vector<double> times;
+  std::vector<uint8_t> masks;
+  uint8_t channels = 0;  // the masks of all copies together
+};
+
 class CacheManager {
  public:
   CacheManager(double start, double end, const ks::vector* source);
@@ -64,6 +73,9 @@ class CacheManager {
   // The same without the copy of the vector: valid until the code's release
   // or the cache's end.
   const std::vector<Medida*>& MedidaOf(uint8_t code);
+  // The heads of the copies MedidaOf(code) gave, element by element (it loads
+  // nothing itself); valid as long as they.
+  const MedidaHeads& MedidaHeadsOf(uint8_t code);
   std::vector<UnbalanceVn*> GetUnbalanceVn(uint8_t code);
   std::vector<Pst*> GetPst(uint8_t code);
   std::vector<Espectro*> GetEspectro(uint8_t code);
@@ -119,6 +131,7 @@ class CacheManager {
   std::map<uint8_t, std::vector<EventoVessor*>> EventoVessorCache;
   // The storage of each code's copies (a code belongs to one family only).
   std::map<uint8_t, CopyBlocks> blocks_;
+  std::map<uint8_t, MedidaHeads> medidaHeads_;
   int64_t walked_ = 0;
 };
 

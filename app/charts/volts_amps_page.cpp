@@ -219,19 +219,21 @@ bool RowHolds(const FillerView& view, const VoltsAmpsHost& host, const Quantity&
   return BoxesHold(host, q.boxes);
 }
 
-WindowCopies CopyRow(Copy copy, const std::vector<Medida*>& source, uint8_t code, int channel,
+WindowCopies CopyRow(Copy copy, const std::vector<Medida*>& source, const MedidaHeads& heads, uint8_t code, int channel,
                      const int (&exponents)[8], int32_t topology, char deviceType, double start, double end) {
   switch (copy) {
     case Copy::RMSVoltPhN:
-      return CopyRMSVoltPhNInWindow(source, code, channel, exponents, topology, deviceType, start, end);
-    case Copy::Medida: return CopyMedidaInWindow(source, code, channel, exponents, topology, deviceType, start, end);
+      return CopyRMSVoltPhNInWindow(source, heads, code, channel, exponents, topology, deviceType, start, end);
+    case Copy::Medida:
+      return CopyMedidaInWindow(source, heads, code, channel, exponents, topology, deviceType, start, end);
     case Copy::RMSCurrent:
-      return CopyRMSCurrentInWindow(source, code, channel, exponents, topology, deviceType, start, end);
+      return CopyRMSCurrentInWindow(source, heads, code, channel, exponents, topology, deviceType, start, end);
     case Copy::MedidaPhi:
-      return CopyMedidaPhiInWindow(source, code, channel, exponents, topology, deviceType, start, end);
+      return CopyMedidaPhiInWindow(source, heads, code, channel, exponents, topology, deviceType, start, end);
     case Copy::Overdeviation:
-      return CopyOverdeviationInWindow(source, code, channel, exponents, topology, deviceType, start, end);
-    case Copy::VoltTol: return CopyVoltTolInWindow(source, code, channel, exponents, topology, deviceType, start, end);
+      return CopyOverdeviationInWindow(source, heads, code, channel, exponents, topology, deviceType, start, end);
+    case Copy::VoltTol:
+      return CopyVoltTolInWindow(source, heads, code, channel, exponents, topology, deviceType, start, end);
   }
   return {};
 }
@@ -392,8 +394,9 @@ void FillVoltsAmpsCharts(FillerView& view, const VoltsAmpsHost& host, TChart* ch
       if (q.group != 0 && holds) groupDone[q.group] = true;
       if (holds && cache) {
         const int copyChannel = channel - q.shift;
-        WindowCopies copies = CopyRow(q.copy, cache->MedidaOf(q.code), q.code, copyChannel, exponents, config.Topol,
-                                      config.Tipo, start, end);
+        const std::vector<Medida*>& source = cache->MedidaOf(q.code);
+        WindowCopies copies = CopyRow(q.copy, source, cache->MedidaHeadsOf(q.code), q.code, copyChannel, exponents,
+                                      config.Topol, config.Tipo, start, end);
         if (!copies.empty() && panel)
           DrawRow(q.series, host.series, *chart, &panel->colours[q.colours], copies.records, copyChannel, q.axis,
                   SeriesName(host, q, channel));

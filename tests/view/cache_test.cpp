@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/charts/cache_manager.h"
+#include "app/charts/window_copies.h"
 #include "tests/view/view_fixture.h"
 
 namespace ks::charts {
@@ -143,6 +144,43 @@ TEST_P(Cache, CopiesSpanningSeveralBlocksKeepEveryRecord) {
     cache.ReleaseType(code::RMSCurrent);
     EXPECT_EQ(cache.BlocksOf(code::RMSCurrent), 0u);
   }
+}
+
+// The window copies pick their records from the cache's heads instead of the
+// records: for every window, channel and scaling they must give what the
+// copies read from the records give, and a released code has no heads left.
+TEST_P(Cache, WindowCopiesFromTheHeadsReadAsFromTheRecords) {
+  for (int i = 0; i < 6; ++i) AddMedidaSlots(code::RMSVoltPhN, i % 2 ? 0x06 : 0x03, {float(10 + i), float(20 + i)});
+  CacheManager cache(T(0), t_, &Store());
+  const std::vector<Medida*>& source = cache.MedidaOf(code::RMSVoltPhN);
+  const MedidaHeads& heads = cache.MedidaHeadsOf(code::RMSVoltPhN);
+  ASSERT_EQ(heads.times.size(), source.size());
+  EXPECT_EQ(heads.channels, 0x07);
+  struct Case {
+    double start, end;
+    int channel, exponent;
+  };
+  const Case cases[] = {{T(0), t_, 0, 0},   {T(0), t_, 1, 0}, {T(0), t_, 2, 3}, {T(3), T(6), 0, 0},
+                        {T(3), T(6), 1, 3}, {T(9), t_, 2, 0}, {T(0), t_, 5, 0}, {t_ + 1.0, t_ + 2.0, 0, 0}};
+  for (const Case& c : cases) {
+    int exps[8] = {};
+    exps[c.channel] = c.exponent;
+    const WindowCopies a = CopyRMSVoltPhNInWindow(source, code::RMSVoltPhN, c.channel, exps, 0, '5', c.start, c.end);
+    const WindowCopies b =
+        CopyRMSVoltPhNInWindow(source, heads, code::RMSVoltPhN, c.channel, exps, 0, '5', c.start, c.end);
+    ASSERT_EQ(a.size(), b.size()) << c.channel << " " << c.exponent;
+    for (size_t k = 0; k < a.size(); ++k) {
+      EXPECT_EQ(a.records[k]->timeStamp, b.records[k]->timeStamp);
+      EXPECT_EQ(a.records[k]->mask, b.records[k]->mask);
+      const auto slot = static_cast<uint32_t>(MaskBitSlot(c.channel, a.records[k]->mask));
+      EXPECT_EQ(a.records[k]->maxValues[slot], b.records[k]->maxValues[slot]);
+      EXPECT_EQ(a.records[k]->minValues[slot], b.records[k]->minValues[slot]);
+    }
+  }
+  cache.ReleaseType(code::RMSVoltPhN);
+  EXPECT_TRUE(cache.MedidaHeadsOf(code::RMSVoltPhN).times.empty());
+  const size_t reloaded = cache.MedidaOf(code::RMSVoltPhN).size();
+  EXPECT_EQ(cache.MedidaHeadsOf(code::RMSVoltPhN).times.size(), reloaded);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModes, Cache, ::testing::Values('4', '5'), ModeName);
