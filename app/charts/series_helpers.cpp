@@ -48,13 +48,14 @@ void AddTriple(TChart& chart, const TColor* colours, const std::vector<R*>& reco
     if (nanGaps && std::isnan(v))
       s->AddNullXY(x, 0.0);
     else
-      s->AddXY(x, static_cast<double>(v));  // drawn in the series' colour
+      s->AddPlainXY(x, static_cast<double>(v));  // drawn in the series' colour
   };
   for (TFastLineSeries* s : {mn, mx, av}) s->Reserve(records.size());
   for (const R* r : records) {
-    add(mn, r->timeStamp, readMin(*r));
-    add(mx, r->timeStamp, readMax(*r));
-    add(av, r->timeStamp, readAvg(*r));
+    const double x = r->timeStamp;
+    add(mn, x, readMin(*r));
+    add(mx, x, readMax(*r));
+    add(av, x, readAvg(*r));
   }
   if (ignoreName && name == kIgnoreName) {
     mn->ShowInLegend = false;

@@ -320,13 +320,6 @@ void SeriesMarks::Offset(int index, int& dx, int& dy) const {
 ChartSeries::ChartSeries(SeriesKind kind) : kind_(kind) {}
 ChartSeries::~ChartSeries() = default;
 
-void ChartSeries::Added(double x, double y) {
-  if ((!x_.empty() && x < x_.back()) || std::isnan(x)) xSorted_ = false;
-  x_.push_back(x);
-  y_.push_back(y);
-  extremesValid_ = false;
-}
-
 int ChartSeries::AddXY(double x, double y, const std::string& label, TColor color) {
   Added(x, y);
   const int idx = Count() - 1;

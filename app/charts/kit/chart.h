@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -237,6 +238,9 @@ class ChartSeries : public Tracked {
   int AddXY(double x, double y, const std::string& label = std::string(), TColor color = clTeeColor);
   // A null point: kept (with its value) but not drawn; it breaks a line.
   int AddNullXY(double x, double y, const std::string& label = std::string());
+  // AddXY(x, y) of a point without label or colour of its own, for fillers
+  // that add millions of them.
+  void AddPlainXY(double x, double y) { Added(x, y); }
   void Clear();
   void Delete(int index);
   // Room for n points in all, so adding them allocates nothing more.
@@ -294,7 +298,12 @@ class ChartSeries : public Tracked {
   bool xSorted_ = true;
   mutable bool extremesValid_ = false;
   mutable double minX_ = 0, maxX_ = 0, minY_ = 0, maxY_ = 0;
-  void Added(double x, double y);
+  void Added(double x, double y) {
+    if ((!x_.empty() && x < x_.back()) || std::isnan(x)) xSorted_ = false;
+    x_.push_back(x);
+    y_.push_back(y);
+    extremesValid_ = false;
+  }
   void CalcExtremes() const;
 };
 
