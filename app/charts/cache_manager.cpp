@@ -1,6 +1,7 @@
 #include "app/charts/cache_manager.h"
 
 #include <algorithm>
+#include <array>
 #include <type_traits>
 
 namespace ks::charts {
@@ -67,31 +68,69 @@ void CacheManager::WithFamilyMap(uint8_t code, F&& f) {
   }
 }
 
+bool CacheManager::WindowRange(int32_t& firstIndex, int32_t& lastIndex) const {
+  // The store answers 0 for "none" too: a window that starts after the last
+  // record or ends before the first holds nothing.
+  if (!Source || Source->IsEmpty()) return false;
+  firstIndex = Source->FirstIndexFrom(Start);
+  lastIndex = Source->LastIndexUntil(End);
+  if (firstIndex == 0 && Source->FirstTime() < Start) return false;
+  if (lastIndex == 0 && Source->FirstTime() > End) return false;
+  return true;
+}
+
+template <typename T>
+void CacheManager::CopyInto(std::vector<T*>& entry, uint8_t code, const Base& record) {
+  T* copy = blocks_[code].Copy(static_cast<const T&>(record));
+  entry.push_back(copy);
+  if constexpr (std::is_same_v<T, Medida>) {
+    MedidaHeads& heads = medidaHeads_[code];
+    heads.times.push_back(copy->timeStamp);
+    heads.masks.push_back(copy->mask);
+    heads.channels |= copy->mask;
+  }
+}
+
 template <typename T>
 void CacheManager::Load(std::map<uint8_t, std::vector<T*>>& map, uint8_t code) {
   std::vector<T*>& entry = map[code];
   if (!entry.empty() || !Source || Source->CountOfType(code) == 0) return;
-  // The store answers 0 for "none" too: a window that starts after the last
-  // record or ends before the first holds nothing.
-  if (Source->IsEmpty()) return;
-  const int32_t firstIndex = Source->FirstIndexFrom(Start);
-  const int32_t lastIndex = Source->LastIndexUntil(End);
-  if (firstIndex == 0 && Source->FirstTime() < Start) return;
-  if (lastIndex == 0 && Source->FirstTime() > End) return;
-  CopyBlocks& blocks = blocks_[code];
+  int32_t firstIndex = 0, lastIndex = 0;
+  if (!WindowRange(firstIndex, lastIndex)) return;
+  // One hold of the store's lock for the whole walk: each record is copied
+  // before the next call can move what its pointer shows.
+  const auto held = Source->ReadLock();
   for (int32_t i = firstIndex; i <= lastIndex; ++i) {
     ++walked_;
     if (Source->InfoAt(i).typeCode != code) continue;
     const Base* r = Source->ItemAt(i);
-    if (!r) continue;
-    T* copy = blocks.Copy(static_cast<const T&>(*r));
-    entry.push_back(copy);
-    if constexpr (std::is_same_v<T, Medida>) {
-      MedidaHeads& heads = medidaHeads_[code];
-      heads.times.push_back(copy->timeStamp);
-      heads.masks.push_back(copy->mask);
-      heads.channels |= copy->mask;
-    }
+    if (r) CopyInto(entry, code, *r);
+  }
+}
+
+void CacheManager::LoadTypes(const std::vector<uint8_t>& codes) {
+  std::array<bool, 256> due{};
+  std::vector<uint8_t> toCopy;
+  for (uint8_t code : codes)
+    WithFamilyMap(code, [&](auto& map) {
+      if (!due[code] && map[code].empty() && Source && Source->CountOfType(code) != 0) {
+        due[code] = true;
+        toCopy.push_back(code);
+      }
+    });
+  if (toCopy.size() < 2) {
+    for (uint8_t code : toCopy) LoadType(code);
+    return;
+  }
+  int32_t firstIndex = 0, lastIndex = 0;
+  if (!WindowRange(firstIndex, lastIndex)) return;
+  const auto held = Source->ReadLock();
+  for (int32_t i = firstIndex; i <= lastIndex; ++i) {
+    ++walked_;
+    const uint8_t code = Source->InfoAt(i).typeCode;
+    if (!due[code]) continue;
+    const Base* r = Source->ItemAt(i);
+    if (r) WithFamilyMap(code, [&](auto& map) { CopyInto(map[code], code, *r); });
   }
 }
 

@@ -59,6 +59,10 @@ class CacheManager {
   // Codes of no cached family (screens, Base, device information, 185..255)
   // do nothing.
   void LoadType(uint8_t code);
+  // LoadType of every code, those still to copy taken in one walk of the
+  // window's index range (a page that draws several codes reads the store
+  // once, not once per code).
+  void LoadTypes(const std::vector<uint8_t>& codes);
   // Frees the cached copies of the code; its entry stays, empty, so the next
   // request copies the store's current records again.
   void ReleaseType(uint8_t code);
@@ -103,6 +107,10 @@ class CacheManager {
  private:
   template <typename T>
   void Load(std::map<uint8_t, std::vector<T*>>& map, uint8_t code);
+  // The index range of the window; false when the window holds no item.
+  bool WindowRange(int32_t& firstIndex, int32_t& lastIndex) const;
+  template <typename T>
+  void CopyInto(std::vector<T*>& entry, uint8_t code, const Base& record);
   template <typename T>
   void Release(std::map<uint8_t, std::vector<T*>>& map, uint8_t code);
   template <typename T>

@@ -183,6 +183,26 @@ TEST_P(Cache, WindowCopiesFromTheHeadsReadAsFromTheRecords) {
   EXPECT_EQ(cache.MedidaHeadsOf(code::RMSVoltPhN).times.size(), reloaded);
 }
 
+// Several codes taken in one walk must give what loading them one by one
+// gives: the same copies in each family's map, codes already loaded or of no
+// cached family left as they were.
+TEST_P(Cache, SeveralCodesInOneWalkGiveTheCopiesOfSingleLoads) {
+  CacheManager single(T(3), T(6), &Store());
+  CacheManager together(T(3), T(6), &Store());
+  const std::vector<Medida*> before = together.GetMedida(code::RMSVoltPhN);
+  const int64_t once = together.PositionsWalked();
+  together.LoadTypes({code::RMSVoltPhN, code::DVV, code::Dip, code::DVV, code::MapaDeBits, code::VRT});
+  EXPECT_EQ(together.PositionsWalked(), 2 * once);  // one walk for the dip and the flicker value
+  EXPECT_EQ(together.GetMedida(code::RMSVoltPhN), before);
+  EXPECT_EQ(Values(together.GetMedida(code::DVV)), Values(single.GetMedida(code::DVV)));
+  EXPECT_EQ(together.MedidaHeadsOf(code::DVV).times, single.MedidaHeadsOf(code::DVV).times);
+  ASSERT_EQ(together.GetDip(code::Dip).size(), single.GetDip(code::Dip).size());
+  EXPECT_EQ(together.GetDip(code::Dip)[0]->timeStamp, single.GetDip(code::Dip)[0]->timeStamp);
+  EXPECT_TRUE(together.HasEntry(code::VRT));
+  EXPECT_FALSE(together.HasEntry(code::MapaDeBits));
+  EXPECT_EQ(together.PositionsWalked(), 2 * once);  // nothing walked again
+}
+
 INSTANTIATE_TEST_SUITE_P(BothModes, Cache, ::testing::Values('4', '5'), ModeName);
 
 // The view cache covering the report's stretch handed every printed window
