@@ -79,17 +79,27 @@ bool CacheManager::WindowRange(int32_t& firstIndex, int32_t& lastIndex) const {
   return true;
 }
 
+namespace {
+
+// Where the copies of one code go, looked up once per walk.
+struct Target {
+  void* entry = nullptr;  // the code's std::vector<T*> in its family's map
+  CopyBlocks* blocks = nullptr;
+  MedidaHeads* heads = nullptr;  // Medida family only
+};
+
 template <typename T>
-void CacheManager::CopyInto(std::vector<T*>& entry, uint8_t code, const Base& record) {
-  T* copy = blocks_[code].Copy(static_cast<const T&>(record));
-  entry.push_back(copy);
+void CopyInto(const Target& to, const Base& record) {
+  T* copy = to.blocks->Copy(static_cast<const T&>(record));
+  static_cast<std::vector<T*>*>(to.entry)->push_back(copy);
   if constexpr (std::is_same_v<T, Medida>) {
-    MedidaHeads& heads = medidaHeads_[code];
-    heads.times.push_back(copy->timeStamp);
-    heads.masks.push_back(copy->mask);
-    heads.channels |= copy->mask;
+    to.heads->times.push_back(copy->timeStamp);
+    to.heads->masks.push_back(copy->mask);
+    to.heads->channels |= copy->mask;
   }
 }
+
+}  // namespace
 
 template <typename T>
 void CacheManager::Load(std::map<uint8_t, std::vector<T*>>& map, uint8_t code) {
@@ -97,6 +107,7 @@ void CacheManager::Load(std::map<uint8_t, std::vector<T*>>& map, uint8_t code) {
   if (!entry.empty() || !Source || Source->CountOfType(code) == 0) return;
   int32_t firstIndex = 0, lastIndex = 0;
   if (!WindowRange(firstIndex, lastIndex)) return;
+  const Target to{&entry, &blocks_[code], std::is_same_v<T, Medida> ? &medidaHeads_[code] : nullptr};
   // One hold of the store's lock for the whole walk: each record is copied
   // before the next call can move what its pointer shows.
   const auto held = Source->ReadLock();
@@ -104,18 +115,23 @@ void CacheManager::Load(std::map<uint8_t, std::vector<T*>>& map, uint8_t code) {
     ++walked_;
     if (Source->InfoAt(i).typeCode != code) continue;
     const Base* r = Source->ItemAt(i);
-    if (r) CopyInto(entry, code, *r);
+    if (r) CopyInto<T>(to, *r);
   }
 }
 
 void CacheManager::LoadTypes(const std::vector<uint8_t>& codes) {
   std::array<bool, 256> due{};
+  std::array<Target, 256> targets{};
   std::vector<uint8_t> toCopy;
   for (uint8_t code : codes)
     WithFamilyMap(code, [&](auto& map) {
-      if (!due[code] && map[code].empty() && Source && Source->CountOfType(code) != 0) {
+      using T = typename std::remove_reference_t<decltype(map)>::mapped_type::value_type;
+      auto& entry = map[code];
+      if (!due[code] && entry.empty() && Source && Source->CountOfType(code) != 0) {
         due[code] = true;
         toCopy.push_back(code);
+        targets[code].entry = &entry;
+        if constexpr (std::is_same_v<T, Medida*>) targets[code].heads = &medidaHeads_[code];
       }
     });
   if (toCopy.size() < 2) {
@@ -124,13 +140,18 @@ void CacheManager::LoadTypes(const std::vector<uint8_t>& codes) {
   }
   int32_t firstIndex = 0, lastIndex = 0;
   if (!WindowRange(firstIndex, lastIndex)) return;
+  for (uint8_t code : toCopy) targets[code].blocks = &blocks_[code];
   const auto held = Source->ReadLock();
   for (int32_t i = firstIndex; i <= lastIndex; ++i) {
     ++walked_;
     const uint8_t code = Source->InfoAt(i).typeCode;
     if (!due[code]) continue;
     const Base* r = Source->ItemAt(i);
-    if (r) WithFamilyMap(code, [&](auto& map) { CopyInto(map[code], code, *r); });
+    if (!r) continue;
+    WithFamilyMap(code, [&](auto& map) {
+      using T = std::remove_pointer_t<typename std::remove_reference_t<decltype(map)>::mapped_type::value_type>;
+      CopyInto<T>(targets[code], *r);
+    });
   }
 }
 

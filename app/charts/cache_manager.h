@@ -110,8 +110,6 @@ class CacheManager {
   // The index range of the window; false when the window holds no item.
   bool WindowRange(int32_t& firstIndex, int32_t& lastIndex) const;
   template <typename T>
-  void CopyInto(std::vector<T*>& entry, uint8_t code, const Base& record);
-  template <typename T>
   void Release(std::map<uint8_t, std::vector<T*>>& map, uint8_t code);
   template <typename T>
   std::vector<T*> Get(std::map<uint8_t, std::vector<T*>>& map, uint8_t code);
