@@ -88,6 +88,18 @@ struct Target {
   MedidaHeads* heads = nullptr;  // Medida family only
 };
 
+// Room for the copies to come: at most the code's records in the store, and
+// no more than the window's index range holds.
+template <typename T>
+void ReserveFor(const Target& to, int32_t ofCode, int32_t inRange) {
+  const auto n = static_cast<size_t>(std::max(0, std::min(ofCode, inRange)));
+  static_cast<std::vector<T*>*>(to.entry)->reserve(n);
+  if constexpr (std::is_same_v<T, Medida>) {
+    to.heads->times.reserve(n);
+    to.heads->masks.reserve(n);
+  }
+}
+
 template <typename T>
 void CopyInto(const Target& to, const Base& record) {
   T* copy = to.blocks->Copy(static_cast<const T&>(record));
@@ -108,6 +120,7 @@ void CacheManager::Load(std::map<uint8_t, std::vector<T*>>& map, uint8_t code) {
   int32_t firstIndex = 0, lastIndex = 0;
   if (!WindowRange(firstIndex, lastIndex)) return;
   const Target to{&entry, &blocks_[code], std::is_same_v<T, Medida> ? &medidaHeads_[code] : nullptr};
+  ReserveFor<T>(to, Source->CountOfType(code), lastIndex - firstIndex + 1);
   // One hold of the store's lock for the whole walk: each record is copied
   // before the next call can move what its pointer shows.
   const auto held = Source->ReadLock();
@@ -140,7 +153,13 @@ void CacheManager::LoadTypes(const std::vector<uint8_t>& codes) {
   }
   int32_t firstIndex = 0, lastIndex = 0;
   if (!WindowRange(firstIndex, lastIndex)) return;
-  for (uint8_t code : toCopy) targets[code].blocks = &blocks_[code];
+  for (uint8_t code : toCopy) {
+    targets[code].blocks = &blocks_[code];
+    WithFamilyMap(code, [&](auto& map) {
+      using T = std::remove_pointer_t<typename std::remove_reference_t<decltype(map)>::mapped_type::value_type>;
+      ReserveFor<T>(targets[code], Source->CountOfType(code), lastIndex - firstIndex + 1);
+    });
+  }
   const auto held = Source->ReadLock();
   for (int32_t i = firstIndex; i <= lastIndex; ++i) {
     ++walked_;
