@@ -446,6 +446,8 @@ void RedrawVoltsAmpsPage(FillerView& view, const VoltsAmpsHost& host) {
   if (!panel) return;
   const RecordCountTable& counts = view.Counters();
   const bool data = AnyPresent(counts, kVoltageData) || AnyPresent(counts, kCurrentData);
+  // Each chart's new series take the memory of the series it drops.
+  const PointStorageReuse reuse;
   bool first = true;
   for (int k = 0; k < kPanelCharts && data; ++k) {
     if (!panel->shown[k]) continue;
