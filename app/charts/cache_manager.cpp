@@ -10,7 +10,7 @@ void* CopyBlocks::Take(size_t size, size_t align) {
   used_ = (used_ + align - 1) / align * align;
   if (blocks_.empty() || used_ + size > capacity_) {
     constexpr size_t kFirst = 4096;
-    constexpr size_t kLargest = size_t{1} << 20;
+    constexpr size_t kLargest = size_t{64} << 10;
     capacity_ = std::max(size, blocks_.empty() ? kFirst : std::min(capacity_ * 2, kLargest));
     blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(capacity_));
     used_ = 0;

@@ -21,7 +21,8 @@
 namespace ks::charts {
 
 // Storage of the copies of one type code: blocks that grow from a few records
-// to a megabyte, filled in order. It only hands out room; whoever built a
+// to 64 KiB (small enough to come from the heap, not a mapping of their own
+// each), filled in order. It only hands out room; whoever built a
 // record in it ends the record's life before the blocks go.
 class CopyBlocks {
  public:
