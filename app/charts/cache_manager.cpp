@@ -1,6 +1,24 @@
 #include "app/charts/cache_manager.h"
 
+#include <algorithm>
+#include <array>
+#include <type_traits>
+
 namespace ks::charts {
+
+void* CopyBlocks::Take(size_t size, size_t align) {
+  used_ = (used_ + align - 1) / align * align;
+  if (blocks_.empty() || used_ + size > capacity_) {
+    constexpr size_t kFirst = 4096;
+    constexpr size_t kLargest = size_t{64} << 10;
+    capacity_ = std::max(size, blocks_.empty() ? kFirst : std::min(capacity_ * 2, kLargest));
+    blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(capacity_));
+    used_ = 0;
+  }
+  void* at = blocks_.back().get() + used_;
+  used_ += size;
+  return at;
+}
 
 CacheManager::CacheManager(double start, double end, const ks::vector* source)
     : Start(start), End(end), Source(source) {}
@@ -22,6 +40,7 @@ CacheManager::~CacheManager() {
   freeAll(InterrupcionCache);
   freeAll(InrushCurrentCache);
   freeAll(EventoVessorCache);
+  blocks_.clear();
   Destroyed = true;
 }
 
@@ -49,23 +68,109 @@ void CacheManager::WithFamilyMap(uint8_t code, F&& f) {
   }
 }
 
+bool CacheManager::WindowRange(int32_t& firstIndex, int32_t& lastIndex) const {
+  // The store answers 0 for "none" too: a window that starts after the last
+  // record or ends before the first holds nothing.
+  if (!Source || Source->IsEmpty()) return false;
+  firstIndex = Source->FirstIndexFrom(Start);
+  lastIndex = Source->LastIndexUntil(End);
+  if (firstIndex == 0 && Source->FirstTime() < Start) return false;
+  if (lastIndex == 0 && Source->FirstTime() > End) return false;
+  return true;
+}
+
+namespace {
+
+// Where the copies of one code go, looked up once per walk.
+struct Target {
+  void* entry = nullptr;  // the code's std::vector<T*> in its family's map
+  CopyBlocks* blocks = nullptr;
+  MedidaHeads* heads = nullptr;  // Medida family only
+};
+
+// Room for the copies to come: at most the code's records in the store, and
+// no more than the window's index range holds.
+template <typename T>
+void ReserveFor(const Target& to, int32_t ofCode, int32_t inRange) {
+  const auto n = static_cast<size_t>(std::max(0, std::min(ofCode, inRange)));
+  static_cast<std::vector<T*>*>(to.entry)->reserve(n);
+  if constexpr (std::is_same_v<T, Medida>) {
+    to.heads->times.reserve(n);
+    to.heads->masks.reserve(n);
+  }
+}
+
+template <typename T>
+void CopyInto(const Target& to, const Base& record) {
+  T* copy = to.blocks->Copy(static_cast<const T&>(record));
+  static_cast<std::vector<T*>*>(to.entry)->push_back(copy);
+  if constexpr (std::is_same_v<T, Medida>) {
+    to.heads->times.push_back(copy->timeStamp);
+    to.heads->masks.push_back(copy->mask);
+    to.heads->channels |= copy->mask;
+  }
+}
+
+}  // namespace
+
 template <typename T>
 void CacheManager::Load(std::map<uint8_t, std::vector<T*>>& map, uint8_t code) {
   std::vector<T*>& entry = map[code];
   if (!entry.empty() || !Source || Source->CountOfType(code) == 0) return;
-  // The store answers 0 for "none" too: a window that starts after the last
-  // record or ends before the first holds nothing.
-  if (Source->IsEmpty()) return;
-  const int32_t firstIndex = Source->FirstIndexFrom(Start);
-  const int32_t lastIndex = Source->LastIndexUntil(End);
-  if (firstIndex == 0 && Source->FirstTime() < Start) return;
-  if (lastIndex == 0 && Source->FirstTime() > End) return;
+  int32_t firstIndex = 0, lastIndex = 0;
+  if (!WindowRange(firstIndex, lastIndex)) return;
+  const Target to{&entry, &blocks_[code], std::is_same_v<T, Medida> ? &medidaHeads_[code] : nullptr};
+  ReserveFor<T>(to, Source->CountOfType(code), lastIndex - firstIndex + 1);
+  // One hold of the store's lock for the whole walk: each record is copied
+  // before the next call can move what its pointer shows.
+  const auto held = Source->ReadLock();
   for (int32_t i = firstIndex; i <= lastIndex; ++i) {
     ++walked_;
     if (Source->InfoAt(i).typeCode != code) continue;
     const Base* r = Source->ItemAt(i);
+    if (r) CopyInto<T>(to, *r);
+  }
+}
+
+void CacheManager::LoadTypes(const std::vector<uint8_t>& codes) {
+  std::array<bool, 256> due{};
+  std::array<Target, 256> targets{};
+  std::vector<uint8_t> toCopy;
+  for (uint8_t code : codes)
+    WithFamilyMap(code, [&](auto& map) {
+      using T = typename std::remove_reference_t<decltype(map)>::mapped_type::value_type;
+      auto& entry = map[code];
+      if (!due[code] && entry.empty() && Source && Source->CountOfType(code) != 0) {
+        due[code] = true;
+        toCopy.push_back(code);
+        targets[code].entry = &entry;
+        if constexpr (std::is_same_v<T, Medida*>) targets[code].heads = &medidaHeads_[code];
+      }
+    });
+  if (toCopy.size() < 2) {
+    for (uint8_t code : toCopy) LoadType(code);
+    return;
+  }
+  int32_t firstIndex = 0, lastIndex = 0;
+  if (!WindowRange(firstIndex, lastIndex)) return;
+  for (uint8_t code : toCopy) {
+    targets[code].blocks = &blocks_[code];
+    WithFamilyMap(code, [&](auto& map) {
+      using T = std::remove_pointer_t<typename std::remove_reference_t<decltype(map)>::mapped_type::value_type>;
+      ReserveFor<T>(targets[code], Source->CountOfType(code), lastIndex - firstIndex + 1);
+    });
+  }
+  const auto held = Source->ReadLock();
+  for (int32_t i = firstIndex; i <= lastIndex; ++i) {
+    ++walked_;
+    const uint8_t code = Source->InfoAt(i).typeCode;
+    if (!due[code]) continue;
+    const Base* r = Source->ItemAt(i);
     if (!r) continue;
-    entry.push_back(new T(static_cast<const T&>(*r)));
+    WithFamilyMap(code, [&](auto& map) {
+      using T = std::remove_pointer_t<typename std::remove_reference_t<decltype(map)>::mapped_type::value_type>;
+      CopyInto<T>(targets[code], *r);
+    });
   }
 }
 
@@ -74,6 +179,8 @@ void CacheManager::Release(std::map<uint8_t, std::vector<T*>>& map, uint8_t code
   std::vector<T*>& entry = map[code];
   for (T* r : entry) DeleteRecord(r);
   entry.clear();
+  blocks_.erase(code);
+  medidaHeads_.erase(code);
 }
 
 template <typename T>
@@ -90,27 +197,39 @@ void CacheManager::ReleaseType(uint8_t code) {
   WithFamilyMap(code, [&](auto& map) { Release(map, code); });
 }
 
+size_t CacheManager::BlocksOf(uint8_t code) const {
+  const auto it = blocks_.find(code);
+  return it == blocks_.end() ? 0 : it->second.BlockCount();
+}
+
 bool CacheManager::HasEntry(uint8_t code) const {
   bool found = false;
   const_cast<CacheManager*>(this)->WithFamilyMap(code, [&](auto& map) { found = map.count(code) != 0; });
   return found;
 }
 
+namespace {
+template <typename T>
+void EndLife(Base* record) {
+  if constexpr (!std::is_trivially_destructible_v<T>) static_cast<T*>(record)->~T();
+}
+}  // namespace
+
 void CacheManager::DeleteRecord(Base* record) {
   if (!record) return;
   switch (FamilyOf(record->type)) {
-    case Family::Medida: delete static_cast<Medida*>(record); break;
-    case Family::UnbalanceVn: delete static_cast<UnbalanceVn*>(record); break;
-    case Family::Pst: delete static_cast<Pst*>(record); break;
-    case Family::Espectro: delete static_cast<Espectro*>(record); break;
-    case Family::Dip: delete static_cast<Dip*>(record); break;
-    case Family::VHarm: delete static_cast<VHarm*>(record); break;
-    case Family::VRT: delete static_cast<VRT*>(record); break;
-    case Family::Transitorio: delete static_cast<Transitorio*>(record); break;
-    case Family::PerfilRMS: delete static_cast<PerfilRMS*>(record); break;
-    case Family::Interrupcion: delete static_cast<Interrupcion*>(record); break;
-    case Family::InrushCurrent: delete static_cast<InrushCurrent*>(record); break;
-    case Family::EventoVessor: delete static_cast<EventoVessor*>(record); break;
+    case Family::Medida: EndLife<Medida>(record); break;
+    case Family::UnbalanceVn: EndLife<UnbalanceVn>(record); break;
+    case Family::Pst: EndLife<Pst>(record); break;
+    case Family::Espectro: EndLife<Espectro>(record); break;
+    case Family::Dip: EndLife<Dip>(record); break;
+    case Family::VHarm: EndLife<VHarm>(record); break;
+    case Family::VRT: EndLife<VRT>(record); break;
+    case Family::Transitorio: EndLife<Transitorio>(record); break;
+    case Family::PerfilRMS: EndLife<PerfilRMS>(record); break;
+    case Family::Interrupcion: EndLife<Interrupcion>(record); break;
+    case Family::InrushCurrent: EndLife<InrushCurrent>(record); break;
+    case Family::EventoVessor: EndLife<EventoVessor>(record); break;
     case Family::Base:
     case Family::MapaDeBits:
     case Family::Info:
@@ -123,6 +242,7 @@ const std::vector<Medida*>& CacheManager::MedidaOf(uint8_t code) {
   LoadType(code);
   return MedidaCache[code];
 }
+const MedidaHeads& CacheManager::MedidaHeadsOf(uint8_t code) { return medidaHeads_[code]; }
 std::vector<UnbalanceVn*> CacheManager::GetUnbalanceVn(uint8_t code) { return Get(UnbalanceVnCache, code); }
 std::vector<Pst*> CacheManager::GetPst(uint8_t code) { return Get(PstCache, code); }
 std::vector<Espectro*> CacheManager::GetEspectro(uint8_t code) { return Get(EspectroCache, code); }

@@ -3,17 +3,51 @@
 // type code. A code is copied on its first request and then served from
 // memory until it is released or the cache is destroyed. Copies stay valid for
 // the life of the cache, unlike a pointer the store returns (which in database
-// mode points into the library's buffer).
+// mode points into the library's buffer). The copies of one code live in
+// blocks of that code (one allocation per block, not per record) and go with
+// the code's release or the cache.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "app/model/container.h"
 #include "app/model/records.h"
 
 namespace ks::charts {
+
+// Storage of the copies of one type code: blocks that grow from a few records
+// to 64 KiB (small enough to come from the heap, not a mapping of their own
+// each), filled in order. It only hands out room; whoever built a
+// record in it ends the record's life before the blocks go.
+class CopyBlocks {
+ public:
+  template <typename T>
+  T* Copy(const T& from) {
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    return new (Take(sizeof(T), alignof(T))) T(from);
+  }
+  size_t BlockCount() const { return blocks_.size(); }
+
+ private:
+  void* Take(size_t size, size_t align);
+  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  size_t used_ = 0;
+  size_t capacity_ = 0;
+};
+
+// The time stamps and masks of the copies of one Medida-family code, side by
+// side in the copies' order, so a walk that picks the window's records of one
+// channel reads them without touching the records themselves.
+struct MedidaHeads {
+  std::vector<double> times;
+  std::vector<uint8_t> masks;
+  uint8_t channels = 0;  // the masks of all copies together
+};
 
 class CacheManager {
  public:
@@ -26,13 +60,13 @@ class CacheManager {
   // Codes of no cached family (screens, Base, device information, 185..255)
   // do nothing.
   void LoadType(uint8_t code);
+  // LoadType of every code, those still to copy taken in one walk of the
+  // window's index range (a page that draws several codes reads the store
+  // once, not once per code).
+  void LoadTypes(const std::vector<uint8_t>& codes);
   // Frees the cached copies of the code; its entry stays, empty, so the next
   // request copies the store's current records again.
   void ReleaseType(uint8_t code);
-  // Frees one copy through its family, chosen by its type code; a record of
-  // no cached family is left alone.
-  static void DeleteRecord(Base* record);
-
   double GetStart() const { return Start; }
   double GetEnd() const { return End; }
 
@@ -44,6 +78,9 @@ class CacheManager {
   // The same without the copy of the vector: valid until the code's release
   // or the cache's end.
   const std::vector<Medida*>& MedidaOf(uint8_t code);
+  // The heads of the copies MedidaOf(code) gave, element by element (it loads
+  // nothing itself); valid as long as they.
+  const MedidaHeads& MedidaHeadsOf(uint8_t code);
   std::vector<UnbalanceVn*> GetUnbalanceVn(uint8_t code);
   std::vector<Pst*> GetPst(uint8_t code);
   std::vector<Espectro*> GetEspectro(uint8_t code);
@@ -62,6 +99,8 @@ class CacheManager {
   // Number of index positions walked by all loads so far (for tests of the
   // walk, not of timing).
   int64_t PositionsWalked() const { return walked_; }
+  // Blocks holding the copies of the code (for tests of the storage).
+  size_t BlocksOf(uint8_t code) const;
 
   // Set by the destructor once every copy is freed.
   bool Destroyed = false;
@@ -69,12 +108,18 @@ class CacheManager {
  private:
   template <typename T>
   void Load(std::map<uint8_t, std::vector<T*>>& map, uint8_t code);
+  // The index range of the window; false when the window holds no item.
+  bool WindowRange(int32_t& firstIndex, int32_t& lastIndex) const;
   template <typename T>
   void Release(std::map<uint8_t, std::vector<T*>>& map, uint8_t code);
   template <typename T>
   std::vector<T*> Get(std::map<uint8_t, std::vector<T*>>& map, uint8_t code);
   template <typename F>
   void WithFamilyMap(uint8_t code, F&& f);
+  // Ends one copy's life through the destructor of its family, chosen by its
+  // type code (its storage goes with its code's blocks); a record of no
+  // cached family is left alone.
+  static void DeleteRecord(Base* record);
 
   double Start;
   double End;
@@ -91,6 +136,9 @@ class CacheManager {
   std::map<uint8_t, std::vector<Interrupcion*>> InterrupcionCache;
   std::map<uint8_t, std::vector<InrushCurrent*>> InrushCurrentCache;
   std::map<uint8_t, std::vector<EventoVessor*>> EventoVessorCache;
+  // The storage of each code's copies (a code belongs to one family only).
+  std::map<uint8_t, CopyBlocks> blocks_;
+  std::map<uint8_t, MedidaHeads> medidaHeads_;
   int64_t walked_ = 0;
 };
 

@@ -48,13 +48,21 @@ void AddTriple(TChart& chart, const TColor* colours, const std::vector<R*>& reco
     if (nanGaps && std::isnan(v))
       s->AddNullXY(x, 0.0);
     else
-      s->AddXY(x, static_cast<double>(v));  // drawn in the series' colour
+      s->AddPlainXY(x, static_cast<double>(v));  // drawn in the series' colour
   };
   for (TFastLineSeries* s : {mn, mx, av}) s->Reserve(records.size());
-  for (const R* r : records) {
-    add(mn, r->timeStamp, readMin(*r));
-    add(mx, r->timeStamp, readMax(*r));
-    add(av, r->timeStamp, readAvg(*r));
+  // The records lie far apart in memory: ask for those a few steps ahead.
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (i + kAhead < records.size()) {
+      const char* ahead = reinterpret_cast<const char*>(records[i + kAhead]);
+      for (size_t line = 0; line < sizeof(R); line += 64) __builtin_prefetch(ahead + line);
+    }
+    const R* r = records[i];
+    const double x = r->timeStamp;
+    add(mn, x, readMin(*r));
+    add(mx, x, readMax(*r));
+    add(av, x, readAvg(*r));
   }
   if (ignoreName && name == kIgnoreName) {
     mn->ShowInLegend = false;

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <initializer_list>
+#include <iterator>
+#include <vector>
 
 #include "app/charts/auto_scale.h"
 #include "app/charts/panel_tables.h"
@@ -219,19 +221,21 @@ bool RowHolds(const FillerView& view, const VoltsAmpsHost& host, const Quantity&
   return BoxesHold(host, q.boxes);
 }
 
-WindowCopies CopyRow(Copy copy, const std::vector<Medida*>& source, uint8_t code, int channel,
+WindowCopies CopyRow(Copy copy, const std::vector<Medida*>& source, const MedidaHeads& heads, uint8_t code, int channel,
                      const int (&exponents)[8], int32_t topology, char deviceType, double start, double end) {
   switch (copy) {
     case Copy::RMSVoltPhN:
-      return CopyRMSVoltPhNInWindow(source, code, channel, exponents, topology, deviceType, start, end);
-    case Copy::Medida: return CopyMedidaInWindow(source, code, channel, exponents, topology, deviceType, start, end);
+      return CopyRMSVoltPhNInWindow(source, heads, code, channel, exponents, topology, deviceType, start, end);
+    case Copy::Medida:
+      return CopyMedidaInWindow(source, heads, code, channel, exponents, topology, deviceType, start, end);
     case Copy::RMSCurrent:
-      return CopyRMSCurrentInWindow(source, code, channel, exponents, topology, deviceType, start, end);
+      return CopyRMSCurrentInWindow(source, heads, code, channel, exponents, topology, deviceType, start, end);
     case Copy::MedidaPhi:
-      return CopyMedidaPhiInWindow(source, code, channel, exponents, topology, deviceType, start, end);
+      return CopyMedidaPhiInWindow(source, heads, code, channel, exponents, topology, deviceType, start, end);
     case Copy::Overdeviation:
-      return CopyOverdeviationInWindow(source, code, channel, exponents, topology, deviceType, start, end);
-    case Copy::VoltTol: return CopyVoltTolInWindow(source, code, channel, exponents, topology, deviceType, start, end);
+      return CopyOverdeviationInWindow(source, heads, code, channel, exponents, topology, deviceType, start, end);
+    case Copy::VoltTol:
+      return CopyVoltTolInWindow(source, heads, code, channel, exponents, topology, deviceType, start, end);
   }
   return {};
 }
@@ -384,20 +388,31 @@ void FillVoltsAmpsCharts(FillerView& view, const VoltsAmpsHost& host, TChart* ch
   // 6. Quantities.
   RetireControlsWithoutRecords(view, host);
   CacheManager* cache = view.CurrentCache();
+  // The rows that draw on this chart; the cache takes all their codes in one
+  // walk of the store.
+  constexpr size_t kRows = std::size(kQuantities);
+  std::array<bool, kRows> draws{};
+  std::vector<uint8_t> codes;
   bool groupDone[3] = {false, false, false};
-  for (const Quantity& q : kQuantities) {
+  for (size_t i = 0; i < kRows; ++i) {
+    const Quantity& q = kQuantities[i];
+    if (!view.PageBoxChecked(q.control) || (q.group != 0 && groupDone[q.group])) continue;
+    draws[i] = RowHolds(view, host, q, channel);
+    if (q.group != 0 && draws[i]) groupDone[q.group] = true;
+    if (draws[i]) codes.push_back(q.code);
+  }
+  if (cache) cache->LoadTypes(codes);
+  for (size_t i = 0; i < kRows; ++i) {
+    const Quantity& q = kQuantities[i];
     if (!view.PageBoxChecked(q.control)) continue;
-    if (q.group == 0 || !groupDone[q.group]) {
-      const bool holds = RowHolds(view, host, q, channel);
-      if (q.group != 0 && holds) groupDone[q.group] = true;
-      if (holds && cache) {
-        const int copyChannel = channel - q.shift;
-        WindowCopies copies = CopyRow(q.copy, cache->MedidaOf(q.code), q.code, copyChannel, exponents, config.Topol,
-                                      config.Tipo, start, end);
-        if (!copies.empty() && panel)
-          DrawRow(q.series, host.series, *chart, &panel->colours[q.colours], copies.records, copyChannel, q.axis,
-                  SeriesName(host, q, channel));
-      }
+    if (draws[i] && cache) {
+      const int copyChannel = channel - q.shift;
+      const std::vector<Medida*>& source = cache->MedidaOf(q.code);
+      WindowCopies copies = CopyRow(q.copy, source, cache->MedidaHeadsOf(q.code), q.code, copyChannel, exponents,
+                                    config.Topol, config.Tipo, start, end);
+      if (!copies.empty() && panel)
+        DrawRow(q.series, host.series, *chart, &panel->colours[q.colours], copies.records, copyChannel, q.axis,
+                SeriesName(host, q, channel));
     }
     switch (q.right) {
       case RightTitle::None: continue;
@@ -431,6 +446,8 @@ void RedrawVoltsAmpsPage(FillerView& view, const VoltsAmpsHost& host) {
   if (!panel) return;
   const RecordCountTable& counts = view.Counters();
   const bool data = AnyPresent(counts, kVoltageData) || AnyPresent(counts, kCurrentData);
+  // Each chart's new series take the memory of the series it drops.
+  const PointStorageReuse reuse;
   bool first = true;
   for (int k = 0; k < kPanelCharts && data; ++k) {
     if (!panel->shown[k]) continue;

@@ -17,25 +17,30 @@ static_assert(sizeof(RMSVoltPhN) == sizeof(Medida) && sizeof(RMSCurrent) == size
 // The block of the copies freed last on this thread, kept for the next.
 thread_local std::vector<Medida> spareBlock;
 
+// heads: the time stamps and masks of the source's records, or nullptr to
+// read them from the records.
 template <typename Make>
-WindowCopies CopyInWindow(const std::vector<Medida*>& source, uint8_t code, int channel, const int (&exponents)[8],
-                          double start, double end, Make make) {
+WindowCopies CopyInWindow(const std::vector<Medida*>& source, const MedidaHeads* heads, uint8_t code, int channel,
+                          const int (&exponents)[8], double start, double end, Make make) {
   WindowCopies out;
   if (channel < 0 || channel > 7) return out;
-  auto inWindow = [&](const Medida* r) {
-    return start <= r->timeStamp && r->timeStamp <= end && MaskBit(channel, r->mask);
+  if (heads && (heads->times.size() != source.size() || heads->masks.size() != source.size())) heads = nullptr;
+  if (heads && !MaskBit(channel, heads->channels)) return out;
+  auto inWindow = [&](size_t i) {
+    const double t = heads ? heads->times[i] : source[i]->timeStamp;
+    return start <= t && t <= end && MaskBit(channel, heads ? heads->masks[i] : source[i]->mask);
   };
   const RecordKind& kind = KindOf(code);
   const bool sharedSlot = kind.viewPanel == ViewPanel::EnergyLosses;
   const double divisor = kind.chartScaled ? std::pow(10.0, exponents[channel]) : 1.0;
   if (divisor == 1.0 && !sharedSlot) {
     out.records.reserve(source.size());
-    for (Medida* r : source)
-      if (inWindow(r)) out.records.push_back(r);
+    for (size_t i = 0; i < source.size(); ++i)
+      if (inWindow(i)) out.records.push_back(source[i]);
     return out;
   }
   size_t count = 0;
-  for (const Medida* r : source) count += inWindow(r) ? 1 : 0;
+  for (size_t i = 0; i < source.size(); ++i) count += inWindow(i) ? 1 : 0;
   if (count == 0) return out;
   out.records.reserve(count);
   // The constructor of the class runs once; every copy starts from it.
@@ -44,8 +49,9 @@ WindowCopies CopyInWindow(const std::vector<Medida*>& source, uint8_t code, int 
   out.pool.swap(spareBlock);
   out.pool.resize(count);
   size_t next = 0;
-  for (const Medida* r : source) {
-    if (!inWindow(r)) continue;
+  for (size_t i = 0; i < source.size(); ++i) {
+    if (!inWindow(i)) continue;
+    const Medida* r = source[i];
     Medida& copy = out.pool[next++];
     copy = prototype;
     copy.timeStamp = r->timeStamp;
@@ -69,10 +75,14 @@ WindowCopies::~WindowCopies() {
   if (pool.capacity() > spareBlock.capacity()) spareBlock.swap(pool);
 }
 
-#define KS_WINDOW_COPY(Fn, Make)                                                                           \
-  WindowCopies Fn(const std::vector<Medida*>& source, uint8_t code, int channel, const int(&exponents)[8], \
-                  int32_t topology, char deviceType, double start, double end) {                           \
-    return CopyInWindow(source, code, channel, exponents, start, end, [&]() -> Medida { return Make; });   \
+#define KS_WINDOW_COPY(Fn, Make)                                                                                  \
+  WindowCopies Fn(const std::vector<Medida*>& source, uint8_t code, int channel, const int(&exponents)[8],        \
+                  int32_t topology, char deviceType, double start, double end) {                                  \
+    return CopyInWindow(source, nullptr, code, channel, exponents, start, end, [&]() -> Medida { return Make; }); \
+  }                                                                                                               \
+  WindowCopies Fn(const std::vector<Medida*>& source, const MedidaHeads& heads, uint8_t code, int channel,        \
+                  const int(&exponents)[8], int32_t topology, char deviceType, double start, double end) {        \
+    return CopyInWindow(source, &heads, code, channel, exponents, start, end, [&]() -> Medida { return Make; });  \
   }
 KS_WINDOW_COPY(CopyRMSVoltPhNInWindow, RMSVoltPhN(deviceType, topology))
 KS_WINDOW_COPY(CopyMedidaInWindow, Medida(deviceType, topology, true, true))

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/charts/cache_manager.h"
 #include "app/model/medida.h"
 
 namespace ks::charts {
@@ -56,5 +57,26 @@ WindowCopies CopyOverdeviationInWindow(const std::vector<Medida*>& source, uint8
 WindowCopies CopyVoltTolInWindow(const std::vector<Medida*>& source, uint8_t code, int channel,
                                  const int (&exponents)[8], int32_t topology, char deviceType, double start,
                                  double end);
+
+// The same over the cache's copies of a code with their heads
+// (CacheManager::MedidaOf and MedidaHeadsOf of one code): the records of the
+// window and channel are picked from the heads.
+WindowCopies CopyRMSVoltPhNInWindow(const std::vector<Medida*>& source, const MedidaHeads& heads, uint8_t code,
+                                    int channel, const int (&exponents)[8], int32_t topology, char deviceType,
+                                    double start, double end);
+WindowCopies CopyMedidaInWindow(const std::vector<Medida*>& source, const MedidaHeads& heads, uint8_t code, int channel,
+                                const int (&exponents)[8], int32_t topology, char deviceType, double start, double end);
+WindowCopies CopyRMSCurrentInWindow(const std::vector<Medida*>& source, const MedidaHeads& heads, uint8_t code,
+                                    int channel, const int (&exponents)[8], int32_t topology, char deviceType,
+                                    double start, double end);
+WindowCopies CopyMedidaPhiInWindow(const std::vector<Medida*>& source, const MedidaHeads& heads, uint8_t code,
+                                   int channel, const int (&exponents)[8], int32_t topology, char deviceType,
+                                   double start, double end);
+WindowCopies CopyOverdeviationInWindow(const std::vector<Medida*>& source, const MedidaHeads& heads, uint8_t code,
+                                       int channel, const int (&exponents)[8], int32_t topology, char deviceType,
+                                       double start, double end);
+WindowCopies CopyVoltTolInWindow(const std::vector<Medida*>& source, const MedidaHeads& heads, uint8_t code,
+                                 int channel, const int (&exponents)[8], int32_t topology, char deviceType,
+                                 double start, double end);
 
 }  // namespace ks::charts

@@ -157,6 +157,53 @@ TEST(Decimation, TenMillionPointsGiveAFewPointsPerColumn) {
   EXPECT_GE(out.px.size(), 2u * 1600u);
 }
 
+// A refill reuses the storage of the series it dropped: the series reserved
+// after them must hold exactly the points added to them (the points a series
+// had before a reserve stay), whichever kept buffer they got, and series
+// added after the scope ends behave as ever.
+TEST(ChartSeries, SeriesReusingDroppedStorageHoldTheirOwnPoints) {
+  TChart chart;
+  auto fill = [](ChartSeries* s, size_t n, double base) {
+    for (size_t i = 0; i < n; ++i) s->AddXY(static_cast<double>(i), base + static_cast<double>(i));
+  };
+  auto holds = [](const ChartSeries* s, size_t n, double base) {
+    if (static_cast<size_t>(s->Count()) != n) return false;
+    for (size_t i = 0; i < n; ++i)
+      if (s->XValue(static_cast<int>(i)) != static_cast<double>(i) ||
+          s->YValue(static_cast<int>(i)) != base + static_cast<double>(i))
+        return false;
+    return true;
+  };
+  {
+    const PointStorageReuse reuse;
+    for (size_t n : {20000u, 6000u}) {
+      auto* s = chart.AddNew<TFastLineSeries>();
+      s->Reserve(n);
+      fill(s, n, 1.0);
+    }
+    chart.FreeAllSeries();
+    const size_t sizes[] = {5000, 30000, 19000, 100};
+    std::vector<ChartSeries*> made;
+    for (size_t n : sizes) {
+      auto* s = chart.AddNew<TFastLineSeries>();
+      s->AddXY(-1.0, -1.0);  // a point before the reserve stays
+      s->Reserve(n + 1);
+      for (size_t i = 0; i < n; ++i) s->AddXY(static_cast<double>(i), 7.0 + static_cast<double>(i));
+      made.push_back(s);
+    }
+    for (size_t k = 0; k < made.size(); ++k) {
+      ASSERT_EQ(static_cast<size_t>(made[k]->Count()), sizes[k] + 1);
+      EXPECT_EQ(made[k]->XValue(0), -1.0);
+      EXPECT_EQ(made[k]->YValue(sizes[k]), 7.0 + static_cast<double>(sizes[k] - 1)) << sizes[k];
+    }
+    chart.FreeAllSeries();
+  }
+  auto* after = chart.AddNew<TFastLineSeries>();
+  after->Reserve(8000);
+  fill(after, 8000, 3.0);
+  EXPECT_TRUE(holds(after, 8000, 3.0));
+}
+
 TEST(ChartSeries, ExtremesSkipNullAndNaNPoints) {
   TChart chart;
   auto* s = chart.AddNew<TFastLineSeries>();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/charts/cache_manager.h"
+#include "app/charts/window_copies.h"
 #include "tests/view/view_fixture.h"
 
 namespace ks::charts {
@@ -112,6 +113,94 @@ TEST_P(Cache, ProfilesInrushAndWaveEventsAreLoadedAndFreed) {
   cache->ReleaseType(code::PerfilRMS);
   EXPECT_TRUE(cache->PerfilRMSEntries().at(code::PerfilRMS).empty());
   delete cache;  // the sanitizer build finds a copy freed twice or never
+}
+
+// The copies live in blocks of their code: a code whose copies fill several
+// blocks must still give every record as the store held it (and its status
+// words cleared, as a copy always had them), and a release and reload must
+// not hand out records of the freed blocks.
+TEST_P(Cache, CopiesSpanningSeveralBlocksKeepEveryRecord) {
+  constexpr int kMany = 12000;
+  std::vector<double> times;
+  for (int i = 0; i < kMany; ++i) {
+    AddMedidaSlots(code::RMSCurrent, 0x30, {static_cast<float>(i), -1.0f});
+    times.push_back(t_);
+  }
+  CacheManager cache(T(0), t_, &Store());
+  for (int round = 0; round < 2; ++round) {
+    const std::vector<Medida*> copies = cache.GetMedida(code::RMSCurrent);
+    ASSERT_EQ(copies.size(), static_cast<size_t>(kMany));
+    EXPECT_GT(cache.BlocksOf(code::RMSCurrent), 2u);
+    int wrong = 0;
+    for (int i = 0; i < kMany; ++i) {
+      const Medida& m = *copies[static_cast<size_t>(i)];
+      const bool same = m.type == code::RMSCurrent && m.mask == 0x30 && m.channelCount == 2 &&
+                        m.timeStamp == times[static_cast<size_t>(i)] && m.maxValues[0] == static_cast<float>(i) &&
+                        m.avgValues[0] == static_cast<float>(i) && m.minValues[1] == -1.0f && m.statusWords[0] == 0u &&
+                        m.statusWords[1] == 0u;
+      wrong += same ? 0 : 1;
+    }
+    EXPECT_EQ(wrong, 0) << "round " << round;
+    cache.ReleaseType(code::RMSCurrent);
+    EXPECT_EQ(cache.BlocksOf(code::RMSCurrent), 0u);
+  }
+}
+
+// The window copies pick their records from the cache's heads instead of the
+// records: for every window, channel and scaling they must give what the
+// copies read from the records give, and a released code has no heads left.
+TEST_P(Cache, WindowCopiesFromTheHeadsReadAsFromTheRecords) {
+  for (int i = 0; i < 6; ++i) AddMedidaSlots(code::RMSVoltPhN, i % 2 ? 0x06 : 0x03, {float(10 + i), float(20 + i)});
+  CacheManager cache(T(0), t_, &Store());
+  const std::vector<Medida*>& source = cache.MedidaOf(code::RMSVoltPhN);
+  const MedidaHeads& heads = cache.MedidaHeadsOf(code::RMSVoltPhN);
+  ASSERT_EQ(heads.times.size(), source.size());
+  EXPECT_EQ(heads.channels, 0x07);
+  struct Case {
+    double start, end;
+    int channel, exponent;
+  };
+  const Case cases[] = {{T(0), t_, 0, 0},   {T(0), t_, 1, 0}, {T(0), t_, 2, 3}, {T(3), T(6), 0, 0},
+                        {T(3), T(6), 1, 3}, {T(9), t_, 2, 0}, {T(0), t_, 5, 0}, {t_ + 1.0, t_ + 2.0, 0, 0}};
+  for (const Case& c : cases) {
+    int exps[8] = {};
+    exps[c.channel] = c.exponent;
+    const WindowCopies a = CopyRMSVoltPhNInWindow(source, code::RMSVoltPhN, c.channel, exps, 0, '5', c.start, c.end);
+    const WindowCopies b =
+        CopyRMSVoltPhNInWindow(source, heads, code::RMSVoltPhN, c.channel, exps, 0, '5', c.start, c.end);
+    ASSERT_EQ(a.size(), b.size()) << c.channel << " " << c.exponent;
+    for (size_t k = 0; k < a.size(); ++k) {
+      EXPECT_EQ(a.records[k]->timeStamp, b.records[k]->timeStamp);
+      EXPECT_EQ(a.records[k]->mask, b.records[k]->mask);
+      const auto slot = static_cast<uint32_t>(MaskBitSlot(c.channel, a.records[k]->mask));
+      EXPECT_EQ(a.records[k]->maxValues[slot], b.records[k]->maxValues[slot]);
+      EXPECT_EQ(a.records[k]->minValues[slot], b.records[k]->minValues[slot]);
+    }
+  }
+  cache.ReleaseType(code::RMSVoltPhN);
+  EXPECT_TRUE(cache.MedidaHeadsOf(code::RMSVoltPhN).times.empty());
+  const size_t reloaded = cache.MedidaOf(code::RMSVoltPhN).size();
+  EXPECT_EQ(cache.MedidaHeadsOf(code::RMSVoltPhN).times.size(), reloaded);
+}
+
+// Several codes taken in one walk must give what loading them one by one
+// gives: the same copies in each family's map, codes already loaded or of no
+// cached family left as they were.
+TEST_P(Cache, SeveralCodesInOneWalkGiveTheCopiesOfSingleLoads) {
+  CacheManager single(T(3), T(6), &Store());
+  CacheManager together(T(3), T(6), &Store());
+  const std::vector<Medida*> before = together.GetMedida(code::RMSVoltPhN);
+  const int64_t once = together.PositionsWalked();
+  together.LoadTypes({code::RMSVoltPhN, code::DVV, code::Dip, code::DVV, code::MapaDeBits, code::VRT});
+  EXPECT_EQ(together.PositionsWalked(), 2 * once);  // one walk for the dip and the flicker value
+  EXPECT_EQ(together.GetMedida(code::RMSVoltPhN), before);
+  EXPECT_EQ(Values(together.GetMedida(code::DVV)), Values(single.GetMedida(code::DVV)));
+  EXPECT_EQ(together.MedidaHeadsOf(code::DVV).times, single.MedidaHeadsOf(code::DVV).times);
+  ASSERT_EQ(together.GetDip(code::Dip).size(), single.GetDip(code::Dip).size());
+  EXPECT_EQ(together.GetDip(code::Dip)[0]->timeStamp, single.GetDip(code::Dip)[0]->timeStamp);
+  EXPECT_TRUE(together.HasEntry(code::VRT));
+  EXPECT_FALSE(together.HasEntry(code::MapaDeBits));
+  EXPECT_EQ(together.PositionsWalked(), 2 * once);  // nothing walked again
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModes, Cache, ::testing::Values('4', '5'), ModeName);

@@ -318,7 +318,57 @@ void SeriesMarks::Offset(int index, int& dx, int& dy) const {
 
 // ---------------------------------------------------------------- series
 ChartSeries::ChartSeries(SeriesKind kind) : kind_(kind) {}
-ChartSeries::~ChartSeries() = default;
+namespace {
+
+// The kept point storage of this thread and the reuse scopes open on it.
+struct SparePoints {
+  int scopes = 0;
+  std::vector<std::vector<double>> buffers;
+};
+thread_local SparePoints sparePoints;
+// Series smaller than this give their storage back at once.
+constexpr size_t kKeptPoints = 4096;
+
+void Keep(std::vector<double>& v) {
+  if (sparePoints.scopes == 0 || v.capacity() < kKeptPoints) return;
+  v.clear();
+  sparePoints.buffers.push_back(std::move(v));
+}
+
+// The smallest kept buffer with room for n, swapped into v.
+void TakeKept(std::vector<double>& v, size_t n) {
+  auto& kept = sparePoints.buffers;
+  size_t best = kept.size();
+  for (size_t i = 0; i < kept.size(); ++i)
+    if (kept[i].capacity() >= n && (best == kept.size() || kept[i].capacity() < kept[best].capacity())) best = i;
+  if (best == kept.size()) return;
+  std::vector<double> taken = std::move(kept[best]);
+  kept.erase(kept.begin() + static_cast<long>(best));
+  taken.assign(v.begin(), v.end());
+  v.swap(taken);
+  Keep(taken);
+}
+
+}  // namespace
+
+PointStorageReuse::PointStorageReuse() { ++sparePoints.scopes; }
+PointStorageReuse::~PointStorageReuse() {
+  if (--sparePoints.scopes == 0) std::vector<std::vector<double>>().swap(sparePoints.buffers);
+}
+
+ChartSeries::~ChartSeries() {
+  Keep(x_);
+  Keep(y_);
+}
+
+void ChartSeries::Reserve(size_t n) {
+  if (sparePoints.scopes > 0 && n >= kKeptPoints) {
+    if (x_.capacity() < n) TakeKept(x_, n);
+    if (y_.capacity() < n) TakeKept(y_, n);
+  }
+  x_.reserve(n);
+  y_.reserve(n);
+}
 
 int ChartSeries::AddXY(double x, double y, const std::string& label, TColor color) {
   Added(x, y);

@@ -243,11 +243,9 @@ class ChartSeries : public Tracked {
   void AddPlainXY(double x, double y) { Added(x, y); }
   void Clear();
   void Delete(int index);
-  // Room for n points in all, so adding them allocates nothing more.
-  void Reserve(size_t n) {
-    x_.reserve(n);
-    y_.reserve(n);
-  }
+  // Room for n points in all, so adding them allocates nothing more (taken
+  // from the storage of destroyed series while a PointStorageReuse lives).
+  void Reserve(size_t n);
   int Count() const { return static_cast<int>(x_.size()); }
   double XValue(int i) const { return x_[static_cast<size_t>(i)]; }
   double YValue(int i) const { return y_[static_cast<size_t>(i)]; }
@@ -305,6 +303,18 @@ class ChartSeries : public Tracked {
     extremesValid_ = false;
   }
   void CalcExtremes() const;
+};
+
+// While one lives on a thread, the point storage of large series destroyed
+// there is kept for the series reserved next, so a refill that empties a
+// chart and fills it again reuses its memory instead of getting it anew; its
+// end frees what is left. Nesting is allowed; the outermost end frees.
+class PointStorageReuse {
+ public:
+  PointStorageReuse();
+  ~PointStorageReuse();
+  PointStorageReuse(const PointStorageReuse&) = delete;
+  PointStorageReuse& operator=(const PointStorageReuse&) = delete;
 };
 
 class TFastLineSeries : public ChartSeries {
