@@ -26,24 +26,34 @@ TFastLineSeries* NewStairs(TChart& chart, VerticalAxisChoice axis) {
   return s;
 }
 
+// The minimum, maximum and average stairs of one quantity: titled, coloured
+// from its three colours (maximum, average, minimum) and switched as sw.
+struct TripleStairs {
+  TFastLineSeries *min, *max, *avg;
+};
+TripleStairs NewTripleStairs(TChart& chart, VerticalAxisChoice axis, const std::string& name, const TColor* colours,
+                             const SeriesSwitches& sw) {
+  TripleStairs t{NewStairs(chart, axis), NewStairs(chart, axis), NewStairs(chart, axis)};
+  t.min->Title = Titled(name, texts::Label::CadenaMin);
+  t.max->Title = Titled(name, texts::Label::CadenaMax);
+  t.avg->Title = Titled(name, texts::Label::CadenaAvg);
+  t.min->SeriesColor = colours[2];
+  t.max->SeriesColor = colours[0];
+  t.avg->SeriesColor = colours[1];
+  t.min->Active = sw.min;
+  t.max->Active = sw.max;
+  t.avg->Active = sw.avg;
+  return t;
+}
+
 // The three-series operation and its family: value readers for the minimum,
 // maximum and average of one record, and whether a NaN becomes a gap.
 template <typename R, typename Min, typename Max, typename Avg>
 void AddTriple(TChart& chart, const TColor* colours, const std::vector<R*>& records, VerticalAxisChoice axis,
                const std::string& name, const SeriesSwitches& sw, bool nanGaps, bool ignoreName, Min readMin,
                Max readMax, Avg readAvg) {
-  TFastLineSeries* mn = NewStairs(chart, axis);
-  TFastLineSeries* mx = NewStairs(chart, axis);
-  TFastLineSeries* av = NewStairs(chart, axis);
-  mn->Title = Titled(name, texts::Label::CadenaMin);
-  mx->Title = Titled(name, texts::Label::CadenaMax);
-  av->Title = Titled(name, texts::Label::CadenaAvg);
-  mn->SeriesColor = colours[2];
-  mx->SeriesColor = colours[0];
-  av->SeriesColor = colours[1];
-  mn->Active = sw.min;
-  mx->Active = sw.max;
-  av->Active = sw.avg;
+  const TripleStairs stairs = NewTripleStairs(chart, axis, name, colours, sw);
+  TFastLineSeries *mn = stairs.min, *mx = stairs.max, *av = stairs.avg;
   auto add = [nanGaps](TFastLineSeries* s, double x, float v) {
     if (nanGaps && std::isnan(v))
       s->AddNullXY(x, 0.0);
@@ -205,18 +215,8 @@ bool AddMedidaSeriesInWindow(const SeriesEnv& env, TChart& chart, const TColor* 
   const bool copied = divisor != 1.0 || sharedSlot;
   const SeriesSwitches& sw = SwitchesOfCode(env, copied ? code : (*first)->type);
 
-  TFastLineSeries* mn = NewStairs(chart, axis);
-  TFastLineSeries* mx = NewStairs(chart, axis);
-  TFastLineSeries* av = NewStairs(chart, axis);
-  mn->Title = Titled(name, texts::Label::CadenaMin);
-  mx->Title = Titled(name, texts::Label::CadenaMax);
-  av->Title = Titled(name, texts::Label::CadenaAvg);
-  mn->SeriesColor = colours[2];
-  mx->SeriesColor = colours[0];
-  av->SeriesColor = colours[1];
-  mn->Active = sw.min;
-  mx->Active = sw.max;
-  av->Active = sw.avg;
+  const TripleStairs stairs = NewTripleStairs(chart, axis, name, colours, sw);
+  TFastLineSeries *mn = stairs.min, *mx = stairs.max, *av = stairs.avg;
   const auto upTo = static_cast<size_t>(source.end() - first);
   for (TFastLineSeries* s : {mn, mx, av}) s->Reserve(upTo);
   // The value a copy would hold: its source's float divided in double and
