@@ -122,15 +122,7 @@ TEST(CopyByPage, ScreensGivesTheScreenImage) {
   Clip c;
   QImage screen(32, 24, QImage::Format_RGB32);
   screen.fill(Qt::red);
-  QByteArray bmp;
-  QBuffer buffer(&bmp);
-  buffer.open(QIODevice::WriteOnly);
-  screen.save(&buffer, "BMP");
-  auto record = std::make_unique<MapaDeBits>();
-  record->Assign(bmp.constData(), static_cast<uint32_t>(bmp.size()));
-  c.view->measurement().screens.push_back(std::move(record));
-  c.view->CurrentScreen = 0;
-  c.view->page = kPageScreens;
+  c.view->ShowScreen(screen);
   c.w->CopyToClipboard->trigger();
   EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), screen);
 }

@@ -3,12 +3,17 @@
 // of what the commands asked of it (operations, filler calls, layouts).
 #pragma once
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/charts/panel_tables.h"
+#include "app/model/event_records.h"
 #include "app/view/view_window_port.h"
 
 namespace ks::shell::testing {
@@ -27,6 +32,20 @@ class FakeView : public view::ViewWindowPort {
     measurement().config.Tipo = '4';
     measurement().records.SetOwnerDeviceType('4');  // memory mode
     ViewLoaded = true;
+  }
+
+  // A screen record holding the image as the instrument's BMP, the current
+  // one, with the Screens page in front.
+  void ShowScreen(const QImage& image) {
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    auto record = std::make_unique<MapaDeBits>();
+    record->Assign(bmp.constData(), static_cast<uint32_t>(bmp.size()));
+    measurement().screens.push_back(std::move(record));
+    CurrentScreen = static_cast<int>(measurement().screens.size()) - 1;
+    page = charts::kPageScreens;
   }
 
   int page = 0;

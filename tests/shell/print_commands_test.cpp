@@ -213,15 +213,7 @@ TEST(PrintPage, TheScreenFillsTheMiddleHalfOfThePage) {
   Print c;
   QImage red(320, 240, QImage::Format_RGB32);
   red.fill(Qt::red);
-  QByteArray bmp;
-  QBuffer buffer(&bmp);
-  buffer.open(QIODevice::WriteOnly);
-  red.save(&buffer, "BMP");
-  auto screen = std::make_unique<MapaDeBits>();
-  screen->Assign(bmp.constData(), static_cast<uint32_t>(bmp.size()));
-  c.view->measurement().screens.push_back(std::move(screen));
-  c.view->CurrentScreen = 0;
-  c.view->page = kPageScreens;
+  c.view->ShowScreen(red);
   c.w->FilePrintPageClick();
   EXPECT_TRUE(c.PrintedLandscape());
   RunTool("pdftoppm", {"-r", "40", "-png", "-singlefile", c.pdf, c.dir.path() + "/page"});
