@@ -11,6 +11,7 @@
 #include <map>
 
 #include "app/charts/kit/chart_widget.h"
+#include "app/charts/kit/label_format.h"
 #include "app/download/dialog/preview_chart.h"
 #include "app/download/dialog/tdescargavessor.h"
 #include "app/download/instrument_library.h"
@@ -133,6 +134,23 @@ class DownloadDialog : public ::testing::Test {
   ts::Card made_ = ts::Profile("events");
   std::string card_;
 };
+
+// The start and end fields: short date and long time, seconds included, in
+// the user's locale.
+TEST(DownloadDialogTimes, StartAndEndTimesLostTheirSeconds) {
+  const double at = EncodeDateTime(2024, 3, 5, 14, 7, 5, 250);
+  struct Case {
+    QLocale locale;
+    double t;
+    const char* text;
+  } cases[] = {
+      {QLocale(QLocale::English, QLocale::UnitedStates), at, "3/5/24 2:07:05 PM"},
+      {QLocale(QLocale::German, QLocale::Germany), at, "05.03.24 14:07:05"},
+      {QLocale(QLocale::German, QLocale::Germany), EncodeDateTime(2024, 3, 5), "05.03.24"},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(dl::ShortDateLongTimeText(k.t, k.locale), k.text) << k.locale.name().toStdString();
+}
 
 TEST_F(DownloadDialog, CardSelectPreviewDownload) {
   dialog_->OpenCardFolder(card_, false);  // the card's root stands for its ZELVO folder

@@ -1029,8 +1029,22 @@ void TDescargaVessor::RequestClose() {
 
 void TDescargaVessor::SetDialogHidden(bool hidden) { setVisible(!hidden); }
 
-std::string TDescargaVessor::DateTimeText(DateTime t) {
-  return QLocale().toString(QtDateTime(t), QLocale::ShortFormat).toStdString();
+std::string TDescargaVessor::DateTimeText(DateTime t) { return ShortDateLongTimeText(t, QLocale()); }
+
+std::string ShortDateLongTimeText(DateTime t, const QLocale& locale) {
+  const QDateTime at = QtDateTime(t);
+  std::string text = locale.toString(at.date(), QLocale::ShortFormat).toStdString();
+  const QTime time = at.time();
+  if (time.hour() == 0 && time.minute() == 0 && time.second() == 0) return text;
+  // The long time format without its time-zone part ('t' outside quotes).
+  const QString full = locale.timeFormat(QLocale::LongFormat);
+  QString format;
+  bool quoted = false;
+  for (QChar c : full) {
+    if (c == QLatin1Char('\'')) quoted = !quoted;
+    if (quoted || c != QLatin1Char('t')) format += c;
+  }
+  return text + " " + locale.toString(time, format.simplified()).toStdString();
 }
 
 void TDescargaVessor::ShowScreenImage(const std::string& path) {
