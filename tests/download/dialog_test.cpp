@@ -16,6 +16,7 @@
 #include "app/download/dialog/tdescargavessor.h"
 #include "app/download/instrument_library.h"
 #include "app/download/measurement_import.h"
+#include "app/download/memory_estimate.h"
 #include "app/download/screen_import.h"
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/records.h"
@@ -391,6 +392,44 @@ TEST_F(TaskBackup, RoundTripOnACardOpensItsTasksFolderAndListsTheRestoredTask) {
   EXPECT_EQ(dialog_->StatusBar->currentMessage().toStdString(), "Task restored");
   EXPECT_EQ(dialog_->ListaTasks->count(), 2) << "the restored task shows in the new list";
   Picture("download_dialog_tasks.png");
+}
+
+// Backup without a selected task: the main window's "Error " caption on the
+// box; and the dialog's close empties the backup folder and file name.
+TEST_F(TaskBackup, SelectTaskBoxCaptionAndTheCloseKeptTheBackupPath) {
+  dialog_->OpenCardFolder(card_, false);
+  dialog_->Pestanyas->setCurrentIndex(2);
+  dialog_->PestanyasChange(2);
+  dialog_->ListaTasks->setCurrentRow(-1);
+  dialog_->BotonBackupClick();
+  ASSERT_EQ(seam_.messages.size(), 1u);
+  EXPECT_EQ(seam_.messages[0].text, "Select task for backup");
+  EXPECT_EQ(seam_.messages[0].caption, "Error ");
+  BackUp("task.dat");
+  EXPECT_FALSE(dialog_->session().BackupFolder.empty());
+  dialog_->BotonCancelClick();
+  EXPECT_TRUE(dialog_->session().BackupFolder.empty());
+  EXPECT_TRUE(dialog_->session().BackupFileName.empty());
+}
+
+// The scratch figure reads "#0.#": one decimal at most, rounded, and whole
+// gigabytes above one.
+TEST_F(DownloadDialog, ScratchFigureReadThreeSignificantDigits) {
+  dialog_->session().DiskDatabase = true;
+  const uint64_t budget = dl::ScratchBudget(ks::WorkFolder());
+  const uint64_t gib = 1ull << 30;
+  struct Case {
+    uint64_t left;
+    const char* figure;
+  } cases[] = {{3 * gib / 4, "0.8"}, {gib / 4 - gib / 100, "0.2"}, {gib / 2, "0.5"}, {11 * gib / 4, "2"}};
+  for (const Case& k : cases) {
+    if (k.left > budget) continue;
+    dialog_->UsedByViews = [&] { return budget - k.left; };
+    dialog_->DrawMemoryDisplay();
+    const std::string label = dialog_->LabelMemoryWIN->text().toStdString();
+    EXPECT_EQ(label.substr(0, label.find('\n')), std::string(k.figure) + " GB Scratch Memory") << k.figure;
+    EXPECT_EQ(dialog_->BarMemMax->text().toStdString(), std::string(k.figure) + " -") << k.figure;
+  }
 }
 
 TEST_F(TaskBackup, RoundTripOverTheSimulator) {

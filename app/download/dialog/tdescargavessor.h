@@ -161,6 +161,7 @@ class TDescargaVessor : public QDialog, public ChainUi {
   void SetDialogHidden(bool hidden) override;
   std::string DateTimeText(DateTime t) override;
   void ShowScreenImage(const std::string& path) override;
+  void ResetScratchBar() override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
