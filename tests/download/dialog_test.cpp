@@ -149,8 +149,13 @@ TEST(DownloadDialogTimes, StartAndEndTimesLostTheirSeconds) {
       {QLocale(QLocale::German, QLocale::Germany), at, "05.03.24 14:07:05"},
       {QLocale(QLocale::German, QLocale::Germany), EncodeDateTime(2024, 3, 5), "05.03.24"},
   };
-  for (const Case& k : cases)
-    EXPECT_EQ(dl::ShortDateLongTimeText(k.t, k.locale), k.text) << k.locale.name().toStdString();
+  for (const Case& k : cases) {
+    // Newer locale data puts a narrow no-break space before "PM".
+    const std::string text = QString::fromStdString(dl::ShortDateLongTimeText(k.t, k.locale))
+                                 .replace(QChar(0x202F), QLatin1Char(' '))
+                                 .toStdString();
+    EXPECT_EQ(text, k.text) << k.locale.name().toStdString();
+  }
 }
 
 TEST_F(DownloadDialog, CardSelectPreviewDownload) {
