@@ -262,7 +262,7 @@ void FillPowerHarmonicsSpectrum(FillerView& view, const TrendPageHost& host, TCh
 
   // 9.-11. The three series and their entries.
   if (harmonicRecords != 0 || thd.count != 0 || kFactor.count != 0) {
-    const SeriesSwitches& flags = host.series.power;
+    const SeriesSwitches& flags = host.powerHarmonics;
     auto* bars = chart->AddNew<BarSeries>();
     bars->Title = texts::Tx(Label::CadenaAvg);
     bars->Marks.Visible = false;

@@ -99,6 +99,9 @@ void FillPowerUnbalanceCharts(FillerView& view, const TrendPageHost& host, TChar
     for (const UnbalanceKind& k : kKinds) {
       if (k.angle != angle || !view.PageBoxChecked(k.box)) continue;
       (angle ? angles : amplitudes) = true;
+      // The comma follows any earlier ticked box, with records or not.
+      const bool comma = earlier;
+      earlier = true;
       if (!counts.Present(k.count)) continue;
       // The selected records go straight from the cache into the series:
       // their scaled values are what window copies would hold.
@@ -107,10 +110,9 @@ void FillPowerUnbalanceCharts(FillerView& view, const TrendPageHost& host, TChar
                                 start, end, angle ? aRightAxis : aLeftAxis,
                                 host.panelView ? host.panelView->ControlCaption(k.box) : std::string(k.box));
       TChartAxis& axis = angle ? right : left;
-      if (earlier) axis.Title.Caption += ",";
+      if (comma) axis.Title.Caption += ",";
       if (!angle) axis.Title.Caption += UnitPrefixText(exps[static_cast<size_t>(channel)]);
       axis.Title.Caption += k.unit;
-      earlier = true;
     }
   }
   left.Title.Caption += ")";

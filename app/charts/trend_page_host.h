@@ -34,6 +34,9 @@ struct TrendPageHost {
   int lossesTypeIndex = 0;
 
   // The Power Harmonics page's needs.
+  // The page's own group of series switches (its histogram's bars and
+  // markers), not the Power page's.
+  SeriesSwitches powerHarmonics;
   // Sets a page box as a user's click would (its handler runs on a change).
   std::function<void(std::string_view, bool)> clickBox;
   // Enables or disables a page box.

@@ -239,11 +239,14 @@ void DownloadChain::QueryDeviceAndPixelInfo() {
   }
 }
 
-void DownloadChain::BackupTask() { StartJob(JobBackupStore); }
+void DownloadChain::BackupTask() {
+  backupWritten_ = session_.BackupFolder + session_.BackupFileName;
+  StartJob(JobBackupStore);
+}
 void DownloadChain::RestoreTask() { StartJob(JobRestoreStore); }
 
 void DownloadChain::BackupDone(int32_t result) {
-  const std::string written = session_.BackupFolder + session_.BackupFileName;
+  const std::string written = backupWritten_;
   std::string target = session_.BackupTarget;
   session_.BackupTarget.clear();
   if (JobFinished(result, "BackupStore")) {
@@ -365,6 +368,7 @@ void DownloadChain::OverviewDone(int32_t result) {
   StartJob(JobEventList);
   if (!runner_.Running() && running_ != JobEventList) return;  // the event list already ran
   ui_.SetStatusText(std::string());
+  ui_.ResetScratchBar();
   s.RecordCount = 0;
   s.FirstRecordIndex = 0;
   s.LastRecordIndex = 1008;

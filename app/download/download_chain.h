@@ -121,6 +121,9 @@ class ChainUi : public DownloadUi {
   virtual std::string DateTimeText(DateTime t) = 0;
   // A screen file was fetched for the preview (empty: clear the image).
   virtual void ShowScreenImage(const std::string& path) = 0;
+  // The overview was read and the event list started: the scratch bar at 0,
+  // its maximum the available virtual memory (its low 32 bits).
+  virtual void ResetScratchBar() = 0;
 };
 
 // What the main window does at the end of a download.
@@ -193,6 +196,9 @@ class DownloadChain {
   DecoderContext context_;
   JobRunner& runner_;
   DownloadHandOver* handOver_ = nullptr;
+  // The file the running backup writes, kept apart from the session's folder
+  // and file name (the dialog's close empties them before the job ends).
+  std::string backupWritten_;
   DownloadJob running_ = JobOverview;
   std::vector<DownloadJob> started_;
   char separator_ = ',';

@@ -110,23 +110,50 @@ void ColourButton::Pick() {
 ColourPrefForm::ColourPrefForm(const std::string& form, QWidget* owner) : QDialog(owner), desc_(*FindFormDesc(form)) {
   LiveForms().push_back(this);
   Build();
+  if (desc_.createsKey)
+    ConstructCreatingKey();
+  else
+    ConstructOnKey();
+  FormCreate();
+}
+
+void ColourPrefForm::ConstructOnKey() {
   PrefHost* host = CurrentPrefHost();
-  // The key: the voltage and current form, created first, makes it when it
-  // is missing, so every later form finds it.
-  bool keyOpen = ColourKeyExists();
-  if (!keyOpen && desc_.createsKey) keyOpen = CreateColourKey();
+  const bool keyOpen = ColourKeyExists();
   // Defaults first (the Default and OK clicks of the design), so a value the
   // store lacks keeps its default.
   DefaultRows(true);
   if (host) WriteEnabledRows(nullptr);
-  if (keyOpen && host)
-    for (const ValueDesc& v : desc_.values) {
-      uint32_t stored = 0;
-      if (ReadStoredColour(v.name, stored)) host->SetTraceColor(v.name, stored);
-    }
+  if (keyOpen) ReadStoredColours();
   SetTexts();
   ButtonsFromTable();
-  FormCreate();
+}
+
+void ColourPrefForm::ConstructCreatingKey() {
+  // The voltage and current form, created first, makes the key when it is
+  // missing, so every later form finds it. A key that exists is read before
+  // anything else: a value it lacks keeps the table's entry as the main
+  // window started it.
+  if (ColourKeyExists()) {
+    ReadStoredColours();
+    SetTexts();
+    ButtonsFromTable();
+    return;
+  }
+  if (!CreateColourKey()) return;
+  // A new key: the defaults through Default and OK; nothing is read and the
+  // form keeps its own texts on this start.
+  DefaultRows(true);
+  if (CurrentPrefHost()) WriteEnabledRows(nullptr);
+}
+
+void ColourPrefForm::ReadStoredColours() {
+  PrefHost* host = CurrentPrefHost();
+  if (!host) return;
+  for (const ValueDesc& v : desc_.values) {
+    uint32_t stored = 0;
+    if (ReadStoredColour(v.name, stored)) host->SetTraceColor(v.name, stored);
+  }
 }
 
 ColourPrefForm::~ColourPrefForm() {

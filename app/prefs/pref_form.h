@@ -124,6 +124,13 @@ class ColourPrefForm : public QDialog {
 
  private:
   void Build();
+  // The storage rule at construction: the pattern's (defaults, then the
+  // stored values over them), or the voltage and current form's, which
+  // creates the key.
+  void ConstructOnKey();
+  void ConstructCreatingKey();
+  // The stored values straight into the table; a missing one leaves its entry.
+  void ReadStoredColours();
   void SetTexts();
   bool Present(const RowDesc& row, PrefView* view) const;
   void DefaultRows(bool constructing);

@@ -26,8 +26,11 @@ MarkerCaptions MarkerCaptions::FromTextTable() {
 }
 
 std::string MarkerLabel(const std::string& caption, double value, const QLocale& locale) {
-  QString text = locale.toString(value, 'f', 3);
-  const QString point = locale.decimalPoint();
+  // "0.###": the user's decimal separator, no thousands separator.
+  QLocale plain = locale;
+  plain.setNumberOptions(plain.numberOptions() | QLocale::OmitGroupSeparator);
+  QString text = plain.toString(value, 'f', 3);
+  const QString point = plain.decimalPoint();
   if (text.contains(point)) {
     while (text.endsWith(QLatin1Char('0'))) text.chop(1);
     if (text.endsWith(point)) text.chop(point.size());

@@ -158,7 +158,7 @@ void TVP::BuildControls() {
            {&PagesScreens, "PagesScreens", "Screens", "", true, true},
            {&PagesWaveEvent, "PagesWaveEvent", "Wave Event", "", true, true},
            {&PagesRMSEvent, "PagesRMSEvent", "RMS Event", "", true, true},
-           {&PagesPowerWave, "PagesPowerWave", "Waveform", "", true, true},
+           {&PagesPowerWave, "PagesPowerWave", "Power Wave", "", true, true},
            {&PagesMotorAnalyzer, "PagesMotorAnalyzer", "Motor Analyzer", "", true, true},
        })
     pages->addAction(AddItem(ViewPages, s));

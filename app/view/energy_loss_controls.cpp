@@ -137,7 +137,7 @@ EnergyLossBoxes UpdateEnergyLossBoxes(std::optional<LossFamily> family, LossCaus
   for (const Box& b : kBoxes) out.boxes.push_back({b.name, false, false});
   switch (*family) {
     case LossFamily::PowerLoss: {
-      out.aggregateOn = false;
+      out.aggregateEnabled = false;
       out.captions = {{"CheckELActive", texts::Tx(Label::CadenaLossActChb)},
                       {"CheckELHarmonic", texts::Tx(Label::CadenaLossHarmChb)},
                       {"CheckELSourceHarm", texts::Tx(Label::CadenaLossSourceHarm)}};
@@ -156,7 +156,7 @@ EnergyLossBoxes UpdateEnergyLossBoxes(std::optional<LossFamily> family, LossCaus
       for (size_t b : six) set(b, first(b));
       break;
     case LossFamily::EnergyLoss:
-      out.aggregateOn = true;
+      out.aggregateEnabled = true;  // enabled only: its tick stays the user's
       out.captions = {{"CheckELActive", texts::Tx(Label::CadenaLossEffective)},
                       {"CheckELHarmonic", texts::Tx(Label::CadenaLossDistortion)},
                       {"CheckELSourceHarm", texts::Tx(Label::CadenaLossSourceDist)}};

@@ -36,7 +36,7 @@ struct BoxState {
 struct EnergyLossBoxes {
   std::vector<BoxState> boxes;                                // the boxes set, in this order
   std::vector<std::pair<std::string, std::string>> captions;  // box, new caption
-  std::optional<bool> aggregateOn;                            // `CheckAcumLosses` ticked and enabled as this
+  std::optional<bool> aggregateEnabled;                       // `CheckAcumLosses` enabled; unticked when not
   std::optional<bool> causeEnabled;                           // `CBLossesType` enabled
   bool causeToLast = false;                                   // select the cause list's last line
 };

@@ -79,9 +79,9 @@ void UpdateEnergyLossBoxes(TVen& view) {
   }
   for (const auto& [name, caption] : b.captions)
     if (auto* box = view.ControlAs<QAbstractButton>(name)) box->setText(QString::fromStdString(caption));
-  if (b.aggregateOn) {
-    view.SetPageBoxChecked("CheckAcumLosses", *b.aggregateOn);
-    if (QWidget* w = view.Control("CheckAcumLosses")) w->setEnabled(*b.aggregateOn);
+  if (b.aggregateEnabled) {
+    if (!*b.aggregateEnabled) view.SetPageBoxChecked("CheckAcumLosses", false);
+    if (QWidget* w = view.Control("CheckAcumLosses")) w->setEnabled(*b.aggregateEnabled);
   }
   if (auto* causes = view.ControlAs<QComboBox>("CBLossesType")) {
     if (b.causeToLast && causes->count()) causes->setCurrentIndex(causes->count() - 1);

@@ -54,6 +54,8 @@ charts::TrendPageHost TrendPageHostOf(TVen& view) {
     if (auto* bar = view.ControlAs<QScrollBar>("BarraDesplGrafico")) bar->setVisible(on);
   };
   host.popupCursorsChecked = CurrentMainWindowPort().Checked("PopupCursors");
+  const SeriesFlagGroup& harmonics = view.SeriesFlags[kSeriesPowerHarmonics];
+  host.powerHarmonics = {harmonics.max, harmonics.avg, harmonics.min, harmonics.events};
   return host;
 }
 

@@ -415,6 +415,7 @@ void TVen::LoadView() {
   RedrawPageCharts();
   ViewLoaded = true;
   QuitarCursores();  // sets up the active page
+  SyncCursorsMenu(false);
   if (!store.IsEmpty()) UpdateTimeScrollBar();
   AjustarTamanyoHojaP();
   resizeHandlerInstalled_ = true;

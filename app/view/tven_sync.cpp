@@ -1,5 +1,6 @@
 // The main window's channel and series boxes from the view's own state: on
 // activation of the view and for each page the dispatcher shows.
+#include "app/model/texts/translated_text_table.h"
 #include "app/view/tven.h"
 #include "app/view/view_colours.h"
 
@@ -116,7 +117,7 @@ void TVen::SetChannelBoxCaptions() {
   for (int i = 0; i < 4; ++i) port.SetCaption(kBoxes[i], (eu ? euPhase : usPhase)[i] + phase);
   for (int i = 0; i < 3; ++i) port.SetCaption(kLineBoxes[i], (eu ? euLine : usLine)[i] + line);
   for (int i = 0; i < 4; ++i) port.SetCaption(kBoxes[4 + i], (eu ? euCurrent : usCurrent)[i] + current);
-  if (page == kPagePower) port.SetCaption("Canal4", "Total");
+  if (page == kPagePower) port.SetCaption("Canal4", texts::TxLine(texts::Memo::FasesEU_Delta, 4));
 }
 
 void TVen::SetupPanelChannelBoxes(const bool exists[8], const bool shown[8]) {
@@ -219,10 +220,10 @@ void TVen::SetupMotorChannelBoxes(const bool exists[8], const bool shown[8]) {
     port.SetChecked(kBoxes[c], false);
     port.SetEnabled(kItems[c], false);
   }
-  const bool eu = measurement().config.NomFa == 'E';
-  static const char* const euNames[4] = {"L12", "L23", "L31", "Total"};
-  static const char* const usNames[4] = {"AB", "BC", "CA", "Total"};
-  for (int i = 0; i < 4; ++i) port.SetCaption(boxes[i], (eu ? euNames : usNames)[i]);
+  // Lines 0, 1, 2 and 4 of the line-to-line phase memo: the three pairs and "Total".
+  const texts::Memo memo = measurement().config.NomFa == 'E' ? texts::Memo::FasesEU_Delta : texts::Memo::FasesUS_Delta;
+  const size_t lines[4] = {0, 1, 2, 4};
+  for (int i = 0; i < 4; ++i) port.SetCaption(boxes[i], texts::TxLine(memo, lines[i]));
 }
 
 void TVen::SetupDipsSwellsPhaseBoxes() {

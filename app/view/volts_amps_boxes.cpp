@@ -183,8 +183,6 @@ void VoltageInOut(const VoltsAmpsBoxInputs& in, ChannelBoxSet& boxes) {
     if (!vin) in.shown[0] = false;
     in.shown[1] = in.shown[2] = false;
   }
-  // The neutral has no in/out quantity: its chart is not shown beside them.
-  if (vin || vout) in.shown[3] = false;
   if (!in.selected("CBAin") && !in.selected("CBAout"))
     for (int k = 4; k < 8; ++k) in.shown[k] = false;
 }
@@ -210,7 +208,6 @@ void CurrentInOut(const VoltsAmpsBoxInputs& in, ChannelBoxSet& boxes) {
     if (!ain) in.shown[4] = false;
     in.shown[5] = in.shown[6] = false;
   }
-  if (ain || aout) in.shown[7] = false;
   if (!in.selected("CBVin") && !in.selected("CBVout"))
     for (int k = 0; k < 4; ++k) in.shown[k] = false;
 }

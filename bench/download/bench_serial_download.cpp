@@ -58,6 +58,7 @@ class QuietChainUi : public dl::ChainUi {
   void SetDialogHidden(bool) override {}
   std::string DateTimeText(ks::DateTime) override { return {}; }
   void ShowScreenImage(const std::string&) override {}
+  void ResetScratchBar() override {}
   bool failed = false;
   int closed = 0;
 };

@@ -107,6 +107,36 @@ TEST(FillPowerHarmonicsSpectrum, NothingTickedDrawsOrderThreeInTheSameFill) {
   EXPECT_EQ(v.Chart(0).Series(0)->Label(0), "3");
 }
 
+// The histogram's bars and markers follow the Power Harmonics page's own
+// series switches; the Power page's switches play no part.
+TEST(FillPowerHarmonicsSpectrum, HistogramFollowedThePowerPagesSeriesSwitches) {
+  const SeriesSwitches on{true, true, true, false};
+  struct Case {
+    const char* name;
+    SeriesSwitches power, page;
+    bool avg, min, max;  // series 0 (bars), 1 (Min), 2 (Max) active
+  } cases[] = {
+      {"PageMaxOff", on, {false, true, true, false}, true, true, false},
+      {"PageAvgOff", on, {true, false, true, false}, false, true, true},
+      {"PageMinOff", on, {true, true, false, false}, true, false, true},
+      {"PowerAllOff", {false, false, false, false}, on, true, true, true},
+  };
+  for (const Case& k : cases) {
+    HarmonicsView v;
+    v.AddWHarm(kWindowStart + kMinute, 3, 2.0f, 2.5f, 1.5f);
+    v.checked = {"ArmWHistogram", "ArmW3"};
+    TrendPageHost host = v.Host();
+    host.series.power = k.power;
+    host.powerHarmonics = k.page;
+    FillPowerHarmonicsCharts(v, host, &v.Chart(0), 0, kWindowStart, kWindowEnd, true);
+    TChart& c = v.Chart(0);
+    ASSERT_EQ(c.SeriesCount(), 3) << k.name;
+    EXPECT_EQ(c.Series(0)->Active, k.avg) << k.name;
+    EXPECT_EQ(c.Series(1)->Active, k.min) << k.name;
+    EXPECT_EQ(c.Series(2)->Active, k.max) << k.name;
+  }
+}
+
 TEST(FillPowerHarmonicsCharts, PhaseAngleViewRetiresThdKFactorAndOrderZero) {
   HarmonicsView v;
   v.AddWHarm(kWindowStart + kMinute, 3, 2.0f, 2.5f, 1.5f);

@@ -2,6 +2,10 @@
 // chart kit's model of a small in-memory measurement.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "app/charts/energy_losses_page.h"
 #include "app/charts/energy_page.h"
 #include "app/charts/mains_signaling_page.h"
@@ -70,6 +74,34 @@ TEST(FillPowerUnbalanceCharts, TitlesAndInterruptionModeFollowTheTickedGroups) {
   v.Fill(3);
   EXPECT_EQ(v.Chart(3).LeftAxis().Title.Caption, "Total ( W)");
   EXPECT_EQ(v.Chart(3).RightAxis().Title.Caption, " ");  // mode 2
+}
+
+// A comma follows every earlier ticked box of the axis, also one whose kind
+// has no records (and so adds no unit).
+TEST(FillPowerUnbalanceCharts, TitlesDroppedTheCommaAfterATickedBoxWithoutRecords) {
+  struct Case {
+    const char* name;
+    std::set<std::string> ticked;
+    std::vector<uint8_t> recorded;
+    const char* left;
+    const char* right;
+  } cases[] = {
+      {"ActWithoutRecords", {"CheckActUnb", "CheckReactUnb"}, {code::ReactLoadUnbalance}, "L1N (, var)", " "},
+      {"ActAngleWithoutRecords",
+       {"CheckActUnbAngle", "CheckReactUnbAngle"},
+       {code::ReactLoadUnbalancePhase},
+       " ",
+       "L1N (,º)"},
+      {"LastWithoutRecords", {"CheckActUnb", "CheckReactUnb"}, {code::ActLoadUnbalance}, "L1N ( W)", " "},
+  };
+  for (const Case& k : cases) {
+    UnbalanceView v;
+    for (uint8_t c : k.recorded) v.AddMedida(c, kWindowStart + kMinute, 0x0F, 5.0f);
+    v.checked = k.ticked;
+    v.Fill(0);
+    EXPECT_EQ(v.Chart(0).LeftAxis().Title.Caption, k.left) << k.name;
+    EXPECT_EQ(v.Chart(0).RightAxis().Title.Caption, k.right) << k.name;
+  }
 }
 
 TEST(FillPowerUnbalanceCharts, ExponentSixDividesAmplitudesButNotAngles) {

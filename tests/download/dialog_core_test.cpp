@@ -353,6 +353,61 @@ TEST_F(FakeLibrary, AFailedBackupLeavesTheChosenFileAsItWas) {
   fs::remove_all(folder);
 }
 
+// The dialog's close empties the backup folder and file name while the
+// cancelled backup still runs; its end still removes the partial file.
+TEST_F(FakeLibrary, ClosingDuringABackupLeftItsPartialFile) {
+  const fs::path folder = fs::path(ks::PrivateTempFolder()) / "backup-closed";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const std::string target = (folder / "Task seven.dat").string();
+  std::ofstream(target) << "the old backup";
+  fake::HeldJobRunner held;
+  ChainRig rig(ks::kAppNotSet, &held);
+  rig.session.Tasks.push_back({7, "Task seven"});
+  rig.session.SelectedTask = 0;
+  rig.session.BackupFolder = folder.string() + "/";
+  rig.session.BackupFileName = dl::TemporaryBackupName(rig.session.BackupFolder, "Task seven.dat");
+  rig.session.BackupTarget = target;
+  std::ofstream(folder / rig.session.BackupFileName) << "half a backup";
+  rig.chain.BackupTask();
+  ASSERT_TRUE(rig.chain.JobRunning());
+  rig.chain.Cancel();
+  rig.session.BackupFolder.clear();  // as the dialog's close leaves them
+  rig.session.BackupFileName.clear();
+  held.Finish(8);
+  std::ifstream in(target);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "the old backup");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "the partial file is gone";
+  EXPECT_TRUE(seam_.messages.empty());
+  fs::remove_all(folder);
+}
+
+// Once the overview is read and the event list runs, the scratch bar starts
+// again from 0.
+TEST_F(FakeLibrary, TheOverviewLeftTheScratchBarAsItWas) {
+  fake::HeldJobRunner held;
+  ChainRig rig(ks::kAppNotSet, &held);
+  fake::ResultFile f;
+  fake::OverviewHead h;
+  h.topology = 4;
+  h.interval = 14;  // ten minutes
+  h.startMs = 1000;
+  h.stopMs = 1000 + 144 * 600000ull;
+  h.Write(f);
+  fake::Scaling(f, 1, 0, 1, 0);
+  f.end();
+  f.end();
+  f.Write(ks::WorkFolder() + rig.session.OverviewFile);
+  rig.chain.QueryDeviceAndPixelInfo();
+  ASSERT_EQ(held.jobs, (std::vector<dl::DownloadJob>{dl::JobOverview}));
+  EXPECT_EQ(rig.ui.scratchBarResets, 0);
+  held.Finish();
+  ASSERT_EQ(held.jobs, (std::vector<dl::DownloadJob>{dl::JobOverview, dl::JobEventList}));
+  EXPECT_EQ(rig.ui.scratchBarResets, 1);
+  EXPECT_TRUE(seam_.messages.empty()) << seam_.messages.front().text;
+}
+
 TEST_F(FakeLibrary, AStoreOfIntervalZeroShowsNoDataInsteadOfAWindow) {
   ChainRig rig(ks::kAppNotSet);
   fake::ResultFile f;

@@ -11,10 +11,12 @@
 #include <map>
 
 #include "app/charts/kit/chart_widget.h"
+#include "app/charts/kit/label_format.h"
 #include "app/download/dialog/preview_chart.h"
 #include "app/download/dialog/tdescargavessor.h"
 #include "app/download/instrument_library.h"
 #include "app/download/measurement_import.h"
+#include "app/download/memory_estimate.h"
 #include "app/download/screen_import.h"
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/records.h"
@@ -133,6 +135,28 @@ class DownloadDialog : public ::testing::Test {
   ts::Card made_ = ts::Profile("events");
   std::string card_;
 };
+
+// The start and end fields: short date and long time, seconds included, in
+// the user's locale.
+TEST(DownloadDialogTimes, StartAndEndTimesLostTheirSeconds) {
+  const double at = EncodeDateTime(2024, 3, 5, 14, 7, 5, 250);
+  struct Case {
+    QLocale locale;
+    double t;
+    const char* text;
+  } cases[] = {
+      {QLocale(QLocale::English, QLocale::UnitedStates), at, "3/5/24 2:07:05 PM"},
+      {QLocale(QLocale::German, QLocale::Germany), at, "05.03.24 14:07:05"},
+      {QLocale(QLocale::German, QLocale::Germany), EncodeDateTime(2024, 3, 5), "05.03.24"},
+  };
+  for (const Case& k : cases) {
+    // Newer locale data puts a narrow no-break space before "PM".
+    const std::string text = QString::fromStdString(dl::ShortDateLongTimeText(k.t, k.locale))
+                                 .replace(QChar(0x202F), QLatin1Char(' '))
+                                 .toStdString();
+    EXPECT_EQ(text, k.text) << k.locale.name().toStdString();
+  }
+}
 
 TEST_F(DownloadDialog, CardSelectPreviewDownload) {
   dialog_->OpenCardFolder(card_, false);  // the card's root stands for its ZELVO folder
@@ -373,6 +397,44 @@ TEST_F(TaskBackup, RoundTripOnACardOpensItsTasksFolderAndListsTheRestoredTask) {
   EXPECT_EQ(dialog_->StatusBar->currentMessage().toStdString(), "Task restored");
   EXPECT_EQ(dialog_->ListaTasks->count(), 2) << "the restored task shows in the new list";
   Picture("download_dialog_tasks.png");
+}
+
+// Backup without a selected task: the main window's "Error " caption on the
+// box; and the dialog's close empties the backup folder and file name.
+TEST_F(TaskBackup, SelectTaskBoxCaptionAndTheCloseKeptTheBackupPath) {
+  dialog_->OpenCardFolder(card_, false);
+  dialog_->Pestanyas->setCurrentIndex(2);
+  dialog_->PestanyasChange(2);
+  dialog_->ListaTasks->setCurrentRow(-1);
+  dialog_->BotonBackupClick();
+  ASSERT_EQ(seam_.messages.size(), 1u);
+  EXPECT_EQ(seam_.messages[0].text, "Select task for backup");
+  EXPECT_EQ(seam_.messages[0].caption, "Error ");
+  BackUp("task.dat");
+  EXPECT_FALSE(dialog_->session().BackupFolder.empty());
+  dialog_->BotonCancelClick();
+  EXPECT_TRUE(dialog_->session().BackupFolder.empty());
+  EXPECT_TRUE(dialog_->session().BackupFileName.empty());
+}
+
+// The scratch figure reads "#0.#": one decimal at most, rounded, and whole
+// gigabytes above one.
+TEST_F(DownloadDialog, ScratchFigureReadThreeSignificantDigits) {
+  dialog_->session().DiskDatabase = true;
+  const uint64_t budget = dl::ScratchBudget(ks::WorkFolder());
+  const uint64_t gib = 1ull << 30;
+  struct Case {
+    uint64_t left;
+    const char* figure;
+  } cases[] = {{3 * gib / 4, "0.8"}, {gib / 4 - gib / 100, "0.2"}, {gib / 2, "0.5"}, {11 * gib / 4, "2"}};
+  for (const Case& k : cases) {
+    if (k.left > budget) continue;
+    dialog_->UsedByViews = [&] { return budget - k.left; };
+    dialog_->DrawMemoryDisplay();
+    const std::string label = dialog_->LabelMemoryWIN->text().toStdString();
+    EXPECT_EQ(label.substr(0, label.find('\n')), std::string(k.figure) + " GB Scratch Memory") << k.figure;
+    EXPECT_EQ(dialog_->BarMemMax->text().toStdString(), std::string(k.figure) + " -") << k.figure;
+  }
 }
 
 TEST_F(TaskBackup, RoundTripOverTheSimulator) {

@@ -48,11 +48,12 @@ class ChainUiLog : public DownloadUiLog, public ks::download::ChainUi {
   void SetDialogHidden(bool hidden) override { hiddenChanges.push_back(hidden); }
   std::string DateTimeText(ks::DateTime) override { return "date"; }
   void ShowScreenImage(const std::string& path) override { screenImages.push_back(path); }
+  void ResetScratchBar() override { ++scratchBarResets; }
 
   uint32_t progress = 0, progressMax = 0;
   bool timer = false, selection = true, downloadEnabled = true;
   std::map<InfoEdit, std::string> edits;
-  int selectionEnabled = 0, windowListFills = 0, wholeWindowSelections = 0, closeRequests = 0;
+  int selectionEnabled = 0, windowListFills = 0, wholeWindowSelections = 0, closeRequests = 0, scratchBarResets = 0;
   std::vector<bool> hiddenChanges;
   std::vector<std::string> screenImages;
 };

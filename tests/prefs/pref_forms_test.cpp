@@ -147,8 +147,9 @@ class Forms : public ::testing::Test {
 
 TEST_F(Forms, FirstStartStoresEveryDefaultAndTheNextStartReadsThemBack) {
   Start();
-  EXPECT_TRUE(ColourKeyExists());                                             // made by the voltage and current form
-  EXPECT_EQ(Form("TPrefVoltsAmps").Label("LabelVoltTol")->text(), "V tol%");  // also on the start that made it
+  EXPECT_TRUE(ColourKeyExists());  // made by the voltage and current form
+  // The start that made the key keeps the form's own texts.
+  EXPECT_EQ(Form("TPrefVoltsAmps").Label("LabelVoltTol")->text(), "Volt Tol%");
   for (const ColourValue& v : ColourValues()) {
     // The motor form's relative derating is never set: it keeps the table's 0.
     const bool neverSet = v.name.rfind("ColorMotRelDera", 0) == 0;
@@ -186,11 +187,48 @@ TEST_F(Forms, MissingOrOddStoredValuesKeepTheirDefaults) {
   EXPECT_EQ(host_.TraceColor("ColorVoltage1"), static_cast<uint32_t>(clBlack));
   EXPECT_EQ(host_.TraceColor("ColorVoltage2"), 0x0000ccu);
   EXPECT_EQ(host_.TraceColor("ColorCurrent0"), 0x0000bbu);
-  EXPECT_EQ(host_.TraceColor("ColorVoltTol0"), static_cast<uint32_t>(clBlue));  // missing: its default
+  // Missing: the voltage and current form leaves the table's 0, the others their default.
+  EXPECT_EQ(host_.TraceColor("ColorVoltTol0"), 0u);
   EXPECT_EQ(host_.TraceColor("ColorPst0"), static_cast<uint32_t>(clGray));
   // The voltage form shows the main-window texts whether or not the key was new.
   EXPECT_EQ(Form("TPrefVoltsAmps").Label("LabelVoltTol")->text(), "V tol%");
   EXPECT_EQ(Form("TPrefVoltsAmps").Label("LabelVoltMod")->text(), "V mod");
+}
+
+// The voltage and current form's storage rule. With a key: the stored
+// values straight into the table before Default or OK (a missing value keeps
+// the table's entry, and is stored so at exit), the main-window texts. A new
+// key: the defaults, and the form's own texts on that start.
+TEST_F(Forms, VoltsAmpsFormTookDefaultsForMissingValuesAndTheMainTextsOnTheStartThatMadeTheKey) {
+  struct Case {
+    const char* name;
+    bool keyBefore;
+    uint32_t voltage0, current0, current1;  // table entries after construction
+    const char* voltTol;
+    const char* stored;  // a line the store holds after the exit
+  } cases[] = {
+      {"KeyWithOneValue", true, 0x0000aa, 0, 0x00abcdef, "V tol%", "\"ColorCurrent0\"=dword:00000000"},
+      {"NewKey", false, static_cast<uint32_t>(clRed), static_cast<uint32_t>(clRed), static_cast<uint32_t>(clBlack),
+       "Volt Tol%", "\"ColorCurrent0\"=dword:000000ff"},
+  };
+  for (const Case& k : cases) {
+    std::filesystem::remove(settings::SettingsFilePath());
+    if (k.keyBefore) {
+      ASSERT_TRUE(CreateColourKey());
+      ASSERT_TRUE(WriteStoredColours({{"ColorVoltage0", 0x0000aa}}));
+    }
+    host_.table.clear();
+    host_.table["ColorCurrent1"] = 0x00abcdef;  // as the main window started it
+    {
+      auto form = MakeForm("TPrefVoltsAmps");
+      EXPECT_TRUE(ColourKeyExists()) << k.name;
+      EXPECT_EQ(host_.TraceColor("ColorVoltage0"), k.voltage0) << k.name;
+      EXPECT_EQ(host_.TraceColor("ColorCurrent0"), k.current0) << k.name;
+      EXPECT_EQ(host_.TraceColor("ColorCurrent1"), k.current1) << k.name;
+      EXPECT_EQ(form->Label("LabelVoltTol")->text().toStdString(), k.voltTol) << k.name;
+    }
+    EXPECT_NE(IniText().find(k.stored), std::string::npos) << k.name;
+  }
 }
 
 // Every form: show from the view, Default, OK, Cancel and apply, from its

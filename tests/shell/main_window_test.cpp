@@ -148,6 +148,29 @@ TEST(MainWindow, TwoCascadedViewsAndTheWindowsMenu) {
   shot.save(qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/kestrum_cascade.png");
 }
 
+// A second file opened while the first view shows its cursors: the new view
+// starts without cursors and both Cursors items are unticked.
+TEST(MainWindow, OpeningAFileWithTheCursorsOnLeftTheCursorsItemChecked) {
+  TestApp();
+  SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
+  QString demo = qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/demo.hxqo";
+  SilentDialogs dialogs;
+  ShellServices services = MakeProgramServices(dialogs);
+  services.openDialog = [&](const FileDialogRequest&) { return demo; };
+  TVP w({"kestrum"}, services);
+  w.ShowSplashOnFirstShow = false;
+  w.resize(1200, 800);
+  w.show();
+  w.BotonOpenFileClick();
+  ASSERT_EQ(w.mdi()->subWindowList().size(), 1);
+  w.ViewCursorsClick();
+  ASSERT_TRUE(w.ViewCursors->isChecked());
+  w.BotonOpenFileClick();
+  ASSERT_EQ(w.mdi()->subWindowList().size(), 2);
+  EXPECT_FALSE(w.ViewCursors->isChecked());
+  EXPECT_FALSE(w.PopupCursors->isChecked());
+}
+
 // The commands reach a real view through its port: pages, channel boxes,
 // the event combo on the Wave Event page and the Screens page's zoom.
 TEST(MainWindow, ViewCommandsWorkOnTheDemoMeasurementsView) {

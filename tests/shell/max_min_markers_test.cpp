@@ -72,6 +72,18 @@ TEST(MaxMinMarkers, LabelsUseUpToThreeDecimalsInTheUsersNotation) {
   for (const Case& k : cases) EXPECT_EQ(MarkerLabel("Max", k.value, k.locale), k.label) << k.label;
 }
 
+TEST(MaxMinMarkers, LabelsCarriedAThousandsSeparator) {
+  struct Case {
+    double value;
+    QLocale locale;
+    const char* label;
+  } cases[] = {{1234.5, QLocale(QLocale::English, QLocale::UnitedStates), "Max 1234.5"},
+               {1234.5, QLocale(QLocale::German, QLocale::Germany), "Max 1234,5"},
+               {-1234567.25, QLocale(QLocale::English, QLocale::UnitedStates), "Max -1234567.25"},
+               {9999.9999, QLocale(QLocale::German, QLocale::Germany), "Max 10000"}};
+  for (const Case& k : cases) EXPECT_EQ(MarkerLabel("Max", k.value, k.locale), k.label) << k.label;
+}
+
 TEST(MaxMinMarkers, ArrowGoesBelowInTheTopTenthAndAboveInTheBottomTenth) {
   struct Case {
     bool max;

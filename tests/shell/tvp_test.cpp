@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QTemporaryDir>
 
 #include "app/shell/forms.h"
@@ -48,6 +49,22 @@ TEST(TVP, CreatesTheFormsInOrderAndSetsUpTheWindow) {
   EXPECT_FALSE(w.UpdateAvailable->isVisible());
   EXPECT_TRUE(w.WifiCardSeen);  // "Zelvo Tavik 01" contains the default fragment
   EXPECT_TRUE(QDir(WorkFolderPath()).exists());
+}
+
+// View > Pages names every page once: the power-wave page is "Power Wave",
+// beside the Waveform page's "Waveform".
+TEST(TVP, PagesMenuShowedTwoWaveformItems) {
+  TestApp();
+  QStringList opened, saved;
+  TVP w({"kestrum"}, FakeServices(&opened, &saved, true, true));
+  ASSERT_NE(w.PagesPowerWave, nullptr);
+  EXPECT_EQ(w.PagesPowerWave->text().toStdString(), "Power Wave");
+  EXPECT_EQ(w.PagesWaveform->text().toStdString(), "Waveform");
+  QStringList texts;
+  for (QAction* a : w.ViewPages->actions())
+    if (!a->isSeparator()) texts << a->text();
+  EXPECT_EQ(texts.count("Waveform"), 1);
+  EXPECT_EQ(texts.removeDuplicates(), 0) << texts.join(", ").toStdString();
 }
 
 TEST(TVP, WifiProbeNeedsTheWholeFragment) {

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QTableWidget>
+#include <set>
 
 #include "app/view/dips_swells_services.h"
 #include "app/view/energy_loss_services.h"
@@ -18,6 +19,7 @@
 #include "app/view/screens_services.h"
 #include "app/view/transients_services.h"
 #include "app/view/tven.h"
+#include "tests/model/record_factory.h"
 #include "tests/shell/qt_app.h"
 #include "tests/view/fake_port.h"
 #include "tests/view/view_fixture.h"
@@ -158,6 +160,16 @@ TEST_F(DemoView, SyncCursorsMenuEndsInTheAskedState) {
   }
 }
 
+// A file opened while another view shows its cursors: the new view starts
+// without cursors, and the Cursors item says so.
+TEST_F(DemoView, OpeningAFileLeftTheCursorsMenuChecked) {
+  port.checked.insert("ViewCursors");
+  Show(kPageVoltsAmps);
+  EXPECT_FALSE(port.Checked("ViewCursors"));
+  ASSERT_FALSE(port.cursorClicks.empty());
+  EXPECT_FALSE(port.cursorClicks.back());
+}
+
 TEST_F(DemoView, EnergyLossCombosFollowTheRecordsAndAnInactivePageIgnoresClicks) {
   Show(kPageVoltsAmps);
   auto* families = view->ControlAs<QComboBox>("CBEnergyLosses");
@@ -176,6 +188,56 @@ TEST_F(DemoView, EnergyLossCombosFollowTheRecordsAndAnInactivePageIgnoresClicks)
       EXPECT_TRUE(view->Control("CheckAcumLosses")->isEnabled());
     }
   }
+}
+
+// The demonstration measurement with energy losses in place of its power
+// losses, so "Energy Loss" is the first family the load selects.
+class EnergyLossDemoView : public DemoView {
+ protected:
+  void SetUp() override {
+    DemoView::SetUp();
+    view = std::make_unique<TVen>();
+    view->resize(1100, 760);
+    Measurement& m = view->measurement();
+    m.records.SetOwnerDeviceType('4');
+    const std::set<uint8_t> powerLosses = {code::LossLoadActive,      code::LossLoadReactive,   code::LossLoadUnbalance,
+                                           code::LossLoadHarmonic,    code::LossLoadNeutral,    code::LossLoadTotal,
+                                           code::LossSourceUnbalance, code::LossSourceHarmonic, code::LossSourceTotal};
+    demo::BuildDemoMeasurement(
+        m.config,
+        [&m, &powerLosses](Base* r) {
+          OwnedRecord record(r);
+          if (!powerLosses.count(record->type)) return m.records.Append(std::move(record));
+          if (record->type != code::LossLoadActive) return;
+          for (uint8_t c : {code::EnergyLossActive, code::EnergyLossWhTotal}) {
+            OwnedRecord loss = test::NewRecordOfClass(c);
+            auto* e = static_cast<Medida*>(loss.get());
+            e->timeStamp = record->timeStamp;
+            e->SetChannels(0x0F, 4);
+            for (uint32_t k = 0; k < 4; ++k) e->maxValues[k] = e->avgValues[k] = e->minValues[k] = 5.0f;
+            m.records.Append(std::move(loss));
+          }
+        },
+        [&m](std::unique_ptr<MapaDeBits> s) { m.screens.push_back(std::move(s)); });
+    m.records.SetOwnerDeviceType(m.config.Tipo);
+  }
+};
+
+// "Energy Loss" only enables the aggregate box: the load, where it is the
+// first family, and a later choice of it leave the box unticked, so the chart
+// keeps the recorded intervals until the user asks for aggregation.
+TEST_F(EnergyLossDemoView, ChoosingEnergyLossTickedTheAggregateBox) {
+  Show(kPageVoltsAmps);
+  auto* families = view->ControlAs<QComboBox>("CBEnergyLosses");
+  ASSERT_NE(families, nullptr);
+  ASSERT_EQ(families->currentText().toStdString(), "Energy Loss");
+  QWidget* aggregate = view->Control("CheckAcumLosses");
+  ASSERT_NE(aggregate, nullptr);
+  EXPECT_TRUE(aggregate->isEnabled()) << "at load";
+  EXPECT_FALSE(view->PageBoxChecked("CheckAcumLosses")) << "at load";
+  CBEnergyLossesSelect(*view);
+  EXPECT_TRUE(aggregate->isEnabled()) << "chosen again";
+  EXPECT_FALSE(view->PageBoxChecked("CheckAcumLosses")) << "chosen again";
 }
 
 TEST_F(DemoView, EnergyLossBoxesShowOrHideTheTotalChartInsteadOfTheWholePageRedraw) {

@@ -2,6 +2,10 @@
 // synchronisation, with a counting filler installed and a fake main window.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
+#include "app/model/texts/translated_text_table.h"
 #include "app/view/tven.h"
 #include "app/view/view_colours.h"
 #include "tests/shell/qt_app.h"
@@ -231,6 +235,33 @@ TEST_F(Dispatch, ChannelBoxCaptionsFollowThePage) {
   EXPECT_EQ(port_.Caption("Canal1"), "L1N(W)");
   Show(*v, kPageVoltsAmps);
   EXPECT_EQ(port_.Caption("Canal8"), "N(A)");
+}
+
+// "Total" on the Power page and the Motor Analyzer's four captions come from
+// the translated text table, as the other captions do.
+TEST_F(Dispatch, TotalAndMotorCaptionsWereWrittenInEnglish) {
+  struct EnglishAgain {
+    ~EnglishAgain() { texts::MainTextTable().Reset(); }
+  } englishAgain;
+  const std::map<std::string, std::string> german = {{"Total", "Gesamt"}, {"L23", "L2-L3"}, {"BC", "B-C"}};
+  texts::MainTextTable().Translate([&](const char* id) {
+    auto it = german.find(id);
+    return it == german.end() ? std::string(id) : it->second;
+  });
+  struct Case {
+    char nomFa;
+    const char* canal23;
+  } cases[] = {{'E', "L2-L3"}, {'U', "B-C"}};
+  for (const Case& k : cases) {
+    auto v = NewView();
+    v->measurement().config.NomFa = k.nomFa;
+    Show(*v, kPagePower);
+    EXPECT_EQ(port_.Caption("Canal4"), "Gesamt") << k.nomFa;
+    const bool exists[8] = {true, true, true, true, false, false, false, false};
+    v->SetupMotorChannelBoxes(exists, exists);
+    EXPECT_EQ(port_.Caption("Canal23"), k.canal23) << k.nomFa;
+    EXPECT_EQ(port_.Caption("Canal4"), "Gesamt") << k.nomFa;
+  }
 }
 
 TEST_F(Dispatch, WaveEventBoxesByTopology) {

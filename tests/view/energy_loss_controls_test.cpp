@@ -43,7 +43,7 @@ TEST(EnergyLossControls, SourceOnlyNewerGeneration) {
 TEST(EnergyLossControls, EnergyLossRenamesBoxesAndGreysTheCause) {
   const HasRecords has = Holding({code::EnergyLossActive, code::EnergyLossWhTotal});
   const EnergyLossBoxes b = UpdateEnergyLossBoxes(LossFamily::EnergyLoss, LossCause::Combined, kNewer, has);
-  EXPECT_EQ(b.aggregateOn, true);
+  EXPECT_EQ(b.aggregateEnabled, true);
   EXPECT_EQ(b.causeEnabled, false);
   EXPECT_TRUE(b.causeToLast);
   ASSERT_EQ(b.captions.size(), 3u);
@@ -55,7 +55,7 @@ TEST(EnergyLossControls, EnergyLossRenamesBoxesAndGreysTheCause) {
   // Actual Cost afterwards leaves the captions alone.
   const EnergyLossBoxes cost = UpdateEnergyLossBoxes(LossFamily::ActualCost, LossCause::None, kNewer, has);
   EXPECT_TRUE(cost.captions.empty());
-  EXPECT_FALSE(cost.aggregateOn.has_value());
+  EXPECT_FALSE(cost.aggregateEnabled.has_value());
 }
 
 TEST(EnergyLossControls, OlderGenerationSetsOnlyTheSixBoxesFromTheOlderKinds) {

@@ -58,6 +58,19 @@ TEST(PowerPagesDemo, EachPageDrawsTheDemoMeasurement) {
     v->SetPageBoxChecked(view, true);
     show(charts::kPagePowerHarmonics, 0, view);
   }
+
+  // The histogram's Max markers follow the Power Harmonics group of the
+  // view's series flags (what its Maximum box writes), not the Power group.
+  v->SetPageBoxChecked("ArmWHistogram", true);
+  v->SeriesFlags[kSeriesPower] = {true, true, true, false};
+  for (bool max : {false, true}) {
+    v->SeriesFlags[kSeriesPowerHarmonics].max = max;
+    v->RedrawPageCharts();
+    const charts::TChart* chart = v->Panel(charts::kPagePowerHarmonics)->charts[0];
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(chart->SeriesCount(), 3);
+    EXPECT_EQ(chart->Series(2)->Active, max) << "PowerHarmonicsHistogramFollowedThePowerGroup";
+  }
 }
 
 }  // namespace

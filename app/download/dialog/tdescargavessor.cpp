@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "app/charts/kit/chart_widget.h"
+#include "app/charts/kit/label_format.h"
 #include "app/download/dialog/preview_chart.h"
 #include "app/download/download_connection.h"
 #include "app/download/download_texts.h"
@@ -828,10 +829,15 @@ void TDescargaVessor::DrawMemoryDisplay() {
         static_cast<double>(ScratchSpaceLeft(true, ScratchBudget(WorkFolder()), UsedByViews ? UsedByViews() : 0)) /
         (1ull << 30);
     if (g > 1) g = std::floor(g);
-    LabelMemoryWIN->setText(l.toString(g, 'g', 3) + Q(Dx(DialogLabel::CadenaDiscAvailable)) + "\n" + memory);
+    // "#0.#" with the user's decimal separator.
+    charts::LabelLocale numbers = charts::CurrentLabelLocale();
+    if (!l.decimalPoint().isEmpty() && l.decimalPoint().at(0).toLatin1() != 0)
+      numbers.DecimalSeparator = l.decimalPoint().at(0).toLatin1();
+    LabelMemoryWIN->setText(Q(charts::FormatFloatPicture("#0.#", g, numbers)) +
+                            Q(Dx(DialogLabel::CadenaDiscAvailable)) + "\n" + memory);
     for (QWidget* w : {BarMemZero, BarMemDash, BarMemMax}) w->show();
     BarraMemoria->show();
-    BarMemMax->setText(l.toString(g, 'g', 3) + " -");
+    BarMemMax->setText(Q(charts::FormatFloatPicture("#0.# -", g, numbers)));
   } else {
     BarraMemoria->hide();
     LabelMemoryWIN->setText(memory);
@@ -930,6 +936,8 @@ void TDescargaVessor::FormCloseQuery() {
   SetProgress(0, 0);
   for (QComboBox* c : {SelFechaIni2, SelHoraIni2, SelFechaFin2, SelHoraFin2}) c->setCurrentIndex(-1);
   BarraMemoria->setValue(0);
+  session_.BackupFolder.clear();
+  session_.BackupFileName.clear();
   while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
 }
 
@@ -1029,8 +1037,29 @@ void TDescargaVessor::RequestClose() {
 
 void TDescargaVessor::SetDialogHidden(bool hidden) { setVisible(!hidden); }
 
-std::string TDescargaVessor::DateTimeText(DateTime t) {
-  return QLocale().toString(QtDateTime(t), QLocale::ShortFormat).toStdString();
+std::string TDescargaVessor::DateTimeText(DateTime t) { return ShortDateLongTimeText(t, QLocale()); }
+
+std::string ShortDateLongTimeText(DateTime t, const QLocale& locale) {
+  const QDateTime at = QtDateTime(t);
+  std::string text = locale.toString(at.date(), QLocale::ShortFormat).toStdString();
+  const QTime time = at.time();
+  if (time.hour() == 0 && time.minute() == 0 && time.second() == 0) return text;
+  // The long time format without its time-zone part ('t' outside quotes).
+  const QString full = locale.timeFormat(QLocale::LongFormat);
+  QString format;
+  bool quoted = false;
+  for (QChar c : full) {
+    if (c == QLatin1Char('\'')) quoted = !quoted;
+    if (quoted || c != QLatin1Char('t')) format += c;
+  }
+  return text + " " + locale.toString(time, format.simplified()).toStdString();
+}
+
+void TDescargaVessor::ResetScratchBar() {
+  // The bar's range is an int: the low 32 bits, held to the largest int.
+  const auto low = static_cast<uint32_t>(AvailableVirtualMemory());
+  BarraMemoria->setMaximum(static_cast<int>(std::min<uint32_t>(low, INT32_MAX)));
+  BarraMemoria->setValue(0);
 }
 
 void TDescargaVessor::ShowScreenImage(const std::string& path) {

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -31,6 +32,11 @@ class ChartWidget;
 }
 
 namespace ks::download {
+
+// A date-time as the dialog's start and end fields show it (FormatDateTime
+// "c"): the locale's short date, then its long time with seconds (without a
+// time-zone part), the time left out at 0:00:00.
+std::string ShortDateLongTimeText(DateTime t, const QLocale& locale);
 
 class TDescargaVessor : public QDialog, public ChainUi {
   Q_OBJECT
@@ -155,6 +161,7 @@ class TDescargaVessor : public QDialog, public ChainUi {
   void SetDialogHidden(bool hidden) override;
   std::string DateTimeText(DateTime t) override;
   void ShowScreenImage(const std::string& path) override;
+  void ResetScratchBar() override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
