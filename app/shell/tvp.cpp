@@ -170,6 +170,7 @@ void TVP::showEvent(QShowEvent* e) {
   }
   if (!shownOnce_) {
     shownOnce_ = true;
+    maximiseAsked_ = windowState() & Qt::WindowMaximized;
     QTimer::singleShot(FirstActivationWaitMs, this, &TVP::FirstShowWithoutActivation);
   }
 }
@@ -191,11 +192,15 @@ void TVP::FirstShowWithoutActivation() {
     QTimer::singleShot(FirstActivationWaitMs, this, &TVP::FirstShowWithoutActivation);
     return;
   }
-  // Asked to be maximised, but the window keeps its first size.
-  if (QScreen* s = screen(); s && (windowState() & Qt::WindowMaximized)) {
+  // Asked to be maximised at its first show, and still smaller than the screen.
+  if (QScreen* s = screen(); s && maximiseAsked_) {
     const QRect available = s->availableGeometry();
     const QSize frame = frameGeometry().size();
-    if (frame.width() < available.width() || frame.height() < available.height()) setGeometry(available);
+    if (frame.width() < available.width() || frame.height() < available.height()) {
+      const QRect inner = geometry(), outer = frameGeometry();
+      setGeometry(available.marginsRemoved(QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                                                    outer.right() - inner.right(), outer.bottom() - inner.bottom())));
+    }
   }
   FormActivate();
 }

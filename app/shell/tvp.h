@@ -426,6 +426,7 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   UpdateCheck update_;
   bool activated_ = false;
   bool shownOnce_ = false;
+  bool maximiseAsked_ = false;
   bool commandLineTaken_ = false;
   std::map<std::string, QObject*, std::less<>> named_;
   std::map<const view::TVen*, QAction*> windowItems_;
