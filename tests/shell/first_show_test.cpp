@@ -93,7 +93,7 @@ struct FirstPageCase {
 
 class NewlyOpenedMeasurement : public testing::TestWithParam<FirstPageCase> {};
 
-TEST_P(NewlyOpenedMeasurement, ShowsItsFirstPageChartsWithoutAResize) {
+TEST_P(NewlyOpenedMeasurement, ChartPageEmptyUntilTheWindowIsResized) {
   const FirstPageCase& c = GetParam();
   StartedProgram program(c.how == Open::CommandLine ? c.file : "demo.hxqo");
   TVP& main = *program.main;
@@ -134,7 +134,7 @@ class NoActivation : public QObject {
   }
 };
 
-TEST(FirstShow, WithoutAnActivationTheCommandLineFileOpensAndTheWindowTakesTheScreen) {
+TEST(FirstShow, WithoutAWindowManagerTheFileNeverOpensAndTheWindowStaysSmall) {
   StartedProgram program("demo.hxqo");
   TVP& main = *program.main;
   NoActivation noActivation;
@@ -163,7 +163,7 @@ TEST(FirstShow, WithoutAnActivationTheCommandLineFileOpensAndTheWindowTakesTheSc
   EXPECT_GE(main.frameGeometry().width(), available.width());
 }
 
-TEST(FirstShow, AnActivatedOrSizedWindowIsLeftAsItIs) {
+TEST(FirstShow, AnActivatedWindowNotAskedToMaximiseIsLeftAsItIs) {
   StartedProgram program("demo.hxqo");
   TVP& main = *program.main;
   main.resize(900, 500);
