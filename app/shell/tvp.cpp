@@ -194,13 +194,10 @@ void TVP::FirstShowWithoutActivation() {
   }
   // Asked to be maximised at its first show, and still smaller than the screen.
   if (QScreen* s = screen(); s && maximiseAsked_) {
-    const QRect available = s->availableGeometry();
-    const QSize frame = frameGeometry().size();
-    if (frame.width() < available.width() || frame.height() < available.height()) {
-      const QRect inner = geometry(), outer = frameGeometry();
+    const QRect available = s->availableGeometry(), inner = geometry(), outer = frameGeometry();
+    if (outer.width() < available.width() || outer.height() < available.height())
       setGeometry(available.marginsRemoved(QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
                                                     outer.right() - inner.right(), outer.bottom() - inner.bottom())));
-    }
   }
   FormActivate();
 }
