@@ -65,13 +65,7 @@ int main(int argc, char** argv) {
     ks::shell::TVP main(args, ks::shell::MakeProgramServices(fileDialogs));
     main.createdForms = ks::shell::CreateStartupForms(&main);
     ks::shell::InstallSpreadsheetPage(&main);
-    QObject::connect(&instance, &ks::shell::SingleInstance::RaiseRequested, &main, [&main]() {
-      main.showMaximized();
-      main.raise();
-      main.activateWindow();
-    });
-    QObject::connect(&instance, &ks::shell::SingleInstance::FileHandedOver, &main,
-                     [&main](const QString& path) { main.OpenFileFromCommandLine(path); });
+    main.AcceptHandOvers(instance);
     main.showMaximized();
     exitCode = app.exec();
     bool batch = args.size() >= 3 && args.at(2) == QLatin1String("-batch");

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 #include <QUrl>
@@ -23,6 +24,7 @@
 #include "app/shell/forms.h"
 #include "app/shell/pref_host.h"
 #include "app/shell/shell_env.h"
+#include "app/shell/single_instance.h"
 #include "app/shell/tvp_panel.h"
 #include "app/view/tven.h"
 
@@ -44,6 +46,8 @@ QString ReplaceFinalExtension(const QString& path, const QString& with) {
   return path.left(dot) + with;
 }
 }  // namespace
+
+int TVP::FirstActivationWaitMs = 500;
 
 TVP::TVP(const QStringList& args, ShellServices services, QWidget* parent)
     : QMainWindow(parent), args_(args), services_(std::move(services)) {
@@ -164,6 +168,11 @@ void TVP::showEvent(QShowEvent* e) {
       if (auto* s = findChild<TSplashScreen*>()) QTimer::singleShot(0, s, &QDialog::open);
     }
   }
+  if (!shownOnce_) {
+    shownOnce_ = true;
+    maximiseAsked_ = windowState() & Qt::WindowMaximized;
+    QTimer::singleShot(FirstActivationWaitMs, this, &TVP::FirstShowWithoutActivation);
+  }
 }
 
 void TVP::changeEvent(QEvent* e) {
@@ -176,6 +185,33 @@ void TVP::FormActivate() {
   activated_ = true;
   QTimer::singleShot(0, this, [this]() { OpenFileFromCommandLine(QString()); });
 }
+
+void TVP::FirstShowWithoutActivation() {
+  if (activated_) return;
+  if (QApplication::activeModalWidget()) {
+    QTimer::singleShot(FirstActivationWaitMs, this, &TVP::FirstShowWithoutActivation);
+    return;
+  }
+  // Asked to be maximised at its first show, and still smaller than the screen.
+  if (QScreen* s = screen(); s && maximiseAsked_) {
+    const QRect available = s->availableGeometry(), inner = geometry(), outer = frameGeometry();
+    if (outer.width() < available.width() || outer.height() < available.height())
+      setGeometry(available.marginsRemoved(QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                                                    outer.right() - inner.right(), outer.bottom() - inner.bottom())));
+  }
+  FormActivate();
+}
+
+void TVP::AcceptHandOvers(SingleInstance& instance) {
+  connect(&instance, &SingleInstance::RaiseRequested, this, [this]() {
+    showMaximized();
+    raise();
+    activateWindow();
+  });
+  connect(&instance, &SingleInstance::FileHandedOver, this, &TVP::ReceiveHandOver);
+}
+
+void TVP::ReceiveHandOver(const QString& path) { OpenFileFromCommandLine(path); }
 
 void TVP::closeEvent(QCloseEvent* e) {
   // The instrument library is cancelled and unloaded before its folders go.

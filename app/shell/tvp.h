@@ -81,6 +81,7 @@ struct ShellServices {
 };
 
 class TvpPanelPort;
+class SingleInstance;
 
 class TVP : public QMainWindow, public view::MainWindowPort, public download::DownloadHandOver {
   Q_OBJECT
@@ -103,6 +104,16 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   bool RemoteControlRequested = false;
   bool BatchMode = false;
   QString CardFolderPath, UpdateLink, UpdateMessage;
+
+  // How long after its first show the main window waits for its first
+  // activation before it goes on without one (ms); a modal form in front,
+  // the splash screen, holds the wait.
+  static int FirstActivationWaitMs;
+
+  // Connects the single-instance channel: a later start raises this window
+  // and hands over its file (TVP::ReceiveHandOver).
+  void AcceptHandOvers(SingleInstance& instance);
+  void ReceiveHandOver(const QString& path);
 
   // Exit status of a batch run: 0 only when the open and the save both worked.
   int BatchExitCode() const { return batchExit_; }
@@ -402,6 +413,10 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   QObject* Named(std::string_view name) const;
   void FormCreate();
   void FormActivate();
+  // A desktop without a window manager neither activates nor maximises the
+  // main window: the stand-in for both, once the wait after the first show
+  // has passed without an activation.
+  void FirstShowWithoutActivation();
   void PrepareWorkFolder();
   void WriteBatchLine(const char* head, const QString& path, const char* tail);
 
@@ -410,6 +425,8 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   QMdiArea* mdi_ = nullptr;
   UpdateCheck update_;
   bool activated_ = false;
+  bool shownOnce_ = false;
+  bool maximiseAsked_ = false;
   bool commandLineTaken_ = false;
   std::map<std::string, QObject*, std::less<>> named_;
   std::map<const view::TVen*, QAction*> windowItems_;

@@ -203,6 +203,7 @@ void TVen::BuildForm() {
     if (auto* r = qobject_cast<QRadioButton*>(w)) r->setAutoExclusive(true);
   // The form's hidden controls.
   controls_.at("GBTDD")->hide();
+  for (ChartSheet* sheet : sheets_) sheet->installEventFilter(this);
   Control("EditRecLoc")->installEventFilter(this);
   Control("EditClient")->installEventFilter(this);
   ControlAs<QPlainTextEdit>("MemoNotes")->viewport()->installEventFilter(this);

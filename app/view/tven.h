@@ -323,7 +323,8 @@ class TVen : public QWidget,
 
  protected:
   void closeEvent(QCloseEvent* e) override;
-  // Double-click and mouse-down on the General Information controls.
+  // Double-click and mouse-down on the General Information controls; the
+  // sheets' resizes.
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* e) override;
 
@@ -358,6 +359,9 @@ class TVen : public QWidget,
   const EventoVessor* CurrentWaveEventRecord() const;
   void RestoreZoomSteps(int page);
   void KeepSheetScrollInRange(int& remembered);
+  // One page's toolbars, charts, grids and labels to its sheet's size.
+  void LayoutSheet(int page);
+  void SheetResized(int page);
   bool TimeScrollUsable() const;
 
   QTabWidget* HojaPestanyas = nullptr;

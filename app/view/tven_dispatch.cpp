@@ -859,43 +859,58 @@ void TVen::AjustarTamanyoHojaP() {
   if (measurement().records.IsEmpty()) return;
   KeepSheetScrollInRange(gLayoutRows);
   HojaPestanyas->setEnabled(false);
-  for (int p = 0; p < kPageCount; ++p) {
-    QWidget* sheet = sheets_[p];
-    if (p == kPageSummary) continue;  // laid out by its own layout
-    const int w = sheet->width(), h = sheet->height();
-    int top = 0;
-    std::vector<QWidget*> others;
-    for (QWidget* child : sheet->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-      if (qobject_cast<ChartWidget*>(child)) continue;
-      if (child->layout() && qobject_cast<QHBoxLayout*>(child->layout())) {
-        child->setGeometry(0, top, w, kToolbarHeight);
-        top += kToolbarHeight;
-      } else if (!child->isHidden()) {
-        others.push_back(child);
-      }
-    }
-    const ViewPageInfo& info = kViewPages[static_cast<size_t>(p)];
-    if (info.panelSlot >= 0) Panels[info.panelSlot].LayoutPanel(w, h, info.topOffset);
-    int y = top;
-    for (const auto& [name, fixed] : fixedCharts_) {
-      if (fixed.page != p) continue;
-      const int height = others.empty() ? h - top : (h - top) / 2;
-      fixed.chart->SetBounds(0, y, w, std::max(1, height));
-      y += height;
-    }
-    // Grids, labels and scroll bars share what is left, one under the other.
-    if (!others.empty()) {
-      const int each = std::max(18, (h - y) / static_cast<int>(others.size()));
-      for (QWidget* o : others) {
-        const bool small = qobject_cast<QLabel*>(o) || qobject_cast<QScrollBar*>(o);
-        const int height = small ? 18 : each;
-        o->setGeometry(0, y, w, height);
-        y += height;
-      }
-    }
-  }
+  for (int p = 0; p < kPageCount; ++p)
+    if (p != kPageSummary) LayoutSheet(p);  // the Summary is laid out by its own layout
   if (InstalledPageServices().fillSpreadsheet) InstalledPageServices().fillSpreadsheet(*this, 0);
   HojaPestanyas->setEnabled(true);
+}
+
+void TVen::LayoutSheet(int p) {
+  QWidget* sheet = sheets_[p];
+  const int w = sheet->width(), h = sheet->height();
+  int top = 0;
+  std::vector<QWidget*> others;
+  for (QWidget* child : sheet->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (qobject_cast<ChartWidget*>(child)) continue;
+    if (child->layout() && qobject_cast<QHBoxLayout*>(child->layout())) {
+      child->setGeometry(0, top, w, kToolbarHeight);
+      top += kToolbarHeight;
+    } else if (!child->isHidden()) {
+      others.push_back(child);
+    }
+  }
+  const ViewPageInfo& info = kViewPages[static_cast<size_t>(p)];
+  if (info.panelSlot >= 0) Panels[info.panelSlot].LayoutPanel(w, h, info.topOffset);
+  int y = top;
+  for (const auto& [name, fixed] : fixedCharts_) {
+    if (fixed.page != p) continue;
+    const int height = others.empty() ? h - top : (h - top) / 2;
+    fixed.chart->SetBounds(0, y, w, std::max(1, height));
+    y += height;
+  }
+  // Grids, labels and scroll bars share what is left, one under the other.
+  if (!others.empty()) {
+    const int each = std::max(18, (h - y) / static_cast<int>(others.size()));
+    for (QWidget* o : others) {
+      const bool small = qobject_cast<QLabel*>(o) || qobject_cast<QScrollBar*>(o);
+      const int height = small ? 18 : each;
+      o->setGeometry(0, y, w, height);
+      y += height;
+    }
+  }
+}
+
+// The page control gives a sheet its size when it lays the sheet out: for a
+// hidden window when it is first shown, for a page behind others when it
+// comes to the front, and always after the window's own resize handler has
+// run. So each new sheet size lays that page out again, once the load is done.
+void TVen::SheetResized(int p) {
+  if (!resizeHandlerInstalled_ || p == kPageSummary || measurement().records.IsEmpty()) return;
+  LayoutSheet(p);
+  if (p == kPageSpreadsheet && InstalledPageServices().fillSpreadsheet) {
+    KeepSheetScrollInRange(gLayoutRows);
+    InstalledPageServices().fillSpreadsheet(*this, 0);
+  }
 }
 
 // ---- redraw

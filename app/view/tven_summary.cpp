@@ -187,6 +187,11 @@ void TVen::MemoNotesExit() {
 }
 
 bool TVen::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize) {
+    for (int p = 0; p < kPageCount; ++p)
+      if (watched == sheets_[p]) SheetResized(p);
+    return QWidget::eventFilter(watched, event);
+  }
   const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
   const bool press = event->type() == QEvent::MouseButtonPress;
   if (doubleClick || press) {

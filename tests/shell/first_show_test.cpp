@@ -1,0 +1,182 @@
+// The first page of a newly opened measurement is laid out and drawn as it
+// opens, with no resize after it; and a start on a desktop that neither
+// activates nor maximises the main window opens its file all the same.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include "app/charts/kit/chart_widget.h"
+#include "app/charts/panel_tables.h"
+#include "app/model/kestrum_db_binding.h"
+#include "app/shell/forms.h"
+#include "app/shell/program_services.h"
+#include "app/shell/single_instance.h"
+#include "app/shell/tvp.h"
+#include "app/view/tven.h"
+#include "tests/shell/desktop_test_support.h"
+#include "tests/shell/qt_app.h"
+
+namespace ks::shell {
+namespace {
+
+using charts::ChartWidget;
+using charts::GraficosPanel;
+using charts::TChart;
+
+QString Demo(const char* file) { return qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/" + file; }
+
+// The main window as the program makes it, with the first file named on its
+// command line, before it is shown.
+struct StartedProgram {
+  explicit StartedProgram(const char* file) {
+    TestApp();
+    SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
+    main = std::make_unique<TVP>(QStringList{"kestrum", Demo(file)}, MakeProgramServices(dialogs));
+    main->createdForms = CreateStartupForms(main.get());
+    main->ShowSplashOnFirstShow = false;
+  }
+  view::TVen* ViewOf(const QString& file) const {
+    for (QMdiSubWindow* sub : main->mdi()->subWindowList())
+      if (auto* v = qobject_cast<view::TVen*>(sub->widget()); v && v->windowTitle().endsWith(file)) return v;
+    return nullptr;
+  }
+  test::SilentDialogs dialogs;
+  std::unique_ptr<TVP> main;
+};
+
+// The page in front is laid out to its sheet: its toolbar across the sheet,
+// every shown chart filled, as wide as the sheet, stacked down to 10 pixels
+// above its foot, and its widget showing it there.
+void ExpectPageDrawn(view::TVen& view, int page) {
+  ASSERT_EQ(view.Pages()->currentIndex(), page);
+  QWidget* sheet = view.Sheet(page);
+  ASSERT_TRUE(sheet->isVisible());
+  for (QWidget* child : sheet->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (child->layout() && qobject_cast<QHBoxLayout*>(child->layout()) && child->isVisible()) {
+      EXPECT_EQ(child->width(), sheet->width()) << child->objectName().toStdString();
+    }
+  }
+  GraficosPanel* panel = view.Panel(page);
+  ASSERT_NE(panel, nullptr);
+  std::map<const TChart*, ChartWidget*> widgets;
+  for (auto* w : sheet->findChildren<ChartWidget*>()) widgets[w->Chart()] = w;
+  TChart* last = nullptr;
+  for (int i = 0; i < charts::kPanelCharts; ++i) {
+    TChart* chart = panel->charts[i];
+    if (!panel->exists[i] || !panel->shown[i] || !chart) continue;
+    SCOPED_TRACE(i);
+    EXPECT_GT(chart->SeriesCount(), 0);
+    EXPECT_EQ(chart->Width(), sheet->width());
+    EXPECT_GE(chart->Height(), 20);
+    ASSERT_TRUE(widgets.count(chart));
+    EXPECT_TRUE(widgets[chart]->isVisible());
+    EXPECT_EQ(widgets[chart]->geometry(), QRect(chart->Left(), chart->Top(), chart->Width(), chart->Height()));
+    last = chart;
+  }
+  ASSERT_NE(last, nullptr) << "no chart shown";
+  EXPECT_EQ(last->Top() + last->Height(), sheet->height() - 10);
+}
+
+enum class Open { CommandLine, HandOver };
+
+struct FirstPageCase {
+  const char* name;
+  const char* file;  // opened into the main window, already shown
+  Open how;          // HandOver: a later start hands it over while demo.hxqo is open
+  int page;          // the page in front after the load
+};
+
+class NewlyOpenedMeasurement : public testing::TestWithParam<FirstPageCase> {};
+
+TEST_P(NewlyOpenedMeasurement, ChartPageEmptyUntilTheWindowIsResized) {
+  const FirstPageCase& c = GetParam();
+  StartedProgram program(c.how == Open::CommandLine ? c.file : "demo.hxqo");
+  TVP& main = *program.main;
+  main.showMaximized();
+  ASSERT_TRUE(WaitUntil([&] { return program.ViewOf("demo.hxqo") || program.ViewOf(c.file); }));
+  QTemporaryDir dir;
+  if (c.how == Open::HandOver) {
+    const QString name = QStringLiteral("ks-first-show-%1").arg(QCoreApplication::applicationPid());
+    SingleInstance instance(name, dir.filePath("lock"));
+    ASSERT_TRUE(instance.TryBecomePrimary());
+    main.AcceptHandOvers(instance);
+    QProcess later;
+    later.start(qEnvironmentVariable("INSTANCE_PROBE"), {name, dir.path(), Demo(c.file)});
+    ASSERT_TRUE(WaitUntil([&] { return program.ViewOf(c.file) != nullptr; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return later.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(later.exitCode(), 0);
+  }
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  view::TVen* view = program.ViewOf(c.file);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(main.ActiveMeasurementView(), view);
+  ExpectPageDrawn(*view, c.page);
+  main.grab().save(QString::fromStdString(test::PictureFolder()) + "/first_show_" + c.name + ".png");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FirstShow, NewlyOpenedMeasurement,
+    testing::Values(FirstPageCase{"demo", "demo.hxqo", Open::CommandLine, charts::kPageVoltsAmps},
+                    FirstPageCase{"waveform", "waveform.hxqo", Open::CommandLine, charts::kPageWaveform},
+                    FirstPageCase{"second_waveform", "waveform.hxqo", Open::HandOver, charts::kPageWaveform}),
+    [](const testing::TestParamInfo<FirstPageCase>& i) { return std::string(i.param.name); });
+
+// Eats the activations a desktop without a window manager never gives.
+class NoActivation : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* e) override {
+    return e->type() == QEvent::ActivationChange || e->type() == QEvent::WindowActivate;
+  }
+};
+
+TEST(FirstShow, WithoutAWindowManagerTheFileNeverOpensAndTheWindowStaysSmall) {
+  StartedProgram program("demo.hxqo");
+  TVP& main = *program.main;
+  NoActivation noActivation;
+  main.installEventFilter(&noActivation);
+  const int wait = TVP::FirstActivationWaitMs;
+  TVP::FirstActivationWaitMs = 200;
+  // Asked to be maximised, left smaller than the screen, as where nothing
+  // manages the windows.
+  main.showMaximized();
+  main.setGeometry(20, 20, 500, 400);
+  // A modal form in front holds the wait.
+  QDialog modal(&main);
+  modal.open();
+  QElapsedTimer held;
+  held.start();
+  while (held.elapsed() < 3 * TVP::FirstActivationWaitMs) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_TRUE(main.mdi()->subWindowList().isEmpty());
+  modal.close();
+  EXPECT_TRUE(WaitUntil([&] { return program.ViewOf("demo.hxqo") != nullptr; }, 20000));
+  TVP::FirstActivationWaitMs = wait;
+  EXPECT_EQ(main.mdi()->subWindowList().size(), 1);
+  // The frame on the screen's available area (as wide as the toolbars allow).
+  const QRect available = main.screen()->availableGeometry();
+  EXPECT_EQ(main.frameGeometry().topLeft(), available.topLeft());
+  EXPECT_EQ(main.frameGeometry().height(), available.height());
+  EXPECT_GE(main.frameGeometry().width(), available.width());
+}
+
+TEST(FirstShow, AnActivatedWindowNotAskedToMaximiseIsLeftAsItIs) {
+  StartedProgram program("demo.hxqo");
+  TVP& main = *program.main;
+  main.resize(900, 500);
+  main.show();
+  ASSERT_TRUE(WaitUntil([&] { return program.ViewOf("demo.hxqo") != nullptr; }));
+  const QRect shown = main.geometry();
+  ASSERT_LT(shown.height(), main.screen()->availableGeometry().height());
+  QElapsedTimer after;
+  after.start();
+  while (after.elapsed() < 2 * TVP::FirstActivationWaitMs) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(main.geometry(), shown);
+  EXPECT_EQ(main.mdi()->subWindowList().size(), 1);  // the command line's file opens once
+}
+
+}  // namespace
+}  // namespace ks::shell
