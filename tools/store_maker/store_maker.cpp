@@ -188,6 +188,28 @@ constexpr MonitorShape kOldMonitor[8] = {
     {8, 23232, 6864, 8184, 2}, {9, 160564, 6864, 6148, 25}, {11, 71232, 6480, 32376, 2}, {12, 150192, 29172, 121020, 1},
     {13, 8940, 6864, 2076, 1}, {15, 13012, 6864, 6148, 1},  {16, 23232, 6864, 8184, 2},  {23, 236, 0, 0, 0}};
 
+// The series of a monitor record with values: raw value i of each present
+// channel rawBase + (i mod (rawSwing + 1)), its minimum and maximum in the
+// channel's trailer, and the block's count of valid values.
+void PutMonitorSeries(Bytes& b, const MonitorParameter& p) {
+  constexpr uint32_t kChannels[7] = {4, 3, 4, 1, 1, 3, 4};
+  if (p.blockType == 2) throw std::invalid_argument("no series values for monitor block type 2");
+  const uint32_t channels = kChannels[p.blockType], values = p.blockType == 3 ? 60480 : 1008;
+  const MonitorShape& sh = kNewMonitor[p.blockType];
+  const size_t at =
+      (b.b.size() == sh.size ? sh.recordsAt : kOldMonitor[p.blockType].recordsAt) + p.record * sh.recordSize;
+  for (uint32_t c = 0; c < channels; ++c) {
+    if (!p.present[c]) continue;
+    const size_t series = at + 40 + size_t{c} * values * 2;
+    for (uint32_t i = 0; i < values; ++i)
+      b.Put<uint16_t>(series + 2 * i, static_cast<uint16_t>(p.rawBase + i % (p.rawSwing + 1u)));
+    const size_t trailer = at + 40 + size_t{channels} * values * 2 + c * 20;
+    b.Put<float>(trailer, p.rawBase * p.factor[c] + p.offset[c]);
+    b.Put<float>(trailer + 4, static_cast<float>(p.rawBase + p.rawSwing) * p.factor[c] + p.offset[c]);
+  }
+  b.Put<uint32_t>(52, values);
+}
+
 // The instrument's EN 50160 results (2388 bytes): nine scales, three RMS
 // records, 82 pair records, ten single records, six mains-signalling pair
 // records; every record valid, its raw value the figure of MonitorResultFigure
@@ -249,6 +271,7 @@ std::vector<uint8_t> MonitorAdm(const DataStore& s) {
       b.Put<float>(at + 8 + 4 * c, p.factor[c]);
       b.Put<float>(at + 24 + 4 * c, p.offset[c]);
     }
+    if (p.rawSwing || p.rawBase) PutMonitorSeries(b, p);
   }
   Bytes out;
   out.Add<uint32_t>(s.revision);
@@ -685,6 +708,11 @@ DataStore EventMonitor(uint32_t id) {
   s.revision = 16;
   s.title = "Monitor sixteen";
   s.standardsReport = true;
+  // The week's values: 229.0 V to 230.2 V, 50.000 Hz to 50.020 Hz.
+  s.monitorParameters[0].rawBase = 2290;
+  s.monitorParameters[0].rawSwing = 12;
+  s.monitorParameters[1].rawBase = 5000;
+  s.monitorParameters[1].rawSwing = 20;
   s.setup.fDin = 0;
   s.setup.uDin = 230.0f;
   return s;

@@ -47,6 +47,10 @@ struct MonitorParameter {
   std::array<uint8_t, 4> present{};
   std::array<float, 4> factor{1, 1, 1, 1};
   std::array<float, 4> offset{0, 0, 0, 0};
+  // The series of the present channels (none when both are 0): raw value i is
+  // rawBase + (i mod (rawSwing + 1)); the channels' trailers hold their
+  // smallest and largest value.
+  uint16_t rawBase = 0, rawSwing = 0;
 };
 
 // The instrument's device texts (kept by setups of data revision 13 and later).
