@@ -149,8 +149,8 @@ TEST_F(MonitorDownload, TheDemoCardsMonitorStoreDownloadsWithBothReports) {
   EXPECT_EQ(ks::MonitorText(m.report50160->DeviceType), store.device.type);
   const ks::MonitorResult<4>& rms = m.report50160->Results[0];
   EXPECT_EQ(rms.Parameter, 78u);
-  EXPECT_EQ(ks::MonitorText(rms.Texts[1]), "229.50");
-  EXPECT_EQ(ks::MonitorText(rms.Texts[2]), "236.25");
+  EXPECT_EQ(ks::MonitorText(rms.Texts[1]), "230.09");
+  EXPECT_EQ(ks::MonitorText(rms.Texts[2]), "230.20");
   EXPECT_EQ(ks::MonitorText(rms.Texts[3]), "1");
   EXPECT_EQ(ks::MonitorText(m.report32145->Limits), "EN50160 LV");
   EXPECT_EQ(ks::MonitorText(m.report32145->SpecTexts[0]), "0.5%");  // the accuracy texts of a "Quade-II"
@@ -186,7 +186,7 @@ TEST_F(MonitorDownload, TheDemoCardsMonitorStoreDownloadsWithBothReports) {
     EXPECT_FALSE(std::regex_search(text, left, placeholder)) << path << ": " << left.str();
   }
   const std::string enText = ReadAll(en);
-  EXPECT_NE(enText.find("229.50"), std::string::npos);
+  EXPECT_NE(enText.find("230.09"), std::string::npos);
   EXPECT_NE(enText.find("EN50160 LV"), std::string::npos);
   std::filesystem::remove(en);
   std::filesystem::remove(gost);

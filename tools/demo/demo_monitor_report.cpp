@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "app/model/medida.h"
@@ -175,41 +174,34 @@ Line Upper(uint32_t parameter, uint32_t phase, float percentage, const Series& s
   return line;
 }
 
-std::vector<Line> ResultLines(const Trends& t, const MonitorEventList& events, const MonitorLimits& l, float uDin,
-                              float fNom) {
-  std::vector<Line> lines;
-  const float nan = std::nanf("");
-  // RMS voltage: inside the band for the limit's share of the time.
+// RMS voltage: inside the band around the nominal for the limit's share of the time.
+Line RmsLine(uint32_t phase, const Series& s, const MonitorLimits& l, float uDin) {
   const float lower = uDin * (1 - Limit(l, 32) / 100), upper = uDin * (1 + Limit(l, 36) / 100);
-  for (uint32_t p = 0; p < 3; ++p) {
-    const Series& s = t.rms[p];
-    Line line{78, p};
-    line.texts[0] = CutAt(Printf("%3.1f %% ", Limit(l, 28)), '%');
-    line.texts[1] = Printf("%3.2f", s.P95());
-    line.texts[2] = Printf("%3.2f", s.Max());
-    line.outside[0] = line.outside[3] = s.ShareBelow(lower);
-    line.outside[1] = line.outside[4] = s.ShareAbove(upper);
-    line.outside[2] = line.outside[5] = line.outside[0] + line.outside[1];
-    line.texts[3] = PassText(100.0f - line.outside[2] >= Limit(l, 28));
-    lines.push_back(line);
-  }
-  // THD and the harmonics 2 to 25, in percent of the fundamental.
-  for (uint32_t h = 0; h < 25; ++h)
-    for (uint32_t p = 0; p < 3; ++p)
-      lines.push_back(Upper(300 + h, p, Limit(l, HarmonicRow(0, 0)), t.harmonic[h][p], "%2.1f",
-                            Limit(l, HarmonicRow(h, 1)), Limit(l, HarmonicRow(h, 2))));
-  for (uint32_t p = 0; p < 3; ++p) lines.push_back(Upper(80, p, Limit(l, 356), t.plt[p], "%3.2f", Limit(l, 360), nan));
-  for (uint32_t p = 0; p < 3; ++p) lines.push_back(Upper(198, p, Limit(l, 372), t.pst[p], "%3.2f", Limit(l, 376), nan));
-  // The counts of the instrument's own events (detailed events aside).
+  Line line{78, phase};
+  line.texts[0] = CutAt(Printf("%3.1f %% ", Limit(l, 28)), '%');
+  line.texts[1] = Printf("%3.2f", s.P95());
+  line.texts[2] = Printf("%3.2f", s.Max());
+  line.outside[0] = line.outside[3] = s.ShareBelow(lower);
+  line.outside[1] = line.outside[4] = s.ShareAbove(upper);
+  line.outside[2] = line.outside[5] = line.outside[0] + line.outside[1];
+  line.texts[3] = PassText(100.0f - line.outside[2] >= Limit(l, 28));
+  return line;
+}
+
+// The counts of the instrument's own events (detailed events aside): dips,
+// swells, all events, and the interruptions shorter than a second, up to
+// three minutes and longer.
+std::vector<Line> EventCountLines(const MonitorEventList& events, const MonitorLimits& l) {
   auto count = [&](uint32_t type, double fromSeconds, double belowSeconds) {
     double n = 0;
-    for (const auto& e : events)
-      if (e->MainType == 0 && e->SubType == type && e->Duration * 86400.0 >= fromSeconds &&
-          e->Duration * 86400.0 < belowSeconds)
-        ++n;
+    for (const auto& e : events) {
+      const double seconds = e->Duration * 86400.0;
+      if (e->MainType == 0 && e->SubType == type && seconds >= fromSeconds && seconds < belowSeconds) ++n;
+    }
     return n;
   };
-  const double dips = count(MET_DIP, 0, 1e300), swells = count(MET_SWL, 0, 1e300);
+  constexpr double kEver = 1e300;
+  const double dips = count(MET_DIP, 0, kEver), swells = count(MET_SWL, 0, kEver);
   Line dip{81, 0}, swell{82, 0}, all{84, 0}, interruptions{83, 0};
   dip.texts[0] = CountText(dips);
   dip.texts[3] = PassText(dips <= LimitCount(l, 396));
@@ -219,38 +211,58 @@ std::vector<Line> ResultLines(const Trends& t, const MonitorEventList& events, c
   for (const auto& e : events) main += e->MainType == 0 ? 1 : 0;
   all.texts[0] = CountText(main);
   all.texts[3] = PassText(true);
-  // Interruptions shorter than a second, up to three minutes, and longer.
   interruptions.texts[0] = CountText(count(MET_INT, 0, 1));
   interruptions.texts[1] = CountText(count(MET_INT, 1, 180));
-  interruptions.texts[2] = CountText(count(MET_INT, 180, 1e300));
+  interruptions.texts[2] = CountText(count(MET_INT, 180, kEver));
   interruptions.texts[3] = PassText(true);
-  lines.insert(lines.end(), {dip, swell, all, interruptions});
-  for (auto [code, series, at] : {std::tuple{85u, &t.unbalance, size_t{452}}, std::tuple{197u, &t.zero, size_t{464}}}) {
-    Line line = Upper(code, 0, Limit(l, at), *series, "%2.1f", Limit(l, at + 4), Limit(l, at + 8));
-    line.texts[2].clear();  // one value
-    lines.push_back(line);
-  }
-  // Frequency: the lowest and the highest value inside the bands around the nominal.
-  {
-    const Series& s = t.frequency;
-    Line line{86, 0};
-    line.texts[0] = CutAt(Printf("%3.1f %% ", Limit(l, 476)), '%');
-    line.texts[1] = Printf("%3.3f", s.Min());
-    line.texts[2] = Printf("%3.3f", s.Max());
-    const float lo = fNom * (1 - Limit(l, 480) / 100), hi = fNom * (1 + Limit(l, 484) / 100);
-    line.outside[0] = s.ShareBelow(lo);
-    line.outside[1] = s.ShareAbove(hi);
-    line.outside[2] = line.outside[0] + line.outside[1];
-    line.outside[3] = s.ShareBelow(fNom * (1 - Limit(l, 488) / 100));
-    line.outside[4] = s.ShareAbove(fNom * (1 + Limit(l, 492) / 100));
-    line.outside[5] = line.outside[3] + line.outside[4];
-    line.texts[3] = PassText(100.0f - line.outside[2] >= Limit(l, 476) && line.outside[5] == 0.0f);
-    lines.push_back(line);
-  }
-  // Mains signalling: the record holds only its share of the time.
+  return {dip, swell, all, interruptions};
+}
+
+// Unbalance: one value against its two limits.
+Line UnbalanceLine(uint32_t parameter, const Series& s, const MonitorLimits& l, size_t at) {
+  Line line = Upper(parameter, 0, Limit(l, at), s, "%2.1f", Limit(l, at + 4), Limit(l, at + 8));
+  line.texts[2].clear();
+  return line;
+}
+
+// Frequency: the lowest and the highest value, inside the bands around the nominal.
+Line FrequencyLine(const Series& s, const MonitorLimits& l, float fNom) {
+  Line line{86, 0};
+  line.texts[0] = CutAt(Printf("%3.1f %% ", Limit(l, 476)), '%');
+  line.texts[1] = Printf("%3.3f", s.Min());
+  line.texts[2] = Printf("%3.3f", s.Max());
+  line.outside[0] = s.ShareBelow(fNom * (1 - Limit(l, 480) / 100));
+  line.outside[1] = s.ShareAbove(fNom * (1 + Limit(l, 484) / 100));
+  line.outside[2] = line.outside[0] + line.outside[1];
+  line.outside[3] = s.ShareBelow(fNom * (1 - Limit(l, 488) / 100));
+  line.outside[4] = s.ShareAbove(fNom * (1 + Limit(l, 492) / 100));
+  line.outside[5] = line.outside[3] + line.outside[4];
+  line.texts[3] = PassText(100.0f - line.outside[2] >= Limit(l, 476) && line.outside[5] == 0.0f);
+  return line;
+}
+
+// The 97 lines in the instrument library's order.
+std::vector<Line> ResultLines(const Trends& t, const MonitorEventList& events, const MonitorLimits& l, float uDin,
+                              float fNom) {
+  std::vector<Line> lines;
+  const float none = std::nanf("");
+  for (uint32_t p = 0; p < 3; ++p) lines.push_back(RmsLine(p, t.rms[p], l, uDin));
+  // THD and the harmonics 2 to 25, in percent of the fundamental.
+  for (uint32_t h = 0; h < 25; ++h)
+    for (uint32_t p = 0; p < 3; ++p)
+      lines.push_back(Upper(300 + h, p, Limit(l, HarmonicRow(0, 0)), t.harmonic[h][p], "%2.1f",
+                            Limit(l, HarmonicRow(h, 1)), Limit(l, HarmonicRow(h, 2))));
+  for (uint32_t p = 0; p < 3; ++p) lines.push_back(Upper(80, p, Limit(l, 356), t.plt[p], "%3.2f", Limit(l, 360), none));
+  for (uint32_t p = 0; p < 3; ++p)
+    lines.push_back(Upper(198, p, Limit(l, 372), t.pst[p], "%3.2f", Limit(l, 376), none));
+  for (const Line& line : EventCountLines(events, l)) lines.push_back(line);
+  lines.push_back(UnbalanceLine(85, t.unbalance, l, 452));
+  lines.push_back(UnbalanceLine(197, t.zero, l, 464));
+  lines.push_back(FrequencyLine(t.frequency, l, fNom));
+  // Mains signalling: the limits record holds only its share of the time.
   for (uint32_t signal = 0; signal < 2; ++signal)
     for (uint32_t p = 0; p < 3; ++p) {
-      Line line = Upper(94 + signal, p, Limit(l, 500), t.mains[signal][p], "%2.1f", nan, nan);
+      Line line = Upper(94 + signal, p, Limit(l, 500), t.mains[signal][p], "%2.1f", none, none);
       line.texts[2] = Printf("%3.1f", t.mains[signal][p].Max());
       lines.push_back(line);
     }

@@ -492,7 +492,7 @@ std::vector<uint8_t> MonitorLimitsRecord() {
 float MonitorResultFigure(ResultGroup group, uint32_t record, uint32_t half) {
   const float second = static_cast<float>(half);
   switch (group) {
-    case ResultGroup::Rms: return 229.5f + static_cast<float>(record) + 6.75f * second;
+    case ResultGroup::Rms: return half == 0 ? 230.09375f : 230.203125f;
     case ResultGroup::Harmonics: {
       const uint32_t h = record % 25;  // 0 the THD, else harmonic h + 1
       const float base = h == 0 ? 2.5f : (h % 2 == 0 ? 1.5f : 0.25f);
@@ -500,7 +500,7 @@ float MonitorResultFigure(ResultGroup group, uint32_t record, uint32_t half) {
     }
     case ResultGroup::Flicker: return 0.5f + 0.0625f * static_cast<float>(record % 3) + 0.25f * second;
     case ResultGroup::Unbalance: return record < 6 ? 0.75f + 0.5f * second : 0.25f + 0.25f * second;
-    case ResultGroup::Frequency: return record == 8 ? 49.9375f : 50.0625f;
+    case ResultGroup::Frequency: return record == 8 ? 50.0f : 50.01953125f;
     case ResultGroup::Signalling: return 0.5f + 0.5f * second;
     case ResultGroup::Count:
       if (record == 81) return half == 0 ? 2.0f : 1.0f;       // dips, swells

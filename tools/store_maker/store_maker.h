@@ -119,18 +119,17 @@ inline constexpr size_t kMonitorLimitsBytes = 528;
 std::vector<uint8_t> MonitorLimitsRecord();
 
 // The instrument's EN 50160 results of a monitor store with a standards
-// report (MEAS.ADM chunk 19). Every record is valid and passes: its ratio is
-// kResultRatio. MonitorResultFigure gives the value of a record (half 0 or
-// 1: its first or second value): RMS record p 229.5 + p V and 236.25 + p V;
-// harmonic pair record phase x 25 + h (h 0 the THD 2.5 %, else harmonic
-// h + 1: 1.5 % of odd order, 0.25 % of even order) plus 0.25 % per phase, the
-// second 0.5 % higher; flicker records
-// 75 to 80 0.5 + 0.0625 x (phase) and 0.25 higher; dip and swell counts 2 and
-// 1 (pair record 81); interruption counts 0, 1, 0 and a further count 3
-// (single records 0 to 3); unbalance 0.75 % and 1.25 % (single 4, 5), its
-// zero sequence 0.25 % and 0.5 % (6, 7); frequency 49.9375 Hz and 50.0625 Hz
-// (8, 9); mains signalling 0.5 % and 1 %. All of them are exact at the
-// group's scale.
+// report (MEAS.ADM chunk 19), of the week of its values. Every record is
+// valid and passes: its ratio is kResultRatio. MonitorResultFigure gives the
+// value of a record (half 0 or 1: its first or second value): RMS records
+// 230.09375 V and 230.203125 V; harmonic pair record phase x 25 + h (h 0 the
+// THD 2.5 %, else harmonic h + 1: 1.5 % of odd order, 0.25 % of even order)
+// plus 0.25 % per phase, the second 0.5 % higher; flicker records 75 to 80
+// 0.5 + 0.0625 x (phase) and 0.25 higher; dip and swell counts 2 and 1 (pair
+// record 81); interruption counts 0, 1, 0 and a further count 3 (single
+// records 0 to 3); unbalance 0.75 % and 1.25 % (single 4, 5), its zero
+// sequence 0.25 % and 0.5 % (6, 7); frequency 50 Hz and 50.01953125 Hz (8, 9);
+// mains signalling 0.5 % and 1 %. All of them are exact at the group's scale.
 enum class ResultGroup { Rms, Harmonics, Flicker, Unbalance, Frequency, Signalling, Count };
 inline constexpr float kResultScale[6] = {1.0f / 64, 1.0f / 256, 1.0f / 256, 1.0f / 256, 1.0f / 1024, 1.0f / 256};
 inline constexpr float kFrequencyResultOffset = 45.0f;
