@@ -75,36 +75,42 @@ struct Trends {
   Series rms[3], thd[3], harmonic[25][3], plt[3], pst[3], unbalance, zero, frequency, mains[2][3];
 };
 
+void TakePerPhase(const Medida& m, Series* series) {
+  for (int p = 0; p < 3; ++p)
+    if (MaskBit(p, m.mask)) series[p].Add(m.avgValues[static_cast<size_t>(MaskBitSlot(p, m.mask))]);
+}
+
+// One record's values into the series of its quantity (records of no quantity pass).
+void Take(const Base& r, Trends& t) {
+  const RecordKind& kind = KindOf(r.type);
+  if (kind.family == Family::Medida) {
+    const auto& m = static_cast<const Medida&>(r);
+    if (kind.gost == GostRole::RmsVoltage) TakePerPhase(m, t.rms);
+    if (kind.gost == GostRole::Thd) TakePerPhase(m, t.thd);
+    if (r.type == code::Mains1V3s) TakePerPhase(m, t.mains[0]);
+    if (r.type == code::Mains2V3s) TakePerPhase(m, t.mains[1]);
+  } else if (kind.family == Family::VHarm && kind.gost == GostRole::Harmonics) {
+    const auto& h = static_cast<const VHarm&>(r);
+    // Table entry k holds harmonic k + 1.
+    for (int p = 0; p < 3; ++p)
+      if (MaskBit(p, h.mask))
+        for (size_t k = 1; k <= 24 && k < h.harmonics[p].size(); ++k) t.harmonic[k][p].Add(h.harmonics[p][k].avg.real);
+  } else if (kind.family == Family::Pst && (r.type == code::Plt || r.type == code::Pst)) {
+    const auto& f = static_cast<const Pst&>(r);
+    for (size_t p = 0; p < 3; ++p) (r.type == code::Plt ? t.plt : t.pst)[p].Add(f.values[p]);
+  } else if (kind.family == Family::UnbalanceVn) {
+    const float v = static_cast<const UnbalanceVn&>(r).avgValue;
+    if (kind.gost == GostRole::Unbalance) t.unbalance.Add(v);
+    if (kind.gost == GostRole::UnbalanceZero) t.zero.Add(v);
+    if (kind.gost == GostRole::Frequency) t.frequency.Add(v);
+  }
+}
+
 Trends Collect(const ks::vector& records) {
   Trends t;
   for (int32_t i = 0; i < records.ItemCount(); ++i) {
     const OwnedRecord r = records.CopyItemAt(i);
-    const RecordKind& kind = KindOf(r->type);
-    auto perPhase = [&](Series* series) {
-      const auto& m = static_cast<const Medida&>(*r);
-      for (int p = 0; p < 3; ++p)
-        if (MaskBit(p, m.mask)) series[p].Add(m.avgValues[static_cast<size_t>(MaskBitSlot(p, m.mask))]);
-    };
-    if (kind.gost == GostRole::RmsVoltage) perPhase(t.rms);
-    if (kind.gost == GostRole::Thd) perPhase(t.thd);
-    if (r->type == code::Mains1V3s) perPhase(t.mains[0]);
-    if (r->type == code::Mains2V3s) perPhase(t.mains[1]);
-    if (kind.gost == GostRole::Harmonics) {
-      const auto& h = static_cast<const VHarm&>(*r);
-      // Table entry k holds harmonic k + 1.
-      for (int p = 0; p < 3; ++p)
-        if (MaskBit(p, h.mask))
-          for (size_t k = 1; k <= 24 && k < h.harmonics[p].size(); ++k)
-            t.harmonic[k][p].Add(h.harmonics[p][k].avg.real);
-    }
-    if (r->type == code::Plt || r->type == code::Pst) {
-      const auto& f = static_cast<const Pst&>(*r);
-      for (size_t p = 0; p < 3; ++p) (r->type == code::Plt ? t.plt : t.pst)[p].Add(f.values[p]);
-    }
-    const auto single = [&] { return static_cast<const UnbalanceVn&>(*r).avgValue; };
-    if (kind.gost == GostRole::Unbalance) t.unbalance.Add(single());
-    if (kind.gost == GostRole::UnbalanceZero) t.zero.Add(single());
-    if (kind.gost == GostRole::Frequency) t.frequency.Add(single());
+    if (r) Take(*r, t);
   }
   // The THD is harmonic table row 0.
   for (int p = 0; p < 3; ++p) t.harmonic[0][p] = t.thd[p];
