@@ -218,10 +218,10 @@ std::vector<uint8_t> DecodedSetupOf(const DataStore& store);
 std::vector<uint8_t> SetupFileOf(const DataStore& store);
 
 // Named cards: "events" (a logger with every event kind at 50 Hz, a 60 Hz
-// and a 400 Hz logger with events, a monitor store, a power-wave store and
-// two screens, see EventsCard); "download" (a revision 16 logger, a revision 12 monitor and a
-// damaged store, two screens, a task); "trend" (TrendLogger, a screen).
-// Throws std::invalid_argument for an unknown name.
+// and a 400 Hz logger with events, a revision 16 monitor store with its
+// standards report, a power-wave store and two screens, see EventMonitor); "download" (a revision 16 logger, a revision
+// 12 monitor and a damaged store, two screens, a task); "trend" (TrendLogger, a screen). Throws std::invalid_argument
+// for an unknown name.
 Card Profile(const std::string& name);
 // A logger of 600 one-second records on a per-phase power topology: RMS
 // voltage and current, per-phase power, frequency, unbalance, three voltage
