@@ -9,12 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <regex>
 
 #include "app/download/download_chain.h"
 #include "app/download/instrument_library.h"
@@ -43,6 +43,17 @@ std::string BinDir() {
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The first "$key$" placeholder left in a text (empty when none is).
+std::string FirstPlaceholder(const std::string& text) {
+  auto keyChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; };
+  for (size_t at = text.find('$'); at != std::string::npos; at = text.find('$', at + 1)) {
+    size_t end = at + 1;
+    while (end < text.size() && keyChar(text[end])) ++end;
+    if (end > at + 1 && end < text.size() && text[end] == '$') return text.substr(at, end - at + 1);
+  }
+  return {};
 }
 
 // The hand-over of the main window, without it: a new view window, the
@@ -179,11 +190,9 @@ TEST_F(MonitorDownload, TheDemoCardsMonitorStoreDownloadsWithBothReports) {
   const std::string gost = ks::PrivateTempFolder() + "monitor_download_32145.rtf";
   ASSERT_TRUE(ks::reports::Create50160Report(in, en));
   ASSERT_TRUE(ks::reports::Create32145Report(in, gost, ks::reports::kStandardGost32145));
-  const std::regex placeholder(R"(\$[A-Za-z0-9_-]+\$)");
   for (const std::string& path : {en, gost}) {
     const std::string text = ReadAll(path);
-    std::smatch left;
-    EXPECT_FALSE(std::regex_search(text, left, placeholder)) << path << ": " << left.str();
+    EXPECT_EQ(FirstPlaceholder(text), "") << path;
   }
   const std::string enText = ReadAll(en);
   EXPECT_NE(enText.find("230.09"), std::string::npos);

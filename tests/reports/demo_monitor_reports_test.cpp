@@ -7,11 +7,11 @@
 // with, as after the download of its store.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -39,6 +39,17 @@ std::string Env(const char* name) {
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The first "$key$" placeholder left in a text (empty when none is).
+std::string FirstPlaceholder(const std::string& text) {
+  auto keyChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; };
+  for (size_t at = text.find('$'); at != std::string::npos; at = text.find('$', at + 1)) {
+    size_t end = at + 1;
+    while (end < text.size() && keyChar(text[end])) ++end;
+    if (end > at + 1 && end < text.size() && text[end] == '$') return text.substr(at, end - at + 1);
+  }
+  return {};
 }
 
 // The texts that the instrument leaves empty, "-" in every report of a
@@ -105,11 +116,14 @@ TEST(DemoMonitorReports, ReadAsTemplatesNoMore) {
   struct Case {
     const char* name;
     int standard;  // 0: the EN 50160 report
+    const char* templateFile;
   };
-  const Case cases[] = {{"50160", 0}, {"32145", kStandardGost32145}, {"50160-ru", kStandardGR54149}};
-  const std::regex placeholder(R"(\$[A-Za-z0-9_-]+\$)");
+  const Case cases[] = {{"50160", 0, "Template-50160-default.rtf"},
+                        {"32145", kStandardGost32145, "Template-32145-default.rtf"},
+                        {"50160-ru", kStandardGR54149, "Template-50160-ru.rtf"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    ASSERT_NE(FirstPlaceholder(ReadAll(demo.in.templateFolder + c.templateFile)), "") << "a template to fill";
     const std::string path =
         (std::filesystem::temp_directory_path() / (std::string("demo-") + c.name + ".rtf")).string();
     const ReportStatus written =
@@ -117,8 +131,7 @@ TEST(DemoMonitorReports, ReadAsTemplatesNoMore) {
     ASSERT_TRUE(written) << written.reason;
     const std::string text = ReadAll(path);
     ASSERT_FALSE(text.empty());
-    std::smatch left;
-    EXPECT_FALSE(std::regex_search(text, left, placeholder)) << left.str();
+    EXPECT_EQ(FirstPlaceholder(text), "");
     std::filesystem::remove(path);
   }
 }
