@@ -242,14 +242,13 @@ TEST_F(DownloadDialog, MonitorAndPowerWaveStores) {
     dialog_->BotonDownloadClick();
     const auto& jobs = dialog_->chain().JobsStarted();
     if (monitor) {
-      // The store maker's monitor stores carry no standards-report inputs: the
-      // library answers 2 (not the 9 of a store without the report), which stops the chain.
+      // The monitor store carries its standards report: both reports are
+      // read and the download is handed over.
       EXPECT_EQ(jobs, (std::vector<dl::DownloadJob>{dl::JobTrend, dl::JobDirectSetup, dl::JobDirectLimits,
-                                                    dl::Job50160Report}));
-      ASSERT_EQ(seam_.messages.size(), 1u);
-      EXPECT_NE(seam_.messages[0].caption.find("EN50160 Report"), std::string::npos);
-      EXPECT_TRUE(dialog_->ListaMedidas->isEnabled()) << "the selection is usable again";
-      EXPECT_EQ(dialog_->session().LimitsBuffer.size(), 532u);
+                                                    dl::Job50160Report, dl::Job32145Report}));
+      EXPECT_TRUE(seam_.messages.empty()) << seam_.messages.front().text;
+      ASSERT_FALSE(handOver_.views.empty());
+      EXPECT_EQ(handOver_.views.back()->measurement().report50160->Results[0].Parameter, 78u);
     } else {
       EXPECT_EQ(jobs, (std::vector<dl::DownloadJob>{dl::JobTrend, dl::JobPowerWave, dl::JobDirectSetup}));
       EXPECT_TRUE(seam_.messages.empty()) << seam_.messages.front().text;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -29,7 +30,6 @@
 #include "app/model/work_folder.h"
 #include "app/view/tven.h"
 #include "tests/download/fake_download_ui.h"
-#include "tests/link/support/report_file_builder.h"
 #include "tools/simulator/sim_process.h"
 #include "tools/store_maker/store_maker.h"
 
@@ -194,15 +194,8 @@ class ImportEndToEnd : public ::testing::Test {
       EXPECT_EQ(zt::QueryDirectLimits(id, s.LimitsBuffer.data()), 0);
       s.Report50160File = dl::NewResultFileName("Report50160", "dat");
       s.Report32145File = dl::NewResultFileName("Report32145", "dat");
-      // The store maker's monitor stores carry no standards-report inputs,
-      // so the library has no report to give (9 without the report model, 2
-      // without its chunks): the report step reads files of the report builder.
-      EXPECT_NE(zt::Query50160Report(id, ks::WorkFolder(), s.Report50160File), 0);
-      EXPECT_NE(zt::Query32145Report(id, ks::WorkFolder(), s.Report32145File), 0);
-      std::ofstream(ks::WorkFolder() + s.Report50160File, std::ios::binary)
-          << testlink::ReportFileBuilder(false).Build({{1, 0, {"a", "b", "c", "d"}}});
-      std::ofstream(ks::WorkFolder() + s.Report32145File, std::ios::binary)
-          << testlink::ReportFileBuilder(true).Build({{1, 0, {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}}});
+      EXPECT_EQ(zt::Query50160Report(id, ks::WorkFolder(), s.Report50160File), 0);
+      EXPECT_EQ(zt::Query32145Report(id, ks::WorkFolder(), s.Report32145File), 0);
     }
     // From a card the screens come after opening its screen folder (no new start, no list).
     if (cardMode_) {
@@ -312,10 +305,14 @@ class ImportEndToEnd : public ::testing::Test {
       EXPECT_TRUE(m.report32145->Events.empty());
       ASSERT_TRUE(m.monitorLimits);
       EXPECT_EQ(m.monitorLimits->bytes[0], 1);
-      for (size_t i = 0; i < 528; i += 97) EXPECT_EQ(m.monitorLimits->bytes[4 + i], ts::LimitsByte(i)) << i;
+      const std::vector<uint8_t> limits = ts::MonitorLimitsRecord();
+      EXPECT_TRUE(std::equal(limits.begin(), limits.end(), m.monitorLimits->bytes + 4));
       EXPECT_TRUE(rig.session.LimitsBuffer.empty());
-      EXPECT_EQ(ks::MonitorText(m.report50160->DeviceOwner), "Owner Ltd");
-      EXPECT_EQ(ks::MonitorText(m.report32145->SpecTexts[3]), "spec3");
+      // The reports of the library from the store's results and limits.
+      EXPECT_EQ(ks::MonitorText(m.report50160->DeviceOwner), store.device.owner);
+      EXPECT_EQ(ks::MonitorText(m.report50160->Limits), "EN50160 LV");
+      EXPECT_EQ(m.report50160->Results[0].Parameter, 78u);
+      EXPECT_EQ(ks::MonitorText(m.report32145->Limits), "EN50160 LV");
       EXPECT_EQ(CountByType(m.records)[ks::code::EventoVessor], 0);
       EXPECT_EQ(CountByType(m.records)[ks::code::RMSVoltPhPh], 1008);  // a week of ten-minute intervals
       // The monitor logs three line-to-line voltages on a wiring whose rule

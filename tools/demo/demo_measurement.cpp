@@ -643,7 +643,8 @@ void BuildMonitorDemoMeasurement(Configuration& c, const std::function<void(Base
     h->timeStamp = t;
     for (int ch = 0; ch < 4; ++ch) {
       for (uint32_t order = 0; order < h->harmonics[ch].size(); ++order) {
-        const double pct = order == 1 ? 100.0 : (order % 2 == 1 ? 3.0 / order * (1.0 + load) : 0.05);
+        const uint32_t hn = order + 1;  // entry 0 is the fundamental
+        const double pct = hn == 1 ? 100.0 : (hn % 2 == 1 ? 3.0 / hn * (1.0 + load) : 0.05);
         ArmMaxMedMin& e = h->harmonics[ch][order];
         e.avg.real = static_cast<float>(n.Around(pct, pct * 0.05));
         e.max.real = e.avg.real * 1.1f;
@@ -685,58 +686,6 @@ void BuildMonitorDemoMeasurement(Configuration& c, const std::function<void(Base
   event(kMonitorStart + 0.41, 1, MET_PLT, 2, 1, 0.95f, 0.0);
   event(kMonitorStart + 0.75, 0, MET_INT, 3, 0, 0.0f, 95.5);
   event(kMonitorStart + 0.80, 0, MET_HX, 0, 0, 6.2f, 600.0, 5);
-}
-
-}  // namespace ks::demo
-
-namespace ks::demo {
-
-namespace {
-
-template <size_t N>
-void Put(char (&field)[N], const char* text) {
-  std::snprintf(field, N, "%s", text);
-}
-
-template <typename Block>
-void PutDeviceTexts(Block& b) {
-  Put(b.DeviceType, "Tavik 5");
-  Put(b.DeviceSwVersion, "V05.20");
-  Put(b.DeviceSwDate, "2025-11-04");
-  Put(b.DeviceSwSubVersion, "1");
-  Put(b.DeviceSerial, "TV5-001401");
-  Put(b.DeviceOwner, "Demo Utility");
-  Put(b.DeviceSite, "Substation 12, LV busbar");
-  Put(b.DeviceAddress, "1 Demo Road");
-}
-
-}  // namespace
-
-void FillMonitorReportBlocks(MONITOR_50160_REPORT& en, MONITOR_32145_REPORT& gost) {
-  PutDeviceTexts(en);
-  en.Frequency = 0;
-  en.UDin = 230.0f;
-  Put(en.Limits, "EN50160 LV");
-  const char* lines[][4] = {{"Power frequency", "99.5 %", "100.00 %", "1"},
-                            {"Supply voltage variations", "95 %", "99.86 %", "1"},
-                            {"Flicker severity Plt", "95 %", "100.00 %", "1"},
-                            {"Supply voltage unbalance", "95 %", "100.00 %", "1"}};
-  for (size_t i = 0; i < 4; ++i) {
-    en.Results[i].Parameter = static_cast<uint32_t>(i + 1);
-    for (size_t k = 0; k < 4; ++k) Put(en.Results[i].Texts[k], lines[i][k]);
-  }
-  PutDeviceTexts(gost);
-  gost.Frequency = 0;
-  gost.UDin = 230.0f;
-  Put(gost.Limits, "GOST32145 LV");
-  gost.MinMeasHz = 49.93f;
-  gost.MaxMeasHz = 50.07f;
-  gost.MinMeasVolt = 221.4f;
-  gost.MaxMeasVolt = 238.9f;
-  for (size_t i = 0; i < 4; ++i) {
-    gost.Results[i].Parameter = static_cast<uint32_t>(i + 1);
-    for (size_t k = 0; k < 4; ++k) Put(gost.Results[i].Texts[k], lines[i][k]);
-  }
 }
 
 }  // namespace ks::demo

@@ -13,6 +13,7 @@
 
 #include "app/model/base.h"
 #include "app/model/configuration.h"
+#include "app/model/container.h"
 #include "app/model/event_records.h"
 #include "app/model/monitor_report.h"
 
@@ -42,8 +43,13 @@ constexpr int kPowerWaveSamples = 3000;
 void BuildWaveformDemoMeasurement(Configuration& config, const std::function<void(Base*)>& sink);
 void BuildPowerWaveDemoMeasurement(Configuration& config, const std::function<void(Base*)>& sink);
 void BuildInrushDemoMeasurement(Configuration& config, const std::function<void(Base*)>& sink);
-// The EN 50160 and GOST 32145 report blocks of the monitor-mode measurement:
-// device texts, limits and a few result lines.
-void FillMonitorReportBlocks(MONITOR_50160_REPORT& en, MONITOR_32145_REPORT& gost);
+// The limits block of the monitor-mode measurement's instrument: the monitor
+// limits of the demonstration card's monitor store.
+MonitorLimits MonitorDemoLimits();
+// The EN 50160 and GOST 32145 report blocks of the monitor-mode measurement as
+// its instrument builds them from its records, its events (en.Events) and the
+// limits: device texts, limit texts, the complete set of result lines.
+void FillMonitorReportBlocks(const ks::vector& records, const MonitorLimits& limits, const Configuration& config,
+                             MONITOR_50160_REPORT& en, MONITOR_32145_REPORT& gost);
 
 }  // namespace ks::demo

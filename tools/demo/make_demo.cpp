@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
     auto sink = [&](ks::Base* r) { m.records.Append(ks::OwnedRecord(r)); };
     if (kind == "--monitor") {
       ks::demo::BuildMonitorDemoMeasurement(m.config, sink, m.report50160->Events);
-      ks::demo::FillMonitorReportBlocks(*m.report50160, *m.report32145);
+      ks::demo::FillMonitorReportBlocks(m.records, ks::demo::MonitorDemoLimits(), m.config, *m.report50160,
+                                        *m.report32145);
       m.report32145->Events = m.report50160->Events;
     } else if (kind == "--waveform") {
       ks::demo::BuildWaveformDemoMeasurement(m.config, sink);

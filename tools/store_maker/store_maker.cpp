@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -130,6 +131,21 @@ void WriteTrend(const fs::path& dat, const DataStore& s) {
   WriteFile(dat / "TREND" / "TRD.OVR", ValueFile(s, 0, s.pixels));
 }
 
+void AddChunk(Bytes& out, uint32_t id, const std::vector<uint8_t>& data) {
+  out.Add<uint32_t>(id);
+  out.Add<uint32_t>(static_cast<uint32_t>(data.size()));
+  out.AddRange(data, 0, data.size());
+}
+
+// Chunk 2 (report header data) with the event settings block at its place for the revision.
+void AddReportHeaderChunk(Bytes& out, const DataStore& s) {
+  const size_t at = s.revision == 16 ? 19236 : s.revision == 15 ? 19072 : s.revision >= 13 ? 19056 : 18816;
+  Bytes header(at + 128 + 4);
+  for (size_t g = 0; g < 8; ++g)
+    for (size_t c = 0; c < 4; ++c) header.Put<float>(at + (g * 4 + c) * 4, s.eventScaling[g][c]);
+  AddChunk(out, 2, header.b);
+}
+
 // MEAS.ADM of a logger store (revisions 11..16): chunk 21 with the third
 // pixel value, the 150 x 4 scaling elements and the event counters.
 std::vector<uint8_t> LoggerAdm(const DataStore& s) {
@@ -150,16 +166,7 @@ std::vector<uint8_t> LoggerAdm(const DataStore& s) {
   }
   Bytes out;
   out.Add<uint32_t>(s.revision);
-  if (!s.events.empty() || s.powerWaveRecords) {
-    // Chunk 2 (report header data) with the event settings block at its place for the revision.
-    const size_t at = s.revision == 16 ? 19236 : s.revision == 15 ? 19072 : s.revision >= 13 ? 19056 : 18816;
-    Bytes header(at + 128 + 4);
-    for (size_t g = 0; g < 8; ++g)
-      for (size_t c = 0; c < 4; ++c) header.Put<float>(at + (g * 4 + c) * 4, s.eventScaling[g][c]);
-    out.Add<uint32_t>(2);
-    out.Add<uint32_t>(static_cast<uint32_t>(header.b.size()));
-    out.AddRange(header.b, 0, header.b.size());
-  }
+  if (!s.events.empty() || s.powerWaveRecords) AddReportHeaderChunk(out, s);
   out.Add<uint32_t>(21);
   out.Add<uint32_t>(static_cast<uint32_t>(data.b.size()));
   out.AddRange(data.b, 0, data.b.size());
@@ -180,6 +187,65 @@ constexpr MonitorShape kNewMonitor[8] = {{8, 23616, 7248, 8184, 2},   {9, 160948
 constexpr MonitorShape kOldMonitor[8] = {
     {8, 23232, 6864, 8184, 2}, {9, 160564, 6864, 6148, 25}, {11, 71232, 6480, 32376, 2}, {12, 150192, 29172, 121020, 1},
     {13, 8940, 6864, 2076, 1}, {15, 13012, 6864, 6148, 1},  {16, 23232, 6864, 8184, 2},  {23, 236, 0, 0, 0}};
+
+// The series of a monitor record with values: raw value i of each present
+// channel rawBase + (i mod (rawSwing + 1)), its minimum and maximum in the
+// channel's trailer, and the block's count of valid values.
+void PutMonitorSeries(Bytes& b, const MonitorParameter& p) {
+  constexpr uint32_t kChannels[7] = {4, 3, 4, 1, 1, 3, 4};
+  if (p.blockType == 2) throw std::invalid_argument("no series values for monitor block type 2");
+  const uint32_t channels = kChannels[p.blockType], values = p.blockType == 3 ? 60480 : 1008;
+  const MonitorShape& sh = kNewMonitor[p.blockType];
+  const size_t at =
+      (b.b.size() == sh.size ? sh.recordsAt : kOldMonitor[p.blockType].recordsAt) + p.record * sh.recordSize;
+  for (uint32_t c = 0; c < channels; ++c) {
+    if (!p.present[c]) continue;
+    const size_t series = at + 40 + size_t{c} * values * 2;
+    for (uint32_t i = 0; i < values; ++i)
+      b.Put<uint16_t>(series + 2 * i, static_cast<uint16_t>(p.rawBase + i % (p.rawSwing + 1u)));
+    const size_t trailer = at + 40 + size_t{channels} * values * 2 + c * 20;
+    b.Put<float>(trailer, p.rawBase * p.factor[c] + p.offset[c]);
+    b.Put<float>(trailer + 4, static_cast<float>(p.rawBase + p.rawSwing) * p.factor[c] + p.offset[c]);
+  }
+  b.Put<uint32_t>(52, values);
+}
+
+// The instrument's EN 50160 results (2388 bytes): nine scales, three RMS
+// records, 82 pair records, ten single records, six mains-signalling pair
+// records; every record valid, its raw value the figure of MonitorResultFigure
+// at its group's scale and its ratio below 1 (passed).
+std::vector<uint8_t> MonitorResults() {
+  Bytes b(2388);
+  const float scales[9] = {kResultScale[0],        0,
+                           kResultScale[1],        kResultScale[2],
+                           kResultScale[3],        kResultScale[4],
+                           kFrequencyResultOffset, kResultScale[5],
+                           kResultRatioScale};
+  for (size_t i = 0; i < 9; ++i) b.Put<float>(4 * i, scales[i]);
+  auto triple = [&](size_t at, ResultGroup group, float figure) {
+    const bool count = group == ResultGroup::Count;
+    const float offset = group == ResultGroup::Frequency ? kFrequencyResultOffset : 0.0f;
+    const float scale = count ? 1.0f : kResultScale[static_cast<size_t>(group)];
+    b.Put<uint32_t>(at, 1);
+    b.Put<int32_t>(at + 4, static_cast<int32_t>(std::lround(kResultRatio / kResultRatioScale)));
+    b.Put<int32_t>(at + 8, static_cast<int32_t>(std::lround((figure - offset) / scale)));
+  };
+  for (uint32_t p = 0; p < 3; ++p)
+    for (uint32_t half = 0; half < 2; ++half)
+      triple(36 + 36 * p + 12 * half, ResultGroup::Rms, MonitorResultFigure(ResultGroup::Rms, p, half));
+  for (uint32_t r = 0; r < 82; ++r) {
+    const ResultGroup g = r < 75 ? ResultGroup::Harmonics : r < 81 ? ResultGroup::Flicker : ResultGroup::Count;
+    for (uint32_t half = 0; half < 2; ++half) triple(144 + 24 * r + 12 * half, g, MonitorResultFigure(g, r, half));
+  }
+  for (uint32_t r = 0; r < 10; ++r) {
+    const ResultGroup g = r < 4 ? ResultGroup::Count : r < 8 ? ResultGroup::Unbalance : ResultGroup::Frequency;
+    triple(2112 + 12 * r, g, MonitorResultFigure(g, r, 0));
+  }
+  for (uint32_t r = 0; r < 6; ++r)
+    for (uint32_t half = 0; half < 2; ++half)
+      triple(2244 + 24 * r + 12 * half, ResultGroup::Signalling, MonitorResultFigure(ResultGroup::Signalling, r, half));
+  return b.b;
+}
 
 std::vector<uint8_t> MonitorAdm(const DataStore& s) {
   if (s.revision < 11) throw std::invalid_argument("monitor stores of revisions 1 and 2 are not made");
@@ -205,6 +271,7 @@ std::vector<uint8_t> MonitorAdm(const DataStore& s) {
       b.Put<float>(at + 8 + 4 * c, p.factor[c]);
       b.Put<float>(at + 24 + 4 * c, p.offset[c]);
     }
+    if (p.rawSwing || p.rawBase) PutMonitorSeries(b, p);
   }
   Bytes out;
   out.Add<uint32_t>(s.revision);
@@ -212,6 +279,15 @@ std::vector<uint8_t> MonitorAdm(const DataStore& s) {
     out.Add<uint32_t>(shapes[t].chunk);
     out.Add<uint32_t>(static_cast<uint32_t>(shapes[t].size));
     out.AddRange(blocks[t].b, 0, blocks[t].b.size());
+  }
+  if (s.standardsReport) {
+    if (s.revision < 15) throw std::invalid_argument("standards reports are made for revisions 15 and 16");
+    // The report header, then the result block after a 28-byte head of its own.
+    AddReportHeaderChunk(out, s);
+    Bytes results(28);
+    const std::vector<uint8_t> block = MonitorResults();
+    results.AddRange(block, 0, block.size());
+    AddChunk(out, 19, results.b);
   }
   return out.b;
 }
@@ -352,14 +428,19 @@ void WritePowerWave(const fs::path& dat, const DataStore& s) {
 }
 
 // LIMITS.BIN: revision, a word, the store's title, the device block
-// (revisions 13..16), then the limits record (500 bytes, 528 from revision 15)
-// of a fixed pattern.
+// (revisions 13..16), then the limits record (500 bytes, 528 from revision 15):
+// the monitor limits of a store with a standards report, else a fixed pattern.
 std::vector<uint8_t> LimitsFile(const DataStore& s) {
   Bytes out;
   out.Add<uint32_t>(s.revision);
   out.Add<uint32_t>(0);
   out.AddText(s.title, 40);
   if (HasDeviceBlock(s.revision)) AddDeviceBlock(out, s.device);
+  if (s.standardsReport) {
+    const std::vector<uint8_t> limits = MonitorLimitsRecord();
+    out.AddRange(limits, 0, limits.size());
+    return out.b;
+  }
   const size_t n = s.revision >= 15 ? 528 : 500;
   for (size_t i = 0; i < n; ++i) out.Add<uint8_t>(LimitsByte(i));
   return out.b;
@@ -368,6 +449,65 @@ std::vector<uint8_t> LimitsFile(const DataStore& s) {
 std::vector<uint8_t> TextBytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
 }  // namespace
+
+std::vector<uint8_t> MonitorLimitsRecord() {
+  Bytes b(kMonitorLimitsBytes);
+  b.Text(0, "EN50160 LV", 20);
+  auto limit = [&](size_t at, float v) { b.Put<float>(at, v); };
+  limit(28, 95);  // RMS voltage: percentage of time, 10 % below and above the nominal voltage
+  limit(32, 10);
+  limit(36, 10);
+  // Harmonic rows (THD, then the harmonics 2 to 25): percentage of time,
+  // the 95 % limit and the 100 % limit (one and a half times it).
+  static const float kHarmonic[25] = {8,    2,    5,    1, 6,    0.5f, 5,    0.5f, 1.5f, 0.5f, 3.5f, 0.5f, 3,
+                                      0.5f, 0.5f, 0.5f, 2, 0.5f, 1.5f, 0.5f, 0.5f, 0.5f, 1.5f, 0.5f, 1.5f};
+  for (size_t h = 0; h < 25; ++h) {
+    limit(52 + 12 * h, 95);
+    limit(56 + 12 * h, kHarmonic[h]);
+    limit(60 + 12 * h, kHarmonic[h] * 1.5f);
+  }
+  limit(356, 95);  // Plt: percentage of time, limit
+  limit(360, 1);
+  limit(372, 95);  // Pst
+  limit(376, 1);
+  limit(388, 90);  // dips below 90 % of the nominal voltage, 10 a week
+  b.Put<uint32_t>(396, 10);
+  limit(404, 110);  // swells above 110 %, 10 a week
+  b.Put<uint32_t>(412, 10);
+  limit(452, 95);  // unbalance: percentage of time, 2 % and 4 %
+  limit(456, 2);
+  limit(460, 4);
+  limit(464, 95);  // zero-sequence unbalance
+  limit(468, 2);
+  limit(472, 4);
+  limit(476, 99.5f);  // frequency: percentage of time, 1 % below and above, 6 % below and 4 % above
+  limit(480, 1);
+  limit(484, 1);
+  limit(488, 6);
+  limit(492, 4);
+  limit(500, 99);  // mains signalling: percentage of time
+  return b.b;
+}
+
+float MonitorResultFigure(ResultGroup group, uint32_t record, uint32_t half) {
+  const float second = static_cast<float>(half);
+  switch (group) {
+    case ResultGroup::Rms: return half == 0 ? 230.09375f : 230.203125f;
+    case ResultGroup::Harmonics: {
+      const uint32_t h = record % 25;  // 0 the THD, else harmonic h + 1
+      const float base = h == 0 ? 2.5f : (h % 2 == 0 ? 1.5f : 0.25f);
+      return base + 0.25f * static_cast<float>(record / 25) + 0.5f * second;
+    }
+    case ResultGroup::Flicker: return 0.5f + 0.0625f * static_cast<float>(record % 3) + 0.25f * second;
+    case ResultGroup::Unbalance: return record < 6 ? 0.75f + 0.5f * second : 0.25f + 0.25f * second;
+    case ResultGroup::Frequency: return record == 8 ? 50.0f : 50.01953125f;
+    case ResultGroup::Signalling: return 0.5f + 0.5f * second;
+    case ResultGroup::Count:
+      if (record == 81) return half == 0 ? 2.0f : 1.0f;       // dips, swells
+      return record == 1 ? 1.0f : record == 3 ? 3.0f : 0.0f;  // interruptions 0-2, the further count
+  }
+  return 0.0f;
+}
 
 uint32_t Event::Word() const {
   return (secondary ? 1u : 0u) | (uint32_t{kind} & 31u) << 1 | (uint32_t{phase} & 3u) << 6 |
@@ -567,6 +707,12 @@ DataStore EventMonitor(uint32_t id) {
   s.id = id;
   s.revision = 16;
   s.title = "Monitor sixteen";
+  s.standardsReport = true;
+  // The week's values: 229.0 V to 230.2 V, 50.000 Hz to 50.020 Hz.
+  s.monitorParameters[0].rawBase = 2290;
+  s.monitorParameters[0].rawSwing = 12;
+  s.monitorParameters[1].rawBase = 5000;
+  s.monitorParameters[1].rawSwing = 20;
   s.setup.fDin = 0;
   s.setup.uDin = 230.0f;
   return s;

@@ -47,6 +47,10 @@ struct MonitorParameter {
   std::array<uint8_t, 4> present{};
   std::array<float, 4> factor{1, 1, 1, 1};
   std::array<float, 4> offset{0, 0, 0, 0};
+  // The series of the present channels (none when both are 0): raw value i is
+  // rawBase + (i mod (rawSwing + 1)); the channels' trailers hold their
+  // smallest and largest value.
+  uint16_t rawBase = 0, rawSwing = 0;
 };
 
 // The instrument's device texts (kept by setups of data revision 13 and later).
@@ -104,6 +108,35 @@ inline uint16_t WaveSample(uint32_t record, uint32_t channel, uint32_t slot) {
 // Byte i of the limits record of a store's LIMITS.BIN.
 inline uint8_t LimitsByte(size_t i) { return static_cast<uint8_t>(i * 5 + 1); }
 
+// The limits record (528 bytes) of a monitor store with a standards report:
+// the EN 50160 limits of a low-voltage supply, named "EN50160 LV" (RMS
+// voltage within 10 % of the nominal 95 % of the time, THD 8 %, harmonics by
+// order, flicker 1, dips and swells at 90 % and 110 % with 10 a week each,
+// unbalance 2 % and 4 %, frequency within 1 % for 99.5 % of the time and
+// within -6 % / +4 % always); the 100 % limits of the harmonics are one and
+// a half times their 95 % limits.
+inline constexpr size_t kMonitorLimitsBytes = 528;
+std::vector<uint8_t> MonitorLimitsRecord();
+
+// The instrument's EN 50160 results of a monitor store with a standards
+// report (MEAS.ADM chunk 19), of the week of its values. Every record is
+// valid and passes: its ratio is kResultRatio. MonitorResultFigure gives the
+// value of a record (half 0 or 1: its first or second value): RMS records
+// 230.09375 V and 230.203125 V; harmonic pair record phase x 25 + h (h 0 the
+// THD 2.5 %, else harmonic h + 1: 1.5 % of odd order, 0.25 % of even order)
+// plus 0.25 % per phase, the second 0.5 % higher; flicker records 75 to 80
+// 0.5 + 0.0625 x (phase) and 0.25 higher; dip and swell counts 2 and 1 (pair
+// record 81); interruption counts 0, 1, 0 and a further count 3 (single
+// records 0 to 3); unbalance 0.75 % and 1.25 % (single 4, 5), its zero
+// sequence 0.25 % and 0.5 % (6, 7); frequency 50 Hz and 50.01953125 Hz (8, 9);
+// mains signalling 0.5 % and 1 %. All of them are exact at the group's scale.
+enum class ResultGroup { Rms, Harmonics, Flicker, Unbalance, Frequency, Signalling, Count };
+inline constexpr float kResultScale[6] = {1.0f / 64, 1.0f / 256, 1.0f / 256, 1.0f / 256, 1.0f / 1024, 1.0f / 256};
+inline constexpr float kFrequencyResultOffset = 45.0f;
+inline constexpr float kResultRatioScale = 1.0f / 1024;
+inline constexpr float kResultRatio = 0.75f;
+float MonitorResultFigure(ResultGroup group, uint32_t record, uint32_t half);
+
 // The waveform records of a store are 200 ms apart.
 inline constexpr uint32_t kWaveRecordMs = 200;
 
@@ -131,6 +164,11 @@ struct DataStore {
   uint32_t monitorStartSeconds = 0, monitorStopSeconds = 0;
   uint16_t monitorStartMs = 0, monitorStopMs = 0;
   uint16_t monitorEventTotal = 0;
+  // A monitor store of revision 15 or 16 with its standards report: MEAS.ADM
+  // also holds the report header (chunk 2) and the instrument's EN 50160
+  // results (chunk 19, see MonitorResultFigure), and LIMITS.BIN the
+  // MonitorLimitsRecord.
+  bool standardsReport = false;
   // Events (EVENTS/EVT.IDX, EVT00000.BIN; with waveforms and half-cycle
   // values in EVT00000.WAV and EVT00000.CYC unless eventDetails is false),
   // at the setup's frequency (setup.fDin). They are counted in MEAS.ADM.
@@ -180,10 +218,10 @@ std::vector<uint8_t> DecodedSetupOf(const DataStore& store);
 std::vector<uint8_t> SetupFileOf(const DataStore& store);
 
 // Named cards: "events" (a logger with every event kind at 50 Hz, a 60 Hz
-// and a 400 Hz logger with events, a monitor store, a power-wave store and
-// two screens, see EventsCard); "download" (a revision 16 logger, a revision 12 monitor and a
-// damaged store, two screens, a task); "trend" (TrendLogger, a screen).
-// Throws std::invalid_argument for an unknown name.
+// and a 400 Hz logger with events, a revision 16 monitor store with its
+// standards report, a power-wave store and two screens, see EventMonitor); "download" (a revision 16 logger, a revision
+// 12 monitor and a damaged store, two screens, a task); "trend" (TrendLogger, a screen). Throws std::invalid_argument
+// for an unknown name.
 Card Profile(const std::string& name);
 // A logger of 600 one-second records on a per-phase power topology: RMS
 // voltage and current, per-phase power, frequency, unbalance, three voltage
@@ -191,7 +229,7 @@ Card Profile(const std::string& name);
 DataStore TrendLogger();
 // The stores of the "events" card: the logger of every event kind at a
 // frequency code (0 50 Hz, 1 60 Hz, 2 400 Hz), a revision 16 monitor store
-// without events, and a power-wave store of records waveform records.
+// without events and with its standards report, and a power-wave store of records waveform records.
 DataStore EventLogger(uint32_t id, uint32_t frequencyCode);
 DataStore EventMonitor(uint32_t id);
 DataStore PowerWaveStore(uint32_t id, uint32_t records);

@@ -1,0 +1,156 @@
+// The standards reports of the monitor-mode demonstration (build/demo/
+// monitor.hxqo, as the build writes it): its blocks carry the instrument's
+// complete EN 50160 result set and the limit texts of both standards, so no
+// report keeps a template placeholder and none shows "-" where a value
+// belongs. A measurement file keeps no limits block: the GOST 32145 figures
+// are computed against the limits the demonstration's instrument measured
+// with, as after the download of its store.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "app/file/measurement_file.h"
+#include "app/model/kestrum_db_binding.h"
+#include "app/model/measurement.h"
+#include "app/reports/standards/compliance_reports.h"
+#include "app/reports/standards/gost32145.h"
+#include "tools/demo/demo_measurement.h"
+
+namespace ks::reports {
+namespace {
+
+class QuietDialogs : public file::FileDialogs {
+ public:
+  Answer Ask(const std::string&, const std::string&) override { return Answer::No; }
+  void Notice(const std::string& text) override { ADD_FAILURE() << text; }
+};
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : ".";
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The first "$key$" placeholder left in a text (empty when none is).
+std::string FirstPlaceholder(const std::string& text) {
+  auto keyChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; };
+  for (size_t at = text.find('$'); at != std::string::npos; at = text.find('$', at + 1)) {
+    size_t end = at + 1;
+    while (end < text.size() && keyChar(text[end])) ++end;
+    if (end > at + 1 && end < text.size() && text[end] == '$') return text.substr(at, end - at + 1);
+  }
+  return {};
+}
+
+// The texts that the instrument leaves empty, "-" in every report of a
+// download as well: the limit slots the library fills no text into, and the
+// unbalance line's second value (its line has one).
+const std::set<std::string> kEmptyByTheInstrument = {"ThdLimitGt",   "PltLimitGt",       "DipLimitGt",
+                                                     "SwellLimitLt", "UnbalanceLimitGt", "Unb-100Val"};
+
+struct OpenedDemo {
+  Measurement m;
+  MonitorLimits limits = demo::MonitorDemoLimits();
+  std::unique_ptr<ContainerRecordReader> records;
+  ReportInputs in;
+
+  OpenedDemo() {
+    SetKestrumDbLibraryPath(Env("KESTRUM_BIN_DIR") + "/libs/libKestrumDB.so");
+    QuietDialogs dialogs;
+    bool renamed = false;
+    const std::string path = Env("KESTRUM_BUILD_DIR") + "/demo/monitor.hxqo";
+    if (!file::OpenMeasurementFile(path, m, dialogs, {}, renamed)) {
+      ADD_FAILURE() << "cannot open " << path;
+      return;
+    }
+    records = std::make_unique<ContainerRecordReader>(m.records);
+    in.location = u"Substation 12, LV busbar";
+    in.client = u"Demo Utility";
+    in.notes = u"Synthetic monitor-mode measurement";
+    in.wiring = u"3 phase 4 wire";
+    in.nomFa = m.config.NomFa;
+    in.vNom = m.config.VNom;
+    in.fNom = m.config.FNom;
+    in.firstTime = m.config.fileStartTime;
+    in.lastTime = m.config.fileEndTime;
+    in.today = m.config.fileEndTime;
+    in.templateFolder = Env("KESTRUM_BIN_DIR") + "/templates/";
+    in.block50160 = m.report50160.get();
+    in.block32145 = m.report32145.get();
+    in.limits = &limits;
+    in.voltageExists = {true, true, true};
+    in.harmonicsExists = {true, true, true};
+    in.records = records.get();
+  }
+};
+
+// Every pair has a value ("-" only for the texts the instrument leaves
+// empty), and no number came out as "nan".
+void ExpectEveryValue(const str_map& items, const char* report) {
+  for (const auto& [key, value] : items) {
+    if (kEmptyByTheInstrument.count(key)) continue;
+    EXPECT_NE(value, "-") << report << ": " << key;
+    EXPECT_EQ(value.find("nan"), std::string::npos) << report << ": " << key << " = " << value;
+  }
+}
+
+TEST(DemoMonitorReports, ReadAsTemplatesNoMore) {
+  OpenedDemo demo;
+  ASSERT_TRUE(demo.records);
+  ExpectEveryValue(Build50160Items(demo.in), "EN 50160");
+  Gost32145Results results;
+  ComputeGost32145(demo.in, results);
+  ExpectEveryValue(Build32145Items(demo.in, kStandardGost32145, results), "GOST 32145");
+  ExpectEveryValue(Build32145Items(demo.in, kStandardGR54149, results), "EN 50160 (ru)");
+
+  struct Case {
+    const char* name;
+    int standard;  // 0: the EN 50160 report
+    const char* templateFile;
+  };
+  const Case cases[] = {{"50160", 0, "Template-50160-default.rtf"},
+                        {"32145", kStandardGost32145, "Template-32145-default.rtf"},
+                        {"50160-ru", kStandardGR54149, "Template-50160-ru.rtf"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(FirstPlaceholder(ReadAll(demo.in.templateFolder + c.templateFile)), "") << "a template to fill";
+    const std::string path =
+        (std::filesystem::temp_directory_path() / (std::string("demo-") + c.name + ".rtf")).string();
+    const ReportStatus written =
+        c.standard == 0 ? Create50160Report(demo.in, path) : Create32145Report(demo.in, path, c.standard);
+    ASSERT_TRUE(written) << written.reason;
+    const std::string text = ReadAll(path);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(FirstPlaceholder(text), "");
+    std::filesystem::remove(path);
+  }
+}
+
+// The instrument's lines in the stored blocks: the EN 50160 block without the
+// Pst and zero-sequence lines, the GOST 32145 block with them.
+TEST(DemoMonitorReports, StoredBlocksHoldTheWholeResultSet) {
+  OpenedDemo demo;
+  ASSERT_TRUE(demo.records);
+  auto used = [](const auto& results) {
+    size_t n = 0;
+    while (n < kMonitorResultLines && results[n].Parameter != 0) ++n;
+    return n;
+  };
+  EXPECT_EQ(used(demo.m.report50160->Results), 93u);
+  EXPECT_EQ(used(demo.m.report32145->Results), 97u);
+  EXPECT_EQ(MonitorText(demo.m.report50160->LimitTexts[0]), " 207.0 ");
+  EXPECT_EQ(MonitorText(demo.m.report32145->LimitTexts[25]), " 50.5");
+}
+
+}  // namespace
+}  // namespace ks::reports
