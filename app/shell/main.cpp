@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <exception>
 
-#include "app/charts/kit/chart_painter.h"
 #include "app/model/texts/translation.h"
 #include "app/model/util_program.h"
 #include "app/model/work_folder.h"
@@ -46,9 +45,6 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Kestrum");
   QStringList args = QCoreApplication::arguments();
   ks::texts::SetUpTranslation(ks::AppRelativePath("locale"));
-  // The charts measure their texts with Qt's fonts and write numbers and dates in the
-  // user's locale.
-  ks::charts::InstallQtChartEnvironment();
   ks::shell::QtUiSeam uiSeam;
   ks::InstallUiSeam(&uiSeam);
   ks::statpage::InstallStatisticsPage(ks::view::InstalledPageServices());
