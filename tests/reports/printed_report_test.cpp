@@ -95,6 +95,19 @@ struct Demo : test::OpenedDemo {
   }
 };
 
+// Whether a printed page holds nothing but its header band: its labels, the
+// file name, the date and time of printing and the page number.
+bool HeaderOnly(const QString& pdf, int page) {
+  const QString text = RunTool("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+  const QRegularExpression header(
+      QStringLiteral("^(Filename|Report Date/Time|Page \\d+|.*demo\\.hxqo|[0-9/.\\-]+ [0-9:]+( [AP]M)?)$"));
+  for (const QString& line : text.split('\n')) {
+    const QString t = line.trimmed();
+    if (!t.isEmpty() && !t.startsWith(QChar(0x0C)) && !header.match(t).hasMatch()) return false;
+  }
+  return true;
+}
+
 TEST(PrintedReport, DemoWeekSummaryEventsVoltsAmpsAndHarmonicsByDay) {
   Demo d;
   ASSERT_TRUE(d.view && d.dialog);
@@ -107,6 +120,11 @@ TEST(PrintedReport, DemoWeekSummaryEventsVoltsAmpsAndHarmonicsByDay) {
   const int eventPages = PdfPages(d.Print("printed_report_events")) - 1;
   ASSERT_GE(summaryPages, 1);
   ASSERT_GE(eventPages, 1);
+  // The Summary prints its grids' fixed rows: none of its pages holds only
+  // the header band (the demo's grids keep spare lines below their rows).
+  const QString summaryPdf = QString::fromStdString(PictureFolder()) + "/printed_report_summary.pdf";
+  for (int p = 1; p <= summaryPages; ++p) EXPECT_FALSE(HeaderOnly(summaryPdf, p)) << "Summary page " << p;
+  EXPECT_TRUE(HeaderOnly(summaryPdf, summaryPages + 1));  // the job's last page: its header band
 
   d.Choose({d.dialog->CBSummary, d.dialog->CBEventList, d.dialog->CBVoltsAmps, d.dialog->CBHarmonics}, 1);
   ASSERT_EQ(d.dialog->ComboVA->currentText(), "1 day");
