@@ -195,6 +195,25 @@ TEST(PrintedReport, DemoWeekEverySectionItOffers) {
   std::ofstream(PictureFolder() + "/printed_report_demo_all.txt") << text.toStdString();
 }
 
+// The Inrush Current box was never enabled, since the dialog's counts had no
+// inrush records: on the inrush demo it is ticked and enabled, and the
+// report prints the section, one chart per inrush record.
+TEST(PrintedReport, InrushBoxEnabledAndItsSectionPrintedOnTheInrushDemo) {
+  Demo d("inrush.hxqo");
+  ASSERT_TRUE(d.view && d.dialog);
+  ASSERT_GT(d.view->CountInrushCurrent, 0);
+  d.dialog->FormShow();
+  EXPECT_TRUE(d.dialog->CBInrushCurrent->isChecked());
+  EXPECT_TRUE(d.dialog->CBInrushCurrent->isEnabled());
+  d.Choose({d.dialog->CBInrushCurrent}, 0);
+  const QString pdf = d.Print("printed_report_inrush");
+  EXPECT_TRUE(d.messages.empty()) << d.messages.front();
+  const QString text = RunTool("pdftotext", {pdf, "-"});
+  const QString caption = d.view->Pages()->tabText(charts::kPageInrush).remove(QLatin1Char('&'));
+  EXPECT_EQ(text.count(caption + ". "), d.view->CountInrushCurrent) << text.left(1500).toStdString();
+  EXPECT_EQ(PdfPages(pdf), (d.view->CountInrushCurrent + 2) / 3);
+}
+
 // Nothing prints when the logo cannot be used (the dialog keeps its OK) or
 // the print dialog is cancelled.
 TEST(PrintedReport, UnusableLogoOrCancelledPrintDialogPrintsNothing) {
