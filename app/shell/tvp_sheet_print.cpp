@@ -10,7 +10,9 @@
 #include "app/model/texts/translated_text_table.h"
 #include "app/pages/spreadsheet/sheet_core.h"
 #include "app/platform/cp1252.h"
+#include "app/reports/dialog/qt_print_canvas.h"
 #include "app/reports/sheetprint/sheet_print.h"
+#include "app/shell/current_page_frame.h"
 #include "app/shell/page_printer.h"
 
 namespace ks::shell {
@@ -145,9 +147,11 @@ void StandInPagePrinter::PrintSpreadsheetPage(QPainter& painter, QPrinter& print
   PainterCanvas canvas(painter, printer);
   reports::PrintJob job(canvas);
   job.Begin();
-  reports::PageFrame frame(job, reports::FrameSettings::FromTextTable(), nullptr, [](const std::string&) {});
+  reports::QtLogoLoader logo;
+  reports::PageFrame frame = CurrentPageFrame(job, &logo);
   PortSheetPrintView sheet(view);
   sheetprint::PrintSpreadsheetPage(frame, sheet);
+  NoteLogoPrinted(frame);
 }
 
 }  // namespace ks::shell
