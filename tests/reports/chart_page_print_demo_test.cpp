@@ -5,6 +5,7 @@
 // Rapid Voltage Changes tab, so that page is left to the printers' tests.)
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPrinter>
@@ -134,8 +135,8 @@ TEST(ChartPagePrintDemo, SummaryPrintsTheFixedRowsOfItsGridsNotEveryGridLine) {
   ASSERT_NE(grid, nullptr);
   ASSERT_GT(grid->rowCount(), 22);  // the demo's real grid, with its spare lines
 
-  QTemporaryDir dir;
-  const QString pdf = dir.path() + "/summary.pdf";
+  const QString pdf = QString::fromStdString(test::PictureFolder()) + "/current_page_summary.pdf";
+  QFile::remove(pdf);
   QPrinter& printer = TVP::Printer();
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(pdf);
