@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/charts/auto_scale.h"
+#include "app/charts/kit/label_format.h"
 #include "app/charts/panel_tables.h"
 #include "app/model/record_bits.h"
 #include "app/model/record_kinds.h"
@@ -253,8 +254,7 @@ void FillHarmonicsCharts(FillerView& view, const HarmonicsHost& host, TChart* ch
     Retire(view, host, "ArmTDD");
   } else {
     Enable(view, host, "ArmTHD", true);
-    const bool tdd =
-        c.Present(CountTDD) && !host.loadCurrentText.empty() && host.loadCurrentText != std::string_view("0");
+    const bool tdd = c.Present(CountTDD) && LoadCurrentEntered(host.loadCurrentText);
     SetBox(view, host, "ArmTDD", tdd, !tdd);
     Enable(view, host, "ArmTHD", AnyThdRecords(c));
     Enable(view, host, "Arm0", true);

@@ -1,8 +1,8 @@
 #include "app/export/param_list.h"
 
-#include <charconv>
 #include <cstdlib>
 
+#include "app/charts/kit/label_format.h"
 #include "app/model/record_kinds.h"
 
 namespace ks::exporting {
@@ -32,17 +32,6 @@ bool AnyCurrent(const RecordCounts& n, std::initializer_list<uint8_t> codes) {
 }
 
 }  // namespace
-
-bool LoadCurrentAboveZero(const std::string& text) {
-  std::string t;
-  for (char ch : text) t += ch == ',' ? '.' : ch;
-  const size_t b = t.find_first_not_of(" \t");
-  if (b == std::string::npos) return false;
-  t = t.substr(b, t.find_last_not_of(" \t") - b + 1);
-  double v = 0;
-  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-  return ec == std::errc() && end == t.data() + t.size() && v > 0;
-}
 
 bool HoldsEventRecords(const ListContext& c) {
   if (c.hasProfiles || c.waveformCount > 0) return true;
@@ -160,7 +149,7 @@ std::vector<ListItem> BuildParameterList(const ListContext& c, const texts::Tran
   addIf(n.Has(k::VHarm), P::VoltsHarmPhaseAngle);
   add(n.Has(k::InterVHarm), P::VoltsInterharm);
   addIf(AnyCurrent(n, thd), P::THDA);
-  addIf(n.Has(k::TDD) && LoadCurrentAboveZero(c.loadCurrentText), P::TDD);
+  addIf(n.Has(k::TDD) && charts::LoadCurrentEntered(c.loadCurrentText), P::TDD);
   addIf(n.Has(k::KFactorA), P::KFactorA);
   const bool angles = c.tipo == '5' || c.tipo == '4';
   addIf(n.Has(k::AHarm), P::AmpsHarmVessor);

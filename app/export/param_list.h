@@ -35,9 +35,6 @@ struct ListItem {
 // The items, in the dialog's order, with the captions of `table`.
 std::vector<ListItem> BuildParameterList(const ListContext& context, const texts::TranslatedTextTable& table);
 
-// True when the load-current text names a current above 0 ("", "0", "0.0" do not).
-bool LoadCurrentAboveZero(const std::string& text);
-
 // The view holds event records, and parameter records.
 bool HoldsEventRecords(const ListContext& context);
 bool HoldsParameterRecords(const ListContext& context);

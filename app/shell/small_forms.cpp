@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/charts/auto_scale.h"
+#include "app/charts/kit/label_format.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/model/texts/translation.h"
 #include "app/model/ui_seam.h"
@@ -131,7 +132,7 @@ void TFrmSpreadFilter::FormShow() {
   };
   std::vector<Entry> entries;
   const QString tdd = QString::fromStdString(texts::Tx(texts::Label::CadenaTDD));
-  const bool loadCurrent = view::LoadCurrentEntered(View->LoadCurrentText().toStdString());
+  const bool loadCurrent = charts::LoadCurrentEntered(View->LoadCurrentText().toStdString());
   for (const auto& [code, shown] : View->SheetFilter()) {
     const std::string* name = names_ ? names_->Find(code) : nullptr;
     QString caption = name ? QString::fromStdString(*name) : QString();

@@ -2,7 +2,8 @@
 // printers over the view in front, on the painter the command has begun.
 // What they read of the view (its active tab's caption, its time range and
 // caption, the pages' grids and labels) is read here, by form name; the page
-// frame is the report dialog's (its logo settings and texts).
+// frame of every current page is the report dialog's (its logo settings and
+// texts), made here.
 #include <QApplication>
 #include <QLabel>
 #include <QTabWidget>
@@ -17,6 +18,7 @@
 #include "app/reports/dialog/rvc_page_printer.h"
 #include "app/reports/dialog/statistics_page_printer.h"
 #include "app/reports/dialog/tdlg_report.h"
+#include "app/shell/current_page_frame.h"
 #include "app/shell/page_printer.h"
 
 namespace ks::shell {
@@ -99,11 +101,7 @@ void PrintOnPainter(QPainter& painter, QPrinter& printer, Args&&... args) {
   reports::PrintJob job(canvas);
   job.Begin();
   reports::QtLogoLoader logo;
-  reports::TDlgReport* dialog = ReportDialog();
-  reports::PageFrame frame =
-      dialog ? dialog->MakeFrame(job, &logo)
-             : reports::PageFrame(job, reports::FrameSettings::FromTextTable(), &logo,
-                                  [](const std::string& message) { ShowMessageBox(message, std::string(), 0); });
+  reports::PageFrame frame = CurrentPageFrame(job, &logo);
   Printer page(std::forward<Args>(args)..., pictures);
   try {
     page.PrintPage(frame);
@@ -111,12 +109,22 @@ void PrintOnPainter(QPainter& painter, QPrinter& printer, Args&&... args) {
     painter.restore();
     throw;
   }
-  if (dialog) dialog->LogoPrinted = dialog->LogoPrinted || frame.logoPrinted();
+  NoteLogoPrinted(frame);
   job.End();
   painter.restore();
 }
 
 }  // namespace
+
+reports::PageFrame CurrentPageFrame(reports::PrintJob& job, reports::LogoLoader* logo) {
+  if (reports::TDlgReport* dialog = ReportDialog()) return dialog->MakeFrame(job, logo);
+  return reports::PageFrame(job, reports::FrameSettings::FromTextTable(), logo,
+                            [](const std::string& message) { ShowMessageBox(message, std::string(), 0); });
+}
+
+void NoteLogoPrinted(const reports::PageFrame& frame) {
+  if (reports::TDlgReport* dialog = ReportDialog()) dialog->LogoPrinted = dialog->LogoPrinted || frame.logoPrinted();
+}
 
 void ProgramPagePrinter::PrintViewPanelPage(QPainter& painter, QPrinter& printer, view::ViewWindowPort& view,
                                             GraficosPanel& panel) {

@@ -10,6 +10,7 @@
 #include "app/reports/dialog/qt_print_canvas.h"
 #include "app/reports/dialog/report_view.h"
 #include "app/reports/dialog/summary_printer.h"
+#include "app/shell/current_page_frame.h"
 #include "app/shell/tvp.h"
 
 namespace ks::shell {
@@ -62,9 +63,9 @@ void StandInPagePrinter::PrintSummaryPage(QPainter& painter, QPrinter& printer, 
   reports::PrintJob job(canvas);
   job.Begin();
   reports::QtLogoLoader logo;
-  reports::PageFrame frame(job, reports::FrameSettings::FromTextTable(), &logo,
-                           [](const std::string& message) { ShowMessageBox(message, std::string(), 0); });
+  reports::PageFrame frame = CurrentPageFrame(job, &logo);
   summary.PrintPage(frame);
+  NoteLogoPrinted(frame);
   job.End();
   painter.restore();
 }

@@ -1,16 +1,18 @@
 // Print current page on the Spreadsheet page: the spreadsheet printer over
 // the view in front, on the painter the command has begun.
 #include <QFontMetrics>
-#include <QLocale>
 #include <QWidget>
 
+#include "app/charts/kit/label_format.h"
 #include "app/charts/panel_services.h"
 #include "app/charts/record_counts.h"
 #include "app/export/export_view.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/pages/spreadsheet/sheet_core.h"
 #include "app/platform/cp1252.h"
+#include "app/reports/dialog/qt_print_canvas.h"
 #include "app/reports/sheetprint/sheet_print.h"
+#include "app/shell/current_page_frame.h"
 #include "app/shell/page_printer.h"
 
 namespace ks::shell {
@@ -112,13 +114,11 @@ class PortSheetPrintView : public sheetprint::SheetPrintView {
   bool EventPhaseShown(int phase) const override { return phase >= 0 && phase < 8 && v_.DipsSwellsChannels[phase]; }
   int32_t VoltageGroupCounter(uint8_t code) const override { return CounterAt(charts::CountersOfCode(code).voltage); }
   int32_t CurrentGroupCounter(uint8_t code) const override { return CounterAt(charts::CountersOfCode(code).current); }
-  // EditLoadCurrent's number as the user's locale reads it.
+  // EditLoadCurrent's number when it names a load current, else 0.
   double LoadCurrent() const override {
     const auto* e = dynamic_cast<const exporting::ExportView*>(&v_);
-    if (e == nullptr) return 0;
-    bool ok = false;
-    const double value = QLocale().toDouble(Q(e->LoadCurrentText()), &ok);
-    return ok && value > 0 ? value : 0;
+    if (e == nullptr || !charts::LoadCurrentEntered(e->LoadCurrentText())) return 0;
+    return charts::ParseLocaleNumber(e->LoadCurrentText()).value_or(0);
   }
   int32_t Counter(uint8_t code) const override {
     const charts::CodeCounters& c = charts::CountersOfCode(code);
@@ -145,9 +145,11 @@ void StandInPagePrinter::PrintSpreadsheetPage(QPainter& painter, QPrinter& print
   PainterCanvas canvas(painter, printer);
   reports::PrintJob job(canvas);
   job.Begin();
-  reports::PageFrame frame(job, reports::FrameSettings::FromTextTable(), nullptr, [](const std::string&) {});
+  reports::QtLogoLoader logo;
+  reports::PageFrame frame = CurrentPageFrame(job, &logo);
   PortSheetPrintView sheet(view);
   sheetprint::PrintSpreadsheetPage(frame, sheet);
+  NoteLogoPrinted(frame);
 }
 
 }  // namespace ks::shell

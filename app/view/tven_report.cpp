@@ -45,6 +45,7 @@ reports::ReportViewFacts TVen::ReportFacts() const {
   f.profiles = static_cast<int32_t>(ProfileList.size());
   f.waveEvents = static_cast<int32_t>(EventoVessorList.size());
   f.eventsDownloaded = measurement().config.eventsDownloaded != 0;
+  f.inrushRecords = CountInrushCurrent;
   return f;
 }
 

@@ -6,11 +6,11 @@
 #include <QHeaderView>
 #include <QLayout>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <algorithm>
 
+#include "app/charts/kit/label_format.h"
 #include "app/model/records.h"
 #include "app/model/ui_seam.h"
 #include "app/model/util_program.h"
@@ -221,10 +221,10 @@ void TVen::UpdateTdd() {
   Configuration& config = measurement().config;
   const QString text = ControlAs<QLineEdit>("EditLoadCurrent")->text();
   const bool currentThd = Counts[CountTHD_GFA] + Counts[CountTHD_GRA] + Counts[CountTHD_SRA] + Counts[CountTHD_SFA] > 0;
-  bool ok = false;
-  const double value = QLocale().toDouble(text, &ok);
-  const DemandCurrentCheck check =
-      CheckDemandLoadCurrent(text.toStdString(), ok ? std::optional<double>(value) : std::nullopt, currentThd);
+  // The number as every page reads the load current (the user's locale).
+  const std::optional<double> parsed = charts::ParseLocaleNumber(text.toStdString());
+  const double value = parsed.value_or(0);
+  const DemandCurrentCheck check = CheckDemandLoadCurrent(text.toStdString(), parsed, currentThd);
   auto say = [&](Label l) { ShowMessageBox(port.Text(l), "Kestrum", kMbOk); };
   if (check == DemandCurrentCheck::Invalid) {
     say(Label::T_DLCinvalid);

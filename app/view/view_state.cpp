@@ -54,6 +54,4 @@ void ViewState::RebuildCache(double start, double end) {
   Cache = std::make_unique<CacheManager>(start, end, &measurement_.records);
 }
 
-bool LoadCurrentEntered(const std::string& text) { return !text.empty() && text != "0"; }
-
 }  // namespace ks::view

@@ -25,11 +25,6 @@ using charts::CountRow;
 using charts::GraficosPanel;
 using charts::RecordCountTable;
 
-// Whether the Summary page's demand load current text names a load current:
-// an empty text or exactly "0" is none. The Statistics and the Spreadsheet
-// pages decide by it whether TDD is offered and listed.
-bool LoadCurrentEntered(const std::string& text);
-
 // The groups of series flags, one per chart page that draws min/avg/max series.
 enum SeriesGroup : int {
   kSeriesVoltsAmps,

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "app/charts/kit/label_format.h"
 #include "app/model/record_kinds.h"
 
 namespace ks::exporting {
@@ -21,15 +22,27 @@ bool Offers(const ListContext& c, Param p) {
   return std::find(ps.begin(), ps.end(), p) != ps.end();
 }
 
+// The export read either separator; it follows the user's locale, as every
+// page does: " 7,5 " names a load current only where the comma is decimal.
 TEST(ParamList, TddOnlyForALoadCurrentAboveZero) {
   ListContext c;
   c.counts.all[code::TDD] = 3;
-  const std::pair<const char*, bool> cases[] = {{"", false},     {"0", false},  {"0.0", false}, {"12", true},
-                                                {" 7,5 ", true}, {"-3", false}, {"abc", false}};
+  const std::pair<const char*, bool> cases[] = {{"", false},      {"0", false},  {"0.0", false}, {"12", true},
+                                                {" 7,5 ", false}, {"-3", false}, {"abc", false}, {" 7.5 ", true}};
   for (const auto& [text, offered] : cases) {
     c.loadCurrentText = text;
     EXPECT_EQ(Offers(c, Param::TDD), offered) << '"' << text << '"';
   }
+  const charts::LabelLocale saved = charts::CurrentLabelLocale();
+  charts::LabelLocale german;
+  german.DecimalSeparator = ',';
+  german.ThousandSeparator = '.';
+  charts::InstallLabelLocale(german);
+  for (const auto& [text, offered] : {std::pair{" 7,5 ", true}, std::pair{"0,0", false}, std::pair{"7.5", false}}) {
+    c.loadCurrentText = text;
+    EXPECT_EQ(Offers(c, Param::TDD), offered) << '"' << text << "\" de";
+  }
+  charts::InstallLabelLocale(saved);
 }
 
 TEST(ParamList, WaveformModeOffersOnlyTheInterharmonics) {

@@ -5,6 +5,8 @@
 // Rapid Voltage Changes tab, so that page is left to the printers' tests.)
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPrinter>
 #include <QProcess>
@@ -116,6 +118,44 @@ TEST(ChartPagePrintDemo, TheDemonstrationsChartPagesToPdf) {
     RunTool("pdftoppm",
             {"-r", "60", "-png", "-singlefile", pdf, QString::fromStdString(pictures + "/current_page_" + c.name)});
   }
+}
+
+// The Summary page used to print every line of the view's grids (38 each, most
+// of them spare), so the demo's Summary took 7 pages, two of them with the
+// header band alone. It prints each grid's fixed rows at the fixed breaks:
+// 3 pages, each holding a section.
+TEST(ChartPagePrintDemo, SummaryPrintsTheFixedRowsOfItsGridsNotEveryGridLine) {
+  test::OpenedDemo demo("demo.hxqo");
+  TVP* main = demo.main.get();
+  view::TVen* v = main->ActiveMeasurementView();
+  ASSERT_NE(v, nullptr);
+  main->PrintDialog = [](QPrinter&) { return true; };
+  v->SetActivePage(kPageSummary);
+  auto* grid = v->findChild<QTableWidget*>("RejillaMeasSummary");
+  ASSERT_NE(grid, nullptr);
+  ASSERT_GT(grid->rowCount(), 22);  // the demo's real grid, with its spare lines
+
+  const QString pdf = QString::fromStdString(test::PictureFolder()) + "/current_page_summary.pdf";
+  QFile::remove(pdf);
+  QPrinter& printer = TVP::Printer();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(pdf);
+  main->FilePrintPageClick();
+
+  const int pages = test::PdfPages(pdf);
+  EXPECT_EQ(pages, 3);
+  const char* captions[] = {"GBInstInfo",   "GBSoftwareInfo",  "GBMeasSummary", "GBScaling",
+                            "GBRecSummary", "GBEventsSummary", "GBTarif",       "GBMotorInfo"};
+  for (int p = 1; p <= pages; ++p) {
+    const QString text = RunTool("pdftotext", {"-f", QString::number(p), "-l", QString::number(p), pdf, "-"});
+    bool section = false;
+    for (const char* name : captions)
+      if (auto* box = v->findChild<QGroupBox*>(name); box && !box->isHidden() && !box->title().isEmpty())
+        section = section || text.contains(box->title());
+    EXPECT_TRUE(section) << "page " << p << " holds no section:\n" << text.toStdString();
+  }
+  RunTool("pdftoppm", {"-r", "60", "-png", "-f", "2", "-l", "2", "-singlefile", pdf,
+                       QString::fromStdString(test::PictureFolder() + "/current_page_summary_2")});
 }
 
 }  // namespace

@@ -364,6 +364,24 @@ TEST(SectionBoxes, SplitCountersSumAndMotorDeratedDoesNotCount) {
   EXPECT_FALSE(b.power);
 }
 
+// The Inrush Current box was never enabled: the counter block has no row for
+// the inrush records, which the view counts in a counter of its own.
+TEST(SectionBoxes, InrushBoxFollowsTheViewsOwnInrushCount) {
+  charts::RecordCountTable counts;
+  counts.value.fill(1);  // every row of the block: none counts inrush records
+  ReportViewFacts facts{&counts, 0, 0, 0, false};
+  EXPECT_FALSE(SectionBoxesOf(facts).inrush);
+  facts.inrushRecords = 2;
+  const SectionBoxes b = SectionBoxesOf(facts);
+  EXPECT_TRUE(b.inrush);
+  EXPECT_EQ(BoxCount(counts, report_box::Inrush, 2), 2);
+  // The count reaches no other box.
+  counts.value.fill(0);
+  const SectionBoxes alone = SectionBoxesOf(facts);
+  EXPECT_TRUE(alone.inrush);
+  EXPECT_FALSE(alone.voltsAmps || alone.statistics || alone.dipsSwells || alone.motor);
+}
+
 TEST(GroupInterval, PreselectionByRecordingInterval) {
   const double ms = 1.0 / 86400000.0;
   EXPECT_EQ(InitialGroupInterval(Minutes(7)), 1);

@@ -95,6 +95,19 @@ struct Demo : test::OpenedDemo {
   }
 };
 
+// Whether a printed page holds nothing but its header band: its labels, the
+// file name, the date and time of printing and the page number.
+bool HeaderOnly(const QString& pdf, int page) {
+  const QString text = RunTool("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+  const QRegularExpression header(
+      QStringLiteral("^(Filename|Report Date/Time|Page \\d+|.*demo\\.hxqo|[0-9/.\\-]+ [0-9:]+( [AP]M)?)$"));
+  for (const QString& line : text.split('\n')) {
+    const QString t = line.trimmed();
+    if (!t.isEmpty() && !t.startsWith(QChar(0x0C)) && !header.match(t).hasMatch()) return false;
+  }
+  return true;
+}
+
 TEST(PrintedReport, DemoWeekSummaryEventsVoltsAmpsAndHarmonicsByDay) {
   Demo d;
   ASSERT_TRUE(d.view && d.dialog);
@@ -107,6 +120,11 @@ TEST(PrintedReport, DemoWeekSummaryEventsVoltsAmpsAndHarmonicsByDay) {
   const int eventPages = PdfPages(d.Print("printed_report_events")) - 1;
   ASSERT_GE(summaryPages, 1);
   ASSERT_GE(eventPages, 1);
+  // The Summary prints its grids' fixed rows: none of its pages holds only
+  // the header band (the demo's grids keep spare lines below their rows).
+  const QString summaryPdf = QString::fromStdString(PictureFolder()) + "/printed_report_summary.pdf";
+  for (int p = 1; p <= summaryPages; ++p) EXPECT_FALSE(HeaderOnly(summaryPdf, p)) << "Summary page " << p;
+  EXPECT_TRUE(HeaderOnly(summaryPdf, summaryPages + 1));  // the job's last page: its header band
 
   d.Choose({d.dialog->CBSummary, d.dialog->CBEventList, d.dialog->CBVoltsAmps, d.dialog->CBHarmonics}, 1);
   ASSERT_EQ(d.dialog->ComboVA->currentText(), "1 day");
@@ -175,6 +193,25 @@ TEST(PrintedReport, DemoWeekEverySectionItOffers) {
   for (const char* n : {"1", "2"})
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("(^|\\n)RMS Event[^\\n]*\\. %1\\n").arg(n)))) << n;
   std::ofstream(PictureFolder() + "/printed_report_demo_all.txt") << text.toStdString();
+}
+
+// The Inrush Current box was never enabled, since the dialog's counts had no
+// inrush records: on the inrush demo it is ticked and enabled, and the
+// report prints the section, one chart per inrush record.
+TEST(PrintedReport, InrushBoxEnabledAndItsSectionPrintedOnTheInrushDemo) {
+  Demo d("inrush.hxqo");
+  ASSERT_TRUE(d.view && d.dialog);
+  ASSERT_GT(d.view->CountInrushCurrent, 0);
+  d.dialog->FormShow();
+  EXPECT_TRUE(d.dialog->CBInrushCurrent->isChecked());
+  EXPECT_TRUE(d.dialog->CBInrushCurrent->isEnabled());
+  d.Choose({d.dialog->CBInrushCurrent}, 0);
+  const QString pdf = d.Print("printed_report_inrush");
+  EXPECT_TRUE(d.messages.empty()) << d.messages.front();
+  const QString text = RunTool("pdftotext", {pdf, "-"});
+  const QString caption = d.view->Pages()->tabText(charts::kPageInrush).remove(QLatin1Char('&'));
+  EXPECT_EQ(text.count(caption + ". "), d.view->CountInrushCurrent) << text.left(1500).toStdString();
+  EXPECT_EQ(PdfPages(pdf), (d.view->CountInrushCurrent + 2) / 3);
 }
 
 // Nothing prints when the logo cannot be used (the dialog keeps its OK) or

@@ -71,6 +71,31 @@ TEST(ReportPlan, WindowsOfTheGroupInterval) {
   }
 }
 
+// The first window used to start at the first record in the range and end one
+// interval after it (10:05-11:05 below); it starts at the report start, which
+// is raised only to record 0's time, and ends one interval after that.
+TEST(ReportPlan, FirstWindowStartsAtTheReportStartNotAtTheFirstRecordInRange) {
+  struct Case {
+    const char* name;
+    int h0, h1;
+    bool force;
+    std::vector<std::string> windows;
+  };
+  const std::vector<Case> cases = {
+      {"hours 10 to 13", 10, 13, false, {"10:00-10:55", "11:05-12:05", "12:15-13:15", "13:25-13:55"}},
+      {"hours 10 to 13 forced", 10, 13, true, {"10:00-10:55", "11:05-12:05", "12:15-13:15", "13:25-13:55"}},
+      {"start raised to record 0", 8, 10, false, {"09:05-10:05", "10:15-10:55"}},
+  };
+  std::vector<PlanRecord> recs;
+  AddEvery10(recs, 9 * 60 + 5, 14 * 60 + 5);  // 09:05 .. 14:05
+  for (const Case& c : cases) {
+    const ReportSpan span = ReportRange(kDay, c.h0, kDay, c.h1, recs.front().time, recs.back().time);
+    const auto plan = PlanReport(recs, {span.start, span.end, kHour, c.force, false});
+    ASSERT_EQ(plan.size(), 1u) << c.name;
+    EXPECT_EQ(WindowTexts(plan), c.windows) << c.name;
+  }
+}
+
 TEST(ReportPlan, RangeFromTheListsWithinTheRecords) {
   struct Case {
     int h0, h1;
@@ -125,8 +150,10 @@ TEST(ReportPlan, ScreensSplitStretches) {
   EXPECT_EQ(Hm(plan[1].end), "13:05");
   EXPECT_EQ(Hm(plan[2].start), "14:00");
   EXPECT_EQ(Hm(plan[2].end), "15:00");  // clamped to End, not the 16:00 screen
+  // The first stretch's first window starts at the report start (record 0,
+  // the 09:00 screen, is earlier); the later ones at their first records.
   EXPECT_EQ(WindowTexts(plan),
-            (std::vector<std::string>{"10:00-11:00", "11:05-11:05", "12:00-13:00", "13:05-13:05", "14:00-15:00"}));
+            (std::vector<std::string>{"09:30-10:30", "10:40-11:05", "12:00-13:00", "13:05-13:05", "14:00-15:00"}));
 }
 
 TEST(ReportPlan, EqualStampsAndEmptyStoreEnd) {

@@ -2,12 +2,16 @@
 // PDF file, read back with pdftotext; page 1 as a PNG for a person to look at.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <filesystem>
 
 #include "app/model/kestrum_db_binding.h"
+#include "app/reports/dialog/tdlg_report.h"
 #include "app/shell/forms.h"
 #include "app/shell/program_services.h"
 #include "app/shell/sheet_page_hooks.h"
@@ -68,6 +72,43 @@ TEST(SheetPrintDemo, SpreadsheetPageToPdf) {
   std::filesystem::create_directories(pictures);
   RunTool("pdftoppm", {"-f", "1", "-l", "1", "-r", "60", "-png", "-singlefile", pdf,
                        QString::fromStdString(pictures + "/sheet_print_page1")});
+}
+
+// "Print current page" of the Summary and the Spreadsheet built their frame
+// from the text table's defaults, so they never printed the logo the report
+// dialog's box and file name; they take the dialog's frame, as the chart
+// pages do.
+TEST(SheetPrintDemo, SummaryAndSpreadsheetPagesPrintTheReportDialogsLogo) {
+  test::OpenedDemo demo("demo.hxqo", [](TVP& main) { InstallSpreadsheetPage(&main); });
+  TVP* main = demo.main.get();
+  view::TVen* v = main->ActiveMeasurementView();
+  ASSERT_NE(v, nullptr);
+  auto* dialog = main->findChild<reports::TDlgReport*>();
+  ASSERT_NE(dialog, nullptr);
+  main->PrintDialog = [](QPrinter&) { return true; };
+  QTemporaryDir dir;
+  struct Case {
+    int page;
+    bool logo;
+  };
+  for (const Case& c : {Case{charts::kPageSummary, true}, Case{charts::kPageSummary, false},
+                        Case{charts::kPageSpreadsheet, true}, Case{charts::kPageSpreadsheet, false}}) {
+    const std::string what = std::to_string(c.page) + (c.logo ? " with logo" : " without logo");
+    dialog->CBLogo->setChecked(c.logo);
+    dialog->LogoPrinted = false;
+    v->SetActivePage(c.page);
+    v->QuitarCursores();
+    v->WindowEnd = v->WindowStart + 0.01;  // a quarter of an hour of rows
+    const QString pdf = dir.path() + "/page.pdf";
+    QFile::remove(pdf);
+    QPrinter& printer = TVP::Printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    main->FilePrintPageClick();
+    ASSERT_GT(test::PdfPages(pdf), 0) << what;
+    EXPECT_EQ(RunTool("pdfimages", {"-list", pdf}).contains("image"), c.logo) << what;
+    EXPECT_EQ(dialog->LogoPrinted, c.logo) << what;
+  }
 }
 
 }  // namespace

@@ -363,7 +363,7 @@ TEST(SheetRows30To184, GoldenLines) {
          d.duration = Seconds(25 * 3600), d.level = 253.1f, d.phase = 1;
        },
        kNoSetUp,
-       {{1, "Swell"}, {2, "1h. 0m. 0s. 0ms."}, {8, "253.1V"}}},
+       {{1, "Swell"}, {2, "25h. 0m. 0s. 0ms."}, {8, "253.1V"}}},
       {"Swell on channel 6 has no value cell",
        code::Swell,
        0,
@@ -552,6 +552,26 @@ TEST(SheetRows30To184, GoldenLines) {
   }
 }
 
+// A dip or swell of a day or more dropped its whole days on screen ("1h. 10m.
+// ..." for 25 h 10 min) while the printed pages and the export gave the total
+// hours; the interruption's own form keeps its days.
+TEST(SheetRows30To184, DipsAndSwellsOfADayOrMoreShowTheirTotalHours) {
+  const double minute = 60000.0 / 86400000.0;
+  const std::pair<double, const char*> cases[] = {
+      {(25 * 60 + 10) * minute, "25h. 10m. 0s. 0ms."},
+      {(24 * 60) * minute, "24h. 0m. 0s. 0ms."},
+      {(23 * 60 + 59) * minute, "23h. 59m. 0s. 0ms."},
+      {(49 * 60) * minute + 1.5 * minute / 60, "49h. 0m. 1s. 500ms."},
+  };
+  for (const auto& [days, text] : cases) EXPECT_EQ(DipDurationText(days), text) << text;
+  Sheet s;
+  s.Add(code::Dip, 0, kDay);
+  auto& dip = *static_cast<Dip*>(const_cast<Base*>(s.m->records.ItemAt(0)));
+  dip.duration = (25 * 60 + 10) * minute, dip.level = 190.5f, dip.phase = 0;
+  EXPECT_EQ(s.Fill()[0][2], "25h. 10m. 0s. 0ms.");
+  EXPECT_EQ(InterruptionDurationText((25 * 60 + 10) * minute), "1d.1h.10m.0s.");
+}
+
 TEST(SheetRows30To184, DurationsFromFilesThatCannotBeSplitLeaveTheCellEmpty) {
   for (double d : {0.0, -1.0, std::nan(""), std::numeric_limits<double>::infinity(), 1e300, 3e9}) {
     EXPECT_EQ(DipDurationText(d), "") << d;
@@ -614,13 +634,15 @@ TEST(SheetRows30To184, GuardsAndRowsWithoutALine) {
     EXPECT_EQ(lines[0][1], "");  // Aout's line: the time cell alone
     EXPECT_EQ(lines[1][1], "Vrms ph-n");
   }
-  {  // TDD: shown with "0.0", not with "0"
-    Sheet s;
-    s.Add(code::TDD, 0x10, kDay);
-    EXPECT_EQ(s.Fill(0, 45, "0")[0][1], "");
+  {  // TDD: shown with a number above 0, not with "0" or "0.0" (no load current on any page)
+    for (const char* none : {"0", "0.0"}) {
+      Sheet s;
+      s.Add(code::TDD, 0x10, kDay);
+      EXPECT_EQ(s.Fill(0, 45, none)[0][1], "") << none;
+    }
     Sheet t;
     t.Add(code::TDD, 0x10, kDay);
-    auto line = t.Fill(0, 45, "0.0")[0];
+    auto line = t.Fill(0, 45, "0.5")[0];
     EXPECT_EQ(line[1], "TDD");
     EXPECT_EQ(line[3], "100  %");
   }

@@ -36,6 +36,7 @@ TEST(OfferedParameters, ThdOnEitherCounterAndTddOnlyWithALoadCurrent) {
   const Case cases[] = {
       {charts::CountTHDV, "", {"THD"}},
       {charts::CountTHDA, "0", {"THD"}},
+      {charts::CountTHDA, "0.0", {"THD"}},  // no load current on any page
       {charts::CountTHDA, "12", {"THD", "TDD"}},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 #include "app/charts/kit/label_format.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -48,6 +49,42 @@ std::string Two(int v) {
 }  // namespace
 
 const LabelLocale& CurrentLabelLocale() { return LocaleRef(); }
+
+std::optional<double> ParseLocaleNumber(const std::string& text, const LabelLocale& locale) {
+  const size_t b = text.find_first_not_of(" \t");
+  if (b == std::string::npos) return std::nullopt;
+  const size_t e = text.find_last_not_of(" \t") + 1;
+  std::string plain;
+  int digits = 0, separators = 0;
+  for (size_t i = b; i < e; ++i) {
+    const char c = text[i];
+    if (std::isdigit(static_cast<unsigned char>(c))) {
+      ++digits;
+      plain += c;
+    } else if (c == locale.DecimalSeparator && separators == 0) {
+      ++separators;
+      plain += '.';
+    } else if ((c == '+' || c == '-') && i == b) {
+      plain += c;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0) return std::nullopt;
+  // from_chars reads no '+' and whatever the process locale is.
+  const char* first = plain.data() + (plain.front() == '+' ? 1 : 0);
+  double v = 0;
+  const auto [end, ec] = std::from_chars(first, plain.data() + plain.size(), v);
+  if (ec != std::errc() || end != plain.data() + plain.size()) return std::nullopt;
+  return v;
+}
+
+std::optional<double> ParseLocaleNumber(const std::string& text) { return ParseLocaleNumber(text, LocaleRef()); }
+
+bool LoadCurrentEntered(const std::string& text) {
+  const std::optional<double> v = ParseLocaleNumber(text);
+  return v && *v > 0;
+}
 void InstallLabelLocale(const LabelLocale& locale) { LocaleRef() = locale; }
 
 DateTimeParts DecodeDateTime(double dt) {

@@ -4,6 +4,7 @@
 // the program (from QLocale); the defaults are neutral.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace ks::charts {
@@ -27,6 +28,17 @@ std::string FormatFloatPicture(const std::string& format, double value);
 // The same with the separators of a given locale (a worker formats with the
 // locale its job was handed, not the program's current one).
 std::string FormatFloatPicture(const std::string& format, double value, const LabelLocale& locale);
+
+// A number as the locale writes it: blanks around it, an optional sign,
+// digits with at most one decimal separator (the locale's) and nothing else
+// (no grouping, no exponent). None for any other text.
+std::optional<double> ParseLocaleNumber(const std::string& text, const LabelLocale& locale);
+std::optional<double> ParseLocaleNumber(const std::string& text);  // the installed locale's
+
+// Whether the Summary page's demand load current text names a load current:
+// a number above 0 as the user's locale writes it. Every page, form and
+// printer that offers or lists TDD, and the export, decide by it.
+bool LoadCurrentEntered(const std::string& text);
 
 // The general number format: the shortest text with at most `precision`
 // significant digits, trailing zeros dropped; fixed notation when the integer

@@ -121,8 +121,6 @@ std::string SheetTimeCell(double time) {
   return charts::FormatDateTimePicture("ddddd tt ", shown) + std::to_string(ms) + Tx(Label::CadenaMsec);
 }
 
-bool NoLoadCurrent(const std::string& text) { return text.empty() || text == "0"; }
-
 namespace {
 
 // A duration in days as whole days and the parts of the rest below one day;
@@ -144,7 +142,9 @@ std::string DipDurationText(double days) {
   if (!d) return {};
   const std::string tail =
       std::to_string(d->minutes) + "m. " + std::to_string(d->seconds) + "s. " + std::to_string(d->millis) + "ms.";
-  return d->hours != 0 ? std::to_string(d->hours) + "h. " + tail : tail + " ";
+  // A day or more counts its days as hours, as the printed pages and the export do.
+  const int64_t hours = d->days * 24 + d->hours;
+  return hours != 0 ? std::to_string(hours) + "h. " + tail : tail + " ";
 }
 
 std::string InterruptionDurationText(double days) {
@@ -344,7 +344,7 @@ std::vector<SheetLine> FillSheetLines(const SheetSource& source, int32_t first, 
   // One spare line for the second line of a two-line record at the bottom.
   std::vector<SheetLine> lines(static_cast<size_t>(visibleLines) + 1);
   const bool mode17 = source.config.appMode == 17;
-  const bool noLoadCurrent = NoLoadCurrent(source.loadCurrent);
+  const bool noLoadCurrent = !charts::LoadCurrentEntered(source.loadCurrent);
   int filled = 0;
   double lastTime = 0.0;
   for (int32_t index = std::max(first, 0); filled < visibleLines && index < items.ItemCount(); ++index) {

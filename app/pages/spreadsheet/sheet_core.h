@@ -81,11 +81,9 @@ struct SheetSource {
 // The time cell of a record: "ddddd tt ", the milliseconds (rounded) and the
 // msec caption.
 std::string SheetTimeCell(double time);
-// True when the load current text says there is none (empty or exactly "0").
-bool NoLoadCurrent(const std::string& text);
-// The duration cell of a dip or swell: "h. m. s. ms." with hours, else
-// "m. s. ms. " (whole days dropped). Empty for a duration not above 0, not
-// finite, or too large to split.
+// The duration cell of a dip or swell: "h. m. s. ms." with hours (a day or
+// more in total hours: 25h. 10m. ...), else "m. s. ms. ". Empty for a
+// duration not above 0, not finite, or too large to split.
 std::string DipDurationText(double days);
 // The duration cell of an interruption: "d.h.m.s." with whole days, else
 // "h.m.s.ms." with hours, else "m.s.ms.". Empty as for a dip.

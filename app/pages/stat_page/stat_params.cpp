@@ -1,5 +1,6 @@
 #include "app/pages/stat_page/stat_params.h"
 
+#include "app/charts/kit/label_format.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/view/view_state.h"
 
@@ -214,7 +215,7 @@ std::vector<ParameterItem> OfferedParameters(const charts::RecordCountTable& cou
   std::vector<ParameterItem> items;
   for (const Entry& e : kEntries) {
     if (!counts.Present(e.count) && !counts.Present(e.otherCount)) continue;
-    if (e.label == Label::CadenaTDD && !view::LoadCurrentEntered(loadCurrent)) continue;
+    if (e.label == Label::CadenaTDD && !charts::LoadCurrentEntered(loadCurrent)) continue;
     items.push_back({CaptionOf(e, normalPeriod), charts::kCountRowTable[e.count].code});
   }
   return items;

@@ -39,15 +39,16 @@ namespace {
 
 bool IsScreen(const PlanRecord& r) { return r.typeCode == code::MapaDeBits; }
 
-// The windows of one stretch: the first ends at firstEnd, each later one
-// starts at the record after the previous one's last and ends at the last
-// record within one interval of its start. Every window advances the index,
-// so the loop ends on equal stamps and at the stretch's last record.
-std::vector<PlanWindow> WindowsOf(const std::vector<PlanRecord>& records, const PlanStretch& s, double firstEnd,
-                                  double interval) {
+// The windows of one stretch: the first runs from firstStart to the last
+// record at or before firstEnd, each later one starts at the record after the
+// previous one's last and ends at the last record within one interval of its
+// start. Every window advances the index, so the loop ends on equal stamps and
+// at the stretch's last record.
+std::vector<PlanWindow> WindowsOf(const std::vector<PlanRecord>& records, const PlanStretch& s, double firstStart,
+                                  double firstEnd, double interval) {
   std::vector<PlanWindow> out;
-  PlanWindow w{s.start, firstEnd, LastIndexUntil(records, firstEnd)};
-  if (w.last > s.last || w.end > s.end) w = {s.start, s.end, s.last};
+  PlanWindow w{firstStart, firstEnd, LastIndexUntil(records, firstEnd)};
+  if (w.last > s.last || w.end > s.end) w = {firstStart, s.end, s.last};
   if (w.last < s.first) w.last = s.first;
   w.end = records[w.last].time;
   for (;;) {
@@ -89,8 +90,12 @@ std::vector<PlanStretch> PlanReport(const std::vector<PlanRecord>& records, cons
       }
     s.start = r.time;
     s.end = records[s.last].time;
-    const double firstEnd = FirstWindowEnd(s.start, end, request.interval, request.forceLimit, request.week);
-    s.windows = WindowsOf(records, s, firstEnd, request.interval);
+    // The report's first window starts at the report start (raised only to
+    // the first record's time) and ends one interval later; a later stretch's
+    // first window starts at its own first record.
+    const double firstStart = out.empty() ? start : s.start;
+    const double firstEnd = FirstWindowEnd(firstStart, end, request.interval, request.forceLimit, request.week);
+    s.windows = WindowsOf(records, s, firstStart, firstEnd, request.interval);
     out.push_back(std::move(s));
     i = out.back().last + 1;
   }

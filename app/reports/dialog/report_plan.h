@@ -58,7 +58,10 @@ double FirstWindowEnd(double start, double end, double interval, bool forceLimit
 int32_t LastIndexUntil(const std::vector<PlanRecord>& records, double time);
 
 // The report's stretches. start is raised to the first record's time and end
-// lowered to the last record's time, as the report range does.
+// lowered to the last record's time, as the report range does. The first
+// window of the first stretch starts at start and its end is found from
+// start; the first window of a later stretch starts at the stretch's first
+// record.
 std::vector<PlanStretch> PlanReport(const std::vector<PlanRecord>& records, const PlanRequest& request);
 
 // The times and codes of a store.

@@ -20,20 +20,26 @@ bool DecidesDates(uint8_t code) {
 
 }  // namespace
 
-int64_t BoxCount(const charts::RecordCountTable& counts, uint32_t box) {
+int64_t BoxCount(const charts::RecordCountTable& counts, uint32_t box, int32_t inrushRecords) {
   int64_t sum = 0;
   for (size_t r = 0; r < charts::kCountRowTable.size(); ++r) {
     const auto& row = charts::kCountRowTable[r];
     if (row.group == charts::CountGroup::Screens) continue;
     if (KindOf(row.code).reportBoxes & box) sum += counts.value[r];
   }
+  // The view counts the records of its Inrush rule in one counter of its own.
+  for (const RecordKind& kind : kRecordKinds)
+    if (kind.viewRule == ViewRule::Inrush && (kind.reportBoxes & box)) {
+      sum += inrushRecords;
+      break;
+    }
   return sum;
 }
 
 SectionBoxes SectionBoxesOf(const ReportViewFacts& facts) {
   SectionBoxes b;
   if (facts.counts) {
-    const auto on = [&](uint32_t box) { return BoxCount(*facts.counts, box) > 0; };
+    const auto on = [&](uint32_t box) { return BoxCount(*facts.counts, box, facts.inrushRecords) > 0; };
     b.voltsAmps = on(report_box::VoltsAmps);
     b.statistics = on(report_box::Statistics);
     b.harmonics = on(report_box::Harmonics);

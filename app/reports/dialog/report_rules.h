@@ -22,6 +22,9 @@ struct ReportViewFacts {
   int32_t profiles = 0;         // entries of the view's RMS-profile list
   int32_t waveEvents = 0;       // entries of its list of events with waveform
   bool eventsDownloaded = false;
+  // The view's count of the records it counts apart from the counter block
+  // (the kinds whose view rule is Inrush: CountInrushCurrent).
+  int32_t inrushRecords = 0;
 };
 
 // Ticked (and so enabled) boxes, and the items of the two harmonics lists.
@@ -35,8 +38,9 @@ struct SectionBoxes {
 };
 
 // The sum of the counters of every code of a report_box bit (split counters
-// of a code all enter the sum).
-int64_t BoxCount(const charts::RecordCountTable& counts, uint32_t box);
+// of a code all enter the sum), and the view's inrush count when a kind the
+// view counts apart from the block has the bit.
+int64_t BoxCount(const charts::RecordCountTable& counts, uint32_t box, int32_t inrushRecords = 0);
 SectionBoxes SectionBoxesOf(const ReportViewFacts& facts);
 
 // The ComboVA item preselected by the recording interval (days): above 7

@@ -1,10 +1,23 @@
 #include "app/reports/dialog/summary_printer.h"
 
+#include <utility>
+
 namespace ks::reports {
 
 namespace {
 
 int Trunc(double v) { return static_cast<int>(v); }
+
+// The rows printed of each grid: its first rows, whatever else the grid holds
+// (the view's grids keep spare lines below the ones it fills).
+constexpr size_t kInstrumentRows = 3;
+constexpr size_t kSoftwareRows = 4;
+constexpr size_t kMeasurementRows = 22;
+constexpr size_t kScalingRows = 14;
+constexpr size_t kRecordingRows = 12;
+constexpr size_t kEventsRows = 12;
+constexpr size_t kTarifRows = 12;
+constexpr size_t kMotorRows = 9;
 
 class SummaryWriter {
  public:
@@ -18,9 +31,9 @@ class SummaryWriter {
     const int left = Trunc(0.31 * w_);
     const int right = Trunc(0.48 * w_);
     y_ += lh_;
-    Section(source_.instrument, left, 3);
+    Section(source_.instrument, kInstrumentRows, left, 3);
     y_ += 2 * lh_;
-    Section(source_.software, left, 3);
+    Section(source_.software, kSoftwareRows, left, 3);
     y_ += lh_;
     y_ += 2 * lh_;
     General(left);
@@ -29,26 +42,28 @@ class SummaryWriter {
     Rule(2);
     y_ += lh_;
     Caption(source_.measurement.caption);
-    Rows(source_.measurement, right);
+    Rows(source_.measurement, kMeasurementRows, right);
     y_ += lh_;
     const bool s = source_.scaling.shown;
     if (s) {
       y_ += 2 * lh_;
-      Section(source_.scaling, right, 3);
+      Section(source_.scaling, kScalingRows, right, 3);
     }
     const bool landscape = w_ > h_;
     if (s && landscape) NewPage();
     y_ += 2 * lh_;
-    Section(source_.recording, right, 3);
+    Section(source_.recording, kRecordingRows, right, 3);
     y_ += lh_;
     if (s != landscape) NewPage();
     y_ += 2 * lh_;
-    Section(source_.events, right, 3);
-    for (const SummarySection* gated : {&source_.tarif, &source_.motor}) {
-      if (!gated->shown) continue;
+    Section(source_.events, kEventsRows, right, 3);
+    const std::pair<const SummarySection*, size_t> gated[] = {{&source_.tarif, kTarifRows},
+                                                              {&source_.motor, kMotorRows}};
+    for (const auto& [section, rows] : gated) {
+      if (!section->shown) continue;
       if (s == landscape) NewPage();
       y_ += 2 * lh_;
-      Section(*gated, right, 3);
+      Section(*section, rows, right, 3);
     }
   }
 
@@ -89,17 +104,20 @@ class SummaryWriter {
     c_.SetBold(false);
     if (!value.empty()) c_.TextOut(valueX, y_, value);
   }
-  void Rows(const SummarySection& section, int valueX) {
-    for (size_t r = 0; r < section.rows.size(); ++r) {
+  // Rows 0 .. count - 1; a row the grid does not hold prints nothing.
+  void Rows(const SummarySection& section, size_t count, int valueX) {
+    static const std::array<std::string, 2> kEmpty;
+    for (size_t r = 0; r < count; ++r) {
       if (r > 0) y_ += lh_;
-      Row(section.rows[r][0], section.rows[r][1], valueX);
+      const auto& row = r < section.rows.size() ? section.rows[r] : kEmpty;
+      Row(row[0], row[1], valueX);
     }
   }
-  void Section(const SummarySection& section, int valueX, int pen) {
+  void Section(const SummarySection& section, size_t count, int valueX, int pen) {
     Fit();
     Rule(pen);
     Caption(section.caption);
-    Rows(section, valueX);
+    Rows(section, count, valueX);
   }
   void General(int valueX) {
     Fit();

@@ -28,8 +28,10 @@ struct SummaryPageSource {
 };
 
 // Prints the Summary page on the running job (portrait or landscape, as the
-// canvas is); the last page is left open. A line that would start at or
-// below 0.94 of the page height starts a new page.
+// canvas is): the first rows of each grid (instrument 3, software 4,
+// measurement 22, scaling 14, recording, events and tarif 12, motor 9) at
+// the page's fixed breaks; the last page is left open. A line that would
+// start at or below 0.94 of the page height (long notes) starts a new page.
 void PrintSummaryPage(PageFrame& frame, const SummaryPageSource& source);
 
 // The Summary page behind the main window's "Print current page": portrait.
