@@ -1,0 +1,145 @@
+// Writes the seed inputs of the fuzz targets into <folder>/<target>/: the
+// files of the store maker's card (each behind the byte that chooses it), the
+// result files the instrument library writes from that card, and database
+// archives the database library writes from a record of every stored kind.
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/model/record_owner.h"
+#include "app/model/records.h"
+#include "fuzz/card_rig.h"
+#include "fuzz/fuzz_folder.h"
+#include "kestrum/kestrum_db_api.h"
+#include "kestrum/record_images.h"
+#include "tests/model/record_factory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> Chosen(size_t index, const std::vector<uint8_t>& bytes) {
+  std::vector<uint8_t> seed{static_cast<uint8_t>(index)};
+  seed.insert(seed.end(), bytes.begin(), bytes.end());
+  return seed;
+}
+
+std::string Safe(std::string name) {
+  for (char& c : name)
+    if (c == '/' || c == ' ' || c == '(' || c == ')') c = '_';
+  return name;
+}
+
+void CardSeeds(const fs::path& out) {
+  kfuzz::CardRig& rig = kfuzz::CardRig::Get();
+  const struct {
+    kfuzz::CardGroup group;
+    const char* target;
+  } kTargets[] = {{kfuzz::CardGroup::Setup, "fuzz_card_setup"},
+                  {kfuzz::CardGroup::Trend, "fuzz_card_trend"},
+                  {kfuzz::CardGroup::Events, "fuzz_card_events"},
+                  {kfuzz::CardGroup::Screens, "fuzz_card_screens"}};
+  for (const auto& t : kTargets) {
+    const fs::path folder = out / t.target;
+    fs::create_directories(folder);
+    const auto& files = rig.Files(t.group);
+    for (size_t i = 0; i < files.size() && i < 256; ++i) {
+      const std::string name = std::to_string(i) + "-" + fs::path(files[i].path).filename().string();
+      kfuzz::WriteBytes((folder / name).string(), Chosen(i, kfuzz::ReadBytes(files[i].path)));
+    }
+  }
+}
+
+// The same items, in the same order, as the decoders' target makes them.
+void ResultSeeds(const fs::path& out) {
+  kfuzz::CardRig& rig = kfuzz::CardRig::Get();
+  const fs::path folder = out / "fuzz_download_results";
+  fs::create_directories(folder);
+  kfuzz::QueryResults lists;
+  rig.QueryListsAndScreens(&lists);
+  size_t item = 0;
+  for (size_t i = 0; i < rig.card().stores.size(); ++i) {
+    kfuzz::QueryResults r;
+    rig.QueryDataStore(i, kfuzz::CardGroup::Setup, &r);
+    for (const char* name : {"StoreListScreen.dat", "StoreListTask.dat"})
+      if (lists.files.count(name)) r.files[name] = lists.files[name];
+    auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+      if (item < 256)
+        kfuzz::WriteBytes((folder / (std::to_string(item) + "-" + Safe(name))).string(), Chosen(item, bytes));
+      ++item;
+    };
+    for (const auto& [name, bytes] : r.files) write(name, bytes);
+    if (!r.setup.empty()) write("setup", r.setup);
+    if (!r.limits.empty()) write("limits", r.limits);
+  }
+}
+
+// An archive of a record of each given code and two screens.
+bool WriteArchive(const std::string& path, const std::vector<uint8_t>& codes) {
+  const int32_t h = InitiateDBInstance();
+  if (!h) return false;
+  std::vector<ks::OwnedRecord> records;
+  for (uint8_t code : codes)
+    if (ks::OwnedRecord r = ks::test::NewRecordOfClass(code)) {
+      r->timeStamp = 40179.0 + records.size() / 1440.0;
+      records.push_back(std::move(r));
+    }
+  ks::db::Configuration header{};
+  char owner[] = "Owner";
+  header.texts[0] = {5, 0, owner};
+  header.deviceType = '5';
+  header.itemCount = static_cast<int32_t>(records.size());
+  bool ok = SaveToHXQX(h, path.c_str(), &header) == 1;
+  for (const auto& r : records) ok = ok && WriteData(h, r.get()) == 1;
+  std::vector<uint8_t> bitmap(64);
+  for (size_t i = 0; i < bitmap.size(); ++i) bitmap[i] = static_cast<uint8_t>(i * 3);
+  for (int k = 0; k < 2; ++k) {
+    ks::db::layout::ScreenImage screen{};
+    screen.header.type = 66;
+    screen.length = static_cast<uint32_t>(bitmap.size() / (k + 1));
+    screen.bytes = bitmap.data();
+    ok = ok && SaveScreen(h, &screen) == 1;
+  }
+  ok = WriteEnd(h) == 1 && ok;
+  Clear(h);
+  return ok;
+}
+
+void ArchiveSeeds(const fs::path& out) {
+  const fs::path folder = out / "fuzz_db_archive";
+  fs::create_directories(folder);
+  std::vector<uint8_t> all;
+  std::vector<std::vector<uint8_t>> byFamily(ks::db::kStoredFamilyCount);
+  for (size_t code = 0; code < ks::db::kRecordCodeCount; ++code) {
+    const ks::db::CodeImage& image = ks::db::kCodeImages[code];
+    if (image.stored && image.family != ks::db::StoredFamily::EventoVessor) all.push_back(image.code);
+    if (image.stored) byFamily[static_cast<size_t>(image.family)].push_back(image.code);
+  }
+  if (!WriteArchive((folder / "all-kinds.hxqx").string(), all)) throw std::runtime_error("archive of all kinds");
+  for (size_t f = 0; f < byFamily.size(); ++f)
+    if (!byFamily[f].empty() &&
+        !WriteArchive((folder / ("family-" + std::to_string(f) + ".hxqx")).string(), {byFamily[f].front()}))
+      throw std::runtime_error("archive of family " + std::to_string(f));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_fuzz_seeds <folder>\n");
+    return 2;
+  }
+  try {
+    const fs::path out = fs::absolute(argv[1]);
+    kfuzz::FuzzFolder();
+    CardSeeds(out);
+    ResultSeeds(out);
+    ArchiveSeeds(out);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "make_fuzz_seeds: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
