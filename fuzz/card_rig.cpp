@@ -79,7 +79,7 @@ CardRig::CardRig() : card_(FuzzCard()) {
   for (const fs::path& p : all) {
     const fs::path relative = fs::relative(p, root_);
     if (relative.filename() == "TITLE") continue;  // the simulator's, not the instrument's
-    CardFile f{p.string(), -1};
+    CardFile f{p.string(), -1, ReadBytes(p.string())};
     for (size_t i = 0; i < card_.stores.size(); ++i) {
       char dat[16];
       std::snprintf(dat, sizeof dat, "DAT%05u", card_.stores[i].id);
@@ -161,7 +161,7 @@ void CardRig::QueryDataStore(size_t index, CardGroup group, QueryResults* result
   Collect(results);
 }
 
-void CardRig::QueryListsAndScreens(QueryResults* results) {
+void CardRig::QueryListsAndScreens(QueryResults* results, const std::string& only) {
   const char* out = out_.c_str();
   const struct {
     uint32_t kind;
@@ -172,6 +172,7 @@ void CardRig::QueryListsAndScreens(QueryResults* results) {
                 {kTasks, "TASKS", "StoreListTask.dat"},
                 {kData, "DATA", "StoreListData.dat"}};
   for (const auto& list : kLists) {
+    if (!only.empty() && only != list.folder) continue;
     ZelvoTavik_CancelDLL();
     ZelvoTavik_InitDLL(base_.c_str());
     if (ZelvoTavik_OpenFolder((root_ + "/ZELVO/" + list.folder).c_str()) != 0) continue;
@@ -188,13 +189,12 @@ void CardRig::RunWithFile(CardGroup group, size_t index, const uint8_t* data, si
   const std::vector<CardFile>& files = Files(group);
   if (files.empty()) return;
   const CardFile& f = files[index % files.size()];
-  const std::vector<uint8_t> original = ReadBytes(f.path);
   WriteBytes(f.path, data, size);
   if (f.store >= 0)
     QueryDataStore(static_cast<size_t>(f.store), group);
   else
-    QueryListsAndScreens();
-  WriteBytes(f.path, original);
+    QueryListsAndScreens(nullptr, fs::path(f.path).parent_path().filename().string());
+  WriteBytes(f.path, f.bytes);
 }
 
 void FuzzCardFile(CardGroup group, const uint8_t* data, size_t size) {

@@ -23,7 +23,8 @@ enum class CardGroup {
 
 struct CardFile {
   std::string path;
-  int store = -1;  // the data store it belongs to (an index into the card's stores), -1 for none
+  int store = -1;              // the data store it belongs to (an index into the card's stores), -1 for none
+  std::vector<uint8_t> bytes;  // as the store maker wrote it
 };
 
 // What one round of queries left: the result files by name and the direct buffers.
@@ -51,8 +52,9 @@ class CardRig {
   // event details and the power wave. Each result file is removed after the
   // call unless results keeps it.
   void QueryDataStore(size_t store, CardGroup group, QueryResults* results = nullptr);
-  // The store lists of the screens, limits, tasks and data stores, and every screen.
-  void QueryListsAndScreens(QueryResults* results = nullptr);
+  // The store lists of the screens, limits, tasks and data stores, and every
+  // screen; with only set, those of that store folder alone ("SCREENS", ...).
+  void QueryListsAndScreens(QueryResults* results = nullptr, const std::string& only = std::string());
 
   // File index (mod the group's count) replaced by the bytes, the exports
   // that read it called, the file put back.

@@ -47,7 +47,7 @@ void CardSeeds(const fs::path& out) {
     const auto& files = rig.Files(t.group);
     for (size_t i = 0; i < files.size() && i < 256; ++i) {
       const std::string name = std::to_string(i) + "-" + fs::path(files[i].path).filename().string();
-      kfuzz::WriteBytes((folder / name).string(), Chosen(i, kfuzz::ReadBytes(files[i].path)));
+      kfuzz::WriteBytes((folder / name).string(), Chosen(i, files[i].bytes));
     }
   }
 }
