@@ -8,6 +8,7 @@
 #include "fuzz/fuzz_folder.h"
 #include "kestrum/zelvo_tavik.h"
 #include "lib/link/store/report_model.h"
+#include "tests/link/support/report_store_builder.h"
 
 namespace kfuzz {
 namespace {
@@ -72,6 +73,7 @@ CardRig::CardRig() : card_(FuzzCard()) {
   out_ = folder + "/out";
   fs::create_directories(out_);
   ts::MakeCard(root_, card_);
+  AddReportStore();
   std::vector<fs::path> all;
   for (const auto& e : fs::recursive_directory_iterator(root_))
     if (e.is_regular_file()) all.push_back(e.path());
@@ -89,6 +91,26 @@ CardRig::CardRig() : card_(FuzzCard()) {
     files_[GroupOf(relative)].push_back(f);
   }
   if (ZelvoTavik_InitDLL(base_.c_str()) != 0) throw std::runtime_error("InitDLL refused " + base_);
+}
+
+// The tests' monitor store with a standards report (the store maker's
+// monitors carry none), listed after the store maker's stores.
+void CardRig::AddReportStore() {
+  constexpr uint32_t kId = 7;
+  testlink::ReportStore().WriteToCard(root_, kId);
+  ts::DataStore s;
+  s.id = kId;
+  s.kind = 1;
+  s.appMode = 1;
+  s.startSeconds = s.monitorStartSeconds = 530000000;
+  s.startMs = s.monitorStartMs = 250;
+  card_.stores.push_back(s);
+  const std::string used = root_ + "/ZELVO/DATA/USED.IDX";
+  std::vector<uint8_t> ids = ReadBytes(used);
+  for (int i = 0; i < 4; ++i) ids.push_back(static_cast<uint8_t>(kId >> (8 * i)));
+  WriteBytes(used, ids);
+  const uint8_t unused[] = {16, 0, 0, 0, kId + 1, 0, 0, 0, kId + 2, 0, 0, 0, kId + 3, 0, 0, 0};
+  WriteBytes(root_ + "/ZELVO/DATA/UNUSED.IDX", unused, sizeof unused);
 }
 
 const std::vector<CardFile>& CardRig::Files(CardGroup group) const {

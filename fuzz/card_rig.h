@@ -62,6 +62,7 @@ class CardRig {
 
  private:
   CardRig();
+  void AddReportStore();
   void Collect(QueryResults* results);
 
   tavik::store::Card card_;

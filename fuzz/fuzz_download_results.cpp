@@ -20,55 +20,13 @@
 #include "app/download/store_list_decoder.h"
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/work_folder.h"
-#include "fuzz/card_rig.h"
+#include "fuzz/download_rig.h"
 #include "fuzz/fuzz_folder.h"
 #include "tests/download/fake_download_ui.h"
 
 namespace {
 
 namespace dl = ks::download;
-
-// The names the session gives the result files, and the direct buffers.
-constexpr const char* kSetupBuffer = "(direct setup)";
-constexpr const char* kLimitsBuffer = "(direct limits)";
-
-struct Download {
-  uint32_t storeId = 0;
-  kfuzz::QueryResults results;
-};
-
-// One result that an input replaces.
-struct Item {
-  size_t download;
-  std::string name;
-};
-
-struct Downloads {
-  std::vector<Download> stores;
-  std::vector<Item> items;
-};
-
-const Downloads& AllDownloads() {
-  static const Downloads* all = [] {
-    auto* d = new Downloads();
-    kfuzz::CardRig& rig = kfuzz::CardRig::Get();
-    kfuzz::QueryResults lists;
-    rig.QueryListsAndScreens(&lists);
-    for (size_t i = 0; i < rig.card().stores.size(); ++i) {
-      Download one;
-      one.storeId = rig.card().stores[i].id;
-      rig.QueryDataStore(i, kfuzz::CardGroup::Setup, &one.results);
-      for (const char* name : {"StoreListScreen.dat", "StoreListTask.dat"})
-        if (lists.files.count(name)) one.results.files[name] = lists.files[name];
-      for (const auto& [name, bytes] : one.results.files) d->items.push_back({d->stores.size(), name});
-      if (!one.results.setup.empty()) d->items.push_back({d->stores.size(), kSetupBuffer});
-      if (!one.results.limits.empty()) d->items.push_back({d->stores.size(), kLimitsBuffer});
-      d->stores.push_back(std::move(one));
-    }
-    return d;
-  }();
-  return *all;
-}
 
 class Document final : public dl::DownloadTarget {
  public:
@@ -83,7 +41,7 @@ class Document final : public dl::DownloadTarget {
 };
 
 // The dialog's decoders in its order, then the import.
-void Decode(const Download& d, fake::DecoderRig& rig) {
+void Decode(const kfuzz::Download& d, fake::DecoderRig& rig) {
   dl::DownloadSession& s = rig.session;
   s.StoreListScreenFile = "StoreListScreen.dat";
   s.StoreListTaskFile = "StoreListTask.dat";
@@ -124,15 +82,15 @@ void Decode(const Download& d, fake::DecoderRig& rig) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   kfuzz::FuzzFolder();  // TMPDIR first, so that the work folder lies inside
   ks::SetKestrumDbLibraryPath(KESTRUM_DB_LIBRARY);
-  AllDownloads();
+  kfuzz::AllDownloads();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  const Downloads& all = AllDownloads();
-  const Item& item = all.items[data[0] % all.items.size()];
-  const Download& d = all.stores[item.download];
+  const kfuzz::Downloads& all = kfuzz::AllDownloads();
+  const kfuzz::ResultItem& item = all.items[data[0] % all.items.size()];
+  const kfuzz::Download& d = all.stores[item.download];
   const std::vector<uint8_t> input(data + 1, data + size);
   if (!ks::RecreateWorkFolder()) std::abort();
   for (const auto& [name, bytes] : d.results.files)
@@ -141,8 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rig.session.SetupBuffer = d.results.setup;
   rig.session.LimitsBuffer = d.results.limits;
   // The buffers keep the sizes the library fills; only their bytes come from the input.
-  if (item.name == kSetupBuffer || item.name == kLimitsBuffer) {
-    std::vector<uint8_t>& buffer = item.name == kSetupBuffer ? rig.session.SetupBuffer : rig.session.LimitsBuffer;
+  if (item.name == kfuzz::kSetupBuffer || item.name == kfuzz::kLimitsBuffer) {
+    std::vector<uint8_t>& buffer =
+        item.name == kfuzz::kSetupBuffer ? rig.session.SetupBuffer : rig.session.LimitsBuffer;
     std::fill(buffer.begin(), buffer.end(), 0);
     std::copy_n(input.begin(), std::min(input.size(), buffer.size()), buffer.begin());
   }

@@ -11,6 +11,7 @@
 #include "app/model/record_owner.h"
 #include "app/model/records.h"
 #include "fuzz/card_rig.h"
+#include "fuzz/download_rig.h"
 #include "fuzz/fuzz_folder.h"
 #include "kestrum/kestrum_db_api.h"
 #include "kestrum/record_images.h"
@@ -52,27 +53,18 @@ void CardSeeds(const fs::path& out) {
   }
 }
 
-// The same items, in the same order, as the decoders' target makes them.
+// Each result of the decoders' target behind the byte that chooses it.
 void ResultSeeds(const fs::path& out) {
-  kfuzz::CardRig& rig = kfuzz::CardRig::Get();
   const fs::path folder = out / "fuzz_download_results";
   fs::create_directories(folder);
-  kfuzz::QueryResults lists;
-  rig.QueryListsAndScreens(&lists);
-  size_t item = 0;
-  for (size_t i = 0; i < rig.card().stores.size(); ++i) {
-    kfuzz::QueryResults r;
-    rig.QueryDataStore(i, kfuzz::CardGroup::Setup, &r);
-    for (const char* name : {"StoreListScreen.dat", "StoreListTask.dat"})
-      if (lists.files.count(name)) r.files[name] = lists.files[name];
-    auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
-      if (item < 256)
-        kfuzz::WriteBytes((folder / (std::to_string(item) + "-" + Safe(name))).string(), Chosen(item, bytes));
-      ++item;
-    };
-    for (const auto& [name, bytes] : r.files) write(name, bytes);
-    if (!r.setup.empty()) write("setup", r.setup);
-    if (!r.limits.empty()) write("limits", r.limits);
+  const kfuzz::Downloads& all = kfuzz::AllDownloads();
+  for (size_t i = 0; i < all.items.size() && i < 256; ++i) {
+    const kfuzz::ResultItem& item = all.items[i];
+    const kfuzz::QueryResults& r = all.stores[item.download].results;
+    const std::vector<uint8_t>& bytes = item.name == kfuzz::kSetupBuffer    ? r.setup
+                                        : item.name == kfuzz::kLimitsBuffer ? r.limits
+                                                                            : r.files.at(item.name);
+    kfuzz::WriteBytes((folder / (std::to_string(i) + "-" + Safe(item.name))).string(), Chosen(i, bytes));
   }
 }
 
