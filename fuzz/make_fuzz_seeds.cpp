@@ -1,7 +1,9 @@
 // Writes the seed inputs of the fuzz targets into <folder>/<target>/: the
 // files of the store maker's card (each behind the byte that chooses it), the
-// result files the instrument library writes from that card, and database
-// archives the database library writes from a record of every stored kind.
+// coded streams of its screens, the result files the instrument library
+// writes from that card, and database archives the database library writes
+// from a record of every stored kind.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -50,6 +52,18 @@ void CardSeeds(const fs::path& out) {
       const std::string name = std::to_string(i) + "-" + fs::path(files[i].path).filename().string();
       kfuzz::WriteBytes((folder / name).string(), Chosen(i, files[i].bytes));
     }
+  }
+}
+
+// The coded streams of the card's screen files, from their magic text on.
+void ScreenImageSeeds(const fs::path& out) {
+  const fs::path folder = out / "fuzz_screen_image";
+  fs::create_directories(folder);
+  static const char kMagic[] = "FBRLE2D";
+  for (const kfuzz::CardFile& f : kfuzz::CardRig::Get().Files(kfuzz::CardGroup::Screens)) {
+    const auto at = std::search(f.bytes.begin(), f.bytes.end(), kMagic, kMagic + sizeof kMagic);
+    if (at == f.bytes.end()) continue;
+    kfuzz::WriteBytes((folder / fs::path(f.path).filename()).string(), std::vector<uint8_t>(at, f.bytes.end()));
   }
 }
 
@@ -127,6 +141,7 @@ int main(int argc, char** argv) {
     const fs::path out = fs::absolute(argv[1]);
     kfuzz::FuzzFolder();
     CardSeeds(out);
+    ScreenImageSeeds(out);
     ResultSeeds(out);
     ArchiveSeeds(out);
   } catch (const std::exception& e) {
