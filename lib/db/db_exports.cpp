@@ -1,5 +1,6 @@
 // The exported C functions and the process-wide map from handle to instance.
 // No exception leaves an export: a failure gives the export's failure value.
+#include <algorithm>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -239,8 +240,10 @@ const void* ReadScreen(int32_t handle) {
   try {
     DbInstance* db = Find(handle);
     if (!db || !db->archive().read) return nullptr;
+    // Room for one more before the screen is read, so that keeping it cannot
+    // fail; grown by doubling, never by one place per screen.
     auto& screens = db->archive().screensRead;
-    screens.reserve(screens.size() + 1);
+    if (screens.size() == screens.capacity()) screens.reserve(std::max<size_t>(16, 2 * screens.capacity()));
     std::unique_ptr<ks::db::ScreenRecord> screen = db->archive().read->Screen();
     if (!screen) return nullptr;
     screens.push_back(std::move(screen));

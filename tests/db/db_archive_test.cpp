@@ -714,5 +714,30 @@ TEST_F(DbArchive, CorruptedCountsAndHeadersFailAtTheDamage) {
   }
 }
 
+// The list of screens read back grew by one place per screen, copying it
+// whole each time: an archive of a few hundred thousand empty screens (five
+// or six bytes each) took minutes and gigabytes to read.
+TEST_F(DbArchive, ManySmallScreensReadBackWithoutCopyingTheScreenListEachTime) {
+  constexpr int kScreens = 200000;
+  ArchiveBytes b;
+  AppendArchiveHeader(b);
+  AppendHeaderRecord(b, "", '5', "", 0, 0, 0);
+  for (int i = 0; i < kScreens; ++i) {
+    b.u8(66).i32(i % 2);  // empty, or one byte
+    if (i % 2) b.u8(static_cast<uint8_t>(i));
+  }
+  WriteFile(path, b.bytes);
+  ASSERT_EQ(db.OpenHXQX(h, path.c_str()), 1);
+  EXPECT_EQ(db.ReadConfiguration(h).itemCount, 0);
+  int read = 0;
+  while (const void* got = db.ReadScreen(h)) {
+    const auto* screen = static_cast<const db::layout::ScreenImage*>(got);
+    if (screen->length != static_cast<uint32_t>(read % 2)) break;
+    ++read;
+  }
+  EXPECT_EQ(read, kScreens);
+  db.ReadEnd(h);
+}
+
 }  // namespace
 }  // namespace ks::dbtest
