@@ -121,17 +121,26 @@ void ExportOutput::WriteBytes(std::string_view bytes) {
   if (!callerDrains_ && buffer_.size() >= kBlock) Drain();
 }
 
+void EncodeAppended(std::string& bytes, size_t from) {
+  const std::string_view added(bytes.data() + from, bytes.size() - from);
+  if (IsAscii(added)) return;
+  const std::string encoded = text::Utf8ToCp1252(added, '?');
+  bytes.resize(from);
+  bytes += encoded;
+}
+
+void ExportOutput::WriteThrough(std::string_view bytes) {
+  if (failed_) return;
+  Drain();
+  if (!failed_ && !bytes.empty() && !sink_.Write(bytes)) failed_ = true;
+}
+
 void ExportOutput::Appended(size_t at) {
   if (failed_) {
     buffer_.resize(at);
     return;
   }
-  const std::string_view added(buffer_.data() + at, buffer_.size() - at);
-  if (!IsAscii(added)) {
-    const std::string bytes = text::Utf8ToCp1252(added, '?');
-    buffer_.resize(at);
-    buffer_ += bytes;
-  }
+  EncodeAppended(buffer_, at);
   if (!callerDrains_ && buffer_.size() >= kBlock) Drain();
 }
 
