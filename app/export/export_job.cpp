@@ -28,6 +28,15 @@ class TemporaryFileSink : public ExportSink {
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return false;
       bytes.remove_prefix(static_cast<size_t>(n));
+      written_ += static_cast<uint64_t>(n);
+    }
+    // The disk writes start as the bytes come, so the sync of the commit
+    // finds little left to do (the start is only asked for: a failure
+    // shows at the sync).
+    if (written_ - started_ >= kStartEvery) {
+      ::sync_file_range(fd_, static_cast<off_t>(started_), static_cast<off_t>(written_ - started_),
+                        SYNC_FILE_RANGE_WRITE);
+      started_ = written_;
     }
     return true;
   }
@@ -47,10 +56,13 @@ class TemporaryFileSink : public ExportSink {
   }
 
  private:
+  static constexpr uint64_t kStartEvery = 8u << 20;
   std::string target_;
   std::string temp_;
   int fd_;
   bool committed_ = false;
+  uint64_t written_ = 0;  // bytes written
+  uint64_t started_ = 0;  // bytes whose disk write was started
 };
 
 ObrixJobFactory& ObrixFactoryRef() {

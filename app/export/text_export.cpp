@@ -178,6 +178,10 @@ class TableWalk {
   const bool skipWaveforms_;
   const int32_t first_, last_, count_;
   const int32_t blockRecords_;
+  static constexpr int32_t kRun = 1024;
+  std::array<ItemInfo, kRun + 1> runInfo_{};
+  std::array<double, kRun + 1> runTimes_{};
+  int32_t runIndexed_ = 0;
   int32_t x_ = 0;
   double currentTime_ = 0.0;
   double nextTime_ = 0.0;
@@ -191,18 +195,19 @@ bool TableWalk::Read(RowBlock& block) {
   // Records are read under the container's lock, taken for a run of records
   // at a time (a reader on the GUI thread waits one run at most) and never
   // held between blocks. The record after the current one is looked at
-  // through the index alone (its type code and time stamp), which leaves
-  // the current record's pointer valid until it is copied.
-  constexpr int32_t kRun = 1024;
+  // through the run's copy of the index (its type code and time stamp).
   constexpr size_t kBlockBytes = 1 << 20;  // of record copies at most, rows allowing
   std::unique_lock<std::recursive_mutex> lock;
-  int32_t inRun = 0;
+  int32_t runStart = 0, runEnd = 0;
   size_t copied = 0;
   while (x_ < count_) {
-    if (!lock.owns_lock() || ++inRun == kRun) {
+    if (!lock.owns_lock() || x_ >= runEnd) {
       if (lock.owns_lock()) lock.unlock();
       lock = records_.ReadLock();
-      inRun = 0;
+      // The index of the run's records and of the one after them.
+      runStart = x_;
+      runIndexed_ = records_.CopyIndexRun(x_, kRun + 1, runInfo_.data(), runTimes_.data());
+      runEnd = x_ + std::max(runIndexed_ - 1, 1);
     }
     if (control_.stop) return false;
     const int32_t x = x_++;
@@ -221,8 +226,10 @@ bool TableWalk::Read(RowBlock& block) {
     }
     // The last record, and one whose next is gone, ends its row.
     bool rowEnd = true;
-    if (x + 1 < count_ && x + 1 < records_.ItemCount()) {
-      if (!IsEventCode(records_.InfoAt(x + 1).typeCode) && !eventsOnly_) nextTime_ = records_.TimeAt(x + 1);
+    const int32_t next = x + 1 - runStart;
+    if (x + 1 < count_ && next < runIndexed_) {
+      if (!IsEventCode(runInfo_[static_cast<size_t>(next)].typeCode) && !eventsOnly_)
+        nextTime_ = runTimes_[static_cast<size_t>(next)];
       rowEnd = nextTime_ > currentTime_;
     }
     if (rowEnd) step.flags |= WalkStep::kRowEnd;

@@ -217,6 +217,16 @@ double vector::TimeAt(int32_t position) const {
   return times_.at(static_cast<size_t>(position));
 }
 
+int32_t vector::CopyIndexRun(int32_t position, int32_t count, ItemInfo* infos, double* times) const {
+  const std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (position < 0 || position >= itemCount_ || count <= 0) return 0;
+  Settle();
+  const int32_t n = std::min(count, itemCount_ - position);
+  std::memcpy(infos, itemIndex_.begin() + position, static_cast<size_t>(n) * sizeof(ItemInfo));
+  std::memcpy(times, times_.begin() + position, static_cast<size_t>(n) * sizeof(double));
+  return n;
+}
+
 double vector::FirstTime() const {
   const std::lock_guard<std::recursive_mutex> guard(lock_);
   if (itemCount_ == 0) return 0.0;

@@ -17,8 +17,8 @@
 // the GUI thread paints. A record pointer is still only good until the next
 // call from any thread: a worker copies records (CopyItemAt), and a reader
 // that holds a pointer across calls of others holds ReadLock() meanwhile.
-// Reads of the index alone (ItemCount, CountOfType, InfoAt, TimeAt) leave a
-// record pointer valid.
+// Reads of the index alone (ItemCount, CountOfType, InfoAt, TimeAt,
+// CopyIndexRun) leave a record pointer valid.
 //
 // Ownership: Append takes the record in both modes. In memory mode the
 // container keeps it; in database mode the library copies its bytes and the
@@ -136,6 +136,10 @@ class vector {
   // The time stamp of the item at a position, from the index (std::out_of_range
   // outside the container).
   double TimeAt(int32_t position) const;
+  // The index entries and time stamps of up to count items from a position
+  // on, in one call (a walk's run of items); returns how many it copied
+  // (none for a position outside the container).
+  int32_t CopyIndexRun(int32_t position, int32_t count, ItemInfo* infos, double* times) const;
   int32_t CountOfType(uint8_t typeCode) const { return countByType_[typeCode]; }
 
   // First position whose time stamp is at least time; 0 when none is (and on
