@@ -549,15 +549,12 @@ void SynthesizeTdd(int32_t harmonicsSetting, const Base& distortion, const Base*
 
 void FlushTrendRecords(std::vector<OwnedRecord>& events, bool appendRest, bool monitorMode, ks::vector& target,
                        DecoderState& state, uint64_t* appended) {
-  const bool copies = target.IsDatabaseMode();
   auto append = [&](OwnedRecord& r) {
-    if (copies) {
-      // The library copies the bytes; the record serves the next of its class.
-      target.AppendCopy(*r);
-      state.SpareRecords[r->type].push_back(std::move(r));
-    } else {
-      target.Append(std::move(r));
-    }
+    // The container copies the record (the library its bytes, or the
+    // container into its own chunks of memory); the record serves the next
+    // of its class.
+    target.AppendCopy(*r);
+    state.SpareRecords[r->type].push_back(std::move(r));
     if (appended) ++*appended;
   };
   if (monitorMode) {

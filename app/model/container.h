@@ -40,6 +40,7 @@
 #include "app/model/bounded_array.h"
 #include "app/model/flat_array.h"
 #include "app/model/kestrum_db_binding.h"
+#include "app/model/record_arena.h"
 #include "app/model/record_owner.h"
 
 namespace ks {
@@ -92,7 +93,7 @@ class vector {
   void Append(OwnedRecord record);
   // The same with a copy of a record the caller keeps: in database mode the
   // library copies its bytes and no record object is made; otherwise the
-  // container keeps a new copy.
+  // container keeps a new copy (in memory of its own, taken in large chunks).
   void AppendCopy(const Base& record);
   // Makes room in the index for this many items in all (a hint: more can
   // still be appended).
@@ -171,7 +172,13 @@ class vector {
   void AddToIndex(const ItemInfo& info, double time);
   void Settle() const;
   void PlaceLate(double time, const ItemInfo& info);
-  int32_t StoreOwn(Base* record);
+  struct Owned {
+    Base* record;
+    bool inArena;  // built in arena_ (else a record of its own allocation)
+  };
+  int32_t StoreOwn(Base* record, bool inArena = false);
+  int32_t StoreOwnCopy(const Base& record);
+  void FreeOwned(const Owned& owned);
   int32_t StoreInLibrary(const Base& record);
   Base* OwnRecordAt(const ItemInfo& info) const;
   bool KeptByContainer(uint8_t typeCode) const;
@@ -195,7 +202,9 @@ class vector {
   double latestTime_ = 0.0;
   // Records the container holds itself, by store slot; a dropped slot in the
   // middle stays empty.
-  std::vector<Base*> ownStore_;
+  std::vector<Owned> ownStore_;
+  // The room of the copies the container makes itself.
+  RecordArena arena_;
   // Items the library holds for this instance (dropped items in the middle
   // stay in the library, unreferenced).
   int32_t libraryCount_ = 0;
