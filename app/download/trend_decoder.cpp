@@ -38,8 +38,16 @@ bool IsCounterId(int32_t id) {
   return id >= 0 && id < 256 && kCounters[static_cast<size_t>(id)];
 }
 
+// The set bits of every mask.
+constexpr std::array<uint8_t, 256> kBitCounts = [] {
+  std::array<uint8_t, 256> t{};
+  for (unsigned m = 0; m < 256; ++m)
+    for (unsigned b = 0; b < 8; ++b) t[m] = static_cast<uint8_t>(t[m] + ((m >> b) & 1u));
+  return t;
+}();
+
 // The packed slot of a set channel bit: the set bits up to it, minus one.
-int SlotOf(int bit, uint8_t mask) { return __builtin_popcount(static_cast<unsigned>(mask) & ((2u << bit) - 1u)) - 1; }
+int SlotOf(int bit, uint8_t mask) { return kBitCounts[mask & ((2u << bit) - 1u) & 0xFFu] - 1; }
 bool IsPerPhasePowerTopology(int32_t t) { return t == 1 || (t >= 4 && t <= 8); }
 
 template <typename Rec>
@@ -57,14 +65,19 @@ struct MakeArgs {
 
 // A new record of the class with the row's constructor. A spare record of
 // the class, when there is one, takes the new record's value instead of a
-// fresh allocation.
+// fresh allocation: the value of the prototype, a record made with the same
+// constructor and arguments before (the constructors depend on their
+// arguments alone), when there is one.
 template <typename Cls>
-OwnedRecord Build(TrendCtor ctor, const MakeArgs& a, std::vector<OwnedRecord>& spares) {
+OwnedRecord Build(TrendCtor ctor, const MakeArgs& a, std::vector<OwnedRecord>& spares, const Base* prototype) {
   auto emplace = [&](auto&&... args) -> OwnedRecord {
     if (!spares.empty()) {
       OwnedRecord spare = std::move(spares.back());
       spares.pop_back();
-      *static_cast<Cls*>(spare.get()) = Cls(args...);
+      if (prototype)
+        *static_cast<Cls*>(spare.get()) = *static_cast<const Cls*>(prototype);
+      else
+        *static_cast<Cls*>(spare.get()) = Cls(args...);
       return spare;
     }
     return OwnedRecord(new Cls(args...));
@@ -98,13 +111,14 @@ OwnedRecord Build(TrendCtor ctor, const MakeArgs& a, std::vector<OwnedRecord>& s
     return OwnedRecord();
 }
 
-OwnedRecord Construct(uint8_t typeCode, TrendCtor ctor, const MakeArgs& a, std::vector<OwnedRecord>& spares) {
+OwnedRecord Construct(uint8_t typeCode, TrendCtor ctor, const MakeArgs& a, std::vector<OwnedRecord>& spares,
+                      const Base* prototype = nullptr) {
   return VisitRecordClass(typeCode, [&](auto tag) -> OwnedRecord {
     using Cls = typename decltype(tag)::type;
     if constexpr (std::is_void_v<Cls>)
       return OwnedRecord();
     else
-      return Build<Cls>(ctor, a, spares);
+      return Build<Cls>(ctor, a, spares, prototype);
   });
 }
 
@@ -240,16 +254,32 @@ class TrendWalk {
   uint64_t appended_ = 0;
   // The scaling of every id and channel, taken once: it does not change during the walk.
   std::vector<std::array<ScalingPair, 4>> scaling_;
+  struct Prototype {
+    const TrendDispatch* row = nullptr;
+    MakeArgs args{0};
+    OwnedRecord record;
+  };
+  std::array<Prototype, kTypeCodeCount> prototypes_;
 };
 
 Base* TrendWalk::Start(uint8_t typeCode, const TrendDispatch& row, size_t key) {
-  MakeArgs a{topology_, true, true, appMode_};
-  if (row.ctor == TrendCtor::DeviceTopologyParts) {
-    const ScalingPair absent{kScalingAbsentFactor, kScalingAbsentOffset};
-    a.hasV = !(s_.TrendScaling(row.voltageId, 0) == absent);
-    a.hasA = !(s_.TrendScaling(row.currentId, 0) == absent);
+  if (typeCode >= prototypes_.size()) return nullptr;
+  // The class's prototype for the row, made at the row's first record (the
+  // scaling the arguments come from does not change during the walk).
+  Prototype& proto = prototypes_[typeCode];
+  if (proto.row != &row) {
+    proto.args = MakeArgs{topology_, true, true, appMode_};
+    if (row.ctor == TrendCtor::DeviceTopologyParts) {
+      const ScalingPair absent{kScalingAbsentFactor, kScalingAbsentOffset};
+      proto.args.hasV = !(s_.TrendScaling(row.voltageId, 0) == absent);
+      proto.args.hasA = !(s_.TrendScaling(row.currentId, 0) == absent);
+    }
+    std::vector<OwnedRecord> none;
+    proto.record = Construct(typeCode, row.ctor, proto.args, none);
+    proto.row = &row;
   }
-  OwnedRecord r = Construct(typeCode, row.ctor, a, s_.SpareRecords[typeCode]);
+  if (!proto.record) return nullptr;
+  OwnedRecord r = Construct(typeCode, row.ctor, proto.args, s_.SpareRecords[typeCode], proto.record.get());
   if (!r) return nullptr;
   r->timeStamp = s_.TrendSampleTime;
   Base* p = r.get();

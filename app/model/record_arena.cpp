@@ -3,7 +3,6 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <cstdint>
 
 namespace ks {
 
@@ -12,33 +11,22 @@ namespace {
 constexpr size_t kAlign = alignof(std::max_align_t);
 constexpr size_t kFirstChunk = size_t{1} << 20;
 constexpr size_t kLargestChunk = size_t{64} << 20;
-constexpr size_t kHugePage = size_t{2} << 20;
 
 size_t Rounded(size_t bytes) { return (bytes + kAlign - 1) & ~(kAlign - 1); }
 
 }  // namespace
 
 RecordArena::~RecordArena() {
-  for (const Chunk& c : chunks_) ::munmap(c.mappedAt, c.mapped);
+  for (const Chunk& c : chunks_) ::munmap(c.base, c.size);
 }
 
 bool RecordArena::AddChunk(size_t atLeast) {
   // Each chunk as large as all before it, so a large measurement takes a
   // few dozen mappings and a small one little memory.
-  size_t size = std::clamp(total_, kFirstChunk, kLargestChunk);
-  size = std::max(size, atLeast);
-  const bool huge = size >= 2 * kHugePage;
-  const size_t mapped = huge ? size + kHugePage : size;
-  void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  const size_t size = std::max(std::clamp(total_, kFirstChunk, kLargestChunk), atLeast);
+  void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) return false;
-  char* base = static_cast<char*>(p);
-  if (huge) {
-    // Aligned to a huge page, and advised to take them (a hint: without
-    // them the chunk works the same with small pages).
-    base = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(p) + kHugePage - 1) & ~(kHugePage - 1));
-    ::madvise(base, size, MADV_HUGEPAGE);
-  }
-  chunks_.push_back(Chunk{base, size, 0, mapped, static_cast<char*>(p)});
+  chunks_.push_back(Chunk{static_cast<char*>(p), size, 0});
   total_ += size;
   return true;
 }

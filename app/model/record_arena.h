@@ -1,8 +1,9 @@
 // Memory for the record copies a container makes itself: large chunks taken
-// from the system a few at a time, the larger ones in huge pages where the
-// system gives them, so that millions of records are not faulted in one
-// small page at a time. The records in it are built and destroyed in place
-// by their owner; the chunks go back to the system with the arena.
+// from the system a few at a time, so that millions of records are not each
+// an allocation of their own. The records in it are built and destroyed in
+// place by their owner; the chunks go back to the system with the arena.
+// (Huge pages are not asked for: on a virtual machine the first touch of a
+// huge page costs more than the small pages it saves.)
 #pragma once
 
 #include <cstddef>
@@ -32,8 +33,6 @@ class RecordArena {
     char* base;
     size_t size;
     size_t used;
-    size_t mapped;  // bytes mapped from mappedAt (an aligned chunk keeps its whole mapping)
-    char* mappedAt;
   };
   bool AddChunk(size_t atLeast);
 
