@@ -116,7 +116,7 @@ class BlockRing {
   RowBlock* NextToRead() {
     std::unique_lock<std::mutex> lock(m_);
     Slot& s = slots_[read_ % slots_.size()];
-    if (!WaitFor(lock, [&] { return s.state == State::Free; })) return nullptr;
+    if (!WaitFor(lock, readCv_, [&] { return s.state == State::Free; })) return nullptr;
     s.block.Clear();
     return &s.block;
   }
@@ -125,17 +125,21 @@ class BlockRing {
     slots_[read_ % slots_.size()].state = State::Read;
     ++read_;
     readOver_ = last;
-    cv_.notify_all();
+    if (last) {
+      NotifyAll();
+    } else {
+      formatCv_.notify_one();
+    }
   }
   void ReadOver() {
     std::lock_guard<std::mutex> lock(m_);
     readOver_ = true;
-    cv_.notify_all();
+    NotifyAll();
   }
   // A worker's next block to format; null when there is none any more.
   RowBlock* NextToFormat() {
     std::unique_lock<std::mutex> lock(m_);
-    if (!WaitFor(lock, [&] { return format_ < read_ || readOver_; }) || format_ == read_) return nullptr;
+    if (!WaitFor(lock, formatCv_, [&] { return format_ < read_ || readOver_; }) || format_ == read_) return nullptr;
     Slot& s = slots_[format_++ % slots_.size()];
     s.state = State::Formatting;
     return &s.block;
@@ -144,7 +148,7 @@ class BlockRing {
     std::lock_guard<std::mutex> lock(m_);
     for (Slot& s : slots_)
       if (&s.block == block) s.state = State::Formatted;
-    cv_.notify_all();
+    writeCv_.notify_one();
   }
   // The writer's next block in order; null when there is none any more.
   RowBlock* NextToWrite() {
@@ -153,26 +157,26 @@ class BlockRing {
     const auto ready = [&] {
       return (write_ < read_ && s.state == State::Formatted) || (readOver_ && write_ == read_);
     };
-    if (!WaitFor(lock, ready) || write_ == read_) return nullptr;
+    if (!WaitFor(lock, writeCv_, ready) || write_ == read_) return nullptr;
     return &s.block;
   }
   void Written() {
     std::lock_guard<std::mutex> lock(m_);
     slots_[write_++ % slots_.size()].state = State::Free;
-    cv_.notify_all();
+    readCv_.notify_one();
   }
   // Ends the run early: every wait gives up.
   void Abort() {
     std::lock_guard<std::mutex> lock(m_);
     aborted_ = true;
-    cv_.notify_all();
+    NotifyAll();
   }
   // The first exception of a worker or the writer ends the run.
   void Fail(std::exception_ptr e) {
     std::lock_guard<std::mutex> lock(m_);
     if (!failure_) failure_ = e;
     aborted_ = true;
-    cv_.notify_all();
+    NotifyAll();
   }
   std::exception_ptr Failure() {
     std::lock_guard<std::mutex> lock(m_);
@@ -192,15 +196,22 @@ class BlockRing {
   // (the stop flag is set without a notification, so the wait looks now
   // and then).
   template <class Ready>
-  bool WaitFor(std::unique_lock<std::mutex>& lock, Ready ready) {
-    while (!aborted_ && !stop_ && !ready()) cv_.wait_for(lock, std::chrono::milliseconds(20));
+  bool WaitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, Ready ready) {
+    while (!aborted_ && !stop_ && !ready()) cv.wait_for(lock, std::chrono::milliseconds(20));
     return !aborted_ && !stop_;
+  }
+  void NotifyAll() {
+    readCv_.notify_all();
+    formatCv_.notify_all();
+    writeCv_.notify_all();
   }
 
   std::vector<Slot> slots_;
   const std::atomic<bool>& stop_;
   std::mutex m_;
-  std::condition_variable cv_;
+  // The reader waits for a free slot, the workers for a block read, the
+  // writer for the next block formatted.
+  std::condition_variable readCv_, formatCv_, writeCv_;
   uint64_t read_ = 0, format_ = 0, write_ = 0;
   bool readOver_ = false;
   bool aborted_ = false;
