@@ -197,54 +197,58 @@ bool TableWalk::Read(RowBlock& block) {
   // held between blocks. The record after the current one is looked at
   // through the run's copy of the index (its type code and time stamp).
   constexpr size_t kBlockBytes = 1 << 20;  // of record copies at most, rows allowing
-  std::unique_lock<std::recursive_mutex> lock;
-  int32_t runStart = 0, runEnd = 0;
   size_t copied = 0;
-  while (x_ < count_) {
-    if (!lock.owns_lock() || x_ >= runEnd) {
-      if (lock.owns_lock()) lock.unlock();
-      lock = records_.ReadLock();
-      // The index of the run's records and of the one after them.
-      runStart = x_;
-      runIndexed_ = records_.CopyIndexRun(x_, kRun + 1, runInfo_.data(), runTimes_.data());
-      runEnd = x_ + std::max(runIndexed_ - 1, 1);
-    }
+  bool full = false;
+  while (x_ < count_ && !full) {
     if (control_.stop) return false;
-    const int32_t x = x_++;
-    const Base* current = records_.ItemAt(x);
-    if (!current) {
+    const auto lock = records_.ReadLock();
+    // The index of the run's records and of the one after them.
+    const int32_t runStart = x_;
+    runIndexed_ = records_.CopyIndexRun(x_, kRun + 1, runInfo_.data(), runTimes_.data());
+    const int32_t visited = records_.VisitItems(x_, std::max(runIndexed_ - 1, 1), [&](int32_t x, const Base* current) {
+      if (control_.stop) return false;
+      if (!current) {
+        missing_ = true;
+        return false;
+      }
+      x_ = x + 1;
+      if (skipWaveforms_ && current->type == code::Waveform) return true;
+      WalkStep step;
+      step.timeStamp = current->timeStamp;
+      if (!IsEventCode(current->type) && !eventsOnly_) {
+        step.flags |= WalkStep::kTakesTime;
+        currentTime_ = current->timeStamp;
+        hasTime_ = true;
+      }
+      // The last record, and one whose next is gone, ends its row.
+      bool rowEnd = true;
+      const int32_t next = x + 1 - runStart;
+      if (x + 1 < count_ && next < runIndexed_) {
+        if (!IsEventCode(runInfo_[static_cast<size_t>(next)].typeCode) && !eventsOnly_)
+          nextTime_ = runTimes_[static_cast<size_t>(next)];
+        rowEnd = nextTime_ > currentTime_;
+      }
+      if (rowEnd) step.flags |= WalkStep::kRowEnd;
+      if (x >= first_ && x <= last_ && Gives(*current)) {
+        step.flags |= WalkStep::kGives;
+        step.record = block.Keep(*current);
+        copied += RecordSize(current->type);
+      }
+      block.steps.push_back(step);
+      block.end = x_;
+      // A block ends with a row (with "Only Events" rows are never written).
+      full = (static_cast<int32_t>(block.steps.size()) >= blockRecords_ || copied >= kBlockBytes) &&
+             (rowEnd || eventsOnly_);
+      return !full;
+    });
+    if (control_.stop) return false;
+    // A record the container could not give (none at all: it has fewer now).
+    if (missing_ || visited == 0) {
       missing_ = true;
       return false;
     }
-    if (skipWaveforms_ && current->type == code::Waveform) continue;
-    WalkStep step;
-    step.timeStamp = current->timeStamp;
-    if (!IsEventCode(current->type) && !eventsOnly_) {
-      step.flags |= WalkStep::kTakesTime;
-      currentTime_ = current->timeStamp;
-      hasTime_ = true;
-    }
-    // The last record, and one whose next is gone, ends its row.
-    bool rowEnd = true;
-    const int32_t next = x + 1 - runStart;
-    if (x + 1 < count_ && next < runIndexed_) {
-      if (!IsEventCode(runInfo_[static_cast<size_t>(next)].typeCode) && !eventsOnly_)
-        nextTime_ = runTimes_[static_cast<size_t>(next)];
-      rowEnd = nextTime_ > currentTime_;
-    }
-    if (rowEnd) step.flags |= WalkStep::kRowEnd;
-    if (x >= first_ && x <= last_ && Gives(*current)) {
-      step.flags |= WalkStep::kGives;
-      step.record = block.Keep(*current);
-      copied += RecordSize(current->type);
-    }
-    block.steps.push_back(step);
-    block.end = x_;
-    // A block ends with a row (with "Only Events" rows are never written).
-    const bool full = static_cast<int32_t>(block.steps.size()) >= blockRecords_ || copied >= kBlockBytes;
-    if (full && (rowEnd || eventsOnly_)) return x_ < count_;
   }
-  return false;
+  return full && x_ < count_;
 }
 
 }  // namespace

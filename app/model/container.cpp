@@ -233,7 +233,10 @@ const Base* vector::ItemAt(int32_t position) const {
   const std::lock_guard<std::recursive_mutex> guard(lock_);
   if (position < 0 || position >= itemCount_) return nullptr;
   Settle();
-  const ItemInfo& info = itemIndex_[static_cast<size_t>(position)];
+  return RecordOf(itemIndex_[static_cast<size_t>(position)]);
+}
+
+const Base* vector::RecordOf(const ItemInfo& info) const {
   if (KeptByContainer(info.typeCode)) return OwnRecordAt(info);
   return static_cast<const Base*>(api_.GetItem(handle_, info.storePosition));
 }

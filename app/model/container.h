@@ -27,6 +27,7 @@
 // container keeps itself and returns like any other record.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -141,6 +142,24 @@ class vector {
   // on, in one call (a walk's run of items); returns how many it copied
   // (none for a position outside the container).
   int32_t CopyIndexRun(int32_t position, int32_t count, ItemInfo* infos, double* times) const;
+  // Calls visit(position, record) for up to count items from a position on,
+  // in order, under one taking of the lock, while it answers true; the
+  // record is what ItemAt gives (a null one the library could not give),
+  // good during its call only. Answers how many items it visited.
+  template <class Visit>
+  int32_t VisitItems(int32_t position, int32_t count, Visit&& visit) const {
+    const std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (position < 0 || position >= itemCount_ || count <= 0) return 0;
+    Settle();
+    const int32_t end = position + std::min(count, itemCount_ - position);
+    int32_t p = position;
+    while (p < end) {
+      const Base* record = RecordOf(itemIndex_[static_cast<size_t>(p)]);
+      ++p;
+      if (!visit(p - 1, record)) break;
+    }
+    return p - position;
+  }
   int32_t CountOfType(uint8_t typeCode) const { return countByType_[typeCode]; }
 
   // First position whose time stamp is at least time; 0 when none is (and on
@@ -181,6 +200,8 @@ class vector {
   void FreeOwned(const Owned& owned);
   int32_t StoreInLibrary(const Base& record);
   Base* OwnRecordAt(const ItemInfo& info) const;
+  // The record of an index entry, under the lock.
+  const Base* RecordOf(const ItemInfo& info) const;
   bool KeptByContainer(uint8_t typeCode) const;
   void ResetWhenEmpty();
 
