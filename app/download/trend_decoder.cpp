@@ -343,6 +343,9 @@ class SampleAppends {
       busy_ = true;
       lock.unlock();
       try {
+        // The container's lock held for the batch: each append then takes
+        // it again without an atomic operation of its own.
+        const auto held = target_.ReadLock();
         size_t begin = 0;
         for (size_t i = 0; i < b.ends.size(); ++i) {
           const bool rest = b.last && i + 1 == b.ends.size();

@@ -223,7 +223,7 @@ class vector {
   double latestTime_ = 0.0;
   // Records the container holds itself, by store slot; a dropped slot in the
   // middle stays empty.
-  std::vector<Owned> ownStore_;
+  FlatArray<Owned> ownStore_;
   // The room of the copies the container makes itself.
   RecordArena arena_;
   // Items the library holds for this instance (dropped items in the middle
