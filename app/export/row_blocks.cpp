@@ -20,7 +20,6 @@ void RowBlock::Clear() {
   text.clear();
   hasTime = false;
   startTime = 0.0;
-  end = 0;
   for (uint8_t code : usedCodes_) used_[code] = 0;
   usedCodes_.clear();
 }
@@ -45,7 +44,7 @@ BlockFormatter::BlockFormatter(const BlockFormat& format) : f_(format), row_(*fo
   row_.SetReferenceMask(ExportHeaderRef::Loss, format.lossMask);
 }
 
-void BlockFormatter::Format(RowBlock& block, bool fromBlockStart) {
+bool BlockFormatter::Format(RowBlock& block, bool fromBlockStart, const std::atomic<bool>& stop) {
   const ExportSnapshot& job = *f_.job;
   if (fromBlockStart) {
     timeText_.clear();
@@ -58,6 +57,7 @@ void BlockFormatter::Format(RowBlock& block, bool fromBlockStart) {
   std::string& text = block.text;
   text.clear();
   for (const WalkStep& step : block.steps) {
+    if (stop) return false;
     if (step.flags & WalkStep::kTakesTime) {
       // Records of one time stamp share the time text.
       if (timeText_.empty() || step.timeStamp != currentTime_) {
@@ -85,6 +85,7 @@ void BlockFormatter::Format(RowBlock& block, bool fromBlockStart) {
     }
     EncodeAppended(text, at);
   }
+  return true;
 }
 
 namespace {
@@ -97,7 +98,7 @@ BlocksEnd RunOnOneThread(const BlockFormat& format, const BlockSteps& steps, con
     const bool more = steps.read(block);
     if (stop) return BlocksEnd::Stopped;
     if (block.steps.empty() && !more) return BlocksEnd::Done;
-    formatter.Format(block, false);
+    if (!formatter.Format(block, false, stop)) return BlocksEnd::Stopped;
     if (!steps.write(block)) return BlocksEnd::WriteFailed;
     if (!more) return BlocksEnd::Done;
   }
@@ -244,7 +245,7 @@ BlocksEnd RunOnThreads(const BlockFormat& format, int workers, const BlockSteps&
       try {
         BlockFormatter formatter(format);
         while (RowBlock* block = ring.NextToFormat()) {
-          formatter.Format(*block, true);
+          if (!formatter.Format(*block, true, stop)) return;
           ring.Formatted(block);
         }
       } catch (...) {

@@ -53,8 +53,6 @@ class RowBlock {
   // this time stamp.
   bool hasTime = false;
   double startTime = 0.0;
-  // The container position after the block's last record (the progress).
-  int32_t end = 0;
   // The block's bytes, single-byte text, once formatted.
   std::string text;
 
@@ -82,8 +80,10 @@ class BlockFormatter {
   explicit BlockFormatter(const BlockFormat& format);
   // Formats a block into its text. fromBlockStart: the time text is the
   // block's own start (a block formatted apart from the one before it);
-  // otherwise it goes on from the block this formatter did last.
-  void Format(RowBlock& block, bool fromBlockStart);
+  // otherwise it goes on from the block this formatter did last. False when
+  // stop was asked for meanwhile (tested record by record: a slow cell
+  // writer does not hold up the stop).
+  bool Format(RowBlock& block, bool fromBlockStart, const std::atomic<bool>& stop);
 
  private:
   const BlockFormat& f_;

@@ -207,6 +207,7 @@ bool TableWalk::Read(RowBlock& block) {
     runIndexed_ = records_.CopyIndexRun(x_, kRun + 1, runInfo_.data(), runTimes_.data());
     const int32_t visited = records_.VisitItems(x_, std::max(runIndexed_ - 1, 1), [&](int32_t x, const Base* current) {
       if (control_.stop) return false;
+      control_.done = x;
       if (!current) {
         missing_ = true;
         return false;
@@ -235,7 +236,6 @@ bool TableWalk::Read(RowBlock& block) {
         copied += RecordSize(current->type);
       }
       block.steps.push_back(step);
-      block.end = x_;
       // A block ends with a row (with "Only Events" rows are never written).
       full = (static_cast<int32_t>(block.steps.size()) >= blockRecords_ || copied >= kBlockBytes) &&
              (rowEnd || eventsOnly_);
@@ -274,7 +274,6 @@ int32_t TextExportJob::WriteParameterTable(ExportOutput& out, JobControl& contro
   steps.read = [&](RowBlock& block) { return walk.Read(block); };
   steps.write = [&](const RowBlock& block) {
     out.WriteThrough(block.text);
-    control.done = block.end;
     return !out.Failed();
   };
   const BlocksEnd end = RunBlocks(format, formatThreads_, steps, control.stop);
