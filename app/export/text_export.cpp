@@ -207,7 +207,7 @@ bool TableWalk::Read(RowBlock& block) {
     runIndexed_ = records_.CopyIndexRun(x_, kRun + 1, runInfo_.data(), runTimes_.data());
     const int32_t visited = records_.VisitItems(x_, std::max(runIndexed_ - 1, 1), [&](int32_t x, const Base* current) {
       if (control_.stop) return false;
-      control_.done = x;
+      control_.done.store(x, std::memory_order_relaxed);  // progress only: no fence for it
       if (!current) {
         missing_ = true;
         return false;
