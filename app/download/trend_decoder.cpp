@@ -1,7 +1,13 @@
 #include "app/download/trend_decoder.h"
 
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <type_traits>
 
 #include "app/download/download_texts.h"
@@ -38,8 +44,16 @@ bool IsCounterId(int32_t id) {
   return id >= 0 && id < 256 && kCounters[static_cast<size_t>(id)];
 }
 
+// The set bits of every mask.
+constexpr std::array<uint8_t, 256> kBitCounts = [] {
+  std::array<uint8_t, 256> t{};
+  for (unsigned m = 0; m < 256; ++m)
+    for (unsigned b = 0; b < 8; ++b) t[m] = static_cast<uint8_t>(t[m] + ((m >> b) & 1u));
+  return t;
+}();
+
 // The packed slot of a set channel bit: the set bits up to it, minus one.
-int SlotOf(int bit, uint8_t mask) { return __builtin_popcount(static_cast<unsigned>(mask) & ((2u << bit) - 1u)) - 1; }
+int SlotOf(int bit, uint8_t mask) { return kBitCounts[mask & ((2u << bit) - 1u) & 0xFFu] - 1; }
 bool IsPerPhasePowerTopology(int32_t t) { return t == 1 || (t >= 4 && t <= 8); }
 
 template <typename Rec>
@@ -57,14 +71,19 @@ struct MakeArgs {
 
 // A new record of the class with the row's constructor. A spare record of
 // the class, when there is one, takes the new record's value instead of a
-// fresh allocation.
+// fresh allocation: the value of the prototype, a record made with the same
+// constructor and arguments before (the constructors depend on their
+// arguments alone), when there is one.
 template <typename Cls>
-OwnedRecord Build(TrendCtor ctor, const MakeArgs& a, std::vector<OwnedRecord>& spares) {
+OwnedRecord Build(TrendCtor ctor, const MakeArgs& a, std::vector<OwnedRecord>& spares, const Base* prototype) {
   auto emplace = [&](auto&&... args) -> OwnedRecord {
     if (!spares.empty()) {
       OwnedRecord spare = std::move(spares.back());
       spares.pop_back();
-      *static_cast<Cls*>(spare.get()) = Cls(args...);
+      if (prototype)
+        *static_cast<Cls*>(spare.get()) = *static_cast<const Cls*>(prototype);
+      else
+        *static_cast<Cls*>(spare.get()) = Cls(args...);
       return spare;
     }
     return OwnedRecord(new Cls(args...));
@@ -98,13 +117,14 @@ OwnedRecord Build(TrendCtor ctor, const MakeArgs& a, std::vector<OwnedRecord>& s
     return OwnedRecord();
 }
 
-OwnedRecord Construct(uint8_t typeCode, TrendCtor ctor, const MakeArgs& a, std::vector<OwnedRecord>& spares) {
+OwnedRecord Construct(uint8_t typeCode, TrendCtor ctor, const MakeArgs& a, std::vector<OwnedRecord>& spares,
+                      const Base* prototype = nullptr) {
   return VisitRecordClass(typeCode, [&](auto tag) -> OwnedRecord {
     using Cls = typename decltype(tag)::type;
     if constexpr (std::is_void_v<Cls>)
       return OwnedRecord();
     else
-      return Build<Cls>(ctor, a, spares);
+      return Build<Cls>(ctor, a, spares, prototype);
   });
 }
 
@@ -198,6 +218,184 @@ void FillFlicker(Pst& r, int channel, const ScalingPair& p, const Raw& raw) {
   r.statusFlags[static_cast<size_t>(channel)] = raw.status;
 }
 
+// ---- the appends ----------------------------------------------------------
+
+// Appends a sample's records to the container (the ten-second frequencies
+// first in the monitor mode, the others in list order), each after the
+// events not later than it, and with appendRest the remaining events at the
+// end. The container copies each record; the records go to spent, to serve
+// the next records of their class.
+void AppendSample(std::vector<OwnedRecord>& list, size_t begin, size_t end, std::vector<OwnedRecord>& events,
+                  uint32_t& cursor, bool appendRest, bool monitorMode, ks::vector& target,
+                  std::vector<OwnedRecord>& spent, uint64_t& appended) {
+  auto append = [&](OwnedRecord& r) {
+    target.AppendCopy(*r);
+    spent.push_back(std::move(r));
+    ++appended;
+  };
+  if (monitorMode) {
+    for (size_t i = begin; i < end; ++i)
+      if (list[i]->type == code::Frecuencia10s) append(list[i]);
+  }
+  for (size_t i = begin; i < end; ++i) {
+    OwnedRecord& r = list[i];
+    if (!r) continue;
+    while (cursor < events.size() && !(events[cursor]->timeStamp > r->timeStamp)) {
+      target.Append(std::move(events[cursor]));
+      ++cursor;
+    }
+    append(r);
+  }
+  if (appendRest) {
+    for (size_t i = cursor; i < events.size(); ++i) target.Append(std::move(events[i]));
+    cursor = static_cast<uint32_t>(events.size());
+  }
+  if (cursor > 0) {
+    events.erase(events.begin(), events.begin() + cursor);
+    cursor = 0;
+  }
+}
+
+// The walk's samples appended on a thread of their own while the walk reads
+// on: the walk hands over batches of whole samples, in order, and takes back
+// the records of earlier batches for its next records. The container and the
+// events belong to the appending thread until Finish (or the destructor) has
+// joined it; a failed append is thrown again to the walk.
+class SampleAppends {
+ public:
+  SampleAppends(ks::vector& target, std::vector<OwnedRecord>& events, bool monitorMode)
+      : target_(target), events_(events), monitor_(monitorMode), thread_([this] { Run(); }) {}
+  ~SampleAppends() { Stop(); }
+  SampleAppends(const SampleAppends&) = delete;
+  SampleAppends& operator=(const SampleAppends&) = delete;
+
+  // Takes over a sample's records (the list is left empty); spent records
+  // of earlier samples come back into spares.
+  void Add(std::vector<OwnedRecord>& sample, std::array<std::vector<OwnedRecord>, 256>& spares) {
+    if (sample.empty()) return;
+    for (OwnedRecord& r : sample) filling_.records.push_back(std::move(r));
+    sample.clear();
+    filling_.ends.push_back(static_cast<uint32_t>(filling_.records.size()));
+    if (filling_.records.size() >= kBatchRecords) Hand(false, spares);
+  }
+  // Hands over the rest (withEvents: and the remaining events), waits for
+  // every append and answers the records appended.
+  uint64_t Finish(bool withEvents, std::array<std::vector<OwnedRecord>, 256>& spares) {
+    if (stopped_) {
+      if (failure_) std::rethrow_exception(failure_);
+      return appended_;
+    }
+    Hand(withEvents, spares);
+    std::unique_lock<std::mutex> lock(m_);
+    cv_.wait(lock, [&] { return (queue_.empty() && !busy_) || failure_; });
+    lock.unlock();
+    Stop();
+    if (failure_) std::rethrow_exception(failure_);
+    return appended_;
+  }
+
+ private:
+  static constexpr size_t kBatchRecords = 4096;
+  static constexpr size_t kBatchesInFlight = 4;
+  struct Batch {
+    std::vector<OwnedRecord> records;
+    std::vector<uint32_t> ends;  // where each sample's records end
+    bool last = false;
+    std::vector<OwnedRecord> spent;
+  };
+
+  void Hand(bool last, std::array<std::vector<OwnedRecord>, 256>& spares) {
+    filling_.last = last;
+    std::unique_lock<std::mutex> lock(m_);
+    cv_.wait(lock, [&] { return queue_.size() < kBatchesInFlight || failure_; });
+    if (failure_) {
+      lock.unlock();
+      Stop();
+      std::rethrow_exception(failure_);
+    }
+    queue_.push_back(std::move(filling_));
+    filling_ = Batch();
+    std::vector<Batch> done = std::move(done_);
+    done_.clear();
+    cv_.notify_all();
+    lock.unlock();
+    for (Batch& b : done) {
+      for (OwnedRecord& r : b.spent) spares[r->type].push_back(std::move(r));
+      // Its room serves the next batch.
+      if (filling_.records.capacity() < b.records.capacity()) {
+        b.records.clear();
+        b.ends.clear();
+        b.spent.clear();
+        filling_.records.swap(b.records);
+        filling_.ends.swap(b.ends);
+      }
+    }
+  }
+
+  void Run() {
+    uint32_t cursor = 0;
+    for (;;) {
+      std::unique_lock<std::mutex> lock(m_);
+      cv_.wait(lock, [&] { return !queue_.empty() || stop_; });
+      if (queue_.empty()) return;
+      Batch b = std::move(queue_.front());
+      queue_.pop_front();
+      busy_ = true;
+      lock.unlock();
+      try {
+        // The container's lock held for the batch: each append then takes
+        // it again without an atomic operation of its own.
+        const auto held = target_.ReadLock();
+        size_t begin = 0;
+        for (size_t i = 0; i < b.ends.size(); ++i) {
+          const bool rest = b.last && i + 1 == b.ends.size();
+          AppendSample(b.records, begin, b.ends[i], events_, cursor, rest, monitor_, target_, b.spent, appended_);
+          begin = b.ends[i];
+        }
+        if (b.last && b.ends.empty()) {
+          AppendSample(b.records, 0, 0, events_, cursor, true, monitor_, target_, b.spent, appended_);
+        }
+        b.records.clear();
+      } catch (...) {
+        lock.lock();
+        failure_ = std::current_exception();
+        busy_ = false;
+        cv_.notify_all();
+        return;
+      }
+      lock.lock();
+      done_.push_back(std::move(b));
+      busy_ = false;
+      cv_.notify_all();
+    }
+  }
+
+  void Stop() {
+    stopped_ = true;
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      stop_ = true;
+      cv_.notify_all();
+    }
+    if (thread_.joinable()) thread_.join();
+  }
+
+  ks::vector& target_;
+  std::vector<OwnedRecord>& events_;
+  const bool monitor_;
+  Batch filling_;
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::deque<Batch> queue_;
+  std::vector<Batch> done_;
+  bool busy_ = false;
+  bool stop_ = false;
+  bool stopped_ = false;  // the walk's: the thread is asked to end
+  std::exception_ptr failure_;
+  uint64_t appended_ = 0;  // the appending thread's until it is joined
+  std::thread thread_;     // last: it starts when everything above is made
+};
+
 // ---- the walk -------------------------------------------------------------
 
 class TrendWalk {
@@ -208,8 +406,16 @@ class TrendWalk {
   // Everything up to and including the end step; throws what ReadFields throws.
   void Run(io::FileReader& f, TrendDecodeResult& result);
   void SetFirstSample(DateTime t) { firstSample_ = t; }
-  // Frees what the walk still holds (a failure path).
+  // After a failure: the samples read before it are appended, as they came
+  // (their events too, the rest of the events not); throws what an append
+  // of theirs threw.
+  void AppendWhatWasRead() {
+    if (appends_) appends_->Finish(false, s_.SpareRecords);
+  }
+  // Frees what the walk still holds (a failure path), once the appends have
+  // ended.
   void Abandon() {
+    appends_.reset();
     s_.TrendRecordList.clear();
     for (auto& l : s_.SpectrumRecordLists) l.clear();
     current_.fill(nullptr);
@@ -238,18 +444,35 @@ class TrendWalk {
   int32_t topology_ = 0, appMode_ = 0, firmware_ = 0;
   ChannelInfoByParameter channelInfo_;
   uint64_t appended_ = 0;
+  std::unique_ptr<SampleAppends> appends_;
   // The scaling of every id and channel, taken once: it does not change during the walk.
   std::vector<std::array<ScalingPair, 4>> scaling_;
+  struct Prototype {
+    const TrendDispatch* row = nullptr;
+    MakeArgs args{0};
+    OwnedRecord record;
+  };
+  std::array<Prototype, kTypeCodeCount> prototypes_;
 };
 
 Base* TrendWalk::Start(uint8_t typeCode, const TrendDispatch& row, size_t key) {
-  MakeArgs a{topology_, true, true, appMode_};
-  if (row.ctor == TrendCtor::DeviceTopologyParts) {
-    const ScalingPair absent{kScalingAbsentFactor, kScalingAbsentOffset};
-    a.hasV = !(s_.TrendScaling(row.voltageId, 0) == absent);
-    a.hasA = !(s_.TrendScaling(row.currentId, 0) == absent);
+  if (typeCode >= prototypes_.size()) return nullptr;
+  // The class's prototype for the row, made at the row's first record (the
+  // scaling the arguments come from does not change during the walk).
+  Prototype& proto = prototypes_[typeCode];
+  if (proto.row != &row) {
+    proto.args = MakeArgs{topology_, true, true, appMode_};
+    if (row.ctor == TrendCtor::DeviceTopologyParts) {
+      const ScalingPair absent{kScalingAbsentFactor, kScalingAbsentOffset};
+      proto.args.hasV = !(s_.TrendScaling(row.voltageId, 0) == absent);
+      proto.args.hasA = !(s_.TrendScaling(row.currentId, 0) == absent);
+    }
+    std::vector<OwnedRecord> none;
+    proto.record = Construct(typeCode, row.ctor, proto.args, none);
+    proto.row = &row;
   }
-  OwnedRecord r = Construct(typeCode, row.ctor, a, s_.SpareRecords[typeCode]);
+  if (!proto.record) return nullptr;
+  OwnedRecord r = Construct(typeCode, row.ctor, proto.args, s_.SpareRecords[typeCode], proto.record.get());
   if (!r) return nullptr;
   r->timeStamp = s_.TrendSampleTime;
   Base* p = r.get();
@@ -410,9 +633,10 @@ void TrendWalk::Complete(bool last) {
   MergeHarmonicAngles(code::AHarm, s_.SpectrumRecordLists[1], s_);
   MergeHarmonicAngles(code::WHarm, s_.SpectrumRecordLists[2], s_);
   if (blocksRead_ != 1) TddStep();
-  FlushTrendRecords(events_, last, monitor_, records_, s_, &appended_);
-  // The records are the container's now: no block writes into them again.
+  // The records are the appends' now: no block writes into them again.
+  appends_->Add(s_.TrendRecordList, s_.SpareRecords);
   current_.fill(nullptr);
+  if (last) appended_ = appends_->Finish(true, s_.SpareRecords);
 }
 
 void TrendWalk::Run(io::FileReader& f, TrendDecodeResult& result) {
@@ -431,6 +655,7 @@ void TrendWalk::Run(io::FileReader& f, TrendDecodeResult& result) {
   k_ = monitor_ ? 1 : 0;
   tenSeconds_ = 0;
   s_.EventCursor = 0;
+  appends_ = std::make_unique<SampleAppends>(records_, events_, monitor_);
   uint16_t word = ReadField<uint16_t>(f);
 
   s_.DecoderConfiguration = config_;
@@ -549,39 +774,13 @@ void SynthesizeTdd(int32_t harmonicsSetting, const Base& distortion, const Base*
 
 void FlushTrendRecords(std::vector<OwnedRecord>& events, bool appendRest, bool monitorMode, ks::vector& target,
                        DecoderState& state, uint64_t* appended) {
-  const bool copies = target.IsDatabaseMode();
-  auto append = [&](OwnedRecord& r) {
-    if (copies) {
-      // The library copies the bytes; the record serves the next of its class.
-      target.AppendCopy(*r);
-      state.SpareRecords[r->type].push_back(std::move(r));
-    } else {
-      target.Append(std::move(r));
-    }
-    if (appended) ++*appended;
-  };
-  if (monitorMode) {
-    // The ten-second frequencies first; whatever lay between them follows in list order.
-    for (OwnedRecord& r : state.TrendRecordList)
-      if (r->type == code::Frecuencia10s) append(r);
-  }
-  for (OwnedRecord& r : state.TrendRecordList) {
-    if (!r) continue;
-    while (state.EventCursor < events.size() && !(events[state.EventCursor]->timeStamp > r->timeStamp)) {
-      target.Append(std::move(events[state.EventCursor]));
-      ++state.EventCursor;
-    }
-    append(r);
-  }
-  state.TrendRecordList.clear();
-  if (appendRest) {
-    for (size_t i = state.EventCursor; i < events.size(); ++i) target.Append(std::move(events[i]));
-    state.EventCursor = static_cast<uint32_t>(events.size());
-  }
-  if (state.EventCursor > 0) {
-    events.erase(events.begin(), events.begin() + state.EventCursor);
-    state.EventCursor = 0;
-  }
+  std::vector<OwnedRecord> spent;
+  uint64_t count = 0;
+  std::vector<OwnedRecord>& list = state.TrendRecordList;
+  AppendSample(list, 0, list.size(), events, state.EventCursor, appendRest, monitorMode, target, spent, count);
+  list.clear();
+  for (OwnedRecord& r : spent) state.SpareRecords[r->type].push_back(std::move(r));
+  if (appended) *appended += count;
 }
 
 TrendDecodeResult QueryMeasurementTrend(ks::vector& records, Configuration& config, std::vector<OwnedRecord>& events,
@@ -634,9 +833,17 @@ TrendDecodeResult QueryMeasurementTrend(ks::vector& records, Configuration& conf
     walk.SetFirstSample(first);
     walk.Run(f, result);
   } catch (...) {
+    // An append that failed before the failure met by the walk is the one to
+    // report: it came first in the file.
+    std::exception_ptr failure = std::current_exception();
+    try {
+      walk.AppendWhatWasRead();
+    } catch (...) {
+      failure = std::current_exception();
+    }
     walk.Abandon();
     abandon();
-    throw;
+    std::rethrow_exception(failure);
   }
   f.close();
   records.Flush();

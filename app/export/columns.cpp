@@ -144,6 +144,12 @@ uint8_t HeaderReferenceMask(const ks::vector& records, ExportHeaderRef set) {
   const auto lock = records.ReadLock();
   const int32_t count = records.ItemCount();
   if (count == 0) return 0;
+  // Without a record of the set the search would end at the last item: the
+  // counts tell it without walking the index.
+  bool held = false;
+  for (int c = 0; c < kTypeCodeCount && !held; ++c)
+    held = KindOf(c).exportHeaderRef == set && records.CountOfType(static_cast<uint8_t>(c)) > 0;
+  if (!held) return records.InfoAt(count - 1).channelMask;
   for (int32_t i = 0; i + 1 < count; ++i) {
     const ItemInfo& info = records.InfoAt(i);
     if (KindOf(info.typeCode).exportHeaderRef == set) return info.channelMask;

@@ -28,6 +28,15 @@ class TemporaryFileSink : public ExportSink {
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return false;
       bytes.remove_prefix(static_cast<size_t>(n));
+      written_ += static_cast<uint64_t>(n);
+    }
+    // The disk writes start as the bytes come, so the sync of the commit
+    // finds little left to do (the start is only asked for: a failure
+    // shows at the sync).
+    if (written_ - started_ >= kStartEvery) {
+      ::sync_file_range(fd_, static_cast<off_t>(started_), static_cast<off_t>(written_ - started_),
+                        SYNC_FILE_RANGE_WRITE);
+      started_ = written_;
     }
     return true;
   }
@@ -47,10 +56,13 @@ class TemporaryFileSink : public ExportSink {
   }
 
  private:
+  static constexpr uint64_t kStartEvery = 8u << 20;
   std::string target_;
   std::string temp_;
   int fd_;
   bool committed_ = false;
+  uint64_t written_ = 0;  // bytes written
+  uint64_t started_ = 0;  // bytes whose disk write was started
 };
 
 ObrixJobFactory& ObrixFactoryRef() {
@@ -121,17 +133,26 @@ void ExportOutput::WriteBytes(std::string_view bytes) {
   if (!callerDrains_ && buffer_.size() >= kBlock) Drain();
 }
 
+void EncodeAppended(std::string& bytes, size_t from) {
+  const std::string_view added(bytes.data() + from, bytes.size() - from);
+  if (IsAscii(added)) return;
+  const std::string encoded = text::Utf8ToCp1252(added, '?');
+  bytes.resize(from);
+  bytes += encoded;
+}
+
+void ExportOutput::WriteThrough(std::string_view bytes) {
+  if (failed_) return;
+  Drain();
+  if (!failed_ && !bytes.empty() && !sink_.Write(bytes)) failed_ = true;
+}
+
 void ExportOutput::Appended(size_t at) {
   if (failed_) {
     buffer_.resize(at);
     return;
   }
-  const std::string_view added(buffer_.data() + at, buffer_.size() - at);
-  if (!IsAscii(added)) {
-    const std::string bytes = text::Utf8ToCp1252(added, '?');
-    buffer_.resize(at);
-    buffer_ += bytes;
-  }
+  EncodeAppended(buffer_, at);
   if (!callerDrains_ && buffer_.size() >= kBlock) Drain();
 }
 

@@ -53,6 +53,9 @@ class ExportOutput {
   void Write(std::string_view utf8);
   // Writes bytes as they stand (already single-byte).
   void WriteBytes(std::string_view bytes);
+  // The same, handed to the sink at once after what is gathered (a block
+  // that is large already).
+  void WriteThrough(std::string_view bytes);
   // Writes the UTF-8 text that fill(text) appends to the gathered bytes, as
   // Write would, without a text of its own in between.
   template <class Fill>
@@ -81,6 +84,10 @@ class ExportOutput {
   bool failed_ = false;
   bool callerDrains_ = false;
 };
+
+// Encodes the UTF-8 text that stands from `from` to the end of bytes as
+// Windows-1252, as ExportOutput::Write would.
+void EncodeAppended(std::string& bytes, size_t from);
 
 // A job: it runs once on a worker thread, reads only its snapshot, tests
 // control.stop often, and leaves its message for the GUI thread.

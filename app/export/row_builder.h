@@ -46,6 +46,12 @@ class RowBuilder {
   // The channel mask of the header's reference record of a set (the cos-phi
   // and loss groups), looked up once per job.
   uint8_t ReferenceMask(ExportHeaderRef set);
+  // Gives the mask of a set beforehand (a builder that must not call the
+  // container).
+  void SetReferenceMask(ExportHeaderRef set, uint8_t mask) {
+    const auto i = static_cast<size_t>(set);
+    if (i < referenceMask_.size()) referenceMask_[i] = mask;
+  }
 
   bool HarmonicsTaken(HarmonicsKind k) const { return taken_[static_cast<size_t>(k)]; }
   void SetHarmonicsTaken(HarmonicsKind k) { taken_[static_cast<size_t>(k)] = true; }

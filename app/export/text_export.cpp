@@ -1,5 +1,7 @@
 #include "app/export/text_export.h"
 
+#include <algorithm>
+
 #include "app/export/cell_format.h"
 #include "app/export/record_cells.h"
 #include "app/model/configuration.h"
@@ -116,94 +118,167 @@ int32_t TextExportJob::Run(JobControl& control) {
   return kJobWritten;
 }
 
-int32_t TextExportJob::WriteParameterTable(ExportOutput& out, JobControl& control) {
-  const HeaderLine header = BuildHeaderLine(job_);
-  out.Write(header.text);
-  if (!job_.records) return kJobWritten;
-  const ks::vector& records = *job_.records;
-  const bool eventsOnly = job_.options.eventsOnly;
-  const bool skipWaveforms = records.CountOfType(code::Waveform) > 0 && job_.appMode == ks::kAppPowerWave;
-  const int32_t first = records.FirstIndexFrom(records.FirstTime());
-  const int32_t last = records.LastIndexUntil(records.LatestTime());
-  const int32_t count = records.ItemCount();
-  control.total = count;
+namespace {
 
-  // The row write rule: only flicker boxes ticked (and no other parameter or
-  // flag) writes the rows that hold flicker cells.
-  bool flickerOnly = job_.selection.Any();
+// The row write rule: only flicker boxes ticked (and no other parameter or
+// flag) writes the rows that hold flicker cells.
+bool FlickerOnly(const ExportSnapshot& job) {
+  bool flickerOnly = job.selection.Any();
   bool anyFlicker = false;
   for (int i = 0; i < kParamCount; ++i) {
     const auto p = static_cast<Param>(i);
     const bool flicker =
         p == Param::Pst || p == Param::Plt || p == Param::Pst1min || p == Param::PInst || p == Param::DVV;
-    if (!job_.selection.Has(p)) continue;
+    if (!job.selection.Has(p)) continue;
     if (flicker) {
       anyFlicker = true;
     } else {
       flickerOnly = false;
     }
   }
-  flickerOnly = flickerOnly && anyFlicker && !eventsOnly;
+  return flickerOnly && anyFlicker && !job.options.eventsOnly;
+}
 
-  RowBuilder row(job_);
-  std::string timeText;
-  double currentTime = 0.0;
-  double nextTime = 0.0;
-  // Records are read where the container keeps them, without a copy, under
-  // its lock; the lock is taken for a run of records at a time, so a reader
-  // on the GUI thread waits one run at most, and the bytes go to the file
-  // between runs, never under the lock. The record after the current one is
-  // looked at through the index alone (its type code and time stamp), which
-  // leaves the current record's pointer valid, and so do the cell writers'
-  // reads of the index.
-  constexpr int32_t kRun = 1024;
-  std::unique_lock<std::recursive_mutex> lock;
-  int32_t inRun = 0;
-  out.LetCallerDrain();
-  for (int32_t x = 0; x < count; ++x) {
-    if (!lock.owns_lock() || ++inRun == kRun || out.Full()) {
-      if (lock.owns_lock()) lock.unlock();
-      out.DrainWhenFull();
-      lock = records.ReadLock();
-      inRun = 0;
-    }
-    if (control.stop) return kJobFailed;
-    control.done = x;
-    const Base* current = records.ItemAt(x);
-    if (!current) return kJobFailed;
-    if (out.Failed()) return kJobFailed;
-    if (skipWaveforms && current->type == code::Waveform) continue;
-    if (!IsEventCode(current->type) && !eventsOnly) {
-      // Records of one time stamp share the time text.
-      if (timeText.empty() || current->timeStamp != currentTime) {
-        timeText.assign("\r\n");
-        AppendTimeText(timeText, current->timeStamp, job_.locale);
+// The reader of the parameter table's walk: record by record in container
+// order, each record's part in its row, and a copy of the records that give
+// cells, a block of whole rows at a time.
+class TableWalk {
+ public:
+  TableWalk(const ExportSnapshot& job, const ExportWriters& writers, JobControl& control, int32_t blockRecords)
+      : job_(job),
+        writers_(writers),
+        control_(control),
+        records_(*job.records),
+        eventsOnly_(job.options.eventsOnly),
+        skipWaveforms_(records_.CountOfType(code::Waveform) > 0 && job.appMode == ks::kAppPowerWave),
+        first_(records_.FirstIndexFrom(records_.FirstTime())),
+        last_(records_.LastIndexUntil(records_.LatestTime())),
+        count_(records_.ItemCount()),
+        blockRecords_(std::max<int32_t>(blockRecords, 1)) {}
+
+  int32_t count() const { return count_; }
+  // A record the container could not give: the job fails.
+  bool missing() const { return missing_; }
+
+  // Fills a block; false when the walk is over (or stopped, or a record is
+  // missing).
+  bool Read(RowBlock& block);
+
+ private:
+  bool Gives(const Base& record) const {
+    if (eventsOnly_) return KindOf(record.type).exportEventLine != ExportEventLine::None;
+    return record.type < kTypeCodeCount && writers_.cells[record.type];
+  }
+
+  const ExportSnapshot& job_;
+  const ExportWriters& writers_;
+  JobControl& control_;
+  const ks::vector& records_;
+  const bool eventsOnly_;
+  const bool skipWaveforms_;
+  const int32_t first_, last_, count_;
+  const int32_t blockRecords_;
+  static constexpr int32_t kRun = 1024;
+  std::array<ItemInfo, kRun + 1> runInfo_{};
+  std::array<double, kRun + 1> runTimes_{};
+  int32_t runIndexed_ = 0;
+  int32_t x_ = 0;
+  double currentTime_ = 0.0;
+  double nextTime_ = 0.0;
+  bool hasTime_ = false;
+  bool missing_ = false;
+};
+
+bool TableWalk::Read(RowBlock& block) {
+  block.hasTime = hasTime_;
+  block.startTime = currentTime_;
+  // Records are read under the container's lock, taken for a run of records
+  // at a time (a reader on the GUI thread waits one run at most) and never
+  // held between blocks. The record after the current one is looked at
+  // through the run's copy of the index (its type code and time stamp).
+  constexpr size_t kBlockBytes = 1 << 20;  // of record copies at most, rows allowing
+  size_t copied = 0;
+  bool full = false;
+  while (x_ < count_ && !full) {
+    if (control_.stop) return false;
+    const auto lock = records_.ReadLock();
+    // The index of the run's records and of the one after them.
+    const int32_t runStart = x_;
+    runIndexed_ = records_.CopyIndexRun(x_, kRun + 1, runInfo_.data(), runTimes_.data());
+    const int32_t visited = records_.VisitItems(x_, std::max(runIndexed_ - 1, 1), [&](int32_t x, const Base* current) {
+      if (control_.stop) return false;
+      control_.done.store(x, std::memory_order_relaxed);  // progress only: no fence for it
+      if (!current) {
+        missing_ = true;
+        return false;
       }
-      currentTime = current->timeStamp;
-    }
-    // The last record, and one whose next is gone, ends its row.
-    bool rowEnd = true;
-    if (x + 1 < count && x + 1 < records.ItemCount()) {
-      if (!IsEventCode(records.InfoAt(x + 1).typeCode) && !eventsOnly) nextTime = records.TimeAt(x + 1);
-      rowEnd = nextTime > currentTime;
-    }
-    if (x >= first && x <= last) {
-      if (eventsOnly && KindOf(current->type).exportEventLine != ExportEventLine::None) {
-        out.Write(EventLine(*current, job_));
-      } else if (current->type < kTypeCodeCount && writers_.cells[current->type]) {
-        writers_.cells[current->type](*current, row);
+      x_ = x + 1;
+      if (skipWaveforms_ && current->type == code::Waveform) return true;
+      WalkStep step;
+      step.timeStamp = current->timeStamp;
+      if (!IsEventCode(current->type) && !eventsOnly_) {
+        step.flags |= WalkStep::kTakesTime;
+        currentTime_ = current->timeStamp;
+        hasTime_ = true;
       }
-    }
-    if (!rowEnd) continue;
-    // With "Only Events" the list of parameters is off: no row of cells.
-    if (eventsOnly) continue;
-    if (flickerOnly) {
-      out.Write(row.FlushFlicker(timeText, header.plan));
-    } else {
-      out.WriteIn([&](std::string& bytes) { row.FlushAppending(bytes, timeText, header.plan); });
+      // The last record, and one whose next is gone, ends its row.
+      bool rowEnd = true;
+      const int32_t next = x + 1 - runStart;
+      if (x + 1 < count_ && next < runIndexed_) {
+        if (!IsEventCode(runInfo_[static_cast<size_t>(next)].typeCode) && !eventsOnly_)
+          nextTime_ = runTimes_[static_cast<size_t>(next)];
+        rowEnd = nextTime_ > currentTime_;
+      }
+      if (rowEnd) step.flags |= WalkStep::kRowEnd;
+      if (x >= first_ && x <= last_ && Gives(*current)) {
+        step.flags |= WalkStep::kGives;
+        step.record = block.Keep(*current);
+        copied += RecordSize(current->type);
+      }
+      block.steps.push_back(step);
+      // A block ends with a row (with "Only Events" rows are never written).
+      full = (static_cast<int32_t>(block.steps.size()) >= blockRecords_ || copied >= kBlockBytes) &&
+             (rowEnd || eventsOnly_);
+      return !full;
+    });
+    if (control_.stop) return false;
+    // A record the container could not give (none at all: it has fewer now).
+    if (missing_ || visited == 0) {
+      missing_ = true;
+      return false;
     }
   }
-  control.done = count;
+  return full && x_ < count_;
+}
+
+}  // namespace
+
+int32_t TextExportJob::WriteParameterTable(ExportOutput& out, JobControl& control) {
+  const HeaderLine header = BuildHeaderLine(job_);
+  out.Write(header.text);
+  if (!job_.records) return kJobWritten;
+  TableWalk walk(job_, writers_, control, blockRecords_);
+  control.total = walk.count();
+
+  BlockFormat format;
+  format.job = &job_;
+  format.cells = &writers_.cells;
+  format.plan = &header.plan;
+  format.eventsOnly = job_.options.eventsOnly;
+  format.flickerOnly = FlickerOnly(job_);
+  // Found here: the formatters never call the container.
+  format.cosPhiMask = HeaderReferenceMask(*job_.records, ExportHeaderRef::CosPhi);
+  format.lossMask = HeaderReferenceMask(*job_.records, ExportHeaderRef::Loss);
+
+  BlockSteps steps;
+  steps.read = [&](RowBlock& block) { return walk.Read(block); };
+  steps.write = [&](const RowBlock& block) {
+    out.WriteThrough(block.text);
+    return !out.Failed();
+  };
+  const BlocksEnd end = RunBlocks(format, formatThreads_, steps, control.stop);
+  if (end != BlocksEnd::Done || walk.missing()) return kJobFailed;
+  control.done = walk.count();
   return out.Failed() ? kJobFailed : kJobWritten;
 }
 

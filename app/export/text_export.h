@@ -11,6 +11,7 @@
 
 #include "app/export/columns.h"
 #include "app/export/export_job.h"
+#include "app/export/row_blocks.h"
 #include "app/export/row_builder.h"
 #include "app/export/snapshot.h"
 #include "app/model/base.h"
@@ -18,10 +19,9 @@
 
 namespace ks::exporting {
 
-// The cells one record gives to the row (writers of the record kinds fill
-// the table; a kind without a writer gives no cells, yet takes part in the
-// grouping).
-using CellWriter = void (*)(const Base& record, RowBuilder& row);
+// The cells one record gives to the row (`CellWriter`, row_blocks.h): the
+// writers of the record kinds fill the table; a kind without a writer gives
+// no cells, yet takes part in the grouping.
 
 // The waveform and event tables, written instead of the parameter table when
 // the choice of output asks for them; returns a job result code.
@@ -53,6 +53,12 @@ class TextExportJob : public ExportJob {
   int32_t Run(JobControl& control) override;
   const std::string& Message() const override { return message_; }
   const ExportSnapshot& snapshot() const { return job_; }
+  // The parameter table's formatting threads (1: all on the job's thread)
+  // and the records of a block, rows allowing; the text is the same for any.
+  void SetFormatting(int threads, int32_t blockRecords) {
+    formatThreads_ = threads;
+    blockRecords_ = blockRecords;
+  }
 
  private:
   int32_t WriteParameterTable(ExportOutput& out, JobControl& control);
@@ -61,6 +67,8 @@ class TextExportJob : public ExportJob {
   const ExportWriters& writers_;
   SinkFactory sinks_;
   std::string message_;
+  int formatThreads_ = DefaultFormatThreads();
+  int32_t blockRecords_ = 4096;
 };
 
 }  // namespace ks::exporting

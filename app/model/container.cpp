@@ -48,8 +48,17 @@ vector::vector(const KestrumDbApi& api) : api_(api) {
 }
 
 vector::~vector() {
-  for (Base* r : ownStore_) RecordDeleter()(r);
+  for (const Owned& o : ownStore_) FreeOwned(o);
   api_.Clear(handle_);
+}
+
+void vector::FreeOwned(const Owned& owned) {
+  if (!owned.record) return;
+  if (owned.inArena) {
+    DestroyRecordInPlace(owned.record);
+  } else {
+    RecordDeleter()(owned.record);
+  }
 }
 
 bool vector::IsEventType(uint8_t typeCode) { return IsEventRecordType(typeCode); }
@@ -60,12 +69,35 @@ inline bool vector::KeptByContainer(uint8_t typeCode) const {
 }
 
 inline Base* vector::OwnRecordAt(const ItemInfo& info) const {
-  return ownStore_[static_cast<size_t>(info.storePosition)];
+  return ownStore_[static_cast<size_t>(info.storePosition)].record;
 }
 
-inline int32_t vector::StoreOwn(Base* record) {
-  ownStore_.push_back(record);
+inline int32_t vector::StoreOwn(Base* record, bool inArena) {
+  ownStore_.push_back(Owned{record, inArena});
   return static_cast<int32_t>(ownStore_.size() - 1);
+}
+
+// A copy in the arena (a record too large for it gets an allocation of its
+// own); -1 for a code without a class.
+int32_t vector::StoreOwnCopy(const Base& record) {
+  const size_t bytes = RecordClassBytes(record.type);
+  if (bytes == 0) return -1;
+  void* place = arena_.Allocate(bytes);
+  if (!place) {
+    OwnedRecord copy = CloneRecord(record);
+    const int32_t slot = StoreOwn(copy.get());
+    copy.release();
+    return slot;
+  }
+  Base* copy = nullptr;
+  try {
+    copy = CloneRecordAt(place, record);
+    return StoreOwn(copy, true);
+  } catch (...) {
+    if (copy) DestroyRecordInPlace(copy);
+    arena_.Release(place, bytes);
+    throw;
+  }
 }
 
 inline int32_t vector::StoreInLibrary(const Base& record) {
@@ -119,12 +151,13 @@ void vector::Append(OwnedRecord record) {
 void vector::AppendCopy(const Base& record) {
   const std::lock_guard<std::recursive_mutex> guard(lock_);
   StartWhenEmpty(record);
-  if (KeptByContainer(record.type)) {
-    Append(CloneRecord(record));
-    return;
-  }
   ItemInfo info = NewInfo(record);
-  info.storePosition = StoreInLibrary(record);
+  if (KeptByContainer(record.type)) {
+    info.storePosition = StoreOwnCopy(record);
+    if (info.storePosition < 0) return;
+  } else {
+    info.storePosition = StoreInLibrary(record);
+  }
   AddToIndex(info, record.timeStamp);
 }
 
@@ -200,7 +233,10 @@ const Base* vector::ItemAt(int32_t position) const {
   const std::lock_guard<std::recursive_mutex> guard(lock_);
   if (position < 0 || position >= itemCount_) return nullptr;
   Settle();
-  const ItemInfo& info = itemIndex_[static_cast<size_t>(position)];
+  return RecordOf(itemIndex_[static_cast<size_t>(position)]);
+}
+
+const Base* vector::RecordOf(const ItemInfo& info) const {
   if (KeptByContainer(info.typeCode)) return OwnRecordAt(info);
   return static_cast<const Base*>(api_.GetItem(handle_, info.storePosition));
 }
@@ -217,6 +253,16 @@ double vector::TimeAt(int32_t position) const {
   return times_.at(static_cast<size_t>(position));
 }
 
+int32_t vector::CopyIndexRun(int32_t position, int32_t count, ItemInfo* infos, double* times) const {
+  const std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (position < 0 || position >= itemCount_ || count <= 0) return 0;
+  Settle();
+  const int32_t n = std::min(count, itemCount_ - position);
+  std::memcpy(infos, itemIndex_.begin() + position, static_cast<size_t>(n) * sizeof(ItemInfo));
+  std::memcpy(times, times_.begin() + position, static_cast<size_t>(n) * sizeof(double));
+  return n;
+}
+
 double vector::FirstTime() const {
   const std::lock_guard<std::recursive_mutex> guard(lock_);
   if (itemCount_ == 0) return 0.0;
@@ -226,7 +272,9 @@ double vector::FirstTime() const {
 
 void vector::ResetWhenEmpty() {
   if (itemCount_ != 0) return;
+  for (const Owned& o : ownStore_) FreeOwned(o);
   ownStore_.clear();
+  arena_.Reset();
   inTimeOrder_ = true;
 }
 
@@ -238,9 +286,18 @@ OwnedRecord vector::DropLast() {
   OwnedRecord dropped;
   if (KeptByContainer(info.typeCode)) {
     const size_t slot = static_cast<size_t>(info.storePosition);
-    dropped.reset(ownStore_[slot]);
-    ownStore_[slot] = nullptr;
-    while (!ownStore_.empty() && ownStore_.back() == nullptr) ownStore_.pop_back();
+    const Owned owned = ownStore_[slot];
+    if (owned.inArena) {
+      // The caller gets a record of its own; the arena takes its room back.
+      if (!databaseMode_) dropped = CloneRecord(*owned.record);
+      const size_t bytes = RecordClassBytes(owned.record->type);
+      DestroyRecordInPlace(owned.record);
+      arena_.Release(owned.record, bytes);
+    } else {
+      dropped.reset(owned.record);
+    }
+    ownStore_[slot] = Owned{nullptr, false};
+    while (!ownStore_.empty() && ownStore_.back().record == nullptr) ownStore_.pop_back();
     // Database mode gives nothing back, also for the records kept here.
     if (databaseMode_) dropped.reset();
   } else if (info.storePosition == libraryCount_ - 1) {

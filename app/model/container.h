@@ -17,8 +17,8 @@
 // the GUI thread paints. A record pointer is still only good until the next
 // call from any thread: a worker copies records (CopyItemAt), and a reader
 // that holds a pointer across calls of others holds ReadLock() meanwhile.
-// Reads of the index alone (ItemCount, CountOfType, InfoAt, TimeAt) leave a
-// record pointer valid.
+// Reads of the index alone (ItemCount, CountOfType, InfoAt, TimeAt,
+// CopyIndexRun) leave a record pointer valid.
 //
 // Ownership: Append takes the record in both modes. In memory mode the
 // container keeps it; in database mode the library copies its bytes and the
@@ -27,6 +27,7 @@
 // container keeps itself and returns like any other record.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -40,6 +41,7 @@
 #include "app/model/bounded_array.h"
 #include "app/model/flat_array.h"
 #include "app/model/kestrum_db_binding.h"
+#include "app/model/record_arena.h"
 #include "app/model/record_owner.h"
 
 namespace ks {
@@ -92,7 +94,7 @@ class vector {
   void Append(OwnedRecord record);
   // The same with a copy of a record the caller keeps: in database mode the
   // library copies its bytes and no record object is made; otherwise the
-  // container keeps a new copy.
+  // container keeps a new copy (in memory of its own, taken in large chunks).
   void AppendCopy(const Base& record);
   // Makes room in the index for this many items in all (a hint: more can
   // still be appended).
@@ -136,6 +138,28 @@ class vector {
   // The time stamp of the item at a position, from the index (std::out_of_range
   // outside the container).
   double TimeAt(int32_t position) const;
+  // The index entries and time stamps of up to count items from a position
+  // on, in one call (a walk's run of items); returns how many it copied
+  // (none for a position outside the container).
+  int32_t CopyIndexRun(int32_t position, int32_t count, ItemInfo* infos, double* times) const;
+  // Calls visit(position, record) for up to count items from a position on,
+  // in order, under one taking of the lock, while it answers true; the
+  // record is what ItemAt gives (a null one the library could not give),
+  // good during its call only. Answers how many items it visited.
+  template <class Visit>
+  int32_t VisitItems(int32_t position, int32_t count, Visit&& visit) const {
+    const std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (position < 0 || position >= itemCount_ || count <= 0) return 0;
+    Settle();
+    const int32_t end = position + std::min(count, itemCount_ - position);
+    int32_t p = position;
+    while (p < end) {
+      const Base* record = RecordOf(itemIndex_[static_cast<size_t>(p)]);
+      ++p;
+      if (!visit(p - 1, record)) break;
+    }
+    return p - position;
+  }
   int32_t CountOfType(uint8_t typeCode) const { return countByType_[typeCode]; }
 
   // First position whose time stamp is at least time; 0 when none is (and on
@@ -167,9 +191,17 @@ class vector {
   void AddToIndex(const ItemInfo& info, double time);
   void Settle() const;
   void PlaceLate(double time, const ItemInfo& info);
-  int32_t StoreOwn(Base* record);
+  struct Owned {
+    Base* record;
+    bool inArena;  // built in arena_ (else a record of its own allocation)
+  };
+  int32_t StoreOwn(Base* record, bool inArena = false);
+  int32_t StoreOwnCopy(const Base& record);
+  void FreeOwned(const Owned& owned);
   int32_t StoreInLibrary(const Base& record);
   Base* OwnRecordAt(const ItemInfo& info) const;
+  // The record of an index entry, under the lock.
+  const Base* RecordOf(const ItemInfo& info) const;
   bool KeptByContainer(uint8_t typeCode) const;
   void ResetWhenEmpty();
 
@@ -191,7 +223,9 @@ class vector {
   double latestTime_ = 0.0;
   // Records the container holds itself, by store slot; a dropped slot in the
   // middle stays empty.
-  std::vector<Base*> ownStore_;
+  FlatArray<Owned> ownStore_;
+  // The room of the copies the container makes itself.
+  RecordArena arena_;
   // Items the library holds for this instance (dropped items in the middle
   // stay in the library, unreferenced).
   int32_t libraryCount_ = 0;

@@ -52,6 +52,7 @@ class FlatArray {
     data_[size_++] = copy;
   }
   void pop_back() { --size_; }
+  void clear() { size_ = 0; }
   // New elements are value-initialised.
   void resize(size_t n) {
     if (n > capacity_) Grow(n);

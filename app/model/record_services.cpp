@@ -1,5 +1,6 @@
 #include "app/model/record_services.h"
 
+#include <new>
 #include <type_traits>
 
 #include "app/model/records.h"
@@ -33,6 +34,38 @@ OwnedRecord CloneRecord(const Base& record) {
       CopyRecordContent(*copy, record);
       return copy;
     }
+  });
+}
+
+size_t RecordClassBytes(uint8_t typeCode) {
+  return VisitRecordClass(typeCode, [](auto id) -> size_t {
+    using C = typename decltype(id)::type;
+    if constexpr (std::is_void_v<C>)
+      return 0;
+    else
+      return sizeof(C);
+  });
+}
+
+Base* CloneRecordAt(void* place, const Base& record) {
+  return VisitRecordClass(record.type, [&](auto id) -> Base* {
+    using C = typename decltype(id)::type;
+    if constexpr (std::is_void_v<C>) {
+      return nullptr;
+    } else {
+      // As CloneRecord: the copy constructor, then every field.
+      C* copy = new (place) C(static_cast<const C&>(record));
+      CopyRecordContent(*copy, record);
+      return copy;
+    }
+  });
+}
+
+void DestroyRecordInPlace(Base* record) {
+  if (!record) return;
+  VisitRecordClass(record->type, [record](auto id) {
+    using C = typename decltype(id)::type;
+    if constexpr (!std::is_void_v<C>) static_cast<C*>(record)->~C();
   });
 }
 

@@ -1,6 +1,9 @@
 // Services on records whose class is known only from their type code.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "app/model/base.h"
 #include "app/model/record_owner.h"
 
@@ -16,6 +19,15 @@ bool DeleteRecordByType(Base* record);
 // field of record (the same image, unlike the class's copy constructor);
 // empty for a code outside 0..184.
 OwnedRecord CloneRecord(const Base& record);
+
+// The bytes an object of the class of a type code takes (0 outside 0..184).
+size_t RecordClassBytes(uint8_t typeCode);
+// The copy CloneRecord makes, built in place (room of RecordClassBytes bytes
+// at least, aligned for any record); nullptr for a code outside 0..184.
+Base* CloneRecordAt(void* place, const Base& record);
+// Destroys a record built in place as the class its type code names,
+// leaving its room to its owner.
+void DestroyRecordInPlace(Base* record);
 
 // Copies every field of src into dst, both of the same type code, through the
 // root class of their family (the classes of a family share its layout).

@@ -275,6 +275,32 @@ TEST_P(ContainerModes, AppendCopyKeepsEachCopyAndLeavesTheCallersRecord) {
   EXPECT_EQ(c.CountOfType(PerfilRMS::kTypeCode), 1);
 }
 
+// The copies the container keeps itself fill chunk after chunk of its own
+// memory: every copy stays whole (its heap parts too), the dropped ones go
+// back to the caller whole in memory mode, and an emptied container takes
+// copies again.
+TEST_P(ContainerModes, OwnCopiesAcrossManyChunksStayWholeAndComeBackWhole) {
+  constexpr int kCount = 40000;  // some megabytes of profiles: several chunks
+  vector c;
+  c.SetOwnerDeviceType(Owner());
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < kCount; ++i) c.AppendCopy(*ProfileAt(1.0 + i, static_cast<float>(i)));
+    ASSERT_EQ(c.ItemCount(), kCount);
+    for (int i = 0; i < kCount; i += 997) ASSERT_EQ(IdOf(c.ItemAt(i)), static_cast<float>(i)) << i;
+    for (int i = kCount - 1; i >= kCount / 2; --i) {
+      OwnedRecord back = c.DropLast();
+      if (Database()) continue;
+      ASSERT_EQ(IdOf(back.get()), static_cast<float>(i)) << i;
+      EXPECT_EQ(static_cast<const PerfilRMS&>(*back).avgProfile[0].size(), 3u);
+    }
+    // Copies after the drops take the room the dropped ones left.
+    c.AppendCopy(*ProfileAt(1.0 + kCount, -5.0f));
+    EXPECT_EQ(IdOf(c.LastItem()), -5.0f);
+    EXPECT_EQ(IdOf(c.ItemAt(kCount / 2 - 1)), static_cast<float>(kCount / 2 - 1));
+    while (!c.IsEmpty()) c.DropLast();
+  }
+}
+
 TEST_P(ContainerModes, UpdateItemPersists) {
   vector c;
   c.SetOwnerDeviceType(Owner());

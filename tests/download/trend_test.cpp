@@ -348,6 +348,36 @@ void CountingFlush(int32_t handle) {
   gRealFlush(handle);
 }
 
+// A file that ends short gives the container the samples read whole before
+// its end, each with the events not later than its records; the one it cut
+// off gives nothing.
+TEST_F(Trend, ShortFileKeepsTheSamplesReadWholeBeforeItsEnd) {
+  Scale(1, {0});
+  Scale(305, {0});
+  TrendFile whole;
+  for (int k = 0; k < 3; ++k) whole.Block(1, 0, 1, 1, 1).Block(305, 0, 2, 2, 2);
+  whole.End();
+  dl::TrendDecodeResult full = Decode(whole);
+  ASSERT_EQ(full.records % 3, 0u);
+  const uint64_t perSample = full.records / 3;
+  ASSERT_GT(perSample, 0u);
+  for (const bool database : {false, true}) {
+    ks::vector records;
+    if (database) records.SetOwnerDeviceType('5');
+    events.clear();
+    auto d = std::make_unique<ks::Dip>();
+    d->timeStamp = 0.0;  // before every sample: it goes first
+    events.push_back(ks::OwnedRecord(d.release()));
+    fake::ResultFile f;
+    // Cut inside the third sample's last block.
+    f.bytes.assign(whole.f.bytes.begin(), whole.f.bytes.end() - 8);
+    f.Write(ks::WorkFolder() + rig.session.TrendFile);
+    EXPECT_THROW(dl::QueryMeasurementTrend(records, view->config, events, rig.context), ks::DataReadError);
+    EXPECT_EQ(records.ItemCount(), static_cast<int32_t>(2 * perSample + 1)) << database;
+    EXPECT_EQ(records.CountOfType(ks::Dip::kTypeCode), 1) << database;
+  }
+}
+
 TEST_F(Trend, FailurePathsFreeAndFlush) {
   const ks::KestrumDbApi* real = ks::KestrumDb();
   ASSERT_NE(real, nullptr);

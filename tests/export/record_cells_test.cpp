@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 #include <thread>
 
@@ -505,6 +506,45 @@ TEST_P(DenseMeasurement, RecordsReadInPlaceFromTheDatabaseGiveTheMemoryModeText)
   over = true;
   reader.join();
   EXPECT_EQ(differing, 0) << "database-mode exports that differ from the memory-mode one";
+}
+
+// The rows formatted in blocks on several threads, each block apart, give
+// the text of one thread that goes through them in order. Blocks of one
+// record end at every row, so the run is parted as often as it can be.
+TEST_P(DenseMeasurement, RowsFormattedOnSeveralThreadsGiveTheOneThreadText) {
+  const auto [topol, appMode] = GetParam();
+  auto items = test::MemoryContainer();
+  FillDense(*items, topol, appMode);
+  struct Case {
+    const char* name;
+    ExportOptions options;
+    bool flickerOnly;
+  };
+  const Case cases[] = {
+      {"every box", kAll, false},
+      {"only events", {true, true, true, true, true}, false},
+      {"only flicker boxes", kAll, true},
+  };
+  for (const Case& c : cases) {
+    ExportSnapshot s = DenseJob(items.get(), topol, appMode);
+    s.options = c.options;
+    if (c.flickerOnly) {
+      s.selection.Clear();
+      s.selection.Set(P::Pst);
+      s.selection.Set(P::Plt);
+    }
+    auto exported = [&](int threads, int32_t blockRecords, const char* folder) {
+      s.path = test::TempFolder(folder) + "/out.txt";
+      TextExportJob job(s, ProgramWriters());
+      job.SetFormatting(threads, blockRecords);
+      JobControl control;
+      EXPECT_EQ(job.Run(control), kJobWritten) << c.name;
+      return test::ReadFile(s.path);
+    };
+    const std::string oneThread = exported(1, std::numeric_limits<int32_t>::max(), "one_thread");
+    EXPECT_NE(oneThread.find("\r\n"), std::string::npos) << c.name;
+    EXPECT_EQ(exported(3, 1, "three_threads"), oneThread) << c.name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(WiringsAndModes, DenseMeasurement,

@@ -12,6 +12,7 @@
 
 #include "app/export/cell_format.h"
 #include "app/export/columns.h"
+#include "app/model/configuration.h"
 #include "tests/export/export_fixture.h"
 
 namespace ks::exporting {
@@ -30,12 +31,16 @@ class TextExport : public ::testing::Test {
   }
   std::string Header(const ExportSnapshot& s) { return BuildHeaderLine(s).text; }
   // Runs a job into a fresh file and returns the result and the bytes.
-  int32_t Run(const ExportSnapshot& s, const ExportWriters& writers, std::string& bytes) {
+  // With threads given, the rows are formatted on that many threads in
+  // blocks of that many records, rows allowing.
+  int32_t Run(const ExportSnapshot& s, const ExportWriters& writers, std::string& bytes, int threads = 0,
+              int32_t blockRecords = 0) {
     const std::string path = test::TempFolder("run") + "/out.txt";
     std::filesystem::remove(path);
     ExportSnapshot job = s;
     job.path = path;
     TextExportJob run(job, writers);
+    if (threads > 0) run.SetFormatting(threads, blockRecords);
     JobControl control;
     const int32_t r = run.Run(control);
     bytes = test::ReadFile(path);
@@ -253,6 +258,33 @@ TEST_F(TextExport, RowsGroupRecordsOfOneTime) {
             "Date\tTime\tVoltage L1N Avg\tVoltage L1N Status\t"
             "\r\n02/01/2024\t10:00:00.000\t1.000\t(U)\t2.000\t(U)\t"
             "\r\n02/01/2024\t11:00:00.000\t3.000\t(U)\t");
+}
+
+// A waveform passed over in the power-wave mode parts a row from the record
+// that gave it its time: the row ends in the next block, which, formatted
+// apart from the one before, takes the time text in force at its start.
+TEST_F(TextExport, BlockAfterASkippedWaveformKeepsTheTimeOfItsRow) {
+  AddMedida(*records, code::Medida, At(10), 0x01, {1});
+  AddMedida(*records, code::Waveform, At(10, 30), 0x01, {9});
+  Add<Dip>(*records, At(10, 30));  // no cells; its row is the time of 10:00 alone
+  AddMedida(*records, code::Medida, At(11), 0x01, {3});
+  ExportSnapshot s = Snapshot(records.get());
+  s.appMode = ks::kAppPowerWave;
+  s.options = {false, true, false, true, false};
+  s.selection.Set(Param::Voltage);
+  s.panels[static_cast<size_t>(Panel::VoltsAmps)] = {true, false, false, false};
+  ExportWriters w;
+  w.Register(code::Medida, Standard);
+  const std::string expected =
+      "Date\tTime\tVoltage L1N Avg\tVoltage L1N Status\t"
+      "\r\n02/01/2024\t10:00:00.000\t1.000\t(U)\t"
+      "\r\n02/01/2024\t10:00:00.000\t\t\t"
+      "\r\n02/01/2024\t11:00:00.000\t3.000\t(U)\t";
+  for (const auto& [threads, blockRecords] : {std::pair{1, 1}, std::pair{3, 1}, std::pair{2, 1000}}) {
+    std::string bytes;
+    ASSERT_EQ(Run(s, w, bytes, threads, blockRecords), kJobWritten);
+    EXPECT_EQ(bytes, expected) << threads << " threads, blocks of " << blockRecords;
+  }
 }
 
 TEST_F(TextExport, OnlyFlickerTickedWritesOnlyRowsWithFlickerCells) {
