@@ -102,6 +102,10 @@ class CacheManager {
   // Blocks holding the copies of the code (for tests of the storage).
   size_t BlocksOf(uint8_t code) const;
 
+  // Expires when the cache goes: a reader that outlives a call (a thinned
+  // series reading its values back) checks it before each use.
+  std::weak_ptr<const bool> Lifetime() const { return alive_; }
+
   // Set by the destructor once every copy is freed.
   bool Destroyed = false;
 
@@ -140,6 +144,7 @@ class CacheManager {
   std::map<uint8_t, CopyBlocks> blocks_;
   std::map<uint8_t, MedidaHeads> medidaHeads_;
   int64_t walked_ = 0;
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 }  // namespace ks::charts

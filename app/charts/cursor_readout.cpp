@@ -436,7 +436,17 @@ double ReadSeriesValue(const TChart* chart, int series, int point) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   if (!chart || series < 0 || series >= chart->SeriesCount()) return kNaN;
   const ChartSeries* s = chart->Series(series);
-  if (!s || point < 0 || point >= s->Count()) return kNaN;
+  if (!s || point < 0) return kNaN;
+  if (s->Thinned() && s->ValueAtX) {
+    // Its points are not those of the reference: the value at the
+    // reference point's X comes from where the series was filled from.
+    const PanelUnitState& st = PanelState();
+    const TChart* ref = st.CurrentChart.get();
+    const int r = st.ReferenceSeriesIndex;
+    if (!ref || r < 0 || r >= ref->SeriesCount() || point >= ref->Series(r)->Count()) return kNaN;
+    return s->ValueAtX(ref->Series(r)->XValue(point));
+  }
+  if (point >= s->Count()) return kNaN;
   return s->YValue(point);
 }
 

@@ -1,8 +1,12 @@
 #include "app/charts/volts_amps_page.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <initializer_list>
 #include <iterator>
+#include <limits>
+#include <memory>
 #include <vector>
 
 #include "app/charts/auto_scale.h"
@@ -10,6 +14,7 @@
 #include "app/charts/volts_amps_rows.h"
 #include "app/charts/window_copies.h"
 #include "app/model/qorv_auxiliares.h"
+#include "app/model/record_bits.h"
 #include "app/model/record_kinds.h"
 #include "app/model/texts/translated_text_table.h"
 
@@ -252,6 +257,70 @@ void DrawRow(Series series, const SeriesEnv& env, TChart& chart, const TColor* c
   }
 }
 
+// The value at X of a series of a row thinned as it was filled: the value
+// the row's copy of the cache's record of the window and channel stamped X
+// holds (a NaN is a gap point, read as 0, in the series that turn NaNs into
+// gaps); NaN when no such record is cached. The cache's records are read at
+// each call, and nothing once the cache is gone.
+class ThinnedRowValues {
+ public:
+  ThinnedRowValues(CacheManager& cache, uint8_t code, int channel, const int (&exponents)[8], double start,
+                   double end, bool nanGaps)
+      : cache_(&cache), alive_(cache.Lifetime()), code_(code), channel_(channel), start_(start), end_(end),
+        nanGaps_(nanGaps) {
+    for (int i = 0; i < 8; ++i) exponents_[i] = exponents[i];
+  }
+  double operator()(double x, CopyValue which) const {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    if (alive_.expired()) return kNaN;
+    const std::vector<Medida*>& records = cache_->MedidaOf(code_);
+    const MedidaHeads& heads = cache_->MedidaHeadsOf(code_);
+    const Medida* found = nullptr;
+    auto holds = [&](size_t i) {
+      const Medida* r = records[i];
+      return r->timeStamp == x && start_ <= x && x <= end_ && MaskBit(channel_, r->mask);
+    };
+    if (heads.times.size() != records.size()) {
+      sorted_ = false;
+    } else if (checked_ != records.size()) {
+      sorted_ = std::is_sorted(heads.times.begin(), heads.times.end());
+      checked_ = records.size();
+    }
+    size_t i = 0;
+    if (sorted_)
+      i = static_cast<size_t>(std::lower_bound(heads.times.begin(), heads.times.end(), x) - heads.times.begin());
+    for (; i < records.size() && !found; ++i)
+      if (holds(i)) found = records[i];
+    if (!found) return kNaN;
+    const float v = WindowCopyValue(*found, code_, channel_, exponents_, which);
+    return nanGaps_ && std::isnan(v) ? 0.0 : static_cast<double>(v);
+  }
+
+ private:
+  CacheManager* cache_;
+  std::weak_ptr<const bool> alive_;
+  uint8_t code_;
+  int channel_;
+  int exponents_[8];
+  double start_, end_;
+  bool nanGaps_;
+  // Whether the time stamps of the records, so many of them, are in order.
+  mutable size_t checked_ = ~size_t{0};
+  mutable bool sorted_ = false;
+};
+
+// The row's three series (minimum, maximum, average, added in that order
+// from `first` on) that were thinned read their values back from the cache.
+void ReadThinnedRowFromCache(TChart& chart, int first, const ThinnedRowValues& values) {
+  constexpr CopyValue kOrder[3] = {CopyValue::Min, CopyValue::Max, CopyValue::Avg};
+  for (int k = 0; k < 3 && first + k < chart.SeriesCount(); ++k) {
+    ChartSeries* s = chart.Series(first + k);
+    if (!s->Thinned()) continue;
+    const CopyValue which = kOrder[k];
+    s->ValueAtX = [values, which](double x) { return values(x, which); };
+  }
+}
+
 std::string SeriesName(const VoltsAmpsHost& host, const Quantity& q, int channel) {
   switch (q.name) {
     case Name::Text: return texts::Tx(q.text);
@@ -402,6 +471,9 @@ void FillVoltsAmpsCharts(FillerView& view, const VoltsAmpsHost& host, TChart* ch
     if (draws[i]) codes.push_back(q.code);
   }
   if (cache) cache->LoadTypes(codes);
+  // Series of more points than a page can show are thinned as they are filled.
+  SeriesEnv env = host.series;
+  env.thinTrends = true;
   for (size_t i = 0; i < kRows; ++i) {
     const Quantity& q = kQuantities[i];
     if (!view.PageBoxChecked(q.control)) continue;
@@ -410,9 +482,14 @@ void FillVoltsAmpsCharts(FillerView& view, const VoltsAmpsHost& host, TChart* ch
       const std::vector<Medida*>& source = cache->MedidaOf(q.code);
       WindowCopies copies = CopyRow(q.copy, source, cache->MedidaHeadsOf(q.code), q.code, copyChannel, exponents,
                                     config.Topol, config.Tipo, start, end);
-      if (!copies.empty() && panel)
-        DrawRow(q.series, host.series, *chart, &panel->colours[q.colours], copies.records, copyChannel, q.axis,
+      if (!copies.empty() && panel) {
+        const int first = chart->SeriesCount();
+        DrawRow(q.series, env, *chart, &panel->colours[q.colours], copies.records, copyChannel, q.axis,
                 SeriesName(host, q, channel));
+        ReadThinnedRowFromCache(*chart, first,
+                                ThinnedRowValues(*cache, q.code, copyChannel, exponents, start, end,
+                                                 q.series == Series::Medida));
+      }
     }
     switch (q.right) {
       case RightTitle::None: continue;

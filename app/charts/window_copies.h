@@ -58,6 +58,12 @@ WindowCopies CopyVoltTolInWindow(const std::vector<Medida*>& source, uint8_t cod
                                  const int (&exponents)[8], int32_t topology, char deviceType, double start,
                                  double end);
 
+// The minimum, maximum or average value of the channel a copy of the record
+// would hold (the record's own when no copy is made), as the functions above
+// make it for the code and exponents.
+enum class CopyValue : uint8_t { Min, Max, Avg };
+float WindowCopyValue(const Medida& source, uint8_t code, int channel, const int (&exponents)[8], CopyValue which);
+
 // The same over the cache's copies of a code with their heads
 // (CacheManager::MedidaOf and MedidaHeadsOf of one code): the records of the
 // window and channel are picked from the heads.
