@@ -50,13 +50,12 @@ TripleStairs NewTripleStairs(TChart& chart, VerticalAxisChoice axis, const std::
 // maximum and average of one record, and whether a NaN becomes a gap.
 template <typename R, typename Min, typename Max, typename Avg>
 void AddTriple(TChart& chart, const TColor* colours, const std::vector<R*>& records, VerticalAxisChoice axis,
-               const std::string& name, const SeriesSwitches& sw, bool nanGaps, bool ignoreName, bool thin,
-               Min readMin, Max readMax, Avg readAvg) {
+               const std::string& name, const SeriesSwitches& sw, bool nanGaps, bool ignoreName, bool thin, Min readMin,
+               Max readMax, Avg readAvg) {
   const TripleStairs stairs = NewTripleStairs(chart, axis, name, colours, sw);
   TFastLineSeries *mn = stairs.min, *mx = stairs.max, *av = stairs.avg;
   if (thin && !records.empty())
-    for (TFastLineSeries* s : {mn, mx, av})
-      s->SetThinningGrid(records.front()->timeStamp, records.back()->timeStamp);
+    for (TFastLineSeries* s : {mn, mx, av}) s->SetThinningGrid(records.front()->timeStamp, records.back()->timeStamp);
   auto add = [nanGaps](TFastLineSeries* s, double x, float v) {
     if (nanGaps && std::isnan(v))
       s->AddNullXY(x, 0.0);
@@ -90,8 +89,8 @@ void AddMedidaTriple(TChart& chart, const TColor* colours, const std::vector<Med
   auto slot = [channel](const Medida& r) { return static_cast<size_t>(MaskBitSlot(channel, r.mask)); };
   AddTriple(
       chart, colours, records, axis, name, sw, nanGaps, true, thin,
-      [&](const Medida& r) { return r.minValues[slot(r)]; },
-      [&](const Medida& r) { return r.maxValues[slot(r)]; }, [&](const Medida& r) { return r.avgValues[slot(r)]; });
+      [&](const Medida& r) { return r.minValues[slot(r)]; }, [&](const Medida& r) { return r.maxValues[slot(r)]; },
+      [&](const Medida& r) { return r.avgValues[slot(r)]; });
 }
 
 TPointSeries* NewMarkSeries(TChart& chart, const char* title, bool active, TColor colour, bool marksVisible,
@@ -285,8 +284,8 @@ void AddUnbalanceVnSeries(const SeriesEnv& env, TChart& chart, const TColor* col
   }
   AddTriple(
       chart, colours, records, axis, name, *sw, false, false, env.thinTrends,
-      [](const UnbalanceVn& r) { return r.minValue; },
-      [](const UnbalanceVn& r) { return r.maxValue; }, [](const UnbalanceVn& r) { return r.avgValue; });
+      [](const UnbalanceVn& r) { return r.minValue; }, [](const UnbalanceVn& r) { return r.maxValue; },
+      [](const UnbalanceVn& r) { return r.avgValue; });
 }
 
 void AddUnbalanceVnMinLine(const SeriesEnv&, TChart& chart, const TColor* colours,

@@ -264,9 +264,14 @@ void DrawRow(Series series, const SeriesEnv& env, TChart& chart, const TColor* c
 // each call, and nothing once the cache is gone.
 class ThinnedRowValues {
  public:
-  ThinnedRowValues(CacheManager& cache, uint8_t code, int channel, const int (&exponents)[8], double start,
-                   double end, bool nanGaps)
-      : cache_(&cache), alive_(cache.Lifetime()), code_(code), channel_(channel), start_(start), end_(end),
+  ThinnedRowValues(CacheManager& cache, uint8_t code, int channel, const int (&exponents)[8], double start, double end,
+                   bool nanGaps)
+      : cache_(&cache),
+        alive_(cache.Lifetime()),
+        code_(code),
+        channel_(channel),
+        start_(start),
+        end_(end),
         nanGaps_(nanGaps) {
     for (int i = 0; i < 8; ++i) exponents_[i] = exponents[i];
   }
@@ -486,9 +491,9 @@ void FillVoltsAmpsCharts(FillerView& view, const VoltsAmpsHost& host, TChart* ch
         const int first = chart->SeriesCount();
         DrawRow(q.series, env, *chart, &panel->colours[q.colours], copies.records, copyChannel, q.axis,
                 SeriesName(host, q, channel));
-        ReadThinnedRowFromCache(*chart, first,
-                                ThinnedRowValues(*cache, q.code, copyChannel, exponents, start, end,
-                                                 q.series == Series::Medida));
+        ReadThinnedRowFromCache(
+            *chart, first,
+            ThinnedRowValues(*cache, q.code, copyChannel, exponents, start, end, q.series == Series::Medida));
       }
     }
     switch (q.right) {

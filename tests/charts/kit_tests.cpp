@@ -704,7 +704,8 @@ std::vector<std::pair<double, double>> ThinnedTheLongWay(const std::vector<doubl
   auto column = [&](double x) {
     const double c = (x - lo) * (ChartSeries::kThinColumns / (hi - lo));
     if (c < 0) return -1L;
-    if (c >= ChartSeries::kThinColumns) return c > ChartSeries::kThinColumns ? long{ChartSeries::kThinColumns} : long{ChartSeries::kThinColumns - 1};
+    if (c >= ChartSeries::kThinColumns)
+      return c > ChartSeries::kThinColumns ? long{ChartSeries::kThinColumns} : long{ChartSeries::kThinColumns - 1};
     return static_cast<long>(c);
   };
   size_t i = 0;
@@ -738,14 +739,14 @@ TEST(ChartSeries, ThinnedSeriesKeepsEachColumnsFirstExtremesAndLast) {
   struct Case {
     const char* name;
     int points;
-    int perColumn;   // about so many points share a column
-    int nullEvery;   // 0: none
-    int nanEvery;    // 0: none
-    int levels;      // values drawn from so many levels (ties when few)
+    int perColumn;  // about so many points share a column
+    int nullEvery;  // 0: none
+    int nanEvery;   // 0: none
+    int levels;     // values drawn from so many levels (ties when few)
   };
   const Case cases[] = {
-      {"noise", 200000, 20, 0, 0, 100000}, {"gaps", 200000, 20, 997, 0, 100000},
-      {"NaNs", 200000, 20, 0, 13, 100000}, {"ties", 200000, 40, 0, 0, 3},
+      {"noise", 200000, 20, 0, 0, 100000},           {"gaps", 200000, 20, 997, 0, 100000},
+      {"NaNs", 200000, 20, 0, 13, 100000},           {"ties", 200000, 40, 0, 0, 3},
       {"gaps, NaNs and ties", 120000, 9, 301, 7, 4}, {"one point a column", 40000, 1, 0, 0, 100000},
   };
   for (const Case& c : cases) {

@@ -478,9 +478,9 @@ void ChartSeries::ThinJoin(double x, double y, long column) {
     y_[t.base + i] = kept[i].y;
   }
   const uint64_t lastOrder = t.last.order;
-  t.lastKeptAlone = lastOrder != t.first.order &&
-                    !(t.anyValid && (lastOrder == t.firstValid.order || lastOrder == t.min.order ||
-                                     lastOrder == t.max.order));
+  t.lastKeptAlone =
+      lastOrder != t.first.order &&
+      !(t.anyValid && (lastOrder == t.firstValid.order || lastOrder == t.min.order || lastOrder == t.max.order));
 }
 
 // Thins the points held so far, then streams the coming ones.
