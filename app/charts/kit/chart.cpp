@@ -391,6 +391,7 @@ int ChartSeries::AddNullXY(double x, double y, const std::string& label) {
     // A null point is always kept and closes the open run.
     if (!label.empty() || x_.empty() || !(x >= x_.back())) EndThinning();
     thin_.open = false;
+    thin_.validLastAtBack = false;
   }
   if (!label.empty()) EndThinning();
   Added(x, y);
@@ -414,18 +415,12 @@ void ChartSeries::SetThinningGrid(double lo, double hi) {
   if (x_.size() > kThinAbove) StartThinning();
 }
 
-long ChartSeries::ThinColumn(double x) const {
-  const double c = (x - thin_.lo) * thin_.scale;
-  if (c < 0) return -1;  // the points before the grid share one column
-  if (c >= kThinColumns) return c > kThinColumns ? kThinColumns : kThinColumns - 1;  // the end is in the last
-  return static_cast<long>(c);
-}
-
 // The general step of a streaming series: the point opens a run or changes
 // its first, last or extreme points; the run's kept points are written anew.
 void ChartSeries::ThinJoin(double x, double y, long column) {
   Thinning& t = thin_;
   const bool valid = !std::isnan(y);
+  if (t.validLastAtBack) t.last = t.lastValid = ThinPoint{t.given, x_.back(), y_.back()};
   if (!t.open || column != t.column) {
     t.open = true;
     t.column = column;
@@ -481,6 +476,7 @@ void ChartSeries::ThinJoin(double x, double y, long column) {
   t.lastKeptAlone =
       lastOrder != t.first.order &&
       !(t.anyValid && (lastOrder == t.firstValid.order || lastOrder == t.min.order || lastOrder == t.max.order));
+  t.validLastAtBack = valid;
 }
 
 // Thins the points held so far, then streams the coming ones.
@@ -494,11 +490,13 @@ void ChartSeries::StartThinning() {
   y_.reserve(std::min(ys.capacity(), kThinAbove + 1));
   thin_.state = ThinState::Streaming;
   thin_.open = false;
+  thin_.validLastAtBack = false;
   size_t nextNull = 0;
   for (size_t i = 0; i < xs.size(); ++i) {
     if (nextNull < nulls.size() && static_cast<size_t>(nulls[nextNull]) == i) {
       ++nextNull;
       thin_.open = false;
+      thin_.validLastAtBack = false;
       x_.push_back(xs[i]);
       y_.push_back(ys[i]);
       nulls_.push_back(static_cast<int32_t>(x_.size() - 1));
@@ -523,6 +521,7 @@ void ChartSeries::Clear() {
   extremesValid_ = false;
   if (thin_.state == ThinState::Streaming) thin_.state = ThinState::Armed;
   thin_.open = false;
+  thin_.validLastAtBack = false;
   thinned_ = false;
 }
 

@@ -340,6 +340,9 @@ class ChartSeries : public Tracked {
     uint64_t given = 0;
     bool anyValid = false;
     bool lastKeptAlone = false;  // the last kept point is only the last one
+    // The run is open and its last point, not NaN, is the last of x_, y_,
+    // its place `given`: `last` and `lastValid` are not written then.
+    bool validLastAtBack = false;
     ThinPoint first{}, last{}, firstValid{}, lastValid{}, min{}, max{};
   };
   Thinning thin_;
@@ -360,11 +363,10 @@ class ChartSeries : public Tracked {
       return;
     }
     const long column = ThinColumn(x);
-    if (thin_.open && column == thin_.column && !std::isnan(y) && thin_.last.order == thin_.lastValid.order &&
-        !(y < thin_.min.y) && !(y > thin_.max.y)) {
+    if (thin_.validLastAtBack && column == thin_.column && !std::isnan(y) && !(y < thin_.min.y) && !(y > thin_.max.y)) {
       // Neither a new extreme nor after a NaN: the new point replaces the
       // last one unless that is kept for another reason.
-      const ThinPoint p{++thin_.given, x, y};
+      ++thin_.given;
       if (thin_.lastKeptAlone) {
         x_.back() = x;
         y_.back() = y;
@@ -372,14 +374,18 @@ class ChartSeries : public Tracked {
       } else {
         x_.push_back(x);
         y_.push_back(y);
+        thin_.lastKeptAlone = true;
       }
-      thin_.last = thin_.lastValid = p;
-      thin_.lastKeptAlone = true;
       return;
     }
     ThinJoin(x, y, column);
   }
-  long ThinColumn(double x) const;
+  long ThinColumn(double x) const {
+    const double c = (x - thin_.lo) * thin_.scale;
+    if (c < 0) return -1;  // the points before the grid share one column
+    if (c >= kThinColumns) return c > kThinColumns ? kThinColumns : kThinColumns - 1;  // the end is in the last
+    return static_cast<long>(c);
+  }
   void ThinJoin(double x, double y, long column);
   void StartThinning();
   void StartThinningWhenDue();
