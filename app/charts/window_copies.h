@@ -15,7 +15,8 @@ namespace ks::charts {
 // The window copies of one call: the records, built by the constructor of the
 // function's class into one block (every class of the family has the Medida
 // layout), and their pointers. Moving keeps the pointers valid. The block of
-// the last copies freed on a thread is kept for the next call there.
+// the last copies freed on a thread, and their pointer vector, are kept for
+// the next call there.
 // A copy that would read exactly as its source (a kind not scaled, or scaled
 // by 10^0, read from its own slot) is not made: records then points at the
 // source record, which the caller keeps alive and leaves unchanged.
