@@ -366,6 +366,29 @@ void RetireControlsWithoutRecords(FillerView& view, const VoltsAmpsHost& host) {
   }
 }
 
+constexpr size_t kRows = std::size(kQuantities);
+
+// The rows that draw on the chart of the channel with the page's boxes as
+// they are; the codes they draw are added to codes.
+std::array<bool, kRows> RowsDrawn(FillerView& view, const VoltsAmpsHost& host, int channel,
+                                  std::vector<uint8_t>& codes) {
+  std::array<bool, kRows> draws{};
+  bool groupDone[3] = {false, false, false};
+  for (size_t i = 0; i < kRows; ++i) {
+    const Quantity& q = kQuantities[i];
+    if (!view.PageBoxChecked(q.control) || (q.group != 0 && groupDone[q.group])) continue;
+    draws[i] = RowHolds(view, host, q, channel);
+    if (q.group != 0 && draws[i]) groupDone[q.group] = true;
+    if (draws[i]) codes.push_back(q.code);
+  }
+  return draws;
+}
+
+// The neutral has no deviation: its chart keeps what it has.
+bool NeutralUnderDeviation(FillerView& view, int channel) {
+  return channel == 3 && (view.PageBoxChecked("RBOverdeviation") || view.PageBoxChecked("RBUnderdeviation"));
+}
+
 void EventMarks(FillerView& view, const VoltsAmpsHost& host, TChart& chart, int channel, const ExponentRow& exps) {
   CacheManager* cache = view.CurrentCache();
   if (!cache) return;
@@ -419,7 +442,7 @@ void FillVoltsAmpsCharts(FillerView& view, const VoltsAmpsHost& host, TChart* ch
   const Configuration& config = view.MeasurementConfig();
   // 1. Guards: the neutral has no deviation; in the inverter mode a hidden
   // chart keeps what it has.
-  if (channel == 3 && (view.PageBoxChecked("RBOverdeviation") || view.PageBoxChecked("RBUnderdeviation"))) return;
+  if (NeutralUnderDeviation(view, channel)) return;
   if (config.appMode == kAppPowerInverterEfficiency && panel && !panel->shown[channel]) return;
 
   // 2. Default selection.
@@ -464,17 +487,8 @@ void FillVoltsAmpsCharts(FillerView& view, const VoltsAmpsHost& host, TChart* ch
   CacheManager* cache = view.CurrentCache();
   // The rows that draw on this chart; the cache takes all their codes in one
   // walk of the store.
-  constexpr size_t kRows = std::size(kQuantities);
-  std::array<bool, kRows> draws{};
   std::vector<uint8_t> codes;
-  bool groupDone[3] = {false, false, false};
-  for (size_t i = 0; i < kRows; ++i) {
-    const Quantity& q = kQuantities[i];
-    if (!view.PageBoxChecked(q.control) || (q.group != 0 && groupDone[q.group])) continue;
-    draws[i] = RowHolds(view, host, q, channel);
-    if (q.group != 0 && draws[i]) groupDone[q.group] = true;
-    if (draws[i]) codes.push_back(q.code);
-  }
+  const std::array<bool, kRows> draws = RowsDrawn(view, host, channel, codes);
   if (cache) cache->LoadTypes(codes);
   // Series of more points than a page can show are thinned as they are filled.
   SeriesEnv env = host.series;
@@ -530,6 +544,18 @@ void RedrawVoltsAmpsPage(FillerView& view, const VoltsAmpsHost& host) {
   const bool data = AnyPresent(counts, kVoltageData) || AnyPresent(counts, kCurrentData);
   // Each chart's new series take the memory of the series it drops.
   const PointStorageReuse reuse;
+  // The codes of every chart to fill in one walk of the store: the records of
+  // the codes lie side by side there, so a walk per code would read the
+  // store's records once per code.
+  CacheManager* cache = view.CurrentCache();
+  if (data && cache) {
+    DefaultSelection(view, host);
+    RetireControlsWithoutRecords(view, host);
+    std::vector<uint8_t> codes;
+    for (int k = 0; k < kPanelCharts; ++k)
+      if (panel->shown[k] && panel->charts[k] && !NeutralUnderDeviation(view, k)) RowsDrawn(view, host, k, codes);
+    cache->LoadTypes(codes);
+  }
   bool first = true;
   for (int k = 0; k < kPanelCharts && data; ++k) {
     if (!panel->shown[k]) continue;
