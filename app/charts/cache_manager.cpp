@@ -1,11 +1,11 @@
 #include "app/charts/cache_manager.h"
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <system_error>
 #include <type_traits>
 
 namespace ks::charts {
@@ -17,18 +17,12 @@ constexpr size_t kLargestBlock = size_t{8} << 20;
 // The largest blocks are faulted in ahead, so many at a time.
 constexpr size_t kBlocksAhead = 4;
 
-// Faults in the pages of a fresh block (so the writer finds them mapped).
+// Faults in the pages of a fresh block, so the writer finds them mapped and
+// backed: a write to each page (an advice to populate could map pages the
+// kernel keeps zeroed and leave the first write to the machine below).
 void FaultIn(std::byte* block, size_t size) {
   const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  const auto at = reinterpret_cast<uintptr_t>(block);
-  const uintptr_t first = (at + page - 1) / page * page;
-  const uintptr_t end = (at + size) / page * page;
-  if (end <= first) return;
-#ifdef MADV_POPULATE_WRITE
-  if (madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) == 0) return;
-#endif
-  // Without the advice: a write to each page does the same.
-  for (uintptr_t p = first; p < end; p += page) *reinterpret_cast<volatile std::byte*>(p) = std::byte{0};
+  for (size_t at = 0; at < size; at += page) *reinterpret_cast<volatile std::byte*>(block + at) = std::byte{0};
 }
 
 }  // namespace
@@ -46,7 +40,11 @@ std::unique_ptr<std::byte[]> CopyBlocks::NextBlock(size_t size) {
   while (ahead_.size() < kBlocksAhead) {
     Ahead next{std::make_unique_for_overwrite<std::byte[]>(kLargestBlock), {}};
     std::byte* at = next.block.get();
-    next.faulted = std::async(std::launch::async, [at] { FaultIn(at, kLargestBlock); });
+    try {
+      next.faulted = std::async(std::launch::async, [at] { FaultIn(at, kLargestBlock); });
+    } catch (const std::system_error&) {
+      break;  // no thread to be had now: the writer faults its pages in itself
+    }
     ahead_.push_back(std::move(next));
   }
   return block;
