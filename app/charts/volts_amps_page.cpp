@@ -389,6 +389,10 @@ bool NeutralUnderDeviation(FillerView& view, int channel) {
   return channel == 3 && (view.PageBoxChecked("RBOverdeviation") || view.PageBoxChecked("RBUnderdeviation"));
 }
 
+// The codes of the event marks every chart of the page carries.
+constexpr uint8_t kEventMarkCodes[] = {code::Interrupcion, code::SinMedidas, code::Dip,
+                                       code::Swell,        code::VRT,        code::Transitorio};
+
 void EventMarks(FillerView& view, const VoltsAmpsHost& host, TChart& chart, int channel, const ExponentRow& exps) {
   CacheManager* cache = view.CurrentCache();
   if (!cache) return;
@@ -548,12 +552,15 @@ void RedrawVoltsAmpsPage(FillerView& view, const VoltsAmpsHost& host) {
   // the codes lie side by side there, so a walk per code would read the
   // store's records once per code.
   CacheManager* cache = view.CurrentCache();
-  if (data && cache) {
+  std::vector<int> toFill;
+  for (int k = 0; k < kPanelCharts && data; ++k)
+    if (panel->shown[k] && panel->charts[k] && !NeutralUnderDeviation(view, k)) toFill.push_back(k);
+  if (cache && !toFill.empty()) {
+    // What the first chart's fill would do first; the later ones change nothing.
     DefaultSelection(view, host);
     RetireControlsWithoutRecords(view, host);
-    std::vector<uint8_t> codes;
-    for (int k = 0; k < kPanelCharts; ++k)
-      if (panel->shown[k] && panel->charts[k] && !NeutralUnderDeviation(view, k)) RowsDrawn(view, host, k, codes);
+    std::vector<uint8_t> codes(std::begin(kEventMarkCodes), std::end(kEventMarkCodes));
+    for (int k : toFill) RowsDrawn(view, host, k, codes);
     cache->LoadTypes(codes);
   }
   bool first = true;
