@@ -257,14 +257,14 @@ void DrawRow(Series series, const SeriesEnv& env, TChart& chart, const TColor* c
   }
 }
 
-// The value at X of a series of a row thinned as it was filled: the value
+// The value at X of a series of a row, as it was before any thinning: the value
 // the row's copy of the cache's record of the window and channel stamped X
 // holds (a NaN is a gap point, read as 0, in the series that turn NaNs into
 // gaps); NaN when no such record is cached. The cache's records are read at
 // each call, and nothing once the cache is gone.
-class ThinnedRowValues {
+class RowValuesInCache {
  public:
-  ThinnedRowValues(CacheManager& cache, uint8_t code, int channel, const int (&exponents)[8], double start, double end,
+  RowValuesInCache(CacheManager& cache, uint8_t code, int channel, const int (&exponents)[8], double start, double end,
                    bool nanGaps)
       : cache_(&cache),
         alive_(cache.Lifetime()),
@@ -315,12 +315,12 @@ class ThinnedRowValues {
 };
 
 // The row's three series (minimum, maximum, average, added in that order
-// from `first` on) that were thinned read their values back from the cache.
-void ReadThinnedRowFromCache(TChart& chart, int first, const ThinnedRowValues& values) {
+// from `first` on) read their values back from the cache where they or the
+// read-out's reference series were thinned.
+void ReadRowBackFromCache(TChart& chart, int first, const RowValuesInCache& values) {
   constexpr CopyValue kOrder[3] = {CopyValue::Min, CopyValue::Max, CopyValue::Avg};
   for (int k = 0; k < 3 && first + k < chart.SeriesCount(); ++k) {
     ChartSeries* s = chart.Series(first + k);
-    if (!s->Thinned()) continue;
     const CopyValue which = kOrder[k];
     s->ValueAtX = [values, which](double x) { return values(x, which); };
   }
@@ -509,9 +509,9 @@ void FillVoltsAmpsCharts(FillerView& view, const VoltsAmpsHost& host, TChart* ch
         const int first = chart->SeriesCount();
         DrawRow(q.series, env, *chart, &panel->colours[q.colours], copies.records, copyChannel, q.axis,
                 SeriesName(host, q, channel));
-        ReadThinnedRowFromCache(
+        ReadRowBackFromCache(
             *chart, first,
-            ThinnedRowValues(*cache, q.code, copyChannel, exponents, start, end, q.series == Series::Medida));
+            RowValuesInCache(*cache, q.code, copyChannel, exponents, start, end, q.series == Series::Medida));
       }
     }
     switch (q.right) {

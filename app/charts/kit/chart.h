@@ -249,9 +249,10 @@ class ChartSeries : public Tracked {
   void SetThinningGrid(double lo, double hi);
   // True once points were dropped by the thinning.
   bool Thinned() const { return thinned_; }
-  // For a thinned series, the value of the full series at an X, read from
-  // where its points came from (the cursor read-out reads it there); NaN
-  // when that holds no point at the X. Empty: none is known.
+  // The value the full series has at an X, read from where its points came
+  // from (the cursor read-out reads it there when the series or its
+  // reference was thinned); NaN when that holds no point at the X. Empty:
+  // none is known.
   std::function<double(double x)> ValueAtX;
 
   // Points. Return the index of the new point.
