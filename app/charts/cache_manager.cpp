@@ -1,18 +1,66 @@
 #include "app/charts/cache_manager.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <system_error>
 #include <type_traits>
 
 namespace ks::charts {
 
+namespace {
+
+constexpr size_t kFirstBlock = 4096;
+constexpr size_t kLargestBlock = size_t{8} << 20;
+// The largest blocks are faulted in ahead, so many at a time.
+constexpr size_t kBlocksAhead = 4;
+
+// Faults in the pages of a fresh block, so the writer finds them mapped and
+// backed: a write to each page (an advice to populate could map pages the
+// kernel keeps zeroed and leave the first write to the machine below).
+void FaultIn(std::byte* block, size_t size) {
+  const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  for (size_t at = 0; at < size; at += page) *reinterpret_cast<volatile std::byte*>(block + at) = std::byte{0};
+}
+
+}  // namespace
+
+std::unique_ptr<std::byte[]> CopyBlocks::NextBlock(size_t size) {
+  if (size != kLargestBlock) return std::make_unique_for_overwrite<std::byte[]>(size);
+  std::unique_ptr<std::byte[]> block;
+  if (!ahead_.empty()) {
+    ahead_.front().faulted.wait();
+    block = std::move(ahead_.front().block);
+    ahead_.pop_front();
+  } else {
+    block = std::make_unique_for_overwrite<std::byte[]>(size);
+  }
+  while (ahead_.size() < kBlocksAhead) {
+    Ahead next{std::make_unique_for_overwrite<std::byte[]>(kLargestBlock), {}};
+    std::byte* at = next.block.get();
+    try {
+      next.faulted = std::async(std::launch::async, [at] { FaultIn(at, kLargestBlock); });
+    } catch (const std::system_error&) {
+      break;  // no thread to be had now: the writer faults its pages in itself
+    }
+    ahead_.push_back(std::move(next));
+  }
+  return block;
+}
+
+void CopyBlocks::Settle() {
+  for (Ahead& a : ahead_)
+    if (a.faulted.valid()) a.faulted.wait();
+  ahead_.clear();
+}
+
 void* CopyBlocks::Take(size_t size, size_t align) {
   used_ = (used_ + align - 1) / align * align;
   if (blocks_.empty() || used_ + size > capacity_) {
-    constexpr size_t kFirst = 4096;
-    constexpr size_t kLargest = size_t{64} << 10;
-    capacity_ = std::max(size, blocks_.empty() ? kFirst : std::min(capacity_ * 2, kLargest));
-    blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(capacity_));
+    capacity_ = std::max(size, blocks_.empty() ? kFirstBlock : std::min(capacity_ * 2, kLargestBlock));
+    blocks_.push_back(NextBlock(capacity_));
     used_ = 0;
   }
   void* at = blocks_.back().get() + used_;
@@ -130,6 +178,7 @@ void CacheManager::Load(std::map<uint8_t, std::vector<T*>>& map, uint8_t code) {
     const Base* r = Source->ItemAt(i);
     if (r) CopyInto<T>(to, *r);
   }
+  to.blocks->Settle();
 }
 
 void CacheManager::LoadTypes(const std::vector<uint8_t>& codes) {
@@ -172,6 +221,7 @@ void CacheManager::LoadTypes(const std::vector<uint8_t>& codes) {
       CopyInto<T>(targets[code], *r);
     });
   }
+  for (uint8_t code : toCopy) targets[code].blocks->Settle();
 }
 
 template <typename T>

@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <future>
 #include <map>
 #include <memory>
 #include <new>
@@ -21,21 +23,39 @@
 namespace ks::charts {
 
 // Storage of the copies of one type code: blocks that grow from a few records
-// to 64 KiB (small enough to come from the heap, not a mapping of their own
-// each), filled in order. It only hands out room; whoever built a
-// record in it ends the record's life before the blocks go.
+// to 8 MiB, filled in order. It only hands out room; whoever built a record
+// in it ends the record's life before the blocks go.
+//
+// Copying a large window is bound by the kernel's work on fresh memory (each
+// new page faulted in and cleared), not by the copying: once the blocks are
+// large, the next blocks are faulted in ahead on helper threads while the
+// current one fills. The helpers touch nothing but those blocks; Settle, at
+// the end of a load, waits for them and frees the blocks not used.
 class CopyBlocks {
  public:
+  CopyBlocks() = default;
+  CopyBlocks(CopyBlocks&&) = default;
+  CopyBlocks& operator=(CopyBlocks&&) = default;
+  ~CopyBlocks() { Settle(); }
+
   template <typename T>
   T* Copy(const T& from) {
     static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
     return new (Take(sizeof(T), alignof(T))) T(from);
   }
   size_t BlockCount() const { return blocks_.size(); }
+  // No block is faulted in ahead any more.
+  void Settle();
 
  private:
+  struct Ahead {
+    std::unique_ptr<std::byte[]> block;
+    std::future<void> faulted;  // declared after the block: waited before it goes
+  };
   void* Take(size_t size, size_t align);
+  std::unique_ptr<std::byte[]> NextBlock(size_t size);
   std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  std::deque<Ahead> ahead_;
   size_t used_ = 0;
   size_t capacity_ = 0;
 };
@@ -102,6 +122,10 @@ class CacheManager {
   // Blocks holding the copies of the code (for tests of the storage).
   size_t BlocksOf(uint8_t code) const;
 
+  // Expires when the cache goes: a reader that outlives a call (a thinned
+  // series reading its values back) checks it before each use.
+  std::weak_ptr<const bool> Lifetime() const { return alive_; }
+
   // Set by the destructor once every copy is freed.
   bool Destroyed = false;
 
@@ -140,6 +164,7 @@ class CacheManager {
   std::map<uint8_t, CopyBlocks> blocks_;
   std::map<uint8_t, MedidaHeads> medidaHeads_;
   int64_t walked_ = 0;
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 }  // namespace ks::charts

@@ -436,7 +436,21 @@ double ReadSeriesValue(const TChart* chart, int series, int point) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   if (!chart || series < 0 || series >= chart->SeriesCount()) return kNaN;
   const ChartSeries* s = chart->Series(series);
-  if (!s || point < 0 || point >= s->Count()) return kNaN;
+  if (!s || point < 0) return kNaN;
+  if (s->ValueAtX) {
+    // Where the series or the reference was thinned, their points do not
+    // line up: the value at the reference point's X comes from where the
+    // series was filled from.
+    const PanelUnitState& st = PanelState();
+    const TChart* ref = st.CurrentChart.get();
+    const int r = st.ReferenceSeriesIndex;
+    const ChartSeries* reference = ref && r >= 0 && r < ref->SeriesCount() ? ref->Series(r) : nullptr;
+    if (s->Thinned() || (reference && reference->Thinned())) {
+      if (!reference || point >= reference->Count()) return kNaN;
+      return s->ValueAtX(reference->XValue(point));
+    }
+  }
+  if (point >= s->Count()) return kNaN;
   return s->YValue(point);
 }
 

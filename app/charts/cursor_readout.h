@@ -15,7 +15,10 @@ namespace ks::charts {
 inline constexpr const char* kReadoutMarkTitle = "Marca";
 
 // The value that point `point` of series `series` of the chart plots against
-// X; NaN when either index is not valid or the chart is missing.
+// X; NaN when either index is not valid or the chart is missing. A series
+// that knows its full values (ChartSeries::ValueAtX) gives its value at the X
+// of point `point` of the reference series instead when it or the reference
+// was thinned.
 double ReadSeriesValue(const TChart* chart, int series, int point);
 
 // Position of the first point of the reference series (series

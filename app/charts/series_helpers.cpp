@@ -50,10 +50,12 @@ TripleStairs NewTripleStairs(TChart& chart, VerticalAxisChoice axis, const std::
 // maximum and average of one record, and whether a NaN becomes a gap.
 template <typename R, typename Min, typename Max, typename Avg>
 void AddTriple(TChart& chart, const TColor* colours, const std::vector<R*>& records, VerticalAxisChoice axis,
-               const std::string& name, const SeriesSwitches& sw, bool nanGaps, bool ignoreName, Min readMin,
+               const std::string& name, const SeriesSwitches& sw, bool nanGaps, bool ignoreName, bool thin, Min readMin,
                Max readMax, Avg readAvg) {
   const TripleStairs stairs = NewTripleStairs(chart, axis, name, colours, sw);
   TFastLineSeries *mn = stairs.min, *mx = stairs.max, *av = stairs.avg;
+  if (thin && !records.empty())
+    for (TFastLineSeries* s : {mn, mx, av}) s->SetThinningGrid(records.front()->timeStamp, records.back()->timeStamp);
   auto add = [nanGaps](TFastLineSeries* s, double x, float v) {
     if (nanGaps && std::isnan(v))
       s->AddNullXY(x, 0.0);
@@ -82,11 +84,13 @@ void AddTriple(TChart& chart, const TColor* colours, const std::vector<R*>& reco
 }
 
 void AddMedidaTriple(TChart& chart, const TColor* colours, const std::vector<Medida*>& records, int channel,
-                     VerticalAxisChoice axis, const std::string& name, const SeriesSwitches& sw, bool nanGaps) {
+                     VerticalAxisChoice axis, const std::string& name, const SeriesSwitches& sw, bool nanGaps,
+                     bool thin) {
   auto slot = [channel](const Medida& r) { return static_cast<size_t>(MaskBitSlot(channel, r.mask)); };
   AddTriple(
-      chart, colours, records, axis, name, sw, nanGaps, true, [&](const Medida& r) { return r.minValues[slot(r)]; },
-      [&](const Medida& r) { return r.maxValues[slot(r)]; }, [&](const Medida& r) { return r.avgValues[slot(r)]; });
+      chart, colours, records, axis, name, sw, nanGaps, true, thin,
+      [&](const Medida& r) { return r.minValues[slot(r)]; }, [&](const Medida& r) { return r.maxValues[slot(r)]; },
+      [&](const Medida& r) { return r.avgValues[slot(r)]; });
 }
 
 TPointSeries* NewMarkSeries(TChart& chart, const char* title, bool active, TColor colour, bool marksVisible,
@@ -193,7 +197,7 @@ const SeriesSwitches& SwitchesOfCode(const SeriesEnv& env, uint8_t code) {
 void AddMedidaSeries(const SeriesEnv& env, TChart& chart, const TColor* colours, const std::vector<Medida*>& records,
                      int channel, VerticalAxisChoice axis, const std::string& name) {
   const SeriesSwitches& sw = records.empty() ? env.voltsAmps : SwitchesOfCode(env, records.front()->type);
-  AddMedidaTriple(chart, colours, records, channel, axis, name, sw, true);
+  AddMedidaTriple(chart, colours, records, channel, axis, name, sw, true, env.thinTrends);
 }
 
 bool AddMedidaSeriesInWindow(const SeriesEnv& env, TChart& chart, const TColor* colours,
@@ -255,7 +259,7 @@ bool AddMedidaSeriesInWindow(const SeriesEnv& env, TChart& chart, const TColor* 
 #define KS_VOLTS_AMPS_TRIPLE(Fn)                                                                           \
   void Fn(const SeriesEnv& env, TChart& chart, const TColor* colours, const std::vector<Medida*>& records, \
           int channel, VerticalAxisChoice axis, const std::string& name) {                                 \
-    AddMedidaTriple(chart, colours, records, channel, axis, name, env.voltsAmps, false);                   \
+    AddMedidaTriple(chart, colours, records, channel, axis, name, env.voltsAmps, false, env.thinTrends);   \
   }
 KS_VOLTS_AMPS_TRIPLE(AddRMSVoltPhNSeries)
 KS_VOLTS_AMPS_TRIPLE(AddRMSCurrentSeries)
@@ -267,7 +271,7 @@ KS_VOLTS_AMPS_TRIPLE(AddVoltTolSeries)
 void AddEnergyLossSeries(const SeriesEnv& env, TChart& chart, const TColor* colours,
                          const std::vector<Medida*>& records, int channel, VerticalAxisChoice axis,
                          const std::string& name) {
-  AddMedidaTriple(chart, colours, records, channel, axis, name, env.energyLosses, false);
+  AddMedidaTriple(chart, colours, records, channel, axis, name, env.energyLosses, false, env.thinTrends);
 }
 
 void AddUnbalanceVnSeries(const SeriesEnv& env, TChart& chart, const TColor* colours,
@@ -279,8 +283,9 @@ void AddUnbalanceVnSeries(const SeriesEnv& env, TChart& chart, const TColor* col
     if (panel == ViewPanel::MotorAnalyzer) sw = &env.motorAnalyzer;
   }
   AddTriple(
-      chart, colours, records, axis, name, *sw, false, false, [](const UnbalanceVn& r) { return r.minValue; },
-      [](const UnbalanceVn& r) { return r.maxValue; }, [](const UnbalanceVn& r) { return r.avgValue; });
+      chart, colours, records, axis, name, *sw, false, false, env.thinTrends,
+      [](const UnbalanceVn& r) { return r.minValue; }, [](const UnbalanceVn& r) { return r.maxValue; },
+      [](const UnbalanceVn& r) { return r.avgValue; });
 }
 
 void AddUnbalanceVnMinLine(const SeriesEnv&, TChart& chart, const TColor* colours,

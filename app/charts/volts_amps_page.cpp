@@ -1,8 +1,12 @@
 #include "app/charts/volts_amps_page.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <initializer_list>
 #include <iterator>
+#include <limits>
+#include <memory>
 #include <vector>
 
 #include "app/charts/auto_scale.h"
@@ -10,6 +14,7 @@
 #include "app/charts/volts_amps_rows.h"
 #include "app/charts/window_copies.h"
 #include "app/model/qorv_auxiliares.h"
+#include "app/model/record_bits.h"
 #include "app/model/record_kinds.h"
 #include "app/model/texts/translated_text_table.h"
 
@@ -252,6 +257,75 @@ void DrawRow(Series series, const SeriesEnv& env, TChart& chart, const TColor* c
   }
 }
 
+// The value at X of a series of a row, as it was before any thinning: the value
+// the row's copy of the cache's record of the window and channel stamped X
+// holds (a NaN is a gap point, read as 0, in the series that turn NaNs into
+// gaps); NaN when no such record is cached. The cache's records are read at
+// each call, and nothing once the cache is gone.
+class RowValuesInCache {
+ public:
+  RowValuesInCache(CacheManager& cache, uint8_t code, int channel, const int (&exponents)[8], double start, double end,
+                   bool nanGaps)
+      : cache_(&cache),
+        alive_(cache.Lifetime()),
+        code_(code),
+        channel_(channel),
+        start_(start),
+        end_(end),
+        nanGaps_(nanGaps) {
+    for (int i = 0; i < 8; ++i) exponents_[i] = exponents[i];
+  }
+  double operator()(double x, CopyValue which) const {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    if (alive_.expired()) return kNaN;
+    const std::vector<Medida*>& records = cache_->MedidaOf(code_);
+    const MedidaHeads& heads = cache_->MedidaHeadsOf(code_);
+    const Medida* found = nullptr;
+    auto holds = [&](size_t i) {
+      const Medida* r = records[i];
+      return r->timeStamp == x && start_ <= x && x <= end_ && MaskBit(channel_, r->mask);
+    };
+    if (heads.times.size() != records.size()) {
+      sorted_ = false;
+    } else if (checked_ != records.size()) {
+      sorted_ = std::is_sorted(heads.times.begin(), heads.times.end());
+      checked_ = records.size();
+    }
+    size_t i = 0;
+    if (sorted_)
+      i = static_cast<size_t>(std::lower_bound(heads.times.begin(), heads.times.end(), x) - heads.times.begin());
+    for (; i < records.size() && !found; ++i)
+      if (holds(i)) found = records[i];
+    if (!found) return kNaN;
+    const float v = WindowCopyValue(*found, code_, channel_, exponents_, which);
+    return nanGaps_ && std::isnan(v) ? 0.0 : static_cast<double>(v);
+  }
+
+ private:
+  CacheManager* cache_;
+  std::weak_ptr<const bool> alive_;
+  uint8_t code_;
+  int channel_;
+  int exponents_[8];
+  double start_, end_;
+  bool nanGaps_;
+  // Whether the time stamps of the records, so many of them, are in order.
+  mutable size_t checked_ = ~size_t{0};
+  mutable bool sorted_ = false;
+};
+
+// The row's three series (minimum, maximum, average, added in that order
+// from `first` on) read their values back from the cache where they or the
+// read-out's reference series were thinned.
+void ReadRowBackFromCache(TChart& chart, int first, const RowValuesInCache& values) {
+  constexpr CopyValue kOrder[3] = {CopyValue::Min, CopyValue::Max, CopyValue::Avg};
+  for (int k = 0; k < 3 && first + k < chart.SeriesCount(); ++k) {
+    ChartSeries* s = chart.Series(first + k);
+    const CopyValue which = kOrder[k];
+    s->ValueAtX = [values, which](double x) { return values(x, which); };
+  }
+}
+
 std::string SeriesName(const VoltsAmpsHost& host, const Quantity& q, int channel) {
   switch (q.name) {
     case Name::Text: return texts::Tx(q.text);
@@ -291,6 +365,33 @@ void RetireControlsWithoutRecords(FillerView& view, const VoltsAmpsHost& host) {
     if (host.retireBox) host.retireBox(c.control);
   }
 }
+
+constexpr size_t kRows = std::size(kQuantities);
+
+// The rows that draw on the chart of the channel with the page's boxes as
+// they are; the codes they draw are added to codes.
+std::array<bool, kRows> RowsDrawn(FillerView& view, const VoltsAmpsHost& host, int channel,
+                                  std::vector<uint8_t>& codes) {
+  std::array<bool, kRows> draws{};
+  bool groupDone[3] = {false, false, false};
+  for (size_t i = 0; i < kRows; ++i) {
+    const Quantity& q = kQuantities[i];
+    if (!view.PageBoxChecked(q.control) || (q.group != 0 && groupDone[q.group])) continue;
+    draws[i] = RowHolds(view, host, q, channel);
+    if (q.group != 0 && draws[i]) groupDone[q.group] = true;
+    if (draws[i]) codes.push_back(q.code);
+  }
+  return draws;
+}
+
+// The neutral has no deviation: its chart keeps what it has.
+bool NeutralUnderDeviation(FillerView& view, int channel) {
+  return channel == 3 && (view.PageBoxChecked("RBOverdeviation") || view.PageBoxChecked("RBUnderdeviation"));
+}
+
+// The codes of the event marks every chart of the page carries.
+constexpr uint8_t kEventMarkCodes[] = {code::Interrupcion, code::SinMedidas, code::Dip,
+                                       code::Swell,        code::VRT,        code::Transitorio};
 
 void EventMarks(FillerView& view, const VoltsAmpsHost& host, TChart& chart, int channel, const ExponentRow& exps) {
   CacheManager* cache = view.CurrentCache();
@@ -345,7 +446,7 @@ void FillVoltsAmpsCharts(FillerView& view, const VoltsAmpsHost& host, TChart* ch
   const Configuration& config = view.MeasurementConfig();
   // 1. Guards: the neutral has no deviation; in the inverter mode a hidden
   // chart keeps what it has.
-  if (channel == 3 && (view.PageBoxChecked("RBOverdeviation") || view.PageBoxChecked("RBUnderdeviation"))) return;
+  if (NeutralUnderDeviation(view, channel)) return;
   if (config.appMode == kAppPowerInverterEfficiency && panel && !panel->shown[channel]) return;
 
   // 2. Default selection.
@@ -390,18 +491,12 @@ void FillVoltsAmpsCharts(FillerView& view, const VoltsAmpsHost& host, TChart* ch
   CacheManager* cache = view.CurrentCache();
   // The rows that draw on this chart; the cache takes all their codes in one
   // walk of the store.
-  constexpr size_t kRows = std::size(kQuantities);
-  std::array<bool, kRows> draws{};
   std::vector<uint8_t> codes;
-  bool groupDone[3] = {false, false, false};
-  for (size_t i = 0; i < kRows; ++i) {
-    const Quantity& q = kQuantities[i];
-    if (!view.PageBoxChecked(q.control) || (q.group != 0 && groupDone[q.group])) continue;
-    draws[i] = RowHolds(view, host, q, channel);
-    if (q.group != 0 && draws[i]) groupDone[q.group] = true;
-    if (draws[i]) codes.push_back(q.code);
-  }
+  const std::array<bool, kRows> draws = RowsDrawn(view, host, channel, codes);
   if (cache) cache->LoadTypes(codes);
+  // Series of more points than a page can show are thinned as they are filled.
+  SeriesEnv env = host.series;
+  env.thinTrends = true;
   for (size_t i = 0; i < kRows; ++i) {
     const Quantity& q = kQuantities[i];
     if (!view.PageBoxChecked(q.control)) continue;
@@ -410,9 +505,14 @@ void FillVoltsAmpsCharts(FillerView& view, const VoltsAmpsHost& host, TChart* ch
       const std::vector<Medida*>& source = cache->MedidaOf(q.code);
       WindowCopies copies = CopyRow(q.copy, source, cache->MedidaHeadsOf(q.code), q.code, copyChannel, exponents,
                                     config.Topol, config.Tipo, start, end);
-      if (!copies.empty() && panel)
-        DrawRow(q.series, host.series, *chart, &panel->colours[q.colours], copies.records, copyChannel, q.axis,
+      if (!copies.empty() && panel) {
+        const int first = chart->SeriesCount();
+        DrawRow(q.series, env, *chart, &panel->colours[q.colours], copies.records, copyChannel, q.axis,
                 SeriesName(host, q, channel));
+        ReadRowBackFromCache(
+            *chart, first,
+            RowValuesInCache(*cache, q.code, copyChannel, exponents, start, end, q.series == Series::Medida));
+      }
     }
     switch (q.right) {
       case RightTitle::None: continue;
@@ -448,6 +548,21 @@ void RedrawVoltsAmpsPage(FillerView& view, const VoltsAmpsHost& host) {
   const bool data = AnyPresent(counts, kVoltageData) || AnyPresent(counts, kCurrentData);
   // Each chart's new series take the memory of the series it drops.
   const PointStorageReuse reuse;
+  // The codes of every chart to fill in one walk of the store: the records of
+  // the codes lie side by side there, so a walk per code would read the
+  // store's records once per code.
+  CacheManager* cache = view.CurrentCache();
+  std::vector<int> toFill;
+  for (int k = 0; k < kPanelCharts && data; ++k)
+    if (panel->shown[k] && panel->charts[k] && !NeutralUnderDeviation(view, k)) toFill.push_back(k);
+  if (cache && !toFill.empty()) {
+    // What the first chart's fill would do first; the later ones change nothing.
+    DefaultSelection(view, host);
+    RetireControlsWithoutRecords(view, host);
+    std::vector<uint8_t> codes(std::begin(kEventMarkCodes), std::end(kEventMarkCodes));
+    for (int k : toFill) RowsDrawn(view, host, k, codes);
+    cache->LoadTypes(codes);
+  }
   bool first = true;
   for (int k = 0; k < kPanelCharts && data; ++k) {
     if (!panel->shown[k]) continue;

@@ -1,6 +1,7 @@
 #include "app/charts/window_copies.h"
 
 #include <cmath>
+#include <limits>
 
 #include "app/model/medida_classes.h"
 #include "app/model/record_bits.h"
@@ -14,8 +15,11 @@ static_assert(sizeof(RMSVoltPhN) == sizeof(Medida) && sizeof(RMSCurrent) == size
               sizeof(MedidaPhi) == sizeof(Medida) && sizeof(Overdeviation) == sizeof(Medida) &&
               sizeof(VoltTol) == sizeof(Medida));
 
-// The block of the copies freed last on this thread, kept for the next.
+// The block of the copies and the pointer vector freed last on this thread,
+// kept for the next copies (a page's charts copy about as many records each:
+// fresh memory for each would cost more than the copying).
 thread_local std::vector<Medida> spareBlock;
+thread_local std::vector<Medida*> spareRecords;
 
 // heads: the time stamps and masks of the source's records, or nullptr to
 // read them from the records.
@@ -33,6 +37,8 @@ WindowCopies CopyInWindow(const std::vector<Medida*>& source, const MedidaHeads*
   const RecordKind& kind = KindOf(code);
   const bool sharedSlot = kind.viewPanel == ViewPanel::EnergyLosses;
   const double divisor = kind.chartScaled ? std::pow(10.0, exponents[channel]) : 1.0;
+  out.records.swap(spareRecords);
+  out.records.clear();
   if (divisor == 1.0 && !sharedSlot) {
     out.records.reserve(source.size());
     for (size_t i = 0; i < source.size(); ++i)
@@ -69,10 +75,28 @@ WindowCopies CopyInWindow(const std::vector<Medida*>& source, const MedidaHeads*
 
 }  // namespace
 
-void ReleaseSpareWindowCopies() { std::vector<Medida>().swap(spareBlock); }
+float WindowCopyValue(const Medida& source, uint8_t code, int channel, const int (&exponents)[8], CopyValue which) {
+  if (channel < 0 || channel > 7) return std::numeric_limits<float>::quiet_NaN();
+  const RecordKind& kind = KindOf(code);
+  const bool sharedSlot = kind.viewPanel == ViewPanel::EnergyLosses;
+  const double divisor = kind.chartScaled ? std::pow(10.0, exponents[channel]) : 1.0;
+  const auto slot = static_cast<size_t>(MaskBitSlot(channel, source.mask));
+  const size_t from = sharedSlot ? 0 : slot;
+  const float* values = which == CopyValue::Min   ? source.minValues.data()
+                        : which == CopyValue::Max ? source.maxValues.data()
+                                                  : source.avgValues.data();
+  if (divisor == 1.0 && !sharedSlot) return values[slot];
+  return static_cast<float>(static_cast<double>(values[from]) / divisor);
+}
+
+void ReleaseSpareWindowCopies() {
+  std::vector<Medida>().swap(spareBlock);
+  std::vector<Medida*>().swap(spareRecords);
+}
 
 WindowCopies::~WindowCopies() {
   if (pool.capacity() > spareBlock.capacity()) spareBlock.swap(pool);
+  if (records.capacity() > spareRecords.capacity()) spareRecords.swap(records);
 }
 
 #define KS_WINDOW_COPY(Fn, Make)                                                                                  \

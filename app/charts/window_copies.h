@@ -15,7 +15,8 @@ namespace ks::charts {
 // The window copies of one call: the records, built by the constructor of the
 // function's class into one block (every class of the family has the Medida
 // layout), and their pointers. Moving keeps the pointers valid. The block of
-// the last copies freed on a thread is kept for the next call there.
+// the last copies freed on a thread, and their pointer vector, are kept for
+// the next call there.
 // A copy that would read exactly as its source (a kind not scaled, or scaled
 // by 10^0, read from its own slot) is not made: records then points at the
 // source record, which the caller keeps alive and leaves unchanged.
@@ -57,6 +58,12 @@ WindowCopies CopyOverdeviationInWindow(const std::vector<Medida*>& source, uint8
 WindowCopies CopyVoltTolInWindow(const std::vector<Medida*>& source, uint8_t code, int channel,
                                  const int (&exponents)[8], int32_t topology, char deviceType, double start,
                                  double end);
+
+// The minimum, maximum or average value of the channel a copy of the record
+// would hold (the record's own when no copy is made), as the functions above
+// make it for the code and exponents.
+enum class CopyValue : uint8_t { Min, Max, Avg };
+float WindowCopyValue(const Medida& source, uint8_t code, int channel, const int (&exponents)[8], CopyValue which);
 
 // The same over the cache's copies of a code with their heads
 // (CacheManager::MedidaOf and MedidaHeadsOf of one code): the records of the

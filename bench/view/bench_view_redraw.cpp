@@ -6,6 +6,7 @@
 //
 // KESTRUM_BENCH_RECORDS sets the record count (default 10 million; 300000
 // with KESTRUM_BENCH_SMALL=1).
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -147,16 +148,25 @@ int main(int argc, char** argv) {
   QImage shot = v->grab().toImage();
   const double render = Now() - t0;
 
-  // The cache's part of the cold redraw: the copies of both trend codes.
+  // The cache's part of the cold redraw: the copies of both trend codes, in
+  // one walk as the page takes them, with the kernel's share of it (the page
+  // faults of the copies' fresh memory).
+  rusage usage0{}, usage1{};
+  getrusage(RUSAGE_SELF, &usage0);
   t0 = Now();
   double cacheLoad = 0.0;
   {
     ks::charts::CacheManager cache(first, latest, &store);
+    cache.LoadTypes({ks::code::RMSVoltPhN, ks::code::RMSCurrent});
     sink +=
         static_cast<double>(cache.MedidaOf(ks::code::RMSVoltPhN).size() + cache.MedidaOf(ks::code::RMSCurrent).size());
     cacheLoad = Now() - t0;
+    getrusage(RUSAGE_SELF, &usage1);
   }
   const double cacheFree = Now() - t0 - cacheLoad;
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  const double cacheSystem = seconds(usage1.ru_stime) - seconds(usage0.ru_stime);
+  const long cacheFaults = usage1.ru_minflt - usage0.ru_minflt;
 
   plain = std::min(plain, PlainPass(store, sink));
   int shown = 0;
@@ -167,6 +177,7 @@ int main(int argc, char** argv) {
               cold / plain, peakCold, peakBefore);
   std::printf("redraw again (warm cache): %.3f s, ratio %.2f, peak %.0f MiB\n", warm, warm / plain, peakWarm);
   std::printf("of it the cache's copies of the two trend codes: %.3f s, freeing them %.3f s\n", cacheLoad, cacheFree);
+  std::printf("  the copies' page faults: %ld, kernel time of all threads %.3f s\n", cacheFaults, cacheSystem);
   std::printf("rendering the page (%dx%d): %.3f s\n", shot.width(), shot.height(), render);
   std::printf("view redraw: %.3f s, baseline %.3f s, ratio %.2f (warm %.3f s, ratio %.2f)\n", cold, plain, cold / plain,
               warm, warm / plain);

@@ -1,6 +1,7 @@
 // The chart kit without pixels: decimation, mapping, cursor, extremes, labels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -691,4 +692,110 @@ TEST(Chart, HandlerThatFreesItsChartEndsTheInputCleanly) {
   other->OnMouseDown = [&](TChart* c, MouseButton, unsigned, int, int) { delete c; };
   other->OnClickAxis = [&](TChart*, TChartAxis*, MouseButton, unsigned, int, int) { ADD_FAILURE(); };
   other->MouseDown(mbLeft, ssLeft, 1, 100);
+}
+
+// What a thinned series must keep, worked out the long way: within each run of
+// one grid column between null points, the first and last point, the first and
+// last that are not NaN and the first smallest and largest value, in order;
+// every null point.
+std::vector<std::pair<double, double>> ThinnedTheLongWay(const std::vector<double>& xs, const std::vector<double>& ys,
+                                                         const std::vector<bool>& null, double lo, double hi) {
+  std::vector<std::pair<double, double>> out;
+  auto column = [&](double x) {
+    const double c = (x - lo) * (ChartSeries::kThinColumns / (hi - lo));
+    if (c < 0) return -1L;
+    if (c >= ChartSeries::kThinColumns)
+      return c > ChartSeries::kThinColumns ? long{ChartSeries::kThinColumns} : long{ChartSeries::kThinColumns - 1};
+    return static_cast<long>(c);
+  };
+  size_t i = 0;
+  while (i < xs.size()) {
+    if (null[i]) {
+      out.emplace_back(xs[i], ys[i]);
+      ++i;
+      continue;
+    }
+    size_t e = i;
+    while (e < xs.size() && !null[e] && column(xs[e]) == column(xs[i])) ++e;
+    std::vector<size_t> keep = {i, e - 1};
+    size_t fv = e, lv = e, mn = e, mx = e;
+    for (size_t k = i; k < e; ++k) {
+      if (std::isnan(ys[k])) continue;
+      if (fv == e) fv = mn = mx = k;
+      if (ys[k] < ys[mn]) mn = k;
+      if (ys[k] > ys[mx]) mx = k;
+      lv = k;
+    }
+    if (fv != e) keep.insert(keep.end(), {fv, lv, mn, mx});
+    std::sort(keep.begin(), keep.end());
+    keep.erase(std::unique(keep.begin(), keep.end()), keep.end());
+    for (size_t k : keep) out.emplace_back(xs[k], ys[k]);
+    i = e;
+  }
+  return out;
+}
+
+TEST(ChartSeries, ThinnedSeriesKeepsEachColumnsFirstExtremesAndLast) {
+  struct Case {
+    const char* name;
+    int points;
+    int perColumn;  // about so many points share a column
+    int nullEvery;  // 0: none
+    int nanEvery;   // 0: none
+    int levels;     // values drawn from so many levels (ties when few)
+  };
+  const Case cases[] = {
+      {"noise", 200000, 20, 0, 0, 100000},           {"gaps", 200000, 20, 997, 0, 100000},
+      {"NaNs", 200000, 20, 0, 13, 100000},           {"ties", 200000, 40, 0, 0, 3},
+      {"gaps, NaNs and ties", 120000, 9, 301, 7, 4}, {"one point a column", 40000, 1, 0, 0, 100000},
+  };
+  for (const Case& c : cases) {
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> level(0, c.levels - 1);
+    std::vector<double> xs, ys;
+    std::vector<bool> null;
+    const double lo = 0, hi = static_cast<double>(ChartSeries::kThinColumns) * c.perColumn;
+    const double step = (hi - lo) / (c.points - 1);
+    TFastLineSeries s;
+    s.SetThinningGrid(lo, hi);
+    for (int i = 0; i < c.points; ++i) {
+      const double x = i == c.points - 1 ? hi : i * step;
+      const bool isNull = c.nullEvery && i % c.nullEvery == c.nullEvery / 2;
+      const double y = c.nanEvery && i % c.nanEvery == 3 ? std::numeric_limits<double>::quiet_NaN() : level(rng);
+      xs.push_back(x);
+      ys.push_back(isNull ? 0.0 : y);
+      null.push_back(isNull);
+      if (isNull)
+        s.AddNullXY(x, 0.0);
+      else
+        s.AddPlainXY(x, y);
+    }
+    const auto expected = ThinnedTheLongWay(xs, ys, null, lo, hi);
+    EXPECT_EQ(s.Thinned(), expected.size() < xs.size()) << c.name;
+    ASSERT_EQ(static_cast<size_t>(s.Count()), expected.size()) << c.name;
+    int nulls = 0;
+    for (size_t k = 0; k < expected.size(); ++k) {
+      EXPECT_EQ(s.XValue(static_cast<int>(k)), expected[k].first) << c.name << " point " << k;
+      const double y = s.YValue(static_cast<int>(k));
+      EXPECT_TRUE(y == expected[k].second || (std::isnan(y) && std::isnan(expected[k].second)))
+          << c.name << " point " << k;
+      nulls += s.IsNull(static_cast<int>(k)) ? 1 : 0;
+    }
+    EXPECT_EQ(nulls, static_cast<int>(std::count(null.begin(), null.end(), true))) << c.name;
+  }
+}
+
+TEST(ChartSeries, SeriesUpToThePointsAPageShowsOrWithoutGridKeepEveryPoint) {
+  TFastLineSeries gridless, few;
+  few.SetThinningGrid(0, 1);
+  for (int i = 0; i < 100000; ++i) gridless.AddPlainXY(i, i % 7);
+  for (size_t i = 0; i < ChartSeries::kThinAbove; ++i)
+    few.AddPlainXY(static_cast<double>(i) / ChartSeries::kThinAbove, static_cast<double>(i % 7));
+  EXPECT_EQ(gridless.Count(), 100000);
+  EXPECT_FALSE(gridless.Thinned());
+  EXPECT_EQ(few.Count(), static_cast<int>(ChartSeries::kThinAbove));
+  EXPECT_FALSE(few.Thinned());
+  few.AddPlainXY(1.0, 0.0);
+  EXPECT_TRUE(few.Thinned());
+  EXPECT_LT(few.Count(), static_cast<int>(ChartSeries::kThinAbove));
 }

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QTest>
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "app/charts/auto_scale.h"
@@ -310,6 +311,56 @@ TEST(ChartRender, DecimatedLineDrawsTheSamePixelsAsTheFullLine) {
       }
     EXPECT_GT(black, 1000);
     EXPECT_LT(differ, black / 50) << (stairs ? "stairs" : "line") << ": " << differ << " of " << black;
+  }
+}
+
+// A trend chart of one stair line drawn from `points` points, with a gap and
+// a few NaNs, thinned as it was filled or kept whole.
+void FillTrendLine(TChart& chart, int points, bool thin) {
+  chart.Legend.Visible = false;
+  chart.LeftAxis().Grid.Visible = false;
+  chart.BottomAxis().Grid.Visible = false;
+  auto* s = chart.AddNew<TFastLineSeries>();
+  s->SeriesColor = clBlack;
+  s->Stairs = true;
+  s->InvertedStairs = true;
+  s->XDateTime = true;
+  const double start = 46000.0, step = 1.0 / 86400.0;
+  if (thin) s->SetThinningGrid(start, start + (points - 1) * step);
+  std::mt19937 rng(11);
+  std::normal_distribution<double> noise(0, 1);
+  double level = 230;
+  for (int i = 0; i < points; ++i) {
+    const double x = start + i * step;
+    level += 0.05 * noise(rng);
+    if (i % 50000 == 25000) {
+      s->AddNullXY(x, 0.0);
+    } else if (i % 70001 == 7) {
+      s->AddPlainXY(x, std::numeric_limits<double>::quiet_NaN());
+    } else {
+      s->AddPlainXY(x, static_cast<double>(static_cast<float>(level + noise(rng))));
+    }
+  }
+  chart.LeftAxis().SetMinMax(s->MinYValue() - 1, s->MaxYValue() + 1);
+}
+
+TEST(ChartRender, ThinnedSeriesDrawsThePixelsOfTheFullSeries) {
+  App();
+  constexpr int kPoints = 400000;
+  for (const QSize size : {QSize(1600, 260), QSize(917, 300), QSize(3001, 500), QSize(7016, 900)}) {
+    TChart thinned, full;
+    for (TChart* c : {&thinned, &full}) c->SetBounds(0, 0, size.width(), size.height());
+    FillTrendLine(thinned, kPoints, true);
+    FillTrendLine(full, kPoints, false);
+    ASSERT_TRUE(thinned.Series(0)->Thinned());
+    ASSERT_LT(thinned.Series(0)->Count(), 7 * ChartSeries::kThinColumns);
+    ASSERT_EQ(full.Series(0)->Count(), kPoints);
+    const QImage a = RenderCharts({&thinned}, size.width(), size.height());
+    const QImage b = RenderCharts({&full}, size.width(), size.height());
+    int differ = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x) differ += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(differ, 0) << size.width() << "x" << size.height();
   }
 }
 

@@ -2,10 +2,14 @@
 // kit's model of a small in-memory measurement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <set>
 #include <string>
 
+#include "app/charts/cursor_readout.h"
+#include "app/charts/graficos_panel.h"
 #include "app/charts/volts_amps_page.h"
 #include "app/model/record_bits.h"
 #include "tests/charts/filler_view_fake.h"
@@ -244,6 +248,57 @@ TEST(RedrawVoltsAmpsPage, TopmostShownChartGetsTheLegendAndLineBoxesHideTheNeutr
   EXPECT_NE(Titled(v.Chart(1), "Vrms ph-ph Max"), nullptr);
   EXPECT_EQ(v.Chart(0).SeriesCount(), 0);  // not shown, not filled
   EXPECT_EQ(v.layouts, 1);
+}
+
+// More records than a page can show: the series are thinned, and the cursor
+// read-out takes each one's value at the cursor from the cache's records, as
+// the window copy of the record at that time holds it (scaled to kV here).
+TEST(FillVoltsAmpsCharts, ThinnedSeriesReadTheirValuesAtTheCursorFromTheCache) {
+  FakeVoltsAmpsView v;
+  v.mainBoxes = {"Canal1"};
+  constexpr int kRecords = 100000;
+  const double step = (kEnd - kStart) / kRecords;
+  auto valueOf = [](int i) { return 230000.0f + static_cast<float>((i * 7919) % 1013); };
+  for (int i = 0; i < kRecords; ++i) {
+    Medida m;
+    m.type = code::RMSVoltPhN;
+    m.timeStamp = kStart + i * step;
+    m.SetChannels(0x0F, 4);
+    for (int slot = 0; slot < 4; ++slot) {
+      m.minValues[slot] = valueOf(i) - 500.0f;
+      m.avgValues[slot] = valueOf(i);
+      m.maxValues[slot] = valueOf(i) + 500.0f;
+    }
+    v.Add(m);
+  }
+  v.checked = {"RBNormalPeriod"};
+  v.Panel().unitExponent[4][0] = 3;
+  v.Fill(0);
+  TChart& chart = v.Chart(0);
+  int min = -1, avg = -1, max = -1;
+  for (int k = 0; k < chart.SeriesCount(); ++k) {
+    if (chart.Series(k)->Title == "Vrms ph-n Min") min = k;
+    if (chart.Series(k)->Title == "Vrms ph-n Avg") avg = k;
+    if (chart.Series(k)->Title == "Vrms ph-n Max") max = k;
+  }
+  ASSERT_GE(std::min({min, avg, max}), 0);
+  ASSERT_TRUE(chart.Series(max)->Thinned());
+  ASSERT_LT(chart.Series(max)->Count(), kRecords / 2);
+  // The cursor snaps to points of the maximum series.
+  PanelState().CurrentChart = &chart;
+  PanelState().ReferenceSeriesIndex = max;
+  const ChartSeries& ref = *chart.Series(max);
+  for (int point : {0, 1, 2, 1000, ref.Count() / 2, ref.Count() - 1}) {
+    const double x = ref.XValue(point);
+    const int i = static_cast<int>(std::lround((x - kStart) / step));
+    ASSERT_EQ(kStart + i * step, x);
+    EXPECT_FLOAT_EQ(ReadSeriesValue(&chart, max, point), (valueOf(i) + 500.0f) / 1000.0f) << point;
+    EXPECT_FLOAT_EQ(ReadSeriesValue(&chart, avg, point), valueOf(i) / 1000.0f) << point;
+    EXPECT_FLOAT_EQ(ReadSeriesValue(&chart, min, point), (valueOf(i) - 500.0f) / 1000.0f) << point;
+  }
+  EXPECT_TRUE(std::isnan(ReadSeriesValue(&chart, min, -1)));
+  PanelState().CurrentChart = nullptr;
+  PanelState().ReferenceSeriesIndex = -1;
 }
 
 }  // namespace

@@ -118,31 +118,33 @@ TEST_P(Cache, ProfilesInrushAndWaveEventsAreLoadedAndFreed) {
 // The copies live in blocks of their code: a code whose copies fill several
 // blocks must still give every record as the store held it (and its status
 // words cleared, as a copy always had them), and a release and reload must
-// not hand out records of the freed blocks.
+// not hand out records of the freed blocks. The larger count fills the
+// largest blocks, faulted in ahead while the one before fills.
 TEST_P(Cache, CopiesSpanningSeveralBlocksKeepEveryRecord) {
-  constexpr int kMany = 12000;
   std::vector<double> times;
-  for (int i = 0; i < kMany; ++i) {
-    AddMedidaSlots(code::RMSCurrent, 0x30, {static_cast<float>(i), -1.0f});
-    times.push_back(t_);
-  }
-  CacheManager cache(T(0), t_, &Store());
-  for (int round = 0; round < 2; ++round) {
-    const std::vector<Medida*> copies = cache.GetMedida(code::RMSCurrent);
-    ASSERT_EQ(copies.size(), static_cast<size_t>(kMany));
-    EXPECT_GT(cache.BlocksOf(code::RMSCurrent), 2u);
-    int wrong = 0;
-    for (int i = 0; i < kMany; ++i) {
-      const Medida& m = *copies[static_cast<size_t>(i)];
-      const bool same = m.type == code::RMSCurrent && m.mask == 0x30 && m.channelCount == 2 &&
-                        m.timeStamp == times[static_cast<size_t>(i)] && m.maxValues[0] == static_cast<float>(i) &&
-                        m.avgValues[0] == static_cast<float>(i) && m.minValues[1] == -1.0f && m.statusWords[0] == 0u &&
-                        m.statusWords[1] == 0u;
-      wrong += same ? 0 : 1;
+  for (const int many : {12000, 200000}) {
+    while (static_cast<int>(times.size()) < many) {
+      AddMedidaSlots(code::RMSCurrent, 0x30, {static_cast<float>(times.size()), -1.0f});
+      times.push_back(t_);
     }
-    EXPECT_EQ(wrong, 0) << "round " << round;
-    cache.ReleaseType(code::RMSCurrent);
-    EXPECT_EQ(cache.BlocksOf(code::RMSCurrent), 0u);
+    CacheManager cache(T(0), t_, &Store());
+    for (int round = 0; round < 2; ++round) {
+      const std::vector<Medida*> copies = cache.GetMedida(code::RMSCurrent);
+      ASSERT_EQ(copies.size(), static_cast<size_t>(many));
+      EXPECT_GT(cache.BlocksOf(code::RMSCurrent), 2u);
+      int wrong = 0;
+      for (int i = 0; i < many; ++i) {
+        const Medida& m = *copies[static_cast<size_t>(i)];
+        const bool same = m.type == code::RMSCurrent && m.mask == 0x30 && m.channelCount == 2 &&
+                          m.timeStamp == times[static_cast<size_t>(i)] && m.maxValues[0] == static_cast<float>(i) &&
+                          m.avgValues[0] == static_cast<float>(i) && m.minValues[1] == -1.0f &&
+                          m.statusWords[0] == 0u && m.statusWords[1] == 0u;
+        wrong += same ? 0 : 1;
+      }
+      EXPECT_EQ(wrong, 0) << many << " records, round " << round;
+      cache.ReleaseType(code::RMSCurrent);
+      EXPECT_EQ(cache.BlocksOf(code::RMSCurrent), 0u);
+    }
   }
 }
 

@@ -362,6 +362,8 @@ ChartSeries::~ChartSeries() {
 }
 
 void ChartSeries::Reserve(size_t n) {
+  // A thinning series holds no more than a few points per column.
+  if (thin_.state != ThinState::Off) n = std::min(n, kThinAbove + 1);
   if (sparePoints.scopes > 0 && n >= kKeptPoints) {
     if (x_.capacity() < n) TakeKept(x_, n);
     if (y_.capacity() < n) TakeKept(y_, n);
@@ -371,17 +373,142 @@ void ChartSeries::Reserve(size_t n) {
 }
 
 int ChartSeries::AddXY(double x, double y, const std::string& label, TColor color) {
+  if (thin_.state == ThinState::Streaming && label.empty() && color == clTeeColor) {
+    ThinAdded(x, y);
+    return Count() - 1;
+  }
+  if (!label.empty() || color != clTeeColor) EndThinning();
   Added(x, y);
   const int idx = Count() - 1;
   if (!label.empty()) SetLabel(idx, label);
   if (color != clTeeColor) SetValueColor(idx, color);
+  StartThinningWhenDue();
   return idx;
 }
 
 int ChartSeries::AddNullXY(double x, double y, const std::string& label) {
-  int idx = AddXY(x, y, label);
+  if (thin_.state == ThinState::Streaming) {
+    // A null point is always kept and closes the open run.
+    if (!label.empty() || x_.empty() || !(x >= x_.back())) EndThinning();
+    thin_.open = false;
+    thin_.validLastAtBack = false;
+  }
+  if (!label.empty()) EndThinning();
+  Added(x, y);
+  const int idx = Count() - 1;
+  if (!label.empty()) SetLabel(idx, label);
   nulls_.push_back(idx);
+  StartThinningWhenDue();
   return idx;
+}
+
+void ChartSeries::StartThinningWhenDue() {
+  if (thin_.state == ThinState::Armed && x_.size() > kThinAbove) StartThinning();
+}
+
+void ChartSeries::SetThinningGrid(double lo, double hi) {
+  if (!(hi > lo) || !std::isfinite(hi - lo) || !labels_.empty() || !colors_.empty() || !xSorted_) return;
+  thin_ = Thinning{};
+  thin_.lo = lo;
+  thin_.scale = kThinColumns / (hi - lo);
+  thin_.state = ThinState::Armed;
+  if (x_.size() > kThinAbove) StartThinning();
+}
+
+// The general step of a streaming series: the point opens a run or changes
+// its first, last or extreme points; the run's kept points are written anew.
+void ChartSeries::ThinJoin(double x, double y, long column) {
+  Thinning& t = thin_;
+  const bool valid = !std::isnan(y);
+  if (t.validLastAtBack) t.last = t.lastValid = ThinPoint{t.given, x_.back(), y_.back()};
+  if (!t.open || column != t.column) {
+    t.open = true;
+    t.column = column;
+    t.base = x_.size();
+    t.given = 0;
+    t.anyValid = false;
+    t.first = t.last = ThinPoint{0, x, y};
+    constexpr uint64_t kNone = ~uint64_t{0};
+    t.firstValid.order = t.lastValid.order = t.min.order = t.max.order = kNone;
+  } else {
+    t.last = ThinPoint{++t.given, x, y};
+  }
+  const ThinPoint p = t.last;
+  if (valid) {
+    if (!t.anyValid) {
+      t.firstValid = t.min = t.max = p;
+      t.anyValid = true;
+    }
+    if (y < t.min.y) t.min = p;
+    if (y > t.max.y) t.max = p;
+    t.lastValid = p;
+  }
+  // The kept points in their order, each once.
+  ThinPoint kept[6];
+  size_t n = 0;
+  auto keep = [&](const ThinPoint& q) {
+    for (size_t i = 0; i < n; ++i)
+      if (kept[i].order == q.order) return;
+    size_t at = n++;
+    while (at > 0 && kept[at - 1].order > q.order) {
+      kept[at] = kept[at - 1];
+      --at;
+    }
+    kept[at] = q;
+  };
+  keep(t.first);
+  if (t.anyValid) {
+    keep(t.firstValid);
+    keep(t.min);
+    keep(t.max);
+    keep(t.lastValid);
+  }
+  keep(t.last);
+  const size_t before = x_.size() - t.base;
+  if (before + 1 > n) thinned_ = true;
+  x_.resize(t.base + n);
+  y_.resize(t.base + n);
+  for (size_t i = 0; i < n; ++i) {
+    x_[t.base + i] = kept[i].x;
+    y_[t.base + i] = kept[i].y;
+  }
+  const uint64_t lastOrder = t.last.order;
+  t.lastKeptAlone =
+      lastOrder != t.first.order &&
+      !(t.anyValid && (lastOrder == t.firstValid.order || lastOrder == t.min.order || lastOrder == t.max.order));
+  t.validLastAtBack = valid;
+}
+
+// Thins the points held so far, then streams the coming ones.
+void ChartSeries::StartThinning() {
+  std::vector<double> xs, ys;
+  xs.swap(x_);
+  ys.swap(y_);
+  std::vector<int32_t> nulls;
+  nulls.swap(nulls_);
+  x_.reserve(std::min(xs.capacity(), kThinAbove + 1));
+  y_.reserve(std::min(ys.capacity(), kThinAbove + 1));
+  thin_.state = ThinState::Streaming;
+  thin_.open = false;
+  thin_.validLastAtBack = false;
+  size_t nextNull = 0;
+  for (size_t i = 0; i < xs.size(); ++i) {
+    if (nextNull < nulls.size() && static_cast<size_t>(nulls[nextNull]) == i) {
+      ++nextNull;
+      thin_.open = false;
+      thin_.validLastAtBack = false;
+      x_.push_back(xs[i]);
+      y_.push_back(ys[i]);
+      nulls_.push_back(static_cast<int32_t>(x_.size() - 1));
+      continue;
+    }
+    if (thin_.state == ThinState::Streaming) {
+      ThinAdded(xs[i], ys[i]);
+    } else {
+      Added(xs[i], ys[i]);
+    }
+  }
+  extremesValid_ = false;
 }
 
 void ChartSeries::Clear() {
@@ -392,10 +519,15 @@ void ChartSeries::Clear() {
   colors_.clear();
   xSorted_ = true;
   extremesValid_ = false;
+  if (thin_.state == ThinState::Streaming) thin_.state = ThinState::Armed;
+  thin_.open = false;
+  thin_.validLastAtBack = false;
+  thinned_ = false;
 }
 
 void ChartSeries::Delete(int index) {
   if (index < 0 || index >= Count()) return;
+  EndThinning();
   const auto u = static_cast<size_t>(index);
   x_.erase(x_.begin() + static_cast<long>(u));
   y_.erase(y_.begin() + static_cast<long>(u));
@@ -413,6 +545,7 @@ void ChartSeries::Delete(int index) {
 
 void ChartSeries::SetYValue(int i, double y) {
   if (i < 0 || i >= Count()) return;
+  EndThinning();
   y_[static_cast<size_t>(i)] = y;
   extremesValid_ = false;
 }
@@ -426,6 +559,7 @@ std::string ChartSeries::Label(int i) const {
 
 void ChartSeries::SetLabel(int i, const std::string& text) {
   if (i < 0 || i >= Count()) return;
+  EndThinning();
   if (labels_.size() < x_.size()) labels_.resize(x_.size());
   labels_[static_cast<size_t>(i)] = text;
 }
@@ -438,6 +572,7 @@ TColor ChartSeries::ValueColor(int i) const {
 
 void ChartSeries::SetValueColor(int i, TColor c) {
   if (i < 0 || i >= Count()) return;
+  EndThinning();
   if (colors_.size() < x_.size()) colors_.resize(x_.size(), clTeeColor);
   colors_[static_cast<size_t>(i)] = c;
 }

@@ -234,13 +234,41 @@ class ChartSeries : public Tracked {
   // Click on a point or its mark (left button).
   std::function<void(ChartSeries*, int valueIndex)> OnClick;
 
+  // Thinning as the points come. A series given a grid over the range of its
+  // bottom axis keeps every point until it holds more than any screen or
+  // printed page can show (kThinAbove); from then on it keeps, in each of the
+  // grid's kThinColumns columns and within each run between null points, only
+  // the first and the last point, the first and the last that are not NaN,
+  // and the first smallest and first largest value: in X order, so it draws
+  // the columns of its line as the full series does while holding a few
+  // points per column. Null points are all kept. Thinning needs increasing X
+  // and no labels or colours of its own: a point out of order, a label or a
+  // colour ends it (what is kept stays, later points are all kept).
+  static constexpr int kThinColumns = 8192;
+  static constexpr size_t kThinAbove = 4 * static_cast<size_t>(kThinColumns);
+  void SetThinningGrid(double lo, double hi);
+  // True once points were dropped by the thinning.
+  bool Thinned() const { return thinned_; }
+  // The value the full series has at an X, read from where its points came
+  // from (the cursor read-out reads it there when the series or its
+  // reference was thinned); NaN when that holds no point at the X. Empty:
+  // none is known.
+  std::function<double(double x)> ValueAtX;
+
   // Points. Return the index of the new point.
   int AddXY(double x, double y, const std::string& label = std::string(), TColor color = clTeeColor);
   // A null point: kept (with its value) but not drawn; it breaks a line.
   int AddNullXY(double x, double y, const std::string& label = std::string());
   // AddXY without a label or colour of its own, inline for fillers that add
   // a great many points in one loop.
-  void AddPlainXY(double x, double y) { Added(x, y); }
+  void AddPlainXY(double x, double y) {
+    if (thin_.state == ThinState::Streaming) {
+      ThinAdded(x, y);
+    } else {
+      Added(x, y);
+      if (thin_.state == ThinState::Armed && x_.size() > kThinAbove) StartThinning();
+    }
+  }
   void Clear();
   void Delete(int index);
   // Room for n points in all, so adding them allocates nothing more (taken
@@ -296,12 +324,73 @@ class ChartSeries : public Tracked {
   bool xSorted_ = true;
   mutable bool extremesValid_ = false;
   mutable double minX_ = 0, maxX_ = 0, minY_ = 0, maxY_ = 0;
+  // The thinning: off (no grid, or ended), armed (a grid, every point kept
+  // so far) or streaming (the kept points of the open column are the last
+  // ones of x_, y_ from `base` on).
+  enum class ThinState : uint8_t { Off, Armed, Streaming };
+  struct ThinPoint {
+    uint64_t order;  // place among the points given to the open run
+    double x, y;
+  };
+  struct Thinning {
+    ThinState state = ThinState::Off;
+    double lo = 0, scale = 0;  // column = (x - lo) * scale
+    bool open = false;         // a run of one column is open
+    long column = 0;
+    size_t base = 0;
+    uint64_t given = 0;
+    bool anyValid = false;
+    bool lastKeptAlone = false;  // the last kept point is only the last one
+    // The run is open and its last point, not NaN, is the last of x_, y_,
+    // its place `given`: `last` and `lastValid` are not written then.
+    bool validLastAtBack = false;
+    ThinPoint first{}, last{}, firstValid{}, lastValid{}, min{}, max{};
+  };
+  Thinning thin_;
+  bool thinned_ = false;
   void Added(double x, double y) {
     if ((!x_.empty() && x < x_.back()) || std::isnan(x)) xSorted_ = false;
     x_.push_back(x);
     y_.push_back(y);
     extremesValid_ = false;
   }
+  // A point given to a streaming series: it joins the open run of its column
+  // or opens the next one.
+  void ThinAdded(double x, double y) {
+    extremesValid_ = false;
+    if (std::isnan(x) || (!x_.empty() && x < x_.back())) {  // out of order: the thinning ends
+      EndThinning();
+      Added(x, y);
+      return;
+    }
+    const long column = ThinColumn(x);
+    if (thin_.validLastAtBack && column == thin_.column && !std::isnan(y) && !(y < thin_.min.y) && !(y > thin_.max.y)) {
+      // Neither a new extreme nor after a NaN: the new point replaces the
+      // last one unless that is kept for another reason.
+      ++thin_.given;
+      if (thin_.lastKeptAlone) {
+        x_.back() = x;
+        y_.back() = y;
+        thinned_ = true;
+      } else {
+        x_.push_back(x);
+        y_.push_back(y);
+        thin_.lastKeptAlone = true;
+      }
+      return;
+    }
+    ThinJoin(x, y, column);
+  }
+  long ThinColumn(double x) const {
+    const double c = (x - thin_.lo) * thin_.scale;
+    if (c < 0) return -1;  // the points before the grid share one column
+    if (c >= kThinColumns) return c > kThinColumns ? kThinColumns : kThinColumns - 1;  // the end is in the last
+    return static_cast<long>(c);
+  }
+  void ThinJoin(double x, double y, long column);
+  void StartThinning();
+  void StartThinningWhenDue();
+  void EndThinning() { thin_.state = ThinState::Off; }
   void CalcExtremes() const;
 };
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "app/charts/kit/decimate.h"
@@ -98,9 +99,34 @@ void VisibleRange(const ChartSeries& s, double a, double b, int& lo, int& hi) {
   hi = std::min(s.Count(), hi + 1);
 }
 
-void DrawLine(QPainter& p, const TFastLineSeries& s, const PixelRect& r) {
-  TChartAxis* ha = s.GetHorizAxis();
-  TChartAxis* va = s.GetVertAxis();
+// A series of more points than any page can show is drawn from the points
+// its thinning would keep over its own X span, so it draws exactly what the
+// same series thinned as it was filled draws. Null when it is drawn whole.
+std::unique_ptr<TFastLineSeries> ThinnedToDraw(const TFastLineSeries& s) {
+  if (s.Thinned() || !s.XSorted() || static_cast<size_t>(s.Count()) <= ChartSeries::kThinAbove) return nullptr;
+  auto thinned = std::make_unique<TFastLineSeries>();
+  const auto& xs = s.XValues();
+  const auto& ys = s.YValues();
+  const auto& nulls = s.NullIndices();
+  thinned->SetThinningGrid(xs.front(), xs.back());
+  thinned->Reserve(xs.size());
+  size_t nextNull = 0;
+  for (size_t i = 0; i < xs.size(); ++i) {
+    if (nextNull < nulls.size() && static_cast<size_t>(nulls[nextNull]) == i) {
+      ++nextNull;
+      thinned->AddNullXY(xs[i], ys[i]);
+    } else {
+      thinned->AddPlainXY(xs[i], ys[i]);
+    }
+  }
+  return thinned;
+}
+
+void DrawLine(QPainter& p, const TFastLineSeries& series, const PixelRect& r) {
+  const std::unique_ptr<TFastLineSeries> thinned = ThinnedToDraw(series);
+  const ChartSeries& s = thinned ? *thinned : series;
+  TChartAxis* ha = series.GetHorizAxis();
+  TChartAxis* va = series.GetVertAxis();
   const auto hm = ha->GetMapping();
   const auto vm = va->GetMapping();
   ColumnMapping cm;
@@ -114,7 +140,8 @@ void DrawLine(QPainter& p, const TFastLineSeries& s, const PixelRect& r) {
   static thread_local DecimatedLine line;
   DecimateLine(s.XValues().data(), s.YValues().data(), static_cast<size_t>(s.Count()), s.NullIndices().data(),
                s.NullIndices().size(), s.XSorted(), cm, line);
-  p.setPen(PenOf(s.Pen, s.SeriesColor));
+  p.setPen(PenOf(series.Pen, series.SeriesColor));
+  const bool stairs = series.Stairs || series.InvertedStairs;
   QPolygonF poly;
   for (size_t run = 0; run < line.runStarts.size(); ++run) {
     const size_t b = line.runStarts[run];
@@ -123,9 +150,9 @@ void DrawLine(QPainter& p, const TFastLineSeries& s, const PixelRect& r) {
     for (size_t i = b; i < e; ++i) {
       const double x = line.px[i];
       const double y = std::clamp(vm.Map(line.y[i]), -1e6, 1e6);
-      if (i > b && (s.Stairs || s.InvertedStairs)) {
+      if (i > b && stairs) {
         const QPointF prev = poly.back();
-        if (s.InvertedStairs) {
+        if (series.InvertedStairs) {
           poly << QPointF(prev.x(), y);
         } else {
           poly << QPointF(x, prev.y());
