@@ -1,21 +1,17 @@
 #!/usr/bin/env bash
-# The whole test run: install what is missing, build everything, run every test,
-# then build the Qt-free libraries with AddressSanitizer and UBSan and run their tests.
+# The whole test run (CI): install what is missing; build the link library's tests
+# with ThreadSanitizer and run them; fuzz the fuzz targets; then build the whole
+# tree (the program, every test, the benchmarks) once, with AddressSanitizer and
+# UBSan, and run every test. That run comes last, so the output ends with ctest's
+# summary.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash tools/setup.sh
 jobs=${KESTRUM_JOBS:-$(nproc)}
-
-bash tools/build.sh build
-(cd build && ctest --output-on-failure -j "$jobs")
-
-bash tools/build.sh build-asan -DKESTRUM_SANITIZE=address,undefined -DKESTRUM_WITH_QT=OFF -DKESTRUM_BENCH=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs")
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros
 
 # ThreadSanitizer build of the link library's tests (cancel from a second thread).
-export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUM_SANITIZE=thread \
   -DKESTRUM_WITH_QT=OFF -DKESTRUM_BENCH=OFF >/dev/null
 cmake --build "$root/build-tsan" -j "$jobs" --target link_tests
@@ -57,3 +53,9 @@ for i in "${!fuzz_names[@]}"; do
   ASAN_OPTIONS=detect_leaks=1 "$fuzz_dir/fuzz/$target" -max_total_time="$fuzz_each" -rss_limit_mb=2048 \
     "${extra[@]}" -print_final_stats=1 "${corpora[@]}"
 done
+
+# Everything, with AddressSanitizer, LeakSanitizer and UBSan (fontconfig keeps its
+# caches until exit, which LeakSanitizer would count).
+bash tools/build.sh build-asan -DKESTRUM_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=RelWithDebInfo
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/tools/lsan.supp" \
+  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs")
