@@ -37,3 +37,42 @@ function(kestrum_hidden_symbols target)
     C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
 endfunction()
+
+# kestrum_link_check(): the target link_check links every static library of the
+# tree alone, whole, into a shared library with --no-undefined, against only the
+# libraries it names as its own. A source that calls into a library above its own
+# fails there, whatever the build type (an optimised program may never pull the
+# object that holds the call). The ctest test static_libraries_link_alone builds it.
+function(kestrum_static_libraries dir out)
+  set(found "")
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(type STREQUAL "STATIC_LIBRARY")
+      list(APPEND found ${t})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    kestrum_static_libraries(${sub} below)
+    list(APPEND found ${below})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+function(kestrum_link_check)
+  kestrum_static_libraries(${PROJECT_SOURCE_DIR} libraries)
+  set(empty ${CMAKE_BINARY_DIR}/link_check/empty.cpp)
+  file(CONFIGURE OUTPUT ${empty} CONTENT "// Nothing: the library under check brings every object.\n")
+  add_custom_target(link_check)
+  foreach(lib IN LISTS libraries)
+    set(check ${lib}_links_alone)
+    add_library(${check} SHARED EXCLUDE_FROM_ALL ${empty})
+    target_link_libraries(${check} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    target_link_options(${check} PRIVATE -Wl,--no-undefined)
+    set_target_properties(${check} PROPERTIES AUTOMOC OFF LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/link_check)
+    add_dependencies(link_check ${check})
+  endforeach()
+  add_test(NAME static_libraries_link_alone
+           COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target link_check --parallel 2)
+endfunction()

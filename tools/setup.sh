@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev ccache clang-format git
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   libstxxl-dev libboost-dev libboost-serialization-dev libboost-filesystem-dev libcurl4-openssl-dev
   qt6-base-dev qt6-svg-dev qt6-serialport-dev
   gettext fonts-dejavu-core fonts-liberation2 xvfb xauth poppler-utils socat python3 unrtf

@@ -1,38 +1,61 @@
 #!/usr/bin/env bash
-# The whole test run: install what is missing, build everything, run every test,
-# then build the Qt-free libraries with AddressSanitizer and UBSan and run their tests.
+# The whole test run (CI): install what is missing; build the link library's tests
+# with ThreadSanitizer and run them; fuzz the fuzz targets; then build the whole
+# tree (the program, every test, the benchmarks) once, with AddressSanitizer and
+# UBSan, and run every test. That run comes last, so the output ends with ctest's
+# summary.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash tools/setup.sh
 jobs=${KESTRUM_JOBS:-$(nproc)}
-
-bash tools/build.sh build
-(cd build && ctest --output-on-failure -j "$jobs")
-
-bash tools/build.sh build-asan -DKESTRUM_SANITIZE=address,undefined -DKESTRUM_WITH_QT=OFF -DKESTRUM_BENCH=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs")
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros
 
 # ThreadSanitizer build of the link library's tests (cancel from a second thread).
-export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUM_SANITIZE=thread \
   -DKESTRUM_WITH_QT=OFF -DKESTRUM_BENCH=OFF >/dev/null
 cmake --build "$root/build-tsan" -j "$jobs" --target link_tests
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest -L link --output-on-failure -j "$jobs")
 
-# The fuzz targets under libFuzzer for a minute each: a small clang build of
-# only the fuzz targets (every library instrumented for coverage).
-CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# The fuzz targets of fuzz/targets.txt under libFuzzer: a small clang build of only
+# those targets (every library instrumented for coverage), then each runs for its
+# share of KESTRUM_FUZZ_SECONDS (150 s in all by default) on its corpus folder,
+# plus the seeds folder the build writes for it when there is one.
+fuzz_dir="$root/build-fuzz"
+fuzz_names=()
+fuzz_args=()
+while read -r name args; do
+  case "$name" in '' | '#'*) continue ;; esac
+  fuzz_names+=("$name")
+  fuzz_args+=("$args")
+done <"$root/fuzz/targets.txt"
+if [ ${#fuzz_names[@]} -eq 0 ]; then
+  echo "fuzz/targets.txt names no fuzz target" >&2
+  exit 1
+fi
+CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKESTRUM_WITH_QT=OFF -DKESTRUM_BENCH=OFF -DKESTRUM_FUZZ=ON >/dev/null
-CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 cmake --build "$root/build-fuzz" -j "$jobs" \
-  --target fuzz_record_reader fuzz_screen_image
-fuzz_seconds=${KESTRUM_FUZZ_SECONDS:-60}
-for target in fuzz_record_reader fuzz_screen_image; do
-  corpus="$root/build-fuzz/corpus/$target"
-  mkdir -p "$corpus"
-  extra=()
-  [ "$target" = fuzz_screen_image ] && extra=(-max_len=100000)  # a whole screen stream is about 77 kB
-  ASAN_OPTIONS=detect_leaks=1 "$root/build-fuzz/fuzz/$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 \
-    "${extra[@]}" -print_final_stats=1 "$corpus"
+fuzz_build=("${fuzz_names[@]}")
+if ninja -C "$fuzz_dir" -t targets all | grep -q '^fuzz_seeds:'; then
+  fuzz_build+=(fuzz_seeds)
+fi
+cmake --build "$fuzz_dir" -j "$jobs" --target "${fuzz_build[@]}"
+fuzz_total=${KESTRUM_FUZZ_SECONDS:-150}
+fuzz_each=$((fuzz_total / ${#fuzz_names[@]}))
+[ "$fuzz_each" -ge 1 ] || fuzz_each=1
+for i in "${!fuzz_names[@]}"; do
+  target=${fuzz_names[$i]}
+  read -r -a extra <<<"${fuzz_args[$i]}"
+  corpora=("$fuzz_dir/corpus/$target")
+  mkdir -p "${corpora[0]}"
+  [ -d "$fuzz_dir/seeds/$target" ] && corpora+=("$fuzz_dir/seeds/$target")
+  echo "== $target: ${fuzz_each} s"
+  ASAN_OPTIONS=detect_leaks=1 "$fuzz_dir/fuzz/$target" -max_total_time="$fuzz_each" -rss_limit_mb=2048 \
+    "${extra[@]}" -print_final_stats=1 "${corpora[@]}"
 done
+
+# Everything, with AddressSanitizer, LeakSanitizer and UBSan (fontconfig keeps its
+# caches until exit, which LeakSanitizer would count).
+bash tools/build.sh build-asan -DKESTRUM_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=RelWithDebInfo
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/tools/lsan.supp" \
+  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs")

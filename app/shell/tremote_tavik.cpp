@@ -172,18 +172,24 @@ TRemoteTavik::TRemoteTavik(QWidget* owner) : QDialog(owner) {
 
 bool TRemoteTavik::eventFilter(QObject* watched, QEvent* event) {
   if (watched == ImagenTavik) {
-    auto* mouse = static_cast<QMouseEvent*>(event);
+    // Only these three types are mouse events; any other is passed on as it came.
     switch (event->type()) {
-      case QEvent::MouseButtonPress:
-        ImagenTavikMouseDown(mouse->position().toPoint().x(), mouse->position().toPoint().y());
+      case QEvent::MouseButtonPress: {
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        ImagenTavikMouseDown(at.x(), at.y());
         return true;
-      case QEvent::MouseButtonRelease:
+      }
+      case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && ImagenTavik->rect().contains(mouse->position().toPoint()))
           ImagenTavikClick();
         return true;
-      case QEvent::MouseMove:
-        ImagenTavikMouseMove(mouse->position().toPoint().x(), mouse->position().toPoint().y());
+      }
+      case QEvent::MouseMove: {
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        ImagenTavikMouseMove(at.x(), at.y());
         return false;
+      }
       default: break;
     }
   }

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <filesystem>
 #include <fstream>
 
@@ -49,14 +50,16 @@ int KeyShown(const TRemoteTavik& remote) {
   return image.isNull() ? -1 : image.pixelIndex(0, 0);
 }
 
+void EnsureApplication() {
+  static int argc = 1;
+  static char name[] = "control_tests";
+  static char* argv[] = {name, nullptr};
+  if (!QApplication::instance()) new QApplication(argc, argv);
+}
+
 class RemoteControl : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "control_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { EnsureApplication(); }
   void SetUp() override {
     ASSERT_TRUE(ks::RecreateWorkFolder());
     TRemoteTavik::RefreshWaitMs = 0;
@@ -105,6 +108,29 @@ TEST(RemoteKeys, TheRectanglesOfTheFrontPicture) {
   } cases[] = {{155, 412, 1},  {154, 412, -1}, {155, 411, -1}, {427, 631, 17}, {428, 631, -1},
                {398, 501, -1}, {398, 459, 14}, {458, 427, 5},  {307, 487, 10}, {266, 512, 12}};
   for (const auto& c : cases) EXPECT_EQ(TRemoteTavik::KeyAt(c.x, c.y), c.key) << c.x << "," << c.y;
+}
+
+// The front picture's event filter took every event for a mouse event before looking at its
+// type (undefined behaviour the sanitizers stop at): other events pass by untouched, a press
+// still records its point.
+TEST(RemoteEventFilter, ANonMouseEventOnThePictureIsNotReadAsAMouseEvent) {
+  EnsureApplication();
+  TRemoteTavik remote(nullptr);
+  const QPointF at(160, 415);
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier);
+  QFocusEvent focus(QEvent::FocusIn);
+  QEvent leave(QEvent::Leave);
+  QEnterEvent enter(at, at, at);
+  QResizeEvent resize(QSize(555, 712), QSize(10, 10));
+  for (QEvent* event : std::initializer_list<QEvent*>{&key, &focus, &leave, &enter, &resize}) {
+    QCoreApplication::sendEvent(remote.ImagenTavik, event);
+    EXPECT_EQ(remote.PressedX, -1) << event->type();
+    EXPECT_EQ(remote.PressedY, -1) << event->type();
+  }
+  QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  EXPECT_TRUE(QCoreApplication::sendEvent(remote.ImagenTavik, &press));
+  EXPECT_EQ(remote.PressedX, 160);
+  EXPECT_EQ(remote.PressedY, 415);
 }
 
 TEST_F(RemoteControl, AKeyClickSendsTheKeyAndTheRefreshedScreenShowsIt) {

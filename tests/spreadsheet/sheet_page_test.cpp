@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -112,6 +113,16 @@ TEST_F(Page, SeriesAndGroupTogglesKeepOneSeriesAndOneGroupTicked) {
   EXPECT_TRUE(Hidden(3));   // Min stays off with its series box
   EXPECT_TRUE(Hidden(7));   // group 2 stays off
   EXPECT_EQ(SheetPage::Of(*view_).Grid()->columnWidth(4), 100);
+}
+
+// The page's event filter read its grid as a table while the grid was being destroyed with
+// its view (the grid's children leaving it still pass the filter).
+TEST_F(Page, AViewDestroyedWithItsSpreadsheetShownPassesTheDyingGridsEventsOn) {
+  AddVoltages(5);
+  QPointer<QTableView> grid = Show().Grid();
+  ASSERT_FALSE(grid.isNull());
+  view_.reset();
+  EXPECT_TRUE(grid.isNull());
 }
 
 TEST_F(Page, HeaderFromTheChannelCaptionsAndDurationOffWithoutEvents) {

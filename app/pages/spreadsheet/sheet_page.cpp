@@ -536,6 +536,16 @@ void SheetPage::RejillaMouseWheel(bool down) {
 }
 
 bool SheetPage::eventFilter(QObject* watched, QEvent* event) {
+  // Only keys, resizes and wheel turns are handled here. Every other event passes on before a
+  // table is looked at: a grid being destroyed still sends some (its children leave it), and
+  // by then it is a table no more.
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Resize:
+    case QEvent::Wheel: break;
+    default: return QObject::eventFilter(watched, event);
+  }
   QTableView* grid = grid_;
   if (grid == nullptr || frozen_ == nullptr) return QObject::eventFilter(watched, event);
   if (watched == grid) {
