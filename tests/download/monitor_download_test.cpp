@@ -26,6 +26,7 @@
 #include "app/reports/standards/compliance_reports.h"
 #include "app/view/tven.h"
 #include "tests/download/fake_chain_ui.h"
+#include "tests/reports/report_placeholders.h"
 #include "tests/shell/fake_seam.h"
 #include "tools/store_maker/store_maker.h"
 
@@ -40,21 +41,8 @@ std::string BinDir() {
   return bin ? bin : "bin";
 }
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The first "$key$" placeholder left in a text (empty when none is).
-std::string FirstPlaceholder(const std::string& text) {
-  auto keyChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; };
-  for (size_t at = text.find('$'); at != std::string::npos; at = text.find('$', at + 1)) {
-    size_t end = at + 1;
-    while (end < text.size() && keyChar(text[end])) ++end;
-    if (end > at + 1 && end < text.size() && text[end] == '$') return text.substr(at, end - at + 1);
-  }
-  return {};
-}
+using ks::testing::FirstPlaceholder;
+using ks::testing::ReadWholeFile;
 
 // The hand-over of the main window, without it: a new view window, the
 // import and the load.
@@ -191,10 +179,10 @@ TEST_F(MonitorDownload, TheDemoCardsMonitorStoreDownloadsWithBothReports) {
   ASSERT_TRUE(ks::reports::Create50160Report(in, en));
   ASSERT_TRUE(ks::reports::Create32145Report(in, gost, ks::reports::kStandardGost32145));
   for (const std::string& path : {en, gost}) {
-    const std::string text = ReadAll(path);
+    const std::string text = ReadWholeFile(path);
     EXPECT_EQ(FirstPlaceholder(text), "") << path;
   }
-  const std::string enText = ReadAll(en);
+  const std::string enText = ReadWholeFile(en);
   EXPECT_NE(enText.find("230.09"), std::string::npos);
   EXPECT_NE(enText.find("EN50160 LV"), std::string::npos);
   std::filesystem::remove(en);

@@ -20,6 +20,7 @@
 #include "app/model/measurement.h"
 #include "app/reports/standards/compliance_reports.h"
 #include "app/reports/standards/gost32145.h"
+#include "tests/reports/report_placeholders.h"
 #include "tools/demo/demo_measurement.h"
 
 namespace ks::reports {
@@ -36,21 +37,8 @@ std::string Env(const char* name) {
   return v ? v : ".";
 }
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The first "$key$" placeholder left in a text (empty when none is).
-std::string FirstPlaceholder(const std::string& text) {
-  auto keyChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; };
-  for (size_t at = text.find('$'); at != std::string::npos; at = text.find('$', at + 1)) {
-    size_t end = at + 1;
-    while (end < text.size() && keyChar(text[end])) ++end;
-    if (end > at + 1 && end < text.size() && text[end] == '$') return text.substr(at, end - at + 1);
-  }
-  return {};
-}
+using ks::testing::FirstPlaceholder;
+using ks::testing::ReadWholeFile;
 
 // The texts that the instrument leaves empty, "-" in every report of a
 // download as well: the limit slots the library fills no text into, and the
@@ -123,13 +111,13 @@ TEST(DemoMonitorReports, ReadAsTemplatesNoMore) {
                         {"50160-ru", kStandardGR54149, "Template-50160-ru.rtf"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_NE(FirstPlaceholder(ReadAll(demo.in.templateFolder + c.templateFile)), "") << "a template to fill";
+    ASSERT_NE(FirstPlaceholder(ReadWholeFile(demo.in.templateFolder + c.templateFile)), "") << "a template to fill";
     const std::string path =
         (std::filesystem::temp_directory_path() / (std::string("demo-") + c.name + ".rtf")).string();
     const ReportStatus written =
         c.standard == 0 ? Create50160Report(demo.in, path) : Create32145Report(demo.in, path, c.standard);
     ASSERT_TRUE(written) << written.reason;
-    const std::string text = ReadAll(path);
+    const std::string text = ReadWholeFile(path);
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(FirstPlaceholder(text), "");
     std::filesystem::remove(path);
