@@ -36,6 +36,8 @@ class TemporaryFileSink : public ExportSink {
     if (written_ - started_ >= kStartEvery) {
       ::sync_file_range(fd_, static_cast<off_t>(started_), static_cast<off_t>(written_ - started_),
                         SYNC_FILE_RANGE_WRITE);
+      if (!GiveBackStarted()) return false;
+      lastStart_ = started_;
       started_ = written_;
     }
     return true;
@@ -56,13 +58,35 @@ class TemporaryFileSink : public ExportSink {
   }
 
  private:
+  // Waits for the disk writes started before the last start (the disk has
+  // had the time of a start to do them) and gives their pages back to the
+  // kernel, so that the next writes take those pages again
+  // instead of pages untouched for a while (on a virtual machine whose free
+  // pages go back to the host, each such page costs a fault in the host: a
+  // large export then writes at a fraction of the memory's speed). False
+  // when a disk write failed.
+  bool GiveBackStarted() {
+    if (lastStart_ == givenBack_) return true;
+    const auto from = static_cast<off_t>(givenBack_);
+    const auto bytes = static_cast<off_t>(lastStart_ - givenBack_);
+    if (::sync_file_range(fd_, from, bytes,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0)
+      return false;
+    // Advice only: pages it keeps cost memory, never a byte of the file.
+    (void)::posix_fadvise(fd_, from, bytes, POSIX_FADV_DONTNEED);
+    givenBack_ = lastStart_;
+    return true;
+  }
+
   static constexpr uint64_t kStartEvery = 8u << 20;
   std::string target_;
   std::string temp_;
   int fd_;
   bool committed_ = false;
-  uint64_t written_ = 0;  // bytes written
-  uint64_t started_ = 0;  // bytes whose disk write was started
+  uint64_t written_ = 0;    // bytes written
+  uint64_t started_ = 0;    // bytes whose disk write was started
+  uint64_t lastStart_ = 0;  // the same before the last start
+  uint64_t givenBack_ = 0;  // bytes written to disk whose pages were given back
 };
 
 ObrixJobFactory& ObrixFactoryRef() {

@@ -207,7 +207,6 @@ bool TableWalk::Read(RowBlock& block) {
     runIndexed_ = records_.CopyIndexRun(x_, kRun + 1, runInfo_.data(), runTimes_.data());
     const int32_t visited = records_.VisitItems(x_, std::max(runIndexed_ - 1, 1), [&](int32_t x, const Base* current) {
       if (control_.stop) return false;
-      control_.done.store(x, std::memory_order_relaxed);  // progress only: no fence for it
       if (!current) {
         missing_ = true;
         return false;
@@ -241,6 +240,10 @@ bool TableWalk::Read(RowBlock& block) {
              (rowEnd || eventsOnly_);
       return !full;
     });
+    // The progress once a run: the stop flag beside it is read by every
+    // formatter record by record, and a store per record would take their
+    // cache line away from them each time.
+    control_.done.store(x_, std::memory_order_relaxed);  // progress only: no fence for it
     if (control_.stop) return false;
     // A record the container could not give (none at all: it has fewer now).
     if (missing_ || visited == 0) {

@@ -473,6 +473,27 @@ TEST_F(OutputFailures, SuccessReplacesTheFileAndKeepsItsMode) {
   EXPECT_EQ(files, 1);
 }
 
+// The sink starts the disk writes every few megabytes and gives back the
+// pages of those already on disk: no byte may be lost or moved by it, at any
+// size of write.
+TEST(TemporaryFileSink, FileWrittenPastManyGivenBackPagesHasEveryByte) {
+  const std::string path = test::TempFolder("sink") + "/large.txt";
+  std::filesystem::remove(path);
+  std::string error;
+  auto sink = OpenTemporaryFileSink(path, error);
+  ASSERT_TRUE(sink) << error;
+  std::string expected;
+  std::string piece;
+  for (size_t i = 0; expected.size() < (45u << 20); ++i) {
+    piece.assign(1 + (i * 7919) % 300000, static_cast<char>('a' + i % 26));
+    piece.back() = static_cast<char>('0' + i % 10);
+    expected += piece;
+    ASSERT_TRUE(sink->Write(piece)) << i;
+  }
+  ASSERT_TRUE(sink->Commit(error)) << error;
+  EXPECT_TRUE(test::ReadFile(path) == expected);
+}
+
 TEST_F(TextExport, ChoiceOfOutputAsksForTheTables) {
   ExportSnapshot s = Snapshot(records.get());
   EXPECT_FALSE(WritesTables(s));
