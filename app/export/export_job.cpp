@@ -70,8 +70,11 @@ class TemporaryFileSink : public ExportSink {
     const auto from = static_cast<off_t>(givenBack_);
     const auto bytes = static_cast<off_t>(lastStart_ - givenBack_);
     if (::sync_file_range(fd_, from, bytes,
-                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0)
-      return false;
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0) {
+      // A file system without ranged syncs keeps its pages; only a failed
+      // write fails the export (the commit's fsync still checks the rest).
+      return errno != EIO && errno != ENOSPC && errno != EDQUOT;
+    }
     // Advice only: pages it keeps cost memory, never a byte of the file.
     (void)::posix_fadvise(fd_, from, bytes, POSIX_FADV_DONTNEED);
     givenBack_ = lastStart_;
