@@ -467,6 +467,16 @@ class TrendWalk {
   std::unique_ptr<SampleAppends> appends_;
   // The scaling of every id and channel, taken once: it does not change during the walk.
   std::vector<std::array<ScalingPair, 4>> scaling_;
+  // The dispatch row and record class of every id, taken once as well.
+  struct Route {
+    const TrendDispatch* row = nullptr;
+    uint8_t typeCode = 0;
+  };
+  Route RouteOf(int32_t id) const {
+    const TrendDispatch* row = TrendDispatchOf(id);
+    return row ? Route{row, TrendClassOf(*row, id, delta_, firmware_)} : Route{};
+  }
+  std::vector<Route> routes_;
   struct Prototype {
     const TrendDispatch* row = nullptr;
     MakeArgs args{0};
@@ -530,11 +540,13 @@ void TrendWalk::Fill(Base& r, const TrendDispatch& row, int32_t id, int channel,
 }
 
 void TrendWalk::Block(int32_t id, int channel, Raw raw) {
-  const TrendDispatch* row = TrendDispatchOf(id);
+  const Route route =
+      id >= 0 && static_cast<size_t>(id) < routes_.size() ? routes_[static_cast<size_t>(id)] : RouteOf(id);
+  const TrendDispatch* row = route.row;
   if (!row) return;
   // The channel field has four bits; the records hold channels 0..3 (0..2 for 212).
   if (channel > (id == 212 ? 2 : 3)) return;
-  const uint8_t cls = TrendClassOf(*row, id, delta_, firmware_);
+  const uint8_t cls = route.typeCode;
   const size_t key = id == 198 ? kSecondPstKey : cls;
   Base*& cur = current_[key];
   auto cosPhiRule = [&] {
@@ -670,12 +682,18 @@ void TrendWalk::Run(io::FileReader& f, TrendDecodeResult& result) {
   scaling_.resize(912);
   for (int32_t id = 0; id < 912; ++id)
     for (int c = 0; c < 4; ++c) scaling_[static_cast<size_t>(id)][static_cast<size_t>(c)] = s_.TrendScaling(id, c);
+  routes_.resize(912);
+  for (int32_t id = 0; id < 912; ++id) routes_[static_cast<size_t>(id)] = RouteOf(id);
   for (size_t g = 0; g < counters_.size(); ++g) counters_[g] = s_.GroupParameterCounts[g];
   k_ = monitor_ ? 1 : 0;
   tenSeconds_ = 0;
   s_.EventCursor = 0;
   appends_ = std::make_unique<SampleAppends>(records_, events_, monitor_);
+  // The word's tag and channel, taken apart as soon as it is read: whole
+  // integers from then on (a narrow word kept on the stack and read back
+  // wider stalls each block).
   uint16_t word = NextWord(f);
+  int32_t tag = TagOf(word), channelField = ChannelOf(word);
 
   s_.DecoderConfiguration = config_;
   topology_ = s_.DecoderConfiguration.Topol;
@@ -687,9 +705,9 @@ void TrendWalk::Run(io::FileReader& f, TrendDecodeResult& result) {
   int32_t firstId = 0;
   int firstChannel = 0;
   uint8_t body[8];
-  while (TagOf(word) != kTagEndBlock) {
-    const int32_t id = TagOf(word) - kParameterTagBase;
-    const int channel = ChannelOf(word);
+  while (tag != kTagEndBlock) {
+    const int32_t id = tag - kParameterTagBase;
+    const int channel = channelField;
     if (!keySet) {
       keySet = true;
       firstId = id;
@@ -732,6 +750,8 @@ void TrendWalk::Run(io::FileReader& f, TrendDecodeResult& result) {
     s_.TrendRawValues = {raw.minimum, raw.average, raw.maximum, raw.status};
     Block(id, channel, raw);
     word = NextWord(f);
+    tag = TagOf(word);
+    channelField = ChannelOf(word);
   }
   if (!stop) SkipEndBlockRest(f);
   config_.demandCurrent = s_.LargestCurrent >= 0.0f ? s_.LargestCurrent : 1.0f;
