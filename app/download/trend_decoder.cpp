@@ -302,6 +302,9 @@ class SampleAppends {
     std::vector<uint32_t> ends;  // where each sample's records end
     bool last = false;
     std::vector<OwnedRecord> spent;
+    // The type code of every spent record, taken by the appending thread:
+    // the walk then sorts them into spares without reading the records.
+    std::vector<uint8_t> spentTypes;
   };
 
   void Hand(bool last, std::array<std::vector<OwnedRecord>, 256>& spares) {
@@ -320,14 +323,17 @@ class SampleAppends {
     cv_.notify_all();
     lock.unlock();
     for (Batch& b : done) {
-      for (OwnedRecord& r : b.spent) spares[r->type].push_back(std::move(r));
+      for (size_t i = 0; i < b.spent.size(); ++i) spares[b.spentTypes[i]].push_back(std::move(b.spent[i]));
       // Its room serves the next batch.
       if (filling_.records.capacity() < b.records.capacity()) {
         b.records.clear();
         b.ends.clear();
         b.spent.clear();
+        b.spentTypes.clear();
         filling_.records.swap(b.records);
         filling_.ends.swap(b.ends);
+        filling_.spent.swap(b.spent);
+        filling_.spentTypes.swap(b.spentTypes);
       }
     }
   }
@@ -356,6 +362,8 @@ class SampleAppends {
           AppendSample(b.records, 0, 0, events_, cursor, true, monitor_, target_, b.spent, appended_);
         }
         b.records.clear();
+        b.spentTypes.resize(b.spent.size());
+        for (size_t i = 0; i < b.spent.size(); ++i) b.spentTypes[i] = b.spent[i]->type;
       } catch (...) {
         lock.lock();
         failure_ = std::current_exception();
@@ -398,6 +406,18 @@ class SampleAppends {
 
 // ---- the walk -------------------------------------------------------------
 
+// The next block's word, straight from the reader's buffer when it lies whole
+// in it (the common case), else through the checked read. Answered as a value
+// the caller keeps in a register.
+[[gnu::noinline]] uint16_t ReadWordChecked(io::FileReader& f) { return ReadField<uint16_t>(f); }
+inline uint16_t NextWord(io::FileReader& f) {
+  io::ReadWindow& w = f.window();
+  if (w.size() < 2) return ReadWordChecked(f);
+  const uint16_t word = io::LoadLE<uint16_t>(w.cur);
+  w.cur += 2;
+  return word;
+}
+
 class TrendWalk {
  public:
   TrendWalk(ks::vector& records, Configuration& config, std::vector<OwnedRecord>& events, DecoderContext& context)
@@ -422,7 +442,7 @@ class TrendWalk {
   }
 
  private:
-  void Block(int32_t id, int channel, const Raw& raw);
+  void Block(int32_t id, int channel, Raw raw);
   Base* Start(uint8_t typeCode, const TrendDispatch& row, size_t key);
   void Fill(Base& r, const TrendDispatch& row, int32_t id, int channel, const Raw& raw);
   void Complete(bool last);
@@ -447,6 +467,16 @@ class TrendWalk {
   std::unique_ptr<SampleAppends> appends_;
   // The scaling of every id and channel, taken once: it does not change during the walk.
   std::vector<std::array<ScalingPair, 4>> scaling_;
+  // The dispatch row and record class of every id, taken once as well.
+  struct Route {
+    const TrendDispatch* row = nullptr;
+    uint8_t typeCode = 0;
+  };
+  Route RouteOf(int32_t id) const {
+    const TrendDispatch* row = TrendDispatchOf(id);
+    return row ? Route{row, TrendClassOf(*row, id, delta_, firmware_)} : Route{};
+  }
+  std::vector<Route> routes_;
   struct Prototype {
     const TrendDispatch* row = nullptr;
     MakeArgs args{0};
@@ -509,13 +539,14 @@ void TrendWalk::Fill(Base& r, const TrendDispatch& row, int32_t id, int channel,
   }
 }
 
-void TrendWalk::Block(int32_t id, int channel, const Raw& rawIn) {
-  const TrendDispatch* row = TrendDispatchOf(id);
+void TrendWalk::Block(int32_t id, int channel, Raw raw) {
+  const Route route =
+      id >= 0 && static_cast<size_t>(id) < routes_.size() ? routes_[static_cast<size_t>(id)] : RouteOf(id);
+  const TrendDispatch* row = route.row;
   if (!row) return;
   // The channel field has four bits; the records hold channels 0..3 (0..2 for 212).
   if (channel > (id == 212 ? 2 : 3)) return;
-  Raw raw = rawIn;
-  const uint8_t cls = TrendClassOf(*row, id, delta_, firmware_);
+  const uint8_t cls = route.typeCode;
   const size_t key = id == 198 ? kSecondPstKey : cls;
   Base*& cur = current_[key];
   auto cosPhiRule = [&] {
@@ -651,12 +682,18 @@ void TrendWalk::Run(io::FileReader& f, TrendDecodeResult& result) {
   scaling_.resize(912);
   for (int32_t id = 0; id < 912; ++id)
     for (int c = 0; c < 4; ++c) scaling_[static_cast<size_t>(id)][static_cast<size_t>(c)] = s_.TrendScaling(id, c);
+  routes_.resize(912);
+  for (int32_t id = 0; id < 912; ++id) routes_[static_cast<size_t>(id)] = RouteOf(id);
   for (size_t g = 0; g < counters_.size(); ++g) counters_[g] = s_.GroupParameterCounts[g];
   k_ = monitor_ ? 1 : 0;
   tenSeconds_ = 0;
   s_.EventCursor = 0;
   appends_ = std::make_unique<SampleAppends>(records_, events_, monitor_);
-  uint16_t word = ReadField<uint16_t>(f);
+  // The word's tag and channel, taken apart as soon as it is read: whole
+  // integers from then on (a narrow word kept on the stack and read back
+  // wider stalls each block).
+  uint16_t word = NextWord(f);
+  int32_t tag = TagOf(word), channelField = ChannelOf(word);
 
   s_.DecoderConfiguration = config_;
   topology_ = s_.DecoderConfiguration.Topol;
@@ -668,9 +705,9 @@ void TrendWalk::Run(io::FileReader& f, TrendDecodeResult& result) {
   int32_t firstId = 0;
   int firstChannel = 0;
   uint8_t body[8];
-  while (TagOf(word) != kTagEndBlock) {
-    const int32_t id = TagOf(word) - kParameterTagBase;
-    const int channel = ChannelOf(word);
+  while (tag != kTagEndBlock) {
+    const int32_t id = tag - kParameterTagBase;
+    const int channel = channelField;
     if (!keySet) {
       keySet = true;
       firstId = id;
@@ -712,12 +749,9 @@ void TrendWalk::Run(io::FileReader& f, TrendDecodeResult& result) {
     }
     s_.TrendRawValues = {raw.minimum, raw.average, raw.maximum, raw.status};
     Block(id, channel, raw);
-    if (io::ReadWindow& w = f.window(); w.size() >= 2) {
-      word = io::LoadLE<uint16_t>(w.cur);
-      w.cur += 2;
-    } else {
-      word = ReadField<uint16_t>(f);
-    }
+    word = NextWord(f);
+    tag = TagOf(word);
+    channelField = ChannelOf(word);
   }
   if (!stop) SkipEndBlockRest(f);
   config_.demandCurrent = s_.LargestCurrent >= 0.0f ? s_.LargestCurrent : 1.0f;
@@ -750,7 +784,17 @@ void MergeHarmonicAngles(uint8_t harmonicTypeCode, std::vector<OwnedRecord>& ang
 
 void SynthesizeTdd(int32_t harmonicsSetting, const Base& distortion, const Base* rms, const Base* fundamental,
                    int32_t topology, DecoderState& state) {
-  auto tdd = std::make_unique<TDD>('5', topology, true, true);  // one per sample at most
+  // One per sample at most: a spare one of an earlier sample takes the new
+  // record's value instead of a fresh allocation.
+  std::vector<OwnedRecord>& spares = state.SpareRecords[TDD::kTypeCode];
+  std::unique_ptr<TDD> tdd;
+  if (spares.empty()) {
+    tdd = std::make_unique<TDD>('5', topology, true, true);
+  } else {
+    tdd.reset(static_cast<TDD*>(spares.back().release()));
+    spares.pop_back();
+    *tdd = TDD('5', topology, true, true);
+  }
   tdd->timeStamp = distortion.timeStamp;
   const Base* source = harmonicsSetting == 0                              ? fundamental
                        : (harmonicsSetting == 1 || harmonicsSetting == 2) ? rms
