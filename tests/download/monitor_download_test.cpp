@@ -26,6 +26,7 @@
 #include "app/reports/standards/compliance_reports.h"
 #include "app/view/tven.h"
 #include "tests/download/fake_chain_ui.h"
+#include "tests/download/real_library_card.h"
 #include "tests/reports/report_placeholders.h"
 #include "tests/shell/fake_seam.h"
 #include "tools/store_maker/store_maker.h"
@@ -36,10 +37,7 @@ namespace ts = tavik::store;
 
 namespace {
 
-std::string BinDir() {
-  const char* bin = std::getenv("KESTRUM_BIN_DIR");
-  return bin ? bin : "bin";
-}
+std::string BinDir() { return ks::testing::BuiltBinDir(); }
 
 using ks::testing::FirstPlaceholder;
 using ks::testing::ReadWholeFile;
@@ -72,18 +70,11 @@ class MonitorDownload : public ::testing::Test {
     ASSERT_TRUE(ks::RecreateWorkFolder());
     ks::view::TVen::LoadingWaitMs = 0;
     dl::SetDecoderWaitMilliseconds(0);
-    ks::SetKestrumDbLibraryPath(BinDir() + "/libs/libKestrumDB.so");
-    zt::UnloadInstrumentLibrary();
-    zt::SetLibraryPath(BinDir() + "/libs/libZelvo_Tavik.so");
-    card_ = (std::filesystem::path(ks::PrivateTempFolder()) / "monitorcard").string();
-    std::filesystem::remove_all(card_);
-    ts::MakeCard(card_, ts::Profile("events"));
+    rig_ = std::make_unique<ks::testing::RealLibraryCard>("monitorcard", "events");
+    card_ = rig_->path();
   }
-  void TearDown() override {
-    zt::UnloadInstrumentLibrary();
-    zt::SetLibraryPath("");
-    std::filesystem::remove_all(card_);
-  }
+  void TearDown() override { rig_.reset(); }
+  std::unique_ptr<ks::testing::RealLibraryCard> rig_;
   std::string card_;
 };
 

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "app/download/instrument_library.h"
 #include "app/download/overview_decoder.h"
@@ -20,6 +21,7 @@
 #include "app/model/work_folder.h"
 #include "tests/download/download_flow.h"
 #include "tests/download/fake_download_ui.h"
+#include "tests/download/real_library_card.h"
 #include "tools/simulator/sim_process.h"
 #include "tools/store_maker/store_maker.h"
 
@@ -29,10 +31,7 @@ namespace ts = tavik::store;
 
 namespace {
 
-std::string BinDir() {
-  const char* bin = std::getenv("KESTRUM_BIN_DIR");
-  return bin ? bin : "bin";
-}
+std::string BinDir() { return ks::testing::BuiltBinDir(); }
 
 struct Downloaded {
   std::vector<std::vector<uint8_t>> records;  // the bytes of every record, in container order
@@ -46,18 +45,10 @@ class TrendEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(ks::RecreateWorkFolder());
-    ks::SetKestrumDbLibraryPath(BinDir() + "/libs/libKestrumDB.so");
-    zt::UnloadInstrumentLibrary();
-    zt::SetLibraryPath(BinDir() + "/libs/libZelvo_Tavik.so");
-    card_ = (std::filesystem::path(ks::PrivateTempFolder()) / "trendcard").string();
-    std::filesystem::remove_all(card_);
-    ts::MakeCard(card_, ts::Profile("trend"));
+    rig_ = std::make_unique<ks::testing::RealLibraryCard>("trendcard", "trend");
+    card_ = rig_->path();
   }
-  void TearDown() override {
-    zt::UnloadInstrumentLibrary();
-    zt::SetLibraryPath("");
-    std::filesystem::remove_all(card_);
-  }
+  void TearDown() override { rig_.reset(); }
 
   Downloaded Download() {
     Downloaded d;
@@ -134,6 +125,7 @@ class TrendEndToEnd : public ::testing::Test {
     }
   }
 
+  std::unique_ptr<ks::testing::RealLibraryCard> rig_;
   std::string card_;
 };
 
