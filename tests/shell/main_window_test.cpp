@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <memory>
 
 #include "app/charts/panel_tables.h"
 #include "app/model/kestrum_db_binding.h"
@@ -112,17 +113,28 @@ TEST(MainWindow, AFileThatCannotBeReadLeavesNoView) {
   EXPECT_EQ(dialogs.notices, std::vector<std::string>{"Can not read file."});
 }
 
-TEST(MainWindow, TwoCascadedViewsAndTheWindowsMenu) {
-  TestApp();
-  SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
-  QString demo = qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/demo.hxqo";
+// A shown main window of the program's services whose open dialog always
+// chooses the week's demonstration.
+struct DemoChoosingWindow {
+  DemoChoosingWindow() {
+    TestApp();
+    SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
+    const QString demo = qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/demo.hxqo";
+    services = MakeProgramServices(dialogs);
+    services.openDialog = [demo](const FileDialogRequest&) { return demo; };
+    main = std::make_unique<TVP>(QStringList{"kestrum"}, services);
+    main->ShowSplashOnFirstShow = false;
+    main->resize(1200, 800);
+    main->show();
+  }
   SilentDialogs dialogs;
-  ShellServices services = MakeProgramServices(dialogs);
-  services.openDialog = [&](const FileDialogRequest&) { return demo; };
-  TVP w({"kestrum"}, services);
-  w.ShowSplashOnFirstShow = false;
-  w.resize(1200, 800);
-  w.show();
+  ShellServices services;
+  std::unique_ptr<TVP> main;
+};
+
+TEST(MainWindow, TwoCascadedViewsAndTheWindowsMenu) {
+  DemoChoosingWindow window;
+  TVP& w = *window.main;
   w.BotonOpenFileClick();
   w.BotonOpenFileClick();
   const auto list = w.mdi()->subWindowList();
@@ -151,16 +163,8 @@ TEST(MainWindow, TwoCascadedViewsAndTheWindowsMenu) {
 // A second file opened while the first view shows its cursors: the new view
 // starts without cursors and both Cursors items are unticked.
 TEST(MainWindow, OpeningAFileWithTheCursorsOnLeftTheCursorsItemChecked) {
-  TestApp();
-  SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
-  QString demo = qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/demo.hxqo";
-  SilentDialogs dialogs;
-  ShellServices services = MakeProgramServices(dialogs);
-  services.openDialog = [&](const FileDialogRequest&) { return demo; };
-  TVP w({"kestrum"}, services);
-  w.ShowSplashOnFirstShow = false;
-  w.resize(1200, 800);
-  w.show();
+  DemoChoosingWindow window;
+  TVP& w = *window.main;
   w.BotonOpenFileClick();
   ASSERT_EQ(w.mdi()->subWindowList().size(), 1);
   w.ViewCursorsClick();
