@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <type_traits>
 
@@ -22,6 +23,7 @@
 #include "app/model/util_files.h"
 #include "app/model/util_time.h"
 #include "app/platform/le_io.h"
+#include "app/platform/replacement_file.h"
 
 namespace ks::file {
 
@@ -401,10 +403,9 @@ bool OpenMeasurementFile(const std::string& path, Measurement& m, FileDialogs& d
     }
     Opening opening(m, start.version);
     opening.ReadRecords(in, section.count);
-    if (m.config.appMode == kAppMonitor && start.version >= 30) {
-      ReadMonitor50160(&in, m.report50160.get(), true, m.config, start.version);
-      if (start.version >= 52) ReadMonitor32145(&in, m.report32145.get(), true, m.config);
-    }
+    // The report blocks, and nothing after them: a count too small leaves
+    // records there, a count too large or a cut ends the blocks short.
+    ReadStoredReportBlocks(in, m.config, start.version, *m.report50160, *m.report32145);
     opening.CompleteLegacyHarmonics();
     opening.CompleteInOut();
     opening.TryTddSynthesis();
@@ -420,60 +421,71 @@ bool OpenMeasurementFile(const std::string& path, Measurement& m, FileDialogs& d
 
 namespace {
 
-// A temporary file beside the target, created exclusively.
-std::string CreateTemporaryBeside(const std::string& path, io::FileWriter& writer) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string tmp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    if (writer.open(tmp, /*exclusive=*/true)) return tmp;
-    if (errno != EEXIST) return {};
+// The system's reason for the last failure, in its own words.
+std::string SystemReason(int err) { return err ? std::strerror(err) : std::string(); }
+
+// "Can not write file." with the file and the reason under it.
+std::string WriteFailureText(const std::string& path, const std::string& reason) {
+  std::string text = Tx(Label::CadenaCantWriteFile);
+  if (!reason.empty()) text += "\n" + path + ": " + reason;
+  return text;
+}
+
+// Writes the whole file to out.
+void WriteMeasurement(io::FileWriter& writer, Measurement& m) {
+  io::FileSink out(writer);
+  WriteFileStart(out, m.config);
+  // Count what is written: positions without a record and codes the file
+  // cannot hold are left out. The count goes in once the records are
+  // written, so each record is fetched from the container once.
+  WriteRecordSection(out, m.config.recordingInterval, 0);
+  const uint64_t countAt = writer.pos() - sizeof(uint32_t);  // the count ends the section
+  uint32_t count = static_cast<uint32_t>(m.screens.size());
+  WriteContext wctx;
+  wctx.nominalFrequency = m.config.FNom;
+  for (int32_t i = 0; i < m.records.ItemCount(); ++i) {
+    if (!IsWritableRecordCode(m.records.InfoAt(i).typeCode)) continue;
+    const Base* r = m.records.ItemAt(i);
+    if (!r) continue;
+    WriteMeasurementRecord(out, *r, wctx);
+    ++count;
   }
-  return {};
+  for (const auto& s : m.screens) WriteScreenEntry(out, *s);
+  writer.patchU32(countAt, count);
+  if (m.config.appMode == kAppMonitor && !WriteMonitor50160(m.report50160.get(), &out, m.config))
+    throw io::WriteError(SystemReason(errno));
+  if (!WriteMonitor32145(m.report32145.get(), &out, m.config)) throw io::WriteError(SystemReason(errno));
 }
 
 }  // namespace
 
 bool SaveMeasurementFile(const std::string& path, Measurement& m, FileDialogs& dialogs, const OpenOptions& options) {
+  // A temporary beside the target, with the target's mode, that replaces it
+  // only when complete; a killed save leaves none behind.
+  io::ReplacementFile tmp;
   io::FileWriter writer;
-  std::string tmp = CreateTemporaryBeside(path, writer);
-  if (tmp.empty()) {
-    std::fprintf(stderr, "%s: %s\n", Tx(Label::CadenaCantOpenFile).c_str(), path.c_str());
-    if (options.batch) throw MeasurementFileError(Tx(Label::CadenaCantWriteFile));
+  std::FILE* stream = nullptr;
+  if (!tmp.Create(path, path + ".tmp-") || !(stream = tmp.DuplicateStream())) {
+    const std::string reason = SystemReason(errno);
+    std::fprintf(stderr, "%s: %s: %s\n", Tx(Label::CadenaCantOpenFile).c_str(), path.c_str(), reason.c_str());
+    if (options.batch) throw MeasurementFileError(Tx(Label::CadenaCantWriteFile) + " " + reason);
     return false;
   }
+  writer.adopt(stream);
   try {
-    io::FileSink out(writer);
-    WriteFileStart(out, m.config);
-    // Count what is written: positions without a record and codes the file
-    // cannot hold are left out. The count goes in once the records are
-    // written, so each record is fetched from the container once.
-    WriteRecordSection(out, m.config.recordingInterval, 0);
-    const uint64_t countAt = writer.pos() - sizeof(uint32_t);  // the count ends the section
-    uint32_t count = static_cast<uint32_t>(m.screens.size());
-    WriteContext wctx;
-    wctx.nominalFrequency = m.config.FNom;
-    for (int32_t i = 0; i < m.records.ItemCount(); ++i) {
-      if (!IsWritableRecordCode(m.records.InfoAt(i).typeCode)) continue;
-      const Base* r = m.records.ItemAt(i);
-      if (!r) continue;
-      WriteMeasurementRecord(out, *r, wctx);
-      ++count;
-    }
-    for (const auto& s : m.screens) WriteScreenEntry(out, *s);
-    writer.patchU32(countAt, count);
-    if (m.config.appMode == kAppMonitor && !WriteMonitor50160(m.report50160.get(), &out, m.config))
-      throw io::WriteError("monitor block");
-    if (!WriteMonitor32145(m.report32145.get(), &out, m.config)) throw io::WriteError("monitor block");
+    errno = 0;
+    WriteMeasurement(writer, m);
     // Wait for the data only when the rename replaces a file: a crash must
     // never leave an empty file where the old one was.
     struct stat st {};
     writer.close(/*sync=*/::lstat(path.c_str(), &st) == 0);
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) throw io::WriteError("rename");
+    if (!tmp.Commit()) throw io::WriteError(SystemReason(errno));
     return true;
   } catch (const std::runtime_error& e) {
     writer.abandon();
-    ::unlink(tmp.c_str());
+    tmp.Abandon();
     if (options.batch) throw MeasurementFileError(Tx(Label::CadenaCantWriteFile) + " " + e.what());
-    dialogs.Notice(Tx(Label::CadenaCantWriteFile));
+    dialogs.Notice(WriteFailureText(path, e.what()));
     return false;
   }
 }

@@ -1,5 +1,8 @@
 #include "app/file/monitor_report_io.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "app/platform/le_io.h"
 
 namespace ks {
@@ -90,98 +93,142 @@ bool Flush(const io::BufferWriter& w, io::ByteSink* out) {
 
 // ------------------------------------------------------------------ reading
 
+// One reading of a block. A lenient reading (the result files) stops quietly
+// where the data ends and takes the tag words as they come; a checked one (the
+// blocks a measurement file stores) wants every byte of the block and each tag
+// word where the writer puts it, and says why it stopped.
+struct Reading {
+  io::ByteSource& in;
+  bool checked = false;
+  MonitorBlockRead status = MonitorBlockRead::Whole;
+
+  bool Fail(MonitorBlockRead why) {
+    status = why;
+    return false;
+  }
+  bool Raw(void* dst, size_t n) { return in.readSome(dst, n) == n || Fail(MonitorBlockRead::Short); }
+  template <typename T>
+  bool Get(T& v) {
+    return in.tryGet(v) || Fail(MonitorBlockRead::Short);
+  }
+  // A tag word; a checked reading wants the tag number given.
+  bool Tag(uint32_t number) {
+    uint16_t word;
+    if (!Get(word)) return false;
+    return !checked || (word >> 5) == number || Fail(MonitorBlockRead::Damaged);
+  }
+};
+
+constexpr uint32_t kItemTagNumber = kMonitorItemTag >> 5;
+
 template <size_t N>
-bool GetText(io::ByteSource& in, char (&t)[N]) {
+bool GetText(Reading& r, char (&t)[N]) {
   char tmp[N];
-  if (in.readSome(tmp, N) != N) return false;
+  if (!r.Raw(tmp, N)) return false;
   std::memcpy(t, tmp, N);
   return true;
 }
 
-bool GetEvents(io::ByteSource& in, MonitorEventList& events, int32_t ksVer) {
+bool GetEvents(Reading& r, MonitorEventList& events, int32_t ksVer) {
   uint32_t count = 0;
-  if (!in.tryGet(count)) return false;
+  if (!r.Get(count)) return false;
   const bool full = ksVer >= kMonitorFullEventKSVer;
+  const size_t size = full ? 40 : 32;
+  // A lenient reading does not trust the count: the list ends where the data
+  // does. A checked one wants the whole list.
+  if (r.checked) {
+    const uint64_t left = r.in.remaining();
+    if (left != UINT64_MAX && uint64_t{count} * size > left) return r.Fail(MonitorBlockRead::Short);
+  }
   for (uint32_t i = 0; i < count; ++i) {
-    // The count is not trusted: the list ends where the data does.
     uint8_t raw[40];
-    const size_t size = full ? 40 : 32;
-    if (in.readSome(raw, size) != size) return false;
-    io::SpanReader r(raw, size);
+    if (!r.Raw(raw, size)) return false;
+    io::SpanReader s(raw, size);
     auto e = std::make_shared<MONITOR_EVENT>();
-    e->MainType = r.u32();
-    e->SubType = r.u32();
-    e->Start = r.f64();
-    e->Duration = r.f64();
-    e->Level = r.f32();
-    e->Phase = r.u32();
+    e->MainType = s.u32();
+    e->SubType = s.u32();
+    e->Start = s.f64();
+    e->Duration = s.f64();
+    e->Level = s.f32();
+    e->Phase = s.u32();
     if (full) {
-      e->Crossing = r.u32();
-      e->Harmonic = r.u32();
+      e->Crossing = s.u32();
+      e->Harmonic = s.u32();
     }
     events.push_back(std::move(e));
   }
   return true;
 }
 
-bool GetDeviceTexts(io::ByteSource& in, MonitorDeviceTexts& d, bool withCreationDate) {
-  uint16_t tag;
-  return in.tryGet(tag) && GetText(in, d.DeviceType) && GetText(in, d.DeviceSwVersion) && GetText(in, d.DeviceSwDate) &&
-         GetText(in, d.DeviceSwSubVersion) && GetText(in, d.DeviceSerial) && GetText(in, d.DeviceOwner) &&
-         GetText(in, d.DeviceSite) && GetText(in, d.DeviceAddress) &&
-         (!withCreationDate || GetText(in, d.DeviceCreationDate));
+bool GetDeviceTexts(Reading& r, MonitorDeviceTexts& d, bool withCreationDate) {
+  return r.Tag(kItemTagNumber) && GetText(r, d.DeviceType) && GetText(r, d.DeviceSwVersion) &&
+         GetText(r, d.DeviceSwDate) && GetText(r, d.DeviceSwSubVersion) && GetText(r, d.DeviceSerial) &&
+         GetText(r, d.DeviceOwner) && GetText(r, d.DeviceSite) && GetText(r, d.DeviceAddress) &&
+         (!withCreationDate || GetText(r, d.DeviceCreationDate));
 }
 
-// One fixed item: its tag word (not checked), then its value.
+// One fixed item: its tag word, then its value.
 template <typename T>
-bool GetItem(io::ByteSource& in, T& v) {
-  uint16_t tag;
-  return in.tryGet(tag) && in.tryGet(v);
+bool GetItem(Reading& r, T& v) {
+  return r.Tag(kItemTagNumber) && r.Get(v);
 }
 
 template <size_t N>
-bool GetTextItem(io::ByteSource& in, char (&t)[N]) {
-  uint16_t tag;
-  return in.tryGet(tag) && GetText(in, t);
+bool GetTextItem(Reading& r, char (&t)[N]) {
+  return r.Tag(kItemTagNumber) && GetText(r, t);
 }
 
-bool GetEndBlock(io::ByteSource& in) {
-  uint16_t tag, crc;
+// The count and CRC of an end block whose tag word was read.
+bool GetEndFields(Reading& r) {
   uint32_t count;
-  return in.tryGet(tag) && in.tryGet(count) && in.tryGet(crc);
+  uint16_t crc;
+  return r.Get(count) && r.Get(crc);
 }
+
+bool GetEndBlock(Reading& r) { return r.Tag(kEndTagNumber) && GetEndFields(r); }
 
 template <typename Block>
-bool GetCommonItems(io::ByteSource& in, Block& b) {
-  if (!GetItem(in, b.Frequency) || !GetItem(in, b.UDin) || !GetTextItem(in, b.Limits)) return false;
-  uint16_t tag;
-  if (!in.tryGet(tag)) return false;
+bool GetCommonItems(Reading& r, Block& b) {
+  if (!GetItem(r, b.Frequency) || !GetItem(r, b.UDin) || !GetTextItem(r, b.Limits)) return false;
+  if (!r.Tag(kItemTagNumber)) return false;
   for (auto& t : b.LimitTexts)
-    if (!GetText(in, t)) return false;
-  return GetItem(in, b.MonitorMode) && GetItem(in, b.MonitorNrOfHarmonicForThd);
+    if (!GetText(r, t)) return false;
+  return GetItem(r, b.MonitorMode) && GetItem(r, b.MonitorNrOfHarmonicForThd);
 }
 
 template <size_t NTexts>
-void GetResults(io::ByteSource& in, MonitorResult<NTexts> (&results)[kMonitorResultLines]) {
+bool GetResults(Reading& r, MonitorResult<NTexts> (&results)[kMonitorResultLines]) {
   for (size_t pos = 0; pos < kMonitorResultLines; ++pos) {
     uint16_t word;
-    if (!in.tryGet(word)) return;
-    if ((word >> 5) == kEndTagNumber) {
-      uint32_t count;
-      uint16_t crc;
-      if (in.tryGet(count)) in.tryGet(crc);
-      return;
-    }
+    if (!r.Get(word)) return false;
+    if ((word >> 5) == kEndTagNumber) return GetEndFields(r);
     if (word == 0) continue;  // an empty position
-    auto& r = results[pos];
+    auto& line = results[pos];
     // A tag number below the entry base names no parameter: the line is kept
     // empty (code 0) rather than given a wrapped-around code; its texts are
     // still read so the lines after it stay in step.
-    r.Parameter = (word >> 5) >= kEntryTagBase ? (word >> 5) - kEntryTagBase : 0;
-    r.Phase = word & 0x1F;
-    for (auto& t : r.Texts)
-      if (!GetText(in, t)) return;
+    line.Parameter = (word >> 5) >= kEntryTagBase ? (word >> 5) - kEntryTagBase : 0;
+    line.Phase = word & 0x1F;
+    for (auto& t : line.Texts)
+      if (!GetText(r, t)) return false;
   }
+  // A full list: a checked reading still wants its end block.
+  return !r.checked || GetEndBlock(r);
+}
+
+bool Get50160(Reading& r, MONITOR_50160_REPORT& block, bool withEvents, int32_t ksVer, int fileVersion) {
+  return (!withEvents || GetEvents(r, block.Events, ksVer)) &&
+         GetDeviceTexts(r, block, fileVersion == kMonitorResultFileVersion) && GetCommonItems(r, block) &&
+         GetEndBlock(r) && GetResults(r, block.Results);
+}
+
+bool Get32145(Reading& r, MONITOR_32145_REPORT& block, bool withEvents, int32_t ksVer) {
+  return (!withEvents || GetEvents(r, block.Events, ksVer)) && GetDeviceTexts(r, block, true) &&
+         GetCommonItems(r, block) && GetItem(r, block.MinMeasHz) && GetItem(r, block.MaxMeasHz) &&
+         GetItem(r, block.MinMeasVolt) && GetItem(r, block.MaxMeasVolt) &&
+         std::all_of(std::begin(block.SpecTexts), std::end(block.SpecTexts),
+                     [&](auto& t) { return GetTextItem(r, t); }) &&
+         GetEndBlock(r) && GetResults(r, block.Results);
 }
 
 }  // namespace
@@ -220,27 +267,30 @@ bool ReadMonitor50160(io::ByteSource* in, MONITOR_50160_REPORT* block, bool with
                       int fileVersion) {
   if (!in) return false;
   if (!block) return true;
-  if (withEvents && !GetEvents(*in, block->Events, ksVer)) return true;
-  if (!GetDeviceTexts(*in, *block, fileVersion == kMonitorResultFileVersion)) return true;
-  if (!GetCommonItems(*in, *block) || !GetEndBlock(*in)) return true;
-  GetResults(*in, block->Results);
+  Reading r{*in};
+  Get50160(r, *block, withEvents, ksVer, fileVersion);
   return true;
 }
 
 bool ReadMonitor32145(io::ByteSource* in, MONITOR_32145_REPORT* block, bool withEvents, int32_t ksVer) {
   if (!in) return false;
   if (!block) return true;
-  if (withEvents && !GetEvents(*in, block->Events, ksVer)) return true;
-  if (!GetDeviceTexts(*in, *block, true)) return true;
-  if (!GetCommonItems(*in, *block)) return true;
-  if (!GetItem(*in, block->MinMeasHz) || !GetItem(*in, block->MaxMeasHz) || !GetItem(*in, block->MinMeasVolt) ||
-      !GetItem(*in, block->MaxMeasVolt))
-    return true;
-  for (auto& t : block->SpecTexts)
-    if (!GetTextItem(*in, t)) return true;
-  if (!GetEndBlock(*in)) return true;
-  GetResults(*in, block->Results);
+  Reading r{*in};
+  Get32145(r, *block, withEvents, ksVer);
   return true;
+}
+
+MonitorBlockRead ReadStoredMonitor50160(io::ByteSource& in, MONITOR_50160_REPORT& block, int32_t ksVer,
+                                        int fileVersion) {
+  Reading r{in, true};
+  Get50160(r, block, true, ksVer, fileVersion);
+  return r.status;
+}
+
+MonitorBlockRead ReadStoredMonitor32145(io::ByteSource& in, MONITOR_32145_REPORT& block, int32_t ksVer) {
+  Reading r{in, true};
+  Get32145(r, block, true, ksVer);
+  return r.status;
 }
 
 bool ReadMonitor50160ResultFile(const std::string& path, MONITOR_50160_REPORT* block) {
@@ -263,6 +313,8 @@ bool ReadMonitor32145ResultFile(const std::string& path, MONITOR_32145_REPORT* b
 
 // ------------------------------------------------------------ with a configuration
 
+#include <memory>
+
 #include "app/model/configuration.h"
 
 namespace ks {
@@ -279,6 +331,43 @@ bool ReadMonitor50160(io::ByteSource* in, MONITOR_50160_REPORT* block, bool with
 }
 bool ReadMonitor32145(io::ByteSource* in, MONITOR_32145_REPORT* block, bool withEvents, const Configuration& config) {
   return ReadMonitor32145(in, block, withEvents, config.KSVer);
+}
+
+namespace {
+
+void Check(MonitorBlockRead read) {
+  switch (read) {
+    case MonitorBlockRead::Whole: return;
+    case MonitorBlockRead::Short: throw io::ReadError(io::ReadFailure::Short, "a monitor report block is cut short");
+    case MonitorBlockRead::Damaged: throw io::ReadError(io::ReadFailure::Corrupt, "a monitor report block is damaged");
+  }
+}
+
+bool AtEnd(io::ByteSource& in) {
+  const uint64_t left = in.remaining();
+  if (left != UINT64_MAX) return left == 0;
+  uint8_t byte;
+  return in.readSome(&byte, 1) == 0;
+}
+
+}  // namespace
+
+void ReadStoredReportBlocks(io::ByteSource& in, const Configuration& config, int fileVersion, MONITOR_50160_REPORT& en,
+                            MONITOR_32145_REPORT& gost) {
+  bool gostRead = false;
+  if (config.appMode == kAppMonitor && fileVersion >= 30) {
+    Check(ReadStoredMonitor50160(in, en, config.KSVer, fileVersion));
+    if (fileVersion >= 52) {
+      Check(ReadStoredMonitor32145(in, gost, config.KSVer));
+      gostRead = true;
+    }
+  }
+  if (!gostRead && !AtEnd(in)) {
+    // The GOST 32145 block every other measurement carries: checked, not kept.
+    auto unused = std::make_unique<MONITOR_32145_REPORT>();
+    Check(ReadStoredMonitor32145(in, *unused, config.KSVer));
+  }
+  if (!AtEnd(in)) throw io::ReadError(io::ReadFailure::Corrupt, "bytes are left after the monitor report blocks");
 }
 
 }  // namespace ks

@@ -44,6 +44,26 @@ bool ReadMonitor50160(io::ByteSource* in, MONITOR_50160_REPORT* block, bool with
                       int fileVersion);
 bool ReadMonitor32145(io::ByteSource* in, MONITOR_32145_REPORT* block, bool withEvents, const Configuration& config);
 
+// How a stored block was read: whole, cut short, or with a tag word where the
+// writer puts none.
+enum class MonitorBlockRead { Whole, Short, Damaged };
+
+// Checked readers of the blocks a measurement file stores (with their event
+// lists): every byte of the block must be there and each tag word where the
+// writer puts it. What was read before a failure stays in the block.
+MonitorBlockRead ReadStoredMonitor50160(io::ByteSource& in, MONITOR_50160_REPORT& block, int32_t ksVer,
+                                        int fileVersion);
+MonitorBlockRead ReadStoredMonitor32145(io::ByteSource& in, MONITOR_32145_REPORT& block, int32_t ksVer);
+
+// What a measurement file holds after its records, read to its end: in
+// application mode 1 the EN 50160 block (version 30 on) and the GOST 32145
+// block (version 52 on) into en and gost; in other modes and older versions
+// nothing or one GOST 32145 block, which is checked and dropped. A block cut
+// short throws io::ReadError Short; a block that is not one, or bytes left
+// over, io::ReadError Corrupt.
+void ReadStoredReportBlocks(io::ByteSource& in, const Configuration& config, int fileVersion, MONITOR_50160_REPORT& en,
+                            MONITOR_32145_REPORT& gost);
+
 // Result files of the instrument library: opened, read without events, closed.
 // False when the file cannot be opened.
 bool ReadMonitor50160ResultFile(const std::string& path, MONITOR_50160_REPORT* block);

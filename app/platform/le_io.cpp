@@ -146,6 +146,13 @@ void FileReader::skip(uint64_t n) {
 
 // ---------------------------------------------------------------- FileWriter
 
+namespace {
+
+// A failed write, with the system's reason when there is one.
+WriteError WriteFailed(int err) { return WriteError(err ? std::strerror(err) : "write failed"); }
+
+}  // namespace
+
 FileWriter::~FileWriter() { abandon(); }
 
 bool FileWriter::open(const std::string& path, bool exclusive) {
@@ -175,7 +182,7 @@ void FileWriter::flush_buffer() {
   const size_t n = buffered();
   if (n == 0) return;
   win_.cur = buf_.data();
-  if (std::fwrite(buf_.data(), 1, n, f_) != n) throw WriteError("write failed");
+  if (std::fwrite(buf_.data(), 1, n, f_) != n) throw WriteFailed(errno);
   flushed_ += n;
 }
 
@@ -185,7 +192,7 @@ void FileWriter::writeSlow(const void* src, size_t n) {
   const auto* s = static_cast<const uint8_t*>(src);
   if (n > win_.size()) flush_buffer();
   if (n >= kBufferSize) {
-    if (std::fwrite(s, 1, n, f_) != n) throw WriteError("write failed");
+    if (std::fwrite(s, 1, n, f_) != n) throw WriteFailed(errno);
     flushed_ += n;
   } else {
     std::memcpy(win_.cur, s, n);
@@ -213,12 +220,12 @@ void FileWriter::patch(uint64_t at, const void* src, size_t n) {
   // Handed to the stream already: push it to the file, then overwrite there
   // (pwrite leaves the stream's position alone).
   flush_buffer();
-  if (std::fflush(f_) != 0) throw WriteError("write failed");
+  if (std::fflush(f_) != 0) throw WriteFailed(errno);
   const auto* s = static_cast<const uint8_t*>(src);
   while (n) {
     ssize_t w = ::pwrite(fileno(f_), s, n, static_cast<off_t>(at));
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) throw WriteError("write failed");
+    if (w <= 0) throw WriteFailed(errno);
     s += w;
     at += static_cast<uint64_t>(w);
     n -= static_cast<size_t>(w);
@@ -228,18 +235,23 @@ void FileWriter::patch(uint64_t at, const void* src, size_t n) {
 void FileWriter::close(bool sync) {
   if (!f_) return;
   std::FILE* f = f_;
+  int err = 0;  // the reason of the first failure
   bool ok = true;
+  auto failed = [&] {
+    if (ok) err = errno;
+    ok = false;
+  };
   try {
     flush_buffer();
   } catch (const WriteError&) {
-    ok = false;
+    failed();
   }
-  if (std::fflush(f) != 0 || std::ferror(f)) ok = false;
-  if (ok && sync && fsync(fileno(f)) != 0 && errno != EINVAL && errno != EROFS) ok = false;
-  if (std::fclose(f) != 0) ok = false;
+  if (std::fflush(f) != 0 || std::ferror(f)) failed();
+  if (ok && sync && fsync(fileno(f)) != 0 && errno != EINVAL && errno != EROFS) failed();
+  if (std::fclose(f) != 0) failed();
   f_ = nullptr;
   win_ = {};
-  if (!ok) throw WriteError("write failed");
+  if (!ok) throw WriteFailed(err);
 }
 
 void FileWriter::abandon() {

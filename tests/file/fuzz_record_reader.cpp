@@ -1,9 +1,12 @@
 // libFuzzer target over the record reader: the input is a record sequence
-// (first byte: version and mode, then type codes and payloads) or, when the
-// first byte is odd, a whole measurement file. Every input must end in a read
-// error or a clean read; the sanitizers catch anything else.
+// (first byte: version and mode, then type codes and payloads); when the
+// first byte's low bits are 01, a whole measurement file; when they are 11,
+// what follows a file's records (the monitor report blocks, to the end).
+// Every input must end in a read error or a clean read; the sanitizers catch
+// anything else.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "tests/file/file_test_support.h"
 
@@ -54,11 +57,26 @@ void ReadRecords(const uint8_t* data, size_t size) {
   }
 }
 
+// What a measurement file holds after its records, read to its end as the
+// opening reads it.
+void ReadReportBlocks(const uint8_t* data, size_t size) {
+  const int version = kVersions[(data[0] >> 4) % (sizeof kVersions / sizeof kVersions[0])];
+  ks::Configuration c;
+  c.appMode = (data[0] & 4) ? ks::kAppMonitor : 3;
+  c.KSVer = (data[0] & 8) ? 5300 : 4000;
+  ks::io::SpanSource in(data + 1, size - 1);
+  auto en = std::make_unique<ks::MONITOR_50160_REPORT>();
+  auto gost = std::make_unique<ks::MONITOR_32145_REPORT>();
+  ks::ReadStoredReportBlocks(in, c, version, *en, *gost);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
-    if (size > 0 && (data[0] & 1)) {
+    if (size > 0 && (data[0] & 3) == 3) {
+      ReadReportBlocks(data, size);
+    } else if (size > 0 && (data[0] & 1)) {
       kstest::ReadImage(std::vector<uint8_t>(data + 1, data + size));
     } else {
       ReadRecords(data, size);

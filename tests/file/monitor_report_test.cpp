@@ -211,6 +211,67 @@ TEST(MonitorBlocks, ShortOrDamagedBlocksStopQuietly) {
   EXPECT_FALSE(WriteMonitor50160(out.get(), nullptr));
 }
 
+// The blocks a measurement file stores are read whole or refused: a cut, a
+// tag word out of place, an event count beyond the data.
+TEST(MonitorBlocks, StoredBlockCutOrMistaggedIsRefused) {
+  auto en = std::make_unique<MONITOR_50160_REPORT>();
+  en->Events = {Event(46000.0, 4, 0, 0)};
+  en->Results[0] = {5, 0, {"a"}};
+  auto gost = std::make_unique<MONITOR_32145_REPORT>();
+  gost->Results[0] = {5, 1, {"b"}};
+  // Every line of the list: the end block still follows.
+  auto full = std::make_unique<MONITOR_32145_REPORT>();
+  for (size_t i = 0; i < kMonitorResultLines; ++i) full->Results[i] = {static_cast<uint32_t>(i % 1700 + 1), 0, {}};
+  const auto enBytes = Written50160(*en);
+  const auto gostBytes = Written32145(*gost);
+  const auto fullBytes = Written32145(*full);
+  auto edited = [](std::vector<uint8_t> b, size_t at, uint8_t v) {
+    b[at] = v;
+    return b;
+  };
+  const size_t enDevice = 4 + 40;                                       // after the event list
+  const size_t enItems = enDevice + 2 + 5 * 32 + 3 * 80;                // the first fixed item
+  const size_t enEnd = enItems + 6 * 2 + 4 + 4 + 20 + 21 * 40 + 4 + 4;  // the end block of the items
+  Bytes hugeCount;
+  hugeCount.u32(0x10000000u).u32(1).u32(4).f64(46000.0).f64(0.1).f32(1.0f).u32(0).u32(0).u32(0);
+  struct Case {
+    const char* what;
+    bool isGost;
+    std::vector<uint8_t> bytes;
+    MonitorBlockRead want;
+  } cases[] = {
+      {"EN 50160 whole", false, enBytes, MonitorBlockRead::Whole},
+      {"GOST 32145 whole", true, gostBytes, MonitorBlockRead::Whole},
+      {"GOST 32145 with 1000 lines", true, fullBytes, MonitorBlockRead::Whole},
+      {"EN 50160 without its last byte", false, {enBytes.begin(), enBytes.end() - 1}, MonitorBlockRead::Short},
+      {"EN 50160 cut in its event list", false, {enBytes.begin(), enBytes.begin() + 20}, MonitorBlockRead::Short},
+      {"GOST 32145 cut in its items", true, {gostBytes.begin(), gostBytes.begin() + 700}, MonitorBlockRead::Short},
+      {"GOST 32145 with 1000 lines, its end block cut",
+       true,
+       {fullBytes.begin(), fullBytes.end() - 8},
+       MonitorBlockRead::Short},
+      {"an event count beyond the data", false, hugeCount.d, MonitorBlockRead::Short},
+      {"device tag changed", false, edited(enBytes, enDevice + 1, 0x11), MonitorBlockRead::Damaged},
+      {"item tag changed", false, edited(enBytes, enItems + 1, 0x11), MonitorBlockRead::Damaged},
+      {"end tag changed", false, edited(enBytes, enEnd + 1, 0x23), MonitorBlockRead::Damaged},
+  };
+  for (const Case& c : cases) {
+    io::SpanSource src(c.bytes);
+    MonitorBlockRead got;
+    if (c.isGost) {
+      auto out = std::make_unique<MONITOR_32145_REPORT>();
+      got = ReadStoredMonitor32145(src, *out, 5300);
+    } else {
+      auto out = std::make_unique<MONITOR_50160_REPORT>();
+      got = ReadStoredMonitor50160(src, *out, 5300, 54);
+    }
+    EXPECT_EQ(got, c.want) << c.what;
+    if (c.want == MonitorBlockRead::Whole) {
+      EXPECT_EQ(src.remaining(), 0u) << c.what;
+    }
+  }
+}
+
 TEST(MonitorBlocks, LinesWhoseCodeDoesNotFitTheTagWordAreNotWritten) {
   auto in = std::make_unique<MONITOR_50160_REPORT>();
   in->Results[0] = {1744, 0, {"x"}};  // would wrap to tag word 0

@@ -6,12 +6,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
+#include "app/file/hxqo_config.h"
 #include "app/file/measurement_file.h"
+#include "app/file/monitor_report_io.h"
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/record_kinds.h"
 #include "app/model/records.h"
@@ -43,6 +48,7 @@ class OpenSave : public ::testing::Test {
     if (const char* bin = std::getenv("KESTRUM_BIN_DIR"))
       SetKestrumDbLibraryPath(std::string(bin) + "/libs/libKestrumDB.so");
     dir_ = fs::temp_directory_path() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
@@ -333,7 +339,9 @@ TEST_F(OpenSave, FailedSaveLeavesTheOldFileIntact) {
     setrlimit(RLIMIT_FSIZE, &lim);
     ScriptedDialogs childDlg;
     bool ok = SaveMeasurementFile(src, m, childDlg);
-    _exit(!ok && childDlg.notices.size() == 1 && childDlg.notices[0] == "Can not write file." ? 0 : 1);
+    // The notice names the file and the system's reason.
+    const std::string want = "Can not write file.\n" + src + ": " + std::strerror(EFBIG);
+    _exit(!ok && childDlg.notices.size() == 1 && childDlg.notices[0] == want ? 0 : 1);
   }
   int status = 0;
   waitpid(pid, &status, 0);
@@ -356,6 +364,207 @@ TEST_F(OpenSave, DemoMeasurementSavesAndReopens) {
   EXPECT_EQ(back.records.ItemCount(), m.records.ItemCount());
   EXPECT_EQ(back.records.CountOfType(68) + back.records.CountOfType(80) + back.records.CountOfType(73), 6);
   EXPECT_EQ(back.config.measName, "Demo week");
+}
+
+// The monitor-mode demonstration measurement as make_demo writes it (the
+// records kept in memory).
+void BuildMonitorDemo(Measurement& m) {
+  demo::BuildMonitorDemoMeasurement(
+      m.config, [&](Base* r) { m.records.Append(OwnedRecord(r)); }, m.report50160->Events);
+  demo::FillMonitorReportBlocks(m.records, demo::MonitorDemoLimits(), m.config, *m.report50160, *m.report32145);
+  m.report32145->Events = m.report50160->Events;
+}
+
+void BuildWaveformDemo(Measurement& m) {
+  demo::BuildWaveformDemoMeasurement(m.config, [&](Base* r) { m.records.Append(OwnedRecord(r)); });
+}
+
+// The offset of the record count (after the configuration and the interval).
+size_t RecordCountOffset(const std::vector<uint8_t>& bytes) {
+  io::SpanSource in(bytes);
+  Configuration c;
+  const FileStart start = ReadFileStart(in, c);
+  ReadConfigBlock(in, c, start.version);
+  return in.pos() + sizeof(double);
+}
+
+size_t StoredReportBytes(const Measurement& m) {
+  io::BufferWriter w;
+  io::BufferSink out(w);
+  EXPECT_TRUE(WriteMonitor50160(m.report50160.get(), &out));
+  EXPECT_TRUE(WriteMonitor32145(m.report32145.get(), &out));
+  return w.size();
+}
+
+// Opening fails as a read error: the notice, and in a batch run the exception.
+void ExpectReadError(const std::string& path, const std::string& what) {
+  ScriptedDialogs dlg;
+  bool renamed = false;
+  Measurement m;
+  EXPECT_FALSE(OpenMeasurementFile(path, m, dlg, {}, renamed)) << what;
+  EXPECT_EQ(dlg.notices, std::vector<std::string>{"Can not read file."}) << what;
+  Measurement b;
+  EXPECT_THROW(OpenMeasurementFile(path, b, dlg, {true}, renamed), MeasurementFileError) << what;
+}
+
+TEST_F(OpenSave, MonitorFileCutInItsReportBlocksIsAReadError) {
+  Measurement m;
+  BuildMonitorDemo(m);
+  ScriptedDialogs dlg;
+  const std::string whole = Path("monitor.hxqo");
+  ASSERT_TRUE(SaveMeasurementFile(whole, m, dlg));
+  const std::vector<uint8_t> bytes = Read(whole);
+  const size_t blocks = StoredReportBytes(m);
+  ASSERT_GT(bytes.size(), blocks);
+  {
+    Measurement back;
+    bool renamed = false;
+    ASSERT_TRUE(OpenMeasurementFile(whole, back, dlg, {}, renamed));
+    EXPECT_EQ(back.report50160->Events.size(), m.report50160->Events.size());
+    EXPECT_EQ(back.report32145->Results[0].Parameter, m.report32145->Results[0].Parameter);
+  }
+  // Cuts anywhere in the two blocks: right after the records, between the
+  // blocks, inside each, one byte short of the end.
+  const size_t recordsEnd = bytes.size() - blocks;
+  io::BufferWriter en;
+  io::BufferSink enOut(en);
+  ASSERT_TRUE(WriteMonitor50160(m.report50160.get(), &enOut));
+  std::vector<size_t> cuts = {recordsEnd, recordsEnd + 1, recordsEnd + en.size(), bytes.size() - 1};
+  for (size_t at = recordsEnd + 3; at < bytes.size(); at += 997) cuts.push_back(at);
+  const std::string cut = Path("cut.hxqo");
+  for (size_t at : cuts) {
+    Write(cut, std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(at)));
+    ExpectReadError(cut, "cut at " + std::to_string(at) + " of " + std::to_string(bytes.size()));
+  }
+}
+
+TEST_F(OpenSave, RecordCountThatDisagreesWithTheFileIsAReadError) {
+  Measurement waveform, monitor;
+  BuildWaveformDemo(waveform);
+  BuildMonitorDemo(monitor);
+  ScriptedDialogs dlg;
+  struct Case {
+    const char* what;
+    Measurement& m;
+    uint32_t (*count)(uint32_t);
+  } cases[] = {
+      {"waveform, half the count", waveform, [](uint32_t n) { return n / 2; }},
+      {"waveform, one record less", waveform, [](uint32_t n) { return n - 1; }},
+      {"monitor, count 0", monitor, [](uint32_t) { return 0u; }},
+      {"monitor, one record less", monitor, [](uint32_t n) { return n - 1; }},
+      {"monitor, one record more", monitor, [](uint32_t n) { return n + 1; }},
+  };
+  for (const Case& c : cases) {
+    const std::string p = Path("count.hxqo");
+    ASSERT_TRUE(SaveMeasurementFile(p, c.m, dlg)) << c.what;
+    std::vector<uint8_t> bytes = Read(p);
+    const size_t at = RecordCountOffset(bytes);
+    uint32_t n = 0;
+    std::memcpy(&n, bytes.data() + at, 4);
+    ASSERT_EQ(n, static_cast<uint32_t>(c.m.records.ItemCount())) << c.what;
+    n = c.count(n);
+    std::memcpy(bytes.data() + at, &n, 4);
+    Write(p, bytes);
+    ExpectReadError(p, c.what);
+  }
+  // Bytes after a whole file are damage too.
+  const std::string p = Path("longer.hxqo");
+  ASSERT_TRUE(SaveMeasurementFile(p, waveform, dlg));
+  std::vector<uint8_t> longer = Read(p);
+  longer.push_back(0);
+  Write(p, longer);
+  ExpectReadError(p, "a byte after the GOST 32145 block");
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+TEST_F(OpenSave, SaveOverAPrivateFileKeepsItsMode) {
+  Write(Path("src.hxqo"), FullFile().d);
+  ScriptedDialogs dlg;
+  bool renamed = false;
+  Measurement m;
+  ASSERT_TRUE(OpenMeasurementFile(Path("src.hxqo"), m, dlg, {}, renamed));
+  const mode_t umask = ::umask(022);
+  struct Case {
+    mode_t before;  // 0: a new file
+    bool batch;
+    mode_t after;
+  } cases[] = {{0600, false, 0600}, {0600, true, 0600}, {0640, false, 0640}, {0, false, 0644}};
+  for (const Case& c : cases) {
+    const std::string p = Path("private.hxqo");
+    fs::remove(p);
+    if (c.before) {
+      Write(p, {1, 2, 3});
+      ASSERT_EQ(::chmod(p.c_str(), c.before), 0);
+    }
+    ASSERT_TRUE(SaveMeasurementFile(p, m, dlg, {c.batch}));
+    EXPECT_EQ(ModeOf(p), c.after) << std::oct << c.before << (c.batch ? " batch" : "");
+  }
+  ::umask(umask);
+}
+
+// Names in the test's folder.
+std::set<std::string> NamesIn(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// True once process pid holds a file of dir open other than except.
+bool HoldsFileIn(pid_t pid, const std::string& dir, const std::string& except) {
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    const std::string to = fs::read_symlink(e.path(), ec).string();
+    if (!ec && to.rfind(dir + "/", 0) == 0 && to != except) return true;
+  }
+  return false;
+}
+
+TEST_F(OpenSave, KilledSaveLeavesNoTemporary) {
+  // The records in memory: the child saves them without the database's threads.
+  Measurement m;
+  demo::BuildDemoMeasurement(m.config, [&](Base* r) { m.records.Append(OwnedRecord(r)); });
+  ScriptedDialogs dlg;
+  const std::string p = Path("week.hxqo");
+  ASSERT_TRUE(SaveMeasurementFile(p, m, dlg));
+  const std::vector<uint8_t> saved = Read(p);
+
+  // A child saves over and over; it is killed while its temporary is open.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ScriptedDialogs childDlg;
+    for (;;)
+      if (!SaveMeasurementFile(p, m, childDlg)) _exit(1);
+  }
+  int status = 0;
+  bool exited = false;
+  while (!HoldsFileIn(child, dir_.string(), p))
+    if (waitpid(child, &status, WNOHANG) == child) {
+      exited = true;
+      break;
+    }
+  ASSERT_FALSE(exited) << "the saving child ended";
+  ::kill(child, SIGKILL);
+  waitpid(child, &status, 0);
+  EXPECT_EQ(NamesIn(dir_), std::set<std::string>{"week.hxqo"});
+  EXPECT_EQ(Read(p), saved);
+
+  // A temporary of a dead process (a kill between its naming and the rename,
+  // or a file system without unnamed files) goes at the next save; another
+  // live process's stays.
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, &status, 0);
+  const std::string dead = "week.hxqo.tmp-" + std::to_string(gone) + "-0";
+  const std::string live = "week.hxqo.tmp-" + std::to_string(::getppid()) + "-0";
+  Write(Path(dead), {1});
+  Write(Path(live), {1});
+  ASSERT_TRUE(SaveMeasurementFile(p, m, dlg));
+  EXPECT_EQ(NamesIn(dir_), (std::set<std::string>{"week.hxqo", live}));
 }
 
 }  // namespace

@@ -1,0 +1,218 @@
+#include "app/platform/replacement_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <string_view>
+
+namespace ks::io {
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string NumberText(long v) {
+  char buf[24];
+  auto res = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, res.ptr);
+}
+
+// The process id of a temporary's name after its mark ("<pid>-<n>"), or 0.
+pid_t PidOfTemporary(std::string_view rest) {
+  const size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size()) return 0;
+  for (size_t i = 0; i < rest.size(); ++i)
+    if (i != dash && (rest[i] < '0' || rest[i] > '9')) return 0;
+  long pid = 0;
+  auto res = std::from_chars(rest.data(), rest.data() + dash, pid);
+  if (res.ec != std::errc() || pid <= 0 || pid != static_cast<pid_t>(pid)) return 0;
+  return static_cast<pid_t>(pid);
+}
+
+// The counter of the names this process gives its temporaries.
+std::atomic<unsigned> nameCounter{0};
+
+std::string TemporaryName(const std::string& mark) {
+  return mark + NumberText(::getpid()) + "-" + NumberText(nameCounter++);
+}
+
+bool ProcessIsGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+// The mode of the file the replacement takes the place of: that of the target,
+// or for a new file what a plain create gives (0666 less the umask).
+bool TargetMode(const std::string& target, mode_t& mode, bool& exists) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) {
+    mode = st.st_mode & 07777;
+    exists = true;
+    return true;
+  }
+  exists = false;
+  mode = 0666;
+  return errno == ENOENT;
+}
+
+}  // namespace
+
+int RemoveDeadTemporaries(const std::string& mark) {
+  const std::string folder = FolderOf(mark);
+  const std::string prefix = NameOf(mark);
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return 0;
+  const int dirFd = ::dirfd(dir);
+  int removed = 0;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view name(e->d_name);
+    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) continue;
+    const pid_t pid = PidOfTemporary(name.substr(prefix.size()));
+    if (pid == 0 || pid == ::getpid() || !ProcessIsGone(pid)) continue;
+    // A file of its writer's is locked while it is written; the lock goes
+    // with the process. A file locked by someone else is left alone.
+    const int fd = ::openat(dirFd, e->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::unlinkat(dirFd, e->d_name, 0) == 0)
+      ++removed;
+    ::close(fd);
+  }
+  ::closedir(dir);
+  return removed;
+}
+
+ReplacementFile::~ReplacementFile() { Abandon(); }
+
+bool ReplacementFile::Create(const std::string& target, const std::string& mark) {
+  Abandon();
+  mode_t mode = 0;
+  bool exists = false;
+  if (target.empty() || !TargetMode(target, mode, exists)) return false;
+  target_ = target;
+  mark_ = mark;
+  RemoveDeadTemporaries(mark);
+  fd_ = ::open(FolderOf(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+  if (fd_ >= 0) {
+    // The name is given through /proc; without it the file could never get one.
+    if (::access(("/proc/self/fd/" + NumberText(fd_)).c_str(), F_OK) != 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  if (fd_ < 0 && !CreateNamed(mode)) return false;
+  // The create took the umask off the mode; a replaced file's mode is kept whole.
+  if (exists && ::fchmod(fd_, mode) != 0) {
+    const int err = errno;
+    Abandon();
+    errno = err;
+    return false;
+  }
+  return true;
+}
+
+bool ReplacementFile::CreateNamed(unsigned mode) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = TemporaryName(mark_);
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    // The lock tells a later save that this file is still being written.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno != ENOLCK && errno != EOPNOTSUPP) {
+      const int err = errno;
+      ::unlink(name.c_str());
+      ::close(fd);
+      errno = err;
+      return false;
+    }
+    fd_ = fd;
+    name_ = std::move(name);
+    return true;
+  }
+  errno = EEXIST;
+  return false;
+}
+
+std::FILE* ReplacementFile::DuplicateStream() {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return nullptr;
+  }
+  const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return nullptr;
+  std::FILE* f = ::fdopen(fd, "wb");
+  if (!f) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+  }
+  return f;
+}
+
+bool ReplacementFile::LinkUnnamed(std::string& name) {
+  const std::string self = "/proc/self/fd/" + NumberText(fd_);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = TemporaryName(mark_);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno != EEXIST) return false;
+  }
+  errno = EEXIST;
+  return false;
+}
+
+bool ReplacementFile::Commit() {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return false;
+  }
+  if (name_.empty()) {
+    // A name for the rename only: a kill between the two leaves a named
+    // temporary, which the next replacement of the target removes.
+    std::string name;
+    if (!LinkUnnamed(name)) {
+      const int err = errno;
+      Abandon();
+      errno = err;
+      return false;
+    }
+    name_ = std::move(name);
+  }
+  if (::rename(name_.c_str(), target_.c_str()) != 0) {
+    const int err = errno;
+    Abandon();
+    errno = err;
+    return false;
+  }
+  name_.clear();
+  ::close(fd_);
+  fd_ = -1;
+  return true;
+}
+
+void ReplacementFile::Abandon() {
+  const int err = errno;
+  if (!name_.empty()) ::unlink(name_.c_str());
+  name_.clear();
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  errno = err;
+}
+
+}  // namespace ks::io

@@ -1,0 +1,168 @@
+// The temporary file that replaces a target: the mode it gives, what a killed
+// writer leaves, and which temporaries of dead writers a new one removes.
+#include "app/platform/replacement_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+namespace ks::io {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Replacement : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("replacement-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    target_ = (dir_ / "t.dat").string();
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  static void Put(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+  static std::string Get(const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  std::set<std::string> Names() const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
+    return names;
+  }
+  static bool WriteAll(int fd, const std::string& text) {
+    return ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  }
+  // A process id no process has: a child that has ended and been waited for.
+  static pid_t DeadPid() {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(0);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return pid;
+  }
+  fs::path dir_;
+  std::string target_;
+};
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+TEST_F(Replacement, SaveOverAPrivateFileKeepsItsMode) {
+  const mode_t umask = ::umask(022);
+  struct Case {
+    const char* what;
+    mode_t before;  // 0: no file yet
+    mode_t after;
+  } cases[] = {{"private file", 0600, 0600}, {"group-readable file", 0640, 0640}, {"new file", 0, 0644}};
+  for (const Case& c : cases) {
+    fs::remove(target_);
+    if (c.before) {
+      Put(target_, "old");
+      ASSERT_EQ(::chmod(target_.c_str(), c.before), 0);
+    }
+    ReplacementFile f;
+    ASSERT_TRUE(f.Create(target_, target_ + ".tmp-")) << c.what;
+    ASSERT_TRUE(WriteAll(f.fd(), "new")) << c.what;
+    ASSERT_TRUE(f.Commit()) << c.what;
+    EXPECT_EQ(Get(target_), "new") << c.what;
+    EXPECT_EQ(ModeOf(target_), c.after) << c.what;
+    EXPECT_EQ(Names(), std::set<std::string>{"t.dat"}) << c.what;
+  }
+  ::umask(umask);
+}
+
+TEST_F(Replacement, AbandonedReplacementLeavesTheTargetAndNothingElse) {
+  Put(target_, "old");
+  {
+    ReplacementFile f;
+    ASSERT_TRUE(f.Create(target_, target_ + ".tmp-"));
+    ASSERT_TRUE(WriteAll(f.fd(), "half"));
+  }  // destroyed without a commit
+  EXPECT_EQ(Get(target_), "old");
+  EXPECT_EQ(Names(), std::set<std::string>{"t.dat"});
+}
+
+TEST_F(Replacement, KilledWriterLeavesNoTemporary) {
+  Put(target_, "old");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ReplacementFile f;
+    if (!f.Create(target_, target_ + ".tmp-") || !WriteAll(f.fd(), std::string(1 << 20, 'x'))) _exit(1);
+    char c = 'r';
+    if (::write(ready[1], &c, 1) != 1) _exit(1);
+    for (;;) ::pause();  // killed while the file is written
+  }
+  ::close(ready[1]);
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ::close(ready[0]);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  // With unnamed files nothing is left at all; with named ones the next
+  // replacement removes what the killed writer left.
+  ReplacementFile next;
+  ASSERT_TRUE(next.Create(target_, target_ + ".tmp-"));
+  EXPECT_EQ(Names(), std::set<std::string>{"t.dat"});
+  next.Abandon();
+  EXPECT_EQ(Get(target_), "old");
+}
+
+TEST_F(Replacement, OnlyTemporariesOfDeadWritersAreRemoved) {
+  const std::string mark = target_ + ".tmp-";
+  const std::string dead = "t.dat.tmp-" + std::to_string(DeadPid()) + "-0";
+  const std::string live = "t.dat.tmp-" + std::to_string(::getppid()) + "-0";
+  const std::string own = "t.dat.tmp-" + std::to_string(::getpid()) + "-7";
+  const std::string otherTarget = "u.dat.tmp-" + std::to_string(DeadPid()) + "-0";
+  const std::string notOurs[] = {"t.dat.tmp-x-0", "t.dat.tmp-12", "t.dat.tmp--3", "t.dat"};
+  for (const std::string& n : {dead, live, own, otherTarget}) Put((dir_ / n).string(), "left");
+  for (const std::string& n : notOurs) Put((dir_ / n).string(), "left");
+  // A dead writer's file that someone holds locked stays too.
+  const std::string locked = "t.dat.tmp-" + std::to_string(DeadPid()) + "-1";
+  Put((dir_ / locked).string(), "left");
+  const int lockFd = ::open((dir_ / locked).c_str(), O_RDONLY);
+  ASSERT_GE(lockFd, 0);
+  ASSERT_EQ(::flock(lockFd, LOCK_EX), 0);
+  // A folder of such a name is not a file.
+  fs::create_directory(dir_ / ("t.dat.tmp-" + std::to_string(DeadPid()) + "-2"));
+
+  EXPECT_EQ(RemoveDeadTemporaries(mark), 1);
+  std::set<std::string> names = Names();
+  EXPECT_EQ(names.count(dead), 0u);
+  for (const std::string& n : {live, own, otherTarget, locked}) EXPECT_EQ(names.count(n), 1u) << n;
+  for (const std::string& n : notOurs) EXPECT_EQ(names.count(n), 1u) << n;
+  ::close(lockFd);
+}
+
+TEST_F(Replacement, FailedCreateOrCommitSaysWhy) {
+  ReplacementFile f;
+  EXPECT_FALSE(f.Create((dir_ / "missing" / "t.dat").string(), (dir_ / "missing" / "t.dat.tmp-").string()));
+  EXPECT_EQ(errno, ENOENT);
+  // A target that is a folder: the rename fails and nothing is left.
+  fs::create_directory(target_);
+  Put((dir_ / "t.dat" / "inside").string(), "x");
+  ASSERT_TRUE(f.Create(target_, target_ + ".tmp-"));
+  EXPECT_FALSE(f.Commit());
+  EXPECT_NE(errno, 0);
+  EXPECT_EQ(Names(), std::set<std::string>{"t.dat"});
+}
+
+}  // namespace
+}  // namespace ks::io
