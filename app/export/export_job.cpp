@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "app/platform/cp1252.h"
+#include "app/platform/replacement_file.h"
 
 namespace ks::exporting {
 
@@ -16,12 +17,8 @@ namespace {
 
 class TemporaryFileSink : public ExportSink {
  public:
-  TemporaryFileSink(std::string target, std::string temp, int fd)
-      : target_(std::move(target)), temp_(std::move(temp)), fd_(fd) {}
-  ~TemporaryFileSink() override {
-    if (fd_ >= 0) ::close(fd_);
-    if (!committed_) ::unlink(temp_.c_str());
-  }
+  explicit TemporaryFileSink(std::unique_ptr<io::ReplacementFile> temp) : temp_(std::move(temp)), fd_(temp_->fd()) {}
+  ~TemporaryFileSink() override { temp_->Abandon(); }
   bool Write(std::string_view bytes) override {
     while (!bytes.empty()) {
       const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
@@ -43,17 +40,12 @@ class TemporaryFileSink : public ExportSink {
     return true;
   }
   bool Commit(std::string& error) override {
-    const int fd = fd_;
     fd_ = -1;
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    if (::fsync(temp_->fd()) != 0 || !temp_->Commit()) {
       error = std::strerror(errno);
+      temp_->Abandon();
       return false;
     }
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-      error = std::strerror(errno);
-      return false;
-    }
-    committed_ = true;
     return true;
   }
 
@@ -82,10 +74,8 @@ class TemporaryFileSink : public ExportSink {
   }
 
   static constexpr uint64_t kStartEvery = 8u << 20;
-  std::string target_;
-  std::string temp_;
+  std::unique_ptr<io::ReplacementFile> temp_;
   int fd_;
-  bool committed_ = false;
   uint64_t written_ = 0;    // bytes written
   uint64_t started_ = 0;    // bytes whose disk write was started
   uint64_t lastStart_ = 0;  // the same before the last start
@@ -109,22 +99,17 @@ std::unique_ptr<ExportSink> OpenTemporaryFileSink(const std::string& path, std::
     return nullptr;
   }
   // A target that exists must be a plain file we may write.
-  mode_t mode = 0644;
-  if (::lstat(path.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode) || ::access(path.c_str(), W_OK) != 0) {
-      error = path;
-      return nullptr;
-    }
-    mode = st.st_mode & 07777;
-  }
-  std::string temp = folder + "/." + name + ".XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) {
+  if (::lstat(path.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || ::access(path.c_str(), W_OK) != 0)) {
     error = path;
     return nullptr;
   }
-  ::fchmod(fd, mode);
-  return std::make_unique<TemporaryFileSink>(path, std::move(temp), fd);
+  // With the target's mode; named, where it must be, ".<name>.<pid>-<n>".
+  auto temp = std::make_unique<io::ReplacementFile>();
+  if (!temp->Create(path, folder + "/." + name + ".")) {
+    error = path;
+    return nullptr;
+  }
+  return std::make_unique<TemporaryFileSink>(std::move(temp));
 }
 
 namespace {

@@ -1,7 +1,5 @@
 #include "lib/db/archive_session.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <stdexcept>
@@ -11,30 +9,24 @@
 #include "lib/db/record_families.h"
 
 namespace ks::db {
-namespace {
 
-// A file of our own beside the target: its name, suffixed with the process
-// and a counter, created exclusively.
-std::string OpenTemporaryBeside(const std::string& target, io::FileWriter& out) {
-  static unsigned counter = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = target + ".part" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-    if (out.open(name, true)) return name;
-    if (errno != EEXIST) throw std::system_error(errno, std::generic_category(), "cannot create " + name);
+ArchiveWriteSession::ArchiveWriteSession(const std::string& path, const Configuration& header) {
+  // Named, when the file system has no unnamed files, "<archive>.part<pid>-<n>".
+  if (!temp_.Create(path, path + ".part"))
+    throw std::system_error(errno, std::generic_category(), "cannot create a temporary beside " + path);
+  std::FILE* stream = temp_.DuplicateStream();
+  if (!stream) {
+    const int err = errno;
+    temp_.Abandon();
+    throw std::system_error(err, std::generic_category(), "cannot create a temporary beside " + path);
   }
-  throw std::runtime_error("no free temporary name beside " + target);
-}
-
-}  // namespace
-
-ArchiveWriteSession::ArchiveWriteSession(const std::string& path, const Configuration& header) : target_(path) {
-  temp_ = OpenTemporaryBeside(path, out_);
+  out_.adopt(stream);
   try {
     WriteArchiveHeader(out_);
     WriteHeaderRecord(out_, seen_, header);
   } catch (...) {
     out_.abandon();
-    ::unlink(temp_.c_str());
+    temp_.Abandon();
     throw;
   }
 }
@@ -42,7 +34,7 @@ ArchiveWriteSession::ArchiveWriteSession(const std::string& path, const Configur
 ArchiveWriteSession::~ArchiveWriteSession() {
   if (finished_) return;
   out_.abandon();
-  ::unlink(temp_.c_str());
+  temp_.Abandon();
 }
 
 template <typename Fn>
@@ -90,12 +82,11 @@ bool ArchiveWriteSession::Finish() {
     out_.close(true);
   } catch (const io::WriteError&) {
     failed_ = true;
-    ::unlink(temp_.c_str());
+    temp_.Abandon();
     return false;
   }
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+  if (!temp_.Commit()) {
     failed_ = true;
-    ::unlink(temp_.c_str());
     return false;
   }
   finished_ = true;

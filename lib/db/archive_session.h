@@ -1,8 +1,9 @@
 // A database archive being written or read by one instance.
 //
-// Writing goes to a temporary file beside the target, renamed over it when the
-// write ends well; a failed write, or an instance cleared before the end,
-// removes the temporary file and leaves an older archive as it was. A read
+// Writing goes to a temporary file beside the target, with the target's mode,
+// renamed over it when the write ends well; a failed write, or an instance
+// cleared before the end, removes the temporary file and leaves an older
+// archive as it was (a killed process leaves none, io::ReplacementFile). A read
 // that fails stays failed: the stream stands somewhere inside an item, so
 // nothing after it is read or inserted.
 #pragma once
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/platform/le_io.h"
+#include "app/platform/replacement_file.h"
 #include "kestrum/db_configuration.h"
 #include "kestrum/record_images.h"
 #include "lib/db/archive_format.h"
@@ -41,8 +43,7 @@ class ArchiveWriteSession {
   template <typename Fn>
   void Guarded(Fn fn);
 
-  std::string target_;
-  std::string temp_;
+  io::ReplacementFile temp_;
   io::FileWriter out_;
   ClassesSeen seen_;
   bool failed_ = false;

@@ -2,6 +2,8 @@
 // archive built by hand, a round trip of every stored family, the edge cases,
 // and damaged archives (every prefix, corrupted counts and headers).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -317,6 +319,44 @@ TEST_F(DbArchive, ClearBeforeTheEndKeepsTheOlderArchive) {
   EXPECT_EQ(ReadFile(path), older);
   EXPECT_EQ(FilesIn(), 1u);
   h = db.InitiateDBInstance();
+}
+
+TEST_F(DbArchive, ArchiveOverAPrivateFileKeepsItsMode) {
+  const mode_t umask = ::umask(022);
+  struct Case {
+    mode_t before;  // 0: a new archive
+    mode_t after;
+  } cases[] = {{0600, 0600}, {0640, 0640}, {0, 0644}};
+  for (const Case& c : cases) {
+    fs::remove(path);
+    if (c.before) {
+      WriteFile(path, {1, 2, 3});
+      ASSERT_EQ(::chmod(path.c_str(), c.before), 0);
+    }
+    ASSERT_TRUE(WriteSample(Sample()));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.after) << std::oct << c.before;
+    EXPECT_EQ(FilesIn(), 1u);
+  }
+  ::umask(umask);
+}
+
+TEST_F(DbArchive, DeadWritersTemporaryGoesAtTheNextArchive) {
+  // What a writer killed between naming its temporary and the rename (or on
+  // a file system without unnamed files) leaves, and a live writer's file.
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  int status = 0;
+  waitpid(gone, &status, 0);
+  const std::string dead = "m.hxqx.part" + std::to_string(gone) + "-1";
+  const std::string live = "m.hxqx.part" + std::to_string(::getppid()) + "-1";
+  WriteFile((dir / dead).string(), {1});
+  WriteFile((dir / live).string(), {1});
+  ASSERT_TRUE(WriteSample(Sample()));
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"m.hxqx", live}));
 }
 
 TEST_F(DbArchive, CountAboveCapacityFailsTheWriteAndKeepsTheOlderArchive) {

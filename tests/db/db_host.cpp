@@ -130,6 +130,27 @@ int ArchiveFull(ks::dbtest::DbLibrary& db, const std::string& folder) {
   return 0;
 }
 
+// Starts an archive over folder/m.hxqx, writes a few items, says so on
+// stdout and waits to be killed.
+int ArchiveThenWait(ks::dbtest::DbLibrary& db, const std::string& folder) {
+  const int32_t h = db.InitiateDBInstance();
+  if (h == 0) return Fail("InitiateDBInstance gave 0");
+  const std::string target = folder + "/m.hxqx";
+  ks::db::Configuration header{};
+  header.itemCount = 100;
+  if (!db.SaveToHXQX(h, target.c_str(), &header)) return Fail("SaveToHXQX");
+  std::vector<uint8_t> rec;
+  for (int32_t i = 0; i < 10; ++i) {
+    ks::dbtest::BuildRecord(rec, 0, 40179.0 + i, static_cast<uint64_t>(i));
+    const uint32_t channels = 8;  // the counts of the four arrays within their capacity
+    for (size_t at : {16, 56, 96, 136}) std::memcpy(rec.data() + at, &channels, 4);
+    if (db.WriteData(h, rec.data()) != 1) return Fail("WriteData");
+  }
+  std::printf("db_host archive started\n");
+  std::fflush(stdout);
+  for (;;) pause();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -144,6 +165,7 @@ int main(int argc, char** argv) {
     ks::dbtest::DbLibrary db(ks::dbtest::DbLibrary::DefaultPath(binDir));
     if (std::string(argv[1]) == "diskfull") return DiskFull(db);
     if (std::string(argv[1]) == "archivefull" && argc > 2) return ArchiveFull(db, argv[2]);
+    if (std::string(argv[1]) == "archivewait" && argc > 2) return ArchiveThenWait(db, argv[2]);
     const int32_t h = db.InitiateDBInstance();
     if (h == 0) return Fail("InitiateDBInstance gave 0");
     std::vector<uint8_t> rec;

@@ -2,6 +2,7 @@
 // executable, and two processes at once on the default disk set-up.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -177,5 +178,30 @@ TEST(DbProcess, ArchiveWriteOnAFullDiskFailsAndKeepsTheOlderArchive) {
   const Child c = Start(KESTRUM_DB_HOST, {"archivefull", folder}, work, "archive.out");
   EXPECT_EQ(Wait(c), 0) << ReadAll(c.out) << ReadAll(c.err);
   EXPECT_EQ(ReadAll(c.out), "db_host archivefull ok\n");
+  fs::remove_all(work);
+}
+
+TEST(DbProcess, KilledArchiveWriteLeavesNoTemporary) {
+  const std::string work = TempRoot() + "/db-archive-kill-" + std::to_string(getpid());
+  const std::string folder = work + "/archives";
+  fs::remove_all(work);
+  fs::create_directories(folder);
+  {
+    std::ofstream older(folder + "/m.hxqx");
+    older << "older";
+  }
+  const Child c = Start(KESTRUM_DB_HOST, {"archivewait", folder}, work, "wait.out");
+  // Killed once its archive is under way.
+  while (ReadAll(c.out) != "db_host archive started\n") {
+    int status = 0;
+    ASSERT_NE(waitpid(c.pid, &status, WNOHANG), c.pid) << ReadAll(c.err);
+    usleep(1000);
+  }
+  kill(c.pid, SIGKILL);
+  EXPECT_EQ(Wait(c), 128 + SIGKILL);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"m.hxqx"});
+  EXPECT_EQ(ReadAll(folder + "/m.hxqx"), "older");
   fs::remove_all(work);
 }
