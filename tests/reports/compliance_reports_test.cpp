@@ -215,6 +215,25 @@ TEST(Report32145, Goldens) {
   EXPECT_EQ(m["md_hh"], "0");
 }
 
+// A quantity the measurement has no sample of was not judged: its result
+// reads "-", never "PASS.". The fixture holds only RMS voltage records.
+TEST(Report32145, ResultWithoutSamplesReadsADashNotPass) {
+  Full f;
+  Gost32145Results r;
+  ComputeGost32145(f.in, r);
+  auto m = Merged(Build32145Items(f.in, kStandardGost32145, r));
+  for (const char* key : {"Thd_Pass", "Harm_Pass", "Unb_Pass", "Unb_Zer_Pass", "Freq_Pass"}) {
+    EXPECT_EQ(m[key], "-") << key;
+  }
+  EXPECT_EQ(m["VRms_Pass"], "FAIL.");
+  // Once a quantity has samples within its limits (0 here) it passes.
+  f.records.Add(PerChannel<THD_GF>(0x07, {0.0f, 0.0f, 0.0f}, '5', 0, true, false));
+  ComputeGost32145(f.in, r);
+  m = Merged(Build32145Items(f.in, kStandardGost32145, r));
+  EXPECT_EQ(m["Thd_Pass"], "PASS.");
+  EXPECT_EQ(m["Harm_Pass"], "-");
+}
+
 TEST(Report32145, WithoutLimitsEveryLimitBasedTextIsADash) {
   Full f;
   f.in.limits = nullptr;

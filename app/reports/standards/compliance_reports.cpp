@@ -53,12 +53,12 @@ class GostKeys {
 
   void Append() {
     const MONITOR_32145_REPORT& b = Block32145(in_);
-    Pass("VRms_Pass", r_.VRmsPass);
-    Pass("Thd_Pass", r_.ThdPass);
-    Pass("Harm_Pass", r_.HarmPass);
-    Pass("Unb_Pass", r_.UnbPass);
-    Pass("Unb_Zer_Pass", r_.UnbZerPass);
-    Pass("Freq_Pass", r_.FreqPass);
+    Pass("VRms_Pass", r_.VRmsPass, r_.VRmsSampled);
+    Pass("Thd_Pass", r_.ThdPass, r_.ThdSampled);
+    Pass("Harm_Pass", r_.HarmPass, r_.HarmSampled);
+    Pass("Unb_Pass", r_.UnbPass, r_.UnbSampled);
+    Pass("Unb_Zer_Pass", r_.UnbZerPass, r_.UnbZerSampled);
+    Pass("Freq_Pass", r_.FreqPass, r_.FreqSampled);
     items_.emplace_back("Dip_Pass", PassFailLongText(r_.DipPass, true, in_.captions));
 
     static const char kPhases[3] = {'A', 'B', 'C'};
@@ -120,8 +120,9 @@ class GostKeys {
   }
 
  private:
-  void Pass(const char* key, bool pass) {
-    items_.emplace_back(key, known_ ? PassFailLongText(pass, true, in_.captions) : std::string("-"));
+  // A quantity without a sample was not judged: "-", as without limits.
+  void Pass(const char* key, bool pass, bool sampled) {
+    items_.emplace_back(key, known_ && sampled ? PassFailLongText(pass, true, in_.captions) : std::string("-"));
   }
   void Number(const std::string& key, float v) {
     items_.emplace_back(key, known_ ? NumberText(static_cast<double>(v)) : std::string("-"));

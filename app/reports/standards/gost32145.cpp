@@ -202,7 +202,13 @@ class Calculation {
       r_.VoltDev[p].Pos.time = TimeShare(volt_[p].over100, volt_[p].n);
       FinishStatistic(thd_[p], r_.Thd[p]);
       for (int k = 1; k <= 24; ++k) FinishStatistic(harm_[k][p], r_.Harm[k][p]);
+      r_.VRmsSampled = r_.VRmsSampled || volt_[p].n > 0;
+      r_.ThdSampled = r_.ThdSampled || thd_[p].n > 0;
+      for (int k = 1; k <= 24; ++k) r_.HarmSampled = r_.HarmSampled || harm_[k][p].n > 0;
     }
+    r_.UnbSampled = unb_.n > 0;
+    r_.UnbZerSampled = unbZero_.n > 0;
+    r_.FreqSampled = freq_.n > 0;
     FinishStatistic(unb_, r_.Unb);
     FinishStatistic(unbZero_, r_.UnbZer);
     r_.FreqNeg.P95.time = TimeShare(freq_.over95, freq_.n);

@@ -51,6 +51,14 @@ struct Gost32145Results {
   bool UnbZerPass = true;
   bool FreqPass = true;
   bool DipPass = true;
+  // Whether each judged quantity had a sample at all: one without reads "-",
+  // neither passed nor failed.
+  bool VRmsSampled = false;
+  bool ThdSampled = false;
+  bool HarmSampled = false;
+  bool UnbSampled = false;
+  bool UnbZerSampled = false;
+  bool FreqSampled = false;
   Deviation VoltDev[3];  // phases A, B, C, in percent of the nominal voltage
   Statistic Thd[3];
   Statistic Harm[25][3];  // harmonic n at n - 1; harmonic 1 stays 0
