@@ -237,7 +237,9 @@ class ImportEndToEnd : public ::testing::Test {
   }
 
   // Saved as a measurement file and opened again: the same records, byte for
-  // byte.
+  // byte; but the file keeps no channel mask for the single-value records
+  // (their payload is channel 0's value alone), so a downloaded unbalance
+  // record's mask is not compared.
   static void ExpectRoundTrip(ks::view::TVen& view, const std::string& name) {
     const std::string path = ks::PrivateTempFolder() + name + ".hxqo";
     QuietDialogs dialogs;
@@ -255,12 +257,16 @@ class ImportEndToEnd : public ::testing::Test {
       const ks::Base* y = keepY.get();
       ASSERT_EQ(y->type, x->type) << i;
       ASSERT_EQ(y->timeStamp, x->timeStamp) << i;
-      ASSERT_EQ(y->mask, x->mask) << i;
+      const bool maskKept = ks::KindOf(x->type).payload != ks::RecordPayloadLayout::FirstChannelOnly;
+      if (maskKept) {
+        ASSERT_EQ(y->mask, x->mask) << i;
+      }
       const auto* bx = reinterpret_cast<const uint8_t*>(x);
       const auto* by = reinterpret_cast<const uint8_t*>(y);
       const size_t n = ks::KindOf(x->type).bytes;
+      const auto maskAt = static_cast<size_t>(reinterpret_cast<const uint8_t*>(&x->mask) - bx);
       size_t at = 0;
-      while (at < n && bx[at] == by[at]) ++at;
+      while (at < n && (bx[at] == by[at] || (!maskKept && at == maskAt))) ++at;
       ASSERT_EQ(at, n) << "record " << i << " of type " << int(x->type) << " differs at byte " << at << ": "
                        << int(bx[at]) << " " << int(by[at]) << " mask " << int(x->mask) << " " << int(y->mask);
     }
@@ -314,9 +320,9 @@ class ImportEndToEnd : public ::testing::Test {
       EXPECT_EQ(m.report50160->Results[0].Parameter, 78u);
       EXPECT_EQ(ks::MonitorText(m.report32145->Limits), "EN50160 LV");
       EXPECT_EQ(CountByType(m.records)[ks::code::EventoVessor], 0);
-      EXPECT_EQ(CountByType(m.records)[ks::code::RMSVoltPhPh], 1008);  // a week of ten-minute intervals
-      // The monitor logs three line-to-line voltages on a wiring whose rule
-      // gives one: saved and reopened, the records keep all three.
+      EXPECT_EQ(CountByType(m.records)[ks::code::RMSVoltPhN], 1008);  // a week of ten-minute intervals
+      EXPECT_EQ(CountByType(m.records)[ks::code::VHarm], 1008);
+      // Saved and reopened, the records stay as they were.
       ExpectRoundTrip(*view, tag + "monitor");
     }
     {

@@ -24,6 +24,7 @@
 #include "app/model/work_folder.h"
 #include "app/reports/dialog/tdlg_report.h"
 #include "app/reports/standards/compliance_reports.h"
+#include "app/reports/standards/gost32145.h"
 #include "app/view/tven.h"
 #include "tests/download/fake_chain_ui.h"
 #include "tests/download/real_library_card.h"
@@ -178,6 +179,20 @@ TEST_F(MonitorDownload, TheDemoCardsMonitorStoreDownloadsWithBothReports) {
   EXPECT_NE(enText.find("EN50160 LV"), std::string::npos);
   std::filesystem::remove(en);
   std::filesystem::remove(gost);
+
+  // The GOST 32145 figures come from samples of the store's own series: the
+  // quantities it logs have some (it logs no THD, which reads "-"), and the
+  // frequency block gives the lowest and highest frequency measured.
+  ks::reports::Gost32145Results gostResults;
+  ks::reports::ComputeGost32145(in, gostResults);
+  EXPECT_TRUE(gostResults.VRmsSampled);
+  EXPECT_FALSE(gostResults.ThdSampled);
+  EXPECT_TRUE(gostResults.HarmSampled);
+  EXPECT_TRUE(gostResults.UnbSampled);
+  EXPECT_TRUE(gostResults.UnbZerSampled);
+  EXPECT_TRUE(gostResults.FreqSampled);
+  EXPECT_FLOAT_EQ(m.report32145->MinMeasHz, 50.0f);
+  EXPECT_FLOAT_EQ(m.report32145->MaxMeasHz, 50.02f);
 }
 
 }  // namespace

@@ -708,11 +708,22 @@ DataStore EventMonitor(uint32_t id) {
   s.revision = 16;
   s.title = "Monitor sixteen";
   s.standardsReport = true;
-  // The week's values: 229.0 V to 230.2 V, 50.000 Hz to 50.020 Hz.
-  s.monitorParameters[0].rawBase = 2290;
-  s.monitorParameters[0].rawSwing = 12;
-  s.monitorParameters[1].rawBase = 5000;
-  s.monitorParameters[1].rawSwing = 20;
+  s.configuration = 0x0104;  // wye: the phase voltages the standards judge
+  // The week's values in the blocks the monitor keeps them in: the voltages
+  // 229.0 V to 230.2 V and their harmonics 2 to 25 of 0.2 % to 0.5 %
+  // (10-minute values; no THD row), the negative-sequence unbalance 0.5 % to
+  // 0.75 % and the zero sequence 0.2 % to 0.3 %, and the 10-second frequency
+  // 50.000 Hz to 50.020 Hz.
+  const std::array<float, 4> none{0, 0, 0, 0};
+  const std::array<float, 4> hundredths{0.01f, 0.01f, 0.01f, 1};
+  s.monitorParameters = {{0, 0, 1, {1, 1, 1, 0}, {0.1f, 0.1f, 0.1f, 1}, none, 2290, 12},
+                         {3, 0, 5, {1, 0, 0, 0}, {0.001f, 1, 1, 1}, {45, 0, 0, 0}, 5000, 20},
+                         {4, 0, 9, {1, 0, 0, 0}, hundredths, none, 50, 25},
+                         {4, 1, 197, {1, 0, 0, 0}, hundredths, none, 20, 10}};
+  // Harmonic h of the voltages in record h - 1 of the harmonics block (the
+  // voltage harmonics' letter; the record number gives the order), in volts.
+  for (uint32_t record = 1; record < 25; ++record)
+    s.monitorParameters.push_back({1, record, '+', {1, 1, 1, 0}, hundredths, none, 46, 69});
   s.setup.fDin = 0;
   s.setup.uDin = 230.0f;
   return s;
@@ -733,8 +744,9 @@ DataStore PowerWaveStore(uint32_t id, uint32_t records) {
   // window (from one interval before the first record) holds every waveform record.
   s.records = (records * kWaveRecordMs + 999) / 1000 + 1;
   s.recordsPerFile = 301;
-  s.pixels = 2;
-  s.pixelSeconds = 60;
+  // The preview: one overview pixel a record, over the whole measurement.
+  s.pixels = s.records;
+  s.pixelSeconds = s.IntervalSeconds();
   s.powerWaveRecords = records;
   return s;
 }

@@ -15,17 +15,21 @@
 
 namespace tavik::store {
 
-// The raw 16-bit words of the logged values: word w of value v (the v-th
-// logged channel of the record) of record r is base + r x recordStep + v x
-// valueStep + w x wordStep (modulo 65536). The overview pixels use the same
-// formula with the pixel for the record.
+// The raw 16-bit words of the logged values, by their meaning as the
+// instrument logs them: word 0 the minimum, 1 the maximum, 2 the average and
+// 3 the status. Of value v (the v-th logged channel of the record) of record
+// r the minimum is base + r x recordStep + v x valueStep, the average one
+// wordStep above it and the maximum two (modulo 65536); the status is 0. The
+// overview pixels use the same formula with the pixel for the record.
 struct ValueFormula {
   uint16_t base = 100;
   uint16_t recordStep = 1;
   uint16_t valueStep = 16;
   uint16_t wordStep = 4;
   uint16_t Word(uint32_t record, uint32_t value, uint32_t word) const {
-    return static_cast<uint16_t>(base + record * recordStep + value * valueStep + word * wordStep);
+    constexpr uint32_t kAbove[4] = {0, 2, 1, 0};  // min, max, avg, status
+    if (word >= 3) return 0;
+    return static_cast<uint16_t>(base + record * recordStep + value * valueStep + kAbove[word] * wordStep);
   }
 };
 
