@@ -170,6 +170,9 @@ class EndToEnd : public ::testing::Test {
         EXPECT_EQ(r.minValues[c], value(0)) << p << " " << c;
         EXPECT_EQ(r.maxValues[c], value(1)) << p << " " << c;
         EXPECT_EQ(r.avgValues[c], value(2)) << p << " " << c;
+        // The card's words by meaning: the average lies between minimum and maximum.
+        EXPECT_LT(r.minValues[c], r.avgValues[c]) << p << " " << c;
+        EXPECT_LT(r.avgValues[c], r.maxValues[c]) << p << " " << c;
       }
     }
     EXPECT_EQ(rig.session.PreviewRecords.back()->timeStamp, ks::InstrumentTimeToDateTime(e.StopMs));

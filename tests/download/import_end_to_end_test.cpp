@@ -335,6 +335,10 @@ class ImportEndToEnd : public ::testing::Test {
       EXPECT_EQ(n[ks::code::Waveform], static_cast<int32_t>(store.powerWaveRecords * 750));
       EXPECT_EQ(n[ks::code::RMSVoltPhN], static_cast<int32_t>(store.records));
       EXPECT_EQ(n.count(ks::code::EventoVessor), 0u);
+      // Its overview pixels span the measurement, no more: the preview's line
+      // runs across its chart, not along its frame.
+      const dl::InfoMedida& info = *rig.session.Selected();
+      EXPECT_EQ(uint64_t(info.OverviewPixels) * uint64_t(info.PixelSeconds) * 1000, info.StopMs - info.StartMs);
       ExpectPowerWaveValues(m.records, store);
       ExpectRoundTrip(*view, tag + "powerwave");
       Picture(*view, ks::charts::kPagePowerWave, "download_powerwave_" + tag + ".png");
