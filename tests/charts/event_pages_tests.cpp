@@ -18,6 +18,7 @@
 #include "app/model/record_bits.h"
 #include "tests/charts/panel_fakes.h"
 #include "tests/container/container_fixture.h"
+#include "tools/demo/demo_measurement.h"
 
 namespace ks::charts {
 namespace {
@@ -528,6 +529,48 @@ TEST(FillRmsEventChart, ThreeSeriesInMaxAvgMinOrderAndTheChannelsUnit) {
   EXPECT_EQ(v.chart.SeriesCount(), 0);
   EXPECT_EQ(v.chart.Title.Text, "");
   EXPECT_TRUE(v.selections.empty());
+}
+
+// The demonstration's wave events as the instrument records them: one second
+// of samples, so the Wave Event page gets its time labels, and half-cycle
+// values of all three kinds, so the RMS Event page's Max and Avg draw too.
+TEST(FillWaveEventChart, DemoWaveEventsHaveTimeLabelsAndWholeRmsProfiles) {
+  FakeEventView v;
+  int events = 0;
+  Configuration demoConfig;
+  demo::BuildDemoMeasurement(demoConfig, [&](Base* r) {
+    OwnedRecord owned(r);
+    if (r->type != code::EventoVessor) return;
+    v.Add(*r);
+    ++events;
+  });
+  v.config.FNom = demoConfig.FNom;
+  ASSERT_EQ(events, 2);
+  for (int event = 0; event < events; ++event) {
+    SCOPED_TRACE(event);
+    EventPageHost h = v.Host();
+    h.eventList = {0, 1};
+    h.currentEvent = event;
+    FillWaveEventChart(v, h, &v.chart);
+    ASSERT_EQ(v.chart.SeriesCount(), 8);
+    EXPECT_EQ(v.chart.Series(0)->Count(), 3750);
+    EXPECT_EQ(v.chart.BottomAxis().DesiredIncrement, 23 * kMsDay);
+    const ChartSeries& first = *v.chart.Series(0);
+    EXPECT_NEAR((first.XValue(3749) - first.XValue(0)) / kSecond, 1.0, 0.001);
+    for (int channel : {0, 4}) {
+      FillRmsEventChart(v, h, &v.chart, channel, true);
+      ASSERT_EQ(v.chart.SeriesCount(), 3);
+      const ChartSeries& max = *v.chart.Series(0);
+      const ChartSeries& avg = *v.chart.Series(1);
+      const ChartSeries& min = *v.chart.Series(2);
+      ASSERT_EQ(max.Count(), 100);
+      for (int i = 0; i < max.Count(); ++i) {
+        EXPECT_GT(min.YValue(i), 0.0) << channel << " " << i;
+        EXPECT_LT(min.YValue(i), avg.YValue(i)) << channel << " " << i;
+        EXPECT_LT(avg.YValue(i), max.YValue(i)) << channel << " " << i;
+      }
+    }
+  }
 }
 
 // ---- Rapid voltage changes

@@ -354,30 +354,41 @@ void EmitTransient(const std::function<void(Base*)>& sink, double t, int phase) 
   sink(r.release());
 }
 
-// A wave event with its RMS and Wave Event pages: a dip on one phase.
+// A wave event with its RMS and Wave Event pages, as the instrument records
+// one at 50 Hz: one second of the eight channels in five blocks of 750 samples
+// (3750, 75 a cycle) and the hundred half-cycle values of each channel
+// (minimum, maximum, average); a dip on one phase in the middle.
 void EmitWaveEvent(const std::function<void(Base*)>& sink, double t, int phase) {
-  auto e = std::make_unique<EventoVessor>(4, 256, 40);
+  constexpr uint32_t kBlocks = 5, kBlockSamples = 750, kHalfCycles = 100;
+  constexpr double kSpan = 1.0;  // seconds
+  constexpr double kSamplesPerCycle = kBlocks * kBlockSamples * 0.02 / kSpan;
+  auto e = std::make_unique<EventoVessor>(kBlocks, kBlockSamples, kHalfCycles);
   e->timeStamp = t;
   e->mask = 0xFF;
   e->eventWord = EventWordOf(4, static_cast<uint32_t>(phase)) | (1u << 18);
-  e->sampleTimes.resize(e->sampleCount);
-  for (uint32_t i = 0; i < e->sampleCount; ++i) e->sampleTimes[i] = t + i * (0.02 / 256.0) / 86400.0;
+  const uint32_t n = e->sampleCount;
+  e->sampleTimes.resize(n);
+  for (uint32_t i = 0; i < n; ++i) e->sampleTimes[i] = t + i * (kSpan / n) / 86400.0;
   e->waveforms.resize(8);
   for (uint32_t c = 0; c < 8; ++c) {
-    e->waveforms[c].samples.resize(e->sampleCount);
-    for (uint32_t i = 0; i < e->sampleCount; ++i) {
-      const double depth = (c == static_cast<uint32_t>(phase) && i > 300 && i < 700) ? 0.6 : 1.0;
+    e->waveforms[c].samples.resize(n);
+    for (uint32_t i = 0; i < n; ++i) {
+      const double depth = (c == static_cast<uint32_t>(phase) && i > n * 3 / 10 && i < n * 7 / 10) ? 0.6 : 1.0;
       const double amplitude = c < 4 ? 325.0 : 100.0;
-      e->waveforms[c].samples[i] = amplitude * depth * std::sin(2 * kPi * i / 256.0 - (c % 4) * 2 * kPi / 3);
+      e->waveforms[c].samples[i] = amplitude * depth * std::sin(2 * kPi * i / kSamplesPerCycle - (c % 4) * 2 * kPi / 3);
     }
   }
   e->halfCycleTimes.resize(e->halfCycleCount);
   e->halfCycles.resize(e->halfCycleCount);
   for (uint32_t k = 0; k < e->halfCycleCount; ++k) {
-    e->halfCycleTimes[k] = t + k * 0.01 / 86400.0;
+    e->halfCycleTimes[k] = t + k * (kSpan / kHalfCycles) / 86400.0;
     for (int c = 0; c < 8; ++c) {
-      const bool low = c == phase && k > 10 && k < 28;
-      e->halfCycles[k].channels[c].value1 = static_cast<float>((c < 4 ? 230.0 : 70.0) * (low ? 0.6 : 1.0));
+      const bool low = c == phase && k > kHalfCycles * 3 / 10 && k < kHalfCycles * 7 / 10;
+      const double avg = (c < 4 ? 230.0 : 70.0) * (low ? 0.6 : 1.0) + 0.4 * std::sin(k / 7.0 + c);
+      CycData& d = e->halfCycles[k].channels[c];
+      d.value1 = static_cast<float>(avg * 0.99);  // minimum
+      d.value2 = static_cast<float>(avg * 1.01);  // maximum
+      d.value3 = static_cast<float>(avg);         // average
     }
   }
   sink(e.release());
