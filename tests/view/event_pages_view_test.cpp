@@ -105,18 +105,18 @@ TEST_F(EventPagesView, TheWeeksProfilesWaveAndRmsEventsTransientsAndRapidVoltage
   ShowPage(kPageWaveEvent);
   TChart* wave = v.Panel(kPageWaveEvent)->charts[0];
   ASSERT_NE(wave, nullptr);
-  ASSERT_GT(wave->SeriesCount(), 0);  // the ticked channels
-  EXPECT_EQ(wave->Series(0)->Count(), 1024);
+  ASSERT_GT(wave->SeriesCount(), 0);          // the ticked channels
+  EXPECT_EQ(wave->Series(0)->Count(), 3750);  // one second at 50 Hz, as the instrument records it
   auto* bar = v.ControlAs<QScrollBar>("ScrollBarPowerWave");
-  EXPECT_EQ(bar->maximum(), 1024);
-  EXPECT_EQ(bar->pageStep(), 204);
+  EXPECT_EQ(bar->maximum(), 3750);
+  EXPECT_EQ(bar->pageStep(), 750);
   Save(v, "wave_event_page.png");
 
   ShowPage(kPageRMSEvent);
   TChart* rms = v.Panel(kPageRMSEvent)->charts[0];
   ASSERT_NE(rms, nullptr);
   EXPECT_EQ(rms->SeriesCount(), 3);
-  EXPECT_EQ(rms->Series(0)->Count(), 40);
+  EXPECT_EQ(rms->Series(0)->Count(), 100);  // its half cycles
   Save(v, "rms_event_page.png");
 
   // The Transients and Rapid Voltage Changes pages stay hidden in the week;
