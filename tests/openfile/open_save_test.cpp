@@ -542,15 +542,23 @@ TEST_F(OpenSave, KilledSaveLeavesNoTemporary) {
   }
   int status = 0;
   bool exited = false;
-  while (!HoldsFileIn(child, dir_.string(), p))
+  while (!HoldsFileIn(child, dir_.string(), p)) {
     if (waitpid(child, &status, WNOHANG) == child) {
       exited = true;
       break;
     }
+    ::usleep(200);
+  }
   ASSERT_FALSE(exited) << "the saving child ended";
   ::kill(child, SIGKILL);
   waitpid(child, &status, 0);
-  EXPECT_EQ(NamesIn(dir_), std::set<std::string>{"week.hxqo"});
+  // Nothing is left beside the file, unless the kill fell between the naming
+  // of the temporary and its rename: that name goes at the next save (below).
+  for (const std::string& name : NamesIn(dir_)) {
+    if (name != "week.hxqo") {
+      EXPECT_EQ(name.rfind("week.hxqo.tmp-" + std::to_string(child) + "-", 0), 0u) << name;
+    }
+  }
   EXPECT_EQ(Read(p), saved);
 
   // A temporary of a dead process (a kill between its naming and the rename,
