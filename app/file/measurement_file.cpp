@@ -358,7 +358,11 @@ bool OpenMeasurementFile(const std::string& path, Measurement& m, FileDialogs& d
                          bool& renamed, std::string* renamedPath) {
   renamed = false;
   io::FileReader reader;
-  if (!OpenDataFile(path, reader)) return false;
+  if (!OpenDataFile(path, reader)) {
+    // Missing, unreadable, empty or no regular file: the read error too.
+    Fail(dialogs, options, Label::CadenaCantReadFile, path);
+    return false;
+  }
   io::FileSource in(reader);
   try {
     FileStart start = ReadFileStart(in, m.config);

@@ -1,6 +1,7 @@
 #include "app/model/util_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,9 +33,33 @@ bool PlainName(const std::string& s) {
 
 }  // namespace
 
+namespace {
+
+// A file opened for reading must be a regular file: a FIFO or a device would
+// block the open (or the reading) for ever, a folder reads as an error. The
+// open does not wait (O_NONBLOCK), the test runs on what was opened, and the
+// stream then reads as usual.
+std::FILE* OpenRegularForReading(const std::string& path, const std::string& mode) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return nullptr;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  std::FILE* f = flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ? nullptr : ::fdopen(fd, mode.c_str());
+  if (!f) ::close(fd);
+  return f;
+}
+
+}  // namespace
+
 std::FILE* OpenDataFile(const std::string& path, const char* mode) {
   std::string m = mode ? mode : "rb";
-  std::FILE* f = std::fopen(path.c_str(), (m + "e").c_str());
+  const bool readOnly = m == "r" || m == "rb";
+  std::FILE* f = readOnly ? OpenRegularForReading(path, m) : std::fopen(path.c_str(), (m + "e").c_str());
   if (!f) {
     std::fprintf(stderr, "%s: %s\n", Tx(Label::CadenaCantOpenFile).c_str(), path.c_str());
     return nullptr;

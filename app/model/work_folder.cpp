@@ -1,9 +1,12 @@
 #include "app/model/work_folder.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -31,9 +34,62 @@ std::string PrivateTempFolder() {
   return base + "/Zelvo-" + std::to_string(geteuid()) + "/";
 }
 
+namespace {
+
+constexpr const char* kWorkFolderName = "KestrumDB";
+
+std::string& Scope() {
+  static std::string scope;
+  return scope;
+}
+bool& Fixed() {
+  static bool fixed = false;
+  return fixed;
+}
+
+bool PlainScope(const std::string& s) {
+  if (s.empty() || s == "." || s == "..") return false;
+  for (char c : s)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_') return false;
+  return true;
+}
+
+}  // namespace
+
 const std::string& WorkFolder() {
-  static const std::string folder = PrivateTempFolder() + "KestrumDB/";
+  static const std::string folder = [] {
+    Fixed() = true;
+    return PrivateTempFolder() + kWorkFolderName + (Scope().empty() ? "" : "-" + Scope()) + "/";
+  }();
   return folder;
+}
+
+bool SetWorkFolderScope(const std::string& scope) {
+  if (Fixed() || !PlainScope(scope)) return false;
+  Scope() = scope;
+  return true;
+}
+
+std::string ProcessWorkFolderScope() { return "p" + std::to_string(::getpid()); }
+
+void RemoveWorkFoldersOfEndedProcesses() {
+  std::error_code ec;
+  const std::string prefix = std::string(kWorkFolderName) + "-p";
+  for (const auto& entry : std::filesystem::directory_iterator(WithoutSlash(PrivateTempFolder()), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string digits = name.substr(prefix.size());
+    if (digits.empty() || digits.size() > 9 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(digits));
+    if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    std::error_code removeError;
+    if (entry.is_symlink(removeError))
+      std::filesystem::remove(entry.path(), removeError);
+    else
+      std::filesystem::remove_all(entry.path(), removeError);
+  }
 }
 
 bool EnsurePrivateFolder(const std::string& folderIn, std::string* error) {

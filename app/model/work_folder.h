@@ -8,8 +8,22 @@
 namespace ks {
 
 // The work folder's path, always ending in "/" so callers append plain file
-// names. Fixed at its first use (from TMPDIR at that moment).
+// names. Fixed at its first use (from TMPDIR and the scope at that moment).
 const std::string& WorkFolder();
+
+// Gives the work folder a scope before its first use: the program's folder is
+// KestrumDB-<scope>/ (one per display, or per process without a display), so
+// instances that run side by side never empty each other's folder. scope holds
+// only letters, digits, '.', '-' and '_'; false (and nothing changed) when it
+// does not, or when the folder is fixed already. Without a scope: KestrumDB/.
+bool SetWorkFolderScope(const std::string& scope);
+
+// The scope of a start without a display: its process, "p" + the process id.
+std::string ProcessWorkFolderScope();
+
+// Removes the work folders of process scope whose process has ended (a run
+// without a display that was killed leaves its folder behind).
+void RemoveWorkFoldersOfEndedProcesses();
 
 // The private parent ${TMPDIR:-/tmp}/Zelvo-<uid>/ (a relative or empty TMPDIR counts as unset).
 std::string PrivateTempFolder();

@@ -131,13 +131,11 @@ void ColourPrefForm::ConstructOnKey() {
 
 void ColourPrefForm::ConstructCreatingKey() {
   // The voltage and current form, created first, makes the key when it is
-  // missing, so every later form finds it. A key that exists is read before
-  // anything else: a value it lacks keeps the table's entry as the main
-  // window started it.
+  // missing, so every later form finds it. A key that exists is read as every
+  // form reads it: a value it lacks (a session that ended before the forms
+  // stored their values leaves the key empty) takes its default.
   if (ColourKeyExists()) {
-    ReadStoredColours();
-    SetTexts();
-    ButtonsFromTable();
+    ConstructOnKey();
     return;
   }
   if (!CreateColourKey()) return;

@@ -1,4 +1,4 @@
-// Entry point of the program: one instance per user, the forms in their fixed
+// Entry point of the program: one instance per user and display, the forms in their fixed
 // order, the message loop; "-batch" opens a file, saves a copy and ends.
 #include <QApplication>
 #include <QDesktopServices>
@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 #include "app/model/texts/translation.h"
 #include "app/model/util_program.h"
@@ -14,6 +15,7 @@
 #include "app/shell/forms.h"
 #include "app/shell/program_services.h"
 #include "app/shell/qt_ui_seam.h"
+#include "app/shell/quit_on_signals.h"
 #include "app/shell/sheet_page_hooks.h"
 #include "app/shell/shell_env.h"
 #include "app/shell/single_instance.h"
@@ -43,21 +45,35 @@ class KestrumApplication : public QApplication {
 int main(int argc, char** argv) {
   KestrumApplication app(argc, argv);
   QApplication::setApplicationName("Kestrum");
+  // One instance per user and display; a start without a display (offscreen,
+  // CI) is one of its own, with a work folder of its own.
+  const QString display = ks::shell::DisplayKey(QGuiApplication::platformName(), qEnvironmentVariable("DISPLAY"),
+                                                qEnvironmentVariable("WAYLAND_DISPLAY"));
+  const bool privateFolder = ks::EnsurePrivateFolder(ks::PrivateTempFolder());
+  if (display.isEmpty() && privateFolder) ks::RemoveWorkFoldersOfEndedProcesses();
+  ks::SetWorkFolderScope(display.isEmpty() ? ks::ProcessWorkFolderScope() : display.toStdString());
   QStringList args = QCoreApplication::arguments();
   ks::texts::SetUpTranslation(ks::AppRelativePath("locale"));
   ks::shell::QtUiSeam uiSeam;
   ks::InstallUiSeam(&uiSeam);
   ks::statpage::InstallStatisticsPage(ks::view::InstalledPageServices());
 
-  ks::EnsurePrivateFolder(ks::PrivateTempFolder());
-  ks::shell::SingleInstance instance("KESTRUM", ks::shell::PrivateFolderPath());
-  if (!instance.TryBecomePrimary()) {
-    // Another instance runs: raise it and hand it an existing file, then end.
-    QString path = args.size() >= 2 ? args.at(1) : QString();
-    bool send = ks::shell::SingleInstance::AcceptableHandOverPath(path);
-    instance.HandOver(send ? QFileInfo(path).absoluteFilePath() : QString());
-    return 0;
+  std::unique_ptr<ks::shell::SingleInstance> instance;
+  if (!display.isEmpty()) {
+    const QString runtime = ks::shell::RuntimeFolder();
+    instance = std::make_unique<ks::shell::SingleInstance>(
+        "KESTRUM-" + display, runtime.isEmpty() ? ks::shell::PrivateFolderPath() : runtime, runtime);
+    if (!instance->TryBecomePrimary()) {
+      // Another instance runs on this display: raise it and hand it an
+      // existing file, then end.
+      QString path = args.size() >= 2 ? args.at(1) : QString();
+      bool send = ks::shell::SingleInstance::AcceptableHandOverPath(path);
+      instance->HandOver(send ? QFileInfo(path).absoluteFilePath() : QString());
+      return 0;
+    }
   }
+  // SIGTERM, SIGINT and SIGHUP end the program through its normal close.
+  ks::shell::QuitOnSignals quitOnSignals;
 
   int exitCode = 0;
   try {
@@ -65,9 +81,10 @@ int main(int argc, char** argv) {
     ks::shell::TVP main(args, ks::shell::MakeProgramServices(fileDialogs));
     main.createdForms = ks::shell::CreateStartupForms(&main);
     ks::shell::InstallSpreadsheetPage(&main);
-    main.AcceptHandOvers(instance);
+    if (instance) main.AcceptHandOvers(*instance);
     main.showMaximized();
-    exitCode = app.exec();
+    // A signal during the set-up: the loop is not entered, the close runs.
+    if (!quitOnSignals.requested()) exitCode = app.exec();
     bool batch = args.size() >= 3 && args.at(2) == QLatin1String("-batch");
     if (batch) exitCode = main.BatchExitCode();
   } catch (const std::exception& e) {

@@ -26,6 +26,27 @@ void QtFileDialogs::Notice(const std::string& text) {
 }
 
 namespace {
+
+// The questions of a batch run, which nobody answers: each takes the answer
+// that leaves the file as it is and writes its text on standard error; the
+// first one is the reason the run ends non-zero.
+class BatchFileDialogs : public file::FileDialogs {
+ public:
+  Answer Ask(const std::string& text, const std::string& caption) override {
+    Report(caption + ": " + text + "\n(a batch run answers No)");
+    return Answer::No;
+  }
+  void Notice(const std::string& text) override { Report(text); }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  void Report(const std::string& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    if (reason_.empty()) reason_ = text;
+  }
+  std::string reason_;
+};
+
 view::TVen* ViewOf(QWidget* w) {
   if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) return qobject_cast<view::TVen*>(sub->widget());
   return qobject_cast<view::TVen*>(w);
@@ -49,10 +70,12 @@ QWidget* OpenFileIntoView(QMdiArea* mdi, const QString& path, bool batch, bool& 
   sub->hide();
   bool ok = false;
   std::string renamedTo;
+  BatchFileDialogs unanswered;
   try {
     file::OpenOptions options;
     options.batch = batch;
-    ok = file::OpenMeasurementFile(path.toStdString(), view->measurement(), dialogs, options, renamed, &renamedTo);
+    ok = file::OpenMeasurementFile(path.toStdString(), view->measurement(), batch ? unanswered : dialogs, options,
+                                   renamed, &renamedTo);
     if (ok) {
       // Titled before the load, which lists the view under its caption.
       ks::SetDataWindowCaption(*view, path.toStdString());
@@ -65,6 +88,7 @@ QWidget* OpenFileIntoView(QMdiArea* mdi, const QString& path, bool batch, bool& 
     ok = false;
   }
   newPath = QString::fromStdString(renamedTo);
+  if (ok && !unanswered.reason().empty()) error = QString::fromStdString(unanswered.reason());
   if (!ok) {
     sub->close();
     sub->deleteLater();

@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QPointer>
+#include <cstdio>
 
 namespace ks::shell {
 
@@ -16,8 +18,48 @@ namespace {
 constexpr char kMagic = 'K';
 }  // namespace
 
-SingleInstance::SingleInstance(const QString& name, const QString& lockFolder, QObject* parent)
-    : QObject(parent), name_(name) {
+namespace {
+
+// Only letters, digits, '.', '-' and '_' go into a file name; a long key is
+// shortened to a digest.
+QString FileNamePart(const QString& text) {
+  QString out;
+  for (QChar c : text) {
+    const bool plain =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
+    out += plain ? c : QChar('_');
+  }
+  if (out.size() > 40)
+    out = out.left(16) + "-" + QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+  return out;
+}
+
+// host:number.screen -> host:number
+QString WithoutScreen(const QString& display) {
+  const qsizetype colon = display.lastIndexOf(':');
+  if (colon < 0) return display;
+  const qsizetype dot = display.indexOf('.', colon);
+  return dot < 0 ? display : display.left(dot);
+}
+
+}  // namespace
+
+QString DisplayKey(const QString& platformName, const QString& display, const QString& waylandDisplay) {
+  if (platformName.startsWith(QLatin1String("wayland")))
+    return "w-" + FileNamePart(waylandDisplay.isEmpty() ? QStringLiteral("wayland-0") : waylandDisplay);
+  if (platformName == QLatin1String("xcb") && !display.isEmpty()) return "x-" + FileNamePart(WithoutScreen(display));
+  return {};
+}
+
+QString RuntimeFolder() {
+  const QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (dir.isEmpty() || !QDir::isAbsolutePath(dir) || !QFileInfo(dir).isDir()) return {};
+  return dir;
+}
+
+SingleInstance::SingleInstance(const QString& name, const QString& lockFolder, const QString& socketFolder,
+                               QObject* parent)
+    : QObject(parent), name_(name), socketFolder_(socketFolder) {
   QDir().mkpath(lockFolder);
   lock_ = std::make_unique<QLockFile>(QDir(lockFolder).filePath(name + ".lock"));
   lock_->setStaleLockTime(0);  // stale only when the holder is gone
@@ -28,10 +70,19 @@ SingleInstance::~SingleInstance() {
   if (lock_) lock_->unlock();
 }
 
-QString SingleInstance::socketName() const { return name_ + "-" + QString::number(getuid()); }
+QString SingleInstance::socketName() const {
+  if (!socketFolder_.isEmpty()) return QDir(socketFolder_).filePath(name_ + ".socket");
+  return name_ + "-" + QString::number(getuid());
+}
 
 bool SingleInstance::TryBecomePrimary() {
-  if (!lock_->tryLock(0)) return false;
+  if (!lock_->tryLock(0)) {
+    if (lock_->error() == QLockFile::LockFailedError) return false;  // held by a running instance
+    // No lock to be had at all: this start runs on its own rather than hand
+    // its file to nobody.
+    std::fprintf(stderr, "%s: the single-instance lock cannot be made\n", qPrintable(lock_->fileName()));
+    return true;
+  }
   server_ = std::make_unique<QLocalServer>();
   server_->setSocketOptions(QLocalServer::UserAccessOption);
   // We hold the lock, so a socket of that name is left over from a crash.

@@ -20,6 +20,7 @@
 #include "app/download/instrument_library.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/model/texts/translation.h"
+#include "app/model/ui_seam.h"
 #include "app/model/work_folder.h"
 #include "app/shell/forms.h"
 #include "app/shell/pref_host.h"
@@ -313,7 +314,8 @@ void TVP::OpenFileFromCommandLine(const QString& handedOver) {
   std::printf("\n");
   std::fflush(stdout);
   QApplication::restoreOverrideCursor();
-  batchExit_ = saved ? 0 : 1;
+  // A question the run answered itself (its text is on stderr) fails it too.
+  batchExit_ = saved && error.isEmpty() ? 0 : 1;
   QTimer::singleShot(0, qApp, &QApplication::quit);
 }
 
@@ -344,7 +346,12 @@ QString TVP::ManualPath() const {
 }
 
 void TVP::Manual1Click() {
-  if (services_.openExternal) services_.openExternal(ManualPath());
+  // Nothing opens a missing manual, or one no viewer takes: say which file.
+  const QString path = ManualPath();
+  const bool opened = QFileInfo(path).isReadable() && services_.openExternal && services_.openExternal(path);
+  if (!opened)
+    ShowMessageBox(texts::Tx(texts::Label::CadenaCantOpenFile) + ": " + path.toStdString(), std::string(),
+                   kMbIconError);
 }
 
 void TVP::UpdateAvailableClick(bool confirmed) {

@@ -47,7 +47,9 @@ struct FileDialogRequest {
 struct ShellServices {
   // Opens path into a new view window; false on failure. `renamed` comes back
   // true when the user accepted renaming an older-extension file, which then
-  // bears newPath.
+  // bears newPath. `error` tells why an open failed; in a batch run, which
+  // asks nobody, it is also set on success when the open met a question it
+  // answered itself (the run then ends non-zero).
   std::function<QWidget*(QWidget* mdiParent, const QString& path, bool batch, bool& renamed, QString& newPath,
                          QString& error)>
       openFile;

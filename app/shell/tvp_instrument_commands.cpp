@@ -2,11 +2,8 @@
 // Download and Remote control over the selected port, the SD card folder and
 // the WiFi SD card, the view window of a finished download, saving a stored
 // screen as an image, and the two topology helpers.
-#include <QDialogButtonBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QMdiSubWindow>
-#include <QPushButton>
 #include <exception>
 #include <stdexcept>
 
@@ -17,6 +14,7 @@
 #include "app/model/util_settings.h"
 #include "app/model/util_time.h"
 #include "app/model/work_folder.h"
+#include "app/shell/card_folder_dialog.h"
 #include "app/shell/instrument_helpers.h"
 #include "app/shell/shell_env.h"
 #include "app/shell/tvp.h"
@@ -50,36 +48,6 @@ class MdiDownloadView : public DownloadView {
   view::TVen* view_;
   QMdiSubWindow* sub_;
 };
-
-// A directory dialog that accepts only a card folder.
-class CardFolderDialog : public QFileDialog {
- public:
-  using QFileDialog::QFileDialog;
-
- protected:
-  void accept() override {
-    const QStringList chosen = selectedFiles();
-    if (!chosen.isEmpty() && IsInstrumentFolder(chosen.front())) QFileDialog::accept();
-  }
-};
-
-// The folder browser: its accept button is enabled only on a card folder.
-QString BrowseCardFolder(QWidget* owner, const QString& start) {
-  CardFolderDialog dialog(owner, QText(Label::CadenaSelectFolder), start);
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setFileMode(QFileDialog::Directory);
-  dialog.setOption(QFileDialog::ShowDirsOnly);
-  auto enableAccept = [&dialog](const QString& path) {
-    if (auto* box = dialog.findChild<QDialogButtonBox*>())
-      for (QAbstractButton* b : box->buttons())
-        if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) b->setEnabled(IsInstrumentFolder(path));
-  };
-  QObject::connect(&dialog, &QFileDialog::currentChanged, &dialog, enableAccept);
-  QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog, enableAccept);
-  enableAccept(start);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
-  return dialog.selectedFiles().front();
-}
 
 }  // namespace
 
@@ -144,7 +112,8 @@ void TVP::FileTavikRemoteControlClick() {
 }
 
 QString TVP::BrowseForCardFolder() {
-  const QString chosen = FolderBrowser ? FolderBrowser(CardFolderPath) : BrowseCardFolder(this, CardFolderPath);
+  const QString chosen = FolderBrowser ? FolderBrowser(CardFolderPath)
+                                       : BrowseCardFolder(this, QText(Label::CadenaSelectFolder), CardFolderPath);
   if (chosen.isEmpty()) return QString();
   CardFolderPath = chosen;
   return chosen;

@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -598,6 +600,13 @@ void TVen::SetDateRangeLimits() {
 }
 
 // ---- life cycle
+
+QSize TVen::sizeHint() const {
+  QSize area;
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+    if (QMdiArea* mdi = sub->mdiArea()) area = mdi->viewport()->size();
+  return QSize(std::max(kMinimumHintWidth, area.width() * 2 / 3), std::max(kMinimumHintHeight, area.height() * 2 / 3));
+}
 
 bool TVen::FormCloseQuery() {
   bool canClose = true;

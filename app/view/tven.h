@@ -46,6 +46,11 @@ class TVen : public QWidget,
   explicit TVen(QWidget* parent = nullptr);
   ~TVen() override;
 
+  // Two thirds of the MDI area's viewport, at least 640 x 400: the size the
+  // area's cascade gives the window (it has no layout to ask).
+  QSize sizeHint() const override;
+  static constexpr int kMinimumHintWidth = 640, kMinimumHintHeight = 400;
+
   // How long the constructor and the load let the event loop run while the
   // loading notice shows (ms).
   static int LoadingWaitMs;

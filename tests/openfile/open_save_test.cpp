@@ -265,11 +265,32 @@ TEST_F(OpenSave, RefusedFilesSayWhy) {
   // In a batch run the failure goes to the caller instead.
   Measurement m;
   EXPECT_THROW(OpenMeasurementFile(Path("bad1.hxqo"), m, dlg, {true}, renamed), MeasurementFileError);
-  // A missing file fails without a message.
-  dlg.notices.clear();
-  Measurement none;
-  EXPECT_FALSE(OpenMeasurementFile(Path("missing.hxqo"), none, dlg, {}, renamed));
-  EXPECT_TRUE(dlg.notices.empty());
+}
+
+// A FIFO named *.hxqo blocked the open for ever, and an empty, missing or
+// unreadable file was refused with nothing but a line on stderr, while a
+// folder got "Can not read file.": only a regular file is opened, every other
+// refusal says the read error at once (in a batch run it is thrown).
+TEST_F(OpenSave, RegressionAFifoHungAndAnEmptyFileWasRefusedSilently) {
+  ASSERT_EQ(::mkfifo(Path("fifo.hxqo").c_str(), 0600), 0);
+  Write(Path("empty.hxqo"), {});
+  fs::create_directories(Path("folder.hxqo"));
+  Write(Path("locked.hxqo"), FullFile().d);
+  fs::permissions(Path("locked.hxqo"), fs::perms::none);
+  const bool rootReadsAnything = ::geteuid() == 0;
+  for (const char* name : {"fifo.hxqo", "empty.hxqo", "folder.hxqo", "missing.hxqo", "locked.hxqo"}) {
+    SCOPED_TRACE(name);
+    if (std::string(name) == "locked.hxqo" && rootReadsAnything) continue;
+    ScriptedDialogs dlg;
+    bool renamed = false;
+    Measurement m;
+    EXPECT_FALSE(OpenMeasurementFile(Path(name), m, dlg, {}, renamed));
+    EXPECT_EQ(dlg.notices, std::vector<std::string>{"Can not read file."});
+    Measurement batch;
+    EXPECT_THROW(OpenMeasurementFile(Path(name), batch, dlg, {true}, renamed), MeasurementFileError);
+    EXPECT_EQ(dlg.notices.size(), 1u);
+  }
+  fs::permissions(Path("locked.hxqo"), fs::perms::owner_all);
 }
 
 TEST_F(OpenSave, TddIsSynthesisedOncePerIntervalBlock) {

@@ -187,35 +187,41 @@ TEST_F(Forms, MissingOrOddStoredValuesKeepTheirDefaults) {
   EXPECT_EQ(host_.TraceColor("ColorVoltage1"), static_cast<uint32_t>(clBlack));
   EXPECT_EQ(host_.TraceColor("ColorVoltage2"), 0x0000ccu);
   EXPECT_EQ(host_.TraceColor("ColorCurrent0"), 0x0000bbu);
-  // Missing: the voltage and current form leaves the table's 0, the others their default.
-  EXPECT_EQ(host_.TraceColor("ColorVoltTol0"), 0u);
+  // Missing: every form, the voltage and current form included, takes the default.
+  EXPECT_EQ(host_.TraceColor("ColorVoltTol0"), static_cast<uint32_t>(clBlue));
   EXPECT_EQ(host_.TraceColor("ColorPst0"), static_cast<uint32_t>(clGray));
   // The voltage form shows the main-window texts whether or not the key was new.
   EXPECT_EQ(Form("TPrefVoltsAmps").Label("LabelVoltTol")->text(), "V tol%");
   EXPECT_EQ(Form("TPrefVoltsAmps").Label("LabelVoltMod")->text(), "V mod");
 }
 
-// The voltage and current form's storage rule. With a key: the stored
-// values straight into the table before Default or OK (a missing value keeps
-// the table's entry, and is stored so at exit), the main-window texts. A new
-// key: the defaults, and the form's own texts on that start.
+// The voltage and current form's storage rule. With a key: the stored values
+// over the defaults (a missing value takes its default, and is stored so at
+// exit: an empty key left by a session that never stored its colours turned
+// the traces black for good), the main-window texts. A new key: the defaults,
+// and the form's own texts on that start.
 TEST_F(Forms, VoltsAmpsFormTookDefaultsForMissingValuesAndTheMainTextsOnTheStartThatMadeTheKey) {
   struct Case {
     const char* name;
-    bool keyBefore;
+    bool keyBefore, valueBefore;            // the key, and ColorVoltage0 in it
     uint32_t voltage0, current0, current1;  // table entries after construction
     const char* voltTol;
     const char* stored;  // a line the store holds after the exit
   } cases[] = {
-      {"KeyWithOneValue", true, 0x0000aa, 0, 0x00abcdef, "V tol%", "\"ColorCurrent0\"=dword:00000000"},
-      {"NewKey", false, static_cast<uint32_t>(clRed), static_cast<uint32_t>(clRed), static_cast<uint32_t>(clBlack),
-       "Volt Tol%", "\"ColorCurrent0\"=dword:000000ff"},
+      {"KeyWithOneValue", true, true, 0x0000aa, static_cast<uint32_t>(clRed), static_cast<uint32_t>(clBlack), "V tol%",
+       "\"ColorCurrent0\"=dword:000000ff"},
+      {"EmptyKeyOfASessionThatNeverStored", true, false, static_cast<uint32_t>(clRed), static_cast<uint32_t>(clRed),
+       static_cast<uint32_t>(clBlack), "V tol%", "\"ColorVoltage0\"=dword:000000ff"},
+      {"NewKey", false, false, static_cast<uint32_t>(clRed), static_cast<uint32_t>(clRed),
+       static_cast<uint32_t>(clBlack), "Volt Tol%", "\"ColorCurrent0\"=dword:000000ff"},
   };
   for (const Case& k : cases) {
     std::filesystem::remove(settings::SettingsFilePath());
     if (k.keyBefore) {
       ASSERT_TRUE(CreateColourKey());
-      ASSERT_TRUE(WriteStoredColours({{"ColorVoltage0", 0x0000aa}}));
+      if (k.valueBefore) {
+        ASSERT_TRUE(WriteStoredColours({{"ColorVoltage0", 0x0000aa}}));
+      }
     }
     host_.table.clear();
     host_.table["ColorCurrent1"] = 0x00abcdef;  // as the main window started it

@@ -470,5 +470,34 @@ TEST(FileCommandsOnDisk, RenamedOlderFileAndAFailedSave) {
   EXPECT_FALSE(main.FileClose->isEnabled());
 }
 
+// Opening a second file cascades the views; the cascade sizes each window to
+// its size hint, and the view had none: every window shrank to a title bar.
+TEST(FileCommandsOnDisk, RegressionCascadedViewsShrankToATitleBar) {
+  TestApp();
+  SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
+  const QString demo = qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/demo.hxqo";
+  ASSERT_TRUE(QFileInfo::exists(demo));
+  SilentYes dialogs;
+  ShellServices services = MakeProgramServices(dialogs);
+  services.openDialog = [&](const FileDialogRequest&) { return demo; };
+  TVP main({"kestrum"}, services);
+  main.ShowSplashOnFirstShow = false;
+  main.resize(1400, 1000);
+  main.show();
+  main.BotonOpenFileClick();
+  main.BotonOpenFileClick();
+  const auto subs = main.mdi()->subWindowList();
+  ASSERT_EQ(subs.size(), 2);
+  const QSize area = main.mdi()->viewport()->size();
+  for (QMdiSubWindow* sub : subs) {
+    EXPECT_FALSE(sub->isMaximized());
+    const QSize view = sub->widget()->size();
+    EXPECT_GE(view.width(), std::max(view::TVen::kMinimumHintWidth, area.width() * 2 / 3)) << area.width();
+    EXPECT_GE(view.height(), std::max(view::TVen::kMinimumHintHeight, area.height() * 2 / 3)) << area.height();
+  }
+  EXPECT_NE(subs[0]->pos(), subs[1]->pos());  // cascaded, not stacked
+  for (QMdiSubWindow* sub : subs) sub->close();
+}
+
 }  // namespace
 }  // namespace ks::shell

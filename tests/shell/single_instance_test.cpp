@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -43,6 +44,52 @@ TEST(SingleInstance, SecondStartHandsItsFileToTheFirst) {
   EXPECT_TRUE(out.contains("raise"));
   EXPECT_TRUE(out.contains("file:" + file)) << out.toStdString();
   EXPECT_EQ(out.count("file:"), 1);
+}
+
+// The lock and socket were keyed by user only, so a start on another display,
+// or with none (offscreen, CI), handed its file to whatever instance ran and
+// ended without doing its work. They are keyed by the display the start shows
+// on; without one there is no key, and the start is an instance of its own.
+TEST(SingleInstance, RegressionAStartOnAnotherDisplayHandedItsFileOver) {
+  struct Case {
+    const char *platform, *display, *wayland, *key;
+  } cases[] = {
+      {"xcb", ":0.0", "", "x-_0"},
+      {"xcb", ":0", "wayland-0", "x-_0"},
+      {"xcb", ":99", "", "x-_99"},
+      {"xcb", "localhost:10.0", "", "x-localhost_10"},
+      {"xcb", "host.example:1.2", "", "x-host.example_1"},
+      {"xcb", "", "", ""},
+      {"wayland", ":0", "wayland-1", "w-wayland-1"},
+      {"wayland", "", "", "w-wayland-0"},
+      {"wayland", "", "/run/user/1000/wayland-0", "w-_run_user_1000_wayland-0"},
+      {"offscreen", ":0", "wayland-0", ""},
+      {"minimal", ":0", "", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DisplayKey(c.platform, c.display, c.wayland).toStdString(), c.key)
+        << c.platform << " " << c.display << " " << c.wayland;
+  // Keys stay short enough for a socket path.
+  const QString longKey = DisplayKey("wayland", "", QString(200, 'w'));
+  EXPECT_LE(longKey.size(), 42);
+  EXPECT_NE(longKey, DisplayKey("wayland", "", QString(199, 'w')));
+}
+
+// With a socket folder (the user's runtime folder) the socket is a file there
+// beside the lock, and a second start on it is not the primary.
+TEST(SingleInstance, LockAndSocketInTheRuntimeFolder) {
+  TestApp();
+  QTemporaryDir dir;
+  const QString name = QStringLiteral("KESTRUM-x-_7-%1").arg(QCoreApplication::applicationPid());
+  SingleInstance first(name, dir.path(), dir.path());
+  ASSERT_TRUE(first.TryBecomePrimary());
+  EXPECT_TRUE(QFileInfo::exists(dir.filePath(name + ".socket")));
+  EXPECT_TRUE(QFileInfo::exists(dir.filePath(name + ".lock")));
+  SingleInstance second(name, dir.path(), dir.path());
+  EXPECT_FALSE(second.TryBecomePrimary());
+  SingleInstance otherDisplay(QStringLiteral("KESTRUM-x-_8-%1").arg(QCoreApplication::applicationPid()), dir.path(),
+                              dir.path());
+  EXPECT_TRUE(otherDisplay.TryBecomePrimary());
 }
 
 TEST(SingleInstance, OnlyExistingMeasurementFilesAreAccepted) {

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -12,6 +13,7 @@
 
 #include "app/shell/forms.h"
 #include "app/shell/shell_env.h"
+#include "tests/shell/fake_seam.h"
 #include "tests/shell/qt_app.h"
 
 namespace ks::shell {
@@ -120,6 +122,65 @@ TEST(TVP, ManualFallsBackByLanguage) {
   QStringList opened, saved;
   TVP w({"kestrum"}, FakeServices(&opened, &saved, true, true));
   EXPECT_TRUE(w.ManualPath().endsWith("manuals/Kestrum-en.pdf"));
+}
+
+// Help > Manual did nothing when the manual was missing or no viewer opened
+// it: the message names the file.
+TEST(TVP, RegressionManualThatNothingOpenedGaveNoMessage) {
+  TestApp();
+  const QString folder = ProgramFolder() + "manuals";
+  const QString manual = folder + "/Kestrum-en.pdf";
+  ASSERT_FALSE(QFileInfo::exists(manual)) << "the test binary's folder has no manuals";
+  struct Case {
+    bool fileThere, viewerOpens;
+    int tries;
+    bool message;
+  } cases[] = {{false, true, 0, true}, {true, false, 1, true}, {true, true, 1, false}};
+  for (const Case& c : cases) {
+    if (c.fileThere) {
+      QDir().mkpath(folder);
+      QFile f(manual);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("%PDF-1.4\n");
+    }
+    QStringList opened, saved, tried;
+    ShellServices services = FakeServices(&opened, &saved, true, true);
+    services.openExternal = [&](const QString& target) {
+      tried << target;
+      return c.viewerOpens;
+    };
+    RecordingSeam seam;
+    TVP w({"kestrum"}, services);
+    w.Manual1Click();
+    EXPECT_EQ(tried.size(), c.tries);
+    ASSERT_EQ(seam.messages.size(), c.message ? 1u : 0u);
+    if (c.message) {
+      EXPECT_EQ(seam.messages[0].text, "Cannot open file: " + w.ManualPath().toStdString());
+      EXPECT_NE(seam.messages[0].text.find("Kestrum-"), std::string::npos);
+    }
+    QFile::remove(manual);
+    QDir().rmdir(folder);
+  }
+}
+
+// A batch run that answered a question of the open itself (its text went to
+// stderr) saved its copy but ends non-zero.
+TEST(TVP, RegressionABatchRunThatAnsweredAQuestionItselfEndedZero) {
+  TestApp();
+  QTemporaryDir dir;
+  QStringList opened, saved;
+  ShellServices services = FakeServices(&opened, &saved, true, true);
+  auto open = services.openFile;
+  services.openFile = [open](QWidget* parent, const QString& path, bool batch, bool& renamed, QString& newPath,
+                             QString& error) {
+    QWidget* view = open(parent, path, batch, renamed, newPath, error);
+    error = "Change file extension: ... (a batch run answers No)";
+    return view;
+  };
+  TVP w({"kestrum", dir.filePath("run.hxq"), "-batch"}, services);
+  w.OpenFileFromCommandLine(QString());
+  EXPECT_EQ(saved, QStringList{dir.filePath("run_test.hxqo")});
+  EXPECT_EQ(w.BatchExitCode(), 1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Checked file opening and reading, temporary names, the work folder.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -103,6 +104,28 @@ TEST(OpenDataFile, MissingAndEmptyFiles) {
   std::fclose(f);
 }
 
+// Opening a FIFO for reading waited for a writer for ever: reading opens only
+// regular files, and refuses the others at once.
+TEST(OpenDataFile, RegressionAFifoBlockedTheOpen) {
+  const std::string fifo = TempDir() + "pipe.bin";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string folder = TempDir() + "folder.bin";
+  fs::create_directories(folder);
+  for (const std::string& path : {fifo, folder, std::string("/dev/zero")}) {
+    std::FILE* f = nullptr;
+    EXPECT_EQ(StderrOf([&] { f = OpenDataFile(path, "rb"); }), "Cannot open file: " + path + "\n");
+    EXPECT_EQ(f, nullptr);
+    io::FileReader reader;
+    EXPECT_EQ(StderrOf([&] { EXPECT_FALSE(OpenDataFile(path, reader)); }), "Cannot open file: " + path + "\n");
+  }
+  // A regular file reads as before.
+  std::FILE* f = OpenDataFile(MakeFile("three.bin", 3), "rb");
+  ASSERT_NE(f, nullptr);
+  char buf[4] = {};
+  EXPECT_EQ(std::fread(buf, 1, 4, f), 3u);
+  std::fclose(f);
+}
+
 TEST(ReadFields, NoStreamIsAReadingError) {
   char c;
   EXPECT_EQ(ThrownText([&] { ReadFields(&c, 1, 1, static_cast<std::FILE*>(nullptr), true); }), "Error reading file");
@@ -163,6 +186,33 @@ TEST(WorkFolder, PrivateFolderUnderTmpdir) {
   }
   RemoveWorkFolder();
   EXPECT_FALSE(fs::exists(WorkFolder()));
+}
+
+// Instances side by side (another display, runs without a display) emptied
+// each other's work folder: the program gives its folder a scope before the
+// first use; a run without a display leaves its folder behind when killed,
+// and the next such run removes the folders of ended processes.
+TEST(WorkFolder, ScopeAndTheFoldersOfEndedProcesses) {
+  const std::string fixed = WorkFolder();
+  EXPECT_FALSE(SetWorkFolderScope("x-_0"));  // too late: the folder is fixed
+  EXPECT_EQ(WorkFolder(), fixed);
+  EXPECT_EQ(ProcessWorkFolderScope(), "p" + std::to_string(::getpid()));
+
+  const pid_t ended = ::fork();
+  ASSERT_GE(ended, 0);
+  if (ended == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+  ASSERT_TRUE(EnsurePrivateFolder(PrivateTempFolder()));
+  const std::string base = PrivateTempFolder() + "KestrumDB-";
+  const std::string gone = base + "p" + std::to_string(ended), mine = base + ProcessWorkFolderScope(),
+                    display = base + "x-_0", init = base + "p1";
+  for (const std::string& d : {gone, mine, display, init}) fs::create_directories(d + "/sub");
+  RemoveWorkFoldersOfEndedProcesses();
+  EXPECT_FALSE(fs::exists(gone));
+  for (const std::string& d : {mine, display, init}) {
+    EXPECT_TRUE(fs::exists(d)) << d;
+    fs::remove_all(d);
+  }
 }
 
 TEST(WorkFolder, RefusesLinksAndNarrowsItsMode) {

@@ -1,0 +1,159 @@
+// The real program in processes of its own, offscreen: batch runs that must
+// end by themselves, a batch run beside a running instance, and the orderly
+// end on SIGTERM.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <csignal>
+
+#include "app/model/texts/translated_text_table.h"
+#include "tests/file/hxqo_builder.h"
+#include "tests/shell/qt_app.h"
+
+namespace ks::shell {
+namespace {
+
+// Only against a run that would never end: a hang is the fault these catch.
+constexpr int kEndsWithinMs = 120000;
+
+QString Program() { return qEnvironmentVariable("KESTRUM_PROGRAM"); }
+QString Demo() { return qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/demo.hxqo"; }
+
+class ProgramRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApp();
+    ASSERT_TRUE(dir_.isValid());
+    ASSERT_TRUE(QFileInfo::exists(Program())) << Program().toStdString();
+    ASSERT_TRUE(QFileInfo::exists(Demo()));
+    QDir(dir_.path()).mkpath("run");
+    ::chmod(QFile::encodeName(dir_.filePath("run")).constData(), 0700);
+    env_ = QProcessEnvironment::systemEnvironment();
+    env_.insert("QT_QPA_PLATFORM", "offscreen");
+    env_.insert("TMPDIR", dir_.path());
+    env_.insert("XDG_CONFIG_HOME", dir_.filePath("config"));
+    env_.insert("XDG_RUNTIME_DIR", dir_.filePath("run"));
+    env_.insert("KESTRUM_NO_SPLASH", "1");
+  }
+  void Start(QProcess& p, const QStringList& args) {
+    p.setProcessEnvironment(env_);
+    p.start(Program(), args);
+    ASSERT_TRUE(p.waitForStarted());
+  }
+  QString Path(const QString& name) const { return dir_.filePath(name); }
+  QString Settings() const {
+    QFile f(dir_.filePath("config/Zelvo/Kestrum.ini"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  }
+  QTemporaryDir dir_;
+  QProcessEnvironment env_;
+};
+
+// A batch run waited for a modal answer (a file of the other family, a file
+// with the older extension) and a FIFO blocked the open for ever; an empty
+// file was refused without the read error. A batch run never waits: it
+// leaves the file as it is, says why on stderr and ends non-zero.
+TEST_F(ProgramRun, RegressionABatchRunWaitedForAnAnswerOrAFifo) {
+  kstest::ConfigText classicText;
+  classicText.tipo = '1';
+  classicText.tags = kstest::StandardTags(15);
+  const kstest::Bytes classic = kstest::FileHead("5.4", classicText, {}, true);
+  {
+    QFile f(Path("classic.hxqo"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char*>(classic.d.data()), static_cast<qint64>(classic.d.size()));
+  }
+  ASSERT_TRUE(QFile::copy(Demo(), Path("older.hxq")));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(Path("fifo.hxqo")).constData(), 0600), 0);
+  {
+    QFile f(Path("empty.hxqo"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  ASSERT_TRUE(QDir(dir_.path()).mkdir("folder.hxqo"));
+
+  struct Case {
+    const char* file;
+    const char* stdoutLine;  // a line the run writes
+    std::string stderrText;  // the reason
+    const char* copy;        // the copy a run that opened the file saves
+  } cases[] = {
+      {"classic.hxqo", "Failed!! : Opening file", texts::Tx(texts::Label::FileBelongsToClassic), nullptr},
+      {"older.hxq", "Sucess!! : Opening file", texts::Tx(texts::Label::ChangeFileExtension), "older_test.hxqo"},
+      {"fifo.hxqo", "Failed!! : Opening file", texts::Tx(texts::Label::CadenaCantReadFile), nullptr},
+      {"empty.hxqo", "Failed!! : Opening file", texts::Tx(texts::Label::CadenaCantReadFile), nullptr},
+      {"folder.hxqo", "Failed!! : Opening file", texts::Tx(texts::Label::CadenaCantReadFile), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    QProcess run;
+    Start(run, {Path(c.file), "-batch"});
+    const bool ended = run.waitForFinished(kEndsWithinMs);
+    if (!ended) {
+      run.kill();
+      run.waitForFinished();
+    }
+    ASSERT_TRUE(ended);
+    const std::string out = run.readAllStandardOutput().toStdString();
+    const std::string err = run.readAllStandardError().toStdString();
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(run.exitCode(), 0);
+    EXPECT_NE(out.find(c.stdoutLine), std::string::npos) << out;
+    EXPECT_NE(err.find(c.stderrText), std::string::npos) << err;
+    EXPECT_EQ(QFileInfo::exists(Path(c.copy ? c.copy : "-")), c.copy != nullptr);
+  }
+  // The older file is left as it is: no rename.
+  EXPECT_TRUE(QFileInfo::exists(Path("older.hxq")));
+  EXPECT_FALSE(QFileInfo::exists(Path("older.hxqo")));
+}
+
+// Without a display (offscreen) a start handed its file to the instance that
+// ran and ended 0 without doing its work; and that instance, ended by SIGTERM,
+// never stored its colours, so the next start drew the traces in black.
+TEST_F(ProgramRun, RegressionAStartWithoutADisplayHandedOverAndSigtermLostTheColours) {
+  ASSERT_TRUE(QFile::copy(Demo(), Path("shown.hxqo")));
+  ASSERT_TRUE(QFile::copy(Demo(), Path("batch.hxqo")));
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    QProcess gui;
+    Start(gui, {Path("shown.hxqo")});
+    // The main window makes its work folder once the signal handlers are in
+    // place (a signal during the rest of the set-up ends the start in order).
+    const QString workFolder =
+        dir_.filePath(QStringLiteral("Zelvo-%1/KestrumDB-p%2").arg(::geteuid()).arg(gui.processId()));
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo(workFolder).isDir(); }, kEndsWithinMs)) << workFolder.toStdString();
+
+    if (start == 0) {
+      QProcess batch;
+      Start(batch, {Path("batch.hxqo"), "-batch"});
+      ASSERT_TRUE(batch.waitForFinished(kEndsWithinMs));
+      const QString out = QString::fromLocal8Bit(batch.readAllStandardOutput());
+      EXPECT_EQ(batch.exitCode(), 0) << batch.readAllStandardError().toStdString();
+      EXPECT_TRUE(out.contains("Sucess!! : Saving file '" + Path("batch.hxqo") + "' passed!")) << out.toStdString();
+      EXPECT_TRUE(QFileInfo::exists(Path("batch_test.hxqo")));
+    }
+
+    ::kill(static_cast<pid_t>(gui.processId()), SIGTERM);
+    ASSERT_TRUE(gui.waitForFinished(kEndsWithinMs));
+    EXPECT_EQ(gui.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(gui.exitCode(), 0);
+    const QString stored = Settings();
+    // The voltage and current colours: Max red, Avg black, Min green.
+    EXPECT_TRUE(stored.contains("\"ColorVoltage0\"=dword:000000ff")) << stored.toStdString();
+    EXPECT_TRUE(stored.contains("\"ColorCurrent2\"=dword:00008000")) << stored.toStdString();
+    EXPECT_TRUE(stored.contains("\"ColorRMSEvent0\"=dword:000000ff")) << stored.toStdString();
+  }
+  // No work folder of a display-less run is left behind.
+  const QStringList left =
+      QDir(dir_.filePath(QStringLiteral("Zelvo-%1").arg(::geteuid()))).entryList({"KestrumDB*"}, QDir::Dirs);
+  EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
+}
+
+}  // namespace
+}  // namespace ks::shell
