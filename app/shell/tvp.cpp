@@ -348,10 +348,18 @@ QString TVP::ManualPath() const {
 void TVP::Manual1Click() {
   // Nothing opens a missing manual, or one no viewer takes: say which file.
   const QString path = ManualPath();
-  const bool opened = QFileInfo(path).isReadable() && services_.openExternal && services_.openExternal(path);
-  if (!opened)
+  auto tell = [path] {
     ShowMessageBox(texts::Tx(texts::Label::CadenaCantOpenFile) + ": " + path.toStdString(), std::string(),
                    kMbIconError);
+  };
+  bool started = false;
+  if (QFileInfo(path).isReadable()) {
+    if (services_.openDocument)
+      started = services_.openDocument(path, tell);
+    else if (services_.openExternal)
+      started = services_.openExternal(path);
+  }
+  if (!started) tell();
 }
 
 void TVP::UpdateAvailableClick(bool confirmed) {

@@ -58,6 +58,10 @@ struct ShellServices {
   NetworkLister listNetworks;
   // Opens a document or address with the desktop; false when nothing opened it.
   std::function<bool(const QString& target)> openExternal;
+  // Opens a local document with the desktop's viewer; false when no opener
+  // started. An opener that started and then ended without opening it (no
+  // viewer takes the file) calls `failed` later, on the GUI thread.
+  std::function<bool(const QString& path, std::function<void()> failed)> openDocument;
   // The build number (KSVer) of the measurement shown in view.
   std::function<int(QWidget* view)> viewBuildNumber;
   // Marks the view as holding a file written before build 3000.

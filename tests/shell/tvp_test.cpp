@@ -163,6 +163,41 @@ TEST(TVP, RegressionManualThatNothingOpenedGaveNoMessage) {
   }
 }
 
+// Help > Manual stayed silent when the desktop's opener started but no viewer
+// took the file: the opener's late failure names the file too.
+TEST(TVP, RegressionManualThatNoViewerOpenedGaveNoMessage) {
+  TestApp();
+  const QString folder = ProgramFolder() + "manuals";
+  const QString manual = folder + "/Kestrum-en.pdf";
+  QDir().mkpath(folder);
+  {
+    QFile f(manual);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4\n");
+  }
+  struct Case {
+    bool started, failsLater;
+    size_t messages;
+  } cases[] = {{false, false, 1}, {true, true, 1}, {true, false, 0}};
+  for (const Case& c : cases) {
+    QStringList opened, saved;
+    ShellServices services = FakeServices(&opened, &saved, true, true);
+    std::function<void()> later;
+    services.openDocument = [&](const QString&, std::function<void()> failed) {
+      later = std::move(failed);
+      return c.started;
+    };
+    RecordingSeam seam;
+    TVP w({"kestrum"}, services);
+    w.Manual1Click();
+    if (c.failsLater && later) later();
+    ASSERT_EQ(seam.messages.size(), c.messages);
+    if (c.messages) EXPECT_EQ(seam.messages[0].text, "Cannot open file: " + w.ManualPath().toStdString());
+  }
+  QFile::remove(manual);
+  QDir().rmdir(folder);
+}
+
 // A batch run that answered a question of the open itself (its text went to
 // stderr) saved its copy but ends non-zero.
 TEST(TVP, RegressionABatchRunThatAnsweredAQuestionItselfEndedZero) {
