@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/charts/kit/chart_painter.h"
 #include "app/model/texts/translation.h"
 #include "app/model/util_program.h"
 #include "app/model/work_folder.h"
@@ -42,6 +43,9 @@ class KestrumApplication : public QApplication {
 
 int main(int argc, char** argv) {
   KestrumApplication app(argc, argv);
+  // The chart kit's labels, read-outs and number texts follow the user's
+  // locale, measured with the real fonts.
+  ks::charts::InstallQtChartEnvironment();
   QApplication::setApplicationName("Kestrum");
   QStringList args = QCoreApplication::arguments();
   ks::texts::SetUpTranslation(ks::AppRelativePath("locale"));
