@@ -570,9 +570,9 @@ TEST_P(DenseMeasurement, GermanExportsCellsTookTheCRuntimesDigits) {
   const std::string neutral = exported(charts::LabelLocale{}, "dense_neutral");
   std::string german;
   {
-    test::GermanLocale scope;
+    ks::test::GermanLocale scope;
     KS_REQUIRE_GERMAN_LOCALE(scope);
-    german = exported(test::GermanLabelLocale(), "dense_german");
+    german = exported(ks::test::GermanLabelLocale(), "dense_german");
   }
   auto cellsOf = [](const std::string& bytes) {
     std::vector<std::vector<std::string>> rows;

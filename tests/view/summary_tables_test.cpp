@@ -348,7 +348,7 @@ TEST_F(SummaryTablesTest, CodesOutsideTheirMemosShowNotAvailable) {
 // snprintf and looked for a point: "Rated cosPhi ,86", "Tarif ,0000 EUR".
 // A German user reads the decimal comma and the dates of his locale.
 TEST_F(SummaryTablesTest, GermanUsersSummaryReadCommaLessFractions) {
-  test::GermanLocale german;
+  ks::test::GermanLocale german;
   KS_REQUIRE_GERMAN_LOCALE(german);
   Configuration c;
   c.readFromFile = 1;
@@ -370,6 +370,8 @@ TEST_F(SummaryTablesTest, GermanUsersSummaryReadCommaLessFractions) {
   c.motorRatings.ratedCosPhi = 0.86f;
   c.motorRatings.ratedServiceFactor = 1.15f;
   RecordCountTable n;
+  n[CountLossLoadActive] = 9;  // the tariffs are shown with the energy losses
+  n[CountLossActive] = 6;
   SummaryInputs in;
   in.config = &c;
   in.counts = &n;
