@@ -25,6 +25,11 @@ function(kestrum_test name)
           "KESTRUM_BIN_DIR=${KESTRUM_BIN_DIR}" "KESTRUM_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
           "KESTRUM_BUILD_DIR=${CMAKE_BINARY_DIR}" ${T_ENV})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)
+  # A Qt test runs under the locale of its environment (QApplication sets it):
+  # the label "locale" has CI run it once more under a German one.
+  if(T_QT)
+    list(APPEND T_LABELS locale)
+  endif()
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()

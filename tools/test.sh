@@ -2,8 +2,8 @@
 # The whole test run (CI): install what is missing; build the link library's tests
 # with ThreadSanitizer and run them; fuzz the fuzz targets; then build the whole
 # tree (the program, every test, the benchmarks) once, with AddressSanitizer and
-# UBSan, and run every test. That run comes last, so the output ends with ctest's
-# summary.
+# UBSan, and run the Qt tests under a German locale and then every test under the
+# C locale. That run comes last, so the output ends with ctest's summary.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -57,5 +57,9 @@ done
 # Everything, with AddressSanitizer, LeakSanitizer and UBSan (fontconfig keeps its
 # caches until exit, which LeakSanitizer would count).
 bash tools/build.sh build-asan -DKESTRUM_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=RelWithDebInfo
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/tools/lsan.supp" \
-  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs")
+asan_env=(ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/tools/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1)
+# The tests that run under the user's locale (label "locale": the Qt tests)
+# once more under a German one, with its decimal comma and "dd.mm.yy"; then
+# everything under the C locale, last, so the output ends with its summary.
+(cd build-asan && env "${asan_env[@]}" LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 ctest -L locale --output-on-failure -j "$jobs")
+(cd build-asan && env "${asan_env[@]}" LANG=C.UTF-8 LC_ALL=C.UTF-8 ctest --output-on-failure -j "$jobs")

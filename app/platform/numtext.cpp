@@ -40,28 +40,37 @@ std::optional<T> ParseWhole(std::string_view s) {
 }
 }  // namespace
 
-std::string FormatC(const char* fmt, ...) {
+std::string FormatCList(const char* fmt, va_list args) {
   CLocaleScope c;
   char small[128];
-  va_list ap;
-  va_start(ap, fmt);
-  va_list ap2;
-  va_copy(ap2, ap);
-  int n = std::vsnprintf(small, sizeof small, fmt, ap);
-  va_end(ap);
-  if (n < 0) {
-    va_end(ap2);
-    return {};
-  }
-  if (static_cast<size_t>(n) < sizeof small) {
-    va_end(ap2);
-    return std::string(small, static_cast<size_t>(n));
+  va_list again;
+  va_copy(again, args);
+  const int n = std::vsnprintf(small, sizeof small, fmt, args);
+  if (n < 0 || static_cast<size_t>(n) < sizeof small) {
+    va_end(again);
+    return n < 0 ? std::string() : std::string(small, static_cast<size_t>(n));
   }
   std::string out(static_cast<size_t>(n) + 1, '\0');
-  std::vsnprintf(out.data(), out.size(), fmt, ap2);
-  va_end(ap2);
+  std::vsnprintf(out.data(), out.size(), fmt, again);
+  va_end(again);
   out.resize(static_cast<size_t>(n));
   return out;
+}
+
+std::string FormatC(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  std::string out = FormatCList(fmt, ap);
+  va_end(ap);
+  return out;
+}
+
+void PrintC(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  const std::string out = FormatCList(fmt, ap);
+  va_end(ap);
+  std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
 std::string ToText(double v) {

@@ -2,6 +2,7 @@
 // whatever locale the process runs under (Qt sets it from the environment).
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,6 +13,10 @@ namespace ks::num {
 // printf-style formatting under the C locale: FormatC("%10.2f", 2.5) is
 // "      2.50" also when the user's locale writes a decimal comma.
 std::string FormatC(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// The same of an argument list.
+std::string FormatCList(const char* fmt, va_list args);
+// FormatC written to standard output (the figures of tools and benchmarks).
+void PrintC(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // Shortest text that reads back to the same value ("5.4", "0.1", "1e+300").
 std::string ToText(double v);

@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 
+#include "app/charts/kit/chart_painter.h"
 #include "app/model/texts/translation.h"
 #include "app/model/util_program.h"
 #include "app/model/work_folder.h"
@@ -44,6 +45,9 @@ class KestrumApplication : public QApplication {
 
 int main(int argc, char** argv) {
   KestrumApplication app(argc, argv);
+  // The chart kit's labels, read-outs and number texts follow the user's
+  // locale, measured with the real fonts.
+  ks::charts::InstallQtChartEnvironment();
   QApplication::setApplicationName("Kestrum");
   // One instance per user and display; a start without a display (offscreen,
   // CI) is one of its own, with a work folder of its own.

@@ -15,6 +15,7 @@
 #include "app/charts/kit/chart.h"
 #include "app/charts/kit/chart_painter.h"
 #include "app/charts/kit/decimate.h"
+#include "app/platform/numtext.h"
 
 using namespace ks::charts;
 using Clock = std::chrono::steady_clock;
@@ -114,12 +115,12 @@ int main(int argc, char** argv) {
         sink = sink + mn + mx;
       }
     });
-    std::printf("%12zu %12.2f %12.2f %14.2f %14.2f %8.2f\n", n, firstMs, frame, floorY, floorXY, frame / floorY);
+    ks::num::PrintC("%12zu %12.2f %12.2f %14.2f %14.2f %8.2f\n", n, firstMs, frame, floorY, floorXY, frame / floorY);
     lastFrame = frame;
     lastFloor = floorY;
   }
   std::printf("(frame: 3 charts, %s points per series; floor: min/max over the Y values of the 3 series)\n",
               small ? "up to 1 M" : "up to 10 M");
-  std::printf("charts: %.2f ms, baseline %.2f ms, ratio %.2f\n", lastFrame, lastFloor, lastFrame / lastFloor);
+  ks::num::PrintC("charts: %.2f ms, baseline %.2f ms, ratio %.2f\n", lastFrame, lastFloor, lastFrame / lastFloor);
   return 0;
 }

@@ -16,6 +16,7 @@
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/record_bits.h"
 #include "app/model/records.h"
+#include "app/platform/numtext.h"
 #include "bench/bench_support.h"
 
 namespace {
@@ -87,9 +88,9 @@ int main(int argc, char** argv) {
     const ks::charts::HarmonicScaleResult r = ks::charts::ConvertHarmonicScale(
         *store, ks::kAppNotSet, ks::charts::kScalePercentFundamental, ks::charts::kScalePercentRms);
     const double convert = Now() - t0;
-    std::printf("%s: %ld VHarm records, %d converted: conversion %.3f s, read and rewrite %.3f s (%.2fx)\n",
-                references ? "fundamental and RMS every interval" : "no fundamental", n, r.converted, convert, rewrite,
-                convert / rewrite);
+    ks::num::PrintC("%s: %ld VHarm records, %d converted: conversion %.3f s, read and rewrite %.3f s (%.2fx)\n",
+                    references ? "fundamental and RMS every interval" : "no fundamental", n, r.converted, convert,
+                    rewrite, convert / rewrite);
   }
   return 0;
 }

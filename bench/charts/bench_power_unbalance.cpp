@@ -19,6 +19,7 @@
 #include "app/charts/power_unbalance_page.h"
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/records.h"
+#include "app/platform/numtext.h"
 #include "bench/bench_support.h"
 #include "tests/charts/panel_fakes.h"
 
@@ -115,8 +116,8 @@ int main(int argc, char** argv) {
     v.cache.reset();
   }
   std::printf("power unbalance page, %d records of the drawn kind, 4 charts\n", records);
-  std::printf("reading the records alone: %.1f ms (%g)\n", best[0], sink > 0 ? 1.0 : 0.0);
-  std::printf("new cache, fill and offscreen render: %.1f ms, ratio %.2f\n", best[1], best[1] / best[0]);
-  std::printf("fill and offscreen render on the loaded cache: %.1f ms (target under 300 ms)\n", best[2]);
+  ks::num::PrintC("reading the records alone: %.1f ms (%g)\n", best[0], sink > 0 ? 1.0 : 0.0);
+  ks::num::PrintC("new cache, fill and offscreen render: %.1f ms, ratio %.2f\n", best[1], best[1] / best[0]);
+  ks::num::PrintC("fill and offscreen render on the loaded cache: %.1f ms (target under 300 ms)\n", best[2]);
   return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "app/charts/cursor_readout.h"
 #include "app/charts/graficos_panel.h"
+#include "app/platform/numtext.h"
 
 using namespace ks::charts;
 using Clock = std::chrono::steady_clock;
@@ -77,7 +78,7 @@ int main() {
   const double floor = MedianMs(9, [&] { found += std::find(xs.begin(), xs.end(), x) - xs.begin(); });
   std::printf("(8 charts x 6 series, %d points; cursor on the last point; baseline: one std::find over the X values)\n",
               points);
-  std::printf("readout: %.3f ms, baseline %.3f ms, ratio %.2f\n", snap, floor, snap / (floor > 0 ? floor : 1e-9));
+  ks::num::PrintC("readout: %.3f ms, baseline %.3f ms, ratio %.2f\n", snap, floor, snap / (floor > 0 ? floor : 1e-9));
   InstallPanelMainWindow(nullptr);
   return found > 0 ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/platform/numtext.h"
 #include "bench/bench_support.h"
 #include "tests/db/db_library.h"
 
@@ -125,16 +126,18 @@ int main() {
   db.Clear(h);
 
   const double dbRate = 2 * mb / (dbWrite + dbRead), rawRate = 2 * mb / (rawWrite + rawRead);
-  std::printf("records: %llu Medida (%.1f MB)   [check %llu]\n", static_cast<unsigned long long>(n), mb,
-              static_cast<unsigned long long>(check % 1000));
-  std::printf("Insert+Flush:  %8.3f s  %12.0f records/s  %8.1f MB/s   fwrite: %8.3f s  %12.0f records/s  %8.1f MB/s\n",
-              dbWrite, n / dbWrite, mb / dbWrite, rawWrite, n / rawWrite, mb / rawWrite);
-  std::printf("GetItem:       %8.3f s  %12.0f records/s  %8.1f MB/s   fread:  %8.3f s  %12.0f records/s  %8.1f MB/s\n",
-              dbRead, n / dbRead, mb / dbRead, rawRead, n / rawRead, mb / rawRead);
-  std::printf(
+  ks::num::PrintC("records: %llu Medida (%.1f MB)   [check %llu]\n", static_cast<unsigned long long>(n), mb,
+                  static_cast<unsigned long long>(check % 1000));
+  ks::num::PrintC(
+      "Insert+Flush:  %8.3f s  %12.0f records/s  %8.1f MB/s   fwrite: %8.3f s  %12.0f records/s  %8.1f MB/s\n", dbWrite,
+      n / dbWrite, mb / dbWrite, rawWrite, n / rawWrite, mb / rawWrite);
+  ks::num::PrintC(
+      "GetItem:       %8.3f s  %12.0f records/s  %8.1f MB/s   fread:  %8.3f s  %12.0f records/s  %8.1f MB/s\n", dbRead,
+      n / dbRead, mb / dbRead, rawRead, n / rawRead, mb / rawRead);
+  ks::num::PrintC(
       "IndexOfFirst+IndexOfLast, full scans: %8.3f s (%.0f Mentries/s)   plain 16-byte scan: %8.3f s (%.0f "
       "Mentries/s)\n",
       dbScan, 2e-6 * n / dbScan, plainScan, 2e-6 * n / plainScan);
-  std::printf("db: %.1f MB/s, baseline %.1f MB/s, ratio %.2f\n", dbRate, rawRate, dbRate / rawRate);
+  ks::num::PrintC("db: %.1f MB/s, baseline %.1f MB/s, ratio %.2f\n", dbRate, rawRate, dbRate / rawRate);
   return 0;
 }

@@ -21,6 +21,7 @@
 #include "app/model/records.h"
 #include "app/model/util_program.h"
 #include "app/model/work_folder.h"
+#include "app/platform/numtext.h"
 #include "bench/download/quiet_download_ui.h"
 #include "tools/store_maker/store_maker.h"
 
@@ -141,16 +142,16 @@ int main() {
 
   const double memRate = memRecords / memSecs, dbRate = dbRecords / dbSecs;
   const double baseRate = memRecords / plainRead, readyRate = made.size() / readySecs;
-  std::printf("trend file: %llu bytes, %llu blocks, library query %.2f s\n", static_cast<unsigned long long>(fileBytes),
-              static_cast<unsigned long long>(blocks), query);
-  std::printf("plain read: %.3f s (%.0f records/s)\n", plainRead, baseRate);
-  std::printf("decode into memory: %llu records in %.3f s (%.0f records/s)\n",
-              static_cast<unsigned long long>(memRecords), memSecs, memRate);
-  std::printf("decode into the database: %llu records in %.3f s (%.0f records/s)\n",
-              static_cast<unsigned long long>(dbRecords), dbSecs, dbRate);
-  std::printf("ready-made appends into the database: %zu records in %.3f s (%.0f records/s), decode %.2fx of it\n",
-              made.size(), readySecs, readyRate, dbSecs / readySecs);
-  std::printf("trend decode: %.0f records/s, baseline %.0f records/s, ratio %.2f\n", memRate, baseRate,
-              memRate / baseRate);
+  ks::num::PrintC("trend file: %llu bytes, %llu blocks, library query %.2f s\n",
+                  static_cast<unsigned long long>(fileBytes), static_cast<unsigned long long>(blocks), query);
+  ks::num::PrintC("plain read: %.3f s (%.0f records/s)\n", plainRead, baseRate);
+  ks::num::PrintC("decode into memory: %llu records in %.3f s (%.0f records/s)\n",
+                  static_cast<unsigned long long>(memRecords), memSecs, memRate);
+  ks::num::PrintC("decode into the database: %llu records in %.3f s (%.0f records/s)\n",
+                  static_cast<unsigned long long>(dbRecords), dbSecs, dbRate);
+  ks::num::PrintC("ready-made appends into the database: %zu records in %.3f s (%.0f records/s), decode %.2fx of it\n",
+                  made.size(), readySecs, readyRate, dbSecs / readySecs);
+  ks::num::PrintC("trend decode: %.0f records/s, baseline %.0f records/s, ratio %.2f\n", memRate, baseRate,
+                  memRate / baseRate);
   return 0;
 }

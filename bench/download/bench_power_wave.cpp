@@ -20,6 +20,7 @@
 #include "app/model/measurement.h"
 #include "app/model/util_program.h"
 #include "app/model/work_folder.h"
+#include "app/platform/numtext.h"
 #include "bench/bench_support.h"
 #include "bench/download/quiet_download_ui.h"
 #include "tools/store_maker/store_maker.h"
@@ -118,14 +119,14 @@ int main() {
 
   const double growthMb = static_cast<double>(peak - before) / (1024.0 * 1024.0);
   const double rate = records / decode, baseRate = records / plainRead;
-  std::printf("power-wave file: %llu bytes, %u waveform records, library query %.2f s\n",
-              static_cast<unsigned long long>(fileBytes), waveRecords, query);
-  std::printf("plain read: %.3f s (%.0f records/s)\n", plainRead, baseRate);
-  std::printf("decode into the %s: %d records in %.3f s (%.0f records/s)\n", database ? "database" : "MEMORY", records,
-              decode, rate);
-  std::printf("resident memory: %.1f MB before, growth %.1f MB at its peak (limit 100 MB): %s\n",
-              static_cast<double>(before) / (1024.0 * 1024.0), growthMb, growthMb < 100.0 ? "within" : "ABOVE");
-  std::printf("power wave decode: %.0f records/s, baseline %.0f records/s, ratio %.3f\n", rate, baseRate,
-              rate / baseRate);
+  ks::num::PrintC("power-wave file: %llu bytes, %u waveform records, library query %.2f s\n",
+                  static_cast<unsigned long long>(fileBytes), waveRecords, query);
+  ks::num::PrintC("plain read: %.3f s (%.0f records/s)\n", plainRead, baseRate);
+  ks::num::PrintC("decode into the %s: %d records in %.3f s (%.0f records/s)\n", database ? "database" : "MEMORY",
+                  records, decode, rate);
+  ks::num::PrintC("resident memory: %.1f MB before, growth %.1f MB at its peak (limit 100 MB): %s\n",
+                  static_cast<double>(before) / (1024.0 * 1024.0), growthMb, growthMb < 100.0 ? "within" : "ABOVE");
+  ks::num::PrintC("power wave decode: %.0f records/s, baseline %.0f records/s, ratio %.3f\n", rate, baseRate,
+                  rate / baseRate);
   return 0;
 }

@@ -15,6 +15,7 @@
 #include "app/download/store_list_decoder.h"
 #include "app/model/util_program.h"
 #include "app/model/work_folder.h"
+#include "app/platform/numtext.h"
 #include "tools/simulator/sim_process.h"
 #include "tools/store_maker/store_maker.h"
 
@@ -137,9 +138,9 @@ int main() {
   const std::vector<dl::DownloadJob> expected = {dl::JobOverview, dl::JobEventList, dl::JobTrend, dl::JobDirectSetup};
   if (chain.JobsStarted() != expected) std::fprintf(stderr, "unexpected jobs\n");
   const double rate = storeBytes / seconds;
-  std::printf("one store of %llu store-file bytes, %d records, lists to setup in %.2f s\n",
-              static_cast<unsigned long long>(storeBytes), session.Measurements[0].TrendRecords, seconds);
-  std::printf("serial download: %.0f B/s, baseline %.0f B/s, ratio %.3f\n", rate, kLineBytesPerSecond,
-              rate / kLineBytesPerSecond);
+  ks::num::PrintC("one store of %llu store-file bytes, %d records, lists to setup in %.2f s\n",
+                  static_cast<unsigned long long>(storeBytes), session.Measurements[0].TrendRecords, seconds);
+  ks::num::PrintC("serial download: %.0f B/s, baseline %.0f B/s, ratio %.3f\n", rate, kLineBytesPerSecond,
+                  rate / kLineBytesPerSecond);
   return 0;
 }

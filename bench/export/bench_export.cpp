@@ -22,6 +22,7 @@
 #include "app/model/container.h"
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/records.h"
+#include "app/platform/numtext.h"
 #include "bench/bench_support.h"
 
 namespace {
@@ -111,7 +112,7 @@ int main() {
   records.SetOwnerDeviceType('5');
   double t0 = Now();
   Fill(records, n);
-  std::printf("filled %d records in database mode: %.2f s\n", records.ItemCount(), Now() - t0);
+  ks::num::PrintC("filled %d records in database mode: %.2f s\n", records.ItemCount(), Now() - t0);
 
   const std::string folder = (std::filesystem::temp_directory_path() / "kestrum_bench_export").string();
   std::filesystem::create_directories(folder);
@@ -131,20 +132,20 @@ int main() {
   std::filesystem::remove(s.path);
   const double exportTime = RunJob(s, false, result, latency);
   const uintmax_t bytes = std::filesystem::exists(s.path) ? std::filesystem::file_size(s.path) : 0;
-  std::printf("export: result %d, %ju bytes, %.2f s\n", result, bytes, exportTime);
+  ks::num::PrintC("export: result %d, %ju bytes, %.2f s\n", result, bytes, exportTime);
   std::filesystem::remove(s.path);
   const std::string raw = folder + "/fwrite.bin";
   const double fwriteTime = Fwrite(raw, bytes);
   std::filesystem::remove(raw);
-  std::printf("fwrite of the same bytes: %.2f s\n", fwriteTime);
+  ks::num::PrintC("fwrite of the same bytes: %.2f s\n", fwriteTime);
 
   const double cancelled = RunJob(s, true, result, latency);
   bool left = std::filesystem::exists(s.path);
   for (const auto& e : std::filesystem::directory_iterator(folder)) left = true, (void)e;
-  std::printf("cancelled at half way: result %d after %.2f s, stop answered in %.3f s, %s\n", result, cancelled,
-              latency, left ? "a file was left" : "no file left");
+  ks::num::PrintC("cancelled at half way: result %d after %.2f s, stop answered in %.3f s, %s\n", result, cancelled,
+                  latency, left ? "a file was left" : "no file left");
   std::filesystem::remove_all(folder);
-  std::printf("export_text: %.2f s, baseline %.2f s, ratio %.2f\n", exportTime, fwriteTime,
-              fwriteTime > 0 ? exportTime / fwriteTime : 0.0);
+  ks::num::PrintC("export_text: %.2f s, baseline %.2f s, ratio %.2f\n", exportTime, fwriteTime,
+                  fwriteTime > 0 ? exportTime / fwriteTime : 0.0);
   return 0;
 }

@@ -36,6 +36,7 @@
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/medida_classes.h"
 #include "app/platform/le_io.h"
+#include "app/platform/numtext.h"
 
 namespace {
 
@@ -84,8 +85,8 @@ int MakeFile(const std::string& path, long records, long events) {
   auto t = Clock::now();
   if (!ks::file::SaveMeasurementFile(path, m, dialogs)) return 1;
   const double s = Seconds(t);
-  std::printf("save   %8.1f MB/s   (memory mode, %d items)\n",
-              static_cast<double>(std::filesystem::file_size(path)) / 1e6 / s, m.records.ItemCount());
+  ks::num::PrintC("save   %8.1f MB/s   (memory mode, %d items)\n",
+                  static_cast<double>(std::filesystem::file_size(path)) / 1e6 / s, m.records.ItemCount());
   return 0;
 }
 
@@ -238,15 +239,16 @@ int main(int argc, char** argv) {
     saveRate = mb / Seconds(t);
   }
 
-  std::printf("file: %.0f MB, %d items, opened in %s mode\n", mb, m.records.ItemCount(),
-              m.records.IsDatabaseMode() ? "database" : "memory");
-  std::printf("open   %8.1f MB/s   raw read  %8.1f MB/s   (ratio %.2f; %.2f s, processor %.2f s)\n", openRate, readRate,
-              openRate / readRate, openSeconds, openCpu);
-  std::printf("       reading alone %8.1f MB/s, database insert alone %8.1f MB/s (open/insert %.2f)\n", readOnlyRate,
-              databaseRate, openRate / databaseRate);
-  std::printf("save   %8.1f MB/s   fwrite    %8.1f MB/s   (ratio %.2f)\n", saveRate, writeRate, saveRate / writeRate);
+  ks::num::PrintC("file: %.0f MB, %d items, opened in %s mode\n", mb, m.records.ItemCount(),
+                  m.records.IsDatabaseMode() ? "database" : "memory");
+  ks::num::PrintC("open   %8.1f MB/s   raw read  %8.1f MB/s   (ratio %.2f; %.2f s, processor %.2f s)\n", openRate,
+                  readRate, openRate / readRate, openSeconds, openCpu);
+  ks::num::PrintC("       reading alone %8.1f MB/s, database insert alone %8.1f MB/s (open/insert %.2f)\n",
+                  readOnlyRate, databaseRate, openRate / databaseRate);
+  ks::num::PrintC("save   %8.1f MB/s   fwrite    %8.1f MB/s   (ratio %.2f)\n", saveRate, writeRate,
+                  saveRate / writeRate);
   std::printf("peak memory: open %ld MB, open and save %ld MB\n", openPeak, PeakMemoryMb());
-  std::printf("file: %.1f MB/s, baseline %.1f MB/s, ratio %.2f\n", openRate, readRate, openRate / readRate);
+  ks::num::PrintC("file: %.1f MB/s, baseline %.1f MB/s, ratio %.2f\n", openRate, readRate, openRate / readRate);
   if (!Flag("KESTRUM_BENCH_KEEP")) std::filesystem::remove(path);
   std::filesystem::remove(copy);
   return 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/platform/numtext.h"
 #include "bench/bench_support.h"
 #include "lib/link/store/event_files.h"
 #include "tests/link/support/event_store_builder.h"
@@ -79,9 +80,9 @@ int main() {
   std::filesystem::remove_all(root);
 
   double qRate = events / query, rRate = events / raw;
-  std::printf("events: %u in %u files (%.1f MB read %d times)   result file %ld bytes\n", events, files,
-              bytes / rounds / 1e6, rounds, size);
-  std::printf("event list: %8.4f s   one read of the files: %8.4f s\n", query, raw);
-  std::printf("link_events: %.0f events/s, baseline %.0f events/s, ratio %.2f\n", qRate, rRate, qRate / rRate);
+  ks::num::PrintC("events: %u in %u files (%.1f MB read %d times)   result file %ld bytes\n", events, files,
+                  bytes / rounds / 1e6, rounds, size);
+  ks::num::PrintC("event list: %8.4f s   one read of the files: %8.4f s\n", query, raw);
+  ks::num::PrintC("link_events: %.0f events/s, baseline %.0f events/s, ratio %.2f\n", qRate, rRate, qRate / rRate);
   return 0;
 }

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/platform/numtext.h"
 #include "lib/link/wire/serial_link.h"
 #include "tools/simulator/sim_process.h"
 
@@ -111,12 +112,12 @@ int main() {
   std::printf("fetch of %zu bytes over a pseudo-terminal, blocks of 4096 bytes\n", size);
   double raw = RawPty(size);
   double unpaced = Fetch(store, root / "m1", false, size);
-  std::printf("unpaced: %.0f B/s, raw pseudo-terminal copy %.0f B/s, ratio %.3f\n", unpaced, raw,
-              raw > 0 ? unpaced / raw : 0.0);
+  ks::num::PrintC("unpaced: %.0f B/s, raw pseudo-terminal copy %.0f B/s, ratio %.3f\n", unpaced, raw,
+                  raw > 0 ? unpaced / raw : 0.0);
   double paced = Fetch(store, root / "m2", true, size);
-  std::printf("paced at %u baud: %.0f B/s, line rate %.0f B/s\n", kRate, paced, kLineBytesPerSecond);
-  std::printf("serial: %.0f B/s, baseline %.0f B/s, ratio %.3f\n", paced, kLineBytesPerSecond,
-              paced / kLineBytesPerSecond);
+  ks::num::PrintC("paced at %u baud: %.0f B/s, line rate %.0f B/s\n", kRate, paced, kLineBytesPerSecond);
+  ks::num::PrintC("serial: %.0f B/s, baseline %.0f B/s, ratio %.3f\n", paced, kLineBytesPerSecond,
+                  paced / kLineBytesPerSecond);
   fs::remove_all(root);
   return paced > 0 && unpaced > 0 ? 0 : 1;
 }

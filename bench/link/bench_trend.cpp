@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/platform/numtext.h"
 #include "lib/link/results/trend_writer.h"
 
 namespace fs = std::filesystem;
@@ -140,9 +141,9 @@ int main() {
   }
   const double mb = static_cast<double>(bytes) / 1e6;
   const double q = mb / queryS, c = mb / copyS;
-  std::printf("store %.1f MB (%u trend files, %d pixels, %d records); queries %.3f s, copy %.3f s\n", mb, files, ov, tr,
-              queryS, copyS);
-  std::printf("trend: %.1f MB/s, baseline %.1f MB/s, ratio %.3f\n", q, c, q / c);
+  ks::num::PrintC("store %.1f MB (%u trend files, %d pixels, %d records); queries %.3f s, copy %.3f s\n", mb, files, ov,
+                  tr, queryS, copyS);
+  ks::num::PrintC("trend: %.1f MB/s, baseline %.1f MB/s, ratio %.3f\n", q, c, q / c);
   fs::remove_all(base);
   return 0;
 }

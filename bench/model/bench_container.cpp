@@ -21,6 +21,7 @@
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/qorv_auxiliares.h"
 #include "app/model/records.h"
+#include "app/platform/numtext.h"
 #include "bench/bench_support.h"
 
 namespace {
@@ -127,7 +128,7 @@ int main() {
   const double dbTime = AppendTrends('5', n);
 
   const double rate = static_cast<double>(n);
-  std::printf(
+  ks::num::PrintC(
       "append %llu records (records/s): std::vector push %.3g, raw Insert %.3g, "
       "memory mode %.3g, database mode %.3g\n",
       static_cast<unsigned long long>(n), rate / pushTime, rate / rawTime, rate / memTime, rate / dbTime);
@@ -135,7 +136,7 @@ int main() {
   for (char owner : {'4', '5'}) {
     const double lateTime = LateEvents(owner, lateCount, lateCount, true);
     const double orderTime = LateEvents(owner, lateCount, lateCount, false);
-    std::printf(
+    ks::num::PrintC(
         "%s mode, %llu events among %llu trend records: late %.3f s, in order %.3f s "
         "(in-order time includes the trend appends)\n",
         owner == '5' ? "database" : "memory", static_cast<unsigned long long>(lateCount),
@@ -166,10 +167,10 @@ int main() {
   double sum = 0.0;
   for (const ks::Medida* m : input) sum += m->avgValues[2];
   const double sumTime = Now() - t0;
-  std::printf("ReaggregatePower over %llu records: %.4f s (%zu intervals); float sum %.4f s (sum %g)\n",
-              static_cast<unsigned long long>(reaggCount), reaggTime, out.size(), sumTime, sum);
+  ks::num::PrintC("ReaggregatePower over %llu records: %.4f s (%zu intervals); float sum %.4f s (sum %g)\n",
+                  static_cast<unsigned long long>(reaggCount), reaggTime, out.size(), sumTime, sum);
 
-  std::printf("container: %.3g records/s, baseline %.3g records/s, ratio %.2f\n", rate / dbTime, rate / rawTime,
-              rawTime / dbTime);
+  ks::num::PrintC("container: %.3g records/s, baseline %.3g records/s, ratio %.2f\n", rate / dbTime, rate / rawTime,
+                  rawTime / dbTime);
   return 0;
 }

@@ -29,6 +29,7 @@
 #include "app/charts/kit/label_format.h"
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/records.h"
+#include "app/platform/numtext.h"
 #include "app/reports/dialog/chart_picture.h"
 #include "app/reports/dialog/qt_print_canvas.h"
 #include "app/reports/dialog/report_job.h"
@@ -166,25 +167,23 @@ std::string RunReport(ks::view::TVen& v, ks::view::testing::FakePort& port,
   const double picture = 1000.0 * host.pictureSeconds / host.charts;
   const double fill = 1000.0 * host.fillSeconds / host.charts;
   const double image = 1000.0 * host.imageSeconds / host.charts;
-  std::printf("printed %d charts on %d pages to %s in %.2f s\n", host.charts, pages, pdf.c_str(), runSeconds);
-  std::printf(
+  ks::num::PrintC("printed %d charts on %d pages to %s in %.2f s\n", host.charts, pages, pdf.c_str(), runSeconds);
+  ks::num::PrintC(
       "per chart: %.2f ms (filler %.2f ms, picture to PDF %.2f ms); the same chart into a 1000-wide image "
       "%.2f ms\n",
       perChart, fill, picture, image);
-  std::printf(
+  ks::num::PrintC(
       "of the run: the windows' caches %.2f s, the page ends %.2f s (%.2f ms per chart), the document's end "
       "%.2f s\n",
       host.cacheSeconds, newPageSeconds, 1000.0 * newPageSeconds / host.charts, endSeconds);
   const auto at = [&](size_t i) { return host.rss.empty() ? 0.0 : host.rss[std::min(i, host.rss.size() - 1)]; };
   const size_t n = host.rss.size();
-  std::printf(
+  ks::num::PrintC(
       "resident memory at the first window %.1f MiB, at the last (window %zu) %.1f MiB; at a quarter, half "
       "and three quarters %.1f, %.1f, %.1f MiB\n",
       at(0), n, at(n - 1), at(n / 4), at(n / 2), at(3 * n / 4));
-  char line[160];
-  std::snprintf(line, sizeof line, "print_report: %.2f ms per chart, baseline %.2f ms per chart, ratio %.2f\n",
-                perChart, image, perChart / image);
-  return line;
+  return ks::num::FormatC("print_report: %.2f ms per chart, baseline %.2f ms per chart, ratio %.2f\n", perChart, image,
+                          perChart / image);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "app/model/measurement.h"
 #include "app/model/record_kinds.h"
 #include "app/model/records.h"
+#include "app/platform/numtext.h"
 #include "app/reports/dialog/qt_print_canvas.h"
 #include "app/reports/sheetprint/sheet_print.h"
 #include "bench/bench_support.h"
@@ -182,8 +183,8 @@ int main(int argc, char** argv) {
   }
   const double rate = static_cast<double>(count) / printSeconds;
   const double bareRate = static_cast<double>(count) / bareSeconds;
-  std::printf("printed %ld rows (%zu texts) to %s in %.3f s; bare drawText loop %.3f s\n", count, texts.size(),
-              printed.c_str(), printSeconds, bareSeconds);
-  std::printf("sheetprint: %.0f rows/s, baseline %.0f rows/s, ratio %.2f\n", rate, bareRate, bareRate / rate);
+  ks::num::PrintC("printed %ld rows (%zu texts) to %s in %.3f s; bare drawText loop %.3f s\n", count, texts.size(),
+                  printed.c_str(), printSeconds, bareSeconds);
+  ks::num::PrintC("sheetprint: %.0f rows/s, baseline %.0f rows/s, ratio %.2f\n", rate, bareRate, bareRate / rate);
   return 0;
 }

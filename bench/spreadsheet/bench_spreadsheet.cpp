@@ -23,6 +23,7 @@
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/records.h"
 #include "app/pages/spreadsheet/sheet_page.h"
+#include "app/platform/numtext.h"
 #include "app/view/tven.h"
 #include "bench/bench_support.h"
 
@@ -89,8 +90,8 @@ int main(int argc, char** argv) {
   double t0 = Now();
   Fill(view->measurement().records, records);
   const ks::vector& store = view->measurement().records;
-  std::printf("store of %d records (%s mode) built in %.2f s\n", store.ItemCount(),
-              store.IsDatabaseMode() ? "database" : "memory", Now() - t0);
+  ks::num::PrintC("store of %d records (%s mode) built in %.2f s\n", store.ItemCount(),
+                  store.IsDatabaseMode() ? "database" : "memory", Now() - t0);
   double sink = 0;
   double plain = PlainPass(store, sink);
 
@@ -107,8 +108,8 @@ int main(int argc, char** argv) {
   QTableView* grid = page.Grid();
   QScrollBar* bar = page.Bar();
   grid->viewport()->repaint();
-  std::printf("first fill (filter, line index): %.1f ms; %d visible lines, bar 0..%d\n", firstFill * 1000.0,
-              page.VisibleLines(), bar->maximum());
+  ks::num::PrintC("first fill (filter, line index): %.1f ms; %d visible lines, bar 0..%d\n", firstFill * 1000.0,
+                  page.VisibleLines(), bar->maximum());
 
   auto step = [&](Steps& steps, auto&& action) {
     const double s = Now();
@@ -132,19 +133,19 @@ int main(int argc, char** argv) {
   const long rssAfter = RssKb();
 
   plain = std::min(plain, PlainPass(store, sink));
-  std::printf("plain pass over %d index entries: %.1f ms (%g)\n", store.ItemCount(), plain * 1000.0,
-              sink > 0 ? 1.0 : 0.0);
-  std::printf("line-down: mean %.3f ms, worst %.3f ms\n", lineDowns.Mean(), lineDowns.Worst());
-  std::printf("page-down: mean %.3f ms, worst %.3f ms\n", pageDowns.Mean(), pageDowns.Worst());
-  std::printf("thumb jump (0, N/2, end): mean %.3f ms, worst %.3f ms; last shown: %s\n", jumps.Mean(), jumps.Worst(),
-              lastShown.c_str());
-  std::printf("thumb jump without the repaint: mean %.3f ms, worst %.3f ms\n", fills.Mean(), fills.Worst());
+  ks::num::PrintC("plain pass over %d index entries: %.1f ms (%g)\n", store.ItemCount(), plain * 1000.0,
+                  sink > 0 ? 1.0 : 0.0);
+  ks::num::PrintC("line-down: mean %.3f ms, worst %.3f ms\n", lineDowns.Mean(), lineDowns.Worst());
+  ks::num::PrintC("page-down: mean %.3f ms, worst %.3f ms\n", pageDowns.Mean(), pageDowns.Worst());
+  ks::num::PrintC("thumb jump (0, N/2, end): mean %.3f ms, worst %.3f ms; last shown: %s\n", jumps.Mean(),
+                  jumps.Worst(), lastShown.c_str());
+  ks::num::PrintC("thumb jump without the repaint: mean %.3f ms, worst %.3f ms\n", fills.Mean(), fills.Worst());
   std::printf("page memory: line index %zu bytes (one count per %d records), resident %+ld kB over the steps\n",
               static_cast<size_t>(store.ItemCount() / ks::spreadsheet::SheetLineIndex::kBlock + 1) * sizeof(int64_t),
               ks::spreadsheet::SheetLineIndex::kBlock, rssAfter - rssBefore);
   const double worst = std::max({lineDowns.Worst(), pageDowns.Worst(), jumps.Worst()});
-  std::printf("spreadsheet: %.3f ms worst step, baseline %.3f ms, ratio %.4f\n", worst, plain * 1000.0,
-              worst / (plain * 1000.0));
+  ks::num::PrintC("spreadsheet: %.3f ms worst step, baseline %.3f ms, ratio %.4f\n", worst, plain * 1000.0,
+                  worst / (plain * 1000.0));
   view->UnsavedChanges = false;
   view->close();
   delete view;

@@ -14,6 +14,7 @@
 #include "app/charts/kit/chart.h"
 #include "app/charts/kit/chart_painter.h"
 #include "app/pages/statistics/stat_summary.h"
+#include "app/platform/numtext.h"
 
 using namespace ks;
 using Clock = std::chrono::steady_clock;
@@ -68,9 +69,9 @@ int main(int argc, char** argv) {
   const double bigMs = MedianMs(15, [&] { frame(big); });
   const double smallMs = MedianMs(15, [&] { frame(small); });
   std::printf("%12s %12s\n", "bars", "frame ms");
-  std::printf("%12d %12.2f\n", smallBars, smallMs);
-  std::printf("%12d %12.2f\n", bigBars, bigMs);
+  ks::num::PrintC("%12d %12.2f\n", smallBars, smallMs);
+  ks::num::PrintC("%12d %12.2f\n", bigBars, bigMs);
   std::printf("(target: under 100 ms per frame with a million bars)\n");
-  std::printf("stat_chart: %.2f ms, baseline %.2f ms, ratio %.2f\n", bigMs, smallMs, bigMs / smallMs);
+  ks::num::PrintC("stat_chart: %.2f ms, baseline %.2f ms, ratio %.2f\n", bigMs, smallMs, bigMs / smallMs);
   return 0;
 }

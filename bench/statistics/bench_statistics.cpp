@@ -18,6 +18,7 @@
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/records.h"
 #include "app/pages/statistics/statistics.h"
+#include "app/platform/numtext.h"
 #include "bench/bench_support.h"
 
 namespace {
@@ -57,7 +58,7 @@ int main() {
     m->records.AppendCopy(r);
   }
   const double fillTime = Now() - t0;
-  std::printf("filled %llu records in database mode in %.2f s\n", static_cast<unsigned long long>(n), fillTime);
+  ks::num::PrintC("filled %llu records in database mode in %.2f s\n", static_cast<unsigned long long>(n), fillTime);
 
   // Baseline: one plain pass.
   const ks::vector& items = m->records;
@@ -81,12 +82,12 @@ int main() {
       ks::statistics::RefreshStatistics(chart, column, *m, choice, captions);
   const double refreshTime = Now() - t0;
 
-  std::printf("plain pass: %.3f s (%lld voltage records, L1 average sum %.6g)\n", plainTime,
-              static_cast<long long>(voltages), sum);
-  std::printf("refresh: %.3f s (mean %s, 5 %% %s, 95 %% %s, %d bars, highest %s, lowest %s)\n", refreshTime,
-              column[6].c_str(), column[8].c_str(), column[9].c_str(),
-              chart.SeriesCount() ? chart.Series(0)->Count() : 0, tables.upper[0][1].c_str(),
-              tables.lower[0][1].c_str());
-  std::printf("statistics: %.3f s, baseline %.3f s, ratio %.2f\n", refreshTime, plainTime, refreshTime / plainTime);
+  ks::num::PrintC("plain pass: %.3f s (%lld voltage records, L1 average sum %.6g)\n", plainTime,
+                  static_cast<long long>(voltages), sum);
+  ks::num::PrintC("refresh: %.3f s (mean %s, 5 %% %s, 95 %% %s, %d bars, highest %s, lowest %s)\n", refreshTime,
+                  column[6].c_str(), column[8].c_str(), column[9].c_str(),
+                  chart.SeriesCount() ? chart.Series(0)->Count() : 0, tables.upper[0][1].c_str(),
+                  tables.lower[0][1].c_str());
+  ks::num::PrintC("statistics: %.3f s, baseline %.3f s, ratio %.2f\n", refreshTime, plainTime, refreshTime / plainTime);
   return 0;
 }

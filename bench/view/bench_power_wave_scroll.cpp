@@ -23,6 +23,7 @@
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/medida_classes.h"
 #include "app/model/records.h"
+#include "app/platform/numtext.h"
 #include "app/view/event_pages_services.h"
 #include "app/view/tven.h"
 #include "bench/bench_support.h"
@@ -113,8 +114,8 @@ int main(int argc, char** argv) {
   double t0 = Now();
   AppendTrends(store);
   AppendWave(store, samples);
-  std::printf("store of %d records (%s mode) built in %.2f s\n", store.ItemCount(),
-              store.IsDatabaseMode() ? "database" : "memory", Now() - t0);
+  ks::num::PrintC("store of %d records (%s mode) built in %.2f s\n", store.ItemCount(),
+                  store.IsDatabaseMode() ? "database" : "memory", Now() - t0);
   v->LoadView();
   v->show();
   v->Pages()->setCurrentIndex(ks::charts::kPagePowerWave);
@@ -139,11 +140,11 @@ int main(int argc, char** argv) {
   }
   const double stepMs = (fillAll + renderAll) / steps * 1000.0;
   const double readMs = readAll / steps * 1000.0;
-  std::printf("steps: %d, window %d records x 8 channels, points per step %.0f (bar maximum %d)\n", steps, kWindow + 1,
-              static_cast<double>(points) / steps, bar ? bar->maximum() : -1);
-  std::printf("fill %.2f ms + render %.2f ms per step; reading the records alone %.3f ms (%g)\n",
-              fillAll / steps * 1000.0, renderAll / steps * 1000.0, readMs, sink > 0 ? 1.0 : 0.0);
-  std::printf("power-wave scroll step: %.2f ms, baseline %.3f ms, ratio %.1f\n", stepMs, readMs, stepMs / readMs);
+  ks::num::PrintC("steps: %d, window %d records x 8 channels, points per step %.0f (bar maximum %d)\n", steps,
+                  kWindow + 1, static_cast<double>(points) / steps, bar ? bar->maximum() : -1);
+  ks::num::PrintC("fill %.2f ms + render %.2f ms per step; reading the records alone %.3f ms (%g)\n",
+                  fillAll / steps * 1000.0, renderAll / steps * 1000.0, readMs, sink > 0 ? 1.0 : 0.0);
+  ks::num::PrintC("power-wave scroll step: %.2f ms, baseline %.3f ms, ratio %.1f\n", stepMs, readMs, stepMs / readMs);
   v->UnsavedChanges = false;
   v->close();
   delete v;

@@ -16,6 +16,7 @@
 
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/records.h"
+#include "app/platform/numtext.h"
 #include "app/view/load_pass.h"
 #include "app/view/tven.h"
 #include "bench/bench_support.h"
@@ -94,8 +95,8 @@ int main(int argc, char** argv) {
     view.measurement().config.Tipo = '5';
     double t0 = Now();
     Fill(view.measurement().records, records);
-    std::printf("store of %d records (%s mode) built in %.2f s\n", view.measurement().records.ItemCount(),
-                view.measurement().records.IsDatabaseMode() ? "database" : "memory", Now() - t0);
+    ks::num::PrintC("store of %d records (%s mode) built in %.2f s\n", view.measurement().records.ItemCount(),
+                    view.measurement().records.IsDatabaseMode() ? "database" : "memory", Now() - t0);
     plainTime = PlainPass(view.measurement().records, sink);
     t0 = Now();
     const ks::view::LoadPassFlags flags = ks::view::RunLoadPass(view);
@@ -118,10 +119,10 @@ int main(int argc, char** argv) {
     v->close();
     delete v;
   }
-  std::printf("plain pass (index entry, record, one value): %.3f s (%g)\n", plainTime, sink > 0 ? 1.0 : 0.0);
-  std::printf("load pass alone: %.3f s, %lld records copied, %d voltage records counted\n", passTime,
-              static_cast<long long>(copied), counted);
-  std::printf("LoadView offscreen: %.3f s\n", loadTime);
-  std::printf("view load: %.3f s, baseline %.3f s, ratio %.2f\n", passTime, plainTime, passTime / plainTime);
+  ks::num::PrintC("plain pass (index entry, record, one value): %.3f s (%g)\n", plainTime, sink > 0 ? 1.0 : 0.0);
+  ks::num::PrintC("load pass alone: %.3f s, %lld records copied, %d voltage records counted\n", passTime,
+                  static_cast<long long>(copied), counted);
+  ks::num::PrintC("LoadView offscreen: %.3f s\n", loadTime);
+  ks::num::PrintC("view load: %.3f s, baseline %.3f s, ratio %.2f\n", passTime, plainTime, passTime / plainTime);
   return 0;
 }

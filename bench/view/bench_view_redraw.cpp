@@ -17,11 +17,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "app/charts/cache_manager.h"
 #include "app/charts/panel_tables.h"
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/records.h"
+#include "app/platform/numtext.h"
 #include "app/view/tven.h"
 #include "bench/bench_support.h"
 #include "tests/view/fake_port.h"
@@ -36,7 +38,10 @@ double PeakMiB() {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    if (line.rfind("VmHWM:", 0) == 0) {
+      const std::string_view kib = ks::num::TrimBlanks(std::string_view(line).substr(6));
+      return ks::num::ParseDouble(kib.substr(0, kib.find(' '))).value_or(0.0) / 1024.0;
+    }
   return 0.0;
 }
 
@@ -115,8 +120,8 @@ int main(int argc, char** argv) {
   store.Reserve(static_cast<int32_t>(records));
   double t0 = Now();
   for (uint64_t i = 0; static_cast<uint64_t>(store.ItemCount()) < records; ++i) AppendInterval(store, i);
-  std::printf("store of %d records (%s mode) built in %.2f s, peak %.0f MiB\n", store.ItemCount(),
-              store.IsDatabaseMode() ? "database" : "memory", Now() - t0, PeakMiB());
+  ks::num::PrintC("store of %d records (%s mode) built in %.2f s, peak %.0f MiB\n", store.ItemCount(),
+                  store.IsDatabaseMode() ? "database" : "memory", Now() - t0, PeakMiB());
   v->LoadView();
   v->show();
 
@@ -171,16 +176,17 @@ int main(int argc, char** argv) {
   plain = std::min(plain, PlainPass(store, sink));
   int shown = 0;
   for (int k = 0; k < ks::charts::kPanelCharts; ++k) shown += panel->shown[k] && panel->charts[k] ? 1 : 0;
-  std::printf("plain pass (index entry, record, one value): %.3f s (%g)\n", plain, sink > 0 ? 1.0 : 0.0);
+  ks::num::PrintC("plain pass (index entry, record, one value): %.3f s (%g)\n", plain, sink > 0 ? 1.0 : 0.0);
   std::printf("charts shown: %d, points drawn: %lld\n", shown, static_cast<long long>(points));
-  std::printf("redraw after a new window (cold cache): %.3f s, ratio %.2f, peak %.0f MiB (before %.0f MiB)\n", cold,
-              cold / plain, peakCold, peakBefore);
-  std::printf("redraw again (warm cache): %.3f s, ratio %.2f, peak %.0f MiB\n", warm, warm / plain, peakWarm);
-  std::printf("of it the cache's copies of the two trend codes: %.3f s, freeing them %.3f s\n", cacheLoad, cacheFree);
-  std::printf("  the copies' page faults: %ld, kernel time of all threads %.3f s\n", cacheFaults, cacheSystem);
-  std::printf("rendering the page (%dx%d): %.3f s\n", shot.width(), shot.height(), render);
-  std::printf("view redraw: %.3f s, baseline %.3f s, ratio %.2f (warm %.3f s, ratio %.2f)\n", cold, plain, cold / plain,
-              warm, warm / plain);
+  ks::num::PrintC("redraw after a new window (cold cache): %.3f s, ratio %.2f, peak %.0f MiB (before %.0f MiB)\n", cold,
+                  cold / plain, peakCold, peakBefore);
+  ks::num::PrintC("redraw again (warm cache): %.3f s, ratio %.2f, peak %.0f MiB\n", warm, warm / plain, peakWarm);
+  ks::num::PrintC("of it the cache's copies of the two trend codes: %.3f s, freeing them %.3f s\n", cacheLoad,
+                  cacheFree);
+  ks::num::PrintC("  the copies' page faults: %ld, kernel time of all threads %.3f s\n", cacheFaults, cacheSystem);
+  ks::num::PrintC("rendering the page (%dx%d): %.3f s\n", shot.width(), shot.height(), render);
+  ks::num::PrintC("view redraw: %.3f s, baseline %.3f s, ratio %.2f (warm %.3f s, ratio %.2f)\n", cold, plain,
+                  cold / plain, warm, warm / plain);
   v->UnsavedChanges = false;
   v->close();
   delete v;

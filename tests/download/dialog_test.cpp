@@ -24,6 +24,7 @@
 #include "app/view/tven.h"
 #include "tests/download/fake_tavik.h"
 #include "tests/shell/fake_seam.h"
+#include "tests/support/german_locale.h"
 #include "tools/simulator/sim_process.h"
 #include "tools/store_maker/store_maker.h"
 
@@ -434,6 +435,22 @@ TEST_F(DownloadDialog, ScratchFigureReadThreeSignificantDigits) {
     EXPECT_EQ(label.substr(0, label.find('\n')), std::string(k.figure) + " GB Scratch Memory") << k.figure;
     EXPECT_EQ(dialog_->BarMemMax->text().toStdString(), std::string(k.figure) + " -") << k.figure;
   }
+}
+
+// The scratch figure of a German user read ",8 GB Scratch Memory": the
+// picture took snprintf's digits under the German C runtime.
+TEST_F(DownloadDialog, GermanScratchFigureLostItsLeadingZero) {
+  ks::test::GermanLocale german;
+  KS_REQUIRE_GERMAN_LOCALE(german);
+  dialog_->session().DiskDatabase = true;
+  const uint64_t budget = dl::ScratchBudget(ks::WorkFolder());
+  const uint64_t gib = 1ull << 30;
+  if (3 * gib / 4 > budget) GTEST_SKIP() << "the scratch budget is below 0.75 GiB here";
+  dialog_->UsedByViews = [&] { return budget - 3 * gib / 4; };
+  dialog_->DrawMemoryDisplay();
+  const std::string label = dialog_->LabelMemoryWIN->text().toStdString();
+  EXPECT_EQ(label.substr(0, label.find('\n')), "0,8 GB Scratch Memory");
+  EXPECT_EQ(dialog_->BarMemMax->text().toStdString(), "0,8 -");
 }
 
 TEST_F(TaskBackup, RoundTripOverTheSimulator) {

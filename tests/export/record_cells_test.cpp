@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "app/export/columns.h"
@@ -18,6 +20,7 @@
 #include "app/export/text_export.h"
 #include "app/model/configuration.h"
 #include "tests/export/export_fixture.h"
+#include "tests/support/german_locale.h"
 
 namespace ks::exporting {
 namespace {
@@ -545,6 +548,60 @@ TEST_P(DenseMeasurement, RowsFormattedOnSeveralThreadsGiveTheOneThreadText) {
     EXPECT_NE(oneThread.find("\r\n"), std::string::npos) << c.name;
     EXPECT_EQ(exported(3, 1, "three_threads"), oneThread) << c.name;
   }
+}
+
+// Under a German C runtime the cells that went through the picture
+// formatting took snprintf's digits ("0.##0" of one half gave ",500"). A
+// German user's export has the neutral export's number cells with ',' for
+// '.', and the same cells otherwise; only the time cells differ.
+TEST_P(DenseMeasurement, GermanExportsCellsTookTheCRuntimesDigits) {
+  const auto [topol, appMode] = GetParam();
+  auto items = test::MemoryContainer();
+  FillDense(*items, topol, appMode);
+  auto exported = [&](const charts::LabelLocale& locale, const char* folder) {
+    ExportSnapshot s = DenseJob(items.get(), topol, appMode);
+    s.locale = locale;
+    s.path = test::TempFolder(folder) + "/out.txt";
+    TextExportJob job(s, ProgramWriters());
+    JobControl control;
+    EXPECT_EQ(job.Run(control), kJobWritten);
+    return test::ReadFile(s.path);
+  };
+  const std::string neutral = exported(charts::LabelLocale{}, "dense_neutral");
+  std::string german;
+  {
+    ks::test::GermanLocale scope;
+    KS_REQUIRE_GERMAN_LOCALE(scope);
+    german = exported(ks::test::GermanLabelLocale(), "dense_german");
+  }
+  auto cellsOf = [](const std::string& bytes) {
+    std::vector<std::vector<std::string>> rows;
+    for (size_t at = bytes.find("\r\n"); at != std::string::npos;) {
+      const size_t end = bytes.find("\r\n", at + 2);
+      std::istringstream row(bytes.substr(at + 2, end == std::string::npos ? std::string::npos : end - at - 2));
+      rows.emplace_back();
+      for (std::string cell; std::getline(row, cell, '\t');) rows.back().push_back(cell);
+      at = end;
+    }
+    return rows;
+  };
+  const auto expected = cellsOf(neutral), got = cellsOf(german);
+  ASSERT_EQ(got.size(), expected.size());
+  size_t numbers = 0;
+  for (size_t r = 0; r < expected.size(); ++r) {
+    ASSERT_EQ(got[r].size(), expected[r].size()) << "row " << r;
+    for (size_t c = 2; c < expected[r].size(); ++c) {  // after the date and the time
+      std::string cell = expected[r][c];
+      const bool number = cell.find_first_of("0123456789") != std::string::npos &&
+                          cell.find_first_not_of("-0123456789.") == std::string::npos;
+      if (number) {
+        std::replace(cell.begin(), cell.end(), '.', ',');
+        ++numbers;
+      }
+      EXPECT_EQ(got[r][c], cell) << "row " << r << " cell " << c;
+    }
+  }
+  EXPECT_GT(numbers, 1000u);
 }
 
 INSTANTIATE_TEST_SUITE_P(WiringsAndModes, DenseMeasurement,

@@ -13,7 +13,11 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
+#include <string>
+#include <vector>
 
+#include "app/charts/kit/chart_painter.h"
 #include "app/charts/kit/label_format.h"
 #include "app/charts/panel_interaction.h"
 #include "app/model/kestrum_db_binding.h"
@@ -23,6 +27,7 @@
 #include "app/shell/tvp.h"
 #include "app/view/tven.h"
 #include "tests/shell/qt_app.h"
+#include "tests/support/german_locale.h"
 
 namespace ks::shell {
 namespace {
@@ -79,6 +84,49 @@ struct DemoOpen : ::testing::Test {
     return nullptr;
   }
 };
+
+// A German user's Voltage and Current axes read "268,000", "236,000" and
+// ",950": the kit's pictures took snprintf's digits under the German C
+// runtime, and the program never installed the user's locale into the kit.
+struct GermanDemoOpen : DemoOpen {
+  std::unique_ptr<ks::test::GermanLocale> german;
+  void SetUp() override {
+    TestApp();  // the application first: it sets the C runtime's locale from the environment
+    german = std::make_unique<ks::test::GermanLocale>();
+    KS_REQUIRE_GERMAN_LOCALE(*german);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    InstallQtChartEnvironment();  // as the program does at start
+    DemoOpen::SetUp();
+  }
+  void TearDown() override {
+    DemoOpen::TearDown();
+    QLocale::setDefault(QLocale::c());
+    german.reset();
+  }
+};
+
+TEST_F(GermanDemoOpen, VoltageAndCurrentAxesReadTheCRuntimesDigits) {
+  GraficosPanel* p = view->PanelOfPage(kPageVoltsAmps);
+  std::vector<std::string> labels;
+  for (int i = 0; i < kPanelCharts; ++i) {
+    TChart* c = p->charts[i];
+    if (!p->exists[i] || !p->shown[i] || !c) continue;
+    for (const TChartAxis* axis : {&c->LeftAxis(), &c->RightAxis()}) {
+      if (!axis->Visible) continue;
+      for (const TChartAxis::Tick& t : axis->Ticks()) labels.push_back(t.Text);
+    }
+  }
+  std::string all;
+  for (const std::string& l : labels) all += " [" + l + "]";
+  ASSERT_FALSE(labels.empty());
+  EXPECT_NE(std::find(labels.begin(), labels.end(), "268"), labels.end()) << all;
+  EXPECT_NE(std::find(labels.begin(), labels.end(), "0,95"), labels.end()) << all;
+  for (const std::string& l : labels) {
+    EXPECT_NE(l.front(), ',') << all;
+    EXPECT_EQ(l.find('.'), std::string::npos) << all;
+    EXPECT_FALSE(l.size() > 4 && l.compare(l.size() - 4, 4, ",000") == 0) << all;
+  }
+}
 
 TEST_F(DemoOpen, TheInteractionIsInstalledAndADragZoomsTheTimeWindow) {
   ASSERT_NE(CurrentPanelMainWindow(), nullptr);

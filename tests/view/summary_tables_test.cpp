@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/charts/kit/label_format.h"
+#include "tests/support/german_locale.h"
 
 namespace ks::view {
 namespace {
@@ -341,6 +342,55 @@ TEST_F(SummaryTablesTest, CodesOutsideTheirMemosShowNotAvailable) {
   }
   c.motorRatings.designType = 7.9f;
   EXPECT_EQ(BuildSummaryTables(in).motor.rows[8][1], "Other");
+}
+
+// Under a German C runtime the page's pictures took their digits from
+// snprintf and looked for a point: "Rated cosPhi ,86", "Tarif ,0000 EUR".
+// A German user reads the decimal comma and the dates of his locale.
+TEST_F(SummaryTablesTest, GermanUsersSummaryReadCommaLessFractions) {
+  ks::test::GermanLocale german;
+  KS_REQUIRE_GERMAN_LOCALE(german);
+  Configuration c;
+  c.readFromFile = 1;
+  c.KSVer = 5300;
+  c.appMode = kAppMotorAnalyzer;
+  c.firmwareNumber = kMotorFirmware;
+  c.recordingInterval = 10 * kMinute;
+  c.VNom = 230.5f;
+  c.fileStartTime = 46000.0;
+  c.fileEndTime = 46000.5 + 120 * kMs;
+  c.phaseInputs = {10.0f, 1, 0, 10, {1, 1}, {1, 1}};
+  c.neutralInputs = {2.5f, 100, 1, 3, {200, 5}, {400, 100}};
+  c.curr = u"EUR";
+  c.tariffs[0] = {420.0f, 0.1234f};
+  c.tariffs[1] = {1440.0f, 1.0f};
+  c.motorRatings.ratedPowerKW = 45000.0f;
+  c.motorRatings.ratedPowerHP = 60.3f;
+  c.motorRatings.ratedCurrent = 82.5f;
+  c.motorRatings.ratedCosPhi = 0.86f;
+  c.motorRatings.ratedServiceFactor = 1.15f;
+  RecordCountTable n;
+  n[CountLossLoadActive] = 9;  // the tariffs are shown with the energy losses
+  n[CountLossActive] = 6;
+  SummaryInputs in;
+  in.config = &c;
+  in.counts = &n;
+  in.itemCount = 3;
+  in.firstTime = 46000.5 + 120 * kMs;
+  in.lastTime = 46001.25;
+  const SummaryTables t = BuildSummaryTables(in);
+  const std::vector<std::string> m = Lines(t.measurement);
+  EXPECT_EQ(m[2], "First recording|09.12.25 12:00:00 120msec");
+  EXPECT_EQ(m[5], "Nominal Voltage|230,5 V");
+  EXPECT_EQ(m[10], "File end time|09.12.25 12:00:00 120msec");
+  EXPECT_EQ(t.scaling.rows[9][1], "2,5 mV/A");
+  EXPECT_EQ(t.tarif.rows[2][1], "0,1234 EUR");
+  EXPECT_EQ(t.tarif.rows[5][1], "1,0000 EUR");
+  EXPECT_EQ(Lines(t.motor)[0], "Rated power|45,0 kW");
+  EXPECT_EQ(Lines(t.motor)[1], "|60,3 hp");
+  EXPECT_EQ(Lines(t.motor)[4], "Rated Current|82,5 A");
+  EXPECT_EQ(Lines(t.motor)[6], "Rated cosPhi|0,86");
+  EXPECT_EQ(Lines(t.motor)[7], "Rated service factor|1,15");
 }
 
 TEST_F(SummaryTablesTest, CableTypes) {

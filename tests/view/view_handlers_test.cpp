@@ -6,16 +6,20 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTableWidget>
 
+#include "app/charts/kit/chart_painter.h"
+#include "app/charts/kit/label_format.h"
 #include "app/file/measurement_file.h"
 #include "app/model/records.h"
 #include "app/view/tven.h"
 #include "tests/shell/fake_seam.h"
 #include "tests/shell/qt_app.h"
+#include "tests/support/german_locale.h"
 #include "tests/view/fake_port.h"
 #include "tests/view/view_fixture.h"
 
@@ -638,6 +642,33 @@ TEST_P(TddBox, MessagesRecomputeAndTheStoredCurrent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModes, TddBox, ::testing::Values('4', '5'), testing::ModeName);
+
+// The program never installed the user's locale into the kit, so a German
+// user's "7,5" was refused by Update TDD (and "7.5" taken).
+TEST_F(Handlers, GermanLoadCurrentSevenCommaFiveWasRefused) {
+  test::GermanLocale german;
+  KS_REQUIRE_GERMAN_LOCALE(german);
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  charts::InstallQtChartEnvironment();  // as the program does at start
+  auto v = NewView({}, kAppNotSet, '4');
+  Medida m;
+  m.type = code::THD_GF;
+  m.timeStamp = 46000.0;
+  m.SetChannels(0x10, 1);
+  v->measurement().records.AppendCopy(m);
+  v->LoadView();
+  RecordingSeam seam;
+  auto* edit = v->ControlAs<QLineEdit>("EditLoadCurrent");
+  edit->setText("7.5");
+  v->UpdateTdd();
+  edit->setText("7,5");
+  v->UpdateTdd();
+  QLocale::setDefault(QLocale::c());
+  EXPECT_EQ(seam.texts(), (std::vector<std::string>{"Demand Load Current value is invalid. Please, modify it.",
+                                                    "New Demand Load Current has been applied."}));
+  EXPECT_EQ(v->measurement().config.demandCurrent, 7.5f);
+  EXPECT_TRUE(charts::LoadCurrentEntered(edit->text().toStdString()));
+}
 
 }  // namespace
 }  // namespace ks::view

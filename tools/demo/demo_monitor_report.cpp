@@ -15,6 +15,7 @@
 #include "app/model/record_bits.h"
 #include "app/model/record_kinds.h"
 #include "app/model/trend_records.h"
+#include "app/platform/numtext.h"
 #include "tools/demo/demo_measurement.h"
 #include "tools/store_maker/store_maker.h"
 
@@ -31,11 +32,7 @@ uint32_t LimitCount(const MonitorLimits& l, size_t recordOffset) {
 }
 size_t HarmonicRow(size_t h, size_t k) { return 52 + 12 * h + 4 * k; }
 
-std::string Printf(const char* format, double v) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, v);
-  return text;
-}
+std::string Printf(const char* format, double v) { return ks::num::FormatC(format, v); }
 std::string CutAt(const std::string& s, char c) { return s.substr(0, s.find(c)); }
 std::string FromSecond(const std::string& s) { return s.empty() ? s : s.substr(1); }
 

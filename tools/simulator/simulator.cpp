@@ -467,9 +467,18 @@ void Handle(const std::string& line) {
   } else if (cmd == "LL") {
     Ack(cmd);
   } else if (cmd == "GS") {
-    uint32_t t = 0, f = 0, c = 0;
-    std::sscanf(arg.c_str(), "%u, %u, %u", &t, &f, &c);
-    if (Ack(cmd)) StoreList(t, f, c);
+    // "type, first, count"; a number that is missing stays 0.
+    uint32_t v[3] = {0, 0, 0};
+    const char* p = arg.c_str();
+    for (uint32_t& x : v) {
+      char* end = nullptr;
+      x = static_cast<uint32_t>(std::strtoul(p, &end, 10));
+      if (end == p) break;
+      for (p = end; *p == ' '; ++p) {
+      }
+      if (*p++ != ',') break;
+    }
+    if (Ack(cmd)) StoreList(v[0], v[1], v[2]);
   } else if (cmd == "QQ") {
     if (Ack(cmd)) Fetch(arg.size() > 2 ? arg.substr(2) : "");
   } else if (cmd == "QP") {

@@ -570,34 +570,20 @@ QImage RenderCharts(const std::vector<const TChart*>& charts, int width, int hei
   return img;
 }
 
+UserLocaleTexts UserLocaleTextsOf(const QLocale& locale) {
+  UserLocaleTexts t;
+  t.neutral = locale.language() == QLocale::C;
+  t.decimalPoint = locale.decimalPoint().toStdString();
+  t.groupSeparator = locale.groupSeparator().toStdString();
+  t.shortDate = locale.dateFormat(QLocale::ShortFormat).toStdString();
+  t.longTime = locale.timeFormat(QLocale::LongFormat).toStdString();
+  return t;
+}
+
 void InstallQtChartEnvironment() {
   static QtTextMeasure measure;
   InstallTextMeasure(&measure);
-  const QLocale loc;
-  LabelLocale ll;
-  ll.DecimalSeparator = loc.decimalPoint().isEmpty() ? '.' : loc.decimalPoint().at(0).toLatin1();
-  ll.ThousandSeparator = loc.groupSeparator().isEmpty() ? ',' : loc.groupSeparator().at(0).toLatin1();
-  if (ll.DecimalSeparator == 0) ll.DecimalSeparator = '.';
-  if (ll.ThousandSeparator == 0) ll.ThousandSeparator = ' ';
-  // Qt's patterns (M month, m minute, H hour) in the kit's letters.
-  auto convert = [](QString f, bool time) {
-    std::string out;
-    for (QChar ch : f) {
-      char c = ch.toLatin1();
-      if (time && c == 'm') c = 'n';
-      if (c == 'M') c = 'm';
-      if (c == 'H') c = 'h';
-      if (c == 'A' || c == 'a' || c == 't') continue;
-      out += c;
-    }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    return out;
-  };
-  ll.ShortDateFormat = convert(loc.dateFormat(QLocale::ShortFormat), false);
-  ll.LongTimeFormat = convert(loc.timeFormat(QLocale::LongFormat), true);
-  if (ll.ShortDateFormat.empty()) ll.ShortDateFormat = "dd/mm/yyyy";
-  if (ll.LongTimeFormat.empty()) ll.LongTimeFormat = "hh:nn:ss";
-  InstallLabelLocale(ll);
+  InstallLabelLocale(LabelLocaleOf(UserLocaleTextsOf(QLocale())));
 }
 
 PaintFontScale::PaintFontScale(double factor) : previous_(gPaintFontScale) { gPaintFontScale = factor; }

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "app/charts/kit/chart.h"
+#include "app/charts/kit/label_format.h"
 
+class QLocale;
 class QPainter;
 
 namespace ks::charts {
@@ -34,8 +36,12 @@ class PaintFontScale {
 QImage RenderCharts(const std::vector<const TChart*>& charts, int width, int height);
 
 // Installs font metrics and label formats of the running Qt application
-// (call after the QGuiApplication exists).
+// (call after the QGuiApplication exists): the user's locale (QLocale's
+// default) becomes the kit's label locale.
 void InstallQtChartEnvironment();
+
+// What the kit takes of a Qt locale (LabelLocaleOf turns it into labels).
+UserLocaleTexts UserLocaleTextsOf(const QLocale& locale);
 
 // TColor -> QColor (alpha 255).
 QColor ToQColor(TColor c);

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <string_view>
+#include <system_error>
+#include <vector>
 
 namespace ks::charts {
 namespace {
@@ -87,6 +89,191 @@ bool LoadCurrentEntered(const std::string& text) {
 }
 void InstallLabelLocale(const LabelLocale& locale) { LocaleRef() = locale; }
 
+namespace {
+
+// The code points of a UTF-8 text up to U+00FF; any other (and a broken
+// sequence) is left out.
+std::u32string Latin1CodePoints(const std::string& utf8) {
+  std::u32string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    const size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
+    char32_t cp = len == 1 ? b : b & (0x3F >> (len - 1));
+    bool valid = len == 1 ? b < 0x80 : i + len <= utf8.size();
+    for (size_t k = 1; valid && k < len; ++k) {
+      const auto c = static_cast<unsigned char>(utf8[i + k]);
+      valid = (c & 0xC0) == 0x80;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    if (valid && cp <= 0xFF) out += cp;
+    i += valid ? len : 1;
+  }
+  return out;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+bool IsAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// One piece of a Qt pattern: a field (its letter and run length) or a
+// literal character.
+struct PatternPiece {
+  char32_t letter = 0;
+  size_t run = 0;
+  char32_t literal = 0;
+};
+
+std::vector<PatternPiece> QtPatternPieces(const std::u32string& pattern) {
+  std::vector<PatternPiece> pieces;
+  for (size_t i = 0; i < pattern.size();) {
+    const char32_t c = pattern[i];
+    if (c == '\'') {
+      if (i + 1 < pattern.size() && pattern[i + 1] == '\'') {  // '' is a quote
+        pieces.push_back({0, 0, '\''});
+        i += 2;
+        continue;
+      }
+      size_t e = i + 1;
+      for (; e < pattern.size(); ++e) {
+        if (pattern[e] != '\'') {
+          pieces.push_back({0, 0, pattern[e]});
+        } else if (e + 1 < pattern.size() && pattern[e + 1] == '\'') {
+          pieces.push_back({0, 0, '\''});
+          ++e;
+        } else {
+          break;
+        }
+      }
+      i = e + 1;
+      continue;
+    }
+    if (IsAsciiLetter(c)) {
+      size_t e = i;
+      while (e < pattern.size() && pattern[e] == c) ++e;
+      if ((c == 'A' || c == 'a') && e < pattern.size() && (pattern[e] == 'P' || pattern[e] == 'p')) ++e;
+      pieces.push_back({c, e - i, 0});
+      i = e;
+      continue;
+    }
+    pieces.push_back({0, 0, c});
+    ++i;
+  }
+  return pieces;
+}
+
+// The kit's letters of one Qt field; empty for a field the kit has no letter
+// for (the zone, day names).
+std::string KitField(char32_t letter, size_t run, bool time) {
+  switch (letter) {
+    case 'd': return run == 1 ? "d" : run == 2 ? "dd" : "";
+    case 'M': return run == 1 ? "m" : "mm";
+    case 'y': return run <= 2 ? "yy" : "yyyy";
+    case 'h':
+    case 'H': return run == 1 ? "h" : "hh";
+    case 'm': return time ? (run == 1 ? "n" : "nn") : (run == 1 ? "m" : "mm");
+    case 's': return run == 1 ? "s" : "ss";
+    case 'z': return run == 1 ? "z" : "zzz";
+    case 'A': return "AM/PM";
+    case 'a': return "am/pm";
+    default: return "";
+  }
+}
+
+bool IsQtField(char32_t letter) {
+  return std::string_view("dMyhHmszAat").find(static_cast<char>(letter)) != std::string_view::npos;
+}
+
+struct KitPattern {
+  std::string format;
+  char separator = 0;  // 0 when no separator stands between two fields
+};
+
+// A Qt date or time pattern in the kit's letters; the separator's
+// occurrences become `separatorMark` ('/' or ':').
+KitPattern KitPatternOf(const std::string& qtPattern, bool time, char separatorMark) {
+  const std::vector<PatternPiece> pieces = QtPatternPieces(Latin1CodePoints(qtPattern));
+  KitPattern out;
+  // The separator: the first ASCII punctuation (else a blank) between two fields.
+  char blank = 0;
+  for (size_t i = 0; i < pieces.size() && !out.separator; ++i) {
+    if (!pieces[i].letter || !IsQtField(pieces[i].letter)) continue;
+    for (size_t k = i + 1; k < pieces.size(); ++k) {
+      const PatternPiece& q = pieces[k];
+      if (q.letter) break;
+      if (q.literal == ' ' && !blank) blank = ' ';
+      if (q.literal < 0x80 && q.literal != ' ' && std::ispunct(static_cast<int>(q.literal)) && q.literal != '"') {
+        bool fieldFollows = false;
+        for (size_t f = k + 1; f < pieces.size() && !fieldFollows; ++f) fieldFollows = pieces[f].letter != 0;
+        if (fieldFollows) out.separator = static_cast<char>(q.literal);
+        break;
+      }
+    }
+  }
+  if (!out.separator) out.separator = blank;
+  for (const PatternPiece& q : pieces) {
+    if (q.letter && IsQtField(q.letter)) {
+      out.format += KitField(q.letter, q.run, time);
+      continue;
+    }
+    if (q.letter) {  // letters Qt does not know are text
+      out.format += '"';
+      out.format.append(q.run, static_cast<char>(q.letter));
+      out.format += '"';
+      continue;
+    }
+    const char32_t c = q.literal;
+    if (out.separator && c == static_cast<unsigned char>(out.separator) && c != ' ') {
+      out.format += separatorMark;
+    } else if (c == ' ' || (c < 0x80 && !IsAsciiLetter(c) && c != '/' && c != ':' && c != '"' && c != '\'')) {
+      out.format += static_cast<char>(c);
+    } else {
+      const char quote = c == '"' ? '\'' : '"';
+      out.format += quote;
+      AppendUtf8(out.format, c);
+      out.format += quote;
+    }
+  }
+  while (!out.format.empty() && out.format.back() == ' ') out.format.pop_back();
+  while (!out.format.empty() && out.format.front() == ' ') out.format.erase(out.format.begin());
+  return out;
+}
+
+// One ASCII character of a separator text, else `fallback`.
+char SeparatorChar(const std::string& text, char fallback) {
+  return text.size() == 1 && static_cast<unsigned char>(text[0]) < 0x80 && text[0] > ' ' ? text[0] : fallback;
+}
+
+}  // namespace
+
+LabelLocale LabelLocaleOf(const UserLocaleTexts& texts) {
+  LabelLocale out;
+  if (texts.neutral) return out;
+  out.DecimalSeparator = SeparatorChar(texts.decimalPoint, '.');
+  if (std::isdigit(static_cast<unsigned char>(out.DecimalSeparator)) || out.DecimalSeparator == '-')
+    out.DecimalSeparator = '.';
+  out.ThousandSeparator = SeparatorChar(texts.groupSeparator, ' ');
+  if (out.ThousandSeparator == out.DecimalSeparator || std::isdigit(static_cast<unsigned char>(out.ThousandSeparator)))
+    out.ThousandSeparator = out.DecimalSeparator == ',' ? '.' : ',';
+  const KitPattern date = KitPatternOf(texts.shortDate, false, '/');
+  const KitPattern time = KitPatternOf(texts.longTime, true, ':');
+  if (date.format.find_first_of("dmy") != std::string::npos) {
+    out.ShortDateFormat = date.format;
+    if (date.separator) out.DateSeparator = date.separator;
+  }
+  if (time.format.find_first_of("hn") != std::string::npos) {
+    out.LongTimeFormat = time.format;
+    if (time.separator && time.separator != ' ') out.TimeSeparator = time.separator;
+  }
+  return out;
+}
+
 DateTimeParts DecodeDateTime(double dt) {
   DateTimeParts p{};
   if (!std::isfinite(dt)) return p;
@@ -140,9 +327,11 @@ std::string FormatFloatPicture(const std::string& picture, double value, const L
   double mag = std::fabs(value);
   const double scale = std::pow(10.0, maxFrac);
   if (mag * scale < 1e15) mag = std::round(mag * scale) / scale;
+  // The digits come from to_chars, never from the C runtime's locale: its
+  // point is always '.', whatever separator the label is written with.
   char buf[512];
-  std::snprintf(buf, sizeof buf, "%.*f", maxFrac, mag);
-  std::string digits = buf;
+  const auto fixed = std::to_chars(buf, buf + sizeof buf, mag, std::chars_format::fixed, maxFrac);
+  const std::string digits(buf, fixed.ec == std::errc() ? fixed.ptr : buf);
   std::string ip = digits, fp;
   size_t p = digits.find('.');
   if (p != std::string::npos) {
@@ -178,13 +367,20 @@ std::string FormatFloatGeneral(double value, int precision, int exponentDigits) 
   if (value == 0.0) return "0";
   const LabelLocale& loc = CurrentLabelLocale();
   // The significant digits and the decimal exponent after rounding to the precision.
+  // "d.ddde+XX" from to_chars (locale-free), split into digits and exponent.
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*e", precision - 1, std::fabs(value));
+  const auto sci = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, precision - 1);
+  const char* const end = sci.ec == std::errc() ? sci.ptr : buf;
   std::string digits;
   const char* p = buf;
-  for (; *p && *p != 'e'; ++p)
+  for (; p < end && *p != 'e'; ++p)
     if (*p >= '0' && *p <= '9') digits += *p;
-  const int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+  int exponent = 0;
+  if (p < end && *p == 'e') {
+    const char* e = p + 1;
+    if (e < end && *e == '+') ++e;
+    std::from_chars(e, end, exponent);
+  }
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
   std::string out = value < 0 ? "-" : "";
   if (exponent < precision && std::fabs(value) >= 0.00001) {
@@ -241,7 +437,17 @@ std::string FormatDateTimePicture(const std::string& format, double dateTime, co
   const DateTimeParts t = DecodeDateTime(dateTime);
   std::string out;
   bool lastWasHour = false;
-  auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  auto amPmAt = [&](size_t at) {
+    static constexpr std::string_view kAmPm = "am/pm";
+    if (format.size() - at < kAmPm.size()) return false;
+    for (size_t k = 0; k < kAmPm.size(); ++k)
+      if (lower(format[at + k]) != kAmPm[k]) return false;
+    return true;
+  };
+  bool twelveHours = false;
+  for (size_t k = 0; k < format.size() && !twelveHours; ++k) twelveHours = amPmAt(k);
+  const int hour = twelveHours ? (t.hour % 12 == 0 ? 12 : t.hour % 12) : t.hour;
   size_t i = 0;
   const size_t n = format.size();
   auto run = [&](char c) {
@@ -257,6 +463,12 @@ std::string FormatDateTimePicture(const std::string& format, double dateTime, co
       if (e == std::string::npos) e = n;
       out += format.substr(i + 1, e - i - 1);
       i = e + 1;
+      continue;
+    }
+    if (lc == 'a' && amPmAt(i)) {
+      const bool upper = c == 'A';
+      out += t.hour < 12 ? (upper ? "AM" : "am") : (upper ? "PM" : "pm");
+      i += 5;
       continue;
     }
     if (lc == 'c') {
@@ -294,7 +506,7 @@ std::string FormatDateTimePicture(const std::string& format, double dateTime, co
     }
     if (lc == 'h') {
       size_t r = run('h');
-      out += r >= 2 ? Two(t.hour) : std::to_string(t.hour);
+      out += r >= 2 ? Two(hour) : std::to_string(hour);
       i += r;
       lastWasHour = true;
       continue;

@@ -20,6 +20,22 @@ struct LabelLocale {
 const LabelLocale& CurrentLabelLocale();
 void InstallLabelLocale(const LabelLocale& locale);
 
+// What the program reads of the user's locale (UTF-8 texts as QLocale gives
+// them): its separators and its short date and long time patterns in Qt's
+// letters (d M y, H h m s z, AP ap, t the zone, text in single quotes).
+struct UserLocaleTexts {
+  bool neutral = false;  // the C or POSIX locale: the kit's neutral formats
+  std::string decimalPoint, groupSeparator;
+  std::string shortDate, longTime;
+};
+// The label locale of those texts: the patterns in the kit's letters, the
+// date and the time separator the first one that stands between two fields
+// of the pattern (written there as '/' and ':'), Qt's am/pm as the kit's, the
+// zone dropped; a separator that is not one ASCII character falls back to the
+// neutral one ('.' for the decimal point, a blank for grouping), and no
+// character beyond Latin-1 is kept (the exported texts are Windows-1252).
+LabelLocale LabelLocaleOf(const UserLocaleTexts& texts);
+
 // Picture formats: '0' a digit always shown, '#' a digit shown when needed,
 // '.' the decimal separator, ',' anywhere before it groups thousands. Any other
 // character before the first or after the last of these is copied as it
@@ -52,8 +68,9 @@ std::string FloatToStrText(double value);
 
 // Date-time formats: yyyy yy m mm (month, or minutes after h/hh) d dd
 // h hh n nn s ss z zzz, c (short date, then long time when there is one),
-// ddddd (short date), t/tt (long time), '/' ':' the separators, text in
-// quotes kept as it is.
+// ddddd (short date), t/tt (long time), am/pm (AM/PM: the hours of the whole
+// format on the 12-hour clock, "am" or "pm" in the case written), '/' ':' the
+// separators, text in quotes kept as it is.
 std::string FormatDateTimePicture(const std::string& format, double dateTime);
 std::string FormatDateTimePicture(const std::string& format, double dateTime, const LabelLocale& locale);
 

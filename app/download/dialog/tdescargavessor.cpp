@@ -829,15 +829,12 @@ void TDescargaVessor::DrawMemoryDisplay() {
         static_cast<double>(ScratchSpaceLeft(true, ScratchBudget(WorkFolder()), UsedByViews ? UsedByViews() : 0)) /
         (1ull << 30);
     if (g > 1) g = std::floor(g);
-    // "#0.#" with the user's decimal separator.
-    charts::LabelLocale numbers = charts::CurrentLabelLocale();
-    if (!l.decimalPoint().isEmpty() && l.decimalPoint().at(0).toLatin1() != 0)
-      numbers.DecimalSeparator = l.decimalPoint().at(0).toLatin1();
-    LabelMemoryWIN->setText(Q(charts::FormatFloatPicture("#0.#", g, numbers)) +
-                            Q(Dx(DialogLabel::CadenaDiscAvailable)) + "\n" + memory);
+    // "#0.#" with the user's decimal separator (the locale the program installed).
+    LabelMemoryWIN->setText(Q(charts::FormatFloatPicture("#0.#", g)) + Q(Dx(DialogLabel::CadenaDiscAvailable)) + "\n" +
+                            memory);
     for (QWidget* w : {BarMemZero, BarMemDash, BarMemMax}) w->show();
     BarraMemoria->show();
-    BarMemMax->setText(Q(charts::FormatFloatPicture("#0.# -", g, numbers)));
+    BarMemMax->setText(Q(charts::FormatFloatPicture("#0.# -", g)));
   } else {
     BarraMemoria->hide();
     LabelMemoryWIN->setText(memory);

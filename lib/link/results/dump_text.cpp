@@ -1,20 +1,14 @@
 #include "lib/link/results/dump_text.h"
 
-#include <locale.h>
-
-#include <clocale>
 #include <cstdarg>
 #include <cstring>
+#include <string>
 
 #include "app/platform/le_io.h"
+#include "app/platform/numtext.h"
 
 namespace zelvo {
 namespace {
-
-locale_t CLocale() {
-  static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  return c;
-}
 
 template <typename T>
 bool ReadLe(std::FILE* in, T* v) {
@@ -27,13 +21,11 @@ bool ReadLe(std::FILE* in, T* v) {
 }  // namespace
 
 void DumpText::Put(const char* fmt, ...) {
-  locale_t c = CLocale();
-  locale_t old = c ? uselocale(c) : static_cast<locale_t>(0);
   va_list ap;
   va_start(ap, fmt);
-  std::vfprintf(out_, fmt, ap);
+  const std::string text = ks::num::FormatCList(fmt, ap);
   va_end(ap);
-  if (c) uselocale(old);
+  std::fwrite(text.data(), 1, text.size(), out_);
 }
 
 bool DumpInput::U16(uint16_t* v) { return ReadLe(in_, v); }
