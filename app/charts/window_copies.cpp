@@ -27,13 +27,9 @@ template <typename Make>
 WindowCopies CopyInWindow(const std::vector<Medida*>& source, const MedidaHeads* heads, uint8_t code, int channel,
                           const int (&exponents)[8], double start, double end, Make make) {
   WindowCopies out;
-  if (channel < 0 || channel > 7) return out;
-  if (heads && (heads->times.size() != source.size() || heads->masks.size() != source.size())) heads = nullptr;
-  if (heads && !MaskBit(channel, heads->channels)) return out;
-  auto inWindow = [&](size_t i) {
-    const double t = heads ? heads->times[i] : source[i]->timeStamp;
-    return start <= t && t <= end && MaskBit(channel, heads ? heads->masks[i] : source[i]->mask);
-  };
+  const WindowPick pick(source, heads, channel, start, end);
+  if (pick.TakesNone()) return out;
+  auto inWindow = [&pick](size_t i) { return pick.Takes(i); };
   const RecordKind& kind = KindOf(code);
   const bool sharedSlot = kind.viewPanel == ViewPanel::EnergyLosses;
   const double divisor = kind.chartScaled ? std::pow(10.0, exponents[channel]) : 1.0;

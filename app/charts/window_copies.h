@@ -9,6 +9,7 @@
 
 #include "app/charts/cache_manager.h"
 #include "app/model/medida.h"
+#include "app/model/record_bits.h"
 
 namespace ks::charts {
 
@@ -30,6 +31,29 @@ struct WindowCopies {
   std::vector<Medida*> records;
   bool empty() const { return records.empty(); }
   size_t size() const { return records.size(); }
+};
+
+// Which records of a source the copies of a channel's window take: those
+// whose time lies in [start, end] and that hold the channel, read from the
+// source's heads when they are its own.
+class WindowPick {
+ public:
+  WindowPick(const std::vector<Medida*>& source, const MedidaHeads* heads, int channel, double start, double end)
+      : source_(source), heads_(heads), channel_(channel), start_(start), end_(end) {
+    if (heads_ && (heads_->times.size() != source.size() || heads_->masks.size() != source.size())) heads_ = nullptr;
+  }
+  // None at all: the channel is no channel, or the heads hold it nowhere.
+  bool TakesNone() const { return channel_ < 0 || channel_ > 7 || (heads_ && !MaskBit(channel_, heads_->channels)); }
+  bool Takes(size_t i) const {
+    const double t = heads_ ? heads_->times[i] : source_[i]->timeStamp;
+    return start_ <= t && t <= end_ && MaskBit(channel_, heads_ ? heads_->masks[i] : source_[i]->mask);
+  }
+
+ private:
+  const std::vector<Medida*>& source_;
+  const MedidaHeads* heads_;
+  int channel_;
+  double start_, end_;
 };
 
 // Frees the block kept for the next copies of this thread (a page's refill
