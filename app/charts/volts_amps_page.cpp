@@ -308,10 +308,13 @@ class RowValuesInCache {
     const std::vector<Medida*>& records = cache_->MedidaOf(code_);
     const WindowPick pick(records, &cache_->MedidaHeadsOf(code_), channel_, start_, end_);
     if (pick.TakesNone()) return true;
+    const WindowCopyValues value(code_, channel_, exponents_);
+    constexpr size_t kAhead = 8;  // the records lie far apart: those a few steps ahead are asked for
     for (size_t i = 0; i < records.size(); ++i) {
+      if (i + kAhead < records.size()) __builtin_prefetch(records[i + kAhead]);
       if (!pick.Takes(i)) continue;
       const double x = records[i]->timeStamp;
-      const float v = WindowCopyValue(*records[i], code_, channel_, exponents_, which);
+      const float v = value(*records[i], which);
       if (nanGaps_ && std::isnan(v))
         into.AddNullXY(x, 0.0);
       else

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "app/charts/cache_manager.h"
@@ -88,6 +89,27 @@ WindowCopies CopyVoltTolInWindow(const std::vector<Medida*>& source, uint8_t cod
 // make it for the code and exponents.
 enum class CopyValue : uint8_t { Min, Max, Avg };
 float WindowCopyValue(const Medida& source, uint8_t code, int channel, const int (&exponents)[8], CopyValue which);
+
+// The same for many records of one code and channel, the scaling taken once.
+class WindowCopyValues {
+ public:
+  WindowCopyValues(uint8_t code, int channel, const int (&exponents)[8]);
+  float operator()(const Medida& source, CopyValue which) const {
+    if (channel_ < 0 || channel_ > 7) return std::numeric_limits<float>::quiet_NaN();
+    const auto slot = static_cast<size_t>(MaskBitSlot(channel_, source.mask));
+    const size_t from = sharedSlot_ ? 0 : slot;
+    const float* values = which == CopyValue::Min   ? source.minValues.data()
+                          : which == CopyValue::Max ? source.maxValues.data()
+                                                    : source.avgValues.data();
+    if (divisor_ == 1.0 && !sharedSlot_) return values[slot];
+    return static_cast<float>(static_cast<double>(values[from]) / divisor_);
+  }
+
+ private:
+  int channel_;
+  bool sharedSlot_ = false;
+  double divisor_ = 1.0;
+};
 
 // The same over the cache's copies of a code with their heads
 // (CacheManager::MedidaOf and MedidaHeadsOf of one code): the records of the
