@@ -50,12 +50,12 @@ TripleStairs NewTripleStairs(TChart& chart, VerticalAxisChoice axis, const std::
 // maximum and average of one record, and whether a NaN becomes a gap.
 template <typename R, typename Min, typename Max, typename Avg>
 void AddTriple(TChart& chart, const TColor* colours, const std::vector<R*>& records, VerticalAxisChoice axis,
-               const std::string& name, const SeriesSwitches& sw, bool nanGaps, bool ignoreName, bool thin, Min readMin,
-               Max readMax, Avg readAvg) {
+               const std::string& name, const SeriesSwitches& sw, bool nanGaps, bool ignoreName,
+               const ColumnMapping* thin, Min readMin, Max readMax, Avg readAvg) {
   const TripleStairs stairs = NewTripleStairs(chart, axis, name, colours, sw);
   TFastLineSeries *mn = stairs.min, *mx = stairs.max, *av = stairs.avg;
-  if (thin && !records.empty())
-    for (TFastLineSeries* s : {mn, mx, av}) s->SetThinningGrid(records.front()->timeStamp, records.back()->timeStamp);
+  if (thin)
+    for (TFastLineSeries* s : {mn, mx, av}) s->ThinToColumns(*thin);
   auto add = [nanGaps](TFastLineSeries* s, double x, float v) {
     if (nanGaps && std::isnan(v))
       s->AddNullXY(x, 0.0);
@@ -85,7 +85,7 @@ void AddTriple(TChart& chart, const TColor* colours, const std::vector<R*>& reco
 
 void AddMedidaTriple(TChart& chart, const TColor* colours, const std::vector<Medida*>& records, int channel,
                      VerticalAxisChoice axis, const std::string& name, const SeriesSwitches& sw, bool nanGaps,
-                     bool thin) {
+                     const ColumnMapping* thin) {
   auto slot = [channel](const Medida& r) { return static_cast<size_t>(MaskBitSlot(channel, r.mask)); };
   AddTriple(
       chart, colours, records, axis, name, sw, nanGaps, true, thin,
@@ -197,7 +197,7 @@ const SeriesSwitches& SwitchesOfCode(const SeriesEnv& env, uint8_t code) {
 void AddMedidaSeries(const SeriesEnv& env, TChart& chart, const TColor* colours, const std::vector<Medida*>& records,
                      int channel, VerticalAxisChoice axis, const std::string& name) {
   const SeriesSwitches& sw = records.empty() ? env.voltsAmps : SwitchesOfCode(env, records.front()->type);
-  AddMedidaTriple(chart, colours, records, channel, axis, name, sw, true, env.thinTrends);
+  AddMedidaTriple(chart, colours, records, channel, axis, name, sw, true, env.thinColumns);
 }
 
 bool AddMedidaSeriesInWindow(const SeriesEnv& env, TChart& chart, const TColor* colours,
@@ -259,7 +259,7 @@ bool AddMedidaSeriesInWindow(const SeriesEnv& env, TChart& chart, const TColor* 
 #define KS_VOLTS_AMPS_TRIPLE(Fn)                                                                           \
   void Fn(const SeriesEnv& env, TChart& chart, const TColor* colours, const std::vector<Medida*>& records, \
           int channel, VerticalAxisChoice axis, const std::string& name) {                                 \
-    AddMedidaTriple(chart, colours, records, channel, axis, name, env.voltsAmps, false, env.thinTrends);   \
+    AddMedidaTriple(chart, colours, records, channel, axis, name, env.voltsAmps, false, env.thinColumns);  \
   }
 KS_VOLTS_AMPS_TRIPLE(AddRMSVoltPhNSeries)
 KS_VOLTS_AMPS_TRIPLE(AddRMSCurrentSeries)
@@ -271,7 +271,7 @@ KS_VOLTS_AMPS_TRIPLE(AddVoltTolSeries)
 void AddEnergyLossSeries(const SeriesEnv& env, TChart& chart, const TColor* colours,
                          const std::vector<Medida*>& records, int channel, VerticalAxisChoice axis,
                          const std::string& name) {
-  AddMedidaTriple(chart, colours, records, channel, axis, name, env.energyLosses, false, env.thinTrends);
+  AddMedidaTriple(chart, colours, records, channel, axis, name, env.energyLosses, false, env.thinColumns);
 }
 
 void AddUnbalanceVnSeries(const SeriesEnv& env, TChart& chart, const TColor* colours,
@@ -283,7 +283,7 @@ void AddUnbalanceVnSeries(const SeriesEnv& env, TChart& chart, const TColor* col
     if (panel == ViewPanel::MotorAnalyzer) sw = &env.motorAnalyzer;
   }
   AddTriple(
-      chart, colours, records, axis, name, *sw, false, false, env.thinTrends,
+      chart, colours, records, axis, name, *sw, false, false, env.thinColumns,
       [](const UnbalanceVn& r) { return r.minValue; }, [](const UnbalanceVn& r) { return r.maxValue; },
       [](const UnbalanceVn& r) { return r.avgValue; });
 }

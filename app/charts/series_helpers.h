@@ -37,10 +37,11 @@ struct SeriesEnv {
   double lastItemTime = 0.0;
   bool eventsGraph = false;
   float vNom = 230.0f;
-  // The three-series operations thin their series to the grid of the
-  // records' time span (ChartSeries::SetThinningGrid); only a page whose
-  // read-out then reads thinned series from its records sets it.
-  bool thinTrends = false;
+  // The three-series operations thin their series for these pixel columns
+  // (ChartSeries::ThinToColumns); only a page whose read-out then reads
+  // thinned series from its records, and whose series draw their full
+  // points again from there, sets them.
+  const ColumnMapping* thinColumns = nullptr;
 };
 
 // The fixed titles of the mark series, and the name kept out of the legend.

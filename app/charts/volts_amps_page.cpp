@@ -257,11 +257,12 @@ void DrawRow(Series series, const SeriesEnv& env, TChart& chart, const TColor* c
   }
 }
 
-// The value at X of a series of a row, as it was before any thinning: the value
-// the row's copy of the cache's record of the window and channel stamped X
-// holds (a NaN is a gap point, read as 0, in the series that turn NaNs into
-// gaps); NaN when no such record is cached. The cache's records are read at
-// each call, and nothing once the cache is gone.
+// A series of a row as it was before any thinning, read from the cache's
+// records: its value at an X (the value the row's copy of the record of the
+// window and channel stamped X holds; a NaN is a gap point, read as 0, in the
+// series that turn NaNs into gaps; NaN when no such record is cached) and
+// its full points, as the row's copies give them. The cache's records are
+// read at each call, and nothing once the cache is gone.
 class RowValuesInCache {
  public:
   RowValuesInCache(CacheManager& cache, uint8_t code, int channel, const int (&exponents)[8], double start, double end,
@@ -300,6 +301,27 @@ class RowValuesInCache {
     const float v = WindowCopyValue(*found, code_, channel_, exponents_, which);
     return nanGaps_ && std::isnan(v) ? 0.0 : static_cast<double>(v);
   }
+  // Adds the series' full points to `into` as the row's fill adds them; false
+  // once the cache is gone.
+  bool AddPoints(ChartSeries& into, CopyValue which) const {
+    if (alive_.expired()) return false;
+    const std::vector<Medida*>& records = cache_->MedidaOf(code_);
+    const WindowPick pick(records, &cache_->MedidaHeadsOf(code_), channel_, start_, end_);
+    if (pick.TakesNone()) return true;
+    const WindowCopyValues value(code_, channel_, exponents_);
+    constexpr size_t kAhead = 8;  // the records lie far apart: those a few steps ahead are asked for
+    for (size_t i = 0; i < records.size(); ++i) {
+      if (i + kAhead < records.size()) __builtin_prefetch(records[i + kAhead]);
+      if (!pick.Takes(i)) continue;
+      const double x = records[i]->timeStamp;
+      const float v = value(*records[i], which);
+      if (nanGaps_ && std::isnan(v))
+        into.AddNullXY(x, 0.0);
+      else
+        into.AddPlainXY(x, static_cast<double>(v));
+    }
+    return true;
+  }
 
  private:
   CacheManager* cache_;
@@ -316,15 +338,51 @@ class RowValuesInCache {
 
 // The row's three series (minimum, maximum, average, added in that order
 // from `first` on) read their values back from the cache where they or the
-// read-out's reference series were thinned.
+// read-out's reference series were thinned, and their full points where they
+// are drawn in other columns than they were thinned for.
 void ReadRowBackFromCache(TChart& chart, int first, const RowValuesInCache& values) {
   constexpr CopyValue kOrder[3] = {CopyValue::Min, CopyValue::Max, CopyValue::Avg};
   for (int k = 0; k < 3 && first + k < chart.SeriesCount(); ++k) {
     ChartSeries* s = chart.Series(first + k);
     const CopyValue which = kOrder[k];
     s->ValueAtX = [values, which](double x) { return values(x, which); };
+    s->FullPoints = [values, which](ChartSeries& into) { return values.AddPoints(into, which); };
   }
 }
+
+// Where the chart's lines will be drawn, as well as it is known before they
+// are filled: the plot's columns of the chart's last layout, over the span of
+// the records drawn so far. The chart's layout after the fill decides; the
+// series thinned for other columns are thinned anew then.
+class PlannedColumns {
+ public:
+  explicit PlannedColumns(const TChart& chart)
+      : axis_(chart.BottomAxis().GetMapping()),
+        plot_(chart.ChartRect()),
+        automatic_(chart.BottomAxis().Automatic),
+        minimum_(chart.BottomAxis().Minimum),
+        maximum_(chart.BottomAxis().Maximum) {}
+  // The columns for a row of records from first to last; nullptr when they
+  // map to none.
+  const ColumnMapping* Take(double first, double last) {
+    lo_ = std::min(lo_, first);
+    hi_ = std::max(hi_, last);
+    if (axis_.log) return nullptr;
+    TChartAxis::Mapping m = axis_;
+    m.vmin = automatic_ ? lo_ : minimum_;
+    m.vmax = automatic_ ? hi_ : maximum_;
+    return ColumnsOf(m, plot_, columns_) ? &columns_ : nullptr;
+  }
+
+ private:
+  TChartAxis::Mapping axis_;
+  PixelRect plot_;
+  bool automatic_;
+  double minimum_, maximum_;
+  double lo_ = std::numeric_limits<double>::infinity();
+  double hi_ = -std::numeric_limits<double>::infinity();
+  ColumnMapping columns_;
+};
 
 std::string SeriesName(const VoltsAmpsHost& host, const Quantity& q, int channel) {
   switch (q.name) {
@@ -453,6 +511,7 @@ void FillVoltsAmpsCharts(FillerView& view, const VoltsAmpsHost& host, TChart* ch
   DefaultSelection(view, host);
 
   // 3. Chart set-up.
+  PlannedColumns planned(*chart);
   chart->FreeAllSeries();
   SetUpFillerLegend(*chart, showLegend, host.legendMenuChecked);
   TChartAxis& left = chart->LeftAxis();
@@ -494,9 +553,9 @@ void FillVoltsAmpsCharts(FillerView& view, const VoltsAmpsHost& host, TChart* ch
   std::vector<uint8_t> codes;
   const std::array<bool, kRows> draws = RowsDrawn(view, host, channel, codes);
   if (cache) cache->LoadTypes(codes);
-  // Series of more points than a page can show are thinned as they are filled.
+  // Series of more points than a page can show are thinned as they are
+  // filled, for the columns they are drawn in.
   SeriesEnv env = host.series;
-  env.thinTrends = true;
   for (size_t i = 0; i < kRows; ++i) {
     const Quantity& q = kQuantities[i];
     if (!view.PageBoxChecked(q.control)) continue;
@@ -507,6 +566,7 @@ void FillVoltsAmpsCharts(FillerView& view, const VoltsAmpsHost& host, TChart* ch
                                     config.Topol, config.Tipo, start, end);
       if (!copies.empty() && panel) {
         const int first = chart->SeriesCount();
+        env.thinColumns = planned.Take(copies.records.front()->timeStamp, copies.records.back()->timeStamp);
         DrawRow(q.series, env, *chart, &panel->colours[q.colours], copies.records, copyChannel, q.axis,
                 SeriesName(host, q, channel));
         ReadRowBackFromCache(
@@ -536,9 +596,11 @@ void FillVoltsAmpsCharts(FillerView& view, const VoltsAmpsHost& host, TChart* ch
   // 7. The channel's event marks, whatever is selected.
   EventMarks(view, host, *chart, channel, exponentRow);
 
-  // 8. Time axis and scaling.
+  // 8. Time axis and scaling; the lines thinned for the columns they are
+  // drawn in.
   SetTimeAxisFormat(host.series, *chart, end - start);
   AutoScaleAxes(host.panelView, chart, kPageVoltsAmps, channel);
+  ThinToLayout(*chart);
 }
 
 void RedrawVoltsAmpsPage(FillerView& view, const VoltsAmpsHost& host) {
@@ -576,6 +638,9 @@ void RedrawVoltsAmpsPage(FillerView& view, const VoltsAmpsHost& host) {
   }
   ReleaseSpareWindowCopies();
   if (host.layoutPanel) host.layoutPanel(*panel);
+  // The layout may give the charts other widths than they were filled at.
+  for (int k = 0; k < kPanelCharts && data; ++k)
+    if (panel->shown[k] && panel->charts[k]) ThinToLayout(*panel->charts[k]);
 }
 
 }  // namespace ks::charts

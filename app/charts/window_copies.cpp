@@ -27,13 +27,9 @@ template <typename Make>
 WindowCopies CopyInWindow(const std::vector<Medida*>& source, const MedidaHeads* heads, uint8_t code, int channel,
                           const int (&exponents)[8], double start, double end, Make make) {
   WindowCopies out;
-  if (channel < 0 || channel > 7) return out;
-  if (heads && (heads->times.size() != source.size() || heads->masks.size() != source.size())) heads = nullptr;
-  if (heads && !MaskBit(channel, heads->channels)) return out;
-  auto inWindow = [&](size_t i) {
-    const double t = heads ? heads->times[i] : source[i]->timeStamp;
-    return start <= t && t <= end && MaskBit(channel, heads ? heads->masks[i] : source[i]->mask);
-  };
+  const WindowPick pick(source, heads, channel, start, end);
+  if (pick.TakesNone()) return out;
+  auto inWindow = [&pick](size_t i) { return pick.Takes(i); };
   const RecordKind& kind = KindOf(code);
   const bool sharedSlot = kind.viewPanel == ViewPanel::EnergyLosses;
   const double divisor = kind.chartScaled ? std::pow(10.0, exponents[channel]) : 1.0;
@@ -75,18 +71,15 @@ WindowCopies CopyInWindow(const std::vector<Medida*>& source, const MedidaHeads*
 
 }  // namespace
 
-float WindowCopyValue(const Medida& source, uint8_t code, int channel, const int (&exponents)[8], CopyValue which) {
-  if (channel < 0 || channel > 7) return std::numeric_limits<float>::quiet_NaN();
+WindowCopyValues::WindowCopyValues(uint8_t code, int channel, const int (&exponents)[8]) : channel_(channel) {
+  if (channel < 0 || channel > 7) return;
   const RecordKind& kind = KindOf(code);
-  const bool sharedSlot = kind.viewPanel == ViewPanel::EnergyLosses;
-  const double divisor = kind.chartScaled ? std::pow(10.0, exponents[channel]) : 1.0;
-  const auto slot = static_cast<size_t>(MaskBitSlot(channel, source.mask));
-  const size_t from = sharedSlot ? 0 : slot;
-  const float* values = which == CopyValue::Min   ? source.minValues.data()
-                        : which == CopyValue::Max ? source.maxValues.data()
-                                                  : source.avgValues.data();
-  if (divisor == 1.0 && !sharedSlot) return values[slot];
-  return static_cast<float>(static_cast<double>(values[from]) / divisor);
+  sharedSlot_ = kind.viewPanel == ViewPanel::EnergyLosses;
+  divisor_ = kind.chartScaled ? std::pow(10.0, exponents[channel]) : 1.0;
+}
+
+float WindowCopyValue(const Medida& source, uint8_t code, int channel, const int (&exponents)[8], CopyValue which) {
+  return WindowCopyValues(code, channel, exponents)(source, which);
 }
 
 void ReleaseSpareWindowCopies() {

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "app/charts/cache_manager.h"
 #include "app/model/medida.h"
+#include "app/model/record_bits.h"
 
 namespace ks::charts {
 
@@ -30,6 +32,29 @@ struct WindowCopies {
   std::vector<Medida*> records;
   bool empty() const { return records.empty(); }
   size_t size() const { return records.size(); }
+};
+
+// Which records of a source the copies of a channel's window take: those
+// whose time lies in [start, end] and that hold the channel, read from the
+// source's heads when they are its own.
+class WindowPick {
+ public:
+  WindowPick(const std::vector<Medida*>& source, const MedidaHeads* heads, int channel, double start, double end)
+      : source_(source), heads_(heads), channel_(channel), start_(start), end_(end) {
+    if (heads_ && (heads_->times.size() != source.size() || heads_->masks.size() != source.size())) heads_ = nullptr;
+  }
+  // None at all: the channel is no channel, or the heads hold it nowhere.
+  bool TakesNone() const { return channel_ < 0 || channel_ > 7 || (heads_ && !MaskBit(channel_, heads_->channels)); }
+  bool Takes(size_t i) const {
+    const double t = heads_ ? heads_->times[i] : source_[i]->timeStamp;
+    return start_ <= t && t <= end_ && MaskBit(channel_, heads_ ? heads_->masks[i] : source_[i]->mask);
+  }
+
+ private:
+  const std::vector<Medida*>& source_;
+  const MedidaHeads* heads_;
+  int channel_;
+  double start_, end_;
 };
 
 // Frees the block kept for the next copies of this thread (a page's refill
@@ -64,6 +89,27 @@ WindowCopies CopyVoltTolInWindow(const std::vector<Medida*>& source, uint8_t cod
 // make it for the code and exponents.
 enum class CopyValue : uint8_t { Min, Max, Avg };
 float WindowCopyValue(const Medida& source, uint8_t code, int channel, const int (&exponents)[8], CopyValue which);
+
+// The same for many records of one code and channel, the scaling taken once.
+class WindowCopyValues {
+ public:
+  WindowCopyValues(uint8_t code, int channel, const int (&exponents)[8]);
+  float operator()(const Medida& source, CopyValue which) const {
+    if (channel_ < 0 || channel_ > 7) return std::numeric_limits<float>::quiet_NaN();
+    const auto slot = static_cast<size_t>(MaskBitSlot(channel_, source.mask));
+    const size_t from = sharedSlot_ ? 0 : slot;
+    const float* values = which == CopyValue::Min   ? source.minValues.data()
+                          : which == CopyValue::Max ? source.maxValues.data()
+                                                    : source.avgValues.data();
+    if (divisor_ == 1.0 && !sharedSlot_) return values[slot];
+    return static_cast<float>(static_cast<double>(values[from]) / divisor_);
+  }
+
+ private:
+  int channel_;
+  bool sharedSlot_ = false;
+  double divisor_ = 1.0;
+};
 
 // The same over the cache's copies of a code with their heads
 // (CacheManager::MedidaOf and MedidaHeadsOf of one code): the records of the

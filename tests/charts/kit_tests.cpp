@@ -6,6 +6,8 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "app/charts/kit/chart.h"
 #include "app/charts/kit/decimate.h"
@@ -694,108 +696,199 @@ TEST(Chart, HandlerThatFreesItsChartEndsTheInputCleanly) {
   other->MouseDown(mbLeft, ssLeft, 1, 100);
 }
 
-// What a thinned series must keep, worked out the long way: within each run of
-// one grid column between null points, the first and last point, the first and
-// last that are not NaN and the first smallest and largest value, in order;
-// every null point.
-std::vector<std::pair<double, double>> ThinnedTheLongWay(const std::vector<double>& xs, const std::vector<double>& ys,
-                                                         const std::vector<bool>& null, double lo, double hi) {
-  std::vector<std::pair<double, double>> out;
-  auto column = [&](double x) {
-    const double c = (x - lo) * (ChartSeries::kThinColumns / (hi - lo));
-    if (c < 0) return -1L;
-    if (c >= ChartSeries::kThinColumns)
-      return c > ChartSeries::kThinColumns ? long{ChartSeries::kThinColumns} : long{ChartSeries::kThinColumns - 1};
-    return static_cast<long>(c);
-  };
-  size_t i = 0;
-  while (i < xs.size()) {
-    if (null[i]) {
-      out.emplace_back(xs[i], ys[i]);
-      ++i;
-      continue;
-    }
-    size_t e = i;
-    while (e < xs.size() && !null[e] && column(xs[e]) == column(xs[i])) ++e;
-    std::vector<size_t> keep = {i, e - 1};
-    size_t fv = e, lv = e, mn = e, mx = e;
-    for (size_t k = i; k < e; ++k) {
-      if (std::isnan(ys[k])) continue;
-      if (fv == e) fv = mn = mx = k;
-      if (ys[k] < ys[mn]) mn = k;
-      if (ys[k] > ys[mx]) mx = k;
-      lv = k;
-    }
-    if (fv != e) keep.insert(keep.end(), {fv, lv, mn, mx});
-    std::sort(keep.begin(), keep.end());
-    keep.erase(std::unique(keep.begin(), keep.end()), keep.end());
-    for (size_t k : keep) out.emplace_back(xs[k], ys[k]);
-    i = e;
+// A line of `points` points: values from so many levels (ties when few), a
+// null point and a NaN now and then, and now and then a point at the X of the
+// one before it.
+struct LineShape {
+  int points;
+  double step;
+  int nullEvery;  // 0: none
+  int nanEvery;   // 0: none
+  int levels;
+  int sameXEvery;  // 0: none
+  unsigned seed;
+};
+
+void FillLine(ChartSeries& s, const LineShape& l, const std::vector<int>& nullAt = {},
+              const std::vector<int>& nanAt = {}) {
+  std::mt19937 rng(l.seed);
+  std::uniform_int_distribution<int> level(0, l.levels - 1);
+  double x = 1000.0;
+  for (int i = 0; i < l.points; ++i) {
+    if (!(l.sameXEvery && i % l.sameXEvery == 1)) x = 1000.0 + i * l.step;
+    const bool null = (l.nullEvery && i % l.nullEvery == l.nullEvery / 2) ||
+                      std::find(nullAt.begin(), nullAt.end(), i) != nullAt.end();
+    const bool nan = (l.nanEvery && i % l.nanEvery == 3) || std::find(nanAt.begin(), nanAt.end(), i) != nanAt.end();
+    const double y = nan ? kNaN : level(rng);
+    if (null)
+      s.AddNullXY(x, 0.0);
+    else
+      s.AddPlainXY(x, y);
   }
+}
+
+// The columns of a plot `width` pixels wide from pixel `left` on, its first
+// value at pixel p0, showing X from a to b.
+ColumnMapping PlotColumns(double a, double b, int left, int width, double p0) {
+  ColumnMapping m;
+  m.v0 = a;
+  m.p0 = p0;
+  m.scale = (left + width - p0) / (b - a);
+  m.left = left;
+  m.right = left + width;
+  return m;
+}
+
+DecimatedLine Decimated(const ChartSeries& s, const ColumnMapping& m) {
+  DecimatedLine out;
+  DecimateLine(s.XValues().data(), s.YValues().data(), static_cast<size_t>(s.Count()), s.NullIndices().data(),
+               s.NullIndices().size(), s.XSorted(), m, out);
   return out;
 }
 
-TEST(ChartSeries, ThinnedSeriesKeepsEachColumnsFirstExtremesAndLast) {
+bool SameLine(const DecimatedLine& a, const DecimatedLine& b) {
+  if (a.runStarts != b.runStarts || a.px != b.px || a.y.size() != b.y.size()) return false;
+  for (size_t i = 0; i < a.y.size(); ++i)
+    if (!(a.y[i] == b.y[i] || (std::isnan(a.y[i]) && std::isnan(b.y[i])))) return false;
+  return true;
+}
+
+// A series thinned for the columns it is drawn in must decimate there to
+// exactly what the full series decimates to (so it draws the same pixels),
+// and keep its extremes: with gaps, NaNs and ties, with columns that straddle
+// the grid a fixed thinning would take, with their edges on the points' X,
+// zoomed into a stretch of the points, with a null or a NaN as the last point
+// before the plot or the first one after it.
+TEST(ChartSeries, ThinnedSeriesDecimatesInItsColumnsExactlyAsTheFullSeries) {
   struct Case {
     const char* name;
-    int points;
-    int perColumn;  // about so many points share a column
-    int nullEvery;  // 0: none
-    int nanEvery;   // 0: none
-    int levels;     // values drawn from so many levels (ties when few)
+    LineShape line;
+    double from, to;  // the shown X as parts of the line's span
+    int left, width;
+    double p0Offset;
+    std::vector<int> nullAt, nanAt;
   };
-  const Case cases[] = {
-      {"noise", 200000, 20, 0, 0, 100000},           {"gaps", 200000, 20, 997, 0, 100000},
-      {"NaNs", 200000, 20, 0, 13, 100000},           {"ties", 200000, 40, 0, 0, 3},
-      {"gaps, NaNs and ties", 120000, 9, 301, 7, 4}, {"one point a column", 40000, 1, 0, 0, 100000},
+  const LineShape noise{200000, 0.37, 0, 0, 100000, 0, 5};
+  const LineShape gapsNaNs{200000, 0.37, 997, 13, 100000, 0, 6};
+  const LineShape ties{200000, 0.37, 0, 0, 3, 0, 7};
+  const LineShape mixed{120000, 1.0, 301, 7, 4, 5, 8};
+  const LineShape whole{48000, 1.0, 0, 0, 50, 0, 9};
+  // Point i of the noise lies at 1000 + 0.37 i: from 0.5 to 0.502 of the span
+  // the plot shows points 100000 to 100399.
+  const std::vector<Case> cases = {
+      {"noise", noise, 0, 1, 40, 917, 0, {}, {}},
+      {"gaps and NaNs", gapsNaNs, 0, 1, 40, 1600, 0, {}, {}},
+      {"ties", ties, 0, 1, 33, 7016, 0, {}, {}},
+      {"gaps, NaNs, ties and equal X", mixed, 0, 1, 51, 3001, 2, {}, {}},
+      {"column edges on the points", whole, 0, 48000.0 / 47999.0, 0, 1600, 0, {}, {}},
+      {"zoomed to 1 %", gapsNaNs, 0.40, 0.41, 40, 1600, 0, {}, {}},
+      {"zoomed, a null before and a NaN after the plot", noise, 0.5, 0.502, 12, 800, 0, {99999}, {100400}},
+      {"zoomed, a NaN before and a null after the plot", noise, 0.5, 0.502, 12, 800, 0, {100400}, {99999}},
+      {"the plot inside two points", noise, 0.3, 0.300001, 10, 500, 0, {}, {}},
   };
-  for (const Case& c : cases) {
-    std::mt19937 rng(5);
-    std::uniform_int_distribution<int> level(0, c.levels - 1);
-    std::vector<double> xs, ys;
-    std::vector<bool> null;
-    const double lo = 0, hi = static_cast<double>(ChartSeries::kThinColumns) * c.perColumn;
-    const double step = (hi - lo) / (c.points - 1);
-    TFastLineSeries s;
-    s.SetThinningGrid(lo, hi);
-    for (int i = 0; i < c.points; ++i) {
-      const double x = i == c.points - 1 ? hi : i * step;
-      const bool isNull = c.nullEvery && i % c.nullEvery == c.nullEvery / 2;
-      const double y = c.nanEvery && i % c.nanEvery == 3 ? std::numeric_limits<double>::quiet_NaN() : level(rng);
-      xs.push_back(x);
-      ys.push_back(isNull ? 0.0 : y);
-      null.push_back(isNull);
-      if (isNull)
-        s.AddNullXY(x, 0.0);
-      else
-        s.AddPlainXY(x, y);
-    }
-    const auto expected = ThinnedTheLongWay(xs, ys, null, lo, hi);
-    EXPECT_EQ(s.Thinned(), expected.size() < xs.size()) << c.name;
-    ASSERT_EQ(static_cast<size_t>(s.Count()), expected.size()) << c.name;
-    int nulls = 0;
-    for (size_t k = 0; k < expected.size(); ++k) {
-      EXPECT_EQ(s.XValue(static_cast<int>(k)), expected[k].first) << c.name << " point " << k;
-      const double y = s.YValue(static_cast<int>(k));
-      EXPECT_TRUE(y == expected[k].second || (std::isnan(y) && std::isnan(expected[k].second)))
-          << c.name << " point " << k;
-      nulls += s.IsNull(static_cast<int>(k)) ? 1 : 0;
-    }
-    EXPECT_EQ(nulls, static_cast<int>(std::count(null.begin(), null.end(), true))) << c.name;
+  auto check = [](const std::string& name, const LineShape& line, double from, double to, int left, int width,
+                  double p0Offset, const std::vector<int>& nullAt, const std::vector<int>& nanAt) {
+    const double span = (line.points - 1) * line.step;
+    const ColumnMapping m = PlotColumns(1000.0 + from * span, 1000.0 + to * span, left, width, left + p0Offset);
+    TFastLineSeries full, thinned;
+    thinned.ThinToColumns(m);
+    FillLine(full, line, nullAt, nanAt);
+    FillLine(thinned, line, nullAt, nanAt);
+    ASSERT_FALSE(full.Thinned()) << name;
+    EXPECT_TRUE(thinned.Thinned()) << name;
+    EXPECT_TRUE(thinned.DrawsExactlyIn(m)) << name;
+    EXPECT_LT(thinned.Count(), line.points / 2) << name;
+    EXPECT_TRUE(SameLine(Decimated(thinned, m), Decimated(full, m))) << name;
+    EXPECT_EQ(thinned.MinXValue(), full.MinXValue()) << name;
+    EXPECT_EQ(thinned.MaxXValue(), full.MaxXValue()) << name;
+    EXPECT_EQ(thinned.MinYValue(), full.MinYValue()) << name;
+    EXPECT_EQ(thinned.MaxYValue(), full.MaxYValue()) << name;
+    EXPECT_EQ(thinned.NullIndices().size(), full.NullIndices().size()) << name;
+  };
+  for (const Case& c : cases) check(c.name, c.line, c.from, c.to, c.left, c.width, c.p0Offset, c.nullAt, c.nanAt);
+  // And plots of any width, offset and stretch.
+  std::mt19937 rng(21);
+  std::uniform_real_distribution<double> part(0.0, 1.0);
+  std::uniform_int_distribution<int> width(50, 4000), left(0, 80);
+  for (int k = 0; k < 60; ++k) {
+    const double a = part(rng) * 0.9, b = a + std::max(1e-4, part(rng) * (1.0 - a));
+    const LineShape line{
+        60000, 0.5 + part(rng), 200 + k * 37, 11 + k % 7, 2 + k % 50, k % 3 ? 0 : 9, static_cast<unsigned>(100 + k)};
+    check("random " + std::to_string(k), line, k % 4 ? a : 0.0, k % 4 ? b : 1.0, left(rng), width(rng), part(rng) * 3,
+          {}, {});
   }
 }
 
-TEST(ChartSeries, SeriesUpToThePointsAPageShowsOrWithoutGridKeepEveryPoint) {
-  TFastLineSeries gridless, few;
-  few.SetThinningGrid(0, 1);
-  for (int i = 0; i < 100000; ++i) gridless.AddPlainXY(i, i % 7);
+// Drawn in other columns (a resize, a zoom, a printed page) a thinned series
+// draws from its full points, or is thinned anew from them; without them it
+// can only draw the points it kept.
+TEST(ChartSeries, ThinnedSeriesDrawnInOtherColumnsDrawsFromItsFullPoints) {
+  const LineShape line{200000, 0.37, 997, 13, 100000, 0, 6};
+  const double span = (line.points - 1) * line.step;
+  const ColumnMapping filled = PlotColumns(1000.0, 1000.0 + span, 40, 1600, 40);
+  TFastLineSeries full, thinned;
+  thinned.ThinToColumns(filled);
+  FillLine(full, line);
+  FillLine(thinned, line);
+  ASSERT_TRUE(thinned.Thinned());
+  for (const ColumnMapping& other : {PlotColumns(1000.0, 1000.0 + span, 40, 1601, 40),
+                                     PlotColumns(1000.0 + 0.2 * span, 1000.0 + 0.21 * span, 40, 1600, 40),
+                                     PlotColumns(1000.0, 1000.0 + span, 100, 4000, 100)}) {
+    EXPECT_FALSE(thinned.DrawsExactlyIn(other));
+    EXPECT_EQ(&thinned.PointsToDraw(other), &thinned);  // no full points given
+    int replays = 0;
+    thinned.FullPoints = [&](ChartSeries& into) {
+      ++replays;
+      FillLine(into, line);
+      return true;
+    };
+    const ChartSeries& drawn = thinned.PointsToDraw(other);
+    EXPECT_NE(&drawn, &thinned);
+    EXPECT_TRUE(SameLine(Decimated(drawn, other), Decimated(full, other)));
+    EXPECT_EQ(&thinned.PointsToDraw(other), &drawn);  // kept for the next drawing
+    EXPECT_EQ(&thinned.PointsToDraw(filled), &thinned);
+    EXPECT_EQ(replays, 1);
+    thinned.FullPoints = nullptr;
+  }
+  // Thinned anew for other columns, it draws there from its own points.
+  const ColumnMapping other = PlotColumns(1000.0, 1000.0 + span, 40, 917, 40);
+  EXPECT_FALSE(thinned.ThinAgain(other));
+  thinned.FullPoints = [&](ChartSeries& into) {
+    FillLine(into, line);
+    return true;
+  };
+  ASSERT_TRUE(thinned.ThinAgain(other));
+  EXPECT_TRUE(thinned.DrawsExactlyIn(other));
+  EXPECT_FALSE(thinned.DrawsExactlyIn(filled));
+  EXPECT_TRUE(SameLine(Decimated(thinned, other), Decimated(full, other)));
+  // Full points that cannot be had any more leave the series as it is.
+  thinned.FullPoints = [](ChartSeries&) { return false; };
+  const int count = thinned.Count();
+  EXPECT_FALSE(thinned.ThinAgain(filled));
+  EXPECT_EQ(thinned.Count(), count);
+  EXPECT_EQ(&thinned.PointsToDraw(filled), &thinned);
+}
+
+TEST(ChartSeries, SeriesUpToThePointsAPageShowsOrWithoutColumnsKeepEveryPoint) {
+  TFastLineSeries columnless, few, outOfOrder;
+  const ColumnMapping m = PlotColumns(0, 1, 0, 100, 0);
+  few.ThinToColumns(m);
+  outOfOrder.ThinToColumns(m);
+  for (int i = 0; i < 100000; ++i) columnless.AddPlainXY(i, i % 7);
   for (size_t i = 0; i < ChartSeries::kThinAbove; ++i)
     few.AddPlainXY(static_cast<double>(i) / ChartSeries::kThinAbove, static_cast<double>(i % 7));
-  EXPECT_EQ(gridless.Count(), 100000);
-  EXPECT_FALSE(gridless.Thinned());
+  EXPECT_EQ(columnless.Count(), 100000);
+  EXPECT_FALSE(columnless.Thinned());
   EXPECT_EQ(few.Count(), static_cast<int>(ChartSeries::kThinAbove));
   EXPECT_FALSE(few.Thinned());
+  EXPECT_TRUE(few.DrawsExactlyIn(PlotColumns(0, 1, 0, 333, 0)));
   few.AddPlainXY(1.0, 0.0);
   EXPECT_TRUE(few.Thinned());
   EXPECT_LT(few.Count(), static_cast<int>(ChartSeries::kThinAbove));
+  // A point out of order ends the thinning: the points kept draw exactly no more.
+  for (size_t i = 0; i < 2 * ChartSeries::kThinAbove; ++i)
+    outOfOrder.AddPlainXY(static_cast<double>(i) / ChartSeries::kThinAbove, static_cast<double>(i % 7));
+  ASSERT_TRUE(outOfOrder.DrawsExactlyIn(m));
+  outOfOrder.AddPlainXY(0.5, 3.0);
+  EXPECT_FALSE(outOfOrder.DrawsExactlyIn(m));
 }

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QTest>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 
@@ -314,9 +315,39 @@ TEST(ChartRender, DecimatedLineDrawsTheSamePixelsAsTheFullLine) {
   }
 }
 
-// A trend chart of one stair line drawn from `points` points, with a gap and
-// a few NaNs, thinned as it was filled or kept whole.
-void FillTrendLine(TChart& chart, int points, bool thin) {
+// A trend chart of one stair line of `points` points, with gaps and a few
+// NaNs, showing X from `from` to `to` (point numbers) on fixed axes; thinned
+// for the chart's columns as it is filled when `thin`, and then with its full
+// points to draw from elsewhere. Only the points first .. last are added.
+constexpr double kTrendStart = 46000.0, kTrendStep = 1.0 / 86400.0;
+
+// A level that drifts, noise whose width changes from stretch to stretch, a
+// spike now and then: each value from the point's number alone.
+double TrendY(int i) {
+  uint32_t h = static_cast<uint32_t>(i) * 2654435761u;
+  h ^= h >> 15;
+  h *= 2246822519u;
+  h ^= h >> 13;
+  const double u = static_cast<double>(h % 20001) / 10000.0 - 1.0;
+  const double width = 0.2 + 2.0 * std::fabs(std::sin(i / 1313.0));
+  const double spike = h % 4999 == 0 ? 4.0 : 0.0;
+  return static_cast<double>(static_cast<float>(230 + 3 * std::sin(i / 20000.0) + width * u + spike));
+}
+
+void AddTrendPoints(ChartSeries& s, int first, int last) {
+  for (int i = first; i <= last; ++i) {
+    const double x = kTrendStart + i * kTrendStep;
+    if (i % 50000 == 25000 || i % 99991 == 7)
+      s.AddNullXY(x, 0.0);
+    else if (i % 70001 == 7 || i % 3331 == 5)
+      s.AddPlainXY(x, std::numeric_limits<double>::quiet_NaN());
+    else
+      s.AddPlainXY(x, TrendY(i));
+  }
+}
+
+TFastLineSeries* TrendChart(TChart& chart, QSize size, double from, double to) {
+  chart.SetBounds(0, 0, size.width(), size.height());
   chart.Legend.Visible = false;
   chart.LeftAxis().Grid.Visible = false;
   chart.BottomAxis().Grid.Visible = false;
@@ -325,43 +356,76 @@ void FillTrendLine(TChart& chart, int points, bool thin) {
   s->Stairs = true;
   s->InvertedStairs = true;
   s->XDateTime = true;
-  const double start = 46000.0, step = 1.0 / 86400.0;
-  if (thin) s->SetThinningGrid(start, start + (points - 1) * step);
-  std::mt19937 rng(11);
-  std::normal_distribution<double> noise(0, 1);
-  double level = 230;
-  for (int i = 0; i < points; ++i) {
-    const double x = start + i * step;
-    level += 0.05 * noise(rng);
-    if (i % 50000 == 25000) {
-      s->AddNullXY(x, 0.0);
-    } else if (i % 70001 == 7) {
-      s->AddPlainXY(x, std::numeric_limits<double>::quiet_NaN());
-    } else {
-      s->AddPlainXY(x, static_cast<double>(static_cast<float>(level + noise(rng))));
-    }
-  }
-  chart.LeftAxis().SetMinMax(s->MinYValue() - 1, s->MaxYValue() + 1);
+  chart.BottomAxis().SetMinMax(kTrendStart + from * kTrendStep, kTrendStart + to * kTrendStep);
+  chart.LeftAxis().SetMinMax(224, 236);
+  return s;
 }
 
-TEST(ChartRender, ThinnedSeriesDrawsThePixelsOfTheFullSeries) {
+int PixelsThatDiffer(const TChart& a, const TChart& b, QSize size) {
+  const QImage ia = RenderCharts({&a}, size.width(), size.height());
+  const QImage ib = RenderCharts({&b}, size.width(), size.height());
+  int differ = 0;
+  for (int y = 0; y < ia.height(); ++y)
+    for (int x = 0; x < ia.width(); ++x) differ += ia.pixel(x, y) != ib.pixel(x, y) ? 1 : 0;
+  return differ;
+}
+
+int DarkPixels(const TChart& c, QSize size) {
+  const QImage img = RenderCharts({&c}, size.width(), size.height());
+  const PixelRect r = c.ChartRect();
+  int dark = 0;
+  for (int y = r.Top + 1; y < r.Bottom; ++y)
+    for (int x = r.Left + 1; x < r.Right; ++x) dark += img.pixelColor(x, y) == QColor(Qt::black) ? 1 : 0;
+  return dark;
+}
+
+// Every series draws exactly: a large one drawn whole, a series thinned for
+// its chart's columns as it was filled, and one thinned for other columns (a
+// resized chart) drawn from its full points, all give the pixels of the full
+// series; zoomed to 1 % of its points the full series gives the pixels of the
+// points it shows alone (which no renderer thins).
+TEST(ChartRender, LargeAndThinnedSeriesDrawThePixelsOfTheFullSeriesNotASketch) {
   App();
   constexpr int kPoints = 400000;
   for (const QSize size : {QSize(1600, 260), QSize(917, 300), QSize(3001, 500), QSize(7016, 900)}) {
-    TChart thinned, full;
-    for (TChart* c : {&thinned, &full}) c->SetBounds(0, 0, size.width(), size.height());
-    FillTrendLine(thinned, kPoints, true);
-    FillTrendLine(full, kPoints, false);
-    ASSERT_TRUE(thinned.Series(0)->Thinned());
-    ASSERT_LT(thinned.Series(0)->Count(), 7 * ChartSeries::kThinColumns);
-    ASSERT_EQ(full.Series(0)->Count(), kPoints);
-    const QImage a = RenderCharts({&thinned}, size.width(), size.height());
-    const QImage b = RenderCharts({&full}, size.width(), size.height());
-    int differ = 0;
-    for (int y = 0; y < a.height(); ++y)
-      for (int x = 0; x < a.width(); ++x) differ += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
-    EXPECT_EQ(differ, 0) << size.width() << "x" << size.height();
+    TChart full, thinned;
+    AddTrendPoints(*TrendChart(full, size, 0, kPoints - 1), 0, kPoints - 1);
+    TFastLineSeries* s = TrendChart(thinned, size, 0, kPoints - 1);
+    ColumnMapping columns;
+    ASSERT_TRUE(LineColumns(*s, columns));
+    s->ThinToColumns(columns);
+    AddTrendPoints(*s, 0, kPoints - 1);
+    ASSERT_TRUE(s->Thinned());
+    ASSERT_LT(s->Count(), 7 * size.width());
+    EXPECT_EQ(PixelsThatDiffer(thinned, full, size), 0) << size.width() << "x" << size.height();
+    // The same chart one pixel narrower, and wider.
+    s->FullPoints = [](ChartSeries& into) {
+      AddTrendPoints(into, 0, kPoints - 1);
+      return true;
+    };
+    for (const QSize other : {QSize(size.width() - 1, size.height()), QSize(size.width() + 613, size.height())}) {
+      TChart fullOther;
+      AddTrendPoints(*TrendChart(fullOther, other, 0, kPoints - 1), 0, kPoints - 1);
+      thinned.SetBounds(0, 0, other.width(), other.height());
+      EXPECT_EQ(PixelsThatDiffer(thinned, fullOther, other), 0) << "resized to " << other.width();
+    }
   }
+  // Zoomed to 1 % of the points.
+  const QSize size(1600, 400);
+  constexpr int kFrom = 123457, kTo = kFrom + kPoints / 100;
+  TChart full, thinned, shown;
+  AddTrendPoints(*TrendChart(full, size, kFrom, kTo), 0, kPoints - 1);
+  TFastLineSeries* s = TrendChart(thinned, size, kFrom, kTo);
+  ColumnMapping columns;
+  ASSERT_TRUE(LineColumns(*s, columns));
+  s->ThinToColumns(columns);
+  AddTrendPoints(*s, 0, kPoints - 1);
+  ASSERT_TRUE(s->Thinned());
+  AddTrendPoints(*TrendChart(shown, size, kFrom, kTo), kFrom - 1, kTo + 1);
+  ASSERT_LT(shown.Series(0)->Count(), static_cast<int>(ChartSeries::kThinAbove));
+  EXPECT_GT(DarkPixels(shown, size), 10000);
+  EXPECT_EQ(PixelsThatDiffer(full, shown, size), 0) << "zoomed";
+  EXPECT_EQ(PixelsThatDiffer(thinned, shown, size), 0) << "zoomed, thinned";
 }
 
 TEST(ChartWidget, ForwardsMouseAndFollowsRemoval) {

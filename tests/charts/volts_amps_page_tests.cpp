@@ -10,6 +10,7 @@
 
 #include "app/charts/cursor_readout.h"
 #include "app/charts/graficos_panel.h"
+#include "app/charts/kit/decimate.h"
 #include "app/charts/volts_amps_page.h"
 #include "app/model/record_bits.h"
 #include "tests/charts/filler_view_fake.h"
@@ -288,7 +289,7 @@ TEST(FillVoltsAmpsCharts, ThinnedSeriesReadTheirValuesAtTheCursorFromTheCache) {
   PanelState().CurrentChart = &chart;
   PanelState().ReferenceSeriesIndex = max;
   const ChartSeries& ref = *chart.Series(max);
-  for (int point : {0, 1, 2, 1000, ref.Count() / 2, ref.Count() - 1}) {
+  for (int point : {0, 1, 2, ref.Count() / 3, ref.Count() / 2, ref.Count() - 1}) {
     const double x = ref.XValue(point);
     const int i = static_cast<int>(std::lround((x - kStart) / step));
     ASSERT_EQ(kStart + i * step, x);
@@ -299,6 +300,98 @@ TEST(FillVoltsAmpsCharts, ThinnedSeriesReadTheirValuesAtTheCursorFromTheCache) {
   EXPECT_TRUE(std::isnan(ReadSeriesValue(&chart, min, -1)));
   PanelState().CurrentChart = nullptr;
   PanelState().ReferenceSeriesIndex = -1;
+}
+
+// The page thins its large series for the columns its charts draw them in:
+// each thinned line decimates there exactly as its full points do, which it
+// reads again from the cache as the fill made them (gaps for the NaNs of the
+// generic records); a chart laid out at another width draws from those full
+// points until it is thinned anew, and the page's redraw thins for the
+// widths its layout gives.
+TEST(FillVoltsAmpsCharts, ThinnedSeriesDrawExactlyInTheColumnsOfTheirChart) {
+  FakeVoltsAmpsView v;
+  v.mainBoxes = {"Canal1", "Canal2"};
+  constexpr int kRecords = 90000;
+  const double step = (kEnd - kStart) / kRecords;
+  for (int i = 0; i < kRecords; ++i) {
+    Medida m;
+    m.type = code::Medida;
+    m.timeStamp = kStart + i * step;
+    m.SetChannels(0x0F, 4);
+    for (int slot = 0; slot < 4; ++slot) {
+      const float value = i % 997 == 5 ? std::nanf("") : 230.0f + static_cast<float>((i * 7919 + slot) % 1013) / 10;
+      m.minValues[slot] = value - 1.0f;
+      m.avgValues[slot] = value;
+      m.maxValues[slot] = value + 1.0f;
+    }
+    v.Add(m);
+  }
+  v.checked = {"RBNormalPeriod"};
+  auto fullOf = [](const ChartSeries& s) {
+    auto full = std::make_unique<TFastLineSeries>();
+    EXPECT_TRUE(s.FullPoints && s.FullPoints(*full));
+    return full;
+  };
+  auto decimated = [](const ChartSeries& s, const ColumnMapping& m) {
+    DecimatedLine out;
+    DecimateLine(s.XValues().data(), s.YValues().data(), static_cast<size_t>(s.Count()), s.NullIndices().data(),
+                 s.NullIndices().size(), s.XSorted(), m, out);
+    return out;
+  };
+  auto same = [](const DecimatedLine& a, const DecimatedLine& b) {
+    return a.runStarts == b.runStarts && a.px == b.px && a.y == b.y;
+  };
+  TChart& chart = v.Chart(0);
+  chart.SetBounds(0, 0, 1234, 300);
+  v.Fill(0);
+  int thinned = 0;
+  for (int k = 0; k < chart.SeriesCount(); ++k) {
+    const ChartSeries& s = *chart.Series(k);
+    if (!s.Thinned()) continue;
+    ++thinned;
+    ColumnMapping m;
+    ASSERT_TRUE(LineColumns(s, m));
+    EXPECT_TRUE(s.DrawsExactlyIn(m)) << s.Title;
+    const auto full = fullOf(s);
+    ASSERT_EQ(full->Count(), kRecords) << s.Title;
+    EXPECT_EQ(full->NullIndices().size(), static_cast<size_t>((kRecords + 991) / 997)) << s.Title;
+    EXPECT_TRUE(same(decimated(s, m), decimated(*full, m))) << s.Title;
+  }
+  EXPECT_EQ(thinned, 3);
+  // Laid out narrower: drawn from the full points, then thinned anew.
+  chart.SetBounds(0, 0, 777, 300);
+  for (int k = 0; k < chart.SeriesCount(); ++k) {
+    const ChartSeries& s = *chart.Series(k);
+    ColumnMapping m;
+    if (!s.Thinned() || !LineColumns(s, m)) continue;
+    EXPECT_FALSE(s.DrawsExactlyIn(m));
+    EXPECT_TRUE(same(decimated(s.PointsToDraw(m), m), decimated(*fullOf(s), m))) << s.Title;
+  }
+  ThinToLayout(chart);
+  for (int k = 0; k < chart.SeriesCount(); ++k) {
+    ColumnMapping m;
+    ASSERT_TRUE(LineColumns(*chart.Series(k), m));
+    EXPECT_TRUE(chart.Series(k)->DrawsExactlyIn(m)) << chart.Series(k)->Title;
+  }
+  // The page's redraw, its layout giving the charts their width afterwards.
+  for (int k = 0; k < 8; ++k) v.Panel().shown[k] = k <= 1;
+  VoltsAmpsHost host = v.Host();
+  host.layoutPanel = [&v](GraficosPanel& panel) {
+    ++v.layouts;
+    for (int k = 0; k <= 1; ++k) panel.charts[k]->SetBounds(0, 300 * k, 1500, 300);
+  };
+  RedrawVoltsAmpsPage(v, host);
+  thinned = 0;
+  for (int c = 0; c <= 1; ++c)
+    for (int k = 0; k < v.Chart(c).SeriesCount(); ++k) {
+      const ChartSeries& s = *v.Chart(c).Series(k);
+      ColumnMapping m;
+      ASSERT_TRUE(LineColumns(s, m));
+      EXPECT_EQ(m.right - m.left, v.Chart(c).ChartRect().Width());
+      EXPECT_TRUE(s.DrawsExactlyIn(m)) << c << " " << s.Title;
+      thinned += s.Thinned() ? 1 : 0;
+    }
+  EXPECT_EQ(thinned, 6);
 }
 
 }  // namespace

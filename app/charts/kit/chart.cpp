@@ -388,10 +388,11 @@ int ChartSeries::AddXY(double x, double y, const std::string& label, TColor colo
 
 int ChartSeries::AddNullXY(double x, double y, const std::string& label) {
   if (thin_.state == ThinState::Streaming) {
-    // A null point is always kept and closes the open run.
-    if (!label.empty() || x_.empty() || !(x >= x_.back())) EndThinning();
-    thin_.open = false;
-    thin_.validLastAtBack = false;
+    if (label.empty() && !x_.empty() && x >= x_.back()) {
+      ThinNull(x, y);
+      return Count() - 1;
+    }
+    EndThinning();
   }
   if (!label.empty()) EndThinning();
   Added(x, y);
@@ -406,24 +407,121 @@ void ChartSeries::StartThinningWhenDue() {
   if (thin_.state == ThinState::Armed && x_.size() > kThinAbove) StartThinning();
 }
 
-void ChartSeries::SetThinningGrid(double lo, double hi) {
-  if (!(hi > lo) || !std::isfinite(hi - lo) || !labels_.empty() || !colors_.empty() || !xSorted_) return;
+void ChartSeries::ThinToColumns(const ColumnMapping& columns) {
+  if (!(columns.scale > 0) || !std::isfinite(columns.scale) || columns.log || columns.right <= columns.left ||
+      thinned_ || !labels_.empty() || !colors_.empty() || !xSorted_)
+    return;
   thin_ = Thinning{};
-  thin_.lo = lo;
-  thin_.scale = kThinColumns / (hi - lo);
+  thin_.columns = columns;
+  thin_.vLeft = ValueOfPixel(columns, columns.left);
+  thin_.vRight = ValueOfPixel(columns, columns.right);
+  thin_.closeAbove = thin_.vRight;
   thin_.state = ThinState::Armed;
+  thinExact_ = true;
   if (x_.size() > kThinAbove) StartThinning();
+}
+
+// The value below which the points join the block a point at x starts, as
+// the decimation finds the end of the column it starts there.
+double ChartSeries::ThinBlockEdge(double x) const {
+  const ColumnMapping& m = thin_.columns;
+  const long c = ColumnOfPixel(m, PixelOfValue(m, x));
+  if (c >= m.right) return std::numeric_limits<double>::infinity();
+  return ValueOfPixel(m, static_cast<double>(c + 1));
+}
+
+// Places a point among the blocks the decimation reads; true when it starts
+// a block (and with it a run).
+bool ChartSeries::ThinPlace(double x) {
+  Thinning& t = thin_;
+  switch (t.phase) {
+    case ThinPhase::Before:
+      if (x < t.vLeft) {
+        if (t.block) return false;
+        t.block = true;
+        t.edge = t.vLeft;
+        return true;
+      }
+      t.phase = ThinPhase::In;
+      if (t.block) {
+        ThinReopenAtBack();
+        if (x < t.edge) return false;
+      }
+      break;
+    case ThinPhase::In:
+      if (x < t.edge) return false;
+      break;
+    case ThinPhase::After:
+      if (t.block) return false;
+      t.block = true;
+      t.edge = std::numeric_limits<double>::infinity();
+      return true;
+  }
+  t.block = true;
+  t.edge = ThinBlockEdge(x);
+  return true;
+}
+
+// The decimation's first block starts at the last point before the plot:
+// that point, kept as the last one before it, starts a block and a run again.
+void ChartSeries::ThinReopenAtBack() {
+  Thinning& t = thin_;
+  const size_t at = x_.size() - 1;
+  const ThinPoint p{0, x_[at], y_[at]};
+  t.edge = ThinBlockEdge(p.x);
+  if (!nulls_.empty() && static_cast<size_t>(nulls_.back()) == at) {
+    t.open = false;
+    t.validLastAtBack = false;
+    return;
+  }
+  constexpr uint64_t kNone = ~uint64_t{0};
+  t.open = true;
+  t.base = at;
+  t.given = 0;
+  t.first = t.last = p;
+  t.anyValid = !std::isnan(p.y);
+  if (t.anyValid) {
+    t.firstValid = t.lastValid = t.min = t.max = p;
+  } else {
+    t.firstValid.order = t.lastValid.order = t.min.order = t.max.order = kNone;
+  }
+  t.lastKeptAlone = false;
+  t.validLastAtBack = t.anyValid;
+}
+
+// After the first point past the plot the decimation reads no more: that
+// point ends its run and block, and the rest is one block of its own.
+void ChartSeries::ThinPassed(double x) {
+  Thinning& t = thin_;
+  if (t.phase != ThinPhase::In || !(x > t.vRight)) return;
+  t.phase = ThinPhase::After;
+  t.block = false;
+  t.open = false;
+  t.validLastAtBack = false;
+  t.closeAbove = std::numeric_limits<double>::infinity();
+}
+
+// A null point of a streaming series: kept, it ends the open run.
+void ChartSeries::ThinNull(double x, double y) {
+  extremesValid_ = false;
+  ThinPlace(x);
+  thin_.open = false;
+  thin_.validLastAtBack = false;
+  x_.push_back(x);
+  y_.push_back(y);
+  nulls_.push_back(static_cast<int32_t>(x_.size() - 1));
+  ThinPassed(x);
 }
 
 // The general step of a streaming series: the point opens a run or changes
 // its first, last or extreme points; the run's kept points are written anew.
-void ChartSeries::ThinJoin(double x, double y, long column) {
+void ChartSeries::ThinJoin(double x, double y) {
   Thinning& t = thin_;
   const bool valid = !std::isnan(y);
+  const bool newBlock = ThinPlace(x);
   if (t.validLastAtBack) t.last = t.lastValid = ThinPoint{t.given, x_.back(), y_.back()};
-  if (!t.open || column != t.column) {
+  if (!t.open || newBlock) {
     t.open = true;
-    t.column = column;
     t.base = x_.size();
     t.given = 0;
     t.anyValid = false;
@@ -477,6 +575,7 @@ void ChartSeries::ThinJoin(double x, double y, long column) {
       lastOrder != t.first.order &&
       !(t.anyValid && (lastOrder == t.firstValid.order || lastOrder == t.min.order || lastOrder == t.max.order));
   t.validLastAtBack = valid;
+  ThinPassed(x);
 }
 
 // Thins the points held so far, then streams the coming ones.
@@ -489,26 +588,51 @@ void ChartSeries::StartThinning() {
   x_.reserve(std::min(xs.capacity(), kThinAbove + 1));
   y_.reserve(std::min(ys.capacity(), kThinAbove + 1));
   thin_.state = ThinState::Streaming;
-  thin_.open = false;
-  thin_.validLastAtBack = false;
   size_t nextNull = 0;
   for (size_t i = 0; i < xs.size(); ++i) {
-    if (nextNull < nulls.size() && static_cast<size_t>(nulls[nextNull]) == i) {
-      ++nextNull;
-      thin_.open = false;
-      thin_.validLastAtBack = false;
-      x_.push_back(xs[i]);
-      y_.push_back(ys[i]);
-      nulls_.push_back(static_cast<int32_t>(x_.size() - 1));
-      continue;
-    }
-    if (thin_.state == ThinState::Streaming) {
-      ThinAdded(xs[i], ys[i]);
-    } else {
+    const bool null = nextNull < nulls.size() && static_cast<size_t>(nulls[nextNull]) == i;
+    if (null) ++nextNull;
+    if (thin_.state != ThinState::Streaming) {
       Added(xs[i], ys[i]);
+      if (null) nulls_.push_back(static_cast<int32_t>(x_.size() - 1));
+    } else if (null) {
+      ThinNull(xs[i], ys[i]);
+    } else {
+      ThinAdded(xs[i], ys[i]);
     }
   }
   extremesValid_ = false;
+}
+
+bool ChartSeries::ThinAgain(const ColumnMapping& columns) {
+  if (!FullPoints) return false;
+  ChartSeries fresh(kind_);
+  fresh.ThinToColumns(columns);
+  if (!FullPoints(fresh)) return false;
+  x_.swap(fresh.x_);
+  y_.swap(fresh.y_);
+  nulls_.swap(fresh.nulls_);
+  labels_.clear();
+  colors_.clear();
+  xSorted_ = fresh.xSorted_;
+  extremesValid_ = false;
+  thin_ = fresh.thin_;
+  thinned_ = fresh.thinned_;
+  thinExact_ = fresh.thinExact_;
+  drawn_.reset();
+  return true;
+}
+
+const ChartSeries& ChartSeries::PointsToDraw(const ColumnMapping& columns) const {
+  if (DrawsExactlyIn(columns) || !FullPoints) return *this;
+  if (drawn_ && drawn_->DrawsExactlyIn(columns)) return *drawn_;
+  drawn_ = std::make_unique<ChartSeries>(kind_);
+  drawn_->ThinToColumns(columns);
+  if (!FullPoints(*drawn_) || !drawn_->DrawsExactlyIn(columns)) {
+    drawn_.reset();
+    return *this;
+  }
+  return *drawn_;
 }
 
 void ChartSeries::Clear() {
@@ -519,10 +643,14 @@ void ChartSeries::Clear() {
   colors_.clear();
   xSorted_ = true;
   extremesValid_ = false;
-  if (thin_.state == ThinState::Streaming) thin_.state = ThinState::Armed;
-  thin_.open = false;
-  thin_.validLastAtBack = false;
+  if (thin_.state != ThinState::Off) {
+    const ColumnMapping columns = thin_.columns;
+    thinned_ = false;
+    ThinToColumns(columns);
+  }
   thinned_ = false;
+  thinExact_ = true;
+  drawn_.reset();
 }
 
 void ChartSeries::Delete(int index) {
@@ -1105,6 +1233,30 @@ void TChart::Repaint() {
 }
 
 // ---------------------------------------------------------------- marks geometry
+bool ColumnsOf(const TChartAxis::Mapping& axis, const PixelRect& r, ColumnMapping& columns) {
+  columns.v0 = axis.vmin;
+  columns.p0 = axis.p0;
+  columns.scale = (axis.vmax - axis.vmin) != 0 ? (axis.p1 - axis.p0) / (axis.vmax - axis.vmin) : 0;
+  columns.log = axis.log;
+  columns.left = r.Left;
+  columns.right = r.Right;
+  return columns.scale > 0;
+}
+
+bool LineColumns(const ChartSeries& s, ColumnMapping& columns) {
+  const TChartAxis* axis = s.GetHorizAxis();
+  if (!axis || !s.ParentChart()) return false;
+  return ColumnsOf(axis->GetMapping(), s.ParentChart()->ChartRect(), columns);
+}
+
+void ThinToLayout(TChart& chart) {
+  for (int i = 0; i < chart.SeriesCount(); ++i) {
+    ChartSeries& s = *chart.Series(i);
+    ColumnMapping columns;
+    if (s.Thinned() && LineColumns(s, columns) && !s.DrawsExactlyIn(columns)) s.ThinAgain(columns);
+  }
+}
+
 std::vector<std::string> MarkLines(const ChartSeries& s, int index) {
   std::string text;
   switch (s.Marks.Style) {

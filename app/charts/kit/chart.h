@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/charts/kit/decimate.h"
 #include "app/charts/kit/tcolor.h"
 #include "app/charts/kit/tracked.h"
 
@@ -234,21 +235,41 @@ class ChartSeries : public Tracked {
   // Click on a point or its mark (left button).
   std::function<void(ChartSeries*, int valueIndex)> OnClick;
 
-  // Thinning as the points come. A series given a grid over the range of its
-  // bottom axis keeps every point until it holds more than any screen or
-  // printed page can show (kThinAbove); from then on it keeps, in each of the
-  // grid's kThinColumns columns and within each run between null points, only
-  // the first and the last point, the first and the last that are not NaN,
-  // and the first smallest and first largest value: in X order, so it draws
-  // the columns of its line as the full series does while holding a few
-  // points per column. Null points are all kept. Thinning needs increasing X
-  // and no labels or colours of its own: a point out of order, a label or a
-  // colour ends it (what is kept stays, later points are all kept).
-  static constexpr int kThinColumns = 8192;
-  static constexpr size_t kThinAbove = 4 * static_cast<size_t>(kThinColumns);
-  void SetThinningGrid(double lo, double hi);
+  // Thinning as the points come, for the columns the series is drawn in. A
+  // series given the pixel columns of its line (LineColumns of its chart's
+  // layout) keeps every point until it holds more than any screen or printed
+  // page needs (kThinAbove); from then on it keeps, of each column the
+  // renderer's decimation reads and within each run between null points,
+  // the first and the last point, the first and the last that are not NaN
+  // and the first smallest and first largest value; the points before the
+  // plot count as one column, and so do those after the first point past
+  // it; null points are all kept. In those columns its line draws exactly
+  // the pixels of the full series, and it keeps the full series' extremes.
+  // Thinning needs increasing X and no labels or colours of its own: a point
+  // out of order, a label or a colour ends it (what is kept stays, later
+  // points are all kept, and the points draw exactly no more).
+  static constexpr size_t kThinAbove = 32768;
+  // Starts the thinning of a series not thinned yet (logarithmic columns
+  // keep every point).
+  void ThinToColumns(const ColumnMapping& columns);
   // True once points were dropped by the thinning.
   bool Thinned() const { return thinned_; }
+  // The series' own points draw in these columns what the full series draws.
+  bool DrawsExactlyIn(const ColumnMapping& columns) const {
+    return !thinned_ || (thinExact_ && thin_.columns == columns);
+  }
+  // Where the full series comes from: adds its points to `into` (an empty
+  // series, with AddPlainXY and AddNullXY) as the filler added them; false
+  // when they cannot be had any more. A thinned series drawn in other
+  // columns (another width, range or device) is drawn from them.
+  std::function<bool(ChartSeries& into)> FullPoints;
+  // The points anew from FullPoints, thinned for these columns; false (and
+  // nothing changed) without them.
+  bool ThinAgain(const ColumnMapping& columns);
+  // The points that draw the full series in these columns: the series
+  // itself, or the full series thinned for them (kept for the next drawing
+  // in the same columns); the series itself when FullPoints gives nothing.
+  const ChartSeries& PointsToDraw(const ColumnMapping& columns) const;
   // The value the full series has at an X, read from where its points came
   // from (the cursor read-out reads it there when the series or its
   // reference was thinned); NaN when that holds no point at the X. Empty:
@@ -324,19 +345,31 @@ class ChartSeries : public Tracked {
   bool xSorted_ = true;
   mutable bool extremesValid_ = false;
   mutable double minX_ = 0, maxX_ = 0, minY_ = 0, maxY_ = 0;
-  // The thinning: off (no grid, or ended), armed (a grid, every point kept
-  // so far) or streaming (the kept points of the open column are the last
+  // The thinning: off (no columns, or ended), armed (columns, every point
+  // kept so far) or streaming (the kept points of the open run are the last
   // ones of x_, y_ from `base` on).
   enum class ThinState : uint8_t { Off, Armed, Streaming };
+  // Where the points are among those the decimation reads: before the plot
+  // (it reads the last of them), from there to the first point past the
+  // plot, after that (it reads none of them).
+  enum class ThinPhase : uint8_t { Before, In, After };
   struct ThinPoint {
     uint64_t order;  // place among the points given to the open run
     double x, y;
   };
   struct Thinning {
     ThinState state = ThinState::Off;
-    double lo = 0, scale = 0;  // column = (x - lo) * scale
-    bool open = false;         // a run of one column is open
-    long column = 0;
+    ThinPhase phase = ThinPhase::Before;
+    ColumnMapping columns;
+    double vLeft = 0, vRight = 0;  // the values at the plot's left and right edges
+    // A block (the points of one column, as the decimation takes them from
+    // its first point on) is open: it takes the points below `edge`.
+    bool block = false;
+    double edge = 0;
+    // A point above it ends the points the decimation reads (vRight; +inf
+    // after it).
+    double closeAbove = 0;
+    bool open = false;  // a run (a block's points between null points) is open
     size_t base = 0;
     uint64_t given = 0;
     bool anyValid = false;
@@ -348,14 +381,17 @@ class ChartSeries : public Tracked {
   };
   Thinning thin_;
   bool thinned_ = false;
+  bool thinExact_ = true;  // cleared when the thinning ends after dropping points
+  // The full series thinned for other columns than the series' own (PointsToDraw).
+  mutable std::unique_ptr<ChartSeries> drawn_;
   void Added(double x, double y) {
     if ((!x_.empty() && x < x_.back()) || std::isnan(x)) xSorted_ = false;
     x_.push_back(x);
     y_.push_back(y);
     extremesValid_ = false;
   }
-  // A point given to a streaming series: it joins the open run of its column
-  // or opens the next one.
+  // A point given to a streaming series: it joins the open run or opens the
+  // next one.
   void ThinAdded(double x, double y) {
     extremesValid_ = false;
     if (std::isnan(x) || (!x_.empty() && x < x_.back())) {  // out of order: the thinning ends
@@ -363,10 +399,10 @@ class ChartSeries : public Tracked {
       Added(x, y);
       return;
     }
-    const long column = ThinColumn(x);
-    if (thin_.validLastAtBack && column == thin_.column && !std::isnan(y) && !(y < thin_.min.y) && !(y > thin_.max.y)) {
-      // Neither a new extreme nor after a NaN: the new point replaces the
-      // last one unless that is kept for another reason.
+    if (thin_.validLastAtBack && x < thin_.edge && !(x > thin_.closeAbove) && !std::isnan(y) && !(y < thin_.min.y) &&
+        !(y > thin_.max.y)) {
+      // Neither a new extreme nor after a NaN, in the open block: the new
+      // point replaces the last one unless that is kept for another reason.
       ++thin_.given;
       if (thin_.lastKeptAlone) {
         x_.back() = x;
@@ -379,18 +415,20 @@ class ChartSeries : public Tracked {
       }
       return;
     }
-    ThinJoin(x, y, column);
+    ThinJoin(x, y);
   }
-  long ThinColumn(double x) const {
-    const double c = (x - thin_.lo) * thin_.scale;
-    if (c < 0) return -1;  // the points before the grid share one column
-    if (c >= kThinColumns) return c > kThinColumns ? kThinColumns : kThinColumns - 1;  // the end is in the last
-    return static_cast<long>(c);
-  }
-  void ThinJoin(double x, double y, long column);
+  bool ThinPlace(double x);
+  double ThinBlockEdge(double x) const;
+  void ThinReopenAtBack();
+  void ThinPassed(double x);
+  void ThinJoin(double x, double y);
+  void ThinNull(double x, double y);
   void StartThinning();
   void StartThinningWhenDue();
-  void EndThinning() { thin_.state = ThinState::Off; }
+  void EndThinning() {
+    if (thin_.state != ThinState::Off && thinned_) thinExact_ = false;
+    thin_.state = ThinState::Off;
+  }
   void CalcExtremes() const;
 };
 
@@ -738,5 +776,15 @@ std::vector<std::string> MarkLines(const ChartSeries& s, int index);
 PixelRect MarkRect(const ChartSeries& s, int index);
 // Width in pixels of the legend box.
 int LegendWidth(const TChart& chart);
+
+// The pixel columns the renderer decimates a line into: the axis' mapping
+// over the columns of the plot rectangle r. False when the axis maps no
+// range onto them.
+bool ColumnsOf(const TChartAxis::Mapping& axis, const PixelRect& r, ColumnMapping& columns);
+// The columns of a series' line on its chart's current layout.
+bool LineColumns(const ChartSeries& s, ColumnMapping& columns);
+// Every thinned series of the chart whose points do not draw it exactly on
+// the chart's current layout is thinned anew for it (from its FullPoints).
+void ThinToLayout(TChart& chart);
 
 }  // namespace ks::charts

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <memory>
 #include <vector>
 
 #include "app/charts/kit/decimate.h"
@@ -99,44 +98,13 @@ void VisibleRange(const ChartSeries& s, double a, double b, int& lo, int& hi) {
   hi = std::min(s.Count(), hi + 1);
 }
 
-// A series of more points than any page can show is drawn from the points
-// its thinning would keep over its own X span, so it draws exactly what the
-// same series thinned as it was filled draws. Null when it is drawn whole.
-std::unique_ptr<TFastLineSeries> ThinnedToDraw(const TFastLineSeries& s) {
-  if (s.Thinned() || !s.XSorted() || static_cast<size_t>(s.Count()) <= ChartSeries::kThinAbove) return nullptr;
-  auto thinned = std::make_unique<TFastLineSeries>();
-  const auto& xs = s.XValues();
-  const auto& ys = s.YValues();
-  const auto& nulls = s.NullIndices();
-  thinned->SetThinningGrid(xs.front(), xs.back());
-  thinned->Reserve(xs.size());
-  size_t nextNull = 0;
-  for (size_t i = 0; i < xs.size(); ++i) {
-    if (nextNull < nulls.size() && static_cast<size_t>(nulls[nextNull]) == i) {
-      ++nextNull;
-      thinned->AddNullXY(xs[i], ys[i]);
-    } else {
-      thinned->AddPlainXY(xs[i], ys[i]);
-    }
-  }
-  return thinned;
-}
-
+// The line through the decimation of its points to the plot's pixel columns;
+// a series thinned for other columns is drawn from its full points.
 void DrawLine(QPainter& p, const TFastLineSeries& series, const PixelRect& r) {
-  const std::unique_ptr<TFastLineSeries> thinned = ThinnedToDraw(series);
-  const ChartSeries& s = thinned ? *thinned : series;
-  TChartAxis* ha = series.GetHorizAxis();
-  TChartAxis* va = series.GetVertAxis();
-  const auto hm = ha->GetMapping();
-  const auto vm = va->GetMapping();
   ColumnMapping cm;
-  cm.v0 = hm.vmin;
-  cm.p0 = hm.p0;
-  cm.scale = (hm.vmax - hm.vmin) != 0 ? (hm.p1 - hm.p0) / (hm.vmax - hm.vmin) : 0;
-  cm.log = hm.log;
-  cm.left = r.Left;
-  cm.right = r.Right;
-  if (!(cm.scale > 0)) return;
+  if (!ColumnsOf(series.GetHorizAxis()->GetMapping(), r, cm)) return;
+  const ChartSeries& s = series.PointsToDraw(cm);
+  const auto vm = series.GetVertAxis()->GetMapping();
   static thread_local DecimatedLine line;
   DecimateLine(s.XValues().data(), s.YValues().data(), static_cast<size_t>(s.Count()), s.NullIndices().data(),
                s.NullIndices().size(), s.XSorted(), cm, line);

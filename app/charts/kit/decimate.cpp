@@ -64,14 +64,10 @@ struct Emitter {
 
 double MapX(const ColumnMapping& m, double x) {
   if (m.log) x = x > 0 ? std::log10(x) : -std::numeric_limits<double>::infinity();
-  return m.p0 + (x - m.v0) * m.scale;
+  return PixelOfValue(m, x);
 }
 
-long ColumnOf(const ColumnMapping& m, double px) {
-  if (!(px >= m.left)) return m.left - 1;  // also -inf and NaN
-  if (px >= m.right) return m.right;
-  return static_cast<long>(std::floor(px));
-}
+long ColumnOf(const ColumnMapping& m, double px) { return ColumnOfPixel(m, px); }
 
 // Any order of X: point by point.
 void DecimateGeneral(const double* xs, const double* ys, size_t n, const int32_t* nulls, size_t nullCount,
@@ -118,7 +114,7 @@ void DecimateGeneral(const double* xs, const double* ys, size_t n, const int32_t
 // Y values of the plotted stretch are read.
 void DecimateSorted(const double* xs, const double* ys, size_t n, const int32_t* nulls, size_t nullCount,
                     const ColumnMapping& m, Emitter& em) {
-  auto valueAt = [&](double px) { return m.v0 + (px - m.p0) / m.scale; };
+  auto valueAt = [&](double px) { return ValueOfPixel(m, px); };
   const double vLeft = valueAt(m.left), vRight = valueAt(m.right);
   size_t lo = static_cast<size_t>(std::lower_bound(xs, xs + n, vLeft) - xs);
   size_t hi = static_cast<size_t>(std::upper_bound(xs, xs + n, vRight) - xs);

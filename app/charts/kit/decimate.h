@@ -7,6 +7,7 @@
 // points of one column share that column.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -22,7 +23,22 @@ struct ColumnMapping {
   bool log = false;  // values are mapped through log10 first
   int left = 0;
   int right = 1;
+  bool operator==(const ColumnMapping&) const = default;
 };
+
+// The steps of the mapping the decimation takes, shared with the series that
+// thin their points for it (ChartSeries::ThinToColumns), so both place every
+// point in the same column. Not logarithmic.
+inline double PixelOfValue(const ColumnMapping& m, double x) { return m.p0 + (x - m.v0) * m.scale; }
+// The column of a pixel; the pixels left and right of the plot make one
+// column on each side (left - 1 and right).
+inline long ColumnOfPixel(const ColumnMapping& m, double px) {
+  if (!(px >= m.left)) return m.left - 1;  // also -inf and NaN
+  if (px >= m.right) return m.right;
+  return static_cast<long>(std::floor(px));
+}
+// The value at a pixel.
+inline double ValueOfPixel(const ColumnMapping& m, double px) { return m.v0 + (px - m.p0) / m.scale; }
 
 struct DecimatedLine {
   std::vector<double> px;         // fractional pixel column of each kept point
