@@ -5,7 +5,10 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QListWidget>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <thread>
 
 #include "app/export/obrix_format.h"
@@ -79,6 +82,30 @@ std::string RemoveAll(std::string s, const std::string& what) {
   return s;
 }
 
+constexpr int kListMinimumWidth = 640, kListMinimumHeight = 220;
+constexpr int kScreenMargin = 40;  // kept free on either side of the dialog
+
+// The width that shows every column of the parameter list side by side: the
+// list wraps its items into columns as tall as its view, each as wide as its
+// widest item; its pixel width alone was made for another font and cut the
+// last column ("Volts Harm Phase Angl...").
+int ParameterColumnsWidth(const QListWidget& list) {
+  const int count = list.count();
+  if (count == 0) return 0;
+  const int frame = 2 * list.frameWidth();
+  const int rowHeight = std::max(1, list.sizeHintForRow(0) + list.spacing());
+  const int viewHeight = std::max(list.height(), list.minimumHeight()) - frame;
+  const int rows = std::max(1, viewHeight / rowHeight);
+  int width = frame;
+  for (int first = 0; first < count; first += rows) {
+    int column = 0;
+    for (int i = first; i < std::min(count, first + rows); ++i)
+      column = std::max(column, list.sizeHintForIndex(list.model()->index(i, 0)).width());
+    width += column + list.spacing();
+  }
+  return width;
+}
+
 }  // namespace
 
 std::string ProposedExportName(const std::string& editText, const std::string& caption, bool obrix) {
@@ -113,7 +140,7 @@ TDlgExport::TDlgExport(QWidget* owner) : QDialog(owner) {
   CLBParams->setFlow(QListView::TopToBottom);
   CLBParams->setWrapping(true);
   CLBParams->setResizeMode(QListView::Adjust);
-  CLBParams->setMinimumSize(640, 220);
+  CLBParams->setMinimumSize(kListMinimumWidth, kListMinimumHeight);
   BotonAll = static_cast<QPushButton*>(named(new QPushButton(Tr("All"), GBParameters), "BotonAll"));
   BotonNone = static_cast<QPushButton*>(named(new QPushButton(Tr("None"), GBParameters), "BotonNone"));
   GBSeries = static_cast<QGroupBox*>(named(new QGroupBox(Tr("Series"), this), "GBSeries"));
@@ -277,6 +304,11 @@ void TDlgExport::FormShow(ExportView& view, ExportShell& shell) {
     w->setCheckState(Qt::Unchecked);
     itemParams_.push_back(item.param);
   }
+  // As wide as its columns, within the screen.
+  const QScreen* screen = this->screen();
+  const int room = screen ? screen->availableGeometry().width() - 2 * kScreenMargin : kListMinimumWidth;
+  CLBParams->setMinimumWidth(
+      std::clamp(ParameterColumnsWidth(*CLBParams), kListMinimumWidth, std::max(kListMinimumWidth, room)));
 
   const bool events = HoldsEventRecords(context);
   // The handler runs whether or not the tick changed, so the list and the

@@ -111,6 +111,46 @@ TEST(AutoScaleAxes, ManualAxisFollowsTheLimitsTheOtherItsSeries) {
   EXPECT_NEAR(chart->LeftAxis().DesiredIncrement, 0.2, 1e-12);
 }
 
+// The marks of an unticked Events box are on the chart but not drawn; in
+// volts they stretched a kW axis to hundreds of kW.
+TEST(AutoScaleAxes, SeriesSwitchedOffDoNotStretchTheAxis) {
+  PanelWorld w;
+  GraficosPanel& panel = w.Panel(kPagePower);
+  TChart* chart = panel.CreatePanelChart(0, w.view->Sheet(kPagePower));
+  AddLine(*chart, aLeftAxis, {0.37, 2.81});
+  AddLine(*chart, aLeftAxis, {-230, 275})->Active = false;
+  AutoScaleAxes(w.view.get(), chart, kPagePower, 0);
+  EXPECT_NEAR(chart->LeftAxis().Minimum, -0.3, 1e-12);
+  EXPECT_NEAR(chart->LeftAxis().Maximum, 3.3, 1e-12);
+}
+
+// Bars stand on zero: a histogram of values 0.0138 .. 0.0162 scaled to its
+// tops alone floated, with labels "0.###" repeated.
+TEST(AutoScaleAxes, BarSeriesCountTheirZeroBase) {
+  struct Case {
+    std::initializer_list<double> bars;
+    double axisMin, axisMax;
+  } cases[] = {
+      {{0.37, 2.81}, -0.3, 3.3},          // 0 .. 2.81: r 0.562, s 1, 0 .. 3
+      {{0.0138, 0.0162}, -0.002, 0.022},  // 0 .. 0.0162: r 0.00324, s 0.005, 0 .. 0.02
+      {{-2.81, -0.37}, -3.3, 0.3},        // below zero the base is the top
+  };
+  for (const Case& c : cases) {
+    PanelWorld w;
+    GraficosPanel& panel = w.Panel(kPageHarmonics);
+    TChart* chart = panel.CreatePanelChart(0, w.view->Sheet(kPageHarmonics));
+    auto* bars = chart->AddNew<BarSeries>();
+    double x = 0;
+    for (double v : c.bars) bars->AddXY(x++, v);
+    AutoScaleAxes(w.view.get(), chart, kPageHarmonics, 0);
+    EXPECT_NEAR(chart->LeftAxis().Minimum, c.axisMin, 1e-12) << *c.bars.begin();
+    EXPECT_NEAR(chart->LeftAxis().Maximum, c.axisMax, 1e-12) << *c.bars.begin();
+    // Every label of the axis tells its value apart from the next.
+    const auto ticks = chart->LeftAxis().Ticks();
+    for (size_t i = 1; i < ticks.size(); ++i) EXPECT_NE(ticks[i].Text, ticks[i - 1].Text) << *c.bars.begin();
+  }
+}
+
 TEST(AutoScaleAxes, LeavesAChartWithoutSeriesOrPanelAlone) {
   PanelWorld w;
   GraficosPanel& panel = w.Panel(kPageVoltsAmps);
