@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <thread>
@@ -83,28 +85,8 @@ std::string RemoveAll(std::string s, const std::string& what) {
 }
 
 constexpr int kListMinimumWidth = 640, kListMinimumHeight = 220;
-constexpr int kScreenMargin = 40;  // kept free on either side of the dialog
-
-// The width that shows every column of the parameter list side by side: the
-// list wraps its items into columns as tall as its view, each as wide as its
-// widest item; its pixel width alone was made for another font and cut the
-// last column ("Volts Harm Phase Angl...").
-int ParameterColumnsWidth(const QListWidget& list) {
-  const int count = list.count();
-  if (count == 0) return 0;
-  const int frame = 2 * list.frameWidth();
-  const int rowHeight = std::max(1, list.sizeHintForRow(0) + list.spacing());
-  const int viewHeight = std::max(list.height(), list.minimumHeight()) - frame;
-  const int rows = std::max(1, viewHeight / rowHeight);
-  int width = frame;
-  for (int first = 0; first < count; first += rows) {
-    int column = 0;
-    for (int i = first; i < std::min(count, first + rows); ++i)
-      column = std::max(column, list.sizeHintForIndex(list.model()->index(i, 0)).width());
-    width += column + list.spacing();
-  }
-  return width;
-}
+constexpr int kScreenMargin = 10;  // kept free on either side of the dialog
+constexpr int kWideningPasses = 4;
 
 }  // namespace
 
@@ -140,6 +122,7 @@ TDlgExport::TDlgExport(QWidget* owner) : QDialog(owner) {
   CLBParams->setFlow(QListView::TopToBottom);
   CLBParams->setWrapping(true);
   CLBParams->setResizeMode(QListView::Adjust);
+  CLBParams->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);  // its range tells the hidden pixels
   CLBParams->setMinimumSize(kListMinimumWidth, kListMinimumHeight);
   BotonAll = static_cast<QPushButton*>(named(new QPushButton(Tr("All"), GBParameters), "BotonAll"));
   BotonNone = static_cast<QPushButton*>(named(new QPushButton(Tr("None"), GBParameters), "BotonNone"));
@@ -207,6 +190,30 @@ TDlgExport::TDlgExport(QWidget* owner) : QDialog(owner) {
   connect(&progressTimer_, &QTimer::timeout, this, [this] { PollProgress(); });
   defaultChooser_ = std::make_unique<QtFileChooser>(this);
   chooser_ = defaultChooser_.get();
+}
+
+void TDlgExport::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // Once the layout has given the list its size.
+  QTimer::singleShot(0, this, [this] { WidenParameterList(kWideningPasses); });
+}
+
+// The list wraps its items into columns as tall as its view, each as wide
+// as its widest item; the dialog's pixel width alone was made for another
+// font and cut the last column ("Volts Harm Phase Angl..."). The list grows,
+// within the screen, until no column is left beyond its view (a wider list
+// can wrap anew, so each growth is looked at again once laid out).
+void TDlgExport::WidenParameterList(int passesLeft) {
+  if (passesLeft <= 0 || !isVisible()) return;
+  const QScreen* screen = this->screen();
+  const int room = screen ? screen->availableGeometry().width() - (width() - CLBParams->width()) - 2 * kScreenMargin
+                          : kListMinimumWidth;
+  CLBParams->doItemsLayout();
+  const int hidden = CLBParams->horizontalScrollBar()->maximum();
+  const int wanted = std::min(CLBParams->width() + hidden, room);
+  if (hidden <= 0 || wanted <= CLBParams->width()) return;
+  CLBParams->setMinimumWidth(wanted);
+  QTimer::singleShot(0, this, [this, passesLeft] { WidenParameterList(passesLeft - 1); });
 }
 
 TDlgExport::~TDlgExport() {
@@ -296,6 +303,7 @@ void TDlgExport::FormShow(ExportView& view, ExportShell& shell) {
   context.hasProfiles = view.HasRmsProfiles();
   context.waveformCount = view.ExportMeasurement().records.CountOfType(code::Waveform);
   CLBParams->clear();
+  CLBParams->setMinimumWidth(kListMinimumWidth);  // widened again for these items when shown
   itemParams_.clear();
   for (const ListItem& item : BuildParameterList(context, texts::MainTextTable())) {
     const std::string caption = IsFlagParam(item.param) ? item.caption : texts::Translate(item.caption.c_str());
@@ -304,11 +312,6 @@ void TDlgExport::FormShow(ExportView& view, ExportShell& shell) {
     w->setCheckState(Qt::Unchecked);
     itemParams_.push_back(item.param);
   }
-  // As wide as its columns, within the screen.
-  const QScreen* screen = this->screen();
-  const int room = screen ? screen->availableGeometry().width() - 2 * kScreenMargin : kListMinimumWidth;
-  CLBParams->setMinimumWidth(
-      std::clamp(ParameterColumnsWidth(*CLBParams), kListMinimumWidth, std::max(kListMinimumWidth, room)));
 
   const bool events = HoldsEventRecords(context);
   // The handler runs whether or not the tick changed, so the list and the

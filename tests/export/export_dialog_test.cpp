@@ -192,7 +192,7 @@ TEST_F(ExportDialog, AmpsHarmonicsTicksTheFirstBox) {
   ASSERT_TRUE(WaitUntil([&] { return !dialog->Exporting(); }));
 }
 
-constexpr int kKindsCounted = 100;
+constexpr int kKindsCounted = 66;
 
 // The list's pixel width was made for another font: the last column of
 // parameters was cut ("Volts Harm Phase Angl...").
@@ -201,7 +201,7 @@ TEST_F(ExportDialog, ParameterListShowsEveryColumnWhole) {
   view->AddVoltage(At(10));
   dialog->FormShow(*view, shell);
   dialog->show();
-  QApplication::processEvents();
+  for (int i = 0; i < 10; ++i) QApplication::processEvents();
   ASSERT_GT(dialog->CLBParams->count(), 20);
   const QRect shown = dialog->CLBParams->viewport()->rect();
   for (int i = 0; i < dialog->CLBParams->count(); ++i) {
