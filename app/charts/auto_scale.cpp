@@ -34,12 +34,30 @@ bool SeriesExtent(const ChartSeries& s, double& hi, double& lo) {
   return true;
 }
 
-// Only what a chart draws counts: a series switched off (the event marks
-// while the Events box is clear, say) does not stretch the axis.
+// Whether a series puts anything on the chart: it is switched on and draws
+// its line, its pointers or its marks (the dip and swell marks of the Power
+// page are points without pointer or mark).
+bool DrawsSomething(const ChartSeries& s) {
+  if (!s.Active) return false;
+  if (s.Marks.Visible) return true;
+  switch (s.Kind()) {
+    case skPoint: {
+      const SeriesPointer& p = static_cast<const TPointSeries&>(s).Pointer;
+      return p.Visible && p.Style != psNothing;
+    }
+    case skFastLine: return s.Pen.Visible && s.Pen.Style != psClear;
+    case skBar:
+    case skShape: return true;
+  }
+  return true;
+}
+
+// Only what a chart draws counts: a series that draws nothing (the event
+// marks, in volts, on a chart of powers) does not stretch the axis.
 void Accumulate(const TChart& chart, VerticalAxisChoice side, double& mx, double& mn) {
   for (int i = 0; i < chart.SeriesCount(); ++i) {
     const ChartSeries& s = *chart.Series(i);
-    if (!s.Active || s.Count() < 1 || s.VertAxis != side) continue;
+    if (s.Count() < 1 || s.VertAxis != side || !DrawsSomething(s)) continue;
     double hi, lo;
     if (!SeriesExtent(s, hi, lo)) continue;
     // NaN fails both comparisons and never replaces a running value.

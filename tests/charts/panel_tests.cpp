@@ -3,6 +3,7 @@
 
 #include <cfenv>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "app/charts/auto_scale.h"
@@ -111,17 +112,59 @@ TEST(AutoScaleAxes, ManualAxisFollowsTheLimitsTheOtherItsSeries) {
   EXPECT_NEAR(chart->LeftAxis().DesiredIncrement, 0.2, 1e-12);
 }
 
-// The marks of an unticked Events box are on the chart but not drawn; in
-// volts they stretched a kW axis to hundreds of kW.
-TEST(AutoScaleAxes, SeriesSwitchedOffDoNotStretchTheAxis) {
-  PanelWorld w;
-  GraficosPanel& panel = w.Panel(kPagePower);
-  TChart* chart = panel.CreatePanelChart(0, w.view->Sheet(kPagePower));
-  AddLine(*chart, aLeftAxis, {0.37, 2.81});
-  AddLine(*chart, aLeftAxis, {-230, 275})->Active = false;
-  AutoScaleAxes(w.view.get(), chart, kPagePower, 0);
-  EXPECT_NEAR(chart->LeftAxis().Minimum, -0.3, 1e-12);
-  EXPECT_NEAR(chart->LeftAxis().Maximum, 3.3, 1e-12);
+// Event marks in volts on a chart of powers, without pointer or mark, are
+// on the chart but draw nothing; they stretched a kW axis to hundreds.
+TEST(AutoScaleAxes, SeriesThatDrawNothingDoNotStretchTheAxis) {
+  struct Case {
+    const char* what;
+    std::function<void(TChart&)> add;
+    bool counted;
+  } cases[] = {
+      {"a line switched off",
+       [](TChart& c) {
+         AddLine(c, aLeftAxis, {-230, 275})->Active = false;
+       },
+       false},
+      {"a line without pen",
+       [](TChart& c) {
+         AddLine(c, aLeftAxis, {-230, 275})->Pen.Visible = false;
+       },
+       false},
+      {"points without pointer or mark",
+       [](TChart& c) {
+         auto* p = c.AddNew<TPointSeries>();
+         p->Pointer.Visible = false;
+         p->AddXY(0, 275);
+         p->AddXY(1, -230);
+       },
+       false},
+      {"points with their marks only",
+       [](TChart& c) {
+         auto* p = c.AddNew<TPointSeries>();
+         p->Pointer.Visible = false;
+         p->Marks.Visible = true;
+         p->AddXY(0, 275);
+         p->AddXY(1, -230);
+       },
+       true},
+      {"points with pointers",
+       [](TChart& c) {
+         auto* p = c.AddNew<TPointSeries>();
+         p->AddXY(0, 275);
+         p->AddXY(1, -230);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    PanelWorld w;
+    GraficosPanel& panel = w.Panel(kPagePower);
+    TChart* chart = panel.CreatePanelChart(0, w.view->Sheet(kPagePower));
+    AddLine(*chart, aLeftAxis, {0.37, 2.81});
+    c.add(*chart);
+    AutoScaleAxes(w.view.get(), chart, kPagePower, 0);
+    EXPECT_NEAR(chart->LeftAxis().Minimum, c.counted ? -480 : -0.3, 1e-9) << c.what;
+    EXPECT_NEAR(chart->LeftAxis().Maximum, c.counted ? 480 : 3.3, 1e-9) << c.what;
+  }
 }
 
 // Bars stand on zero: a histogram of values 0.0138 .. 0.0162 scaled to its

@@ -122,10 +122,10 @@ TEST_F(DemoView, DipsAndSwellsTablesShowTheirHeaderTextsWhole) {
   }
 }
 
-// With the Events box clear the dip and swell marks, in volts, are on the
-// Power page's charts but not drawn; they scaled the kW axis to hundreds.
+// The dip and swell marks, in volts, are on the Power page's charts without
+// pointer or mark (the page's Events box greyed); they scaled the kW axis to
+// hundreds.
 TEST_F(DemoView, PowerPageScalesToTheDrawnPowersNotToHiddenEventMarks) {
-  view->SeriesFlags[kSeriesVoltsAmps].events = false;
   Show(kPagePower);
   GraficosPanel& panel = *view->Panel(kPagePower);
   int hiddenMarks = 0;
@@ -136,7 +136,7 @@ TEST_F(DemoView, PowerPageScalesToTheDrawnPowersNotToHiddenEventMarks) {
     for (int i = 0; i < chart->SeriesCount(); ++i) {
       const ChartSeries& s = *chart->Series(i);
       if (s.VertAxis != aLeftAxis || s.Count() == 0) continue;
-      if (!s.Active) {
+      if (s.Title == "Dip" || s.Title == "Swell") {
         ++hiddenMarks;
         continue;
       }
