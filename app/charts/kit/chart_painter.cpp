@@ -341,7 +341,7 @@ void DrawAxis(QPainter& p, const TChartAxis& a, const PixelRect& r) {
       SetPaintFont(p, lf);
       p.setPen(ToQColor(IsDrawableColor(a.LabelsFont.Color) ? a.LabelsFont.Color : clBlack));
       for (const AxisLabel& l : AxisLabels(a))
-        p.drawText(BoxOf(l.Box), Qt::AlignCenter, QString::fromStdString(l.Text));
+        p.drawText(BoxOf(l.Box), Qt::AlignCenter | Qt::TextDontClip, QString::fromStdString(l.Text));
       bandUsed = fm.height() + 4;
     }
     if (!a.Title.Caption.empty()) {
@@ -359,7 +359,7 @@ void DrawAxis(QPainter& p, const TChartAxis& a, const PixelRect& r) {
     SetPaintFont(p, lf);
     p.setPen(ToQColor(IsDrawableColor(a.LabelsFont.Color) ? a.LabelsFont.Color : clBlack));
     const int w = a.LabelsSize > 0 ? a.LabelsSize : 40;
-    const Qt::Alignment align = (a.OtherSide() ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+    const int align = (a.OtherSide() ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter | Qt::TextDontClip;
     for (const AxisLabel& l : AxisLabels(a)) p.drawText(BoxOf(l.Box), align, QString::fromStdString(l.Text));
     bandUsed = w + 6;
   }
