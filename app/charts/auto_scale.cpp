@@ -1,5 +1,6 @@
 #include "app/charts/auto_scale.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 
@@ -20,12 +21,45 @@ class FpExceptionsMasked {
   std::fenv_t env_;
 };
 
+// The values a series covers on its axis: those of its points, and for a
+// bar series also the zero its bars stand on. False when it covers none.
+bool SeriesExtent(const ChartSeries& s, double& hi, double& lo) {
+  hi = s.MaxYValue();
+  lo = s.MinYValue();
+  if (std::isnan(hi) || std::isnan(lo)) return false;
+  if (s.Kind() == skBar) {
+    hi = std::max(hi, 0.0);
+    lo = std::min(lo, 0.0);
+  }
+  return true;
+}
+
+// Whether a series puts anything on the chart: it is switched on and draws
+// its line, its pointers or its marks (the dip and swell marks of the Power
+// page are points without pointer or mark).
+bool DrawsSomething(const ChartSeries& s) {
+  if (!s.Active) return false;
+  if (s.Marks.Visible) return true;
+  switch (s.Kind()) {
+    case skPoint: {
+      const SeriesPointer& p = static_cast<const TPointSeries&>(s).Pointer;
+      return p.Visible && p.Style != psNothing;
+    }
+    case skFastLine: return s.Pen.Visible && s.Pen.Style != psClear;
+    case skBar:
+    case skShape: return true;
+  }
+  return true;
+}
+
+// Only what a chart draws counts: a series that draws nothing (the event
+// marks, in volts, on a chart of powers) does not stretch the axis.
 void Accumulate(const TChart& chart, VerticalAxisChoice side, double& mx, double& mn) {
   for (int i = 0; i < chart.SeriesCount(); ++i) {
     const ChartSeries& s = *chart.Series(i);
-    if (s.Count() < 1 || s.VertAxis != side) continue;
-    const double hi = s.MaxYValue();
-    const double lo = s.MinYValue();
+    if (s.Count() < 1 || s.VertAxis != side || !DrawsSomething(s)) continue;
+    double hi, lo;
+    if (!SeriesExtent(s, hi, lo)) continue;
     // NaN fails both comparisons and never replaces a running value.
     if (!std::isinf(hi) && hi > mx) mx = hi;
     if (!std::isinf(lo) && lo < mn) mn = lo;

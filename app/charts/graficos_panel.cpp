@@ -112,6 +112,8 @@ TChart* GraficosPanel::CreatePanelChart(int index, TTabSheet* sheet) {
 
   chart->Legend.ShadowSize = 0;
   chart->Legend.Visible = false;
+  chart->Legend.WidthGroup = legendWidths;
+  legendWidths->Add(*chart);
   chart->View3D = false;
   chart->Color = clWhite;
   chart->BackColor = clWhite;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "app/charts/kit/chart.h"
 #include "app/charts/panel_services.h"
@@ -38,6 +39,8 @@ class GraficosPanel {
   bool markDragging;
   // The view window holding the panel; nullptr until the view sets it.
   PanelView* ownerView = nullptr;
+  // The panel's charts share one legend width, so their plots line up.
+  std::shared_ptr<LegendWidthGroup> legendWidths = std::make_shared<LegendWidthGroup>();
 
   // Creates charts[index] on the sheet with every setting of a panel chart.
   // Leaves exists and shown to the caller. A chart already at the position is

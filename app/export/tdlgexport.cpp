@@ -5,7 +5,12 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QListWidget>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <thread>
 
 #include "app/export/obrix_format.h"
@@ -79,6 +84,10 @@ std::string RemoveAll(std::string s, const std::string& what) {
   return s;
 }
 
+constexpr int kListMinimumWidth = 640, kListMinimumHeight = 220;
+constexpr int kScreenMargin = 10;  // kept free on either side of the dialog
+constexpr int kWideningPasses = 4;
+
 }  // namespace
 
 std::string ProposedExportName(const std::string& editText, const std::string& caption, bool obrix) {
@@ -113,7 +122,8 @@ TDlgExport::TDlgExport(QWidget* owner) : QDialog(owner) {
   CLBParams->setFlow(QListView::TopToBottom);
   CLBParams->setWrapping(true);
   CLBParams->setResizeMode(QListView::Adjust);
-  CLBParams->setMinimumSize(640, 220);
+  CLBParams->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);  // its range tells the hidden pixels
+  CLBParams->setMinimumSize(kListMinimumWidth, kListMinimumHeight);
   BotonAll = static_cast<QPushButton*>(named(new QPushButton(Tr("All"), GBParameters), "BotonAll"));
   BotonNone = static_cast<QPushButton*>(named(new QPushButton(Tr("None"), GBParameters), "BotonNone"));
   GBSeries = static_cast<QGroupBox*>(named(new QGroupBox(Tr("Series"), this), "GBSeries"));
@@ -180,6 +190,30 @@ TDlgExport::TDlgExport(QWidget* owner) : QDialog(owner) {
   connect(&progressTimer_, &QTimer::timeout, this, [this] { PollProgress(); });
   defaultChooser_ = std::make_unique<QtFileChooser>(this);
   chooser_ = defaultChooser_.get();
+}
+
+void TDlgExport::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // Once the layout has given the list its size.
+  QTimer::singleShot(0, this, [this] { WidenParameterList(kWideningPasses); });
+}
+
+// The list wraps its items into columns as tall as its view, each as wide
+// as its widest item; the dialog's pixel width alone was made for another
+// font and cut the last column ("Volts Harm Phase Angl..."). The list grows,
+// within the screen, until no column is left beyond its view (a wider list
+// can wrap anew, so each growth is looked at again once laid out).
+void TDlgExport::WidenParameterList(int passesLeft) {
+  if (passesLeft <= 0 || !isVisible()) return;
+  const QScreen* screen = this->screen();
+  const int room = screen ? screen->availableGeometry().width() - (width() - CLBParams->width()) - 2 * kScreenMargin
+                          : kListMinimumWidth;
+  CLBParams->doItemsLayout();
+  const int hidden = CLBParams->horizontalScrollBar()->maximum();
+  const int wanted = std::min(CLBParams->width() + hidden, room);
+  if (hidden <= 0 || wanted <= CLBParams->width()) return;
+  CLBParams->setMinimumWidth(wanted);
+  QTimer::singleShot(0, this, [this, passesLeft] { WidenParameterList(passesLeft - 1); });
 }
 
 TDlgExport::~TDlgExport() {
@@ -269,6 +303,7 @@ void TDlgExport::FormShow(ExportView& view, ExportShell& shell) {
   context.hasProfiles = view.HasRmsProfiles();
   context.waveformCount = view.ExportMeasurement().records.CountOfType(code::Waveform);
   CLBParams->clear();
+  CLBParams->setMinimumWidth(kListMinimumWidth);  // widened again for these items when shown
   itemParams_.clear();
   for (const ListItem& item : BuildParameterList(context, texts::MainTextTable())) {
     const std::string caption = IsFlagParam(item.param) ? item.caption : texts::Translate(item.caption.c_str());

@@ -102,6 +102,7 @@ class TDlgExport : public QDialog {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void reject() override;
 
  private:
@@ -109,6 +110,7 @@ class TDlgExport : public QDialog {
   // class library's rule the form relies on).
   void SetCheckedAndRun(QCheckBox* box, bool checked, void (TDlgExport::*handler)());
   void SetAllItems(bool ticked);
+  void WidenParameterList(int passesLeft);
   std::unique_ptr<ExportSnapshot> TakeSnapshot() const;
   void ThreadExportTerminated(bool succeeded);
   void PollProgress();

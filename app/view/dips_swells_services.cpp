@@ -1,8 +1,10 @@
 #include "app/view/dips_swells_services.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTableWidget>
 
 #include "app/charts/dips_swells_page.h"
@@ -17,6 +19,18 @@ constexpr int kRowHeight = 16;
 
 QTableWidget* Grid(TVen& v, const char* name) { return v.ControlAs<QTableWidget>(name); }
 
+// The width a column of the grid needs for its widest text: the text and the
+// margins a cell keeps on both sides of it. The fixed widths were made for
+// another font; no column is narrower than its header texts.
+int WidthShowingTexts(const QTableWidget& grid, const charts::ClassGrid& g, size_t column) {
+  const QFontMetrics metrics(grid.font());
+  const int margins = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1) + 2;
+  int widest = g.widths[column];
+  for (const auto& row : g.texts)
+    widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(row[column])) + margins);
+  return widest;
+}
+
 // The grid's columns, fixed header row and column, texts and width.
 void WriteGrid(QTableWidget* grid, const charts::ClassGrid& g) {
   if (!grid) return;
@@ -25,7 +39,8 @@ void WriteGrid(QTableWidget* grid, const charts::ClassGrid& g) {
   grid->horizontalHeader()->hide();
   grid->verticalHeader()->hide();
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  for (int c = 0; c < grid->columnCount(); ++c) grid->setColumnWidth(c, g.widths[static_cast<size_t>(c)]);
+  for (int c = 0; c < grid->columnCount(); ++c)
+    grid->setColumnWidth(c, WidthShowingTexts(*grid, g, static_cast<size_t>(c)));
   for (int r = 0; r < grid->rowCount(); ++r) {
     grid->setRowHeight(r, kRowHeight);
     for (int c = 0; c < grid->columnCount(); ++c) {

@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
-#include <QTabWidget>
 #include <algorithm>
 
 #include "app/view/tven.h"
@@ -41,8 +40,10 @@ QImage ScreenPicture(const MapaDeBits& screen, int zoom) {
 void ShowScreenImage(TVen& view, const MapaDeBits& screen) {
   auto* image = view.ControlAs<QLabel>("BitmapPantalla");
   if (!image) return;
-  // 1. The control takes the page control's size and starts cleared.
-  if (QTabWidget* pages = view.Pages()) image->setGeometry(0, 0, pages->width(), pages->height());
+  // 1. The control, anchored to every side of its sheet, takes the whole
+  // sheet (the page control's size would reach under its tab row) and starts
+  // cleared.
+  if (QWidget* sheet = image->parentWidget()) image->setGeometry(0, 0, sheet->width(), sheet->height());
   image->clear();
   image->setAlignment(Qt::AlignCenter);
   const QImage picture = ScreenPicture(screen, view.ScreenZoom);

@@ -146,7 +146,10 @@ void TVen::BuildForm() {
         sheets_[c.page]->AttachChart(*fixed.chart);
         continue;
       }
-      case ControlKind::Image: w = new QLabel(parentWidget); break;
+      case ControlKind::Image:
+        w = new QLabel(parentWidget);
+        w->setProperty(kFillsSheet, true);
+        break;
       case ControlKind::ScrollBar: w = new QScrollBar(Qt::Vertical, parentWidget); break;
     }
     w->setObjectName(c.name);

@@ -869,16 +869,20 @@ void TVen::LayoutSheet(int p) {
   QWidget* sheet = sheets_[p];
   const int w = sheet->width(), h = sheet->height();
   int top = 0;
-  std::vector<QWidget*> others;
+  std::vector<QWidget*> others, filling;
   for (QWidget* child : sheet->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
     if (qobject_cast<ChartWidget*>(child)) continue;
     if (child->layout() && qobject_cast<QHBoxLayout*>(child->layout())) {
       child->setGeometry(0, top, w, kToolbarHeight);
       top += kToolbarHeight;
+    } else if (child->property(kFillsSheet).toBool()) {
+      filling.push_back(child);
     } else if (!child->isHidden()) {
       others.push_back(child);
     }
   }
+  // A picture anchored to every side of its sheet takes all below the toolbars.
+  for (QWidget* f : filling) f->setGeometry(0, top, w, std::max(1, h - top));
   const ViewPageInfo& info = kViewPages[static_cast<size_t>(p)];
   if (info.panelSlot >= 0) Panels[info.panelSlot].LayoutPanel(w, h, info.topOffset);
   int y = top;

@@ -27,6 +27,10 @@ enum class ControlKind {
   ScrollBar
 };
 
+// The property of a control made from an Image row: the picture is anchored
+// to every side of its sheet, so the sheet's layout gives it the whole sheet.
+inline constexpr const char* kFillsSheet = "fillsSheet";
+
 struct SheetSpec {
   const char* name;
   const char* caption;

@@ -892,3 +892,163 @@ TEST(ChartSeries, SeriesUpToThePointsAPageShowsOrWithoutColumnsKeepEveryPoint) {
   outOfOrder.AddPlainXY(0.5, 3.0);
   EXPECT_FALSE(outOfOrder.DrawsExactlyIn(m));
 }
+
+// Stacked charts whose legends differ by a few characters had plots of
+// different widths, so one date sat at three x positions.
+TEST(Legend, ChartsOfAGroupShareTheWidestLegend) {
+  auto group = std::make_shared<LegendWidthGroup>();
+  TChart narrow, wide, empty, hidden;
+  for (TChart* c : {&narrow, &wide, &empty, &hidden}) {
+    c->SetBounds(0, 0, 1000, 200);
+    c->Legend.LegendStyle = lsSeries;
+  }
+  auto titled = [](TChart& c, std::initializer_list<const char*> titles) {
+    for (const char* t : titles) c.AddNew<TFastLineSeries>()->Title = t;
+  };
+  titled(narrow, {"L1N Max", "L1N Avg"});
+  titled(wide, {"Total Max", "Total Average value"});
+  titled(hidden, {"A title wider than any other of the group"});
+  const int narrowAlone = narrow.ChartRect().Right;
+  EXPECT_GT(narrowAlone, wide.ChartRect().Right);
+  for (TChart* c : {&narrow, &wide, &empty, &hidden}) {
+    c->Legend.WidthGroup = group;
+    group->Add(*c);
+  }
+  hidden.SetVisible(false);  // a chart not shown does not widen the others
+  EXPECT_EQ(group->Width(), LegendWidth(wide));
+  EXPECT_EQ(narrow.ChartRect().Right, wide.ChartRect().Right);
+  EXPECT_EQ(LegendWidth(narrow), LegendWidth(wide));
+  // A chart with nothing in its legend keeps the room of the others.
+  EXPECT_EQ(empty.ChartRect().Right, wide.ChartRect().Right);
+  // Legends switched off take no room, and share none.
+  for (TChart* c : {&narrow, &wide, &empty}) c->Legend.Visible = false;
+  EXPECT_EQ(group->Width(), 0);
+  EXPECT_EQ(narrow.ChartRect().Right, empty.ChartRect().Right);
+  EXPECT_GT(narrow.ChartRect().Right, narrowAlone);
+  // A destroyed member leaves the group.
+  {
+    TChart gone;
+    titled(gone, {"A title wider than any other of the group"});
+    group->Add(gone);
+  }
+  narrow.Legend.Visible = true;
+  EXPECT_EQ(LegendWidth(narrow), group->Width());
+  EXPECT_EQ(narrow.ChartRect().Right, narrowAlone);
+}
+
+// The lowest label of a stacked chart hung half below the chart and was
+// drawn under the next chart's top label; the last date of a bottom axis
+// hung over the right edge.
+TEST(AxisLabels, EndLabelsStayInsideTheirChart) {
+  struct Case {
+    int width, height;
+    int marginBottom, marginRight;
+    bool bottomLabels;
+  } cases[] = {
+      {1000, 150, 1, 1, false},  // a chart of a panel above others
+      {1000, 150, 0, 0, true},   // the last one, with its dates
+      {300, 40, 0, 0, true},     // a chart smaller than its labels need
+  };
+  for (const Case& c : cases) {
+    TChart chart;
+    chart.SetBounds(0, 0, c.width, c.height);
+    chart.MarginBottom = c.marginBottom;
+    chart.MarginRight = c.marginRight;
+    chart.MarginTop = 0;
+    chart.Legend.Visible = false;
+    chart.RightAxis().Visible = true;
+    chart.BottomAxis().Labels = c.bottomLabels;
+    auto* s = chart.AddNew<TFastLineSeries>();
+    s->AddXY(0, 0);
+    s->AddXY(1000, 1000);
+    auto* r = chart.AddNew<TFastLineSeries>();
+    r->VertAxis = aRightAxis;
+    r->AddXY(0, -5);
+    r->AddXY(1000, 5);
+    for (TChartAxis* axis : {&chart.LeftAxis(), &chart.RightAxis(), &chart.BottomAxis()}) {
+      const std::vector<AxisLabel> labels = AxisLabels(*axis);
+      EXPECT_EQ(labels.empty(), axis->Horizontal() && !c.bottomLabels) << c.height;
+      for (const AxisLabel& l : labels) {
+        EXPECT_GE(l.Box.Top, 0) << l.Text << " of a chart " << c.height << " high";
+        EXPECT_LE(l.Box.Bottom, c.height) << l.Text << " of a chart " << c.height << " high";
+        if (axis->Horizontal()) {
+          EXPECT_GE(l.Box.Left, 0) << l.Text;
+          EXPECT_LE(l.Box.Right, c.width) << l.Text;
+        }
+      }
+      // Horizontal labels never touch: the next starts clear of the last.
+      for (size_t i = 1; axis->Horizontal() && i < labels.size(); ++i)
+        EXPECT_GT(labels[i].Box.Left, labels[i - 1].Box.Right + 4);
+    }
+    // The labels away from the ends sit centred on their ticks.
+    if (c.height < 100) continue;
+    const std::vector<AxisLabel> left = AxisLabels(chart.LeftAxis());
+    ASSERT_GE(left.size(), 3u);
+    const auto m = chart.LeftAxis().GetMapping();
+    const AxisLabel& middle = left[left.size() / 2];
+    const auto ticks = chart.LeftAxis().Ticks();
+    const auto tick = std::find_if(ticks.begin(), ticks.end(), [&](const auto& t) { return t.Text == middle.Text; });
+    ASSERT_NE(tick, ticks.end());
+    EXPECT_EQ(middle.Box.Top, static_cast<int>(m.Map(tick->Value)) - middle.Box.Height() / 2) << middle.Text;
+  }
+}
+
+// Event value boxes at a chart's top edge were cut off by the plot's edge.
+TEST(Marks, MarksOfPointsAtTheEdgesStayWholeInsideThePlot) {
+  TChart chart;
+  chart.SetBounds(0, 0, 600, 300);
+  chart.Legend.Visible = false;
+  auto* s = chart.AddNew<TPointSeries>();
+  s->Marks.Visible = true;
+  s->AddXY(0, 0, "left bottom");
+  s->AddXY(5, 10, "top");
+  s->AddXY(10, 5, "right side");
+  const PixelRect plot = chart.ChartRect();
+  for (int i = 0; i < s->Count(); ++i) {
+    const PixelRect r = MarkRect(*s, i);
+    EXPECT_GE(r.Top, plot.Top) << s->Label(i);
+    EXPECT_LE(r.Bottom, plot.Bottom) << s->Label(i);
+    EXPECT_GE(r.Left, plot.Left) << s->Label(i);
+    EXPECT_LE(r.Right, plot.Right) << s->Label(i);
+  }
+  // The top point's box goes below it, clear of the point by its arrow.
+  const int topY = s->CalcYPos(1);
+  EXPECT_EQ(MarkRect(*s, 1).Top, topY + s->Marks.ArrowLength);
+  // A box in the middle of the plot stays above its point.
+  s->AddXY(5, 5, "middle");
+  EXPECT_EQ(MarkRect(*s, 3).Bottom, s->CalcYPos(3) - s->Marks.ArrowLength);
+  // A mark the user moved stays where it was put.
+  const PixelRect fitted = MarkRect(*s, 1);
+  s->Marks.Positions.push_back({1, 0, -50});
+  EXPECT_EQ(MarkRect(*s, 1).Top, fitted.Top - 50);
+  // A mark not clipped to the plot needs only stay inside the chart.
+  s->Marks.Positions.clear();
+  s->Marks.Clip = false;
+  const PixelRect free = MarkRect(*s, 1);
+  EXPECT_LT(free.Bottom, topY);
+  EXPECT_GE(free.Top, 0);
+}
+
+// The Statistics histogram's first and last bars were cut in half by the
+// ends of an axis that ended at their values.
+TEST(ChartAxis, BarSeriesRangeReachesHalfABarBeyondItsEnds) {
+  for (int bars : {2, 10, 31}) {
+    TChart chart;
+    chart.SetBounds(0, 0, 800, 300);
+    chart.Legend.Visible = false;
+    auto* s = chart.AddNew<BarSeries>();
+    for (int i = 0; i < bars; ++i) s->AddXY(100 + 0.5 * i, 1 + i % 3);
+    const PixelRect plot = chart.ChartRect();
+    const TChartAxis& bottom = chart.BottomAxis();
+    const int w = s->BarWidth();
+    EXPECT_GE(bottom.CalcPosValue(s->XValue(0)) - w / 2.0, plot.Left - 1e-6) << bars;
+    EXPECT_LE(bottom.CalcPosValue(s->XValue(bars - 1)) + w / 2.0, plot.Right + 1e-6) << bars;
+    // No more room than half a bar beyond the ends: the bar of the first
+    // value begins within a pixel of the axis' start.
+    EXPECT_NEAR(bottom.CalcPosValue(s->XValue(0)) - w / 2.0, plot.Left, 1.0 + bars / 10.0) << bars;
+    // Upwards the bars stand on zero, and the tallest ends below the top.
+    EXPECT_EQ(chart.LeftAxis().Min(), 0);
+    EXPECT_GT(chart.LeftAxis().Max(), s->MaxYValue());
+    EXPECT_GT(chart.LeftAxis().CalcPosValue(s->MaxYValue()), plot.Top + 2);
+  }
+}

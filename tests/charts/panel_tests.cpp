@@ -3,6 +3,7 @@
 
 #include <cfenv>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "app/charts/auto_scale.h"
@@ -109,6 +110,88 @@ TEST(AutoScaleAxes, ManualAxisFollowsTheLimitsTheOtherItsSeries) {
   EXPECT_EQ(chart->LeftAxis().Minimum, 0);
   EXPECT_EQ(chart->LeftAxis().Maximum, 1);
   EXPECT_NEAR(chart->LeftAxis().DesiredIncrement, 0.2, 1e-12);
+}
+
+// Event marks in volts on a chart of powers, without pointer or mark, are
+// on the chart but draw nothing; they stretched a kW axis to hundreds.
+TEST(AutoScaleAxes, SeriesThatDrawNothingDoNotStretchTheAxis) {
+  struct Case {
+    const char* what;
+    std::function<void(TChart&)> add;
+    bool counted;
+  } cases[] = {
+      {"a line switched off",
+       [](TChart& c) {
+         AddLine(c, aLeftAxis, {-230, 275})->Active = false;
+       },
+       false},
+      {"a line without pen",
+       [](TChart& c) {
+         AddLine(c, aLeftAxis, {-230, 275})->Pen.Visible = false;
+       },
+       false},
+      {"points without pointer or mark",
+       [](TChart& c) {
+         auto* p = c.AddNew<TPointSeries>();
+         p->Pointer.Visible = false;
+         p->AddXY(0, 275);
+         p->AddXY(1, -230);
+       },
+       false},
+      {"points with their marks only",
+       [](TChart& c) {
+         auto* p = c.AddNew<TPointSeries>();
+         p->Pointer.Visible = false;
+         p->Marks.Visible = true;
+         p->AddXY(0, 275);
+         p->AddXY(1, -230);
+       },
+       true},
+      {"points with pointers",
+       [](TChart& c) {
+         auto* p = c.AddNew<TPointSeries>();
+         p->AddXY(0, 275);
+         p->AddXY(1, -230);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    PanelWorld w;
+    GraficosPanel& panel = w.Panel(kPagePower);
+    TChart* chart = panel.CreatePanelChart(0, w.view->Sheet(kPagePower));
+    AddLine(*chart, aLeftAxis, {0.37, 2.81});
+    c.add(*chart);
+    AutoScaleAxes(w.view.get(), chart, kPagePower, 0);
+    EXPECT_NEAR(chart->LeftAxis().Minimum, c.counted ? -480 : -0.3, 1e-9) << c.what;
+    EXPECT_NEAR(chart->LeftAxis().Maximum, c.counted ? 480 : 3.3, 1e-9) << c.what;
+  }
+}
+
+// Bars stand on zero: a histogram of values 0.0138 .. 0.0162 scaled to its
+// tops alone floated, with labels "0.###" repeated.
+TEST(AutoScaleAxes, BarSeriesCountTheirZeroBase) {
+  struct Case {
+    std::initializer_list<double> bars;
+    double axisMin, axisMax;
+  } cases[] = {
+      {{0.37, 2.81}, -0.3, 3.3},          // 0 .. 2.81: r 0.562, s 1, 0 .. 3
+      {{0.0138, 0.0162}, -0.002, 0.022},  // 0 .. 0.0162: r 0.00324, s 0.005, 0 .. 0.02
+      {{-2.81, -0.37}, -3.3, 0.3},        // below zero the base is the top
+  };
+  for (const Case& c : cases) {
+    PanelWorld w;
+    GraficosPanel& panel = w.Panel(kPageHarmonics);
+    TChart* chart = panel.CreatePanelChart(0, w.view->Sheet(kPageHarmonics));
+    auto* bars = chart->AddNew<BarSeries>();
+    double x = 0;
+    for (double v : c.bars) bars->AddXY(x++, v);
+    AutoScaleAxes(w.view.get(), chart, kPageHarmonics, 0);
+    EXPECT_NEAR(chart->LeftAxis().Minimum, c.axisMin, 1e-12) << *c.bars.begin();
+    EXPECT_NEAR(chart->LeftAxis().Maximum, c.axisMax, 1e-12) << *c.bars.begin();
+    // Every label of the axis tells its value apart from the next.
+    const auto ticks = chart->LeftAxis().Ticks();
+    for (size_t i = 1; i < ticks.size(); ++i) EXPECT_NE(ticks[i].Text, ticks[i - 1].Text) << *c.bars.begin();
+  }
 }
 
 TEST(AutoScaleAxes, LeavesAChartWithoutSeriesOrPanelAlone) {

@@ -333,6 +333,32 @@ TEST_F(DownloadDialog, PreviewSeriesOnTheKitModel) {
   EXPECT_FALSE(dialog_->RB_Max->isVisible());
 }
 
+// The preview's left labels were sized from the axis' ends, so "11.2" came
+// out as "1.2": they keep the room of "200,00".
+TEST_F(DownloadDialog, PreviewLeftLabelsKeepTheRoomOfTheirWidestText) {
+  TChart chart;
+  chart.SetBounds(0, 0, 500, 200);
+  dl::AddPreviewTools(chart);
+  std::vector<std::unique_ptr<ks::RMSVoltPhN>> records;
+  for (int i = 0; i < 3; ++i) {
+    auto r = std::make_unique<ks::RMSVoltPhN>();
+    r->timeStamp = 45000 + i / 1440.0;
+    r->SetChannels(0b0001, 1);
+    r->SetArrayCounts(1);
+    r->maxValues[0] = r->avgValues[0] = r->minValues[0] = 11.2f + static_cast<float>(i);
+    records.push_back(std::move(r));
+  }
+  dl::PreviewChoice voltage;
+  voltage.showMax = voltage.showAvg = voltage.showMin = true;
+  dl::DrawPreviewSeries(chart, records, voltage, records.front()->timeStamp, records.back()->timeStamp);
+  const TChartAxis& left = chart.LeftAxis();
+  const int room = CurrentTextMeasure().TextWidth(left.LabelsFont, "200,00");
+  EXPECT_EQ(left.LabelsSize, room);
+  for (const AxisLabel& l : AxisLabels(left))
+    EXPECT_LE(CurrentTextMeasure().TextWidth(left.LabelsFont, l.Text), room) << l.Text;
+  EXPECT_GE(chart.ChartRect().Left, room);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- Tasks page: backup and restore

@@ -192,6 +192,27 @@ TEST_F(ExportDialog, AmpsHarmonicsTicksTheFirstBox) {
   ASSERT_TRUE(WaitUntil([&] { return !dialog->Exporting(); }));
 }
 
+constexpr int kKindsCounted = 66;
+
+// The list's pixel width was made for another font: the last column of
+// parameters was cut ("Volts Harm Phase Angl...").
+TEST_F(ExportDialog, ParameterListShowsEveryColumnWhole) {
+  for (int c = 0; c < kKindsCounted; ++c) view->counts.all[static_cast<size_t>(c)] = 1;
+  view->AddVoltage(At(10));
+  dialog->FormShow(*view, shell);
+  dialog->show();
+  for (int i = 0; i < 10; ++i) QApplication::processEvents();
+  ASSERT_GT(dialog->CLBParams->count(), 20);
+  const QRect shown = dialog->CLBParams->viewport()->rect();
+  for (int i = 0; i < dialog->CLBParams->count(); ++i) {
+    const QRect item = dialog->CLBParams->visualItemRect(dialog->CLBParams->item(i));
+    const int text = dialog->CLBParams->fontMetrics().horizontalAdvance(dialog->CLBParams->item(i)->text());
+    EXPECT_TRUE(shown.contains(item)) << dialog->CLBParams->item(i)->text().toStdString();
+    EXPECT_GT(item.width(), text) << dialog->CLBParams->item(i)->text().toStdString();
+  }
+  SavePng("export_dialog_parameters.png");
+}
+
 TEST_F(ExportDialog, RefusalsLeaveTheDialogAsItWas) {
   view->AddVoltage(At(10));
   dialog->FormShow(*view, shell);

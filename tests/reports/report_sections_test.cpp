@@ -334,6 +334,17 @@ TEST(ReportSections, PrintStylingOfTheOffScreenChart) {
   EXPECT_EQ(chart.BackWallPen.Width, 2);
 }
 
+// The Mains Signaling section of the printed report showed the right-axis
+// title "Total" that the Power section had left on the shared print chart.
+TEST(ReportSections, PrintStylingClearsTheRightAxisTitleOfAnEarlierSection) {
+  TChart chart;
+  chart.RightAxis().Title.Caption = "Total";
+  chart.LeftAxis().Title.Caption = "L1N ( kW)";
+  StyleChartForPrint(chart, 42);
+  EXPECT_TRUE(chart.RightAxis().Title.Caption.empty());
+  EXPECT_EQ(chart.LeftAxis().Title.Caption, "L1N ( kW)");  // every section writes its own
+}
+
 // A title of two lines keeps room for both above the plot.
 TEST(ReportSections, TwoLineTitleKeepsRoomForBothLines) {
   TChart one, two;

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPointer>
 #include <QScrollBar>
@@ -109,10 +110,34 @@ TEST_F(Page, SeriesAndGroupTogglesKeepOneSeriesAndOneGroupTicked) {
   for (const char* g : {"CheckPhase1", "CheckPhase2", "CheckPhase3", "CheckNeutral"}) Untick(g);
   if (Ticked("CheckTotal")) Untick("CheckTotal");
   EXPECT_TRUE(Ticked("CheckPhase1"));
-  EXPECT_FALSE(Hidden(4));  // its Avg column shows again
-  EXPECT_TRUE(Hidden(3));   // Min stays off with its series box
-  EXPECT_TRUE(Hidden(7));   // group 2 stays off
-  EXPECT_EQ(SheetPage::Of(*view_).Grid()->columnWidth(4), 100);
+  EXPECT_FALSE(Hidden(4));                                       // its Avg column shows again
+  EXPECT_TRUE(Hidden(3));                                        // Min stays off with its series box
+  EXPECT_TRUE(Hidden(7));                                        // group 2 stays off
+  EXPECT_GE(SheetPage::Of(*view_).Grid()->columnWidth(4), 100);  // and as wide as its header
+}
+
+// The value columns kept 100 pixels whatever their header: ".1N(V) / L1(A) Mi".
+TEST_F(Page, ShownColumnsAreAsWideAsTheirHeaderTexts) {
+  for (const char* c : {"Canal1", "Canal5"}) port_.captions[c] = std::string(c) + " with a long caption";
+  AddVoltages(3);
+  SheetPage& page = Show();
+  QHeaderView* header = page.Grid()->horizontalHeader();
+  const QFontMetrics metrics(header->font());
+  auto check = [&](const char* when) {
+    for (int c = 0; c < page.Model().columnCount(); ++c) {
+      if (page.Grid()->isColumnHidden(c)) continue;
+      const QString text = page.Model().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+      EXPECT_GT(page.Grid()->columnWidth(c), metrics.horizontalAdvance(text)) << when << ": " << text.toStdString();
+    }
+  };
+  check("shown");
+  // A column ticked on again keeps the width of its header.
+  Untick("CheckMax");
+  view_->ControlAs<QAbstractButton>("CheckMax")->click();
+  ASSERT_FALSE(Hidden(5));
+  check("ticked again");
+  // The fixed columns beside the grid are as wide as the grid's.
+  EXPECT_EQ(page.Grid()->findChild<QTableView*>("RejillaFixedColumns")->columnWidth(1), page.Grid()->columnWidth(1));
 }
 
 // The page's event filter read its grid as a table while the grid was being destroyed with

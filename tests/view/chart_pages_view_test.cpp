@@ -7,10 +7,13 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
 #include <set>
 
+#include "app/charts/auto_scale.h"
 #include "app/view/dips_swells_services.h"
 #include "app/view/energy_loss_services.h"
 #include "app/view/motor_services.h"
@@ -99,6 +102,73 @@ TEST_F(DemoView, DipsAndSwellsPageShowsEveryEventOverTheCurves) {
     for (int c = 1; c < 8; ++c) counted += grid->item(r, c)->text().toInt();
   EXPECT_GT(counted, 0);
   Save("dips_swells_page.png");
+}
+
+// The tables' pixel widths were made for another font: "t <..." and
+// "Duration ..." were cut.
+TEST_F(DemoView, DipsAndSwellsTablesShowTheirHeaderTextsWhole) {
+  Show(kPageDipsSwells);
+  for (const char* name : {"RejillaDips", "RejillaSwells"}) {
+    auto* grid = view->ControlAs<QTableWidget>(name);
+    ASSERT_NE(grid, nullptr);
+    const QFontMetrics metrics(grid->font());
+    for (int r = 0; r < grid->rowCount(); ++r)
+      for (int c = 0; c < grid->columnCount(); ++c) {
+        const QString text = grid->item(r, c)->text();
+        EXPECT_GT(grid->columnWidth(c), metrics.horizontalAdvance(text)) << name << ": " << text.toStdString();
+      }
+    // The grid shows all its columns.
+    EXPECT_GE(grid->width(), grid->horizontalHeader()->length()) << name;
+  }
+}
+
+// The dip and swell marks, in volts, are on the Power page's charts without
+// pointer or mark (the page's Events box greyed); they scaled the kW axis to
+// hundreds.
+TEST_F(DemoView, PowerPageScalesToTheDrawnPowersNotToHiddenEventMarks) {
+  Show(kPagePower);
+  GraficosPanel& panel = *view->Panel(kPagePower);
+  int hiddenMarks = 0;
+  for (int k = 0; k < kPanelCharts; ++k) {
+    const TChart* chart = panel.charts[k];
+    if (!chart || !panel.shown[k]) continue;
+    double hi = -1e100, lo = 1e100;
+    for (int i = 0; i < chart->SeriesCount(); ++i) {
+      const ChartSeries& s = *chart->Series(i);
+      if (s.VertAxis != aLeftAxis || s.Count() == 0) continue;
+      if (s.Title == "Dip" || s.Title == "Swell") {
+        ++hiddenMarks;
+        continue;
+      }
+      hi = std::max(hi, s.MaxYValue());
+      lo = std::min(lo, s.MinYValue());
+    }
+    const AxisScale drawn = ScaleAxisRange(hi, lo, false);
+    EXPECT_DOUBLE_EQ(chart->LeftAxis().Maximum, drawn.maximum) << "chart " << k;
+    EXPECT_DOUBLE_EQ(chart->LeftAxis().Minimum, drawn.minimum) << "chart " << k;
+  }
+  EXPECT_GT(hiddenMarks, 0);  // the demonstration has dips and swells to hide
+  Save("power_page_events_off.png");
+}
+
+// Each chart of a panel measured its own legend: "L1N ..." and "Total ..."
+// ended the plots at different x, so one time sat at different places.
+TEST_F(DemoView, StackedChartsOfAPanelEndTheirPlotsAtOneX) {
+  for (const char* c : {"Canal1", "Canal2", "Canal3", "Canal4"}) port.checked.insert(c);
+  Show(kPagePower);
+  GraficosPanel& panel = *view->Panel(kPagePower);
+  std::set<int> rights;
+  int shown = 0;
+  for (int k = 0; k < kPanelCharts; ++k) {
+    const TChart* chart = panel.charts[k];
+    if (!chart || !panel.shown[k]) continue;
+    ++shown;
+    EXPECT_TRUE(chart->Legend.Visible);
+    rights.insert(chart->ChartRect().Right);
+  }
+  EXPECT_GE(shown, 2);
+  EXPECT_EQ(rights.size(), 1u);
+  Save("power_page_legends.png");
 }
 
 TEST_F(DemoView, PowerPageDrawsTheDefaultSelectionOnEveryShownChart) {
@@ -336,6 +406,25 @@ TEST(ScreenPicture, ZoomAndBadBitmaps) {
   garbage.Assign(junk, sizeof junk);
   EXPECT_TRUE(ScreenPicture(garbage, 1).isNull());
   EXPECT_TRUE(ScreenPicture(MapaDeBits(), 1).isNull());
+}
+
+// Visited first from a chart page, the screen sat half under the tab row:
+// the sheet's layout gave the picture a strip of 18 pixels, the picture
+// itself took the page control's size, tab row included.
+TEST_F(DemoView, ScreensPageVisitedFromAChartPageGivesThePictureTheWholeSheet) {
+  ASSERT_FALSE(view->measurement().screens.empty());
+  Show(kPageVoltsAmps);
+  view->Pages()->setCurrentIndex(kPageScreens);
+  QApplication::processEvents();
+  QWidget* sheet = view->Sheet(kPageScreens);
+  auto* image = view->ControlAs<QLabel>("BitmapPantalla");
+  ASSERT_TRUE(sheet && image);
+  ASSERT_FALSE(image->pixmap().isNull());
+  EXPECT_EQ(image->geometry(), sheet->rect());
+  view->resize(1000, 700);
+  QApplication::processEvents();
+  EXPECT_EQ(image->geometry(), sheet->rect());
+  Save("screens_page_from_a_chart_page.png");
 }
 
 TEST_F(DemoView, ScreensPageShowsTheScreenAtTheViewsZoom) {

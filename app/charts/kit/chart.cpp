@@ -36,6 +36,26 @@ bool Drawn(const ChartSeries& s, const TChartAxis* axis) {
   }
   return (axis->Horizontal() ? s.GetHorizAxis() : s.GetVertAxis()) == axis;
 }
+// A bar series' extent on an axis. Upwards its bars stand on zero and the
+// tallest ends below the axis' end, a twentieth of the range short of it.
+// Along the X axis the range reaches half a bar beyond the first and the
+// last value, so those bars are drawn whole; a bar is BarWidthPercent of the
+// axis' length shared by the bars, the padded length included.
+void PadBarExtent(const BarSeries& s, bool horizontal, double& lo, double& hi) {
+  if (!horizontal) {
+    lo = std::min(lo, 0.0);
+    hi = std::max(hi, 0.0);
+    const double room = (hi - lo) / 20;
+    if (hi > 0) hi += room;
+    if (lo < 0) lo -= room;
+    return;
+  }
+  if (s.Count() < 2 || !(hi > lo)) return;
+  const double share = std::clamp(s.BarWidthPercent, 1, 100) / 100.0 / s.Count();
+  const double half = (hi - lo) * share / (2 * (1 - share));
+  lo -= half;
+  hi += half;
+}
 }  // namespace
 void InstallTextMeasure(const TextMeasure* measure) { gMeasure = measure; }
 const TextMeasure& CurrentTextMeasure() { return gMeasure ? *gMeasure : DefaultTextMeasure(); }
@@ -65,10 +85,7 @@ void TChartAxis::AutoRange(double& lo, double& hi) const {
       if (s.Count() == 0) continue;
       a = horizontal_ ? s.MinXValue() : s.MinYValue();
       b = horizontal_ ? s.MaxXValue() : s.MaxYValue();
-      if (s.Kind() == skBar && !horizontal_) {
-        a = std::min(a, 0.0);
-        b = std::max(b, 0.0);
-      }
+      if (s.Kind() == skBar) PadBarExtent(static_cast<const BarSeries&>(s), horizontal_, a, b);
     }
     if (std::isfinite(a)) lo = std::min(lo, a);
     if (std::isfinite(b)) hi = std::max(hi, b);
@@ -1024,11 +1041,73 @@ int HorizontalBand(const TChartAxis& a, const TextMeasure& tm) {
 }
 }  // namespace
 
-int LegendWidth(const TChart& chart) {
+namespace {
+int OwnLegendWidth(const TChart& chart) {
   const TextMeasure& tm = CurrentTextMeasure();
   int w = 0;
   for (const auto& it : chart.Legend.Items(chart)) w = std::max(w, tm.TextWidth(chart.Legend.Font, it.Text));
   return w + 28;
+}
+int GroupLegendWidth(const TChart& chart) { return chart.Legend.WidthGroup ? chart.Legend.WidthGroup->Width() : 0; }
+}  // namespace
+
+void LegendWidthGroup::Add(TChart& chart) {
+  std::erase_if(charts_, [](const TrackedPtr<TChart>& c) { return !c; });
+  charts_.emplace_back(&chart);
+}
+
+int LegendWidthGroup::Width() const {
+  int w = 0;
+  for (const TrackedPtr<TChart>& c : charts_) {
+    const TChart* chart = c.get();
+    if (!chart || !chart->Visible() || !chart->Legend.Visible || chart->Legend.Items(*chart).empty()) continue;
+    w = std::max(w, OwnLegendWidth(*chart));
+  }
+  return w;
+}
+
+int LegendWidth(const TChart& chart) { return std::max(OwnLegendWidth(chart), GroupLegendWidth(chart)); }
+
+bool LegendTakesRoom(const TChart& chart) {
+  if (!chart.Legend.Visible) return false;
+  return !chart.Legend.Items(chart).empty() || GroupLegendWidth(chart) > 0;
+}
+
+std::vector<AxisLabel> AxisLabels(const TChartAxis& axis) {
+  std::vector<AxisLabel> out;
+  if (!axis.Visible || !axis.Labels || axis.LabelStyle == talNone) return out;
+  const TChart& chart = *axis.ParentChart();
+  const PixelRect r = chart.ChartRect();
+  const TextMeasure& tm = CurrentTextMeasure();
+  const int h = tm.TextHeight(axis.LabelsFont);
+  const auto m = axis.GetMapping();
+  // A start inside [0, room - size] where the room allows it.
+  auto inside = [](int start, int size, int room) { return std::max(0, std::min(start, room - size)); };
+  if (axis.Horizontal()) {
+    const int y = axis.OtherSide() ? r.Top : r.Bottom;
+    const int top = axis.OtherSide() ? y - 2 - h : y + 2;
+    int lastRight = -100000;
+    for (auto& t : axis.Ticks()) {
+      const double x = m.Map(t.Value);
+      if (x < r.Left - 1 || x > r.Right + 1) continue;
+      const int w = tm.TextWidth(axis.LabelsFont, t.Text);
+      const int left = inside(static_cast<int>(x) - w / 2, w, chart.Width());
+      if (left <= lastRight + 4) continue;
+      out.push_back({std::move(t.Text), {left, top, left + w, top + h}});
+      lastRight = left + w;
+    }
+    return out;
+  }
+  const int x = axis.OtherSide() ? r.Right : r.Left;
+  const int w = axis.LabelsSize > 0 ? axis.LabelsSize : 40;
+  const int left = axis.OtherSide() ? x + 4 : x - 4 - w - 2;
+  for (auto& t : axis.Ticks()) {
+    const double y = m.Map(t.Value);
+    if (y < r.Top - 1 || y > r.Bottom + 1) continue;
+    const int top = inside(static_cast<int>(y) - h / 2, h, chart.Height());
+    out.push_back({std::move(t.Text), {left, top, left + w + 2, top + h}});
+  }
+  return out;
 }
 
 void TChart::Layout() const {
@@ -1054,7 +1133,7 @@ void TChart::Layout() const {
       const int lines = 1 + static_cast<int>(std::count(Title.Text.begin(), Title.Text.end(), '\n'));
       r.Top += lines * tm.TextHeight(Title.Font) + 2;
     }
-    if (Legend.Visible && !Legend.Items(*this).empty()) {
+    if (LegendTakesRoom(*this)) {
       if (Legend.Alignment == laRight) r.Right -= LegendWidth(*this) + 4;
       if (Legend.Alignment == laLeft) r.Left += LegendWidth(*this) + 4;
     }
@@ -1290,6 +1369,34 @@ std::vector<std::string> MarkLines(const ChartSeries& s, int index) {
   return lines;
 }
 
+namespace {
+void Shift(PixelRect& r, int dx, int dy) {
+  r.Left += dx;
+  r.Right += dx;
+  r.Top += dy;
+  r.Bottom += dy;
+}
+}  // namespace
+
+void FitMarkRect(PixelRect& r, int pointY, int arrowLength, const PixelRect& bounds) {
+  const int h = r.Height();
+  const int gap = std::abs(arrowLength);
+  // Over the edge on its side of the point: to the other side of it.
+  if (r.Bottom <= pointY && r.Top < bounds.Top && pointY + gap + h <= bounds.Bottom) {
+    r.Top = pointY + gap;
+    r.Bottom = r.Top + h;
+  } else if (r.Top >= pointY && r.Bottom > bounds.Bottom && pointY - gap - h >= bounds.Top) {
+    r.Bottom = pointY - gap;
+    r.Top = r.Bottom - h;
+  }
+  // Whatever still reaches over an edge is moved in (the top and the left
+  // edge win in a room too small for the mark).
+  if (r.Bottom > bounds.Bottom) Shift(r, 0, bounds.Bottom - r.Bottom);
+  if (r.Top < bounds.Top) Shift(r, 0, bounds.Top - r.Top);
+  if (r.Right > bounds.Right) Shift(r, bounds.Right - r.Right, 0);
+  if (r.Left < bounds.Left) Shift(r, bounds.Left - r.Left, 0);
+}
+
 PixelRect MarkRect(const ChartSeries& s, int index) {
   PixelRect r;
   TChartAxis* ha = s.GetHorizAxis();
@@ -1301,10 +1408,8 @@ PixelRect MarkRect(const ChartSeries& s, int index) {
   for (const auto& l : lines) w = std::max(w, tm.TextWidth(s.Marks.Font, l));
   w += 6;
   const int h = static_cast<int>(lines.size()) * tm.TextHeight(s.Marks.Font) + 4;
-  int dx, dy;
-  s.Marks.Offset(index, dx, dy);
-  const int px = static_cast<int>(ha->CalcPosValue(s.XValue(index))) + dx;
-  const int py = static_cast<int>(va->CalcPosValue(s.YValue(index))) + dy;
+  const int px = static_cast<int>(ha->CalcPosValue(s.XValue(index)));
+  const int py = static_cast<int>(va->CalcPosValue(s.YValue(index)));
   const int len = s.Marks.ArrowLength;
   r.Left = px - w / 2;
   r.Right = r.Left + w;
@@ -1315,6 +1420,15 @@ PixelRect MarkRect(const ChartSeries& s, int index) {
     r.Top = py - len;
     r.Bottom = r.Top + h;
   }
+  // The mark of a point in view stays whole inside what it is drawn in; the
+  // user's drag moves it from there.
+  const TChart& chart = *s.ParentChart();
+  const PixelRect bounds = s.Marks.Clip ? chart.ChartRect() : PixelRect{0, 0, chart.Width(), chart.Height()};
+  if (px >= bounds.Left && px <= bounds.Right && py >= bounds.Top && py <= bounds.Bottom)
+    FitMarkRect(r, py, len, bounds);
+  int dx, dy;
+  s.Marks.Offset(index, dx, dy);
+  Shift(r, dx, dy);
   return r;
 }
 

@@ -157,6 +157,20 @@ class TChartAxis {
 enum LegendAlignment { laLeft, laRight, laTop, laBottom };
 enum LegendContent { lsAuto, lsSeries, lsValues, lsLastValues };
 
+// Charts stacked one above the other keep legends of one width, the widest
+// of those shown, so that their plots end at the same x and one time sits at
+// one place on all of them.
+class LegendWidthGroup {
+ public:
+  void Add(TChart& chart);
+  // The widest legend with items among the group's visible charts whose
+  // legend is visible; 0 when none shows one.
+  int Width() const;
+
+ private:
+  std::vector<TrackedPtr<TChart>> charts_;
+};
+
 struct ChartLegend {
   bool Visible = true;
   LegendAlignment Alignment = laRight;
@@ -170,6 +184,8 @@ struct ChartLegend {
   int TopPos = 10;      // percent of the chart's height where the legend starts
   int VertSpacing = 0;  // extra pixels between items
   int FirstValue = 0;   // first item shown (scrolling)
+  // The charts this legend shares its width with (nullptr: its own width).
+  std::shared_ptr<LegendWidthGroup> WidthGroup;
   struct Item {
     int SeriesIndex;
     std::string Text;
@@ -774,8 +790,28 @@ class TChart : public Tracked {
 // of a point's mark and its rectangle in chart pixels.
 std::vector<std::string> MarkLines(const ChartSeries& s, int index);
 PixelRect MarkRect(const ChartSeries& s, int index);
-// Width in pixels of the legend box.
+// Keeps a mark's rectangle inside bounds: one reaching over the edge on its
+// side of the point (pointY, arrowLength pixels away) goes to the other side
+// when it fits there, and what still reaches over an edge is moved in.
+void FitMarkRect(PixelRect& r, int pointY, int arrowLength, const PixelRect& bounds);
+// Width in pixels of the legend box: that of its own items, or the width
+// its group shares when that is wider.
 int LegendWidth(const TChart& chart);
+// Whether the chart keeps room for its legend: a visible legend with items,
+// or one whose group shows a legend.
+bool LegendTakesRoom(const TChart& chart);
+
+// Where an axis draws its labels, in chart pixels: the text of each tick that
+// is drawn and its box. A label at the end of the axis is moved in so that
+// its box stays inside the chart (charts stacked in a panel overlap by a
+// pixel, and a label hanging over the edge would be cut or drawn under the
+// next chart's). A label of a horizontal axis that would touch the one
+// before it is left out.
+struct AxisLabel {
+  std::string Text;
+  PixelRect Box;
+};
+std::vector<AxisLabel> AxisLabels(const TChartAxis& axis);
 
 // The pixel columns the renderer decimates a line into: the axis' mapping
 // over the columns of the plot rectangle r. False when the axis maps no

@@ -53,6 +53,8 @@ class QtTextMeasure : public TextMeasure {
   mutable std::map<int, QFontMetrics> cache_;
 };
 
+QRect BoxOf(const PixelRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
+
 Qt::PenStyle QtStyle(LineStyle s) {
   switch (s) {
     case psDash: return Qt::DashLine;
@@ -263,7 +265,7 @@ void DrawMarks(QPainter& p, const ChartSeries& s, const PixelRect& r) {
     const QPointF pt(hm.Map(s.XValue(i)), vm.Map(s.YValue(i)));
     const QRectF box(mr.Left, mr.Top, mr.Width(), mr.Height());
     p.setPen(PenOf(s.Marks.Arrow, s.Marks.Arrow.Color));
-    const QPointF end(box.center().x(), s.Marks.ArrowLength >= 0 ? box.bottom() : box.top());
+    const QPointF end(box.center().x(), box.top() >= pt.y() ? box.top() : box.bottom());
     p.drawLine(pt, end);
     p.setPen(PenOf(s.Marks.Frame, s.Marks.Frame.Color));
     p.setBrush(s.Marks.Transparent || !IsDrawableColor(s.Marks.BackColor) ? QBrush(Qt::NoBrush)
@@ -299,7 +301,6 @@ void DrawAxis(QPainter& p, const TChartAxis& a, const PixelRect& r) {
   const QFont lf = FontOf(a.LabelsFont);
   const QFontMetrics fm(lf);
   p.setPen(PenOf(a.AxisPen, a.AxisPen.Color));
-  const auto m = a.GetMapping();
   int bandUsed = 0;
   if (a.Horizontal()) {
     const int y = a.OtherSide() ? r.Top : r.Bottom;
@@ -307,18 +308,8 @@ void DrawAxis(QPainter& p, const TChartAxis& a, const PixelRect& r) {
     if (a.Labels && a.LabelStyle != talNone) {
       SetPaintFont(p, lf);
       p.setPen(ToQColor(IsDrawableColor(a.LabelsFont.Color) ? a.LabelsFont.Color : clBlack));
-      int lastRight = -100000;
-      for (const auto& t : a.Ticks()) {
-        const double x = m.Map(t.Value);
-        if (x < r.Left - 1 || x > r.Right + 1) continue;
-        const QString s = QString::fromStdString(t.Text);
-        const int w = fm.horizontalAdvance(s);
-        const int left = static_cast<int>(x) - w / 2;
-        if (left <= lastRight + 4) continue;
-        const int ty = a.OtherSide() ? y - 2 - fm.height() : y + 2;
-        p.drawText(QRect(left, ty, w, fm.height()), Qt::AlignCenter, s);
-        lastRight = left + w;
-      }
+      for (const AxisLabel& l : AxisLabels(a))
+        p.drawText(BoxOf(l.Box), Qt::AlignCenter | Qt::TextDontClip, QString::fromStdString(l.Text));
       bandUsed = fm.height() + 4;
     }
     if (!a.Title.Caption.empty()) {
@@ -336,14 +327,8 @@ void DrawAxis(QPainter& p, const TChartAxis& a, const PixelRect& r) {
     SetPaintFont(p, lf);
     p.setPen(ToQColor(IsDrawableColor(a.LabelsFont.Color) ? a.LabelsFont.Color : clBlack));
     const int w = a.LabelsSize > 0 ? a.LabelsSize : 40;
-    for (const auto& t : a.Ticks()) {
-      const double y = m.Map(t.Value);
-      if (y < r.Top - 1 || y > r.Bottom + 1) continue;
-      const QRect box = a.OtherSide() ? QRect(x + 4, static_cast<int>(y) - fm.height() / 2, w + 2, fm.height())
-                                      : QRect(x - 4 - w - 2, static_cast<int>(y) - fm.height() / 2, w + 2, fm.height());
-      p.drawText(box, (a.OtherSide() ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
-                 QString::fromStdString(t.Text));
-    }
+    const int align = (a.OtherSide() ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter | Qt::TextDontClip;
+    for (const AxisLabel& l : AxisLabels(a)) p.drawText(BoxOf(l.Box), align, QString::fromStdString(l.Text));
     bandUsed = w + 6;
   }
   if (!a.Title.Caption.empty()) {

@@ -28,6 +28,9 @@ TColorBandTool& PreviewBand(TChart& chart) { return *static_cast<TColorBandTool*
 
 namespace {
 
+// The text whose width on the chart's canvas the left axis keeps for its labels.
+constexpr const char* kPreviewLabelSample = "200,00";
+
 void AxesVisible(TChart& chart, bool on) {
   chart.LeftAxis().Visible = on;
   chart.BottomAxis().Visible = on;
@@ -89,6 +92,9 @@ void DrawPreviewSeries(TChart& chart, const std::vector<std::unique_ptr<RMSVoltP
   chart.BottomAxis().Automatic = true;
   chart.LeftAxis().ValuesFormat = "0.###";
   chart.LeftAxis().LabelsFont.Size = 7;
+  // The labels keep the width of the widest they are made for; measured from
+  // the axis' ends they would lose their first digits.
+  chart.LeftAxis().LabelsSize = CurrentTextMeasure().TextWidth(chart.LeftAxis().LabelsFont, kPreviewLabelSample);
   chart.BottomAxis().LabelsFont.Size = 7;
   const double span = std::floor(bandEnd - bandStart);
   chart.BottomAxis().DateTimeFormat = span >= 3 ? "dd/mm" : span == 0 ? "hh:nn:ss" : "dd/mm hh:nn";

@@ -287,11 +287,16 @@ void SheetPage::PlaceFrozenColumns() {
 
 bool SheetPage::Ticked(const char* name) const { return view_.PageBoxChecked(name); }
 
+int SheetPage::WidthShowingHeader(int column, int width) const {
+  // The header's own size for its text: the text and the margins of the style.
+  return std::max(width, Grid()->horizontalHeader()->sectionSizeHint(column));
+}
+
 void SheetPage::SetColumnShown(int column, bool shown) {
   QTableView* grid = Grid();
   if (shown) {
     grid->setColumnHidden(column, false);
-    grid->setColumnWidth(column, kShownWidth);
+    grid->setColumnWidth(column, WidthShowingHeader(column, kShownWidth));
   } else {
     grid->setColumnHidden(column, true);
   }
@@ -315,17 +320,18 @@ void SheetPage::InitSpreadsheetHeader() {
   for (int c = 0; c < 3; ++c) {
     model_->SetHeader(c, Q(texts::TxLine(texts::Memo::CabecerasRejilla, static_cast<size_t>(c))));
     SetColumnShown(c, true);
-    grid->setColumnWidth(c, widths[c]);
+    grid->setColumnWidth(c, WidthShowingHeader(c, widths[c]));
   }
-  for (int c = 3; c < kSheetColumns; ++c) SetColumnShown(c, true);
-  frozen_->setColumnWidth(0, widths[0]);
-  frozen_->setColumnWidth(1, widths[1]);
-  grid->horizontalScrollBar()->setValue(0);  // column 2 is the first beside the fixed ones
   SetSheetColumnCaptions();
+  // The value columns' headers first: a shown column is as wide as its header.
   const Label series[3] = {Label::CadenaMin, Label::CadenaAvg, Label::CadenaMax};
   for (int g = 0; g < 5; ++g)
     for (int s = 0; s < 3; ++s)
       model_->SetHeader(3 + 3 * g + s, Q(view_.ControlCaption(kGroupBoxes[g]) + " " + Tx(series[s])));
+  for (int c = 3; c < kSheetColumns; ++c) SetColumnShown(c, true);
+  frozen_->setColumnWidth(0, grid->columnWidth(0));
+  frozen_->setColumnWidth(1, grid->columnWidth(1));
+  grid->horizontalScrollBar()->setValue(0);  // column 2 is the first beside the fixed ones
   const charts::RecordCountTable& counts = view_.Counts;
   const int64_t events = int64_t{counts[charts::CountInterrupcion]} + counts[charts::CountSwell] +
                          counts[charts::CountDip] + counts[charts::CountVRT] + counts[charts::CountSinMedidas];

@@ -132,6 +132,8 @@ class SheetPage : public QObject, public SheetFilterHost {
   void UpdateScrollRange();
   bool Ticked(const char* name) const;
   void SetColumnShown(int column, bool shown);
+  // width, or more when the column's header text needs more.
+  int WidthShowingHeader(int column, int width) const;
 
   view::TVen& view_;
   SheetLinesModel* model_ = nullptr;

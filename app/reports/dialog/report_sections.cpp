@@ -320,6 +320,9 @@ void StyleChartForPrint(TChart& chart, int labelWidth) {
   }
   chart.BottomAxis().LabelStyle = talValue;
   chart.BottomAxis().Title.Caption.clear();
+  // A section that shows no right axis must not show the title an earlier
+  // section left on it.
+  chart.RightAxis().Title.Caption.clear();
   chart.RightAxis().Grid.Visible = false;
   chart.Title.Font.Color = clBlack;
   chart.Title.Font.Size = 10;
