@@ -118,9 +118,9 @@ TEST_F(SetupQueries, FilesFromAStoreFolder) {
   EXPECT_EQ(app->QueryDeviceInformation(4, out.c_str(), "bad.dev"), ZLV_INVALID_ID);
   EXPECT_FALSE(test::Exists(Target("bad.set")));
   EXPECT_FALSE(test::Exists(Target("bad.dev")));
-  // A store without a setup still has its device information, with defaults.
-  ASSERT_EQ(app->QueryDeviceInformation(3, out.c_str(), "bad.dev"), ZLV_NO_ERROR);
-  EXPECT_STREQ(test::ReadFile(Target("bad.dev")).c_str() + 2, "Zelvo Tavik");
+  // A store without a setup has no device information either.
+  EXPECT_EQ(app->QueryDeviceInformation(3, out.c_str(), "bad.dev"), ZLV_SD_CARD_ERROR);
+  EXPECT_FALSE(test::Exists(Target("bad.dev")));
 }
 
 // ---------------------------------------------------------------------------

@@ -53,9 +53,10 @@ int32_t InstrumentLinkApp::DeviceInformationWork(uint32_t storeId, std::FILE* ta
   int32_t rc = EnterDataStore(storeId);
   if (rc != ZLV_NO_ERROR) return rc;
   std::vector<uint8_t> file;
-  const bool have = ReadCurrentStoreFile("SETUP.BIN", &file);  // without it: the default texts
-  const DeviceInformation info = BuildDeviceInformation(have ? file.data() : nullptr, file.size(), &modelVariant_);
-  return WriteDeviceInformation(target, info);
+  const bool have = ReadCurrentStoreFile("SETUP.BIN", &file);
+  if (!have && reader_.lastTransferFailure() != ZLV_NO_ERROR) return reader_.lastTransferFailure();
+  if (int32_t rc = CheckDeviceInformationSource(have ? file.data() : nullptr, file.size())) return rc;
+  return WriteDeviceInformation(target, BuildDeviceInformation(file.data(), file.size(), &modelVariant_));
 }
 
 int32_t InstrumentLinkApp::DirectSetupWork(uint32_t storeId, int32_t* buffer) {
