@@ -72,10 +72,10 @@ TEST(EventsOverTheSerialMirror, ListDetailAndPowerWave) {
   EXPECT_EQ(app->Disconnect(), ZLV_NO_ERROR);
 }
 
-// A line pulled or stalled while the event detail fetches its waveform file:
-// the transfer did not complete, so the query fails with the code of a broken
-// link and leaves no result behind; a detail without the waveforms must never
-// pass for the whole one.
+// A line pulled or stalled while the event detail (or the store's backup)
+// fetches the waveform file: the transfer did not complete, so the query fails
+// with the code of a broken link and leaves no result behind; a detail or a
+// backup without the waveforms must never pass for the whole one.
 TEST(EventsOverTheSerialMirror, EventTransferCutOrStalledIsACommunicationError) {
   std::string store = test::MakeTempFolder("sim-cut");
   ASSERT_EQ(std::system((tavikSim::SimulatorPath() + " --make-store " + store).c_str()), 0);
@@ -109,7 +109,10 @@ TEST(EventsOverTheSerialMirror, EventTransferCutOrStalledIsACommunicationError) 
   struct Case {
     const char* what;
     const char* fault;
-  } cases[] = {{"a pulled cable", "--cut-after"}, {"a stalled line", "--stall-after"}};
+    bool backup;  // the store's backup instead of the event detail
+  } cases[] = {{"a pulled cable", "--cut-after", false},
+               {"a stalled line", "--stall-after", false},
+               {"a pulled cable under the backup", "--cut-after", true}};
   for (const Case& c : cases) {
     tavikSim::SimProcess sim;
     std::string device = sim.Start({"--store", store, "--timeout", "120", c.fault, at});
@@ -125,6 +128,11 @@ TEST(EventsOverTheSerialMirror, EventTransferCutOrStalledIsACommunicationError) 
     ASSERT_EQ(app->Connect(4, 115200, id), ZLV_NO_ERROR) << c.what;
     uint32_t found = 0;
     ASSERT_EQ(app->QueryStoreList(3, 0, 0, &found, out.c_str(), "stores"), ZLV_NO_ERROR);
+    if (c.backup) {
+      EXPECT_EQ(app->BackupStore(3, 1, out.c_str(), "backup"), ZLV_COMMUNICATION_ERROR) << c.what;
+      app->CancelDll();
+      continue;
+    }
     app->QueryMeasurementOverview(1, out.c_str(), "overview");
     ASSERT_EQ(app->apiState().state(), kStateMeasurementSelected);
 
