@@ -13,7 +13,11 @@ using ks::io::StoreLE;
 
 int32_t InstrumentLinkApp::EnterDataStore(uint32_t storeId) {
   if (storeId > kMaxStoreId) return ZLV_INVALID_ID;
-  if (!reader_.EnterFolder(reader_.RootFolder())) return ZLV_SD_CARD_ERROR;
+  // Over the serial link the mirror of the data stores, whatever kind was
+  // listed last (a store of the screens' mirror has no setup to give).
+  std::string root;
+  if (int32_t rc = DataStoreRoot(&root)) return rc;
+  if (!reader_.EnterFolder(root)) return ZLV_SD_CARD_ERROR;
   char name[16];
   std::snprintf(name, sizeof name, "DAT%05u", static_cast<unsigned>(storeId));
   if (!reader_.EnterFolder(name)) return ZLV_INVALID_ID;
