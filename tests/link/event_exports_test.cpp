@@ -81,8 +81,10 @@ class EventExports : public testing::Test {
     char id[15000];
     ASSERT_EQ(app->InitCommunication(3, 115200, 0, id), ZLV_NO_ERROR);
     ASSERT_EQ(app->Connect(3, 115200, id), ZLV_NO_ERROR);
-    // The instrument's files are the card's.
+    // The instrument's files are the card's; one it does not have comes as
+    // an empty fetch, as the instrument answers it.
     fake->fetch = [this](const std::string& remote, const std::string& name, const std::string& local) {
+      if (!std::filesystem::exists(card + remote + name)) return 0;
       std::error_code ec;
       std::filesystem::copy_file(card + remote + name, local + "/" + name,
                                  std::filesystem::copy_options::overwrite_existing, ec);

@@ -3,6 +3,8 @@
 // store file reaches the store reader through the serial mirror.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "lib/link/api/instrument_link_app.h"
 #include "lib/link/wire/serial_link_port.h"
 #include "tests/link/support/event_file_reader.h"
@@ -68,6 +70,77 @@ TEST(EventsOverTheSerialMirror, ListDetailAndPowerWave) {
   auto pw = testlink::ReadPowerWave(testlink::ReadAll(out + "/wave"));
   EXPECT_EQ(pw.blocks, 6u);
   EXPECT_EQ(app->Disconnect(), ZLV_NO_ERROR);
+}
+
+// A line pulled or stalled while the event detail (or the store's backup)
+// fetches the waveform file: the transfer did not complete, so the query fails
+// with the code of a broken link and leaves no result behind; a detail or a
+// backup without the waveforms must never pass for the whole one.
+TEST(EventsOverTheSerialMirror, EventTransferCutOrStalledIsACommunicationError) {
+  std::string store = test::MakeTempFolder("sim-cut");
+  ASSERT_EQ(std::system((tavikSim::SimulatorPath() + " --make-store " + store).c_str()), 0);
+  testlink::EventStoreBuilder b(store + "/ZELVO", 1);
+  b.Setup(16, 0, 4, 5);
+  b.Admin(16, {1}, 0, std::vector<uint8_t>(128, 0x33));
+  b.Index({{0, 1000, 0}});
+  b.Bin(0, 16, {{4u << 1, 1000, 100, 1000, 900, 1}});
+  std::vector<testlink::StoredWave> wave(40);
+  for (uint32_t k = 0; k < wave.size(); ++k) {
+    wave[k].s = wave[k].startS = wave[k].end_s = 1000 + k / 4;
+    wave[k].ms = wave[k].startMs = static_cast<uint16_t>(k % 4 * 200);
+    wave[k].endMs = static_cast<uint16_t>(wave[k].ms + 200);
+  }
+  b.Wav(0, 16, true, wave);
+  std::vector<testlink::StoredCycle> cyc(400);
+  for (uint32_t k = 0; k < cyc.size(); ++k) cyc[k].s = 1000 + k / 100, cyc[k].ms = k % 100 * 10;
+  b.Cyc(0, 16, cyc);
+
+  // Every block of the other files comes before the waveform file's, each
+  // file once: the cut falls inside EVT00000.WAV.
+  const std::string wav = store + "/ZELVO/DATA/DAT00001/EVENTS/EVT00000.WAV";
+  uint64_t others = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(store))
+    if (e.is_regular_file() && e.path().extension() != ".WAV" && e.path().extension() != ".CYC")
+      others += e.file_size();
+  const uint64_t wavSize = std::filesystem::file_size(wav);
+  ASSERT_GT(wavSize, 2 * others);
+  const std::string at = std::to_string(others + wavSize / 2);
+
+  struct Case {
+    const char* what;
+    const char* fault;
+    bool backup;  // the store's backup instead of the event detail
+  } cases[] = {{"a pulled cable", "--cut-after", false},
+               {"a stalled line", "--stall-after", false},
+               {"a pulled cable under the backup", "--cut-after", true}};
+  for (const Case& c : cases) {
+    tavikSim::SimProcess sim;
+    std::string device = sim.Start({"--store", store, "--timeout", "120", c.fault, at});
+    auto port = std::make_unique<SerialLinkPort>();
+    port->link().SetTiming(LinkTiming().Scaled(20));
+    auto app = std::make_unique<InstrumentLinkApp>(std::move(port));
+    std::string base = test::MakeTempFolder("sim-cut-work") + "/work";
+    std::string out = test::MakeTempFolder("sim-cut-out");
+    ASSERT_EQ(app->InitDll(base.c_str()), ZLV_NO_ERROR);
+    ASSERT_EQ(app->SetPortDevice(4, device.c_str()), ZLV_NO_ERROR);
+    char id[15000] = {};
+    ASSERT_EQ(app->InitCommunication(4, 115200, 1, id), ZLV_NO_ERROR) << c.what;
+    ASSERT_EQ(app->Connect(4, 115200, id), ZLV_NO_ERROR) << c.what;
+    uint32_t found = 0;
+    ASSERT_EQ(app->QueryStoreList(3, 0, 0, &found, out.c_str(), "stores"), ZLV_NO_ERROR);
+    if (c.backup) {
+      EXPECT_EQ(app->BackupStore(3, 1, out.c_str(), "backup"), ZLV_COMMUNICATION_ERROR) << c.what;
+      app->CancelDll();
+      continue;
+    }
+    app->QueryMeasurementOverview(1, out.c_str(), "overview");
+    ASSERT_EQ(app->apiState().state(), kStateMeasurementSelected);
+
+    EXPECT_EQ(app->QueryMeasurementEvent(1, 1000000, 300, 0, out.c_str(), "detail"), ZLV_COMMUNICATION_ERROR) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(out + "/detail")) << c.what << ": no half result is left";
+    EXPECT_FALSE(std::filesystem::exists(base + "/USB-SD/ZELVO/DATA/DAT00001/EVENTS/EVT00000.WAV")) << c.what;
+    app->CancelDll();
+  }
 }
 
 }  // namespace

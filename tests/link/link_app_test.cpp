@@ -248,10 +248,10 @@ TEST_F(LinkApp, CommitWhateverTheResult) {
   OpenData();
   app->apiState().ForceState(kStateStoreListed);
   // A failed overview (a setup of no known revision) still moves to 10, and
-  // the trend can then be asked (the store has no trend folder).
+  // the trend can then be asked (and fails for the same setup).
   EXPECT_EQ(app->QueryMeasurementOverview(1, out.c_str(), "o.bin"), ZLV_INCOMPATIBLE_SETUP);
   EXPECT_EQ(state(), kStateMeasurementSelected);
-  EXPECT_EQ(app->QueryMeasurementTrend(1, 1, 1, out.c_str(), "t.bin"), ZLV_SD_CARD_ERROR);
+  EXPECT_EQ(app->QueryMeasurementTrend(1, 1, 1, out.c_str(), "t.bin"), ZLV_INCOMPATIBLE_SETUP);
   // The card's SETUP.BIN is no setup: the event list fails with 21 and still commits.
   EXPECT_EQ(app->QueryMeasurementEventList(1, out.c_str(), "l.bin"), ZLV_INCOMPATIBLE_SETUP);
   EXPECT_EQ(state(), kStateEventsListed);
@@ -339,7 +339,8 @@ TEST_F(LinkApp, SerialRoad) {
   // A failed status exchange is not reported by the query pattern.
   fake->holdResult = ZLV_COMMUNICATION_ERROR;
   fake->log.clear();
-  // (The instrument gives no SETUP.BIN here: 2.)
+  // (The instrument has no SETUP.BIN here, an empty fetch: 2.)
+  fake->fetch = [](const std::string&, const std::string&, const std::string&) { return 0; };
   EXPECT_EQ(app->QueryMeasurementEventList(1, out.c_str(), "e.bin"), ZLV_SD_CARD_ERROR);
   EXPECT_EQ(fake->log, (std::vector<std::string>{"IM", "IS", "LL 1", "QQ /ZELVO/DATA/DAT00001/SETUP.BIN", "LL 0"}));
 

@@ -172,6 +172,35 @@ TEST_F(SerialLinkTest, ScreenRefusalAndGarbage) {
   ClearTemporaryFolder();
 }
 
+// The compressed screen is kept only while its query runs: neither a screen
+// that came nor one that failed leaves its temporary file behind.
+TEST_F(SerialLinkTest, ScreenQueryLeavesNoTemporaryFile) {
+  const fs::path temp = base_ / "tmp";
+  fs::create_directories(temp);
+  SetTemporaryFolder(temp.c_str());
+  link_.SetScreenDecoder([](std::FILE*, std::FILE* bmp) { return std::fputc('B', bmp) != EOF; });
+  struct Case {
+    std::vector<std::string> args;
+    uint32_t screen;
+    ResultCode rc;
+  } cases[] = {
+      {{}, 65535, ZLV_NO_ERROR},
+      {{}, 1, ZLV_NO_ERROR},
+      {{"--reply", "QP:3\\r"}, 1, ZLV_COMMUNICATION_ERROR},
+      {{"--cut-after", "100"}, 65535, ZLV_COMMUNICATION_ERROR},
+  };
+  for (const Case& c : cases) {
+    Start(c.args, 10);
+    std::FILE* out = std::tmpfile();
+    EXPECT_EQ(link_.Screen(out, c.screen), c.rc) << c.screen;
+    std::fclose(out);
+    EXPECT_TRUE(fs::is_empty(temp)) << c.screen << " left " << fs::directory_iterator(temp)->path();
+    link_.Close();
+    sim_.Stop();
+  }
+  ClearTemporaryFolder();
+}
+
 TEST_F(SerialLinkTest, StatusModesAndIdentity) {
   Start({"--mode", "UNKNOWN", "--status", "0x2000", "--revision", "7", "--id", "ZELVO RV9 other"});
   uint32_t mode = 99;

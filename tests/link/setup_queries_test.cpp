@@ -118,9 +118,9 @@ TEST_F(SetupQueries, FilesFromAStoreFolder) {
   EXPECT_EQ(app->QueryDeviceInformation(4, out.c_str(), "bad.dev"), ZLV_INVALID_ID);
   EXPECT_FALSE(test::Exists(Target("bad.set")));
   EXPECT_FALSE(test::Exists(Target("bad.dev")));
-  // A store without a setup still has its device information, with defaults.
-  ASSERT_EQ(app->QueryDeviceInformation(3, out.c_str(), "bad.dev"), ZLV_NO_ERROR);
-  EXPECT_STREQ(test::ReadFile(Target("bad.dev")).c_str() + 2, "Zelvo Tavik");
+  // A store without a setup has no device information either.
+  EXPECT_EQ(app->QueryDeviceInformation(3, out.c_str(), "bad.dev"), ZLV_SD_CARD_ERROR);
+  EXPECT_FALSE(test::Exists(Target("bad.dev")));
 }
 
 // ---------------------------------------------------------------------------
@@ -276,4 +276,30 @@ TEST_F(SetupExportsThroughTheSimulator, QueriesReadTheMirror) {
   std::fill(setup.begin(), setup.end(), -1);
   EXPECT_EQ(directSetup(3, setup.data()), ZLV_SD_CARD_ERROR);  // no SETUP.BIN on the instrument there
   EXPECT_EQ(setup[0], 1);
+}
+
+// The screens listed after the data stores (as the download dialog does):
+// the store's setup and device information still come from the data stores'
+// mirror, never from a store folder under the screens.
+TEST_F(SetupExportsThroughTheSimulator, DeviceInformationAfterAScreenListReadsTheDataStore) {
+  auto init = Bind<ZelvoTavik_InitDLL_fn>("ZelvoTavik_InitDLL");
+  auto port = Bind<ZelvoTavik_SetPortDevice_fn>("ZelvoTavik_SetPortDevice");
+  auto initCom = Bind<ZelvoTavik_InitCommunication_fn>("ZelvoTavik_InitCommunication");
+  auto connect = Bind<ZelvoTavik_Connect_fn>("ZelvoTavik_Connect");
+  auto list = Bind<ZelvoTavik_QueryStoreList_fn>("ZelvoTavik_QueryStoreList");
+  auto setupFile = Bind<ZelvoTavik_QuerySetup_fn>("ZelvoTavik_QuerySetup");
+  auto deviceInfo = Bind<ZelvoTavik_QueryDeviceInformation_fn>("ZelvoTavik_QueryDeviceInformation");
+  ASSERT_TRUE(init && port && initCom && connect && list && setupFile && deviceInfo);
+  ASSERT_EQ(init(work.c_str()), ZLV_NO_ERROR);
+  ASSERT_EQ(port(1, device.c_str()), ZLV_NO_ERROR);
+  char id[15000] = {};
+  ASSERT_EQ(initCom(1, 115200, 0, id), ZLV_NO_ERROR);
+  ASSERT_EQ(connect(1, 115200, id), ZLV_NO_ERROR);
+  uint32_t found = 0;
+  ASSERT_EQ(list(3, 0, 0, &found, out.c_str(), "data.bin"), ZLV_NO_ERROR);
+  ASSERT_EQ(list(0, 0, 0, &found, out.c_str(), "screens.bin"), ZLV_NO_ERROR);
+  ASSERT_EQ(deviceInfo(1, out.c_str(), "d.dev"), ZLV_NO_ERROR);
+  EXPECT_STREQ(test::ReadFile(out + "/d.dev").c_str() + 2, "Quade-II");
+  ASSERT_EQ(setupFile(1, out.c_str(), "s.set"), ZLV_NO_ERROR);
+  EXPECT_EQ(fs::file_size(out + "/s.set"), 5766u);
 }

@@ -143,17 +143,23 @@ TEST(SetupDecode, FailuresAndWhatTheBlockKeeps) {
   EXPECT_EQ(DecodeSetup(onlyRevision, 4, 1, nullptr), ZLV_INCOMPATIBLE_SETUP);
 }
 
-// A body shorter than its revision: what it holds is decoded, the rest reads
-// zero, and the block is marked valid like a whole one.
-TEST(SetupDecode, TruncatedBodyIsZeroFilledAndKeepsTheValidFlag) {
-  SetupImage img(16);
-  img.Title("Short");
-  img.bytes.resize(4 + 44 + 432 + 16 + 100);
-  DecodedSetup s = Decode(img);
-  EXPECT_EQ(s.bytes[8], 1);
-  EXPECT_STREQ(reinterpret_cast<const char*>(s.bytes + 16), "Short");
-  EXPECT_NE(s.bytes[72 + 99], 0);
-  EXPECT_TRUE(AllZero(s, 72 + 100, 5996));
+// A body cut short (half of it, or one byte missing) is no setup: decoding its
+// missing part as zeros would pass an empty setup for the store's own.
+TEST(SetupDecode, SetupCutShortIsAnErrorNotAZeroFilledSetup) {
+  for (uint32_t rev : {2u, 12u, 15u, 16u}) {
+    SetupImage whole(rev);
+    const size_t body = whole.bytes.size() - 4;
+    for (size_t keep : {body / 2, body - 1}) {
+      SetupImage img(rev);
+      img.Title("Short");
+      img.bytes.resize(4 + keep);
+      DecodedSetup s = Decode(img, 3, ZLV_SD_CARD_ERROR);
+      EXPECT_EQ(s.U32(0), 3u) << rev << " " << keep;
+      EXPECT_EQ(s.U32(4), rev);
+      EXPECT_EQ(s.bytes[8], 0) << "never marked valid";
+      EXPECT_TRUE(AllZero(s, 9, 5996)) << rev << " " << keep;
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -286,11 +292,28 @@ TEST(DeviceInformation, QueryOfAStore) {
   EXPECT_STREQ(reinterpret_cast<const char*>(file.data() + 402), "01/03/2012");
   EXPECT_EQ(variant, 1u);
 
-  EXPECT_EQ(QueryDeviceInformationFile(tree.root(), 4, tree.Out("b.dev")), ZLV_NO_ERROR);
+  // A revision without the device block gives the default texts.
+  tree.MakeStore(5);
+  tree.Put(5, "SETUP.BIN", SetupImage(12).bytes);
+  EXPECT_EQ(QueryDeviceInformationFile(tree.root(), 5, tree.Out("b.dev")), ZLV_NO_ERROR);
   file = testlink::ReadAll(tree.Out("b.dev"));
   ASSERT_EQ(file.size(), 482u);
   EXPECT_STREQ(reinterpret_cast<const char*>(file.data() + 2), "Zelvo Tavik");
   EXPECT_STREQ(reinterpret_cast<const char*>(file.data() + 130), "--------");
+}
+
+// Without its SETUP.BIN, or with one cut inside the device block, a store has
+// no device information to give: defaults would pass for the instrument's.
+TEST(DeviceInformation, StoreWithoutItsSetupIsAnError) {
+  StoreTree tree("devinfo_nosetup");
+  tree.MakeStore(4);  // no SETUP.BIN
+  SetupImage cut(16);
+  cut.bytes.resize(4 + 44 + 200);
+  tree.Put(6, "SETUP.BIN", cut.bytes);
+  for (uint32_t id : {4u, 6u}) {
+    EXPECT_EQ(QueryDeviceInformationFile(tree.root(), id, tree.Out("d.dev")), ZLV_SD_CARD_ERROR) << id;
+    EXPECT_FALSE(std::filesystem::exists(tree.Out("d.dev"))) << id;
+  }
 }
 
 // A failed query leaves no file behind, so that a retry under the same name
@@ -302,6 +325,9 @@ TEST(DeviceInformation, FailedQueryDeletesItsFile) {
   EXPECT_EQ(QueryDeviceInformationFile(tree.root() + "/missing", 8, tree.Out("c.dev")), ZLV_SD_CARD_ERROR);
   EXPECT_FALSE(std::filesystem::exists(tree.Out("c.dev")));
   tree.MakeStore(8);
+  EXPECT_EQ(QueryDeviceInformationFile(tree.root(), 8, tree.Out("c.dev")), ZLV_SD_CARD_ERROR);  // no SETUP.BIN
+  EXPECT_FALSE(std::filesystem::exists(tree.Out("c.dev")));
+  tree.Put(8, "SETUP.BIN", SetupImage(16).bytes);
   EXPECT_EQ(QueryDeviceInformationFile(tree.root(), 8, tree.Out("c.dev")), ZLV_NO_ERROR);
   EXPECT_EQ(std::filesystem::file_size(tree.Out("c.dev")), 482u);
   EXPECT_EQ(WriteDeviceInformation(nullptr, DeviceInformation{}), ZLV_NO_WRITE_ACCESS);

@@ -151,12 +151,25 @@ TEST(StoreList, DataStoresValidInvalidAndSkipped) {
   EXPECT_EQ(e[3].name, "monitor done");
 }
 
-TEST(StoreList, UnsupportedSetupRevisionEndsTheList) {
+// A setup of no known revision (a zero-filled SETUP.BIN reads revision 0)
+// makes its own store unreadable, never the whole list: the other stores stay.
+TEST(StoreList, SetupOfAnUnknownRevisionHidesNoOtherStore) {
   std::string root = MakeTempFolder("rev") + "/DATA";
-  ValidStore(root, 1, "ok", 0);
-  WriteFile(testlink::DataFolder(root, 2) + "/SETUP.BIN", testlink::SetupFile().revision(7).bytes());
-  WriteFile(root + "/USED.IDX", testlink::IndexFile({1, 2}));
-  EXPECT_EQ(RunList(root, 3).rc, 1u);
+  ValidStore(root, 1, "one", 0);
+  ValidStore(root, 2, "two", 0);
+  WriteFile(testlink::DataFolder(root, 2) + "/SETUP.BIN", std::string(6420, '\0'));
+  ValidStore(root, 3, "three", 0);
+  ValidStore(root, 4, "four", 0);
+  WriteFile(testlink::DataFolder(root, 4) + "/SETUP.BIN", testlink::SetupFile().revision(7).bytes());
+  ValidStore(root, 5, "five", 0);
+  WriteFile(root + "/USED.IDX", testlink::IndexFile({1, 2, 3, 4, 5}));
+  ListResult r = RunList(root, 3);
+  ASSERT_EQ(r.rc, 0u);
+  EXPECT_EQ(r.found, 5u);
+  std::vector<std::string> names;
+  for (const Entry& e : Entries(r.bytes)) names.push_back(e.name);
+  const std::vector<std::string> want = {"one", "Invalid Store", "three", "Invalid Store", "five"};
+  EXPECT_EQ(names, want);
 }
 
 TEST(StoreList, IndexFailures) {

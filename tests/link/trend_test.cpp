@@ -622,3 +622,114 @@ TEST_F(Exports, FourQueriesThroughTheSerialMirror) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The store queries of one library session over cards of the store maker.
+#include "lib/link/api/instrument_link_app.h"
+
+namespace {
+
+// A card of the store maker's profile under base/card.
+std::string MakeCard(const std::string& base, const std::string& profile) {
+  const std::string card = base + "/card";
+  const std::string cmd = tavikSim::SimulatorPath() + " --make-store " + card + " --profile " + profile;
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  return card + "/ZELVO/DATA";
+}
+
+// The library started on base/work with the card's data stores listed.
+void OpenCard(zelvo::InstrumentLinkApp& app, const std::string& base, const std::string& data) {
+  ASSERT_EQ(app.InitDll((base + "/work").c_str()), 0);
+  ASSERT_EQ(app.OpenFolder(data.c_str()), 0);
+  uint32_t found = 0;
+  ASSERT_EQ(app.QueryStoreList(3, 0, 0, &found, (base + "/work").c_str(), "stores.lst"), 0);
+  std::filesystem::remove(base + "/work/stores.lst");
+}
+
+// What the store's queries answer, in the order the download asks them. A
+// query that fails leaves no file.
+struct StoreAnswers {
+  int32_t pixels = -1, overview = -1, trend = -1, eventList = -1, device = -1;
+  std::string trendFile;
+};
+StoreAnswers QueryStore(zelvo::InstrumentLinkApp& app, uint32_t id, const std::string& out) {
+  StoreAnswers a;
+  const std::string tag = std::to_string(id);
+  int32_t ov = 0, tr = 0, third = 0;
+  a.pixels = app.QueryTrendPixelInfo(id, &ov, &tr, &third);
+  a.overview = app.QueryMeasurementOverview(id, out.c_str(), ("overview" + tag).c_str());
+  a.trend = app.QueryMeasurementTrend(id, 1000, 1008, out.c_str(), ("trend" + tag).c_str());
+  a.eventList = app.QueryMeasurementEventList(id, out.c_str(), ("events" + tag).c_str());
+  a.device = app.QueryDeviceInformation(id, out.c_str(), ("device" + tag).c_str());
+  const std::pair<int32_t, const char*> files[] = {
+      {a.overview, "overview"}, {a.trend, "trend"}, {a.eventList, "events"}, {a.device, "device"}};
+  for (const auto& [rc, name] : files)
+    if (rc != 0) EXPECT_FALSE(zelvo::test::Exists(out + "/" + name + tag)) << name << tag << " failed but was left";
+  if (a.trend == 0) a.trendFile = zelvo::test::ReadFile(out + "/trend" + tag);
+  return a;
+}
+
+// Store 4 of the "events" card is a monitor store; store 5 has lost its
+// SETUP.BIN. Whether the library is restarted between the two stores or not,
+// store 5 answers every query with an error and never with store 4's values.
+TEST(CardSession, StoreWithoutSetupNeverAnswersWithThePreviousStoresTrend) {
+  for (bool restart : {true, false}) {
+    const std::string base = MakeTempFolder(restart ? "prev-restart" : "prev-same");
+    const std::string data = MakeCard(base, "events");
+    ASSERT_TRUE(std::filesystem::remove(data + "/DAT00005/SETUP.BIN"));
+    const std::string out = base + "/out";
+    std::filesystem::create_directories(out);
+    zelvo::InstrumentLinkApp app(nullptr);
+    OpenCard(app, base, data);
+    const StoreAnswers four = QueryStore(app, 4, out);
+    ASSERT_EQ(four.pixels, 0);
+    ASSERT_EQ(four.trend, 0);
+    ASSERT_GT(four.trendFile.size(), 32u);
+    if (restart) {
+      ASSERT_EQ(app.CancelDll(), 0);
+      OpenCard(app, base, data);
+    }
+    const StoreAnswers five = QueryStore(app, 5, out);
+    EXPECT_EQ(five.pixels, zelvo::ZLV_SD_CARD_ERROR) << restart;
+    EXPECT_NE(five.overview, 0) << restart;
+    EXPECT_NE(five.trend, 0) << restart;
+    EXPECT_NE(five.eventList, 0) << restart;
+    EXPECT_NE(five.device, 0) << restart;
+  }
+}
+
+// A store file damaged on the card: the queries that read it fail, none
+// answers 0 with its data missing. The device information reads only the
+// head of SETUP.BIN, which half of it still holds whole.
+TEST(CardSession, DamagedStoreFilesAreAnErrorNotAnEmptyResult) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& store)> damage;
+    int32_t device;
+  } cases[] = {
+      {"SETUP.BIN cut to half",
+       [](const std::string& s) {
+         std::filesystem::resize_file(s + "/SETUP.BIN", std::filesystem::file_size(s + "/SETUP.BIN") / 2);
+       },
+       0},
+      {"MEAS.ADM deleted", [](const std::string& s) { std::filesystem::remove(s + "/MEAS.ADM"); }, 0},
+      {"SETUP.BIN deleted", [](const std::string& s) { std::filesystem::remove(s + "/SETUP.BIN"); },
+       zelvo::ZLV_SD_CARD_ERROR},
+  };
+  for (const Case& c : cases) {
+    const std::string base = MakeTempFolder("damaged");
+    const std::string data = MakeCard(base, "download");
+    c.damage(data + "/DAT00001");
+    const std::string out = base + "/out";
+    std::filesystem::create_directories(out);
+    zelvo::InstrumentLinkApp app(nullptr);
+    OpenCard(app, base, data);
+    const StoreAnswers a = QueryStore(app, 1, out);
+    EXPECT_EQ(a.pixels, zelvo::ZLV_SD_CARD_ERROR) << c.what;
+    EXPECT_EQ(a.overview, zelvo::ZLV_SD_CARD_ERROR) << c.what;
+    EXPECT_EQ(a.trend, zelvo::ZLV_SD_CARD_ERROR) << c.what;
+    EXPECT_EQ(a.device, c.device) << c.what;
+  }
+}
+
+}  // namespace

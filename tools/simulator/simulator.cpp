@@ -539,7 +539,7 @@ int MakeStore(const std::string& root) {
   Put(root + "/ZELVO/LIMITS/USED.IDX", U32s({16, 0xFFFF}));
   std::string dat = root + "/ZELVO/DATA/DAT00001";
   std::vector<uint8_t> setup = U32s({16, 0});
-  setup.resize(6000, 0);
+  setup.resize(4 + 6416, 0);  // a whole setup of revision 16
   Put(dat + "/SETUP.BIN", setup);
   std::vector<uint8_t> title = {'S', 'y', 'n', 't', 'h', 'e', 't', 'i', 'c'};
   Put(dat + "/TITLE", title);

@@ -105,6 +105,7 @@ int32_t InstrumentLinkApp::InitDll(const char* baseFolder) {
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   if (base == "/") return ZLV_NO_WRITE_ACCESS;
   baseFolder_ = base;
+  trend_ = TrendSession{};
 
   if (state_.Check(kCallMakeBaseFolders) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
   std::string temp = BaseSubfolder("TEMP");
@@ -146,6 +147,7 @@ void InstrumentLinkApp::CancelCleanup() {
   reader_.Close();
   link_->CloseFile();
   if (link_->IsOpen()) link_->Close();
+  trend_ = TrendSession{};  // no store's state outlives the session
   cancel_.store(false);
   cancelPending_.store(false);
 }
@@ -420,8 +422,11 @@ int32_t InstrumentLinkApp::QueryMeasurementTrend(uint32_t storeId, uint64_t star
     std::string root;
     if (int32_t rc = DataStoreRoot(&root)) return rc;
     if (reader_.wifi() || reader_.mirror()) {
-      // Only the trend files of the chosen window are fetched.
-      if (int32_t rc = FetchStoreFiles(storeId, {"SETUP.BIN"}, {"TRD.IDX"})) return rc;
+      // Only the trend files of the chosen window are fetched, and the
+      // parameter table when no query of this store has read it yet.
+      std::vector<std::string> top = {"SETUP.BIN"};
+      if (!trend_.HoldsTableOf(storeId)) top.push_back("MEAS.ADM");
+      if (int32_t rc = FetchStoreFiles(storeId, top, {"TRD.IDX"})) return rc;
       // A store whose setup or index cannot be read fetches nothing more: the
       // writer then reports why.
       TrendFetchPlan plan;
@@ -587,16 +592,28 @@ int32_t InstrumentLinkApp::FetchStoreFiles(uint32_t storeId, const std::vector<s
     // A file that cannot be fetched is missing locally; the writer reports it.
     // When none of the store's own files comes, the store is taken as missing
     // (entering a remote folder makes its local copy whether it exists or not).
+    // A transfer that broke fails the query: what it would write would pass
+    // for whole with the file's data missing.
     size_t fetched = 0;
-    for (const std::string& name : top) fetched += reader_.StoreFileExists(name) ? 1 : 0;
-    if (!top.empty() && fetched == 0) {
+    for (const std::string& name : top) {
+      fetched += reader_.StoreFileExists(name) ? 1 : 0;
+      if (int32_t broken = reader_.lastTransferFailure()) rc = broken;
+      if (rc != ZLV_NO_ERROR) break;
+    }
+    if (rc == ZLV_NO_ERROR && !top.empty() && fetched == 0) {
       const std::string local = reader_.currentFolder();
       reader_.EnterFolder(root);
       ::rmdir(local.c_str());  // only when it is still empty
       return ZLV_INVALID_ID;
     }
-    if (!trend.empty() && reader_.EnterFolder("TREND"))
-      for (const std::string& name : trend) reader_.StoreFileExists(name);
+    if (rc == ZLV_NO_ERROR && !trend.empty() && reader_.EnterFolder("TREND"))
+      for (const std::string& name : trend) {
+        reader_.StoreFileExists(name);
+        if (int32_t broken = reader_.lastTransferFailure()) {
+          rc = broken;
+          break;
+        }
+      }
   }
   reader_.EnterFolder(root);
   return rc;

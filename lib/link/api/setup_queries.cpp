@@ -13,7 +13,11 @@ using ks::io::StoreLE;
 
 int32_t InstrumentLinkApp::EnterDataStore(uint32_t storeId) {
   if (storeId > kMaxStoreId) return ZLV_INVALID_ID;
-  if (!reader_.EnterFolder(reader_.RootFolder())) return ZLV_SD_CARD_ERROR;
+  // Over the serial link the mirror of the data stores, whatever kind was
+  // listed last (a store of the screens' mirror has no setup to give).
+  std::string root;
+  if (int32_t rc = DataStoreRoot(&root)) return rc;
+  if (!reader_.EnterFolder(root)) return ZLV_SD_CARD_ERROR;
   char name[16];
   std::snprintf(name, sizeof name, "DAT%05u", static_cast<unsigned>(storeId));
   if (!reader_.EnterFolder(name)) return ZLV_INVALID_ID;
@@ -53,9 +57,10 @@ int32_t InstrumentLinkApp::DeviceInformationWork(uint32_t storeId, std::FILE* ta
   int32_t rc = EnterDataStore(storeId);
   if (rc != ZLV_NO_ERROR) return rc;
   std::vector<uint8_t> file;
-  const bool have = ReadCurrentStoreFile("SETUP.BIN", &file);  // without it: the default texts
-  const DeviceInformation info = BuildDeviceInformation(have ? file.data() : nullptr, file.size(), &modelVariant_);
-  return WriteDeviceInformation(target, info);
+  const bool have = ReadCurrentStoreFile("SETUP.BIN", &file);
+  if (!have && reader_.lastTransferFailure() != ZLV_NO_ERROR) return reader_.lastTransferFailure();
+  if (int32_t rc = CheckDeviceInformationSource(have ? file.data() : nullptr, file.size())) return rc;
+  return WriteDeviceInformation(target, BuildDeviceInformation(file.data(), file.size(), &modelVariant_));
 }
 
 int32_t InstrumentLinkApp::DirectSetupWork(uint32_t storeId, int32_t* buffer) {

@@ -27,7 +27,8 @@ void SetName(StoreListEntry* e, const char* text) {
 }
 
 // The entry of one data store; false when its folder is missing (skipped).
-// ZLV_INCOMPATIBLE_DLL_FORMAT in *rc ends the list.
+// A store whose setup cannot be read, of an unknown revision too, is listed
+// as invalid: one damaged store never hides the others.
 bool DataStoreEntry(const std::string& root, uint32_t id, StoreListEntry* e, ResultCode* rc) {
   *rc = ZLV_NO_ERROR;
   std::string folder = JoinStorePath(root, DataStoreFolderName(id)) + "/";
@@ -35,14 +36,7 @@ bool DataStoreEntry(const std::string& root, uint32_t id, StoreListEntry* e, Res
   e->storeId = static_cast<uint16_t>(id);
   bool valid = CheckDataSize(folder.c_str(), nullptr) == ZLV_NO_ERROR;
   SetupHead head;
-  if (valid) {
-    ResultCode r = ReadSetupHead(JoinStorePath(folder, "SETUP.BIN"), &head);
-    if (r == ZLV_INCOMPATIBLE_DLL_FORMAT) {
-      *rc = r;
-      return false;
-    }
-    valid = r == ZLV_NO_ERROR;
-  }
+  if (valid) valid = ReadSetupHead(JoinStorePath(folder, "SETUP.BIN"), &head) == ZLV_NO_ERROR;
   if (valid && head.kind == 1) {
     auto record = std::make_unique<MonitorDataSet>();
     valid = ReadStoreMonitorRecord(JoinStorePath(folder, "MEAS.ADM"), record.get()) == ZLV_NO_ERROR;

@@ -117,6 +117,7 @@ ResultCode ReadSetup(const std::string& folder, SetupFacts* setup, DecodedSetup*
 }
 
 ResultCode ReadTable(const std::string& folder, const DecodedSetup& block, bool monitor, TrendSession* s) {
+  s->tableRead = false;
   if (monitor && !s->monitor) s->monitor = std::make_unique<MonitorDataSet>();
   ResultCode rc =
       ReadStoreParameterTable(JoinStorePath(folder, "MEAS.ADM"), block, monitor, s->monitor.get(), &s->table);
@@ -127,6 +128,7 @@ ResultCode ReadTable(const std::string& folder, const DecodedSetup& block, bool 
       s->table = ParameterTable{};
       return ZLV_SD_CARD_ERROR;
     }
+  s->tableRead = true;
   return ZLV_NO_ERROR;
 }
 
@@ -171,6 +173,20 @@ ResultCode WriteEmptySection(std::FILE* out) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+void TrendSession::StartStore(uint32_t storeId) {
+  store = storeId;
+  overviewPixels = 0;
+  applicationMode = 0;
+  tableRead = false;
+  table = ParameterTable{};
+  monitor.reset();
+}
+
+void TrendSession::SelectStore(uint32_t storeId) {
+  if (store != storeId) StartStore(storeId);
+}
 
 // ---------------------------------------------------------------------------
 TrendWindow SelectTrendWindow(const std::vector<TrendIndexEntry>& index, uint64_t startMs, uint32_t count,
@@ -253,6 +269,7 @@ ResultCode PlanTrendFetch(const std::string& dataRoot, uint32_t storeId, uint64_
 ResultCode QueryPixelInfo(const std::string& dataRoot, uint32_t storeId, TrendSession* session, ProgressSink* progress,
                           int32_t* overviewPixels, int32_t* trend_records, int32_t* thirdValue) {
   if (!session || !overviewPixels || !trend_records || !thirdValue) return ZLV_COMMUNICATION_ERROR;
+  session->StartStore(storeId);  // a failure below leaves nothing for the overview and trend
   std::string folder;
   if (ResultCode rc = StoreFolder(dataRoot, storeId, &folder)) return rc;
   if (progress) progress->Reset();
@@ -260,7 +277,6 @@ ResultCode QueryPixelInfo(const std::string& dataRoot, uint32_t storeId, TrendSe
   auto block = std::make_unique<DecodedSetup>();
   if (ResultCode rc = ReadSetup(folder, &setup, block.get())) return rc;
   session->applicationMode = setup.applicationMode;
-  session->overviewPixels = 0;
   const bool monitor = setup.applicationMode == kMonitorApplicationMode;
   if (ResultCode rc = ReadTable(folder, *block, monitor, session)) return rc;
   if (setup.applicationMode == kMonitorApplicationMode) {
@@ -291,6 +307,7 @@ ResultCode QueryPixelInfo(const std::string& dataRoot, uint32_t storeId, TrendSe
 ResultCode WriteOverviewFile(std::FILE* out, const std::string& dataRoot, uint32_t storeId, TrendSession* session,
                              ProgressSink* progress) {
   if (!out || !session) return ZLV_SD_CARD_ERROR;
+  session->SelectStore(storeId);
   std::string folder;
   if (ResultCode rc = StoreFolder(dataRoot, storeId, &folder)) return rc;
   if (progress) progress->Reset();
@@ -365,7 +382,7 @@ namespace {
 
 ResultCode WriteMonitorTrend(SectionSink* sink, const TrendSession& s, ProgressSink* progress) {
   const MonitorDataSet* set = s.monitor.get();
-  if (!set) return ZLV_NO_ERROR;  // no monitor data kept: nothing to write
+  if (!set) return ZLV_SD_CARD_ERROR;  // no monitor record read: no values to give
   const ParameterScalingEntry* list = s.table.entries.data();
   const uint32_t len = static_cast<uint32_t>(s.table.count);
   if (progress) {
@@ -417,12 +434,20 @@ ResultCode WriteMonitorTrend(SectionSink* sink, const TrendSession& s, ProgressS
 ResultCode WriteTrendFile(std::FILE* out, const std::string& dataRoot, uint32_t storeId, uint64_t startMs,
                           uint32_t count, TrendSession* session, ProgressSink* progress) {
   if (!out || !session) return ZLV_SD_CARD_ERROR;
+  session->SelectStore(storeId);
   std::string folder;
   if (ResultCode rc = StoreFolder(dataRoot, storeId, &folder)) return rc;
   if (progress) progress->Reset();
+  const bool monitor = session->applicationMode == kMonitorApplicationMode;
+  // The values are the store's own: its setup must read, and its parameter
+  // table is read here when no query of this store has read it.
+  SetupFacts setup;
+  auto block = std::make_unique<DecodedSetup>();
+  if (ResultCode rc = ReadSetup(folder, &setup, block.get())) return rc;
+  if (!session->tableRead)
+    if (ResultCode rc = ReadTable(folder, *block, monitor, session)) return rc;
   const ParameterTable& table = session->table;
   const uint32_t active = CountActiveChannels(table);
-  const bool monitor = session->applicationMode == kMonitorApplicationMode;
 
   if (!monitor && !IsFolder(JoinStorePath(folder, "TREND") + "/")) return ZLV_SD_CARD_ERROR;
   {

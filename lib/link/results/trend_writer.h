@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,11 +40,21 @@ class ProgressCounters final : public ProgressSink {
 
 // What a pixel-information query leaves for the overview and trend queries
 // that follow it (library-wide, replaced by the next query that reads it).
+// Everything in it belongs to one store: a query of another store starts
+// from a fresh session, so nothing of the previous store is ever written.
 struct TrendSession {
+  std::optional<uint32_t> store;            // the store the rest belongs to
   uint32_t overviewPixels = 0;              // 0 until a pixel-information query ran
   int32_t applicationMode = 0;              // kept from the last pixel-information query
+  bool tableRead = false;                   // table (and monitor) hold the store's own table
   ParameterTable table;                     // read last by pixel information or overview
   std::unique_ptr<MonitorDataSet> monitor;  // monitor mode only
+
+  // A fresh session of storeId.
+  void StartStore(uint32_t storeId);
+  // Keeps the session when it is storeId's, else starts a fresh one.
+  void SelectStore(uint32_t storeId);
+  bool HoldsTableOf(uint32_t storeId) const { return store == storeId && tableRead; }
 };
 
 inline constexpr int32_t kMonitorApplicationMode = 1;

@@ -89,6 +89,16 @@ class FileCloser {
   std::FILE* f_;
 };
 
+// The local path of a store file, made available first; empty when it cannot
+// be had, and then *broken holds the code of a transfer that broke on the way
+// (0 when the file is simply not there). A file whose transfer broke is never
+// taken for a missing one: that would leave a half result passing for whole.
+std::string ProvideFile(StoreFileAccess& store, const std::string& name, ResultCode* broken) {
+  std::string path = store.Provide(name);
+  *broken = path.empty() ? store.TransferFailure() : ZLV_NO_ERROR;
+  return path;
+}
+
 std::FILE* OpenForReading(const std::string& path) {
   if (path.empty() || !IsRegularFileNoFollow(path)) return nullptr;
   return std::fopen(path.c_str(), "rb");
@@ -145,8 +155,15 @@ ResultCode ResolveEventTotal(const EventQueryContext& ctx, uint32_t* total) {
   StoreFileAccess& store = *ctx.store;
   if (!store.Enter(StoreFolderName(ctx.storeId))) return ZLV_INVALID_ID;
   EventSetup setup;
-  ResultCode rc = ReadEventSetup(store.Provide("SETUP.BIN"), &setup);
-  if (rc == ZLV_NO_ERROR) rc = ReadEventTotal(store.Provide("MEAS.ADM"), setup, total);
+  ResultCode broken = ZLV_NO_ERROR;
+  const std::string setupPath = ProvideFile(store, "SETUP.BIN", &broken);
+  if (broken) return broken;
+  ResultCode rc = ReadEventSetup(setupPath, &setup);
+  if (rc == ZLV_NO_ERROR) {
+    const std::string admPath = ProvideFile(store, "MEAS.ADM", &broken);
+    if (broken) return broken;
+    rc = ReadEventTotal(admPath, setup, total);
+  }
   if (!store.EnterRoot()) return ZLV_SD_CARD_ERROR;
   return rc;
 }
@@ -156,7 +173,10 @@ ResultCode SelectEventFiles(StoreFileAccess& store, uint64_t startMs, uint32_t c
                             std::vector<EventFilePair>* pairs) {
   if (!store.Enter("EVENTS")) return ZLV_SD_CARD_ERROR;
   std::vector<uint8_t> idx;
-  if (!ReadWholeFile(store.Provide("EVT.IDX"), &idx)) return ZLV_SD_CARD_ERROR;
+  ResultCode broken = ZLV_NO_ERROR;
+  const std::string path = ProvideFile(store, "EVT.IDX", &broken);
+  if (broken) return broken;
+  if (!ReadWholeFile(path, &idx)) return ZLV_SD_CARD_ERROR;
   return SelectFromEventIndex(idx.data(), idx.size(), startMs, count, endMs, pairs);
 }
 
@@ -164,8 +184,10 @@ ResultCode SelectEventFiles(StoreFileAccess& store, uint64_t startMs, uint32_t c
 // matching.
 ResultCode OpenEventFile(StoreFileAccess& store, uint32_t number, const char* ext, bool required, FileCloser* file,
                          std::optional<uint32_t>* revision) {
-  file->reset(OpenForReading(store.Provide(EventFileName(number, ext))));
+  ResultCode broken = ZLV_NO_ERROR;
+  file->reset(OpenForReading(ProvideFile(store, EventFileName(number, ext), &broken)));
   revision->reset();
+  if (broken) return broken;
   if (!file->get()) return required ? ZLV_SD_CARD_ERROR : ZLV_NO_ERROR;
   uint32_t rev = 0;
   if (!TryReadU32(file->get(), &rev)) return ZLV_SD_CARD_ERROR;
@@ -455,6 +477,18 @@ ResultCode QueryEventList(std::FILE* out, const EventQueryContext& ctx) {
 
 namespace {
 
+// The store's setup and the event settings block of its MEAS.ADM (the store
+// folder current).
+ResultCode ReadSetupAndSettings(StoreFileAccess& store, EventSetup* setup, uint8_t (&settings)[kScalingBlockSize]) {
+  ResultCode broken = ZLV_NO_ERROR;
+  const std::string setupPath = ProvideFile(store, "SETUP.BIN", &broken);
+  if (broken) return broken;
+  if (ResultCode rc = ReadEventSetup(setupPath, setup)) return rc;
+  const std::string admPath = ProvideFile(store, "MEAS.ADM", &broken);
+  if (broken) return broken;
+  return ReadEventSettings(admPath, settings);
+}
+
 ResultCode WriteEventSectionA(std::FILE* out, uint16_t events, const EventShape& shape,
                               const uint8_t (&settings)[kScalingBlockSize]) {
   SectionWriter section(out);
@@ -588,11 +622,10 @@ ResultCode QueryEventDetail(std::FILE* out, const EventQueryContext& ctx, uint64
   if (!store.Enter(StoreFolderName(ctx.storeId))) return ZLV_INVALID_ID;
 
   EventSetup setup;
-  if (ResultCode rc = ReadEventSetup(store.Provide("SETUP.BIN"), &setup)) return rc;
+  uint8_t settings[kScalingBlockSize];
+  if (ResultCode rc = ReadSetupAndSettings(store, &setup, settings)) return rc;
   EventShape shape;
   if (!EventShapeFor(setup.fdin, &shape)) return ZLV_SD_CARD_ERROR;
-  uint8_t settings[kScalingBlockSize];
-  if (ResultCode rc = ReadEventSettings(store.Provide("MEAS.ADM"), settings)) return rc;
   uint64_t perEvent = static_cast<uint64_t>(shape.samples) * 80 * shape.blocks + shape.halfCycles * 128u + 20;
   store.SetExpected(Saturate(perEvent * total));
   if (ResultCode rc = WriteEventSectionA(out, static_cast<uint16_t>(total), shape, settings)) return rc;
@@ -663,11 +696,12 @@ ResultCode QueryPowerWave(std::FILE* out, const EventQueryContext& ctx, uint64_t
 
   if (!store.Enter(StoreFolderName(ctx.storeId))) return ZLV_INVALID_ID;
   EventSetup setup;
-  if (ResultCode rc = ReadEventSetup(store.Provide("SETUP.BIN"), &setup)) return rc;
   uint8_t settings[kScalingBlockSize];
-  if (ResultCode rc = ReadEventSettings(store.Provide("MEAS.ADM"), settings)) return rc;
+  if (ResultCode rc = ReadSetupAndSettings(store, &setup, settings)) return rc;
   if (!store.Enter("EVENTS")) return ZLV_SD_CARD_ERROR;
-  FileCloser wav(OpenForReading(store.Provide(EventFileName(0, "WAV"))));
+  ResultCode broken = ZLV_NO_ERROR;
+  FileCloser wav(OpenForReading(ProvideFile(store, EventFileName(0, "WAV"), &broken)));
+  if (broken) return broken;
   if (!wav.get()) return ZLV_SD_CARD_ERROR;
   if (!IsKnownDataRevision(setup.revision)) return ZLV_INCOMPATIBLE_DLL_FORMAT;
   uint32_t fileRev = 0;

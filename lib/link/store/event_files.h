@@ -143,6 +143,9 @@ class StoreFileAccess {
   // The local path of a file of the current folder, made available first
   // (downloaded or fetched); empty when it cannot be had.
   virtual std::string Provide(const std::string& name) = 0;
+  // Why the last Provide gave nothing: 0 when the file is not there, else the
+  // code of the transfer that broke. A local folder has no transfers.
+  virtual ResultCode TransferFailure() const { return ZLV_NO_ERROR; }
 
   virtual void ResetProgress() = 0;
   virtual void SetExpected(uint32_t bytes) = 0;

@@ -25,6 +25,7 @@ class ReaderStoreAccess : public StoreFileAccess {
     std::string path = ResolveNoCase(reader_.currentFolder(), name);
     return IsRegularFileNoFollow(path) ? path : std::string();
   }
+  ResultCode TransferFailure() const override { return static_cast<ResultCode>(reader_.lastTransferFailure()); }
   void ResetProgress() override { reader_.ResetProgress(); }
   void SetExpected(uint32_t bytes) override { reader_.SetExpected(bytes); }
   void AddReceived(uint32_t bytes) override { reader_.AddReceived(bytes); }

@@ -57,9 +57,9 @@ ResultCode LoadReportModel(const std::string& storeFolder, ProgressSink* progres
 
 ResultCode WriteReportDeviceSection(const std::string& storeFolder, std::FILE* file, uint32_t* variant) {
   std::vector<uint8_t> setup;
-  const bool have = ReadFile(storeFolder, "SETUP.BIN", &setup);  // without it: the default texts
-  const DeviceInformation info = BuildDeviceInformation(have ? setup.data() : nullptr, setup.size(), variant);
-  return WriteDeviceInformation(file, info);
+  const bool have = ReadFile(storeFolder, "SETUP.BIN", &setup);
+  if (ResultCode rc = CheckDeviceInformationSource(have ? setup.data() : nullptr, setup.size())) return rc;
+  return WriteDeviceInformation(file, BuildDeviceInformation(setup.data(), setup.size(), variant));
 }
 
 ResultCode Write50160DeviceSection(const std::string& dataRoot, uint32_t storeId, std::FILE* file, uint32_t* variant) {

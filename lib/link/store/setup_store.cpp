@@ -118,11 +118,12 @@ ResultCode DecodeSetup(const uint8_t* file, size_t n, uint32_t storeId, DecodedS
   std::vector<SetupCopy> plan;
   if (!SetupCopyPlan(revision, &plan)) return ZLV_INCOMPATIBLE_SETUP;
   if (n == 4) return ZLV_COMMUNICATION_ERROR;
+  // A body cut short (a copy that broke off, a card pulled while writing)
+  // has no setup in its missing part: decoding it as zeros would pass an
+  // empty setup for the store's own.
+  if (n - 4 < SetupBodySize(revision)) return ZLV_SD_CARD_ERROR;
 
-  // The body in one piece; a short body leaves the rest of the staging zero.
-  std::vector<uint8_t> staging(SetupBodySize(revision), 0);
-  const size_t got = n - 4 < staging.size() ? n - 4 : staging.size();
-  std::memcpy(staging.data(), file + 4, got);
+  std::vector<uint8_t> staging(file + 4, file + 4 + SetupBodySize(revision));
 
   size_t at = 0;
   for (const SetupCopy& c : plan) {
@@ -247,6 +248,13 @@ DeviceInformation BuildDeviceInformation(const uint8_t* setupFile, size_t n, uin
   PutText(info.bytes + I::kAddress, 80, address);
   PutText(info.bytes + I::kCreationDate, 80, CreationDateOfSerial(serial));
   return info;
+}
+
+ResultCode CheckDeviceInformationSource(const uint8_t* setupFile, size_t n) {
+  if (!setupFile || n < 4) return ZLV_SD_CARD_ERROR;
+  const uint32_t revision = LoadLE<uint32_t>(setupFile);
+  if (SetupHasDeviceBlock(revision) && n < 4 + 44 + kIdentificationBlockSize) return ZLV_SD_CARD_ERROR;
+  return ZLV_NO_ERROR;
 }
 
 ResultCode WriteDeviceInformation(std::FILE* f, const DeviceInformation& info) {
@@ -423,8 +431,8 @@ ResultCode QueryDeviceInformationFile(const std::string& root, uint32_t storeId,
   if (rc == ZLV_NO_ERROR) {
     std::vector<uint8_t> setup;
     const bool have = ReadStoreFile(folder + "SETUP.BIN", &setup);
-    const DeviceInformation info = BuildDeviceInformation(have ? setup.data() : nullptr, setup.size(), variant);
-    rc = WriteDeviceInformation(f, info);
+    rc = CheckDeviceInformationSource(have ? setup.data() : nullptr, setup.size());
+    if (rc == ZLV_NO_ERROR) rc = WriteDeviceInformation(f, BuildDeviceInformation(setup.data(), setup.size(), variant));
   }
   return CloseResult(f, outPath, rc);
 }

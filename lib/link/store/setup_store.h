@@ -128,10 +128,9 @@ static_assert(kSetupBufferSize == 4 + sizeof(DecodedSetup));
 // Decodes a SETUP.BIN image. A null block gives ZLV_INCOMPATIBLE_SETUP; the
 // block is cleared, then: fewer than 4 bytes ZLV_SD_CARD_ERROR; store id and
 // revision written; an unknown revision ZLV_INCOMPATIBLE_SETUP; no byte after
-// the revision ZLV_COMMUNICATION_ERROR. A body shorter than its revision's
-// size is decoded with its missing bytes read as zero and gets the valid flag
-// like a whole one. device (may be null) gets the device block of revisions
-// 13..16, else stays zero.
+// the revision ZLV_COMMUNICATION_ERROR; a body shorter than its revision's
+// size ZLV_SD_CARD_ERROR (the block keeps only id and revision). device (may
+// be null) gets the device block of revisions 13..16, else stays zero.
 ResultCode DecodeSetup(const uint8_t* file, size_t n, uint32_t storeId, DecodedSetup* block,
                        DeviceBlock* device = nullptr);
 
@@ -185,6 +184,12 @@ std::string CreationDateOfSerial(const std::string& serial);
 // unreadable: the defaults "Zelvo Tavik" and "--------"). *variant (may be
 // null) gets the model variant.
 DeviceInformation BuildDeviceInformation(const uint8_t* setupFile, size_t n, uint32_t* variant = nullptr);
+
+// Whether a store's SETUP.BIN image can give its device information:
+// ZLV_SD_CARD_ERROR when there is none (null: the file could not be read) or
+// when a revision that carries the device block ends before its end; else 0
+// (a revision without the block gives the default texts).
+ResultCode CheckDeviceInformationSource(const uint8_t* setupFile, size_t n);
 
 // Rewinds the file and writes the 482 bytes: ZLV_NO_WRITE_ACCESS for a null
 // file, ZLV_FILE_ACCESS_ERROR when the write fails.

@@ -318,34 +318,37 @@ ResultCode BackupDataStore(StoreReader& reader, uint32_t storeId, const std::str
       !EnsureFolder(JoinPath(dest, "EVENTS")))
     return ZLV_SD_CARD_ERROR;
 
-  // One file of the store: "NAME" or "SUB/NAME". false only for a failed write.
-  auto copy = [&](const std::string& sub, const std::string& name) -> bool {
+  // One file of the store: "NAME" or "SUB/NAME". A file the store does not
+  // have is skipped; a failed write fails the copy, and so does a transfer
+  // that broke (its code), or the backup would pass for whole without it.
+  auto copy = [&](const std::string& sub, const std::string& name) -> ResultCode {
     const std::string destFolder = sub.empty() ? dest : JoinPath(dest, sub);
     const std::string destPath = JoinPath(destFolder, name);
     const std::string rel = sub.empty() ? name : sub + "/" + name;
     switch (reader.source()) {
       case StoreReader::Source::Wifi: {
-        if (PathExistsNoFollow(destPath)) return false;
+        if (PathExistsNoFollow(destPath)) return ZLV_SD_CARD_ERROR;
         TempFile tmp;
-        if (!tmp.Create(destPath) || !tmp.Close()) return false;
+        if (!tmp.Create(destPath) || !tmp.Close()) return ZLV_SD_CARD_ERROR;
         ::unlink(tmp.path.c_str());  // the download creates the file itself
-        if (reader.FetchUrl(reader.cardRootUrl() + storeName + "/" + rel, tmp.path) != ZLV_NO_ERROR)
-          return true;  // missing or failed downloads are skipped
-        return tmp.Commit(destPath, false);
+        const int32_t rc = reader.FetchUrl(reader.cardRootUrl() + storeName + "/" + rel, tmp.path);
+        if (rc == ZLV_URL_HTTP_RETURNED_ERROR) return ZLV_NO_ERROR;  // the card does not serve it
+        if (rc != ZLV_NO_ERROR) return static_cast<ResultCode>(rc);
+        return tmp.Commit(destPath, false) ? ZLV_NO_ERROR : ZLV_SD_CARD_ERROR;
       }
       case StoreReader::Source::Mirror: {
         MirrorFetcher* link = reader.mirrorLink();
-        if (!link) return true;
+        if (!link) return ZLV_COMPORT_NOT_OPEN;
         std::string remote = "/ZELVO/DATA/" + storeName + "/" + (sub.empty() ? "" : sub + "/");
-        link->FetchFile(remote, name, destFolder);  // a failed fetch is skipped
-        return true;
+        // The instrument answers a file it does not have with an empty fetch.
+        return static_cast<ResultCode>(link->FetchFile(remote, name, destFolder));
       }
       case StoreReader::Source::Folder: {
         CopyStatus st = CopyFileNoReplace(ResolvePathNoCase(JoinPath(source, rel)), destPath);
-        return st == CopyStatus::Ok || st == CopyStatus::SourceMissing;
+        return st == CopyStatus::Ok || st == CopyStatus::SourceMissing ? ZLV_NO_ERROR : ZLV_SD_CARD_ERROR;
       }
     }
-    return false;
+    return ZLV_SD_CARD_ERROR;
   };
 
   static const char* const kFixed[][2] = {
@@ -353,12 +356,12 @@ ResultCode BackupDataStore(StoreReader& reader, uint32_t storeId, const std::str
       {"EVENTS", "EVT.IDX"}, {"TREND", "TRD.IDX"}, {"TREND", "TRD.OVR"},
   };
   for (const auto& f : kFixed)
-    if (!copy(f[0], f[1])) return ZLV_SD_CARD_ERROR;
+    if (ResultCode rc = copy(f[0], f[1])) return rc;
   for (uint32_t n : EventFileNumbers(JoinPath(dest, "EVENTS/EVT.IDX")))
     for (const char* ext : {".BIN", ".CYC", ".WAV"})
-      if (!copy("EVENTS", Format("EVT%05u", n) + ext)) return ZLV_SD_CARD_ERROR;
+      if (ResultCode rc = copy("EVENTS", Format("EVT%05u", n) + ext)) return rc;
   for (uint32_t n : TrendFileNumbers(JoinPath(dest, "TREND/TRD.IDX")))
-    if (!copy("TREND", Format("TRD%05u.DAT", n))) return ZLV_SD_CARD_ERROR;
+    if (ResultCode rc = copy("TREND", Format("TRD%05u.DAT", n))) return rc;
   return ZLV_NO_ERROR;
 }
 

@@ -133,15 +133,23 @@ bool StoreReader::EnterFolder(const std::string& name) {
 }
 
 std::string StoreReader::MakeLocal(const std::string& name) {
+  transferFailure_ = ZLV_NO_ERROR;
   if (!IsSafeName(name) || cwd_.empty()) return {};
   if (wifi_) {
     std::string local = JoinPath(cwd_, name);
-    if (FetchUrl(cardUrl_ + name, local) != ZLV_NO_ERROR) return {};
-    return local;
+    const int32_t rc = FetchUrl(cardUrl_ + name, local);
+    if (rc == ZLV_NO_ERROR) return local;
+    // An HTTP status (or an empty reply) means the card has no such file.
+    if (rc != ZLV_URL_HTTP_RETURNED_ERROR) transferFailure_ = rc;
+    return {};
   }
   if (mirror_) {
-    if (!link_ || link_->FetchFile(mirrorRemote_, name, mirrorFolder_) != ZLV_NO_ERROR) return {};
-    return JoinPath(mirrorFolder_, name);
+    // The instrument answers a file it does not have with an empty fetch;
+    // every failure of the fetch is a transfer that broke.
+    const int32_t rc = link_ ? link_->FetchFile(mirrorRemote_, name, mirrorFolder_) : int32_t{ZLV_COMPORT_NOT_OPEN};
+    if (rc == ZLV_NO_ERROR) return JoinPath(mirrorFolder_, name);
+    transferFailure_ = rc;
+    return {};
   }
   return ResolveNoCase(cwd_, name);
 }

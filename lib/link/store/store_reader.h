@@ -65,6 +65,11 @@ class StoreReader : public DataSource {
   bool CloseStoreFile();
   std::FILE* storeFile() const { return file_; }
   bool StoreFileExists(const std::string& name);
+  // Why the last file made available (OpenStoreFile, StoreFileExists) did
+  // not come: 0 when it came or is simply not there (the instrument has no
+  // such file, the card does not serve it), else the code of the transfer
+  // that broke (a cut or stalled line, a failed download, a cancel).
+  int32_t lastTransferFailure() const { return transferFailure_; }
   bool IsStoreFolder(uint32_t kind) const;
   int32_t FetchUrl(const std::string& url, const std::string& localFile);
   // WiFi mode: GETs the card root URL + relative into localFile and dates
@@ -110,6 +115,7 @@ class StoreReader : public DataSource {
   MirrorFetcher* link_ = nullptr;
   std::string tempFolder_;
   const std::atomic<bool>* cancel_ = nullptr;
+  int32_t transferFailure_ = 0;
   HttpLimits limits_;
   std::atomic<uint32_t> received_{0};
   std::atomic<uint32_t> expected_{0};

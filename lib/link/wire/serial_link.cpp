@@ -753,6 +753,13 @@ ResultCode SerialLink::Screen(std::FILE* out, uint32_t screenId) {
   std::string name;
   int h = -1;
   if (TemporaryFileName(&name, "tempMeasScreen", &h) != ZLV_NO_ERROR) return ZLV_NO_WRITE_ACCESS;
+  // The compressed screen lives only as long as the query: the name goes at
+  // once, the open file keeps the data until it is closed (a killed process
+  // leaves nothing behind either).
+  if (::unlink(name.c_str()) != 0) {
+    ::close(h);
+    return ZLV_NO_WRITE_ACCESS;
+  }
   CloseFile();
   file_ = fdopen(h, "w+b");
   if (!file_) {

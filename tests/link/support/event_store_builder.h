@@ -89,8 +89,10 @@ class EventStoreBuilder {
   void Setup(uint32_t rev, uint32_t fdin, uint32_t appMode, uint32_t durationCode) {
     size_t head = (rev >= 13 && rev <= 16) ? 480 : 48;
     size_t body = head + 16;
+    // The whole file after the revision, by revision (a known one).
+    size_t whole = rev <= 2 ? 5792 : rev <= 12 ? 5804 : rev <= 15 ? 6240 : 6416;
     Bytes f;
-    f.u32(rev).zeros(body - 4 + 1700);
+    f.u32(rev).zeros(whole);
     f.put32(body + 16, fdin);
     f.put32(body + 112, appMode);
     f.put32(body + 396, durationCode);
