@@ -537,7 +537,7 @@ void FillVoltsAmpsCharts(FillerView& view, const VoltsAmpsHost& host, TChart* ch
   EventMarks(view, host, *chart, channel, exponentRow);
 
   // 8. Time axis and scaling.
-  SetTimeAxisFormat(host.series, *chart, end - start);
+  SetTimeAxisWindow(host.series, *chart, start, end);
   AutoScaleAxes(host.panelView, chart, kPageVoltsAmps, channel);
 }
 

@@ -177,6 +177,8 @@ class TVen : public QWidget,
 
   // ---- main-window synchronisation
   void VentanaActivada();
+  // The channel boxes' handlers detached for a set-up and attached again;
+  // nested pairs attach only at the outermost end.
   void DetachChannelBoxHandlers();
   void AttachChannelBoxHandlers();
   void ShowSeriesChecks();
@@ -354,6 +356,9 @@ class TVen : public QWidget,
   bool PageGate(int page) const;
   void SetCheckedQuietly(std::string_view name, bool on);
   void EnableAndShow(std::string_view name, bool on);
+  // A harmonics page's view buttons with none ticked: Time evolution ticked
+  // quietly, or Phase Angle where that is the only one enabled.
+  void TickFirstHarmonicsView(const char* histogram, const char* timeEvol, const char* phaseAngle);
   void SetEnergyIntervals();
   void AfterPassSteps();
   const EventoVessor* CurrentWaveEventRecord() const;
@@ -380,6 +385,7 @@ class TVen : public QWidget,
   std::map<std::string, bool, std::less<>> detached_;
   std::map<std::string, FixedChartEntry, std::less<>> fixedCharts_;
   bool resizeHandlerInstalled_ = false;
+  int channelBoxesDetached_ = 0;  // depth of DetachChannelBoxHandlers
   bool tabsReduced_ = false;
   int motorToolbarRedraws_ = 0;
 };

@@ -633,6 +633,7 @@ void TVen::ShowActivePage() {
       bars(false, false);
       time(true);
       channelsOn();
+      SetupWaveformChannelBoxes();
       graph(false);
       events(false);
       port.SyncToolbarsMenu();
