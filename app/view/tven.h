@@ -351,6 +351,7 @@ class TVen : public QWidget,
   void RefillPageCharts(int page, int n, bool gate, bool repaint);
   void EnergyBoxClick(CountRow row);
   void HarmonicsPageClick(bool power);
+  void FollowVoltsAmpsBoxes();
   void AggregateBoxClick(bool losses);
   void RefreshAggregated(bool losses);
   bool PageGate(int page) const;

@@ -217,6 +217,9 @@ void TVen::SetupWaveEventChannelBoxes(bool flags[8]) {
 
 void TVen::SetupMotorChannelBoxes(const bool exists[8], const bool shown[8]) {
   MainWindowPort& port = CurrentMainWindowPort();
+  // The boxes show the panel's flags; a handler would write an unticked
+  // `Canal1`..`Canal3` back into the flags of the motor's charts 0..2.
+  DetachChannelBoxHandlers();
   const char* const boxes[4] = {"Canal12", "Canal23", "Canal31", "Canal4"};
   const char* const items[4] = {"ViewChannels12", "ViewChannels23", "ViewChannels31", "ViewChannels4"};
   for (int i = 0; i < 4; ++i) {
@@ -234,6 +237,7 @@ void TVen::SetupMotorChannelBoxes(const bool exists[8], const bool shown[8]) {
   const texts::Memo memo = measurement().config.NomFa == 'E' ? texts::Memo::FasesEU_Delta : texts::Memo::FasesUS_Delta;
   const size_t lines[4] = {0, 1, 2, 4};
   for (int i = 0; i < 4; ++i) port.SetCaption(boxes[i], texts::TxLine(memo, lines[i]));
+  AttachChannelBoxHandlers();
 }
 
 void TVen::SetupDipsSwellsPhaseBoxes() {

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -72,6 +73,30 @@ std::vector<std::pair<int, TChart*>> ShownChartsOf(view::TVen& view) {
 
 bool Inside(double v, double lo, double hi) { return v >= lo && v <= hi; }
 
+std::string Num(double v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
+  return std::string(buf, r.ptr);
+}
+
+std::string Range(const TChartAxis* axis) {
+  return axis ? "[" + Num(axis->Min()) + ", " + Num(axis->Max()) + "]" : "none";
+}
+
+// The series of a chart, for a fault's text: title, points, ranges.
+std::string SeriesText(const TChart& chart) {
+  std::string text;
+  for (int i = 0; i < chart.SeriesCount(); ++i) {
+    const ChartSeries& s = *chart.Series(i);
+    text += " \"" + s.Title + "\"" + (s.Active ? "" : " (off)") + " " + std::to_string(s.Count());
+    if (s.Count() > 0)
+      text += " x " + Num(s.MinXValue()) + ".." + Num(s.MaxXValue()) + " in " + Range(s.GetHorizAxis()) + ", y " +
+              Num(s.MinYValue()) + ".." + Num(s.MaxYValue()) + " in " + Range(s.GetVertAxis());
+    text += ";";
+  }
+  return text;
+}
+
 bool HasPointInside(const ChartSeries& s) {
   if (!s.Active) return false;
   const TChartAxis* h = s.GetHorizAxis();
@@ -126,10 +151,11 @@ TourWindow::TourWindow() : card_(tavik::store::Profile("events")) {
 }
 
 TourWindow::~TourWindow() {
+  // The dialog is a child of the main window: it goes first.
   if (dialogPort_) main_->DownloadDialog = nullptr;
-  main_.reset();
   dialogPort_.reset();
   dialog_.reset();
+  main_.reset();
   zt::UnloadInstrumentLibrary();
   zt::SetLibraryPath("");
   if (!cardFolder_.empty()) std::filesystem::remove_all(cardFolder_);
@@ -203,7 +229,7 @@ std::vector<std::string> ChartFaults(view::TVen& view) {
     }
     bool points = false;
     for (int i = 0; i < chart->SeriesCount() && !points; ++i) points = HasPointInside(*chart->Series(i));
-    if (!points) faults.push_back(name + "no series with points inside its axes");
+    if (!points) faults.push_back(name + "no series with points inside its axes:" + SeriesText(*chart));
     for (const TChartAxis* axis : {&chart->BottomAxis(), &chart->LeftAxis(), &chart->RightAxis()}) {
       if (axis != &chart->BottomAxis() && !AxisUsed(*chart, *axis)) continue;
       const std::string repeated = RepeatedLabels(*axis);
@@ -212,7 +238,7 @@ std::vector<std::string> ChartFaults(view::TVen& view) {
                          (axis == &chart->BottomAxis() ? "bottom"
                           : axis == &chart->LeftAxis() ? "left"
                                                        : "right") +
-                         " labels repeat:" + repeated);
+                         " labels repeat:" + repeated + " over " + Range(axis) + ";" + SeriesText(*chart));
     }
     const TChartAxis& bottom = chart->BottomAxis();
     if (WindowPage(page) && bottom.IsDateTime() && bottom.LabelStyle != talText &&
@@ -267,8 +293,11 @@ std::vector<std::string> ChannelBoxFaults(shell::TVP& main, view::TVen& view) {
       if (main.Checked(box)) faults.push_back(at + box + " ticked on a page without line-to-line traces");
     return faults;
   }
+  // The Power Unbalance page keeps the boxes of the page before (its one
+  // chart is the total); the event profiles and inrush pages draw no
+  // channel of their own by them.
   GraficosPanel* panel = view.Panel(page);
-  if (!panel || page == kPageEventProfiles || page == kPageInrush) return faults;
+  if (!panel || page == kPageEventProfiles || page == kPageInrush || page == kPagePowerUnbalance) return faults;
   // The boxes that govern a chart of the panel.
   const bool lineCharts =
       page == kPageMotorAnalyzer ||

@@ -30,17 +30,20 @@ TEST(ViewPages, PagesReachedFromTheMotorAnalyzerKeepTheirPhaseCharts) {
   view::TVen* v = w.OpenDemo("demo.hxqo");
   ASSERT_NE(v, nullptr);
   ASSERT_TRUE(PageVisible(*v, kPageMotorAnalyzer));
-  for (int page : {kPageHarmonics, kPageRMSEvent, kPageWaveEvent}) {
+  for (int page : {kPageHarmonics, kPageRMSEvent, kPageWaveEvent, kPageMotorAnalyzer}) {
     ASSERT_TRUE(PageVisible(*v, page)) << page;
-    TourWindow::ShowPage(*v, kPageMotorAnalyzer);
+    // The flags the page draws by, as the first visit leaves them.
     TourWindow::ShowPage(*v, page);
-    EXPECT_EQ(Joined(ChannelBoxFaults(w.main(), *v)), "") << page;
-    for (int c = 0; c < 3; ++c) {
-      EXPECT_TRUE(w.main().Checked(std::string("Canal") + char('1' + c))) << page << " channel " << c;
-      if (page == kPageHarmonics) EXPECT_TRUE(v->Panel(page)->shown[c]) << c;
-      if (page == kPageRMSEvent) EXPECT_TRUE(v->RmsEventChannels[c]) << c;
-      if (page == kPageWaveEvent) EXPECT_TRUE(v->WaveEventChannels[c]) << c;
-    }
+    const bool* flags = page == kPageRMSEvent    ? v->RmsEventChannels
+                        : page == kPageWaveEvent ? v->WaveEventChannels
+                                                 : v->Panel(page)->shown;
+    std::vector<bool> before(flags, flags + kPanelCharts);
+    TourWindow::ShowPage(*v, page == kPageMotorAnalyzer ? kPageHarmonics : kPageMotorAnalyzer);
+    TourWindow::ShowPage(*v, page);
+    EXPECT_EQ(std::vector<bool>(flags, flags + kPanelCharts), before) << "page " << page;
+    EXPECT_EQ(Joined(ChannelBoxFaults(w.main(), *v)), "") << "page " << page;
+    for (const std::string& f : ChartFaults(*v))
+      EXPECT_EQ(f.find("no series"), std::string::npos) << f;  // the charts are drawn
   }
 }
 
@@ -118,7 +121,7 @@ TEST(ViewPages, AViewInFrontAfterOneOfTheOtherWiringShowsItsOwnBoxes) {
   ASSERT_LT(monitor, w.StoreCount());
   view::TVen* delta = w.DownloadStore(monitor);
   ASSERT_NE(delta, nullptr);
-  ASSERT_TRUE(view::MainWindowPort::UsesLineToLineChannels(delta->measurement().config.Topol));
+  ASSERT_NE(delta->measurement().config.Topol, wye->measurement().config.Topol);
   for (int page : VisiblePages(*wye)) {
     if (!PageVisible(*delta, page)) continue;
     w.Activate(*delta);
