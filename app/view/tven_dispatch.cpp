@@ -162,6 +162,15 @@ bool ReducedTabs(int page, bool histogram) {
   }
 }
 
+// The Max/Avg/Min boxes serve a harmonics page's histogram only: a page that
+// opens on its time evolution or phase angles hides them, as the view
+// buttons' handler does.
+void HideGraphToolbarOutsideHistogram(TVen& view, bool power) {
+  if (view.PageBoxChecked(power ? "ArmWTimeEvol" : "ArmTimeEvol") ||
+      view.PageBoxChecked(power ? "ArmWPhaseAngle" : "ArmPhaseAngle"))
+    CurrentMainWindowPort().SetVisible("GraphControlToolbar", false);
+}
+
 }  // namespace
 
 // The visible row counts of the spreadsheet grid, remembered for all views
@@ -650,6 +659,7 @@ void TVen::ShowActivePage() {
         chartLoop(
             page, AnyCounter(c, {CountWHarm, CountTHDW, CountTHDW_GF, CountTHDW_GR, CountEspectroFW, CountKFactorW}),
             [](int i) { return i; }, WindowStart, WindowEnd);
+      HideGraphToolbarOutsideHistogram(*this, true);
       break;
     }
     case kPageWaveform:
@@ -755,6 +765,7 @@ void TVen::ShowActivePage() {
                          CountInterVHarm, CountInterAHarm, CountEspectroV, CountEspectroA, CountTHDV, CountTHDA,
                          CountEspectroFV, CountEspectroFA, CountKFactorA}),
           [](int i) { return i; }, WindowStart, WindowEnd);
+      HideGraphToolbarOutsideHistogram(*this, false);
       break;
     }
     case kPageWaveEvent:
