@@ -279,7 +279,7 @@ void FillEnergyLossCharts(FillerView& view, const TrendPageHost& host, TChart* c
   if (classic) AddChannelInterruptionMarks(view, host, *chart, channel, 2);
 
   // 10.-12. Time axis, scaling, the vertical-scale item.
-  SetTimeAxisFormat(host.series, *chart, end - start);
+  SetTimeAxisWindow(host.series, *chart, start, end);
   AutoScaleAxes(host.panelView, chart, kPageEnergyLosses, channel);
   if (host.enableMenuItem) host.enableMenuItem("PopupLeftVertScale", classic);
 }

@@ -102,7 +102,7 @@ void FillEnergyCharts(FillerView& view, const TrendPageHost& host, TChart* chart
   }
 
   // 9.-12. Time axis, scaling, then the interruptions in mode 2.
-  SetTimeAxisFormat(host.series, *chart, end - start);
+  SetTimeAxisWindow(host.series, *chart, start, end);
   AutoScaleAxes(host.panelView, chart, kPageEnergy, channel);
   AddChannelInterruptionMarks(view, host, *chart, channel, 2);
 }

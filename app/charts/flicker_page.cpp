@@ -108,7 +108,7 @@ void FillFlickerCharts(FillerView& view, const ChartPageHost& host, TChart* char
   }
 
   // 6. Time axis and scaling.
-  SetTimeAxisFormat(host.series, *chart, end - start);
+  SetTimeAxisWindow(host.series, *chart, start, end);
   AutoScaleAxes(host.panelView, chart, kPageFlicker, channel);
 
   // 7. The interruptions of every phase, as bars spanning the left axis.

@@ -187,7 +187,7 @@ void FillFreqUnbalCharts(FillerView& view, const ChartPageHost& host, TChart* ch
   }
 
   // 5. Time axis and scaling.
-  SetTimeAxisFormat(host.series, *chart, end - start);
+  SetTimeAxisWindow(host.series, *chart, start, end);
   AutoScaleAxes(host.panelView, chart, kPageFreqUnbal, index);
 
   // 6. Interruption marks by the ticked boxes of the chart's axis groups.

@@ -387,7 +387,7 @@ void FillHarmonicsTimeEvolution(FillerView& view, const HarmonicsHost& host, TCh
   AddAuxiliary(*chart, "auxTimeEvol");
   ShowUsedAxes(*chart, leftUsed, rightUsed);
   // 10., 11.
-  SetTimeAxisFormat(host.series, *chart, end - start);
+  SetTimeAxisWindow(host.series, *chart, start, end);
   AutoScaleAxes(host.panelView, chart, kPageHarmonics, channel);
 }
 
@@ -605,7 +605,7 @@ void FillHarmonicsPhaseAngles(FillerView& view, const HarmonicsHost& host, TChar
   }
   // 7., 8.
   AddAuxiliary(*chart, "auxPhaseAngle");
-  SetTimeAxisFormat(host.series, *chart, end - start);
+  SetTimeAxisWindow(host.series, *chart, start, end);
   AutoScaleAxes(host.panelView, chart, kPageHarmonics, channel);
 }
 

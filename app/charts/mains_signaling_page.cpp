@@ -101,7 +101,7 @@ void FillMainsSignalingCharts(FillerView& view, const TrendPageHost& host, TChar
     std::vector<Transitorio*> transients = cache->GetTransitorio(code::Transitorio);
     if (!transients.empty()) AddTransientMarks(host.series, *chart, transients);
   }
-  SetTimeAxisFormat(host.series, *chart, end - start);
+  SetTimeAxisWindow(host.series, *chart, start, end);
   AutoScaleAxes(host.panelView, chart, kPageMainsSignaling, channel);
 
   // 12. Interruptions.

@@ -249,7 +249,7 @@ void FillMotorAnalyzerCharts(FillerView& view, const PowerHost& host, TChart* ch
   }
 
   // 6. Time axis and scaling.
-  SetTimeAxisFormat(page.series, *chart, end - start);
+  SetTimeAxisWindow(page.series, *chart, start, end);
   AutoScaleAxes(page.panelView, chart, kPageMotorAnalyzer, channel);
 
   // 7. The channel's interruptions by the axes in use.

@@ -322,10 +322,12 @@ void FillPowerHarmonicsTimeEvolution(FillerView& view, const TrendPageHost& host
   chart->LeftAxis().Title.Caption = PowerHarmonicsAxisTitle(config, channel);
   chart->BottomAxis().Title.Caption.clear();
   chart->BottomAxis().LabelStyle = talValue;
+  ApplyPowerHarmonicsAutoSelection(view, host, ReadPowerOrderSelection(view));
+  // The orders as ticked now: an automatic tick is drawn in this fill (the
+  // first chart of a visit would otherwise stay without its line).
   const PowerHarmonicsOrderSelection selection = ReadPowerOrderSelection(view);
-  ApplyPowerHarmonicsAutoSelection(view, host, selection);
 
-  // 5. Lines: THD, the ticked orders (as read before the automatic tick), K-factor.
+  // 5. Lines: THD, the ticked orders, K-factor.
   const bool thdTicked = view.PageBoxChecked("ArmWTHD");
   const bool kTicked = view.PageBoxChecked("CheckKFactorW");
   TFastLineSeries* thdLine =
@@ -388,7 +390,7 @@ void FillPowerHarmonicsTimeEvolution(FillerView& view, const TrendPageHost& host
   AddAuxSeries(*chart, "auxTimeEvol");
   chart->BottomAxis().MinimumOffset = 0;
   chart->BottomAxis().MaximumOffset = 0;
-  SetTimeAxisFormat(host.series, *chart, end - start);
+  SetTimeAxisWindow(host.series, *chart, start, end);
   AutoScaleAxes(host.panelView, chart, kPagePowerHarmonics, channel);
 }
 
@@ -405,8 +407,9 @@ void FillPowerHarmonicsPhaseAngles(FillerView& view, const TrendPageHost& host, 
   chart->BottomAxis().Title.Caption.clear();
   chart->BottomAxis().LabelStyle = talValue;
 
-  PowerHarmonicsOrderSelection selection = ReadPowerOrderSelection(view);
-  if (!selection.AnyTicked() && selection.AnyEnabled()) TickQuietly(view, host, "ArmW1", true);
+  const PowerHarmonicsOrderSelection before = ReadPowerOrderSelection(view);
+  if (!before.AnyTicked() && before.AnyEnabled()) TickQuietly(view, host, "ArmW1", true);
+  const PowerHarmonicsOrderSelection selection = ReadPowerOrderSelection(view);
 
   TFastLineSeries* lines[kPowerOrders] = {};
   for (int n = 1; n < kPowerOrders; ++n)
@@ -428,7 +431,7 @@ void FillPowerHarmonicsPhaseAngles(FillerView& view, const TrendPageHost& host, 
   AddAuxSeries(*chart, "auxFaseW");
   chart->BottomAxis().MinimumOffset = 0;
   chart->BottomAxis().MaximumOffset = 0;
-  SetTimeAxisFormat(host.series, *chart, end - start);
+  SetTimeAxisWindow(host.series, *chart, start, end);
   AutoScaleAxes(host.panelView, chart, kPagePowerHarmonics, channel);
 }
 

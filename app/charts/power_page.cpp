@@ -511,7 +511,7 @@ void FillPowerCharts(FillerView& view, const PowerHost& host, TChart* chart, int
   }
 
   // 6. Time axis and scaling.
-  SetTimeAxisFormat(page.series, *chart, end - start);
+  SetTimeAxisWindow(page.series, *chart, start, end);
   AutoScaleAxes(page.panelView, chart, kPagePower, channel);
 
   // 7. The channel's interruptions by the axes in use.

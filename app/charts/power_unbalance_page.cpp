@@ -122,7 +122,7 @@ void FillPowerUnbalanceCharts(FillerView& view, const TrendPageHost& host, TChar
   ExponentRow phase0{};
   phase0.fill(exps[0]);
   AddPhaseZeroDipSwellMarks(view, host, *chart, phase0);
-  SetTimeAxisFormat(host.series, *chart, end - start);
+  SetTimeAxisWindow(host.series, *chart, start, end);
   AutoScaleAxes(host.panelView, chart, kPagePowerUnbalance, channel);
 
   // 12. Interruptions after the scaling.

@@ -90,7 +90,7 @@ void FillRvcChart(FillerView& view, const EventPageHost& host, TChart* chart, do
   CacheManager* cache = view.CurrentCache();
   FillRvcSeries(*chart, cache ? cache->GetVRT(code::VRT) : std::vector<VRT*>());
   chart->LeftAxis().GridCentered = false;
-  SetTimeAxisFormat(host.series, *chart, end - start);
+  SetTimeAxisWindow(host.series, *chart, start, end);
 }
 
 }  // namespace ks::charts

@@ -151,6 +151,12 @@ void SetTimeAxisFormat(const SeriesEnv& env, TChart& chart, double span) {
   axis.DateTime = true;
 }
 
+void SetTimeAxisWindow(const SeriesEnv& env, TChart& chart, double start, double end) {
+  SetTimeAxisFormat(env, chart, end - start);
+  chart.BottomAxis().EmptyMinimum = start;
+  chart.BottomAxis().EmptyMaximum = end;
+}
+
 void SetUpFillerLegend(TChart& chart, bool showLegend, bool legendVisible) {
   ChartLegend& legend = chart.Legend;
   legend.Alignment = laRight;

@@ -65,6 +65,9 @@ struct TimeAxisStep {
 // The row for a window span (days) on a store whose items span storeSpan days.
 TimeAxisStep TimeAxisStepFor(double span);
 void SetTimeAxisFormat(const SeriesEnv& env, TChart& chart, double span);
+// The time axis of a chart of the window [start, end]: its format for the
+// span, and the window as its range while the chart has no point.
+void SetTimeAxisWindow(const SeriesEnv& env, TChart& chart, double start, double end);
 
 // The legend of a filled chart: the first shown chart of a page draws it, the
 // others keep its room in white; visible as the main window's legend item.

@@ -598,7 +598,7 @@ void FillVoltsAmpsCharts(FillerView& view, const VoltsAmpsHost& host, TChart* ch
 
   // 8. Time axis and scaling; the lines thinned for the columns they are
   // drawn in.
-  SetTimeAxisFormat(host.series, *chart, end - start);
+  SetTimeAxisWindow(host.series, *chart, start, end);
   AutoScaleAxes(host.panelView, chart, kPageVoltsAmps, channel);
   ThinToLayout(*chart);
 }

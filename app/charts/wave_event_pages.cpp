@@ -19,6 +19,8 @@ using texts::Tx;
 namespace {
 
 constexpr double kMsDay = 1.0 / 86400000.0;
+// The RMS event span (days) below which its time labels show milliseconds.
+constexpr double kMillisecondLabelSpan = 10000.0 * kMsDay;
 
 const EventoVessor* CurrentEventRecord(FillerView& view, const EventPageHost& host) {
   if (host.currentEvent < 0 || static_cast<size_t>(host.currentEvent) >= host.eventList.size()) return nullptr;
@@ -179,6 +181,10 @@ void FillRmsEventChart(FillerView& view, const EventPageHost& host, TChart* char
     for (uint32_t h = 0; h < halves; ++h)
       s->AddXY(e.halfCycleTimes[h], static_cast<double>(e.halfCycles[h].channels[channel].*l.value));
   }
+  // An event of a few seconds or less: clock seconds alone would label every
+  // tick alike, so its labels carry the milliseconds.
+  if (halves > 0 && e.halfCycleTimes[halves - 1] - e.halfCycleTimes[0] < kMillisecondLabelSpan)
+    chart->BottomAxis().DateTimeFormat = "hh:mm:ss zzz";
 
   if (host.updateEventButtons) host.updateEventButtons();
   SelectEventNumber(host, host.currentEvent);

@@ -541,7 +541,7 @@ void TVen::AfterPassSteps() {
       rms.exists[n] = true;
       TChart* c = rms.charts[n] ? rms.charts[n] : rms.CreatePanelChart(n, sheets_[kPageRMSEvent]);
       if (services.fillers[kPageRMSEvent]) services.fillers[kPageRMSEvent](*this, kPageRMSEvent, c, n, 0, 0, legend);
-      rms.shown[n] = true;
+      rms.shown[n] = RmsEventChannels[n];  // the channels the page's boxes tick
     }
     HojaPestanyas->setTabText(kPageRMSEvent, QString::fromStdString(RmsEventCaption(CurrentWaveEvent)));
   }

@@ -182,6 +182,8 @@ class TVen : public QWidget,
 
   // ---- main-window synchronisation
   void VentanaActivada();
+  // The channel boxes' handlers detached for a set-up and attached again;
+  // nested pairs attach only at the outermost end.
   void DetachChannelBoxHandlers();
   void AttachChannelBoxHandlers();
   void ShowSeriesChecks();
@@ -354,11 +356,15 @@ class TVen : public QWidget,
   void RefillPageCharts(int page, int n, bool gate, bool repaint);
   void EnergyBoxClick(CountRow row);
   void HarmonicsPageClick(bool power);
+  void FollowVoltsAmpsBoxes();
   void AggregateBoxClick(bool losses);
   void RefreshAggregated(bool losses);
   bool PageGate(int page) const;
   void SetCheckedQuietly(std::string_view name, bool on);
   void EnableAndShow(std::string_view name, bool on);
+  // A harmonics page's view buttons with none ticked: Time evolution ticked
+  // quietly, or Phase Angle where that is the only one enabled.
+  void TickFirstHarmonicsView(const char* histogram, const char* timeEvol, const char* phaseAngle);
   void SetEnergyIntervals();
   void AfterPassSteps();
   const EventoVessor* CurrentWaveEventRecord() const;
@@ -385,6 +391,7 @@ class TVen : public QWidget,
   std::map<std::string, bool, std::less<>> detached_;
   std::map<std::string, FixedChartEntry, std::less<>> fixedCharts_;
   bool resizeHandlerInstalled_ = false;
+  int channelBoxesDetached_ = 0;  // depth of DetachChannelBoxHandlers
   bool tabsReduced_ = false;
   int motorToolbarRedraws_ = 0;
 };

@@ -162,6 +162,15 @@ bool ReducedTabs(int page, bool histogram) {
   }
 }
 
+// The Max/Avg/Min boxes serve a harmonics page's histogram only: a page that
+// opens on its time evolution or phase angles hides them, as the view
+// buttons' handler does.
+void HideGraphToolbarOutsideHistogram(TVen& view, bool power) {
+  if (view.PageBoxChecked(power ? "ArmWTimeEvol" : "ArmTimeEvol") ||
+      view.PageBoxChecked(power ? "ArmWPhaseAngle" : "ArmPhaseAngle"))
+    CurrentMainWindowPort().SetVisible("GraphControlToolbar", false);
+}
+
 }  // namespace
 
 // The visible row counts of the spreadsheet grid, remembered for all views
@@ -193,6 +202,28 @@ void TVen::QuitarCursores() {
   ShowActivePage();
   AjustarTamanyoHojaP();
   resizeHandlerInstalled_ = true;
+}
+
+// A view brought to the front keeps ticks the view before left where its
+// set-up keeps ticks: the page was drawn with other ticks than its boxes now
+// show. It follows its boxes, and is redrawn when it had been drawn.
+void TVen::FollowVoltsAmpsBoxes() {
+  static const char* const phase[4] = {"Canal1", "Canal2", "Canal3", "Canal4"};
+  static const char* const line[3] = {"Canal12", "Canal23", "Canal31"};
+  static const char* const current[4] = {"Canal5", "Canal6", "Canal7", "Canal8"};
+  MainWindowPort& port = CurrentMainWindowPort();
+  GraficosPanel& panel = *Panel(kPageVoltsAmps);
+  bool changed = false;
+  for (int i = 0; i < kPanelCharts; ++i) {
+    if (!panel.exists[i]) continue;
+    const bool ticked =
+        i < 4 ? port.Checked(phase[i]) || (i < 3 && port.Checked(line[i])) : port.Checked(current[i - 4]);
+    if (ticked == panel.shown[i]) continue;
+    panel.shown[i] = ticked;
+    changed = true;
+  }
+  const int flag = kViewPages[static_cast<size_t>(kPageVoltsAmps)].drawnFlag;
+  if (changed && flag >= 0 && PageDrawn[flag]) RedrawPageCharts();
 }
 
 void TVen::ShowChartPageToolbars() {
@@ -364,6 +395,7 @@ void TVen::ShowActivePage() {
         services.setUpVoltsAmpsChannels(*this);
       else
         panelBoxes(page);
+      FollowVoltsAmpsBoxes();
       time(true);
       events(false);
       port.SyncToolbarsMenu();
@@ -627,12 +659,14 @@ void TVen::ShowActivePage() {
         chartLoop(
             page, AnyCounter(c, {CountWHarm, CountTHDW, CountTHDW_GF, CountTHDW_GR, CountEspectroFW, CountKFactorW}),
             [](int i) { return i; }, WindowStart, WindowEnd);
+      HideGraphToolbarOutsideHistogram(*this, true);
       break;
     }
     case kPageWaveform:
       bars(false, false);
       time(true);
       channelsOn();
+      SetupWaveformChannelBoxes();
       graph(false);
       events(false);
       port.SyncToolbarsMenu();
@@ -731,6 +765,7 @@ void TVen::ShowActivePage() {
                          CountInterVHarm, CountInterAHarm, CountEspectroV, CountEspectroA, CountTHDV, CountTHDA,
                          CountEspectroFV, CountEspectroFA, CountKFactorA}),
           [](int i) { return i; }, WindowStart, WindowEnd);
+      HideGraphToolbarOutsideHistogram(*this, false);
       break;
     }
     case kPageWaveEvent:
@@ -824,6 +859,11 @@ void TVen::ShowActivePage() {
     case kPageMotorAnalyzer: {
       GraficosPanel& panel = *Panel(page);
       SetupMotorChannelBoxes(panel.exists, panel.shown);
+      // Charts never filled (the page first shown before its controls
+      // were used) are drawn now.
+      if (std::none_of(panel.charts, panel.charts + kPanelCharts,
+                       [](const TChart* c) { return c && c->SeriesCount() > 0; }))
+        RedrawPageCharts();
       time(true);
       events(false);
       port.SyncToolbarsMenu();

@@ -124,6 +124,9 @@ void TVen::ClickCheckboxesPowerHarmonics() { HarmonicsPageClick(true); }
 
 void TVen::SetupHarmonicsChannelBoxes(const bool exists[8], const bool shown[8]) {
   MainWindowPort& port = CurrentMainWindowPort();
+  // The boxes show the panel's flags; a box's handler would write its tick
+  // back into the flag of the slot it addresses (`Canal12` is slot 0).
+  DetachChannelBoxHandlers();
   if (MainWindowPort::UsesLineToLineChannels(measurement().config.Topol)) {
     for (int k = 0; k < 4; ++k) SetBoxAndItem(port, kPhaseBoxes[k], kPhaseItems[k], false, false);
     for (int k = 0; k < 3; ++k) SetBoxAndItem(port, kLineBoxes[k], kLineItems[k], exists[k], exists[k]);
@@ -132,6 +135,7 @@ void TVen::SetupHarmonicsChannelBoxes(const bool exists[8], const bool shown[8])
     for (int k = 0; k < 3; ++k) SetBoxAndItem(port, kLineBoxes[k], kLineItems[k], false, false);
   }
   for (int k = 0; k < 4; ++k) SetBoxAndItem(port, kCurrentBoxes[k], kCurrentItems[k], exists[k + 4], shown[k + 4]);
+  AttachChannelBoxHandlers();
 }
 
 void TVen::CBParametersClick() {

@@ -257,6 +257,14 @@ void TVen::EnableAndShow(std::string_view name, bool on) {
   }
 }
 
+void TVen::TickFirstHarmonicsView(const char* histogram, const char* timeEvol, const char* phaseAngle) {
+  if (PageBoxChecked(histogram) || PageBoxChecked(timeEvol) || PageBoxChecked(phaseAngle)) return;
+  if (PageBoxEnabled(timeEvol))
+    SetCheckedQuietly(timeEvol, true);
+  else if (PageBoxEnabled(phaseAngle))
+    SetCheckedQuietly(phaseAngle, true);
+}
+
 void TVen::CreatePageCharts() {
   auto create = [&](int page, int n) {
     GraficosPanel& p = *Panel(page);
@@ -308,6 +316,8 @@ void TVen::SetUpPagesAfterLoad() {
   EnableAndShow("ArmWTimeEvol", Control("ArmWHistogram")->isEnabled());
   EnableAndShow("ArmWPhaseAngle",
                 Counts.Present(CountEspectroFW) || (config.Tipo == '5' && Counts.Present(CountWHarm)));
+  TickFirstHarmonicsView("ArmHistogram", "ArmTimeEvol", "ArmPhaseAngle");
+  TickFirstHarmonicsView("ArmWHistogram", "ArmWTimeEvol", "ArmWPhaseAngle");
 
   // 2. The TDD box of the Summary page.
   const bool thdCurrent = AnyOf(Counts, {CountTHD_GFA, CountTHD_GRA, CountTHD_SRA, CountTHD_SFA});

@@ -84,8 +84,12 @@ void TVen::VentanaActivada() {
   AttachChannelBoxHandlers();
 }
 
-void TVen::DetachChannelBoxHandlers() { CurrentMainWindowPort().DetachChannelBoxes(); }
-void TVen::AttachChannelBoxHandlers() { CurrentMainWindowPort().AttachChannelBoxes(); }
+void TVen::DetachChannelBoxHandlers() {
+  if (channelBoxesDetached_++ == 0) CurrentMainWindowPort().DetachChannelBoxes();
+}
+void TVen::AttachChannelBoxHandlers() {
+  if (channelBoxesDetached_ > 0 && --channelBoxesDetached_ == 0) CurrentMainWindowPort().AttachChannelBoxes();
+}
 
 void TVen::ShowSeriesChecks() {
   MainWindowPort& port = CurrentMainWindowPort();
@@ -171,9 +175,11 @@ void TVen::SetupPowerWaveChannelBoxes() {
 
 void TVen::SetupWaveformChannelBoxes() {
   MainWindowPort& port = CurrentMainWindowPort();
+  DetachChannelBoxHandlers();
   Quietly(port, [&] {
     for (int c = 0; c < 8; ++c) SetBox(port, c, WaveformChannelsAvailable[c], WaveformChannelsShown[c]);
   });
+  AttachChannelBoxHandlers();
 }
 
 void TVen::CheckTransientChannelBoxes() {
@@ -191,6 +197,9 @@ void TVen::SetupWaveEventChannelBoxes(bool flags[8]) {
   const int32_t topology = measurement().config.Topol;
   const bool second = topology != 2 && topology != 5;
   const bool third = topology != 2 && topology != 3 && topology != 5;
+  // The boxes show the flags; a box's handler would write its tick back into
+  // the flags of the slot it addresses (`Canal12` is slot 0).
+  DetachChannelBoxHandlers();
   Quietly(port, [&] {
     for (int c : {0, 3, 4, 7}) SetBox(port, c, true, flags[c]);
     for (int c : {1, 5}) {
@@ -203,10 +212,14 @@ void TVen::SetupWaveEventChannelBoxes(bool flags[8]) {
     }
     LineToLineOff(port);
   });
+  AttachChannelBoxHandlers();
 }
 
 void TVen::SetupMotorChannelBoxes(const bool exists[8], const bool shown[8]) {
   MainWindowPort& port = CurrentMainWindowPort();
+  // The boxes show the panel's flags; a handler would write an unticked
+  // `Canal1`..`Canal3` back into the flags of the motor's charts 0..2.
+  DetachChannelBoxHandlers();
   const char* const boxes[4] = {"Canal12", "Canal23", "Canal31", "Canal4"};
   const char* const items[4] = {"ViewChannels12", "ViewChannels23", "ViewChannels31", "ViewChannels4"};
   for (int i = 0; i < 4; ++i) {
@@ -224,6 +237,7 @@ void TVen::SetupMotorChannelBoxes(const bool exists[8], const bool shown[8]) {
   const texts::Memo memo = measurement().config.NomFa == 'E' ? texts::Memo::FasesEU_Delta : texts::Memo::FasesUS_Delta;
   const size_t lines[4] = {0, 1, 2, 4};
   for (int i = 0; i < 4; ++i) port.SetCaption(boxes[i], texts::TxLine(memo, lines[i]));
+  AttachChannelBoxHandlers();
 }
 
 void TVen::SetupDipsSwellsPhaseBoxes() {

@@ -298,6 +298,7 @@ void TVen::ScrollBarPowerWaveScroll(int /*scrollCode*/, int position) {
   const double t1 = event->sampleTimes[static_cast<uint32_t>(end)];
   if (t0 == 0.0 || t1 == 0.0 || t1 < t0) return;
   panel.charts[0]->BottomAxis().SetMinMax(t0, t1);
+  panel.charts[0]->Repaint();  // the samples stay; only the range moved
 }
 
 void TVen::AggregateBoxClick(bool losses) {

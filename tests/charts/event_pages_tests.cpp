@@ -519,7 +519,6 @@ TEST(FillRmsEventChart, ThreeSeriesInMaxAvgMinOrderAndTheChannelsUnit) {
   EXPECT_EQ(v.chart.Series(0)->YValue(0), 3.0);
   EXPECT_EQ(v.chart.Series(1)->YValue(0), 2.0);
   EXPECT_EQ(v.chart.Series(2)->YValue(0), 1.0);
-  EXPECT_EQ(v.chart.BottomAxis().DateTimeFormat, "hh:mm:ss");
   FillRmsEventChart(v, h, &v.chart, 1, true);
   EXPECT_EQ(v.chart.LeftAxis().Title.Caption, "L23 (V)");
 
@@ -570,6 +569,33 @@ TEST(FillWaveEventChart, DemoWaveEventsHaveTimeLabelsAndWholeRmsProfiles) {
         EXPECT_LT(avg.YValue(i), max.YValue(i)) << channel << " " << i;
       }
     }
+  }
+}
+
+// An event shorter than a second labelled every tick with the same clock
+// second; a short event's labels carry the milliseconds.
+TEST(FillRmsEventChart, ShortEventLabelsCarryTheMillisecondsLongOnesTheClockSeconds) {
+  struct Case {
+    uint32_t halves;
+    double halfCycleMs;
+    const char* format;
+  } cases[] = {
+      {5, 10.0, "hh:mm:ss zzz"},    // 40 ms
+      {100, 10.0, "hh:mm:ss zzz"},  // about a second
+      {3, 3000.0, "hh:mm:ss zzz"},  // six seconds
+      {7, 3000.0, "hh:mm:ss"},      // eighteen seconds
+      {0, 10.0, "hh:mm:ss"},        // no half cycles
+  };
+  for (const Case& k : cases) {
+    FakeEventView v;
+    auto e = WaveEvent(10, k.halves);
+    for (uint32_t i = 0; i < k.halves; ++i) e->halfCycleTimes[i] = kDay0 + i * k.halfCycleMs * kMsDay;
+    v.Add(*e);
+    EventPageHost h = v.Host();
+    h.eventList = {0};
+    h.currentEvent = 0;
+    FillRmsEventChart(v, h, &v.chart, 0, true);
+    EXPECT_EQ(v.chart.BottomAxis().DateTimeFormat, k.format) << k.halves << " half cycles";
   }
 }
 

@@ -185,15 +185,28 @@ TEST(FillPowerHarmonicsTimeEvolution, ThdThenOrderLinesThenTheAuxiliarySeries) {
   EXPECT_EQ(PowerOrderColour(50, false), TColor(0xFFFF00));
 }
 
-TEST(FillPowerHarmonicsTimeEvolution, AutomaticOrderTickIsDrawnFromTheNextFill) {
-  HarmonicsView v;
-  v.AddWHarm(kWindowStart + kMinute, 3, 7.0f, 7.0f, 7.0f);
-  v.checked = {"ArmWTimeEvol"};
-  v.Fill();
-  EXPECT_TRUE(v.PageBoxChecked("ArmW3"));
-  EXPECT_EQ(Titled(v.Chart(0), "Order 3"), nullptr);
-  v.Fill();
-  EXPECT_NE(Titled(v.Chart(0), "Order 3"), nullptr);
+// Nothing ticked: the automatic order is drawn by the fill that ticks it,
+// so the first chart of a visit has its line too.
+TEST(FillPowerHarmonicsTimeViews, AutomaticOrderTickIsDrawnByTheFillThatTicksIt) {
+  struct Case {
+    const char* view;
+    int order;
+    const char* box;
+    const char* line;
+  } cases[] = {
+      {"ArmWTimeEvol", 3, "ArmW3", "Order 3"},
+      {"ArmWPhaseAngle", 1, "ArmW1", "Order 1"},
+  };
+  for (const Case& k : cases) {
+    HarmonicsView v;
+    v.AddWHarm(kWindowStart + kMinute, k.order, 7.0f, 7.0f, 7.0f);
+    v.checked = {k.view};
+    v.Fill();
+    EXPECT_TRUE(v.PageBoxChecked(k.box)) << k.view;
+    const ChartSeries* line = Titled(v.Chart(0), k.line);
+    ASSERT_NE(line, nullptr) << k.view;
+    EXPECT_EQ(line->Count(), 1) << k.view;
+  }
 }
 
 // FirstIndexFrom and LastIndexUntil answer 0 for "none": a window after

@@ -45,6 +45,26 @@ TEST(SetTimeAxisFormat, TableRows) {
   }
 }
 
+// A time chart without a point showed day zero (29/12-31/12 1899) on its
+// axis; it shows the window it was filled for, and its points once it has
+// some.
+TEST(SetTimeAxisWindow, AnEmptyTimeChartShowsItsWindowNotDayZero) {
+  const double start = 46000.25, end = 46000.5;
+  SeriesEnv env;
+  env.firstItemTime = start;
+  env.lastItemTime = end;
+  TChart chart;
+  auto* line = chart.AddNew<TFastLineSeries>();
+  SetTimeAxisWindow(env, chart, start, end);
+  EXPECT_DOUBLE_EQ(chart.BottomAxis().Min(), start);
+  EXPECT_DOUBLE_EQ(chart.BottomAxis().Max(), end);
+  EXPECT_EQ(chart.BottomAxis().DateTimeFormat, "hh:mm");  // the format of a six-hour span
+  line->AddXY(start + kMin, 1.0);
+  line->AddXY(start + 2 * kMin, 2.0);
+  EXPECT_DOUBLE_EQ(chart.BottomAxis().Min(), start + kMin);
+  EXPECT_DOUBLE_EQ(chart.BottomAxis().Max(), start + 2 * kMin);
+}
+
 TEST(AxisLabelFormats, EachFormatOfTheTable) {
   const double t = EncodeDateTime(2024, 3, 7, 14, 5, 9, 42);
   struct Case {

@@ -90,7 +90,14 @@ void TChartAxis::AutoRange(double& lo, double& hi) const {
     if (std::isfinite(a)) lo = std::min(lo, a);
     if (std::isfinite(b)) hi = std::max(hi, b);
   }
-  if (!(lo <= hi)) lo = hi = 0.0;
+  if (!(lo <= hi)) {
+    if (EmptyMinimum < EmptyMaximum) {
+      lo = EmptyMinimum;
+      hi = EmptyMaximum;
+      return;
+    }
+    lo = hi = 0.0;
+  }
   if (lo == hi) {
     lo -= 1.0;
     hi += 1.0;

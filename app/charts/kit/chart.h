@@ -97,6 +97,10 @@ class TChartAxis {
   bool TickOnLabelsOnly = true;
   bool Logarithmic = false;
   AxisTitle Title;
+  // The range an automatic axis shows while no series drawn on it has a
+  // point (a time chart shows its window); unused unless minimum < maximum.
+  double EmptyMinimum = 0.0;
+  double EmptyMaximum = 0.0;
   int MinimumOffset = 0;  // pixels kept free before the first value
   int MaximumOffset = 0;
   // Custom axes: the stretch of the plot rectangle the axis spans, percent.

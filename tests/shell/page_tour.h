@@ -1,0 +1,73 @@
+// The program's main window as a new user meets it: demonstration files
+// opened through the Open dialog, stores of the demonstration card
+// downloaded through the download dialog and the real instrument library,
+// and what a first look at a page shows, read from the view and the chart
+// model (the tour test and the page regression tests share it).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/download/dialog/tdescargavessor.h"
+#include "app/shell/tvp.h"
+#include "app/shell/tvp_download.h"
+#include "app/view/tven.h"
+#include "tests/shell/desktop_test_support.h"
+#include "tests/shell/fake_seam.h"
+#include "tools/store_maker/store_maker.h"
+
+namespace ks::test {
+
+// The demonstration files of the build (build/demo).
+std::vector<std::string> DemoFiles();
+
+class TourWindow {
+ public:
+  TourWindow();
+  ~TourWindow();
+
+  // Opens build/demo/<file> through the Open dialog; the view in front.
+  view::TVen* OpenDemo(const std::string& file);
+  // Downloads store i of the demonstration card (its events too); the view.
+  view::TVen* DownloadStore(size_t i);
+  size_t StoreCount() const { return card_.stores.size(); }
+  std::string StoreName(size_t i) const;
+  // Brings a view to the front as a click on its window would.
+  void Activate(view::TVen& view);
+  // Shows a page as a click on its tab would.
+  static void ShowPage(view::TVen& view, int page);
+
+  shell::TVP& main() { return *main_; }
+  RecordingSeam seam;
+
+ private:
+  SilentDialogs dialogs_;
+  shell::ShellServices services_;
+  std::string next_;  // the file the Open dialog answers
+  std::unique_ptr<shell::TVP> main_;
+  tavik::store::Card card_;
+  std::string cardFolder_;
+  std::unique_ptr<download::TDescargaVessor> dialog_;
+  std::unique_ptr<shell::VessorDialogPort> dialogPort_;
+};
+
+// The pages of a view whose tabs show, in tab order.
+std::vector<int> VisiblePages(view::TVen& view);
+
+// What is wrong with the page in front at a first look, one line a fault
+// (empty: nothing): its shown charts (a plot of non-zero size, a series with
+// points inside its axes' ranges, distinct axis labels, a time axis inside
+// the view's window), its radio groups (one button ticked) and the channel
+// boxes against the charts they govern.
+std::vector<std::string> PageFaults(shell::TVP& main, view::TVen& view);
+std::vector<std::string> ChartFaults(view::TVen& view);
+std::vector<std::string> RadioFaults(view::TVen& view);
+std::vector<std::string> ChannelBoxFaults(shell::TVP& main, view::TVen& view);
+
+// Saves the main window's picture as build/pictures/<name>.png.
+void SavePicture(shell::TVP& main, const std::string& name);
+
+}  // namespace ks::test

@@ -1,0 +1,188 @@
+// Faults a new user met page by page in the program, each caught here on the
+// real main window with the demonstration files and the demonstration card.
+#include <gtest/gtest.h>
+
+#include <QScrollBar>
+
+#include "app/charts/graficos_panel.h"
+#include "app/view/main_window_port.h"
+#include "tests/shell/page_tour.h"
+
+namespace ks::test {
+namespace {
+
+using namespace ks::charts;
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& l : lines) all += "\n  " + l;
+  return all;
+}
+
+bool PageVisible(view::TVen& view, int page) { return view.Pages()->isTabVisible(page); }
+
+// The Harmonics set-up unticked the line-to-line boxes with their handler
+// attached, and `Canal12` addresses slot 0: after the Motor Analyzer (whose
+// boxes are the line-to-line ones) the L1N, L2N and L3N charts went. The
+// wave-event set-ups had the same pattern.
+TEST(ViewPages, PagesReachedFromTheMotorAnalyzerKeepTheirPhaseCharts) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("demo.hxqo");
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(PageVisible(*v, kPageMotorAnalyzer));
+  for (int page : {kPageHarmonics, kPageRMSEvent, kPageWaveEvent, kPageMotorAnalyzer}) {
+    ASSERT_TRUE(PageVisible(*v, page)) << page;
+    // The flags the page draws by, as the first visit leaves them.
+    TourWindow::ShowPage(*v, page);
+    const bool* flags = page == kPageRMSEvent    ? v->RmsEventChannels
+                        : page == kPageWaveEvent ? v->WaveEventChannels
+                                                 : v->Panel(page)->shown;
+    std::vector<bool> before(flags, flags + kPanelCharts);
+    TourWindow::ShowPage(*v, page == kPageMotorAnalyzer ? kPageHarmonics : kPageMotorAnalyzer);
+    TourWindow::ShowPage(*v, page);
+    EXPECT_EQ(std::vector<bool>(flags, flags + kPanelCharts), before) << "page " << page;
+    EXPECT_EQ(Joined(ChannelBoxFaults(w.main(), *v)), "") << "page " << page;
+    for (const std::string& f : ChartFaults(*v))
+      EXPECT_EQ(f.find("no series"), std::string::npos) << f;  // the charts are drawn
+  }
+}
+
+// No view button was ticked on a first visit, so the page drew its phase
+// angles (three empty charts where Phase Angle is disabled).
+TEST(ViewPages, HarmonicsPagesOpenOnTheTimeEvolution) {
+  struct Case {
+    const char* file;
+    int page;
+    const char* button;
+  } cases[] = {
+      {"demo.hxqo", kPageHarmonics, "ArmTimeEvol"},
+      {"demo.hxqo", kPagePowerHarmonics, "ArmWTimeEvol"},
+      {"monitor.hxqo", kPageHarmonics, "ArmTimeEvol"},
+  };
+  for (const Case& c : cases) {
+    TourWindow w;
+    view::TVen* v = w.OpenDemo(c.file);
+    ASSERT_NE(v, nullptr) << c.file;
+    ASSERT_TRUE(PageVisible(*v, c.page)) << c.file << " " << c.page;
+    TourWindow::ShowPage(*v, c.page);
+    EXPECT_TRUE(v->PageBoxChecked(c.button)) << c.file << " " << c.page;
+    EXPECT_EQ(Joined(RadioFaults(*v)), "") << c.file;
+  }
+}
+
+// An empty time chart showed day zero (29/12-31/12) on its time axis.
+TEST(ViewPages, TimeChartsShowTheViewsWindowWithOrWithoutPoints) {
+  struct Case {
+    const char* file;
+    int page;
+  } cases[] = {{"demo.hxqo", kPagePowerHarmonics}, {"monitor.hxqo", kPageHarmonics}};
+  for (const Case& c : cases) {
+    TourWindow w;
+    view::TVen* v = w.OpenDemo(c.file);
+    ASSERT_NE(v, nullptr);
+    TourWindow::ShowPage(*v, c.page);
+    const GraficosPanel& panel = *v->Panel(c.page);
+    for (int i = 0; i < kPanelCharts; ++i) {
+      if (!panel.exists[i] || !panel.shown[i] || !panel.charts[i]) continue;
+      const TChartAxis& bottom = panel.charts[i]->BottomAxis();
+      EXPECT_GE(bottom.Min(), v->WindowStart - 1e-9) << c.file << " chart " << i;
+      EXPECT_LE(bottom.Max(), v->WindowEnd + 1e-9) << c.file << " chart " << i;
+    }
+  }
+}
+
+// The time evolution's lines were built from the order flags read before
+// the automatic tick: the first chart (L1N) of the visit had no line.
+TEST(ViewPages, PowerHarmonicsFirstChartHasItsLineWhateverThePageBefore) {
+  for (int before : {kPageHarmonics, kPageSummary, kPageMainsSignaling}) {
+    TourWindow w;
+    view::TVen* v = w.OpenDemo("demo.hxqo");
+    ASSERT_NE(v, nullptr);
+    if (!PageVisible(*v, before)) continue;
+    TourWindow::ShowPage(*v, before);
+    TourWindow::ShowPage(*v, kPagePowerHarmonics);
+    const TChart* first = v->Panel(kPagePowerHarmonics)->charts[0];
+    ASSERT_NE(first, nullptr);
+    int points = 0;
+    for (int s = 0; s < first->SeriesCount(); ++s) points += first->Series(s)->Count();
+    EXPECT_GT(points, 0) << "after page " << before;
+  }
+}
+
+// A view brought to the front after a view of the other wiring kept that
+// wiring's channel boxes (a delta monitor, then the wye demonstration: L12,
+// L23 and L31 ticked over the L1N charts).
+TEST(ViewPages, AViewInFrontAfterOneOfTheOtherWiringShowsItsOwnBoxes) {
+  TourWindow w;
+  view::TVen* wye = w.OpenDemo("demo.hxqo");
+  ASSERT_NE(wye, nullptr);
+  size_t monitor = 0;
+  while (monitor < w.StoreCount() && w.StoreName(monitor).find("Monitor") == std::string::npos) ++monitor;
+  ASSERT_LT(monitor, w.StoreCount());
+  view::TVen* delta = w.DownloadStore(monitor);
+  ASSERT_NE(delta, nullptr);
+  ASSERT_NE(delta->measurement().config.Topol, wye->measurement().config.Topol);
+  for (int page : VisiblePages(*wye)) {
+    if (!PageVisible(*delta, page)) continue;
+    w.Activate(*delta);
+    TourWindow::ShowPage(*delta, page);
+    w.Activate(*wye);
+    TourWindow::ShowPage(*wye, page);
+    EXPECT_EQ(Joined(ChannelBoxFaults(w.main(), *wye)), "") << "wye after delta, page " << page;
+    w.Activate(*delta);
+    EXPECT_EQ(Joined(ChannelBoxFaults(w.main(), *delta)), "") << "delta after wye, page " << page;
+  }
+}
+
+// The wave event's scroll bar moved the bottom axis' range and nothing
+// repainted.
+TEST(ViewPages, WaveEventScrollBarRepaintsTheChart) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("demo.hxqo");
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(PageVisible(*v, kPageWaveEvent));
+  TourWindow::ShowPage(*v, kPageWaveEvent);
+  TChart* chart = v->Panel(kPageWaveEvent)->charts[0];
+  ASSERT_NE(chart, nullptr);
+  auto* bar = v->ControlAs<QScrollBar>("ScrollBarPowerWave");
+  ASSERT_TRUE(bar->isVisible());
+  const double from = chart->BottomAxis().Min();
+  const int repaints = chart->RepaintCount();
+  bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_GT(chart->BottomAxis().Min(), from);
+  EXPECT_GT(chart->RepaintCount(), repaints);
+  SavePicture(w.main(), "view_pages_wave_event");
+}
+
+// Every bottom label of an event shorter than a second read the same second.
+TEST(ViewPages, RmsEventLabelsOfAShortEventAreDistinct) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("demo.hxqo");
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(PageVisible(*v, kPageRMSEvent));
+  TourWindow::ShowPage(*v, kPageRMSEvent);
+  EXPECT_EQ(Joined(ChartFaults(*v)), "");
+  const TChart* first = nullptr;
+  for (const TChart* c : v->Panel(kPageRMSEvent)->charts)
+    if (c && !first) first = c;
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->BottomAxis().DateTimeFormat, "hh:mm:ss zzz");
+  SavePicture(w.main(), "view_pages_rms_event");
+}
+
+// waveform.hxqo opened first showed every channel box unticked while every
+// trace was drawn: the page's steps set no boxes.
+TEST(ViewPages, WaveformAsTheStartFileTicksTheBoxesOfItsTraces) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("waveform.hxqo");
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(PageVisible(*v, kPageWaveform));
+  TourWindow::ShowPage(*v, kPageWaveform);
+  EXPECT_EQ(Joined(ChannelBoxFaults(w.main(), *v)), "");
+  int ticked = 0;
+  for (int c = 0; c < 8; ++c) ticked += w.main().Checked(std::string("Canal") + char('1' + c));
+  EXPECT_GT(ticked, 0);
+}
+
+}  // namespace
+}  // namespace ks::test
