@@ -608,6 +608,25 @@ TEST(ChartAxis, TicksWithDesiredIncrementAndUnroundedFirstLabel) {
   EXPECT_EQ(ticks[0].Text, "first");
 }
 
+// A narrow automatic range (a harmonic's 0.0138 to 0.0162) was labelled in
+// steps finer than the value pattern shows, so neighbouring labels read alike.
+TEST(ChartAxis, AutomaticStepsFinerThanTheValuePatternRepeatedTheirLabels) {
+  struct Case {
+    double lo, hi;
+    const char* pattern;
+  } cases[] = {{0.0138, 0.0162, ""}, {0.0138, 0.0162, "0.###"}, {228.01, 228.09, "#0.#"}, {1.0, 1.2, "0"}};
+  for (const Case& c : cases) {
+    TChart chart;
+    chart.SetBounds(0, 0, 600, 400);
+    TChartAxis& l = chart.LeftAxis();
+    l.ValuesFormat = c.pattern;
+    l.SetMinMax(c.lo, c.hi);
+    auto ticks = l.Ticks();
+    for (size_t i = 1; i < ticks.size(); ++i)
+      EXPECT_NE(ticks[i].Text, ticks[i - 1].Text) << c.lo << ".." << c.hi << " '" << c.pattern << "' tick " << i;
+  }
+}
+
 TEST(ChartSeries, ClickOnAPointOrItsMarkReachesTheSeries) {
   TChart chart;
   chart.SetBounds(0, 0, 600, 300);

@@ -132,7 +132,7 @@ std::vector<std::string> DemoFiles() {
   return {"demo.hxqo", "monitor.hxqo", "waveform.hxqo", "powerwave.hxqo", "inrush.hxqo"};
 }
 
-TourWindow::TourWindow() : card_(tavik::store::Profile("events")) {
+TourWindow::TourWindow(const std::string& cardProfile) : card_(tavik::store::Profile(cardProfile)) {
   TestApp();
   RecreateWorkFolder();
   download::SetDecoderWaitMilliseconds(0);

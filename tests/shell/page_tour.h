@@ -26,7 +26,8 @@ std::vector<std::string> DemoFiles();
 
 class TourWindow {
  public:
-  TourWindow();
+  // The card the window downloads from is the store maker's card of that name.
+  explicit TourWindow(const std::string& cardProfile = "events");
   ~TourWindow();
 
   // Opens build/demo/<file> through the Open dialog; the view in front.

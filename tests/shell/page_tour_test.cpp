@@ -30,14 +30,10 @@ std::vector<Measurement> Measurements() {
 
 // What the tour meets and leaves, each with its reason:
 // - the demonstration file keeps no power-harmonics table for NG, so the NG
-//   chart's automatic order (3) has no points there (its THD is unticked);
-// - the Harmonics NG chart of the demonstration file: its order 3 spans
-//   0.014 to 0.016, and the value labels, rounded to three decimals, repeat
-//   0.015 (the chart kit's value format against a fine increment).
+//   chart's automatic order (3) has no points there (its THD is unticked).
 bool Known(const std::string& measurement, const std::string& fault) {
   if (measurement != "demo.hxqo") return false;
-  return fault.rfind("page 15 chart 3: no series with points", 0) == 0 ||
-         fault.rfind("page 19 chart 3: left labels repeat:", 0) == 0;
+  return fault.rfind("page 15 chart 3: no series with points", 0) == 0;
 }
 
 struct TourCase {

@@ -110,18 +110,18 @@ TEST(ViewPages, PowerHarmonicsFirstChartHasItsLineWhateverThePageBefore) {
 }
 
 // A view brought to the front after a view of the other wiring kept that
-// wiring's channel boxes (a delta monitor, then the wye demonstration: L12,
-// L23 and L31 ticked over the L1N charts).
+// wiring's channel boxes (a delta logger of a card, then the wye
+// demonstration: L12, L23 and L31 ticked over the L1N charts).
 TEST(ViewPages, AViewInFrontAfterOneOfTheOtherWiringShowsItsOwnBoxes) {
-  TourWindow w;
+  TourWindow w("trend");
   view::TVen* wye = w.OpenDemo("demo.hxqo");
   ASSERT_NE(wye, nullptr);
-  size_t monitor = 0;
-  while (monitor < w.StoreCount() && w.StoreName(monitor).find("Monitor") == std::string::npos) ++monitor;
-  ASSERT_LT(monitor, w.StoreCount());
-  view::TVen* delta = w.DownloadStore(monitor);
-  ASSERT_NE(delta, nullptr);
-  ASSERT_NE(delta->measurement().config.Topol, wye->measurement().config.Topol);
+  view::TVen* delta = nullptr;
+  for (size_t store = 0; store < w.StoreCount() && !delta; ++store) {
+    view::TVen* v = w.DownloadStore(store);
+    if (v && v->measurement().config.Topol != wye->measurement().config.Topol) delta = v;
+  }
+  ASSERT_NE(delta, nullptr) << "the card holds no store of another wiring";
   for (int page : VisiblePages(*wye)) {
     if (!PageVisible(*delta, page)) continue;
     w.Activate(*delta);

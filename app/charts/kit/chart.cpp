@@ -201,6 +201,17 @@ double NiceAtLeast(double v) {
   const double m = v / p;
   return (m <= 1.0 ? 1 : m <= 2.0 ? 2 : m <= 5.0 ? 5 : 10) * p;
 }
+// The finest step a value pattern can tell apart: 10^-decimals for a plain
+// pattern ("0.###" 0.001, "#0" 1), none for a scientific one. An automatic
+// increment finer than that would label neighbouring ticks alike.
+double FinestStepOf(const std::string& pattern) {
+  if (pattern.find_first_of("Ee") != std::string::npos) return 0.0;
+  const size_t point = pattern.find('.');
+  int decimals = 0;
+  if (point != std::string::npos)
+    for (size_t i = point + 1; i < pattern.size() && (pattern[i] == '0' || pattern[i] == '#'); ++i) ++decimals;
+  return std::pow(10.0, -decimals);
+}
 const double kDateSteps[] = {1.0 / 86400000,
                              2.0 / 86400000,
                              5.0 / 86400000,
@@ -263,11 +274,12 @@ double TChartAxis::CalcIncrement() const {
     }
     return NiceAtLeast(inc);
   }
-  if (DesiredIncrement <= 0) inc = NiceAtLeast(inc);
+  const double finest = FinestStepOf(ValuesFormat.empty() ? "0.###" : ValuesFormat);
+  if (DesiredIncrement <= 0) inc = std::max(NiceAtLeast(inc), finest);
   int guard = 0;
   const double base = inc;
   double mult = 1.0;
-  while (range / inc + 1 > maxLabels + 1e-9 && guard++ < 200) {
+  while ((range / inc + 1 > maxLabels + 1e-9 || inc < finest * (1 - 1e-9)) && guard++ < 200) {
     if (DesiredIncrement > 0) {
       mult = NextNice(mult);
       inc = base * mult;
