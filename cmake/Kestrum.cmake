@@ -19,6 +19,11 @@ function(kestrum_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} kestrum_test_main GTest::gtest GTest::gmock)
+  if(TARGET kestrum_test_qt_pch AND T_QT)
+    target_precompile_headers(${name} REUSE_FROM kestrum_test_qt_pch)
+  elseif(TARGET kestrum_test_pch)
+    target_precompile_headers(${name} REUSE_FROM kestrum_test_pch)
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
   set(env "QT_QPA_PLATFORM=offscreen" "STXXLLOGFILE=/dev/null" "STXXLERRLOGFILE=/dev/null"
@@ -80,4 +85,11 @@ function(kestrum_link_check)
   endforeach()
   add_test(NAME static_libraries_link_alone
            COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target link_check --parallel 2)
+endfunction()
+
+# kestrum_unity_apart(<sources...>): sources whose file-local names clash with
+# another source's of their target; a unity build compiles each alone. Call it
+# in the folder that lists them.
+function(kestrum_unity_apart)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()

@@ -3,7 +3,9 @@
 # with ThreadSanitizer and run them; fuzz the fuzz targets; then build the whole
 # tree (the program, every test, the benchmarks) once, with AddressSanitizer and
 # UBSan, and run the Qt tests under a German locale and then every test under the
-# C locale. That run comes last, so the output ends with ctest's summary.
+# C locale. That run comes last, so the output ends with ctest's summary. Every
+# build compiles its targets' sources a few to a unit, the tests' common headers
+# precompiled (KESTRUM_UNITY).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -13,7 +15,7 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,t
 
 # ThreadSanitizer build of the link library's tests (cancel from a second thread).
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUM_SANITIZE=thread \
-  -DKESTRUM_WITH_QT=OFF -DKESTRUM_BENCH=OFF >/dev/null
+  -DKESTRUM_WITH_QT=OFF -DKESTRUM_BENCH=OFF -DKESTRUM_UNITY=ON >/dev/null
 cmake --build "$root/build-tsan" -j "$jobs" --target link_tests
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest -L link --output-on-failure -j "$jobs")
 
@@ -34,7 +36,7 @@ if [ ${#fuzz_names[@]} -eq 0 ]; then
   exit 1
 fi
 CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKESTRUM_WITH_QT=OFF -DKESTRUM_BENCH=OFF -DKESTRUM_FUZZ=ON >/dev/null
+  -DKESTRUM_WITH_QT=OFF -DKESTRUM_BENCH=OFF -DKESTRUM_FUZZ=ON -DKESTRUM_UNITY=ON >/dev/null
 fuzz_build=("${fuzz_names[@]}")
 if ninja -C "$fuzz_dir" -t targets all | grep -q '^fuzz_seeds:'; then
   fuzz_build+=(fuzz_seeds)
@@ -56,7 +58,7 @@ done
 
 # Everything, with AddressSanitizer, LeakSanitizer and UBSan (fontconfig keeps its
 # caches until exit, which LeakSanitizer would count).
-bash tools/build.sh build-asan -DKESTRUM_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=RelWithDebInfo
+bash tools/build.sh build-asan -DKESTRUM_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUM_UNITY=ON
 asan_env=(ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/tools/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1)
 # The tests that run under the user's locale (label "locale": the Qt tests)
 # once more under a German one, with its decimal comma and "dd.mm.yy"; then

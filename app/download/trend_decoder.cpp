@@ -295,7 +295,7 @@ class SampleAppends {
   }
 
  private:
-  static constexpr size_t kBatchRecords = 4096;
+  static constexpr size_t kBatchRecords = kTrendAppendBatchRecords;
   static constexpr size_t kBatchesInFlight = 4;
   struct Batch {
     std::vector<OwnedRecord> records;

@@ -5,6 +5,7 @@
 // time order with the downloaded events).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -62,6 +63,10 @@ struct TrendDecodeResult {
   uint64_t blocks = 0;
   uint64_t records = 0;  // trend records handed to the container (events not counted)
 };
+
+// The walk hands its whole samples to the appending thread in batches of at
+// least this many records (the last batch may hold fewer).
+inline constexpr size_t kTrendAppendBatchRecords = 4096;
 
 // Decodes the work folder's trend file (session TrendFile) into records (the
 // view's container),

@@ -299,7 +299,9 @@ int DefaultFormatThreads() {
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof set, &set) == 0) processors = CPU_COUNT(&set);
   if (processors <= 1) return 1;
-  return std::clamp(processors - 1, 1, 4);
+  // Two formatters even on two processors: with one, the run would stay on
+  // the calling thread.
+  return std::clamp(processors - 1, 2, 4);
 }
 
 }  // namespace ks::exporting

@@ -111,7 +111,8 @@ struct BlockSteps {
 BlocksEnd RunBlocks(const BlockFormat& format, int threads, const BlockSteps& steps, const std::atomic<bool>& stop);
 
 // The formatters a job uses: the processors it may run on, less one for the
-// reader, at most four; one on a single processor.
+// reader, at least two and at most four; one (no threads) on a single
+// processor only.
 int DefaultFormatThreads();
 
 }  // namespace ks::exporting

@@ -1,8 +1,10 @@
 // The text export of a database-mode measurement (RMSVoltPhN with four
 // channels and Frecuencia at each time stamp, every series and the status
-// ticked) beside writing the same number of bytes with fwrite to the same
-// folder; then a second run cancelled at half way: how long the stop takes
-// and that no file is left.
+// ticked) beside two writes of the same number of bytes to the same folder:
+// fwrite alone (the bytes left in the page cache) and a write followed by
+// fsync (the bytes on the disk, as the export leaves them); then a second run
+// cancelled at half way: how long the stop takes and that no file is left.
+// Each timed step starts after a sync, so none pays for the one before.
 //
 // KESTRUM_BENCH_RECORDS sets the record count (default 10 million; 200000
 // with KESTRUM_BENCH_SMALL=1).
@@ -87,19 +89,26 @@ double RunJob(const ExportSnapshot& s, bool cancelAtHalf, int32_t& result, doubl
   return t1 - t0;
 }
 
-double Fwrite(const std::string& path, uintmax_t bytes) {
+// Writes bytes to path in blocks of 64 KiB; with synced, fsyncs before the
+// close. The seconds taken, 0 when the file cannot be written.
+double Fwrite(const std::string& path, uintmax_t bytes, bool synced) {
   std::vector<char> block(1 << 16, 'x');
+  ::sync();
   const double t0 = Now();
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return 0;
-  for (uintmax_t left = bytes; left > 0;) {
+  bool ok = true;
+  for (uintmax_t left = bytes; left > 0 && ok;) {
     const size_t n = left < block.size() ? static_cast<size_t>(left) : block.size();
-    std::fwrite(block.data(), 1, n, f);
+    ok = std::fwrite(block.data(), 1, n, f) == n;
     left -= n;
   }
-  std::fclose(f);
-  return Now() - t0;
+  if (synced) ok = std::fflush(f) == 0 && ::fsync(fileno(f)) == 0 && ok;
+  ok = std::fclose(f) == 0 && ok;
+  return ok ? Now() - t0 : 0;
 }
+
+double Ratio(double a, double b) { return b > 0 ? a / b : 0.0; }
 
 }  // namespace
 
@@ -130,15 +139,20 @@ int main() {
   int32_t result = 0;
   double latency = 0;
   std::filesystem::remove(s.path);
+  ::sync();
   const double exportTime = RunJob(s, false, result, latency);
   const uintmax_t bytes = std::filesystem::exists(s.path) ? std::filesystem::file_size(s.path) : 0;
   ks::num::PrintC("export: result %d, %ju bytes, %.2f s\n", result, bytes, exportTime);
   std::filesystem::remove(s.path);
   const std::string raw = folder + "/fwrite.bin";
-  const double fwriteTime = Fwrite(raw, bytes);
+  const double fwriteTime = Fwrite(raw, bytes, false);
   std::filesystem::remove(raw);
   ks::num::PrintC("fwrite of the same bytes: %.2f s\n", fwriteTime);
+  const double syncedTime = Fwrite(raw, bytes, true);
+  std::filesystem::remove(raw);
+  ks::num::PrintC("fwrite and fsync of the same bytes: %.2f s\n", syncedTime);
 
+  ::sync();
   const double cancelled = RunJob(s, true, result, latency);
   bool left = std::filesystem::exists(s.path);
   for (const auto& e : std::filesystem::directory_iterator(folder)) left = true, (void)e;
@@ -146,6 +160,9 @@ int main() {
                   latency, left ? "a file was left" : "no file left");
   std::filesystem::remove_all(folder);
   ks::num::PrintC("export_text: %.2f s, baseline %.2f s, ratio %.2f\n", exportTime, fwriteTime,
-                  fwriteTime > 0 ? exportTime / fwriteTime : 0.0);
+                  Ratio(exportTime, fwriteTime));
+  // The export waits for its pages to reach the disk: this is the ratio that counts (at most 1.3).
+  ks::num::PrintC("export_text: %.2f s, synced baseline %.2f s, ratio %.2f\n", exportTime, syncedTime,
+                  Ratio(exportTime, syncedTime));
   return 0;
 }

@@ -18,6 +18,7 @@
 #include "kestrum/db_configuration.h"
 #include "kestrum/record_images.h"
 #include "lib/db/archive_format.h"
+#include "lib/db/kept_list.h"
 
 namespace ks::db {
 
@@ -87,7 +88,7 @@ class ArchiveReadSession {
 struct ArchiveSessions {
   std::unique_ptr<ArchiveWriteSession> write;
   std::unique_ptr<ArchiveReadSession> read;
-  std::vector<std::unique_ptr<ScreenRecord>> screensRead;  // until the instance is cleared
+  KeptList<std::unique_ptr<ScreenRecord>> screensRead;  // until the instance is cleared
 };
 
 }  // namespace ks::db

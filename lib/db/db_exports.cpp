@@ -240,14 +240,12 @@ const void* ReadScreen(int32_t handle) {
   try {
     DbInstance* db = Find(handle);
     if (!db || !db->archive().read) return nullptr;
-    // Room for one more before the screen is read, so that keeping it cannot
-    // fail; grown by doubling, never by one place per screen.
+    // Room for one more before the screen is read, so that keeping it cannot fail.
     auto& screens = db->archive().screensRead;
-    if (screens.size() == screens.capacity()) screens.reserve(std::max<size_t>(16, 2 * screens.capacity()));
+    screens.MakeRoomForOne();
     std::unique_ptr<ks::db::ScreenRecord> screen = db->archive().read->Screen();
     if (!screen) return nullptr;
-    screens.push_back(std::move(screen));
-    return &screens.back()->image;
+    return &screens.Keep(std::move(screen))->image;
   } catch (...) {
     return nullptr;
   }

@@ -10,11 +10,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "kestrum/record_images.h"
+#include "lib/db/kept_list.h"
 #include "tests/db/archive_builder.h"
 #include "tests/db/db_library.h"
 #include "tests/db/record_builder.h"
@@ -756,8 +758,23 @@ TEST_F(DbArchive, CorruptedCountsAndHeadersFailAtTheDamage) {
 
 // The list of screens read back grew by one place per screen, copying it
 // whole each time: an archive of a few hundred thousand empty screens (five
-// or six bytes each) took minutes and gigabytes to read.
-TEST_F(DbArchive, ManySmallScreensReadBackWithoutCopyingTheScreenListEachTime) {
+// or six bytes each) took minutes and gigabytes to read. The list the reads
+// keep their screens in grows by doubling: a few growths, and every screen
+// moved less than twice in all.
+TEST(KeptList, ScreenListGrowsByDoublingNotByOnePlacePerScreen) {
+  constexpr size_t kScreens = 200000;
+  db::KeptList<std::unique_ptr<int>> screens;
+  for (size_t i = 0; i < kScreens; ++i) {
+    screens.MakeRoomForOne();
+    EXPECT_EQ(*screens.Keep(std::make_unique<int>(static_cast<int>(i))), static_cast<int>(i));
+  }
+  EXPECT_EQ(screens.size(), kScreens);
+  EXPECT_LE(screens.growths(), 16u);  // 16, 32, ... 2^18
+  EXPECT_LT(screens.moved(), 2 * kScreens);
+}
+
+// Many small screens read back whole and in order.
+TEST_F(DbArchive, ManySmallScreensReadBackWholeAndInOrder) {
   constexpr int kScreens = 200000;
   ArchiveBytes b;
   AppendArchiveHeader(b);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/download/parameter_captions.h"
 #include "app/download/trend_decoder.h"
@@ -349,32 +351,54 @@ void CountingFlush(int32_t handle) {
 }
 
 // A file that ends short gives the container the samples read whole before
-// its end, each with the events not later than its records; the one it cut
-// off gives nothing.
+// its end, in order, each with the events not later than its records; the
+// one it cut off gives nothing. The walk hands the appending thread batches
+// of whole samples, so the file is cut inside the first batch, in the first
+// sample after a batch boundary and inside a later batch.
 TEST_F(Trend, ShortFileKeepsTheSamplesReadWholeBeforeItsEnd) {
   Scale(1, {0});
   Scale(305, {0});
+  constexpr int kSamples = 7000;
   TrendFile whole;
-  for (int k = 0; k < 3; ++k) whole.Block(1, 0, 1, 1, 1).Block(305, 0, 2, 2, 2);
+  std::vector<size_t> sampleEnd;  // the file's length after each sample
+  for (int k = 0; k < kSamples; ++k) {
+    const auto v = static_cast<int16_t>(k % 1000);
+    whole.Block(1, 0, v, v, v).Block(305, 0, v, v, v);
+    sampleEnd.push_back(whole.f.bytes.size());
+  }
   whole.End();
   dl::TrendDecodeResult full = Decode(whole);
-  ASSERT_EQ(full.records % 3, 0u);
-  const uint64_t perSample = full.records / 3;
-  ASSERT_GT(perSample, 0u);
-  for (const bool database : {false, true}) {
-    ks::vector records;
-    if (database) records.SetOwnerDeviceType('5');
-    events.clear();
-    auto d = std::make_unique<ks::Dip>();
-    d->timeStamp = 0.0;  // before every sample: it goes first
-    events.push_back(ks::OwnedRecord(d.release()));
-    fake::ResultFile f;
-    // Cut inside the third sample's last block.
-    f.bytes.assign(whole.f.bytes.begin(), whole.f.bytes.end() - 8);
-    f.Write(ks::WorkFolder() + rig.session.TrendFile);
-    EXPECT_THROW(dl::QueryMeasurementTrend(records, view->config, events, rig.context), ks::DataReadError);
-    EXPECT_EQ(records.ItemCount(), static_cast<int32_t>(2 * perSample + 1)) << database;
-    EXPECT_EQ(records.CountOfType(ks::Dip::kTypeCode), 1) << database;
+  ASSERT_EQ(full.records % kSamples, 0u);
+  const int perSample = static_cast<int>(full.records / kSamples);
+  ASSERT_GT(perSample, 0);
+  const int batchSamples = static_cast<int>((dl::kTrendAppendBatchRecords + perSample - 1) / perSample);
+  ASSERT_LT(2 * batchSamples + 20, kSamples) << "the file holds fewer than three batches";
+  // The sample whose last block the cut falls in: the samples before it are kept.
+  for (const int cutSample : {2, batchSamples, batchSamples + 1, 2 * batchSamples + 17}) {
+    for (const bool database : {false, true}) {
+      SCOPED_TRACE(std::string(database ? "database" : "memory") + ", cut in sample " + std::to_string(cutSample));
+      ks::vector records;
+      if (database) records.SetOwnerDeviceType('5');
+      events.clear();
+      auto d = std::make_unique<ks::Dip>();
+      d->timeStamp = 0.0;  // before every sample: it goes first
+      events.push_back(ks::OwnedRecord(d.release()));
+      fake::ResultFile f;
+      f.bytes.assign(whole.f.bytes.begin(), whole.f.bytes.begin() + static_cast<long>(sampleEnd[cutSample] - 3));
+      f.Write(ks::WorkFolder() + rig.session.TrendFile);
+      EXPECT_THROW(dl::QueryMeasurementTrend(records, view->config, events, rig.context), ks::DataReadError);
+      ASSERT_EQ(records.ItemCount(), cutSample * perSample + 1);
+      EXPECT_EQ(records.CountOfType(ks::Dip::kTypeCode), 1);
+      EXPECT_EQ(records.ItemAt(0)->type, ks::Dip::kTypeCode);
+      int wrong = 0;
+      for (int32_t i = 1; i < records.ItemCount(); ++i) {
+        const int k = (i - 1) / perSample;
+        if (records.ItemAt(i)->timeStamp != SampleTime(k) && wrong++ < 3) {
+          ADD_FAILURE() << "record " << i << " is not of sample " << k;
+        }
+      }
+      EXPECT_EQ(wrong, 0);
+    }
   }
 }
 

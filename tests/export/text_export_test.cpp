@@ -4,14 +4,19 @@
 #include "app/export/text_export.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <vector>
 
 #include "app/export/cell_format.h"
 #include "app/export/columns.h"
+#include "app/export/row_blocks.h"
 #include "app/model/configuration.h"
 #include "tests/export/export_fixture.h"
 
@@ -427,26 +432,89 @@ class OutputFailures : public TextExport {
   ExportWriters writers;
 };
 
+// On two processors the formatters ran on the job's thread alone (one
+// formatter means no threads), so a two-processor machine never exported on
+// threads. Each count of processors the test may run on, its own affinity
+// narrowed to that many.
+TEST(FormatThreads, TwoProcessorsOrMoreFormatOnThreads) {
+  cpu_set_t mine;
+  CPU_ZERO(&mine);
+  ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
+  std::vector<int> cpus;
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &mine)) cpus.push_back(c);
+  struct Case {
+    int processors, formatters;
+  };
+  for (const Case& c : {Case{1, 1}, Case{2, 2}, Case{3, 2}, Case{4, 3}, Case{8, 4}}) {
+    if (c.processors > static_cast<int>(cpus.size())) continue;
+    cpu_set_t narrow;
+    CPU_ZERO(&narrow);
+    for (int i = 0; i < c.processors; ++i) CPU_SET(cpus[static_cast<size_t>(i)], &narrow);
+    ASSERT_EQ(sched_setaffinity(0, sizeof narrow, &narrow), 0);
+    EXPECT_EQ(DefaultFormatThreads(), c.formatters) << c.processors << " processors";
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof mine, &mine), 0);
+}
+
+// A sink that asks the job to stop once some bytes went through.
+class StoppingSink : public ExportSink {
+ public:
+  StoppingSink(std::unique_ptr<ExportSink> inner, size_t stopAfter, std::atomic<bool>& stop)
+      : inner_(std::move(inner)), left_(stopAfter), stop_(stop) {}
+  bool Write(std::string_view bytes) override {
+    left_ -= std::min(left_, bytes.size());
+    if (left_ == 0) stop_ = true;
+    return inner_->Write(bytes);
+  }
+  bool Commit(std::string& error) override { return inner_->Commit(error); }
+
+ private:
+  std::unique_ptr<ExportSink> inner_;
+  size_t left_;
+  std::atomic<bool>& stop_;
+};
+
+// Both on the job's thread and on the formatting threads (blocks of 64
+// records, so that the writer fails or the stop comes while blocks are in
+// flight).
+constexpr int kThreadCounts[] = {1, 3};
+
 TEST_F(OutputFailures, WriterFailingAfterSomeBytesKeepsTheEarlierFile) {
-  for (size_t n : {size_t{0}, size_t{10}, size_t{70000}}) {
-    TextExportJob run(job, writers, [n](const std::string& p, std::string& error) -> std::unique_ptr<ExportSink> {
-      auto inner = OpenTemporaryFileSink(p, error);
-      if (!inner) return nullptr;
-      return std::make_unique<SlowSink>(std::move(inner), n);
-    });
-    JobControl control;
-    EXPECT_EQ(run.Run(control), kJobFailed) << n;
-    EXPECT_EQ(run.Message(), "Can not write file. " + path);
-    EXPECT_TRUE(OnlyTheEarlierFileIsLeft()) << n;
+  for (const int threads : kThreadCounts) {
+    for (size_t n : {size_t{0}, size_t{10}, size_t{70000}}) {
+      TextExportJob run(job, writers, [n](const std::string& p, std::string& error) -> std::unique_ptr<ExportSink> {
+        auto inner = OpenTemporaryFileSink(p, error);
+        if (!inner) return nullptr;
+        return std::make_unique<SlowSink>(std::move(inner), n);
+      });
+      run.SetFormatting(threads, 64);
+      JobControl control;
+      EXPECT_EQ(run.Run(control), kJobFailed) << threads << " threads, " << n;
+      EXPECT_EQ(run.Message(), "Can not write file. " + path);
+      EXPECT_TRUE(OnlyTheEarlierFileIsLeft()) << threads << " threads, " << n;
+    }
   }
 }
 
 TEST_F(OutputFailures, CancelledExportKeepsTheEarlierFile) {
-  TextExportJob run(job, writers);
-  JobControl control;
-  control.stop = true;
-  EXPECT_EQ(run.Run(control), kJobFailed);
-  EXPECT_TRUE(OnlyTheEarlierFileIsLeft());
+  for (const int threads : kThreadCounts) {
+    // Stopped before the start, and while the rows are written.
+    for (size_t n : {size_t{0}, size_t{70000}}) {
+      JobControl control;
+      control.stop = n == 0;
+      TextExportJob run(job, writers,
+                        [n, &control](const std::string& p, std::string& error) -> std::unique_ptr<ExportSink> {
+                          auto inner = OpenTemporaryFileSink(p, error);
+                          if (!inner) return nullptr;
+                          return std::make_unique<StoppingSink>(std::move(inner), n, control.stop);
+                        });
+      run.SetFormatting(threads, 64);
+      EXPECT_EQ(run.Run(control), kJobFailed) << threads << " threads, " << n;
+      EXPECT_TRUE(OnlyTheEarlierFileIsLeft()) << threads << " threads, " << n;
+      EXPECT_LT(control.done, 20000) << threads << " threads, " << n;
+    }
+  }
 }
 
 TEST_F(OutputFailures, OpenFailureSaysCannotOpenFile) {

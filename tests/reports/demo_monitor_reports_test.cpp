@@ -46,14 +46,20 @@ using ks::testing::ReadWholeFile;
 const std::set<std::string> kEmptyByTheInstrument = {"ThdLimitGt",   "PltLimitGt",       "DipLimitGt",
                                                      "SwellLimitLt", "UnbalanceLimitGt", "Unb-100Val"};
 
+// Sets the database library's path; a member ahead of the measurement, whose
+// container binds the library as it is made.
+struct DbLibraryPath {
+  DbLibraryPath() { SetKestrumDbLibraryPath(Env("KESTRUM_BIN_DIR") + "/libs/libKestrumDB.so"); }
+};
+
 struct OpenedDemo {
+  DbLibraryPath dbLibrary;
   Measurement m;
   MonitorLimits limits = demo::MonitorDemoLimits();
   std::unique_ptr<ContainerRecordReader> records;
   ReportInputs in;
 
   OpenedDemo() {
-    SetKestrumDbLibraryPath(Env("KESTRUM_BIN_DIR") + "/libs/libKestrumDB.so");
     QuietDialogs dialogs;
     bool renamed = false;
     const std::string path = Env("KESTRUM_BUILD_DIR") + "/demo/monitor.hxqo";

@@ -316,22 +316,42 @@ TEST(SummaryPrinter, PageBreaksOfTheFourScalingAndOrientationPairs) {
   }
 }
 
-TEST(SummaryPrinter, LongNotesRunOntoANewPage) {
-  SummaryPageSource s = SmallSummary(false, false, false);
-  for (int i = 0; i < 300; ++i) s.notes.push_back("note " + std::to_string(i));
-  RecordingCanvas canvas(kW, kH);
-  PrintJob job(canvas);
-  job.Begin();
-  PageFrame frame(job, FrameSettings{}, nullptr, nullptr);
-  PrintSummaryPage(frame, s);
-  for (const auto& e : canvas.entries()) {
-    if (e.op == Op::Text) {
-      EXPECT_LT(e.rect.top, 0.94 * kH + 40) << e.text;
+// The pages break where the layout puts them, however long a section runs:
+// long notes stay on page 1, and on a short landscape page the last Scaling
+// rows stay on page 2 (they used to open a page 3 of their own, pushing
+// Recording and Events to page 4).
+TEST(SummaryPrinter, LongSectionsDoNotAddPageBreaks) {
+  struct Case {
+    const char* what;
+    int width, height, notes;
+    bool scaling;
+    int measurement, lastScaling, recording, events;
+  };
+  for (const Case& c : std::vector<Case>{{"long notes, portrait", kW, kH, 300, false, 2, 0, 2, 2},
+                                         {"landscape, scaling past the bottom", 7016, 1800, 0, true, 2, 2, 3, 3}}) {
+    SummaryPageSource s = SmallSummary(c.scaling, false, false);
+    s.scaling.rows.back()[0] = "last scaling row";
+    for (int i = 0; i < c.notes; ++i) s.notes.push_back("note " + std::to_string(i));
+    RecordingCanvas canvas(c.width, c.height);
+    PrintJob job(canvas);
+    job.Begin();
+    PageFrame frame(job, FrameSettings{}, nullptr, nullptr);
+    PrintSummaryPage(frame, s);
+    if (c.notes > 0) {
+      EXPECT_EQ(PageOf(canvas, "note 0"), 1) << c.what;
+      EXPECT_EQ(PageOf(canvas, "note " + std::to_string(c.notes - 1)), 1) << c.what;
     }
+    EXPECT_EQ(PageOf(canvas, "Measurement Summary"), c.measurement) << c.what;
+    if (c.lastScaling > 0) {
+      const auto* last = canvas.FindText("last scaling row");
+      ASSERT_NE(last, nullptr) << c.what;
+      EXPECT_EQ(last->page, c.lastScaling) << c.what;
+      EXPECT_GT(last->rect.top, 0.94 * c.height) << c.what << ": the case does not reach the bottom";
+    }
+    EXPECT_EQ(PageOf(canvas, "Recording Summary"), c.recording) << c.what;
+    EXPECT_EQ(PageOf(canvas, "Events Summary"), c.events) << c.what;
+    EXPECT_EQ(canvas.pages(), c.events) << c.what;
   }
-  EXPECT_EQ(PageOf(canvas, "note 0"), 1);
-  EXPECT_GT(PageOf(canvas, "note 299"), 1);
-  EXPECT_EQ(PageOf(canvas, "Measurement Summary"), PageOf(canvas, "note 299") + 1);
 }
 
 TEST(SectionBoxes, OnlyWaveformsTickWaveformsAlone) {

@@ -19,6 +19,9 @@ constexpr size_t kEventsRows = 12;
 constexpr size_t kTarifRows = 12;
 constexpr size_t kMotorRows = 9;
 
+// The pages break only where Run() starts them: a section never moves to a
+// page of its own because the one before it was long (long notes or grids may
+// run past the bottom of their page).
 class SummaryWriter {
  public:
   SummaryWriter(PageFrame& frame, const SummaryPageSource& source)
@@ -77,17 +80,11 @@ class SummaryWriter {
     frame_.job().NewPage();
     Header();
   }
-  // A line that would start at or below 0.94 H goes to the top of a new page.
-  void Fit() {
-    if (y_ < 0.94 * h_) return;
-    NewPage();
-  }
   void Rule(int pen) {
     c_.SetPenWidth(pen);
     c_.Line(Trunc(0.04 * w_), y_, Trunc(0.96 * w_), y_);
   }
   void Caption(const std::string& caption) {
-    Fit();
     c_.SetFontSize(11);
     c_.SetBold(true);
     c_.TextOut(Trunc(0.04 * w_), y_, caption);
@@ -95,7 +92,6 @@ class SummaryWriter {
     c_.SetFontSize(9);
   }
   void Row(const std::string& label, const std::string& value, int valueX) {
-    Fit();
     c_.SetFontSize(9);
     if (!label.empty()) {
       c_.SetBold(true);
@@ -114,13 +110,11 @@ class SummaryWriter {
     }
   }
   void Section(const SummarySection& section, size_t count, int valueX, int pen) {
-    Fit();
     Rule(pen);
     Caption(section.caption);
     Rows(section, count, valueX);
   }
   void General(int valueX) {
-    Fit();
     Rule(3);
     Caption(source_.generalCaption);
     Row(source_.locationLabel, source_.location, valueX);

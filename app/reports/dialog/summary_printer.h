@@ -30,8 +30,9 @@ struct SummaryPageSource {
 // Prints the Summary page on the running job (portrait or landscape, as the
 // canvas is): the first rows of each grid (instrument 3, software 4,
 // measurement 22, scaling 14, recording, events and tarif 12, motor 9) at
-// the page's fixed breaks; the last page is left open. A line that would
-// start at or below 0.94 of the page height (long notes) starts a new page.
+// the page's fixed breaks and only there (long notes run past the bottom of
+// page 1 rather than push the summaries off their pages); the last page is
+// left open.
 void PrintSummaryPage(PageFrame& frame, const SummaryPageSource& source);
 
 // The Summary page behind the main window's "Print current page": portrait.

@@ -1,0 +1,1 @@
+// Nothing: the target exists to compile the tests' precompiled headers once.
