@@ -192,7 +192,9 @@ TEST(TVP, RegressionManualThatNoViewerOpenedGaveNoMessage) {
     w.Manual1Click();
     if (c.failsLater && later) later();
     ASSERT_EQ(seam.messages.size(), c.messages);
-    if (c.messages) EXPECT_EQ(seam.messages[0].text, "Cannot open file: " + w.ManualPath().toStdString());
+    if (c.messages) {
+      EXPECT_EQ(seam.messages[0].text, "Cannot open file: " + w.ManualPath().toStdString());
+    }
   }
   QFile::remove(manual);
   QDir().rmdir(folder);
