@@ -59,7 +59,9 @@ done
 # Everything, with AddressSanitizer, LeakSanitizer and UBSan (fontconfig keeps its
 # caches until exit, which LeakSanitizer would count).
 bash tools/build.sh build-asan -DKESTRUM_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUM_UNITY=ON
-asan_env=(ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/tools/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1)
+# LeakSanitizer's walk of a closed library's dynamic TLS crashes at exit in a
+# test that loaded and unloaded both libraries: ASan leaves __tls_get_addr alone.
+asan_env=(ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 LSAN_OPTIONS="suppressions=$root/tools/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1)
 # The tests that run under the user's locale (label "locale": the Qt tests)
 # once more under a German one, with its decimal comma and "dd.mm.yy"; then
 # everything under the C locale, last, so the output ends with its summary.

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/model/kestrum_db_binding.h"
 #include "app/model/records.h"
 #include "tests/container/container_fixture.h"
 
@@ -240,7 +242,11 @@ const Case kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, VoltsAmpsBoxes, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The container binds the database when it is made: the test names the
+// library itself, so it passes alone and in any order.
 TEST(UpdateNeutralBox, StoreWithoutTheKindChangesNothing) {
+  if (const char* bin = std::getenv("KESTRUM_BIN_DIR"))
+    SetKestrumDbLibraryPath(std::string(bin) + "/libs/libKestrumDB.so");
   ks::vector store;
   store.SetOwnerDeviceType(test::kMemoryOwner);
   ChannelBoxState canal4{true, true};
