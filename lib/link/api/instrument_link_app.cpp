@@ -75,8 +75,8 @@ class InstrumentLinkApp::CallGuard {
   InstrumentLinkApp& app_;
 };
 
-InstrumentLinkApp::InstrumentLinkApp(std::unique_ptr<LinkPort> link) : link_(std::move(link)) {
-  if (!link_) link_ = std::make_unique<NoSerialLink>();
+InstrumentLinkApp::InstrumentLinkApp(std::unique_ptr<LinkPort> link)
+    : link_(link ? std::move(link) : std::make_unique<NoSerialLink>()), mirror_(*link_) {
   reader_.SetCancelFlag(&cancel_);
   progress_ = std::make_unique<ReaderProgress>(reader_);
   state_.Commit(kCallStartUp);
@@ -135,6 +135,7 @@ int32_t InstrumentLinkApp::InitDll(const char* baseFolder) {
       reader_.SetTempFolder(tempFolder_);
     }
   }
+  if (!mirror_.Reset(zelvo)) return ZLV_NO_WRITE_ACCESS;
   if (state_.Commit(kCallMakeBaseFolders) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
   return ZLV_NO_ERROR;
 }
@@ -309,13 +310,11 @@ int32_t InstrumentLinkApp::QueryStoreList(uint32_t storeType, uint32_t first, ui
   int32_t rc;
   if (serialMode()) {
     rc = SerialPreamble();
-    if (rc == ZLV_NO_ERROR) {
-      mirrorFolder_ = WithSlash(JoinPath(JoinPath(mirrorRoot_, "ZELVO"), StoreKindWord(storeType)));
-      std::string remote = RemoteStoreRoot(storeType);
-      reader_.SelectSerialMirror(remote.c_str(), mirrorFolder_.c_str(), link_.get());
-      rc = paths_.PrepareFolder(mirrorFolder_.c_str());
-      if (rc == ZLV_NO_ERROR) rc = Locked([&] { return link_->StoreList(file, storeType, first, count, found); });
-    }
+    if (rc == ZLV_NO_ERROR) rc = SelectMirror(storeType);
+    if (rc == ZLV_NO_ERROR) rc = Locked([&] { return link_->StoreList(file, storeType, first, count, found); });
+    // The stores as the instrument lists them now: a store listed otherwise
+    // than before is fetched again.
+    if (rc == ZLV_NO_ERROR && storeType == kStoreData) mirror_.NoteDataStores(mirrorFolder_, link_->ListedEntries());
   } else {
     if (!reader_.IsStoreFolder(storeType))
       rc = ZLV_SD_CARD_ERROR;
@@ -569,13 +568,18 @@ int32_t InstrumentLinkApp::QueryTrendPixelInfo(uint32_t storeId, int32_t* overvi
   return Locked(work);
 }
 
+int32_t InstrumentLinkApp::SelectMirror(uint32_t kind) {
+  mirrorFolder_ = WithSlash(JoinPath(JoinPath(mirrorRoot_, "ZELVO"), StoreKindWord(kind)));
+  const std::string remote = RemoteStoreRoot(kind);
+  reader_.SelectSerialMirror(remote.c_str(), mirrorFolder_.c_str(), &mirror_);
+  const int32_t rc = paths_.PrepareFolder(mirrorFolder_.c_str());
+  mirror_.ForgetFolder(mirrorFolder_);
+  return rc;
+}
+
 int32_t InstrumentLinkApp::DataStoreRoot(std::string* root) {
-  if (serialMode()) {
-    mirrorFolder_ = WithSlash(JoinPath(JoinPath(mirrorRoot_, "ZELVO"), StoreKindWord(kStoreData)));
-    std::string remote = RemoteStoreRoot(kStoreData);
-    reader_.SelectSerialMirror(remote.c_str(), mirrorFolder_.c_str(), link_.get());
-    if (int32_t rc = paths_.PrepareFolder(mirrorFolder_.c_str())) return rc;
-  }
+  if (serialMode())
+    if (int32_t rc = SelectMirror(kStoreData)) return rc;
   *root = reader_.RootFolder();
   return root->empty() ? int32_t{ZLV_SD_CARD_ERROR} : int32_t{ZLV_NO_ERROR};
 }
@@ -649,12 +653,7 @@ int32_t InstrumentLinkApp::BackupStore(uint32_t storeType, uint32_t storeId, con
     // Screens, limits and data stores: the store reader's backup over the
     // serial mirror of the store kind, which fetches the store's files.
     rc = storeType > kStoreData ? int32_t{ZLV_NOT_SUPPORTED} : SerialPreamble();
-    if (rc == ZLV_NO_ERROR) {
-      mirrorFolder_ = WithSlash(JoinPath(JoinPath(mirrorRoot_, "ZELVO"), StoreKindWord(storeType)));
-      std::string remote = RemoteStoreRoot(storeType);
-      reader_.SelectSerialMirror(remote.c_str(), mirrorFolder_.c_str(), link_.get());
-      rc = paths_.PrepareFolder(mirrorFolder_.c_str());
-    }
+    if (rc == ZLV_NO_ERROR) rc = SelectMirror(storeType);
     if (rc == ZLV_NO_ERROR)
       rc = Locked([&] {
         if (storeType != kStoreData && reader_.EnterFolder(reader_.RootFolder()))
@@ -728,6 +727,8 @@ int32_t InstrumentLinkApp::Connect(uint32_t comPort, uint32_t baud, char* idText
       rc = link_->CheckIdentity(idText);
       if (rc == ZLV_NO_ERROR && !link_->IsOn()) rc = ZLV_DEVICE_NOT_ON;
       if (rc == ZLV_NO_ERROR) rc = link_->CheckDataRevision();
+      // Nothing of an earlier connection passes for this instrument's store.
+      if (rc == ZLV_NO_ERROR && !mirror_.Reset(WithSlash(JoinPath(mirrorRoot_, "ZELVO")))) rc = ZLV_NO_WRITE_ACCESS;
       if (rc != ZLV_NO_ERROR) {
         link_->Close();
       } else {

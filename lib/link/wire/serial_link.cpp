@@ -655,6 +655,7 @@ ResultCode SerialLink::ReadStoreListEntry(uint32_t storeType, StoreListEntry* e)
 
 ResultCode SerialLink::StoreList(std::FILE* out, uint32_t storeType, uint32_t first, uint32_t count, uint32_t* found) {
   if (!out || !found) return ZLV_COMMUNICATION_ERROR;
+  listed_.clear();
   ResultCode rc = Preamble(true, false);
   if (rc != ZLV_NO_ERROR) return rc;
   *found = 0;
@@ -686,6 +687,7 @@ ResultCode SerialLink::StoreList(std::FILE* out, uint32_t storeType, uint32_t fi
   }
   FixedRecordBuffer<kFinalBlockSize> end;
   if (!section.Finish(end)) return ZLV_FILE_ACCESS_ERROR;
+  listed_ = std::move(entries);
   return ZLV_NO_ERROR;
 }
 
@@ -703,22 +705,29 @@ ResultCode SerialLink::FetchFile(const std::string& remotePrefix, const std::str
   if (::mkdir(localFolder.c_str(), 0700) != 0 && errno != EEXIST) return ZLV_NO_WRITE_ACCESS;
   if (::stat(localFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ZLV_NO_WRITE_ACCESS;
   std::string path = remotePrefix + name;
-  if (path.size() > kMaxInstrumentPath) return ZLV_COMMUNICATION_ERROR;
+  if (path.empty() || path.size() > kMaxInstrumentPath) return ZLV_COMMUNICATION_ERROR;
   for (unsigned char c : path)
     if (c < 0x20 || c == 0x7F) return ZLV_COMMUNICATION_ERROR;  // would break the command line
   ResultCode rc = Preamble(false, false);
   if (rc != ZLV_NO_ERROR) return rc;
   ResetProgress();
-  if (IsSafeFileName(name) && ::lstat((localFolder + "/" + name).c_str(), &st) == 0) return ZLV_NO_ERROR;
+  // Whatever is local already is fetched again: whether a local copy is
+  // still the instrument's file is for the mirror to know, not the line.
   if (!SendCommand("QQ 0," + path)) return Failed(ZLV_COMMUNICATION_ERROR);
   std::string item;
   if (!ReadItem(&item, kMaxInstrumentPath, timing_.replyMs)) return Failed(ZLV_COMMUNICATION_ERROR);
+  // The files this fetch has written: a fetch that fails leaves none of them.
+  std::vector<std::string> written;
+  const auto fail = [&](ResultCode code) {
+    for (const std::string& w : written) ::unlink(w.c_str());
+    return code;
+  };
   for (;;) {
     if (item == "DONE") return ZLV_NO_ERROR;
     std::string base = item.substr(item.find_last_of('/') == std::string::npos ? 0 : item.find_last_of('/') + 1);
     if (!IsSafeFileName(base)) {
       WriteRaw("2\r", 2);
-      return ZLV_COMMUNICATION_ERROR;
+      return fail(ZLV_COMMUNICATION_ERROR);
     }
     std::string target = localFolder + "/" + base;
     std::string part = target + ".part";
@@ -729,19 +738,20 @@ ResultCode SerialLink::FetchFile(const std::string& remotePrefix, const std::str
       if (h >= 0) ::close(h);
       ::unlink(part.c_str());
       WriteRaw("2\r", 2);
-      return ZLV_NO_WRITE_ACCESS;
+      return fail(ZLV_NO_WRITE_ACCESS);
     }
     bool ok = ReceiveBlocks(f, true);
     bool closed = std::fclose(f) == 0;
     if (!ok || !closed) {
       ::unlink(part.c_str());
-      return Failed(ok ? ZLV_FILE_ACCESS_ERROR : ZLV_COMMUNICATION_ERROR);
+      return fail(Failed(ok ? ZLV_FILE_ACCESS_ERROR : ZLV_COMMUNICATION_ERROR));
     }
     if (::rename(part.c_str(), target.c_str()) != 0) {
       ::unlink(part.c_str());
-      return ZLV_FILE_ACCESS_ERROR;
+      return fail(ZLV_FILE_ACCESS_ERROR);
     }
-    if (!ReadItem(&item, kMaxInstrumentPath, timing_.replyMs)) return Failed(ZLV_COMMUNICATION_ERROR);
+    written.push_back(target);
+    if (!ReadItem(&item, kMaxInstrumentPath, timing_.replyMs)) return fail(Failed(ZLV_COMMUNICATION_ERROR));
   }
 }
 
