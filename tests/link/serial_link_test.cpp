@@ -302,6 +302,21 @@ TEST_F(SerialLinkTest, UnsafeFileNamesFromTheInstrumentAreRefused) {
   EXPECT_EQ(link_.FetchFile("/ZELVO/", "X", ""), ZLV_COMMUNICATION_ERROR);
 }
 
+TEST_F(SerialLinkTest, FileSentUnderAnotherNameThanAskedFailsTheFetch) {
+  fs::create_directories(mirror_);
+  Spill(mirror_ / "SETUP.BIN", {9});
+  Start({"--item-name", "/ZELVO/DATA/DAT00001/SETUP.BIN"}, 10);
+  EXPECT_EQ(FetchBig(), ZLV_COMMUNICATION_ERROR);
+  ExpectNoFile("BIG.BIN");
+  EXPECT_EQ(Slurp(mirror_ / "SETUP.BIN"), std::vector<uint8_t>{9}) << "another file's bytes under its name";
+  // The file asked for, under its own name (in any case), is taken.
+  link_.Close();
+  sim_.Stop();
+  Start({"--item-name", "/zelvo/data/dat00001/big.bin"}, 10);
+  ASSERT_EQ(FetchBig(), ZLV_NO_ERROR);
+  EXPECT_EQ(Slurp(mirror_ / "BIG.BIN"), big_);
+}
+
 TEST_F(SerialLinkTest, BadCrcIsAskedAgainAndTheTenthFailureGivesUp) {
   Start({"--crc", "9"}, 10);
   ASSERT_EQ(FetchBig(), ZLV_NO_ERROR);  // nine bad blocks in a row, then a good one

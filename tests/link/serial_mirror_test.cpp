@@ -1,7 +1,8 @@
 // The serial mirror: the store files that the library reads over the cable,
 // against the instrument simulator on a pseudo-terminal, compared with what
 // the same card gives when it is opened as a folder. A mirror file is read
-// again only while it is the instrument's current file.
+// again only while it is the instrument's current file; a file that does not
+// arrive whole, or arrives under another name, fails its query.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -159,6 +160,29 @@ TEST_F(SerialMirror, StoreListedTheSameIsReadFromTheMirror) {
   fs::remove(events + "/ZELVO/DATA/DAT00001/MEAS.ADM");
   ASSERT_EQ(cable.ListData(), ZLV_NO_ERROR);
   EXPECT_EQ(cable.Overview(1).rc, ZLV_NO_ERROR);
+}
+
+TEST_F(SerialMirror, OverviewAfterAPixelQueryThatBrokeOffFailsToo) {
+  const std::string events = MakeCard("events");
+  port->link().SetTiming(LinkTiming().Scaled(50));
+  Plug(events, {"--crc", "10"});  // the first file gives up after ten bad blocks
+  int32_t p = 0, t = 0, s = 0;
+  EXPECT_EQ(cable.app.QueryTrendPixelInfo(5, &p, &t, &s), ZLV_COMMUNICATION_ERROR);
+  const std::string name = cable.Name("overview");
+  EXPECT_EQ(cable.app.QueryMeasurementOverview(5, cable.out.c_str(), name.c_str()), ZLV_COMMUNICATION_ERROR)
+      << "an overview without its pixels passed for whole";
+  EXPECT_FALSE(test::Exists(cable.out + "/" + name));
+  // Asked again, the store comes whole.
+  EXPECT_EQ(cable.Overview(5), CardFolder(events).Overview(5));
+}
+
+TEST_F(SerialMirror, FilesSentUnderAnotherNameNeverPassForTheOneAsked) {
+  const std::string events = MakeCard("events");
+  port->link().SetTiming(LinkTiming().Scaled(50));
+  Plug(events, {"--item-name", "SETUP.BIN"});  // every file comes as SETUP.BIN
+  EXPECT_NE(cable.Overview(1).rc, ZLV_NO_ERROR);
+  EXPECT_EQ(cable.DirectSetup(1), CardFolder(events).DirectSetup(1));
+  EXPECT_NE(cable.app.BackupStore(3, 1, cable.out.c_str(), "backup"), ZLV_NO_ERROR);
 }
 
 }  // namespace

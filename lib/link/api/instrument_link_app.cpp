@@ -65,6 +65,7 @@ class InstrumentLinkApp::CallGuard {
   explicit CallGuard(InstrumentLinkApp& app) : app_(app) {
     app_.callMutex_.lock();
     if (app_.cancelPending_.load()) app_.CancelCleanup();  // a cancel that came while nothing ran
+    app_.reader_.ResetTransferFailures();
   }
   ~CallGuard() {
     if (app_.cancelPending_.load()) app_.CancelCleanup();
@@ -273,7 +274,7 @@ int32_t InstrumentLinkApp::RunQuery(const QuerySpec& spec, const char* folder, c
   } else {
     rc = reader_.IsStoreFolder(spec.storeKind) ? work(file) : int32_t{ZLV_SD_CARD_ERROR};
   }
-  rc = CloseTarget(file, target, rc);
+  rc = CloseTarget(file, target, Whole(rc));
   if (spec.commit && state_.Commit(spec.callId) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
   return rc;
 }
@@ -290,7 +291,7 @@ int32_t InstrumentLinkApp::RunDirect(int32_t callId, bool commit, uint32_t store
     rc = reader_.IsStoreFolder(kStoreData) ? work() : int32_t{ZLV_SD_CARD_ERROR};
   }
   if (commit && state_.Commit(callId) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
-  return rc;
+  return Whole(rc);
 }
 
 // ---------------------------------------------------------------- store lists and queries
@@ -562,10 +563,19 @@ int32_t InstrumentLinkApp::QueryTrendPixelInfo(uint32_t storeId, int32_t* overvi
     if (int32_t rc = FetchStoreFiles(storeId, {"SETUP.BIN", "MEAS.ADM"}, {"TRD.IDX", "TRD.OVR"})) return rc;
     return QueryPixelInfo(root, storeId, &trend_, progress_.get(), overviewPixels, trendPixels, third);
   };
-  if (!serialMode()) return reader_.IsStoreFolder(kStoreData) ? work() : int32_t{ZLV_SD_CARD_ERROR};
-  int32_t rc = SerialPreamble();
-  if (rc != ZLV_NO_ERROR) return rc;
-  return Locked(work);
+  int32_t rc;
+  if (!serialMode()) {
+    rc = Whole(reader_.IsStoreFolder(kStoreData) ? work() : int32_t{ZLV_SD_CARD_ERROR});
+  } else {
+    rc = SerialPreamble();
+    if (rc == ZLV_NO_ERROR) rc = Whole(Locked(work));
+  }
+  if (rc != ZLV_NO_ERROR) {
+    // Nothing of the store is left for its overview and trend but the failure.
+    trend_.StartStore(storeId);
+    trend_.pixelInfoFailure = rc;
+  }
+  return rc;
 }
 
 int32_t InstrumentLinkApp::SelectMirror(uint32_t kind) {
@@ -663,6 +673,7 @@ int32_t InstrumentLinkApp::BackupStore(uint32_t storeType, uint32_t storeId, con
   } else {
     rc = zelvo::BackupStore(reader_, storeType, storeId, target);  // folder and WiFi mode
   }
+  rc = Whole(rc);
   if (rc != ZLV_NO_ERROR && !intoFolder && IsRegularFileNoFollow(target)) ::unlink(target.c_str());
   if (state_.Commit(kCallBackupStore) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
   return rc;

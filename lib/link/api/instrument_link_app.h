@@ -140,6 +140,11 @@ class InstrumentLinkApp {
   // The context of an event or power-wave query on the store reader.
   EventQueryContext EventContext(StoreFileAccess& access, uint32_t storeId) const;
   bool serialMode() const { return linkMode_.load() != 0; }
+  // A query's result: a transfer that broke during it fails it with the
+  // transfer's code, whatever its writer made of the file that did not come.
+  int32_t Whole(int32_t rc) const {
+    return rc == ZLV_NO_ERROR && reader_.firstTransferFailure() ? reader_.firstTransferFailure() : rc;
+  }
   // The store reader on the serial mirror of a store kind, its folder prepared.
   int32_t SelectMirror(uint32_t kind);
   int32_t SerialCallAllowed(int32_t callId);

@@ -47,6 +47,16 @@ speed_t SpeedOf(uint32_t rate) {
   }
 }
 
+// Instrument paths compare without regard to ASCII case (a FAT card).
+bool SameInstrumentPath(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    if (up(a[i]) != up(b[i])) return false;
+  }
+  return true;
+}
+
 bool Is(const uint8_t* r, size_t got, const char* two) {
   return got == 2 && r[0] == static_cast<uint8_t>(two[0]) && r[1] == static_cast<uint8_t>(two[1]);
 }
@@ -724,7 +734,18 @@ ResultCode SerialLink::FetchFile(const std::string& remotePrefix, const std::str
   };
   for (;;) {
     if (item == "DONE") return ZLV_NO_ERROR;
-    std::string base = item.substr(item.find_last_of('/') == std::string::npos ? 0 : item.find_last_of('/') + 1);
+    // An item is the file asked for (its name after the last '/'), or a file
+    // directly in the folder asked for; a file under any other name would
+    // pass for the one asked for.
+    std::string base;
+    const std::string inside = path.back() == '/' ? path : path + "/";
+    const size_t slash = item.find_last_of('/');
+    if (SameInstrumentPath(item.substr(slash == std::string::npos ? 0 : slash + 1), name)) {
+      base = name;
+    } else if (item.size() > inside.size() && SameInstrumentPath(item.substr(0, inside.size()), inside) &&
+               item.find('/', inside.size()) == std::string::npos) {
+      base = item.substr(inside.size());
+    }
     if (!IsSafeFileName(base)) {
       WriteRaw("2\r", 2);
       return fail(ZLV_COMMUNICATION_ERROR);
