@@ -45,20 +45,24 @@ class KestrumApplication : public QApplication {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A batch run needs no display (cron, ssh): it is settled before Qt picks a platform.
+  QStringList commandLine;
+  for (int i = 0; i < argc; ++i) commandLine << QString::fromLocal8Bit(argv[i]);
+  if (ks::shell::IsBatchStart(commandLine)) ks::shell::PrepareBatchStart();
   KestrumApplication app(argc, argv);
   // The chart kit's labels, read-outs and number texts follow the user's
   // locale, measured with the real fonts.
   ks::charts::InstallQtChartEnvironment();
   QApplication::setApplicationName("Kestrum");
+  QGuiApplication::setDesktopFileName("kestrum");
   // One instance per user and display (ClaimInstance).
   const QString display = ks::shell::DisplayKey(QGuiApplication::platformName(), qEnvironmentVariable("DISPLAY"),
                                                 qEnvironmentVariable("WAYLAND_DISPLAY"));
   const bool privateFolder = ks::EnsurePrivateFolder(ks::PrivateTempFolder());
-  if (display.isEmpty() && privateFolder) ks::RemoveWorkFoldersOfEndedProcesses();
   QStringList args = QCoreApplication::arguments();
-  ks::shell::InstanceClaim claim =
-      ks::shell::ClaimInstance(display, args, ks::shell::RuntimeFolder(), ks::shell::PrivateFolderPath());
+  ks::shell::InstanceClaim claim = ks::shell::ClaimInstance(display, args, ks::shell::PrivateFolderPath());
   if (claim.handedOver) return 0;
+  if (!claim.instance && privateFolder) ks::RemoveWorkFoldersOfEndedProcesses();
   ks::SetWorkFolderScope(claim.workFolderScope);
   ks::texts::SetUpTranslation(ks::AppRelativePath("locale"));
   ks::shell::QtUiSeam uiSeam;
@@ -84,5 +88,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", e.what());
     exitCode = 1;
   }
+  // The lock goes first; then the private folder, when nothing else is in it.
+  claim.instance.reset();
+  ks::RemovePrivateFolderIfEmpty();
   return exitCode;
 }
