@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
   ks::SetWorkFolderScope(display.isEmpty() ? ks::ProcessWorkFolderScope() : display.toStdString());
   QStringList args = QCoreApplication::arguments();
   ks::texts::SetUpTranslation(ks::AppRelativePath("locale"));
+  ks::shell::InstallQtTranslation(QString::fromStdString(ks::texts::TranslationLanguage()));
   ks::shell::QtUiSeam uiSeam;
   ks::InstallUiSeam(&uiSeam);
   ks::statpage::InstallStatisticsPage(ks::view::InstalledPageServices());
