@@ -270,11 +270,12 @@ TEST_F(EndToEnd, SerialMirror) {
   List(dl::kStoreScreens);
   List(dl::kStoreTasks);
   List(dl::kStoreData);
-  // Names, dates and order as the instrument lists them (the newest store first).
+  // Names, dates and order as the card lists them: the instrument sends its
+  // newest store first, the library turns the list round.
   ASSERT_EQ(rig.session.Screens.size(), 2u);
-  EXPECT_EQ(rig.session.Screens[0].StoreId, 2);
-  EXPECT_EQ(rig.session.Screens[0].Description, made_.screens[1].name);
-  const FileTime t = ModificationTime(card_ + "/ZELVO/SCREENS/SCRN0002.INT", false);
+  EXPECT_EQ(rig.session.Screens[0].StoreId, 1);
+  EXPECT_EQ(rig.session.Screens[0].Description, made_.screens[0].name);
+  const FileTime t = ModificationTime(card_ + "/ZELVO/SCREENS/SCRN0001.INT", false);
   const dl::InfoPantalla& s = rig.session.Screens[0];
   EXPECT_EQ(std::make_tuple(int(s.Year), int(s.Month), int(s.Day), int(s.Hour), int(s.Minute), int(s.Second)),
             std::make_tuple(t.year, t.month, t.day, t.hour, t.minute, t.second));
@@ -282,7 +283,7 @@ TEST_F(EndToEnd, SerialMirror) {
   EXPECT_EQ(rig.session.Tasks[0].StoreId, 1);
   ASSERT_EQ(rig.session.Measurements.size(), 3u);
   for (size_t i = 0; i < 3; ++i) {
-    const ts::DataStore& made = made_.stores[2 - i];
+    const ts::DataStore& made = made_.stores[i];
     EXPECT_EQ(rig.session.Measurements[i].StoreId, static_cast<int16_t>(made.id));
     EXPECT_EQ(rig.session.Measurements[i].Description, made.title);
   }

@@ -224,8 +224,9 @@ TEST_F(SerialLinkTest, StatusModesAndIdentity) {
 }
 
 TEST_F(SerialLinkTest, StoreListInReverseOrder) {
-  // Stores 2, 3 and 4 (titles A, B, C) after store 1: the list holds them
-  // the other way round.
+  // Stores 2, 3 and 4 (titles A, B, C) after store 1: the instrument sends
+  // its newest store first (C, B, A, Synthetic), the list holds them the other
+  // way round.
   for (int i = 2; i <= 4; ++i) {
     fs::path d = store_ / "ZELVO/DATA" / ("DAT0000" + std::to_string(i));
     fs::create_directories(d);
@@ -236,7 +237,7 @@ TEST_F(SerialLinkTest, StoreListInReverseOrder) {
   Start({});
   std::FILE* out = std::tmpfile();
   uint32_t found = 0;
-  ASSERT_EQ(link_.StoreList(out, 3, 1, 3, &found), ZLV_NO_ERROR);
+  ASSERT_EQ(link_.StoreList(out, 3, 0, 3, &found), ZLV_NO_ERROR);
   EXPECT_EQ(found, 3u);
   std::vector<uint8_t> bytes(static_cast<size_t>(std::ftell(out)));
   std::rewind(out);
@@ -251,8 +252,8 @@ TEST_F(SerialLinkTest, StoreListInReverseOrder) {
   std::string order;
   for (const auto& b : s.blocks)
     if (b.tag == 259) order += static_cast<char>(b.value[0]);
-  EXPECT_EQ(order, "CBA");
-  EXPECT_EQ(s.blocks[0].at<uint16_t>(0), 4);
+  EXPECT_EQ(order, "ABC");
+  EXPECT_EQ(s.blocks[0].at<uint16_t>(0), 2);
   EXPECT_GE(s.blocks[2].at<uint16_t>(0), 2020);  // the year from the date text
 }
 
