@@ -569,6 +569,7 @@ bool SerialLink::ReceiveBlocks(std::FILE* file, bool sendFirstAck) {
         return false;
       }
       received_.fetch_add(static_cast<uint32_t>(n), std::memory_order_relaxed);
+      lineBytes_.fetch_add(static_cast<uint32_t>(n), std::memory_order_relaxed);
       if (!WriteRaw("0\r", 2)) return false;
       if (last) return true;
     } else {
