@@ -9,6 +9,8 @@
 #include <ctime>
 #include <filesystem>
 
+#include "app/download/download_connection.h"
+#include "app/download/download_session.h"
 #include "app/download/instrument_library.h"
 #include "app/download/overview_decoder.h"
 #include "app/download/setup_decoder.h"
@@ -289,6 +291,23 @@ TEST_F(EndToEnd, SerialMirror) {
   }
   ExpectLogger(made_.stores[0]);
   ExpectMonitor(made_.stores[1]);
+  EXPECT_EQ(zt::Disconnect(), 0);
+}
+
+// A plain serial port ("COMn": the instrument keeps its own rate, no "PC"):
+// the scan finds the rate the instrument listens at, and the connection opens
+// at that rate.
+TEST_F(EndToEnd, PlainSerialPortConnectsAtTheRateTheScanFound) {
+  tavikSim::SimProcess sim;
+  const std::string dev = sim.Start({"--store", card_, "--rate", "115200"});
+  dl::DownloadSession& s = rig.session;
+  s.ComPortName = "COM5";
+  ASSERT_EQ(zt::SetPortDevice(5, dev), 0);
+  ASSERT_TRUE(dl::InitCommunicationScan(s, true, ""));
+  EXPECT_EQ(dl::kBaudRates[static_cast<size_t>(s.BaudIndex)], 115200u);
+  char id[128] = {};
+  s.IdentificationText.copy(id, sizeof id - 1);
+  EXPECT_EQ(zt::Connect(5, dl::kBaudRates[static_cast<size_t>(s.BaudIndex)], id), 0);
   EXPECT_EQ(zt::Disconnect(), 0);
 }
 

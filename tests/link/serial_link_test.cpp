@@ -111,15 +111,17 @@ TEST_F(SerialLinkTest, OpenErrors) {
 
 TEST_F(SerialLinkTest, ProbeFinds9600AfterTheFasterRatesFail) {
   Start({"--rate", "9600"}, 5);
-  ASSERT_EQ(link_.Probe(true), ZLV_NO_ERROR);
-  EXPECT_EQ(link_.LineRate(), 9600u);
-  std::string id;
-  EXPECT_EQ(link_.Identify(&id), ZLV_NO_ERROR);
-  // Without keeping the probed rate, the instrument is switched to the requested one.
+  // Keeping its own rate, the instrument is of use only at the rate asked for.
+  EXPECT_EQ(link_.Probe(true), ZLV_INSTRUMENT_IN_GPS_MODE);
+  // Without keeping the probed rate, it is found at 9600 and switched to the requested one.
   ASSERT_EQ(link_.Probe(false), ZLV_NO_ERROR);
   EXPECT_EQ(link_.LineRate(), 115200u);
+  std::string id;
   EXPECT_EQ(link_.Identify(&id), ZLV_NO_ERROR);
   EXPECT_EQ(id.rfind("ZELVO RV5", 0), 0u);
+  // There now, it answers a probe that keeps its rate.
+  ASSERT_EQ(link_.Probe(true), ZLV_NO_ERROR);
+  EXPECT_EQ(link_.LineRate(), 115200u);
 }
 
 TEST_F(SerialLinkTest, ProbeWithoutAnInstrumentGives18) {

@@ -341,7 +341,14 @@ ResultCode SerialLink::Probe(bool keepProbedRate) {
   if (!IsOpen()) return ZLV_COMPORT_NOT_OPEN;
   const uint8_t esc = kEsc, cr = kCr;
   bool answered = false;
-  for (uint32_t rate : kLinkRates) {
+  // An instrument that keeps its own rate (a plain serial port: no "PC") is
+  // of use only at the rate asked for, which the connection then opens at:
+  // an answer at another rate would pass for one at this rate.
+  const uint32_t asked[1] = {rate_};
+  const uint32_t* rates = keepProbedRate ? asked : kLinkRates;
+  const size_t rateCount = keepProbedRate ? 1 : std::size(kLinkRates);
+  for (size_t i = 0; i < rateCount; ++i) {
+    const uint32_t rate = rates[i];
     if (!SetRate(rate)) break;
     Wait(timing_.probeSettleMs);
     if (!Write(&esc, 1)) break;
