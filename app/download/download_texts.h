@@ -51,7 +51,15 @@ namespace ks::download {
   X(CadenaVessorFWCheck_2, " or newer is required with this version of Kestrum. ") \
   X(LabelEmptyMeasurement, "No measurement data available")                        \
   X(LabelZeroScreens, "There are no screens")                                      \
-  X(lblHintDesc, "Please use the SD Card for faster download.")
+  X(lblHintDesc, "Please use the SD Card for faster download.")                    \
+  X(CadenaTimeLeft_1, ", about ")                                                  \
+  X(CadenaTimeLeft_2, " left")                                                     \
+  X(CadenaWaitingForInstrument, " - waiting for the instrument ...")               \
+  X(CadenaLookingForInstrument_1, "Looking for the instrument at ")                \
+  X(CadenaLookingForInstrument_2, " baud ...")                                     \
+  X(CadenaConnecting, "Connecting to the instrument ...")                          \
+  X(CadenaReadingStoreLists, "Reading the store lists ...")                        \
+  X(CadenaReadingCard, "Reading the card ...")
 
 enum class DialogLabel : uint16_t {
 #define KS_DOWNLOAD_LABEL_ENUM(name, text) name,
