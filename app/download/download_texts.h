@@ -52,6 +52,14 @@ namespace ks::download {
   X(LabelEmptyMeasurement, "No measurement data available")                        \
   X(LabelZeroScreens, "There are no screens")                                      \
   X(lblHintDesc, "Please use the SD Card for faster download.")                    \
+  X(CadenaTimeLeft_1, ", about ")                                                  \
+  X(CadenaTimeLeft_2, " left")                                                     \
+  X(CadenaWaitingForInstrument, " - waiting for the instrument ...")               \
+  X(CadenaLookingForInstrument_1, "Looking for the instrument at ")                \
+  X(CadenaLookingForInstrument_2, " baud ...")                                     \
+  X(CadenaConnecting, "Connecting to the instrument ...")                          \
+  X(CadenaReadingStoreLists, "Reading the store lists ...")                        \
+  X(CadenaReadingCard, "Reading the card ...")                                    \
   X(CadenaDLLWarning, "Kestrum - Warning - ")
 
 enum class DialogLabel : uint16_t {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/charts/kit/chart_painter.h"
+#include "app/download/dialog/background_call.h"
 #include "app/model/texts/translation.h"
 #include "app/model/util_program.h"
 #include "app/model/work_folder.h"
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
   ks::shell::InstallQtTranslation(QString::fromStdString(ks::texts::TranslationLanguage()));
   ks::shell::QtUiSeam uiSeam;
   ks::InstallUiSeam(&uiSeam);
+  // The instrument's line is worked off the GUI thread: the windows answer meanwhile.
+  ks::download::BackgroundCall::SetEnabled(true);
   ks::statpage::InstallStatisticsPage(ks::view::InstalledPageServices());
 
   // SIGTERM, SIGINT and SIGHUP end the program through its normal close.

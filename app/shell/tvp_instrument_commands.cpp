@@ -200,7 +200,6 @@ bool TVP::FillDownloadView() {
   DownloadView& view = *pendingDownload_;
   Measurement& m = view.Target().TargetMeasurement();
   m.config.eventsDownloaded = dialog.EventsChecked();
-  m.config.screensDownloaded = dialog.AllScreensChecked();
   view.State().EventListFileName = dialog.EventListFileName();
   const std::vector<download::InfoMedida>& list = dialog.Measurements();
   const int selected = dialog.SelectedMeasurement();
@@ -215,6 +214,8 @@ bool TVP::FillDownloadView() {
     m.config.measName = entry->Description;
   }
   dialog.ImportScreens(m.screens);
+  // Asked for and come: screens the instrument refused were not downloaded.
+  m.config.screensDownloaded = dialog.AllScreensChecked() && !m.screens.empty();
   view.State().ZoomInAllowed = true;
   const QString caption = dialog.CardMode() ? QText(dialog.WifiMode() ? Label::CadenaWifiSDCard : Label::CadenaSDCard)
                                             : ComPortSelector->currentText();
