@@ -195,5 +195,28 @@ TEST_F(ProgramRun, RegressionABatchRunWithoutADisplayAbortedAndLeftAnEmptyFolder
   }
 }
 
+// A batch run whose TMPDIR names no folder showed "Can not create TEMP
+// folder." in a message box, which nobody closes offscreen, and then the view
+// that could not get its database threw past the open into the event loop:
+// the run never ended. It writes the message on standard error, the open
+// fails with its line and the run ends non-zero.
+TEST_F(ProgramRun, RegressionABatchRunWithAMissingTmpdirNeverEnded) {
+  ASSERT_TRUE(QFile::copy(Demo(), Path("night.hxqo")));
+  env_.insert("TMPDIR", Path("missing"));
+  QProcess run;
+  Start(run, {Path("night.hxqo"), "-batch"});
+  const bool ended = run.waitForFinished(kEndsWithinMs);
+  if (!ended) {
+    run.kill();
+    run.waitForFinished();
+  }
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+  EXPECT_NE(run.exitCode(), 0);
+  EXPECT_TRUE(run.readAllStandardOutput().contains("Failed!! : Opening file"));
+  EXPECT_TRUE(run.readAllStandardError().contains("Can not create TEMP folder."));
+  EXPECT_FALSE(QFileInfo::exists(Path("missing")));
+}
+
 }  // namespace
 }  // namespace ks::shell
