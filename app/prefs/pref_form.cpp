@@ -251,7 +251,10 @@ void ColourPrefForm::SetTexts() {
   if (desc_.captionFromTable) setWindowTitle(TableText(static_cast<int>(texts::Label::CadenaColorPreferences)));
   if (desc_.groupCaption != kOwnText) group_->setTitle(TableText(desc_.groupCaption));
   for (size_t i = 0; i < desc_.headings.size(); ++i)
-    if (desc_.headings[i].caption != kOwnText) headings_[i]->setText(TableText(desc_.headings[i].caption));
+    if (desc_.headings[i].caption != kOwnText) {
+      headings_[i]->setText(TableText(desc_.headings[i].caption));
+      headings_[i]->adjustSize();
+    }
   for (size_t r = 0; r < desc_.rows.size(); ++r)
     if (desc_.rows[r].caption != kOwnText) {
       labels_[r]->setText(TableText(desc_.rows[r].caption));
@@ -264,7 +267,10 @@ void ColourPrefForm::SetTexts() {
 void ColourPrefForm::FormCreate() {
   setWindowTitle(Tr(windowTitle()));
   group_->setTitle(Tr(group_->title()));
-  for (QLabel* l : findChildren<QLabel*>()) l->setText(Tr(l->text()));
+  for (QLabel* l : findChildren<QLabel*>()) {
+    l->setText(Tr(l->text()));
+    l->adjustSize();
+  }
   for (QPushButton* b : push_) b->setText(Tr(b->text()));
 }
 

@@ -103,7 +103,7 @@ void TVP::PrepareWorkFolder() {
   std::string error;
   if (!ks::RecreateWorkFolder(&error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
-    QMessageBox::warning(this, QString(), QStringLiteral("Can not create TEMP folder."));
+    QMessageBox::warning(this, QString(), QString::fromStdString(texts::Translate("Can not create TEMP folder.")));
   }
 }
 

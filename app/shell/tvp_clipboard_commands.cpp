@@ -13,6 +13,7 @@
 
 #include "app/charts/kit/chart_painter.h"
 #include "app/model/texts/translated_text_table.h"
+#include "app/model/texts/translation.h"
 #include "app/model/ui_seam.h"
 #include "app/model/util_settings.h"
 #include "app/shell/tvp.h"
@@ -243,7 +244,7 @@ void TVP::PopupSaveEMFClick() {
       QSaveFile file(path);
       const QByteArray svg = PictureSvg(picture);
       if (!file.open(QIODevice::WriteOnly) || file.write(svg) != svg.size() || !file.commit())
-        ShowMessageBox("Can not write file.", std::string(), kMbIconError);
+        ShowMessageBox(texts::Translate("Can not write file."), std::string(), kMbIconError);
     }
   }
   ArmChartZoom();

@@ -9,6 +9,7 @@
 
 #include "app/download/overview_decoder.h"
 #include "app/model/texts/translated_text_table.h"
+#include "app/model/texts/translation.h"
 #include "app/model/ui_seam.h"
 #include "app/model/util_files.h"
 #include "app/model/util_settings.h"
@@ -144,7 +145,7 @@ void TVP::FileOpenWifiSDCardClick() {
       }
       DownloadDialog->OpenCardFolder(WifiCardUrl.toStdString(), true);
     } else {
-      ShowMessageBox(Tx(Label::WifiSdCardNotConnected), "WiFi SD-Card download", kMbIconError);
+      ShowMessageBox(Tx(Label::WifiSdCardNotConnected), texts::Translate("WiFi SD-Card download"), kMbIconError);
     }
   } catch (const std::exception& e) {
     ShowMessageBox(e.what(), std::string(), kMbOk);
@@ -257,7 +258,7 @@ void TVP::PopupScreensSaveClick() {
   } else {
     ok = write(path);
   }
-  if (!ok) ShowMessageBox("Can not write file.", std::string(), kMbIconError);
+  if (!ok) ShowMessageBox(texts::Translate("Can not write file."), std::string(), kMbIconError);
 }
 
 bool TVP::UsesLineToLineChannels(int32_t topology) { return view::MainWindowPort::UsesLineToLineChannels(topology); }

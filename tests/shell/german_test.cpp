@@ -238,4 +238,37 @@ TEST_F(German, AGermanWindowShowsNoTranslatedTextInEnglish) {
   UseLanguage("en");
 }
 
+std::string CutText(const std::vector<test::CutCaption>& cut) {
+  std::string text;
+  for (const test::CutCaption& c : cut)
+    text += "  " + PoQuoted(c.text.toStdString()) + " " + c.where.toStdString() + ": needs " +
+            std::to_string(c.needed) + " px, has " + std::to_string(c.available) + "\n";
+  return text;
+}
+
+// Every form and dialog at its default size, and the main window with a view
+// of each demonstration file (the view's pages are the page tour's).
+TEST_F(German, NoCaptionOfAFormOrDialogIsCut) {
+  UseLanguage("de");
+  std::vector<test::CutCaption> cut;
+  {
+    test::TourWindow tour;
+    for (QDialog* dialog : tour.main().findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+      if (dialog->windowFlags() & Qt::FramelessWindowHint) continue;  // pictures, no captions
+      dialog->show();
+      QApplication::processEvents();
+      for (const test::CutCaption& c : test::CutCaptionsOf(dialog)) cut.push_back(c);
+      dialog->hide();
+    }
+    for (const std::string& file : test::DemoFiles()) {
+      view::TVen* view = tour.OpenDemo(file);
+      ASSERT_NE(view, nullptr) << file;
+      for (const test::CutCaption& c : test::CutCaptionsOf(&tour.main()))
+        if (!c.where.contains(QLatin1String("/HojaPestanyas/"))) cut.push_back(c);
+    }
+  }
+  EXPECT_EQ(CutText(cut), "") << "captions cut in German";
+  UseLanguage("en");
+}
+
 }  // namespace

@@ -83,6 +83,8 @@ constexpr const char* kDefaultLogo = "templates/Zelvo-800x235.jpg";
 TDlgReport::TDlgReport(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("TDlgReport"));
   BuildForm();
+  // The designed size, or what longer (translated) captions need in full.
+  setFixedSize(QSize(616, 578).expandedTo(minimumSizeHint()));
   RB_EN50160->setChecked(true);
   RB_EN50160_OnClick();
   ReadSettings();
