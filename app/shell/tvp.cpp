@@ -150,6 +150,9 @@ void TVP::FormCreate() {
   setWindowTitle(ProgramCaption());
   texts::MainTextTable().Translate(texts::Translate);
   TranslateForm(this);
+  // The vertical-scale dialog's "Manual" is a manual scale; the Help item is the manual.
+  if (auto* manual = findChild<QAction*>(QStringLiteral("Manual1")))
+    manual->setText(QString::fromStdString(texts::TranslateInContext("Help menu", "Manual")));
   download::DownloadTexts().Translate(texts::Translate);
   ParameterNames.Build(texts::MainTextTable());
   // Exceptions that reach the event loop are dropped; their message goes to stderr.
