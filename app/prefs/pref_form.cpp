@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QStyleOptionToolButton>
 #include <algorithm>
+#include <limits>
 
 #include "app/charts/kit/tcolor.h"
 #include "app/charts/panel_tables.h"
@@ -115,6 +116,29 @@ ColourPrefForm::ColourPrefForm(const std::string& form, QWidget* owner) : QDialo
   else
     ConstructOnKey();
   FormCreate();
+  MakeRoomForLabels();
+}
+
+// Row labels longer than the design's (translated ones) push the colour
+// columns, their headings and the right edge out by what they need.
+void ColourPrefForm::MakeRoomForLabels() {
+  int labelsRight = 0, firstButton = std::numeric_limits<int>::max();
+  for (size_t r = 0; r < desc_.rows.size(); ++r) {
+    if (!desc_.rows[r].visible) continue;
+    labelsRight = std::max(labelsRight, labels_[r]->x() + labels_[r]->width());
+    for (const ColourButton* b : buttons_[r]) firstButton = std::min(firstButton, b->x());
+  }
+  if (firstButton == std::numeric_limits<int>::max() || labelsRight <= firstButton) return;
+  constexpr int kGap = 6;
+  columnShift_ = labelsRight + kGap - firstButton;
+  for (auto& row : buttons_)
+    for (ColourButton* b : row) b->move(b->x() + columnShift_, b->y());
+  for (QLabel* h : headings_) h->move(h->x() + columnShift_, h->y());
+  group_->resize(group_->width() + columnShift_, group_->height());
+  if (desc_.sizeable)
+    resize(width() + columnShift_, height());
+  else
+    setFixedSize(width() + columnShift_, height());
 }
 
 void ColourPrefForm::ConstructOnKey() {
@@ -239,7 +263,7 @@ void ColourPrefForm::PlaceRowAt(int r, int labelTop, int buttonTop) {
   l->adjustSize();
   for (size_t i = 0; i < row.buttons.size(); ++i) {
     const ButtonDesc& b = row.buttons[i];
-    const int left = b.left >= 0 ? b.left : desc_.columnLeft[b.column];
+    const int left = (b.left >= 0 ? b.left : desc_.columnLeft[b.column]) + columnShift_;
     const int top = b.top >= 0 && buttonTop < 600 ? b.top : buttonTop;
     buttons_[static_cast<size_t>(r)][i]->move(left, top);
   }

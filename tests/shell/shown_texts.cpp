@@ -111,6 +111,23 @@ int TextWidth(const QWidget* w, const QString& text) {
   return width;
 }
 
+// The pixels a widget's text has: its width, or less where a sibling shown
+// beside it starts inside it (placed by hand, a longer text runs under it).
+int Room(const QWidget* w) {
+  int room = w->width();
+  const QWidget* parent = w->parentWidget();
+  if (!parent) return room;
+  const QRect me = w->geometry();
+  for (const QObject* o : parent->children()) {
+    const auto* s = qobject_cast<const QWidget*>(o);
+    if (!s || s == w || s->isWindow() || !s->isVisibleTo(parent)) continue;
+    const QRect g = s->geometry();
+    if (g.left() > me.left() && g.top() <= me.bottom() && g.bottom() >= me.top())
+      room = std::min(room, g.left() - me.left());
+  }
+  return room;
+}
+
 }  // namespace
 
 QString WithoutMnemonic(const QString& text) {
@@ -166,7 +183,7 @@ std::vector<CutCaption> CutCaptionsOf(QWidget* root) {
       if (l->wordWrap() || !l->pixmap().isNull() || l->text().isEmpty()) continue;
       const QString text = PlainText(l->text(), l->textFormat());
       const int margins = 2 * (l->margin() + l->frameWidth()) + std::max(0, l->indent());
-      check(l, text, TextWidth(l, text) + margins, l->width(), "label");
+      check(l, text, TextWidth(l, text) + margins, Room(l), "label");
     } else if (auto* b = qobject_cast<QPushButton*>(w)) {
       if (b->text().isEmpty()) continue;
       QStyleOptionButton opt;
@@ -182,7 +199,7 @@ std::vector<CutCaption> CutCaptionsOf(QWidget* root) {
       const bool radio = qobject_cast<QRadioButton*>(w);
       const QRect r =
           b->style()->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &opt, b);
-      check(b, b->text(), TextWidth(b, b->text()), b->width() - r.left(), radio ? "radio" : "check box");
+      check(b, b->text(), TextWidth(b, b->text()), Room(b) - r.left(), radio ? "radio" : "check box");
     } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
       if (g->title().isEmpty()) continue;
       QStyleOptionGroupBox opt;
