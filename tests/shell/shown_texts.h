@@ -2,7 +2,8 @@
 // them: window titles, labels, buttons, group boxes, menus and their actions,
 // tabs, table and tree headers, combo-box items, tool tips, toolbar titles and
 // the titles, axis captions and legend texts of its charts, list items. Values
-// (edits, table cells) are left out: they are data, not the program's words. Hidden labels count: they hold the window's messages.
+// (edits, table cells) are left out: they are data, not the program's words.
+// Hidden labels and memos count: they hold the window's messages.
 #pragma once
 
 #include <QString>
