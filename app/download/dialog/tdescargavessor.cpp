@@ -340,7 +340,7 @@ int32_t TDescargaVessor::ReadStoreLists() {
     *l.file = NewResultFileName(l.stem, "dat");
     uint32_t found = 0;
     r = zt::QueryStoreList(l.kind, 0, 0, &found, WorkFolder(), *l.file);
-    if (CheckDllResult(r, "QueryStoreList")) {
+    if (StoreListFailed(r)) {
       if (l.kind == kStoreData) CheckDllResult(zt::Disconnect(), "Disconnect");
       EnableSelection();
       return r;
@@ -403,7 +403,7 @@ int32_t TDescargaVessor::ReadCardList(StoreKind kind) {
                                             : session_.StoreListDataFile;
   file = NewResultFileName(stem, "dat");
   uint32_t found = 0;
-  if (CheckDllResult(zt::QueryStoreList(kind, 0, 0, &found, WorkFolder(), file), "QueryStoreList")) return 0;
+  if (StoreListFailed(zt::QueryStoreList(kind, 0, 0, &found, WorkFolder(), file))) return 0;
   const ListControl list = kind == kStoreScreens ? ListControl::CheckListPantallas
                            : kind == kStoreTasks ? ListControl::ListaTasks
                                                  : ListControl::ListaMedidas;
