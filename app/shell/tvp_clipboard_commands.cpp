@@ -233,9 +233,9 @@ void TVP::PopupSaveEMFClick() {
   // Pages without a picture have nothing to save (the clipboard's content is
   // not the page's).
   if (!picture.empty()) {
-    const FileDialogRequest request{QString::fromStdString(GetFolderSetting("SaveImg")),
-                                    QStringLiteral("UnnamedPicture.svg"), QStringLiteral("SVG pictures (*.svg)"),
-                                    QStringLiteral("svg")};
+    const FileDialogRequest request{
+        QString::fromStdString(GetFolderSetting("SaveImg")), QStringLiteral("UnnamedPicture.svg"),
+        QString::fromStdString(texts::Translate("SVG pictures (*.svg)")), QStringLiteral("svg")};
     // Unset, the program's own save dialog (it asks before overwriting).
     const QString path = SavePictureDialog ? SavePictureDialog(request)
                                            : (services_.saveDialog ? services_.saveDialog(request) : QString());

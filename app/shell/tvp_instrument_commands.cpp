@@ -235,7 +235,8 @@ void TVP::PopupScreensSaveClick() {
   view::ViewWindowPort* v = ActiveWindowPort();
   if (!v) return;
   FileDialogRequest request{QString::fromStdString(GetFolderSetting("SaveImg")), QStringLiteral("Screen.png"),
-                            QStringLiteral("PNG file (*.png);;BMP file (*.bmp)"), QStringLiteral("png")};
+                            QString::fromStdString(texts::Translate("PNG file (*.png);;BMP file (*.bmp)")),
+                            QStringLiteral("png")};
   // Unset, the program's own save dialog (it asks before overwriting).
   const QString path =
       SaveScreenDialog ? SaveScreenDialog(request) : (services_.saveDialog ? services_.saveDialog(request) : QString());

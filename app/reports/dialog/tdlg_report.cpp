@@ -379,9 +379,9 @@ void TDlgReport::CBHarmonicsClick() { ComboHarm->setEnabled(CBHarmonics->isCheck
 void TDlgReport::CBPowerHarmClick() { ComboPowerHarm->setEnabled(CBPowerHarm->isChecked()); }
 
 void TDlgReport::BotonBrowseClick() {
-  const QString filter = QStringLiteral(
-      "All types (*.bmp *.jpeg *.jpg *.gif *.BMP *.JPEG *.JPG *.GIF);;Bitmaps (*.bmp *.BMP);;"
-      "JPEG Image File (*.jpeg *.jpg *.JPEG *.JPG);;GIF Image (*.gif *.GIF)");
+  const QString filter =
+      Tr("All types (*.bmp *.jpeg *.jpg *.gif *.BMP *.JPEG *.JPG *.GIF);;Bitmaps (*.bmp *.BMP);;"
+         "JPEG Image File (*.jpeg *.jpg *.JPEG *.JPG);;GIF Image (*.gif *.GIF)");
   const QString chosen = QFileDialog::getOpenFileName(this, QString(), Q(LogoPath), filter);
   if (chosen.isEmpty()) return;
   LogoPath = chosen.toStdString();
@@ -435,8 +435,8 @@ void TDlgReport::StartStandardsReport(ReportView& view) {
     if (saveChooser_) {
       chosen = saveChooser_(stem, folder);
     } else {
-      const QString file = QFileDialog::getSaveFileName(this, QString(), Q(folder + "/" + stem + ".rtf"),
-                                                        QStringLiteral("Rich Text (*.rtf)"));
+      const QString file =
+          QFileDialog::getSaveFileName(this, QString(), Q(folder + "/" + stem + ".rtf"), Tr("Rich Text (*.rtf)"));
       if (!file.isEmpty())
         chosen = QFileInfo(file).suffix().isEmpty() ? (file + ".rtf").toStdString() : file.toStdString();
     }
