@@ -25,6 +25,7 @@
 #include "app/pages/stat_page/statistics_page.h"
 #include "app/reports/dialog/tdlg_report.h"
 #include "app/shell/sheet_page_hooks.h"
+#include "app/shell/tremote_tavik.h"
 #include "app/view/page_services.h"
 #include "tools/desktop/demo_window.h"
 
@@ -150,6 +151,9 @@ int main(int argc, char** argv) {
       GrabModal("report_print", [&] { w.main().BotonPrintReportClick(); });
       GrabModal("export_text", [&] { w.main().FileExportClick(); });
       GrabModal("colours_volts_amps", [&] { w.main().EditColorPrefClick(); });
+      // The remote-control window before it has a connection (grabbed
+      // without showing it, so it asks the instrument nothing).
+      if (auto* remote = w.main().findChild<shell::TRemoteTavik*>()) Save(*remote, "remote_control");
     }
     CloseViews(w);
 
