@@ -268,8 +268,11 @@ bool ParseCatalogue(const std::string& text, Catalogue& out, std::string& error)
 
 std::string WriteTemplate(const std::vector<Unit>& units, const std::string& sourceName) {
   std::string out =
-      "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\"Content-Transfer-Encoding: "
-      "8bit\\n\"\n";
+      "msgid \"\"\nmsgstr \"\"\n"
+      "\"Project-Id-Version: Kestrum manual\\n\"\n"
+      "\"MIME-Version: 1.0\\n\"\n"
+      "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+      "\"Content-Transfer-Encoding: 8bit\\n\"\n";
   std::set<std::pair<std::string, std::string>> seen;
   for (const Unit& u : units) {
     if (!u.translatable || !seen.insert({u.context, u.text}).second) continue;
