@@ -7,7 +7,6 @@
 //   render_manual --template manual.md OUT.pot
 //   render_manual --check manual.md de.po [the program's de.po]
 #include <QAbstractTextDocumentLayout>
-#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
