@@ -90,6 +90,9 @@ TEST_F(ProgramRun, RegressionABatchRunWaitedForAnAnswerOrAFifo) {
       {"empty.hxqo", "Failed!! : Opening file", texts::Tx(texts::Label::CadenaCantReadFile), nullptr},
       {"folder.hxqo", "Failed!! : Opening file", texts::Tx(texts::Label::CadenaCantReadFile), nullptr},
   };
+  // The reasons are compared in English, the language of this process's text
+  // table; under a German locale the program would write them in German.
+  env_.insert("KESTRUM_TAVIK_LANG", "en");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     QProcess run;
