@@ -26,6 +26,7 @@
 #include "app/platform/cp1252.h"
 #include "app/view/energy_interval.h"
 #include "app/view/load_pass.h"
+#include "app/view/toolbar_row.h"
 
 namespace ks::view {
 
@@ -203,6 +204,10 @@ void TVen::BuildForm() {
       }
     }
   }
+  // Each toolbar in a row of its sheet that scrolls it where the sheet is
+  // narrower than its controls.
+  for (const ControlSpec& c : ControlSpecs())
+    if (c.kind == ControlKind::ToolBar) new ToolbarRow(controls_.at(c.name));
   // Radio buttons of one toolbar exclude each other within it only.
   for (auto& [name, w] : controls_)
     if (auto* r = qobject_cast<QRadioButton*>(w)) r->setAutoExclusive(true);

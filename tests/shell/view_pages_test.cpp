@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QScrollBar>
+#include <QToolButton>
 
 #include "app/charts/graficos_panel.h"
 #include "app/view/main_window_port.h"
+#include "app/view/tven_form.h"
 #include "tests/shell/page_tour.h"
 
 namespace ks::test {
@@ -182,6 +184,33 @@ TEST(ViewPages, WaveformAsTheStartFileTicksTheBoxesOfItsTraces) {
   int ticked = 0;
   for (int c = 0; c < 8; ++c) ticked += w.main().Checked(std::string("Canal") + char('1' + c));
   EXPECT_GT(ticked, 0);
+}
+
+// A cascaded view squeezed its page toolbars' controls into its width:
+// "Histogr", "Time e", "K-Facto". Each keeps its width now, and the row
+// scrolls the bar when the sheet is narrower.
+TEST(ViewPages, CascadedViewsKeepTheirToolbarCaptionsWhole) {
+  TourWindow w;
+  ASSERT_NE(w.OpenDemo("demo.hxqo"), nullptr);
+  view::TVen* v = w.OpenDemo("monitor.hxqo");  // the second view, cascaded at its default size
+  ASSERT_NE(v, nullptr);
+  for (const view::ControlSpec& c : view::ControlSpecs()) {
+    if (c.kind != view::ControlKind::ToolBar || !PageVisible(*v, c.page)) continue;
+    TourWindow::ShowPage(*v, c.page);
+    QWidget* bar = v->Control(c.name);
+    ASSERT_NE(bar, nullptr) << c.name;
+    for (QWidget* control : bar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (!control->isVisibleTo(bar)) continue;
+      EXPECT_GE(control->width(), control->sizeHint().width())
+          << c.name << " " << control->objectName().toStdString() << " on a sheet " << v->Sheet(c.page)->width();
+    }
+    if (bar->width() <= v->Sheet(c.page)->width()) continue;
+    // Wider than the sheet: an arrow scrolls to the rest.
+    bool arrow = false;
+    for (QToolButton* b : bar->parentWidget()->parentWidget()->findChildren<QToolButton*>())
+      arrow = arrow || (b->isVisible() && b->arrowType() == Qt::RightArrow && b->isEnabled());
+    EXPECT_TRUE(arrow) << c.name;
+  }
 }
 
 }  // namespace
