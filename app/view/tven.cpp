@@ -26,6 +26,7 @@
 #include "app/platform/cp1252.h"
 #include "app/view/energy_interval.h"
 #include "app/view/load_pass.h"
+#include "app/view/scroll_window.h"
 #include "app/view/toolbar_row.h"
 
 namespace ks::view {
@@ -497,8 +498,7 @@ void TVen::AfterPassSteps() {
       if (whole == 50) SamplesPerCycle = 750;
       if (whole == 60) SamplesPerCycle = 900;
       auto* bar = ControlAs<QScrollBar>("ScrollBarPowerWave");
-      bar->setMinimum(0);
-      bar->setMaximum(waveforms);
+      SetScrollWindow(*bar, waveforms, std::min(SamplesPerCycle, static_cast<int>(waveforms)), 0);
       FirstPowerWaveItem = std::max(0, nextOf(code::Waveform, -1));
       PowerWaveFrom = FirstPowerWaveItem;
       PowerWaveTo = FirstPowerWaveItem + std::min(SamplesPerCycle, static_cast<int>(waveforms));

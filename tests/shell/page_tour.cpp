@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 
+#include "app/charts/kit/chart_painter.h"
 #include "app/charts/kit/chart_widget.h"
 #include "app/download/decoder_common.h"
 #include "app/download/instrument_library.h"
@@ -20,6 +21,7 @@
 #include "app/shell/forms.h"
 #include "app/shell/program_services.h"
 #include "app/view/main_window_port.h"
+#include "tests/shell/page_tour_drawn.h"
 #include "tests/shell/qt_app.h"
 
 namespace ks::test {
@@ -134,6 +136,7 @@ std::vector<std::string> DemoFiles() {
 
 TourWindow::TourWindow(const std::string& cardProfile) : card_(tavik::store::Profile(cardProfile)) {
   TestApp();
+  InstallQtChartEnvironment();  // as the program does at start
   RecreateWorkFolder();
   download::SetDecoderWaitMilliseconds(0);
   view::TVen::LoadingWaitMs = 0;
@@ -335,6 +338,7 @@ std::vector<std::string> PageFaults(shell::TVP& main, view::TVen& view) {
   std::vector<std::string> faults = ChartFaults(view);
   for (std::string& f : RadioFaults(view)) faults.push_back(std::move(f));
   for (std::string& f : ChannelBoxFaults(main, view)) faults.push_back(std::move(f));
+  for (std::string& f : DrawnFaults(view)) faults.push_back(std::move(f));
   return faults;
 }
 
