@@ -65,6 +65,17 @@ struct Demo : test::OpenedDemo {
     dialog->ReportTabs->setCurrentIndex(0);
   }
 
+  // The first tab with every section the view offers ticked (the boxes the
+  // dialog's showing ticks), at "1 week".
+  void ChooseEverySectionOffered() {
+    dialog->FormShow();
+    std::vector<QCheckBox*> offered;
+    for (QCheckBox* b : dialog->findChildren<QCheckBox*>())
+      if (b->isChecked() && b != dialog->CBLogo) offered.push_back(b);
+    Choose({}, 0);
+    for (QCheckBox* b : offered) b->setChecked(true);
+  }
+
   QString Print(const QString& name) {
     const QString pdf = QString::fromStdString(PictureFolder()) + "/" + name + ".pdf";
     std::filesystem::remove(pdf.toStdString());
@@ -165,12 +176,7 @@ TEST(PrintedReport, DemoWeekSummaryEventsVoltsAmpsAndHarmonicsByDay) {
 TEST(PrintedReport, DemoWeekEverySectionItOffers) {
   Demo d;
   ASSERT_TRUE(d.view && d.dialog);
-  d.dialog->FormShow();
-  std::vector<QCheckBox*> offered;
-  for (QCheckBox* b : d.dialog->findChildren<QCheckBox*>())
-    if (b->isChecked() && b != d.dialog->CBLogo) offered.push_back(b);
-  d.Choose({}, 0);
-  for (QCheckBox* b : offered) b->setChecked(true);
+  d.ChooseEverySectionOffered();
   ASSERT_TRUE(d.dialog->CBWEvents->isChecked() && d.dialog->CBRmsEvents->isChecked());
   ASSERT_TRUE(d.dialog->CBDipsSwells->isChecked());
   d.view->CurrentWaveEvent = 1;
@@ -382,12 +388,7 @@ TEST(PrintedReport, EveryPrintedChartLabelsItsOwnAxesAndListsItsDrawnSeries) {
   charts::InstallQtChartEnvironment();  // as the program does at start
   Demo d;
   ASSERT_TRUE(d.view && d.dialog);
-  d.dialog->FormShow();
-  std::vector<QCheckBox*> offered;
-  for (QCheckBox* b : d.dialog->findChildren<QCheckBox*>())
-    if (b->isChecked() && b != d.dialog->CBLogo) offered.push_back(b);
-  d.Choose({}, 0);
-  for (QCheckBox* b : offered) b->setChecked(true);
+  d.ChooseEverySectionOffered();
   ASSERT_TRUE(d.dialog->CBEventProf->isChecked() && d.dialog->CBMotorAnalyzer->isChecked());
   const QString pdf = QString::fromStdString(PictureFolder()) + "/printed_report_checked.pdf";
   {
