@@ -121,8 +121,9 @@ TEST(AutoScaleAxes, LabelsOfAnAutomaticAxisReadTheirGridlinesAtARoundStep) {
   struct Case {
     double lo, hi;
     int height;  // a chart of a stack of eight is short
-  } cases[] = {{0.0471, 0.0529, 200}, {0.0471, 0.0529, 80}, {0.0191, 0.0349, 200}, {0.0139, 0.0161, 80},
-               {181, 259, 200},       {0.37, 2.81, 80},     {12, 1530, 200}};
+  } cases[] = {{0.0471, 0.0529, 200}, {0.0471, 0.0529, 80}, {0.0471, 0.0529, 60},
+               {0.0191, 0.0349, 200}, {0.0139, 0.0161, 80}, {181, 259, 200},
+               {0.37, 2.81, 80},      {0.6, 1.4, 60},       {12, 1530, 200}};
   for (const Case& c : cases) {
     PanelWorld w;
     GraficosPanel& panel = w.Panel(kPageHarmonics);

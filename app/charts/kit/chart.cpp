@@ -352,7 +352,16 @@ double TChartAxis::CalcIncrement() const {
     if (DesiredIncrement <= 0) {
       inc = NextNice(inc);
     } else if (round) {
-      inc = NextRound(inc);
+      // Two labels a text's height apart read better than one: a printable
+      // step is kept when the next would leave fewer than two on the axis.
+      const double next = NextRound(inc);
+      const double lower = std::min(lo, hi), upper = std::max(lo, hi);
+      auto labels = [&](double i) {
+        return RoundFirstLabel ? std::floor(upper / i + 1e-9) - std::ceil(lower / i - 1e-9) + 1
+                               : std::floor(range / i + 1e-9) + 1;
+      };
+      if (Printable(inc, finest) && labels(next) < 2 && labels(inc) >= 2 && inc / range * pixels >= spacing - 4) break;
+      inc = next;
     } else {
       mult = NextNice(mult);
       inc = base * mult;
