@@ -22,7 +22,7 @@ namespace {
 
 constexpr double kMsPerDay = 86400000.0;
 
-std::string Num(double v) {
+std::string Figure(double v) {
   char buf[32];
   const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 9);
   return std::string(buf, r.ptr);
@@ -127,7 +127,7 @@ std::string Misread(const TChartAxis& axis, const AxisLabel& l, double step) {
     const double res = PatternResolutionMs(axis.DateTimeFormatInUse(), CurrentLabelLocale());
     const double ms = l.Value * kMsPerDay;
     const double off = std::fabs(ms - std::round(ms / res) * res);
-    if (off > 0.05) return "\"" + l.Text + "\" stands for " + Num(off) + " ms off its pattern's step of " + Num(res);
+    if (off > 0.05) return "\"" + l.Text + "\" stands for " + Figure(off) + " ms off its pattern's step of " + Figure(res);
     return {};
   }
   std::string text = l.Text;
@@ -137,7 +137,7 @@ std::string Misread(const TChartAxis& axis, const AxisLabel& l, double step) {
   const std::optional<double> read = ParseLocaleNumber(text);
   if (!read) return "\"" + l.Text + "\" is no number";
   if (std::fabs(*read - l.Value) > std::max(1e-6 * std::fabs(step), 1e-12 * std::fabs(l.Value)))
-    return "\"" + l.Text + "\" at the gridline of " + Num(l.Value);
+    return "\"" + l.Text + "\" at the gridline of " + Figure(l.Value);
   return {};
 }
 
@@ -167,7 +167,7 @@ std::vector<std::string> ChartLabelFaults(const TChart& chart, bool bottomShowsV
       const PixelRect plot = chart.ChartRect();
       std::string texts;
       for (const AxisLabel& l : labels) texts += " \"" + l.Text + "\"";
-      const std::string where = name + side + " axis over [" + Num(axis->Min()) + ", " + Num(axis->Max()) + "]";
+      const std::string where = name + side + " axis over [" + Figure(axis->Min()) + ", " + Figure(axis->Max()) + "]";
       const bool text = axis->LabelStyle == talText || (axis->LabelStyle == talMark && !axis->TextLabels.empty());
       // A text axis names its points: one of a single one.
       const size_t needed = text ? std::min<size_t>(2, DrawnPlaces(chart, *axis)) : 2;
@@ -185,14 +185,14 @@ std::vector<std::string> ChartLabelFaults(const TChart& chart, bool bottomShowsV
         }
         // A text label names a point drawn at its place.
         if (text && !PointAt(chart, *axis, l.Value))
-          faults.push_back(where + " label \"" + l.Text + "\" at " + Num(l.Value) + " names no point there:" + texts);
+          faults.push_back(where + " label \"" + l.Text + "\" at " + Figure(l.Value) + " names no point there:" + texts);
         // The box stands on its gridline.
         const double at = m.Map(l.Value);
         const bool on = axis->Horizontal() ? l.Box.Left <= at + 1 && at - 1 <= l.Box.Right
                                            : l.Box.Top <= at + 1 && at - 1 <= l.Box.Bottom;
         if (!on)
           faults.push_back(where + " label \"" + l.Text + "\" at " + BoxText(l.Box) + " off its gridline at " +
-                           Num(at) + " (plot " + BoxText(plot) + ")");
+                           Figure(at) + " (plot " + BoxText(plot) + ")");
       }
     }
     drawn.emplace_back(side, std::move(labels));
@@ -343,7 +343,7 @@ std::vector<std::string> ScrollBarFaults(view::TVen& view) {
     const double shown = ThumbShare(*bar);
     const double slack = std::max(0.02, 4.0 / std::max(1, track.width()));
     if (std::fabs(shown - visible) > slack && !(shown * track.width() <= minimumThumb + 2 && visible < shown))
-      faults.push_back(where + "thumb takes " + Num(100 * shown) + " % of the track while " + Num(100 * visible) +
+      faults.push_back(where + "thumb takes " + Figure(100 * shown) + " % of the track while " + Figure(100 * visible) +
                        " % is drawn");
     if (visible >= 1.0 - slack) {
       if (bar->isEnabled() && range > 0)
@@ -351,7 +351,7 @@ std::vector<std::string> ScrollBarFaults(view::TVen& view) {
       continue;
     }
     if (!bar->isEnabled()) {
-      faults.push_back(where + "disabled while " + Num(100 * visible) + " % is drawn");
+      faults.push_back(where + "disabled while " + Figure(100 * visible) + " % is drawn");
       continue;
     }
     const int original = bar->value();
@@ -361,8 +361,8 @@ std::vector<std::string> ScrollBarFaults(view::TVen& view) {
       const double drawnAt = (w.from - all.from) / all.Length();
       if (std::fabs(thumbAt - drawnAt) * all.Length() <= slackWindow) return std::string();
       return "position " + std::to_string(position) + " of " + std::to_string(bar->minimum()) + ".." +
-             std::to_string(bar->maximum()) + " (thumb at " + Num(thumbAt) + ") draws the window at " + Num(drawnAt) +
-             ".." + Num((w.to - all.from) / all.Length());
+             std::to_string(bar->maximum()) + " (thumb at " + Figure(thumbAt) + ") draws the window at " + Figure(drawnAt) +
+             ".." + Figure((w.to - all.from) / all.Length());
     };
     if (const std::string off = thumbOff(original, window); !off.empty()) faults.push_back(where + "first " + off);
     // A page step from the start moves the window by its span.
@@ -376,8 +376,8 @@ std::vector<std::string> ScrollBarFaults(view::TVen& view) {
     const double moved = after.from - before.from;
     const double expected = std::min(before.Length(), all.to - before.to);
     if (std::fabs(moved - expected) > 2 * slackWindow)
-      faults.push_back(where + "a page step moves the window by " + Num(moved / before.Length()) + " of its span (to " +
-                       Num((after.from - all.from) / all.Length()) + " of the way)");
+      faults.push_back(where + "a page step moves the window by " + Figure(moved / before.Length()) + " of its span (to " +
+                       Figure((after.from - all.from) / all.Length()) + " of the way)");
     // Every position draws its window, where the thumb stands.
     std::set<double> starts;
     const int steps = 4;
@@ -393,7 +393,7 @@ std::vector<std::string> ScrollBarFaults(view::TVen& view) {
         faults.push_back(where + "position " + std::to_string(position) + " draws the window of one before");
       }
       if (k == steps && std::fabs(w.to - all.to) > slackWindow)
-        faults.push_back(where + "the last position draws up to " + Num((w.to - all.from) / all.Length()) +
+        faults.push_back(where + "the last position draws up to " + Figure((w.to - all.from) / all.Length()) +
                          " of the way, not the end");
     }
     MoveBar(*bar, original);
