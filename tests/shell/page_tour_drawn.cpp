@@ -127,7 +127,8 @@ std::string Misread(const TChartAxis& axis, const AxisLabel& l, double step) {
     const double res = PatternResolutionMs(axis.DateTimeFormatInUse(), CurrentLabelLocale());
     const double ms = l.Value * kMsPerDay;
     const double off = std::fabs(ms - std::round(ms / res) * res);
-    if (off > 0.05) return "\"" + l.Text + "\" stands for " + Figure(off) + " ms off its pattern's step of " + Figure(res);
+    if (off > 0.05)
+      return "\"" + l.Text + "\" stands for " + Figure(off) + " ms off its pattern's step of " + Figure(res);
     return {};
   }
   std::string text = l.Text;
@@ -185,7 +186,8 @@ std::vector<std::string> ChartLabelFaults(const TChart& chart, bool bottomShowsV
         }
         // A text label names a point drawn at its place.
         if (text && !PointAt(chart, *axis, l.Value))
-          faults.push_back(where + " label \"" + l.Text + "\" at " + Figure(l.Value) + " names no point there:" + texts);
+          faults.push_back(where + " label \"" + l.Text + "\" at " + Figure(l.Value) +
+                           " names no point there:" + texts);
         // The box stands on its gridline.
         const double at = m.Map(l.Value);
         const bool on = axis->Horizontal() ? l.Box.Left <= at + 1 && at - 1 <= l.Box.Right
@@ -361,8 +363,8 @@ std::vector<std::string> ScrollBarFaults(view::TVen& view) {
       const double drawnAt = (w.from - all.from) / all.Length();
       if (std::fabs(thumbAt - drawnAt) * all.Length() <= slackWindow) return std::string();
       return "position " + std::to_string(position) + " of " + std::to_string(bar->minimum()) + ".." +
-             std::to_string(bar->maximum()) + " (thumb at " + Figure(thumbAt) + ") draws the window at " + Figure(drawnAt) +
-             ".." + Figure((w.to - all.from) / all.Length());
+             std::to_string(bar->maximum()) + " (thumb at " + Figure(thumbAt) + ") draws the window at " +
+             Figure(drawnAt) + ".." + Figure((w.to - all.from) / all.Length());
     };
     if (const std::string off = thumbOff(original, window); !off.empty()) faults.push_back(where + "first " + off);
     // A page step from the start moves the window by its span.
@@ -376,8 +378,8 @@ std::vector<std::string> ScrollBarFaults(view::TVen& view) {
     const double moved = after.from - before.from;
     const double expected = std::min(before.Length(), all.to - before.to);
     if (std::fabs(moved - expected) > 2 * slackWindow)
-      faults.push_back(where + "a page step moves the window by " + Figure(moved / before.Length()) + " of its span (to " +
-                       Figure((after.from - all.from) / all.Length()) + " of the way)");
+      faults.push_back(where + "a page step moves the window by " + Figure(moved / before.Length()) +
+                       " of its span (to " + Figure((after.from - all.from) / all.Length()) + " of the way)");
     // Every position draws its window, where the thumb stands.
     std::set<double> starts;
     const int steps = 4;
