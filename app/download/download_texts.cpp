@@ -20,7 +20,11 @@ const char* const kWarningLines[] = {"n/a", "Please select a shorter interval",
 std::vector<std::vector<std::string>> EnglishMemos() {
   std::vector<std::string> errors;
   for (int32_t c = 0; c < zelvo::kResultCodeCount; ++c) errors.emplace_back(zelvo::ResultCodeMessage(c));
-  return {errors, std::vector<std::string>(std::begin(kWarningLines), std::end(kWarningLines))};
+  std::vector<std::string> endsEarly(kStoreEndsEarlyQuestionLine + 1);
+  for (uint32_t kind = zelvo::kShortfallEvents; kind < kStoreEndsEarlyQuestionLine; ++kind)
+    endsEarly[kind] = zelvo::StoreShortfallMessage(kind);
+  endsEarly[kStoreEndsEarlyQuestionLine] = zelvo::kKeepWhatIsWholeQuestion;
+  return {errors, std::vector<std::string>(std::begin(kWarningLines), std::end(kWarningLines)), endsEarly};
 }
 
 }  // namespace

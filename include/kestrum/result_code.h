@@ -62,6 +62,7 @@ enum StoreShortfallKind : uint32_t {
   kShortfallEvents = 1,
   kShortfallTrendRecords = 2,
   kShortfallWaveformRecords = 3,
+  kShortfallOverviewPixels = 4,
 };
 
 // The memo line of a code; nullptr for a value outside 0..36.
@@ -116,6 +117,7 @@ inline const char* StoreShortfallMessage(uint32_t kind) {
     case kShortfallEvents: return "The store ends early: %1 of %2 events are whole.";
     case kShortfallTrendRecords: return "The store ends early: %1 of %2 trend records are whole.";
     case kShortfallWaveformRecords: return "The store ends early: %1 of %2 waveform records are whole.";
+    case kShortfallOverviewPixels: return "The store's overview ends early: the preview shows its %1 whole pixels.";
     default: return nullptr;
   }
 }
