@@ -46,7 +46,7 @@ enum ResultCode : uint32_t {
   // keep it. The events, trend records or waveform records of a store end
   // before the count its files promise (ZelvoTavik_QueryStoreShortfall gives
   // both counts); the index of a store folder is damaged (the stores it lost
-  // are listed as invalid).
+  // are listed after the others, the ones it names that are gone left out).
   ZLV_STORE_ENDS_EARLY = 35,
   ZLV_STORE_INDEX_DAMAGED = 36,
 };
@@ -104,7 +104,8 @@ inline const char* ResultCodeMessage(int32_t code) {
       "Folder check fail.",
       "Invalid call sequence.",
       "The store ends early: only what is whole of it can be read.",
-      "The store index is damaged: the stores it no longer names are listed as invalid.",
+      "The store index is damaged: the stores it has lost are listed after the others, the ones it names that are gone "
+      "are left out.",
   };
   return code >= 0 && code < kResultCodeCount ? kTexts[code] : nullptr;
 }
