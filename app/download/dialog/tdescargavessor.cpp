@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "app/charts/kit/chart_widget.h"
+#include "app/charts/kit/form_texts.h"
 #include "app/charts/kit/label_format.h"
 #include "app/download/dialog/preview_chart.h"
 #include "app/download/download_connection.h"
@@ -26,6 +27,7 @@
 #include "app/download/serial_ports.h"
 #include "app/download/store_list_decoder.h"
 #include "app/model/texts/translated_text_table.h"
+#include "app/model/texts/translation.h"
 #include "app/model/ui_seam.h"
 #include "app/model/util_files.h"
 #include "app/model/util_settings.h"
@@ -61,6 +63,7 @@ TDescargaVessor::TDescargaVessor(QWidget* owner, JobRunner* runner)
   setObjectName("TDescargaVessor");
   setWindowTitle("Zelvo Tavik Download");
   Build();
+  charts::TranslateForm(this, texts::Translate);
   AddPreviewTools(chartPreview_);
   PreviewBand(chartPreview_).OnChange = [this](charts::TColorBandTool*) { CambioColorBand(); };
   ShowModal = [](TDescargaVessor& d) { d.exec(); };

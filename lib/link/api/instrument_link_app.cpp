@@ -69,6 +69,7 @@ class InstrumentLinkApp::CallGuard {
     app_.callMutex_.lock();
     if (app_.cancelPending_.load()) app_.CancelCleanup();  // a cancel that came while nothing ran
     app_.shortfall_ = StoreShortfall{};                    // each call says its own
+    app_.reader_.ResetTransferFailures();
   }
   ~CallGuard() {
     if (app_.cancelPending_.load()) app_.CancelCleanup();
@@ -79,8 +80,8 @@ class InstrumentLinkApp::CallGuard {
   InstrumentLinkApp& app_;
 };
 
-InstrumentLinkApp::InstrumentLinkApp(std::unique_ptr<LinkPort> link) : link_(std::move(link)) {
-  if (!link_) link_ = std::make_unique<NoSerialLink>();
+InstrumentLinkApp::InstrumentLinkApp(std::unique_ptr<LinkPort> link)
+    : link_(link ? std::move(link) : std::make_unique<NoSerialLink>()), mirror_(*link_) {
   reader_.SetCancelFlag(&cancel_);
   progress_ = std::make_unique<ReaderProgress>(reader_);
   state_.Commit(kCallStartUp);
@@ -139,6 +140,7 @@ int32_t InstrumentLinkApp::InitDll(const char* baseFolder) {
       reader_.SetTempFolder(tempFolder_);
     }
   }
+  if (!mirror_.Reset(zelvo)) return ZLV_NO_WRITE_ACCESS;
   if (state_.Commit(kCallMakeBaseFolders) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
   return ZLV_NO_ERROR;
 }
@@ -276,7 +278,7 @@ int32_t InstrumentLinkApp::RunQuery(const QuerySpec& spec, const char* folder, c
   } else {
     rc = reader_.IsStoreFolder(spec.storeKind) ? work(file) : int32_t{ZLV_SD_CARD_ERROR};
   }
-  rc = CloseTarget(file, target, rc);
+  rc = CloseTarget(file, target, Whole(rc));
   if (spec.commit && state_.Commit(spec.callId) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
   return rc;
 }
@@ -293,7 +295,7 @@ int32_t InstrumentLinkApp::RunDirect(int32_t callId, bool commit, uint32_t store
     rc = reader_.IsStoreFolder(kStoreData) ? work() : int32_t{ZLV_SD_CARD_ERROR};
   }
   if (commit && state_.Commit(callId) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
-  return rc;
+  return Whole(rc);
 }
 
 // ---------------------------------------------------------------- store lists and queries
@@ -313,13 +315,11 @@ int32_t InstrumentLinkApp::QueryStoreList(uint32_t storeType, uint32_t first, ui
   int32_t rc;
   if (serialMode()) {
     rc = SerialPreamble();
-    if (rc == ZLV_NO_ERROR) {
-      mirrorFolder_ = WithSlash(JoinPath(JoinPath(mirrorRoot_, "ZELVO"), StoreKindWord(storeType)));
-      std::string remote = RemoteStoreRoot(storeType);
-      reader_.SelectSerialMirror(remote.c_str(), mirrorFolder_.c_str(), link_.get());
-      rc = paths_.PrepareFolder(mirrorFolder_.c_str());
-      if (rc == ZLV_NO_ERROR) rc = Locked([&] { return link_->StoreList(file, storeType, first, count, found); });
-    }
+    if (rc == ZLV_NO_ERROR) rc = SelectMirror(storeType);
+    if (rc == ZLV_NO_ERROR) rc = Locked([&] { return link_->StoreList(file, storeType, first, count, found); });
+    // The stores as the instrument lists them now: a store listed otherwise
+    // than before is fetched again.
+    if (rc == ZLV_NO_ERROR && storeType == kStoreData) mirror_.NoteDataStores(mirrorFolder_, link_->ListedEntries());
   } else {
     if (!reader_.IsStoreFolder(storeType))
       rc = ZLV_SD_CARD_ERROR;
@@ -570,19 +570,33 @@ int32_t InstrumentLinkApp::QueryTrendPixelInfo(uint32_t storeId, int32_t* overvi
     if (int32_t rc = FetchStoreFiles(storeId, {"SETUP.BIN", "MEAS.ADM"}, {"TRD.IDX", "TRD.OVR"})) return rc;
     return QueryPixelInfo(root, storeId, &trend_, progress_.get(), overviewPixels, trendPixels, third);
   };
-  if (!serialMode()) return reader_.IsStoreFolder(kStoreData) ? work() : int32_t{ZLV_SD_CARD_ERROR};
-  int32_t rc = SerialPreamble();
-  if (rc != ZLV_NO_ERROR) return rc;
-  return Locked(work);
+  int32_t rc;
+  if (!serialMode()) {
+    rc = Whole(reader_.IsStoreFolder(kStoreData) ? work() : int32_t{ZLV_SD_CARD_ERROR});
+  } else {
+    rc = SerialPreamble();
+    if (rc == ZLV_NO_ERROR) rc = Whole(Locked(work));
+  }
+  if (rc != ZLV_NO_ERROR) {
+    // Nothing of the store is left for its overview and trend but the failure.
+    trend_.StartStore(storeId);
+    trend_.pixelInfoFailure = rc;
+  }
+  return rc;
+}
+
+int32_t InstrumentLinkApp::SelectMirror(uint32_t kind) {
+  mirrorFolder_ = WithSlash(JoinPath(JoinPath(mirrorRoot_, "ZELVO"), StoreKindWord(kind)));
+  const std::string remote = RemoteStoreRoot(kind);
+  reader_.SelectSerialMirror(remote.c_str(), mirrorFolder_.c_str(), &mirror_);
+  const int32_t rc = paths_.PrepareFolder(mirrorFolder_.c_str());
+  mirror_.ForgetFolder(mirrorFolder_);
+  return rc;
 }
 
 int32_t InstrumentLinkApp::DataStoreRoot(std::string* root) {
-  if (serialMode()) {
-    mirrorFolder_ = WithSlash(JoinPath(JoinPath(mirrorRoot_, "ZELVO"), StoreKindWord(kStoreData)));
-    std::string remote = RemoteStoreRoot(kStoreData);
-    reader_.SelectSerialMirror(remote.c_str(), mirrorFolder_.c_str(), link_.get());
-    if (int32_t rc = paths_.PrepareFolder(mirrorFolder_.c_str())) return rc;
-  }
+  if (serialMode())
+    if (int32_t rc = SelectMirror(kStoreData)) return rc;
   *root = reader_.RootFolder();
   return root->empty() ? int32_t{ZLV_SD_CARD_ERROR} : int32_t{ZLV_NO_ERROR};
 }
@@ -656,12 +670,7 @@ int32_t InstrumentLinkApp::BackupStore(uint32_t storeType, uint32_t storeId, con
     // Screens, limits and data stores: the store reader's backup over the
     // serial mirror of the store kind, which fetches the store's files.
     rc = storeType > kStoreData ? int32_t{ZLV_NOT_SUPPORTED} : SerialPreamble();
-    if (rc == ZLV_NO_ERROR) {
-      mirrorFolder_ = WithSlash(JoinPath(JoinPath(mirrorRoot_, "ZELVO"), StoreKindWord(storeType)));
-      std::string remote = RemoteStoreRoot(storeType);
-      reader_.SelectSerialMirror(remote.c_str(), mirrorFolder_.c_str(), link_.get());
-      rc = paths_.PrepareFolder(mirrorFolder_.c_str());
-    }
+    if (rc == ZLV_NO_ERROR) rc = SelectMirror(storeType);
     if (rc == ZLV_NO_ERROR)
       rc = Locked([&] {
         if (storeType != kStoreData && reader_.EnterFolder(reader_.RootFolder()))
@@ -671,6 +680,7 @@ int32_t InstrumentLinkApp::BackupStore(uint32_t storeType, uint32_t storeId, con
   } else {
     rc = zelvo::BackupStore(reader_, storeType, storeId, target);  // folder and WiFi mode
   }
+  rc = Whole(rc);
   if (rc != ZLV_NO_ERROR && !intoFolder && IsRegularFileNoFollow(target)) ::unlink(target.c_str());
   if (state_.Commit(kCallBackupStore) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
   return rc;
@@ -735,6 +745,8 @@ int32_t InstrumentLinkApp::Connect(uint32_t comPort, uint32_t baud, char* idText
       rc = link_->CheckIdentity(idText);
       if (rc == ZLV_NO_ERROR && !link_->IsOn()) rc = ZLV_DEVICE_NOT_ON;
       if (rc == ZLV_NO_ERROR) rc = link_->CheckDataRevision();
+      // Nothing of an earlier connection passes for this instrument's store.
+      if (rc == ZLV_NO_ERROR && !mirror_.Reset(WithSlash(JoinPath(mirrorRoot_, "ZELVO")))) rc = ZLV_NO_WRITE_ACCESS;
       if (rc != ZLV_NO_ERROR) {
         link_->Close();
       } else {
