@@ -1,5 +1,6 @@
 #include "app/download/download_texts.h"
 
+#include <iterator>
 #include <stdexcept>
 
 #include "kestrum/result_code.h"
@@ -13,6 +14,8 @@ constexpr const char* kLabelTexts[] = {
     KS_DOWNLOAD_LABELS(KS_DOWNLOAD_LABEL_TEXT)
 #undef KS_DOWNLOAD_LABEL_TEXT
 };
+
+static_assert(std::size(kLabelTexts) == kDialogLabelCount, "kDialogLabelCount names the last label");
 
 const char* const kWarningLines[] = {"n/a", "Please select a shorter interval",
                                      "Till time must be greater than From time"};

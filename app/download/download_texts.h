@@ -60,6 +60,7 @@ enum class DialogLabel : uint16_t {
   KS_DOWNLOAD_LABELS(KS_DOWNLOAD_LABEL_ENUM)
 #undef KS_DOWNLOAD_LABEL_ENUM
 };
+inline constexpr size_t kDialogLabelCount = static_cast<size_t>(DialogLabel::CadenaDLLWarning) + 1;
 
 // MemoStoreEndsEarly: the lines of a store that ends early, by what ended
 // early (line = StoreShortfallKind, %1 whole, %2 promised), and last the
