@@ -17,6 +17,7 @@
 #include "app/model/work_folder.h"
 #include "app/view/tven.h"
 #include "tests/download/fake_chain_ui.h"
+#include "tests/download/view_hand_over.h"
 #include "tests/download/real_library_card.h"
 #include "tests/shell/fake_seam.h"
 
@@ -24,20 +25,6 @@ namespace dl = ks::download;
 namespace zt = ks::zelvotavik;
 
 namespace {
-
-class EarlyEndHandOver : public dl::DownloadHandOver {
- public:
-  dl::DownloadTarget* NewDownloadView() override {
-    view = std::make_unique<ks::view::TVen>();
-    return view.get();
-  }
-  void ImportInto(dl::DownloadTarget& target, dl::DecoderContext& context) override {
-    if (!dl::ImportMeasurement(target, context)) throw std::runtime_error("import failed");
-    view->LoadView();
-  }
-  void CloseDownloadView(dl::DownloadTarget&) override { view.reset(); }
-  std::unique_ptr<ks::view::TVen> view;
-};
 
 int32_t CountOf(const ks::vector& records, uint8_t code) {
   int32_t n = 0;
@@ -90,7 +77,7 @@ TEST_F(StoreEndsEarly, DownloadAsksToKeepWhatIsWholeAndSaysHowMuch) {
     dl::DecoderState state;
     dl::InlineJobRunner runner;
     dl::DownloadChain chain(session, ui, state, runner);
-    EarlyEndHandOver handOver;
+    fake::ViewHandOver handOver;
     chain.SetHandOver(&handOver);
     ui.checkBoxes[dl::CheckBox::CBEvents] = {true, true};
     ui.checkBoxes[dl::CheckBox::CBDetailedEvents] = {true, true};
