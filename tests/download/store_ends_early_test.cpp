@@ -17,8 +17,8 @@
 #include "app/model/work_folder.h"
 #include "app/view/tven.h"
 #include "tests/download/fake_chain_ui.h"
-#include "tests/download/view_hand_over.h"
 #include "tests/download/real_library_card.h"
+#include "tests/download/view_hand_over.h"
 #include "tests/shell/fake_seam.h"
 
 namespace dl = ks::download;

@@ -345,15 +345,15 @@ ResultCode WriteOverviewFile(std::FILE* out, const std::string& dataRoot, uint32
   }
   const uint32_t active = CountActiveChannels(table);
   const uint64_t pixels = session->overviewPixels;
-  // A store that logs channels keeps its overview: a TRD.OVR missing, cut
-  // inside its revision or inside a pixel has lost pixels.
+  // A TRD.OVR cut inside its revision or inside a pixel has lost pixels, and
+  // so has a missing one of a store whose setup keeps its overview.
   bool overviewCut = false;
   if (active > 0) {
     struct stat st {};
-    if (::stat(JoinStorePath(trend, "TRD.OVR").c_str(), &st) != 0 || st.st_size < 4)
-      overviewCut = true;
+    if (::stat(JoinStorePath(trend, "TRD.OVR").c_str(), &st) != 0)
+      overviewCut = block->bytes[DecodedSetup::kLoggerOverview] != 0;
     else
-      overviewCut = (static_cast<uint64_t>(st.st_size) - 4) % (8ull * active) != 0;
+      overviewCut = st.st_size < 4 || (static_cast<uint64_t>(st.st_size) - 4) % (8ull * active) != 0;
   }
   if (progress) progress->SetExpected(Bytes(pixels * 8 * active));
   if (ResultCode rc = WriteHeaderSection(out, h, table)) return rc;

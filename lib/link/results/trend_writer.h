@@ -103,7 +103,8 @@ ResultCode PlanTrendFetch(const std::string& dataRoot, uint32_t storeId, uint64_
 ResultCode QueryPixelInfo(const std::string& dataRoot, uint32_t storeId, TrendSession* session, ProgressSink* progress,
                           int32_t* overviewPixels, int32_t* trend_records, int32_t* thirdValue);
 // A TRD.OVR that ends inside a pixel, is cut inside its revision or is
-// missing (the store logs channels) gives the overview of its whole pixels
+// missing while the setup keeps the overview (the store logs channels) gives
+// the overview of its whole pixels
 // and ZLV_STORE_ENDS_EARLY; *shortfall (may be null) says how many.
 ResultCode WriteOverviewFile(std::FILE* out, const std::string& dataRoot, uint32_t storeId, TrendSession* session,
                              ProgressSink* progress, StoreShortfall* shortfall = nullptr);
