@@ -34,16 +34,31 @@ thread_local bool counting = false;
 thread_local size_t allocations = 0, bytes = 0;
 }  // namespace screen_room
 
-void* operator new(std::size_t n) {
-  if (screen_room::counting && n >= 1024) {
-    ++screen_room::allocations;
-    screen_room::bytes += n;
+namespace screen_room {
+void* Allocate(std::size_t n) noexcept {
+  if (counting && n >= 1024) {
+    ++allocations;
+    bytes += n;
   }
-  if (void* p = std::malloc(n ? n : 1)) return p;
+  return std::malloc(n ? n : 1);
+}
+void* AllocateOrThrow(std::size_t n) {
+  if (void* p = Allocate(n)) return p;
   throw std::bad_alloc();
 }
+}  // namespace screen_room
+
+// Every form but the aligned ones, so that what one form allocates another frees.
+void* operator new(std::size_t n) { return screen_room::AllocateOrThrow(n); }
+void* operator new[](std::size_t n) { return screen_room::AllocateOrThrow(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return screen_room::Allocate(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return screen_room::Allocate(n); }
 void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace ks::dbtest {
 namespace {
