@@ -76,12 +76,12 @@ void AddTables(TextMap& into) {
           QString("text table ") + texts::TranslatedTextTable::Name(memo) + " line " + QString::number(i));
   }
   const download::DownloadTextTable& dialog = download::DownloadTexts();
-  for (int l = 0;; ++l) {
+  for (size_t l = 0; l < download::kDialogLabelCount; ++l) {
     const auto label = static_cast<download::DialogLabel>(l);
-    if (l > static_cast<int>(download::DialogLabel::lblHintDesc)) break;
     Add(into, QString::fromStdString(dialog.Text(label)), "download dialog label");
   }
-  for (auto memo : {download::DialogMemo::TextoErrores, download::DialogMemo::MemoWarnings})
+  for (auto memo : {download::DialogMemo::TextoErrores, download::DialogMemo::MemoWarnings,
+                    download::DialogMemo::MemoStoreEndsEarly})
     for (size_t i = 0; i < dialog.LineCount(memo); ++i)
       Add(into, QString::fromStdString(dialog.Line(memo, i)), "download dialog memo line " + QString::number(i));
 }
