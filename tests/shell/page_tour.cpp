@@ -20,6 +20,7 @@
 #include "app/shell/forms.h"
 #include "app/shell/program_services.h"
 #include "app/view/main_window_port.h"
+#include "tests/shell/page_tour_seen.h"
 #include "tests/shell/qt_app.h"
 
 namespace ks::test {
@@ -211,7 +212,7 @@ void TourWindow::ShowPage(view::TVen& view, int page) {
 
 std::vector<int> VisiblePages(view::TVen& view) {
   std::vector<int> pages;
-  for (int p = 0; p < view.Pages()->count(); ++p)
+  for (int p = 0; p < view::kPageCount; ++p)
     if (view.Pages()->isTabVisible(p)) pages.push_back(p);
   return pages;
 }
@@ -337,6 +338,8 @@ std::vector<std::string> PageFaults(shell::TVP& main, view::TVen& view) {
   for (std::string& f : ChannelBoxFaults(main, view)) faults.push_back(std::move(f));
   return faults;
 }
+
+std::vector<std::pair<int, TChart*>> ShownCharts(view::TVen& view) { return ShownChartsOf(view); }
 
 void SavePicture(shell::TVP& main, const std::string& name) {
   QApplication::processEvents();
