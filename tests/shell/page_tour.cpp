@@ -17,9 +17,12 @@
 #include "app/download/instrument_library.h"
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/work_folder.h"
+#include "app/pages/stat_page/statistics_page.h"
 #include "app/shell/forms.h"
 #include "app/shell/program_services.h"
+#include "app/shell/sheet_page_hooks.h"
 #include "app/view/main_window_port.h"
+#include "app/view/page_services.h"
 #include "tests/shell/page_tour_seen.h"
 #include "tests/shell/qt_app.h"
 
@@ -145,6 +148,9 @@ TourWindow::TourWindow(const std::string& cardProfile) : card_(tavik::store::Pro
   services_.openDialog = [this](const shell::FileDialogRequest&) { return QString::fromStdString(next_); };
   main_ = std::make_unique<shell::TVP>(QStringList{"kestrum"}, services_);
   main_->createdForms = shell::CreateStartupForms(main_.get());
+  // The pages the program's start installs besides the view's own.
+  shell::InstallSpreadsheetPage(main_.get());
+  statpage::InstallStatisticsPage(view::InstalledPageServices());
   main_->ShowSplashOnFirstShow = false;
   main_->resize(1200, 800);
   main_->show();
@@ -336,6 +342,7 @@ std::vector<std::string> PageFaults(shell::TVP& main, view::TVen& view) {
   std::vector<std::string> faults = ChartFaults(view);
   for (std::string& f : RadioFaults(view)) faults.push_back(std::move(f));
   for (std::string& f : ChannelBoxFaults(main, view)) faults.push_back(std::move(f));
+  for (std::string& f : SeenFaults(view)) faults.push_back(std::move(f));
   return faults;
 }
 

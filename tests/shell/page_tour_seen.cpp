@@ -373,8 +373,10 @@ std::vector<std::string> SummaryCountFaults(view::TVen& view) {
   // instrument's count of a download also holds the kinds the view lists
   // only as wave and RMS events.
   const long eventRows = Cell(events, 0) + Cell(events, 1) + Cell(events, 2) + Cell(events, 3) + Cell(events, 5);
+  // A monitor's events of its EN 50160 list count too: the report shows them.
+  const long listed = static_cast<long>(view.measurement().report50160->Events.size());
   if (config.nde < 0)
-    expect("\"Number of events\"", Cell(meas, 12), eventRows);
+    expect("\"Number of events\"", Cell(meas, 12), eventRows + listed);
   else if (Cell(meas, 12) < eventRows)
     expect("\"Number of events\" (at least)", Cell(meas, 12), eventRows);
   expect("\"Wave events\"", Cell(events, 10), view.WaveEventCount());

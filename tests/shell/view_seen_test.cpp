@@ -10,6 +10,8 @@
 namespace ks::test {
 namespace {
 
+using namespace ks::charts;
+
 std::string Joined(const std::vector<std::string>& lines) {
   std::string all;
   for (const std::string& l : lines) all += "\n  " + l;
@@ -33,6 +35,50 @@ TEST(ViewSeen, DownloadedEventViewKeepsEveryTabWithinReach) {
     EXPECT_EQ(Joined(TabReachFaults(*v)), "") << w.StoreName(store) << " after a resize and every tab";
   }
   SavePicture(w.main(), "view_seen_event_tabs");
+}
+
+// The card's half-cycle records held their words as minimum < maximum <
+// average, so a downloaded RMS event drew Avg above Max; its current chart
+// was titled with the voltage's name, "BN (A)".
+TEST(ViewSeen, DownloadedRmsEventDrawsMinBelowAvgBelowMaxWithCurrentNames) {
+  TourWindow w;
+  view::TVen* v = w.DownloadStore(0);
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(v->Pages()->isTabVisible(kPageRMSEvent));
+  TourWindow::ShowPage(*v, kPageRMSEvent);
+  EXPECT_EQ(Joined(TripleFaults(*v)), "");
+  int currents = 0;
+  for (const auto& [place, chart] : ShownCharts(*v)) {
+    const std::string& title = chart->LeftAxis().Title.Caption;
+    if (place < 4) continue;
+    ++currents;
+    EXPECT_EQ(title.find('N'), title.rfind('N')) << title;  // no "BN", "L2N"
+    EXPECT_NE(title.find("(A)"), std::string::npos) << title;
+    EXPECT_EQ(title.find("N ("), std::string::npos) << title;
+  }
+  EXPECT_GT(currents, 0);
+  SavePicture(w.main(), "view_seen_rms_event");
+}
+
+// The Spreadsheet's Date column cut a time stamp with milliseconds
+// ("04/03/2013 09:48:10 500m...").
+TEST(ViewSeen, SpreadsheetDateColumnShowsWholeTimeStamps) {
+  TourWindow w;
+  view::TVen* v = w.DownloadStore(0);
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(v->Pages()->isTabVisible(kPageSpreadsheet));
+  TourWindow::ShowPage(*v, kPageSpreadsheet);
+  EXPECT_EQ(Joined(ElidedTextFaults(*v)), "");
+}
+
+// The Summary's grids kept the form's column widths, too narrow for the
+// program's font: "Power measurement method" was cut.
+TEST(ViewSeen, SummaryGridsShowWholeTexts) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("monitor.hxqo");
+  ASSERT_NE(v, nullptr);
+  TourWindow::ShowPage(*v, kPageSummary);
+  EXPECT_EQ(Joined(ElidedTextFaults(*v)), "");
 }
 
 }  // namespace
