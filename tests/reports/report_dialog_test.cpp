@@ -40,6 +40,21 @@ struct Opened : test::OpenedDemo {
   reports::TDlgReport* dialog;
 };
 
+// The dialog kept the status of the print before: a view that printed
+// nothing read "Printing is finished!".
+TEST(ReportDialog, OpensWithoutTheStatusOfThePrintBefore) {
+  Opened o("monitor.hxqo");
+  ASSERT_TRUE(o.view && o.dialog);
+  o.dialog->lblStatus->setText("Printing is finished!");
+  QString status;
+  QTimer::singleShot(0, o.dialog, [&] {
+    status = o.dialog->lblStatus->text();
+    o.dialog->done(QDialog::Rejected);
+  });
+  o.dialog->exec();
+  EXPECT_EQ(status, "");
+}
+
 TEST(ReportDialog, DemoWeekBoxesListsAndPictures) {
   Opened o("demo.hxqo");
   ASSERT_TRUE(o.view && o.dialog);

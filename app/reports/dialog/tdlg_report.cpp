@@ -275,6 +275,8 @@ void TDlgReport::showEvent(QShowEvent* e) {
 
 void TDlgReport::FormShow() {
   LogoPrinted = false;
+  // The status of a print before belongs to that print, not to this view.
+  ShowStatus("");
   ReportView* view = viewSource_ ? viewSource_() : nullptr;
   const ReportViewFacts facts = view ? view->ReportFacts() : ReportViewFacts{};
   const SectionBoxes b = SectionBoxesOf(facts);
