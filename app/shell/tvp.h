@@ -217,6 +217,9 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   void EnableDataCommands(bool on);
   void HelpContentsClick(const QString& item);
   void Manual1Click();
+  // Opens a document with the desktop's viewer, as the manual opens: false
+  // when no opener starts; failed runs later when no viewer took it.
+  std::function<bool(const std::string& path, std::function<void()> failed)> DocumentOpener();
   void UpdateAvailableClick(bool confirmed);
   // Path of the manual that the Manual command opens.
   QString ManualPath() const;
