@@ -390,6 +390,14 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   // copy none (Summary, Spreadsheet, Power Unbalance, Rapid Voltage Changes).
   Picture PagePicture(view::ViewWindowPort& view);
 
+  // Where a newly opened or downloaded view goes: maximised, the others left
+  // as they are, when the view in front was maximised as the command began
+  // (or it is the only view); else shown beside the others, all cascaded.
+  // It is brought to the front with its toolbars and selectors.
+  void PlaceNewView(QWidget* view, bool frontWasMaximised);
+  // True when the view in front is maximised.
+  bool FrontViewMaximised() const;
+
   // The program's one printer (a CUPS printer or a PDF file).
   static QPrinter& Printer();
   // The output file the print dialog proposes after a print to last: last
@@ -444,6 +452,8 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   bool activated_ = false;
   bool shownOnce_ = false;
   bool maximiseAsked_ = false;
+  // The view in front was maximised when the download's view was made.
+  bool downloadFrontWasMaximised_ = false;
   bool commandLineTaken_ = false;
   std::map<std::string, QObject*, std::less<>> named_;
   std::map<const view::TVen*, QAction*> windowItems_;

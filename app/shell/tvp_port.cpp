@@ -262,10 +262,14 @@ void TVP::ActivateViewWindow(view::TVen& view) {
     view.SyncMaxMinMenu(Checked("ViewMaxMinValues") || Checked("PopupMaxMin"));
     SyncPagesMenu(view);
   } else if (!view.measurement().screens.empty()) {
-    SetVisible("TimeIntZoomToolbar", true);
+    // Screens alone have no time window: the time toolbar would show the
+    // dates of the view before. The Screens page sets its own selector up.
+    SetVisible("TimeIntZoomToolbar", false);
     SetVisible("EventsToolbar", true);
     SetVisible("GraphControlToolbar", false);
     SetVisible("ChannelsToolbar", false);
+    view.ShowActivePage();
+    SyncPagesMenu(view);
   }
   for (auto& [v, item] : windowItems_) item->setChecked(v == &view);
 }

@@ -179,7 +179,7 @@ std::string TourWindow::StoreName(size_t i) const {
   return "card store " + std::to_string(card_.stores[i].id) + " (" + card_.stores[i].title + ")";
 }
 
-view::TVen* TourWindow::DownloadStore(size_t i) {
+void TourWindow::OpenCard() {
   if (cardFolder_.empty()) {
     cardFolder_ = (std::filesystem::path(PrivateTempFolder()) / "tourcard").string();
     std::filesystem::remove_all(cardFolder_);
@@ -192,12 +192,28 @@ view::TVen* TourWindow::DownloadStore(size_t i) {
   }
   main_->DownloadDialog = dialogPort_.get();
   main_->DownloadDialog->OpenCardFolder(cardFolder_, false);
+}
+
+view::TVen* TourWindow::DownloadStore(size_t i) {
+  OpenCard();
   const int16_t id = static_cast<int16_t>(card_.stores[i].id);
   for (int row = 0; row < dialog_->ListaMedidas->count(); ++row)
     if (dialog_->session().Measurements[static_cast<size_t>(row)].StoreId == id)
       dialog_->ListaMedidas->setCurrentRow(row);
   dialog_->ListaMedidasClick();
   if (dialog_->CBEvents->isEnabled()) dialog_->SetCheckedAndClick(dialog_->CBEvents, true);
+  QWidget* before = main_->ActiveMeasurementView();
+  dialog_->BotonDownloadClick();
+  QApplication::processEvents();
+  view::TVen* v = main_->ActiveMeasurementView();
+  return v == before ? nullptr : v;
+}
+
+view::TVen* TourWindow::DownloadScreensOnly() {
+  OpenCard();
+  dialog_->Pestanyas->setCurrentWidget(dialog_->TabScreens);
+  QApplication::processEvents();
+  dialog_->CheckAllClick();
   QWidget* before = main_->ActiveMeasurementView();
   dialog_->BotonDownloadClick();
   QApplication::processEvents();

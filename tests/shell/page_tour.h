@@ -34,6 +34,9 @@ class TourWindow {
   view::TVen* OpenDemo(const std::string& file);
   // Downloads store i of the demonstration card (its events too); the view.
   view::TVen* DownloadStore(size_t i);
+  // Downloads every screen of the card and nothing else (the Screens tab,
+  // Check all screens, Download); the view.
+  view::TVen* DownloadScreensOnly();
   size_t StoreCount() const { return card_.stores.size(); }
   std::string StoreName(size_t i) const;
   // Brings a view to the front as a click on its window would.
@@ -45,6 +48,9 @@ class TourWindow {
   RecordingSeam seam;
 
  private:
+  // The card of the profile and the download dialog on it.
+  void OpenCard();
+
   SilentDialogs dialogs_;
   shell::ShellServices services_;
   std::string next_;  // the file the Open dialog answers

@@ -118,8 +118,13 @@ TEST_P(PageTour, EveryPageLooksRightOnItsFirstVisit) {
   TourLocale locale(c.german);
   if (!locale.available()) GTEST_SKIP() << "no de_DE.UTF-8 locale here (tools/setup.sh generates it)";
   TourWindow w;
-  // A store is downloaded as a user does, beside a view already open.
-  if (c.measurement.file.empty()) ASSERT_NE(w.OpenDemo("demo.hxqo"), nullptr);
+  // A store is downloaded as a user does, beside a view already open and
+  // shown normal: the new view comes at its own size, cascaded.
+  if (c.measurement.file.empty()) {
+    view::TVen* other = w.OpenDemo("demo.hxqo");
+    ASSERT_NE(other, nullptr);
+    other->parentWidget()->showNormal();
+  }
   view::TVen* view = c.measurement.file.empty() ? w.DownloadStore(c.measurement.store) : w.OpenDemo(c.measurement.file);
   const std::string name = c.measurement.file.empty() ? w.StoreName(c.measurement.store) : c.measurement.file;
   ASSERT_NE(view, nullptr) << name;

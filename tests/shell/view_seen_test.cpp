@@ -18,12 +18,32 @@ std::string Joined(const std::vector<std::string>& lines) {
   return all;
 }
 
+// Every download un-maximised and cascaded every view.
+TEST(ViewSeen, DownloadBesideAMaximisedViewOpensMaximised) {
+  TourWindow w;
+  view::TVen* demo = w.OpenDemo("demo.hxqo");
+  ASSERT_NE(demo, nullptr);
+  ASSERT_TRUE(demo->parentWidget()->isMaximized());
+  view::TVen* v = w.DownloadStore(0);
+  ASSERT_NE(v, nullptr);
+  EXPECT_TRUE(v->parentWidget()->isMaximized());
+  // Beside a view shown normal the download cascades.
+  v->parentWidget()->showNormal();
+  demo->parentWidget()->showNormal();
+  view::TVen* next = w.DownloadStore(1);
+  ASSERT_NE(next, nullptr);
+  EXPECT_FALSE(next->parentWidget()->isMaximized());
+  EXPECT_NE(next->parentWidget()->pos(), demo->parentWidget()->pos());
+}
+
 // A view downloaded beside another kept its tab row shifted right by the
 // free width (Qt's layout of a bar whose last tab is hidden): five of its
 // eight tabs out of reach and both scroll arrows dead, until maximised.
 TEST(ViewSeen, DownloadedEventViewKeepsEveryTabWithinReach) {
   TourWindow w;
-  ASSERT_NE(w.OpenDemo("demo.hxqo"), nullptr);
+  view::TVen* demo = w.OpenDemo("demo.hxqo");
+  ASSERT_NE(demo, nullptr);
+  demo->parentWidget()->showNormal();  // the downloads come at their own size
   for (size_t store = 0; store < 3; ++store) {
     view::TVen* v = w.DownloadStore(store);
     ASSERT_NE(v, nullptr) << w.StoreName(store);
@@ -79,6 +99,39 @@ TEST(ViewSeen, SummaryGridsShowWholeTexts) {
   ASSERT_NE(v, nullptr);
   TourWindow::ShowPage(*v, kPageSummary);
   EXPECT_EQ(Joined(ElidedTextFaults(*v)), "");
+}
+
+// A download of the card's screens alone, beside another view: the view
+// showed a small picture at its top left, the other view's "Wave Event No."
+// selector and dates, and its Summary "Number of screens 0" beside
+// "Screens 2".
+TEST(ViewSeen, ScreensOnlyDownloadShowsItsScreensWithTheirSelector) {
+  TourWindow w;
+  view::TVen* demo = w.OpenDemo("demo.hxqo");
+  ASSERT_NE(demo, nullptr);
+  TourWindow::ShowPage(*demo, kPageWaveEvent);
+  view::TVen* v = w.DownloadScreensOnly();
+  ASSERT_NE(v, nullptr);
+  ASSERT_EQ(v->measurement().screens.size(), 2u);
+  EXPECT_EQ(v->ActivePageIndex(), kPageScreens);
+  EXPECT_TRUE(w.main().Visible("EventsToolbar"));
+  EXPECT_EQ(w.main().Caption("LabelNumGrafica").rfind("Screen No.", 0), 0u) << w.main().Caption("LabelNumGrafica");
+  EXPECT_FALSE(w.main().Visible("TimeIntZoomToolbar"));  // no dates of the view before
+  // The picture fills the sheet at the view's size, and after a resize.
+  for (int grow : {0, 60}) {
+    v->parentWidget()->resize(v->parentWidget()->width() + grow, v->parentWidget()->height() + grow);
+    QApplication::processEvents();
+    const QWidget* image = v->Control("BitmapPantalla");
+    EXPECT_GE(image->width(), v->Sheet(kPageScreens)->width() - 2) << grow;
+    EXPECT_GE(image->height(), v->Sheet(kPageScreens)->height() - 2) << grow;
+  }
+  // The other view's page is left as it was.
+  w.Activate(*demo);
+  w.Activate(*v);
+  EXPECT_EQ(w.main().Caption("LabelNumGrafica").rfind("Screen No.", 0), 0u) << w.main().Caption("LabelNumGrafica");
+  SavePicture(w.main(), "view_seen_screens_only");
+  TourWindow::ShowPage(*v, kPageSummary);
+  EXPECT_EQ(Joined(SummaryCountFaults(*v)), "");
 }
 
 }  // namespace
