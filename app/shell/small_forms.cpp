@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCollator>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFocusEvent>
 #include <QLocale>
 #include <QMenu>
@@ -196,10 +198,63 @@ TFrmLoading::TFrmLoading(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::Frame
   QFont f = LblStatus->font();
   f.setPixelSize(19);
   LblStatus->setFont(f);
+  Bar = Named(new QProgressBar(this), "Bar");
+  Bar->setGeometry(117, 270, 424, 18);
+  Bar->setTextVisible(false);
+  Bar->hide();
+  BotonCancel =
+      Named(new QPushButton(QString::fromStdString(texts::Tx(texts::Label::CadenaCancel)), this), "BotonCancel");
+  BotonCancel->setGeometry(279, 304, 100, 28);
+  BotonCancel->setCursor(Qt::ArrowCursor);
+  BotonCancel->hide();
+  connect(BotonCancel, &QPushButton::clicked, this, [this] {
+    stopRequested_ = true;
+    BotonCancel->setEnabled(false);
+  });
+  // While shown, the notice takes the user's input alone.
+  setWindowModality(Qt::ApplicationModal);
   // No translation: the texts written into the status line are translated ones.
 }
 
 void TFrmLoading::SetStatus(const QString& text) { LblStatus->setText(text); }
+
+void TFrmLoading::showEvent(QShowEvent* e) {
+  stopRequested_ = false;
+  QDialog::showEvent(e);
+}
+
+void TFrmLoading::SetStep(const QString& text, uint64_t total, bool stoppable) {
+  LblStatus->setText(text);
+  total_ = total;
+  Bar->setRange(0, total == 0 ? 0 : 1000);
+  Bar->setValue(0);
+  Bar->show();
+  BotonCancel->setVisible(stoppable);
+  BotonCancel->setEnabled(stoppable && !stopRequested_);
+}
+
+void TFrmLoading::SetDone(uint64_t done) {
+  if (total_ > 0) Bar->setValue(static_cast<int>(std::min<uint64_t>(1000, done * 1000 / total_)));
+}
+
+void LoadingNoticeProgress::Begin(const std::string& step, uint64_t total, bool stoppable) {
+  notice_.SetStep(QString::fromStdString(step), total, stoppable);
+  Paint();
+}
+
+void LoadingNoticeProgress::Advance(uint64_t done) {
+  if (sincePaint_.isValid() && sincePaint_.elapsed() < kRepaintMs) return;
+  notice_.SetDone(done);
+  Paint();
+}
+
+void LoadingNoticeProgress::Paint() {
+  if (notice_.isVisible()) notice_.repaint();
+  // The notice's Cancel and the windows' paints; the program's other work
+  // (sockets: a second instance's hand-over) waits for the step's end.
+  QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+  sincePaint_.restart();
+}
 
 // ---------------------------------------------------------------------------
 // Splash screen

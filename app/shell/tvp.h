@@ -253,6 +253,7 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   void ShowLoadingNotice() override;
   void SetLoadingStatus(const std::string& text) override;
   void CloseLoadingNotice() override;
+  WorkProgress* LoadingProgress() override;
   std::string Hint(std::string_view name) const override;
   void SetHint(std::string_view name, const std::string& text) override;
   void SetNumberList(int n, int selected) override;
@@ -452,6 +453,7 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   bool activated_ = false;
   bool shownOnce_ = false;
   bool maximiseAsked_ = false;
+  std::unique_ptr<WorkProgress> loadingProgress_;
   // The view in front was maximised when the download's view was made.
   bool downloadFrontWasMaximised_ = false;
   bool commandLineTaken_ = false;

@@ -294,11 +294,15 @@ void TVP::ShowChildWindows() {
 }
 
 void TVP::ShowLoadingNotice() {
-  if (auto* f = findChild<TFrmLoading*>()) f->show();
+  if (auto* f = findChild<TFrmLoading*>()) {
+    // A busy bar (it moves by itself) until a step counts its units.
+    f->SetStep(f->LblStatus->text(), 0, false);
+    f->show();
+  }
 }
 
 void TVP::SetLoadingStatus(const std::string& text) {
-  if (auto* f = findChild<TFrmLoading*>()) f->SetStatus(QString::fromStdString(text));
+  if (auto* f = findChild<TFrmLoading*>()) f->SetStep(QString::fromStdString(text), 0, false);
 }
 
 void TVP::EnableTimeControls(bool on) {
@@ -335,7 +339,18 @@ void TVP::SetTraceColor(const std::string& name, uint32_t colour) {
 }
 
 void TVP::CloseLoadingNotice() {
-  if (auto* f = findChild<TFrmLoading*>()) f->hide();
+  if (auto* f = findChild<TFrmLoading*>()) {
+    f->hide();
+    f->Bar->hide();
+    f->BotonCancel->hide();
+  }
+}
+
+WorkProgress* TVP::LoadingProgress() {
+  auto* f = findChild<TFrmLoading*>();
+  if (!f || !f->isVisible()) return nullptr;
+  if (!loadingProgress_) loadingProgress_ = std::make_unique<LoadingNoticeProgress>(*f);
+  return loadingProgress_.get();
 }
 
 }  // namespace ks::shell

@@ -418,7 +418,11 @@ void TVen::LoadView() {
   Counts[CountScreens] = static_cast<int32_t>(measurement().screens.size());
 
   // 2. The pass.
-  const LoadPassFlags flags = RunLoadPass(*this);
+  WorkProgress* progress = port.LoadingProgress();
+  if (progress)
+    progress->Begin(port.Text(texts::Label::CadenaLoadingRecords),
+                    static_cast<uint64_t>(std::max(0, measurement().records.ItemCount())), false);
+  const LoadPassFlags flags = RunLoadPass(*this, progress);
   if (flags.inrushLoaded) port.InrushLoaded = true;
   if (flags.profilesLoaded) port.ProfilesLoaded = true;
 

@@ -4,8 +4,12 @@
 
 #include <QApplication>
 
+#include "app/file/measurement_file.h"
+#include "app/shell/small_forms.h"
+#include "app/view/load_pass.h"
 #include "tests/shell/page_tour.h"
 #include "tests/shell/page_tour_seen.h"
+#include "tests/shell/qt_app.h"
 
 namespace ks::test {
 namespace {
@@ -132,6 +136,66 @@ TEST(ViewSeen, ScreensOnlyDownloadShowsItsScreensWithTheirSelector) {
   SavePicture(w.main(), "view_seen_screens_only");
   TourWindow::ShowPage(*v, kPageSummary);
   EXPECT_EQ(Joined(SummaryCountFaults(*v)), "");
+}
+
+// A progress that remembers what it was told and asks to stop when told.
+struct RecordedProgress : WorkProgress {
+  std::vector<std::string> steps;
+  uint64_t total = 0, last = 0;
+  int advances = 0;
+  bool stop = false;
+  void Begin(const std::string& step, uint64_t t, bool) override {
+    steps.push_back(step);
+    total = t;
+  }
+  void Advance(uint64_t done) override {
+    ++advances;
+    last = done;
+  }
+  bool StopRequested() const override { return stop; }
+};
+
+// Open, the import and drawing showed nothing for seconds: the loading
+// notice had no step, no bar and no Cancel, and nothing repainted it.
+TEST(ViewSeen, OpenTellsItsProgressAndStopsWhenAsked) {
+  TestApp();
+  const std::string demo = qEnvironmentVariable("KESTRUM_BUILD_DIR").toStdString() + "/demo/demo.hxqo";
+  for (bool stop : {false, true}) {
+    Measurement m;
+    SilentDialogs dialogs;
+    RecordedProgress progress;
+    progress.stop = stop;
+    file::OpenOptions options;
+    options.progress = &progress;
+    bool renamed = false;
+    EXPECT_EQ(file::OpenMeasurementFile(demo, m, dialogs, options, renamed), !stop);
+    EXPECT_TRUE(dialogs.notices.empty());  // a stop the user asked for is no failure to tell
+    ASSERT_EQ(progress.steps.size(), 1u);
+    EXPECT_GT(progress.total, kProgressBatch);
+    EXPECT_GE(progress.advances, 1);
+    if (!stop) EXPECT_GT(progress.last, 0u);
+  }
+  // The notice: its bar counts the step's units; Cancel asks the step to stop.
+  shell::TFrmLoading notice(nullptr);
+  notice.SetStep("Reading", 200, true);
+  notice.SetDone(50);
+  EXPECT_EQ(notice.Bar->value(), 250);
+  EXPECT_TRUE(notice.BotonCancel->isVisibleTo(&notice));
+  notice.BotonCancel->click();
+  EXPECT_TRUE(notice.StopRequested());
+  notice.SetStep("Drawing", 0, false);
+  EXPECT_FALSE(notice.BotonCancel->isVisibleTo(&notice));
+  EXPECT_EQ(notice.Bar->maximum(), 0);  // a busy bar
+}
+
+// The view's load tells the records it passed.
+TEST(ViewSeen, LoadTellsTheRecordsItPassed) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("demo.hxqo");
+  ASSERT_NE(v, nullptr);
+  RecordedProgress progress;
+  view::RunLoadPass(*v, &progress);
+  EXPECT_GE(progress.advances, 1);
 }
 
 }  // namespace
