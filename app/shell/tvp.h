@@ -443,6 +443,7 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   // main window: the stand-in for both, once the wait after the first show
   // has passed without an activation.
   void FirstShowWithoutActivation();
+  void FillScreenWhenMaximiseAsked();
   void PrepareWorkFolder();
   void WriteBatchLine(const char* head, const QString& path, const char* tail);
 
