@@ -211,19 +211,60 @@ TFrmLoading::TFrmLoading(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::Frame
     stopRequested_ = true;
     BotonCancel->setEnabled(false);
   });
-  // While shown, the notice takes the user's input alone.
-  setWindowModality(Qt::ApplicationModal);
+  // A panel inside the main window, over its views: a window of its own went
+  // under the main window where nothing manages the windows. While shown it
+  // takes the user's input alone.
+  if (owner) setWindowFlags(Qt::Widget);
+  setAutoFillBackground(true);
+  setFrameLine();
+  hide();  // a child would show with its parent
   // No translation: the texts written into the status line are translated ones.
 }
 
 void TFrmLoading::SetStatus(const QString& text) { LblStatus->setText(text); }
 
+void TFrmLoading::setFrameLine() {
+  QPalette p = palette();
+  p.setColor(QPalette::Window, p.color(QPalette::Window));
+  setPalette(p);
+  setStyleSheet(QStringLiteral("TFrmLoading { border: 1px solid palette(mid); }"));
+}
+
 void TFrmLoading::showEvent(QShowEvent* e) {
   stopRequested_ = false;
   QDialog::showEvent(e);
+  raise();
+  qApp->installEventFilter(this);
+}
+
+void TFrmLoading::hideEvent(QHideEvent* e) {
+  qApp->removeEventFilter(this);
+  QDialog::hideEvent(e);
+}
+
+bool TFrmLoading::eventFilter(QObject* watched, QEvent* e) {
+  switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride: {
+      // The user's input goes to the notice alone while it shows.
+      auto* w = qobject_cast<QWidget*>(watched);
+      if (w && (w == this || isAncestorOf(w))) return false;
+      return true;
+    }
+    default: return false;
+  }
 }
 
 void TFrmLoading::SetStep(const QString& text, uint64_t total, bool stoppable) {
+  // Centred over the views of the window as it stands.
+  if (QWidget* owner = parentWidget(); owner && !isWindow())
+    move(owner->rect().center() - QPoint(width() / 2, height() / 2));
   LblStatus->setText(text);
   total_ = total;
   Bar->setRange(0, total == 0 ? 0 : 1000);
@@ -249,7 +290,10 @@ void LoadingNoticeProgress::Advance(uint64_t done) {
 }
 
 void LoadingNoticeProgress::Paint() {
-  if (notice_.isVisible()) notice_.repaint();
+  if (notice_.isVisible()) {
+    notice_.raise();  // over the views the load shows
+    notice_.repaint();
+  }
   // The notice's Cancel and the windows' paints; the program's other work
   // (sockets: a second instance's hand-over) waits for the step's end.
   QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);

@@ -68,10 +68,11 @@ class TFrmSpreadFilter : public QDialog {
   const texts::ParameterNameMap* names_;
 };
 
-// The borderless notice shown while a view loads and draws: its step, a bar
-// of the step's part done and, while the step can stop, Cancel. While shown
-// it takes the user's input alone (the program's other windows wait). Not
-// translated: the texts written into it are translated ones.
+// The notice shown while a view loads and draws, a panel over the main
+// window's views: its step, a bar of the step's part done and, while the step
+// can stop, Cancel. While shown it takes the user's input alone (the rest of
+// the program waits). Not translated: the texts written into it are
+// translated ones.
 class TFrmLoading : public QDialog {
   Q_OBJECT
  public:
@@ -89,8 +90,11 @@ class TFrmLoading : public QDialog {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  void setFrameLine();
   uint64_t total_ = 0;
   bool stopRequested_ = false;
 };

@@ -298,6 +298,8 @@ void TVP::ShowLoadingNotice() {
     // A busy bar (it moves by itself) until a step counts its units.
     f->SetStep(f->LblStatus->text(), 0, false);
     f->show();
+    f->raise();
+    f->repaint();
   }
 }
 
