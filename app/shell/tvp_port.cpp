@@ -296,7 +296,7 @@ void TVP::ShowChildWindows() {
 void TVP::ShowLoadingNotice() {
   if (auto* f = findChild<TFrmLoading*>()) {
     // A busy bar (it moves by itself) until a step counts its units.
-    f->SetStep(f->LblStatus->text(), 0, false);
+    f->SetStep(QString::fromStdString(texts::Tx(texts::Label::CadenaLoadingRecords)), 0, false);
     f->show();
     f->raise();
     f->repaint();
