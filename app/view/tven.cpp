@@ -22,11 +22,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/charts/kit/form_texts.h"
 #include "app/model/records.h"
+#include "app/model/texts/translation.h"
 #include "app/model/util_time.h"
 #include "app/platform/cp1252.h"
 #include "app/view/energy_interval.h"
 #include "app/view/load_pass.h"
+#include "app/view/scroll_window.h"
+#include "app/view/toolbar_row.h"
 
 namespace ks::view {
 
@@ -79,6 +83,7 @@ class ViewTabs : public QTabWidget {
  public:
   explicit ViewTabs(QWidget* parent) : QTabWidget(parent) {
     auto* bar = new ViewTabBar(this);
+    bar->setObjectName(QStringLiteral("qt_tabwidget_tabbar"));  // the name Qt gives its own
     setTabBar(bar);
     bar->AddEndMark();
   }
@@ -99,6 +104,7 @@ TVen::TVen(QWidget* parent) : QWidget(parent) {
   setObjectName("TVen");
   setAttribute(Qt::WA_DeleteOnClose);
   BuildForm();
+  charts::TranslateForm(this, texts::Translate);
   for (GraficosPanel& p : Panels) p.ownerView = this;
 
   QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -124,7 +130,7 @@ void TVen::BuildForm() {
   for (int p = 0; p < kPageCount; ++p) {
     sheets_[p] = new ChartSheet(HojaPestanyas);
     sheets_[p]->setObjectName(kSheetSpecs[p].name);
-    HojaPestanyas->addTab(sheets_[p], tr(kSheetSpecs[p].caption));
+    HojaPestanyas->addTab(sheets_[p], QString::fromUtf8(kSheetSpecs[p].caption));
   }
   // The Summary sheet scrolls; its group boxes are placed by its filling.
   auto* summaryLayout = new QVBoxLayout(sheets_[kPageSummary]);
@@ -142,7 +148,7 @@ void TVen::BuildForm() {
     if (c.page == kPageSummary) parentWidget = summaryBody;
     if (*c.parent) parentWidget = controls_.at(c.parent);
     QWidget* w = nullptr;
-    const QString caption = tr(c.caption);
+    const QString caption = QString::fromUtf8(c.caption);
     switch (c.kind) {
       case ControlKind::GroupBox: {
         auto* g = new QGroupBox(caption, parentWidget);
@@ -241,6 +247,10 @@ void TVen::BuildForm() {
       }
     }
   }
+  // Each toolbar in a row of its sheet that scrolls it where the sheet is
+  // narrower than its controls.
+  for (const ControlSpec& c : ControlSpecs())
+    if (c.kind == ControlKind::ToolBar) new ToolbarRow(controls_.at(c.name));
   // Radio buttons of one toolbar exclude each other within it only.
   for (auto& [name, w] : controls_)
     if (auto* r = qobject_cast<QRadioButton*>(w)) r->setAutoExclusive(true);
@@ -534,8 +544,7 @@ void TVen::AfterPassSteps() {
       if (whole == 50) SamplesPerCycle = 750;
       if (whole == 60) SamplesPerCycle = 900;
       auto* bar = ControlAs<QScrollBar>("ScrollBarPowerWave");
-      bar->setMinimum(0);
-      bar->setMaximum(waveforms);
+      SetScrollWindow(*bar, waveforms, std::min(SamplesPerCycle, static_cast<int>(waveforms)), 0);
       FirstPowerWaveItem = std::max(0, nextOf(code::Waveform, -1));
       PowerWaveFrom = FirstPowerWaveItem;
       PowerWaveTo = FirstPowerWaveItem + std::min(SamplesPerCycle, static_cast<int>(waveforms));

@@ -111,15 +111,17 @@ TEST_F(SerialLinkTest, OpenErrors) {
 
 TEST_F(SerialLinkTest, ProbeFinds9600AfterTheFasterRatesFail) {
   Start({"--rate", "9600"}, 5);
-  ASSERT_EQ(link_.Probe(true), ZLV_NO_ERROR);
-  EXPECT_EQ(link_.LineRate(), 9600u);
-  std::string id;
-  EXPECT_EQ(link_.Identify(&id), ZLV_NO_ERROR);
-  // Without keeping the probed rate, the instrument is switched to the requested one.
+  // Keeping its own rate, the instrument is of use only at the rate asked for.
+  EXPECT_EQ(link_.Probe(true), ZLV_INSTRUMENT_IN_GPS_MODE);
+  // Without keeping the probed rate, it is found at 9600 and switched to the requested one.
   ASSERT_EQ(link_.Probe(false), ZLV_NO_ERROR);
   EXPECT_EQ(link_.LineRate(), 115200u);
+  std::string id;
   EXPECT_EQ(link_.Identify(&id), ZLV_NO_ERROR);
   EXPECT_EQ(id.rfind("ZELVO RV5", 0), 0u);
+  // There now, it answers a probe that keeps its rate.
+  ASSERT_EQ(link_.Probe(true), ZLV_NO_ERROR);
+  EXPECT_EQ(link_.LineRate(), 115200u);
 }
 
 TEST_F(SerialLinkTest, ProbeWithoutAnInstrumentGives18) {
@@ -224,16 +226,20 @@ TEST_F(SerialLinkTest, StatusModesAndIdentity) {
 }
 
 TEST_F(SerialLinkTest, StoreListInReverseOrder) {
+  // Stores 2, 3 and 4 (titles A, B, C) after store 1: the instrument sends
+  // its newest store first (C, B, A, Synthetic), the list holds them the other
+  // way round.
   for (int i = 2; i <= 4; ++i) {
     fs::path d = store_ / "ZELVO/DATA" / ("DAT0000" + std::to_string(i));
     fs::create_directories(d);
     std::string title(1, static_cast<char>('A' + i - 2));
     Spill(d / "TITLE", std::vector<uint8_t>(title.begin(), title.end()));
   }
+  Spill(store_ / "ZELVO/DATA/USED.IDX", {16, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0});
   Start({});
   std::FILE* out = std::tmpfile();
   uint32_t found = 0;
-  ASSERT_EQ(link_.StoreList(out, 3, 1, 3, &found), ZLV_NO_ERROR);
+  ASSERT_EQ(link_.StoreList(out, 3, 0, 3, &found), ZLV_NO_ERROR);
   EXPECT_EQ(found, 3u);
   std::vector<uint8_t> bytes(static_cast<size_t>(std::ftell(out)));
   std::rewind(out);
@@ -248,8 +254,8 @@ TEST_F(SerialLinkTest, StoreListInReverseOrder) {
   std::string order;
   for (const auto& b : s.blocks)
     if (b.tag == 259) order += static_cast<char>(b.value[0]);
-  EXPECT_EQ(order, "CBA");
-  EXPECT_EQ(s.blocks[0].at<uint16_t>(0), 4);
+  EXPECT_EQ(order, "ABC");
+  EXPECT_EQ(s.blocks[0].at<uint16_t>(0), 2);
   EXPECT_GE(s.blocks[2].at<uint16_t>(0), 2020);  // the year from the date text
 }
 
@@ -279,10 +285,10 @@ TEST_F(SerialLinkTest, FetchWritesThroughAPartFile) {
   ASSERT_EQ(link_.FetchFile("/ZELVO/DATA/DAT00001/", "TREND", (mirror_ / "T").string()), ZLV_NO_ERROR);
   EXPECT_TRUE(fs::exists(mirror_ / "T" / "TRD.IDX"));
   EXPECT_EQ(Slurp(mirror_ / "T" / "TRD00000.DAT"), Slurp(store_ / "ZELVO/DATA/DAT00001/TREND/TRD00000.DAT"));
-  // A file that is there already is not fetched again.
+  // A local file of the name is fetched again: the line cannot know whether it is the instrument's.
   Spill(mirror_ / "SETUP.BIN", {9});
   ASSERT_EQ(link_.FetchFile("/ZELVO/DATA/DAT00001/", "SETUP.BIN", mirror_.string()), ZLV_NO_ERROR);
-  EXPECT_EQ(Slurp(mirror_ / "SETUP.BIN"), std::vector<uint8_t>{9});
+  EXPECT_EQ(Slurp(mirror_ / "SETUP.BIN"), Slurp(store_ / "ZELVO/DATA/DAT00001/SETUP.BIN"));
 }
 
 TEST_F(SerialLinkTest, UnsafeFileNamesFromTheInstrumentAreRefused) {
@@ -297,6 +303,21 @@ TEST_F(SerialLinkTest, UnsafeFileNamesFromTheInstrumentAreRefused) {
   EXPECT_EQ(FetchBig(), ZLV_COMMUNICATION_ERROR);
   EXPECT_TRUE(!fs::exists(mirror_) || fs::is_empty(mirror_));
   EXPECT_EQ(link_.FetchFile("/ZELVO/", "X", ""), ZLV_COMMUNICATION_ERROR);
+}
+
+TEST_F(SerialLinkTest, FileSentUnderAnotherNameThanAskedFailsTheFetch) {
+  fs::create_directories(mirror_);
+  Spill(mirror_ / "SETUP.BIN", {9});
+  Start({"--item-name", "/ZELVO/DATA/DAT00001/SETUP.BIN"}, 10);
+  EXPECT_EQ(FetchBig(), ZLV_COMMUNICATION_ERROR);
+  ExpectNoFile("BIG.BIN");
+  EXPECT_EQ(Slurp(mirror_ / "SETUP.BIN"), std::vector<uint8_t>{9}) << "another file's bytes under its name";
+  // The file asked for, under its own name (in any case), is taken.
+  link_.Close();
+  sim_.Stop();
+  Start({"--item-name", "/zelvo/data/dat00001/big.bin"}, 10);
+  ASSERT_EQ(FetchBig(), ZLV_NO_ERROR);
+  EXPECT_EQ(Slurp(mirror_ / "BIG.BIN"), big_);
 }
 
 TEST_F(SerialLinkTest, BadCrcIsAskedAgainAndTheTenthFailureGivesUp) {

@@ -1,34 +1,24 @@
 #include "tests/shell/page_tour.h"
 
 #include <QApplication>
-#include <QListWidget>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QRadioButton>
-#include <QTabWidget>
 #include <algorithm>
 #include <charconv>
-#include <filesystem>
 #include <map>
 #include <set>
 
+#include "app/charts/kit/chart_painter.h"
 #include "app/charts/kit/chart_widget.h"
-#include "app/download/decoder_common.h"
-#include "app/download/instrument_library.h"
-#include "app/model/kestrum_db_binding.h"
-#include "app/model/work_folder.h"
-#include "app/pages/stat_page/statistics_page.h"
-#include "app/shell/forms.h"
-#include "app/shell/program_services.h"
-#include "app/shell/sheet_page_hooks.h"
 #include "app/view/main_window_port.h"
+#include "tests/shell/page_tour_drawn.h"
+#include "app/pages/stat_page/statistics_page.h"
+#include "app/shell/sheet_page_hooks.h"
 #include "app/view/page_services.h"
 #include "tests/shell/page_tour_seen.h"
 #include "tests/shell/qt_app.h"
 
 namespace ks::test {
 
-namespace zt = ks::zelvotavik;
 using namespace ks::charts;
 
 namespace {
@@ -136,108 +126,13 @@ std::vector<std::string> DemoFiles() {
   return {"demo.hxqo", "monitor.hxqo", "waveform.hxqo", "powerwave.hxqo", "inrush.hxqo"};
 }
 
-TourWindow::TourWindow(const std::string& cardProfile) : card_(tavik::store::Profile(cardProfile)) {
+TourWindow::TourWindow(const std::string& cardProfile) {
   TestApp();
-  RecreateWorkFolder();
-  download::SetDecoderWaitMilliseconds(0);
-  view::TVen::LoadingWaitMs = 0;
-  SetKestrumDbLibraryPath(BinDir() + "/libs/libKestrumDB.so");
-  zt::UnloadInstrumentLibrary();
-  zt::SetLibraryPath(BinDir() + "/libs/libZelvo_Tavik.so");
-  services_ = shell::MakeProgramServices(dialogs_);
-  services_.openDialog = [this](const shell::FileDialogRequest&) { return QString::fromStdString(next_); };
-  main_ = std::make_unique<shell::TVP>(QStringList{"kestrum"}, services_);
-  main_->createdForms = shell::CreateStartupForms(main_.get());
-  // The pages the program's start installs besides the view's own.
-  shell::InstallSpreadsheetPage(main_.get());
-  statpage::InstallStatisticsPage(view::InstalledPageServices());
-  main_->ShowSplashOnFirstShow = false;
-  main_->resize(1200, 800);
-  main_->show();
-  QApplication::processEvents();
+  InstallQtChartEnvironment();  // as the program does at start
+  window_ = std::make_unique<desktop::DemoWindow>(BinDir(), cardProfile, 1200, 800);
 }
 
-TourWindow::~TourWindow() {
-  // The dialog is a child of the main window: it goes first.
-  if (dialogPort_) main_->DownloadDialog = nullptr;
-  dialogPort_.reset();
-  dialog_.reset();
-  main_.reset();
-  zt::UnloadInstrumentLibrary();
-  zt::SetLibraryPath("");
-  if (!cardFolder_.empty()) std::filesystem::remove_all(cardFolder_);
-}
-
-view::TVen* TourWindow::OpenDemo(const std::string& file) {
-  next_ = BuildDir() + "/demo/" + file;
-  main_->BotonOpenFileClick();
-  QApplication::processEvents();
-  return main_->ActiveMeasurementView();
-}
-
-std::string TourWindow::StoreName(size_t i) const {
-  return "card store " + std::to_string(card_.stores[i].id) + " (" + card_.stores[i].title + ")";
-}
-
-void TourWindow::OpenCard() {
-  if (cardFolder_.empty()) {
-    cardFolder_ = (std::filesystem::path(PrivateTempFolder()) / "tourcard").string();
-    std::filesystem::remove_all(cardFolder_);
-    tavik::store::MakeCard(cardFolder_, card_);
-    // The dialog as the start-up forms wire it, its jobs run inline.
-    dialog_ = std::make_unique<download::TDescargaVessor>(main_.get());
-    dialog_->ShowModal = [](download::TDescargaVessor& d) { d.show(); };
-    dialog_->SetHandOver(main_.get());
-    dialogPort_ = std::make_unique<shell::VessorDialogPort>(*dialog_);
-  }
-  main_->DownloadDialog = dialogPort_.get();
-  main_->DownloadDialog->OpenCardFolder(cardFolder_, false);
-}
-
-view::TVen* TourWindow::DownloadStore(size_t i) {
-  OpenCard();
-  const int16_t id = static_cast<int16_t>(card_.stores[i].id);
-  for (int row = 0; row < dialog_->ListaMedidas->count(); ++row)
-    if (dialog_->session().Measurements[static_cast<size_t>(row)].StoreId == id)
-      dialog_->ListaMedidas->setCurrentRow(row);
-  dialog_->ListaMedidasClick();
-  if (dialog_->CBEvents->isEnabled()) dialog_->SetCheckedAndClick(dialog_->CBEvents, true);
-  QWidget* before = main_->ActiveMeasurementView();
-  dialog_->BotonDownloadClick();
-  QApplication::processEvents();
-  view::TVen* v = main_->ActiveMeasurementView();
-  return v == before ? nullptr : v;
-}
-
-view::TVen* TourWindow::DownloadScreensOnly() {
-  OpenCard();
-  dialog_->Pestanyas->setCurrentWidget(dialog_->TabScreens);
-  QApplication::processEvents();
-  dialog_->CheckAllClick();
-  QWidget* before = main_->ActiveMeasurementView();
-  dialog_->BotonDownloadClick();
-  QApplication::processEvents();
-  view::TVen* v = main_->ActiveMeasurementView();
-  return v == before ? nullptr : v;
-}
-
-void TourWindow::Activate(view::TVen& view) {
-  for (QMdiSubWindow* sub : main_->mdi()->subWindowList())
-    if (sub->widget() == &view) main_->mdi()->setActiveSubWindow(sub);
-  QApplication::processEvents();
-}
-
-void TourWindow::ShowPage(view::TVen& view, int page) {
-  view.Pages()->setCurrentIndex(page);
-  QApplication::processEvents();
-}
-
-std::vector<int> VisiblePages(view::TVen& view) {
-  std::vector<int> pages;
-  for (int p = 0; p < view::kPageCount; ++p)
-    if (view.Pages()->isTabVisible(p)) pages.push_back(p);
-  return pages;
-}
+view::TVen* TourWindow::OpenDemo(const std::string& file) { return window_->Open(BuildDir() + "/demo/" + file); }
 
 std::vector<std::string> ChartFaults(view::TVen& view) {
   std::vector<std::string> faults;
@@ -358,11 +253,17 @@ std::vector<std::string> PageFaults(shell::TVP& main, view::TVen& view) {
   std::vector<std::string> faults = ChartFaults(view);
   for (std::string& f : RadioFaults(view)) faults.push_back(std::move(f));
   for (std::string& f : ChannelBoxFaults(main, view)) faults.push_back(std::move(f));
+  for (std::string& f : DrawnFaults(view)) faults.push_back(std::move(f));
   for (std::string& f : SeenFaults(view)) faults.push_back(std::move(f));
   return faults;
 }
 
 std::vector<std::pair<int, TChart*>> ShownCharts(view::TVen& view) { return ShownChartsOf(view); }
+
+void InstallProgramPages(shell::TVP& main) {
+  shell::InstallSpreadsheetPage(&main);
+  statpage::InstallStatisticsPage(view::InstalledPageServices());
+}
 
 void SavePicture(shell::TVP& main, const std::string& name) {
   QApplication::processEvents();

@@ -118,6 +118,7 @@ TEST_P(PageTour, EveryPageLooksRightOnItsFirstVisit) {
   TourLocale locale(c.german);
   if (!locale.available()) GTEST_SKIP() << "no de_DE.UTF-8 locale here (tools/setup.sh generates it)";
   TourWindow w;
+  InstallProgramPages(w.main());
   // A store is downloaded as a user does, beside a view already open and
   // shown normal: the new view comes at its own size, cascaded.
   if (c.measurement.file.empty()) {

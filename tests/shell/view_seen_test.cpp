@@ -88,6 +88,7 @@ TEST(ViewSeen, DownloadedRmsEventDrawsMinBelowAvgBelowMaxWithCurrentNames) {
 // ("04/03/2013 09:48:10 500m...").
 TEST(ViewSeen, SpreadsheetDateColumnShowsWholeTimeStamps) {
   TourWindow w;
+  InstallProgramPages(w.main());
   view::TVen* v = w.DownloadStore(0);
   ASSERT_NE(v, nullptr);
   ASSERT_TRUE(v->Pages()->isTabVisible(kPageSpreadsheet));

@@ -11,6 +11,7 @@
 #include "lib/link/results/store_list_writer.h"
 #include "lib/link/results/tagged_file.h"
 #include "lib/link/store/event_files.h"
+#include "lib/link/store/meas_admin.h"
 #include "lib/link/store/reader_store_access.h"
 #include "lib/link/store/store_backup.h"
 #include "lib/link/wire/serial_link.h"
@@ -51,10 +52,13 @@ std::FILE* CreateTarget(const std::string& path) {
   return f;
 }
 
+// Closes a result file; it is deleted after a failure, and kept after
+// success or a warning (it then holds what is whole).
 int32_t CloseTarget(std::FILE* f, const std::string& path, int32_t rc) {
   bool closed = std::fclose(f) == 0;
-  if (rc == ZLV_NO_ERROR && !closed) rc = ZLV_FILE_ACCESS_ERROR;
-  if (rc != ZLV_NO_ERROR) ::unlink(path.c_str());
+  const bool keep = rc == ZLV_NO_ERROR || IsResultWarning(rc);
+  if (keep && !closed) rc = ZLV_FILE_ACCESS_ERROR;
+  if (rc != ZLV_NO_ERROR && !IsResultWarning(rc)) ::unlink(path.c_str());
   return rc;
 }
 
@@ -65,6 +69,10 @@ class InstrumentLinkApp::CallGuard {
   explicit CallGuard(InstrumentLinkApp& app) : app_(app) {
     app_.callMutex_.lock();
     if (app_.cancelPending_.load()) app_.CancelCleanup();  // a cancel that came while nothing ran
+    app_.shortfall_ = StoreShortfall{};                    // each call says its own
+    app_.reader_.ResetTransferFailures();
+    app_.transferStart_.store(app_.TransferBytes());
+    app_.transferExpected_.store(0);
   }
   ~CallGuard() {
     if (app_.cancelPending_.load()) app_.CancelCleanup();
@@ -75,8 +83,8 @@ class InstrumentLinkApp::CallGuard {
   InstrumentLinkApp& app_;
 };
 
-InstrumentLinkApp::InstrumentLinkApp(std::unique_ptr<LinkPort> link) : link_(std::move(link)) {
-  if (!link_) link_ = std::make_unique<NoSerialLink>();
+InstrumentLinkApp::InstrumentLinkApp(std::unique_ptr<LinkPort> link)
+    : link_(link ? std::move(link) : std::make_unique<NoSerialLink>()), mirror_(*link_) {
   reader_.SetCancelFlag(&cancel_);
   progress_ = std::make_unique<ReaderProgress>(reader_);
   state_.Commit(kCallStartUp);
@@ -135,6 +143,7 @@ int32_t InstrumentLinkApp::InitDll(const char* baseFolder) {
       reader_.SetTempFolder(tempFolder_);
     }
   }
+  if (!mirror_.Reset(zelvo)) return ZLV_NO_WRITE_ACCESS;
   if (state_.Commit(kCallMakeBaseFolders) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
   return ZLV_NO_ERROR;
 }
@@ -272,7 +281,7 @@ int32_t InstrumentLinkApp::RunQuery(const QuerySpec& spec, const char* folder, c
   } else {
     rc = reader_.IsStoreFolder(spec.storeKind) ? work(file) : int32_t{ZLV_SD_CARD_ERROR};
   }
-  rc = CloseTarget(file, target, rc);
+  rc = CloseTarget(file, target, Whole(rc));
   if (spec.commit && state_.Commit(spec.callId) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
   return rc;
 }
@@ -289,7 +298,7 @@ int32_t InstrumentLinkApp::RunDirect(int32_t callId, bool commit, uint32_t store
     rc = reader_.IsStoreFolder(kStoreData) ? work() : int32_t{ZLV_SD_CARD_ERROR};
   }
   if (commit && state_.Commit(callId) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
-  return rc;
+  return Whole(rc);
 }
 
 // ---------------------------------------------------------------- store lists and queries
@@ -309,13 +318,11 @@ int32_t InstrumentLinkApp::QueryStoreList(uint32_t storeType, uint32_t first, ui
   int32_t rc;
   if (serialMode()) {
     rc = SerialPreamble();
-    if (rc == ZLV_NO_ERROR) {
-      mirrorFolder_ = WithSlash(JoinPath(JoinPath(mirrorRoot_, "ZELVO"), StoreKindWord(storeType)));
-      std::string remote = RemoteStoreRoot(storeType);
-      reader_.SelectSerialMirror(remote.c_str(), mirrorFolder_.c_str(), link_.get());
-      rc = paths_.PrepareFolder(mirrorFolder_.c_str());
-      if (rc == ZLV_NO_ERROR) rc = Locked([&] { return link_->StoreList(file, storeType, first, count, found); });
-    }
+    if (rc == ZLV_NO_ERROR) rc = SelectMirror(storeType);
+    if (rc == ZLV_NO_ERROR) rc = Locked([&] { return link_->StoreList(file, storeType, first, count, found); });
+    // The stores as the instrument lists them now: a store listed otherwise
+    // than before is fetched again.
+    if (rc == ZLV_NO_ERROR && storeType == kStoreData) mirror_.NoteDataStores(mirrorFolder_, link_->ListedEntries());
   } else {
     if (!reader_.IsStoreFolder(storeType))
       rc = ZLV_SD_CARD_ERROR;
@@ -325,8 +332,9 @@ int32_t InstrumentLinkApp::QueryStoreList(uint32_t storeType, uint32_t first, ui
       rc = WriteStoreList(file, reader_.RootFolder(), storeType, first, count, found);
   }
   rc = CloseTarget(file, target, rc);
-  if (rc != ZLV_NO_ERROR) return rc;
-  return state_.Commit(callId);
+  if (rc != ZLV_NO_ERROR && !IsResultWarning(rc)) return rc;
+  const int32_t committed = state_.Commit(callId);
+  return committed != ZLV_NO_ERROR ? committed : rc;
 }
 
 namespace {
@@ -393,7 +401,8 @@ int32_t InstrumentLinkApp::WifiStoreList(std::FILE* file, uint32_t storeType, ui
       }
     }
   }
-  return WriteStoreList(file, list, storeType, first, count, found);
+  // The local copy holds only what the card served: no lost store is looked for in it.
+  return WriteStoreList(file, list, storeType, first, count, found, false);
 }
 
 int32_t InstrumentLinkApp::QueryMeasurementOverview(uint32_t storeId, const char* folder, const char* fileName) {
@@ -406,8 +415,26 @@ int32_t InstrumentLinkApp::QueryMeasurementOverview(uint32_t storeId, const char
     std::string root;
     if (int32_t rc = DataStoreRoot(&root)) return rc;
     if (int32_t rc = FetchStoreFiles(storeId, {"SETUP.BIN", "MEAS.ADM"}, {"TRD.IDX", "TRD.OVR"})) return rc;
-    return static_cast<int32_t>(WriteOverviewFile(f, root, storeId, &trend_, progress_.get()));
+    return static_cast<int32_t>(WriteOverviewFile(f, root, storeId, &trend_, progress_.get(), &shortfall_));
   });
+}
+
+uint32_t InstrumentLinkApp::PlannedTrendBytes(const std::string& root, uint32_t storeId,
+                                              const TrendFetchPlan& plan) const {
+  if (!trend_.HoldsTableOf(storeId)) return 0;
+  const uint64_t record = 8ull * CountActiveChannels(trend_.table);
+  std::vector<TrendIndexEntry> index;
+  bool ended = false;
+  const std::string idx = JoinPath(JoinPath(JoinPath(root, DataStoreFolderName(storeId)), "TREND"), "TRD.IDX");
+  if (ReadTrendIndexFile(idx, &index, &ended) != ZLV_NO_ERROR) return 0;
+  uint64_t bytes = 0;
+  for (const TrendSlice& slice : plan.window.slices)
+    for (const TrendIndexEntry& e : index)
+      if (e.fileNumber == slice.fileNumber) {
+        bytes += 4 + record * e.rows;  // the file's revision, then its records
+        break;
+      }
+  return static_cast<uint32_t>(std::min<uint64_t>(bytes, UINT32_MAX / 2));
 }
 
 int32_t InstrumentLinkApp::QueryMeasurementTrend(uint32_t storeId, uint64_t start, uint32_t count, const char* folder,
@@ -430,10 +457,12 @@ int32_t InstrumentLinkApp::QueryMeasurementTrend(uint32_t storeId, uint64_t star
       // A store whose setup or index cannot be read fetches nothing more: the
       // writer then reports why.
       TrendFetchPlan plan;
-      if (PlanTrendFetch(root, storeId, start, count, &plan) == ZLV_NO_ERROR && !plan.files.empty())
+      if (PlanTrendFetch(root, storeId, start, count, &plan) == ZLV_NO_ERROR && !plan.files.empty()) {
+        transferExpected_.store(TransferBytes() - transferStart_.load() + PlannedTrendBytes(root, storeId, plan));
         if (int32_t rc = FetchStoreFiles(storeId, {}, plan.files)) return rc;
+      }
     }
-    return static_cast<int32_t>(WriteTrendFile(f, root, storeId, start, count, &trend_, progress_.get()));
+    return static_cast<int32_t>(WriteTrendFile(f, root, storeId, start, count, &trend_, progress_.get(), &shortfall_));
   });
 }
 
@@ -467,11 +496,12 @@ int32_t InstrumentLinkApp::QueryMeasurementEventList(uint32_t storeId, const cha
   });
 }
 
-EventQueryContext InstrumentLinkApp::EventContext(StoreFileAccess& access, uint32_t storeId) const {
+EventQueryContext InstrumentLinkApp::EventContext(StoreFileAccess& access, uint32_t storeId) {
   EventQueryContext ctx;
   ctx.store = &access;
   ctx.storeId = storeId;
   ctx.cancel = &cancel_;
+  ctx.shortfall = &shortfall_;
   return ctx;
 }
 
@@ -563,19 +593,33 @@ int32_t InstrumentLinkApp::QueryTrendPixelInfo(uint32_t storeId, int32_t* overvi
     if (int32_t rc = FetchStoreFiles(storeId, {"SETUP.BIN", "MEAS.ADM"}, {"TRD.IDX", "TRD.OVR"})) return rc;
     return QueryPixelInfo(root, storeId, &trend_, progress_.get(), overviewPixels, trendPixels, third);
   };
-  if (!serialMode()) return reader_.IsStoreFolder(kStoreData) ? work() : int32_t{ZLV_SD_CARD_ERROR};
-  int32_t rc = SerialPreamble();
-  if (rc != ZLV_NO_ERROR) return rc;
-  return Locked(work);
+  int32_t rc;
+  if (!serialMode()) {
+    rc = Whole(reader_.IsStoreFolder(kStoreData) ? work() : int32_t{ZLV_SD_CARD_ERROR});
+  } else {
+    rc = SerialPreamble();
+    if (rc == ZLV_NO_ERROR) rc = Whole(Locked(work));
+  }
+  if (rc != ZLV_NO_ERROR) {
+    // Nothing of the store is left for its overview and trend but the failure.
+    trend_.StartStore(storeId);
+    trend_.pixelInfoFailure = rc;
+  }
+  return rc;
+}
+
+int32_t InstrumentLinkApp::SelectMirror(uint32_t kind) {
+  mirrorFolder_ = WithSlash(JoinPath(JoinPath(mirrorRoot_, "ZELVO"), StoreKindWord(kind)));
+  const std::string remote = RemoteStoreRoot(kind);
+  reader_.SelectSerialMirror(remote.c_str(), mirrorFolder_.c_str(), &mirror_);
+  const int32_t rc = paths_.PrepareFolder(mirrorFolder_.c_str());
+  mirror_.ForgetFolder(mirrorFolder_);
+  return rc;
 }
 
 int32_t InstrumentLinkApp::DataStoreRoot(std::string* root) {
-  if (serialMode()) {
-    mirrorFolder_ = WithSlash(JoinPath(JoinPath(mirrorRoot_, "ZELVO"), StoreKindWord(kStoreData)));
-    std::string remote = RemoteStoreRoot(kStoreData);
-    reader_.SelectSerialMirror(remote.c_str(), mirrorFolder_.c_str(), link_.get());
-    if (int32_t rc = paths_.PrepareFolder(mirrorFolder_.c_str())) return rc;
-  }
+  if (serialMode())
+    if (int32_t rc = SelectMirror(kStoreData)) return rc;
   *root = reader_.RootFolder();
   return root->empty() ? int32_t{ZLV_SD_CARD_ERROR} : int32_t{ZLV_NO_ERROR};
 }
@@ -649,12 +693,7 @@ int32_t InstrumentLinkApp::BackupStore(uint32_t storeType, uint32_t storeId, con
     // Screens, limits and data stores: the store reader's backup over the
     // serial mirror of the store kind, which fetches the store's files.
     rc = storeType > kStoreData ? int32_t{ZLV_NOT_SUPPORTED} : SerialPreamble();
-    if (rc == ZLV_NO_ERROR) {
-      mirrorFolder_ = WithSlash(JoinPath(JoinPath(mirrorRoot_, "ZELVO"), StoreKindWord(storeType)));
-      std::string remote = RemoteStoreRoot(storeType);
-      reader_.SelectSerialMirror(remote.c_str(), mirrorFolder_.c_str(), link_.get());
-      rc = paths_.PrepareFolder(mirrorFolder_.c_str());
-    }
+    if (rc == ZLV_NO_ERROR) rc = SelectMirror(storeType);
     if (rc == ZLV_NO_ERROR)
       rc = Locked([&] {
         if (storeType != kStoreData && reader_.EnterFolder(reader_.RootFolder()))
@@ -664,6 +703,7 @@ int32_t InstrumentLinkApp::BackupStore(uint32_t storeType, uint32_t storeId, con
   } else {
     rc = zelvo::BackupStore(reader_, storeType, storeId, target);  // folder and WiFi mode
   }
+  rc = Whole(rc);
   if (rc != ZLV_NO_ERROR && !intoFolder && IsRegularFileNoFollow(target)) ::unlink(target.c_str());
   if (state_.Commit(kCallBackupStore) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
   return rc;
@@ -728,6 +768,8 @@ int32_t InstrumentLinkApp::Connect(uint32_t comPort, uint32_t baud, char* idText
       rc = link_->CheckIdentity(idText);
       if (rc == ZLV_NO_ERROR && !link_->IsOn()) rc = ZLV_DEVICE_NOT_ON;
       if (rc == ZLV_NO_ERROR) rc = link_->CheckDataRevision();
+      // Nothing of an earlier connection passes for this instrument's store.
+      if (rc == ZLV_NO_ERROR && !mirror_.Reset(WithSlash(JoinPath(mirrorRoot_, "ZELVO")))) rc = ZLV_NO_WRITE_ACCESS;
       if (rc != ZLV_NO_ERROR) {
         link_->Close();
       } else {
@@ -805,9 +847,24 @@ int32_t InstrumentLinkApp::QueryInstrumentDataRevisionNr(uint32_t* revision) {
 int32_t InstrumentLinkApp::QueryBytesReceivedToDo(int32_t* received, int32_t* toDo) {
   if (!received || !toDo) return ZLV_COMMUNICATION_ERROR;
   uint32_t r = 0, t = 0;
-  reader_.QueryBytesReceivedToDo(&r, &t);
+  if (TransferProgress()) {
+    r = TransferBytes() - transferStart_.load();
+    const uint32_t e = transferExpected_.load();
+    t = e > r ? e - r : 0;
+  } else {
+    reader_.QueryBytesReceivedToDo(&r, &t);
+  }
   *received = static_cast<int32_t>(r);
   *toDo = static_cast<int32_t>(t);
+  return ZLV_NO_ERROR;
+}
+
+int32_t InstrumentLinkApp::QueryStoreShortfall(uint32_t* kind, uint32_t* whole, uint32_t* promised) {
+  std::lock_guard<std::mutex> lock(callMutex_);  // not a CallGuard: that forgets the shortfall
+  if (!kind || !whole || !promised) return ZLV_COMMUNICATION_ERROR;
+  *kind = shortfall_.kind;
+  *whole = shortfall_.whole;
+  *promised = shortfall_.promised;
   return ZLV_NO_ERROR;
 }
 

@@ -13,6 +13,7 @@
 #include "kestrum/result_code.h"
 #include "lib/link/store/store_blocks.h"
 #include "lib/link/store/store_files.h"
+#include "lib/link/store/store_shortfall.h"
 
 namespace zelvo {
 
@@ -43,8 +44,12 @@ class ProgressCounters final : public ProgressSink {
 // Everything in it belongs to one store: a query of another store starts
 // from a fresh session, so nothing of the previous store is ever written.
 struct TrendSession {
-  std::optional<uint32_t> store;            // the store the rest belongs to
-  uint32_t overviewPixels = 0;              // 0 until a pixel-information query ran
+  std::optional<uint32_t> store;  // the store the rest belongs to
+  uint32_t overviewPixels = 0;    // 0 until a pixel-information query ran
+  // Why the last pixel-information query of the store failed (0: it did not):
+  // the overview and trend that follow fail the same way, rather than pass an
+  // overview without its pixels, or a trend on the wrong path, for whole.
+  int32_t pixelInfoFailure = 0;
   int32_t applicationMode = 0;              // kept from the last pixel-information query
   bool tableRead = false;                   // table (and monitor) hold the store's own table
   ParameterTable table;                     // read last by pixel information or overview
@@ -97,9 +102,17 @@ ResultCode PlanTrendFetch(const std::string& dataRoot, uint32_t storeId, uint64_
 // The queries. dataRoot is the store folder holding USED.IDX and DAT%05u.
 ResultCode QueryPixelInfo(const std::string& dataRoot, uint32_t storeId, TrendSession* session, ProgressSink* progress,
                           int32_t* overviewPixels, int32_t* trend_records, int32_t* thirdValue);
+// A TRD.OVR that ends inside a pixel, is cut inside its revision or is
+// missing while the setup keeps the overview (the store logs channels) gives
+// the overview of its whole pixels
+// and ZLV_STORE_ENDS_EARLY; *shortfall (may be null) says how many.
 ResultCode WriteOverviewFile(std::FILE* out, const std::string& dataRoot, uint32_t storeId, TrendSession* session,
-                             ProgressSink* progress);
+                             ProgressSink* progress, StoreShortfall* shortfall = nullptr);
+// Trend files that hold fewer records than TRD.IDX gives them for the window
+// (a power loss, a file cut short) give the trend of the whole records and
+// ZLV_STORE_ENDS_EARLY; *shortfall (may be null) says how many.
 ResultCode WriteTrendFile(std::FILE* out, const std::string& dataRoot, uint32_t storeId, uint64_t startMs,
-                          uint32_t count, TrendSession* session, ProgressSink* progress);
+                          uint32_t count, TrendSession* session, ProgressSink* progress,
+                          StoreShortfall* shortfall = nullptr);
 
 }  // namespace zelvo

@@ -17,11 +17,6 @@ bool MakeFolder(const std::string& path) {
   return IsDirectory(path);
 }
 
-std::string NoTrailingSlash(std::string p) {
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  return p;
-}
-
 bool SamePath(const std::string& a, const std::string& b) { return NoTrailingSlash(a) == NoTrailingSlash(b); }
 
 }  // namespace
@@ -141,6 +136,7 @@ std::string StoreReader::MakeLocal(const std::string& name) {
     if (rc == ZLV_NO_ERROR) return local;
     // An HTTP status (or an empty reply) means the card has no such file.
     if (rc != ZLV_URL_HTTP_RETURNED_ERROR) transferFailure_ = rc;
+    if (!firstTransferFailure_) firstTransferFailure_ = transferFailure_;
     return {};
   }
   if (mirror_) {
@@ -149,6 +145,7 @@ std::string StoreReader::MakeLocal(const std::string& name) {
     const int32_t rc = link_ ? link_->FetchFile(mirrorRemote_, name, mirrorFolder_) : int32_t{ZLV_COMPORT_NOT_OPEN};
     if (rc == ZLV_NO_ERROR) return JoinPath(mirrorFolder_, name);
     transferFailure_ = rc;
+    if (!firstTransferFailure_) firstTransferFailure_ = rc;
     return {};
   }
   return ResolveNoCase(cwd_, name);
@@ -188,13 +185,13 @@ bool StoreReader::IsStoreFolder(uint32_t kind) const {
 }
 
 int32_t StoreReader::FetchUrl(const std::string& url, const std::string& localFile) {
-  return HttpGet(url, localFile, limits_, cancel_, nullptr);
+  return HttpGet(url, localFile, limits_, cancel_, &transferBytes_);
 }
 
 int32_t StoreReader::FetchCardCopy(const std::string& relative, const std::string& localFile) {
   if (!wifi_) return ZLV_SD_CARD_ERROR;
   int64_t modified = 0;
-  int32_t rc = HttpGet(cardRootUrl_ + relative, localFile, limits_, cancel_, nullptr, &modified);
+  int32_t rc = HttpGet(cardRootUrl_ + relative, localFile, limits_, cancel_, &transferBytes_, &modified);
   if (rc != ZLV_NO_ERROR) return rc;
   timespec times[2];
   times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(modified);

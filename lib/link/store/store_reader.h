@@ -70,6 +70,10 @@ class StoreReader : public DataSource {
   // such file, the card does not serve it), else the code of the transfer
   // that broke (a cut or stalled line, a failed download, a cancel).
   int32_t lastTransferFailure() const { return transferFailure_; }
+  // The first such failure since ResetTransferFailures: a query that met one
+  // has a file missing that it may have taken for absent.
+  int32_t firstTransferFailure() const { return firstTransferFailure_; }
+  void ResetTransferFailures() { transferFailure_ = firstTransferFailure_ = 0; }
   bool IsStoreFolder(uint32_t kind) const;
   int32_t FetchUrl(const std::string& url, const std::string& localFile);
   // WiFi mode: GETs the card root URL + relative into localFile and dates
@@ -81,6 +85,8 @@ class StoreReader : public DataSource {
   void ResetProgress();
   void AddReceived(uint32_t n) { received_.fetch_add(n); }
   void SetExpected(uint32_t n) { expected_.store(n); }
+  // Bytes downloaded from the WiFi card since the reader was made (never reset).
+  uint32_t transferBytes() const { return transferBytes_.load(); }
 
   // Leaves WiFi mode, closes the open store file and forgets the current folder.
   int32_t Close();
@@ -116,9 +122,11 @@ class StoreReader : public DataSource {
   std::string tempFolder_;
   const std::atomic<bool>* cancel_ = nullptr;
   int32_t transferFailure_ = 0;
+  int32_t firstTransferFailure_ = 0;
   HttpLimits limits_;
   std::atomic<uint32_t> received_{0};
   std::atomic<uint32_t> expected_{0};
+  std::atomic<uint32_t> transferBytes_{0};
 };
 
 }  // namespace zelvo
