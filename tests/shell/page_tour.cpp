@@ -9,11 +9,11 @@
 
 #include "app/charts/kit/chart_painter.h"
 #include "app/charts/kit/chart_widget.h"
-#include "app/view/main_window_port.h"
-#include "tests/shell/page_tour_drawn.h"
 #include "app/pages/stat_page/statistics_page.h"
 #include "app/shell/sheet_page_hooks.h"
+#include "app/view/main_window_port.h"
 #include "app/view/page_services.h"
+#include "tests/shell/page_tour_drawn.h"
 #include "tests/shell/page_tour_seen.h"
 #include "tests/shell/qt_app.h"
 

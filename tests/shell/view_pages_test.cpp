@@ -312,7 +312,7 @@ TEST(ViewPages, CascadedViewsKeepTheirToolbarCaptionsWhole) {
   TourWindow w;
   view::TVen* first = w.OpenDemo("demo.hxqo");
   ASSERT_NE(first, nullptr);
-  first->parentWidget()->showNormal();  // beside a view shown normal the next cascades
+  first->parentWidget()->showNormal();         // beside a view shown normal the next cascades
   view::TVen* v = w.OpenDemo("monitor.hxqo");  // the second view, cascaded at its default size
   ASSERT_NE(v, nullptr);
   for (const view::ControlSpec& c : view::ControlSpecs()) {
