@@ -13,11 +13,14 @@ function(kestrum_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# kestrum_test(<name> SOURCES ... LIBS ... [QT] [ENV k=v ...])
-# One GoogleTest executable registered as one ctest test. Every test gets its own
-# temporary folder, settings folder and silent STXXL through the shared test main.
+# kestrum_test(<name> SOURCES ... LIBS ... [QT] [OWN_LOCALES] [ENV k=v ...] [FILTERS f ...])
+# One GoogleTest executable registered as one ctest test, or with FILTERS as one
+# ctest test per GoogleTest filter (<name>_1, <name>_2, ...: they run side by side).
+# Every test gets its own temporary folder, settings folder and silent STXXL
+# through the shared test main. OWN_LOCALES: a Qt test that runs under the
+# locales it sets itself, so CI does not run it once more under a German one.
 function(kestrum_test name)
-  cmake_parse_arguments(T "QT" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(T "QT;OWN_LOCALES" "" "SOURCES;LIBS;ENV;LABELS;FILTERS" ${ARGN})
   if(T_QT AND NOT KESTRUM_WITH_QT)
     return()
   endif()
@@ -29,18 +32,29 @@ function(kestrum_test name)
     target_precompile_headers(${name} REUSE_FROM kestrum_test_pch)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  add_test(NAME ${name} COMMAND ${name})
+  set(tests "")
+  if(T_FILTERS)
+    set(i 0)
+    foreach(filter IN LISTS T_FILTERS)
+      math(EXPR i "${i} + 1")
+      add_test(NAME ${name}_${i} COMMAND ${name} --gtest_filter=${filter})
+      list(APPEND tests ${name}_${i})
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set(tests ${name})
+  endif()
   set(env "QT_QPA_PLATFORM=offscreen" "STXXLLOGFILE=/dev/null" "STXXLERRLOGFILE=/dev/null"
           "KESTRUM_BIN_DIR=${KESTRUM_BIN_DIR}" "KESTRUM_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
           "KESTRUM_BUILD_DIR=${CMAKE_BINARY_DIR}" ${T_ENV})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)
+  set_tests_properties(${tests} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)
   # A Qt test runs under the locale of its environment (QApplication sets it):
   # the label "locale" has CI run it once more under a German one.
-  if(T_QT)
+  if(T_QT AND NOT T_OWN_LOCALES)
     list(APPEND T_LABELS locale)
   endif()
   if(T_LABELS)
-    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+    set_tests_properties(${tests} PROPERTIES LABELS "${T_LABELS}")
   endif()
 endfunction()
 

@@ -84,7 +84,7 @@ class Opening {
  public:
   Opening(Measurement& m, int version) : m_(m), c_(m.config), version_(version) {}
 
-  void ReadRecords(io::ByteSource& in, uint32_t count);
+  void ReadRecords(io::ByteSource& in, uint32_t count, WorkProgress* progress);
   void CompleteLegacyHarmonics();
   void CompleteInOut();
   void TryTddSynthesis();
@@ -126,10 +126,14 @@ class Opening {
   std::optional<int32_t> fundamental_, current_, thd_;
 };
 
-void Opening::ReadRecords(io::ByteSource& in, uint32_t count) {
+void Opening::ReadRecords(io::ByteSource& in, uint32_t count, WorkProgress* progress) {
   ctx_.version = version_;
   uint8_t first = 0;
   for (uint32_t i = 0; i < count; ++i) {
+    if (progress && i % kProgressBatch == 0) {
+      progress->Advance(i);
+      if (progress->StopRequested()) throw OpenStopped();
+    }
     uint8_t code = in.u8();
     if (i == 0) {
       first = code;
@@ -406,7 +410,8 @@ bool OpenMeasurementFile(const std::string& path, Measurement& m, FileDialogs& d
       m.records.Reserve(static_cast<int32_t>(std::min<uint64_t>({section.count, left / 9, INT32_MAX})));
     }
     Opening opening(m, start.version);
-    opening.ReadRecords(in, section.count);
+    if (options.progress) options.progress->Begin(Tx(Label::CadenaReadingFile), section.count, true);
+    opening.ReadRecords(in, section.count, options.progress);
     // The report blocks, and nothing after them: a count too small leaves
     // records there, a count too large or a cut ends the blocks short.
     ReadStoredReportBlocks(in, m.config, start.version, *m.report50160, *m.report32145);
@@ -416,6 +421,10 @@ bool OpenMeasurementFile(const std::string& path, Measurement& m, FileDialogs& d
     reader.close();
     SetStoreTimeStamp(m);
     return true;
+  } catch (const OpenStopped&) {
+    // Stopped by the user: nothing to tell.
+    reader.close();
+    return false;
   } catch (const std::runtime_error& e) {
     reader.close();
     Fail(dialogs, options, Label::CadenaCantReadFile, e.what());

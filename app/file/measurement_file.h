@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/model/measurement.h"
+#include "app/model/work_progress.h"
 
 namespace ks::file {
 
@@ -28,8 +29,14 @@ class MeasurementFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Thrown inside the open when its progress asks it to stop.
+struct OpenStopped {};
+
 struct OpenOptions {
   bool batch = false;  // "-batch": failures throw MeasurementFileError
+  // Told of the records read; its stop request ends the open (false, no
+  // notice: the user asked for it).
+  WorkProgress* progress = nullptr;
 };
 
 // Reads path into m (built empty by the caller). True when the file was read.

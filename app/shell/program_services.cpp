@@ -102,6 +102,8 @@ QWidget* OpenFileIntoView(QMdiArea* mdi, const QString& path, bool batch, bool& 
   try {
     file::OpenOptions options;
     options.batch = batch;
+    // The loading notice shows the records read and can stop the read.
+    options.progress = view::CurrentMainWindowPort().LoadingProgress();
     ok = file::OpenMeasurementFile(path.toStdString(), view->measurement(), batch ? unanswered : dialogs, options,
                                    renamed, &renamedTo);
     if (ok) {

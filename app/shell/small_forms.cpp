@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCollator>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFocusEvent>
 #include <QLocale>
 #include <QMenu>
@@ -171,12 +173,109 @@ TFrmLoading::TFrmLoading(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::Frame
   QFont f = LblStatus->font();
   f.setPixelSize(19);
   LblStatus->setFont(f);
+  Bar = Named(new QProgressBar(this), "Bar");
+  Bar->setGeometry(117, 270, 424, 18);
+  Bar->setTextVisible(false);
+  Bar->hide();
+  BotonCancel =
+      Named(new QPushButton(QString::fromStdString(texts::Tx(texts::Label::CadenaCancel)), this), "BotonCancel");
+  BotonCancel->setGeometry(279, 304, 100, 28);
+  BotonCancel->setCursor(Qt::ArrowCursor);
+  BotonCancel->hide();
+  connect(BotonCancel, &QPushButton::clicked, this, [this] {
+    stopRequested_ = true;
+    BotonCancel->setEnabled(false);
+  });
+  // A panel inside the main window, over its views: a window of its own went
+  // under the main window where nothing manages the windows. While shown it
+  // takes the user's input alone.
+  if (owner) setWindowFlags(Qt::Widget);
+  setAutoFillBackground(true);
+  setFrameLine();
+  hide();  // a child would show with its parent
   // The status line shows its design text until a load writes its own
   // (translated) texts there.
   TranslateForm(this);
 }
 
 void TFrmLoading::SetStatus(const QString& text) { LblStatus->setText(text); }
+
+void TFrmLoading::setFrameLine() {
+  QPalette p = palette();
+  p.setColor(QPalette::Window, p.color(QPalette::Window));
+  setPalette(p);
+  setStyleSheet(QStringLiteral("TFrmLoading { border: 1px solid palette(mid); }"));
+}
+
+void TFrmLoading::showEvent(QShowEvent* e) {
+  stopRequested_ = false;
+  QDialog::showEvent(e);
+  raise();
+  qApp->installEventFilter(this);
+}
+
+void TFrmLoading::hideEvent(QHideEvent* e) {
+  qApp->removeEventFilter(this);
+  QDialog::hideEvent(e);
+}
+
+bool TFrmLoading::eventFilter(QObject* watched, QEvent* e) {
+  switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride: {
+      // The user's input goes to the notice alone while it shows.
+      auto* w = qobject_cast<QWidget*>(watched);
+      if (w && (w == this || isAncestorOf(w))) return false;
+      return true;
+    }
+    default: return false;
+  }
+}
+
+void TFrmLoading::SetStep(const QString& text, uint64_t total, bool stoppable) {
+  // Centred over the views of the window as it stands.
+  if (QWidget* owner = parentWidget(); owner && !isWindow())
+    move(owner->rect().center() - QPoint(width() / 2, height() / 2));
+  LblStatus->setText(text);
+  total_ = total;
+  Bar->setRange(0, total == 0 ? 0 : 1000);
+  Bar->setValue(0);
+  Bar->show();
+  BotonCancel->setVisible(stoppable);
+  BotonCancel->setEnabled(stoppable && !stopRequested_);
+}
+
+void TFrmLoading::SetDone(uint64_t done) {
+  if (total_ > 0) Bar->setValue(static_cast<int>(std::min<uint64_t>(1000, done * 1000 / total_)));
+}
+
+void LoadingNoticeProgress::Begin(const std::string& step, uint64_t total, bool stoppable) {
+  notice_.SetStep(QString::fromStdString(step), total, stoppable);
+  Paint();
+}
+
+void LoadingNoticeProgress::Advance(uint64_t done) {
+  if (sincePaint_.isValid() && sincePaint_.elapsed() < kRepaintMs) return;
+  notice_.SetDone(done);
+  Paint();
+}
+
+void LoadingNoticeProgress::Paint() {
+  if (notice_.isVisible()) {
+    notice_.raise();  // over the views the load shows
+    notice_.repaint();
+  }
+  // The notice's Cancel and the windows' paints; the program's other work
+  // (sockets: a second instance's hand-over) waits for the step's end.
+  QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+  sincePaint_.restart();
+}
 
 // ---------------------------------------------------------------------------
 // Splash screen

@@ -4,10 +4,12 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -18,6 +20,7 @@
 #include "app/charts/graficos_panel.h"
 #include "app/charts/kit/tracked.h"
 #include "app/model/texts/parameter_names.h"
+#include "app/model/work_progress.h"
 
 namespace ks::shell {
 
@@ -65,15 +68,52 @@ class TFrmSpreadFilter : public QDialog {
   const texts::ParameterNameMap* names_;
 };
 
-// The borderless notice shown while a view loads and draws. Not translated.
+// The notice shown while a view loads and draws, a panel over the main
+// window's views: its step, a bar of the step's part done and, while the step
+// can stop, Cancel. While shown it takes the user's input alone (the rest of
+// the program waits). Not translated: the texts written into it are
+// translated ones.
 class TFrmLoading : public QDialog {
   Q_OBJECT
  public:
   explicit TFrmLoading(QWidget* owner);
   void SetStatus(const QString& text);
+  // A new step: the bar counts total units (0: unknown, a busy bar).
+  void SetStep(const QString& text, uint64_t total, bool stoppable);
+  void SetDone(uint64_t done);
+  bool StopRequested() const { return stopRequested_; }
 
   QLabel* LblStatus;
   QLabel* Image1;
+  QProgressBar* Bar;
+  QPushButton* BotonCancel;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  void setFrameLine();
+  uint64_t total_ = 0;
+  bool stopRequested_ = false;
+};
+
+// The notice as the progress of long work on the GUI thread: it repaints the
+// notice and lets the program paint (no socket or hand-over work meanwhile)
+// at most every kRepaintMs, so the steps between two reports keep short.
+class LoadingNoticeProgress : public WorkProgress {
+ public:
+  static constexpr int kRepaintMs = 100;
+  explicit LoadingNoticeProgress(TFrmLoading& notice) : notice_(notice) {}
+  void Begin(const std::string& step, uint64_t total, bool stoppable) override;
+  void Advance(uint64_t done) override;
+  bool StopRequested() const override { return notice_.StopRequested(); }
+
+ private:
+  void Paint();
+  TFrmLoading& notice_;
+  QElapsedTimer sincePaint_;
 };
 
 // The picture with the version line, at start and as the About box.

@@ -171,17 +171,36 @@ void TVP::showEvent(QShowEvent* e) {
       break;
     }
   }
-  if (ShowSplashOnFirstShow) {
-    ShowSplashOnFirstShow = false;
-    if (!BatchMode && !qEnvironmentVariableIsSet("KESTRUM_NO_SPLASH") && args_.size() < 3) {
-      if (auto* s = findChild<TSplashScreen*>()) QTimer::singleShot(0, s, &QDialog::open);
-    }
-  }
   if (!shownOnce_) {
     shownOnce_ = true;
     maximiseAsked_ = windowState() & Qt::WindowMaximized;
+    // Where nothing manages the windows a maximised window keeps its first
+    // size: it takes the screen itself, before anything is placed on it.
+    QTimer::singleShot(0, this, &TVP::FillScreenWhenMaximiseAsked);
     QTimer::singleShot(FirstActivationWaitMs, this, &TVP::FirstShowWithoutActivation);
   }
+  if (ShowSplashOnFirstShow) {
+    ShowSplashOnFirstShow = false;
+    if (!BatchMode && !qEnvironmentVariableIsSet("KESTRUM_NO_SPLASH") && args_.size() < 3) {
+      if (auto* s = findChild<TSplashScreen*>())
+        QTimer::singleShot(0, s, [this, s] {
+          // Centred on the window as it stands now, not as it was first shown.
+          FillScreenWhenMaximiseAsked();
+          s->move(geometry().center() - QPoint(s->width() / 2, s->height() / 2));
+          s->open();
+        });
+    }
+  }
+}
+
+void TVP::FillScreenWhenMaximiseAsked() {
+  // Asked to be maximised at its first show, and still smaller than the screen.
+  QScreen* s = screen();
+  if (!s || !maximiseAsked_) return;
+  const QRect available = s->availableGeometry(), inner = geometry(), outer = frameGeometry();
+  if (outer.width() < available.width() || outer.height() < available.height())
+    setGeometry(available.marginsRemoved(QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                                                  outer.right() - inner.right(), outer.bottom() - inner.bottom())));
 }
 
 void TVP::changeEvent(QEvent* e) {
@@ -201,13 +220,7 @@ void TVP::FirstShowWithoutActivation() {
     QTimer::singleShot(FirstActivationWaitMs, this, &TVP::FirstShowWithoutActivation);
     return;
   }
-  // Asked to be maximised at its first show, and still smaller than the screen.
-  if (QScreen* s = screen(); s && maximiseAsked_) {
-    const QRect available = s->availableGeometry(), inner = geometry(), outer = frameGeometry();
-    if (outer.width() < available.width() || outer.height() < available.height())
-      setGeometry(available.marginsRemoved(QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
-                                                    outer.right() - inner.right(), outer.bottom() - inner.bottom())));
-  }
+  FillScreenWhenMaximiseAsked();
   FormActivate();
 }
 
@@ -381,6 +394,14 @@ void TVP::OpenHelpFile(const QString& path) {
       started = services_.openExternal(path);
   }
   if (!started) tell();
+}
+
+std::function<bool(const std::string&, std::function<void()>)> TVP::DocumentOpener() {
+  return [this](const std::string& path, std::function<void()> failed) {
+    const QString file = QString::fromStdString(path);
+    if (services_.openDocument) return services_.openDocument(file, std::move(failed));
+    return services_.openExternal && services_.openExternal(file);
+  };
 }
 
 void TVP::UpdateAvailableClick(bool confirmed) {

@@ -217,6 +217,9 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   void EnableDataCommands(bool on);
   void HelpContentsClick(const QString& item);
   void Manual1Click();
+  // Opens a document with the desktop's viewer, as the manual opens: false
+  // when no opener starts; failed runs later when no viewer took it.
+  std::function<bool(const std::string& path, std::function<void()> failed)> DocumentOpener();
   void UpdateAvailableClick(bool confirmed);
   // Path of the manual that the Manual command opens.
   QString ManualPath() const;
@@ -256,6 +259,7 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   void ShowLoadingNotice() override;
   void SetLoadingStatus(const std::string& text) override;
   void CloseLoadingNotice() override;
+  WorkProgress* LoadingProgress() override;
   std::string Hint(std::string_view name) const override;
   void SetHint(std::string_view name, const std::string& text) override;
   void SetNumberList(int n, int selected) override;
@@ -393,8 +397,24 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   // copy none (Summary, Spreadsheet, Power Unbalance, Rapid Voltage Changes).
   Picture PagePicture(view::ViewWindowPort& view);
 
+  // Where a newly opened or downloaded view goes: maximised, the others left
+  // as they are, when the view in front was maximised as the command began
+  // (or it is the only view); else shown beside the others, all cascaded.
+  // It is brought to the front with its toolbars and selectors.
+  void PlaceNewView(QWidget* view, bool frontWasMaximised);
+  // True when the view in front is maximised.
+  bool FrontViewMaximised() const;
+
   // The program's one printer (a CUPS printer or a PDF file).
   static QPrinter& Printer();
+  // The output file the print dialog proposes after a print to last: last
+  // itself while no such file exists, else a new name in its folder
+  // ("report (2).pdf", "report (3).pdf", ...), so a confirmed dialog never
+  // writes over the file printed before.
+  static QString FreshOutputFileName(const QString& last);
+  // Asks on the program's print dialog (PrintDialog, else QPrintDialog, which
+  // proposes a fresh output file): true when confirmed.
+  bool ConfirmPrint(QPrinter& printer, QWidget* parent);
   // The page printers. Unset: the stand-in that prints the chart pages.
   PagePrinter* PagePrinters = nullptr;
   // The print and print-setup dialogs on the printer: true when confirmed.
@@ -429,6 +449,7 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   // main window: the stand-in for both, once the wait after the first show
   // has passed without an activation.
   void FirstShowWithoutActivation();
+  void FillScreenWhenMaximiseAsked();
   void PrepareWorkFolder();
   void WriteBatchLine(const char* head, const QString& path, const char* tail);
 
@@ -439,6 +460,9 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   bool activated_ = false;
   bool shownOnce_ = false;
   bool maximiseAsked_ = false;
+  std::unique_ptr<WorkProgress> loadingProgress_;
+  // The view in front was maximised when the download's view was made.
+  bool downloadFrontWasMaximised_ = false;
   bool commandLineTaken_ = false;
   std::map<std::string, QObject*, std::less<>> named_;
   std::map<const view::TVen*, QAction*> windowItems_;

@@ -10,6 +10,7 @@
 #include "app/model/ui_seam.h"
 #include "app/model/util_settings.h"
 #include "app/shell/tvp.h"
+#include "app/view/tven.h"
 
 namespace ks::shell {
 
@@ -73,6 +74,7 @@ void TVP::BotonOpenFileClick() {
   bool renamed = false;
   QString newPath, error;
   QString opened = chosen;
+  const bool frontWasMaximised = FrontViewMaximised();
   QWidget* view = services_.openFile(mdi_, chosen, false, renamed, newPath, error);
   if (!view && renamed) {
     renamed = false;
@@ -91,8 +93,39 @@ void TVP::BotonOpenFileClick() {
   // a rename) by the open itself.
   EnableZoomIn(true);
   EnableDataCommands(true);
-  if (mdi_->subWindowList().size() > 1) WindowsCascadeClick();
+  PlaceNewView(view, frontWasMaximised);
   ActivateViewWindow();
+}
+
+bool TVP::FrontViewMaximised() const {
+  QMdiSubWindow* front = mdi_->activeSubWindow();
+  if (!front) {
+    // The views are hidden while one loads; the front one keeps its state.
+    const QList<QMdiSubWindow*> subs = mdi_->subWindowList(QMdiArea::ActivationHistoryOrder);
+    front = subs.isEmpty() ? nullptr : subs.last();
+  }
+  return front && front->isMaximized();
+}
+
+void TVP::PlaceNewView(QWidget* view, bool frontWasMaximised) {
+  QMdiSubWindow* sub = nullptr;
+  for (QMdiSubWindow* s : mdi_->subWindowList())
+    if (s->widget() == view) sub = s;
+  if (!sub) return;
+  const bool alone = mdi_->subWindowList().size() == 1;
+  if (alone || frontWasMaximised) {
+    sub->showMaximized();
+  } else {
+    sub->showNormal();
+    WindowsCascadeClick();
+  }
+  mdi_->setActiveSubWindow(sub);
+  // Cascading brought the others to the front in turn, each with its own
+  // toolbars and selectors: the new view's are set up again.
+  if (auto* v = qobject_cast<view::TVen*>(view)) {
+    v->FirstActivation = false;
+    v->VentanaActivada();
+  }
 }
 
 void TVP::BotonSaveFileClick() { SaveCommand(ActiveView()); }

@@ -166,6 +166,7 @@ void TVP::OpenDownloadedData() {
 
 download::DownloadTarget* TVP::NewDownloadView() {
   if (!DownloadDialog) return nullptr;
+  downloadFrontWasMaximised_ = FrontViewMaximised();
   downloadCursorsWereOn_ = ViewCursors->isChecked();
   if (downloadCursorsWereOn_) ViewCursorsClick();
   downloadMarkersWereOn_ = ViewMaxMinValues->isChecked();
@@ -217,6 +218,11 @@ bool TVP::FillDownloadView() {
   dialog.ImportScreens(m.screens);
   // Asked for and come: screens the instrument refused were not downloaded.
   m.config.screensDownloaded = dialog.AllScreensChecked() && !m.screens.empty();
+  if (dialog.ActivePage() != download::DialogPage::Measurements) {
+    // Screens alone: no setup counts them, they are the measurement.
+    m.config.np = static_cast<int32_t>(m.screens.size());
+    m.config.screensDownloaded = !m.screens.empty();
+  }
   view.State().ZoomInAllowed = true;
   const QString caption = dialog.CardMode() ? QText(dialog.WifiMode() ? Label::CadenaWifiSDCard : Label::CadenaSDCard)
                                             : ComPortSelector->currentText();
@@ -226,8 +232,9 @@ bool TVP::FillDownloadView() {
   view.State().UnsavedChanges = true;
   view.LoadView();
   view.Show();
+  QWidget* shown = dynamic_cast<QWidget*>(&view.Window());
   pendingDownload_.reset();
-  if (mdi_->subWindowList().size() > 1) WindowsCascadeClick();
+  PlaceNewView(shown, downloadFrontWasMaximised_);
   RestoreAfterDownload();
   return true;
 }

@@ -262,10 +262,14 @@ void TVP::ActivateViewWindow(view::TVen& view) {
     view.SyncMaxMinMenu(Checked("ViewMaxMinValues") || Checked("PopupMaxMin"));
     SyncPagesMenu(view);
   } else if (!view.measurement().screens.empty()) {
-    SetVisible("TimeIntZoomToolbar", true);
+    // Screens alone have no time window: the time toolbar would show the
+    // dates of the view before. The Screens page sets its own selector up.
+    SetVisible("TimeIntZoomToolbar", false);
     SetVisible("EventsToolbar", true);
     SetVisible("GraphControlToolbar", false);
     SetVisible("ChannelsToolbar", false);
+    view.ShowActivePage();
+    SyncPagesMenu(view);
   }
   for (auto& [v, item] : windowItems_) item->setChecked(v == &view);
 }
@@ -290,11 +294,17 @@ void TVP::ShowChildWindows() {
 }
 
 void TVP::ShowLoadingNotice() {
-  if (auto* f = findChild<TFrmLoading*>()) f->show();
+  if (auto* f = findChild<TFrmLoading*>()) {
+    // A busy bar (it moves by itself) until a step counts its units.
+    f->SetStep(QString::fromStdString(texts::Tx(texts::Label::CadenaLoadingRecords)), 0, false);
+    f->show();
+    f->raise();
+    f->repaint();
+  }
 }
 
 void TVP::SetLoadingStatus(const std::string& text) {
-  if (auto* f = findChild<TFrmLoading*>()) f->SetStatus(QString::fromStdString(text));
+  if (auto* f = findChild<TFrmLoading*>()) f->SetStep(QString::fromStdString(text), 0, false);
 }
 
 void TVP::EnableTimeControls(bool on) {
@@ -331,7 +341,18 @@ void TVP::SetTraceColor(const std::string& name, uint32_t colour) {
 }
 
 void TVP::CloseLoadingNotice() {
-  if (auto* f = findChild<TFrmLoading*>()) f->hide();
+  if (auto* f = findChild<TFrmLoading*>()) {
+    f->hide();
+    f->Bar->hide();
+    f->BotonCancel->hide();
+  }
+}
+
+WorkProgress* TVP::LoadingProgress() {
+  auto* f = findChild<TFrmLoading*>();
+  if (!f || !f->isVisible()) return nullptr;
+  if (!loadingProgress_) loadingProgress_ = std::make_unique<LoadingNoticeProgress>(*f);
+  return loadingProgress_.get();
 }
 
 }  // namespace ks::shell

@@ -42,9 +42,10 @@ class Pass {
     }
   }
 
-  LoadPassFlags Run() {
+  LoadPassFlags Run(WorkProgress* progress) {
     const int32_t n = store_.ItemCount();
     for (int32_t k = 0; k < n; ++k) {
+      if (progress && static_cast<uint64_t>(k) % kProgressBatch == 0) progress->Advance(static_cast<uint64_t>(k));
       const ItemInfo& info = store_.InfoAt(k);
       const uint8_t t = info.typeCode;
       const uint8_t mask = info.channelMask;
@@ -347,7 +348,7 @@ class Pass {
 
 }  // namespace
 
-LoadPassFlags RunLoadPass(ViewState& view) { return Pass(view).Run(); }
+LoadPassFlags RunLoadPass(ViewState& view, WorkProgress* progress) { return Pass(view).Run(progress); }
 
 void InferNominalFrequency(ViewState& view) {
   Configuration& config = view.measurement().config;

@@ -7,6 +7,7 @@
 // view_exp). Plain C++: a function of the view's store and configuration.
 #pragma once
 
+#include "app/model/work_progress.h"
 #include "app/view/view_state.h"
 
 namespace ks::view {
@@ -24,7 +25,8 @@ struct LoadPassFlags {
 // Runs the pass over view.measurement().records in store order. Counters,
 // lists, flags and exponents add to what the view holds (a new view starts
 // from zero). Writes into records go through ks::vector::UpdateItem.
-LoadPassFlags RunLoadPass(ViewState& view);
+// progress, when given, is told of the records passed.
+LoadPassFlags RunLoadPass(ViewState& view, WorkProgress* progress = nullptr);
 
 // After the pass, for an instrument other than '5' with frequency records:
 // the nominal frequency 60 Hz when their mean is above sqrt((50^2 + 60^2) / 2)

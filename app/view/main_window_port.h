@@ -12,6 +12,7 @@
 
 #include "app/model/texts/text_ids.h"
 #include "app/model/util_time.h"
+#include "app/model/work_progress.h"
 
 namespace ks::view {
 
@@ -73,6 +74,9 @@ class MainWindowPort : public PickerAccess {
   virtual void ShowLoadingNotice() = 0;
   virtual void SetLoadingStatus(const std::string& text) = 0;
   virtual void CloseLoadingNotice() = 0;
+  // What the long work of a load tells how far it is (the notice's bar, its
+  // step and its Cancel); null when nothing shows it.
+  virtual WorkProgress* LoadingProgress() { return nullptr; }
 
   // The zoom commands (tool buttons with their Tools and popup menu items)
   // together, and the four date pickers with the apply button.

@@ -705,7 +705,8 @@ void TVen::ShowActivePage() {
       port.SetCaption("PopupExportWaveform", port.Text(Label::ExportMenuItemWave));
       break;
     case kPageScreens: {
-      time(true);
+      // Screens alone have no time window to show.
+      time(!measurement().records.IsEmpty());
       graph(false);
       eventTexts(Label::CadenaScreenNum, Label::CadenaSelectScreen, Label::CadenaFirstScreen, Label::CadenaPrevScreen,
                  Label::CadenaNextScreen, Label::CadenaLastScreen, true);
@@ -896,7 +897,11 @@ void TVen::AjustarTamanyoHojaP() {
   HojaPestanyas->setGeometry(0, 0, width(), height() - (tabsReduced_ ? kScrollBarHeight : 0));
   for (const char* bar : {"BarraDesplGrafico", "ScrollBarPowerWave"})
     Control(bar)->setGeometry(0, height() - kScrollBarHeight, width(), kScrollBarHeight);
-  if (measurement().records.IsEmpty()) return;
+  if (measurement().records.IsEmpty()) {
+    // Screens alone: their page still follows the window's size.
+    if (!measurement().screens.empty()) LayoutSheet(kPageScreens);
+    return;
+  }
   KeepSheetScrollInRange(gLayoutRows);
   HojaPestanyas->setEnabled(false);
   for (int p = 0; p < kPageCount; ++p)
@@ -923,6 +928,11 @@ void TVen::LayoutSheet(int p) {
   }
   // A picture anchored to every side of its sheet takes all below the toolbars.
   for (QWidget* f : filling) f->setGeometry(0, top, w, std::max(1, h - top));
+  // The screen is drawn anew for the sheet's size (it is scaled to fit).
+  const PageServices& services = InstalledPageServices();
+  if (p == kPageScreens && services.showScreenImage && CurrentScreen >= 0 &&
+      static_cast<size_t>(CurrentScreen) < measurement().screens.size())
+    services.showScreenImage(*this, CurrentScreen);
   const ViewPageInfo& info = kViewPages[static_cast<size_t>(p)];
   if (info.panelSlot >= 0) Panels[info.panelSlot].LayoutPanel(w, h, info.topOffset);
   int y = top;

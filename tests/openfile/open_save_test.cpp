@@ -531,6 +531,28 @@ TEST_F(OpenSave, SaveOverAPrivateFileKeepsItsMode) {
 
 using kstest::NamesIn;
 
+// The demonstration's energy rose to 1.83 MWh a phase while its power stayed
+// at 4-16 kW: the energy is the running sum of its active power over the
+// ten-minute intervals before.
+TEST_F(OpenSave, DemoEnergyIsTheIntegralOfItsPower) {
+  Measurement m;
+  demo::BuildDemoMeasurement(m.config, [&](Base* r) { m.records.Append(OwnedRecord(r)); });
+  double integral[4] = {0, 0, 0, 0};
+  int energies = 0;
+  for (int32_t i = 0; i < m.records.ItemCount(); ++i) {
+    const Base* r = m.records.ItemAt(i);
+    if (r->type == code::PActiva) {
+      const auto& p = static_cast<const Medida&>(*r);
+      for (int c = 0; c < 4; ++c) integral[c] += p.avgValues[c] * (10.0 / 60.0);
+    } else if (r->type == code::EActiva) {
+      const auto& e = static_cast<const Medida&>(*r);
+      for (int c = 0; c < 4; ++c) EXPECT_NEAR(e.avgValues[c], integral[c], 1e-3 * integral[c] + 1.0) << i << " " << c;
+      ++energies;
+    }
+  }
+  EXPECT_GT(energies, 1000);
+}
+
 TEST_F(OpenSave, KilledSaveLeavesNoTemporary) {
   // The records in memory: the child saves them without the database's threads.
   Measurement m;

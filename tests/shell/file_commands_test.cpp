@@ -170,17 +170,35 @@ TEST(FileCommands, OldFileFlagBelowBuild3000) {
   EXPECT_FALSE(w.script.views[1]->property("old").isValid());
 }
 
-TEST(FileCommands, TheSecondFileCascades) {
+TEST(FileCommands, TheSecondFileBesideAViewShownNormalCascades) {
   Window w;
   w.Open("/m/a.hxqo");
   auto* first = w.main->mdi()->subWindowList().front();
   EXPECT_TRUE(first->isMaximized());
+  first->showNormal();
   w.Open("/m/b.hxqo");
   auto list = w.main->mdi()->subWindowList();
   ASSERT_EQ(list.size(), 2);
   EXPECT_FALSE(list[0]->isMaximized());
   EXPECT_FALSE(list[1]->isMaximized());
   EXPECT_NE(list[0]->pos(), list[1]->pos());
+}
+
+// Every open un-maximised and cascaded every view: a user who worked on a
+// maximised view lost it among the others.
+TEST(FileCommands, TheSecondFileBesideAMaximisedViewOpensMaximisedAndLeavesTheOther) {
+  Window w;
+  w.Open("/m/a.hxqo");
+  auto* first = w.main->mdi()->subWindowList().front();
+  ASSERT_TRUE(first->isMaximized());
+  w.Open("/m/b.hxqo");
+  auto list = w.main->mdi()->subWindowList();
+  ASSERT_EQ(list.size(), 2);
+  EXPECT_TRUE(list[1]->isMaximized());
+  EXPECT_EQ(w.main->mdi()->activeSubWindow(), list[1]);
+  // Restored, the first is where it was: no cascade moved it.
+  first->showNormal();
+  EXPECT_EQ(first->pos(), QPoint(0, 0));
 }
 
 TEST(FileCommands, EachDialogStartsInTheFolderLastUsed) {
@@ -485,6 +503,8 @@ TEST(FileCommandsOnDisk, RegressionCascadedViewsShrankToATitleBar) {
   main.resize(1400, 1000);
   main.show();
   main.BotonOpenFileClick();
+  // Beside a view shown normal the next one cascades.
+  main.mdi()->subWindowList().front()->showNormal();
   main.BotonOpenFileClick();
   const auto subs = main.mdi()->subWindowList();
   ASSERT_EQ(subs.size(), 2);

@@ -178,5 +178,28 @@ TEST(FirstShow, AnActivatedWindowNotAskedToMaximiseIsLeftAsItIs) {
   EXPECT_EQ(main.mdi()->subWindowList().size(), 1);  // the command line's file opens once
 }
 
+// Where nothing manages the windows the main window, asked to be maximised,
+// stayed at its first size (1045x590) once activated, its splash centred on
+// that size: off the centre of the window the user then saw.
+TEST(FirstShow, AMaximisedWindowNothingResizesFillsTheScreenWithItsSplashCentred) {
+  TestApp();
+  SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
+  test::SilentDialogs dialogs;
+  TVP main(QStringList{"kestrum"}, MakeProgramServices(dialogs));
+  main.createdForms = CreateStartupForms(&main);
+  main.ShowSplashOnFirstShow = true;
+  main.showMaximized();
+  main.setGeometry(20, 20, 500, 400);
+  auto* splash = main.findChild<TSplashScreen*>();
+  ASSERT_NE(splash, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return splash->isVisible(); }));
+  const QRect available = main.screen()->availableGeometry();
+  EXPECT_EQ(main.frameGeometry().topLeft(), available.topLeft());
+  EXPECT_EQ(main.frameGeometry().height(), available.height());
+  const QPoint off = splash->geometry().center() - main.geometry().center();
+  EXPECT_LE(off.manhattanLength(), 2) << off.x() << "," << off.y();
+  splash->close();
+}
+
 }  // namespace
 }  // namespace ks::shell

@@ -136,6 +136,8 @@ TEST(MainWindow, TwoCascadedViewsAndTheWindowsMenu) {
   DemoChoosingWindow window;
   TVP& w = *window.main;
   w.BotonOpenFileClick();
+  // Beside a view shown normal the next one cascades.
+  w.mdi()->subWindowList().front()->showNormal();
   w.BotonOpenFileClick();
   const auto list = w.mdi()->subWindowList();
   ASSERT_EQ(list.size(), 2);

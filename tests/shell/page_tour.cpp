@@ -9,8 +9,12 @@
 
 #include "app/charts/kit/chart_painter.h"
 #include "app/charts/kit/chart_widget.h"
+#include "app/pages/stat_page/statistics_page.h"
+#include "app/shell/sheet_page_hooks.h"
 #include "app/view/main_window_port.h"
+#include "app/view/page_services.h"
 #include "tests/shell/page_tour_drawn.h"
+#include "tests/shell/page_tour_seen.h"
 #include "tests/shell/qt_app.h"
 
 namespace ks::test {
@@ -250,7 +254,15 @@ std::vector<std::string> PageFaults(shell::TVP& main, view::TVen& view) {
   for (std::string& f : RadioFaults(view)) faults.push_back(std::move(f));
   for (std::string& f : ChannelBoxFaults(main, view)) faults.push_back(std::move(f));
   for (std::string& f : DrawnFaults(view)) faults.push_back(std::move(f));
+  for (std::string& f : SeenFaults(view)) faults.push_back(std::move(f));
   return faults;
+}
+
+std::vector<std::pair<int, TChart*>> ShownCharts(view::TVen& view) { return ShownChartsOf(view); }
+
+void InstallProgramPages(shell::TVP& main) {
+  shell::InstallSpreadsheetPage(&main);
+  statpage::InstallStatisticsPage(view::InstalledPageServices());
 }
 
 void SavePicture(shell::TVP& main, const std::string& name) {

@@ -31,6 +31,9 @@ class TourWindow {
   view::TVen* OpenDemo(const std::string& file);
   // Downloads store i of the demonstration card (its events too); the view.
   view::TVen* DownloadStore(size_t i) { return window_->DownloadStore(i); }
+  // Downloads every screen of the card and nothing else (the Screens tab,
+  // Check all screens, Download); the view.
+  view::TVen* DownloadScreensOnly() { return window_->DownloadScreensOnly(); }
   size_t StoreCount() const { return window_->StoreCount(); }
   std::string StoreName(size_t i) const { return window_->StoreName(i); }
   // Brings a view to the front as a click on its window would.
@@ -56,6 +59,12 @@ std::vector<std::string> PageFaults(shell::TVP& main, view::TVen& view);
 std::vector<std::string> ChartFaults(view::TVen& view);
 std::vector<std::string> RadioFaults(view::TVen& view);
 std::vector<std::string> ChannelBoxFaults(shell::TVP& main, view::TVen& view);
+// The charts a person sees on the page in front, by their place on it.
+std::vector<std::pair<int, charts::TChart*>> ShownCharts(view::TVen& view);
+
+// Installs the pages the program's start installs besides the view's own
+// (the Spreadsheet and the Statistics page), as the program's main does.
+void InstallProgramPages(shell::TVP& main);
 
 // Saves the main window's picture as build/pictures/<name>.png.
 void SavePicture(shell::TVP& main, const std::string& name);

@@ -211,7 +211,8 @@ std::vector<CutCaption> CutCaptionsOf(QWidget* root) {
       check(g, g->title(), label.left() + TextWidth(g, g->title()), g->width(), "group");
     } else if (auto* t = qobject_cast<QTabBar*>(w)) {
       for (int i = 0; i < t->count(); ++i) {
-        if (!t->isTabVisible(i)) continue;
+        // A tab without text (the view's tab row ends in such a mark) shows none.
+        if (!t->isTabVisible(i) || t->tabText(i).isEmpty()) continue;
         // A tab narrower than its text and the style's space shows the text elided.
         const int space = t->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, t);
         check(t, t->tabText(i), TextWidth(t, t->tabText(i)) + space, t->tabRect(i).width(), "tab");

@@ -310,7 +310,9 @@ TEST(ViewPages, HistogramOrdersAndAShortTimeAxisAreLabelled) {
 // scrolls the bar when the sheet is narrower.
 TEST(ViewPages, CascadedViewsKeepTheirToolbarCaptionsWhole) {
   TourWindow w;
-  ASSERT_NE(w.OpenDemo("demo.hxqo"), nullptr);
+  view::TVen* first = w.OpenDemo("demo.hxqo");
+  ASSERT_NE(first, nullptr);
+  first->parentWidget()->showNormal();         // beside a view shown normal the next cascades
   view::TVen* v = w.OpenDemo("monitor.hxqo");  // the second view, cascaded at its default size
   ASSERT_NE(v, nullptr);
   for (const view::ControlSpec& c : view::ControlSpecs()) {

@@ -57,7 +57,7 @@ std::string DemoWindow::StoreName(size_t i) const {
   return "card store " + std::to_string(card_.stores[i].id) + " (" + card_.stores[i].title + ")";
 }
 
-download::TDescargaVessor& DemoWindow::SelectStore(size_t i) {
+void DemoWindow::OpenCard() {
   if (cardFolder_.empty()) {
     cardFolder_ = (std::filesystem::path(PrivateTempFolder()) / "tourcard").string();
     std::filesystem::remove_all(cardFolder_);
@@ -70,6 +70,10 @@ download::TDescargaVessor& DemoWindow::SelectStore(size_t i) {
   }
   main_->DownloadDialog = dialogPort_.get();
   main_->DownloadDialog->OpenCardFolder(cardFolder_, false);
+}
+
+download::TDescargaVessor& DemoWindow::SelectStore(size_t i) {
+  OpenCard();
   const int16_t id = static_cast<int16_t>(card_.stores[i].id);
   for (int row = 0; row < dialog_->ListaMedidas->count(); ++row)
     if (dialog_->session().Measurements[static_cast<size_t>(row)].StoreId == id)
@@ -88,6 +92,18 @@ view::TVen* DemoWindow::DownloadStore(size_t i) {
   return v == before ? nullptr : v;
 }
 
+view::TVen* DemoWindow::DownloadScreensOnly() {
+  OpenCard();
+  dialog_->Pestanyas->setCurrentWidget(dialog_->TabScreens);
+  QApplication::processEvents();
+  dialog_->CheckAllClick();
+  QWidget* before = main_->ActiveMeasurementView();
+  dialog_->BotonDownloadClick();
+  QApplication::processEvents();
+  view::TVen* v = main_->ActiveMeasurementView();
+  return v == before ? nullptr : v;
+}
+
 void DemoWindow::Activate(view::TVen& view) {
   for (QMdiSubWindow* sub : main_->mdi()->subWindowList())
     if (sub->widget() == &view) main_->mdi()->setActiveSubWindow(sub);
@@ -101,7 +117,8 @@ void DemoWindow::ShowPage(view::TVen& view, int page) {
 
 std::vector<int> VisiblePages(view::TVen& view) {
   std::vector<int> pages;
-  for (int p = 0; p < view.Pages()->count(); ++p)
+  // The view's pages: its tab row ends in a mark of its own.
+  for (int p = 0; p < view::kPageCount; ++p)
     if (view.Pages()->isTabVisible(p)) pages.push_back(p);
   return pages;
 }

@@ -35,6 +35,9 @@ class DemoWindow {
   download::TDescargaVessor& SelectStore(size_t i);
   // Downloads store i of the card (its events too); the new view.
   view::TVen* DownloadStore(size_t i);
+  // Downloads every screen of the card and nothing else (the Screens tab,
+  // Check all screens, Download); the new view.
+  view::TVen* DownloadScreensOnly();
   size_t StoreCount() const { return card_.stores.size(); }
   std::string StoreName(size_t i) const;
   // Brings a view to the front as a click on its window would.
@@ -46,6 +49,9 @@ class DemoWindow {
   SilentDialogs& dialogs() { return dialogs_; }
 
  private:
+  // The card made and opened in the download dialog (made on first use).
+  void OpenCard();
+
   SilentDialogs dialogs_;
   shell::ShellServices services_;
   std::string next_;  // the file the Open dialog answers

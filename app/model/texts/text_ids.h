@@ -5,7 +5,7 @@
 
 namespace ks::texts {
 
-inline constexpr int kLabelCount = 630;
+inline constexpr int kLabelCount = 632;
 inline constexpr int kMemoCount = 24;
 
 // The labels, in form order.
@@ -490,6 +490,8 @@ enum class Label : uint16_t {
   CadenaPhase,
   CadenaInputFileEmpty,
   CadenaCantOpenFile,
+  CadenaReadingFile,
+  CadenaLoadingRecords,
   CadenaNewVersion,
   CadenaPellorDLLOpen,
   CadenaPellorDLLGet,

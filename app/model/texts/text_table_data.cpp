@@ -484,6 +484,8 @@ const LabelDef kLabels[kLabelCount] = {
     {"CadenaPhase", "Phase"},
     {"CadenaInputFileEmpty", "Input file is empty"},
     {"CadenaCantOpenFile", "Cannot open file"},
+    {"CadenaReadingFile", "Reading the measurement file..."},
+    {"CadenaLoadingRecords", "Loading the records..."},
     {"CadenaNewVersion", "A new version is coming soon..."},
     {"CadenaPellorDLLOpen", "DLLPellor ERROR: Unable to open Zelvo_Pellor.dll"},
     {"CadenaPellorDLLGet", "DLLPellor ERROR: Unable to get function address from Zelvo_Pellor.dll"},
@@ -935,8 +937,8 @@ const Fragment kParameterFragments[202] = {
     {FragmentKind::Label, 310, 0, nullptr},  // CadenaVrmsPhN
     {FragmentKind::Label, 309, 0, nullptr},  // CadenaVrmsPhPh
     {FragmentKind::Label, 311, 0, nullptr},  // CadenaARms
-    {FragmentKind::Label, 534, 0, nullptr},  // CadenaPhi
-    {FragmentKind::Label, 532, 0, nullptr},  // CadenaVA
+    {FragmentKind::Label, 536, 0, nullptr},  // CadenaPhi
+    {FragmentKind::Label, 534, 0, nullptr},  // CadenaVA
     {FragmentKind::Label, 252, 0, nullptr},  // CadenaOverdeviation
     {FragmentKind::Label, 253, 0, nullptr},  // CadenaUnderdeviation
     {FragmentKind::Label, 245, 0, nullptr},  // CadenaFrequency10s
@@ -1001,22 +1003,22 @@ const Fragment kParameterFragments[202] = {
     {FragmentKind::Label, 40, 0, nullptr},  // CadenaApparentPower
     {FragmentKind::Label, 100, 0, nullptr},  // CadenaDip
     {FragmentKind::Label, 14, 0, nullptr},  // CadenaFrequency
-    {FragmentKind::Label, 533, 0, nullptr},  // CadenaHalfCycle
-    {FragmentKind::Label, 532, 0, nullptr},  // CadenaVA
+    {FragmentKind::Label, 535, 0, nullptr},  // CadenaHalfCycle
+    {FragmentKind::Label, 534, 0, nullptr},  // CadenaVA
     {FragmentKind::Label, 137, 0, nullptr},  // CadenaTHDV
     {FragmentKind::Label, 16, 0, nullptr},  // CadenaInterruption
     {FragmentKind::Label, 106, 0, nullptr},  // CadenaCrestFactor
     {FragmentKind::Label, 45, 0, nullptr},  // CadenaPst
     {FragmentKind::Label, 46, 0, nullptr},  // CadenaPlt
-    {FragmentKind::Label, 536, 0, nullptr},  // Cadena200msPeriod
-    {FragmentKind::Label, 532, 0, nullptr},  // CadenaVA
+    {FragmentKind::Label, 538, 0, nullptr},  // Cadena200msPeriod
+    {FragmentKind::Label, 534, 0, nullptr},  // CadenaVA
     {FragmentKind::Label, 88, 0, nullptr},  // CadenaMainsSignaling
     {FragmentKind::Fixed, 0, 0, " 1%"},
     {FragmentKind::Label, 88, 0, nullptr},  // CadenaMainsSignaling
     {FragmentKind::Fixed, 0, 0, " 1V3s"},
     {FragmentKind::Label, 101, 0, nullptr},  // CadenaSwell
-    {FragmentKind::Label, 535, 0, nullptr},  // CadenaPeak
-    {FragmentKind::Label, 532, 0, nullptr},  // CadenaVA
+    {FragmentKind::Label, 537, 0, nullptr},  // CadenaPeak
+    {FragmentKind::Label, 534, 0, nullptr},  // CadenaVA
     {FragmentKind::Label, 104, 0, nullptr},  // CadenaRapidVoltageChange
     {FragmentKind::Label, 83, 0, nullptr},  // CadenaTransient
     {FragmentKind::Label, 87, 0, nullptr},  // CadenaUnbalance
@@ -1037,23 +1039,23 @@ const Fragment kParameterFragments[202] = {
     {FragmentKind::Label, 347, 0, nullptr},  // CadenaVAFullClassic
     {FragmentKind::Label, 95, 0, nullptr},  // CadenaPowerHarmPhase
     {FragmentKind::Label, 108, 0, nullptr},  // CadenaFundamental
-    {FragmentKind::Label, 532, 0, nullptr},  // CadenaVA
+    {FragmentKind::Label, 534, 0, nullptr},  // CadenaVA
     {FragmentKind::Label, 41, 0, nullptr},  // CadenaDistortionPower
     {FragmentKind::Label, 97, 0, nullptr},  // CadenaTHDW
     {FragmentKind::Label, 84, 0, nullptr},  // CadenaNoMeasurements
     {FragmentKind::Label, 48, 0, nullptr},  // CadenaPst1min
     {FragmentKind::Label, 107, 0, nullptr},  // CadenaDC
-    {FragmentKind::Label, 532, 0, nullptr},  // CadenaVA
+    {FragmentKind::Label, 534, 0, nullptr},  // CadenaVA
     {FragmentKind::Label, 88, 0, nullptr},  // CadenaMainsSignaling
     {FragmentKind::Fixed, 0, 0, " 2%"},
     {FragmentKind::Label, 88, 0, nullptr},  // CadenaMainsSignaling
     {FragmentKind::Fixed, 0, 0, " 2V3s"},
     {FragmentKind::Label, 96, 0, nullptr},  // CadenaTHD
-    {FragmentKind::Label, 532, 0, nullptr},  // CadenaVA
+    {FragmentKind::Label, 534, 0, nullptr},  // CadenaVA
     {FragmentKind::Label, 96, 0, nullptr},  // CadenaTHD
-    {FragmentKind::Label, 532, 0, nullptr},  // CadenaVA
+    {FragmentKind::Label, 534, 0, nullptr},  // CadenaVA
     {FragmentKind::Label, 96, 0, nullptr},  // CadenaTHD
-    {FragmentKind::Label, 532, 0, nullptr},  // CadenaVA
+    {FragmentKind::Label, 534, 0, nullptr},  // CadenaVA
     {FragmentKind::Label, 87, 0, nullptr},  // CadenaUnbalance
     {FragmentKind::Fixed, 0, 0, " "},
     {FragmentKind::Label, 247, 0, nullptr},  // CadenaAz
@@ -1072,7 +1074,7 @@ const Fragment kParameterFragments[202] = {
     {FragmentKind::Fixed, 0, 0, " "},
     {FragmentKind::Label, 92, 0, nullptr},  // CadenaAneg
     {FragmentKind::Label, 96, 0, nullptr},  // CadenaTHD
-    {FragmentKind::Label, 532, 0, nullptr},  // CadenaVA
+    {FragmentKind::Label, 534, 0, nullptr},  // CadenaVA
     {FragmentKind::Label, 97, 0, nullptr},  // CadenaTHDW
     {FragmentKind::Label, 97, 0, nullptr},  // CadenaTHDW
     {FragmentKind::Label, 43, 0, nullptr},  // CadenaDPF
@@ -1090,17 +1092,17 @@ const Fragment kParameterFragments[202] = {
     {FragmentKind::Label, 412, 0, nullptr},  // CadenaPF_IEEE
     {FragmentKind::Label, 413, 0, nullptr},  // CadenaDPF_IEEE
     {FragmentKind::Label, 414, 0, nullptr},  // CadenaCosPhiIEEE
-    {FragmentKind::Label, 513, 0, nullptr},  // CadenaHarmDistIEEE
-    {FragmentKind::Label, 514, 0, nullptr},  // CadenaUnbPowerIEEE
-    {FragmentKind::Label, 512, 0, nullptr},  // CadenaEffFactorIEEE
+    {FragmentKind::Label, 515, 0, nullptr},  // CadenaHarmDistIEEE
+    {FragmentKind::Label, 516, 0, nullptr},  // CadenaUnbPowerIEEE
+    {FragmentKind::Label, 514, 0, nullptr},  // CadenaEffFactorIEEE
     {FragmentKind::Label, 390, 0, nullptr},  // CadenaVIn
     {FragmentKind::Label, 393, 0, nullptr},  // CadenaVOut
     {FragmentKind::Label, 391, 0, nullptr},  // CadenaAIn
     {FragmentKind::Label, 394, 0, nullptr},  // CadenaAOut
-    {FragmentKind::Label, 521, 0, nullptr},  // CadenaWIn
-    {FragmentKind::Label, 523, 0, nullptr},  // CadenaWOut
-    {FragmentKind::Label, 522, 0, nullptr},  // CadenaTDD
-    {FragmentKind::Label, 537, 0, nullptr},  // CadenaDVV
+    {FragmentKind::Label, 523, 0, nullptr},  // CadenaWIn
+    {FragmentKind::Label, 525, 0, nullptr},  // CadenaWOut
+    {FragmentKind::Label, 524, 0, nullptr},  // CadenaTDD
+    {FragmentKind::Label, 539, 0, nullptr},  // CadenaDVV
     {FragmentKind::MemoLine, 20, 0, nullptr},  // MemoPowerLoss line 0
     {FragmentKind::MemoLine, 20, 1, nullptr},  // MemoPowerLoss line 1
     {FragmentKind::MemoLine, 20, 2, nullptr},  // MemoPowerLoss line 2
@@ -1120,20 +1122,20 @@ const Fragment kParameterFragments[202] = {
     {FragmentKind::MemoLine, 19, 7, nullptr},  // MemoEnergyLoss line 7
     {FragmentKind::MemoLine, 19, 8, nullptr},  // MemoEnergyLoss line 8
     {FragmentKind::MemoLine, 19, 9, nullptr},  // MemoEnergyLoss line 9
-    {FragmentKind::Label, 612, 0, nullptr},  // CadenaMotorPowerW
-    {FragmentKind::Label, 614, 0, nullptr},  // CadenaMotorTorqueNM
-    {FragmentKind::Label, 616, 0, nullptr},  // CadenaMotorSpeed
-    {FragmentKind::Label, 617, 0, nullptr},  // CadenaMotorEfficiency
-    {FragmentKind::Label, 618, 0, nullptr},  // CadenaNemaLVU
-    {FragmentKind::Label, 619, 0, nullptr},  // CadenaNemaHVF
-    {FragmentKind::Label, 620, 0, nullptr},  // CadenaNemaUDF
-    {FragmentKind::Label, 621, 0, nullptr},  // CadenaNemaHDF
-    {FragmentKind::Label, 622, 0, nullptr},  // CadenaNemaTDF
-    {FragmentKind::Label, 623, 0, nullptr},  // CadenaMotorRelDerated
-    {FragmentKind::Label, 613, 0, nullptr},  // CadenaMotorPowerHP
-    {FragmentKind::Label, 615, 0, nullptr},  // CadenaMotorTorqueLBFT
-    {FragmentKind::Label, 610, 0, nullptr},  // CadenaVDC
-    {FragmentKind::Label, 611, 0, nullptr},  // CadenaADC
+    {FragmentKind::Label, 614, 0, nullptr},  // CadenaMotorPowerW
+    {FragmentKind::Label, 616, 0, nullptr},  // CadenaMotorTorqueNM
+    {FragmentKind::Label, 618, 0, nullptr},  // CadenaMotorSpeed
+    {FragmentKind::Label, 619, 0, nullptr},  // CadenaMotorEfficiency
+    {FragmentKind::Label, 620, 0, nullptr},  // CadenaNemaLVU
+    {FragmentKind::Label, 621, 0, nullptr},  // CadenaNemaHVF
+    {FragmentKind::Label, 622, 0, nullptr},  // CadenaNemaUDF
+    {FragmentKind::Label, 623, 0, nullptr},  // CadenaNemaHDF
+    {FragmentKind::Label, 624, 0, nullptr},  // CadenaNemaTDF
+    {FragmentKind::Label, 625, 0, nullptr},  // CadenaMotorRelDerated
+    {FragmentKind::Label, 615, 0, nullptr},  // CadenaMotorPowerHP
+    {FragmentKind::Label, 617, 0, nullptr},  // CadenaMotorTorqueLBFT
+    {FragmentKind::Label, 612, 0, nullptr},  // CadenaVDC
+    {FragmentKind::Label, 613, 0, nullptr},  // CadenaADC
 };
 
 const size_t kParameterFragmentCount = 202;

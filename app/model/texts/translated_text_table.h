@@ -1,4 +1,4 @@
-// The main window's table of translated texts: 630 labels and 24 memos, read
+// The main window's table of translated texts: 632 labels and 24 memos, read
 // by name (a label's text, or a memo's line by zero-based index) at the moment
 // of use. The English design texts are also the gettext message ids; the main
 // window translates the table once, right after it has set up gettext.

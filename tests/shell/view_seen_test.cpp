@@ -1,0 +1,203 @@
+// Faults a person saw on the views of the demonstration files and the
+// demonstration card, each caught on the real main window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "app/file/measurement_file.h"
+#include "app/shell/small_forms.h"
+#include "app/view/load_pass.h"
+#include "tests/shell/page_tour.h"
+#include "tests/shell/page_tour_seen.h"
+#include "tests/shell/qt_app.h"
+
+namespace ks::test {
+namespace {
+
+using namespace ks::charts;
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& l : lines) all += "\n  " + l;
+  return all;
+}
+
+// Every download un-maximised and cascaded every view.
+TEST(ViewSeen, DownloadBesideAMaximisedViewOpensMaximised) {
+  TourWindow w;
+  view::TVen* demo = w.OpenDemo("demo.hxqo");
+  ASSERT_NE(demo, nullptr);
+  ASSERT_TRUE(demo->parentWidget()->isMaximized());
+  view::TVen* v = w.DownloadStore(0);
+  ASSERT_NE(v, nullptr);
+  EXPECT_TRUE(v->parentWidget()->isMaximized());
+  // Beside a view shown normal the download cascades.
+  v->parentWidget()->showNormal();
+  demo->parentWidget()->showNormal();
+  view::TVen* next = w.DownloadStore(1);
+  ASSERT_NE(next, nullptr);
+  EXPECT_FALSE(next->parentWidget()->isMaximized());
+  EXPECT_NE(next->parentWidget()->pos(), demo->parentWidget()->pos());
+}
+
+// A view downloaded beside another kept its tab row shifted right by the
+// free width (Qt's layout of a bar whose last tab is hidden): five of its
+// eight tabs out of reach and both scroll arrows dead, until maximised.
+TEST(ViewSeen, DownloadedEventViewKeepsEveryTabWithinReach) {
+  TourWindow w;
+  view::TVen* demo = w.OpenDemo("demo.hxqo");
+  ASSERT_NE(demo, nullptr);
+  demo->parentWidget()->showNormal();  // the downloads come at their own size
+  for (size_t store = 0; store < 3; ++store) {
+    view::TVen* v = w.DownloadStore(store);
+    ASSERT_NE(v, nullptr) << w.StoreName(store);
+    EXPECT_EQ(Joined(TabReachFaults(*v)), "") << w.StoreName(store);
+    // A resize by a pixel and a visit of every tab keep it so.
+    v->parentWidget()->resize(v->parentWidget()->width() + 1, v->parentWidget()->height());
+    QApplication::processEvents();
+    for (int page : VisiblePages(*v)) TourWindow::ShowPage(*v, page);
+    EXPECT_EQ(Joined(TabReachFaults(*v)), "") << w.StoreName(store) << " after a resize and every tab";
+  }
+  SavePicture(w.main(), "view_seen_event_tabs");
+}
+
+// The card's half-cycle records held their words as minimum < maximum <
+// average, so a downloaded RMS event drew Avg above Max; its current chart
+// was titled with the voltage's name, "BN (A)".
+TEST(ViewSeen, DownloadedRmsEventDrawsMinBelowAvgBelowMaxWithCurrentNames) {
+  TourWindow w;
+  view::TVen* v = w.DownloadStore(0);
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(v->Pages()->isTabVisible(kPageRMSEvent));
+  TourWindow::ShowPage(*v, kPageRMSEvent);
+  EXPECT_EQ(Joined(TripleFaults(*v)), "");
+  int currents = 0;
+  for (const auto& [place, chart] : ShownCharts(*v)) {
+    const std::string& title = chart->LeftAxis().Title.Caption;
+    if (place < 4) continue;
+    ++currents;
+    EXPECT_EQ(title.find('N'), title.rfind('N')) << title;  // no "BN", "L2N"
+    EXPECT_NE(title.find("(A)"), std::string::npos) << title;
+    EXPECT_EQ(title.find("N ("), std::string::npos) << title;
+  }
+  EXPECT_GT(currents, 0);
+  SavePicture(w.main(), "view_seen_rms_event");
+}
+
+// The Spreadsheet's Date column cut a time stamp with milliseconds
+// ("04/03/2013 09:48:10 500m...").
+TEST(ViewSeen, SpreadsheetDateColumnShowsWholeTimeStamps) {
+  TourWindow w;
+  InstallProgramPages(w.main());
+  view::TVen* v = w.DownloadStore(0);
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(v->Pages()->isTabVisible(kPageSpreadsheet));
+  TourWindow::ShowPage(*v, kPageSpreadsheet);
+  EXPECT_EQ(Joined(ElidedTextFaults(*v)), "");
+}
+
+// The Summary's grids kept the form's column widths, too narrow for the
+// program's font: "Power measurement method" was cut.
+TEST(ViewSeen, SummaryGridsShowWholeTexts) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("monitor.hxqo");
+  ASSERT_NE(v, nullptr);
+  TourWindow::ShowPage(*v, kPageSummary);
+  EXPECT_EQ(Joined(ElidedTextFaults(*v)), "");
+}
+
+// A download of the card's screens alone, beside another view: the view
+// showed a small picture at its top left, the other view's "Wave Event No."
+// selector and dates, and its Summary "Number of screens 0" beside
+// "Screens 2".
+TEST(ViewSeen, ScreensOnlyDownloadShowsItsScreensWithTheirSelector) {
+  TourWindow w;
+  view::TVen* demo = w.OpenDemo("demo.hxqo");
+  ASSERT_NE(demo, nullptr);
+  TourWindow::ShowPage(*demo, kPageWaveEvent);
+  view::TVen* v = w.DownloadScreensOnly();
+  ASSERT_NE(v, nullptr);
+  ASSERT_EQ(v->measurement().screens.size(), 2u);
+  EXPECT_EQ(v->ActivePageIndex(), kPageScreens);
+  EXPECT_TRUE(w.main().Visible("EventsToolbar"));
+  EXPECT_EQ(w.main().Caption("LabelNumGrafica").rfind("Screen No.", 0), 0u) << w.main().Caption("LabelNumGrafica");
+  EXPECT_FALSE(w.main().Visible("TimeIntZoomToolbar"));  // no dates of the view before
+  // The picture fills the sheet at the view's size, and after a resize.
+  for (int grow : {0, 60}) {
+    v->parentWidget()->resize(v->parentWidget()->width() + grow, v->parentWidget()->height() + grow);
+    QApplication::processEvents();
+    const QWidget* image = v->Control("BitmapPantalla");
+    EXPECT_GE(image->width(), v->Sheet(kPageScreens)->width() - 2) << grow;
+    EXPECT_GE(image->height(), v->Sheet(kPageScreens)->height() - 2) << grow;
+  }
+  // The other view's page is left as it was.
+  w.Activate(*demo);
+  w.Activate(*v);
+  EXPECT_EQ(w.main().Caption("LabelNumGrafica").rfind("Screen No.", 0), 0u) << w.main().Caption("LabelNumGrafica");
+  SavePicture(w.main(), "view_seen_screens_only");
+  TourWindow::ShowPage(*v, kPageSummary);
+  EXPECT_EQ(Joined(SummaryCountFaults(*v)), "");
+}
+
+// A progress that remembers what it was told and asks to stop when told.
+struct RecordedProgress : WorkProgress {
+  std::vector<std::string> steps;
+  uint64_t total = 0, last = 0;
+  int advances = 0;
+  bool stop = false;
+  void Begin(const std::string& step, uint64_t t, bool) override {
+    steps.push_back(step);
+    total = t;
+  }
+  void Advance(uint64_t done) override {
+    ++advances;
+    last = done;
+  }
+  bool StopRequested() const override { return stop; }
+};
+
+// Open, the import and drawing showed nothing for seconds: the loading
+// notice had no step, no bar and no Cancel, and nothing repainted it.
+TEST(ViewSeen, OpenTellsItsProgressAndStopsWhenAsked) {
+  TestApp();
+  const std::string demo = qEnvironmentVariable("KESTRUM_BUILD_DIR").toStdString() + "/demo/demo.hxqo";
+  for (bool stop : {false, true}) {
+    Measurement m;
+    SilentDialogs dialogs;
+    RecordedProgress progress;
+    progress.stop = stop;
+    file::OpenOptions options;
+    options.progress = &progress;
+    bool renamed = false;
+    EXPECT_EQ(file::OpenMeasurementFile(demo, m, dialogs, options, renamed), !stop);
+    EXPECT_TRUE(dialogs.notices.empty());  // a stop the user asked for is no failure to tell
+    ASSERT_EQ(progress.steps.size(), 1u);
+    EXPECT_GT(progress.total, kProgressBatch);
+    EXPECT_GE(progress.advances, 1);
+    if (!stop) EXPECT_GT(progress.last, 0u);
+  }
+  // The notice: its bar counts the step's units; Cancel asks the step to stop.
+  shell::TFrmLoading notice(nullptr);
+  notice.SetStep("Reading", 200, true);
+  notice.SetDone(50);
+  EXPECT_EQ(notice.Bar->value(), 250);
+  EXPECT_TRUE(notice.BotonCancel->isVisibleTo(&notice));
+  notice.BotonCancel->click();
+  EXPECT_TRUE(notice.StopRequested());
+  notice.SetStep("Drawing", 0, false);
+  EXPECT_FALSE(notice.BotonCancel->isVisibleTo(&notice));
+  EXPECT_EQ(notice.Bar->maximum(), 0);  // a busy bar
+}
+
+// The view's load tells the records it passed.
+TEST(ViewSeen, LoadTellsTheRecordsItPassed) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("demo.hxqo");
+  ASSERT_NE(v, nullptr);
+  RecordedProgress progress;
+  view::RunLoadPass(*v, &progress);
+  EXPECT_GE(progress.advances, 1);
+}
+
+}  // namespace
+}  // namespace ks::test
