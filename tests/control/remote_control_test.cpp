@@ -215,6 +215,7 @@ TEST_F(RemoteControl, AFailingFetchSwitchesAutoRefreshOff) {
 }
 
 TEST(RemoteControlFake, AFetchAnsweringSixShowsTheFileAndClosingDisconnects) {
+  EnsureApplication();  // also when it runs first
   RecordingSeam seam;
   ASSERT_TRUE(ks::RecreateWorkFolder());
   fake::FakeTavik fake(fake::FakeTavik::PathOf("libFakeTavik.so"));
