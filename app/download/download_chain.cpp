@@ -17,6 +17,7 @@
 #include "app/model/util_files.h"
 #include "app/model/util_time.h"
 #include "app/model/work_folder.h"
+#include "kestrum/result_code.h"
 
 namespace ks::download {
 
@@ -42,6 +43,18 @@ std::string JobCaption(DownloadJob job) {
     case JobDirectLimits: return Dx(DialogLabel::CadenaReadLimits);
   }
   return {};
+}
+
+void ShowLibraryWarning(const std::string& text, const std::string& operation) {
+  ShowMessageBox(text, Dx(DialogLabel::CadenaDLLWarning) + operation, kMbIconWarning);
+}
+
+bool StoreListFailed(int32_t result, const std::string& operation) {
+  if (result == zelvo::ZLV_STORE_INDEX_DAMAGED) {
+    ShowLibraryWarning(DownloadTexts().ResultCodeText(result), operation);
+    return false;
+  }
+  return CheckDllResult(result, operation);
 }
 
 JobArgs SnapshotJobArgs(DownloadJob job, DownloadSession& s) {
@@ -274,8 +287,7 @@ void DownloadChain::RestoreDone(int32_t result) {
   ui_.ClearList(ListControl::ListaTasks);
   session_.StoreListTaskFile = NewResultFileName("StoreListTask", "dat");
   uint32_t found = 0;
-  if (CheckDllResult(zt::QueryStoreList(kStoreTasks, 0, 0, &found, WorkFolder(), session_.StoreListTaskFile),
-                     "QueryStoreList"))
+  if (StoreListFailed(zt::QueryStoreList(kStoreTasks, 0, 0, &found, WorkFolder(), session_.StoreListTaskFile)))
     return StopChain();
   QueryStoreList(kStoreTasks, context_);
 }
@@ -481,8 +493,7 @@ void DownloadChain::DownloadAllScreens() {
   if (!CheckDllResult(zt::QueryInstrumentMode(&mode), "QueryInstrumentMode")) {
     s.StoreListScreenFile = NewResultFileName("StoreListScreen", "dat");
     uint32_t found = 0;
-    if (CheckDllResult(zt::QueryStoreList(kStoreScreens, 0, 0, &found, WorkFolder(), s.StoreListScreenFile),
-                       "QueryStoreList")) {
+    if (StoreListFailed(zt::QueryStoreList(kStoreScreens, 0, 0, &found, WorkFolder(), s.StoreListScreenFile))) {
       CheckDllResult(zt::Disconnect(), "Disconnect");
       return;
     }

@@ -51,7 +51,8 @@ namespace ks::download {
   X(CadenaVessorFWCheck_2, " or newer is required with this version of Kestrum. ") \
   X(LabelEmptyMeasurement, "No measurement data available")                        \
   X(LabelZeroScreens, "There are no screens")                                      \
-  X(lblHintDesc, "Please use the SD Card for faster download.")
+  X(lblHintDesc, "Please use the SD Card for faster download.")                    \
+  X(CadenaDLLWarning, "Kestrum - Warning - ")
 
 enum class DialogLabel : uint16_t {
 #define KS_DOWNLOAD_LABEL_ENUM(name, text) name,

@@ -273,8 +273,8 @@ TEST_F(EndToEnd, SerialMirror) {
   // Names, dates and order as the instrument lists them (the newest store first).
   ASSERT_EQ(rig.session.Screens.size(), 2u);
   EXPECT_EQ(rig.session.Screens[0].StoreId, 2);
-  EXPECT_EQ(rig.session.Screens[0].Description, "SCRN0002.INT");
-  const FileTime t = ModificationTime(card_ + "/ZELVO/SCREENS/SCRN0002.INT", true);
+  EXPECT_EQ(rig.session.Screens[0].Description, made_.screens[1].name);
+  const FileTime t = ModificationTime(card_ + "/ZELVO/SCREENS/SCRN0002.INT", false);
   const dl::InfoPantalla& s = rig.session.Screens[0];
   EXPECT_EQ(std::make_tuple(int(s.Year), int(s.Month), int(s.Day), int(s.Hour), int(s.Minute), int(s.Second)),
             std::make_tuple(t.year, t.month, t.day, t.hour, t.minute, t.second));

@@ -224,12 +224,15 @@ TEST_F(SerialLinkTest, StatusModesAndIdentity) {
 }
 
 TEST_F(SerialLinkTest, StoreListInReverseOrder) {
+  // Stores 2, 3 and 4 (titles A, B, C) after store 1: the list holds them
+  // the other way round.
   for (int i = 2; i <= 4; ++i) {
     fs::path d = store_ / "ZELVO/DATA" / ("DAT0000" + std::to_string(i));
     fs::create_directories(d);
     std::string title(1, static_cast<char>('A' + i - 2));
     Spill(d / "TITLE", std::vector<uint8_t>(title.begin(), title.end()));
   }
+  Spill(store_ / "ZELVO/DATA/USED.IDX", {16, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0});
   Start({});
   std::FILE* out = std::tmpfile();
   uint32_t found = 0;
@@ -279,10 +282,10 @@ TEST_F(SerialLinkTest, FetchWritesThroughAPartFile) {
   ASSERT_EQ(link_.FetchFile("/ZELVO/DATA/DAT00001/", "TREND", (mirror_ / "T").string()), ZLV_NO_ERROR);
   EXPECT_TRUE(fs::exists(mirror_ / "T" / "TRD.IDX"));
   EXPECT_EQ(Slurp(mirror_ / "T" / "TRD00000.DAT"), Slurp(store_ / "ZELVO/DATA/DAT00001/TREND/TRD00000.DAT"));
-  // A file that is there already is not fetched again.
+  // A local file of the name is fetched again: the line cannot know whether it is the instrument's.
   Spill(mirror_ / "SETUP.BIN", {9});
   ASSERT_EQ(link_.FetchFile("/ZELVO/DATA/DAT00001/", "SETUP.BIN", mirror_.string()), ZLV_NO_ERROR);
-  EXPECT_EQ(Slurp(mirror_ / "SETUP.BIN"), std::vector<uint8_t>{9});
+  EXPECT_EQ(Slurp(mirror_ / "SETUP.BIN"), Slurp(store_ / "ZELVO/DATA/DAT00001/SETUP.BIN"));
 }
 
 TEST_F(SerialLinkTest, UnsafeFileNamesFromTheInstrumentAreRefused) {
@@ -297,6 +300,21 @@ TEST_F(SerialLinkTest, UnsafeFileNamesFromTheInstrumentAreRefused) {
   EXPECT_EQ(FetchBig(), ZLV_COMMUNICATION_ERROR);
   EXPECT_TRUE(!fs::exists(mirror_) || fs::is_empty(mirror_));
   EXPECT_EQ(link_.FetchFile("/ZELVO/", "X", ""), ZLV_COMMUNICATION_ERROR);
+}
+
+TEST_F(SerialLinkTest, FileSentUnderAnotherNameThanAskedFailsTheFetch) {
+  fs::create_directories(mirror_);
+  Spill(mirror_ / "SETUP.BIN", {9});
+  Start({"--item-name", "/ZELVO/DATA/DAT00001/SETUP.BIN"}, 10);
+  EXPECT_EQ(FetchBig(), ZLV_COMMUNICATION_ERROR);
+  ExpectNoFile("BIG.BIN");
+  EXPECT_EQ(Slurp(mirror_ / "SETUP.BIN"), std::vector<uint8_t>{9}) << "another file's bytes under its name";
+  // The file asked for, under its own name (in any case), is taken.
+  link_.Close();
+  sim_.Stop();
+  Start({"--item-name", "/zelvo/data/dat00001/big.bin"}, 10);
+  ASSERT_EQ(FetchBig(), ZLV_NO_ERROR);
+  EXPECT_EQ(Slurp(mirror_ / "BIG.BIN"), big_);
 }
 
 TEST_F(SerialLinkTest, BadCrcIsAskedAgainAndTheTenthFailureGivesUp) {

@@ -50,7 +50,8 @@ struct Options {
   uint32_t rate = 115200;
   bool pace = false;
   size_t block = 4096;
-  std::string id = "ZELVO RV5 Brenn-II;V1.23 2016-05-31;SN12345678";
+  // What the instrument answers "ID": its model, firmware and firmware date.
+  std::string id = "ZELVO RV5 Brenn-II;V05.10;2016-05-31";
   uint32_t status = 0x2000 | 0x100;
   uint32_t revision = 16;
   std::string mode = "LOGGER";
@@ -267,15 +268,57 @@ bool Ack(const std::string& cmd) {
   return true;
 }
 
-std::string DateText(time_t t) {
-  tm u;
-  gmtime_r(&t, &u);
+// "YYYYMMDDhhmmss" of a calendar time.
+std::string DateText(const tm& u) {
   char b[32];
   std::snprintf(b, sizeof b, "%04d%02d%02d%02d%02d%02d", u.tm_year + 1900, u.tm_mon + 1, u.tm_mday, u.tm_hour, u.tm_min,
                 u.tm_sec);
   return b;
 }
 
+// A file's modification time, as the instrument's clock shows it.
+std::string FileDate(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return "00000000000000";
+  tm t{};
+  localtime_r(&st.st_mtime, &t);
+  return DateText(t);
+}
+
+uint32_t U32At(const std::vector<uint8_t>& d, size_t at) {
+  return at + 4 <= d.size() ? d[at] | d[at + 1] << 8 | d[at + 2] << 16 | static_cast<uint32_t>(d[at + 3]) << 24 : 0;
+}
+
+// The 40-byte name at offset 8 of a store file's head (a setup's title, a
+// screen's, limit's or task's name), up to its first zero.
+std::string HeadName(const std::vector<uint8_t>& d) {
+  std::string name;
+  // A comma or a CR would end the reply item early.
+  for (size_t i = 8; i < 48 && i < d.size() && d[i] != 0; ++i)
+    name.push_back(d[i] == ',' || d[i] < 0x20 ? ' ' : static_cast<char>(d[i]));
+  return name;
+}
+
+// The ids of a store folder in the order of its USED.IDX; without one, the
+// numbers of its entries named prefix + number, in name order.
+std::vector<uint32_t> UsedIds(const std::string& dir, const char* prefix) {
+  std::vector<uint32_t> ids;
+  std::vector<uint8_t> idx;
+  if (ReadFile(dir + "/USED.IDX", &idx) && idx.size() >= 4) {
+    for (size_t at = 4; at + 4 <= idx.size(); at += 4)
+      if (U32At(idx, at) != 0xFFFF) ids.push_back(U32At(idx, at));
+    return ids;
+  }
+  for (const auto& n : SortedNames(dir))
+    if (n.rfind(prefix, 0) == 0) ids.push_back(static_cast<uint32_t>(std::atoi(n.c_str() + std::strlen(prefix))));
+  return ids;
+}
+
+// The store list as the instrument answers "GS": the stores of the kind's
+// folder in the order of USED.IDX, each with the name and the time the
+// instrument keeps:
+// for a data store the setup's title and start time, for a screen, limit or
+// task the name in its file's head and the file's time.
 void StoreList(uint32_t type, uint32_t first, uint32_t count) {
   static const char* kFolders[4] = {"SCREENS", "LIMITS", "TASKS", "DATA"};
   static const char* kPrefixes[4] = {"SCRN", "LIMITS", "TASK", "DAT"};
@@ -289,15 +332,50 @@ void StoreList(uint32_t type, uint32_t first, uint32_t count) {
     std::string name, date;
   };
   std::vector<Entry> entries;
-  for (const auto& n : SortedNames(dir)) {
-    const char* pre = kPrefixes[std::min<uint32_t>(type, 3)];
-    if (n.rfind(pre, 0) != 0) continue;
-    struct stat st;
-    if (stat((dir + "/" + n).c_str(), &st) != 0) continue;
-    std::string name = n;
-    std::vector<uint8_t> title;
-    if (type == 3 && ReadFile(dir + "/" + n + "/TITLE", &title)) name.assign(title.begin(), title.end());
-    entries.push_back({static_cast<uint32_t>(std::atoi(n.c_str() + std::strlen(pre))), name, DateText(st.st_mtime)});
+  std::vector<uint32_t> ids = UsedIds(dir, kPrefixes[std::min<uint32_t>(type, 3)]);
+  for (auto it = ids.begin(); it != ids.end(); ++it) {
+    char name[32];
+    std::string path;
+    if (type == 0) {
+      std::snprintf(name, sizeof name, "SCRN%04u.INT", *it);
+      path = dir + "/" + name;
+      struct stat st {};
+      if (stat(path.c_str(), &st) != 0) {
+        std::snprintf(name, sizeof name, "SCREEN%u.INT", *it);
+        path = dir + "/" + name;
+      }
+    } else {
+      if (type == 1)
+        std::snprintf(name, sizeof name, "LIMITS%u.BIN", *it);
+      else if (type == 2)
+        std::snprintf(name, sizeof name, "TASK%u.BIN", *it);
+      else
+        std::snprintf(name, sizeof name, "DAT%05u", *it);
+      path = dir + "/" + name;
+    }
+    struct stat st {};
+    if (type > 3 || stat(path.c_str(), &st) != 0) continue;  // no such store
+    Entry e{*it, name, FileDate(path)};
+    std::vector<uint8_t> head, title;
+    if (type == 3) {
+      // A store without a readable setup goes by its TITLE file or its folder name.
+      if (ReadFile(path + "/SETUP.BIN", &head) && head.size() >= 48) {
+        e.name = HeadName(head);
+        const uint32_t revision = U32At(head, 0);
+        const size_t at = 4 + 4 + 40 + (revision >= 13 && revision <= 16 ? 432 : 0) + 1 + 1 + 2;
+        if (head.size() >= at + 8) {
+          const time_t t = static_cast<time_t>(1262304000) + U32At(head, at);  // 2010-01-01 00:00
+          tm u{};
+          gmtime_r(&t, &u);
+          e.date = DateText(u);
+        }
+      } else if (ReadFile(path + "/TITLE", &title)) {
+        e.name.assign(title.begin(), title.end());
+      }
+    } else if (ReadFile(path, &head) && head.size() >= 48) {
+      e.name = HeadName(head);
+    }
+    entries.push_back(e);
   }
   if (first || count) {
     size_t from = std::min<size_t>(first, entries.size());
@@ -540,6 +618,8 @@ int MakeStore(const std::string& root) {
   std::string dat = root + "/ZELVO/DATA/DAT00001";
   std::vector<uint8_t> setup = U32s({16, 0});
   setup.resize(4 + 6416, 0);  // a whole setup of revision 16
+  const char kTitle[] = "Synthetic";
+  std::memcpy(setup.data() + 8, kTitle, sizeof kTitle - 1);
   Put(dat + "/SETUP.BIN", setup);
   std::vector<uint8_t> title = {'S', 'y', 'n', 't', 'h', 'e', 't', 'i', 'c'};
   Put(dat + "/TITLE", title);

@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "app/charts/kit/chart_widget.h"
+#include "app/charts/kit/form_texts.h"
 #include "app/charts/kit/label_format.h"
 #include "app/download/dialog/preview_chart.h"
 #include "app/download/download_connection.h"
@@ -25,6 +26,7 @@
 #include "app/download/serial_ports.h"
 #include "app/download/store_list_decoder.h"
 #include "app/model/texts/translated_text_table.h"
+#include "app/model/texts/translation.h"
 #include "app/model/ui_seam.h"
 #include "app/model/util_files.h"
 #include "app/model/util_settings.h"
@@ -60,6 +62,7 @@ TDescargaVessor::TDescargaVessor(QWidget* owner, JobRunner* runner)
   setObjectName("TDescargaVessor");
   setWindowTitle("Zelvo Tavik Download");
   Build();
+  charts::TranslateForm(this, texts::Translate);
   AddPreviewTools(chartPreview_);
   PreviewBand(chartPreview_).OnChange = [this](charts::TColorBandTool*) { CambioColorBand(); };
   ShowModal = [](TDescargaVessor& d) { d.exec(); };
@@ -337,7 +340,7 @@ int32_t TDescargaVessor::ReadStoreLists() {
     *l.file = NewResultFileName(l.stem, "dat");
     uint32_t found = 0;
     r = zt::QueryStoreList(l.kind, 0, 0, &found, WorkFolder(), *l.file);
-    if (CheckDllResult(r, "QueryStoreList")) {
+    if (StoreListFailed(r)) {
       if (l.kind == kStoreData) CheckDllResult(zt::Disconnect(), "Disconnect");
       EnableSelection();
       return r;
@@ -400,7 +403,7 @@ int32_t TDescargaVessor::ReadCardList(StoreKind kind) {
                                             : session_.StoreListDataFile;
   file = NewResultFileName(stem, "dat");
   uint32_t found = 0;
-  if (CheckDllResult(zt::QueryStoreList(kind, 0, 0, &found, WorkFolder(), file), "QueryStoreList")) return 0;
+  if (StoreListFailed(zt::QueryStoreList(kind, 0, 0, &found, WorkFolder(), file))) return 0;
   const ListControl list = kind == kStoreScreens ? ListControl::CheckListPantallas
                            : kind == kStoreTasks ? ListControl::ListaTasks
                                                  : ListControl::ListaMedidas;

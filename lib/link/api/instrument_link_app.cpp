@@ -51,10 +51,13 @@ std::FILE* CreateTarget(const std::string& path) {
   return f;
 }
 
+// Closes a result file; it is deleted after a failure, and kept after
+// success or a warning (it then holds what is whole).
 int32_t CloseTarget(std::FILE* f, const std::string& path, int32_t rc) {
   bool closed = std::fclose(f) == 0;
-  if (rc == ZLV_NO_ERROR && !closed) rc = ZLV_FILE_ACCESS_ERROR;
-  if (rc != ZLV_NO_ERROR) ::unlink(path.c_str());
+  const bool keep = rc == ZLV_NO_ERROR || IsResultWarning(rc);
+  if (keep && !closed) rc = ZLV_FILE_ACCESS_ERROR;
+  if (rc != ZLV_NO_ERROR && !IsResultWarning(rc)) ::unlink(path.c_str());
   return rc;
 }
 
@@ -65,6 +68,7 @@ class InstrumentLinkApp::CallGuard {
   explicit CallGuard(InstrumentLinkApp& app) : app_(app) {
     app_.callMutex_.lock();
     if (app_.cancelPending_.load()) app_.CancelCleanup();  // a cancel that came while nothing ran
+    app_.reader_.ResetTransferFailures();
   }
   ~CallGuard() {
     if (app_.cancelPending_.load()) app_.CancelCleanup();
@@ -75,8 +79,8 @@ class InstrumentLinkApp::CallGuard {
   InstrumentLinkApp& app_;
 };
 
-InstrumentLinkApp::InstrumentLinkApp(std::unique_ptr<LinkPort> link) : link_(std::move(link)) {
-  if (!link_) link_ = std::make_unique<NoSerialLink>();
+InstrumentLinkApp::InstrumentLinkApp(std::unique_ptr<LinkPort> link)
+    : link_(link ? std::move(link) : std::make_unique<NoSerialLink>()), mirror_(*link_) {
   reader_.SetCancelFlag(&cancel_);
   progress_ = std::make_unique<ReaderProgress>(reader_);
   state_.Commit(kCallStartUp);
@@ -135,6 +139,7 @@ int32_t InstrumentLinkApp::InitDll(const char* baseFolder) {
       reader_.SetTempFolder(tempFolder_);
     }
   }
+  if (!mirror_.Reset(zelvo)) return ZLV_NO_WRITE_ACCESS;
   if (state_.Commit(kCallMakeBaseFolders) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
   return ZLV_NO_ERROR;
 }
@@ -272,7 +277,7 @@ int32_t InstrumentLinkApp::RunQuery(const QuerySpec& spec, const char* folder, c
   } else {
     rc = reader_.IsStoreFolder(spec.storeKind) ? work(file) : int32_t{ZLV_SD_CARD_ERROR};
   }
-  rc = CloseTarget(file, target, rc);
+  rc = CloseTarget(file, target, Whole(rc));
   if (spec.commit && state_.Commit(spec.callId) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
   return rc;
 }
@@ -289,7 +294,7 @@ int32_t InstrumentLinkApp::RunDirect(int32_t callId, bool commit, uint32_t store
     rc = reader_.IsStoreFolder(kStoreData) ? work() : int32_t{ZLV_SD_CARD_ERROR};
   }
   if (commit && state_.Commit(callId) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
-  return rc;
+  return Whole(rc);
 }
 
 // ---------------------------------------------------------------- store lists and queries
@@ -309,13 +314,11 @@ int32_t InstrumentLinkApp::QueryStoreList(uint32_t storeType, uint32_t first, ui
   int32_t rc;
   if (serialMode()) {
     rc = SerialPreamble();
-    if (rc == ZLV_NO_ERROR) {
-      mirrorFolder_ = WithSlash(JoinPath(JoinPath(mirrorRoot_, "ZELVO"), StoreKindWord(storeType)));
-      std::string remote = RemoteStoreRoot(storeType);
-      reader_.SelectSerialMirror(remote.c_str(), mirrorFolder_.c_str(), link_.get());
-      rc = paths_.PrepareFolder(mirrorFolder_.c_str());
-      if (rc == ZLV_NO_ERROR) rc = Locked([&] { return link_->StoreList(file, storeType, first, count, found); });
-    }
+    if (rc == ZLV_NO_ERROR) rc = SelectMirror(storeType);
+    if (rc == ZLV_NO_ERROR) rc = Locked([&] { return link_->StoreList(file, storeType, first, count, found); });
+    // The stores as the instrument lists them now: a store listed otherwise
+    // than before is fetched again.
+    if (rc == ZLV_NO_ERROR && storeType == kStoreData) mirror_.NoteDataStores(mirrorFolder_, link_->ListedEntries());
   } else {
     if (!reader_.IsStoreFolder(storeType))
       rc = ZLV_SD_CARD_ERROR;
@@ -325,8 +328,9 @@ int32_t InstrumentLinkApp::QueryStoreList(uint32_t storeType, uint32_t first, ui
       rc = WriteStoreList(file, reader_.RootFolder(), storeType, first, count, found);
   }
   rc = CloseTarget(file, target, rc);
-  if (rc != ZLV_NO_ERROR) return rc;
-  return state_.Commit(callId);
+  if (rc != ZLV_NO_ERROR && !IsResultWarning(rc)) return rc;
+  const int32_t committed = state_.Commit(callId);
+  return committed != ZLV_NO_ERROR ? committed : rc;
 }
 
 namespace {
@@ -393,7 +397,8 @@ int32_t InstrumentLinkApp::WifiStoreList(std::FILE* file, uint32_t storeType, ui
       }
     }
   }
-  return WriteStoreList(file, list, storeType, first, count, found);
+  // The local copy holds only what the card served: no lost store is looked for in it.
+  return WriteStoreList(file, list, storeType, first, count, found, false);
 }
 
 int32_t InstrumentLinkApp::QueryMeasurementOverview(uint32_t storeId, const char* folder, const char* fileName) {
@@ -563,19 +568,33 @@ int32_t InstrumentLinkApp::QueryTrendPixelInfo(uint32_t storeId, int32_t* overvi
     if (int32_t rc = FetchStoreFiles(storeId, {"SETUP.BIN", "MEAS.ADM"}, {"TRD.IDX", "TRD.OVR"})) return rc;
     return QueryPixelInfo(root, storeId, &trend_, progress_.get(), overviewPixels, trendPixels, third);
   };
-  if (!serialMode()) return reader_.IsStoreFolder(kStoreData) ? work() : int32_t{ZLV_SD_CARD_ERROR};
-  int32_t rc = SerialPreamble();
-  if (rc != ZLV_NO_ERROR) return rc;
-  return Locked(work);
+  int32_t rc;
+  if (!serialMode()) {
+    rc = Whole(reader_.IsStoreFolder(kStoreData) ? work() : int32_t{ZLV_SD_CARD_ERROR});
+  } else {
+    rc = SerialPreamble();
+    if (rc == ZLV_NO_ERROR) rc = Whole(Locked(work));
+  }
+  if (rc != ZLV_NO_ERROR) {
+    // Nothing of the store is left for its overview and trend but the failure.
+    trend_.StartStore(storeId);
+    trend_.pixelInfoFailure = rc;
+  }
+  return rc;
+}
+
+int32_t InstrumentLinkApp::SelectMirror(uint32_t kind) {
+  mirrorFolder_ = WithSlash(JoinPath(JoinPath(mirrorRoot_, "ZELVO"), StoreKindWord(kind)));
+  const std::string remote = RemoteStoreRoot(kind);
+  reader_.SelectSerialMirror(remote.c_str(), mirrorFolder_.c_str(), &mirror_);
+  const int32_t rc = paths_.PrepareFolder(mirrorFolder_.c_str());
+  mirror_.ForgetFolder(mirrorFolder_);
+  return rc;
 }
 
 int32_t InstrumentLinkApp::DataStoreRoot(std::string* root) {
-  if (serialMode()) {
-    mirrorFolder_ = WithSlash(JoinPath(JoinPath(mirrorRoot_, "ZELVO"), StoreKindWord(kStoreData)));
-    std::string remote = RemoteStoreRoot(kStoreData);
-    reader_.SelectSerialMirror(remote.c_str(), mirrorFolder_.c_str(), link_.get());
-    if (int32_t rc = paths_.PrepareFolder(mirrorFolder_.c_str())) return rc;
-  }
+  if (serialMode())
+    if (int32_t rc = SelectMirror(kStoreData)) return rc;
   *root = reader_.RootFolder();
   return root->empty() ? int32_t{ZLV_SD_CARD_ERROR} : int32_t{ZLV_NO_ERROR};
 }
@@ -649,12 +668,7 @@ int32_t InstrumentLinkApp::BackupStore(uint32_t storeType, uint32_t storeId, con
     // Screens, limits and data stores: the store reader's backup over the
     // serial mirror of the store kind, which fetches the store's files.
     rc = storeType > kStoreData ? int32_t{ZLV_NOT_SUPPORTED} : SerialPreamble();
-    if (rc == ZLV_NO_ERROR) {
-      mirrorFolder_ = WithSlash(JoinPath(JoinPath(mirrorRoot_, "ZELVO"), StoreKindWord(storeType)));
-      std::string remote = RemoteStoreRoot(storeType);
-      reader_.SelectSerialMirror(remote.c_str(), mirrorFolder_.c_str(), link_.get());
-      rc = paths_.PrepareFolder(mirrorFolder_.c_str());
-    }
+    if (rc == ZLV_NO_ERROR) rc = SelectMirror(storeType);
     if (rc == ZLV_NO_ERROR)
       rc = Locked([&] {
         if (storeType != kStoreData && reader_.EnterFolder(reader_.RootFolder()))
@@ -664,6 +678,7 @@ int32_t InstrumentLinkApp::BackupStore(uint32_t storeType, uint32_t storeId, con
   } else {
     rc = zelvo::BackupStore(reader_, storeType, storeId, target);  // folder and WiFi mode
   }
+  rc = Whole(rc);
   if (rc != ZLV_NO_ERROR && !intoFolder && IsRegularFileNoFollow(target)) ::unlink(target.c_str());
   if (state_.Commit(kCallBackupStore) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
   return rc;
@@ -728,6 +743,8 @@ int32_t InstrumentLinkApp::Connect(uint32_t comPort, uint32_t baud, char* idText
       rc = link_->CheckIdentity(idText);
       if (rc == ZLV_NO_ERROR && !link_->IsOn()) rc = ZLV_DEVICE_NOT_ON;
       if (rc == ZLV_NO_ERROR) rc = link_->CheckDataRevision();
+      // Nothing of an earlier connection passes for this instrument's store.
+      if (rc == ZLV_NO_ERROR && !mirror_.Reset(WithSlash(JoinPath(mirrorRoot_, "ZELVO")))) rc = ZLV_NO_WRITE_ACCESS;
       if (rc != ZLV_NO_ERROR) {
         link_->Close();
       } else {

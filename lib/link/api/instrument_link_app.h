@@ -20,6 +20,7 @@
 #include "lib/link/results/trend_writer.h"
 #include "lib/link/store/event_files.h"
 #include "lib/link/store/path_helper.h"
+#include "lib/link/store/serial_mirror.h"
 #include "lib/link/store/store_reader.h"
 #include "lib/link/wire/hires_timer.h"
 #include "lib/link/wire/link_port.h"
@@ -96,6 +97,7 @@ class InstrumentLinkApp {
   const std::string& baseFolder() const { return baseFolder_; }
   const std::string& tempFolder() const { return tempFolder_; }
   const std::string& mirrorFolder() const { return mirrorFolder_; }
+  const SerialMirror& mirror() const { return mirror_; }
   std::string BaseSubfolder(const char* sub) const;  // base/sub/
   std::string DevicePath(uint32_t port) const;
 
@@ -138,6 +140,13 @@ class InstrumentLinkApp {
   // The context of an event or power-wave query on the store reader.
   EventQueryContext EventContext(StoreFileAccess& access, uint32_t storeId) const;
   bool serialMode() const { return linkMode_.load() != 0; }
+  // A query's result: a transfer that broke during it fails it with the
+  // transfer's code, whatever its writer made of the file that did not come.
+  int32_t Whole(int32_t rc) const {
+    return rc == ZLV_NO_ERROR && reader_.firstTransferFailure() ? reader_.firstTransferFailure() : rc;
+  }
+  // The store reader on the serial mirror of a store kind, its folder prepared.
+  int32_t SelectMirror(uint32_t kind);
   int32_t SerialCallAllowed(int32_t callId);
 
   // --- setup, limits and device information of a store (setup_queries.cpp) ---
@@ -164,6 +173,7 @@ class InstrumentLinkApp {
   // --- end of standards reports ---
 
   std::unique_ptr<LinkPort> link_;
+  SerialMirror mirror_;  // what the reader fetches over the link goes through it
   StoreReader reader_;
   PathHelper paths_;
   ApiState state_;

@@ -178,6 +178,7 @@ ResultCode WriteEmptySection(std::FILE* out) {
 void TrendSession::StartStore(uint32_t storeId) {
   store = storeId;
   overviewPixels = 0;
+  pixelInfoFailure = 0;
   applicationMode = 0;
   tableRead = false;
   table = ParameterTable{};
@@ -308,6 +309,7 @@ ResultCode WriteOverviewFile(std::FILE* out, const std::string& dataRoot, uint32
                              ProgressSink* progress) {
   if (!out || !session) return ZLV_SD_CARD_ERROR;
   session->SelectStore(storeId);
+  if (session->pixelInfoFailure) return static_cast<ResultCode>(session->pixelInfoFailure);
   std::string folder;
   if (ResultCode rc = StoreFolder(dataRoot, storeId, &folder)) return rc;
   if (progress) progress->Reset();
@@ -435,6 +437,7 @@ ResultCode WriteTrendFile(std::FILE* out, const std::string& dataRoot, uint32_t 
                           uint32_t count, TrendSession* session, ProgressSink* progress) {
   if (!out || !session) return ZLV_SD_CARD_ERROR;
   session->SelectStore(storeId);
+  if (session->pixelInfoFailure) return static_cast<ResultCode>(session->pixelInfoFailure);
   std::string folder;
   if (ResultCode rc = StoreFolder(dataRoot, storeId, &folder)) return rc;
   if (progress) progress->Reset();

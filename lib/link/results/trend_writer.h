@@ -43,8 +43,12 @@ class ProgressCounters final : public ProgressSink {
 // Everything in it belongs to one store: a query of another store starts
 // from a fresh session, so nothing of the previous store is ever written.
 struct TrendSession {
-  std::optional<uint32_t> store;            // the store the rest belongs to
-  uint32_t overviewPixels = 0;              // 0 until a pixel-information query ran
+  std::optional<uint32_t> store;  // the store the rest belongs to
+  uint32_t overviewPixels = 0;    // 0 until a pixel-information query ran
+  // Why the last pixel-information query of the store failed (0: it did not):
+  // the overview and trend that follow fail the same way, rather than pass an
+  // overview without its pixels, or a trend on the wrong path, for whole.
+  int32_t pixelInfoFailure = 0;
   int32_t applicationMode = 0;              // kept from the last pixel-information query
   bool tableRead = false;                   // table (and monitor) hold the store's own table
   ParameterTable table;                     // read last by pixel information or overview

@@ -17,11 +17,6 @@ bool MakeFolder(const std::string& path) {
   return IsDirectory(path);
 }
 
-std::string NoTrailingSlash(std::string p) {
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  return p;
-}
-
 bool SamePath(const std::string& a, const std::string& b) { return NoTrailingSlash(a) == NoTrailingSlash(b); }
 
 }  // namespace
@@ -141,6 +136,7 @@ std::string StoreReader::MakeLocal(const std::string& name) {
     if (rc == ZLV_NO_ERROR) return local;
     // An HTTP status (or an empty reply) means the card has no such file.
     if (rc != ZLV_URL_HTTP_RETURNED_ERROR) transferFailure_ = rc;
+    if (!firstTransferFailure_) firstTransferFailure_ = transferFailure_;
     return {};
   }
   if (mirror_) {
@@ -149,6 +145,7 @@ std::string StoreReader::MakeLocal(const std::string& name) {
     const int32_t rc = link_ ? link_->FetchFile(mirrorRemote_, name, mirrorFolder_) : int32_t{ZLV_COMPORT_NOT_OPEN};
     if (rc == ZLV_NO_ERROR) return JoinPath(mirrorFolder_, name);
     transferFailure_ = rc;
+    if (!firstTransferFailure_) firstTransferFailure_ = rc;
     return {};
   }
   return ResolveNoCase(cwd_, name);

@@ -70,6 +70,10 @@ class StoreReader : public DataSource {
   // such file, the card does not serve it), else the code of the transfer
   // that broke (a cut or stalled line, a failed download, a cancel).
   int32_t lastTransferFailure() const { return transferFailure_; }
+  // The first such failure since ResetTransferFailures: a query that met one
+  // has a file missing that it may have taken for absent.
+  int32_t firstTransferFailure() const { return firstTransferFailure_; }
+  void ResetTransferFailures() { transferFailure_ = firstTransferFailure_ = 0; }
   bool IsStoreFolder(uint32_t kind) const;
   int32_t FetchUrl(const std::string& url, const std::string& localFile);
   // WiFi mode: GETs the card root URL + relative into localFile and dates
@@ -116,6 +120,7 @@ class StoreReader : public DataSource {
   std::string tempFolder_;
   const std::atomic<bool>* cancel_ = nullptr;
   int32_t transferFailure_ = 0;
+  int32_t firstTransferFailure_ = 0;
   HttpLimits limits_;
   std::atomic<uint32_t> received_{0};
   std::atomic<uint32_t> expected_{0};

@@ -47,6 +47,16 @@ speed_t SpeedOf(uint32_t rate) {
   }
 }
 
+// Instrument paths compare without regard to ASCII case (a FAT card).
+bool SameInstrumentPath(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    if (up(a[i]) != up(b[i])) return false;
+  }
+  return true;
+}
+
 bool Is(const uint8_t* r, size_t got, const char* two) {
   return got == 2 && r[0] == static_cast<uint8_t>(two[0]) && r[1] == static_cast<uint8_t>(two[1]);
 }
@@ -655,6 +665,7 @@ ResultCode SerialLink::ReadStoreListEntry(uint32_t storeType, StoreListEntry* e)
 
 ResultCode SerialLink::StoreList(std::FILE* out, uint32_t storeType, uint32_t first, uint32_t count, uint32_t* found) {
   if (!out || !found) return ZLV_COMMUNICATION_ERROR;
+  listed_.clear();
   ResultCode rc = Preamble(true, false);
   if (rc != ZLV_NO_ERROR) return rc;
   *found = 0;
@@ -686,6 +697,7 @@ ResultCode SerialLink::StoreList(std::FILE* out, uint32_t storeType, uint32_t fi
   }
   FixedRecordBuffer<kFinalBlockSize> end;
   if (!section.Finish(end)) return ZLV_FILE_ACCESS_ERROR;
+  listed_ = std::move(entries);
   return ZLV_NO_ERROR;
 }
 
@@ -703,22 +715,40 @@ ResultCode SerialLink::FetchFile(const std::string& remotePrefix, const std::str
   if (::mkdir(localFolder.c_str(), 0700) != 0 && errno != EEXIST) return ZLV_NO_WRITE_ACCESS;
   if (::stat(localFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ZLV_NO_WRITE_ACCESS;
   std::string path = remotePrefix + name;
-  if (path.size() > kMaxInstrumentPath) return ZLV_COMMUNICATION_ERROR;
+  if (path.empty() || path.size() > kMaxInstrumentPath) return ZLV_COMMUNICATION_ERROR;
   for (unsigned char c : path)
     if (c < 0x20 || c == 0x7F) return ZLV_COMMUNICATION_ERROR;  // would break the command line
   ResultCode rc = Preamble(false, false);
   if (rc != ZLV_NO_ERROR) return rc;
   ResetProgress();
-  if (IsSafeFileName(name) && ::lstat((localFolder + "/" + name).c_str(), &st) == 0) return ZLV_NO_ERROR;
+  // Whatever is local already is fetched again: whether a local copy is
+  // still the instrument's file is for the mirror to know, not the line.
   if (!SendCommand("QQ 0," + path)) return Failed(ZLV_COMMUNICATION_ERROR);
   std::string item;
   if (!ReadItem(&item, kMaxInstrumentPath, timing_.replyMs)) return Failed(ZLV_COMMUNICATION_ERROR);
+  // The files this fetch has written: a fetch that fails leaves none of them.
+  std::vector<std::string> written;
+  const auto fail = [&](ResultCode code) {
+    for (const std::string& w : written) ::unlink(w.c_str());
+    return code;
+  };
   for (;;) {
     if (item == "DONE") return ZLV_NO_ERROR;
-    std::string base = item.substr(item.find_last_of('/') == std::string::npos ? 0 : item.find_last_of('/') + 1);
+    // An item is the file asked for (its name after the last '/'), or a file
+    // directly in the folder asked for; a file under any other name would
+    // pass for the one asked for.
+    std::string base;
+    const std::string inside = path.back() == '/' ? path : path + "/";
+    const size_t slash = item.find_last_of('/');
+    if (SameInstrumentPath(item.substr(slash == std::string::npos ? 0 : slash + 1), name)) {
+      base = name;
+    } else if (item.size() > inside.size() && SameInstrumentPath(item.substr(0, inside.size()), inside) &&
+               item.find('/', inside.size()) == std::string::npos) {
+      base = item.substr(inside.size());
+    }
     if (!IsSafeFileName(base)) {
       WriteRaw("2\r", 2);
-      return ZLV_COMMUNICATION_ERROR;
+      return fail(ZLV_COMMUNICATION_ERROR);
     }
     std::string target = localFolder + "/" + base;
     std::string part = target + ".part";
@@ -729,19 +759,20 @@ ResultCode SerialLink::FetchFile(const std::string& remotePrefix, const std::str
       if (h >= 0) ::close(h);
       ::unlink(part.c_str());
       WriteRaw("2\r", 2);
-      return ZLV_NO_WRITE_ACCESS;
+      return fail(ZLV_NO_WRITE_ACCESS);
     }
     bool ok = ReceiveBlocks(f, true);
     bool closed = std::fclose(f) == 0;
     if (!ok || !closed) {
       ::unlink(part.c_str());
-      return Failed(ok ? ZLV_FILE_ACCESS_ERROR : ZLV_COMMUNICATION_ERROR);
+      return fail(Failed(ok ? ZLV_FILE_ACCESS_ERROR : ZLV_COMMUNICATION_ERROR));
     }
     if (::rename(part.c_str(), target.c_str()) != 0) {
       ::unlink(part.c_str());
-      return ZLV_FILE_ACCESS_ERROR;
+      return fail(ZLV_FILE_ACCESS_ERROR);
     }
-    if (!ReadItem(&item, kMaxInstrumentPath, timing_.replyMs)) return Failed(ZLV_COMMUNICATION_ERROR);
+    written.push_back(target);
+    if (!ReadItem(&item, kMaxInstrumentPath, timing_.replyMs)) return fail(Failed(ZLV_COMMUNICATION_ERROR));
   }
 }
 

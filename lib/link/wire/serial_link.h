@@ -145,6 +145,8 @@ class SerialLink : public DataSource {
 
   // Transfers.
   ResultCode StoreList(std::FILE* out, uint32_t storeType, uint32_t first, uint32_t count, uint32_t* found);
+  // The entries of the last store list read, in the order they came.
+  const std::vector<StoreListEntry>& ListedEntries() const { return listed_; }
   ResultCode FetchFile(const std::string& remotePrefix, const std::string& name, const std::string& localFolder);
   ResultCode Screen(std::FILE* out, uint32_t screenId) override;
   ResultCode TaskBackup(uint32_t storeType, uint32_t storeId, const char* path);
@@ -178,6 +180,7 @@ class SerialLink : public DataSource {
   uint32_t revision_ = 0;
   std::vector<uint8_t> rx_;  // the receive buffer
   std::string command_;      // the last command with its CR
+  std::vector<StoreListEntry> listed_;
   ScreenDecoderFn screenDecoder_;
   std::atomic<uint32_t> received_{0};
   std::atomic<uint32_t> expected_{0};

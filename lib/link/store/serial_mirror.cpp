@@ -1,0 +1,103 @@
+#include "lib/link/store/serial_mirror.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "kestrum/result_code.h"
+#include "lib/link/store/path_helper.h"
+
+namespace zelvo {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The folder part of a path ("a/b/c" -> "a/b"), without a trailing '/'.
+std::string ParentOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+}  // namespace
+
+SerialMirror::Identity SerialMirror::IdentityOf(const StoreListEntry& e) {
+  Identity i;
+  i.year = e.year;
+  i.month = e.month;
+  i.day = e.day;
+  i.hour = e.hour;
+  i.minute = e.minute;
+  i.second = e.second;
+  i.name.assign(e.description, strnlen(e.description, sizeof e.description));
+  return i;
+}
+
+bool SerialMirror::Reset(const std::string& zelvoRoot) {
+  files_.clear();
+  stores_.clear();
+  bool ok = true;
+  for (const char* kind : {"DATA", "LIMITS", "SCREENS", "TASKS"}) {
+    const fs::path folder = fs::path(NoTrailingSlash(zelvoRoot)) / kind;
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(folder, ec))) continue;
+    // Entries are removed, never followed: a link goes as a link.
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+      std::error_code rm;
+      fs::remove_all(entry.path(), rm);
+      if (rm) ok = false;
+    }
+    if (ec) ok = false;
+  }
+  return ok;
+}
+
+int32_t SerialMirror::FetchFile(const std::string& remoteFolder, const std::string& name,
+                                const std::string& localFolder) {
+  const std::string path = JoinPath(NoTrailingSlash(localFolder), name);
+  auto known = files_.find(path);
+  if (known != files_.end() && (!known->second || IsRegularFileNoFollow(path))) return ZLV_NO_ERROR;
+  files_.erase(path);
+  // What is there now was not fetched over this connection.
+  if (PathExistsNoFollow(path) && !IsDirectory(path)) ::unlink(path.c_str());
+  const int32_t rc = link_.FetchFile(remoteFolder, name, localFolder);
+  if (rc == ZLV_NO_ERROR) files_[path] = IsRegularFileNoFollow(path);
+  return rc;
+}
+
+void SerialMirror::ForgetFolder(const std::string& folder) {
+  const std::string f = NoTrailingSlash(folder);
+  for (auto it = files_.begin(); it != files_.end();) it = ParentOf(it->first) == f ? files_.erase(it) : std::next(it);
+}
+
+void SerialMirror::NoteDataStores(const std::string& dataRoot, const std::vector<StoreListEntry>& entries) {
+  std::map<uint16_t, Identity> listed;
+  for (const StoreListEntry& e : entries) listed[e.storeId] = IdentityOf(e);
+  const std::string root = NoTrailingSlash(dataRoot);
+  // Every store folder of the mirror whose store is not listed as it was.
+  std::error_code ec;
+  for (const fs::directory_entry& entry : fs::directory_iterator(root, ec)) {
+    const std::string folder = entry.path().filename().string();
+    uint32_t id = 0;
+    bool store = folder.size() == 8 && folder.compare(0, 3, "DAT") == 0;
+    for (size_t i = 3; store && i < folder.size(); ++i) {
+      store = folder[i] >= '0' && folder[i] <= '9';
+      id = id * 10 + static_cast<uint32_t>(folder[i] - '0');
+    }
+    if (store && id <= 0xFFFF) {
+      auto was = stores_.find(static_cast<uint16_t>(id));
+      auto now = listed.find(static_cast<uint16_t>(id));
+      if (was != stores_.end() && now != listed.end() && was->second == now->second) continue;
+    }
+    std::error_code rm;
+    fs::remove_all(entry.path(), rm);
+  }
+  // What was known below a removed folder is known no more.
+  for (auto it = files_.begin(); it != files_.end();) {
+    const bool below = it->first.compare(0, root.size() + 1, root + "/") == 0;
+    it = below && !PathExistsNoFollow(ParentOf(it->first)) ? files_.erase(it) : std::next(it);
+  }
+  stores_ = std::move(listed);
+}
+
+}  // namespace zelvo

@@ -1,0 +1,62 @@
+// The local mirror of the instrument's store that the serial link fills file
+// by file. A file of the mirror is read again without a transfer only while it
+// is known to be the instrument's current file: it was fetched over this
+// connection, and its data store has been listed the same since (id, name and
+// start time). Anything else is fetched anew: a file left by an earlier
+// connection (another instrument, or the same one after it cleared its memory
+// and reused the store number) never passes for the instrument's.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "lib/link/store/store_blocks.h"
+#include "lib/link/wire/link_port.h"
+
+namespace zelvo {
+
+class SerialMirror final : public MirrorFetcher {
+ public:
+  // link fetches the files (not owned).
+  explicit SerialMirror(MirrorFetcher& link) : link_(link) {}
+
+  // A new connection: every file and folder below the four store-kind
+  // folders of zelvoRoot (base/USB-SD/ZELVO/) goes, nothing is known. False
+  // when something could not be removed.
+  bool Reset(const std::string& zelvoRoot);
+
+  // A file known for this connection is taken as it is (also one the
+  // instrument does not have: nothing is asked); any other is fetched, a
+  // stale local copy removed first.
+  int32_t FetchFile(const std::string& remoteFolder, const std::string& name, const std::string& localFolder) override;
+
+  // The regular files directly in folder were deleted (the folder prepared).
+  void ForgetFolder(const std::string& folder);
+
+  // A data-store list of the instrument, its kind folder dataRoot: the local
+  // copy of every store whose entry is new, changed or gone is removed.
+  void NoteDataStores(const std::string& dataRoot, const std::vector<StoreListEntry>& entries);
+
+  // For the tests: whether path is known for this connection.
+  bool Known(const std::string& path) const { return files_.count(path) != 0; }
+
+ private:
+  struct Identity {
+    uint16_t year = 0;
+    uint8_t month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    std::string name;
+    bool operator==(const Identity& o) const {
+      return year == o.year && month == o.month && day == o.day && hour == o.hour && minute == o.minute &&
+             second == o.second && name == o.name;
+    }
+  };
+  static Identity IdentityOf(const StoreListEntry& e);
+
+  MirrorFetcher& link_;
+  std::map<std::string, bool> files_;    // local path -> the instrument had the file
+  std::map<uint16_t, Identity> stores_;  // the data stores as last listed
+};
+
+}  // namespace zelvo

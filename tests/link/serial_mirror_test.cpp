@@ -1,0 +1,189 @@
+// The serial mirror: the store files that the library reads over the cable,
+// against the instrument simulator on a pseudo-terminal, compared with what
+// the same card gives when it is opened as a folder. A mirror file is read
+// again only while it is the instrument's current file; a file that does not
+// arrive whole, or arrives under another name, fails its query.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "lib/link/api/instrument_link_app.h"
+#include "lib/link/wire/serial_link_port.h"
+#include "tests/link/support/temp_folder.h"
+#include "tools/simulator/sim_process.h"
+
+namespace zelvo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::MakeTempFolder;
+using test::ReadFile;
+
+constexpr uint32_t kPort = 4;
+
+std::string MakeCard(const std::string& profile) {
+  const std::string card = MakeTempFolder("mirror-card-" + profile);
+  const std::string cmd = tavikSim::SimulatorPath() + " --make-store " + card + " --profile " + profile;
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  return card;
+}
+
+// What a query gives: its result code and its result file (or buffer).
+struct Answer {
+  int32_t rc = -1;
+  std::string bytes;
+  bool operator==(const Answer& o) const { return rc == o.rc && bytes == o.bytes; }
+};
+void PrintTo(const Answer& a, std::ostream* os) {
+  *os << "code " << a.rc << ", " << a.bytes.size() << " bytes (crc " << std::hash<std::string>{}(a.bytes) % 10000
+      << ")";
+}
+
+// One library instance, on a card folder or over the cable.
+class Library {
+ public:
+  explicit Library(std::unique_ptr<LinkPort> link) : app(std::move(link)) {
+    base = MakeTempFolder("mirror-base") + "/work";
+    out = MakeTempFolder("mirror-out");
+    EXPECT_EQ(app.InitDll(base.c_str()), ZLV_NO_ERROR);
+  }
+  int32_t ListData() {
+    uint32_t found = 0;
+    return app.QueryStoreList(3, 0, 0, &found, out.c_str(), Name("list").c_str());
+  }
+  Answer DirectSetup(uint32_t id) {
+    std::string buffer(6000, '\0');
+    Answer a;
+    a.rc = app.QueryDirectSetup(id, reinterpret_cast<int32_t*>(buffer.data()));
+    if (a.rc == ZLV_NO_ERROR) a.bytes = buffer;
+    return a;
+  }
+  Answer Overview(uint32_t id) {
+    const std::string name = Name("overview");
+    Answer a;
+    int32_t p = 0, t = 0, s = 0;
+    a.rc = app.QueryTrendPixelInfo(id, &p, &t, &s);
+    if (a.rc != ZLV_NO_ERROR) return a;
+    a.rc = app.QueryMeasurementOverview(id, out.c_str(), name.c_str());
+    a.bytes = ReadFile(out + "/" + name);
+    return a;
+  }
+  Answer EventList(uint32_t id) {
+    const std::string name = Name("events");
+    Answer a;
+    a.rc = app.QueryMeasurementEventList(id, out.c_str(), name.c_str());
+    a.bytes = ReadFile(out + "/" + name);
+    return a;
+  }
+  std::string Name(const char* stem) { return std::string(stem) + std::to_string(++files_); }
+
+  InstrumentLinkApp app;
+  std::string base, out;
+
+ private:
+  int files_ = 0;
+};
+
+// The card opened as a folder: what the cable must give too.
+class CardFolder : public Library {
+ public:
+  explicit CardFolder(const std::string& card) : Library(nullptr) {
+    EXPECT_EQ(app.OpenFolder((card + "/ZELVO/DATA/").c_str()), ZLV_NO_ERROR);
+    EXPECT_EQ(ListData(), ZLV_NO_ERROR);
+  }
+};
+
+class SerialMirror : public ::testing::Test {
+ protected:
+  SerialMirror() : port(new SerialLinkPort), cable(std::unique_ptr<LinkPort>(port)) {}
+
+  // The simulator on card with extra options; the library connected to it.
+  void Plug(const std::string& card, std::vector<std::string> extra = {}) {
+    sim.Stop();
+    std::vector<std::string> args = {"--store", card, "--timeout", "300"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const std::string device = sim.Start(args);
+    ASSERT_EQ(cable.app.SetPortDevice(kPort, device.c_str()), ZLV_NO_ERROR);
+    char id[15000] = {};
+    ASSERT_EQ(cable.app.InitCommunication(kPort, 115200, 1, id), ZLV_NO_ERROR);
+    ASSERT_EQ(cable.app.Connect(kPort, 115200, id), ZLV_NO_ERROR);
+    ASSERT_EQ(cable.ListData(), ZLV_NO_ERROR);
+  }
+  // What the program does between two downloads: the library cancelled and
+  // initialised again.
+  void Unplug() {
+    cable.app.Disconnect();
+    cable.app.CancelDll();
+    sim.Stop();
+    ASSERT_EQ(cable.app.InitDll(cable.base.c_str()), ZLV_NO_ERROR);
+  }
+
+  tavikSim::SimProcess sim;
+  SerialLinkPort* port;
+  Library cable;
+};
+
+TEST_F(SerialMirror, StoreOfAnotherInstrumentIsNotReadFromTheLastOnesMirror) {
+  const std::string events = MakeCard("events"), download = MakeCard("download");
+  Plug(events);
+  ASSERT_EQ(cable.DirectSetup(1), CardFolder(events).DirectSetup(1));
+  ASSERT_EQ(cable.Overview(1).rc, ZLV_NO_ERROR);
+  ASSERT_EQ(cable.EventList(1).rc, ZLV_NO_ERROR);
+  Unplug();
+  Plug(download);
+  CardFolder folder(download);
+  EXPECT_EQ(cable.DirectSetup(1), folder.DirectSetup(1));
+  EXPECT_EQ(cable.Overview(1), folder.Overview(1));
+  EXPECT_EQ(cable.EventList(1), folder.EventList(1));
+}
+
+TEST_F(SerialMirror, StoreListedAnewWithOtherContentIsFetchedAgain) {
+  const std::string events = MakeCard("events"), download = MakeCard("download");
+  Plug(events);
+  ASSERT_EQ(cable.DirectSetup(1), CardFolder(events).DirectSetup(1));
+  // The instrument cleared its memory and made store 1 again, while connected.
+  fs::remove_all(events + "/ZELVO/DATA/DAT00001");
+  fs::copy(download + "/ZELVO/DATA/DAT00001", events + "/ZELVO/DATA/DAT00001", fs::copy_options::recursive);
+  ASSERT_EQ(cable.ListData(), ZLV_NO_ERROR);
+  CardFolder folder(events);
+  EXPECT_EQ(cable.DirectSetup(1), folder.DirectSetup(1));
+  EXPECT_EQ(cable.Overview(1), folder.Overview(1));
+}
+
+TEST_F(SerialMirror, StoreListedTheSameIsReadFromTheMirror) {
+  const std::string events = MakeCard("events");
+  Plug(events);
+  CardFolder folder(events);
+  ASSERT_EQ(cable.Overview(1), folder.Overview(1));
+  // Gone from the instrument's side: the mirror's copy is read.
+  fs::remove(events + "/ZELVO/DATA/DAT00001/MEAS.ADM");
+  ASSERT_EQ(cable.ListData(), ZLV_NO_ERROR);
+  EXPECT_EQ(cable.Overview(1).rc, ZLV_NO_ERROR);
+}
+
+TEST_F(SerialMirror, OverviewAfterAPixelQueryThatBrokeOffFailsToo) {
+  const std::string events = MakeCard("events");
+  port->link().SetTiming(LinkTiming().Scaled(50));
+  Plug(events, {"--crc", "10"});  // the first file gives up after ten bad blocks
+  int32_t p = 0, t = 0, s = 0;
+  EXPECT_EQ(cable.app.QueryTrendPixelInfo(5, &p, &t, &s), ZLV_COMMUNICATION_ERROR);
+  const std::string name = cable.Name("overview");
+  EXPECT_EQ(cable.app.QueryMeasurementOverview(5, cable.out.c_str(), name.c_str()), ZLV_COMMUNICATION_ERROR)
+      << "an overview without its pixels passed for whole";
+  EXPECT_FALSE(test::Exists(cable.out + "/" + name));
+  // Asked again, the store comes whole.
+  EXPECT_EQ(cable.Overview(5), CardFolder(events).Overview(5));
+}
+
+TEST_F(SerialMirror, FilesSentUnderAnotherNameNeverPassForTheOneAsked) {
+  const std::string events = MakeCard("events");
+  port->link().SetTiming(LinkTiming().Scaled(50));
+  Plug(events, {"--item-name", "SETUP.BIN"});  // every file comes as SETUP.BIN
+  EXPECT_NE(cable.Overview(1).rc, ZLV_NO_ERROR);
+  EXPECT_EQ(cable.DirectSetup(1), CardFolder(events).DirectSetup(1));
+  EXPECT_NE(cable.app.BackupStore(3, 1, cable.out.c_str(), "backup"), ZLV_NO_ERROR);
+}
+
+}  // namespace
+}  // namespace zelvo
