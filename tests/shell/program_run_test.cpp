@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
 
 #include "app/model/texts/translated_text_table.h"
@@ -165,8 +166,8 @@ TEST_F(ProgramRun, TheSummaryShowsNumbersAsTheUsersLocaleWritesThem) {
     const char* rate;       // the first tariff's rate
     const char* firstTime;  // the time of the first record
   } cases[] = {
-      {"de_DE.UTF-8", "0,0000 EUR", "01.03.26 00:10:00 0msec"},
-      {"C.UTF-8", "0.0000 EUR", "01/03/2026 00:10:00 0msec"},
+      {"de_DE.UTF-8", "0,0000 EUR", "01.03.26 00:10:00 "},
+      {"C.UTF-8", "0.0000 EUR", "01/03/2026 00:10:00 "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locale);
@@ -190,7 +191,9 @@ TEST_F(ProgramRun, TheSummaryShowsNumbersAsTheUsersLocaleWritesThem) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the probe read nothing";
     const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
     EXPECT_TRUE(lines.contains(QStringLiteral("RejillaTarif 2 1 %1").arg(c.rate))) << lines.join('\n').toStdString();
-    EXPECT_TRUE(lines.contains(QStringLiteral("RejillaMeasSummary 2 1 %1").arg(c.firstTime)))
+    // The milliseconds after it are a translated text.
+    const QString first = QStringLiteral("RejillaMeasSummary 2 1 %1").arg(c.firstTime);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(first); }))
         << lines.join('\n').toStdString();
   }
 }
