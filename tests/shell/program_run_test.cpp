@@ -91,6 +91,12 @@ TEST_F(ProgramRun, RegressionABatchRunWaitedForAnAnswerOrAFifo) {
       {"empty.hxqo", "Failed!! : Opening file", texts::Tx(texts::Label::CadenaCantReadFile), nullptr},
       {"folder.hxqo", "Failed!! : Opening file", texts::Tx(texts::Label::CadenaCantReadFile), nullptr},
   };
+  // The reasons are compared in English: the program speaks its user's
+  // language (the tests run under a German locale too).
+  env_.insert("LANG", "C.UTF-8");
+  env_.insert("LC_ALL", "C.UTF-8");
+  env_.remove("LANGUAGE");
+  env_.remove("KESTRUM_TAVIK_LANG");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     QProcess run;
