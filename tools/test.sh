@@ -8,12 +8,16 @@
 # the AppStream metainfo's validators, and its Debian package). That run comes
 # last, so the output ends with ctest's summary. Every
 # build compiles its targets' sources a few to a unit, the tests' common headers
-# precompiled (KESTRUM_UNITY).
+# precompiled (KESTRUM_UNITY). Each test program runs its tests in an order
+# shuffled by a seed that the log shows (GTEST_RANDOM_SEED=N repeats an order).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash tools/setup.sh
 jobs=${KESTRUM_JOBS:-$(nproc)}
+seed=${GTEST_RANDOM_SEED:-$((RANDOM % 99999 + 1))}
+export GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed
+echo "== tests in shuffled order: GTEST_RANDOM_SEED=$seed"
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros
 
 # ThreadSanitizer build of the link library's tests (cancel from a second thread).
@@ -69,4 +73,5 @@ asan_env=(ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 LSAN_OPTIONS="sup
 # once more under a German one, with its decimal comma and "dd.mm.yy"; then
 # everything under the C locale, last, so the output ends with its summary.
 (cd build-asan && env "${asan_env[@]}" LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 ctest -L locale --output-on-failure -j "$jobs")
+echo "== every test, shuffled with GTEST_RANDOM_SEED=$seed"
 (cd build-asan && env "${asan_env[@]}" LANG=C.UTF-8 LC_ALL=C.UTF-8 ctest --output-on-failure -j "$jobs")

@@ -491,10 +491,13 @@ void TDlgExport::BotonCancelClick() {
 void TDlgExport::reject() { BotonCancelClick(); }
 
 void TDlgExport::closeEvent(QCloseEvent* event) {
+  // A close while exporting (the window's close button, or the program's end
+  // on a signal or at log-out, which closes every window and ends only when
+  // all of them have) stops the export and closes once it has stopped: the
+  // earlier file stays as it was.
   if (Exporting()) {
     BotonCancelClick();
-    event->ignore();
-    return;
+    while (Exporting()) QApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
   }
   QDialog::closeEvent(event);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 #include "app/file/hxqo_layout.h"
 #include "app/model/configuration.h"
@@ -140,6 +141,29 @@ std::string ReadLine(io::ByteSource& in) { return ReadString(in); }
 int32_t TagInt(std::string_view line, std::string_view tag, int32_t current) {
   std::string v = GetTagValue(line, tag, std::to_string(current));
   return num::ParseInt32(v).value_or(0);
+}
+
+// True when line holds tag whole: its opening before its closing.
+bool HasTag(std::string_view line, std::string_view tag) {
+  const size_t b = line.find("<" + std::string(tag) + ">");
+  const size_t d = line.find("</" + std::string(tag) + ">");
+  return b != std::string_view::npos && d != std::string_view::npos && b < d;
+}
+
+// The application mode of line 12. It decides what the tail and the records
+// hold, so a tag that is damaged, or whose value is no number or names no
+// mode, makes the file a damaged one (never the "not set" a missing tag
+// would leave). Only a line without any of the tags keeps current.
+int32_t ReadAppMode(std::string_view tags, int32_t current) {
+  if (!HasTag(tags, "appMode")) {
+    for (std::string_view other :
+         {"confMode", "measName", "fw", "ns", "pm", "curr", "pd", "mt", "ne", "nde", "np", "cm"})
+      if (HasTag(tags, other)) throw io::ReadError(io::ReadFailure::Corrupt, "the application mode tag is damaged");
+    return current;
+  }
+  const std::optional<int32_t> mode = num::ParseInt32(GetTagValue(tags, "appMode", ""));
+  if (!mode || !IsKnownAppMode(*mode)) throw io::ReadError(io::ReadFailure::Corrupt, "no such application mode");
+  return *mode;
 }
 
 void PutInputGroup(io::ByteSink& out, const InputGroupSettings& g) {
@@ -281,7 +305,7 @@ void ReadConfigBlock(io::ByteSource& in, Configuration& c, int version) {
     c.KSVer = LeadingInt(From(v, 16));
     std::string_view tags = From(v, 1);
     c.confMode = TagInt(tags, "confMode", c.confMode);
-    c.appMode = TagInt(tags, "appMode", c.appMode);
+    c.appMode = ReadAppMode(tags, c.appMode);
     c.measName = GetTagValue(tags, "measName", c.measName);
     c.fw = GetTagValue(tags, "fw", c.fw);
     c.ns = GetTagValue(tags, "ns", c.ns);

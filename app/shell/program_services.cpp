@@ -17,6 +17,7 @@
 
 #include "app/model/ui_seam.h"
 #include "app/shell/forms.h"
+#include "app/shell/local_path.h"
 #include "app/view/tven.h"
 
 namespace ks::shell {
@@ -104,7 +105,7 @@ QWidget* OpenFileIntoView(QMdiArea* mdi, const QString& path, bool batch, bool& 
     options.batch = batch;
     // The loading notice shows the records read and can stop the read.
     options.progress = view::CurrentMainWindowPort().LoadingProgress();
-    ok = file::OpenMeasurementFile(path.toStdString(), view->measurement(), batch ? unanswered : dialogs, options,
+    ok = file::OpenMeasurementFile(LocalPathBytes(path), view->measurement(), batch ? unanswered : dialogs, options,
                                    renamed, &renamedTo);
     if (ok) {
       // Titled before the load, which lists the view under its caption.
@@ -135,7 +136,7 @@ bool SaveViewToFile(QWidget* w, const QString& path, file::FileDialogs& dialogs,
   try {
     file::OpenOptions options;
     options.batch = batch;
-    bool ok = file::SaveMeasurementFile(path.toStdString(), view->measurement(), dialogs, options);
+    bool ok = file::SaveMeasurementFile(LocalPathBytes(path), view->measurement(), dialogs, options);
     if (ok) view->UnsavedChanges = false;
     return ok;
   } catch (const std::exception& e) {

@@ -25,6 +25,17 @@ QString UpperFinalExtension(const QString& path) {
 
 QString Folder(const char* name) { return QString::fromStdString(GetFolderSetting(name)); }
 
+// The name Save As proposes for a view: its caption's last component (a
+// store title from the card may hold a path), without the characters no file
+// name should hold: a backslash (the separator where the card was written)
+// and control characters become "_". Nothing for a name that is a folder's.
+QString DefaultSaveName(const QString& caption) {
+  QString name = caption.mid(caption.lastIndexOf('/') + 1);
+  for (QChar& c : name)
+    if (c == '\\' || c.category() == QChar::Other_Control) c = '_';
+  return name == "." || name == ".." ? QString() : name;
+}
+
 // Above this many bytes a save first tells that it will take a while.
 constexpr uint64_t kLargeSaveBytes = 500ull * 1024 * 1024;
 
@@ -133,7 +144,7 @@ void TVP::BotonSaveFileClick() { SaveCommand(ActiveView()); }
 void TVP::SaveCommand(QWidget* view) {
   if (!view) return;
   FileDialogRequest request;
-  request.fileName = view->windowTitle();
+  request.fileName = DefaultSaveName(view->windowTitle());
   request.initialFolder = Folder("SaveHXQ");
   request.filter = QString::fromStdString(texts::Translate("Kestrum Tavik file (*.hxqo)"));
   request.defaultSuffix = QStringLiteral("hxqo");

@@ -218,6 +218,7 @@ TEST_F(RemoteControl, AFailingFetchSwitchesAutoRefreshOff) {
 }
 
 TEST(RemoteControlFake, AFetchAnsweringSixShowsTheFileAndClosingDisconnects) {
+  EnsureApplication();  // also when it runs first
   RecordingSeam seam;
   ASSERT_TRUE(ks::RecreateWorkFolder());
   fake::FakeTavik fake(fake::FakeTavik::PathOf("libFakeTavik.so"));
@@ -258,6 +259,7 @@ TEST(RemoteControlFake, AFetchAnsweringSixShowsTheFileAndClosingDisconnects) {
 // A screen that takes its time on the line: the window goes on painting and
 // answering meanwhile (here, a timer of the GUI thread keeps firing).
 TEST(RemoteControlFake, ARefreshKeepsTheWindowAnsweringWhileTheScreenComes) {
+  EnsureApplication();  // also when it runs first
   RecordingSeam seam;
   ASSERT_TRUE(ks::RecreateWorkFolder());
   fake::FakeTavik fake(fake::FakeTavik::PathOf("libFakeTavik.so"));

@@ -570,6 +570,8 @@ TEST(Memory, ANegativeIntervalCountCountsZero) {
 }
 
 TEST(Memory, AvailableFromMeminfoAndABudgetCappedByTheDisk) {
+  // The private folder of a fresh TMPDIR is made by the first who needs it.
+  ASSERT_TRUE(ks::EnsurePrivateFolder(ks::PrivateTempFolder()));
   const std::string path = ks::PrivateTempFolder() + "meminfo-test";
   std::ofstream(path) << "MemTotal:       16000000 kB\nMemFree:  100 kB\nMemAvailable:    8000000 kB\n";
   EXPECT_EQ(dl::AvailableVirtualMemory(path), 8000000ull * 1024);

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QMainWindow>
 #include <QPixmap>
+#include <QTimer>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <thread>
 
 #include "app/export/tdlgexport.h"
+#include "app/shell/quit_on_signals.h"
 #include "app/shell/thread.h"
 #include "tests/export/export_fixture.h"
 #include "tests/shell/fake_seam.h"
@@ -266,6 +270,54 @@ TEST_F(ExportDialog, CancelStopsTheJobWithinASecondAndKeepsTheEarlierFile) {
   EXPECT_EQ(test::ReadFile(path), "earlier");
   EXPECT_TRUE(seam.messages.empty());
   EXPECT_FALSE(dialog->isVisible());
+}
+
+// SIGTERM while the dialog exported stopped the export (the earlier file
+// stayed, as it should) but was swallowed: the dialog refused the close that
+// ends the program, and it ran on until a second signal. The first now ends
+// the program once the export has stopped.
+TEST_F(ExportDialog, RegressionASigtermDuringAnExportWasSwallowed) {
+  for (int i = 0; i < 3000; ++i) view->AddVoltage(At(0) + i / 86400.0);
+  const std::string path = folder + "/big.txt";
+  test::WriteFile(path, "earlier");
+  // The dialog of a main window, as in the program.
+  QMainWindow window;
+  window.show();
+  TDlgExport owned(&window);
+  owned.SetFileChooser(&chooser);
+  owned.SetJobStarter([](std::function<int32_t()> body, std::function<void(bool)> done) {
+    new shell::Thread([body](void*) { return body(); }, nullptr, [done](shell::Thread* t) { done(t->succeeded()); });
+  });
+  owned.SetWriters(&writers);
+  shell::QuitOnSignals quitOnSignals;  // the program's end: QCoreApplication::quit
+  ASSERT_TRUE(quitOnSignals.installed());
+  bool signalled = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (signalled || !owned.Exporting() || owned.ProgressExport->value() == 0) return;
+    signalled = true;
+    std::raise(SIGTERM);
+  });
+  QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, [&] {
+      owned.SetItemTicked(0, true);
+      chooser.answer = path;
+      owned.BotonBrowseClick();
+      poll.start(5);
+    });
+    owned.Exec(*view, shell);
+  });
+  QTimer guard;  // only against a test that would never end
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+  guard.start(20000);
+  EXPECT_EQ(QCoreApplication::exec(), 0);
+  EXPECT_TRUE(signalled);
+  EXPECT_TRUE(quitOnSignals.requested());
+  EXPECT_FALSE(owned.Exporting());
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(test::ReadFile(path), "earlier");
+  EXPECT_TRUE(seam.messages.empty());
 }
 
 TEST_F(ExportDialog, OpenFailureIsShownOnScreen) {

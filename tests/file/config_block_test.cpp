@@ -198,6 +198,58 @@ TEST(ConfigBlock, TagRulesAndColumnRules) {
   EXPECT_EQ(GetTagValue("<ab>2</ab><a>1</a>", "a", "d"), "1");
 }
 
+// One changed byte in the application mode's tag opened a power wave file as
+// mode 666 ("not set"), and saving it wrote that: a mode tag that is damaged,
+// no number or no mode makes the block a damaged one.
+TEST(ConfigBlock, RegressionADamagedModeTagReadAsNotSet) {
+  using Tags = std::vector<std::pair<std::string, std::string>>;
+  const Tags standard = kstest::StandardTags(18);
+  auto without = [&](const std::string& tag) {
+    Tags t;
+    for (const auto& kv : standard)
+      if (kv.first != tag) t.push_back(kv);
+    return t;
+  };
+  auto renamed = [&](const std::string& name) {
+    Tags t = standard;
+    t[1].first = name;  // the tags as written, appMode second
+    return t;
+  };
+  auto valued = [&](const std::string& value) {
+    Tags t = standard;
+    t[1].second = value;
+    return t;
+  };
+  struct Case {
+    const char* what;
+    Tags tags;
+    int appMode;  // -1: a read error
+  } cases[] = {
+      {"the standard tags", standard, 18},
+      {"not set", kstest::StandardTags(666), 666},
+      {"motor analyzer", kstest::StandardTags(20), 20},
+      {"the tag alone", {{"appMode", "4"}}, 4},
+      {"a line of an older writer, without tags", {}, kAppNotSet},
+      {"a changed letter of the tag's name", renamed("appMpde"), -1},
+      {"the tag missing among the others", without("appMode"), -1},
+      {"a value that is no number", valued("1x"), -1},
+      {"an empty value", valued(""), -1},
+      {"a mode above the last", valued("21"), -1},
+      {"a negative mode", valued("-1"), -1},
+  };
+  for (const Case& c : cases) {
+    kstest::ConfigText t;
+    t.tags = c.tags;
+    Bytes tail;
+    tail.zeros(22 + 100 + 44);
+    if (c.appMode < 0) {
+      EXPECT_THROW(ReadBlock(t, tail, 54), io::ReadError) << c.what;
+    } else {
+      EXPECT_EQ(ReadBlock(t, tail, 54).appMode, c.appMode) << c.what;
+    }
+  }
+}
+
 TEST(ConfigBlock, WrittenLinesHaveTheColumnsTheReaderTakes) {
   Configuration c;
   c.Tipo = '5';

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The "-batch" run end to end: a good file gives both success lines, a copy and
-# exit 0; a damaged one the failure line and a non-zero exit.
+# exit 0, also under a name that is not UTF-8; a damaged one the failure line
+# and a non-zero exit.
 set -u
 kestrum=$1
 demo=$2
@@ -20,4 +21,11 @@ echo "$out"
 [ $rc -ne 0 ] || { echo "damaged file: exit 0"; exit 1; }
 grep -qF "Failed!! : Opening file '$work/broken.hxqo' failed!!" <<<"$out" || exit 1
 [ ! -e "$work/broken_test.hxqo" ] || exit 1
+# A name that is not UTF-8 (Latin-1) opens too; its copy is saved beside it.
+latin1=$(printf '%s/m\xe4ssung.hxqo' "$work")
+cp "$demo" "$latin1"
+out=$("$kestrum" "$latin1" -batch 2>/dev/null); rc=$?
+echo "$out"
+[ $rc -eq 0 ] || { echo "Latin-1 name: exit $rc"; exit 1; }
+grep -qF "Sucess!! : Saving file" <<<"$out" || exit 1
 echo "batch run: ok"

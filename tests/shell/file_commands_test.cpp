@@ -2,6 +2,7 @@
 // dialogs: fake views for the window list, the program's own views where the
 // file on disk matters.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCloseEvent>
@@ -11,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <map>
 
 #include "app/model/kestrum_db_binding.h"
@@ -217,6 +219,30 @@ TEST(FileCommands, EachDialogStartsInTheFolderLastUsed) {
   EXPECT_EQ(w.script.saveRequests[1].initialFolder, dir.filePath("out") + "/");
   EXPECT_EQ(w.script.saveRequests[1].fileName, "c.hxqo");  // the caption the save gave
   EXPECT_EQ(w.script.openRequests[1].initialFolder, QString::fromStdString(GetFolderSetting("OpenHXQ")));
+}
+
+// A store title from the card is part of a downloaded view's caption; with a
+// path in it ("../escape/T1") Save As proposed that path, and Return wrote
+// the file outside the folder the dialog showed. It proposes the last
+// component only, with nothing in it a name should not hold.
+TEST(FileCommands, RegressionAStoreTitleWithAPathBecameTheSaveName) {
+  struct Case {
+    QString caption, proposed;
+  } cases[] = {
+      {"../escape/T1 -- SD Card", "T1 -- SD Card"},
+      {"/etc/passwd -- COM1", "passwd -- COM1"},
+      {"a\\b\tc -- SD Card", "a_b_c -- SD Card"},
+      {"site/..", ""},
+      {"plain.hxqo", "plain.hxqo"},
+  };
+  for (const Case& c : cases) {
+    Window w;
+    w.Open("/m/a.hxqo");
+    w.script.views[0]->setWindowTitle(c.caption);
+    w.main->BotonSaveFileClick();
+    ASSERT_EQ(w.script.saveRequests.size(), 1);
+    EXPECT_EQ(w.script.saveRequests[0].fileName, c.proposed) << c.caption.toStdString();
+  }
 }
 
 TEST(FileCommands, LargeSaveNoticeAboveHalfAGigabyte) {
@@ -517,6 +543,44 @@ TEST(FileCommandsOnDisk, RegressionCascadedViewsShrankToATitleBar) {
   }
   EXPECT_NE(subs[0]->pos(), subs[1]->pos());  // cascaded, not stacked
   for (QMdiSubWindow* sub : subs) sub->close();
+}
+
+// A file whose name is not UTF-8 (Latin-1 from another system, say) reached
+// the file code as the UTF-8 of the replacement characters Qt reads it with,
+// and could never be opened; a save over it wrote another file beside it.
+TEST(FileCommandsOnDisk, RegressionANameThatIsNotUtf8CouldNeverBeOpened) {
+  TestApp();
+  SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
+  const QString demo = qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/demo.hxqo";
+  QTemporaryDir dir;
+  const std::string root = QFile::encodeName(dir.path()).toStdString();
+  ASSERT_EQ(::mkdir((root + "/\xe9t\xe9").c_str(), 0700), 0);
+  for (const std::string name : {"/m\xe4ssung.hxqo", "/\xe9t\xe9/juli.hxqo"}) {
+    SCOPED_TRACE(name);
+    const std::string raw = root + name;
+    std::filesystem::copy_file(QFile::encodeName(demo).toStdString(), raw);
+    const QString shown = QFile::decodeName(QByteArray::fromStdString(raw));
+    ASSERT_TRUE(shown.contains(QChar::ReplacementCharacter));
+    SilentYes dialogs;
+    ShellServices services = MakeProgramServices(dialogs);
+    services.openDialog = [&](const FileDialogRequest&) { return shown; };
+    services.saveDialog = [&](const FileDialogRequest&) { return shown; };
+    services.askYesNoCancel = [](const QString&, const QString&) { return view::MainWindowPort::Answer::No; };
+    TVP main({"kestrum"}, services);
+    main.ShowSplashOnFirstShow = false;
+    main.show();
+    main.BotonOpenFileClick();
+    ASSERT_EQ(main.mdi()->subWindowList().size(), 1) << (dialogs.notices.empty() ? "" : dialogs.notices.front());
+    ASSERT_EQ(::truncate(raw.c_str(), 10), 0);
+    main.BotonSaveFileClick();  // over the file it came from
+    EXPECT_TRUE(dialogs.notices.empty()) << dialogs.notices.front();
+    struct stat st {};
+    ASSERT_EQ(::stat(raw.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, QFileInfo(demo).size());
+    EXPECT_FALSE(QFileInfo::exists(shown));
+    main.FileCloseAllClick();
+    QApplication::processEvents();
+  }
 }
 
 }  // namespace

@@ -112,6 +112,9 @@ struct Instrument {
     ShellServices services;
     services.listNetworks = [networks] { return networks; };
     w = std::make_unique<TVP>(QStringList{"kestrum"}, services);
+    // After the main window, which makes the work folder its measurement's
+    // store starts in: a test that runs first in its process has no other.
+    active = std::make_unique<testing::FakeView>();
     w->DownloadDialog = &dialog;
     w->ActiveViewSource = [this] { return active.get(); };
     w->CreateDownloadView = [this] {
@@ -134,7 +137,7 @@ struct Instrument {
   };
   FakeDialog dialog;
   RecordingSeam seam;
-  std::unique_ptr<testing::FakeView> active = std::make_unique<testing::FakeView>();
+  std::unique_ptr<testing::FakeView> active;
   std::vector<std::string> log;
   FakeDownloadView* made = nullptr;
   std::vector<std::unique_ptr<FakeDownloadView>> kept;

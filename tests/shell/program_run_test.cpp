@@ -1,6 +1,6 @@
 // The real program in processes of its own, offscreen: batch runs that must
-// end by themselves, a batch run beside a running instance, and the orderly
-// end on SIGTERM.
+// end by themselves, a batch run beside a running instance, the orderly end on
+// SIGTERM, and the numbers it shows under the user's locale.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
 
 #include "app/model/texts/translated_text_table.h"
@@ -156,6 +157,48 @@ TEST_F(ProgramRun, RegressionAStartWithoutADisplayHandedOverAndSigtermLostTheCol
   const QStringList left =
       QDir(dir_.filePath(QStringLiteral("Zelvo-%1").arg(::geteuid()))).entryList({"KestrumDB*"}, QDir::Dirs);
   EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
+}
+
+// The program installs the user's locale for every number it shows, at its
+// start: the Summary of the demonstration measurement, read from the running
+// program by a plugin of the tests (tests/shell/text_probe), writes the
+// tariff's rate and the first record's date as the user's locale does.
+TEST_F(ProgramRun, TheSummaryShowsNumbersAsTheUsersLocaleWritesThem) {
+  struct Case {
+    const char* locale;
+    const char* rate;       // the first tariff's rate
+    const char* firstTime;  // the time of the first record
+  } cases[] = {
+      {"de_DE.UTF-8", "0,0000 EUR", "01.03.26 00:10:00 "},
+      {"C.UTF-8", "0.0000 EUR", "01/03/2026 00:10:00 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    const QString shown = Path(QStringLiteral("shown-%1.txt").arg(c.locale));
+    env_.insert("LANG", c.locale);
+    env_.insert("LC_ALL", c.locale);
+    env_.insert("QT_PLUGIN_PATH", qEnvironmentVariable("KESTRUM_PROBE_PLUGINS"));
+    env_.insert("QT_QPA_GENERIC_PLUGINS", "kestrumtextprobe");
+    env_.insert("KESTRUM_PROBE_GRIDS", "RejillaMeasSummary,RejillaTarif");
+    env_.insert("KESTRUM_PROBE_OUT", shown);
+    QProcess run;
+    Start(run, {Demo()});
+    const bool ended = run.waitForFinished(kEndsWithinMs);
+    if (!ended) {
+      run.kill();
+      run.waitForFinished();
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    QFile f(shown);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the probe read nothing";
+    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
+    EXPECT_TRUE(lines.contains(QStringLiteral("RejillaTarif 2 1 %1").arg(c.rate))) << lines.join('\n').toStdString();
+    // The milliseconds after it are a translated text.
+    const QString first = QStringLiteral("RejillaMeasSummary 2 1 %1").arg(c.firstTime);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(first); }))
+        << lines.join('\n').toStdString();
+  }
 }
 
 // A batch run with no display (cron, ssh) aborted in Qt's start ("could not

@@ -1,6 +1,7 @@
 // Program identity, language code and paths beside the executable.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -17,10 +18,19 @@ TEST(Program, Constants) {
   EXPECT_STREQ(MinimumFirmwareVersion, "V05.00");
 }
 
+// The code is "en" until a language is read, and a start without one keeps
+// it: asked in a process of its own, as at the program's start, since a test
+// before this one may have read another language into the code.
 TEST(Program, TitleWithoutLanguageIsEnglish) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   unsetenv("KESTRUM_TAVIK_LANG");
-  EXPECT_EQ(ProgramTitle(), "Kestrum 5.3");
-  EXPECT_EQ(LanguageCode(), "en");
+  EXPECT_EXIT(
+      {
+        const std::string title = ProgramTitle();
+        std::fprintf(stderr, "title %s, language %s\n", title.c_str(), LanguageCode().c_str());
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "title Kestrum 5\\.3, language en\n");
 }
 
 TEST(Program, LanguageCodeAcceptsOnlyLanguageCodes) {

@@ -30,6 +30,7 @@ class Dispatch : public ::testing::Test {
     TestApp();
     KS_REQUIRE_DB_LIBRARY();
     TVen::LoadingWaitMs = 0;
+    InstalledPageServices() = PageServices();  // not those installed at first use
     for (int p = 0; p < kPageCount; ++p)
       InstalledPageServices().fillers[p] = [this](TVen&, int page, TChart*, int i, double from, double to, bool first) {
         fills_.push_back({page, i, from, to, first});

@@ -41,6 +41,10 @@ class Handlers : public ::testing::Test {
     TestApp();
     KS_REQUIRE_DB_LIBRARY();
     TVen::LoadingWaitMs = 0;
+    // From empty services, as TearDown leaves them: the first test of a
+    // process found those the view installs at first use (among them the
+    // Voltage and Current page's own redraw, which calls no filler).
+    InstalledPageServices() = PageServices();
     for (int p = 0; p < kPageCount; ++p)
       InstalledPageServices().fillers[p] = [this](TVen&, int page, TChart*, int i, double from, double to, bool first) {
         fills_.push_back({page, i, from, to, first});
