@@ -235,7 +235,11 @@ void TVP::BuildControls() {
   ComPortSelector = new DropDownComboBox(CommToolbar);
   ComPortSelector->setObjectName("ComPortSelector");
   ComPortSelector->setToolTip(QStringLiteral("Select serial port"));
-  ComPortSelector->setFixedWidth(118);
+  // A port of the list, or the device path of one typed in (a USB adapter
+  // the list does not know, a pseudo-terminal, a link).
+  ComPortSelector->setEditable(true);
+  ComPortSelector->setInsertPolicy(QComboBox::NoInsert);
+  ComPortSelector->setFixedWidth(160);
   CommToolbar->addWidget(ComPortSelector);
   BotonDownload = AddButton(CommToolbar, "BotonDownload", "Download recorded data", QStyle::SP_ArrowDown);
   BotonSD = AddButton(CommToolbar, "BotonSD", "ZELVO Tavik SD card", QStyle::SP_DriveHDIcon);

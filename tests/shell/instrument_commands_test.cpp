@@ -1,7 +1,9 @@
 // The main window's instrument and card commands on a fake download dialog:
 // the port selector and the port handed over, the card folder and the WiFi
 // card, the view of a finished download, saving a screen, the topology texts.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -16,6 +18,8 @@
 #include <QTimer>
 #include <stdexcept>
 
+#include "app/download/download_connection.h"
+#include "app/download/serial_ports.h"
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/model/util_settings.h"
@@ -182,7 +186,10 @@ TEST(PortSelector, DownloadHandsOverThePortOfTheSelectedEntry) {
 }
 
 TEST(PortSelector, WithoutAPortDownloadAndRemoteControlSayNoInstrument) {
-  for (const QStringList& ports : {QStringList{}, QStringList{"ZELVO Tavik ()"}}) {
+  // No port at all: the message says so, and how to name one.
+  const std::pair<QStringList, texts::Label> cases[] = {{{}, texts::Label::CadenaNoSerialPort},
+                                                        {{"ZELVO Tavik ()"}, texts::Label::CadenaNoInstrDetected}};
+  for (const auto& [ports, text] : cases) {
     Instrument c;
     c.dialog.ports = ports;
     c.w->RefreshComPortList();
@@ -190,12 +197,44 @@ TEST(PortSelector, WithoutAPortDownloadAndRemoteControlSayNoInstrument) {
     c.w->FileTavikRemoteControlClick();
     ASSERT_EQ(c.seam.messages.size(), 2u);
     for (const auto& m : c.seam.messages) {
-      EXPECT_EQ(m.text, texts::Tx(texts::Label::CadenaNoInstrDetected));
+      EXPECT_EQ(m.text, texts::Tx(text));
       EXPECT_EQ(m.flags & kMbIconError, kMbIconError);
     }
     EXPECT_EQ(std::count(c.dialog.calls.begin(), c.dialog.calls.end(), "ConnectInstrument"), 0);
     EXPECT_EQ(c.dialog.caption, "untouched");
   }
+}
+
+// A device path typed into the port box (a pseudo-terminal here) gets a port
+// number the library is told, keeps the instrument's own rate (the entry is
+// the path) and is remembered for the next start.
+TEST(PortSelector, ADevicePathTypedIntoThePortBoxIsConnectedAndRemembered) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const QString device = QString::fromLatin1(ptsname(master));
+  {
+    Instrument c;
+    c.dialog.ports = {"COM1"};
+    c.w->RefreshComPortList();
+    c.w->ComPortSelector->setEditText("/tmp");
+    c.w->FileDownloadClick();
+    ASSERT_EQ(c.seam.messages.size(), 1u);
+    EXPECT_EQ(c.seam.messages[0].text, "/tmp" + texts::Tx(texts::Label::CadenaNotASerialDevice));
+    c.w->ComPortSelector->setEditText(device);
+    c.w->FileDownloadClick();
+    EXPECT_EQ(c.dialog.calls.back(), "ConnectInstrument");
+    EXPECT_EQ(c.dialog.entry, device.toStdString());
+    const uint32_t n = download::PortNumberOfName(c.dialog.port);
+    ASSERT_GT(n, 0u) << c.dialog.port;
+    EXPECT_EQ(download::ProgramPortNumbers().PathOf(n), device.toStdString());
+  }
+  Instrument again;
+  again.dialog.ports = {"COM1"};
+  again.w->RefreshComPortList();
+  EXPECT_EQ(again.w->ComPortSelector->currentText(), device);
+  ::close(master);
 }
 
 TEST(PortSelector, OpeningTheListRefreshesItAndKeepsTheSelectedPort) {

@@ -5,7 +5,7 @@
 
 namespace ks::texts {
 
-inline constexpr int kLabelCount = 630;
+inline constexpr int kLabelCount = 634;
 inline constexpr int kMemoCount = 24;
 
 // The labels, in form order.
@@ -603,6 +603,10 @@ enum class Label : uint16_t {
   CadenaValueFailLong,
   DoYouWantChangeFileExtensionLine4,
   WifiSdCardNotConnected,
+  CadenaNoSerialPort,
+  CadenaNotASerialDevice,
+  CadenaPortOrDevicePath,
+  CadenaWifiCardAddress,
   CadenaNormal,
   CadenaDetailed,
   CadenaSaveChangesTo,
