@@ -239,7 +239,15 @@ void TDescargaVessor::Build() {
   Button6 = Named(new QPushButton("Cancel"), "Button6");
   scButtons->addWidget(DownloadScreen);
   scButtons->addWidget(Button6);
-  connect(CheckListPantallas, &QListWidget::itemChanged, this, [this] { CheckListPantallasClick(); });
+  // A click on a line's box makes that line the selected one, as on the
+  // text: the line ticked is the one shown.
+  connect(CheckListPantallas, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+    if (item && item != CheckListPantallas->currentItem())
+      CheckListPantallas->setCurrentItem(item);  // its handler follows
+    else
+      CheckListPantallasClick();
+  });
+  connect(CheckListPantallas, &QListWidget::currentItemChanged, this, [this] { CheckListPantallasClick(); });
   connect(CheckAll, &QPushButton::clicked, this, [this] { CheckAllClick(); });
   connect(DownloadScreen, &QPushButton::clicked, this, [this] { BotonDownloadClick(); });
   connect(Button6, &QPushButton::clicked, this, [this] { BotonCancelClick(); });
