@@ -84,6 +84,9 @@ struct ShellServices {
   std::function<void(const QString& path)> loadLimitFile;
   // The Yes/No/Cancel question of a view's close query. Unset: a message box.
   std::function<view::MainWindowPort::Answer(const QString& text, const QString& caption)> askYesNoCancel;
+  // The WiFi SD card's address, shown for the user to confirm or change: the
+  // address chosen, empty when cancelled. Unset: the stored address as it is.
+  std::function<QString(const QString& address)> askCardAddress;
 };
 
 class TvpPanelPort;

@@ -22,6 +22,7 @@
 #include "app/shell/instrument_helpers.h"
 #include "app/shell/shell_env.h"
 #include "app/shell/tvp.h"
+#include "app/shell/wifi_probe.h"
 #include "app/view/tven.h"
 
 namespace ks::shell {
@@ -175,16 +176,24 @@ void TVP::FileOpenSDCardClick() {
 void TVP::FileOpenWifiSDCardClick() {
   if (!DownloadDialog) return;
   try {
-    if (FindWifiCard(WifiSsid, services_.listNetworks) == 2) {
-      WifiCardUrl = QString::fromStdString(RegReadString("Folder_SdUrl"));
-      if (WifiCardUrl.isEmpty()) {
-        WifiCardUrl = WifiCardDefaultUrl();
-        RegWriteString("Folder_SdUrl", WifiCardUrl.toStdString());
-      }
-      DownloadDialog->OpenCardFolder(WifiCardUrl.toStdString(), true);
-    } else {
+    // The networks as they are now, not as they were at the start. A card
+    // network that is seen but not joined says so; no network list at all
+    // (no NetworkManager) leaves it to the card's address to answer.
+    const QList<VisibleNetwork> networks = services_.listNetworks ? services_.listNetworks() : QList<VisibleNetwork>{};
+    const int card = FindWifiCard(WifiSsid, [&networks] { return networks; });
+    if (card == 1 || (card == 0 && !networks.isEmpty())) {
       ShowMessageBox(Tx(Label::WifiSdCardNotConnected), "WiFi SD-Card download", kMbIconError);
+      return;
     }
+    WifiCardUrl = QString::fromStdString(RegReadString("Folder_SdUrl"));
+    if (WifiCardUrl.isEmpty()) WifiCardUrl = WifiCardDefaultUrl();
+    if (services_.askCardAddress) {
+      const QString chosen = services_.askCardAddress(WifiCardUrl);
+      if (chosen.isEmpty()) return;
+      WifiCardUrl = chosen;
+    }
+    RegWriteString("Folder_SdUrl", WifiCardUrl.toStdString());
+    DownloadDialog->OpenCardFolder(WifiCardUrl.toStdString(), true);
   } catch (const std::exception& e) {
     ShowMessageBox(e.what(), std::string(), kMbOk);
   }

@@ -9,6 +9,7 @@
 
 #include "app/download/download_chain.h"
 #include "app/download/download_connection.h"
+#include "app/download/download_texts.h"
 #include "app/download/download_window.h"
 #include "app/download/instrument_library.h"
 #include "app/download/memory_estimate.h"
@@ -98,6 +99,18 @@ TEST(Firmware, AShortReplyOrOneThatDoesNotParseGivesFirmwareZero) {
     EXPECT_EQ(dl::FirmwareNumberOfReply(reply), 0);
     EXPECT_FALSE(dl::FirmwareAccepted(reply));
   }
+}
+
+// A WiFi card's codes are told in words; over the cable a failed read
+// names the instrument, not an SD card.
+TEST(ResultTexts, TheCardsCodesWereShownByTheirNamesAndTheCableSaidSdCard) {
+  dl::DownloadTextTable t;
+  for (int32_t code = 25; code <= 32; ++code)
+    EXPECT_EQ(t.ResultCodeText(code).rfind("ZLV_", 0), std::string::npos) << code << ": " << t.ResultCodeText(code);
+  EXPECT_NE(t.ResultCodeText(2).find("SD-Card"), std::string::npos);
+  t.SetOverTheCable(true);
+  EXPECT_EQ(t.ResultCodeText(2).find("SD-Card"), std::string::npos) << t.ResultCodeText(2);
+  EXPECT_EQ(t.ResultCodeText(27), dl::DownloadTextTable().ResultCodeText(27));
 }
 
 TEST(Ports, NumberAfterTheFirstM) {

@@ -536,6 +536,21 @@ class TaskBackup : public DownloadDialog {
   std::string backups_;
 };
 
+// A file that is no task backup, chosen for Restore, is named as such and
+// not sent ("This function is not available ..." said nothing of the file).
+TEST_F(TaskBackup, RestoringAFileThatIsNoTaskBackupSaidTheFunctionIsNotAvailable) {
+  dialog_->OpenCardFolder(card_, false);
+  dialog_->Pestanyas->setCurrentIndex(2);
+  const std::string notes = backups_ + "/notes.dat";
+  std::ofstream(notes) << "not a backup of anything";
+  dialog_->AskRestoreFile = [&](const std::string&) { return notes; };
+  const int tasks = dialog_->ListaTasks->count();
+  dialog_->BotonRestoreClick();
+  ASSERT_EQ(seam_.messages.size(), 1u);
+  EXPECT_EQ(seam_.messages[0].text.rfind("The file is not a task backup.", 0), 0u) << seam_.messages[0].text;
+  EXPECT_EQ(dialog_->ListaTasks->count(), tasks);
+}
+
 TEST_F(TaskBackup, RoundTripOnACardOpensItsTasksFolderAndListsTheRestoredTask) {
   dialog_->OpenCardFolder(card_, false);
   dialog_->Pestanyas->setCurrentIndex(2);

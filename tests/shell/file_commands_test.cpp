@@ -399,7 +399,7 @@ TEST(Controls, StartStateAndDesign) {
   EXPECT_EQ(m.FileCloseAll->shortcut(), QKeySequence("Ctrl+Alt+F4"));
   EXPECT_EQ(m.FileOpen->text(), "Open file");
   EXPECT_FALSE(m.FileSaveAs->isEnabled());
-  EXPECT_FALSE(m.FileOpenWifiSDCard->isEnabled() && !m.WifiCardSeen);
+  EXPECT_TRUE(m.FileOpenWifiSDCard->isEnabled());  // the card's network is looked for when it is used
   EXPECT_EQ(m.BotonSaveFile->toolTip(), "Save file");
   EXPECT_EQ(m.findChildren<QToolBar*>().size(), 6);
   EXPECT_GE(m.ChannelsToolbar->width(), 769);

@@ -110,11 +110,14 @@ struct FakeDownloadView : DownloadView, download::DownloadTarget {
 };
 
 struct Instrument {
-  explicit Instrument(QList<VisibleNetwork> networks = {}) {
+  // askAddress: the answer of the WiFi card's address question (unset: none asked).
+  explicit Instrument(QList<VisibleNetwork> networks = {}, std::function<QString(const QString&)> askAddress = {})
+      : networks(std::make_shared<QList<VisibleNetwork>>(networks)) {
     TestApp();
     SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
     ShellServices services;
-    services.listNetworks = [networks] { return networks; };
+    services.listNetworks = [seen = this->networks] { return *seen; };
+    services.askCardAddress = std::move(askAddress);
     w = std::make_unique<TVP>(QStringList{"kestrum"}, services);
     w->DownloadDialog = &dialog;
     w->ActiveViewSource = [this] { return active.get(); };
@@ -125,6 +128,8 @@ struct Instrument {
       return std::make_unique<Forward>(*made);
     };
   }
+  // The networks visible now (the test changes them).
+  std::shared_ptr<QList<VisibleNetwork>> networks;
   // The made views outlive the command so the test can look at them.
   struct Forward : DownloadView {
     explicit Forward(FakeDownloadView& to) : to(to) {}
@@ -340,6 +345,29 @@ TEST(WifiCard, AFirstConnectedCommandStoresTheDefaultAddress) {
   c.w->FileOpenWifiSDCardClick();
   EXPECT_EQ(c.dialog.calls.back(), "OpenCardFolder http://10.0.0.9/ZELVO wifi");
   EXPECT_TRUE(c.seam.messages.empty());
+}
+
+// A card network joined after the program started: the command is there,
+// looks at the networks when it is used, and asks for the card's address.
+TEST(WifiCard, ACardJoinedAfterTheStartWasOutOfReach) {
+  QString asked;
+  Instrument c({}, [&asked](const QString& address) {
+    asked = address;
+    return QStringLiteral("http://10.1.2.3/ZELVO");
+  });
+  RegWriteString("Folder_SdUrl", "");
+  EXPECT_TRUE(c.w->FileOpenWifiSDCard->isEnabled());
+  EXPECT_TRUE(c.w->ButtonWiFi->isEnabled());
+  *c.networks = {{"Zelvo Tavik 0042", true}};
+  c.w->FileOpenWifiSDCardClick();
+  EXPECT_EQ(asked, WifiCardDefaultUrl());
+  EXPECT_EQ(c.dialog.calls, (std::vector<std::string>{"OpenCardFolder http://10.1.2.3/ZELVO wifi"}));
+  EXPECT_EQ(RegReadString("Folder_SdUrl"), "http://10.1.2.3/ZELVO");
+  // Other networks, none of the card's: it says the card is not joined.
+  *c.networks = {{"Office", true}};
+  c.w->FileOpenWifiSDCardClick();
+  ASSERT_EQ(c.seam.messages.size(), 1u);
+  EXPECT_EQ(c.seam.messages[0].text, texts::Tx(texts::Label::WifiSdCardNotConnected));
 }
 
 TEST(WifiCard, ASeenButUnconnectedCardSaysSo) {

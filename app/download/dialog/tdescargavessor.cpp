@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "app/charts/kit/chart_widget.h"
 #include "app/charts/kit/label_format.h"
@@ -35,6 +36,7 @@
 #include "app/model/util_settings.h"
 #include "app/model/util_time.h"
 #include "app/model/work_folder.h"
+#include "kestrum/result_tags.h"
 
 namespace ks::download {
 
@@ -46,6 +48,9 @@ namespace {
 
 // What a cancelled call leaves: the port was closed under it.
 constexpr int32_t kCancelledCall = 4;
+
+// The tag word that begins a store's backup.
+constexpr uint32_t kTaskBackupTag = zelvo::TagWord(zelvo::TAG_BIN_DATA);
 
 // A card's address that answered nothing: no connection, no answer in time,
 // no interface, no such host.
@@ -319,6 +324,7 @@ int32_t TDescargaVessor::ConnectInstrument() {
   session_.CardMode = false;
   session_.WifiMode = WifiMode = false;
   session_.ComPortName = ComPortName;
+  DownloadTexts().SetOverTheCable(true);
   WaitForEndOfJob();
   chain_.Resume();
   chain_.SetLineRate(0);
@@ -491,6 +497,7 @@ void TDescargaVessor::OpenCardFolder(const std::string& pathOrUrl, bool wifi) {
   }
   MensajeBrenn_II->hide();
   session_.IdentificationText = "Zelvo Tavik";
+  DownloadTexts().SetOverTheCable(false);
   WaitForEndOfJob();
   chain_.Resume();
   chain_.SetLineRate(0);
@@ -567,6 +574,20 @@ std::string AskDatFile(QWidget* owner, bool save, const std::string& folder, con
 
 }  // namespace
 
+namespace {
+
+// A task's backup begins with the binary-data tag word and store type 2 (tasks).
+bool IsTaskBackupFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  uint8_t head[6] = {};
+  if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+  const uint32_t tag = head[0] | head[1] << 8;
+  const uint32_t type = head[2] | head[3] << 8 | head[4] << 16 | static_cast<uint32_t>(head[5]) << 24;
+  return tag == kTaskBackupTag && type == kStoreTasks;
+}
+
+}  // namespace
+
 void TDescargaVessor::SplitBackupPath(const std::string& path) {
   const QFileInfo info(QString::fromStdString(path));
   session_.BackupFolder = (info.absolutePath() + "/").toStdString();
@@ -598,6 +619,10 @@ void TDescargaVessor::BotonRestoreClick() {
   const std::string chosen = AskRestoreFile ? AskRestoreFile(folder) : AskDatFile(this, false, folder, {});
   if (chosen.empty()) return;
   SetFolderSetting("RestoreTask", chosen);
+  if (!IsTaskBackupFile(chosen)) {
+    ShowMessageBox(Dx(DialogLabel::CadenaNotATaskBackup) + "\n" + chosen, "", kMbIconError);
+    return;
+  }
   SplitBackupPath(chosen);
   session_.BackupTarget.clear();
   if (CardMode) {
