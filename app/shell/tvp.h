@@ -145,8 +145,8 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
           *PagesDipsSwells = nullptr, *PagesEventProf = nullptr, *PagesTransients = nullptr, *PagesFreqUnbal = nullptr,
           *PagesPower = nullptr, *PagesEnergy = nullptr, *PagesEnergyLosses = nullptr, *PagesFlicker = nullptr,
           *PagesRVC = nullptr, *PagesMainsSign = nullptr, *PagesPowerHarm = nullptr, *PagesWaveform = nullptr,
-          *PagesInrushCurrent = nullptr, *PagesScreens = nullptr, *PagesWaveEvent = nullptr, *PagesRMSEvent = nullptr,
-          *PagesPowerWave = nullptr, *PagesMotorAnalyzer = nullptr;
+          *PagesInrushCurrent = nullptr, *PagesScreens = nullptr, *PagesHarmonics = nullptr, *PagesWaveEvent = nullptr,
+          *PagesRMSEvent = nullptr, *PagesPowerWave = nullptr, *PagesMotorAnalyzer = nullptr;
   QAction *ViewChannels1 = nullptr, *ViewChannels2 = nullptr, *ViewChannels3 = nullptr, *ViewChannels4 = nullptr,
           *ViewChannels12 = nullptr, *ViewChannels23 = nullptr, *ViewChannels31 = nullptr, *ViewChannels5 = nullptr,
           *ViewChannels6 = nullptr, *ViewChannels7 = nullptr, *ViewChannels8 = nullptr;

@@ -156,6 +156,7 @@ void TVP::BuildControls() {
            {&PagesWaveform, "PagesWaveform", "Waveform", "", true, true},
            {&PagesInrushCurrent, "PagesInrushCurrent", "Inrush Current", "", true, true},
            {&PagesScreens, "PagesScreens", "Screens", "", true, true},
+           {&PagesHarmonics, "PagesHarmonics", "Harmonics", "", true, true},
            {&PagesWaveEvent, "PagesWaveEvent", "Wave Event", "", true, true},
            {&PagesRMSEvent, "PagesRMSEvent", "RMS Event", "", true, true},
            {&PagesPowerWave, "PagesPowerWave", "Power Wave", "", true, true},

@@ -141,6 +141,15 @@ TEST(FileCommands, OpenChoosesByExtensionInAnyCase) {
   EXPECT_EQ(w.Views(), 2);
 }
 
+// The Open dialog offers every file the command opens, the limit files too.
+TEST(FileCommands, OpenDialogsFilterHidTheLimitFilesItOpens) {
+  Window w;
+  w.Open("/m/a.obl");
+  ASSERT_EQ(w.script.openRequests.size(), 1);
+  for (const char* pattern : {"*.hxqo", "*.hxq", "*.obl", "*.OBL"})
+    EXPECT_TRUE(w.script.openRequests[0].filter.contains(pattern)) << pattern;
+}
+
 TEST(FileCommands, RenameRetryReplacesOnlyTheFinalExtension) {
   Window w;
   w.script.renameOffered << "/d/x.HXQ/RUN.HXQ";

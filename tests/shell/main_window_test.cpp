@@ -175,6 +175,30 @@ TEST(MainWindow, OpeningAFileWithTheCursorsOnLeftTheCursorsItemChecked) {
   EXPECT_FALSE(w.PopupCursors->isChecked());
 }
 
+// A monitor measurement shows a Harmonics tab: View > Pages has its item,
+// which opens it and is ticked.
+TEST(MainWindow, PagesMenuHadNoItemForTheHarmonicsTab) {
+  TestApp();
+  SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
+  const QString monitor = qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/monitor.hxqo";
+  ASSERT_TRUE(QFileInfo::exists(monitor));
+  SilentDialogs dialogs;
+  TVP w({"kestrum", monitor}, MakeProgramServices(dialogs));
+  w.ShowSplashOnFirstShow = false;
+  w.resize(1200, 800);
+  w.show();
+  w.OpenFileFromCommandLine(QString());
+  ASSERT_EQ(w.mdi()->subWindowList().size(), 1);
+  auto* view = qobject_cast<view::TVen*>(w.mdi()->subWindowList().front()->widget());
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(view->PageVisible(ks::charts::kPageHarmonics));
+  ASSERT_NE(w.PagesHarmonics, nullptr);
+  EXPECT_TRUE(w.PagesHarmonics->isVisible());
+  w.PagesHarmonics->trigger();
+  EXPECT_EQ(view->ActivePageIndex(), ks::charts::kPageHarmonics);
+  EXPECT_TRUE(w.PagesHarmonics->isChecked());
+}
+
 // The commands reach a real view through its port: pages, channel boxes,
 // the event combo on the Wave Event page and the Screens page's zoom.
 TEST(MainWindow, ViewCommandsWorkOnTheDemoMeasurementsView) {
