@@ -4,6 +4,7 @@
   Template-50160-default.rtf   the EN 50160 report
   Template-50160-ru.rtf        the EN 50160 report of a Russian user interface (GOST 32145 block)
   Template-32145-default.rtf   the GOST 32145 report
+  Template-50160-de.rtf, Template-32145-de.rtf   the same reports with German words
 
 Each holds the placeholders ("$key$") its report writer fills, and no other. Plain RTF
 (Windows-1252, \\trowd tables); texts outside ASCII are written as \\uN? control words.
@@ -170,8 +171,8 @@ def measurement_32145(doc):
                ("Lowest voltage", ph("min_meas_volt") + " V"), ("Highest voltage", ph("max_meas_volt") + " V")])
 
 
-def en50160():
-    doc = Doc({})
+def en50160(tr=None):
+    doc = Doc(tr or {})
     doc.title("EN 50160 Compliance Report")
     doc.heading("General")
     doc.pairs(summary_rows())
@@ -217,6 +218,53 @@ RUSSIAN = {
 for _h in range(2, 26):
     RUSSIAN["Harmonic %d" % _h] = "Гармоника %d" % _h
 
+GERMAN = {
+    "EN 50160 Compliance Report": "Bericht über die Merkmale der Spannung (EN 50160)",
+    "GOST 32145 Compliance Report": "Bericht über die Netzqualität (GOST 32145)",
+    "General": "Allgemeines", "Recording location": "Messort", "Client": "Kunde", "Notes": "Notizen",
+    "Wiring configuration": "Anschlussart", "Instrument": "Messgerät", "Firmware version": "Firmware-Version",
+    "Firmware date": "Firmware-Datum", "Firmware sub-version": "Firmware-Unterversion",
+    "Serial number": "Seriennummer", "Owner": "Besitzer", "Site": "Standort", "Address": "Adresse",
+    "Creation date": "Herstellungsdatum", "Year of manufacture": "Baujahr", "Measurement": "Messung",
+    "Start": "Beginn", "End": "Ende", "Period": "Zeitraum", "Duration": "Dauer",
+    "d": "d", "h": "h", "min": "min", "s": "s", "ms": "ms",
+    "Nominal frequency": "Nennfrequenz", "Nominal voltage": "Nennspannung", "Limit set": "Grenzwertsatz",
+    "Monitor mode": "Monitormodus", "Harmonics in the THD": "Oberschwingungen im THD",
+    "Lowest frequency": "Niedrigste Frequenz", "Highest frequency": "Höchste Frequenz",
+    "Lowest voltage": "Niedrigste Spannung", "Highest voltage": "Höchste Spannung", "Limits": "Grenzwerte",
+    "Quantity": "Merkmal", "Greater than": "Größer als", "Less than": "Kleiner als",
+    "Time / count": "Zeit / Anzahl", "RMS voltage": "Effektivwert der Spannung", "THD": "THD",
+    "Plt": "Plt", "Pst": "Pst", "Dips": "Spannungseinbrüche", "Swells": "Spannungsüberhöhungen",
+    "Unbalance": "Unsymmetrie", "Frequency": "Netzfrequenz", "Results": "Ergebnisse", "Parameter": "Merkmal",
+    "Phase": "Phase", "Percentile": "Perzentil", "Value": "Wert", "Value at 100 %": "Wert bei 100 %",
+    "Result": "Ergebnis", "Flicker": "Flicker (Langzeit-Flickerstärke Plt)", "Events": "Ereignisse",
+    "Interruptions": "Versorgungsunterbrechungen",
+    "Rapid voltage changes L1": "Schnelle Spannungsänderungen L1",
+    "Rapid voltage changes L2": "Schnelle Spannungsänderungen L2",
+    "Rapid voltage changes L3": "Schnelle Spannungsänderungen L3",
+    "Zero-sequence unbalance": "Nullsystem-Unsymmetrie", "Maximum": "Maximum", "Event list": "Ereignisliste",
+    "Date": "Datum", "Channel": "Kanal", "Type": "Art", "Level": "Pegel", "Report date": "Berichtsdatum",
+    "Mains signalling 1": "Signalspannungen 1", "Mains signalling 2": "Signalspannungen 2",
+    "Voltage deviation": "Spannungsabweichung", "Negative, %": "Negativ, %", "Limit, %": "Grenzwert, %",
+    "Positive, %": "Positiv, %", "Time outside, %": "Zeit außerhalb, %", "Norm": "Norm",
+    "Total harmonic distortion": "Gesamtoberschwingungsgehalt (THD)",
+    "95 %: largest, %": "95 %: größter, %", "95 %: time over, %": "95 %: Zeit darüber, %",
+    "100 %: largest, %": "100 %: größter, %", "100 %: time over, %": "100 %: Zeit darüber, %",
+    "Limits 95 % / 100 %": "Grenzwerte 95 % / 100 %", "Harmonics": "Oberschwingungen",
+    "Harmonic": "Ordnung", "95 %, %": "95 %, %", "Time over, %": "Zeit darüber, %", "100 %, %": "100 %, %",
+    "Limit 95 %": "Grenzwert 95 %", "Limit 100 %": "Grenzwert 100 %", "Negative sequence": "Gegensystem",
+    "Zero sequence": "Nullsystem", "Largest, %": "Größter, %", "Negative sequence: norm": "Gegensystem: Norm",
+    "Negative sequence: result": "Gegensystem: Ergebnis", "Zero sequence: norm": "Nullsystem: Norm",
+    "Zero sequence: result": "Nullsystem: Ergebnis", "Frequency deviation": "Frequenzabweichung",
+    "Below nominal, 95 %": "Unter dem Nennwert, 95 %", "Above nominal, 95 %": "Über dem Nennwert, 95 %",
+    "Below nominal, 100 %": "Unter dem Nennwert, 100 %", "Above nominal, 100 %": "Über dem Nennwert, 100 %",
+    "Largest, Hz": "Größte, Hz",
+}
+for _m in (1, 2):
+    GERMAN["Mains signalling %d" % _m] = "Signalspannungen %d" % _m
+for _h in range(2, 26):
+    GERMAN["Harmonic %d" % _h] = "Oberschwingung %d" % _h
+
 
 def en50160_ru():
     doc = Doc(RUSSIAN)
@@ -233,8 +281,8 @@ def en50160_ru():
     return doc.text()
 
 
-def gost32145():
-    doc = Doc({})
+def gost32145(tr=None):
+    doc = Doc(tr or {})
     doc.title("GOST 32145 Compliance Report")
     doc.heading("General")
     doc.pairs(summary_rows())
@@ -287,10 +335,10 @@ def gost32145():
                ("Zero sequence: result", ph("Unb_Zer_Pass"))])
 
     doc.heading("Frequency deviation")
-    rows = [["Below nominal, 95 %", ph("Freq_Neg_95_Val"), ph("FREQ_NEG_95_TOL"), ph("FREQ_NEG_95_TOT")],
-            ["Above nominal, 95 %", ph("Freq_Pos_95_Val"), ph("FREQ_POS_95_TOL"), ph("FREQ_POS_95_TOT")],
-            ["Below nominal, 100 %", ph("Freq_Neg_100_Val"), ph("FREQ_NEG_100_TOL"), ph("FREQ_NEG_100_TOT")],
-            ["Above nominal, 100 %", ph("Freq_Pos_100_Val"), ph("FREQ_POS_100_TOL"), ph("FREQ_POS_100_TOT")]]
+    rows = [[doc.t("Below nominal, 95 %"), ph("Freq_Neg_95_Val"), ph("FREQ_NEG_95_TOL"), ph("FREQ_NEG_95_TOT")],
+            [doc.t("Above nominal, 95 %"), ph("Freq_Pos_95_Val"), ph("FREQ_POS_95_TOL"), ph("FREQ_POS_95_TOT")],
+            [doc.t("Below nominal, 100 %"), ph("Freq_Neg_100_Val"), ph("FREQ_NEG_100_TOL"), ph("FREQ_NEG_100_TOT")],
+            [doc.t("Above nominal, 100 %"), ph("Freq_Pos_100_Val"), ph("FREQ_POS_100_TOL"), ph("FREQ_POS_100_TOT")]]
     doc.table(["Quantity", "Largest, Hz", "Limit, %", "Time outside, %"], rows, [3000, 2200, 2200, 2200])
     doc.pairs([("Norm", ph("spec_freq_act") + " / " + ph("spec_freq_tol")), ("Result", ph("Freq_Pass"))])
 
@@ -307,7 +355,8 @@ def main():
         raise SystemExit(__doc__)
     stale = []
     for name, text in (("Template-50160-default.rtf", en50160()), ("Template-50160-ru.rtf", en50160_ru()),
-                       ("Template-32145-default.rtf", gost32145())):
+                       ("Template-32145-default.rtf", gost32145()),
+                       ("Template-50160-de.rtf", en50160(GERMAN)), ("Template-32145-de.rtf", gost32145(GERMAN))):
         path = os.path.join(OUT, name)
         data = text.encode("ascii")
         old = open(path, "rb").read() if os.path.exists(path) else None

@@ -6,15 +6,12 @@
 #include "app/model/event_records.h"
 #include "app/model/record_kinds.h"
 #include "app/model/texts/translated_text_table.h"
+#include "app/model/texts/translation.h"
 
 namespace ks::charts {
 namespace {
 
 using texts::Label;
-
-constexpr const char* kDipsTitle = "Dips";
-constexpr const char* kSwellsTitle = "Swells";
-constexpr const char* kIntrTitle = "Intr";
 
 struct CurvePoint {
   double x, y;
@@ -78,7 +75,8 @@ void CurveSeries(TChart& chart, const char* title, TColor colour, int penWidth, 
   for (size_t i = 0; i < count; ++i) s->AddXY(points[i].x, points[i].y);
 }
 
-TPointSeries* EventSeries(TChart& chart, const char* title, TColor colour, SeriesPointerStyle style, bool active) {
+TPointSeries* EventSeries(TChart& chart, const std::string& title, TColor colour, SeriesPointerStyle style,
+                          bool active) {
   auto* s = chart.AddNew<TPointSeries>();
   s->Title = title;
   s->SeriesColor = colour;
@@ -239,13 +237,16 @@ void SetupDipsSwellsChart(TChart& chart, float vNom, float fNom) {
 
 DipsSwellsCounts FillDipsSwellsChart(TChart& chart, const DipsSwellsInputs& in) {
   DipsSwellsCounts counts;
+  // The legend shows the titles in the user's language.
+  const std::string dipsTitle = texts::Translate("Dips"), swellsTitle = texts::Translate("Swells"),
+                    intrTitle = texts::Translate("Intr");
   for (int i = chart.SeriesCount() - 1; i >= 0; --i) {
     ChartSeries* s = chart.Series(i);
-    if (s->Title == kDipsTitle || s->Title == kSwellsTitle || s->Title == kIntrTitle) chart.FreeSeries(s);
+    if (s->Title == dipsTitle || s->Title == swellsTitle || s->Title == intrTitle) chart.FreeSeries(s);
   }
-  TPointSeries* dips = EventSeries(chart, kDipsTitle, clGreen, psDownTriangle, in.eventsActive);
-  TPointSeries* swells = EventSeries(chart, kSwellsTitle, clRed, psTriangle, in.eventsActive);
-  TPointSeries* intr = EventSeries(chart, kIntrTitle, clYellow, psDownTriangle, in.eventsActive);
+  TPointSeries* dips = EventSeries(chart, dipsTitle, clGreen, psDownTriangle, in.eventsActive);
+  TPointSeries* swells = EventSeries(chart, swellsTitle, clRed, psTriangle, in.eventsActive);
+  TPointSeries* intr = EventSeries(chart, intrTitle, clYellow, psDownTriangle, in.eventsActive);
   chart.Legend.Visible = in.legend;
   if (!in.store) return counts;
 

@@ -17,6 +17,7 @@
 #include "app/model/util_files.h"
 #include "app/model/util_time.h"
 #include "app/model/work_folder.h"
+#include "kestrum/result_code.h"
 
 namespace ks::download {
 
@@ -42,6 +43,18 @@ std::string JobCaption(DownloadJob job) {
     case JobDirectLimits: return Dx(DialogLabel::CadenaReadLimits);
   }
   return {};
+}
+
+void ShowLibraryWarning(const std::string& text, const std::string& operation) {
+  ShowMessageBox(text, Dx(DialogLabel::CadenaDLLWarning) + operation, kMbIconWarning);
+}
+
+bool StoreListFailed(int32_t result, const std::string& operation) {
+  if (result == zelvo::ZLV_STORE_INDEX_DAMAGED) {
+    ShowLibraryWarning(DownloadTexts().ResultCodeText(result), operation);
+    return false;
+  }
+  return CheckDllResult(result, operation);
 }
 
 JobArgs SnapshotJobArgs(DownloadJob job, DownloadSession& s) {
@@ -320,7 +333,7 @@ void DownloadChain::RestoreDone(int32_t result) {
     return zt::QueryStoreList(kStoreTasks, 0, 0, &found, folder, file);
   });
   if (cancelled_) return;
-  if (CheckDllResult(listed, "QueryStoreList")) return StopChain();
+  if (StoreListFailed(listed)) return StopChain();
   QueryStoreList(kStoreTasks, context_);
 }
 
@@ -540,7 +553,7 @@ void DownloadChain::DownloadAllScreens() {
       return zt::QueryStoreList(kStoreScreens, 0, 0, &found, folder, file);
     });
     if (cancelled_) return;
-    if (CheckDllResult(listed, "QueryStoreList")) {
+    if (StoreListFailed(listed)) {
       CheckDllResult(zt::Disconnect(), "Disconnect");
       return;
     }

@@ -36,6 +36,15 @@ enum DownloadJob : int32_t {
 // The progress label of a job (its Cadena caption).
 std::string JobCaption(DownloadJob job);
 
+// A library warning (a store index that is damaged, a store that ends
+// early) as a warning box: its text, the caption "Kestrum - Warning - " +
+// operation.
+void ShowLibraryWarning(const std::string& text, const std::string& operation);
+// Whether a store list failed (its message shown, as CheckDllResult does):
+// false for 0, and for the warning that the store index is damaged, which is
+// shown first; the list then holds what the folder has.
+bool StoreListFailed(int32_t result, const std::string& operation = "QueryStoreList");
+
 // What a job's worker gets: every argument copied on the GUI thread before
 // it starts, and the buffer it fills.
 struct JobArgs {

@@ -52,6 +52,7 @@ namespace ks::download {
   X(LabelEmptyMeasurement, "No measurement data available")                             \
   X(LabelZeroScreens, "There are no screens")                                           \
   X(lblHintDesc, "Please use the SD Card for faster download.")                         \
+  X(CadenaDLLWarning, "Kestrum - Warning - ")                                           \
   X(CadenaTimeLeft_1, ", about ")                                                       \
   X(CadenaTimeLeft_2, " left")                                                          \
   X(CadenaWaitingForInstrument, " - waiting for the instrument ...")                    \
@@ -68,6 +69,10 @@ enum class DialogLabel : uint16_t {
   KS_DOWNLOAD_LABELS(KS_DOWNLOAD_LABEL_ENUM)
 #undef KS_DOWNLOAD_LABEL_ENUM
 };
+
+#define KS_DOWNLOAD_LABEL_ONE(name, text) +1
+inline constexpr size_t kDialogLabelCount = 0 KS_DOWNLOAD_LABELS(KS_DOWNLOAD_LABEL_ONE);
+#undef KS_DOWNLOAD_LABEL_ONE
 
 enum class DialogMemo : uint16_t { TextoErrores, MemoWarnings };
 

@@ -132,9 +132,17 @@ void RemoveWorkFolder() {
 }
 
 bool RecreateWorkFolder(std::string* error) {
-  if (!EnsurePrivateFolder(PrivateTempFolder(), error)) return false;
-  RemoveWorkFolder();
-  return EnsurePrivateFolder(WorkFolder(), error);
+  // Another start that ends may remove the empty parent between the two steps:
+  // then both are made again.
+  for (int attempt = 0;; ++attempt) {
+    if (!EnsurePrivateFolder(PrivateTempFolder(), error)) return false;
+    RemoveWorkFolder();
+    if (EnsurePrivateFolder(WorkFolder(), error)) return true;
+    struct stat st {};
+    if (attempt == 2 || ::stat(WithoutSlash(PrivateTempFolder()).c_str(), &st) == 0) return false;
+  }
 }
+
+void RemovePrivateFolderIfEmpty() { ::rmdir(WithoutSlash(PrivateTempFolder()).c_str()); }
 
 }  // namespace ks

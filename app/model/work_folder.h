@@ -40,4 +40,9 @@ bool RecreateWorkFolder(std::string* error = nullptr);
 // Deletes the work folder with everything in it (links are removed, never followed).
 void RemoveWorkFolder();
 
+// Removes the private parent when it is empty (the last start of the user that
+// ends leaves no folder behind in TMPDIR); a start that makes its folders at
+// that moment makes the parent again.
+void RemovePrivateFolderIfEmpty();
+
 }  // namespace ks

@@ -21,6 +21,7 @@
 #include "app/shell/sheet_page_hooks.h"
 #include "app/shell/shell_env.h"
 #include "app/shell/single_instance.h"
+#include "app/shell/start_up.h"
 #include "app/shell/tvp.h"
 
 namespace {
@@ -45,40 +46,33 @@ class KestrumApplication : public QApplication {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A batch run needs no display (cron, ssh): it is settled before Qt picks a platform.
+  QStringList commandLine;
+  for (int i = 0; i < argc; ++i) commandLine << QString::fromLocal8Bit(argv[i]);
+  if (ks::shell::IsBatchStart(commandLine)) ks::shell::PrepareBatchStart();
   KestrumApplication app(argc, argv);
   // The chart kit's labels, read-outs and number texts follow the user's
   // locale, measured with the real fonts.
   ks::charts::InstallQtChartEnvironment();
   QApplication::setApplicationName("Kestrum");
-  // One instance per user and display; a start without a display (offscreen,
-  // CI) is one of its own, with a work folder of its own.
+  QGuiApplication::setDesktopFileName("kestrum");
+  // One instance per user and display (ClaimInstance).
   const QString display = ks::shell::DisplayKey(QGuiApplication::platformName(), qEnvironmentVariable("DISPLAY"),
                                                 qEnvironmentVariable("WAYLAND_DISPLAY"));
   const bool privateFolder = ks::EnsurePrivateFolder(ks::PrivateTempFolder());
-  if (display.isEmpty() && privateFolder) ks::RemoveWorkFoldersOfEndedProcesses();
-  ks::SetWorkFolderScope(display.isEmpty() ? ks::ProcessWorkFolderScope() : display.toStdString());
   QStringList args = QCoreApplication::arguments();
+  ks::shell::InstanceClaim claim = ks::shell::ClaimInstance(display, args, ks::shell::PrivateFolderPath());
+  if (claim.handedOver) return 0;
+  if (!claim.instance && privateFolder) ks::RemoveWorkFoldersOfEndedProcesses();
+  ks::SetWorkFolderScope(claim.workFolderScope);
   ks::texts::SetUpTranslation(ks::AppRelativePath("locale"));
+  ks::shell::InstallQtTranslation(QString::fromStdString(ks::texts::TranslationLanguage()));
   ks::shell::QtUiSeam uiSeam;
   ks::InstallUiSeam(&uiSeam);
   // The instrument's line is worked off the GUI thread: the windows answer meanwhile.
   ks::download::BackgroundCall::SetEnabled(true);
   ks::statpage::InstallStatisticsPage(ks::view::InstalledPageServices());
 
-  std::unique_ptr<ks::shell::SingleInstance> instance;
-  if (!display.isEmpty()) {
-    const QString runtime = ks::shell::RuntimeFolder();
-    instance = std::make_unique<ks::shell::SingleInstance>(
-        "KESTRUM-" + display, runtime.isEmpty() ? ks::shell::PrivateFolderPath() : runtime, runtime);
-    if (!instance->TryBecomePrimary()) {
-      // Another instance runs on this display: raise it and hand it an
-      // existing file, then end.
-      QString path = args.size() >= 2 ? args.at(1) : QString();
-      bool send = ks::shell::SingleInstance::AcceptableHandOverPath(path);
-      instance->HandOver(send ? QFileInfo(path).absoluteFilePath() : QString());
-      return 0;
-    }
-  }
   // SIGTERM, SIGINT and SIGHUP end the program through its normal close.
   ks::shell::QuitOnSignals quitOnSignals;
 
@@ -88,7 +82,7 @@ int main(int argc, char** argv) {
     ks::shell::TVP main(args, ks::shell::MakeProgramServices(fileDialogs));
     main.createdForms = ks::shell::CreateStartupForms(&main);
     ks::shell::InstallSpreadsheetPage(&main);
-    if (instance) main.AcceptHandOvers(*instance);
+    if (claim.instance) main.AcceptHandOvers(*claim.instance);
     main.showMaximized();
     // A signal during the set-up: the loop is not entered, the close runs.
     if (!quitOnSignals.requested()) exitCode = app.exec();
@@ -98,5 +92,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", e.what());
     exitCode = 1;
   }
+  // The lock goes first; then the private folder, when nothing else is in it.
+  claim.instance.reset();
+  ks::RemovePrivateFolderIfEmpty();
   return exitCode;
 }

@@ -14,4 +14,10 @@ QString LanguageCodeText();
 QString ProgramCaption();
 QString ProgramFolder();  // ends with '/'
 
+// Qt's own texts (the buttons of its message boxes, its file dialog) in
+// language, from Qt's catalogue qtbase_<language> where the machine has it;
+// another call replaces the one before ("en" or an unknown language: Qt's
+// English).
+void InstallQtTranslation(const QString& language);
+
 }  // namespace ks::shell

@@ -1,13 +1,16 @@
 #include "app/shell/single_instance.h"
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
 #include <QDataStream>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QThread>
 #include <cstdio>
 
 namespace ks::shell {
@@ -34,6 +37,15 @@ QString FileNamePart(const QString& text) {
   return out;
 }
 
+// A peer on a local socket is heard only when it runs as this user: a socket in
+// the abstract namespace has no file mode to keep others out.
+bool PeerIsThisUser(qintptr descriptor) {
+  ucred cred{};
+  socklen_t length = sizeof cred;
+  return descriptor >= 0 && ::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 &&
+         cred.uid == ::geteuid();
+}
+
 // host:number.screen -> host:number
 QString WithoutScreen(const QString& display) {
   const qsizetype colon = display.lastIndexOf(':');
@@ -51,16 +63,8 @@ QString DisplayKey(const QString& platformName, const QString& display, const QS
   return {};
 }
 
-QString RuntimeFolder() {
-  const QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (dir.isEmpty() || !QDir::isAbsolutePath(dir) || !QFileInfo(dir).isDir()) return {};
-  return dir;
-}
-
-SingleInstance::SingleInstance(const QString& name, const QString& lockFolder, const QString& socketFolder,
-                               QObject* parent)
-    : QObject(parent), name_(name), socketFolder_(socketFolder) {
-  QDir().mkpath(lockFolder);
+SingleInstance::SingleInstance(const QString& name, const QString& lockFolder, QObject* parent)
+    : QObject(parent), name_(name), lockFolder_(lockFolder) {
   lock_ = std::make_unique<QLockFile>(QDir(lockFolder).filePath(name + ".lock"));
   lock_->setStaleLockTime(0);  // stale only when the holder is gone
 }
@@ -71,12 +75,23 @@ SingleInstance::~SingleInstance() {
 }
 
 QString SingleInstance::socketName() const {
-  if (!socketFolder_.isEmpty()) return QDir(socketFolder_).filePath(name_ + ".socket");
-  return name_ + "-" + QString::number(getuid());
+  // The name, the user and the lock's whole path: at most 40 + 1 + 10 + 1 + 24
+  // bytes, well inside the 107 of a socket address.
+  const QByteArray lockPath = QFileInfo(lock_->fileName()).absoluteFilePath().toUtf8();
+  const QString digest = QCryptographicHash::hash(lockPath, QCryptographicHash::Sha256).toHex().left(24);
+  return FileNamePart(name_) + "-" + QString::number(::geteuid()) + "-" + digest;
+}
+
+bool SingleInstance::TryLock() {
+  if (lock_->tryLock(0)) return true;
+  if (lock_->error() == QLockFile::LockFailedError) return false;
+  // The folder is missing (or went with the last instance that ended just now).
+  QDir().mkdir(lockFolder_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  return lock_->tryLock(0);
 }
 
 bool SingleInstance::TryBecomePrimary() {
-  if (!lock_->tryLock(0)) {
+  if (!TryLock()) {
     if (lock_->error() == QLockFile::LockFailedError) return false;  // held by a running instance
     // No lock to be had at all: this start runs on its own rather than hand
     // its file to nobody.
@@ -84,18 +99,31 @@ bool SingleInstance::TryBecomePrimary() {
     return true;
   }
   server_ = std::make_unique<QLocalServer>();
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
-  // We hold the lock, so a socket of that name is left over from a crash.
-  QLocalServer::removeServer(socketName());
-  if (!server_->listen(socketName())) return true;  // still the only instance
+  server_->setSocketOptions(QLocalServer::AbstractNamespaceOption);
+  if (!server_->listen(socketName())) {
+    // Still the only instance; later starts find no channel and run on their own.
+    std::fprintf(stderr, "%s: the single-instance channel cannot be opened: %s\n", qPrintable(socketName()),
+                 qPrintable(server_->errorString()));
+    return true;
+  }
   connect(server_.get(), &QLocalServer::newConnection, this, &SingleInstance::OnNewConnection);
   return true;
 }
 
 bool SingleInstance::HandOver(const QString& path, int timeoutMs) {
   QLocalSocket s;
-  s.connectToServer(socketName());
-  if (!s.waitForConnected(timeoutMs)) return false;
+  s.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+  const QDeadlineTimer deadline(timeoutMs);
+  for (;;) {
+    s.connectToServer(socketName());
+    if (s.waitForConnected(static_cast<int>(deadline.remainingTime()))) break;
+    if (deadline.hasExpired()) return false;
+    QThread::msleep(50);
+  }
+  if (!PeerIsThisUser(s.socketDescriptor())) {
+    std::fprintf(stderr, "%s: the single-instance channel belongs to another user\n", qPrintable(socketName()));
+    return false;
+  }
   QByteArray utf8 = path.toUtf8();
   if (utf8.size() > kMaxPathBytes) utf8.clear();  // too long to be a path: only raise
   QByteArray msg;
@@ -104,9 +132,9 @@ bool SingleInstance::HandOver(const QString& path, int timeoutMs) {
   for (int i = 0; i < 4; ++i) msg.append(static_cast<char>((n >> (8 * i)) & 0xFF));
   msg.append(utf8);
   s.write(msg);
-  if (!s.waitForBytesWritten(timeoutMs)) return false;
+  if (!s.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) return false;
   // Wait until the running instance has taken the message (it closes).
-  s.waitForDisconnected(timeoutMs);
+  s.waitForDisconnected(static_cast<int>(deadline.remainingTime()));
   return true;
 }
 
@@ -121,6 +149,10 @@ bool SingleInstance::AcceptableHandOverPath(const QString& path) {
 void SingleInstance::OnNewConnection() {
   while (QLocalSocket* c = server_->nextPendingConnection()) {
     connect(c, &QLocalSocket::disconnected, c, &QObject::deleteLater);
+    if (!PeerIsThisUser(c->socketDescriptor())) {
+      c->abort();
+      continue;
+    }
     auto buffer = std::make_shared<QByteArray>();
     QPointer<QLocalSocket> sock(c);
     connect(c, &QLocalSocket::readyRead, this, [this, sock, buffer]() {

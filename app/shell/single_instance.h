@@ -1,8 +1,12 @@
 // One running program per user and display. The first instance holds a lock
-// and listens on a user-only local socket, both named after the display; a
-// second start on the same display asks it to come to the front and hands over
-// the path of a file to open, then ends. A start on another display, or with
-// no display at all, is an instance of its own.
+// file in the user's private folder, named after the display, and listens on
+// a local socket in the abstract namespace whose name follows the lock's path
+// (so it always fits, whatever the folders' lengths, and the lock, the socket
+// and the work folder beside the lock are keyed alike). Only processes of the
+// same user are heard or handed to. A second start on the same display asks the
+// first to come to the front and hands over the path of a file to open, then
+// ends. A start on another display, or with no display at all, is an instance
+// of its own.
 #pragma once
 
 #include <QLocalServer>
@@ -19,19 +23,14 @@ namespace ks::shell {
 // on any other platform (offscreen, minimal, ...): no display.
 QString DisplayKey(const QString& platformName, const QString& display, const QString& waylandDisplay);
 
-// $XDG_RUNTIME_DIR when it names a folder by an absolute path, else empty.
-QString RuntimeFolder();
-
 class SingleInstance : public QObject {
   Q_OBJECT
 
  public:
-  // name: the channel name ("KESTRUM-" + the display key for the program;
-  // tests pass their own). lockFolder: a private folder of the user.
-  // socketFolder: where the socket lives (the user's runtime folder); empty:
-  // Qt's temporary folder, under a name that carries the user id.
-  SingleInstance(const QString& name, const QString& lockFolder, const QString& socketFolder = QString(),
-                 QObject* parent = nullptr);
+  // name: the lock's name ("KESTRUM-" + the display key for the program;
+  // tests pass their own). lockFolder: a private folder of the user (made with
+  // mode 0700 when it is missing).
+  SingleInstance(const QString& name, const QString& lockFolder, QObject* parent = nullptr);
   ~SingleInstance() override;
 
   // True when this process now holds the lock (and listens); false when another
@@ -39,8 +38,13 @@ class SingleInstance : public QObject {
   bool TryBecomePrimary();
 
   // From a second instance: asks the running one to raise itself and, when
-  // path is not empty, to open it. False when no running instance answered.
+  // path is not empty, to open it. False when no instance of this user
+  // answered within timeoutMs (the channel is tried again until then, for an
+  // instance that has its lock and is about to listen).
   bool HandOver(const QString& path, int timeoutMs = 2000);
+
+  // The channel's name in the abstract namespace.
+  QString socketName() const;
 
   // Longest path accepted on the channel, in bytes of UTF-8.
   static constexpr int kMaxPathBytes = 4096;
@@ -55,10 +59,10 @@ class SingleInstance : public QObject {
 
  private:
   void OnNewConnection();
-  QString socketName() const;
+  bool TryLock();
 
   QString name_;
-  QString socketFolder_;
+  QString lockFolder_;
   std::unique_ptr<QLockFile> lock_;
   std::unique_ptr<QLocalServer> server_;
 };

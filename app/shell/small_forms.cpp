@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/charts/auto_scale.h"
+#include "app/charts/kit/form_texts.h"
 #include "app/charts/kit/label_format.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/model/texts/translation.h"
@@ -22,11 +23,6 @@
 namespace ks::shell {
 
 namespace {
-
-QString Tr(const QString& text) {
-  if (text.isEmpty()) return text;
-  return QString::fromStdString(texts::Translate(text.toUtf8().constData()));
-}
 
 QLabel* HiddenLabel(QWidget* form, const char* name, const char* text) {
   auto* l = new QLabel(QString::fromUtf8(text), form);
@@ -43,28 +39,7 @@ W* Named(W* w, const char* name) {
 
 }  // namespace
 
-void TranslateForm(QWidget* form) {
-  form->setWindowTitle(Tr(form->windowTitle()));
-  QList<QWidget*> widgets = form->findChildren<QWidget*>();
-  widgets.prepend(form);
-  for (QWidget* w : widgets) {
-    if (w != form) w->setToolTip(Tr(w->toolTip()));
-    if (auto* l = qobject_cast<QLabel*>(w)) {
-      if (l->pixmap().isNull()) l->setText(Tr(l->text()));
-    } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-      b->setText(Tr(b->text()));
-    } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
-      g->setTitle(Tr(g->title()));
-    } else if (auto* m = qobject_cast<QMenu*>(w)) {
-      m->setTitle(Tr(m->title()));
-    }
-  }
-  for (QAction* a : form->findChildren<QAction*>()) {
-    if (a->isSeparator()) continue;
-    a->setText(Tr(a->text()));
-    a->setToolTip(Tr(a->toolTip()));
-  }
-}
+void TranslateForm(QWidget* form) { charts::TranslateForm(form, texts::Translate); }
 
 // ---------------------------------------------------------------------------
 // Spreadsheet filter
@@ -196,7 +171,9 @@ TFrmLoading::TFrmLoading(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::Frame
   QFont f = LblStatus->font();
   f.setPixelSize(19);
   LblStatus->setFont(f);
-  // No translation: the texts written into the status line are translated ones.
+  // The status line shows its design text until a load writes its own
+  // (translated) texts there.
+  TranslateForm(this);
 }
 
 void TFrmLoading::SetStatus(const QString& text) { LblStatus->setText(text); }

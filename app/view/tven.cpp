@@ -21,7 +21,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/charts/kit/form_texts.h"
 #include "app/model/records.h"
+#include "app/model/texts/translation.h"
 #include "app/model/util_time.h"
 #include "app/platform/cp1252.h"
 #include "app/view/energy_interval.h"
@@ -61,6 +63,7 @@ TVen::TVen(QWidget* parent) : QWidget(parent) {
   setObjectName("TVen");
   setAttribute(Qt::WA_DeleteOnClose);
   BuildForm();
+  charts::TranslateForm(this, texts::Translate);
   for (GraficosPanel& p : Panels) p.ownerView = this;
 
   QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -86,7 +89,7 @@ void TVen::BuildForm() {
   for (int p = 0; p < kPageCount; ++p) {
     sheets_[p] = new ChartSheet(HojaPestanyas);
     sheets_[p]->setObjectName(kSheetSpecs[p].name);
-    HojaPestanyas->addTab(sheets_[p], tr(kSheetSpecs[p].caption));
+    HojaPestanyas->addTab(sheets_[p], QString::fromUtf8(kSheetSpecs[p].caption));
   }
   // The Summary sheet scrolls; its group boxes are placed by its filling.
   auto* summaryLayout = new QVBoxLayout(sheets_[kPageSummary]);
@@ -104,7 +107,7 @@ void TVen::BuildForm() {
     if (c.page == kPageSummary) parentWidget = summaryBody;
     if (*c.parent) parentWidget = controls_.at(c.parent);
     QWidget* w = nullptr;
-    const QString caption = tr(c.caption);
+    const QString caption = QString::fromUtf8(c.caption);
     switch (c.kind) {
       case ControlKind::GroupBox: {
         auto* g = new QGroupBox(caption, parentWidget);

@@ -42,11 +42,29 @@ enum ResultCode : uint32_t {
   ZLV_URL_HTTP_RETURNED_ERROR = 32,
   ZLV_FOLDER_CHECK_FAIL = 33,
   ZLV_INVALID_SEQUENCE = 34,
+  // Warnings: the query's result file holds what is whole, and the caller may
+  // keep it. The events, trend records or waveform records of a store end
+  // before the count its files promise (ZelvoTavik_QueryStoreShortfall gives
+  // both counts); the index of a store folder is damaged (the stores it lost
+  // are listed as invalid).
+  ZLV_STORE_ENDS_EARLY = 35,
+  ZLV_STORE_INDEX_DAMAGED = 36,
 };
 
-inline constexpr int32_t kResultCodeCount = 35;
+inline constexpr int32_t kResultCodeCount = 37;
 
-// The memo line of a code; nullptr for a value outside 0..34.
+// Whether a code is one of the warnings above.
+inline bool IsResultWarning(int32_t code) { return code == ZLV_STORE_ENDS_EARLY || code == ZLV_STORE_INDEX_DAMAGED; }
+
+// What ended early, as ZelvoTavik_QueryStoreShortfall tells it.
+enum StoreShortfallKind : uint32_t {
+  kShortfallNone = 0,
+  kShortfallEvents = 1,
+  kShortfallTrendRecords = 2,
+  kShortfallWaveformRecords = 3,
+};
+
+// The memo line of a code; nullptr for a value outside 0..36.
 inline const char* ResultCodeMessage(int32_t code) {
   static const char* const kTexts[kResultCodeCount] = {
       "No error.",
@@ -84,8 +102,23 @@ inline const char* ResultCodeMessage(int32_t code) {
       "ZLV_URL_HTTP_RETURNED_ERROR",
       "Folder check fail.",
       "Invalid call sequence.",
+      "The store ends early: only what is whole of it can be read.",
+      "The store index is damaged: the stores it no longer names are listed as invalid.",
   };
   return code >= 0 && code < kResultCodeCount ? kTexts[code] : nullptr;
 }
+
+// The download dialog's words for a store that ends early, by what ended
+// early: %1 the whole count, %2 the count the store's files promise. Then its
+// question whether to keep what is whole.
+inline const char* StoreShortfallMessage(uint32_t kind) {
+  switch (kind) {
+    case kShortfallEvents: return "The store ends early: %1 of %2 events are whole.";
+    case kShortfallTrendRecords: return "The store ends early: %1 of %2 trend records are whole.";
+    case kShortfallWaveformRecords: return "The store ends early: %1 of %2 waveform records are whole.";
+    default: return nullptr;
+  }
+}
+inline constexpr const char* kKeepWhatIsWholeQuestion = "Keep what is whole and go on with the download?";
 
 }  // namespace zelvo

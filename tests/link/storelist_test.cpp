@@ -126,7 +126,8 @@ TEST(StoreList, DataStoresValidInvalidAndSkipped) {
   WriteFile(root + "/USED.IDX", testlink::IndexFile({1, 0xFFFF, 2, 3, 4, 5, 6, 7}));
 
   ListResult r = RunList(root, 3);
-  ASSERT_EQ(r.rc, 0u);
+  // The index names store 3, whose folder is gone: listed without it, and the index is damaged.
+  ASSERT_EQ(r.rc, zelvo::ZLV_STORE_INDEX_DAMAGED);
   std::vector<Entry> e = Entries(r.bytes);
   ASSERT_EQ(e.size(), 6u);
   EXPECT_EQ(r.found, 6u);
@@ -151,25 +152,41 @@ TEST(StoreList, DataStoresValidInvalidAndSkipped) {
   EXPECT_EQ(e[3].name, "monitor done");
 }
 
-// A setup of no known revision (a zero-filled SETUP.BIN reads revision 0)
-// makes its own store unreadable, never the whole list: the other stores stay.
-TEST(StoreList, SetupOfAnUnknownRevisionHidesNoOtherStore) {
+// A damaged setup makes its own store unreadable, never the whole list: a
+// zero-filled SETUP.BIN (it reads revision 0), one cut inside its head, and a
+// short file of no known revision are listed as invalid, the other stores stay.
+TEST(StoreList, DamagedSetupHidesNoOtherStore) {
   std::string root = MakeTempFolder("rev") + "/DATA";
   ValidStore(root, 1, "one", 0);
   ValidStore(root, 2, "two", 0);
   WriteFile(testlink::DataFolder(root, 2) + "/SETUP.BIN", std::string(6420, '\0'));
   ValidStore(root, 3, "three", 0);
   ValidStore(root, 4, "four", 0);
-  WriteFile(testlink::DataFolder(root, 4) + "/SETUP.BIN", testlink::SetupFile().revision(7).bytes());
+  WriteFile(testlink::DataFolder(root, 4) + "/SETUP.BIN", testlink::SetupFile().revision(7).bytes().substr(0, 300));
   ValidStore(root, 5, "five", 0);
-  WriteFile(root + "/USED.IDX", testlink::IndexFile({1, 2, 3, 4, 5}));
+  ValidStore(root, 6, "six", 0);
+  WriteFile(testlink::DataFolder(root, 6) + "/SETUP.BIN", testlink::SetupFile().bytes().substr(0, 30));
+  WriteFile(root + "/USED.IDX", testlink::IndexFile({1, 2, 3, 4, 5, 6}));
   ListResult r = RunList(root, 3);
   ASSERT_EQ(r.rc, 0u);
-  EXPECT_EQ(r.found, 5u);
+  EXPECT_EQ(r.found, 6u);
   std::vector<std::string> names;
   for (const Entry& e : Entries(r.bytes)) names.push_back(e.name);
-  const std::vector<std::string> want = {"one", "Invalid Store", "three", "Invalid Store", "five"};
+  const std::vector<std::string> want = {"one", "Invalid Store", "three", "Invalid Store", "five", "Invalid Store"};
   EXPECT_EQ(names, want);
+}
+
+// A whole SETUP.BIN of a revision this library does not know (a newer
+// instrument's) ends the list: "The used DLL is not compatible ...", as
+// before the damaged setups were listed as invalid.
+TEST(StoreList, WholeSetupOfAnUnknownRevisionIsNotCompatible) {
+  for (uint32_t revision : {7u, 17u}) {
+    std::string root = MakeTempFolder("newer") + "/DATA";
+    ValidStore(root, 1, "ok", 0);
+    WriteFile(testlink::DataFolder(root, 2) + "/SETUP.BIN", testlink::SetupFile().revision(revision).bytes());
+    WriteFile(root + "/USED.IDX", testlink::IndexFile({1, 2}));
+    EXPECT_EQ(RunList(root, 3).rc, 1u) << revision;
+  }
 }
 
 TEST(StoreList, IndexFailures) {
@@ -205,7 +222,8 @@ TEST(StoreList, WindowOverTheUsedList) {
   };
   for (const Case& c : cases) {
     ListResult r = RunList(root, 3, c.first, c.count);
-    ASSERT_EQ(r.rc, 0u);
+    // Most ids have no folder: a window over them says the index is damaged.
+    ASSERT_TRUE(r.rc == 0u || r.rc == zelvo::ZLV_STORE_INDEX_DAMAGED) << r.rc;
     std::vector<uint16_t> got;
     for (const Entry& e : Entries(r.bytes)) got.push_back(e.id);
     EXPECT_EQ(got, c.ids) << c.first << " " << c.count;
@@ -250,7 +268,7 @@ TEST(StoreList, ScreensLimitsAndTasksByFileTime) {
     }
     WriteFile(root + "/USED.IDX", testlink::IndexFile({1, 2, 3, 4, 7, 12, 13}));
     ListResult r = RunList(root, c.kind);
-    ASSERT_EQ(r.rc, 0u) << c.folder;
+    ASSERT_EQ(r.rc, zelvo::ZLV_STORE_INDEX_DAMAGED) << c.folder;  // the index names ids without files
     std::vector<Entry> e = Entries(r.bytes);
     ASSERT_EQ(e.size(), c.listed.size()) << c.folder;
     for (size_t i = 0; i < e.size(); ++i) {
@@ -264,12 +282,101 @@ TEST(StoreList, ScreensLimitsAndTasksByFileTime) {
       EXPECT_EQ(e[i].second, local.tm_sec);
     }
   }
-  // A task file that exists but is cut short ends the list with 2, one of an
-  // unknown revision with 1.
-  WriteFile(base + "/TASKS/TASK3.BIN", "abc");
-  EXPECT_EQ(RunList(base + "/TASKS", 2).rc, 2u);
+  // A task file whose head of a revision this library does not know ends the
+  // list with 1.
   WriteFile(base + "/TASKS/TASK3.BIN", StoreFileHead("old", 5));
   EXPECT_EQ(RunList(base + "/TASKS", 2).rc, 1u);
+}
+
+std::vector<std::string> Names(const ListResult& r) {
+  std::vector<std::string> names;
+  for (const Entry& e : Entries(r.bytes)) names.push_back(std::to_string(e.id) + " " + e.name);
+  return names;
+}
+
+// One damaged entry or a damaged index hid the intact stores: a screen file
+// cut to 3 bytes failed the whole screen list (2), and a USED.IDX cut in half
+// listed 2 of 5 stores with code 0. The list now holds every intact store, a
+// damaged one as "Invalid Store", and says when the index is damaged.
+TEST(StoreList, DamagedIndexOrEntryHidesNoIntactStore) {
+  struct Case {
+    const char* what;
+    uint32_t kind;
+    std::string used;                                        // USED.IDX
+    std::vector<std::pair<std::string, std::string>> files;  // name, bytes
+    uint32_t rc;
+    std::vector<std::string> listed;
+  };
+  const std::string idx5 = testlink::IndexFile({1, 2, 3, 4, 5});
+  const std::string unused = testlink::IndexFile({6, 7});
+  std::vector<std::pair<std::string, std::string>> screens;
+  for (uint32_t id = 1; id <= 5; ++id)
+    screens.emplace_back("SCRN000" + std::to_string(id) + ".INT", StoreFileHead("screen " + std::to_string(id)));
+  auto with = [&](size_t i, const std::string& bytes) {
+    auto s = screens;
+    s[i].second = bytes;
+    return s;
+  };
+  auto without = [&](size_t i) {
+    auto s = screens;
+    s.erase(s.begin() + static_cast<long>(i));
+    return s;
+  };
+  const std::vector<std::string> all = {"1 screen 1", "2 screen 2", "3 screen 3", "4 screen 4", "5 screen 5"};
+  const Case cases[] = {
+      {"a screen cut to 3 bytes",
+       0,
+       idx5,
+       with(1, "abc"),
+       0,
+       {"1 screen 1", "2 Invalid Store", "3 screen 3", "4 screen 4", "5 screen 5"}},
+      {"a screen zero-filled",
+       0,
+       idx5,
+       with(2, std::string(60, '\0')),
+       0,
+       {"1 screen 1", "2 screen 2", "3 Invalid Store", "4 screen 4", "5 screen 5"}},
+      {"a screen the index names deleted",
+       0,
+       idx5,
+       without(3),
+       zelvo::ZLV_STORE_INDEX_DAMAGED,
+       {"1 screen 1", "2 screen 2", "3 screen 3", "5 screen 5"}},
+      {"the index cut in half", 0, idx5.substr(0, idx5.size() / 2), screens, zelvo::ZLV_STORE_INDEX_DAMAGED, all},
+      {"the index cut inside an id", 0, idx5.substr(0, 10), screens, zelvo::ZLV_STORE_INDEX_DAMAGED, all},
+      {"a free store's file left",
+       0,
+       testlink::IndexFile({1, 2, 3, 4}),
+       screens,
+       0,
+       {"1 screen 1", "2 screen 2", "3 screen 3", "4 screen 4"}},
+  };
+  for (const Case& c : cases) {
+    const std::string root = MakeTempFolder("damaged-list") + "/SCREENS";
+    WriteFile(root + "/USED.IDX", c.used);
+    // Store 5 is free in the last case: UNUSED.IDX names it.
+    WriteFile(root + "/UNUSED.IDX",
+              std::string(c.what) == "a free store's file left" ? testlink::IndexFile({5, 6}) : unused);
+    for (const auto& [name, bytes] : c.files) WriteFile(root + "/" + name, bytes);
+    const ListResult r = RunList(root, c.kind);
+    EXPECT_EQ(r.rc, c.rc) << c.what;
+    EXPECT_EQ(Names(r), c.listed) << c.what;
+  }
+}
+
+// The data stores that USED.IDX cut in half has lost are found by their
+// folders and listed after the ones it still names.
+TEST(StoreList, DataStoresTheIndexLostAreListed) {
+  const std::string root = MakeTempFolder("lost") + "/DATA";
+  for (uint32_t id = 1; id <= 5; ++id) ValidStore(root, id, "store " + std::to_string(id), 0);
+  WriteFile(testlink::DataFolder(root, 4) + "/SETUP.BIN", std::string(6420, '\0'));
+  const std::string used = testlink::IndexFile({1, 2, 3, 4, 5});
+  WriteFile(root + "/USED.IDX", used.substr(0, used.size() / 2));
+  WriteFile(root + "/UNUSED.IDX", testlink::IndexFile({6, 7}));
+  const ListResult r = RunList(root, 3);
+  EXPECT_EQ(r.rc, zelvo::ZLV_STORE_INDEX_DAMAGED);
+  const std::vector<std::string> want = {"1 store 1", "2 store 2", "3 store 3", "4 Invalid Store", "5 store 5"};
+  EXPECT_EQ(Names(r), want);
 }
 
 }  // namespace

@@ -66,7 +66,8 @@ class WifiStoreList : public testing::Test {
     Listed l;
     if (open_(source.c_str()) != 0) return l;
     l.rc = list_(kind, 0, 0, &l.found, out_.c_str(), name.c_str());
-    if (l.rc == 0) l.bytes = test::ReadFile(out_ + "/" + name);
+    // A list that warns of a damaged index holds what it found.
+    if (l.rc == 0 || l.rc == zelvo::ZLV_STORE_INDEX_DAMAGED) l.bytes = test::ReadFile(out_ + "/" + name);
     if (l.rc == 0 && (kind == 0 || kind == 2) && backup_(kind, 1, out_.c_str(), (name + ".bak").c_str()) == 0)
       l.backup = test::ReadFile(out_ + "/" + name + ".bak");
     return l;
@@ -113,6 +114,7 @@ TEST_F(WifiStoreList, EqualsTheFolderListOfTheSameCard) {
       EXPECT_GT(folder.found, 0u);
     }
     if (kind == 3) {
+      EXPECT_EQ(wifi.rc, zelvo::ZLV_STORE_INDEX_DAMAGED);  // the index names the logger, whose folder is gone
       EXPECT_EQ(wifi.found, 2u);
       EXPECT_NE(wifi.bytes.find("Invalid Store"), std::string::npos);
     }

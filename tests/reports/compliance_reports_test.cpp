@@ -320,7 +320,9 @@ TEST(ShippedTemplates, HoldEveryKeyOfTheirWriterAndMergeIntoWholeRtf) {
     str_map items;
   } cases[] = {{"Template-50160-default.rtf", Build50160Items(f.in)},
                {"Template-50160-ru.rtf", Build32145Items(f.in, kStandardGR54149, r)},
-               {"Template-32145-default.rtf", Build32145Items(f.in, kStandardGost32145, r)}};
+               {"Template-32145-default.rtf", Build32145Items(f.in, kStandardGost32145, r)},
+               {"Template-50160-de.rtf", Build50160Items(f.in)},
+               {"Template-32145-de.rtf", Build32145Items(f.in, kStandardGost32145, r)}};
   const bool haveUnrtf = std::system("command -v unrtf >/dev/null 2>&1") == 0;
   const fs::path out = fs::path(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") / "merged";
   fs::create_directories(out);
@@ -353,6 +355,14 @@ TEST(ShippedTemplates, CreateWritesTheChosenTemplate) {
   EXPECT_NE(ReadAll(out / "a.rtf").find("7d 0h 15m 2s 500ms"), std::string::npos);
   EXPECT_TRUE(Create32145Report(f.in, (out / "b.rtf").string(), kStandardGost32145));
   EXPECT_NE(ReadAll(out / "b.rtf").find("FAIL."), std::string::npos);
+  // A German user's reports: the German templates, filled as the English ones.
+  f.in.language = "de_DE";
+  EXPECT_TRUE(Create50160Report(f.in, (out / "de-a.rtf").string()));
+  EXPECT_NE(ReadAll(out / "de-a.rtf").find("Messort"), std::string::npos);
+  EXPECT_NE(ReadAll(out / "de-a.rtf").find("7d 0h 15m 2s 500ms"), std::string::npos);
+  EXPECT_TRUE(Create32145Report(f.in, (out / "de-b.rtf").string(), kStandardGost32145));
+  EXPECT_NE(ReadAll(out / "de-b.rtf").find("Frequenzabweichung"), std::string::npos);
+  EXPECT_NE(ReadAll(out / "de-b.rtf").find("FAIL."), std::string::npos);
   f.in.templateFolder = (out / "none").string() + "/";
   const ReportStatus s = Create32145Report(f.in, (out / "c.rtf").string(), kStandardGR54149);
   EXPECT_FALSE(s);

@@ -12,16 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "app/file/measurement_file.h"
+#include "tools/desktop/silent_dialogs.h"
 
 namespace ks::test {
 
-class SilentDialogs : public file::FileDialogs {
- public:
-  Answer Ask(const std::string&, const std::string&) override { return Answer::No; }
-  void Notice(const std::string& t) override { notices.push_back(t); }
-  std::vector<std::string> notices;
-};
+using desktop::SilentDialogs;
 
 // build/pictures (made when missing): screenshots and printed pages to look at.
 inline std::string PictureFolder() {

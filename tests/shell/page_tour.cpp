@@ -1,30 +1,18 @@
 #include "tests/shell/page_tour.h"
 
 #include <QApplication>
-#include <QListWidget>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QRadioButton>
-#include <QTabWidget>
 #include <algorithm>
 #include <charconv>
-#include <filesystem>
 #include <map>
 #include <set>
 
 #include "app/charts/kit/chart_widget.h"
-#include "app/download/decoder_common.h"
-#include "app/download/instrument_library.h"
-#include "app/model/kestrum_db_binding.h"
-#include "app/model/work_folder.h"
-#include "app/shell/forms.h"
-#include "app/shell/program_services.h"
 #include "app/view/main_window_port.h"
 #include "tests/shell/qt_app.h"
 
 namespace ks::test {
 
-namespace zt = ks::zelvotavik;
 using namespace ks::charts;
 
 namespace {
@@ -132,89 +120,12 @@ std::vector<std::string> DemoFiles() {
   return {"demo.hxqo", "monitor.hxqo", "waveform.hxqo", "powerwave.hxqo", "inrush.hxqo"};
 }
 
-TourWindow::TourWindow(const std::string& cardProfile) : card_(tavik::store::Profile(cardProfile)) {
+TourWindow::TourWindow(const std::string& cardProfile) {
   TestApp();
-  RecreateWorkFolder();
-  download::SetDecoderWaitMilliseconds(0);
-  view::TVen::LoadingWaitMs = 0;
-  SetKestrumDbLibraryPath(BinDir() + "/libs/libKestrumDB.so");
-  zt::UnloadInstrumentLibrary();
-  zt::SetLibraryPath(BinDir() + "/libs/libZelvo_Tavik.so");
-  services_ = shell::MakeProgramServices(dialogs_);
-  services_.openDialog = [this](const shell::FileDialogRequest&) { return QString::fromStdString(next_); };
-  main_ = std::make_unique<shell::TVP>(QStringList{"kestrum"}, services_);
-  main_->createdForms = shell::CreateStartupForms(main_.get());
-  main_->ShowSplashOnFirstShow = false;
-  main_->resize(1200, 800);
-  main_->show();
-  QApplication::processEvents();
+  window_ = std::make_unique<desktop::DemoWindow>(BinDir(), cardProfile, 1200, 800);
 }
 
-TourWindow::~TourWindow() {
-  // The dialog is a child of the main window: it goes first.
-  if (dialogPort_) main_->DownloadDialog = nullptr;
-  dialogPort_.reset();
-  dialog_.reset();
-  main_.reset();
-  zt::UnloadInstrumentLibrary();
-  zt::SetLibraryPath("");
-  if (!cardFolder_.empty()) std::filesystem::remove_all(cardFolder_);
-}
-
-view::TVen* TourWindow::OpenDemo(const std::string& file) {
-  next_ = BuildDir() + "/demo/" + file;
-  main_->BotonOpenFileClick();
-  QApplication::processEvents();
-  return main_->ActiveMeasurementView();
-}
-
-std::string TourWindow::StoreName(size_t i) const {
-  return "card store " + std::to_string(card_.stores[i].id) + " (" + card_.stores[i].title + ")";
-}
-
-view::TVen* TourWindow::DownloadStore(size_t i) {
-  if (cardFolder_.empty()) {
-    cardFolder_ = (std::filesystem::path(PrivateTempFolder()) / "tourcard").string();
-    std::filesystem::remove_all(cardFolder_);
-    tavik::store::MakeCard(cardFolder_, card_);
-    // The dialog as the start-up forms wire it, its jobs run inline.
-    dialog_ = std::make_unique<download::TDescargaVessor>(main_.get());
-    dialog_->ShowModal = [](download::TDescargaVessor& d) { d.show(); };
-    dialog_->SetHandOver(main_.get());
-    dialogPort_ = std::make_unique<shell::VessorDialogPort>(*dialog_);
-  }
-  main_->DownloadDialog = dialogPort_.get();
-  main_->DownloadDialog->OpenCardFolder(cardFolder_, false);
-  const int16_t id = static_cast<int16_t>(card_.stores[i].id);
-  for (int row = 0; row < dialog_->ListaMedidas->count(); ++row)
-    if (dialog_->session().Measurements[static_cast<size_t>(row)].StoreId == id)
-      dialog_->ListaMedidas->setCurrentRow(row);
-  dialog_->ListaMedidasClick();
-  if (dialog_->CBEvents->isEnabled()) dialog_->SetCheckedAndClick(dialog_->CBEvents, true);
-  QWidget* before = main_->ActiveMeasurementView();
-  dialog_->BotonDownloadClick();
-  QApplication::processEvents();
-  view::TVen* v = main_->ActiveMeasurementView();
-  return v == before ? nullptr : v;
-}
-
-void TourWindow::Activate(view::TVen& view) {
-  for (QMdiSubWindow* sub : main_->mdi()->subWindowList())
-    if (sub->widget() == &view) main_->mdi()->setActiveSubWindow(sub);
-  QApplication::processEvents();
-}
-
-void TourWindow::ShowPage(view::TVen& view, int page) {
-  view.Pages()->setCurrentIndex(page);
-  QApplication::processEvents();
-}
-
-std::vector<int> VisiblePages(view::TVen& view) {
-  std::vector<int> pages;
-  for (int p = 0; p < view.Pages()->count(); ++p)
-    if (view.Pages()->isTabVisible(p)) pages.push_back(p);
-  return pages;
-}
+view::TVen* TourWindow::OpenDemo(const std::string& file) { return window_->Open(BuildDir() + "/demo/" + file); }
 
 std::vector<std::string> ChartFaults(view::TVen& view) {
   std::vector<std::string> faults;

@@ -11,13 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/download/dialog/tdescargavessor.h"
 #include "app/shell/tvp.h"
-#include "app/shell/tvp_download.h"
 #include "app/view/tven.h"
 #include "tests/shell/desktop_test_support.h"
 #include "tests/shell/fake_seam.h"
-#include "tools/store_maker/store_maker.h"
+#include "tools/desktop/demo_window.h"
 
 namespace ks::test {
 
@@ -28,35 +26,26 @@ class TourWindow {
  public:
   // The card the window downloads from is the store maker's card of that name.
   explicit TourWindow(const std::string& cardProfile = "events");
-  ~TourWindow();
 
   // Opens build/demo/<file> through the Open dialog; the view in front.
   view::TVen* OpenDemo(const std::string& file);
   // Downloads store i of the demonstration card (its events too); the view.
-  view::TVen* DownloadStore(size_t i);
-  size_t StoreCount() const { return card_.stores.size(); }
-  std::string StoreName(size_t i) const;
+  view::TVen* DownloadStore(size_t i) { return window_->DownloadStore(i); }
+  size_t StoreCount() const { return window_->StoreCount(); }
+  std::string StoreName(size_t i) const { return window_->StoreName(i); }
   // Brings a view to the front as a click on its window would.
-  void Activate(view::TVen& view);
+  void Activate(view::TVen& view) { window_->Activate(view); }
   // Shows a page as a click on its tab would.
-  static void ShowPage(view::TVen& view, int page);
+  static void ShowPage(view::TVen& view, int page) { desktop::DemoWindow::ShowPage(view, page); }
 
-  shell::TVP& main() { return *main_; }
+  shell::TVP& main() { return window_->main(); }
   RecordingSeam seam;
 
  private:
-  SilentDialogs dialogs_;
-  shell::ShellServices services_;
-  std::string next_;  // the file the Open dialog answers
-  std::unique_ptr<shell::TVP> main_;
-  tavik::store::Card card_;
-  std::string cardFolder_;
-  std::unique_ptr<download::TDescargaVessor> dialog_;
-  std::unique_ptr<shell::VessorDialogPort> dialogPort_;
+  std::unique_ptr<desktop::DemoWindow> window_;
 };
 
-// The pages of a view whose tabs show, in tab order.
-std::vector<int> VisiblePages(view::TVen& view);
+using desktop::VisiblePages;
 
 // What is wrong with the page in front at a first look, one line a fault
 // (empty: nothing): its shown charts (a plot of non-zero size, a series with

@@ -155,5 +155,37 @@ TEST_F(ProgramRun, RegressionAStartWithoutADisplayHandedOverAndSigtermLostTheCol
   EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
 }
 
+// A batch run with no display (cron, ssh) aborted in Qt's start ("could not
+// connect to display"), and so did one whose DISPLAY names a display that is
+// not there; a run that ended left an empty Zelvo-<uid> folder in TMPDIR. A
+// batch run needs no display and leaves nothing behind but its copy.
+TEST_F(ProgramRun, RegressionABatchRunWithoutADisplayAbortedAndLeftAnEmptyFolder) {
+  ASSERT_TRUE(QFile::copy(Demo(), Path("night.hxqo")));
+  struct Case {
+    const char* name;
+    const char* display;  // nullptr: unset
+  } cases[] = {{"no display", nullptr}, {"a display that is not there", ":97531"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(Path("night_test.hxqo"));
+    env_.remove("QT_QPA_PLATFORM");
+    env_.remove("WAYLAND_DISPLAY");
+    if (c.display)
+      env_.insert("DISPLAY", c.display);
+    else
+      env_.remove("DISPLAY");
+    QProcess run;
+    Start(run, {Path("night.hxqo"), "-batch"});
+    ASSERT_TRUE(run.waitForFinished(kEndsWithinMs));
+    const QString err = QString::fromLocal8Bit(run.readAllStandardError());
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << err.toStdString();
+    EXPECT_EQ(run.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(QString::fromLocal8Bit(run.readAllStandardOutput()).contains("Sucess!! : Saving file"));
+    EXPECT_TRUE(QFileInfo::exists(Path("night_test.hxqo")));
+    EXPECT_FALSE(err.contains("propagateSizeHints")) << err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir_.filePath(QStringLiteral("Zelvo-%1").arg(::geteuid()))));
+  }
+}
+
 }  // namespace
 }  // namespace ks::shell

@@ -75,21 +75,26 @@ TEST(SingleInstance, RegressionAStartOnAnotherDisplayHandedItsFileOver) {
   EXPECT_NE(longKey, DisplayKey("wayland", "", QString(199, 'w')));
 }
 
-// With a socket folder (the user's runtime folder) the socket is a file there
-// beside the lock, and a second start on it is not the primary.
-TEST(SingleInstance, LockAndSocketInTheRuntimeFolder) {
+// The lock is a file in the given folder; the channel is a socket in the
+// abstract namespace named after the lock's path, so a second start on the
+// same lock is not the primary and leaves no socket file anywhere, and another
+// display (another lock) has its own.
+TEST(SingleInstance, LockInItsFolderAndAChannelPerLock) {
   TestApp();
   QTemporaryDir dir;
   const QString name = QStringLiteral("KESTRUM-x-_7-%1").arg(QCoreApplication::applicationPid());
-  SingleInstance first(name, dir.path(), dir.path());
+  SingleInstance first(name, dir.path());
   ASSERT_TRUE(first.TryBecomePrimary());
-  EXPECT_TRUE(QFileInfo::exists(dir.filePath(name + ".socket")));
   EXPECT_TRUE(QFileInfo::exists(dir.filePath(name + ".lock")));
-  SingleInstance second(name, dir.path(), dir.path());
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::System | QDir::Files), QStringList{name + ".lock"});
+  SingleInstance second(name, dir.path());
   EXPECT_FALSE(second.TryBecomePrimary());
-  SingleInstance otherDisplay(QStringLiteral("KESTRUM-x-_8-%1").arg(QCoreApplication::applicationPid()), dir.path(),
-                              dir.path());
+  EXPECT_EQ(second.socketName(), first.socketName());
+  SingleInstance otherDisplay(QStringLiteral("KESTRUM-x-_8-%1").arg(QCoreApplication::applicationPid()), dir.path());
   EXPECT_TRUE(otherDisplay.TryBecomePrimary());
+  EXPECT_NE(otherDisplay.socketName(), first.socketName());
+  QTemporaryDir otherFolder;
+  EXPECT_NE(SingleInstance(name, otherFolder.path()).socketName(), first.socketName());
 }
 
 TEST(SingleInstance, OnlyExistingMeasurementFilesAreAccepted) {

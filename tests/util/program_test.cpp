@@ -46,6 +46,36 @@ TEST(Program, LanguageCodeAcceptsOnlyLanguageCodes) {
   unsetenv("KESTRUM_TAVIK_LANG");
 }
 
+TEST(Program, TheLocaleNamesTheLanguageWhenNoneIsChosen) {
+  struct Case {
+    const char* lcAll;
+    const char* lcMessages;
+    const char* lang;
+    const char* language;
+  };
+  const Case cases[] = {
+      {"", "", "de_DE.UTF-8", "de_DE"},
+      {"", "fr_FR@euro", "de_DE.UTF-8", "fr_FR"},
+      {"pt_BR.UTF-8", "", "de", "pt_BR"},
+      {"C.UTF-8", "", "de_DE.UTF-8", ""},
+      {"", "", "POSIX", ""},
+      {"", "", "", ""},
+      {"", "", "../x", ""},
+  };
+  unsetenv("KESTRUM_TAVIK_LANG");
+  for (const Case& c : cases) {
+    setenv("LC_ALL", c.lcAll, 1);
+    setenv("LC_MESSAGES", c.lcMessages, 1);
+    setenv("LANG", c.lang, 1);
+    EXPECT_EQ(texts::LanguageFromLocale(), c.language) << c.lcAll << " " << c.lcMessages << " " << c.lang;
+    EXPECT_EQ(texts::TranslationLanguage(), c.language);
+  }
+  setenv("KESTRUM_TAVIK_LANG", "ru", 1);
+  EXPECT_EQ(texts::TranslationLanguage(), "ru");
+  unsetenv("KESTRUM_TAVIK_LANG");
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) unsetenv(name);
+}
+
 TEST(Program, AppRelativePathIsBesideTheExecutable) {
   std::string build = std::getenv("KESTRUM_BUILD_DIR");
   EXPECT_EQ(ExecutableFolder(), build + "/tests/");

@@ -19,6 +19,7 @@
 #include <fstream>
 
 #include "app/charts/kit/chart_widget.h"
+#include "app/charts/kit/form_texts.h"
 #include "app/charts/kit/label_format.h"
 #include "app/download/dialog/background_call.h"
 #include "app/download/dialog/preview_chart.h"
@@ -31,6 +32,7 @@
 #include "app/download/serial_ports.h"
 #include "app/download/store_list_decoder.h"
 #include "app/model/texts/translated_text_table.h"
+#include "app/model/texts/translation.h"
 #include "app/model/ui_seam.h"
 #include "app/model/util_files.h"
 #include "app/model/util_settings.h"
@@ -77,6 +79,7 @@ TDescargaVessor::TDescargaVessor(QWidget* owner, JobRunner* runner)
   setObjectName("TDescargaVessor");
   setWindowTitle("Zelvo Tavik Download");
   Build();
+  charts::TranslateForm(this, texts::Translate);
   AddPreviewTools(chartPreview_);
   PreviewBand(chartPreview_).OnChange = [this](charts::TColorBandTool*) { CambioColorBand(); };
   ShowModal = [](TDescargaVessor& d) { d.exec(); };
@@ -394,7 +397,7 @@ int32_t TDescargaVessor::ReadStoreLists() {
       return zt::QueryStoreList(kind, 0, 0, &found, folder, file);
     });
     if (chain_.Cancelled()) return kCancelledCall;
-    if (CheckDllResult(r, "QueryStoreList")) {
+    if (StoreListFailed(r)) {
       if (l.kind == kStoreData) CheckDllResult(zt::Disconnect(), "Disconnect");
       EnableSelection();
       return r;
@@ -548,7 +551,7 @@ int32_t TDescargaVessor::ReadCardList(StoreKind kind) {
     uint32_t found = 0;
     return zt::QueryStoreList(kind, 0, 0, &found, work, name);
   });
-  if (chain_.Cancelled() || CheckDllResult(listed, "QueryStoreList")) return 0;
+  if (chain_.Cancelled() || StoreListFailed(listed)) return 0;
   const ListControl list = kind == kStoreScreens ? ListControl::CheckListPantallas
                            : kind == kStoreTasks ? ListControl::ListaTasks
                                                  : ListControl::ListaMedidas;

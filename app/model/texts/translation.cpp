@@ -29,13 +29,40 @@ std::string LanguageFromEnvironment() {
   return LooksLikeLanguageCode(code) ? code : std::string();
 }
 
+std::string LanguageFromLocale() {
+  // The first of LC_ALL, LC_MESSAGES and LANG that is set decides, as for setlocale.
+  const char* value = nullptr;
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) {
+      value = v;
+      break;
+    }
+  }
+  if (!value) return {};
+  std::string code(value);
+  code = code.substr(0, code.find_first_of(".@"));
+  if (code == "C" || code == "POSIX") return {};
+  return LooksLikeLanguageCode(code) ? code : std::string();
+}
+
+std::string TranslationLanguage() {
+  std::string language = LanguageFromEnvironment();
+  return language.empty() ? LanguageFromLocale() : language;
+}
+
 bool SetUpTranslation(const std::string& localeFolder) {
   std::string language = LanguageFromEnvironment();
-  if (!language.empty()) setenv("LANGUAGE", language.c_str(), 1);
   const char* messages = std::setlocale(LC_MESSAGES, nullptr);
-  if (!messages || std::strcmp(messages, "C") == 0 || std::strcmp(messages, "POSIX") == 0) {
-    std::setlocale(LC_MESSAGES, "C.UTF-8");
+  const bool plain = !messages || std::strcmp(messages, "C") == 0 || std::strcmp(messages, "POSIX") == 0;
+  // A user's locale that is not installed on this machine leaves the C locale;
+  // its language still chooses the catalogue (unless LANGUAGE says otherwise).
+  if (language.empty() && plain) {
+    const char* chosen = std::getenv("LANGUAGE");
+    if (!chosen || !*chosen) language = LanguageFromLocale();
   }
+  if (!language.empty()) setenv("LANGUAGE", language.c_str(), 1);
+  if (plain) std::setlocale(LC_MESSAGES, "C.UTF-8");
   if (!bindtextdomain(kTextDomain, localeFolder.c_str())) return false;
   if (!bind_textdomain_codeset(kTextDomain, "UTF-8")) return false;
   if (!textdomain(kTextDomain)) return false;

@@ -52,10 +52,13 @@ std::FILE* CreateTarget(const std::string& path) {
   return f;
 }
 
+// Closes a result file; it is deleted after a failure, and kept after
+// success or a warning (it then holds what is whole).
 int32_t CloseTarget(std::FILE* f, const std::string& path, int32_t rc) {
   bool closed = std::fclose(f) == 0;
-  if (rc == ZLV_NO_ERROR && !closed) rc = ZLV_FILE_ACCESS_ERROR;
-  if (rc != ZLV_NO_ERROR) ::unlink(path.c_str());
+  const bool keep = rc == ZLV_NO_ERROR || IsResultWarning(rc);
+  if (keep && !closed) rc = ZLV_FILE_ACCESS_ERROR;
+  if (rc != ZLV_NO_ERROR && !IsResultWarning(rc)) ::unlink(path.c_str());
   return rc;
 }
 
@@ -329,8 +332,9 @@ int32_t InstrumentLinkApp::QueryStoreList(uint32_t storeType, uint32_t first, ui
       rc = WriteStoreList(file, reader_.RootFolder(), storeType, first, count, found);
   }
   rc = CloseTarget(file, target, rc);
-  if (rc != ZLV_NO_ERROR) return rc;
-  return state_.Commit(callId);
+  if (rc != ZLV_NO_ERROR && !IsResultWarning(rc)) return rc;
+  const int32_t committed = state_.Commit(callId);
+  return committed != ZLV_NO_ERROR ? committed : rc;
 }
 
 namespace {
@@ -397,7 +401,8 @@ int32_t InstrumentLinkApp::WifiStoreList(std::FILE* file, uint32_t storeType, ui
       }
     }
   }
-  return WriteStoreList(file, list, storeType, first, count, found);
+  // The local copy holds only what the card served: no lost store is looked for in it.
+  return WriteStoreList(file, list, storeType, first, count, found, false);
 }
 
 int32_t InstrumentLinkApp::QueryMeasurementOverview(uint32_t storeId, const char* folder, const char* fileName) {

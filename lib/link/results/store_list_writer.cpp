@@ -1,10 +1,14 @@
 #include "lib/link/results/store_list_writer.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "lib/link/results/tagged_file.h"
@@ -26,9 +30,18 @@ void SetName(StoreListEntry* e, const char* text) {
   std::strncpy(e->description, text, sizeof e->description - 1);
 }
 
+// Whether a setup of a revision this library does not know is a whole file of
+// a newer instrument (as long as the shortest setup at least) rather than
+// damage: a zero-filled file reads revision 0, a cut one is shorter.
+bool WholeSetupOfANewerRevision(const std::string& path, uint32_t revision) {
+  struct stat st {};
+  return revision != 0 && IsFile(path, &st) && static_cast<uint64_t>(st.st_size) >= 4 + SetupBodySize(1);
+}
+
 // The entry of one data store; false when its folder is missing (skipped).
-// A store whose setup cannot be read, of an unknown revision too, is listed
-// as invalid: one damaged store never hides the others.
+// A store whose setup is damaged (cut, zero-filled) is listed as invalid: one
+// damaged store never hides the others. A whole setup of a revision this
+// library does not know ends the list with ZLV_INCOMPATIBLE_DLL_FORMAT in *rc.
 bool DataStoreEntry(const std::string& root, uint32_t id, StoreListEntry* e, ResultCode* rc) {
   *rc = ZLV_NO_ERROR;
   std::string folder = JoinStorePath(root, DataStoreFolderName(id)) + "/";
@@ -36,7 +49,15 @@ bool DataStoreEntry(const std::string& root, uint32_t id, StoreListEntry* e, Res
   e->storeId = static_cast<uint16_t>(id);
   bool valid = CheckDataSize(folder.c_str(), nullptr) == ZLV_NO_ERROR;
   SetupHead head;
-  if (valid) valid = ReadSetupHead(JoinStorePath(folder, "SETUP.BIN"), &head) == ZLV_NO_ERROR;
+  if (valid) {
+    const std::string setup = JoinStorePath(folder, "SETUP.BIN");
+    const ResultCode read = ReadSetupHead(setup, &head);
+    if (read == ZLV_INCOMPATIBLE_DLL_FORMAT && WholeSetupOfANewerRevision(setup, head.revision)) {
+      *rc = read;
+      return false;
+    }
+    valid = read == ZLV_NO_ERROR;
+  }
   if (valid && head.kind == 1) {
     auto record = std::make_unique<MonitorDataSet>();
     valid = ReadStoreMonitorRecord(JoinStorePath(folder, "MEAS.ADM"), record.get()) == ZLV_NO_ERROR;
@@ -58,27 +79,35 @@ bool DataStoreEntry(const std::string& root, uint32_t id, StoreListEntry* e, Res
   return true;
 }
 
-// The entry of one screen, limit or task file; false when the file does not
-// exist (skipped). A failure in *rc ends the list.
-bool FileStoreEntry(const std::string& root, uint32_t kind, uint32_t id, StoreListEntry* e, ResultCode* rc) {
-  *rc = ZLV_NO_ERROR;
+// The file of a screen, limit or task store in root (a screen as
+// "SCRN%04u.INT", else as "SCREEN%u.INT"); empty for a store kind above 2.
+std::string StoreItemFile(const std::string& root, uint32_t kind, uint32_t id) {
   char name[32];
   struct stat st {};
-  std::string path;
   if (kind == 0) {
     std::snprintf(name, sizeof name, "SCRN%04u.INT", id);
-    path = JoinStorePath(root, name);
-    if (!IsFile(path, &st)) {
-      std::snprintf(name, sizeof name, "SCREEN%u.INT", id);
-      path = JoinStorePath(root, name);
-    }
+    std::string path = JoinStorePath(root, name);
+    if (IsFile(path, &st)) return path;
+    std::snprintf(name, sizeof name, "SCREEN%u.INT", id);
   } else if (kind == 1) {
     std::snprintf(name, sizeof name, "LIMITS%u.BIN", id);
-    path = JoinStorePath(root, name);
   } else if (kind == 2) {
     std::snprintf(name, sizeof name, "TASK%u.BIN", id);
-    path = JoinStorePath(root, name);
   } else {
+    return {};
+  }
+  return JoinStorePath(root, name);
+}
+
+// The entry of one screen, limit or task file; false when the file does not
+// exist (skipped). A file whose head cannot be read, or that reads revision 0
+// (zero-filled), is listed as invalid; a head of a revision this library does
+// not know ends the list with ZLV_INCOMPATIBLE_DLL_FORMAT in *rc.
+bool FileStoreEntry(const std::string& root, uint32_t kind, uint32_t id, StoreListEntry* e, ResultCode* rc) {
+  *rc = ZLV_NO_ERROR;
+  struct stat st {};
+  const std::string path = StoreItemFile(root, kind, id);
+  if (path.empty()) {
     *rc = ZLV_SD_CARD_ERROR;
     return false;
   }
@@ -103,21 +132,67 @@ bool FileStoreEntry(const std::string& root, uint32_t kind, uint32_t id, StoreLi
   bool ok = TryReadU32(f, &rev) && TryReadU32(f, &unused) &&
             std::fread(e->description, 1, kStoreNameSize, f) == kStoreNameSize;
   std::fclose(f);
-  if (!ok) {
-    *rc = ZLV_SD_CARD_ERROR;
-    return false;
-  }
-  if (!IsKnownDataRevision(rev)) {
+  if (ok && rev != 0 && !IsKnownDataRevision(rev)) {
     *rc = ZLV_INCOMPATIBLE_DLL_FORMAT;
     return false;
   }
+  if (!ok || rev == 0) {
+    *e = StoreListEntry{};
+    e->storeId = static_cast<uint16_t>(id);
+    SetName(e, kInvalidStoreName);
+  }
   return true;
+}
+
+// The id of a store that a name of store kind `kind` names ("DAT%05u" folders,
+// "SCRN%04u.INT" or "SCREEN%u.INT", "LIMITS%u.BIN", "TASK%u.BIN" files), in
+// any case; none for another name.
+std::optional<uint32_t> StoreIdOfName(uint32_t kind, const std::string& name) {
+  static const char* const kStems[][2] = {{"SCRN", ".INT"}, {"LIMITS", ".BIN"}, {"TASK", ".BIN"}, {"DAT", ""}};
+  std::string upper = name;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::vector<std::pair<std::string, std::string>> forms = {{kStems[kind][0], kStems[kind][1]}};
+  if (kind == 0) forms.emplace_back("SCREEN", ".INT");
+  for (const auto& [stem, ext] : forms) {
+    if (upper.size() <= stem.size() + ext.size() || upper.compare(0, stem.size(), stem) != 0 ||
+        upper.compare(upper.size() - ext.size(), ext.size(), ext) != 0)
+      continue;
+    const std::string digits = upper.substr(stem.size(), upper.size() - stem.size() - ext.size());
+    if (digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (kind == 3 && digits.size() != 5) continue;
+    const uint32_t id = static_cast<uint32_t>(std::stoul(digits));
+    if (id <= 0xFFFE) return id;
+  }
+  return std::nullopt;
+}
+
+// The stores of the folder that neither index names: stores the used index
+// has lost (a free store's files are gone). In id order.
+std::vector<uint32_t> StoresOutsideTheIndex(const std::string& kindRoot, uint32_t kind,
+                                            const std::vector<uint32_t>& used) {
+  std::set<uint32_t> named(used.begin(), used.end());
+  std::vector<uint32_t> free;
+  if (ReadStoreIndexFile(JoinStorePath(kindRoot, "UNUSED.IDX"), &free) == ZLV_NO_ERROR)
+    named.insert(free.begin(), free.end());
+  std::set<uint32_t> found;
+  DIR* dir = ::opendir(kindRoot.c_str());
+  if (!dir) return {};
+  while (const dirent* d = ::readdir(dir)) {
+    const std::optional<uint32_t> id = StoreIdOfName(kind, d->d_name);
+    if (!id || named.count(*id)) continue;
+    struct stat st {};
+    const std::string path = kindRoot + "/" + d->d_name;
+    if (::stat(path.c_str(), &st) != 0 || (kind == 3 ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))) continue;
+    found.insert(*id);
+  }
+  ::closedir(dir);
+  return {found.begin(), found.end()};
 }
 
 }  // namespace
 
 ResultCode WriteStoreList(std::FILE* out, const std::string& kindRoot, uint32_t kind, uint32_t first, uint32_t count,
-                          uint32_t* found) {
+                          uint32_t* found, bool findLost) {
   if (!out || !found) return ZLV_SD_CARD_ERROR;
   *found = 0;
   if (kind > 3) return ZLV_SD_CARD_ERROR;
@@ -126,30 +201,52 @@ ResultCode WriteStoreList(std::FILE* out, const std::string& kindRoot, uint32_t 
   const uint16_t zero = 0;
   if (!section.WriteUncounted(&zero, sizeof zero)) return ZLV_FILE_ACCESS_ERROR;
   std::vector<uint32_t> used;
-  if (ResultCode rc = ReadStoreIndexFile(JoinStorePath(kindRoot, "USED.IDX"), &used)) return rc;
+  bool damaged = false;
+  if (ResultCode rc = ReadStoreIndexFile(JoinStorePath(kindRoot, "USED.IDX"), &used, &damaged)) return rc;
 
   // Positions are a 16-bit walk: data stores end at 9999, the others at 65534.
   const uint32_t defaultLimit = kind == 3 ? 10000u : 65535u;
   uint64_t limit = count == 0 ? defaultLimit : std::min<uint64_t>(uint64_t{first} + count, 65535u);
   FixedRecordBuffer<kStoreListEntrySize + kFinalBlockSize> buf;
-  for (uint64_t i = first; i < limit && i < used.size(); ++i) {
+  // Lists one store; false when the list ends (*rc tells why).
+  auto list = [&](uint32_t id, ResultCode* rc) {
+    StoreListEntry e;
+    bool listed = kind == 3 ? DataStoreEntry(kindRoot, id, &e, rc) : FileStoreEntry(kindRoot, kind, id, &e, rc);
+    if (*rc != ZLV_NO_ERROR) return false;
+    if (!listed) {
+      damaged = true;  // the index names a store the folder does not hold
+      return true;
+    }
+    uint32_t items = 0;
+    if (!WriteStoreListEntry(&buf, e, &items) || !section.Flush(buf, items)) {
+      *rc = ZLV_FILE_ACCESS_ERROR;
+      return false;
+    }
+    ++*found;
+    return true;
+  };
+  uint64_t i = first;
+  for (; i < limit && i < used.size(); ++i) {
     uint32_t id = used[i];
     if (id > 0xFFFE) continue;  // not a store number the 16-bit entry can carry
-    StoreListEntry e;
     ResultCode rc = ZLV_NO_ERROR;
-    bool listed = kind == 3 ? DataStoreEntry(kindRoot, id, &e, &rc) : FileStoreEntry(kindRoot, kind, id, &e, &rc);
-    if (rc != ZLV_NO_ERROR) return rc;
-    if (!listed) continue;
-    uint32_t items = 0;
-    if (!WriteStoreListEntry(&buf, e, &items) || !section.Flush(buf, items)) return ZLV_FILE_ACCESS_ERROR;
-    ++*found;
+    if (!list(id, &rc)) return rc;
+  }
+  // A walk to the end of the index also lists the stores it has lost.
+  if (findLost && i >= used.size() && used.size() < limit) {
+    for (uint32_t id : StoresOutsideTheIndex(kindRoot, kind, used)) {
+      if (*found >= 0xFFFF) break;
+      ResultCode rc = ZLV_NO_ERROR;
+      if (!list(id, &rc)) return rc;
+      damaged = true;
+    }
   }
   if (!section.Finish(buf)) return ZLV_FILE_ACCESS_ERROR;
   const uint16_t n = static_cast<uint16_t>(*found);
   if (std::fflush(out) != 0 || std::fseek(out, 0, SEEK_SET) != 0 || std::fwrite(&n, sizeof n, 1, out) != 1 ||
       std::fflush(out) != 0)
     return ZLV_FILE_ACCESS_ERROR;
-  return ZLV_NO_ERROR;
+  return damaged ? ZLV_STORE_INDEX_DAMAGED : ZLV_NO_ERROR;
 }
 
 }  // namespace zelvo

@@ -12,9 +12,14 @@ namespace zelvo {
 // Writes the list of store kind `kind` (0 screens, 1 limits, 2 tasks,
 // 3 data) of the folder kindRoot, positions first.. of USED.IDX (count 0:
 // to position 9999 for data stores, 65534 for the others). *found gets the
-// number of entries written.
+// number of entries written. A damaged store is listed as invalid. A walk to
+// the end of USED.IDX with findLost also lists the stores of the folder that
+// neither index names (the used index lost them; a free store's files are
+// gone). ZLV_STORE_INDEX_DAMAGED, with the list written whole, when USED.IDX
+// ends inside an id, names a store the folder does not hold (it is skipped),
+// or has lost a store.
 ResultCode WriteStoreList(std::FILE* out, const std::string& kindRoot, uint32_t kind, uint32_t first, uint32_t count,
-                          uint32_t* found);
+                          uint32_t* found, bool findLost = true);
 
 inline constexpr char kInvalidStoreName[] = "Invalid Store";
 

@@ -33,6 +33,11 @@ std::string WithSlash(std::string_view folder) {
   return r;
 }
 
+std::string NoTrailingSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
 bool IsSafeName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
   for (unsigned char c : name)

@@ -18,6 +18,9 @@ std::string JoinPath(std::string_view folder, std::string_view name);
 // The folder with a single trailing '/'.
 std::string WithSlash(std::string_view folder);
 
+// The path without trailing '/' ("/" stays "/").
+std::string NoTrailingSlash(std::string path);
+
 // A single path component that is safe to use below a folder: not empty, not
 // "." or "..", no '/' or '\', no control characters.
 bool IsSafeName(std::string_view name);

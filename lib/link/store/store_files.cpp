@@ -119,18 +119,26 @@ ResultCode ReadStoreParameterTable(const std::string& path, const DecodedSetup& 
   return ReadParameterTable(setup, adm.data(), adm.size(), out);
 }
 
-ResultCode ReadStoreIndexFile(const std::string& path, std::vector<uint32_t>* ids) {
+ResultCode ReadStoreIndexFile(const std::string& path, std::vector<uint32_t>* ids, bool* cut) {
   if (!ids) return ZLV_SD_CARD_ERROR;
   ids->clear();
+  if (cut) *cut = false;
   File f = OpenRead(path);
   if (!f) return ZLV_SD_CARD_ERROR;
   uint32_t rev = 0;
   if (!TryReadU32(f.get(), &rev)) return ZLV_SD_CARD_ERROR;
   if (!IsKnownDataRevision(rev)) return ZLV_INCOMPATIBLE_DLL_FORMAT;
-  uint32_t id = 0;
-  while (ids->size() < kStoreIndexTableSize && TryReadU32(f.get(), &id))
+  uint8_t raw[4];
+  while (ids->size() < kStoreIndexTableSize) {
+    const size_t got = std::fread(raw, 1, sizeof raw, f.get());
+    if (got < sizeof raw) {
+      if (cut) *cut = got > 0;
+      break;
+    }
+    const uint32_t id = LoadLE<uint32_t>(raw);
     if (id != kStoreIndexEnd) ids->push_back(id);
-  return ZLV_NO_ERROR;
+  }
+  return std::ferror(f.get()) ? ZLV_SD_CARD_ERROR : ZLV_NO_ERROR;
 }
 
 ResultCode ReadTrendIndexFile(const std::string& path, std::vector<TrendIndexEntry>* entries, bool* ended) {

@@ -71,8 +71,9 @@ ResultCode ReadStoreParameterTable(const std::string& path, const DecodedSetup& 
                                    MonitorDataSet* monitor, ParameterTable* out);
 
 // USED.IDX / UNUSED.IDX: ids in file order, 65535 dropped, at most
-// kStoreIndexTableSize ids (the rest of a longer file is not read).
-ResultCode ReadStoreIndexFile(const std::string& path, std::vector<uint32_t>* ids);
+// kStoreIndexTableSize ids (the rest of a longer file is not read). *cut (may
+// be null) tells whether the file ends inside an id.
+ResultCode ReadStoreIndexFile(const std::string& path, std::vector<uint32_t>* ids, bool* cut = nullptr);
 
 // TRD.IDX: entries up to the end mark, the end of the file, a short entry or
 // kTrendIndexTableSize entries. *ended tells whether the end mark was read

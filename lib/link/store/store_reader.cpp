@@ -17,11 +17,6 @@ bool MakeFolder(const std::string& path) {
   return IsDirectory(path);
 }
 
-std::string NoTrailingSlash(std::string p) {
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  return p;
-}
-
 bool SamePath(const std::string& a, const std::string& b) { return NoTrailingSlash(a) == NoTrailingSlash(b); }
 
 }  // namespace

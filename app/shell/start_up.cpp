@@ -1,0 +1,65 @@
+#include "app/shell/start_up.h"
+
+#include <QFileInfo>
+#include <cstdio>
+
+#include "app/model/work_folder.h"
+
+namespace ks::shell {
+
+namespace {
+
+QtMessageHandler gPreviousHandler = nullptr;
+
+// The offscreen platform notes each window whose size hints it cannot pass on.
+void BatchMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message == QLatin1String("This plugin does not support propagateSizeHints()")) return;
+  if (gPreviousHandler) {
+    gPreviousHandler(type, context, message);
+    return;
+  }
+  std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+}  // namespace
+
+bool IsBatchStart(const QStringList& args) {
+  if (args.size() < 3 || args.at(2) != QLatin1String("-batch")) return false;
+  const QString suffix = QFileInfo(args.at(1)).suffix().toUpper();
+  return suffix == QLatin1String("HXQO") || suffix == QLatin1String("HXQ");
+}
+
+void PrepareBatchStart() {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen"))
+    gPreviousHandler = qInstallMessageHandler(BatchMessageHandler);
+}
+
+InstanceClaim ClaimInstance(const QString& displayKey, const QStringList& args, const QString& privateFolder,
+                            int handOverTimeoutMs) {
+  InstanceClaim claim;
+  claim.workFolderScope = ks::ProcessWorkFolderScope();
+  if (displayKey.isEmpty() || IsBatchStart(args)) return claim;
+
+  auto instance = std::make_unique<SingleInstance>("KESTRUM-" + displayKey, privateFolder);
+  if (instance->TryBecomePrimary()) {
+    claim.instance = std::move(instance);
+    claim.workFolderScope = displayKey.toStdString();
+    return claim;
+  }
+  // Another instance runs on this display: raise it and hand it an existing
+  // file, then end.
+  const QString path = args.size() >= 2 ? args.at(1) : QString();
+  const bool send = SingleInstance::AcceptableHandOverPath(path);
+  if (instance->HandOver(send ? QFileInfo(path).absoluteFilePath() : QString(), handOverTimeoutMs)) {
+    claim.handedOver = true;
+    return claim;
+  }
+  std::fprintf(stderr,
+               "The instance of Kestrum that runs on this display does not answer (%s): this start runs on its "
+               "own.\n",
+               qPrintable(instance->socketName()));
+  return claim;
+}
+
+}  // namespace ks::shell

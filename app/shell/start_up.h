@@ -1,0 +1,45 @@
+// How a start of the program finds its place beside the others of the same
+// user: whether it is the instance of its display, hands its file to the one
+// that runs there, or runs on its own; and the scope of its work folder.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <string>
+
+#include "app/shell/single_instance.h"
+
+namespace ks::shell {
+
+// A "-batch" run: argument 1 a measurement file (by its extension), argument 2
+// "-batch". It opens its file, saves a copy and ends, on a display or not.
+bool IsBatchStart(const QStringList& args);
+
+// Before the application object exists: a batch run needs no display. It runs
+// offscreen unless QT_QPA_PLATFORM chooses a platform, and the offscreen
+// platform's notes about window hints stay off standard error.
+void PrepareBatchStart();
+
+struct InstanceClaim {
+  // Another instance took this start's file (or only came to the front): the
+  // start ends with 0.
+  bool handedOver = false;
+  // Set when this start is the instance of its display (it listens for the
+  // hand-overs of later starts).
+  std::unique_ptr<SingleInstance> instance;
+  // The scope of this start's work folder (SetWorkFolderScope): the display
+  // key for the display's instance, the process's own scope otherwise.
+  std::string workFolderScope;
+};
+
+// displayKey: DisplayKey of this start (empty: no display). args: the command
+// line. privateFolder: the user's private folder, where the lock lives beside
+// the work folders. A start without a display and a batch run are instances of
+// their own. A start that finds the display's instance hands its file over;
+// when that instance does not answer within handOverTimeoutMs, the start says
+// so on standard error and runs on its own (it opens its file itself).
+InstanceClaim ClaimInstance(const QString& displayKey, const QStringList& args, const QString& privateFolder,
+                            int handOverTimeoutMs = 2000);
+
+}  // namespace ks::shell

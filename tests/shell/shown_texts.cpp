@@ -1,0 +1,277 @@
+#include "tests/shell/shown_texts.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTabBar>
+#include <QTextDocument>
+#include <QToolBar>
+#include <QToolButton>
+#include <fstream>
+
+#include "app/charts/kit/chart.h"
+#include "app/charts/kit/chart_widget.h"
+
+namespace ks::test {
+
+namespace {
+
+QString PathOf(const QWidget* w) {
+  QStringList parts;
+  for (const QObject* o = w; o; o = o->parent()) {
+    if (!o->objectName().isEmpty()) parts.prepend(o->objectName());
+    if (o->isWidgetType() && static_cast<const QWidget*>(o)->isWindow()) break;
+  }
+  return parts.join('/');
+}
+
+QString PlainText(const QString& text, Qt::TextFormat format) {
+  if (format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text))) {
+    QTextDocument d;
+    d.setHtml(text);
+    return d.toPlainText();
+  }
+  return text;
+}
+
+void AddChartTexts(const charts::TChart& chart, const QString& where, std::vector<ShownText>& out) {
+  auto add = [&](const std::string& s, const char* what) {
+    if (!s.empty()) out.push_back({QString::fromStdString(s), where + "/" + what, ShownText::Chart});
+  };
+  if (chart.Title.Visible) add(chart.Title.Text, "title");
+  for (const charts::TChartAxis* axis : {&chart.LeftAxis(), &chart.RightAxis(), &chart.BottomAxis(), &chart.TopAxis()})
+    add(axis->Title.Caption, "axis");
+  for (int i = 0; i < chart.CustomAxisCount(); ++i) add(chart.CustomAxis(i)->Title.Caption, "axis");
+  for (int i = 0; i < chart.SeriesCount(); ++i) {
+    const charts::ChartSeries* s = chart.Series(i);
+    if (s->ShowInLegend) add(s->Title, "series");
+  }
+}
+
+void AddWidgetTexts(QWidget* w, std::vector<ShownText>& out) {
+  const QString where = PathOf(w);
+  auto add = [&](const QString& s, const char* what, ShownText::Kind kind = ShownText::Caption) {
+    if (!s.isEmpty()) out.push_back({s, where + " (" + what + ")", kind});
+  };
+  // A frameless window shows no title.
+  if ((w->isWindow() && !(w->windowFlags() & Qt::FramelessWindowHint)) || qobject_cast<QToolBar*>(w))
+    add(w->windowTitle(), "title");
+  add(w->toolTip(), "tip");
+  if (auto* l = qobject_cast<QLabel*>(w)) {
+    if (l->pixmap().isNull()) add(PlainText(l->text(), l->textFormat()), "label");
+  } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+    add(b->text(), "button");
+  } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+    add(g->title(), "group");
+  } else if (auto* m = qobject_cast<QMenu*>(w)) {
+    add(m->title(), "menu");
+  } else if (auto* t = qobject_cast<QTabBar*>(w)) {
+    for (int i = 0; i < t->count(); ++i) {
+      add(t->tabText(i), "tab");
+      add(t->tabToolTip(i), "tab tip");
+    }
+  } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+    for (int i = 0; i < c->count(); ++i) add(c->itemText(i), "item", ShownText::Item);
+  } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    add(e->placeholderText(), "placeholder");
+  } else if (auto* v = qobject_cast<QAbstractItemView*>(w)) {
+    if (QAbstractItemModel* model = v->model()) {
+      for (int i = 0; i < model->columnCount(); ++i) add(model->headerData(i, Qt::Horizontal).toString(), "header");
+    }
+  } else if (auto* chart = qobject_cast<charts::ChartWidget*>(w)) {
+    if (chart->Chart()) AddChartTexts(*chart->Chart(), where, out);
+  }
+}
+
+int TextWidth(const QWidget* w, const QString& text) {
+  int width = 0;
+  for (const QString& line : WithoutMnemonic(text).split('\n'))
+    width = std::max(width, w->fontMetrics().horizontalAdvance(line));
+  return width;
+}
+
+}  // namespace
+
+QString WithoutMnemonic(const QString& text) {
+  QString out;
+  for (int i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) {
+      ++i;  // "&&" is one ampersand, "&x" an underlined x
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+bool IsWord(const QString& raw) {
+  const QString text = WithoutMnemonic(raw).trimmed();
+  if (text.isEmpty() || text.startsWith('/')) return false;
+  bool letter = false;
+  for (QChar c : text) letter = letter || c.isLetter();
+  if (!letter) return false;
+  // A number with its unit ("230 V", "1,5 kWh", "50Hz") is a value.
+  static const QRegularExpression value(QStringLiteral("^[-+]?[0-9][0-9.,\\s]*[A-Za-z%\u00B5\u00B0]{0,4}$"));
+  return !value.match(text).hasMatch();
+}
+
+std::vector<ShownText> TextsOf(QWidget* root) {
+  std::vector<ShownText> out;
+  QList<QWidget*> widgets = root->findChildren<QWidget*>();
+  widgets.prepend(root);
+  for (QWidget* w : widgets) AddWidgetTexts(w, out);
+  for (QAction* a : root->findChildren<QAction*>()) {
+    if (a->isSeparator()) continue;
+    const QString where = PathOf(root) + "/" + a->objectName() + " (action)";
+    if (!a->text().isEmpty()) out.push_back({a->text(), where});
+    // Without a tip of its own an action shows its text as the tip.
+    const QString tip = a->toolTip();
+    if (!tip.isEmpty() && tip != WithoutMnemonic(a->text()).remove(QStringLiteral("...")))
+      out.push_back({tip, where + " tip"});
+  }
+  return out;
+}
+
+std::vector<CutCaption> CutCaptionsOf(QWidget* root) {
+  std::vector<CutCaption> out;
+  auto check = [&](const QWidget* w, const QString& text, int needed, int available, const QString& what) {
+    if (needed > available) out.push_back({text, PathOf(w) + " (" + what + ")", needed, available});
+  };
+  QList<QWidget*> widgets = root->findChildren<QWidget*>();
+  widgets.prepend(root);
+  for (QWidget* w : widgets) {
+    if (!w->isVisibleTo(root) && w != root) continue;
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+      if (l->wordWrap() || !l->pixmap().isNull() || l->text().isEmpty()) continue;
+      const QString text = PlainText(l->text(), l->textFormat());
+      const int margins = 2 * (l->margin() + l->frameWidth()) + std::max(0, l->indent());
+      check(l, text, TextWidth(l, text) + margins, l->width(), "label");
+    } else if (auto* b = qobject_cast<QPushButton*>(w)) {
+      if (b->text().isEmpty()) continue;
+      QStyleOptionButton opt;
+      opt.initFrom(b);
+      const int available = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b).width();
+      const int icon = b->icon().isNull() ? 0 : b->iconSize().width() + 4;
+      check(b, b->text(), TextWidth(b, b->text()) + icon, available, "button");
+    } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+      auto* b = static_cast<QAbstractButton*>(w);
+      if (b->text().isEmpty()) continue;
+      QStyleOptionButton opt;
+      opt.initFrom(b);
+      const bool radio = qobject_cast<QRadioButton*>(w);
+      const QRect r =
+          b->style()->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &opt, b);
+      check(b, b->text(), TextWidth(b, b->text()), b->width() - r.left(), radio ? "radio" : "check box");
+    } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+      if (g->title().isEmpty()) continue;
+      QStyleOptionGroupBox opt;
+      opt.initFrom(g);
+      opt.text = g->title();
+      opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+      if (g->isCheckable()) opt.subControls |= QStyle::SC_GroupBoxCheckBox;
+      const QRect label = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+      check(g, g->title(), label.left() + TextWidth(g, g->title()), g->width(), "group");
+    } else if (auto* t = qobject_cast<QTabBar*>(w)) {
+      for (int i = 0; i < t->count(); ++i) {
+        if (!t->isTabVisible(i)) continue;
+        // A tab narrower than its text and the style's space shows the text elided.
+        const int space = t->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, t);
+        check(t, t->tabText(i), TextWidth(t, t->tabText(i)) + space, t->tabRect(i).width(), "tab");
+      }
+    } else if (auto* h = qobject_cast<QHeaderView*>(w)) {
+      if (h->orientation() != Qt::Horizontal || !h->model()) continue;
+      const int margin = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+      for (int i = 0; i < h->count(); ++i) {
+        if (h->isSectionHidden(i) || h->sectionSize(i) == 0) continue;
+        const QString text = h->model()->headerData(i, Qt::Horizontal).toString();
+        if (text.isEmpty()) continue;
+        check(h, text, TextWidth(h, text) + margin, h->sectionSize(i), "header");
+      }
+    }
+  }
+  return out;
+}
+
+namespace {
+
+std::string Unquote(const std::string& line, size_t from, bool& ok) {
+  size_t open = line.find('"', from);
+  size_t close = line.rfind('"');
+  ok = open != std::string::npos && close > open;
+  if (!ok) return {};
+  std::string out;
+  for (size_t i = open + 1; i < close; ++i) {
+    char c = line[i];
+    if (c == '\\' && i + 1 < close) {
+      char n = line[++i];
+      out += n == 'n' ? '\n' : n == 't' ? '\t' : n;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Catalogue ReadPoFile(const std::string& path) {
+  Catalogue cat;
+  std::ifstream in(path);
+  if (!in) {
+    cat.error = "cannot open " + path;
+    return cat;
+  }
+  std::string id, str, line;
+  std::string* current = nullptr;
+  bool fuzzy = false, have = false;
+  int lineNo = 0;
+  auto finish = [&]() {
+    if (have && !id.empty()) {
+      cat.entries[id] = str;
+      if (fuzzy) cat.fuzzy.insert(id);
+    }
+    id.clear();
+    str.clear();
+    current = nullptr;
+    fuzzy = have = false;
+  };
+  while (std::getline(in, line)) {
+    ++lineNo;
+    bool ok = true;
+    if (line.rfind("#,", 0) == 0) {
+      if (have) finish();
+      if (line.find("fuzzy") != std::string::npos) fuzzy = true;
+    } else if (line.empty() || line[0] == '#') {
+      if (have && current == &str) finish();
+    } else if (line.rfind("msgid ", 0) == 0) {
+      if (have) finish();
+      have = true;
+      id = Unquote(line, 5, ok);
+      current = &id;
+    } else if (line.rfind("msgstr ", 0) == 0) {
+      str = Unquote(line, 6, ok);
+      current = &str;
+    } else if (line[0] == '"' && current) {
+      *current += Unquote(line, 0, ok);
+    } else {
+      ok = false;
+    }
+    if (!ok && cat.error.empty()) cat.error = path + ":" + std::to_string(lineNo) + ": cannot read " + line;
+  }
+  finish();
+  return cat;
+}
+
+}  // namespace ks::test

@@ -1,0 +1,135 @@
+// Where a start finds its place: the instance of its display, a hand-over to
+// the one that runs there, or an instance of its own.
+#include "app/shell/start_up.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QTemporaryDir>
+
+#include "app/model/work_folder.h"
+#include "tests/shell/qt_app.h"
+
+namespace ks::shell {
+namespace {
+
+// A display key no other test or program uses.
+QString Display() { return QStringLiteral("x-_test%1").arg(QCoreApplication::applicationPid()); }
+
+class StartUp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApp();
+    ASSERT_TRUE(dir_.isValid());
+    file_ = dir_.filePath("run.hxqo");
+    QFile f(file_);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+  }
+  void TearDown() override { qunsetenv("XDG_RUNTIME_DIR"); }
+  // A start of the program on this test's display with this private folder.
+  InstanceClaim Claim(const QStringList& args, const QString& privateFolder = QString()) {
+    return ClaimInstance(Display(), args, privateFolder.isEmpty() ? folder() : privateFolder, 300);
+  }
+  QString folder() const { return dir_.filePath("private"); }
+  // Lets a primary take the hand-overs that reached it.
+  static void Settle() {
+    WaitUntil([] { return false; }, 300);
+  }
+
+  QTemporaryDir dir_;
+  QString file_;
+};
+
+TEST_F(StartUp, TheFirstStartOnADisplayIsItsInstanceAndTheSecondHandsItsFileOver) {
+  InstanceClaim first = Claim({"kestrum"});
+  ASSERT_TRUE(first.instance);
+  EXPECT_FALSE(first.handedOver);
+  EXPECT_EQ(first.workFolderScope, Display().toStdString());
+  QString received;
+  QObject::connect(first.instance.get(), &SingleInstance::FileHandedOver, [&](const QString& p) { received += p; });
+
+  InstanceClaim second = Claim({"kestrum", file_});
+  EXPECT_TRUE(second.handedOver);
+  EXPECT_FALSE(second.instance);
+  Settle();
+  EXPECT_EQ(received, file_);
+}
+
+TEST_F(StartUp, AStartWithoutADisplayRunsOnItsOwn) {
+  InstanceClaim claim = ClaimInstance(QString(), {"kestrum", file_}, folder());
+  EXPECT_FALSE(claim.handedOver);
+  EXPECT_FALSE(claim.instance);
+  EXPECT_EQ(claim.workFolderScope, ProcessWorkFolderScope());
+}
+
+// A batch run beside a running instance on the same display handed its file
+// over, ended 0 and wrote no copy. A batch run never hands over, and its work
+// folder is its own (the display's belongs to the running instance).
+TEST_F(StartUp, RegressionABatchRunHandedItsFileToTheRunningInstance) {
+  InstanceClaim gui = Claim({"kestrum"});
+  ASSERT_TRUE(gui.instance);
+  QString received;
+  QObject::connect(gui.instance.get(), &SingleInstance::FileHandedOver, [&](const QString& p) { received += p; });
+
+  InstanceClaim batch = Claim({"kestrum", file_, "-batch"});
+  EXPECT_FALSE(batch.handedOver);
+  EXPECT_FALSE(batch.instance);
+  EXPECT_EQ(batch.workFolderScope, ProcessWorkFolderScope());
+  Settle();
+  EXPECT_TRUE(received.isEmpty());
+}
+
+// A runtime folder whose socket path passed 107 bytes left the first instance
+// with its lock and no server: a second start handed its file to nobody and
+// ended 0. The channel's name fits whatever the folders' lengths.
+TEST_F(StartUp, RegressionAHandOverOnALongRuntimePathReachedNobody) {
+  const QString longFolder = dir_.filePath(QString(60, 'r') + "/" + QString(60, 'u'));
+  ASSERT_TRUE(QDir().mkpath(longFolder));
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(longFolder));
+  InstanceClaim first = Claim({"kestrum"}, longFolder);
+  ASSERT_TRUE(first.instance);
+  QString received;
+  QObject::connect(first.instance.get(), &SingleInstance::FileHandedOver, [&](const QString& p) { received += p; });
+
+  InstanceClaim second = Claim({"kestrum", file_}, longFolder);
+  Settle();
+  EXPECT_EQ(received, file_);
+  EXPECT_TRUE(second.handedOver);
+}
+
+// An instance that holds the lock but does not answer (its channel could not
+// be set up): the second start ended 0 without opening its file. It runs on
+// its own instead, in a work folder of its own.
+TEST_F(StartUp, RegressionAFailedHandOverEndedWithoutOpeningTheFile) {
+  ASSERT_TRUE(QDir().mkpath(folder()));
+  QLockFile silent(QDir(folder()).filePath("KESTRUM-" + Display() + ".lock"));
+  ASSERT_TRUE(silent.tryLock(0));
+
+  InstanceClaim second = Claim({"kestrum", file_});
+  EXPECT_FALSE(second.handedOver);
+  EXPECT_EQ(second.workFolderScope, ProcessWorkFolderScope());
+}
+
+// The lock lived in the runtime folder and the work folder under TMPDIR, so
+// a start with XDG_RUNTIME_DIR and one without on the same display were both
+// its instance, and the second emptied the first one's work folder. Both
+// follow the private folder now.
+TEST_F(StartUp, RegressionStartsWithAndWithoutARuntimeFolderSharedAWorkFolder) {
+  const QString runtime = dir_.filePath("run");
+  ASSERT_TRUE(QDir().mkpath(runtime));
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+  InstanceClaim withRuntime = Claim({"kestrum"});
+  ASSERT_TRUE(withRuntime.instance);
+
+  qunsetenv("XDG_RUNTIME_DIR");
+  InstanceClaim without = Claim({"kestrum", file_});
+  EXPECT_FALSE(without.instance && without.workFolderScope == withRuntime.workFolderScope)
+      << "two instances of one display share the work folder " << without.workFolderScope;
+}
+
+}  // namespace
+}  // namespace ks::shell
