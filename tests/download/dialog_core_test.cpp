@@ -452,6 +452,30 @@ TEST_F(FakeLibrary, ProgressOfTheRunningJob) {
   EXPECT_EQ(dl::GroupThousands(999), "999");
 }
 
+// Over the line: the bytes as they come, the time left at the line's rate
+// while the bytes to come are known, and a silent line said so.
+TEST(Progress, OverTheLineTheBytesTheTimeLeftAndASilentLine) {
+  struct Case {
+    uint32_t received, toDo, rate;
+    uint64_t silenceMs;
+    const char* text;
+    uint32_t position, maximum;
+  } cases[] = {
+      {1048576, 3145728, 115200, 0, "T 1,024 KB / 4,096 KB, about 4 min 34 s left", 524288, 2097152},
+      {1048576, 11520, 115200, 0, "T 1,024 KB / 1,035 KB, about 1 s left", 524288, 530048},
+      {1048576, 0, 115200, 0, "T 1,024 KB", 0, 0},                         // the bytes to come not known
+      {1048576, 3145728, 0, 0, "T 1,024 KB / 4,096 KB", 524288, 2097152},  // no line rate (a card)
+      {2048, 0, 115200, dl::kSilentLineMs, "T 2 KB - waiting for the instrument ...", 0, 0},
+  };
+  for (const Case& c : cases) {
+    const dl::Progress p = dl::LineProgressOf("T ", c.received, c.toDo, c.rate, c.silenceMs);
+    EXPECT_EQ(p.text, c.text);
+    EXPECT_EQ(p.position, c.position) << c.text;
+    EXPECT_EQ(p.maximum, c.maximum) << c.text;
+  }
+  EXPECT_EQ(dl::TimeLeftText(3725), "1 h 2 min");
+}
+
 // ---------------------------------------------------------------- window
 
 TEST(Window, AWindowFiveIntervalsInAtTenMinutesStartsTheTrendThreeMillionMsLater) {

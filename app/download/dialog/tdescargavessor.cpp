@@ -414,9 +414,22 @@ int32_t TDescargaVessor::ReadStoreLists() {
     ListaMedidas->setCurrentRow(ListaMedidas->count() - 1);
   }
   FormShow();
-  if (ListaMedidas->count() > 0) ListaMedidasClick();
+  SelectLastMeasurementWhenShown();
   if (ShowModal) ShowModal(*this);
   return 0;
+}
+
+void TDescargaVessor::SelectLastMeasurementWhenShown() {
+  if (ListaMedidas->count() == 0) return;
+  ListaMedidas->setCurrentRow(ListaMedidas->count() - 1);
+  // Its queries may take long over the cable: the dialog shows first, and
+  // shows their progress.
+  if (BackgroundCall::Enabled())
+    QTimer::singleShot(0, this, [this] {
+      if (isVisible() && ListaMedidas->currentRow() >= 0) ListaMedidasClick();
+    });
+  else
+    ListaMedidasClick();
 }
 
 int32_t TDescargaVessor::RunCall(const std::function<int32_t()>& call) {
@@ -523,10 +536,7 @@ void TDescargaVessor::OpenCardFolder(const std::string& pathOrUrl, bool wifi) {
     return;
   }
   FormShow();
-  if (ListaMedidas->count() > 0) {
-    ListaMedidas->setCurrentRow(ListaMedidas->count() - 1);
-    ListaMedidasClick();
-  }
+  SelectLastMeasurementWhenShown();
   if (ShowModal) ShowModal(*this);
 }
 
