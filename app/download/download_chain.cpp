@@ -578,6 +578,7 @@ int32_t DownloadChain::PreviewScreen(int32_t screenId) {
   const int32_t r = Call(Dx(DialogLabel::CadenaDownScreens),
                          [=] { return zt::QueryScreen(screenId, folder, ScreenFileName(screenId)); });
   if (cancelled_) return r;
+  ui_.SetStatusText(std::string());
   if (!CheckDllResult(r, "QueryScreen")) ui_.ShowScreenImage(WorkFolder() + ScreenFileName(screenId));
   return r;
 }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QRegularExpression>
 #include <exception>
 #include <stdexcept>
 
@@ -265,8 +266,11 @@ bool TVP::FillDownloadView() {
   // Asked for and come: screens the instrument refused were not downloaded.
   m.config.screensDownloaded = dialog.AllScreensChecked() && !m.screens.empty();
   view.State().ZoomInAllowed = true;
-  const QString caption = dialog.CardMode() ? QText(dialog.WifiMode() ? Label::CadenaWifiSDCard : Label::CadenaSDCard)
-                                            : ComPortSelector->currentText();
+  QString caption = dialog.CardMode() ? QText(dialog.WifiMode() ? Label::CadenaWifiSDCard : Label::CadenaSDCard)
+                                      : ComPortSelector->currentText();
+  // A device path names the port by its device ("ttyUSB0", "pts-3"), not by its last component alone.
+  if (!dialog.CardMode() && IsDevicePath(caption))
+    caption = caption.trimmed().remove(QRegularExpression(QStringLiteral("^/dev/"))).replace(QLatin1Char('/'), '-');
   ks::SetDataWindowCaption(view.Window(), caption.toStdString());
   EnableZoomIn(view.State().ZoomInAllowed);
   EnableDataCommands(true);

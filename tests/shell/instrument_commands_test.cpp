@@ -234,6 +234,12 @@ TEST(PortSelector, ADevicePathTypedIntoThePortBoxIsConnectedAndRemembered) {
     const uint32_t n = download::PortNumberOfName(c.dialog.port);
     ASSERT_GT(n, 0u) << c.dialog.port;
     EXPECT_EQ(download::ProgramPortNumbers().PathOf(n), device.toStdString());
+    // The view of the download is named after the device.
+    c.dialog.list = {InfoMedida{}};
+    c.dialog.selected = 0;
+    c.w->OpenDownloadedData();
+    ASSERT_NE(c.made, nullptr);
+    EXPECT_EQ(QString::fromStdString(c.made->v.caption), device.mid(5).replace('/', '-'));
   }
   Instrument again;
   again.dialog.ports = {"COM1"};
