@@ -242,6 +242,17 @@ TEST_F(DownloadDialog, TickingAScreenWhileAnotherLineIsSelectedShowedNothing) {
   EXPECT_EQ(dialog_->session().ShownScreenId, dialog_->session().Screens[1].StoreId);
 }
 
+// What to take along is chosen per store: "Download all screens" ticked for
+// one store stayed ticked for the next.
+TEST_F(DownloadDialog, DownloadAllScreensStayedTickedFromStoreToStore) {
+  dialog_->OpenCardFolder(card_, false);
+  Select(made_.stores[0].id);
+  dialog_->SetCheckedAndClick(dialog_->CBAllScreens, true);
+  ASSERT_TRUE(dialog_->CBAllScreens->isChecked());
+  Select(made_.stores[1].id);
+  EXPECT_FALSE(dialog_->CBAllScreens->isChecked());
+}
+
 TEST_F(DownloadDialog, MonitorAndPowerWaveStores) {
   dialog_->OpenCardFolder(card_, false);
   for (const ts::DataStore& store : made_.stores) {
