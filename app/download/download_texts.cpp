@@ -1,5 +1,6 @@
 #include "app/download/download_texts.h"
 
+#include <iterator>
 #include <stdexcept>
 
 #include "kestrum/result_code.h"
@@ -13,6 +14,8 @@ constexpr const char* kLabelTexts[] = {
     KS_DOWNLOAD_LABELS(KS_DOWNLOAD_LABEL_TEXT)
 #undef KS_DOWNLOAD_LABEL_TEXT
 };
+
+static_assert(std::size(kLabelTexts) == kDialogLabelCount, "kDialogLabelCount names the last label");
 
 const char* const kWarningLines[] = {"n/a", "Please select a shorter interval",
                                      "Till time must be greater than From time"};
@@ -38,7 +41,11 @@ std::vector<std::vector<std::string>> EnglishMemos() {
   std::vector<std::string> errors;
   for (int32_t c = 0; c < zelvo::kResultCodeCount; ++c) errors.emplace_back(zelvo::ResultCodeMessage(c));
   for (const CardText& t : kCardTexts) errors[static_cast<size_t>(t.code)] = t.text;
-  return {errors, std::vector<std::string>(std::begin(kWarningLines), std::end(kWarningLines))};
+  std::vector<std::string> endsEarly(kStoreEndsEarlyQuestionLine + 1);
+  for (uint32_t kind = zelvo::kShortfallEvents; kind < kStoreEndsEarlyQuestionLine; ++kind)
+    endsEarly[kind] = zelvo::StoreShortfallMessage(kind);
+  endsEarly[kStoreEndsEarlyQuestionLine] = zelvo::kKeepWhatIsWholeQuestion;
+  return {errors, std::vector<std::string>(std::begin(kWarningLines), std::end(kWarningLines)), endsEarly};
 }
 
 }  // namespace

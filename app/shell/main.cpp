@@ -1,8 +1,10 @@
 // Entry point of the program: one instance per user and display, the forms in their fixed
-// order, the message loop; "-batch" opens a file, saves a copy and ends.
+// order, the message loop; "-batch" opens a file, saves a copy and ends, with or without a
+// display, and never hands its file over.
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QIcon>
 #include <QUrl>
 #include <cstdio>
 #include <exception>
@@ -56,6 +58,7 @@ int main(int argc, char** argv) {
   ks::charts::InstallQtChartEnvironment();
   QApplication::setApplicationName("Kestrum");
   QGuiApplication::setDesktopFileName("kestrum");
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/shell/kestrum.svg")));
   // One instance per user and display (ClaimInstance).
   const QString display = ks::shell::DisplayKey(QGuiApplication::platformName(), qEnvironmentVariable("DISPLAY"),
                                                 qEnvironmentVariable("WAYLAND_DISPLAY"));

@@ -14,6 +14,7 @@
 #include "app/download/overview_decoder.h"
 #include "app/download/serial_ports.h"
 #include "app/model/texts/translated_text_table.h"
+#include "app/model/texts/translation.h"
 #include "app/model/ui_seam.h"
 #include "app/model/util_files.h"
 #include "app/model/util_settings.h"
@@ -183,7 +184,7 @@ void TVP::FileOpenWifiSDCardClick() {
     const QList<VisibleNetwork> networks = services_.listNetworks ? services_.listNetworks() : QList<VisibleNetwork>{};
     const int card = FindWifiCard(WifiSsid, [&networks] { return networks; });
     if (card == 1 || (card == 0 && !networks.isEmpty())) {
-      ShowMessageBox(Tx(Label::WifiSdCardNotConnected), "WiFi SD-Card download", kMbIconError);
+      ShowMessageBox(Tx(Label::WifiSdCardNotConnected), texts::Translate("WiFi SD-Card download"), kMbIconError);
       return;
     }
     WifiCardUrl = QString::fromStdString(RegReadString("Folder_SdUrl"));
@@ -287,7 +288,8 @@ void TVP::PopupScreensSaveClick() {
   view::ViewWindowPort* v = ActiveWindowPort();
   if (!v) return;
   FileDialogRequest request{QString::fromStdString(GetFolderSetting("SaveImg")), QStringLiteral("Screen.png"),
-                            QStringLiteral("PNG file (*.png);;BMP file (*.bmp)"), QStringLiteral("png")};
+                            QString::fromStdString(texts::Translate("PNG file (*.png);;BMP file (*.bmp)")),
+                            QStringLiteral("png")};
   // Unset, the program's own save dialog (it asks before overwriting).
   const QString path =
       SaveScreenDialog ? SaveScreenDialog(request) : (services_.saveDialog ? services_.saveDialog(request) : QString());
@@ -310,7 +312,7 @@ void TVP::PopupScreensSaveClick() {
   } else {
     ok = write(path);
   }
-  if (!ok) ShowMessageBox("Can not write file.", std::string(), kMbIconError);
+  if (!ok) ShowMessageBox(texts::Translate("Can not write file."), std::string(), kMbIconError);
 }
 
 bool TVP::UsesLineToLineChannels(int32_t topology) { return view::MainWindowPort::UsesLineToLineChannels(topology); }
