@@ -16,7 +16,7 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEFAULT_LIST = os.path.join(ROOT, "app", "model", "texts", "main_texts.list")
 DEFAULT_OUT = os.path.join(ROOT, "app", "model", "texts")
-LABEL_COUNT = 632
+LABEL_COUNT = 636
 MEMO_COUNT = 24
 TYPE_CODES = 185
 PARAMETER_COUNT = 168

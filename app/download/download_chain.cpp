@@ -143,8 +143,10 @@ Progress LineProgressOf(const std::string& caption, uint32_t received, uint32_t 
                         uint64_t silenceMs, char separator) {
   Progress p = ProgressOf(caption, received, toDo, separator);
   if (toDo == 0) {
-    // The bytes to come are not known: the bytes come so far.
+    // The bytes to come are not known: the bytes come so far, and no bar
+    // that would pass for a finished transfer.
     p.text = caption + GroupThousands(received >> 10, separator) + " KB";
+    p.position = p.maximum = 0;
   } else if (lineRate > 0) {
     // Ten bits a byte on the line (start, eight data, stop).
     const uint64_t seconds = (uint64_t{toDo} * 10 + lineRate - 1) / lineRate;
@@ -602,6 +604,7 @@ int32_t DownloadChain::PreviewScreen(int32_t screenId) {
   const int32_t r = Call(Dx(DialogLabel::CadenaDownScreens),
                          [=] { return zt::QueryScreen(screenId, folder, ScreenFileName(screenId)); });
   if (cancelled_) return r;
+  ui_.SetStatusText(std::string());
   if (!CheckDllResult(r, "QueryScreen")) ui_.ShowScreenImage(WorkFolder() + ScreenFileName(screenId));
   return r;
 }

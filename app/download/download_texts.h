@@ -13,54 +13,56 @@
 
 namespace ks::download {
 
-#define KS_DOWNLOAD_LABELS(X)                                                      \
-  X(CadenaCantOpen, "Can't open")                                                  \
-  X(CadenaNoMeasurements, "There are no measurements")                             \
-  X(CadenaCheckAllScreens, "Check all screens")                                    \
-  X(CadenaUncheckAllScreens, "Uncheck all screens")                                \
-  X(CadenaChannels, "Select channel")                                              \
-  X(CadenaSeries, "Select series")                                                 \
-  X(CadenaQueryMeasOverview, "Querying Measurement Overview ... ")                 \
-  X(CadenaReadMeasEventList, "Reading Measurement Event List ... ")                \
-  X(CadenaReadMeasEvent, "Reading Measurement Event ... ")                         \
-  X(CadenaReadMeasTrend, "Reading Measurement Trend ... ")                         \
-  X(CadenaReadPowerWave, "Reading Power Wave ... ")                                \
-  X(CadenaReadSetup, "Reading Setup ... ")                                         \
-  X(CadenaReadEN50160, "Reading EN50160... ")                                      \
-  X(CadenaReadGR32145, "Reading GR32145... ")                                      \
-  X(CadenaBackupStore, "Saving store backup...")                                   \
-  X(CadenaRestoreStore, "Restoring store backup...")                               \
-  X(CadenaReadLimits, "Reading Limits ... ")                                       \
-  X(CadenaDecodMeasOverview, "Decoding Measurement Overview ... ")                 \
-  X(CadenaDecodMeasEventList, "Decoding Measurement Event List ... ")              \
-  X(CadenaDecodMeasEvent, "Decoding Measurement Event ... ")                       \
-  X(CadenaDecodMeasTrend, "Decoding Measurement Trend ... ")                       \
-  X(CadenaDecodMeasTrendFin, "Decoding Measurement Trend finished")                \
-  X(CadenaDecodPowerWave, "Decoding Power Wave ... ")                              \
-  X(CadenaDecodSetup, "Decoding Setup ... ")                                       \
-  X(CadenaDecodDeviceInfo, "Decoding Device Information ...")                      \
-  X(CadenaMonitorNotAvail, "Preview chart is not available in Monitor mode")       \
-  X(CadenaPreviewNotAvail, "Preview chart not available")                          \
-  X(CadenaDownScreens, "Downloading screens ... ")                                 \
-  X(CadenaScreensDownloaded, "Screens downloaded")                                 \
-  X(CadenaSelectTask, "Select task for backup")                                    \
-  X(CadenaTaskSaved, "Task saved")                                                 \
-  X(CadenaTaskRestored, "Task restored")                                           \
-  X(CadenaAvailable, " MB Memory Available")                                       \
-  X(CadenaDiscAvailable, " GB Scratch Memory")                                     \
-  X(CadenaVessorFWCheck_1, "Instrument firmware ")                                 \
-  X(CadenaVessorFWCheck_2, " or newer is required with this version of Kestrum. ") \
-  X(LabelEmptyMeasurement, "No measurement data available")                        \
-  X(LabelZeroScreens, "There are no screens")                                      \
-  X(lblHintDesc, "Please use the SD Card for faster download.")                    \
-  X(CadenaTimeLeft_1, ", about ")                                                  \
-  X(CadenaTimeLeft_2, " left")                                                     \
-  X(CadenaWaitingForInstrument, " - waiting for the instrument ...")               \
-  X(CadenaLookingForInstrument_1, "Looking for the instrument at ")                \
-  X(CadenaLookingForInstrument_2, " baud ...")                                     \
-  X(CadenaConnecting, "Connecting to the instrument ...")                          \
-  X(CadenaReadingStoreLists, "Reading the store lists ...")                        \
-  X(CadenaReadingCard, "Reading the card ...")                                     \
+#define KS_DOWNLOAD_LABELS(X)                                                           \
+  X(CadenaCantOpen, "Can't open")                                                       \
+  X(CadenaNoMeasurements, "There are no measurements")                                  \
+  X(CadenaCheckAllScreens, "Check all screens")                                         \
+  X(CadenaUncheckAllScreens, "Uncheck all screens")                                     \
+  X(CadenaChannels, "Select channel")                                                   \
+  X(CadenaSeries, "Select series")                                                      \
+  X(CadenaQueryMeasOverview, "Querying Measurement Overview ... ")                      \
+  X(CadenaReadMeasEventList, "Reading Measurement Event List ... ")                     \
+  X(CadenaReadMeasEvent, "Reading Measurement Event ... ")                              \
+  X(CadenaReadMeasTrend, "Reading Measurement Trend ... ")                              \
+  X(CadenaReadPowerWave, "Reading Power Wave ... ")                                     \
+  X(CadenaReadSetup, "Reading Setup ... ")                                              \
+  X(CadenaReadEN50160, "Reading EN50160... ")                                           \
+  X(CadenaReadGR32145, "Reading GR32145... ")                                           \
+  X(CadenaBackupStore, "Saving store backup...")                                        \
+  X(CadenaRestoreStore, "Restoring store backup...")                                    \
+  X(CadenaReadLimits, "Reading Limits ... ")                                            \
+  X(CadenaDecodMeasOverview, "Decoding Measurement Overview ... ")                      \
+  X(CadenaDecodMeasEventList, "Decoding Measurement Event List ... ")                   \
+  X(CadenaDecodMeasEvent, "Decoding Measurement Event ... ")                            \
+  X(CadenaDecodMeasTrend, "Decoding Measurement Trend ... ")                            \
+  X(CadenaDecodMeasTrendFin, "Decoding Measurement Trend finished")                     \
+  X(CadenaDecodPowerWave, "Decoding Power Wave ... ")                                   \
+  X(CadenaDecodSetup, "Decoding Setup ... ")                                            \
+  X(CadenaDecodDeviceInfo, "Decoding Device Information ...")                           \
+  X(CadenaMonitorNotAvail, "Preview chart is not available in Monitor mode")            \
+  X(CadenaPreviewNotAvail, "Preview chart not available")                               \
+  X(CadenaDownScreens, "Downloading screens ... ")                                      \
+  X(CadenaScreensDownloaded, "Screens downloaded")                                      \
+  X(CadenaSelectTask, "Select task for backup")                                         \
+  X(CadenaTaskSaved, "Task saved")                                                      \
+  X(CadenaTaskRestored, "Task restored")                                                \
+  X(CadenaAvailable, " MB Memory Available")                                            \
+  X(CadenaDiscAvailable, " GB Scratch Memory")                                          \
+  X(CadenaVessorFWCheck_1, "Instrument firmware ")                                      \
+  X(CadenaVessorFWCheck_2, " or newer is required with this version of Kestrum. ")      \
+  X(LabelEmptyMeasurement, "No measurement data available")                             \
+  X(LabelZeroScreens, "There are no screens")                                           \
+  X(lblHintDesc, "Please use the SD Card for faster download.")                         \
+  X(CadenaTimeLeft_1, ", about ")                                                       \
+  X(CadenaTimeLeft_2, " left")                                                          \
+  X(CadenaWaitingForInstrument, " - waiting for the instrument ...")                    \
+  X(CadenaLookingForInstrument_1, "Looking for the instrument at ")                     \
+  X(CadenaLookingForInstrument_2, " baud ...")                                          \
+  X(CadenaConnecting, "Connecting to the instrument ...")                               \
+  X(CadenaReadingStoreLists, "Reading the store lists ...")                             \
+  X(CadenaReadingCard, "Reading the card ...")                                          \
+  X(CadenaInstrumentReadError, "Unspecified error during reading from the instrument.") \
+  X(CadenaNotATaskBackup, "The file is not a task backup.")                             \
   X(CadenaDLLWarning, "Kestrum - Warning - ")
 
 enum class DialogLabel : uint16_t {
@@ -86,7 +88,9 @@ class DownloadTextTable {
   const std::string& Line(DialogMemo memo, size_t line) const;
   size_t LineCount(DialogMemo memo) const { return memos_[static_cast<size_t>(memo)].size(); }
   // The TextoErrores line of a result code; empty for a code without a line.
+  // Over the cable a failed read of the store names the instrument.
   std::string ResultCodeText(int32_t result) const;
+  void SetOverTheCable(bool on) { overTheCable_ = on; }
 
   // Every text from its English id through translate; always starts from English.
   void Translate(const Translator& translate);
@@ -97,6 +101,7 @@ class DownloadTextTable {
  private:
   std::vector<std::string> labels_;
   std::vector<std::vector<std::string>> memos_;
+  bool overTheCable_ = false;
 };
 
 // The dialog's table (one for the program).

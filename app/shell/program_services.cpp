@@ -8,6 +8,8 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QUrl>
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "app/model/texts/translated_text_table.h"
 #include "app/model/ui_seam.h"
 #include "app/shell/forms.h"
 #include "app/shell/local_path.h"
@@ -153,6 +156,15 @@ ShellServices MakeProgramServices(file::FileDialogs& dialogs) {
   };
   s.saveFile = [&dialogs](QWidget* view, const QString& path) { return SaveViewToFile(view, path, dialogs, true); };
   s.listNetworks = ListNetworksWithNetworkManager;
+  s.askCardAddress = [](const QString& address) {
+    using texts::Label;
+    using texts::Tx;
+    bool ok = false;
+    const QString chosen = QInputDialog::getText(
+        QApplication::activeWindow(), QString::fromStdString(Tx(Label::CadenaWifiSDCardDownload)),
+        QString::fromStdString(Tx(Label::CadenaWifiCardAddress)), QLineEdit::Normal, address, &ok);
+    return ok ? chosen.trimmed() : QString();
+  };
   s.openExternal = [](const QString& target) {
     QUrl url = target.contains("://") ? QUrl(target) : QUrl::fromLocalFile(target);
     return QDesktopServices::openUrl(url);

@@ -84,11 +84,11 @@ TVP::TVP(const QStringList& args, ShellServices services, QWidget* parent)
     WifiSsid = QStringLiteral("Zelvo Tavik ");
     WriteStringSetting("wifi_ssid", WifiSsid);
   }
-  if (FindWifiCard(WifiSsid, services_.listNetworks) != 0) {
-    FileOpenWifiSDCard->setEnabled(true);
-    ButtonWiFi->setEnabled(true);
-    WifiCardSeen = true;
-  }
+  // The WiFi card's command is always there: whether the card's network is
+  // joined is asked when the command is used.
+  WifiCardSeen = FindWifiCard(WifiSsid, services_.listNetworks) != 0;
+  FileOpenWifiSDCard->setEnabled(true);
+  ButtonWiFi->setEnabled(true);
   WifiCardUrl = ReadStringSetting("Folder_SdUrl");
   FormCreate();
   view::InstallMainWindowPort(this);

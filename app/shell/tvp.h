@@ -84,6 +84,9 @@ struct ShellServices {
   std::function<void(const QString& path)> loadLimitFile;
   // The Yes/No/Cancel question of a view's close query. Unset: a message box.
   std::function<view::MainWindowPort::Answer(const QString& text, const QString& caption)> askYesNoCancel;
+  // The WiFi SD card's address, shown for the user to confirm or change: the
+  // address chosen, empty when cancelled. Unset: the stored address as it is.
+  std::function<QString(const QString& address)> askCardAddress;
 };
 
 class TvpPanelPort;
@@ -142,8 +145,8 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
           *PagesDipsSwells = nullptr, *PagesEventProf = nullptr, *PagesTransients = nullptr, *PagesFreqUnbal = nullptr,
           *PagesPower = nullptr, *PagesEnergy = nullptr, *PagesEnergyLosses = nullptr, *PagesFlicker = nullptr,
           *PagesRVC = nullptr, *PagesMainsSign = nullptr, *PagesPowerHarm = nullptr, *PagesWaveform = nullptr,
-          *PagesInrushCurrent = nullptr, *PagesScreens = nullptr, *PagesWaveEvent = nullptr, *PagesRMSEvent = nullptr,
-          *PagesPowerWave = nullptr, *PagesMotorAnalyzer = nullptr;
+          *PagesInrushCurrent = nullptr, *PagesScreens = nullptr, *PagesHarmonics = nullptr, *PagesWaveEvent = nullptr,
+          *PagesRMSEvent = nullptr, *PagesPowerWave = nullptr, *PagesMotorAnalyzer = nullptr;
   QAction *ViewChannels1 = nullptr, *ViewChannels2 = nullptr, *ViewChannels3 = nullptr, *ViewChannels4 = nullptr,
           *ViewChannels12 = nullptr, *ViewChannels23 = nullptr, *ViewChannels31 = nullptr, *ViewChannels5 = nullptr,
           *ViewChannels6 = nullptr, *ViewChannels7 = nullptr, *ViewChannels8 = nullptr;

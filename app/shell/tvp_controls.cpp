@@ -156,6 +156,7 @@ void TVP::BuildControls() {
            {&PagesWaveform, "PagesWaveform", "Waveform", "", true, true},
            {&PagesInrushCurrent, "PagesInrushCurrent", "Inrush Current", "", true, true},
            {&PagesScreens, "PagesScreens", "Screens", "", true, true},
+           {&PagesHarmonics, "PagesHarmonics", "Harmonics", "", true, true},
            {&PagesWaveEvent, "PagesWaveEvent", "Wave Event", "", true, true},
            {&PagesRMSEvent, "PagesRMSEvent", "RMS Event", "", true, true},
            {&PagesPowerWave, "PagesPowerWave", "Power Wave", "", true, true},
@@ -235,7 +236,11 @@ void TVP::BuildControls() {
   ComPortSelector = new DropDownComboBox(CommToolbar);
   ComPortSelector->setObjectName("ComPortSelector");
   ComPortSelector->setToolTip(QStringLiteral("Select serial port"));
-  ComPortSelector->setFixedWidth(118);
+  // A port of the list, or the device path of one typed in (a USB adapter
+  // the list does not know, a pseudo-terminal, a link).
+  ComPortSelector->setEditable(true);
+  ComPortSelector->setInsertPolicy(QComboBox::NoInsert);
+  ComPortSelector->setFixedWidth(160);
   CommToolbar->addWidget(ComPortSelector);
   BotonDownload = AddButton(CommToolbar, "BotonDownload", "Download recorded data", QStyle::SP_ArrowDown);
   BotonSD = AddButton(CommToolbar, "BotonSD", "ZELVO Tavik SD card", QStyle::SP_DriveHDIcon);

@@ -69,7 +69,8 @@ QWidget* TVP::ActiveView() const {
 void TVP::BotonOpenFileClick() {
   FileDialogRequest request;
   request.initialFolder = Folder("OpenHXQ");
-  request.filter = QString::fromStdString(texts::Translate("Kestrum files (*.hxqo *.HXQO *.hxq *.HXQ)"));
+  // Every file the command opens: measurements, and the older family's limit files.
+  request.filter = QString::fromStdString(texts::Translate("Kestrum files (*.hxqo *.HXQO *.hxq *.HXQ *.obl *.OBL)"));
   QString chosen = services_.openDialog ? services_.openDialog(request) : QString();
   if (chosen.isEmpty()) return;
   SetFolderSetting("OpenHXQ", chosen.toStdString());

@@ -2,12 +2,17 @@
 // Download and Remote control over the selected port, the SD card folder and
 // the WiFi SD card, the view window of a finished download, saving a stored
 // screen as an image, and the two topology helpers.
+#include <sys/stat.h>
+
 #include <QFile>
+#include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QRegularExpression>
 #include <exception>
 #include <stdexcept>
 
 #include "app/download/overview_decoder.h"
+#include "app/download/serial_ports.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/model/texts/translation.h"
 #include "app/model/ui_seam.h"
@@ -19,6 +24,7 @@
 #include "app/shell/instrument_helpers.h"
 #include "app/shell/shell_env.h"
 #include "app/shell/tvp.h"
+#include "app/shell/wifi_probe.h"
 #include "app/view/tven.h"
 
 namespace ks::shell {
@@ -29,6 +35,17 @@ using texts::Label;
 using texts::Tx;
 
 QString QText(Label label) { return QString::fromStdString(Tx(label)); }
+
+// The setting that remembers the device path typed into the port box.
+constexpr const char* kDevicePathSetting = "SerialDevicePath";
+
+bool IsDevicePath(const QString& text) { return text.trimmed().startsWith(QLatin1Char('/')); }
+
+// A character device (a tty, a pseudo-terminal), also behind a link.
+bool IsSerialDevice(const QString& path) {
+  struct stat st {};
+  return ::stat(path.toLocal8Bit().constData(), &st) == 0 && S_ISCHR(st.st_mode);
+}
 
 // A view window in the MDI area as the target of a download.
 class MdiDownloadView : public DownloadView {
@@ -68,22 +85,46 @@ void TVP::ConnectInstrumentCommands() {
 
 void TVP::RefreshComPortList() {
   if (!DownloadDialog) return;
-  const QString remembered = ComPortSelector->currentText();
+  QString remembered = ComPortSelector->currentText();
+  // A device path typed before, at the first listing.
+  if (remembered.isEmpty()) remembered = QString::fromStdString(RegReadString(kDevicePathSetting));
   const QSignalBlocker quiet(ComPortSelector);
   ComPortSelector->clear();
   ComPortSelector->addItems(DownloadDialog->ListComPorts());
   const int again = ComPortSelector->findText(remembered, Qt::MatchExactly);
-  if (again >= 0) ComPortSelector->setCurrentIndex(again);
+  if (again >= 0)
+    ComPortSelector->setCurrentIndex(again);
+  else if (IsDevicePath(remembered))
+    ComPortSelector->setEditText(remembered);
+  if (ComPortSelector->lineEdit())
+    ComPortSelector->lineEdit()->setPlaceholderText(QText(Label::CadenaPortOrDevicePath));
 }
 
-void TVP::ComPortSelectorChange() { FileTavikRemoteControl->setEnabled(ComPortSelector->currentIndex() >= 0); }
+void TVP::ComPortSelectorChange() {
+  FileTavikRemoteControl->setEnabled(ComPortSelector->currentIndex() >= 0 ||
+                                     IsDevicePath(ComPortSelector->currentText()));
+}
 
 QString TVP::SelectedPortName() {
+  const QString typed = ComPortSelector->currentText().trimmed();
+  if (IsDevicePath(typed)) {
+    // A device the user named: it gets a port number of its own for the run.
+    if (!IsSerialDevice(typed)) {
+      ShowMessageBox(typed.toStdString() + Tx(Label::CadenaNotASerialDevice), std::string(), kMbIconError);
+      return QString();
+    }
+    RegWriteString(kDevicePathSetting, typed.toStdString());
+    const uint32_t n = download::ProgramPortNumbers().NumberOf(typed.toStdString(), typed.toStdString());
+    if (n == 0) return QString();
+    return QStringLiteral("COM") + QString::number(n);
+  }
   RefreshComPortList();
   const int i = ComPortSelector->currentIndex();
   const QString name =
       i >= 0 && i < ComPortSelector->count() ? PortNameOfEntry(ComPortSelector->itemText(i)) : QString();
-  if (name.isEmpty()) ShowMessageBox(Tx(Label::CadenaNoInstrDetected), std::string(), kMbIconError);
+  if (name.isEmpty())
+    ShowMessageBox(Tx(ComPortSelector->count() == 0 ? Label::CadenaNoSerialPort : Label::CadenaNoInstrDetected),
+                   std::string(), kMbIconError);
   return name;
 }
 
@@ -137,16 +178,24 @@ void TVP::FileOpenSDCardClick() {
 void TVP::FileOpenWifiSDCardClick() {
   if (!DownloadDialog) return;
   try {
-    if (FindWifiCard(WifiSsid, services_.listNetworks) == 2) {
-      WifiCardUrl = QString::fromStdString(RegReadString("Folder_SdUrl"));
-      if (WifiCardUrl.isEmpty()) {
-        WifiCardUrl = WifiCardDefaultUrl();
-        RegWriteString("Folder_SdUrl", WifiCardUrl.toStdString());
-      }
-      DownloadDialog->OpenCardFolder(WifiCardUrl.toStdString(), true);
-    } else {
+    // The networks as they are now, not as they were at the start. A card
+    // network that is seen but not joined says so; no network list at all
+    // (no NetworkManager) leaves it to the card's address to answer.
+    const QList<VisibleNetwork> networks = services_.listNetworks ? services_.listNetworks() : QList<VisibleNetwork>{};
+    const int card = FindWifiCard(WifiSsid, [&networks] { return networks; });
+    if (card == 1 || (card == 0 && !networks.isEmpty())) {
       ShowMessageBox(Tx(Label::WifiSdCardNotConnected), texts::Translate("WiFi SD-Card download"), kMbIconError);
+      return;
     }
+    WifiCardUrl = QString::fromStdString(RegReadString("Folder_SdUrl"));
+    if (WifiCardUrl.isEmpty()) WifiCardUrl = WifiCardDefaultUrl();
+    if (services_.askCardAddress) {
+      const QString chosen = services_.askCardAddress(WifiCardUrl);
+      if (chosen.isEmpty()) return;
+      WifiCardUrl = chosen;
+    }
+    RegWriteString("Folder_SdUrl", WifiCardUrl.toStdString());
+    DownloadDialog->OpenCardFolder(WifiCardUrl.toStdString(), true);
   } catch (const std::exception& e) {
     ShowMessageBox(e.what(), std::string(), kMbOk);
   }
@@ -224,8 +273,11 @@ bool TVP::FillDownloadView() {
     m.config.screensDownloaded = !m.screens.empty();
   }
   view.State().ZoomInAllowed = true;
-  const QString caption = dialog.CardMode() ? QText(dialog.WifiMode() ? Label::CadenaWifiSDCard : Label::CadenaSDCard)
-                                            : ComPortSelector->currentText();
+  QString caption = dialog.CardMode() ? QText(dialog.WifiMode() ? Label::CadenaWifiSDCard : Label::CadenaSDCard)
+                                      : ComPortSelector->currentText();
+  // A device path names the port by its device ("ttyUSB0", "pts-3"), not by its last component alone.
+  if (!dialog.CardMode() && IsDevicePath(caption))
+    caption = caption.trimmed().remove(QRegularExpression(QStringLiteral("^/dev/"))).replace(QLatin1Char('/'), '-');
   ks::SetDataWindowCaption(view.Window(), caption.toStdString());
   EnableZoomIn(view.State().ZoomInAllowed);
   EnableDataCommands(true);

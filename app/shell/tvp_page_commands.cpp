@@ -112,7 +112,7 @@ void TVP::ConnectPageCommands() {
   QAction* const pages[] = {PagesSummary,   PagesSpreadsheet,  PagesVoltsAmps,     PagesStatistics,   PagesDipsSwells,
                             PagesEventProf, PagesTransients,   PagesFreqUnbal,     PagesPower,        nullptr,
                             PagesEnergy,    PagesEnergyLosses, PagesFlicker,       PagesRVC,          PagesMainsSign,
-                            PagesPowerHarm, PagesWaveform,     PagesInrushCurrent, PagesScreens,      nullptr,
+                            PagesPowerHarm, PagesWaveform,     PagesInrushCurrent, PagesScreens,      PagesHarmonics,
                             PagesWaveEvent, PagesRMSEvent,     PagesPowerWave,     PagesMotorAnalyzer};
   for (int page = 0; page < 24; ++page)
     if (pages[page]) connect(pages[page], &QAction::triggered, this, [this, page] { PagesItemClick(page); });
@@ -144,7 +144,7 @@ void TVP::PagesItemClick(int page) {
       "PagesSummary",   "PagesSpreadsheet",  "PagesVoltsAmps",     "PagesStatistics",   "PagesDipsSwells",
       "PagesEventProf", "PagesTransients",   "PagesFreqUnbal",     "PagesPower",        nullptr,
       "PagesEnergy",    "PagesEnergyLosses", "PagesFlicker",       "PagesRVC",          "PagesMainsSign",
-      "PagesPowerHarm", "PagesWaveform",     "PagesInrushCurrent", "PagesScreens",      nullptr,
+      "PagesPowerHarm", "PagesWaveform",     "PagesInrushCurrent", "PagesScreens",      "PagesHarmonics",
       "PagesWaveEvent", "PagesRMSEvent",     "PagesPowerWave",     "PagesMotorAnalyzer"};
   if (page < 0 || page >= 24) return;
   if (auto* item = qobject_cast<QAction*>(items[page] ? Named(items[page]) : nullptr)) item->setChecked(true);

@@ -238,12 +238,12 @@ void TVP::SyncChannelCaptions() {
 
 void TVP::SyncPagesMenu(view::TVen& view) {
   static const std::pair<const char*, int> items[] = {
-      {"PagesSummary", 0},        {"PagesSpreadsheet", 1},   {"PagesVoltsAmps", 2},     {"PagesStatistics", 3},
-      {"PagesDipsSwells", 4},     {"PagesEventProf", 5},     {"PagesTransients", 6},    {"PagesFreqUnbal", 7},
-      {"PagesPower", 8},          {"PagesEnergy", 10},       {"PagesEnergyLosses", 11}, {"PagesFlicker", 12},
-      {"PagesRVC", 13},           {"PagesMainsSign", 14},    {"PagesPowerHarm", 15},    {"PagesWaveform", 16},
-      {"PagesInrushCurrent", 17}, {"PagesScreens", 18},      {"PagesWaveEvent", 20},    {"PagesRMSEvent", 21},
-      {"PagesPowerWave", 22},     {"PagesMotorAnalyzer", 23}};
+      {"PagesSummary", 0},        {"PagesSpreadsheet", 1}, {"PagesVoltsAmps", 2},     {"PagesStatistics", 3},
+      {"PagesDipsSwells", 4},     {"PagesEventProf", 5},   {"PagesTransients", 6},    {"PagesFreqUnbal", 7},
+      {"PagesPower", 8},          {"PagesEnergy", 10},     {"PagesEnergyLosses", 11}, {"PagesFlicker", 12},
+      {"PagesRVC", 13},           {"PagesMainsSign", 14},  {"PagesPowerHarm", 15},    {"PagesWaveform", 16},
+      {"PagesInrushCurrent", 17}, {"PagesScreens", 18},    {"PagesHarmonics", 19},    {"PagesWaveEvent", 20},
+      {"PagesRMSEvent", 21},      {"PagesPowerWave", 22},  {"PagesMotorAnalyzer", 23}};
   for (const auto& [name, page] : items) SetVisible(name, view.PageVisible(page));
 }
 

@@ -117,12 +117,11 @@ const Rows kFreqChart0{CountFrecuencia,  CountFrecuencia10s, CountUnbalanceVn, C
 const Rows kFreqChart1{CountSequenceVpos, CountSequenceVneg,  CountSequenceVzero, CountSequenceApos,
                        CountSequenceAneg, CountSequenceAzero, CountVoltImbal,     CountAmpImbal};
 
-const char* const kPagesItems[] = {"PagesSummary",       "PagesSpreadsheet",  "PagesVoltsAmps",    "PagesStatistics",
-                                   "PagesDipsSwells",    "PagesEventProf",    "PagesTransients",   "PagesFreqUnbal",
-                                   "PagesPower",         "PagesEnergy",       "PagesEnergyLosses", "PagesFlicker",
-                                   "PagesRVC",           "PagesMainsSign",    "PagesPowerHarm",    "PagesWaveform",
-                                   "PagesInrushCurrent", "PagesScreens",      "PagesWaveEvent",    "PagesRMSEvent",
-                                   "PagesPowerWave",     "PagesMotorAnalyzer"};
+const char* const kPagesItems[] = {
+    "PagesSummary",    "PagesSpreadsheet", "PagesVoltsAmps", "PagesStatistics", "PagesDipsSwells",    "PagesEventProf",
+    "PagesTransients", "PagesFreqUnbal",   "PagesPower",     "PagesEnergy",     "PagesEnergyLosses",  "PagesFlicker",
+    "PagesRVC",        "PagesMainsSign",   "PagesPowerHarm", "PagesWaveform",   "PagesInrushCurrent", "PagesScreens",
+    "PagesHarmonics",  "PagesWaveEvent",   "PagesRMSEvent",  "PagesPowerWave",  "PagesMotorAnalyzer"};
 
 // The pages whose shown charts lose their cursor marks on a page change.
 bool DropsCursorMarks(int page) {
@@ -726,6 +725,7 @@ void TVen::ShowActivePage() {
       break;
     }
     case kPageHarmonics: {
+      tick("PagesHarmonics");
       ShowChartPageToolbars();
       port.UpdateEventButtons(*this);
       time(true);

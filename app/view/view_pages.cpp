@@ -24,7 +24,7 @@ const std::array<ViewPageInfo, kPageCount> kViewPages{{
     {16, "HojaWaveform", "Waveform", 11, "PagesWaveform", -1, 0, -1},
     {17, "HojaInrush", "Inrush Current", 9, "PagesInrushCurrent", kSeriesInrush, 0, -1},
     {18, "HojaScreens", "Screens", -1, "PagesScreens", -1, 0, -1},
-    {19, "HojaNuevosArmonicos", "Harmonics", 12, "", kSeriesHarmonics, 22, -1},
+    {19, "HojaNuevosArmonicos", "Harmonics", 12, "PagesHarmonics", kSeriesHarmonics, 22, -1},
     {20, "HojaWaveEvent", "Wave Event", 15, "PagesWaveEvent", -1, 0, -1},
     {21, "HojaRMSEvent", "RMS Event", 16, "PagesRMSEvent", kSeriesRmsEvent, 0, -1},
     {22, "HojaPowerWave", "Waveform", 17, "PagesPowerWave", -1, 0, -1},

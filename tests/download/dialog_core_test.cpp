@@ -9,6 +9,7 @@
 
 #include "app/download/download_chain.h"
 #include "app/download/download_connection.h"
+#include "app/download/download_texts.h"
 #include "app/download/download_window.h"
 #include "app/download/instrument_library.h"
 #include "app/download/memory_estimate.h"
@@ -98,6 +99,18 @@ TEST(Firmware, AShortReplyOrOneThatDoesNotParseGivesFirmwareZero) {
     EXPECT_EQ(dl::FirmwareNumberOfReply(reply), 0);
     EXPECT_FALSE(dl::FirmwareAccepted(reply));
   }
+}
+
+// A WiFi card's codes are told in words; over the cable a failed read
+// names the instrument, not an SD card.
+TEST(ResultTexts, TheCardsCodesWereShownByTheirNamesAndTheCableSaidSdCard) {
+  dl::DownloadTextTable t;
+  for (int32_t code = 25; code <= 32; ++code)
+    EXPECT_EQ(t.ResultCodeText(code).rfind("ZLV_", 0), std::string::npos) << code << ": " << t.ResultCodeText(code);
+  EXPECT_NE(t.ResultCodeText(2).find("SD-Card"), std::string::npos);
+  t.SetOverTheCable(true);
+  EXPECT_EQ(t.ResultCodeText(2).find("SD-Card"), std::string::npos) << t.ResultCodeText(2);
+  EXPECT_EQ(t.ResultCodeText(27), dl::DownloadTextTable().ResultCodeText(27));
 }
 
 TEST(Ports, NumberAfterTheFirstM) {
@@ -437,6 +450,30 @@ TEST_F(FakeLibrary, ProgressOfTheRunningJob) {
   EXPECT_EQ(p.maximum, 2097152u);
   EXPECT_EQ(dl::GroupThousands(1234567), "1,234,567");
   EXPECT_EQ(dl::GroupThousands(999), "999");
+}
+
+// Over the line: the bytes as they come, the time left at the line's rate
+// while the bytes to come are known, and a silent line said so.
+TEST(Progress, OverTheLineTheBytesTheTimeLeftAndASilentLine) {
+  struct Case {
+    uint32_t received, toDo, rate;
+    uint64_t silenceMs;
+    const char* text;
+    uint32_t position, maximum;
+  } cases[] = {
+      {1048576, 3145728, 115200, 0, "T 1,024 KB / 4,096 KB, about 4 min 34 s left", 524288, 2097152},
+      {1048576, 11520, 115200, 0, "T 1,024 KB / 1,035 KB, about 1 s left", 524288, 530048},
+      {1048576, 0, 115200, 0, "T 1,024 KB", 0, 0},                         // the bytes to come not known
+      {1048576, 3145728, 0, 0, "T 1,024 KB / 4,096 KB", 524288, 2097152},  // no line rate (a card)
+      {2048, 0, 115200, dl::kSilentLineMs, "T 2 KB - waiting for the instrument ...", 0, 0},
+  };
+  for (const Case& c : cases) {
+    const dl::Progress p = dl::LineProgressOf("T ", c.received, c.toDo, c.rate, c.silenceMs);
+    EXPECT_EQ(p.text, c.text);
+    EXPECT_EQ(p.position, c.position) << c.text;
+    EXPECT_EQ(p.maximum, c.maximum) << c.text;
+  }
+  EXPECT_EQ(dl::TimeLeftText(3725), "1 h 2 min");
 }
 
 // ---------------------------------------------------------------- window

@@ -228,6 +228,31 @@ TEST_F(DownloadDialog, WindowAndScreensRules) {
   EXPECT_FALSE(dialog_->DownloadScreen->isEnabled());
 }
 
+// Ticking a screen's box shows that screen, also when another line was the
+// selected one.
+TEST_F(DownloadDialog, TickingAScreenWhileAnotherLineIsSelectedShowedNothing) {
+  dialog_->OpenCardFolder(card_, false);
+  dialog_->Pestanyas->setCurrentIndex(1);
+  ASSERT_GE(dialog_->CheckListPantallas->count(), 2);
+  dialog_->CheckListPantallas->setCurrentRow(0);
+  dialog_->CheckListPantallas->item(1)->setCheckState(Qt::Checked);
+  EXPECT_TRUE(seam_.messages.empty()) << seam_.messages.front().text;
+  EXPECT_EQ(dialog_->CheckListPantallas->currentRow(), 1);
+  EXPECT_FALSE(dialog_->ImageScreen->pixmap().isNull()) << "the ticked screen is shown";
+  EXPECT_EQ(dialog_->session().ShownScreenId, dialog_->session().Screens[1].StoreId);
+}
+
+// What to take along is chosen per store: "Download all screens" ticked for
+// one store stayed ticked for the next.
+TEST_F(DownloadDialog, DownloadAllScreensStayedTickedFromStoreToStore) {
+  dialog_->OpenCardFolder(card_, false);
+  Select(made_.stores[0].id);
+  dialog_->SetCheckedAndClick(dialog_->CBAllScreens, true);
+  ASSERT_TRUE(dialog_->CBAllScreens->isChecked());
+  Select(made_.stores[1].id);
+  EXPECT_FALSE(dialog_->CBAllScreens->isChecked());
+}
+
 TEST_F(DownloadDialog, MonitorAndPowerWaveStores) {
   dialog_->OpenCardFolder(card_, false);
   for (const ts::DataStore& store : made_.stores) {
@@ -462,6 +487,31 @@ TEST_F(DownloadDialog, PreviewLeftLabelsKeepTheRoomOfTheirWidestText) {
   EXPECT_GE(chart.ChartRect().Left, room);
 }
 
+// The preview's last time label stands at the plot's right end: it ends
+// inside the chart, clear of the frame drawn at its edge.
+TEST_F(DownloadDialog, PreviewLastTimeLabelWasCutByItsFrame) {
+  for (const double span : {0.0, 1.0, 5.0}) {  // seconds of one day, two days, many days
+    TChart chart;
+    chart.SetBounds(0, 0, 294, 170);  // the dialog's preview
+    dl::AddPreviewTools(chart);
+    std::vector<std::unique_ptr<ks::RMSVoltPhN>> records;
+    for (int i = 0; i < 5; ++i) {
+      auto r = std::make_unique<ks::RMSVoltPhN>();
+      r->timeStamp = 45000.5 + (span == 0 ? i / 86400.0 : span * i / 4);
+      r->SetChannels(0b0001, 1);
+      r->SetArrayCounts(1);
+      r->maxValues[0] = r->avgValues[0] = r->minValues[0] = 10.5f;
+      records.push_back(std::move(r));
+    }
+    dl::PreviewChoice voltage;
+    voltage.showAvg = true;
+    dl::DrawPreviewSeries(chart, records, voltage, records.front()->timeStamp, records.back()->timeStamp);
+    const std::vector<AxisLabel> labels = AxisLabels(chart.BottomAxis());
+    ASSERT_FALSE(labels.empty());
+    EXPECT_LE(labels.back().Box.Right, chart.Width() - 3) << span << ": " << labels.back().Text;
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- Tasks page: backup and restore
@@ -496,6 +546,21 @@ class TaskBackup : public DownloadDialog {
   }
   std::string backups_;
 };
+
+// A file that is no task backup, chosen for Restore, is named as such and
+// not sent ("This function is not available ..." said nothing of the file).
+TEST_F(TaskBackup, RestoringAFileThatIsNoTaskBackupSaidTheFunctionIsNotAvailable) {
+  dialog_->OpenCardFolder(card_, false);
+  dialog_->Pestanyas->setCurrentIndex(2);
+  const std::string notes = backups_ + "/notes.dat";
+  std::ofstream(notes) << "not a backup of anything";
+  dialog_->AskRestoreFile = [&](const std::string&) { return notes; };
+  const int tasks = dialog_->ListaTasks->count();
+  dialog_->BotonRestoreClick();
+  ASSERT_EQ(seam_.messages.size(), 1u);
+  EXPECT_EQ(seam_.messages[0].text.rfind("The file is not a task backup.", 0), 0u) << seam_.messages[0].text;
+  EXPECT_EQ(dialog_->ListaTasks->count(), tasks);
+}
 
 TEST_F(TaskBackup, RoundTripOnACardOpensItsTasksFolderAndListsTheRestoredTask) {
   dialog_->OpenCardFolder(card_, false);

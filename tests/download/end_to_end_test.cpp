@@ -294,6 +294,24 @@ TEST_F(EndToEnd, SerialMirror) {
   EXPECT_EQ(zt::Disconnect(), 0);
 }
 
+// The revision 12 monitor store gives both standards reports, as its
+// download asks for them.
+TEST_F(EndToEnd, MonitorTwelveGaveNoStandardsReport) {
+  ASSERT_EQ(zt::InitDLL(ks::WorkFolder()), 0);
+  OpenCardFolder("DATA");
+  List(dl::kStoreData);
+  const ts::DataStore& monitor = made_.stores[1];
+  ASSERT_EQ(monitor.revision, 12u);
+  Select(IndexOf(monitor.id));
+  const int32_t id = static_cast<int32_t>(monitor.id);
+  int32_t p = 0, t = 0, s = 0;
+  ASSERT_EQ(zt::QueryTrendPixelInfo(id, &p, &t, &s), 0);
+  const std::string name = dl::NewResultFileName("fileReport50160", "dat");
+  EXPECT_EQ(zt::Query50160Report(id, ks::WorkFolder(), name), 0);
+  EXPECT_GT(std::filesystem::file_size(ks::WorkFolder() + name), 0u);
+  EXPECT_EQ(zt::Query32145Report(id, ks::WorkFolder(), dl::NewResultFileName("fileReport32145", "dat")), 0);
+}
+
 // A plain serial port ("COMn": the instrument keeps its own rate, no "PC"):
 // the scan finds the rate the instrument listens at, and the connection opens
 // at that rate.

@@ -7,10 +7,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include "lib/link/api/instrument_link_app.h"
 #include "lib/link/wire/serial_link_port.h"
+#include "tests/link/support/card_http_server.h"
 #include "tests/link/support/temp_folder.h"
 #include "tools/simulator/sim_process.h"
 
@@ -210,6 +212,31 @@ TEST_F(SerialMirror, ProgressOverTheCableMovesAsTheTrendArrives) {
   // The two trend files of 60 records of nine channels.
   EXPECT_EQ(received, 2 * (4 + 60 * 9 * 8));
   EXPECT_EQ(toDo, 0);
+}
+
+// From a WiFi card, the selection of a store (device and pixel information,
+// overview, event list) downloads each of its files once.
+TEST(WifiCardCopies, ASelectionFetchedTheSetupFiveTimes) {
+  const std::string card = MakeCard("download");
+  test::CardHttpServer server(card);
+  Library wifi(nullptr);
+  ASSERT_EQ(wifi.app.OpenFolder(server.Url("/ZELVO/DATA/").c_str()), ZLV_NO_ERROR);
+  ASSERT_EQ(wifi.ListData(), ZLV_NO_ERROR);
+  const size_t listed = server.Requests().size();
+  const std::string info = wifi.Name("info");
+  ASSERT_EQ(wifi.app.QueryDeviceInformation(1, wifi.out.c_str(), info.c_str()), ZLV_NO_ERROR);
+  ASSERT_EQ(wifi.Overview(1).rc, ZLV_NO_ERROR);
+  ASSERT_EQ(wifi.EventList(1).rc, ZLV_NO_ERROR);
+  std::map<std::string, int> fetched;
+  const std::vector<std::string> requests = server.Requests();
+  for (size_t i = listed; i < requests.size(); ++i) ++fetched[requests[i].substr(requests[i].find_last_of('/') + 1)];
+  EXPECT_EQ(fetched["SETUP.BIN"], 1);
+  EXPECT_EQ(fetched["MEAS.ADM"], 1);
+  // A store list reads the card anew.
+  ASSERT_EQ(wifi.ListData(), ZLV_NO_ERROR);
+  const size_t before = server.Requests().size();
+  ASSERT_EQ(wifi.app.QueryDeviceInformation(1, wifi.out.c_str(), wifi.Name("info").c_str()), ZLV_NO_ERROR);
+  EXPECT_GT(server.Requests().size(), before);
 }
 
 }  // namespace

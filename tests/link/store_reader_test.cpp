@@ -138,6 +138,11 @@ TEST(StoreReaderWifi, ReadsTheSameStoreOverHttp) {
   ASSERT_TRUE(r.EnterFolder(r.RootFolder()));
   EXPECT_EQ(r.cardUrl(), server.Url("/ZELVO/DATA/"));
   ASSERT_TRUE(r.EnterFolder("DAT00001"));
+  // Read again, the file comes from its copy; once the copies are forgotten
+  // (a store list, a new selection), from the card.
+  EXPECT_TRUE(r.StoreFileExists("SETUP.BIN"));
+  EXPECT_EQ(server.Requests().size(), 1u);
+  r.ForgetCardCopies();
   EXPECT_TRUE(r.StoreFileExists("SETUP.BIN"));
   std::vector<std::string> requests = server.Requests();
   ASSERT_EQ(requests.size(), 2u);

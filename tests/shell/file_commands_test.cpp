@@ -143,6 +143,15 @@ TEST(FileCommands, OpenChoosesByExtensionInAnyCase) {
   EXPECT_EQ(w.Views(), 2);
 }
 
+// The Open dialog offers every file the command opens, the limit files too.
+TEST(FileCommands, OpenDialogsFilterHidTheLimitFilesItOpens) {
+  Window w;
+  w.Open("/m/a.obl");
+  ASSERT_EQ(w.script.openRequests.size(), 1);
+  for (const char* pattern : {"*.hxqo", "*.hxq", "*.obl", "*.OBL"})
+    EXPECT_TRUE(w.script.openRequests[0].filter.contains(pattern)) << pattern;
+}
+
 TEST(FileCommands, RenameRetryReplacesOnlyTheFinalExtension) {
   Window w;
   w.script.renameOffered << "/d/x.HXQ/RUN.HXQ";
@@ -443,7 +452,7 @@ TEST(Controls, StartStateAndDesign) {
   EXPECT_EQ(m.FileCloseAll->shortcut(), QKeySequence("Ctrl+Alt+F4"));
   EXPECT_EQ(m.FileOpen->text(), "Open file");
   EXPECT_FALSE(m.FileSaveAs->isEnabled());
-  EXPECT_FALSE(m.FileOpenWifiSDCard->isEnabled() && !m.WifiCardSeen);
+  EXPECT_TRUE(m.FileOpenWifiSDCard->isEnabled());  // the card's network is looked for when it is used
   EXPECT_EQ(m.BotonSaveFile->toolTip(), "Save file");
   EXPECT_EQ(m.findChildren<QToolBar*>().size(), 6);
   EXPECT_GE(m.ChannelsToolbar->width(), 769);

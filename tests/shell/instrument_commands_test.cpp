@@ -1,7 +1,9 @@
 // The main window's instrument and card commands on a fake download dialog:
 // the port selector and the port handed over, the card folder and the WiFi
 // card, the view of a finished download, saving a screen, the topology texts.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -16,6 +18,8 @@
 #include <QTimer>
 #include <stdexcept>
 
+#include "app/download/download_connection.h"
+#include "app/download/serial_ports.h"
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/model/util_settings.h"
@@ -106,11 +110,14 @@ struct FakeDownloadView : DownloadView, download::DownloadTarget {
 };
 
 struct Instrument {
-  explicit Instrument(QList<VisibleNetwork> networks = {}) {
+  // askAddress: the answer of the WiFi card's address question (unset: none asked).
+  explicit Instrument(QList<VisibleNetwork> networks = {}, std::function<QString(const QString&)> askAddress = {})
+      : networks(std::make_shared<QList<VisibleNetwork>>(networks)) {
     TestApp();
     SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
     ShellServices services;
-    services.listNetworks = [networks] { return networks; };
+    services.listNetworks = [seen = this->networks] { return *seen; };
+    services.askCardAddress = std::move(askAddress);
     w = std::make_unique<TVP>(QStringList{"kestrum"}, services);
     // After the main window, which makes the work folder its measurement's
     // store starts in: a test that runs first in its process has no other.
@@ -124,6 +131,8 @@ struct Instrument {
       return std::make_unique<Forward>(*made);
     };
   }
+  // The networks visible now (the test changes them).
+  std::shared_ptr<QList<VisibleNetwork>> networks;
   // The made views outlive the command so the test can look at them.
   struct Forward : DownloadView {
     explicit Forward(FakeDownloadView& to) : to(to) {}
@@ -185,7 +194,10 @@ TEST(PortSelector, DownloadHandsOverThePortOfTheSelectedEntry) {
 }
 
 TEST(PortSelector, WithoutAPortDownloadAndRemoteControlSayNoInstrument) {
-  for (const QStringList& ports : {QStringList{}, QStringList{"ZELVO Tavik ()"}}) {
+  // No port at all: the message says so, and how to name one.
+  const std::pair<QStringList, texts::Label> cases[] = {{{}, texts::Label::CadenaNoSerialPort},
+                                                        {{"ZELVO Tavik ()"}, texts::Label::CadenaNoInstrDetected}};
+  for (const auto& [ports, text] : cases) {
     Instrument c;
     c.dialog.ports = ports;
     c.w->RefreshComPortList();
@@ -193,12 +205,50 @@ TEST(PortSelector, WithoutAPortDownloadAndRemoteControlSayNoInstrument) {
     c.w->FileTavikRemoteControlClick();
     ASSERT_EQ(c.seam.messages.size(), 2u);
     for (const auto& m : c.seam.messages) {
-      EXPECT_EQ(m.text, texts::Tx(texts::Label::CadenaNoInstrDetected));
+      EXPECT_EQ(m.text, texts::Tx(text));
       EXPECT_EQ(m.flags & kMbIconError, kMbIconError);
     }
     EXPECT_EQ(std::count(c.dialog.calls.begin(), c.dialog.calls.end(), "ConnectInstrument"), 0);
     EXPECT_EQ(c.dialog.caption, "untouched");
   }
+}
+
+// A device path typed into the port box (a pseudo-terminal here) gets a port
+// number the library is told, keeps the instrument's own rate (the entry is
+// the path) and is remembered for the next start.
+TEST(PortSelector, ADevicePathTypedIntoThePortBoxIsConnectedAndRemembered) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const QString device = QString::fromLatin1(ptsname(master));
+  {
+    Instrument c;
+    c.dialog.ports = {"COM1"};
+    c.w->RefreshComPortList();
+    c.w->ComPortSelector->setEditText("/tmp");
+    c.w->FileDownloadClick();
+    ASSERT_EQ(c.seam.messages.size(), 1u);
+    EXPECT_EQ(c.seam.messages[0].text, "/tmp" + texts::Tx(texts::Label::CadenaNotASerialDevice));
+    c.w->ComPortSelector->setEditText(device);
+    c.w->FileDownloadClick();
+    EXPECT_EQ(c.dialog.calls.back(), "ConnectInstrument");
+    EXPECT_EQ(c.dialog.entry, device.toStdString());
+    const uint32_t n = download::PortNumberOfName(c.dialog.port);
+    ASSERT_GT(n, 0u) << c.dialog.port;
+    EXPECT_EQ(download::ProgramPortNumbers().PathOf(n), device.toStdString());
+    // The view of the download is named after the device.
+    c.dialog.list = {InfoMedida{}};
+    c.dialog.selected = 0;
+    c.w->OpenDownloadedData();
+    ASSERT_NE(c.made, nullptr);
+    EXPECT_EQ(QString::fromStdString(c.made->v.caption), device.mid(5).replace('/', '-'));
+  }
+  Instrument again;
+  again.dialog.ports = {"COM1"};
+  again.w->RefreshComPortList();
+  EXPECT_EQ(again.w->ComPortSelector->currentText(), device);
+  ::close(master);
 }
 
 TEST(PortSelector, OpeningTheListRefreshesItAndKeepsTheSelectedPort) {
@@ -304,6 +354,29 @@ TEST(WifiCard, AFirstConnectedCommandStoresTheDefaultAddress) {
   c.w->FileOpenWifiSDCardClick();
   EXPECT_EQ(c.dialog.calls.back(), "OpenCardFolder http://10.0.0.9/ZELVO wifi");
   EXPECT_TRUE(c.seam.messages.empty());
+}
+
+// A card network joined after the program started: the command is there,
+// looks at the networks when it is used, and asks for the card's address.
+TEST(WifiCard, ACardJoinedAfterTheStartWasOutOfReach) {
+  QString asked;
+  Instrument c({}, [&asked](const QString& address) {
+    asked = address;
+    return QStringLiteral("http://10.1.2.3/ZELVO");
+  });
+  RegWriteString("Folder_SdUrl", "");
+  EXPECT_TRUE(c.w->FileOpenWifiSDCard->isEnabled());
+  EXPECT_TRUE(c.w->ButtonWiFi->isEnabled());
+  *c.networks = {{"Zelvo Tavik 0042", true}};
+  c.w->FileOpenWifiSDCardClick();
+  EXPECT_EQ(asked, WifiCardDefaultUrl());
+  EXPECT_EQ(c.dialog.calls, (std::vector<std::string>{"OpenCardFolder http://10.1.2.3/ZELVO wifi"}));
+  EXPECT_EQ(RegReadString("Folder_SdUrl"), "http://10.1.2.3/ZELVO");
+  // Other networks, none of the card's: it says the card is not joined.
+  *c.networks = {{"Office", true}};
+  c.w->FileOpenWifiSDCardClick();
+  ASSERT_EQ(c.seam.messages.size(), 1u);
+  EXPECT_EQ(c.seam.messages[0].text, texts::Tx(texts::Label::WifiSdCardNotConnected));
 }
 
 TEST(WifiCard, ASeenButUnconnectedCardSaysSo) {

@@ -177,22 +177,49 @@ TEST(MainWindow, OpeningAFileWithTheCursorsOnLeftTheCursorsItemChecked) {
   EXPECT_FALSE(w.PopupCursors->isChecked());
 }
 
+// The main window started with a demonstration file on its command line;
+// view is the file's view (nullptr when it did not open).
+struct DemoOnTheCommandLine {
+  explicit DemoOnTheCommandLine(const char* file) {
+    TestApp();
+    SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
+    const QString path = qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/" + file;
+    EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    main = std::make_unique<TVP>(QStringList{"kestrum", path}, MakeProgramServices(dialogs));
+    main->ShowSplashOnFirstShow = false;
+    main->resize(1200, 800);
+    main->show();
+    main->OpenFileFromCommandLine(QString());
+    if (main->mdi()->subWindowList().size() == 1)
+      view = qobject_cast<view::TVen*>(main->mdi()->subWindowList().front()->widget());
+  }
+  SilentDialogs dialogs;
+  std::unique_ptr<TVP> main;
+  view::TVen* view = nullptr;
+};
+
+// A monitor measurement shows a Harmonics tab: View > Pages has its item,
+// which opens it and is ticked.
+TEST(MainWindow, PagesMenuHadNoItemForTheHarmonicsTab) {
+  DemoOnTheCommandLine demo("monitor.hxqo");
+  ASSERT_NE(demo.view, nullptr);
+  TVP& w = *demo.main;
+  view::TVen* view = demo.view;
+  ASSERT_TRUE(view->PageVisible(ks::charts::kPageHarmonics));
+  ASSERT_NE(w.PagesHarmonics, nullptr);
+  EXPECT_TRUE(w.PagesHarmonics->isVisible());
+  w.PagesHarmonics->trigger();
+  EXPECT_EQ(view->ActivePageIndex(), ks::charts::kPageHarmonics);
+  EXPECT_TRUE(w.PagesHarmonics->isChecked());
+}
+
 // The commands reach a real view through its port: pages, channel boxes,
 // the event combo on the Wave Event page and the Screens page's zoom.
 TEST(MainWindow, ViewCommandsWorkOnTheDemoMeasurementsView) {
-  TestApp();
-  SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
-  QString demo = qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/demo.hxqo";
-  ASSERT_TRUE(QFileInfo::exists(demo));
-  SilentDialogs dialogs;
-  TVP w({"kestrum", demo}, MakeProgramServices(dialogs));
-  w.ShowSplashOnFirstShow = false;
-  w.resize(1200, 800);
-  w.show();
-  w.OpenFileFromCommandLine(QString());
-  ASSERT_EQ(w.mdi()->subWindowList().size(), 1);
-  auto* view = qobject_cast<view::TVen*>(w.mdi()->subWindowList().front()->widget());
-  ASSERT_NE(view, nullptr);
+  DemoOnTheCommandLine demo("demo.hxqo");
+  ASSERT_NE(demo.view, nullptr);
+  TVP& w = *demo.main;
+  view::TVen* view = demo.view;
   ASSERT_EQ(w.ActiveWindowPort(), view);
   using namespace ks::charts;
   w.PagesPower->trigger();

@@ -15,12 +15,12 @@ using namespace ks::texts;
 
 TEST(TextTable, CountsNamesAndLines) {
   TranslatedTextTable t;
-  EXPECT_EQ(kLabelCount, 632);
+  EXPECT_EQ(kLabelCount, 636);
   EXPECT_EQ(kMemoCount, 24);
   std::set<std::string> names;
   for (int i = 0; i < kLabelCount; ++i) names.insert(TranslatedTextTable::Name(static_cast<Label>(i)));
   for (int i = 0; i < kMemoCount; ++i) names.insert(TranslatedTextTable::Name(static_cast<Memo>(i)));
-  EXPECT_EQ(names.size(), 656u);
+  EXPECT_EQ(names.size(), 660u);
   const std::pair<Memo, size_t> lines[] = {
       {Memo::FasesEU, 5},
       {Memo::FasesUS, 5},

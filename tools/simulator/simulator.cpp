@@ -645,7 +645,15 @@ int MakeStore(const std::string& root) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: tavik_simulator --store DIR [options] | --make-store DIR [--profile NAME]\n");
+  std::fprintf(stderr,
+               "usage: tavik_simulator --store DIR [options]        the instrument on a pseudo-terminal, its\n"
+               "                                                    device path on the first line of output\n"
+               "       tavik_simulator --make-store DIR [--profile NAME]   a card (profiles: download, events, trend)\n"
+               "options: --rate BAUD (the rate the instrument listens at, 115200), --pace (send at that rate),\n"
+               "  --block N (block data size, 4096), --id TEXT, --status N, --revision N, --mode NAME,\n"
+               "  --nak CMD:K, --reply CMD:TEXT, --crc K (bad CRC on the first K blocks), --noise N (a flipped\n"
+               "  bit in every Nth block), --drop K (block K loses a byte), --stall-after BYTES, --cut-after\n"
+               "  BYTES, --gs-claim N, --item-name NAME, --resend-upload N, --upload-out FILE, --timeout SECONDS\n");
   return 2;
 }
 

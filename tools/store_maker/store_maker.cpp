@@ -288,6 +288,11 @@ std::vector<uint8_t> MonitorAdm(const DataStore& s) {
     const std::vector<uint8_t> block = MonitorResults();
     results.AddRange(block, 0, block.size());
     AddChunk(out, 19, results.b);
+  } else if (s.revision <= 14) {
+    // A monitor of revisions 11 to 14 always writes its report header and a
+    // result block (2292 bytes after its head) that its report does not read.
+    AddReportHeaderChunk(out, s);
+    AddChunk(out, 19, Bytes(28 + 2292).b);
   }
   return out.b;
 }

@@ -30,6 +30,8 @@ namespace {
 
 // The text whose width on the chart's canvas the left axis keeps for its labels.
 constexpr const char* kPreviewLabelSample = "200,00";
+// Pixels between a label and the chart's frame.
+constexpr int kPreviewFrameRoom = 3;
 
 void AxesVisible(TChart& chart, bool on) {
   chart.LeftAxis().Visible = on;
@@ -98,6 +100,11 @@ void DrawPreviewSeries(TChart& chart, const std::vector<std::unique_ptr<RMSVoltP
   chart.BottomAxis().LabelsFont.Size = 7;
   const double span = std::floor(bandEnd - bandStart);
   chart.BottomAxis().DateTimeFormat = span >= 3 ? "dd/mm" : span == 0 ? "hh:nn:ss" : "dd/mm hh:nn";
+  // The last time label stands centred on the plot's right end: the margin
+  // keeps its right half clear of the chart's frame.
+  const char* widest = span >= 3 ? "00/00" : span == 0 ? "00:00:00" : "00/00 00:00";
+  const int half = CurrentTextMeasure().TextWidth(chart.BottomAxis().LabelsFont, widest) / 2 + kPreviewFrameRoom;
+  if (chart.Width() > 0) chart.MarginRight = std::max(3, (half * 100 + chart.Width() - 1) / chart.Width());
   chart.BackWallPen.Visible = true;
   PreviewBand(chart).StartValue = bandStart;
   PreviewBand(chart).EndValue = bandEnd;

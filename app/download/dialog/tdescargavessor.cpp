@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "app/charts/kit/chart_widget.h"
 #include "app/charts/kit/form_texts.h"
@@ -38,6 +39,7 @@
 #include "app/model/util_settings.h"
 #include "app/model/util_time.h"
 #include "app/model/work_folder.h"
+#include "kestrum/result_tags.h"
 
 namespace ks::download {
 
@@ -49,6 +51,9 @@ namespace {
 
 // What a cancelled call leaves: the port was closed under it.
 constexpr int32_t kCancelledCall = 4;
+
+// The tag word that begins a store's backup.
+constexpr uint32_t kTaskBackupTag = zelvo::TagWord(zelvo::TAG_BIN_DATA);
 
 // A card's address that answered nothing: no connection, no answer in time,
 // no interface, no such host.
@@ -243,7 +248,15 @@ void TDescargaVessor::Build() {
   Button6 = Named(new QPushButton("Cancel"), "Button6");
   scButtons->addWidget(DownloadScreen);
   scButtons->addWidget(Button6);
-  connect(CheckListPantallas, &QListWidget::itemChanged, this, [this] { CheckListPantallasClick(); });
+  // A click on a line's box makes that line the selected one, as on the
+  // text: the line ticked is the one shown.
+  connect(CheckListPantallas, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+    if (item && item != CheckListPantallas->currentItem())
+      CheckListPantallas->setCurrentItem(item);  // its handler follows
+    else
+      CheckListPantallasClick();
+  });
+  connect(CheckListPantallas, &QListWidget::currentItemChanged, this, [this] { CheckListPantallasClick(); });
   connect(CheckAll, &QPushButton::clicked, this, [this] { CheckAllClick(); });
   connect(DownloadScreen, &QPushButton::clicked, this, [this] { BotonDownloadClick(); });
   connect(Button6, &QPushButton::clicked, this, [this] { BotonCancelClick(); });
@@ -315,6 +328,7 @@ int32_t TDescargaVessor::ConnectInstrument() {
   session_.CardMode = false;
   session_.WifiMode = WifiMode = false;
   session_.ComPortName = ComPortName;
+  DownloadTexts().SetOverTheCable(true);
   WaitForEndOfJob();
   chain_.Resume();
   chain_.SetLineRate(0);
@@ -357,6 +371,8 @@ bool TDescargaVessor::InitCommunicationScan() {
     char reply[kIdentificationBytes] = {};
     const int32_t r = RunCall([&] { return zt::InitCommunication(port, baud, keepRate, reply); });
     std::memcpy(id, reply, sizeof reply);
+    // After the last rate the scan's message, if any, stands alone.
+    if (r != 0 && baud == kBaudRates.front()) HideWaiting();
     return r;
   };
   return download::InitCommunicationScan(session_, keep, FirmwarePage, attempt, [this] { return chain_.Cancelled(); });
@@ -401,9 +417,22 @@ int32_t TDescargaVessor::ReadStoreLists() {
     ListaMedidas->setCurrentRow(ListaMedidas->count() - 1);
   }
   FormShow();
-  if (ListaMedidas->count() > 0) ListaMedidasClick();
+  SelectLastMeasurementWhenShown();
   if (ShowModal) ShowModal(*this);
   return 0;
+}
+
+void TDescargaVessor::SelectLastMeasurementWhenShown() {
+  if (ListaMedidas->count() == 0) return;
+  ListaMedidas->setCurrentRow(ListaMedidas->count() - 1);
+  // Its queries may take long over the cable: the dialog shows first, and
+  // shows their progress.
+  if (BackgroundCall::Enabled())
+    QTimer::singleShot(0, this, [this] {
+      if (isVisible() && ListaMedidas->currentRow() >= 0) ListaMedidasClick();
+    });
+  else
+    ListaMedidasClick();
 }
 
 int32_t TDescargaVessor::RunCall(const std::function<int32_t()>& call) {
@@ -487,6 +516,7 @@ void TDescargaVessor::OpenCardFolder(const std::string& pathOrUrl, bool wifi) {
   }
   MensajeBrenn_II->hide();
   session_.IdentificationText = "Zelvo Tavik";
+  DownloadTexts().SetOverTheCable(false);
   WaitForEndOfJob();
   chain_.Resume();
   chain_.SetLineRate(0);
@@ -509,10 +539,7 @@ void TDescargaVessor::OpenCardFolder(const std::string& pathOrUrl, bool wifi) {
     return;
   }
   FormShow();
-  if (ListaMedidas->count() > 0) {
-    ListaMedidas->setCurrentRow(ListaMedidas->count() - 1);
-    ListaMedidasClick();
-  }
+  SelectLastMeasurementWhenShown();
   if (ShowModal) ShowModal(*this);
 }
 
@@ -563,6 +590,20 @@ std::string AskDatFile(QWidget* owner, bool save, const std::string& folder, con
 
 }  // namespace
 
+namespace {
+
+// A task's backup begins with the binary-data tag word and store type 2 (tasks).
+bool IsTaskBackupFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  uint8_t head[6] = {};
+  if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+  const uint32_t tag = head[0] | head[1] << 8;
+  const uint32_t type = head[2] | head[3] << 8 | head[4] << 16 | static_cast<uint32_t>(head[5]) << 24;
+  return tag == kTaskBackupTag && type == kStoreTasks;
+}
+
+}  // namespace
+
 void TDescargaVessor::SplitBackupPath(const std::string& path) {
   const QFileInfo info(QString::fromStdString(path));
   session_.BackupFolder = (info.absolutePath() + "/").toStdString();
@@ -594,6 +635,10 @@ void TDescargaVessor::BotonRestoreClick() {
   const std::string chosen = AskRestoreFile ? AskRestoreFile(folder) : AskDatFile(this, false, folder, {});
   if (chosen.empty()) return;
   SetFolderSetting("RestoreTask", chosen);
+  if (!IsTaskBackupFile(chosen)) {
+    ShowMessageBox(Dx(DialogLabel::CadenaNotATaskBackup) + "\n" + chosen, "", kMbIconError);
+    return;
+  }
   SplitBackupPath(chosen);
   session_.BackupTarget.clear();
   if (CardMode) {

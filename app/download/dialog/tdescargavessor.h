@@ -196,6 +196,8 @@ class TDescargaVessor : public QDialog, public ChainUi {
   void HideWaiting();
   // A job that a closed opening cancelled ends first.
   void WaitForEndOfJob();
+  // The last measurement selected and clicked, once the dialog shows.
+  void SelectLastMeasurementWhenShown();
   void SetRadioButtonsEnabled(bool on);
 
   DownloadSession session_;

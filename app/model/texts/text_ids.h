@@ -5,7 +5,7 @@
 
 namespace ks::texts {
 
-inline constexpr int kLabelCount = 632;
+inline constexpr int kLabelCount = 636;
 inline constexpr int kMemoCount = 24;
 
 // The labels, in form order.
@@ -605,6 +605,10 @@ enum class Label : uint16_t {
   CadenaValueFailLong,
   DoYouWantChangeFileExtensionLine4,
   WifiSdCardNotConnected,
+  CadenaNoSerialPort,
+  CadenaNotASerialDevice,
+  CadenaPortOrDevicePath,
+  CadenaWifiCardAddress,
   CadenaNormal,
   CadenaDetailed,
   CadenaSaveChangesTo,

@@ -599,6 +599,10 @@ const LabelDef kLabels[kLabelCount] = {
     {"CadenaValueFailLong", "FAIL."},
     {"DoYouWantChangeFileExtensionLine4", "Click \"No\" to open the file without changes to its extension."},
     {"WifiSdCardNotConnected", "WiFi SD-Card is recognized, but not connected."},
+    {"CadenaNoSerialPort", "No serial port was found. Connect the instrument, or type the device path of its port (for example /dev/ttyUSB0) into the port box."},
+    {"CadenaNotASerialDevice", " is not a serial device."},
+    {"CadenaPortOrDevicePath", "Serial port, or the device path of one"},
+    {"CadenaWifiCardAddress", "Address of the WiFi SD card:"},
     {"CadenaNormal", " Normal: "},
     {"CadenaDetailed", "   Detailed: "},
     {"CadenaSaveChangesTo", "Save changes to "},
@@ -1122,20 +1126,20 @@ const Fragment kParameterFragments[202] = {
     {FragmentKind::MemoLine, 19, 7, nullptr},  // MemoEnergyLoss line 7
     {FragmentKind::MemoLine, 19, 8, nullptr},  // MemoEnergyLoss line 8
     {FragmentKind::MemoLine, 19, 9, nullptr},  // MemoEnergyLoss line 9
-    {FragmentKind::Label, 614, 0, nullptr},  // CadenaMotorPowerW
-    {FragmentKind::Label, 616, 0, nullptr},  // CadenaMotorTorqueNM
-    {FragmentKind::Label, 618, 0, nullptr},  // CadenaMotorSpeed
-    {FragmentKind::Label, 619, 0, nullptr},  // CadenaMotorEfficiency
-    {FragmentKind::Label, 620, 0, nullptr},  // CadenaNemaLVU
-    {FragmentKind::Label, 621, 0, nullptr},  // CadenaNemaHVF
-    {FragmentKind::Label, 622, 0, nullptr},  // CadenaNemaUDF
-    {FragmentKind::Label, 623, 0, nullptr},  // CadenaNemaHDF
-    {FragmentKind::Label, 624, 0, nullptr},  // CadenaNemaTDF
-    {FragmentKind::Label, 625, 0, nullptr},  // CadenaMotorRelDerated
-    {FragmentKind::Label, 615, 0, nullptr},  // CadenaMotorPowerHP
-    {FragmentKind::Label, 617, 0, nullptr},  // CadenaMotorTorqueLBFT
-    {FragmentKind::Label, 612, 0, nullptr},  // CadenaVDC
-    {FragmentKind::Label, 613, 0, nullptr},  // CadenaADC
+    {FragmentKind::Label, 618, 0, nullptr},  // CadenaMotorPowerW
+    {FragmentKind::Label, 620, 0, nullptr},  // CadenaMotorTorqueNM
+    {FragmentKind::Label, 622, 0, nullptr},  // CadenaMotorSpeed
+    {FragmentKind::Label, 623, 0, nullptr},  // CadenaMotorEfficiency
+    {FragmentKind::Label, 624, 0, nullptr},  // CadenaNemaLVU
+    {FragmentKind::Label, 625, 0, nullptr},  // CadenaNemaHVF
+    {FragmentKind::Label, 626, 0, nullptr},  // CadenaNemaUDF
+    {FragmentKind::Label, 627, 0, nullptr},  // CadenaNemaHDF
+    {FragmentKind::Label, 628, 0, nullptr},  // CadenaNemaTDF
+    {FragmentKind::Label, 629, 0, nullptr},  // CadenaMotorRelDerated
+    {FragmentKind::Label, 619, 0, nullptr},  // CadenaMotorPowerHP
+    {FragmentKind::Label, 621, 0, nullptr},  // CadenaMotorTorqueLBFT
+    {FragmentKind::Label, 616, 0, nullptr},  // CadenaVDC
+    {FragmentKind::Label, 617, 0, nullptr},  // CadenaADC
 };
 
 const size_t kParameterFragmentCount = 202;

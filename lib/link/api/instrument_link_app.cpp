@@ -315,6 +315,7 @@ int32_t InstrumentLinkApp::QueryStoreList(uint32_t storeType, uint32_t first, ui
   std::FILE* file = CreateTarget(target);
   if (!file) return ZLV_NO_WRITE_ACCESS;
   *found = 0;
+  reader_.ForgetCardCopies();  // a list reads the card as it is now
   int32_t rc;
   if (serialMode()) {
     rc = SerialPreamble();
@@ -573,6 +574,8 @@ int32_t InstrumentLinkApp::Query32145Report(uint32_t storeId, const char* folder
 
 int32_t InstrumentLinkApp::QueryDeviceInformation(uint32_t storeId, const char* folder, const char* fileName) {
   CallGuard guard(*this);
+  // The first query of a store's selection: the card's files are read anew.
+  reader_.ForgetCardCopies();
   QuerySpec s;
   s.callId = kCallQueryDeviceInformation;
   s.storeId = storeId;

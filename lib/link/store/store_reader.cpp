@@ -48,6 +48,7 @@ bool StoreReader::SelectWifiCard(const char* url, const std::string& baseFolder)
     return false;
   }
   wifi_ = true;
+  cardCopies_.clear();
   cardUrl_ = cardRootUrl_ = url;
   cardCopyFolder_ = WithSlash(JoinPath(baseFolder, "SD"));
   MakeFolder(NoTrailingSlash(cardCopyFolder_));
@@ -132,8 +133,13 @@ std::string StoreReader::MakeLocal(const std::string& name) {
   if (!IsSafeName(name) || cwd_.empty()) return {};
   if (wifi_) {
     std::string local = JoinPath(cwd_, name);
+    if (cardCopies_.count(local) && IsRegularFileNoFollow(local)) return local;
+    cardCopies_.erase(local);
     const int32_t rc = FetchUrl(cardUrl_ + name, local);
-    if (rc == ZLV_NO_ERROR) return local;
+    if (rc == ZLV_NO_ERROR) {
+      cardCopies_.insert(local);
+      return local;
+    }
     // An HTTP status (or an empty reply) means the card has no such file.
     if (rc != ZLV_URL_HTTP_RETURNED_ERROR) transferFailure_ = rc;
     if (!firstTransferFailure_) firstTransferFailure_ = transferFailure_;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "lib/link/store/data_source.h"
@@ -76,6 +77,10 @@ class StoreReader : public DataSource {
   void ResetTransferFailures() { transferFailure_ = firstTransferFailure_ = 0; }
   bool IsStoreFolder(uint32_t kind) const;
   int32_t FetchUrl(const std::string& url, const std::string& localFile);
+  // WiFi mode: a file downloaded since ForgetCardCopies is read from its
+  // local copy again (one selection of a store reads each file once); the
+  // exports forget them when a store list or a selection begins.
+  void ForgetCardCopies() { cardCopies_.clear(); }
   // WiFi mode: GETs the card root URL + relative into localFile and dates
   // the copy by the reply's Last-Modified (none: the epoch, so no date).
   int32_t FetchCardCopy(const std::string& relative, const std::string& localFile);
@@ -124,6 +129,7 @@ class StoreReader : public DataSource {
   int32_t transferFailure_ = 0;
   int32_t firstTransferFailure_ = 0;
   HttpLimits limits_;
+  std::set<std::string> cardCopies_;  // local copies downloaded since ForgetCardCopies
   std::atomic<uint32_t> received_{0};
   std::atomic<uint32_t> expected_{0};
   std::atomic<uint32_t> transferBytes_{0};
