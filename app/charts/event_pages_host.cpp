@@ -30,6 +30,12 @@ std::string PhaseAxisName(const Configuration& config, int channel) {
   return texts::TxLine(memo, static_cast<size_t>(((channel % 4) + 4) % 4));
 }
 
+std::string CurrentAxisName(const Configuration& config, int channel) {
+  using texts::Memo;
+  return texts::TxLine(config.NomFa == 'E' ? Memo::CorrientesEU : Memo::CorrientesUS,
+                       static_cast<size_t>(((channel % 4) + 4) % 4));
+}
+
 void SelectEventNumber(const EventPageHost& host, int index) {
   if (!host.selectNumber) return;
   if (host.selectNumber(index) == -1) host.selectNumber(0);

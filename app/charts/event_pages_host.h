@@ -80,6 +80,8 @@ std::string TimeWithMilliseconds(double dateTime);
 // names for a voltage channel of topology 1, 4 or 6, the star names
 // otherwise, in the measurement's naming.
 std::string PhaseAxisName(const Configuration& config, int channel);
+// The name of a current channel 4..7 ("L2", "B") in the measurement's naming.
+std::string CurrentAxisName(const Configuration& config, int channel);
 // Selects item `index` of the selector, item 0 when that shows nothing.
 void SelectEventNumber(const EventPageHost& host, int index);
 // Activates the chart's first tool (the panel's cursor) when `ViewCursors`

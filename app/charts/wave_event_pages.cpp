@@ -159,7 +159,9 @@ void FillRmsEventChart(FillerView& view, const EventPageHost& host, TChart* char
   chart->Title.Text = Tx(Label::CadenaRMSEventNum) + std::to_string(e.eventNumber + 1) + Tx(Label::CadenaOf) +
                       std::to_string(host.eventList.size()) + "     " + TimeWithMilliseconds(e.timeStamp) +
                       Tx(Label::CadenaMsec);
-  chart->LeftAxis().Title.Caption = PhaseAxisName(view.MeasurementConfig(), channel) + (channel < 4 ? " (V)" : " (A)");
+  // A current is named as a current ("B (A)"), not by its phase voltage.
+  chart->LeftAxis().Title.Caption = channel < 4 ? PhaseAxisName(view.MeasurementConfig(), channel) + " (V)"
+                                                : CurrentAxisName(view.MeasurementConfig(), channel) + " (A)";
 
   // A half cycle's values lie in the order minimum, maximum, average.
   struct Line {

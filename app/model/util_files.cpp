@@ -70,7 +70,7 @@ std::FILE* OpenDataFile(const std::string& path, const char* mode) {
     std::rewind(f);
     if (size == 0) {
       std::fclose(f);
-      std::fprintf(stderr, "%s%s\n", Tx(Label::CadenaInputFileEmpty).c_str(), path.c_str());
+      std::fprintf(stderr, "%s: %s\n", Tx(Label::CadenaInputFileEmpty).c_str(), path.c_str());
       return nullptr;
     }
   }

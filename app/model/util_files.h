@@ -25,7 +25,7 @@ class DataReadError : public std::runtime_error {
 
 // Opens path with a C file mode ("rb", "wb", ...). On failure writes
 // "Cannot open file: <path>" to standard error and returns nullptr. A mode not
-// beginning with "w" also refuses an empty file ("Input file is empty<path>"
+// beginning with "w" also refuses an empty file ("Input file is empty: <path>"
 // on standard error). Reading ("r", "rb") opens only a regular file: a FIFO,
 // a device or a folder fails at once, as a file that cannot be opened.
 std::FILE* OpenDataFile(const std::string& path, const char* mode);

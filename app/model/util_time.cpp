@@ -1,6 +1,5 @@
 #include "app/model/util_time.h"
 
-#include <atomic>
 #include <cmath>
 #include <stdexcept>
 
@@ -13,8 +12,6 @@ namespace {
 
 constexpr int64_t kMsPerHour = 3600000;
 constexpr int64_t kMsPerMinute = 60000;
-
-std::atomic<char> g_decimalSeparator{'.'};
 
 DateTime TimeOfDay(uint64_t msOfDay) { return static_cast<double>(msOfDay) / static_cast<double>(kMsPerDay); }
 
@@ -90,10 +87,7 @@ void SetPickerDateTime(PickerAccess& pickers, Picker picker, DateTime value) {
   pickers.SetPickerValue(to ? Picker::DtpToTime : Picker::DtpFromTime, std::fabs(value - date));
 }
 
-void SetDecimalSeparator(char separator) { g_decimalSeparator = separator; }
-char DecimalSeparator() { return g_decimalSeparator; }
-
-std::string FormatSIValue(const bounded_array<float, 8>& values, size_t slot) {
+std::string FormatSIValue(const bounded_array<float, 8>& values, size_t slot, char decimalSeparator) {
   if (slot >= values.capacity) throw std::out_of_range("slot " + std::to_string(slot) + " of 8");
   const double v = values[slot];
   const double a = std::fabs(v);
@@ -114,7 +108,7 @@ std::string FormatSIValue(const bounded_array<float, 8>& values, size_t slot) {
   }
   std::string text = num::FormatC("%.2f", shown);
   for (char& c : text) {
-    if (c == '.') c = DecimalSeparator();
+    if (c == '.') c = decimalSeparator;
   }
   text += ' ';
   text += letter;

@@ -57,22 +57,19 @@ void SetPickerDateTime(PickerAccess& pickers, Picker picker, DateTime value);
 
 // ---- SI value text
 
-// The decimal separator of shown numbers; the program sets the user's at start ('.' until then).
-void SetDecimalSeparator(char separator);
-char DecimalSeparator();
-
-// Element slot of values with an SI prefix: two decimals, a blank and the
-// letter G, M, k or m (a blank for 0 and 1..1000): 1234.5 gives "1.23 k",
+// Element slot of values with an SI prefix: two decimals after the user's
+// decimal separator (the caller's, as the label locale holds it), a blank and
+// the letter G, M, k or m (a blank for 0 and 1..1000): 1234.5 gives "1.23 k",
 // 12 gives "12.00  ". std::out_of_range for a slot beyond the array.
-std::string FormatSIValue(const bounded_array<float, 8>& values, size_t slot);
+std::string FormatSIValue(const bounded_array<float, 8>& values, size_t slot, char decimalSeparator);
 
 template <typename Record>
-std::string FormatSIMax(const Record& record, size_t slot) {
-  return FormatSIValue(record.maxValues, slot);
+std::string FormatSIMax(const Record& record, size_t slot, char decimalSeparator) {
+  return FormatSIValue(record.maxValues, slot, decimalSeparator);
 }
 template <typename Record>
-std::string FormatSIAvg(const Record& record, size_t slot) {
-  return FormatSIValue(record.avgValues, slot);
+std::string FormatSIAvg(const Record& record, size_t slot, char decimalSeparator) {
+  return FormatSIValue(record.avgValues, slot, decimalSeparator);
 }
 
 }  // namespace ks

@@ -70,6 +70,8 @@ static TDlgReport* NewReportDialog(QWidget* owner) {
   });
   // OK on the "Print Report" tab prints the report on the program's printer.
   InstallPrintReport(*dialog, main);
+  // A written report opens as the manual does: the desktop's opener, watched.
+  if (main) dialog->SetWatchedDocumentOpener(main->DocumentOpener());
   return dialog;
 }
 

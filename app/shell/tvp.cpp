@@ -362,6 +362,14 @@ void TVP::Manual1Click() {
   if (!started) tell();
 }
 
+std::function<bool(const std::string&, std::function<void()>)> TVP::DocumentOpener() {
+  return [this](const std::string& path, std::function<void()> failed) {
+    const QString file = QString::fromStdString(path);
+    if (services_.openDocument) return services_.openDocument(file, std::move(failed));
+    return services_.openExternal && services_.openExternal(file);
+  };
+}
+
 void TVP::UpdateAvailableClick(bool confirmed) {
   if (confirmed && UpdateCheck::IsOpenableLink(UpdateLink) && services_.openExternal)
     services_.openExternal(UpdateLink);

@@ -217,6 +217,9 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   void EnableDataCommands(bool on);
   void HelpContentsClick(const QString& item);
   void Manual1Click();
+  // Opens a document with the desktop's viewer, as the manual opens: false
+  // when no opener starts; failed runs later when no viewer took it.
+  std::function<bool(const std::string& path, std::function<void()> failed)> DocumentOpener();
   void UpdateAvailableClick(bool confirmed);
   // Path of the manual that the Manual command opens.
   QString ManualPath() const;
@@ -389,6 +392,14 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
 
   // The program's one printer (a CUPS printer or a PDF file).
   static QPrinter& Printer();
+  // The output file the print dialog proposes after a print to last: last
+  // itself while no such file exists, else a new name in its folder
+  // ("report (2).pdf", "report (3).pdf", ...), so a confirmed dialog never
+  // writes over the file printed before.
+  static QString FreshOutputFileName(const QString& last);
+  // Asks on the program's print dialog (PrintDialog, else QPrintDialog, which
+  // proposes a fresh output file): true when confirmed.
+  bool ConfirmPrint(QPrinter& printer, QWidget* parent);
   // The page printers. Unset: the stand-in that prints the chart pages.
   PagePrinter* PagePrinters = nullptr;
   // The print and print-setup dialogs on the printer: true when confirmed.

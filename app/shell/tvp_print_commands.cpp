@@ -1,5 +1,7 @@
 // Print current page and Print setup: the page in front on one document of
 // the program's printer, with every legend shown while it prints.
+#include <QDir>
+#include <QFileInfo>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QSvgRenderer>
@@ -91,6 +93,23 @@ QPrinter& TVP::Printer() {
   return printer;
 }
 
+QString TVP::FreshOutputFileName(const QString& last) {
+  if (last.isEmpty() || !QFileInfo::exists(last)) return last;
+  const QFileInfo file(last);
+  const QString suffix = file.suffix().isEmpty() ? QString() : "." + file.suffix();
+  for (int n = 2;; ++n) {
+    const QString next = file.dir().filePath(file.completeBaseName() + QString(" (%1)").arg(n) + suffix);
+    if (!QFileInfo::exists(next)) return next;
+  }
+}
+
+bool TVP::ConfirmPrint(QPrinter& printer, QWidget* parent) {
+  if (PrintDialog) return PrintDialog(printer);
+  if (printer.outputFormat() == QPrinter::PdfFormat)
+    printer.setOutputFileName(FreshOutputFileName(printer.outputFileName()));
+  return QPrintDialog(&printer, parent).exec() == QDialog::Accepted;
+}
+
 PagePrinter& TVP::Printers() {
   static ProgramPagePrinter program;
   return PagePrinters ? *PagePrinters : program;
@@ -153,7 +172,7 @@ void TVP::FilePrintPageClick() {
   SkipNextActivation = true;
 
   QPrinter& printer = Printer();
-  const bool confirmed = PrintDialog ? PrintDialog(printer) : QPrintDialog(&printer, this).exec() == QDialog::Accepted;
+  const bool confirmed = ConfirmPrint(printer, this);
   if (confirmed && printer.printerState() != QPrinter::Active) {
     const QPageLayout::Orientation remembered = printer.pageLayout().orientation();
     const int page = v->ActivePageIndex();

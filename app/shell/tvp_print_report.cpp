@@ -236,8 +236,8 @@ void ViewReportHost::Fill(SectionFiller filler, int k, double a, double b) {
 
 QPrinter* ProgramPrintTarget::ChoosePrinter() {
   QPrinter& printer = TVP::Printer();
-  const bool confirmed = main_ && main_->PrintDialog ? main_->PrintDialog(printer)
-                                                     : QPrintDialog(&printer, parent_).exec() == QDialog::Accepted;
+  const bool confirmed =
+      main_ ? main_->ConfirmPrint(printer, parent_) : QPrintDialog(&printer, parent_).exec() == QDialog::Accepted;
   if (!confirmed || printer.printerState() == QPrinter::Active) return nullptr;
   return &printer;
 }

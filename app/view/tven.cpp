@@ -16,6 +16,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -47,6 +48,43 @@ void WaitProcessingMessages(int ms) {
   t.start();
   while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, ms - static_cast<int>(t.elapsed()));
 }
+
+// The page control's tab row. Qt's tab bar takes the end of its row from its
+// last tab, hidden or not, and a hidden tab keeps the place it had when it was
+// last shown: with the last page hidden the bar scrolled the row right of its
+// left edge, past its scroll arrows, and the arrows stopped short of the last
+// tabs. So the row ends in a mark of its own: a tab of no width, disabled,
+// always shown and always last, with no page behind it (the page control's
+// pages and their indices are the bar's tabs before it).
+class ViewTabBar : public QTabBar {
+ public:
+  using QTabBar::QTabBar;
+  void AddEndMark() {
+    setTabEnabled(addTab(QString()), false);
+    markAdded_ = true;
+  }
+
+ protected:
+  QSize tabSizeHint(int index) const override {
+    return EndMark(index) ? QSize(0, QTabBar::tabSizeHint(0).height()) : QTabBar::tabSizeHint(index);
+  }
+  QSize minimumTabSizeHint(int index) const override {
+    return EndMark(index) ? QSize(0, QTabBar::minimumTabSizeHint(0).height()) : QTabBar::minimumTabSizeHint(index);
+  }
+
+ private:
+  bool EndMark(int index) const { return markAdded_ && index == count() - 1 && index > 0; }
+  bool markAdded_ = false;
+};
+
+class ViewTabs : public QTabWidget {
+ public:
+  explicit ViewTabs(QWidget* parent) : QTabWidget(parent) {
+    auto* bar = new ViewTabBar(this);
+    setTabBar(bar);
+    bar->AddEndMark();
+  }
+};
 
 // The main window's channel box of a channel 0..7.
 const char* ChannelBoxName(int channel) {
@@ -84,7 +122,7 @@ TVen::~TVen() { WaitForJobs(); }
 void TVen::BuildForm() {
   // The page control is placed by hand: some pages leave room below it for
   // the time scroll bar.
-  HojaPestanyas = new QTabWidget(this);
+  HojaPestanyas = new ViewTabs(this);
   HojaPestanyas->setObjectName("HojaPestanyas");
   for (int p = 0; p < kPageCount; ++p) {
     sheets_[p] = new ChartSheet(HojaPestanyas);

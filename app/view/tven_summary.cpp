@@ -7,8 +7,10 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QTableWidget>
 #include <algorithm>
+#include <map>
 
 #include "app/charts/kit/label_format.h"
 #include "app/model/records.h"
@@ -31,9 +33,20 @@ std::string ToNarrow(const QString& s) { return text::Utf8ToCp1252(s.toStdString
 
 constexpr int kGridRowHeight = 16;
 
+// The width a column needs to show every text of it whole: the widest text
+// and the margins the cells keep; at least the width the form gives it.
+int ColumnWidthShowing(const QTableWidget& grid, const SummaryGrid& g, int col, int width) {
+  const int margins = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1) + 2;
+  for (const auto& row : g.rows)
+    width = std::max(
+        width, grid.fontMetrics().horizontalAdvance(QString::fromStdString(row[static_cast<size_t>(col)])) + margins);
+  return width;
+}
+
 // A grid of the page: borderless, no headers, three columns of which the
-// first two are used, one row per table row.
-void PutGrid(QTableWidget* grid, const SummaryGrid& g, int rows, int height) {
+// first two are used, one row per table row. Its width: the columns keep
+// their texts whole.
+int PutGrid(QTableWidget* grid, const SummaryGrid& g, int rows, int height) {
   grid->clear();
   grid->setColumnCount(3);
   grid->setRowCount(rows);
@@ -45,8 +58,10 @@ void PutGrid(QTableWidget* grid, const SummaryGrid& g, int rows, int height) {
   grid->setSelectionMode(QAbstractItemView::NoSelection);
   grid->verticalHeader()->setDefaultSectionSize(kGridRowHeight);
   grid->verticalHeader()->setMinimumSectionSize(kGridRowHeight);
-  grid->setColumnWidth(0, g.captionWidth);
-  grid->setColumnWidth(1, g.valueWidth);
+  const int captionWidth = ColumnWidthShowing(*grid, g, 0, g.captionWidth);
+  const int valueWidth = ColumnWidthShowing(*grid, g, 1, g.valueWidth);
+  grid->setColumnWidth(0, captionWidth);
+  grid->setColumnWidth(1, valueWidth);
   grid->setColumnWidth(2, 8);
   grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -55,8 +70,13 @@ void PutGrid(QTableWidget* grid, const SummaryGrid& g, int rows, int height) {
   for (size_t r = 0; r < g.rows.size() && static_cast<int>(r) < rows; ++r)
     for (int col = 0; col < 2; ++col)
       grid->setItem(static_cast<int>(r), col, new QTableWidgetItem(QString::fromStdString(g.rows[r][col])));
-  grid->setFixedSize(g.captionWidth + g.valueWidth + 8, height);
+  grid->setFixedSize(captionWidth + valueWidth + 8, height);
+  return captionWidth + valueWidth + 8;
 }
+
+// A box's width: the form's, or more where its grid (and the box's margins
+// and frame) needs it.
+constexpr int kBoxFrame = 12;
 
 int GridHeight(const SummaryGrid& g) { return static_cast<int>(g.rows.size()) * kGridRowHeight + 4; }
 
@@ -100,7 +120,14 @@ void TVen::FillSummary() {
       {"RejillaTarif", "GBTarif", &t.tarif, 38, 240},
       {"RejillaMotorInfo", "GBMotorInfo", &t.motor, 38, 240},
   };
-  for (const Placed& p : grids) PutGrid(ControlAs<QTableWidget>(p.grid), *p.rows, p.formRows, p.height);
+  std::map<std::string, int> gridWidth;  // by box
+  for (const Placed& p : grids)
+    gridWidth[p.box] = PutGrid(ControlAs<QTableWidget>(p.grid), *p.rows, p.formRows, p.height);
+  auto boxWidth = [&](std::initializer_list<const char*> boxes, int formWidth) {
+    int w = formWidth;
+    for (const char* b : boxes) w = std::max(w, gridWidth[b] + kBoxFrame);
+    return w;
+  };
   std::string library;
   ShowSoftwareVersion(config.KSVer, library);
   Control("RejillaSoftwareInfo")->setEnabled(false);
@@ -117,32 +144,35 @@ void TVen::FillSummary() {
     Control(box)->setGeometry(left, top, width, height);
   };
   constexpr int kMargin = 8;
-  const int col1 = kMargin, col2 = col1 + 300 + kMargin, col3 = col2 + 376 + kMargin, col4 = col3 + 336 + kMargin;
-  place("GBGeneral", col1, kMargin, 300, 240);
+  const int w1 = boxWidth({"GBSoftwareInfo", "GBInstInfo"}, 300), w2 = boxWidth({"GBMeasSummary"}, 376);
+  const int w3 = boxWidth({"GBRecSummary", "GBScaling"}, 336);
+  const int w4 = boxWidth({"GBEventsSummary", "GBTarif", "GBMotorInfo"}, 336);
+  const int col1 = kMargin, col2 = col1 + w1 + kMargin, col3 = col2 + w2 + kMargin, col4 = col3 + w3 + kMargin;
+  place("GBGeneral", col1, kMargin, w1, 240);
   const int softwareTop = kMargin + 240 + kMargin;
-  place("GBSoftwareInfo", col1, softwareTop, 300, heightOf("RejillaSoftwareInfo"));
-  place("GBInstInfo", col1, softwareTop + heightOf("RejillaSoftwareInfo") + kMargin, 300, heightOf("RejillaInstInfo"));
+  place("GBSoftwareInfo", col1, softwareTop, w1, heightOf("RejillaSoftwareInfo"));
+  place("GBInstInfo", col1, softwareTop + heightOf("RejillaSoftwareInfo") + kMargin, w1, heightOf("RejillaInstInfo"));
   const int measHeight = Control("RejillaMeasSummary")->height() + 30;
-  place("GBMeasSummary", col2, kMargin, 376, measHeight);
-  place("GBRecSummary", col3, kMargin, 336, heightOf("RejillaRecSummary"));
+  place("GBMeasSummary", col2, kMargin, w2, measHeight);
+  place("GBRecSummary", col3, kMargin, w3, heightOf("RejillaRecSummary"));
   const int scalingTop = kMargin + heightOf("RejillaRecSummary") + kMargin;
   const int scalingHeight = Control("RejillaScaling")->height() + 30;
-  place("GBScaling", col3, scalingTop, 336, scalingHeight);
-  place("GBEventsSummary", col4, kMargin, 336, heightOf("RejillaEventsSummary"));
-  place("GBTarif", col4, scalingTop, 336, scalingHeight);
+  place("GBScaling", col3, scalingTop, w3, scalingHeight);
+  place("GBEventsSummary", col4, kMargin, w4, heightOf("RejillaEventsSummary"));
+  place("GBTarif", col4, scalingTop, w4, scalingHeight);
   const int tddTop = kMargin + measHeight + 10;
   if (QLayout* l = Control("GBTDD")->layout()) {
     l->setContentsMargins(6, 0, 6, 2);
     l->setSpacing(2);
   }
-  place("GBTDD", col2, tddTop, 376, std::max(60, scalingTop + scalingHeight - tddTop));
+  place("GBTDD", col2, tddTop, w2, std::max(60, scalingTop + scalingHeight - tddTop));
   // The Motor box takes the Tarif box's left and height; it keeps a top of
   // its own, below the Tarif box, so that both can show.
   const QRect tarif = Control("GBTarif")->geometry();
   const int motorTop = t.tarifShown ? tarif.bottom() + 1 + kMargin : tarif.top();
   place("GBMotorInfo", tarif.left(), motorTop, tarif.width(), tarif.height());
   const int bottom = std::max({scalingTop + scalingHeight, tddTop + 60, t.motorShown ? motorTop + tarif.height() : 0});
-  summaryBody_->setFixedSize(col4 + 336 + kMargin, bottom + kMargin);
+  summaryBody_->setFixedSize(col4 + w4 + kMargin, bottom + kMargin);
 }
 
 void TVen::ShowSoftwareVersion(int version, std::string& library) {

@@ -18,6 +18,7 @@
 #include "app/model/record_bits.h"
 #include "tests/charts/panel_fakes.h"
 #include "tests/container/container_fixture.h"
+#include "tests/support/german_locale.h"
 #include "tools/demo/demo_measurement.h"
 
 namespace ks::charts {
@@ -155,6 +156,16 @@ TEST(FillInrushChart, BottomTitleNamesPeriodAndSpanOrOnlyTheCaptionsForAnUnknown
     for (int i = 0; i < v.chart.SeriesCount(); ++i) points += v.chart.Series(i)->Count();
     EXPECT_EQ(points, c.points) << c.timeBase;
   }
+}
+
+// The period kept its '.' for a German user: the texts were literals.
+TEST(FillInrushChart, GermanBottomTitleWritesThePeriodWithADecimalComma) {
+  test::GermanLocale de;
+  KS_REQUIRE_GERMAN_LOCALE(de);
+  FakeEventView v;
+  v.Add(Inrush(2, 240));
+  FillInrushChart(v, v.Host(), &v.chart, 0, true);
+  EXPECT_EQ(v.chart.BottomAxis().Title.Caption, "     T = 0,042sec     TimeBase = 10sec");
 }
 
 TEST(FillInrushChart, AnItemThatIsNoInrushRecordLeavesTheChartAlone) {
@@ -513,7 +524,7 @@ TEST(FillRmsEventChart, ThreeSeriesInMaxAvgMinOrderAndTheChannelsUnit) {
   v.chart.BottomAxis().Title.Caption = "kept";
   FillRmsEventChart(v, h, &v.chart, 4, true);
   EXPECT_EQ(v.chart.BottomAxis().Title.Caption, "kept");  // the profile frame's title is not taken
-  EXPECT_EQ(v.chart.LeftAxis().Title.Caption, "L1N (A)");
+  EXPECT_EQ(v.chart.LeftAxis().Title.Caption, "L1 (A)");
   ASSERT_EQ(v.chart.SeriesCount(), 3);
   EXPECT_EQ(v.chart.Series(0)->Title, "Max");
   EXPECT_EQ(v.chart.Series(0)->YValue(0), 3.0);

@@ -40,6 +40,21 @@ struct Opened : test::OpenedDemo {
   reports::TDlgReport* dialog;
 };
 
+// The dialog kept the status of the print before: a view that printed
+// nothing read "Printing is finished!".
+TEST(ReportDialog, OpensWithoutTheStatusOfThePrintBefore) {
+  Opened o("monitor.hxqo");
+  ASSERT_TRUE(o.view && o.dialog);
+  o.dialog->lblStatus->setText("Printing is finished!");
+  QString status;
+  QTimer::singleShot(0, o.dialog, [&] {
+    status = o.dialog->lblStatus->text();
+    o.dialog->done(QDialog::Rejected);
+  });
+  o.dialog->exec();
+  EXPECT_EQ(status, "");
+}
+
 TEST(ReportDialog, DemoWeekBoxesListsAndPictures) {
   Opened o("demo.hxqo");
   ASSERT_TRUE(o.view && o.dialog);
@@ -175,6 +190,72 @@ TEST(ReportDialog, MonitorDemoStandardsTabAndJob) {
   std::ifstream in(opened[0]);
   std::string body((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(body, "{\\rtf1 TV5-001401}");
+}
+
+// Open Report on a machine without an RTF viewer showed nothing and said
+// nothing, and the report went with the work folder at exit.
+TEST(ReportDialog, ReportNoViewerShowsIsSaidAndCanBeSaved) {
+  Opened o("monitor.hxqo");
+  ASSERT_TRUE(o.view && o.dialog);
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "report_dialog_unshown";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder / "work");
+  o.dialog->SetWorkFolder((folder / "work").string() + "/");
+  o.dialog->SetReportWriter([](const reports::ReportInputs&, const std::string& path, int) -> reports::ReportStatus {
+    std::ofstream(path) << "{\\rtf1 report}";
+    return {true, {}};
+  });
+  o.dialog->SetJobStarter([](std::function<int32_t()> body, std::function<void(int32_t)> done) {
+    int32_t r = 0;
+    std::thread t([&] { r = body(); });
+    t.join();
+    done(r);
+  });
+  // The desktop's opener starts, and later no viewer takes the file.
+  std::function<void()> noViewer;
+  o.dialog->SetWatchedDocumentOpener([&](const std::string&, std::function<void()> failed) {
+    noViewer = failed;
+    return true;
+  });
+  std::vector<std::string> questions;
+  o.dialog->SetQuestion([&](const std::string& text) {
+    questions.push_back(text);
+    return true;
+  });
+  const std::string kept = (folder / "kept.rtf").string();
+  o.dialog->SetSaveFileChooser(
+      [&](const std::string&, const std::string&) { return std::optional<std::string>(kept); });
+  QTimer::singleShot(0, o.dialog, [&] {
+    o.dialog->ReportTabs->setCurrentWidget(o.dialog->TabSheet2);
+    o.dialog->RBOpenReport->setChecked(true);
+    o.dialog->BotonOKClick();
+  });
+  o.main->BotonPrintReportClick();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(noViewer);
+  EXPECT_TRUE(questions.empty());  // said only when the opener gives up
+  noViewer();
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_NE(questions[0].find("Cannot open file: " + (folder / "work").string()), std::string::npos) << questions[0];
+  std::ifstream in(kept);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "{\\rtf1 report}");
+
+  // An opener that cannot start says so at once.
+  questions.clear();
+  o.dialog->SetWatchedDocumentOpener([](const std::string&, std::function<void()>) { return false; });
+  o.dialog->SetQuestion([&](const std::string& text) {
+    questions.push_back(text);
+    return false;
+  });
+  QTimer::singleShot(0, o.dialog, [&] {
+    o.dialog->ReportTabs->setCurrentWidget(o.dialog->TabSheet2);
+    o.dialog->RBOpenReport->setChecked(true);
+    o.dialog->BotonOKClick();
+  });
+  o.main->BotonPrintReportClick();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(questions.size(), 1u);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "app/charts/kit/label_format.h"
+#include "tests/support/german_locale.h"
 
 namespace ks::reports {
 namespace {
@@ -72,6 +73,15 @@ TEST(MergeRtfTemplate, ReplacesInListOrder) {
       {{}, "no placeholders", "no placeholders"},
   };
   for (const Case& c : cases) EXPECT_EQ(MergeRtfTemplate(c.items, c.text), c.merged) << c.text;
+}
+
+// The reports' numbers kept '.' for a German user beside German dates.
+TEST(ValueTexts, GermanFloatsTakeTheUsersDecimalSeparator) {
+  test::GermanLocale de;
+  KS_REQUIRE_GERMAN_LOCALE(de);
+  EXPECT_EQ(FloatText(49.95f), "49,95");
+  EXPECT_EQ(FloatText(230.0f), "230");
+  EXPECT_EQ(NumberText(99.5), "99,5");
 }
 
 TEST(ValueTexts, FieldsFloatsAndPassFail) {

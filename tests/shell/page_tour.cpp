@@ -9,6 +9,8 @@
 
 #include "app/charts/kit/chart_widget.h"
 #include "app/view/main_window_port.h"
+#include "app/view/page_services.h"
+#include "tests/shell/page_tour_seen.h"
 #include "tests/shell/qt_app.h"
 
 namespace ks::test {
@@ -246,8 +248,11 @@ std::vector<std::string> PageFaults(shell::TVP& main, view::TVen& view) {
   std::vector<std::string> faults = ChartFaults(view);
   for (std::string& f : RadioFaults(view)) faults.push_back(std::move(f));
   for (std::string& f : ChannelBoxFaults(main, view)) faults.push_back(std::move(f));
+  for (std::string& f : SeenFaults(view)) faults.push_back(std::move(f));
   return faults;
 }
+
+std::vector<std::pair<int, TChart*>> ShownCharts(view::TVen& view) { return ShownChartsOf(view); }
 
 void SavePicture(shell::TVP& main, const std::string& name) {
   QApplication::processEvents();

@@ -56,6 +56,8 @@ std::vector<std::string> PageFaults(shell::TVP& main, view::TVen& view);
 std::vector<std::string> ChartFaults(view::TVen& view);
 std::vector<std::string> RadioFaults(view::TVen& view);
 std::vector<std::string> ChannelBoxFaults(shell::TVP& main, view::TVen& view);
+// The charts a person sees on the page in front, by their place on it.
+std::vector<std::pair<int, charts::TChart*>> ShownCharts(view::TVen& view);
 
 // Saves the main window's picture as build/pictures/<name>.png.
 void SavePicture(shell::TVP& main, const std::string& name);

@@ -94,6 +94,19 @@ struct Print {
   std::unique_ptr<TVP> w;
 };
 
+// The print dialog proposed the file printed before: confirmed, it wrote
+// over it.
+TEST(PrintPage, DialogProposesANewFileBesideTheOnePrintedBefore) {
+  QTemporaryDir dir;
+  const QString last = dir.path() + "/report.pdf";
+  EXPECT_EQ(TVP::FreshOutputFileName(last), last);  // nothing there yet
+  QFile(last).open(QIODevice::WriteOnly);
+  EXPECT_EQ(TVP::FreshOutputFileName(last), dir.path() + "/report (2).pdf");
+  QFile(dir.path() + "/report (2).pdf").open(QIODevice::WriteOnly);
+  EXPECT_EQ(TVP::FreshOutputFileName(last), dir.path() + "/report (3).pdf");
+  EXPECT_EQ(TVP::FreshOutputFileName(QString()), QString());
+}
+
 TEST(PrintPage, SummaryPortraitOthersLandscapeThePrinterKeepsItsOrientation) {
   struct Case {
     int page;

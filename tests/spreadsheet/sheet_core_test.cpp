@@ -16,6 +16,7 @@
 #include "app/model/record_bits.h"
 #include "app/model/records.h"
 #include "tests/model/record_factory.h"
+#include "tests/support/german_locale.h"
 
 namespace ks::spreadsheet {
 namespace {
@@ -550,6 +551,20 @@ TEST(SheetRows30To184, GoldenLines) {
       EXPECT_EQ(lines[0][1], g.cells.at(1)) << g.name;
     }
   }
+}
+
+// The energy cells' SI texts kept '.' for a German user beside "9,5 W": their
+// separator came from a setting nothing set.
+TEST(SheetRows30To184, GermanEnergyCellsTakeTheUsersDecimalSeparator) {
+  test::GermanLocale de;
+  KS_REQUIRE_GERMAN_LOCALE(de);
+  Sheet s;
+  s.Add(code::EForward, 0x0F, kDay);
+  for (size_t slot = 0; slot < 3; ++slot) M(*const_cast<Base*>(s.m->records.ItemAt(0))).avgValues[slot] = 1830.0f;
+  M(*const_cast<Base*>(s.m->records.ItemAt(0))).avgValues[3] = 5500.0f;
+  const auto lines = s.Fill();
+  EXPECT_EQ(lines[0][5], "1,83 kWh");
+  EXPECT_EQ(lines[0][17], "5,50 kWh");
 }
 
 // A dip or swell of a day or more dropped its whole days on screen ("1h. 10m.

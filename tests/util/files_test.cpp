@@ -96,7 +96,7 @@ TEST(OpenDataFile, MissingAndEmptyFiles) {
   EXPECT_EQ(f, nullptr);
 
   std::string empty = MakeFile("empty.bin", 0);
-  EXPECT_EQ(StderrOf([&] { f = OpenDataFile(empty, "rb"); }), "Input file is empty" + empty + "\n");
+  EXPECT_EQ(StderrOf([&] { f = OpenDataFile(empty, "rb"); }), "Input file is empty: " + empty + "\n");
   EXPECT_EQ(f, nullptr);
 
   EXPECT_EQ(StderrOf([&] { f = OpenDataFile(empty, "wb"); }), "");

@@ -424,7 +424,7 @@ TEST_F(Handlers, SummaryGridsAndGeneralInformation) {
   EXPECT_FALSE(software->isEnabled());
   auto* meas = v->ControlAs<QTableWidget>("RejillaMeasSummary");
   EXPECT_EQ(meas->rowCount(), 38);
-  EXPECT_EQ(meas->columnWidth(0), 160);
+  EXPECT_GE(meas->columnWidth(0), 160);  // the form's width, or what its captions need
   EXPECT_EQ(meas->item(0, 0)->text().toStdString(), "Measurement topology");
   EXPECT_EQ(v->ControlAs<QTableWidget>("RejillaRecSummary")->item(0, 1)->text().toStdString(), "24");
   EXPECT_FALSE(v->UnsavedChanges);

@@ -93,7 +93,17 @@ struct Interval {
   double vdrop;  // voltage drop in V by the load
 };
 
-void EmitTrends(const Interval& in, Noise& n, const std::function<void(Base*)>& sink) {
+// The energy counted so far, per phase and in total: the integral of the
+// active and the reactive power of the intervals before.
+struct EnergySoFar {
+  double wh[4] = {0, 0, 0, 0};
+  double varh[4] = {0, 0, 0, 0};
+};
+
+// The hours of one ten-minute interval.
+constexpr double kIntervalHours = 10.0 / 60.0;
+
+void EmitTrends(const Interval& in, Noise& n, EnergySoFar& energy, const std::function<void(Base*)>& sink) {
   const double phaseShare[3] = {1.00, 0.92, 1.06};
 
   auto* v = new RMSVoltPhN('5', 0);
@@ -142,11 +152,15 @@ void EmitTrends(const Interval& in, Noise& n, const std::function<void(Base*)>& 
     totals[0] += watt;
     totals[1] += var;
     totals[2] += va;
+    energy.wh[p] += watt * kIntervalHours;
+    energy.varh[p] += var * kIntervalHours;
     SetTriple(*w, p, watt, watt * 0.12, watt * 0.10);
     SetTriple(*q, p, var, var * 0.15, var * 0.12);
     SetTriple(*s, p, va, va * 0.12, va * 0.10);
     SetTriple(*k, p, pf, 0.02, 0.03);
   }
+  energy.wh[3] += totals[0] * kIntervalHours;
+  energy.varh[3] += totals[1] * kIntervalHours;
   SetTriple(*w, 3, totals[0], totals[0] * 0.1, totals[0] * 0.1);
   SetTriple(*q, 3, totals[1], totals[1] * 0.1, totals[1] * 0.1);
   SetTriple(*s, 3, totals[2], totals[2] * 0.1, totals[2] * 0.1);
@@ -240,9 +254,9 @@ void EmitTrends(const Interval& in, Noise& n, const std::function<void(Base*)>& 
   // Energy so far, and the losses of the interval.
   const double hours = (t - kStart) * 24.0;
   EmitMedida(
-      sink, code::EActiva, t, 0x0F, [&](int c) { return (c < 3 ? 11000.0 : 33000.0) * hours; }, 0.0);
+      sink, code::EActiva, t, 0x0F, [&](int c) { return energy.wh[c]; }, 0.0);
   EmitMedida(
-      sink, code::EReactiva, t, 0x0F, [&](int c) { return (c < 3 ? 4000.0 : 12000.0) * hours; }, 0.0);
+      sink, code::EReactiva, t, 0x0F, [&](int c) { return energy.varh[c]; }, 0.0);
   for (uint8_t lossCode : {code::LossLoadActive, code::LossLoadReactive, code::LossLoadUnbalance,
                            code::LossLoadHarmonic, code::LossLoadNeutral, code::LossLoadTotal,
                            code::LossSourceUnbalance, code::LossSourceHarmonic, code::LossSourceTotal})
@@ -441,7 +455,7 @@ void DemoConfig(Configuration& c, const char* name, int32_t appMode, DateTime st
   c.notes = {"Synthetic demonstration measurement"};
   c.fileStartTime = start;
   c.fileEndTime = end;
-  c.ne = 6;
+  c.ne = 0;  // these captures hold no events
 }
 
 // A waveform record: one sample instant of the eight channels, the averages
@@ -539,7 +553,9 @@ void BuildDemoMeasurement(Configuration& c, const std::function<void(Base*)>& si
   c.recordingInterval = 10 * kMinute;
   c.fileStartTime = kStart;
   c.fileEndTime = kStart + kIntervals * 10 * kMinute;
-  c.ne = 6;
+  // The instrument's count of the week's events (dips, swells, interruptions,
+  // rapid voltage changes and transients), counted as they are written.
+  c.ne = 0;
 
   // The events of the week: (interval, minute in it, kind, phase, level, seconds).
   struct Event {
@@ -556,6 +572,7 @@ void BuildDemoMeasurement(Configuration& c, const std::function<void(Base*)>& si
   };
   size_t next = 0;
   Noise noise(20260302);
+  EnergySoFar energy;
   for (int i = 0; i < kIntervals; ++i) {
     double t = kStart + (i + 1) * 10 * kMinute;  // a record is stamped with its interval's end
     double day = std::fmod(t, 1.0);
@@ -573,6 +590,7 @@ void BuildDemoMeasurement(Configuration& c, const std::function<void(Base*)>& si
         r->phase = static_cast<uint8_t>(e.phase);
         r->eventWord = EventWordOf(5, static_cast<uint32_t>(e.phase));
         sink(r);
+        ++c.ne;
       } else {
         Dip* r = e.kind == 4 ? new Dip() : new Swell();
         r->timeStamp = et;
@@ -582,9 +600,10 @@ void BuildDemoMeasurement(Configuration& c, const std::function<void(Base*)>& si
         r->phase = static_cast<uint8_t>(e.phase);
         r->eventWord = EventWordOf(static_cast<uint32_t>(e.kind), static_cast<uint32_t>(e.phase));
         sink(r);
+        ++c.ne;
       }
     }
-    EmitTrends(in, noise, sink);
+    EmitTrends(in, noise, energy, sink);
     // RMS profiles at two of the dips, and rapid voltage changes of every
     // level class, two of them a day apart.
     if (i == 112) EmitProfile(sink, kStart + i * 10 * kMinute + 3.5 * kMinute, 0, 0.79);
@@ -596,20 +615,30 @@ void BuildDemoMeasurement(Configuration& c, const std::function<void(Base*)>& si
                                            {600, 2, 9.25f},
                                            {601, 1, 11.5f},
                                            {750, 0, 7.0f}})
-      if (i == at) EmitRvc(sink, t - 5.0 * kMinute, phase, level);
+      if (i == at) {
+        EmitRvc(sink, t - 5.0 * kMinute, phase, level);
+        ++c.ne;
+      }
     // Two transients, the second with a wave event at its time, and one more
     // wave event of its own.
-    if (i == 200) EmitTransient(sink, t - 4.0 * kMinute, 0);
+    if (i == 200) {
+      EmitTransient(sink, t - 4.0 * kMinute, 0);
+      ++c.ne;
+    }
     if (i == 620) {
       EmitTransient(sink, t - 6.0 * kMinute, 2);
+      ++c.ne;
       EmitWaveEvent(sink, t - 6.0 * kMinute, 2);
     }
     if (i == 800) EmitWaveEvent(sink, t - 3.0 * kMinute, 1);
   }
+  // Three screens came with the download; the instrument counts them.
   if (screens) {
     screens(Screen(kStart + 1.5, 0.35));
     screens(Screen(kStart + 3.25, 0.7));
     screens(Screen(kStart + 5.75, 0.9));
+    c.np = 3;
+    c.screensDownloaded = 1;
   }
 }
 

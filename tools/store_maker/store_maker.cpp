@@ -357,6 +357,36 @@ void AddWaveRecord(Bytes& out, uint32_t revision, uint32_t record, uint64_t t) {
   out.Add<uint16_t>(0);
 }
 
+}  // namespace
+
+HalfCycle HalfCycleOf(const DataStore& s, const Event& e, uint32_t group, uint64_t t) {
+  // The RMS value of the half cycle, in volts or amperes, and its raw word
+  // by the half-cycle scaling of its group (offset, factor).
+  const bool voltage = group < 4;
+  const uint32_t channel = group % 4;
+  const float offset = s.eventScaling[voltage ? 4 : 5][channel];
+  const float factor = s.eventScaling[voltage ? 6 : 7][channel];
+  const uint64_t start = StartMsOf(s) + e.atMs, end = start + e.durationMs;
+  double value = 0;
+  if (voltage) {
+    value = channel == 3 ? 0.8 : s.setup.uDin;
+    const bool affected = e.phase == 3 || e.phase == channel;
+    if (channel < 3 && affected && t >= start && t < end) value = e.level;
+  } else {
+    value = channel == 3 ? 2.5 : 12.0 + channel;
+  }
+  // A little ripple from one half cycle to the next.
+  value *= 1.0 + 0.002 * static_cast<double>((t / 10) % 5);
+  auto raw = [&](double v) {
+    const double r = std::lround((v - offset) / factor);
+    return static_cast<uint16_t>(std::clamp(r, 0.0, 32767.0));
+  };
+  // The minimum and the maximum of the half cycle's samples about its RMS.
+  return {raw(value * 0.995), raw(value * 1.005), raw(value)};
+}
+
+namespace {
+
 // Waveform records per event around its start (the detail reads five from
 // two before the first one after the start) and half-cycle records (300 from
 // 150 before the first one after the start), 10 ms apart.
@@ -395,8 +425,10 @@ void WriteEvents(const fs::path& dat, const DataStore& s) {
       const uint64_t t = start + j * kCycleMs - kCycleRecordsBefore * kCycleMs;
       cyc.Add<uint32_t>(static_cast<uint32_t>(t / 1000));
       cyc.Add<uint32_t>(static_cast<uint32_t>(t % 1000));
-      for (uint32_t g = 0; g < 8; ++g)
-        for (uint32_t w = 0; w < 4; ++w) cyc.Add<uint16_t>(static_cast<uint16_t>(g * 100 + w * 10 + j % 10));
+      for (uint32_t g = 0; g < 8; ++g) {
+        const HalfCycle h = HalfCycleOf(s, e, g, t);
+        for (uint16_t w : {h.min, h.max, h.avg, uint16_t{0}}) cyc.Add<uint16_t>(w);
+      }
     }
   }
   index.Add<uint32_t>(65535);
@@ -671,8 +703,18 @@ DataStore EventLogger(uint32_t id, uint32_t frequencyCode) {
   s.title = "Events " + std::to_string(frequencyCode == 0 ? 50 : frequencyCode == 1 ? 60 : 400) + " Hz";
   s.setup.fDin = frequencyCode;
   s.startSeconds = 100000000 + id * 86400;
+  // Mains values at the store's frequency: phase voltages of 230 V to 247 V
+  // (the neutral to ground 1.5 V to 2.7 V), currents of 8 A to 17 A and a
+  // frequency within 0.2 % of the nominal one.
+  const float nominal = frequencyCode == 0 ? 50.0f : frequencyCode == 1 ? 60.0f : 400.0f;
+  s.parameters = {{1, 0, 0x0F, {0.1f, 0.1f, 0.1f, 0.01f}, {220, 220, 220, 0}},
+                  {6, 0, 0x0F, {0.05f, 0.05f, 0.05f, 0.02f}, {0, 0, 0, 0}},
+                  {4, 0, 0x01, {0.001f, 1, 1, 1}, {nominal - 0.25f, 0, 0, 0}}};
   // Every event kind of the event word, a detail dip and one at the same
-  // time stamp as a trend record (the third, two minutes in).
+  // time stamp as a trend record (the third, two minutes in), each at a level
+  // its kind could have: a dip to 78 % of the nominal voltage, an
+  // interruption to 2 %, a swell to 113 %, a rapid change to 95 % and a
+  // transient of twice the nominal; the other kinds at the nominal voltage.
   uint32_t at = 90500;
   const uint8_t kinds[] = {4, 5, 6, 7, 13, 1, 2, 3, 8, 9, 10, 11, 12};
   for (uint8_t kind : kinds) {
@@ -681,7 +723,13 @@ DataStore EventLogger(uint32_t id, uint32_t frequencyCode) {
     e.phase = static_cast<uint8_t>(kind % 4);
     e.atMs = at;
     e.durationMs = 40 + kind * 10;
-    e.level = 100.0f + kind;
+    const float share = kind == 4    ? 0.78f
+                        : kind == 5  ? 0.02f
+                        : kind == 6  ? 1.13f
+                        : kind == 7  ? 0.95f
+                        : kind == 13 ? 2.0f
+                                     : 1.0f;
+    e.level = s.setup.uDin * share;
     s.events.push_back(e);
     at += 7000;
   }

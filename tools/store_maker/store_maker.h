@@ -109,6 +109,19 @@ inline uint16_t WaveSample(uint32_t record, uint32_t channel, uint32_t slot) {
   return static_cast<uint16_t>((channel * 1000 + slot * 3 + record * 7) % 4096);
 }
 
+// The raw words of a half-cycle record of an event store's EVT00000.CYC:
+// group 0..3 the voltages L1, L2, L3 and neutral to ground, 4..7 the currents,
+// each scaled by the store's half-cycle offsets and factors (eventScaling 4..7)
+// for event e at instrument time t (ms). The phase voltages are the nominal
+// one, or the event's level on its phase (all three for phase 3) while it
+// lasts; the minimum and the maximum lie half a percent below and above the
+// average.
+struct HalfCycle {
+  uint16_t min = 0, max = 0, avg = 0;
+};
+struct DataStore;
+HalfCycle HalfCycleOf(const DataStore& s, const Event& e, uint32_t group, uint64_t t);
+
 // Byte i of the limits record of a store's LIMITS.BIN.
 inline uint8_t LimitsByte(size_t i) { return static_cast<uint8_t>(i * 5 + 1); }
 

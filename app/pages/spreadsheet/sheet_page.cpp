@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QWheelEvent>
@@ -316,7 +317,13 @@ int SheetPage::VisibleLines() const {
 void SheetPage::InitSpreadsheetHeader() {
   for (const char* name : kGroupBoxes) view_.Control(name)->setFixedWidth(100);
   QTableView* grid = Grid();
-  const int widths[3] = {170, 205, 100};
+  // The date column shows a whole time stamp of the user's formats, its
+  // milliseconds and their caption included (a day and month of two digits,
+  // three digits of milliseconds), with the margins the cells keep.
+  const int cellMargins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 2;
+  const double widestStamp = 44923.0 + (22 * 3600.0 + 58 * 60.0 + 58.888) / 86400.0;  // 28/12/2022 22:58:58 888
+  const int dateWidth = grid->fontMetrics().horizontalAdvance(Q(SheetTimeCell(widestStamp))) + cellMargins;
+  const int widths[3] = {std::max(170, dateWidth), 205, 100};
   for (int c = 0; c < 3; ++c) {
     model_->SetHeader(c, Q(texts::TxLine(texts::Memo::CabecerasRejilla, static_cast<size_t>(c))));
     SetColumnShown(c, true);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -61,6 +62,9 @@ constexpr std::pair<const char*, const char*> kHiddenTexts[] = {
     {"T_PrintRMSEvent", "Printing RMS Event "},
     {"T_PrintMotorAnalyzer", "Printing Motor analyzer "},
     {"T_PrintFinished", "Printing is finished!"},
+    {"T_ReportNotShown", "No program on this computer shows the report."},
+    {"T_SaveReportQuestion", "It lies in a temporary folder that is deleted when the program ends. Save it?"},
+    {"T_ReportSaveFailed", "The report could not be saved to"},
 };
 
 constexpr const char* kMonitorStrings[] = {"Device Information",
@@ -275,6 +279,8 @@ void TDlgReport::showEvent(QShowEvent* e) {
 
 void TDlgReport::FormShow() {
   LogoPrinted = false;
+  // The status of a print before belongs to that print, not to this view.
+  ShowStatus("");
   ReportView* view = viewSource_ ? viewSource_() : nullptr;
   const ReportViewFacts facts = view ? view->ReportFacts() : ReportViewFacts{};
   const SectionBoxes b = SectionBoxesOf(facts);
@@ -404,6 +410,39 @@ void TDlgReport::Message(const std::string& text) {
     QMessageBox::warning(this, windowTitle(), Q(text));
 }
 
+void TDlgReport::ReportNotOpened(const std::string& path) {
+  const std::string text = texts::Tx(texts::Label::CadenaCantOpenFile) + ": " + path + "\n" +
+                           HiddenText("T_ReportNotShown") + "\n" + HiddenText("T_SaveReportQuestion");
+  const bool save = question_ ? question_(text)
+                              : QMessageBox::question(this, windowTitle(), Q(text),
+                                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  if (!save) return;
+  const std::string folderName = ReportFolderName(ReportStandard);
+  const std::string stem = QFileInfo(Q(path)).completeBaseName().toStdString();
+  const std::string folder = GetFolderSetting(folderName);
+  std::optional<std::string> chosen;
+  if (saveChooser_) {
+    chosen = saveChooser_(stem, folder);
+  } else {
+    const QString file = QFileDialog::getSaveFileName(this, QString(), Q(folder + "/" + stem + ".rtf"),
+                                                      QStringLiteral("Rich Text (*.rtf)"));
+    if (!file.isEmpty())
+      chosen = QFileInfo(file).suffix().isEmpty() ? (file + ".rtf").toStdString() : file.toStdString();
+  }
+  if (!chosen) return;
+  SetFolderSetting(folderName, QFileInfo(Q(*chosen)).absolutePath().toStdString());
+  // The chosen file is replaced whole, or left as it was.
+  const QString target = Q(*chosen);
+  const QString part = target + ".part";
+  QFile::remove(part);
+  const bool copied =
+      QFile::copy(Q(path), part) && (!QFile::exists(target) || QFile::remove(target)) && QFile::rename(part, target);
+  if (!copied) {
+    QFile::remove(part);
+    Message(HiddenText("T_ReportSaveFailed") + " " + *chosen);
+  }
+}
+
 void TDlgReport::BotonOKClick() {
   WriteSettings();
   ReportView* view = viewSource_ ? viewSource_() : nullptr;
@@ -447,15 +486,21 @@ void TDlgReport::StartStandardsReport(ReportView& view) {
   // close waits for the hold the job keeps.
   std::shared_ptr<void> hold = view.HoldForJob();
   QPointer<TDlgReport> self(this);
-  auto opener = [self, custom = opener_](const std::string& path) {
-    // The report opens on the GUI thread.
+  auto opener = [self, custom = opener_, watched = watchedOpener_](const std::string& path) {
+    // The report opens on the GUI thread; a report no viewer takes is said so.
     QMetaObject::invokeMethod(
         qApp,
-        [self, custom, path] {
-          if (custom)
+        [self, custom, watched, path] {
+          auto failed = [self, path] {
+            if (self) self->ReportNotOpened(path);
+          };
+          if (custom) {
             custom(path);
-          else
-            QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)));
+          } else if (watched) {
+            if (!watched(path, failed)) failed();
+          } else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)))) {
+            failed();
+          }
         },
         Qt::QueuedConnection);
   };

@@ -63,6 +63,16 @@ class TDlgReport : public QDialog {
   void SetReportWriter(StandardsReportJob::Writer writer) { writer_ = std::move(writer); }
   // Opens a written report (QDesktopServices by default; called on the GUI thread).
   void SetDocumentOpener(std::function<void(const std::string&)> opener) { opener_ = std::move(opener); }
+  // An opener that tells when no viewer took the report: it calls failed
+  // (on the GUI thread, at once or later) and returns false when it could not
+  // even start. Used when no opener above is set.
+  using WatchedOpener = std::function<bool(const std::string& path, std::function<void()> failed)>;
+  void SetWatchedDocumentOpener(WatchedOpener opener) { watchedOpener_ = std::move(opener); }
+  // A Yes/No question (a QMessageBox by default): true for Yes.
+  void SetQuestion(std::function<bool(const std::string&)> ask) { question_ = std::move(ask); }
+  // No viewer showed the written report at path, which lies in the work
+  // folder that goes at exit: says so and offers to save it elsewhere.
+  void ReportNotOpened(const std::string& path);
   // The printed report of the first tab; without one, OK there closes the dialog.
   void SetPrintReport(std::function<void(TDlgReport&, ReportView&)> print) { printReport_ = std::move(print); }
   // Messages (a QMessageBox by default).
@@ -152,6 +162,8 @@ class TDlgReport : public QDialog {
   std::function<std::optional<std::string>(const std::string&, const std::string&)> saveChooser_;
   StandardsReportJob::Writer writer_;
   std::function<void(const std::string&)> opener_;
+  WatchedOpener watchedOpener_;
+  std::function<bool(const std::string&)> question_;
   std::function<void(TDlgReport&, ReportView&)> printReport_;
   // Cleared by a printed report that keeps the dialog open.
   bool closeAfterPrint_ = true;

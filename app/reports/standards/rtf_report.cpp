@@ -116,7 +116,11 @@ std::string FieldText(const char* field, size_t width) {
 }
 
 std::string FloatText(float value) {
+  // The general form of at most six digits, with the user's separator as
+  // the report's dates take the user's formats.
   std::string out = num::FormatC("%g", static_cast<double>(value));
+  for (char& c : out)
+    if (c == '.') c = charts::CurrentLabelLocale().DecimalSeparator;
   return out.empty() ? "-" : out;
 }
 
