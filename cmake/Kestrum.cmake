@@ -3,6 +3,10 @@
 # Headers that cross a library boundary, for every target: #include "kestrum/...".
 include_directories(${PROJECT_SOURCE_DIR}/include)
 
+# The project's version, for the program (About, the title) and its package alike.
+configure_file(${PROJECT_SOURCE_DIR}/cmake/kestrum_version.h.in ${CMAKE_BINARY_DIR}/generated/kestrum_version.h @ONLY)
+include_directories(${CMAKE_BINARY_DIR}/generated)
+
 # kestrum_library(<name> <sources...>): a static library of one subsystem folder.
 function(kestrum_library name)
   add_library(${name} STATIC ${ARGN})

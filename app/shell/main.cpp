@@ -1,5 +1,6 @@
 // Entry point of the program: one instance per user and display, the forms in their fixed
-// order, the message loop; "-batch" opens a file, saves a copy and ends.
+// order, the message loop; "-batch" opens a file, saves a copy and ends, with or without a
+// display, and never hands its file over.
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>

@@ -320,20 +320,25 @@ void TVP::OpenFileFromCommandLine(const QString& handedOver) {
 }
 
 void TVP::HelpContentsClick(const QString& item) {
-  QString target;
   if (item == QLatin1String("CheckforUpdates")) {
     QMessageBox::information(this, windowTitle(), QString::fromStdString(texts::Tx(texts::Label::CadenaNewVersion)));
     return;
   }
   if (item == QLatin1String("LicenseAgreement")) {
-    target = ProgramFolder() + "license/EULA_" + LanguageCodeText().left(2) + ".txt";
+    OpenHelpFile(LicensePath());
   } else if (item == QLatin1String("HelpContents")) {
-    target = ProgramFolder() + "Readme.txt";
+    OpenHelpFile(ProgramFolder() + "Readme.txt");
   } else if (item == QLatin1String("ZelvoWebsite")) {
-    target = ReadStringSetting("MakerWebSiteAddress");
-    if (!UpdateCheck::IsOpenableLink(target)) return;
+    const QString target = ReadStringSetting("MakerWebSiteAddress");
+    if (UpdateCheck::IsOpenableLink(target) && services_.openExternal) services_.openExternal(target);
   }
-  if (!target.isEmpty() && services_.openExternal) services_.openExternal(target);
+}
+
+QString TVP::LicensePath() const {
+  // The licence in the user's language when there is one (the English text is
+  // the only one shipped), else the English one.
+  const QString own = ProgramFolder() + "license/EULA_" + LanguageCodeText().left(2) + ".txt";
+  return QFileInfo(own).isReadable() ? own : ProgramFolder() + "license/EULA_en.txt";
 }
 
 QString TVP::ManualPath() const {
@@ -345,9 +350,10 @@ QString TVP::ManualPath() const {
   return base + "en.pdf";
 }
 
-void TVP::Manual1Click() {
-  // Nothing opens a missing manual, or one no viewer takes: say which file.
-  const QString path = ManualPath();
+void TVP::Manual1Click() { OpenHelpFile(ManualPath()); }
+
+void TVP::OpenHelpFile(const QString& path) {
+  // Nothing opens a missing file, or one no viewer takes: say which file.
   auto tell = [path] {
     ShowMessageBox(texts::Tx(texts::Label::CadenaCantOpenFile) + ": " + path.toStdString(), std::string(),
                    kMbIconError);
