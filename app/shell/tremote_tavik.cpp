@@ -18,6 +18,7 @@
 #include "app/download/dialog/background_call.h"
 #include "app/download/instrument_library.h"
 #include "app/model/texts/translated_text_table.h"
+#include "app/model/texts/translation.h"
 #include "app/model/ui_seam.h"
 #include "app/model/util_files.h"
 #include "app/model/util_program.h"
@@ -67,7 +68,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string AskScreenFile(QWidget* owner, const std::string& folder) {
   QFileDialog dialog(owner);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setNameFilters({"PNG file (*.png)", "BMP file (*.bmp)"});
+  dialog.setNameFilters({Q(texts::Translate("PNG file (*.png)")), Q(texts::Translate("BMP file (*.bmp)"))});
   dialog.setDefaultSuffix("bmp");
   dialog.setDirectory(Q(folder));
   dialog.selectFile("Screen.png");

@@ -103,7 +103,7 @@ void TVP::PrepareWorkFolder() {
   std::string error;
   if (!ks::RecreateWorkFolder(&error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
-    QMessageBox::warning(this, QString(), QStringLiteral("Can not create TEMP folder."));
+    QMessageBox::warning(this, QString(), QString::fromStdString(texts::Translate("Can not create TEMP folder.")));
   }
 }
 
@@ -150,6 +150,9 @@ void TVP::FormCreate() {
   setWindowTitle(ProgramCaption());
   texts::MainTextTable().Translate(texts::Translate);
   TranslateForm(this);
+  // The vertical-scale dialog's "Manual" is a manual scale; the Help item is the manual.
+  if (auto* manual = findChild<QAction*>(QStringLiteral("Manual1")))
+    manual->setText(QString::fromStdString(texts::TranslateInContext("Help menu", "Manual")));
   download::DownloadTexts().Translate(texts::Translate);
   ParameterNames.Build(texts::MainTextTable());
   // Exceptions that reach the event loop are dropped; their message goes to stderr.

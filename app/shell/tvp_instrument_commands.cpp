@@ -9,6 +9,7 @@
 
 #include "app/download/overview_decoder.h"
 #include "app/model/texts/translated_text_table.h"
+#include "app/model/texts/translation.h"
 #include "app/model/ui_seam.h"
 #include "app/model/util_files.h"
 #include "app/model/util_settings.h"
@@ -144,7 +145,7 @@ void TVP::FileOpenWifiSDCardClick() {
       }
       DownloadDialog->OpenCardFolder(WifiCardUrl.toStdString(), true);
     } else {
-      ShowMessageBox(Tx(Label::WifiSdCardNotConnected), "WiFi SD-Card download", kMbIconError);
+      ShowMessageBox(Tx(Label::WifiSdCardNotConnected), texts::Translate("WiFi SD-Card download"), kMbIconError);
     }
   } catch (const std::exception& e) {
     ShowMessageBox(e.what(), std::string(), kMbOk);
@@ -235,7 +236,8 @@ void TVP::PopupScreensSaveClick() {
   view::ViewWindowPort* v = ActiveWindowPort();
   if (!v) return;
   FileDialogRequest request{QString::fromStdString(GetFolderSetting("SaveImg")), QStringLiteral("Screen.png"),
-                            QStringLiteral("PNG file (*.png);;BMP file (*.bmp)"), QStringLiteral("png")};
+                            QString::fromStdString(texts::Translate("PNG file (*.png);;BMP file (*.bmp)")),
+                            QStringLiteral("png")};
   // Unset, the program's own save dialog (it asks before overwriting).
   const QString path =
       SaveScreenDialog ? SaveScreenDialog(request) : (services_.saveDialog ? services_.saveDialog(request) : QString());
@@ -258,7 +260,7 @@ void TVP::PopupScreensSaveClick() {
   } else {
     ok = write(path);
   }
-  if (!ok) ShowMessageBox("Can not write file.", std::string(), kMbIconError);
+  if (!ok) ShowMessageBox(texts::Translate("Can not write file."), std::string(), kMbIconError);
 }
 
 bool TVP::UsesLineToLineChannels(int32_t topology) { return view::MainWindowPort::UsesLineToLineChannels(topology); }

@@ -552,7 +552,7 @@ std::string AskDatFile(QWidget* owner, bool save, const std::string& folder, con
   QFileDialog dialog(owner);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  dialog.setNameFilter("DAT file (*.dat *.DAT)");
+  dialog.setNameFilter(Q(texts::Translate("DAT file (*.dat *.DAT)")));
   dialog.setDefaultSuffix("dat");
   dialog.setDirectory(QString::fromStdString(folder));
   if (save) dialog.selectFile(QString::fromStdString(proposed));
