@@ -59,7 +59,7 @@ namespace ks::download {
   X(CadenaLookingForInstrument_2, " baud ...")                                     \
   X(CadenaConnecting, "Connecting to the instrument ...")                          \
   X(CadenaReadingStoreLists, "Reading the store lists ...")                        \
-  X(CadenaReadingCard, "Reading the card ...")                                    \
+  X(CadenaReadingCard, "Reading the card ...")                                     \
   X(CadenaDLLWarning, "Kestrum - Warning - ")
 
 enum class DialogLabel : uint16_t {
