@@ -41,6 +41,8 @@ class ProgramRun : public ::testing::Test {
     env_.insert("XDG_CONFIG_HOME", dir_.filePath("config"));
     env_.insert("XDG_RUNTIME_DIR", dir_.filePath("run"));
     env_.insert("KESTRUM_NO_SPLASH", "1");
+    // The runs' messages are read against the English texts, whatever the user's locale.
+    env_.insert("KESTRUM_TAVIK_LANG", "en");
   }
   void Start(QProcess& p, const QStringList& args) {
     p.setProcessEnvironment(env_);
