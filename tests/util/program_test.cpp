@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "app/model/texts/translation.h"
@@ -17,7 +18,34 @@ TEST(Program, Constants) {
   EXPECT_STREQ(MinimumFirmwareVersion, "V05.00");
 }
 
+// The user's locale for a test: LC_ALL and LC_MESSAGES unset, LANG as given;
+// all three put back at the end.
+class UserLocale {
+ public:
+  explicit UserLocale(const char* lang) {
+    for (size_t i = 0; i < 3; ++i) {
+      const char* v = std::getenv(kNames[i]);
+      saved_[i] = v ? std::optional<std::string>(v) : std::nullopt;
+      unsetenv(kNames[i]);
+    }
+    setenv("LANG", lang, 1);
+  }
+  ~UserLocale() {
+    for (size_t i = 0; i < 3; ++i) {
+      if (saved_[i])
+        setenv(kNames[i], saved_[i]->c_str(), 1);
+      else
+        unsetenv(kNames[i]);
+    }
+  }
+
+ private:
+  static constexpr const char* kNames[3] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+  std::optional<std::string> saved_[3];
+};
+
 TEST(Program, TitleWithoutLanguageIsEnglish) {
+  const UserLocale c("C");
   unsetenv("KESTRUM_TAVIK_LANG");
   EXPECT_EQ(ProgramTitle(), "Kestrum 5.3");
   EXPECT_EQ(LanguageCode(), "en");
@@ -37,6 +65,7 @@ TEST(Program, LanguageCodeAcceptsOnlyLanguageCodes) {
     setenv("KESTRUM_TAVIK_LANG", c.value, 1);
     EXPECT_EQ(texts::LanguageFromEnvironment(), c.code ? c.code : "") << c.value;
   }
+  const UserLocale c("C");
   setenv("KESTRUM_TAVIK_LANG", "../../x", 1);
   ReadLanguageCode();
   EXPECT_EQ(LanguageCode(), "en");
