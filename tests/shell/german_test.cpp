@@ -363,4 +363,20 @@ TEST_F(German, NoCaptionOfAFormOrDialogIsCut) {
   UseLanguage("en");
 }
 
+// A toolbar took its width before it was first shown, from its English
+// captions: in German the Graphic Control toolbar of a window whose first
+// view was the waveform file hid "Ereignisse" behind its extension arrow.
+TEST_F(German, RegressionAToolbarFirstShownInGermanHidItsLastBox) {
+  UseLanguage("de");
+  for (const std::string& file : test::DemoFiles()) {
+    test::TourWindow tour;
+    ASSERT_NE(tour.OpenDemo(file), nullptr) << file;
+    std::vector<test::CutCaption> cut;
+    for (const test::CutCaption& c : test::CutCaptionsOf(&tour.main()))
+      if (c.where.endsWith(QLatin1String("(toolbar)"))) cut.push_back(c);
+    EXPECT_EQ(CutText(cut), "") << file << " opened first";
+  }
+  UseLanguage("en");
+}
+
 }  // namespace

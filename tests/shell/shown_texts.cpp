@@ -318,6 +318,10 @@ std::vector<CutCaption> CutCaptionsOf(QWidget* root) {
         const int space = t->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, t);
         check(t, t->tabText(i), TextWidth(t, t->tabText(i)) + space, t->tabRect(i).width(), "tab");
       }
+    } else if (auto* bar = qobject_cast<QToolBar*>(w)) {
+      // A toolbar narrower than its controls hides the last behind its extension.
+      if (bar->orientation() == Qt::Horizontal)
+        check(bar, bar->windowTitle(), bar->sizeHint().width(), bar->width(), "toolbar");
     } else if (auto* h = qobject_cast<QHeaderView*>(w)) {
       if (h->orientation() != Qt::Horizontal || !h->model()) continue;
       const int margin = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);

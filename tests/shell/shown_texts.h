@@ -77,8 +77,8 @@ struct CutCaption {
 };
 
 // Captions of root's visible widgets that are cut: labels without word wrap,
-// buttons, check boxes and radio buttons, group box titles, tab texts and
-// header sections, each measured with its own font against its own width (a
+// buttons, check boxes and radio buttons, group box titles, tab texts,
+// header sections and toolbars (narrower than their controls), each measured with its own font against its own width (a
 // label or box against the sibling shown beside it, where one starts inside it).
 std::vector<CutCaption> CutCaptionsOf(QWidget* root);
 
