@@ -46,7 +46,8 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright DESTINATION share/doc/kestru
 # The Debian package: its dependencies are computed from the binaries
 # (dpkg-shlibdeps); Help opens files with xdg-open; the desktop's caches of
 # entries and file types are brought up to date by the triggers of
-# desktop-file-utils and shared-mime-info.
+# desktop-file-utils and shared-mime-info; Qt's own dialog texts in the user's
+# language come from qt6-translations-l10n.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kestrum)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -63,7 +64,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.zelvo.example/kestrum)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "desktop-file-utils, shared-mime-info, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "desktop-file-utils, shared-mime-info, fonts-dejavu-core, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "network-manager")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)

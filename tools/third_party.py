@@ -79,7 +79,7 @@ def copyright_licence(package, licence_name):
     except OSError:
         return None
     for i, line in enumerate(lines):
-        if line.rstrip() != "License: " + licence_name:
+        if " ".join(line.split()) != "License: " + licence_name:
             continue
         body = []
         for follow in lines[i + 1:]:

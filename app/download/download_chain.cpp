@@ -203,7 +203,32 @@ bool DownloadChain::JobFinished(int32_t result, const std::string& operation, in
     return true;
   }
   if (result == 0) return false;
+  if (result == zelvo::ZLV_STORE_ENDS_EARLY) return StoreEndedEarly(operation);
   return CheckDllResult(result, operation, accepted);
+}
+
+std::string StoreEndsEarlyText(uint32_t kind, uint32_t whole, uint32_t promised, char separator) {
+  const DownloadTextTable& t = DownloadTexts();
+  if (kind == zelvo::kShortfallNone || kind >= kStoreEndsEarlyQuestionLine) return {};
+  std::string text = t.Line(DialogMemo::MemoStoreEndsEarly, kind);
+  const std::pair<const char*, uint32_t> fields[] = {{"%1", whole}, {"%2", promised}};
+  for (const auto& [mark, value] : fields)
+    if (size_t at = text.find(mark); at != std::string::npos) text.replace(at, 2, GroupThousands(value, separator));
+  return text;
+}
+
+bool DownloadChain::StoreEndedEarly(const std::string& operation) {
+  uint32_t kind = 0, whole = 0, promised = 0;
+  if (CheckDllResult(zt::QueryStoreShortfall(&kind, &whole, &promised), "QueryStoreShortfall")) return true;
+  std::string text = StoreEndsEarlyText(kind, whole, promised, separator_);
+  if (text.empty()) text = DownloadTexts().ResultCodeText(zelvo::ZLV_STORE_ENDS_EARLY);
+  // What the download keeps is asked; the selection's overview and event list are only told.
+  if (running_ == JobTrend || running_ == JobEvent || running_ == JobPowerWave)
+    return !ui_.KeepWhatIsWhole(
+        text + "\n\n" + DownloadTexts().Line(DialogMemo::MemoStoreEndsEarly, kStoreEndsEarlyQuestionLine),
+        Dx(DialogLabel::CadenaDLLWarning) + operation);
+  ShowLibraryWarning(text, operation);
+  return false;
 }
 
 void DownloadChain::StopChain() { ui_.EnableSelection(); }
@@ -529,6 +554,7 @@ bool DownloadChain::FetchScreens() {
     const std::string caption =
         Dx(DialogLabel::CadenaDownScreens) + std::to_string(i + 1) + " / " + std::to_string(n) + "  ";
     ui_.SetStatusText(caption);
+    if (s.Screens[i].Description == kInvalidStoreName) continue;  // its file is damaged; the others still come
     const int32_t id = s.Screens[i].StoreId;
     const int32_t r = Call(caption, [=] { return zt::QueryScreen(id, folder, ScreenFileName(id)); });
     if (cancelled_) return false;

@@ -148,7 +148,15 @@ class ChainUi : public DownloadUi {
   // it off the GUI thread and keeps its window answering; by default it runs
   // in place. The call gets copies of what it needs and touches no widget.
   virtual int32_t RunCall(const std::function<int32_t()>& call) { return call(); }
+  // The store ends early (text says how much of it is whole, caption names
+  // the query): true to keep what is whole and go on with the download, false
+  // to stop it.
+  virtual bool KeepWhatIsWhole(const std::string& text, const std::string& caption) = 0;
 };
+
+// What the user reads of a store that ends early: the memo line of what ended
+// early with the whole and the promised count; empty for an unknown kind.
+std::string StoreEndsEarlyText(uint32_t kind, uint32_t whole, uint32_t promised, char separator = ',');
 
 // What the main window does at the end of a download.
 class DownloadHandOver {
@@ -207,6 +215,9 @@ class DownloadChain {
   void SetGroupSeparator(char separator) { separator_ = separator; }
 
   // True when the chain stops: cancelled (silently) or failed (its message shown).
+  // A store that ends early stops nothing by itself: the overview and the
+  // event list say so, the trend, the events and the power wave ask whether
+  // to keep what is whole.
   bool JobFinished(int32_t result, const std::string& operation, int32_t accepted = 0);
 
  private:
@@ -219,6 +230,8 @@ class DownloadChain {
   void BackupDone(int32_t result);
   void RestoreDone(int32_t result);
   void ScreensThenFinish();
+  // The running job's store ended early: true when the chain stops.
+  bool StoreEndedEarly(const std::string& operation);
   bool Monitor();
   void StopChain();
   // A library call through the dialog's RunCall, its caption shown with the

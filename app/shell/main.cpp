@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QIcon>
 #include <QUrl>
 #include <cstdio>
 #include <exception>
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
   ks::charts::InstallQtChartEnvironment();
   QApplication::setApplicationName("Kestrum");
   QGuiApplication::setDesktopFileName("kestrum");
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/shell/kestrum.svg")));
   // One instance per user and display (ClaimInstance).
   const QString display = ks::shell::DisplayKey(QGuiApplication::platformName(), qEnvironmentVariable("DISPLAY"),
                                                 qEnvironmentVariable("WAYLAND_DISPLAY"));

@@ -26,6 +26,7 @@
 #include "app/shell/pref_host.h"
 #include "app/shell/shell_env.h"
 #include "app/shell/single_instance.h"
+#include "app/shell/start_up.h"
 #include "app/shell/tvp_panel.h"
 #include "app/view/tven.h"
 
@@ -103,7 +104,11 @@ void TVP::PrepareWorkFolder() {
   std::string error;
   if (!ks::RecreateWorkFolder(&error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
-    QMessageBox::warning(this, QString(), QString::fromStdString(texts::Translate("Can not create TEMP folder.")));
+    // Nobody closes a message box of a batch run.
+    if (IsBatchStart(args_))
+      std::fprintf(stderr, "Can not create TEMP folder.\n");
+    else
+      QMessageBox::warning(this, QString(), QString::fromStdString(texts::Translate("Can not create TEMP folder.")));
   }
 }
 
@@ -287,11 +292,18 @@ void TVP::OpenFileFromCommandLine(const QString& handedOver) {
 
   bool renamed = false;
   QString newPath, error;
-  QWidget* view = services_.openFile ? services_.openFile(mdi_, file, batch, renamed, newPath, error) : nullptr;
-  if (!view && renamed) {
-    renamed = false;
-    view = services_.openFile(mdi_, newPath.isEmpty() ? ReplaceFinalExtension(file, ".hxqo") : newPath, batch, renamed,
-                              newPath, error);
+  QWidget* view = nullptr;
+  try {
+    view = services_.openFile ? services_.openFile(mdi_, file, batch, renamed, newPath, error) : nullptr;
+    if (!view && renamed) {
+      renamed = false;
+      view = services_.openFile(mdi_, newPath.isEmpty() ? ReplaceFinalExtension(file, ".hxqo") : newPath, batch,
+                                renamed, newPath, error);
+    }
+  } catch (const std::exception& e) {
+    // A view that cannot even be made (no database, say): the open failed.
+    std::fprintf(stderr, "%s\n", e.what());
+    view = nullptr;
   }
   if (!view) {
     if (batch) {

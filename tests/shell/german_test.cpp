@@ -79,12 +79,12 @@ void AddTables(TextMap& into) {
           QString("text table ") + texts::TranslatedTextTable::Name(memo) + " line " + QString::number(i));
   }
   const download::DownloadTextTable& dialog = download::DownloadTexts();
-  for (int l = 0;; ++l) {
+  for (size_t l = 0; l < download::kDialogLabelCount; ++l) {
     const auto label = static_cast<download::DialogLabel>(l);
-    if (l > static_cast<int>(download::DialogLabel::lblHintDesc)) break;
     Add(into, QString::fromStdString(dialog.Text(label)), "download dialog label");
   }
-  for (auto memo : {download::DialogMemo::TextoErrores, download::DialogMemo::MemoWarnings})
+  for (auto memo : {download::DialogMemo::TextoErrores, download::DialogMemo::MemoWarnings,
+                    download::DialogMemo::MemoStoreEndsEarly})
     for (size_t i = 0; i < dialog.LineCount(memo); ++i)
       Add(into, QString::fromStdString(dialog.Line(memo, i)), "download dialog memo line " + QString::number(i));
 }
@@ -93,7 +93,7 @@ void AddTables(TextMap& into) {
 const std::vector<test::ComposedForm> kComposedForms = {
     // The Spreadsheet page's channel boxes: the main window's voltage and
     // current channel; its grid's value columns: a box's caption and a series.
-    {"HojaSpreadsheet/ToolbarSpreadsheet/Check", "<channel> / <channel>"},
+    {"/ToolbarSpreadsheet/Check", "<channel> / <channel>"},
     {"HojaSpreadsheet/Rejilla", "<channel> / <channel> {CadenaMin|CadenaAvg|CadenaMax}"},
     {"HojaSpreadsheet/Rejilla", "{CadenaTotal} {CadenaMin|CadenaAvg|CadenaMax}"},
     // The event pages' tabs: the event's kind, the RMS event's number and time.

@@ -7,9 +7,11 @@
 #include <map>
 #include <set>
 
+#include "app/charts/kit/chart_painter.h"
 #include "app/charts/kit/chart_widget.h"
 #include "app/view/main_window_port.h"
 #include "app/view/page_services.h"
+#include "tests/shell/page_tour_drawn.h"
 #include "tests/shell/page_tour_seen.h"
 #include "tests/shell/qt_app.h"
 
@@ -124,6 +126,7 @@ std::vector<std::string> DemoFiles() {
 
 TourWindow::TourWindow(const std::string& cardProfile) {
   TestApp();
+  InstallQtChartEnvironment();  // as the program does at start
   window_ = std::make_unique<desktop::DemoWindow>(BinDir(), cardProfile, 1200, 800);
 }
 
@@ -249,6 +252,7 @@ std::vector<std::string> PageFaults(shell::TVP& main, view::TVen& view) {
   for (std::string& f : RadioFaults(view)) faults.push_back(std::move(f));
   for (std::string& f : ChannelBoxFaults(main, view)) faults.push_back(std::move(f));
   for (std::string& f : SeenFaults(view)) faults.push_back(std::move(f));
+  for (std::string& f : DrawnFaults(view)) faults.push_back(std::move(f));
   return faults;
 }
 

@@ -41,8 +41,6 @@ class ProgramRun : public ::testing::Test {
     env_.insert("XDG_CONFIG_HOME", dir_.filePath("config"));
     env_.insert("XDG_RUNTIME_DIR", dir_.filePath("run"));
     env_.insert("KESTRUM_NO_SPLASH", "1");
-    // The runs' messages are read against the English texts, whatever the user's locale.
-    env_.insert("KESTRUM_TAVIK_LANG", "en");
   }
   void Start(QProcess& p, const QStringList& args) {
     p.setProcessEnvironment(env_);
@@ -92,6 +90,9 @@ TEST_F(ProgramRun, RegressionABatchRunWaitedForAnAnswerOrAFifo) {
       {"empty.hxqo", "Failed!! : Opening file", texts::Tx(texts::Label::CadenaCantReadFile), nullptr},
       {"folder.hxqo", "Failed!! : Opening file", texts::Tx(texts::Label::CadenaCantReadFile), nullptr},
   };
+  // The reasons are compared in English, the language of this process's text
+  // table; under a German locale the program would write them in German.
+  env_.insert("KESTRUM_TAVIK_LANG", "en");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     QProcess run;
@@ -195,6 +196,29 @@ TEST_F(ProgramRun, RegressionABatchRunWithoutADisplayAbortedAndLeftAnEmptyFolder
     const QStringList left = QDir(dir_.path()).entryList({"Zelvo-*", "runtime-*"}, QDir::AllEntries);
     EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
   }
+}
+
+// A batch run whose TMPDIR names no folder showed "Can not create TEMP
+// folder." in a message box, which nobody closes offscreen, and then the view
+// that could not get its database threw past the open into the event loop:
+// the run never ended. It writes the message on standard error, the open
+// fails with its line and the run ends non-zero.
+TEST_F(ProgramRun, RegressionABatchRunWithAMissingTmpdirNeverEnded) {
+  ASSERT_TRUE(QFile::copy(Demo(), Path("night.hxqo")));
+  env_.insert("TMPDIR", Path("missing"));
+  QProcess run;
+  Start(run, {Path("night.hxqo"), "-batch"});
+  const bool ended = run.waitForFinished(kEndsWithinMs);
+  if (!ended) {
+    run.kill();
+    run.waitForFinished();
+  }
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+  EXPECT_NE(run.exitCode(), 0);
+  EXPECT_TRUE(run.readAllStandardOutput().contains("Failed!! : Opening file"));
+  EXPECT_TRUE(run.readAllStandardError().contains("Can not create TEMP folder."));
+  EXPECT_FALSE(QFileInfo::exists(Path("missing")));
 }
 
 }  // namespace

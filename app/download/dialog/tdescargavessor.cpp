@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
 #include <QTabBar>
@@ -667,7 +668,7 @@ void TDescargaVessor::ListaMedidasClick() {
   BarraMemoria->setValue(0);
   session_.PreviewRecords.clear();
   session_.EventTimes.clear();
-  if (session_.Selected()->Description == "Invalid Store") {
+  if (session_.Selected()->Description == kInvalidStoreName) {
     EnableSelection();
     ListaMedidas->setCurrentRow(-1);
     session_.SelectedMeasurement = -1;
@@ -1202,6 +1203,12 @@ void TDescargaVessor::ResetScratchBar() {
   const auto low = static_cast<uint32_t>(AvailableVirtualMemory());
   BarraMemoria->setMaximum(static_cast<int>(std::min<uint32_t>(low, INT32_MAX)));
   BarraMemoria->setValue(0);
+}
+
+bool TDescargaVessor::KeepWhatIsWhole(const std::string& text, const std::string& caption) {
+  if (AskKeepWhatIsWhole) return AskKeepWhatIsWhole(text);
+  return QMessageBox::warning(this, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
+         QMessageBox::Yes;
 }
 
 void TDescargaVessor::ShowScreenImage(const std::string& path) {

@@ -66,6 +66,8 @@ class TDescargaVessor : public QDialog, public ChainUi {
   // script them; by default they are QFileDialogs for "*.dat".
   std::function<std::string(const std::string& folder, const std::string& proposed)> AskBackupFile;
   std::function<std::string(const std::string& folder)> AskRestoreFile;
+  // Asked instead of the Yes/No box when a store ends early (tests); true keeps what is whole.
+  std::function<bool(const std::string& text)> AskKeepWhatIsWhole;
   // How the dialog is shown modally (tests show it without blocking).
   std::function<void(TDescargaVessor&)> ShowModal;
 
@@ -166,6 +168,7 @@ class TDescargaVessor : public QDialog, public ChainUi {
   std::string DateTimeText(DateTime t) override;
   void ShowScreenImage(const std::string& path) override;
   void ResetScratchBar() override;
+  bool KeepWhatIsWhole(const std::string& text, const std::string& caption) override;
   // Off the GUI thread while the window answers; only Cancel can be used meanwhile.
   int32_t RunCall(const std::function<int32_t()>& call) override;
 

@@ -69,6 +69,7 @@ class InstrumentLinkApp::CallGuard {
   explicit CallGuard(InstrumentLinkApp& app) : app_(app) {
     app_.callMutex_.lock();
     if (app_.cancelPending_.load()) app_.CancelCleanup();  // a cancel that came while nothing ran
+    app_.shortfall_ = StoreShortfall{};                    // each call says its own
     app_.reader_.ResetTransferFailures();
     app_.transferStart_.store(app_.TransferBytes());
     app_.transferExpected_.store(0);
@@ -414,7 +415,7 @@ int32_t InstrumentLinkApp::QueryMeasurementOverview(uint32_t storeId, const char
     std::string root;
     if (int32_t rc = DataStoreRoot(&root)) return rc;
     if (int32_t rc = FetchStoreFiles(storeId, {"SETUP.BIN", "MEAS.ADM"}, {"TRD.IDX", "TRD.OVR"})) return rc;
-    return static_cast<int32_t>(WriteOverviewFile(f, root, storeId, &trend_, progress_.get()));
+    return static_cast<int32_t>(WriteOverviewFile(f, root, storeId, &trend_, progress_.get(), &shortfall_));
   });
 }
 
@@ -461,7 +462,7 @@ int32_t InstrumentLinkApp::QueryMeasurementTrend(uint32_t storeId, uint64_t star
         if (int32_t rc = FetchStoreFiles(storeId, {}, plan.files)) return rc;
       }
     }
-    return static_cast<int32_t>(WriteTrendFile(f, root, storeId, start, count, &trend_, progress_.get()));
+    return static_cast<int32_t>(WriteTrendFile(f, root, storeId, start, count, &trend_, progress_.get(), &shortfall_));
   });
 }
 
@@ -495,11 +496,12 @@ int32_t InstrumentLinkApp::QueryMeasurementEventList(uint32_t storeId, const cha
   });
 }
 
-EventQueryContext InstrumentLinkApp::EventContext(StoreFileAccess& access, uint32_t storeId) const {
+EventQueryContext InstrumentLinkApp::EventContext(StoreFileAccess& access, uint32_t storeId) {
   EventQueryContext ctx;
   ctx.store = &access;
   ctx.storeId = storeId;
   ctx.cancel = &cancel_;
+  ctx.shortfall = &shortfall_;
   return ctx;
 }
 
@@ -854,6 +856,15 @@ int32_t InstrumentLinkApp::QueryBytesReceivedToDo(int32_t* received, int32_t* to
   }
   *received = static_cast<int32_t>(r);
   *toDo = static_cast<int32_t>(t);
+  return ZLV_NO_ERROR;
+}
+
+int32_t InstrumentLinkApp::QueryStoreShortfall(uint32_t* kind, uint32_t* whole, uint32_t* promised) {
+  std::lock_guard<std::mutex> lock(callMutex_);  // not a CallGuard: that forgets the shortfall
+  if (!kind || !whole || !promised) return ZLV_COMMUNICATION_ERROR;
+  *kind = shortfall_.kind;
+  *whole = shortfall_.whole;
+  *promised = shortfall_.promised;
   return ZLV_NO_ERROR;
 }
 

@@ -71,6 +71,7 @@ class InstrumentLinkApp {
   int32_t QueryMeasurementPqm(uint32_t, uint32_t, uint32_t) { return ZLV_NOT_SUPPORTED; }
   int32_t QueryScreen(uint32_t screenId, const char* folder, const char* fileName);
   int32_t QueryBytesReceivedToDo(int32_t* received, int32_t* toDo);
+  int32_t QueryStoreShortfall(uint32_t* kind, uint32_t* whole, uint32_t* promised);
   int32_t QueryTrendPixelInfo(uint32_t storeId, int32_t* overviewPixels, int32_t* trendPixels, int32_t* third);
   int32_t QuerySetup(uint32_t storeId, const char* folder, const char* fileName);
   int32_t QueryDirectSetup(uint32_t storeId, int32_t* buffer);
@@ -141,7 +142,7 @@ class InstrumentLinkApp {
   // parameter table (0 when the table is not the store's).
   uint32_t PlannedTrendBytes(const std::string& root, uint32_t storeId, const TrendFetchPlan& plan) const;
   // The context of an event or power-wave query on the store reader.
-  EventQueryContext EventContext(StoreFileAccess& access, uint32_t storeId) const;
+  EventQueryContext EventContext(StoreFileAccess& access, uint32_t storeId);
   bool serialMode() const { return linkMode_.load() != 0; }
   // A query's result: a transfer that broke during it fails it with the
   // transfer's code, whatever its writer made of the file that did not come.
@@ -188,6 +189,7 @@ class InstrumentLinkApp {
   std::string tempFolder_;
   std::map<uint32_t, std::string> portDevices_;
   TrendSession trend_;                      // what the pixel information leaves for overview and trend
+  StoreShortfall shortfall_;                // of the last store query; none unless it ended early
   std::unique_ptr<ProgressSink> progress_;  // the reader's progress counters
 
   // Over the cable and from a WiFi card the progress is that of the transfer:
