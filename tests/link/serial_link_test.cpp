@@ -110,7 +110,7 @@ TEST_F(SerialLinkTest, OpenErrors) {
 }
 
 TEST_F(SerialLinkTest, ProbeFinds9600AfterTheFasterRatesFail) {
-  Start({"--rate", "9600"}, 5);
+  Start({"--rate", "9600"}, 2);  // answers within 500 ms, also on a loaded machine
   // Keeping its own rate, the instrument is of use only at the rate asked for.
   EXPECT_EQ(link_.Probe(true), ZLV_INSTRUMENT_IN_GPS_MODE);
   // Without keeping the probed rate, it is found at 9600 and switched to the requested one.
