@@ -28,8 +28,8 @@ std::string VersionExportOf(const std::string& fileName) {
 const std::string& LanguageCode() { return gLanguage; }
 
 void ReadLanguageCode() {
-  std::string code = texts::LanguageFromEnvironment();
-  if (!code.empty()) gLanguage = code;
+  const std::string code = texts::TranslationLanguage();
+  gLanguage = code.empty() ? "en" : code;
 }
 
 std::string ProgramTitle() {

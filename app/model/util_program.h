@@ -24,11 +24,14 @@ inline constexpr const char* UpdatePointerFallbackAddress = "https://download.ze
 // The program's own file name (FileVersionText answers ProgramVersionText for it).
 inline constexpr const char* ProgramFileName = "kestrum";
 
-// The user-interface language code: "en" until ReadLanguageCode has run.
+// The user-interface language code: "en" until ReadLanguageCode has run. It
+// chooses the report templates, the manual and the licence.
 const std::string& LanguageCode();
-// Takes the language from the environment variable KESTRUM_TAVIK_LANG (cut at
-// its first "."), when it looks like a language code: letters, optionally "_"
-// or "-" and a region. Anything else leaves "en": the code builds file paths.
+// Takes the language the interface shows (texts::TranslationLanguage): the
+// environment variable KESTRUM_TAVIK_LANG (cut at its first "."), else the
+// user's locale (LC_ALL, LC_MESSAGES, LANG), each only when it looks like a
+// language code: letters, optionally "_" or "-" and a region. Neither: "en"
+// (the code builds file paths).
 void ReadLanguageCode();
 
 // Reads the language code and returns "Kestrum " + the program's version: "Kestrum 5.3".

@@ -2,6 +2,7 @@
 // object name, caption, hint, shortcut, separators and state at start. The
 // commands that later parts of the program bring are bound where they are
 // built; until then their items do nothing.
+#include <QLayout>
 #include <QMenuBar>
 #include <QStyle>
 #include <algorithm>
@@ -368,8 +369,13 @@ void TVP::SetToolbarWidths() {
       {GraphControlToolbar, 323}, {EventsToolbar, 295}, {ChannelsToolbar, 769},
   };
   // The designed widths; a toolbar whose controls need more in this style
-  // takes what they need rather than hiding some of them.
-  for (const auto& [bar, width] : widths) bar->setFixedWidth(std::max(width, bar->sizeHint().width()));
+  // (or language) takes what they need rather than hiding some of them. A
+  // toolbar not shown yet keeps the size of its controls' first captions
+  // until its layout is told they changed.
+  for (const auto& [bar, width] : widths) {
+    bar->layout()->invalidate();
+    bar->setFixedWidth(std::max(width, bar->sizeHint().width()));
+  }
 }
 
 }  // namespace ks::shell

@@ -83,7 +83,8 @@ class ViewTabs : public QTabWidget {
  public:
   explicit ViewTabs(QWidget* parent) : QTabWidget(parent) {
     auto* bar = new ViewTabBar(this);
-    bar->setObjectName(QStringLiteral("qt_tabwidget_tabbar"));  // the name Qt gives its own
+    // Named as Qt names a tab widget's own bar, so it is found as any tab row is.
+    bar->setObjectName(QStringLiteral("qt_tabwidget_tabbar"));
     setTabBar(bar);
     bar->AddEndMark();
   }

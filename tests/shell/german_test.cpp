@@ -7,7 +7,10 @@
 // each of their pages in front and the download dialog on the demonstration
 // card (tests/shell/shown_texts.h walks their widgets, menus, tabs, headers
 // and charts), plus the text tables behind its messages and the literals the
-// code hands to the translation where it uses them.
+// code hands to the translation where it uses them. A text the code puts
+// together from the table's words and data (a grid header of a channel and a
+// series, an event page's tab) counts by its words: the catalogue holds the
+// words, and a German window shows each of them in German.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -86,6 +89,48 @@ void AddTables(TextMap& into) {
       Add(into, QString::fromStdString(dialog.Line(memo, i)), "download dialog memo line " + QString::number(i));
 }
 
+// The texts the program puts together where it shows them, and where that is.
+const std::vector<test::ComposedForm> kComposedForms = {
+    // The Spreadsheet page's channel boxes: the main window's voltage and
+    // current channel; its grid's value columns: a box's caption and a series.
+    {"/ToolbarSpreadsheet/Check", "<channel> / <channel>"},
+    {"HojaSpreadsheet/Rejilla", "<channel> / <channel> {CadenaMin|CadenaAvg|CadenaMax}"},
+    {"HojaSpreadsheet/Rejilla", "{CadenaTotal} {CadenaMin|CadenaAvg|CadenaMax}"},
+    // The event pages' tabs: the event's kind, the RMS event's number and time.
+    {"HojaPestanyas/qt_tabwidget_tabbar (tab)", "{CadenaWaveEvent}: {EventType*}"},
+    {"HojaPestanyas/qt_tabwidget_tabbar (tab)",
+     "[{DetailText}]{CadenaRMSEventNum}<number>[: {EventType*}]  <any> {CadenaMsec}"},
+};
+
+std::string PoQuoted(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') out += '\\';
+    if (c == '\n') {
+      out += "\\n";
+      continue;
+    }
+    out += c;
+  }
+  return out + "\"";
+}
+
+// What a tour shows.
+struct Shown {
+  TextMap texts;        // the program's words, each whole
+  std::string english;  // composed texts with a word in English, and the word
+  std::set<int> forms;  // the composed forms met
+};
+
+// The composed forms no text of `shown` was of.
+std::string FormsNotMet(const Shown& shown) {
+  std::string missing;
+  for (size_t i = 0; i < kComposedForms.size(); ++i)
+    if (!shown.forms.count(static_cast<int>(i)))
+      missing += "  " + kComposedForms[i].form.toStdString() + " (" + kComposedForms[i].place.toStdString() + ")\n";
+  return missing;
+}
+
 // Which texts of a window count.
 enum class Take {
   Everything,  // all it shows
@@ -140,15 +185,19 @@ void AddExportBoxes(TextMap& into) {
   }
 }
 
-void AddWidgets(TextMap& into, QWidget* root, Take take) {
+void AddWidgets(Shown& into, const test::ComposedTexts& composed, QWidget* root, Take take) {
   for (const ShownText& t : test::TextsOf(root)) {
     if (IsName(t)) continue;
-    // The view's tabs show the page names (below), two of them with the event in front.
-    if (take == Take::Captions &&
-        (t.kind != ShownText::Caption || t.where.contains(QLatin1String("/WindowMenuItem ")) ||
-         t.where.contains(QLatin1String("HojaPestanyas/qt_tabwidget_tabbar"))))
+    if (take == Take::Captions && (t.kind != ShownText::Caption || t.where.contains(QLatin1String("/WindowMenuItem "))))
       continue;
-    Add(into, t.text, t.where);
+    if (const int form = composed.FormOf(t); form >= 0) {
+      into.forms.insert(form);
+      for (const QString& word : composed.EnglishWords(t, form))
+        into.english += "  " + PoQuoted(t.text.toStdString()) + " (" + t.where.toStdString() +
+                        "): " + PoQuoted(word.toStdString()) + "\n";
+      continue;
+    }
+    Add(into.texts, t.text, t.where);
   }
 }
 
@@ -167,9 +216,13 @@ class PlainExportShell : public exporting::ExportShell {
 // as they are made and the design captions of the views; once measurements
 // are open, combo boxes, charts and the download dialog also show texts put
 // together from those words and the data, which count only with everything.
-TextMap ShownTexts(Take take) {
-  TextMap texts;
+Shown ShownTexts(Take take) {
+  Shown shown;
+  TextMap& texts = shown.texts;
   test::TourWindow tour;
+  // The table's words as the main window translated them.
+  const test::ComposedTexts composed(kComposedForms);
+  EXPECT_EQ(composed.error(), "");
   AddTables(texts);
   if (take == Take::Captions) {
     AddTranslatedLiterals(texts);
@@ -177,7 +230,7 @@ TextMap ShownTexts(Take take) {
   }
   if (take == Take::Captions)
     for (const view::SheetSpec& sheet : view::kSheetSpecs) Add(texts, sheet.caption, "page " + QString(sheet.name));
-  AddWidgets(texts, &tour.main(), Take::Everything);
+  AddWidgets(shown, composed, &tour.main(), Take::Everything);
   for (const std::string& file : test::DemoFiles()) {
     view::TVen* view = tour.OpenDemo(file);
     if (!view) {
@@ -186,37 +239,24 @@ TextMap ShownTexts(Take take) {
     }
     for (int page : test::VisiblePages(*view)) {
       test::TourWindow::ShowPage(*view, page);
-      AddWidgets(texts, view, take);
+      AddWidgets(shown, composed, view, take);
     }
     // The export dialog lists the view's parameters as it shows.
     if (auto* dialog = tour.main().findChild<exporting::TDlgExport*>(); dialog && take == Take::Everything) {
       PlainExportShell shell;
       dialog->FormShow(*view, shell);
-      AddWidgets(texts, dialog, take);
+      AddWidgets(shown, composed, dialog, take);
     }
   }
   if (take == Take::Everything) {
-    AddWidgets(texts, &tour.main(), take);
+    AddWidgets(shown, composed, &tour.main(), take);
     for (size_t i = 0; i < tour.StoreCount(); ++i) {
       view::TVen* view = tour.DownloadStore(i);
-      if (view) AddWidgets(texts, view, take);
-      AddWidgets(texts, &tour.main(), take);
+      if (view) AddWidgets(shown, composed, view, take);
+      AddWidgets(shown, composed, &tour.main(), take);
     }
   }
-  return texts;
-}
-
-std::string PoQuoted(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    if (c == '\n') {
-      out += "\\n";
-      continue;
-    }
-    out += c;
-  }
-  return out + "\"";
+  return shown;
 }
 
 class German : public ::testing::Test {
@@ -230,7 +270,7 @@ class German : public ::testing::Test {
     // For a person who adds texts: what the program shows, and where.
     std::filesystem::create_directories(BuildDir() + "/po");
     std::ofstream list(BuildDir() + "/po/shown-texts.txt");
-    for (const auto& [text, where] : english_) list << PoQuoted(text) << "\t" << where << "\n";
+    for (const auto& [text, where] : english_.texts) list << PoQuoted(text) << "\t" << where << "\n";
   }
   static void TearDownTestSuite() {
     UseLanguage("en");
@@ -238,37 +278,40 @@ class German : public ::testing::Test {
     download::DownloadTexts().Reset();
   }
   static test::Catalogue catalogue_;
-  static TextMap english_;
+  static Shown english_;
 };
 test::Catalogue German::catalogue_;
-TextMap German::english_;
+Shown German::english_;
 
 TEST_F(German, EveryShownTextHasAnEntryAndEveryEntryIsShown) {
   ASSERT_EQ(catalogue_.error, "");
   std::string missing, stale;
   std::ofstream out(BuildDir() + "/po/de-missing.po");
-  for (const auto& [text, where] : english_) {
+  for (const auto& [text, where] : english_.texts) {
     auto it = catalogue_.entries.find(text);
     if (it != catalogue_.entries.end() && !it->second.empty() && !catalogue_.fuzzy.count(text)) continue;
     missing += "  " + PoQuoted(text) + " (" + where + ")\n";
     out << "#: " << where << "\nmsgid " << PoQuoted(text) << "\nmsgstr \"\"\n\n";
   }
   for (const auto& [id, str] : catalogue_.entries)
-    if (!english_.count(id)) stale += "  " + PoQuoted(id) + "\n";
+    if (!english_.texts.count(id)) stale += "  " + PoQuoted(id) + "\n";
   EXPECT_EQ(missing, "") << "texts without a German entry (also in build/po/de-missing.po)";
   EXPECT_EQ(stale, "") << "entries of de.po that the program does not show";
+  EXPECT_EQ(FormsNotMet(english_), "") << "composed forms that no text of the program has";
 }
 
 TEST_F(German, AGermanWindowShowsNoTranslatedTextInEnglish) {
   UseLanguage("de");
-  const TextMap german = ShownTexts(Take::Everything);
+  const Shown german = ShownTexts(Take::Everything);
   std::string english;
-  for (const auto& [text, where] : german) {
+  for (const auto& [text, where] : german.texts) {
     auto it = catalogue_.entries.find(text);
     if (it != catalogue_.entries.end() && !it->second.empty() && it->second != text)
       english += "  " + PoQuoted(text) + " (" + where + ")\n";
   }
   EXPECT_EQ(english, "") << "shown in English although de.po translates them";
+  EXPECT_EQ(german.english, "") << "composed texts with a word in English although the table translates it";
+  EXPECT_EQ(FormsNotMet(german), "") << "composed forms that no text of the German window has";
   UseLanguage("en");
 }
 
@@ -317,6 +360,22 @@ TEST_F(German, NoCaptionOfAFormOrDialogIsCut) {
     }
   }
   EXPECT_EQ(CutText(cut), "") << "captions cut in German";
+  UseLanguage("en");
+}
+
+// A toolbar took its width before it was first shown, from its English
+// captions: in German the Graphic Control toolbar of a window whose first
+// view was the waveform file hid "Ereignisse" behind its extension arrow.
+TEST_F(German, RegressionAToolbarFirstShownInGermanHidItsLastBox) {
+  UseLanguage("de");
+  for (const std::string& file : test::DemoFiles()) {
+    test::TourWindow tour;
+    ASSERT_NE(tour.OpenDemo(file), nullptr) << file;
+    std::vector<test::CutCaption> cut;
+    for (const test::CutCaption& c : test::CutCaptionsOf(&tour.main()))
+      if (c.where.endsWith(QLatin1String("(toolbar)"))) cut.push_back(c);
+    EXPECT_EQ(CutText(cut), "") << file << " opened first";
+  }
   UseLanguage("en");
 }
 

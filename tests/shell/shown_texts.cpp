@@ -22,10 +22,12 @@
 #include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <fstream>
 
 #include "app/charts/kit/chart.h"
 #include "app/charts/kit/chart_widget.h"
+#include "app/model/texts/translated_text_table.h"
 
 namespace ks::test {
 
@@ -170,6 +172,106 @@ std::vector<ShownText> TextsOf(QWidget* root) {
   return out;
 }
 
+namespace {
+
+// The labels a word slot names ("CadenaAvg", "EventType*"); empty for an unknown name.
+std::vector<int> LabelsNamed(const QString& name) {
+  std::vector<int> labels;
+  const bool prefix = name.endsWith('*');
+  const std::string wanted = (prefix ? name.chopped(1) : name).toStdString();
+  for (int l = 0; l < texts::kLabelCount; ++l) {
+    const std::string own = texts::TranslatedTextTable::Name(static_cast<texts::Label>(l));
+    if (prefix ? own.rfind(wanted, 0) == 0 : own == wanted) labels.push_back(l);
+  }
+  return labels;
+}
+
+QString DataPattern(const QString& kind) {
+  if (kind == QLatin1String("channel")) return QStringLiteral("[A-Z][A-Z0-9]{0,3} ?\\((?:V|A|W|Wh)\\)");
+  if (kind == QLatin1String("number")) return QStringLiteral("[0-9]+");
+  if (kind == QLatin1String("any")) return QStringLiteral(".+?");
+  return QString();
+}
+
+}  // namespace
+
+ComposedTexts::ComposedTexts(const std::vector<ComposedForm>& forms) {
+  const texts::TranslatedTextTable& table = texts::MainTextTable();
+  for (const ComposedForm& f : forms) {
+    Form form{f.place, {}, {}};
+    QString pattern = QStringLiteral("^");
+    auto fail = [&](const char* what) {
+      if (error_.empty()) error_ = f.form.toStdString() + ": " + what;
+    };
+    for (qsizetype i = 0; i < f.form.size(); ++i) {
+      const QChar c = f.form[i];
+      if (c == '{' || c == '<') {
+        const qsizetype end = f.form.indexOf(c == '{' ? '}' : '>', i);
+        if (end < 0) {
+          fail("not closed");
+          break;
+        }
+        const QString inside = f.form.mid(i + 1, end - i - 1);
+        i = end;
+        if (c == '<') {
+          const QString data = DataPattern(inside);
+          if (data.isEmpty()) fail("unknown data");
+          pattern += data;
+          continue;
+        }
+        std::vector<int> labels;
+        QStringList texts;
+        for (const QString& name : inside.split('|')) {
+          const std::vector<int> named = LabelsNamed(name);
+          if (named.empty()) fail("unknown label");
+          for (int l : named) {
+            labels.push_back(l);
+            for (const std::string& t : {std::string(texts::TranslatedTextTable::English(static_cast<texts::Label>(l))),
+                                         table.Text(static_cast<texts::Label>(l))})
+              if (!t.empty()) texts << QRegularExpression::escape(QString::fromStdString(t));
+          }
+        }
+        texts.removeDuplicates();
+        // The longest first, so that a word is not read as a shorter one it starts with.
+        std::sort(texts.begin(), texts.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+        pattern += QStringLiteral("(?<w%1>%2)").arg(QString::number(form.words.size()), texts.join('|'));
+        form.words.push_back(std::move(labels));
+      } else if (c == '[') {
+        pattern += QStringLiteral("(?:");
+      } else if (c == ']') {
+        pattern += QStringLiteral(")?");
+      } else {
+        pattern += QRegularExpression::escape(QString(c));
+      }
+    }
+    form.pattern.setPattern(pattern + QStringLiteral("$"));
+    if (!form.pattern.isValid()) fail("not a pattern");
+    forms_.push_back(std::move(form));
+  }
+}
+
+int ComposedTexts::FormOf(const ShownText& t) const {
+  for (size_t i = 0; i < forms_.size(); ++i)
+    if (t.where.contains(forms_[i].place) && forms_[i].pattern.match(t.text).hasMatch()) return static_cast<int>(i);
+  return -1;
+}
+
+QStringList ComposedTexts::EnglishWords(const ShownText& t, int form) const {
+  QStringList english;
+  const Form& f = forms_.at(static_cast<size_t>(form));
+  const QRegularExpressionMatch m = f.pattern.match(t.text);
+  const texts::TranslatedTextTable& table = texts::MainTextTable();
+  for (size_t w = 0; w < f.words.size(); ++w) {
+    const QString shown = m.captured(QStringLiteral("w%1").arg(w));
+    if (shown.isNull()) continue;  // a word that may be left out, and is
+    const std::string word = shown.toStdString();
+    const bool inLanguage = std::any_of(f.words[w].begin(), f.words[w].end(),
+                                        [&](int l) { return table.Text(static_cast<texts::Label>(l)) == word; });
+    if (!inLanguage) english << shown;
+  }
+  return english;
+}
+
 std::vector<CutCaption> CutCaptionsOf(QWidget* root) {
   std::vector<CutCaption> out;
   auto check = [&](const QWidget* w, const QString& text, int needed, int available, const QString& what) {
@@ -217,6 +319,10 @@ std::vector<CutCaption> CutCaptionsOf(QWidget* root) {
         const int space = t->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, t);
         check(t, t->tabText(i), TextWidth(t, t->tabText(i)) + space, t->tabRect(i).width(), "tab");
       }
+    } else if (auto* bar = qobject_cast<QToolBar*>(w)) {
+      // A toolbar narrower than its controls hides the last behind its extension.
+      if (bar->orientation() == Qt::Horizontal)
+        check(bar, bar->windowTitle(), bar->sizeHint().width(), bar->width(), "toolbar");
     } else if (auto* h = qobject_cast<QHeaderView*>(w)) {
       if (h->orientation() != Qt::Horizontal || !h->model()) continue;
       const int margin = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);

@@ -6,7 +6,9 @@
 // Hidden labels and memos count: they hold the window's messages.
 #pragma once
 
+#include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -31,6 +33,41 @@ std::vector<ShownText> TextsOf(QWidget* root);
 bool IsWord(const QString& text);
 QString WithoutMnemonic(const QString& text);
 
+// A text the program puts together where it shows it, from words of its text
+// table and data. Its form: "{Name}" is the table's label of that name,
+// "{A|B}" one of several labels, "{Prefix*}" any label whose name starts so;
+// "<channel>" a channel's name with its unit ("L1N(V)", "N(A)"), "<number>" a
+// whole number, "<any>" any data (a date and a time); "[...]" may be left
+// out; every other character stands for itself.
+struct ComposedForm {
+  QString place;  // a part of ShownText::where
+  QString form;
+};
+
+// Reads shown texts against composed forms, whose words may be the table's
+// English texts or its texts as they are when this is made (its language).
+class ComposedTexts {
+ public:
+  explicit ComposedTexts(const std::vector<ComposedForm>& forms);
+
+  // A form that could not be read ("" when all could).
+  const std::string& error() const { return error_; }
+  // The index of the form t is of; -1 when it is of none.
+  int FormOf(const ShownText& t) const;
+  // The words of t (of form `form`) shown in English although the table
+  // translates them.
+  QStringList EnglishWords(const ShownText& t, int form) const;
+
+ private:
+  struct Form {
+    QString place;
+    QRegularExpression pattern;
+    std::vector<std::vector<int>> words;  // per word slot, the labels it may be
+  };
+  std::vector<Form> forms_;
+  std::string error_;
+};
+
 // A caption that its widget does not show whole at the widget's size.
 struct CutCaption {
   QString text;
@@ -40,8 +77,8 @@ struct CutCaption {
 };
 
 // Captions of root's visible widgets that are cut: labels without word wrap,
-// buttons, check boxes and radio buttons, group box titles, tab texts and
-// header sections, each measured with its own font against its own width (a
+// buttons, check boxes and radio buttons, group box titles, tab texts,
+// header sections and toolbars (narrower than their controls), each measured with its own font against its own width (a
 // label or box against the sibling shown beside it, where one starts inside it).
 std::vector<CutCaption> CutCaptionsOf(QWidget* root);
 

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include "app/model/util_program.h"
+#include "app/reports/standards/rtf_report.h"
 #include "app/shell/forms.h"
 #include "app/shell/shell_env.h"
 #include "tests/shell/fake_seam.h"
@@ -259,6 +260,61 @@ TEST(TVP, RegressionReadmeAndLicenceThatWereMissingOpenedNothingSilently) {
   qputenv("KESTRUM_TAVIK_LANG", "en");
   ks::ReadLanguageCode();
   qunsetenv("KESTRUM_TAVIK_LANG");
+}
+
+// A German user (LANG=de_DE.UTF-8) saw the interface in German but got the
+// English manual and report templates: their language came from
+// KESTRUM_TAVIK_LANG alone. It follows the user's locale as the interface
+// does; the variable still wins when it is set.
+TEST(TVP, RegressionAGermanUserGotTheEnglishManualAndReportTemplates) {
+  TestApp();
+  const QString folder = ProgramFolder() + "manuals";
+  ASSERT_FALSE(QFileInfo::exists(folder)) << "the test binary's folder has no manuals";
+  QDir().mkpath(folder);
+  for (const char* name : {"Kestrum-en.pdf", "Kestrum-de.pdf"}) {
+    QFile f(folder + "/" + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4\n");
+  }
+  const std::string templates = qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/templates/";
+  const char* const names[] = {"KESTRUM_TAVIK_LANG", "LC_ALL", "LC_MESSAGES", "LANG"};
+  std::vector<QByteArray> before;
+  for (const char* name : names) before.push_back(qgetenv(name));
+  struct Case {
+    const char* chosen;  // KESTRUM_TAVIK_LANG, or nullptr: unset
+    const char* lcAll;
+    const char* lang;
+    const char* manual;     // its language
+    const char* templates;  // theirs ("default": the English ones)
+  } cases[] = {
+      {nullptr, "", "de_DE.UTF-8", "de", "de"},   {nullptr, "de_DE.UTF-8", "C", "de", "de"},
+      {nullptr, "", "C", "en", "default"},        {nullptr, "", "", "en", "default"},
+      {"en", "", "de_DE.UTF-8", "en", "default"}, {"de", "", "C.UTF-8", "de", "de"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.chosen ? c.chosen : "-") + " " + c.lcAll + " " + c.lang);
+    if (c.chosen)
+      qputenv("KESTRUM_TAVIK_LANG", c.chosen);
+    else
+      qunsetenv("KESTRUM_TAVIK_LANG");
+    qputenv("LC_ALL", c.lcAll);
+    qunsetenv("LC_MESSAGES");
+    qputenv("LANG", c.lang);
+    QStringList opened, saved;
+    TVP w({"kestrum"}, FakeServices(&opened, &saved, true, true));
+    EXPECT_EQ(w.ManualPath().toStdString(), (folder + "/Kestrum-" + c.manual + ".pdf").toStdString());
+    for (const char* stem : {"50160", "32145"})
+      EXPECT_EQ(reports::ChooseTemplate(templates, stem, LanguageCode()),
+                templates + "Template-" + stem + "-" + c.templates + ".rtf");
+  }
+  for (size_t i = 0; i < std::size(names); ++i) {
+    if (before[i].isNull())
+      qunsetenv(names[i]);
+    else
+      qputenv(names[i], before[i]);
+  }
+  ReadLanguageCode();
+  QDir(folder).removeRecursively();
 }
 
 // A batch run that answered a question of the open itself (its text went to

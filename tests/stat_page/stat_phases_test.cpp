@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "app/model/texts/translated_text_table.h"
+#include "app/pages/statistics/stat_page_rules.h"
+
 namespace ks::statpage {
 namespace {
 
@@ -43,6 +46,21 @@ TEST(HarmonicItems, PanelFlagsAndFirstRecordMask) {
   EXPECT_EQ(CurrentHarmonicPhaseItems(c, exists, 0x03), (Items{"L1 ", "L2 "}));
   EXPECT_EQ(ThdPhaseItems(c, 0, exists), (Items{"L1N   (Voltage)", "L3N   (Voltage)", "LNG   (Voltage)",
                                                 "L1   (Current)", "L2   (Current)", "N   (Current)"}));
+}
+
+// A German THD list read "L1   (Current)": its marks are the table's words,
+// and the channel is still found from the translated mark.
+TEST(ThdPhaseItems, RegressionTheThdListWasMarkedInEnglishInGerman) {
+  texts::MainTextTable().Translate([](const char* id) {
+    const std::string text(id);
+    return text == "Voltage" ? std::string("Spannung") : text == "Current" ? std::string("Strom") : text;
+  });
+  const Items items = ThdPhaseItems(FourWire(), 7, kAll);
+  EXPECT_EQ(items, (Items{"L1N   (Spannung)", "L2N   (Spannung)", "L3N   (Spannung)", "LNG   (Spannung)",
+                          "L1   (Strom)", "L2   (Strom)", "L3   (Strom)", "N   (Strom)"}));
+  for (size_t k = 0; k < items.size(); ++k)
+    EXPECT_EQ(statistics::StatChannelFromPhase(items[k], "THD"), static_cast<int32_t>(k)) << items[k];
+  texts::MainTextTable().Reset();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "app/model/texts/translation.h"
@@ -18,11 +19,38 @@ TEST(Program, Constants) {
   EXPECT_STREQ(MinimumFirmwareVersion, "V05.00");
 }
 
+// The user's locale for a test: LC_ALL and LC_MESSAGES unset, LANG as given;
+// all three put back at the end.
+class UserLocale {
+ public:
+  explicit UserLocale(const char* lang) {
+    for (size_t i = 0; i < 3; ++i) {
+      const char* v = std::getenv(kNames[i]);
+      saved_[i] = v ? std::optional<std::string>(v) : std::nullopt;
+      unsetenv(kNames[i]);
+    }
+    setenv("LANG", lang, 1);
+  }
+  ~UserLocale() {
+    for (size_t i = 0; i < 3; ++i) {
+      if (saved_[i])
+        setenv(kNames[i], saved_[i]->c_str(), 1);
+      else
+        unsetenv(kNames[i]);
+    }
+  }
+
+ private:
+  static constexpr const char* kNames[3] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+  std::optional<std::string> saved_[3];
+};
+
 // The code is "en" until a language is read, and a start without one keeps
 // it: asked in a process of its own, as at the program's start, since a test
 // before this one may have read another language into the code.
 TEST(Program, TitleWithoutLanguageIsEnglish) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const UserLocale c("C");
   unsetenv("KESTRUM_TAVIK_LANG");
   EXPECT_EXIT(
       {
@@ -47,6 +75,7 @@ TEST(Program, LanguageCodeAcceptsOnlyLanguageCodes) {
     setenv("KESTRUM_TAVIK_LANG", c.value, 1);
     EXPECT_EQ(texts::LanguageFromEnvironment(), c.code ? c.code : "") << c.value;
   }
+  const UserLocale c("C");
   setenv("KESTRUM_TAVIK_LANG", "../../x", 1);
   ReadLanguageCode();
   EXPECT_EQ(LanguageCode(), "en");

@@ -10,8 +10,11 @@
 #include "app/download/instrument_library.h"
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/work_folder.h"
+#include "app/pages/stat_page/statistics_page.h"
 #include "app/shell/forms.h"
 #include "app/shell/program_services.h"
+#include "app/shell/sheet_page_hooks.h"
+#include "app/view/page_services.h"
 
 namespace ks::desktop {
 
@@ -29,6 +32,9 @@ DemoWindow::DemoWindow(const std::string& binDir, const std::string& cardProfile
   services_.openDialog = [this](const shell::FileDialogRequest&) { return QString::fromStdString(next_); };
   main_ = std::make_unique<shell::TVP>(QStringList{"kestrum"}, services_);
   main_->createdForms = shell::CreateStartupForms(main_.get());
+  // The pages the program's start installs besides the view's own.
+  shell::InstallSpreadsheetPage(main_.get());
+  statpage::InstallStatisticsPage(view::InstalledPageServices());
   main_->ShowSplashOnFirstShow = false;
   main_->resize(width, height);
   main_->show();

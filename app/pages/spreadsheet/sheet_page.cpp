@@ -35,6 +35,13 @@ const char* const kSeriesBoxes[3] = {"CheckMin", "CheckAvg", "CheckMax"};
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+// A control of the page's toolbar keeps its designed width, or takes what
+// its caption needs (in the grid's font, in the user's language) when that
+// is more.
+void KeepDesignedWidth(QWidget* control, int width) {
+  control->setFixedWidth(std::max(width, control->sizeHint().width()));
+}
+
 // Vertical lines between the cells, none between the lines.
 class VerticalLinesDelegate : public QStyledItemDelegate {
  public:
@@ -250,8 +257,8 @@ void SheetPage::SetUpControls() {
   // The toolbar's controls share the grid's font.
   for (QWidget* w : view_.Control("ToolbarSpreadsheet")->findChildren<QWidget*>()) SetGridFont(w);
   auto* filter = view_.ControlAs<QPushButton>("BtnFilter");
-  filter->setFixedWidth(60);
   SetFilterImageIndex(0);
+  KeepDesignedWidth(filter, 60);
   connect(filter, &QAbstractButton::clicked, this, [this]() { BtnFilterClick(); });
   connect(view_.ControlAs<QAbstractButton>("CheckDuration"), &QAbstractButton::clicked, this,
           [this]() { CheckDurationClick(); });
@@ -315,7 +322,6 @@ int SheetPage::VisibleLines() const {
 // ---- header
 
 void SheetPage::InitSpreadsheetHeader() {
-  for (const char* name : kGroupBoxes) view_.Control(name)->setFixedWidth(100);
   QTableView* grid = Grid();
   // The date column shows a whole time stamp of the user's formats, its
   // milliseconds and their caption included (a day and month of two digits,
@@ -360,6 +366,7 @@ void SheetPage::SetSheetColumnCaptions() {
     view_.ControlAs<QAbstractButton>(kGroupBoxes[g])
         ->setText(Q(port.Caption(voltage[g]) + " / " + port.Caption(current[g])));
   view_.ControlAs<QAbstractButton>("CheckTotal")->setText(Q(Tx(Label::CadenaTotal)));
+  for (const char* name : kGroupBoxes) KeepDesignedWidth(view_.Control(name), 100);
 }
 
 // ---- fill

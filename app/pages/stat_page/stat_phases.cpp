@@ -1,10 +1,13 @@
 #include "app/pages/stat_page/stat_phases.h"
 
+#include "app/pages/statistics/stat_page_rules.h"
+
 namespace ks::statpage {
 
 namespace {
 
-void AddCut(std::vector<std::string>& items, const std::string& caption, const char* marker, const char* suffix) {
+void AddCut(std::vector<std::string>& items, const std::string& caption, const char* marker,
+            const std::string& suffix) {
   if (auto item = PhaseItem(caption, marker)) items.push_back(*item + suffix);
 }
 
@@ -23,12 +26,14 @@ std::optional<std::string> PhaseItem(const std::string& caption, const std::stri
 std::vector<std::string> ThdPhaseItems(const ChannelCaptions& captions, int32_t topology, const bool exists[8]) {
   std::vector<std::string> items;
   const bool ll = ThdUsesLineToLine(topology);
+  const std::string voltage = "  " + statistics::ThdPhaseMark(false);
+  const std::string current = "  " + statistics::ThdPhaseMark(true);
   for (size_t k = 0; k < 3; ++k) {
-    if (exists[k]) AddCut(items, ll ? captions.lineToLine[k] : captions.channel[k], "(V)", "  (Voltage)");
+    if (exists[k]) AddCut(items, ll ? captions.lineToLine[k] : captions.channel[k], "(V)", voltage);
   }
-  if (exists[3]) AddCut(items, captions.channel[3], "(V)", "  (Voltage)");
+  if (exists[3]) AddCut(items, captions.channel[3], "(V)", voltage);
   for (size_t k = 4; k < 8; ++k) {
-    if (exists[k]) AddCut(items, captions.channel[k], "(A)", "  (Current)");
+    if (exists[k]) AddCut(items, captions.channel[k], "(A)", current);
   }
   return items;
 }

@@ -22,7 +22,8 @@ std::optional<std::string> PhaseItem(const std::string& caption, const std::stri
 
 // The THD list: channels 0..2 line-to-line on topologies 1, 4, 5, 6 and 8,
 // channel 3 the fourth voltage, each with "  (Voltage)"; channels 4..7 with
-// "  (Current)"; each where the panel's flag is set.
+// "  (Current)" (the marks in the user's language); each where the panel's
+// flag is set.
 std::vector<std::string> ThdPhaseItems(const ChannelCaptions& captions, int32_t topology, const bool exists[8]);
 
 // The voltage harmonics list: channels 0..2 line-to-line when the topology

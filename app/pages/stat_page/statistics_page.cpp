@@ -12,6 +12,7 @@
 #include <initializer_list>
 
 #include "app/model/texts/translated_text_table.h"
+#include "app/model/texts/translation.h"
 #include "app/pages/stat_page/stat_lists.h"
 #include "app/pages/stat_page/stat_params.h"
 #include "app/pages/statistics/stat_page_rules.h"
@@ -175,7 +176,9 @@ void SetUpStatisticsPage(TVen& v) {
     c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     c->setPlaceholderText(QString());
   }
-  Refill(Combo(v, "CBSeries"), {"- Select series -", "Minimum", "Average", "Maximum"});
+  // Filled after the form translated itself: the items are translated here.
+  Refill(Combo(v, "CBSeries"), {texts::Tx(Label::CadenaSelectSeries), texts::Translate("Minimum"),
+                                texts::Translate("Average"), texts::Translate("Maximum")});
   Refill(Combo(v, "CBHarmOrder"), {texts::Tx(Label::T_SelectHarmOrder)});
   if (Combo(v, "CBParam")->count() == 0) Refill(Combo(v, "CBParam"), {texts::Tx(Label::CadenaSelectParameter)});
   // Until a parameter builds its own, the phase list is the prompt and the

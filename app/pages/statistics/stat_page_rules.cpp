@@ -39,9 +39,13 @@ int32_t StatChannelFromPhase(const std::string& phase, const std::string& parame
   if (current) {
     offset = 4;
   } else if (Contains(parameter, texts::Tx(Label::CadenaTHD))) {
-    offset = phase.find("(Current)") != std::string::npos ? 4 : 0;
+    offset = Contains(phase, ThdPhaseMark(true)) ? 4 : 0;
   }
   return PhaseBase(phase) + offset;
+}
+
+std::string ThdPhaseMark(bool current) {
+  return "(" + texts::Tx(current ? Label::CadenaCurrent : Label::CadenaVoltage) + ")";
 }
 
 std::vector<std::string> HarmonicOrderItems(int32_t appMode) {

@@ -426,8 +426,8 @@ void TDlgReport::ReportNotOpened(const std::string& path) {
   if (saveChooser_) {
     chosen = saveChooser_(stem, folder);
   } else {
-    const QString file = QFileDialog::getSaveFileName(this, QString(), Q(folder + "/" + stem + ".rtf"),
-                                                      QStringLiteral("Rich Text (*.rtf)"));
+    const QString file =
+        QFileDialog::getSaveFileName(this, QString(), Q(folder + "/" + stem + ".rtf"), Tr("Rich Text (*.rtf)"));
     if (!file.isEmpty())
       chosen = QFileInfo(file).suffix().isEmpty() ? (file + ".rtf").toStdString() : file.toStdString();
   }
