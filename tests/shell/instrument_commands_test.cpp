@@ -249,6 +249,8 @@ TEST(PortSelector, ADevicePathTypedIntoThePortBoxIsConnectedAndRemembered) {
   again.w->RefreshComPortList();
   EXPECT_EQ(again.w->ComPortSelector->currentText(), device);
   ::close(master);
+  // The tests after this one start with no remembered path.
+  RegWriteString("SerialDevicePath", "");
 }
 
 TEST(PortSelector, OpeningTheListRefreshesItAndKeepsTheSelectedPort) {

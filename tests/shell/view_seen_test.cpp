@@ -7,6 +7,7 @@
 #include "app/file/measurement_file.h"
 #include "app/shell/small_forms.h"
 #include "app/view/load_pass.h"
+#include "tests/container/container_fixture.h"
 #include "tests/shell/page_tour.h"
 #include "tests/shell/page_tour_seen.h"
 #include "tests/shell/qt_app.h"
@@ -160,6 +161,7 @@ struct RecordedProgress : WorkProgress {
 // notice had no step, no bar and no Cancel, and nothing repainted it.
 TEST(ViewSeen, OpenTellsItsProgressAndStopsWhenAsked) {
   TestApp();
+  KS_REQUIRE_DB_LIBRARY();  // run alone, nothing before it has loaded the record database
   const std::string demo = qEnvironmentVariable("KESTRUM_BUILD_DIR").toStdString() + "/demo/demo.hxqo";
   for (bool stop : {false, true}) {
     Measurement m;
@@ -174,7 +176,9 @@ TEST(ViewSeen, OpenTellsItsProgressAndStopsWhenAsked) {
     ASSERT_EQ(progress.steps.size(), 1u);
     EXPECT_GT(progress.total, kProgressBatch);
     EXPECT_GE(progress.advances, 1);
-    if (!stop) EXPECT_GT(progress.last, 0u);
+    if (!stop) {
+      EXPECT_GT(progress.last, 0u);
+    }
   }
   // The notice: its bar counts the step's units; Cancel asks the step to stop.
   shell::TFrmLoading notice(nullptr);

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 
 #include "app/charts/kit/chart_painter.h"
+#include "app/charts/kit/label_format.h"
 #include "app/charts/waveform_page.h"
 #include "app/file/measurement_file.h"
 #include "app/view/event_pages_services.h"
@@ -172,7 +173,9 @@ TEST_F(EventPagesView, ThePowerWaveAndTheInrushCaptures) {
   TChart* inrush = w.Panel(kPageInrush)->charts[0];
   ASSERT_NE(inrush, nullptr);
   EXPECT_EQ(Points(*inrush), 480);
-  EXPECT_EQ(inrush->BottomAxis().Title.Caption, "     T = 0.042sec     TimeBase = 10sec");
+  // The period in the user's digits (the environment installed above follows the user's locale).
+  const std::string period = std::string("0") + CurrentLabelLocale().DecimalSeparator + "042";
+  EXPECT_EQ(inrush->BottomAxis().Title.Caption, "     T = " + period + "sec     TimeBase = 10sec");
   Save(w, "inrush_page.png");
 }
 
