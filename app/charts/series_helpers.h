@@ -80,6 +80,19 @@ void ClearTwoAxisChart(TChart& chart, bool showLegend, bool legendVisible);
 // The series group that governs trend series of a record kind.
 const SeriesSwitches& SwitchesOfCode(const SeriesEnv& env, uint8_t code);
 
+// A point of a trend series: the value where it is a number, else a gap
+// (nanGaps) or the NaN itself.
+void AddStairPoint(ChartSeries& series, double x, float value, bool nanGaps);
+// The three stair series (min, max, avg) of one quantity without their
+// points, as the helpers below make them: titled from name, coloured from
+// the triple (maximum, average, minimum), switched as sw, thinned for
+// env.thinColumns, out of the legend for kIgnoreName.
+struct StairTriple {
+  TFastLineSeries *min, *max, *avg;
+};
+StairTriple AddStairTriple(const SeriesEnv& env, TChart& chart, const TColor* colours, VerticalAxisChoice axis,
+                           const std::string& name, const SeriesSwitches& sw);
+
 // Three stair series (min, max, avg) of one channel; colours is the triple
 // maximum, average, minimum. Only AddMedidaSeries turns a NaN into a gap.
 void AddMedidaSeries(const SeriesEnv& env, TChart& chart, const TColor* colours, const std::vector<Medida*>& records,
