@@ -201,13 +201,6 @@ const SeriesSwitches& SwitchesOfCode(const SeriesEnv& env, uint8_t code) {
   }
 }
 
-void AddStairPoint(ChartSeries& series, double x, float value, bool nanGaps) {
-  if (nanGaps && std::isnan(value))
-    series.AddNullXY(x, 0.0);
-  else
-    series.AddPlainXY(x, static_cast<double>(value));  // drawn in the series' colour
-}
-
 StairTriple AddStairTriple(const SeriesEnv& env, TChart& chart, const TColor* colours, VerticalAxisChoice axis,
                            const std::string& name, const SeriesSwitches& sw) {
   const TripleStairs t = NewThinnedTriple(chart, axis, name, colours, sw, env.thinColumns, true);

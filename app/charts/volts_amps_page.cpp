@@ -253,14 +253,21 @@ class RowValuesInCache {
     count = 0;
     if (alive_.expired()) return false;
     const std::vector<Medida*>& records = cache_->MedidaOf(code_);
-    const WindowPick pick(records, &cache_->MedidaHeadsOf(code_), channel_, start_, end_);
+    const MedidaHeads& heads = cache_->MedidaHeadsOf(code_);
+    const WindowPick pick(records, &heads, channel_, start_, end_);
     if (pick.TakesNone()) return false;
+    // The picks read the heads; the time stamps of the first and last pick
+    // are read from their records only.
+    size_t firstAt = 0, lastAt = 0;
     for (size_t i = 0; i < records.size(); ++i) {
       if (!pick.Takes(i)) continue;
-      if (count++ == 0) first = records[i]->timeStamp;
-      last = records[i]->timeStamp;
+      if (count++ == 0) firstAt = i;
+      lastAt = i;
     }
-    return count > 0;
+    if (count == 0) return false;
+    first = records[firstAt]->timeStamp;
+    last = records[lastAt]->timeStamp;
+    return true;
   }
   double operator()(double x, CopyValue which) const {
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -294,9 +301,14 @@ class RowValuesInCache {
     const std::vector<Medida*>& records = cache_->MedidaOf(code_);
     const WindowPick pick(records, &cache_->MedidaHeadsOf(code_), channel_, start_, end_);
     if (pick.TakesNone()) return true;
-    constexpr size_t kAhead = 8;  // the records lie far apart: those a few steps ahead are asked for
+    // The records lie apart from the heads: the lines of those a few steps
+    // ahead that the window takes are asked for while this one is read.
+    constexpr size_t kAhead = 8;
     for (size_t i = 0; i < records.size(); ++i) {
-      if (i + kAhead < records.size()) __builtin_prefetch(records[i + kAhead]);
+      if (i + kAhead < records.size() && pick.Takes(i + kAhead)) {
+        const char* ahead = reinterpret_cast<const char*>(records[i + kAhead]);
+        for (size_t line = 0; line < sizeof(Medida); line += 64) __builtin_prefetch(ahead + line);
+      }
       if (!pick.Takes(i)) continue;
       const Medida& r = *records[i];
       if (min) AddStairPoint(*min, r.timeStamp, value_(r, CopyValue::Min), nanGaps_);
