@@ -37,13 +37,18 @@ inline long RssKb() {
   return 0;
 }
 
-// The minor page faults and kernel seconds of a step, all threads of the
+// The minor page faults and processor seconds of a step, all threads of the
 // process together: taken when made, read as the difference since.
 class StepUsage {
  public:
   StepUsage() : start_(Take()) {}
   long MinorFaults() const { return Take().ru_minflt - start_.ru_minflt; }
   double KernelSeconds() const { return Seconds(Take().ru_stime) - Seconds(start_.ru_stime); }
+  // User and kernel seconds together.
+  double CpuSeconds() const {
+    const rusage now = Take();
+    return Seconds(now.ru_utime) + Seconds(now.ru_stime) - Seconds(start_.ru_utime) - Seconds(start_.ru_stime);
+  }
 
  private:
   static rusage Take() {

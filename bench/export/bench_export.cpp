@@ -127,6 +127,16 @@ int main() {
   ks::num::PrintC("filled %d records in database mode: %.2f s, %ld minor faults\n", records.ItemCount(), Now() - t0,
                   fillUsage.MinorFaults());
 
+  // The floor of the export's reader: one walk of the store, each record
+  // read once, on one thread.
+  t0 = Now();
+  double sum = 0.0;
+  records.VisitItems(0, records.ItemCount(), [&sum](int32_t, const Base* r) {
+    if (r) sum += r->timeStamp;
+    return true;
+  });
+  ks::num::PrintC("one walk of the store (the reader's floor): %.2f s (%g)\n", Now() - t0, sum > 0 ? 1.0 : 0.0);
+
   const std::string folder = (std::filesystem::temp_directory_path() / "kestrum_bench_export").string();
   std::filesystem::create_directories(folder);
   ExportSnapshot s;
@@ -147,8 +157,11 @@ int main() {
   const StepUsage exportUsage;
   const double exportTime = RunJob(s, false, result, latency);
   const long exportFaults = exportUsage.MinorFaults();
+  const double exportCpu = exportUsage.CpuSeconds(), exportKernel = exportUsage.KernelSeconds();
   const uintmax_t bytes = std::filesystem::exists(s.path) ? std::filesystem::file_size(s.path) : 0;
-  ks::num::PrintC("export: result %d, %ju bytes, %.2f s, %ld minor faults\n", result, bytes, exportTime, exportFaults);
+  ks::num::PrintC(
+      "export: result %d, %ju bytes, %.2f s, %ld minor faults, processor %.2f s (kernel %.2f s) on %u cores\n", result,
+      bytes, exportTime, exportFaults, exportCpu, exportKernel, std::thread::hardware_concurrency());
   std::filesystem::remove(s.path);
   const std::string raw = folder + "/fwrite.bin";
   const StepUsage fwriteUsage;
@@ -159,8 +172,10 @@ int main() {
   const StepUsage syncedUsage;
   const double syncedTime = Fwrite(raw, bytes, true);
   const long syncedFaults = syncedUsage.MinorFaults();
+  const double syncedCpu = syncedUsage.CpuSeconds();
   std::filesystem::remove(raw);
-  ks::num::PrintC("fwrite and fsync of the same bytes: %.2f s, %ld minor faults\n", syncedTime, syncedFaults);
+  ks::num::PrintC("fwrite and fsync of the same bytes: %.2f s, %ld minor faults, processor %.2f s\n", syncedTime,
+                  syncedFaults, syncedCpu);
 
   ::sync();
   const StepUsage cancelUsage;
