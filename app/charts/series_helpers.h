@@ -83,7 +83,7 @@ const SeriesSwitches& SwitchesOfCode(const SeriesEnv& env, uint8_t code);
 
 // A point of a trend series: the value where it is a number, else a gap
 // (nanGaps) or the NaN itself.
-inline void AddStairPoint(ChartSeries& series, double x, float value, bool nanGaps) {
+[[gnu::always_inline]] inline void AddStairPoint(ChartSeries& series, double x, float value, bool nanGaps) {
   if (nanGaps && std::isnan(value))
     series.AddNullXY(x, 0.0);
   else

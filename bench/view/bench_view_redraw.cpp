@@ -1,7 +1,8 @@
 // The Voltage and Current page's redraw offscreen on a store in database mode:
 // the whole measurement as the window, every channel chart shown. The redraw
-// after a new window (a new, cold cache) and a second one (warm cache), each
-// beside one plain pass over the same container (index entry, record, one
+// after a new window (a new, cold cache), a second one (warm cache) and one
+// after a new window again (a new cache in the blocks the last one gave
+// back), each beside one plain pass over the same container (index entry, record, one
 // value read) in the same run, with the peak memory and the minor page faults
 // of each step.
 //
@@ -149,7 +150,7 @@ int main(int argc, char** argv) {
   v->ApplyTimeWindow();  // a new cache, then the page's redraw
   const double cold = Now() - t0;
   const long coldFaults = coldUsage.MinorFaults();
-  const double coldKernel = coldUsage.KernelSeconds();
+  const double coldKernel = coldUsage.KernelSeconds(), coldCpu = coldUsage.CpuSeconds();
   const double peakCold = PeakMiB();
   const int64_t points = Points(*v);
 
@@ -159,6 +160,14 @@ int main(int argc, char** argv) {
   const double warm = Now() - t0;
   const long warmFaults = warmUsage.MinorFaults();
   const double peakWarm = PeakMiB();
+
+  // A new window once more: the new cache takes the blocks the last one gave back.
+  const StepUsage anewUsage;
+  t0 = Now();
+  v->ApplyTimeWindow();
+  const double anew = Now() - t0;
+  const long anewFaults = anewUsage.MinorFaults();
+  const double peakAnew = PeakMiB();
 
   t0 = Now();
   QImage shot = v->grab().toImage();
@@ -192,10 +201,13 @@ int main(int argc, char** argv) {
   std::printf("charts shown: %d, points drawn: %lld\n", shown, static_cast<long long>(points));
   ks::num::PrintC(
       "redraw after a new window (cold cache): %.3f s, ratio %.2f, peak %.0f MiB (before %.0f MiB), %ld minor faults, "
-      "kernel time %.3f s\n",
-      cold, cold / plain, peakCold, peakBefore, coldFaults, coldKernel);
+      "processor %.3f s (kernel %.3f s)\n",
+      cold, cold / plain, peakCold, peakBefore, coldFaults, coldCpu, coldKernel);
   ks::num::PrintC("redraw again (warm cache): %.3f s, ratio %.2f, peak %.0f MiB, %ld minor faults\n", warm,
                   warm / plain, peakWarm, warmFaults);
+  ks::num::PrintC(
+      "redraw after another new window (blocks reused): %.3f s, ratio %.2f, peak %.0f MiB, %ld minor faults\n", anew,
+      anew / plain, peakAnew, anewFaults);
   ks::num::PrintC("of it the cache's copies of the two trend codes: %.3f s, freeing them %.3f s\n", cacheLoad,
                   cacheFree);
   ks::num::PrintC("  the copies' page faults: %ld, kernel time of all threads %.3f s\n", cacheFaults, cacheSystem);
