@@ -3,6 +3,10 @@
 # Headers that cross a library boundary, for every target: #include "kestrum/...".
 include_directories(${PROJECT_SOURCE_DIR}/include)
 
+# The project's version, for the program (About, the title) and its package alike.
+configure_file(${PROJECT_SOURCE_DIR}/cmake/kestrum_version.h.in ${CMAKE_BINARY_DIR}/generated/kestrum_version.h @ONLY)
+include_directories(${CMAKE_BINARY_DIR}/generated)
+
 # kestrum_library(<name> <sources...>): a static library of one subsystem folder.
 function(kestrum_library name)
   add_library(${name} STATIC ${ARGN})
@@ -38,6 +42,26 @@ function(kestrum_test name)
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()
+endfunction()
+
+# kestrum_test_with_named_temporaries(<test>...): each test once more as
+# <test>_named_temporaries, with every replacement file a named one (as on NFS
+# or CIFS, which have no unnamed files), so its named path and its sweep of
+# killed writers' files run too.
+function(kestrum_test_with_named_temporaries)
+  foreach(name IN LISTS ARGN)
+    if(NOT TEST ${name})
+      continue()
+    endif()
+    get_test_property(${name} ENVIRONMENT env)
+    get_test_property(${name} LABELS labels)
+    add_test(NAME ${name}_named_temporaries COMMAND ${name})
+    set_tests_properties(${name}_named_temporaries PROPERTIES ENVIRONMENT "${env};KESTRUM_NAMED_TEMPORARIES=1"
+      TIMEOUT 900)
+    if(labels)
+      set_tests_properties(${name}_named_temporaries PROPERTIES LABELS "${labels}")
+    endif()
+  endforeach()
 endfunction()
 
 # kestrum_shared_export(<target>): exports are extern "C" with default visibility,

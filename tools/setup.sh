@@ -8,6 +8,7 @@ packages=(
   libstxxl-dev libboost-dev libboost-serialization-dev libboost-filesystem-dev libcurl4-openssl-dev
   qt6-base-dev qt6-svg-dev qt6-serialport-dev qt6-translations-l10n
   gettext fonts-dejavu-core fonts-liberation2 xvfb xauth poppler-utils socat python3 unrtf locales
+  desktop-file-utils appstream shared-mime-info dpkg-dev
 )
 missing=()
 for p in "${packages[@]}"; do

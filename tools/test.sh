@@ -3,7 +3,10 @@
 # with ThreadSanitizer and run them; fuzz the fuzz targets; then build the whole
 # tree (the program, every test, the benchmarks) once, with AddressSanitizer and
 # UBSan, and run the Qt tests under a German locale and then every test under the
-# C locale. That run comes last, so the output ends with ctest's summary. Every
+# C locale (among them an install of that tree into a DESTDIR, whose installed
+# program converts a demonstration file in batch mode, the desktop file's and
+# the AppStream metainfo's validators, and its Debian package). That run comes
+# last, so the output ends with ctest's summary. Every
 # build compiles its targets' sources a few to a unit, the tests' common headers
 # precompiled (KESTRUM_UNITY).
 set -euo pipefail

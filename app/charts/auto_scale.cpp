@@ -66,10 +66,14 @@ void Accumulate(const TChart& chart, VerticalAxisChoice side, double& mx, double
   }
 }
 
-void Apply(TChartAxis& axis, const AxisScale& s) {
+// A manual axis is labelled from its lower limit in fifths of its range; an
+// automatic one at the multiples of the round step nearest to the fifth of
+// its rounded range (0.0016 would print 0.048 at 0.0484), inside the same
+// range with the same margins.
+void Apply(TChartAxis& axis, const AxisScale& s, bool manual) {
   axis.Automatic = false;
-  axis.RoundFirstLabel = false;
-  axis.DesiredIncrement = s.increment;
+  axis.RoundFirstLabel = !manual;
+  axis.DesiredIncrement = manual ? s.increment : RoundStepNear(s.increment);
 }
 
 }  // namespace
@@ -146,8 +150,8 @@ void AutoScaleAxes(PanelView* view, TChart* chart, int page, int channel) {
     if (!alive) return;  // the redraw replaced the page's charts; they are scaled already
   }
 
-  Apply(chart->RightAxis(), right);
-  Apply(chart->LeftAxis(), left);
+  Apply(chart->RightAxis(), right, manualR);
+  Apply(chart->LeftAxis(), left, manualL);
   chart->RightAxis().SetMinMax(right.minimum, right.maximum);
   chart->LeftAxis().SetMinMax(left.minimum, left.maximum);
 }

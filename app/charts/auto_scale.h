@@ -1,6 +1,6 @@
 // Vertical scaling of one chart of a panel: manual limits, or the series'
 // extremes rounded outward to 1, 2 or 5 times a power of ten with five
-// intervals and half an interval of margin.
+// intervals and half an interval of margin, labelled at a round step.
 #pragma once
 
 #include "app/charts/kit/chart.h"

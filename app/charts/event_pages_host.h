@@ -17,7 +17,9 @@
 
 namespace ks::charts {
 
-// The view's `ScrollBarPowerWave`, as the wave fillers set it.
+// The view's `ScrollBarPowerWave`, as the wave fillers set it: positions
+// minimum .. maximum - pageSize, a thumb pageSize wide over a track of
+// maximum - minimum (the view turns it into its toolkit's terms).
 struct ScrollBarState {
   bool visible = false;
   int minimum = 0;

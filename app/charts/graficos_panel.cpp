@@ -114,6 +114,8 @@ TChart* GraficosPanel::CreatePanelChart(int index, TTabSheet* sheet) {
   chart->Legend.Visible = false;
   chart->Legend.WidthGroup = legendWidths;
   legendWidths->Add(*chart);
+  chart->EdgeGroup = plotEdges;
+  plotEdges->Add(*chart);
   chart->View3D = false;
   chart->Color = clWhite;
   chart->BackColor = clWhite;

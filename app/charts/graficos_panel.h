@@ -39,8 +39,10 @@ class GraficosPanel {
   bool markDragging;
   // The view window holding the panel; nullptr until the view sets it.
   PanelView* ownerView = nullptr;
-  // The panel's charts share one legend width, so their plots line up.
+  // The panel's charts share one legend width and their axis bands, so their
+  // plots line up.
   std::shared_ptr<LegendWidthGroup> legendWidths = std::make_shared<LegendWidthGroup>();
+  std::shared_ptr<PlotEdgeGroup> plotEdges = std::make_shared<PlotEdgeGroup>();
 
   // Creates charts[index] on the sheet with every setting of a panel chart.
   // Leaves exists and shown to the caller. A chart already at the position is

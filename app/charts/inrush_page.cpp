@@ -65,7 +65,9 @@ void FillInrushChart(FillerView& view, const EventPageHost& host, TChart* chart,
   bottom.DateTime = false;
   bottom.Title.Caption = Tx(Label::Cadena5Blancos) + Tx(Label::CadenaTIgual);
   if (known) {
-    bottom.DesiredIncrement = 12 * row.period;
+    // About twelve samples a gridline, at a round step (0.504 s would label
+    // 0.504, 1.008, ...).
+    bottom.DesiredIncrement = RoundStepNear(12 * row.period);
     bottom.Title.Caption += row.periodText + Tx(Label::Cadena5Blancos) + Tx(Label::CadenaTimeBase) + row.spanText;
     if (r.hasMinCurve)
       AddCurve(*chart, Tx(Label::CadenaMin), HostColour(host, "ColorInrush2"), host.inrush.min, r.minCurve, row.period);

@@ -135,11 +135,11 @@ std::string UnitText(const Row& r, const Configuration& config, const GraficosPa
   return {};
 }
 
-std::string ChannelName(const ChartPageHost& host, char nomFa, int channel) {
+// Charts 0-2 are those of the line-to-line voltages: named by their line
+// whatever boxes the main window shows (a printed chart is drawn from any
+// page, and went unnamed, " (-)").
+std::string ChannelName(char nomFa, int channel) {
   if (channel == 3) return texts::TxLine(Memo::FasesEU_Delta, 4);
-  const bool line = host.mainBoxChecked && (host.mainBoxChecked("Canal12") || host.mainBoxChecked("Canal23") ||
-                                            host.mainBoxChecked("Canal31"));
-  if (!line) return {};
   return texts::TxLine(nomFa == 'E' ? Memo::FasesEU_Delta : Memo::FasesUS_Delta, static_cast<size_t>(channel % 4));
 }
 
@@ -185,7 +185,7 @@ void FillMotorAnalyzerCharts(FillerView& view, const PowerHost& host, TChart* ch
 
   // 3. Titles.
   const Configuration& config = view.MeasurementConfig();
-  std::string leftTitle = ChannelName(page, config.NomFa, channel) + " (";
+  std::string leftTitle = ChannelName(config.NomFa, channel) + " (";
   std::string rightTitle = leftTitle;
   bool leftUsed = false, rightUsed = false;
   uint32_t selected = 0;  // rows selected or ticked so far

@@ -218,6 +218,7 @@ void FillPowerHarmonicsSpectrum(FillerView& view, const TrendPageHost& host, TCh
 
   // 2.-4.
   chart->FreeAllSeries();
+  chart->BottomAxis().TextLabels.clear();
   chart->LeftAxis().Title.Caption = PowerHarmonicsAxisTitle(config, channel);
   chart->Legend.Visible = false;
   Accumulator orders[64];
@@ -276,9 +277,11 @@ void FillPowerHarmonicsSpectrum(FillerView& view, const TrendPageHost& host, TCh
     maxs->Pointer.Style = psTriangle;
     maxs->Title = texts::Tx(Label::CadenaMax);
     maxs->Active = flags.max;
+    // The bars are labelled by their order on the axis, at their place.
     chart->BottomAxis().LabelStyle = talText;
 
     auto addItem = [&](double x, const std::string& label, const Accumulator& a, int count) {
+      chart->BottomAxis().TextLabels.emplace_back(x, label);
       const bool nan = std::isnan(a.sum);
       const double bar = count == 0 || nan ? 0.0 : a.sum / count;
       const double lo = a.min == kNoMin || std::isnan(a.min) ? 0.0 : a.min;

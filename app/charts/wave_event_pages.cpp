@@ -127,19 +127,24 @@ void FillWaveEventChart(FillerView& view, const EventPageHost& host, TChart* cha
   if (fNom != 400) {
     start = 2 * (count / 5);
     end = 3 * (count / 5);
-    bar.position = start - bar.pageSize / 2;
+    bar.position = start;  // the thumb stands where the drawn window starts
   } else {
     bar.pageSize = bar.position = bar.minimum = bar.maximum = 0;
   }
   bottom.SetMinMax(e.sampleTimes[static_cast<uint32_t>(start)], e.sampleTimes[static_cast<uint32_t>(end)]);
+  // The gridlines at the round step nearest to the record's (23 ms at 50 Hz
+  // would label 023, 046, 069 ms).
   int ms = 0;
-  if (WaveEventIncrementMs(fNom, n, ms)) bottom.DesiredIncrement = ms * kMsDay;
+  if (WaveEventIncrementMs(fNom, n, ms)) bottom.DesiredIncrement = RoundStepNear(ms) * kMsDay;
 
   chart->Title.Text.clear();
   chart->Title.Font.Size = 7;
   chart->RightAxis().Automatic = true;
   chart->Title.Text = host.detailText + Tx(Label::CadenaWaveEventNum) + number + " --- " +
                       TimeWithMilliseconds(e.timeStamp) + Tx(Label::CadenaMsec);
+  // The phase the event happened on (its word's bits 6-7; a word of 0 names none).
+  if (e.eventWord != 0)
+    chart->Title.Text += " --- " + PhaseAxisName(view.MeasurementConfig(), static_cast<int>((e.eventWord >> 6) & 3u));
 
   if (host.updateEventButtons) host.updateEventButtons();
   AutoScaleAxes(host.panelView, chart, kPageWaveEvent, 0);

@@ -133,6 +133,27 @@ Progress ProgressOf(const std::string& caption, uint32_t received, uint32_t toDo
   return p;
 }
 
+std::string TimeLeftText(uint64_t seconds) {
+  if (seconds < 60) return std::to_string(seconds) + " s";
+  if (seconds < 3600) return std::to_string(seconds / 60) + " min " + std::to_string(seconds % 60) + " s";
+  return std::to_string(seconds / 3600) + " h " + std::to_string(seconds / 60 % 60) + " min";
+}
+
+Progress LineProgressOf(const std::string& caption, uint32_t received, uint32_t toDo, uint32_t lineRate,
+                        uint64_t silenceMs, char separator) {
+  Progress p = ProgressOf(caption, received, toDo, separator);
+  if (toDo == 0) {
+    // The bytes to come are not known: the bytes come so far.
+    p.text = caption + GroupThousands(received >> 10, separator) + " KB";
+  } else if (lineRate > 0) {
+    // Ten bits a byte on the line (start, eight data, stop).
+    const uint64_t seconds = (uint64_t{toDo} * 10 + lineRate - 1) / lineRate;
+    p.text += Dx(DialogLabel::CadenaTimeLeft_1) + TimeLeftText(seconds) + Dx(DialogLabel::CadenaTimeLeft_2);
+  }
+  if (silenceMs >= kSilentLineMs) p.text += Dx(DialogLabel::CadenaWaitingForInstrument);
+  return p;
+}
+
 void InlineJobRunner::Start(DownloadJob, std::function<int32_t()> body, std::function<void(int32_t)> done) {
   running_ = true;
   const int32_t result = body();
@@ -163,6 +184,9 @@ void DownloadChain::MakeResultFileNames() {
 
 void DownloadChain::StartJob(DownloadJob job) {
   ui_.SetProgress(0, 100);
+  caption_ = JobCaption(job);
+  lastReceived_ = 0;
+  lastMovedMs_ = TickCount();
   ui_.SetTimerEnabled(true);
   running_ = job;
   started_.push_back(job);
@@ -179,10 +203,46 @@ bool DownloadChain::JobFinished(int32_t result, const std::string& operation, in
     return true;
   }
   if (result == 0) return false;
+  if (result == zelvo::ZLV_STORE_ENDS_EARLY) return StoreEndedEarly(operation);
   return CheckDllResult(result, operation, accepted);
 }
 
+std::string StoreEndsEarlyText(uint32_t kind, uint32_t whole, uint32_t promised, char separator) {
+  const DownloadTextTable& t = DownloadTexts();
+  if (kind == zelvo::kShortfallNone || kind >= kStoreEndsEarlyQuestionLine) return {};
+  std::string text = t.Line(DialogMemo::MemoStoreEndsEarly, kind);
+  const std::pair<const char*, uint32_t> fields[] = {{"%1", whole}, {"%2", promised}};
+  for (const auto& [mark, value] : fields)
+    if (size_t at = text.find(mark); at != std::string::npos) text.replace(at, 2, GroupThousands(value, separator));
+  return text;
+}
+
+bool DownloadChain::StoreEndedEarly(const std::string& operation) {
+  uint32_t kind = 0, whole = 0, promised = 0;
+  if (CheckDllResult(zt::QueryStoreShortfall(&kind, &whole, &promised), "QueryStoreShortfall")) return true;
+  std::string text = StoreEndsEarlyText(kind, whole, promised, separator_);
+  if (text.empty()) text = DownloadTexts().ResultCodeText(zelvo::ZLV_STORE_ENDS_EARLY);
+  // What the download keeps is asked; the selection's overview and event list are only told.
+  if (running_ == JobTrend || running_ == JobEvent || running_ == JobPowerWave)
+    return !ui_.KeepWhatIsWhole(
+        text + "\n\n" + DownloadTexts().Line(DialogMemo::MemoStoreEndsEarly, kStoreEndsEarlyQuestionLine),
+        Dx(DialogLabel::CadenaDLLWarning) + operation);
+  ShowLibraryWarning(text, operation);
+  return false;
+}
+
 void DownloadChain::StopChain() { ui_.EnableSelection(); }
+
+int32_t DownloadChain::Call(const std::string& caption, const std::function<int32_t()>& call) {
+  const bool timer = runner_.Running();
+  caption_ = caption;
+  lastReceived_ = 0;
+  lastMovedMs_ = TickCount();
+  ui_.SetTimerEnabled(true);
+  const int32_t result = ui_.RunCall(call);
+  if (!timer) ui_.SetTimerEnabled(false);
+  return result;
+}
 
 void DownloadChain::Completed(DownloadJob job, int32_t result, JobArgs& args) {
   try {
@@ -225,8 +285,12 @@ void DownloadChain::QueryDeviceAndPixelInfo() {
   InfoMedida* e = s.Selected();
   if (!e) return StopChain();
   s.DeviceInfoFile = NewResultFileName("DeviceInfo", "dat");
-  if (CheckDllResult(zt::QueryDeviceInformation(e->StoreId, WorkFolder(), s.DeviceInfoFile), "QueryDeviceInformation"))
-    return StopChain();
+  const int32_t id = e->StoreId;
+  const std::string folder = WorkFolder(), file = s.DeviceInfoFile;
+  const int32_t info =
+      Call(Dx(DialogLabel::CadenaQueryMeasOverview), [=] { return zt::QueryDeviceInformation(id, folder, file); });
+  if (cancelled_) return;
+  if (CheckDllResult(info, "QueryDeviceInformation")) return StopChain();
   try {
     QueryDeviceInformation(s.DeviceConfiguration, context_);
   } catch (const std::exception& x) {
@@ -239,8 +303,10 @@ void DownloadChain::QueryDeviceAndPixelInfo() {
   if (c.deviceInfoText3 != "X") instrument += ";" + c.deviceInfoText3;
   ui_.SetEdit(InfoEdit::EditInstrument, instrument);
   int32_t pixels = -1, records = -1, seconds = -1;
-  if (CheckDllResult(zt::QueryTrendPixelInfo(e->StoreId, &pixels, &records, &seconds), "QueryTrendPixelInfo"))
-    return StopChain();
+  const int32_t pixelInfo = Call(Dx(DialogLabel::CadenaQueryMeasOverview),
+                                 [&] { return zt::QueryTrendPixelInfo(id, &pixels, &records, &seconds); });
+  if (cancelled_) return;
+  if (CheckDllResult(pixelInfo, "QueryTrendPixelInfo")) return StopChain();
   if (pixels != 0 || records != 0) {
     e->OverviewPixels = pixels;
     e->TrendRecords = records;
@@ -286,9 +352,13 @@ void DownloadChain::RestoreDone(int32_t result) {
   // The restored task shows at once: the task list read again.
   ui_.ClearList(ListControl::ListaTasks);
   session_.StoreListTaskFile = NewResultFileName("StoreListTask", "dat");
-  uint32_t found = 0;
-  if (StoreListFailed(zt::QueryStoreList(kStoreTasks, 0, 0, &found, WorkFolder(), session_.StoreListTaskFile)))
-    return StopChain();
+  const std::string folder = WorkFolder(), file = session_.StoreListTaskFile;
+  const int32_t listed = Call(Dx(DialogLabel::CadenaReadingStoreLists), [=] {
+    uint32_t found = 0;
+    return zt::QueryStoreList(kStoreTasks, 0, 0, &found, folder, file);
+  });
+  if (cancelled_) return;
+  if (StoreListFailed(listed)) return StopChain();
   QueryStoreList(kStoreTasks, context_);
 }
 
@@ -473,44 +543,65 @@ void RemoveScreenFile(int32_t id) {
   if (std::filesystem::remove(WorkFolder() + ScreenFileName(id), ec)) WaitProcessingMessages(500);
 }
 
-void FetchScreens(DownloadSession& s, DownloadUi& ui) {
+}  // namespace
+
+bool DownloadChain::FetchScreens() {
+  DownloadSession& s = session_;
   for (const InfoPantalla& p : s.Screens) RemoveScreenFile(p.StoreId);
   const size_t n = s.Screens.size();
-  for (size_t i = 0; i < n; ++i) {
-    ui.SetStatusText(Dx(DialogLabel::CadenaDownScreens) + std::to_string(i + 1) + " / " + std::to_string(n));
+  const std::string folder = WorkFolder();
+  for (size_t i = 0; i < n && !cancelled_; ++i) {
+    const std::string caption =
+        Dx(DialogLabel::CadenaDownScreens) + std::to_string(i + 1) + " / " + std::to_string(n) + "  ";
+    ui_.SetStatusText(caption);
+    if (s.Screens[i].Description == kInvalidStoreName) continue;  // its file is damaged; the others still come
     const int32_t id = s.Screens[i].StoreId;
-    if (CheckDllResult(zt::QueryScreen(id, WorkFolder(), ScreenFileName(id)), "QueryScreen")) break;
+    const int32_t r = Call(caption, [=] { return zt::QueryScreen(id, folder, ScreenFileName(id)); });
+    if (cancelled_) return false;
+    if (CheckDllResult(r, "QueryScreen")) break;
   }
-  ui.SetStatusText(Dx(DialogLabel::CadenaScreensDownloaded));
+  if (cancelled_) return false;
+  ui_.SetStatusText(Dx(DialogLabel::CadenaScreensDownloaded));
+  return true;
 }
-
-}  // namespace
 
 void DownloadChain::DownloadAllScreens() {
   DownloadSession& s = session_;
   ui_.SetStatusText(Dx(DialogLabel::CadenaDownScreens));
   int32_t mode = 0;
-  if (!CheckDllResult(zt::QueryInstrumentMode(&mode), "QueryInstrumentMode")) {
+  const int32_t r = Call(Dx(DialogLabel::CadenaDownScreens), [&] { return zt::QueryInstrumentMode(&mode); });
+  if (cancelled_) return;
+  if (!CheckDllResult(r, "QueryInstrumentMode")) {
     s.StoreListScreenFile = NewResultFileName("StoreListScreen", "dat");
-    uint32_t found = 0;
-    if (StoreListFailed(zt::QueryStoreList(kStoreScreens, 0, 0, &found, WorkFolder(), s.StoreListScreenFile))) {
+    const std::string folder = WorkFolder(), file = s.StoreListScreenFile;
+    const int32_t listed = Call(Dx(DialogLabel::CadenaDownScreens), [=] {
+      uint32_t found = 0;
+      return zt::QueryStoreList(kStoreScreens, 0, 0, &found, folder, file);
+    });
+    if (cancelled_) return;
+    if (StoreListFailed(listed)) {
       CheckDllResult(zt::Disconnect(), "Disconnect");
       return;
     }
     QueryStoreList(kStoreScreens, context_);
   }
-  FetchScreens(s, ui_);
+  FetchScreens();
 }
 
 void DownloadChain::DownloadAllScreensFromCard() {
-  if (CheckDllResult(zt::OpenFolder(session_.CardFolder + "/SCREENS/"), "OpenFolder")) return;
-  FetchScreens(session_, ui_);
+  const std::string folder = session_.CardFolder + "/SCREENS/";
+  const int32_t r = Call(Dx(DialogLabel::CadenaDownScreens), [=] { return zt::OpenFolder(folder); });
+  if (cancelled_ || CheckDllResult(r, "OpenFolder")) return;
+  FetchScreens();
 }
 
 int32_t DownloadChain::PreviewScreen(int32_t screenId) {
   session_.ShownScreenId = screenId;
   RemoveScreenFile(screenId);
-  const int32_t r = zt::QueryScreen(screenId, WorkFolder(), ScreenFileName(screenId));
+  const std::string folder = WorkFolder();
+  const int32_t r = Call(Dx(DialogLabel::CadenaDownScreens),
+                         [=] { return zt::QueryScreen(screenId, folder, ScreenFileName(screenId)); });
+  if (cancelled_) return r;
   if (!CheckDllResult(r, "QueryScreen")) ui_.ShowScreenImage(WorkFolder() + ScreenFileName(screenId));
   return r;
 }
@@ -521,6 +612,7 @@ void DownloadChain::DownloadCheckedScreens() {
     if (!session_.CheckedScreens[i]) continue;
     any = true;
     PreviewScreen(session_.Screens[i].StoreId);
+    if (cancelled_) return;
   }
   if (!any) return;
   FinishDownload();
@@ -529,6 +621,8 @@ void DownloadChain::DownloadCheckedScreens() {
 }
 
 void DownloadChain::FinishDownload() {
+  // A download the user cancelled opens no view.
+  if (cancelled_) return;
   ui_.SetDialogHidden(true);
   if (handOver_) {
     DownloadTarget* view = handOver_->NewDownloadView();
@@ -556,13 +650,24 @@ void DownloadChain::FinishDownload() {
 void DownloadChain::UpdateProgress() {
   int32_t received = 0, toDo = 0;
   if (CheckDllResult(zt::QueryBytesReceivedToDo(&received, &toDo), "QueryBytesReceivedToDo")) return;
-  const Progress p =
-      ProgressOf(JobCaption(running_), static_cast<uint32_t>(received), static_cast<uint32_t>(toDo), separator_);
+  const auto got = static_cast<uint32_t>(received), rest = static_cast<uint32_t>(toDo);
+  Progress p;
+  if (session_.CardMode && !session_.WifiMode) {
+    p = ProgressOf(caption_, got, rest, separator_);
+  } else if (session_.CardMode) {
+    p = LineProgressOf(caption_, got, rest, 0, 0, separator_);  // the card's own time-outs speak for it
+  } else {
+    const uint32_t now = TickCount();
+    if (got != lastReceived_) lastMovedMs_ = now;
+    lastReceived_ = got;
+    p = LineProgressOf(caption_, got, rest, lineRate_, static_cast<uint32_t>(now - lastMovedMs_), separator_);
+  }
   ui_.SetProgress(p.position, p.maximum);
   ui_.SetStatusText(p.text);
 }
 
 void DownloadChain::Cancel() {
+  cancelled_ = true;
   ui_.SetTimerEnabled(false);
   zt::CancelDLL();
   if (runner_.Running()) {

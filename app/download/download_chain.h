@@ -83,6 +83,16 @@ struct Progress {
 // caption + "1,024 KB / 4,096 KB" (thousands grouped by separator); the bar at
 // received / 2 of (received + to do) / 2.
 Progress ProgressOf(const std::string& caption, uint32_t received, uint32_t toDo, char separator = ',');
+// The progress of a transfer over the line at lineRate bits per second: the
+// bytes received as they arrive ("1,024 KB / 4,096 KB" and the time left at
+// the line's rate, or "1,024 KB" while the bytes to come are not known), and
+// after silenceMs without a byte that it waits for the instrument.
+Progress LineProgressOf(const std::string& caption, uint32_t received, uint32_t toDo, uint32_t lineRate,
+                        uint64_t silenceMs, char separator = ',');
+// "25 s", "2 min 5 s": a time left, in whole seconds rounded up.
+std::string TimeLeftText(uint64_t seconds);
+// Seconds of silence on the line after which the progress says it waits for the instrument.
+inline constexpr uint64_t kSilentLineMs = 4000;
 // A whole number with its thousands grouped.
 std::string GroupThousands(uint64_t value, char separator = ',');
 
@@ -133,7 +143,20 @@ class ChainUi : public DownloadUi {
   // The overview was read and the event list started: the scratch bar at 0,
   // its maximum the available virtual memory (its low 32 bits).
   virtual void ResetScratchBar() = 0;
+  // A call of the library that may wait on the line (device information,
+  // pixel information, screens, store lists, a card folder). The dialog runs
+  // it off the GUI thread and keeps its window answering; by default it runs
+  // in place. The call gets copies of what it needs and touches no widget.
+  virtual int32_t RunCall(const std::function<int32_t()>& call) { return call(); }
+  // The store ends early (text says how much of it is whole, caption names
+  // the query): true to keep what is whole and go on with the download, false
+  // to stop it.
+  virtual bool KeepWhatIsWhole(const std::string& text, const std::string& caption) = 0;
 };
+
+// What the user reads of a store that ends early: the memo line of what ended
+// early with the whole and the promised count; empty for an unknown kind.
+std::string StoreEndsEarlyText(uint32_t kind, uint32_t whole, uint32_t promised, char separator = ',');
 
 // What the main window does at the end of a download.
 class DownloadHandOver {
@@ -174,9 +197,16 @@ class DownloadChain {
   void RestoreTask();
   // The timer's handler (500 ms while a job runs).
   void UpdateProgress();
-  // The close handler's share: cancels the library and a running job.
+  // The close handler's share: cancels the library and a running job; what
+  // the chain was doing stops without a word, and no view opens.
   void Cancel();
+  // The dialog opens anew: nothing is cancelled.
+  void Resume() { cancelled_ = false; }
+  bool Cancelled() const { return cancelled_; }
   bool JobRunning() const { return runner_.Running(); }
+  // The line's rate (bits per second; 0 for a card): the time left of a
+  // transfer follows from it.
+  void SetLineRate(uint32_t bitsPerSecond) { lineRate_ = bitsPerSecond; }
 
   // Every job started, in order (for the tests and the log).
   const std::vector<DownloadJob>& JobsStarted() const { return started_; }
@@ -185,6 +215,9 @@ class DownloadChain {
   void SetGroupSeparator(char separator) { separator_ = separator; }
 
   // True when the chain stops: cancelled (silently) or failed (its message shown).
+  // A store that ends early stops nothing by itself: the overview and the
+  // event list say so, the trend, the events and the power wave ask whether
+  // to keep what is whole.
   bool JobFinished(int32_t result, const std::string& operation, int32_t accepted = 0);
 
  private:
@@ -197,8 +230,15 @@ class DownloadChain {
   void BackupDone(int32_t result);
   void RestoreDone(int32_t result);
   void ScreensThenFinish();
+  // The running job's store ended early: true when the chain stops.
+  bool StoreEndedEarly(const std::string& operation);
   bool Monitor();
   void StopChain();
+  // A library call through the dialog's RunCall, its caption shown with the
+  // progress while it runs.
+  int32_t Call(const std::string& caption, const std::function<int32_t()>& call);
+  // The screens of the session into the work folder; false when cancelled.
+  bool FetchScreens();
 
   DownloadSession& session_;
   ChainUi& ui_;
@@ -209,8 +249,14 @@ class DownloadChain {
   // and file name (the dialog's close empties them before the job ends).
   std::string backupWritten_;
   DownloadJob running_ = JobOverview;
+  std::string caption_;  // of what runs now, for the progress
   std::vector<DownloadJob> started_;
   char separator_ = ',';
+  bool cancelled_ = false;
+  uint32_t lineRate_ = 0;
+  // The progress last seen, and when it last moved (a silent line).
+  uint32_t lastReceived_ = 0;
+  uint32_t lastMovedMs_ = 0;
 };
 
 // A runner that runs the body and then its completion at once, on the

@@ -47,7 +47,8 @@ IdentificationParts SplitIdentification(const std::string& reply) {
   return p;
 }
 
-ScanResult ScanBaudRates(uint32_t port, bool keepProbedRate, const InitCommunicationCall& call) {
+ScanResult ScanBaudRates(uint32_t port, bool keepProbedRate, const InitCommunicationCall& call,
+                         const std::function<bool()>& stopped) {
   ScanResult r;
   bool failedOnce = false;
   for (int32_t index = static_cast<int32_t>(kBaudRates.size()) - 1; index >= 0; --index) {
@@ -63,6 +64,7 @@ ScanResult ScanBaudRates(uint32_t port, bool keepProbedRate, const InitCommunica
       r.firstFailure = result;
       failedOnce = true;
     }
+    if (stopped && stopped()) break;
   }
   return r;
 }
@@ -79,7 +81,7 @@ ScanResult ScanBaudRates(uint32_t port, bool keepProbedRate, const InitCommunica
 namespace ks::download {
 
 bool InitCommunicationScan(DownloadSession& s, bool keepProbedRate, const std::string& firmwarePage,
-                           const InitCommunicationCall& call) {
+                           const InitCommunicationCall& call, const std::function<bool()>& stopped) {
   namespace zt = ks::zelvotavik;
   s.ComPortNumber = PortNumberOfName(s.ComPortName);
   zt::InitDLL(WorkFolder());
@@ -89,7 +91,8 @@ bool InitCommunicationScan(DownloadSession& s, bool keepProbedRate, const std::s
   const InitCommunicationCall attempt = call ? call : [](uint32_t port, uint32_t baud, uint8_t keep, char* id) {
     return zt::InitCommunication(port, baud, keep, id);
   };
-  const ScanResult r = ScanBaudRates(s.ComPortNumber, keepProbedRate, attempt);
+  const ScanResult r = ScanBaudRates(s.ComPortNumber, keepProbedRate, attempt, stopped);
+  if (stopped && stopped()) return false;
   if (!r.answered) {
     CheckDllResult(r.firstFailure, "InitCommunication");
     zt::Disconnect();

@@ -45,8 +45,9 @@ struct ScanResult {
 };
 
 // Tries the rates from 460800 down to 1200 until one answers; keeps the
-// first failure's code.
-ScanResult ScanBaudRates(uint32_t port, bool keepProbedRate, const InitCommunicationCall& call);
+// first failure's code. stopped (may be empty) ends the scan after an attempt.
+ScanResult ScanBaudRates(uint32_t port, bool keepProbedRate, const InitCommunicationCall& call,
+                         const std::function<bool()>& stopped = {});
 
 }  // namespace ks::download
 
@@ -60,7 +61,9 @@ struct DownloadSession;
 // disconnected, false. Firmware older than kMinimumFirmware (or none that
 // parses): the firmware message (firmwarePage the address it names), false.
 // Else the session's BaudIndex, IdentificationText and firmware set, true.
+// stopped (may be empty) ends the scan, false without a word (the user
+// cancelled it).
 bool InitCommunicationScan(DownloadSession& session, bool keepProbedRate, const std::string& firmwarePage,
-                           const InitCommunicationCall& call = {});
+                           const InitCommunicationCall& call = {}, const std::function<bool()>& stopped = {});
 
 }  // namespace ks::download

@@ -20,6 +20,9 @@
 namespace ks::download {
 
 // One stored screen.
+// The name the store list gives a store whose files are damaged.
+inline constexpr char kInvalidStoreName[] = "Invalid Store";
+
 struct InfoPantalla {
   uint16_t StoreId = 0;
   uint8_t Day = 0, Month = 0;

@@ -1,5 +1,6 @@
 #include "app/download/download_texts.h"
 
+#include <iterator>
 #include <stdexcept>
 
 #include "kestrum/result_code.h"
@@ -14,13 +15,19 @@ constexpr const char* kLabelTexts[] = {
 #undef KS_DOWNLOAD_LABEL_TEXT
 };
 
+static_assert(std::size(kLabelTexts) == kDialogLabelCount, "kDialogLabelCount names the last label");
+
 const char* const kWarningLines[] = {"n/a", "Please select a shorter interval",
                                      "Till time must be greater than From time"};
 
 std::vector<std::vector<std::string>> EnglishMemos() {
   std::vector<std::string> errors;
   for (int32_t c = 0; c < zelvo::kResultCodeCount; ++c) errors.emplace_back(zelvo::ResultCodeMessage(c));
-  return {errors, std::vector<std::string>(std::begin(kWarningLines), std::end(kWarningLines))};
+  std::vector<std::string> endsEarly(kStoreEndsEarlyQuestionLine + 1);
+  for (uint32_t kind = zelvo::kShortfallEvents; kind < kStoreEndsEarlyQuestionLine; ++kind)
+    endsEarly[kind] = zelvo::StoreShortfallMessage(kind);
+  endsEarly[kStoreEndsEarlyQuestionLine] = zelvo::kKeepWhatIsWholeQuestion;
+  return {errors, std::vector<std::string>(std::begin(kWarningLines), std::end(kWarningLines)), endsEarly};
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The download dialog's own translatable texts: its hidden labels, the memo
-// TextoErrores (one line per result code of the instrument library) and the
-// memo MemoWarnings. English until translated; the English texts are the
+// TextoErrores (one line per result code of the instrument library), the
+// memo MemoWarnings and the memo MemoStoreEndsEarly (the library's words for
+// a store that ends early, kept beside its result-code texts). English until translated; the English texts are the
 // gettext message ids. Read at the moment of use, so a language change shows
 // at once.
 #pragma once
@@ -52,6 +53,14 @@ namespace ks::download {
   X(LabelEmptyMeasurement, "No measurement data available")                        \
   X(LabelZeroScreens, "There are no screens")                                      \
   X(lblHintDesc, "Please use the SD Card for faster download.")                    \
+  X(CadenaTimeLeft_1, ", about ")                                                  \
+  X(CadenaTimeLeft_2, " left")                                                     \
+  X(CadenaWaitingForInstrument, " - waiting for the instrument ...")               \
+  X(CadenaLookingForInstrument_1, "Looking for the instrument at ")                \
+  X(CadenaLookingForInstrument_2, " baud ...")                                     \
+  X(CadenaConnecting, "Connecting to the instrument ...")                          \
+  X(CadenaReadingStoreLists, "Reading the store lists ...")                        \
+  X(CadenaReadingCard, "Reading the card ...")                                     \
   X(CadenaDLLWarning, "Kestrum - Warning - ")
 
 enum class DialogLabel : uint16_t {
@@ -59,8 +68,13 @@ enum class DialogLabel : uint16_t {
   KS_DOWNLOAD_LABELS(KS_DOWNLOAD_LABEL_ENUM)
 #undef KS_DOWNLOAD_LABEL_ENUM
 };
+inline constexpr size_t kDialogLabelCount = static_cast<size_t>(DialogLabel::CadenaDLLWarning) + 1;
 
-enum class DialogMemo : uint16_t { TextoErrores, MemoWarnings };
+// MemoStoreEndsEarly: the lines of a store that ends early, by what ended
+// early (line = StoreShortfallKind, %1 whole, %2 promised), and last the
+// question whether to keep what is whole (kStoreEndsEarlyQuestionLine).
+enum class DialogMemo : uint16_t { TextoErrores, MemoWarnings, MemoStoreEndsEarly };
+inline constexpr size_t kStoreEndsEarlyQuestionLine = 5;
 
 class DownloadTextTable {
  public:

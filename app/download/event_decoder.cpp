@@ -6,6 +6,7 @@
 
 #include "app/download/download_texts.h"
 #include "app/model/event_records.h"
+#include "app/model/texts/translation.h"
 #include "app/model/util_time.h"
 #include "app/model/work_folder.h"
 
@@ -263,7 +264,7 @@ EventDetailResult QueryMeasurementEvent(std::vector<OwnedRecord>& records, Decod
     return result;
   }
   auto fail = [&](const char* item) {
-    ui.ShowMessage(std::string("QueryMeasurementEvent - Error decoding ") + item);
+    ui.ShowMessage(texts::Translate("QueryMeasurementEvent - Error decoding ") + item);
     return result;
   };
   // Section A.

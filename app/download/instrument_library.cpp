@@ -181,6 +181,9 @@ int32_t RestoreStore(uint32_t storeType, int32_t storeId, const std::string& fol
   return Forward<zelvo::ZelvoTavik_RestoreStore_fn>("RestoreStore", storeType, static_cast<uint32_t>(storeId),
                                                     folder.c_str(), fileName.c_str());
 }
+int32_t QueryStoreShortfall(uint32_t* kind, uint32_t* whole, uint32_t* promised) {
+  return Forward<zelvo::ZelvoTavik_QueryStoreShortfall_fn>("QueryStoreShortfall", kind, whole, promised);
+}
 int32_t SetPortDevice(uint32_t port, const std::string& devicePath) {
   return Forward<zelvo::ZelvoTavik_SetPortDevice_fn>("SetPortDevice", port, devicePath.c_str());
 }

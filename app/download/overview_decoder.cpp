@@ -6,6 +6,7 @@
 #include "app/download/download_texts.h"
 #include "app/download/parameter_captions.h"
 #include "app/model/texts/translated_text_table.h"
+#include "app/model/texts/translation.h"
 #include "app/model/util_time.h"
 
 namespace ks::download {
@@ -65,7 +66,7 @@ class SectionA {
   SectionA(io::FileReader& f, DownloadUi& ui) : f_(f), ui_(ui) {}
   bool Expect(uint16_t tag, const char* item) {
     if (TagOf(ReadField<uint16_t>(f_)) == tag) return true;
-    ui_.ShowMessage(std::string("QueryMeasurementOverview - Error decoding ") + item);
+    ui_.ShowMessage(texts::Translate("QueryMeasurementOverview - Error decoding ") + item);
     return false;
   }
 

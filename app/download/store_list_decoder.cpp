@@ -1,6 +1,7 @@
 #include "app/download/store_list_decoder.h"
 
 #include "app/download/download_texts.h"
+#include "app/model/texts/translation.h"
 #include "app/model/work_folder.h"
 #include "app/platform/cp1252.h"
 
@@ -35,7 +36,7 @@ void SetDateAndTime(Entry& e, const ListItem& item) {
 // Reads the tag word and checks it; false (after the message) when it is not `tag`.
 bool ExpectTag(io::FileReader& f, uint16_t tag, const char* item, DownloadUi& ui) {
   if (TagOf(ReadField<uint16_t>(f)) == tag) return true;
-  ui.ShowMessage(std::string("QueryStoreList - Error decoding ") + item);
+  ui.ShowMessage(texts::Translate("QueryStoreList - Error decoding ") + item);
   return false;
 }
 

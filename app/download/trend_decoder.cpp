@@ -18,6 +18,7 @@
 #include "app/model/record_bits.h"
 #include "app/model/record_services.h"
 #include "app/model/records.h"
+#include "app/model/texts/translation.h"
 #include "app/model/trend_records.h"
 #include "app/model/work_folder.h"
 
@@ -889,7 +890,7 @@ TrendDecodeResult QueryMeasurementTrend(ks::vector& records, Configuration& conf
       if (TagOf(ReadField<uint16_t>(f)) != kTagEndBlock) failed = "final_block";
     }
     if (failed) {
-      ui.ShowMessage(std::string("QueryMeasurementTrend - Error decoding ") + failed);
+      ui.ShowMessage(texts::Translate("QueryMeasurementTrend - Error decoding ") + failed);
       abandon();
       return result;
     }

@@ -105,7 +105,7 @@ std::unique_ptr<ExportSink> OpenTemporaryFileSink(const std::string& path, std::
   }
   // With the target's mode; named, where it must be, ".<name>.<pid>-<n>".
   auto temp = std::make_unique<io::ReplacementFile>();
-  if (!temp->Create(path, folder + "/." + name + ".")) {
+  if (!temp->Create(path, ".", ".")) {
     error = path;
     return nullptr;
   }

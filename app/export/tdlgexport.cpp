@@ -36,8 +36,7 @@ class QtFileChooser : public ExportFileChooser {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     dialog.setDirectory(Q(folder));
-    dialog.setNameFilter(obrix ? QStringLiteral("Obrix comma delimited (*.csv)")
-                               : QStringLiteral("Text file, tab delimited (*.txt)"));
+    dialog.setNameFilter(obrix ? Tr("Obrix comma delimited (*.csv)") : Tr("Text file, tab delimited (*.txt)"));
     dialog.setDefaultSuffix(obrix ? QStringLiteral("csv") : QStringLiteral("txt"));
     dialog.selectFile(Q(proposed));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;

@@ -465,14 +465,17 @@ void WriteMeasurement(io::FileWriter& writer, Measurement& m) {
 
 bool SaveMeasurementFile(const std::string& path, Measurement& m, FileDialogs& dialogs, const OpenOptions& options) {
   // A temporary beside the target, with the target's mode, that replaces it
-  // only when complete; a killed save leaves none behind.
+  // only when complete; a killed save leaves none behind. A link stays a
+  // link: the file it leads to gets the data.
   io::ReplacementFile tmp;
   io::FileWriter writer;
   std::FILE* stream = nullptr;
-  if (!tmp.Create(path, path + ".tmp-") || !(stream = tmp.DuplicateStream())) {
+  if (!tmp.Create(path, "", ".tmp-") || !(stream = tmp.DuplicateStream())) {
     const std::string reason = SystemReason(errno);
     std::fprintf(stderr, "%s: %s: %s\n", Tx(Label::CadenaCantOpenFile).c_str(), path.c_str(), reason.c_str());
     if (options.batch) throw MeasurementFileError(Tx(Label::CadenaCantWriteFile) + " " + reason);
+    // The caller goes on as after a save: the user is told, as for a failed write.
+    dialogs.Notice(WriteFailureText(path, reason));
     return false;
   }
   writer.adopt(stream);
@@ -482,7 +485,7 @@ bool SaveMeasurementFile(const std::string& path, Measurement& m, FileDialogs& d
     // Wait for the data only when the rename replaces a file: a crash must
     // never leave an empty file where the old one was.
     struct stat st {};
-    writer.close(/*sync=*/::lstat(path.c_str(), &st) == 0);
+    writer.close(/*sync=*/::lstat(tmp.target().c_str(), &st) == 0);
     if (!tmp.Commit()) throw io::WriteError(SystemReason(errno));
     return true;
   } catch (const std::runtime_error& e) {

@@ -39,7 +39,8 @@ bool OpenMeasurementFile(const std::string& path, Measurement& m, FileDialogs& d
                          bool& renamed, std::string* renamedPath = nullptr);
 
 // Writes m to path as version 5.4 through a temporary file in the same folder
-// that replaces path only when complete. False (and "Can not write file."
+// that replaces path only when complete (a symbolic link stays, the file it
+// leads to is replaced). False (and "Can not write file."
 // shown, or thrown in a batch run) when anything failed; the old file is then
 // as it was.
 bool SaveMeasurementFile(const std::string& path, Measurement& m, FileDialogs& dialogs,

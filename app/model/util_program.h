@@ -5,12 +5,17 @@
 #include <cstdint>
 #include <string>
 
+#include "kestrum_version.h"
+
 namespace ks {
 
 // The build number: the KSVer of new configurations and saved files, the
 // splash screen and the update check.
 inline constexpr int32_t ProgramBuildNumber = 5300;
-inline constexpr const char* ProgramVersionText = "5.3";
+// The project's version (CMake's), the same as the package's.
+inline constexpr const char* ProgramVersionText = KESTRUM_VERSION_TEXT;
+static_assert(KESTRUM_VERSION_MAJOR * 1000 + KESTRUM_VERSION_MINOR * 100 == ProgramBuildNumber,
+              "a new version of the project takes its build number along");
 // The lowest instrument firmware that the download accepts.
 inline constexpr const char* MinimumFirmwareVersion = "V05.00";
 // The update-pointer document and its fallback.

@@ -10,7 +10,9 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 namespace ks::io {
@@ -56,8 +58,8 @@ std::string TemporaryName(const std::string& mark) {
 bool ProcessIsGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 // The mode of the file the replacement takes the place of: that of the target,
-// or for a new file what a plain create gives (0666 less the umask).
-bool TargetMode(const std::string& target, mode_t& mode, bool& exists) {
+// or for a new file what a plain create with newFileMode gives (less the umask).
+bool TargetMode(const std::string& target, unsigned newFileMode, mode_t& mode, bool& exists) {
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0) {
     mode = st.st_mode & 07777;
@@ -65,11 +67,84 @@ bool TargetMode(const std::string& target, mode_t& mode, bool& exists) {
     return true;
   }
   exists = false;
-  mode = 0666;
+  mode = static_cast<mode_t>(newFileMode & 07777);
   return errno == ENOENT;
 }
 
+// Every temporary gets a name, as where the file system has no unnamed files.
+bool NamedTemporariesForced() {
+  const char* v = std::getenv("KESTRUM_NAMED_TEMPORARIES");
+  return v && *v && std::string_view(v) != "0";
+}
+
+// An unnamed file in folder that can get a name later, or -1.
+int OpenUnnamed(const std::string& folder, mode_t mode) {
+  if (NamedTemporariesForced()) return -1;
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+  if (fd < 0) return -1;
+  // The name is given through /proc; without it the file could never get one.
+  if (::access(("/proc/self/fd/" + NumberText(fd)).c_str(), F_OK) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The longest text a temporary's name has after its mark: a process id (at
+// most 2^22, seven digits), "-" and a counter (an unsigned, ten digits).
+constexpr size_t kTailBytes = 7 + 1 + 10;
+
+// The longest file name in folder.
+size_t NameLimit(const std::string& folder) {
+  const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  return limit > 0 ? static_cast<size_t>(limit) : NAME_MAX;
+}
+
 }  // namespace
+
+std::string TemporaryMark(const std::string& target, const std::string& prefix, const std::string& suffix) {
+  const std::string folder = FolderOf(target);
+  std::string name = NameOf(target);
+  const size_t fixed = prefix.size() + suffix.size() + kTailBytes;
+  const size_t limit = NameLimit(folder);
+  if (fixed + name.size() > limit) {
+    size_t keep = limit > fixed ? limit - fixed : 0;
+    // Never inside a character of a UTF-8 name.
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    name.resize(keep);
+  }
+  const size_t slash = target.rfind('/');
+  return (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + prefix + name + suffix;
+}
+
+bool ResolveLinks(const std::string& target, std::string& resolved) {
+  std::string path = target;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      resolved = path;
+      return true;
+    }
+    std::string to(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+    const ssize_t n = ::readlink(path.c_str(), to.data(), to.size());
+    if (n < 0) return false;
+    if (n == 0 || static_cast<size_t>(n) == to.size()) {
+      errno = ENAMETOOLONG;  // empty, or changed while it was read
+      return false;
+    }
+    to.resize(static_cast<size_t>(n));
+    path = to[0] == '/' ? to : FolderOf(path) + "/" + to;
+  }
+  errno = ELOOP;
+  return false;
+}
+
+bool UnnamedTemporariesIn(const std::string& folder) {
+  const int fd = OpenUnnamed(folder, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
 
 int RemoveDeadTemporaries(const std::string& mark) {
   const std::string folder = FolderOf(mark);
@@ -84,11 +159,14 @@ int RemoveDeadTemporaries(const std::string& mark) {
     const pid_t pid = PidOfTemporary(name.substr(prefix.size()));
     if (pid == 0 || pid == ::getpid() || !ProcessIsGone(pid)) continue;
     // A file of its writer's is locked while it is written; the lock goes
-    // with the process. A file locked by someone else is left alone.
+    // with the process. A file locked by someone else is left alone. A
+    // shared lock is enough to tell, and it is what a file open for reading
+    // gets on NFS, where flock is a lock on the server and an exclusive one
+    // is granted only to a file open for writing.
     const int fd = ::openat(dirFd, e->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) continue;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_SH | LOCK_NB) == 0 &&
         ::unlinkat(dirFd, e->d_name, 0) == 0)
       ++removed;
     ::close(fd);
@@ -99,22 +177,23 @@ int RemoveDeadTemporaries(const std::string& mark) {
 
 ReplacementFile::~ReplacementFile() { Abandon(); }
 
-bool ReplacementFile::Create(const std::string& target, const std::string& mark) {
+bool ReplacementFile::Create(const std::string& target, const std::string& prefix, const std::string& suffix,
+                             unsigned newFileMode) {
   Abandon();
+  if (target.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  // A link stays a link: the file it leads to is the one replaced.
+  std::string resolved;
+  if (!ResolveLinks(target, resolved)) return false;
   mode_t mode = 0;
   bool exists = false;
-  if (target.empty() || !TargetMode(target, mode, exists)) return false;
-  target_ = target;
-  mark_ = mark;
-  RemoveDeadTemporaries(mark);
-  fd_ = ::open(FolderOf(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
-  if (fd_ >= 0) {
-    // The name is given through /proc; without it the file could never get one.
-    if (::access(("/proc/self/fd/" + NumberText(fd_)).c_str(), F_OK) != 0) {
-      ::close(fd_);
-      fd_ = -1;
-    }
-  }
+  if (!TargetMode(resolved, newFileMode, mode, exists)) return false;
+  target_ = resolved;
+  mark_ = TemporaryMark(resolved, prefix, suffix);
+  RemoveDeadTemporaries(mark_);
+  fd_ = OpenUnnamed(FolderOf(resolved), mode);
   if (fd_ < 0 && !CreateNamed(mode)) return false;
   // The create took the umask off the mode; a replaced file's mode is kept whole.
   if (exists && ::fchmod(fd_, mode) != 0) {

@@ -1,13 +1,20 @@
 // A file written beside the file it replaces, that takes the target's place
-// only when it is complete: the measurement save, the database archive and the
-// text export write through one.
+// only when it is complete: the measurement save, the database archive, the
+// text export and the settings store write through one.
 //
 // It is made without a name (O_TMPFILE) where the file system allows, so a
 // process killed while writing leaves nothing behind; it gets a name only for
-// the rename over the target. Elsewhere it is a named file locked by its
-// writer, and each new one removes the named files of the same target that
-// processes no longer alive left behind. Either way it has the mode of the
-// file it replaces, or for a new file 0666 less the umask.
+// the rename over the target. Elsewhere (NFS, CIFS) it is a named file locked
+// by its writer, and each new one removes the named files of the same target
+// that writers no longer alive left behind. Either way it has the mode of the
+// file it replaces, or for a new file the mode asked for less the umask.
+//
+// A target that is a symbolic link is written where the link points: the link
+// stays and its target gets the new data.
+//
+// With KESTRUM_NAMED_TEMPORARIES set (and not "0") every temporary is a named
+// one, as on a file system without unnamed files: the tests run the save, the
+// archive and the export that way too.
 #pragma once
 
 #include <cstdio>
@@ -22,10 +29,13 @@ class ReplacementFile {
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-  // Makes the file in target's folder. A name it gets is mark followed by the
-  // process id, "-" and a counter, mark being a path in the same folder (the
-  // target's path and a suffix, say). False, errno set, when it cannot be made.
-  bool Create(const std::string& target, const std::string& mark);
+  // Makes the file beside target (beside what it points to, for a link). A
+  // name it gets is TemporaryMark(target, prefix, suffix) followed by the
+  // process id, "-" and a counter. newFileMode is the mode of a target that
+  // does not exist yet (less the umask). False, errno set, when it cannot be
+  // made.
+  bool Create(const std::string& target, const std::string& prefix, const std::string& suffix,
+              unsigned newFileMode = 0666);
   // The descriptor to write to, open until Commit or Abandon.
   int fd() const { return fd_; }
   // A stream on a duplicate of the descriptor for writers that take one
@@ -36,6 +46,8 @@ class ReplacementFile {
   bool Commit();
   // Drops the file: nothing of it stays.
   void Abandon();
+  // The file that Commit replaces: the target, or where its links lead.
+  const std::string& target() const { return target_; }
 
  private:
   bool CreateNamed(unsigned mode);
@@ -46,6 +58,20 @@ class ReplacementFile {
   std::string name_;  // empty while the file has no name
   int fd_ = -1;
 };
+
+// The path its temporaries' names start with: target's folder, then prefix,
+// target's name and suffix. Where a temporary's whole name (with the process
+// id and the counter after the mark) would be longer than a file name may be,
+// target's name is cut at the end of a character so that it fits.
+std::string TemporaryMark(const std::string& target, const std::string& prefix, const std::string& suffix);
+
+// Where target leads: the path itself, or for a symbolic link (a chain of
+// them) the path it points to, which need not exist. False, errno set, for a
+// loop of links or a link that cannot be read.
+bool ResolveLinks(const std::string& target, std::string& resolved);
+
+// True when a replacement in folder is made without a name.
+bool UnnamedTemporariesIn(const std::string& folder);
 
 // Removes the named temporaries of mark (mark, a process id, "-", a counter)
 // whose processes are gone and which no one holds locked. Returns how many.

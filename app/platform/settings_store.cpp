@@ -1,7 +1,9 @@
 #include "app/platform/settings_store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <mutex>
 
 #include "app/platform/cp1252.h"
+#include "app/platform/replacement_file.h"
 
 namespace ks::settings {
 
@@ -226,30 +229,51 @@ bool MakeFolders(const std::string& folder) {
   return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
+// Removes the temporaries that writers of the older form left
+// ("Kestrum.ini.tmp-<pid>", no counter, never locked) once their process has
+// gone: a writer killed while it wrote left one for good.
+void RemoveOldFormTemporaries(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = path.substr(0, slash);
+  const std::string prefix = path.substr(slash + 1) + ".tmp-";
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string digits = name.substr(prefix.size());
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const long pid = std::strtol(digits.c_str(), nullptr, 10);
+    if (pid <= 0 || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      ::unlinkat(::dirfd(dir), e->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
 bool SaveFile(const std::vector<Section>& sections) {
   std::string path = SettingsFilePath();
   std::string folder = path.substr(0, path.find_last_of('/'));
   if (!MakeFolders(folder)) return false;
-  std::string tmp = path + ".tmp-" + std::to_string(getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return false;
-  std::string text = PrintSettings(sections);
+  // Unnamed while written where the file system allows, else named and
+  // removed by a later write once its writer is gone: a writer killed on the
+  // way leaves nothing for good. The file is the user's alone.
+  io::ReplacementFile tmp;
+  if (!tmp.Create(path, "", ".tmp-", 0600) || ::fchmod(tmp.fd(), 0600) != 0) return false;
+  const std::string text = PrintSettings(sections);
   size_t done = 0;
-  bool ok = true;
   while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    ssize_t n = ::write(tmp.fd(), text.data() + done, text.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      ok = false;
-      break;
+      return false;  // the temporary goes with tmp
     }
     done += static_cast<size_t>(n);
   }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(tmp.c_str());
-  return ok;
+  if (::fsync(tmp.fd()) != 0 || !tmp.Commit()) return false;
+  RemoveOldFormTemporaries(path);
+  return true;
 }
 
 Section* FindSection(std::vector<Section>& sections, const std::string& key) {

@@ -17,7 +17,8 @@
 // with its type. A key exists when its section exists, even without values.
 //
 // Every call reads the file afresh; a change is written to a temporary file in
-// the same folder and renamed over the old one, under a process-wide lock, so
+// the same folder and renamed over the old one (io::ReplacementFile: a writer
+// killed on the way leaves nothing behind), under a process-wide lock, so
 // worker threads may use the store too.
 #pragma once
 

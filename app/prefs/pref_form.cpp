@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QStyleOptionToolButton>
 #include <algorithm>
+#include <limits>
 
 #include "app/charts/kit/tcolor.h"
 #include "app/charts/panel_tables.h"
@@ -115,6 +116,29 @@ ColourPrefForm::ColourPrefForm(const std::string& form, QWidget* owner) : QDialo
   else
     ConstructOnKey();
   FormCreate();
+  MakeRoomForLabels();
+}
+
+// Row labels longer than the design's (translated ones) push the colour
+// columns, their headings and the right edge out by what they need.
+void ColourPrefForm::MakeRoomForLabels() {
+  int labelsRight = 0, firstButton = std::numeric_limits<int>::max();
+  for (size_t r = 0; r < desc_.rows.size(); ++r) {
+    if (!desc_.rows[r].visible) continue;
+    labelsRight = std::max(labelsRight, labels_[r]->x() + labels_[r]->width());
+    for (const ColourButton* b : buttons_[r]) firstButton = std::min(firstButton, b->x());
+  }
+  if (firstButton == std::numeric_limits<int>::max() || labelsRight <= firstButton) return;
+  constexpr int kGap = 6;
+  columnShift_ = labelsRight + kGap - firstButton;
+  for (auto& row : buttons_)
+    for (ColourButton* b : row) b->move(b->x() + columnShift_, b->y());
+  for (QLabel* h : headings_) h->move(h->x() + columnShift_, h->y());
+  group_->resize(group_->width() + columnShift_, group_->height());
+  if (desc_.sizeable)
+    resize(width() + columnShift_, height());
+  else
+    setFixedSize(width() + columnShift_, height());
 }
 
 void ColourPrefForm::ConstructOnKey() {
@@ -239,7 +263,7 @@ void ColourPrefForm::PlaceRowAt(int r, int labelTop, int buttonTop) {
   l->adjustSize();
   for (size_t i = 0; i < row.buttons.size(); ++i) {
     const ButtonDesc& b = row.buttons[i];
-    const int left = b.left >= 0 ? b.left : desc_.columnLeft[b.column];
+    const int left = (b.left >= 0 ? b.left : desc_.columnLeft[b.column]) + columnShift_;
     const int top = b.top >= 0 && buttonTop < 600 ? b.top : buttonTop;
     buttons_[static_cast<size_t>(r)][i]->move(left, top);
   }
@@ -251,7 +275,10 @@ void ColourPrefForm::SetTexts() {
   if (desc_.captionFromTable) setWindowTitle(TableText(static_cast<int>(texts::Label::CadenaColorPreferences)));
   if (desc_.groupCaption != kOwnText) group_->setTitle(TableText(desc_.groupCaption));
   for (size_t i = 0; i < desc_.headings.size(); ++i)
-    if (desc_.headings[i].caption != kOwnText) headings_[i]->setText(TableText(desc_.headings[i].caption));
+    if (desc_.headings[i].caption != kOwnText) {
+      headings_[i]->setText(TableText(desc_.headings[i].caption));
+      headings_[i]->adjustSize();
+    }
   for (size_t r = 0; r < desc_.rows.size(); ++r)
     if (desc_.rows[r].caption != kOwnText) {
       labels_[r]->setText(TableText(desc_.rows[r].caption));
@@ -264,7 +291,10 @@ void ColourPrefForm::SetTexts() {
 void ColourPrefForm::FormCreate() {
   setWindowTitle(Tr(windowTitle()));
   group_->setTitle(Tr(group_->title()));
-  for (QLabel* l : findChildren<QLabel*>()) l->setText(Tr(l->text()));
+  for (QLabel* l : findChildren<QLabel*>()) {
+    l->setText(Tr(l->text()));
+    l->adjustSize();
+  }
   for (QPushButton* b : push_) b->setText(Tr(b->text()));
 }
 

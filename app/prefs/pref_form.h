@@ -96,6 +96,7 @@ class ColourPrefForm : public QDialog {
   const FormDesc& desc() const { return desc_; }
 
   void FormCreate();
+  void MakeRoomForLabels();
   void FormShow();
   void BotonDefaultClick();
   void BotonOKClick();
@@ -147,6 +148,9 @@ class ColourPrefForm : public QDialog {
   std::vector<std::vector<ColourButton*>> buttons_;  // by row, as in the descriptor
   std::vector<QLabel*> headings_;
   std::vector<bool> rowEnabled_;
+  // Pixels the colour columns, their headings and the right edge moved out
+  // for row labels longer than the design's (translated ones); 0 in English.
+  int columnShift_ = 0;
 };
 
 // A live colour form by its form name, nullptr when none exists.

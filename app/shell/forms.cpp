@@ -2,6 +2,7 @@
 
 #include "app/export/obrix_export.h"
 #include "app/model/util_program.h"
+#include "app/model/util_settings.h"
 #include "app/shell/pref_host.h"
 #include "app/shell/thread.h"
 #include "app/shell/tvp.h"
@@ -33,6 +34,8 @@ static TDlgExport* NewExportDialog(QWidget* owner) {
 static TDescargaVessor* NewDownloadDialog(QWidget* owner, TVP* main) {
   auto* runner = new ThreadJobRunner(owner);
   auto* dialog = new TDescargaVessor(owner, runner);
+  // The firmware message names the maker's download page only where one is set.
+  dialog->FirmwarePage = RegReadString("FirmwarePage");
   if (main) {
     dialog->SetHandOver(main);
     main->DownloadDialog = new VessorDialogPort(*dialog);

@@ -1,14 +1,17 @@
 // Entry point of the program: one instance per user and display, the forms in their fixed
-// order, the message loop; "-batch" opens a file, saves a copy and ends.
+// order, the message loop; "-batch" opens a file, saves a copy and ends, with or without a
+// display, and never hands its file over.
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QIcon>
 #include <QUrl>
 #include <cstdio>
 #include <exception>
 #include <memory>
 
 #include "app/charts/kit/chart_painter.h"
+#include "app/download/dialog/background_call.h"
 #include "app/model/texts/translation.h"
 #include "app/model/util_program.h"
 #include "app/model/work_folder.h"
@@ -55,6 +58,7 @@ int main(int argc, char** argv) {
   ks::charts::InstallQtChartEnvironment();
   QApplication::setApplicationName("Kestrum");
   QGuiApplication::setDesktopFileName("kestrum");
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/shell/kestrum.svg")));
   // One instance per user and display (ClaimInstance).
   const QString display = ks::shell::DisplayKey(QGuiApplication::platformName(), qEnvironmentVariable("DISPLAY"),
                                                 qEnvironmentVariable("WAYLAND_DISPLAY"));
@@ -68,6 +72,8 @@ int main(int argc, char** argv) {
   ks::shell::InstallQtTranslation(QString::fromStdString(ks::texts::TranslationLanguage()));
   ks::shell::QtUiSeam uiSeam;
   ks::InstallUiSeam(&uiSeam);
+  // The instrument's line is worked off the GUI thread: the windows answer meanwhile.
+  ks::download::BackgroundCall::SetEnabled(true);
   ks::statpage::InstallStatisticsPage(ks::view::InstalledPageServices());
 
   // SIGTERM, SIGINT and SIGHUP end the program through its normal close.

@@ -186,7 +186,7 @@ QString TSplashScreen::VersionLine(const QString& libraryVersion, bool wifiCardS
   line += QStringLiteral("| Tavik-DLL: %1").arg(libraryVersion);
   line += QStringLiteral("| Build: %1").arg(ProgramBuildNumber);
   line += QStringLiteral("| R: %1").arg(QStringLiteral("2190"));
-  if (wifiCardSeen) line += QStringLiteral("| WiFi Tavik SD-Card detected");
+  if (wifiCardSeen) line += "| " + QString::fromStdString(texts::Translate("WiFi Tavik SD-Card detected"));
   return line;
 }
 

@@ -31,6 +31,11 @@ bool IsBatchStart(const QStringList& args) {
 
 void PrepareBatchStart() {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Without a runtime folder (cron, ssh) Qt would make one in TMPDIR and say
+  // so; the private folder serves instead, and goes at the end when empty.
+  const std::string privateFolder = ks::PrivateTempFolder();
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && ks::EnsurePrivateFolder(privateFolder))
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(privateFolder));
   if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen"))
     gPreviousHandler = qInstallMessageHandler(BatchMessageHandler);
 }

@@ -17,8 +17,9 @@ namespace ks::shell {
 bool IsBatchStart(const QStringList& args);
 
 // Before the application object exists: a batch run needs no display. It runs
-// offscreen unless QT_QPA_PLATFORM chooses a platform, and the offscreen
-// platform's notes about window hints stay off standard error.
+// offscreen unless QT_QPA_PLATFORM chooses a platform, the offscreen
+// platform's notes about window hints stay off standard error, and without
+// XDG_RUNTIME_DIR its runtime folder is the private folder.
 void PrepareBatchStart();
 
 struct InstanceClaim {

@@ -15,8 +15,10 @@
 #include <fstream>
 
 #include "app/download/decoder_common.h"
+#include "app/download/dialog/background_call.h"
 #include "app/download/instrument_library.h"
 #include "app/model/texts/translated_text_table.h"
+#include "app/model/texts/translation.h"
 #include "app/model/ui_seam.h"
 #include "app/model/util_files.h"
 #include "app/model/util_program.h"
@@ -66,7 +68,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string AskScreenFile(QWidget* owner, const std::string& folder) {
   QFileDialog dialog(owner);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setNameFilters({"PNG file (*.png)", "BMP file (*.bmp)"});
+  dialog.setNameFilters({Q(texts::Translate("PNG file (*.png)")), Q(texts::Translate("BMP file (*.bmp)"))});
   dialog.setDefaultSuffix("bmp");
   dialog.setDirectory(Q(folder));
   dialog.selectFile("Screen.png");
@@ -219,15 +221,30 @@ void TRemoteTavik::CBAutoRefreshClick() {
     TimerRefresh->stop();
 }
 
+int32_t TRemoteTavik::OnTheLine(const std::function<int32_t()>& call) {
+  // The window keeps painting; a second refresh or key waits for this one.
+  busy_ = true;
+  for (QWidget* w : {static_cast<QWidget*>(BotonUpdateScreen), static_cast<QWidget*>(CBAutoRefresh)})
+    w->setEnabled(false);
+  const int32_t r = download::BackgroundCall::Run(call);
+  for (QWidget* w : {static_cast<QWidget*>(BotonUpdateScreen), static_cast<QWidget*>(CBAutoRefresh)})
+    w->setEnabled(true);
+  busy_ = false;
+  return r;
+}
+
 void TRemoteTavik::RefreshScreen() {
+  if (busy_ || closed_) return;
   const std::string name = NewScreenName ? NewScreenName() : download::NewResultFileName("Screen", "bmp");
   WaitProcessingMessages(RefreshWaitMs);
-  const int32_t r = zt::QueryCurrentScreen(WorkFolder(), name);
+  const std::string folder = WorkFolder();
+  const int32_t r = OnTheLine([=] { return zt::QueryCurrentScreen(folder, name); });
   QApplication::restoreOverrideCursor();
   unsetCursor();
+  if (closed_) return;  // closed meanwhile: the line was cancelled
   if (r != 0 && r != 6) {
     if (CBAutoRefresh->isChecked()) SetAutoRefresh(false);
-    CheckDllResult(r, "Connect");
+    CheckDllResult(r, "QueryCurrentScreen");
     return;
   }
   const std::string path = WorkFolder() + name;
@@ -243,10 +260,12 @@ void TRemoteTavik::RefreshScreen() {
 void TRemoteTavik::ImagenTavikMouseDown(int32_t x, int32_t y) { PressedX = x, PressedY = y; }
 
 void TRemoteTavik::ImagenTavikClick() {
+  if (busy_ || closed_) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const int32_t key = KeyAtPoint();
   if (key != -1) {
-    CheckDllResult(zt::SendKeyCommand(static_cast<uint32_t>(key)), "SendKeyCommand");
+    const int32_t sent = OnTheLine([key] { return zt::SendKeyCommand(static_cast<uint32_t>(key)); });
+    if (!closed_) CheckDllResult(sent, "SendKeyCommand");
     RefreshScreen();
   }
   while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
@@ -290,6 +309,11 @@ void TRemoteTavik::FormCloseQuery() {
   if (closed_) return;
   closed_ = true;
   TimerRefresh->stop();
+  // A refresh or key on the line ends first: the cancel stops its transfer.
+  if (busy_) {
+    zt::CancelDLL();
+    return;
+  }
   CheckDllResult(zt::Disconnect(), "Disconnect");
   zt::CancelDLL();
 }

@@ -73,7 +73,10 @@ class TRemoteTavik : public QDialog {
  private:
   void FormCloseQuery();
   bool SaveScreen(const std::string& chosen);
+  // A call of the library off the GUI thread, the window answering meanwhile.
+  int32_t OnTheLine(const std::function<int32_t()>& call);
   bool closed_ = false;
+  bool busy_ = false;  // a refresh or key is on the line
 };
 
 }  // namespace ks::shell

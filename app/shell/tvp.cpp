@@ -26,6 +26,7 @@
 #include "app/shell/pref_host.h"
 #include "app/shell/shell_env.h"
 #include "app/shell/single_instance.h"
+#include "app/shell/start_up.h"
 #include "app/shell/tvp_panel.h"
 #include "app/view/tven.h"
 
@@ -103,7 +104,11 @@ void TVP::PrepareWorkFolder() {
   std::string error;
   if (!ks::RecreateWorkFolder(&error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
-    QMessageBox::warning(this, QString(), QStringLiteral("Can not create TEMP folder."));
+    // Nobody closes a message box of a batch run.
+    if (IsBatchStart(args_))
+      std::fprintf(stderr, "Can not create TEMP folder.\n");
+    else
+      QMessageBox::warning(this, QString(), QString::fromStdString(texts::Translate("Can not create TEMP folder.")));
   }
 }
 
@@ -150,6 +155,9 @@ void TVP::FormCreate() {
   setWindowTitle(ProgramCaption());
   texts::MainTextTable().Translate(texts::Translate);
   TranslateForm(this);
+  // The vertical-scale dialog's "Manual" is a manual scale; the Help item is the manual.
+  if (auto* manual = findChild<QAction*>(QStringLiteral("Manual1")))
+    manual->setText(QString::fromStdString(texts::TranslateInContext("Help menu", "Manual")));
   download::DownloadTexts().Translate(texts::Translate);
   ParameterNames.Build(texts::MainTextTable());
   // Exceptions that reach the event loop are dropped; their message goes to stderr.
@@ -284,11 +292,18 @@ void TVP::OpenFileFromCommandLine(const QString& handedOver) {
 
   bool renamed = false;
   QString newPath, error;
-  QWidget* view = services_.openFile ? services_.openFile(mdi_, file, batch, renamed, newPath, error) : nullptr;
-  if (!view && renamed) {
-    renamed = false;
-    view = services_.openFile(mdi_, newPath.isEmpty() ? ReplaceFinalExtension(file, ".hxqo") : newPath, batch, renamed,
-                              newPath, error);
+  QWidget* view = nullptr;
+  try {
+    view = services_.openFile ? services_.openFile(mdi_, file, batch, renamed, newPath, error) : nullptr;
+    if (!view && renamed) {
+      renamed = false;
+      view = services_.openFile(mdi_, newPath.isEmpty() ? ReplaceFinalExtension(file, ".hxqo") : newPath, batch,
+                                renamed, newPath, error);
+    }
+  } catch (const std::exception& e) {
+    // A view that cannot even be made (no database, say): the open failed.
+    std::fprintf(stderr, "%s\n", e.what());
+    view = nullptr;
   }
   if (!view) {
     if (batch) {
@@ -320,20 +335,25 @@ void TVP::OpenFileFromCommandLine(const QString& handedOver) {
 }
 
 void TVP::HelpContentsClick(const QString& item) {
-  QString target;
   if (item == QLatin1String("CheckforUpdates")) {
     QMessageBox::information(this, windowTitle(), QString::fromStdString(texts::Tx(texts::Label::CadenaNewVersion)));
     return;
   }
   if (item == QLatin1String("LicenseAgreement")) {
-    target = ProgramFolder() + "license/EULA_" + LanguageCodeText().left(2) + ".txt";
+    OpenHelpFile(LicensePath());
   } else if (item == QLatin1String("HelpContents")) {
-    target = ProgramFolder() + "Readme.txt";
+    OpenHelpFile(ProgramFolder() + "Readme.txt");
   } else if (item == QLatin1String("ZelvoWebsite")) {
-    target = ReadStringSetting("MakerWebSiteAddress");
-    if (!UpdateCheck::IsOpenableLink(target)) return;
+    const QString target = ReadStringSetting("MakerWebSiteAddress");
+    if (UpdateCheck::IsOpenableLink(target) && services_.openExternal) services_.openExternal(target);
   }
-  if (!target.isEmpty() && services_.openExternal) services_.openExternal(target);
+}
+
+QString TVP::LicensePath() const {
+  // The licence in the user's language when there is one (the English text is
+  // the only one shipped), else the English one.
+  const QString own = ProgramFolder() + "license/EULA_" + LanguageCodeText().left(2) + ".txt";
+  return QFileInfo(own).isReadable() ? own : ProgramFolder() + "license/EULA_en.txt";
 }
 
 QString TVP::ManualPath() const {
@@ -345,9 +365,10 @@ QString TVP::ManualPath() const {
   return base + "en.pdf";
 }
 
-void TVP::Manual1Click() {
-  // Nothing opens a missing manual, or one no viewer takes: say which file.
-  const QString path = ManualPath();
+void TVP::Manual1Click() { OpenHelpFile(ManualPath()); }
+
+void TVP::OpenHelpFile(const QString& path) {
+  // Nothing opens a missing file, or one no viewer takes: say which file.
   auto tell = [path] {
     ShowMessageBox(texts::Tx(texts::Label::CadenaCantOpenFile) + ": " + path.toStdString(), std::string(),
                    kMbIconError);

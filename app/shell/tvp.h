@@ -220,6 +220,12 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   void UpdateAvailableClick(bool confirmed);
   // Path of the manual that the Manual command opens.
   QString ManualPath() const;
+  // Path of the licence that the License Agreement command opens.
+  QString LicensePath() const;
+  // Opens one of Help's files (manual, readme, licence) in the desktop's
+  // viewer; a file that is missing, or that no viewer takes, is named in a
+  // message.
+  void OpenHelpFile(const QString& path);
 
   // The views' side of the main window: its controls under their form names.
   DateTime PickerValue(Picker picker) const override;

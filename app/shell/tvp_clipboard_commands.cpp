@@ -13,6 +13,7 @@
 
 #include "app/charts/kit/chart_painter.h"
 #include "app/model/texts/translated_text_table.h"
+#include "app/model/texts/translation.h"
 #include "app/model/ui_seam.h"
 #include "app/model/util_settings.h"
 #include "app/shell/tvp.h"
@@ -232,9 +233,9 @@ void TVP::PopupSaveEMFClick() {
   // Pages without a picture have nothing to save (the clipboard's content is
   // not the page's).
   if (!picture.empty()) {
-    const FileDialogRequest request{QString::fromStdString(GetFolderSetting("SaveImg")),
-                                    QStringLiteral("UnnamedPicture.svg"), QStringLiteral("SVG pictures (*.svg)"),
-                                    QStringLiteral("svg")};
+    const FileDialogRequest request{
+        QString::fromStdString(GetFolderSetting("SaveImg")), QStringLiteral("UnnamedPicture.svg"),
+        QString::fromStdString(texts::Translate("SVG pictures (*.svg)")), QStringLiteral("svg")};
     // Unset, the program's own save dialog (it asks before overwriting).
     const QString path = SavePictureDialog ? SavePictureDialog(request)
                                            : (services_.saveDialog ? services_.saveDialog(request) : QString());
@@ -243,7 +244,7 @@ void TVP::PopupSaveEMFClick() {
       QSaveFile file(path);
       const QByteArray svg = PictureSvg(picture);
       if (!file.open(QIODevice::WriteOnly) || file.write(svg) != svg.size() || !file.commit())
-        ShowMessageBox("Can not write file.", std::string(), kMbIconError);
+        ShowMessageBox(texts::Translate("Can not write file."), std::string(), kMbIconError);
     }
   }
   ArmChartZoom();

@@ -6,6 +6,7 @@
 
 #include "app/file/measurement_file.h"
 #include "app/model/texts/translated_text_table.h"
+#include "app/model/texts/translation.h"
 #include "app/model/ui_seam.h"
 #include "app/model/util_settings.h"
 #include "app/shell/tvp.h"
@@ -56,7 +57,7 @@ QWidget* TVP::ActiveView() const {
 void TVP::BotonOpenFileClick() {
   FileDialogRequest request;
   request.initialFolder = Folder("OpenHXQ");
-  request.filter = QStringLiteral("Kestrum files (*.hxqo *.HXQO *.hxq *.HXQ)");
+  request.filter = QString::fromStdString(texts::Translate("Kestrum files (*.hxqo *.HXQO *.hxq *.HXQ)"));
   QString chosen = services_.openDialog ? services_.openDialog(request) : QString();
   if (chosen.isEmpty()) return;
   SetFolderSetting("OpenHXQ", chosen.toStdString());
@@ -101,7 +102,7 @@ void TVP::SaveCommand(QWidget* view) {
   FileDialogRequest request;
   request.fileName = view->windowTitle();
   request.initialFolder = Folder("SaveHXQ");
-  request.filter = QStringLiteral("Kestrum Tavik file (*.hxqo)");
+  request.filter = QString::fromStdString(texts::Translate("Kestrum Tavik file (*.hxqo)"));
   request.defaultSuffix = QStringLiteral("hxqo");
   QString chosen = services_.saveDialog ? services_.saveDialog(request) : QString();
   if (chosen.isEmpty()) return;

@@ -9,6 +9,7 @@
 
 #include "app/download/overview_decoder.h"
 #include "app/model/texts/translated_text_table.h"
+#include "app/model/texts/translation.h"
 #include "app/model/ui_seam.h"
 #include "app/model/util_files.h"
 #include "app/model/util_settings.h"
@@ -144,7 +145,7 @@ void TVP::FileOpenWifiSDCardClick() {
       }
       DownloadDialog->OpenCardFolder(WifiCardUrl.toStdString(), true);
     } else {
-      ShowMessageBox(Tx(Label::WifiSdCardNotConnected), "WiFi SD-Card download", kMbIconError);
+      ShowMessageBox(Tx(Label::WifiSdCardNotConnected), texts::Translate("WiFi SD-Card download"), kMbIconError);
     }
   } catch (const std::exception& e) {
     ShowMessageBox(e.what(), std::string(), kMbOk);
@@ -200,7 +201,6 @@ bool TVP::FillDownloadView() {
   DownloadView& view = *pendingDownload_;
   Measurement& m = view.Target().TargetMeasurement();
   m.config.eventsDownloaded = dialog.EventsChecked();
-  m.config.screensDownloaded = dialog.AllScreensChecked();
   view.State().EventListFileName = dialog.EventListFileName();
   const std::vector<download::InfoMedida>& list = dialog.Measurements();
   const int selected = dialog.SelectedMeasurement();
@@ -215,6 +215,8 @@ bool TVP::FillDownloadView() {
     m.config.measName = entry->Description;
   }
   dialog.ImportScreens(m.screens);
+  // Asked for and come: screens the instrument refused were not downloaded.
+  m.config.screensDownloaded = dialog.AllScreensChecked() && !m.screens.empty();
   view.State().ZoomInAllowed = true;
   const QString caption = dialog.CardMode() ? QText(dialog.WifiMode() ? Label::CadenaWifiSDCard : Label::CadenaSDCard)
                                             : ComPortSelector->currentText();
@@ -234,7 +236,8 @@ void TVP::PopupScreensSaveClick() {
   view::ViewWindowPort* v = ActiveWindowPort();
   if (!v) return;
   FileDialogRequest request{QString::fromStdString(GetFolderSetting("SaveImg")), QStringLiteral("Screen.png"),
-                            QStringLiteral("PNG file (*.png);;BMP file (*.bmp)"), QStringLiteral("png")};
+                            QString::fromStdString(texts::Translate("PNG file (*.png);;BMP file (*.bmp)")),
+                            QStringLiteral("png")};
   // Unset, the program's own save dialog (it asks before overwriting).
   const QString path =
       SaveScreenDialog ? SaveScreenDialog(request) : (services_.saveDialog ? services_.saveDialog(request) : QString());
@@ -257,7 +260,7 @@ void TVP::PopupScreensSaveClick() {
   } else {
     ok = write(path);
   }
-  if (!ok) ShowMessageBox("Can not write file.", std::string(), kMbIconError);
+  if (!ok) ShowMessageBox(texts::Translate("Can not write file."), std::string(), kMbIconError);
 }
 
 bool TVP::UsesLineToLineChannels(int32_t topology) { return view::MainWindowPort::UsesLineToLineChannels(topology); }

@@ -6,6 +6,7 @@
 
 #include "app/charts/kit/chart_painter.h"
 #include "app/model/texts/translated_text_table.h"
+#include "app/model/texts/translation.h"
 #include "app/model/ui_seam.h"
 #include "app/reports/dialog/qt_print_canvas.h"
 #include "app/reports/dialog/report_view.h"
@@ -170,7 +171,7 @@ void TVP::FilePrintPageClick() {
         PrintActivePage(*v, painter, printer);
         painter.end();
       } else {
-        ShowMessageBox("Can not write file.", std::string(), kMbIconError);
+        ShowMessageBox(texts::Translate("Can not write file."), std::string(), kMbIconError);
       }
     }
     printer.setPageOrientation(remembered);

@@ -12,6 +12,7 @@
 #include "app/charts/waveform_page.h"
 #include "app/model/qorv_auxiliares.h"
 #include "app/view/main_window_port.h"
+#include "app/view/scroll_window.h"
 #include "app/view/transients_services.h"
 #include "app/view/tven.h"
 #include "app/view/volts_amps_services.h"
@@ -40,8 +41,8 @@ charts::ScrollBarState ReadBar(const QScrollBar* bar) {
   charts::ScrollBarState s;
   if (!bar) return s;
   s.visible = bar->isVisible();
-  s.minimum = bar->minimum();
-  s.maximum = bar->maximum();
+  s.minimum = 0;
+  s.maximum = ScrollTotal(*bar);
   s.pageSize = bar->pageStep();
   s.position = bar->value();
   return s;
@@ -50,9 +51,7 @@ charts::ScrollBarState ReadBar(const QScrollBar* bar) {
 void ApplyBar(QScrollBar* bar, const charts::ScrollBarState& s) {
   if (!bar) return;
   const QSignalBlocker quiet(bar);
-  bar->setRange(s.minimum, s.maximum);
-  bar->setPageStep(s.pageSize);
-  bar->setValue(s.position);
+  SetScrollWindow(*bar, s.maximum - s.minimum, s.pageSize, s.position - s.minimum);
   bar->setVisible(s.visible);
 }
 

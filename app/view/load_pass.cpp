@@ -287,7 +287,9 @@ class Pass {
     const auto* r = static_cast<const EventoVessor*>(store_.ItemAt(k));
     const uint32_t w = r ? r->eventWord : 0;
     const unsigned phase = (w >> 6) & 3u;
-    for (int n = 0; n < 8; ++n) {
+    // The pages open on the first event: its phase is the one drawn (the
+    // last event's hid the first one's dip).
+    for (int n = 0; n < 8 && v_.EventoVessorList.size() == 1; ++n) {
       bool on;
       if (config_.Topol == 4 && n == 7)
         on = false;

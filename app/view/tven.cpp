@@ -28,6 +28,8 @@
 #include "app/platform/cp1252.h"
 #include "app/view/energy_interval.h"
 #include "app/view/load_pass.h"
+#include "app/view/scroll_window.h"
+#include "app/view/toolbar_row.h"
 
 namespace ks::view {
 
@@ -206,6 +208,10 @@ void TVen::BuildForm() {
       }
     }
   }
+  // Each toolbar in a row of its sheet that scrolls it where the sheet is
+  // narrower than its controls.
+  for (const ControlSpec& c : ControlSpecs())
+    if (c.kind == ControlKind::ToolBar) new ToolbarRow(controls_.at(c.name));
   // Radio buttons of one toolbar exclude each other within it only.
   for (auto& [name, w] : controls_)
     if (auto* r = qobject_cast<QRadioButton*>(w)) r->setAutoExclusive(true);
@@ -495,8 +501,7 @@ void TVen::AfterPassSteps() {
       if (whole == 50) SamplesPerCycle = 750;
       if (whole == 60) SamplesPerCycle = 900;
       auto* bar = ControlAs<QScrollBar>("ScrollBarPowerWave");
-      bar->setMinimum(0);
-      bar->setMaximum(waveforms);
+      SetScrollWindow(*bar, waveforms, std::min(SamplesPerCycle, static_cast<int>(waveforms)), 0);
       FirstPowerWaveItem = std::max(0, nextOf(code::Waveform, -1));
       PowerWaveFrom = FirstPowerWaveItem;
       PowerWaveTo = FirstPowerWaveItem + std::min(SamplesPerCycle, static_cast<int>(waveforms));

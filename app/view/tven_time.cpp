@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/model/util_time.h"
+#include "app/view/scroll_window.h"
 #include "app/view/tven.h"
 
 namespace ks::view {
@@ -199,11 +200,7 @@ void TVen::UpdateTimeScrollBar() {
   // window placed at position 500 gives 499.9999999 back).
   auto whole = [](double v) { return static_cast<int>(std::clamp(std::trunc(v + 1e-6), -kIntMax, kIntMax)); };
   const QSignalBlocker quiet(bar);  // setting the bar is no user action
-  bar->setValue(0);
-  bar->setPageStep(0);
-  bar->setMaximum(whole(total));
-  bar->setPageStep(whole(page));
-  bar->setValue(whole(position));
+  SetScrollWindow(*bar, whole(total), whole(page), whole(position));
   bar->setEnabled(whole(total - page) != 0);
   ZoomInAllowed = (WindowEnd - WindowStart) > 2.0 * interval;
   ZoomOutAllowed = ZoomFactor != 1;

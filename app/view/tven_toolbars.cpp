@@ -8,6 +8,7 @@
 #include "app/model/records.h"
 #include "app/view/energy_loss_services.h"
 #include "app/view/power_selection.h"
+#include "app/view/scroll_window.h"
 #include "app/view/tven.h"
 
 namespace ks::view {
@@ -264,7 +265,7 @@ void TVen::ScrollBarPowerWaveScroll(int /*scrollCode*/, int position) {
     }
     // The bar counts waveform records: the window is an offset into them,
     // kept inside them and SamplesPerCycle long where they allow.
-    const int maximum = bar->maximum();
+    const int maximum = ScrollTotal(*bar);
     int from = std::max(0, position), to = from + SamplesPerCycle;
     if (to > maximum) {
       to = maximum;

@@ -60,6 +60,7 @@ class QuietChainUi : public dl::ChainUi {
   std::string DateTimeText(ks::DateTime) override { return {}; }
   void ShowScreenImage(const std::string&) override {}
   void ResetScratchBar() override {}
+  bool KeepWhatIsWhole(const std::string&, const std::string&) override { return true; }
   bool failed = false;
   int closed = 0;
 };

@@ -46,7 +46,7 @@ enum ResultCode : uint32_t {
   // keep it. The events, trend records or waveform records of a store end
   // before the count its files promise (ZelvoTavik_QueryStoreShortfall gives
   // both counts); the index of a store folder is damaged (the stores it lost
-  // are listed as invalid).
+  // are listed after the others, the ones it names that are gone left out).
   ZLV_STORE_ENDS_EARLY = 35,
   ZLV_STORE_INDEX_DAMAGED = 36,
 };
@@ -62,6 +62,7 @@ enum StoreShortfallKind : uint32_t {
   kShortfallEvents = 1,
   kShortfallTrendRecords = 2,
   kShortfallWaveformRecords = 3,
+  kShortfallOverviewPixels = 4,
 };
 
 // The memo line of a code; nullptr for a value outside 0..36.
@@ -103,7 +104,8 @@ inline const char* ResultCodeMessage(int32_t code) {
       "Folder check fail.",
       "Invalid call sequence.",
       "The store ends early: only what is whole of it can be read.",
-      "The store index is damaged: the stores it no longer names are listed as invalid.",
+      "The store index is damaged: the stores it has lost are listed after the others, the ones it names that are gone "
+      "are left out.",
   };
   return code >= 0 && code < kResultCodeCount ? kTexts[code] : nullptr;
 }
@@ -116,6 +118,7 @@ inline const char* StoreShortfallMessage(uint32_t kind) {
     case kShortfallEvents: return "The store ends early: %1 of %2 events are whole.";
     case kShortfallTrendRecords: return "The store ends early: %1 of %2 trend records are whole.";
     case kShortfallWaveformRecords: return "The store ends early: %1 of %2 waveform records are whole.";
+    case kShortfallOverviewPixels: return "The store's overview ends early: the preview shows its %1 whole pixels.";
     default: return nullptr;
   }
 }

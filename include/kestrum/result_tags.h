@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kestrum/result_code.h"
+
 namespace zelvo {
 
 // ---------------------------------------------------------------------------
@@ -122,6 +124,12 @@ constexpr uint32_t kMaxStoreNumber = 9999;
 constexpr uint32_t kStoreIndexEnd = 0xFFFF;  // ends USED.IDX, UNUSED.IDX and TRD.IDX
 constexpr uint32_t kOwnDataRevision = 16;
 constexpr bool IsKnownDataRevision(uint32_t rev) { return rev == 1 || rev == 2 || (rev >= 11 && rev <= 16); }
+// What a store file of a revision this library does not read answers: a
+// zero-filled file (revision 0) is damaged, any other revision is a newer
+// instrument's.
+constexpr ResultCode UnknownRevisionResult(uint32_t rev) {
+  return rev == 0 ? ZLV_SD_CARD_ERROR : ZLV_INCOMPATIBLE_DLL_FORMAT;
+}
 
 // TRD.IDX: u32 revision, then 20-byte entries.
 constexpr size_t kTrendIndexEntrySize = 20;

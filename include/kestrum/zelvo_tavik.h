@@ -53,6 +53,7 @@
   X(int32_t, Debug_CheckZelvoFolder, (uint32_t a, uint32_t b, uint32_t c))                                             \
   X(int32_t, Debug_RegenerateTrendIdx, (uint32_t a, uint32_t b))                                                       \
   X(int32_t, ZelvoTavik_SetPortDevice, (uint32_t port, const char* devicePath))                                        \
+  X(int32_t, ZelvoTavik_QueryStoreShortfall, (uint32_t * kind, uint32_t * whole, uint32_t * promised))                 \
   X(const char*, ZelvoTavik_Version, (void))
 
 #define ZELVO_TAVIK_DECLARE(ret, name, args) ZELVO_TAVIK_EXPORT ret name args;
@@ -63,6 +64,11 @@ namespace zelvo {
 #define ZELVO_TAVIK_POINTER_TYPE(ret, name, args) using name##_fn = ret(*) args;
 ZELVO_TAVIK_EXPORTS(ZELVO_TAVIK_POINTER_TYPE)
 #undef ZELVO_TAVIK_POINTER_TYPE
+
+// ZelvoTavik_QueryStoreShortfall: after a store query that answered
+// ZLV_STORE_ENDS_EARLY, what ended early (a StoreShortfallKind), how many of
+// it are whole and how many the store promised; kShortfallNone and 0, 0 after
+// any other answer. ZLV_COMMUNICATION_ERROR for a null address.
 
 // The data revision of the instrument store that this library reads.
 inline constexpr int32_t kDllDataRevision = 16;

@@ -12,7 +12,7 @@ namespace ks::db {
 
 ArchiveWriteSession::ArchiveWriteSession(const std::string& path, const Configuration& header) {
   // Named, when the file system has no unnamed files, "<archive>.part<pid>-<n>".
-  if (!temp_.Create(path, path + ".part"))
+  if (!temp_.Create(path, "", ".part"))
     throw std::system_error(errno, std::generic_category(), "cannot create a temporary beside " + path);
   std::FILE* stream = temp_.DuplicateStream();
   if (!stream) {

@@ -130,7 +130,7 @@ TEST(FillInrushChart, TimeBaseTwoSpansTenSecondsInStepsOfItsPeriod) {
   EXPECT_NEAR(min->XValue(239), 10.038, 1e-12);
   EXPECT_FALSE(min->XDateTime);
   EXPECT_TRUE(Titled(v.chart, "Max")->Active);
-  EXPECT_NEAR(v.chart.BottomAxis().DesiredIncrement, 0.504, 1e-12);
+  EXPECT_NEAR(v.chart.BottomAxis().DesiredIncrement, 0.5, 1e-12);  // round, near 12 x 0.042
   EXPECT_TRUE(EndsWith(v.chart.Title.Text, "Trigger = 12.3000001907349A")) << v.chart.Title.Text;
   EXPECT_EQ(v.chart.Title.Text.rfind("Trace No. 4", 0), 0u);
   EXPECT_EQ(v.chart.LeftAxis().Title.Caption, "Peak Current (A)");
@@ -442,8 +442,10 @@ TEST(FillWaveEventChart, ScrollBarWindowAndIncrementByNominalFrequency) {
     float fNom;
     uint32_t samples;
     int pageSize, position, from, to, ms;
-  } cases[] = {
-      {50, 3750, 750, 1125, 1500, 2250, 23}, {60, 4500, 900, 1350, 1800, 2700, 16}, {400, 750, 0, 0, 0, 749, 2}};
+  } cases[] = {// The thumb where the window starts; the round step nearest 23, 16, 2 ms.
+               {50, 3750, 750, 1500, 1500, 2250, 25},
+               {60, 4500, 900, 1800, 1800, 2700, 20},
+               {400, 750, 0, 0, 0, 749, 2}};
   for (const Case& c : cases) {
     FakeEventView v;
     v.config.FNom = c.fNom;
@@ -553,7 +555,7 @@ TEST(FillWaveEventChart, DemoWaveEventsHaveTimeLabelsAndWholeRmsProfiles) {
     FillWaveEventChart(v, h, &v.chart);
     ASSERT_EQ(v.chart.SeriesCount(), 8);
     EXPECT_EQ(v.chart.Series(0)->Count(), 3750);
-    EXPECT_EQ(v.chart.BottomAxis().DesiredIncrement, 23 * kMsDay);
+    EXPECT_EQ(v.chart.BottomAxis().DesiredIncrement, 25 * kMsDay);
     const ChartSeries& first = *v.chart.Series(0);
     EXPECT_NEAR((first.XValue(3749) - first.XValue(0)) / kSecond, 1.0, 0.001);
     for (int channel : {0, 4}) {

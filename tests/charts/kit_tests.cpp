@@ -1012,6 +1012,50 @@ TEST(AxisLabels, EndLabelsStayInsideTheirChart) {
   }
 }
 
+// The lowest value of a vertical axis was drawn centred on the plot's bottom
+// edge, half into the bottom axis' band, over the first or last date there
+// ("8/3" over the right axis' "38.25").
+TEST(AxisLabels, LabelsInTheCornersOfTwoAxesDoNotOverlap) {
+  for (bool bottomLabels : {true, false}) {
+    TChart chart;
+    chart.SetBounds(0, 0, 600, 200);
+    chart.Legend.Visible = false;
+    chart.RightAxis().Visible = true;
+    chart.BottomAxis().Labels = bottomLabels;
+    auto* s = chart.AddNew<TFastLineSeries>();
+    s->AddXY(10000, 10000);
+    s->AddXY(20000, 20000);
+    auto* r = chart.AddNew<TFastLineSeries>();
+    r->VertAxis = aRightAxis;
+    r->AddXY(10000, -50000);
+    r->AddXY(20000, 50000);
+    std::vector<AxisLabel> all;
+    for (const TChartAxis* axis : {&chart.LeftAxis(), &chart.RightAxis(), &chart.BottomAxis()})
+      for (const AxisLabel& l : AxisLabels(*axis)) all.push_back(l);
+    for (size_t i = 0; i < all.size(); ++i)
+      for (size_t j = i + 1; j < all.size(); ++j) {
+        const PixelRect& a = all[i].Box;
+        const PixelRect& b = all[j].Box;
+        EXPECT_FALSE(a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom)
+            << "\"" << all[i].Text << "\" over \"" << all[j].Text << "\"";
+      }
+    // Each still stands on its gridline.
+    const PixelRect plot = chart.ChartRect();
+    for (const TChartAxis* axis : {&chart.LeftAxis(), &chart.RightAxis()})
+      for (const AxisLabel& l : AxisLabels(*axis)) {
+        const double y = axis->CalcPosValue(l.Value);
+        EXPECT_LE(l.Box.Top, y + 1) << l.Text;
+        EXPECT_GE(l.Box.Bottom, y - 1) << l.Text;
+      }
+    // Without dates below, the lowest value sits centred on the bottom edge.
+    const std::vector<AxisLabel> left = AxisLabels(chart.LeftAxis());
+    ASSERT_FALSE(left.empty());
+    if (!bottomLabels) {
+      EXPECT_GT(left.front().Box.Bottom, plot.Bottom + 1);
+    }
+  }
+}
+
 // Event value boxes at a chart's top edge were cut off by the plot's edge.
 TEST(Marks, MarksOfPointsAtTheEdgesStayWholeInsideThePlot) {
   TChart chart;

@@ -8,6 +8,7 @@
 
 #include "app/charts/auto_scale.h"
 #include "app/charts/graficos_panel.h"
+#include "app/charts/kit/label_format.h"
 #include "tests/charts/panel_fakes.h"
 
 using namespace ks::charts;
@@ -76,10 +77,11 @@ TEST(AutoScaleAxes, ScalesBothAxesOfAPanelChart) {
   AutoScaleAxes(w.view.get(), chart, kPageVoltsAmps, 0);
   const TChartAxis& l = chart->LeftAxis();
   EXPECT_FALSE(l.Automatic);
-  EXPECT_FALSE(l.RoundFirstLabel);
   EXPECT_NEAR(l.Minimum, -0.3, 1e-12);
   EXPECT_NEAR(l.Maximum, 3.3, 1e-12);
-  EXPECT_NEAR(l.DesiredIncrement, 0.6, 1e-12);
+  // Labelled at the multiples of the round step nearest to the fifth, 0.6.
+  EXPECT_TRUE(l.RoundFirstLabel);
+  EXPECT_NEAR(l.DesiredIncrement, 0.5, 1e-12);
   // Nothing on the right axis: 0 .. 1 rounded.
   const TChartAxis& r = chart->RightAxis();
   EXPECT_FALSE(r.Automatic);
@@ -110,6 +112,39 @@ TEST(AutoScaleAxes, ManualAxisFollowsTheLimitsTheOtherItsSeries) {
   EXPECT_EQ(chart->LeftAxis().Minimum, 0);
   EXPECT_EQ(chart->LeftAxis().Maximum, 1);
   EXPECT_NEAR(chart->LeftAxis().DesiredIncrement, 0.2, 1e-12);
+}
+
+// The fifth of a small rounded range was the label step: 0.0016 labelled the
+// gridlines at 0.0452, 0.0468 ... "0.045", "0.047" (three decimals), and
+// 0.003 labelled 0.0185 "0.019"; 32 gave 172, 204, 236.
+TEST(AutoScaleAxes, LabelsOfAnAutomaticAxisReadTheirGridlinesAtARoundStep) {
+  struct Case {
+    double lo, hi;
+    int height;  // a chart of a stack of eight is short
+  } cases[] = {{0.0471, 0.0529, 200}, {0.0471, 0.0529, 80}, {0.0471, 0.0529, 60},
+               {0.0191, 0.0349, 200}, {0.0139, 0.0161, 80}, {181, 259, 200},
+               {0.37, 2.81, 80},      {0.6, 1.4, 60},       {12, 1530, 200}};
+  for (const Case& c : cases) {
+    PanelWorld w;
+    GraficosPanel& panel = w.Panel(kPageHarmonics);
+    TChart* chart = panel.CreatePanelChart(0, w.view->Sheet(kPageHarmonics));
+    chart->SetBounds(0, 0, 800, c.height);
+    AddLine(*chart, aLeftAxis, {c.lo, c.hi});
+    AutoScaleAxes(w.view.get(), chart, kPageHarmonics, 0);
+    const TChartAxis& l = chart->LeftAxis();
+    const double step = l.CalcIncrement();
+    const double mantissa = step / std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+    EXPECT_TRUE(std::fabs(mantissa - 1) < 1e-9 || std::fabs(mantissa - 2) < 1e-9 || std::fabs(mantissa - 2.5) < 1e-9 ||
+                std::fabs(mantissa - 5) < 1e-9)
+        << c.lo << ".." << c.hi << ": step " << step;
+    const auto ticks = l.Ticks();
+    EXPECT_GE(ticks.size(), 2u) << c.lo << ".." << c.hi;
+    for (const auto& t : ticks) {
+      const std::optional<double> read = ParseLocaleNumber(t.Text);
+      ASSERT_TRUE(read.has_value()) << t.Text;
+      EXPECT_NEAR(*read, t.Value, 1e-9 * step) << c.lo << ".." << c.hi << ": \"" << t.Text << "\"";
+    }
+  }
 }
 
 // Event marks in volts on a chart of powers, without pointer or mark, are

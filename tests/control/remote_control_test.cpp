@@ -10,9 +10,11 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 
+#include "app/download/dialog/background_call.h"
 #include "app/download/dialog/tdescargavessor.h"
 #include "app/download/instrument_library.h"
 #include "app/model/work_folder.h"
@@ -210,7 +212,8 @@ TEST_F(RemoteControl, AFailingFetchSwitchesAutoRefreshOff) {
   EXPECT_FALSE(remote_.CBAutoRefresh->isChecked());
   EXPECT_FALSE(remote_.TimerRefresh->isActive());
   ASSERT_EQ(seam_.messages.size(), 1u);
-  EXPECT_NE(seam_.messages[0].caption.find("Connect"), std::string::npos) << seam_.messages[0].caption;
+  // Named after the fetch that failed, not after a connection.
+  EXPECT_NE(seam_.messages[0].caption.find("QueryCurrentScreen"), std::string::npos) << seam_.messages[0].caption;
   EXPECT_EQ(remote_.ImagenPantalla->pixmap().toImage(), shown.toImage()) << "the previous screen stays";
 }
 
@@ -248,6 +251,37 @@ TEST(RemoteControlFake, AFetchAnsweringSixShowsTheFileAndClosingDisconnects) {
     EXPECT_NE(log.find("Disconnect"), std::string::npos) << log;
     EXPECT_GT(log.find("CancelDLL"), log.find("Disconnect")) << log;
   }
+  zt::UnloadInstrumentLibrary();
+  zt::SetLibraryPath("");
+}
+
+// A screen that takes its time on the line: the window goes on painting and
+// answering meanwhile (here, a timer of the GUI thread keeps firing).
+TEST(RemoteControlFake, ARefreshKeepsTheWindowAnsweringWhileTheScreenComes) {
+  RecordingSeam seam;
+  ASSERT_TRUE(ks::RecreateWorkFolder());
+  fake::FakeTavik fake(fake::FakeTavik::PathOf("libFakeTavik.so"));
+  fake.Reset();
+  zt::UnloadInstrumentLibrary();
+  zt::SetLibraryPath(fake.path());
+  TRemoteTavik::RefreshWaitMs = 0;
+  ks::download::BackgroundCall::SetEnabled(true);
+  {
+    TRemoteTavik remote(nullptr);
+    fake.Script("QueryCurrentScreen", 0, 1500);
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(100);
+    remote.BotonUpdateScreenClick();
+    EXPECT_GE(ticks, 8) << "the GUI thread waited for the line";
+    // A key or a second refresh while one is on the line waits for it.
+    fake.Script("QueryCurrentScreen", 0, 300);
+    QTimer::singleShot(50, [&] { remote.BotonUpdateScreenClick(); });
+    remote.BotonUpdateScreenClick();
+    EXPECT_EQ(fake.Entered("QueryCurrentScreen"), 2);
+  }
+  ks::download::BackgroundCall::SetEnabled(false);
   zt::UnloadInstrumentLibrary();
   zt::SetLibraryPath("");
 }

@@ -6,11 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +24,41 @@
 #include "tests/db/record_builder.h"
 
 namespace fs = std::filesystem;
+
+// The allocations of the test thread while it counts, of a kilobyte or more:
+// a screen read back is a record of 40 bytes, so these are the room of the
+// list the reads keep their screens in. The replacement serves the database
+// library too, which the test process loads.
+namespace screen_room {
+thread_local bool counting = false;
+thread_local size_t allocations = 0, bytes = 0;
+}  // namespace screen_room
+
+namespace screen_room {
+void* Allocate(std::size_t n) noexcept {
+  if (counting && n >= 1024) {
+    ++allocations;
+    bytes += n;
+  }
+  return std::malloc(n ? n : 1);
+}
+void* AllocateOrThrow(std::size_t n) {
+  if (void* p = Allocate(n)) return p;
+  throw std::bad_alloc();
+}
+}  // namespace screen_room
+
+// Every form but the aligned ones, so that what one form allocates another frees.
+void* operator new(std::size_t n) { return screen_room::AllocateOrThrow(n); }
+void* operator new[](std::size_t n) { return screen_room::AllocateOrThrow(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return screen_room::Allocate(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return screen_room::Allocate(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace ks::dbtest {
 namespace {
@@ -771,6 +808,31 @@ TEST(KeptList, ScreenListGrowsByDoublingNotByOnePlacePerScreen) {
   EXPECT_EQ(screens.size(), kScreens);
   EXPECT_LE(screens.growths(), 16u);  // 16, 32, ... 2^18
   EXPECT_LT(screens.moved(), 2 * kScreens);
+}
+
+// The library's read of screens kept them in a list grown by one place per
+// screen, which copied the whole list for each screen read (an archive of a
+// few hundred thousand empty screens took minutes and gigabytes). Read
+// through the library's export, the list's room grows by doubling: a handful
+// of allocations of it, together less than four places per screen.
+TEST_F(DbArchive, ReadingManyScreensGrowsTheirListByDoubling) {
+  constexpr size_t kScreens = 20000;
+  ArchiveBytes b;
+  AppendArchiveHeader(b);
+  AppendHeaderRecord(b, "", '5', "", 0, 0, 0);
+  for (size_t i = 0; i < kScreens; ++i) b.u8(66).i32(0);  // empty screens
+  WriteFile(path, b.bytes);
+  ASSERT_EQ(db.OpenHXQX(h, path.c_str()), 1);
+  EXPECT_EQ(db.ReadConfiguration(h).itemCount, 0);
+  screen_room::allocations = screen_room::bytes = 0;
+  screen_room::counting = true;
+  size_t read = 0;
+  while (db.ReadScreen(h)) ++read;
+  screen_room::counting = false;
+  EXPECT_EQ(read, kScreens);
+  EXPECT_LE(screen_room::allocations, 12u);  // 16 places doubled up to 32768
+  EXPECT_LT(screen_room::bytes, 4 * sizeof(void*) * kScreens);
+  db.ReadEnd(h);
 }
 
 // Many small screens read back whole and in order.

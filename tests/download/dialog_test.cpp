@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QProgressDialog>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <map>
 
 #include "app/charts/kit/chart_widget.h"
 #include "app/charts/kit/label_format.h"
+#include "app/download/dialog/background_call.h"
 #include "app/download/dialog/preview_chart.h"
 #include "app/download/dialog/tdescargavessor.h"
 #include "app/download/instrument_library.h"
@@ -22,6 +26,7 @@
 #include "app/model/records.h"
 #include "app/model/work_folder.h"
 #include "app/view/tven.h"
+#include "tests/download/fake_chain_ui.h"
 #include "tests/download/fake_tavik.h"
 #include "tests/shell/fake_seam.h"
 #include "tests/support/german_locale.h"
@@ -281,6 +286,104 @@ TEST_F(DownloadDialog, NoAnswerWithTheFakeLibraryShowsOneBoxAndNoDialog) {
   EXPECT_NE(log.find("InitCommunication(9,1200,1)"), std::string::npos) << "every rate tried";
   EXPECT_NE(log.find("Disconnect()"), std::string::npos);
   EXPECT_EQ(log.find("Connect("), std::string::npos);
+}
+
+// While a transfer runs, Cancel stays usable, and Escape cancels it as
+// Cancel and the close box do: the library is cancelled, the chain stops
+// without a word and no view opens when the transfer ends.
+TEST_F(DownloadDialog, EscapeDuringATransferCancelsItAndNoViewOpens) {
+  fake::HeldJobRunner runner;
+  dialog_ = std::make_unique<dl::TDescargaVessor>(nullptr, &runner);
+  dialog_->ShowModal = [](dl::TDescargaVessor& d) { d.show(); };
+  dialog_->SetHandOver(&handOver_);
+  dialog_->OpenCardFolder(card_, false);
+  Select(made_.stores[0].id);
+  while (runner.Running()) runner.Finish();  // overview and event list
+  ASSERT_TRUE(seam_.messages.empty()) << seam_.messages.front().text;
+  ASSERT_TRUE(dialog_->BotonDownload->isEnabled());
+  dialog_->BotonDownloadClick();
+  ASSERT_TRUE(runner.Running()) << "the trend is on its way";
+  EXPECT_TRUE(dialog_->BotonCancel->isEnabled()) << "Cancel during the transfer";
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(dialog_.get(), &escape);
+  EXPECT_FALSE(dialog_->isVisible());
+  for (int i = 0; i < 20 && runner.Running(); ++i) runner.Finish();
+  EXPECT_TRUE(handOver_.views.empty()) << "the view the user dismissed opened by itself";
+  EXPECT_EQ(runner.jobs.back(), dl::JobTrend) << "nothing was started after the cancel";
+  EXPECT_TRUE(seam_.messages.empty()) << seam_.messages.front().text;
+}
+
+class DialogOnTheFakeLibrary : public DownloadDialog {
+ protected:
+  void SetUp() override {
+    DownloadDialog::SetUp();
+    zt::UnloadInstrumentLibrary();
+    zt::SetLibraryPath(fake_.path());
+    fake_.Reset();
+    dl::BackgroundCall::SetEnabled(true);
+  }
+  void TearDown() override {
+    dl::BackgroundCall::SetEnabled(false);
+    DownloadDialog::TearDown();
+  }
+  fake::FakeTavik fake_{fake::FakeTavik::PathOf("libFakeTavik.so")};
+};
+
+// The device information of a store takes its time over the cable: the
+// window goes on answering (a timer of the GUI thread keeps firing).
+TEST_F(DialogOnTheFakeLibrary, TheWindowAnswersWhileTheDeviceInformationComes) {
+  dl::DownloadSession& s = dialog_->session();
+  s.Measurements.resize(1);
+  s.Measurements[0].StoreId = 1;
+  s.SelectedMeasurement = 0;
+  fake_.Script("QueryDeviceInformation", 0, 1500);
+  int ticks = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+  tick.start(100);
+  dialog_->chain().QueryDeviceAndPixelInfo();
+  EXPECT_GE(ticks, 8) << "the GUI thread waited for the line";
+}
+
+// No instrument on the port: the scan shows which rate it tries, with a
+// Cancel that ends it at once, without a message and without the dialog.
+TEST_F(DialogOnTheFakeLibrary, TheScanForAnInstrumentCanBeCancelled) {
+  fake_.Script("InitCommunication", 18, 300);
+  dialog_->ComPortName = "COM9";
+  dialog_->SelectedPortText = "COM9";
+  std::string shown;
+  QTimer::singleShot(700, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* progress = qobject_cast<QProgressDialog*>(w); progress && progress->isVisible()) {
+        shown = progress->labelText().toStdString();
+        for (QPushButton* b : progress->findChildren<QPushButton*>()) b->click();
+      }
+  });
+  EXPECT_EQ(dialog_->ConnectInstrument(), 0);
+  EXPECT_EQ(shown.rfind("Looking for the instrument at ", 0), 0u) << shown;
+  EXPECT_LT(fake_.Entered("InitCommunication"), 5) << "the scan went on after Cancel";
+  EXPECT_TRUE(seam_.messages.empty()) << seam_.messages.front().text;
+  EXPECT_FALSE(dialog_->isVisible());
+  EXPECT_NE(fake_.Log().find("CancelDLL"), std::string::npos);
+}
+
+// A failed connection leaves the library at its start: the user who was
+// told the device is off switches it on, and the next Download connects
+// instead of saying "Invalid call sequence.".
+TEST_F(DownloadDialog, AFailedConnectLeavesTheLibraryReadyForTheNextTry) {
+  const std::string id = "ZELVO RV5 Tavik;V05.10;2024-01-31";
+  for (const char* status : {"0x100", "0x2100"}) {  // off, then on (in hold both times)
+    tavikSim::SimProcess sim;
+    const std::string dev = sim.Start({"--store", card_, "--id", id, "--status", status});
+    ASSERT_EQ(zt::SetPortDevice(5, dev), 0);
+    dialog_->ComPortName = "COM5";
+    dialog_->SelectedPortText = "ZELVO Tavik (COM5)";
+    EXPECT_EQ(dialog_->ConnectInstrument(), 0);
+  }
+  ASSERT_EQ(seam_.messages.size(), 1u) << seam_.messages.back().text;
+  EXPECT_EQ(seam_.messages[0].caption.find("Connect") != std::string::npos, true) << seam_.messages[0].caption;
+  EXPECT_EQ(dialog_->ListaMedidas->count(), static_cast<int>(made_.stores.size())) << "the second try connected";
+  dialog_->close();
 }
 
 TEST_F(DownloadDialog, PreviewSeriesOnTheKitModel) {

@@ -9,6 +9,8 @@
 #include <ctime>
 #include <filesystem>
 
+#include "app/download/download_connection.h"
+#include "app/download/download_session.h"
 #include "app/download/instrument_library.h"
 #include "app/download/overview_decoder.h"
 #include "app/download/setup_decoder.h"
@@ -270,11 +272,12 @@ TEST_F(EndToEnd, SerialMirror) {
   List(dl::kStoreScreens);
   List(dl::kStoreTasks);
   List(dl::kStoreData);
-  // Names, dates and order as the instrument lists them (the newest store first).
+  // Names, dates and order as the card lists them: the instrument sends its
+  // newest store first, the library turns the list round.
   ASSERT_EQ(rig.session.Screens.size(), 2u);
-  EXPECT_EQ(rig.session.Screens[0].StoreId, 2);
-  EXPECT_EQ(rig.session.Screens[0].Description, made_.screens[1].name);
-  const FileTime t = ModificationTime(card_ + "/ZELVO/SCREENS/SCRN0002.INT", false);
+  EXPECT_EQ(rig.session.Screens[0].StoreId, 1);
+  EXPECT_EQ(rig.session.Screens[0].Description, made_.screens[0].name);
+  const FileTime t = ModificationTime(card_ + "/ZELVO/SCREENS/SCRN0001.INT", false);
   const dl::InfoPantalla& s = rig.session.Screens[0];
   EXPECT_EQ(std::make_tuple(int(s.Year), int(s.Month), int(s.Day), int(s.Hour), int(s.Minute), int(s.Second)),
             std::make_tuple(t.year, t.month, t.day, t.hour, t.minute, t.second));
@@ -282,12 +285,29 @@ TEST_F(EndToEnd, SerialMirror) {
   EXPECT_EQ(rig.session.Tasks[0].StoreId, 1);
   ASSERT_EQ(rig.session.Measurements.size(), 3u);
   for (size_t i = 0; i < 3; ++i) {
-    const ts::DataStore& made = made_.stores[2 - i];
+    const ts::DataStore& made = made_.stores[i];
     EXPECT_EQ(rig.session.Measurements[i].StoreId, static_cast<int16_t>(made.id));
     EXPECT_EQ(rig.session.Measurements[i].Description, made.title);
   }
   ExpectLogger(made_.stores[0]);
   ExpectMonitor(made_.stores[1]);
+  EXPECT_EQ(zt::Disconnect(), 0);
+}
+
+// A plain serial port ("COMn": the instrument keeps its own rate, no "PC"):
+// the scan finds the rate the instrument listens at, and the connection opens
+// at that rate.
+TEST_F(EndToEnd, PlainSerialPortConnectsAtTheRateTheScanFound) {
+  tavikSim::SimProcess sim;
+  const std::string dev = sim.Start({"--store", card_, "--rate", "115200"});
+  dl::DownloadSession& s = rig.session;
+  s.ComPortName = "COM5";
+  ASSERT_EQ(zt::SetPortDevice(5, dev), 0);
+  ASSERT_TRUE(dl::InitCommunicationScan(s, true, ""));
+  EXPECT_EQ(dl::kBaudRates[static_cast<size_t>(s.BaudIndex)], 115200u);
+  char id[128] = {};
+  s.IdentificationText.copy(id, sizeof id - 1);
+  EXPECT_EQ(zt::Connect(5, dl::kBaudRates[static_cast<size_t>(s.BaudIndex)], id), 0);
   EXPECT_EQ(zt::Disconnect(), 0);
 }
 

@@ -49,6 +49,10 @@ class ChainUiLog : public DownloadUiLog, public ks::download::ChainUi {
   std::string DateTimeText(ks::DateTime) override { return "date"; }
   void ShowScreenImage(const std::string& path) override { screenImages.push_back(path); }
   void ResetScratchBar() override { ++scratchBarResets; }
+  bool KeepWhatIsWhole(const std::string& text, const std::string& caption) override {
+    keepQuestions.push_back(caption + ": " + text);
+    return keep;
+  }
 
   uint32_t progress = 0, progressMax = 0;
   bool timer = false, selection = true, downloadEnabled = true;
@@ -56,6 +60,8 @@ class ChainUiLog : public DownloadUiLog, public ks::download::ChainUi {
   int selectionEnabled = 0, windowListFills = 0, wholeWindowSelections = 0, closeRequests = 0, scratchBarResets = 0;
   std::vector<bool> hiddenChanges;
   std::vector<std::string> screenImages;
+  std::vector<std::string> keepQuestions;  // caption: text
+  bool keep = true;                        // the answer to each
 };
 
 // Runs the body at once but keeps the completion until Finish (a job "running").

@@ -407,6 +407,42 @@ TEST_F(ImportEndToEnd, SerialMirrorIntoViews) {
   EXPECT_EQ(zt::Disconnect(), 0);
 }
 
+// Each store downloaded from the card folder and over the cable, saved as a
+// measurement file: the two files are the same, byte for byte (the same
+// records, events and screens, in the same order).
+TEST_F(ImportEndToEnd, CableAndCardSaveTheSameFiles) {
+  const auto saved = [](ks::view::TVen& view, const std::string& name) {
+    const std::string path = ks::PrivateTempFolder() + name + ".hxqo";
+    QuietDialogs dialogs;
+    EXPECT_TRUE(ks::file::SaveMeasurementFile(path, view.measurement(), dialogs));
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(path);
+    return bytes;
+  };
+  std::map<uint32_t, std::string> card;
+  ASSERT_EQ(zt::InitDLL(ks::WorkFolder()), 0);
+  ListAll();
+  for (const ts::DataStore& store : made_.stores) card[store.id] = saved(*Download(store), "card");
+
+  ASSERT_EQ(zt::CancelDLL(), 0);
+  cardMode_ = false;
+  tavikSim::SimProcess sim;
+  const std::string dev = sim.Start({"--store", card_});
+  ASSERT_EQ(zt::SetPortDevice(5, dev), 0);
+  ASSERT_EQ(zt::InitDLL(ks::WorkFolder()), 0);
+  char id[128] = {};
+  ASSERT_EQ(zt::InitCommunication(5, 115200, 0, id), 0);
+  ASSERT_EQ(zt::Connect(5, 115200, id), 0);
+  ListAll();
+  for (const ts::DataStore& store : made_.stores) {
+    const std::string cable = saved(*Download(store), "cable");
+    EXPECT_EQ(cable.size(), card[store.id].size()) << store.title;
+    EXPECT_TRUE(cable == card[store.id]) << store.title << ": the cable's file differs from the card's";
+  }
+  EXPECT_EQ(zt::Disconnect(), 0);
+}
+
 // A revision 14 logger keeps its event words in the older layout: the event
 // list gives the same kinds, detail marks and times as the store's.
 TEST_F(ImportEndToEnd, OlderEventWordsListAlike) {

@@ -28,6 +28,7 @@
 #include "app/view/tven.h"
 #include "tests/download/fake_chain_ui.h"
 #include "tests/download/real_library_card.h"
+#include "tests/download/view_hand_over.h"
 #include "tests/reports/report_placeholders.h"
 #include "tests/shell/fake_seam.h"
 #include "tools/store_maker/store_maker.h"
@@ -42,22 +43,6 @@ std::string BinDir() { return ks::testing::BuiltBinDir(); }
 
 using ks::testing::FirstPlaceholder;
 using ks::testing::ReadWholeFile;
-
-// The hand-over of the main window, without it: a new view window, the
-// import and the load.
-class ViewHandOver : public dl::DownloadHandOver {
- public:
-  dl::DownloadTarget* NewDownloadView() override {
-    view = std::make_unique<ks::view::TVen>();
-    return view.get();
-  }
-  void ImportInto(dl::DownloadTarget& target, dl::DecoderContext& context) override {
-    if (!dl::ImportMeasurement(target, context)) throw std::runtime_error("import failed");
-    view->LoadView();
-  }
-  void CloseDownloadView(dl::DownloadTarget&) override { view.reset(); }
-  std::unique_ptr<ks::view::TVen> view;
-};
 
 class MonitorDownload : public ::testing::Test {
  protected:
@@ -96,7 +81,7 @@ TEST_F(MonitorDownload, TheDemoCardsMonitorStoreDownloadsWithBothReports) {
   dl::DecoderState state;
   dl::InlineJobRunner runner;
   dl::DownloadChain chain(session, ui, state, runner);
-  ViewHandOver handOver;
+  fake::ViewHandOver handOver;
   chain.SetHandOver(&handOver);
   ui.checkBoxes[dl::CheckBox::CBEvents] = {true, true};
 

@@ -258,7 +258,8 @@ TEST_F(LinkApp, CommitWhateverTheResult) {
   // Power wave, reports and device information never commit.
   app->apiState().ForceState(kStateMeasurementSelected);
   EXPECT_EQ(app->QueryPowerWave(1, 0, 1, out.c_str(), "p.bin"), ZLV_INCOMPATIBLE_SETUP);
-  EXPECT_EQ(app->Query50160Report(1, out.c_str(), "r.bin"), ZLV_SD_CARD_ERROR);     // the store has no MEAS.ADM
+  // The report file begins with the device information, which a setup of no known revision cannot give.
+  EXPECT_EQ(app->Query50160Report(1, out.c_str(), "r.bin"), ZLV_INCOMPATIBLE_DLL_FORMAT);
   EXPECT_EQ(app->QueryDeviceInformation(2, out.c_str(), "d.bin"), ZLV_INVALID_ID);  // no such store
   EXPECT_EQ(state(), kStateMeasurementSelected);
   // Out of order: 34 and nothing written.

@@ -351,6 +351,24 @@ TEST(EventSettings, BlockOfChunk2ByRevision) {
   EXPECT_EQ(ReadEventSettings(img.data(), img.size(), block), ZLV_SD_CARD_ERROR);
 }
 
+// A zero-filled MEAS.ADM gave the power wave and the event details a settings
+// block of zeros (every scaling factor 0) with code 0. A file of no known
+// revision has no settings block to give.
+TEST(EventSettings, ZeroFilledAdministrationFileIsAnErrorNotZeroScaling) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    ResultCode rc;
+  } cases[] = {
+      {"zero-filled", std::vector<uint8_t>(30000, 0), ZLV_SD_CARD_ERROR},
+      {"a newer revision", ChunkedAdm(17).Build(), ZLV_INCOMPATIBLE_DLL_FORMAT},
+  };
+  for (const Case& c : cases) {
+    uint8_t block[128];
+    EXPECT_EQ(ReadEventSettings(c.file.data(), c.file.size(), block), c.rc) << c.what;
+  }
+}
+
 // ---------------------------------------------------------------------------
 namespace {
 

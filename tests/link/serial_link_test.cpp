@@ -110,16 +110,18 @@ TEST_F(SerialLinkTest, OpenErrors) {
 }
 
 TEST_F(SerialLinkTest, ProbeFinds9600AfterTheFasterRatesFail) {
-  Start({"--rate", "9600"}, 5);
-  ASSERT_EQ(link_.Probe(true), ZLV_NO_ERROR);
-  EXPECT_EQ(link_.LineRate(), 9600u);
-  std::string id;
-  EXPECT_EQ(link_.Identify(&id), ZLV_NO_ERROR);
-  // Without keeping the probed rate, the instrument is switched to the requested one.
+  Start({"--rate", "9600"}, 2);  // answers within 500 ms, also on a loaded machine
+  // Keeping its own rate, the instrument is of use only at the rate asked for.
+  EXPECT_EQ(link_.Probe(true), ZLV_INSTRUMENT_IN_GPS_MODE);
+  // Without keeping the probed rate, it is found at 9600 and switched to the requested one.
   ASSERT_EQ(link_.Probe(false), ZLV_NO_ERROR);
   EXPECT_EQ(link_.LineRate(), 115200u);
+  std::string id;
   EXPECT_EQ(link_.Identify(&id), ZLV_NO_ERROR);
   EXPECT_EQ(id.rfind("ZELVO RV5", 0), 0u);
+  // There now, it answers a probe that keeps its rate.
+  ASSERT_EQ(link_.Probe(true), ZLV_NO_ERROR);
+  EXPECT_EQ(link_.LineRate(), 115200u);
 }
 
 TEST_F(SerialLinkTest, ProbeWithoutAnInstrumentGives18) {
@@ -224,8 +226,9 @@ TEST_F(SerialLinkTest, StatusModesAndIdentity) {
 }
 
 TEST_F(SerialLinkTest, StoreListInReverseOrder) {
-  // Stores 2, 3 and 4 (titles A, B, C) after store 1: the list holds them
-  // the other way round.
+  // Stores 2, 3 and 4 (titles A, B, C) after store 1: the instrument sends
+  // its newest store first (C, B, A, Synthetic), the list holds them the other
+  // way round.
   for (int i = 2; i <= 4; ++i) {
     fs::path d = store_ / "ZELVO/DATA" / ("DAT0000" + std::to_string(i));
     fs::create_directories(d);
@@ -236,7 +239,7 @@ TEST_F(SerialLinkTest, StoreListInReverseOrder) {
   Start({});
   std::FILE* out = std::tmpfile();
   uint32_t found = 0;
-  ASSERT_EQ(link_.StoreList(out, 3, 1, 3, &found), ZLV_NO_ERROR);
+  ASSERT_EQ(link_.StoreList(out, 3, 0, 3, &found), ZLV_NO_ERROR);
   EXPECT_EQ(found, 3u);
   std::vector<uint8_t> bytes(static_cast<size_t>(std::ftell(out)));
   std::rewind(out);
@@ -251,8 +254,8 @@ TEST_F(SerialLinkTest, StoreListInReverseOrder) {
   std::string order;
   for (const auto& b : s.blocks)
     if (b.tag == 259) order += static_cast<char>(b.value[0]);
-  EXPECT_EQ(order, "CBA");
-  EXPECT_EQ(s.blocks[0].at<uint16_t>(0), 4);
+  EXPECT_EQ(order, "ABC");
+  EXPECT_EQ(s.blocks[0].at<uint16_t>(0), 2);
   EXPECT_GE(s.blocks[2].at<uint16_t>(0), 2020);  // the year from the date text
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "lib/link/api/instrument_link_app.h"
 #include "lib/link/wire/serial_link_port.h"
@@ -183,6 +184,32 @@ TEST_F(SerialMirror, FilesSentUnderAnotherNameNeverPassForTheOneAsked) {
   EXPECT_NE(cable.Overview(1).rc, ZLV_NO_ERROR);
   EXPECT_EQ(cable.DirectSetup(1), CardFolder(events).DirectSetup(1));
   EXPECT_NE(cable.app.BackupStore(3, 1, cable.out.c_str(), "backup"), ZLV_NO_ERROR);
+}
+
+TEST_F(SerialMirror, ProgressOverTheCableMovesAsTheTrendArrives) {
+  const std::string download = MakeCard("download");
+  Plug(download, {"--pace", "--block", "256"});  // at the line's rate: about a second for the trend
+  ASSERT_EQ(cable.Overview(1).rc, ZLV_NO_ERROR);
+  const std::string name = cable.Name("trend");
+  int32_t rc = -1;
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    rc = cable.app.QueryMeasurementTrend(1, 100000000000ull, 120, cable.out.c_str(), name.c_str());  // from its start
+    done = true;
+  });
+  int32_t midway = 0, received = 0, toDo = 0;
+  while (!done) {
+    ASSERT_EQ(cable.app.QueryBytesReceivedToDo(&received, &toDo), ZLV_NO_ERROR);
+    if (received > 0 && toDo > 0) ++midway;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  worker.join();
+  EXPECT_EQ(rc, ZLV_NO_ERROR);
+  EXPECT_GT(midway, 5) << "the bytes received and still to come, while they arrive";
+  ASSERT_EQ(cable.app.QueryBytesReceivedToDo(&received, &toDo), ZLV_NO_ERROR);
+  // The two trend files of 60 records of nine channels.
+  EXPECT_EQ(received, 2 * (4 + 60 * 9 * 8));
+  EXPECT_EQ(toDo, 0);
 }
 
 }  // namespace

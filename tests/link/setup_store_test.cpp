@@ -316,6 +316,25 @@ TEST(DeviceInformation, StoreWithoutItsSetupIsAnError) {
   }
 }
 
+// A zero-filled SETUP.BIN gave the device information of the defaults
+// "Zelvo Tavik" and "--------" with code 0, as if they were the instrument's.
+TEST(DeviceInformation, ZeroFilledSetupIsAnErrorNotTheDefaultTexts) {
+  StoreTree tree("devinfo_zero");
+  SetupImage newer(16);
+  newer.bytes[0] = 17;
+  const struct {
+    uint32_t id;
+    std::vector<uint8_t> setup;
+    ResultCode rc;
+  } cases[] = {{3, std::vector<uint8_t>(SetupImage(16).bytes.size(), 0), ZLV_SD_CARD_ERROR},
+               {5, newer.bytes, ZLV_INCOMPATIBLE_DLL_FORMAT}};
+  for (const auto& c : cases) {
+    tree.Put(c.id, "SETUP.BIN", c.setup);
+    EXPECT_EQ(QueryDeviceInformationFile(tree.root(), c.id, tree.Out("z.dev")), c.rc) << c.id;
+    EXPECT_FALSE(std::filesystem::exists(tree.Out("z.dev"))) << c.id;
+  }
+}
+
 // A failed query leaves no file behind, so that a retry under the same name
 // is not refused.
 TEST(DeviceInformation, FailedQueryDeletesItsFile) {

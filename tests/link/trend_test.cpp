@@ -520,7 +520,9 @@ class Exports : public testing::Test {
   }
 
   // Pixel information, overview and a mid-file trend window of store 1.
-  void QueryStoreOne() {
+  // transfer: over the cable or from a WiFi card, where the progress is the
+  // transfer's (the trend files' bytes as they come), not the result file's.
+  void QueryStoreOne(bool transfer = false) {
     int32_t ov = -1, tr = -1, third = -1;
     ASSERT_EQ(ZelvoTavik_QueryTrendPixelInfo(1, &ov, &tr, &third), 0);
     EXPECT_EQ(ov, 4);
@@ -540,7 +542,11 @@ class Exports : public testing::Test {
     ExpectValues(t.sections[1], 1, {100, 101, 102});
     int32_t received = -1, toDo = -1;
     ASSERT_EQ(ZelvoTavik_QueryBytesReceivedToDo(&received, &toDo), 0);
-    EXPECT_EQ(received, 3 * 24);
+    if (transfer) {
+      EXPECT_GT(received, 3 * 24);  // the files that hold the window
+    } else {
+      EXPECT_EQ(received, 3 * 24);
+    }
     EXPECT_EQ(toDo, 0);
     // The trend of a store without a folder: 13 and no file.
     EXPECT_EQ(ZelvoTavik_QueryMeasurementTrend(9, 1000, 3, out_.c_str(), "t9.bin"), 13);
@@ -596,7 +602,7 @@ TEST_F(Exports, OverviewAndTrendFromAWifiCard) {
   ASSERT_EQ(ZelvoTavik_OpenFolder(server.Url("/ZELVO/DATA/").c_str()), 0);
   // Remove the local store so that only the card can answer.
   std::filesystem::remove_all(local);
-  QueryStoreOne();
+  QueryStoreOne(true);
 }
 
 TEST_F(Exports, FourQueriesThroughTheSerialMirror) {
@@ -616,7 +622,7 @@ TEST_F(Exports, FourQueriesThroughTheSerialMirror) {
   Decoded l = Read("l.lst", true);
   ASSERT_EQ(l.sections.size(), 1u);
   ExpectFramed(l.sections[0]);
-  QueryStoreOne();
+  QueryStoreOne(true);
   // The files came through the mirror folder.
   EXPECT_TRUE(zelvo::test::Exists(base_ + "/work/USB-SD/ZELVO/DATA/DAT00001/TREND/TRD00001.DAT"));
   ZelvoTavik_Disconnect();

@@ -21,7 +21,9 @@
 #include "app/model/record_kinds.h"
 #include "app/model/records.h"
 #include "app/platform/le_io.h"
+#include "app/platform/replacement_file.h"
 #include "tests/file/hxqo_builder.h"
+#include "tests/support/killed_writer.h"
 #include "tools/demo/demo_measurement.h"
 
 namespace ks::file {
@@ -527,22 +529,7 @@ TEST_F(OpenSave, SaveOverAPrivateFileKeepsItsMode) {
   ::umask(umask);
 }
 
-// Names in the test's folder.
-std::set<std::string> NamesIn(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
-}
-
-// True once process pid holds a file of dir open other than except.
-bool HoldsFileIn(pid_t pid, const std::string& dir, const std::string& except) {
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
-    const std::string to = fs::read_symlink(e.path(), ec).string();
-    if (!ec && to.rfind(dir + "/", 0) == 0 && to != except) return true;
-  }
-  return false;
-}
+using kstest::NamesIn;
 
 TEST_F(OpenSave, KilledSaveLeavesNoTemporary) {
   // The records in memory: the child saves them without the database's threads.
@@ -552,8 +539,9 @@ TEST_F(OpenSave, KilledSaveLeavesNoTemporary) {
   const std::string p = Path("week.hxqo");
   ASSERT_TRUE(SaveMeasurementFile(p, m, dlg));
   const std::vector<uint8_t> saved = Read(p);
+  const bool unnamed = io::UnnamedTemporariesIn(dir_.string());
 
-  // A child saves over and over; it is killed while its temporary is open.
+  // A child saves over and over; it is killed while it holds its temporary.
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -561,32 +549,23 @@ TEST_F(OpenSave, KilledSaveLeavesNoTemporary) {
     for (;;)
       if (!SaveMeasurementFile(p, m, childDlg)) _exit(1);
   }
-  int status = 0;
-  bool exited = false;
-  while (!HoldsFileIn(child, dir_.string(), p)) {
-    if (waitpid(child, &status, WNOHANG) == child) {
-      exited = true;
-      break;
-    }
-    ::usleep(200);
-  }
-  ASSERT_FALSE(exited) << "the saving child ended";
-  ::kill(child, SIGKILL);
-  waitpid(child, &status, 0);
-  // Nothing is left beside the file, unless the kill fell between the naming
-  // of the temporary and its rename: that name goes at the next save (below).
-  for (const std::string& name : NamesIn(dir_)) {
-    if (name != "week.hxqo") {
-      EXPECT_EQ(name.rfind("week.hxqo.tmp-" + std::to_string(child) + "-", 0), 0u) << name;
-    }
-  }
+  ASSERT_TRUE(kstest::KillWhileItWrites(child, dir_.string(), p, {"week.hxqo"}, unnamed))
+      << "the child ended, or never held its temporary without a name";
   EXPECT_EQ(Read(p), saved);
+  if (unnamed) {
+    EXPECT_EQ(NamesIn(dir_), std::set<std::string>{"week.hxqo"});
+  } else {
+    // Where every temporary has a name, the killed writer's goes at the next save.
+    ASSERT_TRUE(SaveMeasurementFile(p, m, dlg));
+    EXPECT_EQ(NamesIn(dir_), std::set<std::string>{"week.hxqo"});
+  }
 
   // A temporary of a dead process (a kill between its naming and the rename,
   // or a file system without unnamed files) goes at the next save; another
   // live process's stays.
   const pid_t gone = fork();
   if (gone == 0) _exit(0);
+  int status = 0;
   waitpid(gone, &status, 0);
   const std::string dead = "week.hxqo.tmp-" + std::to_string(gone) + "-0";
   const std::string live = "week.hxqo.tmp-" + std::to_string(::getppid()) + "-0";
@@ -594,6 +573,103 @@ TEST_F(OpenSave, KilledSaveLeavesNoTemporary) {
   Write(Path(live), {1});
   ASSERT_TRUE(SaveMeasurementFile(p, m, dlg));
   EXPECT_EQ(NamesIn(dir_), (std::set<std::string>{"week.hxqo", live}));
+}
+
+// A save that could not begin (no folder, a file where the folder should be)
+// closed the dialog with nothing written and only a line on stderr: it tells
+// "Can not write file." with the reason, as a failed write does.
+TEST_F(OpenSave, RegressionASaveThatCouldNotBeginFailedSilently) {
+  Measurement m;
+  demo::BuildDemoMeasurement(m.config, [&](Base* r) { m.records.Append(OwnedRecord(r)); });
+  Write(Path("plain"), {1});
+  struct Case {
+    std::string path;
+    int reason;
+  } cases[] = {{Path("missing/x.hxqo"), ENOENT}, {Path("plain/x.hxqo"), ENOTDIR}};
+  for (const Case& c : cases) {
+    ScriptedDialogs dlg;
+    EXPECT_FALSE(SaveMeasurementFile(c.path, m, dlg)) << c.path;
+    EXPECT_EQ(dlg.notices, std::vector<std::string>{"Can not write file.\n" + c.path + ": " + std::strerror(c.reason)});
+    EXPECT_THROW(SaveMeasurementFile(c.path, m, dlg, {true}), MeasurementFileError) << c.path;
+  }
+  EXPECT_EQ(NamesIn(dir_), std::set<std::string>{"plain"});
+}
+
+// A file name of 246 to 255 bytes could not be saved: the temporary's name,
+// the file's name and more, was too long for the file system.
+TEST_F(OpenSave, RegressionANameOf246To255BytesCouldNotBeSaved) {
+  Measurement m;
+  demo::BuildDemoMeasurement(m.config, [&](Base* r) { m.records.Append(OwnedRecord(r)); });
+  ScriptedDialogs dlg;
+  const std::string umlaut = "\xc3\xa4";  // two bytes
+  std::vector<std::string> names;
+  for (size_t bytes : {246u, 250u, 255u}) names.push_back(std::string(bytes - 5, 'n') + ".hxqo");
+  std::string wide;
+  while (wide.size() + umlaut.size() + 5 <= 255) wide += umlaut;
+  names.push_back(wide + ".hxqo");  // its temporary's name is cut between characters, never inside one
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name.size());
+    const std::string p = Path(name);
+    ASSERT_TRUE(SaveMeasurementFile(p, m, dlg)) << (dlg.notices.empty() ? "" : dlg.notices.back());
+    const std::vector<uint8_t> first = Read(p);
+    ASSERT_TRUE(SaveMeasurementFile(p, m, dlg));  // over the file
+    EXPECT_EQ(Read(p), first);
+    Measurement back;
+    bool renamed = false;
+    EXPECT_TRUE(OpenMeasurementFile(p, back, dlg, {}, renamed));
+    EXPECT_EQ(NamesIn(dir_), std::set<std::string>{name});
+    fs::remove(p);
+  }
+  EXPECT_TRUE(dlg.notices.empty());
+}
+
+// Saving over a symbolic link replaced the link with a file and left the
+// file it led to with the old data. The link stays; what it leads to gets the
+// new data and keeps its mode.
+TEST_F(OpenSave, RegressionSavingOverALinkReplacedTheLink) {
+  Measurement m;
+  demo::BuildDemoMeasurement(m.config, [&](Base* r) { m.records.Append(OwnedRecord(r)); });
+  ScriptedDialogs dlg;
+  ASSERT_TRUE(SaveMeasurementFile(Path("fresh.hxqo"), m, dlg));
+  const std::vector<uint8_t> fresh = Read(Path("fresh.hxqo"));
+  fs::create_directories(dir_ / "data");
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // link, where it points
+    std::string file;                                        // the file the save writes
+  } cases[] = {
+      {"absolute", {{"a.hxqo", Path("data/a.hxqo")}}, "data/a.hxqo"},
+      {"relative", {{"r.hxqo", "data/r.hxqo"}}, "data/r.hxqo"},
+      {"a chain", {{"c1.hxqo", "c2.hxqo"}, {"c2.hxqo", "data/c.hxqo"}}, "data/c.hxqo"},
+      {"leading nowhere yet", {{"n.hxqo", "data/n.hxqo"}}, "data/n.hxqo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool exists = std::string(c.what) != "leading nowhere yet";
+    if (exists) {
+      Write(Path(c.file), {1, 2, 3});
+      ASSERT_EQ(::chmod(Path(c.file).c_str(), 0640), 0);
+    }
+    for (const auto& [link, to] : c.links) fs::create_symlink(to, dir_ / link);
+    const std::string saved = Path(c.links.front().first);
+    ASSERT_TRUE(SaveMeasurementFile(saved, m, dlg));
+    for (const auto& [link, to] : c.links) {
+      std::error_code ec;
+      EXPECT_EQ(fs::read_symlink(dir_ / link, ec).string(), to) << link << " is no link";
+    }
+    EXPECT_EQ(Read(Path(c.file)), fresh);
+    if (exists) {
+      EXPECT_EQ(ModeOf(Path(c.file)), 0640u);
+    }
+  }
+  // Links in a loop lead nowhere: the save fails and says why.
+  fs::create_symlink("loop2.hxqo", dir_ / "loop1.hxqo");
+  fs::create_symlink("loop1.hxqo", dir_ / "loop2.hxqo");
+  EXPECT_FALSE(SaveMeasurementFile(Path("loop1.hxqo"), m, dlg));
+  EXPECT_EQ(dlg.notices.back(), "Can not write file.\n" + Path("loop1.hxqo") + ": " + std::strerror(ELOOP));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "loop1.hxqo"));
+  for (const auto& e : fs::recursive_directory_iterator(dir_))
+    EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
 }
 
 }  // namespace

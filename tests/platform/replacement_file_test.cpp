@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -65,8 +66,13 @@ TEST_F(Replacement, SaveOverAPrivateFileKeepsItsMode) {
   struct Case {
     const char* what;
     mode_t before;  // 0: no file yet
+    unsigned newFileMode;
     mode_t after;
-  } cases[] = {{"private file", 0600, 0600}, {"group-readable file", 0640, 0640}, {"new file", 0, 0644}};
+  } cases[] = {{"private file", 0600, 0666, 0600},
+               {"group-readable file", 0640, 0666, 0640},
+               {"new file", 0, 0666, 0644},
+               {"new private file", 0, 0600, 0600},
+               {"a file that exists keeps its own mode", 0644, 0600, 0644}};
   for (const Case& c : cases) {
     fs::remove(target_);
     if (c.before) {
@@ -74,7 +80,7 @@ TEST_F(Replacement, SaveOverAPrivateFileKeepsItsMode) {
       ASSERT_EQ(::chmod(target_.c_str(), c.before), 0);
     }
     ReplacementFile f;
-    ASSERT_TRUE(f.Create(target_, target_ + ".tmp-")) << c.what;
+    ASSERT_TRUE(f.Create(target_, "", ".tmp-", c.newFileMode)) << c.what;
     ASSERT_TRUE(WriteAll(f.fd(), "new")) << c.what;
     ASSERT_TRUE(f.Commit()) << c.what;
     EXPECT_EQ(Get(target_), "new") << c.what;
@@ -88,7 +94,7 @@ TEST_F(Replacement, AbandonedReplacementLeavesTheTargetAndNothingElse) {
   Put(target_, "old");
   {
     ReplacementFile f;
-    ASSERT_TRUE(f.Create(target_, target_ + ".tmp-"));
+    ASSERT_TRUE(f.Create(target_, "", ".tmp-"));
     ASSERT_TRUE(WriteAll(f.fd(), "half"));
   }  // destroyed without a commit
   EXPECT_EQ(Get(target_), "old");
@@ -103,7 +109,7 @@ TEST_F(Replacement, KilledWriterLeavesNoTemporary) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     ReplacementFile f;
-    if (!f.Create(target_, target_ + ".tmp-") || !WriteAll(f.fd(), std::string(1 << 20, 'x'))) _exit(1);
+    if (!f.Create(target_, "", ".tmp-") || !WriteAll(f.fd(), std::string(1 << 20, 'x'))) _exit(1);
     char c = 'r';
     if (::write(ready[1], &c, 1) != 1) _exit(1);
     for (;;) ::pause();  // killed while the file is written
@@ -118,10 +124,13 @@ TEST_F(Replacement, KilledWriterLeavesNoTemporary) {
   ASSERT_TRUE(WIFSIGNALED(status));
   // With unnamed files nothing is left at all; with named ones the next
   // replacement removes what the killed writer left.
+  if (UnnamedTemporariesIn(dir_.string())) {
+    EXPECT_EQ(Names(), std::set<std::string>{"t.dat"});
+  }
   ReplacementFile next;
-  ASSERT_TRUE(next.Create(target_, target_ + ".tmp-"));
-  EXPECT_EQ(Names(), std::set<std::string>{"t.dat"});
+  ASSERT_TRUE(next.Create(target_, "", ".tmp-"));
   next.Abandon();
+  EXPECT_EQ(Names(), std::set<std::string>{"t.dat"});
   EXPECT_EQ(Get(target_), "old");
 }
 
@@ -151,14 +160,50 @@ TEST_F(Replacement, OnlyTemporariesOfDeadWritersAreRemoved) {
   ::close(lockFd);
 }
 
+// The names of the temporaries fit in a file name: a long target's name is cut
+// in its mark, never inside a UTF-8 character, and a long name saves whole.
+TEST_F(Replacement, TemporaryNamesOfLongTargetsFit) {
+  const std::string folder = dir_.string() + "/";
+  const std::string umlaut = "\xc3\xa4";
+  std::string umlauts;
+  while (umlauts.size() < 250) umlauts += umlaut;
+  struct Case {
+    std::string name, prefix, suffix;
+    std::string markName;  // the name part of the mark
+  } cases[] = {
+      {"t.dat", "", ".tmp-", "t.dat.tmp-"},
+      {"t.dat", ".", ".", ".t.dat."},
+      {std::string(232, 'n'), "", ".tmp-", std::string(232, 'n') + ".tmp-"},
+      {std::string(233, 'n'), "", ".tmp-", std::string(232, 'n') + ".tmp-"},
+      {std::string(255, 'n'), "", ".tmp-", std::string(232, 'n') + ".tmp-"},
+      {std::string(255, 'n'), ".", ".", "." + std::string(235, 'n') + "."},
+      {umlauts, "", ".tmp-", umlauts.substr(0, 232) + ".tmp-"},
+      {"x" + umlauts, "", ".tmp-", "x" + umlauts.substr(0, 230) + ".tmp-"},  // 232 would split a character
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.size());
+    EXPECT_EQ(TemporaryMark(folder + c.name, c.prefix, c.suffix), folder + c.markName);
+    if (c.name.size() > 255) continue;
+    for (bool over : {false, true}) {
+      ReplacementFile f;
+      ASSERT_TRUE(f.Create(folder + c.name, c.prefix, c.suffix)) << std::strerror(errno);
+      ASSERT_TRUE(WriteAll(f.fd(), over ? "again" : "new"));
+      ASSERT_TRUE(f.Commit()) << std::strerror(errno);
+    }
+    EXPECT_EQ(Get(folder + c.name), "again");
+    EXPECT_EQ(Names(), std::set<std::string>{c.name});
+    fs::remove(folder + c.name);
+  }
+}
+
 TEST_F(Replacement, FailedCreateOrCommitSaysWhy) {
   ReplacementFile f;
-  EXPECT_FALSE(f.Create((dir_ / "missing" / "t.dat").string(), (dir_ / "missing" / "t.dat.tmp-").string()));
+  EXPECT_FALSE(f.Create((dir_ / "missing" / "t.dat").string(), "", ".tmp-"));
   EXPECT_EQ(errno, ENOENT);
   // A target that is a folder: the rename fails and nothing is left.
   fs::create_directory(target_);
   Put((dir_ / "t.dat" / "inside").string(), "x");
-  ASSERT_TRUE(f.Create(target_, target_ + ".tmp-"));
+  ASSERT_TRUE(f.Create(target_, "", ".tmp-"));
   EXPECT_FALSE(f.Commit());
   EXPECT_NE(errno, 0);
   EXPECT_EQ(Names(), std::set<std::string>{"t.dat"});

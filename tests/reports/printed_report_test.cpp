@@ -12,6 +12,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "app/charts/kit/chart_painter.h"
 #include "app/charts/panel_tables.h"
 #include "app/model/kestrum_db_binding.h"
 #include "app/pages/stat_page/statistics_page.h"
@@ -24,6 +25,7 @@
 #include "app/view/tven.h"
 #include "tests/reports/opened_demo.h"
 #include "tests/shell/desktop_test_support.h"
+#include "tests/shell/page_tour_drawn.h"
 #include "tests/shell/qt_app.h"
 
 namespace ks::shell {
@@ -61,6 +63,17 @@ struct Demo : test::OpenedDemo {
     dialog->EditPathLogo->setText(qEnvironmentVariable("KESTRUM_BIN_DIR") + "/templates/Zelvo-800x235.jpg");
     dialog->ComboVA->setCurrentIndex(interval);
     dialog->ReportTabs->setCurrentIndex(0);
+  }
+
+  // The first tab with every section the view offers ticked (the boxes the
+  // dialog's showing ticks), at "1 week".
+  void ChooseEverySectionOffered() {
+    dialog->FormShow();
+    std::vector<QCheckBox*> offered;
+    for (QCheckBox* b : dialog->findChildren<QCheckBox*>())
+      if (b->isChecked() && b != dialog->CBLogo) offered.push_back(b);
+    Choose({}, 0);
+    for (QCheckBox* b : offered) b->setChecked(true);
   }
 
   QString Print(const QString& name) {
@@ -163,12 +176,7 @@ TEST(PrintedReport, DemoWeekSummaryEventsVoltsAmpsAndHarmonicsByDay) {
 TEST(PrintedReport, DemoWeekEverySectionItOffers) {
   Demo d;
   ASSERT_TRUE(d.view && d.dialog);
-  d.dialog->FormShow();
-  std::vector<QCheckBox*> offered;
-  for (QCheckBox* b : d.dialog->findChildren<QCheckBox*>())
-    if (b->isChecked() && b != d.dialog->CBLogo) offered.push_back(b);
-  d.Choose({}, 0);
-  for (QCheckBox* b : offered) b->setChecked(true);
+  d.ChooseEverySectionOffered();
   ASSERT_TRUE(d.dialog->CBWEvents->isChecked() && d.dialog->CBRmsEvents->isChecked());
   ASSERT_TRUE(d.dialog->CBDipsSwells->isChecked());
   d.view->CurrentWaveEvent = 1;
@@ -331,6 +339,69 @@ TEST(PrintedReport, ThrowingFillerEndsTheJobAndGivesTheDialogBack) {
     EXPECT_EQ(PdfPages(pdf), 1);
     EXPECT_TRUE(RunTool("pdftotext", {pdf, "-"}).contains("Page 1"));
   }
+}
+
+// A host that reads every off-screen chart as it is printed: its axis
+// labels, its legend and its axis titles, laid out in the picture's frame.
+class CheckingHost : public ViewReportHost {
+ public:
+  using ViewReportHost::ViewReportHost;
+  void SetPicture(reports::ReportPicture picture) override {
+    picture_ = picture;
+    ViewReportHost::SetPicture(picture);
+  }
+  void PaintChart(reports::PrintCanvas& canvas, const reports::PrintRect& r) override {
+    if (picture_ == reports::ReportPicture::OffScreen) Check(reports::ChartPictureFrame(r));
+    ViewReportHost::PaintChart(canvas, r);
+  }
+  std::vector<std::string> faults;
+
+ private:
+  void Check(const reports::PrintRect& frame) {
+    charts::TChart& c = chart();
+    const int left = c.Left(), top = c.Top(), width = c.Width(), height = c.Height();
+    c.SetBounds(0, 0, frame.right, frame.bottom);
+    const std::string name = c.Title.Text + ": ";
+    for (std::string& f : test::ChartLabelFaults(c, true, name)) faults.push_back(std::move(f));
+    for (const charts::ChartLegend::Item& item : c.Legend.Items(c))
+      if (!c.Series(item.SeriesIndex)->Active)
+        faults.push_back(name + "the legend lists \"" + item.Text + "\", not drawn");
+    for (const charts::TChartAxis* a : {&c.LeftAxis(), &c.RightAxis()}) {
+      const std::string& t = a->Title.Caption;
+      const size_t named = t.find_first_not_of(' ');
+      if (a->Visible && named != std::string::npos && t[named] == '(')
+        faults.push_back(name + "an axis title names no channel: \"" + t + "\"");
+    }
+    c.SetBounds(left, top, width, height);
+  }
+  reports::ReportPicture picture_ = reports::ReportPicture::OffScreen;
+};
+
+// Printed charts drawn into the one off-screen chart took what the section
+// before left there: the event profiles one time label ("0:00", the energy
+// section's increment of a day) and "Avg" in their legend though it is not
+// drawn; the Motor Analyzer's HVF charts no value labels (the Voltage and
+// Current section's right axis without labels) and " (-)" for a title; the
+// NG power harmonics chart the orders of the voltage harmonics, far from its
+// bars.
+TEST(PrintedReport, EveryPrintedChartLabelsItsOwnAxesAndListsItsDrawnSeries) {
+  charts::InstallQtChartEnvironment();  // as the program does at start
+  Demo d;
+  ASSERT_TRUE(d.view && d.dialog);
+  d.ChooseEverySectionOffered();
+  ASSERT_TRUE(d.dialog->CBEventProf->isChecked() && d.dialog->CBMotorAnalyzer->isChecked());
+  const QString pdf = QString::fromStdString(PictureFolder()) + "/printed_report_checked.pdf";
+  {
+    PdfTarget target(pdf);
+    CheckingHost host(
+        *d.view, [&] { return d.main->ViewLegend->isChecked(); }, [&](bool on) { d.main->ViewLegend->setChecked(on); },
+        [&](const std::string& s) { d.dialog->ShowStatus(s); });
+    d.dialog->PrintReport(*d.view, host, target);
+    std::string all;
+    for (const std::string& f : host.faults) all += "\n  " + f;
+    EXPECT_TRUE(host.faults.empty()) << all;
+  }
+  EXPECT_TRUE(d.messages.empty()) << d.messages.front();
 }
 
 }  // namespace

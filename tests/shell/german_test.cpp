@@ -10,6 +10,8 @@
 // code hands to the translation where it uses them.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
@@ -25,6 +27,8 @@
 #include <set>
 
 #include "app/download/download_texts.h"
+#include "app/export/export_params.h"
+#include "app/export/tdlgexport.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/model/texts/translation.h"
 #include "app/shell/shell_env.h"
@@ -72,12 +76,12 @@ void AddTables(TextMap& into) {
           QString("text table ") + texts::TranslatedTextTable::Name(memo) + " line " + QString::number(i));
   }
   const download::DownloadTextTable& dialog = download::DownloadTexts();
-  for (int l = 0;; ++l) {
+  for (size_t l = 0; l < download::kDialogLabelCount; ++l) {
     const auto label = static_cast<download::DialogLabel>(l);
-    if (l > static_cast<int>(download::DialogLabel::lblHintDesc)) break;
     Add(into, QString::fromStdString(dialog.Text(label)), "download dialog label");
   }
-  for (auto memo : {download::DialogMemo::TextoErrores, download::DialogMemo::MemoWarnings})
+  for (auto memo : {download::DialogMemo::TextoErrores, download::DialogMemo::MemoWarnings,
+                    download::DialogMemo::MemoStoreEndsEarly})
     for (size_t i = 0; i < dialog.LineCount(memo); ++i)
       Add(into, QString::fromStdString(dialog.Line(memo, i)), "download dialog memo line " + QString::number(i));
 }
@@ -95,10 +99,11 @@ bool IsName(const ShownText& t) {
 }
 
 // The texts the code translates where it uses them, by their literal message
-// id: texts::Translate("...") and the dialogs' Tr("...") (adjacent literals
-// joined, as the compiler joins them).
+// id: texts::Translate("..."), TranslateInContext("context", "...") and the
+// dialogs' Tr("...") (adjacent literals joined, as the compiler joins them).
 void AddTranslatedLiterals(TextMap& into) {
-  static const std::regex call(R"re(\b(?:Translate|Tr)\(\s*((?:"(?:[^"\\]|\\.)*"\s*)+)\))re");
+  static const std::regex call(
+      R"re(\b(?:Translate|Tr|TranslateInContext)\(\s*(?:"((?:[^"\\]|\\.)*)"\s*,\s*)?((?:"(?:[^"\\]|\\.)*"\s*)+)\))re");
   static const std::regex literal(R"re("((?:[^"\\]|\\.)*)")re");
   for (const auto& entry : std::filesystem::recursive_directory_iterator(SourceDir() + "/app")) {
     const std::string ext = entry.path().extension().string();
@@ -106,8 +111,9 @@ void AddTranslatedLiterals(TextMap& into) {
     std::ifstream in(entry.path());
     const std::string code((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (auto m = std::sregex_iterator(code.begin(), code.end(), call); m != std::sregex_iterator(); ++m) {
-      std::string text;
-      const std::string parts = (*m)[1].str();
+      // A context and its id are one entry, as gettext keeps them.
+      std::string text = (*m)[1].matched ? (*m)[1].str() + '\004' : std::string();
+      const std::string parts = (*m)[2].str();
       for (auto l = std::sregex_iterator(parts.begin(), parts.end(), literal); l != std::sregex_iterator(); ++l) {
         const std::string piece = (*l)[1].str();
         for (size_t i = 0; i < piece.size(); ++i) {
@@ -125,6 +131,15 @@ void AddTranslatedLiterals(TextMap& into) {
   }
 }
 
+// The export dialog lists its hidden parameter boxes by their English
+// captions, translated as it lists them.
+void AddExportBoxes(TextMap& into) {
+  for (int p = 0; p < exporting::kParamCount; ++p) {
+    const auto param = static_cast<exporting::Param>(p);
+    if (!exporting::IsFlagParam(param)) Add(into, exporting::BoxCaption(param), "export dialog parameter box");
+  }
+}
+
 void AddWidgets(TextMap& into, QWidget* root, Take take) {
   for (const ShownText& t : test::TextsOf(root)) {
     if (IsName(t)) continue;
@@ -137,6 +152,16 @@ void AddWidgets(TextMap& into, QWidget* root, Take take) {
   }
 }
 
+// What the export dialog reads of the main window.
+class PlainExportShell : public exporting::ExportShell {
+ public:
+  bool ExportWaveformMode() const override { return false; }
+  void ClearExportWaveformMode() override {}
+  bool MaximumGraph() const override { return true; }
+  bool AverageGraph() const override { return true; }
+  bool MinimumGraph() const override { return true; }
+};
+
 // The program's texts on a tour of its windows in the language in use. The
 // program's own words are the tables, the main window and the start-up forms
 // as they are made and the design captions of the views; once measurements
@@ -146,7 +171,10 @@ TextMap ShownTexts(Take take) {
   TextMap texts;
   test::TourWindow tour;
   AddTables(texts);
-  if (take == Take::Captions) AddTranslatedLiterals(texts);
+  if (take == Take::Captions) {
+    AddTranslatedLiterals(texts);
+    AddExportBoxes(texts);
+  }
   if (take == Take::Captions)
     for (const view::SheetSpec& sheet : view::kSheetSpecs) Add(texts, sheet.caption, "page " + QString(sheet.name));
   AddWidgets(texts, &tour.main(), Take::Everything);
@@ -159,6 +187,12 @@ TextMap ShownTexts(Take take) {
     for (int page : test::VisiblePages(*view)) {
       test::TourWindow::ShowPage(*view, page);
       AddWidgets(texts, view, take);
+    }
+    // The export dialog lists the view's parameters as it shows.
+    if (auto* dialog = tour.main().findChild<exporting::TDlgExport*>(); dialog && take == Take::Everything) {
+      PlainExportShell shell;
+      dialog->FormShow(*view, shell);
+      AddWidgets(texts, dialog, take);
     }
   }
   if (take == Take::Everything) {
@@ -235,6 +269,54 @@ TEST_F(German, AGermanWindowShowsNoTranslatedTextInEnglish) {
       english += "  " + PoQuoted(text) + " (" + where + ")\n";
   }
   EXPECT_EQ(english, "") << "shown in English although de.po translates them";
+  UseLanguage("en");
+}
+
+// One English word, two meanings: the Help menu's manual and the vertical
+// scale dialog's manual scale.
+TEST_F(German, TheHelpMenusManualIsTheHandbookNotAManualScale) {
+  UseLanguage("de");
+  {
+    test::TourWindow tour;
+    auto* manual = tour.main().findChild<QAction*>(QStringLiteral("Manual1"));
+    auto* scale = tour.main().findChild<QAbstractButton*>(QStringLiteral("RBManual"));
+    ASSERT_TRUE(manual && scale);
+    EXPECT_EQ(manual->text(), QStringLiteral("Handbuch"));
+    EXPECT_EQ(scale->text(), QStringLiteral("Manuell"));
+  }
+  UseLanguage("en");
+}
+
+std::string CutText(const std::vector<test::CutCaption>& cut) {
+  std::string text;
+  for (const test::CutCaption& c : cut)
+    text += "  " + PoQuoted(c.text.toStdString()) + " " + c.where.toStdString() + ": needs " +
+            std::to_string(c.needed) + " px, has " + std::to_string(c.available) + "\n";
+  return text;
+}
+
+// Every form and dialog at its default size, and the main window with a view
+// of each demonstration file (the view's pages are the page tour's).
+TEST_F(German, NoCaptionOfAFormOrDialogIsCut) {
+  UseLanguage("de");
+  std::vector<test::CutCaption> cut;
+  {
+    test::TourWindow tour;
+    for (QDialog* dialog : tour.main().findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+      if (dialog->windowFlags() & Qt::FramelessWindowHint) continue;  // pictures, no captions
+      dialog->show();
+      QApplication::processEvents();
+      for (const test::CutCaption& c : test::CutCaptionsOf(dialog)) cut.push_back(c);
+      dialog->hide();
+    }
+    for (const std::string& file : test::DemoFiles()) {
+      view::TVen* view = tour.OpenDemo(file);
+      ASSERT_NE(view, nullptr) << file;
+      for (const test::CutCaption& c : test::CutCaptionsOf(&tour.main()))
+        if (!c.where.contains(QLatin1String("/HojaPestanyas/"))) cut.push_back(c);
+    }
+  }
+  EXPECT_EQ(CutText(cut), "") << "captions cut in German";
   UseLanguage("en");
 }
 

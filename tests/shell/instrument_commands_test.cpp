@@ -74,9 +74,10 @@ struct FakeDialog : DownloadDialogPort {
     if (!importOk) target.SetUnsavedData(false);
     return importOk;
   }
+  size_t screensCome = 1;  // the screens the download brought
   void ImportScreens(download::ScreenList& screens) override {
     calls.push_back("ImportScreens");
-    screens.push_back(std::make_unique<MapaDeBits>());
+    for (size_t i = 0; i < screensCome; ++i) screens.push_back(std::make_unique<MapaDeBits>());
   }
 };
 
@@ -365,6 +366,16 @@ TEST(DownloadedData, AMeasurementImportCopiesTheChoicesAndTheEntry) {
   EXPECT_EQ(c.made->v.EventListFileName, "MeasEventList-7.dat");
   EXPECT_EQ(c.dialog.calls, (std::vector<std::string>{"ImportMeasurement", "ImportScreens"}));
   EXPECT_EQ(m.screens.size(), 1u);
+}
+
+TEST(DownloadedData, ScreensTheInstrumentRefusedAreNotSaidDownloaded) {
+  Instrument c;
+  c.dialog.allScreens = true;
+  c.dialog.screensCome = 0;
+  c.dialog.list = {Entry(0)};
+  c.dialog.selected = 0;
+  c.w->OpenDownloadedData();
+  EXPECT_EQ(c.made->v.measurement().config.screensDownloaded, 0);
 }
 
 TEST(DownloadedData, AScreensOnlyDownloadImportsNoMeasurement) {

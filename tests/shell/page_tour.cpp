@@ -7,8 +7,10 @@
 #include <map>
 #include <set>
 
+#include "app/charts/kit/chart_painter.h"
 #include "app/charts/kit/chart_widget.h"
 #include "app/view/main_window_port.h"
+#include "tests/shell/page_tour_drawn.h"
 #include "tests/shell/qt_app.h"
 
 namespace ks::test {
@@ -122,6 +124,7 @@ std::vector<std::string> DemoFiles() {
 
 TourWindow::TourWindow(const std::string& cardProfile) {
   TestApp();
+  InstallQtChartEnvironment();  // as the program does at start
   window_ = std::make_unique<desktop::DemoWindow>(BinDir(), cardProfile, 1200, 800);
 }
 
@@ -246,6 +249,7 @@ std::vector<std::string> PageFaults(shell::TVP& main, view::TVen& view) {
   std::vector<std::string> faults = ChartFaults(view);
   for (std::string& f : RadioFaults(view)) faults.push_back(std::move(f));
   for (std::string& f : ChannelBoxFaults(main, view)) faults.push_back(std::move(f));
+  for (std::string& f : DrawnFaults(view)) faults.push_back(std::move(f));
   return faults;
 }
 

@@ -90,6 +90,9 @@ TEST_F(ProgramRun, RegressionABatchRunWaitedForAnAnswerOrAFifo) {
       {"empty.hxqo", "Failed!! : Opening file", texts::Tx(texts::Label::CadenaCantReadFile), nullptr},
       {"folder.hxqo", "Failed!! : Opening file", texts::Tx(texts::Label::CadenaCantReadFile), nullptr},
   };
+  // The reasons are compared in English, the language of this process's text
+  // table; under a German locale the program would write them in German.
+  env_.insert("KESTRUM_TAVIK_LANG", "en");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     QProcess run;
@@ -157,14 +160,16 @@ TEST_F(ProgramRun, RegressionAStartWithoutADisplayHandedOverAndSigtermLostTheCol
 
 // A batch run with no display (cron, ssh) aborted in Qt's start ("could not
 // connect to display"), and so did one whose DISPLAY names a display that is
-// not there; a run that ended left an empty Zelvo-<uid> folder in TMPDIR. A
-// batch run needs no display and leaves nothing behind but its copy.
+// not there; a run that ended left an empty Zelvo-<uid> folder in TMPDIR (and,
+// without XDG_RUNTIME_DIR, Qt's runtime-<user>). A batch run needs no display
+// and leaves nothing behind but its copy.
 TEST_F(ProgramRun, RegressionABatchRunWithoutADisplayAbortedAndLeftAnEmptyFolder) {
   ASSERT_TRUE(QFile::copy(Demo(), Path("night.hxqo")));
   struct Case {
     const char* name;
     const char* display;  // nullptr: unset
-  } cases[] = {{"no display", nullptr}, {"a display that is not there", ":97531"}};
+    bool runtimeFolder;
+  } cases[] = {{"no display, no runtime folder", nullptr, false}, {"a display that is not there", ":97531", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QFile::remove(Path("night_test.hxqo"));
@@ -174,6 +179,10 @@ TEST_F(ProgramRun, RegressionABatchRunWithoutADisplayAbortedAndLeftAnEmptyFolder
       env_.insert("DISPLAY", c.display);
     else
       env_.remove("DISPLAY");
+    if (c.runtimeFolder)
+      env_.insert("XDG_RUNTIME_DIR", dir_.filePath("run"));
+    else
+      env_.remove("XDG_RUNTIME_DIR");
     QProcess run;
     Start(run, {Path("night.hxqo"), "-batch"});
     ASSERT_TRUE(run.waitForFinished(kEndsWithinMs));
@@ -183,8 +192,33 @@ TEST_F(ProgramRun, RegressionABatchRunWithoutADisplayAbortedAndLeftAnEmptyFolder
     EXPECT_TRUE(QString::fromLocal8Bit(run.readAllStandardOutput()).contains("Sucess!! : Saving file"));
     EXPECT_TRUE(QFileInfo::exists(Path("night_test.hxqo")));
     EXPECT_FALSE(err.contains("propagateSizeHints")) << err.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(dir_.filePath(QStringLiteral("Zelvo-%1").arg(::geteuid()))));
+    EXPECT_FALSE(err.contains("XDG_RUNTIME_DIR")) << err.toStdString();
+    const QStringList left = QDir(dir_.path()).entryList({"Zelvo-*", "runtime-*"}, QDir::AllEntries);
+    EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
   }
+}
+
+// A batch run whose TMPDIR names no folder showed "Can not create TEMP
+// folder." in a message box, which nobody closes offscreen, and then the view
+// that could not get its database threw past the open into the event loop:
+// the run never ended. It writes the message on standard error, the open
+// fails with its line and the run ends non-zero.
+TEST_F(ProgramRun, RegressionABatchRunWithAMissingTmpdirNeverEnded) {
+  ASSERT_TRUE(QFile::copy(Demo(), Path("night.hxqo")));
+  env_.insert("TMPDIR", Path("missing"));
+  QProcess run;
+  Start(run, {Path("night.hxqo"), "-batch"});
+  const bool ended = run.waitForFinished(kEndsWithinMs);
+  if (!ended) {
+    run.kill();
+    run.waitForFinished();
+  }
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+  EXPECT_NE(run.exitCode(), 0);
+  EXPECT_TRUE(run.readAllStandardOutput().contains("Failed!! : Opening file"));
+  EXPECT_TRUE(run.readAllStandardError().contains("Can not create TEMP folder."));
+  EXPECT_FALSE(QFileInfo::exists(Path("missing")));
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -85,6 +87,12 @@ void AddWidgetTexts(QWidget* w, std::vector<ShownText>& out) {
     }
   } else if (auto* c = qobject_cast<QComboBox*>(w)) {
     for (int i = 0; i < c->count(); ++i) add(c->itemText(i), "item", ShownText::Item);
+  } else if (auto* list = qobject_cast<QListWidget*>(w)) {
+    for (int i = 0; i < list->count(); ++i) add(list->item(i)->text(), "list item", ShownText::Item);
+  } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
+    // A hidden memo holds the form's texts, one a line; a shown one the user's.
+    if (memo->isHidden())
+      for (const QString& line : memo->toPlainText().split('\n')) add(line, "memo line");
   } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
     add(e->placeholderText(), "placeholder");
   } else if (auto* v = qobject_cast<QAbstractItemView*>(w)) {
@@ -101,6 +109,23 @@ int TextWidth(const QWidget* w, const QString& text) {
   for (const QString& line : WithoutMnemonic(text).split('\n'))
     width = std::max(width, w->fontMetrics().horizontalAdvance(line));
   return width;
+}
+
+// The pixels a widget's text has: its width, or less where a sibling shown
+// beside it starts inside it (placed by hand, a longer text runs under it).
+int Room(const QWidget* w) {
+  int room = w->width();
+  const QWidget* parent = w->parentWidget();
+  if (!parent) return room;
+  const QRect me = w->geometry();
+  for (const QObject* o : parent->children()) {
+    const auto* s = qobject_cast<const QWidget*>(o);
+    if (!s || s == w || s->isWindow() || !s->isVisibleTo(parent)) continue;
+    const QRect g = s->geometry();
+    if (g.left() > me.left() && g.top() <= me.bottom() && g.bottom() >= me.top())
+      room = std::min(room, g.left() - me.left());
+  }
+  return room;
 }
 
 }  // namespace
@@ -123,7 +148,8 @@ bool IsWord(const QString& raw) {
   for (QChar c : text) letter = letter || c.isLetter();
   if (!letter) return false;
   // A number with its unit ("230 V", "1,5 kWh", "50Hz") is a value.
-  static const QRegularExpression value(QStringLiteral("^[-+]?[0-9][0-9.,\\s]*[A-Za-z%\u00B5\u00B0]{0,4}$"));
+  static const QRegularExpression value(QStringLiteral(
+      "^[-+]?[0-9][0-9.,\\s]*(V|A|W|VA|var|VAr|Hz|kHz|kW|kWh|Wh|ms|s|%|\u00B0|\u00B5s|us|min|h|h\\.|MB|GB|px)?$"));
   return !value.match(text).hasMatch();
 }
 
@@ -157,7 +183,7 @@ std::vector<CutCaption> CutCaptionsOf(QWidget* root) {
       if (l->wordWrap() || !l->pixmap().isNull() || l->text().isEmpty()) continue;
       const QString text = PlainText(l->text(), l->textFormat());
       const int margins = 2 * (l->margin() + l->frameWidth()) + std::max(0, l->indent());
-      check(l, text, TextWidth(l, text) + margins, l->width(), "label");
+      check(l, text, TextWidth(l, text) + margins, Room(l), "label");
     } else if (auto* b = qobject_cast<QPushButton*>(w)) {
       if (b->text().isEmpty()) continue;
       QStyleOptionButton opt;
@@ -173,7 +199,7 @@ std::vector<CutCaption> CutCaptionsOf(QWidget* root) {
       const bool radio = qobject_cast<QRadioButton*>(w);
       const QRect r =
           b->style()->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &opt, b);
-      check(b, b->text(), TextWidth(b, b->text()), b->width() - r.left(), radio ? "radio" : "check box");
+      check(b, b->text(), TextWidth(b, b->text()), Room(b) - r.left(), radio ? "radio" : "check box");
     } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
       if (g->title().isEmpty()) continue;
       QStyleOptionGroupBox opt;
@@ -233,15 +259,17 @@ Catalogue ReadPoFile(const std::string& path) {
     cat.error = "cannot open " + path;
     return cat;
   }
-  std::string id, str, line;
+  std::string context, id, str, line;
   std::string* current = nullptr;
   bool fuzzy = false, have = false;
   int lineNo = 0;
   auto finish = [&]() {
     if (have && !id.empty()) {
-      cat.entries[id] = str;
-      if (fuzzy) cat.fuzzy.insert(id);
+      const std::string key = context.empty() ? id : context + '\004' + id;
+      cat.entries[key] = str;
+      if (fuzzy) cat.fuzzy.insert(key);
     }
+    context.clear();
     id.clear();
     str.clear();
     current = nullptr;
@@ -255,8 +283,12 @@ Catalogue ReadPoFile(const std::string& path) {
       if (line.find("fuzzy") != std::string::npos) fuzzy = true;
     } else if (line.empty() || line[0] == '#') {
       if (have && current == &str) finish();
-    } else if (line.rfind("msgid ", 0) == 0) {
+    } else if (line.rfind("msgctxt ", 0) == 0) {
       if (have) finish();
+      context = Unquote(line, 7, ok);
+      current = &context;
+    } else if (line.rfind("msgid ", 0) == 0) {
+      if (have && current != &context) finish();
       have = true;
       id = Unquote(line, 5, ok);
       current = &id;

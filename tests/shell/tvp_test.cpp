@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 
+#include "app/model/util_program.h"
 #include "app/shell/forms.h"
 #include "app/shell/shell_env.h"
 #include "tests/shell/fake_seam.h"
@@ -198,6 +199,66 @@ TEST(TVP, RegressionManualThatNoViewerOpenedGaveNoMessage) {
   }
   QFile::remove(manual);
   QDir().rmdir(folder);
+}
+
+// Help's readme and licence opened nothing, silently, when their file was
+// missing, and the licence of a German user was EULA_de.txt, which is not
+// shipped: the licence is the user's language's when there is one, else the
+// English one, and a file that is not there (or that no viewer takes) is
+// named in a message, as the manual's is.
+TEST(TVP, RegressionReadmeAndLicenceThatWereMissingOpenedNothingSilently) {
+  TestApp();
+  const QString folder = ProgramFolder();
+  const QString english = folder + "license/EULA_en.txt";
+  ASSERT_FALSE(QFileInfo::exists(english)) << "the test binary's folder has no licence";
+  struct Case {
+    const char* item;
+    const char* language;
+    const char* present;  // the file put beside the program, or nullptr
+    const char* opened;   // the file opened, or nullptr (a message names it)
+    bool viewerTakesIt;
+  } cases[] = {
+      {"HelpContents", "en", nullptr, nullptr, true},
+      {"HelpContents", "en", "Readme.txt", "Readme.txt", true},
+      {"HelpContents", "en", "Readme.txt", nullptr, false},
+      {"LicenseAgreement", "en", nullptr, nullptr, true},
+      {"LicenseAgreement", "en", "license/EULA_en.txt", "license/EULA_en.txt", true},
+      {"LicenseAgreement", "de_DE", "license/EULA_en.txt", "license/EULA_en.txt", true},
+      {"LicenseAgreement", "de_DE", "license/EULA_de.txt", "license/EULA_de.txt", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.item) + " " + c.language + " " + (c.present ? c.present : "-"));
+    if (c.present) {
+      QDir().mkpath(QFileInfo(folder + c.present).path());
+      QFile f(folder + c.present);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("text\n");
+    }
+    qputenv("KESTRUM_TAVIK_LANG", c.language);
+    QStringList opened, saved, tried;
+    ShellServices services = FakeServices(&opened, &saved, true, true);
+    // The desktop's opener starts whether the file is there or not.
+    services.openExternal = [&](const QString& target) {
+      tried << target;
+      return c.viewerTakesIt;
+    };
+    RecordingSeam seam;
+    TVP w({"kestrum"}, services);
+    w.HelpContentsClick(c.item);
+    if (c.opened) {
+      EXPECT_EQ(tried, QStringList{folder + c.opened});
+      EXPECT_TRUE(seam.messages.empty());
+    } else {
+      ASSERT_EQ(seam.messages.size(), 1u);
+      EXPECT_EQ(seam.messages[0].text.rfind("Cannot open file: " + folder.toStdString(), 0), 0u)
+          << seam.messages[0].text;
+    }
+    if (c.present) QFile::remove(folder + c.present);
+    QDir().rmdir(folder + "license");
+  }
+  qputenv("KESTRUM_TAVIK_LANG", "en");
+  ks::ReadLanguageCode();
+  qunsetenv("KESTRUM_TAVIK_LANG");
 }
 
 // A batch run that answered a question of the open itself (its text went to

@@ -2,11 +2,15 @@
 // real main window with the demonstration files and the demonstration card.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QScrollBar>
+#include <QToolButton>
 
 #include "app/charts/graficos_panel.h"
 #include "app/view/main_window_port.h"
+#include "app/view/tven_form.h"
 #include "tests/shell/page_tour.h"
+#include "tests/shell/page_tour_drawn.h"
 
 namespace ks::test {
 namespace {
@@ -182,6 +186,150 @@ TEST(ViewPages, WaveformAsTheStartFileTicksTheBoxesOfItsTraces) {
   int ticked = 0;
   for (int c = 0; c < 8; ++c) ticked += w.main().Checked(std::string("Canal") + char('1' + c));
   EXPECT_GT(ticked, 0);
+}
+
+// The wave event's time axis showed no label at any scroll position (its
+// 23 ms increment was widened to the value pattern's 0.001, a day's
+// thousandth), and its page opened on the channels of the store's last
+// event: the demonstration's first dip, on L3, showed L2's traces.
+TEST(ViewPages, WaveEventLabelsItsTimesAndOpensOnTheEventsPhase) {
+  struct Case {
+    const char* file;  // or a card store of that title
+    const char* phase;
+  } cases[] = {{"demo.hxqo", "L3"}, {"Events 50 Hz", nullptr}};
+  for (const Case& c : cases) {
+    TourWindow w;
+    view::TVen* v = nullptr;
+    if (std::string(c.file).find(".hxqo") != std::string::npos) {
+      v = w.OpenDemo(c.file);
+    } else {
+      for (size_t i = 0; i < w.StoreCount() && !v; ++i)
+        if (w.StoreName(i).find(c.file) != std::string::npos) v = w.DownloadStore(i);
+    }
+    ASSERT_NE(v, nullptr) << c.file;
+    ASSERT_TRUE(PageVisible(*v, kPageWaveEvent)) << c.file;
+    TourWindow::ShowPage(*v, kPageWaveEvent);
+    EXPECT_EQ(Joined(AxisLabelFaults(*v)), "") << c.file;
+    const TChart* chart = v->Panel(kPageWaveEvent)->charts[0];
+    ASSERT_NE(chart, nullptr);
+    EXPECT_GE(AxisLabels(chart->BottomAxis()).size(), 2u) << c.file;
+    auto* bar = v->ControlAs<QScrollBar>("ScrollBarPowerWave");
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_GE(AxisLabels(chart->BottomAxis()).size(), 2u) << c.file << " scrolled";
+    if (!c.phase) continue;
+    // The first event's phase is drawn and named.
+    EXPECT_NE(chart->Title.Text.find(std::string(" --- ") + c.phase), std::string::npos) << chart->Title.Text;
+    for (int i = 0; i < chart->SeriesCount(); ++i)
+      EXPECT_EQ(chart->Series(i)->Title.rfind(c.phase, 0), 0u) << chart->Series(i)->Title;
+    EXPECT_GT(chart->SeriesCount(), 0);
+  }
+}
+
+// Gridlines labelled with what their pattern does not print: monitor.hxqo's
+// harmonics at a step of 0.0016 read 0.055, 0.053, 0.052 ...; the Motor
+// Analyzer's right axis 0.019, 0.022 at 0.0185, 0.0215; the inrush axes
+// stepped 0.504 and 0.048. And the Motor Analyzer's HVF charts, without a
+// left axis, began their plots 45 px left of the Total chart's, whose "8/3"
+// stood over its right axis' lowest label.
+TEST(ViewPages, AxesLabelTheirGridlinesAtRoundStepsAndStackedPlotsLineUp) {
+  struct Case {
+    const char* file;
+    int page;
+  } cases[] = {{"monitor.hxqo", kPageHarmonics},
+               {"demo.hxqo", kPageHarmonics},
+               {"demo.hxqo", kPageMotorAnalyzer},
+               {"inrush.hxqo", kPageInrush}};
+  for (const Case& c : cases) {
+    TourWindow w;
+    view::TVen* v = w.OpenDemo(c.file);
+    ASSERT_NE(v, nullptr) << c.file;
+    ASSERT_TRUE(PageVisible(*v, c.page)) << c.file << " " << c.page;
+    TourWindow::ShowPage(*v, c.page);
+    EXPECT_EQ(Joined(AxisLabelFaults(*v)), "") << c.file;
+    EXPECT_EQ(Joined(PlotEdgeFaults(*v)), "") << c.file;
+  }
+}
+
+// powerwave.hxqo's thumb took 2 % of the track while 20 of 80 ms were drawn,
+// a page click moved less than a millisecond, and from 62 % of the track on
+// the chart stayed at its last window; the wave event's thumb stood half a
+// window before the window drawn; the time bar's thumb took half its track
+// over a window that shows everything.
+TEST(ViewPages, ScrollBarsTakeTheirWindowsShareAndMoveByIt) {
+  struct Case {
+    const char* file;
+    int page;
+    int zoomIns;
+  } cases[] = {{"powerwave.hxqo", kPagePowerWave, 0},
+               {"demo.hxqo", kPageWaveEvent, 0},
+               {"demo.hxqo", kPageVoltsAmps, 0},
+               {"demo.hxqo", kPageVoltsAmps, 2}};
+  for (const Case& c : cases) {
+    TourWindow w;
+    view::TVen* v = w.OpenDemo(c.file);
+    ASSERT_NE(v, nullptr) << c.file;
+    TourWindow::ShowPage(*v, c.page);
+    for (int i = 0; i < c.zoomIns; ++i) v->ZoomIn();
+    QApplication::processEvents();
+    EXPECT_EQ(Joined(ScrollBarFaults(*v)), "") << c.file << " page " << c.page << ", zoomed in " << c.zoomIns;
+  }
+}
+
+// The Power Harmonics histogram labelled no order (its labels were the bars'
+// own, which the axis does not read), and a downloaded power wave's Voltage
+// and Current showed one time label, left of its plot.
+TEST(ViewPages, HistogramOrdersAndAShortTimeAxisAreLabelled) {
+  {
+    TourWindow w;
+    view::TVen* v = w.OpenDemo("demo.hxqo");
+    ASSERT_NE(v, nullptr);
+    TourWindow::ShowPage(*v, kPagePowerHarmonics);
+    v->TickPageBox("ArmWHistogram", true);
+    v->TickPageBox("ArmWTHD", true);  // the THD beside the automatic order 3
+    QApplication::processEvents();
+    EXPECT_EQ(Joined(AxisLabelFaults(*v)), "");
+    // The orders under the stack's lowest chart.
+    const GraficosPanel& panel = *v->Panel(kPagePowerHarmonics);
+    const TChart* lowest = nullptr;
+    for (int i = 0; i < kPanelCharts; ++i)
+      if (panel.exists[i] && panel.shown[i] && panel.charts[i]) lowest = panel.charts[i];
+    ASSERT_NE(lowest, nullptr);
+    EXPECT_GE(AxisLabels(lowest->BottomAxis()).size(), 2u);
+  }
+  TourWindow w;
+  view::TVen* v = nullptr;
+  for (size_t i = 0; i < w.StoreCount() && !v; ++i)
+    if (w.StoreName(i).find("Power wave") != std::string::npos) v = w.DownloadStore(i);
+  ASSERT_NE(v, nullptr);
+  TourWindow::ShowPage(*v, kPageVoltsAmps);
+  EXPECT_EQ(Joined(AxisLabelFaults(*v)), "");
+}
+
+// A cascaded view squeezed its page toolbars' controls into its width:
+// "Histogr", "Time e", "K-Facto". Each keeps its width now, and the row
+// scrolls the bar when the sheet is narrower.
+TEST(ViewPages, CascadedViewsKeepTheirToolbarCaptionsWhole) {
+  TourWindow w;
+  ASSERT_NE(w.OpenDemo("demo.hxqo"), nullptr);
+  view::TVen* v = w.OpenDemo("monitor.hxqo");  // the second view, cascaded at its default size
+  ASSERT_NE(v, nullptr);
+  for (const view::ControlSpec& c : view::ControlSpecs()) {
+    if (c.kind != view::ControlKind::ToolBar || !PageVisible(*v, c.page)) continue;
+    TourWindow::ShowPage(*v, c.page);
+    QWidget* bar = v->Control(c.name);
+    ASSERT_NE(bar, nullptr) << c.name;
+    for (QWidget* control : bar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (!control->isVisibleTo(bar)) continue;
+      EXPECT_GE(control->width(), control->sizeHint().width())
+          << c.name << " " << control->objectName().toStdString() << " on a sheet " << v->Sheet(c.page)->width();
+    }
+    if (bar->width() <= v->Sheet(c.page)->width()) continue;
+    // Wider than the sheet: an arrow scrolls to the rest.
+    bool arrow = false;
+    for (QToolButton* b : bar->parentWidget()->parentWidget()->findChildren<QToolButton*>())
+      arrow = arrow || (b->isVisible() && b->arrowType() == Qt::RightArrow && b->isEnabled());
+    EXPECT_TRUE(arrow) << c.name;
+  }
 }
 
 }  // namespace

@@ -191,6 +191,28 @@ TEST_F(StatSummary, MeanDeviationAndPercentiles) {
   EXPECT_EQ(c[9], "20 V");
 }
 
+// Readings stored as 32-bit floats gave their binary deviation: 10.4, 10.5
+// and 10.6 V, decoded as counts times a scale of 0.1, read "0.0999999 V";
+// and a count axis of bars one record high was labelled 0, 0.1 ... 1.
+TEST_F(StatSummary, DeviationOfReadingsAndTheCountAxisReadAsAPersonCounts) {
+  const float scale = 0.1f;
+  struct Case {
+    std::vector<float> values;
+    const char* mean;
+    const char* deviation;
+  } cases[] = {{{104 * scale, 105 * scale, 106 * scale}, "10.5 V", "0.1 V"},
+               {{2297 * scale, 2301 * scale, 2305 * scale}, "230.1 V", "0.4 V"}};
+  for (const Case& c : cases) {
+    const SummaryColumn column = Summary(c.values);
+    EXPECT_EQ(column[6], c.mean);
+    EXPECT_EQ(column[7], c.deviation);
+  }
+  chart.SetBounds(0, 0, 800, 300);
+  Summary({230, 231, 232, 233, 240});  // bars of one record each
+  for (const charts::TChartAxis::Tick& t : chart.LeftAxis().Ticks()) EXPECT_EQ(t.Value, std::round(t.Value)) << t.Text;
+  EXPECT_GE(chart.LeftAxis().Ticks().size(), 2u);
+}
+
 TEST_F(StatSummary, ExtremesStartAtTheNineNines) {
   const SummaryColumn c = Summary({2000000, 1500000});
   EXPECT_EQ(c[2], "2000000  V");

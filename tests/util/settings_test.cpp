@@ -1,5 +1,8 @@
 // The settings store and the SettingsKey accessors, in the test's own XDG_CONFIG_HOME.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -8,7 +11,9 @@
 #include <thread>
 
 #include "app/model/util_settings.h"
+#include "app/platform/replacement_file.h"
 #include "app/platform/settings_store.h"
+#include "tests/support/killed_writer.h"
 
 namespace {
 
@@ -175,6 +180,55 @@ TEST_F(Settings, WritersOnSeveralThreadsLoseNoValue) {
   for (int t = 0; t < 4; ++t) {
     for (int i = 0; i < 25; ++i)
       EXPECT_EQ(RegReadDword("v" + std::to_string(t) + "_" + std::to_string(i)), t * 100 + i);
+  }
+}
+
+// A writer killed while it wrote the settings left "Kestrum.ini.tmp-<pid>"
+// in the configuration folder for good. It leaves nothing now (or, where the
+// temporaries have names, the next write removes it), and a write removes
+// what killed writers of the older form left.
+TEST_F(Settings, RegressionAKilledWriterLeftItsTemporaryForGood) {
+  RegWriteDword("first", 1);
+  const std::string path = st::SettingsFilePath();
+  const std::string folder = path.substr(0, path.rfind('/'));
+  const bool unnamed = io::UnnamedTemporariesIn(folder);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    for (uint32_t i = 0;; ++i) RegWriteDword("n" + std::to_string(i % 64), i);
+  }
+  ASSERT_TRUE(kstest::KillWhileItWrites(child, folder, path, {"Kestrum.ini"}, unnamed))
+      << "the child ended, or never held its temporary without a name";
+  if (unnamed) {
+    EXPECT_EQ(kstest::NamesIn(folder), std::set<std::string>{"Kestrum.ini"});
+  }
+
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  int status = 0;
+  waitpid(gone, &status, 0);
+  const std::string deadOld = "Kestrum.ini.tmp-" + std::to_string(gone);
+  const std::string liveOld = "Kestrum.ini.tmp-" + std::to_string(::getppid());
+  const std::string notOurs = "Kestrum.ini.tmp-x1";
+  for (const std::string& n : {deadOld, liveOld, notOurs}) std::ofstream(folder + "/" + n) << "left";
+  RegWriteDword("second", 2);
+  EXPECT_EQ(kstest::NamesIn(folder), (std::set<std::string>{"Kestrum.ini", liveOld, notOurs}));
+  EXPECT_EQ(RegReadDword("first"), 1);
+  EXPECT_EQ(RegReadDword("second"), 2);
+  for (const std::string& n : {liveOld, notOurs}) std::remove((folder + "/" + n).c_str());
+}
+
+// The settings file is the user's alone, also after a write over one whose
+// mode was widened.
+TEST_F(Settings, TheFileStaysPrivate) {
+  for (int widened : {0, 1}) {
+    if (widened) {
+      ASSERT_EQ(::chmod(st::SettingsFilePath().c_str(), 0644), 0);
+    }
+    RegWriteDword("a", widened);
+    struct stat st {};
+    ASSERT_EQ(::stat(st::SettingsFilePath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << widened;
   }
 }
 

@@ -108,7 +108,7 @@ TEST_F(EventPagesView, TheWeeksProfilesWaveAndRmsEventsTransientsAndRapidVoltage
   ASSERT_GT(wave->SeriesCount(), 0);          // the ticked channels
   EXPECT_EQ(wave->Series(0)->Count(), 3750);  // one second at 50 Hz, as the instrument records it
   auto* bar = v.ControlAs<QScrollBar>("ScrollBarPowerWave");
-  EXPECT_EQ(bar->maximum(), 3750);
+  EXPECT_EQ(bar->maximum(), 3750 - 750);  // the last window ends at the last sample
   EXPECT_EQ(bar->pageStep(), 750);
   Save(v, "wave_event_page.png");
 

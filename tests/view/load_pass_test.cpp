@@ -145,7 +145,25 @@ TEST_P(LoadPass, WaveEventsGetTheirPositionAndBit18ShowsTheirPages) {
   EXPECT_EQ(View().EventoVessorList, (std::vector<int>{0, 1}));
   EXPECT_EQ(static_cast<const EventoVessor*>(Store().ItemAt(1))->eventNumber, 1u);
   EXPECT_TRUE(View().HasWaveEvents && View().HasRmsEvents);
-  for (int n = 0; n < 8; ++n) EXPECT_EQ(View().WaveEventChannels[n], n == 2 || n == 6) << n;
+  // The first event, a word of 0, draws every channel.
+  for (int n = 0; n < 8; ++n) EXPECT_TRUE(View().WaveEventChannels[n]) << n;
+}
+
+// The last event's phase decided the channels drawn, while the pages open on
+// the first: the demonstration's first dip (L3) opened on L2's traces.
+TEST_P(LoadPass, WaveEventPagesOpenOnTheFirstEventsPhase) {
+  for (uint32_t phase : {2u, 1u}) {
+    auto e = std::make_unique<EventoVessor>();
+    e->timeStamp = NextTime();
+    e->mask = 0xFF;
+    e->eventWord = (1u << 18) | (phase << 6) | (4u << 1);
+    Store().AppendCopy(*e);
+  }
+  RunLoadPass(View());
+  for (int n = 0; n < 8; ++n) {
+    EXPECT_EQ(View().WaveEventChannels[n], n == 2 || n == 6) << n;
+    EXPECT_EQ(View().RmsEventChannels[n], n == 2 || n == 6) << n;
+  }
 }
 
 TEST_P(LoadPass, ExponentReadsThePackedSlotOfTheChannel) {

@@ -376,7 +376,9 @@ class TimeWindow : public ::testing::Test {
 TEST_F(TimeWindow, ZoomAndScrollMoveTheWindowInRecordingIntervals) {
   TVen& v = *view_;
   EXPECT_EQ(v.ZoomFactor, 1u);
-  EXPECT_EQ(Bar()->maximum(), 1440);
+  // 1440 intervals, a window of 1008: the thumb's positions end where the
+  // last window starts.
+  EXPECT_EQ(Bar()->maximum(), 1440 - 1008);
   EXPECT_EQ(Bar()->pageStep(), 1008);
   EXPECT_TRUE(Bar()->isEnabled());
   EXPECT_FALSE(v.ZoomOutAllowed);
@@ -387,7 +389,7 @@ TEST_F(TimeWindow, ZoomAndScrollMoveTheWindowInRecordingIntervals) {
   EXPECT_EQ(v.ZoomFactor, 2u);
   EXPECT_DOUBLE_EQ(v.WindowStart, kFirst);
   EXPECT_NEAR(v.WindowEnd - v.WindowStart, 3.5, 1e-9);
-  EXPECT_EQ(Bar()->maximum(), 2880);
+  EXPECT_EQ(Bar()->maximum(), 2880 - 1008);
   EXPECT_EQ(Bar()->pageStep(), 1008);
   EXPECT_TRUE(port_.Enabled("BotonZoomMenos"));
 
@@ -442,7 +444,7 @@ TEST_F(TimeWindow, TheBarEndsAtTheLargestInteger) {
   TVen& v = *view_;
   v.ZoomFactor = 1u << 28;  // 1440 x 2^28 positions would not fit
   v.UpdateTimeScrollBar();
-  EXPECT_EQ(Bar()->maximum(), 2147483647);
+  EXPECT_EQ(Bar()->maximum() + Bar()->pageStep(), 2147483647);
   EXPECT_LE(Bar()->value(), Bar()->maximum());
 }
 

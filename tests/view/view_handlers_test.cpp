@@ -275,7 +275,7 @@ TEST_F(Handlers, PowerWaveBarAtItsEndKeepsSamplesPerCycleItems) {
   v->LoadView();
   Show(*v, kPagePowerWave);
   auto* bar = v->ControlAs<QScrollBar>("ScrollBarPowerWave");
-  ASSERT_EQ(bar->maximum(), 1848);
+  ASSERT_EQ(bar->maximum() + bar->pageStep(), 1848);  // the last window ends at the last record
   const int first = v->FirstPowerWaveItem;
   v->ScrollBarPowerWaveScroll(0, 1848);
   EXPECT_EQ(v->PowerWaveTo, first + 1848);

@@ -315,8 +315,8 @@ std::vector<uint32_t> UsedIds(const std::string& dir, const char* prefix) {
 }
 
 // The store list as the instrument answers "GS": the stores of the kind's
-// folder in the order of USED.IDX, each with the name and the time the
-// instrument keeps:
+// folder, its newest store first (the reverse of USED.IDX, which lists them
+// as they were made), each with the name and the time the instrument keeps:
 // for a data store the setup's title and start time, for a screen, limit or
 // task the name in its file's head and the file's time.
 void StoreList(uint32_t type, uint32_t first, uint32_t count) {
@@ -333,7 +333,7 @@ void StoreList(uint32_t type, uint32_t first, uint32_t count) {
   };
   std::vector<Entry> entries;
   std::vector<uint32_t> ids = UsedIds(dir, kPrefixes[std::min<uint32_t>(type, 3)]);
-  for (auto it = ids.begin(); it != ids.end(); ++it) {
+  for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
     char name[32];
     std::string path;
     if (type == 0) {

@@ -554,6 +554,7 @@ std::vector<uint8_t> DecodedSetupOf(const DataStore& s) {
   d.Put<uint32_t>(476, s.startSeconds);
   d.Put<uint32_t>(480, s.startMs);
   d.Put<uint32_t>(492, static_cast<uint32_t>(s.parameters.size()));
+  if (s.kind != 1) d.Put<uint8_t>(504, 1);  // a logger keeps its overview (TREND/TRD.OVR)
   for (size_t row = 0; row < s.parameters.size() && row < kRows; ++row) {
     d.Put<uint32_t>(508 + 8 * row, s.parameters[row].id);
     d.Put<uint32_t>(508 + 8 * row + 4, s.parameters[row].harmonic);

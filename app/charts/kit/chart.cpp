@@ -174,17 +174,56 @@ TChartAxis::Mapping TChartAxis::GetMapping() const {
 double TChartAxis::CalcPosValue(double value) const { return GetMapping().Map(value); }
 double TChartAxis::CalcPosPoint(double pixel) const { return GetMapping().Unmap(pixel); }
 
+std::string TChartAxis::DateTimeFormatInUse() const {
+  if (!DateTimeFormat.empty()) return DateTimeFormat;
+  const double inc = CalcIncrement();
+  return inc >= 1.0 ? "ddddd" : inc >= 1.0 / 1440 ? "hh:nn" : inc >= 1.0 / 86400 ? "hh:nn:ss" : "hh:nn:ss.zzz";
+}
+
 std::string TChartAxis::LabelText(double value) const {
-  if (IsDateTime()) {
-    std::string f = DateTimeFormat;
-    if (f.empty()) {
-      const double inc = CalcIncrement();
-      f = inc >= 1.0 ? "ddddd" : inc >= 1.0 / 1440 ? "hh:nn" : inc >= 1.0 / 86400 ? "hh:nn:ss" : "hh:nn:ss.zzz";
-    }
-    return FormatDateTimePicture(f, value);
-  }
+  if (IsDateTime()) return FormatDateTimePicture(DateTimeFormatInUse(), value);
   if (std::fabs(value) < 1e-300) value = 0;
-  return FormatFloatPicture(ValuesFormat.empty() ? "0.###" : ValuesFormat, value);
+  return FormatFloatPicture(ValuesFormatInUse(), value);
+}
+
+namespace {
+// The decimals of a value pattern ("0.###" 3), and whether they are all
+// optional ('#').
+int DecimalsOf(const std::string& pattern, bool* optional = nullptr) {
+  const size_t point = pattern.find('.');
+  int decimals = 0;
+  bool allOptional = point != std::string::npos;
+  if (point != std::string::npos)
+    for (size_t i = point + 1; i < pattern.size() && (pattern[i] == '0' || pattern[i] == '#'); ++i) {
+      ++decimals;
+      allOptional = allOptional && pattern[i] == '#';
+    }
+  if (optional) *optional = allOptional && decimals > 0 && pattern.find_first_of("Ee") == std::string::npos;
+  return decimals;
+}
+// The pattern with more optional decimals after its last one.
+std::string WithMoreDecimals(std::string pattern, int more) {
+  const size_t point = pattern.find('.');
+  size_t end = point + 1;
+  while (end < pattern.size() && pattern[end] == '#') ++end;
+  pattern.insert(end, static_cast<size_t>(more), '#');
+  return pattern;
+}
+// How many decimals a pattern of optional ones may grow by for a round step.
+constexpr int kGrownDecimals = 2;
+}  // namespace
+
+std::string TChartAxis::ValuesFormatInUse() const {
+  const std::string pattern = ValuesFormat.empty() ? "0.###" : ValuesFormat;
+  bool optional = false;
+  const int decimals = DecimalsOf(pattern, &optional);
+  if (!optional || IsDateTime() || !(DesiredIncrement > 0) || !IsRoundStep(DesiredIncrement)) return pattern;
+  const double inc = CalcIncrement();
+  for (int more = 0; more < kGrownDecimals; ++more)
+    if (std::fabs(inc / std::pow(10.0, -(decimals + more)) - std::round(inc / std::pow(10.0, -(decimals + more)))) <
+        1e-6 * inc / std::pow(10.0, -(decimals + more)))
+      return WithMoreDecimals(pattern, more);
+  return WithMoreDecimals(pattern, kGrownDecimals);
 }
 
 namespace {
@@ -194,6 +233,22 @@ double NextNice(double inc) {
   if (m < 1.5) return 2 * p;
   if (m < 3.5) return 5 * p;
   return 10 * p;
+}
+// The round step after a round one: 1, 2, 2.5, 5, 10.
+double NextRound(double inc) {
+  const double p = std::pow(10.0, std::floor(std::log10(inc) + 1e-9));
+  const double m = inc / p;
+  if (m < 1.5) return 2 * p;
+  if (m < 2.25) return 2.5 * p;
+  if (m < 3.5) return 5 * p;
+  return 10 * p;
+}
+// Whether every multiple of inc prints exactly with a pattern of this finest
+// step (none: any).
+bool Printable(double inc, double finest) {
+  if (!(finest > 0)) return true;
+  const double k = inc / finest;
+  return k >= 1 - 1e-9 && std::fabs(k - std::round(k)) < 1e-6 * k;
 }
 double NiceAtLeast(double v) {
   if (!(v > 0) || !std::isfinite(v)) return 1.0;
@@ -274,20 +329,69 @@ double TChartAxis::CalcIncrement() const {
     }
     return NiceAtLeast(inc);
   }
-  const double finest = FinestStepOf(ValuesFormat.empty() ? "0.###" : ValuesFormat);
+  // Widened until the labels fit and the pattern prints each of them: an
+  // automatic step through 1, 2, 5 times a power of ten, a desired round one
+  // through the round steps (apart by a label's room at least; a pattern of
+  // optional decimals grows by the decimals it needs), any other through its
+  // multiples by 2, 5, 10. A date-time axis with a desired increment: the
+  // finest step of its format.
+  const std::string pattern = ValuesFormat.empty() ? "0.###" : ValuesFormat;
+  const bool round = DesiredIncrement > 0 && IsRoundStep(inc);
+  bool grows = false;
+  DecimalsOf(pattern, &grows);
+  double finest = !IsDateTime()            ? FinestStepOf(pattern)
+                  : DateTimeFormat.empty() ? 0.0
+                                           : DateTimePatternStep(DateTimeFormat);
+  if (round && grows && !IsDateTime()) finest /= std::pow(10.0, kGrownDecimals);
   if (DesiredIncrement <= 0) inc = std::max(NiceAtLeast(inc), finest);
+  auto tooDense = [&](double i) { return (round ? range / i : range / i + 1) > maxLabels + 1e-9; };
   int guard = 0;
   const double base = inc;
   double mult = 1.0;
-  while ((range / inc + 1 > maxLabels + 1e-9 || inc < finest * (1 - 1e-9)) && guard++ < 200) {
-    if (DesiredIncrement > 0) {
+  while ((tooDense(inc) || !Printable(inc, finest)) && guard++ < 200) {
+    if (DesiredIncrement <= 0) {
+      inc = NextNice(inc);
+    } else if (round) {
+      // Two labels a text's height apart read better than one: a printable
+      // step is kept when the next would leave fewer than two on the axis.
+      const double next = NextRound(inc);
+      const double lower = std::min(lo, hi), upper = std::max(lo, hi);
+      auto labels = [&](double i) {
+        return RoundFirstLabel ? std::floor(upper / i + 1e-9) - std::ceil(lower / i - 1e-9) + 1
+                               : std::floor(range / i + 1e-9) + 1;
+      };
+      if (Printable(inc, finest) && labels(next) < 2 && labels(inc) >= 2 && inc / range * pixels >= spacing - 4) break;
+      inc = next;
+    } else {
       mult = NextNice(mult);
       inc = base * mult;
-    } else {
-      inc = NextNice(inc);
     }
   }
   return inc;
+}
+
+bool IsRoundStep(double step) {
+  if (!(step > 0) || !std::isfinite(step)) return false;
+  const double p = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+  const double m = step / p;
+  for (double r : {1.0, 2.0, 2.5, 5.0, 10.0})
+    if (std::fabs(m - r) < 1e-9 * r) return true;
+  return false;
+}
+
+double RoundStepNear(double step) {
+  if (!(step > 0) || !std::isfinite(step)) return 1.0;
+  const double p = std::pow(10.0, std::floor(std::log10(step)));
+  double best = p, bestRatio = std::numeric_limits<double>::infinity();
+  for (double r : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+    const double c = r * p;
+    const double ratio = c > step ? c / step : step / c;
+    if (ratio < bestRatio - 1e-12) {
+      best = c;
+      bestRatio = ratio;
+    }
+  }
+  return best;
 }
 
 std::vector<TChartAxis::Tick> TChartAxis::Ticks() const {
@@ -296,6 +400,7 @@ std::vector<TChartAxis::Tick> TChartAxis::Ticks() const {
     const double lo = Min(), hi = Max();
     for (const auto& [v, t] : TextLabels)
       if (v >= lo && v <= hi) out.push_back({v, t});
+    std::stable_sort(out.begin(), out.end(), [](const Tick& a, const Tick& b) { return a.Value < b.Value; });
     return out;
   }
   const double lo = Min(), hi = Max();
@@ -334,6 +439,7 @@ std::vector<ChartLegend::Item> ChartLegend::Items(const TChart& chart) const {
   }
   for (int i : inLegend) {
     const ChartSeries& s = *chart.Series(i);
+    if (!s.Active) continue;  // a series switched off is not drawn, nor listed
     std::string t = s.Title;
     if (LegendStyle == lsLastValues && s.Count() > 0)
       t = FormatFloatPicture("0.###", s.YValue(s.Count() - 1)) + " " + t;
@@ -1070,6 +1176,25 @@ int OwnLegendWidth(const TChart& chart) {
 int GroupLegendWidth(const TChart& chart) { return chart.Legend.WidthGroup ? chart.Legend.WidthGroup->Width() : 0; }
 }  // namespace
 
+void PlotEdgeGroup::Add(TChart& chart) {
+  std::erase_if(charts_, [](const TrackedPtr<TChart>& c) { return !c; });
+  charts_.emplace_back(&chart);
+}
+
+int PlotEdgeGroup::LeftBand() const {
+  int w = 0;
+  for (const TrackedPtr<TChart>& c : charts_)
+    if (c && c->Visible()) w = std::max(w, VerticalBand(c->LeftAxis(), CurrentTextMeasure()));
+  return w;
+}
+
+int PlotEdgeGroup::RightBand() const {
+  int w = 0;
+  for (const TrackedPtr<TChart>& c : charts_)
+    if (c && c->Visible()) w = std::max(w, VerticalBand(c->RightAxis(), CurrentTextMeasure()));
+  return w;
+}
+
 void LegendWidthGroup::Add(TChart& chart) {
   std::erase_if(charts_, [](const TrackedPtr<TChart>& c) { return !c; });
   charts_.emplace_back(&chart);
@@ -1112,19 +1237,24 @@ std::vector<AxisLabel> AxisLabels(const TChartAxis& axis) {
       const int w = tm.TextWidth(axis.LabelsFont, t.Text);
       const int left = inside(static_cast<int>(x) - w / 2, w, chart.Width());
       if (left <= lastRight + 4) continue;
-      out.push_back({std::move(t.Text), {left, top, left + w, top + h}});
+      out.push_back({std::move(t.Text), {left, top, left + w, top + h}, t.Value});
       lastRight = left + w;
     }
     return out;
   }
   const int x = axis.OtherSide() ? r.Right : r.Left;
-  const int w = axis.LabelsSize > 0 ? axis.LabelsSize : 40;
-  const int left = axis.OtherSide() ? x + 4 : x - 4 - w - 2;
+  // Where a horizontal axis draws labels beside the plot, a label at that end
+  // keeps to the plot's side of its edge, clear of the labels in the corner.
+  auto labelled = [](const TChartAxis& a) { return a.Visible && a.Labels && a.LabelStyle != talNone; };
+  const int lowest = labelled(chart.BottomAxis()) ? r.Bottom + 1 - h : chart.Height() - h;
+  const int highest = labelled(chart.TopAxis()) ? r.Top - 1 : 0;
   for (auto& t : axis.Ticks()) {
     const double y = m.Map(t.Value);
     if (y < r.Top - 1 || y > r.Bottom + 1) continue;
-    const int top = inside(static_cast<int>(y) - h / 2, h, chart.Height());
-    out.push_back({std::move(t.Text), {left, top, left + w + 2, top + h}});
+    const int top = std::max(highest, std::min(static_cast<int>(y) - h / 2, lowest));
+    const int w = tm.TextWidth(axis.LabelsFont, t.Text);
+    const int left = axis.OtherSide() ? x + 4 : x - 4 - w;
+    out.push_back({std::move(t.Text), {left, top, left + w, top + h}, t.Value});
   }
   return out;
 }
@@ -1156,8 +1286,8 @@ void TChart::Layout() const {
       if (Legend.Alignment == laRight) r.Right -= LegendWidth(*this) + 4;
       if (Legend.Alignment == laLeft) r.Left += LegendWidth(*this) + 4;
     }
-    r.Left += VerticalBand(*leftAxis_, tm);
-    r.Right -= VerticalBand(*rightAxis_, tm);
+    r.Left += std::max(VerticalBand(*leftAxis_, tm), EdgeGroup ? EdgeGroup->LeftBand() : 0);
+    r.Right -= std::max(VerticalBand(*rightAxis_, tm), EdgeGroup ? EdgeGroup->RightBand() : 0);
     r.Bottom -= HorizontalBand(*bottomAxis_, tm);
     r.Top += HorizontalBand(*topAxis_, tm);
     if (r.Right <= r.Left) r.Right = r.Left + 1;

@@ -136,6 +136,13 @@ class TChartAxis {
   double CalcIncrement() const;
   // Text of one label value, as the axis formats it.
   std::string LabelText(double value) const;
+  // The date-time format of the labels: DateTimeFormat, or the one the
+  // increment picks when that is empty.
+  std::string DateTimeFormatInUse() const;
+  // The value pattern of the labels: ValuesFormat ("0.###" when empty); under
+  // a desired round increment a pattern of optional decimals gains the ones
+  // the increment in use needs (at most two), so 0.0025 reads "0.0025".
+  std::string ValuesFormatInUse() const;
 
   // Linear (or logarithmic) mapping for bulk use; taken after a layout.
   struct Mapping {
@@ -175,6 +182,21 @@ class LegendWidthGroup {
   std::vector<TrackedPtr<TChart>> charts_;
 };
 
+// Charts stacked one above the other start and end their plots at the same
+// x: each keeps beside its plot the widest left and right axis band among the
+// group's visible charts, so a chart whose value axis on one side is hidden
+// lines its times up with those that show one.
+class PlotEdgeGroup {
+ public:
+  void Add(TChart& chart);
+  // The widest band of the left (right) axes of the visible charts.
+  int LeftBand() const;
+  int RightBand() const;
+
+ private:
+  std::vector<TrackedPtr<TChart>> charts_;
+};
+
 struct ChartLegend {
   bool Visible = true;
   LegendAlignment Alignment = laRight;
@@ -195,8 +217,8 @@ struct ChartLegend {
     std::string Text;
     TColor Color;
   };
-  // One item per series shown in the legend (series with ShowInLegend), in
-  // series order; with the values style (or automatic style and a single
+  // One item per series shown in the legend (active series with
+  // ShowInLegend), in series order; with the values style (or automatic style and a single
   // series) one item per point of that series, the first kMaxValueItems.
   // FirstValue is not applied here.
   static constexpr int kMaxValueItems = 500;
@@ -692,6 +714,8 @@ class TChart : public Tracked {
   ControlAlign Align = alNone;
   bool CustomChartRect = false;  // ChartRectValue is used as it is
   PixelRect ChartRectValue;
+  // The charts this one lines its plot up with (nullptr: none).
+  std::shared_ptr<PlotEdgeGroup> EdgeGroup;
   void* PopupMenu = nullptr;  // opaque handle of the host's popup menu
 
   TChartAxis& LeftAxis() { return *leftAxis_; }
@@ -790,6 +814,12 @@ class TChart : public Tracked {
   void BoundsChanged();
 };
 
+// The round step (1, 2, 2.5 or 5 times a power of ten) nearest to a positive
+// step, by ratio; 1 for anything else. A step the program picks for an axis
+// is made round with it, so that its labels read as a person counts.
+double RoundStepNear(double step);
+bool IsRoundStep(double step);
+
 // Mark geometry shared by the renderer and the drag-marks tool: the text lines
 // of a point's mark and its rectangle in chart pixels.
 std::vector<std::string> MarkLines(const ChartSeries& s, int index);
@@ -805,15 +835,17 @@ int LegendWidth(const TChart& chart);
 // or one whose group shows a legend.
 bool LegendTakesRoom(const TChart& chart);
 
-// Where an axis draws its labels, in chart pixels: the text of each tick that
-// is drawn and its box. A label at the end of the axis is moved in so that
-// its box stays inside the chart (charts stacked in a panel overlap by a
-// pixel, and a label hanging over the edge would be cut or drawn under the
-// next chart's). A label of a horizontal axis that would touch the one
-// before it is left out.
+// Where an axis draws its labels, in chart pixels: the value and text of each
+// tick that is drawn and the box its text takes (a vertical axis' labels end
+// 4 pixels from the plot, on its side). A label at the end of the axis is
+// moved in so that its box stays inside the chart (charts stacked in a panel
+// overlap by a pixel, and a label hanging over the edge would be cut or
+// drawn under the next chart's). A label of a horizontal axis that would
+// touch the one before it is left out.
 struct AxisLabel {
   std::string Text;
   PixelRect Box;
+  double Value = 0;
 };
 std::vector<AxisLabel> AxisLabels(const TChartAxis& axis);
 

@@ -326,7 +326,7 @@ void DrawAxis(QPainter& p, const TChartAxis& a, const PixelRect& r) {
   if (a.Labels && a.LabelStyle != talNone) {
     SetPaintFont(p, lf);
     p.setPen(ToQColor(IsDrawableColor(a.LabelsFont.Color) ? a.LabelsFont.Color : clBlack));
-    const int w = a.LabelsSize > 0 ? a.LabelsSize : 40;
+    const int w = a.LabelsSize > 0 ? a.LabelsSize : 40;  // the band the layout kept
     const int align = (a.OtherSide() ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter | Qt::TextDontClip;
     for (const AxisLabel& l : AxisLabels(a)) p.drawText(BoxOf(l.Box), align, QString::fromStdString(l.Text));
     bandUsed = w + 6;

@@ -550,6 +550,43 @@ std::string FormatDateTimePicture(const std::string& format, double dateTime, co
   return out;
 }
 
+namespace {
+double PatternStep(const std::string& format, const LabelLocale& loc, bool inner) {
+  constexpr double kMs = 1.0 / 86400000.0;
+  double finest = 1.0;
+  bool afterHour = false;
+  for (size_t i = 0; i < format.size(); ++i) {
+    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(format[i])));
+    if (c == '"' || c == '\'') {
+      const size_t e = format.find(format[i], i + 1);
+      if (e == std::string::npos) break;
+      i = e;
+      continue;
+    }
+    if (c == 'a' && format.size() - i >= 5 && std::tolower(static_cast<unsigned char>(format[i + 1])) == 'm' &&
+        format[i + 2] == '/') {
+      i += 4;
+      continue;
+    }
+    double step = 0;
+    if (c == 'z') step = kMs;
+    if (c == 's') step = 1000 * kMs;
+    if (c == 'n' || (c == 'm' && afterHour)) step = 60000 * kMs;
+    if (c == 'h') step = 3600000 * kMs;
+    if ((c == 'c' || c == 't') && !inner) step = PatternStep(loc.LongTimeFormat, loc, true);
+    if (step > 0) finest = std::min(finest, step);
+    if (c == 'h') {
+      afterHour = true;
+    } else if (std::isalpha(static_cast<unsigned char>(c))) {
+      afterHour = false;
+    }
+  }
+  return finest;
+}
+}  // namespace
+
+double DateTimePatternStep(const std::string& format) { return PatternStep(format, CurrentLabelLocale(), false); }
+
 std::string FloatToStrText(double value) { return FormatFloatGeneral(value, 15, 0); }
 
 }  // namespace ks::charts

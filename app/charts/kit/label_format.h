@@ -74,6 +74,11 @@ std::string FloatToStrText(double value);
 std::string FormatDateTimePicture(const std::string& format, double dateTime);
 std::string FormatDateTimePicture(const std::string& format, double dateTime, const LabelLocale& locale);
 
+// The finest step (days) a date-time format tells apart: a millisecond for
+// one with z, a second with s (c and t: the long time's), a minute with n or
+// m after h, an hour with h, else a day.
+double DateTimePatternStep(const std::string& format);
+
 // A date-time as a person reads it: the short date, then one blank and the
 // long time unless the time of day is 0:00:00 (milliseconds disregarded).
 std::string FormatDateTimeText(double dateTime);

@@ -1,5 +1,6 @@
 #include "app/download/dialog/tdescargavessor.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
@@ -8,14 +9,19 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
+#include <QTabBar>
 #include <QTimeZone>
 #include <QVBoxLayout>
+#include <cstring>
 #include <filesystem>
 
 #include "app/charts/kit/chart_widget.h"
 #include "app/charts/kit/form_texts.h"
 #include "app/charts/kit/label_format.h"
+#include "app/download/dialog/background_call.h"
 #include "app/download/dialog/preview_chart.h"
 #include "app/download/download_connection.h"
 #include "app/download/download_texts.h"
@@ -40,6 +46,13 @@ using texts::Label;
 using texts::Tx;
 
 namespace {
+
+// What a cancelled call leaves: the port was closed under it.
+constexpr int32_t kCancelledCall = 4;
+
+// A card's address that answered nothing: no connection, no answer in time,
+// no interface, no such host.
+bool CardUnreachable(int32_t result) { return result == 27 || result == 28 || result == 30 || result == 31; }
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -300,34 +313,60 @@ void TDescargaVessor::ShowModally() {
 int32_t TDescargaVessor::ConnectInstrument() {
   CardMode = false;
   session_.CardMode = false;
+  session_.WifiMode = WifiMode = false;
   session_.ComPortName = ComPortName;
-  if (!InitCommunicationScan()) return 0;
+  WaitForEndOfJob();
+  chain_.Resume();
+  chain_.SetLineRate(0);
+  // Whatever fails or is cancelled below, the library goes back to its
+  // start, so the next try starts clean.
+  const auto giveUp = [this] {
+    HideWaiting();
+    zt::CancelDLL();
+    return 0;
+  };
+  if (!InitCommunicationScan()) return giveUp();
   MensajeBrenn_II->setText(Q(session_.IdentificationText));
   const IdentificationParts parts = SplitIdentification(session_.IdentificationText);
   if (OnIdentified) OnIdentified(parts.model, parts.firmware);
-  char id[kIdentificationBytes] = {};
-  session_.IdentificationText.copy(id, sizeof id - 1);
-  if (CheckDllResult(zt::Connect(session_.ComPortNumber, kBaudRates[static_cast<size_t>(session_.BaudIndex)], id),
-                     "Connect"))
-    return 0;
+  const uint32_t port = session_.ComPortNumber, rate = kBaudRates[static_cast<size_t>(session_.BaudIndex)];
+  const std::string identification = session_.IdentificationText;
+  ShowWaiting(Dx(DialogLabel::CadenaConnecting));
+  const int32_t connected = RunCall([=] {
+    char id[kIdentificationBytes] = {};
+    identification.copy(id, sizeof id - 1);
+    return zt::Connect(port, rate, id);
+  });
+  if (chain_.Cancelled() || CheckDllResult(connected, "Connect")) return giveUp();
+  chain_.SetLineRate(rate);
   if (RemoteControlRequested) {
+    HideWaiting();
     if (RemoteControl) RemoteControl();
-  } else {
-    ReadStoreLists();
+  } else if (ReadStoreLists() != 0) {
+    return giveUp();
   }
   return 0;
 }
 
 bool TDescargaVessor::InitCommunicationScan() {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool ok = download::InitCommunicationScan(session_, SelectedPortText.rfind("COM", 0) == 0, FirmwarePage);
-  QApplication::restoreOverrideCursor();
-  return ok;
+  // A plain port, or a device the user named: the instrument keeps its rate.
+  const bool keep = SelectedPortText.rfind("COM", 0) == 0 || SelectedPortText.rfind("/", 0) == 0;
+  const auto attempt = [this](uint32_t port, uint32_t baud, uint8_t keepRate, char* id) {
+    ShowWaiting(Dx(DialogLabel::CadenaLookingForInstrument_1) + std::to_string(baud) +
+                Dx(DialogLabel::CadenaLookingForInstrument_2));
+    char reply[kIdentificationBytes] = {};
+    const int32_t r = RunCall([&] { return zt::InitCommunication(port, baud, keepRate, reply); });
+    std::memcpy(id, reply, sizeof reply);
+    return r;
+  };
+  return download::InitCommunicationScan(session_, keep, FirmwarePage, attempt, [this] { return chain_.Cancelled(); });
 }
 
 int32_t TDescargaVessor::ReadStoreLists() {
+  ShowWaiting(Dx(DialogLabel::CadenaReadingStoreLists));
   int32_t mode = 0;
-  int32_t r = zt::QueryInstrumentMode(&mode);
+  int32_t r = RunCall([&] { return zt::QueryInstrumentMode(&mode); });
+  if (chain_.Cancelled()) return kCancelledCall;
   if (CheckDllResult(r, "QueryInstrumentMode")) return r;
   const struct {
     StoreKind kind;
@@ -338,8 +377,13 @@ int32_t TDescargaVessor::ReadStoreLists() {
                {kStoreData, "StoreListData", &session_.StoreListDataFile}};
   for (const auto& l : lists) {
     *l.file = NewResultFileName(l.stem, "dat");
-    uint32_t found = 0;
-    r = zt::QueryStoreList(l.kind, 0, 0, &found, WorkFolder(), *l.file);
+    const std::string folder = WorkFolder(), file = *l.file;
+    const StoreKind kind = l.kind;
+    r = RunCall([=] {
+      uint32_t found = 0;
+      return zt::QueryStoreList(kind, 0, 0, &found, folder, file);
+    });
+    if (chain_.Cancelled()) return kCancelledCall;
     if (StoreListFailed(r)) {
       if (l.kind == kStoreData) CheckDllResult(zt::Disconnect(), "Disconnect");
       EnableSelection();
@@ -350,6 +394,7 @@ int32_t TDescargaVessor::ReadStoreLists() {
                                       : ListControl::ListaMedidas);
     QueryStoreList(l.kind, chain_.context());
   }
+  HideWaiting();
   if (ListaMedidas->count() == 0) {
     ShowMessageBox(Dx(DialogLabel::CadenaNoMeasurements), "Kestrum", kMbIconWarning);
   } else {
@@ -359,6 +404,70 @@ int32_t TDescargaVessor::ReadStoreLists() {
   if (ListaMedidas->count() > 0) ListaMedidasClick();
   if (ShowModal) ShowModal(*this);
   return 0;
+}
+
+int32_t TDescargaVessor::RunCall(const std::function<int32_t()>& call) {
+  if (!BackgroundCall::Enabled()) return call();
+  // While the line works only Cancel is of use: the rest waits, as it was.
+  std::vector<std::pair<QPointer<QWidget>, bool>> held;
+  for (QWidget* page : {TabMeasurements, TabScreens, Tasks})
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+      if (w == BotonCancel || w == Button6 || w == Button8 || !w->isEnabled()) continue;
+      if (!qobject_cast<QAbstractButton*>(w) && !qobject_cast<QAbstractItemView*>(w) && !qobject_cast<QComboBox*>(w) &&
+          w != ChartPreview)
+        continue;
+      held.emplace_back(w, true);
+      w->setEnabled(false);
+    }
+  if (Pestanyas->tabBar()->isEnabled()) {
+    held.emplace_back(Pestanyas->tabBar(), true);
+    Pestanyas->tabBar()->setEnabled(false);
+  }
+  int32_t result = 0;
+  try {
+    result = BackgroundCall::Run(call);
+  } catch (...) {
+    for (auto& [w, on] : held)
+      if (w) w->setEnabled(on);
+    throw;
+  }
+  for (auto& [w, on] : held)
+    if (w) w->setEnabled(on);
+  return result;
+}
+
+void TDescargaVessor::ShowWaiting(const std::string& text) {
+  if (!BackgroundCall::Enabled()) return;
+  if (!Waiting) {
+    Waiting = new QProgressDialog(parentWidget());
+    Waiting->setObjectName("Waiting");
+    Waiting->setWindowTitle(windowTitle());
+    Waiting->setWindowModality(Qt::ApplicationModal);
+    Waiting->setRange(0, 0);
+    Waiting->setMinimumDuration(0);
+    Waiting->setAutoClose(false);
+    Waiting->setAutoReset(false);
+    Waiting->setMinimumWidth(420);
+    connect(Waiting, &QProgressDialog::canceled, this, [this] { chain_.Cancel(); });
+  }
+  Waiting->setWindowTitle(windowTitle());
+  Waiting->setLabelText(Q(text));
+  Waiting->setCancelButtonText(Q(Tx(Label::CadenaCancel)));
+  if (!Waiting->isVisible()) Waiting->show();
+}
+
+void TDescargaVessor::HideWaiting() {
+  if (Waiting) Waiting->hide();
+}
+
+void TDescargaVessor::WaitForEndOfJob() {
+  // A job of an earlier opening that was cancelled ends when its call returns.
+  while (chain_.JobRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+void TDescargaVessor::reject() {
+  // Escape cancels as Cancel and the close box do.
+  close();
 }
 
 void TDescargaVessor::OpenCardFolder(const std::string& pathOrUrl, bool wifi) {
@@ -378,12 +487,27 @@ void TDescargaVessor::OpenCardFolder(const std::string& pathOrUrl, bool wifi) {
   }
   MensajeBrenn_II->hide();
   session_.IdentificationText = "Zelvo Tavik";
+  WaitForEndOfJob();
+  chain_.Resume();
+  chain_.SetLineRate(0);
   WaitProcessingMessages(500);
+  if (wifi) ShowWaiting(Dx(DialogLabel::CadenaReadingCard));
   zt::InitDLL(WorkFolder());
-  ReadScreenList();
+  // A card that does not answer is said once, and the dialog stays closed.
+  const int32_t screens = ReadScreenList();
+  if (chain_.Cancelled() || (wifi && screens == 0 && cardUnreachable_)) {
+    HideWaiting();
+    zt::CancelDLL();
+    return;
+  }
   zt::CancelDLL();
   zt::InitDLL(WorkFolder());
   ReadDataList();
+  HideWaiting();
+  if (chain_.Cancelled()) {
+    zt::CancelDLL();
+    return;
+  }
   FormShow();
   if (ListaMedidas->count() > 0) {
     ListaMedidas->setCurrentRow(ListaMedidas->count() - 1);
@@ -394,7 +518,13 @@ void TDescargaVessor::OpenCardFolder(const std::string& pathOrUrl, bool wifi) {
 
 int32_t TDescargaVessor::ReadCardList(StoreKind kind) {
   const char* folder = kind == kStoreScreens ? "/SCREENS/" : kind == kStoreTasks ? "/TASKS/" : "/DATA/";
-  if (CheckDllResult(zt::OpenFolder(session_.CardFolder + folder), "OpenFolder")) return 0;
+  const std::string where = session_.CardFolder + folder;
+  cardUnreachable_ = false;
+  const int32_t opened = RunCall([=] { return zt::OpenFolder(where); });
+  if (chain_.Cancelled()) return 0;
+  // The card's address answered nothing (the codes of its download).
+  cardUnreachable_ = CardUnreachable(opened);
+  if (CheckDllResult(opened, "OpenFolder")) return 0;
   const char* stem = kind == kStoreScreens ? "StoreListScreen"
                      : kind == kStoreTasks ? "StoreListTask"
                                            : "StoreListData";
@@ -402,8 +532,12 @@ int32_t TDescargaVessor::ReadCardList(StoreKind kind) {
                       : kind == kStoreTasks ? session_.StoreListTaskFile
                                             : session_.StoreListDataFile;
   file = NewResultFileName(stem, "dat");
-  uint32_t found = 0;
-  if (StoreListFailed(zt::QueryStoreList(kind, 0, 0, &found, WorkFolder(), file))) return 0;
+  const std::string work = WorkFolder(), name = file;
+  const int32_t listed = RunCall([=] {
+    uint32_t found = 0;
+    return zt::QueryStoreList(kind, 0, 0, &found, work, name);
+  });
+  if (chain_.Cancelled() || StoreListFailed(listed)) return 0;
   const ListControl list = kind == kStoreScreens ? ListControl::CheckListPantallas
                            : kind == kStoreTasks ? ListControl::ListaTasks
                                                  : ListControl::ListaMedidas;
@@ -419,7 +553,7 @@ std::string AskDatFile(QWidget* owner, bool save, const std::string& folder, con
   QFileDialog dialog(owner);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  dialog.setNameFilter("DAT file (*.dat *.DAT)");
+  dialog.setNameFilter(Q(texts::Translate("DAT file (*.dat *.DAT)")));
   dialog.setDefaultSuffix("dat");
   dialog.setDirectory(QString::fromStdString(folder));
   if (save) dialog.selectFile(QString::fromStdString(proposed));
@@ -462,7 +596,11 @@ void TDescargaVessor::BotonRestoreClick() {
   SetFolderSetting("RestoreTask", chosen);
   SplitBackupPath(chosen);
   session_.BackupTarget.clear();
-  if (CardMode && CheckDllResult(zt::OpenFolder(session_.CardFolder + "/TASKS/"), "OpenFolder")) return;
+  if (CardMode) {
+    const std::string tasks = session_.CardFolder + "/TASKS/";
+    const int32_t opened = RunCall([=] { return zt::OpenFolder(tasks); });
+    if (chain_.Cancelled() || CheckDllResult(opened, "OpenFolder")) return;
+  }
   chain_.RestoreTask();
 }
 
@@ -512,6 +650,8 @@ void TDescargaVessor::ListaMedidasClick() {
   session_.WindowStart = session_.WindowEnd = 0;
   SetCheckBox(CheckBox::CBEvents, false, false);
   SetCheckBox(CheckBox::CBDetailedEvents, false, false);
+  // What to take along is chosen anew for every store.
+  CBAllScreens->setChecked(false);
   ShowPreviewNotice(chartPreview_, Dx(DialogLabel::CadenaPreviewNotAvail));
   session_.PreviewStart = session_.PreviewEnd = 0;
   for (QComboBox* c : {SelFechaIni2, SelHoraIni2, SelFechaFin2, SelHoraFin2}) c->clear();
@@ -528,7 +668,7 @@ void TDescargaVessor::ListaMedidasClick() {
   BarraMemoria->setValue(0);
   session_.PreviewRecords.clear();
   session_.EventTimes.clear();
-  if (session_.Selected()->Description == "Invalid Store") {
+  if (session_.Selected()->Description == kInvalidStoreName) {
     EnableSelection();
     ListaMedidas->setCurrentRow(-1);
     session_.SelectedMeasurement = -1;
@@ -760,7 +900,8 @@ void TDescargaVessor::CambioColorBand() {
 }
 
 void TDescargaVessor::SetSelectionEnabled(bool enabled, bool monitor) {
-  for (QWidget* w : {static_cast<QWidget*>(ListaMedidas), static_cast<QWidget*>(Pestanyas),
+  // The page control's tabs, not its pages: Cancel stays usable while the line works.
+  for (QWidget* w : {static_cast<QWidget*>(ListaMedidas), static_cast<QWidget*>(Pestanyas->tabBar()),
                      static_cast<QWidget*>(ListaParametros), static_cast<QWidget*>(CBAllScreens)})
     w->setEnabled(enabled);
   for (QLineEdit* e : {EditInstrument, EditConfiguration, EditAppMode, EditInterval, EditNoEvents, EditNoScreens,
@@ -924,6 +1065,7 @@ void TDescargaVessor::closeEvent(QCloseEvent* event) {
 
 void TDescargaVessor::FormCloseQuery() {
   chain_.Cancel();
+  HideWaiting();
   session_.DeviceConfiguration = Configuration();
   for (QListWidget* l : {ListaMedidas, CheckListPantallas, ListaTasks, ListaParametros}) l->clear();
   session_.Measurements.clear();
@@ -1017,6 +1159,7 @@ void TDescargaVessor::SetEdit(InfoEdit edit, const std::string& text) {
 void TDescargaVessor::EnableSelection() {
   while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
   Pestanyas->setEnabled(true);
+  Pestanyas->tabBar()->setEnabled(true);
   ListaMedidas->setEnabled(true);
 }
 
@@ -1060,6 +1203,12 @@ void TDescargaVessor::ResetScratchBar() {
   const auto low = static_cast<uint32_t>(AvailableVirtualMemory());
   BarraMemoria->setMaximum(static_cast<int>(std::min<uint32_t>(low, INT32_MAX)));
   BarraMemoria->setValue(0);
+}
+
+bool TDescargaVessor::KeepWhatIsWhole(const std::string& text, const std::string& caption) {
+  if (AskKeepWhatIsWhole) return AskKeepWhatIsWhole(text);
+  return QMessageBox::warning(this, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
+         QMessageBox::Yes;
 }
 
 void TDescargaVessor::ShowScreenImage(const std::string& path) {

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -57,14 +58,16 @@ class TDescargaVessor : public QDialog, public ChainUi {
   std::string SelectedPortText;
   // The main window's instrument-model and firmware texts after a connection.
   std::function<void(const std::string& model, const std::string& firmware)> OnIdentified;
-  // The address that the firmware message names.
-  std::string FirmwarePage = "https://www.example.invalid/tavik/firmware";
+  // The address that the firmware message names (the setting FirmwarePage; none when empty).
+  std::string FirmwarePage;
   // The Tasks page's file questions: the chosen path, empty when cancelled.
   // The save question gets the start folder and the proposed name and asks
   // before overwriting; the open question gets the start folder. Tests
   // script them; by default they are QFileDialogs for "*.dat".
   std::function<std::string(const std::string& folder, const std::string& proposed)> AskBackupFile;
   std::function<std::string(const std::string& folder)> AskRestoreFile;
+  // Asked instead of the Yes/No box when a store ends early (tests); true keeps what is whole.
+  std::function<bool(const std::string& text)> AskKeepWhatIsWhole;
   // How the dialog is shown modally (tests show it without blocking).
   std::function<void(TDescargaVessor&)> ShowModal;
 
@@ -100,6 +103,9 @@ class TDescargaVessor : public QDialog, public ChainUi {
   QStatusBar* StatusBar;
   QProgressBar* ProgressBar;
   QTimer* TimerDownload;
+  // Shown while the line is worked before the dialog opens (the scan, the
+  // connection, the store lists, a WiFi card), with its Cancel.
+  QProgressDialog* Waiting = nullptr;
 
   // ---- handlers (public for the tests, which click by code)
   void FormShow();
@@ -162,6 +168,12 @@ class TDescargaVessor : public QDialog, public ChainUi {
   std::string DateTimeText(DateTime t) override;
   void ShowScreenImage(const std::string& path) override;
   void ResetScratchBar() override;
+  bool KeepWhatIsWhole(const std::string& text, const std::string& caption) override;
+  // Off the GUI thread while the window answers; only Cancel can be used meanwhile.
+  int32_t RunCall(const std::function<int32_t()>& call) override;
+
+ public slots:
+  void reject() override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -180,6 +192,10 @@ class TDescargaVessor : public QDialog, public ChainUi {
   int32_t ReadStoreLists();
   bool InitCommunicationScan();
   void ShowModally();
+  void ShowWaiting(const std::string& text);
+  void HideWaiting();
+  // A job that a closed opening cancelled ends first.
+  void WaitForEndOfJob();
   void SetRadioButtonsEnabled(bool on);
 
   DownloadSession session_;
@@ -192,6 +208,7 @@ class TDescargaVessor : public QDialog, public ChainUi {
   bool radioHandlersOn_ = true;
   bool scratchError_ = false;
   bool closing_ = false;
+  bool cardUnreachable_ = false;  // the last card folder's address answered nothing
 };
 
 }  // namespace ks::download

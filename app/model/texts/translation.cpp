@@ -74,4 +74,12 @@ std::string Translate(const char* msgid) {
   return dgettext(kTextDomain, msgid);
 }
 
+std::string TranslateInContext(const char* context, const char* msgid) {
+  if (!msgid || !*msgid) return msgid ? msgid : "";
+  // gettext keeps a context's entry as "context" EOT "msgid".
+  const std::string key = std::string(context ? context : "") + '\004' + msgid;
+  const char* found = dgettext(kTextDomain, key.c_str());
+  return found == key.c_str() ? Translate(msgid) : std::string(found);
+}
+
 }  // namespace ks::texts

@@ -41,4 +41,10 @@ bool SetUpTranslation(const std::string& localeFolder);
 // catalogue has none (and for the empty id).
 std::string Translate(const char* msgid);
 
+// The translation of msgid in a context (gettext's msgctxt), for an English
+// text that means different things in different places ("Manual": the Help
+// menu's manual, a manual scale); msgid's plain translation when the
+// catalogue has none in that context.
+std::string TranslateInContext(const char* context, const char* msgid);
+
 }  // namespace ks::texts

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 
 #include "app/charts/kit/label_format.h"
 #include "app/model/texts/translated_text_table.h"
@@ -131,6 +132,15 @@ double RoundToThousandths(double v) {
   return r;
 }
 
+double ToReadingPrecision(double v, double largest) {
+  const double resolution = largest * std::numeric_limits<float>::epsilon();
+  if (!std::isfinite(v) || !(resolution > 0) || !std::isfinite(resolution)) return v;
+  const double decimals = std::min(15.0, std::floor(-std::log10(resolution)));
+  const double scale = std::pow(10.0, decimals);
+  const double rounded = std::round(v * scale) / scale;
+  return std::isfinite(rounded) ? rounded : v;
+}
+
 std::vector<HistogramBar> HistogramBars(const std::vector<double>& values) {
   std::vector<HistogramBar> bars;
   bool any = false;
@@ -179,14 +189,17 @@ void WriteSummaryRows(SummaryColumn& column, StatCollection& c, const std::strin
   column[4] = charts::FormatFloatPicture("0.### ", c.minimum) + unit;
   column[5] = charts::FormatTimeStampText(c.timeOfMin);
 
-  double sum = 0;
-  for (double v : values) sum += v;
+  double sum = 0, largest = 0;
+  for (double v : values) {
+    sum += v;
+    if (std::fabs(v) > largest) largest = std::fabs(v);  // NaN fails the test
+  }
   const double mean = sum / static_cast<double>(n);
   double squares = 0;
   for (double v : values) squares += (v - mean) * (v - mean);
   const double deviation = std::sqrt(squares / static_cast<double>(n > 1 ? n - 1 : 1));
-  column[6] = charts::FormatFloatGeneral(mean, 6, 2) + unit;
-  column[7] = charts::FormatFloatGeneral(deviation, 6, 2) + unit;
+  column[6] = charts::FormatFloatGeneral(ToReadingPrecision(mean, largest), 6, 2) + unit;
+  column[7] = charts::FormatFloatGeneral(ToReadingPrecision(deviation, largest), 6, 2) + unit;
 
   if (reference) {
     const double low85 = 0.85 * *reference, low90 = 0.90 * *reference, high = 1.1 * *reference;
@@ -222,6 +235,7 @@ ParameterUnit PrepareStatisticsChart(charts::TChart& chart, const StatCaptions& 
   chart.Title.Font.Color = charts::clBlack;
   chart.Title.Visible = true;
   chart.LeftAxis().Title.Caption = texts::Tx(Label::CadenaNumberOfEvents);
+  chart.LeftAxis().ValuesFormat = "0";  // counts: whole steps (0, 0.1 ... 1 counted tenths of a record)
   chart.BottomAxis().DesiredIncrement = kDefaultStep;
   ParameterUnit unit = UnitOfParameter(captions.parameter);
   chart.BottomAxis().Title.Caption = unit.axisTitle;

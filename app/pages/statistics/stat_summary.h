@@ -54,6 +54,12 @@ double HistogramStep(double width);
 // that text back would give (halves away from zero).
 double RoundToThousandths(double v);
 
+// A figure of 32-bit readings (their mean, their deviation) rounded to the
+// decimal place their precision reaches at the largest magnitude read: the
+// digits beyond it are the floats' noise (readings of 10.4, 10.5 and 10.6 V
+// deviate by 0.0999999 in binary).
+double ToReadingPrecision(double v, double largest);
+
 struct HistogramBar {
   double x;
   int32_t count;

@@ -320,6 +320,13 @@ void StyleChartForPrint(TChart& chart, int labelWidth) {
   }
   chart.BottomAxis().LabelStyle = talValue;
   chart.BottomAxis().Title.Caption.clear();
+  // Every section draws into the one chart: what a filler before switched
+  // off or fixed (the value labels, the time step of its own) does not stay
+  // for the next one, which sets what it needs itself.
+  for (TChartAxis* a : {&chart.LeftAxis(), &chart.RightAxis(), &chart.BottomAxis()}) {
+    a->Labels = true;
+    a->DesiredIncrement = 0;
+  }
   // A section that shows no right axis must not show the title an earlier
   // section left on it.
   chart.RightAxis().Title.Caption.clear();

@@ -83,6 +83,8 @@ constexpr const char* kDefaultLogo = "templates/Zelvo-800x235.jpg";
 TDlgReport::TDlgReport(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("TDlgReport"));
   BuildForm();
+  // The designed size, or what longer (translated) captions need in full.
+  setFixedSize(QSize(616, 578).expandedTo(minimumSizeHint()));
   RB_EN50160->setChecked(true);
   RB_EN50160_OnClick();
   ReadSettings();
@@ -377,9 +379,9 @@ void TDlgReport::CBHarmonicsClick() { ComboHarm->setEnabled(CBHarmonics->isCheck
 void TDlgReport::CBPowerHarmClick() { ComboPowerHarm->setEnabled(CBPowerHarm->isChecked()); }
 
 void TDlgReport::BotonBrowseClick() {
-  const QString filter = QStringLiteral(
-      "All types (*.bmp *.jpeg *.jpg *.gif *.BMP *.JPEG *.JPG *.GIF);;Bitmaps (*.bmp *.BMP);;"
-      "JPEG Image File (*.jpeg *.jpg *.JPEG *.JPG);;GIF Image (*.gif *.GIF)");
+  const QString filter =
+      Tr("All types (*.bmp *.jpeg *.jpg *.gif *.BMP *.JPEG *.JPG *.GIF);;Bitmaps (*.bmp *.BMP);;"
+         "JPEG Image File (*.jpeg *.jpg *.JPEG *.JPG);;GIF Image (*.gif *.GIF)");
   const QString chosen = QFileDialog::getOpenFileName(this, QString(), Q(LogoPath), filter);
   if (chosen.isEmpty()) return;
   LogoPath = chosen.toStdString();
@@ -433,8 +435,8 @@ void TDlgReport::StartStandardsReport(ReportView& view) {
     if (saveChooser_) {
       chosen = saveChooser_(stem, folder);
     } else {
-      const QString file = QFileDialog::getSaveFileName(this, QString(), Q(folder + "/" + stem + ".rtf"),
-                                                        QStringLiteral("Rich Text (*.rtf)"));
+      const QString file =
+          QFileDialog::getSaveFileName(this, QString(), Q(folder + "/" + stem + ".rtf"), Tr("Rich Text (*.rtf)"));
       if (!file.isEmpty())
         chosen = QFileInfo(file).suffix().isEmpty() ? (file + ".rtf").toStdString() : file.toStdString();
     }

@@ -68,6 +68,9 @@ int32_t ZelvoTavik_QueryMeasurementPQM(uint32_t a, uint32_t b, uint32_t c) {
 int32_t ZelvoTavik_QueryScreen(uint32_t screenId, const char* folder, const char* fileName) {
   return App().QueryScreen(screenId, folder, fileName);
 }
+int32_t ZelvoTavik_QueryStoreShortfall(uint32_t* kind, uint32_t* whole, uint32_t* promised) {
+  return App().QueryStoreShortfall(kind, whole, promised);
+}
 int32_t ZelvoTavik_QueryBytesReceivedToDo(int32_t* received, int32_t* toDo) {
   return App().QueryBytesReceivedToDo(received, toDo);
 }

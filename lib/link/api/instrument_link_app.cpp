@@ -11,6 +11,7 @@
 #include "lib/link/results/store_list_writer.h"
 #include "lib/link/results/tagged_file.h"
 #include "lib/link/store/event_files.h"
+#include "lib/link/store/meas_admin.h"
 #include "lib/link/store/reader_store_access.h"
 #include "lib/link/store/store_backup.h"
 #include "lib/link/wire/serial_link.h"
@@ -68,7 +69,10 @@ class InstrumentLinkApp::CallGuard {
   explicit CallGuard(InstrumentLinkApp& app) : app_(app) {
     app_.callMutex_.lock();
     if (app_.cancelPending_.load()) app_.CancelCleanup();  // a cancel that came while nothing ran
+    app_.shortfall_ = StoreShortfall{};                    // each call says its own
     app_.reader_.ResetTransferFailures();
+    app_.transferStart_.store(app_.TransferBytes());
+    app_.transferExpected_.store(0);
   }
   ~CallGuard() {
     if (app_.cancelPending_.load()) app_.CancelCleanup();
@@ -411,8 +415,26 @@ int32_t InstrumentLinkApp::QueryMeasurementOverview(uint32_t storeId, const char
     std::string root;
     if (int32_t rc = DataStoreRoot(&root)) return rc;
     if (int32_t rc = FetchStoreFiles(storeId, {"SETUP.BIN", "MEAS.ADM"}, {"TRD.IDX", "TRD.OVR"})) return rc;
-    return static_cast<int32_t>(WriteOverviewFile(f, root, storeId, &trend_, progress_.get()));
+    return static_cast<int32_t>(WriteOverviewFile(f, root, storeId, &trend_, progress_.get(), &shortfall_));
   });
+}
+
+uint32_t InstrumentLinkApp::PlannedTrendBytes(const std::string& root, uint32_t storeId,
+                                              const TrendFetchPlan& plan) const {
+  if (!trend_.HoldsTableOf(storeId)) return 0;
+  const uint64_t record = 8ull * CountActiveChannels(trend_.table);
+  std::vector<TrendIndexEntry> index;
+  bool ended = false;
+  const std::string idx = JoinPath(JoinPath(JoinPath(root, DataStoreFolderName(storeId)), "TREND"), "TRD.IDX");
+  if (ReadTrendIndexFile(idx, &index, &ended) != ZLV_NO_ERROR) return 0;
+  uint64_t bytes = 0;
+  for (const TrendSlice& slice : plan.window.slices)
+    for (const TrendIndexEntry& e : index)
+      if (e.fileNumber == slice.fileNumber) {
+        bytes += 4 + record * e.rows;  // the file's revision, then its records
+        break;
+      }
+  return static_cast<uint32_t>(std::min<uint64_t>(bytes, UINT32_MAX / 2));
 }
 
 int32_t InstrumentLinkApp::QueryMeasurementTrend(uint32_t storeId, uint64_t start, uint32_t count, const char* folder,
@@ -435,10 +457,12 @@ int32_t InstrumentLinkApp::QueryMeasurementTrend(uint32_t storeId, uint64_t star
       // A store whose setup or index cannot be read fetches nothing more: the
       // writer then reports why.
       TrendFetchPlan plan;
-      if (PlanTrendFetch(root, storeId, start, count, &plan) == ZLV_NO_ERROR && !plan.files.empty())
+      if (PlanTrendFetch(root, storeId, start, count, &plan) == ZLV_NO_ERROR && !plan.files.empty()) {
+        transferExpected_.store(TransferBytes() - transferStart_.load() + PlannedTrendBytes(root, storeId, plan));
         if (int32_t rc = FetchStoreFiles(storeId, {}, plan.files)) return rc;
+      }
     }
-    return static_cast<int32_t>(WriteTrendFile(f, root, storeId, start, count, &trend_, progress_.get()));
+    return static_cast<int32_t>(WriteTrendFile(f, root, storeId, start, count, &trend_, progress_.get(), &shortfall_));
   });
 }
 
@@ -472,11 +496,12 @@ int32_t InstrumentLinkApp::QueryMeasurementEventList(uint32_t storeId, const cha
   });
 }
 
-EventQueryContext InstrumentLinkApp::EventContext(StoreFileAccess& access, uint32_t storeId) const {
+EventQueryContext InstrumentLinkApp::EventContext(StoreFileAccess& access, uint32_t storeId) {
   EventQueryContext ctx;
   ctx.store = &access;
   ctx.storeId = storeId;
   ctx.cancel = &cancel_;
+  ctx.shortfall = &shortfall_;
   return ctx;
 }
 
@@ -822,9 +847,24 @@ int32_t InstrumentLinkApp::QueryInstrumentDataRevisionNr(uint32_t* revision) {
 int32_t InstrumentLinkApp::QueryBytesReceivedToDo(int32_t* received, int32_t* toDo) {
   if (!received || !toDo) return ZLV_COMMUNICATION_ERROR;
   uint32_t r = 0, t = 0;
-  reader_.QueryBytesReceivedToDo(&r, &t);
+  if (TransferProgress()) {
+    r = TransferBytes() - transferStart_.load();
+    const uint32_t e = transferExpected_.load();
+    t = e > r ? e - r : 0;
+  } else {
+    reader_.QueryBytesReceivedToDo(&r, &t);
+  }
   *received = static_cast<int32_t>(r);
   *toDo = static_cast<int32_t>(t);
+  return ZLV_NO_ERROR;
+}
+
+int32_t InstrumentLinkApp::QueryStoreShortfall(uint32_t* kind, uint32_t* whole, uint32_t* promised) {
+  std::lock_guard<std::mutex> lock(callMutex_);  // not a CallGuard: that forgets the shortfall
+  if (!kind || !whole || !promised) return ZLV_COMMUNICATION_ERROR;
+  *kind = shortfall_.kind;
+  *whole = shortfall_.whole;
+  *promised = shortfall_.promised;
   return ZLV_NO_ERROR;
 }
 

@@ -71,6 +71,7 @@ class InstrumentLinkApp {
   int32_t QueryMeasurementPqm(uint32_t, uint32_t, uint32_t) { return ZLV_NOT_SUPPORTED; }
   int32_t QueryScreen(uint32_t screenId, const char* folder, const char* fileName);
   int32_t QueryBytesReceivedToDo(int32_t* received, int32_t* toDo);
+  int32_t QueryStoreShortfall(uint32_t* kind, uint32_t* whole, uint32_t* promised);
   int32_t QueryTrendPixelInfo(uint32_t storeId, int32_t* overviewPixels, int32_t* trendPixels, int32_t* third);
   int32_t QuerySetup(uint32_t storeId, const char* folder, const char* fileName);
   int32_t QueryDirectSetup(uint32_t storeId, int32_t* buffer);
@@ -137,8 +138,11 @@ class InstrumentLinkApp {
   // copy, then listed like a card folder.
   int32_t WifiStoreList(std::FILE* file, uint32_t storeType, uint32_t first, uint32_t count, uint32_t* found);
   int32_t FetchStoreFiles(uint32_t storeId, const std::vector<std::string>& top, const std::vector<std::string>& trend);
+  // The bytes of the trend files a plan fetches, from the store's index and
+  // parameter table (0 when the table is not the store's).
+  uint32_t PlannedTrendBytes(const std::string& root, uint32_t storeId, const TrendFetchPlan& plan) const;
   // The context of an event or power-wave query on the store reader.
-  EventQueryContext EventContext(StoreFileAccess& access, uint32_t storeId) const;
+  EventQueryContext EventContext(StoreFileAccess& access, uint32_t storeId);
   bool serialMode() const { return linkMode_.load() != 0; }
   // A query's result: a transfer that broke during it fails it with the
   // transfer's code, whatever its writer made of the file that did not come.
@@ -185,7 +189,16 @@ class InstrumentLinkApp {
   std::string tempFolder_;
   std::map<uint32_t, std::string> portDevices_;
   TrendSession trend_;                      // what the pixel information leaves for overview and trend
+  StoreShortfall shortfall_;                // of the last store query; none unless it ended early
   std::unique_ptr<ProgressSink> progress_;  // the reader's progress counters
+
+  // Over the cable and from a WiFi card the progress is that of the transfer:
+  // the bytes come over the line (or HTTP) since the export began, and the
+  // bytes it will fetch where the export knows them beforehand.
+  uint32_t TransferBytes() const { return link_->LineBytes() + reader_.transferBytes(); }
+  bool TransferProgress() const { return serialMode() || reader_.wifi(); }
+  std::atomic<uint32_t> transferStart_{0};
+  std::atomic<uint32_t> transferExpected_{0};
 
   std::mutex callMutex_;  // one export at a time
   std::atomic<bool> cancel_{false};

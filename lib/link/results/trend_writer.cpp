@@ -306,7 +306,7 @@ ResultCode QueryPixelInfo(const std::string& dataRoot, uint32_t storeId, TrendSe
 }
 
 ResultCode WriteOverviewFile(std::FILE* out, const std::string& dataRoot, uint32_t storeId, TrendSession* session,
-                             ProgressSink* progress) {
+                             ProgressSink* progress, StoreShortfall* shortfall) {
   if (!out || !session) return ZLV_SD_CARD_ERROR;
   session->SelectStore(storeId);
   if (session->pixelInfoFailure) return static_cast<ResultCode>(session->pixelInfoFailure);
@@ -345,10 +345,21 @@ ResultCode WriteOverviewFile(std::FILE* out, const std::string& dataRoot, uint32
   }
   const uint32_t active = CountActiveChannels(table);
   const uint64_t pixels = session->overviewPixels;
+  // A TRD.OVR cut inside its revision or inside a pixel has lost pixels, and
+  // so has a missing one of a store whose setup keeps its overview.
+  bool overviewCut = false;
+  if (active > 0) {
+    struct stat st {};
+    if (::stat(JoinStorePath(trend, "TRD.OVR").c_str(), &st) != 0)
+      overviewCut = block->bytes[DecodedSetup::kLoggerOverview] != 0;
+    else
+      overviewCut = st.st_size < 4 || (static_cast<uint64_t>(st.st_size) - 4) % (8ull * active) != 0;
+  }
   if (progress) progress->SetExpected(Bytes(pixels * 8 * active));
   if (ResultCode rc = WriteHeaderSection(out, h, table)) return rc;
 
   SectionSink sink(out);
+  uint64_t written = 0;  // whole pixels
   if (pixels > 0 && active > 0) {
     File ovr(std::fopen((JoinStorePath(trend, "TRD.OVR")).c_str(), "rb"));
     if (!ovr) return ZLV_SD_CARD_ERROR;
@@ -375,9 +386,13 @@ ResultCode WriteOverviewFile(std::FILE* out, const std::string& dataRoot, uint32
       }
       if (!PutRecord(&sink, tags, rec.data())) return ZLV_FILE_ACCESS_ERROR;
       if (progress) progress->Add(static_cast<uint32_t>(rec.size()));
+      ++written;
     }
   }
-  return sink.Finish() ? ZLV_NO_ERROR : ZLV_FILE_ACCESS_ERROR;
+  if (!sink.Finish()) return ZLV_FILE_ACCESS_ERROR;
+  if (overviewCut || written < pixels)
+    return StoreShortfall::Note(shortfall, kShortfallOverviewPixels, written, written + 1);
+  return ZLV_NO_ERROR;
 }
 
 namespace {
@@ -434,7 +449,7 @@ ResultCode WriteMonitorTrend(SectionSink* sink, const TrendSession& s, ProgressS
 }  // namespace
 
 ResultCode WriteTrendFile(std::FILE* out, const std::string& dataRoot, uint32_t storeId, uint64_t startMs,
-                          uint32_t count, TrendSession* session, ProgressSink* progress) {
+                          uint32_t count, TrendSession* session, ProgressSink* progress, StoreShortfall* shortfall) {
   if (!out || !session) return ZLV_SD_CARD_ERROR;
   session->SelectStore(storeId);
   if (session->pixelInfoFailure) return static_cast<ResultCode>(session->pixelInfoFailure);
@@ -473,7 +488,10 @@ ResultCode WriteTrendFile(std::FILE* out, const std::string& dataRoot, uint32_t 
   TrendFetchPlan plan;
   if (ResultCode rc = PlanInFolder(folder, startMs, count, &plan)) return rc;
 
-  uint64_t done = 0;
+  uint64_t done = 0, records = 0, promised = 0;
+  for (const TrendSlice& slice : plan.window.slices)
+    promised += std::min<uint32_t>(slice.last, kMaxTrendRowsPerFile - 1) + 1u - std::min(slice.first, slice.last);
+  promised = std::min<uint64_t>(promised, count);
   std::vector<uint8_t> rec(8ull * active);
   const std::vector<uint16_t> tags = RecordTags(table);
   for (size_t i = 0; i < plan.window.slices.size(); ++i) {
@@ -490,10 +508,15 @@ ResultCode WriteTrendFile(std::FILE* out, const std::string& dataRoot, uint32_t 
       if (r < slice.first) continue;
       if (!PutRecord(&sink, tags, rec.data())) return ZLV_FILE_ACCESS_ERROR;
       done += rec.size();
+      ++records;
       if (progress) progress->Add(static_cast<uint32_t>(rec.size()));
     }
   }
-  return sink.Finish() ? ZLV_NO_ERROR : ZLV_FILE_ACCESS_ERROR;
+  if (!sink.Finish()) return ZLV_FILE_ACCESS_ERROR;
+  // A trend file that ends before the records the index gives it.
+  if (active > 0 && records < promised)
+    return StoreShortfall::Note(shortfall, kShortfallTrendRecords, records, promised);
+  return ZLV_NO_ERROR;
 }
 
 }  // namespace zelvo

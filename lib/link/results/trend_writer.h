@@ -13,6 +13,7 @@
 #include "kestrum/result_code.h"
 #include "lib/link/store/store_blocks.h"
 #include "lib/link/store/store_files.h"
+#include "lib/link/store/store_shortfall.h"
 
 namespace zelvo {
 
@@ -101,9 +102,17 @@ ResultCode PlanTrendFetch(const std::string& dataRoot, uint32_t storeId, uint64_
 // The queries. dataRoot is the store folder holding USED.IDX and DAT%05u.
 ResultCode QueryPixelInfo(const std::string& dataRoot, uint32_t storeId, TrendSession* session, ProgressSink* progress,
                           int32_t* overviewPixels, int32_t* trend_records, int32_t* thirdValue);
+// A TRD.OVR that ends inside a pixel, is cut inside its revision or is
+// missing while the setup keeps the overview (the store logs channels) gives
+// the overview of its whole pixels
+// and ZLV_STORE_ENDS_EARLY; *shortfall (may be null) says how many.
 ResultCode WriteOverviewFile(std::FILE* out, const std::string& dataRoot, uint32_t storeId, TrendSession* session,
-                             ProgressSink* progress);
+                             ProgressSink* progress, StoreShortfall* shortfall = nullptr);
+// Trend files that hold fewer records than TRD.IDX gives them for the window
+// (a power loss, a file cut short) give the trend of the whole records and
+// ZLV_STORE_ENDS_EARLY; *shortfall (may be null) says how many.
 ResultCode WriteTrendFile(std::FILE* out, const std::string& dataRoot, uint32_t storeId, uint64_t startMs,
-                          uint32_t count, TrendSession* session, ProgressSink* progress);
+                          uint32_t count, TrendSession* session, ProgressSink* progress,
+                          StoreShortfall* shortfall = nullptr);
 
 }  // namespace zelvo

@@ -168,16 +168,33 @@ ResultCode ResolveEventTotal(const EventQueryContext& ctx, uint32_t* total) {
   return rc;
 }
 
-// Enters "EVENTS" and selects from its EVT.IDX.
+// Enters "EVENTS" and selects from its EVT.IDX (whose bytes *index, may be
+// null, gets).
 ResultCode SelectEventFiles(StoreFileAccess& store, uint64_t startMs, uint32_t count, uint64_t endMs,
-                            std::vector<EventFilePair>* pairs) {
+                            std::vector<EventFilePair>* pairs, std::vector<uint8_t>* index = nullptr) {
   if (!store.Enter("EVENTS")) return ZLV_SD_CARD_ERROR;
   std::vector<uint8_t> idx;
   ResultCode broken = ZLV_NO_ERROR;
   const std::string path = ProvideFile(store, "EVT.IDX", &broken);
   if (broken) return broken;
   if (!ReadWholeFile(path, &idx)) return ZLV_SD_CARD_ERROR;
-  return SelectFromEventIndex(idx.data(), idx.size(), startMs, count, endMs, pairs);
+  ResultCode rc = SelectFromEventIndex(idx.data(), idx.size(), startMs, count, endMs, pairs);
+  if (index) *index = std::move(idx);
+  return rc;
+}
+
+// The events EVT.IDX names in each event file, from startMs on and, when
+// bounded, up to endMs (the records the event detail reads of it).
+std::unordered_map<uint32_t, uint32_t> IndexedEvents(const std::vector<uint8_t>& idx, uint64_t startMs, uint64_t endMs,
+                                                     bool bounded) {
+  std::unordered_map<uint32_t, uint32_t> counts;
+  for (size_t at = 4; at + kEventIndexEntrySize <= idx.size(); at += kEventIndexEntrySize) {
+    const uint32_t number = LoadU32(idx.data() + at);
+    if (number == kEventIndexEnd) break;
+    const uint64_t t = StampMs(LoadU32(idx.data() + at + 4), LoadU16(idx.data() + at + 8));
+    if (t >= startMs && (!bounded || t <= endMs)) ++counts[number];
+  }
+  return counts;
 }
 
 // Reads the revision of an optional event file; a missing file counts as
@@ -434,6 +451,8 @@ ResultCode QueryEventList(std::FILE* out, const EventQueryContext& ctx) {
   if (ResultCode rc = SelectEventFiles(store, 0, 0, 0, &pairs)) return rc;
 
   // Collect: each event file the index names, once, in index order.
+  uint64_t indexed = 0;  // the events the index names
+  for (const EventFilePair& p : pairs) indexed += p.events;
   std::vector<InstrumentEventRecord> collected;
   std::unordered_set<uint32_t> opened;
   for (const EventFilePair& p : pairs) {
@@ -470,6 +489,9 @@ ResultCode QueryEventList(std::FILE* out, const EventQueryContext& ctx) {
   if (!sink.Flush()) return ZLV_FILE_ACCESS_ERROR;
   FixedRecordBuffer<kFinalBlockSize> end;
   if (!section.Finish(end)) return ZLV_FILE_ACCESS_ERROR;
+  // Event files that end before the events their index names.
+  if (collected.size() < indexed && collected.size() < kMaxCollectedEvents)
+    return StoreShortfall::Note(ctx.shortfall, kShortfallEvents, collected.size(), indexed);
   return ZLV_NO_ERROR;
 }
 
@@ -516,13 +538,18 @@ class DetailWriter {
   SectionWriter& section() { return section_; }
   bool Flush() { return sink_.Flush(); }
 
-  ResultCode Event(const DetailFile& f, const InstrumentEventRecord& e) {
+  // Writes an event with its details; *whole tells whether an event whose
+  // details were captured has them all.
+  ResultCode Event(const DetailFile& f, const InstrumentEventRecord& e, bool* whole) {
     uint32_t c = 0;
     if (!sink_.Reserve(kEventRecordSize) || !WriteEventEntry(sink_.buffer(), &c, &e)) return ZLV_FILE_ACCESS_ERROR;
     sink_.Counted(c);
     ctx_.store->AddReceived(kEventRecordSize - kTagWordSize);
-    if (ResultCode rc = Waveform(f, StartOf(e))) return rc;
-    return HalfCycles(f, StartOf(e));
+    uint32_t blocks = 0, cycles = 0;
+    if (ResultCode rc = Waveform(f, StartOf(e), &blocks)) return rc;
+    if (ResultCode rc = HalfCycles(f, StartOf(e), &cycles)) return rc;
+    *whole = !(e.status & kEventDetailsCapturedBit) || (blocks == shape_.blocks && cycles == shape_.halfCycles);
+    return ZLV_NO_ERROR;
   }
 
  private:
@@ -533,7 +560,7 @@ class DetailWriter {
     return InterpolatedSampleTime(r.startMs, r.endMs, fdin_, i).value_or(r.startMs);
   }
 
-  ResultCode Waveform(const DetailFile& f, uint64_t start) {
+  ResultCode Waveform(const DetailFile& f, uint64_t start, uint32_t* written) {
     if (!f.wav.get()) return ZLV_NO_ERROR;
     std::optional<size_t> after = FirstAfter(f.waveTimes, start);
     if (!after) return ZLV_NO_ERROR;
@@ -555,11 +582,12 @@ class DetailWriter {
         }
       }
       ctx_.store->AddReceived(kWaveChannels * shape_.samples * (kSampleRecordSize - kTagWordSize));
+      ++*written;
     }
     return ZLV_NO_ERROR;
   }
 
-  ResultCode HalfCycles(const DetailFile& f, uint64_t start) {
+  ResultCode HalfCycles(const DetailFile& f, uint64_t start, uint32_t* written) {
     if (!f.cyc.get()) return ZLV_NO_ERROR;
     std::optional<size_t> after = FirstAfter(f.cycleTimes, start);
     if (!after) return ZLV_NO_ERROR;
@@ -579,6 +607,7 @@ class DetailWriter {
         sink_.Counted(c);
       }
       ctx_.store->AddReceived(kCycleGroups * (kHalfCycleRecordSize - kTagWordSize));
+      ++*written;
     }
     return ZLV_NO_ERROR;
   }
@@ -631,28 +660,32 @@ ResultCode QueryEventDetail(std::FILE* out, const EventQueryContext& ctx, uint64
   if (ResultCode rc = WriteEventSectionA(out, static_cast<uint16_t>(total), shape, settings)) return rc;
 
   std::vector<EventFilePair> pairs;
+  std::vector<uint8_t> index;
   uint64_t endMs;
   ResultCode sel;
   if (setup.applicationMode == 1) {
     endMs = startMs + kMonitorEventWindowMs;
-    sel = SelectEventFiles(store, 0, 0, 0, &pairs);
+    sel = SelectEventFiles(store, 0, 0, 0, &pairs, &index);
   } else {
     endMs = EventWindowEnd(startMs, count, setup);
-    sel = SelectEventFiles(store, startMs, count, endMs, &pairs);
+    sel = SelectEventFiles(store, startMs, count, endMs, &pairs, &index);
   }
   if (sel) return sel;
   bool bounded = endMs / 1000 != 0;
+  const std::unordered_map<uint32_t, uint32_t> indexed = IndexedEvents(index, startMs, endMs, bounded);
 
   DetailWriter writer(out, ctx, shape, setup.fdin);
   std::unordered_set<EventKey, EventKeyHash> seen;
-  uint32_t written = 0;
+  uint32_t written = 0, whole = 0;
+  uint64_t lost = 0;  // events the index names in the window that their event file has lost
   for (const EventFilePair& p : pairs) {
     if (seen.size() >= kMaxCollectedEvents) break;
     if (Cancelled(ctx)) return ZLV_COMMUNICATION_ERROR;
     DetailFile f;
     if (ResultCode rc = OpenDetailFile(store, p.fileNumber, setup.revision, &f)) return rc;
     uint8_t raw[kInstrumentEventRecordSize];
-    bool inWindow = false;
+    bool inWindow = false, toTheEnd = true;
+    uint64_t read = 0;  // records of the window in the file
     while (seen.size() < kMaxCollectedEvents && std::fread(raw, 1, sizeof raw, f.bin.get()) == sizeof raw) {
       InstrumentEventRecord e;
       ParseInstrumentEventRecord(raw, sizeof raw, &e);
@@ -661,16 +694,25 @@ ResultCode QueryEventDetail(std::FILE* out, const EventQueryContext& ctx, uint64
         if (start < startMs) continue;
         inWindow = true;
       }
-      if (bounded && start > endMs) break;
+      if (bounded && start > endMs) {
+        toTheEnd = false;
+        break;
+      }
       if (start == 0) continue;  // never written
+      ++read;
       if (HasOldEventWord(f.revision)) e.status = ConvertOldEventWord(e.status);
       if ((e.status & kEventSecondaryBit) && includeSecondary != 1) continue;
       if (!seen.insert(KeyOf(e)).second) continue;
       if (Cancelled(ctx)) return ZLV_COMMUNICATION_ERROR;
-      if (ResultCode rc = writer.Event(f, e)) return rc;
+      bool complete = true;
+      if (ResultCode rc = writer.Event(f, e, &complete)) return rc;
       ++written;
+      whole += complete ? 1 : 0;
       if (ctx.pausePerEvent) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    const auto it = indexed.find(p.fileNumber);
+    if (toTheEnd && seen.size() < kMaxCollectedEvents && it != indexed.end() && it->second > read)
+      lost += it->second - read;
   }
   if (!writer.Flush()) return ZLV_FILE_ACCESS_ERROR;
   FixedRecordBuffer<kFinalBlockSize> end;
@@ -680,6 +722,8 @@ ResultCode QueryEventDetail(std::FILE* out, const EventQueryContext& ctx, uint64
     if (ResultCode rc = WriteEventSectionA(out, static_cast<uint16_t>(written), shape, settings)) return rc;
     if (std::fflush(out) != 0 || std::fseek(out, 0, SEEK_END) != 0) return ZLV_FILE_ACCESS_ERROR;
   }
+  // Events whose captured details, or whose records, the files have lost.
+  if (whole < written + lost) return StoreShortfall::Note(ctx.shortfall, kShortfallEvents, whole, written + lost);
   return ZLV_NO_ERROR;
 }
 
@@ -706,16 +750,19 @@ ResultCode QueryPowerWave(std::FILE* out, const EventQueryContext& ctx, uint64_t
   if (!IsKnownDataRevision(setup.revision)) return ZLV_INCOMPATIBLE_DLL_FORMAT;
   uint32_t fileRev = 0;
   if (!TryReadU32(wav.get(), &fileRev)) return ZLV_SD_CARD_ERROR;
+  if (!IsKnownDataRevision(fileRev)) return ZLV_INCOMPATIBLE_DLL_FORMAT;
   const size_t size = WaveRecordSize(setup.revision);
   const size_t startAt = size == kWaveRecordSizeLong ? kWaveStartOffset : 4;
   long file_size = FileSize(wav.get());
   uint64_t records = file_size < 4 ? 0 : (static_cast<uint64_t>(file_size) - 4) / size;
+  const bool cut = file_size >= 4 && (static_cast<uint64_t>(file_size) - 4) % size != 0;
 
   // First pass: the first record starting at or after the window start, and
   // the records from it up to the first one after a non-zero window end.
   std::optional<uint64_t> first;
   uint64_t count = 0;
   uint8_t head[10];
+  bool windowEnded = false;  // a record after the window end was met
   for (uint64_t k = 0; k < records; ++k) {
     if (Cancelled(ctx)) return ZLV_COMMUNICATION_ERROR;
     if (!first) {
@@ -726,7 +773,10 @@ ResultCode QueryPowerWave(std::FILE* out, const EventQueryContext& ctx, uint64_t
       continue;
     }
     if (!ReadAt(wav.get(), 4 + k * size + 4, head, 6)) break;
-    if (endMs != 0 && StampMs(LoadU32(head), LoadU16(head + 4)) > endMs) break;
+    if (endMs != 0 && StampMs(LoadU32(head), LoadU16(head + 4)) > endMs) {
+      windowEnded = true;
+      break;
+    }
     ++count;
   }
   if (count > std::numeric_limits<uint32_t>::max()) return ZLV_SD_CARD_ERROR;
@@ -764,6 +814,22 @@ ResultCode QueryPowerWave(std::FILE* out, const EventQueryContext& ctx, uint64_t
   uint32_t n = static_cast<uint32_t>(count);
   uint16_t crc = 0;
   if (!WriteEndBlock(&end, &n, &crc) || !WriteRange(out, end.data(), end.end())) return ZLV_FILE_ACCESS_ERROR;
+  // A waveform file that ends inside a record of the window: the records the
+  // window would still hold, up to the window end or the measurement's stop,
+  // at the spacing of the last whole ones.
+  if (cut && !windowEnded) {
+    uint64_t lastStart = from, period = 200;
+    if (count > 0) {
+      ParseWaveRecord(raw.data(), size, rec.get());  // the last record written
+      lastStart = rec->hasEnd ? rec->startMs : rec->timeMs();
+      if (rec->hasEnd && rec->endMs > rec->startMs) period = rec->endMs - rec->startMs;
+    }
+    const uint64_t stopMs = SetupTimeMs(*setup.decoded, DecodedSetup::kLoggerStop);
+    uint64_t until = endMs;
+    if (stopMs != 0 && (until == 0 || stopMs < until)) until = stopMs;
+    const uint64_t more = until > lastStart + period ? (until - lastStart - period + period - 1) / period : 0;
+    return StoreShortfall::Note(ctx.shortfall, kShortfallWaveformRecords, count, count + std::max<uint64_t>(1, more));
+  }
   return ZLV_NO_ERROR;
 }
 

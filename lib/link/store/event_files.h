@@ -18,6 +18,7 @@
 #include "kestrum/result_code.h"
 #include "kestrum/result_tags.h"
 #include "lib/link/store/store_blocks.h"
+#include "lib/link/store/store_shortfall.h"
 
 namespace zelvo {
 
@@ -49,8 +50,9 @@ static_assert(kWaveRecordSizeLong == kWaveStartOffset + 16);
 static_assert(kCycleRecordSize == 8 + kCycleGroups * 8);
 
 // Event word bits of revisions 15 and 16.
-constexpr uint32_t kEventSecondaryBit = 1u;  // bit 0
-constexpr uint32_t kEventTypeMask = 0x3Eu;   // bits 1..5
+constexpr uint32_t kEventSecondaryBit = 1u;              // bit 0
+constexpr uint32_t kEventDetailsCapturedBit = 1u << 18;  // its waveform and half-cycle values were kept
+constexpr uint32_t kEventTypeMask = 0x3Eu;               // bits 1..5
 constexpr uint32_t EventType(uint32_t word) { return (word & kEventTypeMask) >> 1; }
 
 // The event word of revisions 1, 2 and 11 to 14 in the layout of 15 and 16.
@@ -185,6 +187,9 @@ struct EventQueryContext {
   const std::atomic<bool>* cancel = nullptr;
   // Pause after each event of the event detail, so the progress query runs.
   bool pausePerEvent = true;
+  // Where a query that ends early says how many events or waveform records
+  // are whole (may be null).
+  StoreShortfall* shortfall = nullptr;
 };
 
 ResultCode QueryEventList(std::FILE* out, const EventQueryContext& ctx);

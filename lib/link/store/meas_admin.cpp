@@ -277,6 +277,9 @@ ResultCode ReadEventSettings(const uint8_t* bytes, size_t n, uint8_t (&block)[kE
   uint32_t revision = 0;
   if (!adm.U32(&revision)) return ZLV_SD_CARD_ERROR;
   const size_t at = EventSettingsOffset(revision);
+  // Revisions 1 and 2 keep no settings block; a file of no known revision
+  // (zero-filled: revision 0) gives no zeroed scaling as if it were one.
+  if (!IsKnownDataRevision(revision)) return UnknownRevisionResult(revision);
   if (at == 0) return ZLV_NO_ERROR;
   std::vector<uint8_t> work(ReportInputs::kSizeA - ReportInputs::kHeaderDataOffset, 0);
   const ResultCode rc = adm.ReadChunk(kChunkReportHeader, work.data(), work.size());

@@ -253,6 +253,9 @@ DeviceInformation BuildDeviceInformation(const uint8_t* setupFile, size_t n, uin
 ResultCode CheckDeviceInformationSource(const uint8_t* setupFile, size_t n) {
   if (!setupFile || n < 4) return ZLV_SD_CARD_ERROR;
   const uint32_t revision = LoadLE<uint32_t>(setupFile);
+  // A setup of no known revision (zero-filled, or a newer instrument's) says
+  // nothing of the device: the default texts would pass for the instrument's.
+  if (!IsKnownDataRevision(revision)) return UnknownRevisionResult(revision);
   if (SetupHasDeviceBlock(revision) && n < 4 + 44 + kIdentificationBlockSize) return ZLV_SD_CARD_ERROR;
   return ZLV_NO_ERROR;
 }

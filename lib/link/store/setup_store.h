@@ -186,9 +186,11 @@ std::string CreationDateOfSerial(const std::string& serial);
 DeviceInformation BuildDeviceInformation(const uint8_t* setupFile, size_t n, uint32_t* variant = nullptr);
 
 // Whether a store's SETUP.BIN image can give its device information:
-// ZLV_SD_CARD_ERROR when there is none (null: the file could not be read) or
-// when a revision that carries the device block ends before its end; else 0
-// (a revision without the block gives the default texts).
+// ZLV_SD_CARD_ERROR when there is none (null: the file could not be read),
+// when it reads revision 0 (zero-filled) or when a revision that carries the
+// device block ends before its end; ZLV_INCOMPATIBLE_DLL_FORMAT for another
+// unknown revision; else 0 (a revision without the block gives the default
+// texts).
 ResultCode CheckDeviceInformationSource(const uint8_t* setupFile, size_t n);
 
 // Rewinds the file and writes the 482 bytes: ZLV_NO_WRITE_ACCESS for a null

@@ -185,13 +185,13 @@ bool StoreReader::IsStoreFolder(uint32_t kind) const {
 }
 
 int32_t StoreReader::FetchUrl(const std::string& url, const std::string& localFile) {
-  return HttpGet(url, localFile, limits_, cancel_, nullptr);
+  return HttpGet(url, localFile, limits_, cancel_, &transferBytes_);
 }
 
 int32_t StoreReader::FetchCardCopy(const std::string& relative, const std::string& localFile) {
   if (!wifi_) return ZLV_SD_CARD_ERROR;
   int64_t modified = 0;
-  int32_t rc = HttpGet(cardRootUrl_ + relative, localFile, limits_, cancel_, nullptr, &modified);
+  int32_t rc = HttpGet(cardRootUrl_ + relative, localFile, limits_, cancel_, &transferBytes_, &modified);
   if (rc != ZLV_NO_ERROR) return rc;
   timespec times[2];
   times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(modified);

@@ -85,6 +85,8 @@ class StoreReader : public DataSource {
   void ResetProgress();
   void AddReceived(uint32_t n) { received_.fetch_add(n); }
   void SetExpected(uint32_t n) { expected_.store(n); }
+  // Bytes downloaded from the WiFi card since the reader was made (never reset).
+  uint32_t transferBytes() const { return transferBytes_.load(); }
 
   // Leaves WiFi mode, closes the open store file and forgets the current folder.
   int32_t Close();
@@ -124,6 +126,7 @@ class StoreReader : public DataSource {
   HttpLimits limits_;
   std::atomic<uint32_t> received_{0};
   std::atomic<uint32_t> expected_{0};
+  std::atomic<uint32_t> transferBytes_{0};
 };
 
 }  // namespace zelvo

@@ -60,6 +60,10 @@ class LinkPort : public MirrorFetcher {
   virtual int32_t TaskBackup(uint32_t storeType, uint32_t storeId, const std::string& path) = 0;
   virtual int32_t TaskRestore(const std::string& path) = 0;
 
+  // Block data received over the line since the link was made (it only
+  // grows, wrapping at 2^32); safe from any thread.
+  virtual uint32_t LineBytes() const { return 0; }
+
   // The folder for the link's temporary files ("" = none).
   virtual void SetTempFolder(const std::string& folder) = 0;
   // Closes the link's own open file (screen download, task file).

@@ -341,7 +341,14 @@ ResultCode SerialLink::Probe(bool keepProbedRate) {
   if (!IsOpen()) return ZLV_COMPORT_NOT_OPEN;
   const uint8_t esc = kEsc, cr = kCr;
   bool answered = false;
-  for (uint32_t rate : kLinkRates) {
+  // An instrument that keeps its own rate (a plain serial port: no "PC") is
+  // of use only at the rate asked for, which the connection then opens at:
+  // an answer at another rate would pass for one at this rate.
+  const uint32_t asked[1] = {rate_};
+  const uint32_t* rates = keepProbedRate ? asked : kLinkRates;
+  const size_t rateCount = keepProbedRate ? 1 : std::size(kLinkRates);
+  for (size_t i = 0; i < rateCount; ++i) {
+    const uint32_t rate = rates[i];
     if (!SetRate(rate)) break;
     Wait(timing_.probeSettleMs);
     if (!Write(&esc, 1)) break;
@@ -569,6 +576,7 @@ bool SerialLink::ReceiveBlocks(std::FILE* file, bool sendFirstAck) {
         return false;
       }
       received_.fetch_add(static_cast<uint32_t>(n), std::memory_order_relaxed);
+      lineBytes_.fetch_add(static_cast<uint32_t>(n), std::memory_order_relaxed);
       if (!WriteRaw("0\r", 2)) return false;
       if (last) return true;
     } else {

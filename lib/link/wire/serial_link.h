@@ -156,6 +156,8 @@ class SerialLink : public DataSource {
   void CloseFile() override;
   void ResetProgress();
   void SetExpected(uint32_t bytes) { expected_.store(bytes, std::memory_order_relaxed); }
+  // Every block's data received since the link was made (never reset).
+  uint32_t LineBytes() const { return lineBytes_.load(std::memory_order_relaxed); }
 
   // A file name the instrument sent, safe to use as a local file name.
   static bool IsSafeFileName(const std::string& name);
@@ -184,6 +186,7 @@ class SerialLink : public DataSource {
   ScreenDecoderFn screenDecoder_;
   std::atomic<uint32_t> received_{0};
   std::atomic<uint32_t> expected_{0};
+  std::atomic<uint32_t> lineBytes_{0};
 };
 
 }  // namespace zelvo

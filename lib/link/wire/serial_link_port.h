@@ -33,6 +33,7 @@ class SerialLinkPort final : public LinkPort {
   int32_t Screen(std::FILE* out, uint32_t screenId) override;
   int32_t TaskBackup(uint32_t storeType, uint32_t storeId, const std::string& path) override;
   int32_t TaskRestore(const std::string& path) override;
+  uint32_t LineBytes() const override { return link_.LineBytes(); }
   void SetTempFolder(const std::string& folder) override;
   void CloseFile() override;
 

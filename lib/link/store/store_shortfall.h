@@ -1,0 +1,27 @@
+// What a store query that ended early could read: how many of its events,
+// trend records, waveform records or overview pixels are whole, and how many
+// the store's index and files promised. The query answers
+// ZLV_STORE_ENDS_EARLY with its result file holding what is whole.
+#pragma once
+
+#include <cstdint>
+
+#include "kestrum/result_code.h"
+
+namespace zelvo {
+
+struct StoreShortfall {
+  uint32_t kind = kShortfallNone;
+  uint32_t whole = 0, promised = 0;
+
+  // Notes a shortfall (nothing for a null target) and gives the warning.
+  static ResultCode Note(StoreShortfall* target, uint32_t kind, uint64_t whole, uint64_t promised) {
+    if (target) *target = {kind, Clamp(whole), Clamp(promised)};
+    return ZLV_STORE_ENDS_EARLY;
+  }
+
+ private:
+  static uint32_t Clamp(uint64_t v) { return v > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(v); }
+};
+
+}  // namespace zelvo

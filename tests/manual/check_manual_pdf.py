@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""Checks a rendered manual as a reader would use it: every page carries its
+number ("... N ... of ... TOTAL" on its last line), and every entry of the
+table of contents names the page on which its heading stands.
+
+  check_manual_pdf.py PDF...
+  check_manual_pdf.py --render RENDER_MANUAL FOLDER
+      renders a small manual of its own (three chapters, enough text to
+      turn pages, a picture) and checks it; a picture the source names and
+      the folder lacks must fail the render.
+"""
+import os
+import re
+import struct
+import subprocess
+import sys
+import zlib
+
+
+def text(pdf, first=None, last=None):
+    args = ["pdftotext", "-layout"]
+    if first:
+        args += ["-f", str(first), "-l", str(last or first)]
+    return subprocess.run(args + [pdf, "-"], check=True, capture_output=True, text=True).stdout
+
+
+def pages(pdf):
+    info = subprocess.run(["pdfinfo", pdf], check=True, capture_output=True, text=True).stdout
+    return int(re.search(r"Pages:\s+(\d+)", info).group(1))
+
+
+def squeeze(s):
+    return re.sub(r"\s+", " ", s).strip()
+
+
+def check(pdf):
+    faults = []
+    total = pages(pdf)
+    page_texts = [text(pdf, p) for p in range(1, total + 1)]
+    for p, t in enumerate(page_texts, 1):
+        lines = [l for l in t.splitlines() if l.strip()]
+        if not lines or not re.search(r"\b%d\b.*\b%d\b" % (p, total), lines[-1]):
+            faults.append("page %d: no page number on its last line (%r)" % (p, lines[-1] if lines else ""))
+    entries = []
+    for p in range(2, total + 1):
+        found = False
+        for line in page_texts[p - 1].splitlines():
+            m = re.match(r"^\s*(\d+(?:\.\d+)?)\s+(\S.*?)\s{2,}(\d+)\s*$", line)
+            if m:
+                entries.append((m.group(1), m.group(2), int(m.group(3))))
+                found = True
+        if not found and entries:
+            break  # past the table of contents
+    if not entries:
+        faults.append("no table of contents")
+    for number, title, page in entries:
+        if not 1 <= page <= total:
+            faults.append("contents: %s %s on page %d of %d" % (number, title, page, total))
+            continue
+        if (number + " " + squeeze(title)) not in squeeze(page_texts[page - 1]):
+            faults.append("contents: %s %s says page %d, which does not show it" % (number, title, page))
+    for f in faults:
+        print("%s: %s" % (pdf, f), file=sys.stderr)
+    print("%s: %d pages, %d entries of contents" % (pdf, total, len(entries)))
+    return not faults
+
+
+def png(path, width, height):
+    rows = b"".join(b"\0" + bytes([(x * 7 + y * 3) % 256 for x in range(width) for _ in range(3)])
+                    for y in range(height))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def render(tool, folder):
+    os.makedirs(folder, exist_ok=True)
+    png(os.path.join(folder, "wide.png"), 1200, 700)
+    filler = " ".join(["Words enough to fill a page of the manual and to push the next heading on."] * 12)
+    source = ["title: Test", "subtitle: A manual of its own", "version: 1", "picture: wide.png",
+              "contents: Contents", "page: Page %1 of %2", ""]
+    for chapter in ("Alpha", "Beta", "Gamma"):
+        source += ["# %s chapter" % chapter, ""]
+        for section in ("one", "two", "three"):
+            source += ["## %s section %s" % (chapter, section), "", filler, "", filler, ""]
+        source += ["![](wide.png)", "", "*A caption.*", ""]
+    md = os.path.join(folder, "manual.md")
+    with open(md, "w") as f:
+        f.write("\n".join(source))
+    pdf = os.path.join(folder, "manual.pdf")
+    subprocess.run([tool, "--source", md, "--pictures", folder, "--out", pdf], check=True)
+    ok = check(pdf)
+    empty = os.path.join(folder, "none")
+    os.makedirs(empty, exist_ok=True)
+    missing = subprocess.run([tool, "--source", md, "--pictures", empty, "--out", os.path.join(folder, "x.pdf")],
+                             capture_output=True, text=True)
+    if missing.returncode == 0:
+        print("a missing picture rendered without a fault", file=sys.stderr)
+        ok = False
+    return ok
+
+
+def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--render":
+        return 0 if render(sys.argv[2], sys.argv[3]) else 1
+    if len(sys.argv) < 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    ok = True
+    for pdf in sys.argv[1:]:
+        ok = check(pdf) and ok
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
