@@ -38,7 +38,7 @@ bool AskHugePages() {
   return ask;
 }
 
-size_t Rounded(size_t bytes) { return (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes; }
+size_t WholeHugePages(size_t bytes) { return (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes; }
 
 // A fresh mapping of size bytes (a multiple of kHugePageBytes) starting on a
 // huge-page bound, huge pages asked for; nullptr when the system has none.
@@ -76,7 +76,7 @@ KeptBlocks& Keeper() {
 }  // namespace
 
 LargeBlock LargeBlock::Take(size_t bytes) {
-  const size_t size = Rounded(bytes == 0 ? 1 : bytes);
+  const size_t size = WholeHugePages(bytes == 0 ? 1 : bytes);
   LargeBlock block;
   {
     KeptBlocks& k = Keeper();
