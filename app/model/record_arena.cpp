@@ -68,6 +68,12 @@ bool RecordArena::AddChunk(size_t atLeast) {
   return true;
 }
 
+void RecordArena::Expect(size_t bytes) {
+  expected_ = bytes;
+  told_ = true;
+  StartAhead();
+}
+
 void RecordArena::StartAhead() {
   if (ahead_.Queued() > 0) return;
   const size_t size = ChunkSize(total_, expected_, 0);

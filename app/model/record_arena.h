@@ -26,11 +26,9 @@ class RecordArena {
   RecordArena(const RecordArena&) = delete;
   RecordArena& operator=(const RecordArena&) = delete;
 
-  // About this many bytes of records are still to come (a hint).
-  void Expect(size_t bytes) {
-    expected_ = bytes;
-    told_ = true;
-  }
+  // About this many bytes of records are still to come (a hint): the next
+  // chunk is sized for them and starts being faulted in now.
+  void Expect(size_t bytes);
   // Room for an object of this many bytes (aligned for any record); nullptr
   // for a size the arena leaves to the heap, or when the system has no
   // memory.
