@@ -236,7 +236,9 @@ void DrawPage(QPainter& p, QTextDocument& doc, int page, const Pages& g) {
   p.setClipRect(QRectF(0, 0, g.width, h));
   p.translate(0, -page * h);
   QAbstractTextDocumentLayout::PaintContext ctx;
-  ctx.clip = QRectF(0, page * h, g.width, h);
+  // A line that starts where the page ends belongs to the next page: the
+  // layout leaves it out of this one.
+  ctx.clip = QRectF(0, page * h, g.width, h - 1);
   ctx.palette.setColor(QPalette::Text, Qt::black);
   doc.documentLayout()->draw(&p, ctx);
   p.restore();
