@@ -1,8 +1,9 @@
 // What the timed tools share: a steady clock in seconds, the folder of the
-// running program, its resident memory, and binding the database library
-// built beside it.
+// running program, its resident memory and page faults, and binding the
+// database library built beside it.
 #pragma once
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -35,6 +36,31 @@ inline long RssKb() {
     if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
   return 0;
 }
+
+// The minor page faults and processor seconds of a step, all threads of the
+// process together: taken when made, read as the difference since.
+class StepUsage {
+ public:
+  StepUsage() : start_(Take()) {}
+  long MinorFaults() const { return Take().ru_minflt - start_.ru_minflt; }
+  double KernelSeconds() const { return Seconds(Take().ru_stime) - Seconds(start_.ru_stime); }
+  // User and kernel seconds together.
+  double CpuSeconds() const {
+    const rusage now = Take();
+    return Seconds(now.ru_utime) + Seconds(now.ru_stime) - Seconds(start_.ru_utime) - Seconds(start_.ru_stime);
+  }
+
+ private:
+  static rusage Take() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u;
+  }
+  static double Seconds(const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+  }
+  rusage start_{};
+};
 
 // Qt without a display, and the external-memory library's log files
 // nowhere (each only when the environment does not name one).

@@ -1,11 +1,9 @@
 #include "app/charts/cache_manager.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <system_error>
+#include <new>
 #include <type_traits>
 
 namespace ks::charts {
@@ -13,57 +11,60 @@ namespace ks::charts {
 namespace {
 
 constexpr size_t kFirstBlock = 4096;
-constexpr size_t kLargestBlock = size_t{8} << 20;
-// The largest blocks are faulted in ahead, so many at a time.
+constexpr size_t kLargeBlock = size_t{8} << 20;
+// The large blocks are faulted in ahead, so many at a time.
 constexpr size_t kBlocksAhead = 4;
-
-// Faults in the pages of a fresh block, so the writer finds them mapped and
-// backed: a write to each page (an advice to populate could map pages the
-// kernel keeps zeroed and leave the first write to the machine below).
-void FaultIn(std::byte* block, size_t size) {
-  const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  for (size_t at = 0; at < size; at += page) *reinterpret_cast<volatile std::byte*>(block + at) = std::byte{0};
-}
 
 }  // namespace
 
-std::unique_ptr<std::byte[]> CopyBlocks::NextBlock(size_t size) {
-  if (size != kLargestBlock) return std::make_unique_for_overwrite<std::byte[]>(size);
-  std::unique_ptr<std::byte[]> block;
-  if (!ahead_.empty()) {
-    ahead_.front().faulted.wait();
-    block = std::move(ahead_.front().block);
-    ahead_.pop_front();
-  } else {
-    block = std::make_unique_for_overwrite<std::byte[]>(size);
-  }
-  while (ahead_.size() < kBlocksAhead) {
-    Ahead next{std::make_unique_for_overwrite<std::byte[]>(kLargestBlock), {}};
-    std::byte* at = next.block.get();
-    try {
-      next.faulted = std::async(std::launch::async, [at] { FaultIn(at, kLargestBlock); });
-    } catch (const std::system_error&) {
-      break;  // no thread to be had now: the writer faults its pages in itself
-    }
-    ahead_.push_back(std::move(next));
+LargeBlock CopyBlocks::NextLargeBlock() {
+  if (!ahead_) ahead_ = std::make_unique<BlocksAhead>();
+  LargeBlock block = ahead_->Take();
+  if (!block) block = LargeBlock::Take(kLargeBlock);
+  if (!block) throw std::bad_alloc();
+  // The next ones, as far as the copies expected still to come reach (as many
+  // as before without an expectation).
+  size_t ahead = ahead_->QueuedBytes();
+  const size_t left = expected_ > kLargeBlock ? expected_ - kLargeBlock : 0;
+  while (ahead_->Queued() < kBlocksAhead && (expected_ == 0 || ahead + kLargeBlock <= left)) {
+    LargeBlock next = LargeBlock::Take(kLargeBlock);
+    if (!next) break;  // no memory to spare now: the next block is mapped when it is needed
+    ahead_->Hand(std::move(next));
+    ahead += kLargeBlock;
   }
   return block;
 }
 
 void CopyBlocks::Settle() {
-  for (Ahead& a : ahead_)
-    if (a.faulted.valid()) a.faulted.wait();
-  ahead_.clear();
+  if (ahead_) ahead_->Drop();
+}
+
+void CopyBlocks::AddBlock(size_t atLeast) {
+  size_t size = 0;
+  if (expected_ >= kLargeBlock)
+    size = kLargeBlock;
+  else if (expected_ > 0)
+    size = expected_;  // the rest of what is expected in one block
+  else
+    size = blocks_.empty() ? kFirstBlock : std::min(capacity_ * 2, kLargeBlock);
+  size = std::max(size, atLeast);
+  Block block;
+  if (size == kLargeBlock)
+    block.large = NextLargeBlock();
+  else
+    block.small = std::make_unique_for_overwrite<std::byte[]>(size);
+  blocks_.push_back(std::move(block));
+  capacity_ = size;
+  expected_ = expected_ > size ? expected_ - size : 0;
 }
 
 void* CopyBlocks::Take(size_t size, size_t align) {
   used_ = (used_ + align - 1) / align * align;
   if (blocks_.empty() || used_ + size > capacity_) {
-    capacity_ = std::max(size, blocks_.empty() ? kFirstBlock : std::min(capacity_ * 2, kLargestBlock));
-    blocks_.push_back(NextBlock(capacity_));
+    AddBlock(size);
     used_ = 0;
   }
-  void* at = blocks_.back().get() + used_;
+  void* at = blocks_.back().data() + used_;
   used_ += size;
   return at;
 }
@@ -142,6 +143,7 @@ template <typename T>
 void ReserveFor(const Target& to, int32_t ofCode, int32_t inRange) {
   const auto n = static_cast<size_t>(std::max(0, std::min(ofCode, inRange)));
   static_cast<std::vector<T*>*>(to.entry)->reserve(n);
+  to.blocks->Expect(n * sizeof(T));
   if constexpr (std::is_same_v<T, Medida>) {
     to.heads->times.reserve(n);
     to.heads->masks.reserve(n);

@@ -10,34 +10,40 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <future>
 #include <map>
 #include <memory>
 #include <new>
 #include <vector>
 
 #include "app/model/container.h"
+#include "app/model/large_blocks.h"
 #include "app/model/records.h"
 
 namespace ks::charts {
 
-// Storage of the copies of one type code: blocks that grow from a few records
-// to 8 MiB, filled in order. It only hands out room; whoever built a record
-// in it ends the record's life before the blocks go.
+// Storage of the copies of one type code, filled in order. It only hands
+// out room; whoever built a record in it ends the record's life before the
+// blocks go.
 //
 // Copying a large window is bound by the kernel's work on fresh memory (each
-// new page faulted in and cleared), not by the copying: once the blocks are
-// large, the next blocks are faulted in ahead on helper threads while the
-// current one fills. The helpers touch nothing but those blocks; Settle, at
-// the end of a load, waits for them and frees the blocks not used.
+// new page faulted in and cleared), not by the copying. So the blocks are
+// sized from the copies a load expects (the code's records in the window): a
+// small code takes one block of its size, a large one large blocks of 8 MiB
+// (app/model/large_blocks.h), the next ones faulted in ahead on helper
+// threads while the current one fills, never more than the load expects,
+// and given back for the next cache's copies when the code goes.
+// Without an expectation the blocks grow from a few records to 8 MiB.
+// Settle, at the end of a load, gives back the blocks faulted in ahead and
+// not used.
 class CopyBlocks {
  public:
   CopyBlocks() = default;
-  CopyBlocks(CopyBlocks&&) = default;
-  CopyBlocks& operator=(CopyBlocks&&) = default;
+  CopyBlocks(const CopyBlocks&) = delete;
+  CopyBlocks& operator=(const CopyBlocks&) = delete;
   ~CopyBlocks() { Settle(); }
 
+  // The copies to come take about this many bytes.
+  void Expect(size_t bytes) { expected_ = bytes; }
   template <typename T>
   T* Copy(const T& from) {
     static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
@@ -48,14 +54,19 @@ class CopyBlocks {
   void Settle();
 
  private:
-  struct Ahead {
-    std::unique_ptr<std::byte[]> block;
-    std::future<void> faulted;  // declared after the block: waited before it goes
+  struct Block {
+    std::unique_ptr<std::byte[]> small;  // a block of the heap
+    LargeBlock large;                    // or a large one
+    std::byte* data() const { return small ? small.get() : large.data(); }
   };
   void* Take(size_t size, size_t align);
-  std::unique_ptr<std::byte[]> NextBlock(size_t size);
-  std::vector<std::unique_ptr<std::byte[]>> blocks_;
-  std::deque<Ahead> ahead_;
+  // Adds a block of at least this many bytes, sized as the copies expected
+  // still to come ask.
+  void AddBlock(size_t atLeast);
+  LargeBlock NextLargeBlock();
+  std::vector<Block> blocks_;
+  std::unique_ptr<BlocksAhead> ahead_;  // made with the first large block
+  size_t expected_ = 0;                 // bytes expected beyond the blocks taken
   size_t used_ = 0;
   size_t capacity_ = 0;
 };

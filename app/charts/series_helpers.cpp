@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "app/charts/kit/label_format.h"
+#include "app/charts/window_copies.h"
 #include "app/model/record_bits.h"
 #include "app/model/record_kinds.h"
 #include "app/model/texts/translated_text_table.h"
@@ -46,22 +47,27 @@ TripleStairs NewTripleStairs(TChart& chart, VerticalAxisChoice axis, const std::
   return t;
 }
 
+// NewTripleStairs thinned for the columns (when given), out of the legend
+// for the name kIgnoreName where ignoreName.
+TripleStairs NewThinnedTriple(TChart& chart, VerticalAxisChoice axis, const std::string& name, const TColor* colours,
+                              const SeriesSwitches& sw, const ColumnMapping* thin, bool ignoreName) {
+  const TripleStairs t = NewTripleStairs(chart, axis, name, colours, sw);
+  for (TFastLineSeries* s : {t.min, t.max, t.avg}) {
+    if (thin) s->ThinToColumns(*thin);
+    if (ignoreName && name == kIgnoreName) s->ShowInLegend = false;
+  }
+  return t;
+}
+
 // The three-series operation and its family: value readers for the minimum,
 // maximum and average of one record, and whether a NaN becomes a gap.
 template <typename R, typename Min, typename Max, typename Avg>
 void AddTriple(TChart& chart, const TColor* colours, const std::vector<R*>& records, VerticalAxisChoice axis,
                const std::string& name, const SeriesSwitches& sw, bool nanGaps, bool ignoreName,
                const ColumnMapping* thin, Min readMin, Max readMax, Avg readAvg) {
-  const TripleStairs stairs = NewTripleStairs(chart, axis, name, colours, sw);
+  const TripleStairs stairs = NewThinnedTriple(chart, axis, name, colours, sw, thin, ignoreName);
   TFastLineSeries *mn = stairs.min, *mx = stairs.max, *av = stairs.avg;
-  if (thin)
-    for (TFastLineSeries* s : {mn, mx, av}) s->ThinToColumns(*thin);
-  auto add = [nanGaps](TFastLineSeries* s, double x, float v) {
-    if (nanGaps && std::isnan(v))
-      s->AddNullXY(x, 0.0);
-    else
-      s->AddPlainXY(x, static_cast<double>(v));  // drawn in the series' colour
-  };
+  auto add = [nanGaps](TFastLineSeries* s, double x, float v) { AddStairPoint(*s, x, v, nanGaps); };
   for (TFastLineSeries* s : {mn, mx, av}) s->Reserve(records.size());
   // The records lie far apart in memory: ask for those a few steps ahead.
   constexpr size_t kAhead = 8;
@@ -75,11 +81,6 @@ void AddTriple(TChart& chart, const TColor* colours, const std::vector<R*>& reco
     add(mn, x, readMin(*r));
     add(mx, x, readMax(*r));
     add(av, x, readAvg(*r));
-  }
-  if (ignoreName && name == kIgnoreName) {
-    mn->ShowInLegend = false;
-    mx->ShowInLegend = false;
-    av->ShowInLegend = false;
   }
 }
 
@@ -200,6 +201,12 @@ const SeriesSwitches& SwitchesOfCode(const SeriesEnv& env, uint8_t code) {
   }
 }
 
+StairTriple AddStairTriple(const SeriesEnv& env, TChart& chart, const TColor* colours, VerticalAxisChoice axis,
+                           const std::string& name, const SeriesSwitches& sw) {
+  const TripleStairs t = NewThinnedTriple(chart, axis, name, colours, sw, env.thinColumns, true);
+  return StairTriple{t.min, t.max, t.avg};
+}
+
 void AddMedidaSeries(const SeriesEnv& env, TChart& chart, const TColor* colours, const std::vector<Medida*>& records,
                      int channel, VerticalAxisChoice axis, const std::string& name) {
   const SeriesSwitches& sw = records.empty() ? env.voltsAmps : SwitchesOfCode(env, records.front()->type);
@@ -209,55 +216,32 @@ void AddMedidaSeries(const SeriesEnv& env, TChart& chart, const TColor* colours,
 bool AddMedidaSeriesInWindow(const SeriesEnv& env, TChart& chart, const TColor* colours,
                              const std::vector<Medida*>& source, uint8_t code, int channel, const int (&exponents)[8],
                              double start, double end, VerticalAxisChoice axis, const std::string& name) {
-  if (channel < 0 || channel > 7) return false;
-  auto inWindow = [&](const Medida* r) {
-    return start <= r->timeStamp && r->timeStamp <= end && MaskBit(channel, r->mask);
-  };
-  constexpr std::ptrdiff_t kPrefetchAhead = 8;
-  auto first = source.begin();
-  while (first != source.end() && !inWindow(*first)) ++first;
-  if (first == source.end()) return false;
+  const WindowPick pick(source, nullptr, channel, start, end);
+  if (pick.TakesNone()) return false;
+  size_t first = 0;
+  while (first < source.size() && !pick.Takes(first)) ++first;
+  if (first == source.size()) return false;
 
-  const RecordKind& kind = KindOf(code);
-  const bool sharedSlot = kind.viewPanel == ViewPanel::EnergyLosses;
-  const double divisor = kind.chartScaled ? std::pow(10.0, exponents[channel]) : 1.0;
+  const WindowCopyValues value(code, channel, exponents);
   // A copy would carry the code; a record drawn as it stands, its own type.
-  const bool copied = divisor != 1.0 || sharedSlot;
-  const SeriesSwitches& sw = SwitchesOfCode(env, copied ? code : (*first)->type);
-
-  const TripleStairs stairs = NewTripleStairs(chart, axis, name, colours, sw);
-  TFastLineSeries *mn = stairs.min, *mx = stairs.max, *av = stairs.avg;
-  const auto upTo = static_cast<size_t>(source.end() - first);
-  for (TFastLineSeries* s : {mn, mx, av}) s->Reserve(upTo);
-  // The value a copy would hold: its source's float divided in double and
-  // stored back as a float; unscaled, the source's float itself.
-  auto value = [divisor](float v) { return divisor == 1.0 ? v : static_cast<float>(static_cast<double>(v) / divisor); };
-  auto add = [](TFastLineSeries* s, double x, float v) {
-    if (std::isnan(v))
-      s->AddNullXY(x, 0.0);
-    else
-      s->AddPlainXY(x, static_cast<double>(v));
-  };
-  for (auto it = first; it != source.end(); ++it) {
-    const Medida* r = *it;
+  const SeriesSwitches& sw = SwitchesOfCode(env, value.Copies() ? code : source[first]->type);
+  const TripleStairs stairs = NewThinnedTriple(chart, axis, name, colours, sw, nullptr, true);
+  for (TFastLineSeries* s : {stairs.min, stairs.max, stairs.avg}) s->Reserve(source.size() - first);
+  constexpr size_t kPrefetchAhead = 8;
+  for (size_t i = first; i < source.size(); ++i) {
     // Each record is an allocation of its own: ask for the lines of one a
     // few places ahead while this one is read.
-    if (source.end() - it > kPrefetchAhead) {
-      const char* ahead = reinterpret_cast<const char*>(it[kPrefetchAhead]);
+    if (i + kPrefetchAhead < source.size()) {
+      const char* ahead = reinterpret_cast<const char*>(source[i + kPrefetchAhead]);
       __builtin_prefetch(ahead);
       __builtin_prefetch(ahead + 64);
       __builtin_prefetch(ahead + 128);
     }
-    if (!inWindow(r)) continue;
-    const auto from = sharedSlot ? size_t{0} : static_cast<size_t>(MaskBitSlot(channel, r->mask));
-    add(mn, r->timeStamp, value(r->minValues[from]));
-    add(mx, r->timeStamp, value(r->maxValues[from]));
-    add(av, r->timeStamp, value(r->avgValues[from]));
-  }
-  if (name == kIgnoreName) {
-    mn->ShowInLegend = false;
-    mx->ShowInLegend = false;
-    av->ShowInLegend = false;
+    if (!pick.Takes(i)) continue;
+    const Medida& r = *source[i];
+    AddStairPoint(*stairs.min, r.timeStamp, value(r, CopyValue::Min), true);
+    AddStairPoint(*stairs.max, r.timeStamp, value(r, CopyValue::Max), true);
+    AddStairPoint(*stairs.avg, r.timeStamp, value(r, CopyValue::Avg), true);
   }
   return true;
 }

@@ -7,6 +7,7 @@
 // operations keep no state. Series are found again by their titles.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,24 @@ void ClearTwoAxisChart(TChart& chart, bool showLegend, bool legendVisible);
 
 // The series group that governs trend series of a record kind.
 const SeriesSwitches& SwitchesOfCode(const SeriesEnv& env, uint8_t code);
+
+// A point of a trend series: the value where it is a number, else a gap
+// (nanGaps) or the NaN itself.
+[[gnu::always_inline]] inline void AddStairPoint(ChartSeries& series, double x, float value, bool nanGaps) {
+  if (nanGaps && std::isnan(value))
+    series.AddNullXY(x, 0.0);
+  else
+    series.AddPlainXY(x, static_cast<double>(value));  // drawn in the series' colour
+}
+// The three stair series (min, max, avg) of one quantity without their
+// points, as the helpers below make them: titled from name, coloured from
+// the triple (maximum, average, minimum), switched as sw, thinned for
+// env.thinColumns, out of the legend for kIgnoreName.
+struct StairTriple {
+  TFastLineSeries *min, *max, *avg;
+};
+StairTriple AddStairTriple(const SeriesEnv& env, TChart& chart, const TColor* colours, VerticalAxisChoice axis,
+                           const std::string& name, const SeriesSwitches& sw);
 
 // Three stair series (min, max, avg) of one channel; colours is the triple
 // maximum, average, minimum. Only AddMedidaSeries turns a NaN into a gap.

@@ -36,7 +36,8 @@ enum Colours : uint8_t { kVoltage = 0, kCurrent = 3, kCrestFactor = 6, kVoltTol 
 enum class Side : uint8_t { Any, Voltage, Current };
 // The main window's channel boxes a row needs one of ticked.
 enum class Boxes : uint8_t { None, Phase, Line, PhaseOrLine, Currents, Canal1, Canal1to3, Canal5, Canal5to7 };
-enum class Copy : uint8_t { RMSVoltPhN, Medida, RMSCurrent, MedidaPhi, Overdeviation, VoltTol };
+// How a row's series are drawn: the generic RMS records turn a NaN into a
+// gap and take the switches of their code's page, the others neither.
 enum class Series : uint8_t { RMSVoltPhN, Medida, RMSCurrent, MedidaPhi, Overdeviation, VoltTol };
 // How a row's series name is made.
 enum class Name : uint8_t { Text, VrmsPhaseOrGround, NormalPeriodCaption, BlanksThenText };
@@ -57,8 +58,7 @@ struct Quantity {
   int count;
   Boxes boxes;
   int8_t firstChannel, lastChannel;
-  int8_t shift;  // the copies and series take channel - shift
-  Copy copy;
+  int8_t shift;  // the series take channel - shift
   Series series;
   VerticalAxisChoice axis;
   Name name;
@@ -69,61 +69,60 @@ struct Quantity {
 };
 
 constexpr Quantity kQuantities[] = {
-    {"RBNormalPeriod", Side::Any, code::RMSVoltPhN, CountRMSVoltPhN, Boxes::Phase, 0, 7, 0, Copy::RMSVoltPhN,
-     Series::RMSVoltPhN, aLeftAxis, Name::VrmsPhaseOrGround, Label::CadenaVrmsPhN, kVoltage, 1, RightTitle::None},
-    {"RBNormalPeriod", Side::Any, code::RMSVoltPhPh, CountRMSVoltPhPh, Boxes::Line, 0, 7, 0, Copy::RMSVoltPhN,
-     Series::RMSVoltPhN, aLeftAxis, Name::Text, Label::CadenaVrmsPhPh, kVoltage, 1, RightTitle::None},
-    {"RBNormalPeriod", Side::Voltage, code::Medida, CountMedidaV, Boxes::PhaseOrLine, 0, 3, 0, Copy::Medida,
-     Series::Medida, aLeftAxis, Name::NormalPeriodCaption, Label::CadenaVrmsPhN, kVoltage, 1, RightTitle::None},
-    {"RBNormalPeriod", Side::Any, code::RMSCurrent, CountRMSCurrent, Boxes::Currents, 0, 7, 0, Copy::RMSCurrent,
-     Series::RMSCurrent, aLeftAxis, Name::BlanksThenText, Label::CadenaARms, kCurrent, 2, RightTitle::None},
+    {"RBNormalPeriod", Side::Any, code::RMSVoltPhN, CountRMSVoltPhN, Boxes::Phase, 0, 7, 0, Series::RMSVoltPhN,
+     aLeftAxis, Name::VrmsPhaseOrGround, Label::CadenaVrmsPhN, kVoltage, 1, RightTitle::None},
+    {"RBNormalPeriod", Side::Any, code::RMSVoltPhPh, CountRMSVoltPhPh, Boxes::Line, 0, 7, 0, Series::RMSVoltPhN,
+     aLeftAxis, Name::Text, Label::CadenaVrmsPhPh, kVoltage, 1, RightTitle::None},
+    {"RBNormalPeriod", Side::Voltage, code::Medida, CountMedidaV, Boxes::PhaseOrLine, 0, 3, 0, Series::Medida,
+     aLeftAxis, Name::NormalPeriodCaption, Label::CadenaVrmsPhN, kVoltage, 1, RightTitle::None},
+    {"RBNormalPeriod", Side::Any, code::RMSCurrent, CountRMSCurrent, Boxes::Currents, 0, 7, 0, Series::RMSCurrent,
+     aLeftAxis, Name::BlanksThenText, Label::CadenaARms, kCurrent, 2, RightTitle::None},
     // The generic RMS records keep the voltage colours on a current chart.
-    {"RBNormalPeriod", Side::Current, code::Medida, CountMedidaA, Boxes::Currents, 4, 7, 0, Copy::Medida,
-     Series::Medida, aLeftAxis, Name::NormalPeriodCaption, Label::CadenaVrmsPhN, kVoltage, 2, RightTitle::None},
-    {"RBHalfCycle", Side::Voltage, code::MedidaHalfCycle, CountMedidaHalfCycleV, Boxes::None, 0, 7, 0, Copy::Medida,
-     Series::Medida, aLeftAxis, Name::Text, Label::CadenaHalfCycleVoltage, kVoltage, 0, RightTitle::None},
-    {"RBHalfCycle", Side::Current, code::MedidaHalfCycle, CountMedidaHalfCycleA, Boxes::None, 0, 7, 0, Copy::Medida,
-     Series::Medida, aLeftAxis, Name::Text, Label::CadenaHalfCycleCurrent, kCurrent, 0, RightTitle::None},
-    {"RB_Vdc_Adc", Side::Voltage, code::VoltsDC, CountVoltsDC, Boxes::None, 0, 7, 0, Copy::Medida, Series::Medida,
-     aLeftAxis, Name::Text, Label::CadenaVDC, kVoltage, 0, RightTitle::None},
+    {"RBNormalPeriod", Side::Current, code::Medida, CountMedidaA, Boxes::Currents, 4, 7, 0, Series::Medida, aLeftAxis,
+     Name::NormalPeriodCaption, Label::CadenaVrmsPhN, kVoltage, 2, RightTitle::None},
+    {"RBHalfCycle", Side::Voltage, code::MedidaHalfCycle, CountMedidaHalfCycleV, Boxes::None, 0, 7, 0, Series::Medida,
+     aLeftAxis, Name::Text, Label::CadenaHalfCycleVoltage, kVoltage, 0, RightTitle::None},
+    {"RBHalfCycle", Side::Current, code::MedidaHalfCycle, CountMedidaHalfCycleA, Boxes::None, 0, 7, 0, Series::Medida,
+     aLeftAxis, Name::Text, Label::CadenaHalfCycleCurrent, kCurrent, 0, RightTitle::None},
+    {"RB_Vdc_Adc", Side::Voltage, code::VoltsDC, CountVoltsDC, Boxes::None, 0, 7, 0, Series::Medida, aLeftAxis,
+     Name::Text, Label::CadenaVDC, kVoltage, 0, RightTitle::None},
     // The direct-current records keep the current channels in the voltage slots.
-    {"RB_Vdc_Adc", Side::Current, code::AmpsDC, CountAmpsDC, Boxes::None, 0, 7, 4, Copy::Medida, Series::Medida,
-     aLeftAxis, Name::Text, Label::CadenaADC, kCurrent, 0, RightTitle::None},
-    {"RBDC", Side::Voltage, code::MedidaDC, CountMedidaDCV, Boxes::None, 0, 7, 0, Copy::Medida, Series::Medida,
-     aLeftAxis, Name::Text, Label::CadenaDC, kVoltage, 0, RightTitle::None},
-    {"RBDC", Side::Current, code::MedidaDC, CountMedidaDCA, Boxes::None, 0, 7, 0, Copy::Medida, Series::Medida,
-     aLeftAxis, Name::Text, Label::CadenaDC, kCurrent, 0, RightTitle::None},
-    {"RBFundamental", Side::Voltage, code::MedidaFund, CountMedidaFundV, Boxes::None, 0, 7, 0, Copy::Medida,
-     Series::Medida, aLeftAxis, Name::Text, Label::CadenaFundamental, kVoltage, 0, RightTitle::None},
-    {"RBFundamental", Side::Current, code::MedidaFund, CountMedidaFundA, Boxes::None, 0, 7, 0, Copy::Medida,
-     Series::Medida, aLeftAxis, Name::Text, Label::CadenaFundamental, kCurrent, 0, RightTitle::None},
-    {"RBPeak", Side::Voltage, code::MedidaPeak, CountMedidaPeakV, Boxes::None, 0, 7, 0, Copy::Medida, Series::Medida,
-     aLeftAxis, Name::Text, Label::CadenaPeakVoltage, kVoltage, 0, RightTitle::None},
-    {"RBPeak", Side::Current, code::MedidaPeak, CountMedidaPeakA, Boxes::None, 0, 7, 0, Copy::Medida, Series::Medida,
-     aLeftAxis, Name::Text, Label::CadenaPeakCurrent, kCurrent, 0, RightTitle::None},
-    {"RBPhi", Side::Voltage, code::MedidaPhi, CountMedidaPhiV, Boxes::None, 0, 7, 0, Copy::MedidaPhi, Series::MedidaPhi,
-     aLeftAxis, Name::Text, Label::CadenaVPhi, kVoltage, 0, RightTitle::None},
-    {"RBPhi", Side::Current, code::MedidaPhi, CountMedidaPhiA, Boxes::None, 0, 7, 0, Copy::MedidaPhi, Series::MedidaPhi,
-     aLeftAxis, Name::Text, Label::CadenaAPhi, kCurrent, 0, RightTitle::None},
-    {"RBOverdeviation", Side::Any, code::Overdeviation, CountOverdeviation, Boxes::None, 0, 7, 0, Copy::Overdeviation,
-     Series::Overdeviation, aLeftAxis, Name::Text, Label::CadenaOverdeviation, kVoltage, 0, RightTitle::None},
+    {"RB_Vdc_Adc", Side::Current, code::AmpsDC, CountAmpsDC, Boxes::None, 0, 7, 4, Series::Medida, aLeftAxis,
+     Name::Text, Label::CadenaADC, kCurrent, 0, RightTitle::None},
+    {"RBDC", Side::Voltage, code::MedidaDC, CountMedidaDCV, Boxes::None, 0, 7, 0, Series::Medida, aLeftAxis, Name::Text,
+     Label::CadenaDC, kVoltage, 0, RightTitle::None},
+    {"RBDC", Side::Current, code::MedidaDC, CountMedidaDCA, Boxes::None, 0, 7, 0, Series::Medida, aLeftAxis, Name::Text,
+     Label::CadenaDC, kCurrent, 0, RightTitle::None},
+    {"RBFundamental", Side::Voltage, code::MedidaFund, CountMedidaFundV, Boxes::None, 0, 7, 0, Series::Medida,
+     aLeftAxis, Name::Text, Label::CadenaFundamental, kVoltage, 0, RightTitle::None},
+    {"RBFundamental", Side::Current, code::MedidaFund, CountMedidaFundA, Boxes::None, 0, 7, 0, Series::Medida,
+     aLeftAxis, Name::Text, Label::CadenaFundamental, kCurrent, 0, RightTitle::None},
+    {"RBPeak", Side::Voltage, code::MedidaPeak, CountMedidaPeakV, Boxes::None, 0, 7, 0, Series::Medida, aLeftAxis,
+     Name::Text, Label::CadenaPeakVoltage, kVoltage, 0, RightTitle::None},
+    {"RBPeak", Side::Current, code::MedidaPeak, CountMedidaPeakA, Boxes::None, 0, 7, 0, Series::Medida, aLeftAxis,
+     Name::Text, Label::CadenaPeakCurrent, kCurrent, 0, RightTitle::None},
+    {"RBPhi", Side::Voltage, code::MedidaPhi, CountMedidaPhiV, Boxes::None, 0, 7, 0, Series::MedidaPhi, aLeftAxis,
+     Name::Text, Label::CadenaVPhi, kVoltage, 0, RightTitle::None},
+    {"RBPhi", Side::Current, code::MedidaPhi, CountMedidaPhiA, Boxes::None, 0, 7, 0, Series::MedidaPhi, aLeftAxis,
+     Name::Text, Label::CadenaAPhi, kCurrent, 0, RightTitle::None},
+    {"RBOverdeviation", Side::Any, code::Overdeviation, CountOverdeviation, Boxes::None, 0, 7, 0, Series::Overdeviation,
+     aLeftAxis, Name::Text, Label::CadenaOverdeviation, kVoltage, 0, RightTitle::None},
     {"RBUnderdeviation", Side::Any, code::Underdeviation, CountUnderdeviation, Boxes::None, 0, 7, 0,
-     Copy::Overdeviation, Series::Overdeviation, aLeftAxis, Name::Text, Label::CadenaUnderdeviation, kVoltage, 0,
-     RightTitle::None},
-    {"CBCrestFactor", Side::Any, code::MedidaCrestFactor, kNoCount, Boxes::None, 0, 7, 0, Copy::Medida, Series::Medida,
-     aRightAxis, Name::Text, Label::CadenaCrestFactor, kCrestFactor, 0, RightTitle::CrestFactor},
-    {"CBVoltTol", Side::Any, code::VoltTol, kNoCount, Boxes::None, 0, 7, 0, Copy::VoltTol, Series::VoltTol, aRightAxis,
-     Name::Text, Label::CadenaVTol, kVoltTol, 0, RightTitle::VoltTol},
-    {"CBVoltMod", Side::Any, code::VoltMod, kNoCount, Boxes::None, 0, 7, 0, Copy::VoltTol, Series::VoltTol, aRightAxis,
-     Name::Text, Label::CadenaVMod, kVoltMod, 0, RightTitle::VoltMod},
-    {"CBVin", Side::Any, code::Vin, kNoCount, Boxes::Canal1, 0, 0, 0, Copy::RMSVoltPhN, Series::RMSVoltPhN, aLeftAxis,
-     Name::Text, Label::CadenaVIn, kVoltage, 0, RightTitle::None},
-    {"CBVout", Side::Any, code::Vout, kNoCount, Boxes::Canal1to3, 0, 2, 0, Copy::RMSVoltPhN, Series::RMSVoltPhN,
-     aLeftAxis, Name::Text, Label::CadenaVOut, kVoltage, 0, RightTitle::None},
-    {"CBAin", Side::Any, code::Ain, kNoCount, Boxes::Canal5, 4, 4, 0, Copy::RMSCurrent, Series::RMSCurrent, aLeftAxis,
-     Name::Text, Label::CadenaAIn, kCurrent, 0, RightTitle::None},
-    {"CBAout", Side::Any, code::Aout, kNoCount, Boxes::Canal5to7, 4, 6, 4, Copy::RMSCurrent, Series::RMSCurrent,
-     aLeftAxis, Name::Text, Label::CadenaAOut, kCurrent, 0, RightTitle::None},
+     Series::Overdeviation, aLeftAxis, Name::Text, Label::CadenaUnderdeviation, kVoltage, 0, RightTitle::None},
+    {"CBCrestFactor", Side::Any, code::MedidaCrestFactor, kNoCount, Boxes::None, 0, 7, 0, Series::Medida, aRightAxis,
+     Name::Text, Label::CadenaCrestFactor, kCrestFactor, 0, RightTitle::CrestFactor},
+    {"CBVoltTol", Side::Any, code::VoltTol, kNoCount, Boxes::None, 0, 7, 0, Series::VoltTol, aRightAxis, Name::Text,
+     Label::CadenaVTol, kVoltTol, 0, RightTitle::VoltTol},
+    {"CBVoltMod", Side::Any, code::VoltMod, kNoCount, Boxes::None, 0, 7, 0, Series::VoltTol, aRightAxis, Name::Text,
+     Label::CadenaVMod, kVoltMod, 0, RightTitle::VoltMod},
+    {"CBVin", Side::Any, code::Vin, kNoCount, Boxes::Canal1, 0, 0, 0, Series::RMSVoltPhN, aLeftAxis, Name::Text,
+     Label::CadenaVIn, kVoltage, 0, RightTitle::None},
+    {"CBVout", Side::Any, code::Vout, kNoCount, Boxes::Canal1to3, 0, 2, 0, Series::RMSVoltPhN, aLeftAxis, Name::Text,
+     Label::CadenaVOut, kVoltage, 0, RightTitle::None},
+    {"CBAin", Side::Any, code::Ain, kNoCount, Boxes::Canal5, 4, 4, 0, Series::RMSCurrent, aLeftAxis, Name::Text,
+     Label::CadenaAIn, kCurrent, 0, RightTitle::None},
+    {"CBAout", Side::Any, code::Aout, kNoCount, Boxes::Canal5to7, 4, 6, 4, Series::RMSCurrent, aLeftAxis, Name::Text,
+     Label::CadenaAOut, kCurrent, 0, RightTitle::None},
 };
 
 // The page's controls with the counters of their records: a control whose
@@ -226,43 +225,16 @@ bool RowHolds(const FillerView& view, const VoltsAmpsHost& host, const Quantity&
   return BoxesHold(host, q.boxes);
 }
 
-WindowCopies CopyRow(Copy copy, const std::vector<Medida*>& source, const MedidaHeads& heads, uint8_t code, int channel,
-                     const int (&exponents)[8], int32_t topology, char deviceType, double start, double end) {
-  switch (copy) {
-    case Copy::RMSVoltPhN:
-      return CopyRMSVoltPhNInWindow(source, heads, code, channel, exponents, topology, deviceType, start, end);
-    case Copy::Medida:
-      return CopyMedidaInWindow(source, heads, code, channel, exponents, topology, deviceType, start, end);
-    case Copy::RMSCurrent:
-      return CopyRMSCurrentInWindow(source, heads, code, channel, exponents, topology, deviceType, start, end);
-    case Copy::MedidaPhi:
-      return CopyMedidaPhiInWindow(source, heads, code, channel, exponents, topology, deviceType, start, end);
-    case Copy::Overdeviation:
-      return CopyOverdeviationInWindow(source, heads, code, channel, exponents, topology, deviceType, start, end);
-    case Copy::VoltTol:
-      return CopyVoltTolInWindow(source, heads, code, channel, exponents, topology, deviceType, start, end);
-  }
-  return {};
-}
+bool GapsAtNaN(Series series) { return series == Series::Medida; }
 
-void DrawRow(Series series, const SeriesEnv& env, TChart& chart, const TColor* colours,
-             const std::vector<Medida*>& records, int channel, VerticalAxisChoice axis, const std::string& name) {
-  switch (series) {
-    case Series::RMSVoltPhN: AddRMSVoltPhNSeries(env, chart, colours, records, channel, axis, name); break;
-    case Series::Medida: AddMedidaSeries(env, chart, colours, records, channel, axis, name); break;
-    case Series::RMSCurrent: AddRMSCurrentSeries(env, chart, colours, records, channel, axis, name); break;
-    case Series::MedidaPhi: AddMedidaPhiSeries(env, chart, colours, records, channel, axis, name); break;
-    case Series::Overdeviation: AddOverdeviationSeries(env, chart, colours, records, channel, axis, name); break;
-    case Series::VoltTol: AddVoltTolSeries(env, chart, colours, records, channel, axis, name); break;
-  }
-}
-
-// A series of a row as it was before any thinning, read from the cache's
-// records: its value at an X (the value the row's copy of the record of the
-// window and channel stamped X holds; a NaN is a gap point, read as 0, in the
-// series that turn NaNs into gaps; NaN when no such record is cached) and
-// its full points, as the row's copies give them. The cache's records are
-// read at each call, and nothing once the cache is gone.
+// The values of a row's series, read from the cache's records of the row's
+// code: the fill adds its points through AddPoints, and so do the series'
+// full points after it (a resize, a print), so both give the same points;
+// the value at an X (the cursor read-out) comes from the same values. The
+// points are the records of the window and channel, each value as the
+// window copy of its record would hold it (WindowCopyValues), a NaN a gap in
+// the series that turn NaNs into gaps. The cache's records are read at each
+// call, and nothing once the cache is gone.
 class RowValuesInCache {
  public:
   RowValuesInCache(CacheManager& cache, uint8_t code, int channel, const int (&exponents)[8], double start, double end,
@@ -273,8 +245,29 @@ class RowValuesInCache {
         channel_(channel),
         start_(start),
         end_(end),
-        nanGaps_(nanGaps) {
-    for (int i = 0; i < 8; ++i) exponents_[i] = exponents[i];
+        nanGaps_(nanGaps),
+        value_(code, channel, exponents) {}
+  // The records the row draws: how many, and the time stamps of the first
+  // and the last; false when there is none (or the cache is gone).
+  bool Span(size_t& count, double& first, double& last) const {
+    count = 0;
+    if (alive_.expired()) return false;
+    const std::vector<Medida*>& records = cache_->MedidaOf(code_);
+    const MedidaHeads& heads = cache_->MedidaHeadsOf(code_);
+    const WindowPick pick(records, &heads, channel_, start_, end_);
+    if (pick.TakesNone()) return false;
+    // The picks read the heads; the time stamps of the first and last pick
+    // are read from their records only.
+    size_t firstAt = 0, lastAt = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+      if (!pick.Takes(i)) continue;
+      if (count++ == 0) firstAt = i;
+      lastAt = i;
+    }
+    if (count == 0) return false;
+    first = records[firstAt]->timeStamp;
+    last = records[lastAt]->timeStamp;
+    return true;
   }
   double operator()(double x, CopyValue which) const {
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -298,29 +291,35 @@ class RowValuesInCache {
     for (; i < records.size() && !found; ++i)
       if (holds(i)) found = records[i];
     if (!found) return kNaN;
-    const float v = WindowCopyValue(*found, code_, channel_, exponents_, which);
+    const float v = value_(*found, which);
     return nanGaps_ && std::isnan(v) ? 0.0 : static_cast<double>(v);
   }
-  // Adds the series' full points to `into` as the row's fill adds them; false
-  // once the cache is gone.
-  bool AddPoints(ChartSeries& into, CopyValue which) const {
+  // Adds the row's points to the series given (the minimum's, the maximum's
+  // and the average's; a null one takes none); false once the cache is gone.
+  bool AddPoints(ChartSeries* min, ChartSeries* max, ChartSeries* avg) const {
     if (alive_.expired()) return false;
     const std::vector<Medida*>& records = cache_->MedidaOf(code_);
     const WindowPick pick(records, &cache_->MedidaHeadsOf(code_), channel_, start_, end_);
     if (pick.TakesNone()) return true;
-    const WindowCopyValues value(code_, channel_, exponents_);
-    constexpr size_t kAhead = 8;  // the records lie far apart: those a few steps ahead are asked for
+    // The records lie apart from the heads: the lines of those a few steps
+    // ahead that the window takes are asked for while this one is read.
+    constexpr size_t kAhead = 8;
     for (size_t i = 0; i < records.size(); ++i) {
-      if (i + kAhead < records.size()) __builtin_prefetch(records[i + kAhead]);
+      if (i + kAhead < records.size() && pick.Takes(i + kAhead)) {
+        const char* ahead = reinterpret_cast<const char*>(records[i + kAhead]);
+        for (size_t line = 0; line < sizeof(Medida); line += 64) __builtin_prefetch(ahead + line);
+      }
       if (!pick.Takes(i)) continue;
-      const double x = records[i]->timeStamp;
-      const float v = value(*records[i], which);
-      if (nanGaps_ && std::isnan(v))
-        into.AddNullXY(x, 0.0);
-      else
-        into.AddPlainXY(x, static_cast<double>(v));
+      const Medida& r = *records[i];
+      if (min) AddStairPoint(*min, r.timeStamp, value_(r, CopyValue::Min), nanGaps_);
+      if (max) AddStairPoint(*max, r.timeStamp, value_(r, CopyValue::Max), nanGaps_);
+      if (avg) AddStairPoint(*avg, r.timeStamp, value_(r, CopyValue::Avg), nanGaps_);
     }
     return true;
+  }
+  bool AddPoints(ChartSeries& into, CopyValue which) const {
+    return AddPoints(which == CopyValue::Min ? &into : nullptr, which == CopyValue::Max ? &into : nullptr,
+                     which == CopyValue::Avg ? &into : nullptr);
   }
 
  private:
@@ -328,13 +327,23 @@ class RowValuesInCache {
   std::weak_ptr<const bool> alive_;
   uint8_t code_;
   int channel_;
-  int exponents_[8];
   double start_, end_;
   bool nanGaps_;
+  WindowCopyValues value_;
   // Whether the time stamps of the records, so many of them, are in order.
   mutable size_t checked_ = ~size_t{0};
   mutable bool sorted_ = false;
 };
+
+// Draws a row: its three stair series (minimum, maximum, average), their
+// points added by the row's values, count of them.
+void DrawRow(Series series, const SeriesEnv& env, TChart& chart, const TColor* colours, uint8_t code,
+             const RowValuesInCache& values, size_t count, VerticalAxisChoice axis, const std::string& name) {
+  const SeriesSwitches& sw = series == Series::Medida ? SwitchesOfCode(env, code) : env.voltsAmps;
+  const StairTriple t = AddStairTriple(env, chart, colours, axis, name, sw);
+  for (TFastLineSeries* s : {t.min, t.max, t.avg}) s->Reserve(count);
+  values.AddPoints(t.min, t.max, t.avg);
+}
 
 // The row's three series (minimum, maximum, average, added in that order
 // from `first` on) read their values back from the cache where they or the
@@ -560,18 +569,15 @@ void FillVoltsAmpsCharts(FillerView& view, const VoltsAmpsHost& host, TChart* ch
     const Quantity& q = kQuantities[i];
     if (!view.PageBoxChecked(q.control)) continue;
     if (draws[i] && cache) {
-      const int copyChannel = channel - q.shift;
-      const std::vector<Medida*>& source = cache->MedidaOf(q.code);
-      WindowCopies copies = CopyRow(q.copy, source, cache->MedidaHeadsOf(q.code), q.code, copyChannel, exponents,
-                                    config.Topol, config.Tipo, start, end);
-      if (!copies.empty() && panel) {
+      const RowValuesInCache values(*cache, q.code, channel - q.shift, exponents, start, end, GapsAtNaN(q.series));
+      size_t count = 0;
+      double firstTime = 0.0, lastTime = 0.0;
+      if (values.Span(count, firstTime, lastTime) && panel) {
         const int first = chart->SeriesCount();
-        env.thinColumns = planned.Take(copies.records.front()->timeStamp, copies.records.back()->timeStamp);
-        DrawRow(q.series, env, *chart, &panel->colours[q.colours], copies.records, copyChannel, q.axis,
+        env.thinColumns = planned.Take(firstTime, lastTime);
+        DrawRow(q.series, env, *chart, &panel->colours[q.colours], q.code, values, count, q.axis,
                 SeriesName(host, q, channel));
-        ReadRowBackFromCache(
-            *chart, first,
-            RowValuesInCache(*cache, q.code, copyChannel, exponents, start, end, q.series == Series::Medida));
+        ReadRowBackFromCache(*chart, first, values);
       }
     }
     switch (q.right) {
@@ -636,7 +642,6 @@ void RedrawVoltsAmpsPage(FillerView& view, const VoltsAmpsHost& host) {
     if (panel->charts[k])
       FillVoltsAmpsCharts(view, host, panel->charts[k], k, view.ViewWindowStart(), view.ViewWindowEnd(), legend);
   }
-  ReleaseSpareWindowCopies();
   if (host.layoutPanel) host.layoutPanel(*panel);
   // The layout may give the charts other widths than they were filled at.
   for (int k = 0; k < kPanelCharts && data; ++k)

@@ -30,12 +30,10 @@ WindowCopies CopyInWindow(const std::vector<Medida*>& source, const MedidaHeads*
   const WindowPick pick(source, heads, channel, start, end);
   if (pick.TakesNone()) return out;
   auto inWindow = [&pick](size_t i) { return pick.Takes(i); };
-  const RecordKind& kind = KindOf(code);
-  const bool sharedSlot = kind.viewPanel == ViewPanel::EnergyLosses;
-  const double divisor = kind.chartScaled ? std::pow(10.0, exponents[channel]) : 1.0;
+  const WindowCopyValues value(code, channel, exponents);
   out.records.swap(spareRecords);
   out.records.clear();
-  if (divisor == 1.0 && !sharedSlot) {
+  if (!value.Copies()) {
     out.records.reserve(source.size());
     for (size_t i = 0; i < source.size(); ++i)
       if (inWindow(i)) out.records.push_back(source[i]);
@@ -59,10 +57,9 @@ WindowCopies CopyInWindow(const std::vector<Medida*>& source, const MedidaHeads*
     copy.timeStamp = r->timeStamp;
     copy.mask = r->mask;
     const auto slot = static_cast<size_t>(MaskBitSlot(channel, r->mask));
-    const size_t from = sharedSlot ? 0 : slot;
-    copy.avgValues[slot] = static_cast<float>(static_cast<double>(r->avgValues[from]) / divisor);
-    copy.minValues[slot] = static_cast<float>(static_cast<double>(r->minValues[from]) / divisor);
-    copy.maxValues[slot] = static_cast<float>(static_cast<double>(r->maxValues[from]) / divisor);
+    copy.avgValues[slot] = value(*r, CopyValue::Avg);
+    copy.minValues[slot] = value(*r, CopyValue::Min);
+    copy.maxValues[slot] = value(*r, CopyValue::Max);
     copy.type = code;
     out.records.push_back(&copy);
   }

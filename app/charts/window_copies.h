@@ -90,10 +90,15 @@ WindowCopies CopyVoltTolInWindow(const std::vector<Medida*>& source, uint8_t cod
 enum class CopyValue : uint8_t { Min, Max, Avg };
 float WindowCopyValue(const Medida& source, uint8_t code, int channel, const int (&exponents)[8], CopyValue which);
 
-// The same for many records of one code and channel, the scaling taken once.
+// The same for many records of one code and channel, the scaling taken once:
+// the one rule of the values a chart draws of a trend record, whether a copy
+// is made (the functions above) or the value read straight from the record.
 class WindowCopyValues {
  public:
   WindowCopyValues(uint8_t code, int channel, const int (&exponents)[8]);
+  // Whether a copy would read otherwise than its source (scaled, or read
+  // from another slot than its own).
+  bool Copies() const { return divisor_ != 1.0 || sharedSlot_; }
   float operator()(const Medida& source, CopyValue which) const {
     if (channel_ < 0 || channel_ > 7) return std::numeric_limits<float>::quiet_NaN();
     const auto slot = static_cast<size_t>(MaskBitSlot(channel_, source.mask));

@@ -1,5 +1,6 @@
 #include "app/download/trend_decoder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -15,6 +16,7 @@
 #include "app/model/channel_info.h"
 #include "app/model/medida_classes.h"
 #include "app/model/record_bits.h"
+#include "app/model/record_services.h"
 #include "app/model/records.h"
 #include "app/model/texts/translation.h"
 #include "app/model/trend_records.h"
@@ -447,6 +449,9 @@ class TrendWalk {
   Base* Start(uint8_t typeCode, const TrendDispatch& row, size_t key);
   void Fill(Base& r, const TrendDispatch& row, int32_t id, int channel, const Raw& raw);
   void Complete(bool last);
+  // Tells the container the bytes of the records still to come, from the
+  // first sample (whose records are the list's now) and the blocks left.
+  void ExpectTheRest(uint64_t bytesLeft);
   void TddStep();
 
   ks::vector& records_;
@@ -462,6 +467,7 @@ class TrendWalk {
   int tenSeconds_ = 0;
   std::array<bool, 3> sampleFlags_{};  // ids 117, 147, 196
   uint64_t blocksRead_ = 0;
+  bool restExpected_ = false;
   int32_t topology_ = 0, appMode_ = 0, firmware_ = 0;
   ChannelInfoByParameter channelInfo_;
   uint64_t appended_ = 0;
@@ -660,6 +666,19 @@ void TrendWalk::TddStep() {
   SynthesizeTdd(c.Armon, *distortion, c.Armon == 0 ? nullptr : source, c.Armon == 0 ? source : nullptr, topology_, s_);
 }
 
+void TrendWalk::ExpectTheRest(uint64_t bytesLeft) {
+  restExpected_ = true;
+  constexpr uint64_t kBlockBytes = 2 + 8;  // a block's word and its body
+  const uint64_t sampleBlocks = blocksRead_ - 1;
+  uint64_t sampleBytes = 0;
+  for (const OwnedRecord& r : s_.TrendRecordList) sampleBytes += RecordClassBytes(r->type);
+  const uint64_t samples = bytesLeft / kBlockBytes / sampleBlocks + 1;
+  records_.ExpectCopies(sampleBytes * samples);
+  records_.Reserve(static_cast<int32_t>(
+      std::min<uint64_t>(static_cast<uint64_t>(records_.ItemCount()) + s_.TrendRecordList.size() * samples,
+                         std::numeric_limits<int32_t>::max())));
+}
+
 void TrendWalk::Complete(bool last) {
   MergeHarmonicAngles(code::VHarm, s_.SpectrumRecordLists[0], s_);
   MergeHarmonicAngles(code::AHarm, s_.SpectrumRecordLists[1], s_);
@@ -742,6 +761,7 @@ void TrendWalk::Run(io::FileReader& f, TrendDecodeResult& result) {
       tenSeconds_ = 0;
       s_.TrendSampleTime = firstSample_ + interval_ * static_cast<double>(k_);
       ++k_;
+      if (blocksRead_ > 1 && !restExpected_) ExpectTheRest(f.remaining());
       Complete(false);
     }
     if (monitor_ && s_.TrendSampleTime > config_.fileEndTime) {

@@ -168,6 +168,12 @@ void vector::Reserve(int32_t items) {
   times_.reserve(static_cast<size_t>(items));
 }
 
+void vector::ExpectCopies(uint64_t bytes) {
+  const std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (itemCount_ == 0 ? ownerDeviceType_ == '5' : databaseMode_) return;
+  arena_.Expect(static_cast<size_t>(bytes));
+}
+
 inline void vector::AddToIndex(const ItemInfo& info, double time) {
   // The kind is asked only of an older record: most appends are not.
   const bool late = itemCount_ > 0 && times_.back() > time && IsEventRecordType(info.typeCode);

@@ -99,6 +99,11 @@ class vector {
   // Makes room in the index for this many items in all (a hint: more can
   // still be appended).
   void Reserve(int32_t items);
+  // About this many bytes of record copies the container keeps itself are
+  // still to be appended (AppendCopy in memory mode; a hint): its memory for
+  // them is then taken in pieces of that size, faulted in ahead of the copies.
+  // Nothing in database mode.
+  void ExpectCopies(uint64_t bytes);
 
   // The record at a position; nullptr for a position outside the container.
   const Base* ItemAt(int32_t position) const;

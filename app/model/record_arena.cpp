@@ -1,10 +1,9 @@
 #include "app/model/record_arena.h"
 
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <system_error>
+#include <utility>
 
 namespace ks {
 
@@ -13,17 +12,27 @@ namespace {
 constexpr size_t kAlign = alignof(std::max_align_t);
 constexpr size_t kFirstChunk = size_t{1} << 20;
 constexpr size_t kLargestChunk = size_t{64} << 20;
+// The largest record the arena takes; larger ones (waveform events) are
+// left to the heap.
+constexpr size_t kLargestRecord = kLargestChunk / 16;
 
-// From this size of all chunks on, the next chunk is faulted in ahead (a
-// small container starts no thread).
-constexpr size_t kAheadFrom = size_t{8} << 20;
+// From this size of chunk on, chunks are large blocks and the next one is
+// faulted in ahead (a small container starts no thread and keeps nothing for
+// the next).
+constexpr size_t kLargeFrom = size_t{8} << 20;
 
 size_t Rounded(size_t bytes) { return (bytes + kAlign - 1) & ~(kAlign - 1); }
 
 // Each chunk as large as all before it, so a large measurement takes a few
-// dozen mappings and a small one little memory.
-size_t ChunkSize(size_t total, size_t atLeast) {
-  return std::max(std::clamp(total, kFirstChunk, kLargestChunk), atLeast);
+// dozen mappings and a small one little memory; as large as what is still
+// to come when that is told (rounded to whole huge pages).
+size_t ChunkSize(size_t total, size_t expected, size_t atLeast) {
+  size_t size = std::clamp(total, kFirstChunk, kLargestChunk);
+  if (expected >= kLargeFrom) {
+    size = std::min((expected + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes, kLargestChunk);
+    size = std::max(size, kLargeFrom);
+  }
+  return std::max(size, atLeast);
 }
 
 char* Map(size_t size) {
@@ -31,67 +40,53 @@ char* Map(size_t size) {
   return p == MAP_FAILED ? nullptr : static_cast<char*>(p);
 }
 
-// A write to each page, so the copies find the pages mapped and backed (an
-// advice to populate could map pages the kernel keeps zeroed and leave the
-// first write to the machine below).
-void FaultIn(char* base, size_t size) {
-  const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  for (size_t at = 0; at < size; at += page) *reinterpret_cast<volatile char*>(base + at) = 0;
-}
-
 }  // namespace
 
 RecordArena::~RecordArena() {
-  DropAhead();
-  for (const Chunk& c : chunks_) ::munmap(c.base, c.size);
-}
-
-void RecordArena::WaitAhead() {
-  if (ahead_.faulted.valid()) ahead_.faulted.wait();
-}
-
-void RecordArena::DropAhead() {
-  if (!ahead_.base) return;
-  WaitAhead();
-  ::munmap(ahead_.base, ahead_.size);
-  ahead_ = Ahead();
+  ahead_.Drop();
+  for (const Chunk& c : chunks_)
+    if (!c.large) ::munmap(c.base, c.size);
 }
 
 bool RecordArena::AddChunk(size_t atLeast) {
-  const size_t size = ChunkSize(total_, atLeast);
-  Chunk chunk{nullptr, size, 0};
-  if (ahead_.base && ahead_.size >= size) {
-    WaitAhead();
-    chunk = Chunk{ahead_.base, ahead_.size, 0};
-    ahead_ = Ahead();
+  const size_t size = ChunkSize(total_, expected_, atLeast);
+  Chunk chunk{nullptr, size, 0, {}};
+  if (size >= kLargeFrom) {
+    if (ahead_.Queued() > 0 && ahead_.QueuedBytes() >= size) chunk.large = ahead_.Take();
+    if (!chunk.large || chunk.large.size() < size) chunk.large = LargeBlock::Take(size);
+    if (!chunk.large) return false;
+    chunk.base = reinterpret_cast<char*>(chunk.large.data());
+    chunk.size = chunk.large.size();
   } else {
     chunk.base = Map(size);
     if (!chunk.base) return false;
   }
-  chunks_.push_back(chunk);
   total_ += chunk.size;
+  expected_ = expected_ > chunk.size ? expected_ - chunk.size : 0;
+  chunks_.push_back(std::move(chunk));
   StartAhead();
   return true;
 }
 
+void RecordArena::Expect(size_t bytes) {
+  expected_ = bytes;
+  told_ = true;
+  StartAhead();
+}
+
 void RecordArena::StartAhead() {
-  if (ahead_.base || total_ < kAheadFrom) return;
-  const size_t size = ChunkSize(total_, 0);
-  char* base = Map(size);
-  if (!base) return;  // no memory to spare now: the next chunk is mapped when it is needed
-  ahead_.base = base;
-  ahead_.size = size;
-  try {
-    ahead_.faulted = std::async(std::launch::async, [base, size] { FaultIn(base, size); });
-  } catch (const std::system_error&) {
-    // No thread to be had now: the copies fault the pages in themselves.
-  }
+  if (ahead_.Queued() > 0) return;
+  const size_t size = ChunkSize(total_, expected_, 0);
+  // Only a large chunk is faulted in ahead, and only as far as what is told
+  // to come reaches (without a word of it, once the arena is large).
+  if (size < kLargeFrom || (told_ ? expected_ < size : total_ < kLargeFrom)) return;
+  // No memory to spare now: the next chunk is mapped when it is needed.
+  if (LargeBlock next = LargeBlock::Take(size)) ahead_.Hand(std::move(next));
 }
 
 void* RecordArena::Allocate(size_t bytes) {
   const size_t need = Rounded(bytes);
-  // The largest records (waveform events) are left to the heap.
-  if (need > kLargestChunk / 16) return nullptr;
+  if (need > kLargestRecord) return nullptr;
   while (current_ < chunks_.size() && chunks_[current_].size - chunks_[current_].used < need) ++current_;
   if (current_ == chunks_.size() && !AddChunk(need)) return nullptr;
   Chunk& c = chunks_[current_];

@@ -4,7 +4,7 @@
 // into a database-backed one. Beside them, in the same run: a plain read of
 // the same result file (its record rate: the decoded record count over the
 // read's seconds), and the same records appended ready-made to a
-// database-backed container.
+// database-backed container. Each step's minor page faults beside its time.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +22,7 @@
 #include "app/model/util_program.h"
 #include "app/model/work_folder.h"
 #include "app/platform/numtext.h"
+#include "bench/bench_support.h"
 #include "bench/download/quiet_download_ui.h"
 #include "tools/store_maker/store_maker.h"
 
@@ -32,6 +33,7 @@ namespace ts = tavik::store;
 namespace {
 
 using ks::bench::QuietUi;
+using ks::bench::StepUsage;
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point a) { return std::chrono::duration<double>(Clock::now() - a).count(); }
 
@@ -91,6 +93,7 @@ int main() {
   const auto fileBytes = std::filesystem::file_size(path);
 
   // Baseline: a plain read of the result file, block by block.
+  const StepUsage readUsage;
   t0 = Clock::now();
   uint64_t blocks = 0;
   {
@@ -104,16 +107,24 @@ int main() {
     }
   }
   const double plainRead = Seconds(t0);
+  const long readFaults = readUsage.MinorFaults();
 
+  struct Decoded {
+    uint64_t records;
+    double seconds;
+    long faults;
+  };
   auto decode = [&](bool database, std::vector<std::vector<uint8_t>>* keep) {
     ks::Measurement view;
     view.config.Topol = e.Topology;
     view.config.appMode = static_cast<int32_t>(e.AppMode);
     if (database) view.records.SetOwnerDeviceType('5');
     std::vector<ks::OwnedRecord> events;
+    const StepUsage usage;
     const auto start = Clock::now();
     const dl::TrendDecodeResult r = dl::QueryMeasurementTrend(view.records, view.config, events, ctx);
     const double secs = Seconds(start);
+    const long faults = usage.MinorFaults();
     if (keep) {
       for (int32_t i = 0; i < view.records.ItemCount(); ++i) {
         const ks::Base* b = view.records.ItemAt(i);
@@ -121,21 +132,24 @@ int main() {
         keep->emplace_back(p, p + ks::KindOf(b->type).bytes);
       }
     }
-    return std::make_pair(r.records, secs);
+    return Decoded{r.records, secs, faults};
   };
   std::vector<std::vector<uint8_t>> made;
-  const auto [memRecords, memSecs] = decode(false, &made);
-  const auto [dbRecords, dbSecs] = decode(true, nullptr);
+  const auto [memRecords, memSecs, memFaults] = decode(false, &made);
+  const auto [dbRecords, dbSecs, dbFaults] = decode(true, nullptr);
 
   // The same records, ready-made, appended to a database-backed container.
   double readySecs = 0;
+  long readyFaults = 0;
   {
+    const StepUsage usage;
     ks::vector target;
     target.SetOwnerDeviceType('5');
     t0 = Clock::now();
     for (const auto& bytes : made) target.AppendCopy(*reinterpret_cast<const ks::Base*>(bytes.data()));
     target.Flush();
     readySecs = Seconds(t0);
+    readyFaults = usage.MinorFaults();
   }
   std::filesystem::remove_all(card);
   zt::UnloadInstrumentLibrary();
@@ -144,14 +158,16 @@ int main() {
   const double baseRate = memRecords / plainRead, readyRate = made.size() / readySecs;
   ks::num::PrintC("trend file: %llu bytes, %llu blocks, library query %.2f s\n",
                   static_cast<unsigned long long>(fileBytes), static_cast<unsigned long long>(blocks), query);
-  ks::num::PrintC("plain read: %.3f s (%.0f records/s)\n", plainRead, baseRate);
-  ks::num::PrintC("decode into memory: %llu records in %.3f s (%.0f records/s)\n",
-                  static_cast<unsigned long long>(memRecords), memSecs, memRate);
-  ks::num::PrintC("decode into the database: %llu records in %.3f s (%.0f records/s)\n",
-                  static_cast<unsigned long long>(dbRecords), dbSecs, dbRate);
-  ks::num::PrintC("ready-made appends into the database: %zu records in %.3f s (%.0f records/s), decode %.2fx of it\n",
-                  made.size(), readySecs, readyRate, dbSecs / readySecs);
-  ks::num::PrintC("trend decode: %.0f records/s, baseline %.0f records/s, ratio %.2f\n", memRate, baseRate,
-                  memRate / baseRate);
+  ks::num::PrintC("plain read: %.3f s (%.0f records/s), %ld minor faults\n", plainRead, baseRate, readFaults);
+  ks::num::PrintC("decode into memory: %llu records in %.3f s (%.0f records/s), %ld minor faults\n",
+                  static_cast<unsigned long long>(memRecords), memSecs, memRate, memFaults);
+  ks::num::PrintC("decode into the database: %llu records in %.3f s (%.0f records/s), %ld minor faults\n",
+                  static_cast<unsigned long long>(dbRecords), dbSecs, dbRate, dbFaults);
+  ks::num::PrintC(
+      "ready-made appends into the database: %zu records in %.3f s (%.0f records/s), decode %.2fx of it, %ld minor "
+      "faults\n",
+      made.size(), readySecs, readyRate, dbSecs / readySecs, readyFaults);
+  ks::num::PrintC("trend decode: %.0f records/s, baseline %.0f records/s, ratio %.2f (into the database %.2f)\n",
+                  memRate, baseRate, memRate / baseRate, dbRate / baseRate);
   return 0;
 }

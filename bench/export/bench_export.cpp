@@ -4,7 +4,8 @@
 // fwrite alone (the bytes left in the page cache) and a write followed by
 // fsync (the bytes on the disk, as the export leaves them); then a second run
 // cancelled at half way: how long the stop takes and that no file is left.
-// Each timed step starts after a sync, so none pays for the one before.
+// Each timed step starts after a sync, so none pays for the one before, and
+// prints its minor page faults beside its time.
 //
 // KESTRUM_BENCH_RECORDS sets the record count (default 10 million; 200000
 // with KESTRUM_BENCH_SMALL=1).
@@ -31,6 +32,7 @@ namespace {
 
 using ks::bench::ExeFolder;
 using ks::bench::Now;
+using ks::bench::StepUsage;
 
 using namespace ks;
 using namespace ks::exporting;
@@ -120,8 +122,20 @@ int main() {
   ks::vector records;
   records.SetOwnerDeviceType('5');
   double t0 = Now();
+  StepUsage fillUsage;
   Fill(records, n);
-  ks::num::PrintC("filled %d records in database mode: %.2f s\n", records.ItemCount(), Now() - t0);
+  ks::num::PrintC("filled %d records in database mode: %.2f s, %ld minor faults\n", records.ItemCount(), Now() - t0,
+                  fillUsage.MinorFaults());
+
+  // The floor of the export's reader: one walk of the store, each record
+  // read once, on one thread.
+  t0 = Now();
+  double sum = 0.0;
+  records.VisitItems(0, records.ItemCount(), [&sum](int32_t, const Base* r) {
+    if (r) sum += r->timeStamp;
+    return true;
+  });
+  ks::num::PrintC("one walk of the store (the reader's floor): %.2f s (%g)\n", Now() - t0, sum > 0 ? 1.0 : 0.0);
 
   const std::string folder = (std::filesystem::temp_directory_path() / "kestrum_bench_export").string();
   std::filesystem::create_directories(folder);
@@ -140,29 +154,41 @@ int main() {
   double latency = 0;
   std::filesystem::remove(s.path);
   ::sync();
+  const StepUsage exportUsage;
   const double exportTime = RunJob(s, false, result, latency);
+  const long exportFaults = exportUsage.MinorFaults();
+  const double exportCpu = exportUsage.CpuSeconds(), exportKernel = exportUsage.KernelSeconds();
   const uintmax_t bytes = std::filesystem::exists(s.path) ? std::filesystem::file_size(s.path) : 0;
-  ks::num::PrintC("export: result %d, %ju bytes, %.2f s\n", result, bytes, exportTime);
+  ks::num::PrintC(
+      "export: result %d, %ju bytes, %.2f s, %ld minor faults, processor %.2f s (kernel %.2f s) on %u cores\n", result,
+      bytes, exportTime, exportFaults, exportCpu, exportKernel, std::thread::hardware_concurrency());
   std::filesystem::remove(s.path);
   const std::string raw = folder + "/fwrite.bin";
+  const StepUsage fwriteUsage;
   const double fwriteTime = Fwrite(raw, bytes, false);
+  const long fwriteFaults = fwriteUsage.MinorFaults();
   std::filesystem::remove(raw);
-  ks::num::PrintC("fwrite of the same bytes: %.2f s\n", fwriteTime);
+  ks::num::PrintC("fwrite of the same bytes: %.2f s, %ld minor faults\n", fwriteTime, fwriteFaults);
+  const StepUsage syncedUsage;
   const double syncedTime = Fwrite(raw, bytes, true);
+  const long syncedFaults = syncedUsage.MinorFaults();
+  const double syncedCpu = syncedUsage.CpuSeconds();
   std::filesystem::remove(raw);
-  ks::num::PrintC("fwrite and fsync of the same bytes: %.2f s\n", syncedTime);
+  ks::num::PrintC("fwrite and fsync of the same bytes: %.2f s, %ld minor faults, processor %.2f s\n", syncedTime,
+                  syncedFaults, syncedCpu);
 
   ::sync();
+  const StepUsage cancelUsage;
   const double cancelled = RunJob(s, true, result, latency);
   bool left = std::filesystem::exists(s.path);
   for (const auto& e : std::filesystem::directory_iterator(folder)) left = true, (void)e;
-  ks::num::PrintC("cancelled at half way: result %d after %.2f s, stop answered in %.3f s, %s\n", result, cancelled,
-                  latency, left ? "a file was left" : "no file left");
+  ks::num::PrintC("cancelled at half way: result %d after %.2f s, stop answered in %.3f s, %s, %ld minor faults\n",
+                  result, cancelled, latency, left ? "a file was left" : "no file left", cancelUsage.MinorFaults());
   std::filesystem::remove_all(folder);
   ks::num::PrintC("export_text: %.2f s, baseline %.2f s, ratio %.2f\n", exportTime, fwriteTime,
                   Ratio(exportTime, fwriteTime));
   // The export waits for its pages to reach the disk: this is the ratio that counts (at most 1.3).
-  ks::num::PrintC("export_text: %.2f s, synced baseline %.2f s, ratio %.2f\n", exportTime, syncedTime,
-                  Ratio(exportTime, syncedTime));
+  ks::num::PrintC("export_text: %.2f s, synced baseline %.2f s, ratio %.2f (minor faults %ld, baseline %ld)\n",
+                  exportTime, syncedTime, Ratio(exportTime, syncedTime), exportFaults, syncedFaults);
   return 0;
 }

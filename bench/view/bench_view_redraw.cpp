@@ -1,12 +1,13 @@
 // The Voltage and Current page's redraw offscreen on a store in database mode:
 // the whole measurement as the window, every channel chart shown. The redraw
-// after a new window (a new, cold cache) and a second one (warm cache), each
-// beside one plain pass over the same container (index entry, record, one
-// value read) in the same run, with the peak memory after each step.
+// after a new window (a new, cold cache), a second one (warm cache) and one
+// after a new window again (a new cache in the blocks the last one gave
+// back), each beside one plain pass over the same container (index entry, record, one
+// value read) in the same run, with the peak memory and the minor page faults
+// of each step.
 //
 // KESTRUM_BENCH_RECORDS sets the record count (default 10 million; 300000
 // with KESTRUM_BENCH_SMALL=1).
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -32,6 +33,7 @@ namespace {
 
 using ks::bench::ExeFolder;
 using ks::bench::Now;
+using ks::bench::StepUsage;
 
 // Peak resident memory of the process so far, MiB.
 double PeakMiB() {
@@ -74,8 +76,10 @@ void AppendInterval(ks::vector& store, uint64_t i) {
   }
 }
 
-// The plain pass: every index entry, every record, one value of it.
-double PlainPass(const ks::vector& store, double& sink) {
+// The plain pass: every index entry, every record, one value of it; its
+// minor page faults into faults.
+double PlainPass(const ks::vector& store, double& sink, long& faults) {
+  const StepUsage usage;
   const double t0 = Now();
   double sum = 0.0;
   for (int32_t k = 0; k < store.ItemCount(); ++k) {
@@ -84,7 +88,9 @@ double PlainPass(const ks::vector& store, double& sink) {
     sum += r->timeStamp + info.channelMask;
   }
   sink += sum;
-  return Now() - t0;
+  const double seconds = Now() - t0;
+  faults = usage.MinorFaults();
+  return seconds;
 }
 
 int64_t Points(ks::view::TVen& v) {
@@ -126,7 +132,8 @@ int main(int argc, char** argv) {
   v->show();
 
   double sink = 0.0;
-  double plain = PlainPass(store, sink);
+  long plainFaults = 0;
+  double plain = PlainPass(store, sink, plainFaults);
 
   // The page with every channel chart shown, the whole measurement as window.
   v->Pages()->setCurrentIndex(ks::charts::kPageVoltsAmps);
@@ -138,16 +145,29 @@ int main(int argc, char** argv) {
   v->WindowEnd = latest;
   const double peakBefore = PeakMiB();
 
+  const StepUsage coldUsage;
   t0 = Now();
   v->ApplyTimeWindow();  // a new cache, then the page's redraw
   const double cold = Now() - t0;
+  const long coldFaults = coldUsage.MinorFaults();
+  const double coldKernel = coldUsage.KernelSeconds(), coldCpu = coldUsage.CpuSeconds();
   const double peakCold = PeakMiB();
   const int64_t points = Points(*v);
 
+  const StepUsage warmUsage;
   t0 = Now();
   v->RedrawPageCharts();
   const double warm = Now() - t0;
+  const long warmFaults = warmUsage.MinorFaults();
   const double peakWarm = PeakMiB();
+
+  // A new window once more: the new cache takes the blocks the last one gave back.
+  const StepUsage anewUsage;
+  t0 = Now();
+  v->ApplyTimeWindow();
+  const double anew = Now() - t0;
+  const long anewFaults = anewUsage.MinorFaults();
+  const double peakAnew = PeakMiB();
 
   t0 = Now();
   QImage shot = v->grab().toImage();
@@ -156,37 +176,45 @@ int main(int argc, char** argv) {
   // The cache's part of the cold redraw: the copies of both trend codes, in
   // one walk as the page takes them, with the kernel's share of it (the page
   // faults of the copies' fresh memory).
-  rusage usage0{}, usage1{};
-  getrusage(RUSAGE_SELF, &usage0);
+  const StepUsage cacheUsage;
   t0 = Now();
-  double cacheLoad = 0.0;
+  double cacheLoad = 0.0, cacheSystem = 0.0;
+  long cacheFaults = 0;
   {
     ks::charts::CacheManager cache(first, latest, &store);
     cache.LoadTypes({ks::code::RMSVoltPhN, ks::code::RMSCurrent});
     sink +=
         static_cast<double>(cache.MedidaOf(ks::code::RMSVoltPhN).size() + cache.MedidaOf(ks::code::RMSCurrent).size());
     cacheLoad = Now() - t0;
-    getrusage(RUSAGE_SELF, &usage1);
+    cacheFaults = cacheUsage.MinorFaults();
+    cacheSystem = cacheUsage.KernelSeconds();
   }
   const double cacheFree = Now() - t0 - cacheLoad;
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
-  const double cacheSystem = seconds(usage1.ru_stime) - seconds(usage0.ru_stime);
-  const long cacheFaults = usage1.ru_minflt - usage0.ru_minflt;
 
-  plain = std::min(plain, PlainPass(store, sink));
+  long againFaults = 0;
+  const double again = PlainPass(store, sink, againFaults);
+  if (again < plain) plain = again, plainFaults = againFaults;
   int shown = 0;
   for (int k = 0; k < ks::charts::kPanelCharts; ++k) shown += panel->shown[k] && panel->charts[k] ? 1 : 0;
-  ks::num::PrintC("plain pass (index entry, record, one value): %.3f s (%g)\n", plain, sink > 0 ? 1.0 : 0.0);
+  ks::num::PrintC("plain pass (index entry, record, one value): %.3f s, %ld minor faults (%g)\n", plain, plainFaults,
+                  sink > 0 ? 1.0 : 0.0);
   std::printf("charts shown: %d, points drawn: %lld\n", shown, static_cast<long long>(points));
-  ks::num::PrintC("redraw after a new window (cold cache): %.3f s, ratio %.2f, peak %.0f MiB (before %.0f MiB)\n", cold,
-                  cold / plain, peakCold, peakBefore);
-  ks::num::PrintC("redraw again (warm cache): %.3f s, ratio %.2f, peak %.0f MiB\n", warm, warm / plain, peakWarm);
+  ks::num::PrintC(
+      "redraw after a new window (cold cache): %.3f s, ratio %.2f, peak %.0f MiB (before %.0f MiB), %ld minor faults, "
+      "processor %.3f s (kernel %.3f s)\n",
+      cold, cold / plain, peakCold, peakBefore, coldFaults, coldCpu, coldKernel);
+  ks::num::PrintC("redraw again (warm cache): %.3f s, ratio %.2f, peak %.0f MiB, %ld minor faults\n", warm,
+                  warm / plain, peakWarm, warmFaults);
+  ks::num::PrintC(
+      "redraw after another new window (blocks reused): %.3f s, ratio %.2f, peak %.0f MiB, %ld minor faults\n", anew,
+      anew / plain, peakAnew, anewFaults);
   ks::num::PrintC("of it the cache's copies of the two trend codes: %.3f s, freeing them %.3f s\n", cacheLoad,
                   cacheFree);
   ks::num::PrintC("  the copies' page faults: %ld, kernel time of all threads %.3f s\n", cacheFaults, cacheSystem);
   ks::num::PrintC("rendering the page (%dx%d): %.3f s\n", shot.width(), shot.height(), render);
-  ks::num::PrintC("view redraw: %.3f s, baseline %.3f s, ratio %.2f (warm %.3f s, ratio %.2f)\n", cold, plain,
-                  cold / plain, warm, warm / plain);
+  ks::num::PrintC(
+      "view redraw: %.3f s, baseline %.3f s, ratio %.2f (warm %.3f s, ratio %.2f; minor faults %ld cold, %ld warm)\n",
+      cold, plain, cold / plain, warm, warm / plain, coldFaults, warmFaults);
   v->UnsavedChanges = false;
   v->close();
   delete v;

@@ -12,6 +12,7 @@
 #include "app/charts/graficos_panel.h"
 #include "app/charts/kit/decimate.h"
 #include "app/charts/volts_amps_page.h"
+#include "app/charts/window_copies.h"
 #include "app/model/record_bits.h"
 #include "tests/charts/filler_view_fake.h"
 
@@ -392,6 +393,94 @@ TEST(FillVoltsAmpsCharts, ThinnedSeriesDrawExactlyInTheColumnsOfTheirChart) {
       thinned += s.Thinned() ? 1 : 0;
     }
   EXPECT_EQ(thinned, 6);
+}
+
+// The fill draws a row's points and its series give them again (their full
+// points for a resize or a print, their value at the cursor): both must be
+// the points of the window copies of the row's records, bit for bit, gaps
+// where the generic records hold a NaN, for every kind of row (scaled or not,
+// on the left or right axis, channels shifted, NaNs kept or turned into gaps).
+TEST(FillVoltsAmpsCharts, FullPointsAndCursorValuesAreThePointsTheFillDrew) {
+  struct Case {
+    const char* control;
+    uint8_t code;
+    uint8_t mask;
+    int channel;  // the chart
+    int shift;    // the row's records hold the chart's channel less this
+    int exponent;
+    bool gaps;
+  } cases[] = {
+      {"RBNormalPeriod", code::RMSVoltPhN, 0x0F, 2, 0, 3, false},
+      {"RBNormalPeriod", code::Medida, 0xFF, 1, 0, 0, true},
+      {"RBNormalPeriod", code::Medida, 0xFF, 6, 0, 3, true},
+      {"RB_Vdc_Adc", code::AmpsDC, 0x0F, 5, 4, 3, true},
+      {"RBPhi", code::MedidaPhi, 0xF0, 4, 0, 0, false},
+      {"CBVoltTol", code::VoltTol, 0x07, 0, 0, 0, false},
+      {"CBAout", code::Aout, 0x07, 6, 4, 3, false},
+  };
+  constexpr int kRecords = 40;
+  const double step = (kEnd - kStart) / kRecords;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control + std::string(" code ") + std::to_string(c.code) + " chart " + std::to_string(c.channel));
+    FakeVoltsAmpsView v;
+    v.mainBoxes = {"Canal1", "Canal2", "Canal3", "Canal4", "Canal5", "Canal6", "Canal7", "Canal8"};
+    for (int i = 0; i < kRecords; ++i) {
+      Medida m;
+      m.type = c.code;
+      m.timeStamp = kStart + i * step;
+      m.SetChannels(c.mask, MaskBitCount(c.mask));
+      for (int slot = 0; slot < MaskBitCount(c.mask); ++slot) {
+        const float value = i % 9 == 4 ? std::nanf("") : 1234.5678f + static_cast<float>(i * 31 + slot * 7) / 3.0f;
+        m.minValues[slot] = value - 0.1f;
+        m.avgValues[slot] = value;
+        m.maxValues[slot] = value + 0.3f;
+      }
+      v.Add(m);
+    }
+    v.checked = {c.control};
+    for (auto& row : v.Panel().unitExponent)
+      for (int32_t& e : row) e = c.exponent;
+    v.Fill(c.channel);
+    TChart& chart = v.Chart(c.channel);
+    // The window copies of the row's records, as the other pages make them.
+    int exps[8];
+    std::fill(std::begin(exps), std::end(exps), c.exponent);
+    const int recordChannel = c.channel - c.shift;
+    const WindowCopies copies =
+        CopyMedidaInWindow(v.CurrentCache()->MedidaOf(c.code), c.code, recordChannel, exps, 0, '5', kStart, kEnd);
+    ASSERT_EQ(copies.size(), static_cast<size_t>(kRecords));
+    int rowSeries = 0;
+    for (int k = 0; k < chart.SeriesCount(); ++k) {
+      const ChartSeries& s = *chart.Series(k);
+      if (!s.FullPoints) continue;  // an event mark
+      ++rowSeries;
+      ASSERT_EQ(s.Count(), kRecords) << s.Title;
+      ASSERT_FALSE(s.Thinned());
+      const CopyValue which = s.Title.ends_with("Min")   ? CopyValue::Min
+                              : s.Title.ends_with("Max") ? CopyValue::Max
+                                                         : CopyValue::Avg;
+      TFastLineSeries full;
+      ASSERT_TRUE(s.FullPoints(full));
+      ASSERT_EQ(full.Count(), s.Count()) << s.Title;
+      EXPECT_EQ(full.NullIndices(), s.NullIndices()) << s.Title;
+      EXPECT_EQ(s.NullIndices().empty(), !c.gaps) << s.Title;
+      for (int i = 0; i < kRecords; ++i) {
+        const Medida& copy = *copies.records[static_cast<size_t>(i)];
+        const auto slot = static_cast<size_t>(MaskBitSlot(recordChannel, copy.mask));
+        const float held = which == CopyValue::Min   ? copy.minValues[slot]
+                           : which == CopyValue::Max ? copy.maxValues[slot]
+                                                     : copy.avgValues[slot];
+        const double drawn = c.gaps && std::isnan(held) ? 0.0 : static_cast<double>(held);
+        auto same = [](double a, double b) { return std::isnan(a) ? std::isnan(b) : a == b; };
+        EXPECT_EQ(s.XValue(i), copy.timeStamp) << s.Title << " " << i;
+        EXPECT_TRUE(same(s.YValue(i), drawn)) << s.Title << " " << i << ": " << s.YValue(i) << " " << drawn;
+        EXPECT_EQ(full.XValue(i), s.XValue(i)) << s.Title << " " << i;
+        EXPECT_TRUE(same(full.YValue(i), s.YValue(i))) << s.Title << " " << i;
+        EXPECT_TRUE(same(s.ValueAtX(s.XValue(i)), drawn)) << s.Title << " " << i;
+      }
+    }
+    EXPECT_EQ(rowSeries, 3);
+  }
 }
 
 }  // namespace

@@ -115,11 +115,13 @@ TEST_P(Cache, ProfilesInrushAndWaveEventsAreLoadedAndFreed) {
   delete cache;  // the sanitizer build finds a copy freed twice or never
 }
 
-// The copies live in blocks of their code: a code whose copies fill several
-// blocks must still give every record as the store held it (and its status
-// words cleared, as a copy always had them), and a release and reload must
-// not hand out records of the freed blocks. The larger count fills the
-// largest blocks, faulted in ahead while the one before fills.
+// The copies live in blocks of their code, sized from the code's records in
+// the window: a smaller code takes one block of its size, a larger one
+// several large blocks, faulted in ahead while the one before fills. Either
+// must still give every record as the store held it (and its status words
+// cleared, as a copy always had them), and a release and reload must not
+// hand out records of the freed blocks (a reload takes the blocks given
+// back).
 TEST_P(Cache, CopiesSpanningSeveralBlocksKeepEveryRecord) {
   std::vector<double> times;
   for (const int many : {12000, 200000}) {
@@ -131,7 +133,10 @@ TEST_P(Cache, CopiesSpanningSeveralBlocksKeepEveryRecord) {
     for (int round = 0; round < 2; ++round) {
       const std::vector<Medida*> copies = cache.GetMedida(code::RMSCurrent);
       ASSERT_EQ(copies.size(), static_cast<size_t>(many));
-      EXPECT_GT(cache.BlocksOf(code::RMSCurrent), 2u);
+      if (many < 40000)
+        EXPECT_EQ(cache.BlocksOf(code::RMSCurrent), 1u);
+      else
+        EXPECT_GT(cache.BlocksOf(code::RMSCurrent), 2u);
       int wrong = 0;
       for (int i = 0; i < many; ++i) {
         const Medida& m = *copies[static_cast<size_t>(i)];
