@@ -31,8 +31,6 @@ namespace ts = tavik::store;
 
 namespace {
 
-std::string BinDir() { return ks::testing::BuiltBinDir(); }
-
 struct Downloaded {
   std::vector<std::vector<uint8_t>> records;  // the bytes of every record, in container order
   std::vector<uint8_t> types;
