@@ -4,6 +4,7 @@
 
 #include "app/charts/kit/label_format.h"
 #include "app/model/texts/translated_text_table.h"
+#include "app/model/texts/translation.h"
 #include "app/platform/cp1252.h"
 #include "app/view/program_versions.h"
 
@@ -217,10 +218,11 @@ void FillMotor(const Configuration& c, SummaryGrid& g) {
 }  // namespace
 
 std::string ConductorMaterialName(int32_t material) {
-  // Aluminium, copper; the third entry and anything else is not available.
-  static const char* const kNames[2] = {"Aluminium", "Copper"};
-  if (material < 0 || material > 1) return NA();
-  return kNames[material];
+  // Aluminium, copper, in the user's language; the third entry and anything
+  // else is not available.
+  if (material == 0) return texts::Translate("Aluminium");
+  if (material == 1) return texts::Translate("Copper");
+  return NA();
 }
 
 std::string SummaryDateTimeText(double t) {
