@@ -2,9 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstdint>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <new>
+#include <optional>
+#include <thread>
 #include <type_traits>
+#include <utility>
 
 namespace ks::charts {
 
@@ -58,7 +66,7 @@ void CopyBlocks::AddBlock(size_t atLeast) {
   expected_ = expected_ > size ? expected_ - size : 0;
 }
 
-void* CopyBlocks::Take(size_t size, size_t align) {
+void* CopyBlocks::Room(size_t size, size_t align) {
   used_ = (used_ + align - 1) / align * align;
   if (blocks_.empty() || used_ + size > capacity_) {
     AddBlock(size);
@@ -130,11 +138,127 @@ bool CacheManager::WindowRange(int32_t& firstIndex, int32_t& lastIndex) const {
 
 namespace {
 
+// Copies built on helper threads. The walk reads the store on its own thread
+// (the store hands out one record at a time); writing the copies into fresh
+// memory costs more than reading them, and that part splits: the walk takes
+// each copy's room in its code's blocks in walk order, stages the record's
+// bytes in a chunk, and helpers build the copies of whole chunks in their
+// rooms. The copies are what the walk would have built itself, in the same
+// rooms; they are whole once Finish returns.
+class CopyHelpers {
+ public:
+  using Build = void (*)(void* room, const void* from);
+
+  explicit CopyHelpers(int helpers) {
+    const size_t chunks = static_cast<size_t>(helpers) + 2;
+    for (size_t i = 0; i < chunks; ++i) {
+      chunks_.push_back(std::make_unique<Chunk>());
+      chunks_.back()->bytes = std::make_unique_for_overwrite<std::byte[]>(ParallelCacheCopy::Current().chunkBytes);
+      spare_.push_back(chunks_.back().get());
+    }
+    for (int i = 0; i < helpers; ++i) threads_.emplace_back([this] { Work(); });
+  }
+  CopyHelpers(const CopyHelpers&) = delete;
+  CopyHelpers& operator=(const CopyHelpers&) = delete;
+  ~CopyHelpers() {
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      closing_ = true;
+    }
+    queued_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+  // The copy of the record (size bytes) is built in room by build.
+  void Stage(void* room, const void* record, size_t size, Build build) {
+    if (filling_ && filling_->used + size > ParallelCacheCopy::Current().chunkBytes) Hand();
+    if (!filling_) filling_ = TakeSpare();
+    std::memcpy(filling_->bytes.get() + filling_->used, record, size);
+    filling_->items.push_back({room, filling_->used, build});
+    filling_->used += (size + kStageAlign - 1) / kStageAlign * kStageAlign;
+  }
+
+  // Hands the last chunk and waits until every copy staged is built; a
+  // failed build is thrown here.
+  void Finish() {
+    if (filling_) Hand();
+    std::unique_lock<std::mutex> hold(lock_);
+    idle_.wait(hold, [this] { return queue_.empty() && busy_ == 0; });
+    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+  }
+
+ private:
+  static constexpr size_t kStageAlign = 16;
+  static_assert(kStageAlign <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+  struct Item {
+    void* room;
+    size_t offset;
+    Build build;
+  };
+  struct Chunk {
+    std::unique_ptr<std::byte[]> bytes;
+    size_t used = 0;
+    std::vector<Item> items;
+  };
+
+  Chunk* TakeSpare() {
+    std::unique_lock<std::mutex> hold(lock_);
+    freed_.wait(hold, [this] { return !spare_.empty(); });
+    Chunk* c = spare_.back();
+    spare_.pop_back();
+    return c;
+  }
+  void Hand() {
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      queue_.push_back(std::exchange(filling_, nullptr));
+    }
+    queued_.notify_one();
+  }
+  void Work() {
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+      queued_.wait(hold, [this] { return closing_ || !queue_.empty(); });
+      if (queue_.empty()) return;
+      Chunk* c = queue_.front();
+      queue_.pop_front();
+      ++busy_;
+      hold.unlock();
+      std::exception_ptr failed;
+      try {
+        for (const Item& item : c->items) item.build(item.room, c->bytes.get() + item.offset);
+      } catch (...) {
+        failed = std::current_exception();
+      }
+      c->items.clear();
+      c->used = 0;
+      hold.lock();
+      if (failed && !failure_) failure_ = failed;
+      spare_.push_back(c);
+      --busy_;
+      freed_.notify_one();
+      if (queue_.empty() && busy_ == 0) idle_.notify_all();
+    }
+  }
+
+  std::vector<std::unique_ptr<Chunk>> chunks_;
+  Chunk* filling_ = nullptr;  // the walk's own
+  std::mutex lock_;
+  std::condition_variable queued_, freed_, idle_;
+  std::deque<Chunk*> queue_;
+  std::vector<Chunk*> spare_;
+  int busy_ = 0;
+  bool closing_ = false;
+  std::exception_ptr failure_;
+  std::vector<std::thread> threads_;
+};
+
 // Where the copies of one code go, looked up once per walk.
 struct Target {
   void* entry = nullptr;  // the code's std::vector<T*> in its family's map
   CopyBlocks* blocks = nullptr;
   MedidaHeads* heads = nullptr;  // Medida family only
+  void (*copy)(const Target&, const Base&, CopyHelpers*) = nullptr;
 };
 
 // Room for the copies to come: at most the code's records in the store, and
@@ -151,17 +275,82 @@ void ReserveFor(const Target& to, int32_t ofCode, int32_t inRange) {
 }
 
 template <typename T>
-void CopyInto(const Target& to, const Base& record) {
-  T* copy = to.blocks->Copy(static_cast<const T&>(record));
+void BuildCopy(void* room, const void* from) {
+  new (room) T(*static_cast<const T*>(from));
+}
+
+// Copies one record of the code. A family that owns nothing beyond its own
+// bytes (nothing to free when a copy goes) has its copy built by the helpers
+// when there are any: its room is taken now, in walk order. The heads are the
+// record's time and mask, which every copy keeps as they are.
+template <typename T>
+void CopyInto(const Target& to, const Base& record, CopyHelpers* helpers) {
+  T* copy = nullptr;
+  if (helpers && std::is_trivially_destructible_v<T>) {
+    copy = static_cast<T*>(to.blocks->Room(sizeof(T), alignof(T)));
+    helpers->Stage(copy, &record, sizeof(T), &BuildCopy<T>);
+  } else {
+    copy = to.blocks->Copy(static_cast<const T&>(record));
+  }
   static_cast<std::vector<T*>*>(to.entry)->push_back(copy);
   if constexpr (std::is_same_v<T, Medida>) {
-    to.heads->times.push_back(copy->timeStamp);
-    to.heads->masks.push_back(copy->mask);
-    to.heads->channels |= copy->mask;
+    to.heads->times.push_back(record.timeStamp);
+    to.heads->masks.push_back(record.mask);
+    to.heads->channels |= record.mask;
   }
 }
 
+template <typename T>
+Target TargetOf(std::vector<T*>& entry, CopyBlocks& blocks, std::map<uint8_t, MedidaHeads>& heads, uint8_t code) {
+  MedidaHeads* h = nullptr;
+  if constexpr (std::is_same_v<T, Medida>) h = &heads[code];
+  return Target{&entry, &blocks, h, &CopyInto<T>};
+}
+
+ParallelCacheCopy& Setting() {
+  static ParallelCacheCopy setting = [] {
+    ParallelCacheCopy s;
+    const unsigned cores = std::thread::hardware_concurrency();
+    s.helpers = cores > 1 ? static_cast<int>(std::min(cores - 1, 3u)) : 0;
+    return s;
+  }();
+  return setting;
+}
+
+// Copies the records of the due codes from the window's index range; walked
+// counts the positions.
+void WalkCopies(const ks::vector& source, int32_t firstIndex, int32_t lastIndex,
+                const std::array<const Target*, 256>& due, int64_t& walked) {
+  const ParallelCacheCopy plan = ParallelCacheCopy::Current();
+  std::optional<CopyHelpers> helpers;
+  if (plan.helpers > 0 && static_cast<int64_t>(lastIndex) - firstIndex + 1 >= plan.minimumPositions)
+    helpers.emplace(plan.helpers);
+  // One hold of the store's lock for the whole walk: each record is copied
+  // (or staged) before the next call can move what its pointer shows. The
+  // index is read in runs, not entry by entry.
+  const auto held = source.ReadLock();
+  constexpr int32_t kRun = 4096;
+  std::vector<ItemInfo> infos(kRun);
+  std::vector<double> times(kRun);
+  for (int32_t run = firstIndex; run <= lastIndex;) {
+    const int32_t n = source.CopyIndexRun(run, std::min(kRun, lastIndex - run + 1), infos.data(), times.data());
+    if (n <= 0) break;
+    for (int32_t k = 0; k < n; ++k) {
+      ++walked;
+      const Target* to = due[infos[static_cast<size_t>(k)].typeCode];
+      if (!to) continue;
+      const Base* r = source.ItemAt(run + k);
+      if (r) to->copy(*to, *r, helpers ? &*helpers : nullptr);
+    }
+    run += n;
+  }
+  if (helpers) helpers->Finish();
+}
+
 }  // namespace
+
+ParallelCacheCopy ParallelCacheCopy::Current() { return Setting(); }
+void ParallelCacheCopy::Set(const ParallelCacheCopy& setting) { Setting() = setting; }
 
 template <typename T>
 void CacheManager::Load(std::map<uint8_t, std::vector<T*>>& map, uint8_t code) {
@@ -169,33 +358,24 @@ void CacheManager::Load(std::map<uint8_t, std::vector<T*>>& map, uint8_t code) {
   if (!entry.empty() || !Source || Source->CountOfType(code) == 0) return;
   int32_t firstIndex = 0, lastIndex = 0;
   if (!WindowRange(firstIndex, lastIndex)) return;
-  const Target to{&entry, &blocks_[code], std::is_same_v<T, Medida> ? &medidaHeads_[code] : nullptr};
+  const Target to = TargetOf(entry, blocks_[code], medidaHeads_, code);
   ReserveFor<T>(to, Source->CountOfType(code), lastIndex - firstIndex + 1);
-  // One hold of the store's lock for the whole walk: each record is copied
-  // before the next call can move what its pointer shows.
-  const auto held = Source->ReadLock();
-  for (int32_t i = firstIndex; i <= lastIndex; ++i) {
-    ++walked_;
-    if (Source->InfoAt(i).typeCode != code) continue;
-    const Base* r = Source->ItemAt(i);
-    if (r) CopyInto<T>(to, *r);
-  }
+  std::array<const Target*, 256> due{};
+  due[code] = &to;
+  WalkCopies(*Source, firstIndex, lastIndex, due, walked_);
   to.blocks->Settle();
 }
 
 void CacheManager::LoadTypes(const std::vector<uint8_t>& codes) {
-  std::array<bool, 256> due{};
+  std::array<const Target*, 256> due{};
   std::array<Target, 256> targets{};
   std::vector<uint8_t> toCopy;
   for (uint8_t code : codes)
     WithFamilyMap(code, [&](auto& map) {
-      using T = typename std::remove_reference_t<decltype(map)>::mapped_type::value_type;
       auto& entry = map[code];
       if (!due[code] && entry.empty() && Source && Source->CountOfType(code) != 0) {
-        due[code] = true;
+        due[code] = &targets[code];
         toCopy.push_back(code);
-        targets[code].entry = &entry;
-        if constexpr (std::is_same_v<T, Medida*>) targets[code].heads = &medidaHeads_[code];
       }
     });
   if (toCopy.size() < 2) {
@@ -204,25 +384,13 @@ void CacheManager::LoadTypes(const std::vector<uint8_t>& codes) {
   }
   int32_t firstIndex = 0, lastIndex = 0;
   if (!WindowRange(firstIndex, lastIndex)) return;
-  for (uint8_t code : toCopy) {
-    targets[code].blocks = &blocks_[code];
+  for (uint8_t code : toCopy)
     WithFamilyMap(code, [&](auto& map) {
       using T = std::remove_pointer_t<typename std::remove_reference_t<decltype(map)>::mapped_type::value_type>;
+      targets[code] = TargetOf(map[code], blocks_[code], medidaHeads_, code);
       ReserveFor<T>(targets[code], Source->CountOfType(code), lastIndex - firstIndex + 1);
     });
-  }
-  const auto held = Source->ReadLock();
-  for (int32_t i = firstIndex; i <= lastIndex; ++i) {
-    ++walked_;
-    const uint8_t code = Source->InfoAt(i).typeCode;
-    if (!due[code]) continue;
-    const Base* r = Source->ItemAt(i);
-    if (!r) continue;
-    WithFamilyMap(code, [&](auto& map) {
-      using T = std::remove_pointer_t<typename std::remove_reference_t<decltype(map)>::mapped_type::value_type>;
-      CopyInto<T>(targets[code], *r);
-    });
-  }
+  WalkCopies(*Source, firstIndex, lastIndex, due, walked_);
   for (uint8_t code : toCopy) targets[code].blocks->Settle();
 }
 

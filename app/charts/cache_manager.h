@@ -47,8 +47,11 @@ class CopyBlocks {
   template <typename T>
   T* Copy(const T& from) {
     static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-    return new (Take(sizeof(T), alignof(T))) T(from);
+    return new (Room(sizeof(T), alignof(T))) T(from);
   }
+  // Room for one object, taken as Copy takes it; whoever takes it builds the
+  // object there before the blocks are read.
+  void* Room(size_t size, size_t align);
   size_t BlockCount() const { return blocks_.size(); }
   // No block is faulted in ahead any more.
   void Settle();
@@ -59,7 +62,6 @@ class CopyBlocks {
     LargeBlock large;                    // or a large one
     std::byte* data() const { return small ? small.get() : large.data(); }
   };
-  void* Take(size_t size, size_t align);
   // Adds a block of at least this many bytes, sized as the copies expected
   // still to come ask.
   void AddBlock(size_t atLeast);
@@ -78,6 +80,19 @@ struct MedidaHeads {
   std::vector<double> times;
   std::vector<uint8_t> masks;
   uint8_t channels = 0;  // the masks of all copies together
+};
+
+// How a large load builds its copies: on so many helper threads beside the
+// walk (none: the walk builds them itself), for a window of at least so many
+// index positions, the records staged in chunks of so many bytes. By default
+// as many helpers as the machine has cores beside the walk's, at most 3.
+// Set by tests to split small loads.
+struct ParallelCacheCopy {
+  int helpers = 0;
+  int64_t minimumPositions = 65536;
+  size_t chunkBytes = size_t{1} << 20;
+  static ParallelCacheCopy Current();
+  static void Set(const ParallelCacheCopy& setting);
 };
 
 class CacheManager {

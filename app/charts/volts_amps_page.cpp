@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <future>
 #include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/charts/auto_scale.h"
@@ -298,29 +301,26 @@ class RowValuesInCache {
   // and the average's; a null one takes none); false once the cache is gone.
   bool AddPoints(ChartSeries* min, ChartSeries* max, ChartSeries* avg) const {
     if (alive_.expired()) return false;
-    const std::vector<Medida*>& records = cache_->MedidaOf(code_);
-    const WindowPick pick(records, &cache_->MedidaHeadsOf(code_), channel_, start_, end_);
-    if (pick.TakesNone()) return true;
-    // The records lie apart from the heads: the lines of those a few steps
-    // ahead that the window takes are asked for while this one is read.
-    constexpr size_t kAhead = 8;
-    for (size_t i = 0; i < records.size(); ++i) {
-      if (i + kAhead < records.size() && pick.Takes(i + kAhead)) {
-        const char* ahead = reinterpret_cast<const char*>(records[i + kAhead]);
-        for (size_t line = 0; line < sizeof(Medida); line += 64) __builtin_prefetch(ahead + line);
-      }
-      if (!pick.Takes(i)) continue;
-      const Medida& r = *records[i];
-      if (min) AddStairPoint(*min, r.timeStamp, value_(r, CopyValue::Min), nanGaps_);
-      if (max) AddStairPoint(*max, r.timeStamp, value_(r, CopyValue::Max), nanGaps_);
-      if (avg) AddStairPoint(*avg, r.timeStamp, value_(r, CopyValue::Avg), nanGaps_);
-    }
+    AddPointsTogether({{this, min, max, avg}});
     return true;
   }
+  // The points of rows of one cache and code (SameRecords), added in one
+  // walk of the records, each record read once for all of them; each series
+  // takes the points it takes when its row is walked alone.
+  struct Into {
+    const RowValuesInCache* values;
+    ChartSeries *min, *max, *avg;
+  };
+  static void AddPointsTogether(const std::vector<Into>& rows);
   bool AddPoints(ChartSeries& into, CopyValue which) const {
     return AddPoints(which == CopyValue::Min ? &into : nullptr, which == CopyValue::Max ? &into : nullptr,
                      which == CopyValue::Avg ? &into : nullptr);
   }
+
+ private:
+ public:
+  // Whether both read the same records (one cache, one code).
+  bool SameRecords(const RowValuesInCache& other) const { return cache_ == other.cache_ && code_ == other.code_; }
 
  private:
   CacheManager* cache_;
@@ -335,14 +335,87 @@ class RowValuesInCache {
   mutable bool sorted_ = false;
 };
 
+// Where a row's points are added later: the row's values (kept alive here)
+// and its three series.
+struct RowsLater {
+  std::vector<std::unique_ptr<RowValuesInCache>> values;
+  std::vector<RowValuesInCache::Into> rows;
+};
+
+void RowValuesInCache::AddPointsTogether(const std::vector<Into>& rows) {
+  if (rows.empty()) return;
+  const RowValuesInCache& one = *rows.front().values;
+  if (one.alive_.expired()) return;
+  const std::vector<Medida*>& records = one.cache_->MedidaOf(one.code_);
+  const MedidaHeads& heads = one.cache_->MedidaHeadsOf(one.code_);
+  const bool inHeads = heads.times.size() == records.size() && heads.masks.size() == records.size();
+  struct Row {
+    const RowValuesInCache* values;
+    WindowPick pick;
+    ChartSeries *min, *max, *avg;
+  };
+  std::vector<Row> walk;
+  for (const Into& r : rows) {
+    WindowPick pick(records, &heads, r.values->channel_, r.values->start_, r.values->end_);
+    if (!pick.TakesNone()) walk.push_back({r.values, pick, r.min, r.max, r.avg});
+  }
+  if (walk.empty()) return;
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (i + kAhead < records.size()) {
+      const char* ahead = reinterpret_cast<const char*>(records[i + kAhead]);
+      for (size_t line = 0; line < sizeof(Medida); line += 64) __builtin_prefetch(ahead + line);
+    }
+    const Medida* r = nullptr;
+    for (const Row& row : walk) {
+      if (!row.pick.Takes(i)) continue;
+      if (!r) r = records[i];
+      const double t = inHeads ? heads.times[i] : r->timeStamp;
+      const uint8_t mask = inHeads ? heads.masks[i] : r->mask;
+      const WindowCopyValues& value = row.values->value_;
+      const bool gaps = row.values->nanGaps_;
+      if (row.min) AddStairPoint(*row.min, t, value(*r, mask, CopyValue::Min), gaps);
+      if (row.max) AddStairPoint(*row.max, t, value(*r, mask, CopyValue::Max), gaps);
+      if (row.avg) AddStairPoint(*row.avg, t, value(*r, mask, CopyValue::Avg), gaps);
+    }
+  }
+}
+
+// The rows of each cache and code in one walk of their records, the walks
+// of different codes side by side on threads of their own.
+void AddRowsLater(const RowsLater& later) {
+  std::vector<std::vector<RowValuesInCache::Into>> byCode;
+  for (const RowValuesInCache::Into& r : later.rows) {
+    auto same = std::find_if(byCode.begin(), byCode.end(), [&](const std::vector<RowValuesInCache::Into>& g) {
+      return g.front().values->SameRecords(*r.values);
+    });
+    if (same == byCode.end())
+      byCode.push_back({r});
+    else
+      same->push_back(r);
+  }
+  std::vector<std::future<void>> others;
+  for (size_t k = 1; k < byCode.size(); ++k)
+    others.push_back(std::async(std::launch::async, [&byCode, k] { RowValuesInCache::AddPointsTogether(byCode[k]); }));
+  if (!byCode.empty()) RowValuesInCache::AddPointsTogether(byCode.front());
+  for (std::future<void>& f : others) f.get();
+}
+
 // Draws a row: its three stair series (minimum, maximum, average), their
-// points added by the row's values, count of them.
+// points added by the row's values, count of them; with later given, the
+// points are added there when the page's rows are all drawn.
 void DrawRow(Series series, const SeriesEnv& env, TChart& chart, const TColor* colours, uint8_t code,
-             const RowValuesInCache& values, size_t count, VerticalAxisChoice axis, const std::string& name) {
+             const RowValuesInCache& values, size_t count, VerticalAxisChoice axis, const std::string& name,
+             RowsLater* later) {
   const SeriesSwitches& sw = series == Series::Medida ? SwitchesOfCode(env, code) : env.voltsAmps;
   const StairTriple t = AddStairTriple(env, chart, colours, axis, name, sw);
   for (TFastLineSeries* s : {t.min, t.max, t.avg}) s->Reserve(count);
-  values.AddPoints(t.min, t.max, t.avg);
+  if (!later) {
+    values.AddPoints(t.min, t.max, t.avg);
+    return;
+  }
+  later->values.push_back(std::make_unique<RowValuesInCache>(values));
+  later->rows.push_back({later->values.back().get(), t.min, t.max, t.avg});
 }
 
 // The row's three series (minimum, maximum, average, added in that order
@@ -506,15 +579,27 @@ std::string VoltsAmpsChannelName(const VoltsAmpsHost& host, char nomFa, int chan
   return {};
 }
 
-void FillVoltsAmpsCharts(FillerView& view, const VoltsAmpsHost& host, TChart* chart, int channel, double start,
-                         double end, bool showLegend) {
-  if (!chart || channel < 0 || channel >= kPanelCharts) return;
+namespace {
+
+// What the fill of a chart does after its rows are drawn.
+struct ChartRest {
+  TChart* chart;
+  int channel;
+  ExponentRow exponents;
+  double start, end;
+};
+
+// The fill of a chart up to its rows (steps 1 to 6), their points added at
+// once or, with later given, there; nothing when the chart keeps what it has.
+std::optional<ChartRest> FillRows(FillerView& view, const VoltsAmpsHost& host, TChart* chart, int channel, double start,
+                                  double end, bool showLegend, RowsLater* later) {
+  if (!chart || channel < 0 || channel >= kPanelCharts) return std::nullopt;
   GraficosPanel* panel = view.PanelOfPage(kPageVoltsAmps);
   const Configuration& config = view.MeasurementConfig();
   // 1. Guards: the neutral has no deviation; in the inverter mode a hidden
   // chart keeps what it has.
-  if (NeutralUnderDeviation(view, channel)) return;
-  if (config.appMode == kAppPowerInverterEfficiency && panel && !panel->shown[channel]) return;
+  if (NeutralUnderDeviation(view, channel)) return std::nullopt;
+  if (config.appMode == kAppPowerInverterEfficiency && panel && !panel->shown[channel]) return std::nullopt;
 
   // 2. Default selection.
   DefaultSelection(view, host);
@@ -576,7 +661,7 @@ void FillVoltsAmpsCharts(FillerView& view, const VoltsAmpsHost& host, TChart* ch
         const int first = chart->SeriesCount();
         env.thinColumns = planned.Take(firstTime, lastTime);
         DrawRow(q.series, env, *chart, &panel->colours[q.colours], q.code, values, count, q.axis,
-                SeriesName(host, q, channel));
+                SeriesName(host, q, channel), later);
         ReadRowBackFromCache(*chart, first, values);
       }
     }
@@ -599,14 +684,28 @@ void FillVoltsAmpsCharts(FillerView& view, const VoltsAmpsHost& host, TChart* ch
     right.Labels = true;
   }
 
+  return ChartRest{chart, channel, exponentRow, start, end};
+}
+
+// Steps 7 and 8 of a chart's fill.
+void FinishChart(FillerView& view, const VoltsAmpsHost& host, const ChartRest& rest) {
+  TChart* chart = rest.chart;
   // 7. The channel's event marks, whatever is selected.
-  EventMarks(view, host, *chart, channel, exponentRow);
+  EventMarks(view, host, *chart, rest.channel, rest.exponents);
 
   // 8. Time axis and scaling; the lines thinned for the columns they are
   // drawn in.
-  SetTimeAxisWindow(host.series, *chart, start, end);
-  AutoScaleAxes(host.panelView, chart, kPageVoltsAmps, channel);
+  SetTimeAxisWindow(host.series, *chart, rest.start, rest.end);
+  AutoScaleAxes(host.panelView, chart, kPageVoltsAmps, rest.channel);
   ThinToLayout(*chart);
+}
+
+}  // namespace
+
+void FillVoltsAmpsCharts(FillerView& view, const VoltsAmpsHost& host, TChart* chart, int channel, double start,
+                         double end, bool showLegend) {
+  if (const std::optional<ChartRest> rest = FillRows(view, host, chart, channel, start, end, showLegend, nullptr))
+    FinishChart(view, host, *rest);
 }
 
 void RedrawVoltsAmpsPage(FillerView& view, const VoltsAmpsHost& host) {
@@ -631,7 +730,12 @@ void RedrawVoltsAmpsPage(FillerView& view, const VoltsAmpsHost& host) {
     for (int k : toFill) RowsDrawn(view, host, k, codes);
     cache->LoadTypes(codes);
   }
+  // The charts' rows first, their points then in one walk per code for all
+  // charts (each record is read once, not once per chart), then the rest of
+  // each chart's fill.
   bool first = true;
+  RowsLater later;
+  std::vector<ChartRest> rests;
   for (int k = 0; k < kPanelCharts && data; ++k) {
     if (!panel->shown[k]) continue;
     // A line-to-line selection hides the neutral chart of the Tavik family; it
@@ -640,8 +744,12 @@ void RedrawVoltsAmpsPage(FillerView& view, const VoltsAmpsHost& host) {
     const bool legend = first && panel->shown[k];
     if (legend) first = false;
     if (panel->charts[k])
-      FillVoltsAmpsCharts(view, host, panel->charts[k], k, view.ViewWindowStart(), view.ViewWindowEnd(), legend);
+      if (const std::optional<ChartRest> rest =
+              FillRows(view, host, panel->charts[k], k, view.ViewWindowStart(), view.ViewWindowEnd(), legend, &later))
+        rests.push_back(*rest);
   }
+  AddRowsLater(later);
+  for (const ChartRest& rest : rests) FinishChart(view, host, rest);
   if (host.layoutPanel) host.layoutPanel(*panel);
   // The layout may give the charts other widths than they were filled at.
   for (int k = 0; k < kPanelCharts && data; ++k)

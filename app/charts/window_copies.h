@@ -99,15 +99,24 @@ class WindowCopyValues {
   // Whether a copy would read otherwise than its source (scaled, or read
   // from another slot than its own).
   bool Copies() const { return divisor_ != 1.0 || sharedSlot_; }
-  float operator()(const Medida& source, CopyValue which) const {
-    if (channel_ < 0 || channel_ > 7) return std::numeric_limits<float>::quiet_NaN();
-    const auto slot = static_cast<size_t>(MaskBitSlot(channel_, source.mask));
-    const size_t from = sharedSlot_ ? 0 : slot;
+  float operator()(const Medida& source, CopyValue which) const { return (*this)(source, source.mask, which); }
+  // The same with the record's mask given (a walk that holds the masks
+  // apart from the records, MedidaHeads).
+  float operator()(const Medida& source, uint8_t mask, CopyValue which) const {
+    const float* from = Source(source, mask, which);
+    if (!from) return std::numeric_limits<float>::quiet_NaN();
+    if (!Copies()) return *from;
+    return static_cast<float>(static_cast<double>(*from) / divisor_);
+  }
+  // Where in the record the value is read (nullptr for no channel); only
+  // the address is taken, the record is not read.
+  const float* Source(const Medida& source, uint8_t mask, CopyValue which) const {
+    if (channel_ < 0 || channel_ > 7) return nullptr;
+    const size_t from = sharedSlot_ ? 0 : static_cast<size_t>(MaskBitSlot(channel_, mask));
     const float* values = which == CopyValue::Min   ? source.minValues.data()
                           : which == CopyValue::Max ? source.maxValues.data()
                                                     : source.avgValues.data();
-    if (divisor_ == 1.0 && !sharedSlot_) return values[slot];
-    return static_cast<float>(static_cast<double>(values[from]) / divisor_);
+    return values + from;
   }
 
  private:
