@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "app/charts/cursor_readout.h"
 #include "app/charts/graficos_panel.h"
@@ -393,6 +395,80 @@ TEST(FillVoltsAmpsCharts, ThinnedSeriesDrawExactlyInTheColumnsOfTheirChart) {
       thinned += s.Thinned() ? 1 : 0;
     }
   EXPECT_EQ(thinned, 6);
+}
+
+// The page's redraw adds the points of all its charts in one walk per code
+// (the codes side by side on threads) after every chart's rows are set up.
+// Each chart must come out as its own fill draws it: the same series, the
+// same points bit for bit (gaps and NaNs included), the same event marks and
+// axes, for voltage and current charts of different exponents and a window
+// that leaves records out at both ends.
+TEST(RedrawVoltsAmpsPage, EveryChartAsItsOwnFillDrawsIt) {
+  constexpr int kRecords = 6000;
+  const double step = (kEnd - kStart) / (kRecords - 200);
+  auto build = [&](FakeVoltsAmpsView& v) {
+    v.mainBoxes = {"Canal1", "Canal2", "Canal3", "Canal4", "Canal5", "Canal6", "Canal7", "Canal8"};
+    for (int i = 0; i < kRecords; ++i) {
+      const double t = kStart + (i - 100) * step;
+      for (const auto [code, mask] : {std::pair{code::RMSVoltPhN, uint8_t{0x0F}}, {code::RMSCurrent, uint8_t{0xF0}}}) {
+        Medida m;
+        m.type = code;
+        m.timeStamp = t;
+        m.SetChannels(mask, MaskBitCount(mask));
+        for (int slot = 0; slot < MaskBitCount(mask); ++slot) {
+          const float value =
+              i % 613 == 5 ? std::nanf("") : 230.0f + static_cast<float>((i * 7 + slot * 13) % 101) / 7.0f;
+          m.minValues[slot] = value - 1.5f;
+          m.avgValues[slot] = value;
+          m.maxValues[slot] = value + 2.25f;
+        }
+        v.Add(m);
+      }
+      if (i % 9000 == 4500) v.AddDipOrSwell(code::Dip, t, static_cast<uint8_t>(i % 3), 180.0f);
+    }
+    v.checked = {"RBNormalPeriod"};
+    for (int k = 0; k < 8; ++k) {
+      v.Panel().unitExponent[0][k] = k % 3;
+      v.Panel().shown[k] = true;
+      v.Chart(k).SetBounds(0, 100 * k, 1400, 100);
+    }
+  };
+  FakeVoltsAmpsView page, single;
+  build(page);
+  build(single);
+  RedrawVoltsAmpsPage(page, page.Host());
+  for (int k = 0; k < 8; ++k) {
+    single.Fill(k, k == 0);
+    ThinToLayout(single.Chart(k));
+  }
+  auto sameBits = [](const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+  };
+  int thinned = 0;
+  for (int k = 0; k < 8; ++k) {
+    SCOPED_TRACE("chart " + std::to_string(k));
+    TChart& a = page.Chart(k);
+    TChart& b = single.Chart(k);
+    ASSERT_EQ(a.SeriesCount(), b.SeriesCount());
+    ASSERT_GE(a.SeriesCount(), 3);
+    for (int i = 0; i < a.SeriesCount(); ++i) {
+      const ChartSeries& x = *a.Series(i);
+      const ChartSeries& y = *b.Series(i);
+      EXPECT_EQ(x.Title, y.Title);
+      EXPECT_EQ(x.Count(), y.Count()) << x.Title;
+      EXPECT_TRUE(sameBits(x.XValues(), y.XValues())) << x.Title;
+      EXPECT_TRUE(sameBits(x.YValues(), y.YValues())) << x.Title;
+      EXPECT_EQ(x.NullIndices(), y.NullIndices()) << x.Title;
+      EXPECT_EQ(x.Thinned(), y.Thinned()) << x.Title;
+      thinned += x.Thinned() ? 1 : 0;
+    }
+    EXPECT_EQ(a.LeftAxis().Minimum, b.LeftAxis().Minimum);
+    EXPECT_EQ(a.LeftAxis().Maximum, b.LeftAxis().Maximum);
+    EXPECT_EQ(a.LeftAxis().Title.Caption, b.LeftAxis().Title.Caption);
+    EXPECT_EQ(a.BottomAxis().Minimum, b.BottomAxis().Minimum);
+    EXPECT_EQ(a.BottomAxis().Maximum, b.BottomAxis().Maximum);
+  }
+  EXPECT_EQ(thinned, 0);
 }
 
 // The fill draws a row's points and its series give them again (their full

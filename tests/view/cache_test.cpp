@@ -2,6 +2,8 @@
 // read, in both container modes.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "app/charts/cache_manager.h"
 #include "app/charts/window_copies.h"
 #include "tests/view/view_fixture.h"
@@ -208,6 +210,74 @@ TEST_P(Cache, SeveralCodesInOneWalkGiveTheCopiesOfSingleLoads) {
   EXPECT_TRUE(together.HasEntry(code::VRT));
   EXPECT_FALSE(together.HasEntry(code::MapaDeBits));
   EXPECT_EQ(together.PositionsWalked(), 2 * once);  // nothing walked again
+}
+
+// A large load builds its copies on helper threads: the walk takes each
+// copy's room in order and stages the record, and the helpers build whole
+// chunks of copies. Split into chunks of a few records (so chunks end inside
+// a run of one code and between codes) over copies spanning several blocks,
+// with a family the walk still copies itself (profiles) in between, the
+// copies must be those a walk without helpers makes, byte for byte and in
+// the same order, heads included.
+TEST_P(Cache, CopiesBuiltOnHelpersAreThoseOfTheWalkAlone) {
+  constexpr int kIntervals = 60000;  // the voltage copies span two large blocks
+  for (int i = 0; i < kIntervals; ++i) {
+    AddMedidaSlots(code::RMSVoltPhN, 0x0F, {float(i), float(i) + 0.5f, -float(i), 7.0f});
+    AddMedidaSlots(code::RMSCurrent, i % 3 ? 0x30 : 0x70, {float(i) * 2.0f, 1.0f / float(i + 1), 3.0f});
+    if (i % 5000 == 17) {
+      AddDip(code::Dip, 1, static_cast<uint32_t>(i));
+      PerfilRMS p;
+      p.timeStamp = NextTime();
+      p.mask = p.profileMask = 0x01;
+      p.maxProfile[0] = {float(i), 2.0f};
+      Store().AppendCopy(p);
+    }
+  }
+  const std::vector<uint8_t> codes = {code::RMSVoltPhN, code::Dip, code::RMSCurrent, code::PerfilRMS};
+  const ParallelCacheCopy before = ParallelCacheCopy::Current();
+  struct Restore {
+    ParallelCacheCopy s;
+    ~Restore() { ParallelCacheCopy::Set(s); }
+  } restore{before};
+
+  ParallelCacheCopy alone = before;
+  alone.helpers = 0;
+  ParallelCacheCopy::Set(alone);
+  CacheManager walk(T(0), t_, &Store());
+  walk.LoadTypes(codes);
+
+  for (const size_t chunkBytes : {size_t{1000}, size_t{64} << 10}) {
+    SCOPED_TRACE(chunkBytes);
+    ParallelCacheCopy split = before;
+    split.helpers = 3;
+    split.minimumPositions = 1;
+    split.chunkBytes = chunkBytes;
+    ParallelCacheCopy::Set(split);
+    CacheManager helped(T(0), t_, &Store());
+    helped.LoadTypes(codes);
+    for (const uint8_t code : {code::RMSVoltPhN, code::RMSCurrent}) {
+      const std::vector<Medida*>& a = walk.MedidaOf(code);
+      const std::vector<Medida*>& b = helped.MedidaOf(code);
+      ASSERT_EQ(a.size(), static_cast<size_t>(Store().CountOfType(code)));
+      ASSERT_GE(a.size(), static_cast<size_t>(kIntervals));
+      ASSERT_EQ(b.size(), a.size());
+      size_t differ = 0;
+      for (size_t k = 0; k < a.size(); ++k) differ += std::memcmp(a[k], b[k], sizeof(Medida)) == 0 ? 0 : 1;
+      EXPECT_EQ(differ, 0u) << int(code);
+      EXPECT_EQ(helped.MedidaHeadsOf(code).times, walk.MedidaHeadsOf(code).times);
+      EXPECT_EQ(helped.MedidaHeadsOf(code).masks, walk.MedidaHeadsOf(code).masks);
+      EXPECT_EQ(helped.MedidaHeadsOf(code).channels, walk.MedidaHeadsOf(code).channels);
+    }
+    EXPECT_GT(helped.BlocksOf(code::RMSVoltPhN), 1u);
+    const std::vector<Dip*> dips = helped.GetDip(code::Dip);
+    ASSERT_EQ(dips.size(), walk.GetDip(code::Dip).size());
+    for (size_t k = 0; k < dips.size(); ++k) EXPECT_EQ(std::memcmp(dips[k], walk.GetDip(code::Dip)[k], sizeof(Dip)), 0);
+    const auto& profiles = helped.PerfilRMSEntries().at(code::PerfilRMS);
+    ASSERT_EQ(profiles.size(), walk.PerfilRMSEntries().at(code::PerfilRMS).size());
+    for (size_t k = 0; k < profiles.size(); ++k)
+      EXPECT_EQ(profiles[k]->maxProfile[0], walk.PerfilRMSEntries().at(code::PerfilRMS)[k]->maxProfile[0]);
+    EXPECT_EQ(helped.PositionsWalked(), walk.PositionsWalked());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModes, Cache, ::testing::Values('4', '5'), ModeName);
