@@ -90,7 +90,7 @@ struct MedidaHeads {
 struct ParallelCacheCopy {
   int helpers = 0;
   int64_t minimumPositions = 65536;
-  size_t chunkBytes = size_t{1} << 20;
+  size_t chunkBytes = size_t{512} << 10;
   static ParallelCacheCopy Current();
   static void Set(const ParallelCacheCopy& setting);
 };
