@@ -404,5 +404,76 @@ TEST(PrintedReport, EveryPrintedChartLabelsItsOwnAxesAndListsItsDrawnSeries) {
   EXPECT_TRUE(d.messages.empty()) << d.messages.front();
 }
 
+// A host that notes where each off-screen chart's plot starts and ends in
+// its picture's frame, by the chart's title.
+class PlotEdgeHost : public ViewReportHost {
+ public:
+  using ViewReportHost::ViewReportHost;
+  void SetPicture(reports::ReportPicture picture) override {
+    picture_ = picture;
+    ViewReportHost::SetPicture(picture);
+  }
+  void PaintChart(reports::PrintCanvas& canvas, const reports::PrintRect& r) override {
+    if (picture_ == reports::ReportPicture::OffScreen) {
+      charts::TChart& c = chart();
+      const int left = c.Left(), top = c.Top(), width = c.Width(), height = c.Height();
+      const reports::PrintRect frame = reports::ChartPictureFrame(r);
+      c.SetBounds(0, 0, frame.right, frame.bottom);
+      const charts::PixelRect plot = c.ChartRect();
+      printed.push_back({c.Title.Text, plot.Left, plot.Right});
+      c.SetBounds(left, top, width, height);
+    }
+    ViewReportHost::PaintChart(canvas, r);
+  }
+  struct Printed {
+    std::string title;
+    int left, right;
+  };
+  std::vector<Printed> printed;
+
+ private:
+  reports::ReportPicture picture_ = reports::ReportPicture::OffScreen;
+};
+
+// Each printed chart was laid out alone, so the charts of one stack (a
+// window of a page's panel, one RMS event's channels) started and ended
+// their plots wherever their own axes and legend put them: the Motor
+// Analyzer's HVF charts, which show no left axis, began their plots left of
+// the Total chart's and their peaks stood apart from its.
+TEST(PrintedReport, MotorHvfPlotsStartedLeftOfTheTotal) {
+  charts::InstallQtChartEnvironment();  // as the program does at start
+  Demo d;
+  ASSERT_TRUE(d.view && d.dialog);
+  d.ChooseEverySectionOffered();
+  ASSERT_TRUE(d.dialog->CBMotorAnalyzer->isChecked() && d.dialog->CBRmsEvents->isChecked());
+  const QString pdf = QString::fromStdString(PictureFolder()) + "/printed_report_stacks.pdf";
+  PlotEdgeHost host(
+      *d.view, [&] { return d.main->ViewLegend->isChecked(); }, [&](bool on) { d.main->ViewLegend->setChecked(on); },
+      [&](const std::string& s) { d.dialog->ShowStatus(s); });
+  {
+    PdfTarget target(pdf);
+    d.dialog->PrintReport(*d.view, host, target);
+  }
+  EXPECT_TRUE(d.messages.empty()) << d.messages.front();
+  // The charts of one stack follow one another under one title.
+  const std::string motor = d.view->Pages()->tabText(charts::kPageMotorAnalyzer).remove('&').toStdString() + ". ";
+  std::string faults;
+  size_t motorStacks = 0;
+  for (size_t i = 0; i < host.printed.size();) {
+    size_t j = i + 1;
+    while (j < host.printed.size() && host.printed[j].title == host.printed[i].title) ++j;
+    if (j - i > 1 && host.printed[i].title.rfind(motor, 0) == 0) ++motorStacks;
+    for (size_t n = i + 1; n < j; ++n)
+      if (host.printed[n].left != host.printed[i].left || host.printed[n].right != host.printed[i].right)
+        faults += "\n  \"" + host.printed[i].title + "\" chart " + std::to_string(n - i) + ": plot x " +
+                  std::to_string(host.printed[n].left) + ".." + std::to_string(host.printed[n].right) +
+                  ", the first's " + std::to_string(host.printed[i].left) + ".." +
+                  std::to_string(host.printed[i].right);
+    i = j;
+  }
+  EXPECT_GT(motorStacks, 0u);
+  EXPECT_EQ(faults, "");
+}
+
 }  // namespace
 }  // namespace ks::shell
