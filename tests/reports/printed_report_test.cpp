@@ -341,9 +341,9 @@ TEST(PrintedReport, ThrowingFillerEndsTheJobAndGivesTheDialogBack) {
   }
 }
 
-// A host that reads every off-screen chart as it is printed: its axis
-// labels, its legend and its axis titles, laid out in the picture's frame.
-class CheckingHost : public ViewReportHost {
+// A host that hands every off-screen chart, as it is printed, to Look, laid
+// out in its picture's frame.
+class LookingHost : public ViewReportHost {
  public:
   using ViewReportHost::ViewReportHost;
   void SetPicture(reports::ReportPicture picture) override {
@@ -351,16 +351,48 @@ class CheckingHost : public ViewReportHost {
     ViewReportHost::SetPicture(picture);
   }
   void PaintChart(reports::PrintCanvas& canvas, const reports::PrintRect& r) override {
-    if (picture_ == reports::ReportPicture::OffScreen) Check(reports::ChartPictureFrame(r));
+    if (picture_ == reports::ReportPicture::OffScreen) {
+      charts::TChart& c = chart();
+      const int left = c.Left(), top = c.Top(), width = c.Width(), height = c.Height();
+      const reports::PrintRect frame = reports::ChartPictureFrame(r);
+      c.SetBounds(0, 0, frame.right, frame.bottom);
+      Look(c);
+      c.SetBounds(left, top, width, height);
+    }
     ViewReportHost::PaintChart(canvas, r);
   }
+
+ protected:
+  virtual void Look(const charts::TChart& chart) = 0;
+
+ private:
+  reports::ReportPicture picture_ = reports::ReportPicture::OffScreen;
+};
+
+// The printed report of every section the demo offers through the host, to
+// a PDF of that name in the picture folder.
+template <class Host>
+void PrintEverySectionThrough(Demo& d, Host& host, const char* name) {
+  d.ChooseEverySectionOffered();
+  PdfTarget target(QString::fromStdString(PictureFolder()) + "/" + name + ".pdf");
+  d.dialog->PrintReport(*d.view, host, target);
+}
+
+template <class Host>
+Host HostOf(Demo& d) {
+  return Host(
+      *d.view, [&d] { return d.main->ViewLegend->isChecked(); }, [&d](bool on) { d.main->ViewLegend->setChecked(on); },
+      [&d](const std::string& s) { d.dialog->ShowStatus(s); });
+}
+
+// Reads every printed chart: its axis labels, its legend and its axis titles.
+class CheckingHost : public LookingHost {
+ public:
+  using LookingHost::LookingHost;
   std::vector<std::string> faults;
 
  private:
-  void Check(const reports::PrintRect& frame) {
-    charts::TChart& c = chart();
-    const int left = c.Left(), top = c.Top(), width = c.Width(), height = c.Height();
-    c.SetBounds(0, 0, frame.right, frame.bottom);
+  void Look(const charts::TChart& c) override {
     const std::string name = c.Title.Text + ": ";
     for (std::string& f : test::ChartLabelFaults(c, true, name)) faults.push_back(std::move(f));
     for (const charts::ChartLegend::Item& item : c.Legend.Items(c))
@@ -372,9 +404,7 @@ class CheckingHost : public ViewReportHost {
       if (a->Visible && named != std::string::npos && t[named] == '(')
         faults.push_back(name + "an axis title names no channel: \"" + t + "\"");
     }
-    c.SetBounds(left, top, width, height);
   }
-  reports::ReportPicture picture_ = reports::ReportPicture::OffScreen;
 };
 
 // Printed charts drawn into the one off-screen chart took what the section
@@ -388,43 +418,19 @@ TEST(PrintedReport, EveryPrintedChartLabelsItsOwnAxesAndListsItsDrawnSeries) {
   charts::InstallQtChartEnvironment();  // as the program does at start
   Demo d;
   ASSERT_TRUE(d.view && d.dialog);
-  d.ChooseEverySectionOffered();
+  CheckingHost host = HostOf<CheckingHost>(d);
+  PrintEverySectionThrough(d, host, "printed_report_checked");
   ASSERT_TRUE(d.dialog->CBEventProf->isChecked() && d.dialog->CBMotorAnalyzer->isChecked());
-  const QString pdf = QString::fromStdString(PictureFolder()) + "/printed_report_checked.pdf";
-  {
-    PdfTarget target(pdf);
-    CheckingHost host(
-        *d.view, [&] { return d.main->ViewLegend->isChecked(); }, [&](bool on) { d.main->ViewLegend->setChecked(on); },
-        [&](const std::string& s) { d.dialog->ShowStatus(s); });
-    d.dialog->PrintReport(*d.view, host, target);
-    std::string all;
-    for (const std::string& f : host.faults) all += "\n  " + f;
-    EXPECT_TRUE(host.faults.empty()) << all;
-  }
+  std::string all;
+  for (const std::string& f : host.faults) all += "\n  " + f;
+  EXPECT_TRUE(host.faults.empty()) << all;
   EXPECT_TRUE(d.messages.empty()) << d.messages.front();
 }
 
-// A host that notes where each off-screen chart's plot starts and ends in
-// its picture's frame, by the chart's title.
-class PlotEdgeHost : public ViewReportHost {
+// Notes where each printed chart's plot starts and ends, by its title.
+class PlotEdgeHost : public LookingHost {
  public:
-  using ViewReportHost::ViewReportHost;
-  void SetPicture(reports::ReportPicture picture) override {
-    picture_ = picture;
-    ViewReportHost::SetPicture(picture);
-  }
-  void PaintChart(reports::PrintCanvas& canvas, const reports::PrintRect& r) override {
-    if (picture_ == reports::ReportPicture::OffScreen) {
-      charts::TChart& c = chart();
-      const int left = c.Left(), top = c.Top(), width = c.Width(), height = c.Height();
-      const reports::PrintRect frame = reports::ChartPictureFrame(r);
-      c.SetBounds(0, 0, frame.right, frame.bottom);
-      const charts::PixelRect plot = c.ChartRect();
-      printed.push_back({c.Title.Text, plot.Left, plot.Right});
-      c.SetBounds(left, top, width, height);
-    }
-    ViewReportHost::PaintChart(canvas, r);
-  }
+  using LookingHost::LookingHost;
   struct Printed {
     std::string title;
     int left, right;
@@ -432,7 +438,10 @@ class PlotEdgeHost : public ViewReportHost {
   std::vector<Printed> printed;
 
  private:
-  reports::ReportPicture picture_ = reports::ReportPicture::OffScreen;
+  void Look(const charts::TChart& c) override {
+    const charts::PixelRect plot = c.ChartRect();
+    printed.push_back({c.Title.Text, plot.Left, plot.Right});
+  }
 };
 
 // Each printed chart was laid out alone, so the charts of one stack (a
@@ -444,16 +453,9 @@ TEST(PrintedReport, MotorHvfPlotsStartedLeftOfTheTotal) {
   charts::InstallQtChartEnvironment();  // as the program does at start
   Demo d;
   ASSERT_TRUE(d.view && d.dialog);
-  d.ChooseEverySectionOffered();
+  PlotEdgeHost host = HostOf<PlotEdgeHost>(d);
+  PrintEverySectionThrough(d, host, "printed_report_stacks");
   ASSERT_TRUE(d.dialog->CBMotorAnalyzer->isChecked() && d.dialog->CBRmsEvents->isChecked());
-  const QString pdf = QString::fromStdString(PictureFolder()) + "/printed_report_stacks.pdf";
-  PlotEdgeHost host(
-      *d.view, [&] { return d.main->ViewLegend->isChecked(); }, [&](bool on) { d.main->ViewLegend->setChecked(on); },
-      [&](const std::string& s) { d.dialog->ShowStatus(s); });
-  {
-    PdfTarget target(pdf);
-    d.dialog->PrintReport(*d.view, host, target);
-  }
   EXPECT_TRUE(d.messages.empty()) << d.messages.front();
   // The charts of one stack follow one another under one title.
   const std::string motor = d.view->Pages()->tabText(charts::kPageMotorAnalyzer).remove('&').toStdString() + ". ";
