@@ -94,6 +94,18 @@ void ViewReportHost::PaintChart(reports::PrintCanvas& canvas, const reports::Pri
   reports::PaintChartPicture(qt->painter(), *chart, r);
 }
 
+PlotRoom ViewReportHost::ChartPlotRoom() {
+  // The bands and the legend are measured from the axes' texts and the
+  // legend's items, whatever the chart's bounds.
+  const TChart* chart = PictureChart();
+  return chart ? OwnPlotRoom(*chart) : PlotRoom{};
+}
+
+void ViewReportHost::ShareChartPlotRoom(const PlotRoom& room) {
+  // Only the off-screen chart: the view's own charts keep their panel's groups.
+  KeepPlotRoom(chart_, room);
+}
+
 void ViewReportHost::BeginStretch(const reports::PlanStretch& stretch) {
   view_.ReportWindowStart = stretch.start;
   view_.ReportWindowEnd = stretch.end;

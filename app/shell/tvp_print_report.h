@@ -41,6 +41,9 @@ class ViewReportHost : public reports::PrintedReportHost {
   void SetChartTitle(const std::string& title) override;
   void PaintChart(reports::PrintCanvas& canvas, const reports::PrintRect& r) override;
   void BeginStretch(const reports::PlanStretch& stretch) override;
+  bool LinesUpStacks() const override { return true; }
+  charts::PlotRoom ChartPlotRoom() override;
+  void ShareChartPlotRoom(const charts::PlotRoom& room) override;
 
   // SectionView
   bool ChartShown(int page, int k) const override;

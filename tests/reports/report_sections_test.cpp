@@ -284,6 +284,30 @@ TEST(ReportSections, EventProfilesByChannelMaskAndProfilePosition) {
   EXPECT_EQ(v.pictures[1].title, "Event Profiles. filled 1");
 }
 
+// The channels of one event profile and of one RMS event print as a stack
+// (their plots line up); each wave event is a chart of its own.
+TEST(ReportSections, AnEventsChannelChartsAreOneStack) {
+  FakeView v;
+  v.codes = {code::PerfilRMS, code::EventoVessor, code::PerfilRMS, code::EventoVessor};
+  v.masks = {{0, 0b011}, {2, 0b001}};
+  v.exists[kPageEventProfiles] = {0, 1};
+  v.shown[kPageRMSEvent] = {0, 2};
+  SectionChoice choice = Choice();
+  choice.eventProfiles = true;
+  choice.waveEvents = true;
+  choice.rmsEvents = true;
+  const ReportSections sections = BuildReportSections(v, choice, {});
+  ASSERT_EQ(sections.whole.size(), 3u);
+  const auto stacks = [](const WholeRangeSection& s, int n) {
+    std::vector<int> out;
+    for (int i = 0; i < n; ++i) out.push_back(s.stackOf ? s.stackOf(i) : -1);
+    return out;
+  };
+  EXPECT_EQ(stacks(sections.whole[0], 4), (std::vector<int>{0, 0, 1, -1}));
+  EXPECT_EQ(stacks(sections.whole[1], 3), (std::vector<int>{-1, -1, -1}));
+  EXPECT_EQ(stacks(sections.whole[2], 5), (std::vector<int>{0, 0, 1, 1, -1}));
+}
+
 TEST(ReportSections, WaveformSlotIsEmptyWithoutAPowerWave) {
   struct Case {
     bool powerWave, powerWaveChart;
