@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "lib/link/results/screen_image.h"
 #include "lib/link/results/store_list_writer.h"
 #include "lib/link/results/tagged_file.h"
 #include "lib/link/store/event_files.h"
@@ -73,6 +74,7 @@ class InstrumentLinkApp::CallGuard {
     app_.reader_.ResetTransferFailures();
     app_.transferStart_.store(app_.TransferBytes());
     app_.transferExpected_.store(0);
+    app_.mirror_.ClearPlan();
   }
   ~CallGuard() {
     if (app_.cancelPending_.load()) app_.CancelCleanup();
@@ -514,7 +516,10 @@ int32_t InstrumentLinkApp::QueryScreenLocked(uint32_t screenId, const char* fold
   s.storeKind = kStoreScreens;
   s.serialFullPreamble = false;  // the link checks hold itself for a stored screen
   return RunQuery(s, folder, fileName, [&](std::FILE* f) {
-    return serialMode() ? link_->Screen(f, screenId) : static_cast<int32_t>(reader_.Screen(f, screenId));
+    if (!serialMode()) return static_cast<int32_t>(reader_.Screen(f, screenId));
+    // The coded screen is at most its header and a byte a pixel.
+    transferExpected_.store(TransferBytes() - transferStart_.load() + kScreenStreamHeaderSize + kScreenPixelBytes);
+    return link_->Screen(f, screenId);
   });
 }
 
@@ -854,6 +859,8 @@ int32_t InstrumentLinkApp::QueryBytesReceivedToDo(int32_t* received, int32_t* to
     r = TransferBytes() - transferStart_.load();
     const uint32_t e = transferExpected_.load();
     t = e > r ? e - r : 0;
+    // Over the cable the files the query planned and has not received yet.
+    if (serialMode()) t += mirror_.PlannedToDo();
   } else {
     reader_.QueryBytesReceivedToDo(&r, &t);
   }
