@@ -244,19 +244,25 @@ TEST(WifiCardCopies, ASelectionFetchedTheSetupFiveTimes) {
 // Every transfer over the cable, not the trend alone, knows the bytes still
 // to come while they arrive (so the dialog can tell the time left at the
 // line's rate): the event list, the events with their details, the power
-// wave and a screen. The plan comes from the store's index and setup (a
-// screen is at most its header and a byte a pixel), so what is known ahead
-// lies near what came.
-TEST_F(SerialMirror, EventPowerWaveAndScreenTransfersOverTheCableHadNoTimeLeft) {
+// wave, a screen and the device information. The plan comes from the
+// store's index and setup (a screen is at most its header and a byte a
+// pixel, a setup file at most the largest of its revisions), so what is
+// known ahead lies near what came.
+TEST_F(SerialMirror, TransfersOverTheCableBesideTheTrendHadNoTimeLeft) {
   const std::string events = MakeCard("events");
   const std::string out = cable.out;
   struct Case {
     const char* what;
     std::vector<std::string> line;  // the simulator's options: long enough a transfer to watch
-    uint32_t store;
+    uint32_t store;                 // selected first, as the dialog does, unless 0
     std::function<int32_t(const std::string& name)> query;
     bool atMost;  // the plan is a bound, not an estimate
   } cases[] = {
+      {"device information",
+       {"--pace", "--block", "64"},
+       0,
+       [&](const std::string& n) { return cable.app.QueryDeviceInformation(1, out.c_str(), n.c_str()); },
+       true},
       {"event list",
        {"--pace", "--block", "64"},
        1,
@@ -288,7 +294,9 @@ TEST_F(SerialMirror, EventPowerWaveAndScreenTransfersOverTheCableHadNoTimeLeft) 
     if (plugged) Unplug();
     Plug(events, c.line);
     plugged = true;
-    ASSERT_EQ(cable.Overview(c.store).rc, ZLV_NO_ERROR);  // the selection, as the dialog makes it
+    if (c.store != 0) {
+      ASSERT_EQ(cable.Overview(c.store).rc, ZLV_NO_ERROR);  // the selection, as the dialog makes it
+    }
     const std::string name = cable.Name("transfer");
     int32_t rc = -1;
     std::atomic<bool> done{false};

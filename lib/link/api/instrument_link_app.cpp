@@ -14,6 +14,7 @@
 #include "lib/link/store/event_files.h"
 #include "lib/link/store/meas_admin.h"
 #include "lib/link/store/reader_store_access.h"
+#include "lib/link/store/setup_store.h"
 #include "lib/link/store/store_backup.h"
 #include "lib/link/wire/serial_link.h"
 
@@ -647,6 +648,8 @@ int32_t InstrumentLinkApp::FetchStoreFiles(uint32_t storeId, const std::vector<s
     // A transfer that broke fails the query: what it would write would pass
     // for whole with the file's data missing.
     size_t fetched = 0;
+    for (const std::string& name : top)
+      if (name == "SETUP.BIN") reader_.PlanFetch(name, kSetupFileAtMost);
     for (const std::string& name : top) {
       fetched += reader_.StoreFileExists(name) ? 1 : 0;
       if (int32_t broken = reader_.lastTransferFailure()) rc = broken;
