@@ -78,6 +78,7 @@ class InstrumentLinkApp::CallGuard {
     app_.mirror_.ClearPlan();
   }
   ~CallGuard() {
+    app_.mirror_.ClearPlan();  // what did not come by the end will not come
     if (app_.cancelPending_.load()) app_.CancelCleanup();
     app_.callMutex_.unlock();
   }
