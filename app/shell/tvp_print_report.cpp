@@ -129,6 +129,12 @@ std::string ViewReportHost::PageCaption(int page) const {
   return text.toStdString();
 }
 
+std::string ViewReportHost::EventPageCaption(int page) const {
+  if (page == kPageWaveEvent) return view_.WaveEventCaption();
+  if (page == kPageRMSEvent) return view_.RmsEventCaption(view_.CurrentWaveEvent);
+  return PageCaption(page);
+}
+
 std::string ViewReportHost::ViewText(std::string_view control) const {
   QWidget* w = view_.Control(control);
   if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText().toStdString();

@@ -49,6 +49,7 @@ class ViewReportHost : public reports::PrintedReportHost {
   bool ChartShown(int page, int k) const override;
   bool ChartExists(int page, int k) const override;
   std::string PageCaption(int page) const override;
+  std::string EventPageCaption(int page) const override;
   std::string ViewText(std::string_view control) const override;
   bool ViewBoxChecked(std::string_view box) const override;
   int32_t ItemCount() const override;

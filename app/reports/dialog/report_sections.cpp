@@ -263,13 +263,14 @@ ReportSections BuildReportSections(SectionView& view, const SectionChoice& c, st
   if (c.waveEvents) {
     std::vector<std::function<void()>> jobs;
     const std::string progress = c.text("T_PrintWaveEvent") + "...........";
-    const std::string head = caption(kPageWaveEvent) + ". ";
+    // Each event's title starts with the tab caption that event has (the
+    // tab shows the caption of the event on screen only).
     for (int e = 0; e < events; ++e)
-      jobs.push_back([&view, e, progress, head] {
+      jobs.push_back([&view, e, progress] {
         view.SetCurrentEventEntry(e);
         EventChartStart(view, kPageWaveEvent, 0, progress);
         view.Fill(SectionFiller::WaveEvent, 0, 0, 0);
-        view.SetChartTitle(head + view.ChartTitle());
+        view.SetChartTitle(view.EventPageCaption(kPageWaveEvent) + ". " + view.ChartTitle());
       });
     out.whole.push_back(Jobs(
         view, std::move(jobs), [&view] { view.SetCurrentEventEntry(0); }, [&view] { view.SetCurrentEventEntry(0); }));
@@ -278,15 +279,14 @@ ReportSections BuildReportSections(SectionView& view, const SectionChoice& c, st
     std::vector<std::function<void()>> jobs;
     std::vector<int> stacks;  // an event's channels
     const std::string progress = c.text("T_PrintRMSEvent") + ".......";
-    const std::string head = caption(kPageRMSEvent) + ". ";
     for (int e = 0; e < events; ++e)
       for (int k = 0; k < 8; ++k)
         if (view.ChartShown(kPageRMSEvent, k)) {
-          jobs.push_back([&view, e, k, progress, head] {
+          jobs.push_back([&view, e, k, progress] {
             view.SetCurrentEventEntry(e);
             EventChartStart(view, kPageRMSEvent, k, progress);
             view.Fill(SectionFiller::RmsEvent, k, 0, 0);
-            view.SetChartTitle(head + std::to_string(e + 1));
+            view.SetChartTitle(view.EventPageCaption(kPageRMSEvent) + ". " + std::to_string(e + 1));
           });
           stacks.push_back(e);
         }
