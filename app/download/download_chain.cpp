@@ -242,7 +242,11 @@ int32_t DownloadChain::Call(const std::string& caption, const std::function<int3
   lastMovedMs_ = TickCount();
   ui_.SetTimerEnabled(true);
   const int32_t result = ui_.RunCall(call);
-  if (!timer) ui_.SetTimerEnabled(false);
+  if (!timer) {
+    // Nothing else runs: the call's bar goes with it (a job sets its own).
+    ui_.SetTimerEnabled(false);
+    ui_.SetProgress(0, 0);
+  }
   return result;
 }
 

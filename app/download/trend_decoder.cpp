@@ -448,7 +448,9 @@ class TrendWalk {
   void Block(int32_t id, int channel, Raw raw);
   Base* Start(uint8_t typeCode, const TrendDispatch& row, size_t key);
   void Fill(Base& r, const TrendDispatch& row, int32_t id, int channel, const Raw& raw);
-  void Complete(bool last);
+  // Hands the sample's records to the appends; bytesLeft: the file's bytes
+  // after the block that begins the next sample.
+  void Complete(bool last, uint64_t bytesLeft);
   // Tells the container the bytes of the records still to come, from the
   // first sample (whose records are the list's now) and the blocks left.
   void ExpectTheRest(uint64_t bytesLeft);
@@ -679,11 +681,14 @@ void TrendWalk::ExpectTheRest(uint64_t bytesLeft) {
                          std::numeric_limits<int32_t>::max())));
 }
 
-void TrendWalk::Complete(bool last) {
+void TrendWalk::Complete(bool last, uint64_t bytesLeft) {
   MergeHarmonicAngles(code::VHarm, s_.SpectrumRecordLists[0], s_);
   MergeHarmonicAngles(code::AHarm, s_.SpectrumRecordLists[1], s_);
   MergeHarmonicAngles(code::WHarm, s_.SpectrumRecordLists[2], s_);
   if (blocksRead_ != 1) TddStep();
+  // The first sample's records are whole now (its TDD record too): what is
+  // to come is told from them.
+  if (!last && blocksRead_ > 1 && !restExpected_) ExpectTheRest(bytesLeft);
   // The records are the appends' now: no block writes into them again.
   appends_->Add(s_.TrendRecordList, s_.SpareRecords);
   current_.fill(nullptr);
@@ -761,8 +766,7 @@ void TrendWalk::Run(io::FileReader& f, TrendDecodeResult& result) {
       tenSeconds_ = 0;
       s_.TrendSampleTime = firstSample_ + interval_ * static_cast<double>(k_);
       ++k_;
-      if (blocksRead_ > 1 && !restExpected_) ExpectTheRest(f.remaining());
-      Complete(false);
+      Complete(false, f.remaining());
     }
     if (monitor_ && s_.TrendSampleTime > config_.fileEndTime) {
       stop = true;
@@ -777,7 +781,7 @@ void TrendWalk::Run(io::FileReader& f, TrendDecodeResult& result) {
   if (!stop) SkipEndBlockRest(f);
   config_.demandCurrent = s_.LargestCurrent >= 0.0f ? s_.LargestCurrent : 1.0f;
   result.tddNeedsScaling = true;
-  Complete(true);
+  Complete(true, 0);
   result.blocks = blocksRead_;
   result.records = appended_;
   result.decoded = true;

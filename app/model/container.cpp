@@ -166,6 +166,8 @@ void vector::Reserve(int32_t items) {
   if (items <= 0) return;
   itemIndex_.reserve(static_cast<size_t>(items));
   times_.reserve(static_cast<size_t>(items));
+  // In memory mode every item has a slot of the container's own store.
+  if (!(itemCount_ == 0 ? ownerDeviceType_ == '5' : databaseMode_)) ownStore_.reserve(static_cast<size_t>(items));
 }
 
 void vector::ExpectCopies(uint64_t bytes) {

@@ -5,11 +5,23 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/model/records.h"
+
 namespace ks {
 
 namespace {
 
-constexpr size_t kAlign = alignof(std::max_align_t);
+// Aligned for every record class, and no more: a record then takes its own
+// bytes (a Medida 184, not 192), so the room told to come from the records'
+// sizes is the room they take.
+constexpr size_t kAlign = [] {
+  size_t a = alignof(Base);
+#define KS_RECORD_KIND(code, cls, ...) a = std::max(a, alignof(cls));
+#include "app/model/record_kinds.inc"
+#undef KS_RECORD_KIND
+  return a;
+}();
+static_assert((kAlign & (kAlign - 1)) == 0);
 constexpr size_t kFirstChunk = size_t{1} << 20;
 constexpr size_t kLargestChunk = size_t{64} << 20;
 // The largest record the arena takes; larger ones (waveform events) are

@@ -1,5 +1,6 @@
 #include "app/model/record_services.h"
 
+#include <cstring>
 #include <new>
 #include <type_traits>
 
@@ -52,6 +53,12 @@ Base* CloneRecordAt(void* place, const Base& record) {
     using C = typename decltype(id)::type;
     if constexpr (std::is_void_v<C>) {
       return nullptr;
+    } else if constexpr (std::is_trivially_copy_assignable_v<C> && std::is_trivially_destructible_v<C>) {
+      // The copy constructor followed by the assignment of every field leaves
+      // the image of record: for a class of plain fields one copy of its
+      // bytes is the same, and the room is written once instead of twice.
+      std::memcpy(place, &record, sizeof(C));
+      return std::launder(static_cast<C*>(place));
     } else {
       // As CloneRecord: the copy constructor, then every field.
       C* copy = new (place) C(static_cast<const C&>(record));

@@ -94,6 +94,18 @@ void ViewReportHost::PaintChart(reports::PrintCanvas& canvas, const reports::Pri
   reports::PaintChartPicture(qt->painter(), *chart, r);
 }
 
+PlotRoom ViewReportHost::ChartPlotRoom() {
+  // The bands and the legend are measured from the axes' texts and the
+  // legend's items, whatever the chart's bounds.
+  const TChart* chart = PictureChart();
+  return chart ? OwnPlotRoom(*chart) : PlotRoom{};
+}
+
+void ViewReportHost::ShareChartPlotRoom(const PlotRoom& room) {
+  // Only the off-screen chart: the view's own charts keep their panel's groups.
+  KeepPlotRoom(chart_, room);
+}
+
 void ViewReportHost::BeginStretch(const reports::PlanStretch& stretch) {
   view_.ReportWindowStart = stretch.start;
   view_.ReportWindowEnd = stretch.end;
@@ -115,6 +127,12 @@ std::string ViewReportHost::PageCaption(int page) const {
   QString text = pages->tabText(page);
   text.remove(QLatin1Char('&'));
   return text.toStdString();
+}
+
+std::string ViewReportHost::EventPageCaption(int page) const {
+  if (page == kPageWaveEvent) return view_.WaveEventCaption();
+  if (page == kPageRMSEvent) return view_.RmsEventCaption(view_.CurrentWaveEvent);
+  return PageCaption(page);
 }
 
 std::string ViewReportHost::ViewText(std::string_view control) const {

@@ -41,11 +41,15 @@ class ViewReportHost : public reports::PrintedReportHost {
   void SetChartTitle(const std::string& title) override;
   void PaintChart(reports::PrintCanvas& canvas, const reports::PrintRect& r) override;
   void BeginStretch(const reports::PlanStretch& stretch) override;
+  bool LinesUpStacks() const override { return true; }
+  charts::PlotRoom ChartPlotRoom() override;
+  void ShareChartPlotRoom(const charts::PlotRoom& room) override;
 
   // SectionView
   bool ChartShown(int page, int k) const override;
   bool ChartExists(int page, int k) const override;
   std::string PageCaption(int page) const override;
+  std::string EventPageCaption(int page) const override;
   std::string ViewText(std::string_view control) const override;
   bool ViewBoxChecked(std::string_view box) const override;
   int32_t ItemCount() const override;

@@ -586,8 +586,7 @@ void TVen::AfterPassSteps() {
     if (services.fillers[kPageWaveEvent])
       services.fillers[kPageWaveEvent](*this, kPageWaveEvent, chart, 0, 0, 0, legend);
     Panel(kPageWaveEvent)->LayoutPanel(sheets_[kPageWaveEvent]->width(), sheets_[kPageWaveEvent]->height(), 22);
-    HojaPestanyas->setTabText(kPageWaveEvent,
-                              QString::fromStdString(port.Text(texts::Label::CadenaWaveEvent) + EventTypeText()));
+    HojaPestanyas->setTabText(kPageWaveEvent, QString::fromStdString(WaveEventCaption()));
     GraficosPanel& rms = *Panel(kPageRMSEvent);
     for (int n = 0; n < kPanelCharts; ++n) {
       rms.exists[n] = true;

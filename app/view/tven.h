@@ -233,6 +233,8 @@ class TVen : public QWidget,
   std::string WaveEventDetailText() const;
   // The RMS Event page's caption for the event at list position number.
   std::string RmsEventCaption(int number) const;
+  // The Wave Event page's caption for the current wave event.
+  std::string WaveEventCaption() const;
 
   // ---- page toolbars
   void ClickCheckboxesFlicker();

@@ -827,7 +827,7 @@ void TVen::ShowActivePage() {
       menus(true, true, true, true, true);
       port.SetCaption("PopupExportWaveform", port.Text(wave ? Label::ExportMenuItemWave : Label::ExportMenuItemRmsEvt));
       if (valid) {
-        const std::string waveCaption = port.Text(Label::CadenaWaveEvent) + EventTypeText();
+        const std::string waveCaption = WaveEventCaption();
         const std::string rmsCaption = RmsEventCaption(CurrentWaveEvent);
         HojaPestanyas->setTabText(kPageWaveEvent, QString::fromStdString(waveCaption));
         HojaPestanyas->setTabText(kPageRMSEvent, QString::fromStdString(rmsCaption));

@@ -268,6 +268,10 @@ std::string TVen::WaveEventDetailText() const {
   return CurrentMainWindowPort().Text(texts::Label::DetailText);
 }
 
+std::string TVen::WaveEventCaption() const {
+  return CurrentMainWindowPort().Text(texts::Label::CadenaWaveEvent) + EventTypeText();
+}
+
 std::string TVen::RmsEventCaption(int number) const {
   const EventoVessor* e = CurrentWaveEventRecord();
   if (!e) return {};

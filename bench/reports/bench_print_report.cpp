@@ -1,10 +1,12 @@
 // The printed report's Voltage and Current section to PDF: the demonstration
 // week in a measurement view, "1 hour" windows of the report plan, every
 // shown channel chart of each window filled by the page's filler from the
-// window's own cache and painted into its slot through the report run; beside
-// it, in the same run, each chart painted again into a 1000-wide image. Ms
-// per chart (the whole chart step, and its picture alone) against the image,
-// and the resident memory at the first and the last window.
+// window's own cache (once to take its room beside the plot, so the window's
+// charts line their plots up, and once to print) and painted into its slot
+// through the report run; beside it, in the same run, each chart painted
+// again into a 1000-wide image. Ms per chart (the whole chart step, and its
+// picture alone) against the image, and the resident memory at the first and
+// the last window.
 //
 // KESTRUM_BENCH_SMALL=1 prints the first day only. KESTRUM_BENCH_PDF names
 // the printed PDF (default a file in the temporary folder).
@@ -96,6 +98,10 @@ class BenchHost : public ks::reports::ReportHost {
     chart.Title.Font.Size = 10;
   }
   void SetChartTitle(const std::string& title) override { chart.Title.Text = title; }
+  // As the program's host: the charts of a window line their plots up.
+  bool LinesUpStacks() const override { return true; }
+  ks::charts::PlotRoom ChartPlotRoom() override { return ks::charts::OwnPlotRoom(chart); }
+  void ShareChartPlotRoom(const ks::charts::PlotRoom& room) override { ks::charts::KeepPlotRoom(chart, room); }
   void PaintChart(ks::reports::PrintCanvas&, const ks::reports::PrintRect& r) override {
     double t0 = Now();
     ks::reports::PaintChartPicture(canvas->painter(), chart, r);

@@ -2,12 +2,15 @@
 // the built database library: the two modes must answer the same.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/model/util_time.h"
 #include "tests/container/container_fixture.h"
+#include "tests/model/record_factory.h"
 
 namespace ks::test {
 namespace {
@@ -298,6 +301,62 @@ TEST_P(ContainerModes, OwnCopiesAcrossManyChunksStayWholeAndComeBackWhole) {
     EXPECT_EQ(IdOf(c.LastItem()), -5.0f);
     EXPECT_EQ(IdOf(c.ItemAt(kCount / 2 - 1)), static_cast<float>(kCount / 2 - 1));
     while (!c.IsEmpty()) c.DropLast();
+  }
+}
+
+// Every kind of plain fields, its bytes all set (a pattern of its position
+// beyond the header), appended as a copy again and again: the copies of
+// different sizes cross from chunk to chunk of the container's own memory
+// (the waveform events fill a small chunk with two), and each one comes back
+// with the image of its record, aligned for its class.
+TEST_P(ContainerModes, CopiesOfEveryPlainKindAcrossChunksKeepTheirImageAndAlignment) {
+  struct Source {
+    OwnedRecord record;
+    size_t bytes;
+    size_t align;
+  };
+  std::vector<Source> kinds;
+  for (int code = 0; code <= kLastTypeCode; ++code) {
+    VisitRecordClass(static_cast<uint8_t>(code), [&](auto t) {
+      using C = typename decltype(t)::type;
+      if constexpr (!std::is_void_v<C>) {
+        if constexpr (std::is_trivially_copy_assignable_v<C> && std::is_trivially_destructible_v<C>)
+          kinds.push_back(Source{NewRecordOfClass(static_cast<uint8_t>(code)), sizeof(C), alignof(C)});
+      }
+    });
+  }
+  ASSERT_GT(kinds.size(), 150u);
+  // The images one round appends: the kinds in code order, each stamped
+  // with its round and position.
+  auto stamp = [&](size_t k, int round) {
+    Base& r = *kinds[k].record;
+    auto* bytes = reinterpret_cast<unsigned char*>(&r);
+    for (size_t i = sizeof(Base); i < kinds[k].bytes; ++i)
+      bytes[i] = static_cast<unsigned char>(i * 7 + k * 13 + static_cast<size_t>(round));
+    r.timeStamp = 1.0 + round;
+    r.mask = static_cast<uint8_t>(k);
+  };
+  constexpr int kRounds = 6;
+  vector c;
+  c.SetOwnerDeviceType(Owner());
+  for (int round = 0; round < kRounds; ++round) {
+    for (size_t k = 0; k < kinds.size(); ++k) {
+      stamp(k, round);
+      c.AppendCopy(*kinds[k].record);
+    }
+  }
+  ASSERT_EQ(c.ItemCount(), static_cast<int32_t>(kinds.size() * kRounds));
+  for (int round = 0; round < kRounds; ++round) {
+    for (size_t k = 0; k < kinds.size(); ++k) {
+      stamp(k, round);
+      const auto position = static_cast<int32_t>(static_cast<size_t>(round) * kinds.size() + k);
+      const Base* got = c.ItemAt(position);
+      ASSERT_NE(got, nullptr) << position;
+      const uint8_t code = kinds[k].record->type;
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(got) % kinds[k].align, 0u) << "code " << int{code};
+      EXPECT_EQ(std::memcmp(got, kinds[k].record.get(), kinds[k].bytes), 0)
+          << "code " << int{code} << " round " << round;
+    }
   }
 }
 

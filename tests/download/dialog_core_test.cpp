@@ -476,6 +476,34 @@ TEST(Progress, OverTheLineTheBytesTheTimeLeftAndASilentLine) {
   EXPECT_EQ(dl::TimeLeftText(3725), "1 h 2 min");
 }
 
+// A call that waits on the line (a screen for the preview) moves the bar
+// while it runs and empties it when it ends: no bar is left standing behind
+// the screen it fetched.
+TEST_F(FakeLibrary, AScreenFetchedForThePreviewLeftItsBarBehind) {
+  struct TickingUi : fake::ChainUiLog {
+    std::function<void()> tick;  // the dialog's progress timer, once during the call
+    int32_t RunCall(const std::function<int32_t()>& call) override {
+      tick();
+      return call();
+    }
+  };
+  dl::DownloadSession session;
+  TickingUi ui;
+  dl::DecoderState state;
+  dl::InlineJobRunner runner;
+  dl::DownloadChain chain(session, ui, state, runner);
+  chain.SetLineRate(115200);
+  uint32_t during = 0;
+  ui.tick = [&] {
+    chain.UpdateProgress();
+    during = ui.progressMax;
+  };
+  EXPECT_EQ(chain.PreviewScreen(1), 0);
+  EXPECT_GT(during, 0u) << "the fake library tells 100 bytes come and 50 to come";
+  EXPECT_EQ(ui.progress, 0u);
+  EXPECT_EQ(ui.progressMax, 0u);
+}
+
 // ---------------------------------------------------------------- window
 
 TEST(Window, AWindowFiveIntervalsInAtTenMinutesStartsTheTrendThreeMillionMsLater) {

@@ -12,8 +12,10 @@
 #include "app/download/trend_decoder.h"
 #include "app/model/event_records.h"
 #include "app/model/kestrum_db_binding.h"
+#include "app/model/large_blocks.h"
 #include "app/model/measurement.h"
 #include "app/model/medida_classes.h"
+#include "app/model/record_services.h"
 #include "app/model/trend_records.h"
 #include "app/model/util_time.h"
 #include "app/model/work_folder.h"
@@ -543,6 +545,35 @@ TEST_F(Trend, TddValuesSitInThePackedSlotOfTheirChannel) {
   EXPECT_LT(slot, 4u);
   EXPECT_FLOAT_EQ(tdd->maxValues[slot], 12.0f);
   EXPECT_FLOAT_EQ(view->config.demandCurrent, 3.0f);
+}
+
+// The room a memory container takes for a large decode is told from the first
+// sample's records, its TDD record among them: the records then fill what was
+// told, and no further chunk is taken (and faulted in by the appends
+// themselves) for what the first sample seemed to lack.
+TEST_F(Trend, TheRoomToldBeforehandHoldsTheTddRecordsToo) {
+  ks::ReleaseKeptBlocks();
+  Configure(0, 15, 12);
+  view->config.Armon = 1;
+  Scale(62, {0}, 1, 0);
+  Scale(66, {0}, 1, 0);
+  Scale(6, {0}, 1, 0);
+  constexpr int kSamples = 30000;  // three records of 184 bytes a sample: some 16 MB
+  TrendFile t;
+  for (int k = 0; k < kSamples; ++k) t.Block(62, 0, 1, 1, 1).Block(66, 0, 4, 4, 4).Block(6, 0, 3, 3, 3);
+  t.End();
+  ASSERT_FALSE(view->records.IsDatabaseMode());
+  Decode(t);
+  ASSERT_EQ(view->records.ItemCount(), 3 * kSamples);
+  ASSERT_EQ(view->records.CountOfType(ks::code::TDD), kSamples);
+  uint64_t bytes = 0;
+  for (int32_t i = 0; i < view->records.ItemCount(); ++i)
+    bytes += ks::RecordClassBytes(view->records.InfoAt(i).typeCode);
+  // The container's large chunks are kept when it goes: exactly the room told.
+  view.reset();
+  const uint64_t told = (bytes + ks::kHugePageBytes - 1) / ks::kHugePageBytes * ks::kHugePageBytes;
+  EXPECT_EQ(ks::KeptBlockBytes(), told);
+  ks::ReleaseKeptBlocks();
 }
 
 }  // namespace

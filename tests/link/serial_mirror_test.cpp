@@ -5,8 +5,10 @@
 // arrive whole, or arrives under another name, fails its query.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -237,6 +239,87 @@ TEST(WifiCardCopies, ASelectionFetchedTheSetupFiveTimes) {
   const size_t before = server.Requests().size();
   ASSERT_EQ(wifi.app.QueryDeviceInformation(1, wifi.out.c_str(), wifi.Name("info").c_str()), ZLV_NO_ERROR);
   EXPECT_GT(server.Requests().size(), before);
+}
+
+// Every transfer over the cable, not the trend alone, knows the bytes still
+// to come while they arrive (so the dialog can tell the time left at the
+// line's rate): the event list, the events with their details, the power
+// wave, a screen and the device information. The plan comes from the
+// store's index and setup (a screen is at most its header and a byte a
+// pixel, a setup file at most the largest of its revisions), so what is
+// known ahead lies near what came.
+TEST_F(SerialMirror, TransfersOverTheCableBesideTheTrendHadNoTimeLeft) {
+  const std::string events = MakeCard("events");
+  const std::string out = cable.out;
+  struct Case {
+    const char* what;
+    std::vector<std::string> line;  // the simulator's options: long enough a transfer to watch
+    uint32_t store;                 // selected first, as the dialog does, unless 0
+    std::function<int32_t(const std::string& name)> query;
+    bool atMost;  // the plan is a bound, not an estimate
+  } cases[] = {
+      {"device information",
+       {"--pace", "--block", "64"},
+       0,
+       [&](const std::string& n) { return cable.app.QueryDeviceInformation(1, out.c_str(), n.c_str()); },
+       true},
+      {"event list",
+       {"--pace", "--block", "64"},
+       1,
+       [&](const std::string& n) { return cable.app.QueryMeasurementEventList(1, out.c_str(), n.c_str()); },
+       false},
+      {"events with details",
+       {"--block", "1024"},
+       1,
+       [&](const std::string& n) {
+         return cable.app.QueryMeasurementEvent(1, 100086400000ull, 300, 1, out.c_str(), n.c_str());
+       },
+       false},
+      {"power wave",
+       {"--block", "1024"},
+       5,
+       [&](const std::string& n) {
+         return cable.app.QueryPowerWave(5, 120000000000ll, 120000010000ll, out.c_str(), n.c_str());
+       },
+       false},
+      {"screen",
+       {"--block", "1024"},
+       1,
+       [&](const std::string& n) { return cable.app.QueryScreen(1, out.c_str(), n.c_str()); },
+       true},
+  };
+  bool plugged = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (plugged) Unplug();
+    Plug(events, c.line);
+    plugged = true;
+    if (c.store != 0) {
+      ASSERT_EQ(cable.Overview(c.store).rc, ZLV_NO_ERROR);  // the selection, as the dialog makes it
+    }
+    const std::string name = cable.Name("transfer");
+    int32_t rc = -1;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+      rc = c.query(name);
+      done = true;
+    });
+    int32_t moving = 0, firstKnown = 0, received = 0, toDo = 0;
+    while (!done) {
+      ASSERT_EQ(cable.app.QueryBytesReceivedToDo(&received, &toDo), ZLV_NO_ERROR);
+      if (received > 0 && toDo > 0 && moving++ == 0) firstKnown = received + toDo;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    worker.join();
+    ASSERT_EQ(rc, ZLV_NO_ERROR);
+    EXPECT_GT(moving, 2) << "the bytes still to come, while they arrive";
+    ASSERT_EQ(cable.app.QueryBytesReceivedToDo(&received, &toDo), ZLV_NO_ERROR);
+    EXPECT_EQ(toDo, 0);
+    EXPECT_GE(firstKnown, c.atMost ? received : received / 2) << received << " came";
+    if (!c.atMost) {
+      EXPECT_LE(firstKnown, 2 * received) << received << " came";
+    }
+  }
 }
 
 }  // namespace

@@ -670,8 +670,11 @@ StoreAnswers QueryStore(zelvo::InstrumentLinkApp& app, uint32_t id, const std::s
   a.device = app.QueryDeviceInformation(id, out.c_str(), ("device" + tag).c_str());
   const std::pair<int32_t, const char*> files[] = {
       {a.overview, "overview"}, {a.trend, "trend"}, {a.eventList, "events"}, {a.device, "device"}};
-  for (const auto& [rc, name] : files)
-    if (rc != 0) EXPECT_FALSE(zelvo::test::Exists(out + "/" + name + tag)) << name << tag << " failed but was left";
+  for (const auto& [rc, name] : files) {
+    if (rc != 0) {
+      EXPECT_FALSE(zelvo::test::Exists(out + "/" + name + tag)) << name << tag << " failed but was left";
+    }
+  }
   if (a.trend == 0) a.trendFile = zelvo::test::ReadFile(out + "/trend" + tag);
   return a;
 }

@@ -341,9 +341,9 @@ TEST(PrintedReport, ThrowingFillerEndsTheJobAndGivesTheDialogBack) {
   }
 }
 
-// A host that reads every off-screen chart as it is printed: its axis
-// labels, its legend and its axis titles, laid out in the picture's frame.
-class CheckingHost : public ViewReportHost {
+// A host that hands every off-screen chart, as it is printed, to Look, laid
+// out in its picture's frame.
+class LookingHost : public ViewReportHost {
  public:
   using ViewReportHost::ViewReportHost;
   void SetPicture(reports::ReportPicture picture) override {
@@ -351,16 +351,48 @@ class CheckingHost : public ViewReportHost {
     ViewReportHost::SetPicture(picture);
   }
   void PaintChart(reports::PrintCanvas& canvas, const reports::PrintRect& r) override {
-    if (picture_ == reports::ReportPicture::OffScreen) Check(reports::ChartPictureFrame(r));
+    if (picture_ == reports::ReportPicture::OffScreen) {
+      charts::TChart& c = chart();
+      const int left = c.Left(), top = c.Top(), width = c.Width(), height = c.Height();
+      const reports::PrintRect frame = reports::ChartPictureFrame(r);
+      c.SetBounds(0, 0, frame.right, frame.bottom);
+      Look(c);
+      c.SetBounds(left, top, width, height);
+    }
     ViewReportHost::PaintChart(canvas, r);
   }
+
+ protected:
+  virtual void Look(const charts::TChart& chart) = 0;
+
+ private:
+  reports::ReportPicture picture_ = reports::ReportPicture::OffScreen;
+};
+
+// The printed report of every section the demo offers through the host, to
+// a PDF of that name in the picture folder.
+template <class Host>
+void PrintEverySectionThrough(Demo& d, Host& host, const char* name) {
+  d.ChooseEverySectionOffered();
+  PdfTarget target(QString::fromStdString(PictureFolder()) + "/" + name + ".pdf");
+  d.dialog->PrintReport(*d.view, host, target);
+}
+
+template <class Host>
+Host HostOf(Demo& d) {
+  return Host(
+      *d.view, [&d] { return d.main->ViewLegend->isChecked(); }, [&d](bool on) { d.main->ViewLegend->setChecked(on); },
+      [&d](const std::string& s) { d.dialog->ShowStatus(s); });
+}
+
+// Reads every printed chart: its axis labels, its legend and its axis titles.
+class CheckingHost : public LookingHost {
+ public:
+  using LookingHost::LookingHost;
   std::vector<std::string> faults;
 
  private:
-  void Check(const reports::PrintRect& frame) {
-    charts::TChart& c = chart();
-    const int left = c.Left(), top = c.Top(), width = c.Width(), height = c.Height();
-    c.SetBounds(0, 0, frame.right, frame.bottom);
+  void Look(const charts::TChart& c) override {
     const std::string name = c.Title.Text + ": ";
     for (std::string& f : test::ChartLabelFaults(c, true, name)) faults.push_back(std::move(f));
     for (const charts::ChartLegend::Item& item : c.Legend.Items(c))
@@ -372,9 +404,7 @@ class CheckingHost : public ViewReportHost {
       if (a->Visible && named != std::string::npos && t[named] == '(')
         faults.push_back(name + "an axis title names no channel: \"" + t + "\"");
     }
-    c.SetBounds(left, top, width, height);
   }
-  reports::ReportPicture picture_ = reports::ReportPicture::OffScreen;
 };
 
 // Printed charts drawn into the one off-screen chart took what the section
@@ -388,20 +418,63 @@ TEST(PrintedReport, EveryPrintedChartLabelsItsOwnAxesAndListsItsDrawnSeries) {
   charts::InstallQtChartEnvironment();  // as the program does at start
   Demo d;
   ASSERT_TRUE(d.view && d.dialog);
-  d.ChooseEverySectionOffered();
+  CheckingHost host = HostOf<CheckingHost>(d);
+  PrintEverySectionThrough(d, host, "printed_report_checked");
   ASSERT_TRUE(d.dialog->CBEventProf->isChecked() && d.dialog->CBMotorAnalyzer->isChecked());
-  const QString pdf = QString::fromStdString(PictureFolder()) + "/printed_report_checked.pdf";
-  {
-    PdfTarget target(pdf);
-    CheckingHost host(
-        *d.view, [&] { return d.main->ViewLegend->isChecked(); }, [&](bool on) { d.main->ViewLegend->setChecked(on); },
-        [&](const std::string& s) { d.dialog->ShowStatus(s); });
-    d.dialog->PrintReport(*d.view, host, target);
-    std::string all;
-    for (const std::string& f : host.faults) all += "\n  " + f;
-    EXPECT_TRUE(host.faults.empty()) << all;
-  }
+  std::string all;
+  for (const std::string& f : host.faults) all += "\n  " + f;
+  EXPECT_TRUE(host.faults.empty()) << all;
   EXPECT_TRUE(d.messages.empty()) << d.messages.front();
+}
+
+// Notes where each printed chart's plot starts and ends, by its title.
+class PlotEdgeHost : public LookingHost {
+ public:
+  using LookingHost::LookingHost;
+  struct Printed {
+    std::string title;
+    int left, right;
+  };
+  std::vector<Printed> printed;
+
+ private:
+  void Look(const charts::TChart& c) override {
+    const charts::PixelRect plot = c.ChartRect();
+    printed.push_back({c.Title.Text, plot.Left, plot.Right});
+  }
+};
+
+// Each printed chart was laid out alone, so the charts of one stack (a
+// window of a page's panel, one RMS event's channels) started and ended
+// their plots wherever their own axes and legend put them: the Motor
+// Analyzer's HVF charts, which show no left axis, began their plots left of
+// the Total chart's and their peaks stood apart from its.
+TEST(PrintedReport, MotorHvfPlotsStartedLeftOfTheTotal) {
+  charts::InstallQtChartEnvironment();  // as the program does at start
+  Demo d;
+  ASSERT_TRUE(d.view && d.dialog);
+  PlotEdgeHost host = HostOf<PlotEdgeHost>(d);
+  PrintEverySectionThrough(d, host, "printed_report_stacks");
+  ASSERT_TRUE(d.dialog->CBMotorAnalyzer->isChecked() && d.dialog->CBRmsEvents->isChecked());
+  EXPECT_TRUE(d.messages.empty()) << d.messages.front();
+  // The charts of one stack follow one another under one title.
+  const std::string motor = d.view->Pages()->tabText(charts::kPageMotorAnalyzer).remove('&').toStdString() + ". ";
+  std::string faults;
+  size_t motorStacks = 0;
+  for (size_t i = 0; i < host.printed.size();) {
+    size_t j = i + 1;
+    while (j < host.printed.size() && host.printed[j].title == host.printed[i].title) ++j;
+    if (j - i > 1 && host.printed[i].title.rfind(motor, 0) == 0) ++motorStacks;
+    for (size_t n = i + 1; n < j; ++n)
+      if (host.printed[n].left != host.printed[i].left || host.printed[n].right != host.printed[i].right)
+        faults += "\n  \"" + host.printed[i].title + "\" chart " + std::to_string(n - i) + ": plot x " +
+                  std::to_string(host.printed[n].left) + ".." + std::to_string(host.printed[n].right) +
+                  ", the first's " + std::to_string(host.printed[i].left) + ".." +
+                  std::to_string(host.printed[i].right);
+    i = j;
+  }
+  EXPECT_GT(motorStacks, 0u);
+  EXPECT_EQ(faults, "");
 }
 
 }  // namespace

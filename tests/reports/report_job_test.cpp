@@ -131,5 +131,52 @@ TEST(ReportRun, WholeRangeSectionsPrintUntilTheirLastChart) {
   EXPECT_EQ(f.host.closed, 2);
 }
 
+// A host whose pictures are laid out: a fill gives the chart a room of its
+// own beside its plot, and each picture notes the room it kept.
+struct LayingOutHost : FakeHost {
+  charts::PlotRoom own, shared;
+  std::vector<charts::PlotRoom> kept;
+  bool LinesUpStacks() const override { return true; }
+  charts::PlotRoom ChartPlotRoom() override { return own; }
+  void ShareChartPlotRoom(const charts::PlotRoom& room) override { shared = room; }
+  void PaintChart(PrintCanvas& canvas, const PrintRect& r) override {
+    kept.push_back(charts::Widest(own, shared));
+    FakeHost::PaintChart(canvas, r);
+  }
+};
+
+// The charts of a stack (a window's charts, the charts of one event) print
+// with the widest room among them; a chart alone, and the charts after a
+// stack, with their own.
+TEST(ReportRun, ChartsOfAStackKeepTheWidestRoomOfTheStack) {
+  RecordingCanvas canvas{kW, kH};
+  PrintJob job{canvas};
+  PageFrame frame{job, FrameSettings{}, nullptr, [](const std::string&) {}};
+  LayingOutHost host;
+  ReportRun run{job, frame, host, {"demo.kst"}};
+  job.Begin();
+  const charts::PlotRoom rooms[] = {{10, 0, 30}, {0, 40, 20}, {5, 5, 5}};
+  int fills = 0;
+  WindowedSection stack{"", "", {0, 1, 2}, [&](int k) {
+                          host.own = rooms[k];
+                          ++fills;
+                        }};
+  WindowedSection alone{"", "", {1}, [&](int k) { host.own = rooms[k]; }};
+  WholeRangeSection events{"", [&](int n) {
+                             if (n > 2) return false;
+                             host.own = rooms[n];
+                             return true;
+                           }};
+  events.stackOf = [](int n) { return n == 1 || n == 2 ? 7 : -1; };
+  run.Run(Plan(2), {stack, alone}, {events});
+  const charts::PlotRoom widest{10, 40, 30}, lastTwo{5, 40, 20};
+  const std::vector<charts::PlotRoom> expected = {widest,   widest,   widest,   widest,  widest, widest,
+                                                  rooms[1], rooms[1], rooms[0], lastTwo, lastTwo};
+  EXPECT_EQ(host.kept, expected);
+  EXPECT_EQ(fills, 12);  // each chart of a stack once to measure, once to print
+  EXPECT_EQ(run.chartsPrinted(), 11);
+  EXPECT_EQ(host.shared, charts::PlotRoom{});
+}
+
 }  // namespace
 }  // namespace ks::reports

@@ -85,6 +85,15 @@ struct FakeView : ReportHost, SectionView {
   int PowerWaveFirst() const override { return 10; }
   int PowerWaveLast() const override { return 20; }
   void SetCurrentEventEntry(int e) override { entries.push_back(e); }
+  // With captionsPerEvent the event tabs' captions name the entry chosen, as
+  // the view's do; the tab texts (PageCaption) stay those of the event shown.
+  std::string EventPageCaption(int page) const override {
+    const std::string entry = std::to_string(entries.empty() ? 0 : entries.back());
+    if (captionsPerEvent && page == kPageWaveEvent) return "Wave Event of entry " + entry;
+    if (captionsPerEvent && page == kPageRMSEvent) return "RMS Event of entry " + entry;
+    return PageCaption(page);
+  }
+  bool captionsPerEvent = false;
   bool StatisticsEmpty() const override { return true; }
   void UpdateStatistics() override { fills.push_back("statistics"); }
   void SetDipsSwellsLegend(bool) override {}
@@ -272,6 +281,24 @@ TEST(ReportSections, WaveAndRmsEventsRunFromTheFirstEventBackToEntryZero) {
   EXPECT_EQ(v.fills[4], "rms 2 0-0");
 }
 
+// Every printed wave and RMS event was titled with the caption of the event
+// the tab showed when printing began (event 2 read "RMS Event No. 1: DIP
+// <event 1's time>. 2").
+TEST(ReportSections, EveryPrintedEventWasTitledWithTheEventTheTabShowed) {
+  FakeView v;
+  v.captionsPerEvent = true;
+  v.codes = {code::EventoVessor, code::EventoVessor};
+  v.shown[kPageRMSEvent] = {0};
+  SectionChoice choice = Choice();
+  choice.waveEvents = true;
+  choice.rmsEvents = true;
+  RunReport(v, choice);
+  std::vector<std::string> titles;
+  for (const auto& p : v.pictures) titles.push_back(p.title);
+  EXPECT_EQ(titles, (std::vector<std::string>{"Wave Event of entry 0. filled 0", "Wave Event of entry 1. filled 0",
+                                              "RMS Event of entry 0. 1", "RMS Event of entry 1. 2"}));
+}
+
 TEST(ReportSections, EventProfilesByChannelMaskAndProfilePosition) {
   FakeView v;
   v.codes = {code::PerfilRMS, code::Dip, code::PerfilRMS};
@@ -282,6 +309,30 @@ TEST(ReportSections, EventProfilesByChannelMaskAndProfilePosition) {
   RunReport(v, choice);
   EXPECT_EQ(v.fills, (std::vector<std::string>{"profile 0 0-0", "profile 1 1-0"}));
   EXPECT_EQ(v.pictures[1].title, "Event Profiles. filled 1");
+}
+
+// The channels of one event profile and of one RMS event print as a stack
+// (their plots line up); each wave event is a chart of its own.
+TEST(ReportSections, AnEventsChannelChartsAreOneStack) {
+  FakeView v;
+  v.codes = {code::PerfilRMS, code::EventoVessor, code::PerfilRMS, code::EventoVessor};
+  v.masks = {{0, 0b011}, {2, 0b001}};
+  v.exists[kPageEventProfiles] = {0, 1};
+  v.shown[kPageRMSEvent] = {0, 2};
+  SectionChoice choice = Choice();
+  choice.eventProfiles = true;
+  choice.waveEvents = true;
+  choice.rmsEvents = true;
+  const ReportSections sections = BuildReportSections(v, choice, {});
+  ASSERT_EQ(sections.whole.size(), 3u);
+  const auto stacks = [](const WholeRangeSection& s, int n) {
+    std::vector<int> out;
+    for (int i = 0; i < n; ++i) out.push_back(s.stackOf ? s.stackOf(i) : -1);
+    return out;
+  };
+  EXPECT_EQ(stacks(sections.whole[0], 4), (std::vector<int>{0, 0, 1, -1}));
+  EXPECT_EQ(stacks(sections.whole[1], 3), (std::vector<int>{-1, -1, -1}));
+  EXPECT_EQ(stacks(sections.whole[2], 5), (std::vector<int>{0, 0, 1, 1, -1}));
 }
 
 TEST(ReportSections, WaveformSlotIsEmptyWithoutAPowerWave) {

@@ -1181,15 +1181,20 @@ void PlotEdgeGroup::Add(TChart& chart) {
   charts_.emplace_back(&chart);
 }
 
+void PlotEdgeGroup::Keep(int leftBand, int rightBand) {
+  keptLeft_ = std::max(keptLeft_, leftBand);
+  keptRight_ = std::max(keptRight_, rightBand);
+}
+
 int PlotEdgeGroup::LeftBand() const {
-  int w = 0;
+  int w = keptLeft_;
   for (const TrackedPtr<TChart>& c : charts_)
     if (c && c->Visible()) w = std::max(w, VerticalBand(c->LeftAxis(), CurrentTextMeasure()));
   return w;
 }
 
 int PlotEdgeGroup::RightBand() const {
-  int w = 0;
+  int w = keptRight_;
   for (const TrackedPtr<TChart>& c : charts_)
     if (c && c->Visible()) w = std::max(w, VerticalBand(c->RightAxis(), CurrentTextMeasure()));
   return w;
@@ -1200,14 +1205,41 @@ void LegendWidthGroup::Add(TChart& chart) {
   charts_.emplace_back(&chart);
 }
 
+void LegendWidthGroup::Keep(int width) { kept_ = std::max(kept_, width); }
+
 int LegendWidthGroup::Width() const {
-  int w = 0;
+  int w = kept_;
   for (const TrackedPtr<TChart>& c : charts_) {
     const TChart* chart = c.get();
     if (!chart || !chart->Visible() || !chart->Legend.Visible || chart->Legend.Items(*chart).empty()) continue;
     w = std::max(w, OwnLegendWidth(*chart));
   }
   return w;
+}
+
+PlotRoom OwnPlotRoom(const TChart& chart) {
+  const TextMeasure& tm = CurrentTextMeasure();
+  PlotRoom room;
+  room.leftBand = VerticalBand(chart.LeftAxis(), tm);
+  room.rightBand = VerticalBand(chart.RightAxis(), tm);
+  if (chart.Legend.Visible && !chart.Legend.Items(chart).empty()) room.legendWidth = OwnLegendWidth(chart);
+  return room;
+}
+
+void KeepPlotRoom(TChart& chart, const PlotRoom& room) {
+  if (room == PlotRoom{}) {
+    chart.EdgeGroup.reset();
+    chart.Legend.WidthGroup.reset();
+    return;
+  }
+  chart.EdgeGroup = std::make_shared<PlotEdgeGroup>();
+  chart.EdgeGroup->Keep(room.leftBand, room.rightBand);
+  chart.Legend.WidthGroup = std::make_shared<LegendWidthGroup>();
+  chart.Legend.WidthGroup->Keep(room.legendWidth);
+}
+
+PlotRoom Widest(const PlotRoom& a, const PlotRoom& b) {
+  return {std::max(a.leftBand, b.leftBand), std::max(a.rightBand, b.rightBand), std::max(a.legendWidth, b.legendWidth)};
 }
 
 int LegendWidth(const TChart& chart) { return std::max(OwnLegendWidth(chart), GroupLegendWidth(chart)); }

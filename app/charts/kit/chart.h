@@ -174,12 +174,17 @@ enum LegendContent { lsAuto, lsSeries, lsValues, lsLastValues };
 class LegendWidthGroup {
  public:
   void Add(TChart& chart);
+  // The width of a legend of the stack laid out apart from the group's
+  // charts (a printed stack fills one chart after the other): the group's
+  // width is at least that.
+  void Keep(int width);
   // The widest legend with items among the group's visible charts whose
-  // legend is visible; 0 when none shows one.
+  // legend is visible, or the width kept when wider; 0 when none shows one.
   int Width() const;
 
  private:
   std::vector<TrackedPtr<TChart>> charts_;
+  int kept_ = 0;
 };
 
 // Charts stacked one above the other start and end their plots at the same
@@ -189,13 +194,34 @@ class LegendWidthGroup {
 class PlotEdgeGroup {
  public:
   void Add(TChart& chart);
-  // The widest band of the left (right) axes of the visible charts.
+  // The bands of charts of the stack laid out apart from the group's charts
+  // (a printed stack fills one chart after the other): the group's bands are
+  // at least those.
+  void Keep(int leftBand, int rightBand);
+  // The widest band of the left (right) axes of the visible charts, or the
+  // band kept when wider.
   int LeftBand() const;
   int RightBand() const;
 
  private:
   std::vector<TrackedPtr<TChart>> charts_;
+  int keptLeft_ = 0, keptRight_ = 0;
 };
+
+// The room a chart keeps beside its plot for itself, whatever its groups
+// share: the bands of its left and right axes and the width of its legend
+// (0 when its legend takes no room of its own). A stack laid out one chart
+// at a time takes the widest of each over its charts and keeps it in the
+// groups of each chart it lays out.
+struct PlotRoom {
+  int leftBand = 0, rightBand = 0, legendWidth = 0;
+  bool operator==(const PlotRoom&) const = default;
+};
+PlotRoom OwnPlotRoom(const TChart& chart);
+PlotRoom Widest(const PlotRoom& a, const PlotRoom& b);
+// The chart, laid out alone, keeps at least room beside its plot: groups of
+// its own hold it ({}: no groups, its own room).
+void KeepPlotRoom(TChart& chart, const PlotRoom& room);
 
 struct ChartLegend {
   bool Visible = true;

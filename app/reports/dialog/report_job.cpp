@@ -35,22 +35,57 @@ void ReportRun::PrintChart(const std::string* title) {
   ++charts_;
 }
 
+void ReportRun::FillWindowChart(const PlanStretch& s, const WindowedSection& section, const PlanWindow& w, int k) {
+  host_.StyleChartForPrint();
+  range_ = host_.RangeText(w.start, w.end);
+  host_.Status(section.progress + range_ + " ........ ");
+  host_.SetUseReportCache(true);
+  if (section.fillWindow)
+    section.fillWindow(k, s, w);
+  else if (section.fill)
+    section.fill(k);
+  host_.SetUseReportCache(false);
+}
+
+void ReportRun::LineUpWindowStack(const PlanStretch& s, const WindowedSection& section, const PlanWindow& w) {
+  host_.ShareChartPlotRoom({});
+  if (!host_.LinesUpStacks() || section.charts.size() < 2) return;
+  charts::PlotRoom room;
+  for (int k : section.charts) {
+    FillWindowChart(s, section, w, k);
+    room = charts::Widest(room, host_.ChartPlotRoom());
+    // Each fill starts from what the one before left, as it prints.
+    if (section.afterChart) section.afterChart(k);
+  }
+  host_.ShareChartPlotRoom(room);
+}
+
+int ReportRun::LineUpWholeRangeStack(const WholeRangeSection& section, int n) {
+  host_.ShareChartPlotRoom({});
+  const auto stackOf = [&section](int i) { return section.stackOf ? section.stackOf(i) : -1; };
+  const int stack = stackOf(n);
+  int end = n + 1;
+  while (stack >= 0 && stackOf(end) == stack) ++end;
+  if (!host_.LinesUpStacks() || end - n < 2) return end;
+  charts::PlotRoom room;
+  for (int i = n; i < end; ++i) {
+    if (!section.prepare(i)) return i;
+    room = charts::Widest(room, host_.ChartPlotRoom());
+    if (section.afterChart) section.afterChart(i);
+  }
+  host_.ShareChartPlotRoom(room);
+  return end;
+}
+
 void ReportRun::RunWindowed(const PlanStretch& s, const WindowedSection& section) {
   for (const PlanWindow& w : s.windows) {
     try {
       host_.OpenReportCache(w.start, w.end);
       cacheOpen_ = true;
+      LineUpWindowStack(s, section, w);
       for (int k : section.charts) {
         slot_ = NextChartSlot(slot_);
-        host_.StyleChartForPrint();
-        range_ = host_.RangeText(w.start, w.end);
-        host_.Status(section.progress + range_ + " ........ ");
-        host_.SetUseReportCache(true);
-        if (section.fillWindow)
-          section.fillWindow(k, s, w);
-        else if (section.fill)
-          section.fill(k);
-        host_.SetUseReportCache(false);
+        FillWindowChart(s, section, w, k);
         std::string title = section.titlePrefix + range_;
         if (!section.titleSecondLine.empty()) title += "\n" + section.titleSecondLine;
         PrintChart(&title);
@@ -60,6 +95,7 @@ void ReportRun::RunWindowed(const PlanStretch& s, const WindowedSection& section
       host_.SetUseReportCache(false);
       if (!section.skipFailingWindow) throw;
     }
+    host_.ShareChartPlotRoom({});
     if (cacheOpen_) {
       host_.CloseReportCache();
       cacheOpen_ = false;
@@ -74,6 +110,7 @@ void ReportRun::Run(const std::vector<PlanStretch>& plan, const std::vector<Wind
   slot_ = 0;
   auto finish = [&] {
     host_.SetUseReportCache(false);
+    host_.ShareChartPlotRoom({});
     if (cacheOpen_) {
       host_.CloseReportCache();
       cacheOpen_ = false;
@@ -92,13 +129,16 @@ void ReportRun::Run(const std::vector<PlanStretch>& plan, const std::vector<Wind
       host_.OpenReportCache(plan.front().start, plan.back().end);
       cacheOpen_ = true;
       for (const WholeRangeSection& section : whole) {
+        int stackEnd = 0;
         for (int n = 0;; ++n) {
           if (!section.progress.empty()) host_.Status(section.progress);
+          if (n >= stackEnd) stackEnd = LineUpWholeRangeStack(section, n);
           if (!section.prepare(n)) break;
           slot_ = NextChartSlot(slot_);
           PrintChart(nullptr);
           if (section.afterChart) section.afterChart(n);
         }
+        host_.ShareChartPlotRoom({});
       }
     }
   } catch (...) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/charts/kit/chart.h"
 #include "app/reports/dialog/page_frame.h"
 #include "app/reports/dialog/print_canvas.h"
 #include "app/reports/dialog/report_plan.h"
@@ -44,6 +45,16 @@ class ReportHost {
   // A stretch begins: its first and last record times become the view's
   // report start and end.
   virtual void BeginStretch(const PlanStretch& /*stretch*/) {}
+  // Whether the pictures are laid out, so that the charts of a stack line
+  // their plots up: each chart of a stack is then filled once to take its
+  // room beside the plot before the stack prints.
+  virtual bool LinesUpStacks() const { return false; }
+  // The room the chart of the next picture, as it is filled now, keeps
+  // beside its plot of its own.
+  virtual charts::PlotRoom ChartPlotRoom() { return {}; }
+  // The room every picture from now on keeps beside its plot at least ({}:
+  // each its own).
+  virtual void ShareChartPlotRoom(const charts::PlotRoom& /*room*/) {}
 };
 
 // A windowed section: the charts its panel shows, and the filler of one.
@@ -73,6 +84,10 @@ struct WholeRangeSection {
   std::function<bool(int n)> prepare;
   // Runs after each chart's picture.
   std::function<void(int n)> afterChart{};
+  // The stack chart n belongs to (the channels of one event): the charts of
+  // a stack follow one another and line their plots up. -1 (or no function):
+  // a chart of its own.
+  std::function<int(int n)> stackOf{};
 };
 
 struct ReportLayout {
@@ -103,6 +118,14 @@ class ReportRun {
   // The chart's picture in the next slot (its title replaced when given).
   void PrintChart(const std::string* title);
   void RunWindowed(const PlanStretch& s, const WindowedSection& section);
+  // The off-screen chart styled and filled for chart k of a window.
+  void FillWindowChart(const PlanStretch& s, const WindowedSection& section, const PlanWindow& w, int k);
+  // The room of the charts of a window's stack, each filled once, shared by
+  // the pictures that follow (nothing for a chart alone).
+  void LineUpWindowStack(const PlanStretch& s, const WindowedSection& section, const PlanWindow& w);
+  // The same for the stack a whole-range section's chart n begins; returns
+  // the first chart after that stack.
+  int LineUpWholeRangeStack(const WholeRangeSection& section, int n);
 
   PrintJob& job_;
   PageFrame& frame_;

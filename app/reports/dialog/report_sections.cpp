@@ -99,11 +99,17 @@ WindowedSection Harmonic(SectionView& view, const SectionChoice& c, bool power) 
 // A whole-range section over a list of jobs prepared once: each job fills the
 // off-screen chart (or names the view chart) for one picture. before runs
 // ahead of the first, after once the last has printed, afterEach after every
-// picture; the next picture is the off-screen chart's again.
+// picture; the next picture is the off-screen chart's again. stacks, when
+// given, names the stack of each job (the charts of one event).
 WholeRangeSection Jobs(SectionView& view, std::vector<std::function<void()>> jobs, std::function<void()> before = {},
-                       std::function<void()> after = {}, std::function<void()> afterEach = {}) {
+                       std::function<void()> after = {}, std::function<void()> afterEach = {},
+                       std::vector<int> stacks = {}) {
   auto list = std::make_shared<std::vector<std::function<void()>>>(std::move(jobs));
   WholeRangeSection s;
+  if (!stacks.empty())
+    s.stackOf = [stacks = std::move(stacks)](int n) {
+      return n >= 0 && static_cast<size_t>(n) < stacks.size() ? stacks[static_cast<size_t>(n)] : -1;
+    };
   s.prepare = [list, before, after](int n) {
     if (n == 0 && before) before();
     if (static_cast<size_t>(n) >= list->size()) {
@@ -217,6 +223,7 @@ ReportSections BuildReportSections(SectionView& view, const SectionChoice& c, st
   }
   if (c.eventProfiles) {
     std::vector<std::function<void()>> jobs;
+    std::vector<int> stacks;  // a profile's channels
     const std::string progress = c.text("T_PrintProfiles") + "...........";
     const std::string head = caption(kPageEventProfiles) + ". ";
     int position = 0;
@@ -224,15 +231,17 @@ ReportSections BuildReportSections(SectionView& view, const SectionChoice& c, st
       if (view.ItemCode(i) != code::PerfilRMS) continue;
       const uint8_t mask = view.ProfileMask(i);
       for (int k = 0; k < 8; ++k)
-        if ((mask >> k & 1) && view.ChartExists(kPageEventProfiles, k) && view.HasProfiles())
+        if ((mask >> k & 1) && view.ChartExists(kPageEventProfiles, k) && view.HasProfiles()) {
           jobs.push_back([&view, k, position, progress, head] {
             EventChartStart(view, kPageEventProfiles, k, progress);
             view.Fill(SectionFiller::EventProfile, k, position, 0);
             view.SetChartTitle(head + view.ChartTitle());
           });
+          stacks.push_back(position);
+        }
       ++position;
     }
-    out.whole.push_back(Jobs(view, std::move(jobs)));
+    out.whole.push_back(Jobs(view, std::move(jobs), {}, {}, {}, std::move(stacks)));
   }
   if (c.inrush) {
     std::vector<std::function<void()>> jobs;
@@ -254,37 +263,40 @@ ReportSections BuildReportSections(SectionView& view, const SectionChoice& c, st
   if (c.waveEvents) {
     std::vector<std::function<void()>> jobs;
     const std::string progress = c.text("T_PrintWaveEvent") + "...........";
-    const std::string head = caption(kPageWaveEvent) + ". ";
+    // Each event's title starts with the tab caption that event has (the
+    // tab shows the caption of the event on screen only).
     for (int e = 0; e < events; ++e)
-      jobs.push_back([&view, e, progress, head] {
+      jobs.push_back([&view, e, progress] {
         view.SetCurrentEventEntry(e);
         EventChartStart(view, kPageWaveEvent, 0, progress);
         view.Fill(SectionFiller::WaveEvent, 0, 0, 0);
-        view.SetChartTitle(head + view.ChartTitle());
+        view.SetChartTitle(view.EventPageCaption(kPageWaveEvent) + ". " + view.ChartTitle());
       });
     out.whole.push_back(Jobs(
         view, std::move(jobs), [&view] { view.SetCurrentEventEntry(0); }, [&view] { view.SetCurrentEventEntry(0); }));
   }
   if (c.rmsEvents) {
     std::vector<std::function<void()>> jobs;
+    std::vector<int> stacks;  // an event's channels
     const std::string progress = c.text("T_PrintRMSEvent") + ".......";
-    const std::string head = caption(kPageRMSEvent) + ". ";
     for (int e = 0; e < events; ++e)
       for (int k = 0; k < 8; ++k)
-        if (view.ChartShown(kPageRMSEvent, k))
-          jobs.push_back([&view, e, k, progress, head] {
+        if (view.ChartShown(kPageRMSEvent, k)) {
+          jobs.push_back([&view, e, k, progress] {
             view.SetCurrentEventEntry(e);
             EventChartStart(view, kPageRMSEvent, k, progress);
             view.Fill(SectionFiller::RmsEvent, k, 0, 0);
-            view.SetChartTitle(head + std::to_string(e + 1));
+            view.SetChartTitle(view.EventPageCaption(kPageRMSEvent) + ". " + std::to_string(e + 1));
           });
+          stacks.push_back(e);
+        }
     out.whole.push_back(Jobs(
         view, std::move(jobs),
         [&view] {
           view.SetCurrentEventEntry(0);
           view.SetBottomAxisAutomatic();
         },
-        [&view] { view.SetCurrentEventEntry(0); }));
+        [&view] { view.SetCurrentEventEntry(0); }, {}, std::move(stacks)));
   }
   return out;
 }

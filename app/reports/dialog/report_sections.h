@@ -55,6 +55,9 @@ class SectionView {
   virtual bool ChartExists(int page, int k) const = 0;
   // A page's tab caption.
   virtual std::string PageCaption(int page) const = 0;
+  // The caption the Wave Event or RMS Event tab has for the event that
+  // SetCurrentEventEntry chose (the tab itself names the event shown).
+  virtual std::string EventPageCaption(int page) const = 0;
   // The text of a view control (`CBEnergyLosses`, `MinAgregarE`,
   // `SecAgregarE`) and the tick of a view box (`CheckAggregate`).
   virtual std::string ViewText(std::string_view control) const = 0;

@@ -412,15 +412,7 @@ void TDlgReport::Message(const std::string& text) {
     QMessageBox::warning(this, windowTitle(), Q(text));
 }
 
-void TDlgReport::ReportNotOpened(const std::string& path) {
-  const std::string text = texts::Tx(texts::Label::CadenaCantOpenFile) + ": " + path + "\n" +
-                           HiddenText("T_ReportNotShown") + "\n" + HiddenText("T_SaveReportQuestion");
-  const bool save = question_ ? question_(text)
-                              : QMessageBox::question(this, windowTitle(), Q(text),
-                                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-  if (!save) return;
-  const std::string folderName = ReportFolderName(ReportStandard);
-  const std::string stem = QFileInfo(Q(path)).completeBaseName().toStdString();
+std::optional<std::string> TDlgReport::ChooseReportFile(const std::string& folderName, const std::string& stem) {
   const std::string folder = GetFolderSetting(folderName);
   std::optional<std::string> chosen;
   if (saveChooser_) {
@@ -431,8 +423,22 @@ void TDlgReport::ReportNotOpened(const std::string& path) {
     if (!file.isEmpty())
       chosen = QFileInfo(file).suffix().isEmpty() ? (file + ".rtf").toStdString() : file.toStdString();
   }
+  // The folder is remembered for the next report of this standard.
+  if (chosen) SetFolderSetting(folderName, QFileInfo(Q(*chosen)).absolutePath().toStdString());
+  return chosen;
+}
+
+void TDlgReport::ReportNotOpened(const std::string& path) {
+  const std::string text = texts::Tx(texts::Label::CadenaCantOpenFile) + ": " + path + "\n" +
+                           HiddenText("T_ReportNotShown") + "\n" + HiddenText("T_SaveReportQuestion");
+  const bool save = question_ ? question_(text)
+                              : QMessageBox::question(this, windowTitle(), Q(text),
+                                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  if (!save) return;
+  const std::string folderName = ReportFolderName(ReportStandard);
+  const std::string stem = QFileInfo(Q(path)).completeBaseName().toStdString();
+  const std::optional<std::string> chosen = ChooseReportFile(folderName, stem);
   if (!chosen) return;
-  SetFolderSetting(folderName, QFileInfo(Q(*chosen)).absolutePath().toStdString());
   // The chosen file is replaced whole, or left as it was.
   const QString target = Q(*chosen);
   const QString part = target + ".part";
@@ -469,18 +475,8 @@ void TDlgReport::StartStandardsReport(ReportView& view) {
   const std::string folderName = ReportFolderName(ReportStandard);
   if (!spec.openMode) {
     const std::string stem = ReportStem(ReportStandard);
-    const std::string folder = GetFolderSetting(folderName);
-    std::optional<std::string> chosen;
-    if (saveChooser_) {
-      chosen = saveChooser_(stem, folder);
-    } else {
-      const QString file =
-          QFileDialog::getSaveFileName(this, QString(), Q(folder + "/" + stem + ".rtf"), Tr("Rich Text (*.rtf)"));
-      if (!file.isEmpty())
-        chosen = QFileInfo(file).suffix().isEmpty() ? (file + ".rtf").toStdString() : file.toStdString();
-    }
+    const std::optional<std::string> chosen = ChooseReportFile(folderName, stem);
     if (!chosen) return;  // nothing changes: no job, OK stays enabled
-    SetFolderSetting(folderName, QFileInfo(Q(*chosen)).absolutePath().toStdString());
     spec.savePath = *chosen;
   }
   // The snapshot is taken here, on the GUI thread; the job only reads it and

@@ -147,6 +147,9 @@ class TDlgReport : public QDialog {
   void reject() override;
 
  private:
+  // Asks where a report of the standard goes (".rtf" added when the name has
+  // no suffix); nothing when the user cancels.
+  std::optional<std::string> ChooseReportFile(const std::string& folderName, const std::string& stem);
   void BuildForm();
   void ReadSettings();
   void WriteSettings();

@@ -8,11 +8,13 @@
 #include <cstring>
 #include <filesystem>
 
+#include "lib/link/results/screen_image.h"
 #include "lib/link/results/store_list_writer.h"
 #include "lib/link/results/tagged_file.h"
 #include "lib/link/store/event_files.h"
 #include "lib/link/store/meas_admin.h"
 #include "lib/link/store/reader_store_access.h"
+#include "lib/link/store/setup_store.h"
 #include "lib/link/store/store_backup.h"
 #include "lib/link/wire/serial_link.h"
 
@@ -73,8 +75,10 @@ class InstrumentLinkApp::CallGuard {
     app_.reader_.ResetTransferFailures();
     app_.transferStart_.store(app_.TransferBytes());
     app_.transferExpected_.store(0);
+    app_.mirror_.ClearPlan();
   }
   ~CallGuard() {
+    app_.mirror_.ClearPlan();  // what did not come by the end will not come
     if (app_.cancelPending_.load()) app_.CancelCleanup();
     app_.callMutex_.unlock();
   }
@@ -514,7 +518,10 @@ int32_t InstrumentLinkApp::QueryScreenLocked(uint32_t screenId, const char* fold
   s.storeKind = kStoreScreens;
   s.serialFullPreamble = false;  // the link checks hold itself for a stored screen
   return RunQuery(s, folder, fileName, [&](std::FILE* f) {
-    return serialMode() ? link_->Screen(f, screenId) : static_cast<int32_t>(reader_.Screen(f, screenId));
+    if (!serialMode()) return static_cast<int32_t>(reader_.Screen(f, screenId));
+    // The coded screen is at most its header and a byte a pixel.
+    transferExpected_.store(TransferBytes() - transferStart_.load() + kScreenStreamHeaderSize + kScreenPixelBytes);
+    return link_->Screen(f, screenId);
   });
 }
 
@@ -642,6 +649,8 @@ int32_t InstrumentLinkApp::FetchStoreFiles(uint32_t storeId, const std::vector<s
     // A transfer that broke fails the query: what it would write would pass
     // for whole with the file's data missing.
     size_t fetched = 0;
+    for (const std::string& name : top)
+      if (name == "SETUP.BIN") reader_.PlanFetch(name, kSetupFileAtMost);
     for (const std::string& name : top) {
       fetched += reader_.StoreFileExists(name) ? 1 : 0;
       if (int32_t broken = reader_.lastTransferFailure()) rc = broken;
@@ -854,6 +863,8 @@ int32_t InstrumentLinkApp::QueryBytesReceivedToDo(int32_t* received, int32_t* to
     r = TransferBytes() - transferStart_.load();
     const uint32_t e = transferExpected_.load();
     t = e > r ? e - r : 0;
+    // Over the cable the files the query planned and has not received yet.
+    if (serialMode()) t += mirror_.PlannedToDo();
   } else {
     reader_.QueryBytesReceivedToDo(&r, &t);
   }

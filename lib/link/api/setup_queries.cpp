@@ -46,6 +46,7 @@ int32_t InstrumentLinkApp::SetupFileWork(uint32_t storeId, std::FILE* target) {
   int32_t rc = EnterDataStore(storeId);
   if (rc != ZLV_NO_ERROR) return rc;
   std::vector<uint8_t> file;
+  reader_.PlanFetch("SETUP.BIN", kSetupFileAtMost);
   if (!ReadCurrentStoreFile("SETUP.BIN", &file)) return ZLV_SD_CARD_ERROR;
   DecodedSetup setup;
   rc = DecodeSetup(file.data(), file.size(), storeId, &setup);
@@ -57,6 +58,7 @@ int32_t InstrumentLinkApp::DeviceInformationWork(uint32_t storeId, std::FILE* ta
   int32_t rc = EnterDataStore(storeId);
   if (rc != ZLV_NO_ERROR) return rc;
   std::vector<uint8_t> file;
+  reader_.PlanFetch("SETUP.BIN", kSetupFileAtMost);
   const bool have = ReadCurrentStoreFile("SETUP.BIN", &file);
   if (!have && reader_.lastTransferFailure() != ZLV_NO_ERROR) return reader_.lastTransferFailure();
   if (int32_t rc = CheckDeviceInformationSource(have ? file.data() : nullptr, file.size())) return rc;
@@ -69,6 +71,7 @@ int32_t InstrumentLinkApp::DirectSetupWork(uint32_t storeId, int32_t* buffer) {
   DecodedSetup setup;
   std::vector<uint8_t> file;
   rc = ZLV_SD_CARD_ERROR;
+  reader_.PlanFetch("SETUP.BIN", kSetupFileAtMost);
   if (ReadCurrentStoreFile("SETUP.BIN", &file)) rc = DecodeSetup(file.data(), file.size(), storeId, &setup);
   if (buffer) {  // the store was found: the buffer is written whatever the result
     StoreLE(reinterpret_cast<uint8_t*>(buffer), uint32_t{1});

@@ -197,6 +197,20 @@ std::unordered_map<uint32_t, uint32_t> IndexedEvents(const std::vector<uint8_t>&
   return counts;
 }
 
+// Over a line the event files come one by one: each file of files (number ->
+// the events the index names in it) is planned before it is asked for, its
+// records and, with a shape, the waveform blocks and half-cycle records the
+// event detail reads of each event (the instrument keeps at least those).
+void PlanEventFiles(StoreFileAccess& store, const std::unordered_map<uint32_t, uint32_t>& files,
+                    const EventShape* shape, size_t waveSize) {
+  for (const auto& [number, events] : files) {
+    store.PlanFetch(EventFileName(number, "BIN"), 4 + uint64_t{events} * kInstrumentEventRecordSize);
+    if (!shape) continue;
+    store.PlanFetch(EventFileName(number, "WAV"), 4 + uint64_t{events} * shape->blocks * waveSize);
+    store.PlanFetch(EventFileName(number, "CYC"), 4 + uint64_t{events} * shape->halfCycles * kCycleRecordSize);
+  }
+}
+
 // Reads the revision of an optional event file; a missing file counts as
 // matching.
 ResultCode OpenEventFile(StoreFileAccess& store, uint32_t number, const char* ext, bool required, FileCloser* file,
@@ -448,7 +462,9 @@ ResultCode QueryEventList(std::FILE* out, const EventQueryContext& ctx) {
   if (total == 0) return ZLV_NO_ERROR;
   if (!store.Enter(StoreFolderName(ctx.storeId))) return ZLV_INVALID_ID;
   std::vector<EventFilePair> pairs;
-  if (ResultCode rc = SelectEventFiles(store, 0, 0, 0, &pairs)) return rc;
+  std::vector<uint8_t> index;
+  if (ResultCode rc = SelectEventFiles(store, 0, 0, 0, &pairs, &index)) return rc;
+  PlanEventFiles(store, IndexedEvents(index, 0, 0, false), nullptr, 0);
 
   // Collect: each event file the index names, once, in index order.
   uint64_t indexed = 0;  // the events the index names
@@ -673,6 +689,14 @@ ResultCode QueryEventDetail(std::FILE* out, const EventQueryContext& ctx, uint64
   if (sel) return sel;
   bool bounded = endMs / 1000 != 0;
   const std::unordered_map<uint32_t, uint32_t> indexed = IndexedEvents(index, startMs, endMs, bounded);
+  {
+    // Each event file of the window comes whole.
+    const std::unordered_map<uint32_t, uint32_t> all = IndexedEvents(index, 0, 0, false);
+    std::unordered_map<uint32_t, uint32_t> files;
+    for (const EventFilePair& p : pairs)
+      if (auto it = all.find(p.fileNumber); it != all.end()) files[p.fileNumber] = it->second;
+    PlanEventFiles(store, files, &shape, WaveRecordSize(setup.revision));
+  }
 
   DetailWriter writer(out, ctx, shape, setup.fdin);
   std::unordered_set<EventKey, EventKeyHash> seen;
@@ -743,6 +767,16 @@ ResultCode QueryPowerWave(std::FILE* out, const EventQueryContext& ctx, uint64_t
   uint8_t settings[kScalingBlockSize];
   if (ResultCode rc = ReadSetupAndSettings(store, &setup, settings)) return rc;
   if (!store.Enter("EVENTS")) return ZLV_SD_CARD_ERROR;
+  {
+    // The waveform file comes whole: five records a second from the
+    // measurement's start to its stop.
+    const uint64_t startedMs = SetupTimeMs(*setup.decoded, DecodedSetup::kLoggerStart);
+    const uint64_t stoppedMs = SetupTimeMs(*setup.decoded, DecodedSetup::kLoggerStop);
+    constexpr uint64_t kRecordsPerSecond = kPowerWaveBytesPerSecond / kPowerWaveBytesPerRecord;
+    if (stoppedMs > startedMs)
+      store.PlanFetch(EventFileName(0, "WAV"),
+                      4 + ((stoppedMs - startedMs) * kRecordsPerSecond + 999) / 1000 * WaveRecordSize(setup.revision));
+  }
   ResultCode broken = ZLV_NO_ERROR;
   FileCloser wav(OpenForReading(ProvideFile(store, EventFileName(0, "WAV"), &broken)));
   if (broken) return broken;

@@ -152,6 +152,10 @@ class StoreFileAccess {
   virtual void ResetProgress() = 0;
   virtual void SetExpected(uint32_t bytes) = 0;
   virtual void AddReceived(uint32_t bytes) = 0;
+  // The file name of the current folder will be made available and is about
+  // bytes long, as the store's index and setup say before it comes. Only a
+  // store read over a line uses it (for the time left); nothing by default.
+  virtual void PlanFetch(const std::string& name, uint64_t bytes) { (void)name, (void)bytes; }
 };
 
 // A local copy of the card's "DATA" folder, found case-insensitively.

@@ -29,6 +29,7 @@ class ReaderStoreAccess : public StoreFileAccess {
   void ResetProgress() override { reader_.ResetProgress(); }
   void SetExpected(uint32_t bytes) override { reader_.SetExpected(bytes); }
   void AddReceived(uint32_t bytes) override { reader_.AddReceived(bytes); }
+  void PlanFetch(const std::string& name, uint64_t bytes) override { reader_.PlanFetch(name, bytes); }
 
  private:
   StoreReader& reader_;

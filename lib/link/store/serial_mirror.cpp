@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -52,17 +53,62 @@ bool SerialMirror::Reset(const std::string& zelvoRoot) {
   return ok;
 }
 
+std::string SerialMirror::PathOf(const std::string& localFolder, const std::string& name) {
+  return JoinPath(NoTrailingSlash(localFolder), name);
+}
+
 int32_t SerialMirror::FetchFile(const std::string& remoteFolder, const std::string& name,
                                 const std::string& localFolder) {
-  const std::string path = JoinPath(NoTrailingSlash(localFolder), name);
+  const std::string path = PathOf(localFolder, name);
   auto known = files_.find(path);
-  if (known != files_.end() && (!known->second || IsRegularFileNoFollow(path))) return ZLV_NO_ERROR;
+  if (known != files_.end() && (!known->second || IsRegularFileNoFollow(path))) {
+    std::lock_guard<std::mutex> lock(planMutex_);
+    planned_.erase(path);
+    return ZLV_NO_ERROR;
+  }
   files_.erase(path);
   // What is there now was not fetched over this connection.
   if (PathExistsNoFollow(path) && !IsDirectory(path)) ::unlink(path.c_str());
+  {
+    std::lock_guard<std::mutex> lock(planMutex_);
+    fetching_ = path;
+    fetchStart_ = link_.LineBytes();
+  }
   const int32_t rc = link_.FetchFile(remoteFolder, name, localFolder);
+  {
+    std::lock_guard<std::mutex> lock(planMutex_);
+    planned_.erase(path);
+    fetching_.clear();
+  }
   if (rc == ZLV_NO_ERROR) files_[path] = IsRegularFileNoFollow(path);
   return rc;
+}
+
+void SerialMirror::Plan(const std::string& localFolder, const std::string& name, uint64_t bytes) {
+  const std::string path = PathOf(localFolder, name);
+  auto known = files_.find(path);
+  if (known != files_.end() && (!known->second || IsRegularFileNoFollow(path))) return;  // nothing will come
+  std::lock_guard<std::mutex> lock(planMutex_);
+  planned_[path] = bytes;
+}
+
+void SerialMirror::ClearPlan() {
+  std::lock_guard<std::mutex> lock(planMutex_);
+  planned_.clear();
+}
+
+uint32_t SerialMirror::PlannedToDo() const {
+  std::lock_guard<std::mutex> lock(planMutex_);
+  uint64_t toDo = 0;
+  for (const auto& [path, bytes] : planned_) {
+    if (path != fetching_) {
+      toDo += bytes;
+      continue;
+    }
+    const uint32_t got = link_.LineBytes() - fetchStart_;  // wraps as the counter does
+    toDo += bytes > got ? bytes - got : 0;
+  }
+  return static_cast<uint32_t>(std::min<uint64_t>(toDo, UINT32_MAX / 2));
 }
 
 void SerialMirror::ForgetFolder(const std::string& folder) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,16 @@ class SerialMirror final : public MirrorFetcher {
   // copy of every store whose entry is new, changed or gone is removed.
   void NoteDataStores(const std::string& dataRoot, const std::vector<StoreListEntry>& entries);
 
+  // The files the running query is to fetch and about how many bytes each
+  // brings: a file this connection holds already is not planned. A file
+  // fetched leaves the plan, whatever it brought; one that brings more than
+  // planned leaves only the rest of the plan to come.
+  void Plan(const std::string& localFolder, const std::string& name, uint64_t bytes) override;
+  void ClearPlan();
+  // The planned bytes still to come (safe from any thread while a query runs).
+  uint32_t PlannedToDo() const;
+  uint32_t LineBytes() const override { return link_.LineBytes(); }
+
   // For the tests: whether path is known for this connection.
   bool Known(const std::string& path) const { return files_.count(path) != 0; }
 
@@ -54,9 +65,17 @@ class SerialMirror final : public MirrorFetcher {
   };
   static Identity IdentityOf(const StoreListEntry& e);
 
+  static std::string PathOf(const std::string& localFolder, const std::string& name);
+
   MirrorFetcher& link_;
   std::map<std::string, bool> files_;    // local path -> the instrument had the file
   std::map<uint16_t, Identity> stores_;  // the data stores as last listed
+
+  // The plan is read from the GUI thread while the query's thread fetches.
+  mutable std::mutex planMutex_;
+  std::map<std::string, uint64_t> planned_;  // local path -> bytes it is to bring
+  std::string fetching_;                     // the planned file on the line now
+  uint32_t fetchStart_ = 0;                  // the line's bytes when it began
 };
 
 }  // namespace zelvo

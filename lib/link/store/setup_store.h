@@ -34,6 +34,11 @@ constexpr size_t SetupBodySize(uint32_t revision) {
     default: return 0;
   }
 }
+// What a setup file yet to come brings at most: the largest of the revisions read.
+constexpr size_t kSetupFileAtMost = 4 + SetupBodySize(16);
+static_assert(SetupBodySize(16) >= SetupBodySize(15) && SetupBodySize(15) >= SetupBodySize(11) &&
+              SetupBodySize(11) >= SetupBodySize(1));
+
 constexpr bool SetupHasDeviceBlock(uint32_t revision) { return revision >= 13 && revision <= 16; }
 
 // The device block of revisions 13..16 (432 bytes): texts at these offsets.

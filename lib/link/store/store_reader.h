@@ -90,6 +90,12 @@ class StoreReader : public DataSource {
   void ResetProgress();
   void AddReceived(uint32_t n) { received_.fetch_add(n); }
   void SetExpected(uint32_t n) { expected_.store(n); }
+  // Over the cable: the file name of the current folder is to be fetched and
+  // brings about bytes (the time left of the transfer follows from it). A
+  // card or a folder has no line: nothing is planned there.
+  void PlanFetch(const std::string& name, uint64_t bytes) {
+    if (mirror_ && link_) link_->Plan(mirrorFolder_, name, bytes);
+  }
   // Bytes downloaded from the WiFi card since the reader was made (never reset).
   uint32_t transferBytes() const { return transferBytes_.load(); }
 

@@ -20,6 +20,14 @@ class MirrorFetcher {
   // to localFolder/name. 0, or a non-zero result code.
   virtual int32_t FetchFile(const std::string& remoteFolder, const std::string& name,
                             const std::string& localFolder) = 0;
+  // A query is about to fetch localFolder/name, of about bytes (what the
+  // store's index and setup say of it beforehand). Nothing by default.
+  virtual void Plan(const std::string& localFolder, const std::string& name, uint64_t bytes) {
+    (void)localFolder, (void)name, (void)bytes;
+  }
+  // Block data received over the line since the link was made (it only
+  // grows, wrapping at 2^32); safe from any thread.
+  virtual uint32_t LineBytes() const { return 0; }
 };
 
 // The serial link as the exports use it.
@@ -59,10 +67,6 @@ class LinkPort : public MirrorFetcher {
   virtual int32_t Screen(std::FILE* out, uint32_t screenId) = 0;
   virtual int32_t TaskBackup(uint32_t storeType, uint32_t storeId, const std::string& path) = 0;
   virtual int32_t TaskRestore(const std::string& path) = 0;
-
-  // Block data received over the line since the link was made (it only
-  // grows, wrapping at 2^32); safe from any thread.
-  virtual uint32_t LineBytes() const { return 0; }
 
   // The folder for the link's temporary files ("" = none).
   virtual void SetTempFolder(const std::string& folder) = 0;
