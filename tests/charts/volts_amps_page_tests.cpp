@@ -410,7 +410,7 @@ TEST(RedrawVoltsAmpsPage, EveryChartAsItsOwnFillDrawsIt) {
     v.mainBoxes = {"Canal1", "Canal2", "Canal3", "Canal4", "Canal5", "Canal6", "Canal7", "Canal8"};
     for (int i = 0; i < kRecords; ++i) {
       const double t = kStart + (i - 100) * step;
-      for (const auto [code, mask] : {std::pair{code::RMSVoltPhN, uint8_t{0x0F}}, {code::RMSCurrent, uint8_t{0xF0}}}) {
+      for (const auto& [code, mask] : {std::pair{code::RMSVoltPhN, uint8_t{0x0F}}, {code::RMSCurrent, uint8_t{0xF0}}}) {
         Medida m;
         m.type = code;
         m.timeStamp = t;
