@@ -442,7 +442,7 @@ TEST(RedrawVoltsAmpsPage, EveryChartAsItsOwnFillDrawsIt) {
     ThinToLayout(single.Chart(k));
   }
   auto sameBits = [](const std::vector<double>& a, const std::vector<double>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
   };
   int thinned = 0;
   for (int k = 0; k < 8; ++k) {
