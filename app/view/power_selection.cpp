@@ -6,15 +6,15 @@ namespace ks::view {
 
 namespace {
 
-using Boxes = std::initializer_list<const char*>;
+using BoxNames = std::initializer_list<const char*>;
 
-bool AnyTicked(const charts::FillerView& view, Boxes boxes) {
+bool AnyTicked(const charts::FillerView& view, BoxNames boxes) {
   for (const char* b : boxes)
     if (view.PageBoxChecked(b)) return true;
   return false;
 }
 
-bool TotalsOnly(const charts::FillerView& view, Boxes withoutPhases, Boxes withPhases) {
+bool TotalsOnly(const charts::FillerView& view, BoxNames withoutPhases, BoxNames withPhases) {
   return AnyTicked(view, withoutPhases) && !AnyTicked(view, withPhases);
 }
 
