@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -29,7 +30,12 @@ std::string FileText() {
 
 class Settings : public ::testing::Test {
  protected:
-  void SetUp() override { std::remove(st::SettingsFilePath().c_str()); }
+  // Run first, a test finds no configuration folder: it starts with an
+  // empty one.
+  void SetUp() override {
+    std::filesystem::create_directories(std::filesystem::path(st::SettingsFilePath()).parent_path());
+    std::remove(st::SettingsFilePath().c_str());
+  }
   static void MakeKey() { ASSERT_EQ(st::CreateKey(kSettingsKey), st::Status::Ok); }
   static void Store(const std::string& name, uint32_t type, std::vector<uint8_t> data) {
     st::Value v;

@@ -66,6 +66,7 @@ struct Case {
 class VoltsAmpsBoxes : public ::testing::TestWithParam<Case> {};
 
 TEST_P(VoltsAmpsBoxes, TableRowsSetTheBoxesAndShownFlags) {
+  KS_REQUIRE_DB_LIBRARY();  // every store, also one in memory, is made by the record database
   const Case& c = GetParam();
   ks::vector store;
   store.SetOwnerDeviceType(test::kMemoryOwner);
