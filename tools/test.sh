@@ -9,13 +9,14 @@
 # last, so the output ends with ctest's summary. Every
 # build compiles its targets' sources a few to a unit, the tests' common headers
 # precompiled (KESTRUM_UNITY). Each test program runs its tests in an order
-# shuffled by a seed that the log shows (GTEST_RANDOM_SEED=N repeats an order).
+# shuffled by a seed that the log shows: a fixed one, so that a run is repeated
+# exactly; GTEST_RANDOM_SEED=N (0 for one by the clock) shuffles another way.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash tools/setup.sh
 jobs=${KESTRUM_JOBS:-$(nproc)}
-seed=${GTEST_RANDOM_SEED:-$((RANDOM % 99999 + 1))}
+seed=${GTEST_RANDOM_SEED:-14405}
 export GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed
 echo "== tests in shuffled order: GTEST_RANDOM_SEED=$seed"
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros

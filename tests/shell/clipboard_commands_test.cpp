@@ -39,9 +39,14 @@ struct FakePanelCopy : PanelCopy {
   }
 };
 
+// The application comes before the fixture's widgets (its members).
+struct AppFirst {
+  AppFirst() { TestApp(); }
+};
+
 struct Clip {
+  AppFirst app;  // first: the widgets below need the application, also when this test runs first
   Clip() {
-    TestApp();
     SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
     view = std::make_unique<testing::FakeView>();
     ShellServices services;
