@@ -68,7 +68,10 @@ ZELVO_TAVIK_EXPORTS(ZELVO_TAVIK_POINTER_TYPE)
 // ZelvoTavik_QueryStoreShortfall: after a store query that answered
 // ZLV_STORE_ENDS_EARLY, what ended early (a StoreShortfallKind), how many of
 // it are whole and how many the store promised; kShortfallNone and 0, 0 after
-// any other answer. ZLV_COMMUNICATION_ERROR for a null address.
+// any other answer. ZLV_COMMUNICATION_ERROR for a null address. For the
+// overview the promise is the overview pixel count of the last pixel
+// information: an overview file cut inside a pixel keeps that count of whole
+// pixels (whole equals promised) and has lost what came after them.
 
 // The data revision of the instrument store that this library reads.
 inline constexpr int32_t kDllDataRevision = 16;

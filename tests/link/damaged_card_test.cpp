@@ -366,7 +366,8 @@ TEST(DamagedCard, StoreFileCutShortEndsEarlyWithTheWholeCount) {
       {"DAT00001/TREND/TRD00001.DAT", "trend", zelvo::kShortfallTrendRecords, 89, 120},
       {"DAT00005/TREND/TRD00002.DAT", "trend", zelvo::kShortfallTrendRecords, 32, 40},
       {"DAT00004/EVENTS/EVT00000.WAV", "power wave", zelvo::kShortfallWaveformRecords, 4, 10},
-      {"DAT00001/TREND/TRD.OVR", "overview", zelvo::kShortfallOverviewPixels, 5, 6},
+      // The pixel information counts the whole pixels of the cut file.
+      {"DAT00001/TREND/TRD.OVR", "overview", zelvo::kShortfallOverviewPixels, 5, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
