@@ -61,9 +61,9 @@ class LinkPort : public MirrorFetcher {
   virtual int32_t Hold() = 0;                       // "HO": 0, 8
 
   virtual int32_t StoreList(std::FILE* out, uint32_t storeType, uint32_t first, uint32_t count, uint32_t* found) = 0;
-  // The entries of the last store list that StoreList read, as the
+  // The stores of the last store list that StoreList read, as the
   // instrument sent them; empty when it read none.
-  virtual std::vector<StoreListEntry> ListedEntries() const { return {}; }
+  virtual std::vector<ListedStore> ListedEntries() const { return {}; }
   virtual int32_t Screen(std::FILE* out, uint32_t screenId) = 0;
   virtual int32_t TaskBackup(uint32_t storeType, uint32_t storeId, const std::string& path) = 0;
   virtual int32_t TaskRestore(const std::string& path) = 0;

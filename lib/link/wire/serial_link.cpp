@@ -638,35 +638,48 @@ bool SerialLink::SendFile(std::FILE* file) {
 }
 
 // ---------------------------------------------------------------------------
-ResultCode SerialLink::ReadStoreListEntry(uint32_t storeType, StoreListEntry* e) {
+bool SerialLink::ReadWord(std::string* words, int64_t* value) {
+  std::string s;
+  if (!ReadItem(&s, kMaxReplyText, timing_.replyMs)) return false;
+  *value = ParseDecimal(s);
+  words->append(s).push_back(',');
+  return true;
+}
+
+ResultCode SerialLink::ReadStoreListEntry(uint32_t storeType, ListedStore* store) {
+  StoreListEntry* e = &store->entry;
+  std::string& words = store->words;
+  words.clear();
   uint32_t rev = revision_;
-  int32_t v;
+  int64_t v;
   if (rev >= 11) {
-    if (!ReadNumber(&v)) return ZLV_COMMUNICATION_ERROR;
+    if (!ReadWord(&words, &v)) return ZLV_COMMUNICATION_ERROR;
     rev = static_cast<uint32_t>(v);
   }
-  if (!ReadNumber(&v) || v < 0 || v > 0xFFFF) return ZLV_COMMUNICATION_ERROR;
-  e->storeId = static_cast<uint16_t>(v);
+  int32_t id;
+  if (!ReadNumber(&id) || id < 0 || id > 0xFFFF) return ZLV_COMMUNICATION_ERROR;
+  e->storeId = static_cast<uint16_t>(id);
   uint8_t date[15];
   if (!ReadRaw(date, 15, timing_.replyMs)) return ZLV_COMMUNICATION_ERROR;
   SetDate(e, date);
+  words.append(reinterpret_cast<const char*>(date), 15);
   std::string name;
   if (!ReadItem(&name, kStoreNameSize, timing_.replyMs)) return ZLV_COMMUNICATION_ERROR;
   std::memset(e->description, 0, kStoreNameSize);
   std::memcpy(e->description, name.data(), name.size());
   if (storeType == 3) {
+    // What tells a store that has grown from the one listed before: its
+    // numbers, the date that replaces the first, its text and its sizes.
     for (int i = 0; i < 4; ++i)
-      if (!ReadNumber(&v)) return ZLV_COMMUNICATION_ERROR;
+      if (!ReadWord(&words, &v)) return ZLV_COMMUNICATION_ERROR;
     if (!ReadRaw(date, 14, timing_.replyMs)) return ZLV_COMMUNICATION_ERROR;
     SetDate(e, date);
+    words.append(reinterpret_cast<const char*>(date), 14);
     std::string text;
     if (!ReadItem(&text, kMaxReplyText, timing_.replyMs)) return ZLV_COMMUNICATION_ERROR;
-    int64_t w;
-    if (rev <= 10) {
-      if (!ReadNumber(&v)) return ZLV_COMMUNICATION_ERROR;
-    } else if (!ReadNumber64(&w) || !ReadNumber64(&w)) {
-      return ZLV_COMMUNICATION_ERROR;
-    }
+    words.append(text).push_back(',');
+    for (int i = rev <= 10 ? 1 : 2; i > 0; --i)
+      if (!ReadWord(&words, &v)) return ZLV_COMMUNICATION_ERROR;
   }
   return ZLV_NO_ERROR;
 }
@@ -688,19 +701,19 @@ ResultCode SerialLink::StoreList(std::FILE* out, uint32_t storeType, uint32_t fi
   SectionWriter section(out);
   uint16_t n16 = static_cast<uint16_t>(n);
   if (!section.WriteUncounted(&n16, 2)) return ZLV_FILE_ACCESS_ERROR;
-  std::vector<StoreListEntry> entries;
+  std::vector<ListedStore> entries;
   for (int32_t i = 0; i < n; ++i) {
     if (Aborted()) return ZLV_COMPORT_NOT_OPEN;
-    StoreListEntry e;
+    ListedStore e;
     rc = ReadStoreListEntry(storeType, &e);
     if (rc != ZLV_NO_ERROR) return Failed(rc);
-    entries.push_back(e);
+    entries.push_back(std::move(e));
   }
   FixedRecordBuffer<kStoreListEntrySize> buf;
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {  // the last to come is listed first
     if (Aborted()) return ZLV_COMPORT_NOT_OPEN;
     uint32_t items = 0;
-    if (!WriteStoreListEntry(&buf, *it, &items)) return ZLV_COMMUNICATION_ERROR;
+    if (!WriteStoreListEntry(&buf, it->entry, &items)) return ZLV_COMMUNICATION_ERROR;
     if (!section.Flush(buf, items)) return ZLV_FILE_ACCESS_ERROR;
   }
   FixedRecordBuffer<kFinalBlockSize> end;

@@ -145,8 +145,8 @@ class SerialLink : public DataSource {
 
   // Transfers.
   ResultCode StoreList(std::FILE* out, uint32_t storeType, uint32_t first, uint32_t count, uint32_t* found);
-  // The entries of the last store list read, in the order they came.
-  const std::vector<StoreListEntry>& ListedEntries() const { return listed_; }
+  // The stores of the last store list read, in the order they came.
+  const std::vector<ListedStore>& ListedEntries() const { return listed_; }
   ResultCode FetchFile(const std::string& remotePrefix, const std::string& name, const std::string& localFolder);
   ResultCode Screen(std::FILE* out, uint32_t screenId) override;
   ResultCode TaskBackup(uint32_t storeType, uint32_t storeId, const char* path);
@@ -165,7 +165,9 @@ class SerialLink : public DataSource {
  private:
   ResultCode Preamble(bool checkRevision, bool tasks);
   bool JudgeAck(const uint8_t* r, size_t got, bool* acknowledged);
-  ResultCode ReadStoreListEntry(uint32_t storeType, StoreListEntry* e);
+  ResultCode ReadStoreListEntry(uint32_t storeType, ListedStore* store);
+  // One reply item read as a number; its text is added to *words.
+  bool ReadWord(std::string* words, int64_t* value);
   bool ReadRaw(uint8_t* dst, size_t n, uint32_t timeoutMs);
   // The code a failed exchange ends with: a cancel wins.
   ResultCode Failed(ResultCode rc) const { return Aborted() ? ZLV_COMPORT_NOT_OPEN : rc; }
@@ -182,7 +184,7 @@ class SerialLink : public DataSource {
   uint32_t revision_ = 0;
   std::vector<uint8_t> rx_;  // the receive buffer
   std::string command_;      // the last command with its CR
-  std::vector<StoreListEntry> listed_;
+  std::vector<ListedStore> listed_;
   ScreenDecoderFn screenDecoder_;
   std::atomic<uint32_t> received_{0};
   std::atomic<uint32_t> expected_{0};

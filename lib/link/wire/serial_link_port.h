@@ -29,7 +29,7 @@ class SerialLinkPort final : public LinkPort {
   int32_t Lock(bool on) override;
   int32_t Hold() override;
   int32_t StoreList(std::FILE* out, uint32_t storeType, uint32_t first, uint32_t count, uint32_t* found) override;
-  std::vector<StoreListEntry> ListedEntries() const override { return link_.ListedEntries(); }
+  std::vector<ListedStore> ListedEntries() const override { return link_.ListedEntries(); }
   int32_t Screen(std::FILE* out, uint32_t screenId) override;
   int32_t TaskBackup(uint32_t storeType, uint32_t storeId, const std::string& path) override;
   int32_t TaskRestore(const std::string& path) override;
