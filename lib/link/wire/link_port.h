@@ -36,6 +36,13 @@ class LinkPort : public MirrorFetcher {
   // Opens devicePath (the device that the port number means) at rate:
   // 0, 20 rate not supported, 15 port not selectable, 16 already open or busy.
   virtual int32_t Open(uint32_t port, const std::string& devicePath, uint32_t rate) = 0;
+  // What was wrong with the port the last Open failed on: a PortFailureKind,
+  // and in *systemError the system's error number (0 without one);
+  // kPortFailureNone after an Open that succeeded.
+  virtual uint32_t OpenFailure(int32_t* systemError) const {
+    *systemError = 0;
+    return kPortFailureNone;
+  }
   // 0, or 4 when not open.
   virtual int32_t Close() = 0;
   virtual bool IsOpen() const = 0;

@@ -140,12 +140,24 @@ SerialLink::~SerialLink() {
 
 ResultCode SerialLink::Open(uint32_t port, uint32_t rate) {
   abort_.store(false, std::memory_order_release);
+  openFailure_ = kPortFailureNone;
+  openFailureError_ = 0;
   if (!IsLinkRate(rate)) return ZLV_NO_VALID_BAUDRATE;
-  if (port > kMaxPortNumber) return ZLV_ILLEGAL_COMPORT;
-  if (IsOpen()) return ZLV_COMPORT_ALREADY_OPEN;
+  if (port > kMaxPortNumber) return OpenFailed(-1, ZLV_ILLEGAL_COMPORT, kPortNoDevice, 0);
+  if (IsOpen()) return OpenFailed(-1, ZLV_COMPORT_ALREADY_OPEN, kPortInUse, 0);
   std::string path = PortDevicePath(port);
-  if (path.empty()) return ZLV_ILLEGAL_COMPORT;
+  if (path.empty()) return OpenFailed(-1, ZLV_ILLEGAL_COMPORT, kPortNoDevice, 0);
   return OpenDevice(path, rate);
+}
+
+ResultCode SerialLink::OpenFailed(int fd, ResultCode rc, uint32_t kind, int error, const termios* settings) {
+  if (fd >= 0) {
+    if (settings) tcsetattr(fd, TCSANOW, settings);
+    ::close(fd);
+  }
+  openFailure_ = kind;
+  openFailureError_ = error;
+  return rc;
 }
 
 ResultCode SerialLink::OpenDevice(const std::string& path, uint32_t rate) {
@@ -155,26 +167,35 @@ ResultCode SerialLink::OpenDevice(const std::string& path, uint32_t rate) {
     while (::read(wakeFd_, &v, sizeof v) > 0) {
     }
   }
+  openFailure_ = kPortFailureNone;
+  openFailureError_ = 0;
   if (!IsLinkRate(rate)) return ZLV_NO_VALID_BAUDRATE;
-  if (IsOpen()) return ZLV_COMPORT_ALREADY_OPEN;
+  if (IsOpen()) return OpenFailed(-1, ZLV_COMPORT_ALREADY_OPEN, kPortInUse, 0);
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0)
-    return (errno == EACCES || errno == EPERM || errno == EBUSY) ? ZLV_COMPORT_ALREADY_OPEN : ZLV_ILLEGAL_COMPORT;
-  if (!isatty(fd)) {
-    ::close(fd);
-    return ZLV_ILLEGAL_COMPORT;
+  if (fd < 0) {
+    const int error = errno;
+    switch (error) {
+      case EACCES:
+      case EPERM: return OpenFailed(-1, ZLV_COMPORT_ALREADY_OPEN, kPortAccessDenied, error);
+      case EBUSY: return OpenFailed(-1, ZLV_COMPORT_ALREADY_OPEN, kPortInUse, error);
+      case ENOENT:
+      case ENODEV:
+      case ENXIO: return OpenFailed(-1, ZLV_ILLEGAL_COMPORT, kPortDeviceMissing, error);
+      default: return OpenFailed(-1, ZLV_ILLEGAL_COMPORT, kPortOpenFailed, error);
+    }
   }
+  if (!isatty(fd)) return OpenFailed(fd, ZLV_ILLEGAL_COMPORT, kPortNotATerminal, errno);
   // Not shared: another user of the port (also one with privileges, whom
   // TIOCEXCL does not stop) holds the lock.
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
-    ::close(fd);
-    return ZLV_COMPORT_ALREADY_OPEN;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return OpenFailed(fd, ZLV_COMPORT_ALREADY_OPEN, kPortInUse, errno);
+  if (ioctl(fd, TIOCEXCL) != 0) return OpenFailed(fd, ZLV_COMPORT_ALREADY_OPEN, kPortInUse, errno);
+  termios own;
+  if (tcgetattr(fd, &own) != 0) {
+    const int error = errno;
+    ioctl(fd, TIOCNXCL);
+    return OpenFailed(fd, ZLV_COMPORT_ALREADY_OPEN, kPortSettingsRefused, error);
   }
-  termios t;
-  if (tcgetattr(fd, &t) != 0) {
-    ::close(fd);
-    return ZLV_COMPORT_ALREADY_OPEN;
-  }
+  termios t = own;
   cfmakeraw(&t);  // binary, no NUL stripping, no parity check
   t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
   t.c_cflag |= CS8 | CLOCAL | CREAD;
@@ -185,16 +206,21 @@ ResultCode SerialLink::OpenDevice(const std::string& path, uint32_t rate) {
   t.c_cc[VTIME] = 0;
   cfsetispeed(&t, SpeedOf(rate));
   cfsetospeed(&t, SpeedOf(rate));
+  // From here on every way out puts the port's own settings back (a
+  // terminal typed as the port is left as its user had it).
   if (tcsetattr(fd, TCSANOW, &t) != 0) {
-    ::close(fd);
-    return ZLV_COMPORT_ALREADY_OPEN;
+    const int error = errno;
+    ioctl(fd, TIOCNXCL);
+    return OpenFailed(fd, ZLV_COMPORT_ALREADY_OPEN, kPortSettingsRefused, error, &own);
   }
   // DTR and RTS on; a pseudo-terminal has no modem lines and refuses this.
   int lines = TIOCM_DTR | TIOCM_RTS;
   if (ioctl(fd, TIOCMBIS, &lines) != 0 && errno != EINVAL && errno != ENOTTY && errno != EIO) {
-    ::close(fd);
-    return ZLV_COMPORT_ALREADY_OPEN;
+    const int error = errno;
+    ioctl(fd, TIOCNXCL);
+    return OpenFailed(fd, ZLV_COMPORT_ALREADY_OPEN, kPortSettingsRefused, error, &own);
   }
+  portSettings_ = own;
   fd_ = fd;
   rate_ = rate;
   lineRate_ = rate;
@@ -204,7 +230,8 @@ ResultCode SerialLink::OpenDevice(const std::string& path, uint32_t rate) {
 
 ResultCode SerialLink::Close() {
   if (!IsOpen()) return ZLV_COMPORT_NOT_OPEN;
-  ioctl(fd_, TIOCNXCL);  // the exclusive mark outlives this descriptor otherwise
+  tcsetattr(fd_, TCSANOW, &portSettings_);  // as the port was before the link opened it
+  ioctl(fd_, TIOCNXCL);                     // the exclusive mark outlives this descriptor otherwise
   ::close(fd_);
   fd_ = -1;
   abort_.store(true, std::memory_order_release);

@@ -12,6 +12,8 @@
 // ends with ZLV_COMPORT_NOT_OPEN. Close() belongs to the link's own thread.
 #pragma once
 
+#include <termios.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -88,10 +90,16 @@ class SerialLink : public DataSource {
   SerialLink();
   ~SerialLink() override;
 
-  // Port and timing.
+  // Port and timing. The port's own settings are put back when it is closed
+  // (or when its open fails after changing them).
   ResultCode Open(uint32_t port, uint32_t rate);
   ResultCode OpenDevice(const std::string& path, uint32_t rate);
   ResultCode Close();
+  // What was wrong with the port the last open failed on (a PortFailureKind
+  // and the system's error number, 0 without one); kPortFailureNone after
+  // an open that succeeded.
+  uint32_t OpenFailure() const { return openFailure_; }
+  int32_t OpenFailureError() const { return openFailureError_; }
   void Cancel();
   bool IsOpen() const { return fd_ >= 0; }
   bool Aborted() const { return abort_.load(std::memory_order_acquire); }
@@ -171,10 +179,16 @@ class SerialLink : public DataSource {
   bool ReadRaw(uint8_t* dst, size_t n, uint32_t timeoutMs);
   // The code a failed exchange ends with: a cancel wins.
   ResultCode Failed(ResultCode rc) const { return Aborted() ? ZLV_COMPORT_NOT_OPEN : rc; }
+  // Notes why an open failed and gives its code; closes fd when it is open,
+  // its settings put back first when the open had changed them.
+  ResultCode OpenFailed(int fd, ResultCode rc, uint32_t kind, int error, const termios* settings = nullptr);
   size_t ReadOnce(uint8_t* dst, size_t n);
   bool WaitReadable(uint64_t deadlineMs);
 
   int fd_ = -1;
+  termios portSettings_{};  // the port's own, put back at Close
+  uint32_t openFailure_ = 0;
+  int32_t openFailureError_ = 0;
   int wakeFd_ = -1;        // eventfd: a cancel wakes every poll
   uint32_t rate_ = 0;      // the rate given to Open
   uint32_t lineRate_ = 0;  // the rate the port runs at now

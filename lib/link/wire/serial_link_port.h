@@ -14,6 +14,7 @@ class SerialLinkPort final : public LinkPort {
 
   int32_t FetchFile(const std::string& remoteFolder, const std::string& name, const std::string& localFolder) override;
   int32_t Open(uint32_t port, const std::string& devicePath, uint32_t rate) override;
+  uint32_t OpenFailure(int32_t* systemError) const override;
   int32_t Close() override;
   bool IsOpen() const override;
   void RequestAbort() override;
@@ -41,6 +42,7 @@ class SerialLinkPort final : public LinkPort {
 
  private:
   SerialLink link_;
+  bool noDevice_ = false;  // the last Open had no device path
 };
 
 }  // namespace zelvo
