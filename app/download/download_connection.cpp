@@ -49,6 +49,10 @@ IdentificationParts SplitIdentification(const std::string& reply) {
   return p;
 }
 
+bool PortCannotBeOpened(int32_t result) {
+  return result == zelvo::ZLV_ILLEGAL_COMPORT || result == zelvo::ZLV_COMPORT_ALREADY_OPEN;
+}
+
 ScanResult ScanBaudRates(uint32_t port, bool keepProbedRate, const InitCommunicationCall& call,
                          const std::function<bool()>& stopped) {
   ScanResult r;
@@ -66,8 +70,7 @@ ScanResult ScanBaudRates(uint32_t port, bool keepProbedRate, const InitCommunica
       r.firstFailure = result;
       failedOnce = true;
     }
-    // The port itself could not be opened: no other rate opens it.
-    if (result == zelvo::ZLV_ILLEGAL_COMPORT || result == zelvo::ZLV_COMPORT_ALREADY_OPEN) {
+    if (PortCannotBeOpened(result)) {
       r.firstFailure = result;
       break;
     }

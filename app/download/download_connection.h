@@ -44,6 +44,10 @@ struct ScanResult {
   std::string reply;         // the identification reply of the answering rate
 };
 
+// Whether an attempt's result says that the port itself could not be opened
+// (15, 16): no other rate opens it.
+bool PortCannotBeOpened(int32_t result);
+
 // Tries the rates from 460800 down to 1200 until one answers; keeps the
 // first failure's code. A port that cannot be opened (15, 16) ends the scan
 // with that code: no rate opens it. stopped (may be empty) ends the scan

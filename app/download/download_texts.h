@@ -76,6 +76,7 @@ namespace ks::download {
   X(CadenaPortNotSerial, "%1 is not a serial port.")                                                         \
   X(CadenaPortSettings, "The serial port %1 does not take the line settings the instrument needs: %2.")      \
   X(CadenaPortOpenFailed, "The serial port %1 can not be opened: %2.")                                       \
+  X(CadenaNoAnswerAt, "No instrument answers at %1. %2")                                                     \
   X(CadenaDLLWarning, "Kestrum - Warning - ")
 
 enum class DialogLabel : uint16_t {

@@ -78,8 +78,12 @@ std::string ConnectionFailureText(int32_t result, const std::string& device) {
       if (!text.empty()) return text;
     }
   }
-  const std::string text = DownloadTexts().ResultCodeText(result);
-  return text.empty() ? std::to_string(result) : text;
+  std::string text = DownloadTexts().ResultCodeText(result);
+  if (text.empty()) text = std::to_string(result);
+  // Nothing answered on the device: which device, with the instrument's likely state.
+  if (result == zelvo::ZLV_INSTRUMENT_IN_GPS_MODE && !device.empty())
+    return Filled(Dx(DialogLabel::CadenaNoAnswerAt), {device, text});
+  return text;
 }
 
 void ShowConnectionFailure(int32_t result, const std::string& device) {

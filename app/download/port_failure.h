@@ -26,7 +26,7 @@ std::string PortFailureText(uint32_t kind, int32_t systemError, const std::strin
 
 // The words of a connection attempt that failed with result: the port's when
 // the library could not open it (as ZelvoTavik_QueryPortFailure tells),
-// else the result code's.
+// else the result code's (for no answer on the device, naming the device).
 std::string ConnectionFailureText(int32_t result, const std::string& device);
 
 // Shows ConnectionFailureText in a box titled with what the user did

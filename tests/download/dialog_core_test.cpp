@@ -205,6 +205,15 @@ TEST(PortFailure, PortTheUserMayNotOpenWasToldItWasAlreadyOpen) {
   }
 }
 
+// A device that opens but where nothing answers (a terminal typed as the
+// port) was told "Instrument is off or in GPS mode." without the device.
+TEST(PortFailure, DeviceWhereNothingAnswersWasNotNamed) {
+  EXPECT_EQ(dl::ConnectionFailureText(zelvo::ZLV_INSTRUMENT_IN_GPS_MODE, "/dev/pts/5"),
+            "No instrument answers at /dev/pts/5. Instrument is off or in GPS mode.");
+  EXPECT_EQ(dl::ConnectionFailureText(zelvo::ZLV_INCOMPATIBLE_INSTRUMENT, "/dev/pts/5"),
+            "Connected instrument is not a ZELVO Tavik.");
+}
+
 // /dev/null typed as the port was tried at every rate before its message.
 TEST(Scan, PortThatCannotBeOpenedWasTriedAtEveryRate) {
   for (int32_t failure : {zelvo::ZLV_ILLEGAL_COMPORT, zelvo::ZLV_COMPORT_ALREADY_OPEN}) {

@@ -376,8 +376,8 @@ bool TDescargaVessor::InitCommunicationScan() {
     char reply[kIdentificationBytes] = {};
     const int32_t r = RunCall([&] { return zt::InitCommunication(port, baud, keepRate, reply); });
     std::memcpy(id, reply, sizeof reply);
-    // After the last rate the scan's message, if any, stands alone.
-    if (r != 0 && baud == kBaudRates.front()) HideWaiting();
+    // After the last attempt the scan's message, if any, stands alone.
+    if (r != 0 && (baud == kBaudRates.front() || PortCannotBeOpened(r))) HideWaiting();
     return r;
   };
   return download::InitCommunicationScan(session_, keep, FirmwarePage, attempt, [this] { return chain_.Cancelled(); });
