@@ -117,6 +117,14 @@ std::string TemporaryMark(const std::string& target, const std::string& prefix, 
   return (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + prefix + name + suffix;
 }
 
+bool LinkMayBeFollowed(const std::string& link, uid_t linkOwner) {
+  if (linkOwner == ::geteuid() || linkOwner == 0) return true;
+  struct stat folder {};
+  if (::stat(FolderOf(link).c_str(), &folder) != 0) return false;
+  const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+  return !shared || folder.st_uid == linkOwner;
+}
+
 bool ResolveLinks(const std::string& target, std::string& resolved) {
   std::string path = target;
   for (int hops = 0; hops < 40; ++hops) {
@@ -124,6 +132,10 @@ bool ResolveLinks(const std::string& target, std::string& resolved) {
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
       resolved = path;
       return true;
+    }
+    if (!LinkMayBeFollowed(path, st.st_uid)) {
+      errno = EACCES;  // what the kernel answers for such a link
+      return false;
     }
     std::string to(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
     const ssize_t n = ::readlink(path.c_str(), to.data(), to.size());
