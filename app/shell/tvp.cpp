@@ -108,7 +108,8 @@ void TVP::PrepareWorkFolder() {
     if (IsBatchStart(args_))
       std::fprintf(stderr, "Can not create TEMP folder.\n");
     else
-      QMessageBox::warning(this, QString(), QString::fromStdString(texts::Translate("Can not create TEMP folder.")));
+      QMessageBox::warning(this, QString(),
+                           QString::fromStdString(texts::Translate("Can not create TEMP folder.") + "\n" + error));
   }
 }
 
