@@ -62,11 +62,10 @@ int main(int argc, char** argv) {
   // One instance per user and display (ClaimInstance).
   const QString display = ks::shell::DisplayKey(QGuiApplication::platformName(), qEnvironmentVariable("DISPLAY"),
                                                 qEnvironmentVariable("WAYLAND_DISPLAY"));
-  const bool privateFolder = ks::EnsurePrivateFolder(ks::PrivateTempFolder());
   QStringList args = QCoreApplication::arguments();
   ks::shell::InstanceClaim claim = ks::shell::ClaimInstance(display, args, ks::shell::PrivateFolderPath());
   if (claim.handedOver) return 0;
-  if (!claim.instance && privateFolder) ks::RemoveWorkFoldersOfEndedProcesses();
+  if (!claim.instance && claim.privateFolder) ks::RemoveWorkFoldersOfEndedProcesses();
   ks::SetWorkFolderScope(claim.workFolderScope);
   ks::texts::SetUpTranslation(ks::AppRelativePath("locale"));
   ks::shell::InstallQtTranslation(QString::fromStdString(ks::texts::TranslationLanguage()));

@@ -44,7 +44,15 @@ InstanceClaim ClaimInstance(const QString& displayKey, const QStringList& args, 
                             int handOverTimeoutMs) {
   InstanceClaim claim;
   claim.workFolderScope = ks::ProcessWorkFolderScope();
+  std::string refusal;
+  claim.privateFolder = ks::EnsurePrivateFolder(privateFolder.toStdString(), &refusal);
   if (displayKey.isEmpty() || IsBatchStart(args)) return claim;
+  if (!claim.privateFolder) {
+    // Whoever made the folder could hear a hand-over there, or hold the lock.
+    std::fprintf(stderr, "%s: this start neither locks nor listens there and hands nothing over: it runs on its own.\n",
+                 refusal.c_str());
+    return claim;
+  }
 
   auto instance = std::make_unique<SingleInstance>("KESTRUM-" + displayKey, privateFolder);
   if (instance->TryBecomePrimary()) {

@@ -3,6 +3,7 @@
 #include "app/shell/start_up.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -129,6 +130,42 @@ TEST_F(StartUp, RegressionStartsWithAndWithoutARuntimeFolderSharedAWorkFolder) {
   InstanceClaim without = Claim({"kestrum", file_});
   EXPECT_FALSE(without.instance && without.workFolderScope == withRuntime.workFolderScope)
       << "two instances of one display share the work folder " << without.workFolderScope;
+}
+
+// A private folder that another user made first (mode 0777), or a link to
+// another user's folder in its place: the start said the folder was not its
+// own, yet made its lock there and listened, and a second start handed its
+// file to it. A start that cannot have its private folder never locks or
+// listens there and hands nothing over.
+TEST_F(StartUp, RegressionAStartLockedAndListenedInAPrivateFolderAnotherUserMade) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a folder of another user is made as root";
+  constexpr uid_t kNobody = 65534;
+  const QString othersFolder = dir_.filePath("others");
+  ASSERT_TRUE(QDir().mkpath(othersFolder));
+  ASSERT_EQ(::chown(QFile::encodeName(othersFolder).constData(), kNobody, kNobody), 0);
+  struct Case {
+    const char* what;
+    QString folder;
+  } cases[] = {
+      {"made by another user, open to all", dir_.filePath("planted")},
+      {"a link to another user's folder", dir_.filePath("linked")},
+  };
+  ASSERT_TRUE(QDir().mkpath(cases[0].folder));
+  ASSERT_EQ(::chown(QFile::encodeName(cases[0].folder).constData(), kNobody, kNobody), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(cases[0].folder).constData(), 0777), 0);
+  ASSERT_TRUE(QFile::link(othersFolder, cases[1].folder));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InstanceClaim first = Claim({"kestrum"}, c.folder);
+    EXPECT_FALSE(first.privateFolder);
+    EXPECT_FALSE(first.instance);
+    EXPECT_EQ(first.workFolderScope, ProcessWorkFolderScope());
+    InstanceClaim second = Claim({"kestrum", file_}, c.folder);
+    EXPECT_FALSE(second.handedOver);
+    EXPECT_TRUE(
+        QDir(c.folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty())
+        << "a lock in another user's folder";
+  }
 }
 
 }  // namespace
