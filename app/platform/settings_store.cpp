@@ -1,9 +1,7 @@
 #include "app/platform/settings_store.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +12,7 @@
 #include <mutex>
 
 #include "app/platform/cp1252.h"
+#include "app/platform/ended_process_files.h"
 #include "app/platform/replacement_file.h"
 
 namespace ks::settings {
@@ -234,22 +233,12 @@ bool MakeFolders(const std::string& folder) {
 // gone: a writer killed while it wrote left one for good.
 void RemoveOldFormTemporaries(const std::string& path) {
   const size_t slash = path.find_last_of('/');
-  const std::string folder = path.substr(0, slash);
-  const std::string prefix = path.substr(slash + 1) + ".tmp-";
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return;
-  while (const dirent* e = ::readdir(dir)) {
-    const std::string name = e->d_name;
-    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
-    const std::string digits = name.substr(prefix.size());
-    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
-    const long pid = std::strtol(digits.c_str(), nullptr, 10);
-    if (pid <= 0 || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-    struct stat st {};
-    if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-      ::unlinkat(::dirfd(dir), e->d_name, 0);
-  }
-  ::closedir(dir);
+  io::SweepEndedProcessEntries(path.substr(0, slash), path.substr(slash + 1) + ".tmp-", io::PidTail::None,
+                               [](const io::EndedProcessEntry& e) {
+                                 struct stat st {};
+                                 return ::fstatat(e.folderFd, e.name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                        S_ISREG(st.st_mode) && ::unlinkat(e.folderFd, e.name, 0) == 0;
+                               });
 }
 
 bool SaveFile(const std::vector<Section>& sections) {
