@@ -550,6 +550,55 @@ TEST_F(OpenSave, RegressionAModeAboveTwentySavedAndCouldNeverBeOpenedAgain) {
   EXPECT_EQ(Read(a), Read(b));
 }
 
+// A waveform file whose record count names fewer records than it holds was
+// told "a monitor report block is cut short": the reader took the records
+// left over for the report blocks. The error says that the file holds more
+// records than its count names; a count that names too many says at which of
+// its records the read failed.
+TEST_F(OpenSave, RegressionATooSmallRecordCountWasToldAsACutMonitorBlock) {
+  Measurement waveform, monitor;
+  BuildWaveformDemo(waveform);
+  BuildMonitorDemo(monitor);
+  ScriptedDialogs dlg;
+  struct Case {
+    const char* what;
+    Measurement& m;
+    uint32_t (*count)(uint32_t);
+    const char* said;  // %u: the count written
+  } cases[] = {
+      {"waveform, one record less", waveform, [](uint32_t n) { return n - 1; },
+       "the file holds more records than the %u its record count names"},
+      {"waveform, half the count", waveform, [](uint32_t n) { return n / 2; },
+       "the file holds more records than the %u its record count names"},
+      {"monitor, count 0", monitor, [](uint32_t) { return 0u; },
+       "the file holds more records than the %u its record count names"},
+      {"waveform, one record more", waveform, [](uint32_t n) { return n + 1; }, " of the %u the file names)"},
+      {"monitor, twice the count", monitor, [](uint32_t n) { return 2 * n; }, " of the %u the file names)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string p = Path("count.hxqo");
+    ASSERT_TRUE(SaveMeasurementFile(p, c.m, dlg));
+    std::vector<uint8_t> bytes = Read(p);
+    const size_t at = RecordCountOffset(bytes);
+    uint32_t n = 0;
+    std::memcpy(&n, bytes.data() + at, 4);
+    n = c.count(n);
+    std::memcpy(bytes.data() + at, &n, 4);
+    Write(p, bytes);
+    char said[160];
+    std::snprintf(said, sizeof said, c.said, n);
+    Measurement back;
+    bool renamed = false;
+    try {
+      OpenMeasurementFile(p, back, dlg, {true}, renamed);
+      ADD_FAILURE() << "opened";
+    } catch (const MeasurementFileError& e) {
+      EXPECT_NE(std::string(e.what()).find(said), std::string::npos) << e.what();
+    }
+  }
+}
+
 mode_t ModeOf(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
