@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "app/platform/cp1252.h"
@@ -190,39 +191,102 @@ std::string PrintValue(const Value& v) {
   return r;
 }
 
+// ---- problems, told once
+
+std::mutex gProblemLock;
+bool gProblemMet = false;  // the first problem of the process is kept
+ProblemKind gProblemKind = ProblemKind::Reading;
+std::string gProblemDetail;
+bool gProblemTold = false;  // and was handed to an observer
+ProblemObserver gObserver;
+
+std::string ProblemText(ProblemKind kind, const std::string& detail) {
+  return (kind == ProblemKind::Reading ? "The settings could not be read: " : "The settings could not be written: ") +
+         detail;
+}
+
+// Tells the first problem of the process, on standard error and to the
+// observer (now, or when one is installed); later ones are kept quiet: the
+// store meets the same damage at every call.
+void NoteProblem(ProblemKind kind, const std::string& detail) {
+  ProblemObserver tell;
+  {
+    std::lock_guard<std::mutex> lock(gProblemLock);
+    if (gProblemMet) return;
+    gProblemMet = true;
+    gProblemKind = kind;
+    gProblemDetail = detail;
+    std::fprintf(stderr, "%s\n", ProblemText(kind, detail).c_str());
+    if (!gObserver) return;
+    gProblemTold = true;
+    tell = gObserver;
+  }
+  tell(kind, detail);
+}
+
 // ---- file access
 
 enum class Load { Ok, Missing, Failed };
 
-Load LoadFile(std::vector<Section>& sections) {
-  sections.clear();
-  std::string path = SettingsFilePath();
+// The file at path, read whole; false with errno set when it cannot be.
+bool ReadWhole(const std::string& path, std::string& text) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return errno == ENOENT ? Load::Missing : Load::Failed;
-  std::string text;
+  if (fd < 0) return false;
   char buf[8192];
   while (true) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
+      const int err = errno;
       ::close(fd);
-      return Load::Failed;
+      errno = err;
+      return false;
     }
     if (n == 0) break;
     text.append(buf, static_cast<size_t>(n));
     if (text.size() > (64u << 20)) {  // no settings file is this large
       ::close(fd);
-      return Load::Failed;
+      errno = EFBIG;
+      return false;
     }
   }
   ::close(fd);
-  return ParseSettings(text, sections) ? Load::Ok : Load::Failed;
+  return true;
+}
+
+// The settings file. A symbolic link (a dotfile manager's) is read where it
+// leads, as the save writes there, unless the kernel's rule for links refuses
+// it. Lines that are no settings (a hand edit, a cut or binary file) are
+// passed over and said once: what can be read is read, the rest keeps its
+// default; *damaged tells the save to keep the file as it was aside.
+Load LoadFile(std::vector<Section>& sections, bool* damaged = nullptr) {
+  sections.clear();
+  if (damaged) *damaged = false;
+  const std::string path = SettingsFilePath();
+  std::string resolved, text;
+  if (!io::ResolveLinks(path, resolved) || !ReadWhole(resolved, text)) {
+    if (errno == ENOENT) return Load::Missing;
+    NoteProblem(ProblemKind::Reading, path + ": " + std::strerror(errno));
+    return Load::Failed;
+  }
+  std::vector<int> bad;
+  if (!ReadSettingsText(text, sections, &bad)) {
+    if (damaged) *damaged = true;
+    std::string detail = path + ": line " + std::to_string(bad.front()) + " is not a setting";
+    if (bad.size() > 1) detail += " (nor are " + std::to_string(bad.size() - 1) + " more)";
+    NoteProblem(ProblemKind::Reading, detail);
+  }
+  return Load::Ok;
 }
 
 bool MakeFolders(const std::string& folder) {
   if (folder.empty()) return true;
   struct stat st {};
-  if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  if (::stat(folder.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return true;
+    errno = ENOTDIR;
+    return false;
+  }
   size_t slash = folder.find_last_of('/');
   if (slash != std::string::npos && slash > 0 && !MakeFolders(folder.substr(0, slash))) return false;
   return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
@@ -241,7 +305,7 @@ void RemoveOldFormTemporaries(const std::string& path) {
                                });
 }
 
-bool SaveFile(const std::vector<Section>& sections) {
+bool WriteFile(const std::vector<Section>& sections, bool keepDamaged) {
   std::string path = SettingsFilePath();
   std::string folder = path.substr(0, path.find_last_of('/'));
   if (!MakeFolders(folder)) return false;
@@ -260,9 +324,23 @@ bool SaveFile(const std::vector<Section>& sections) {
     }
     done += static_cast<size_t>(n);
   }
-  if (::fsync(tmp.fd()) != 0 || !tmp.Commit()) return false;
+  if (::fsync(tmp.fd()) != 0) return false;
+  if (keepDamaged) {
+    // The lines that were passed over are not written again: the file as it
+    // was stays beside it (one copy, the latest).
+    const std::string aside = tmp.target() + ".unreadable";
+    ::unlink(aside.c_str());
+    (void)::link(tmp.target().c_str(), aside.c_str());
+  }
+  if (!tmp.Commit()) return false;
   RemoveOldFormTemporaries(path);
   return true;
+}
+
+bool SaveFile(const std::vector<Section>& sections, bool keepDamaged) {
+  if (WriteFile(sections, keepDamaged)) return true;
+  NoteProblem(ProblemKind::Writing, SettingsFilePath() + ": " + std::strerror(errno));
+  return false;
 }
 
 Section* FindSection(std::vector<Section>& sections, const std::string& key) {
@@ -310,14 +388,19 @@ std::string SzText(const std::vector<uint8_t>& data) {
   return text::Utf16ToUtf8(u);
 }
 
-bool ParseSettings(const std::string& text, std::vector<Section>& out, int* badLine) {
+bool ReadSettingsText(const std::string& text, std::vector<Section>& out, std::vector<int>* badLines) {
   out.clear();
+  if (badLines) badLines->clear();
   int lineNo = 0;
   size_t at = 0;
-  auto fail = [&]() {
-    if (badLine) *badLine = lineNo;
-    out.clear();
-    return false;
+  bool whole = true;
+  // The section the value lines go to: none before the first header, nor
+  // after a header that does not read (its values are not another key's).
+  constexpr size_t kNoSection = static_cast<size_t>(-1);
+  size_t current = kNoSection;
+  auto bad = [&]() {
+    whole = false;
+    if (badLines) badLines->push_back(lineNo);
   };
   while (at < text.size()) {
     size_t eol = text.find('\n', at);
@@ -330,27 +413,35 @@ bool ParseSettings(const std::string& text, std::vector<Section>& out, int* badL
     if (i == line.size() || line[i] == ';' || line[i] == '#') continue;
     if (line[i] == '[') {
       size_t close = line.rfind(']');
-      if (close == std::string::npos || close <= i) return fail();
-      size_t j = close + 1;
+      size_t j = close == std::string::npos ? line.size() : close + 1;
       SkipBlanks(line, j);
-      if (j != line.size()) return fail();
-      Section s;
-      s.key = line.substr(i + 1, close - i - 1);
-      if (Section* old = FindSection(out, s.key)) {
-        (void)old;  // a repeated section continues the first one
+      if (close == std::string::npos || close <= i || j != line.size()) {
+        current = kNoSection;
+        bad();
         continue;
       }
-      out.push_back(std::move(s));
+      const std::string key = line.substr(i + 1, close - i - 1);
+      // A repeated section continues the first one.
+      if (Section* old = FindSection(out, key)) {
+        current = static_cast<size_t>(old - out.data());
+        continue;
+      }
+      out.push_back(Section{key, {}});
+      current = out.size() - 1;
       continue;
     }
-    if (out.empty()) return fail();
     std::string name;
-    if (!ParseQuoted(line, i, name)) return fail();
-    SkipBlanks(line, i);
-    if (i >= line.size() || line[i] != '=') return fail();
     Value v;
-    if (!ParseValue(line, i + 1, v)) return fail();
-    auto& values = out.back().values;
+    if (current == kNoSection || !ParseQuoted(line, i, name)) {
+      bad();
+      continue;
+    }
+    SkipBlanks(line, i);
+    if (i >= line.size() || line[i] != '=' || !ParseValue(line, i + 1, v)) {
+      bad();
+      continue;
+    }
+    auto& values = out[current].values;
     bool replaced = false;
     for (auto& nv : values) {
       if (SameName(nv.first, name)) {
@@ -361,7 +452,15 @@ bool ParseSettings(const std::string& text, std::vector<Section>& out, int* badL
     }
     if (!replaced) values.emplace_back(std::move(name), std::move(v));
   }
-  return true;
+  return whole;
+}
+
+bool ParseSettings(const std::string& text, std::vector<Section>& out, int* badLine) {
+  std::vector<int> bad;
+  if (ReadSettingsText(text, out, &bad)) return true;
+  if (badLine) *badLine = bad.front();
+  out.clear();
+  return false;
 }
 
 std::string PrintSettings(const std::vector<Section>& sections) {
@@ -373,6 +472,33 @@ std::string PrintSettings(const std::vector<Section>& sections) {
   return r;
 }
 
+void SetProblemObserver(ProblemObserver observer) {
+  ProblemObserver tell;
+  ProblemKind kind;
+  std::string detail;
+  {
+    std::lock_guard<std::mutex> lock(gProblemLock);
+    gObserver = std::move(observer);
+    if (!gObserver || !gProblemMet || gProblemTold) return;
+    gProblemTold = true;
+    tell = gObserver;
+    kind = gProblemKind;
+    detail = gProblemDetail;
+  }
+  tell(kind, detail);
+}
+
+std::string FirstProblem() {
+  std::lock_guard<std::mutex> lock(gProblemLock);
+  return gProblemMet ? ProblemText(gProblemKind, gProblemDetail) : std::string();
+}
+
+void ForgetProblem() {
+  std::lock_guard<std::mutex> lock(gProblemLock);
+  gProblemMet = gProblemTold = false;
+  gProblemDetail.clear();
+}
+
 bool KeyExists(const std::string& key) {
   std::lock_guard<std::mutex> lock(gLock);
   std::vector<Section> sections;
@@ -382,11 +508,12 @@ bool KeyExists(const std::string& key) {
 Status CreateKey(const std::string& key) {
   std::lock_guard<std::mutex> lock(gLock);
   std::vector<Section> sections;
-  Load l = LoadFile(sections);
+  bool damaged = false;
+  Load l = LoadFile(sections, &damaged);
   if (l == Load::Failed) return Status::Failed;
   if (FindSection(sections, key)) return Status::Ok;
   sections.push_back(Section{key, {}});
-  return SaveFile(sections) ? Status::Ok : Status::Failed;
+  return SaveFile(sections, damaged) ? Status::Ok : Status::Failed;
 }
 
 Status ReadValue(const std::string& key, const std::string& name, Value& out) {
@@ -409,7 +536,8 @@ Status ReadValue(const std::string& key, const std::string& name, Value& out) {
 Status WriteValue(const std::string& key, const std::string& name, const Value& value, bool createKey) {
   std::lock_guard<std::mutex> lock(gLock);
   std::vector<Section> sections;
-  Load l = LoadFile(sections);
+  bool damaged = false;
+  Load l = LoadFile(sections, &damaged);
   if (l == Load::Failed) return Status::Failed;  // never overwrite a file we cannot read
   Section* s = FindSection(sections, key);
   if (!s) {
@@ -426,13 +554,14 @@ Status WriteValue(const std::string& key, const std::string& name, const Value& 
     }
   }
   if (!replaced) s->values.emplace_back(name, value);
-  return SaveFile(sections) ? Status::Ok : Status::Failed;
+  return SaveFile(sections, damaged) ? Status::Ok : Status::Failed;
 }
 
 Status WriteValues(const std::string& key, const std::vector<std::pair<std::string, Value>>& values, bool createKey) {
   std::lock_guard<std::mutex> lock(gLock);
   std::vector<Section> sections;
-  Load l = LoadFile(sections);
+  bool damaged = false;
+  Load l = LoadFile(sections, &damaged);
   if (l == Load::Failed) return Status::Failed;
   Section* s = FindSection(sections, key);
   if (!s) {
@@ -450,13 +579,14 @@ Status WriteValues(const std::string& key, const std::vector<std::pair<std::stri
     else
       s->values.emplace_back(name, value);
   }
-  return SaveFile(sections) ? Status::Ok : Status::Failed;
+  return SaveFile(sections, damaged) ? Status::Ok : Status::Failed;
 }
 
 Status DeleteValue(const std::string& key, const std::string& name) {
   std::lock_guard<std::mutex> lock(gLock);
   std::vector<Section> sections;
-  Load l = LoadFile(sections);
+  bool damaged = false;
+  Load l = LoadFile(sections, &damaged);
   if (l == Load::Missing) return Status::KeyNotFound;
   if (l == Load::Failed) return Status::Failed;
   Section* s = FindSection(sections, key);
@@ -464,7 +594,7 @@ Status DeleteValue(const std::string& key, const std::string& name) {
   for (auto it = s->values.begin(); it != s->values.end(); ++it) {
     if (SameName(it->first, name)) {
       s->values.erase(it);
-      return SaveFile(sections) ? Status::Ok : Status::Failed;
+      return SaveFile(sections, damaged) ? Status::Ok : Status::Failed;
     }
   }
   return Status::ValueNotFound;

@@ -20,6 +20,7 @@
 #include "app/shell/program_services.h"
 #include "app/shell/qt_ui_seam.h"
 #include "app/shell/quit_on_signals.h"
+#include "app/shell/settings_notice.h"
 #include "app/shell/sheet_page_hooks.h"
 #include "app/shell/shell_env.h"
 #include "app/shell/single_instance.h"
@@ -71,6 +72,8 @@ int main(int argc, char** argv) {
   ks::shell::InstallQtTranslation(QString::fromStdString(ks::texts::TranslationLanguage()));
   ks::shell::QtUiSeam uiSeam;
   ks::InstallUiSeam(&uiSeam);
+  // Settings that cannot be read whole or written are said once.
+  ks::shell::InstallSettingsProblemNotice(ks::shell::IsBatchStart(commandLine));
   // The instrument's line is worked off the GUI thread: the windows answer meanwhile.
   ks::download::BackgroundCall::SetEnabled(true);
   ks::statpage::InstallStatisticsPage(ks::view::InstalledPageServices());

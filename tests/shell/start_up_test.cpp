@@ -10,8 +10,14 @@
 #include <QFile>
 #include <QLockFile>
 #include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "app/model/work_folder.h"
+#include "app/platform/settings_store.h"
+#include "app/shell/settings_notice.h"
+#include "tests/shell/fake_seam.h"
 #include "tests/shell/qt_app.h"
 
 namespace ks::shell {
@@ -166,6 +172,36 @@ TEST_F(StartUp, RegressionAStartLockedAndListenedInAPrivateFolderAnotherUserMade
         QDir(c.folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty())
         << "a lock in another user's folder";
   }
+}
+
+// Settings that could not be read whole were passed over in silence. The
+// program says it once, whatever thread met it and however often the store
+// meets it again, and a batch run leaves it to standard error.
+TEST_F(StartUp, RegressionUnreadableSettingsWereNeverSaid) {
+  RecordingSeam seam;
+  const std::string file = settings::SettingsFilePath();
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+  for (const bool batch : {false, true}) {
+    SCOPED_TRACE(batch ? "batch" : "on a display");
+    seam.messages.clear();
+    settings::ForgetProblem();
+    std::ofstream(file) << "[Software\\Zelvo\\Kestrum Tavik]\nno setting\n";
+    InstallSettingsProblemNotice(batch);
+    std::thread worker([] { settings::KeyExists("Software\\Zelvo\\Kestrum Tavik"); });
+    worker.join();
+    settings::KeyExists("Software\\Zelvo\\Kestrum Tavik");
+    Settle();
+    if (batch) {
+      EXPECT_TRUE(seam.messages.empty());
+    } else {
+      ASSERT_EQ(seam.messages.size(), 1u);
+      EXPECT_EQ(seam.messages[0].text,
+                SettingsProblemText(settings::ProblemKind::Reading, file + ": line 2 is not a setting"));
+    }
+    settings::SetProblemObserver(nullptr);
+  }
+  std::remove(file.c_str());
+  settings::ForgetProblem();
 }
 
 }  // namespace
