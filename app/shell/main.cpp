@@ -17,6 +17,7 @@
 #include "app/model/work_folder.h"
 #include "app/pages/stat_page/statistics_page.h"
 #include "app/shell/forms.h"
+#include "app/shell/local_path.h"
 #include "app/shell/program_services.h"
 #include "app/shell/qt_ui_seam.h"
 #include "app/shell/quit_on_signals.h"
@@ -50,8 +51,7 @@ class KestrumApplication : public QApplication {
 
 int main(int argc, char** argv) {
   // A batch run needs no display (cron, ssh): it is settled before Qt picks a platform.
-  QStringList commandLine;
-  for (int i = 0; i < argc; ++i) commandLine << QString::fromLocal8Bit(argv[i]);
+  const QStringList commandLine = ks::shell::CommandLineArguments(argc, argv);
   if (ks::shell::IsBatchStart(commandLine)) ks::shell::PrepareBatchStart();
   KestrumApplication app(argc, argv);
   // The chart kit's labels, read-outs and number texts follow the user's
@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
   // One instance per user and display (ClaimInstance).
   const QString display = ks::shell::DisplayKey(QGuiApplication::platformName(), qEnvironmentVariable("DISPLAY"),
                                                 qEnvironmentVariable("WAYLAND_DISPLAY"));
-  QStringList args = QCoreApplication::arguments();
+  // Each argument byte for byte (a name that is not UTF-8 too), without Qt's own options.
+  QStringList args = ks::shell::CommandLineArguments(argc, argv);
   ks::shell::InstanceClaim claim = ks::shell::ClaimInstance(display, args, ks::shell::PrivateFolderPath());
   if (claim.handedOver) return 0;
   if (!claim.instance && claim.privateFolder) ks::RemoveWorkFoldersOfEndedProcesses();

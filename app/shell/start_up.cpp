@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/model/work_folder.h"
+#include "app/shell/local_path.h"
 
 namespace ks::shell {
 
@@ -64,7 +65,7 @@ InstanceClaim ClaimInstance(const QString& displayKey, const QStringList& args, 
   // file, then end.
   const QString path = args.size() >= 2 ? args.at(1) : QString();
   const bool send = SingleInstance::AcceptableHandOverPath(path);
-  if (instance->HandOver(send ? QFileInfo(path).absoluteFilePath() : QString(), handOverTimeoutMs)) {
+  if (instance->HandOver(send ? AbsolutePath(path) : QString(), handOverTimeoutMs)) {
     claim.handedOver = true;
     return claim;
   }

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/shell/local_path.h"
 #include "app/shell/single_instance.h"
 
 namespace {
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--listen") == 0) return Listen(app, QString::fromLatin1(argv[2]));
   if (argc == 4 && std::strcmp(argv[1], "--send") == 0) return Send(QString::fromLatin1(argv[2]), argv[3]);
   if (argc < 3) return 2;
-  ks::shell::SingleInstance si(argv[1], QString::fromLocal8Bit(argv[2]) + "/lock");
+  ks::shell::SingleInstance si(argv[1], ks::shell::PathFromBytes(argv[2]) + "/lock");
   if (si.TryBecomePrimary()) {
     std::printf("primary\n");
     std::fflush(stdout);
@@ -69,13 +70,13 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     });
     QObject::connect(&si, &ks::shell::SingleInstance::FileHandedOver, [&](const QString& p) {
-      std::printf("file:%s\n", p.toUtf8().constData());
+      std::printf("file:%s\n", ks::shell::LocalPathBytes(p).c_str());
       std::fflush(stdout);
       app.quit();
     });
     QTimer::singleShot(10000, &app, &QCoreApplication::quit);
     return app.exec();
   }
-  QString path = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+  QString path = argc > 3 ? ks::shell::PathFromBytes(argv[3]) : QString();
   return si.HandOver(path) ? 0 : 3;
 }

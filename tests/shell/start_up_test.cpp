@@ -10,12 +10,14 @@
 #include <QFile>
 #include <QLockFile>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "app/model/work_folder.h"
 #include "app/platform/settings_store.h"
+#include "app/shell/local_path.h"
 #include "app/shell/settings_notice.h"
 #include "tests/shell/fake_seam.h"
 #include "tests/shell/qt_app.h"
@@ -172,6 +174,32 @@ TEST_F(StartUp, RegressionAStartLockedAndListenedInAPrivateFolderAnotherUserMade
         QDir(c.folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty())
         << "a lock in another user's folder";
   }
+}
+
+// A second start handed the running instance a name that is not UTF-8 as the
+// UTF-8 of its replacement characters: the instance found no such file, and
+// the second start ended 0 with nothing opened. The name's bytes reach the
+// instance as they are, named absolutely or from the current folder, also
+// beside another name that Qt reads alike.
+TEST_F(StartUp, RegressionAHandedOverNameThatIsNotUtf8ReachedTheInstanceAsAnotherName) {
+  const std::string folder = QFile::encodeName(dir_.path()).toStdString();
+  for (const char* name : {"/caf\xe9.hxqo", "/caf\xe8.hxqo"}) std::ofstream(folder + name) << "x";
+  InstanceClaim first = Claim({"kestrum"});
+  ASSERT_TRUE(first.instance);
+  std::vector<std::string> received;
+  QObject::connect(first.instance.get(), &SingleInstance::FileHandedOver,
+                   [&](const QString& p) { received.push_back(LocalPathBytes(p)); });
+  char* before = ::getcwd(nullptr, 0);
+  ASSERT_EQ(::chdir(folder.c_str()), 0);
+  const InstanceClaim absolute = Claim({"kestrum", PathFromBytes(folder + "/caf\xe9.hxqo")});
+  const InstanceClaim relative = Claim({"kestrum", PathFromBytes("caf\xe8.hxqo")});
+  ASSERT_EQ(::chdir(before), 0);
+  std::free(before);
+  EXPECT_TRUE(absolute.handedOver);
+  EXPECT_TRUE(relative.handedOver);
+  Settle();
+  EXPECT_EQ(received, (std::vector<std::string>{folder + "/caf\xe9.hxqo", folder + "/caf\xe8.hxqo"}));
+  for (const char* name : {"/caf\xe9.hxqo", "/caf\xe8.hxqo"}) std::remove((folder + name).c_str());
 }
 
 // Settings that could not be read whole were passed over in silence. The
