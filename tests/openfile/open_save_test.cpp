@@ -564,16 +564,16 @@ TEST_F(OpenSave, RegressionATooSmallRecordCountWasToldAsACutMonitorBlock) {
     const char* what;
     Measurement& m;
     uint32_t (*count)(uint32_t);
-    const char* said;  // %u: the count written
+    const char *before, *after;  // what the error says around the count written
   } cases[] = {
-      {"waveform, one record less", waveform, [](uint32_t n) { return n - 1; },
-       "the file holds more records than the %u its record count names"},
-      {"waveform, half the count", waveform, [](uint32_t n) { return n / 2; },
-       "the file holds more records than the %u its record count names"},
-      {"monitor, count 0", monitor, [](uint32_t) { return 0u; },
-       "the file holds more records than the %u its record count names"},
-      {"waveform, one record more", waveform, [](uint32_t n) { return n + 1; }, " of the %u the file names)"},
-      {"monitor, twice the count", monitor, [](uint32_t n) { return 2 * n; }, " of the %u the file names)"},
+      {"waveform, one record less", waveform, [](uint32_t n) { return n - 1; }, "the file holds more records than the ",
+       " its record count names"},
+      {"waveform, half the count", waveform, [](uint32_t n) { return n / 2; }, "the file holds more records than the ",
+       " its record count names"},
+      {"monitor, count 0", monitor, [](uint32_t) { return 0u; }, "the file holds more records than the ",
+       " its record count names"},
+      {"waveform, one record more", waveform, [](uint32_t n) { return n + 1; }, " of the ", " the file names)"},
+      {"monitor, twice the count", monitor, [](uint32_t n) { return 2 * n; }, " of the ", " the file names)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -586,8 +586,7 @@ TEST_F(OpenSave, RegressionATooSmallRecordCountWasToldAsACutMonitorBlock) {
     n = c.count(n);
     std::memcpy(bytes.data() + at, &n, 4);
     Write(p, bytes);
-    char said[160];
-    std::snprintf(said, sizeof said, c.said, n);
+    const std::string said = c.before + std::to_string(n) + c.after;
     Measurement back;
     bool renamed = false;
     try {
