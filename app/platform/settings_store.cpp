@@ -195,33 +195,45 @@ std::string PrintValue(const Value& v) {
 
 std::mutex gProblemLock;
 bool gProblemMet = false;  // the first problem of the process is kept
-ProblemKind gProblemKind = ProblemKind::Reading;
-std::string gProblemDetail;
+Problem gProblem;
 bool gProblemTold = false;  // and was handed to an observer
 ProblemObserver gObserver;
 
-std::string ProblemText(ProblemKind kind, const std::string& detail) {
-  return (kind == ProblemKind::Reading ? "The settings could not be read: " : "The settings could not be written: ") +
-         detail;
+std::string ProblemText(const Problem& p) {
+  std::string text =
+      p.kind == ProblemKind::Reading ? "The settings could not be read: " : "The settings could not be written: ";
+  text += p.path + ": ";
+  if (p.badLine == 0) return text + p.reason;
+  text += "line " + std::to_string(p.badLine) + " is not a setting";
+  if (p.moreBadLines > 0) text += " (nor are " + std::to_string(p.moreBadLines) + " more)";
+  return text;
 }
 
 // Tells the first problem of the process, on standard error and to the
 // observer (now, or when one is installed); later ones are kept quiet: the
 // store meets the same damage at every call.
-void NoteProblem(ProblemKind kind, const std::string& detail) {
+void NoteProblem(const Problem& problem) {
   ProblemObserver tell;
   {
     std::lock_guard<std::mutex> lock(gProblemLock);
     if (gProblemMet) return;
     gProblemMet = true;
-    gProblemKind = kind;
-    gProblemDetail = detail;
-    std::fprintf(stderr, "%s\n", ProblemText(kind, detail).c_str());
+    gProblem = problem;
+    std::fprintf(stderr, "%s\n", ProblemText(problem).c_str());
     if (!gObserver) return;
     gProblemTold = true;
     tell = gObserver;
   }
-  tell(kind, detail);
+  tell(problem);
+}
+
+// A failure of the system's, errno telling why.
+void NoteFailure(ProblemKind kind, const std::string& path) {
+  Problem p;
+  p.kind = kind;
+  p.path = path;
+  p.reason = std::strerror(errno);
+  NoteProblem(p);
 }
 
 // ---- file access
@@ -266,15 +278,17 @@ Load LoadFile(std::vector<Section>& sections, bool* damaged = nullptr) {
   std::string resolved, text;
   if (!io::ResolveLinks(path, resolved) || !ReadWhole(resolved, text)) {
     if (errno == ENOENT) return Load::Missing;
-    NoteProblem(ProblemKind::Reading, path + ": " + std::strerror(errno));
+    NoteFailure(ProblemKind::Reading, path);
     return Load::Failed;
   }
   std::vector<int> bad;
   if (!ReadSettingsText(text, sections, &bad)) {
     if (damaged) *damaged = true;
-    std::string detail = path + ": line " + std::to_string(bad.front()) + " is not a setting";
-    if (bad.size() > 1) detail += " (nor are " + std::to_string(bad.size() - 1) + " more)";
-    NoteProblem(ProblemKind::Reading, detail);
+    Problem p;
+    p.path = path;
+    p.badLine = bad.front();
+    p.moreBadLines = static_cast<int>(bad.size()) - 1;
+    NoteProblem(p);
   }
   return Load::Ok;
 }
@@ -339,7 +353,7 @@ bool WriteFile(const std::vector<Section>& sections, bool keepDamaged) {
 
 bool SaveFile(const std::vector<Section>& sections, bool keepDamaged) {
   if (WriteFile(sections, keepDamaged)) return true;
-  NoteProblem(ProblemKind::Writing, SettingsFilePath() + ": " + std::strerror(errno));
+  NoteFailure(ProblemKind::Writing, SettingsFilePath());
   return false;
 }
 
@@ -474,29 +488,27 @@ std::string PrintSettings(const std::vector<Section>& sections) {
 
 void SetProblemObserver(ProblemObserver observer) {
   ProblemObserver tell;
-  ProblemKind kind;
-  std::string detail;
+  Problem problem;
   {
     std::lock_guard<std::mutex> lock(gProblemLock);
     gObserver = std::move(observer);
     if (!gObserver || !gProblemMet || gProblemTold) return;
     gProblemTold = true;
     tell = gObserver;
-    kind = gProblemKind;
-    detail = gProblemDetail;
+    problem = gProblem;
   }
-  tell(kind, detail);
+  tell(problem);
 }
 
 std::string FirstProblem() {
   std::lock_guard<std::mutex> lock(gProblemLock);
-  return gProblemMet ? ProblemText(gProblemKind, gProblemDetail) : std::string();
+  return gProblemMet ? ProblemText(gProblem) : std::string();
 }
 
 void ForgetProblem() {
   std::lock_guard<std::mutex> lock(gProblemLock);
   gProblemMet = gProblemTold = false;
-  gProblemDetail.clear();
+  gProblem = Problem();
 }
 
 bool KeyExists(const std::string& key) {

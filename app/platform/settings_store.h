@@ -57,10 +57,18 @@ struct Value {
 std::string SettingsFilePath();
 
 enum class ProblemKind { Reading, Writing };
-// Called once, with the first problem of the process and why ("<path>: line
-// 3 is not a setting", "<path>: Read-only file system"); at once when that
+// What went wrong with the file: a reason of the system ("Read-only file
+// system"), or lines that are no settings (the first, and how many more).
+struct Problem {
+  ProblemKind kind = ProblemKind::Reading;
+  std::string path;
+  std::string reason;
+  int badLine = 0;
+  int moreBadLines = 0;
+};
+// Called once, with the first problem of the process; at once when that
 // problem came before the observer. From the thread that met it. Null: none.
-using ProblemObserver = std::function<void(ProblemKind kind, const std::string& detail)>;
+using ProblemObserver = std::function<void(const Problem& problem)>;
 void SetProblemObserver(ProblemObserver observer);
 // The first problem as standard error got it; empty when there was none.
 std::string FirstProblem();

@@ -8,22 +8,36 @@
 
 namespace ks::shell {
 
-std::string SettingsProblemText(settings::ProblemKind kind, const std::string& detail) {
-  const std::string meaning =
-      kind == settings::ProblemKind::Reading
+namespace {
+
+std::string WithNumber(std::string text, int n) {
+  if (const size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, std::to_string(n));
+  return text;
+}
+
+}  // namespace
+
+std::string SettingsProblemText(const settings::Problem& problem) {
+  std::string text =
+      problem.kind == settings::ProblemKind::Reading
           ? texts::Translate("The settings could not be read whole: what could not be read takes its default.")
           : texts::Translate("The settings could not be saved: the changes of this run last only until it ends.");
-  return meaning + "\n" + detail;
+  text += "\n" + problem.path + ": ";
+  if (problem.badLine == 0) return text + problem.reason;
+  text += WithNumber(texts::Translate("Line %1 is not a setting."), problem.badLine);
+  if (problem.moreBadLines > 0)
+    text += " " + WithNumber(texts::Translate("Further lines that are not settings: %1."), problem.moreBadLines);
+  return text;
 }
 
 void InstallSettingsProblemNotice(bool batch) {
   if (batch) return;
-  settings::SetProblemObserver([](settings::ProblemKind kind, const std::string& detail) {
+  settings::SetProblemObserver([](const settings::Problem& problem) {
     // From whichever thread met it, shown by the GUI thread's loop.
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;
     QMetaObject::invokeMethod(
-        app, [text = SettingsProblemText(kind, detail)] { ShowMessageBox(text, std::string(), kMbIconWarning); },
+        app, [text = SettingsProblemText(problem)] { ShowMessageBox(text, std::string(), kMbIconWarning); },
         Qt::QueuedConnection);
   });
 }

@@ -8,9 +8,9 @@
 
 namespace ks::shell {
 
-// The notice's text: what it means for the run, then the store's detail (the
-// file and why), in the program's language.
-std::string SettingsProblemText(settings::ProblemKind kind, const std::string& detail);
+// The notice's text: what it means for the run, then the file and why, in
+// the program's language (a reason of the system as the system gives it).
+std::string SettingsProblemText(const settings::Problem& problem);
 
 // Shows the store's first problem in a message box once the event loop runs
 // (a problem met before, at once then). A batch run shows nothing: the store

@@ -223,8 +223,10 @@ TEST_F(StartUp, RegressionUnreadableSettingsWereNeverSaid) {
       EXPECT_TRUE(seam.messages.empty());
     } else {
       ASSERT_EQ(seam.messages.size(), 1u);
-      EXPECT_EQ(seam.messages[0].text,
-                SettingsProblemText(settings::ProblemKind::Reading, file + ": line 2 is not a setting"));
+      settings::Problem problem;
+      problem.path = file;
+      problem.badLine = 2;
+      EXPECT_EQ(seam.messages[0].text, SettingsProblemText(problem));
     }
     settings::SetProblemObserver(nullptr);
   }
