@@ -98,8 +98,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", e.what());
     exitCode = 1;
   }
-  // The lock goes first; then the private folder, when nothing else is in it.
+  // The lock goes first; then the private folder, when nothing else is in it
+  // (never one that was refused as another user's).
   claim.instance.reset();
-  ks::RemovePrivateFolderIfEmpty();
+  if (claim.privateFolder) ks::RemovePrivateFolderIfEmpty();
   return exitCode;
 }

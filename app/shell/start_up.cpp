@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <cstdio>
 
+#include "app/model/texts/translation.h"
 #include "app/model/work_folder.h"
 #include "app/shell/local_path.h"
 
@@ -23,6 +24,22 @@ void BatchMessageHandler(QtMsgType type, const QMessageLogContext& context, cons
 }
 
 }  // namespace
+
+std::string WorkFolderProblemText(const std::string& error) {
+  std::string shown = error;
+  const std::pair<const char*, std::string> refusals[] = {
+      {"belongs to another user", texts::Translate("belongs to another user")},
+      {"not a folder", texts::Translate("not a folder")},
+  };
+  for (const auto& [english, translated] : refusals) {
+    const std::string tail = std::string(": ") + english;
+    if (shown.size() >= tail.size() && shown.compare(shown.size() - tail.size(), tail.size(), tail) == 0) {
+      shown.replace(shown.size() - tail.size() + 2, std::string::npos, translated);
+      break;
+    }
+  }
+  return texts::Translate("Can not create TEMP folder.") + "\n" + shown;
+}
 
 bool IsBatchStart(const QStringList& args) {
   if (args.size() < 3 || args.at(2) != QLatin1String("-batch")) return false;

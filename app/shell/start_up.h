@@ -38,6 +38,11 @@ struct InstanceClaim {
   bool privateFolder = true;
 };
 
+// "Can not create TEMP folder." and why (EnsurePrivateFolder's "<folder>:
+// <reason>"), in the program's language: the folder's own refusals translated,
+// a reason of the system as the system gives it.
+std::string WorkFolderProblemText(const std::string& error);
+
 // displayKey: DisplayKey of this start (empty: no display). args: the command
 // line. privateFolder: the user's private folder, where the lock lives beside
 // the work folders; it is made or checked first, and a start that cannot have

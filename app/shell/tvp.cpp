@@ -109,8 +109,7 @@ void TVP::PrepareWorkFolder() {
     if (IsBatchStart(args_))
       std::fprintf(stderr, "Can not create TEMP folder.\n");
     else
-      QMessageBox::warning(this, QString(),
-                           QString::fromStdString(texts::Translate("Can not create TEMP folder.") + "\n" + error));
+      QMessageBox::warning(this, QString(), QString::fromStdString(WorkFolderProblemText(error)));
   }
 }
 
