@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/charts/auto_scale.h"
+#include "app/charts/kit/chart_painter.h"
 #include "app/charts/kit/form_texts.h"
 #include "app/charts/kit/label_format.h"
 #include "app/model/texts/translated_text_table.h"
@@ -403,16 +404,9 @@ charts::TChartAxis* TDialogoGraficos::DialogAxis() const {
 }
 
 QString TDialogoGraficos::FormatLimit(double value) {
-  QLocale locale;
-  locale.setNumberOptions(QLocale::OmitGroupSeparator);
-  QString s = locale.toString(value, 'f', 3);
-  const QString point = locale.decimalPoint();
-  if (s.contains(point)) {
-    while (s.endsWith('0')) s.chop(1);
-    if (s.endsWith(point)) s.chop(point.size());
-  }
-  if (s == QStringLiteral("-0")) s = QStringLiteral("0");
-  return s;
+  // "0.###" as the user's locale writes it, without grouping.
+  return QString::fromStdString(
+      shown::FormatFloatPicture("0.###", value, charts::LabelLocaleOf(charts::UserLocaleTextsOf(QLocale()))));
 }
 
 void TDialogoGraficos::showEvent(QShowEvent* e) {

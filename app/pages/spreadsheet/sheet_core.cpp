@@ -299,7 +299,7 @@ class LineWriter {
         const auto& m = static_cast<const Medida&>(record_);
         if (kind_.sheetFormat == SheetFormat::SIAvg || kind_.sheetFormat == SheetFormat::SIMax) {
           const auto& values = kind_.sheetFormat == SheetFormat::SIAvg ? m.avgValues : m.maxValues;
-          cell = FormatSIValue(values, s, charts::CurrentLabelLocale().DecimalSeparator) + Unit(channel, slot);
+          cell = FormatSIValue(values, s) + Unit(channel, slot);
         } else {
           const auto& values = series == 0 ? m.minValues : series == 1 ? m.avgValues : m.maxValues;
           cell = Value(values[s], channel, slot, e);
