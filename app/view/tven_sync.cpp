@@ -101,6 +101,11 @@ void TVen::ShowSeriesChecks() {
     port.SetChecked("AverageGraph", g.avg);
     port.SetChecked("MinimumGraph", g.min);
     port.SetChecked("EventsGraph", g.events);
+    // The Series menu's items show the same marks.
+    port.SetChecked("SeriesMax", g.max);
+    port.SetChecked("SeriesAvg", g.avg);
+    port.SetChecked("SeriesMin", g.min);
+    port.SetChecked("SeriesEvents", g.events);
   });
 }
 

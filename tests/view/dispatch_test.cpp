@@ -306,6 +306,8 @@ TEST_F(Dispatch, ActivationCopiesTheViewsTicksAndRedrawsNothing) {
   EXPECT_TRUE(port_.Checked("Canal1"));
   EXPECT_FALSE(port_.Checked("MaximumGraph"));
   EXPECT_TRUE(port_.Checked("AverageGraph"));
+  EXPECT_FALSE(port_.Checked("SeriesMax"));  // the Series menu shows the boxes' marks
+  EXPECT_TRUE(port_.Checked("SeriesAvg"));
   EXPECT_EQ(port_.activations, 1);  // the loads' first activations only cleared their flag
 
   port_.SkipNextActivation = true;
