@@ -576,7 +576,7 @@ void TDlgReport::PrintEventListPage(PageFrame& frame, ReportView& view) {
   const std::string level = lines.size() > 7 ? lines[7].toStdString() : std::string("Level");
   const Measurement& m = view.ReportMeasurement();
   reports::PrintEventListPage(frame, m.records, m.config.NomFa, view.ReportSummary().measurementPath,
-                              EventListTexts::FromTextTable(level));
+                              EventListTexts::FromTextTable(level), m.report50160->Events);
   LogoPrinted = LogoPrinted || frame.logoPrinted();
 }
 
