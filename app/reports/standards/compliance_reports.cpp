@@ -172,6 +172,8 @@ str_map Build50160Items(const ReportInputs& in) {
   items.emplace_back("MonitorNrOfHarmonicForThd", IntText(b.MonitorNrOfHarmonicForThd));
   AppendResultKeys(items, b.Results, in.captions);
   AppendEventKeys(items, b.Events, in.nomFa, in.captions, "ms");
+  // The day the report was written, as the other reports give it.
+  items.emplace_back("ReportGenerationDate", RtfEscapeBytes(DateTimeText(std::floor(in.today))));
   return items;
 }
 
