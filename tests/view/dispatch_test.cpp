@@ -229,6 +229,7 @@ TEST_F(Dispatch, ChannelBoxCaptionsFollowThePage) {
   Show(*v, kPageEnergy);
   v->SetChannelBoxCaptions();
   EXPECT_EQ(port_.Caption("Canal1"), "L1N(Wh)");
+  EXPECT_EQ(port_.Caption("Canal4"), "Total");  // "LNG(Wh)" named the total's chart
   EXPECT_EQ(port_.Caption("Canal12"), "L12");
   EXPECT_EQ(port_.Caption("Canal5"), "L1");
   Show(*v, kPagePower);
