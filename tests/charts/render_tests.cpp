@@ -474,9 +474,16 @@ TEST(ChartRender, ANoticeWiderThanTheChartBreaksIntoLinesInsideIt) {
     return false;
   };
   for (int x : {0, 1, 2, 291, 292, 293}) EXPECT_FALSE(differs(x)) << "column " << x;
-  bool middle = false;
-  for (int x = 100; x < 200 && !middle; ++x) middle = differs(x);
-  EXPECT_TRUE(middle);  // the notice is drawn
+  // Whole: in lines of its own (one line of it cannot fit, so it was cut).
+  int lines = 0;
+  bool inLine = false;
+  for (int y = 0; y < img.height(); ++y) {
+    bool ink = false;
+    for (int x = 0; x < img.width() && !ink; ++x) ink = img.pixelColor(x, y) != frame.pixelColor(x, y);
+    lines += ink && !inLine;
+    inLine = ink;
+  }
+  EXPECT_GE(lines, 2);
 }
 
 TEST(ChartRender, NoColourMarkerIsNeverDrawn) {
