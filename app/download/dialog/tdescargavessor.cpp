@@ -291,6 +291,7 @@ void TDescargaVessor::Build() {
   top->addWidget(StatusBar);
   ProgressBar = Named(new QProgressBar, "ProgressBar");
   ProgressBar->setFixedSize(200, 13);
+  ProgressBar->setFormat(QString::fromStdString(texts::Translate("%p%")));  // "%p %" in German
   StatusBar->addPermanentWidget(ProgressBar);
   TimerDownload = Named(new QTimer(this), "TimerDownload");
   TimerDownload->setInterval(500);

@@ -148,7 +148,11 @@ void TDlgReport::BuildForm() {
 
   GBParameters = Named(new QGroupBox(Tr("Parameters"), TabSheet1), "GBParameters");
   auto* p = new QHBoxLayout(GBParameters);
-  GBInterval = Named(new QGroupBox(Tr("Series"), GBParameters), "GBInterval");
+  // The quantities a report prints charts of: "Series" in a context of its
+  // own (the Series menu's series are maximum, average and minimum).
+  GBInterval =
+      Named(new QGroupBox(QString::fromStdString(texts::TranslateInContext("Report dialog", "Series")), GBParameters),
+            "GBInterval");
   GBOthers = Named(new QGroupBox(Tr("Others"), GBParameters), "GBOthers");
   auto* series = new QGridLayout(GBInterval);
   auto* others = new QVBoxLayout(GBOthers);
