@@ -282,11 +282,12 @@ void LoadingNoticeProgress::Paint() {
 // Splash screen
 
 QString TSplashScreen::VersionLine(const QString& libraryVersion, bool wifiCardSeen) {
-  QString line = QStringLiteral("Version %1 ").arg(QString::fromStdString(FileVersionText(ProgramFileName)));
-  line += QStringLiteral("| Tavik-DLL: %1").arg(libraryVersion);
-  line += QStringLiteral("| Build: %1").arg(ProgramBuildNumber);
-  line += QStringLiteral("| R: %1").arg(QStringLiteral("2190"));
-  if (wifiCardSeen) line += "| " + QString::fromStdString(texts::Translate("WiFi Tavik SD-Card detected"));
+  // One blank on each side of every bar.
+  QString line = QStringLiteral("Version %1").arg(QString::fromStdString(FileVersionText(ProgramFileName)));
+  line += QStringLiteral(" | Tavik-DLL: %1").arg(libraryVersion);
+  line += QStringLiteral(" | Build: %1").arg(ProgramBuildNumber);
+  line += QStringLiteral(" | R: %1").arg(QStringLiteral("2190"));
+  if (wifiCardSeen) line += " | " + QString::fromStdString(texts::Translate("WiFi Tavik SD-Card detected"));
   return line;
 }
 

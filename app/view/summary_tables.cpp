@@ -235,7 +235,9 @@ std::string ConductorMaterialName(int32_t material) {
 }
 
 std::string SummaryDateTimeText(double t) {
-  return FormatDateTimePicture("c", t) + " " + std::to_string(Millisecond(t)) + Tx(Label::CadenaMsec);
+  // The short date and the long time, midnight's time too (the class
+  // library's "c" leaves that out).
+  return FormatDateTimePicture("ddddd tt", t) + " " + std::to_string(Millisecond(t)) + Tx(Label::CadenaMsec);
 }
 
 std::string DurationText(double d) {

@@ -138,6 +138,7 @@ TEST(Report50160, Goldens) {
   EXPECT_EQ(m["DeviceOwner"], "Owner \\'d6");
   EXPECT_EQ(m["StartDate"], "01/03/2012 09:05:07");
   EXPECT_EQ(m["MonitorDuration"], "7d 0h 15m 2s 500ms");
+  EXPECT_EQ(m["ReportGenerationDate"], "06/05/2024");  // the EN 50160 report carried no date of its own
   EXPECT_EQ(m["Frequency"], "50Hz");
   EXPECT_EQ(m["VNom"], "230");
   EXPECT_EQ(m["HertzLimitPercentage"], "lim20");

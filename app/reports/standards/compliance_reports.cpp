@@ -174,6 +174,8 @@ str_map Build50160Items(const ReportInputs& in) {
   items.emplace_back("MonitorNrOfHarmonicForThd", IntText(b.MonitorNrOfHarmonicForThd));
   AppendResultKeys(items, b.Results, in.captions, in.locale);
   AppendEventKeys(items, b.Events, in.nomFa, in.captions, "ms", in.locale);
+  // The day the report was written, as the other reports give it.
+  items.emplace_back("ReportGenerationDate", RtfEscapeBytes(DateTimeText(std::floor(in.today), in.locale)));
   return items;
 }
 
