@@ -118,7 +118,8 @@ TEST(TrendIndex, LongerFilesStopAtTheTableSize) {
 
 // ---------------------------------------------------------------------------
 // A logger store: rows 0 (id 5, channels 0 and 2), 1 (harmonic "+" order 3,
-// channel 0), 2 (no channel); interval code 9 (10 s).
+// channel 0), 2 (no channel); interval code 9 (10 s); 351 trend records and
+// 4 overview pixels of 800 s.
 constexpr uint32_t kStart = 5000;
 constexpr uint32_t kInterval = 10;
 
@@ -144,7 +145,7 @@ std::string LoggerStore(const std::string& base, uint32_t id = 1) {
                                     .mask(2, 0)
                                     .bytes());
   WriteFile(dat + "/MEAS.ADM", testlink::ScalingAdm()
-                                   .third(600)
+                                   .third(800)
                                    .element(0, 0, 5, 0, 1.5f, -1.0f)
                                    .element(0, 2, 5, 0, 2.5f, -2.0f)
                                    .element(1, 0, 0x2B, 3, 0.25f, 0.5f)
@@ -201,7 +202,7 @@ TEST(Overview, PixelInfoThenOverviewOfALoggerStore) {
   ASSERT_EQ(zelvo::QueryPixelInfo(root, 1, &session, &progress, &ov, &tr, &third), 0u);
   EXPECT_EQ(ov, 4);
   EXPECT_EQ(tr, 351);
-  EXPECT_EQ(third, 600);
+  EXPECT_EQ(third, 800);
 
   uint32_t rc = 0;
   auto bytes =
@@ -264,11 +265,12 @@ TEST(Overview, Failures) {
   EXPECT_EQ(zelvo::QueryPixelInfo(root, 2, &session, nullptr, &a, &b, &c), 13u);  // no DAT00002
   EXPECT_EQ(zelvo::QueryPixelInfo(base + "/NONE", 1, &session, nullptr, &a, &b, &c), 2u);
   uint32_t rc = 0;
-  // An index without its end mark.
+  // An index without its end mark, before the setup's stop: the overview of
+  // the entries left, and the store ends early.
   WriteFile(testlink::DataFolder(root, 1) + "/TREND/TRD.IDX",
             testlink::TrendIndex({{1, 301, kStart, 0, kStart + 3000, 0}}, false));
   WriteResult([&](std::FILE* f) { return zelvo::WriteOverviewFile(f, root, 1, &session, nullptr); }, &rc);
-  EXPECT_EQ(rc, 22u);
+  EXPECT_EQ(rc, 35u);
   // A parameter id beyond what a tag word carries.
   WriteFile(
       testlink::DataFolder(root, 1) + "/MEAS.ADM",
@@ -527,7 +529,7 @@ class Exports : public testing::Test {
     ASSERT_EQ(ZelvoTavik_QueryTrendPixelInfo(1, &ov, &tr, &third), 0);
     EXPECT_EQ(ov, 4);
     EXPECT_EQ(tr, 351);
-    EXPECT_EQ(third, 600);
+    EXPECT_EQ(third, 800);
     ASSERT_EQ(ZelvoTavik_QueryMeasurementOverview(1, out_.c_str(), "o.bin"), 0);
     Decoded o = Read("o.bin", false);
     ASSERT_EQ(o.sections.size(), 2u);
