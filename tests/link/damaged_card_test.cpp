@@ -788,17 +788,34 @@ TEST(DamagedCard, TrendIndexWithoutItsEndMarkEndsEarlyBeforeTheSetupsStop) {
 // damaged file, not one of another format.
 TEST(DamagedCard, ZeroFilledStoreFileIsDamagedNotOfAnotherFormat) {
   const ts::Card card = TrialCard();
-  const char* files[] = {"DAT00001/TREND/TRD.IDX",       "DAT00001/TREND/TRD00002.DAT",  "DAT00001/EVENTS/EVT.IDX",
-                         "DAT00001/EVENTS/EVT00000.BIN", "DAT00001/EVENTS/EVT00000.WAV", "DAT00001/EVENTS/EVT00000.CYC",
-                         "DAT00004/EVENTS/EVT00000.WAV"};
-  for (const char* file : files) {
-    SCOPED_TRACE(file);
+  const struct {
+    const char* file;  // under ZELVO
+    int store;         // the index of its data store; -1: the screens and tasks
+  } cases[] = {
+      {"DATA/DAT00001/TREND/TRD.IDX", 0},
+      {"DATA/DAT00001/TREND/TRD00002.DAT", 0},
+      {"DATA/DAT00001/EVENTS/EVT.IDX", 0},
+      {"DATA/DAT00001/EVENTS/EVT00000.BIN", 0},
+      {"DATA/DAT00001/EVENTS/EVT00000.WAV", 0},
+      {"DATA/DAT00001/EVENTS/EVT00000.CYC", 0},
+      {"DATA/DAT00001/MEAS.ADM", 0},
+      {"DATA/DAT00003/MEAS.ADM", 1},
+      {"DATA/DAT00003/LIMITS.BIN", 1},
+      {"DATA/DAT00004/EVENTS/EVT00000.WAV", 2},
+      {"DATA/USED.IDX", 0},
+      {"SCREENS/USED.IDX", -1},
+      {"SCREENS/SCRN0001.INT", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
     Trial trial(zelvo::test::MakeTempFolder("zero-filled"), card);
-    const std::string path = trial.root() + "/ZELVO/DATA/" + file;
+    const std::string path = trial.root() + "/ZELVO/" + c.file;
     zelvo::test::WriteFile(path, std::string(fs::file_size(path), '\0'));
-    const std::vector<Step> steps = trial.DataStore(std::string(file).substr(3, 5) == "00004" ? 2 : 0);
-    EXPECT_NE(steps.back().rc, zelvo::ZLV_INCOMPATIBLE_DLL_FORMAT) << Describe(steps);
-    EXPECT_EQ(steps.back().rc, zelvo::ZLV_SD_CARD_ERROR) << Describe(steps);
+    const std::vector<Step> steps =
+        c.store < 0 ? trial.ScreensAndTasks() : trial.DataStore(static_cast<size_t>(c.store));
+    const auto failed = std::find_if(steps.begin(), steps.end(), [](const Step& s) { return !GoesOn(s.rc); });
+    ASSERT_NE(failed, steps.end()) << Describe(steps);
+    EXPECT_EQ(failed->rc, zelvo::ZLV_SD_CARD_ERROR) << Describe(steps);
   }
 }
 

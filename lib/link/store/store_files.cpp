@@ -132,7 +132,7 @@ ResultCode ReadStoreIndexFile(const std::string& path, std::vector<uint32_t>* id
   if (!f) return ZLV_SD_CARD_ERROR;
   uint32_t rev = 0;
   if (!TryReadU32(f.get(), &rev)) return ZLV_SD_CARD_ERROR;
-  if (!IsKnownDataRevision(rev)) return ZLV_INCOMPATIBLE_DLL_FORMAT;
+  if (!IsKnownDataRevision(rev)) return UnknownRevisionResult(rev);
   uint8_t raw[4];
   while (ids->size() < kStoreIndexTableSize) {
     const size_t got = std::fread(raw, 1, sizeof raw, f.get());
