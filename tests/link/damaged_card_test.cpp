@@ -820,3 +820,71 @@ TEST(DamagedCard, ZeroFilledStoreFileIsDamagedNotOfAnotherFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+// The power wave promised the records up to the setup's stop time ("59 of
+// 35062" for a file that holds 120), and a file cut after a whole record
+// passed as whole. The promise is what the file and the trend index say: a
+// whole wave of any length passes, one cut inside or after a record tells how
+// many of the records the trend's span holds are whole.
+TEST(DamagedCard, PowerWavePromisesWhatItsFileAndTheTrendIndexHold) {
+  const struct {
+    uint32_t records;
+    uint32_t stopAfterSeconds;  // the setup's stop; 0: at the last trend record
+    Cut cut;
+    bool damaged;
+    uint32_t whole, promised;
+  } cases[] = {
+      {1, 0, {}, false, 1, 1},
+      {2, 0, {}, false, 2, 2},
+      {3, 0, {}, false, 3, 3},
+      {7, 0, {}, false, 7, 7},
+      {12, 0, {}, false, 12, 12},
+      {120, 7200, {}, false, 120, 120},
+      {120, 7200, {Cut::Half}, true, 59, 120},
+      {120, 0, {Cut::AfterRecord, 60}, true, 60, 120},
+      {120, 0, {Cut::ZerosFromRecord, 100}, true, 100, 120},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.records) + " records, damage " + std::to_string(c.damaged ? c.cut.kind : -1));
+    ts::Card card;
+    card.stores.push_back(ts::PowerWaveStore(1, c.records));
+    card.stores.back().stopAfterSeconds = c.stopAfterSeconds;
+    Trial trial(zelvo::test::MakeTempFolder("power-wave"), card);
+    if (c.damaged) DamageFile(trial.root() + "/ZELVO/DATA/DAT00001/EVENTS/EVT00000.WAV", c.cut, Records{4, 14428});
+    const std::vector<Step> steps = trial.DataStore(0);
+    ASSERT_EQ(steps.back().what, "setup") << Describe(steps);
+    const auto wave = std::find_if(steps.begin(), steps.end(), [](const Step& s) { return s.what == "power wave"; });
+    ASSERT_NE(wave, steps.end());
+    for (const Step& s : steps)
+      if (&s != &*wave) EXPECT_EQ(s.rc, 0) << s.what;
+    EXPECT_EQ(wave->rc, c.damaged ? zelvo::ZLV_STORE_ENDS_EARLY : zelvo::ZLV_NO_ERROR);
+    EXPECT_EQ(At<uint32_t>(wave->bytes, 14), c.whole);
+    if (c.damaged) {
+      EXPECT_EQ(wave->shortfall.kind, zelvo::kShortfallWaveformRecords);
+      EXPECT_EQ(wave->shortfall.whole, c.whole);
+      EXPECT_EQ(wave->shortfall.promised, c.promised);
+    }
+    if (!c.damaged || !c.stopAfterSeconds) continue;
+    // Asked to the end of the file (a window end of 0): the same promise, not
+    // the records up to the setup's stop.
+    const std::string out = zelvo::test::MakeTempFolder("power-wave-out");
+    InstrumentLinkApp app(nullptr);
+    ASSERT_EQ(app.InitDll((out + "/work").c_str()), 0);
+    ASSERT_EQ(app.OpenFolder((trial.root() + "/ZELVO/DATA/").c_str()), 0);
+    uint32_t found = 0;
+    int32_t pixels = 0, records = 0, third = 0;
+    ASSERT_EQ(app.QueryStoreList(3, 0, 0, &found, out.c_str(), "list"), 0);
+    ASSERT_EQ(app.QueryTrendPixelInfo(1, &pixels, &records, &third), 0);
+    ASSERT_EQ(app.QueryMeasurementOverview(1, out.c_str(), "overview"), 0);
+    const int64_t start = static_cast<int64_t>(At<uint64_t>(Bytes(out + "/overview"), 38));
+    EXPECT_EQ(app.QueryPowerWave(1, start, 0, out.c_str(), "wave"), zelvo::ZLV_STORE_ENDS_EARLY);
+    zelvo::StoreShortfall s;
+    ASSERT_EQ(app.QueryStoreShortfall(&s.kind, &s.whole, &s.promised), 0);
+    EXPECT_EQ(s.whole, c.whole);
+    EXPECT_EQ(s.promised, c.promised);
+  }
+}
+
+}  // namespace
