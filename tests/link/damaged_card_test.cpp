@@ -281,12 +281,28 @@ bool MarksAnEntry(const Step& s) {
   return Within(kept, others) && Within(others, kept);
 }
 
+// Whether a store list over a whole index leaves out stores whose files are
+// gone and answers 0, as the interface has it: its entries are the whole
+// card's list's, in their order, one at least fewer.
+bool LeavesOutWhatIsGone(const Step& s) {
+  if (s.what.find("list") == std::string::npos || s.what == "event list") return false;
+  auto entries = [](const std::vector<uint8_t>& bytes) {
+    std::vector<std::vector<uint8_t>> e;
+    for (size_t at = 2; at + 59 <= bytes.size(); at += 59) e.emplace_back(bytes.begin() + at, bytes.begin() + at + 59);
+    return e;
+  };
+  const auto kept = entries(s.bytes), all = entries(s.whole);
+  size_t k = 0;
+  for (size_t a = 0; a < all.size() && k < kept.size(); ++a) k += all[a] == kept[k];
+  return k == kept.size() && kept.size() < all.size();
+}
+
 // A query judged on its own.
 Verdict Judge(const Step& s) {
   if (!GoesOn(s.rc)) return Verdict::Failed;
   if (Warns(s.rc)) return KeptAtItsOwnTime(s) ? Verdict::Warned : Verdict::Silent;
   if (s.rc == s.wholeRc && s.bytes == s.whole) return Verdict::Identical;
-  return MarksAnEntry(s) ? Verdict::Warned : Verdict::Silent;
+  return MarksAnEntry(s) || LeavesOutWhatIsGone(s) ? Verdict::Warned : Verdict::Silent;
 }
 
 std::string Describe(const std::vector<Step>& steps) {
@@ -857,8 +873,10 @@ TEST(DamagedCard, PowerWavePromisesWhatItsFileAndTheTrendIndexHold) {
     ASSERT_EQ(steps.back().what, "setup") << Describe(steps);
     const auto wave = std::find_if(steps.begin(), steps.end(), [](const Step& s) { return s.what == "power wave"; });
     ASSERT_NE(wave, steps.end());
-    for (const Step& s : steps)
-      if (&s != &*wave) EXPECT_EQ(s.rc, 0) << s.what;
+    for (const Step& s : steps) {
+      if (&s == &*wave) continue;
+      EXPECT_EQ(s.rc, 0) << s.what;
+    }
     EXPECT_EQ(wave->rc, c.damaged ? zelvo::ZLV_STORE_ENDS_EARLY : zelvo::ZLV_NO_ERROR);
     EXPECT_EQ(At<uint32_t>(wave->bytes, 14), c.whole);
     if (c.damaged) {

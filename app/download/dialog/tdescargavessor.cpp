@@ -29,6 +29,7 @@
 #include "app/download/instrument_library.h"
 #include "app/download/overview_decoder.h"
 #include "app/download/parameter_captions.h"
+#include "app/download/port_failure.h"
 #include "app/download/preview_rules.h"
 #include "app/download/serial_ports.h"
 #include "app/download/store_list_decoder.h"
@@ -351,7 +352,11 @@ int32_t TDescargaVessor::ConnectInstrument() {
     identification.copy(id, sizeof id - 1);
     return zt::Connect(port, rate, id);
   });
-  if (chain_.Cancelled() || CheckDllResult(connected, "Connect")) return giveUp();
+  if (chain_.Cancelled()) return giveUp();
+  if (connected != 0) {
+    download::ShowConnectionFailure(connected, download::PortDeviceOf(session_));
+    return giveUp();
+  }
   chain_.SetLineRate(rate);
   if (RemoteControlRequested) {
     HideWaiting();
@@ -371,8 +376,8 @@ bool TDescargaVessor::InitCommunicationScan() {
     char reply[kIdentificationBytes] = {};
     const int32_t r = RunCall([&] { return zt::InitCommunication(port, baud, keepRate, reply); });
     std::memcpy(id, reply, sizeof reply);
-    // After the last rate the scan's message, if any, stands alone.
-    if (r != 0 && baud == kBaudRates.front()) HideWaiting();
+    // After the last attempt the scan's message, if any, stands alone.
+    if (r != 0 && (baud == kBaudRates.front() || PortCannotBeOpened(r))) HideWaiting();
     return r;
   };
   return download::InitCommunicationScan(session_, keep, FirmwarePage, attempt, [this] { return chain_.Cancelled(); });
