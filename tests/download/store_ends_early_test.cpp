@@ -88,7 +88,7 @@ class StoreEndsEarly : public ::testing::Test {
 
   // Downloads store `id` of the card, its whole measurement with its events
   // and detailed events, answering the question with `keep`.
-  void Download(int16_t id, bool keep) {
+  void Download(int16_t id, bool keep, bool quietSelection = true) {
     ui_ = fake::ChainUiLog();
     ui_.keep = keep;
     session_ = dl::DownloadSession();
@@ -110,7 +110,9 @@ class StoreEndsEarly : public ::testing::Test {
     ASSERT_NE(session_.Selected(), nullptr);
     chain_->MakeResultFileNames();
     chain_->QueryDeviceAndPixelInfo();
-    ASSERT_TRUE(seam_.messages.empty()) << seam_.messages.front().caption << ": " << seam_.messages.front().text;
+    if (quietSelection) {
+      ASSERT_TRUE(seam_.messages.empty()) << seam_.messages.front().caption << ": " << seam_.messages.front().text;
+    }
     session_.WindowStart = session_.MeasurementStart;
     session_.WindowEnd = session_.MeasurementEnd;
     chain_->Download();
@@ -193,6 +195,23 @@ TEST_F(StoreEndsEarly, DownloadAsksToKeepWhatIsWholeAndSaysHowMuch) {
     }
     zt::CancelDLL();
   }
+}
+
+// An overview cut after its sixth of twelve pixels gave the preview its half
+// with code 0. The selection now tells it once (the pixel information says
+// it, the overview that follows does not say it again), asks nothing, and the
+// download goes on with the whole trend.
+TEST_F(StoreEndsEarly, OverviewThatEndsEarlyIsToldOnceAndTheDownloadGoesOn) {
+  MakeCard([](const std::string& data) {
+    fs::resize_file(data + "DAT00001/TREND/TRD.OVR", 4 + 6 * 9 * 8);  // nine values a pixel
+  });
+  Download(1, true, false);
+  ASSERT_EQ(seam_.messages.size(), 1u);
+  EXPECT_EQ(seam_.messages[0].text, "The store's overview ends early: the preview shows its 6 whole pixels of 12.");
+  EXPECT_TRUE(ui_.keepQuestions.empty());
+  ASSERT_TRUE(handOver_.view);
+  EXPECT_EQ(CountOf(handOver_.view->measurement().records, ks::code::RMSVoltPhN), 120);
+  zt::CancelDLL();
 }
 
 // The card's trend records as its files hold them: the time of each (from
