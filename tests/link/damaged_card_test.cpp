@@ -906,3 +906,23 @@ TEST(DamagedCard, PowerWavePromisesWhatItsFileAndTheTrendIndexHold) {
 }
 
 }  // namespace
+
+namespace {
+
+// What is promised must not make a whole store end early: every store of
+// every named card answers each query of the download without a warning.
+TEST(DamagedCard, WholeStoresOfEveryNamedCardEndNothingEarly) {
+  for (const std::string& name : ts::ProfileNames()) {
+    ts::Card card = ts::Profile(name);
+    std::vector<ts::DataStore> whole;
+    for (const ts::DataStore& s : card.stores)
+      if (!s.damaged) whole.push_back(s);
+    card.stores = whole;
+    Trial trial(zelvo::test::MakeTempFolder("whole-" + name), card);
+    for (size_t i = 0; i < card.stores.size(); ++i)
+      for (const Step& s : trial.DataStore(i))
+        EXPECT_EQ(s.rc, 0) << name << " store " << card.stores[i].id << " " << s.what;
+  }
+}
+
+}  // namespace
