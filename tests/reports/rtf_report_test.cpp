@@ -13,7 +13,9 @@
 #include <iterator>
 
 #include "app/charts/kit/label_format.h"
+#include "app/platform/replacement_file.h"
 #include "tests/support/german_locale.h"
+#include "tests/support/killed_writer.h"
 
 namespace ks::reports {
 namespace {
@@ -194,6 +196,34 @@ TEST(WriteRtfReport, ACancelledWriteLeavesTheTargetAsItWas) {
   cancel = false;
   ASSERT_TRUE(WriteRtfReport({{"A", "x"}}, (dir / "t.rtf").string(), (dir / "out.rtf").string(), &cancel));
   EXPECT_EQ(ReadAll(dir / "out.rtf"), "new x");
+}
+
+// The report was written through a temporary of its own (mkstemp): a writer
+// killed on the way left ".NAME.XXXXXX" beside the report for good. It leaves
+// nothing now where the file system has unnamed files, and elsewhere the next
+// report removes what it left.
+TEST(WriteRtfReport, RegressionAKilledReportWriteLeftItsTemporary) {
+  const fs::path dir = TempFolder("killed");
+  fs::create_directories(dir / "templates");
+  fs::create_directories(dir / "reports");
+  const std::string templatePath = (dir / "templates" / "t.rtf").string();
+  const std::string folder = (dir / "reports").string();
+  const std::string target = folder + "/out.rtf";
+  WriteAll(templatePath, "{\\rtf1 $A$ " + std::string(8 << 20, 'x') + "}");
+  ASSERT_TRUE(WriteRtfReport({{"A", "first"}}, templatePath, target));
+  const bool unnamed = io::UnnamedTemporariesIn(folder);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    for (;;) WriteRtfReport({{"A", "again"}}, templatePath, target);
+  }
+  ASSERT_TRUE(kstest::KillWhileItWrites(child, folder, target, {"out.rtf"}, unnamed))
+      << "the child ended, or never held its temporary without a name";
+  if (unnamed) {
+    EXPECT_EQ(kstest::NamesIn(folder), std::set<std::string>{"out.rtf"});
+  }
+  ASSERT_TRUE(WriteRtfReport({{"A", "last"}}, templatePath, target));
+  EXPECT_EQ(kstest::NamesIn(folder), std::set<std::string>{"out.rtf"});
 }
 
 }  // namespace

@@ -318,7 +318,7 @@ TEST_F(SummaryTablesTest, PictureFormatsOfThePage) {
   }
 }
 
-TEST_F(SummaryTablesTest, CodesOutsideTheirMemosShowNotAvailable) {
+TEST_F(SummaryTablesTest, CodesOutsideTheirMemosShowNotAvailableAndAModeItsNumber) {
   Configuration c;
   c.appMode = 42;
   c.cm = 3;
@@ -330,7 +330,9 @@ TEST_F(SummaryTablesTest, CodesOutsideTheirMemosShowNotAvailable) {
   in.config = &c;
   in.counts = &n;
   SummaryTables t = BuildSummaryTables(in);
-  EXPECT_EQ(t.measurement.rows[1][1], "N/A");
+  // A mode the table does not name is shown by its number, as the download
+  // dialog shows it: the measurement has a mode, only its name is unknown.
+  EXPECT_EQ(t.measurement.rows[1][1], "42");
   EXPECT_EQ(t.measurement.rows[18][1], "N/A");
   EXPECT_EQ(t.scaling.rows[1][1], "N/A");  // clamp type
   EXPECT_EQ(t.scaling.rows[4][1], "N/A");  // sensitivity

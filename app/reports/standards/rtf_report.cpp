@@ -1,7 +1,5 @@
 #include "app/reports/standards/rtf_report.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <boost/algorithm/string/replace.hpp>
@@ -17,6 +15,7 @@
 #include "app/model/util_files.h"
 #include "app/platform/cp1252.h"
 #include "app/platform/numtext.h"
+#include "app/platform/replacement_file.h"
 
 namespace ks::reports {
 namespace {
@@ -178,45 +177,31 @@ ReportStatus WriteRtfReport(const str_map& items, const std::string& templatePat
   in.close();
   const std::string report = MergeRtfTemplate(items, std::move(text));
 
-  // A temporary file in the target's folder, renamed over the target at the end.
-  const size_t slash = targetPath.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : targetPath.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? targetPath : targetPath.substr(slash + 1);
-  std::string temp = folder + "." + name + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return {false, "Cannot write the report " + targetPath + ": " + ErrnoText()};
-  struct stat st {};
-  const mode_t mode = stat(targetPath.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-  auto fail = [&](const std::string& why) {
-    close(fd);
-    unlink(temp.c_str());
+  // Written beside the target and renamed over it when whole: unnamed while
+  // it is written where the file system allows, so a writer killed on the way
+  // leaves nothing (elsewhere a named one that the next report removes).
+  io::ReplacementFile temp;
+  auto fail = [&]() {
+    const std::string why = "Cannot write the report " + targetPath + ": " + ErrnoText();
+    temp.Abandon();
     return ReportStatus{false, why};
   };
-  if (fchmod(fd, mode) != 0) return fail("Cannot write the report " + targetPath + ": " + ErrnoText());
+  if (!temp.Create(targetPath, ".", ".")) return fail();
   size_t done = 0;
   while (done < report.size()) {
-    const ssize_t n = write(fd, report.data() + done, report.size() - done);
+    const ssize_t n = write(temp.fd(), report.data() + done, report.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail("Cannot write the report " + targetPath + ": " + ErrnoText());
+      return fail();
     }
     done += static_cast<size_t>(n);
   }
-  if (fsync(fd) != 0) return fail("Cannot write the report " + targetPath + ": " + ErrnoText());
-  if (close(fd) != 0) {
-    const std::string why = "Cannot write the report " + targetPath + ": " + ErrnoText();
-    unlink(temp.c_str());
-    return {false, why};
-  }
+  if (fsync(temp.fd()) != 0) return fail();
   if (cancel && cancel->load()) {
-    unlink(temp.c_str());
+    temp.Abandon();
     return {false, "The report was cancelled"};
   }
-  if (std::rename(temp.c_str(), targetPath.c_str()) != 0) {
-    const std::string why = "Cannot write the report " + targetPath + ": " + ErrnoText();
-    unlink(temp.c_str());
-    return {false, why};
-  }
+  if (!temp.Commit()) return fail();
   return {true, {}};
 }
 
