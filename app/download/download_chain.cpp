@@ -205,30 +205,35 @@ bool DownloadChain::JobFinished(int32_t result, const std::string& operation, in
     return true;
   }
   if (result == 0) return false;
-  if (result == zelvo::ZLV_STORE_ENDS_EARLY) return StoreEndedEarly(operation);
+  // What the download keeps is asked; the selection's overview and event list are only told.
+  if (result == zelvo::ZLV_STORE_ENDS_EARLY)
+    return StoreEndedEarly(operation, running_ == JobTrend || running_ == JobEvent || running_ == JobPowerWave);
   return CheckDllResult(result, operation, accepted);
 }
 
-std::string StoreEndsEarlyText(uint32_t kind, uint32_t whole, uint32_t promised, char separator) {
+std::string StoreEndsEarlyText(uint32_t kind, uint32_t whole, uint32_t promised, char separator, bool question) {
   const DownloadTextTable& t = DownloadTexts();
   if (kind == zelvo::kShortfallNone || kind >= kStoreEndsEarlyQuestionLine) return {};
-  std::string text = t.Line(DialogMemo::MemoStoreEndsEarly, kind);
+  std::string text = t.Line(DialogMemo::MemoStoreEndsEarly, question ? kStoreEndsEarlyQuestionLine + kind : kind);
   const std::pair<const char*, uint32_t> fields[] = {{"%1", whole}, {"%2", promised}};
   for (const auto& [mark, value] : fields)
     if (size_t at = text.find(mark); at != std::string::npos) text.replace(at, 2, GroupThousands(value, separator));
   return text;
 }
 
-bool DownloadChain::StoreEndedEarly(const std::string& operation) {
+bool DownloadChain::StoreEndedEarly(const std::string& operation, bool ask) {
   uint32_t kind = 0, whole = 0, promised = 0;
   if (CheckDllResult(zt::QueryStoreShortfall(&kind, &whole, &promised), "QueryStoreShortfall")) return true;
+  const std::string caption = Dx(DialogLabel::CadenaDLLWarning) + operation;
+  if (ask) {
+    std::string question = StoreEndsEarlyText(kind, whole, promised, separator_, true);
+    if (!question.empty()) return !ui_.KeepWhatIsWhole(question, caption);
+  }
+  const std::vector<uint32_t> told = {kind, whole, promised};
+  if (!ask && told == toldShortfall_) return false;
+  toldShortfall_ = told;
   std::string text = StoreEndsEarlyText(kind, whole, promised, separator_);
   if (text.empty()) text = DownloadTexts().ResultCodeText(zelvo::ZLV_STORE_ENDS_EARLY);
-  // What the download keeps is asked; the selection's overview and event list are only told.
-  if (running_ == JobTrend || running_ == JobEvent || running_ == JobPowerWave)
-    return !ui_.KeepWhatIsWhole(
-        text + "\n\n" + DownloadTexts().Line(DialogMemo::MemoStoreEndsEarly, kStoreEndsEarlyQuestionLine),
-        Dx(DialogLabel::CadenaDLLWarning) + operation);
   ShowLibraryWarning(text, operation);
   return false;
 }
@@ -312,7 +317,13 @@ void DownloadChain::QueryDeviceAndPixelInfo() {
   const int32_t pixelInfo = Call(Dx(DialogLabel::CadenaQueryMeasOverview),
                                  [&] { return zt::QueryTrendPixelInfo(id, &pixels, &records, &seconds); });
   if (cancelled_) return;
-  if (CheckDllResult(pixelInfo, "QueryTrendPixelInfo")) return StopChain();
+  // A store that ends early is told, and its counts are those of what is whole.
+  toldShortfall_.clear();
+  if (pixelInfo == zelvo::ZLV_STORE_ENDS_EARLY) {
+    if (StoreEndedEarly("QueryTrendPixelInfo", false)) return StopChain();
+  } else if (CheckDllResult(pixelInfo, "QueryTrendPixelInfo")) {
+    return StopChain();
+  }
   if (pixels != 0 || records != 0) {
     e->OverviewPixels = pixels;
     e->TrendRecords = records;

@@ -155,8 +155,11 @@ class ChainUi : public DownloadUi {
 };
 
 // What the user reads of a store that ends early: the memo line of what ended
-// early with the whole and the promised count; empty for an unknown kind.
-std::string StoreEndsEarlyText(uint32_t kind, uint32_t whole, uint32_t promised, char separator = ',');
+// early with the whole and the promised count, or (question) the question
+// whether to keep what is whole of it; empty for an unknown kind or a kind
+// without a question.
+std::string StoreEndsEarlyText(uint32_t kind, uint32_t whole, uint32_t promised, char separator = ',',
+                               bool question = false);
 
 // What the main window does at the end of a download.
 class DownloadHandOver {
@@ -230,8 +233,10 @@ class DownloadChain {
   void BackupDone(int32_t result);
   void RestoreDone(int32_t result);
   void ScreensThenFinish();
-  // The running job's store ended early: true when the chain stops.
-  bool StoreEndedEarly(const std::string& operation);
+  // The store ended early: asks whether to keep what is whole (ask) or tells
+  // it (once for the selection: the overview says again what the pixel
+  // information said); true when the chain stops.
+  bool StoreEndedEarly(const std::string& operation, bool ask);
   bool Monitor();
   void StopChain();
   // A library call through the dialog's RunCall, its caption shown with the
@@ -254,6 +259,8 @@ class DownloadChain {
   char separator_ = ',';
   bool cancelled_ = false;
   uint32_t lineRate_ = 0;
+  // What the selection's queries told of a store that ends early.
+  std::vector<uint32_t> toldShortfall_;
   // The progress last seen, and when it last moved (a silent line).
   uint32_t lastReceived_ = 0;
   uint32_t lastMovedMs_ = 0;

@@ -310,7 +310,7 @@ EventDetailResult QueryMeasurementEvent(std::vector<OwnedRecord>& records, Decod
     // Waveform items: block by block, channel by channel, S samples each.
     uint32_t block = 0, k = 0;
     int channel = 0;
-    bool firstItem = true, stored = false;
+    bool firstItem = true, stored = false, waveStored = false, halfStored = false;
     uint64_t firstRaw = 0, lastRaw = 0;
     DateTime firstTime = 0.0;
     word = ReadField<uint16_t>(f);
@@ -327,7 +327,7 @@ EventDetailResult QueryMeasurementEvent(std::vector<OwnedRecord>& records, Decod
         const uint32_t p = samples * block + k;
         if (channel == 0) {
           rec->sampleTimes[p] = firstTime;
-          result.hasWaveEvents = true;
+          waveStored = true;
         }
         rec->waveforms[static_cast<size_t>(channel)].samples[p] = scaling.Waveform(channel, raw);
         stored = true;
@@ -360,7 +360,7 @@ EventDetailResult QueryMeasurementEvent(std::vector<OwnedRecord>& records, Decod
       if (rec && m < halfCycles) {
         if (channel == 0) {
           rec->halfCycleTimes[m] = EventFileTimeToDateTime(t);
-          result.hasRmsEvents = true;
+          halfStored = true;
         }
         CycData& d = rec->halfCycles[m].channels[channel];
         d.value1 = static_cast<float>(scaling.HalfCycle(channel, static_cast<int16_t>(words[1])));
@@ -373,7 +373,17 @@ EventDetailResult QueryMeasurementEvent(std::vector<OwnedRecord>& records, Decod
       }
       word = ReadField<uint16_t>(f);
     }
+    // An event whose details were captured and reach the file cut short (a
+    // store that ended early, what is whole kept) is left out: its charts
+    // would show what the store lost.
+    if (rec && (listed.word & kEventDetailsCapturedBit) && (block < blocks || m < halfCycles)) {
+      rec.reset();
+      --number;
+      ++result.notWhole;
+    }
     if (rec) {
+      result.hasWaveEvents = result.hasWaveEvents || waveStored;
+      result.hasRmsEvents = result.hasRmsEvents || halfStored;
       for (uint32_t i = 0; i < rec->halfCycleCount; ++i) {
         const double t = rec->halfCycleTimes[i];
         if (t == 0.0 || std::isnan(t)) {

@@ -54,6 +54,7 @@ struct EventDetailResult {
   uint32_t records = 0;        // records appended
   bool hasWaveEvents = false;  // a waveform sample was stored
   bool hasRmsEvents = false;   // a half-cycle entry was stored
+  uint32_t notWhole = 0;       // events left out: their captured details are not whole
 };
 
 // The event-detail file (session EventFile): an EventoVessor per chosen

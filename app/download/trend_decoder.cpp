@@ -20,12 +20,16 @@
 #include "app/model/records.h"
 #include "app/model/texts/translation.h"
 #include "app/model/trend_records.h"
+#include "app/model/util_time.h"
 #include "app/model/work_folder.h"
 
 namespace ks::download {
 
 namespace {
 
+// Tag 265 is the requested start in section A; in section B it gives the time
+// of the record that follows (u64 instrument milliseconds) where that record
+// does not follow the one before it by one interval.
 constexpr uint16_t kTagStartTime = 265, kTagPixelCount = 266;
 constexpr double kSecondsPerDay = 86400.0;
 constexpr int32_t kRawCrestFactorInvalid = 32767;
@@ -729,8 +733,20 @@ void TrendWalk::Run(io::FileReader& f, TrendDecodeResult& result) {
   bool keySet = false, stop = false;
   int32_t firstId = 0;
   int firstChannel = 0;
+  // The time of the next sample where the file gives it (a record after
+  // records lost, an interruption): the samples after it follow it.
+  bool timeGiven = false;
+  DateTime nextSampleTime = 0;
   uint8_t body[8];
   while (tag != kTagEndBlock) {
+    if (tag == kTagStartTime) {
+      nextSampleTime = InstrumentTimeToDateTime(ReadField<uint64_t>(f));
+      timeGiven = true;
+      word = NextWord(f);
+      tag = TagOf(word);
+      channelField = ChannelOf(word);
+      continue;
+    }
     const int32_t id = tag - kParameterTagBase;
     const int channel = channelField;
     if (!keySet) {
@@ -764,6 +780,11 @@ void TrendWalk::Run(io::FileReader& f, TrendDecodeResult& result) {
     if (id == firstId && channel == firstChannel) {
       sampleFlags_.fill(true);
       tenSeconds_ = 0;
+      if (timeGiven) {
+        firstSample_ = nextSampleTime;
+        k_ = 0;
+        timeGiven = false;
+      }
       s_.TrendSampleTime = firstSample_ + interval_ * static_cast<double>(k_);
       ++k_;
       Complete(false, f.remaining());

@@ -124,17 +124,32 @@ inline const char* ResultCodeMessage(int32_t code) {
 }
 
 // The download dialog's words for a store that ends early, by what ended
-// early: %1 the whole count, %2 the count the store's files promise. Then its
-// question whether to keep what is whole.
+// early: %1 the whole count, %2 the count the store's files promise.
 inline const char* StoreShortfallMessage(uint32_t kind) {
   switch (kind) {
     case kShortfallEvents: return "The store ends early: %1 of %2 events are whole.";
     case kShortfallTrendRecords: return "The store ends early: %1 of %2 trend records are whole.";
     case kShortfallWaveformRecords: return "The store ends early: %1 of %2 waveform records are whole.";
-    case kShortfallOverviewPixels: return "The store's overview ends early: the preview shows its %1 whole pixels.";
+    case kShortfallOverviewPixels:
+      return "The store's overview ends early: the preview shows its %1 whole pixels of %2.";
     default: return nullptr;
   }
 }
-inline constexpr const char* kKeepWhatIsWholeQuestion = "Keep what is whole and go on with the download?";
+// Its question whether to keep what is whole of a download, each a whole
+// message with its counts: nullptr for a kind the download only tells.
+inline const char* StoreShortfallQuestion(uint32_t kind) {
+  switch (kind) {
+    case kShortfallEvents:
+      return "The store ends early: %1 of %2 events are whole.\n\nKeep the whole events and go on with the "
+             "download?";
+    case kShortfallTrendRecords:
+      return "The store ends early: %1 of %2 trend records are whole.\n\nKeep the whole records, each at its own "
+             "time, and go on with the download?";
+    case kShortfallWaveformRecords:
+      return "The store ends early: %1 of %2 waveform records are whole.\n\nKeep the whole records and go on with "
+             "the download?";
+    default: return nullptr;
+  }
+}
 
 }  // namespace zelvo

@@ -81,8 +81,13 @@ constexpr size_t kStoreListEntrySize = 59;      // tags 256..259
 constexpr size_t kStoreNameSize = 40;           // description of a store-list entry
 constexpr size_t kOverviewFixedItemsSize = 72;  // the eleven fixed overview items
 constexpr uint32_t kOverviewFixedItemCount = 11;
-constexpr size_t kScalingRecordSize = 10;      // parameter tag, f32 factor, f32 offset
-constexpr size_t kTrendHeaderSize = 16;        // tags 265 and 266
+constexpr size_t kScalingRecordSize = 10;  // parameter tag, f32 factor, f32 offset
+constexpr size_t kTrendHeaderSize = 16;    // tags 265 and 266
+// A trend file's time item (tag 265, u64 instrument milliseconds), in section B
+// before a record that does not follow the one before it by one interval
+// (records lost in between, an interruption of the recording): the record's
+// own time, the next records following it. Ten bytes, as a value record.
+constexpr size_t kTrendTimeItemSize = 10;
 constexpr size_t kValueRecordSize = 10;        // parameter tag, status, min, max, avg
 constexpr size_t kEventHeaderSize = 146;       // tags 267..270, then tag 1280 and 128 bytes
 constexpr uint32_t kEventHeaderItemCount = 4;  // the scaling block is not counted

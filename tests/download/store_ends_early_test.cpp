@@ -1,19 +1,31 @@
 // A card whose store ends early, through the real instrument library and the
 // download dialog's chain headless: the download asks whether to keep what is
 // whole, says how much that is, and either hands the whole part over to a
-// view window or stops without one.
+// view window or stops without one. What it keeps is what the card measured,
+// each record at its own time, also once saved and opened again.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "app/download/download_chain.h"
+#include "app/download/download_texts.h"
 #include "app/download/instrument_library.h"
 #include "app/download/measurement_import.h"
 #include "app/download/store_list_decoder.h"
+#include "app/file/measurement_file.h"
+#include "app/model/event_records.h"
 #include "app/model/kestrum_db_binding.h"
+#include "app/model/medida.h"
 #include "app/model/records.h"
+#include "app/model/util_time.h"
 #include "app/model/work_folder.h"
 #include "app/view/tven.h"
 #include "tests/download/fake_chain_ui.h"
@@ -23,6 +35,7 @@
 
 namespace dl = ks::download;
 namespace zt = ks::zelvotavik;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -30,6 +43,24 @@ int32_t CountOf(const ks::vector& records, uint8_t code) {
   int32_t n = 0;
   for (int32_t i = 0; i < records.ItemCount(); ++i) n += records.ItemAt(i)->type == code;
   return n;
+}
+
+class QuietDialogs : public ks::file::FileDialogs {
+ public:
+  Answer Ask(const std::string&, const std::string&) override { return Answer::No; }
+  void Notice(const std::string&) override {}
+};
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+template <typename T>
+T At(const std::string& b, size_t off) {
+  T v{};
+  std::memcpy(&v, b.data() + off, sizeof v);
+  return v;
 }
 
 class StoreEndsEarly : public ::testing::Test {
@@ -46,76 +77,261 @@ class StoreEndsEarly : public ::testing::Test {
     dl::SetDecoderWaitMilliseconds(0);
   }
   void TearDown() override { rig_.reset(); }
+
+  // A fresh events card; `damage` changes its store files before the download.
+  void MakeCard(const std::function<void(const std::string& data)>& damage) {
+    ASSERT_TRUE(ks::RecreateWorkFolder());
+    rig_.reset();  // the card made afresh, by the same name
+    rig_ = std::make_unique<ks::testing::RealLibraryCard>("earlyendcard", "events");
+    damage(rig_->path() + "/ZELVO/DATA/");
+  }
+
+  // Downloads store `id` of the card, its whole measurement with its events
+  // and detailed events, answering the question with `keep`.
+  void Download(int16_t id, bool keep, bool quietSelection = true) {
+    ui_ = fake::ChainUiLog();
+    ui_.keep = keep;
+    session_ = dl::DownloadSession();
+    state_ = dl::DecoderState();
+    chain_ = std::make_unique<dl::DownloadChain>(session_, ui_, state_, runner_);
+    handOver_ = fake::ViewHandOver();
+    chain_->SetHandOver(&handOver_);
+    ui_.checkBoxes[dl::CheckBox::CBEvents] = {true, true};
+    ui_.checkBoxes[dl::CheckBox::CBDetailedEvents] = {true, true};
+    ASSERT_EQ(zt::InitDLL(ks::WorkFolder()), 0);
+    ASSERT_EQ(zt::OpenFolder(rig_->path() + "/ZELVO/DATA/"), 0);
+    session_.CardMode = true;
+    session_.StoreListDataFile = dl::NewResultFileName("StoreListData", "dat");
+    uint32_t found = 0;
+    ASSERT_EQ(zt::QueryStoreList(dl::kStoreData, 0, 0, &found, ks::WorkFolder(), session_.StoreListDataFile), 0);
+    dl::QueryStoreList(dl::kStoreData, chain_->context());
+    for (size_t i = 0; i < session_.Measurements.size(); ++i)
+      if (session_.Measurements[i].StoreId == id) session_.SelectedMeasurement = static_cast<int32_t>(i);
+    ASSERT_NE(session_.Selected(), nullptr);
+    chain_->MakeResultFileNames();
+    chain_->QueryDeviceAndPixelInfo();
+    if (quietSelection) {
+      ASSERT_TRUE(seam_.messages.empty()) << seam_.messages.front().caption << ": " << seam_.messages.front().text;
+    }
+    session_.WindowStart = session_.MeasurementStart;
+    session_.WindowEnd = session_.MeasurementEnd;
+    chain_->Download();
+  }
+
+  // The measurement handed over, saved and opened again.
+  std::unique_ptr<ks::view::TVen> SavedAndOpened(const std::string& name) {
+    const std::string path = ks::PrivateTempFolder() + name + ".hxqo";
+    QuietDialogs dialogs;
+    EXPECT_TRUE(ks::file::SaveMeasurementFile(path, handOver_.view->measurement(), dialogs));
+    auto reopened = std::make_unique<ks::view::TVen>();
+    bool renamed = false;
+    EXPECT_TRUE(ks::file::OpenMeasurementFile(path, reopened->measurement(), dialogs, {}, renamed));
+    fs::remove(path);
+    return reopened;
+  }
+
+  RecordingSeam seam_;
+  fake::ChainUiLog ui_;
+  dl::DownloadSession session_;
+  dl::DecoderState state_;
+  dl::InlineJobRunner runner_;
+  std::unique_ptr<dl::DownloadChain> chain_;
+  fake::ViewHandOver handOver_;
   std::unique_ptr<ks::testing::RealLibraryCard> rig_;
 };
 
 // Store 1 of the events card (15 events, 120 one-minute records in two trend
 // files) with one of its files cut in half, as a power loss leaves it. The
 // download went on without a word and saved a measurement with half its
-// waveforms (or a quarter of its trend) missing.
+// waveforms (or a quarter of its trend) missing; then it asked, but kept the
+// events whose waveforms were lost as empty charts.
 TEST_F(StoreEndsEarly, DownloadAsksToKeepWhatIsWholeAndSaysHowMuch) {
   struct Case {
     const char* file;
     bool keep;
     const char* question;
   } cases[] = {
-      {"EVENTS/EVT00000.WAV", true, "The store ends early: 7 of 15 events are whole."},
-      {"EVENTS/EVT00000.WAV", false, "The store ends early: 7 of 15 events are whole."},
-      {"TREND/TRD00001.DAT", true, "The store ends early: 89 of 120 trend records are whole."},
+      {"EVENTS/EVT00000.WAV", true,
+       "The store ends early: 7 of 15 events are whole.\n\nKeep the whole events and go on with the download?"},
+      {"EVENTS/EVT00000.WAV", false,
+       "The store ends early: 7 of 15 events are whole.\n\nKeep the whole events and go on with the download?"},
+      {"TREND/TRD00001.DAT", true,
+       "The store ends early: 89 of 120 trend records are whole.\n\nKeep the whole records, each at its own time, "
+       "and go on with the download?"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + (c.keep ? " kept" : " stopped"));
-    ASSERT_TRUE(ks::RecreateWorkFolder());
-    rig_.reset();  // the card made afresh, by the same name
-    rig_ = std::make_unique<ks::testing::RealLibraryCard>("earlyendcard", "events");
-    const std::string path = rig_->path() + "/ZELVO/DATA/DAT00001/" + c.file;
-    std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
-    RecordingSeam seam;
-    dl::DownloadSession session;
-    fake::ChainUiLog ui;
-    ui.keep = c.keep;
-    dl::DecoderState state;
-    dl::InlineJobRunner runner;
-    dl::DownloadChain chain(session, ui, state, runner);
-    fake::ViewHandOver handOver;
-    chain.SetHandOver(&handOver);
-    ui.checkBoxes[dl::CheckBox::CBEvents] = {true, true};
-    ui.checkBoxes[dl::CheckBox::CBDetailedEvents] = {true, true};
-
-    ASSERT_EQ(zt::InitDLL(ks::WorkFolder()), 0);
-    ASSERT_EQ(zt::OpenFolder(rig_->path() + "/ZELVO/DATA/"), 0);
-    session.CardMode = true;
-    session.StoreListDataFile = dl::NewResultFileName("StoreListData", "dat");
-    uint32_t found = 0;
-    ASSERT_EQ(zt::QueryStoreList(dl::kStoreData, 0, 0, &found, ks::WorkFolder(), session.StoreListDataFile), 0);
-    dl::QueryStoreList(dl::kStoreData, chain.context());
-    for (size_t i = 0; i < session.Measurements.size(); ++i)
-      if (session.Measurements[i].StoreId == 1) session.SelectedMeasurement = static_cast<int32_t>(i);
-    ASSERT_NE(session.Selected(), nullptr);
-    chain.MakeResultFileNames();
-    chain.QueryDeviceAndPixelInfo();
-    ASSERT_TRUE(seam.messages.empty()) << seam.messages.front().caption << ": " << seam.messages.front().text;
-    session.WindowStart = session.MeasurementStart;
-    session.WindowEnd = session.MeasurementEnd;
-    chain.Download();
-
-    ASSERT_EQ(ui.keepQuestions.size(), 1u);
-    EXPECT_NE(ui.keepQuestions[0].find(c.question), std::string::npos) << ui.keepQuestions[0];
-    EXPECT_NE(ui.keepQuestions[0].find("Keep what is whole"), std::string::npos) << ui.keepQuestions[0];
-    EXPECT_TRUE(seam.messages.empty()) << seam.messages.front().caption << ": " << seam.messages.front().text;
+    MakeCard([&](const std::string& data) {
+      const std::string path = data + "DAT00001/" + c.file;
+      fs::resize_file(path, fs::file_size(path) / 2);
+    });
+    Download(1, c.keep);
+    ASSERT_EQ(ui_.keepQuestions.size(), 1u);
+    EXPECT_EQ(ui_.keepQuestions[0],
+              dl::Dx(dl::DialogLabel::CadenaDLLWarning) +
+                  (std::string(c.file).find("EVENTS") != std::string::npos ? "QueryMeasurementEvent"
+                                                                           : "QueryMeasurementTrend") +
+                  ": " + c.question);
+    EXPECT_TRUE(seam_.messages.empty()) << seam_.messages.front().caption << ": " << seam_.messages.front().text;
     if (!c.keep) {
-      EXPECT_FALSE(handOver.view) << "a download the user stopped was handed over";
-      EXPECT_EQ(ui.closeRequests, 0);
+      EXPECT_FALSE(handOver_.view) << "a download the user stopped was handed over";
+      EXPECT_EQ(ui_.closeRequests, 0);
       zt::CancelDLL();
       continue;
     }
-    ASSERT_TRUE(handOver.view) << "what is whole was handed over";
-    const ks::vector& records = handOver.view->measurement().records;
+    ASSERT_TRUE(handOver_.view) << "what is whole was handed over";
+    const ks::vector& records = handOver_.view->measurement().records;
     if (std::string(c.file).find("EVENTS") != std::string::npos) {
-      EXPECT_EQ(CountOf(records, ks::code::EventoVessor), 15);  // every event, the whole part of its details
+      // The whole events with their waveforms and half cycles; the others
+      // (their waveforms lost) left out.
+      EXPECT_EQ(CountOf(records, ks::code::EventoVessor), 7);
+      for (int32_t i = 0; i < records.ItemCount(); ++i)
+        if (records.ItemAt(i)->type == ks::code::EventoVessor) {
+          const ks::OwnedRecord copy = records.CopyItemAt(i);
+          const auto& e = static_cast<const ks::EventoVessor&>(*copy);
+          EXPECT_EQ(e.sampleCount, 5u * 750u);
+          EXPECT_EQ(e.halfCycleCount, 300u);
+        }
     }
     zt::CancelDLL();
   }
+}
+
+// An overview cut after its sixth of twelve pixels gave the preview its half
+// with code 0. The selection now tells it once (the pixel information says
+// it, the overview that follows does not say it again), asks nothing, and the
+// download goes on with the whole trend.
+TEST_F(StoreEndsEarly, OverviewThatEndsEarlyIsToldOnceAndTheDownloadGoesOn) {
+  MakeCard([](const std::string& data) {
+    fs::resize_file(data + "DAT00001/TREND/TRD.OVR", 4 + 6 * 9 * 8);  // nine values a pixel
+  });
+  Download(1, true, false);
+  ASSERT_EQ(seam_.messages.size(), 1u);
+  EXPECT_EQ(seam_.messages[0].text, "The store's overview ends early: the preview shows its 6 whole pixels of 12.");
+  EXPECT_TRUE(ui_.keepQuestions.empty());
+  ASSERT_TRUE(handOver_.view);
+  EXPECT_EQ(CountOf(handOver_.view->measurement().records, ks::code::RMSVoltPhN), 120);
+  zt::CancelDLL();
+}
+
+// The card's trend records as its files hold them: the time of each (from
+// its file's TRD.IDX entry, one minute apart) and its first value's average
+// word, of the trend files of store 1 before any damage.
+struct CardRecord {
+  uint64_t ms = 0;
+  int16_t average = 0;
+};
+std::vector<CardRecord> CardTrend(const std::string& trend, size_t recordBytes) {
+  std::vector<CardRecord> out;
+  const std::string index = Read(trend + "TRD.IDX");
+  for (size_t at = 4; at + 20 <= index.size() && At<uint16_t>(index, at) != 0xFFFF; at += 20) {
+    const uint16_t file = At<uint16_t>(index, at), rows = At<uint16_t>(index, at + 2);
+    const uint64_t start = uint64_t{At<uint32_t>(index, at + 4)} * 1000 + At<uint16_t>(index, at + 8);
+    char name[16];
+    std::snprintf(name, sizeof name, "TRD%05u.DAT", file);
+    const std::string bytes = Read(trend + name);
+    for (uint16_t k = 0; k < rows; ++k)
+      out.push_back({start + k * 60000ull, At<int16_t>(bytes, 4 + k * recordBytes + 4)});
+  }
+  return out;
+}
+
+// TRD00001.DAT cut in half (29 of its 60 records whole), or its records 31
+// to 60 zeroed with its size kept: "keep what is whole" saved TRD00002.DAT's
+// 60 records at the times of the records lost (values shown at 10:15:40
+// belonged to 10:46:40, the last record 31 minutes early), and the zeros as
+// 30 minutes of 0 V. Every record kept now sits at its own time with the
+// card's value, the lost stretch is a gap, also in the saved file.
+TEST_F(StoreEndsEarly, TrendRecordsAfterALostStretchKeepTheirOwnTimeInTheSavedMeasurement) {
+  constexpr size_t kRecordBytes = 9 * 8;  // RMS voltage and current on four channels, the frequency
+  struct Case {
+    const char* what;
+    bool zeros;
+    uint32_t whole;
+    std::set<uint32_t> lost;
+  } cases[] = {
+      {"cut in half", false, 89, {}},
+      {"zero-filled from record 31", true, 90, {}},
+  };
+  for (uint32_t r = 29; r < 60; ++r) cases[0].lost.insert(r);
+  for (uint32_t r = 30; r < 60; ++r) cases[1].lost.insert(r);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<CardRecord> card;
+    MakeCard([&](const std::string& data) {
+      card = CardTrend(data + "DAT00001/TREND/", kRecordBytes);
+      const std::string path = data + "DAT00001/TREND/TRD00001.DAT";
+      std::string bytes = Read(path);
+      if (c.zeros)
+        std::fill(bytes.begin() + 4 + 30 * kRecordBytes, bytes.end(), '\0');
+      else
+        bytes.resize(bytes.size() / 2);
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    });
+    ASSERT_EQ(card.size(), 120u);
+    Download(1, true);
+    ASSERT_EQ(ui_.keepQuestions.size(), 1u);
+    EXPECT_NE(ui_.keepQuestions[0].find(std::to_string(c.whole) + " of 120 trend records"), std::string::npos)
+        << ui_.keepQuestions[0];
+    ASSERT_TRUE(handOver_.view);
+    const std::unique_ptr<ks::view::TVen> saved = SavedAndOpened("earlyend");
+    for (const ks::vector* records : {&handOver_.view->measurement().records, &saved->measurement().records}) {
+      std::vector<uint32_t> kept;
+      for (int32_t i = 0; i < records->ItemCount(); ++i) {
+        if (records->ItemAt(i)->type != ks::code::RMSVoltPhN) continue;
+        const ks::OwnedRecord copy = records->CopyItemAt(i);
+        const auto& v = static_cast<const ks::Medida&>(*copy);
+        // The card's record of this time, and its value (factor 0.1, offset 220 V).
+        const auto at = std::find_if(card.begin(), card.end(), [&](const CardRecord& r) {
+          return std::fabs(ks::InstrumentTimeToDateTime(r.ms) - v.timeStamp) * 86400000.0 < 1.0;
+        });
+        ASSERT_NE(at, card.end()) << "a record at a time the card has none: " << v.timeStamp;
+        kept.push_back(static_cast<uint32_t>(at - card.begin()));
+        EXPECT_FLOAT_EQ(v.avgValues[0], static_cast<float>(at->average * double{0.1f} + 220.0)) << kept.back();
+      }
+      ASSERT_EQ(kept.size(), c.whole);
+      for (uint32_t r = 0, k = 0; r < 120; ++r) {
+        if (c.lost.count(r)) continue;
+        ASSERT_LT(k, kept.size());
+        EXPECT_EQ(kept[k++], r) << "the records in the order measured, none in the lost stretch";
+      }
+    }
+    zt::CancelDLL();
+  }
+}
+
+// A power wave whose waveform records 6 to 10 are zeroed (the file's size
+// kept) gave 0 and 0.5 s of zero samples: it now asks, and keeps the five
+// whole records at their own times.
+TEST_F(StoreEndsEarly, PowerWaveOfZeroedRecordsKeepsTheWholeOnesOnly) {
+  std::vector<uint64_t> times;
+  MakeCard([&](const std::string& data) {
+    const std::string path = data + "DAT00005/EVENTS/EVT00000.WAV";
+    std::string bytes = Read(path);
+    constexpr size_t kRecord = 14428;
+    for (size_t k = 0; 4 + (k + 1) * kRecord <= bytes.size(); ++k)
+      times.push_back(uint64_t{At<uint32_t>(bytes, 4 + k * kRecord + 4)} * 1000 +
+                      At<uint16_t>(bytes, 4 + k * kRecord + 8));
+    std::fill(bytes.begin() + 4 + 5 * kRecord, bytes.end(), '\0');
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  });
+  ASSERT_EQ(times.size(), 10u);
+  Download(5, true);
+  ASSERT_EQ(ui_.keepQuestions.size(), 1u);
+  EXPECT_NE(ui_.keepQuestions[0].find("5 of 10 waveform records are whole"), std::string::npos) << ui_.keepQuestions[0];
+  ASSERT_TRUE(handOver_.view);
+  const ks::vector& records = handOver_.view->measurement().records;
+  ASSERT_EQ(CountOf(records, ks::code::Waveform), 5 * 750);
+  double first = -1, last = -1;
+  for (int32_t i = 0; i < records.ItemCount(); ++i)
+    if (records.ItemAt(i)->type == ks::code::Waveform) {
+      if (first < 0) first = records.ItemAt(i)->timeStamp;
+      last = records.ItemAt(i)->timeStamp;
+    }
+  EXPECT_NEAR((first - ks::InstrumentTimeToDateTime(times[0])) * 86400000.0, 0.0, 1.0);
+  // The last sample of the fifth record, 200 ms after its start less one sample.
+  EXPECT_NEAR((last - ks::InstrumentTimeToDateTime(times[4])) * 86400000.0, 200.0 - 200.0 / 750, 1.0);
+  zt::CancelDLL();
 }
 
 }  // namespace

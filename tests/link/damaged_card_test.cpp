@@ -1,17 +1,22 @@
 // Every file of a store-maker card damaged in turn, as a card can come back
-// from the field: cut in half, cut to 3 bytes, zero-filled, overwritten with
-// random bytes, deleted. Each damaged card is queried in the order the
-// download asks (the data list, then the store's device and pixel
-// information, overview, event list, trend, events or power wave, setup and,
-// for a monitor store, limits and reports; the screen and task lists with
-// their screens), and each run must either fail, warn that the store ends
-// early or that its index is damaged, or give exactly what the whole card
-// gives: never code 0 with data missing or invented.
+// from the field: cut in half, cut at a record boundary, cut to 3 bytes,
+// zero-filled whole or from its middle on (its size kept, as a power loss on
+// a FAT card leaves it), overwritten with random bytes, deleted. Each damaged
+// card is queried in the order the download asks (the data list, then the
+// store's device and pixel information, overview, event list, trend, events
+// or power wave, setup and, for a monitor store, limits and reports; the
+// screen and task lists with their screens), and a whole copy of the card is
+// asked the same questions beside it. Each query is judged on its own: it
+// fails (and the run ends), or it warns that the store ends early or that its
+// index is damaged and what it keeps lies in the whole card's answer at its
+// own time, or it gives exactly the whole card's answer. Never code 0 with
+// data missing or invented, never data shifted to another time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -21,6 +26,7 @@
 
 #include "lib/link/api/instrument_link_app.h"
 #include "lib/link/results/tagged_file.h"
+#include "tests/link/support/tagged_decoder.h"
 #include "tests/link/support/temp_folder.h"
 #include "tools/store_maker/store_maker.h"
 
@@ -48,22 +54,9 @@ ts::Card TrialCard() {
   trend.id = 5;
   trend.records = 40;
   trend.recordsPerFile = 15;
+  trend.pixelSeconds = 4;  // its ten pixels span its 40 seconds
   card.stores.push_back(trend);
   return card;
-}
-
-// One query's answer.
-struct Step {
-  std::string what;
-  int32_t rc = 0;
-  std::vector<uint8_t> bytes;
-};
-
-bool Same(const std::vector<Step>& a, const std::vector<Step>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i].what != b[i].what || a[i].rc != b[i].rc || a[i].bytes != b[i].bytes) return false;
-  return true;
 }
 
 std::vector<uint8_t> Bytes(const std::string& path) {
@@ -85,213 +78,546 @@ bool GoesOn(int32_t rc) {
 }
 bool Warns(int32_t rc) { return rc == zelvo::ZLV_STORE_ENDS_EARLY || rc == zelvo::ZLV_STORE_INDEX_DAMAGED; }
 
+// How a query of a damaged card answered, judged on its own: as the whole
+// card, with a warning and what is whole at its own time, with a failure, or
+// silently with data missing, invented or shifted.
+enum class Verdict { Identical, Warned, Failed, Silent };
+
+// One query's answer from the damaged card and the whole card's answer to
+// the same question.
+struct Step {
+  std::string what;
+  int32_t rc = 0, wholeRc = 0;
+  std::vector<uint8_t> bytes, whole;
+  // A trend query's start and the store's interval: a record's time.
+  uint64_t startMs = 0;
+  uint32_t intervalMs = 0;
+  // What the damaged card's query could read when it ended early.
+  zelvo::StoreShortfall shortfall;
+  Verdict verdict = Verdict::Identical;  // set by the trial
+};
+
+// ---- what a warned answer keeps ---------------------------------------------
+
+// What an answer holds, item by item: where it belongs (its time, its event
+// or entry), then its bytes; sorted.
+using Items = std::vector<std::string>;
+void AddItem(Items& items, const std::string& where, const std::vector<uint8_t>& bytes) {
+  items.push_back(where + '|' + std::string(bytes.begin(), bytes.end()));
+}
+std::string Key(uint64_t time, uint16_t word) { return std::to_string(time) + "/" + std::to_string(word); }
+
+// A trend file's values by (their record's time, tag word): records follow
+// the start at the interval; a time item (tag 265) in section B gives the
+// time of the record after it.
+std::optional<Items> TrendValues(const std::vector<uint8_t>& bytes, uint64_t startMs, uint32_t intervalMs) {
+  Items items;
+  try {
+    const testlink::Decoded d = testlink::DecodeTaggedFile(bytes, false);
+    if (d.sections.size() != 2) return std::nullopt;
+    std::optional<uint16_t> first;
+    std::optional<uint64_t> given;
+    uint64_t time = startMs;
+    bool started = false;
+    for (const testlink::Block& b : d.sections[1].blocks) {
+      if (b.tag == 265) {
+        given = b.at<uint64_t>(0);
+        continue;
+      }
+      const uint16_t word = static_cast<uint16_t>(b.tag << 5 | b.sub);
+      if (!first) first = word;
+      if (word == *first) {
+        time = given ? *given : started ? time + intervalMs : startMs;
+        given.reset();
+        started = true;
+      }
+      AddItem(items, Key(time, word), b.value);
+    }
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  return items;
+}
+
+// The records of a power-wave file by their time.
+std::optional<Items> PowerWaveRecords(const std::vector<uint8_t>& bytes) {
+  constexpr size_t kHead = 148, kRecord = 4 + 8 + 8 * 900 * 2 + 8 + 8;
+  if (bytes.size() < kHead + 8) return std::nullopt;
+  const uint32_t n = At<uint32_t>(bytes, 14);
+  if (bytes.size() != kHead + n * kRecord + 8) return std::nullopt;
+  Items items;
+  for (uint32_t k = 0; k < n; ++k) {
+    const size_t at = kHead + k * kRecord;
+    AddItem(
+        items, std::to_string(At<uint64_t>(bytes, at + 4)),
+        std::vector<uint8_t>(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + kRecord)));
+  }
+  return items;
+}
+
+std::string Hex(const std::vector<uint8_t>& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (uint8_t b : bytes) text += {kDigits[b >> 4], kDigits[b & 15]};
+  return text;
+}
+
+// The blocks of a tagged file (of a leading count), each under the event
+// (tag 271) or the store-list entry (tag 256) it belongs to.
+std::optional<Items> Grouped(const std::vector<uint8_t>& bytes, bool leadingCount, uint16_t groupTag,
+                             size_t fromSection) {
+  Items items;
+  try {
+    const testlink::Decoded d = testlink::DecodeTaggedFile(bytes, leadingCount);
+    std::string group;
+    for (size_t s = fromSection; s < d.sections.size(); ++s)
+      for (const testlink::Block& b : d.sections[s].blocks) {
+        if (b.tag == groupTag) group = Hex(b.value);
+        std::vector<uint8_t> v = b.value;
+        v.insert(v.begin(), {static_cast<uint8_t>(b.tag), static_cast<uint8_t>(b.tag >> 8)});
+        AddItem(items, group, v);
+      }
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  return items;
+}
+
+// A store list's items without those of the entries it marks as "Invalid
+// Store" (the list tells itself that they are damaged).
+Items WithoutMarkedEntries(const Items& items) {
+  std::vector<std::string> marked;
+  for (const std::string& item : items)
+    if (item.find("Invalid Store") != std::string::npos) marked.push_back(item.substr(0, item.find('|') + 1));
+  Items kept;
+  for (const std::string& item : items)
+    if (std::none_of(marked.begin(), marked.end(), [&](const std::string& m) { return item.rfind(m, 0) == 0; }))
+      kept.push_back(item);
+  return kept;
+}
+
+// Whether every item of got is one of want's (a multiset inclusion).
+bool Within(Items got, Items want) {
+  std::sort(got.begin(), got.end());
+  std::sort(want.begin(), want.end());
+  return std::includes(want.begin(), want.end(), got.begin(), got.end());
+}
+
+// The overview's header without its stop time (a store that ends early
+// stops at its last whole record), and its pixels in order.
+bool OverviewKept(const std::vector<uint8_t>& got, const std::vector<uint8_t>& whole) {
+  try {
+    const testlink::Decoded g = testlink::DecodeTaggedFile(got, false), w = testlink::DecodeTaggedFile(whole, false);
+    if (g.sections.size() != 2 || w.sections.size() != 2) return false;
+    const auto& ga = g.sections[0].blocks;
+    const auto& wa = w.sections[0].blocks;
+    if (ga.size() != wa.size()) return false;
+    for (size_t i = 0; i < ga.size(); ++i)
+      if (ga[i].tag != wa[i].tag || (ga[i].tag != 278 && ga[i].value != wa[i].value)) return false;
+    const auto& gb = g.sections[1].blocks;
+    const auto& wb = w.sections[1].blocks;
+    if (gb.size() > wb.size()) return false;
+    for (size_t i = 0; i < gb.size(); ++i)
+      if (gb[i].tag != wb[i].tag || gb[i].sub != wb[i].sub || gb[i].value != wb[i].value) return false;
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+// Whether what a warned answer keeps lies in the whole card's answer, each
+// value at its own time (a query that keeps nothing it could misplace passes).
+bool KeptAtItsOwnTime(const Step& s) {
+  if (s.wholeRc != 0) return true;  // no whole answer to hold it to
+  std::optional<Items> got, want;
+  if (s.what == "trend") {
+    got = TrendValues(s.bytes, s.startMs, s.intervalMs);
+    want = TrendValues(s.whole, s.startMs, s.intervalMs);
+  } else if (s.what == "power wave") {
+    got = PowerWaveRecords(s.bytes);
+    want = PowerWaveRecords(s.whole);
+  } else if (s.what == "events") {
+    got = Grouped(s.bytes, false, 271, 1);
+    want = Grouped(s.whole, false, 271, 1);
+  } else if (s.what == "event list") {
+    got = Grouped(s.bytes, true, 271, 0);
+    want = Grouped(s.whole, true, 271, 0);
+  } else if (s.what.find("list") != std::string::npos) {
+    // A damaged store list names no store the whole one does not, but may
+    // mark an entry it cannot read.
+    got = Grouped(s.bytes, true, 256, 0);
+    want = Grouped(s.whole, true, 256, 0);
+    if (got) got = WithoutMarkedEntries(*got);
+  } else if (s.what == "overview") {
+    return OverviewKept(s.bytes, s.whole);
+  } else if (s.what == "pixel information") {
+    for (size_t at : {0, 4})
+      if (At<int32_t>(s.bytes, at) > At<int32_t>(s.whole, at)) return false;
+    return At<int32_t>(s.bytes, 8) == At<int32_t>(s.whole, 8);
+  } else {
+    return true;
+  }
+  return got && want && Within(*got, *want);
+}
+
+// Whether a store list marks entries "Invalid Store" and lists the others as
+// the whole card's list does: the list itself then tells what is damaged.
+bool MarksAnEntry(const Step& s) {
+  if (s.what.find("list") == std::string::npos || s.what == "event list") return false;
+  const std::optional<Items> got = Grouped(s.bytes, true, 256, 0), want = Grouped(s.whole, true, 256, 0);
+  if (!got || !want) return false;
+  const Items kept = WithoutMarkedEntries(*got);
+  if (kept.size() == got->size()) return false;
+  // The whole list without the entries the damaged one marks.
+  Items others;
+  for (const std::string& item : *want) {
+    const std::string entry = item.substr(0, item.find('|') + 1);
+    if (std::any_of(got->begin(), got->end(), [&](const std::string& g) {
+          return g.rfind(entry, 0) == 0 && g.find("Invalid Store") != std::string::npos;
+        }))
+      continue;
+    others.push_back(item);
+  }
+  return Within(kept, others) && Within(others, kept);
+}
+
+// Whether a store list over a whole index leaves out stores whose files are
+// gone and answers 0, as the interface has it: its entries are the whole
+// card's list's, in their order, one at least fewer.
+bool LeavesOutWhatIsGone(const Step& s) {
+  if (s.what.find("list") == std::string::npos || s.what == "event list") return false;
+  auto entries = [](const std::vector<uint8_t>& bytes) {
+    std::vector<std::vector<uint8_t>> e;
+    for (size_t at = 2; at + 59 <= bytes.size(); at += 59) e.emplace_back(bytes.begin() + at, bytes.begin() + at + 59);
+    return e;
+  };
+  const auto kept = entries(s.bytes), all = entries(s.whole);
+  size_t k = 0;
+  for (size_t a = 0; a < all.size() && k < kept.size(); ++a) k += all[a] == kept[k];
+  return k == kept.size() && kept.size() < all.size();
+}
+
+// A query judged on its own.
+Verdict Judge(const Step& s) {
+  if (!GoesOn(s.rc)) return Verdict::Failed;
+  if (Warns(s.rc)) return KeptAtItsOwnTime(s) ? Verdict::Warned : Verdict::Silent;
+  if (s.rc == s.wholeRc && s.bytes == s.whole) return Verdict::Identical;
+  return MarksAnEntry(s) || LeavesOutWhatIsGone(s) ? Verdict::Warned : Verdict::Silent;
+}
+
+std::string Describe(const std::vector<Step>& steps) {
+  std::ostringstream o;
+  for (const Step& s : steps)
+    o << " " << s.what << "=" << s.rc << "(" << s.bytes.size() << "/" << s.whole.size() << ")";
+  return o.str();
+}
+
+// ---- the queries ------------------------------------------------------------
+
+// One card's library: its own work folder and result folder.
+struct Side {
+  Side(const std::string& base, const std::string& card) : root(card), work(base + "/work"), out(base + "/out") {
+    fs::create_directories(out);
+    if (app.InitDll(work.c_str()) != 0) ADD_FAILURE() << "InitDll";
+  }
+  std::string root, work, out;
+  InstrumentLinkApp app{nullptr};
+};
+
+// A whole card and a copy to damage, asked the same questions side by side.
 class Trial {
  public:
   Trial(const std::string& base, const ts::Card& card) : base_(base), card_(card) {
-    root_ = base + "/card";
-    work_ = base + "/work";
-    out_ = base + "/out";
-    fs::create_directories(out_);
-    ts::MakeCard(root_, card_);
+    ts::MakeCard(base + "/card", card_);
+    ts::MakeCard(base + "/whole", card_);
   }
-  const std::string& root() const { return root_; }
+  std::string root() const { return base_ + "/card"; }
+  const ts::Card& card() const { return card_; }
 
-  // What the download asks of store `index` of the card; *shortfall (may be
-  // null) gets what the first query that ended early could read.
-  std::vector<Step> DataStore(size_t index, zelvo::StoreShortfall* shortfall = nullptr) {
-    const ts::DataStore& s = card_.stores.at(index);
+  // What the download asks of store `index` of the card, the arguments taken
+  // from the damaged card's answers.
+  std::vector<Step> DataStore(size_t index) {
+    Side damaged(base_ + "/d", root()), whole(base_ + "/w", base_ + "/whole");
     std::vector<Step> steps;
-    InstrumentLinkApp app(nullptr);
-    if (app.InitDll(work_.c_str()) != 0) ADD_FAILURE() << "InitDll";
-    const std::string data = root_ + "/ZELVO/DATA/";
-    auto file = [&](const char* what, int32_t rc, const std::string& name) {
-      steps.push_back({what, rc, rc == 0 || Warns(rc) ? Bytes(out_ + "/" + name) : std::vector<uint8_t>{}});
-      fs::remove(out_ + "/" + name);
-      if (rc == zelvo::ZLV_STORE_ENDS_EARLY && shortfall && shortfall->kind == zelvo::kShortfallNone)
-        app.QueryStoreShortfall(&shortfall->kind, &shortfall->whole, &shortfall->promised);
-      return GoesOn(rc);
+    // Asks both; answers whether the damaged card's answer lets the download go on.
+    auto ask = [&](const std::string& what, const std::function<int32_t(Side&, const std::string& name)>& query,
+                   bool file = true) {
+      Step s;
+      s.what = what;
+      for (Side* side : {&damaged, &whole}) {
+        const std::string name = what.substr(0, what.find(' '));
+        const int32_t rc = query(*side, name);
+        std::vector<uint8_t> bytes;
+        if (file && (rc == 0 || Warns(rc))) bytes = Bytes(side->out + "/" + name);
+        fs::remove(side->out + "/" + name);
+        (side == &damaged ? s.rc : s.wholeRc) = rc;
+        (side == &damaged ? s.bytes : s.whole) = std::move(bytes);
+      }
+      if (s.rc == zelvo::ZLV_STORE_ENDS_EARLY)
+        damaged.app.QueryStoreShortfall(&s.shortfall.kind, &s.shortfall.whole, &s.shortfall.promised);
+      steps.push_back(std::move(s));
+      return GoesOn(steps.back().rc);
     };
-    if (!file("open", app.OpenFolder(data.c_str()), "none")) return steps;
+    const uint32_t id = card_.stores.at(index).id;
+    auto open = [&](Side& side, const std::string&) {
+      return side.app.OpenFolder((side.root + "/ZELVO/DATA/").c_str());
+    };
+    if (!ask("open", open, false)) return steps;
     uint32_t found = 0;
-    if (!file("data list", app.QueryStoreList(3, 0, 0, &found, out_.c_str(), "list"), "list")) return steps;
-    const uint32_t id = s.id;
-    if (!file("device", app.QueryDeviceInformation(id, out_.c_str(), "device"), "device")) return steps;
-    int32_t pixels = 0, records = 0, third = 0;
-    const int32_t pixelRc = app.QueryTrendPixelInfo(id, &pixels, &records, &third);
-    std::vector<uint8_t> counts(12);
-    std::memcpy(counts.data(), &pixels, 4);
-    std::memcpy(counts.data() + 4, &records, 4);
-    std::memcpy(counts.data() + 8, &third, 4);
-    steps.push_back({"pixel information", pixelRc, pixelRc == 0 ? counts : std::vector<uint8_t>{}});
-    if (pixelRc != 0 || (pixels == 0 && records == 0)) return steps;
-    if (!file("overview", app.QueryMeasurementOverview(id, out_.c_str(), "overview"), "overview")) return steps;
+    if (!ask("data list", [&](Side& side, const std::string& name) {
+          return side.app.QueryStoreList(3, 0, 0, &found, side.out.c_str(), name.c_str());
+        }))
+      return steps;
+    if (!ask("device", [&](Side& side, const std::string& name) {
+          return side.app.QueryDeviceInformation(id, side.out.c_str(), name.c_str());
+        }))
+      return steps;
+    int32_t pixels = 0, records = 0;
+    const bool pixelsGoOn = ask("pixel information", [&](Side& side, const std::string&) {
+      int32_t p = 0, r = 0, third = 0;
+      const int32_t rc = side.app.QueryTrendPixelInfo(id, &p, &r, &third);
+      std::vector<uint8_t> counts(12);
+      std::memcpy(counts.data(), &p, 4);
+      std::memcpy(counts.data() + 4, &r, 4);
+      std::memcpy(counts.data() + 8, &third, 4);
+      zelvo::test::WriteFile(side.out + "/pixel", std::string(counts.begin(), counts.end()));
+      if (&side != &whole) pixels = p, records = r;
+      return rc;
+    });
+    if (!pixelsGoOn || (pixels == 0 && records == 0)) return steps;
+    if (!ask("overview", [&](Side& side, const std::string& name) {
+          return side.app.QueryMeasurementOverview(id, side.out.c_str(), name.c_str());
+        }))
+      return steps;
     const std::vector<uint8_t>& overview = steps.back().bytes;
     const uint64_t startMs = At<uint64_t>(overview, 38), firstPixelMs = At<uint64_t>(overview, 64);
     const uint32_t intervalMs = zelvo::TrendIntervalMs(At<uint32_t>(overview, 32));
     const uint32_t mode = At<uint32_t>(overview, 58);
     if (records == 0) return steps;
-    if (!file("event list", app.QueryMeasurementEventList(id, out_.c_str(), "eventlist"), "eventlist")) return steps;
+    if (!ask("event list", [&](Side& side, const std::string& name) {
+          return side.app.QueryMeasurementEventList(id, side.out.c_str(), name.c_str());
+        }))
+      return steps;
     const bool events = At<uint16_t>(steps.back().bytes, 0) > 0;
     const uint32_t count = static_cast<uint32_t>(records);
-    if (!file("trend", app.QueryMeasurementTrend(id, firstPixelMs, count, out_.c_str(), "trend"), "trend"))
-      return steps;
+    const bool trendGoesOn = ask("trend", [&](Side& side, const std::string& name) {
+      return side.app.QueryMeasurementTrend(id, firstPixelMs, count, side.out.c_str(), name.c_str());
+    });
+    steps.back().startMs = firstPixelMs;
+    steps.back().intervalMs = intervalMs;
+    if (!trendGoesOn) return steps;
     if (mode == 18) {
       const int64_t from = static_cast<int64_t>(startMs), to = from + int64_t{count} * intervalMs;
-      if (!file("power wave", app.QueryPowerWave(id, from, to, out_.c_str(), "wave"), "wave")) return steps;
+      if (!ask("power wave", [&](Side& side, const std::string& name) {
+            return side.app.QueryPowerWave(id, from, to, side.out.c_str(), name.c_str());
+          }))
+        return steps;
     } else if (events) {
-      if (!file("events", app.QueryMeasurementEvent(id, startMs, count, 1, out_.c_str(), "events"), "events"))
+      if (!ask("events", [&](Side& side, const std::string& name) {
+            return side.app.QueryMeasurementEvent(id, startMs, count, 1, side.out.c_str(), name.c_str());
+          }))
         return steps;
     }
-    std::vector<int32_t> setup(1500);
-    const int32_t setupRc = app.QueryDirectSetup(id, setup.data());
-    steps.push_back({"setup", setupRc, Raw(setup)});
-    if (setupRc != 0 || mode != 1) return steps;
-    std::vector<int32_t> limits(133);
-    const int32_t limitsRc = app.QueryDirectLimits(id, limits.data());
-    steps.push_back({"limits", limitsRc, Raw(limits)});
-    if (limitsRc != 0) return steps;
-    const int32_t en = app.Query50160Report(id, out_.c_str(), "en");
-    if (!file("EN 50160 report", en == 9 ? 0 : en, "en")) return steps;
-    const int32_t gost = app.Query32145Report(id, out_.c_str(), "gost");
-    file("GOST 32145 report", gost == 9 ? 0 : gost, "gost");
+    auto direct = [&](const char* what, size_t words, auto call) {
+      return ask(what, [&, words](Side& side, const std::string& name) {
+        std::vector<int32_t> buffer(words);
+        const int32_t rc = call(side.app, buffer.data());
+        zelvo::test::WriteFile(side.out + "/" + name,
+                               std::string(reinterpret_cast<const char*>(buffer.data()), buffer.size() * 4));
+        return rc;
+      });
+    };
+    if (!direct("setup", 1500, [&](InstrumentLinkApp& app, int32_t* b) { return app.QueryDirectSetup(id, b); }) ||
+        mode != 1)
+      return steps;
+    if (!direct("limits", 133, [&](InstrumentLinkApp& app, int32_t* b) { return app.QueryDirectLimits(id, b); }))
+      return steps;
+    // A store without a report answers 9: no report, not a failure.
+    auto report = [](int32_t rc) { return rc == 9 ? 0 : rc; };
+    if (!ask("EN 50160 report", [&](Side& side, const std::string& name) {
+          return report(side.app.Query50160Report(id, side.out.c_str(), name.c_str()));
+        }))
+      return steps;
+    ask("GOST 32145 report", [&](Side& side, const std::string& name) {
+      return report(side.app.Query32145Report(id, side.out.c_str(), name.c_str()));
+    });
     return steps;
   }
 
   // The screen and task lists and every listed screen.
   std::vector<Step> ScreensAndTasks() {
+    Side damaged(base_ + "/d", root()), whole(base_ + "/w", base_ + "/whole");
     std::vector<Step> steps;
-    InstrumentLinkApp app(nullptr);
-    if (app.InitDll(work_.c_str()) != 0) ADD_FAILURE() << "InitDll";
-    auto file = [&](const std::string& what, int32_t rc, const std::string& name) {
-      steps.push_back({what, rc, rc == 0 || Warns(rc) ? Bytes(out_ + "/" + name) : std::vector<uint8_t>{}});
-      fs::remove(out_ + "/" + name);
-      return GoesOn(rc);
+    auto ask = [&](const std::string& what, const std::function<int32_t(Side&, const std::string& name)>& query,
+                   bool file = true) {
+      Step s;
+      s.what = what;
+      for (Side* side : {&damaged, &whole}) {
+        const std::string name = what.substr(0, what.find(' ')) + std::to_string(steps.size());
+        const int32_t rc = query(*side, name);
+        std::vector<uint8_t> bytes;
+        if (file && (rc == 0 || Warns(rc))) bytes = Bytes(side->out + "/" + name);
+        fs::remove(side->out + "/" + name);
+        (side == &damaged ? s.rc : s.wholeRc) = rc;
+        (side == &damaged ? s.bytes : s.whole) = std::move(bytes);
+      }
+      steps.push_back(std::move(s));
+      return GoesOn(steps.back().rc);
+    };
+    auto openFolder = [](const char* folder) {
+      return [folder](Side& side, const std::string&) {
+        return side.app.OpenFolder((side.root + "/ZELVO/" + folder + "/").c_str());
+      };
     };
     uint32_t found = 0;
-    if (file("open screens", app.OpenFolder((root_ + "/ZELVO/SCREENS/").c_str()), "none") &&
-        file("screen list", app.QueryStoreList(0, 0, 0, &found, out_.c_str(), "screens"), "screens")) {
+    if (ask("open screens", openFolder("SCREENS"), false) &&
+        ask("screen list", [&](Side& side, const std::string& name) {
+          return side.app.QueryStoreList(0, 0, 0, &found, side.out.c_str(), name.c_str());
+        })) {
       const std::vector<uint8_t> list = steps.back().bytes;
       // Each entry: tag, id, then 55 more bytes.
-      for (size_t at = 2; at + 59 <= list.size() && found > 0; at += 59, --found) {
+      for (size_t at = 2; at + 59 <= list.size(); at += 59) {
         const uint16_t screen = At<uint16_t>(list, at + 2);
-        const std::string name = "screen" + std::to_string(screen);
-        file(name, app.QueryScreen(screen, out_.c_str(), name.c_str()), name);
+        ask("screen " + std::to_string(screen), [&](Side& side, const std::string& name) {
+          return side.app.QueryScreen(screen, side.out.c_str(), name.c_str());
+        });
       }
     }
-    if (file("open tasks", app.OpenFolder((root_ + "/ZELVO/TASKS/").c_str()), "none"))
-      file("task list", app.QueryStoreList(2, 0, 0, &found, out_.c_str(), "tasks"), "tasks");
+    if (ask("open tasks", openFolder("TASKS"), false))
+      ask("task list", [&](Side& side, const std::string& name) {
+        return side.app.QueryStoreList(2, 0, 0, &found, side.out.c_str(), name.c_str());
+      });
     return steps;
   }
 
  private:
-  static std::vector<uint8_t> Raw(const std::vector<int32_t>& v) {
-    std::vector<uint8_t> b(v.size() * 4);
-    std::memcpy(b.data(), v.data(), b.size());
-    return b;
-  }
-
-  std::string base_, root_, work_, out_;
+  std::string base_;
   ts::Card card_;
 };
 
+// ---- the damage -------------------------------------------------------------
+
+// The bytes of a file's header and of each of its records, by its name; none
+// for a file of no fixed records (a setup, an administration file, a screen).
+struct Records {
+  size_t header = 0, size = 0;
+};
+std::optional<Records> RecordsOf(const std::string& name, const ts::DataStore* store) {
+  uint32_t values = 0;
+  if (store)
+    for (const ts::Parameter& p : store->parameters) values += static_cast<uint32_t>(__builtin_popcount(p.mask));
+  if (name == "TRD.IDX") return Records{4, 20};
+  if (name == "EVT.IDX") return Records{4, 12};
+  if (name == "TRD.OVR" || (name.rfind("TRD", 0) == 0 && name.find(".DAT") != std::string::npos))
+    return values ? std::optional<Records>(Records{4, 8u * values}) : std::nullopt;
+  if (name.find(".BIN") != std::string::npos && name.rfind("EVT", 0) == 0) return Records{4, 28};
+  if (name.find(".WAV") != std::string::npos) return Records{4, 14428};
+  if (name.find(".CYC") != std::string::npos) return Records{4, 72};
+  // USED.IDX and UNUSED.IDX cut between two ids are whole indexes that name
+  // fewer stores; nothing tells them from an index that names no more.
+  return std::nullopt;
+}
+
 struct Damage {
   const char* what;
-  // The file's new bytes from its old ones; nullopt deletes it.
-  std::optional<std::vector<uint8_t>> (*apply)(const std::vector<uint8_t>&);
+  // The file's new bytes from its old ones and its records (if it has any);
+  // nullopt deletes it. Not applied when `applies` says so.
+  std::optional<std::vector<uint8_t>> (*apply)(const std::vector<uint8_t>&, const std::optional<Records>&);
+  bool (*applies)(const std::string& name, const std::optional<Records>&);
 };
 
-const Damage kDamages[] = {
-    {"cut in half",
-     [](const std::vector<uint8_t>& b) -> std::optional<std::vector<uint8_t>> {
-       return std::vector<uint8_t>(b.begin(), b.begin() + static_cast<long>(b.size() / 2));
-     }},
-    {"cut to 3 bytes",
-     [](const std::vector<uint8_t>& b) -> std::optional<std::vector<uint8_t>> {
-       return std::vector<uint8_t>(b.begin(), b.begin() + static_cast<long>(std::min<size_t>(3, b.size())));
-     }},
-    {"zero-filled",
-     [](const std::vector<uint8_t>& b) -> std::optional<std::vector<uint8_t>> {
-       return std::vector<uint8_t>(b.size(), 0);
-     }},
-    {"random",
-     [](const std::vector<uint8_t>& b) -> std::optional<std::vector<uint8_t>> {
-       std::mt19937 gen(static_cast<uint32_t>(b.size()));
-       std::vector<uint8_t> r(b.size());
-       for (uint8_t& x : r) x = static_cast<uint8_t>(gen());
-       return r;
-     }},
-    {"deleted", [](const std::vector<uint8_t>&) -> std::optional<std::vector<uint8_t>> { return std::nullopt; }},
+bool Always(const std::string&, const std::optional<Records>&) { return true; }
+
+// Files whose second half may read zeros as whole values: nothing in a setup,
+// a limits file or a stored screen tells zeros put there by a power loss from
+// settings, limits or pixels of 0. (A zeroed half of them is not looked for.)
+bool ZerosMayBeValues(const std::string& name) {
+  return name == "SETUP.BIN" || name == "LIMITS.BIN" || name.rfind("SCRN", 0) == 0;
+}
+
+const Damage kDamages[] =
+    {
+        {"cut in half",
+         [](const std::vector<uint8_t>& b, const std::optional<Records>&) -> std::optional<std::vector<uint8_t>> {
+           return std::vector<uint8_t>(b.begin(), b.begin() + static_cast<long>(b.size() / 2));
+         },
+         Always},
+        {"cut at a record boundary",
+         [](const std::vector<uint8_t>& b, const std::optional<Records>& r) -> std::optional<std::vector<uint8_t>> {
+           // After the last whole record of its first half.
+           const size_t records = (b.size() - r->header) / r->size;
+           return std::vector<uint8_t>(b.begin(), b.begin() + static_cast<long>(r->header + records / 2 * r->size));
+         },
+         [](const std::string&, const std::optional<Records>& r) { return r.has_value(); }},
+        {"cut to 3 bytes",
+         [](const std::vector<uint8_t>& b, const std::optional<Records>&) -> std::optional<std::vector<uint8_t>> {
+           return std::vector<uint8_t>(b.begin(), b.begin() + static_cast<long>(std::min<size_t>(3, b.size())));
+         },
+         Always},
+        {"zero-filled",
+         [](const std::vector<uint8_t>& b, const std::optional<Records>&) -> std::optional<std::vector<uint8_t>> {
+           return std::vector<uint8_t>(b.size(), 0);
+         },
+         Always},
+        {"zero-filled from its middle",
+         [](const std::vector<uint8_t>& b, const std::optional<Records>&) -> std::optional<std::vector<uint8_t>> {
+           std::vector<uint8_t> z = b;
+           std::fill(z.begin() + static_cast<long>(z.size() / 2), z.end(), 0);
+           return z;
+         },
+         [](const std::string& name, const std::optional<Records>&) { return !ZerosMayBeValues(name); }},
+        {"random",
+         [](const std::vector<uint8_t>& b, const std::optional<Records>&) -> std::optional<std::vector<uint8_t>> {
+           std::mt19937 gen(static_cast<uint32_t>(b.size()));
+           std::vector<uint8_t> r(b.size());
+           for (uint8_t& x : r) x = static_cast<uint8_t>(gen());
+           return r;
+         },
+         Always},
+        {"deleted",
+         [](const std::vector<uint8_t>&, const std::optional<Records>&) -> std::optional<std::vector<uint8_t>> {
+           return std::nullopt;
+         },
+         Always},
 };
 
-// Whether a list of the damaged card marks an entry "Invalid Store" that the
-// whole card's list does not: the list itself then tells what is damaged.
-bool MarksAnEntry(const std::vector<Step>& got, const std::vector<Step>& want) {
-  auto marked = [](const std::vector<Step>& steps) {
-    size_t n = 0;
+// What the runs of one damage came to.
+struct Tally {
+  int runs = 0, failed = 0, warned = 0, identical = 0, silent = 0;
+  void Add(const std::vector<Step>& steps) {
+    ++runs;
+    bool anyWarned = false, anySilent = false, anyFailed = false;
     for (const Step& s : steps) {
-      if (s.what.find("list") == std::string::npos) continue;
-      const std::string text(s.bytes.begin(), s.bytes.end());
-      for (size_t at = text.find("Invalid Store"); at != std::string::npos; at = text.find("Invalid Store", at + 1))
-        ++n;
+      const Verdict v = s.verdict;
+      anySilent = anySilent || v == Verdict::Silent;
+      anyWarned = anyWarned || v == Verdict::Warned;
+      anyFailed = anyFailed || v == Verdict::Failed;
     }
-    return n;
-  };
-  return marked(got) > marked(want);
-}
-
-// Whether a run of the damaged card is the whole card's with stores left out:
-// a store list over a whole index leaves out a store whose file is gone (and
-// an index cut after an id names fewer stores) and answers 0, as the
-// interface has it. Every list then holds entries of the whole card's list
-// in its order, one at least fewer, and every other step is the whole card's.
-bool LeavesOutWhatIsGone(const std::vector<Step>& got, const std::vector<Step>& want) {
-  auto entries = [](const Step& s) {
-    std::vector<std::vector<uint8_t>> e;
-    for (size_t at = 2; at + 59 <= s.bytes.size(); at += 59)
-      e.emplace_back(s.bytes.begin() + at, s.bytes.begin() + at + 59);
-    return e;
-  };
-  bool fewer = false;
-  size_t w = 0;
-  for (const Step& g : got) {
-    while (w < want.size() && want[w].what != g.what) ++w;
-    if (w == want.size() || g.rc != want[w].rc) return false;
-    if (g.what.find("list") == std::string::npos) {
-      if (g.bytes != want[w].bytes) return false;
-      continue;
-    }
-    const auto kept = entries(g), all = entries(want[w]);
-    size_t k = 0;
-    for (size_t a = 0; a < all.size() && k < kept.size(); ++a) k += all[a] == kept[k];
-    if (k != kept.size()) return false;
-    fewer = fewer || kept.size() < all.size();
+    silent += anySilent;
+    failed += !anySilent && anyFailed;
+    warned += !anySilent && !anyFailed && anyWarned;
+    identical += !anySilent && !anyFailed && !anyWarned;
   }
-  return fewer;
-}
+  void Add(const Tally& t) {
+    runs += t.runs, failed += t.failed, warned += t.warned, identical += t.identical, silent += t.silent;
+  }
+};
 
-std::string Describe(const std::vector<Step>& steps) {
-  std::ostringstream o;
-  for (const Step& s : steps) o << " " << s.what << "=" << s.rc << "(" << s.bytes.size() << ")";
-  return o.str();
-}
-
-// The runs that end in code 0 with data missing or invented: none.
-TEST(DamagedCard, EveryDamagedFileFailsOrWarnsOrChangesNothing) {
+TEST(DamagedCard, EveryQueryOfADamagedCardFailsWarnsWithWhatIsWholeOrChangesNothing) {
   const ts::Card card = TrialCard();
   Trial trial(zelvo::test::MakeTempFolder("damaged-card"), card);
-  std::vector<std::vector<Step>> whole;
-  for (size_t i = 0; i < card.stores.size(); ++i) {
-    whole.push_back(trial.DataStore(i));
-    for (const Step& s : whole.back()) ASSERT_EQ(s.rc, 0) << "store " << card.stores[i].id << " " << s.what;
-  }
-  const std::vector<Step> wholeScreens = trial.ScreensAndTasks();
-  for (const Step& s : wholeScreens) ASSERT_EQ(s.rc, 0) << s.what;
+  for (size_t i = 0; i < card.stores.size(); ++i)
+    for (const Step& s : trial.DataStore(i)) {
+      ASSERT_EQ(s.rc, 0) << "store " << card.stores[i].id << " " << s.what;
+      ASSERT_EQ(Judge(s), Verdict::Identical) << "store " << card.stores[i].id << " " << s.what;
+    }
+  for (const Step& s : trial.ScreensAndTasks()) ASSERT_EQ(Judge(s), Verdict::Identical) << s.what;
 
   std::vector<fs::path> files;
   for (const auto& e : fs::recursive_directory_iterator(trial.root() + "/ZELVO"))
     if (e.is_regular_file() && e.path().filename() != "TITLE") files.push_back(e.path());
   std::sort(files.begin(), files.end());
-  int runs = 0, failed = 0, warned = 0, unchanged = 0, leftOut = 0;
+  std::map<std::string, Tally> byDamage;
   for (const fs::path& path : files) {
     const std::string relative = fs::relative(path, trial.root()).string();
     const std::vector<uint8_t> original = Bytes(path.string());
@@ -305,8 +631,10 @@ TEST(DamagedCard, EveryDamagedFileFailsOrWarnsOrChangesNothing) {
       std::snprintf(dat, sizeof dat, "DAT%05u", card.stores[i].id);
       if (relative.find(dat) != std::string::npos) store = i;
     }
+    const std::optional<Records> records = RecordsOf(path.filename().string(), store ? &card.stores[*store] : nullptr);
     for (const Damage& d : kDamages) {
-      const auto damaged = d.apply(original);
+      if (!d.applies(path.filename().string(), records)) continue;
+      const auto damaged = d.apply(original, records);
       if (damaged) {
         zelvo::test::WriteFile(path.string(), std::string(damaged->begin(), damaged->end()));
         fs::last_write_time(path, time);
@@ -319,73 +647,281 @@ TEST(DamagedCard, EveryDamagedFileFailsOrWarnsOrChangesNothing) {
       if (store) stores.push_back(*store);
       if (!store && relative.find("DATA") != std::string::npos)
         for (size_t i = 0; i < card.stores.size(); ++i) stores.push_back(i);
-      std::vector<std::pair<std::vector<Step>, const std::vector<Step>*>> answers;
-      for (size_t i : stores) answers.emplace_back(trial.DataStore(i), &whole[i]);
-      if (stores.empty()) answers.emplace_back(trial.ScreensAndTasks(), &wholeScreens);
+      std::vector<std::vector<Step>> runs;
+      for (size_t i : stores) runs.push_back(trial.DataStore(i));
+      if (stores.empty()) runs.push_back(trial.ScreensAndTasks());
       zelvo::test::WriteFile(path.string(), std::string(original.begin(), original.end()));
       fs::last_write_time(path, time);
-      for (const auto& [got, want] : answers) {
-        ++runs;
-        const bool fails = std::any_of(got.begin(), got.end(), [](const Step& s) { return !GoesOn(s.rc); });
-        const bool warns = std::any_of(got.begin(), got.end(), [](const Step& s) { return Warns(s.rc); });
-        failed += fails;
-        warned += warns && !fails;
-        const bool same = Same(got, *want);
-        unchanged += same;
-        const bool marks = MarksAnEntry(got, *want);
-        const bool leavesOut = LeavesOutWhatIsGone(got, *want);
-        leftOut += leavesOut && !fails && !warns;
-        EXPECT_TRUE(fails || warns || marks || same || leavesOut)
-            << relative << " " << d.what << ": code 0 with other data;" << Describe(got) << " instead of"
-            << Describe(*want);
+      for (std::vector<Step>& steps : runs) {
+        for (Step& s : steps) s.verdict = Judge(s);
+        byDamage[d.what].Add(steps);
+        for (const Step& s : steps)
+          EXPECT_NE(s.verdict, Verdict::Silent)
+              << relative << " " << d.what << ": " << s.what << " answers " << s.rc
+              << (Warns(s.rc) ? " keeping what the whole card has elsewhere or not at all;"
+                              : " with other data than the whole card's;")
+              << Describe(steps);
       }
     }
   }
-  std::printf("%d runs: %d failed, %d warned, %d unchanged, %d with stores a whole index names left out\n", runs,
-              failed, warned, unchanged, leftOut);
+  Tally all;
+  std::printf("%-28s %5s %7s %9s %10s %7s\n", "damage", "runs", "errors", "warnings", "identical", "silent");
+  for (const auto& [what, t] : byDamage) {
+    std::printf("%-28s %5d %7d %9d %10d %7d\n", what.c_str(), t.runs, t.failed, t.warned, t.identical, t.silent);
+    all.Add(t);
+  }
+  std::printf("%-28s %5d %7d %9d %10d %7d\n", "all", all.runs, all.failed, all.warned, all.identical, all.silent);
 }
 
 }  // namespace
 
 namespace {
 
-// A store file cut short, as a power loss leaves it, gave code 0 with its data
-// missing (store 1's EVT00000.WAV cut in half: half the event detail, and
-// the download said nothing). Each now keeps what is whole, answers that the
-// store ends early and tells how many are whole of how many its files promise.
-TEST(DamagedCard, StoreFileCutShortEndsEarlyWithTheWholeCount) {
+// A store file damaged as a power loss leaves it, at a place given in its
+// records: cut after record `at`, or its records from `at` on zeroed with the
+// file's size kept (0: cut or zeroed in the middle of its bytes).
+struct Cut {
+  enum Kind { Half, AfterRecord, ZerosFromRecord } kind = Half;
+  size_t at = 0;
+};
+
+void DamageFile(const std::string& path, const Cut& cut, const Records& r) {
+  std::string bytes = zelvo::test::ReadFile(path);
+  switch (cut.kind) {
+    case Cut::Half: bytes.resize(bytes.size() / 2); break;
+    case Cut::AfterRecord: bytes.resize(r.header + cut.at * r.size); break;
+    case Cut::ZerosFromRecord: std::fill(bytes.begin() + static_cast<long>(r.header + cut.at * r.size), bytes.end(), 0);
+  }
+  zelvo::test::WriteFile(path, bytes);
+}
+
+// Store files that ended early gave code 0 with their data missing (a trend
+// file cut at a record boundary or zero-filled at its end, a power wave cut
+// after a record or with zeroed records, an overview cut after a pixel, a
+// trend index that lost its end mark), or warned while the records after
+// the lost stretch were placed at the times of the records lost. Each now
+// warns at the first query that reads what ended early, tells how many are
+// whole of how many its files, index or setup promise, and keeps what is
+// whole at its own time.
+TEST(DamagedCard, StoreFileThatEndsEarlyWarnsWithTheWholeCountAndKeepsEachRecordAtItsTime) {
   const ts::Card card = TrialCard();
   struct Case {
-    const char* file;  // cut in half
+    const char* file;
+    Cut cut;
     const char* query;
     uint32_t kind, whole, promised;
   } cases[] = {
-      {"DAT00001/EVENTS/EVT00000.WAV", "events", zelvo::kShortfallEvents, 1, 3},
-      {"DAT00001/EVENTS/EVT00000.CYC", "events", zelvo::kShortfallEvents, 1, 3},
-      {"DAT00001/EVENTS/EVT00000.BIN", "event list", zelvo::kShortfallEvents, 1, 3},
-      {"DAT00001/TREND/TRD00001.DAT", "trend", zelvo::kShortfallTrendRecords, 89, 120},
-      {"DAT00005/TREND/TRD00002.DAT", "trend", zelvo::kShortfallTrendRecords, 32, 40},
-      {"DAT00004/EVENTS/EVT00000.WAV", "power wave", zelvo::kShortfallWaveformRecords, 4, 10},
-      // The pixel information counts the whole pixels of the cut file.
-      {"DAT00001/TREND/TRD.OVR", "overview", zelvo::kShortfallOverviewPixels, 5, 5},
+      // Store 1: 120 one-minute records in two files of 60, 12 pixels, 3 events.
+      {"DAT00001/TREND/TRD00001.DAT", {Cut::Half}, "trend", zelvo::kShortfallTrendRecords, 89, 120},
+      {"DAT00001/TREND/TRD00001.DAT", {Cut::AfterRecord, 29}, "trend", zelvo::kShortfallTrendRecords, 89, 120},
+      {"DAT00001/TREND/TRD00001.DAT", {Cut::ZerosFromRecord, 30}, "trend", zelvo::kShortfallTrendRecords, 90, 120},
+      {"DAT00001/TREND/TRD00001.DAT", {Cut::AfterRecord, 0}, "trend", zelvo::kShortfallTrendRecords, 60, 120},
+      {"DAT00001/TREND/TRD.OVR", {Cut::Half}, "pixel information", zelvo::kShortfallOverviewPixels, 5, 12},
+      {"DAT00001/TREND/TRD.OVR", {Cut::AfterRecord, 6}, "pixel information", zelvo::kShortfallOverviewPixels, 6, 12},
+      {"DAT00001/TREND/TRD.OVR", {Cut::ZerosFromRecord, 6}, "overview", zelvo::kShortfallOverviewPixels, 6, 12},
+      {"DAT00001/TREND/TRD.OVR",
+       {Cut::ZerosFromRecord, 6},
+       "pixel information",
+       zelvo::kShortfallOverviewPixels,
+       6,
+       12},
+      {"DAT00001/TREND/TRD.IDX", {Cut::Half}, "pixel information", zelvo::kShortfallTrendRecords, 60, 120},
+      {"DAT00001/TREND/TRD.IDX", {Cut::AfterRecord, 1}, "overview", zelvo::kShortfallTrendRecords, 60, 120},
+      {"DAT00001/TREND/TRD.IDX",
+       {Cut::ZerosFromRecord, 1},
+       "pixel information",
+       zelvo::kShortfallTrendRecords,
+       60,
+       120},
+      {"DAT00001/EVENTS/EVT00000.WAV", {Cut::Half}, "events", zelvo::kShortfallEvents, 1, 3},
+      {"DAT00001/EVENTS/EVT00000.CYC", {Cut::Half}, "events", zelvo::kShortfallEvents, 1, 3},
+      {"DAT00001/EVENTS/EVT00000.BIN", {Cut::Half}, "event list", zelvo::kShortfallEvents, 1, 3},
+      {"DAT00001/EVENTS/EVT00000.BIN", {Cut::Half}, "events", zelvo::kShortfallEvents, 1, 3},
+      // Store 4: a power wave of 10 records; store 5: 40 records in files of 15.
+      {"DAT00004/EVENTS/EVT00000.WAV", {Cut::Half}, "power wave", zelvo::kShortfallWaveformRecords, 4, 10},
+      {"DAT00004/EVENTS/EVT00000.WAV", {Cut::AfterRecord, 5}, "power wave", zelvo::kShortfallWaveformRecords, 5, 10},
+      {"DAT00004/EVENTS/EVT00000.WAV",
+       {Cut::ZerosFromRecord, 5},
+       "power wave",
+       zelvo::kShortfallWaveformRecords,
+       5,
+       10},
+      {"DAT00005/TREND/TRD00002.DAT", {Cut::Half}, "trend", zelvo::kShortfallTrendRecords, 32, 40},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
-    Trial trial(zelvo::test::MakeTempFolder("cut-short"), card);
+    SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.cut.kind) + " " + std::to_string(c.cut.at));
+    Trial trial(zelvo::test::MakeTempFolder("ends-early"), card);
     const std::string path = trial.root() + "/ZELVO/DATA/" + c.file;
-    fs::resize_file(path, fs::file_size(path) / 2);
-    const size_t store = static_cast<size_t>(std::string(c.file).substr(3, 5) == "00001"   ? 0
-                                             : std::string(c.file).substr(3, 5) == "00004" ? 2
-                                                                                           : 3);
-    zelvo::StoreShortfall shortfall;
-    const std::vector<Step> steps = trial.DataStore(store, &shortfall);
+    const std::string store = std::string(c.file).substr(3, 5);
+    const size_t index = store == "00001" ? 0 : store == "00004" ? 2 : 3;
+    DamageFile(path, c.cut, *RecordsOf(fs::path(path).filename().string(), &card.stores[index]));
+    std::vector<Step> steps = trial.DataStore(index);
+    for (Step& s : steps) s.verdict = Judge(s);
     const auto it = std::find_if(steps.begin(), steps.end(), [&](const Step& s) { return s.what == c.query; });
-    ASSERT_NE(it, steps.end());
-    EXPECT_EQ(it->rc, zelvo::ZLV_STORE_ENDS_EARLY);
-    EXPECT_FALSE(it->bytes.empty());  // the result file holds what is whole
-    EXPECT_EQ(shortfall.kind, c.kind);
-    EXPECT_EQ(shortfall.whole, c.whole);
-    EXPECT_EQ(shortfall.promised, c.promised);
+    ASSERT_NE(it, steps.end()) << Describe(steps);
+    EXPECT_EQ(it->rc, zelvo::ZLV_STORE_ENDS_EARLY) << Describe(steps);
+    EXPECT_FALSE(it->bytes.empty() && it->what != "pixel information");  // the result file holds what is whole
+    EXPECT_EQ(it->shortfall.kind, c.kind);
+    EXPECT_EQ(it->shortfall.whole, c.whole);
+    EXPECT_EQ(it->shortfall.promised, c.promised);
+    for (const Step& s : steps) EXPECT_NE(s.verdict, Verdict::Silent) << s.what << ":" << Describe(steps);
+  }
+}
+
+// A trend index that lost its end mark ended the overview with "Store has no
+// Power Wave data." and gave a trend asked beyond its entries with code 0 and
+// the records of the entries left: the trend now says how many of the records
+// the setup promises are whole.
+TEST(DamagedCard, TrendIndexWithoutItsEndMarkEndsEarlyBeforeTheSetupsStop) {
+  const ts::Card card = TrialCard();
+  Trial trial(zelvo::test::MakeTempFolder("index-end"), card);
+  const std::string data = trial.root() + "/ZELVO/DATA/";
+  DamageFile(data + "DAT00001/TREND/TRD.IDX", {Cut::AfterRecord, 1}, Records{4, 20});
+  const std::string out = zelvo::test::MakeTempFolder("index-end-out");
+  InstrumentLinkApp app(nullptr);
+  ASSERT_EQ(app.InitDll((out + "/work").c_str()), 0);
+  ASSERT_EQ(app.OpenFolder(data.c_str()), 0);
+  uint32_t found = 0;
+  ASSERT_EQ(app.QueryStoreList(3, 0, 0, &found, out.c_str(), "list"), 0);
+  int32_t pixels = 0, records = 0, third = 0;
+  EXPECT_EQ(app.QueryTrendPixelInfo(1, &pixels, &records, &third), zelvo::ZLV_STORE_ENDS_EARLY);
+  EXPECT_EQ(records, 60);
+  ASSERT_EQ(app.QueryMeasurementOverview(1, out.c_str(), "overview"), zelvo::ZLV_STORE_ENDS_EARLY);
+  const std::vector<uint8_t> overview = Bytes(out + "/overview");
+  const uint64_t firstPixelMs = At<uint64_t>(overview, 64);
+  ASSERT_EQ(app.QueryMeasurementTrend(1, firstPixelMs, 120, out.c_str(), "trend"), zelvo::ZLV_STORE_ENDS_EARLY);
+  zelvo::StoreShortfall s;
+  ASSERT_EQ(app.QueryStoreShortfall(&s.kind, &s.whole, &s.promised), 0);
+  EXPECT_EQ(s.kind, zelvo::kShortfallTrendRecords);
+  EXPECT_EQ(s.whole, 60u);
+  EXPECT_EQ(s.promised, 120u);
+  // The records the index still names are asked: they are whole.
+  EXPECT_EQ(app.QueryMeasurementTrend(1, firstPixelMs, 60, out.c_str(), "trend60"), 0);
+}
+
+// A store file zero-filled whole (revision 0) answered "The used DLL is not
+// compatible with the data format of the connected instrument": it is a
+// damaged file, not one of another format.
+TEST(DamagedCard, ZeroFilledStoreFileIsDamagedNotOfAnotherFormat) {
+  const ts::Card card = TrialCard();
+  const struct {
+    const char* file;  // under ZELVO
+    int store;         // the index of its data store; -1: the screens and tasks
+  } cases[] = {
+      {"DATA/DAT00001/TREND/TRD.IDX", 0},
+      {"DATA/DAT00001/TREND/TRD00002.DAT", 0},
+      {"DATA/DAT00001/EVENTS/EVT.IDX", 0},
+      {"DATA/DAT00001/EVENTS/EVT00000.BIN", 0},
+      {"DATA/DAT00001/EVENTS/EVT00000.WAV", 0},
+      {"DATA/DAT00001/EVENTS/EVT00000.CYC", 0},
+      {"DATA/DAT00001/MEAS.ADM", 0},
+      {"DATA/DAT00003/MEAS.ADM", 1},
+      {"DATA/DAT00003/LIMITS.BIN", 1},
+      {"DATA/DAT00004/EVENTS/EVT00000.WAV", 2},
+      {"DATA/USED.IDX", 0},
+      {"SCREENS/USED.IDX", -1},
+      {"SCREENS/SCRN0001.INT", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Trial trial(zelvo::test::MakeTempFolder("zero-filled"), card);
+    const std::string path = trial.root() + "/ZELVO/" + c.file;
+    zelvo::test::WriteFile(path, std::string(fs::file_size(path), '\0'));
+    const std::vector<Step> steps =
+        c.store < 0 ? trial.ScreensAndTasks() : trial.DataStore(static_cast<size_t>(c.store));
+    const auto failed = std::find_if(steps.begin(), steps.end(), [](const Step& s) { return !GoesOn(s.rc); });
+    ASSERT_NE(failed, steps.end()) << Describe(steps);
+    EXPECT_EQ(failed->rc, zelvo::ZLV_SD_CARD_ERROR) << Describe(steps);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The power wave promised the records up to the setup's stop time ("59 of
+// 35062" for a file that holds 120), and a file cut after a whole record
+// passed as whole. The promise is what the file and the trend index say: a
+// whole wave of any length passes, one cut inside or after a record tells how
+// many of the records the trend's span holds are whole.
+TEST(DamagedCard, PowerWavePromisesWhatItsFileAndTheTrendIndexHold) {
+  const struct {
+    uint32_t records;
+    uint32_t stopAfterSeconds;  // the setup's stop; 0: at the last trend record
+    Cut cut;
+    bool damaged;
+    uint32_t whole, promised;
+  } cases[] = {
+      {1, 0, {}, false, 1, 1},
+      {2, 0, {}, false, 2, 2},
+      {3, 0, {}, false, 3, 3},
+      {7, 0, {}, false, 7, 7},
+      {12, 0, {}, false, 12, 12},
+      {120, 7200, {}, false, 120, 120},
+      {120, 7200, {Cut::Half}, true, 59, 120},
+      {120, 0, {Cut::AfterRecord, 60}, true, 60, 120},
+      {120, 0, {Cut::ZerosFromRecord, 100}, true, 100, 120},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.records) + " records, damage " + std::to_string(c.damaged ? c.cut.kind : -1));
+    ts::Card card;
+    card.stores.push_back(ts::PowerWaveStore(1, c.records));
+    card.stores.back().stopAfterSeconds = c.stopAfterSeconds;
+    Trial trial(zelvo::test::MakeTempFolder("power-wave"), card);
+    if (c.damaged) DamageFile(trial.root() + "/ZELVO/DATA/DAT00001/EVENTS/EVT00000.WAV", c.cut, Records{4, 14428});
+    const std::vector<Step> steps = trial.DataStore(0);
+    ASSERT_EQ(steps.back().what, "setup") << Describe(steps);
+    const auto wave = std::find_if(steps.begin(), steps.end(), [](const Step& s) { return s.what == "power wave"; });
+    ASSERT_NE(wave, steps.end());
+    for (const Step& s : steps) {
+      if (&s == &*wave) continue;
+      EXPECT_EQ(s.rc, 0) << s.what;
+    }
+    EXPECT_EQ(wave->rc, c.damaged ? zelvo::ZLV_STORE_ENDS_EARLY : zelvo::ZLV_NO_ERROR);
+    EXPECT_EQ(At<uint32_t>(wave->bytes, 14), c.whole);
+    if (c.damaged) {
+      EXPECT_EQ(wave->shortfall.kind, zelvo::kShortfallWaveformRecords);
+      EXPECT_EQ(wave->shortfall.whole, c.whole);
+      EXPECT_EQ(wave->shortfall.promised, c.promised);
+    }
+    if (!c.damaged || !c.stopAfterSeconds) continue;
+    // Asked to the end of the file (a window end of 0): the same promise, not
+    // the records up to the setup's stop.
+    const std::string out = zelvo::test::MakeTempFolder("power-wave-out");
+    InstrumentLinkApp app(nullptr);
+    ASSERT_EQ(app.InitDll((out + "/work").c_str()), 0);
+    ASSERT_EQ(app.OpenFolder((trial.root() + "/ZELVO/DATA/").c_str()), 0);
+    uint32_t found = 0;
+    int32_t pixels = 0, records = 0, third = 0;
+    ASSERT_EQ(app.QueryStoreList(3, 0, 0, &found, out.c_str(), "list"), 0);
+    ASSERT_EQ(app.QueryTrendPixelInfo(1, &pixels, &records, &third), 0);
+    ASSERT_EQ(app.QueryMeasurementOverview(1, out.c_str(), "overview"), 0);
+    const int64_t start = static_cast<int64_t>(At<uint64_t>(Bytes(out + "/overview"), 38));
+    EXPECT_EQ(app.QueryPowerWave(1, start, 0, out.c_str(), "wave"), zelvo::ZLV_STORE_ENDS_EARLY);
+    zelvo::StoreShortfall s;
+    ASSERT_EQ(app.QueryStoreShortfall(&s.kind, &s.whole, &s.promised), 0);
+    EXPECT_EQ(s.whole, c.whole);
+    EXPECT_EQ(s.promised, c.promised);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// What is promised must not make a whole store end early: every store of
+// every named card answers each query of the download without a warning.
+TEST(DamagedCard, WholeStoresOfEveryNamedCardEndNothingEarly) {
+  for (const std::string& name : ts::ProfileNames()) {
+    ts::Card card = ts::Profile(name);
+    std::vector<ts::DataStore> whole;
+    for (const ts::DataStore& s : card.stores)
+      if (!s.damaged) whole.push_back(s);
+    card.stores = whole;
+    Trial trial(zelvo::test::MakeTempFolder("whole-" + name), card);
+    for (size_t i = 0; i < card.stores.size(); ++i)
+      for (const Step& s : trial.DataStore(i))
+        EXPECT_EQ(s.rc, 0) << name << " store " << card.stores[i].id << " " << s.what;
   }
 }
 

@@ -118,7 +118,8 @@ TEST(TrendIndex, LongerFilesStopAtTheTableSize) {
 
 // ---------------------------------------------------------------------------
 // A logger store: rows 0 (id 5, channels 0 and 2), 1 (harmonic "+" order 3,
-// channel 0), 2 (no channel); interval code 9 (10 s).
+// channel 0), 2 (no channel); interval code 9 (10 s); 351 trend records and
+// 4 overview pixels of 800 s.
 constexpr uint32_t kStart = 5000;
 constexpr uint32_t kInterval = 10;
 
@@ -144,7 +145,7 @@ std::string LoggerStore(const std::string& base, uint32_t id = 1) {
                                     .mask(2, 0)
                                     .bytes());
   WriteFile(dat + "/MEAS.ADM", testlink::ScalingAdm()
-                                   .third(600)
+                                   .third(800)
                                    .element(0, 0, 5, 0, 1.5f, -1.0f)
                                    .element(0, 2, 5, 0, 2.5f, -2.0f)
                                    .element(1, 0, 0x2B, 3, 0.25f, 0.5f)
@@ -201,7 +202,7 @@ TEST(Overview, PixelInfoThenOverviewOfALoggerStore) {
   ASSERT_EQ(zelvo::QueryPixelInfo(root, 1, &session, &progress, &ov, &tr, &third), 0u);
   EXPECT_EQ(ov, 4);
   EXPECT_EQ(tr, 351);
-  EXPECT_EQ(third, 600);
+  EXPECT_EQ(third, 800);
 
   uint32_t rc = 0;
   auto bytes =
@@ -264,11 +265,12 @@ TEST(Overview, Failures) {
   EXPECT_EQ(zelvo::QueryPixelInfo(root, 2, &session, nullptr, &a, &b, &c), 13u);  // no DAT00002
   EXPECT_EQ(zelvo::QueryPixelInfo(base + "/NONE", 1, &session, nullptr, &a, &b, &c), 2u);
   uint32_t rc = 0;
-  // An index without its end mark.
+  // An index without its end mark, before the setup's stop: the overview of
+  // the entries left, and the store ends early.
   WriteFile(testlink::DataFolder(root, 1) + "/TREND/TRD.IDX",
             testlink::TrendIndex({{1, 301, kStart, 0, kStart + 3000, 0}}, false));
   WriteResult([&](std::FILE* f) { return zelvo::WriteOverviewFile(f, root, 1, &session, nullptr); }, &rc);
-  EXPECT_EQ(rc, 22u);
+  EXPECT_EQ(rc, 35u);
   // A parameter id beyond what a tag word carries.
   WriteFile(
       testlink::DataFolder(root, 1) + "/MEAS.ADM",
@@ -296,19 +298,21 @@ TEST(Overview, NoActiveChannelGivesNoPixels) {
 }
 
 // The overview that ended early told "promised" as its whole pixels + 1,
-// a count nothing in the store gave. It is the pixel count of the pixel
-// information: the same as the whole count for a TRD.OVR cut inside a pixel
-// before the pixel information read it, the larger for one cut after.
+// a count nothing in the store gave. It is the pixels the trend's span covers
+// at the seconds of a pixel (351 records of 10 s, 800 s a pixel: 4), which
+// the pixel information tells for a TRD.OVR cut before it read it, and the
+// overview for one cut after.
 TEST(Overview, ShortfallPromisedOneMoreThanTheWholePixels) {
   constexpr uint64_t kPixelBytes = 3 * 8;  // three values a pixel
   struct Case {
     const char* what;
     uint64_t cutBeforePixelInfo, cutAfterPixelInfo;  // TRD.OVR's size, 0 leaves it
+    uint32_t pixelInfoRc;
     int32_t pixelInfo;
     uint32_t whole, promised;
   } cases[] = {
-      {"cut inside pixel 3", 4 + 2 * kPixelBytes + 10, 0, 2, 2, 2},
-      {"cut inside pixel 2 after the pixel information", 0, 4 + kPixelBytes + 10, 4, 1, 4},
+      {"cut inside pixel 3", 4 + 2 * kPixelBytes + 10, 0, zelvo::ZLV_STORE_ENDS_EARLY, 2, 2, 4},
+      {"cut inside pixel 2 after the pixel information", 0, 4 + kPixelBytes + 10, 0, 4, 1, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -317,7 +321,7 @@ TEST(Overview, ShortfallPromisedOneMoreThanTheWholePixels) {
     if (c.cutBeforePixelInfo) std::filesystem::resize_file(ovr, c.cutBeforePixelInfo);
     zelvo::TrendSession session;
     int32_t ov = -1, tr = -1, third = -1;
-    ASSERT_EQ(zelvo::QueryPixelInfo(root, 1, &session, nullptr, &ov, &tr, &third), 0u);
+    ASSERT_EQ(zelvo::QueryPixelInfo(root, 1, &session, nullptr, &ov, &tr, &third), c.pixelInfoRc);
     EXPECT_EQ(ov, c.pixelInfo);
     if (c.cutAfterPixelInfo) std::filesystem::resize_file(ovr, c.cutAfterPixelInfo);
     zelvo::StoreShortfall shortfall;
@@ -562,7 +566,7 @@ class Exports : public testing::Test {
     ASSERT_EQ(ZelvoTavik_QueryTrendPixelInfo(1, &ov, &tr, &third), 0);
     EXPECT_EQ(ov, 4);
     EXPECT_EQ(tr, 351);
-    EXPECT_EQ(third, 600);
+    EXPECT_EQ(third, 800);
     ASSERT_EQ(ZelvoTavik_QueryMeasurementOverview(1, out_.c_str(), "o.bin"), 0);
     Decoded o = Read("o.bin", false);
     ASSERT_EQ(o.sections.size(), 2u);

@@ -603,7 +603,7 @@ std::vector<uint8_t> DecodedSetupOf(const DataStore& s) {
     d.Put<uint32_t>(508 + 8 * row + 4, s.parameters[row].harmonic);
   }
   const uint32_t lastRecord = s.records ? s.records - 1 : 0;
-  d.Put<uint32_t>(1708, s.startSeconds + lastRecord * s.IntervalSeconds());
+  d.Put<uint32_t>(1708, s.startSeconds + (s.stopAfterSeconds ? s.stopAfterSeconds : lastRecord * s.IntervalSeconds()));
   d.Put<uint32_t>(1712, s.startMs);
   for (size_t i = 0; i < 8; ++i) d.Put<float>(3012 + 4 * i, v.energyRates[i]);
   d.Put<float>(3052, v.cableMaterial);

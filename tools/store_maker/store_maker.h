@@ -168,6 +168,9 @@ struct DataStore {
   uint32_t duration = 4;              // logger duration code
   uint32_t startSeconds = 100000000;  // since 2010-01-01 00:00
   uint16_t startMs = 0;
+  // The setup's stop time, seconds after the start; 0: the last trend
+  // record's (a setup may keep a later one: the stop it was set up for).
+  uint32_t stopAfterSeconds = 0;
   DeviceTexts device;
   SetupValues setup;
   std::vector<Parameter> parameters;  // logger stores

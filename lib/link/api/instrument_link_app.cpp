@@ -601,7 +601,7 @@ int32_t InstrumentLinkApp::QueryTrendPixelInfo(uint32_t storeId, int32_t* overvi
     std::string root;
     if (int32_t rc = DataStoreRoot(&root)) return rc;
     if (int32_t rc = FetchStoreFiles(storeId, {"SETUP.BIN", "MEAS.ADM"}, {"TRD.IDX", "TRD.OVR"})) return rc;
-    return QueryPixelInfo(root, storeId, &trend_, progress_.get(), overviewPixels, trendPixels, third);
+    return QueryPixelInfo(root, storeId, &trend_, progress_.get(), overviewPixels, trendPixels, third, &shortfall_);
   };
   int32_t rc;
   if (!serialMode()) {
@@ -610,7 +610,7 @@ int32_t InstrumentLinkApp::QueryTrendPixelInfo(uint32_t storeId, int32_t* overvi
     rc = SerialPreamble();
     if (rc == ZLV_NO_ERROR) rc = Whole(Locked(work));
   }
-  if (rc != ZLV_NO_ERROR) {
+  if (rc != ZLV_NO_ERROR && !IsResultWarning(rc)) {
     // Nothing of the store is left for its overview and trend but the failure.
     trend_.StartStore(storeId);
     trend_.pixelInfoFailure = rc;

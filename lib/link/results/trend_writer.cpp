@@ -69,16 +69,6 @@ std::span<const ParameterScalingEntry> Entries(const ParameterTable& table) {
   return {table.entries.data(), std::min<size_t>(table.count, table.entries.size())};
 }
 
-// One stored value (w0..w3) as a value record: status w3, then w0, w1, w2.
-bool PutValue(SectionSink* sink, int32_t id, uint16_t channel, const uint8_t* words) {
-  uint32_t items = 0;
-  if (!WriteValueItem(sink->Room(kValueRecordSize), &items, id, channel, LoadLE<uint16_t>(words + 6),
-                      LoadLE<uint16_t>(words), LoadLE<uint16_t>(words + 2), LoadLE<uint16_t>(words + 4)))
-    return false;
-  sink->Counted(items);
-  return true;
-}
-
 // The tag words of one stored record: per entry, per channel of its mask.
 std::vector<uint16_t> RecordTags(const ParameterTable& table) {
   std::vector<uint16_t> tags;
@@ -232,7 +222,8 @@ TrendWindow SelectTrendWindow(const std::vector<TrendIndexEntry>& index, uint64_
     }
     if (take) {
       if (w.slices.empty() && s == e) w.firstRecordMs = Ms(en.startSeconds, en.startMs);
-      w.slices.push_back({en.fileNumber, static_cast<uint16_t>(first), static_cast<uint16_t>(last)});
+      w.slices.push_back(
+          {en.fileNumber, static_cast<uint16_t>(first), static_cast<uint16_t>(last), Ms(en.startSeconds, en.startMs)});
       if (!started) take = false;
     }
   }
@@ -240,6 +231,68 @@ TrendWindow SelectTrendWindow(const std::vector<TrendIndexEntry>& index, uint64_
 }
 
 namespace {
+
+uint64_t SetupStartMs(const SetupFacts& setup) { return Ms(setup.startSeconds, setup.startMs); }
+uint64_t SetupStopMs(const SetupFacts& setup) { return Ms(setup.stopSeconds, setup.stopMs); }
+uint64_t EntryEndMs(const TrendIndexEntry& e) { return Ms(e.endSeconds, e.endMs); }
+
+// Where the records a trend index names end: its last entry's end, or one
+// interval before the setup's start when it names none.
+uint64_t IndexEndMs(const std::vector<TrendIndexEntry>& index, const SetupFacts& setup) {
+  if (!index.empty()) return EntryEndMs(index.back());
+  const uint64_t start = SetupStartMs(setup), interval = TrendIntervalMs(setup.IntervalCode());
+  return start > interval ? start - interval : 0;
+}
+
+// The records from fromMs on, up to the setup's stop time, that a trend index
+// which has lost its end mark can no longer name: those after its last entry.
+// None for an index that ended, or a store without an interval.
+uint64_t RecordsBeyondIndex(const std::vector<TrendIndexEntry>& index, bool ended, const SetupFacts& setup,
+                            uint64_t fromMs = 0) {
+  const uint64_t interval = TrendIntervalMs(setup.IntervalCode());
+  if (ended || interval == 0) return 0;
+  const uint64_t stop = SetupStopMs(setup);
+  const uint64_t first = std::max(IndexEndMs(index, setup) + interval, fromMs);
+  return stop >= first ? (stop - first) / interval + 1 : 0;
+}
+
+uint64_t IndexedRecords(const std::vector<TrendIndexEntry>& index) {
+  uint64_t records = 0;
+  for (const TrendIndexEntry& e : index) records += e.rows;
+  return records;
+}
+
+// What the overview of a logger store holds of what its trend promises.
+struct OverviewPixels {
+  uint64_t whole = 0;     // the pixels of TRD.OVR before a cut or a zero-filled tail
+  uint64_t promised = 0;  // at least the pixels the trend's span covers at the seconds of a pixel
+  bool endsEarly = false;
+};
+OverviewPixels CountOverviewPixels(const std::string& trend, const DecodedSetup& block, const ParameterTable& table,
+                                   uint64_t trendRecords, uint32_t intervalMs) {
+  OverviewPixels p;
+  const uint32_t active = CountActiveChannels(table);
+  if (active == 0) return p;
+  const std::string path = JoinStorePath(trend, "TRD.OVR");
+  File ovr(std::fopen(path.c_str(), "rb"));
+  WholeRecords held;
+  if (ovr) held = CountWholeRecords(ovr.get(), 4, 8ull * active, 2);
+  p.whole = held.whole;
+  // A pixel spans the seconds MEAS.ADM gives it; the trend's records span
+  // their count of intervals.
+  if (intervalMs > 0 && table.thirdPixel > 0)
+    p.promised = trendRecords * intervalMs / (uint64_t{table.thirdPixel} * 1000);
+  bool lost = false;
+  if (!ovr) {
+    lost = block.bytes[DecodedSetup::kLoggerOverview] != 0;  // a missing one of a store that keeps it
+  } else {
+    struct stat st {};
+    lost = held.cut || held.zeroTail || (::fstat(fileno(ovr.get()), &st) == 0 && st.st_size < 4);
+  }
+  p.promised = std::max(p.promised, p.whole + (lost ? 1 : 0));
+  p.endsEarly = p.whole < p.promised;
+  return p;
+}
 
 // PlanTrendFetch over a store folder found already.
 ResultCode PlanInFolder(const std::string& folder, uint64_t startMs, uint32_t count, TrendFetchPlan* plan) {
@@ -252,6 +305,7 @@ ResultCode PlanInFolder(const std::string& folder, uint64_t startMs, uint32_t co
   if (ResultCode rc = ReadTrendIndexFile(JoinStorePath(trend, "TRD.IDX"), &index, &ended)) return rc;
   plan->window = SelectTrendWindow(index, startMs, count, TrendIntervalMs(setup.IntervalCode()));
   for (const TrendSlice& slice : plan->window.slices) plan->files.push_back(TrendFileName(slice.fileNumber));
+  plan->beyondIndex = RecordsBeyondIndex(index, ended, setup, startMs);
   return ZLV_NO_ERROR;
 }
 
@@ -268,7 +322,8 @@ ResultCode PlanTrendFetch(const std::string& dataRoot, uint32_t storeId, uint64_
 
 // ---------------------------------------------------------------------------
 ResultCode QueryPixelInfo(const std::string& dataRoot, uint32_t storeId, TrendSession* session, ProgressSink* progress,
-                          int32_t* overviewPixels, int32_t* trend_records, int32_t* thirdValue) {
+                          int32_t* overviewPixels, int32_t* trend_records, int32_t* thirdValue,
+                          StoreShortfall* shortfall) {
   if (!session || !overviewPixels || !trend_records || !thirdValue) return ZLV_COMMUNICATION_ERROR;
   session->StartStore(storeId);  // a failure below leaves nothing for the overview and trend
   std::string folder;
@@ -288,20 +343,19 @@ ResultCode QueryPixelInfo(const std::string& dataRoot, uint32_t storeId, TrendSe
   }
   std::string trend = JoinStorePath(folder, "TREND") + "/";
   if (!IsFolder(trend)) return ZLV_SD_CARD_ERROR;
-  uint32_t active = CountActiveChannels(session->table);
-  uint64_t pixels = 0;
-  struct stat st {};
-  if (active > 0 && ::stat(JoinStorePath(trend, "TRD.OVR").c_str(), &st) == 0 && st.st_size > 4)
-    pixels = (static_cast<uint64_t>(st.st_size) - 4) / (8ull * active);
   std::vector<TrendIndexEntry> index;
   bool ended = false;
   if (ResultCode rc = ReadTrendIndexFile(JoinStorePath(trend, "TRD.IDX"), &index, &ended)) return rc;
-  uint64_t records = 0;
-  for (const TrendIndexEntry& e : index) records += e.rows;
-  session->overviewPixels = static_cast<uint32_t>(std::min<uint64_t>(pixels, 0x7FFFFFFF));
+  const uint64_t records = IndexedRecords(index), beyond = RecordsBeyondIndex(index, ended, setup);
+  const OverviewPixels pixels =
+      CountOverviewPixels(trend, *block, session->table, records + beyond, TrendIntervalMs(setup.IntervalCode()));
+  session->overviewPixels = static_cast<uint32_t>(std::min<uint64_t>(pixels.whole, 0x7FFFFFFF));
   *overviewPixels = static_cast<int32_t>(session->overviewPixels);
   *trend_records = static_cast<int32_t>(std::min<uint64_t>(records, 0x7FFFFFFF));
   *thirdValue = static_cast<int32_t>(session->table.thirdPixel);
+  // The counts are those of what is whole; what the store promised is told.
+  if (beyond > 0) return StoreShortfall::Note(shortfall, kShortfallTrendRecords, records, records + beyond);
+  if (pixels.endsEarly) return StoreShortfall::Note(shortfall, kShortfallOverviewPixels, pixels.whole, pixels.promised);
   return ZLV_NO_ERROR;
 }
 
@@ -337,63 +391,41 @@ ResultCode WriteOverviewFile(std::FILE* out, const std::string& dataRoot, uint32
   std::vector<TrendIndexEntry> index;
   bool ended = false;
   if (ResultCode rc = ReadTrendIndexFile(JoinStorePath(trend, "TRD.IDX"), &index, &ended)) return rc;
-  if (!ended) return ZLV_NO_DATA_AVAILABLE;
+  // An index that has lost its end mark gives the times of the entries it
+  // still holds: the overview spans what the trend can give.
   if (!index.empty()) {
     h.firstPixelTime = static_cast<int64_t>(Ms(index.front().startSeconds, index.front().startMs));
-    h.stopTime = static_cast<int64_t>(Ms(index.back().endSeconds, index.back().endMs));
+    h.stopTime = static_cast<int64_t>(EntryEndMs(index.back()));
     h.startTime = h.firstPixelTime - TrendIntervalMs(h.intervalCode);
   }
   const uint32_t active = CountActiveChannels(table);
-  const uint64_t pixels = session->overviewPixels;
-  // A TRD.OVR cut inside its revision or inside a pixel has lost pixels, and
-  // so has a missing one of a store whose setup keeps its overview.
-  bool overviewCut = false;
-  if (active > 0) {
-    struct stat st {};
-    if (::stat(JoinStorePath(trend, "TRD.OVR").c_str(), &st) != 0)
-      overviewCut = block->bytes[DecodedSetup::kLoggerOverview] != 0;
-    else
-      overviewCut = st.st_size < 4 || (static_cast<uint64_t>(st.st_size) - 4) % (8ull * active) != 0;
-  }
+  const uint64_t records = IndexedRecords(index), beyond = RecordsBeyondIndex(index, ended, setup);
+  const OverviewPixels held =
+      CountOverviewPixels(trend, *block, table, records + beyond, TrendIntervalMs(h.intervalCode));
+  // The pixels the last pixel information counted, as far as they are whole.
+  const uint64_t pixels = std::min<uint64_t>(session->overviewPixels, held.whole);
   if (progress) progress->SetExpected(Bytes(pixels * 8 * active));
   if (ResultCode rc = WriteHeaderSection(out, h, table)) return rc;
 
   SectionSink sink(out);
-  uint64_t written = 0;  // whole pixels
   if (pixels > 0 && active > 0) {
     File ovr(std::fopen((JoinStorePath(trend, "TRD.OVR")).c_str(), "rb"));
     if (!ovr) return ZLV_SD_CARD_ERROR;
     uint32_t rev = 0;
     if (!TryReadU32(ovr.get(), &rev)) return ZLV_SD_CARD_ERROR;
-    if (!IsKnownDataRevision(rev)) return ZLV_INCOMPATIBLE_DLL_FORMAT;
+    if (!IsKnownDataRevision(rev)) return UnknownRevisionResult(rev);
     std::setvbuf(ovr.get(), nullptr, _IOFBF, 1u << 16);
     std::vector<uint8_t> rec(8ull * active);
     const std::vector<uint16_t> tags = RecordTags(table);
     for (uint64_t p = 0; p < pixels; ++p) {
-      size_t got = std::fread(rec.data(), 1, rec.size(), ovr.get());
-      if (got < rec.size()) {
-        // The last pixel is written as far as whole values go.
-        size_t values = got / 8, at = 0;
-        for (const ParameterScalingEntry& e : Entries(table))
-          for (uint16_t c = 0; c < 4 && values > 0; ++c)
-            if (e.mask & (1u << c)) {
-              if (!PutValue(&sink, static_cast<int32_t>(e.code), c, rec.data() + at)) return ZLV_FILE_ACCESS_ERROR;
-              at += 8;
-              --values;
-            }
-        if (progress) progress->Add(static_cast<uint32_t>(at));
-        break;
-      }
+      if (std::fread(rec.data(), 1, rec.size(), ovr.get()) != rec.size()) return ZLV_SD_CARD_ERROR;
       if (!PutRecord(&sink, tags, rec.data())) return ZLV_FILE_ACCESS_ERROR;
       if (progress) progress->Add(static_cast<uint32_t>(rec.size()));
-      ++written;
     }
   }
   if (!sink.Finish()) return ZLV_FILE_ACCESS_ERROR;
-  // The pixels promised are those the pixel information counted: a file cut
-  // inside a pixel has lost what lay behind its whole ones, but not a count.
-  if (overviewCut || written < pixels)
-    return StoreShortfall::Note(shortfall, kShortfallOverviewPixels, written, pixels);
+  if (beyond > 0) return StoreShortfall::Note(shortfall, kShortfallTrendRecords, records, records + beyond);
+  if (held.endsEarly) return StoreShortfall::Note(shortfall, kShortfallOverviewPixels, pixels, held.promised);
   return ZLV_NO_ERROR;
 }
 
@@ -493,7 +525,11 @@ ResultCode WriteTrendFile(std::FILE* out, const std::string& dataRoot, uint32_t 
   uint64_t done = 0, records = 0, promised = 0;
   for (const TrendSlice& slice : plan.window.slices)
     promised += std::min<uint32_t>(slice.last, kMaxTrendRowsPerFile - 1) + 1u - std::min(slice.first, slice.last);
-  promised = std::min<uint64_t>(promised, count);
+  promised = std::min<uint64_t>(promised + plan.beyondIndex, count);
+  const uint64_t interval = TrendIntervalMs(setup.IntervalCode());
+  // The time the next record has when it follows the one before it; a record
+  // of another time is preceded by its own.
+  uint64_t next = plan.window.firstRecordMs;
   std::vector<uint8_t> rec(8ull * active);
   const std::vector<uint16_t> tags = RecordTags(table);
   for (size_t i = 0; i < plan.window.slices.size(); ++i) {
@@ -503,11 +539,24 @@ ResultCode WriteTrendFile(std::FILE* out, const std::string& dataRoot, uint32_t 
     if (!f) return ZLV_SD_CARD_ERROR;
     uint32_t rev = 0;
     if (!TryReadU32(f.get(), &rev)) return ZLV_SD_CARD_ERROR;
-    if (!IsKnownDataRevision(rev)) return ZLV_INCOMPATIBLE_DLL_FORMAT;
+    if (!IsKnownDataRevision(rev)) return UnknownRevisionResult(rev);
+    // The records before a cut or a zero-filled tail; a record ends in its
+    // last value's status word, which may be 0.
+    const uint64_t whole = CountWholeRecords(f.get(), 4, rec.size(), 2).whole;
     std::setvbuf(f.get(), nullptr, _IOFBF, 1u << 16);
-    for (uint32_t r = 0; r < kMaxTrendRowsPerFile && r <= slice.last && done < toDo; ++r) {
+    for (uint32_t r = 0; r < kMaxTrendRowsPerFile && r <= slice.last && r < whole && done < toDo; ++r) {
       if (std::fread(rec.data(), 1, rec.size(), f.get()) != rec.size()) break;
       if (r < slice.first) continue;
+      if (interval > 0) {
+        const uint64_t at = slice.startMs + uint64_t{r} * interval;
+        if (at != next) {
+          uint32_t items = 0;
+          if (!WriteTrendTimeItem(sink.Room(kTrendTimeItemSize), static_cast<int64_t>(at), &items))
+            return ZLV_FILE_ACCESS_ERROR;
+          sink.Counted(items);
+        }
+        next = at + interval;
+      }
       if (!PutRecord(&sink, tags, rec.data())) return ZLV_FILE_ACCESS_ERROR;
       done += rec.size();
       ++records;
@@ -515,7 +564,8 @@ ResultCode WriteTrendFile(std::FILE* out, const std::string& dataRoot, uint32_t 
     }
   }
   if (!sink.Finish()) return ZLV_FILE_ACCESS_ERROR;
-  // A trend file that ends before the records the index gives it.
+  // Trend files that end before the records the index gives them, or an
+  // index that ends before the setup's stop time.
   if (active > 0 && records < promised)
     return StoreShortfall::Note(shortfall, kShortfallTrendRecords, records, promised);
   return ZLV_NO_ERROR;

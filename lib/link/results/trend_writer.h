@@ -70,6 +70,7 @@ inline constexpr uint32_t kMonitorTrendIntervals = 1008;
 struct TrendSlice {
   uint16_t fileNumber = 0;
   uint16_t first = 0, last = 0;  // records first..last of the file
+  uint64_t startMs = 0;          // the time of the file's first record, as its index entry gives it
 };
 struct TrendWindow {
   std::vector<TrendSlice> slices;
@@ -92,6 +93,10 @@ TrendWindow SelectTrendWindow(const std::vector<TrendIndexEntry>& index, uint64_
 struct TrendFetchPlan {
   TrendWindow window;
   std::vector<std::string> files;  // names under TREND/ ("TRD%05u.DAT"), one per slice, in order
+  // The records of the window the store promises besides those its index
+  // names: an index that has lost its end mark (cut, or a zero-filled tail)
+  // is followed by the records its setup's stop time still holds.
+  uint64_t beyondIndex = 0;
 };
 // The plan over the store folder of storeId in dataRoot. An error of the
 // folder, SETUP.BIN or TRD.IDX leaves *plan empty.
@@ -100,17 +105,30 @@ ResultCode PlanTrendFetch(const std::string& dataRoot, uint32_t storeId, uint64_
 
 // ---------------------------------------------------------------------------
 // The queries. dataRoot is the store folder holding USED.IDX and DAT%05u.
+// The pixel information of a store whose trend or overview ends before what
+// its files promise answers ZLV_STORE_ENDS_EARLY with the counts of what is
+// whole (*shortfall, may be null, says how many of how many): a TRD.IDX that
+// has lost its end mark while the setup's stop time lies after its last
+// entry (trend records), or a TRD.OVR cut, zero-filled at its end, missing
+// while the setup keeps the overview, or holding fewer pixels than the
+// trend's span covers at the seconds of a pixel (overview pixels).
 ResultCode QueryPixelInfo(const std::string& dataRoot, uint32_t storeId, TrendSession* session, ProgressSink* progress,
-                          int32_t* overviewPixels, int32_t* trend_records, int32_t* thirdValue);
-// A TRD.OVR that ends inside a pixel, is cut inside its revision or is
-// missing while the setup keeps the overview (the store logs channels) gives
-// the overview of its whole pixels
-// and ZLV_STORE_ENDS_EARLY; *shortfall (may be null) says how many.
+                          int32_t* overviewPixels, int32_t* trend_records, int32_t* thirdValue,
+                          StoreShortfall* shortfall = nullptr);
+// The same ends give the overview of the whole pixels, its times from the
+// index entries that are left, and ZLV_STORE_ENDS_EARLY; *shortfall (may be
+// null) says how many.
 ResultCode WriteOverviewFile(std::FILE* out, const std::string& dataRoot, uint32_t storeId, TrendSession* session,
                              ProgressSink* progress, StoreShortfall* shortfall = nullptr);
-// Trend files that hold fewer records than TRD.IDX gives them for the window
-// (a power loss, a file cut short) give the trend of the whole records and
-// ZLV_STORE_ENDS_EARLY; *shortfall (may be null) says how many.
+// Trend files that hold fewer whole records than TRD.IDX gives them for the
+// window (a power loss: a file cut short or zero-filled at its end), or an
+// index that has lost its end mark before the setup's stop time, give the
+// trend of the whole records and ZLV_STORE_ENDS_EARLY; *shortfall (may be
+// null) says how many. Every record keeps the time it was measured at: where
+// a record does not follow the one before it by one interval (the records
+// lost in between, an interruption of the recording), a time item (tag 265,
+// u64 instrument milliseconds) in section B gives the time of the record that
+// follows it.
 ResultCode WriteTrendFile(std::FILE* out, const std::string& dataRoot, uint32_t storeId, uint64_t startMs,
                           uint32_t count, TrendSession* session, ProgressSink* progress,
                           StoreShortfall* shortfall = nullptr);

@@ -16,6 +16,7 @@
 #include "lib/link/store/meas_admin.h"
 #include "lib/link/store/path_helper.h"
 #include "lib/link/store/setup_store.h"
+#include "lib/link/store/store_files.h"
 
 namespace zelvo {
 namespace {
@@ -56,13 +57,6 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out) {
   }
   std::fclose(f);
   return ok;
-}
-
-// Size of an open file, or -1.
-long FileSize(std::FILE* f) {
-  struct stat st {};
-  if (fstat(fileno(f), &st) != 0) return -1;
-  return st.st_size > std::numeric_limits<long>::max() ? -1 : static_cast<long>(st.st_size);
 }
 
 bool ReadAt(std::FILE* f, uint64_t offset, void* dst, size_t n) {
@@ -226,22 +220,57 @@ ResultCode OpenEventFile(StoreFileAccess& store, uint32_t number, const char* ex
   return ZLV_NO_ERROR;
 }
 
-// Times of the records of a .WAV or .CYC file: index k is record k.
-std::vector<uint64_t> RecordTimes(std::FILE* f, size_t recordSize) {
+// The event records of an event file before a cut or a zero-filled tail
+// (a whole record may end in a level of 0 and its two carried words).
+uint64_t WholeEventRecords(std::FILE* bin) { return CountWholeRecords(bin, 4, kInstrumentEventRecordSize, 8).whole; }
+
+// The bytes of zeros a whole waveform or half-cycle record may end in: the
+// end stamp's milliseconds and spare word of a long waveform record, the
+// samples of channel 7 beyond the 750 that 50 Hz and 400 Hz fill of a short
+// one, the status word of a half-cycle record's last group.
+uint64_t TrailingZerosOf(size_t recordSize) {
+  if (recordSize == kCycleRecordSize) return 2;
+  if (recordSize == kWaveRecordSizeLong) return 4;
+  return 2u * (kWaveSlots - 750);
+}
+
+// The records of a waveform file (.WAV of the power wave or of the events)
+// that are whole, and the time of each (from its head): those before a cut, a
+// zero-filled tail or the first record whose time is 0, which the instrument
+// never writes (a long record's start stamp too).
+std::vector<uint64_t> WholeWaveTimes(std::FILE* f, size_t recordSize, WholeRecords* held = nullptr) {
   std::vector<uint64_t> times;
-  if (!f) return times;
-  long size = FileSize(f);
-  if (size < 4) return times;
-  uint64_t n = (static_cast<uint64_t>(size) - 4) / recordSize;
-  times.reserve(n);
-  uint8_t head[10];
-  for (uint64_t k = 0; k < n; ++k) {
-    // .WAV: u32 first word, u32 s, u16 ms; .CYC: u32 s, u32 ms.
+  const WholeRecords w = CountWholeRecords(f, 4, recordSize, TrailingZerosOf(recordSize));
+  if (held) *held = w;
+  times.reserve(w.whole);
+  uint8_t head[10], start[6];
+  for (uint64_t k = 0; k < w.whole; ++k) {
+    // u32 first word, u32 s, u16 ms.
     if (!ReadAt(f, 4 + k * recordSize, head, sizeof head)) break;
-    if (recordSize == kCycleRecordSize)
-      times.push_back(StampMs(LoadU32(head), LoadU32(head + 4)));
-    else
-      times.push_back(StampMs(LoadU32(head + 4), LoadU16(head + 8)));
+    if (LoadU32(head + 4) == 0) break;
+    if (recordSize == kWaveRecordSizeLong) {
+      if (!ReadAt(f, 4 + k * recordSize + kWaveStartOffset, start, sizeof start)) break;
+      if (LoadU32(start) == 0) break;
+    }
+    times.push_back(StampMs(LoadU32(head + 4), LoadU16(head + 8)));
+  }
+  return times;
+}
+
+// Times of the whole records of a .WAV or .CYC file: index k is record k, up
+// to a cut, a zero-filled tail or the first record whose time is 0.
+std::vector<uint64_t> RecordTimes(std::FILE* f, size_t recordSize) {
+  if (!f) return {};
+  if (recordSize != kCycleRecordSize) return WholeWaveTimes(f, recordSize);
+  std::vector<uint64_t> times;
+  const WholeRecords w = CountWholeRecords(f, 4, recordSize, TrailingZerosOf(recordSize));
+  times.reserve(w.whole);
+  uint8_t head[8];
+  for (uint64_t k = 0; k < w.whole; ++k) {
+    // u32 s, u32 ms.
+    if (!ReadAt(f, 4 + k * recordSize, head, sizeof head)) break;
+    if (LoadU32(head) == 0) break;
+    times.push_back(StampMs(LoadU32(head), LoadU32(head + 4)));
   }
   return times;
 }
@@ -251,6 +280,26 @@ std::optional<size_t> FirstAfter(const std::vector<uint64_t>& times, uint64_t t)
   for (size_t k = 0; k < times.size(); ++k)
     if (times[k] > t) return k;
   return std::nullopt;
+}
+
+// Waveform records of a power wave follow each other at this spacing when
+// they carry no end of their own.
+constexpr uint64_t kWaveRecordPeriodMs = 200;
+
+// The end of the last entry of the store's trend index: how far the
+// measurement runs. The store's TREND folder is current afterwards.
+ResultCode TrendIndexEnd(StoreFileAccess& store, uint32_t storeId, uint64_t* endMs) {
+  if (!store.EnterRoot() || !store.Enter(StoreFolderName(storeId)) || !store.Enter("TREND")) return ZLV_SD_CARD_ERROR;
+  ResultCode broken = ZLV_NO_ERROR;
+  const std::string path = ProvideFile(store, "TRD.IDX", &broken);
+  if (broken) return broken;
+  if (path.empty()) return ZLV_SD_CARD_ERROR;
+  std::vector<TrendIndexEntry> index;
+  bool ended = false;
+  if (ResultCode rc = ReadTrendIndexFile(path, &index, &ended)) return rc;
+  if (index.empty()) return ZLV_NO_DATA_AVAILABLE;
+  *endMs = StampMs(index.back().endSeconds, index.back().endMs);
+  return ZLV_NO_ERROR;
 }
 
 size_t WaveRecordSize(uint32_t setupRevision) {
@@ -360,7 +409,7 @@ ResultCode SelectFromEventIndex(const uint8_t* bytes, size_t n, uint64_t startMs
   if (!pairs) return ZLV_SD_CARD_ERROR;
   pairs->clear();
   if (!bytes || n < 4) return ZLV_SD_CARD_ERROR;
-  if (!IsKnownDataRevision(LoadU32(bytes))) return ZLV_INCOMPATIBLE_DLL_FORMAT;
+  if (!IsKnownDataRevision(LoadU32(bytes))) return UnknownRevisionResult(LoadU32(bytes));
   bool all = startMs == 0 && count == 0;
   uint64_t firstS = startMs / 1000, lastS = endMs / 1000;
   bool taken = false;
@@ -478,9 +527,11 @@ ResultCode QueryEventList(std::FILE* out, const EventQueryContext& ctx) {
     FileCloser bin;
     std::optional<uint32_t> rev;
     if (ResultCode rc = OpenEventFile(store, p.fileNumber, "BIN", true, &bin, &rev)) return rc;
-    if (!IsKnownDataRevision(*rev)) return ZLV_INCOMPATIBLE_DLL_FORMAT;
+    if (!IsKnownDataRevision(*rev)) return UnknownRevisionResult(*rev);
     uint8_t raw[kInstrumentEventRecordSize];
-    while (collected.size() < kMaxCollectedEvents && std::fread(raw, 1, sizeof raw, bin.get()) == sizeof raw) {
+    uint64_t left = WholeEventRecords(bin.get());
+    while (collected.size() < kMaxCollectedEvents && left-- > 0 &&
+           std::fread(raw, 1, sizeof raw, bin.get()) == sizeof raw) {
       InstrumentEventRecord r;
       ParseInstrumentEventRecord(raw, sizeof raw, &r);
       if (HasOldEventWord(*rev)) r.status = ConvertOldEventWord(r.status);
@@ -643,6 +694,9 @@ ResultCode OpenDetailFile(StoreFileAccess& store, uint32_t number, uint32_t setu
   if (ResultCode rc = OpenEventFile(store, number, "BIN", true, &f->bin, &binRev)) return rc;
   if (ResultCode rc = OpenEventFile(store, number, "WAV", false, &f->wav, &wavRev)) return rc;
   if (ResultCode rc = OpenEventFile(store, number, "CYC", false, &f->cyc, &cycRev)) return rc;
+  // A file of revision 0 is zero-filled: damaged, not of another format.
+  for (const std::optional<uint32_t>& rev : {binRev, wavRev, cycRev})
+    if (rev && *rev == 0) return ZLV_SD_CARD_ERROR;
   if ((wavRev && *wavRev != *binRev) || (cycRev && *cycRev != *binRev) || !IsKnownDataRevision(*binRev))
     return ZLV_INCOMPATIBLE_DLL_FORMAT;
   f->revision = *binRev;
@@ -710,7 +764,9 @@ ResultCode QueryEventDetail(std::FILE* out, const EventQueryContext& ctx, uint64
     uint8_t raw[kInstrumentEventRecordSize];
     bool inWindow = false, toTheEnd = true;
     uint64_t read = 0;  // records of the window in the file
-    while (seen.size() < kMaxCollectedEvents && std::fread(raw, 1, sizeof raw, f.bin.get()) == sizeof raw) {
+    uint64_t left = WholeEventRecords(f.bin.get());
+    while (seen.size() < kMaxCollectedEvents && left-- > 0 &&
+           std::fread(raw, 1, sizeof raw, f.bin.get()) == sizeof raw) {
       InstrumentEventRecord e;
       ParseInstrumentEventRecord(raw, sizeof raw, &e);
       uint64_t start = StartOf(e);
@@ -781,15 +837,17 @@ ResultCode QueryPowerWave(std::FILE* out, const EventQueryContext& ctx, uint64_t
   FileCloser wav(OpenForReading(ProvideFile(store, EventFileName(0, "WAV"), &broken)));
   if (broken) return broken;
   if (!wav.get()) return ZLV_SD_CARD_ERROR;
-  if (!IsKnownDataRevision(setup.revision)) return ZLV_INCOMPATIBLE_DLL_FORMAT;
+  if (!IsKnownDataRevision(setup.revision)) return UnknownRevisionResult(setup.revision);
   uint32_t fileRev = 0;
   if (!TryReadU32(wav.get(), &fileRev)) return ZLV_SD_CARD_ERROR;
-  if (!IsKnownDataRevision(fileRev)) return ZLV_INCOMPATIBLE_DLL_FORMAT;
+  if (!IsKnownDataRevision(fileRev)) return UnknownRevisionResult(fileRev);
   const size_t size = WaveRecordSize(setup.revision);
   const size_t startAt = size == kWaveRecordSizeLong ? kWaveStartOffset : 4;
-  long file_size = FileSize(wav.get());
-  uint64_t records = file_size < 4 ? 0 : (static_cast<uint64_t>(file_size) - 4) / size;
-  const bool cut = file_size >= 4 && (static_cast<uint64_t>(file_size) - 4) % size != 0;
+  // The whole records: before a cut, a zero-filled tail or a record of time 0.
+  WholeRecords held;
+  const std::vector<uint64_t> times = WholeWaveTimes(wav.get(), size, &held);
+  const uint64_t records = times.size();
+  const bool damaged = records < held.held || held.cut;
 
   // First pass: the first record starting at or after the window start, and
   // the records from it up to the first one after a non-zero window end.
@@ -806,8 +864,7 @@ ResultCode QueryPowerWave(std::FILE* out, const EventQueryContext& ctx, uint64_t
       count = 1;
       continue;
     }
-    if (!ReadAt(wav.get(), 4 + k * size + 4, head, 6)) break;
-    if (endMs != 0 && StampMs(LoadU32(head), LoadU16(head + 4)) > endMs) {
+    if (endMs != 0 && times[k] > endMs) {
       windowEnded = true;
       break;
     }
@@ -848,22 +905,30 @@ ResultCode QueryPowerWave(std::FILE* out, const EventQueryContext& ctx, uint64_t
   uint32_t n = static_cast<uint32_t>(count);
   uint16_t crc = 0;
   if (!WriteEndBlock(&end, &n, &crc) || !WriteRange(out, end.data(), end.end())) return ZLV_FILE_ACCESS_ERROR;
-  // A waveform file that ends inside a record of the window: the records the
-  // window would still hold, up to the window end or the measurement's stop,
-  // at the spacing of the last whole ones.
-  if (cut && !windowEnded) {
-    uint64_t lastStart = from, period = 200;
-    if (count > 0) {
-      ParseWaveRecord(raw.data(), size, rec.get());  // the last record written
-      lastStart = rec->hasEnd ? rec->startMs : rec->timeMs();
-      if (rec->hasEnd && rec->endMs > rec->startMs) period = rec->endMs - rec->startMs;
-    }
-    const uint64_t stopMs = SetupTimeMs(*setup.decoded, DecodedSetup::kLoggerStop);
-    uint64_t until = endMs;
-    if (stopMs != 0 && (until == 0 || stopMs < until)) until = stopMs;
-    const uint64_t more = until > lastStart + period ? (until - lastStart - period + period - 1) / period : 0;
-    return StoreShortfall::Note(ctx.shortfall, kShortfallWaveformRecords, count, count + std::max<uint64_t>(1, more));
+  if (windowEnded) return ZLV_NO_ERROR;  // the window lies whole before what the file may have lost
+
+  // What the window should still hold after the last whole record: the
+  // records its file lost (a cut inside one, a zero-filled tail, a record of
+  // time 0), and the records of the stretch up to the window end that the
+  // trend index names, at the spacing of the last whole record, when that
+  // stretch is a trend interval or longer (the waveform may end up to an
+  // interval before the trend's last record).
+  uint64_t lastEnd = from, period = kWaveRecordPeriodMs;
+  if (count > 0) {
+    ParseWaveRecord(raw.data(), size, rec.get());  // the last record written
+    const uint64_t lastStart = rec->hasEnd ? rec->startMs : rec->timeMs();
+    if (rec->hasEnd && rec->endMs > lastStart) period = rec->endMs - lastStart;
+    lastEnd = lastStart + period;
   }
+  uint64_t missing = damaged ? std::max<uint64_t>(1, held.held - records) : 0;
+  uint64_t measured = 0;
+  if (TrendIndexEnd(store, ctx.storeId, &measured) == ZLV_NO_ERROR) {
+    const uint64_t until = endMs != 0 ? std::min<uint64_t>(endMs, measured) : measured;
+    const uint64_t interval = TrendIntervalMs(setup.decoded->U32(DecodedSetup::kLogger + 8));
+    if (until > lastEnd && until - lastEnd >= std::max<uint64_t>(interval, period))
+      missing = std::max<uint64_t>(missing, (until - lastEnd) / period);
+  }
+  if (missing > 0) return StoreShortfall::Note(ctx.shortfall, kShortfallWaveformRecords, count, count + missing);
   return ZLV_NO_ERROR;
 }
 

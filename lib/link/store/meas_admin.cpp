@@ -193,7 +193,7 @@ ResultCode ReadParameterTable(const DecodedSetup& setup, const uint8_t* bytes, s
   AdmCursor adm(bytes, n);
   uint32_t revision = 0;
   if (!adm.U32(&revision)) return ZLV_SD_CARD_ERROR;
-  if (!KnownRevision(revision)) return ZLV_INCOMPATIBLE_DLL_FORMAT;
+  if (!KnownRevision(revision)) return UnknownRevisionResult(revision);
   const uint32_t words = EventCounterWords(revision);
   uint8_t counters[34 * 4] = {};
   if (revision <= 2) {
@@ -237,7 +237,7 @@ ResultCode ReadMonitorRecord(const uint8_t* bytes, size_t n, MonitorDataSet* rec
   AdmCursor adm(bytes, n);
   uint32_t revision = 0;
   if (!adm.U32(&revision)) return ZLV_SD_CARD_ERROR;
-  if (!KnownRevision(revision)) return ZLV_INCOMPATIBLE_DLL_FORMAT;
+  if (!KnownRevision(revision)) return UnknownRevisionResult(revision);
   if (revision >= 15) {
     const ResultCode rc = ReadMonitorChunks(adm, record->data(), false);
     if (rc != ZLV_NO_ERROR) return rc;
@@ -337,7 +337,7 @@ ResultCode ReadReportInputs(const uint8_t* bytes, size_t n, ReportInputs* in) {
   uint32_t revision = 0;
   if (!adm.U32(&revision)) return ZLV_SD_CARD_ERROR;
   if (revision == 1 || revision == 2) return ZLV_NOT_SUPPORTED;
-  if (!KnownRevision(revision)) return ZLV_INCOMPATIBLE_DLL_FORMAT;
+  if (!KnownRevision(revision)) return UnknownRevisionResult(revision);
   constexpr size_t kAt = ReportInputs::kHeaderDataOffset;
   std::vector<uint8_t> header(ReportInputs::kSizeA, 0);
   ResultCode rc;

@@ -170,7 +170,7 @@ ResultCode DecodeLimits(const uint8_t* file, size_t n, LimitsBlock* block) {
       at += kIdentificationBlockSize;
       record = LimitsBlock::kSize;
       break;
-    default: return ZLV_INCOMPATIBLE_DLL_FORMAT;
+    default: return UnknownRevisionResult(revision);
   }
   if (n < at || n - at < record) return ZLV_SD_CARD_ERROR;
   if (record == LimitsBlock::kSize)

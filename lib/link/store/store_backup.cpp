@@ -274,7 +274,7 @@ ResultCode QueryStoredScreen(StoreReader& reader, std::FILE* out, uint32_t scree
   uint8_t skip[kIdentificationBlockSize];
   if (!TryReadU32(in, &revision) || !TryReadU32(in, &second) || !TryReadBytes(in, skip, kScreenNameSize))
     return ZLV_SD_CARD_ERROR;
-  if (!KnownRevision(revision)) return ZLV_INCOMPATIBLE_DLL_FORMAT;
+  if (!KnownRevision(revision)) return UnknownRevisionResult(revision);
   if (revision >= 13 && !TryReadBytes(in, skip, kIdentificationBlockSize)) return ZLV_SD_CARD_ERROR;
   if (!TryReadBytes(in, skip, kScreenSkipAfterName)) return ZLV_SD_CARD_ERROR;
   return ConvertScreenToBmp(in, out) ? ZLV_NO_ERROR : ZLV_SD_CARD_ERROR;

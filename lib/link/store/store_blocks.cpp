@@ -299,6 +299,14 @@ bool WriteTrendHeader(RecordBuffer* pos, int64_t startTime, uint32_t pixels, uin
   return true;
 }
 
+bool WriteTrendTimeItem(RecordBuffer* pos, int64_t time, uint32_t* count) {
+  if (!pos || !count || pos->room() < kTrendTimeItemSize) return false;
+  pos->U16(TagWord(TAG_START_TIME));
+  pos->U64(static_cast<uint64_t>(time));
+  *count = 1;
+  return true;
+}
+
 bool WriteValueItem(RecordBuffer* pos, uint32_t* count, int32_t parameterId, uint16_t channel, uint16_t status,
                     uint16_t minimum, uint16_t maximum, uint16_t average) {
   if (!pos || !count || !ParameterIdFitsTag(parameterId) || channel > 3) return false;

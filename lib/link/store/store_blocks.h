@@ -165,6 +165,10 @@ bool WriteOverviewHeader(RecordBuffer* pos, const OverviewHeader& header, const 
                          uint32_t listLength, uint32_t* count);
 
 bool WriteTrendHeader(RecordBuffer* pos, int64_t startTime, uint32_t pixels, uint32_t* count);
+// In section B of a trend file: the time (instrument milliseconds) of the
+// record that follows, where it does not follow the record before it by one
+// interval (tag 265, u64).
+bool WriteTrendTimeItem(RecordBuffer* pos, int64_t time, uint32_t* count);
 
 // One per-channel value record: tag (304 + id, channel), status, min, max, avg.
 bool WriteValueItem(RecordBuffer* pos, uint32_t* count, int32_t parameterId, uint16_t channel, uint16_t status,

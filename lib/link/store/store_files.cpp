@@ -1,5 +1,10 @@
 #include "lib/link/store/store_files.h"
 
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -127,7 +132,7 @@ ResultCode ReadStoreIndexFile(const std::string& path, std::vector<uint32_t>* id
   if (!f) return ZLV_SD_CARD_ERROR;
   uint32_t rev = 0;
   if (!TryReadU32(f.get(), &rev)) return ZLV_SD_CARD_ERROR;
-  if (!IsKnownDataRevision(rev)) return ZLV_INCOMPATIBLE_DLL_FORMAT;
+  if (!IsKnownDataRevision(rev)) return UnknownRevisionResult(rev);
   uint8_t raw[4];
   while (ids->size() < kStoreIndexTableSize) {
     const size_t got = std::fread(raw, 1, sizeof raw, f.get());
@@ -149,7 +154,7 @@ ResultCode ReadTrendIndexFile(const std::string& path, std::vector<TrendIndexEnt
   if (!f) return ZLV_SD_CARD_ERROR;
   uint32_t rev = 0;
   if (!TryReadU32(f.get(), &rev)) return ZLV_SD_CARD_ERROR;
-  if (!IsKnownDataRevision(rev)) return ZLV_INCOMPATIBLE_DLL_FORMAT;
+  if (!IsKnownDataRevision(rev)) return UnknownRevisionResult(rev);
   uint8_t raw[kTrendIndexEntrySize];
   while (entries->size() < kTrendIndexTableSize) {
     size_t got = std::fread(raw, 1, sizeof raw, f.get());
@@ -158,6 +163,9 @@ ResultCode ReadTrendIndexFile(const std::string& path, std::vector<TrendIndexEnt
       return ZLV_NO_ERROR;
     }
     if (got < sizeof raw) return ZLV_NO_ERROR;
+    // An entry of zeros is never written (no file, no records, no time): the
+    // index ends there, its end mark lost, as in a zero-filled tail.
+    if (std::all_of(raw, raw + sizeof raw, [](uint8_t b) { return b == 0; })) return ZLV_NO_ERROR;
     TrendIndexEntry e;
     e.fileNumber = LoadLE<uint16_t>(raw);
     e.rows = static_cast<uint16_t>(std::min<uint32_t>(LoadLE<uint16_t>(raw + 2), kMaxTrendRowsPerFile));
@@ -170,6 +178,53 @@ ResultCode ReadTrendIndexFile(const std::string& path, std::vector<TrendIndexEnt
   }
   *ended = true;  // a full table ends the list
   return ZLV_NO_ERROR;
+}
+
+WholeRecords CountWholeRecords(std::FILE* f, uint64_t headerBytes, uint64_t recordSize, uint64_t trailingZeros) {
+  WholeRecords w;
+  struct stat st {};
+  if (!f || recordSize == 0 || ::fstat(fileno(f), &st) != 0 || st.st_size < 0) return w;
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  if (size <= headerBytes) return w;
+  w.held = (size - headerBytes) / recordSize;
+  w.cut = (size - headerBytes) % recordSize != 0;
+  w.whole = w.held;
+  // Where the zeros at the end of the file begin: read backwards to the last
+  // byte that is not 0 (a whole file's last record ends in one at most a few
+  // bytes before its end).
+  uint64_t zerosFrom = size;
+  uint8_t chunk[1u << 16];
+  while (zerosFrom > headerBytes) {
+    const uint64_t n = std::min<uint64_t>(sizeof chunk, zerosFrom - headerBytes);
+    const ssize_t got = ::pread(fileno(f), chunk, n, static_cast<off_t>(zerosFrom - n));
+    if (got != static_cast<ssize_t>(n)) return w;  // unreadable: the readers meet it themselves
+    size_t i = n;
+    while (i > 0 && chunk[i - 1] == 0) --i;
+    zerosFrom -= n - i;
+    if (i > 0) break;
+  }
+  // The first record that lies whole in the zeros; none: no zero-filled tail.
+  const uint64_t firstZero = (zerosFrom - headerBytes + recordSize - 1) / recordSize;
+  if (firstZero >= w.held) return w;
+  w.zeroTail = true;
+  w.whole = firstZero;
+  // The record the zeros begin in is lost as well when more of it is zero
+  // than a whole record may end in: trailingZeros, or as many as the record
+  // before it ends in (the same values in the same places).
+  const uint64_t zerosInIt = headerBytes + firstZero * recordSize - zerosFrom;
+  if (firstZero == 0 || zerosInIt == 0) return w;
+  uint64_t allowed = trailingZeros;
+  if (firstZero >= 2) {
+    std::vector<uint8_t> before(static_cast<size_t>(recordSize));
+    const off_t at = static_cast<off_t>(headerBytes + (firstZero - 2) * recordSize);
+    if (::pread(fileno(f), before.data(), before.size(), at) == static_cast<ssize_t>(before.size())) {
+      uint64_t zeros = 0;
+      while (zeros < before.size() && before[before.size() - 1 - zeros] == 0) ++zeros;
+      allowed = std::max(allowed, zeros);
+    }
+  }
+  if (zerosInIt > allowed) --w.whole;
+  return w;
 }
 
 std::string DataStoreFolderName(uint32_t id) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -75,10 +76,28 @@ ResultCode ReadStoreParameterTable(const std::string& path, const DecodedSetup& 
 // be null) tells whether the file ends inside an id.
 ResultCode ReadStoreIndexFile(const std::string& path, std::vector<uint32_t>* ids, bool* cut = nullptr);
 
-// TRD.IDX: entries up to the end mark, the end of the file, a short entry or
-// kTrendIndexTableSize entries. *ended tells whether the end mark was read
-// (a full table counts as ended). 2 when unreadable, 1 for an unknown revision.
+// TRD.IDX: entries up to the end mark, the end of the file, a short entry, an
+// entry of zeros (never written: a zero-filled tail) or kTrendIndexTableSize
+// entries. *ended tells whether the end mark was read (a full table counts as
+// ended). 2 when unreadable or of revision 0 (zero-filled), 1 for another
+// unknown revision.
 ResultCode ReadTrendIndexFile(const std::string& path, std::vector<TrendIndexEntry>* entries, bool* ended);
+
+// The records of a store file of fixed-size records after a header of
+// headerBytes: `held` records fit its size (`cut`: it ends inside one more),
+// and `whole` of them come before a zero-filled tail (what a power loss on a
+// FAT card leaves: the file keeps its size, its end reads zeros; `zeroTail`).
+// A record of zeros is never written: the tail counts from the first record
+// that lies whole in the zeros, and the record the zeros begin in is lost too
+// when more of its last bytes are zero than trailingZeros (a whole record may
+// end in that many: a status word, a spare field) and than the record before
+// it ends in (the same values in the same places). The file's position is
+// kept.
+struct WholeRecords {
+  uint64_t whole = 0, held = 0;
+  bool cut = false, zeroTail = false;
+};
+WholeRecords CountWholeRecords(std::FILE* f, uint64_t headerBytes, uint64_t recordSize, uint64_t trailingZeros);
 
 // "DAT%05u", "TRD%05u.DAT".
 std::string DataStoreFolderName(uint32_t id);
