@@ -820,6 +820,14 @@ void TVen::ShowActivePage() {
           layout(page, 22);
         }
       } else {
+        // The charts of the event's channels, whatever the event before had
+        // (an unticked box removed its chart).
+        GraficosPanel& rms = *Panel(page);
+        for (int i = 0; i < kPanelCharts && valid; ++i) {
+          if (RmsEventChannels[i] && !rms.charts[i]) rms.CreatePanelChart(i, sheets_[page]);
+          rms.exists[i] = rms.charts[i] != nullptr;
+          rms.shown[i] = RmsEventChannels[i] && rms.exists[i];
+        }
         chartLoop(
             page, port.RedrawAllowed && valid, [](int i) { return i; }, 0, 0);
         layout(page, 0);
