@@ -295,6 +295,25 @@ TEST(ViewPages, EventsAfterTheFirstAreDrawnOnTheirOwnPhase) {
   EXPECT_EQ(drawn, (std::vector<int>{1, 5})) << "the second event, a dip on L2";
 }
 
+// The interruption's length, "1m:34s", was drawn over the NG traces of the
+// Voltage and Current page and over the Total charts of the Power and
+// Energy Losses pages; a swell's level at the top of a small chart was
+// pushed down over the traces.
+TEST(ViewPages, MarkLabelsKeepClearOfTheTraces) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("demo.hxqo");
+  ASSERT_NE(v, nullptr);
+  for (bool maximised : {false, true}) {
+    if (maximised) v->parentWidget()->showMaximized();
+    QApplication::processEvents();
+    for (int page : {kPageVoltsAmps, kPagePower, kPageEnergyLosses}) {
+      ASSERT_TRUE(PageVisible(*v, page)) << page;
+      TourWindow::ShowPage(*v, page);
+      EXPECT_EQ(Joined(MarkLabelFaults(*v)), "") << (maximised ? "maximised" : "at its own size");
+    }
+  }
+}
+
 // Gridlines labelled with what their pattern does not print: monitor.hxqo's
 // harmonics at a step of 0.0016 read 0.055, 0.053, 0.052 ...; the Motor
 // Analyzer's right axis 0.019, 0.022 at 0.0185, 0.0215; the inrush axes
