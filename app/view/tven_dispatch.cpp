@@ -390,11 +390,13 @@ void TVen::ShowActivePage() {
       break;
     case kPageVoltsAmps:
       ShowChartPageToolbars();
+      RestoreVoltsAmpsBoxes();
       if (services.setUpVoltsAmpsChannels)
         services.setUpVoltsAmpsChannels(*this);
       else
         panelBoxes(page);
       FollowVoltsAmpsBoxes();
+      RememberVoltsAmpsBoxes();
       time(true);
       events(false);
       port.SyncToolbarsMenu();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "app/charts/panel_tables.h"
 #include "app/charts/record_counts.h"
 #include "app/model/measurement.h"
+#include "app/view/volts_amps_boxes.h"
 
 namespace ks::view {
 
@@ -148,6 +150,10 @@ class ViewState {
   int CurrentInrush = -1;
   bool PowerFirstFill = true;
   std::array<SeriesFlagGroup, kSeriesGroupCount> SeriesFlags = StartSeriesFlags();
+  // The main window's channel boxes as this view's Voltage and Current page
+  // last had them (the boxes are every page's and view's): none before the
+  // page's first visit.
+  std::optional<ChannelBoxSet> VoltsAmpsBoxes;
   uint32_t TransientFrom = 0, TransientTo = 0;
   bool TransientZoom[3] = {true, false, false};
   int WaveformFrom = 0, WaveformTo = 300;

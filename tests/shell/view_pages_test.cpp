@@ -314,6 +314,57 @@ TEST(ViewPages, MarkLabelsKeepClearOfTheTraces) {
   }
 }
 
+// The main window's channel boxes are shared by every page and view, and a
+// page took them as the page before left them: demo (restored), Motor
+// Analyzer, Summary, Spreadsheet, Voltage and Current showed L1N-L3N
+// unticked and L12, L23, L31 ticked over the L1N-L3N charts; after a Motor
+// Analyzer every later file's Voltage and Current drew line-to-line charts.
+TEST(ViewPages, ChannelBoxesShowWhatThePageDrawsWhateverCameBefore) {
+  TourWindow w;
+  InstallProgramPages(w.main());
+  view::TVen* demo = w.OpenDemo("demo.hxqo");
+  ASSERT_NE(demo, nullptr);
+  demo->parentWidget()->showNormal();
+  QApplication::processEvents();
+  // The voltage charts draw phase-to-neutral values, as their boxes say.
+  auto phaseCharts = [&](view::TVen& v) {
+    std::string wrong;
+    for (const auto& [place, chart] : ShownCharts(v))
+      if (place < 3 && chart->LeftAxis().Title.Caption.rfind("L" + std::to_string(place + 1) + "N", 0) != 0)
+        wrong += " chart " + std::to_string(place) + " \"" + chart->LeftAxis().Title.Caption + "\"";
+    return wrong;
+  };
+  for (int page : VisiblePages(*demo)) {
+    if (page == kPageMotorAnalyzer) continue;
+    for (const std::vector<int>& before :
+         {std::vector<int>{kPageMotorAnalyzer}, {kPageMotorAnalyzer, kPageSummary, kPageSpreadsheet}}) {
+      for (int p : before) TourWindow::ShowPage(*demo, p);
+      TourWindow::ShowPage(*demo, page);
+      EXPECT_EQ(Joined(ChannelBoxFaults(w.main(), *demo)), "") << "page " << page << " after " << before.size();
+      if (page == kPageVoltsAmps) EXPECT_EQ(phaseCharts(*demo), "") << "after " << before.size();
+    }
+  }
+  // Other files after the Motor Analyzer of the demonstration.
+  TourWindow::ShowPage(*demo, kPageMotorAnalyzer);
+  for (const char* file : {"monitor.hxqo", "inrush.hxqo", "demo.hxqo"}) {
+    view::TVen* v = w.OpenDemo(file);
+    ASSERT_NE(v, nullptr) << file;
+    TourWindow::ShowPage(*v, kPageVoltsAmps);
+    EXPECT_EQ(Joined(ChannelBoxFaults(w.main(), *v)), "") << file;
+    EXPECT_EQ(phaseCharts(*v), "") << file;
+    TourWindow::ShowPage(*v, kPageSummary);
+  }
+  for (size_t store = 0; store < w.StoreCount(); ++store) {
+    w.Activate(*demo);
+    TourWindow::ShowPage(*demo, kPageMotorAnalyzer);
+    view::TVen* v = w.DownloadStore(store);
+    ASSERT_NE(v, nullptr) << w.StoreName(store);
+    if (!PageVisible(*v, kPageVoltsAmps)) continue;
+    TourWindow::ShowPage(*v, kPageVoltsAmps);
+    EXPECT_EQ(Joined(ChannelBoxFaults(w.main(), *v)), "") << w.StoreName(store);
+  }
+}
+
 // Gridlines labelled with what their pattern does not print: monitor.hxqo's
 // harmonics at a step of 0.0016 read 0.055, 0.053, 0.052 ...; the Motor
 // Analyzer's right axis 0.019, 0.022 at 0.0185, 0.0215; the inrush axes
