@@ -39,6 +39,7 @@ bool SeriesExtent(const ChartSeries& s, double& hi, double& lo) {
 // page are points without pointer or mark).
 bool DrawsSomething(const ChartSeries& s) {
   if (!s.Active) return false;
+  if (s.Marks.AtTop) return false;  // its marks ride above the values, which place nothing
   if (s.Marks.Visible) return true;
   switch (s.Kind()) {
     case skPoint: {

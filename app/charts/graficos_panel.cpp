@@ -199,6 +199,7 @@ TChart* GraficosPanel::CreatePanelChart(int index, TTabSheet* sheet) {
 }
 
 void GraficosPanel::LayoutPanel(int width, int height, int top) {
+  if (top > 0) top += toolbarExtra;
   int titleRoom = 0;
   for (int i = 0; i < kPanelCharts; ++i) {
     if (!exists[i] || !charts[i]) continue;

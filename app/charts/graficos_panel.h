@@ -37,6 +37,10 @@ class GraficosPanel {
   TColor colours[kPanelColours];
   int32_t hotSpotEvent;
   bool markDragging;
+  // Pixels of toolbar lines beyond the one a toolbar takes: a toolbar whose
+  // controls wrap onto a second line pushes the charts down by its height
+  // (the view sets it as it lays the sheet out); LayoutPanel adds it to top.
+  int toolbarExtra = 0;
   // The view window holding the panel; nullptr until the view sets it.
   PanelView* ownerView = nullptr;
   // The panel's charts share one legend width and their axis bands, so their
@@ -52,7 +56,7 @@ class GraficosPanel {
   // Destroys charts[index] (when there is one) and clears exists and shown.
   void RemovePanelChart(int index);
   // Shows, hides, sizes and stacks the charts on a sheet of width x height
-  // below `top` pixels of toolbars.
+  // below `top` pixels of toolbars (and toolbarExtra more when top is not 0).
   void LayoutPanel(int width, int height, int top);
   // Copies the trace colours of a page into `colours` (the colour refresh).
   void LoadColours(int page);

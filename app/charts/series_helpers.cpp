@@ -362,6 +362,7 @@ void AddInterruptionMarks(const SeriesEnv& env, TChart& chart, const std::vector
   labels->Marks.Style = smsLabel;
   labels->Marks.BackColor = clWhite;
   labels->Marks.Font.Size = 7;
+  labels->Marks.AtTop = true;  // clear of the traces
   labels->ShowInLegend = false;
   labels->VertAxis = axisMode == 1 ? aLeftAxis : aRightAxis;
   const double step = std::trunc(0.05 * (top - bottom));

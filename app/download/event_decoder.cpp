@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "app/download/download_texts.h"
@@ -25,6 +26,13 @@ constexpr uint32_t kMaxHalfCycles = 300;
 
 // Parameter ids whose overview scaling stands in for a missing scaling block.
 constexpr int32_t kRmsVoltageId = 1, kRmsCurrentId = 6, kHalfCycleVoltageId = 54, kHalfCycleCurrentId = 55;
+
+// The library leaves the event list of a store without events empty: a list
+// of none, not a file that cannot be read.
+bool EmptyEventList(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error) && std::filesystem::file_size(path, error) == 0 && !error;
+}
 
 bool MonitorMode(const DecoderContext& context) {
   const InfoMedida* m = context.session.Selected();
@@ -87,12 +95,16 @@ void QueryMeasurementEventList(DecoderContext& context) {
   s.EventTimes.clear();
   ShowCaption(ui, DialogLabel::CadenaDecodMeasEventList);
   DecoderWait();
+  InfoMedida* m = s.Selected();
   io::FileReader f;
+  if (EmptyEventList(WorkFolder() + s.EventListFile)) {
+    if (m) m->EventCount = m->DetailedEventCount = 0;
+    return;
+  }
   if (!OpenDataFile(WorkFolder() + s.EventListFile, f)) {
     ui.SetStatusText(Dx(DialogLabel::CadenaDecodMeasEventList));
     return;
   }
-  InfoMedida* m = s.Selected();
   const uint16_t n = ReadField<uint16_t>(f);
   if (n == 0) {
     if (m) m->EventCount = m->DetailedEventCount = 0;
@@ -144,6 +156,7 @@ void ImportMeasurementEventList(std::vector<OwnedRecord>& records, MonitorEventL
   ShowCaption(ui, DialogLabel::CadenaDecodMeasEventList);
   DecoderWait();
   io::FileReader f;
+  if (EmptyEventList(WorkFolder() + context.session.EventListFile)) return;
   if (!OpenDataFile(WorkFolder() + context.session.EventListFile, f)) {
     ui.SetStatusText(Dx(DialogLabel::CadenaDecodMeasEventList));
     return;

@@ -10,10 +10,12 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QMoveEvent>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <cstdio>
 
 #include "app/download/download_texts.h"
@@ -41,6 +43,32 @@ QString UpperExtension(const QString& path) {
   return path.mid(dot).toUpper();
 }
 
+// Keeps the restored views where they are on the screen when the view area
+// moves (a toolbar row shown or hidden with a page change): each moves
+// against the area by as much, as far as the area's top-left corner allows.
+class ViewsKeepTheirPlace : public QObject {
+ public:
+  explicit ViewsKeepTheirPlace(QMdiArea* area) : QObject(area), area_(area) { area->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == area_ && event->type() == QEvent::Move) {
+      const auto* move = static_cast<QMoveEvent*>(event);
+      const QPoint by = move->oldPos() - move->pos();
+      if (!by.isNull())
+        for (QMdiSubWindow* sub : area_->subWindowList()) {
+          if (sub->isMaximized() || sub->isMinimized()) continue;
+          const QPoint to = sub->pos() + by;
+          sub->move(std::max(0, to.x()), std::max(0, to.y()));
+        }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QMdiArea* area_;
+};
+
 // Replaces only the final extension: /data/x.hxq/run.hxq -> /data/x.hxq/run<with>.
 QString ReplaceFinalExtension(const QString& path, const QString& with) {
   int dot = path.lastIndexOf('.');
@@ -58,6 +86,7 @@ TVP::TVP(const QStringList& args, ShellServices services, QWidget* parent)
   mdi_ = new QMdiArea(this);
   mdi_->setObjectName("MdiArea");
   setCentralWidget(mdi_);
+  new ViewsKeepTheirPlace(mdi_);
   // A view that becomes the active window brings the main window's controls
   // into its state.
   connect(mdi_, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* sub) {

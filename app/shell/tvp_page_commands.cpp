@@ -172,6 +172,7 @@ void TVP::CanalClick(const std::string& box) {
   ++channelBoxClicks_;
   const int slot = ChannelOfBox(box) - 1;
   RefillChannelPage(*v, box, slot, Checked(box));
+  v->ChannelBoxesChanged();
   if (markers) SwitchMaxMin(true);
 }
 

@@ -165,7 +165,11 @@ bool ViewReportHost::PowerWaveMeasurement() const {
 bool ViewReportHost::HasProfiles() const { return !view_.ProfileList.empty(); }
 int ViewReportHost::PowerWaveFirst() const { return view_.PowerWaveFrom; }
 int ViewReportHost::PowerWaveLast() const { return view_.PowerWaveTo; }
-void ViewReportHost::SetCurrentEventEntry(int entry) { view_.CurrentWaveEvent = entry; }
+void ViewReportHost::SetCurrentEventEntry(int entry) { view_.SelectWaveEvent(entry); }
+
+bool ViewReportHost::EventChannelDrawn(int entry, int k) const {
+  return k >= 0 && k < 8 && view_.EventChannels(entry)[static_cast<size_t>(k)];
+}
 
 bool ViewReportHost::StatisticsEmpty() const {
   const TChart* stat = view_.FixedChart("GrStatistics");

@@ -60,6 +60,7 @@ class ViewReportHost : public reports::PrintedReportHost {
   int PowerWaveFirst() const override;
   int PowerWaveLast() const override;
   void SetCurrentEventEntry(int entry) override;
+  bool EventChannelDrawn(int entry, int k) const override;
   bool StatisticsEmpty() const override;
   void UpdateStatistics() override;
   void SetDipsSwellsLegend(bool visible) override;

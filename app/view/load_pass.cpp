@@ -287,19 +287,11 @@ class Pass {
     v_.EventoVessorList.push_back(k);
     const auto* r = static_cast<const EventoVessor*>(store_.ItemAt(k));
     const uint32_t w = r ? r->eventWord : 0;
-    const unsigned phase = (w >> 6) & 3u;
-    // The pages open on the first event: its phase is the one drawn (the
-    // last event's hid the first one's dip).
-    for (int n = 0; n < 8 && v_.EventoVessorList.size() == 1; ++n) {
-      bool on;
-      if (config_.Topol == 4 && n == 7)
-        on = false;
-      else if (w == 0)
-        on = true;
-      else
-        on = n < 4 ? phase == static_cast<unsigned>(n) : phase == static_cast<unsigned>(n - 4);
-      v_.WaveEventChannels[n] = on;
-      v_.RmsEventChannels[n] = on;
+    // The pages open on the first event, drawn on its own phase; stepping to
+    // another event draws that one's (ViewState::SelectWaveEvent).
+    if (v_.EventoVessorList.size() == 1) {
+      const std::array<bool, 8> on = EventChannelsOfWord(w, config_.Topol);
+      for (int n = 0; n < 8; ++n) v_.WaveEventChannels[n] = v_.RmsEventChannels[n] = on[static_cast<size_t>(n)];
     }
     const auto position = static_cast<uint32_t>(v_.EventoVessorList.size() - 1);
     WriteBack<EventoVessor>(k, [&](EventoVessor& e) { e.eventNumber = position; });

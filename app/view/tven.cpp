@@ -259,7 +259,10 @@ void TVen::BuildForm() {
   // Each toolbar in a row of its sheet that scrolls it where the sheet is
   // narrower than its controls.
   for (const ControlSpec& c : ControlSpecs())
-    if (c.kind == ControlKind::ToolBar) new ToolbarRow(controls_.at(c.name));
+    if (c.kind == ControlKind::ToolBar) {
+      auto* row = new ToolbarRow(controls_.at(c.name));
+      connect(row, &ToolbarRow::LinesChanged, this, [this, page = c.page] { SheetResized(page); });
+    }
   // Radio buttons of one toolbar exclude each other within it only.
   for (auto& [name, w] : controls_)
     if (auto* r = qobject_cast<QRadioButton*>(w)) r->setAutoExclusive(true);

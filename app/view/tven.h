@@ -260,6 +260,11 @@ class TVen : public QWidget,
   // The main window's channel boxes and their menu items for the selected
   // quantity (the channel boxes' handler detached meanwhile).
   void SetupVoltsAmpsChannelBoxes();
+  // The page's own boxes into the main window before its set-up (none ticked
+  // before its first visit), and back into the view while it is in front.
+  void RestoreVoltsAmpsBoxes();
+  void RememberVoltsAmpsBoxes();
+  void ChannelBoxesChanged() override;
   // `Canal4` from the neutral channel of the first record of a kind.
   void UpdateNeutralBoxForType(uint8_t typeCode);
   void DisableLineToLineBoxes();

@@ -13,6 +13,7 @@
 
 #include "app/model/texts/translated_text_table.h"
 #include "app/view/power_selection.h"
+#include "app/view/toolbar_row.h"
 #include "app/view/tven.h"
 #include "app/view/view_pages.h"
 
@@ -390,11 +391,13 @@ void TVen::ShowActivePage() {
       break;
     case kPageVoltsAmps:
       ShowChartPageToolbars();
+      RestoreVoltsAmpsBoxes();
       if (services.setUpVoltsAmpsChannels)
         services.setUpVoltsAmpsChannels(*this);
       else
         panelBoxes(page);
       FollowVoltsAmpsBoxes();
+      RememberVoltsAmpsBoxes();
       time(true);
       events(false);
       port.SyncToolbarsMenu();
@@ -820,6 +823,14 @@ void TVen::ShowActivePage() {
           layout(page, 22);
         }
       } else {
+        // The charts of the event's channels, whatever the event before had
+        // (an unticked box removed its chart).
+        GraficosPanel& rms = *Panel(page);
+        for (int i = 0; i < kPanelCharts && valid; ++i) {
+          if (RmsEventChannels[i] && !rms.charts[i]) rms.CreatePanelChart(i, sheets_[page]);
+          rms.exists[i] = rms.charts[i] != nullptr;
+          rms.shown[i] = RmsEventChannels[i] && rms.exists[i];
+        }
         chartLoop(
             page, port.RedrawAllowed && valid, [](int i) { return i; }, 0, 0);
         layout(page, 0);
@@ -913,13 +924,17 @@ void TVen::AjustarTamanyoHojaP() {
 void TVen::LayoutSheet(int p) {
   QWidget* sheet = sheets_[p];
   const int w = sheet->width(), h = sheet->height();
-  int top = 0;
+  int top = 0, extra = 0;
   std::vector<QWidget*> others, filling;
   for (QWidget* child : sheet->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
     if (qobject_cast<ChartWidget*>(child)) continue;
     if (child->layout() && qobject_cast<QHBoxLayout*>(child->layout())) {
-      child->setGeometry(0, top, w, kToolbarHeight);
-      top += kToolbarHeight;
+      // A toolbar whose controls wrap takes a second line.
+      const auto* row = qobject_cast<ToolbarRow*>(child);
+      const int lines = row ? row->LinesFor(w) : 1;
+      child->setGeometry(0, top, w, lines * kToolbarHeight);
+      top += lines * kToolbarHeight;
+      extra += (lines - 1) * kToolbarHeight;
     } else if (child->property(kFillsSheet).toBool()) {
       filling.push_back(child);
     } else if (!child->isHidden()) {
@@ -934,7 +949,10 @@ void TVen::LayoutSheet(int p) {
       static_cast<size_t>(CurrentScreen) < measurement().screens.size())
     services.showScreenImage(*this, CurrentScreen);
   const ViewPageInfo& info = kViewPages[static_cast<size_t>(p)];
-  if (info.panelSlot >= 0) Panels[info.panelSlot].LayoutPanel(w, h, info.topOffset);
+  if (info.panelSlot >= 0) {
+    Panels[info.panelSlot].toolbarExtra = extra;
+    Panels[info.panelSlot].LayoutPanel(w, h, info.topOffset);
+  }
   int y = top;
   for (const auto& [name, fixed] : fixedCharts_) {
     if (fixed.page != p) continue;

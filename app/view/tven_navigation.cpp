@@ -94,14 +94,14 @@ void TVen::GotoInrush(int number) {
 
 void TVen::GotoWaveEvent(int entry) {
   if (!HasWaveEvents || !Within(entry, EventoVessorList.size())) return;
-  CurrentWaveEvent = entry;
+  SelectWaveEvent(entry);
   SetActivePage(kPageWaveEvent);
   ShowActivePage();
 }
 
 void TVen::GotoRmsEvent(int entry) {
   if (!HasRmsEvents || !Within(entry, EventoVessorList.size())) return;
-  CurrentWaveEvent = entry;
+  SelectWaveEvent(entry);
   SetActivePage(kPageRMSEvent);
   ShowActivePage();
 }

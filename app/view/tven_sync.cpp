@@ -134,10 +134,11 @@ void TVen::SetChannelBoxCaptions() {
 void TVen::SetupPanelChannelBoxes(const bool exists[8], const bool shown[8]) {
   MainWindowPort& port = CurrentMainWindowPort();
   for (int c = 0; c < 8; ++c) SetBox(port, c, exists[c], shown[c]);
-  for (int i = 0; i < 3; ++i) {
-    port.SetEnabled(kLineBoxes[i], false);
-    port.SetEnabled(kLineItems[i], false);
-  }
+  // The panel's pages draw no line-to-line channel: the ticks another page
+  // left go too (their handlers would address the panel's charts 0-2).
+  DetachChannelBoxHandlers();
+  LineToLineOff(port);
+  AttachChannelBoxHandlers();
 }
 
 bool TVen::ChannelShownForEvents(int c) const {

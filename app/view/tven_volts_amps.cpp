@@ -76,7 +76,23 @@ void TVen::SetupVoltsAmpsChannelBoxes() {
   SetVoltsAmpsBoxes(in, boxes);
   WriteBoxes(port, boxes);
   AttachChannelBoxHandlers();
+  RememberVoltsAmpsBoxes();
 }
+
+void TVen::RestoreVoltsAmpsBoxes() {
+  MainWindowPort& port = CurrentMainWindowPort();
+  // Before the first visit nothing is ticked: the page's rules tick what its
+  // charts draw, not what another page or view left.
+  DetachChannelBoxHandlers();
+  WriteBoxes(port, VoltsAmpsBoxes.value_or(ChannelBoxSet{}));
+  AttachChannelBoxHandlers();
+}
+
+void TVen::RememberVoltsAmpsBoxes() {
+  if (HojaPestanyas->currentIndex() == kPageVoltsAmps) VoltsAmpsBoxes = ReadBoxes(CurrentMainWindowPort());
+}
+
+void TVen::ChannelBoxesChanged() { RememberVoltsAmpsBoxes(); }
 
 void TVen::UpdateNeutralBoxForType(uint8_t typeCode) {
   MainWindowPort& port = CurrentMainWindowPort();

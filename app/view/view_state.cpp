@@ -1,5 +1,7 @@
 #include "app/view/view_state.h"
 
+#include "app/model/event_records.h"
+
 namespace ks::view {
 
 std::array<SeriesFlagGroup, kSeriesGroupCount> StartSeriesFlags() {
@@ -19,6 +21,18 @@ std::array<SeriesFlagGroup, kSeriesGroupCount> StartSeriesFlags() {
   set(kSeriesEnergyLosses, false, true, false, false);
   set(kSeriesRmsEvent, true, true, true, false);
   return g;
+}
+
+std::array<bool, 8> EventChannelsOfWord(uint32_t eventWord, int topol) {
+  const unsigned phase = (eventWord >> 6) & 3u;
+  std::array<bool, 8> on{};
+  for (unsigned n = 0; n < 8; ++n) {
+    if (topol == 4 && n == 7)
+      on[n] = false;
+    else
+      on[n] = eventWord == 0 || phase == n % 4;
+  }
+  return on;
 }
 
 ViewState::ViewState() {
@@ -52,6 +66,27 @@ CacheManager* ViewState::CurrentCache() {
 void ViewState::RebuildCache(double start, double end) {
   Cache.reset();
   Cache = std::make_unique<CacheManager>(start, end, &measurement_.records);
+}
+
+std::array<bool, 8> ViewState::EventChannels(int entry) const {
+  if (entry < 0 || static_cast<size_t>(entry) >= EventoVessorList.size()) return {};
+  const ks::vector& store = measurement_.records;
+  const auto lock = store.ReadLock();
+  const int32_t item = EventoVessorList[static_cast<size_t>(entry)];
+  if (item < 0 || item >= store.ItemCount() || store.InfoAt(item).typeCode != EventoVessor::kTypeCode) return {};
+  const auto* event = static_cast<const EventoVessor*>(store.ItemAt(item));
+  return event ? EventChannelsOfWord(event->eventWord, measurement_.config.Topol) : std::array<bool, 8>{};
+}
+
+void ViewState::SelectWaveEvent(int entry) {
+  CurrentWaveEvent = entry;
+  if (entry < 0 || static_cast<size_t>(entry) >= EventoVessorList.size()) return;
+  const std::array<bool, 8> on = EventChannels(entry);
+  GraficosPanel* rms = Panel(charts::kPageRMSEvent);
+  for (int n = 0; n < 8; ++n) {
+    WaveEventChannels[n] = RmsEventChannels[n] = on[static_cast<size_t>(n)];
+    if (rms) rms->shown[n] = on[static_cast<size_t>(n)];
+  }
 }
 
 }  // namespace ks::view

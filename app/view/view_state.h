@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "app/charts/panel_tables.h"
 #include "app/charts/record_counts.h"
 #include "app/model/measurement.h"
+#include "app/view/volts_amps_boxes.h"
 
 namespace ks::view {
 
@@ -54,6 +56,12 @@ struct SeriesFlagGroup {
 // Start values of the groups, in group order.
 std::array<SeriesFlagGroup, kSeriesGroupCount> StartSeriesFlags();
 
+// The channels the Wave Event and RMS Event pages draw of an event with
+// that flag word: the voltage and current of its phase (bits 6-7), every
+// channel for a word of 0; never channel 8 where the wiring (`Topol` 4)
+// has none.
+std::array<bool, 8> EventChannelsOfWord(uint32_t eventWord, int topol);
+
 struct ZoomRectState {
   bool dragging = false;
   bool buttonDown = false;
@@ -82,6 +90,15 @@ class ViewState {
   // Replaces the view cache by one of [start, end] over the store (the old
   // one is freed first).
   void RebuildCache(double start, double end);
+
+  // The channels of entry e of `EventoVessorList` (EventChannelsOfWord of
+  // its record; none for an entry outside the list).
+  std::array<bool, 8> EventChannels(int entry) const;
+  // Makes entry e the wave and RMS event shown: `CurrentWaveEvent`, and the
+  // channels both pages draw (and the RMS Event panel shows) from e's own
+  // phase, so every event is drawn where its dip or swell is. An entry
+  // outside the list is only stored.
+  void SelectWaveEvent(int entry);
 
   std::unique_ptr<CacheManager> Cache;
   std::unique_ptr<std::array<uint8_t, 532>> MonitorLimits;
@@ -133,6 +150,10 @@ class ViewState {
   int CurrentInrush = -1;
   bool PowerFirstFill = true;
   std::array<SeriesFlagGroup, kSeriesGroupCount> SeriesFlags = StartSeriesFlags();
+  // The main window's channel boxes as this view's Voltage and Current page
+  // last had them (the boxes are every page's and view's): none before the
+  // page's first visit.
+  std::optional<ChannelBoxSet> VoltsAmpsBoxes;
   uint32_t TransientFrom = 0, TransientTo = 0;
   bool TransientZoom[3] = {true, false, false};
   int WaveformFrom = 0, WaveformTo = 300;

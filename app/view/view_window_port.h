@@ -30,6 +30,9 @@ class ViewWindowPort : public ks::DataWindow, public ViewState {
   // Lays a page's chart panel out on its sheet below `top` pixels.
   virtual void LayoutPagePanel(int page, int top) = 0;
 
+  // The user changed the main window's channel boxes on the page in front.
+  virtual void ChannelBoxesChanged() {}
+
   // The page-change handler, the refills and the redraw of the active page.
   virtual void QuitarCursores() = 0;
   virtual void RedrawPageCharts() = 0;

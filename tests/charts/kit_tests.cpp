@@ -1074,9 +1074,11 @@ TEST(Marks, MarksOfPointsAtTheEdgesStayWholeInsideThePlot) {
     EXPECT_GE(r.Left, plot.Left) << s->Label(i);
     EXPECT_LE(r.Right, plot.Right) << s->Label(i);
   }
-  // The top point's box goes below it, clear of the point by its arrow.
+  // The top point's box stays above it, clear of it by its arrow: the values
+  // leave it room below the plot's edge (below the point it would lie over
+  // the values).
   const int topY = s->CalcYPos(1);
-  EXPECT_EQ(MarkRect(*s, 1).Top, topY + s->Marks.ArrowLength);
+  EXPECT_EQ(MarkRect(*s, 1).Bottom, topY - s->Marks.ArrowLength);
   // A box in the middle of the plot stays above its point.
   s->AddXY(5, 5, "middle");
   EXPECT_EQ(MarkRect(*s, 3).Bottom, s->CalcYPos(3) - s->Marks.ArrowLength);
@@ -1090,6 +1092,35 @@ TEST(Marks, MarksOfPointsAtTheEdgesStayWholeInsideThePlot) {
   const PixelRect free = MarkRect(*s, 1);
   EXPECT_LT(free.Bottom, topY);
   EXPECT_GE(free.Top, 0);
+}
+
+// An interruption's length was drawn over the traces near the top of its
+// chart ("1m:34s" on the NG and Total charts): marks riding at the top keep
+// a band of their own above every value, and their points' values neither
+// place them nor stretch the axis.
+TEST(Marks, MarksRidingAtTheTopStayAboveEveryValue) {
+  TChart chart;
+  chart.SetBounds(0, 0, 600, 120);
+  chart.Legend.Visible = false;
+  auto* line = chart.AddNew<TFastLineSeries>();
+  for (int i = 0; i <= 10; ++i) line->AddXY(i, i % 2 ? 10.0 : 9.5);
+  const int bare = chart.LeftAxis().IStartPos();
+  auto* labels = chart.AddNew<TPointSeries>();
+  labels->Pointer.Visible = false;
+  labels->Marks.Visible = true;
+  labels->Marks.AtTop = true;
+  labels->AddXY(5, 500.0, "1m:34s");  // a value far above the line's
+  EXPECT_DOUBLE_EQ(chart.LeftAxis().Max(), 10.0);
+  const PixelRect plot = chart.ChartRect();
+  const PixelRect box = MarkRect(*labels, 0);
+  EXPECT_GE(box.Top, plot.Top);
+  EXPECT_LT(box.Bottom, chart.LeftAxis().CalcPosValue(10.0));
+  EXPECT_EQ(chart.LeftAxis().IStartPos(), bare + chart.TopMarkBand());
+  EXPECT_GT(chart.TopMarkBand(), box.Height());
+  // A mark outside the horizontal range keeps no band.
+  chart.BottomAxis().SetMinMax(6, 10);
+  EXPECT_EQ(chart.TopMarkBand(), 0);
+  EXPECT_EQ(chart.LeftAxis().IStartPos(), bare);
 }
 
 // The Statistics histogram's first and last bars were cut in half by the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "app/download/event_decoder.h"
@@ -155,6 +156,33 @@ TEST_F(Events, QueryListOfNoEventsZeroesTheCountsAndLeavesTheBoxes) {
   EXPECT_EQ(Entry().DetailedEventCount, 0);
   EXPECT_EQ(rig.ui.checkBoxes.size(), 1u);
   EXPECT_EQ(rig.ui.checkBoxes[dl::CheckBox::CBEvents], std::make_pair(true, true));
+}
+
+// Every download of a store without events wrote "Input file is empty:
+// .../MeasEventList-<n>.dat" to stderr: the library leaves that store's
+// event list empty, a list of none.
+TEST_F(Events, AnEmptyEventListIsAListOfNoneWithoutAWord) {
+  Entry().EventCount = 7;
+  Entry().DetailedEventCount = 3;
+  std::FILE* empty = std::fopen((ks::WorkFolder() + rig.session.EventListFile).c_str(), "wb");
+  ASSERT_NE(empty, nullptr);
+  std::fclose(empty);
+  std::vector<ks::OwnedRecord> records;
+  ks::MonitorEventList entries;
+  ::testing::internal::CaptureStderr();
+  dl::QueryMeasurementEventList(rig.context);
+  dl::ImportMeasurementEventList(records, entries, rig.context);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(Entry().EventCount, 0);
+  EXPECT_EQ(Entry().DetailedEventCount, 0);
+  EXPECT_TRUE(rig.session.EventTimes.empty());
+  EXPECT_TRUE(records.empty() && entries.empty());
+  EXPECT_TRUE(rig.ui.messages.empty());
+  // A list that is not there is still said.
+  std::remove((ks::WorkFolder() + rig.session.EventListFile).c_str());
+  ::testing::internal::CaptureStderr();
+  dl::QueryMeasurementEventList(rig.context);
+  EXPECT_NE(::testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(Events, ListWrongTagsAndCuts) {

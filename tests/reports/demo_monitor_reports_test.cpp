@@ -4,10 +4,12 @@
 // report keeps a template placeholder and none shows "-" where a value
 // belongs. A measurement file keeps no limits block: the GOST 32145 figures
 // are computed against the limits the demonstration's instrument measured
-// with, as after the download of its store.
+// with, as after the download of its store. And the harmonic tables of the
+// demonstration files hold each order where the pages read it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,8 @@
 #include "app/model/measurement.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/model/texts/translation.h"
+#include "app/model/trend_records.h"
+#include "app/platform/numtext.h"
 #include "app/reports/standards/compliance_reports.h"
 #include "app/reports/standards/gost32145.h"
 #include "tests/reports/report_placeholders.h"
@@ -271,6 +275,67 @@ TEST(DemoMonitorReports, StoredBlocksHoldTheWholeResultSet) {
   EXPECT_EQ(used(demo.m.report32145->Results), 97u);
   EXPECT_EQ(MonitorText(demo.m.report50160->LimitTexts[0]), " 207.0 ");
   EXPECT_EQ(MonitorText(demo.m.report32145->LimitTexts[25]), " 50.5");
+}
+
+// The largest average of each order (table entry) of phases L1-L3 over the
+// harmonic records of a kind.
+using OrderMaxima = std::array<std::array<double, 51>, 3>;
+OrderMaxima LargestAverages(const ks::vector& records, uint8_t kind) {
+  OrderMaxima largest{};
+  for (auto& phase : largest) phase.fill(-1.0);
+  for (int32_t i = 0; i < records.ItemCount(); ++i) {
+    if (records.InfoAt(i).typeCode != kind) continue;
+    const OwnedRecord r = records.CopyItemAt(i);
+    const auto& h = static_cast<const VHarm&>(*r);
+    for (size_t p = 0; p < 3; ++p)
+      for (size_t k = 0; k < h.harmonics[p].size() && k < 51; ++k)
+        largest[p][k] = std::max(largest[p][k], static_cast<double>(h.harmonics[p][k].avg.real));
+  }
+  return largest;
+}
+
+// The demonstration files wrote order n into table entry n - 1, which the
+// pages and exports read as order n - 1: the Harmonics histogram read 100 %H1
+// at order 0 (DC), about 0 at the fundamental and 1.2 % at order 2.
+TEST(DemoMonitorReports, DemonstrationHarmonicTablesHoldEachOrderInItsOwnEntry) {
+  DbLibraryPath dbLibrary;
+  struct Case {
+    const char* file;
+    uint8_t kind;
+  } cases[] = {{"demo.hxqo", code::VHarm}, {"demo.hxqo", code::AHarm}, {"monitor.hxqo", code::VHarm}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " code " + std::to_string(c.kind));
+    Measurement m;
+    QuietDialogs dialogs;
+    bool renamed = false;
+    ASSERT_TRUE(file::OpenMeasurementFile(Env("KESTRUM_BUILD_DIR") + "/demo/" + c.file, m, dialogs, {}, renamed));
+    const OrderMaxima largest = LargestAverages(m.records, c.kind);
+    for (size_t p = 0; p < 3; ++p) {
+      EXPECT_GT(largest[p][1], 90.0) << "the fundamental of L" << p + 1;
+      EXPECT_GE(largest[p][0], 0.0) << "no record of the kind";
+      EXPECT_LT(largest[p][0], 5.0) << "the DC part of L" << p + 1;
+    }
+  }
+}
+
+// The monitor demonstration's EN 50160 report gave harmonic n what the
+// pages show as order n - 1: harmonic 3 at 1.9-2.0 %, harmonic 2 at 0.1 %
+// (the instrument's result line of harmonic n read table entry n - 1).
+TEST(DemoMonitorReports, ReportedHarmonicsAreTheOrdersThePagesShow) {
+  OpenedDemo demo;
+  ASSERT_TRUE(demo.records);
+  const str_map items = Build50160Items(demo.in);
+  const OrderMaxima largest = LargestAverages(demo.m.records, code::VHarm);
+  for (int n = 2; n <= 25; ++n)
+    for (size_t p = 0; p < 3; ++p) {
+      const std::string key = "H" + std::to_string(n) + "-L" + std::to_string(p + 1) + "-100Val";
+      const auto it = std::find_if(items.begin(), items.end(), [&](const auto& item) { return item.first == key; });
+      ASSERT_NE(it, items.end()) << key;
+      const std::optional<double> reported = num::ParseDouble(it->second);
+      ASSERT_TRUE(reported) << key << " = " << it->second;
+      // The report writes one decimal.
+      EXPECT_NEAR(*reported, largest[p][static_cast<size_t>(n)], 0.051) << key;
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 
 #include "app/charts/kit/chart_painter.h"
@@ -475,6 +476,69 @@ TEST(PrintedReport, MotorHvfPlotsStartedLeftOfTheTotal) {
   }
   EXPECT_GT(motorStacks, 0u);
   EXPECT_EQ(faults, "");
+}
+
+// Notes each printed event chart: its title, its left axis' title, its
+// series' titles and the lowest value it draws.
+class EventChartHost : public LookingHost {
+ public:
+  using LookingHost::LookingHost;
+  struct Printed {
+    std::string title, axis;
+    std::vector<std::string> series;
+    double lowest = 1e300;
+  };
+  std::vector<Printed> printed;
+
+ private:
+  void Look(const charts::TChart& c) override {
+    Printed p{c.Title.Text, c.LeftAxis().Title.Caption, {}, 1e300};
+    for (int i = 0; i < c.SeriesCount(); ++i) {
+      const charts::ChartSeries& s = *c.Series(i);
+      if (!s.Active || s.Count() == 0) continue;
+      p.series.push_back(s.Title);
+      p.lowest = std::min(p.lowest, s.MinYValue());
+    }
+    printed.push_back(std::move(p));
+  }
+};
+
+// The printed wave and RMS events were drawn on the channels of the event on
+// screen: the demonstration's second dip, on L2, printed L3N without a dip
+// under a title that names L2N.
+TEST(PrintedReport, EveryPrintedEventIsDrawnOnItsOwnPhase) {
+  charts::InstallQtChartEnvironment();  // as the program does at start
+  Demo d;
+  ASSERT_TRUE(d.view && d.dialog);
+  ASSERT_GE(d.view->EventoVessorList.size(), 2u);
+  EventChartHost host = HostOf<EventChartHost>(d);
+  d.Choose({d.dialog->CBWEvents, d.dialog->CBRmsEvents}, 0);
+  PdfTarget target(QString::fromStdString(PictureFolder()) + "/printed_report_events.pdf");
+  d.dialog->PrintReport(*d.view, host, target);
+  EXPECT_TRUE(d.messages.empty()) << d.messages.front();
+  std::map<std::string, std::vector<const EventChartHost::Printed*>> rmsEvents;  // by title
+  size_t waveEvents = 0;
+  for (const EventChartHost::Printed& p : host.printed) {
+    const size_t named = p.title.rfind(" --- ");
+    if (named != std::string::npos) {
+      // A wave event (its title names time and phase): every trace of the
+      // phase its title names.
+      ++waveEvents;
+      const std::string phase = p.title.substr(named + 5, 2);
+      EXPECT_FALSE(p.series.empty()) << p.title;
+      for (const std::string& s : p.series) EXPECT_EQ(s.rfind(phase, 0), 0u) << "\"" << s << "\" under " << p.title;
+    } else {
+      rmsEvents[p.title].push_back(&p);
+    }
+  }
+  EXPECT_EQ(waveEvents, d.view->EventoVessorList.size());
+  ASSERT_EQ(rmsEvents.size(), d.view->EventoVessorList.size());
+  for (const auto& [title, charts] : rmsEvents) {
+    // One phase's voltage and current; the voltage dips.
+    ASSERT_EQ(charts.size(), 2u) << title;
+    EXPECT_LT(charts[0]->lowest, 0.8 * 230.0) << title << ": " << charts[0]->axis;
+    EXPECT_EQ(charts[0]->axis.substr(0, 2), charts[1]->axis.substr(0, 2)) << title;
+  }
 }
 
 }  // namespace

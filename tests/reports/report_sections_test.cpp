@@ -30,6 +30,7 @@ struct Picture {
 struct FakeView : ReportHost, SectionView {
   // The view.
   std::map<int, std::set<int>> shown, exists;
+  std::map<int, std::set<int>> eventChannels;  // by event entry
   std::map<std::string, std::string, std::less<>> texts;
   bool aggregate = false;
   std::vector<uint8_t> codes;
@@ -85,6 +86,7 @@ struct FakeView : ReportHost, SectionView {
   int PowerWaveFirst() const override { return 10; }
   int PowerWaveLast() const override { return 20; }
   void SetCurrentEventEntry(int e) override { entries.push_back(e); }
+  bool EventChannelDrawn(int e, int k) const override { return eventChannels.count(e) && eventChannels.at(e).count(k); }
   // With captionsPerEvent the event tabs' captions name the entry chosen, as
   // the view's do; the tab texts (PageCaption) stay those of the event shown.
   std::string EventPageCaption(int page) const override {
@@ -273,7 +275,7 @@ TEST(ReportSections, EnergyLossesPrintsOnlyItsFourthChartNamingTheList) {
 TEST(ReportSections, WaveAndRmsEventsRunFromTheFirstEventBackToEntryZero) {
   FakeView v;
   v.codes = {code::Dip, code::EventoVessor, code::Swell, code::EventoVessor, code::EventoVessor};
-  v.shown[kPageRMSEvent] = {0, 2};
+  v.eventChannels = {{0, {0, 2}}, {1, {0, 2}}, {2, {0, 2}}};
   SectionChoice choice = Choice();
   choice.waveEvents = true;
   choice.rmsEvents = true;
@@ -299,7 +301,7 @@ TEST(ReportSections, EveryPrintedEventWasTitledWithTheEventTheTabShowed) {
   FakeView v;
   v.captionsPerEvent = true;
   v.codes = {code::EventoVessor, code::EventoVessor};
-  v.shown[kPageRMSEvent] = {0};
+  v.eventChannels = {{0, {0}}, {1, {0}}};
   SectionChoice choice = Choice();
   choice.waveEvents = true;
   choice.rmsEvents = true;
@@ -308,6 +310,19 @@ TEST(ReportSections, EveryPrintedEventWasTitledWithTheEventTheTabShowed) {
   for (const auto& p : v.pictures) titles.push_back(p.title);
   EXPECT_EQ(titles, (std::vector<std::string>{"Wave Event of entry 0. filled 0", "Wave Event of entry 1. filled 0",
                                               "RMS Event of entry 0. 1", "RMS Event of entry 1. 2"}));
+}
+
+// Every printed RMS event drew the channels the panel showed for the event on
+// screen: the demonstration's second dip, on L2, printed L3's traces.
+TEST(ReportSections, EveryPrintedRmsEventWasDrawnOnThePhaseOfTheEventOnScreen) {
+  FakeView v;
+  v.codes = {code::EventoVessor, code::EventoVessor};
+  v.shown[kPageRMSEvent] = {2, 6};               // the screen shows entry 0
+  v.eventChannels = {{0, {2, 6}}, {1, {1, 5}}};  // its phase L3, entry 1's L2
+  SectionChoice choice = Choice();
+  choice.rmsEvents = true;
+  RunReport(v, choice);
+  EXPECT_EQ(v.fills, (std::vector<std::string>{"rms 2 0-0", "rms 6 0-0", "rms 1 0-0", "rms 5 0-0"}));
 }
 
 TEST(ReportSections, EventProfilesByChannelMaskAndProfilePosition) {
@@ -329,7 +344,7 @@ TEST(ReportSections, AnEventsChannelChartsAreOneStack) {
   v.codes = {code::PerfilRMS, code::EventoVessor, code::PerfilRMS, code::EventoVessor};
   v.masks = {{0, 0b011}, {2, 0b001}};
   v.exists[kPageEventProfiles] = {0, 1};
-  v.shown[kPageRMSEvent] = {0, 2};
+  v.eventChannels = {{0, {0, 2}}, {1, {0, 2}}};
   SectionChoice choice = Choice();
   choice.eventProfiles = true;
   choice.waveEvents = true;

@@ -374,10 +374,102 @@ std::vector<std::string> ScrollBarFaults(view::TVen& view) {
   return faults;
 }
 
+namespace {
+
+// Whether the segment from a to b passes through the inside of the box.
+bool SegmentThrough(double x0, double y0, double x1, double y1, const PixelRect& box) {
+  double t0 = 0.0, t1 = 1.0;
+  const double dx = x1 - x0, dy = y1 - y0;
+  // The four edges as p t <= q (Liang-Barsky).
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x0 - box.Left, box.Right - x0, y0 - box.Top, box.Bottom - y0};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0.0) {
+      if (q[i] <= 0.0) return false;  // parallel and outside (or on the edge)
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0.0)
+      t0 = std::max(t0, t);
+    else
+      t1 = std::min(t1, t);
+    if (t0 >= t1) return false;
+  }
+  return true;
+}
+
+// The first line series of the chart but one drawn through the box, or null.
+const ChartSeries* TraceThrough(const TChart& chart, const PixelRect& box, const ChartSeries* but) {
+  for (int i = 0; i < chart.SeriesCount(); ++i) {
+    const ChartSeries& s = *chart.Series(i);
+    if (&s == but || !s.Active || s.Kind() != skFastLine || !s.GetHorizAxis() || !s.GetVertAxis()) continue;
+    const auto& line = static_cast<const TFastLineSeries&>(s);
+    const auto hm = s.GetHorizAxis()->GetMapping();
+    const auto vm = s.GetVertAxis()->GetMapping();
+    bool have = false;
+    double px = 0, py = 0;
+    for (int k = 0; k < s.Count(); ++k) {
+      if (s.IsNull(k) || std::isnan(s.YValue(k))) {
+        have = false;
+        continue;
+      }
+      const double x = hm.Map(s.XValue(k)), y = vm.Map(s.YValue(k));
+      if (have) {
+        if (line.Stairs) {
+          // Across at the old value, then up or down at the new x (or the
+          // other way round).
+          const double cx = line.InvertedStairs ? px : x, cy = line.InvertedStairs ? y : py;
+          if (SegmentThrough(px, py, cx, cy, box) || SegmentThrough(cx, cy, x, y, box)) return &s;
+        } else if (SegmentThrough(px, py, x, y, box)) {
+          return &s;
+        }
+      } else if (x > box.Left && x < box.Right && y > box.Top && y < box.Bottom) {
+        return &s;
+      }
+      have = true;
+      px = x;
+      py = y;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string> MarkLabelFaults(view::TVen& view) {
+  std::vector<std::string> faults;
+  const int page = view.ActivePageIndex();
+  for (const ShownChart& c : DrawnCharts(view)) {
+    const TChart& chart = *c.chart;
+    const PixelRect plot = chart.ChartRect();
+    for (int i = 0; i < chart.SeriesCount(); ++i) {
+      const ChartSeries& s = *chart.Series(i);
+      if (!s.Active || !s.Marks.Visible || !s.GetHorizAxis() || !s.GetVertAxis()) continue;
+      const auto hm = s.GetHorizAxis()->GetMapping();
+      int shown = 0;
+      for (int k = 0; k < s.Count(); ++k)
+        shown += !s.IsNull(k) && hm.Map(s.XValue(k)) >= plot.Left && hm.Map(s.XValue(k)) <= plot.Right;
+      if (shown > 2000) continue;  // the renderer draws no marks of so many
+      for (int k = 0; k < s.Count(); ++k) {
+        const double x = hm.Map(s.XValue(k));
+        if (s.IsNull(k) || x < plot.Left || x > plot.Right) continue;
+        const std::vector<std::string> lines = MarkLines(s, k);
+        if (lines.empty() || (lines.size() == 1 && lines[0].empty())) continue;
+        const PixelRect box = MarkRect(s, k);
+        if (const ChartSeries* trace = TraceThrough(chart, box, &s))
+          faults.push_back(At(page, ChartName(c)) + "the label \"" + lines[0] + "\" " + BoxText(box) +
+                           " lies over the trace \"" + trace->Title + "\" (plot " + BoxText(plot) + ")");
+      }
+    }
+  }
+  return faults;
+}
+
 std::vector<std::string> DrawnFaults(view::TVen& view) {
   std::vector<std::string> faults = AxisLabelFaults(view);
   for (std::string& f : PlotEdgeFaults(view)) faults.push_back(std::move(f));
   for (std::string& f : ScrollBarFaults(view)) faults.push_back(std::move(f));
+  for (std::string& f : MarkLabelFaults(view)) faults.push_back(std::move(f));
   return faults;
 }
 

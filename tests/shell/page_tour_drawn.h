@@ -30,7 +30,11 @@ std::vector<std::string> PlotEdgeFaults(view::TVen& view);
 // bar is put back where it was.
 std::vector<std::string> ScrollBarFaults(view::TVen& view);
 
-// All three.
+// No label of a mark (an event's level, an interruption's length) is drawn
+// over a trace of its chart.
+std::vector<std::string> MarkLabelFaults(view::TVen& view);
+
+// All four.
 std::vector<std::string> DrawnFaults(view::TVen& view);
 
 }  // namespace ks::test

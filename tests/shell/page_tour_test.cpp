@@ -29,6 +29,7 @@
 #include "app/download/download_texts.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/model/texts/translation.h"
+#include "app/view/toolbar_row.h"
 #include "tests/support/german_locale.h"
 
 namespace ks::test {
@@ -168,6 +169,61 @@ std::string CaseName(const ::testing::TestParamInfo<TourCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DemonstrationData, PageTour, ::testing::ValuesIn(Cases()), CaseName);
+
+// A maximised view of a 1600-pixel main window showed the Energy Losses
+// toolbar's "s." and Refresh, and the Motor Analyzer's Max Derated Power
+// (German "Maximale ..."), only behind the row's scroll arrow.
+class PageToolbars : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PageToolbars, EveryControlShowsInAMaximisedViewOf1600Pixels) {
+  TourLocale locale(GetParam());
+  if (!locale.available()) GTEST_SKIP() << "no de_DE.UTF-8 locale here (tools/setup.sh generates it)";
+  TourWindow w;
+  InstallProgramPages(w.main());
+  w.main().resize(1600, 900);
+  QApplication::processEvents();
+  std::vector<std::string> faults;
+  std::set<std::string> seen;  // a toolbar once, whatever file shows it
+  auto look = [&](view::TVen* v, const std::string& name) {
+    ASSERT_NE(v, nullptr) << name;
+    Maximise(w, *v);
+    for (int page : VisiblePages(*v)) {
+      TourWindow::ShowPage(*v, page);
+      for (view::ToolbarRow* row : v->Sheet(page)->findChildren<view::ToolbarRow*>()) {
+        if (!row->isVisible() || !seen.insert(row->objectName().toStdString()).second) continue;
+        // Every shown control whole inside the row, none over another.
+        std::vector<std::pair<std::string, QRect>> placed;
+        std::string wrong;
+        for (QWidget* c : row->bar()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+          if (!c->isVisibleTo(row->bar())) continue;
+          const QRect r(c->mapTo(row, QPoint(0, 0)), c->size());
+          const std::string n = c->objectName().toStdString();
+          if (!row->rect().contains(r) || c->width() < c->sizeHint().width())
+            wrong += " " + n + " at " + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " +
+                     std::to_string(r.width()) + " of " + std::to_string(c->sizeHint().width()) + " px wide;";
+          for (const auto& [other, at] : placed)
+            if (at.intersects(r)) wrong += " " + n + " over " + other + ";";
+          placed.emplace_back(n, r);
+        }
+        // The page's charts start below it.
+        for (const auto& [place, chart] : ShownCharts(*v))
+          if (chart->Top() < row->geometry().bottom())
+            wrong += " chart " + std::to_string(place) + " at y " + std::to_string(chart->Top()) + " under the row;";
+        if (!wrong.empty())
+          faults.push_back(name + " page " + std::to_string(page) + " " + row->objectName().toStdString() + " " +
+                           std::to_string(row->width()) + "x" + std::to_string(row->height()) + ":" + wrong);
+      }
+    }
+  };
+  for (const std::string& f : DemoFiles()) look(w.OpenDemo(f), f);
+  for (size_t i = 0; i < w.StoreCount(); ++i) look(w.DownloadStore(i), w.StoreName(i));
+  std::string all;
+  for (const std::string& f : faults) all += "\n  " + f;
+  EXPECT_TRUE(faults.empty()) << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(EnglishAndGerman, PageToolbars, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "German" : "English"; });
 
 }  // namespace
 }  // namespace ks::test

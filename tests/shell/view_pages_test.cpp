@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QToolButton>
+#include <set>
 
 #include "app/charts/graficos_panel.h"
 #include "app/view/main_window_port.h"
@@ -222,6 +223,145 @@ TEST(ViewPages, WaveEventLabelsItsTimesAndOpensOnTheEventsPhase) {
     for (int i = 0; i < chart->SeriesCount(); ++i)
       EXPECT_EQ(chart->Series(i)->Title.rfind(c.phase, 0), 0u) << chart->Series(i)->Title;
     EXPECT_GT(chart->SeriesCount(), 0);
+  }
+}
+
+// Events after the first were drawn on the first event's phase: the
+// demonstration's "RMS Event No. 2", a dip on L2, showed L3N and L3(A)
+// without a dip, and its Wave Event page, titled "--- L2N", drew L3N.
+TEST(ViewPages, EventsAfterTheFirstAreDrawnOnTheirOwnPhase) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("demo.hxqo");
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(PageVisible(*v, kPageRMSEvent) && PageVisible(*v, kPageWaveEvent));
+  const size_t events = v->EventoVessorList.size();
+  ASSERT_GE(events, 2u);
+  std::set<unsigned> phases;
+  // Stepped with the main window's "next event" on one page, looked at on
+  // both (the two pages share the event).
+  for (int stepOn : {kPageRMSEvent, kPageWaveEvent}) {
+    TourWindow::ShowPage(*v, stepOn);
+    w.main().BotonPrimerEvento->click();
+    for (size_t e = 0; e < events; ++e) {
+      if (e > 0) w.main().BotonEventoSiguiente->click();
+      QApplication::processEvents();
+      ASSERT_EQ(v->CurrentWaveEvent, static_cast<int>(e));
+      const auto* record = static_cast<const EventoVessor*>(v->measurement().records.ItemAt(v->EventoVessorList[e]));
+      const unsigned phase = (record->eventWord >> 6) & 3u;
+      phases.insert(phase);
+      const std::string at = "event " + std::to_string(e + 1) + " stepped on page " + std::to_string(stepOn);
+      for (int page : {kPageRMSEvent, kPageWaveEvent}) {
+        if (page != stepOn) TourWindow::ShowPage(*v, page);
+        EXPECT_EQ(Joined(ChannelBoxFaults(w.main(), *v)), "") << at;
+        std::vector<int> drawn;
+        for (const auto& [place, chart] : ShownCharts(*v)) drawn.push_back(place);
+        if (page == kPageRMSEvent) {
+          // Its voltage and current, and the voltage dips.
+          EXPECT_EQ(drawn, (std::vector<int>{static_cast<int>(phase), static_cast<int>(phase) + 4})) << at;
+          const TChart* voltage = v->Panel(page)->charts[phase];
+          ASSERT_NE(voltage, nullptr) << at;
+          double lowest = 1e9;
+          for (int i = 0; i < voltage->SeriesCount(); ++i)
+            if (voltage->Series(i)->Active && voltage->Series(i)->Count() > 0)
+              lowest = std::min(lowest, voltage->Series(i)->MinYValue());
+          EXPECT_LT(lowest, 0.8 * 230.0) << at << ": no dip on " << voltage->LeftAxis().Title.Caption;
+        } else {
+          // Titled and drawn on the same phase.
+          const TChart* chart = v->Panel(page)->charts[0];
+          ASSERT_NE(chart, nullptr) << at;
+          const size_t named = chart->Title.Text.rfind(" --- ");
+          ASSERT_NE(named, std::string::npos) << chart->Title.Text;
+          const std::string phaseName = chart->Title.Text.substr(named + 5, 2);
+          ASSERT_GT(chart->SeriesCount(), 0) << at;
+          for (int i = 0; i < chart->SeriesCount(); ++i)
+            EXPECT_EQ(chart->Series(i)->Title.rfind(phaseName, 0), 0u)
+                << at << ": \"" << chart->Series(i)->Title << "\" under \"" << chart->Title.Text << "\"";
+        }
+        if (page != stepOn) TourWindow::ShowPage(*v, stepOn);
+      }
+    }
+  }
+  EXPECT_GE(phases.size(), 2u) << "the demonstration's events are on one phase";
+  // A box unticked on one event leaves the next event its own charts.
+  TourWindow::ShowPage(*v, kPageRMSEvent);
+  w.main().BotonPrimerEvento->click();
+  w.main().Canal7->click();  // L3(A) of the first event, a dip on L3
+  QApplication::processEvents();
+  ASSERT_FALSE(w.main().Canal7->isChecked());
+  w.main().BotonEventoSiguiente->click();
+  QApplication::processEvents();
+  std::vector<int> drawn;
+  for (const auto& [place, chart] : ShownCharts(*v)) drawn.push_back(place);
+  EXPECT_EQ(drawn, (std::vector<int>{1, 5})) << "the second event, a dip on L2";
+}
+
+// The interruption's length, "1m:34s", was drawn over the NG traces of the
+// Voltage and Current page and over the Total charts of the Power and
+// Energy Losses pages; a swell's level at the top of a small chart was
+// pushed down over the traces.
+TEST(ViewPages, MarkLabelsKeepClearOfTheTraces) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("demo.hxqo");
+  ASSERT_NE(v, nullptr);
+  for (bool maximised : {false, true}) {
+    if (maximised) v->parentWidget()->showMaximized();
+    QApplication::processEvents();
+    for (int page : {kPageVoltsAmps, kPagePower, kPageEnergyLosses}) {
+      ASSERT_TRUE(PageVisible(*v, page)) << page;
+      TourWindow::ShowPage(*v, page);
+      EXPECT_EQ(Joined(MarkLabelFaults(*v)), "") << (maximised ? "maximised" : "at its own size");
+    }
+  }
+}
+
+// The main window's channel boxes are shared by every page and view, and a
+// page took them as the page before left them: demo (restored), Motor
+// Analyzer, Summary, Spreadsheet, Voltage and Current showed L1N-L3N
+// unticked and L12, L23, L31 ticked over the L1N-L3N charts; after a Motor
+// Analyzer every later file's Voltage and Current drew line-to-line charts.
+TEST(ViewPages, ChannelBoxesShowWhatThePageDrawsWhateverCameBefore) {
+  TourWindow w;
+  InstallProgramPages(w.main());
+  view::TVen* demo = w.OpenDemo("demo.hxqo");
+  ASSERT_NE(demo, nullptr);
+  demo->parentWidget()->showNormal();
+  QApplication::processEvents();
+  // The voltage charts draw phase-to-neutral values, as their boxes say.
+  auto phaseCharts = [&](view::TVen& v) {
+    std::string wrong;
+    for (const auto& [place, chart] : ShownCharts(v))
+      if (place < 3 && chart->LeftAxis().Title.Caption.rfind("L" + std::to_string(place + 1) + "N", 0) != 0)
+        wrong += " chart " + std::to_string(place) + " \"" + chart->LeftAxis().Title.Caption + "\"";
+    return wrong;
+  };
+  for (int page : VisiblePages(*demo)) {
+    if (page == kPageMotorAnalyzer) continue;
+    for (const std::vector<int>& before :
+         {std::vector<int>{kPageMotorAnalyzer}, {kPageMotorAnalyzer, kPageSummary, kPageSpreadsheet}}) {
+      for (int p : before) TourWindow::ShowPage(*demo, p);
+      TourWindow::ShowPage(*demo, page);
+      EXPECT_EQ(Joined(ChannelBoxFaults(w.main(), *demo)), "") << "page " << page << " after " << before.size();
+      if (page == kPageVoltsAmps) EXPECT_EQ(phaseCharts(*demo), "") << "after " << before.size();
+    }
+  }
+  // Other files after the Motor Analyzer of the demonstration.
+  TourWindow::ShowPage(*demo, kPageMotorAnalyzer);
+  for (const char* file : {"monitor.hxqo", "inrush.hxqo", "demo.hxqo"}) {
+    view::TVen* v = w.OpenDemo(file);
+    ASSERT_NE(v, nullptr) << file;
+    TourWindow::ShowPage(*v, kPageVoltsAmps);
+    EXPECT_EQ(Joined(ChannelBoxFaults(w.main(), *v)), "") << file;
+    EXPECT_EQ(phaseCharts(*v), "") << file;
+    TourWindow::ShowPage(*v, kPageSummary);
+  }
+  for (size_t store = 0; store < w.StoreCount(); ++store) {
+    w.Activate(*demo);
+    TourWindow::ShowPage(*demo, kPageMotorAnalyzer);
+    view::TVen* v = w.DownloadStore(store);
+    ASSERT_NE(v, nullptr) << w.StoreName(store);
+    if (!PageVisible(*v, kPageVoltsAmps)) continue;
+    TourWindow::ShowPage(*v, kPageVoltsAmps);
+    EXPECT_EQ(Joined(ChannelBoxFaults(w.main(), *v)), "") << w.StoreName(store);
   }
 }
 

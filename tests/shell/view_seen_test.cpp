@@ -97,6 +97,33 @@ TEST(ViewSeen, SpreadsheetDateColumnShowsWholeTimeStamps) {
   EXPECT_EQ(Joined(ElidedTextFaults(*v)), "");
 }
 
+// A restored view moved up 28 px when its page changed between one with the
+// channel toolbar (Motor Analyzer, Voltage and Current) and one without
+// (Summary, Screens): the toolbar went, the view area grew upwards and took
+// the view along, so its close box came where the tab row's arrow had been.
+TEST(ViewSeen, ARestoredViewStaysWhereItIsWhenItsPageChanges) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("demo.hxqo");
+  ASSERT_NE(v, nullptr);
+  QWidget* sub = v->parentWidget();
+  sub->showNormal();
+  sub->move(40, 30);
+  QApplication::processEvents();
+  const int pages[] = {kPageMotorAnalyzer, kPageSummary,       kPageVoltsAmps,
+                       kPageScreens,       kPageMotorAnalyzer, kPageScreens};
+  TourWindow::ShowPage(*v, kPageVoltsAmps);
+  const QPoint at = sub->mapTo(&w.main(), QPoint(0, 0));
+  bool toolbarChanged = false;
+  bool toolbarBefore = w.main().Visible("ChannelsToolbar");
+  for (int page : pages) {
+    ASSERT_TRUE(v->Pages()->isTabVisible(page)) << page;
+    TourWindow::ShowPage(*v, page);
+    toolbarChanged = toolbarChanged || w.main().Visible("ChannelsToolbar") != toolbarBefore;
+    EXPECT_EQ(sub->mapTo(&w.main(), QPoint(0, 0)), at) << "after page " << page;
+  }
+  EXPECT_TRUE(toolbarChanged) << "no page hid the channel toolbar";
+}
+
 // The Summary's grids kept the form's column widths, too narrow for the
 // program's font: "Power measurement method" was cut.
 TEST(ViewSeen, SummaryGridsShowWholeTexts) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "tests/view/view_fixture.h"
@@ -164,6 +165,38 @@ TEST_P(LoadPass, WaveEventPagesOpenOnTheFirstEventsPhase) {
     EXPECT_EQ(View().WaveEventChannels[n], n == 2 || n == 6) << n;
     EXPECT_EQ(View().RmsEventChannels[n], n == 2 || n == 6) << n;
   }
+}
+
+// Stepping to another event kept the first event's channels: the
+// demonstration's second dip, on L2, was drawn on L3's traces (on screen, in
+// print and in the wave-event export).
+TEST_P(LoadPass, EventsAfterTheFirstAreDrawnOnTheirOwnPhase) {
+  for (uint32_t word : {(1u << 18) | (2u << 6), (1u << 18) | (1u << 6), 0u}) {
+    auto e = std::make_unique<EventoVessor>();
+    e->timeStamp = NextTime();
+    e->mask = 0xFF;
+    e->eventWord = word;
+    Store().AppendCopy(*e);
+  }
+  RunLoadPass(View());
+  struct Case {
+    int entry;
+    std::vector<int> channels;
+  } cases[] = {{1, {1, 5}}, {2, {0, 1, 2, 3, 4, 5, 6, 7}}, {0, {2, 6}}};
+  for (const Case& c : cases) {
+    View().SelectWaveEvent(c.entry);
+    EXPECT_EQ(View().CurrentWaveEvent, c.entry);
+    for (int n = 0; n < 8; ++n) {
+      const bool on = std::count(c.channels.begin(), c.channels.end(), n) > 0;
+      EXPECT_EQ(View().WaveEventChannels[n], on) << "entry " << c.entry << " channel " << n;
+      EXPECT_EQ(View().RmsEventChannels[n], on) << "entry " << c.entry << " channel " << n;
+      EXPECT_EQ(P(kPageRMSEvent).shown[n], on) << "entry " << c.entry << " channel " << n;
+    }
+  }
+  // An entry outside the list is stored and draws nothing new.
+  View().SelectWaveEvent(7);
+  EXPECT_EQ(View().CurrentWaveEvent, 7);
+  EXPECT_TRUE(View().WaveEventChannels[2]);
 }
 
 TEST_P(LoadPass, ExponentReadsThePackedSlotOfTheChannel) {

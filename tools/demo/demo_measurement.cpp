@@ -180,8 +180,8 @@ void EmitTrends(const Interval& in, Noise& n, EnergySoFar& energy, const std::fu
   h->timeStamp = in.t;
   for (int ch = 0; ch < 4; ++ch) {
     for (uint32_t order = 0; order < h->harmonics[ch].size(); ++order) {
-      int hn = static_cast<int>(order) + 1;
-      double pct = hn == 1 ? 100.0 : (hn % 2 == 1 ? 3.0 / hn * (1.0 + in.load) : 0.05);
+      const int hn = static_cast<int>(order);  // entry k holds order k, 0 the DC part
+      double pct = hn == 0 ? 0.1 : hn == 1 ? 100.0 : (hn % 2 == 1 ? 3.0 / hn * (1.0 + in.load) : 0.05);
       if (hn == 5) pct = 2.4 + in.load;
       if (ch == 3) pct *= 0.3;
       ArmMaxMedMin& e = h->harmonics[ch][order];
@@ -198,9 +198,9 @@ void EmitTrends(const Interval& in, Noise& n, EnergySoFar& energy, const std::fu
   ah->timeStamp = in.t;
   for (int ch = 0; ch < 4; ++ch) {
     for (uint32_t order = 0; order < ah->harmonics[ch].size(); ++order) {
-      int hn = static_cast<int>(order) + 1;
-      double pct = hn == 1 ? 100.0 : (hn % 2 == 1 ? 25.0 / hn * (0.5 + in.load) : 0.2);
-      if (ch == 3) pct = hn % 3 == 0 ? 60.0 / hn : 2.0;
+      const int hn = static_cast<int>(order);  // entry k holds order k, 0 the DC part
+      double pct = hn == 0 ? 0.3 : hn == 1 ? 100.0 : (hn % 2 == 1 ? 25.0 / hn * (0.5 + in.load) : 0.2);
+      if (ch == 3 && hn > 0) pct = hn % 3 == 0 ? 60.0 / hn : 2.0;
       ArmMaxMedMin& e = ah->harmonics[ch][order];
       e.avg.real = static_cast<float>(n.Around(pct, pct * 0.05));
       e.max.real = e.avg.real * 1.2f;
@@ -683,8 +683,8 @@ void BuildMonitorDemoMeasurement(Configuration& c, const std::function<void(Base
     h->timeStamp = t;
     for (int ch = 0; ch < 4; ++ch) {
       for (uint32_t order = 0; order < h->harmonics[ch].size(); ++order) {
-        const uint32_t hn = order + 1;  // entry 0 is the fundamental
-        const double pct = hn == 1 ? 100.0 : (hn % 2 == 1 ? 3.0 / hn * (1.0 + load) : 0.05);
+        const uint32_t hn = order;  // entry k holds order k, 0 the DC part
+        const double pct = hn == 0 ? 0.1 : hn == 1 ? 100.0 : (hn % 2 == 1 ? 3.0 / hn * (1.0 + load) : 0.05);
         ArmMaxMedMin& e = h->harmonics[ch][order];
         e.avg.real = static_cast<float>(n.Around(pct, pct * 0.05));
         e.max.real = e.avg.real * 1.1f;

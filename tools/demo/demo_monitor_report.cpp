@@ -88,10 +88,11 @@ void Take(const Base& r, Trends& t) {
     if (r.type == code::Mains2V3s) TakePerPhase(m, t.mains[1]);
   } else if (kind.family == Family::VHarm && kind.gost == GostRole::Harmonics) {
     const auto& h = static_cast<const VHarm&>(r);
-    // Table entry k holds harmonic k + 1.
+    // Row k of the result lines is harmonic k + 1, which table entry k + 1 holds.
     for (int p = 0; p < 3; ++p)
       if (MaskBit(p, h.mask))
-        for (size_t k = 1; k <= 24 && k < h.harmonics[p].size(); ++k) t.harmonic[k][p].Add(h.harmonics[p][k].avg.real);
+        for (size_t k = 1; k <= 24 && k + 1 < h.harmonics[p].size(); ++k)
+          t.harmonic[k][p].Add(h.harmonics[p][k + 1].avg.real);
   } else if (kind.family == Family::Pst && (r.type == code::Plt || r.type == code::Pst)) {
     const auto& f = static_cast<const Pst&>(r);
     for (size_t p = 0; p < 3; ++p) (r.type == code::Plt ? t.plt : t.pst)[p].Add(f.values[p]);

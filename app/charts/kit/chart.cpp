@@ -9,6 +9,11 @@
 
 namespace ks::charts {
 
+// Marks riding at the top of the plot: the pixels above them and the tick
+// below them that points down to the values.
+constexpr int kMarkBandGap = 1;
+constexpr int kMarkBandTick = 3;
+
 // ---------------------------------------------------------------- text measure
 int TextMeasure::TextWidth(const ChartFont& font, const std::string& text) const {
   // About 0.6 em per character at 96 dpi.
@@ -76,6 +81,7 @@ void TChartAxis::AutoRange(double& lo, double& hi) const {
   for (int i = 0; i < chart_->SeriesCount(); ++i) {
     const ChartSeries& s = *chart_->Series(i);
     if (!Drawn(s, this)) continue;
+    if (!horizontal_ && s.Marks.AtTop) continue;  // its values place nothing
     double a, b;
     if (s.Kind() == skShape) {
       const auto& sh = static_cast<const TChartShape&>(s);
@@ -1157,6 +1163,68 @@ int VerticalBand(const TChartAxis& a, const TextMeasure& tm) {
   if (!a.Title.Caption.empty()) band += tm.TextHeight(a.Title.Font) + 2;
   return band;
 }
+// The band the marks riding at the top need: the tallest such mark of a
+// point inside its horizontal axis' range, the gap above it and the tick
+// below it.
+int MarkBandHeight(const TChart& chart, const TextMeasure& tm) {
+  int band = 0;
+  for (int i = 0; i < chart.SeriesCount(); ++i) {
+    const ChartSeries& s = *chart.Series(i);
+    if (!s.Active || !s.Marks.Visible || !s.Marks.AtTop || !s.GetHorizAxis()) continue;
+    const TChartAxis& h = *s.GetHorizAxis();
+    const double lo = std::min(h.Min(), h.Max()), hi = std::max(h.Min(), h.Max());
+    for (int k = 0; k < s.Count(); ++k) {
+      if (s.IsNull(k) || s.XValue(k) < lo || s.XValue(k) > hi) continue;
+      const int lines = static_cast<int>(MarkLines(s, k).size());
+      band = std::max(band, lines * tm.TextHeight(s.Marks.Font) + 4 + kMarkBandGap + kMarkBandTick);
+    }
+  }
+  return band;
+}
+// The room the marks of values (not those riding at the top) need above and
+// below the values so that each fits on its side of its point inside the
+// plot: for a mark above its point at u pixels below the axis' top of an
+// axis H pixels long, d below the plot's top, a head of b moves the point
+// to d + b (1 - u / H); the mark needs its height and arrow. The same for
+// marks below their points at the bottom. At most a third of the axis each.
+struct ValueMarkRoom {
+  int head = 0, foot = 0;
+};
+ValueMarkRoom ValueMarkRoomOf(const TChart& chart, const PixelRect& plot, const TextMeasure& tm) {
+  ValueMarkRoom room;
+  for (int i = 0; i < chart.SeriesCount(); ++i) {
+    const ChartSeries& s = *chart.Series(i);
+    if (!s.Active || !s.Marks.Visible || s.Marks.AtTop || !s.GetHorizAxis() || !s.GetVertAxis()) continue;
+    const TChartAxis& va = *s.GetVertAxis();
+    if (va.Logarithmic || s.Count() > 2000) continue;
+    const TChartAxis& ha = *s.GetHorizAxis();
+    const double lo = std::min(ha.Min(), ha.Max()), hi = std::max(ha.Min(), ha.Max());
+    const TChartAxis::Mapping m = va.GetMapping();
+    const double top = m.p1, bottom = m.p0, length = bottom - top;
+    if (length < 12) continue;
+    const int len = s.Marks.ArrowLength;
+    for (int k = 0; k < s.Count(); ++k) {
+      if (s.IsNull(k) || s.XValue(k) < lo || s.XValue(k) > hi || std::isnan(s.YValue(k))) continue;
+      const double py = m.Map(s.YValue(k));
+      const double u = py - top;
+      if (u < 0 || u > length) continue;  // a point outside the axis has no mark drawn by it
+      const double needed =
+          static_cast<double>(MarkLines(s, k).size()) * tm.TextHeight(s.Marks.Font) + 4 + std::abs(len) + 1;
+      if (len >= 0) {
+        const double d = py - plot.Top;
+        if (d < needed && length - u > 1)
+          room.head = std::max(room.head, static_cast<int>(std::ceil((needed - d) * length / (length - u))));
+      } else {
+        const double d = plot.Bottom - py;
+        if (d < needed && u > 1)
+          room.foot = std::max(room.foot, static_cast<int>(std::ceil((needed - d) * length / u)));
+      }
+    }
+    room.head = std::min(room.head, static_cast<int>(length / 3));
+    room.foot = std::min(room.foot, static_cast<int>(length / 3));
+  }
+  return room;
+}
 int HorizontalBand(const TChartAxis& a, const TextMeasure& tm) {
   if (!a.Visible) return 0;
   int band = 0;
@@ -1325,6 +1393,7 @@ void TChart::Layout() const {
     if (r.Right <= r.Left) r.Right = r.Left + 1;
     if (r.Bottom <= r.Top) r.Bottom = r.Top + 1;
   }
+  topMarkBand_ = MarkBandHeight(*this, tm);
   leftAxis_->band_ = VerticalBand(*leftAxis_, tm);
   rightAxis_->band_ = VerticalBand(*rightAxis_, tm);
   bottomAxis_->band_ = HorizontalBand(*bottomAxis_, tm);
@@ -1334,7 +1403,7 @@ void TChart::Layout() const {
       a.startPos_ = r.Left + static_cast<int>(r.Width() * a.StartPosition / 100.0) + a.MinimumOffset;
       a.endPos_ = r.Left + static_cast<int>(r.Width() * a.EndPosition / 100.0) - a.MaximumOffset;
     } else {
-      a.startPos_ = r.Top + static_cast<int>(r.Height() * a.StartPosition / 100.0) + a.MaximumOffset;
+      a.startPos_ = r.Top + static_cast<int>(r.Height() * a.StartPosition / 100.0) + a.MaximumOffset + topMarkBand_;
       a.endPos_ = r.Top + static_cast<int>(r.Height() * a.EndPosition / 100.0) - a.MinimumOffset;
     }
     if (a.endPos_ == a.startPos_) a.endPos_ = a.startPos_ + 1;
@@ -1344,12 +1413,31 @@ void TChart::Layout() const {
   place(*bottomAxis_);
   place(*topAxis_);
   for (const auto& a : customAxes_) place(*a);
+  // A value's mark that would not fit between its point and the plot's edge
+  // would be pushed back over the values: the vertical axes leave it room.
+  const ValueMarkRoom room = ValueMarkRoomOf(*this, r, tm);
+  if (room.head > 0 || room.foot > 0) {
+    auto shrink = [&](TChartAxis& a) {
+      if (a.Horizontal()) return;
+      a.startPos_ += room.head;
+      a.endPos_ -= room.foot;
+      if (a.endPos_ <= a.startPos_) a.endPos_ = a.startPos_ + 1;
+    };
+    shrink(*leftAxis_);
+    shrink(*rightAxis_);
+    for (const auto& a : customAxes_) shrink(*a);
+  }
   layoutRect_ = r;
 }
 
 PixelRect TChart::ChartRect() const {
   Layout();
   return layoutRect_;
+}
+
+int TChart::TopMarkBand() const {
+  Layout();
+  return topMarkBand_;
 }
 
 TChartAxis* TChart::AxisAt(int x, int y) const {
@@ -1590,10 +1678,22 @@ PixelRect MarkRect(const ChartSeries& s, int index) {
   w += 6;
   const int h = static_cast<int>(lines.size()) * tm.TextHeight(s.Marks.Font) + 4;
   const int px = static_cast<int>(ha->CalcPosValue(s.XValue(index)));
-  const int py = static_cast<int>(va->CalcPosValue(s.YValue(index)));
   const int len = s.Marks.ArrowLength;
   r.Left = px - w / 2;
   r.Right = r.Left + w;
+  if (s.Marks.AtTop) {
+    // In the band at the top of the plot, whole inside it.
+    const PixelRect plot = s.ParentChart()->ChartRect();
+    r.Top = plot.Top + kMarkBandGap;
+    r.Bottom = r.Top + h;
+    if (r.Right > plot.Right) Shift(r, plot.Right - r.Right, 0);
+    if (r.Left < plot.Left) Shift(r, plot.Left - r.Left, 0);
+    int dx, dy;
+    s.Marks.Offset(index, dx, dy);
+    Shift(r, dx, dy);
+    return r;
+  }
+  const int py = static_cast<int>(va->CalcPosValue(s.YValue(index)));
   if (len >= 0) {
     r.Bottom = py - len;
     r.Top = r.Bottom - h;

@@ -268,6 +268,11 @@ struct SeriesMarks {
   ChartPen Frame;
   ChartPen Arrow;
   int ArrowLength = 8;  // pixels from the point to the mark; negative: below
+  // The marks ride in a band at the top of the plot, at their points' x,
+  // above every value the chart draws (the chart keeps the band free while
+  // a point of the series is in its horizontal range); the points' values
+  // place nothing and stretch no axis.
+  bool AtTop = false;
   // Offsets of single marks moved by the drag-marks tool (index, dx, dy).
   struct Moved {
     int Index;
@@ -785,6 +790,9 @@ class TChart : public Tracked {
 
   // Layout: the plot rectangle, in chart pixels.
   PixelRect ChartRect() const;
+  // The height of the band at the top of the plot that the marks riding at
+  // the top keep free of values (0: none).
+  int TopMarkBand() const;
   // The axis' pixel positions are brought up to date by ChartRect and by every
   // mapping call.
   void Layout() const;
@@ -836,6 +844,7 @@ class TChart : public Tracked {
   ChartHost* host_ = nullptr;
   int repaints_ = 0;
   mutable PixelRect layoutRect_;
+  mutable int topMarkBand_ = 0;
   mutable bool inLayout_ = false;
   void BoundsChanged();
 };

@@ -262,7 +262,8 @@ void DrawMarks(QPainter& p, const ChartSeries& s, const PixelRect& r) {
   for (int i = lo; i < hi; ++i) {
     if (s.IsNull(i)) continue;
     const PixelRect mr = MarkRect(s, i);
-    const QPointF pt(hm.Map(s.XValue(i)), vm.Map(s.YValue(i)));
+    // A mark riding at the top points down to the values below its band.
+    const QPointF pt(hm.Map(s.XValue(i)), s.Marks.AtTop ? r.Top + s.ParentChart()->TopMarkBand() : vm.Map(s.YValue(i)));
     const QRectF box(mr.Left, mr.Top, mr.Width(), mr.Height());
     p.setPen(PenOf(s.Marks.Arrow, s.Marks.Arrow.Color));
     const QPointF end(box.center().x(), box.top() >= pt.y() ? box.top() : box.bottom());

@@ -112,7 +112,7 @@ void GotoWaveEventOfTransient(TVen& view, int32_t number) {
     for (size_t k = 0; k < view.EventoVessorList.size(); ++k) {
       const Base* e = items.ItemAt(view.EventoVessorList[k]);
       if (e == nullptr || e->timeStamp != time) continue;
-      view.CurrentWaveEvent = static_cast<int>(k);
+      view.SelectWaveEvent(static_cast<int>(k));
       if (view.Pages()->currentIndex() == charts::kPageWaveEvent)
         view.ShowActivePage();
       else

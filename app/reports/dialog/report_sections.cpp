@@ -281,9 +281,11 @@ ReportSections BuildReportSections(SectionView& view, const SectionChoice& c, st
     std::vector<std::function<void()>> jobs;
     std::vector<int> stacks;  // an event's channels
     const std::string progress = c.text("T_PrintRMSEvent") + ".......";
+    // Each event prints the channels of its own phase (the panel shows the
+    // channels of the event on screen only).
     for (int e = 0; e < events; ++e)
       for (int k = 0; k < 8; ++k)
-        if (view.ChartShown(kPageRMSEvent, k)) {
+        if (view.EventChannelDrawn(e, k)) {
           jobs.push_back([&view, e, k, progress] {
             view.SetCurrentEventEntry(e);
             EventChartStart(view, kPageRMSEvent, k, progress);

@@ -73,8 +73,11 @@ class SectionView {
   // The power-wave page's item range at its scroll position.
   virtual int PowerWaveFirst() const = 0;
   virtual int PowerWaveLast() const = 0;
-  // The event the wave and RMS event fillers draw.
+  // The event the wave and RMS event fillers draw (on its own phase).
   virtual void SetCurrentEventEntry(int entry) = 0;
+  // Whether the RMS Event page draws channel k of event entry e: the
+  // channels of the event's own phase.
+  virtual bool EventChannelDrawn(int entry, int k) const = 0;
   // The statistics chart: whether it holds no series, and the view's fill
   // of it with its first parameter, phase and the averages.
   virtual bool StatisticsEmpty() const = 0;
