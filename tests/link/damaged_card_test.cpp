@@ -330,6 +330,12 @@ class Trial {
   Trial(const std::string& base, const ts::Card& card) : base_(base), card_(card) {
     ts::MakeCard(base + "/card", card_);
     ts::MakeCard(base + "/whole", card_);
+    // The lists show a file's time: both cards' files keep the same one, however
+    // long making the second took.
+    for (const auto& e : fs::recursive_directory_iterator(base + "/card"))
+      if (e.is_regular_file())
+        fs::last_write_time(base + "/whole/" + fs::relative(e.path(), base + "/card").string(),
+                            fs::last_write_time(e.path()));
   }
   std::string root() const { return base_ + "/card"; }
   const ts::Card& card() const { return card_; }
