@@ -17,6 +17,7 @@
 #include "app/model/work_folder.h"
 #include "app/pages/stat_page/statistics_page.h"
 #include "app/shell/forms.h"
+#include "app/shell/program_end.h"
 #include "app/shell/program_services.h"
 #include "app/shell/qt_ui_seam.h"
 #include "app/shell/quit_on_signals.h"
@@ -89,6 +90,9 @@ int main(int argc, char** argv) {
     main.showMaximized();
     // A signal during the set-up: the loop is not entered, the close runs.
     if (!quitOnSignals.requested()) exitCode = app.exec();
+    // A signal that ended the loops before the main window closed (during the
+    // set-up, or over a box that kept its window): its close runs now.
+    if (main.isVisible()) main.close();
     bool batch = args.size() >= 3 && args.at(2) == QLatin1String("-batch");
     if (batch) exitCode = main.BatchExitCode();
   } catch (const std::exception& e) {
@@ -98,5 +102,6 @@ int main(int argc, char** argv) {
   // The lock goes first; then the private folder, when nothing else is in it.
   claim.instance.reset();
   ks::RemovePrivateFolderIfEmpty();
+  ks::shell::EndNowIfAnInstrumentCallRuns(exitCode);
   return exitCode;
 }

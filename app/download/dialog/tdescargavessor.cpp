@@ -324,6 +324,7 @@ void TDescargaVessor::ShowModally() {
 }
 
 int32_t TDescargaVessor::ConnectInstrument() {
+  if (BackgroundCall::Busy()) return 0;
   CardMode = false;
   session_.CardMode = false;
   session_.WifiMode = WifiMode = false;
@@ -500,6 +501,7 @@ void TDescargaVessor::reject() {
 }
 
 void TDescargaVessor::OpenCardFolder(const std::string& pathOrUrl, bool wifi) {
+  if (BackgroundCall::Busy()) return;
   CardMode = session_.CardMode = true;
   WifiMode = session_.WifiMode = wifi;
   setWindowTitle(Q(Tx(wifi ? Label::CadenaWifiSDCardDownload : Label::CadenaSDCardDownload)));
@@ -1101,6 +1103,11 @@ void TDescargaVessor::BotonDownloadClick() {
 }
 
 void TDescargaVessor::BotonCancelClick() { close(); }
+
+void TDescargaVessor::CancelWork() {
+  chain_.Cancel();
+  HideWaiting();
+}
 
 void TDescargaVessor::closeEvent(QCloseEvent* event) {
   FormCloseQuery();
