@@ -341,11 +341,7 @@ void TVP::SetTraceColor(const std::string& name, uint32_t colour) {
 }
 
 void TVP::CloseLoadingNotice() {
-  if (auto* f = findChild<TFrmLoading*>()) {
-    f->hide();
-    f->Bar->hide();
-    f->BotonCancel->hide();
-  }
+  if (auto* f = findChild<TFrmLoading*>()) f->Dismiss();
 }
 
 WorkProgress* TVP::LoadingProgress() {
