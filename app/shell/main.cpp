@@ -16,6 +16,7 @@
 #include "app/model/util_program.h"
 #include "app/model/work_folder.h"
 #include "app/pages/stat_page/statistics_page.h"
+#include "app/shell/command_line.h"
 #include "app/shell/forms.h"
 #include "app/shell/program_end.h"
 #include "app/shell/program_services.h"
@@ -49,11 +50,16 @@ class KestrumApplication : public QApplication {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // "--help" and "--version" need no display, no window and no other instance.
+  if (const int answered = ks::shell::AnswerInformationRequest(argc, argv); answered >= 0) return answered;
   // A batch run needs no display (cron, ssh): it is settled before Qt picks a platform.
   QStringList commandLine;
   for (int i = 0; i < argc; ++i) commandLine << QString::fromLocal8Bit(argv[i]);
   if (ks::shell::IsBatchStart(commandLine)) ks::shell::PrepareBatchStart();
+  // Without a display: one line that says so and how to run without one, exit 1.
+  ks::shell::WatchForNoDisplay();
   KestrumApplication app(argc, argv);
+  ks::shell::DisplayOpened();
   // The chart kit's labels, read-outs and number texts follow the user's
   // locale, measured with the real fonts.
   ks::charts::InstallQtChartEnvironment();

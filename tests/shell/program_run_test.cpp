@@ -356,5 +356,61 @@ TEST_F(ProgramRun, RegressionASignalDidNotEndAStartWhileItsMessageBoxWasUp) {
   EXPECT_EQ(run.exitCode(), 0);
 }
 
+// Without a display (ssh, a terminal of another session) the program aborted
+// in Qt's start with its "Reinstalling the application may fix this problem."
+// (exit 134), "--version" too, and "--help" opened an empty window. Without a
+// display a start says so in one line and how to run without one, and ends
+// with 1; "--help" and "--version" print their text and end with 0, without a
+// display and without a window.
+TEST_F(ProgramRun, RegressionWithoutADisplayTheProgramAbortedAndHelpOpenedAWindow) {
+  env_.remove("QT_QPA_PLATFORM");
+  env_.remove("WAYLAND_DISPLAY");
+  env_.insert("KESTRUM_TAVIK_LANG", "en");
+  struct Case {
+    const char* name;
+    const char* display;  // nullptr: unset
+    QStringList args;
+    int exitCode;
+    const char* out;  // the start of standard output
+    const char* err;  // the one line of standard error
+  } cases[] = {
+      {"no display",
+       nullptr,
+       {},
+       1,
+       "",
+       "kestrum: no display to show its windows on (DISPLAY and WAYLAND_DISPLAY are not set). Without a display it "
+       "converts a measurement file in batch mode: kestrum FILE.hxqo -batch\n"},
+      {"a display that does not answer",
+       ":97531",
+       {Demo()},
+       1,
+       "",
+       "kestrum: no display to show its windows on (the display :97531 does not answer). Without a display it "
+       "converts a measurement file in batch mode: kestrum FILE.hxqo -batch\n"},
+      {"--help", nullptr, {"--help"}, 0, "Usage: kestrum [FILE]\n", ""},
+      {"--version", nullptr, {"--version"}, 0, "Kestrum 5.3 (build 5300, revision 2190)\n", ""},
+      {"--version beside a display that does not answer", ":97531", {"--version"}, 0, "Kestrum 5.3 (build 5300", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.display)
+      env_.insert("DISPLAY", c.display);
+    else
+      env_.remove("DISPLAY");
+    QProcess run;
+    Start(run, c.args);
+    ASSERT_TRUE(Ends(run, kEndsWithinMs));
+    const std::string out = run.readAllStandardOutput().toStdString();
+    const std::string err = run.readAllStandardError().toStdString();
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << err;
+    EXPECT_EQ(run.exitCode(), c.exitCode) << err;
+    EXPECT_EQ(out.rfind(c.out, 0), 0u) << out;
+    EXPECT_EQ(err, c.err);
+  }
+  // Neither left anything in TMPDIR.
+  EXPECT_TRUE(QDir(dir_.path()).entryList({"Zelvo-*"}, QDir::AllEntries).isEmpty());
+}
+
 }  // namespace
 }  // namespace ks::shell
