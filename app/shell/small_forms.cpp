@@ -219,7 +219,7 @@ void TFrmLoading::hideEvent(QHideEvent* e) {
 }
 
 void TFrmLoading::RequestStop() {
-  if (!BotonCancel->isVisible() || !BotonCancel->isEnabled()) return;
+  if (BotonCancel->isHidden() || !BotonCancel->isEnabled()) return;  // the step cannot stop
   stopRequested_ = true;
   BotonCancel->setEnabled(false);
 }

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "app/download/dialog/background_call.h"
+#include "app/download/download_texts.h"
 #include "app/download/overview_decoder.h"
 #include "app/download/serial_ports.h"
 #include "app/model/texts/translated_text_table.h"
@@ -223,6 +224,9 @@ download::DownloadTarget* TVP::NewDownloadView() {
   if (downloadCursorsWereOn_) ViewCursorsClick();
   downloadMarkersWereOn_ = ViewMaxMinValues->isChecked();
   if (downloadMarkersWereOn_) SwitchMaxMin(false);
+  // The notice the view shows begins with the import's first decoder.
+  if (DownloadDialog->ActivePage() == download::DialogPage::Measurements)
+    NextLoadingStep(download::Dx(download::DialogLabel::CadenaDecodSetup));
   pendingDownload_ = CreateDownloadView ? CreateDownloadView() : std::make_unique<MdiDownloadView>(mdi_);
   return &pendingDownload_->Target();
 }

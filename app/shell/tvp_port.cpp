@@ -12,6 +12,7 @@
 #include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/prefs/pref_descriptors.h"
 #include "app/shell/forms.h"
@@ -294,9 +295,11 @@ void TVP::ShowChildWindows() {
 }
 
 void TVP::ShowLoadingNotice() {
+  const std::string first =
+      nextLoadingStep_.empty() ? texts::Tx(texts::Label::CadenaLoadingRecords) : std::exchange(nextLoadingStep_, {});
   if (auto* f = findChild<TFrmLoading*>()) {
     // A busy bar (it moves by itself) until a step counts its units.
-    f->SetStep(QString::fromStdString(texts::Tx(texts::Label::CadenaLoadingRecords)), 0, false);
+    f->SetStep(QString::fromStdString(first), 0, false);
     f->show();
     f->raise();
     f->repaint();

@@ -1138,7 +1138,9 @@ void TDescargaVessor::FormCloseQuery() {
 // ------------------------------------------------------------------ ChainUi
 
 void TDescargaVessor::SetStatusText(const std::string& text) { StatusBar->showMessage(Q(text)); }
-void TDescargaVessor::SetLoadingText(const std::string&) {}
+void TDescargaVessor::SetLoadingText(const std::string& text) {
+  if (LoadingText) LoadingText(text);
+}
 void TDescargaVessor::ShowMessage(const std::string& text) { ShowMessageBox(text, "Kestrum", kMbIconError); }
 
 QListWidget* TDescargaVessor::ListOf(ListControl list) const {
