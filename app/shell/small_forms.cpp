@@ -207,7 +207,9 @@ void TFrmLoading::setFrameLine() {
 }
 
 void TFrmLoading::showEvent(QShowEvent* e) {
+  // A new load: nothing asked it to stop yet.
   stopRequested_ = false;
+  BotonCancel->setEnabled(true);
   QDialog::showEvent(e);
   raise();
   qApp->installEventFilter(this);

@@ -261,7 +261,8 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   void ShowChildWindows() override;
   void ShowLoadingNotice() override;
   // The first step the next loading notice shows (the open's reading, a
-  // download's first decoder); once. Unset: "Loading the records...".
+  // download's first decoder), with its Cancel: a Cancel there stops the
+  // work when it begins. Once; unset: "Loading the records...", no Cancel.
   void NextLoadingStep(const std::string& text) { nextLoadingStep_ = text; }
   void SetLoadingStatus(const std::string& text) override;
   void CloseLoadingNotice() override;

@@ -295,11 +295,12 @@ void TVP::ShowChildWindows() {
 }
 
 void TVP::ShowLoadingNotice() {
+  const bool stoppable = !nextLoadingStep_.empty();
   const std::string first =
-      nextLoadingStep_.empty() ? texts::Tx(texts::Label::CadenaLoadingRecords) : std::exchange(nextLoadingStep_, {});
+      stoppable ? std::exchange(nextLoadingStep_, {}) : texts::Tx(texts::Label::CadenaLoadingRecords);
   if (auto* f = findChild<TFrmLoading*>()) {
     // A busy bar (it moves by itself) until a step counts its units.
-    f->SetStep(QString::fromStdString(first), 0, false);
+    f->SetStep(QString::fromStdString(first), 0, stoppable);
     f->show();
     f->raise();
     f->repaint();

@@ -10,6 +10,7 @@
 // Doing: KESTRUM_PROBE_STEPS is a list of steps joined by "|", each done once
 // the one before it is done and it can be done:
 //   edit:NAME=TEXT   the text of the line edit (or editable combo box) NAME
+//                    (a NAME "PARENT/NAME" is a widget inside PARENT)
 //   click:NAME       a click on the visible, enabled button NAME, or the
 //                    action NAME triggered
 //   tab:NAME=N       the tab widget NAME shows its page N
@@ -23,6 +24,8 @@
 //   signal:TERM      SIGTERM to the program itself, as a log-out sends it
 //   note:TEXT        TEXT and the milliseconds since the start as a line of
 //                    KESTRUM_PROBE_OUT
+//   grab:NAME=FILE   a picture of the widget NAME (a window: "VP", the main
+//                    window) as a PNG file
 // A click, a key and a row run from a timer of their own: what they start may
 // wait in a local event loop, and the steps after them go on meanwhile.
 #include <QAbstractButton>
@@ -47,13 +50,24 @@
 
 namespace {
 
+// A widget inside one of that name ("TDescargaVessor/BotonDownload"), or
+// anywhere when the name has no "/".
+bool IsNamed(QWidget* w, const QString& path) {
+  const int slash = path.lastIndexOf('/');
+  if (w->objectName() != path.mid(slash + 1)) return false;
+  if (slash < 0) return true;
+  for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+    if (p->objectName() == path.left(slash)) return true;
+  return false;
+}
+
 // The widget of that name and class; of several (the main window and a
 // dialog both have a "BotonDownload"), a visible one first.
 template <typename T>
 T* Named(const QString& name) {
   T* hidden = nullptr;
   for (QWidget* w : QApplication::allWidgets())
-    if (w->objectName() == name)
+    if (IsNamed(w, name))
       if (auto* t = qobject_cast<T*>(w)) {
         if (t->isVisible()) return t;
         if (!hidden) hidden = t;
@@ -187,6 +201,12 @@ class Probe : public QObject {
     }
     if (verb == "signal") {
       ::raise(SIGTERM);
+      return true;
+    }
+    if (verb == "grab") {
+      auto* w = Named<QWidget>(name);
+      if (!w || !w->isVisible()) return false;
+      w->grab().save(value);
       return true;
     }
     if (verb == "note") {
