@@ -207,12 +207,13 @@ TEST(MainWindow, RegressionADamagedFileFrozeTheProgramBehindTheLoadingNotice) {
 // the main window's window, before the window handed it to any widget, so
 // Cancel was never even greyed and the view came all the same. Cancel,
 // pressed through the window system as a mouse or a key gives it, while the
-// file is read stops the open: no view, no message.
+// file is read stops the open: no view, no message; and so it does again.
 TEST(MainWindow, RegressionCancelNeverStoppedAnOpen) {
   enum class Press { Click, Escape };
+  // One window: the second open's Cancel comes after the first was pressed.
+  MessageBoxWindow w(qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/demo.hxqo");
   for (const Press press : {Press::Click, Press::Escape}) {
     SCOPED_TRACE(press == Press::Click ? "a click" : "Escape");
-    MessageBoxWindow w(qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/demo.hxqo");
     bool pressed = false;
     QTimer look;
     QObject::connect(&look, &QTimer::timeout, [&] {

@@ -26,6 +26,8 @@
 //                    KESTRUM_PROBE_OUT
 //   grab:NAME=FILE   a picture of the widget NAME (a window: "VP", the main
 //                    window) as a PNG file
+//   watch:NAME       from now on, every change of what the label, progress
+//                    bar or status bar NAME shows as a line of KESTRUM_PROBE_OUT
 // A click, a key and a row run from a timer of their own: what they start may
 // wait in a local event loop, and the steps after them go on meanwhile.
 #include <QAbstractButton>
@@ -39,7 +41,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QStatusBar>
 #include <QTabBar>
@@ -104,12 +108,26 @@ class Probe : public QObject {
     clock_.start();
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &Probe::Look);
-    timer->start(50);
+    timer->start(qEnvironmentVariableIsSet("KESTRUM_PROBE_MS") ? qEnvironmentVariableIntValue("KESTRUM_PROBE_MS") : 50);
   }
 
  private:
   void Look() {
     if (!grids_.isEmpty()) LookAtGrids();
+    for (const QString& name : watched_) {
+      QWidget* w = Named<QWidget>(name);
+      QString shown = !w || !w->isVisible() ? QStringLiteral("(hidden)") : QString();
+      if (shown.isEmpty()) {
+        if (auto* l = qobject_cast<QLabel*>(w)) shown = l->text();
+        if (auto* b = qobject_cast<QProgressBar*>(w))
+          shown = QStringLiteral("%1 of %2..%3").arg(b->value()).arg(b->minimum()).arg(b->maximum());
+        if (auto* s = qobject_cast<QStatusBar*>(w)) shown = s->currentMessage();
+      }
+      if (seen_.value(name) != shown) {
+        seen_[name] = shown;
+        Note(QStringLiteral("%1 %2: %3\n").arg(clock_.elapsed()).arg(name, shown));
+      }
+    }
     if (next_ < steps_.size() && Do(steps_.at(next_))) ++next_;
   }
 
@@ -209,6 +227,10 @@ class Probe : public QObject {
       w->grab().save(value);
       return true;
     }
+    if (verb == "watch") {
+      watched_ << arg;
+      return true;
+    }
     if (verb == "note") {
       Note(QStringLiteral("%1 %2\n").arg(arg).arg(clock_.elapsed()));
       return true;
@@ -252,7 +274,8 @@ class Probe : public QObject {
     return false;
   }
 
-  QStringList grids_, steps_;
+  QStringList grids_, steps_, watched_;
+  QMap<QString, QString> seen_;
   int next_ = 0;
   QString out_;
   QElapsedTimer clock_, sleeping_;
