@@ -186,6 +186,7 @@ def en50160(tr=None):
     limits_table(doc)
     results_table(doc)
     events(doc)
+    doc.para(doc.t("Report date") + ": " + ph("ReportGenerationDate"))
     return doc.text()
 
 

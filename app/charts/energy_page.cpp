@@ -8,7 +8,7 @@ namespace ks::charts {
 
 const EnergyKind kEnergyKindTable[5] = {
     {"CheckActEnergy", "Active Energy", code::EActiva, CountEActiva, 0, "Wh", false},
-    {"CheckReactEnergy", "Reactive Energy", code::EReactiva, CountEReactiva, 3, "VARh", true},
+    {"CheckReactEnergy", "Reactive Energy", code::EReactiva, CountEReactiva, 3, "varh", true},
     {"CheckAppEnergy", "Apparent Energy", code::EAparente, CountEAparente, 6, "VAh", true},
     {"CheckWhForward", "Wh Forward", code::EForward, CountEForward, 9, "Wh", true},
     {"CheckWhReverse", "Wh Reverse", code::EReverse, CountEReverse, 12, "Wh", true},

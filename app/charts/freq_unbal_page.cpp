@@ -5,6 +5,7 @@
 #include "app/model/qorv_auxiliares.h"
 #include "app/model/record_kinds.h"
 #include "app/model/texts/translated_text_table.h"
+#include "app/model/texts/translation.h"
 
 namespace ks::charts {
 namespace {
@@ -18,9 +19,9 @@ enum class Title : uint8_t {
   SetUnbalancePercent,
   SetLabel,
   AppendLabel,
-  SetUnbalanceV,
+  SetComponentsV,
   SetLabelV,
-  SetUnbalanceA,
+  SetComponentsA,
   SetLabelA
 };
 // The axis groups, for the interruption marks.
@@ -32,49 +33,48 @@ struct Row {
   int chart;
   VerticalAxisChoice axis;
   uint8_t colours;  // first entry of the triple in the panel's colours
-  // The series name: a label, a fixed text, or "Unbalance" and a label.
+  // The series name: the label, with " (%)" after it for a percentage.
   Label label;
-  const char* fixedName;
-  bool unbalancePrefix;
+  bool percent;
   Title title;
   Group group;
 };
 
-constexpr Label kNone = Label::CadenaUnbalance;
-
+// The unbalance percentages are named by their table labels ("Unbalance Vn"),
+// which the catalogue translates; the symmetrical components by their own
+// names ("Vpos"): they are voltages and currents, not unbalances.
 const Row kRows[] = {
-    {"CheckFrequency", code::Frecuencia, 0, aLeftAxis, 0, Label::CadenaFrequency, nullptr, false, Title::SetFrequency,
+    {"CheckFrequency", code::Frecuencia, 0, aLeftAxis, 0, Label::CadenaFrequency, false, Title::SetFrequency,
      kChart0Left},
-    {"CheckFrequency10s", code::Frecuencia10s, 0, aLeftAxis, 3, Label::CadenaFrequency10s, nullptr, false,
-     Title::AppendHz, kChart0Left},
-    {"CBHzTol", code::FrecTol, 0, aLeftAxis, 45, Label::CadenaHzTol, nullptr, false, Title::AppendHz, kChart0Left},
-    {"CBHzMod", code::FrecMod, 0, aLeftAxis, 51, Label::CadenaHzMod, nullptr, false, Title::AppendHz, kChart0Left},
-    {"CheckUnbalVn", code::UnbalanceVn, 0, aRightAxis, 6, kNone, "Unbal Vn(%)", false, Title::SetUnbalancePercent,
+    {"CheckFrequency10s", code::Frecuencia10s, 0, aLeftAxis, 3, Label::CadenaFrequency10s, false, Title::AppendHz,
+     kChart0Left},
+    {"CBHzTol", code::FrecTol, 0, aLeftAxis, 45, Label::CadenaHzTol, false, Title::AppendHz, kChart0Left},
+    {"CBHzMod", code::FrecMod, 0, aLeftAxis, 51, Label::CadenaHzMod, false, Title::AppendHz, kChart0Left},
+    {"CheckUnbalVn", code::UnbalanceVn, 0, aRightAxis, 6, Label::CadenaUnbalanceVn, true, Title::SetUnbalancePercent,
      kChart0Right},
-    {"CheckUnbalVz", code::UnbalanceVz, 0, aRightAxis, 9, kNone, "Unbal Vz(%)", false, Title::SetUnbalancePercent,
+    {"CheckUnbalVz", code::UnbalanceVz, 0, aRightAxis, 9, Label::CadenaUnbalanceVz, true, Title::SetUnbalancePercent,
      kChart0Right},
-    {"CheckUnbalAn", code::UnbalanceAn, 0, aRightAxis, 12, kNone, "Unbal An(%)", false, Title::SetUnbalancePercent,
+    {"CheckUnbalAn", code::UnbalanceAn, 0, aRightAxis, 12, Label::CadenaUnbalanceAn, true, Title::SetUnbalancePercent,
      kChart0Right},
-    {"CheckUnbalAz", code::UnbalanceAz, 0, aRightAxis, 15, kNone, "Unbal Az(%)", false, Title::SetUnbalancePercent,
+    {"CheckUnbalAz", code::UnbalanceAz, 0, aRightAxis, 15, Label::CadenaUnbalanceAz, true, Title::SetUnbalancePercent,
      kChart0Right},
-    {"CBHzTolPerc", code::FrecTolPerc, 0, aRightAxis, 48, Label::CadenaHzTolPerc, nullptr, false, Title::SetLabel,
+    {"CBHzTolPerc", code::FrecTolPerc, 0, aRightAxis, 48, Label::CadenaHzTolPerc, false, Title::SetLabel, kChart0Right},
+    {"CBHzModPerc", code::FrecModPerc, 0, aRightAxis, 54, Label::CadenaHzModPerc, false, Title::AppendLabel,
      kChart0Right},
-    {"CBHzModPerc", code::FrecModPerc, 0, aRightAxis, 54, Label::CadenaHzModPerc, nullptr, false, Title::AppendLabel,
-     kChart0Right},
-    {"CheckSequenceVpos", code::SequenceVpos, 1, aRightAxis, 18, Label::CadenaVpos, nullptr, true, Title::SetUnbalanceV,
+    {"CheckSequenceVpos", code::SequenceVpos, 1, aRightAxis, 18, Label::CadenaVpos, false, Title::SetComponentsV,
      kChart1Right},
-    {"CheckSequenceVneg", code::SequenceVneg, 1, aRightAxis, 21, Label::CadenaVneg, nullptr, true, Title::SetUnbalanceV,
+    {"CheckSequenceVneg", code::SequenceVneg, 1, aRightAxis, 21, Label::CadenaVneg, false, Title::SetComponentsV,
      kChart1Right},
-    {"CheckSequenceVzero", code::SequenceVzero, 1, aRightAxis, 24, Label::CadenaVzero, nullptr, true,
-     Title::SetUnbalanceV, kChart1Right},
-    {"CBVImbal", code::VoltImbal, 1, aRightAxis, 39, Label::CadenaVImb, nullptr, false, Title::SetLabelV, kChart1Right},
-    {"CheckSequenceApos", code::SequenceApos, 1, aLeftAxis, 27, Label::CadenaApos, nullptr, true, Title::SetUnbalanceA,
+    {"CheckSequenceVzero", code::SequenceVzero, 1, aRightAxis, 24, Label::CadenaVzero, false, Title::SetComponentsV,
+     kChart1Right},
+    {"CBVImbal", code::VoltImbal, 1, aRightAxis, 39, Label::CadenaVImb, false, Title::SetLabelV, kChart1Right},
+    {"CheckSequenceApos", code::SequenceApos, 1, aLeftAxis, 27, Label::CadenaApos, false, Title::SetComponentsA,
      kChart1Left},
-    {"CheckSequenceAneg", code::SequenceAneg, 1, aLeftAxis, 30, Label::CadenaAneg, nullptr, true, Title::SetUnbalanceA,
+    {"CheckSequenceAneg", code::SequenceAneg, 1, aLeftAxis, 30, Label::CadenaAneg, false, Title::SetComponentsA,
      kChart1Left},
-    {"CheckSequenceAzero", code::SequenceAzero, 1, aLeftAxis, 33, Label::CadenaAzero, nullptr, true,
-     Title::SetUnbalanceA, kChart1Left},
-    {"CBAImbal", code::AmpImbal, 1, aLeftAxis, 42, Label::CadenaAImb, nullptr, false, Title::SetLabelA, kChart1Left},
+    {"CheckSequenceAzero", code::SequenceAzero, 1, aLeftAxis, 33, Label::CadenaAzero, false, Title::SetComponentsA,
+     kChart1Left},
+    {"CBAImbal", code::AmpImbal, 1, aLeftAxis, 42, Label::CadenaAImb, false, Title::SetLabelA, kChart1Left},
 };
 
 // The boxes unticked when their class has no record, and those the default
@@ -107,18 +107,14 @@ void ApplyTitle(const Row& r, std::string& title) {
     case Title::SetUnbalancePercent: title = texts::Tx(Label::CadenaUnbalance) + " (%)"; break;
     case Title::SetLabel: title = texts::Tx(r.label); break;
     case Title::AppendLabel: Append(title, texts::Tx(r.label)); break;
-    case Title::SetUnbalanceV: title = texts::Tx(Label::CadenaUnbalance) + " (V)"; break;
+    case Title::SetComponentsV: title = texts::Translate("Symmetrical components") + " (V)"; break;
     case Title::SetLabelV: title = texts::Tx(r.label) + " (V)"; break;
-    case Title::SetUnbalanceA: title = texts::Tx(Label::CadenaUnbalance) + " (A)"; break;
+    case Title::SetComponentsA: title = texts::Translate("Symmetrical components") + " (A)"; break;
     case Title::SetLabelA: title = texts::Tx(r.label) + " (A)"; break;
   }
 }
 
-std::string SeriesName(const Row& r) {
-  if (r.fixedName) return r.fixedName;
-  if (r.unbalancePrefix) return texts::Tx(Label::CadenaUnbalance) + " " + texts::Tx(r.label);
-  return texts::Tx(r.label);
-}
+std::string SeriesName(const Row& r) { return texts::Tx(r.label) + (r.percent ? " (%)" : ""); }
 
 bool GroupTicked(const FillerView& view, Group g) {
   for (const Row& r : kRows)

@@ -205,6 +205,10 @@ const std::array<OrderPen, 51> kOrderPens = MakeOrderPens();
 
 std::string HarmonicsPhaseLabel(const Configuration& config, int channel) {
   const bool eu = config.NomFa == 'E';
+  // A current chart is titled with its current channel's name ("L1", "A"),
+  // never with the voltage channel of the same line.
+  if (IsCurrent(channel))
+    return texts::TxLine(eu ? Memo::CorrientesEU : Memo::CorrientesUS, static_cast<size_t>(channel % 4));
   const int t = config.Topol;
   const bool delta = (t == 1 || t == 4 || t == 5 || t == 6 || t == 8) && channel < 4;
   const Memo memo = delta ? (eu ? Memo::FasesEU_Delta : Memo::FasesUS_Delta) : (eu ? Memo::FasesEU : Memo::FasesUS);

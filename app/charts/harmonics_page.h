@@ -51,7 +51,8 @@ struct OrderPen {
 };
 extern const std::array<OrderPen, 51> kOrderPens;
 
-// The phase label of a chart's channel ("L1N", "L23", "AB", ...).
+// The phase label of a chart's channel: a voltage channel's ("L1N", "L23",
+// "AB", ...) for charts 0-3, a current channel's ("L1", "N", "A") for 4-7.
 std::string HarmonicsPhaseLabel(const Configuration& config, int channel);
 
 // The vertical-axis titles of one chart by the harmonic scale mode.

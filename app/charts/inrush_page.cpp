@@ -47,6 +47,10 @@ void AddCurve(TChart& chart, const std::string& title, TColor colour, bool activ
   for (uint32_t i = 0; i < n; ++i) s->AddXY(i * period, curve[i]);
 }
 
+// The trigger current as the instrument set it: a float's own digits
+// (12.3, not the 12.3000001907349 of its double).
+std::string TriggerText(float level) { return FormatFloatGeneral(static_cast<double>(level), 7, 0); }
+
 }  // namespace
 
 void FillInrushChart(FillerView& view, const EventPageHost& host, TChart* chart, int item, bool firstShown) {
@@ -61,7 +65,7 @@ void FillInrushChart(FillerView& view, const EventPageHost& host, TChart* chart,
 
   chart->Title.Text = Tx(Label::CadenaTraceNum) + std::to_string(r.traceNumber) + Tx(Label::Cadena5Blancos) +
                       FormatDateTimePicture(" c ", r.timeStamp) + Tx(Label::Cadena5Blancos) + Tx(Label::CadenaTrigger) +
-                      FormatFloatGeneral(static_cast<double>(r.triggerLevel), 15, 0) + r.GetUnit();
+                      TriggerText(r.triggerLevel) + " " + r.GetUnit();
   chart->Title.Font.Size = 8;
 
   SetUpEventAxes(*chart);

@@ -3,7 +3,9 @@
 #include <cctype>
 #include <cstring>
 
+#include "app/download/port_failure.h"
 #include "app/download/setup_decoder.h"
+#include "kestrum/result_code.h"
 
 namespace ks::download {
 
@@ -47,6 +49,10 @@ IdentificationParts SplitIdentification(const std::string& reply) {
   return p;
 }
 
+bool PortCannotBeOpened(int32_t result) {
+  return result == zelvo::ZLV_ILLEGAL_COMPORT || result == zelvo::ZLV_COMPORT_ALREADY_OPEN;
+}
+
 ScanResult ScanBaudRates(uint32_t port, bool keepProbedRate, const InitCommunicationCall& call,
                          const std::function<bool()>& stopped) {
   ScanResult r;
@@ -64,6 +70,10 @@ ScanResult ScanBaudRates(uint32_t port, bool keepProbedRate, const InitCommunica
       r.firstFailure = result;
       failedOnce = true;
     }
+    if (PortCannotBeOpened(result)) {
+      r.firstFailure = result;
+      break;
+    }
     if (stopped && stopped()) break;
   }
   return r;
@@ -80,6 +90,11 @@ ScanResult ScanBaudRates(uint32_t port, bool keepProbedRate, const InitCommunica
 
 namespace ks::download {
 
+std::string PortDeviceOf(const DownloadSession& s) {
+  const std::string path = ProgramPortNumbers().PathOf(s.ComPortNumber);
+  return path.empty() ? s.ComPortName : path;
+}
+
 bool InitCommunicationScan(DownloadSession& s, bool keepProbedRate, const std::string& firmwarePage,
                            const InitCommunicationCall& call, const std::function<bool()>& stopped) {
   namespace zt = ks::zelvotavik;
@@ -94,7 +109,7 @@ bool InitCommunicationScan(DownloadSession& s, bool keepProbedRate, const std::s
   const ScanResult r = ScanBaudRates(s.ComPortNumber, keepProbedRate, attempt, stopped);
   if (stopped && stopped()) return false;
   if (!r.answered) {
-    CheckDllResult(r.firstFailure, "InitCommunication");
+    ShowConnectionFailure(r.firstFailure, PortDeviceOf(s));
     zt::Disconnect();
     return false;
   }

@@ -44,8 +44,14 @@ struct ScanResult {
   std::string reply;         // the identification reply of the answering rate
 };
 
+// Whether an attempt's result says that the port itself could not be opened
+// (15, 16): no other rate opens it.
+bool PortCannotBeOpened(int32_t result);
+
 // Tries the rates from 460800 down to 1200 until one answers; keeps the
-// first failure's code. stopped (may be empty) ends the scan after an attempt.
+// first failure's code. A port that cannot be opened (15, 16) ends the scan
+// with that code: no rate opens it. stopped (may be empty) ends the scan
+// after an attempt.
 ScanResult ScanBaudRates(uint32_t port, bool keepProbedRate, const InitCommunicationCall& call,
                          const std::function<bool()>& stopped = {});
 
@@ -55,10 +61,14 @@ namespace ks::download {
 
 struct DownloadSession;
 
+// The device of the session's port (the listing's or the typed path), else its name.
+std::string PortDeviceOf(const DownloadSession& session);
+
 // The scan of the dialog: the library initialised with the work folder, the
 // rates tried through call (the InitCommunication forwarder when empty). No
-// answer: the first attempt's code shown ("InitCommunication"), the library
-// disconnected, false. Firmware older than kMinimumFirmware (or none that
+// answer: what went wrong shown (ShowConnectionFailure: the port's failure,
+// else the first attempt's code, in a box titled with connecting to the
+// instrument), the library disconnected, false. Firmware older than kMinimumFirmware (or none that
 // parses): the firmware message (firmwarePage the address it names), false.
 // Else the session's BaudIndex, IdentificationText and firmware set, true.
 // stopped (may be empty) ends the scan, false without a word (the user

@@ -13,56 +13,70 @@
 
 namespace ks::download {
 
-#define KS_DOWNLOAD_LABELS(X)                                                           \
-  X(CadenaCantOpen, "Can't open")                                                       \
-  X(CadenaNoMeasurements, "There are no measurements")                                  \
-  X(CadenaCheckAllScreens, "Check all screens")                                         \
-  X(CadenaUncheckAllScreens, "Uncheck all screens")                                     \
-  X(CadenaChannels, "Select channel")                                                   \
-  X(CadenaSeries, "Select series")                                                      \
-  X(CadenaQueryMeasOverview, "Querying Measurement Overview ... ")                      \
-  X(CadenaReadMeasEventList, "Reading Measurement Event List ... ")                     \
-  X(CadenaReadMeasEvent, "Reading Measurement Event ... ")                              \
-  X(CadenaReadMeasTrend, "Reading Measurement Trend ... ")                              \
-  X(CadenaReadPowerWave, "Reading Power Wave ... ")                                     \
-  X(CadenaReadSetup, "Reading Setup ... ")                                              \
-  X(CadenaReadEN50160, "Reading EN50160... ")                                           \
-  X(CadenaReadGR32145, "Reading GR32145... ")                                           \
-  X(CadenaBackupStore, "Saving store backup...")                                        \
-  X(CadenaRestoreStore, "Restoring store backup...")                                    \
-  X(CadenaReadLimits, "Reading Limits ... ")                                            \
-  X(CadenaDecodMeasOverview, "Decoding Measurement Overview ... ")                      \
-  X(CadenaDecodMeasEventList, "Decoding Measurement Event List ... ")                   \
-  X(CadenaDecodMeasEvent, "Decoding Measurement Event ... ")                            \
-  X(CadenaDecodMeasTrend, "Decoding Measurement Trend ... ")                            \
-  X(CadenaDecodMeasTrendFin, "Decoding Measurement Trend finished")                     \
-  X(CadenaDecodPowerWave, "Decoding Power Wave ... ")                                   \
-  X(CadenaDecodSetup, "Decoding Setup ... ")                                            \
-  X(CadenaDecodDeviceInfo, "Decoding Device Information ...")                           \
-  X(CadenaMonitorNotAvail, "Preview chart is not available in Monitor mode")            \
-  X(CadenaPreviewNotAvail, "Preview chart not available")                               \
-  X(CadenaDownScreens, "Downloading screens ... ")                                      \
-  X(CadenaScreensDownloaded, "Screens downloaded")                                      \
-  X(CadenaSelectTask, "Select task for backup")                                         \
-  X(CadenaTaskSaved, "Task saved")                                                      \
-  X(CadenaTaskRestored, "Task restored")                                                \
-  X(CadenaAvailable, " MB Memory Available")                                            \
-  X(CadenaDiscAvailable, " GB Scratch Memory")                                          \
-  X(CadenaVessorFWCheck_1, "Instrument firmware ")                                      \
-  X(CadenaVessorFWCheck_2, " or newer is required with this version of Kestrum. ")      \
-  X(LabelEmptyMeasurement, "No measurement data available")                             \
-  X(LabelZeroScreens, "There are no screens")                                           \
-  X(lblHintDesc, "Please use the SD Card for faster download.")                         \
-  X(CadenaTimeLeft_1, ", about ")                                                       \
-  X(CadenaTimeLeft_2, " left")                                                          \
-  X(CadenaWaitingForInstrument, " - waiting for the instrument ...")                    \
-  X(CadenaLookingForInstrument_1, "Looking for the instrument at ")                     \
-  X(CadenaLookingForInstrument_2, " baud ...")                                          \
-  X(CadenaConnecting, "Connecting to the instrument ...")                               \
-  X(CadenaReadingStoreLists, "Reading the store lists ...")                             \
-  X(CadenaReadingCard, "Reading the card ...")                                          \
-  X(CadenaInstrumentReadError, "Unspecified error during reading from the instrument.") \
-  X(CadenaNotATaskBackup, "The file is not a task backup.")                             \
+#define KS_DOWNLOAD_LABELS(X)                                                                                \
+  X(CadenaCantOpen, "Can't open")                                                                            \
+  X(CadenaNoMeasurements, "There are no measurements")                                                       \
+  X(CadenaCheckAllScreens, "Check all screens")                                                              \
+  X(CadenaUncheckAllScreens, "Uncheck all screens")                                                          \
+  X(CadenaChannels, "Select channel")                                                                        \
+  X(CadenaSeries, "Select series")                                                                           \
+  X(CadenaQueryMeasOverview, "Querying Measurement Overview ... ")                                           \
+  X(CadenaReadMeasEventList, "Reading Measurement Event List ... ")                                          \
+  X(CadenaReadMeasEvent, "Reading Measurement Event ... ")                                                   \
+  X(CadenaReadMeasTrend, "Reading Measurement Trend ... ")                                                   \
+  X(CadenaReadPowerWave, "Reading Power Wave ... ")                                                          \
+  X(CadenaReadSetup, "Reading Setup ... ")                                                                   \
+  X(CadenaReadEN50160, "Reading EN50160... ")                                                                \
+  X(CadenaReadGR32145, "Reading GR32145... ")                                                                \
+  X(CadenaBackupStore, "Saving store backup...")                                                             \
+  X(CadenaRestoreStore, "Restoring store backup...")                                                         \
+  X(CadenaReadLimits, "Reading Limits ... ")                                                                 \
+  X(CadenaDecodMeasOverview, "Decoding Measurement Overview ... ")                                           \
+  X(CadenaDecodMeasEventList, "Decoding Measurement Event List ... ")                                        \
+  X(CadenaDecodMeasEvent, "Decoding Measurement Event ... ")                                                 \
+  X(CadenaDecodMeasTrend, "Decoding Measurement Trend ... ")                                                 \
+  X(CadenaDecodMeasTrendFin, "Decoding Measurement Trend finished")                                          \
+  X(CadenaDecodPowerWave, "Decoding Power Wave ... ")                                                        \
+  X(CadenaDecodSetup, "Decoding Setup ... ")                                                                 \
+  X(CadenaDecodDeviceInfo, "Decoding Device Information ...")                                                \
+  X(CadenaMonitorNotAvail, "Preview chart is not available in Monitor mode")                                 \
+  X(CadenaPreviewNotAvail, "Preview chart not available")                                                    \
+  X(CadenaDownScreens, "Downloading screens ... ")                                                           \
+  X(CadenaScreensDownloaded, "Screens downloaded")                                                           \
+  X(CadenaSelectTask, "Select task for backup")                                                              \
+  X(CadenaTaskSaved, "Task saved")                                                                           \
+  X(CadenaTaskRestored, "Task restored")                                                                     \
+  X(CadenaAvailable, " MB Memory Available")                                                                 \
+  X(CadenaDiscAvailable, " GB Scratch Memory")                                                               \
+  X(CadenaVessorFWCheck_1, "Instrument firmware ")                                                           \
+  X(CadenaVessorFWCheck_2, " or newer is required with this version of Kestrum. ")                           \
+  X(LabelEmptyMeasurement, "No measurement data available")                                                  \
+  X(LabelZeroScreens, "There are no screens")                                                                \
+  X(lblHintDesc, "Please use the SD Card for faster download.")                                              \
+  X(CadenaTimeLeft_1, ", about ")                                                                            \
+  X(CadenaTimeLeft_2, " left")                                                                               \
+  X(CadenaWaitingForInstrument, " - waiting for the instrument ...")                                         \
+  X(CadenaLookingForInstrument_1, "Looking for the instrument at ")                                          \
+  X(CadenaLookingForInstrument_2, " baud ...")                                                               \
+  X(CadenaConnecting, "Connecting to the instrument ...")                                                    \
+  X(CadenaReadingStoreLists, "Reading the store lists ...")                                                  \
+  X(CadenaReadingCard, "Reading the card ...")                                                               \
+  X(CadenaInstrumentReadError, "Unspecified error during reading from the instrument.")                      \
+  X(CadenaNotATaskBackup, "The file is not a task backup.")                                                  \
+  X(CadenaConnectionTitle, "Kestrum - Connecting to the instrument")                                         \
+  X(CadenaPortNoDevice, "The port %1 names no device.")                                                      \
+  X(CadenaPortMissing, "There is no serial port %1. Is the instrument's cable plugged in?")                  \
+  X(CadenaPortDenied,                                                                                        \
+    "You may not open the serial port %1: it belongs to the group %2, and your user %3 is not in it.\n"      \
+    "Ask your administrator to let you in (sudo adduser %3 %2), then log out and in again.")                 \
+  X(CadenaPortDeniedSession,                                                                                 \
+    "You may not open the serial port %1 in this session: your user %3 was let into the group %2 after you " \
+    "logged in.\nLog out and in again.")                                                                     \
+  X(CadenaPortDeniedOther, "You may not open the serial port %1. Ask your administrator for access to it.")  \
+  X(CadenaPortNotSerial, "%1 is not a serial port.")                                                         \
+  X(CadenaPortSettings, "The serial port %1 does not take the line settings the instrument needs: %2.")      \
+  X(CadenaPortOpenFailed, "The serial port %1 can not be opened: %2.")                                       \
+  X(CadenaNoAnswerAt, "No instrument answers at %1. %2")                                                     \
   X(CadenaDLLWarning, "Kestrum - Warning - ")
 
 enum class DialogLabel : uint16_t {

@@ -22,7 +22,6 @@ constexpr uint32_t kEventDetailsCapturedBit = 1u << 18;
 // What one event record holds.
 constexpr uint32_t kMaxEventSamples = 4500;
 constexpr uint32_t kMaxHalfCycles = 300;
-constexpr double kHalfCycleSpacingDays = 25.0 / 86400000.0;
 
 // Parameter ids whose overview scaling stands in for a missing scaling block.
 constexpr int32_t kRmsVoltageId = 1, kRmsCurrentId = 6, kHalfCycleVoltageId = 54, kHalfCycleCurrentId = 55;
@@ -349,21 +348,18 @@ EventDetailResult QueryMeasurementEvent(std::vector<OwnedRecord>& records, Decod
       for (uint32_t p = 0; p < rec->sampleCount; ++p) rec->sampleTimes[p] += p * spacing;
     }
     // Half-cycle items: eight per entry, one per channel, from channel 0.
+    // Each entry stands at its own time, the time of the half cycle it was
+    // measured in (10 ms apart at 50 Hz, 8.3 ms at 60 Hz, 1.25 ms at 400 Hz),
+    // so the RMS event lies where the event list puts it.
     uint32_t m = 0;
     channel = 0;
-    bool firstHalf = true;
-    DateTime base = 0.0;
     while (TagOf(word) == kTagHalfCycleItem) {
       const uint64_t t = ReadField<uint64_t>(f);
       uint16_t words[4];
       for (uint16_t& w : words) w = ReadField<uint16_t>(f);
-      if (firstHalf) {
-        base = EventFileTimeToDateTime(t);
-        firstHalf = false;
-      }
       if (rec && m < halfCycles) {
         if (channel == 0) {
-          rec->halfCycleTimes[m] = base + kHalfCycleSpacingDays * m;
+          rec->halfCycleTimes[m] = EventFileTimeToDateTime(t);
           result.hasRmsEvents = true;
         }
         CycData& d = rec->halfCycles[m].channels[channel];

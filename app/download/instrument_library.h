@@ -85,6 +85,7 @@ int32_t SendKeyCommand(uint32_t key);
 int32_t QueryBytesReceivedToDo(int32_t* received, int32_t* toDo);
 // What the last store query that answered ZLV_STORE_ENDS_EARLY could read.
 int32_t QueryStoreShortfall(uint32_t* kind, uint32_t* whole, uint32_t* promised);
+int32_t QueryPortFailure(uint32_t* kind, int32_t* systemError);
 int32_t BackupStore(uint32_t storeType, int32_t storeId, const std::string& folder, const std::string& fileName);
 int32_t RestoreStore(uint32_t storeType, int32_t storeId, const std::string& folder, const std::string& fileName);
 // Which device a port number means (a termios device path); no counterpart

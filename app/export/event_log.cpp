@@ -59,7 +59,7 @@ int32_t ConvertMonitorEvents(const std::string& path, const std::string& header,
   std::unique_ptr<ExportSink> sink = sinks(path, error);
   if (!sink) return kJobFailed;
   if (!sink->Write(obrix::Utf16LeBytes(EventLogText(events, header, locale)))) {
-    error = path;
+    error = sink->Reason();
     return kJobFailed;
   }
   return sink->Commit(error) ? kJobWritten : kJobFailed;

@@ -23,7 +23,10 @@ class TemporaryFileSink : public ExportSink {
     while (!bytes.empty()) {
       const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
+      if (n <= 0) {
+        reason_ = std::strerror(n < 0 ? errno : ENOSPC);
+        return false;
+      }
       bytes.remove_prefix(static_cast<size_t>(n));
       written_ += static_cast<uint64_t>(n);
     }
@@ -33,7 +36,10 @@ class TemporaryFileSink : public ExportSink {
     if (written_ - started_ >= kStartEvery) {
       ::sync_file_range(fd_, static_cast<off_t>(started_), static_cast<off_t>(written_ - started_),
                         SYNC_FILE_RANGE_WRITE);
-      if (!GiveBackStarted()) return false;
+      if (!GiveBackStarted()) {
+        reason_ = std::strerror(errno);
+        return false;
+      }
       lastStart_ = started_;
       started_ = written_;
     }
@@ -48,6 +54,7 @@ class TemporaryFileSink : public ExportSink {
     }
     return true;
   }
+  std::string Reason() const override { return reason_; }
 
  private:
   // Waits for the disk writes started before the last start (the disk has
@@ -80,6 +87,7 @@ class TemporaryFileSink : public ExportSink {
   uint64_t started_ = 0;    // bytes whose disk write was started
   uint64_t lastStart_ = 0;  // the same before the last start
   uint64_t givenBack_ = 0;  // bytes written to disk whose pages were given back
+  std::string reason_;      // why the last write failed
 };
 
 ObrixJobFactory& ObrixFactoryRef() {
@@ -94,22 +102,34 @@ std::unique_ptr<ExportSink> OpenTemporaryFileSink(const std::string& path, std::
   const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   struct stat st {};
-  if (path.empty() || name.empty() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    error = path;
+  if (path.empty() || name.empty()) {
+    error = std::strerror(EISDIR);
+    return nullptr;
+  }
+  if (::stat(folder.c_str(), &st) != 0) {
+    error = std::strerror(errno);
+    return nullptr;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    error = std::strerror(ENOTDIR);
     return nullptr;
   }
   // A target that exists must be a plain file we may write.
   if (::lstat(path.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || ::access(path.c_str(), W_OK) != 0)) {
-    error = path;
+    error = S_ISREG(st.st_mode) ? std::strerror(errno) : "not a plain file";
     return nullptr;
   }
   // With the target's mode; named, where it must be, ".<name>.<pid>-<n>".
   auto temp = std::make_unique<io::ReplacementFile>();
   if (!temp->Create(path, ".", ".")) {
-    error = path;
+    error = std::strerror(errno);
     return nullptr;
   }
   return std::make_unique<TemporaryFileSink>(std::move(temp));
+}
+
+std::string FailureMessage(const std::string& text, const std::string& path, const std::string& reason) {
+  return reason.empty() ? text + " " + path : text + " " + path + ": " + reason;
 }
 
 namespace {

@@ -31,13 +31,19 @@ class ExportSink {
  public:
   virtual ~ExportSink() = default;
   virtual bool Write(std::string_view bytes) = 0;
-  // Makes the written bytes the target file; false (with a message) when it
+  // Makes the written bytes the target file; false (with the reason) when it
   // cannot.
   virtual bool Commit(std::string& error) = 0;
+  // Why the last Write failed ("No space left on device"); empty when the
+  // sink cannot tell.
+  virtual std::string Reason() const { return {}; }
 };
 
-// Opens a sink for a target path; null with a message when it cannot.
+// Opens a sink for a target path; null with the reason when it cannot.
 using SinkFactory = std::function<std::unique_ptr<ExportSink>(const std::string& path, std::string& error)>;
+
+// The message of a failed job: text, the target's path and, when known, why.
+std::string FailureMessage(const std::string& text, const std::string& path, const std::string& reason);
 
 // A temporary file beside the target (mode 0600, not through a symbolic
 // link), renamed over the target at Commit and removed otherwise.

@@ -201,11 +201,11 @@ int32_t ObrixExportJob::Run(JobControl& control) {
   std::string error;
   std::unique_ptr<ExportSink> sink = sinks_(job_.path, error);
   if (!sink) {
-    message_ = job_.texts.Text(texts::Label::CadenaCantOpenFile) + ": " + job_.path;
+    message_ = FailureMessage(job_.texts.Text(texts::Label::CadenaCantOpenFile) + ":", job_.path, error);
     return kJobFailed;
   }
-  auto cantWrite = [&] {
-    message_ = job_.texts.Text(texts::Label::CadenaCantWriteFile) + " " + job_.path;
+  auto cantWrite = [&](const std::string& reason) {
+    message_ = FailureMessage(job_.texts.Text(texts::Label::CadenaCantWriteFile), job_.path, reason);
     return kJobFailed;
   };
   const bool wye = job_.topol == 0;
@@ -227,20 +227,20 @@ int32_t ObrixExportJob::Run(JobControl& control) {
     control.done = ++rows;
     if (rowObserver_) rowObserver_(rows);
     if (text.size() >= kBlock) {
-      if (!sink->Write(obrix::Utf16LeBytes(text))) return cantWrite();
+      if (!sink->Write(obrix::Utf16LeBytes(text))) return cantWrite(sink->Reason());
       text.clear();
     }
   }
   if (control.stop) return kJobFailed;
-  if (!sink->Write(obrix::Utf16LeBytes(text))) return cantWrite();
-  if (!sink->Commit(error)) return cantWrite();
+  if (!sink->Write(obrix::Utf16LeBytes(text))) return cantWrite(sink->Reason());
+  if (!sink->Commit(error)) return cantWrite(error);
   sink.reset();
   control.done = control.total.load();
 
   std::string eventsError;
   if (ConvertEventLog(eventsPath_, job_.monitorEvents, job_.locale, sinks_, eventsError) != kJobWritten)
-    message_ =
-        texts::Translate("The trend file was written, but the events file could not be written:") + " " + eventsPath_;
+    message_ = FailureMessage(texts::Translate("The trend file was written, but the events file could not be written:"),
+                              eventsPath_, eventsError);
   return kJobWritten;
 }
 

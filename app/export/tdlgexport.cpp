@@ -145,6 +145,7 @@ TDlgExport::TDlgExport(QWidget* owner) : QDialog(owner) {
   BotonCancel = static_cast<QPushButton*>(named(new QPushButton(Tr("Cancel"), this), "BotonCancel"));
   ProgressExport = static_cast<QProgressBar*>(named(new QProgressBar(this), "ProgressExport"));
   ProgressExport->setRange(0, 1000);
+  ProgressExport->setFormat(Tr("%p%"));  // "%p %" in German
   ProgressExport->setValue(0);
 
   auto* params = new QVBoxLayout(GBParameters);

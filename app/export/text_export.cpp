@@ -94,7 +94,7 @@ int32_t TextExportJob::Run(JobControl& control) {
   std::string error;
   std::unique_ptr<ExportSink> sink = sinks_(job_.path, error);
   if (!sink) {
-    message_ = job_.texts.Text(Label::CadenaCantOpenFile) + ": " + job_.path;
+    message_ = FailureMessage(job_.texts.Text(Label::CadenaCantOpenFile) + ":", job_.path, error);
     return kJobFailed;
   }
   ExportOutput out(*sink);
@@ -112,7 +112,9 @@ int32_t TextExportJob::Run(JobControl& control) {
   if (control.stop) return kJobFailed;
   const bool written = result == kJobWritten && out.Finish();
   if (!written || !sink->Commit(error)) {
-    if (out.Failed() || written) message_ = job_.texts.Text(Label::CadenaCantWriteFile) + " " + job_.path;
+    if (out.Failed() || written)
+      message_ =
+          FailureMessage(job_.texts.Text(Label::CadenaCantWriteFile), job_.path, out.Failed() ? sink->Reason() : error);
     return kJobFailed;
   }
   return kJobWritten;

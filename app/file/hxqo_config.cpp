@@ -138,32 +138,57 @@ std::string CappedLine12(const Configuration& c) {
 
 std::string ReadLine(io::ByteSource& in) { return ReadString(in); }
 
-int32_t TagInt(std::string_view line, std::string_view tag, int32_t current) {
-  std::string v = GetTagValue(line, tag, std::to_string(current));
-  return num::ParseInt32(v).value_or(0);
-}
+// Where tag stands in line: both halves found, the opening first (what
+// GetTagValue reads); neither found; or one half without the other, or the
+// closing first, as a changed byte leaves it.
+enum class TagForm { Whole, Absent, Damaged };
 
-// True when line holds tag whole: its opening before its closing.
-bool HasTag(std::string_view line, std::string_view tag) {
+TagForm FormOfTag(std::string_view line, std::string_view tag) {
   const size_t b = line.find("<" + std::string(tag) + ">");
   const size_t d = line.find("</" + std::string(tag) + ">");
-  return b != std::string_view::npos && d != std::string_view::npos && b < d;
+  if (b == std::string_view::npos && d == std::string_view::npos) return TagForm::Absent;
+  return b != std::string_view::npos && d != std::string_view::npos && b < d ? TagForm::Whole : TagForm::Damaged;
+}
+
+[[noreturn]] void ThrowDamagedTag(std::string_view tag, std::string_view what) {
+  throw io::ReadError(io::ReadFailure::Corrupt,
+                      "the configuration tag <" + std::string(tag) + "> " + std::string(what));
+}
+
+// A text tag: its value, or current when the line has no such tag (a line of
+// an older writer). A tag a changed byte broke is a damaged file, never the
+// value the configuration had before.
+std::string TagText(std::string_view line, std::string_view tag, const std::string& current) {
+  switch (FormOfTag(line, tag)) {
+    case TagForm::Absent: return current;
+    case TagForm::Damaged: ThrowDamagedTag(tag, "is damaged");
+    case TagForm::Whole: break;
+  }
+  return GetTagValue(line, tag, current);
+}
+
+// An integer tag likewise; a value that is no whole number (a changed digit,
+// an empty value) is damage too, never the 0 it would otherwise read as.
+int32_t TagInt(std::string_view line, std::string_view tag, int32_t current) {
+  if (FormOfTag(line, tag) == TagForm::Absent) return current;
+  const std::optional<int32_t> v = num::ParseInt32(TagText(line, tag, {}));
+  if (!v) ThrowDamagedTag(tag, "holds no number");
+  return *v;
 }
 
 // The application mode of line 12. It decides what the tail and the records
-// hold, so a tag that is damaged, or whose value is no number or names no
-// mode, makes the file a damaged one (never the "not set" a missing tag
-// would leave). Only a line without any of the tags keeps current.
+// hold, so among the other tags it must be there: only a line without any of
+// the tags (an older writer's) keeps current. Any whole number is taken, also
+// a mode the program's table does not name (an instrument's newer mode), so
+// that what a download saved opens again.
 int32_t ReadAppMode(std::string_view tags, int32_t current) {
-  if (!HasTag(tags, "appMode")) {
+  if (FormOfTag(tags, "appMode") == TagForm::Absent) {
     for (std::string_view other :
          {"confMode", "measName", "fw", "ns", "pm", "curr", "pd", "mt", "ne", "nde", "np", "cm"})
-      if (HasTag(tags, other)) throw io::ReadError(io::ReadFailure::Corrupt, "the application mode tag is damaged");
+      if (FormOfTag(tags, other) != TagForm::Absent) ThrowDamagedTag("appMode", "is missing");
     return current;
   }
-  const std::optional<int32_t> mode = num::ParseInt32(GetTagValue(tags, "appMode", ""));
-  if (!mode || !IsKnownAppMode(*mode)) throw io::ReadError(io::ReadFailure::Corrupt, "no such application mode");
-  return *mode;
+  return TagInt(tags, "appMode", current);
 }
 
 void PutInputGroup(io::ByteSink& out, const InputGroupSettings& g) {
@@ -306,11 +331,11 @@ void ReadConfigBlock(io::ByteSource& in, Configuration& c, int version) {
     std::string_view tags = From(v, 1);
     c.confMode = TagInt(tags, "confMode", c.confMode);
     c.appMode = ReadAppMode(tags, c.appMode);
-    c.measName = GetTagValue(tags, "measName", c.measName);
-    c.fw = GetTagValue(tags, "fw", c.fw);
-    c.ns = GetTagValue(tags, "ns", c.ns);
+    c.measName = TagText(tags, "measName", c.measName);
+    c.fw = TagText(tags, "fw", c.fw);
+    c.ns = TagText(tags, "ns", c.ns);
     c.pm = TagInt(tags, "pm", c.pm);
-    c.curr = CurrencyFromBytes(GetTagValue(tags, "curr", CurrencyBytes(c.curr)));
+    c.curr = CurrencyFromBytes(TagText(tags, "curr", CurrencyBytes(c.curr)));
     c.pd = TagInt(tags, "pd", c.pd);
     c.mt = TagInt(tags, "mt", c.mt);
     c.ne = TagInt(tags, "ne", c.ne);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -18,6 +19,7 @@
 #include "app/file/monitor_report_io.h"
 #include "app/file/record_payload.h"
 #include "app/model/channel_info.h"
+#include "app/model/record_kinds.h"
 #include "app/model/record_services.h"
 #include "app/model/records.h"
 #include "app/model/texts/translated_text_table.h"
@@ -134,22 +136,30 @@ class Opening {
 void Opening::ReadRecords(io::ByteSource& in, uint32_t count, WorkProgress* progress) {
   ctx_.version = version_;
   uint8_t first = 0;
-  for (uint32_t i = 0; i < count; entry_ = ++i) {
-    if (progress && i % kProgressBatch == 0) {
-      progress->Advance(i);
-      if (progress->StopRequested()) throw OpenStopped();
+  uint32_t i = 0;
+  try {
+    for (; i < count; entry_ = ++i) {
+      if (progress && i % kProgressBatch == 0) {
+        progress->Advance(i);
+        if (progress->StopRequested()) throw OpenStopped();
+      }
+      uint8_t code = in.u8();
+      if (i == 0) {
+        first = code;
+      } else if (code == first) {
+        if (c_.appMode == kAppPowerInverterEfficiency)
+          CompleteInOut();
+        else
+          CompleteLegacyHarmonics();
+        TryTddSynthesis();
+      }
+      ReadEntry(in, code);
     }
-    uint8_t code = in.u8();
-    if (i == 0) {
-      first = code;
-    } else if (code == first) {
-      if (c_.appMode == kAppPowerInverterEfficiency)
-        CompleteInOut();
-      else
-        CompleteLegacyHarmonics();
-      TryTddSynthesis();
-    }
-    ReadEntry(in, code);
+  } catch (const io::ReadError& e) {
+    // Which record: the last ones of a count that names too many are the
+    // report blocks' bytes.
+    throw io::ReadError(e.kind(), std::string(e.what()) + " (record " + std::to_string(i + 1) + " of the " +
+                                      std::to_string(count) + " the file names)");
   }
 }
 
@@ -356,6 +366,19 @@ void SetStoreTimeStamp(Measurement& m) {
   }
 }
 
+// Records stand where the report blocks should: the record count names too few.
+class MoreRecordsThanCounted : public io::ReadError {
+ public:
+  explicit MoreRecordsThanCounted(uint32_t count)
+      : io::ReadError(io::ReadFailure::Corrupt,
+                      "the file holds more records than the " + std::to_string(count) + " its record count names"),
+        count_(count) {}
+  uint32_t count() const { return count_; }
+
+ private:
+  uint32_t count_;
+};
+
 // Where in the file a read failed.
 struct ReadPlace {
   enum Part { Header, Records, ReportBlocks } part = Header;
@@ -393,6 +416,9 @@ std::string ReadFailureReason(const std::runtime_error& e, const ReadPlace& at) 
                       : texts::Translate("Record %1 of the %2 the file holds is damaged."),
                   {std::to_string(at.entry + 1), std::to_string(at.count)});
     case ReadPlace::ReportBlocks:
+      if (const auto* more = dynamic_cast<const MoreRecordsThanCounted*>(&e))
+        return Fill(texts::Translate("The file holds more records than the %1 its record count names."),
+                    {std::to_string(more->count())});
       return cut ? texts::Translate("The file ends inside its report blocks: it is cut short.")
                  : texts::Translate("Its report blocks are damaged.");
   }
@@ -419,6 +445,41 @@ void Fail(FileDialogs& dialogs, const OpenOptions& options, const std::string& p
   if (options.batch) throw MeasurementFileError(line + (detail.empty() ? "" : " (" + detail + ")"));
   std::fprintf(stderr, "%s%s\n", line.c_str(), detail.empty() ? "" : (" (" + detail + ")").c_str());
   dialogs.Notice(Tx(Label::CadenaCantReadFile) + "\n" + path + "\n" + reason);
+}
+
+// Whether the bytes at the reader's position read as the entry of one more
+// record: a type code and a time stamp within the measurement's span (its
+// records and its start and end times), which no report block starts with.
+bool AnotherRecordFollows(io::FileReader& reader, const Measurement& m) {
+  double from = m.records.ItemCount() > 0 ? m.records.FirstTime() : 0.0;
+  double to = m.records.ItemCount() > 0 ? m.records.LatestTime() : 0.0;
+  for (double t : {m.config.fileStartTime, m.config.fileEndTime}) {
+    if (t <= 0.0) continue;
+    from = from > 0.0 ? std::min(from, t) : t;
+    to = std::max(to, t);
+  }
+  if (from <= 0.0) return false;
+  uint8_t entry[1 + sizeof(double)];
+  if (reader.read(entry, 1, sizeof entry, true) != sizeof entry) return false;
+  io::SpanReader fields(entry, sizeof entry);
+  const uint8_t code = fields.u8();
+  const double time = fields.f64();
+  return code < kTypeCodeCount && std::isfinite(time) && time >= from - 1.0 && time <= to + 1.0;
+}
+
+// The report blocks after the count's records. A block that does not read
+// there because more records stand in its place is a record count that names
+// too few: the error says so.
+void ReadReportBlocksAfterRecords(io::FileReader& reader, io::ByteSource& in, Measurement& m, int version,
+                                  uint32_t count) {
+  const uint64_t recordsEnd = reader.pos();
+  try {
+    ReadStoredReportBlocks(in, m.config, version, *m.report50160, *m.report32145);
+  } catch (const io::ReadError& e) {
+    reader.seek(recordsEnd);
+    if (AnotherRecordFollows(reader, m)) throw MoreRecordsThanCounted(count);
+    throw;
+  }
 }
 
 }  // namespace
@@ -485,7 +546,7 @@ bool OpenMeasurementFile(const std::string& path, Measurement& m, FileDialogs& d
     // The report blocks, and nothing after them: a count too small leaves
     // records there, a count too large or a cut ends the blocks short.
     at.part = ReadPlace::ReportBlocks;
-    ReadStoredReportBlocks(in, m.config, start.version, *m.report50160, *m.report32145);
+    ReadReportBlocksAfterRecords(reader, in, m, start.version, section.count);
     opening->CompleteLegacyHarmonics();
     opening->CompleteInOut();
     opening->TryTddSynthesis();

@@ -4,8 +4,6 @@
 
 namespace ks {
 
-bool IsKnownAppMode(int32_t mode) { return (mode >= kAppMainMenu && mode <= kAppMotorAnalyzer) || mode == kAppNotSet; }
-
 std::string_view AppModeDefaultCaption(int32_t mode) {
   static constexpr std::string_view kCaptions[] = {"Main Menu",
                                                    "Monitor",

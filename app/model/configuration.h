@@ -88,8 +88,6 @@ enum AppMode : int32_t {
 // The English caption of an application mode (0..20); empty for others. The
 // program shows the translated caption of the main window's text table.
 std::string_view AppModeDefaultCaption(int32_t mode);
-// A mode of the list above: 0..20, or 666 (not set).
-bool IsKnownAppMode(int32_t mode);
 
 class Configuration {
  public:

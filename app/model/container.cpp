@@ -9,6 +9,7 @@
 #include "app/model/record_services.h"
 #include "app/model/records.h"
 #include "app/model/util_time.h"
+#include "app/model/work_folder.h"
 
 namespace ks {
 
@@ -23,6 +24,16 @@ const KestrumDbApi& BoundLibrary() {
   const KestrumDbApi* api = KestrumDb(&why);
   if (!api) throw DatabaseError(kNoInstance);
   return *api;
+}
+
+// No instance from the library. Its disk file lives in the private folder:
+// when that cannot be used (TMPDIR a file, missing, another user's folder) the
+// error says so instead of blaming the memory.
+DatabaseError NoInstanceError() {
+  std::string why;
+  if (!EnsurePrivateFolder(PrivateTempFolder(), &why))
+    return DatabaseError("Disk based database can not make its disk file in the temporary folder " + why);
+  return DatabaseError(kNoInstance);
 }
 
 // The kinds the library keeps a copy of (none above the last code).
@@ -43,7 +54,7 @@ vector::vector(const KestrumDbApi& api) : api_(api) {
     throw DatabaseError(kNoInstance);
   }
   handle_ = api_.InitiateDBInstance();
-  if (handle_ == 0) throw DatabaseError(kNoInstance);
+  if (handle_ == 0) throw NoInstanceError();
   MaskFloatingPointExceptions();
 }
 

@@ -71,7 +71,9 @@ class vector {
   // Binds the process's database library and creates an instance. Throws
   // DatabaseError("Disked based database has problem with create new instance,
   // check available memory!") when the library cannot be loaded, lacks an
-  // export the container calls, or gives no instance.
+  // export the container calls, or gives no instance; when the private
+  // folder the library keeps its disk file in cannot be used, the error names
+  // the folder and why instead.
   vector();
   // The same with a given table of library functions (a test stands in for
   // parts of the library this way).

@@ -207,7 +207,7 @@ class PActiva : public Medida {
 KS_TP_LEAF(PAparente, PActiva, KS_UNIT("VA") KS_CHANNEL_UNIT("VA"))
 KS_TP_LEAF(FactorPotencia, PActiva)
 KS_TP_LEAF(EActiva, PActiva, KS_UNIT("Wh") KS_CHANNEL_UNIT("Wh"))
-KS_TP_LEAF(EReactiva, PActiva, KS_UNIT("VARh") KS_CHANNEL_UNIT("VARh"))
+KS_TP_LEAF(EReactiva, PActiva, KS_UNIT("varh") KS_CHANNEL_UNIT("varh"))
 KS_TP_LEAF(EAparente, PActiva, KS_UNIT("VAh") KS_CHANNEL_UNIT("VAh"))
 KS_TP_LEAF(DPotencia, PActiva, KS_UNIT("VA") KS_CHANNEL_UNIT("VA"))
 KS_TP_LEAF(VAFullClassic, PActiva, KS_UNIT("VA") KS_CHANNEL_UNIT("VA"))

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "app/model/record_kinds.h"
-#include "app/platform/numtext.h"
+#include "app/platform/shown_text.h"
 
 namespace ks {
 
@@ -87,7 +87,7 @@ void SetPickerDateTime(PickerAccess& pickers, Picker picker, DateTime value) {
   pickers.SetPickerValue(to ? Picker::DtpToTime : Picker::DtpFromTime, std::fabs(value - date));
 }
 
-std::string FormatSIValue(const bounded_array<float, 8>& values, size_t slot, char decimalSeparator) {
+std::string FormatSIValue(const bounded_array<float, 8>& values, size_t slot, const shown::Locale& locale) {
   if (slot >= values.capacity) throw std::out_of_range("slot " + std::to_string(slot) + " of 8");
   const double v = values[slot];
   const double a = std::fabs(v);
@@ -106,13 +106,14 @@ std::string FormatSIValue(const bounded_array<float, 8>& values, size_t slot, ch
     letter = 'm';
     shown = v * 1000.0;
   }
-  std::string text = num::FormatC("%.2f", shown);
-  for (char& c : text) {
-    if (c == '.') c = decimalSeparator;
-  }
+  std::string text = shown::FormatFloatPicture("0.00", shown, locale);
   text += ' ';
   text += letter;
   return text;
+}
+
+std::string FormatSIValue(const bounded_array<float, 8>& values, size_t slot) {
+  return FormatSIValue(values, slot, shown::CurrentLocale());
 }
 
 }  // namespace ks

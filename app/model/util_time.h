@@ -7,6 +7,7 @@
 #include "app/model/base.h"
 #include "app/model/bounded_array.h"
 #include "app/model/data_window.h"
+#include "app/platform/shown_text.h"
 
 namespace ks {
 
@@ -57,19 +58,20 @@ void SetPickerDateTime(PickerAccess& pickers, Picker picker, DateTime value);
 
 // ---- SI value text
 
-// Element slot of values with an SI prefix: two decimals after the user's
-// decimal separator (the caller's, as the label locale holds it), a blank and
-// the letter G, M, k or m (a blank for 0 and 1..1000): 1234.5 gives "1.23 k",
-// 12 gives "12.00  ". std::out_of_range for a slot beyond the array.
-std::string FormatSIValue(const bounded_array<float, 8>& values, size_t slot, char decimalSeparator);
+// Element slot of values with an SI prefix: two decimals as the user writes
+// them (the installed locale, or the one given), a blank and the letter G, M, k
+// or m (a blank for 0 and 1..1000): 1234.5 gives "1.23 k", 12 gives "12.00  ".
+// std::out_of_range for a slot beyond the array.
+std::string FormatSIValue(const bounded_array<float, 8>& values, size_t slot);
+std::string FormatSIValue(const bounded_array<float, 8>& values, size_t slot, const shown::Locale& locale);
 
 template <typename Record>
-std::string FormatSIMax(const Record& record, size_t slot, char decimalSeparator) {
-  return FormatSIValue(record.maxValues, slot, decimalSeparator);
+std::string FormatSIMax(const Record& record, size_t slot) {
+  return FormatSIValue(record.maxValues, slot);
 }
 template <typename Record>
-std::string FormatSIAvg(const Record& record, size_t slot, char decimalSeparator) {
-  return FormatSIValue(record.avgValues, slot, decimalSeparator);
+std::string FormatSIAvg(const Record& record, size_t slot) {
+  return FormatSIValue(record.avgValues, slot);
 }
 
 }  // namespace ks

@@ -1,7 +1,6 @@
 #include "app/model/work_folder.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+
+#include "app/platform/ended_process_files.h"
 
 namespace ks {
 
@@ -73,23 +74,12 @@ bool SetWorkFolderScope(const std::string& scope) {
 std::string ProcessWorkFolderScope() { return "p" + std::to_string(::getpid()); }
 
 void RemoveWorkFoldersOfEndedProcesses() {
-  std::error_code ec;
-  const std::string prefix = std::string(kWorkFolderName) + "-p";
-  for (const auto& entry : std::filesystem::directory_iterator(WithoutSlash(PrivateTempFolder()), ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.compare(0, prefix.size(), prefix) != 0) continue;
-    const std::string digits = name.substr(prefix.size());
-    if (digits.empty() || digits.size() > 9 ||
-        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      continue;
-    const pid_t pid = static_cast<pid_t>(std::stol(digits));
-    if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
-    std::error_code removeError;
-    if (entry.is_symlink(removeError))
-      std::filesystem::remove(entry.path(), removeError);
-    else
-      std::filesystem::remove_all(entry.path(), removeError);
-  }
+  io::SweepEndedProcessEntries(WithoutSlash(PrivateTempFolder()), std::string(kWorkFolderName) + "-p",
+                               io::PidTail::None, [](const io::EndedProcessEntry& e) {
+                                 // remove_all deletes a link itself and never follows it.
+                                 std::error_code ec;
+                                 return std::filesystem::remove_all(e.path, ec) > 0;
+                               });
 }
 
 bool EnsurePrivateFolder(const std::string& folderIn, std::string* error) {

@@ -1,8 +1,6 @@
 #include "app/platform/replacement_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+
+#include "app/platform/ended_process_files.h"
 
 namespace ks::io {
 
@@ -36,26 +36,12 @@ std::string NumberText(long v) {
   return std::string(buf, res.ptr);
 }
 
-// The process id of a temporary's name after its mark ("<pid>-<n>"), or 0.
-pid_t PidOfTemporary(std::string_view rest) {
-  const size_t dash = rest.find('-');
-  if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size()) return 0;
-  for (size_t i = 0; i < rest.size(); ++i)
-    if (i != dash && (rest[i] < '0' || rest[i] > '9')) return 0;
-  long pid = 0;
-  auto res = std::from_chars(rest.data(), rest.data() + dash, pid);
-  if (res.ec != std::errc() || pid <= 0 || pid != static_cast<pid_t>(pid)) return 0;
-  return static_cast<pid_t>(pid);
-}
-
 // The counter of the names this process gives its temporaries.
 std::atomic<unsigned> nameCounter{0};
 
 std::string TemporaryName(const std::string& mark) {
   return mark + NumberText(::getpid()) + "-" + NumberText(nameCounter++);
 }
-
-bool ProcessIsGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 // The mode of the file the replacement takes the place of: that of the target,
 // or for a new file what a plain create with newFileMode gives (less the umask).
@@ -117,6 +103,14 @@ std::string TemporaryMark(const std::string& target, const std::string& prefix, 
   return (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + prefix + name + suffix;
 }
 
+bool LinkMayBeFollowed(const std::string& link, uid_t linkOwner) {
+  if (linkOwner == ::geteuid() || linkOwner == 0) return true;
+  struct stat folder {};
+  if (::stat(FolderOf(link).c_str(), &folder) != 0) return false;
+  const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+  return !shared || folder.st_uid == linkOwner;
+}
+
 bool ResolveLinks(const std::string& target, std::string& resolved) {
   std::string path = target;
   for (int hops = 0; hops < 40; ++hops) {
@@ -124,6 +118,10 @@ bool ResolveLinks(const std::string& target, std::string& resolved) {
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
       resolved = path;
       return true;
+    }
+    if (!LinkMayBeFollowed(path, st.st_uid)) {
+      errno = EACCES;  // what the kernel answers for such a link
+      return false;
     }
     std::string to(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
     const ssize_t n = ::readlink(path.c_str(), to.data(), to.size());
@@ -147,32 +145,20 @@ bool UnnamedTemporariesIn(const std::string& folder) {
 }
 
 int RemoveDeadTemporaries(const std::string& mark) {
-  const std::string folder = FolderOf(mark);
-  const std::string prefix = NameOf(mark);
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return 0;
-  const int dirFd = ::dirfd(dir);
-  int removed = 0;
-  while (const dirent* e = ::readdir(dir)) {
-    const std::string_view name(e->d_name);
-    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) continue;
-    const pid_t pid = PidOfTemporary(name.substr(prefix.size()));
-    if (pid == 0 || pid == ::getpid() || !ProcessIsGone(pid)) continue;
+  return SweepEndedProcessEntries(FolderOf(mark), NameOf(mark), PidTail::Counter, [](const EndedProcessEntry& e) {
     // A file of its writer's is locked while it is written; the lock goes
     // with the process. A file locked by someone else is left alone. A
     // shared lock is enough to tell, and it is what a file open for reading
     // gets on NFS, where flock is a lock on the server and an exclusive one
     // is granted only to a file open for writing.
-    const int fd = ::openat(dirFd, e->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) continue;
+    const int fd = ::openat(e.folderFd, e.name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_SH | LOCK_NB) == 0 &&
-        ::unlinkat(dirFd, e->d_name, 0) == 0)
-      ++removed;
+    const bool removed = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_SH | LOCK_NB) == 0 &&
+                         ::unlinkat(e.folderFd, e.name, 0) == 0;
     ::close(fd);
-  }
-  ::closedir(dir);
-  return removed;
+    return removed;
+  });
 }
 
 ReplacementFile::~ReplacementFile() { Abandon(); }

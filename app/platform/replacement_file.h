@@ -10,12 +10,16 @@
 // file it replaces, or for a new file the mode asked for less the umask.
 //
 // A target that is a symbolic link is written where the link points: the link
-// stays and its target gets the new data.
+// stays and its target gets the new data. A link is followed only where the
+// kernel's protection of links would follow it (LinkMayBeFollowed): a link
+// planted by another user in a shared folder such as /tmp is refused.
 //
 // With KESTRUM_NAMED_TEMPORARIES set (and not "0") every temporary is a named
 // one, as on a file system without unnamed files: the tests run the save, the
 // archive and the export that way too.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdio>
 #include <string>
@@ -65,9 +69,16 @@ class ReplacementFile {
 // target's name is cut at the end of a character so that it fits.
 std::string TemporaryMark(const std::string& target, const std::string& prefix, const std::string& suffix);
 
+// Whether the symbolic link at path, owned by linkOwner, may be followed: it
+// is this user's or root's, or its folder is not sticky and world-writable,
+// or that folder's owner owns the link too (the rule of fs.protected_symlinks,
+// kept whatever that setting is).
+bool LinkMayBeFollowed(const std::string& link, uid_t linkOwner);
+
 // Where target leads: the path itself, or for a symbolic link (a chain of
 // them) the path it points to, which need not exist. False, errno set, for a
-// loop of links or a link that cannot be read.
+// loop of links, a link that cannot be read, or (EACCES) a link of the chain
+// that LinkMayBeFollowed refuses.
 bool ResolveLinks(const std::string& target, std::string& resolved);
 
 // True when a replacement in folder is made without a name.

@@ -1,9 +1,7 @@
 #include "app/platform/settings_store.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,9 +9,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "app/platform/cp1252.h"
+#include "app/platform/ended_process_files.h"
 #include "app/platform/replacement_file.h"
 
 namespace ks::settings {
@@ -191,39 +191,116 @@ std::string PrintValue(const Value& v) {
   return r;
 }
 
+// ---- problems, told once
+
+std::mutex gProblemLock;
+bool gProblemMet = false;  // the first problem of the process is kept
+Problem gProblem;
+bool gProblemTold = false;  // and was handed to an observer
+ProblemObserver gObserver;
+
+std::string ProblemText(const Problem& p) {
+  std::string text =
+      p.kind == ProblemKind::Reading ? "The settings could not be read: " : "The settings could not be written: ";
+  text += p.path + ": ";
+  if (p.badLine == 0) return text + p.reason;
+  text += "line " + std::to_string(p.badLine) + " is not a setting";
+  if (p.moreBadLines > 0) text += " (nor are " + std::to_string(p.moreBadLines) + " more)";
+  return text;
+}
+
+// Tells the first problem of the process, on standard error and to the
+// observer (now, or when one is installed); later ones are kept quiet: the
+// store meets the same damage at every call.
+void NoteProblem(const Problem& problem) {
+  ProblemObserver tell;
+  {
+    std::lock_guard<std::mutex> lock(gProblemLock);
+    if (gProblemMet) return;
+    gProblemMet = true;
+    gProblem = problem;
+    std::fprintf(stderr, "%s\n", ProblemText(problem).c_str());
+    if (!gObserver) return;
+    gProblemTold = true;
+    tell = gObserver;
+  }
+  tell(problem);
+}
+
+// A failure of the system's, errno telling why.
+void NoteFailure(ProblemKind kind, const std::string& path) {
+  Problem p;
+  p.kind = kind;
+  p.path = path;
+  p.reason = std::strerror(errno);
+  NoteProblem(p);
+}
+
 // ---- file access
 
 enum class Load { Ok, Missing, Failed };
 
-Load LoadFile(std::vector<Section>& sections) {
-  sections.clear();
-  std::string path = SettingsFilePath();
+// The file at path, read whole; false with errno set when it cannot be.
+bool ReadWhole(const std::string& path, std::string& text) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return errno == ENOENT ? Load::Missing : Load::Failed;
-  std::string text;
+  if (fd < 0) return false;
   char buf[8192];
   while (true) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
+      const int err = errno;
       ::close(fd);
-      return Load::Failed;
+      errno = err;
+      return false;
     }
     if (n == 0) break;
     text.append(buf, static_cast<size_t>(n));
     if (text.size() > (64u << 20)) {  // no settings file is this large
       ::close(fd);
-      return Load::Failed;
+      errno = EFBIG;
+      return false;
     }
   }
   ::close(fd);
-  return ParseSettings(text, sections) ? Load::Ok : Load::Failed;
+  return true;
+}
+
+// The settings file. A symbolic link (a dotfile manager's) is read where it
+// leads, as the save writes there, unless the kernel's rule for links refuses
+// it. Lines that are no settings (a hand edit, a cut or binary file) are
+// passed over and said once: what can be read is read, the rest keeps its
+// default; *damaged tells the save to keep the file as it was aside.
+Load LoadFile(std::vector<Section>& sections, bool* damaged = nullptr) {
+  sections.clear();
+  if (damaged) *damaged = false;
+  const std::string path = SettingsFilePath();
+  std::string resolved, text;
+  if (!io::ResolveLinks(path, resolved) || !ReadWhole(resolved, text)) {
+    if (errno == ENOENT) return Load::Missing;
+    NoteFailure(ProblemKind::Reading, path);
+    return Load::Failed;
+  }
+  std::vector<int> bad;
+  if (!ReadSettingsText(text, sections, &bad)) {
+    if (damaged) *damaged = true;
+    Problem p;
+    p.path = path;
+    p.badLine = bad.front();
+    p.moreBadLines = static_cast<int>(bad.size()) - 1;
+    NoteProblem(p);
+  }
+  return Load::Ok;
 }
 
 bool MakeFolders(const std::string& folder) {
   if (folder.empty()) return true;
   struct stat st {};
-  if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  if (::stat(folder.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return true;
+    errno = ENOTDIR;
+    return false;
+  }
   size_t slash = folder.find_last_of('/');
   if (slash != std::string::npos && slash > 0 && !MakeFolders(folder.substr(0, slash))) return false;
   return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
@@ -234,25 +311,15 @@ bool MakeFolders(const std::string& folder) {
 // gone: a writer killed while it wrote left one for good.
 void RemoveOldFormTemporaries(const std::string& path) {
   const size_t slash = path.find_last_of('/');
-  const std::string folder = path.substr(0, slash);
-  const std::string prefix = path.substr(slash + 1) + ".tmp-";
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return;
-  while (const dirent* e = ::readdir(dir)) {
-    const std::string name = e->d_name;
-    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
-    const std::string digits = name.substr(prefix.size());
-    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
-    const long pid = std::strtol(digits.c_str(), nullptr, 10);
-    if (pid <= 0 || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-    struct stat st {};
-    if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-      ::unlinkat(::dirfd(dir), e->d_name, 0);
-  }
-  ::closedir(dir);
+  io::SweepEndedProcessEntries(path.substr(0, slash), path.substr(slash + 1) + ".tmp-", io::PidTail::None,
+                               [](const io::EndedProcessEntry& e) {
+                                 struct stat st {};
+                                 return ::fstatat(e.folderFd, e.name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                        S_ISREG(st.st_mode) && ::unlinkat(e.folderFd, e.name, 0) == 0;
+                               });
 }
 
-bool SaveFile(const std::vector<Section>& sections) {
+bool WriteFile(const std::vector<Section>& sections, bool keepDamaged) {
   std::string path = SettingsFilePath();
   std::string folder = path.substr(0, path.find_last_of('/'));
   if (!MakeFolders(folder)) return false;
@@ -271,9 +338,23 @@ bool SaveFile(const std::vector<Section>& sections) {
     }
     done += static_cast<size_t>(n);
   }
-  if (::fsync(tmp.fd()) != 0 || !tmp.Commit()) return false;
+  if (::fsync(tmp.fd()) != 0) return false;
+  if (keepDamaged) {
+    // The lines that were passed over are not written again: the file as it
+    // was stays beside it (one copy, the latest).
+    const std::string aside = tmp.target() + ".unreadable";
+    ::unlink(aside.c_str());
+    (void)::link(tmp.target().c_str(), aside.c_str());
+  }
+  if (!tmp.Commit()) return false;
   RemoveOldFormTemporaries(path);
   return true;
+}
+
+bool SaveFile(const std::vector<Section>& sections, bool keepDamaged) {
+  if (WriteFile(sections, keepDamaged)) return true;
+  NoteFailure(ProblemKind::Writing, SettingsFilePath());
+  return false;
 }
 
 Section* FindSection(std::vector<Section>& sections, const std::string& key) {
@@ -321,14 +402,19 @@ std::string SzText(const std::vector<uint8_t>& data) {
   return text::Utf16ToUtf8(u);
 }
 
-bool ParseSettings(const std::string& text, std::vector<Section>& out, int* badLine) {
+bool ReadSettingsText(const std::string& text, std::vector<Section>& out, std::vector<int>* badLines) {
   out.clear();
+  if (badLines) badLines->clear();
   int lineNo = 0;
   size_t at = 0;
-  auto fail = [&]() {
-    if (badLine) *badLine = lineNo;
-    out.clear();
-    return false;
+  bool whole = true;
+  // The section the value lines go to: none before the first header, nor
+  // after a header that does not read (its values are not another key's).
+  constexpr size_t kNoSection = static_cast<size_t>(-1);
+  size_t current = kNoSection;
+  auto bad = [&]() {
+    whole = false;
+    if (badLines) badLines->push_back(lineNo);
   };
   while (at < text.size()) {
     size_t eol = text.find('\n', at);
@@ -341,27 +427,35 @@ bool ParseSettings(const std::string& text, std::vector<Section>& out, int* badL
     if (i == line.size() || line[i] == ';' || line[i] == '#') continue;
     if (line[i] == '[') {
       size_t close = line.rfind(']');
-      if (close == std::string::npos || close <= i) return fail();
-      size_t j = close + 1;
+      size_t j = close == std::string::npos ? line.size() : close + 1;
       SkipBlanks(line, j);
-      if (j != line.size()) return fail();
-      Section s;
-      s.key = line.substr(i + 1, close - i - 1);
-      if (Section* old = FindSection(out, s.key)) {
-        (void)old;  // a repeated section continues the first one
+      if (close == std::string::npos || close <= i || j != line.size()) {
+        current = kNoSection;
+        bad();
         continue;
       }
-      out.push_back(std::move(s));
+      const std::string key = line.substr(i + 1, close - i - 1);
+      // A repeated section continues the first one.
+      if (Section* old = FindSection(out, key)) {
+        current = static_cast<size_t>(old - out.data());
+        continue;
+      }
+      out.push_back(Section{key, {}});
+      current = out.size() - 1;
       continue;
     }
-    if (out.empty()) return fail();
     std::string name;
-    if (!ParseQuoted(line, i, name)) return fail();
-    SkipBlanks(line, i);
-    if (i >= line.size() || line[i] != '=') return fail();
     Value v;
-    if (!ParseValue(line, i + 1, v)) return fail();
-    auto& values = out.back().values;
+    if (current == kNoSection || !ParseQuoted(line, i, name)) {
+      bad();
+      continue;
+    }
+    SkipBlanks(line, i);
+    if (i >= line.size() || line[i] != '=' || !ParseValue(line, i + 1, v)) {
+      bad();
+      continue;
+    }
+    auto& values = out[current].values;
     bool replaced = false;
     for (auto& nv : values) {
       if (SameName(nv.first, name)) {
@@ -372,7 +466,15 @@ bool ParseSettings(const std::string& text, std::vector<Section>& out, int* badL
     }
     if (!replaced) values.emplace_back(std::move(name), std::move(v));
   }
-  return true;
+  return whole;
+}
+
+bool ParseSettings(const std::string& text, std::vector<Section>& out, int* badLine) {
+  std::vector<int> bad;
+  if (ReadSettingsText(text, out, &bad)) return true;
+  if (badLine) *badLine = bad.front();
+  out.clear();
+  return false;
 }
 
 std::string PrintSettings(const std::vector<Section>& sections) {
@@ -384,6 +486,31 @@ std::string PrintSettings(const std::vector<Section>& sections) {
   return r;
 }
 
+void SetProblemObserver(ProblemObserver observer) {
+  ProblemObserver tell;
+  Problem problem;
+  {
+    std::lock_guard<std::mutex> lock(gProblemLock);
+    gObserver = std::move(observer);
+    if (!gObserver || !gProblemMet || gProblemTold) return;
+    gProblemTold = true;
+    tell = gObserver;
+    problem = gProblem;
+  }
+  tell(problem);
+}
+
+std::string FirstProblem() {
+  std::lock_guard<std::mutex> lock(gProblemLock);
+  return gProblemMet ? ProblemText(gProblem) : std::string();
+}
+
+void ForgetProblem() {
+  std::lock_guard<std::mutex> lock(gProblemLock);
+  gProblemMet = gProblemTold = false;
+  gProblem = Problem();
+}
+
 bool KeyExists(const std::string& key) {
   std::lock_guard<std::mutex> lock(gLock);
   std::vector<Section> sections;
@@ -393,11 +520,12 @@ bool KeyExists(const std::string& key) {
 Status CreateKey(const std::string& key) {
   std::lock_guard<std::mutex> lock(gLock);
   std::vector<Section> sections;
-  Load l = LoadFile(sections);
+  bool damaged = false;
+  Load l = LoadFile(sections, &damaged);
   if (l == Load::Failed) return Status::Failed;
   if (FindSection(sections, key)) return Status::Ok;
   sections.push_back(Section{key, {}});
-  return SaveFile(sections) ? Status::Ok : Status::Failed;
+  return SaveFile(sections, damaged) ? Status::Ok : Status::Failed;
 }
 
 Status ReadValue(const std::string& key, const std::string& name, Value& out) {
@@ -420,7 +548,8 @@ Status ReadValue(const std::string& key, const std::string& name, Value& out) {
 Status WriteValue(const std::string& key, const std::string& name, const Value& value, bool createKey) {
   std::lock_guard<std::mutex> lock(gLock);
   std::vector<Section> sections;
-  Load l = LoadFile(sections);
+  bool damaged = false;
+  Load l = LoadFile(sections, &damaged);
   if (l == Load::Failed) return Status::Failed;  // never overwrite a file we cannot read
   Section* s = FindSection(sections, key);
   if (!s) {
@@ -437,13 +566,14 @@ Status WriteValue(const std::string& key, const std::string& name, const Value& 
     }
   }
   if (!replaced) s->values.emplace_back(name, value);
-  return SaveFile(sections) ? Status::Ok : Status::Failed;
+  return SaveFile(sections, damaged) ? Status::Ok : Status::Failed;
 }
 
 Status WriteValues(const std::string& key, const std::vector<std::pair<std::string, Value>>& values, bool createKey) {
   std::lock_guard<std::mutex> lock(gLock);
   std::vector<Section> sections;
-  Load l = LoadFile(sections);
+  bool damaged = false;
+  Load l = LoadFile(sections, &damaged);
   if (l == Load::Failed) return Status::Failed;
   Section* s = FindSection(sections, key);
   if (!s) {
@@ -461,13 +591,14 @@ Status WriteValues(const std::string& key, const std::vector<std::pair<std::stri
     else
       s->values.emplace_back(name, value);
   }
-  return SaveFile(sections) ? Status::Ok : Status::Failed;
+  return SaveFile(sections, damaged) ? Status::Ok : Status::Failed;
 }
 
 Status DeleteValue(const std::string& key, const std::string& name) {
   std::lock_guard<std::mutex> lock(gLock);
   std::vector<Section> sections;
-  Load l = LoadFile(sections);
+  bool damaged = false;
+  Load l = LoadFile(sections, &damaged);
   if (l == Load::Missing) return Status::KeyNotFound;
   if (l == Load::Failed) return Status::Failed;
   Section* s = FindSection(sections, key);
@@ -475,7 +606,7 @@ Status DeleteValue(const std::string& key, const std::string& name) {
   for (auto it = s->values.begin(); it != s->values.end(); ++it) {
     if (SameName(it->first, name)) {
       s->values.erase(it);
-      return SaveFile(sections) ? Status::Ok : Status::Failed;
+      return SaveFile(sections, damaged) ? Status::Ok : Status::Failed;
     }
   }
   return Status::ValueNotFound;

@@ -20,9 +20,19 @@
 // the same folder and renamed over the old one (io::ReplacementFile: a writer
 // killed on the way leaves nothing behind), under a process-wide lock, so
 // worker threads may use the store too.
+//
+// A file that is a symbolic link is read and written where it leads (a link
+// the kernel's rule for links refuses is not). Lines that are no settings (a
+// hand edit, a cut or binary file) are passed over: the rest reads, and what
+// they held keeps its default; the next change writes the file anew and keeps
+// the old one beside it as "Kestrum.ini.unreadable". A file that cannot be
+// read at all is never written over. The first problem of the process (the
+// file not read whole, a change not written) is told once, with why, on
+// standard error and to the problem observer.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +55,25 @@ struct Value {
 // Full path of the settings file: $XDG_CONFIG_HOME/Zelvo/Kestrum.ini, with
 // ~/.config when XDG_CONFIG_HOME is unset, empty or not absolute.
 std::string SettingsFilePath();
+
+enum class ProblemKind { Reading, Writing };
+// What went wrong with the file: a reason of the system ("Read-only file
+// system"), or lines that are no settings (the first, and how many more).
+struct Problem {
+  ProblemKind kind = ProblemKind::Reading;
+  std::string path;
+  std::string reason;
+  int badLine = 0;
+  int moreBadLines = 0;
+};
+// Called once, with the first problem of the process; at once when that
+// problem came before the observer. From the thread that met it. Null: none.
+using ProblemObserver = std::function<void(const Problem& problem)>;
+void SetProblemObserver(ProblemObserver observer);
+// The first problem as standard error got it; empty when there was none.
+std::string FirstProblem();
+// Forgets the first problem, so the next one is told again (tests).
+void ForgetProblem();
 
 bool KeyExists(const std::string& key);
 // Creates the key (and nothing else) when it is missing.
@@ -76,6 +105,10 @@ struct Section {
 // false when the text is not a settings file (the line number of the first bad
 // line in *badLine).
 bool ParseSettings(const std::string& text, std::vector<Section>& out, int* badLine = nullptr);
+// The same, passing over the lines that are no settings (their numbers in
+// *badLines; the values under a header that does not read among them): what
+// the text holds that reads. False when a line was passed over.
+bool ReadSettingsText(const std::string& text, std::vector<Section>& out, std::vector<int>* badLines = nullptr);
 std::string PrintSettings(const std::vector<Section>& sections);
 
 }  // namespace ks::settings

@@ -162,9 +162,11 @@ void ColourPrefForm::ConstructCreatingKey() {
     ConstructOnKey();
     return;
   }
-  if (!CreateColourKey()) return;
   // A new key: the defaults through Default and OK; nothing is read and the
-  // form keeps its own texts on this start.
+  // form keeps its own texts on this start. A key that cannot be made (the
+  // settings cannot be written, which the store tells once) still leaves the
+  // defaults: no trace is drawn in colour 0.
+  CreateColourKey();
   DefaultRows(true);
   if (CurrentPrefHost()) WriteEnabledRows(nullptr);
 }

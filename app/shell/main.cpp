@@ -18,10 +18,12 @@
 #include "app/pages/stat_page/statistics_page.h"
 #include "app/shell/command_line.h"
 #include "app/shell/forms.h"
+#include "app/shell/local_path.h"
 #include "app/shell/program_end.h"
 #include "app/shell/program_services.h"
 #include "app/shell/qt_ui_seam.h"
 #include "app/shell/quit_on_signals.h"
+#include "app/shell/settings_notice.h"
 #include "app/shell/sheet_page_hooks.h"
 #include "app/shell/shell_env.h"
 #include "app/shell/single_instance.h"
@@ -53,8 +55,7 @@ int main(int argc, char** argv) {
   // "--help" and "--version" need no display, no window and no other instance.
   if (const int answered = ks::shell::AnswerInformationRequest(argc, argv); answered >= 0) return answered;
   // A batch run needs no display (cron, ssh): it is settled before Qt picks a platform.
-  QStringList commandLine;
-  for (int i = 0; i < argc; ++i) commandLine << QString::fromLocal8Bit(argv[i]);
+  const QStringList commandLine = ks::shell::CommandLineArguments(argc, argv);
   if (ks::shell::IsBatchStart(commandLine)) ks::shell::PrepareBatchStart();
   // Without a display: one line that says so and how to run without one, exit 1.
   ks::shell::WatchForNoDisplay();
@@ -69,16 +70,18 @@ int main(int argc, char** argv) {
   // One instance per user and display (ClaimInstance).
   const QString display = ks::shell::DisplayKey(QGuiApplication::platformName(), qEnvironmentVariable("DISPLAY"),
                                                 qEnvironmentVariable("WAYLAND_DISPLAY"));
-  const bool privateFolder = ks::EnsurePrivateFolder(ks::PrivateTempFolder());
-  QStringList args = QCoreApplication::arguments();
+  // Each argument byte for byte (a name that is not UTF-8 too), without Qt's own options.
+  QStringList args = ks::shell::CommandLineArguments(argc, argv);
   ks::shell::InstanceClaim claim = ks::shell::ClaimInstance(display, args, ks::shell::PrivateFolderPath());
   if (claim.handedOver) return 0;
-  if (!claim.instance && privateFolder) ks::RemoveWorkFoldersOfEndedProcesses();
+  if (!claim.instance && claim.privateFolder) ks::RemoveWorkFoldersOfEndedProcesses();
   ks::SetWorkFolderScope(claim.workFolderScope);
   ks::texts::SetUpTranslation(ks::AppRelativePath("locale"));
   ks::shell::InstallQtTranslation(QString::fromStdString(ks::texts::TranslationLanguage()));
   ks::shell::QtUiSeam uiSeam;
   ks::InstallUiSeam(&uiSeam);
+  // Settings that cannot be read whole or written are said once.
+  ks::shell::InstallSettingsProblemNotice(ks::shell::IsBatchStart(commandLine));
   // The instrument's line is worked off the GUI thread: the windows answer meanwhile.
   ks::download::BackgroundCall::SetEnabled(true);
   ks::statpage::InstallStatisticsPage(ks::view::InstalledPageServices());
@@ -105,9 +108,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", e.what());
     exitCode = 1;
   }
-  // The lock goes first; then the private folder, when nothing else is in it.
+  // The lock goes first; then the private folder, when nothing else is in it
+  // (never one that was refused as another user's).
   claim.instance.reset();
-  ks::RemovePrivateFolderIfEmpty();
+  if (claim.privateFolder) ks::RemovePrivateFolderIfEmpty();
   ks::shell::EndNowIfAnInstrumentCallRuns(exitCode);
   return exitCode;
 }

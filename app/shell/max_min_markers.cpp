@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "app/charts/kit/chart_painter.h"
+#include "app/charts/kit/label_format.h"
 #include "app/model/texts/translated_text_table.h"
 
 namespace ks::shell {
@@ -26,17 +28,10 @@ MarkerCaptions MarkerCaptions::FromTextTable() {
 }
 
 std::string MarkerLabel(const std::string& caption, double value, const QLocale& locale) {
-  // "0.###": the user's decimal separator, no thousands separator.
-  QLocale plain = locale;
-  plain.setNumberOptions(plain.numberOptions() | QLocale::OmitGroupSeparator);
-  QString text = plain.toString(value, 'f', 3);
-  const QString point = plain.decimalPoint();
-  if (text.contains(point)) {
-    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-    if (text.endsWith(point)) text.chop(point.size());
-  }
-  if (text == QLatin1String("-0")) text = QStringLiteral("0");
-  return caption + " " + text.toStdString();
+  // "0.###" in the locale's notation (no thousands separator), written by the
+  // program's one service of numbers for a person.
+  return caption + " " +
+         shown::FormatFloatPicture("0.###", value, charts::LabelLocaleOf(charts::UserLocaleTextsOf(locale)));
 }
 
 int MarkerArrowLength(bool maximum, double value, double axisMin, double axisMax) {

@@ -114,7 +114,7 @@ QWidget* OpenFileIntoView(QMdiArea* mdi, const QString& path, bool batch, bool& 
                                    renamed, &renamedTo);
     if (ok) {
       // Titled before the load, which lists the view under its caption.
-      ks::SetDataWindowCaption(*view, path.toStdString());
+      ks::SetDataWindowCaption(*view, DisplayPath(path).toStdString());
       view->LoadView();
     }
   } catch (const std::exception& e) {
@@ -123,7 +123,7 @@ QWidget* OpenFileIntoView(QMdiArea* mdi, const QString& path, bool batch, bool& 
     std::fprintf(stderr, "%s\n", e.what());
     ok = false;
   }
-  newPath = QString::fromStdString(renamedTo);
+  newPath = PathFromBytes(renamedTo);
   if (ok && !unanswered.reason().empty()) error = QString::fromStdString(unanswered.reason());
   if (!ok) {
     sub->close();

@@ -1,6 +1,7 @@
 #include "app/shell/single_instance.h"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
@@ -12,12 +13,15 @@
 #include <QPointer>
 #include <QThread>
 #include <cstdio>
+#include <string_view>
+
+#include "app/shell/local_path.h"
 
 namespace ks::shell {
 
 namespace {
 // Message on the channel: 'K', then a little-endian 32-bit byte count, then the
-// path in UTF-8 (count 0: only raise the window).
+// path's bytes (UTF-8 where the name is; count 0: only raise the window).
 constexpr char kMagic = 'K';
 }  // namespace
 
@@ -124,7 +128,9 @@ bool SingleInstance::HandOver(const QString& path, int timeoutMs) {
     std::fprintf(stderr, "%s: the single-instance channel belongs to another user\n", qPrintable(socketName()));
     return false;
   }
-  QByteArray utf8 = path.toUtf8();
+  // The name's bytes, which need not be UTF-8.
+  const std::string bytes = LocalPathBytes(path);
+  QByteArray utf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
   if (utf8.size() > kMaxPathBytes) utf8.clear();  // too long to be a path: only raise
   QByteArray msg;
   msg.append(kMagic);
@@ -140,9 +146,9 @@ bool SingleInstance::HandOver(const QString& path, int timeoutMs) {
 
 bool SingleInstance::AcceptableHandOverPath(const QString& path) {
   if (path.isEmpty()) return false;
-  QFileInfo fi(path);
-  if (!fi.exists() || !fi.isFile()) return false;
-  QString ext = fi.suffix().toUpper();
+  struct stat st {};
+  if (::stat(LocalPathBytes(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  QString ext = QFileInfo(path).suffix().toUpper();
   return ext == "HXQO" || ext == "HXQ";
 }
 
@@ -170,7 +176,7 @@ void SingleInstance::OnNewConnection() {
         return;
       }
       if (static_cast<uint32_t>(buffer->size()) < 5 + n) return;
-      QString path = QString::fromUtf8(buffer->constData() + 5, static_cast<int>(n));
+      const QString path = PathFromBytes(std::string_view(buffer->constData() + 5, n));
       sock->disconnectFromServer();
       emit RaiseRequested();
       if (AcceptableHandOverPath(path)) emit FileHandedOver(path);

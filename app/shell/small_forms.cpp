@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/charts/auto_scale.h"
+#include "app/charts/kit/chart_painter.h"
 #include "app/charts/kit/form_texts.h"
 #include "app/charts/kit/label_format.h"
 #include "app/model/texts/translated_text_table.h"
@@ -323,11 +324,12 @@ void LoadingNoticeProgress::Paint() {
 // Splash screen
 
 QString TSplashScreen::VersionLine(const QString& libraryVersion, bool wifiCardSeen) {
-  QString line = QStringLiteral("Version %1 ").arg(QString::fromStdString(FileVersionText(ProgramFileName)));
-  line += QStringLiteral("| Tavik-DLL: %1").arg(libraryVersion);
-  line += QStringLiteral("| Build: %1").arg(ProgramBuildNumber);
-  line += QStringLiteral("| R: %1").arg(QStringLiteral("2190"));
-  if (wifiCardSeen) line += "| " + QString::fromStdString(texts::Translate("WiFi Tavik SD-Card detected"));
+  // One blank on each side of every bar.
+  QString line = QStringLiteral("Version %1").arg(QString::fromStdString(FileVersionText(ProgramFileName)));
+  line += QStringLiteral(" | Tavik-DLL: %1").arg(libraryVersion);
+  line += QStringLiteral(" | Build: %1").arg(ProgramBuildNumber);
+  line += QStringLiteral(" | R: %1").arg(QStringLiteral("2190"));
+  if (wifiCardSeen) line += " | " + QString::fromStdString(texts::Translate("WiFi Tavik SD-Card detected"));
   return line;
 }
 
@@ -445,16 +447,9 @@ charts::TChartAxis* TDialogoGraficos::DialogAxis() const {
 }
 
 QString TDialogoGraficos::FormatLimit(double value) {
-  QLocale locale;
-  locale.setNumberOptions(QLocale::OmitGroupSeparator);
-  QString s = locale.toString(value, 'f', 3);
-  const QString point = locale.decimalPoint();
-  if (s.contains(point)) {
-    while (s.endsWith('0')) s.chop(1);
-    if (s.endsWith(point)) s.chop(point.size());
-  }
-  if (s == QStringLiteral("-0")) s = QStringLiteral("0");
-  return s;
+  // "0.###" as the user's locale writes it, without grouping.
+  return QString::fromStdString(
+      shown::FormatFloatPicture("0.###", value, charts::LabelLocaleOf(charts::UserLocaleTextsOf(QLocale()))));
 }
 
 void TDialogoGraficos::showEvent(QShowEvent* e) {

@@ -3,7 +3,9 @@
 #include <QFileInfo>
 #include <cstdio>
 
+#include "app/model/texts/translation.h"
 #include "app/model/work_folder.h"
+#include "app/shell/local_path.h"
 
 namespace ks::shell {
 
@@ -22,6 +24,22 @@ void BatchMessageHandler(QtMsgType type, const QMessageLogContext& context, cons
 }
 
 }  // namespace
+
+std::string WorkFolderProblemText(const std::string& error) {
+  std::string shown = error;
+  const std::pair<const char*, std::string> refusals[] = {
+      {"belongs to another user", texts::Translate("belongs to another user")},
+      {"not a folder", texts::Translate("not a folder")},
+  };
+  for (const auto& [english, translated] : refusals) {
+    const std::string tail = std::string(": ") + english;
+    if (shown.size() >= tail.size() && shown.compare(shown.size() - tail.size(), tail.size(), tail) == 0) {
+      shown.replace(shown.size() - tail.size() + 2, std::string::npos, translated);
+      break;
+    }
+  }
+  return texts::Translate("Can not create TEMP folder.") + "\n" + shown;
+}
 
 bool IsBatchStart(const QStringList& args) {
   if (args.size() < 3 || args.at(2) != QLatin1String("-batch")) return false;
@@ -44,7 +62,15 @@ InstanceClaim ClaimInstance(const QString& displayKey, const QStringList& args, 
                             int handOverTimeoutMs) {
   InstanceClaim claim;
   claim.workFolderScope = ks::ProcessWorkFolderScope();
+  std::string refusal;
+  claim.privateFolder = ks::EnsurePrivateFolder(privateFolder.toStdString(), &refusal);
   if (displayKey.isEmpty() || IsBatchStart(args)) return claim;
+  if (!claim.privateFolder) {
+    // Whoever made the folder could hear a hand-over there, or hold the lock.
+    std::fprintf(stderr, "%s: this start neither locks nor listens there and hands nothing over: it runs on its own.\n",
+                 refusal.c_str());
+    return claim;
+  }
 
   auto instance = std::make_unique<SingleInstance>("KESTRUM-" + displayKey, privateFolder);
   if (instance->TryBecomePrimary()) {
@@ -56,7 +82,7 @@ InstanceClaim ClaimInstance(const QString& displayKey, const QStringList& args, 
   // file, then end.
   const QString path = args.size() >= 2 ? args.at(1) : QString();
   const bool send = SingleInstance::AcceptableHandOverPath(path);
-  if (instance->HandOver(send ? QFileInfo(path).absoluteFilePath() : QString(), handOverTimeoutMs)) {
+  if (instance->HandOver(send ? AbsolutePath(path) : QString(), handOverTimeoutMs)) {
     claim.handedOver = true;
     return claim;
   }

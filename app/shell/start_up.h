@@ -32,12 +32,22 @@ struct InstanceClaim {
   // The scope of this start's work folder (SetWorkFolderScope): the display
   // key for the display's instance, the process's own scope otherwise.
   std::string workFolderScope;
+  // False when the private folder could not be had (EnsurePrivateFolder:
+  // another user's folder, a link, not a folder): the start then never locks
+  // or listens there and hands nothing over; it runs on its own.
+  bool privateFolder = true;
 };
+
+// "Can not create TEMP folder." and why (EnsurePrivateFolder's "<folder>:
+// <reason>"), in the program's language: the folder's own refusals translated,
+// a reason of the system as the system gives it.
+std::string WorkFolderProblemText(const std::string& error);
 
 // displayKey: DisplayKey of this start (empty: no display). args: the command
 // line. privateFolder: the user's private folder, where the lock lives beside
-// the work folders. A start without a display and a batch run are instances of
-// their own. A start that finds the display's instance hands its file over;
+// the work folders; it is made or checked first, and a start that cannot have
+// it says why on standard error and runs on its own. A start without a display
+// and a batch run are instances of their own. A start that finds the display's instance hands its file over;
 // when that instance does not answer within handOverTimeoutMs, the start says
 // so on standard error and runs on its own (it opens its file itself).
 InstanceClaim ClaimInstance(const QString& displayKey, const QStringList& args, const QString& privateFolder,

@@ -24,6 +24,7 @@
 #include "app/model/ui_seam.h"
 #include "app/model/work_folder.h"
 #include "app/shell/forms.h"
+#include "app/shell/local_path.h"
 #include "app/shell/pref_host.h"
 #include "app/shell/shell_env.h"
 #include "app/shell/single_instance.h"
@@ -111,7 +112,7 @@ void TVP::PrepareWorkFolder() {
     if (IsBatchStart(args_))
       std::fprintf(stderr, "Can not create TEMP folder.\n");
     else
-      QMessageBox::warning(this, QString(), QString::fromStdString(texts::Translate("Can not create TEMP folder.")));
+      QMessageBox::warning(this, QString(), QString::fromStdString(WorkFolderProblemText(error)));
   }
 }
 
@@ -286,7 +287,7 @@ void TVP::FilesDropped(const QStringList& paths) {
 }
 
 void TVP::WriteBatchLine(const char* head, const QString& path, const char* tail) {
-  std::printf("\n%s%s%s", head, path.toLocal8Bit().constData(), tail);
+  std::printf("\n%s%s%s", head, LocalPathBytes(path).c_str(), tail);
   std::fflush(stdout);
 }
 

@@ -104,9 +104,11 @@ QDateTimeEdit* AddPicker(QToolBar* bar, const char* name, bool time) {
 }  // namespace
 
 void TVP::BuildControls() {
+  // Each menu title carries its access key (Alt+F for File), in each language
+  // a letter of its own; an item's "&&" is a plain "&".
   QMenuBar* bar = menuBar();
 
-  MenuFile = AddMenu(bar, "MenuFile", "File");
+  MenuFile = AddMenu(bar, "MenuFile", "&File");
   AddItems(MenuFile,
            {
                {&FileDownload, "FileDownload", "Download", "Ctrl+D", true, false},
@@ -127,7 +129,7 @@ void TVP::BuildControls() {
                {&FileExit, "FileExit", "Exit", "Ctrl+Q", true, false},
            });
 
-  MenuEdit = AddMenu(bar, "MenuEdit", "Edit");
+  MenuEdit = AddMenu(bar, "MenuEdit", "&Edit");
   AddItems(MenuEdit, {
                          {&EditCut, "EditCut", "Cut", "", true, false},
                          {&EditCopy, "EditCopy", "Copy", "", true, false},
@@ -135,7 +137,7 @@ void TVP::BuildControls() {
                          {&EditColorPref, "EditColorPref", "Color preferences", "", true, false},
                      });
 
-  MenuView = AddMenu(bar, "MenuView", "View");
+  MenuView = AddMenu(bar, "MenuView", "&View");
   ViewPages = AddSubMenu(MenuView, "ViewPages", "Pages", true);
   auto* pages = new QActionGroup(this);
   for (const ItemDesign& s : std::initializer_list<ItemDesign>{
@@ -184,7 +186,7 @@ void TVP::BuildControls() {
   AddItems(ViewToolbars, {
                              {&ToolbarsComm, "ToolbarsComm", "Communication", "", true, true},
                              {&ToolbarsMain, "ToolbarsMain", "Main", "", true, true},
-                             {&ToolbarsTimeIntZoom, "ToolbarsTimeIntZoom", "Time & Zoom", "", true, true},
+                             {&ToolbarsTimeIntZoom, "ToolbarsTimeIntZoom", "Time && Zoom", "", true, true},
                              {&ToolbarsGraphControl, "ToolbarsGraphControl", "Graphic Control", "", true, true},
                              {&ToolbarsEvents, "ToolbarsEvents", "Events", "", true, true},
                              {&ToolbarsChannels, "ToolbarsChannels", "Channels", "", true, true},
@@ -197,7 +199,7 @@ void TVP::BuildControls() {
                          {&ViewMaxMinValues, "ViewMaxMinValues", "Max/Min values", "", true, true},
                      });
 
-  MenuSeries = AddMenu(bar, "MenuSeries", "Series");
+  MenuSeries = AddMenu(bar, "MenuSeries", "&Series");
   AddItems(MenuSeries, {
                            {&SeriesMax, "SeriesMax", "Maximum", "", true, true},
                            {&SeriesAvg, "SeriesAvg", "Average", "", true, true},
@@ -205,7 +207,7 @@ void TVP::BuildControls() {
                            {&SeriesEvents, "SeriesEvents", "Events", "", true, true},
                        });
 
-  MenuTools = AddMenu(bar, "MenuTools", "Tools");
+  MenuTools = AddMenu(bar, "MenuTools", "&Tools");
   AddItems(MenuTools, {
                           {&ToolsFirstEvent, "ToolsFirstEvent", "First event", "", true, false},
                           {&ToolsPreviousEvent, "ToolsPreviousEvent", "Previous event", "", true, false},
@@ -217,7 +219,7 @@ void TVP::BuildControls() {
                           {&ToolsRestoreZoom, "ToolsRestoreZoom", "Restore zoom", "", true, false},
                       });
 
-  MenuWindows = AddMenu(bar, "MenuWindows", "Windows");
+  MenuWindows = AddMenu(bar, "MenuWindows", "&Windows");
   WindowsTile = AddSubMenu(MenuWindows, "WindowsTile", "Tile", false);
   AddItems(WindowsTile, {
                             {&WindowsTileHoriz, "WindowsTileHoriz", "Tile horizontally", "", true, false},

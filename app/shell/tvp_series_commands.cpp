@@ -65,6 +65,8 @@ void TVP::ConnectSeriesCommands() {
       item->setChecked(!item->isChecked());  // the handler does the toggle
       SeriesItemClick(kind);
     });
+  // The Series menu shows what the boxes show, however a box was ticked.
+  for (size_t i = 0; i < 4; ++i) connect(boxes[i].first, &QCheckBox::toggled, items[i].first, &QAction::setChecked);
   // Checkable items whose handler does the toggle itself.
   auto untoggled = [this](QAction* item, std::function<void()> handler) {
     connect(item, &QAction::triggered, this, [item, handler] {
@@ -132,7 +134,13 @@ void TVP::SeriesItemClick(SeriesKind kind) {
     back->setChecked(true);
   }
   const int group = SeriesMenuGroupOf(page);
-  if (group >= 0) FlagOf(v->SeriesFlags[static_cast<size_t>(group)], kind) = item->isChecked();
+  if (group >= 0) {
+    FlagOf(v->SeriesFlags[static_cast<size_t>(group)], kind) = item->isChecked();
+    // Where the item stores its series the boxes take its marks, without
+    // their handlers.
+    QCheckBox* const boxes[] = {MaximumGraph, AverageGraph, MinimumGraph, EventsGraph};
+    for (size_t i = 0; i < 4; ++i) boxes[i]->setChecked(items[i]->isChecked());
+  }
   if (kind == SeriesKind::Events || RedrawAllowed) v->RedrawPageCharts();
   if (markers) SwitchMaxMin(true);
 }

@@ -30,6 +30,15 @@ std::string MemoLine(Memo memo, int64_t line) {
 }
 std::string Caption(int line) { return MemoLine(Memo::CabecerasSummary, line); }
 
+// The mode's caption; a mode the table does not name (an instrument's newer
+// mode) by its number, as the download dialog shows it.
+std::string AppModeText(int32_t mode) {
+  if (mode == kAppNotSet) return NA();
+  if (mode >= 0 && static_cast<size_t>(mode) < texts::MainTextTable().LineCount(Memo::MemoAppModeVessor))
+    return MemoLine(Memo::MemoAppModeVessor, mode);
+  return std::to_string(mode);
+}
+
 std::string Narrow(const std::string& bytes) { return text::Cp1252ToUtf8(bytes); }
 
 bool StartsWithBlanks(const std::string& s, size_t n) { return s.size() >= n && s.find_first_not_of(' ') >= n; }
@@ -82,7 +91,7 @@ void FillMeasurement(const SummaryInputs& in, SummaryGrid& g) {
   for (int r = 0; r < 22; ++r) g.rows[r][0] = Caption(r);
   auto v = [&g](int r) -> std::string& { return g.rows[static_cast<size_t>(r)][1]; };
   v(0) = TopologyText(c.Topol);
-  v(1) = c.appMode == kAppNotSet ? NA() : MemoLine(Memo::MemoAppModeVessor, c.appMode);
+  v(1) = AppModeText(c.appMode);
   const bool noRecordings = in.itemCount == 0 || (in.onlyDeviceInfoItem && in.screens > 0);
   if (noRecordings) {
     v(2) = v(3) = NA();
@@ -226,7 +235,9 @@ std::string ConductorMaterialName(int32_t material) {
 }
 
 std::string SummaryDateTimeText(double t) {
-  return FormatDateTimePicture("c", t) + " " + std::to_string(Millisecond(t)) + Tx(Label::CadenaMsec);
+  // The short date and the long time, midnight's time too (the class
+  // library's "c" leaves that out).
+  return FormatDateTimePicture("ddddd tt", t) + " " + std::to_string(Millisecond(t)) + Tx(Label::CadenaMsec);
 }
 
 std::string DurationText(double d) {

@@ -99,6 +99,14 @@ const char* ChannelBoxName(int channel) {
 // Height of one page toolbar.
 constexpr int kToolbarHeight = 22;
 
+// The close query's sentence with the view's caption in the place of its
+// "%1" (after it, for a sentence that has none).
+std::string SaveChangesQuestion(const std::string& sentence, const std::string& caption) {
+  const size_t at = sentence.find("%1");
+  if (at == std::string::npos) return sentence + caption;
+  return sentence.substr(0, at) + caption + sentence.substr(at + 2);
+}
+
 }  // namespace
 
 TVen::TVen(QWidget* parent) : QWidget(parent) {
@@ -667,7 +675,8 @@ bool TVen::FormCloseQuery() {
   bool canClose = true;
   if (UnsavedChanges) {
     MainWindowPort& port = CurrentMainWindowPort();
-    const std::string text = port.Text(texts::Label::CadenaSaveChangesTo) + windowTitle().toStdString();
+    const std::string text =
+        SaveChangesQuestion(port.Text(texts::Label::CadenaSaveChangesTo), windowTitle().toStdString());
     switch (port.AskYesNoCancel(text, windowTitle().toStdString())) {
       case MainWindowPort::Answer::Cancel: canClose = false; break;
       case MainWindowPort::Answer::Yes:

@@ -42,7 +42,7 @@ const std::vector<ControlSpec>& ControlSpecs() {
       {0, ControlKind::GroupBox, "GBEventsSummary", "Events Summary", "", ""},
       {0, ControlKind::GroupBox, "GBTDD", "TDD calculation", "", ""},
       {0, ControlKind::GroupBox, "GBScaling", "Scaling", "", ""},
-      {0, ControlKind::GroupBox, "GBTarif", "Tarif", "", ""},
+      {0, ControlKind::GroupBox, "GBTarif", "Tariff", "", ""},
       {0, ControlKind::GroupBox, "GBMotorInfo", "Motor Information", "", ""},
       {0, ControlKind::Label, "LabelRecLoc", "Recording location", "GBGeneral", ""},
       {0, ControlKind::Edit, "EditRecLoc", "", "GBGeneral", "EditRecLocExit"},

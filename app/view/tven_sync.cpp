@@ -101,6 +101,11 @@ void TVen::ShowSeriesChecks() {
     port.SetChecked("AverageGraph", g.avg);
     port.SetChecked("MinimumGraph", g.min);
     port.SetChecked("EventsGraph", g.events);
+    // The Series menu's items show the same marks.
+    port.SetChecked("SeriesMax", g.max);
+    port.SetChecked("SeriesAvg", g.avg);
+    port.SetChecked("SeriesMin", g.min);
+    port.SetChecked("SeriesEvents", g.events);
   });
 }
 
@@ -121,7 +126,9 @@ void TVen::SetChannelBoxCaptions() {
   for (int i = 0; i < 4; ++i) port.SetCaption(kBoxes[i], (eu ? euPhase : usPhase)[i] + phase);
   for (int i = 0; i < 3; ++i) port.SetCaption(kLineBoxes[i], (eu ? euLine : usLine)[i] + line);
   for (int i = 0; i < 4; ++i) port.SetCaption(kBoxes[4 + i], (eu ? euCurrent : usCurrent)[i] + current);
-  if (page == kPagePower) port.SetCaption("Canal4", texts::TxLine(texts::Memo::FasesEU_Delta, 4));
+  // The fourth chart of the Power and the Energy page is the total, not LNG.
+  if (page == kPagePower || page == kPageEnergy)
+    port.SetCaption("Canal4", texts::TxLine(texts::Memo::FasesEU_Delta, 4));
 }
 
 void TVen::SetupPanelChannelBoxes(const bool exists[8], const bool shown[8]) {

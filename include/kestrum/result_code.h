@@ -65,6 +65,19 @@ enum StoreShortfallKind : uint32_t {
   kShortfallOverviewPixels = 4,
 };
 
+// What was wrong with the port when opening it failed (15 or 16), as
+// ZelvoTavik_QueryPortFailure tells it with the system's error number.
+enum PortFailureKind : uint32_t {
+  kPortFailureNone = 0,
+  kPortNoDevice = 1,         // the port number names no device
+  kPortDeviceMissing = 2,    // no such device (unplugged)
+  kPortAccessDenied = 3,     // the user may not open it
+  kPortInUse = 4,            // another program (or this one) holds it
+  kPortNotATerminal = 5,     // a device or file that is no serial port
+  kPortSettingsRefused = 6,  // its line settings could not be applied
+  kPortOpenFailed = 7,       // any other failure of the open
+};
+
 // The memo line of a code; nullptr for a value outside 0..36.
 inline const char* ResultCodeMessage(int32_t code) {
   static const char* const kTexts[kResultCodeCount] = {

@@ -54,6 +54,7 @@
   X(int32_t, Debug_RegenerateTrendIdx, (uint32_t a, uint32_t b))                                                       \
   X(int32_t, ZelvoTavik_SetPortDevice, (uint32_t port, const char* devicePath))                                        \
   X(int32_t, ZelvoTavik_QueryStoreShortfall, (uint32_t * kind, uint32_t * whole, uint32_t * promised))                 \
+  X(int32_t, ZelvoTavik_QueryPortFailure, (uint32_t * kind, int32_t * systemError))                                    \
   X(const char*, ZelvoTavik_Version, (void))
 
 #define ZELVO_TAVIK_DECLARE(ret, name, args) ZELVO_TAVIK_EXPORT ret name args;
@@ -68,7 +69,16 @@ ZELVO_TAVIK_EXPORTS(ZELVO_TAVIK_POINTER_TYPE)
 // ZelvoTavik_QueryStoreShortfall: after a store query that answered
 // ZLV_STORE_ENDS_EARLY, what ended early (a StoreShortfallKind), how many of
 // it are whole and how many the store promised; kShortfallNone and 0, 0 after
-// any other answer. ZLV_COMMUNICATION_ERROR for a null address.
+// any other answer. ZLV_COMMUNICATION_ERROR for a null address. For the
+// overview the promise is the overview pixel count of the last pixel
+// information: an overview file cut inside a pixel keeps that count of whole
+// pixels (whole equals promised) and has lost what came after them.
+
+// ZelvoTavik_QueryPortFailure: after an InitCommunication or Connect that
+// answered ZLV_ILLEGAL_COMPORT or ZLV_COMPORT_ALREADY_OPEN because the port
+// could not be opened, what was wrong with it (a PortFailureKind) and the
+// system's error number (0 without one); kPortFailureNone and 0 after one
+// that opened its port. ZLV_COMMUNICATION_ERROR for a null address.
 
 // The data revision of the instrument store that this library reads.
 inline constexpr int32_t kDllDataRevision = 16;

@@ -132,7 +132,8 @@ TEST(FillInrushChart, TimeBaseTwoSpansTenSecondsInStepsOfItsPeriod) {
   EXPECT_FALSE(min->XDateTime);
   EXPECT_TRUE(Titled(v.chart, "Max")->Active);
   EXPECT_NEAR(v.chart.BottomAxis().DesiredIncrement, 0.5, 1e-12);  // round, near 12 x 0.042
-  EXPECT_TRUE(EndsWith(v.chart.Title.Text, "Trigger = 12.3000001907349A")) << v.chart.Title.Text;
+  // "Trigger = 12,3000001907349A": the float's double, and no blank before the unit.
+  EXPECT_TRUE(EndsWith(v.chart.Title.Text, "Trigger = 12.3 A")) << v.chart.Title.Text;
   EXPECT_EQ(v.chart.Title.Text.rfind("Trace No. 4", 0), 0u);
   EXPECT_EQ(v.chart.LeftAxis().Title.Caption, "Peak Current (A)");
   EXPECT_EQ(v.selections, std::vector<int>{3});

@@ -3,6 +3,7 @@
 
 #include "app/charts/freq_unbal_page.h"
 #include "app/model/record_kinds.h"
+#include "app/model/texts/translated_text_table.h"
 #include "tests/charts/page_fake.h"
 
 namespace ks::charts {
@@ -30,7 +31,8 @@ TEST(FillFreqUnbalCharts, AxisTitlesBySetAndAppendRules) {
       {{"CheckUnbalVn", "CBHzTolPerc"}, 0, " ", "Hz tol%"},
       {{"CheckUnbalVn", "CBHzModPerc"}, 0, " ", "Unbalance (%), Hz mod%"},
       {{"CheckSequenceVpos", "CBVImbal"}, 1, " ", "V imb% (V)"},
-      {{"CheckSequenceApos"}, 1, "Unbalance (A)", " "},
+      {{"CheckSequenceApos"}, 1, "Symmetrical components (A)", " "},
+      {{"CheckSequenceVpos"}, 1, " ", "Symmetrical components (V)"},
   };
   for (const Case& c : cases) {
     FakePageView v(kPageFreqUnbal);
@@ -53,7 +55,7 @@ TEST(FillFreqUnbalCharts, DefaultTicksOnlyFrequencyWithoutUnbalanceRecords) {
   EXPECT_NE(Titled(v.Chart(0), "Frequency Avg"), nullptr);
   Fill(v, 1);
   int trends = 0;
-  for (int i = 0; i < v.Chart(1).SeriesCount(); ++i) trends += v.Chart(1).Series(i)->Title.find("Unbalance") == 0;
+  for (int i = 0; i < v.Chart(1).SeriesCount(); ++i) trends += v.Chart(1).Series(i)->Title.ends_with(" Avg");
   EXPECT_EQ(trends, 0);
 }
 
@@ -87,6 +89,40 @@ TEST(FillFreqUnbalCharts, InterruptionsOfPhaseZeroOnlyAndByTheTickedGroups) {
   EXPECT_EQ(Titled(none.Chart(0), "Interr"), nullptr);
   Fill(none, 1);
   EXPECT_NE(Titled(none.Chart(1), "Interr"), nullptr);
+}
+
+// The lower chart's axes were titled "Unbalance (V)" and "(A)" over the
+// symmetrical components (the positive-sequence voltage is about 230 V), its
+// series "Unbalance Vpos"; the unbalance series were the fixed English
+// "Unbal Vn(%)", untranslated in a German legend and printed report.
+TEST(FillFreqUnbalCharts, RegressionLabelsNamedSomethingElse) {
+  FakePageView v(kPageFreqUnbal);
+  for (uint8_t code :
+       {code::UnbalanceVn, code::UnbalanceAz, code::SequenceVpos, code::SequenceVneg, code::SequenceAzero})
+    v.AddSingle(code, kPageStart + kHour, 1.0f);
+  v.checked = {"CheckUnbalVn", "CheckUnbalAz", "CheckSequenceVpos", "CheckSequenceVneg", "CheckSequenceAzero"};
+  auto filled = [&] {
+    Fill(v, 0);
+    Fill(v, 1);
+  };
+  filled();
+  for (const char* title : {"Unbalance Vn (%) Max", "Unbalance Az (%) Avg"})
+    EXPECT_NE(Titled(v.Chart(0), title), nullptr) << title;
+  for (const char* title : {"Vpos Avg", "Vneg Min", "Azero Max"})
+    EXPECT_NE(Titled(v.Chart(1), title), nullptr) << title;
+  EXPECT_EQ(v.Chart(1).RightAxis().Title.Caption, "Symmetrical components (V)");
+  EXPECT_EQ(v.Chart(1).LeftAxis().Title.Caption, "Symmetrical components (A)");
+
+  // Every word from the catalogue: a German table gives German series.
+  texts::MainTextTable().Translate([](const char* id) -> std::string {
+    const std::string_view s(id);
+    if (s == "Unbalance Vn") return "Unsymmetrie Vn";
+    if (s == "Max") return "Max.";
+    return id;
+  });
+  filled();
+  texts::MainTextTable().Reset();
+  EXPECT_NE(Titled(v.Chart(0), "Unsymmetrie Vn (%) Max."), nullptr);
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST(SetHarmonicsAxisTitles, PhaseLabelsAndScaleModes) {
   SetHarmonicsAxisTitles(v, chart, 1);
   EXPECT_EQ(chart.LeftAxis().Title.Caption, "%H1 L23 (%)");
   SetHarmonicsAxisTitles(v, chart, 5);
-  EXPECT_EQ(chart.LeftAxis().Title.Caption, "%H1 L2N (%)");
+  EXPECT_EQ(chart.LeftAxis().Title.Caption, "%H1 L2 (%)");
   v.config.Topol = 0;
   v.config.Armon = 2;
   chart.LeftAxis().Title.Caption = "kept";
@@ -108,8 +108,32 @@ TEST(SetHarmonicsAxisTitles, PhaseLabelsAndScaleModes) {
   EXPECT_EQ(chart.RightAxis().Title.Caption, "RMS L1N (V)");
   v.checked = {"CheckKFactorA", "ArmTHD"};
   SetHarmonicsAxisTitles(v, chart, 4);
-  EXPECT_EQ(chart.LeftAxis().Title.Caption, "K-Factor A,THD L1N (%)");
-  EXPECT_EQ(chart.RightAxis().Title.Caption, "RMS L1N (A)");
+  EXPECT_EQ(chart.LeftAxis().Title.Caption, "K-Factor A,THD L1 (%)");
+  EXPECT_EQ(chart.RightAxis().Title.Caption, "RMS L1 (A)");
+}
+
+// The four current charts were titled with the voltage channels' names
+// ("%H1 L1N (%)" ... "%H1 NG (%)"), in every wiring and naming.
+TEST(SetHarmonicsAxisTitles, RegressionCurrentChartsWereTitledWithVoltageNames) {
+  struct Case {
+    char nomFa;
+    int topol;  // 0 wye, 4 delta
+    const char* names[8];
+  } cases[] = {{'E', 0, {"L1N", "L2N", "L3N", "NG", "L1", "L2", "L3", "N"}},
+               {'E', 4, {"L12", "L23", "L31", "N", "L1", "L2", "L3", "N"}},
+               {'U', 0, {"AN", "BN", "CN", "NG", "A", "B", "C", "N"}},
+               {'U', 4, {"AB", "BC", "CA", "N", "A", "B", "C", "N"}}};
+  for (const Case& c : cases) {
+    FakeHarmonicsView v;
+    v.config.NomFa = c.nomFa;
+    v.config.Topol = c.topol;
+    for (int channel = 0; channel < 8; ++channel) {
+      TChart chart;
+      SetHarmonicsAxisTitles(v, chart, channel);
+      EXPECT_EQ(chart.LeftAxis().Title.Caption, std::string("%H1 ") + c.names[channel] + " (%)")
+          << c.nomFa << c.topol << " chart " << channel;
+    }
+  }
 }
 
 TEST(FillHarmonicsTimeEvolution, FixedLinesThenOrdersOnAVoltageChart) {
@@ -303,7 +327,7 @@ TEST(FillHarmonicsPhaseAngles, TicksOrder3AndDrawsItsAngle) {
   const TChart& c = v.Chart(4);
   ASSERT_EQ(Titles(c), (std::vector<std::string>{"Order 3", "auxPhaseAngle"}));
   EXPECT_EQ(c.Series(0)->YValue(0), 30.0);
-  EXPECT_EQ(c.LeftAxis().Title.Caption, "L1N - A (\u00BA)");
+  EXPECT_EQ(c.LeftAxis().Title.Caption, "L1 - A (\u00BA)");
 }
 
 TEST(FillHarmonicsCharts, DispatcherStatesOfTheToolbar) {

@@ -171,7 +171,7 @@ TEST(FillEnergyCharts, LeftTitleJoinsTheTickedUnits) {
     const char* title;
   } cases[] = {
       {{"CheckWhReverse"}, 1, 4, 0, "L23 ( Wh)"},
-      {{"CheckActEnergy", "CheckReactEnergy"}, 0, 0, 3, "L1N ( kWh, kVARh)"},
+      {{"CheckActEnergy", "CheckReactEnergy"}, 0, 0, 3, "L1N ( kWh, kvarh)"},
       {{"CheckActEnergy"}, 3, 5, 6, "Total ( MWh)"},
       {{}, 2, 0, 0, "L3N"},
   };

@@ -455,6 +455,37 @@ TEST(ChartWidget, ForwardsMouseAndFollowsRemoval) {
   EXPECT_TRUE(sheet->findChildren<ChartWidget*>().isEmpty());
 }
 
+// The download dialog's monitor notice ("Im Monitormodus ist kein
+// Vorschaudiagramm verfügbar") ran off both sides of the 294-pixel preview.
+TEST(ChartRender, ANoticeWiderThanTheChartBreaksIntoLinesInsideIt) {
+  App();
+  TChart chart;
+  chart.SetBounds(0, 0, 294, 170);
+  chart.Legend.Visible = false;
+  chart.LeftAxis().Visible = chart.BottomAxis().Visible = false;
+  chart.BackWallPen.Visible = false;
+  auto* notice = chart.AddTool<TAnnotationTool>();
+  const QImage frame = RenderCharts({&chart}, 294, 170);  // without a text: the chart's own frame
+  notice->Text = "Im Monitormodus ist kein Vorschaudiagramm verf\xC3\xBCgbar, auch nicht in einer langen Zeile";
+  const QImage img = RenderCharts({&chart}, 294, 170);
+  auto differs = [&](int x) {
+    for (int y = 0; y < img.height(); ++y)
+      if (img.pixelColor(x, y) != frame.pixelColor(x, y)) return true;
+    return false;
+  };
+  for (int x : {0, 1, 2, 291, 292, 293}) EXPECT_FALSE(differs(x)) << "column " << x;
+  // Whole: in lines of its own (one line of it cannot fit, so it was cut).
+  int lines = 0;
+  bool inLine = false;
+  for (int y = 0; y < img.height(); ++y) {
+    bool ink = false;
+    for (int x = 0; x < img.width() && !ink; ++x) ink = img.pixelColor(x, y) != frame.pixelColor(x, y);
+    lines += ink && !inLine;
+    inLine = ink;
+  }
+  EXPECT_GE(lines, 2);
+}
+
 TEST(ChartRender, NoColourMarkerIsNeverDrawn) {
   App();
   TChart chart;

@@ -3,6 +3,9 @@
 #include <fenv.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "app/model/container.h"
@@ -32,6 +35,29 @@ TEST(ContainerBinding, MissingLibraryFailsAndTheNextConstructionTriesAgain) {
   c.Append(Trend(1.0, 1));
   EXPECT_TRUE(c.IsDatabaseMode());
   EXPECT_EQ(IdOf(c.ItemAt(0)), 1.0f);
+}
+
+// A TMPDIR that is a file (or missing, or another user's private folder) was
+// told as "check available memory!": the library cannot make its disk file
+// there. The error names the folder and why. In a process of its own: the
+// library's disk is set up once per process.
+TEST(ContainerBinding, RegressionAnUnusableTemporaryFolderWasToldAsAShortageOfMemory) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::string file = ::testing::TempDir() + "tmpdir-is-a-file";
+        std::ofstream(file) << "x";
+        ::setenv("TMPDIR", file.c_str(), 1);
+        UseBuiltLibrary();
+        try {
+          vector c;
+        } catch (const DatabaseError& e) {
+          std::fprintf(stderr, "%s\n", e.what());
+          std::_Exit(0);
+        }
+        std::_Exit(1);
+      },
+      ::testing::ExitedWithCode(0), "temporary folder /.*/tmpdir-is-a-file/Zelvo-[0-9]+: Not a directory");
 }
 
 }  // namespace

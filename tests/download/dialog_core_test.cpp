@@ -4,6 +4,7 @@
 // serial-port listing over fake sysfs trees.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -13,10 +14,12 @@
 #include "app/download/download_window.h"
 #include "app/download/instrument_library.h"
 #include "app/download/memory_estimate.h"
+#include "app/download/port_failure.h"
 #include "app/download/serial_ports.h"
 #include "app/download/setup_decoder.h"
 #include "app/model/util_time.h"
 #include "app/model/work_folder.h"
+#include "kestrum/result_code.h"
 #include "tests/download/fake_chain_ui.h"
 #include "tests/download/fake_tavik.h"
 #include "tests/download/result_file_builder.h"
@@ -145,9 +148,84 @@ TEST_F(FakeLibrary, NoAnswerAtAnyRateShowsOneBoxWithTheFirstAttemptsCode) {
   fake_.Script("InitCommunication", 4);
   EXPECT_FALSE(dl::InitCommunicationScan(s, true, "http://example.invalid/firmware"));
   ASSERT_EQ(seam_.messages.size(), 1u);
-  EXPECT_NE(seam_.messages[0].caption.find("InitCommunication"), std::string::npos);
+  EXPECT_EQ(seam_.messages[0].caption, "Kestrum - Connecting to the instrument");
+  EXPECT_EQ(seam_.messages[0].text, "Unspecified error with comport.");
   EXPECT_NE(fake_.Log().find("Disconnect()"), std::string::npos);
   EXPECT_EQ(s.ComPortNumber, 3u);
+}
+
+// A port the user may not open (not in the group that owns it: the most
+// common fault on a desktop) was tried at every rate and told "Comport is
+// already open." in a box titled "Kestrum - DLL Error - InitCommunication".
+// The scan ends at the port, the box is titled with what the user did and
+// says what is wrong with which device.
+TEST_F(FakeLibrary, PortTheUserMayNotOpenWasToldItWasAlreadyOpen) {
+  dl::DownloadSession s;
+  s.ComPortName = "COM3";
+  fake_.Script("InitCommunication", 16);
+  fake_.Script("PortFailureKind", zelvo::kPortAccessDenied);
+  fake_.Script("PortFailureError", EACCES);
+  EXPECT_FALSE(dl::InitCommunicationScan(s, true, "page"));
+  EXPECT_EQ(fake_.Entered("InitCommunication"), 1);
+  ASSERT_EQ(seam_.messages.size(), 1u);
+  EXPECT_EQ(seam_.messages[0].caption, "Kestrum - Connecting to the instrument");
+  EXPECT_EQ(seam_.messages[0].text.rfind("You may not open the serial port COM3", 0), 0u) << seam_.messages[0].text;
+}
+
+// What each failure of a port says, with the device it names.
+TEST(PortFailure, PortTheUserMayNotOpenWasToldItWasAlreadyOpen) {
+  const dl::PortAccess outside{"dialout", "anna", false, false};
+  const dl::PortAccess letInSince{"dialout", "anna", true, false};
+  const dl::PortAccess unknown{"", "anna", false, false};
+  struct Case {
+    uint32_t kind;
+    int32_t error;
+    dl::PortAccess access;
+    const char* text;
+  } cases[] = {
+      {zelvo::kPortAccessDenied, EACCES, outside,
+       "You may not open the serial port /dev/ttyUSB0: it belongs to the group dialout, and your user anna is not in "
+       "it.\nAsk your administrator to let you in (sudo adduser anna dialout), then log out and in again."},
+      {zelvo::kPortAccessDenied, EACCES, letInSince,
+       "You may not open the serial port /dev/ttyUSB0 in this session: your user anna was let into the group dialout "
+       "after you logged in.\nLog out and in again."},
+      {zelvo::kPortAccessDenied, EPERM, unknown,
+       "You may not open the serial port /dev/ttyUSB0. Ask your administrator for access to it."},
+      {zelvo::kPortDeviceMissing,
+       ENOENT,
+       {},
+       "There is no serial port /dev/ttyUSB0. Is the instrument's cable plugged in?"},
+      {zelvo::kPortNotATerminal, ENOTTY, {}, "/dev/ttyUSB0 is not a serial port."},
+      {zelvo::kPortOpenFailed, EIO, {}, "The serial port /dev/ttyUSB0 can not be opened: Input/output error."},
+      {zelvo::kPortInUse, EBUSY, {}, ""},  // the result code's own words serve
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    EXPECT_EQ(dl::PortFailureText(c.kind, c.error, "/dev/ttyUSB0", c.access), c.text);
+  }
+}
+
+// A device that opens but where nothing answers (a terminal typed as the
+// port) was told "Instrument is off or in GPS mode." without the device.
+TEST(PortFailure, DeviceWhereNothingAnswersWasNotNamed) {
+  EXPECT_EQ(dl::ConnectionFailureText(zelvo::ZLV_INSTRUMENT_IN_GPS_MODE, "/dev/pts/5"),
+            "No instrument answers at /dev/pts/5. Instrument is off or in GPS mode.");
+  EXPECT_EQ(dl::ConnectionFailureText(zelvo::ZLV_INCOMPATIBLE_INSTRUMENT, "/dev/pts/5"),
+            "Connected instrument is not a ZELVO Tavik.");
+}
+
+// /dev/null typed as the port was tried at every rate before its message.
+TEST(Scan, PortThatCannotBeOpenedWasTriedAtEveryRate) {
+  for (int32_t failure : {zelvo::ZLV_ILLEGAL_COMPORT, zelvo::ZLV_COMPORT_ALREADY_OPEN}) {
+    int tries = 0;
+    const dl::ScanResult r = dl::ScanBaudRates(7, true, [&](uint32_t, uint32_t, uint8_t, char*) {
+      ++tries;
+      return failure;
+    });
+    EXPECT_FALSE(r.answered);
+    EXPECT_EQ(r.firstFailure, failure);
+    EXPECT_EQ(tries, 1) << failure;
+  }
 }
 
 TEST_F(FakeLibrary, OldFirmwareShowsTheFirmwareMessageWithoutDisconnecting) {

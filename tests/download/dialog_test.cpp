@@ -304,7 +304,7 @@ TEST_F(DownloadDialog, NoAnswerWithTheFakeLibraryShowsOneBoxAndNoDialog) {
   dialog_->SelectedPortText = "COM9";
   EXPECT_EQ(dialog_->ConnectInstrument(), 0);
   ASSERT_EQ(seam_.messages.size(), 1u);
-  EXPECT_NE(seam_.messages[0].caption.find("InitCommunication"), std::string::npos);
+  EXPECT_EQ(seam_.messages[0].caption, "Kestrum - Connecting to the instrument");  // what the user did
   EXPECT_FALSE(dialog_->isVisible());
   const std::string log = fake.Log();
   EXPECT_NE(log.find("InitCommunication(9,460800,1)"), std::string::npos) << log;

@@ -240,13 +240,27 @@ TEST_F(Details, FewerItemsThanTheBlocksHold) {
   EXPECT_DOUBLE_EQ(Rec(0).sampleTimes[2], ks::InstrumentTimeToDateTime(kT0) + 2 * (5 * kMs / 8));
 }
 
-TEST_F(Details, HalfCyclesAre25MsApartAt50And60Hz) {
-  for (uint16_t samples : {750, 900}) {
-    SCOPED_TRACE(samples);
+// The half-cycle entries were placed 25 ms apart from the first one's time,
+// whatever the times the file gives them: a downloaded RMS event drawn 2.5
+// times as long as the event list says at 50 Hz (its entries 10 ms apart),
+// three times at 60 Hz and twenty times at 400 Hz. Each entry stands at its
+// own time.
+TEST_F(Details, HalfCyclesWerePlaced25MsApartWhateverTheirOwnTimes) {
+  struct Case {
+    const char* frequency;
+    uint16_t samples;
+    std::vector<uint64_t> offsets;  // of the entries' times, ms after kT0 + 100
+  } cases[] = {
+      {"50 Hz", 750, {0, 10, 20, 30}},
+      {"60 Hz", 900, {0, 8, 17, 25}},
+      {"400 Hz", 750, {0, 1, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frequency);
     records.clear();
-    fake::EventDetailFile f(1, samples, 5, 300, fake::ScalingGroups::Uniform(2.0f));
+    fake::EventDetailFile f(1, c.samples, 5, 300, fake::ScalingGroups::Uniform(2.0f));
     f.Event({kT0, 0, 0, EventWord(4)});
-    for (int i = 0; i < 3; ++i) f.HalfEntry(kT0 + 100 + 20 * i);
+    for (uint64_t offset : c.offsets) f.HalfEntry(kT0 + 100 + offset);
     f.End();
     Write(f);
     const auto r = Decode();
@@ -254,10 +268,9 @@ TEST_F(Details, HalfCyclesAre25MsApartAt50And60Hz) {
     EXPECT_TRUE(r.hasRmsEvents);
     EXPECT_FALSE(r.hasWaveEvents);
     EXPECT_EQ(Rec(0).sampleCount, 0u);
-    EXPECT_EQ(Rec(0).halfCycleCount, 3u);
-    const double base = ks::InstrumentTimeToDateTime(kT0 + 100);
-    EXPECT_NEAR(Rec(0).halfCycleTimes[2] - Rec(0).halfCycleTimes[1], 25 * kMs, 1e-10);
-    EXPECT_DOUBLE_EQ(Rec(0).halfCycleTimes[0], base);
+    ASSERT_EQ(Rec(0).halfCycleCount, c.offsets.size());
+    for (size_t m = 0; m < c.offsets.size(); ++m)
+      EXPECT_DOUBLE_EQ(Rec(0).halfCycleTimes[m], ks::InstrumentTimeToDateTime(kT0 + 100 + c.offsets[m])) << m;
     EXPECT_EQ(Rec(0).halfCycles[1].channels[5].value1, 10.0f);
     EXPECT_EQ(Rec(0).halfCycles[1].channels[5].value3, 14.0f);
   }

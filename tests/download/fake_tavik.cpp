@@ -181,3 +181,13 @@ FAKE_EXPORT int32_t ZelvoTavik_RestoreStore(uint32_t type, uint32_t id, const ch
 FAKE_EXPORT int32_t ZelvoTavik_SetPortDevice(uint32_t port, const char* path) {
   return Call("SetPortDevice", J({U(port), S(path)}));
 }
+// What was wrong with the port: the results scripted for "PortFailureKind"
+// and "PortFailureError".
+FAKE_EXPORT int32_t ZelvoTavik_QueryPortFailure(uint32_t* kind, int32_t* error) {
+  {
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (kind) *kind = static_cast<uint32_t>(gScripts["PortFailureKind"].result);
+    if (error) *error = gScripts["PortFailureError"].result;
+  }
+  return Call("QueryPortFailure", "");
+}

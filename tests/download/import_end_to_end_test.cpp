@@ -394,6 +394,59 @@ TEST_F(ImportEndToEnd, CardFolderIntoViews) {
   RunAll("folder");
 }
 
+// A downloaded RMS event's time axis was stretched 2.5 times: the dip the
+// Spreadsheet listed at 09:48:10.500 lasting 80 ms was drawn at about
+// 09:48:12.7 lasting about 200 ms, its half-cycle entries placed 25 ms
+// apart where the card has them 10 ms apart. On the loggers at 50, 60 and
+// 400 Hz the entries of each RMS event that lie at the event's level span
+// the start and duration the event list gives, a half cycle of the store's
+// frequency apart.
+TEST_F(ImportEndToEnd, RmsEventTimeAxisWasStretchedTwoAndAHalfTimes) {
+  ASSERT_EQ(zt::InitDLL(ks::WorkFolder()), 0);
+  ListAll();
+  constexpr double kMsPerDay = 86400000.0;
+  for (size_t i = 0; i < 3; ++i) {
+    const ts::DataStore& store = made_.stores[i];
+    SCOPED_TRACE(store.title);
+    const double halfCycleMs = store.setup.fDin == 1 ? 1000.0 / 120 : store.setup.fDin == 2 ? 1000.0 / 800 : 10.0;
+    auto view = Download(store);
+    const ks::vector& records = view->measurement().records;
+    int checked = 0;
+    for (const ts::Event& e : store.events) {
+      const double nominal = store.setup.uDin;
+      if (std::abs(e.level - nominal) < 0.02 * nominal) continue;  // nothing to see on the chart
+      const uint64_t startMs = uint64_t{store.startSeconds} * 1000 + store.startMs + e.atMs;
+      const ks::DateTime start = ks::InstrumentTimeToDateTime(startMs);
+      const int channel = e.phase == 3 ? 0 : e.phase;
+      for (int32_t r = 0; r < records.ItemCount(); ++r) {
+        if (records.ItemAt(r)->type != ks::code::EventoVessor || records.ItemAt(r)->timeStamp != start) continue;
+        const ks::OwnedRecord keep = records.CopyItemAt(r);
+        const auto& rms = static_cast<const ks::EventoVessor&>(*keep);
+        SCOPED_TRACE("event at " + std::to_string(e.atMs) + " ms, kind " + std::to_string(e.kind));
+        ASSERT_GT(rms.halfCycleCount, 1u);
+        double first = -1, last = -1;
+        for (uint32_t m = 0; m < rms.halfCycleCount; ++m) {
+          const double ms = (rms.halfCycleTimes[m] - start) * kMsPerDay;
+          if (m > 0) {
+            const double step = (rms.halfCycleTimes[m] - rms.halfCycleTimes[m - 1]) * kMsPerDay;
+            EXPECT_NEAR(step, halfCycleMs, 1.0) << "entry " << m;
+          }
+          const double v = rms.halfCycles[m].channels[channel].value3;
+          if (std::abs(v - e.level) < std::abs(v - nominal)) {
+            if (first < 0) first = ms;
+            last = ms;
+          }
+        }
+        EXPECT_NEAR(first, 0.0, 0.5) << "the event's first half cycle";
+        EXPECT_GT(last + halfCycleMs + 0.5, e.durationMs) << "its last half cycle";
+        EXPECT_LT(last, e.durationMs);
+        ++checked;
+      }
+    }
+    EXPECT_GE(checked, 5);
+  }
+}
+
 TEST_F(ImportEndToEnd, SerialMirrorIntoViews) {
   cardMode_ = false;
   tavikSim::SimProcess sim;

@@ -327,7 +327,8 @@ TEST_F(ExportDialog, OpenFailureIsShownOnScreen) {
   chooser.answer = folder + "/no/such/folder.txt";
   dialog->BotonBrowseClick();
   ASSERT_TRUE(WaitUntil([&] { return !dialog->Exporting(); }));
-  EXPECT_EQ(seam.texts(), std::vector<std::string>{"Cannot open file: " + *chooser.answer});
+  EXPECT_EQ(seam.texts(),
+            std::vector<std::string>{"Cannot open file: " + *chooser.answer + ": No such file or directory"});
 }
 
 TEST_F(ExportDialog, PowerChannelFlagsOfLineToLineWiring) {

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <vector>
@@ -522,7 +525,27 @@ TEST_F(OutputFailures, OpenFailureSaysCannotOpenFile) {
   TextExportJob run(job, writers);
   JobControl control;
   EXPECT_EQ(run.Run(control), kJobFailed);
-  EXPECT_EQ(run.Message(), "Cannot open file: " + job.path);
+  EXPECT_EQ(run.Message(), "Cannot open file: " + job.path + ": No such file or directory");
+  EXPECT_TRUE(OnlyTheEarlierFileIsLeft());
+}
+
+// A write that failed on the disk (full, a quota, a file size limit) said
+// "Can not write file. <path>" and not why. The reason of the failed write
+// follows the path.
+TEST_F(OutputFailures, RegressionAFailedWriteDidNotSayWhy) {
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit small = before;
+  small.rlim_cur = 1 << 16;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  TextExportJob run(job, writers);
+  JobControl control;
+  const int32_t result = run.Run(control);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(result, kJobFailed);
+  EXPECT_EQ(run.Message(), "Can not write file. " + path + ": " + std::strerror(EFBIG));
   EXPECT_TRUE(OnlyTheEarlierFileIsLeft());
 }
 

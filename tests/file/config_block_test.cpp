@@ -173,14 +173,14 @@ TEST(ConfigBlock, TagRulesAndColumnRules) {
   t.armon = 2;               // only 0 and 1 are kept
   t.channelLine[3] = false;  // a wrong key leaves the channel as it was
   t.dip[3] = 77;
-  t.tags = {{"appMode", "1"}, {"pm", "x9"}, {"nde", "4"}, {"measName", ""}};
+  t.tags = {{"appMode", "1"}, {"pm", "-9"}, {"nde", "4"}, {"measName", ""}};
   Bytes tail;
   tail.zeros(22 + 100);
   Configuration c = ReadBlock(t, tail, 52);
   EXPECT_EQ(c.Armon, 0);
   EXPECT_EQ(c.Dip[3], 0);
   EXPECT_EQ(c.appMode, 1);
-  EXPECT_EQ(c.pm, 0);    // not a number
+  EXPECT_EQ(c.pm, -9);
   EXPECT_EQ(c.nde, -1);  // a 5.2 file never reads nde
   EXPECT_EQ(c.measName, "");
   EXPECT_EQ(c.fw, "X");  // missing tag: unchanged
@@ -199,8 +199,8 @@ TEST(ConfigBlock, TagRulesAndColumnRules) {
 }
 
 // One changed byte in the application mode's tag opened a power wave file as
-// mode 666 ("not set"), and saving it wrote that: a mode tag that is damaged,
-// no number or no mode makes the block a damaged one.
+// mode 666 ("not set"), and saving it wrote that: a mode tag that is damaged
+// or no number makes the block a damaged one.
 TEST(ConfigBlock, RegressionADamagedModeTagReadAsNotSet) {
   using Tags = std::vector<std::pair<std::string, std::string>>;
   const Tags standard = kstest::StandardTags(18);
@@ -234,8 +234,6 @@ TEST(ConfigBlock, RegressionADamagedModeTagReadAsNotSet) {
       {"the tag missing among the others", without("appMode"), -1},
       {"a value that is no number", valued("1x"), -1},
       {"an empty value", valued(""), -1},
-      {"a mode above the last", valued("21"), -1},
-      {"a negative mode", valued("-1"), -1},
   };
   for (const Case& c : cases) {
     kstest::ConfigText t;
@@ -247,6 +245,91 @@ TEST(ConfigBlock, RegressionADamagedModeTagReadAsNotSet) {
     } else {
       EXPECT_EQ(ReadBlock(t, tail, 54).appMode, c.appMode) << c.what;
     }
+  }
+}
+
+// A mode the program's table does not name (a download takes whatever mode
+// the instrument sends, and the save writes it) was refused as damage, so the
+// measurement saved and never opened again. Any whole number opens as itself.
+TEST(ConfigBlock, RegressionAModeAboveTwentySavedAndCouldNeverBeOpenedAgain) {
+  for (const int32_t mode : {21, 25, 665, 1000, -1, INT32_MAX}) {
+    Configuration c;
+    c.appMode = mode;
+    const std::vector<std::string> lines = FormatConfigLines(c);
+    Bytes b;
+    for (size_t i = 1; i < lines.size(); ++i) b.str(lines[i]);
+    b.zeros(22 + 100);
+    Configuration back;
+    io::SpanSource in(b.d);
+    ASSERT_NO_THROW(ReadConfigBlock(in, back, 54)) << mode;
+    EXPECT_EQ(back.appMode, mode);
+    EXPECT_EQ(FormatConfigLines(back)[11], lines[11]) << mode;
+  }
+}
+
+// One changed bit in any other tag of line 12 opened with the field's old or
+// made-up value: <nde>-1 made <nde>-\x11 read as 0, </ns> made </ns6 read the
+// serial number as the default "X", and a save wrote that. A known tag with
+// one half lost, its halves swapped, or an integer tag whose value is no whole
+// number is damage; a tag missing whole (an older writer's line) keeps the
+// field, and a tag the program does not know is passed over.
+TEST(ConfigBlock, RegressionADamagedTagOtherThanTheModeOpenedWithAMadeUpValue) {
+  using Tags = std::vector<std::pair<std::string, std::string>>;
+  const Tags standard = kstest::StandardTags(4, "M1", "V05.20", "TV5-001401", "EUR", -1);
+  auto valued = [&](const std::string& tag, const std::string& value) {
+    Tags t = standard;
+    for (auto& kv : t)
+      if (kv.first == tag) kv.second = value;
+    return t;
+  };
+  auto without = [&](const std::string& tag) {
+    Tags t;
+    for (const auto& kv : standard)
+      if (kv.first != tag) t.push_back(kv);
+    return t;
+  };
+  struct Case {
+    const char* what;
+    Tags tags;
+    std::string replace, by;  // a change of the line's bytes after it is built
+    int version;
+    bool damaged;
+  } cases[] = {
+      {"the standard tags", standard, "", "", 54, false},
+      {"nde's digit with a changed bit", standard, "<nde>-1<", "<nde>-\x11<", 54, true},
+      {"nde damaged in a file that never reads it", standard, "<nde>-1<", "<nde>-\x11<", 52, false},
+      {"the serial number's closing tag with a changed bit", standard, "</ns>", "</ns6", 54, true},
+      {"the serial number's opening tag with a changed bit", standard, "<ns>", "<ms>", 54, true},
+      {"the firmware's halves in the wrong order", standard, "<fw>V05.20</fw>", "</fw>V05.20<fw>", 54, true},
+      {"a text tag's opening lost", standard, "<curr>", "", 54, true},
+      {"an integer that is no number", valued("pm", "1x"), "", "", 54, true},
+      {"an empty integer", valued("cm", ""), "", "", 54, true},
+      {"an integer beyond 32 bits", valued("np", "4294967296"), "", "", 54, true},
+      {"an empty text", valued("measName", ""), "", "", 54, false},
+      {"a tag missing whole", without("ns"), "", "", 54, false},
+      {"a tag the program does not know", standard, "<cm>", "<new>7</new><cm>", 54, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kstest::ConfigText t;
+    t.tags = c.tags;
+    std::vector<std::string> lines = kstest::ConfigLines(t);
+    if (!c.replace.empty()) {
+      const size_t at = lines[11].find(c.replace);
+      ASSERT_NE(at, std::string::npos);
+      lines[11].replace(at, c.replace.size(), c.by);
+    }
+    Bytes b;
+    for (size_t i = 1; i < lines.size(); ++i) b.str(lines[i]);
+    b.zeros(22 + 100);
+    Configuration read;
+    io::SpanSource in(b.d);
+    if (c.damaged) {
+      EXPECT_THROW(ReadConfigBlock(in, read, c.version), io::ReadError);
+      continue;
+    }
+    ASSERT_NO_THROW(ReadConfigBlock(in, read, c.version));
+    EXPECT_EQ(read.ns, c.tags == without("ns") ? "X" : "TV5-001401");
   }
 }
 

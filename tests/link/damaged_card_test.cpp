@@ -239,6 +239,36 @@ bool MarksAnEntry(const std::vector<Step>& got, const std::vector<Step>& want) {
   return marked(got) > marked(want);
 }
 
+// Whether a run of the damaged card is the whole card's with stores left out:
+// a store list over a whole index leaves out a store whose file is gone (and
+// an index cut after an id names fewer stores) and answers 0, as the
+// interface has it. Every list then holds entries of the whole card's list
+// in its order, one at least fewer, and every other step is the whole card's.
+bool LeavesOutWhatIsGone(const std::vector<Step>& got, const std::vector<Step>& want) {
+  auto entries = [](const Step& s) {
+    std::vector<std::vector<uint8_t>> e;
+    for (size_t at = 2; at + 59 <= s.bytes.size(); at += 59)
+      e.emplace_back(s.bytes.begin() + at, s.bytes.begin() + at + 59);
+    return e;
+  };
+  bool fewer = false;
+  size_t w = 0;
+  for (const Step& g : got) {
+    while (w < want.size() && want[w].what != g.what) ++w;
+    if (w == want.size() || g.rc != want[w].rc) return false;
+    if (g.what.find("list") == std::string::npos) {
+      if (g.bytes != want[w].bytes) return false;
+      continue;
+    }
+    const auto kept = entries(g), all = entries(want[w]);
+    size_t k = 0;
+    for (size_t a = 0; a < all.size() && k < kept.size(); ++a) k += all[a] == kept[k];
+    if (k != kept.size()) return false;
+    fewer = fewer || kept.size() < all.size();
+  }
+  return fewer;
+}
+
 std::string Describe(const std::vector<Step>& steps) {
   std::ostringstream o;
   for (const Step& s : steps) o << " " << s.what << "=" << s.rc << "(" << s.bytes.size() << ")";
@@ -261,7 +291,7 @@ TEST(DamagedCard, EveryDamagedFileFailsOrWarnsOrChangesNothing) {
   for (const auto& e : fs::recursive_directory_iterator(trial.root() + "/ZELVO"))
     if (e.is_regular_file() && e.path().filename() != "TITLE") files.push_back(e.path());
   std::sort(files.begin(), files.end());
-  int runs = 0, failed = 0, warned = 0, unchanged = 0;
+  int runs = 0, failed = 0, warned = 0, unchanged = 0, leftOut = 0;
   for (const fs::path& path : files) {
     const std::string relative = fs::relative(path, trial.root()).string();
     const std::vector<uint8_t> original = Bytes(path.string());
@@ -303,12 +333,16 @@ TEST(DamagedCard, EveryDamagedFileFailsOrWarnsOrChangesNothing) {
         const bool same = Same(got, *want);
         unchanged += same;
         const bool marks = MarksAnEntry(got, *want);
-        EXPECT_TRUE(fails || warns || marks || same) << relative << " " << d.what << ": code 0 with other data;"
-                                                     << Describe(got) << " instead of" << Describe(*want);
+        const bool leavesOut = LeavesOutWhatIsGone(got, *want);
+        leftOut += leavesOut && !fails && !warns;
+        EXPECT_TRUE(fails || warns || marks || same || leavesOut)
+            << relative << " " << d.what << ": code 0 with other data;" << Describe(got) << " instead of"
+            << Describe(*want);
       }
     }
   }
-  std::printf("%d runs: %d failed, %d warned, %d unchanged\n", runs, failed, warned, unchanged);
+  std::printf("%d runs: %d failed, %d warned, %d unchanged, %d with stores a whole index names left out\n", runs,
+              failed, warned, unchanged, leftOut);
 }
 
 }  // namespace
@@ -332,7 +366,8 @@ TEST(DamagedCard, StoreFileCutShortEndsEarlyWithTheWholeCount) {
       {"DAT00001/TREND/TRD00001.DAT", "trend", zelvo::kShortfallTrendRecords, 89, 120},
       {"DAT00005/TREND/TRD00002.DAT", "trend", zelvo::kShortfallTrendRecords, 32, 40},
       {"DAT00004/EVENTS/EVT00000.WAV", "power wave", zelvo::kShortfallWaveformRecords, 4, 10},
-      {"DAT00001/TREND/TRD.OVR", "overview", zelvo::kShortfallOverviewPixels, 5, 6},
+      // The pixel information counts the whole pixels of the cut file.
+      {"DAT00001/TREND/TRD.OVR", "overview", zelvo::kShortfallOverviewPixels, 5, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

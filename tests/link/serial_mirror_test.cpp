@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -17,6 +19,7 @@
 #include "tests/link/support/card_http_server.h"
 #include "tests/link/support/temp_folder.h"
 #include "tools/simulator/sim_process.h"
+#include "tools/store_maker/store_maker.h"
 
 namespace zelvo {
 namespace {
@@ -32,6 +35,16 @@ std::string MakeCard(const std::string& profile) {
   const std::string cmd = tavikSim::SimulatorPath() + " --make-store " + card + " --profile " + profile;
   EXPECT_EQ(std::system(cmd.c_str()), 0);
   return card;
+}
+
+// A card of the store maker, every file of it dated the same, so that two
+// cards of stores with files of the same sizes list them alike.
+std::string MakeCard(const tavik::store::Card& card, const std::string& name) {
+  const std::string root = MakeTempFolder("mirror-card-" + name);
+  tavik::store::MakeCard(root, card);
+  const fs::file_time_type day = fs::last_write_time(root) - std::chrono::hours(24);
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(root)) fs::last_write_time(e.path(), day);
+  return root;
 }
 
 // What a query gives: its result code and its result file (or buffer).
@@ -72,6 +85,22 @@ class Library {
     if (a.rc != ZLV_NO_ERROR) return a;
     a.rc = app.QueryMeasurementOverview(id, out.c_str(), name.c_str());
     a.bytes = ReadFile(out + "/" + name);
+    return a;
+  }
+  // The whole trend of a store, as the download asks for it after its
+  // pixel information and overview.
+  Answer Trend(uint32_t id) {
+    Answer a = Overview(id);
+    if (a.rc != ZLV_NO_ERROR) return a;
+    uint64_t firstPixelMs = 0;
+    if (a.bytes.size() < 72) return {};
+    std::memcpy(&firstPixelMs, a.bytes.data() + 64, sizeof firstPixelMs);
+    int32_t p = 0, records = 0, s = 0;
+    a.rc = app.QueryTrendPixelInfo(id, &p, &records, &s);
+    if (a.rc != ZLV_NO_ERROR) return a;
+    const std::string name = Name("trend");
+    a.rc = app.QueryMeasurementTrend(id, firstPixelMs, static_cast<uint32_t>(records), out.c_str(), name.c_str());
+    a.bytes = std::to_string(records) + " records: " + ReadFile(out + "/" + name);
     return a;
   }
   Answer EventList(uint32_t id) {
@@ -159,12 +188,52 @@ TEST_F(SerialMirror, StoreListedAnewWithOtherContentIsFetchedAgain) {
 TEST_F(SerialMirror, StoreListedTheSameIsReadFromTheMirror) {
   const std::string events = MakeCard("events");
   Plug(events);
-  CardFolder folder(events);
-  ASSERT_EQ(cable.Overview(1), folder.Overview(1));
-  // Gone from the instrument's side: the mirror's copy is read.
-  fs::remove(events + "/ZELVO/DATA/DAT00001/MEAS.ADM");
+  const Answer whole = CardFolder(events).Overview(1);
+  ASSERT_EQ(cable.Overview(1), whole);
+  // Unreadable on the instrument's side, its size and time kept (so the
+  // store is listed the same): the mirror's copy is read.
+  const std::string adm = events + "/ZELVO/DATA/DAT00001/MEAS.ADM";
+  const fs::file_time_type time = fs::last_write_time(adm);
+  test::WriteFile(adm, std::string(fs::file_size(adm), '\0'));
+  fs::last_write_time(adm, time);
   ASSERT_EQ(cable.ListData(), ZLV_NO_ERROR);
-  EXPECT_EQ(cable.Overview(1).rc, ZLV_NO_ERROR);
+  EXPECT_EQ(cable.Overview(1), whole);
+}
+
+// The mirror tests passed with the mirror never emptied at a connection or
+// at the library's start: their two instruments' stores differed in title
+// and start time, which the store list tells apart anyway. Two instruments
+// whose store 1 has the same title, start time, sizes and dates but other
+// values: after the first one's download, the second one's is its own.
+TEST_F(SerialMirror, TrendOfAnotherInstrumentWithTheSameStoreWasReadFromTheLastOnesMirror) {
+  const tavik::store::Card a = tavik::store::Profile("download");
+  tavik::store::Card b = a;
+  b.stores[0].values.base = 700;
+  const std::string cardA = MakeCard(a, "a"), cardB = MakeCard(b, "b");
+  ASSERT_NE(CardFolder(cardA).Trend(1), CardFolder(cardB).Trend(1));
+  Plug(cardA);
+  ASSERT_EQ(cable.Trend(1), CardFolder(cardA).Trend(1));
+  Unplug();
+  Plug(cardB);
+  EXPECT_EQ(cable.Trend(1), CardFolder(cardB).Trend(1));
+}
+
+// A store kept while it was listed with the same id, name and start time,
+// the words of its entry that tell its size and time dropped: a store that
+// grew within one connection (the instrument taken out of hold, logging on,
+// and back) was read from the mirror as it was before.
+TEST_F(SerialMirror, StoreThatGrewWithinTheConnectionWasReadStale) {
+  const tavik::store::Card before = tavik::store::Profile("download");
+  tavik::store::Card after = before;
+  after.stores[0].records += 45;
+  after.stores[0].pixels += 4;
+  const std::string card = MakeCard(before, "growing"), grown = MakeCard(after, "grown");
+  Plug(card);
+  ASSERT_EQ(cable.Trend(1), CardFolder(card).Trend(1));
+  fs::remove_all(card + "/ZELVO/DATA/DAT00001");
+  fs::copy(grown + "/ZELVO/DATA/DAT00001", card + "/ZELVO/DATA/DAT00001", fs::copy_options::recursive);
+  ASSERT_EQ(cable.ListData(), ZLV_NO_ERROR);
+  EXPECT_EQ(cable.Trend(1), CardFolder(grown).Trend(1));
 }
 
 TEST_F(SerialMirror, OverviewAfterAPixelQueryThatBrokeOffFailsToo) {
@@ -197,7 +266,9 @@ TEST_F(SerialMirror, ProgressOverTheCableMovesAsTheTrendArrives) {
   const std::string name = cable.Name("trend");
   int32_t rc = -1;
   std::atomic<bool> done{false};
-  std::thread worker([&] {
+  // Joined however the test ends: a failed assertion in the loop below
+  // reports the failure and waits for the query.
+  std::jthread worker([&] {
     rc = cable.app.QueryMeasurementTrend(1, 100000000000ull, 120, cable.out.c_str(), name.c_str());  // from its start
     done = true;
   });
@@ -300,7 +371,7 @@ TEST_F(SerialMirror, TransfersOverTheCableBesideTheTrendHadNoTimeLeft) {
     const std::string name = cable.Name("transfer");
     int32_t rc = -1;
     std::atomic<bool> done{false};
-    std::thread worker([&] {
+    std::jthread worker([&] {  // joined also when an assertion below ends the test
       rc = c.query(name);
       done = true;
     });

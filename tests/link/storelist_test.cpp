@@ -126,8 +126,8 @@ TEST(StoreList, DataStoresValidInvalidAndSkipped) {
   WriteFile(root + "/USED.IDX", testlink::IndexFile({1, 0xFFFF, 2, 3, 4, 5, 6, 7}));
 
   ListResult r = RunList(root, 3);
-  // The index names store 3, whose folder is gone: listed without it, and the index is damaged.
-  ASSERT_EQ(r.rc, zelvo::ZLV_STORE_INDEX_DAMAGED);
+  // The index names store 3, whose folder is gone: left out, no error.
+  ASSERT_EQ(r.rc, 0u);
   std::vector<Entry> e = Entries(r.bytes);
   ASSERT_EQ(e.size(), 6u);
   EXPECT_EQ(r.found, 6u);
@@ -222,8 +222,7 @@ TEST(StoreList, WindowOverTheUsedList) {
   };
   for (const Case& c : cases) {
     ListResult r = RunList(root, 3, c.first, c.count);
-    // Most ids have no folder: a window over them says the index is damaged.
-    ASSERT_TRUE(r.rc == 0u || r.rc == zelvo::ZLV_STORE_INDEX_DAMAGED) << r.rc;
+    ASSERT_EQ(r.rc, 0u);  // most ids have no folder: they are left out
     std::vector<uint16_t> got;
     for (const Entry& e : Entries(r.bytes)) got.push_back(e.id);
     EXPECT_EQ(got, c.ids) << c.first << " " << c.count;
@@ -268,7 +267,7 @@ TEST(StoreList, ScreensLimitsAndTasksByFileTime) {
     }
     WriteFile(root + "/USED.IDX", testlink::IndexFile({1, 2, 3, 4, 7, 12, 13}));
     ListResult r = RunList(root, c.kind);
-    ASSERT_EQ(r.rc, zelvo::ZLV_STORE_INDEX_DAMAGED) << c.folder;  // the index names ids without files
+    ASSERT_EQ(r.rc, 0u) << c.folder;  // the ids without files are left out
     std::vector<Entry> e = Entries(r.bytes);
     ASSERT_EQ(e.size(), c.listed.size()) << c.folder;
     for (size_t i = 0; i < e.size(); ++i) {
@@ -340,9 +339,10 @@ TEST(StoreList, DamagedIndexOrEntryHidesNoIntactStore) {
        0,
        idx5,
        without(3),
-       zelvo::ZLV_STORE_INDEX_DAMAGED,
+       0,
        {"1 screen 1", "2 screen 2", "3 screen 3", "5 screen 5"}},
-      {"the index cut in half", 0, idx5.substr(0, idx5.size() / 2), screens, zelvo::ZLV_STORE_INDEX_DAMAGED, all},
+      {"the index cut in half, inside an id", 0, idx5.substr(0, idx5.size() / 2 + 2), screens,
+       zelvo::ZLV_STORE_INDEX_DAMAGED, all},
       {"the index cut inside an id", 0, idx5.substr(0, 10), screens, zelvo::ZLV_STORE_INDEX_DAMAGED, all},
       {"a free store's file left",
        0,
@@ -364,19 +364,80 @@ TEST(StoreList, DamagedIndexOrEntryHidesNoIntactStore) {
   }
 }
 
-// The data stores that USED.IDX cut in half has lost are found by their
+// The data stores that USED.IDX cut inside an id has lost are found by their
 // folders and listed after the ones it still names.
 TEST(StoreList, DataStoresTheIndexLostAreListed) {
   const std::string root = MakeTempFolder("lost") + "/DATA";
   for (uint32_t id = 1; id <= 5; ++id) ValidStore(root, id, "store " + std::to_string(id), 0);
   WriteFile(testlink::DataFolder(root, 4) + "/SETUP.BIN", std::string(6420, '\0'));
   const std::string used = testlink::IndexFile({1, 2, 3, 4, 5});
-  WriteFile(root + "/USED.IDX", used.substr(0, used.size() / 2));
+  WriteFile(root + "/USED.IDX", used.substr(0, 4 + 2 * 4 + 1));
   WriteFile(root + "/UNUSED.IDX", testlink::IndexFile({6, 7}));
   const ListResult r = RunList(root, 3);
   EXPECT_EQ(r.rc, zelvo::ZLV_STORE_INDEX_DAMAGED);
   const std::vector<std::string> want = {"1 store 1", "2 store 2", "3 store 3", "4 Invalid Store", "5 store 5"};
   EXPECT_EQ(Names(r), want);
+}
+
+}  // namespace
+
+namespace {
+
+// A whole USED.IDX (ids after its revision) answered 36 (store index
+// damaged) whenever the folder did not match it: with its revision alone and
+// data folders beside it, it listed the folders; naming a store whose folder
+// is gone, it said so. A caller that follows the interface takes 36 for a
+// failure. A whole index is listed as it stands with 0; only one that ends
+// inside an id is damaged, and then the stores it has lost are looked for.
+TEST(StoreList, WholeIndexAnsweredStoreIndexDamaged) {
+  struct Case {
+    const char* what;
+    std::string used;
+    uint32_t rc;
+    std::vector<std::string> listed;
+  };
+  const std::string one = testlink::IndexFile({1});
+  const Case cases[] = {
+      {"its revision alone", testlink::IndexFile({}), 0, {}},
+      {"a store whose folder is gone", testlink::IndexFile({1, 4}), 0, {"1 store 1"}},
+      {"cut after an id", testlink::IndexFile({1, 2, 3}).substr(0, 8), 0, {"1 store 1"}},
+      {"cut inside an id",
+       one + std::string("\x02\x00", 2),
+       zelvo::ZLV_STORE_INDEX_DAMAGED,
+       {"1 store 1", "2 store 2", "3 store 3"}},
+  };
+  for (const Case& c : cases) {
+    const std::string root = MakeTempFolder("whole-index") + "/DATA";
+    for (uint32_t id = 1; id <= 3; ++id) ValidStore(root, id, "store " + std::to_string(id), 0);
+    WriteFile(root + "/USED.IDX", c.used);
+    WriteFile(root + "/UNUSED.IDX", testlink::IndexFile({5, 6}));
+    const ListResult r = RunList(root, 3);
+    EXPECT_EQ(r.rc, c.rc) << c.what;
+    EXPECT_EQ(r.found, c.listed.size()) << c.what;
+    EXPECT_EQ(Names(r), c.listed) << c.what;
+  }
+}
+
+// A USED.IDX that named a store twice listed it twice: the download dialog
+// showed the measurement twice. It is listed once, where the index first
+// names it, also when that position lies before the window asked for.
+TEST(StoreList, StoreTheIndexNamesTwiceWasListedTwice) {
+  const std::string root = MakeTempFolder("twice") + "/DATA";
+  for (uint32_t id = 1; id <= 3; ++id) ValidStore(root, id, "store " + std::to_string(id), 0);
+  WriteFile(root + "/USED.IDX", testlink::IndexFile({1, 2, 1, 3, 2}));
+  struct Case {
+    uint32_t first, count;
+    std::vector<std::string> listed;
+  } cases[] = {
+      {0, 0, {"1 store 1", "2 store 2", "3 store 3"}},
+      {2, 0, {"3 store 3"}},
+      {1, 3, {"2 store 2", "3 store 3"}},
+  };
+  for (const Case& c : cases) {
+    const ListResult r = RunList(root, 3, c.first, c.count);
+    EXPECT_EQ(r.rc, 0u) << c.first;
+    EXPECT_EQ(Names(r), c.listed) << c.first << " " << c.count;
+  }
 }
 
 }  // namespace

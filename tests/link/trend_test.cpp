@@ -295,6 +295,41 @@ TEST(Overview, NoActiveChannelGivesNoPixels) {
   EXPECT_TRUE(d.sections[1].blocks.empty());
 }
 
+// The overview that ended early told "promised" as its whole pixels + 1,
+// a count nothing in the store gave. It is the pixel count of the pixel
+// information: the same as the whole count for a TRD.OVR cut inside a pixel
+// before the pixel information read it, the larger for one cut after.
+TEST(Overview, ShortfallPromisedOneMoreThanTheWholePixels) {
+  constexpr uint64_t kPixelBytes = 3 * 8;  // three values a pixel
+  struct Case {
+    const char* what;
+    uint64_t cutBeforePixelInfo, cutAfterPixelInfo;  // TRD.OVR's size, 0 leaves it
+    int32_t pixelInfo;
+    uint32_t whole, promised;
+  } cases[] = {
+      {"cut inside pixel 3", 4 + 2 * kPixelBytes + 10, 0, 2, 2, 2},
+      {"cut inside pixel 2 after the pixel information", 0, 4 + kPixelBytes + 10, 4, 1, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string root = LoggerStore(MakeTempFolder("ovr-cut"));
+    const std::string ovr = testlink::DataFolder(root, 1) + "/TREND/TRD.OVR";
+    if (c.cutBeforePixelInfo) std::filesystem::resize_file(ovr, c.cutBeforePixelInfo);
+    zelvo::TrendSession session;
+    int32_t ov = -1, tr = -1, third = -1;
+    ASSERT_EQ(zelvo::QueryPixelInfo(root, 1, &session, nullptr, &ov, &tr, &third), 0u);
+    EXPECT_EQ(ov, c.pixelInfo);
+    if (c.cutAfterPixelInfo) std::filesystem::resize_file(ovr, c.cutAfterPixelInfo);
+    zelvo::StoreShortfall shortfall;
+    uint32_t rc = 0;
+    WriteResult([&](std::FILE* f) { return zelvo::WriteOverviewFile(f, root, 1, &session, nullptr, &shortfall); }, &rc);
+    EXPECT_EQ(rc, zelvo::ZLV_STORE_ENDS_EARLY);
+    EXPECT_EQ(shortfall.kind, zelvo::kShortfallOverviewPixels);
+    EXPECT_EQ(shortfall.whole, c.whole);
+    EXPECT_EQ(shortfall.promised, c.promised);
+  }
+}
+
 TEST(Overview, InrushIntervalFromTheInrushDuration) {
   std::string root = LoggerStore(MakeTempFolder("inrush"));
   const std::pair<uint32_t, uint32_t> cases[] = {{0, 3}, {2, 5}, {5, 9}, {6, 3}};
@@ -597,8 +632,9 @@ TEST_F(Exports, OverviewAndTrendFromAWifiCard) {
   std::string local = LoggerStore(base_ + "/listed/ZELVO");
   WriteFile(local + "/USED.IDX", testlink::IndexFile({}));
   ASSERT_EQ(ZelvoTavik_OpenFolder(local.c_str()), 0);
-  // The folder holds store 1, which its empty index does not name.
-  ASSERT_EQ(ZelvoTavik_QueryStoreList(3, 0, 0, &found, out_.c_str(), "l0.lst"), zelvo::ZLV_STORE_INDEX_DAMAGED);
+  // The folder holds store 1, which its whole, empty index does not name: an empty list.
+  ASSERT_EQ(ZelvoTavik_QueryStoreList(3, 0, 0, &found, out_.c_str(), "l0.lst"), 0);
+  EXPECT_EQ(found, 0u);
   ASSERT_EQ(ZelvoTavik_OpenFolder(server.Url("/ZELVO/DATA/").c_str()), 0);
   // Remove the local store so that only the card can answer.
   std::filesystem::remove_all(local);

@@ -114,7 +114,7 @@ TEST_F(WifiStoreList, EqualsTheFolderListOfTheSameCard) {
       EXPECT_GT(folder.found, 0u);
     }
     if (kind == 3) {
-      EXPECT_EQ(wifi.rc, zelvo::ZLV_STORE_INDEX_DAMAGED);  // the index names the logger, whose folder is gone
+      EXPECT_EQ(wifi.rc, 0);  // the index names the logger, whose folder is gone: left out
       EXPECT_EQ(wifi.found, 2u);
       EXPECT_NE(wifi.bytes.find("Invalid Store"), std::string::npos);
     }

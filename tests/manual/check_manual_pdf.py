@@ -59,10 +59,37 @@ def check(pdf):
             continue
         if (number + " " + squeeze(title)) not in squeeze(page_texts[page - 1]):
             faults.append("contents: %s %s says page %d, which does not show it" % (number, title, page))
+    faults += layout_faults(pdf, total, page_texts)
     for f in faults:
         print("%s: %s" % (pdf, f), file=sys.stderr)
     print("%s: %d pages, %d entries of contents" % (pdf, total, len(entries)))
     return not faults
+
+
+# The page's top margin of the renderer (18 mm), in points.
+TOP_MARGIN = 18 / 25.4 * 72
+
+
+def words(pdf, page):
+    """The words of a page with the top of each, in points from the page's top."""
+    html = subprocess.run(["pdftotext", "-f", str(page), "-l", str(page), "-bbox", pdf, "-"], check=True,
+                          capture_output=True, text=True).stdout
+    return [(float(y), w) for y, w in re.findall(r'<word xMin="[\d.]+" yMin="([\d.]+)"[^>]*>([^<]*)</word>', html)]
+
+
+def layout_faults(pdf, total, page_texts):
+    """A line of text above a page's body (a line of the page before, drawn
+    again where the page clips it) and a heading that stands alone on its
+    page (its text on the next one)."""
+    faults = []
+    for p in range(1, total + 1):
+        above = [w for y, w in words(pdf, p) if y < TOP_MARGIN - 2]
+        if above:
+            faults.append("page %d: text above the page's top edge: %s" % (p, " ".join(above[:8])))
+        lines = [l.strip() for l in page_texts[p - 1].splitlines() if l.strip()][:-1]  # the page number left out
+        if len(lines) == 1 and re.match(r"^\d+(\.\d+)?\s+\S", lines[0]):
+            faults.append("page %d: the heading %r stands alone" % (p, lines[0]))
+    return faults
 
 
 def png(path, width, height):
@@ -88,12 +115,18 @@ def render(tool, folder):
         for section in ("one", "two", "three"):
             source += ["## %s section %s" % (chapter, section), "", filler, "", filler, ""]
         source += ["![](wide.png)", "", "*A caption.*", ""]
+    # A table right after a code block: its heading row on one line.
+    source += ["```", "kestrum [FILE] [-batch]", "```", "", "| Argument | What it does |", "|---|---|",
+               "| `FILE` | Opens the file |", ""]
     md = os.path.join(folder, "manual.md")
     with open(md, "w") as f:
         f.write("\n".join(source))
     pdf = os.path.join(folder, "manual.pdf")
     subprocess.run([tool, "--source", md, "--pictures", folder, "--out", pdf], check=True)
     ok = check(pdf)
+    if not any("Argument" in l and "What it does" in l for l in text(pdf).splitlines()):
+        print("the heading row of a table after a code block is not on one line", file=sys.stderr)
+        ok = False
     empty = os.path.join(folder, "none")
     os.makedirs(empty, exist_ok=True)
     missing = subprocess.run([tool, "--source", md, "--pictures", empty, "--out", os.path.join(folder, "x.pdf")],

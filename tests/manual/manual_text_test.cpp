@@ -28,9 +28,9 @@ TEST(ManualUnits, EachBlockKindIsOneUnit) {
       {"table rows apart, the rule fixed",
        "| A | B |\n|---|:-:|\n| 1 | 2 |\n",
        {"|| A | B |", "||---|:-:||fixed", "|| 1 | 2 |"}},
-      {"code block fixed and whole",
+      {"code block whole (its file names are words of the language)",
        "```\nkestrum -batch\n\nmore\n```\nAfter.\n",
-       {"|```\nkestrum -batch\n\nmore\n```|fixed", "|After."}},
+       {"|```\nkestrum -batch\n\nmore\n```", "|After."}},
       {"a bare picture fixed, a caption not",
        "![](a.png)\n\n![A caption](b.png)\n",
        {"|![](a.png)|fixed", "|![A caption](b.png)"}},
@@ -82,6 +82,7 @@ TEST(ManualTranslation, AChangedParagraphIsMissingAndItsOldEntryStale) {
   c.entries[{"title", "Kestrum"}] = "Kestrum";
   c.entries[{"", "Start"}] = "Beginn";
   c.entries[{"", "The old text."}] = "Der alte Text.";
+  c.entries[{"", "```\nkestrum\n```"}] = "```\nkestrum\n```";
   const Translated t = Translate(source, c);
   ASSERT_EQ(t.missing.size(), 1u);
   EXPECT_EQ(t.missing[0]->text, "The new text.");
@@ -105,6 +106,46 @@ TEST(ManualTranslation, TheTemplateReadsBackAsTheSourceUnits) {
 TEST(ManualNames, BoldTextsAndMenuPathsAreNamesCodeAndEmphasisAreNot) {
   EXPECT_EQ(QuotedNames("Press **Download**, then *File > Save as...*; `a **b**` and *only this* are not."),
             (std::vector<std::string>{"Download", "File", "Save as..."}));
+}
+
+TEST(ManualNames, AMenuPathAndAMenuTablesRowNameTheMenuOfTheirItems) {
+  std::vector<std::string> seen;
+  for (const QuotedName& q : QuotedControls("Use *Help > Manual* or **Save**.")) seen.push_back(q.menu + "/" + q.name);
+  EXPECT_EQ(seen, (std::vector<std::string>{"/Help", "Help/Manual", "/Save"}));
+  seen.clear();
+  for (const QuotedName& q : QuotedControls("| *Help* | **Readme**, **Manual** (this manual) |"))
+    seen.push_back(q.menu + "/" + q.name);
+  EXPECT_EQ(seen, (std::vector<std::string>{"Help/Readme", "Help/Manual"}));
+}
+
+// "Hilfe: ... Manuell (dieses Handbuch)": the Help menu's item is "Handbuch";
+// "Manuell" is the vertical scale's manual limits, the same English word.
+TEST(ManualNames, AMenusItemIsNamedAsThatMenuTranslatesIt) {
+  const std::vector<Unit> source = SplitUnits("| *Help* | **Manual** (this manual) |\n\nChoose **Manual** limits.\n");
+  Catalogue manual, program;
+  manual.entries[{"", "| *Help* | **Manual** (this manual) |"}] = "| *Hilfe* | **Manuell** (dieses Handbuch) |";
+  manual.entries[{"", "Choose **Manual** limits."}] = "Wählen Sie **Manuell**.";
+  program.entries[{"", "Manual"}] = "Manuell";
+  program.entries[{"Help menu", "Manual"}] = "Handbuch";
+  program.entries[{"", "Help"}] = "Hilfe";
+  EXPECT_EQ(NameFaults(source, Translate(source, manual), program),
+            (std::vector<std::string>{"1: Manual -> Handbuch"}));
+}
+
+// "ΔV/V" for the check box "∆V/V": a name the program does not show, in either
+// language, was passed over because the catalogue did not know it.
+TEST(ManualNames, EveryQuotedNameIsATextTheProgramShowsInThatLanguage) {
+  const std::vector<Unit> source = SplitUnits("Tick **\xCE\x94V/V** and **Pst**.\n\nThen **OK**.\n");
+  Catalogue manual, program;
+  manual.entries[{"", "Tick **\xCE\x94V/V** and **Pst**."}] = "Kreuzen Sie **\xE2\x88\x86U/U** und **Pst** an.";
+  manual.entries[{"", "Then **OK**."}] = "Dann **Gut**.";
+  program.entries[{"", "\xE2\x88\x86V/V"}] = "\xE2\x88\x86V/V";
+  program.entries[{"", "Pst"}] = "Pst";
+  program.entries[{"", "OK"}] = "OK";
+  for (const auto& e : program.entries) program.ids.push_back(e.first);
+  EXPECT_EQ(UnknownNames(source, nullptr, program), (std::vector<std::string>{"1: \xCE\x94V/V"}));
+  const Translated t = Translate(source, manual);
+  EXPECT_EQ(UnknownNames(source, &t, program), (std::vector<std::string>{"1: \xE2\x88\x86U/U", "3: Gut"}));
 }
 
 TEST(ManualNames, ATranslationMustNameTheControlAsTheProgramShowsIt) {

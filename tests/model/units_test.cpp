@@ -76,7 +76,7 @@ TEST(MedidaUnits, OwnAndInheritedTexts) {
       {"HarmDist_IEEE", Units<HarmDist_IEEE>(), {"VA", "VA"}},
       {"VAFundIEEE", Units<VAFundIEEE>(), {"VA", "VA"}},
       {"EActiva", Units<EActiva>(), {"Wh", "Wh"}},
-      {"EReactiva", Units<EReactiva>(), {"VARh", "VARh"}},
+      {"EReactiva", Units<EReactiva>(), {"varh", "varh"}},
       {"EAparente", Units<EAparente>(), {"VAh", "VAh"}},
       {"THDW", Units<THDW>(), {"%", "%"}},
       {"EForward", Units<EForward>(), {"W", " Wh"}},

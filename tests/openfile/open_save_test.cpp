@@ -519,6 +519,105 @@ TEST_F(OpenSave, RecordCountThatDisagreesWithTheFileIsAReadError) {
   ExpectReadError(p, "a byte after the GOST 32145 block");
 }
 
+// The demonstration files with one changed bit in a tag of their
+// configuration line opened and saved a made-up value: the waveform file's
+// <nde>-1 as <nde>-\x11 saved <nde>0</nde>, the monitor file's </ns> as </ns6
+// saved the serial number TV5-001401 as "X". Both are read errors now.
+TEST_F(OpenSave, RegressionAFlippedBitInAConfigurationTagSavedAMadeUpValue) {
+  Measurement waveform, monitor;
+  BuildWaveformDemo(waveform);
+  BuildMonitorDemo(monitor);
+  ScriptedDialogs dlg;
+  struct Case {
+    const char* what;
+    Measurement& m;
+    std::string find;
+    size_t offset;  // of the byte in find
+    uint8_t flip;
+  } cases[] = {
+      {"waveform, nde", waveform, "<nde>-1</nde>", 6, 0x20},
+      {"monitor, ns", monitor, "</ns>", 4, 0x08},
+  };
+  for (const Case& c : cases) {
+    const std::string p = Path("flipped.hxqo");
+    ASSERT_TRUE(SaveMeasurementFile(p, c.m, dlg)) << c.what;
+    std::vector<uint8_t> bytes = Read(p);
+    const std::string text(bytes.begin(), bytes.end());
+    const size_t at = text.find(c.find);
+    ASSERT_NE(at, std::string::npos) << c.what;
+    bytes[at + c.offset] ^= c.flip;
+    Write(p, bytes);
+    ExpectReadError(p, c.what);
+  }
+}
+
+// A measurement downloaded in a mode the program's table does not name saved
+// that mode and could never be opened again; it opens now and saves the
+// same bytes back.
+TEST_F(OpenSave, RegressionAModeAboveTwentySavedAndCouldNeverBeOpenedAgain) {
+  Measurement m;
+  BuildWaveformDemo(m);
+  m.config.appMode = 25;
+  ScriptedDialogs dlg;
+  const std::string a = Path("mode25.hxqo"), b = Path("again.hxqo");
+  ASSERT_TRUE(SaveMeasurementFile(a, m, dlg));
+  Measurement back;
+  bool renamed = false;
+  ASSERT_TRUE(OpenMeasurementFile(a, back, dlg, {}, renamed)) << (dlg.notices.empty() ? "" : dlg.notices[0]);
+  EXPECT_EQ(back.config.appMode, 25);
+  EXPECT_EQ(back.records.ItemCount(), m.records.ItemCount());
+  ASSERT_TRUE(SaveMeasurementFile(b, back, dlg));
+  EXPECT_EQ(Read(a), Read(b));
+}
+
+// A waveform file whose record count names fewer records than it holds was
+// told "a monitor report block is cut short": the reader took the records
+// left over for the report blocks. The error says that the file holds more
+// records than its count names; a count that names too many says at which of
+// its records the read failed.
+TEST_F(OpenSave, RegressionATooSmallRecordCountWasToldAsACutMonitorBlock) {
+  Measurement waveform, monitor;
+  BuildWaveformDemo(waveform);
+  BuildMonitorDemo(monitor);
+  ScriptedDialogs dlg;
+  struct Case {
+    const char* what;
+    Measurement& m;
+    uint32_t (*count)(uint32_t);
+    const char *before, *after;  // what the error says around the count written
+  } cases[] = {
+      {"waveform, one record less", waveform, [](uint32_t n) { return n - 1; }, "the file holds more records than the ",
+       " its record count names"},
+      {"waveform, half the count", waveform, [](uint32_t n) { return n / 2; }, "the file holds more records than the ",
+       " its record count names"},
+      {"monitor, count 0", monitor, [](uint32_t) { return 0u; }, "the file holds more records than the ",
+       " its record count names"},
+      {"waveform, one record more", waveform, [](uint32_t n) { return n + 1; }, " of the ", " the file names)"},
+      {"monitor, twice the count", monitor, [](uint32_t n) { return 2 * n; }, " of the ", " the file names)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string p = Path("count.hxqo");
+    ASSERT_TRUE(SaveMeasurementFile(p, c.m, dlg));
+    std::vector<uint8_t> bytes = Read(p);
+    const size_t at = RecordCountOffset(bytes);
+    uint32_t n = 0;
+    std::memcpy(&n, bytes.data() + at, 4);
+    n = c.count(n);
+    std::memcpy(bytes.data() + at, &n, 4);
+    Write(p, bytes);
+    const std::string said = c.before + std::to_string(n) + c.after;
+    Measurement back;
+    bool renamed = false;
+    try {
+      OpenMeasurementFile(p, back, dlg, {true}, renamed);
+      ADD_FAILURE() << "opened";
+    } catch (const MeasurementFileError& e) {
+      EXPECT_NE(std::string(e.what()).find(said), std::string::npos) << e.what();
+    }
+  }
+}
+
 mode_t ModeOf(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;

@@ -196,6 +196,64 @@ TEST_F(Replacement, TemporaryNamesOfLongTargetsFit) {
   }
 }
 
+// The chain of links was resolved by hand, so a link another user planted in
+// a sticky world-writable folder (/tmp) led the save to the user's own file,
+// which the kernel's protection of links would have refused. Each link of the
+// chain is held to that rule; a refused one writes nothing anywhere.
+TEST_F(Replacement, RegressionASaveFollowedALinkAnotherUserPlantedInASharedFolder) {
+  constexpr uid_t kNobody = 65534;
+  const uid_t self = ::geteuid();
+  if (self != 0) GTEST_SKIP() << "links of another user are made as root";
+  const std::string victim = (dir_ / "own.dat").string();
+  struct Case {
+    const char* what;
+    mode_t folderMode;
+    uid_t folderOwner, linkOwner;
+    bool viaOwnLink;  // reached through a link of the user's in a plain folder first
+    bool followed;
+  } cases[] = {
+      {"another user's link in a shared sticky folder", 01777, self, kNobody, false, false},
+      {"the same, reached through a link of the user's", 01777, self, kNobody, true, false},
+      {"the user's own link there", 01777, self, self, false, true},
+      {"the folder owner's link there", 01777, kNobody, kNobody, false, true},
+      {"another user's link in a folder that is not sticky", 0777, self, kNobody, false, true},
+      {"another user's link in a sticky folder others cannot write", 01755, self, kNobody, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(victim, "secret");
+    ASSERT_EQ(::chmod(victim.c_str(), 0600), 0);
+    const fs::path shared = dir_ / "shared";
+    fs::remove_all(shared);
+    fs::create_directory(shared);
+    ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+    const std::string planted = (shared / "t.dat").string();
+    ASSERT_EQ(::symlink(victim.c_str(), planted.c_str()), 0);
+    ASSERT_EQ(::lchown(planted.c_str(), c.linkOwner, c.linkOwner), 0);
+    std::string target = planted;
+    if (c.viaOwnLink) {
+      target = (dir_ / "mine.dat").string();
+      fs::remove(target);
+      ASSERT_EQ(::symlink(planted.c_str(), target.c_str()), 0);
+    }
+
+    ReplacementFile f;
+    const bool made = f.Create(target, "", ".tmp-");
+    const int err = errno;
+    EXPECT_EQ(made, c.followed);
+    if (made) {
+      EXPECT_TRUE(WriteAll(f.fd(), "new") && f.Commit());
+    }
+    EXPECT_EQ(Get(victim), c.followed ? "new" : "secret");
+    if (!c.followed) {
+      EXPECT_EQ(err, EACCES);
+      EXPECT_EQ(fs::symlink_status(planted).type(), fs::file_type::symlink);
+      EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator()), 1);
+    }
+  }
+}
+
 TEST_F(Replacement, FailedCreateOrCommitSaysWhy) {
   ReplacementFile f;
   EXPECT_FALSE(f.Create((dir_ / "missing" / "t.dat").string(), "", ".tmp-"));

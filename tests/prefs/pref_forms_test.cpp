@@ -5,6 +5,7 @@
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 
@@ -173,6 +174,48 @@ TEST_F(Forms, FirstStartStoresEveryDefaultAndTheNextStartReadsThemBack) {
   EXPECT_EQ(host_.TraceColor("ColorVoltage0"), 0x0000ffu);
   Exit();
   EXPECT_EQ(IniText().find("ColorFrequency10s"), std::string::npos);
+}
+
+// Settings that could not be read or written (a configuration folder that
+// cannot be written, a binary settings file) drew every trace of the voltage
+// and current form in colour 0: the form that makes the colour key gave up
+// before its defaults when the key could not be made. Every value takes its
+// default, and the store says once why.
+TEST_F(Forms, RegressionUnreadableSettingsDrewEveryTraceBlack) {
+  namespace fs = std::filesystem;
+  const fs::path file = settings::SettingsFilePath();
+  const fs::path folder = file.parent_path();
+  struct Case {
+    const char* what;
+    bool folderIsAFile;
+    const char* fileText;
+  } cases[] = {
+      {"a configuration folder that cannot be written", true, nullptr},
+      {"a binary settings file", false,
+       "\x7f"
+       "ELF\x02\x01\x01\x03\n\x02\x3e"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings::ForgetProblem();
+    fs::remove_all(folder);
+    if (c.folderIsAFile) {
+      std::ofstream(folder) << "x";
+    } else {
+      fs::create_directories(folder);
+      std::ofstream(file) << c.fileText;
+    }
+    Start();
+    for (const ColourValue& v : ColourValues()) {
+      const bool neverSet = v.name.rfind("ColorMotRelDera", 0) == 0;
+      EXPECT_EQ(host_.TraceColor(v.name), neverSet ? 0u : v.colour) << v.name;
+    }
+    Exit();
+    EXPECT_NE(settings::FirstProblem(), "");
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+  }
+  settings::ForgetProblem();
 }
 
 TEST_F(Forms, MissingOrOddStoredValuesKeepTheirDefaults) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <set>
 
 #include "app/charts/kit/label_format.h"
+#include "app/model/texts/translated_text_table.h"
 #include "tests/reports/report_fixtures.h"
 
 namespace ks::reports {
@@ -136,6 +138,7 @@ TEST(Report50160, Goldens) {
   EXPECT_EQ(m["DeviceOwner"], "Owner \\'d6");
   EXPECT_EQ(m["StartDate"], "01/03/2012 09:05:07");
   EXPECT_EQ(m["MonitorDuration"], "7d 0h 15m 2s 500ms");
+  EXPECT_EQ(m["ReportGenerationDate"], "06/05/2024");  // the EN 50160 report carried no date of its own
   EXPECT_EQ(m["Frequency"], "50Hz");
   EXPECT_EQ(m["VNom"], "230");
   EXPECT_EQ(m["HertzLimitPercentage"], "lim20");
@@ -153,7 +156,7 @@ TEST(Report50160, Goldens) {
   EXPECT_EQ(m["NoOfRVC_L3"], "0");
   for (const char* k : {"NoOfIntr", "NoOfSwell", "NoOfPst", "NoOfUnbVz", "NoOfMax"}) EXPECT_EQ(m[k], "1") << k;
   const std::string& list = m["EventList"];
-  EXPECT_EQ(list.find("\n\\tx2880\\tx4320\\tx5760\\tx7200 03-01-2012 09:05:07 250ms\\tab L2(V)\\tab DIP\\tab "
+  EXPECT_EQ(list.find("\n\\tx2880\\tx4320\\tx5760\\tx7200 01/03/2012 09:05:07 250ms\\tab L2(V)\\tab DIP\\tab "
                       "195.50\\tab 00:00:01 500ms\\par\n"),
             0u);
   EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 11);
@@ -177,6 +180,55 @@ TEST(Report50160, NoEventsAndUnknownCodes) {
   m = Merged(Build50160Items(f.in));
   EXPECT_EQ(m["DeviceType"], "-");
   EXPECT_EQ(m.count("Rms-L1-Per"), 0u);  // no result lines, no result keys
+}
+
+// The instrument lists its events by kind, not by time; the report listed
+// them so (14:52, 05:02, 09:36, ...).
+TEST(Report50160, RegressionTheEventListWasOutOfTimeOrder) {
+  Full f;
+  const double second = 1.0 / 86400.0;
+  f.b50160.Events = {Event(0, MET_DIP, 1, kStart + 0.4, second, 1), Event(0, MET_SWL, 0, kStart + 0.1, second, 2),
+                     Event(0, MET_INT, 2, kStart + 0.3, second, 3), Event(1, MET_DIP, 1, kStart + 0.1, second, 4),
+                     Event(0, MET_PLT, 2, kStart + 0.2, second, 5)};
+  const std::string list = Merged(Build50160Items(f.in))["EventList"];
+  // Levels 2 and 4 start together: the instrument's order between them.
+  std::vector<size_t> at;
+  for (const char* level : {"\\tab 2.00", "\\tab 4.00", "\\tab 5.00", "\\tab 3.00", "\\tab 1.00"}) {
+    at.push_back(list.find(level));
+    ASSERT_NE(at.back(), std::string::npos) << level;
+  }
+  EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << list;
+  // The counters do not depend on the order.
+  const auto m = Merged(Build50160Items(f.in));
+  EXPECT_EQ(m.at("NoOfDips"), "1");
+  EXPECT_EQ(m.at("NoOfSwell"), "1");
+}
+
+// The event list wrote the instrument's codes (DIP, SWL, INT) where the
+// catalogue has the user's words; a type the catalogue has no word of keeps
+// its code.
+TEST(Report50160, RegressionEventTypesStayedEnglishCodes) {
+  texts::MainTextTable().Translate([](const char* id) -> std::string {
+    const std::string_view s(id);
+    if (s == "DIP") return "EINBRUCH";
+    if (s == "TRANSIENT") return "TRANSIENTE";
+    return id;
+  });
+  const ReportCaptions german = ReportCaptions::FromTextTable();
+  texts::MainTextTable().Reset();
+  EXPECT_EQ(german.eventTypes[MET_DIP], u"EINBRUCH");
+  EXPECT_EQ(german.eventTypes[MET_TRA], u"TRANSIENTE");
+  EXPECT_EQ(german.eventTypes[MET_SWL], u"SWL");
+  EXPECT_EQ(german.eventTypes[MET_UNB_VZERO], u"UNB_VZERO");  // the table's "Unbalance Vzero" untranslated
+  EXPECT_EQ(ReportCaptions::FromTextTable().eventTypes, ReportCaptions::DefaultEventTypes());
+
+  Full f;
+  f.in.captions = german;
+  f.b50160.Events = {Event(0, MET_DIP, 1, kStart, 0.0), Event(0, MET_SWL, 1, kStart + 0.1, 0.0)};
+  const std::string list = Merged(Build50160Items(f.in))["EventList"];
+  EXPECT_NE(list.find("\\tab EINBRUCH\\tab "), std::string::npos) << list;
+  EXPECT_NE(list.find("\\tab SWL\\tab "), std::string::npos) << list;
+  EXPECT_EQ(list.find("DIP"), std::string::npos) << list;
 }
 
 TEST(Report32145, Goldens) {
@@ -341,7 +393,7 @@ TEST(ShippedTemplates, HoldEveryKeyOfTheirWriterAndMergeIntoWholeRtf) {
     EXPECT_TRUE(GroupsBalanced(merged));
     if (!haveUnrtf) continue;
     const std::string text = RunUnrtf(out / c.file);
-    for (const char* shown : {"Main Street {1}", "SN1234", "03-01-2012 09:05:07 250ms", "L2(V)", "195.50", "UNB_VZERO"})
+    for (const char* shown : {"Main Street {1}", "SN1234", "01/03/2012 09:05:07 250ms", "L2(V)", "195.50", "UNB_VZERO"})
       EXPECT_NE(text.find(shown), std::string::npos) << shown;
     EXPECT_EQ(text.find('$'), std::string::npos);
   }

@@ -7,20 +7,29 @@
 // with, as after the download of its store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <regex>
 #include <set>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "app/file/measurement_file.h"
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/measurement.h"
+#include "app/model/texts/translated_text_table.h"
+#include "app/model/texts/translation.h"
 #include "app/reports/standards/compliance_reports.h"
 #include "app/reports/standards/gost32145.h"
 #include "tests/reports/report_placeholders.h"
+#include "tests/support/german_locale.h"
 #include "tools/demo/demo_measurement.h"
 
 namespace ks::reports {
@@ -39,6 +48,7 @@ std::string Env(const char* name) {
 
 using ks::testing::FirstPlaceholder;
 using ks::testing::ReadWholeFile;
+using ks::testing::RtfPlainText;
 
 // The texts that the instrument leaves empty, "-" in every report of a
 // download as well: the limit slots the library fills no text into, and the
@@ -127,6 +137,123 @@ TEST(DemoMonitorReports, ReadAsTemplatesNoMore) {
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(FirstPlaceholder(text), "");
     std::filesystem::remove(path);
+  }
+}
+
+// The program's texts in German for a scope: gettext on the program's
+// catalogue and the text table translated, as the main window does; English
+// again at its end.
+class GermanTexts {
+ public:
+  GermanTexts() { Use("de"); }
+  ~GermanTexts() { Use("en"); }
+  GermanTexts(const GermanTexts&) = delete;
+  GermanTexts& operator=(const GermanTexts&) = delete;
+
+ private:
+  static void Use(const char* language) {
+    setenv("KESTRUM_TAVIK_LANG", language, 1);
+    texts::SetUpTranslation(Env("KESTRUM_BIN_DIR") + "/locale");
+    texts::MainTextTable().Reset();
+    if (std::string(language) != "en") texts::MainTextTable().Translate(texts::Translate);
+  }
+};
+
+// What a reader of a report in a language and locale must see.
+struct ReportLocale {
+  const char* name;
+  const char* language;
+  shown::Locale locale;
+  std::regex date;          // the one form of every date
+  char separator, foreign;  // the decimal separator, and the one that must not show
+  const char* dipWord;      // the event list's word of a dip
+};
+
+// The plain text of a report written from the demonstration.
+std::string WrittenText(const ReportInputs& in, int standard, const std::string& name) {
+  const std::string path = (std::filesystem::temp_directory_path() / name).string();
+  const ReportStatus written = standard == 0 ? Create50160Report(in, path) : Create32145Report(in, path, standard);
+  EXPECT_TRUE(written) << written.reason;
+  std::string text = RtfPlainText(ReadWholeFile(path));
+  std::filesystem::remove(path);
+  return text;
+}
+
+// Every date of a report's text in the locale's one form, every decimal
+// number with its separator, the events in time order, their kinds in the
+// language's words.
+void ExpectOneLanguage(const std::string& text, const ReportLocale& r, const MONITOR_32145_REPORT& block,
+                       const char* report) {
+  SCOPED_TRACE(std::string(report) + ", " + r.name);
+  // Dates: anything of three numbers with '.', '/' or '-' between them.
+  static const std::regex anyDate(R"(\b\d{1,4}[./-]\d{1,2}[./-]\d{2,4}\b)");
+  std::string rest;
+  std::string::const_iterator from = text.begin();
+  int dates = 0;
+  for (auto m = std::sregex_iterator(text.begin(), text.end(), anyDate); m != std::sregex_iterator(); ++m) {
+    ++dates;
+    EXPECT_TRUE(std::regex_match(m->str(), r.date)) << "date " << m->str();
+    rest.append(from, (*m)[0].first);
+    rest += "<date>";
+    from = (*m)[0].second;
+  }
+  rest.append(from, text.end());
+  EXPECT_GE(dates, 4) << text;
+  // Numbers: the firmware version is a name, not a number.
+  const std::string version(MonitorText(block.DeviceSwVersion));
+  for (size_t at = rest.find(version); !version.empty() && at != std::string::npos; at = rest.find(version))
+    rest.replace(at, version.size(), "<version>");
+  const std::regex decimal(std::string(R"(\d[)") + r.separator + R"(]\d)");
+  const std::regex foreign(std::string(R"(\d[)") + r.foreign + R"(]\d)");
+  EXPECT_TRUE(std::regex_search(rest, decimal)) << rest;
+  for (auto m = std::sregex_iterator(rest.begin(), rest.end(), foreign); m != std::sregex_iterator(); ++m)
+    ADD_FAILURE() << "number with '" << r.foreign << "': ..."
+                  << rest.substr(m->position() > 20 ? m->position() - 20 : 0, 40) << "...";
+  // The event list: each row's start in time order, its kind in the language's word.
+  static const std::regex row(R"((\d{2})[./](\d{2})[./](\d{4}) (\d{2}):(\d{2}):(\d{2}) (\d+)ms\t[^\t]*\t([^\t]*)\t)");
+  std::vector<std::tuple<int, int, int, int, int, int, int>> starts;
+  std::set<std::string> kinds;
+  for (auto m = std::sregex_iterator(text.begin(), text.end(), row); m != std::sregex_iterator(); ++m) {
+    auto n = [&](int i) { return std::stoi((*m)[i].str()); };
+    starts.emplace_back(n(3), n(2), n(1), n(4), n(5), n(6), n(7));  // both forms put the day first
+    kinds.insert((*m)[8].str());
+  }
+  EXPECT_EQ(starts.size(), block.Events.size());
+  EXPECT_TRUE(std::is_sorted(starts.begin(), starts.end())) << "events out of time order";
+  EXPECT_TRUE(kinds.count(r.dipWord)) << "no dip reads " << r.dipWord;
+}
+
+// A German user's EN 50160 and GOST 32145 reports wrote the instrument's
+// numbers with a decimal point beside German ones ("229.89", "0.5%" beside
+// "49,98 Hz"), dated 1 March "03-01-2026" in the event list and the firmware
+// and manufacture dates in the instrument's forms, listed the events out of
+// time order and named them by the instrument's codes. Both reports of the
+// monitor demonstration, under de_DE and under C, every date and number.
+TEST(DemoMonitorReports, RegressionGermanReportsWereHalfGerman) {
+  const ReportLocale german{
+      "de_DE", "de", ks::test::GermanLabelLocale(), std::regex(R"(\d{2}\.\d{2}\.\d{4})"), ',', '.', "EINBRUCH"};
+  const ReportLocale neutral{"C", "en", shown::Locale{}, std::regex(R"(\d{2}/\d{2}/\d{4})"), '.', ',', "DIP"};
+  for (const ReportLocale* r : {&german, &neutral}) {
+    ks::test::GermanLocale runtime;  // the C runtime's locale German in both: nothing may read it
+    KS_REQUIRE_GERMAN_LOCALE(runtime);
+    std::optional<GermanTexts> texts;
+    if (r == &german) texts.emplace();
+    OpenedDemo demo;
+    ASSERT_TRUE(demo.records);
+    demo.in.language = r->language;
+    demo.in.locale = r->locale;
+    demo.in.captions = ReportCaptions::FromTextTable();
+    const std::string en50160 = WrittenText(demo.in, 0, "de-check-50160.rtf");
+    const std::string gost = WrittenText(demo.in, kStandardGost32145, "de-check-32145.rtf");
+    ExpectOneLanguage(en50160, *r, *demo.m.report32145, "EN 50160");
+    ExpectOneLanguage(gost, *r, *demo.m.report32145, "GOST 32145");
+    // The review's examples, each in the user's form.
+    const bool de = r == &german;
+    for (const char* shown : {de ? "229,89" : "229.89", de ? "207,0" : "207.0", de ? "49,98" : "49.98"})
+      EXPECT_NE(en50160.find(shown) == std::string::npos ? gost.find(shown) : 0, std::string::npos) << shown;
+    EXPECT_NE(gost.find(de ? "0,5%" : "0.5%"), std::string::npos);
+    EXPECT_NE(gost.find(de ? "04.11.2025" : "04/11/2025"), std::string::npos);  // firmware and manufacture dates
+    if (std::getenv("KESTRUM_KEEP_REPORT_TEXT")) std::printf("%s\n%s\n", en50160.c_str(), gost.c_str());
   }
 }
 

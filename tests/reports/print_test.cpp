@@ -256,6 +256,49 @@ TEST_F(EventListPrinter, BreaksAtNinetyFourHundredthsWithoutHeadings) {
     }
 }
 
+// "Anzahl der Ereignisse 6" over an empty event list: a monitor measurement
+// keeps its events in its report blocks, and the list read only the store.
+TEST_F(EventListPrinter, AMonitorMeasurementListsTheEventsOfItsReportInTimeOrder) {
+  auto event = [](double start, uint32_t type, float level, uint32_t phase) {
+    auto e = std::make_shared<MONITOR_EVENT>();
+    e->Start = start;
+    e->Duration = 0.08 / 86400.0;
+    e->SubType = type;
+    e->Level = level;
+    e->Phase = phase;
+    return e;
+  };
+  const double t0 = charts::EncodeDateTime(2026, 3, 1, 5, 2, 0);
+  MonitorEventList monitor = {event(t0 + 0.5, 6, 253.5f, 0), event(t0, 4, 181.25f, 2)};
+  EventListTexts texts;
+  texts.monitorTypes = {"RMS", "HX", "THD", "PLT", "DIP", "INT", "SWL"};
+  ks::vector records;
+  records.SetOwnerDeviceType('X');
+  auto trend = std::make_unique<RMSVoltPhN>();
+  trend->timeStamp = t0;
+  records.Append(OwnedRecord(trend.release()));
+  std::vector<std::string> printed;
+  auto linesOf = [&](const ks::vector& store) {
+    Page p;
+    PageFrame frame = p.Frame();
+    PrintEventListPage(frame, store, 'E', "/m/monitor.hxqo", texts, monitor);
+    std::vector<std::string> out;
+    bool headed = false;  // the lines follow the last heading, "Channel"
+    for (const auto& e : p.canvas.entries()) {
+      if (e.op != Op::Text) continue;
+      if (headed) out.push_back(e.text);
+      headed = headed || e.text == texts.channel;
+    }
+    return out;
+  };
+  EXPECT_EQ(linesOf(records),
+            (std::vector<std::string>{"01/03/2026 05:02:00 0 ms.", "0m. 0s. 80ms. ", "DIP", "181.25", "L3(V)",
+                                      "01/03/2026 17:02:00 0 ms.", "0m. 0s. 80ms. ", "SWL", "253.5", "L1(V)"}));
+  // A store with event records of its own lists those alone.
+  records.Append(OwnedRecord(MakeDip(t0, 1.0, 200.0f, 0).release()));
+  for (const std::string& text : linesOf(records)) EXPECT_NE(text, "SWL");
+}
+
 SummaryPageSource SmallSummary(bool scaling, bool tarif, bool motor) {
   SummaryPageSource s;
   s.measurementPath = "site.hxqo";

@@ -234,8 +234,8 @@ TEST(ReportSections, FrequencyPanelChartsGoByTheirBoxes) {
   };
   for (const Case& c :
        {Case{false, true, {"freq 1 1-9", "freq 1 1-9"}, "Unbalance V/A. From 1 To 5"},
-        Case{true, false, {"freq 0 1-9", "freq 0 1-9"}, "Frequency%. From 1 To 5"},
-        Case{true, true, {"freq 0 1-9", "freq 0 1-9", "freq 1 1-9", "freq 1 1-9"}, "Frequency%. From 1 To 5"}}) {
+        Case{true, false, {"freq 0 1-9", "freq 0 1-9"}, "Frequency. From 1 To 5"},
+        Case{true, true, {"freq 0 1-9", "freq 0 1-9", "freq 1 1-9", "freq 1 1-9"}, "Frequency. From 1 To 5"}}) {
     FakeView v;
     v.shown[kPageFreqUnbal] = {0, 1};
     SectionChoice choice = Choice();
@@ -246,6 +246,17 @@ TEST(ReportSections, FrequencyPanelChartsGoByTheirBoxes) {
     ASSERT_FALSE(v.pictures.empty());
     EXPECT_EQ(v.pictures[0].title, c.firstTitle);
   }
+}
+
+// The printed report titled the frequency chart "Frequenz / Unsymmetrie%.".
+TEST(ReportSections, RegressionTheFrequencyTitleEndedInAPercentSign) {
+  FakeView v;
+  v.shown[kPageFreqUnbal] = {0};
+  SectionChoice choice = Choice();
+  choice.freqUnb = true;
+  RunReport(v, choice);
+  ASSERT_FALSE(v.pictures.empty());
+  EXPECT_EQ(v.pictures[0].title.find('%'), std::string::npos) << v.pictures[0].title;
 }
 
 TEST(ReportSections, EnergyLossesPrintsOnlyItsFourthChartNamingTheList) {

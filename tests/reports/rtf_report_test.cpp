@@ -7,13 +7,16 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "app/charts/kit/label_format.h"
+#include "app/platform/replacement_file.h"
 #include "tests/support/german_locale.h"
+#include "tests/support/killed_writer.h"
 
 namespace ks::reports {
 namespace {
@@ -77,11 +80,45 @@ TEST(MergeRtfTemplate, ReplacesInListOrder) {
 
 // The reports' numbers kept '.' for a German user beside German dates.
 TEST(ValueTexts, GermanFloatsTakeTheUsersDecimalSeparator) {
-  test::GermanLocale de;
-  KS_REQUIRE_GERMAN_LOCALE(de);
-  EXPECT_EQ(FloatText(49.95f), "49,95");
-  EXPECT_EQ(FloatText(230.0f), "230");
-  EXPECT_EQ(NumberText(99.5), "99,5");
+  const shown::Locale de = test::GermanLabelLocale();
+  EXPECT_EQ(FloatText(49.95f, de), "49,95");
+  EXPECT_EQ(FloatText(230.0f, de), "230");
+  EXPECT_EQ(FloatText(1234567.0f, de), "1,23457e+06");
+  EXPECT_EQ(NumberText(99.5, de), "99,5");
+  EXPECT_EQ(LevelText(181.25f, de), "181,25");
+}
+
+// The instrument writes its result, limit and specification numbers with a
+// decimal point and its dates in forms of its own; a German report showed
+// them so beside its German numbers and dates.
+TEST(ValueTexts, RegressionInstrumentNumbersAndDatesKeptTheirOwnForm) {
+  const shown::Locale de = test::GermanLabelLocale(), c;
+  struct Case {
+    const char* field;
+    bool date;
+    const char* german;
+    const char* neutral;
+  };
+  const Case cases[] = {
+      {" 207.0 ", false, " 207,0 ", " 207.0 "},
+      {"229.89", false, "229,89", "229.89"},
+      {"0.5%", false, "0,5%", "0.5%"},
+      {"95", false, "95", "95"},
+      {"", false, "-", "-"},
+      {"2025-11-04", true, "04.11.2025", "04/11/2025"},
+      {"4/11/2025", true, "04.11.2025", "04/11/2025"},
+      {" 01/03/2012 ", true, "01.03.2012", "01/03/2012"},
+      {"31/04/2025", true, "31/04/2025", "31/04/2025"},  // no such day: the text as it stands
+      {"2025-13-01", true, "2025-13-01", "2025-13-01"},
+      {"Nov 2025", true, "Nov 2025", "Nov 2025"},
+      {"", true, "-", "-"},
+  };
+  for (const Case& k : cases) {
+    char field[40] = {};
+    std::snprintf(field, sizeof field, "%s", k.field);
+    EXPECT_EQ(k.date ? DateFieldText(field, de) : NumberFieldText(field, de), k.german) << k.field;
+    EXPECT_EQ(k.date ? DateFieldText(field, c) : NumberFieldText(field, c), k.neutral) << k.field;
+  }
 }
 
 TEST(ValueTexts, FieldsFloatsAndPassFail) {
@@ -96,7 +133,7 @@ TEST(ValueTexts, FieldsFloatsAndPassFail) {
     float v;
     const char* text;
   } floats[] = {{230.0f, "230"}, {0.5f, "0.5"}, {1234567.0f, "1.23457e+06"}, {0.00001f, "1e-05"}, {0.0f, "0"}};
-  for (const F& f : floats) EXPECT_EQ(FloatText(f.v), f.text);
+  for (const F& f : floats) EXPECT_EQ(FloatText(f.v, shown::Locale{}), f.text);
 
   ReportCaptions c;
   EXPECT_EQ(PassFailText("1", c), "PASS");
@@ -109,27 +146,39 @@ TEST(ValueTexts, FieldsFloatsAndPassFail) {
   EXPECT_EQ(PassFailLongText(false, true, c), "\\u1053?\\u1045?\\u1058?");
 }
 
-// The date and number patterns the reports use, in the default label locale.
-TEST(ValueTexts, ReportPatterns) {
+// The date patterns the reports use, in the neutral locale and a German
+// user's: one date form, the short date with its whole year. The
+// event list wrote 1 March as "03-01-2012", which a German reads as 3 January.
+TEST(ValueTexts, RegressionTheEventListDatedMonthFirst) {
   const double t = charts::EncodeDateTime(2012, 3, 1, 9, 5, 7, 250);
+  const shown::Locale c, de = test::GermanLabelLocale();
   struct Dt {
     std::string text, expected;
   } dts[] = {
-      {DateTimeText(t), "01/03/2012 09:05:07"},
-      {DateTimeText(charts::EncodeDateTime(2012, 3, 1)), "01/03/2012"},  // midnight: no time
-      {DateText(t), "01/03/2012"},
-      {EventStartText(t), "03-01-2012 09:05:07"},
-      {EventDurationText(1.5 / 86400.0), "00:00:01"},
-      {charts::FormatDateTimePicture("'d' h'h' n'm' s's' ", 7 + (15 * 60 + 2.5) / 86400.0), "d 0h 15m 2s "},
+      {DateTimeText(t, c), "01/03/2012 09:05:07"},
+      {DateTimeText(charts::EncodeDateTime(2012, 3, 1), c), "01/03/2012"},  // midnight: no time
+      {DateText(t, c), "01/03/2012"},
+      {EventStartText(t, c), "01/03/2012 09:05:07"},
+      {EventStartText(charts::EncodeDateTime(2012, 3, 1), c), "01/03/2012 00:00:00"},
+      {EventDurationText(1.5 / 86400.0, c), "00:00:01"},
+      {DateTimeText(t, de), "01.03.2012 09:05:07"},
+      {DateText(t, de), "01.03.2012"},
+      {EventStartText(t, de), "01.03.2012 09:05:07"},
+      {EventDurationText(1.5 / 86400.0, de), "00:00:01"},
   };
   for (const Dt& d : dts) EXPECT_EQ(d.text, d.expected);
   EXPECT_EQ(MillisecondPart(t), 250);
+}
 
+// The number pattern and the span of the duration keys.
+TEST(ValueTexts, ReportPatterns) {
+  const shown::Locale c;
   struct Num {
     double v;
     const char* text;
   } nums[] = {{0.125, "0.13"}, {3, "3"}, {0, "0"}, {2.5, "2.5"}, {-0.004, "0"}, {12.345, "12.35"}, {NAN, "-"}};
-  for (const Num& n : nums) EXPECT_EQ(NumberText(n.v), n.text) << n.v;
+  for (const Num& n : nums) EXPECT_EQ(NumberText(n.v, c), n.text) << n.v;
+  EXPECT_EQ(charts::FormatDateTimePicture("'d' h'h' n'm' s's' ", 7 + (15 * 60 + 2.5) / 86400.0), "d 0h 15m 2s ");
 
   const SpanParts p = SplitSpan(1 + (2 * 3600 + 3 * 60 + 4.5) / 86400.0);
   EXPECT_EQ(p.days, 1);
@@ -194,6 +243,34 @@ TEST(WriteRtfReport, ACancelledWriteLeavesTheTargetAsItWas) {
   cancel = false;
   ASSERT_TRUE(WriteRtfReport({{"A", "x"}}, (dir / "t.rtf").string(), (dir / "out.rtf").string(), &cancel));
   EXPECT_EQ(ReadAll(dir / "out.rtf"), "new x");
+}
+
+// The report was written through a temporary of its own (mkstemp): a writer
+// killed on the way left ".NAME.XXXXXX" beside the report for good. It leaves
+// nothing now where the file system has unnamed files, and elsewhere the next
+// report removes what it left.
+TEST(WriteRtfReport, RegressionAKilledReportWriteLeftItsTemporary) {
+  const fs::path dir = TempFolder("killed");
+  fs::create_directories(dir / "templates");
+  fs::create_directories(dir / "reports");
+  const std::string templatePath = (dir / "templates" / "t.rtf").string();
+  const std::string folder = (dir / "reports").string();
+  const std::string target = folder + "/out.rtf";
+  WriteAll(templatePath, "{\\rtf1 $A$ " + std::string(8 << 20, 'x') + "}");
+  ASSERT_TRUE(WriteRtfReport({{"A", "first"}}, templatePath, target));
+  const bool unnamed = io::UnnamedTemporariesIn(folder);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    for (;;) WriteRtfReport({{"A", "again"}}, templatePath, target);
+  }
+  ASSERT_TRUE(kstest::KillWhileItWrites(child, folder, target, {"out.rtf"}, unnamed))
+      << "the child ended, or never held its temporary without a name";
+  if (unnamed) {
+    EXPECT_EQ(kstest::NamesIn(folder), std::set<std::string>{"out.rtf"});
+  }
+  ASSERT_TRUE(WriteRtfReport({{"A", "last"}}, templatePath, target));
+  EXPECT_EQ(kstest::NamesIn(folder), std::set<std::string>{"out.rtf"});
 }
 
 }  // namespace

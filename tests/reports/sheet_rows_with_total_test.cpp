@@ -170,7 +170,7 @@ TEST(SheetRowsWithTotal, CellsByRow) {
        {},
        {},
        "Reactive Energy",
-       {{1, "200 VARh"}}},
+       {{1, "200 varh"}}},
       {"Active energy on '1': all three",
        [] { return WithSlot0(code::EActiva, 0x01, 1e6f, 2e6f, 2.5e6f); },
        '1',

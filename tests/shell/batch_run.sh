@@ -21,11 +21,21 @@ echo "$out"
 [ $rc -ne 0 ] || { echo "damaged file: exit 0"; exit 1; }
 grep -qF "Failed!! : Opening file '$work/broken.hxqo' failed!!" <<<"$out" || exit 1
 [ ! -e "$work/broken_test.hxqo" ] || exit 1
-# A name that is not UTF-8 (Latin-1) opens too; its copy is saved beside it.
-latin1=$(printf '%s/m\xe4ssung.hxqo' "$work")
-cp "$demo" "$latin1"
-out=$("$kestrum" "$latin1" -batch 2>/dev/null); rc=$?
-echo "$out"
-[ $rc -eq 0 ] || { echo "Latin-1 name: exit $rc"; exit 1; }
-grep -qF "Sucess!! : Saving file" <<<"$out" || exit 1
+# A name that is not UTF-8 (Latin-1) opens too, also beside another such
+# name that Qt reads alike (both as U+FFFD), and its copy is saved beside it
+# under its own bytes: the copy of caf\xe9 was written as caf\xef\xbf\xbd_test
+# (U+FFFD), and with caf\xe8 beside it neither opened.
+for name in 'caf\xe9' 'caf\xe8'; do
+  cp "$demo" "$(printf '%s/'"$name"'.hxqo' "$work")"
+done
+for name in 'caf\xe9' 'caf\xe8'; do
+  latin1=$(printf '%s/'"$name"'.hxqo' "$work")
+  out=$("$kestrum" "$latin1" -batch 2>/dev/null); rc=$?
+  echo "$out"
+  [ $rc -eq 0 ] || { echo "Latin-1 name $name: exit $rc"; exit 1; }
+  grep -qF "Sucess!! : Saving file '$latin1' passed!" <<<"$out" || exit 1
+  copy=$(printf '%s/'"$name"'_test.hxqo' "$work")
+  cmp -s "$work/demo.hxqo" "$copy" || { echo "no copy under the name's own bytes for $name"; ls "$work"; exit 1; }
+done
+[ -z "$(find "$work" -maxdepth 1 -name "*$(printf '\xef\xbf\xbd')*")" ] || { echo "a name with U+FFFD was written"; exit 1; }
 echo "batch run: ok"

@@ -17,6 +17,7 @@
 
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/util_settings.h"
+#include "app/shell/local_path.h"
 #include "app/shell/program_services.h"
 #include "app/shell/tvp.h"
 #include "app/view/tven.h"
@@ -552,6 +553,31 @@ TEST(FileCommandsOnDisk, RegressionCascadedViewsShrankToATitleBar) {
   }
   EXPECT_NE(subs[0]->pos(), subs[1]->pos());  // cascaded, not stacked
   for (QMdiSubWindow* sub : subs) sub->close();
+}
+
+// A name's bytes survive the QString the shell keeps them in, whatever they
+// are, and read as a person sees them with U+FFFD for a byte that is not UTF-8.
+TEST(PathBytes, EveryNameComesBackByteForByte) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    QString shown;
+  } cases[] = {
+      {"plain", "/tmp/a b.hxqo", QStringLiteral("/tmp/a b.hxqo")},
+      {"UTF-8", "/tmp/m\xc3\xa4ssung.hxqo", QStringLiteral(u"/tmp/m\u00e4ssung.hxqo")},
+      {"beyond U+FFFF, its low half among the escapes' range", "/\xf0\x90\x82\x80", QString::fromUcs4(U"/\U00010080")},
+      {"Latin-1", "/tmp/caf\xe9.hxqo", QStringLiteral(u"/tmp/caf\ufffd.hxqo")},
+      {"overlong", "/\xc0\xaf", QStringLiteral(u"/\ufffd\ufffd")},
+      {"a surrogate in UTF-8", "/\xed\xb2\x80", QStringLiteral(u"/\ufffd\ufffd\ufffd")},
+      {"cut", "/x\xe2\x82", QStringLiteral(u"/x\ufffd\ufffd")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString kept = PathFromBytes(c.bytes);
+    EXPECT_EQ(LocalPathBytes(kept), c.bytes);
+    EXPECT_EQ(DisplayPath(kept), c.shown);
+    EXPECT_EQ(LocalPathBytes(kept + "_test.hxqo"), c.bytes + "_test.hxqo");
+  }
 }
 
 // A file whose name is not UTF-8 (Latin-1 from another system, say) reached

@@ -18,9 +18,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRegularExpression>
 #include <QTabWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +32,7 @@
 #include <regex>
 #include <set>
 
+#include "app/charts/kit/chart_painter.h"
 #include "app/download/download_texts.h"
 #include "app/export/export_params.h"
 #include "app/export/tdlgexport.h"
@@ -50,11 +54,16 @@ std::string SourceDir() { return qEnvironmentVariable("KESTRUM_SOURCE_DIR").toSt
 std::string BuildDir() { return qEnvironmentVariable("KESTRUM_BUILD_DIR").toStdString(); }
 std::string PoFile() { return SourceDir() + "/app/model/texts/po/de.po"; }
 
-// The language of the translations from now on ("en": none).
+// The language of the translations from now on ("en": none), with the
+// locale of a user of it as the program installs it (QLocale's default and,
+// from it, the numbers and dates of the chart kit and the reports): a German
+// user's under "de", the neutral one under "en".
 void UseLanguage(const char* language) {
   setenv("KESTRUM_TAVIK_LANG", language, 1);
   texts::SetUpTranslation(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/locale");
   shell::InstallQtTranslation(QString::fromLatin1(language));
+  QLocale::setDefault(std::string(language) == "de" ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c());
+  charts::InstallQtChartEnvironment();
 }
 
 // text -> where it was first seen.
@@ -138,9 +147,62 @@ enum class Take {
 };
 
 // Shown, but names rather than words: the program's name and version in the
-// main window's title, the serial ports.
+// main window's title, the serial ports the port box lists (its tip is a
+// text of the program's), a view's title (its measurement's name and file),
+// the file names of the Window menu, the stores and screens a card lists.
 bool IsName(const ShownText& t) {
-  return t.where == QLatin1String("VP (title)") || t.where.contains(QLatin1String("/ComPortSelector "));
+  if (t.where == QLatin1String("VP (title)")) return true;
+  if (t.where.contains(QLatin1String("/ComPortSelector ")) && t.kind == ShownText::Item) return true;
+  if (t.where.contains(QLatin1String("/WindowMenuItem "))) return true;
+  for (const char* list : {"/ListaMedidas ", "/CheckListPantallas ", "/ListaTasks "})
+    if (t.where.contains(QLatin1String(list))) return true;
+  return false;
+}
+
+// The catalogue's German texts, longest first: its translations and the
+// entries it keeps as they are ("THD", "L1N").
+QStringList GermanTextsOf(const test::Catalogue& catalogue) {
+  std::set<std::string> unique;
+  for (const auto& [id, str] : catalogue.entries)
+    if (!str.empty()) unique.insert(str);
+  QStringList out;
+  for (const std::string& t : unique) {
+    const QString q = test::WithoutMnemonic(QString::fromStdString(t)).trimmed();
+    if (!q.isEmpty()) out << q;
+  }
+  std::sort(out.begin(), out.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+  return out;
+}
+
+// What of a text a German window shows no entry of the catalogue gives: the
+// text with every German text of the catalogue taken out where it stands as
+// words of its own ("Unsymmetrie Vn (%) Max" is "Unsymmetrie Vn", " (%)" and
+// "Max"), and its data left out (numbers, dates, times, units, channel names,
+// harmonic orders "H5", the harmonic scale's symbols "%f", "%r", "rms", the
+// tolerance curves' names ITIC and CBEMA); empty when nothing is left.
+// "Unbal Vn(%) Max" leaves "Unbal Vn".
+QString NotFromCatalogue(const QString& shown, const QStringList& german) {
+  QString text = test::WithoutMnemonic(shown);
+  auto letter = [&](qsizetype i) { return i >= 0 && i < text.size() && text[i].isLetter(); };
+  for (const QString& word : german) {
+    for (qsizetype at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1)) {
+      const bool starts = !(word.front().isLetter() && letter(at - 1));
+      const bool ends = !(word.back().isLetter() && letter(at + word.size()));
+      if (starts && ends) text.replace(at, word.size(), QStringLiteral(" "));
+    }
+  }
+  static const QRegularExpression data(QStringLiteral(
+      "^([-+]?[0-9][0-9.,:]*(V|A|W|VA|var|VAr|Hz|kHz|kW|kWh|Wh|ms|s|min|h|d|MB|GB|px|%)?|H[0-9]+|"
+      "V|A|W|VA|kVA|var|VAr|kvar|Hz|kHz|kW|kWh|Wh|kVAh|kvarh|varh|ms|s|min|h|d|MB|GB|px|us|\u00B5s|\u00BA|"
+      "L[1-3]{1,2}N?|L?N?G|[ABC]{1,2}N?|N|%f|%r|rms|ITIC|CBEMA)$"));
+  QStringList left;
+  for (const QString& token :
+       text.split(QRegularExpression(QStringLiteral("[^\\w.,:\u00B5\u00BA%]+")), Qt::SkipEmptyParts)) {
+    bool letters = false;
+    for (QChar c : token) letters = letters || c.isLetter();
+    if (letters && !data.match(token).hasMatch()) left << token;
+  }
+  return left.join(' ');
 }
 
 // The texts the code translates where it uses them, by their literal message
@@ -251,10 +313,30 @@ Shown ShownTexts(Take take) {
   if (take == Take::Everything) {
     AddWidgets(shown, composed, &tour.main(), take);
     for (size_t i = 0; i < tour.StoreCount(); ++i) {
+      // The download dialog with the store chosen and its preview drawn.
+      AddWidgets(shown, composed, &tour.SelectStore(i), take);
       view::TVen* view = tour.DownloadStore(i);
       if (view) AddWidgets(shown, composed, view, take);
       AddWidgets(shown, composed, &tour.main(), take);
     }
+    // A measurement file cut short, as a copy that broke off leaves it: what
+    // the program says of it.
+    const std::string cut = BuildDir() + "/po/cut-waveform.hxqo";
+    {
+      std::ifstream whole(BuildDir() + "/demo/waveform.hxqo", std::ios::binary);
+      std::string bytes(40000, '\0');
+      whole.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      std::ofstream(cut, std::ios::binary).write(bytes.data(), whole.gcount());
+    }
+    tour.OpenFile(cut);
+    std::filesystem::remove(cut);
+    // The message boxes and notices the tour met, with their titles.
+    for (const RecordedMessage& m : tour.seam.messages) {
+      for (const QString& line : QString::fromStdString(m.text).split('\n')) Add(texts, line, "message");
+      Add(texts, QString::fromStdString(m.caption), "message title");
+    }
+    for (const std::string& notice : tour.notices())
+      for (const QString& line : QString::fromStdString(notice).split('\n')) Add(texts, line, "notice");
   }
   return shown;
 }
@@ -300,9 +382,19 @@ TEST_F(German, EveryShownTextHasAnEntryAndEveryEntryIsShown) {
   EXPECT_EQ(FormsNotMet(english_), "") << "composed forms that no text of the program has";
 }
 
+// What a German window shows on the tour, walked once for the tests that read it.
+const Shown& GermanShown() {
+  static const Shown german = [] {
+    UseLanguage("de");
+    Shown shown = ShownTexts(Take::Everything);
+    UseLanguage("en");
+    return shown;
+  }();
+  return german;
+}
+
 TEST_F(German, AGermanWindowShowsNoTranslatedTextInEnglish) {
-  UseLanguage("de");
-  const Shown german = ShownTexts(Take::Everything);
+  const Shown& german = GermanShown();
   std::string english;
   for (const auto& [text, where] : german.texts) {
     auto it = catalogue_.entries.find(text);
@@ -312,7 +404,32 @@ TEST_F(German, AGermanWindowShowsNoTranslatedTextInEnglish) {
   EXPECT_EQ(english, "") << "shown in English although de.po translates them";
   EXPECT_EQ(german.english, "") << "composed texts with a word in English although the table translates it";
   EXPECT_EQ(FormsNotMet(german), "") << "composed forms that no text of the German window has";
-  UseLanguage("en");
+}
+
+// The walk read the charts' series and axis titles, the combo and list items,
+// the download dialog and the messages only for texts that had an entry: a
+// new English series title passed, and the Frequency / Unbalance legend read
+// "Unbal Vn(%) Max" in German. Every word a German window shows is the
+// catalogue's; what no entry gives shows in English.
+TEST_F(German, RegressionAGermanWindowShowedWordsFromNoEntry) {
+  const Shown& german = GermanShown();
+  const QStringList germanTexts = GermanTextsOf(catalogue_);
+  std::string unknown;
+  for (const auto& [text, where] : german.texts) {
+    const QString left = NotFromCatalogue(QString::fromStdString(text), germanTexts);
+    if (!left.isEmpty()) unknown += "  " + PoQuoted(text) + " (" + where + "): " + PoQuoted(left.toStdString()) + "\n";
+  }
+  EXPECT_EQ(unknown, "") << "shown in a German window, but from no entry of de.po (the words left)";
+  // The walk reached what the earlier one left out.
+  int charts = 0, items = 0, dialog = 0;
+  for (const auto& [text, where] : german.texts) {
+    charts += where.ends_with("/series") || where.ends_with("/axis");
+    items += where.ends_with("(item)") || where.ends_with("(list item)");
+    dialog += where.starts_with("TDescargaVessor");
+  }
+  EXPECT_GT(charts, 0);
+  EXPECT_GT(items, 0);
+  EXPECT_GT(dialog, 0);
 }
 
 // One English word, two meanings: the Help menu's manual and the vertical

@@ -29,6 +29,11 @@ class TourWindow {
 
   // Opens build/demo/<file> through the Open dialog; the view in front.
   view::TVen* OpenDemo(const std::string& file);
+  // Opens any file through the Open dialog; the view in front.
+  view::TVen* OpenFile(const std::string& path) { return window_->Open(path); }
+  // Opens the demonstration card in the download dialog and selects store i,
+  // its preview shown; the dialog.
+  download::TDescargaVessor& SelectStore(size_t i) { return window_->SelectStore(i); }
   // Downloads store i of the demonstration card (its events too); the view.
   view::TVen* DownloadStore(size_t i) { return window_->DownloadStore(i); }
   // Downloads every screen of the card and nothing else (the Screens tab,
@@ -42,6 +47,8 @@ class TourWindow {
   static void ShowPage(view::TVen& view, int page) { desktop::DemoWindow::ShowPage(view, page); }
 
   shell::TVP& main() { return window_->main(); }
+  // The notices of the file dialogs (a file that cannot be read, ...).
+  const std::vector<std::string>& notices() { return window_->dialogs().notices; }
   RecordingSeam seam;
 
  private:

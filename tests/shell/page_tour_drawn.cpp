@@ -91,40 +91,11 @@ bool PointAt(const TChart& chart, const TChartAxis& axis, double x) {
   return false;
 }
 
-// The finest step (ms) a date-time pattern tells apart.
-double PatternResolutionMs(const std::string& f, const LabelLocale& loc, int depth = 0) {
-  double finest = kMsPerDay;
-  bool afterHour = false;
-  for (size_t i = 0; i < f.size(); ++i) {
-    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(f[i])));
-    if (f[i] == '"' || f[i] == '\'') {
-      const size_t e = f.find(f[i], i + 1);
-      if (e == std::string::npos) break;
-      i = e;
-      continue;
-    }
-    if (c == 'a' && f.compare(i, 5, "am/pm") == 0) {
-      i += 4;
-      continue;
-    }
-    double step = 0;
-    if (c == 'z') step = 1;
-    if (c == 's') step = 1000;
-    if (c == 'n' || (c == 'm' && afterHour)) step = 60000;
-    if (c == 'h') step = 3600000;
-    if ((c == 'c' || c == 't') && depth == 0) step = PatternResolutionMs(loc.LongTimeFormat, loc, 1);
-    if (step > 0) finest = std::min(finest, step);
-    if (c == 'h') afterHour = true;
-    if (c == 'd' || c == 'y' || (c == 'm' && !afterHour) || c == 'n' || c == 's') afterHour = false;
-  }
-  return finest;
-}
-
 // Whether the text of a label reads its value: a number parsed back, or a
 // date-time whose pattern resolves the value.
 std::string Misread(const TChartAxis& axis, const AxisLabel& l, double step) {
   if (axis.IsDateTime()) {
-    const double res = PatternResolutionMs(axis.DateTimeFormatInUse(), CurrentLabelLocale());
+    const double res = DateTimePatternStep(axis.DateTimeFormatInUse()) * kMsPerDay;
     const double ms = l.Value * kMsPerDay;
     const double off = std::fabs(ms - std::round(ms / res) * res);
     if (off > 0.05)

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -162,11 +163,19 @@ std::vector<ShownText> TextsOf(QWidget* root) {
   for (QWidget* w : widgets) AddWidgetTexts(w, out);
   for (QAction* a : root->findChildren<QAction*>()) {
     if (a->isSeparator()) continue;
+    // The system menu of a window in the MDI area is Qt's, in Qt's catalogue.
+    bool system = false;
+    for (const QObject* o = a->parent(); o && !system; o = o->parent()) system = qobject_cast<const QMdiSubWindow*>(o);
+    for (const QObject* w : a->associatedObjects())
+      if (const auto* menu = qobject_cast<const QMenu*>(w))
+        for (const QMdiSubWindow* sub : root->findChildren<QMdiSubWindow*>())
+          system = system || sub->systemMenu() == menu;
+    if (system) continue;
     const QString where = PathOf(root) + "/" + a->objectName() + " (action)";
     if (!a->text().isEmpty()) out.push_back({a->text(), where});
     // Without a tip of its own an action shows its text as the tip.
     const QString tip = a->toolTip();
-    if (!tip.isEmpty() && tip != WithoutMnemonic(a->text()).remove(QStringLiteral("...")))
+    if (!tip.isEmpty() && tip != WithoutMnemonic(a->text()).remove(QStringLiteral("...")).trimmed())
       out.push_back({tip, where + " tip"});
   }
   return out;

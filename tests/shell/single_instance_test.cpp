@@ -1,6 +1,7 @@
 #include "app/shell/single_instance.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,15 @@ namespace ks::shell {
 namespace {
 
 QString Probe() { return qEnvironmentVariable("INSTANCE_PROBE"); }
+
+// The probe started as the user nobody (the tests run as root).
+bool StartProbeAsNobody(QProcess& p, const QStringList& args) {
+  p.start("setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", Probe()} + args);
+  return p.waitForStarted(5000);
+}
+
+#define KS_SKIP_UNLESS_ROOT() \
+  if (::geteuid() != 0) GTEST_SKIP() << "a peer of another user is started as root"
 
 TEST(SingleInstance, SecondStartHandsItsFileToTheFirst) {
   TestApp();
@@ -95,6 +105,58 @@ TEST(SingleInstance, LockInItsFolderAndAChannelPerLock) {
   EXPECT_NE(otherDisplay.socketName(), first.socketName());
   QTemporaryDir otherFolder;
   EXPECT_NE(SingleInstance(name, otherFolder.path()).socketName(), first.socketName());
+}
+
+// The channel is in the abstract namespace, which has no file mode: anyone
+// may listen on its name. A start handed its file to a channel that another
+// user had opened there once the peer's user was not checked. It hands nothing
+// to such a peer and runs on its own.
+TEST(SingleInstance, RegressionAStartHandedItsFileToAChannelAnotherUserHolds) {
+  KS_SKIP_UNLESS_ROOT();
+  TestApp();
+  QTemporaryDir dir;
+  const QString file = dir.filePath("own.hxqo");
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  SingleInstance start(QStringLiteral("ks-test-%1").arg(QCoreApplication::applicationPid()), dir.path());
+
+  QProcess planted;
+  ASSERT_TRUE(StartProbeAsNobody(planted, {"--listen", start.socketName()}));
+  ASSERT_TRUE(planted.waitForReadyRead(5000));
+  ASSERT_EQ(planted.readLine().trimmed(), "listening");
+
+  EXPECT_FALSE(start.HandOver(file, 1000));
+  planted.waitForReadyRead(300);
+  EXPECT_FALSE(planted.readAll().contains("got:")) << "the path reached another user";
+  planted.kill();
+  planted.waitForFinished(5000);
+}
+
+// The same the other way: an instance took the hand-over of a process of
+// another user, which could make it open a file of its choosing.
+TEST(SingleInstance, RegressionAnInstanceOpenedAFileAnotherUserHandedIt) {
+  KS_SKIP_UNLESS_ROOT();
+  TestApp();
+  QTemporaryDir dir;
+  const QString file = dir.filePath("chosen.hxqo");
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  SingleInstance instance(QStringLiteral("ks-test-%1").arg(QCoreApplication::applicationPid()), dir.path());
+  ASSERT_TRUE(instance.TryBecomePrimary());
+  int raised = 0;
+  QStringList handed;
+  QObject::connect(&instance, &SingleInstance::RaiseRequested, [&] { ++raised; });
+  QObject::connect(&instance, &SingleInstance::FileHandedOver, [&](const QString& p) { handed << p; });
+
+  QProcess other;
+  ASSERT_TRUE(StartProbeAsNobody(other, {"--send", instance.socketName(), file}));
+  ASSERT_TRUE(WaitUntil([&] { return other.state() == QProcess::NotRunning; }, 8000));
+  EXPECT_NE(other.exitCode(), 4) << "the probe found no channel";
+  WaitUntil([] { return false; }, 300);
+  EXPECT_EQ(raised, 0);
+  EXPECT_TRUE(handed.isEmpty()) << handed.join(' ').toStdString();
 }
 
 TEST(SingleInstance, OnlyExistingMeasurementFilesAreAccepted) {

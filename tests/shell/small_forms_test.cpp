@@ -129,9 +129,9 @@ TEST(SpreadFilter, NoneTickedIsRefusedAndImageIndexShowsAFilter) {
 
 TEST(Splash, VersionLineAndClose) {
   TestApp();
-  EXPECT_EQ(TSplashScreen::VersionLine("1.2.3.4", false), "Version 5.3 | Tavik-DLL: 1.2.3.4| Build: 5300| R: 2190");
+  EXPECT_EQ(TSplashScreen::VersionLine("1.2.3.4", false), "Version 5.3 | Tavik-DLL: 1.2.3.4 | Build: 5300 | R: 2190");
   EXPECT_EQ(TSplashScreen::VersionLine("1.2.3.4", true),
-            "Version 5.3 | Tavik-DLL: 1.2.3.4| Build: 5300| R: 2190| WiFi Tavik SD-Card detected");
+            "Version 5.3 | Tavik-DLL: 1.2.3.4 | Build: 5300 | R: 2190 | WiFi Tavik SD-Card detected");
 
   const QString lib = QString::fromStdString(
       FileVersionText(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libZelvo_Tavik.so"));

@@ -3,14 +3,23 @@
 #include "app/shell/start_up.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
 #include <QTemporaryDir>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "app/model/work_folder.h"
+#include "app/platform/settings_store.h"
+#include "app/shell/local_path.h"
+#include "app/shell/settings_notice.h"
+#include "tests/shell/fake_seam.h"
 #include "tests/shell/qt_app.h"
 
 namespace ks::shell {
@@ -129,6 +138,100 @@ TEST_F(StartUp, RegressionStartsWithAndWithoutARuntimeFolderSharedAWorkFolder) {
   InstanceClaim without = Claim({"kestrum", file_});
   EXPECT_FALSE(without.instance && without.workFolderScope == withRuntime.workFolderScope)
       << "two instances of one display share the work folder " << without.workFolderScope;
+}
+
+// A private folder that another user made first (mode 0777), or a link to
+// another user's folder in its place: the start said the folder was not its
+// own, yet made its lock there and listened, and a second start handed its
+// file to it. A start that cannot have its private folder never locks or
+// listens there and hands nothing over.
+TEST_F(StartUp, RegressionAStartLockedAndListenedInAPrivateFolderAnotherUserMade) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a folder of another user is made as root";
+  constexpr uid_t kNobody = 65534;
+  const QString othersFolder = dir_.filePath("others");
+  ASSERT_TRUE(QDir().mkpath(othersFolder));
+  ASSERT_EQ(::chown(QFile::encodeName(othersFolder).constData(), kNobody, kNobody), 0);
+  struct Case {
+    const char* what;
+    QString folder;
+  } cases[] = {
+      {"made by another user, open to all", dir_.filePath("planted")},
+      {"a link to another user's folder", dir_.filePath("linked")},
+  };
+  ASSERT_TRUE(QDir().mkpath(cases[0].folder));
+  ASSERT_EQ(::chown(QFile::encodeName(cases[0].folder).constData(), kNobody, kNobody), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(cases[0].folder).constData(), 0777), 0);
+  ASSERT_TRUE(QFile::link(othersFolder, cases[1].folder));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InstanceClaim first = Claim({"kestrum"}, c.folder);
+    EXPECT_FALSE(first.privateFolder);
+    EXPECT_FALSE(first.instance);
+    EXPECT_EQ(first.workFolderScope, ProcessWorkFolderScope());
+    InstanceClaim second = Claim({"kestrum", file_}, c.folder);
+    EXPECT_FALSE(second.handedOver);
+    EXPECT_TRUE(
+        QDir(c.folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty())
+        << "a lock in another user's folder";
+  }
+}
+
+// A second start handed the running instance a name that is not UTF-8 as the
+// UTF-8 of its replacement characters: the instance found no such file, and
+// the second start ended 0 with nothing opened. The name's bytes reach the
+// instance as they are, named absolutely or from the current folder, also
+// beside another name that Qt reads alike.
+TEST_F(StartUp, RegressionAHandedOverNameThatIsNotUtf8ReachedTheInstanceAsAnotherName) {
+  const std::string folder = QFile::encodeName(dir_.path()).toStdString();
+  for (const char* name : {"/caf\xe9.hxqo", "/caf\xe8.hxqo"}) std::ofstream(folder + name) << "x";
+  InstanceClaim first = Claim({"kestrum"});
+  ASSERT_TRUE(first.instance);
+  std::vector<std::string> received;
+  QObject::connect(first.instance.get(), &SingleInstance::FileHandedOver,
+                   [&](const QString& p) { received.push_back(LocalPathBytes(p)); });
+  char* before = ::getcwd(nullptr, 0);
+  ASSERT_EQ(::chdir(folder.c_str()), 0);
+  const InstanceClaim absolute = Claim({"kestrum", PathFromBytes(folder + "/caf\xe9.hxqo")});
+  const InstanceClaim relative = Claim({"kestrum", PathFromBytes("caf\xe8.hxqo")});
+  ASSERT_EQ(::chdir(before), 0);
+  std::free(before);
+  EXPECT_TRUE(absolute.handedOver);
+  EXPECT_TRUE(relative.handedOver);
+  Settle();
+  EXPECT_EQ(received, (std::vector<std::string>{folder + "/caf\xe9.hxqo", folder + "/caf\xe8.hxqo"}));
+  for (const char* name : {"/caf\xe9.hxqo", "/caf\xe8.hxqo"}) std::remove((folder + name).c_str());
+}
+
+// Settings that could not be read whole were passed over in silence. The
+// program says it once, whatever thread met it and however often the store
+// meets it again, and a batch run leaves it to standard error.
+TEST_F(StartUp, RegressionUnreadableSettingsWereNeverSaid) {
+  RecordingSeam seam;
+  const std::string file = settings::SettingsFilePath();
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+  for (const bool batch : {false, true}) {
+    SCOPED_TRACE(batch ? "batch" : "on a display");
+    seam.messages.clear();
+    settings::ForgetProblem();
+    std::ofstream(file) << "[Software\\Zelvo\\Kestrum Tavik]\nno setting\n";
+    InstallSettingsProblemNotice(batch);
+    std::thread worker([] { settings::KeyExists("Software\\Zelvo\\Kestrum Tavik"); });
+    worker.join();
+    settings::KeyExists("Software\\Zelvo\\Kestrum Tavik");
+    Settle();
+    if (batch) {
+      EXPECT_TRUE(seam.messages.empty());
+    } else {
+      ASSERT_EQ(seam.messages.size(), 1u);
+      settings::Problem problem;
+      problem.path = file;
+      problem.badLine = 2;
+      EXPECT_EQ(seam.messages[0].text, SettingsProblemText(problem));
+    }
+    settings::SetProblemObserver(nullptr);
+  }
+  std::remove(file.c_str());
+  settings::ForgetProblem();
 }
 
 }  // namespace

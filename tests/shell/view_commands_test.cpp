@@ -266,6 +266,26 @@ TEST(SeriesCommands, SeriesMenuOnAnFViewsProfilesBringsBackTheOtherExtreme) {
   EXPECT_EQ(v.Count("RedrawPageCharts"), 2);
 }
 
+// The Series menu read unticked while the Graphic Control boxes were ticked:
+// its items kept marks of their own.
+TEST(SeriesCommands, SeriesMenuShowsTheMarksOfTheGraphicControlBoxes) {
+  Commands c;
+  FakeView& v = *c.view;
+  v.page = charts::kPageVoltsAmps;
+  QAction* const items[] = {c.w->SeriesMax, c.w->SeriesAvg, c.w->SeriesMin, c.w->SeriesEvents};
+  // A view ticks its boxes by code as it comes to the front.
+  c.Quietly({"MaximumGraph", "AverageGraph", "MinimumGraph", "EventsGraph"}, true);
+  for (QAction* item : items) EXPECT_TRUE(item->isChecked()) << item->objectName().toStdString();
+  c.Box("MinimumGraph")->click();
+  EXPECT_FALSE(c.w->SeriesMin->isChecked());
+  // An item of the menu, on a page where it stores its series, moves its box.
+  c.w->SeriesMax->trigger();
+  EXPECT_FALSE(c.w->SeriesMax->isChecked());
+  EXPECT_FALSE(c.Box("MaximumGraph")->isChecked());
+  EXPECT_FALSE(v.SeriesFlags[view::kSeriesVoltsAmps].max);
+  EXPECT_TRUE(c.Box("AverageGraph")->isChecked());
+}
+
 TEST(SeriesCommands, LegendOfPowerHarmonicsOnlyInItsTimeViews) {
   Commands c;
   FakeView& v = *c.view;

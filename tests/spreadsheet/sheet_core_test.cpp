@@ -280,7 +280,7 @@ TEST(SheetRows30To184, GoldenLines) {
          M(r).avgValues[3] = 500.0f;
        },
        kNoSetUp,
-       {{1, "Wh Forward"}, {5, "2.50 kWh"}, {8, "2.50 kWh"}, {11, "2.50 kWh"}, {17, "500.00  Wh"}}},
+       {{1, "Wh Forward"}, {5, "2.50 kWh"}, {8, "2.50 kWh"}, {11, "2.50 kWh"}, {17, "500.00 Wh"}}},
       {"EAparente from the maxima",
        code::EAparente,
        0x01,
@@ -414,12 +414,14 @@ TEST(SheetRows30To184, GoldenLines) {
        [](Base& r) { M(r).minValues[0] = 3.1f; },
        kNoSetUp,
        {{1, "THD V"}, {3, "3.1%"}, {4, "200%"}, {5, "300%"}}},
-      {"THD_GF with the row's blank",
+      // Four THD kinds all read "THD V", and the row's blank stood beside the
+      // unit's own ("3.5  %").
+      {"THD_GF named as its kind, one blank before the unit",
        code::THD_GF,
        0x01,
        [](Base& r) { M(r).minValues[0] = 3.5f; },
        kNoSetUp,
-       {{1, "THD V"}, {3, "3.5  %"}, {4, "200  %"}, {5, "300  %"}}},
+       {{1, "V THDGF"}, {3, "3.5 %"}, {4, "200 %"}, {5, "300 %"}}},
       {"VAFullIEEE scaled by the Power cell 13, 4",
        code::VAFullIEEE,
        0x01,
@@ -431,12 +433,12 @@ TEST(SheetRows30To184, GoldenLines) {
          };
        },
        {{1, "VA Full IEEE"}, {3, "12.5 kVA"}, {4, "0.2 kVA"}, {5, "0.3 kVA"}}},
-      {"Vout with two blanks",
+      {"Vout with one blank",
        code::Vout,
        0x01,
        [](Base& r) { M(r).minValues[0] = 230.1f; },
        kNoSetUp,
-       {{1, "V Out"}, {3, "230.1  V"}, {4, "200  V"}, {5, "300  V"}}},
+       {{1, "V Out"}, {3, "230.1 V"}, {4, "200 V"}, {5, "300 V"}}},
       {"Vout scaled",
        code::Vout,
        0x01,
@@ -446,7 +448,7 @@ TEST(SheetRows30To184, GoldenLines) {
            return p == ViewPanel::VoltsAmps && row == 0 && col == 0 ? 3 : 0;
          };
        },
-       {{1, "V Out"}, {3, "1.2 k V"}, {4, "0.2 k V"}, {5, "0.3 k V"}}},
+       {{1, "V Out"}, {3, "1.2 kV"}, {4, "0.2 kV"}, {5, "0.3 kV"}}},
       {"Win from slot 0 whatever the mask",
        code::Win,
        0x00,
@@ -659,7 +661,7 @@ TEST(SheetRows30To184, GuardsAndRowsWithoutALine) {
     t.Add(code::TDD, 0x10, kDay);
     auto line = t.Fill(0, 45, "0.5")[0];
     EXPECT_EQ(line[1], "TDD");
-    EXPECT_EQ(line[3], "100  %");
+    EXPECT_EQ(line[3], "100 %");
   }
 }
 

@@ -137,14 +137,14 @@ TEST_F(StatSummary, OneValue) {
   const SummaryColumn c = Summary({230.5f});
   EXPECT_EQ(c[0], "15/03/2023 00:01:00");
   EXPECT_EQ(c[1], "15/03/2023 00:01:00");
-  EXPECT_EQ(c[2], "230.5  V");
+  EXPECT_EQ(c[2], "230.5 V");
   EXPECT_EQ(c[3], "15/03/2023 00:01:00");
-  EXPECT_EQ(c[4], "230.5  V");
+  EXPECT_EQ(c[4], "230.5 V");
   EXPECT_EQ(c[6], "230.5 V");
   EXPECT_EQ(c[7], "0 V");
   EXPECT_EQ(c[8], "230.5 V");
   EXPECT_EQ(c[9], "230.5 V");
-  EXPECT_EQ(c[10], "100%");
+  EXPECT_EQ(c[10], "100 %");
   EXPECT_EQ(c[11], "100 %");
   ASSERT_EQ(chart.SeriesCount(), 1);
   const charts::ChartSeries& bars = *chart.Series(0);
@@ -215,8 +215,8 @@ TEST_F(StatSummary, DeviationOfReadingsAndTheCountAxisReadAsAPersonCounts) {
 
 TEST_F(StatSummary, ExtremesStartAtTheNineNines) {
   const SummaryColumn c = Summary({2000000, 1500000});
-  EXPECT_EQ(c[2], "2000000  V");
-  EXPECT_EQ(c[4], "999999  V");
+  EXPECT_EQ(c[2], "2000000 V");
+  EXPECT_EQ(c[4], "999999 V");
   EXPECT_EQ(c[5], "00:00:00");
   EXPECT_EQ(c[8], "1.5E6 V");
 }
@@ -224,16 +224,16 @@ TEST_F(StatSummary, ExtremesStartAtTheNineNines) {
 TEST_F(StatSummary, VoltageBands) {
   // 230 V reference: 195.5 (0.85) and 253 (1.1) count as inside.
   SummaryColumn c = Summary({195.5f, 253, 200, 230});
-  EXPECT_EQ(c[10], "100%");
+  EXPECT_EQ(c[10], "100 %");
   EXPECT_EQ(c[11], "50 %");
   c = Summary({1, 2, 3});
-  EXPECT_EQ(c[10], "0%");
+  EXPECT_EQ(c[10], "0 %");
   EXPECT_EQ(c[11], "0 %");
   Configuration pt;
   pt.PT = 2;
   pt.ST = 100;  // 4600 V reference
   c = Summary({4600, 230}, pt);
-  EXPECT_EQ(c[10], "50%");
+  EXPECT_EQ(c[10], "50 %");
 }
 
 // ST = 0 made the reference a division by zero.
@@ -266,8 +266,8 @@ TEST_F(StatSummary, CollectsTheWindowOnly) {
   FillStatisticsChart(chart, column, *m, test::kDay + 2 * minute, test::kDay + 4 * minute, voltageL1Avg, captions);
   EXPECT_EQ(column[0], "15/03/2023 00:02:00");
   EXPECT_EQ(column[1], "15/03/2023 00:04:00");
-  EXPECT_EQ(column[2], "4  V");
-  EXPECT_EQ(column[4], "2  V");
+  EXPECT_EQ(column[2], "4 V");
+  EXPECT_EQ(column[4], "2 V");
   EXPECT_EQ(column[6], "3 V");
 }
 
@@ -277,7 +277,7 @@ TEST_F(StatSummary, UnitsFromTheParameterCaptions) {
       {"Active Load Unbalance Angle", " \xC2\xBA"},  // though it holds "Unbalance An"
       {"Unbalance Power IEEE", " VA"},               // the first group with a caption it holds
       {"Efficiency Factor IEEE", " %"},
-      {"Reactive Energy", " VARh"},
+      {"Reactive Energy", " varh"},
       {"Apparent Energy", " VAh"},
       {"Hz tol%", " Hz"},
       {"THD", " "},
@@ -292,15 +292,20 @@ TEST_F(StatSummary, UnitsFromTheParameterCaptions) {
   texts::MainTextTable().Translate([](const char* id) {
     return std::string(id) == "Reactive Energy" ? std::string("Blindenergie") : std::string(id);
   });
-  EXPECT_EQ(UnitOfParameter("Blindenergie").unit, " VARh");
+  EXPECT_EQ(UnitOfParameter("Blindenergie").unit, " varh");
   EXPECT_EQ(UnitOfParameter("Reactive Energy").unit, " ");
   texts::MainTextTable().Reset();
 }
 
-TEST_F(StatSummary, RowTwoWithoutAUnitEndsInTwoBlanks) {
+// "Maximalwert 230,925  V": the pattern's blank stood beside the unit's own,
+// and the band shares read "100%" beside "100 %".
+TEST_F(StatSummary, OneBlankBeforeEveryUnitAndAMidnightEndKeepsItsTime) {
+  EXPECT_EQ(Summary({230.5f})[2], "230.5 V");
   captions.parameter = "THD";
   const SummaryColumn c = Summary({1.414f, 1.0f});
-  EXPECT_EQ(c[2], "1.414  ");
+  EXPECT_EQ(c[2], "1.414 ");  // no unit: the unit text is a blank
+  // "Bis 08.03.26": the window's end at midnight lost its time.
+  EXPECT_EQ(WindowTimeText(charts::EncodeDateTime(2026, 3, 8, 0, 0, 0)), "08/03/2026 00:00:00");
   EXPECT_EQ(chart.BottomAxis().Title.Caption, "");
 }
 

@@ -68,8 +68,8 @@ TEST(FormatSI, MaximumAndAverageOfAMedida) {
   Medida m;
   m.maxValues[0] = 1234.5f;
   m.avgValues[0] = 0.5f;
-  EXPECT_EQ(FormatSIMax(m, 0, '.'), "1.23 k");
-  EXPECT_EQ(FormatSIAvg(m, 0, '.'), "500.00 m");
+  EXPECT_EQ(FormatSIMax(m, 0), "1.23 k");
+  EXPECT_EQ(FormatSIAvg(m, 0), "500.00 m");
 }
 
 }  // namespace

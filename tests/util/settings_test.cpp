@@ -1,10 +1,13 @@
 // The settings store and the SettingsKey accessors, in the test's own XDG_CONFIG_HOME.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -161,18 +164,120 @@ TEST_F(Settings, SubkeysAndNamesAreSeparateAndCaseBlind) {
   EXPECT_EQ(v.data, st::DwordValue(0xFF00).data);
 }
 
-TEST_F(Settings, UnreadableFileIsNeitherReadNorOverwritten) {
-  {
-    std::ofstream out(st::SettingsFilePath());
-    out << "[Software\\Zelvo\\Kestrum Tavik]\n\"wifi_ssid\"=\"abc\"\nthis is no setting\n";
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// One line that was no setting (a hand edit), a file cut in a line, a binary
+// file, or a settings file that is a symbolic link (a dotfile manager's) made
+// the whole file unreadable: no setting was read, none written, and nothing
+// said. What reads is read, the rest keeps its default, the first problem is
+// said once with why, and the next change writes the file anew with the old
+// one kept beside it.
+TEST_F(Settings, RegressionOneUnreadableLineHidEverySetting) {
+  const std::string path = st::SettingsFilePath();
+  const std::string folder = path.substr(0, path.rfind('/'));
+  const std::string real = folder + "/dotfiles-Kestrum.ini";
+  const std::string good = "[Software\\Zelvo\\Kestrum Tavik]\n\"wifi_ssid\"=\"abc\"\n\"PrintLogo\"=dword:00000001\n";
+  static const char kBinary[] =
+      "\x7f"
+      "ELF\x02\x01\x01\0\0\0\n\x03\0>\0\x01\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    bool link;            // the settings file a link to `real`, which holds text
+    const char* ssid;     // what reads back ("" its default)
+    int32_t logo;         // PrintLogo, -1 when it is not read
+    const char* problem;  // in the first problem; "" none
+  } cases[] = {
+      {"a whole file", good, false, "abc", 1, ""},
+      {"a whole file behind a link", good, true, "abc", 1, ""},
+      {"one line that is no setting", good + "this is no setting\n", false, "abc", 1, "line 4 is not a setting"},
+      {"a value line cut", good.substr(0, good.size() - 8), false, "abc", -1, "line 3 is not a setting"},
+      {"a header cut, its values not another key's",
+       "[Software\\Zelvo\\Kestrum Tavik]\n\"wifi_ssid\"=\"abc\"\n[Software\\Zelvo\\Kestrum "
+       "Ta\n\"PrintLogo\"=dword:00000001\n",
+       false, "abc", -1, "line 3 is not a setting (nor are 1 more)"},
+      {"a binary file", std::string(kBinary, sizeof kBinary - 1), false, "", -1,
+       "line 1 is not a setting (nor are 1 more)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(path.c_str());
+    std::remove(real.c_str());
+    std::remove((path + ".unreadable").c_str());
+    std::remove((real + ".unreadable").c_str());
+    st::ForgetProblem();
+    if (c.link) {
+      WriteText(real, c.text);
+      ASSERT_EQ(::symlink(real.c_str(), path.c_str()), 0);
+    } else {
+      WriteText(path, c.text);
+    }
+    const std::string file = c.link ? real : path;
+    EXPECT_EQ(RegReadString("wifi_ssid"), c.ssid);
+    EXPECT_EQ(RegReadDword("PrintLogo"), c.logo);
+    const std::string problem = st::FirstProblem();
+    if (*c.problem) {
+      EXPECT_EQ(problem, "The settings could not be read: " + path + ": " + c.problem);
+    } else {
+      EXPECT_EQ(problem, "");
+    }
+
+    RegWriteString("new", "value");
+    EXPECT_EQ(RegReadString("new"), "value");
+    EXPECT_EQ(RegReadString("wifi_ssid"), c.ssid) << "kept by the write";
+    if (c.link) {
+      EXPECT_TRUE(std::filesystem::is_symlink(path)) << "the link stays a link";
+    }
+    // The file as it was, beside it, when the write dropped lines of it.
+    EXPECT_EQ(std::filesystem::exists(file + ".unreadable"), *c.problem != '\0');
+    if (*c.problem) {
+      EXPECT_EQ(ReadText(file + ".unreadable"), c.text);
+    }
+    EXPECT_EQ(st::FirstProblem(), problem) << "said once";
   }
-  int bad = 0;
-  std::vector<st::Section> sections;
-  EXPECT_FALSE(st::ParseSettings(FileText(), sections, &bad));
-  EXPECT_EQ(bad, 3);
+  for (const std::string& f : {path, real, path + ".unreadable", real + ".unreadable"}) std::remove(f.c_str());
+  st::ForgetProblem();
+}
+
+// A file that cannot be read at all (a folder in its place) is neither read
+// nor written over; a write
+// that fails (the disk full, a size limit) leaves the file as it was. Either
+// is said, with why.
+TEST_F(Settings, AFileThatCannotBeReadOrWrittenIsSaidAndLeftAsItWas) {
+  const std::string path = st::SettingsFilePath();
+  RegWriteString("wifi_ssid", "abc");
+  const std::string before = ReadText(path);
+
+  st::ForgetProblem();
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  rlimit none = limit;
+  none.rlim_cur = 0;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+  RegWriteString("wifi_ssid", "a changed name long enough to need a byte");
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(st::FirstProblem(), "The settings could not be written: " + path + ": " + std::strerror(EFBIG));
+  EXPECT_EQ(ReadText(path), before);
+  EXPECT_EQ(RegReadString("wifi_ssid"), "abc");
+
+  st::ForgetProblem();
+  std::remove(path.c_str());
+  std::filesystem::create_directory(path);
   EXPECT_EQ(RegReadString("wifi_ssid"), "");
-  RegWriteString("wifi_ssid", "new");
-  EXPECT_NE(FileText().find("this is no setting"), std::string::npos);
+  RegWriteString("wifi_ssid", "x");
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+  EXPECT_EQ(st::FirstProblem(), "The settings could not be read: " + path + ": " + std::strerror(EISDIR));
+  std::filesystem::remove(path);
+  st::ForgetProblem();
 }
 
 TEST_F(Settings, WritersOnSeveralThreadsLoseNoValue) {

@@ -231,22 +231,24 @@ TEST(FormatSI, Table) {
   for (const Case& c : cases) {
     bounded_array<float, 8> a;
     a[3] = c.v;
-    EXPECT_EQ(FormatSIValue(a, 3, '.'), c.text) << c.v;
+    EXPECT_EQ(FormatSIValue(a, 3, shown::Locale{}), c.text) << c.v;
   }
 }
 
 TEST(FormatSI, UserDecimalSeparatorAndSlotCheck) {
   bounded_array<float, 8> a;
   a[0] = 1234.5f;
-  EXPECT_EQ(FormatSIValue(a, 0, ','), "1,23 k");
-  EXPECT_THROW(FormatSIValue(a, 8, '.'), std::out_of_range);
+  shown::Locale comma;
+  comma.DecimalSeparator = ',';
+  EXPECT_EQ(FormatSIValue(a, 0, comma), "1,23 k");
+  EXPECT_THROW(FormatSIValue(a, 8), std::out_of_range);
   struct Rec {
     bounded_array<float, 8> maxValues, avgValues;
   } r;
   r.maxValues[1] = 2.5e9f;
   r.avgValues[1] = 0.5f;
-  EXPECT_EQ(FormatSIMax(r, 1, '.'), "2.50 G");
-  EXPECT_EQ(FormatSIAvg(r, 1, '.'), "500.00 m");
+  EXPECT_EQ(FormatSIMax(r, 1), "2.50 G");
+  EXPECT_EQ(FormatSIAvg(r, 1), "500.00 m");
 }
 
 }  // namespace

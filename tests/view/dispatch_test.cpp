@@ -229,6 +229,7 @@ TEST_F(Dispatch, ChannelBoxCaptionsFollowThePage) {
   Show(*v, kPageEnergy);
   v->SetChannelBoxCaptions();
   EXPECT_EQ(port_.Caption("Canal1"), "L1N(Wh)");
+  EXPECT_EQ(port_.Caption("Canal4"), "Total");  // "LNG(Wh)" named the total's chart
   EXPECT_EQ(port_.Caption("Canal12"), "L12");
   EXPECT_EQ(port_.Caption("Canal5"), "L1");
   Show(*v, kPagePower);
@@ -306,6 +307,8 @@ TEST_F(Dispatch, ActivationCopiesTheViewsTicksAndRedrawsNothing) {
   EXPECT_TRUE(port_.Checked("Canal1"));
   EXPECT_FALSE(port_.Checked("MaximumGraph"));
   EXPECT_TRUE(port_.Checked("AverageGraph"));
+  EXPECT_FALSE(port_.Checked("SeriesMax"));  // the Series menu shows the boxes' marks
+  EXPECT_TRUE(port_.Checked("SeriesAvg"));
   EXPECT_EQ(port_.activations, 1);  // the loads' first activations only cleared their flag
 
   port_.SkipNextActivation = true;

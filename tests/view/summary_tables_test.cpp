@@ -100,7 +100,7 @@ TEST_F(SummaryTablesTest, GoldenGridsOfAFileOpenedMeasurement) {
                                       "Nominal Current|5 A",
                                       "Nominal Frequency|50 Hz",
                                       "| ",
-                                      "File start time|09/12/2025 0msec",
+                                      "File start time|09/12/2025 00:00:00 0msec",
                                       "File end time|11/12/2025 03:04:05 120msec",
                                       "Duration|2d 3h 4m 5s 120msec",
                                       "Number of events|Normal: 12   Detailed: 5",
@@ -133,9 +133,9 @@ TEST_F(SummaryTablesTest, GoldenGridsOfAFileOpenedMeasurement) {
                                 "  Sensitivity|x10 AC only", "  Current ratio|200:5", "  Voltage ratio|400:100"}));
   ASSERT_TRUE(t.tarifShown);
   EXPECT_EQ(Lines(t.tarif),
-            (std::vector<std::string>{"Rate 1:|", "  Start time|07:00", "  Tarif|0.1234 EUR", "Rate 2:|",
-                                      "  Start time|00:00", "  Tarif|1.0000 EUR", "Rate 3:|", "  Start time|N/A",
-                                      "  Tarif|2.0000 EUR", "Rate 4:|", "  Start time|N/A", "  Tarif|3.0000 EUR"}));
+            (std::vector<std::string>{"Rate 1:|", "  Start time|07:00", "  Tariff|0.1234 EUR", "Rate 2:|",
+                                      "  Start time|00:00", "  Tariff|1.0000 EUR", "Rate 3:|", "  Start time|N/A",
+                                      "  Tariff|2.0000 EUR", "Rate 4:|", "  Start time|N/A", "  Tariff|3.0000 EUR"}));
   EXPECT_FALSE(t.motorShown);  // not mode 20
   EXPECT_EQ(t.measurement.captionWidth, 160);
   EXPECT_EQ(t.recording.captionWidth, 220);
@@ -222,7 +222,7 @@ TEST_F(SummaryTablesTest, GoldenGridsOfADownloadedMeasurement) {
   ASSERT_TRUE(t.motorShown);
   EXPECT_EQ(Lines(t.motor),
             (std::vector<std::string>{"Rated power|45.0 kW", "|60.3 hp", "Rated speed|1480 rpm", "Rated Voltage|400 V",
-                                      "Rated Current|82.5 A", "Rated Frequncy|60 Hz", "Rated cosPhi|0.86",
+                                      "Rated Current|82.5 A", "Rated Frequency|60 Hz", "Rated cosPhi|0.86",
                                       "Rated service factor|1.15", "Motor design type|N/A"}));
 
   // A downloaded measurement without the library shows N/A; the power-wave
@@ -251,7 +251,7 @@ TEST_F(SummaryTablesTest, NoRecordingsWhenOnlyTheDeviceInformationAndScreens) {
   EXPECT_EQ(t.measurement.rows[4][1], "N/A");
   in.screens = 0;  // the device information alone is a recording
   t = BuildSummaryTables(in);
-  EXPECT_EQ(t.measurement.rows[2][1], "09/12/2025 0msec");
+  EXPECT_EQ(t.measurement.rows[2][1], "09/12/2025 00:00:00 0msec");
   in.itemCount = 0;
   t = BuildSummaryTables(in);
   EXPECT_EQ(t.measurement.rows[4][1], "N/A");
@@ -286,6 +286,13 @@ TEST_F(SummaryTablesTest, GeneralFloatWithFifteenDigitsAndTheLocaleSeparator) {
   EXPECT_EQ(FormatFloatPicture("0.0000", 0.5), "0,5000");
 }
 
+// "Letzte Aufzeichnung 08.03.26 0ms": the short date and long time of the
+// class library's "c" left the time of midnight out.
+TEST_F(SummaryTablesTest, AMidnightTimeStampKeepsItsTime) {
+  EXPECT_EQ(SummaryDateTimeText(46000.0), "09/12/2025 00:00:00 0msec");
+  EXPECT_EQ(SummaryDateTimeText(46000.0 + 80 * kMs), "09/12/2025 00:00:00 80msec");
+}
+
 // Every picture the page formats with, in the pinned locale and with a comma
 // as decimal separator.
 TEST_F(SummaryTablesTest, PictureFormatsOfThePage) {
@@ -318,7 +325,7 @@ TEST_F(SummaryTablesTest, PictureFormatsOfThePage) {
   }
 }
 
-TEST_F(SummaryTablesTest, CodesOutsideTheirMemosShowNotAvailable) {
+TEST_F(SummaryTablesTest, CodesOutsideTheirMemosShowNotAvailableAndAModeItsNumber) {
   Configuration c;
   c.appMode = 42;
   c.cm = 3;
@@ -330,7 +337,9 @@ TEST_F(SummaryTablesTest, CodesOutsideTheirMemosShowNotAvailable) {
   in.config = &c;
   in.counts = &n;
   SummaryTables t = BuildSummaryTables(in);
-  EXPECT_EQ(t.measurement.rows[1][1], "N/A");
+  // A mode the table does not name is shown by its number, as the download
+  // dialog shows it: the measurement has a mode, only its name is unknown.
+  EXPECT_EQ(t.measurement.rows[1][1], "42");
   EXPECT_EQ(t.measurement.rows[18][1], "N/A");
   EXPECT_EQ(t.scaling.rows[1][1], "N/A");  // clamp type
   EXPECT_EQ(t.scaling.rows[4][1], "N/A");  // sensitivity

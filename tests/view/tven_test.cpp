@@ -316,7 +316,7 @@ TEST_F(View, CloseQueryAsksOnlyForUnsavedChangesAndKeepsTheViewUntilSaved) {
     EXPECT_EQ(V().close(), c.closes);
     ASSERT_EQ(static_cast<int>(port_.questions.size()), c.questions);
     if (c.questions) {
-      EXPECT_EQ(port_.questions[0], "Save changes to m -- a.hxqo");
+      EXPECT_EQ(port_.questions[0], "Save changes to “m -- a.hxqo”?");
     }
     EXPECT_EQ(port_.windows.empty(), c.closes);
     EXPECT_EQ(port_.dataCommandsOff, c.closes);  // it was the last view

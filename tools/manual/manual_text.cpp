@@ -1,5 +1,7 @@
 #include "tools/manual/manual_text.h"
 
+#include <algorithm>
+#include <cctype>
 #include <set>
 #include <sstream>
 
@@ -155,7 +157,7 @@ std::vector<Unit> SplitUnits(const std::string& source) {
       size_t j = i + 1;
       while (j < lines.size() && lines[j].rfind("```", 0) != 0) u.text += "\n" + lines[j++];
       if (j < lines.size()) u.text += "\n" + lines[j++];
-      u.translatable = false;
+      // A command line may hold words of the language (a file's name).
       units.push_back(u);
       open = nullptr;
       i = j;
@@ -303,8 +305,16 @@ Translated Translate(const std::vector<Unit>& source, const Catalogue& catalogue
   return t;
 }
 
-std::vector<std::string> QuotedNames(const std::string& text) {
-  std::vector<std::string> names;
+std::vector<QuotedName> QuotedControls(const std::string& text) {
+  std::vector<QuotedName> names;
+  std::string rowMenu;  // a table row's menu
+  if (text.rfind("| *", 0) == 0) {
+    const size_t close = text.find('*', 3);
+    const size_t bar = text.find('|', 1);
+    if (close != std::string::npos && bar != std::string::npos && close < bar &&
+        Trim(text.substr(close + 1, bar - close - 1)).empty())
+      rowMenu = text.substr(3, close - 3);
+  }
   size_t i = 0;
   while (i < text.size()) {
     if (text[i] == '`') {  // code is no name
@@ -315,7 +325,7 @@ std::vector<std::string> QuotedNames(const std::string& text) {
     if (text.compare(i, 2, "**") == 0) {
       const size_t close = text.find("**", i + 2);
       if (close == std::string::npos) break;
-      names.push_back(text.substr(i + 2, close - i - 2));
+      names.push_back({rowMenu, text.substr(i + 2, close - i - 2)});
       i = close + 2;
       continue;
     }
@@ -324,16 +334,26 @@ std::vector<std::string> QuotedNames(const std::string& text) {
       if (close == std::string::npos) break;
       const std::string span = text.substr(i + 1, close - i - 1);
       if (span.find(" > ") != std::string::npos) {
+        std::string menu;
         size_t start = 0;
-        for (size_t at; (at = span.find(" > ", start)) != std::string::npos; start = at + 3)
-          names.push_back(Trim(span.substr(start, at - start)));
-        names.push_back(Trim(span.substr(start)));
+        for (size_t at; (at = span.find(" > ", start)) != std::string::npos; start = at + 3) {
+          const std::string part = Trim(span.substr(start, at - start));
+          names.push_back({menu, part});
+          if (menu.empty()) menu = part;
+        }
+        names.push_back({menu, Trim(span.substr(start))});
       }
       i = close + 1;
       continue;
     }
     ++i;
   }
+  return names;
+}
+
+std::vector<std::string> QuotedNames(const std::string& text) {
+  std::vector<std::string> names;
+  for (const QuotedName& q : QuotedControls(text)) names.push_back(q.name);
   return names;
 }
 
@@ -358,22 +378,60 @@ std::string Shown(const std::string& text) {
 std::vector<std::string> NameFaults(const std::vector<Unit>& source, const Translated& translated,
                                     const Catalogue& program) {
   // A text the program shows in two places may be translated twice; either
-  // will do.
+  // will do. A menu's item takes the translation of the menu's context.
   std::map<std::string, std::set<std::string>> shown;
-  for (const auto& [id, text] : program.entries)
-    if (id.first.empty()) shown[Shown(id.second)].insert(Shown(text));
+  std::map<std::pair<std::string, std::string>, std::string> inMenu;
+  for (const auto& [id, text] : program.entries) {
+    if (id.first.empty())
+      shown[Shown(id.second)].insert(Shown(text));
+    else
+      inMenu[{id.first, Shown(id.second)}] = Shown(text);
+  }
   std::vector<std::string> faults;
   std::set<const Unit*> missing(translated.missing.begin(), translated.missing.end());
   for (size_t i = 0; i < source.size() && i < translated.units.size(); ++i) {
     const Unit& u = source[i];
     if (!u.translatable || missing.count(&u)) continue;
-    const std::string& text = translated.units[i].text;
-    for (const std::string& name : QuotedNames(u.text)) {
-      const auto it = shown.find(name);
-      if (it == shown.end() || it->second.count(name)) continue;
+    // The names the translation quotes: a translated name standing in its
+    // free text ("(dieses Handbuch)") does not name the control.
+    std::set<std::string> quoted;
+    for (const std::string& n : QuotedNames(translated.units[i].text)) quoted.insert(n);
+    for (const QuotedName& q : QuotedControls(u.text)) {
+      std::set<std::string> expected;
+      if (const auto m = inMenu.find({q.menu + " menu", q.name}); !q.menu.empty() && m != inMenu.end()) {
+        expected = {m->second};
+      } else if (const auto it = shown.find(q.name); it != shown.end()) {
+        expected = it->second;
+      }
+      if (expected.empty() || expected.count(q.name)) continue;
       bool found = false;
-      for (const std::string& german : it->second) found = found || text.find(german) != std::string::npos;
-      if (!found) faults.push_back(std::to_string(u.line) + ": " + name + " -> " + *it->second.begin());
+      for (const std::string& german : expected) found = found || quoted.count(german);
+      if (!found) faults.push_back(std::to_string(u.line) + ": " + q.name + " -> " + *expected.begin());
+    }
+  }
+  return faults;
+}
+
+std::vector<std::string> UnknownNames(const std::vector<Unit>& source, const Translated* translated,
+                                      const Catalogue& program) {
+  std::set<std::string> shown;
+  if (translated) {
+    for (const auto& [id, text] : program.entries) shown.insert(Shown(text));
+  } else {
+    for (const auto& id : program.ids) shown.insert(Shown(id.second));
+  }
+  std::set<const Unit*> missing;
+  if (translated) missing.insert(translated->missing.begin(), translated->missing.end());
+  std::vector<std::string> faults;
+  for (size_t i = 0; i < source.size(); ++i) {
+    const Unit& u = source[i];
+    if (!u.translatable || !u.context.empty() || missing.count(&u)) continue;
+    const std::string& text = translated ? translated->units[i].text : u.text;
+    for (const QuotedName& q : QuotedControls(text)) {
+      // Numbers (the order boxes 0 to 11) are the same in every language.
+      const bool word =
+          std::any_of(q.name.begin(), q.name.end(), [](unsigned char c) { return std::isalpha(c) || c >= 0x80; });
+      if (word && !shown.count(q.name)) faults.push_back(std::to_string(u.line) + ": " + q.name);
     }
   }
   return faults;

@@ -53,16 +53,35 @@ struct Translated {
 // source.
 Translated Translate(const std::vector<Unit>& source, const Catalogue& catalogue);
 
-// The names of the program's controls a unit's text quotes: its bold texts
-// (**Download**) and the parts of its menu paths (*File > Open file*).
+// A name of the program's controls a unit's text quotes, and the menu it is
+// an item of where the text says so ("" otherwise).
+struct QuotedName {
+  std::string menu;
+  std::string name;
+};
+// Its bold texts (**Download**) and the parts of its menu paths (*File >
+// Open file*: "Open file" an item of "File"); in a table row whose first cell
+// names a menu (| *Help* | **Manual**, ... |) the bold texts are its items.
+std::vector<QuotedName> QuotedControls(const std::string& text);
+// The names alone.
 std::vector<std::string> QuotedNames(const std::string& text);
 
 // Where a translated unit does not quote a name as the translated program
 // shows it: for each translated source unit, each name it quotes that the
 // program's catalogue translates must stand in its translation as the
-// program's text. One line a fault: "LINE: name -> expected".
+// program's text (an item of a menu as that menu's context translates it,
+// "Help menu" for Help, where the catalogue has one). One line a fault:
+// "LINE: name -> expected".
 std::vector<std::string> NameFaults(const std::vector<Unit>& source, const Translated& translated,
                                     const Catalogue& program);
+
+// The names a manual quotes that its program does not show: each name the
+// English units quote must be a text of the program (a message id of its
+// catalogue, which holds every text the program shows), each name the
+// translated units quote a translation the catalogue holds. One line a
+// fault: "LINE: name".
+std::vector<std::string> UnknownNames(const std::vector<Unit>& source, const Translated* translated,
+                                      const Catalogue& program);
 
 // The Markdown of the units (the title-page block left out).
 std::string JoinUnits(const std::vector<Unit>& units);

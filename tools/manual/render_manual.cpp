@@ -22,6 +22,7 @@
 #include <QUrl>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,6 +108,8 @@ bool PrepareBody(QTextDocument& doc, const QString& pictures, double textWidthPx
       headingBlocks.push_back(b);
       keep.push_back(b);
       first = false;
+    } else if (b.text().endsWith(QLatin1Char(':')) && b.next().isValid()) {
+      keep.push_back(b);  // a lead-in ("... scroll bar:") goes with what it leads to
     }
     for (auto it = b.begin(); !it.atEnd(); ++it) {
       const QTextFragment frag = it.fragment();
@@ -150,6 +153,17 @@ void FormatTables(QTextDocument& doc) {
     f.setTopMargin(4);
     f.setBottomMargin(8);
     table->setFormat(f);
+    // Qt's Markdown reader leaves an empty paragraph in the first cell of a
+    // table that follows a code block (a blank line above the heading
+    // "Argument"): a cell starts with its text.
+    for (int r = 0; r < table->rows(); ++r)
+      for (int c = 0; c < table->columns(); ++c) {
+        const QTextTableCell cell = table->cellAt(r, c);
+        QTextCursor cursor = cell.firstCursorPosition();
+        while (cursor.block().text().isEmpty() && cursor.block().next().isValid() &&
+               cursor.block().next().position() <= cell.lastPosition())
+          cursor.deleteChar();  // joins the empty paragraph with the next
+      }
     for (int c = 0; c < table->columns(); ++c) {
       QTextTableCell cell = table->cellAt(0, c);
       QTextCharFormat bold;
@@ -172,22 +186,56 @@ int PageOf(QTextDocument& doc, const QTextBlock& b, double pageHeight) {
   return static_cast<int>(top / pageHeight);
 }
 
-// A heading alone at the foot of a page goes to the next page with its text,
-// and a picture whose caption would start the next page goes there with it.
-void KeepWithNext(QTextDocument& doc, const std::vector<QTextBlock>& blocks, double pageHeight) {
-  for (int pass = 0; pass < 8; ++pass) {
+// The page of a block's last line.
+int LastPageOf(QTextDocument& doc, const QTextBlock& b, double pageHeight) {
+  double top = doc.documentLayout()->blockBoundingRect(b).top();
+  if (const QTextLayout* l = b.layout(); l && l->lineCount() > 0) top += l->lineAt(l->lineCount() - 1).y();
+  return static_cast<int>(top / pageHeight);
+}
+
+bool BreaksBefore(const QTextBlock& b) {
+  return b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
+}
+
+void SetBreakBefore(const QTextBlock& b, bool on) {
+  QTextCursor c(b);
+  QTextBlockFormat f = b.blockFormat();
+  f.setPageBreakPolicy(on ? QTextFormat::PageBreak_AlwaysBefore : QTextFormat::PageBreak_Auto);
+  c.setBlockFormat(f);
+}
+
+// Keeps together what a reader takes as one: a heading, or a picture and its
+// caption, goes to the next page with the block after it, and a paragraph
+// that would run over the foot of a page starts the next one whole (a page
+// shows no line of another page's paragraph: the text layout draws the last
+// line of a paragraph above a page's top edge on that page too, where a
+// search or a copy of the page finds it). A block kept with the next takes
+// the blocks kept with it along, and only the first of them breaks.
+void KeepTogether(QTextDocument& doc, const std::vector<QTextBlock>& keepWithNext, double pageHeight) {
+  std::set<int> kept, ours;  // kept with the next block; breaks set here
+  for (const QTextBlock& b : keepWithNext) kept.insert(b.blockNumber());
+  for (int pass = 0; pass < 400; ++pass) {
     bool moved = false;
-    for (const QTextBlock& b : blocks) {
+    for (QTextBlock b = doc.begin(); b.isValid() && !moved; b = b.next()) {
       const QTextBlock next = b.next();
-      if (!next.isValid()) continue;
-      if (PageOf(doc, b, pageHeight) != PageOf(doc, next, pageHeight) &&
-          b.blockFormat().pageBreakPolicy() != QTextFormat::PageBreak_AlwaysBefore) {
-        QTextCursor c(b);
-        QTextBlockFormat f = b.blockFormat();
-        f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        c.setBlockFormat(f);
-        moved = true;
+      const bool runsOver = LastPageOf(doc, b, pageHeight) != PageOf(doc, b, pageHeight) &&
+                            doc.documentLayout()->blockBoundingRect(b).height() < pageHeight / 2;
+      const bool leftAlone =
+          kept.count(b.blockNumber()) && next.isValid() && PageOf(doc, b, pageHeight) != PageOf(doc, next, pageHeight);
+      if (!runsOver && !leftAlone) continue;
+      QTextBlock start = b;
+      for (QTextBlock prev = start.previous(); prev.isValid() && kept.count(prev.blockNumber());
+           prev = start.previous()) {
+        start = prev;
+        if (BreaksBefore(prev) && !ours.count(prev.blockNumber())) break;  // a chapter's first page
       }
+      // A chain that starts a page already and still does not fit stays.
+      if (BreaksBefore(start)) continue;
+      for (QTextBlock k = start.next(); k.isValid() && k.blockNumber() <= b.blockNumber(); k = k.next())
+        if (ours.erase(k.blockNumber())) SetBreakBefore(k, false);
+      SetBreakBefore(start, true);
+      ours.insert(start.blockNumber());
+      moved = true;
     }
     if (!moved) return;
   }
@@ -330,7 +378,7 @@ int Render(const std::string& sourcePath, const std::string& catalogue, const QS
   std::vector<QTextBlock> blocks, keep;
   if (!PrepareBody(body, pictures, g.width * 96.0 / writer.resolution(), headings, blocks, keep)) return 1;
   FormatTables(body);
-  KeepWithNext(body, keep, g.body().height());
+  KeepTogether(body, keep, g.body().height());
   for (size_t i = 0; i < headings.size(); ++i) headings[i].page = PageOf(body, blocks[i], g.body().height());
 
   QTextDocument contents;
@@ -389,19 +437,27 @@ int Check(const std::string& sourcePath, const std::string& po, const std::strin
   const std::vector<Unit> units = ks::manual::SplitUnits(source);
   const ks::manual::Translated t = ks::manual::Translate(units, cat);
   ListFaults(t, sourcePath, po);
-  std::vector<std::string> names;
+  std::vector<std::string> names, english, german;
   if (!programPo.empty()) {
     ks::manual::Catalogue program;
     if (!ReadCatalogue(programPo, program)) return 1;
     names = ks::manual::NameFaults(units, t, program);
     for (const std::string& f : names)
       std::fprintf(stderr, "%s:%s (the program's text, %s)\n", sourcePath.c_str(), f.c_str(), programPo.c_str());
+    english = ks::manual::UnknownNames(units, nullptr, program);
+    for (const std::string& f : english)
+      std::fprintf(stderr, "%s:%s: the English program shows no such text\n", sourcePath.c_str(), f.c_str());
+    german = ks::manual::UnknownNames(units, &t, program);
+    for (const std::string& f : german)
+      std::fprintf(stderr, "%s:%s: the translated program shows no such text (%s)\n", sourcePath.c_str(), f.c_str(),
+                   po.c_str());
   }
-  if (t.missing.empty() && t.stale.empty() && names.empty()) return 0;
+  if (t.missing.empty() && t.stale.empty() && names.empty() && english.empty() && german.empty()) return 0;
   std::fprintf(stderr,
                "%zu paragraphs without a translation, %zu entries the source no longer has, %zu names not as the "
-               "program shows them\n",
-               t.missing.size(), t.stale.size(), names.size());
+               "program shows them, %zu names the program does not show (%zu English, %zu translated)\n",
+               t.missing.size(), t.stale.size(), names.size(), english.size() + german.size(), english.size(),
+               german.size());
   return 1;
 }
 

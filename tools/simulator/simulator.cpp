@@ -317,6 +317,24 @@ std::vector<uint32_t> UsedIds(const std::string& dir, const char* prefix) {
   return ids;
 }
 
+// The bytes of the files below a store folder and the newest of their
+// modification times (seconds since 2010-01-01 00:00): what changes as the
+// instrument logs on.
+void StoreExtent(const std::string& dir, uint64_t* bytes, int64_t* newest) {
+  for (const auto& n : SortedNames(dir)) {
+    if (n == "." || n == "..") continue;
+    const std::string path = dir + "/" + n;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      StoreExtent(path, bytes, newest);
+    } else if (S_ISREG(st.st_mode)) {
+      *bytes += static_cast<uint64_t>(st.st_size);
+      *newest = std::max<int64_t>(*newest, static_cast<int64_t>(st.st_mtime) - 1262304000);
+    }
+  }
+}
+
 // The store list as the instrument answers "GS": the stores of the kind's
 // folder, its newest store first (the reverse of USED.IDX, which lists them
 // as they were made), each with the name and the time the instrument keeps:
@@ -391,8 +409,15 @@ void StoreList(uint32_t type, uint32_t first, uint32_t count) {
     if (g.revision >= 11) s += std::to_string(g.revision) + ",";
     s += std::to_string(e.id) + "," + e.date + " " + e.name + "\r";
     if (type == 3) {
+      // Then the store's size and the time it last changed.
+      uint64_t bytes = 0;
+      int64_t newest = 0;
+      char name[16];
+      std::snprintf(name, sizeof name, "DAT%05u", e.id);
+      StoreExtent(dir + "/" + name, &bytes, &newest);
       s += "1,2,3,4," + e.date + "text\r";
-      s += g.revision >= 11 ? "5,6\r" : "7\r";
+      s +=
+          g.revision >= 11 ? std::to_string(bytes) + "," + std::to_string(newest) + "\r" : std::to_string(bytes) + "\r";
     }
     Send(s);
   }

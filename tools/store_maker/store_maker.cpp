@@ -394,9 +394,14 @@ namespace {
 
 // Waveform records per event around its start (the detail reads five from
 // two before the first one after the start) and half-cycle records (300 from
-// 150 before the first one after the start), 10 ms apart.
+// 150 before the first one after the start), a half cycle of the store's
+// frequency apart, each stamped to the millisecond.
 constexpr uint32_t kWaveRecordsPerEvent = 8, kWaveRecordsBefore = 3;
-constexpr uint32_t kCycleRecordsPerEvent = 302, kCycleRecordsBefore = 151, kCycleMs = 10;
+constexpr int64_t kCycleRecordsPerEvent = 302, kCycleRecordsBefore = 151;
+
+double HalfCycleMs(const DataStore& s) {
+  return s.setup.fDin == 1 ? 1000.0 / 120.0 : s.setup.fDin == 2 ? 1000.0 / 800.0 : 1000.0 / 100.0;
+}
 
 // EVENTS: the index, the event records and their details, all in event file 0.
 void WriteEvents(const fs::path& dat, const DataStore& s) {
@@ -426,8 +431,9 @@ void WriteEvents(const fs::path& dat, const DataStore& s) {
     bin.Add<uint16_t>(0);
     for (uint32_t j = 0; j < kWaveRecordsPerEvent; ++j)
       AddWaveRecord(wav, s.revision, waveRecord++, start + j * kWaveRecordMs - kWaveRecordsBefore * kWaveRecordMs);
-    for (uint32_t j = 0; j < kCycleRecordsPerEvent; ++j) {
-      const uint64_t t = start + j * kCycleMs - kCycleRecordsBefore * kCycleMs;
+    for (int64_t j = 0; j < kCycleRecordsPerEvent; ++j) {
+      const double offset = static_cast<double>(j - kCycleRecordsBefore) * HalfCycleMs(s);
+      const uint64_t t = static_cast<uint64_t>(static_cast<int64_t>(start) + std::llround(offset));
       cyc.Add<uint32_t>(static_cast<uint32_t>(t / 1000));
       cyc.Add<uint32_t>(static_cast<uint32_t>(t % 1000));
       for (uint32_t g = 0; g < 8; ++g) {

@@ -440,7 +440,11 @@ void DrawAnnotations(QPainter& p, const TChart& chart) {
     const auto* a = static_cast<const TAnnotationTool*>(tool);
     SetPaintFont(p, FontOf(a->Font));
     p.setPen(ToQColor(IsDrawableColor(a->Font.Color) ? a->Font.Color : clBlack));
-    p.drawText(QRect(0, 0, chart.Width(), chart.Height()), Qt::AlignCenter, QString::fromStdString(a->Text));
+    // A notice longer than the chart is wide breaks into lines, clear of its
+    // edges.
+    constexpr int kMargin = 4;
+    p.drawText(QRect(kMargin, 0, std::max(1, chart.Width() - 2 * kMargin), chart.Height()),
+               Qt::AlignCenter | Qt::TextWordWrap, QString::fromStdString(a->Text));
   }
 }
 

@@ -29,6 +29,7 @@
 #include "app/download/instrument_library.h"
 #include "app/download/overview_decoder.h"
 #include "app/download/parameter_captions.h"
+#include "app/download/port_failure.h"
 #include "app/download/preview_rules.h"
 #include "app/download/serial_ports.h"
 #include "app/download/store_list_decoder.h"
@@ -111,16 +112,24 @@ void TDescargaVessor::Build() {
   m->addLayout(middle);
   auto* fields = new QGridLayout;
   middle->addLayout(fields);
-  const std::pair<QLineEdit**, const char*> edits[] = {
-      {&EditInstrument, "EditInstrument"}, {&EditConfiguration, "EditConfiguration"}, {&EditAppMode, "EditAppMode"},
-      {&EditInterval, "EditInterval"},     {&EditNoEvents, "EditNoEvents"},           {&EditNoScreens, "EditNoScreens"},
-      {&EditDuration, "EditDuration"},     {&EditStartTime, "EditStartTime"},         {&EditEndTime, "EditEndTime"}};
+  // Each field captioned in words (the form translates them).
+  struct Field {
+    QLineEdit** edit;
+    const char* name;
+    const char* caption;
+  };
+  const Field edits[] = {
+      {&EditInstrument, "EditInstrument", "Instrument"}, {&EditConfiguration, "EditConfiguration", "Configuration"},
+      {&EditAppMode, "EditAppMode", "Application mode"}, {&EditInterval, "EditInterval", "Interval"},
+      {&EditNoEvents, "EditNoEvents", "Events"},         {&EditNoScreens, "EditNoScreens", "Screens"},
+      {&EditDuration, "EditDuration", "Duration"},       {&EditStartTime, "EditStartTime", "Start time"},
+      {&EditEndTime, "EditEndTime", "End time"}};
   int row = 0;
-  for (auto [edit, name] : edits) {
-    *edit = Named(new QLineEdit, name);
-    (*edit)->setReadOnly(true);
-    fields->addWidget(new QLabel(QString(name).mid(4)), row, 0);
-    fields->addWidget(*edit, row++, 1);
+  for (const Field& f : edits) {
+    *f.edit = Named(new QLineEdit, f.name);
+    (*f.edit)->setReadOnly(true);
+    fields->addWidget(new QLabel(QString::fromLatin1(f.caption)), row, 0);
+    fields->addWidget(*f.edit, row++, 1);
   }
   chartPreview_.SetBounds(0, 0, 294, 170);
   ChartPreview = Named(new charts::ChartWidget(chartPreview_, nullptr), "ChartPreview");
@@ -283,6 +292,7 @@ void TDescargaVessor::Build() {
   top->addWidget(StatusBar);
   ProgressBar = Named(new QProgressBar, "ProgressBar");
   ProgressBar->setFixedSize(200, 13);
+  ProgressBar->setFormat(QString::fromStdString(texts::Translate("%p%")));  // "%p %" in German
   StatusBar->addPermanentWidget(ProgressBar);
   TimerDownload = Named(new QTimer(this), "TimerDownload");
   TimerDownload->setInterval(500);
@@ -352,7 +362,11 @@ int32_t TDescargaVessor::ConnectInstrument() {
     identification.copy(id, sizeof id - 1);
     return zt::Connect(port, rate, id);
   });
-  if (chain_.Cancelled() || CheckDllResult(connected, "Connect")) return giveUp();
+  if (chain_.Cancelled()) return giveUp();
+  if (connected != 0) {
+    download::ShowConnectionFailure(connected, download::PortDeviceOf(session_));
+    return giveUp();
+  }
   chain_.SetLineRate(rate);
   if (RemoteControlRequested) {
     HideWaiting();
@@ -372,8 +386,8 @@ bool TDescargaVessor::InitCommunicationScan() {
     char reply[kIdentificationBytes] = {};
     const int32_t r = RunCall([&] { return zt::InitCommunication(port, baud, keepRate, reply); });
     std::memcpy(id, reply, sizeof reply);
-    // After the last rate the scan's message, if any, stands alone.
-    if (r != 0 && baud == kBaudRates.front()) HideWaiting();
+    // After the last attempt the scan's message, if any, stands alone.
+    if (r != 0 && (baud == kBaudRates.front() || PortCannotBeOpened(r))) HideWaiting();
     return r;
   };
   return download::InitCommunicationScan(session_, keep, FirmwarePage, attempt, [this] { return chain_.Cancelled(); });

@@ -247,10 +247,14 @@ class LineWriter {
     }
   }
 
+  const char* Picture() const {
+    return kind_.sheetFormat == SheetFormat::Dec2   ? "0.##"
+           : kind_.sheetFormat == SheetFormat::Dec4 ? "0.####"
+                                                    : "0.###";
+  }
+
   std::string Number(double v, int expColumn) const {
-    const char* picture = kind_.sheetFormat == SheetFormat::Dec2   ? "0.##"
-                          : kind_.sheetFormat == SheetFormat::Dec4 ? "0.####"
-                                                                   : "0.###";
+    const char* picture = Picture();
     if (kind_.sheetValue != SheetValue::Scaled) return charts::FormatFloatPicture(picture, v);
     const int32_t e = source_.exponent ? source_.exponent(kind_.sheetExpPanel, kind_.sheetExpRow, expColumn) : 0;
     return charts::FormatFloatPicture(picture, v / std::pow(10.0, e)) + UnitPrefixText(e);
@@ -269,7 +273,27 @@ class LineWriter {
   // already made (the SI texts).
   std::string Value(float v, int channel, int slot, int expColumn) const {
     if (kind_.sheetRule == SheetRule::NanMarker && std::isnan(v)) return "0L";
-    return Number(v, expColumn) + Gap() + Unit(channel, slot);
+    if (kind_.sheetValue != SheetValue::Scaled) return Joined(Number(v, expColumn) + Gap(), Unit(channel, slot));
+    // A scaled number, its unit prefix and its unit: one blank after the
+    // number, the prefix at the unit ("1.2 kV", "230.1 V").
+    const int32_t e = source_.exponent ? source_.exponent(kind_.sheetExpPanel, kind_.sheetExpRow, expColumn) : 0;
+    return charts::FormatFloatPicture(Picture(), v / std::pow(10.0, e)) + " " +
+           WithoutLeadingBlanks(UnitPrefixText(e)) + WithoutLeadingBlanks(Gap()) +
+           WithoutLeadingBlanks(Unit(channel, slot));
+  }
+
+  static std::string WithoutLeadingBlanks(const std::string& s) {
+    const size_t at = s.find_first_not_of(' ');
+    return at == std::string::npos ? std::string() : s.substr(at);
+  }
+
+  // A number and its unit with one blank between them where both bring one
+  // (" %" after the row's blank, " Wh" after the blank of an SI number
+  // without a prefix).
+  static std::string Joined(const std::string& number, const std::string& unit) {
+    std::string text = number + unit;
+    for (size_t at; (at = text.find("  ")) != std::string::npos;) text.erase(at, 1);
+    return text;
   }
 
   int ExpColumn(int channel) const {
@@ -299,7 +323,7 @@ class LineWriter {
         const auto& m = static_cast<const Medida&>(record_);
         if (kind_.sheetFormat == SheetFormat::SIAvg || kind_.sheetFormat == SheetFormat::SIMax) {
           const auto& values = kind_.sheetFormat == SheetFormat::SIAvg ? m.avgValues : m.maxValues;
-          cell = FormatSIValue(values, s, charts::CurrentLabelLocale().DecimalSeparator) + Unit(channel, slot);
+          cell = Joined(FormatSIValue(values, s), Unit(channel, slot));
         } else {
           const auto& values = series == 0 ? m.minValues : series == 1 ? m.avgValues : m.maxValues;
           cell = Value(values[s], channel, slot, e);

@@ -8,6 +8,7 @@
 
 #include "app/charts/kit/label_format.h"
 #include "app/model/texts/translated_text_table.h"
+#include "app/model/texts/translation.h"
 
 namespace ks::statistics {
 namespace {
@@ -52,7 +53,7 @@ const std::array<UnitGroup, 11>& UnitGroups() {
        {Label::CadenaActiveEnergy, Label::CadenaWhForward, Label::CadenaWhReverse, Label::CadenaEnergyLossAct,
         Label::CadenaEnergyLossReact, Label::CadenaEnergyLossUnb, Label::CadenaEnergyLossHarm,
         Label::CadenaEnergyLossNeut, Label::CadenaEnergyLossTot}},
-      {" VARh", {Label::CadenaReactiveEnergy}},
+      {" varh", {Label::CadenaReactiveEnergy}},
       {" VAh", {Label::CadenaApparentEnergy}},
       {" \xC2\xBA",
        {Label::CadenaVoltagePhi, Label::CadenaCurrentPhi, Label::CadenaActLoadUnbalAngle,
@@ -184,9 +185,10 @@ void WriteSummaryRows(SummaryColumn& column, StatCollection& c, const std::strin
   std::vector<double>& values = c.values;
   const size_t n = values.size();
   if (n == 0) return;
-  column[2] = charts::FormatFloatPicture("0.### ", c.maximum) + unit;
+  // The unit texts begin with their blank.
+  column[2] = charts::FormatFloatPicture("0.###", c.maximum) + unit;
   column[3] = charts::FormatTimeStampText(c.timeOfMax);
-  column[4] = charts::FormatFloatPicture("0.### ", c.minimum) + unit;
+  column[4] = charts::FormatFloatPicture("0.###", c.minimum) + unit;
   column[5] = charts::FormatTimeStampText(c.timeOfMin);
 
   double sum = 0, largest = 0;
@@ -211,7 +213,7 @@ void WriteSummaryRows(SummaryColumn& column, StatCollection& c, const std::strin
     }
     const double share85 = (1 - static_cast<double>(below85 + above) / static_cast<double>(n)) * 100;
     const double share90 = (1 - static_cast<double>(below90 + above) / static_cast<double>(n)) * 100;
-    column[10] = charts::FormatFloatGeneral(share85, 4, 2) + "%";
+    column[10] = charts::FormatFloatGeneral(share85, 4, 2) + " %";
     column[11] = charts::FormatFloatGeneral(share90, 4, 2) + " %";
   } else {
     column[10].clear();
@@ -229,12 +231,15 @@ void WriteSummaryRows(SummaryColumn& column, StatCollection& c, const std::strin
   column[9] = charts::FormatFloatGeneral(values[i95], 4, 1) + unit;
 }
 
+std::string WindowTimeText(DateTime t) { return charts::FormatDateTimePicture("ddddd tt", t); }
+
 ParameterUnit PrepareStatisticsChart(charts::TChart& chart, const StatCaptions& captions) {
   chart.FreeAllSeries();
   chart.Title.Text = StatisticsTitle(captions);
   chart.Title.Font.Color = charts::clBlack;
   chart.Title.Visible = true;
-  chart.LeftAxis().Title.Caption = texts::Tx(Label::CadenaNumberOfEvents);
+  // The histogram counts values, not events: its own context of the words.
+  chart.LeftAxis().Title.Caption = texts::TranslateInContext("Statistics histogram", "Number of events");
   chart.LeftAxis().ValuesFormat = "0";  // counts: whole steps (0, 0.1 ... 1 counted tenths of a record)
   chart.BottomAxis().DesiredIncrement = kDefaultStep;
   ParameterUnit unit = UnitOfParameter(captions.parameter);
@@ -251,8 +256,8 @@ void AddHistogram(charts::TChart& chart, const std::vector<double>& values) {
 void FillStatisticsChart(charts::TChart& chart, SummaryColumn& column, const Measurement& m, DateTime start,
                          DateTime end, const StatChoice& choice, const StatCaptions& captions) {
   const ParameterUnit unit = PrepareStatisticsChart(chart, captions);
-  column[0] = charts::FormatDateTimeText(start);
-  column[1] = charts::FormatDateTimeText(end);
+  column[0] = WindowTimeText(start);
+  column[1] = WindowTimeText(end);
 
   const ks::vector& items = m.records;
   StatCollection c;

@@ -75,6 +75,10 @@ std::vector<HistogramBar> HistogramBars(const std::vector<double>& values);
 void WriteSummaryRows(SummaryColumn& column, StatCollection& collection, const std::string& unit,
                       std::optional<double> reference);
 
+// Rows 0 and 1, the window's ends: the short date and the long time, also of
+// midnight.
+std::string WindowTimeText(DateTime t);
+
 // Clears the chart and sets its title and axis titles for the parameter.
 // Gives the parameter's unit.
 ParameterUnit PrepareStatisticsChart(charts::TChart& chart, const StatCaptions& captions);

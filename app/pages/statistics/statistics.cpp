@@ -12,8 +12,8 @@ StatisticsTables RefreshStatistics(charts::TChart& chart, SummaryColumn& column,
   const DateTime start = items.FirstTime();
   const DateTime end = items.LatestTime();
   const ParameterUnit unit = PrepareStatisticsChart(chart, captions);
-  column[0] = charts::FormatDateTimeText(start);
-  column[1] = charts::FormatDateTimeText(end);
+  column[0] = WindowTimeText(start);
+  column[1] = WindowTimeText(end);
 
   StatCollection c;
   ExtremeTable upper(ExtremeTable::Side::Upper);

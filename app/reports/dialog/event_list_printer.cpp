@@ -1,5 +1,6 @@
 #include "app/reports/dialog/event_list_printer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/charts/kit/label_format.h"
@@ -52,7 +53,25 @@ EventListTexts EventListTexts::FromTextTable(const std::string& levelHeading) {
   t.swell = Tx(Label::CadenaSwell);
   t.rvc = Tx(Label::CadenaRapidVoltageChange);
   t.transient = Tx(Label::CadenaTransient);
+  for (Label l :
+       {Label::EventTypeRms, Label::EventTypeHx, Label::EventTypeThd, Label::EventTypePlt, Label::EventTypeDip,
+        Label::EventTypeInt, Label::EventTypeSwl, Label::EventTypeChg, Label::EventTypeHz, Label::EventTypeUnb,
+        Label::EventTypeSig1, Label::EventTypeSig2, Label::EventTypeFull, Label::EventTypeTransient,
+        Label::EventTypeISwl, Label::EventTypePst, Label::EventTypeUnbVz, Label::EventTypeMax})
+    t.monitorTypes.push_back(Tx(l));
   return t;
+}
+
+EventLine MonitorEventLineOf(const MONITOR_EVENT& event, char naming, const EventListTexts& texts) {
+  EventLine line;
+  line.date = charts::FormatDateTimePicture("ddddd tt ", event.Start) +
+              std::to_string(charts::DecodeDateTime(event.Start).msec) + " ms.";
+  line.duration = FormatEventDuration(event.Duration);
+  line.type = event.SubType < texts.monitorTypes.size() ? texts.monitorTypes[event.SubType]
+                                                        : std::string(MonitorEventTypeName(event.SubType));
+  line.level = LevelText(event.Level);
+  line.channel = ChannelLabel(naming, static_cast<int>(event.Phase));
+  return line;
 }
 
 bool EventLineOf(const Base& record, char naming, const EventListTexts& texts, EventLine& line) {
@@ -97,7 +116,7 @@ bool EventLineOf(const Base& record, char naming, const EventListTexts& texts, E
 }
 
 void PrintEventListPage(PageFrame& frame, const ks::vector& records, char naming, const std::string& measurementPath,
-                        const EventListTexts& texts) {
+                        const EventListTexts& texts, const MonitorEventList& monitorEvents) {
   PrintCanvas& c = frame.job().canvas();
   const int w = c.PageWidth();
   const int h = c.PageHeight();
@@ -118,25 +137,42 @@ void PrintEventListPage(PageFrame& frame, const ks::vector& records, char naming
   y += lh;
   c.SetPenWidth(3);
   c.Line(Trunc(0.06 * w), y, Trunc(0.94 * w), y);
-  const int count = records.ItemCount();
-  for (int i = 0; i < count; ++i) {
-    if (y >= 0.94 * h) {
-      frame.job().NewPage();
-      y = frame.DrawFittedPageHeader(w, h, "", measurementPath);
-      c.SetFontSize(9);
-      c.SetBold(false);
-    }
-    const ExportEventLine kind = KindOf(records.InfoAt(i).typeCode).exportEventLine;
-    if (kind == ExportEventLine::None || kind == ExportEventLine::NoMeasurements) continue;
-    const OwnedRecord record = records.CopyItemAt(i);
-    EventLine line;
-    if (!record || !EventLineOf(*record, naming, texts, line)) continue;
+  auto pageRoom = [&] {
+    if (y < 0.94 * h) return;
+    frame.job().NewPage();
+    y = frame.DrawFittedPageHeader(w, h, "", measurementPath);
+    c.SetFontSize(9);
+    c.SetBold(false);
+  };
+  auto print = [&](const EventLine& line) {
     y += lh;
     c.TextOut(xs[0], y, line.date);
     c.TextOut(xs[1], y, line.duration);
     c.TextOut(xs[2], y, line.type);
     c.TextOut(xs[3], y, line.level);
     c.TextOut(xs[4], y, line.channel);
+  };
+  bool printed = false;
+  const int count = records.ItemCount();
+  for (int i = 0; i < count; ++i) {
+    pageRoom();
+    const ExportEventLine kind = KindOf(records.InfoAt(i).typeCode).exportEventLine;
+    if (kind == ExportEventLine::None || kind == ExportEventLine::NoMeasurements) continue;
+    const OwnedRecord record = records.CopyItemAt(i);
+    EventLine line;
+    if (!record || !EventLineOf(*record, naming, texts, line)) continue;
+    print(line);
+    printed = true;
+  }
+  if (printed) return;
+  std::vector<const MONITOR_EVENT*> events;
+  for (const auto& e : monitorEvents)
+    if (e) events.push_back(e.get());
+  std::stable_sort(events.begin(), events.end(),
+                   [](const MONITOR_EVENT* a, const MONITOR_EVENT* b) { return a->Start < b->Start; });
+  for (const MONITOR_EVENT* e : events) {
+    pageRoom();
+    print(MonitorEventLineOf(*e, naming, texts));
   }
 }
 

@@ -1,10 +1,13 @@
 // The printed event list: every dip, interruption, swell, rapid voltage change
-// and transient of a measurement, one line each, in store order.
+// and transient of a measurement, one line each, in store order; a monitor
+// measurement without such records lists the events of its monitor report.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/model/container.h"
+#include "app/model/monitor_report.h"
 #include "app/reports/dialog/page_frame.h"
 
 namespace ks::reports {
@@ -23,6 +26,8 @@ struct EventListTexts {
   std::string channel = "Channel";
   std::string dip = "Dip", interruption = "Interruption", swell = "Swell";
   std::string rvc = "Rapid Voltage Change", transient = "Transient";
+  // The monitor's event types 0..17 ("RMS", "HX", ... "Max").
+  std::vector<std::string> monitorTypes;
   // The main window's texts; the level heading from the report dialog's memo.
   static EventListTexts FromTextTable(const std::string& levelHeading);
 };
@@ -32,10 +37,16 @@ struct EventLine {
   std::string date, duration, type, level, channel;
 };
 bool EventLineOf(const Base& record, char naming, const EventListTexts& texts, EventLine& line);
+// The line texts of one event of a monitor report (its level without a unit:
+// the types measure different quantities).
+EventLine MonitorEventLineOf(const MONITOR_EVENT& event, char naming, const EventListTexts& texts);
 
 // Prints the title, the headings and one line per event on the running job,
 // starting new pages (frame header, no headings) at 0.94 of the page height.
+// When no record of the store prints a line, the monitor events do, in time
+// order (a monitor measurement keeps its events in its report blocks: its
+// Summary counts them, and a list without them read as none).
 void PrintEventListPage(PageFrame& frame, const ks::vector& records, char naming, const std::string& measurementPath,
-                        const EventListTexts& texts);
+                        const EventListTexts& texts, const MonitorEventList& monitorEvents = {});
 
 }  // namespace ks::reports

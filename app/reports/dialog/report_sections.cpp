@@ -149,8 +149,10 @@ ReportSections BuildReportSections(SectionView& view, const SectionChoice& c, st
                                     caption(kPageVoltsAmps) + ". "));
   if (c.harmonics) out.windowed.push_back(Harmonic(view, c, false));
   if (c.freqUnb) {
+    // Titled as every other section ("Frequency / Unbalance. From ..."): the
+    // "%" that followed the page's caption belongs to no word of it.
     WindowedSection s = Windowed(view, c, {kPageFreqUnbal, "T_PrintFreq", {0}, SectionFiller::FreqUnbal},
-                                 caption(kPageFreqUnbal) + "%. ");
+                                 caption(kPageFreqUnbal) + ". ");
     // A failing window is left out and the section goes on at the next one.
     s.skipFailingWindow = true;
     out.windowed.push_back(std::move(s));

@@ -148,7 +148,11 @@ void TDlgReport::BuildForm() {
 
   GBParameters = Named(new QGroupBox(Tr("Parameters"), TabSheet1), "GBParameters");
   auto* p = new QHBoxLayout(GBParameters);
-  GBInterval = Named(new QGroupBox(Tr("Series"), GBParameters), "GBInterval");
+  // The quantities a report prints charts of: "Series" in a context of its
+  // own (the Series menu's series are maximum, average and minimum).
+  GBInterval =
+      Named(new QGroupBox(QString::fromStdString(texts::TranslateInContext("Report dialog", "Series")), GBParameters),
+            "GBInterval");
   GBOthers = Named(new QGroupBox(Tr("Others"), GBParameters), "GBOthers");
   auto* series = new QGridLayout(GBInterval);
   auto* others = new QVBoxLayout(GBOthers);
@@ -576,7 +580,7 @@ void TDlgReport::PrintEventListPage(PageFrame& frame, ReportView& view) {
   const std::string level = lines.size() > 7 ? lines[7].toStdString() : std::string("Level");
   const Measurement& m = view.ReportMeasurement();
   reports::PrintEventListPage(frame, m.records, m.config.NomFa, view.ReportSummary().measurementPath,
-                              EventListTexts::FromTextTable(level));
+                              EventListTexts::FromTextTable(level), m.report50160->Events);
   LogoPrinted = LogoPrinted || frame.logoPrinted();
 }
 

@@ -51,14 +51,14 @@ constexpr TwoLineSpec kTwoLines[] = {
      kNone, false, false, false},
     {code::MedidaDC, Label::CadenaDCVoltage, Label::CadenaDCCurrent, "", "", 0, ChannelFlags, Sentinel::BothOn3, kNone,
      false, false, false},
-    {code::THD_GF, Label::CadenaTHDV, Label::CadenaTHDA, "", "", -1, ChannelFlags, Sentinel::None, kHarm, false, false,
-     true},
-    {code::THD_GR, Label::CadenaTHDV, Label::CadenaTHDA, "", "", -1, ChannelFlags, Sentinel::None, kHarm, false, false,
-     true},
-    {code::THD_SF, Label::CadenaTHDV, Label::CadenaTHDA, "", "", -1, ChannelFlags, Sentinel::None, kHarm, false, false,
-     true},
-    {code::THD_SR, Label::CadenaTHDV, Label::CadenaTHDA, "", "", -1, ChannelFlags, Sentinel::None, kHarm, false, false,
-     true},
+    {code::THD_GF, Label::CadenaVTHDGF, Label::CadenaATHDGF, "", "", -1, ChannelFlags, Sentinel::None, kHarm, false,
+     false, true},
+    {code::THD_GR, Label::CadenaVTHDGR, Label::CadenaATHDGR, "", "", -1, ChannelFlags, Sentinel::None, kHarm, false,
+     false, true},
+    {code::THD_SF, Label::CadenaVTHDSF, Label::CadenaATHDSF, "", "", -1, ChannelFlags, Sentinel::None, kHarm, false,
+     false, true},
+    {code::THD_SR, Label::CadenaVTHDSR, Label::CadenaATHDSR, "", "", -1, ChannelFlags, Sentinel::None, kHarm, false,
+     false, true},
 };
 
 const RowsByCode<TwoLineSpec> TwoLineOf(kTwoLines);

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <memory>
 
-#include "app/charts/kit/label_format.h"
 #include "app/reports/standards/report_parts.h"
 
 namespace ks::reports {
@@ -24,10 +23,10 @@ void AppendSummaryKeys(str_map& items, const ReportInputs& in) {
   items.emplace_back("Notes", Escaped(in.notes));
 }
 
-std::string DurationText(double span) {
+std::string DurationText(double span, const shown::Locale& locale) {
   // Whole days, then "d 0h 15m 2s " of the time part, then the milliseconds.
   const SpanParts p = SplitSpan(span);
-  return IntText(p.days) + RtfEscapeBytes(charts::FormatDateTimePicture("'d' h'h' n'm' s's' ", span)) +
+  return IntText(p.days) + RtfEscapeBytes(shown::FormatDateTimePicture("'d' h'h' n'm' s's' ", span, locale)) +
          std::to_string(p.milliseconds) + "ms";
 }
 
@@ -40,10 +39,11 @@ std::string ManufacturingYear(const char (&field)[80]) {
   return out.empty() ? "-" : out;
 }
 
-void AppendLimitTexts(str_map& items, const char (&texts)[27][kMonitorTextWidth]) {
+void AppendLimitTexts(str_map& items, const char (&texts)[27][kMonitorTextWidth], const shown::Locale& locale) {
   // The PST texts (9-11) and the zero-sequence texts (21-23) have no key.
   static const int kSlots[21] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 15, 16, 17, 18, 19, 20, 24, 25, 26};
-  for (size_t i = 0; i < kLimitKeys.size(); ++i) items.emplace_back(kLimitKeys[i], FieldText(texts[kSlots[i]]));
+  for (size_t i = 0; i < kLimitKeys.size(); ++i)
+    items.emplace_back(kLimitKeys[i], NumberFieldText(texts[kSlots[i]], locale));
 }
 
 class GostKeys {
@@ -125,13 +125,14 @@ class GostKeys {
     items_.emplace_back(key, known_ && sampled ? PassFailLongText(pass, true, in_.captions) : std::string("-"));
   }
   void Number(const std::string& key, float v) {
-    items_.emplace_back(key, known_ ? NumberText(static_cast<double>(v)) : std::string("-"));
+    items_.emplace_back(key, known_ ? NumberText(static_cast<double>(v), in_.locale) : std::string("-"));
   }
   void Limit(const std::string& key, size_t offset) {
-    items_.emplace_back(key, known_ ? NumberText(static_cast<double>(in_.limits->F32At(offset))) : std::string("-"));
+    items_.emplace_back(
+        key, known_ ? NumberText(static_cast<double>(in_.limits->F32At(offset)), in_.locale) : std::string("-"));
   }
   void Spec(const MONITOR_32145_REPORT& b, const char* key, int i) {
-    items_.emplace_back(key, FieldText(b.SpecTexts[i]));
+    items_.emplace_back(key, NumberFieldText(b.SpecTexts[i], in_.locale));
   }
   void Unbalance(const std::string& stem, const Statistic& s, size_t limit95, size_t limit100) {
     Number(stem + "_Perc_Val", s.P95.value);
@@ -159,19 +160,22 @@ str_map Build50160Items(const ReportInputs& in) {
   const MONITOR_50160_REPORT& b = Block50160(in);
   str_map items;
   AppendSummaryKeys(items, in);
-  AppendDeviceKeys(items, b);
-  items.emplace_back("StartDate", RtfEscapeBytes(DateTimeText(in.firstTime)));
-  items.emplace_back("EndDate", RtfEscapeBytes(DateTimeText(in.lastTime)));
-  items.emplace_back("MonitorDuration", DurationText(in.lastTime - in.firstTime));
+  AppendDeviceKeys(items, b, in.locale);
+  items.emplace_back("StartDate", RtfEscapeBytes(DateTimeText(in.firstTime, in.locale)));
+  items.emplace_back("EndDate", RtfEscapeBytes(DateTimeText(in.lastTime, in.locale)));
+  items.emplace_back("MonitorDuration", DurationText(in.lastTime - in.firstTime, in.locale));
   items.emplace_back("Configuration", Escaped(in.wiring));
   items.emplace_back("Frequency", FrequencyText(b.Frequency));
   items.emplace_back("Limits", FieldText(b.Limits));
-  items.emplace_back("VNom", FloatText(b.UDin));
-  for (size_t i = 0; i < kLimitKeys.size(); ++i) items.emplace_back(kLimitKeys[i], FieldText(b.LimitTexts[i]));
+  items.emplace_back("VNom", FloatText(b.UDin, in.locale));
+  for (size_t i = 0; i < kLimitKeys.size(); ++i)
+    items.emplace_back(kLimitKeys[i], NumberFieldText(b.LimitTexts[i], in.locale));
   items.emplace_back("MonitorMode", IntText(b.MonitorMode));
   items.emplace_back("MonitorNrOfHarmonicForThd", IntText(b.MonitorNrOfHarmonicForThd));
-  AppendResultKeys(items, b.Results, in.captions);
-  AppendEventKeys(items, b.Events, in.nomFa, in.captions, "ms");
+  AppendResultKeys(items, b.Results, in.captions, in.locale);
+  AppendEventKeys(items, b.Events, in.nomFa, in.captions, "ms", in.locale);
+  // The day the report was written, as the other reports give it.
+  items.emplace_back("ReportGenerationDate", RtfEscapeBytes(DateTimeText(std::floor(in.today), in.locale)));
   return items;
 }
 
@@ -184,17 +188,17 @@ str_map Build32145Items(const ReportInputs& in, int standard, const Gost32145Res
   const MONITOR_32145_REPORT& b = Block32145(in);
   str_map items;
   AppendSummaryKeys(items, in);
-  AppendDeviceKeys(items, b);
-  items.emplace_back("DeviceCreationDate", FieldText(b.DeviceCreationDate));
+  AppendDeviceKeys(items, b, in.locale);
+  items.emplace_back("DeviceCreationDate", DateFieldText(b.DeviceCreationDate, in.locale));
   items.emplace_back("DevManYear", ManufacturingYear(b.DeviceCreationDate));
-  items.emplace_back("min_meas_Hz", FloatText(b.MinMeasHz));
-  items.emplace_back("max_meas_Hz", FloatText(b.MaxMeasHz));
-  items.emplace_back("min_meas_volt", FloatText(b.MinMeasVolt));
-  items.emplace_back("max_meas_volt", FloatText(b.MaxMeasVolt));
-  items.emplace_back("StartDate", RtfEscapeBytes(DateText(in.firstTime)));
-  items.emplace_back("EndDate", RtfEscapeBytes(DateText(in.lastTime)));
-  items.emplace_back("StartDateTime", RtfEscapeBytes(DateTimeText(in.firstTime)));
-  items.emplace_back("EndDateTime", RtfEscapeBytes(DateTimeText(in.lastTime)));
+  items.emplace_back("min_meas_Hz", FloatText(b.MinMeasHz, in.locale));
+  items.emplace_back("max_meas_Hz", FloatText(b.MaxMeasHz, in.locale));
+  items.emplace_back("min_meas_volt", FloatText(b.MinMeasVolt, in.locale));
+  items.emplace_back("max_meas_volt", FloatText(b.MaxMeasVolt, in.locale));
+  items.emplace_back("StartDate", RtfEscapeBytes(DateText(in.firstTime, in.locale)));
+  items.emplace_back("EndDate", RtfEscapeBytes(DateText(in.lastTime, in.locale)));
+  items.emplace_back("StartDateTime", RtfEscapeBytes(DateTimeText(in.firstTime, in.locale)));
+  items.emplace_back("EndDateTime", RtfEscapeBytes(DateTimeText(in.lastTime, in.locale)));
   const SpanParts d = SplitSpan(in.lastTime - in.firstTime);
   items.emplace_back("md_dd", IntText(d.days));
   items.emplace_back("md_hh", IntText(d.hours));
@@ -204,16 +208,16 @@ str_map Build32145Items(const ReportInputs& in, int standard, const Gost32145Res
   items.emplace_back("Configuration", Escaped(in.wiring));
   items.emplace_back("Frequency", FrequencyText(b.Frequency));
   items.emplace_back("Limits", FieldText(b.Limits));
-  items.emplace_back("VNom", FloatText(b.UDin));
-  AppendLimitTexts(items, b.LimitTexts);
+  items.emplace_back("VNom", FloatText(b.UDin, in.locale));
+  AppendLimitTexts(items, b.LimitTexts, in.locale);
   items.emplace_back("MonitorMode", IntText(b.MonitorMode));
   items.emplace_back("MonitorNrOfHarmonicForThd", IntText(b.MonitorNrOfHarmonicForThd));
-  items.emplace_back("ReportGenerationDate", RtfEscapeBytes(DateTimeText(std::floor(in.today))));
+  items.emplace_back("ReportGenerationDate", RtfEscapeBytes(DateTimeText(std::floor(in.today), in.locale)));
   if (standard == kStandardGost32145)
     GostKeys(items, in, results).Append();
   else
-    AppendResultKeys(items, b.Results, in.captions);
-  AppendEventKeys(items, b.Events, in.nomFa, in.captions, RtfEscape(in.captions.ms));
+    AppendResultKeys(items, b.Results, in.captions, in.locale);
+  AppendEventKeys(items, b.Events, in.nomFa, in.captions, RtfEscape(in.captions.ms), in.locale);
   return items;
 }
 

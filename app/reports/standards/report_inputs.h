@@ -11,6 +11,7 @@
 #include "app/model/container.h"
 #include "app/model/monitor_report.h"
 #include "app/model/record_owner.h"
+#include "app/platform/shown_text.h"
 #include "app/reports/standards/rtf_report.h"
 
 namespace ks::reports {
@@ -47,6 +48,9 @@ struct ReportInputs {
   std::string language = "en";  // the user-interface language code
   std::string templateFolder;   // the program's templates folder, ending with "/"
   ReportCaptions captions;
+  // How the user writes numbers and dates, taken where the inputs are made
+  // (the GUI thread); the writers format with it, never with the program's.
+  shown::Locale locale = shown::CurrentLocale();
   double firstTime = 0.0;  // the times of the first and of the last record
   double lastTime = 0.0;
   double today = 0.0;

@@ -1,9 +1,10 @@
 #include "app/reports/standards/report_parts.h"
 
+#include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "app/model/record_bits.h"
-#include "app/platform/numtext.h"
 
 namespace ks::reports {
 
@@ -20,10 +21,10 @@ std::string FrequencyText(uint32_t frequency) {
   return frequency < std::size(kTexts) ? kTexts[frequency] : "-";
 }
 
-void AppendDeviceKeys(str_map& items, const MonitorDeviceTexts& d) {
+void AppendDeviceKeys(str_map& items, const MonitorDeviceTexts& d, const shown::Locale& locale) {
   items.emplace_back("DeviceType", FieldText(d.DeviceType));
   items.emplace_back("DeviceSwVersion", FieldText(d.DeviceSwVersion));
-  items.emplace_back("DeviceSwDate", FieldText(d.DeviceSwDate));
+  items.emplace_back("DeviceSwDate", DateFieldText(d.DeviceSwDate, locale));
   items.emplace_back("DeviceSwSubVersion", FieldText(d.DeviceSwSubVersion));
   items.emplace_back("DeviceSerial", FieldText(d.DeviceSerial));
   items.emplace_back("DeviceOwner", FieldText(d.DeviceOwner));
@@ -46,25 +47,30 @@ std::string ResultKeyPrefix(uint32_t parameter, uint32_t phase) {
 }
 
 std::string EventListText(const MonitorEventList& events, char nomFa, const ReportCaptions& captions,
-                          const std::string& msText) {
+                          const std::string& msText, const shown::Locale& locale) {
   std::string out = events.empty() ? RtfEscape(captions.noEvents) + "\n" : std::string("\n");
   const ChannelLabels& labels = GetChannelLabels(nomFa);
-  for (const auto& e : events) {
-    if (!e) continue;
+  std::vector<const MONITOR_EVENT*> inTime;
+  inTime.reserve(events.size());
+  for (const auto& e : events)
+    if (e) inTime.push_back(e.get());
+  std::stable_sort(inTime.begin(), inTime.end(),
+                   [](const MONITOR_EVENT* a, const MONITOR_EVENT* b) { return a->Start < b->Start; });
+  for (const MONITOR_EVENT* e : inTime) {
     out += "\\tx2880\\tx4320\\tx5760\\tx7200 ";
-    out += RtfEscapeBytes(EventStartText(e->Start));
+    out += RtfEscapeBytes(EventStartText(e->Start, locale));
     out += ' ' + std::to_string(MillisecondPart(e->Start)) + msText + "\\tab ";
     out += (e->Phase <= 3 ? std::string(labels[e->Phase]) : std::string("-")) + "\\tab ";
-    out += (e->SubType <= MET_MAX ? std::string(MonitorEventTypeName(e->SubType)) : std::string("-")) + "\\tab ";
-    out += num::FormatC("%.2f", static_cast<double>(e->Level)) + "\\tab ";
-    out += RtfEscapeBytes(EventDurationText(e->Duration));
+    out += (e->SubType < kMonitorEventTypes ? RtfEscape(captions.eventTypes[e->SubType]) : std::string("-")) + "\\tab ";
+    out += LevelText(e->Level, locale) + "\\tab ";
+    out += RtfEscapeBytes(EventDurationText(e->Duration, locale));
     out += ' ' + std::to_string(MillisecondPart(e->Duration)) + msText + "\\par\n";
   }
   return out;
 }
 
 void AppendEventKeys(str_map& items, const MonitorEventList& events, char nomFa, const ReportCaptions& captions,
-                     const std::string& msText) {
+                     const std::string& msText, const shown::Locale& locale) {
   int64_t dips = 0, intr = 0, swell = 0, rvc[4] = {}, pst = 0, unbVz = 0, max = 0;
   for (const auto& e : events) {
     if (!e || e->MainType != 0) continue;
@@ -81,7 +87,7 @@ void AppendEventKeys(str_map& items, const MonitorEventList& events, char nomFa,
       default: break;
     }
   }
-  items.emplace_back("EventList", EventListText(events, nomFa, captions, msText));
+  items.emplace_back("EventList", EventListText(events, nomFa, captions, msText, locale));
   items.emplace_back("NoOfDips", IntText(dips));
   items.emplace_back("NoOfIntr", IntText(intr));
   items.emplace_back("NoOfSwell", IntText(swell));

@@ -19,38 +19,41 @@ extern const std::array<const char*, 21> kLimitKeys;
 // "50Hz", "60Hz", "400Hz" for the codes 0, 1, 2; "-" for any other.
 std::string FrequencyText(uint32_t frequency);
 
-// DeviceType .. DeviceAddress, eight pairs.
-void AppendDeviceKeys(str_map& items, const MonitorDeviceTexts& device);
+// DeviceType .. DeviceAddress, eight pairs; the firmware date in the report's
+// date form.
+void AppendDeviceKeys(str_map& items, const MonitorDeviceTexts& device, const shown::Locale& locale);
 
 // The key prefix of a result line ("H5-L2-", "Rms-L1-", "Unb-", ...); empty
 // for a parameter that gives no keys.
 std::string ResultKeyPrefix(uint32_t parameter, uint32_t phase);
 
-// Four pairs per result line with a prefix: Per, Val, 100Val (texts 0-2) and Pass (text 3).
+// Four pairs per result line with a prefix: Per, Val, 100Val (texts 0-2, the
+// instrument's numbers with the user's decimal separator) and Pass (text 3).
 template <size_t NTexts>
 void AppendResultKeys(str_map& items, const MonitorResult<NTexts> (&results)[kMonitorResultLines],
-                      const ReportCaptions& captions) {
+                      const ReportCaptions& captions, const shown::Locale& locale) {
   static_assert(NTexts >= 4);
   for (const MonitorResult<NTexts>& line : results) {
     if (line.Parameter == 0) continue;
     const std::string prefix = ResultKeyPrefix(line.Parameter, line.Phase);
     if (prefix.empty()) continue;
-    items.emplace_back(prefix + "Per", FieldText(line.Texts[0]));
-    items.emplace_back(prefix + "Val", FieldText(line.Texts[1]));
-    items.emplace_back(prefix + "100Val", FieldText(line.Texts[2]));
+    items.emplace_back(prefix + "Per", NumberFieldText(line.Texts[0], locale));
+    items.emplace_back(prefix + "Val", NumberFieldText(line.Texts[1], locale));
+    items.emplace_back(prefix + "100Val", NumberFieldText(line.Texts[2], locale));
     items.emplace_back(prefix + "Pass", PassFailText(MonitorText(line.Texts[3]), captions));
   }
 }
 
-// The event list: one row per event (tab stops, start, channel, type, level,
-// duration), the data escaped and joined by RTF control words; msText is the
-// escaped text after each millisecond figure.
+// The event list: one row per event in the order of their start times (the
+// instrument's list is not; events that start together keep its order): tab
+// stops, start, channel, type, level, duration, the data escaped and joined by
+// RTF control words; msText is the escaped text after each millisecond figure.
 std::string EventListText(const MonitorEventList& events, char nomFa, const ReportCaptions& captions,
-                          const std::string& msText);
+                          const std::string& msText, const shown::Locale& locale);
 
 // EventList and the nine counters (NoOfDips .. NoOfMax) of the normal events.
 void AppendEventKeys(str_map& items, const MonitorEventList& events, char nomFa, const ReportCaptions& captions,
-                     const std::string& msText);
+                     const std::string& msText, const shown::Locale& locale);
 
 // The text of a UTF-16 field of the inputs, escaped.
 inline std::string Escaped(const std::u16string& text) { return RtfEscape(text); }

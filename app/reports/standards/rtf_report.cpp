@@ -1,7 +1,5 @@
 #include "app/reports/standards/rtf_report.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <boost/algorithm/string/replace.hpp>
@@ -11,12 +9,14 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
-#include "app/charts/kit/label_format.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/model/util_files.h"
 #include "app/platform/cp1252.h"
 #include "app/platform/numtext.h"
+#include "app/platform/replacement_file.h"
+#include "app/platform/shown_text.h"
 
 namespace ks::reports {
 namespace {
@@ -85,6 +85,12 @@ std::string RtfEscapeBytes(std::string_view bytes) {
   return out;
 }
 
+std::array<std::u16string, kMonitorEventTypes> ReportCaptions::DefaultEventTypes() {
+  std::array<std::u16string, kMonitorEventTypes> names;
+  for (uint32_t t = 0; t < kMonitorEventTypes; ++t) names[t] = text::Utf8ToUtf16(MonitorEventTypeName(t));
+  return names;
+}
+
 ReportCaptions ReportCaptions::FromTextTable() {
   using texts::Label;
   using texts::Tx;
@@ -96,6 +102,17 @@ ReportCaptions ReportCaptions::FromTextTable() {
   c.valueFail = wide(Label::CadenaValueFail);
   c.valuePassLong = wide(Label::CadenaValuePassLong);
   c.valueFailLong = wide(Label::CadenaValueFailLong);
+  // The table's words of the event types, in type order (the view's event
+  // tabs take the same). Where the catalogue has no other word the report
+  // keeps the instrument's short name ("TRA" for the table's "TRANSIENT").
+  static const Label kTypes[kMonitorEventTypes] = {
+      Label::EventTypeRms,   Label::EventTypeHx,        Label::EventTypeThd,  Label::EventTypePlt,
+      Label::EventTypeDip,   Label::EventTypeInt,       Label::EventTypeSwl,  Label::EventTypeChg,
+      Label::EventTypeHz,    Label::EventTypeUnb,       Label::EventTypeSig1, Label::EventTypeSig2,
+      Label::EventTypeFull,  Label::EventTypeTransient, Label::EventTypeISwl, Label::EventTypePst,
+      Label::EventTypeUnbVz, Label::EventTypeMax};
+  for (size_t t = 0; t < kMonitorEventTypes; ++t)
+    if (Tx(kTypes[t]) != texts::TranslatedTextTable::English(kTypes[t])) c.eventTypes[t] = wide(kTypes[t]);
   return c;
 }
 
@@ -115,26 +132,95 @@ std::string FieldText(const char* field, size_t width) {
   return out.empty() ? "-" : out;
 }
 
-std::string FloatText(float value) {
-  // The general form of at most six digits, with the user's separator as
-  // the report's dates take the user's formats.
-  std::string out = num::FormatC("%g", static_cast<double>(value));
-  for (char& c : out)
-    if (c == '.') c = charts::CurrentLabelLocale().DecimalSeparator;
+std::string NumberFieldText(const char* field, size_t width, const shown::Locale& locale) {
+  size_t n = 0;
+  while (n < width && field[n] != '\0') ++n;
+  std::string out = RtfEscapeBytes(shown::LocalizeNumberText(std::string_view(field, n), locale));
+  return out.empty() ? "-" : out;
+}
+
+std::optional<double> ReadInstrumentDate(std::string_view text) {
+  const std::string_view t = num::TrimBlanks(text);
+  // Whole numbers between the separators; a day, month and year the calendar has.
+  auto parts = [&](char separator) {
+    std::vector<int> values;
+    size_t from = 0;
+    while (from <= t.size()) {
+      size_t to = t.find(separator, from);
+      if (to == std::string_view::npos) to = t.size();
+      const std::string_view piece = t.substr(from, to - from);
+      if (piece.empty() || piece.size() > 4) return std::vector<int>{};
+      int v = 0;
+      for (char c : piece) {
+        if (c < '0' || c > '9') return std::vector<int>{};
+        v = v * 10 + (c - '0');
+      }
+      values.push_back(v);
+      from = to + 1;
+    }
+    return values.size() == 3 ? values : std::vector<int>{};
+  };
+  int year = 0, month = 0, day = 0;
+  if (const std::vector<int> iso = parts('-'); !iso.empty() && t.find('-') == 4) {
+    year = iso[0], month = iso[1], day = iso[2];
+  } else if (const std::vector<int> dmy = parts('/'); !dmy.empty() && t.size() - t.rfind('/') == 5) {
+    day = dmy[0], month = dmy[1], year = dmy[2];
+  } else {
+    return std::nullopt;
+  }
+  if (year < 1900 || month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
+  const double date = shown::EncodeDateTime(year, month, day);
+  const shown::DateTimeParts back = shown::DecodeDateTime(date);
+  if (back.day != day || back.month != month) return std::nullopt;  // 31 April
+  return date;
+}
+
+std::string DateFieldText(const char* field, size_t width, const shown::Locale& locale) {
+  size_t n = 0;
+  while (n < width && field[n] != '\0') ++n;
+  if (const std::optional<double> date = ReadInstrumentDate(std::string_view(field, n)))
+    return RtfEscapeBytes(DateText(*date, locale));
+  return FieldText(field, width);
+}
+
+std::string FloatText(float value, const shown::Locale& locale) {
+  // printf's general form of at most six digits, written as the user writes it.
+  std::string out = shown::LocalizeNumberText(num::FormatC("%g", static_cast<double>(value)), locale);
   return out.empty() ? "-" : out;
 }
 
 std::string IntText(int64_t value) { return std::to_string(value); }
 
-std::string DateTimeText(double dateTime) { return charts::FormatDateTimePicture("c", dateTime); }
-std::string DateText(double dateTime) { return charts::FormatDateTimePicture("ddddd", dateTime); }
-std::string EventStartText(double dateTime) { return charts::FormatDateTimePicture("mm-dd-yyyy hh:nn:ss", dateTime); }
-std::string EventDurationText(double span) { return charts::FormatDateTimePicture("hh:nn:ss", span); }
-int MillisecondPart(double dateTime) { return charts::DecodeDateTime(dateTime).msec; }
+std::string DateText(double dateTime, const shown::Locale& locale) {
+  return shown::FormatDateTimePicture(shown::FullYearDateFormat(locale), dateTime, locale);
+}
 
-std::string NumberText(double value) {
+std::string DateTimeText(double dateTime, const shown::Locale& locale) {
+  // "c" in the report's date form: the time left out at midnight.
+  std::string out = DateText(dateTime, locale);
+  const shown::DateTimeParts t = shown::DecodeDateTime(dateTime);
+  if (t.hour || t.minute || t.second || t.msec)
+    out += " " + shown::FormatDateTimePicture(locale.LongTimeFormat, dateTime, locale);
+  return out;
+}
+
+std::string EventStartText(double dateTime, const shown::Locale& locale) {
+  return DateText(dateTime, locale) + " " + shown::FormatDateTimePicture(locale.LongTimeFormat, dateTime, locale);
+}
+
+std::string EventDurationText(double span, const shown::Locale& locale) {
+  return shown::FormatDateTimePicture("hh:nn:ss", span, locale);
+}
+
+int MillisecondPart(double dateTime) { return shown::DecodeDateTime(dateTime).msec; }
+
+std::string NumberText(double value, const shown::Locale& locale) {
   if (std::isnan(value)) return "-";
-  return charts::FormatFloatPicture("#0.##", value);
+  return shown::FormatFloatPicture("#0.##", value, locale);
+}
+
+std::string LevelText(float level, const shown::Locale& locale) {
+  return shown::FormatFloatPicture("0.00", static_cast<double>(level), locale);
 }
 
 SpanParts SplitSpan(double span) {
@@ -178,45 +264,31 @@ ReportStatus WriteRtfReport(const str_map& items, const std::string& templatePat
   in.close();
   const std::string report = MergeRtfTemplate(items, std::move(text));
 
-  // A temporary file in the target's folder, renamed over the target at the end.
-  const size_t slash = targetPath.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : targetPath.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? targetPath : targetPath.substr(slash + 1);
-  std::string temp = folder + "." + name + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return {false, "Cannot write the report " + targetPath + ": " + ErrnoText()};
-  struct stat st {};
-  const mode_t mode = stat(targetPath.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-  auto fail = [&](const std::string& why) {
-    close(fd);
-    unlink(temp.c_str());
+  // Written beside the target and renamed over it when whole: unnamed while
+  // it is written where the file system allows, so a writer killed on the way
+  // leaves nothing (elsewhere a named one that the next report removes).
+  io::ReplacementFile temp;
+  auto fail = [&]() {
+    const std::string why = "Cannot write the report " + targetPath + ": " + ErrnoText();
+    temp.Abandon();
     return ReportStatus{false, why};
   };
-  if (fchmod(fd, mode) != 0) return fail("Cannot write the report " + targetPath + ": " + ErrnoText());
+  if (!temp.Create(targetPath, ".", ".")) return fail();
   size_t done = 0;
   while (done < report.size()) {
-    const ssize_t n = write(fd, report.data() + done, report.size() - done);
+    const ssize_t n = write(temp.fd(), report.data() + done, report.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail("Cannot write the report " + targetPath + ": " + ErrnoText());
+      return fail();
     }
     done += static_cast<size_t>(n);
   }
-  if (fsync(fd) != 0) return fail("Cannot write the report " + targetPath + ": " + ErrnoText());
-  if (close(fd) != 0) {
-    const std::string why = "Cannot write the report " + targetPath + ": " + ErrnoText();
-    unlink(temp.c_str());
-    return {false, why};
-  }
+  if (fsync(temp.fd()) != 0) return fail();
   if (cancel && cancel->load()) {
-    unlink(temp.c_str());
+    temp.Abandon();
     return {false, "The report was cancelled"};
   }
-  if (std::rename(temp.c_str(), targetPath.c_str()) != 0) {
-    const std::string why = "Cannot write the report " + targetPath + ": " + ErrnoText();
-    unlink(temp.c_str());
-    return {false, why};
-  }
+  if (!temp.Commit()) return fail();
   return {true, {}};
 }
 

@@ -4,15 +4,23 @@
 // language and the writing of a report.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "app/model/monitor_report.h"
+#include "app/platform/shown_text.h"
+
 namespace ks::reports {
+
+// The monitor event types 0..MET_MAX.
+inline constexpr size_t kMonitorEventTypes = MET_MAX + 1;
 
 // One placeholder's key (plain ASCII, no dollar signs) and its value (narrow
 // RTF text, ASCII after escaping).
@@ -43,9 +51,13 @@ struct ReportCaptions {
   std::u16string valueFail = u"FAIL";
   std::u16string valuePassLong = u"PASS.";
   std::u16string valueFailLong = u"FAIL.";
+  // The event list's word of each monitor event type 0..17: the instrument's
+  // short name ("DIP", "SWL", ...), or the catalogue's word for it.
+  std::array<std::u16string, kMonitorEventTypes> eventTypes = DefaultEventTypes();
 
   // The current (translated) captions of the program's text table.
   static ReportCaptions FromTextTable();
+  static std::array<std::u16string, kMonitorEventTypes> DefaultEventTypes();
 };
 
 // valuePass when the result text is exactly "1", else valueFail; escaped.
@@ -60,22 +72,45 @@ template <size_t N>
 std::string FieldText(const char (&field)[N]) {
   return FieldText(field, N);
 }
-// General notation, at most six significant digits ("%g", whatever the
-// locale); "-" when empty.
-std::string FloatText(float value);
+// A field that holds a number the instrument wrote with a decimal point (a
+// result, limit or specification text): as FieldText, the point written as
+// the user's decimal separator (shown::LocalizeNumberText).
+std::string NumberFieldText(const char* field, size_t width, const shown::Locale& locale);
+template <size_t N>
+std::string NumberFieldText(const char (&field)[N], const shown::Locale& locale) {
+  return NumberFieldText(field, N, locale);
+}
+// A field that holds a date the instrument wrote ("2025-11-04", or day, month
+// and year between slashes, "4/11/2025"): the report's date of it; any other
+// text as FieldText.
+std::string DateFieldText(const char* field, size_t width, const shown::Locale& locale);
+template <size_t N>
+std::string DateFieldText(const char (&field)[N], const shown::Locale& locale) {
+  return DateFieldText(field, N, locale);
+}
+// The date-time of a date text "yyyy-mm-dd" or "d/m/yyyy" (blanks around it
+// allowed); none for any other text or a day the calendar does not have.
+std::optional<double> ReadInstrumentDate(std::string_view text);
+
+// General notation, at most six significant digits ("%g"), with the user's
+// decimal separator; "-" when empty.
+std::string FloatText(float value, const shown::Locale& locale);
 std::string IntText(int64_t value);
 
-// Date-time texts of the reports, in the program's label locale: "c" (short
-// date, then the long time unless it is midnight), the short date alone, and
-// the event list's "mm-dd-yyyy hh:nn:ss" and "hh:nn:ss".
-std::string DateTimeText(double dateTime);
-std::string DateText(double dateTime);
-std::string EventStartText(double dateTime);
-std::string EventDurationText(double span);
+// The date-time texts of the reports, in the user's language and one form:
+// the user's short date with a four-digit year ("01.03.2026"), the long time
+// after it. DateTimeText leaves the time out at midnight, as "c" does; the
+// event list's start always has it, and its durations are "hh:nn:ss".
+std::string DateTimeText(double dateTime, const shown::Locale& locale);
+std::string DateText(double dateTime, const shown::Locale& locale);
+std::string EventStartText(double dateTime, const shown::Locale& locale);
+std::string EventDurationText(double span, const shown::Locale& locale);
 // The milliseconds of a date-time (rounded to the nearest, as the texts above).
 int MillisecondPart(double dateTime);
-// "#0.##" in the label locale: 0.125 gives "0.13", 3 gives "3"; "-" for NaN.
-std::string NumberText(double value);
+// "#0.##" with the user's separator: 0.125 gives "0.13", 3 gives "3"; "-" for NaN.
+std::string NumberText(double value, const shown::Locale& locale);
+// An event's level: two decimals with the user's separator.
+std::string LevelText(float level, const shown::Locale& locale);
 
 // A span of days split into whole days, hours, minutes, seconds and
 // milliseconds (rounded to the millisecond first).

@@ -746,7 +746,7 @@ int32_t InstrumentLinkApp::InitCommunication(uint32_t comPort, uint32_t baud, ui
   CallGuard guard(*this);
   if (state_.Check(kCallInitCommunication) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;
   if (!idText) return ZLV_COMMUNICATION_ERROR;
-  int32_t rc = link_->Open(comPort, DevicePath(comPort), baud);
+  int32_t rc = OpenPort(comPort, baud);
   if (rc != ZLV_NO_ERROR) return rc;
   rc = link_->Probe(keepProbedRate != 0);
   char id[kIdentifyBufferSize] = {};
@@ -775,7 +775,7 @@ int32_t InstrumentLinkApp::Connect(uint32_t comPort, uint32_t baud, char* idText
   } else if (!idText) {
     rc = ZLV_COMMUNICATION_ERROR;
   } else {
-    rc = link_->Open(comPort, DevicePath(comPort), baud);
+    rc = OpenPort(comPort, baud);
     if (rc == ZLV_NO_ERROR) {
       rc = link_->CheckIdentity(idText);
       if (rc == ZLV_NO_ERROR && !link_->IsOn()) rc = ZLV_DEVICE_NOT_ON;
@@ -870,6 +870,21 @@ int32_t InstrumentLinkApp::QueryBytesReceivedToDo(int32_t* received, int32_t* to
   }
   *received = static_cast<int32_t>(r);
   *toDo = static_cast<int32_t>(t);
+  return ZLV_NO_ERROR;
+}
+
+int32_t InstrumentLinkApp::OpenPort(uint32_t comPort, uint32_t baud) {
+  const int32_t rc = link_->Open(comPort, DevicePath(comPort), baud);
+  portFailure_ = rc == ZLV_NO_ERROR ? uint32_t{kPortFailureNone} : link_->OpenFailure(&portFailureError_);
+  if (portFailure_ == kPortFailureNone) portFailureError_ = 0;
+  return rc;
+}
+
+int32_t InstrumentLinkApp::QueryPortFailure(uint32_t* kind, int32_t* systemError) {
+  std::lock_guard<std::mutex> lock(callMutex_);  // as the shortfall: after the call it tells of
+  if (!kind || !systemError) return ZLV_COMMUNICATION_ERROR;
+  *kind = portFailure_;
+  *systemError = portFailureError_;
   return ZLV_NO_ERROR;
 }
 

@@ -72,6 +72,7 @@ class InstrumentLinkApp {
   int32_t QueryScreen(uint32_t screenId, const char* folder, const char* fileName);
   int32_t QueryBytesReceivedToDo(int32_t* received, int32_t* toDo);
   int32_t QueryStoreShortfall(uint32_t* kind, uint32_t* whole, uint32_t* promised);
+  int32_t QueryPortFailure(uint32_t* kind, int32_t* systemError);
   int32_t QueryTrendPixelInfo(uint32_t storeId, int32_t* overviewPixels, int32_t* trendPixels, int32_t* third);
   int32_t QuerySetup(uint32_t storeId, const char* folder, const char* fileName);
   int32_t QueryDirectSetup(uint32_t storeId, int32_t* buffer);
@@ -151,6 +152,8 @@ class InstrumentLinkApp {
   }
   // The store reader on the serial mirror of a store kind, its folder prepared.
   int32_t SelectMirror(uint32_t kind);
+  // Opens the port and notes what was wrong with it when that fails.
+  int32_t OpenPort(uint32_t comPort, uint32_t baud);
   int32_t SerialCallAllowed(int32_t callId);
 
   // --- setup, limits and device information of a store (setup_queries.cpp) ---
@@ -188,8 +191,10 @@ class InstrumentLinkApp {
   std::string mirrorFolder_;
   std::string tempFolder_;
   std::map<uint32_t, std::string> portDevices_;
-  TrendSession trend_;                      // what the pixel information leaves for overview and trend
-  StoreShortfall shortfall_;                // of the last store query; none unless it ended early
+  TrendSession trend_;                       // what the pixel information leaves for overview and trend
+  StoreShortfall shortfall_;                 // of the last store query; none unless it ended early
+  uint32_t portFailure_ = kPortFailureNone;  // of the last InitCommunication or Connect
+  int32_t portFailureError_ = 0;
   std::unique_ptr<ProgressSink> progress_;  // the reader's progress counters
 
   // Over the cable and from a WiFi card the progress is that of the transfer:

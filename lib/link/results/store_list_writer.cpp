@@ -201,8 +201,11 @@ ResultCode WriteStoreList(std::FILE* out, const std::string& kindRoot, uint32_t 
   const uint16_t zero = 0;
   if (!section.WriteUncounted(&zero, sizeof zero)) return ZLV_FILE_ACCESS_ERROR;
   std::vector<uint32_t> used;
-  bool damaged = false;
-  if (ResultCode rc = ReadStoreIndexFile(JoinStorePath(kindRoot, "USED.IDX"), &used, &damaged)) return rc;
+  // An index that ends inside an id is damaged: what it names is listed, and
+  // the stores it may have lost are looked for. A whole index is taken as it
+  // stands (a store it names whose folder or file is gone is left out).
+  bool cut = false;
+  if (ResultCode rc = ReadStoreIndexFile(JoinStorePath(kindRoot, "USED.IDX"), &used, &cut)) return rc;
 
   // Positions are a 16-bit walk: data stores end at 9999, the others at 65534.
   const uint32_t defaultLimit = kind == 3 ? 10000u : 65535u;
@@ -213,10 +216,7 @@ ResultCode WriteStoreList(std::FILE* out, const std::string& kindRoot, uint32_t 
     StoreListEntry e;
     bool listed = kind == 3 ? DataStoreEntry(kindRoot, id, &e, rc) : FileStoreEntry(kindRoot, kind, id, &e, rc);
     if (*rc != ZLV_NO_ERROR) return false;
-    if (!listed) {
-      damaged = true;  // the index names a store the folder does not hold
-      return true;
-    }
+    if (!listed) return true;
     uint32_t items = 0;
     if (!WriteStoreListEntry(&buf, e, &items) || !section.Flush(buf, items)) {
       *rc = ZLV_FILE_ACCESS_ERROR;
@@ -225,20 +225,23 @@ ResultCode WriteStoreList(std::FILE* out, const std::string& kindRoot, uint32_t 
     ++*found;
     return true;
   };
+  // A store the index names again at a later position is listed once, at its
+  // first (the positions before the window count too).
+  std::set<uint32_t> earlier(used.begin(), used.begin() + static_cast<long>(std::min<uint64_t>(first, used.size())));
   uint64_t i = first;
   for (; i < limit && i < used.size(); ++i) {
     uint32_t id = used[i];
     if (id > 0xFFFE) continue;  // not a store number the 16-bit entry can carry
+    if (!earlier.insert(id).second) continue;
     ResultCode rc = ZLV_NO_ERROR;
     if (!list(id, &rc)) return rc;
   }
-  // A walk to the end of the index also lists the stores it has lost.
-  if (findLost && i >= used.size() && used.size() < limit) {
+  // A walk to the end of a cut index also lists the stores it has lost.
+  if (findLost && cut && i >= used.size() && used.size() < limit) {
     for (uint32_t id : StoresOutsideTheIndex(kindRoot, kind, used)) {
       if (*found >= 0xFFFF) break;
       ResultCode rc = ZLV_NO_ERROR;
       if (!list(id, &rc)) return rc;
-      damaged = true;
     }
   }
   if (!section.Finish(buf)) return ZLV_FILE_ACCESS_ERROR;
@@ -246,7 +249,7 @@ ResultCode WriteStoreList(std::FILE* out, const std::string& kindRoot, uint32_t 
   if (std::fflush(out) != 0 || std::fseek(out, 0, SEEK_SET) != 0 || std::fwrite(&n, sizeof n, 1, out) != 1 ||
       std::fflush(out) != 0)
     return ZLV_FILE_ACCESS_ERROR;
-  return damaged ? ZLV_STORE_INDEX_DAMAGED : ZLV_NO_ERROR;
+  return cut ? ZLV_STORE_INDEX_DAMAGED : ZLV_NO_ERROR;
 }
 
 }  // namespace zelvo

@@ -390,8 +390,10 @@ ResultCode WriteOverviewFile(std::FILE* out, const std::string& dataRoot, uint32
     }
   }
   if (!sink.Finish()) return ZLV_FILE_ACCESS_ERROR;
+  // The pixels promised are those the pixel information counted: a file cut
+  // inside a pixel has lost what lay behind its whole ones, but not a count.
   if (overviewCut || written < pixels)
-    return StoreShortfall::Note(shortfall, kShortfallOverviewPixels, written, written + 1);
+    return StoreShortfall::Note(shortfall, kShortfallOverviewPixels, written, pixels);
   return ZLV_NO_ERROR;
 }
 

@@ -22,7 +22,8 @@ std::string ParentOf(const std::string& path) {
 
 }  // namespace
 
-SerialMirror::Identity SerialMirror::IdentityOf(const StoreListEntry& e) {
+SerialMirror::Identity SerialMirror::IdentityOf(const ListedStore& store) {
+  const StoreListEntry& e = store.entry;
   Identity i;
   i.year = e.year;
   i.month = e.month;
@@ -31,6 +32,7 @@ SerialMirror::Identity SerialMirror::IdentityOf(const StoreListEntry& e) {
   i.minute = e.minute;
   i.second = e.second;
   i.name.assign(e.description, strnlen(e.description, sizeof e.description));
+  i.words = store.words;
   return i;
 }
 
@@ -116,9 +118,9 @@ void SerialMirror::ForgetFolder(const std::string& folder) {
   for (auto it = files_.begin(); it != files_.end();) it = ParentOf(it->first) == f ? files_.erase(it) : std::next(it);
 }
 
-void SerialMirror::NoteDataStores(const std::string& dataRoot, const std::vector<StoreListEntry>& entries) {
+void SerialMirror::NoteDataStores(const std::string& dataRoot, const std::vector<ListedStore>& entries) {
   std::map<uint16_t, Identity> listed;
-  for (const StoreListEntry& e : entries) listed[e.storeId] = IdentityOf(e);
+  for (const ListedStore& e : entries) listed[e.entry.storeId] = IdentityOf(e);
   const std::string root = NoTrailingSlash(dataRoot);
   // Every store folder of the mirror whose store is not listed as it was.
   std::error_code ec;

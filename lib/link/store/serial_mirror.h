@@ -1,10 +1,12 @@
 // The local mirror of the instrument's store that the serial link fills file
 // by file. A file of the mirror is read again without a transfer only while it
 // is known to be the instrument's current file: it was fetched over this
-// connection, and its data store has been listed the same since (id, name and
-// start time). Anything else is fetched anew: a file left by an earlier
-// connection (another instrument, or the same one after it cleared its memory
-// and reused the store number) never passes for the instrument's.
+// connection, and its data store has been listed the same since (id, name,
+// dates and every word the list tells of it, its sizes among them). Anything
+// else is fetched anew: a file left by an earlier connection (another
+// instrument, or the same one after it cleared its memory and reused the
+// store number) or of a store that has grown since (an instrument taken out
+// of hold and back) never passes for the instrument's.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +40,7 @@ class SerialMirror final : public MirrorFetcher {
 
   // A data-store list of the instrument, its kind folder dataRoot: the local
   // copy of every store whose entry is new, changed or gone is removed.
-  void NoteDataStores(const std::string& dataRoot, const std::vector<StoreListEntry>& entries);
+  void NoteDataStores(const std::string& dataRoot, const std::vector<ListedStore>& entries);
 
   // The files the running query is to fetch and about how many bytes each
   // brings: a file this connection holds already is not planned. A file
@@ -57,13 +59,13 @@ class SerialMirror final : public MirrorFetcher {
   struct Identity {
     uint16_t year = 0;
     uint8_t month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    std::string name;
+    std::string name, words;
     bool operator==(const Identity& o) const {
       return year == o.year && month == o.month && day == o.day && hour == o.hour && minute == o.minute &&
-             second == o.second && name == o.name;
+             second == o.second && name == o.name && words == o.words;
     }
   };
-  static Identity IdentityOf(const StoreListEntry& e);
+  static Identity IdentityOf(const ListedStore& store);
 
   static std::string PathOf(const std::string& localFolder, const std::string& name);
 

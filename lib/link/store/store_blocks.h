@@ -136,6 +136,15 @@ struct StoreListEntry {
 };
 bool WriteStoreListEntry(RecordBuffer* pos, const StoreListEntry& entry, uint32_t* count);
 
+// A store as the instrument's list tells it over the cable: the entry the
+// store-list file keeps, and as they came the words of the list that the file
+// drops (the entry's revision and first date; for a data store the numbers,
+// the date, the text and the sizes after its name).
+struct ListedStore {
+  StoreListEntry entry;
+  std::string words;
+};
+
 struct OverviewHeader {
   uint8_t configuration = 0;
   uint32_t storeVersion = 0;

@@ -36,6 +36,13 @@ class LinkPort : public MirrorFetcher {
   // Opens devicePath (the device that the port number means) at rate:
   // 0, 20 rate not supported, 15 port not selectable, 16 already open or busy.
   virtual int32_t Open(uint32_t port, const std::string& devicePath, uint32_t rate) = 0;
+  // What was wrong with the port the last Open failed on: a PortFailureKind,
+  // and in *systemError the system's error number (0 without one);
+  // kPortFailureNone after an Open that succeeded.
+  virtual uint32_t OpenFailure(int32_t* systemError) const {
+    *systemError = 0;
+    return kPortFailureNone;
+  }
   // 0, or 4 when not open.
   virtual int32_t Close() = 0;
   virtual bool IsOpen() const = 0;
@@ -61,9 +68,9 @@ class LinkPort : public MirrorFetcher {
   virtual int32_t Hold() = 0;                       // "HO": 0, 8
 
   virtual int32_t StoreList(std::FILE* out, uint32_t storeType, uint32_t first, uint32_t count, uint32_t* found) = 0;
-  // The entries of the last store list that StoreList read, as the
+  // The stores of the last store list that StoreList read, as the
   // instrument sent them; empty when it read none.
-  virtual std::vector<StoreListEntry> ListedEntries() const { return {}; }
+  virtual std::vector<ListedStore> ListedEntries() const { return {}; }
   virtual int32_t Screen(std::FILE* out, uint32_t screenId) = 0;
   virtual int32_t TaskBackup(uint32_t storeType, uint32_t storeId, const std::string& path) = 0;
   virtual int32_t TaskRestore(const std::string& path) = 0;

@@ -140,12 +140,24 @@ SerialLink::~SerialLink() {
 
 ResultCode SerialLink::Open(uint32_t port, uint32_t rate) {
   abort_.store(false, std::memory_order_release);
+  openFailure_ = kPortFailureNone;
+  openFailureError_ = 0;
   if (!IsLinkRate(rate)) return ZLV_NO_VALID_BAUDRATE;
-  if (port > kMaxPortNumber) return ZLV_ILLEGAL_COMPORT;
-  if (IsOpen()) return ZLV_COMPORT_ALREADY_OPEN;
+  if (port > kMaxPortNumber) return OpenFailed(-1, ZLV_ILLEGAL_COMPORT, kPortNoDevice, 0);
+  if (IsOpen()) return OpenFailed(-1, ZLV_COMPORT_ALREADY_OPEN, kPortInUse, 0);
   std::string path = PortDevicePath(port);
-  if (path.empty()) return ZLV_ILLEGAL_COMPORT;
+  if (path.empty()) return OpenFailed(-1, ZLV_ILLEGAL_COMPORT, kPortNoDevice, 0);
   return OpenDevice(path, rate);
+}
+
+ResultCode SerialLink::OpenFailed(int fd, ResultCode rc, uint32_t kind, int error, const termios* settings) {
+  if (fd >= 0) {
+    if (settings) tcsetattr(fd, TCSANOW, settings);
+    ::close(fd);
+  }
+  openFailure_ = kind;
+  openFailureError_ = error;
+  return rc;
 }
 
 ResultCode SerialLink::OpenDevice(const std::string& path, uint32_t rate) {
@@ -155,26 +167,35 @@ ResultCode SerialLink::OpenDevice(const std::string& path, uint32_t rate) {
     while (::read(wakeFd_, &v, sizeof v) > 0) {
     }
   }
+  openFailure_ = kPortFailureNone;
+  openFailureError_ = 0;
   if (!IsLinkRate(rate)) return ZLV_NO_VALID_BAUDRATE;
-  if (IsOpen()) return ZLV_COMPORT_ALREADY_OPEN;
+  if (IsOpen()) return OpenFailed(-1, ZLV_COMPORT_ALREADY_OPEN, kPortInUse, 0);
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0)
-    return (errno == EACCES || errno == EPERM || errno == EBUSY) ? ZLV_COMPORT_ALREADY_OPEN : ZLV_ILLEGAL_COMPORT;
-  if (!isatty(fd)) {
-    ::close(fd);
-    return ZLV_ILLEGAL_COMPORT;
+  if (fd < 0) {
+    const int error = errno;
+    switch (error) {
+      case EACCES:
+      case EPERM: return OpenFailed(-1, ZLV_COMPORT_ALREADY_OPEN, kPortAccessDenied, error);
+      case EBUSY: return OpenFailed(-1, ZLV_COMPORT_ALREADY_OPEN, kPortInUse, error);
+      case ENOENT:
+      case ENODEV:
+      case ENXIO: return OpenFailed(-1, ZLV_ILLEGAL_COMPORT, kPortDeviceMissing, error);
+      default: return OpenFailed(-1, ZLV_ILLEGAL_COMPORT, kPortOpenFailed, error);
+    }
   }
+  if (!isatty(fd)) return OpenFailed(fd, ZLV_ILLEGAL_COMPORT, kPortNotATerminal, errno);
   // Not shared: another user of the port (also one with privileges, whom
   // TIOCEXCL does not stop) holds the lock.
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
-    ::close(fd);
-    return ZLV_COMPORT_ALREADY_OPEN;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return OpenFailed(fd, ZLV_COMPORT_ALREADY_OPEN, kPortInUse, errno);
+  if (ioctl(fd, TIOCEXCL) != 0) return OpenFailed(fd, ZLV_COMPORT_ALREADY_OPEN, kPortInUse, errno);
+  termios own;
+  if (tcgetattr(fd, &own) != 0) {
+    const int error = errno;
+    ioctl(fd, TIOCNXCL);
+    return OpenFailed(fd, ZLV_COMPORT_ALREADY_OPEN, kPortSettingsRefused, error);
   }
-  termios t;
-  if (tcgetattr(fd, &t) != 0) {
-    ::close(fd);
-    return ZLV_COMPORT_ALREADY_OPEN;
-  }
+  termios t = own;
   cfmakeraw(&t);  // binary, no NUL stripping, no parity check
   t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
   t.c_cflag |= CS8 | CLOCAL | CREAD;
@@ -185,16 +206,21 @@ ResultCode SerialLink::OpenDevice(const std::string& path, uint32_t rate) {
   t.c_cc[VTIME] = 0;
   cfsetispeed(&t, SpeedOf(rate));
   cfsetospeed(&t, SpeedOf(rate));
+  // From here on every way out puts the port's own settings back (a
+  // terminal typed as the port is left as its user had it).
   if (tcsetattr(fd, TCSANOW, &t) != 0) {
-    ::close(fd);
-    return ZLV_COMPORT_ALREADY_OPEN;
+    const int error = errno;
+    ioctl(fd, TIOCNXCL);
+    return OpenFailed(fd, ZLV_COMPORT_ALREADY_OPEN, kPortSettingsRefused, error, &own);
   }
   // DTR and RTS on; a pseudo-terminal has no modem lines and refuses this.
   int lines = TIOCM_DTR | TIOCM_RTS;
   if (ioctl(fd, TIOCMBIS, &lines) != 0 && errno != EINVAL && errno != ENOTTY && errno != EIO) {
-    ::close(fd);
-    return ZLV_COMPORT_ALREADY_OPEN;
+    const int error = errno;
+    ioctl(fd, TIOCNXCL);
+    return OpenFailed(fd, ZLV_COMPORT_ALREADY_OPEN, kPortSettingsRefused, error, &own);
   }
+  portSettings_ = own;
   fd_ = fd;
   rate_ = rate;
   lineRate_ = rate;
@@ -204,7 +230,8 @@ ResultCode SerialLink::OpenDevice(const std::string& path, uint32_t rate) {
 
 ResultCode SerialLink::Close() {
   if (!IsOpen()) return ZLV_COMPORT_NOT_OPEN;
-  ioctl(fd_, TIOCNXCL);  // the exclusive mark outlives this descriptor otherwise
+  tcsetattr(fd_, TCSANOW, &portSettings_);  // as the port was before the link opened it
+  ioctl(fd_, TIOCNXCL);                     // the exclusive mark outlives this descriptor otherwise
   ::close(fd_);
   fd_ = -1;
   abort_.store(true, std::memory_order_release);
@@ -638,35 +665,48 @@ bool SerialLink::SendFile(std::FILE* file) {
 }
 
 // ---------------------------------------------------------------------------
-ResultCode SerialLink::ReadStoreListEntry(uint32_t storeType, StoreListEntry* e) {
+bool SerialLink::ReadWord(std::string* words, int64_t* value) {
+  std::string s;
+  if (!ReadItem(&s, kMaxReplyText, timing_.replyMs)) return false;
+  *value = ParseDecimal(s);
+  words->append(s).push_back(',');
+  return true;
+}
+
+ResultCode SerialLink::ReadStoreListEntry(uint32_t storeType, ListedStore* store) {
+  StoreListEntry* e = &store->entry;
+  std::string& words = store->words;
+  words.clear();
   uint32_t rev = revision_;
-  int32_t v;
+  int64_t v;
   if (rev >= 11) {
-    if (!ReadNumber(&v)) return ZLV_COMMUNICATION_ERROR;
+    if (!ReadWord(&words, &v)) return ZLV_COMMUNICATION_ERROR;
     rev = static_cast<uint32_t>(v);
   }
-  if (!ReadNumber(&v) || v < 0 || v > 0xFFFF) return ZLV_COMMUNICATION_ERROR;
-  e->storeId = static_cast<uint16_t>(v);
+  int32_t id;
+  if (!ReadNumber(&id) || id < 0 || id > 0xFFFF) return ZLV_COMMUNICATION_ERROR;
+  e->storeId = static_cast<uint16_t>(id);
   uint8_t date[15];
   if (!ReadRaw(date, 15, timing_.replyMs)) return ZLV_COMMUNICATION_ERROR;
   SetDate(e, date);
+  words.append(reinterpret_cast<const char*>(date), 15);
   std::string name;
   if (!ReadItem(&name, kStoreNameSize, timing_.replyMs)) return ZLV_COMMUNICATION_ERROR;
   std::memset(e->description, 0, kStoreNameSize);
   std::memcpy(e->description, name.data(), name.size());
   if (storeType == 3) {
+    // What tells a store that has grown from the one listed before: its
+    // numbers, the date that replaces the first, its text and its sizes.
     for (int i = 0; i < 4; ++i)
-      if (!ReadNumber(&v)) return ZLV_COMMUNICATION_ERROR;
+      if (!ReadWord(&words, &v)) return ZLV_COMMUNICATION_ERROR;
     if (!ReadRaw(date, 14, timing_.replyMs)) return ZLV_COMMUNICATION_ERROR;
     SetDate(e, date);
+    words.append(reinterpret_cast<const char*>(date), 14);
     std::string text;
     if (!ReadItem(&text, kMaxReplyText, timing_.replyMs)) return ZLV_COMMUNICATION_ERROR;
-    int64_t w;
-    if (rev <= 10) {
-      if (!ReadNumber(&v)) return ZLV_COMMUNICATION_ERROR;
-    } else if (!ReadNumber64(&w) || !ReadNumber64(&w)) {
-      return ZLV_COMMUNICATION_ERROR;
-    }
+    words.append(text).push_back(',');
+    for (int i = rev <= 10 ? 1 : 2; i > 0; --i)
+      if (!ReadWord(&words, &v)) return ZLV_COMMUNICATION_ERROR;
   }
   return ZLV_NO_ERROR;
 }
@@ -688,19 +728,19 @@ ResultCode SerialLink::StoreList(std::FILE* out, uint32_t storeType, uint32_t fi
   SectionWriter section(out);
   uint16_t n16 = static_cast<uint16_t>(n);
   if (!section.WriteUncounted(&n16, 2)) return ZLV_FILE_ACCESS_ERROR;
-  std::vector<StoreListEntry> entries;
+  std::vector<ListedStore> entries;
   for (int32_t i = 0; i < n; ++i) {
     if (Aborted()) return ZLV_COMPORT_NOT_OPEN;
-    StoreListEntry e;
+    ListedStore e;
     rc = ReadStoreListEntry(storeType, &e);
     if (rc != ZLV_NO_ERROR) return Failed(rc);
-    entries.push_back(e);
+    entries.push_back(std::move(e));
   }
   FixedRecordBuffer<kStoreListEntrySize> buf;
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {  // the last to come is listed first
     if (Aborted()) return ZLV_COMPORT_NOT_OPEN;
     uint32_t items = 0;
-    if (!WriteStoreListEntry(&buf, *it, &items)) return ZLV_COMMUNICATION_ERROR;
+    if (!WriteStoreListEntry(&buf, it->entry, &items)) return ZLV_COMMUNICATION_ERROR;
     if (!section.Flush(buf, items)) return ZLV_FILE_ACCESS_ERROR;
   }
   FixedRecordBuffer<kFinalBlockSize> end;

@@ -12,6 +12,8 @@
 // ends with ZLV_COMPORT_NOT_OPEN. Close() belongs to the link's own thread.
 #pragma once
 
+#include <termios.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -88,10 +90,16 @@ class SerialLink : public DataSource {
   SerialLink();
   ~SerialLink() override;
 
-  // Port and timing.
+  // Port and timing. The port's own settings are put back when it is closed
+  // (or when its open fails after changing them).
   ResultCode Open(uint32_t port, uint32_t rate);
   ResultCode OpenDevice(const std::string& path, uint32_t rate);
   ResultCode Close();
+  // What was wrong with the port the last open failed on (a PortFailureKind
+  // and the system's error number, 0 without one); kPortFailureNone after
+  // an open that succeeded.
+  uint32_t OpenFailure() const { return openFailure_; }
+  int32_t OpenFailureError() const { return openFailureError_; }
   void Cancel();
   bool IsOpen() const { return fd_ >= 0; }
   bool Aborted() const { return abort_.load(std::memory_order_acquire); }
@@ -145,8 +153,8 @@ class SerialLink : public DataSource {
 
   // Transfers.
   ResultCode StoreList(std::FILE* out, uint32_t storeType, uint32_t first, uint32_t count, uint32_t* found);
-  // The entries of the last store list read, in the order they came.
-  const std::vector<StoreListEntry>& ListedEntries() const { return listed_; }
+  // The stores of the last store list read, in the order they came.
+  const std::vector<ListedStore>& ListedEntries() const { return listed_; }
   ResultCode FetchFile(const std::string& remotePrefix, const std::string& name, const std::string& localFolder);
   ResultCode Screen(std::FILE* out, uint32_t screenId) override;
   ResultCode TaskBackup(uint32_t storeType, uint32_t storeId, const char* path);
@@ -165,14 +173,22 @@ class SerialLink : public DataSource {
  private:
   ResultCode Preamble(bool checkRevision, bool tasks);
   bool JudgeAck(const uint8_t* r, size_t got, bool* acknowledged);
-  ResultCode ReadStoreListEntry(uint32_t storeType, StoreListEntry* e);
+  ResultCode ReadStoreListEntry(uint32_t storeType, ListedStore* store);
+  // One reply item read as a number; its text is added to *words.
+  bool ReadWord(std::string* words, int64_t* value);
   bool ReadRaw(uint8_t* dst, size_t n, uint32_t timeoutMs);
   // The code a failed exchange ends with: a cancel wins.
   ResultCode Failed(ResultCode rc) const { return Aborted() ? ZLV_COMPORT_NOT_OPEN : rc; }
+  // Notes why an open failed and gives its code; closes fd when it is open,
+  // its settings put back first when the open had changed them.
+  ResultCode OpenFailed(int fd, ResultCode rc, uint32_t kind, int error, const termios* settings = nullptr);
   size_t ReadOnce(uint8_t* dst, size_t n);
   bool WaitReadable(uint64_t deadlineMs);
 
   int fd_ = -1;
+  termios portSettings_{};  // the port's own, put back at Close
+  uint32_t openFailure_ = 0;
+  int32_t openFailureError_ = 0;
   int wakeFd_ = -1;        // eventfd: a cancel wakes every poll
   uint32_t rate_ = 0;      // the rate given to Open
   uint32_t lineRate_ = 0;  // the rate the port runs at now
@@ -182,7 +198,7 @@ class SerialLink : public DataSource {
   uint32_t revision_ = 0;
   std::vector<uint8_t> rx_;  // the receive buffer
   std::string command_;      // the last command with its CR
-  std::vector<StoreListEntry> listed_;
+  std::vector<ListedStore> listed_;
   ScreenDecoderFn screenDecoder_;
   std::atomic<uint32_t> received_{0};
   std::atomic<uint32_t> expected_{0};

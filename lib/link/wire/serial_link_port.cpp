@@ -17,9 +17,16 @@ int32_t SerialLinkPort::FetchFile(const std::string& remoteFolder, const std::st
 }
 
 int32_t SerialLinkPort::Open(uint32_t port, const std::string& devicePath, uint32_t rate) {
+  noDevice_ = false;
   if (!IsLinkRate(rate)) return Code(ZLV_NO_VALID_BAUDRATE);
-  if (port > kMaxPortNumber || devicePath.empty()) return Code(ZLV_ILLEGAL_COMPORT);
+  noDevice_ = port > kMaxPortNumber || devicePath.empty();
+  if (noDevice_) return Code(ZLV_ILLEGAL_COMPORT);
   return Code(link_.OpenDevice(devicePath, rate));
+}
+
+uint32_t SerialLinkPort::OpenFailure(int32_t* systemError) const {
+  *systemError = noDevice_ ? 0 : link_.OpenFailureError();
+  return noDevice_ ? uint32_t{kPortNoDevice} : link_.OpenFailure();
 }
 
 int32_t SerialLinkPort::Close() { return Code(link_.Close()); }

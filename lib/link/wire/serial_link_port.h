@@ -14,6 +14,7 @@ class SerialLinkPort final : public LinkPort {
 
   int32_t FetchFile(const std::string& remoteFolder, const std::string& name, const std::string& localFolder) override;
   int32_t Open(uint32_t port, const std::string& devicePath, uint32_t rate) override;
+  uint32_t OpenFailure(int32_t* systemError) const override;
   int32_t Close() override;
   bool IsOpen() const override;
   void RequestAbort() override;
@@ -29,7 +30,7 @@ class SerialLinkPort final : public LinkPort {
   int32_t Lock(bool on) override;
   int32_t Hold() override;
   int32_t StoreList(std::FILE* out, uint32_t storeType, uint32_t first, uint32_t count, uint32_t* found) override;
-  std::vector<StoreListEntry> ListedEntries() const override { return link_.ListedEntries(); }
+  std::vector<ListedStore> ListedEntries() const override { return link_.ListedEntries(); }
   int32_t Screen(std::FILE* out, uint32_t screenId) override;
   int32_t TaskBackup(uint32_t storeType, uint32_t storeId, const std::string& path) override;
   int32_t TaskRestore(const std::string& path) override;
@@ -41,6 +42,7 @@ class SerialLinkPort final : public LinkPort {
 
  private:
   SerialLink link_;
+  bool noDevice_ = false;  // the last Open had no device path
 };
 
 }  // namespace zelvo
