@@ -9,11 +9,17 @@ namespace ks::download {
 
 namespace {
 std::atomic<uint32_t> gWaitMs{500};
-}
+std::function<bool()> gStopRequested;  // GUI thread only, as the decoders
+}  // namespace
 
 uint32_t DecoderWaitMilliseconds() { return gWaitMs.load(); }
 void SetDecoderWaitMilliseconds(uint32_t milliseconds) { gWaitMs.store(milliseconds); }
-void DecoderWait() { WaitProcessingMessages(gWaitMs.load()); }
+void SetDecoderStopRequest(std::function<bool()> stopRequested) { gStopRequested = std::move(stopRequested); }
+
+void DecoderWait() {
+  WaitProcessingMessages(gWaitMs.load());
+  if (gStopRequested && gStopRequested()) throw DecodeStopped{};
+}
 
 std::string NewResultFileName(const std::string& stem, const std::string& extension) {
   std::string name = MakeTempFileName(stem, extension);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "app/download/decoder_state.h"
@@ -21,10 +22,19 @@ struct DecoderContext {
 };
 
 // The pause of each decoder before it opens its file, during which the
-// window messages are handled (500 ms in the program; tests set 0).
+// window messages are handled (500 ms in the program; tests set 0). After it,
+// a stop the user asked for (SetDecoderStopRequest) ends the decode with
+// DecodeStopped.
 uint32_t DecoderWaitMilliseconds();
 void SetDecoderWaitMilliseconds(uint32_t milliseconds);
 void DecoderWait();
+
+// Thrown by DecoderWait when the stop request holds: the import that runs
+// the decoders ends without a word (ImportMeasurement answers false).
+struct DecodeStopped {};
+// What tells the decoders that the user asked them to stop (the loading
+// notice's Cancel while a download is imported); none: they never stop.
+void SetDecoderStopRequest(std::function<bool()> stopRequested);
 
 // A field of a result file, through the checked read: a short file raises
 // DataReadError with the main window's text.

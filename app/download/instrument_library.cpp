@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 
@@ -18,8 +21,12 @@ constexpr const char* kExportPrefix = "ZelvoTavik_";
 constexpr const char* kInitName = "InitDLL";
 
 std::mutex gMutex;
+std::condition_variable gIdle;  // gRunning went down
 std::string gPathOverride;
 void* gHandle = nullptr;
+int gRunning = 0;         // forwarder calls inside the library
+bool gUnloading = false;  // an unload waits for the running calls
+bool gEnded = false;      // the program ended the binding
 
 void ReportLoaderError(const std::string& what) {
   const char* why = dlerror();
@@ -38,10 +45,13 @@ void* ResolveLocked(const std::string& name) {
   return sym;
 }
 
-// The entry address of "ZelvoTavik_" + name; loads (and initialises) the
-// library first when it is not loaded. Null when that fails.
-void* InstrumentProc(const std::string& name) {
+// The entry address of "ZelvoTavik_" + name, counted as a running call
+// (LeaveCall ends it); loads (and initialises) the library first when it is
+// not loaded. Null, and no call counted, when that fails, while an unload
+// waits and after the program's end.
+void* EnterCall(const std::string& name) {
   std::lock_guard<std::mutex> lock(gMutex);
+  if (gEnded || gUnloading) return nullptr;
   if (!gHandle) {
     const std::string path = PathLocked();
     dlerror();
@@ -56,16 +66,46 @@ void* InstrumentProc(const std::string& name) {
         init(WorkFolder().c_str());
     }
   }
-  return ResolveLocked(name);
+  void* sym = ResolveLocked(name);
+  if (sym) ++gRunning;
+  return sym;
 }
+
+struct LeaveCall {
+  ~LeaveCall() {
+    {
+      std::lock_guard<std::mutex> lock(gMutex);
+      --gRunning;
+    }
+    gIdle.notify_all();
+  }
+};
 
 // Resolves the export of name as the pointer type Fn and calls it, or answers
 // kLibraryMissingResult without a call.
 template <typename Fn, typename... Args>
 int32_t Forward(const char* name, Args... args) {
-  auto fn = reinterpret_cast<Fn>(InstrumentProc(name));
+  auto fn = reinterpret_cast<Fn>(EnterCall(name));
   if (!fn) return kLibraryMissingResult;
+  const LeaveCall leave;
   return fn(args...);
+}
+
+// Cancels the loaded library, waits for its calls and frees it.
+bool UnloadLocked(std::unique_lock<std::mutex>& lock, int waitMs) {
+  if (!gHandle) return true;
+  gUnloading = true;
+  if (auto cancel = reinterpret_cast<zelvo::ZelvoTavik_CancelDLL_fn>(ResolveLocked("CancelDLL"))) cancel();
+  const bool idle = gIdle.wait_for(lock, std::chrono::milliseconds(std::max(0, waitMs)), [] { return gRunning == 0; });
+  gUnloading = false;
+  if (!idle) {
+    std::fprintf(stderr, "%s: %d call(s) still running %d ms after the cancel; the library stays loaded\n",
+                 kLibraryFileName, gRunning, waitMs);
+    return false;
+  }
+  dlclose(gHandle);
+  gHandle = nullptr;
+  return true;
 }
 
 }  // namespace
@@ -85,12 +125,25 @@ bool LibraryLoaded() {
   return gHandle != nullptr;
 }
 
-void UnloadInstrumentLibrary() {
+int CallsRunning() {
   std::lock_guard<std::mutex> lock(gMutex);
-  if (!gHandle) return;
-  if (auto cancel = reinterpret_cast<zelvo::ZelvoTavik_CancelDLL_fn>(ResolveLocked("CancelDLL"))) cancel();
-  dlclose(gHandle);
-  gHandle = nullptr;
+  return gRunning;
+}
+
+bool UnloadInstrumentLibrary(int waitMs) {
+  std::unique_lock<std::mutex> lock(gMutex);
+  return UnloadLocked(lock, waitMs);
+}
+
+bool EndInstrumentLibrary(int waitMs) {
+  std::unique_lock<std::mutex> lock(gMutex);
+  gEnded = true;
+  return UnloadLocked(lock, waitMs);
+}
+
+void ReopenInstrumentLibrary() {
+  std::lock_guard<std::mutex> lock(gMutex);
+  gEnded = false;
 }
 
 int32_t InitDLL(const std::string& baseFolder) {

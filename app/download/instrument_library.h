@@ -10,7 +10,8 @@
 //
 // Loading, resolving and unloading take one lock; the calls themselves run
 // outside it, so the progress query of the GUI thread never waits for a query
-// running on a worker.
+// running on a worker. The binding counts the calls that run in the library:
+// it is never unloaded under one of them.
 #pragma once
 
 #include <cstdint>
@@ -28,10 +29,29 @@ std::string LibraryPath();
 // the next load.
 void SetLibraryPath(const std::string& path);
 
-// When loaded: cancels the library (CancelDLL), frees it and forgets it.
-// Nothing otherwise. The main window calls it when it closes.
-void UnloadInstrumentLibrary();
+// How long an unload waits for the calls that run in the library to return
+// after its cancel.
+inline constexpr int kUnloadWaitMs = 5000;
+
+// When loaded: cancels the library (CancelDLL), waits up to waitMs for the
+// calls that run in it to return (no call starts meanwhile: each answers
+// kLibraryMissingResult), then frees it and forgets it. Nothing otherwise.
+// False when a call was still running at the end of the wait: the library then
+// stays loaded (a call is never left in a library that is unmapped), and the
+// line of that goes to standard error.
+bool UnloadInstrumentLibrary(int waitMs = kUnloadWaitMs);
 bool LibraryLoaded();
+// The calls that run in the library now, on any thread.
+int CallsRunning();
+
+// The program's end (the main window closes): as UnloadInstrumentLibrary, and
+// from now on no forwarder loads or calls the library; each answers
+// kLibraryMissingResult, so the work that unwinds after the close neither
+// loads the library again nor makes its folders again. False as for
+// UnloadInstrumentLibrary.
+bool EndInstrumentLibrary(int waitMs = kUnloadWaitMs);
+// A new main window: the library may load again after EndInstrumentLibrary.
+void ReopenInstrumentLibrary();
 
 // The forwarders, one per bound export, in the argument order of the export.
 // Texts are UTF-8; the identification buffers are 8-bit text of 128 bytes.

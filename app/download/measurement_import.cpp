@@ -4,6 +4,7 @@
 #include <exception>
 #include <vector>
 
+#include "app/download/decoder_common.h"
 #include "app/download/event_decoder.h"
 #include "app/download/power_wave_decoder.h"
 #include "app/download/setup_decoder.h"
@@ -88,6 +89,11 @@ bool ImportMeasurement(DownloadTarget& view, DecoderContext& context) {
       if (ReportFileThere(s.Report32145File))
         ReadMonitor32145ResultFile(WorkFolder() + s.Report32145File, doc.report32145.get());
     }
+  } catch (const DecodeStopped&) {
+    // The user stopped it: nothing to tell.
+    events.clear();
+    view.SetUnsavedData(false);
+    return false;
   } catch (const std::exception& e) {
     events.clear();
     context.ui.ShowMessage(e.what());

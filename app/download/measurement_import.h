@@ -14,8 +14,9 @@ namespace ks::download {
 bool RecordTimeLess(const OwnedRecord& a, const OwnedRecord& b);
 
 // Fills the view from the download. True when the import ran to its end;
-// false when nothing is selected or a result file ended early (its text is
-// shown), with the view's unsaved flag cleared. The event records being
+// false when nothing is selected, a result file ended early (its text is
+// shown) or the user stopped the decoders (DecodeStopped, nothing shown),
+// with the view's unsaved flag cleared. The event records being
 // merged are the import's own and are freed whatever happens.
 bool ImportMeasurement(DownloadTarget& view, DecoderContext& context);
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <type_traits>
 
@@ -22,6 +23,7 @@
 #include "app/model/record_services.h"
 #include "app/model/records.h"
 #include "app/model/texts/translated_text_table.h"
+#include "app/model/texts/translation.h"
 #include "app/model/util_files.h"
 #include "app/model/util_time.h"
 #include "app/platform/le_io.h"
@@ -87,6 +89,8 @@ class Opening {
   Opening(Measurement& m, int version) : m_(m), c_(m.config), version_(version) {}
 
   void ReadRecords(io::ByteSource& in, uint32_t count, WorkProgress* progress);
+  // The entry ReadRecords reads (0-based), or the count once all are read.
+  uint32_t entry() const { return entry_; }
   void CompleteLegacyHarmonics();
   void CompleteInOut();
   void TryTddSynthesis();
@@ -126,6 +130,7 @@ class Opening {
   bool pairsPending_ = false;
   // TDD candidates, by container position.
   std::optional<int32_t> fundamental_, current_, thd_;
+  uint32_t entry_ = 0;
 };
 
 void Opening::ReadRecords(io::ByteSource& in, uint32_t count, WorkProgress* progress) {
@@ -133,7 +138,7 @@ void Opening::ReadRecords(io::ByteSource& in, uint32_t count, WorkProgress* prog
   uint8_t first = 0;
   uint32_t i = 0;
   try {
-    for (; i < count; ++i) {
+    for (; i < count; entry_ = ++i) {
       if (progress && i % kProgressBatch == 0) {
         progress->Advance(i);
         if (progress->StopRequested()) throw OpenStopped();
@@ -361,9 +366,85 @@ void SetStoreTimeStamp(Measurement& m) {
   }
 }
 
-void Fail(FileDialogs& dialogs, const OpenOptions& options, Label text, const std::string& detail) {
-  if (options.batch) throw MeasurementFileError(Tx(text) + (detail.empty() ? "" : " " + detail));
-  dialogs.Notice(Tx(text));
+// Records stand where the report blocks should: the record count names too few.
+class MoreRecordsThanCounted : public io::ReadError {
+ public:
+  explicit MoreRecordsThanCounted(uint32_t count)
+      : io::ReadError(io::ReadFailure::Corrupt,
+                      "the file holds more records than the " + std::to_string(count) + " its record count names"),
+        count_(count) {}
+  uint32_t count() const { return count_; }
+
+ private:
+  uint32_t count_;
+};
+
+// Where in the file a read failed.
+struct ReadPlace {
+  enum Part { Header, Records, ReportBlocks } part = Header;
+  bool firstFormat = false;  // a file of version 1.0
+  uint32_t entry = 0, count = 0;
+};
+
+// text with %1, %2 ... replaced by values.
+std::string Fill(std::string text, std::initializer_list<std::string> values) {
+  int n = 1;
+  for (const std::string& v : values) {
+    const std::string mark = "%" + std::to_string(n++);
+    if (size_t at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), v);
+  }
+  return text;
+}
+
+// Why a file that opened could not be read, in the user's language: where
+// the reading stood, and whether the file ends there or holds what cannot be.
+std::string ReadFailureReason(const std::runtime_error& e, const ReadPlace& at) {
+  io::ReadFailure kind = io::ReadFailure::Corrupt;
+  if (const auto* r = dynamic_cast<const io::ReadError*>(&e)) kind = r->kind();
+  if (const auto* r = dynamic_cast<const DataReadError*>(&e)) kind = r->kind();
+  const bool cut = kind != io::ReadFailure::Corrupt;
+  switch (at.part) {
+    case ReadPlace::Header:
+      if (at.firstFormat)
+        return texts::Translate(
+            "It is a measurement file of the first format (version 1.0), which this program "
+            "does not read.");
+      return cut ? texts::Translate("The file ends inside its header: it is cut short.")
+                 : texts::Translate("Its header is damaged, or it is no measurement file of this program.");
+    case ReadPlace::Records:
+      return Fill(cut ? texts::Translate("The file ends inside record %1 of the %2 it holds: it is cut short.")
+                      : texts::Translate("Record %1 of the %2 the file holds is damaged."),
+                  {std::to_string(at.entry + 1), std::to_string(at.count)});
+    case ReadPlace::ReportBlocks:
+      if (const auto* more = dynamic_cast<const MoreRecordsThanCounted*>(&e))
+        return Fill(texts::Translate("The file holds more records than the %1 its record count names."),
+                    {std::to_string(more->count())});
+      return cut ? texts::Translate("The file ends inside its report blocks: it is cut short.")
+                 : texts::Translate("Its report blocks are damaged.");
+  }
+  return e.what();
+}
+
+// Why a file could not be opened at all: the system's words, or what it is.
+std::string OpenFailureReason(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return texts::Translate("It is a folder, not a file.");
+  if (!S_ISREG(st.st_mode)) return texts::Translate("It is not a file but a device or a pipe.");
+  if (st.st_size == 0) return texts::Translate("The file is empty.");
+  if (::access(path.c_str(), R_OK) != 0) return std::strerror(errno);
+  return std::strerror(EIO);
+}
+
+// "Can not read file." with the file and why: the message (a notice), the
+// same line on standard error, or the failure of a batch run. detail: the
+// reader's own words, for standard error only.
+void Fail(FileDialogs& dialogs, const OpenOptions& options, const std::string& path, const std::string& reason,
+          const std::string& detail = {}) {
+  const std::string line = Tx(Label::CadenaCantReadFile) + " " + path + ": " + reason;
+  if (options.batch) throw MeasurementFileError(line + (detail.empty() ? "" : " (" + detail + ")"));
+  std::fprintf(stderr, "%s%s\n", line.c_str(), detail.empty() ? "" : (" (" + detail + ")").c_str());
+  dialogs.Notice(Tx(Label::CadenaCantReadFile) + "\n" + path + "\n" + reason);
 }
 
 // Whether the bytes at the reader's position read as the entry of one more
@@ -396,9 +477,7 @@ void ReadReportBlocksAfterRecords(io::FileReader& reader, io::ByteSource& in, Me
     ReadStoredReportBlocks(in, m.config, version, *m.report50160, *m.report32145);
   } catch (const io::ReadError& e) {
     reader.seek(recordsEnd);
-    if (AnotherRecordFollows(reader, m))
-      throw io::ReadError(io::ReadFailure::Corrupt,
-                          "the file holds more records than the " + std::to_string(count) + " its record count names");
+    if (AnotherRecordFollows(reader, m)) throw MoreRecordsThanCounted(count);
     throw;
   }
 }
@@ -411,15 +490,18 @@ bool OpenMeasurementFile(const std::string& path, Measurement& m, FileDialogs& d
   io::FileReader reader;
   if (!OpenDataFile(path, reader)) {
     // Missing, unreadable, empty or no regular file: the read error too.
-    Fail(dialogs, options, Label::CadenaCantReadFile, path);
+    Fail(dialogs, options, path, OpenFailureReason(path));
     return false;
   }
   io::FileSource in(reader);
+  ReadPlace at;
+  std::optional<Opening> opening;
   try {
     FileStart start = ReadFileStart(in, m.config);
     if (!start.accepted || start.version == 10) {
       // An unknown magic or version, or the first layout of all, which this
       // program does not read.
+      at.firstFormat = start.version == 10;
       throw io::ReadError(io::ReadFailure::Corrupt);
     }
     if (!start.hasConfigBlock) throw io::ReadError(io::ReadFailure::Corrupt);
@@ -456,15 +538,18 @@ bool OpenMeasurementFile(const std::string& path, Measurement& m, FileDialogs& d
     if (const uint64_t left = in.remaining(); left != UINT64_MAX) {
       m.records.Reserve(static_cast<int32_t>(std::min<uint64_t>({section.count, left / 9, INT32_MAX})));
     }
-    Opening opening(m, start.version);
+    opening.emplace(m, start.version);
     if (options.progress) options.progress->Begin(Tx(Label::CadenaReadingFile), section.count, true);
-    opening.ReadRecords(in, section.count, options.progress);
+    at.part = ReadPlace::Records;
+    at.count = section.count;
+    opening->ReadRecords(in, section.count, options.progress);
     // The report blocks, and nothing after them: a count too small leaves
     // records there, a count too large or a cut ends the blocks short.
+    at.part = ReadPlace::ReportBlocks;
     ReadReportBlocksAfterRecords(reader, in, m, start.version, section.count);
-    opening.CompleteLegacyHarmonics();
-    opening.CompleteInOut();
-    opening.TryTddSynthesis();
+    opening->CompleteLegacyHarmonics();
+    opening->CompleteInOut();
+    opening->TryTddSynthesis();
     reader.close();
     SetStoreTimeStamp(m);
     return true;
@@ -474,7 +559,8 @@ bool OpenMeasurementFile(const std::string& path, Measurement& m, FileDialogs& d
     return false;
   } catch (const std::runtime_error& e) {
     reader.close();
-    Fail(dialogs, options, Label::CadenaCantReadFile, e.what());
+    if (opening) at.entry = opening->entry();
+    Fail(dialogs, options, path, ReadFailureReason(e, at), e.what());
     return false;
   }
 }

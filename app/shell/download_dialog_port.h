@@ -46,6 +46,9 @@ class DownloadDialogPort {
   virtual void OpenCardFolder(const std::string& folderOrUrl, bool wifi) = 0;
   // Asks the instrument library to stop its work (files, port).
   virtual void CancelLibrary() = 0;
+  // The program ends: what the dialog is doing stops without a word (its
+  // chain is cancelled, its waiting notice goes).
+  virtual void CancelWork() {}
   // One entry per present serial port ("COM3", "ZELVO Tavik (COM12)").
   virtual QStringList ListComPorts() = 0;
 

@@ -16,8 +16,10 @@
 #include "app/model/util_program.h"
 #include "app/model/work_folder.h"
 #include "app/pages/stat_page/statistics_page.h"
+#include "app/shell/command_line.h"
 #include "app/shell/forms.h"
 #include "app/shell/local_path.h"
+#include "app/shell/program_end.h"
 #include "app/shell/program_services.h"
 #include "app/shell/qt_ui_seam.h"
 #include "app/shell/quit_on_signals.h"
@@ -50,10 +52,15 @@ class KestrumApplication : public QApplication {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // "--help" and "--version" need no display, no window and no other instance.
+  if (const int answered = ks::shell::AnswerInformationRequest(argc, argv); answered >= 0) return answered;
   // A batch run needs no display (cron, ssh): it is settled before Qt picks a platform.
   const QStringList commandLine = ks::shell::CommandLineArguments(argc, argv);
   if (ks::shell::IsBatchStart(commandLine)) ks::shell::PrepareBatchStart();
+  // Without a display: one line that says so and how to run without one, exit 1.
+  ks::shell::WatchForNoDisplay();
   KestrumApplication app(argc, argv);
+  ks::shell::DisplayOpened();
   // The chart kit's labels, read-outs and number texts follow the user's
   // locale, measured with the real fonts.
   ks::charts::InstallQtChartEnvironment();
@@ -92,6 +99,9 @@ int main(int argc, char** argv) {
     main.showMaximized();
     // A signal during the set-up: the loop is not entered, the close runs.
     if (!quitOnSignals.requested()) exitCode = app.exec();
+    // A signal that ended the loops before the main window closed (during the
+    // set-up, or over a box that kept its window): its close runs now.
+    if (main.isVisible()) main.close();
     bool batch = args.size() >= 3 && args.at(2) == QLatin1String("-batch");
     if (batch) exitCode = main.BatchExitCode();
   } catch (const std::exception& e) {
@@ -102,5 +112,6 @@ int main(int argc, char** argv) {
   // (never one that was refused as another user's).
   claim.instance.reset();
   if (claim.privateFolder) ks::RemovePrivateFolderIfEmpty();
+  ks::shell::EndNowIfAnInstrumentCallRuns(exitCode);
   return exitCode;
 }

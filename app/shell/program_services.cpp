@@ -97,6 +97,8 @@ QString RunFileDialog(bool save, const FileDialogRequest& r) {
 
 QWidget* OpenFileIntoView(QMdiArea* mdi, const QString& path, bool batch, bool& renamed, QString& newPath,
                           QString& error, file::FileDialogs& dialogs) {
+  // The notice the view shows begins with the open's first step.
+  if (auto* main = qobject_cast<TVP*>(mdi->window())) main->NextLoadingStep(texts::Tx(texts::Label::CadenaReadingFile));
   auto* view = new view::TVen();
   QMdiSubWindow* sub = mdi->addSubWindow(view);
   sub->hide();

@@ -45,8 +45,17 @@ bool MakePipe() {
 
 }  // namespace
 
+void EndEveryLoop() {
+  // In the main loop: the windows close as at a close of the main window.
+  QCoreApplication::quit();
+  // Every local loop ends too, and the ones started from now on return at
+  // once: a message box (also one that keeps its window when asked to close),
+  // a dialog, a call's wait, and the loops of a start before its main loop.
+  QCoreApplication::exit(0);
+}
+
 QuitOnSignals::QuitOnSignals(std::function<void()> quit, QObject* parent)
-    : QObject(parent), quit_(quit ? std::move(quit) : [] { QCoreApplication::quit(); }) {
+    : QObject(parent), quit_(quit ? std::move(quit) : EndEveryLoop) {
   if (g_pipe[0] >= 0 || !MakePipe()) return;  // one instance per process
   notifier_ = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, &QuitOnSignals::OnSignal);

@@ -1,7 +1,7 @@
 // An orderly end on SIGTERM, SIGINT and SIGHUP (log-out, shutdown, the display
 // going away, Ctrl+C in a terminal): the signal handler only writes a byte to
-// a pipe; on the GUI thread a socket notifier reads it and asks the event loop
-// to end, so the program leaves through its normal close and every form's
+// a pipe; on the GUI thread a socket notifier reads it and asks every event
+// loop to end, so the program leaves through its normal close and every form's
 // destructor runs (the colour forms store their values there). A second signal
 // after the first (an end that is stuck, or Ctrl+C twice) ends the process at
 // once.
@@ -14,10 +14,14 @@ class QSocketNotifier;
 
 namespace ks::shell {
 
+// What a signal asks for by default: the main loop closes the windows, and
+// every event loop ends, whatever box is up (the box closes), also before the
+// main loop runs.
+void EndEveryLoop();
+
 class QuitOnSignals : public QObject {
  public:
-  // quit: what a signal asks for on the GUI thread (by default
-  // QCoreApplication::quit).
+  // quit: what a signal asks for on the GUI thread (by default EndEveryLoop).
   explicit QuitOnSignals(std::function<void()> quit = {}, QObject* parent = nullptr);
   ~QuitOnSignals() override;
   QuitOnSignals(const QuitOnSignals&) = delete;

@@ -6,10 +6,12 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QWindow>
 #include <algorithm>
 #include <vector>
 
@@ -183,10 +185,7 @@ TFrmLoading::TFrmLoading(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::Frame
   BotonCancel->setGeometry(279, 304, 100, 28);
   BotonCancel->setCursor(Qt::ArrowCursor);
   BotonCancel->hide();
-  connect(BotonCancel, &QPushButton::clicked, this, [this] {
-    stopRequested_ = true;
-    BotonCancel->setEnabled(false);
-  });
+  connect(BotonCancel, &QPushButton::clicked, this, [this] { RequestStop(); });
   // A panel inside the main window, over its views: a window of its own went
   // under the main window where nothing manages the windows. While shown it
   // takes the user's input alone.
@@ -209,7 +208,9 @@ void TFrmLoading::setFrameLine() {
 }
 
 void TFrmLoading::showEvent(QShowEvent* e) {
+  // A new load: nothing asked it to stop yet.
   stopRequested_ = false;
+  BotonCancel->setEnabled(true);
   QDialog::showEvent(e);
   raise();
   qApp->installEventFilter(this);
@@ -220,8 +221,33 @@ void TFrmLoading::hideEvent(QHideEvent* e) {
   QDialog::hideEvent(e);
 }
 
+void TFrmLoading::RequestStop() {
+  if (BotonCancel->isHidden() || !BotonCancel->isEnabled()) return;  // the step cannot stop
+  stopRequested_ = true;
+  BotonCancel->setEnabled(false);
+}
+
+void TFrmLoading::Dismiss() {
+  steppedAside_ = false;
+  aside_ = nullptr;
+  hide();
+  Bar->hide();
+  BotonCancel->hide();
+}
+
 bool TFrmLoading::eventFilter(QObject* watched, QEvent* e) {
   switch (e->type()) {
+    case QEvent::Show: {
+      // A message or a question that shows meanwhile goes before the notice:
+      // it steps aside, so the box takes the user's answer.
+      auto* w = qobject_cast<QWidget*>(watched);
+      if (w && w != this && w->isWindow() && w->isModal() && isVisible()) {
+        aside_ = w;
+        steppedAside_ = true;
+        hide();
+      }
+      return false;
+    }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
@@ -230,6 +256,15 @@ bool TFrmLoading::eventFilter(QObject* watched, QEvent* e) {
     case QEvent::Wheel:
     case QEvent::Shortcut:
     case QEvent::ShortcutOverride: {
+      // The window system's events come to a window first, which hands them
+      // to the widget under the pointer or with the focus: they pass there,
+      // and the filter sees them again at that widget.
+      if (qobject_cast<QWindow*>(watched)) return false;
+      // Escape is Cancel, wherever the focus is.
+      if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+        RequestStop();
+        return true;
+      }
       // The user's input goes to the notice alone while it shows.
       auto* w = qobject_cast<QWidget*>(watched);
       if (w && (w == this || isAncestorOf(w))) return false;
@@ -250,6 +285,13 @@ void TFrmLoading::SetStep(const QString& text, uint64_t total, bool stoppable) {
   Bar->show();
   BotonCancel->setVisible(stoppable);
   BotonCancel->setEnabled(stoppable && !stopRequested_);
+  // Back once the message it stepped aside for is gone.
+  if (steppedAside_ && (!aside_ || !aside_->isVisible())) {
+    steppedAside_ = false;
+    aside_ = nullptr;
+    show();
+    raise();
+  }
 }
 
 void TFrmLoading::SetDone(uint64_t done) {

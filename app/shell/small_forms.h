@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -70,18 +71,23 @@ class TFrmSpreadFilter : public QDialog {
 
 // The notice shown while a view loads and draws, a panel over the main
 // window's views: its step, a bar of the step's part done and, while the step
-// can stop, Cancel. While shown it takes the user's input alone (the rest of
-// the program waits). Not translated: the texts written into it are
+// can stop, Cancel (Escape too). While shown it takes the user's input alone
+// (the rest of the program waits). A message or a question goes before it: a
+// modal window that shows meanwhile makes it step aside until the next step
+// after that window. Not translated: the texts written into it are
 // translated ones.
 class TFrmLoading : public QDialog {
   Q_OBJECT
  public:
   explicit TFrmLoading(QWidget* owner);
   void SetStatus(const QString& text);
-  // A new step: the bar counts total units (0: unknown, a busy bar).
+  // A new step: the bar counts total units (0: unknown, a busy bar). A notice
+  // that stepped aside for a message shows again once the message is gone.
   void SetStep(const QString& text, uint64_t total, bool stoppable);
   void SetDone(uint64_t done);
   bool StopRequested() const { return stopRequested_; }
+  // The load is over: hidden, and it shows again only when shown.
+  void Dismiss();
 
   QLabel* LblStatus;
   QLabel* Image1;
@@ -92,11 +98,18 @@ class TFrmLoading : public QDialog {
   void showEvent(QShowEvent* e) override;
   void hideEvent(QHideEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
+  // Escape and Return never close it: they are the user's, not a dialog's.
+  void reject() override {}
 
  private:
   void setFrameLine();
+  // Cancel, when the step can stop.
+  void RequestStop();
   uint64_t total_ = 0;
   bool stopRequested_ = false;
+  // The modal window it stepped aside for.
+  QPointer<QWidget> aside_;
+  bool steppedAside_ = false;
 };
 
 // The notice as the progress of long work on the GUI thread: it repaints the

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/download/dialog/background_call.h"
 #include "app/download/download_texts.h"
 #include "app/download/instrument_library.h"
 #include "app/model/texts/translated_text_table.h"
@@ -107,6 +108,8 @@ TVP::TVP(const QStringList& args, ShellServices services, QWidget* parent)
           [](const QString& what) { std::fprintf(stderr, "%s\n", what.toLocal8Bit().constData()); });
   update_.Start(ReadStringSetting("UpdatePointerAddress"), ReadStringSetting("UpdatePointerFallbackAddress"));
 
+  // The instrument library may load again (a window before this one ended it).
+  zelvotavik::ReopenInstrumentLibrary();
   PrepareWorkFolder();
 
   WifiSsid = ReadStringSetting("wifi_ssid");
@@ -266,8 +269,13 @@ void TVP::AcceptHandOvers(SingleInstance& instance) {
 void TVP::ReceiveHandOver(const QString& path) { OpenFileFromCommandLine(path); }
 
 void TVP::closeEvent(QCloseEvent* e) {
-  // The instrument library is cancelled and unloaded before its folders go.
-  zelvotavik::UnloadInstrumentLibrary();
+  // What still talks to the instrument stops first: the download's chain is
+  // cancelled, and the instrument library, cancelled, waits for the calls on
+  // its line to return before it goes (it is never unmapped under a call);
+  // then its folders go. A call that does not return in time is left to end
+  // with the process, which then ends without waiting for it.
+  if (DownloadDialog) DownloadDialog->CancelWork();
+  if (!zelvotavik::EndInstrumentLibrary()) download::BackgroundCall::Abandon();
   ks::RemoveWorkFolder();
   QMainWindow::closeEvent(e);
 }

@@ -260,6 +260,10 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   void HideChildWindows() override;
   void ShowChildWindows() override;
   void ShowLoadingNotice() override;
+  // The first step the next loading notice shows (the open's reading, a
+  // download's first decoder), with its Cancel: a Cancel there stops the
+  // work when it begins. Once; unset: "Loading the records...", no Cancel.
+  void NextLoadingStep(const std::string& text) { nextLoadingStep_ = text; }
   void SetLoadingStatus(const std::string& text) override;
   void CloseLoadingNotice() override;
   WorkProgress* LoadingProgress() override;
@@ -464,6 +468,7 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   bool shownOnce_ = false;
   bool maximiseAsked_ = false;
   std::unique_ptr<WorkProgress> loadingProgress_;
+  std::string nextLoadingStep_;
   // The view in front was maximised when the download's view was made.
   bool downloadFrontWasMaximised_ = false;
   bool commandLineTaken_ = false;

@@ -1,10 +1,12 @@
 #include "app/shell/tvp_download.h"
 
+#include "app/download/download_texts.h"
 #include "app/download/instrument_library.h"
 #include "app/download/measurement_import.h"
 #include "app/download/screen_import.h"
 #include "app/model/util_settings.h"
 #include "app/shell/thread.h"
+#include "app/view/main_window_port.h"
 
 namespace ks::shell {
 
@@ -51,7 +53,35 @@ bool VessorDialogPort::EventsChecked() const { return dialog_.CBEvents->isChecke
 
 bool VessorDialogPort::AllScreensChecked() const { return dialog_.CBAllScreens->isChecked(); }
 
+namespace {
+
+// While a download is imported its steps show in the loading notice with
+// the Cancel an open has: a Cancel stops the decoders at their next step,
+// and no view opens.
+class StoppableImport {
+ public:
+  StoppableImport(download::TDescargaVessor& dialog, WorkProgress* progress) : dialog_(dialog) {
+    if (!progress) return;
+    // The first decoder's step, stoppable from the start.
+    progress->Begin(download::Dx(download::DialogLabel::CadenaDecodSetup), 0, true);
+    dialog_.LoadingText = [progress](const std::string& text) { progress->Begin(text, 0, true); };
+    download::SetDecoderStopRequest([progress] { return progress->StopRequested(); });
+  }
+  ~StoppableImport() {
+    dialog_.LoadingText = nullptr;
+    download::SetDecoderStopRequest(nullptr);
+  }
+  StoppableImport(const StoppableImport&) = delete;
+  StoppableImport& operator=(const StoppableImport&) = delete;
+
+ private:
+  download::TDescargaVessor& dialog_;
+};
+
+}  // namespace
+
 bool VessorDialogPort::ImportMeasurement(download::DownloadTarget& view) {
+  const StoppableImport stoppable(dialog_, view::CurrentMainWindowPort().LoadingProgress());
   return download::ImportMeasurement(view, dialog_.chain().context());
 }
 

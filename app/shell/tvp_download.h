@@ -43,6 +43,7 @@ class VessorDialogPort : public QObject, public DownloadDialogPort {
   void ConnectInstrument() override { dialog_.ConnectInstrument(); }
   void OpenCardFolder(const std::string& folderOrUrl, bool wifi) override { dialog_.OpenCardFolder(folderOrUrl, wifi); }
   void CancelLibrary() override;
+  void CancelWork() override { dialog_.CancelWork(); }
   QStringList ListComPorts() override;
   bool EventsChecked() const override;
   bool AllScreensChecked() const override;

@@ -11,6 +11,8 @@
 #include <exception>
 #include <stdexcept>
 
+#include "app/download/dialog/background_call.h"
+#include "app/download/download_texts.h"
 #include "app/download/overview_decoder.h"
 #include "app/download/serial_ports.h"
 #include "app/model/texts/translated_text_table.h"
@@ -129,7 +131,9 @@ QString TVP::SelectedPortName() {
 }
 
 void TVP::FileDownloadClick() {
-  if (!DownloadDialog) return;
+  // Not while a call of the instrument's line is still on its way back (one the
+  // user cancelled): the same holds for the other instrument and card commands.
+  if (!DownloadDialog || download::BackgroundCall::Busy()) return;
   const QString port = SelectedPortName();
   if (port.isEmpty()) return;
   DownloadDialog->SetCaption(Tx(Label::CadenaVessorDownload));
@@ -143,7 +147,7 @@ void TVP::FileDownloadClick() {
 }
 
 void TVP::FileTavikRemoteControlClick() {
-  if (!DownloadDialog) return;
+  if (!DownloadDialog || download::BackgroundCall::Busy()) return;
   const QString port = SelectedPortName();
   if (port.isEmpty()) return;
   RemoteControlRequested = true;
@@ -162,7 +166,7 @@ QString TVP::BrowseForCardFolder() {
 }
 
 void TVP::FileOpenSDCardClick() {
-  if (!DownloadDialog) return;
+  if (!DownloadDialog || download::BackgroundCall::Busy()) return;
   CardFolderPath = QString::fromStdString(GetFolderSetting("SdCard"));
   const QString folder = BrowseForCardFolder();
   if (folder.isEmpty()) return;
@@ -176,7 +180,7 @@ void TVP::FileOpenSDCardClick() {
 }
 
 void TVP::FileOpenWifiSDCardClick() {
-  if (!DownloadDialog) return;
+  if (!DownloadDialog || download::BackgroundCall::Busy()) return;
   try {
     // The networks as they are now, not as they were at the start. A card
     // network that is seen but not joined says so; no network list at all
@@ -220,6 +224,9 @@ download::DownloadTarget* TVP::NewDownloadView() {
   if (downloadCursorsWereOn_) ViewCursorsClick();
   downloadMarkersWereOn_ = ViewMaxMinValues->isChecked();
   if (downloadMarkersWereOn_) SwitchMaxMin(false);
+  // The notice the view shows begins with the import's first decoder.
+  if (DownloadDialog->ActivePage() == download::DialogPage::Measurements)
+    NextLoadingStep(download::Dx(download::DialogLabel::CadenaDecodSetup));
   pendingDownload_ = CreateDownloadView ? CreateDownloadView() : std::make_unique<MdiDownloadView>(mdi_);
   return &pendingDownload_->Target();
 }

@@ -12,6 +12,7 @@
 #include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/prefs/pref_descriptors.h"
 #include "app/shell/forms.h"
@@ -294,9 +295,12 @@ void TVP::ShowChildWindows() {
 }
 
 void TVP::ShowLoadingNotice() {
+  const bool stoppable = !nextLoadingStep_.empty();
+  const std::string first =
+      stoppable ? std::exchange(nextLoadingStep_, {}) : texts::Tx(texts::Label::CadenaLoadingRecords);
   if (auto* f = findChild<TFrmLoading*>()) {
     // A busy bar (it moves by itself) until a step counts its units.
-    f->SetStep(QString::fromStdString(texts::Tx(texts::Label::CadenaLoadingRecords)), 0, false);
+    f->SetStep(QString::fromStdString(first), 0, stoppable);
     f->show();
     f->raise();
     f->repaint();
@@ -341,11 +345,7 @@ void TVP::SetTraceColor(const std::string& name, uint32_t colour) {
 }
 
 void TVP::CloseLoadingNotice() {
-  if (auto* f = findChild<TFrmLoading*>()) {
-    f->hide();
-    f->Bar->hide();
-    f->BotonCancel->hide();
-  }
+  if (auto* f = findChild<TFrmLoading*>()) f->Dismiss();
 }
 
 WorkProgress* TVP::LoadingProgress() {

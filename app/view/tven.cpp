@@ -419,8 +419,6 @@ void TVen::LoadView() {
 
   // 1. Before the pass.
   ZoomFactor = 1;
-  port.SetLoadingStatus(port.Text(texts::Label::CadenaDrawingGraphs));
-  WaitProcessingMessages(LoadingWaitMs);
   port.AddWindowMenuItem(*this, windowTitle().toStdString());
   SetDateRangeLimits();
   ControlAs<QLineEdit>("EditClient")->setText(Narrow(config.client));
@@ -447,6 +445,9 @@ void TVen::LoadView() {
   const LoadPassFlags flags = RunLoadPass(*this, progress);
   if (flags.inrushLoaded) port.InrushLoaded = true;
   if (flags.profilesLoaded) port.ProfilesLoaded = true;
+  // The pages are drawn once the records are loaded: the notice says so then.
+  port.SetLoadingStatus(port.Text(texts::Label::CadenaDrawingGraphs));
+  WaitProcessingMessages(LoadingWaitMs);
 
   // 3. After the pass.
   const bool legend = port.Checked("ViewLegend");

@@ -1,6 +1,7 @@
 // The binding of the instrument library, against the fake library.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "app/download/instrument_library.h"
@@ -14,11 +15,13 @@ namespace {
 class Binding : public ::testing::Test {
  protected:
   void SetUp() override {
+    zt::ReopenInstrumentLibrary();
     zt::UnloadInstrumentLibrary();
     zt::SetLibraryPath(fake_.path());
     fake_.Reset();
   }
   void TearDown() override {
+    zt::ReopenInstrumentLibrary();
     zt::UnloadInstrumentLibrary();
     zt::SetLibraryPath("");
   }
@@ -108,6 +111,64 @@ TEST_F(Binding, ProgressQueryDoesNotWaitForARunningQuery) {
   EXPECT_EQ(received, 100);
   EXPECT_EQ(fake_.Log(),
             "QueryMeasurementOverview(1,/w/,o.dat)\nQueryBytesReceivedToDo()\nend QueryMeasurementOverview\n");
+}
+
+// The main window's close cancelled and unloaded the library while a worker
+// was still inside one of its calls: the call went on in unmapped code and
+// the program crashed. The unload waits for the running call to return.
+TEST_F(Binding, RegressionTheLibraryWasUnloadedUnderARunningCall) {
+  zt::InitDLL("/w/");
+  fake_.Reset();
+  fake_.Script("InitCommunication", 0, 600);
+  std::thread worker([] {
+    char id[128] = {};
+    zt::InitCommunication(3, 115200, 0, id);
+  });
+  while (fake_.Entered("InitCommunication") == 0) std::this_thread::yield();
+  EXPECT_EQ(zt::CallsRunning(), 1);
+  EXPECT_TRUE(zt::UnloadInstrumentLibrary());
+  // The call had returned when the unload did: its end is in the log, after the cancel.
+  const std::string log = fake_.Log();
+  worker.join();
+  EXPECT_EQ(log, "InitCommunication(3,115200,0)\nCancelDLL()\nend InitCommunication\n");
+  EXPECT_FALSE(zt::LibraryLoaded());
+  EXPECT_EQ(zt::CallsRunning(), 0);
+}
+
+// A call that does not return within the wait keeps the library loaded, and
+// no new call starts meanwhile; once it has returned, the library can go.
+TEST_F(Binding, ACallThatDoesNotReturnInTimeKeepsTheLibraryLoaded) {
+  zt::InitDLL("/w/");
+  fake_.Reset();
+  fake_.Script("QueryMeasurementTrend", 0, 800);
+  std::thread worker([] { zt::QueryMeasurementTrend(1, 0, 10, "/w/", "t.dat"); });
+  while (fake_.Entered("QueryMeasurementTrend") == 0) std::this_thread::yield();
+  std::thread meanwhile([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(zt::Disconnect(), zt::kLibraryMissingResult);
+  });
+  EXPECT_FALSE(zt::UnloadInstrumentLibrary(200));
+  meanwhile.join();
+  EXPECT_TRUE(zt::LibraryLoaded());
+  worker.join();
+  EXPECT_EQ(fake_.Entered("Disconnect"), 0);
+  EXPECT_TRUE(zt::UnloadInstrumentLibrary());
+  EXPECT_FALSE(zt::LibraryLoaded());
+}
+
+// After the program's end nothing loads the library again (a late cancel of
+// the work that unwinds would load and initialise it, making its folders
+// again); a new main window opens it again.
+TEST_F(Binding, AfterTheEndNoCallLoadsTheLibraryUntilItIsReopened) {
+  zt::InitDLL("/w/");
+  EXPECT_TRUE(zt::EndInstrumentLibrary());
+  fake_.Reset();
+  EXPECT_EQ(zt::CancelDLL(), zt::kLibraryMissingResult);
+  EXPECT_FALSE(zt::LibraryLoaded());
+  EXPECT_EQ(fake_.Log(), "");
+  zt::ReopenInstrumentLibrary();
+  EXPECT_EQ(zt::CancelDLL(), 0);
+  EXPECT_EQ(fake_.Log(), "InitDLL(" + ks::WorkFolder() + ")\nCancelDLL()\n");
 }
 
 }  // namespace

@@ -392,6 +392,30 @@ TEST_F(DialogOnTheFakeLibrary, TheScanForAnInstrumentCanBeCancelled) {
   EXPECT_NE(fake_.Log().find("CancelDLL"), std::string::npos);
 }
 
+// A second Download while a cancelled scan was still on its way back cleared
+// the first one's cancel (the chain resumed): the first scan went on with the
+// rates after the one it was on, inside the second one's. A new chain is
+// refused while a call is still returning.
+TEST_F(DialogOnTheFakeLibrary, RegressionASecondDownloadWhileACancelledScanReturnedWentOnWithIt) {
+  fake_.Script("InitCommunication", 18, 1000);
+  dialog_->ComPortName = "COM9";
+  dialog_->SelectedPortText = "COM9";
+  QTimer::singleShot(300, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* progress = qobject_cast<QProgressDialog*>(w); progress && progress->isVisible())
+        for (QPushButton* b : progress->findChildren<QPushButton*>()) b->click();
+  });
+  bool busy = false;
+  QTimer::singleShot(500, [&] {
+    busy = dl::BackgroundCall::Busy();
+    EXPECT_EQ(dialog_->ConnectInstrument(), 0);
+  });
+  EXPECT_EQ(dialog_->ConnectInstrument(), 0);
+  EXPECT_TRUE(busy) << "the second Download came after the cancelled call had returned";
+  EXPECT_EQ(fake_.Entered("InitCommunication"), 1) << "a scan went on after its Cancel";
+  EXPECT_TRUE(seam_.messages.empty()) << seam_.messages.front().text;
+}
+
 // A failed connection leaves the library at its start: the user who was
 // told the device is off switches it on, and the next Download connects
 // instead of saying "Invalid call sequence.".

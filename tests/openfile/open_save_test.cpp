@@ -250,10 +250,14 @@ TEST_F(OpenSave, RefusedFilesSayWhy) {
   std::vector<uint8_t> cut(whole.d.begin(), whole.d.begin() + static_cast<long>(cutAt));
   std::vector<uint8_t> magic(40, 'x');
   Bytes v35 = kstest::FileHead("3.5", Text(15), {}, false);
+  // The file and why, under "Can not read file."
+  const std::string damagedHead = "Its header is damaged, or it is no measurement file of this program.";
+  // The last screen's image is longer than what is left of the file.
+  const std::string cutRecord = "Record 9 of the 9 the file holds is damaged.";
   Case cases[] = {{classic.d, "Please use Kestrum Classic to view this data."},
-                  {cut, "Can not read file."},
-                  {magic, "Can not read file."},
-                  {v35.d, "Can not read file."}};
+                  {cut, cutRecord.c_str()},
+                  {magic, damagedHead.c_str()},
+                  {v35.d, damagedHead.c_str()}};
   int n = 0;
   for (auto& c : cases) {
     std::string p = Path("bad" + std::to_string(n++) + ".hxqo");
@@ -262,7 +266,10 @@ TEST_F(OpenSave, RefusedFilesSayWhy) {
     Measurement m;
     EXPECT_FALSE(OpenMeasurementFile(p, m, dlg, {}, renamed)) << c.notice;
     ASSERT_EQ(dlg.notices.size(), 1u) << c.notice;
-    EXPECT_EQ(dlg.notices[0], c.notice);
+    const std::string expected = c.notice == std::string("Please use Kestrum Classic to view this data.")
+                                     ? c.notice
+                                     : "Can not read file.\n" + p + "\n" + c.notice;
+    EXPECT_EQ(dlg.notices[0], expected);
   }
   // In a batch run the failure goes to the caller instead.
   Measurement m;
@@ -280,14 +287,23 @@ TEST_F(OpenSave, RegressionAFifoHungAndAnEmptyFileWasRefusedSilently) {
   Write(Path("locked.hxqo"), FullFile().d);
   fs::permissions(Path("locked.hxqo"), fs::perms::none);
   const bool rootReadsAnything = ::geteuid() == 0;
-  for (const char* name : {"fifo.hxqo", "empty.hxqo", "folder.hxqo", "missing.hxqo", "locked.hxqo"}) {
+  const struct {
+    const char* name;
+    const char* reason;
+  } cases[] = {{"fifo.hxqo", "It is not a file but a device or a pipe."},
+               {"empty.hxqo", "The file is empty."},
+               {"folder.hxqo", "It is a folder, not a file."},
+               {"missing.hxqo", std::strerror(ENOENT)},
+               {"locked.hxqo", std::strerror(EACCES)}};
+  for (const auto& c : cases) {
+    const std::string name = c.name;
     SCOPED_TRACE(name);
-    if (std::string(name) == "locked.hxqo" && rootReadsAnything) continue;
+    if (name == "locked.hxqo" && rootReadsAnything) continue;
     ScriptedDialogs dlg;
     bool renamed = false;
     Measurement m;
     EXPECT_FALSE(OpenMeasurementFile(Path(name), m, dlg, {}, renamed));
-    EXPECT_EQ(dlg.notices, std::vector<std::string>{"Can not read file."});
+    EXPECT_EQ(dlg.notices, std::vector<std::string>{"Can not read file.\n" + Path(name) + "\n" + c.reason});
     Measurement batch;
     EXPECT_THROW(OpenMeasurementFile(Path(name), batch, dlg, {true}, renamed), MeasurementFileError);
     EXPECT_EQ(dlg.notices.size(), 1u);
@@ -425,7 +441,11 @@ void ExpectReadError(const std::string& path, const std::string& what) {
   bool renamed = false;
   Measurement m;
   EXPECT_FALSE(OpenMeasurementFile(path, m, dlg, {}, renamed)) << what;
-  EXPECT_EQ(dlg.notices, std::vector<std::string>{"Can not read file."}) << what;
+  ASSERT_EQ(dlg.notices.size(), 1u) << what;
+  // The file and why under the message.
+  const std::string head = "Can not read file.\n" + path + "\n";
+  EXPECT_EQ(dlg.notices[0].rfind(head, 0), 0u) << what << ": " << dlg.notices[0];
+  EXPECT_GT(dlg.notices[0].size(), head.size()) << what;
   Measurement b;
   EXPECT_THROW(OpenMeasurementFile(path, b, dlg, {true}, renamed), MeasurementFileError) << what;
 }

@@ -10,13 +10,21 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <memory>
 
 #include "app/charts/panel_tables.h"
 #include "app/model/kestrum_db_binding.h"
 #include "app/shell/forms.h"
 #include "app/shell/program_services.h"
+#include "app/shell/small_forms.h"
 #include "app/shell/tvp.h"
 #include "app/view/tven.h"
 #include "tests/shell/desktop_test_support.h"
@@ -100,6 +108,7 @@ TEST(MainWindow, ClosingTheLastViewDisablesTheDataCommands) {
 
 TEST(MainWindow, AFileThatCannotBeReadLeavesNoView) {
   TestApp();
+  SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
   SilentDialogs dialogs;
   QString bad = QDir::temp().filePath("broken.hxqo");
   QFile f(bad);
@@ -110,7 +119,122 @@ TEST(MainWindow, AFileThatCannotBeReadLeavesNoView) {
   w.OpenFileFromCommandLine(QString());
   QApplication::processEvents();
   EXPECT_EQ(w.mdi()->subWindowList().size(), 0);
-  EXPECT_EQ(dialogs.notices, std::vector<std::string>{"Can not read file."});
+  EXPECT_EQ(dialogs.notices,
+            std::vector<std::string>{"Can not read file.\n" + bad.toStdString() +
+                                     "\nIts header is damaged, or it is no measurement file of this program."});
+}
+
+// The program's main window with its start-up forms (the loading notice among
+// them) and the program's message boxes, whose Open dialog chooses `file`;
+// the file is named on its command line too when asked.
+struct MessageBoxWindow {
+  explicit MessageBoxWindow(const QString& file, bool onTheCommandLine = false) {
+    TestApp();
+    SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
+    services = MakeProgramServices(boxes);
+    services.openDialog = [file](const FileDialogRequest&) { return file; };
+    main = std::make_unique<TVP>(onTheCommandLine ? QStringList{"kestrum", file} : QStringList{"kestrum"}, services);
+    main->createdForms = CreateStartupForms(main.get());
+    main->ShowSplashOnFirstShow = false;
+    main->resize(1200, 800);
+    main->show();
+    QApplication::processEvents();
+  }
+  TFrmLoading& notice() { return *main->findChild<TFrmLoading*>(); }
+  QtFileDialogs boxes;
+  ShellServices services;
+  std::unique_ptr<TVP> main;
+};
+
+QMessageBox* ShownMessageBox() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
+  return nullptr;
+}
+
+// A damaged file froze the whole program: "Can not read file." came up
+// inside the loading notice, which took every input not aimed at itself, so
+// OK, Return, Escape and the notice's Cancel did nothing. The notice steps
+// aside for the message, the message says which file and why, and Return,
+// pressed through the window system as a key comes, closes it; no view stays.
+TEST(MainWindow, RegressionADamagedFileFrozeTheProgramBehindTheLoadingNotice) {
+  QTemporaryDir dir;
+  const QString cut = dir.filePath("cut.hxqo");
+  {
+    QFile whole(qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/waveform.hxqo");
+    QFile part(cut);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly) && part.open(QIODevice::WriteOnly));
+    part.write(whole.read(40000));
+  }
+  for (const bool commandLine : {true, false}) {
+    SCOPED_TRACE(commandLine ? "named on the command line" : "File, Open");
+    MessageBoxWindow w(cut, commandLine);
+    QString shown;
+    bool noticeUnder = false, frozen = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      QMessageBox* box = ShownMessageBox();
+      if (!box || !shown.isEmpty()) return;
+      shown = box->text();
+      noticeUnder = w.notice().isVisible();
+      QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+    });
+    answer.start(10);
+    QTimer::singleShot(10000, [&] {
+      if (QMessageBox* box = ShownMessageBox()) {
+        frozen = true;
+        box->done(0);
+      }
+    });
+    if (commandLine)
+      w.main->OpenFileFromCommandLine(QString());
+    else
+      w.main->BotonOpenFileClick();
+    answer.stop();
+    EXPECT_FALSE(frozen) << "Return did not close the message";
+    EXPECT_FALSE(noticeUnder) << "the notice stood over the message";
+    EXPECT_TRUE(shown.contains(
+        QRegularExpression("^Can not read file.\n" + QRegularExpression::escape(cut) +
+                           "\nThe file ends inside record [0-9]+ of the [0-9]+ it holds: it is cut short.$")))
+        << shown.toStdString();
+    QApplication::processEvents();
+    EXPECT_EQ(w.main->mdi()->subWindowList().size(), 0);
+    EXPECT_FALSE(w.notice().isVisible());
+  }
+}
+
+// Cancel never stopped an open: the loading notice's filter took the input at
+// the main window's window, before the window handed it to any widget, so
+// Cancel was never even greyed and the view came all the same. Cancel,
+// pressed through the window system as a mouse or a key gives it, while the
+// file is read stops the open: no view, no message; and so it does again.
+TEST(MainWindow, RegressionCancelNeverStoppedAnOpen) {
+  enum class Press { Click, Escape };
+  // One window: the second open's Cancel comes after the first was pressed.
+  MessageBoxWindow w(qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/demo.hxqo");
+  for (const Press press : {Press::Click, Press::Escape}) {
+    SCOPED_TRACE(press == Press::Click ? "a click" : "Escape");
+    bool pressed = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+      QPushButton* cancel = w.notice().BotonCancel;
+      if (pressed || !w.notice().isVisible() || !cancel->isVisible() || !cancel->isEnabled()) return;
+      pressed = true;
+      QWindow* window = w.main->windowHandle();
+      const QPoint at = cancel->mapTo(w.main.get(), cancel->rect().center());
+      switch (press) {
+        case Press::Click: QTest::mouseClick(window, Qt::LeftButton, {}, at); break;
+        case Press::Escape: QTest::keyClick(window, Qt::Key_Escape); break;
+      }
+    });
+    look.start(5);
+    w.main->BotonOpenFileClick();
+    look.stop();
+    ASSERT_TRUE(pressed) << "no Cancel while the file was read";
+    QApplication::processEvents();
+    EXPECT_EQ(w.main->mdi()->subWindowList().size(), 0) << "the open went on";
+    EXPECT_EQ(ShownMessageBox(), nullptr);
+  }
 }
 
 // A shown main window of the program's services whose open dialog always

@@ -17,6 +17,8 @@
 #include "app/model/texts/translated_text_table.h"
 #include "tests/file/hxqo_builder.h"
 #include "tests/shell/qt_app.h"
+#include "tools/simulator/sim_process.h"
+#include "tools/store_maker/store_maker.h"
 
 namespace ks::shell {
 namespace {
@@ -49,6 +51,29 @@ class ProgramRun : public ::testing::Test {
     ASSERT_TRUE(p.waitForStarted());
   }
   QString Path(const QString& name) const { return dir_.filePath(name); }
+  // The steps the probe plugin (tests/shell/text_probe) does in the program,
+  // and the file it notes to.
+  void Probe(const QString& steps, const QString& notes) {
+    env_.insert("QT_PLUGIN_PATH", qEnvironmentVariable("KESTRUM_PROBE_PLUGINS"));
+    env_.insert("QT_QPA_GENERIC_PLUGINS", "kestrumtextprobe");
+    env_.insert("KESTRUM_PROBE_STEPS", steps);
+    env_.insert("KESTRUM_PROBE_OUT", notes);
+  }
+  // Waits for the run to end; a run that does not end is killed.
+  static bool Ends(QProcess& run, int withinMs) {
+    if (run.waitForFinished(withinMs)) return true;
+    run.kill();
+    run.waitForFinished();
+    return false;
+  }
+  static QString Read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  }
+  // The work folders of this test's runs that are still there.
+  QStringList WorkFoldersLeft() const {
+    return QDir(dir_.filePath(QStringLiteral("Zelvo-%1").arg(::geteuid()))).entryList({"KestrumDB*"}, QDir::Dirs);
+  }
   QString Settings() const {
     QFile f(dir_.filePath("config/Zelvo/Kestrum.ini"));
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
@@ -262,6 +287,129 @@ TEST_F(ProgramRun, RegressionABatchRunWithAMissingTmpdirNeverEnded) {
   EXPECT_TRUE(run.readAllStandardOutput().contains("Failed!! : Opening file"));
   EXPECT_TRUE(run.readAllStandardError().contains("Can not create TEMP folder."));
   EXPECT_FALSE(QFileInfo::exists(Path("missing")));
+}
+
+// The real program ended by SIGTERM (a log-out, a shutdown) while each of its
+// instrument calls runs on its worker: the simulator on a pseudo-terminal,
+// paced at the line's rate, holds the call with a late answer, and the probe
+// plugin downloads as a user does and sends the signal during the call. The
+// close unloaded the instrument library under the running call, which crashed
+// the program (SIGSEGV, exit 139). Each run ends in order: 0, no work folder
+// left.
+TEST_F(ProgramRun, RegressionEndingTheProgramDuringAnInstrumentCallCrashedIt) {
+  const std::string card = Path("card").toStdString();
+  tavik::store::MakeCard(card, tavik::store::Profile("events"));
+  const QString download = "edit:ComPortSelector=PTY|click:BotonDownload|";
+  const QString remote = "edit:ComPortSelector=PTY|click:FileTavikRemoteControl|";
+  struct Case {
+    const char* call;
+    const char* late;  // the command the simulator answers late
+    QString steps;     // up to the call
+  } cases[] = {
+      {"scan", nullptr, download + "wait:Looking for the instrument|sleep:1500"},
+      {"Connect", "QR", download + "wait:Connecting to the instrument|sleep:1000"},
+      {"store list", "GS", download + "wait:Reading the store lists|sleep:1000"},
+      {"device information", "QQ", download + "wait:Querying Measurement Overview|sleep:1000"},
+      {"screen", "QP",
+       download + "wait:Querying Measurement Overview|tab:Pestanyas=1|check:CheckListPantallas=0|"
+                  "wait:Downloading screens|sleep:1000"},
+      {"remote-control refresh", "QP", remote + "wait:Update screen|sleep:1500"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    std::vector<std::string> args = {"--store", card, "--pace"};
+    if (c.late) args.insert(args.end(), {"--slow", std::string(c.late) + ":4000"});
+    tavikSim::SimProcess sim;
+    const QString device = QString::fromStdString(sim.Start(args));
+    const QString notes = Path(QStringLiteral("notes-%1.txt").arg(c.call));
+    QString steps = c.steps + "|note:signal|signal:TERM";
+    Probe(steps.replace("PTY", device), notes);
+    QProcess run;
+    Start(run, {});
+    ASSERT_TRUE(Ends(run, kEndsWithinMs));
+    const QString err = QString::fromLocal8Bit(run.readAllStandardError());
+    EXPECT_TRUE(Read(notes).contains("signal")) << "the call was not reached: " << Read(notes).toStdString();
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << err.toStdString();
+    EXPECT_EQ(run.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(WorkFoldersLeft().isEmpty()) << WorkFoldersLeft().join(", ").toStdString();
+  }
+}
+
+// A start whose TMPDIR cannot hold its folders shows "Can not create TEMP
+// folder." before its main loop runs; a signal then only asked that loop to
+// end, so the box stayed and the program with it. A signal ends every loop:
+// the box closes and the program ends in order.
+TEST_F(ProgramRun, RegressionASignalDidNotEndAStartWhileItsMessageBoxWasUp) {
+  {
+    QFile f(Path("not-a-folder"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  env_.insert("TMPDIR", Path("not-a-folder"));
+  env_.insert("KESTRUM_TAVIK_LANG", "en");
+  const QString notes = Path("notes.txt");
+  Probe("wait:Can not create TEMP folder.|sleep:300|note:signal|signal:TERM", notes);
+  QProcess run;
+  Start(run, {});
+  ASSERT_TRUE(Ends(run, 30000)) << "the box is still up: " << Read(notes).toStdString();
+  EXPECT_TRUE(Read(notes).contains("signal"));
+  EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(run.exitCode(), 0);
+}
+
+// Without a display (ssh, a terminal of another session) the program aborted
+// in Qt's start with its "Reinstalling the application may fix this problem."
+// (exit 134), "--version" too, and "--help" opened an empty window. Without a
+// display a start says so in one line and how to run without one, and ends
+// with 1; "--help" and "--version" print their text and end with 0, without a
+// display and without a window.
+TEST_F(ProgramRun, RegressionWithoutADisplayTheProgramAbortedAndHelpOpenedAWindow) {
+  env_.remove("QT_QPA_PLATFORM");
+  env_.remove("WAYLAND_DISPLAY");
+  env_.insert("KESTRUM_TAVIK_LANG", "en");
+  struct Case {
+    const char* name;
+    const char* display;  // nullptr: unset
+    QStringList args;
+    int exitCode;
+    const char* out;  // the start of standard output
+    const char* err;  // the one line of standard error
+  } cases[] = {
+      {"no display",
+       nullptr,
+       {},
+       1,
+       "",
+       "kestrum: no display to show its windows on (DISPLAY and WAYLAND_DISPLAY are not set). Without a display it "
+       "converts a measurement file in batch mode: kestrum FILE.hxqo -batch\n"},
+      {"a display that does not answer",
+       ":97531",
+       {Demo()},
+       1,
+       "",
+       "kestrum: no display to show its windows on (the display :97531 does not answer). Without a display it "
+       "converts a measurement file in batch mode: kestrum FILE.hxqo -batch\n"},
+      {"--help", nullptr, {"--help"}, 0, "Usage: kestrum [FILE]\n", ""},
+      {"--version", nullptr, {"--version"}, 0, "Kestrum 5.3 (build 5300, revision 2190)\n", ""},
+      {"--version beside a display that does not answer", ":97531", {"--version"}, 0, "Kestrum 5.3 (build 5300", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.display)
+      env_.insert("DISPLAY", c.display);
+    else
+      env_.remove("DISPLAY");
+    QProcess run;
+    Start(run, c.args);
+    ASSERT_TRUE(Ends(run, kEndsWithinMs));
+    const std::string out = run.readAllStandardOutput().toStdString();
+    const std::string err = run.readAllStandardError().toStdString();
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << err;
+    EXPECT_EQ(run.exitCode(), c.exitCode) << err;
+    EXPECT_EQ(out.rfind(c.out, 0), 0u) << out;
+    EXPECT_EQ(err, c.err);
+  }
+  // Neither left anything in TMPDIR.
+  EXPECT_TRUE(QDir(dir_.path()).entryList({"Zelvo-*"}, QDir::AllEntries).isEmpty());
 }
 
 }  // namespace

@@ -3,10 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
 
+#include "app/download/decoder_common.h"
+#include "app/download/download_texts.h"
 #include "app/file/measurement_file.h"
+#include "app/model/texts/translated_text_table.h"
 #include "app/shell/small_forms.h"
 #include "app/view/load_pass.h"
+#include "app/view/tven.h"
 #include "tests/container/container_fixture.h"
 #include "tests/shell/page_tour.h"
 #include "tests/shell/page_tour_seen.h"
@@ -21,6 +30,68 @@ std::string Joined(const std::vector<std::string>& lines) {
   std::string all;
   for (const std::string& l : lines) all += "\n  " + l;
   return all;
+}
+
+// A card download stood for seconds at "Loading the records..." while its
+// result files were decoded, and offered no Cancel. The import's steps show in
+// the loading notice with the Cancel an open has; a click on it, through the
+// window system as a mouse gives it, stops the import at the decoders' next
+// step: no view opens.
+TEST(ViewSeen, RegressionACardDownloadOfferedNoCancelWhileItsRecordsLoaded) {
+  TourWindow w;
+  // Each decoder's pause, as in the program (500 ms there).
+  download::SetDecoderWaitMilliseconds(200);
+  auto& notice = *w.main().findChild<shell::TFrmLoading*>();
+  QString step;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    QPushButton* cancel = notice.BotonCancel;
+    if (!step.isEmpty() || !notice.isVisible() || !cancel->isVisible() || !cancel->isEnabled()) return;
+    step = notice.LblStatus->text();
+    QTest::mouseClick(w.main().windowHandle(), Qt::LeftButton, {}, cancel->mapTo(&w.main(), cancel->rect().center()));
+  });
+  look.start(5);
+  view::TVen* v = w.DownloadStore(0);
+  look.stop();
+  download::SetDecoderWaitMilliseconds(0);
+  EXPECT_FALSE(step.isEmpty()) << "no Cancel while the download was imported";
+  EXPECT_EQ(v, nullptr) << "the download opened its view all the same (Cancel at " << step.toStdString() << ")";
+  EXPECT_TRUE(w.main().mdi()->subWindowList().isEmpty());
+  EXPECT_FALSE(notice.isVisible());
+}
+
+// The loading notice showed its steps out of order: "Loading the records..."
+// before the file was read, "Drawing Graphs..." before the records were
+// loaded, then "Loading the records..." again. An open reads, loads, draws;
+// a download decodes, loads, draws; each step once.
+TEST(ViewSeen, RegressionTheLoadingNoticeShowedItsStepsOutOfOrder) {
+  TourWindow w;
+  // The pauses that let the notice paint each step, as in the program.
+  view::TVen::LoadingWaitMs = 20;
+  download::SetDecoderWaitMilliseconds(20);
+  auto& notice = *w.main().findChild<shell::TFrmLoading*>();
+  QStringList steps;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    const QString now = notice.isVisible() ? notice.LblStatus->text() : QString();
+    if (!now.isEmpty() && (steps.isEmpty() || steps.back() != now)) steps << now;
+  });
+  look.start(1);
+  const QString reading = QString::fromStdString(texts::Tx(texts::Label::CadenaReadingFile));
+  const QString loading = QString::fromStdString(texts::Tx(texts::Label::CadenaLoadingRecords));
+  const QString drawing = QString::fromStdString(texts::Tx(texts::Label::CadenaDrawingGraphs));
+  const auto shown = [&steps] { return steps.join(" | ").toStdString(); };
+  ASSERT_NE(w.OpenDemo("monitor.hxqo"), nullptr);
+  EXPECT_EQ(shown(), QStringList({reading, loading, drawing}).join(" | ").toStdString());
+  steps.clear();
+  ASSERT_NE(w.DownloadStore(0), nullptr);
+  look.stop();
+  view::TVen::LoadingWaitMs = 0;
+  download::SetDecoderWaitMilliseconds(0);
+  ASSERT_GE(steps.size(), 3) << shown();
+  EXPECT_EQ(steps.front(), QString::fromStdString(download::Dx(download::DialogLabel::CadenaDecodSetup))) << shown();
+  EXPECT_EQ(steps.mid(steps.size() - 2), (QStringList{loading, drawing})) << shown();
+  EXPECT_EQ(steps.count(loading), 1) << shown();
 }
 
 // Every download un-maximised and cascaded every view.

@@ -16,7 +16,8 @@
 // (send at the line rate), --block N (block data size, 4096), --id TEXT,
 // --status N, --revision N, --mode NAME, --nak CMD:K (answer CMD "1\r" K
 // times), --reply CMD:TEXT (answer CMD with TEXT instead of "0\r"), --crc K
-// (bad CRC on the first K blocks), --noise N (a flipped bit in every Nth
+// (bad CRC on the first K blocks), --slow CMD:MS (answer CMD MS milliseconds
+// late, an instrument busy before it answers), --noise N (a flipped bit in every Nth
 // block), --drop K (block K loses a byte), --stall-after BYTES, --cut-after
 // BYTES, --gs-claim N (claim N store-list entries), --item-name NAME (the file
 // name sent for a fetch), --resend-upload N (ask N times for every uploaded
@@ -57,6 +58,7 @@ struct Options {
   std::string mode = "LOGGER";
   std::map<std::string, int> nak;
   std::map<std::string, std::string> reply;
+  std::map<std::string, int> slow;
   long crc = 0, noise = 0, drop = 0;
   long long stallAfter = -1, cutAfter = -1;
   int lastKey = 0;
@@ -253,6 +255,7 @@ std::vector<std::string> SortedNames(const std::string& dir) {
 }
 
 bool Ack(const std::string& cmd) {
+  if (auto s = g.slow.find(cmd); s != g.slow.end()) usleep(static_cast<useconds_t>(s->second) * 1000);
   auto n = g.nak.find(cmd);
   if (n != g.nak.end() && n->second > 0) {
     --n->second;
@@ -676,8 +679,9 @@ int Usage() {
                "       tavik_simulator --make-store DIR [--profile NAME]   a card (profiles: download, events, trend)\n"
                "options: --rate BAUD (the rate the instrument listens at, 115200), --pace (send at that rate),\n"
                "  --block N (block data size, 4096), --id TEXT, --status N, --revision N, --mode NAME,\n"
-               "  --nak CMD:K, --reply CMD:TEXT, --crc K (bad CRC on the first K blocks), --noise N (a flipped\n"
-               "  bit in every Nth block), --drop K (block K loses a byte), --stall-after BYTES, --cut-after\n"
+               "  --nak CMD:K, --reply CMD:TEXT, --slow CMD:MS (answer CMD MS ms late), --crc K (bad CRC on\n"
+               "  the first K blocks), --noise N (a flipped bit in every Nth block), --drop K (block K loses a\n"
+               "  byte), --stall-after BYTES, --cut-after\n"
                "  BYTES, --gs-claim N, --item-name NAME, --resend-upload N, --upload-out FILE, --timeout SECONDS\n");
   return 2;
 }
@@ -738,6 +742,8 @@ int main(int argc, char** argv) {
       g.nak[k] = std::atoi(rest.c_str());
     else if (a == "--reply" && SplitPair(val(), &k, &rest))
       g.reply[k] = Unescape(rest);
+    else if (a == "--slow" && SplitPair(val(), &k, &rest))
+      g.slow[k] = std::max(0, std::atoi(rest.c_str()));
     else if (a == "--crc")
       g.crc = std::atol(val().c_str());
     else if (a == "--noise")

@@ -21,6 +21,13 @@ class BackgroundCall {
   static bool Enabled();
   // A call runs (its local event loop is active).
   static bool Busy();
+  // The program ends with a call that did not return after its cancel: each
+  // Run that waits for one returns kAbandonedResult at once, and so does
+  // every later Run whose call does not return before its loop ends. Its
+  // worker is left to end with the process.
+  static void Abandon();
+  // "A communication error has occurred during the data transport."
+  static constexpr int32_t kAbandonedResult = 8;
 };
 
 }  // namespace ks::download

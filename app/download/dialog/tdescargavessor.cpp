@@ -334,6 +334,7 @@ void TDescargaVessor::ShowModally() {
 }
 
 int32_t TDescargaVessor::ConnectInstrument() {
+  if (BackgroundCall::Busy()) return 0;
   CardMode = false;
   session_.CardMode = false;
   session_.WifiMode = WifiMode = false;
@@ -514,6 +515,7 @@ void TDescargaVessor::reject() {
 }
 
 void TDescargaVessor::OpenCardFolder(const std::string& pathOrUrl, bool wifi) {
+  if (BackgroundCall::Busy()) return;
   CardMode = session_.CardMode = true;
   WifiMode = session_.WifiMode = wifi;
   setWindowTitle(Q(Tx(wifi ? Label::CadenaWifiSDCardDownload : Label::CadenaSDCardDownload)));
@@ -1116,6 +1118,11 @@ void TDescargaVessor::BotonDownloadClick() {
 
 void TDescargaVessor::BotonCancelClick() { close(); }
 
+void TDescargaVessor::CancelWork() {
+  chain_.Cancel();
+  HideWaiting();
+}
+
 void TDescargaVessor::closeEvent(QCloseEvent* event) {
   FormCloseQuery();
   QDialog::closeEvent(event);
@@ -1145,7 +1152,9 @@ void TDescargaVessor::FormCloseQuery() {
 // ------------------------------------------------------------------ ChainUi
 
 void TDescargaVessor::SetStatusText(const std::string& text) { StatusBar->showMessage(Q(text)); }
-void TDescargaVessor::SetLoadingText(const std::string&) {}
+void TDescargaVessor::SetLoadingText(const std::string& text) {
+  if (LoadingText) LoadingText(text);
+}
 void TDescargaVessor::ShowMessage(const std::string& text) { ShowMessageBox(text, "Kestrum", kMbIconError); }
 
 QListWidget* TDescargaVessor::ListOf(ListControl list) const {

@@ -70,10 +70,17 @@ class TDescargaVessor : public QDialog, public ChainUi {
   std::function<bool(const std::string& text)> AskKeepWhatIsWhole;
   // How the dialog is shown modally (tests show it without blocking).
   std::function<void(TDescargaVessor&)> ShowModal;
+  // Where the decoders' step texts go while a download is imported (the
+  // main window's loading notice); none: nowhere.
+  std::function<void(const std::string& text)> LoadingText;
 
-  // Always 0.
+  // Always 0. Neither starts while a call of the dialog is still on its way
+  // back (a cancelled one returning): the chain it belongs to would go on as
+  // this one's.
   int32_t ConnectInstrument();
   void OpenCardFolder(const std::string& pathOrUrl, bool wifi);
+  // The program ends: the chain is cancelled, the waiting notice goes.
+  void CancelWork();
   void SetHandOver(DownloadHandOver* handOver) { chain_.SetHandOver(handOver); }
   // Fills list with the ports to offer (main window's ComPortSelector).
   static void ListComPorts(QComboBox& selector, const std::string& instrumentHardwareId);

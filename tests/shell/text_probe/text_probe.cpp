@@ -1,35 +1,255 @@
 // A Qt plugin that the tests load into the real program (QT_PLUGIN_PATH and
-// QT_QPA_GENERIC_PLUGINS=kestrumtextprobe) to read what it shows: once the
-// grids named by KESTRUM_PROBE_GRIDS (names joined by ",") hold text, it
-// writes their cells, one "<grid> <row> <column> <text>" line each, to the
-// file KESTRUM_PROBE_OUT and ends the program as a signal would. Nothing of the
-// program is linked in: it reads the widgets through Qt alone.
+// QT_QPA_GENERIC_PLUGINS=kestrumtextprobe) to read what it shows and to do
+// what a user does. Nothing of the program is linked in: it reads and works
+// the widgets through Qt alone.
+//
+// Reading: once the grids named by KESTRUM_PROBE_GRIDS (names joined by ",")
+// hold text, it writes their cells, one "<grid> <row> <column> <text>" line
+// each, to the file KESTRUM_PROBE_OUT and ends the program as a signal would.
+//
+// Doing: KESTRUM_PROBE_STEPS is a list of steps joined by "|", each done once
+// the one before it is done and it can be done:
+//   edit:NAME=TEXT   the text of the line edit (or editable combo box) NAME
+//                    (a NAME "PARENT/NAME" is a widget inside PARENT)
+//   click:NAME       a click on the visible, enabled button NAME, or the
+//                    action NAME triggered
+//   tab:NAME=N       the tab widget NAME shows its page N
+//   row:NAME=N       a click on row N of the list NAME (its item signals)
+//   check:NAME=N     the tick of row N of the list NAME set
+//   wait:TEXT        until a visible label, button, progress dialog, message
+//                    box or status bar shows TEXT
+//   sleep:MS         MS milliseconds later
+//   key:KEY          the key (Return, Escape) pressed and released on the
+//                    window that takes the keys (the modal one first)
+//   signal:TERM      SIGTERM to the program itself, as a log-out sends it
+//   note:TEXT        TEXT and the milliseconds since the start as a line of
+//                    KESTRUM_PROBE_OUT
+//   grab:NAME=FILE   a picture of the widget NAME (a window: "VP", the main
+//                    window) as a PNG file
+//   watch:NAME       from now on, every change of what the label, progress
+//                    bar or status bar NAME shows as a line of KESTRUM_PROBE_OUT
+// A click, a key and a row run from a timer of their own: what they start may
+// wait in a local event loop, and the steps after them go on meanwhile.
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGenericPlugin>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMap>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <csignal>
 
 namespace {
+
+// A widget inside one of that name ("TDescargaVessor/BotonDownload"), or
+// anywhere when the name has no "/".
+bool IsNamed(QWidget* w, const QString& path) {
+  const int slash = path.lastIndexOf('/');
+  if (w->objectName() != path.mid(slash + 1)) return false;
+  if (slash < 0) return true;
+  for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+    if (p->objectName() == path.left(slash)) return true;
+  return false;
+}
+
+// The widget of that name and class; of several (the main window and a
+// dialog both have a "BotonDownload"), a visible one first.
+template <typename T>
+T* Named(const QString& name) {
+  T* hidden = nullptr;
+  for (QWidget* w : QApplication::allWidgets())
+    if (IsNamed(w, name))
+      if (auto* t = qobject_cast<T*>(w)) {
+        if (t->isVisible()) return t;
+        if (!hidden) hidden = t;
+      }
+  return hidden;
+}
+
+bool ShowsText(const QString& text) {
+  for (QWidget* w : QApplication::allWidgets()) {
+    if (!w->isVisible()) continue;
+    QString shown;
+    if (auto* l = qobject_cast<QLabel*>(w))
+      shown = l->text();
+    else if (auto* b = qobject_cast<QAbstractButton*>(w))
+      shown = b->text();
+    else if (auto* p = qobject_cast<QProgressDialog*>(w))
+      shown = p->labelText();
+    else if (auto* m = qobject_cast<QMessageBox*>(w))
+      shown = m->text();
+    else if (auto* s = qobject_cast<QStatusBar*>(w))
+      shown = s->currentMessage();
+    if (shown.contains(text)) return true;
+  }
+  return false;
+}
 
 class Probe : public QObject {
  public:
   // The application keeps what a generic plugin makes, and deletes it.
   Probe() {
     grids_ = qEnvironmentVariable("KESTRUM_PROBE_GRIDS").split(',', Qt::SkipEmptyParts);
+    steps_ = qEnvironmentVariable("KESTRUM_PROBE_STEPS").split('|', Qt::SkipEmptyParts);
     out_ = qEnvironmentVariable("KESTRUM_PROBE_OUT");
+    clock_.start();
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &Probe::Look);
-    timer->start(100);
+    timer->start(qEnvironmentVariableIsSet("KESTRUM_PROBE_MS") ? qEnvironmentVariableIntValue("KESTRUM_PROBE_MS") : 50);
   }
 
  private:
   void Look() {
+    if (!grids_.isEmpty()) LookAtGrids();
+    for (const QString& name : watched_) {
+      QWidget* w = Named<QWidget>(name);
+      QString shown = !w || !w->isVisible() ? QStringLiteral("(hidden)") : QString();
+      if (shown.isEmpty()) {
+        if (auto* l = qobject_cast<QLabel*>(w)) shown = l->text();
+        if (auto* b = qobject_cast<QProgressBar*>(w))
+          shown = QStringLiteral("%1 of %2..%3").arg(b->value()).arg(b->minimum()).arg(b->maximum());
+        if (auto* s = qobject_cast<QStatusBar*>(w)) shown = s->currentMessage();
+      }
+      if (seen_.value(name) != shown) {
+        seen_[name] = shown;
+        Note(QStringLiteral("%1 %2: %3\n").arg(clock_.elapsed()).arg(name, shown));
+      }
+    }
+    if (next_ < steps_.size() && Do(steps_.at(next_))) ++next_;
+  }
+
+  // True once the step is done (or started, for what runs from its own timer).
+  bool Do(const QString& step) {
+    const int colon = step.indexOf(':');
+    const QString verb = step.left(colon), arg = step.mid(colon + 1);
+    const int eq = arg.indexOf('=');
+    const QString name = arg.left(eq), value = arg.mid(eq + 1);
+    if (verb == "edit") {
+      if (auto* c = Named<QComboBox>(name); c && c->isEditable()) {
+        c->setEditText(value);
+        return true;
+      }
+      if (auto* e = Named<QLineEdit>(name)) {
+        e->setText(value);
+        return true;
+      }
+      return false;
+    }
+    if (verb == "click") {
+      if (auto* b = Named<QAbstractButton>(arg); b && b->isVisible() && b->isEnabled()) {
+        Later([b = QPointer<QAbstractButton>(b)] {
+          if (b) b->click();
+        });
+        return true;
+      }
+      for (QWidget* w : QApplication::allWidgets())
+        for (QAction* a : w->actions())
+          if (a->objectName() == arg && a->isEnabled()) {
+            Later([a = QPointer<QAction>(a)] {
+              if (a) a->trigger();
+            });
+            return true;
+          }
+      return false;
+    }
+    if (verb == "tab") {
+      auto* t = Named<QTabWidget>(name);
+      if (!t || !t->isVisible() || !t->isEnabled() || !t->tabBar()->isEnabled()) return false;
+      const int page = value.toInt();
+      Later([t = QPointer<QTabWidget>(t), page] {
+        if (t) t->setCurrentIndex(page);
+      });
+      return true;
+    }
+    if (verb == "row") {
+      auto* l = Named<QListWidget>(name);
+      const int row = value.toInt();
+      if (!l || !l->isVisible() || !l->isEnabled() || row >= l->count()) return false;
+      Later([l = QPointer<QListWidget>(l), row] {
+        if (!l) return;
+        l->setCurrentRow(row);
+        emit l->itemClicked(l->item(row));
+      });
+      return true;
+    }
+    if (verb == "check") {
+      auto* l = Named<QListWidget>(name);
+      const int row = value.toInt();
+      if (!l || !l->isVisible() || !l->isEnabled() || row >= l->count()) return false;
+      Later([l = QPointer<QListWidget>(l), row] {
+        if (l) l->item(row)->setCheckState(Qt::Checked);
+      });
+      return true;
+    }
+    if (verb == "wait") return ShowsText(arg);
+    if (verb == "sleep") {
+      if (!sleeping_.isValid()) sleeping_.start();
+      if (sleeping_.elapsed() < arg.toInt()) return false;
+      sleeping_.invalidate();
+      return true;
+    }
+    if (verb == "key") {
+      QWidget* target = QApplication::activeModalWidget();
+      if (!target) target = QApplication::focusWidget();
+      if (!target) target = QApplication::activeWindow();
+      if (!target) return false;
+      const int key = arg == "Escape" ? Qt::Key_Escape : Qt::Key_Return;
+      Later([t = QPointer<QWidget>(target), key] {
+        if (!t) return;
+        QWidget* to = t->focusWidget() ? t->focusWidget() : t.data();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(to, &press);
+        if (t) QApplication::sendEvent(t->focusWidget() ? t->focusWidget() : t.data(), &release);
+      });
+      return true;
+    }
+    if (verb == "signal") {
+      ::raise(SIGTERM);
+      return true;
+    }
+    if (verb == "grab") {
+      auto* w = Named<QWidget>(name);
+      if (!w || !w->isVisible()) return false;
+      w->grab().save(value);
+      return true;
+    }
+    if (verb == "watch") {
+      watched_ << arg;
+      return true;
+    }
+    if (verb == "note") {
+      Note(QStringLiteral("%1 %2\n").arg(arg).arg(clock_.elapsed()));
+      return true;
+    }
+    Note("unknown step " + step + "\n");
+    return true;
+  }
+
+  void Later(std::function<void()> what) { QTimer::singleShot(0, this, std::move(what)); }
+
+  void Note(const QString& line) {
+    QFile file(out_);
+    if (file.open(QIODevice::Append)) file.write(line.toUtf8());
+  }
+
+  void LookAtGrids() {
     QList<QTableWidget*> found;
     for (const QString& name : grids_) {
-      QTableWidget* grid = nullptr;
-      for (QWidget* w : QApplication::allWidgets())
-        if (w->objectName() == name && (grid = qobject_cast<QTableWidget*>(w))) break;
+      QTableWidget* grid = Named<QTableWidget>(name);
       if (!grid || !Filled(*grid)) return;
       found << grid;
     }
@@ -54,8 +274,11 @@ class Probe : public QObject {
     return false;
   }
 
-  QStringList grids_;
+  QStringList grids_, steps_, watched_;
+  QMap<QString, QString> seen_;
+  int next_ = 0;
   QString out_;
+  QElapsedTimer clock_, sleeping_;
   bool done_ = false;
 };
 

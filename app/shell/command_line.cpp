@@ -1,0 +1,125 @@
+#include "app/shell/command_line.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "app/model/texts/translation.h"
+#include "app/model/util_program.h"
+
+namespace ks::shell {
+
+namespace {
+
+// The source revision the splash screen names.
+constexpr const char* kRevisionText = "2190";
+
+std::string Arg(const std::string& text, const std::string& value) {
+  return QString::fromStdString(text).arg(QString::fromStdString(value)).toStdString();
+}
+
+// gettext before the application object exists (it would set the locale).
+void SetUpTextsEarly() {
+  std::setlocale(LC_ALL, "");
+  texts::SetUpTranslation(AppRelativePath("locale"));
+}
+
+QtMessageHandler gPrevious = nullptr;
+bool gWatching = false;
+// What Qt said while the display was opened: kind, category, text.
+struct Held {
+  QtMsgType type;
+  std::string category, text;
+};
+std::vector<Held> gHeld;
+
+void NoDisplayHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtFatalMsg) {
+    SetUpTextsEarly();
+    const std::string line = NoDisplayText(qEnvironmentVariable("DISPLAY").toStdString(),
+                                           qEnvironmentVariable("WAYLAND_DISPLAY").toStdString());
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(nullptr);
+    std::_Exit(1);
+  }
+  gHeld.push_back({type, context.category ? context.category : "", message.toStdString()});
+}
+
+}  // namespace
+
+std::string HelpText() {
+  return texts::Translate(
+      "Usage: kestrum [FILE]\n"
+      "       kestrum FILE -batch\n"
+      "       kestrum -wifi\n"
+      "       kestrum --help | --version\n"
+      "\n"
+      "Kestrum shows, prints and exports what a Tavik power-quality analyser logged. It downloads\n"
+      "the instrument's measurements over the serial cable, from an SD card or from a WiFi SD card,\n"
+      "and writes EN 50160 and GOST 32145 reports.\n"
+      "\n"
+      "  FILE         a measurement file to open (.hxqo, or .hxq of older versions); a second\n"
+      "               start on the same display hands it to the program that runs there\n"
+      "  FILE -batch  opens FILE, saves a copy beside it as FILE_test.hxqo and ends, with or\n"
+      "               without a display and without asking; exit status 0 when both worked,\n"
+      "               1 otherwise\n"
+      "  -wifi        offers the WiFi SD-card download although no card's network is seen\n"
+      "  --help       this text\n"
+      "  --version    the program's version\n"
+      "\n"
+      "The language is KESTRUM_TAVIK_LANG (de, en), else the user's locale.\n");
+}
+
+std::string VersionText() {
+  std::string text = QString::fromStdString(texts::Translate("Kestrum %1 (build %2, revision %3)"))
+                         .arg(QString::fromLatin1(ProgramVersionText), QString::number(ProgramBuildNumber),
+                              QString::fromLatin1(kRevisionText))
+                         .toStdString() +
+                     "\n";
+  const std::string library = FileVersionText("libZelvo_Tavik.so");
+  if (!library.empty()) text += Arg(texts::Translate("Instrument library %1"), library) + "\n";
+  return text;
+}
+
+int AnswerInformationRequest(int argc, char** argv) {
+  if (argc < 2) return -1;
+  const bool help = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;
+  const bool version = std::strcmp(argv[1], "--version") == 0;
+  if (!help && !version) return -1;
+  SetUpTextsEarly();
+  const std::string text = help ? HelpText() : VersionText();
+  std::fputs(text.c_str(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+std::string NoDisplayText(const std::string& display, const std::string& waylandDisplay) {
+  const std::string which =
+      display.empty() && waylandDisplay.empty()
+          ? texts::Translate("DISPLAY and WAYLAND_DISPLAY are not set")
+          : Arg(texts::Translate("the display %1 does not answer"), display.empty() ? waylandDisplay : display);
+  return Arg(texts::Translate("kestrum: no display to show its windows on (%1). Without a display it converts a "
+                              "measurement file in batch mode: kestrum FILE.hxqo -batch"),
+             which);
+}
+
+void WatchForNoDisplay() {
+  gWatching = true;
+  gPrevious = qInstallMessageHandler(NoDisplayHandler);
+}
+
+void DisplayOpened() {
+  if (!gWatching) return;
+  gWatching = false;
+  qInstallMessageHandler(gPrevious);
+  for (const Held& h : gHeld) {
+    const QMessageLogContext context(nullptr, 0, nullptr, h.category.empty() ? nullptr : h.category.c_str());
+    gPrevious(h.type, context, QString::fromStdString(h.text));
+  }
+  gHeld.clear();
+}
+
+}  // namespace ks::shell

@@ -1,0 +1,31 @@
+// What the program answers before it opens a window: its help and its
+// version (the texts of "--help" and "--version" live here and nowhere else),
+// and the one line of a start that finds no display to show its windows on.
+#pragma once
+
+#include <string>
+
+namespace ks::shell {
+
+// The text of "--help" and of "--version", in the language of the texts
+// (translated once gettext is set up), each ending in a line break.
+std::string HelpText();
+std::string VersionText();
+
+// "--help" (or "-h") or "--version" as argument 1: its text goes to standard
+// output and the answer is 0, before any display, window or other instance is
+// looked at. -1 when argument 1 asks for neither.
+int AnswerInformationRequest(int argc, char** argv);
+
+// The line of a start without a display: which display was asked for (from
+// DISPLAY and WAYLAND_DISPLAY) and how to run without one.
+std::string NoDisplayText(const std::string& display, const std::string& waylandDisplay);
+
+// Before the application object: when Qt cannot open the display it would
+// abort with its own advice; NoDisplayText goes to standard error instead and
+// the start ends with 1. What Qt says meanwhile is held and, once the display
+// is open (DisplayOpened), handed to the handler that was there before.
+void WatchForNoDisplay();
+void DisplayOpened();
+
+}  // namespace ks::shell
