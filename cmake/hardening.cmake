@@ -21,6 +21,7 @@ set(kestrum_hardening_CPPFLAGS -D_FORTIFY_SOURCE=2)
 set(kestrum_hardening_CFLAGS -fstack-protector-strong -Wformat -Werror=format-security)
 set(kestrum_hardening_CXXFLAGS ${kestrum_hardening_CFLAGS})
 set(kestrum_hardening_LDFLAGS -Wl,-z,relro -Wl,-z,now)
+set(kestrum_optimisation -O2)
 find_program(KESTRUM_DPKG_BUILDFLAGS dpkg-buildflags)
 if(KESTRUM_DPKG_BUILDFLAGS)
   foreach(kind CPPFLAGS CFLAGS CXXFLAGS LDFLAGS)
@@ -31,8 +32,13 @@ if(KESTRUM_DPKG_BUILDFLAGS)
       message(FATAL_ERROR "dpkg-buildflags --get ${kind} failed")
     endif()
     separate_arguments(flags UNIX_COMMAND "${flags}")
-    # -O and -g are the build type's; the prefix maps name the folder
+    # -O is the Release build's level, -g left out; the prefix maps name the folder
     # dpkg-buildflags ran in, not the source tree.
+    set(levels ${flags})
+    list(FILTER levels INCLUDE REGEX "^-O")
+    if(kind STREQUAL "CXXFLAGS" AND levels)
+      list(GET levels -1 kestrum_optimisation)
+    endif()
     list(FILTER flags EXCLUDE REGEX "^-(O.*|g.*|f(file|debug|macro)-prefix-map=.*)$")
     set(kestrum_hardening_${kind} ${flags})
   endforeach()
@@ -40,9 +46,15 @@ endif()
 add_compile_options(${kestrum_hardening_CPPFLAGS} "$<$<COMPILE_LANGUAGE:C>:${kestrum_hardening_CFLAGS}>"
                     "$<$<COMPILE_LANGUAGE:CXX>:${kestrum_hardening_CXXFLAGS}>")
 add_link_options(${kestrum_hardening_LDFLAGS})
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+  foreach(lang C CXX)
+    string(REGEX REPLACE "(^| )-O[0-9s]( |$)" "\\1${kestrum_optimisation}\\2" CMAKE_${lang}_FLAGS_RELEASE
+           "${CMAKE_${lang}_FLAGS_RELEASE}")
+  endforeach()
+endif()
 # Executables are linked as position-independent ones (-pie), as their code is
 # compiled (CMAKE_POSITION_INDEPENDENT_CODE).
 include(CheckPIESupported)
 check_pie_supported(LANGUAGES C CXX)
-message(STATUS "Hardening: ${kestrum_hardening_CPPFLAGS} ${kestrum_hardening_CXXFLAGS} ${kestrum_hardening_LDFLAGS}; "
-               "Release: ${CMAKE_CXX_FLAGS_RELEASE}")
+string(REPLACE ";" " " shown "${kestrum_hardening_CPPFLAGS};${kestrum_hardening_CXXFLAGS};${kestrum_hardening_LDFLAGS}")
+message(STATUS "Hardening: ${shown}; Release: ${CMAKE_CXX_FLAGS_RELEASE}")
