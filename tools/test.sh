@@ -24,8 +24,13 @@ seed=${GTEST_RANDOM_SEED:-14405}
 export GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed
 echo "== tests in shuffled order: GTEST_RANDOM_SEED=$seed"
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros
+# A phase's start: the time since the run began, and the processor time its
+# finished commands took (user and system, the shell's children).
 phase() {
-  printf '== phase %s, at %d min %02d s\n' "$1" $((SECONDS / 60)) $((SECONDS % 60))
+  local cpu
+  cpu=$(times | sed -n 2p)
+  printf '== phase %s, at %d min %02d s (processor: user %s, system %s)\n' "$1" $((SECONDS / 60)) \
+    $((SECONDS % 60)) "${cpu% *}" "${cpu#* }"
 }
 
 # ThreadSanitizer build of the link library's tests (cancel from a second thread).
