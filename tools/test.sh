@@ -26,9 +26,12 @@ echo "== tests in shuffled order: GTEST_RANDOM_SEED=$seed"
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros
 # A phase's start: the time since the run began, and the processor time its
 # finished commands took (user and system, the shell's children).
+phase_times=$(mktemp)
+trap 'rm -f "$phase_times"' EXIT
 phase() {
   local cpu
-  cpu=$(times | sed -n 2p)
+  times >"$phase_times" # in this shell: a command substitution would count its own children
+  cpu=$(sed -n 2p "$phase_times")
   printf '== phase %s, at %d min %02d s (processor: user %s, system %s)\n' "$1" $((SECONDS / 60)) \
     $((SECONDS % 60)) "${cpu% *}" "${cpu#* }"
 }
