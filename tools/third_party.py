@@ -99,7 +99,7 @@ def copyright_lines(package):
     if text.startswith("Format:"):
         for paragraph in re.split(r"\n\s*\n", text):
             lines = paragraph.split("\n")
-            if "Files: *" not in (l.rstrip() for l in lines):
+            if "Files: *" not in (" ".join(l.split()) for l in lines):
                 continue
             field = []
             for i, line in enumerate(lines):
