@@ -7,6 +7,15 @@ include_directories(${PROJECT_SOURCE_DIR}/include)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/kestrum_version.h.in ${CMAKE_BINARY_DIR}/generated/kestrum_version.h @ONLY)
 include_directories(${CMAKE_BINARY_DIR}/generated)
 
+# Where `cmake --install` puts the program's parts, relative to the prefix: the
+# program finds its data and documents there when it runs from the program
+# folder (dist/install.cmake installs by these; a build tree has everything
+# beside the program instead).
+set(KESTRUM_INSTALL_PROGRAM_DIR lib/kestrum)
+set(KESTRUM_INSTALL_DATA_DIR share/kestrum)
+set(KESTRUM_INSTALL_DOC_DIR share/doc/kestrum)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/kestrum_layout.h.in ${CMAKE_BINARY_DIR}/generated/kestrum_layout.h @ONLY)
+
 # kestrum_library(<name> <sources...>): a static library of one subsystem folder.
 function(kestrum_library name)
   add_library(${name} STATIC ${ARGN})
@@ -21,7 +30,7 @@ endfunction()
 # locales it sets itself, so CI does not run it once more under a German one.
 function(kestrum_test name)
   cmake_parse_arguments(T "QT;OWN_LOCALES" "" "SOURCES;LIBS;ENV;LABELS;FILTERS" ${ARGN})
-  if(T_QT AND NOT KESTRUM_WITH_QT)
+  if(NOT KESTRUM_TESTS OR (T_QT AND NOT KESTRUM_WITH_QT))
     return()
   endif()
   add_executable(${name} ${T_SOURCES})

@@ -1,30 +1,53 @@
-# `cmake --install build --prefix P`: the program with its run-time layout in
-# P/lib/kestrum (it finds libs/, locale/, templates/, manuals/, license/ and
-# Readme.txt beside itself through /proc/self/exe, so P/bin/kestrum is a
-# relative link to it), the demonstration files in P/share/kestrum/demo, and
-# the desktop's pieces: the entry, the description of the measurement files,
-# the icons and the AppStream metainfo. `cpack -G DEB` in the build folder
-# packs the same for /usr.
-set(KESTRUM_INSTALL_DIR lib/kestrum)
+# `cmake --install build --prefix P`: the program and its own libraries in
+# P/lib/kestrum (P/bin/kestrum is a relative link to it); its data, the same on
+# every machine, in P/share/kestrum (the catalogues, the report templates, the
+# demonstration files); its documents in P/share/doc/kestrum (the manuals,
+# readmes, licences, the changelog and the copyright file); the manual page;
+# and the desktop's pieces: the entry, the description of the measurement
+# files, the icons and the AppStream metainfo. The program finds its data and
+# documents there from its own folder (ks::RunningProgramLayout). `cpack -G
+# DEB` in the build folder packs the same for /usr.
+set(program_dir ${KESTRUM_INSTALL_PROGRAM_DIR})
+set(data_dir ${KESTRUM_INSTALL_DATA_DIR})
+set(doc_dir ${KESTRUM_INSTALL_DOC_DIR})
 
-install(TARGETS KestrumDB Zelvo_Tavik Zelvo_Rovan LIBRARY DESTINATION ${KESTRUM_INSTALL_DIR}/libs)
+install(TARGETS KestrumDB Zelvo_Tavik Zelvo_Rovan LIBRARY DESTINATION ${program_dir}/libs)
+set(elf_files libs/libKestrumDB.so libs/libZelvo_Tavik.so libs/libZelvo_Rovan.so)
 if(KESTRUM_WITH_QT)
-  install(TARGETS kestrum RUNTIME DESTINATION ${KESTRUM_INSTALL_DIR})
-  install(TARGETS bmp2png LIBRARY DESTINATION ${KESTRUM_INSTALL_DIR}/libs)
+  install(TARGETS kestrum RUNTIME DESTINATION ${program_dir})
+  install(TARGETS bmp2png LIBRARY DESTINATION ${program_dir}/libs)
+  list(APPEND elf_files kestrum libs/libbmp2png.so)
 endif()
-# Whatever the build put there (the catalogues, templates, manuals and licences).
-install(DIRECTORY ${KESTRUM_BIN_DIR}/locale ${KESTRUM_BIN_DIR}/templates ${KESTRUM_BIN_DIR}/manuals
-                  ${KESTRUM_BIN_DIR}/license DESTINATION ${KESTRUM_INSTALL_DIR})
-install(FILES ${KESTRUM_BIN_DIR}/Readme.txt DESTINATION ${KESTRUM_INSTALL_DIR})
+# A stripped install (cpack, `cmake --install --strip`) drops the compilers'
+# and linkers' notes too, as Debian's packaging does.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(f ${elf_files})
+      set(elf \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${program_dir}/\${f}\")
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note \"\${elf}\"
+                      RESULT_VARIABLE failed)
+      if(failed)
+        message(FATAL_ERROR \"strip failed on \${elf}\")
+      endif()
+    endforeach()
+  endif()")
 
 set(link ${CMAKE_CURRENT_BINARY_DIR}/launcher/kestrum)
 file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/launcher)
-file(CREATE_LINK ../${KESTRUM_INSTALL_DIR}/kestrum ${link} SYMBOLIC)
+file(CREATE_LINK ../${program_dir}/kestrum ${link} SYMBOLIC)
 install(FILES ${link} DESTINATION bin)
 
+# Data: what the build put beside the program for the catalogues and templates.
+install(DIRECTORY ${KESTRUM_BIN_DIR}/locale ${KESTRUM_BIN_DIR}/templates DESTINATION ${data_dir})
 install(FILES ${CMAKE_BINARY_DIR}/demo/demo.hxqo ${CMAKE_BINARY_DIR}/demo/monitor.hxqo
               ${CMAKE_BINARY_DIR}/demo/waveform.hxqo ${CMAKE_BINARY_DIR}/demo/powerwave.hxqo
-              ${CMAKE_BINARY_DIR}/demo/inrush.hxqo DESTINATION share/kestrum/demo)
+              ${CMAKE_BINARY_DIR}/demo/inrush.hxqo DESTINATION ${data_dir}/demo)
+
+# Documents: the manuals, licences and readmes the build put beside the program.
+install(DIRECTORY ${KESTRUM_BIN_DIR}/manuals ${KESTRUM_BIN_DIR}/license DESTINATION ${doc_dir})
+install(FILES ${KESTRUM_READMES} DESTINATION ${doc_dir})
+install(FILES ${KESTRUM_CHANGELOG} ${KESTRUM_COPYRIGHT} DESTINATION ${doc_dir})
+install(FILES ${KESTRUM_MAN_PAGE} DESTINATION share/man/man1)
 
 install(FILES kestrum.desktop DESTINATION share/applications)
 install(FILES kestrum-mime.xml DESTINATION share/mime/packages RENAME kestrum.xml)
@@ -40,14 +63,21 @@ if(KESTRUM_WITH_QT)
             RENAME application-x-kestrum-measurement.png)
   endforeach()
 endif()
-configure_file(copyright.in ${CMAKE_CURRENT_BINARY_DIR}/copyright @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright DESTINATION share/doc/kestrum)
+install(FILES kestrum.lintian-overrides DESTINATION share/lintian/overrides RENAME kestrum)
+# The manuals in the documentation index of the package's system (doc-base).
+if(KESTRUM_MANUAL AND KESTRUM_WITH_QT)
+  install(FILES kestrum-manual.doc-base DESTINATION share/doc-base RENAME kestrum-manual)
+  install(FILES kestrum-manual-de.doc-base DESTINATION share/doc-base RENAME kestrum-manual-de)
+endif()
 
 # The Debian package: its dependencies are computed from the binaries
-# (dpkg-shlibdeps); Help opens files with xdg-open; the desktop's caches of
-# entries and file types are brought up to date by the triggers of
-# desktop-file-utils and shared-mime-info; Qt's own dialog texts in the user's
-# language come from qt6-translations-l10n.
+# (dpkg-shlibdeps); the rest is recommended or suggested, since the program
+# runs without it: xdg-utils opens the manuals, the readme and the reports
+# (the program says so, and names the file, when nothing shows it), a PDF
+# viewer shows the manuals, Qt's own dialog texts in the user's language come
+# from qt6-translations-l10n, NetworkManager lists the WiFi SD card's network.
+# The desktop's caches of entries, file types and icons are brought up to date
+# by the triggers of the packages that keep them, when they are installed.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kestrum)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -56,16 +86,15 @@ set(CPACK_PACKAGE_CONTACT "Zelvo support <support@zelvo.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "power-quality analyser downloads, charts and reports")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Kestrum is the desktop program of the Tavik family of three-phase\npower-quality analysers: it downloads \
-what the instrument logged (serial\nport, SD-card copy, WiFi SD card), shows it in charts, tables, statistics\n\
+what the instrument logged (serial\nport, SD-card copy, Wi-Fi SD card), shows it in charts, tables, statistics\n\
 and a spreadsheet, saves .hxqo files, prints, writes EN 50160 and\nGOST 32145 reports and exports text and CSV.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.zelvo.example/kestrum)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "desktop-file-utils, shared-mime-info, fonts-dejavu-core, qt6-translations-l10n")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "network-manager")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "pdf-viewer, network-manager")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # The whole test run (CI): install what is missing; build the link library's tests
-# with ThreadSanitizer and run them; fuzz the fuzz targets; then build the whole
-# tree (the program, every test, the benchmarks) once, with AddressSanitizer and
-# UBSan, and run the Qt tests under a German locale and then every test under the
-# C locale (among them an install of that tree into a DESTDIR, whose installed
-# program converts a demonstration file in batch mode, the desktop file's and
-# the AppStream metainfo's validators, and its Debian package). That run comes
-# last, so the output ends with ctest's summary. Every
-# build compiles its targets' sources a few to a unit, the tests' common headers
+# with ThreadSanitizer and run them; fuzz the fuzz targets; build the release as
+# the Debian package has it (hardened, with its manuals and the benchmarks, no
+# unit tests) and check what a user gets of it (label "package": an install
+# into a DESTDIR, whose installed program converts a demonstration file in
+# batch mode and opens Help's files, the desktop file's and the AppStream
+# metainfo's validators, the manual page, the Debian package through lintian
+# and hardening-check, the manuals' pages); then build the whole tree once
+# more (the program and every test), with AddressSanitizer and UBSan, and run
+# the Qt tests under a German locale and then every test under the C locale.
+# That run comes last, so the output ends with ctest's summary. Every build
+# compiles its targets' sources a few to a unit, the tests' common headers
 # precompiled (KESTRUM_UNITY). Each test program runs its tests in an order
 # shuffled by a seed that the log shows: a fixed one, so that a run is repeated
 # exactly; GTEST_RANDOM_SEED=N (0 for one by the clock) shuffles another way.
+# Each phase's start is logged with the time since the run began.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -20,13 +24,26 @@ seed=${GTEST_RANDOM_SEED:-14405}
 export GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed
 echo "== tests in shuffled order: GTEST_RANDOM_SEED=$seed"
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros
+# A phase's start: the time since the run began, and the processor time its
+# finished commands took (user and system, the shell's children).
+phase_times=$(mktemp)
+trap 'rm -f "$phase_times"' EXIT
+phase() {
+  local cpu
+  times >"$phase_times" # in this shell: a command substitution would count its own children
+  cpu=$(sed -n 2p "$phase_times")
+  printf '== phase %s, at %d min %02d s (processor: user %s, system %s)\n' "$1" $((SECONDS / 60)) \
+    $((SECONDS % 60)) "${cpu% *}" "${cpu#* }"
+}
 
 # ThreadSanitizer build of the link library's tests (cancel from a second thread).
+phase "ThreadSanitizer"
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUM_SANITIZE=thread \
   -DKESTRUM_WITH_QT=OFF -DKESTRUM_BENCH=OFF -DKESTRUM_UNITY=ON >/dev/null
 cmake --build "$root/build-tsan" -j "$jobs" --target link_tests
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest -L link --output-on-failure -j "$jobs")
 
+phase "fuzz targets"
 # The fuzz targets of fuzz/targets.txt under libFuzzer: a small clang build of only
 # those targets (every library instrumented for coverage), then each runs for its
 # share of KESTRUM_FUZZ_SECONDS (150 s in all by default) on its corpus folder,
@@ -64,15 +81,28 @@ for i in "${!fuzz_names[@]}"; do
     "${extra[@]}" -print_final_stats=1 "${corpora[@]}"
 done
 
-# Everything, with AddressSanitizer, LeakSanitizer and UBSan (fontconfig keeps its
-# caches until exit, which LeakSanitizer would count).
-bash tools/build.sh build-asan -DKESTRUM_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUM_UNITY=ON
+# The release as the package has it: the program, its libraries, data and
+# manuals (their pictures taken of the program), the benchmarks (built here
+# only: nothing runs them under the sanitizers); then the checks of what a
+# user gets.
+phase "release build"
+bash tools/build.sh build-release -DKESTRUM_UNITY=ON -DKESTRUM_TESTS=OFF
+phase "release checks"
+(cd build-release && ctest -L package --output-on-failure -j "$jobs")
+
+# Everything else, with AddressSanitizer, LeakSanitizer and UBSan (fontconfig
+# keeps its caches until exit, which LeakSanitizer would count).
+phase "AddressSanitizer build"
+bash tools/build.sh build-asan -DKESTRUM_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUM_UNITY=ON \
+  -DKESTRUM_BENCH=OFF
 # LeakSanitizer's walk of a closed library's dynamic TLS crashes at exit in a
 # test that loaded and unloaded both libraries: ASan leaves __tls_get_addr alone.
 asan_env=(ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 LSAN_OPTIONS="suppressions=$root/tools/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1)
 # The tests that run under the user's locale (label "locale": the Qt tests)
 # once more under a German one, with its decimal comma and "dd.mm.yy"; then
 # everything under the C locale, last, so the output ends with its summary.
+phase "AddressSanitizer tests under de_DE.UTF-8"
 (cd build-asan && env "${asan_env[@]}" LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 ctest -L locale --output-on-failure -j "$jobs")
+phase "AddressSanitizer tests under C.UTF-8"
 echo "== every test, shuffled with GTEST_RANDOM_SEED=$seed"
 (cd build-asan && env "${asan_env[@]}" LANG=C.UTF-8 LC_ALL=C.UTF-8 ctest --output-on-failure -j "$jobs")

@@ -2,9 +2,21 @@
 """Writes license/THIRD-PARTY.txt: the libraries the program and its own
 libraries are linked with (their ELF dependencies) and those compiled into
 them (a header of each), found in the Debian packages that hold them, with
-the licence of each from dist/third_party.tsv.
+the licence of each from dist/third_party.tsv and its copyright lines from
+the packages' copyright files. A linked library names the run-time package
+that holds it (the package's notice, /usr/share/doc/PACKAGE/copyright, is on
+every system that runs the program); a library only compiled in from the
+headers of a package needed at build time has its notice and licence text
+in the list itself. No version of the build machine's packages is written.
+
+With --copyright, also writes the package's machine-readable copyright file:
+the head given (the project's own paragraphs; "@THIRD_PARTY_LIST@" in it
+becomes PATH, where the list is installed), then one stand-alone License
+paragraph for each licence of the libraries used, whose Comment names what is
+linked or compiled in under it and its copyright lines.
 
 Usage: third_party.py --table TSV --version V --output FILE
+                      [--copyright-head IN --copyright OUT --installed-as PATH]
                       [--compiled-in HEADER]... BINARY...
 
 Fails (exit 1) when a library comes from a package that the table does not
@@ -53,10 +65,8 @@ def owning_package(path):
     return None
 
 
-def package_facts(package):
-    out = run(["dpkg-query", "-W", "-f", "${source:Package}\t${Version}", package])
-    source, version = out.split("\t")
-    return source, version
+def source_package(package):
+    return run(["dpkg-query", "-W", "-f", "${source:Package}", package]).strip()
 
 
 def read_table(path):
@@ -65,19 +75,57 @@ def read_table(path):
         for line in f:
             if not line.strip() or line.startswith("#"):
                 continue
-            source, name, licence, site, text = line.rstrip("\n").split("\t")
-            rows[source] = {"name": name, "licence": licence, "site": site, "text": text}
+            source, name, licence, short, site, text = line.rstrip("\n").split("\t")
+            rows[source] = {"name": name, "licence": licence, "short": short, "site": site, "text": text}
     return rows
+
+
+def copyright_file(package):
+    path = f"/usr/share/doc/{package}/copyright"
+    try:
+        return open(path, encoding="utf-8", errors="replace").read()
+    except OSError:
+        return None
+
+
+def copyright_lines(package):
+    """The copyright lines of a package's notice: in a machine-readable file
+    the Copyright field of its "Files: *" paragraph, else the first paragraph
+    that holds a "Copyright (C)" statement, from that word on; each line
+    starts with "Copyright"."""
+    text = copyright_file(package)
+    if text is None:
+        return []
+    if text.startswith("Format:"):
+        for paragraph in re.split(r"\n\s*\n", text):
+            lines = paragraph.split("\n")
+            if "Files: *" not in (" ".join(l.split()) for l in lines):
+                continue
+            field = []
+            for i, line in enumerate(lines):
+                if line.startswith("Copyright:"):
+                    field.append(line[len("Copyright:"):].strip())
+                    for follow in lines[i + 1:]:
+                        if not follow.startswith((" ", "\t")):
+                            break
+                        field.append(follow.strip())
+                    break
+            return ["Copyright " + l for l in field if l and l != "."]
+        return []
+    for paragraph in re.split(r"\n\s*\n", text):
+        m = re.search(r"\bCopyright\s*\([Cc]\)", paragraph)
+        if m:
+            return [" ".join(paragraph[m.start():].split())]
+    return []
 
 
 def copyright_licence(package, licence_name):
     """The text under a License field of the package's copyright file that
     names licence_name and carries the text (its indented lines)."""
-    path = f"/usr/share/doc/{package}/copyright"
-    try:
-        lines = open(path, encoding="utf-8", errors="replace").read().split("\n")
-    except OSError:
+    text = copyright_file(package)
+    if text is None:
         return None
+    lines = text.split("\n")
     for i, line in enumerate(lines):
         if " ".join(line.split()) != "License: " + licence_name:
             continue
@@ -91,17 +139,53 @@ def copyright_licence(package, licence_name):
     return None
 
 
+def licence_text(entry):
+    """The licence's text of an entry: a reference to the system's copy of a
+    GNU licence (kind "gnu"), or the text out of a copyright file of its
+    packages (kind "copyright"); None when that file has no such text."""
+    kind, _, ref = entry["row"]["text"].partition(":")
+    if kind == "gnu":
+        return ("gnu", ref)
+    for package in sorted(entry["notices"]) + sorted(entry["packages"]):
+        body = copyright_licence(package, ref)
+        if body:
+            return ("text", body)
+    return None
+
+
+# The GNU licences of /usr/share/common-licenses by their file names.
+GNU_LICENCES = {
+    "GPL-3": "GNU General Public License, version 3",
+    "LGPL-3": "GNU Lesser General Public License, version 3",
+    "LGPL-2.1": "GNU Lesser General Public License, version 2.1",
+}
+
+
+def wrapped(line, indent="", width=79):
+    """A long line wrapped at width, its continuation lines indented."""
+    return textwrap.fill(line, width=width, subsequent_indent=indent, break_long_words=False,
+                         break_on_hyphens=False)
+
+
+def indented(text):
+    """A DEP-5 field's continuation lines: each indented, a blank line as "."."""
+    return "\n".join(" " + line if line.strip() else " ." for line in text.rstrip().split("\n"))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--table", required=True)
     ap.add_argument("--version", required=True)
     ap.add_argument("--output", required=True)
+    ap.add_argument("--copyright-head")
+    ap.add_argument("--copyright")
+    ap.add_argument("--installed-as", default="/usr/share/doc/kestrum/license/THIRD-PARTY.txt")
     ap.add_argument("--compiled-in", action="append", default=[])
     ap.add_argument("binaries", nargs="+")
     a = ap.parse_args()
 
     table = read_table(a.table)
-    uses = {}  # source package -> {"linked": set, "compiled": set, "packages": {pkg: version}}
+    uses = {}  # source package -> {"linked": set, "compiled": set, "packages": set, "notices": set}
     missing = []
 
     def note(path, what, kind):
@@ -110,10 +194,12 @@ def main():
         if package is None:
             missing.append(f"{what} ({path}): in no Debian package")
             return
-        source, version = package_facts(package)
-        entry = uses.setdefault(source, {"linked": set(), "compiled": set(), "packages": {}})
+        source = source_package(package)
+        entry = uses.setdefault(source, {"linked": set(), "compiled": set(), "packages": set(), "notices": set()})
         entry[kind].add(what)
-        entry["packages"][package] = version
+        # The package of a linked library is on every system that runs the
+        # program; a package only compiled from is the build machine's.
+        entry["notices" if kind == "linked" else "packages"].add(package)
 
     ldconfig = library_paths()
     for binary in a.binaries:
@@ -141,10 +227,29 @@ def main():
     entries = {}
     for source, use in uses.items():
         row = table[source]
-        e = entries.setdefault(row["name"], {"row": row, "linked": set(), "compiled": set(), "packages": {}})
-        e["linked"] |= use["linked"]
-        e["compiled"] |= use["compiled"]
-        e["packages"].update(use["packages"])
+        e = entries.setdefault(row["name"], {"row": row, "linked": set(), "compiled": set(), "packages": set(),
+                                             "notices": set()})
+        for key in ("linked", "compiled", "packages", "notices"):
+            e[key] |= use[key]
+    for e in entries.values():
+        # The copyright lines of the run-time packages, else of those the
+        # headers came from.
+        lines = []
+        for package in sorted(e["notices"] or e["packages"]):
+            for line in copyright_lines(package):
+                if line not in lines:
+                    lines.append(line)
+        if not lines:
+            print(f"third_party.py: no copyright line in the copyright files of "
+                  f"{', '.join(sorted(e['notices'] or e['packages']))}", file=sys.stderr)
+            return 1
+        e["copyright"] = lines
+        e["text"] = licence_text(e)
+        if e["text"] is None:
+            print(f"third_party.py: no text of the licence {e['row']['text']} in the copyright files of "
+                  f"{', '.join(sorted(e['notices'] | e['packages']))}", file=sys.stderr)
+            return 1
+    used = [name for name in order if name in entries]
 
     title = f"Libraries that Kestrum {a.version} uses"
     out = [title, "=" * len(title), "",
@@ -152,48 +257,79 @@ def main():
            "or later (EULA_en.txt beside this file). It uses the libraries below, each",
            "under its own licence. The build writes this list from the libraries that",
            "the program and its own libraries (libs/) are linked with, and those whose",
-           "code is compiled into them.", ""]
+           "code is compiled into them. The notice of a linked library is in the",
+           "copyright file of its package, which every system that runs the program",
+           "has; that of a library only compiled in is below.", ""]
     texts = {}
-    for name in order:
-        if name not in entries:
-            continue
+    for name in used:
         e = entries[name]
         row = e["row"]
         out.append(name)
-        out.append("  Licence:  " + row["licence"])
-        out.append("  Web site: " + row["site"])
+        out.append("  Licence:   " + row["licence"])
+        out.append("  Web site:  " + row["site"])
         if e["linked"]:
-            out.append("  Linked:   " + ", ".join(sorted(e["linked"])))
+            out.append("  Linked:    " + ", ".join(sorted(e["linked"])))
         if e["compiled"]:
             out.append("  Compiled in from its headers (" + ", ".join(sorted(e["compiled"])) + ")")
-        out.append("  Debian:   " + ", ".join(f"{p} {v}" for p, v in sorted(e["packages"].items())))
-        out.append("  Notices:  " + ", ".join(f"/usr/share/doc/{p}/copyright" for p in sorted(e["packages"])))
-        kind, _, ref = row["text"].partition(":")
+        out.extend(wrapped("  " + line, "    ") for line in e["copyright"])
+        if e["notices"]:
+            out.append(wrapped("  Notices:   " + ", ".join(f"/usr/share/doc/{p}/copyright"
+                                                            for p in sorted(e["notices"])), " " * 13))
+        else:
+            out.append("  Notice:    above (no package of it is needed to run the program)")
+        kind, body = e["text"]
         if kind == "gnu":
-            out.append(f"  Text:     /usr/share/common-licenses/{ref} on Debian, https://www.gnu.org/licenses/")
-        elif kind == "copyright":
-            for package in sorted(e["packages"]):
-                body = copyright_licence(package, ref)
-                if body:
-                    texts.setdefault(row["licence"], body)
-                    break
-            else:
-                print(f"third_party.py: no text of the licence {ref} in the copyright files of "
-                      f"{', '.join(sorted(e['packages']))}", file=sys.stderr)
-                return 1
-            out.append("  Text:     below")
+            out.append(f"  Text:      /usr/share/common-licenses/{body}, https://www.gnu.org/licenses/")
+        else:
+            text = texts.setdefault(row["licence"], {"body": body, "copyright": []})
+            text["copyright"] += [line for line in e["copyright"] if line not in text["copyright"]]
+            out.append("  Text:      below")
         out.append("")
-    for licence, body in texts.items():
+    # Each licence's text under the copyright lines it speaks of.
+    for licence, text in texts.items():
         out.append(licence)
         out.append("-" * len(licence))
-        out.append(body.rstrip())
+        out.extend(wrapped(line, "  ") for line in text["copyright"])
         out.append("")
+        out.append(text["body"].rstrip())
+        out.append("")
+    write(a.output, "\n".join(out))
 
-    os.makedirs(os.path.dirname(os.path.abspath(a.output)), exist_ok=True)
-    with open(a.output + ".part", "w", encoding="utf-8") as f:
-        f.write("\n".join(out))
-    os.replace(a.output + ".part", a.output)
+    if a.copyright:
+        head = open(a.copyright_head, encoding="utf-8").read().replace("@THIRD_PARTY_LIST@", a.installed_as).rstrip()
+        paragraphs = [head]
+        by_licence = {}
+        for name in used:
+            by_licence.setdefault(entries[name]["row"]["short"], []).append(entries[name])
+        for short, group in by_licence.items():
+            kind, body = group[0]["text"]
+            if kind == "gnu":
+                body = wrapped(f"On Debian systems, the complete text of the {GNU_LICENCES.get(body, body)} is "
+                               f"in /usr/share/common-licenses/{body}.", width=78)
+                if " with " in short:
+                    body += "\n" + wrapped("The exception's text is in the notices named below.", width=78)
+            comment = []
+            for e in group:
+                how = []
+                if e["linked"]:
+                    how.append("linked (" + ", ".join(sorted(e["linked"])) + ")")
+                if e["compiled"]:
+                    how.append("compiled in from its headers")
+                where = ("notices " + ", ".join(f"/usr/share/doc/{p}/copyright" for p in sorted(e["notices"]))
+                         if e["notices"] else "notice in " + a.installed_as)
+                comment.append(wrapped(f"{e['row']['name']}: {' and '.join(how)}; {where}.", width=78))
+                comment.extend(wrapped("  " + line, "    ", width=78) for line in e["copyright"])
+            paragraphs.append(f"License: {short}\n{indented(body)}\nComment: The libraries under this licence"
+                              f" that the binaries use:\n{indented(chr(10).join(comment))}")
+        write(a.copyright, "\n\n".join(paragraphs) + "\n")
     return 0
+
+
+def write(path, text):
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    with open(path + ".part", "w", encoding="utf-8") as f:
+        f.write(text)
+    os.replace(path + ".part", path)
 
 
 if __name__ == "__main__":

@@ -2,9 +2,11 @@
 
 #include <dlfcn.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/model/texts/translation.h"
+#include "kestrum_layout.h"
 
 namespace ks {
 
@@ -63,5 +65,27 @@ std::string ExecutableFolder() {
 }
 
 std::string AppRelativePath(const std::string& relative) { return ExecutableFolder() + relative; }
+
+ProgramLayout LayoutOfProgramIn(const std::string& programFolder, bool (*isFolder)(const std::string&)) {
+  const std::string installedIn = std::string("/") + KESTRUM_INSTALL_PROGRAM_DIR + "/";
+  if (programFolder.size() >= installedIn.size() &&
+      programFolder.compare(programFolder.size() - installedIn.size(), installedIn.size(), installedIn) == 0) {
+    const std::string prefix = programFolder.substr(0, programFolder.size() - installedIn.size() + 1);
+    const std::string data = prefix + KESTRUM_INSTALL_DATA_DIR + "/";
+    if (isFolder(data)) return {data, prefix + KESTRUM_INSTALL_DOC_DIR + "/"};
+  }
+  return {programFolder, programFolder};
+}
+
+const ProgramLayout& RunningProgramLayout() {
+  static const ProgramLayout layout = LayoutOfProgramIn(ExecutableFolder(), [](const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  });
+  return layout;
+}
+
+std::string DataPath(const std::string& relative) { return RunningProgramLayout().data + relative; }
+std::string DocumentPath(const std::string& relative) { return RunningProgramLayout().documents + relative; }
 
 }  // namespace ks

@@ -1,5 +1,5 @@
 // The program's identity: constants, language code, title, versions and the
-// paths beside the executable.
+// folders it finds its parts in.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +45,29 @@ std::string FileVersionText(const std::string& fileName);
 
 // The folder of the running executable, with a trailing "/".
 std::string ExecutableFolder();
-// ExecutableFolder() + relative.
+// ExecutableFolder() + relative: the program's own libraries (libs/).
 std::string AppRelativePath(const std::string& relative);
+
+// Where the program finds what it brings besides its binaries, each folder
+// with a trailing "/". In a build tree everything is beside the program
+// (bin/: libs/, locale/, templates/, manuals/, license/, Readme*.txt), and so
+// it is wherever the program runs from a folder other than its installed one.
+// Installed as PREFIX/lib/kestrum/kestrum, with PREFIX/share/kestrum/ there,
+// its libraries stay beside it and the rest is where the file-system
+// hierarchy puts it: the data in PREFIX/share/kestrum/ (locale/, templates/),
+// the documents in PREFIX/share/doc/kestrum/ (manuals/, license/, Readme*.txt).
+struct ProgramLayout {
+  std::string data;       // locale/, templates/
+  std::string documents;  // manuals/, license/, Readme*.txt
+};
+// The layout for a program in programFolder (with its trailing "/");
+// isFolder tells whether a path is a folder.
+ProgramLayout LayoutOfProgramIn(const std::string& programFolder, bool (*isFolder)(const std::string&));
+// The running program's layout, found once.
+const ProgramLayout& RunningProgramLayout();
+// RunningProgramLayout().data + relative: the catalogues and report templates.
+std::string DataPath(const std::string& relative);
+// RunningProgramLayout().documents + relative: the manuals, licences, readmes.
+std::string DocumentPath(const std::string& relative);
 
 }  // namespace ks

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
   if (claim.handedOver) return 0;
   if (!claim.instance && claim.privateFolder) ks::RemoveWorkFoldersOfEndedProcesses();
   ks::SetWorkFolderScope(claim.workFolderScope);
-  ks::texts::SetUpTranslation(ks::AppRelativePath("locale"));
+  ks::texts::SetUpTranslation(ks::DataPath("locale"));
   ks::shell::InstallQtTranslation(QString::fromStdString(ks::texts::TranslationLanguage()));
   ks::shell::QtUiSeam uiSeam;
   ks::InstallUiSeam(&uiSeam);

@@ -1,9 +1,5 @@
 #include "app/shell/program_services.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
@@ -13,12 +9,11 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QUrl>
-#include <cerrno>
 #include <cstdio>
-#include <thread>
 
 #include "app/model/texts/translated_text_table.h"
 #include "app/model/ui_seam.h"
+#include "app/shell/document_opener.h"
 #include "app/shell/forms.h"
 #include "app/shell/local_path.h"
 #include "app/view/tven.h"
@@ -37,27 +32,6 @@ void QtFileDialogs::Notice(const std::string& text) {
 }
 
 namespace {
-
-// Starts the desktop's opener on a local file and watches it on a thread of its
-// own: the opener ends non-zero when no viewer takes the file (and ends, or
-// waits for the viewer, when one does). The watch is detached, so the viewer
-// outlives the program. False when the opener cannot be started.
-bool OpenDocumentWatched(const QString& path, std::function<void()> failed) {
-  QByteArray file = QFile::encodeName(path);
-  char opener[] = "xdg-open";
-  char* argv[] = {opener, file.data(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) != 0) return false;
-  std::thread([pid, failed = std::move(failed)] {
-    int status = 0;
-    pid_t r;
-    do r = waitpid(pid, &status, 0);
-    while (r < 0 && errno == EINTR);
-    const bool opened = r == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (!opened && qApp) QMetaObject::invokeMethod(qApp, failed, Qt::QueuedConnection);
-  }).detach();
-  return true;
-}
 
 // The questions of a batch run, which nobody answers: each takes the answer
 // that leaves the file as it is and writes its text on standard error; the
@@ -171,8 +145,8 @@ ShellServices MakeProgramServices(file::FileDialogs& dialogs) {
     QUrl url = target.contains("://") ? QUrl(target) : QUrl::fromLocalFile(target);
     return QDesktopServices::openUrl(url);
   };
-  s.openDocument = [](const QString& path, std::function<void()> failed) {
-    return OpenDocumentWatched(path, std::move(failed)) || QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+  s.openDocument = [](const QString& path, std::function<void(NotShown)> notShown) {
+    return OpenDocumentWatched(path, std::move(notShown)) || QDesktopServices::openUrl(QUrl::fromLocalFile(path));
   };
   s.viewBuildNumber = [](QWidget* w) {
     view::TVen* v = ViewOf(w);

@@ -158,6 +158,7 @@ void TVP::BuildMenus() {
   helpItem("HelpContents", tr("Readme"));
   helpItem("LicenseAgreement", tr("License Agreement"));
   helpItem("ZelvoWebsite", tr("Zelvo Website"));
+  connect(help, &QMenu::aboutToShow, this, &TVP::ShowWebsiteItemWhenSet);
   QAction* check = helpItem("CheckforUpdates", tr("Check for Updates"));
   check->setVisible(false);
   check->setEnabled(false);
@@ -182,6 +183,7 @@ void TVP::BuildMenus() {
 
   NameViewControls();
   EnableDataCommands(false);
+  ShowWebsiteItemWhenSet();
 }
 
 void TVP::FormCreate() {
@@ -383,63 +385,6 @@ void TVP::OpenFileFromCommandLine(const QString& handedOver) {
   // A question the run answered itself (its text is on stderr) fails it too.
   batchExit_ = saved && error.isEmpty() ? 0 : 1;
   QTimer::singleShot(0, qApp, &QApplication::quit);
-}
-
-void TVP::HelpContentsClick(const QString& item) {
-  if (item == QLatin1String("CheckforUpdates")) {
-    QMessageBox::information(this, windowTitle(), QString::fromStdString(texts::Tx(texts::Label::CadenaNewVersion)));
-    return;
-  }
-  if (item == QLatin1String("LicenseAgreement")) {
-    OpenHelpFile(LicensePath());
-  } else if (item == QLatin1String("HelpContents")) {
-    OpenHelpFile(ProgramFolder() + "Readme.txt");
-  } else if (item == QLatin1String("ZelvoWebsite")) {
-    const QString target = ReadStringSetting("MakerWebSiteAddress");
-    if (UpdateCheck::IsOpenableLink(target) && services_.openExternal) services_.openExternal(target);
-  }
-}
-
-QString TVP::LicensePath() const {
-  // The licence in the user's language when there is one (the English text is
-  // the only one shipped), else the English one.
-  const QString own = ProgramFolder() + "license/EULA_" + LanguageCodeText().left(2) + ".txt";
-  return QFileInfo(own).isReadable() ? own : ProgramFolder() + "license/EULA_en.txt";
-}
-
-QString TVP::ManualPath() const {
-  QString lang = LanguageCodeText();
-  QString base = ProgramFolder() + "manuals/Kestrum-";
-  for (const QString& candidate : {base + lang + ".pdf", base + lang.left(2) + ".pdf"}) {
-    if (QFileInfo(candidate).isReadable()) return candidate;
-  }
-  return base + "en.pdf";
-}
-
-void TVP::Manual1Click() { OpenHelpFile(ManualPath()); }
-
-void TVP::OpenHelpFile(const QString& path) {
-  // Nothing opens a missing file, or one no viewer takes: say which file.
-  auto tell = [path] {
-    ShowMessageBox(texts::Tx(texts::Label::CadenaCantOpenFile) + ": " + path.toStdString(), std::string(),
-                   kMbIconError);
-  };
-  bool started = false;
-  if (QFileInfo(path).isReadable()) {
-    if (services_.openDocument)
-      started = services_.openDocument(path, tell);
-    else if (services_.openExternal)
-      started = services_.openExternal(path);
-  }
-  if (!started) tell();
-}
-
-std::function<bool(const std::string&, std::function<void()>)> TVP::DocumentOpener() {
-  return [this](const std::string& path, std::function<void()> failed) {
-    const QString file = QString::fromStdString(path);
-    if (services_.openDocument) return services_.openDocument(file, std::move(failed));
-    return services_.openExternal && services_.openExternal(file);
-  };
 }
 
 void TVP::UpdateAvailableClick(bool confirmed) {

@@ -22,6 +22,7 @@
 
 #include "app/download/download_chain.h"
 #include "app/model/texts/parameter_names.h"
+#include "app/shell/document_opener.h"
 #include "app/shell/download_dialog_port.h"
 #include "app/shell/page_pictures.h"
 #include "app/shell/page_printer.h"
@@ -59,9 +60,10 @@ struct ShellServices {
   // Opens a document or address with the desktop; false when nothing opened it.
   std::function<bool(const QString& target)> openExternal;
   // Opens a local document with the desktop's viewer; false when no opener
-  // started. An opener that started and then ended without opening it (no
-  // viewer takes the file) calls `failed` later, on the GUI thread.
-  std::function<bool(const QString& path, std::function<void()> failed)> openDocument;
+  // started. An opener that started and then ended without showing it (no
+  // viewer takes the file, the viewer failed at once) calls `notShown` later,
+  // on the GUI thread, with the reason.
+  std::function<bool(const QString& path, std::function<void(NotShown)> notShown)> openDocument;
   // The build number (KSVer) of the measurement shown in view.
   std::function<int(QWidget* view)> viewBuildNumber;
   // Marks the view as holding a file written before build 3000.
@@ -224,14 +226,23 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   // when no opener starts; failed runs later when no viewer took it.
   std::function<bool(const std::string& path, std::function<void()> failed)> DocumentOpener();
   void UpdateAvailableClick(bool confirmed);
-  // Path of the manual that the Manual command opens.
+  // Paths of the files Help opens, among the program's documents: the manual
+  // (Manual), the licence (License Agreement) and the readme (Readme) of the
+  // program's language, else of its first two letters, else the English one.
   QString ManualPath() const;
-  // Path of the licence that the License Agreement command opens.
   QString LicensePath() const;
-  // Opens one of Help's files (manual, readme, licence) in the desktop's
-  // viewer; a file that is missing, or that no viewer takes, is named in a
-  // message.
-  void OpenHelpFile(const QString& path);
+  QString ReadmePath() const;
+  // Opens one of Help's files in the desktop's viewer; caption is the Help
+  // item's. A file that is missing is named in a message; one that is there
+  // but was not shown is told by TellHelpFileNotShown.
+  void OpenHelpFile(const QString& path, const QString& caption);
+  // Says why a help file that is there was not shown (no program to show its
+  // type is installed, the viewer failed), names its path so that it can be
+  // opened by hand, and offers to save a copy of it (the Save dialog).
+  void TellHelpFileNotShown(const QString& path, const QString& caption, NotShown why);
+  // Help's web-site item shows only when MakerWebSiteAddress holds an address
+  // it can open.
+  void ShowWebsiteItemWhenSet();
 
   // The views' side of the main window: its controls under their form names.
   DateTime PickerValue(Picker picker) const override;

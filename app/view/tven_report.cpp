@@ -102,7 +102,7 @@ reports::ReportInputs TVen::ReportInputsSnapshot() const {
   in.vNom = m.config.VNom;
   in.fNom = m.config.FNom;
   in.language = LanguageCode();
-  in.templateFolder = AppRelativePath("templates/");
+  in.templateFolder = DataPath("templates/");
   in.captions = reports::ReportCaptions::FromTextTable();
   if (const auto fl = reports::FindFirstLast(m.records)) {
     in.firstTime = fl->firstTime;

@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# `cmake --install` into a DESTDIR as a user's system gets it: the layout the
-# program finds beside itself, the desktop entry and the AppStream metainfo
-# through their validators, the measurement files' type by name and by its
-# first bytes, and a batch run of the installed program (through its link in
-# bin/) on a demonstration file: from another folder, without a display or a
-# runtime folder, leaving nothing in TMPDIR.
-#   check_install.sh BUILD_DIR MIME_PROBE
+# `cmake --install` into a DESTDIR as a user's system gets it: the program and
+# its libraries alone in lib/kestrum, its data in share/kestrum, its documents
+# in share/doc/kestrum, the manual page; the desktop entry and the AppStream
+# metainfo through their validators, the measurement files' type by name and
+# by its first bytes; the installed program (through its link in bin/),
+# started from another folder without a display or a runtime folder: a batch
+# run on a demonstration file that leaves nothing in TMPDIR, and Help's
+# manual and readme in the user's language, opened by the desktop's opener
+# (xdg-open) or, when no program shows them, named in a message.
+#   check_install.sh BUILD_DIR MIME_PROBE PROBE_PLUGINS [--manuals]
 set -euo pipefail
 build=$(cd "$1" && pwd)
 probe=$2
+plugins=$3
+manuals=${4:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -22,29 +27,67 @@ DESTDIR=$dest cmake --install "$build" --prefix /usr >"$work/install.log" || {
   fail "cmake --install failed"
 }
 usr=$dest/usr
-lib=$usr/lib/kestrum
-for f in kestrum libs/libKestrumDB.so libs/libZelvo_Tavik.so libs/libZelvo_Rovan.so libs/libbmp2png.so Readme.txt \
-  license/EULA_en.txt license/THIRD-PARTY.txt templates/Template-50160-default.rtf share/kestrum/demo/demo.hxqo \
-  share/applications/kestrum.desktop share/mime/packages/kestrum.xml share/icons/hicolor/scalable/apps/kestrum.svg \
-  share/icons/hicolor/48x48/apps/kestrum.png share/doc/kestrum/copyright; do
-  case $f in share/*) path=$usr/$f ;; *) path=$lib/$f ;; esac
-  [ -f "$path" ] || fail "not installed: $path"
+program=$usr/lib/kestrum
+data=$usr/share/kestrum
+docs=$usr/share/doc/kestrum
+
+echo "== layout"
+# The program's folder holds its binaries only; what is the same on every
+# machine is under share/.
+expected=$(printf '%s\n' kestrum libs libs/libKestrumDB.so libs/libZelvo_Rovan.so libs/libZelvo_Tavik.so \
+  libs/libbmp2png.so)
+actual=$(cd "$program" && find . -mindepth 1 | sed 's|^\./||' | sort)
+[ "$actual" = "$expected" ] || fail "lib/kestrum holds more or less than the program and its libraries:
+$actual"
+files=("$data/templates/Template-50160-default.rtf" "$data/templates/Zelvo-800x235.jpg"
+  "$data/locale/de/LC_MESSAGES/default.mo" "$data/demo/demo.hxqo" "$docs/copyright" "$docs/changelog.gz"
+  "$docs/license/EULA_en.txt" "$docs/license/THIRD-PARTY.txt" "$usr/share/man/man1/kestrum.1.gz"
+  "$usr/share/applications/kestrum.desktop" "$usr/share/mime/packages/kestrum.xml"
+  "$usr/share/icons/hicolor/scalable/apps/kestrum.svg" "$usr/share/icons/hicolor/48x48/apps/kestrum.png")
+# Every readme the build wrote, of each language.
+for readme in "$build"/bin/Readme*.txt; do files+=("$docs/$(basename "$readme")"); done
+[ "$manuals" = --manuals ] && files+=("$docs/manuals/Kestrum-en.pdf" "$docs/manuals/Kestrum-de.pdf")
+for f in "${files[@]}"; do
+  [ -f "$f" ] || fail "not installed: ${f#"$dest"}"
 done
-for d in locale manuals; do [ -d "$lib/$d" ] || fail "not installed: $lib/$d"; done
 [ "$(readlink "$usr/bin/kestrum")" = ../lib/kestrum/kestrum ] || fail "bin/kestrum is not the link to the program"
+# The list of libraries points at the notices of run-time packages only, and
+# records no version of the build machine's packages.
+third_party=$docs/license/THIRD-PARTY.txt
+! grep -n -- '-dev/copyright' "$third_party" || fail "THIRD-PARTY.txt points at a build-only package's notice"
+for package in $(grep -o '/usr/share/doc/[^/]*/copyright' "$third_party" | cut -d/ -f5 | sort -u); do
+  [ "$package" != kestrum ] || continue
+  version=$(dpkg-query -W -f '${Version}' "$package")
+  ! grep -nF -- "$version" "$third_party" || fail "THIRD-PARTY.txt records $package's version $version"
+done
+# Each library's entry carries its copyright lines.
+without=$(awk '/^  Licence:/ { entry = prev; lines = 0 } /^  Copyright/ { lines++ }
+  /^$/ { if (entry != "" && lines == 0) print entry; entry = "" } { prev = $0 }' "$third_party")
+[ -z "$without" ] || fail "THIRD-PARTY.txt names no copyright of: $without"
 
 echo "== desktop-file-validate"
 desktop-file-validate "$usr/share/applications/kestrum.desktop"
 echo "== appstreamcli validate"
-appstreamcli validate --no-net "$usr"/share/metainfo/*.metainfo.xml
+appstreamcli validate --pedantic --no-net "$usr"/share/metainfo/*.metainfo.xml | tee "$work/appstream.log"
+# A hint (I:) or pedantic note (P:) is a fault too: an id that is no reverse
+# DNS name, a screenshot nobody serves.
+! grep -E '^[EWIP]: ' "$work/appstream.log" >/dev/null || fail "the AppStream metainfo is not clean"
+
+echo "== the manual page"
+LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$usr/share/man/man1/kestrum.1.gz" >"$work/man.txt" \
+  2>"$work/man.log" || fail "man failed: $(cat "$work/man.log")"
+[ ! -s "$work/man.log" ] || fail "the manual page has faults: $(cat "$work/man.log")"
+for word in SYNOPSIS -batch "EXIT STATUS" KESTRUM_TAVIK_LANG FILES "SEE ALSO" /usr/share/doc/kestrum/manuals; do
+  grep -qF -- "$word" "$work/man.txt" || fail "the manual page does not tell of $word"
+done
 
 echo "== file types"
 # Only the installed tree's database: a copy of the type installed on this
 # machine cannot stand in for it.
 XDG_DATA_DIRS="$usr/share" update-mime-database "$usr/share/mime"
-cp "$usr/share/kestrum/demo/inrush.hxqo" "$work/named.hxqo"
-cp "$usr/share/kestrum/demo/inrush.hxqo" "$work/older.HXQ"
-cp "$usr/share/kestrum/demo/inrush.hxqo" "$work/no-extension"
+cp "$data/demo/inrush.hxqo" "$work/named.hxqo"
+cp "$data/demo/inrush.hxqo" "$work/older.HXQ"
+cp "$data/demo/inrush.hxqo" "$work/no-extension"
 printf 'Fichero HXQ V 3.0' >"$work/older-format.dat"
 types=$(XDG_DATA_DIRS="$usr/share" XDG_DATA_HOME="$work/data" "$probe" "$work/named.hxqo" \
   "$work/older.HXQ" "$work/no-extension" "$work/older-format.dat")
@@ -53,7 +96,7 @@ echo "$types"
 
 echo "== the installed program in batch mode"
 mkdir -p "$work/data" "$work/tmp" "$work/home"
-cp "$usr/share/kestrum/demo/monitor.hxqo" "$work/data/"
+cp "$data/demo/monitor.hxqo" "$work/data/"
 out=$(cd "$work/home" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_RUNTIME_DIR HOME="$work/home" \
   XDG_CONFIG_HOME="$work/home/.config" TMPDIR="$work/tmp" "$usr/bin/kestrum" "$work/data/monitor.hxqo" -batch) ||
   fail "batch run: exit $?"
@@ -62,4 +105,55 @@ grep -qF "Sucess!! : Saving file '$work/data/monitor.hxqo' passed!" <<<"$out" ||
 cmp -s "$work/data/monitor.hxqo" "$work/data/monitor_test.hxqo" || fail "batch run: the copy differs"
 left=$(ls -A "$work/tmp")
 [ -z "$left" ] || fail "batch run left in TMPDIR: $left"
+
+echo "== Help in the installed program"
+# The desktop's opener stands in: it notes the file it is handed and ends as
+# xdg-open does, 0 when a viewer showed the file, 3 when no program on the
+# system shows its type.
+mkdir -p "$work/bin"
+cat >"$work/bin/xdg-open" <<'OPENER'
+#!/bin/sh
+printf '%s\n' "$1" >>"$KESTRUM_OPENED"
+exit "${KESTRUM_OPENER_EXIT:-0}"
+OPENER
+chmod +x "$work/bin/xdg-open"
+# help ITEM LANGUAGE OPENER_EXIT: the probe's lines, and the files opened in
+# $work/opened.
+help() {
+  rm -f "$work/opened" "$work/probe.txt"
+  (cd "$work/home" && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u LC_ALL -u LC_MESSAGES -u LANG \
+    QT_QPA_PLATFORM=offscreen HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" TMPDIR="$work/tmp" \
+    KESTRUM_NO_SPLASH=1 KESTRUM_TAVIK_LANG="$2" PATH="$work/bin:$PATH" KESTRUM_OPENED="$work/opened" \
+    KESTRUM_OPENER_EXIT="$3" QT_PLUGIN_PATH="$plugins" QT_QPA_GENERIC_PLUGINS=kestrumhelpprobe \
+    KESTRUM_PROBE_ACTION="$1" KESTRUM_PROBE_OUT="$work/probe.txt" timeout 60 "$usr/bin/kestrum") >"$work/run.log" 2>&1 ||
+    fail "Help $1 ($2): the program ended with $?: $(cat "$work/run.log")"
+  [ -f "$work/probe.txt" ] || fail "Help $1 ($2): the probe wrote nothing: $(cat "$work/run.log")"
+  cat "$work/probe.txt"
+}
+# opened FILE: the opener was handed FILE alone.
+opened() {
+  [ "$(cat "$work/opened" 2>/dev/null)" = "$1" ] || fail "opened $(cat "$work/opened" 2>/dev/null) instead of $1"
+}
+german_readme=$docs/Readme.txt
+[ -f "$docs/Readme-de.txt" ] && german_readme=$docs/Readme-de.txt
+help HelpContents de 0
+grep -qx "menu &Hilfe" "$work/probe.txt" || fail "the installed program did not find its German catalogue"
+grep -qx "no message" "$work/probe.txt" || fail "Help > Readme: a message although the readme was shown"
+opened "$german_readme"
+help LicenseAgreement en 3
+opened "$docs/license/EULA_en.txt"
+grep -qx "text No program to show text files is installed." "$work/probe.txt" ||
+  fail "Help > License Agreement without a viewer: no message that no program shows text files"
+grep -qF "$docs/license/EULA_en.txt" "$work/probe.txt" || fail "the message does not name the licence's file"
+if [ "$manuals" = --manuals ]; then
+  help Manual1 de 0
+  opened "$docs/manuals/Kestrum-de.pdf"
+  grep -qx "no message" "$work/probe.txt" || fail "Help > Manual: a message although the manual was shown"
+  help Manual1 en 3
+  opened "$docs/manuals/Kestrum-en.pdf"
+  grep -qx "title Manual" "$work/probe.txt" || fail "Help > Manual: the message is not titled with the item"
+  grep -qx "text No program to show PDF files is installed." "$work/probe.txt" ||
+    fail "Help > Manual without a viewer: no message that no program shows PDF files"
+  grep -qF "$docs/manuals/Kestrum-en.pdf" "$work/probe.txt" || fail "the message does not name the manual's file"
+fi
 echo "install: ok"

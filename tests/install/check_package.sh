@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# `cpack -G DEB` in the build folder: the package's name and version are the
-# project's, its dependencies come from its binaries (dpkg-shlibdeps), and it
-# holds the program, its link in /usr/bin and the desktop's files.
+# `cpack -G DEB` in the build folder as a Debian packager would check it: the
+# package's name and version are the project's; its dependencies come from
+# its binaries (dpkg-shlibdeps), and what the program runs without is only
+# recommended or suggested; it holds the program, its link in /usr/bin, the
+# desktop's files, a changelog, a machine-readable copyright file and a manual
+# page; lintian finds no error and no warning (its whole output is shown,
+# hints and pedantic notes too); every ELF file is hardened as
+# dpkg-buildflags has it (hardening-check: position-independent, stack
+# protector, _FORTIFY_SOURCE, relro, BIND_NOW).
 #   check_package.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -22,14 +28,109 @@ deb=$work/kestrum_${version}_$(dpkg --print-architecture).deb
 dpkg-deb -I "$deb"
 [ "$(dpkg-deb -f "$deb" Package)" = kestrum ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
+
 depends=$(dpkg-deb -f "$deb" Depends)
-for d in libqt6widgets6 libqt6core6 libcurl4 libstxxl1v5 libc6 xdg-utils; do
+for d in libqt6widgets6 libqt6core6 libcurl4 libstxxl1v5 libc6; do
   grep -q "\b$d\b" <<<"$depends" || fail "Depends lacks $d: $depends"
 done
+# The program starts, opens, converts and reports without these: the opener
+# of the manuals and reports is recommended, a PDF viewer suggested; the
+# desktop's caches are kept by their own packages' triggers.
+for d in xdg-utils desktop-file-utils shared-mime-info fonts-dejavu-core; do
+  ! grep -q "\b$d\b" <<<"$depends" || fail "Depends names $d, which the program runs without: $depends"
+done
+recommends=$(dpkg-deb -f "$deb" Recommends)
+[ "$recommends" = "xdg-utils, qt6-translations-l10n" ] || fail "Recommends: $recommends"
+grep -q "\bpdf-viewer\b" <<<"$(dpkg-deb -f "$deb" Suggests)" || fail "Suggests no PDF viewer"
+
 contents=$(dpkg-deb -c "$deb")
-for f in ./usr/lib/kestrum/kestrum ./usr/lib/kestrum/libs/libKestrumDB.so ./usr/lib/kestrum/license/EULA_en.txt \
-  ./usr/share/applications/kestrum.desktop ./usr/share/mime/packages/kestrum.xml ./usr/share/kestrum/demo/demo.hxqo; do
+for f in ./usr/lib/kestrum/kestrum ./usr/lib/kestrum/libs/libKestrumDB.so ./usr/share/doc/kestrum/license/EULA_en.txt \
+  ./usr/share/doc/kestrum/copyright ./usr/share/doc/kestrum/changelog.gz ./usr/share/man/man1/kestrum.1.gz \
+  ./usr/share/kestrum/templates/Template-50160-default.rtf ./usr/share/applications/kestrum.desktop \
+  ./usr/share/mime/packages/kestrum.xml ./usr/share/kestrum/demo/demo.hxqo; do
   grep -q " $f\$" <<<"$contents" || fail "not in the package: $f"
 done
 grep -q " ./usr/bin/kestrum -> ../lib/kestrum/kestrum\$" <<<"$contents" || fail "no link /usr/bin/kestrum"
+
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+docs=$root/usr/share/doc/kestrum
+echo "== the changelog"
+zcat "$docs/changelog.gz" >"$work/changelog"
+[ "$(dpkg-parsechangelog -l "$work/changelog" -S Version)" = "$version" ] ||
+  fail "the changelog's first entry is not of version $version"
+echo "== the copyright file"
+# Machine-readable: its header, the project's files paragraph with a notice
+# (year and holder), a stand-alone paragraph for every licence a files
+# paragraph names, and every GNU licence by reference to the system's copy.
+python3 - "$docs/copyright" <<'CHECK' || fail "the copyright file is not in the machine-readable form"
+import re, sys
+text = open(sys.argv[1], encoding="utf-8").read()
+paragraphs = [p for p in re.split(r"\n\s*\n", text.strip("\n"))]
+def fields(p):
+    out, key = {}, None
+    for line in p.split("\n"):
+        if line.startswith((" ", "\t")):
+            if key is None:
+                sys.exit(f"a continuation line without a field: {line!r}")
+            out[key] += "\n" + line
+        else:
+            key, sep, value = line.partition(":")
+            if not sep or not re.fullmatch(r"[A-Za-z][A-Za-z0-9-]*", key):
+                sys.exit(f"not a field: {line!r}")
+            out[key] = value.strip()
+    return out
+head, rest = fields(paragraphs[0]), [fields(p) for p in paragraphs[1:]]
+if head.get("Format") != "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/":
+    sys.exit("no Format field in the header")
+files = [p for p in rest if "Files" in p]
+licences = {p["License"].split("\n")[0].strip(): p for p in rest if "Files" not in p}
+if not files or files[0]["Files"] != "*":
+    sys.exit("the first files paragraph is not Files: *")
+if not re.match(r"\d{4}(-\d{4})?,? \S", files[0].get("Copyright", "")):
+    sys.exit("the program's files paragraph has no copyright notice (year and holder)")
+for p in files:
+    name = p.get("License", "").split("\n")[0].strip()
+    if "\n" not in p.get("License", "") and name not in licences:
+        sys.exit(f"no stand-alone paragraph for the licence {name}")
+for name, p in licences.items():
+    body = p["License"].split("\n", 1)[1] if "\n" in p["License"] else ""
+    if not body.strip():
+        sys.exit(f"the licence {name} has no text")
+    gnu = re.match(r"(L?GPL)-([0-9.]+)", name)
+    if gnu and f"/usr/share/common-licenses/{gnu.group(1)}-{gnu.group(2)}" not in body:
+        sys.exit(f"the licence {name} does not refer to /usr/share/common-licenses")
+print(f"copyright: {len(files)} files paragraph(s), licences {', '.join(licences)}")
+CHECK
+
+echo "== hardening-check"
+# Control-flow protection is no flag of dpkg-buildflags on Debian 12. A file
+# whose every fortifiable call has a size the compiler proved safe calls the
+# plain functions only, and hardening-check then finds "only unprotected
+# functions": for such a file, every compile of its target in this build
+# tells that _FORTIFY_SOURCE was on.
+hardened=0
+while read -r elf; do
+  if hardening-check --nocfprotection "$elf" >"$work/hardening.txt"; then
+    cat "$work/hardening.txt"
+    continue
+  fi
+  cat "$work/hardening.txt"
+  others=$(grep -E '^ [^:]+: no,' "$work/hardening.txt" | grep -v '(ignored)$' |
+    grep -vx ' Fortify Source functions: no, only unprotected functions found!' || true)
+  name=$(basename "$elf" .so)
+  target=${name#lib}
+  compiles=$(ninja -C "$build" -t commands "$target" | grep -E ' -c ' || true)
+  if [ -z "$others" ] && [ -n "$compiles" ] && ! grep -v -- '-D_FORTIFY_SOURCE=2' <<<"$compiles" >/dev/null; then
+    echo "   (all $(wc -l <<<"$compiles") compiles of $target had -D_FORTIFY_SOURCE=2: its calls need no check)"
+  else
+    hardened=1
+  fi
+done < <(find "$root" -type f -exec sh -c 'head -c 4 "$1" | grep -q "^.ELF"' _ {} \; -print | sort)
+[ "$hardened" = 0 ] || fail "an ELF file is not hardened"
+
+echo "== lintian"
+# The whole output, down to the pedantic notes; an error or a warning fails.
+lintian --display-level ">=pedantic" --show-overrides --fail-on error,warning "$deb" 2>&1 | tee "$work/lintian.log" ||
+  fail "lintian found an error or a warning"
 echo "package: ok"

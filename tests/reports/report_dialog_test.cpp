@@ -15,6 +15,8 @@
 #include <thread>
 
 #include "app/model/kestrum_db_binding.h"
+#include "app/model/util_program.h"
+#include "app/model/util_settings.h"
 #include "app/reports/dialog/qt_print_canvas.h"
 #include "app/reports/dialog/tdlg_report.h"
 #include "app/shell/forms.h"
@@ -53,6 +55,31 @@ TEST(ReportDialog, OpensWithoutTheStatusOfThePrintBefore) {
   });
   o.dialog->exec();
   EXPECT_EQ(status, "");
+}
+
+// The logo setting names the default logo where an earlier version kept it
+// (beside the program, /usr/lib/kestrum/templates/): once the data had moved
+// to their own folder, every report was printed without the logo. That path,
+// gone, is the default logo; a logo of the user's own is kept as it stands,
+// also when it is missing (the print says so).
+TEST(ReportDialog, RegressionTheDefaultLogoOfAnEarlierVersionWasLostAfterTheUpdate) {
+  TestApp();
+  const std::string logo = DataPath("templates/Zelvo-800x235.jpg");
+  struct Case {
+    const char* stored;
+    std::string shown;
+  } cases[] = {
+      {"/usr/lib/kestrum/templates/Zelvo-800x235.jpg", logo},
+      {"", logo},
+      {"/home/someone/our-logo.png", "/home/someone/our-logo.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    SetPathSetting("ReportLogo", c.stored);
+    reports::TDlgReport dialog(nullptr);
+    EXPECT_EQ(dialog.EditPathLogo->text().toStdString(), c.shown);
+  }
+  SetPathSetting("ReportLogo", "");
 }
 
 TEST(ReportDialog, DemoWeekBoxesListsAndPictures) {

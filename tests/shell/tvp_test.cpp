@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <optional>
 
 #include "app/model/util_program.h"
 #include "app/reports/standards/rtf_report.h"
@@ -126,8 +131,43 @@ TEST(TVP, ManualFallsBackByLanguage) {
   EXPECT_TRUE(w.ManualPath().endsWith("manuals/Kestrum-en.pdf"));
 }
 
+// The message box that tells of a help file that was not shown, answered
+// when it shows: its title and text are kept, and it is closed with OK or
+// with its "Save a Copy..." button.
+class HelpBoxAnswer {
+ public:
+  explicit HelpBoxAnswer(bool saveCopy = false) {
+    QObject::connect(&timer_, &QTimer::timeout, [this, saveCopy] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box || !box->isVisible() || box->objectName() != QLatin1String("HelpFileNotShown")) continue;
+        titles << box->windowTitle();
+        texts << box->text();
+        QAbstractButton* button =
+            saveCopy ? box->findChild<QPushButton*>(QStringLiteral("SaveCopy")) : box->button(QMessageBox::Ok);
+        ASSERT_NE(button, nullptr);
+        button->click();
+      }
+    });
+    timer_.start(10);
+  }
+  QStringList titles, texts;
+
+ private:
+  QTimer timer_;
+};
+
+// Writes a small file, its folder made first.
+void PutFile(const QString& path, const QByteArray& bytes = "%PDF-1.4\n") {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
 // Help > Manual did nothing when the manual was missing or no viewer opened
-// it: the message names the file.
+// it: a missing manual is named in a message; one that is there but that
+// nothing showed is told by the box of a help file not shown.
 TEST(TVP, RegressionManualThatNothingOpenedGaveNoMessage) {
   TestApp();
   const QString folder = ProgramFolder() + "manuals";
@@ -136,15 +176,10 @@ TEST(TVP, RegressionManualThatNothingOpenedGaveNoMessage) {
   struct Case {
     bool fileThere, viewerOpens;
     int tries;
-    bool message;
-  } cases[] = {{false, true, 0, true}, {true, false, 1, true}, {true, true, 1, false}};
+    bool message, box;
+  } cases[] = {{false, true, 0, true, false}, {true, false, 1, false, true}, {true, true, 1, false, false}};
   for (const Case& c : cases) {
-    if (c.fileThere) {
-      QDir().mkpath(folder);
-      QFile f(manual);
-      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-      f.write("%PDF-1.4\n");
-    }
+    if (c.fileThere) PutFile(manual);
     QStringList opened, saved, tried;
     ShellServices services = FakeServices(&opened, &saved, true, true);
     services.openExternal = [&](const QString& target) {
@@ -152,6 +187,7 @@ TEST(TVP, RegressionManualThatNothingOpenedGaveNoMessage) {
       return c.viewerOpens;
     };
     RecordingSeam seam;
+    HelpBoxAnswer answer;
     TVP w({"kestrum"}, services);
     w.Manual1Click();
     EXPECT_EQ(tried.size(), c.tries);
@@ -160,53 +196,174 @@ TEST(TVP, RegressionManualThatNothingOpenedGaveNoMessage) {
       EXPECT_EQ(seam.messages[0].text, "Cannot open file: " + w.ManualPath().toStdString());
       EXPECT_NE(seam.messages[0].text.find("Kestrum-"), std::string::npos);
     }
+    ASSERT_EQ(answer.texts.size(), c.box ? 1 : 0);
     QFile::remove(manual);
     QDir().rmdir(folder);
   }
 }
 
 // Help > Manual stayed silent when the desktop's opener started but no viewer
-// took the file: the opener's late failure names the file too.
+// took the file: the opener's late answer is told too.
 TEST(TVP, RegressionManualThatNoViewerOpenedGaveNoMessage) {
   TestApp();
   const QString folder = ProgramFolder() + "manuals";
   const QString manual = folder + "/Kestrum-en.pdf";
-  QDir().mkpath(folder);
-  {
-    QFile f(manual);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("%PDF-1.4\n");
-  }
+  PutFile(manual);
   struct Case {
     bool started, failsLater;
-    size_t messages;
+    int boxes;
   } cases[] = {{false, false, 1}, {true, true, 1}, {true, false, 0}};
   for (const Case& c : cases) {
     QStringList opened, saved;
     ShellServices services = FakeServices(&opened, &saved, true, true);
-    std::function<void()> later;
-    services.openDocument = [&](const QString&, std::function<void()> failed) {
-      later = std::move(failed);
+    std::function<void(NotShown)> later;
+    services.openDocument = [&](const QString&, std::function<void(NotShown)> notShown) {
+      later = std::move(notShown);
       return c.started;
     };
     RecordingSeam seam;
+    HelpBoxAnswer answer;
     TVP w({"kestrum"}, services);
     w.Manual1Click();
-    if (c.failsLater && later) later();
-    ASSERT_EQ(seam.messages.size(), c.messages);
-    if (c.messages) {
-      EXPECT_EQ(seam.messages[0].text, "Cannot open file: " + w.ManualPath().toStdString());
+    if (c.failsLater && later) later(NotShown::NoViewer);
+    EXPECT_TRUE(seam.messages.empty());
+    ASSERT_EQ(answer.texts.size(), c.boxes);
+    if (c.boxes) {
+      EXPECT_TRUE(answer.texts[0].contains(w.ManualPath())) << answer.texts[0].toStdString();
     }
   }
   QFile::remove(manual);
   QDir().rmdir(folder);
 }
 
+// Help > Manual (Readme, License Agreement) on a system with no viewer said
+// "Cannot open file: ...", although the file was there, and the reason went
+// to standard error alone. The box says that no program to show PDF (or
+// text) files is installed, or that the viewer failed, names the file so it
+// can be opened by hand, is titled with the item, and saves a copy of the
+// file where the user chooses.
+TEST(TVP, RegressionHelpSaidItCouldNotOpenAFileThatWasThereWhenNoViewerShowedIt) {
+  TestApp();
+  QTemporaryDir copies;
+  const QString manual = ProgramFolder() + "manuals/Kestrum-en.pdf";
+  const QString readme = ProgramFolder() + "Readme.txt";
+  PutFile(manual);
+  PutFile(readme, "read me\n");
+  struct Case {
+    const char* item;
+    const char* caption;
+    bool started;
+    std::optional<NotShown> later;
+    const char* reason;  // the box's first line, or nullptr: no box
+    bool saveCopy;
+    const char* target;  // the copy's name in `copies`, or nullptr: the Save dialog cancelled
+  } cases[] = {
+      {"Manual1", "Manual", false, {}, "No program to show PDF files is installed.", false, nullptr},
+      {"Manual1", "Manual", true, NotShown::NoViewer, "No program to show PDF files is installed.", true, "manual.pdf"},
+      {"HelpContents", "Readme", true, NotShown::NoViewer, "No program to show text files is installed.", true,
+       nullptr},
+      {"HelpContents", "Readme", true, NotShown::ViewerFailed, "The program that shows the file ended with an error.",
+       true, "readme.txt"},
+      {"Manual1", "Manual", true, NotShown::Failed, "Cannot open file.", false, nullptr},
+      {"Manual1", "Manual", true, std::nullopt, nullptr, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.item) + " " + (c.reason ? c.reason : "shown"));
+    QStringList opened, saved;
+    ShellServices services = FakeServices(&opened, &saved, true, true);
+    services.openDocument = [&](const QString&, std::function<void(NotShown)> notShown) {
+      if (c.started && c.later) notShown(*c.later);
+      return c.started;
+    };
+    QStringList asked;
+    services.saveDialog = [&](const FileDialogRequest& r) {
+      asked << r.fileName;
+      return c.target ? copies.filePath(c.target) : QString();
+    };
+    RecordingSeam seam;
+    HelpBoxAnswer answer(c.saveCopy);
+    TVP w({"kestrum"}, services);
+    if (QLatin1String(c.item) == QLatin1String("Manual1"))
+      w.Manual1Click();
+    else
+      w.HelpContentsClick(c.item);
+    EXPECT_TRUE(seam.messages.empty());
+    if (!c.reason) {
+      EXPECT_TRUE(answer.texts.isEmpty());
+      continue;
+    }
+    ASSERT_EQ(answer.texts.size(), 1);
+    const QString file = QLatin1String(c.item) == QLatin1String("Manual1") ? manual : readme;
+    EXPECT_EQ(answer.titles[0], c.caption);
+    EXPECT_TRUE(answer.texts[0].startsWith(QString(c.reason) + "\n")) << answer.texts[0].toStdString();
+    EXPECT_TRUE(answer.texts[0].contains(file)) << answer.texts[0].toStdString();
+    EXPECT_FALSE(answer.texts[0].contains("Cannot open file:")) << answer.texts[0].toStdString();
+    EXPECT_EQ(asked, c.saveCopy ? QStringList{QFileInfo(file).fileName()} : QStringList());
+    if (c.target) {
+      QFile copy(copies.filePath(c.target)), original(file);
+      ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+      ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+      EXPECT_EQ(copy.readAll(), original.readAll());
+    }
+  }
+  // A copy that cannot be written says so, with the target and the reason.
+  QStringList opened, saved;
+  ShellServices services = FakeServices(&opened, &saved, true, true);
+  services.openDocument = [](const QString&, std::function<void(NotShown)>) { return false; };
+  services.saveDialog = [&](const FileDialogRequest&) { return copies.filePath("no/such/folder/manual.pdf"); };
+  RecordingSeam seam;
+  HelpBoxAnswer answer(true);
+  TVP w({"kestrum"}, services);
+  w.Manual1Click();
+  ASSERT_EQ(seam.messages.size(), 1u);
+  EXPECT_EQ(seam.messages[0].text.rfind(
+                "Can not write file. " + copies.filePath("no/such/folder/manual.pdf").toStdString() + ": ", 0),
+            0u)
+      << seam.messages[0].text;
+  QFile::remove(manual);
+  QFile::remove(readme);
+  QDir().rmdir(ProgramFolder() + "manuals");
+}
+
+// Help > Zelvo Website did nothing, silently, with no address set: the item
+// is there only when MakerWebSiteAddress holds an address it opens.
+TEST(TVP, RegressionTheWebsiteItemDidNothingWithoutAnAddress) {
+  TestApp();
+  QStringList opened, saved, tried;
+  ShellServices services = FakeServices(&opened, &saved, true, true);
+  services.openExternal = [&](const QString& target) {
+    tried << target;
+    return true;
+  };
+  TVP w({"kestrum"}, services);
+  auto* website = w.findChild<QAction*>(QStringLiteral("ZelvoWebsite"));
+  auto* help = w.findChild<QMenu*>(QStringLiteral("MenuHelp"));
+  ASSERT_NE(website, nullptr);
+  ASSERT_NE(help, nullptr);
+  struct Case {
+    const char* address;
+    bool shown;
+  } cases[] = {{"", false}, {"ftp://www.zelvo.example/", false}, {"https://www.zelvo.example/", true}, {"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    WriteStringSetting("MakerWebSiteAddress", c.address);
+    // Read again each time the menu opens.
+    QMetaObject::invokeMethod(help, "aboutToShow");
+    EXPECT_EQ(website->isVisible(), c.shown);
+  }
+  WriteStringSetting("MakerWebSiteAddress", "https://www.zelvo.example/");
+  w.HelpContentsClick("ZelvoWebsite");
+  EXPECT_EQ(tried, QStringList{"https://www.zelvo.example/"});
+  WriteStringSetting("MakerWebSiteAddress", "");
+}
+
 // Help's readme and licence opened nothing, silently, when their file was
 // missing, and the licence of a German user was EULA_de.txt, which is not
 // shipped: the licence is the user's language's when there is one, else the
-// English one, and a file that is not there (or that no viewer takes) is
-// named in a message, as the manual's is.
+// English one, and a file that is not there is named in a message, as the
+// manual's is. A German user got the English readme although a German one
+// was there: the readme is Readme-<language>.txt, then of the language's
+// first two letters, then Readme.txt.
 TEST(TVP, RegressionReadmeAndLicenceThatWereMissingOpenedNothingSilently) {
   TestApp();
   const QString folder = ProgramFolder();
@@ -217,31 +374,27 @@ TEST(TVP, RegressionReadmeAndLicenceThatWereMissingOpenedNothingSilently) {
     const char* language;
     const char* present;  // the file put beside the program, or nullptr
     const char* opened;   // the file opened, or nullptr (a message names it)
-    bool viewerTakesIt;
   } cases[] = {
-      {"HelpContents", "en", nullptr, nullptr, true},
-      {"HelpContents", "en", "Readme.txt", "Readme.txt", true},
-      {"HelpContents", "en", "Readme.txt", nullptr, false},
-      {"LicenseAgreement", "en", nullptr, nullptr, true},
-      {"LicenseAgreement", "en", "license/EULA_en.txt", "license/EULA_en.txt", true},
-      {"LicenseAgreement", "de_DE", "license/EULA_en.txt", "license/EULA_en.txt", true},
-      {"LicenseAgreement", "de_DE", "license/EULA_de.txt", "license/EULA_de.txt", true},
+      {"HelpContents", "en", nullptr, nullptr},
+      {"HelpContents", "en", "Readme.txt", "Readme.txt"},
+      {"HelpContents", "de_DE", "Readme.txt", "Readme.txt"},
+      {"HelpContents", "de_DE", "Readme-de.txt", "Readme-de.txt"},
+      {"HelpContents", "de_DE", "Readme-de_DE.txt", "Readme-de_DE.txt"},
+      {"HelpContents", "en", "Readme-de.txt", nullptr},
+      {"LicenseAgreement", "en", nullptr, nullptr},
+      {"LicenseAgreement", "en", "license/EULA_en.txt", "license/EULA_en.txt"},
+      {"LicenseAgreement", "de_DE", "license/EULA_en.txt", "license/EULA_en.txt"},
+      {"LicenseAgreement", "de_DE", "license/EULA_de.txt", "license/EULA_de.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.item) + " " + c.language + " " + (c.present ? c.present : "-"));
-    if (c.present) {
-      QDir().mkpath(QFileInfo(folder + c.present).path());
-      QFile f(folder + c.present);
-      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-      f.write("text\n");
-    }
+    if (c.present) PutFile(folder + c.present, "text\n");
     qputenv("KESTRUM_TAVIK_LANG", c.language);
     QStringList opened, saved, tried;
     ShellServices services = FakeServices(&opened, &saved, true, true);
-    // The desktop's opener starts whether the file is there or not.
     services.openExternal = [&](const QString& target) {
       tried << target;
-      return c.viewerTakesIt;
+      return true;
     };
     RecordingSeam seam;
     TVP w({"kestrum"}, services);
@@ -250,6 +403,7 @@ TEST(TVP, RegressionReadmeAndLicenceThatWereMissingOpenedNothingSilently) {
       EXPECT_EQ(tried, QStringList{folder + c.opened});
       EXPECT_TRUE(seam.messages.empty());
     } else {
+      EXPECT_TRUE(tried.isEmpty());
       ASSERT_EQ(seam.messages.size(), 1u);
       EXPECT_EQ(seam.messages[0].text.rfind("Cannot open file: " + folder.toStdString(), 0), 0u)
           << seam.messages[0].text;

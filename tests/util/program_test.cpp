@@ -1,10 +1,12 @@
-// Program identity, language code and paths beside the executable.
+// Program identity, language code and the folders of the program's parts.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "app/model/texts/translation.h"
 #include "app/model/util_program.h"
@@ -119,6 +121,50 @@ TEST(Program, AppRelativePathIsBesideTheExecutable) {
   std::string build = std::getenv("KESTRUM_BUILD_DIR");
   EXPECT_EQ(ExecutableFolder(), build + "/tests/");
   EXPECT_EQ(AppRelativePath("libs"), build + "/tests/libs");
+}
+
+// The installed program (PREFIX/lib/kestrum/kestrum) looked for its
+// catalogues, templates, manuals, licence and readme beside itself, where the
+// package put 17.8 MB of data the same on every machine: they are under
+// PREFIX/share/kestrum and PREFIX/share/doc/kestrum, and a program run from
+// any other folder (a build tree) still finds them beside itself.
+std::set<std::string> gFolders;
+bool IsFakeFolder(const std::string& path) { return gFolders.count(path) != 0; }
+
+TEST(Program, RegressionTheInstalledProgramLookedForItsDataBesideItself) {
+  struct Case {
+    const char* program;
+    std::vector<std::string> folders;
+    const char* data;
+    const char* documents;
+  } cases[] = {
+      {"/usr/lib/kestrum/", {"/usr/share/kestrum/"}, "/usr/share/kestrum/", "/usr/share/doc/kestrum/"},
+      {"/opt/k/lib/kestrum/", {"/opt/k/share/kestrum/"}, "/opt/k/share/kestrum/", "/opt/k/share/doc/kestrum/"},
+      {"/lib/kestrum/", {"/share/kestrum/"}, "/share/kestrum/", "/share/doc/kestrum/"},
+      // Installed, but its data are not there: beside it, as before.
+      {"/usr/lib/kestrum/", {}, "/usr/lib/kestrum/", "/usr/lib/kestrum/"},
+      // A build tree, and folders that only look like the installed one.
+      {"/work/build/bin/",
+       {"/work/build/share/kestrum/", "/work/share/kestrum/"},
+       "/work/build/bin/",
+       "/work/build/bin/"},
+      {"/usr/lib/kestrum-old/", {"/usr/share/kestrum/"}, "/usr/lib/kestrum-old/", "/usr/lib/kestrum-old/"},
+      {"/usr/xlib/kestrum/",
+       {"/usr/share/kestrum/", "/usr/xshare/kestrum/"},
+       "/usr/xlib/kestrum/",
+       "/usr/xlib/kestrum/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    gFolders = {c.folders.begin(), c.folders.end()};
+    const ProgramLayout layout = LayoutOfProgramIn(c.program, IsFakeFolder);
+    EXPECT_EQ(layout.data, c.data);
+    EXPECT_EQ(layout.documents, c.documents);
+  }
+  // The tests run from the build tree.
+  const std::string tests = std::string(std::getenv("KESTRUM_BUILD_DIR")) + "/tests/";
+  EXPECT_EQ(DataPath("locale"), tests + "locale");
+  EXPECT_EQ(DocumentPath("manuals/Kestrum-en.pdf"), tests + "manuals/Kestrum-en.pdf");
 }
 
 TEST(Program, FileVersionTextOfTheProgramAndTheLibraries) {

@@ -79,7 +79,7 @@ constexpr const char* kMonitorStrings[] = {"Device Information",
 constexpr const char* kIntervalItems[] = {"1 week",     "1 day",      "12 hours",   "6 hours",   "3 hours", "1 hour",
                                           "30 minutes", "15 minutes", "10 minutes", "5 minutes", "1 minute"};
 
-// The default logo in the program's templates folder.
+// The default logo in the templates folder of the program's data.
 constexpr const char* kDefaultLogo = "templates/Zelvo-800x235.jpg";
 
 }  // namespace
@@ -264,7 +264,12 @@ void TDlgReport::ReadSettings() {
   if (printLogo >= 0) CBLogo->setChecked(printLogo != 0);
   CBLogoClick();
   LogoPath = GetPathSetting("ReportLogo");
-  if (LogoPath.size() < 4) LogoPath = AppRelativePath(kDefaultLogo);
+  // The default logo where an earlier version kept it (beside the program,
+  // before the data moved to its own folder) is the default logo.
+  const QFileInfo stored(Q(LogoPath));
+  const bool formerDefault =
+      stored.fileName() == QFileInfo(QString::fromLatin1(kDefaultLogo)).fileName() && !stored.isReadable();
+  if (LogoPath.size() < 4 || formerDefault) LogoPath = DataPath(kDefaultLogo);
   EditPathLogo->setText(Q(LogoPath));
 }
 
