@@ -71,8 +71,8 @@ TEST(DocumentOpener, RegressionAViewerKilledAfterItOpenedToldThatTheFileCouldNot
     std::optional<NotShown> told;
   } cases[] = {
       {"shown", "exit 0", 500, std::nullopt},
-      {"no program shows PDF files", "echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3",
-       10000, NotShown::NoViewer},
+      {"no program shows PDF files", "echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3", 10000,
+       NotShown::NoViewer},
       {"the viewer failed at once", "exit 4", 10000, NotShown::ViewerFailed},
       // xdg-open waits for the viewer it starts and ends 4 when the viewer's
       // end is not 0: killed after it had shown the file.

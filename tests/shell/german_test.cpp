@@ -166,9 +166,17 @@ QStringList GermanTextsOf(const test::Catalogue& catalogue) {
   for (const auto& [id, str] : catalogue.entries)
     if (!str.empty()) unique.insert(str);
   QStringList out;
+  // A text with placeholders shows as its pieces between the values.
+  static const QRegularExpression placeholder(QStringLiteral("%[0-9]+|%l?[a-z]"));
   for (const std::string& t : unique) {
-    const QString q = test::WithoutMnemonic(QString::fromStdString(t)).trimmed();
-    if (!q.isEmpty()) out << q;
+    const QString whole = test::WithoutMnemonic(QString::fromStdString(t));
+    QStringList pieces = whole.split(placeholder);
+    pieces << whole;
+    for (const QString& piece : pieces) {
+      const QString q = piece.trimmed();
+      const bool words = std::any_of(q.begin(), q.end(), [](QChar c) { return c.isLetter(); });
+      if ((words || piece == whole) && !q.isEmpty() && !out.contains(q)) out << q;
+    }
   }
   std::sort(out.begin(), out.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
   return out;
