@@ -18,6 +18,9 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 // Characters without a byte become `replacement`; invalid UTF-8 sequences too.
 std::string Utf8ToCp1252(std::string_view utf8, char replacement = '?');
 
+// Appends the UTF-8 bytes of one code point.
+void AppendUtf8(std::string& out, char32_t cp);
+
 std::string Utf16ToUtf8(std::u16string_view s);
 std::u16string Utf8ToUtf16(std::string_view s);
 

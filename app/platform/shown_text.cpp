@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "app/platform/cp1252.h"
+
 namespace ks::shown {
 namespace {
 
@@ -135,15 +137,6 @@ std::u32string Latin1CodePoints(const std::string& utf8) {
   return out;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 bool IsAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // One piece of a Qt pattern: a field (its letter and run length) or a
@@ -260,7 +253,7 @@ KitPattern KitPatternOf(const std::string& qtPattern, bool time, char separatorM
     } else {
       const char quote = c == '"' ? '\'' : '"';
       out.format += quote;
-      AppendUtf8(out.format, c);
+      text::AppendUtf8(out.format, c);
       out.format += quote;
     }
   }

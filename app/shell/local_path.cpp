@@ -7,6 +7,8 @@
 #include <QFile>
 #include <climits>
 
+#include "app/platform/cp1252.h"
+
 namespace ks::shell {
 
 namespace {
@@ -46,24 +48,6 @@ char32_t DecodeAt(std::string_view s, size_t i, size_t& length) {
   return cp;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // PathFromBytes undone: UTF-16 to UTF-8, each escaped byte as itself.
 std::string Encode(const QString& path) {
   std::string out;
@@ -71,14 +55,14 @@ std::string Encode(const QString& path) {
   for (qsizetype i = 0; i < path.size(); ++i) {
     const char16_t u = path[i].unicode();
     if (QChar::isHighSurrogate(u) && i + 1 < path.size() && QChar::isLowSurrogate(path[i + 1].unicode())) {
-      AppendUtf8(out, QChar::surrogateToUcs4(u, path[i + 1].unicode()));
+      text::AppendUtf8(out, QChar::surrogateToUcs4(u, path[i + 1].unicode()));
       ++i;
     } else if (u >= kEscapeBase + 0x80 && u <= kEscapeBase + 0xFF) {
       out += static_cast<char>(u - kEscapeBase);
     } else if (QChar::isSurrogate(u)) {
-      AppendUtf8(out, 0xFFFD);  // no path of ours holds one
+      text::AppendUtf8(out, 0xFFFD);  // no path of ours holds one
     } else {
-      AppendUtf8(out, u);
+      text::AppendUtf8(out, u);
     }
   }
   return out;
