@@ -227,12 +227,19 @@ void SetupDipsSwellsChart(TChart& chart, float vNom, float fNom) {
   top.Title.Caption = texts::Tx(Label::CadenaTimeUsec);
   top.Logarithmic = true;
   top.Automatic = false;
+  // The top axis spans in microseconds what the bottom one spans in cycles
+  // of the nominal frequency (0.001 to 1000 cycles), so an event's mark
+  // stands at its length in both. A minimum of 0 on this logarithmic axis
+  // piled every mark at its left edge and left it without labels (a 400 Hz
+  // store): any other nominal frequency takes its own period.
   if (fNom == 50.0f || fNom == 0.0f)
     top.SetMinMax(20.0, 20000000.0);
   else if (fNom == 60.0f)
     top.SetMinMax(16.0, 16666666.0);
+  else if (fNom > 0.0f && std::isfinite(fNom))
+    top.SetMinMax(1000.0 / static_cast<double>(fNom), 1.0e9 / static_cast<double>(fNom));
   else
-    top.Minimum = 0.0;
+    top.SetMinMax(20.0, 20000000.0);
 }
 
 DipsSwellsCounts FillDipsSwellsChart(TChart& chart, const DipsSwellsInputs& in) {

@@ -255,8 +255,8 @@ void FillEnergyLossCharts(FillerView& view, const TrendPageHost& host, TChart* c
         std::vector<Owned<ActLoadUnbalance>> derived = ReaggregateLoadUnbalance(
             cache->GetMedida(kind), start, end, kind, channel, host.lossInterval, exps, config.Topol);
         if (!derived.empty())
-          AddEnergyLossSeries(host.series, *chart, &panel->colours[r.colours], MedidaPointers(derived), channel,
-                              aLeftAxis, name);
+          AddEnergyLossSeries(WithoutTrendBreaks(host.series), *chart, &panel->colours[r.colours],
+                              MedidaPointers(derived), channel, aLeftAxis, name);
       } else {
         WindowCopies copies =
             CopyMedidaInWindow(cache->MedidaOf(kind), kind, channel, exponents, config.Topol, config.Tipo, start, end);

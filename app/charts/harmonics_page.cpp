@@ -355,6 +355,7 @@ void FillHarmonicsTimeEvolution(FillerView& view, const HarmonicsHost& host, TCh
     if (orders.ticked[k])
       AddLine(*chart, texts::Tx(Label::CadenaOrder) + std::to_string(k), kOrderPens[static_cast<size_t>(k)].colour,
               kOrderPens[static_cast<size_t>(k)].width, ordersRight ? aRightAxis : aLeftAxis);
+  BreakTrendLines(host.series, *chart);
   // 6., 7. Points.
   CacheManager* cache = view.CurrentCache();
   if (cache) {
@@ -592,6 +593,7 @@ void FillHarmonicsPhaseAngles(FillerView& view, const HarmonicsHost& host, TChar
     if (orders.ticked[k])
       AddLine(*chart, texts::Tx(Label::CadenaOrder) + std::to_string(k), kOrderPens[static_cast<size_t>(k)].colour,
               kOrderPens[static_cast<size_t>(k)].width, aLeftAxis);
+  BreakTrendLines(host.series, *chart);
   // 6.
   if (CacheManager* cache = view.CurrentCache()) {
     const uint8_t kind = IsCurrent(channel) ? code::AHarm : code::VHarm;

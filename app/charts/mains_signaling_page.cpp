@@ -90,8 +90,8 @@ void FillMainsSignalingCharts(FillerView& view, const TrendPageHost& host, TChar
           for (bounded_array<float, 8>* values : {&r->maxValues, &r->avgValues, &r->minValues})
             for (uint32_t s = 0; s < values->size(); ++s) (*values)[s] = static_cast<float>((*values)[s] / voltDivisor);
       if (!levels.empty() && panel)
-        AddMedidaSeries(host.series, *chart, &panel->colours[k.colours], MedidaPointers(levels), channel,
-                        k.percent ? aRightAxis : aLeftAxis, texts::Tx(k.name));
+        AddMedidaSeries(WithoutTrendBreaks(host.series), *chart, &panel->colours[k.colours], MedidaPointers(levels),
+                        channel, k.percent ? aRightAxis : aLeftAxis, texts::Tx(k.name));
     }
     (k.percent ? right : left).Labels = true;
   }

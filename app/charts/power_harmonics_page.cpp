@@ -341,6 +341,7 @@ void FillPowerHarmonicsTimeEvolution(FillerView& view, const TrendPageHost& host
       orderLines.push_back(AddLine(*chart, PowerOrderColour(n, false), n % 2 == 0 ? 1 : 2,
                                    texts::Tx(Label::CadenaOrder) + std::to_string(n)));
   TFastLineSeries* kLine = kTicked ? AddLine(*chart, 0x00FF00, 1, texts::Tx(Label::CadenaKFactorW)) : nullptr;
+  BreakTrendLines(host.series, *chart);
 
   // 6. The items of [start, end], both inclusive. FirstIndexFrom and
   // LastIndexUntil answer 0 for "none": an empty window walks nothing.
@@ -419,6 +420,7 @@ void FillPowerHarmonicsPhaseAngles(FillerView& view, const TrendPageHost& host, 
     if (selection.ticked[n])
       lines[n] = AddLine(*chart, PowerOrderColour(n, true), n % 2 == 0 ? 1 : 2,
                          texts::Tx(Label::CadenaOrder) + std::to_string(n));
+  BreakTrendLines(host.series, *chart);
 
   CacheManager* cache = view.CurrentCache();
   if (cache && channel >= 0 && channel <= 3)

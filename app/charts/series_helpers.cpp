@@ -1,5 +1,6 @@
 #include "app/charts/series_helpers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -18,8 +19,9 @@ constexpr double kSecond = 1.0 / 86400.0;
 
 std::string Titled(const std::string& name, texts::Label caption) { return name + " " + texts::Tx(caption); }
 
-TFastLineSeries* NewStairs(TChart& chart, VerticalAxisChoice axis) {
+TFastLineSeries* NewStairs(TChart& chart, VerticalAxisChoice axis, double breakStep = 0.0) {
   auto* s = chart.AddNew<TFastLineSeries>();
+  s->BreakWiderThan = breakStep;
   s->XDateTime = true;
   s->VertAxis = axis;
   s->Stairs = true;
@@ -33,8 +35,9 @@ struct TripleStairs {
   TFastLineSeries *min, *max, *avg;
 };
 TripleStairs NewTripleStairs(TChart& chart, VerticalAxisChoice axis, const std::string& name, const TColor* colours,
-                             const SeriesSwitches& sw) {
-  TripleStairs t{NewStairs(chart, axis), NewStairs(chart, axis), NewStairs(chart, axis)};
+                             const SeriesSwitches& sw, double breakStep) {
+  TripleStairs t{NewStairs(chart, axis, breakStep), NewStairs(chart, axis, breakStep),
+                 NewStairs(chart, axis, breakStep)};
   t.min->Title = Titled(name, texts::Label::CadenaMin);
   t.max->Title = Titled(name, texts::Label::CadenaMax);
   t.avg->Title = Titled(name, texts::Label::CadenaAvg);
@@ -50,8 +53,8 @@ TripleStairs NewTripleStairs(TChart& chart, VerticalAxisChoice axis, const std::
 // NewTripleStairs thinned for the columns (when given), out of the legend
 // for the name kIgnoreName where ignoreName.
 TripleStairs NewThinnedTriple(TChart& chart, VerticalAxisChoice axis, const std::string& name, const TColor* colours,
-                              const SeriesSwitches& sw, const ColumnMapping* thin, bool ignoreName) {
-  const TripleStairs t = NewTripleStairs(chart, axis, name, colours, sw);
+                              const SeriesSwitches& sw, const ColumnMapping* thin, bool ignoreName, double breakStep) {
+  const TripleStairs t = NewTripleStairs(chart, axis, name, colours, sw, breakStep);
   for (TFastLineSeries* s : {t.min, t.max, t.avg}) {
     if (thin) s->ThinToColumns(*thin);
     if (ignoreName && name == kIgnoreName) s->ShowInLegend = false;
@@ -64,8 +67,8 @@ TripleStairs NewThinnedTriple(TChart& chart, VerticalAxisChoice axis, const std:
 template <typename R, typename Min, typename Max, typename Avg>
 void AddTriple(TChart& chart, const TColor* colours, const std::vector<R*>& records, VerticalAxisChoice axis,
                const std::string& name, const SeriesSwitches& sw, bool nanGaps, bool ignoreName,
-               const ColumnMapping* thin, Min readMin, Max readMax, Avg readAvg) {
-  const TripleStairs stairs = NewThinnedTriple(chart, axis, name, colours, sw, thin, ignoreName);
+               const ColumnMapping* thin, double breakStep, Min readMin, Max readMax, Avg readAvg) {
+  const TripleStairs stairs = NewThinnedTriple(chart, axis, name, colours, sw, thin, ignoreName, breakStep);
   TFastLineSeries *mn = stairs.min, *mx = stairs.max, *av = stairs.avg;
   auto add = [nanGaps](TFastLineSeries* s, double x, float v) { AddStairPoint(*s, x, v, nanGaps); };
   for (TFastLineSeries* s : {mn, mx, av}) s->Reserve(records.size());
@@ -86,10 +89,10 @@ void AddTriple(TChart& chart, const TColor* colours, const std::vector<R*>& reco
 
 void AddMedidaTriple(TChart& chart, const TColor* colours, const std::vector<Medida*>& records, int channel,
                      VerticalAxisChoice axis, const std::string& name, const SeriesSwitches& sw, bool nanGaps,
-                     const ColumnMapping* thin) {
+                     const SeriesEnv& env) {
   auto slot = [channel](const Medida& r) { return static_cast<size_t>(MaskBitSlot(channel, r.mask)); };
   AddTriple(
-      chart, colours, records, axis, name, sw, nanGaps, true, thin,
+      chart, colours, records, axis, name, sw, nanGaps, true, env.thinColumns, TrendBreakStep(env.recordingInterval),
       [&](const Medida& r) { return r.minValues[slot(r)]; }, [&](const Medida& r) { return r.maxValues[slot(r)]; },
       [&](const Medida& r) { return r.avgValues[slot(r)]; });
 }
@@ -193,6 +196,11 @@ void ClearTwoAxisChart(TChart& chart, bool showLegend, bool legendVisible) {
   }
 }
 
+void BreakTrendLines(const SeriesEnv& env, TChart& chart, int first) {
+  for (int i = std::max(first, 0); i < chart.SeriesCount(); ++i)
+    chart.Series(i)->BreakWiderThan = TrendBreakStep(env.recordingInterval);
+}
+
 const SeriesSwitches& SwitchesOfCode(const SeriesEnv& env, uint8_t code) {
   switch (KindOf(code).viewPanel) {
     case ViewPanel::Power: return env.power;
@@ -203,14 +211,15 @@ const SeriesSwitches& SwitchesOfCode(const SeriesEnv& env, uint8_t code) {
 
 StairTriple AddStairTriple(const SeriesEnv& env, TChart& chart, const TColor* colours, VerticalAxisChoice axis,
                            const std::string& name, const SeriesSwitches& sw) {
-  const TripleStairs t = NewThinnedTriple(chart, axis, name, colours, sw, env.thinColumns, true);
+  const TripleStairs t =
+      NewThinnedTriple(chart, axis, name, colours, sw, env.thinColumns, true, TrendBreakStep(env.recordingInterval));
   return StairTriple{t.min, t.max, t.avg};
 }
 
 void AddMedidaSeries(const SeriesEnv& env, TChart& chart, const TColor* colours, const std::vector<Medida*>& records,
                      int channel, VerticalAxisChoice axis, const std::string& name) {
   const SeriesSwitches& sw = records.empty() ? env.voltsAmps : SwitchesOfCode(env, records.front()->type);
-  AddMedidaTriple(chart, colours, records, channel, axis, name, sw, true, env.thinColumns);
+  AddMedidaTriple(chart, colours, records, channel, axis, name, sw, true, env);
 }
 
 bool AddMedidaSeriesInWindow(const SeriesEnv& env, TChart& chart, const TColor* colours,
@@ -225,7 +234,8 @@ bool AddMedidaSeriesInWindow(const SeriesEnv& env, TChart& chart, const TColor* 
   const WindowCopyValues value(code, channel, exponents);
   // A copy would carry the code; a record drawn as it stands, its own type.
   const SeriesSwitches& sw = SwitchesOfCode(env, value.Copies() ? code : source[first]->type);
-  const TripleStairs stairs = NewThinnedTriple(chart, axis, name, colours, sw, nullptr, true);
+  const TripleStairs stairs =
+      NewThinnedTriple(chart, axis, name, colours, sw, nullptr, true, TrendBreakStep(env.recordingInterval));
   for (TFastLineSeries* s : {stairs.min, stairs.max, stairs.avg}) s->Reserve(source.size() - first);
   constexpr size_t kPrefetchAhead = 8;
   for (size_t i = first; i < source.size(); ++i) {
@@ -249,7 +259,7 @@ bool AddMedidaSeriesInWindow(const SeriesEnv& env, TChart& chart, const TColor* 
 #define KS_VOLTS_AMPS_TRIPLE(Fn)                                                                           \
   void Fn(const SeriesEnv& env, TChart& chart, const TColor* colours, const std::vector<Medida*>& records, \
           int channel, VerticalAxisChoice axis, const std::string& name) {                                 \
-    AddMedidaTriple(chart, colours, records, channel, axis, name, env.voltsAmps, false, env.thinColumns);  \
+    AddMedidaTriple(chart, colours, records, channel, axis, name, env.voltsAmps, false, env);              \
   }
 KS_VOLTS_AMPS_TRIPLE(AddRMSVoltPhNSeries)
 KS_VOLTS_AMPS_TRIPLE(AddRMSCurrentSeries)
@@ -261,7 +271,7 @@ KS_VOLTS_AMPS_TRIPLE(AddVoltTolSeries)
 void AddEnergyLossSeries(const SeriesEnv& env, TChart& chart, const TColor* colours,
                          const std::vector<Medida*>& records, int channel, VerticalAxisChoice axis,
                          const std::string& name) {
-  AddMedidaTriple(chart, colours, records, channel, axis, name, env.energyLosses, false, env.thinColumns);
+  AddMedidaTriple(chart, colours, records, channel, axis, name, env.energyLosses, false, env);
 }
 
 void AddUnbalanceVnSeries(const SeriesEnv& env, TChart& chart, const TColor* colours,
@@ -273,14 +283,14 @@ void AddUnbalanceVnSeries(const SeriesEnv& env, TChart& chart, const TColor* col
     if (panel == ViewPanel::MotorAnalyzer) sw = &env.motorAnalyzer;
   }
   AddTriple(
-      chart, colours, records, axis, name, *sw, false, false, env.thinColumns,
+      chart, colours, records, axis, name, *sw, false, false, env.thinColumns, TrendBreakStep(env.recordingInterval),
       [](const UnbalanceVn& r) { return r.minValue; }, [](const UnbalanceVn& r) { return r.maxValue; },
       [](const UnbalanceVn& r) { return r.avgValue; });
 }
 
-void AddUnbalanceVnMinLine(const SeriesEnv&, TChart& chart, const TColor* colours,
+void AddUnbalanceVnMinLine(const SeriesEnv& env, TChart& chart, const TColor* colours,
                            const std::vector<UnbalanceVn*>& records, const std::string& name) {
-  TFastLineSeries* s = NewStairs(chart, aRightAxis);
+  TFastLineSeries* s = NewStairs(chart, aRightAxis, TrendBreakStep(env.recordingInterval));
   s->Title = Titled(name, texts::Label::CadenaMin);
   s->SeriesColor = colours[2];
   for (const UnbalanceVn* r : records) s->AddXY(r->timeStamp, r->minValue, std::string(), s->SeriesColor);

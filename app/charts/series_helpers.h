@@ -38,12 +38,34 @@ struct SeriesEnv {
   double lastItemTime = 0.0;
   bool eventsGraph = false;
   float vNom = 230.0f;
+  // The measurement's recording interval (days; 0 unknown): the stair lines
+  // of records taken at it break where two records lie farther apart than
+  // TrendBreakStep, so a stretch without records is a gap.
+  double recordingInterval = 0.0;
   // The three-series operations thin their series for these pixel columns
   // (ChartSeries::ThinToColumns); only a page whose read-out then reads
   // thinned series from its records, and whose series draw their full
   // points again from there, sets them.
   const ColumnMapping* thinColumns = nullptr;
 };
+
+// The step beyond which a trend of records taken at the recording interval
+// breaks its line: one and a half intervals, so that a record lost between
+// two breaks it while the instrument's own jitter of a few milliseconds does
+// not; 0 (never) when the interval is not known.
+inline double TrendBreakStep(double recordingInterval) {
+  return recordingInterval > 0.0 ? 1.5 * recordingInterval : 0.0;
+}
+// The same environment for records that are not taken at the recording
+// interval (they were gathered anew into longer intervals): no breaks.
+inline SeriesEnv WithoutTrendBreaks(SeriesEnv env) {
+  env.recordingInterval = 0.0;
+  return env;
+}
+
+// Gives the series of the chart from `first` on the breaks of trends taken
+// at the recording interval (for pages that make their own stair lines).
+void BreakTrendLines(const SeriesEnv& env, TChart& chart, int first = 0);
 
 // The fixed titles of the mark series, and the name kept out of the legend.
 inline constexpr const char* kInterrTitle = "Interr";

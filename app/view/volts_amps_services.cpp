@@ -32,6 +32,7 @@ charts::SeriesEnv SeriesEnvOf(const TVen& view) {
   }
   env.eventsGraph = CurrentMainWindowPort().Checked("EventsGraph");
   env.vNom = view.measurement().config.VNom;
+  env.recordingInterval = view.measurement().config.recordingInterval;
   return env;
 }
 

@@ -243,6 +243,30 @@ TEST(SetupDipsSwellsChart, CurvesAndAxes) {
   EXPECT_DOUBLE_EQ(chart.TopAxis().Maximum, 20000000.0);
 }
 
+// A 400 Hz store's chart piled every mark at 0.001 cycles and had no labels
+// on its time axis: the top axis (microseconds, logarithmic) began at 0. It
+// spans what the bottom axis spans in cycles of the nominal frequency.
+TEST(SetupDipsSwellsChart, FourHundredHertzTimeAxisStartedAtZero) {
+  struct Case {
+    float fNom;
+    double top0, top1;
+  } cases[] = {{50.0f, 20.0, 20000000.0}, {60.0f, 16.0, 16666666.0}, {400.0f, 2.5, 2500000.0}, {0.0f, 20.0, 2e7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fNom);
+    TChart chart;
+    SetupDipsSwellsChart(chart, 230.0f, c.fNom);
+    EXPECT_DOUBLE_EQ(chart.TopAxis().Minimum, c.top0);
+    EXPECT_DOUBLE_EQ(chart.TopAxis().Maximum, c.top1);
+    EXPECT_DOUBLE_EQ(chart.BottomAxis().Minimum, 0.001);
+    EXPECT_DOUBLE_EQ(chart.BottomAxis().Maximum, 1000.0);
+    // The ITIC curve has points inside the time axis.
+    const ChartSeries& itic = *chart.Series(0);
+    int inside = 0;
+    for (int i = 0; i < itic.Count(); ++i) inside += itic.XValue(i) > c.top0 && itic.XValue(i) < c.top1;
+    EXPECT_GE(inside, 3);
+  }
+}
+
 TEST(PlaceDipsSwellsGrids, DesktopWidths) {
   EXPECT_EQ(PlaceDipsSwellsGrids(800, 688).dipsLeft, 0);
   EXPECT_EQ(PlaceDipsSwellsGrids(1024, 688).dipsLeft, 0);

@@ -888,6 +888,53 @@ TEST(ChartSeries, ThinnedSeriesDrawnInOtherColumnsDrawsFromItsFullPoints) {
   EXPECT_EQ(&thinned.PointsToDraw(filled), &thinned);
 }
 
+// A trend drawn across a stretch without records joined the last record
+// before it to the first after it: a stair line showed the later record's
+// value over the whole stretch. Points farther apart than the break step are
+// not joined, whether the series keeps every point, is thinned as the points
+// come, or is drawn in other columns from its full points.
+TEST(ChartSeries, PointsFartherApartThanTheBreakStepWereJoinedAcrossTheStretch) {
+  struct Case {
+    const char* name;
+    int points;
+    bool thin;
+    bool otherColumns;
+  } cases[] = {{"every point kept", 2000, false, false},
+               {"thinned as they come", 200000, true, false},
+               {"drawn in other columns", 200000, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Points one apart with jitter below the step; missing: one point at a
+    // third, a stretch of 40 at two thirds.
+    const int one = c.points / 3, stretch = 2 * c.points / 3;
+    auto fill = [&](ChartSeries& s) {
+      for (int i = 0; i < c.points; ++i) {
+        if (i == one || (i >= stretch && i < stretch + 40)) continue;
+        s.AddPlainXY(i + (i % 3) * 0.1, i % 11);
+      }
+      return true;
+    };
+    const ColumnMapping filled = PlotColumns(0, c.points, 0, 1600, 0);
+    const ColumnMapping shown = c.otherColumns ? PlotColumns(0, c.points, 0, 900, 0) : filled;
+    TFastLineSeries s;
+    s.BreakWiderThan = 1.5;
+    if (c.thin) s.ThinToColumns(filled);
+    fill(s);
+    s.FullPoints = fill;
+    EXPECT_EQ(s.Thinned(), c.thin);
+    const ChartSeries& drawn = s.PointsToDraw(shown);
+    EXPECT_EQ(&drawn != &s, c.otherColumns);
+    ASSERT_EQ(drawn.NullIndices().size(), 2u);
+    for (int32_t n : drawn.NullIndices()) {
+      const double before = drawn.XValue(n - 1), after = drawn.XValue(n + 1);
+      EXPECT_TRUE((before < one && one < after) || (before < stretch && stretch + 39 < after))
+          << before << " " << after;
+    }
+    const DecimatedLine line = Decimated(drawn, shown);
+    EXPECT_EQ(line.Runs(), 3u);
+  }
+}
+
 TEST(ChartSeries, SeriesUpToThePointsAPageShowsOrWithoutColumnsKeepEveryPoint) {
   TFastLineSeries columnless, few, outOfOrder;
   const ColumnMapping m = PlotColumns(0, 1, 0, 100, 0);

@@ -70,6 +70,42 @@ TEST(FillVoltsAmpsCharts, RecordsAtTheWindowBoundsAreDrawnAndAMillisecondOutside
   EXPECT_EQ(v.redrawGuards, 0);  // cleared and set again
 }
 
+// A card store kept after a lost stretch: the first record after the stretch
+// was joined to the last one before it, so its value was drawn back over the
+// whole stretch (236.4 V from 10:14:40 for a record of 10:46:40). Records
+// more than one recording interval apart break every series of the row;
+// records one interval apart, with the instrument's jitter, stay joined.
+TEST(FillVoltsAmpsCharts, TheFirstRecordAfterALostStretchWasDrawnBackOverIt) {
+  constexpr double kMinute = 1.0 / 1440.0;
+  struct Case {
+    const char* name;
+    uint8_t code;
+    const char* series;
+  } cases[] = {{"phase voltages", code::RMSVoltPhN, "Vrms ph-n"}, {"generic records", code::Medida, "200ms Period"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeVoltsAmpsView v;
+    v.mainBoxes = {"Canal1"};
+    v.captions["RBNormalPeriod"] = "200ms Period";
+    for (int k = 0; k < 5; ++k) v.AddMedida(c.code, kStart + k * kMinute + (k % 2) * 20 * kMs, 0x0F, 230.0f);
+    for (int k = 37; k < 40; ++k) v.AddMedida(c.code, kStart + k * kMinute, 0x0F, 236.4f);
+    VoltsAmpsHost host = v.Host();
+    host.series.recordingInterval = kMinute;
+    v.checked = {"RBNormalPeriod"};
+    FillVoltsAmpsCharts(v, host, &v.Chart(0), 0, kStart, kEnd, true);
+    for (const char* part : {"Max", "Avg", "Min"}) {
+      const ChartSeries* s = Titled(v.Chart(0), std::string(c.series) + " " + part);
+      ASSERT_NE(s, nullptr) << part;
+      ASSERT_EQ(s->NullIndices().size(), 1u) << part;
+      const int n = s->NullIndices()[0];
+      EXPECT_EQ(n, 5) << part;
+      EXPECT_LT(s->XValue(n - 1), s->XValue(n)) << part;
+      EXPECT_LT(s->XValue(n), s->XValue(n + 1)) << part;
+      EXPECT_EQ(s->XValue(n + 1), kStart + 37 * kMinute) << part;
+    }
+  }
+}
+
 TEST(FillVoltsAmpsCharts, LeftAxisUnitFollowsTheSelectedRowsExponent) {
   struct Case {
     int exponent;

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QProgressDialog>
 #include <QTimer>
+#include <QWindow>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -414,6 +415,77 @@ TEST_F(DialogOnTheFakeLibrary, RegressionASecondDownloadWhileACancelledScanRetur
   EXPECT_TRUE(busy) << "the second Download came after the cancelled call had returned";
   EXPECT_EQ(fake_.Entered("InitCommunication"), 1) << "a scan went on after its Cancel";
   EXPECT_TRUE(seam_.messages.empty()) << seam_.messages.front().text;
+}
+
+// Where the dialog stands and how large it is from the moment it is first
+// on the screen (its window exposed) on: one line then and one per move and
+// resize after it.
+class GeometryLog : public QObject {
+ public:
+  explicit GeometryLog(QWidget& w) : w_(w) { w.installEventFilter(this); }
+  std::vector<std::pair<std::string, QRect>> seen;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == &w_ && e->type() == QEvent::Show && w_.windowHandle() && !watching_) {
+      w_.windowHandle()->installEventFilter(this);
+      watching_ = true;
+    }
+    if (o == w_.windowHandle() && e->type() == QEvent::Expose && w_.windowHandle()->isExposed() && seen.empty())
+      seen.emplace_back("exposed", w_.geometry());
+    if (o == &w_ && !seen.empty() && (e->type() == QEvent::Move || e->type() == QEvent::Resize))
+      seen.emplace_back(e->type() == QEvent::Move ? "move" : "resize", w_.geometry());
+    return false;
+  }
+
+ private:
+  QWidget& w_;
+  bool watching_ = false;
+};
+
+// The SD card's download dialog was seen to appear at the right of the main
+// window and to jump to its centre-left about a second later, once its
+// store was selected. From the moment it is on the screen it neither moves
+// nor changes its size while its store's queries run on their thread.
+TEST_F(DownloadDialog, TheCardDialogStaysWhereItIsFirstShown) {
+  QWidget main;
+  main.setGeometry(0, 0, 1400, 800);
+  main.show();
+  QApplication::processEvents();
+  dialog_ = std::make_unique<dl::TDescargaVessor>(&main);
+  // The dialog goes before the window it belongs to.
+  struct GoesFirst {
+    std::unique_ptr<dl::TDescargaVessor>& dialog;
+    ~GoesFirst() { dialog.reset(); }
+  } goesFirst{dialog_};
+  dialog_->SetHandOver(&handOver_);
+  GeometryLog log(*dialog_);
+  dl::BackgroundCall::SetEnabled(true);
+  // The dialog runs modally as the program runs it; it is closed once its
+  // store's queries are done and the events that follow them are handled.
+  int idle = 0;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (!dialog_->isVisible() || dl::BackgroundCall::Busy()) {
+      idle = 0;
+      return;
+    }
+    if (++idle == 20) dialog_->reject();
+  });
+  closer.start(50);
+  dialog_->OpenCardFolder(card_, false);
+  dl::BackgroundCall::SetEnabled(false);
+  ASSERT_FALSE(log.seen.empty()) << "never on the screen";
+  std::string changes;
+  for (const auto& [what, r] : log.seen)
+    if (r != log.seen.front().second)
+      changes += " " + what + " " + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " +
+                 std::to_string(r.width()) + "x" + std::to_string(r.height());
+  const QRect first = log.seen.front().second;
+  EXPECT_EQ(changes, "") << "first shown at " << first.x() << "," << first.y() << " " << first.width() << "x"
+                         << first.height();
+  EXPECT_EQ(dialog_->ListaMedidas->currentRow(), dialog_->ListaMedidas->count() - 1)
+      << "the last store was selected while it showed";
 }
 
 // A failed connection leaves the library at its start: the user who was

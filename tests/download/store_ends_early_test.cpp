@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 
+#include "app/charts/series_helpers.h"
 #include "app/download/download_chain.h"
 #include "app/download/download_texts.h"
 #include "app/download/instrument_library.h"
@@ -28,6 +29,7 @@
 #include "app/model/util_time.h"
 #include "app/model/work_folder.h"
 #include "app/view/tven.h"
+#include "app/view/volts_amps_services.h"
 #include "tests/download/fake_chain_ui.h"
 #include "tests/download/real_library_card.h"
 #include "tests/download/view_hand_over.h"
@@ -298,6 +300,45 @@ TEST_F(StoreEndsEarly, TrendRecordsAfterALostStretchKeepTheirOwnTimeInTheSavedMe
     }
     zt::CancelDLL();
   }
+}
+
+// The kept download of that store drew its first record after the lost
+// stretch back over the whole stretch on the Voltage and Current chart (AN
+// at 236.4 V from 10:14:40 on, a record of 10:46:40): the view's trend
+// series break where its records lie more than one recording interval
+// apart, and only there.
+TEST_F(StoreEndsEarly, TheKeptStoresTrendLineWasDrawnAcrossTheLostStretch) {
+  MakeCard([](const std::string& data) {
+    const std::string path = data + "DAT00001/TREND/TRD00001.DAT";
+    std::string bytes = Read(path);
+    bytes.resize(bytes.size() / 2);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  });
+  Download(1, true);
+  ASSERT_TRUE(handOver_.view);
+  ks::view::TVen& view = *handOver_.view;
+  ASSERT_NE(view.CurrentCache(), nullptr);
+  const std::vector<ks::Medida*> records = view.CurrentCache()->GetMedida(ks::code::RMSVoltPhN);
+  ASSERT_EQ(records.size(), 89u);
+  // The one stretch without records: the largest step between two of them.
+  size_t after = 1;
+  for (size_t i = 1; i < records.size(); ++i)
+    if (records[i]->timeStamp - records[i - 1]->timeStamp > records[after]->timeStamp - records[after - 1]->timeStamp)
+      after = i;
+  ASSERT_GT((records[after]->timeStamp - records[after - 1]->timeStamp) * 1440.0, 30.0);
+  const ks::charts::SeriesEnv env = ks::view::SeriesEnvOf(view);
+  ks::charts::TChart chart;
+  const ks::charts::TColor colours[3] = {ks::charts::clRed, ks::charts::clBlack, ks::charts::clGreen};
+  ks::charts::AddRMSVoltPhNSeries(env, chart, colours, records, 0, ks::charts::aLeftAxis, "AN");
+  ASSERT_EQ(chart.SeriesCount(), 3);
+  for (int k = 0; k < 3; ++k) {
+    const ks::charts::ChartSeries& s = *chart.Series(k);
+    ASSERT_EQ(s.NullIndices().size(), 1u) << s.Title;
+    const int n = s.NullIndices()[0];
+    EXPECT_EQ(s.XValue(n - 1), records[after - 1]->timeStamp) << s.Title;
+    EXPECT_EQ(s.XValue(n + 1), records[after]->timeStamp) << s.Title;
+  }
+  zt::CancelDLL();
 }
 
 // A power wave whose waveform records 6 to 10 are zeroed (the file's size

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/model/kestrum_db_binding.h"
 #include "tests/reports/report_fixtures.h"
@@ -87,8 +88,8 @@ TEST(Gost32145, RecordsWithoutTheChannelHarmonicsBeyondTheTableAndNaNGiveNoSampl
   f.records.Add(PerChannel<RMSVoltPhN>(0x01, {std::nanf("")}));
   auto harm = std::make_unique<VHarm>();
   harm->mask = 0x01;
-  harm->harmonics[0].resize(4);  // entries 0..3: harmonic 5 (entry 4) is beyond the table
-  harm->harmonics[0][4].avg.real = 100.0f;
+  harm->harmonics[0].resize(5);  // orders 0..4: harmonic 5 (entry 5) is beyond the table
+  harm->harmonics[0][5].avg.real = 100.0f;
   f.records.Add(std::move(harm));
   const Gost32145Results r = f.Run();
   EXPECT_FALSE(r.VRmsPass);  // the 150 V of channel 1
@@ -104,7 +105,7 @@ TEST(Gost32145, HarmonicsAreJudgedInVoltsAndReportedInPercentOfNominal) {
     auto h = std::make_unique<VHarm>();
     h->mask = 0x07;
     for (auto& table : h->harmonics) table.resize(51);
-    h->harmonics[0][4].avg.real = v;
+    h->harmonics[0][5].avg.real = v;  // harmonic 5, kept at 4
     f.records.Add(std::move(h));
   }
   const Gost32145Results r = f.Run();
@@ -114,6 +115,29 @@ TEST(Gost32145, HarmonicsAreJudgedInVoltsAndReportedInPercentOfNominal) {
   EXPECT_NEAR(r.Harm[4][0].P95.time, 66.6667f, 1e-3);
   EXPECT_NEAR(r.Harm[4][0].P100.time, 33.3333f, 1e-3);
   EXPECT_FLOAT_EQ(r.Harm[4][1].P95.time, 0.0f);  // zeros of phase 1 are samples inside
+}
+
+// Harmonic n was read from table entry n - 1, where the record keeps order
+// n - 1: the fundamental was judged as harmonic 2 (a supply at its nominal
+// voltage failed with harmonic 2 at 100 %) and every order was reported one
+// higher than the Harmonics page shows it.
+TEST(Gost32145, HarmonicTwoWasTheFundamental) {
+  Fixture f;
+  for (size_t k = 1; k <= 24; ++k) {  // harmonics 2 to 25: 2 % and 3 %, 4 V and 6 V
+    const float l95 = 2.0f, l100 = 3.0f;
+    std::memcpy(f.limits->bytes + kThd95 + kHarmonicStep * k, &l95, sizeof l95);
+    std::memcpy(f.limits->bytes + kThd100 + kHarmonicStep * k, &l100, sizeof l100);
+  }
+  auto h = std::make_unique<VHarm>();
+  h->mask = 0x01;
+  h->harmonics[0].resize(51);
+  for (size_t order = 0; order < 51; ++order) h->harmonics[0][order].avg.real = static_cast<float>(order) / 10.0f;
+  h->harmonics[0][1].avg.real = 200.0f;  // the fundamental at the nominal voltage
+  f.records.Add(std::move(h));
+  const Gost32145Results r = f.Run();
+  EXPECT_TRUE(r.HarmPass);
+  // Harmonic n (kept at n - 1) is order n: n / 10 V, that is n / 20 % of 200 V.
+  for (int n = 2; n <= 25; ++n) EXPECT_FLOAT_EQ(r.Harm[n - 1][0].P100.value, static_cast<float>(n) / 20.0f) << n;
 }
 
 TEST(Gost32145, UnbalanceAndWithoutZeroSequenceRecordsPassWithZeros) {

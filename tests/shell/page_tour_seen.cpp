@@ -354,39 +354,69 @@ long Cell(QTableView* grid, int row) {
 
 }  // namespace
 
-std::vector<std::string> SummaryCountFaults(view::TVen& view) {
+void NoteOfferedCounts(shell::TVP& main, view::TVen& view, OfferedCounts& offered) {
+  long* into = nullptr;
+  switch (view.ActivePageIndex()) {
+    case kPageScreens: into = &offered.screens; break;
+    case kPageWaveEvent: into = &offered.waveEvents; break;
+    case kPageRMSEvent: into = &offered.rmsEvents; break;
+    default: return;
+  }
+  const bool shown = main.CBNumGrafica && main.Visible("EventsToolbar");
+  *into = shown ? main.CBNumGrafica->count() : 0;
+}
+
+OfferedCounts VisitOfferingPages(shell::TVP& main, view::TVen& view) {
+  OfferedCounts offered;
+  const int before = view.ActivePageIndex();
+  const std::vector<int> pages = VisiblePages(view);
+  for (int page : {kPageScreens, kPageWaveEvent, kPageRMSEvent}) {
+    if (std::find(pages.begin(), pages.end(), page) == pages.end()) continue;
+    TourWindow::ShowPage(view, page);
+    NoteOfferedCounts(main, view, offered);
+  }
+  TourWindow::ShowPage(view, before);
+  return offered;
+}
+
+std::vector<std::string> SummaryCountFaults(view::TVen& view, const OfferedCounts& offered) {
   std::vector<std::string> faults;
-  if (view.ActivePageIndex() != kPageSummary) return faults;
   QTableView* meas = Grid(view, "RejillaMeasSummary");
   QTableView* events = Grid(view, "RejillaEventsSummary");
   if (!meas || !events) return {"page 0: no measurement or events grid"};
-  auto expect = [&](const std::string& what, long shown, long pages) {
+  auto expect = [&](const std::string& what, long shown, long pages, const char* page) {
     if (shown != pages)
-      faults.push_back("page 0: " + what + " " + std::to_string(shown) + ", the pages show " + std::to_string(pages));
+      faults.push_back("page 0: " + what + " " + std::to_string(shown) + ", the " + page + " page offers " +
+                       std::to_string(pages));
   };
   const Configuration& config = view.measurement().config;
-  const long screens = static_cast<long>(view.measurement().screens.size());
-  // The card's screens count whether or not they came with the data.
-  if (screens > 0 || config.screensDownloaded) expect("\"Number of screens\"", Cell(meas, 14), screens);
-  expect("\"Screens\"", Cell(events, 6), screens);
+  // The card's screens count whether or not they came with the data: the
+  // count is the Screens page's once they came.
+  if (offered.screens > 0 || config.screensDownloaded)
+    expect("\"Number of screens\"", Cell(meas, 14), offered.screens, "Screens");
+  expect("\"Screens\"", Cell(events, 6), offered.screens, "Screens");
   // Dips, swells, transients, interruptions and rapid voltage changes. The
   // instrument's count of a download also holds the kinds the view lists
   // only as wave and RMS events.
   const long eventRows = Cell(events, 0) + Cell(events, 1) + Cell(events, 2) + Cell(events, 3) + Cell(events, 5);
   // A monitor's events of its EN 50160 list count too: the report shows them.
   const long listed = static_cast<long>(view.measurement().report50160->Events.size());
-  if (config.nde < 0)
-    expect("\"Number of events\"", Cell(meas, 12), eventRows + listed);
-  else if (Cell(meas, 12) < eventRows)
-    expect("\"Number of events\" (at least)", Cell(meas, 12), eventRows);
-  expect("\"Wave events\"", Cell(events, 10), view.WaveEventCount());
-  expect("\"RMS events\"", Cell(events, 11), view.WaveEventCount());
+  if (config.nde < 0) {
+    if (Cell(meas, 12) != eventRows + listed)
+      faults.push_back("page 0: \"Number of events\" " + std::to_string(Cell(meas, 12)) + ", its event rows count " +
+                       std::to_string(eventRows + listed));
+  } else if (Cell(meas, 12) < eventRows) {
+    faults.push_back("page 0: \"Number of events\" " + std::to_string(Cell(meas, 12)) +
+                     ", fewer than its event rows count, " + std::to_string(eventRows));
+  }
+  expect("\"Wave events\"", Cell(events, 10), offered.waveEvents, "Wave Event");
+  expect("\"RMS events\"", Cell(events, 11), offered.rmsEvents, "RMS Event");
   return faults;
 }
 
 std::vector<std::string> SeenFaults(view::TVen& view) {
   std::vector<std::string> faults;
-  for (auto* check : {&TabReachFaults, &TripleFaults, &ElidedTextFaults, &DecimalPointFaults, &SummaryCountFaults})
+  for (auto* check : {&TabReachFaults, &TripleFaults, &ElidedTextFaults, &DecimalPointFaults})
     for (std::string& f : (*check)(view)) faults.push_back(std::move(f));
   return faults;
 }

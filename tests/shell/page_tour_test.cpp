@@ -30,6 +30,7 @@
 #include "app/model/texts/translated_text_table.h"
 #include "app/model/texts/translation.h"
 #include "app/view/toolbar_row.h"
+#include "tests/shell/page_tour_seen.h"
 #include "tests/support/german_locale.h"
 
 namespace ks::test {
@@ -137,11 +138,16 @@ TEST_P(PageTour, EveryPageLooksRightOnItsFirstVisit) {
   if (c.reverse) std::reverse(pages.begin(), pages.end());
   std::vector<std::string> faults;
   std::set<std::string> seen;  // a fault of the view shows on each of its pages once
+  OfferedCounts offered;
   for (int page : pages) {
     TourWindow::ShowPage(*view, page);
     for (const std::string& f : PageFaults(w.main(), *view))
       if (!Known(name, f) && seen.insert(f).second) faults.push_back(f);
+    NoteOfferedCounts(w.main(), *view, offered);
   }
+  // The Summary's counts against what the pages offered on their visit.
+  for (const std::string& f : SummaryCountFaults(*view, offered))
+    if (!Known(name, f)) faults.push_back(f);
   std::string all;
   for (const std::string& f : faults) all += "\n  " + f;
   std::ostringstream at;

@@ -235,7 +235,7 @@ TEST(ViewSeen, ScreensOnlyDownloadShowsItsScreensWithTheirSelector) {
   EXPECT_EQ(w.main().Caption("LabelNumGrafica").rfind("Screen No.", 0), 0u) << w.main().Caption("LabelNumGrafica");
   SavePicture(w.main(), "view_seen_screens_only");
   TourWindow::ShowPage(*v, kPageSummary);
-  EXPECT_EQ(Joined(SummaryCountFaults(*v)), "");
+  EXPECT_EQ(Joined(SummaryCountFaults(*v, VisitOfferingPages(w.main(), *v))), "");
 }
 
 // A progress that remembers what it was told and asks to stop when told.

@@ -521,6 +521,7 @@ void ChartSeries::Reserve(size_t n) {
 }
 
 int ChartSeries::AddXY(double x, double y, const std::string& label, TColor color) {
+  BreakBefore(x);
   if (thin_.state == ThinState::Streaming && label.empty() && color == clTeeColor) {
     ThinAdded(x, y);
     return Count() - 1;
@@ -755,6 +756,7 @@ void ChartSeries::StartThinning() {
 bool ChartSeries::ThinAgain(const ColumnMapping& columns) {
   if (!FullPoints) return false;
   ChartSeries fresh(kind_);
+  fresh.BreakWiderThan = BreakWiderThan;
   fresh.ThinToColumns(columns);
   if (!FullPoints(fresh)) return false;
   x_.swap(fresh.x_);
@@ -775,6 +777,7 @@ const ChartSeries& ChartSeries::PointsToDraw(const ColumnMapping& columns) const
   if (DrawsExactlyIn(columns) || !FullPoints) return *this;
   if (drawn_ && drawn_->DrawsExactlyIn(columns)) return *drawn_;
   drawn_ = std::make_unique<ChartSeries>(kind_);
+  drawn_->BreakWiderThan = BreakWiderThan;
   drawn_->ThinToColumns(columns);
   if (!FullPoints(*drawn_) || !drawn_->DrawsExactlyIn(columns)) {
     drawn_.reset();

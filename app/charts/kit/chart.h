@@ -349,6 +349,14 @@ class ChartSeries : public Tracked {
   // none is known.
   std::function<double(double x)> ValueAtX;
 
+  // Neighbouring points farther apart in X than this are not joined: a
+  // point added so far after the one before it gets a null point between
+  // them first, and the line breaks there (a trend drawn across records
+  // that were never measured would show the next record's value over the
+  // whole stretch). 0: every point is joined to the one before. A series
+  // drawn from FullPoints keeps the rule.
+  double BreakWiderThan = 0.0;
+
   // Points. Return the index of the new point.
   int AddXY(double x, double y, const std::string& label = std::string(), TColor color = clTeeColor);
   // A null point: kept (with its value) but not drawn; it breaks a line.
@@ -356,6 +364,7 @@ class ChartSeries : public Tracked {
   // AddXY without a label or colour of its own, inline for fillers that add
   // a great many points in one loop.
   void AddPlainXY(double x, double y) {
+    BreakBefore(x);
     if (thin_.state == ThinState::Streaming) {
       ThinAdded(x, y);
     } else {
@@ -457,6 +466,13 @@ class ChartSeries : public Tracked {
   bool thinExact_ = true;  // cleared when the thinning ends after dropping points
   // The full series thinned for other columns than the series' own (PointsToDraw).
   mutable std::unique_ptr<ChartSeries> drawn_;
+  // The null point BreakWiderThan asks for before a point at x, between it
+  // and the last point (the last one given, also while thinning).
+  void BreakBefore(double x) {
+    if (!(BreakWiderThan > 0.0) || x_.empty() || !(x - x_.back() > BreakWiderThan)) return;
+    if (!nulls_.empty() && static_cast<size_t>(nulls_.back()) + 1 == x_.size()) return;
+    AddNullXY(x_.back() + (x - x_.back()) / 2.0, 0.0);
+  }
   void Added(double x, double y) {
     if ((!x_.empty() && x < x_.back()) || std::isnan(x)) xSorted_ = false;
     x_.push_back(x);

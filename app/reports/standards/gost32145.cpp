@@ -150,10 +150,13 @@ class Calculation {
   void Harmonics(const VHarm& h) {
     for (int p = 0; p < 3; ++p) {
       if (!in_.harmonicsExists[static_cast<size_t>(p)] || !MaskBit(p, h.mask)) continue;
+      // Table entry n holds order n (entry 0 the direct part, entry 1 the
+      // fundamental): harmonic k + 1 is entry k + 1, kept at k.
       const auto& table = h.harmonics[p];
       for (int k = 1; k <= 24; ++k) {
-        if (static_cast<uint32_t>(k) >= table.size()) break;
-        const float v = table[static_cast<size_t>(k)].avg.real;
+        const auto entry = static_cast<uint32_t>(k + 1);
+        if (entry >= table.size()) break;
+        const float v = table[entry].avg.real;
         if (std::isnan(v)) continue;
         Judge(v, v / a_, harm95_[k], harm100_[k], harm_[k][p], r_.Harm[k][p], r_.HarmPass);
       }
