@@ -629,7 +629,8 @@ void TVen::AfterPassSteps() {
       services.applyGlobalColors(*this, form);
   // 13. The demand load current box ends empty.
   auto* load = ControlAs<QLineEdit>("EditLoadCurrent");
-  if (config.demandCurrent != 0.0f) load->setText(QString::fromStdString(shown::FormatFloatPicture("0.00", config.demandCurrent)));
+  if (config.demandCurrent != 0.0f)
+    load->setText(QString::fromStdString(shown::FormatFloatPicture("0.00", config.demandCurrent)));
   load->setText(QString());
 }
 

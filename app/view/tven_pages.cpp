@@ -418,7 +418,7 @@ void TVen::SetEnergyIntervals() {
   EnergyInterval = measurement().config.recordingInterval;
   ControlAs<QLineEdit>("SecAgregarE")
       ->setText(parts.subSecond ? QString::fromStdString(shown::FormatFloatPicture("0.0", 0.5))
-                                 : QString::number(parts.seconds));
+                                : QString::number(parts.seconds));
 }
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/charts/event_profile_page.h"
-#include "app/charts/kit/label_format.h"
 #include "app/charts/inrush_page.h"
+#include "app/charts/kit/label_format.h"
 #include "app/charts/rvc_page.h"
 #include "app/charts/transients_page.h"
 #include "app/charts/wave_event_pages.h"

@@ -76,13 +76,13 @@ TEST(FormatDateTimePicture, RegressionGermanDatesWithoutTheirYearReadAsNumbers) 
     const char* neutral;
   };
   const Case cases[] = {
-      {"d/m", "2.3.", "2/3"},                       // the week's axis
-      {"d/m h'h'", "2.3. 6h", "2/3 6h"},            // two days
-      {"d/m hh:mm", "2.3. 06:05", "2/3 06:05"},     // minutes after the hour
-      {"dd/mm", "02.03.", "02/03"},                 // the download's preview
-      {"dd/mm/yyyy", "02.03.2026", "02/03/2026"},   // with its year: no point after it
+      {"d/m", "2.3.", "2/3"},                      // the week's axis
+      {"d/m h'h'", "2.3. 6h", "2/3 6h"},           // two days
+      {"d/m hh:mm", "2.3. 06:05", "2/3 06:05"},    // minutes after the hour
+      {"dd/mm", "02.03.", "02/03"},                // the download's preview
+      {"dd/mm/yyyy", "02.03.2026", "02/03/2026"},  // with its year: no point after it
       {"dd/mm/yyy hh:nn:ss", "02.03.2026 06:05:00", "02/03/2026 06:05:00"},
-      {"hh:mm", "06:05", "06:05"},                  // no date
+      {"hh:mm", "06:05", "06:05"},  // no date
       {"m/d", "3.2.", "3/2"},
   };
   for (const Case& c : cases) {

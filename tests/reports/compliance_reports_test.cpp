@@ -314,7 +314,8 @@ TEST(Report50160, RegressionTheReportLackedTheCreationDateAndTheMeasuredExtremes
   EXPECT_EQ(m["DevManYear"], "2012");
   f.in.block32145 = nullptr;
   m = Merged(Build50160Items(f.in));
-  for (const char* key : {"DeviceCreationDate", "DevManYear", "min_meas_Hz", "max_meas_volt"}) EXPECT_EQ(m[key], "-") << key;
+  for (const char* key : {"DeviceCreationDate", "DevManYear", "min_meas_Hz", "max_meas_volt"})
+    EXPECT_EQ(m[key], "-") << key;
 }
 
 // "Nennfrequenz 50Hz" stood above "Nennspannung 230 V": the nominal

@@ -34,7 +34,6 @@
 #include "app/download/preview_rules.h"
 #include "app/download/serial_ports.h"
 #include "app/download/store_list_decoder.h"
-#include "app/platform/shown_text.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/model/texts/translation.h"
 #include "app/model/ui_seam.h"
@@ -42,6 +41,7 @@
 #include "app/model/util_settings.h"
 #include "app/model/util_time.h"
 #include "app/model/work_folder.h"
+#include "app/platform/shown_text.h"
 #include "kestrum/result_tags.h"
 
 namespace ks::download {
@@ -1027,8 +1027,8 @@ void TDescargaVessor::UpdateMemoryEstimate() {
 
 void TDescargaVessor::DrawMemoryDisplay() {
   const uint64_t avail = AvailableVirtualMemory();
-  const QString memory = Q(shown::FormatFloatPicture("#,##0", static_cast<double>(avail >> 20))) +
-                         Q(Dx(DialogLabel::CadenaAvailable));
+  const QString memory =
+      Q(shown::FormatFloatPicture("#,##0", static_cast<double>(avail >> 20))) + Q(Dx(DialogLabel::CadenaAvailable));
   virtMemBarMax->setText("- " + Q(shown::FormatFloatPicture("0.0", static_cast<double>(avail) / (1ull << 30))));
   if (session_.DiskDatabase) {
     double g =

@@ -58,7 +58,8 @@ void AppendMeasuredKeys(str_map& items, const MONITOR_32145_REPORT* b, const sho
 void AppendLimitTexts(str_map& items, const char (&texts)[27][kMonitorTextWidth], const shown::Locale& locale) {
   // The PST texts (9-11) and the zero-sequence texts (21-23) have no key.
   static const int kSlots[21] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 15, 16, 17, 18, 19, 20, 24, 25, 26};
-  for (size_t i = 0; i < kLimitKeys.size(); ++i) items.emplace_back(kLimitKeys[i], LimitValueText(i, texts[kSlots[i]], locale));
+  for (size_t i = 0; i < kLimitKeys.size(); ++i)
+    items.emplace_back(kLimitKeys[i], LimitValueText(i, texts[kSlots[i]], locale));
 }
 
 class GostKeys {
@@ -177,9 +178,8 @@ str_map Build50160Items(const ReportInputs& in) {
   AppendSummaryKeys(items, in);
   AppendDeviceKeys(items, b, in.locale);
   const bool ownCreationDate = !MonitorText(b.DeviceCreationDate).empty();
-  AppendDeviceDateKeys(items, ownCreationDate || !in.block32145 ? static_cast<const MonitorDeviceTexts&>(b)
-                                                                 : *in.block32145,
-                       in.locale);
+  AppendDeviceDateKeys(
+      items, ownCreationDate || !in.block32145 ? static_cast<const MonitorDeviceTexts&>(b) : *in.block32145, in.locale);
   AppendMeasuredKeys(items, in.block32145, in.locale);
   // Start and end alike, midnight's time too.
   items.emplace_back("StartDate", RtfEscapeBytes(DateAndTimeText(in.firstTime, in.locale)));
