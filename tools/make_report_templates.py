@@ -110,13 +110,21 @@ def device_rows(with_creation):
     return rows
 
 
+# The quantities of the limit table, the unit of their limits and what their
+# third text holds: the share of the time within the limits ("%") or the
+# number of events allowed ("events").
+LIMIT_ROWS = [("RMS voltage", "V", "%"), ("THD", "%", "%"), ("Plt", "-", "%"), ("Dips", "V", "events"),
+              ("Swells", "V", "events"), ("Unbalance", "%", "%"), ("Frequency", "Hz", "%")]
+
+
 def limits_table(doc):
-    names = ["RMS voltage", "THD", "Plt", "Dips", "Swells", "Unbalance", "Frequency"]
     rows = []
-    for i, n in enumerate(names):
-        rows.append([doc.t(n)] + [ph(k) for k in LIMIT_KEYS[3 * i:3 * i + 3]])
+    for i, (n, unit, third) in enumerate(LIMIT_ROWS):
+        gt, lt, share = (ph(k) for k in LIMIT_KEYS[3 * i:3 * i + 3])
+        rows.append([doc.t(n), doc.t(unit), gt, lt, share + " " + doc.t(third)])
     doc.heading("Limits")
-    doc.table(["Quantity", "Greater than", "Less than", "Time / count"], rows, [2400, 2400, 2400, 2400])
+    doc.table(["Quantity", "Unit", "Greater than", "Less than", "Share of time / number"], rows,
+              [2200, 900, 2100, 2100, 2300])
 
 
 def result_rows():
@@ -149,7 +157,7 @@ def events(doc):
     doc.pairs([("Dips", ph("NoOfDips")), ("Interruptions", ph("NoOfIntr")), ("Swells", ph("NoOfSwell")),
                ("Rapid voltage changes L1", ph("NoOfRVC_L1")), ("Rapid voltage changes L2", ph("NoOfRVC_L2")),
                ("Rapid voltage changes L3", ph("NoOfRVC_L3")), ("Pst", ph("NoOfPst")),
-               ("Zero-sequence unbalance", ph("NoOfUnbVz")), ("Maximum", ph("NoOfMax"))])
+               ("Zero-sequence unbalance", ph("NoOfUnbVz")), ("Maximum-value events (MAX)", ph("NoOfMax"))])
     doc.heading("Event list")
     doc.para("\\tx2880\\tx4320\\tx5760\\tx7200\\b " + "\\tab ".join(
         doc.t(h) for h in ["Date", "Channel", "Type", "Level", "Duration"]) + "\\b0 ")
@@ -157,18 +165,27 @@ def events(doc):
     doc.parts.append("\\pard\\par")
 
 
-def measurement_32145(doc):
+def measured_rows():
+    return [("Lowest frequency", ph("min_meas_Hz") + " Hz"), ("Highest frequency", ph("max_meas_Hz") + " Hz"),
+            ("Lowest voltage", ph("min_meas_volt") + " V"), ("Highest voltage", ph("max_meas_volt") + " V")]
+
+
+def measurement_32145(doc, words):
+    """The measurement of the reports of a GOST 32145 block. The duration is
+    written as the EN 50160 report's ("0d 23h 50m 0s 0ms"), or with the units
+    as words after blanks (the Russian template)."""
+    if words:
+        duration = "%s %s %s %s %s %s %s %s %s %s" % (
+            ph("md_dd"), doc.t("d"), ph("md_hh"), doc.t("h"), ph("md_mm"), doc.t("min"), ph("md_ss"), doc.t("s"),
+            ph("md_ms"), doc.t("ms"))
+    else:
+        duration = "%sd %sh %sm %ss %sms" % (ph("md_dd"), ph("md_hh"), ph("md_mm"), ph("md_ss"), ph("md_ms"))
     doc.heading("Measurement")
     doc.pairs([("Start", ph("StartDateTime")), ("End", ph("EndDateTime")),
-               ("Period", ph("StartDate") + " - " + ph("EndDate")),
-               ("Duration", "%s %s %s %s %s %s %s %s %s %s" % (
-                   ph("md_dd"), doc.t("d"), ph("md_hh"), doc.t("h"), ph("md_mm"), doc.t("min"), ph("md_ss"),
-                   doc.t("s"), ph("md_ms"), doc.t("ms"))),
+               ("Period", ph("StartDate") + " - " + ph("EndDate")), ("Duration", duration),
                ("Nominal frequency", ph("Frequency")), ("Nominal voltage", ph("VNom") + " V"),
-               ("Limit set", ph("Limits")), ("Monitor mode", ph("MonitorMode")),
-               ("Harmonics in the THD", ph("MonitorNrOfHarmonicForThd")),
-               ("Lowest frequency", ph("min_meas_Hz") + " Hz"), ("Highest frequency", ph("max_meas_Hz") + " Hz"),
-               ("Lowest voltage", ph("min_meas_volt") + " V"), ("Highest voltage", ph("max_meas_volt") + " V")])
+               ("Limit set", ph("Limits")), ("Monitor mode (instrument's code)", ph("MonitorMode")),
+               ("Harmonics in the THD", ph("MonitorNrOfHarmonicForThd"))] + measured_rows())
 
 
 def en50160(tr=None):
@@ -177,12 +194,12 @@ def en50160(tr=None):
     doc.heading("General")
     doc.pairs(summary_rows())
     doc.heading("Instrument")
-    doc.pairs(device_rows(False))
+    doc.pairs(device_rows(True))
     doc.heading("Measurement")
     doc.pairs([("Start", ph("StartDate")), ("End", ph("EndDate")), ("Duration", ph("MonitorDuration")),
                ("Nominal frequency", ph("Frequency")), ("Nominal voltage", ph("VNom") + " V"),
-               ("Limit set", ph("Limits")), ("Monitor mode", ph("MonitorMode")),
-               ("Harmonics in the THD", ph("MonitorNrOfHarmonicForThd"))])
+               ("Limit set", ph("Limits")), ("Monitor mode (instrument's code)", ph("MonitorMode")),
+               ("Harmonics in the THD", ph("MonitorNrOfHarmonicForThd"))] + measured_rows())
     limits_table(doc)
     results_table(doc)
     events(doc)
@@ -200,7 +217,7 @@ RUSSIAN = {
     "Start": "Начало", "End": "Окончание", "Period": "Период", "Duration": "Продолжительность",
     "d": "сут", "h": "ч", "min": "мин", "s": "с", "ms": "мс",
     "Nominal frequency": "Номинальная частота", "Nominal voltage": "Номинальное напряжение",
-    "Limit set": "Набор пределов", "Monitor mode": "Режим мониторинга",
+    "Limit set": "Набор пределов", "Monitor mode (instrument's code)": "Режим мониторинга (код прибора)",
     "Harmonics in the THD": "Число гармоник для THD", "Lowest frequency": "Наименьшая частота",
     "Highest frequency": "Наибольшая частота", "Lowest voltage": "Наименьшее напряжение",
     "Highest voltage": "Наибольшее напряжение", "Limits": "Пределы", "Quantity": "Показатель",
@@ -212,9 +229,10 @@ RUSSIAN = {
     "Rapid voltage changes L1": "Быстрые изменения напряжения L1",
     "Rapid voltage changes L2": "Быстрые изменения напряжения L2",
     "Rapid voltage changes L3": "Быстрые изменения напряжения L3",
-    "Zero-sequence unbalance": "Несимметрия по нулевой последовательности", "Maximum": "Максимум",
+    "Zero-sequence unbalance": "Несимметрия по нулевой последовательности",
     "Event list": "Список событий", "Date": "Дата", "Channel": "Канал", "Type": "Тип", "Level": "Уровень",
-    "Report date": "Дата отчёта", "Mains signalling 1": "Сигналы в сети 1", "Mains signalling 2": "Сигналы в сети 2",
+    "Report date": "Дата отчёта", "Unit": "Ед.", "Share of time / number": "Доля времени / количество",
+    "events": "событий", "Maximum-value events (MAX)": "События максимума (MAX)", "Mains signalling 1": "Сигналы в сети 1", "Mains signalling 2": "Сигналы в сети 2",
 }
 for _h in range(2, 26):
     RUSSIAN["Harmonic %d" % _h] = "Гармоника %d" % _h
@@ -230,7 +248,8 @@ GERMAN = {
     "Start": "Beginn", "End": "Ende", "Period": "Zeitraum", "Duration": "Dauer",
     "d": "d", "h": "h", "min": "min", "s": "s", "ms": "ms",
     "Nominal frequency": "Nennfrequenz", "Nominal voltage": "Nennspannung", "Limit set": "Grenzwertsatz",
-    "Monitor mode": "Monitormodus", "Harmonics in the THD": "Oberschwingungen im THD",
+    "Monitor mode (instrument's code)": "Monitormodus (Kennzahl des Messgeräts)", "Unit": "Einheit", "Share of time / number": "Zeitanteil / Anzahl",
+    "events": "Ereignisse", "Maximum-value events (MAX)": "Maximalwert-Ereignisse (MAX)", "Harmonics in the THD": "Oberschwingungen im THD",
     "Lowest frequency": "Niedrigste Frequenz", "Highest frequency": "Höchste Frequenz",
     "Lowest voltage": "Niedrigste Spannung", "Highest voltage": "Höchste Spannung", "Limits": "Grenzwerte",
     "Quantity": "Merkmal", "Greater than": "Größer als", "Less than": "Kleiner als",
@@ -238,31 +257,33 @@ GERMAN = {
     "Plt": "Plt", "Pst": "Pst", "Dips": "Spannungseinbrüche", "Swells": "Spannungsüberhöhungen",
     "Unbalance": "Unsymmetrie", "Frequency": "Netzfrequenz", "Results": "Ergebnisse", "Parameter": "Merkmal",
     "Phase": "Phase", "Percentile": "Perzentil", "Value": "Wert", "Value at 100 %": "Wert bei 100 %",
-    "Result": "Ergebnis", "Flicker": "Flicker (Langzeit-Flickerstärke Plt)", "Events": "Ereignisse",
+    "Result": "Ergebnis", "Flicker": "Flicker (Langzeitflickerstärke Plt)", "Events": "Ereignisse",
     "Interruptions": "Versorgungsunterbrechungen",
     "Rapid voltage changes L1": "Schnelle Spannungsänderungen L1",
     "Rapid voltage changes L2": "Schnelle Spannungsänderungen L2",
     "Rapid voltage changes L3": "Schnelle Spannungsänderungen L3",
-    "Zero-sequence unbalance": "Nullsystem-Unsymmetrie", "Maximum": "Maximum", "Event list": "Ereignisliste",
+    "Zero-sequence unbalance": "Nullsystem-Unsymmetrie", "Event list": "Ereignisliste",
     "Date": "Datum", "Channel": "Kanal", "Type": "Art", "Level": "Pegel", "Report date": "Berichtsdatum",
-    "Mains signalling 1": "Signalspannungen 1", "Mains signalling 2": "Signalspannungen 2",
-    "Voltage deviation": "Spannungsabweichung", "Negative, %": "Negativ, %", "Limit, %": "Grenzwert, %",
-    "Positive, %": "Positiv, %", "Time outside, %": "Zeit außerhalb, %", "Norm": "Norm",
+        "Voltage deviation": "Spannungsabweichung", "Negative, %": "Negativ, %", "Limit, %": "Grenzwert, %",
+    "Positive, %": "Positiv, %", "Time outside, %": "Zeit außerhalb, %",
+    "Uncertainty (instrument / standard)": "Messunsicherheit (Gerät / Norm)",
     "Total harmonic distortion": "Gesamtoberschwingungsgehalt (THD)",
     "95 %: largest, %": "95 %: größter, %", "95 %: time over, %": "95 %: Zeit darüber, %",
     "100 %: largest, %": "100 %: größter, %", "100 %: time over, %": "100 %: Zeit darüber, %",
     "Limits 95 % / 100 %": "Grenzwerte 95 % / 100 %", "Harmonics": "Oberschwingungen",
     "Harmonic": "Ordnung", "95 %, %": "95 %, %", "Time over, %": "Zeit darüber, %", "100 %, %": "100 %, %",
     "Limit 95 %": "Grenzwert 95 %", "Limit 100 %": "Grenzwert 100 %", "Negative sequence": "Gegensystem",
-    "Zero sequence": "Nullsystem", "Largest, %": "Größter, %", "Negative sequence: norm": "Gegensystem: Norm",
-    "Negative sequence: result": "Gegensystem: Ergebnis", "Zero sequence: norm": "Nullsystem: Norm",
+    "Zero sequence": "Nullsystem", "Largest, %": "Größter, %",
+    "Negative sequence: uncertainty (instrument / standard)": "Gegensystem: Messunsicherheit (Gerät / Norm)",
+    "Negative sequence: result": "Gegensystem: Ergebnis",
+    "Zero sequence: uncertainty (instrument / standard)": "Nullsystem: Messunsicherheit (Gerät / Norm)",
     "Zero sequence: result": "Nullsystem: Ergebnis", "Frequency deviation": "Frequenzabweichung",
     "Below nominal, 95 %": "Unter dem Nennwert, 95 %", "Above nominal, 95 %": "Über dem Nennwert, 95 %",
     "Below nominal, 100 %": "Unter dem Nennwert, 100 %", "Above nominal, 100 %": "Über dem Nennwert, 100 %",
     "Largest, Hz": "Größte, Hz",
 }
 for _m in (1, 2):
-    GERMAN["Mains signalling %d" % _m] = "Signalspannungen %d" % _m
+    GERMAN["Mains signalling %d" % _m] = "Signalspannung %d" % _m
 for _h in range(2, 26):
     GERMAN["Harmonic %d" % _h] = "Oberschwingung %d" % _h
 
@@ -274,7 +295,7 @@ def en50160_ru():
     doc.pairs(summary_rows())
     doc.heading("Instrument")
     doc.pairs(device_rows(True))
-    measurement_32145(doc)
+    measurement_32145(doc, True)
     limits_table(doc)
     results_table(doc)
     events(doc)
@@ -289,7 +310,7 @@ def gost32145(tr=None):
     doc.pairs(summary_rows())
     doc.heading("Instrument")
     doc.pairs(device_rows(True))
-    measurement_32145(doc)
+    measurement_32145(doc, False)
     limits_table(doc)
 
     doc.heading("Voltage deviation")
@@ -300,7 +321,7 @@ def gost32145(tr=None):
                      ph("VOLT_DEV_%s_TIME_OUT_PERS" % p)])
     doc.table(["Phase", "Negative, %", "Limit, %", "Positive, %", "Limit, %", "Time outside, %"], rows,
               [1000, 1800, 1500, 1800, 1500, 2000])
-    doc.pairs([("Norm", ph("spec_volt_dev_act") + " / " + ph("spec_volt_dev_tol")),
+    doc.pairs([("Uncertainty (instrument / standard)", ph("spec_volt_dev_act") + " / " + ph("spec_volt_dev_tol")),
                ("Result", ph("VRms_Pass"))])
 
     doc.heading("Total harmonic distortion")
@@ -309,7 +330,7 @@ def gost32145(tr=None):
     doc.table(["Phase", "95 %: largest, %", "95 %: time over, %", "100 %: largest, %", "100 %: time over, %"],
               rows, [1000, 2150, 2150, 2150, 2150])
     doc.pairs([("Limits 95 % / 100 %", ph("THD_95_TOL") + " / " + ph("THD_100_TOL")),
-               ("Norm", ph("spec_thd_act") + " / " + ph("spec_thd_tol")), ("Result", ph("Thd_Pass"))])
+               ("Uncertainty (instrument / standard)", ph("spec_thd_act") + " / " + ph("spec_thd_tol")), ("Result", ph("Thd_Pass"))])
 
     doc.heading("Harmonics")
     rows = []
@@ -320,7 +341,7 @@ def gost32145(tr=None):
                          ph("H%d%s100" % (n, p)), ph("HT%d%s100" % (n, p))] + limits)
     doc.table(["Harmonic", "Phase", "95 %, %", "Time over, %", "100 %, %", "Time over, %", "Limit 95 %",
                "Limit 100 %"], rows, [1000, 700, 1200, 1300, 1200, 1300, 1400, 1500])
-    doc.pairs([("Norm", ph("spec_harm_act") + " / " + ph("spec_harm_tol")), ("Result", ph("Harm_Pass"))])
+    doc.pairs([("Uncertainty (instrument / standard)", ph("spec_harm_act") + " / " + ph("spec_harm_tol")), ("Result", ph("Harm_Pass"))])
 
     doc.heading("Unbalance")
     rows = []
@@ -328,10 +349,10 @@ def gost32145(tr=None):
         rows.append([doc.t(name) + ", 95 %", ph(stem + "_Perc_Val"), ph(stem + "_Perc_Tol"), ph(stem + "_Perc_Tot")])
         rows.append([doc.t(name) + ", 100 %", ph(stem + "_100_Val"), ph(stem + "_100_Tol"), ph(stem + "_100_Tot")])
     doc.table(["Quantity", "Largest, %", "Limit, %", "Time over, %"], rows, [3000, 2200, 2200, 2200])
-    doc.pairs([("Negative sequence: norm",
+    doc.pairs([("Negative sequence: uncertainty (instrument / standard)",
                 ph("spec_unb_neg_seq_act") + " / " + ph("spec_unb_neg_seq_tol")),
                ("Negative sequence: result", ph("Unb_Pass")),
-               ("Zero sequence: norm",
+               ("Zero sequence: uncertainty (instrument / standard)",
                 ph("spec_unb_zer_neg_seq_act") + " / " + ph("spec_unb_zer_neg_seq_tol")),
                ("Zero sequence: result", ph("Unb_Zer_Pass"))])
 
@@ -341,7 +362,7 @@ def gost32145(tr=None):
             [doc.t("Below nominal, 100 %"), ph("Freq_Neg_100_Val"), ph("FREQ_NEG_100_TOL"), ph("FREQ_NEG_100_TOT")],
             [doc.t("Above nominal, 100 %"), ph("Freq_Pos_100_Val"), ph("FREQ_POS_100_TOL"), ph("FREQ_POS_100_TOT")]]
     doc.table(["Quantity", "Largest, Hz", "Limit, %", "Time outside, %"], rows, [3000, 2200, 2200, 2200])
-    doc.pairs([("Norm", ph("spec_freq_act") + " / " + ph("spec_freq_tol")), ("Result", ph("Freq_Pass"))])
+    doc.pairs([("Uncertainty (instrument / standard)", ph("spec_freq_act") + " / " + ph("spec_freq_tol")), ("Result", ph("Freq_Pass"))])
 
     doc.heading("Dips")
     doc.pairs([("Result", ph("Dip_Pass"))])

@@ -505,6 +505,9 @@ void RunCursorReadout(PanelMainWindow& mainWindow, double x) {
     const double bx = x < m ? bmax - q : bmin + q;
     mark->AddXY(bx, c->LeftAxis().Min(), text, clTeeColor);
     if (page == kPageHarmonics) c->AddSeries(mark);
+    // Every chart shows its new cursor and box now, not only the one under
+    // the mouse, whose cursor tool repaints it.
+    c->Repaint();
   }
 }
 

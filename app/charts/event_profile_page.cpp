@@ -25,7 +25,9 @@ void FillEventProfileChart(FillerView& view, const EventPageHost& host, TChart* 
   if (!chart) return;
   SetUpProfileFrame(host, *chart, firstShown);
   TChartAxis& bottom = chart->BottomAxis();
-  bottom.Title.Caption = Tx(Label::CadenaMinutes) + "." + Tx(Label::CadenaSeconds);
+  // The title joins its words as the labels join minutes and seconds ("0:05");
+  // a point read as a decimal minute beside them.
+  bottom.Title.Caption = Tx(Label::CadenaMinutes) + ":" + Tx(Label::CadenaSeconds);
   bottom.DateTimeFormat = "n:ss";
   chart->Title.Text.clear();
   chart->Title.Font.Size = 8;

@@ -472,6 +472,12 @@ std::string FormatDateTimePicture(const std::string& format, double dateTime, co
     while (k < n && lower(format[k]) == c) ++k;
     return k - i;
   };
+  // Where the date separator is a point, a date without its year ends in one
+  // ("2.3." for the 2nd of March, never "2.3", which reads as a number): a day
+  // or month after a date separator with no separator after it.
+  auto closeShortDate = [&](size_t start) {
+    if (loc.DateSeparator == '.' && start > 0 && format[start - 1] == '/' && (i >= n || format[i] != '/')) out += '.';
+  };
   while (i < n) {
     const char c = format[i];
     const char lc = lower(c);
@@ -504,9 +510,12 @@ std::string FormatDateTimePicture(const std::string& format, double dateTime, co
     }
     if (lc == 'm') {
       size_t r = run('m');
-      int v = lastWasHour ? t.minute : t.month;
+      const bool month = !lastWasHour;
+      int v = month ? t.month : t.minute;
       out += r >= 2 ? Two(v) : std::to_string(v);
+      const size_t start = i;
       i += r;
+      if (month) closeShortDate(start);
       lastWasHour = false;
       continue;
     }
@@ -517,7 +526,9 @@ std::string FormatDateTimePicture(const std::string& format, double dateTime, co
       } else {
         out += r >= 2 ? Two(t.day) : std::to_string(t.day);
       }
+      const size_t start = i;
       i += r;
+      if (r < 5) closeShortDate(start);
       lastWasHour = false;
       continue;
     }

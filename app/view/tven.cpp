@@ -7,7 +7,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -27,6 +26,7 @@
 #include "app/model/texts/translation.h"
 #include "app/model/util_time.h"
 #include "app/platform/cp1252.h"
+#include "app/platform/shown_text.h"
 #include "app/view/energy_interval.h"
 #include "app/view/load_pass.h"
 #include "app/view/scroll_window.h"
@@ -629,7 +629,8 @@ void TVen::AfterPassSteps() {
       services.applyGlobalColors(*this, form);
   // 13. The demand load current box ends empty.
   auto* load = ControlAs<QLineEdit>("EditLoadCurrent");
-  if (config.demandCurrent != 0.0f) load->setText(QLocale().toString(config.demandCurrent, 'f', 2));
+  if (config.demandCurrent != 0.0f)
+    load->setText(QString::fromStdString(shown::FormatFloatPicture("0.00", config.demandCurrent)));
   load->setText(QString());
 }
 

@@ -5,9 +5,9 @@
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QLineEdit>
-#include <QLocale>
 #include <vector>
 
+#include "app/platform/shown_text.h"
 #include "app/view/energy_interval.h"
 #include "app/view/load_pass.h"
 #include "app/view/tven.h"
@@ -417,7 +417,8 @@ void TVen::SetEnergyIntervals() {
   ControlAs<QLineEdit>("MinAgregarE")->setText(QString::number(parts.minutes));
   EnergyInterval = measurement().config.recordingInterval;
   ControlAs<QLineEdit>("SecAgregarE")
-      ->setText(parts.subSecond ? QLocale().toString(0.5) : QString::number(parts.seconds));
+      ->setText(parts.subSecond ? QString::fromStdString(shown::FormatFloatPicture("0.0", 0.5))
+                                : QString::number(parts.seconds));
 }
 
 namespace {

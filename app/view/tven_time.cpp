@@ -1,13 +1,12 @@
 // The time window of a view: zoom, the time scroll bar, the window change
 // that ends every move, and the texts of the current wave event.
 #include <QAbstractSlider>
-#include <QDateTime>
-#include <QLocale>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <cmath>
 
 #include "app/model/util_time.h"
+#include "app/platform/shown_text.h"
 #include "app/view/scroll_window.h"
 #include "app/view/tven.h"
 
@@ -277,19 +276,10 @@ std::string TVen::RmsEventCaption(int number) const {
   if (!e) return {};
   MainWindowPort& port = CurrentMainWindowPort();
   const double t = e->timeStamp;
-  const double day = std::floor(t);
-  const auto ms = static_cast<int>(std::lround((t - day) * kMsPerDay));
-  const QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(day));
-  const QTime time = QTime::fromMSecsSinceStartOfDay(std::clamp(ms, 0, 86399999));
-  const QString when = QStringLiteral(" %1  %2:%3:%4 %5 ")
-                           .arg(QLocale().toString(date, QLocale::ShortFormat))
-                           .arg(time.hour())
-                           .arg(time.minute(), 2, 10, QChar('0'))
-                           .arg(time.second(), 2, 10, QChar('0'))
-                           .arg(time.msec());
+  const std::string when = shown::FormatDateTimePicture(" ddddd  h:mm:ss z ", t);
   const std::string detail = WaveEventDetailText();
   return detail + port.Text(texts::Label::CadenaRMSEventNum) + std::to_string(number + 1) + EventTypeText() + "  " +
-         when.toStdString() + port.Text(texts::Label::CadenaMsec);
+         when + port.Text(texts::Label::CadenaMsec);
 }
 
 }  // namespace ks::view

@@ -9,6 +9,7 @@
 
 #include "app/charts/event_profile_page.h"
 #include "app/charts/inrush_page.h"
+#include "app/charts/kit/label_format.h"
 #include "app/charts/rvc_page.h"
 #include "app/charts/transients_page.h"
 #include "app/charts/wave_event_pages.h"
@@ -240,10 +241,25 @@ TEST(FillEventProfileChart, AverageOnlyProfileOfTwoMinutesGivesOneInvertedStairS
   EXPECT_EQ(s->XValue(0), 0.0);
   EXPECT_NEAR(s->XValue(119), 119 * kSecond, 1e-15);  // 1:59
   EXPECT_EQ(v.chart.BottomAxis().DateTimeFormat, "n:ss");
-  EXPECT_EQ(v.chart.BottomAxis().Title.Caption, "minutes.seconds");
+  EXPECT_EQ(v.chart.BottomAxis().Title.Caption, "minutes:seconds");
   EXPECT_EQ(v.chart.Title.Text.rfind("Event Profile No. 2 of 2     ", 0), 0u) << v.chart.Title.Text;
   EXPECT_TRUE(EndsWith(v.chart.Title.Text, " 250msec")) << v.chart.Title.Text;
   EXPECT_EQ(v.selections, std::vector<int>{1});
+}
+
+// The axis read "Minuten.Sekunden" over the labels "0:05, 0:10": the title
+// joined minutes and seconds with a point, which reads as a decimal minute,
+// while the labels join them with the time separator.
+TEST(FillEventProfileChart, RegressionTheProfileAxisTitleJoinedMinutesAndSecondsUnlikeItsLabels) {
+  FakeEventView v;
+  v.Add(Profile(0, 0x01, true, true, true, 10));
+  EventPageHost h = v.Host();
+  h.profileList = {0};
+  FillEventProfileChart(v, h, &v.chart, 0, 0, true);
+  const TChartAxis& bottom = v.chart.BottomAxis();
+  const std::string label = charts::FormatDateTimePicture(bottom.DateTimeFormat, 5 * kSecond);
+  ASSERT_EQ(label, "0:05");
+  EXPECT_EQ(bottom.Title.Caption, "minutes" + label.substr(1, 1) + "seconds");
 }
 
 TEST(FillEventProfileChart, EntryOutsideTheListOrWithoutARecordIsClearedAndUntitled) {

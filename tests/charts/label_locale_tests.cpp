@@ -99,7 +99,7 @@ TEST(LabelLocale, DateTimesOfConvertedPatterns) {
     const char* text;
   } cases[] = {
       {{false, ",", ".", "dd.MM.yy", "HH:mm:ss t"}, " c ", " 01.03.26 14:05:09 "},
-      {{false, ",", ".", "dd.MM.yy", "HH:mm:ss t"}, "d/m hh:nn", "1.3 14:05"},
+      {{false, ",", ".", "dd.MM.yy", "HH:mm:ss t"}, "d/m hh:nn", "1.3. 14:05"},  // no year: a closing point
       {{false, ".", ",", "M/d/yy", "h:mm:ss AP t"}, "ddddd tt", "3/1/26 2:05:09 PM"},
       {{false, ".", ",", "M/d/yy", "h:mm:ss ap"}, "tt", "2:05:09 pm"},
       {{false, ",", "\u00a0", "d.M.yyyy", "H.mm.ss"}, "ddddd tt", "1.3.2026 14.05.09"},
@@ -126,7 +126,7 @@ TEST(LabelLocale, TheUsersQtLocaleWasNeverInstalled) {
   InstallQtChartEnvironment();
   EXPECT_EQ(FormatFloatPicture("0.###", 0.95), "0,95");
   EXPECT_EQ(FormatDateTimeText(EncodeDateTime(2026, 3, 1, 14, 5, 9)), "01.03.26 14:05:09");
-  EXPECT_EQ(FormatDateTimePicture("d/m", EncodeDateTime(2026, 3, 2)), "2.3");
+  EXPECT_EQ(FormatDateTimePicture("d/m", EncodeDateTime(2026, 3, 2)), "2.3.");  // German: no year, a closing point
   EXPECT_TRUE(LoadCurrentEntered("7,5"));
   EXPECT_FALSE(LoadCurrentEntered("7.5"));
   QLocale::setDefault(QLocale::c());

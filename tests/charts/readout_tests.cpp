@@ -203,6 +203,27 @@ TEST_F(Readout, BoxStandsInTheHalfAwayFromTheCursor) {
   EXPECT_EQ(marks, 1);
 }
 
+// With the cursors on, a drag on one Voltage and Current chart moved the line
+// of that chart only, and the read-out boxes of the others did not show: the
+// read-out set every chart's cursor and box but repainted none of them, and
+// only the chart under the mouse repaints itself.
+TEST_F(Readout, RegressionTheChartsAwayFromTheMouseKeptTheirOldCursorAndBox) {
+  std::vector<TChart*> charts;
+  for (int i = 0; i < 3; ++i) charts.push_back(Chart(kPageVoltsAmps, i, {"Vrms Max"}, {10, 20}, {{1, 2}}));
+  std::vector<int> before;
+  for (TChart* c : charts) before.push_back(c->RepaintCount());
+  RunCursorReadout(w.main, 20);
+  for (size_t i = 0; i < charts.size(); ++i) {
+    TChart* c = charts[i];
+    EXPECT_GT(c->RepaintCount(), before[i]) << "chart " << i;
+    const TCursorTool* cursor = nullptr;
+    for (int t = 0; t < c->ToolCount() && !cursor; ++t)
+      if (c->Tool(t)->Kind() == tkCursor) cursor = static_cast<const TCursorTool*>(c->Tool(t));
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ(cursor->XValue(), 20) << "chart " << i;
+  }
+}
+
 TEST_F(Readout, MotorPageHandlesOnlyTheFirstFourChartsAndHiddenChartsStay) {
   std::vector<TChart*> charts;
   for (int i = 0; i < 6; ++i) charts.push_back(Chart(kPageMotorAnalyzer, i, {"Speed Max"}, {kX}, {{1}}));

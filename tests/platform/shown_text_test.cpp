@@ -62,5 +62,34 @@ TEST(FullYearDateFormat, TheShortDateKeepsItsOrderAndSeparatorsWithFourYearDigit
   EXPECT_EQ(FormatDateTimePicture(FullYearDateFormat(de), EncodeDateTime(2026, 3, 1), de), "01.03.2026");
 }
 
+// The time axis of a week read "1.3 2.3 3.3" under German, which a German
+// reader takes for decimal numbers: a date without its year ends in a point
+// there ("2.3."), and only there.
+TEST(FormatDateTimePicture, RegressionGermanDatesWithoutTheirYearReadAsNumbers) {
+  Locale de = Comma();
+  de.DateSeparator = '.';
+  Locale slash;
+  const double at = EncodeDateTime(2026, 3, 2, 6, 5);
+  struct Case {
+    const char* format;
+    const char* german;
+    const char* neutral;
+  };
+  const Case cases[] = {
+      {"d/m", "2.3.", "2/3"},                      // the week's axis
+      {"d/m h'h'", "2.3. 6h", "2/3 6h"},           // two days
+      {"d/m hh:mm", "2.3. 06:05", "2/3 06:05"},    // minutes after the hour
+      {"dd/mm", "02.03.", "02/03"},                // the download's preview
+      {"dd/mm/yyyy", "02.03.2026", "02/03/2026"},  // with its year: no point after it
+      {"dd/mm/yyy hh:nn:ss", "02.03.2026 06:05:00", "02/03/2026 06:05:00"},
+      {"hh:mm", "06:05", "06:05"},  // no date
+      {"m/d", "3.2.", "3/2"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatDateTimePicture(c.format, at, de), c.german) << c.format;
+    EXPECT_EQ(FormatDateTimePicture(c.format, at, slash), c.neutral) << c.format;
+  }
+}
+
 }  // namespace
 }  // namespace ks::shown

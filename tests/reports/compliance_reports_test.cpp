@@ -13,9 +13,12 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <string_view>
+#include <utility>
 
 #include "app/charts/kit/label_format.h"
 #include "app/model/texts/translated_text_table.h"
+#include "app/reports/standards/report_parts.h"
 #include "tests/reports/report_fixtures.h"
 
 namespace ks::reports {
@@ -139,7 +142,7 @@ TEST(Report50160, Goldens) {
   EXPECT_EQ(m["StartDate"], "01/03/2012 09:05:07");
   EXPECT_EQ(m["MonitorDuration"], "7d 0h 15m 2s 500ms");
   EXPECT_EQ(m["ReportGenerationDate"], "06/05/2024");  // the EN 50160 report carried no date of its own
-  EXPECT_EQ(m["Frequency"], "50Hz");
+  EXPECT_EQ(m["Frequency"], "50 Hz");
   EXPECT_EQ(m["VNom"], "230");
   EXPECT_EQ(m["HertzLimitPercentage"], "lim20");
   EXPECT_EQ(m["Rms-L1-Per"], "95");
@@ -229,6 +232,97 @@ TEST(Report50160, RegressionEventTypesStayedEnglishCodes) {
   EXPECT_NE(list.find("\\tab EINBRUCH\\tab "), std::string::npos) << list;
   EXPECT_NE(list.find("\\tab SWL\\tab "), std::string::npos) << list;
   EXPECT_EQ(list.find("DIP"), std::string::npos) << list;
+}
+
+shown::Locale CommaLocale() {
+  shown::Locale l;
+  l.DecimalSeparator = ',';
+  l.ThousandSeparator = '.';
+  l.DateSeparator = '.';
+  return l;
+}
+
+// "Beginn 01.03.2026 00:10:00" stood above "Ende 02.03.2026": the end of a
+// measurement at midnight lost its time, so start and end read in two forms.
+TEST(Report50160, RegressionTheMeasurementEndAtMidnightLostItsTime) {
+  Full f;
+  f.in.firstTime = charts::EncodeDateTime(2026, 3, 1, 0, 10, 0);
+  f.in.lastTime = charts::EncodeDateTime(2026, 3, 2);
+  f.in.locale = CommaLocale();
+  auto en = Merged(Build50160Items(f.in));
+  EXPECT_EQ(en["StartDate"], "01.03.2026 00:10:00");
+  EXPECT_EQ(en["EndDate"], "02.03.2026 00:00:00");
+  Gost32145Results r;
+  ComputeGost32145(f.in, r);
+  auto gost = Merged(Build32145Items(f.in, kStandardGost32145, r));
+  EXPECT_EQ(gost["StartDateTime"], "01.03.2026 00:10:00");
+  EXPECT_EQ(gost["EndDateTime"], "02.03.2026 00:00:00");
+  EXPECT_EQ(gost["EndDate"], "02.03.2026");  // the period's dates stay dates
+}
+
+// The limit table's third column read "95.0", "95" and "10" side by side: the
+// instrument writes a share of time with or without its decimal, and the dips'
+// and swells' third text is a number of events. Every share has one decimal in
+// the user's form; a number of events stays whole; a text that is no number
+// stays as the instrument wrote it.
+TEST(Report50160, RegressionTheLimitTableWroteSharesOfTimeInTwoForms) {
+  struct Case {
+    const char* key;
+    const char* instrument;
+    const char* shown;
+  };
+  const Case cases[] = {{"RmsLimitPercentage", " 95.0 ", "95,0"}, {"ThdLimitPercentage", "95", "95,0"},
+                        {"HertzLimitPercentage", "100", "100,0"}, {"PltLimitPercentage", "99.5", "99,5"},
+                        {"DipLimitPercentage", "10", "10"},       {"SwellLimitPercentage", "4", "4"},
+                        {"RmsLimitGt", " 207.0 ", " 207,0 "},     {"UnbalanceLimitPercentage", "n/a", "n/a"}};
+  Full f;
+  f.in.locale = CommaLocale();
+  for (size_t i = 0; i < kLimitKeys.size(); ++i)
+    for (const Case& c : cases)
+      if (kLimitKeys[i] == std::string_view(c.key)) {
+        SetMonitorText(f.b50160.LimitTexts[i], c.instrument);
+        SetMonitorText(f.b32145.LimitTexts[i < 9 ? i : i < 18 ? i + 3 : i + 6], c.instrument);
+      }
+  auto en = Merged(Build50160Items(f.in));
+  Gost32145Results r;
+  ComputeGost32145(f.in, r);
+  auto gost = Merged(Build32145Items(f.in, kStandardGost32145, r));
+  for (const Case& c : cases) {
+    EXPECT_EQ(en[c.key], c.shown) << c.key;
+    EXPECT_EQ(gost[c.key], c.shown) << c.key;
+  }
+}
+
+// The EN 50160 report left out what the same download's GOST 32145 report
+// tells: the instrument's creation date and year, and the lowest and highest
+// frequency and voltage measured. Its own block's creation date first, the
+// GOST 32145 block's where its own is empty (a measurement file keeps the
+// date with that block only), "-" where the inputs have none.
+TEST(Report50160, RegressionTheReportLackedTheCreationDateAndTheMeasuredExtremes) {
+  Full f;
+  SetMonitorText(f.b50160.DeviceCreationDate, "05/06/2019");
+  auto m = Merged(Build50160Items(f.in));
+  EXPECT_EQ(m["DeviceCreationDate"], "05/06/2019");
+  EXPECT_EQ(m["DevManYear"], "2019");
+  EXPECT_EQ(m["min_meas_Hz"], "49.5");
+  EXPECT_EQ(m["max_meas_Hz"], "50.25");
+  EXPECT_EQ(m["min_meas_volt"], "210");
+  EXPECT_EQ(m["max_meas_volt"], "240.5");
+  SetMonitorText(f.b50160.DeviceCreationDate, "");
+  m = Merged(Build50160Items(f.in));
+  EXPECT_EQ(m["DeviceCreationDate"], "01/03/2012");
+  EXPECT_EQ(m["DevManYear"], "2012");
+  f.in.block32145 = nullptr;
+  m = Merged(Build50160Items(f.in));
+  for (const char* key : {"DeviceCreationDate", "DevManYear", "min_meas_Hz", "max_meas_volt"})
+    EXPECT_EQ(m[key], "-") << key;
+}
+
+// "Nennfrequenz 50Hz" stood above "Nennspannung 230 V": the nominal
+// frequency's unit followed its number without the blank the others have.
+TEST(Report50160, RegressionTheNominalFrequencyHadNoBlankBeforeItsUnit) {
+  const std::pair<uint32_t, const char*> cases[] = {{0, "50 Hz"}, {1, "60 Hz"}, {2, "400 Hz"}, {3, "-"}};
+  for (const auto& [code, text] : cases) EXPECT_EQ(FrequencyText(code), text) << code;
 }
 
 TEST(Report32145, Goldens) {

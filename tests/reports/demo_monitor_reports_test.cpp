@@ -179,6 +179,10 @@ std::string WrittenText(const ReportInputs& in, int standard, const std::string&
   const ReportStatus written = standard == 0 ? Create50160Report(in, path) : Create32145Report(in, path, standard);
   EXPECT_TRUE(written) << written.reason;
   std::string text = RtfPlainText(ReadWholeFile(path));
+  // KESTRUM_KEEP_REPORT_RTF=folder keeps the written reports there, to be read in a word processor.
+  if (const char* keep = std::getenv("KESTRUM_KEEP_REPORT_RTF"))
+    std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
+                               std::filesystem::copy_options::overwrite_existing);
   std::filesystem::remove(path);
   return text;
 }
@@ -247,8 +251,8 @@ TEST(DemoMonitorReports, RegressionGermanReportsWereHalfGerman) {
     demo.in.language = r->language;
     demo.in.locale = r->locale;
     demo.in.captions = ReportCaptions::FromTextTable();
-    const std::string en50160 = WrittenText(demo.in, 0, "de-check-50160.rtf");
-    const std::string gost = WrittenText(demo.in, kStandardGost32145, "de-check-32145.rtf");
+    const std::string en50160 = WrittenText(demo.in, 0, std::string(r->name) + "-check-50160.rtf");
+    const std::string gost = WrittenText(demo.in, kStandardGost32145, std::string(r->name) + "-check-32145.rtf");
     ExpectOneLanguage(en50160, *r, *demo.m.report32145, "EN 50160");
     ExpectOneLanguage(gost, *r, *demo.m.report32145, "GOST 32145");
     // The review's examples, each in the user's form.
@@ -258,6 +262,47 @@ TEST(DemoMonitorReports, RegressionGermanReportsWereHalfGerman) {
     EXPECT_NE(gost.find(de ? "0,5%" : "0.5%"), std::string::npos);
     EXPECT_NE(gost.find(de ? "04.11.2025" : "04/11/2025"), std::string::npos);  // firmware and manufacture dates
     if (std::getenv("KESTRUM_KEEP_REPORT_TEXT")) std::printf("%s\n%s\n", en50160.c_str(), gost.c_str());
+  }
+}
+
+// The line of a report's text that starts with a caption and a tab (empty when none does).
+std::string LineOf(const std::string& text, const std::string& caption) {
+  const std::string start = "\n" + caption + "\t";
+  const size_t at = text.find(start);
+  if (at == std::string::npos) return {};
+  const size_t end = text.find('\n', at + 1);
+  return text.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+}
+
+// The EN 50160 report read "Dauer 0d 23h 50m 0s 0ms", the GOST 32145 report
+// of the same measurement "0 d 23 h 50 min 0 s 0 ms"; and "Ende 02.03.2026"
+// stood under "Beginn 01.03.2026 00:10:00". Both reports in both languages:
+// one duration, start and end each with its time.
+TEST(DemoMonitorReports, RegressionTheReportsWroteDurationsAndTimesInTwoForms) {
+  struct Case {
+    const char* language;
+    const char* duration;
+    const char* start;
+    const char* end;
+  };
+  const Case cases[] = {{"en", "Duration", "Start", "End"}, {"de", "Dauer", "Beginn", "Ende"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    std::optional<GermanTexts> texts;
+    if (std::string(c.language) == "de") texts.emplace();
+    OpenedDemo demo;
+    ASSERT_TRUE(demo.records);
+    demo.in.language = c.language;
+    demo.in.captions = ReportCaptions::FromTextTable();
+    const std::string en50160 = WrittenText(demo.in, 0, std::string(c.language) + "-forms-50160.rtf");
+    const std::string gost = WrittenText(demo.in, kStandardGost32145, std::string(c.language) + "-forms-32145.rtf");
+    const std::string duration = LineOf(en50160, c.duration);
+    ASSERT_FALSE(duration.empty()) << en50160;
+    EXPECT_EQ(LineOf(gost, c.duration), duration);
+    static const std::regex withTime(R"(\t\S+ \d{2}:\d{2}:\d{2}\t?)");
+    for (const std::string* text : {&en50160, &gost})
+      for (const char* caption : {c.start, c.end})
+        EXPECT_TRUE(std::regex_search(LineOf(*text, caption), withTime)) << LineOf(*text, caption);
   }
 }
 

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <utility>
 
 #include "app/charts/kit/label_format.h"
 #include "app/model/event_records.h"
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/records.h"
+#include "app/model/texts/translation.h"
 #include "app/reports/dialog/event_list_printer.h"
 #include "app/reports/dialog/page_frame.h"
 #include "app/reports/dialog/report_rules.h"
@@ -509,6 +512,23 @@ TEST(ReportStandard, LanguagePrefixIsExact) {
   EXPECT_EQ(ReportStem(2), "GR54149-Report");
   EXPECT_EQ(ReportStem(3), "G32145-Report");
   EXPECT_EQ(ReportFolderName(1), "EN50160");
+}
+
+// The save dialog proposed "EN50160-Report.rtf" to a German user: the name a
+// person keeps is in the user's language, the work folder's files keep the
+// stems.
+TEST(ReportStandard, RegressionTheProposedReportNameStayedEnglishUnderGerman) {
+  const char* bin = std::getenv("KESTRUM_BIN_DIR");
+  ASSERT_NE(bin, nullptr);
+  setenv("KESTRUM_TAVIK_LANG", "de", 1);
+  ASSERT_TRUE(texts::SetUpTranslation(std::string(bin) + "/locale"));
+  const std::pair<int, const char*> german[] = {{1, "EN50160-Bericht"}, {2, "GR54149-Bericht"}, {3, "G32145-Bericht"}};
+  for (const auto& [standard, name] : german) EXPECT_EQ(ProposedReportName(standard), name) << standard;
+  EXPECT_EQ(ReportStem(1), "EN50160-Report");
+  setenv("KESTRUM_TAVIK_LANG", "en", 1);
+  texts::SetUpTranslation(std::string(bin) + "/locale");
+  EXPECT_EQ(ProposedReportName(1), "EN50160-Report");
+  EXPECT_EQ(ProposedReportName(0), "");
 }
 
 // The job with a stub writer and opener.

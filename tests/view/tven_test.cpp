@@ -9,7 +9,9 @@
 #include <QLocale>
 #include <QScrollBar>
 
+#include "app/charts/kit/chart_painter.h"
 #include "app/model/event_texts.h"
+#include "app/platform/shown_text.h"
 #include "app/view/load_pass.h"
 #include "tests/shell/qt_app.h"
 #include "tests/view/fake_port.h"
@@ -191,8 +193,11 @@ TEST_F(View, EnergyIntervalTextsFollowTheRecordingInterval) {
   };
   const Case cases[] = {
       {0.2, "0", "0.5", QLocale::c()}, {0.2, "0", "0,5", QLocale(QLocale::German)}, {90.0, "1", "30", QLocale::c()}};
+  const shown::Locale installed = shown::CurrentLocale();
   for (const Case& c : cases) {
+    // The user's locale as the program installs it at start.
     QLocale::setDefault(c.locale);
+    shown::InstallLocale(shown::LocaleOf(charts::UserLocaleTextsOf(c.locale)));
     SetUp();
     Config().recordingInterval = c.seconds / 86400.0;
     AddMedida(code::EActiva, 0x01);
@@ -202,6 +207,7 @@ TEST_F(View, EnergyIntervalTextsFollowTheRecordingInterval) {
     EXPECT_EQ(V().ControlAs<QLineEdit>("SecAgregarE")->text().toStdString(), c.secs) << c.seconds;
     EXPECT_EQ(V().EnergyInterval, Config().recordingInterval);
   }
+  shown::InstallLocale(installed);
   QLocale::setDefault(QLocale::c());
 }
 

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/charts/kit/chart_painter.h"
 #include "app/charts/kit/chart_widget.h"
 #include "app/charts/kit/form_texts.h"
 #include "app/charts/kit/label_format.h"
@@ -40,6 +41,7 @@
 #include "app/model/util_settings.h"
 #include "app/model/util_time.h"
 #include "app/model/work_folder.h"
+#include "app/platform/shown_text.h"
 #include "kestrum/result_tags.h"
 
 namespace ks::download {
@@ -85,8 +87,7 @@ TDescargaVessor::TDescargaVessor(QWidget* owner, JobRunner* runner)
   AddPreviewTools(chartPreview_);
   PreviewBand(chartPreview_).OnChange = [this](charts::TColorBandTool*) { CambioColorBand(); };
   ShowModal = [](TDescargaVessor& d) { d.exec(); };
-  const QString group = QLocale().groupSeparator();
-  if (group.size() == 1 && group[0].unicode() < 128) chain_.SetGroupSeparator(static_cast<char>(group[0].unicode()));
+  chain_.SetGroupSeparator(shown::CurrentLocale().ThousandSeparator);
 }
 
 TDescargaVessor::~TDescargaVessor() = default;
@@ -838,7 +839,7 @@ void TDescargaVessor::FillWindowLists() {
   SelFechaIni2->clear();
   SelFechaFin2->clear();
   for (int64_t d : days_) {
-    const QString text = QLocale().toString(QtDateTime(static_cast<double>(d)).date(), QLocale::ShortFormat);
+    const QString text = Q(shown::FormatDateTimePicture("ddddd", static_cast<double>(d)));
     SelFechaIni2->addItem(text);
     SelFechaFin2->addItem(text);
   }
@@ -1026,9 +1027,9 @@ void TDescargaVessor::UpdateMemoryEstimate() {
 
 void TDescargaVessor::DrawMemoryDisplay() {
   const uint64_t avail = AvailableVirtualMemory();
-  const QLocale l;
-  const QString memory = l.toString(static_cast<qulonglong>(avail >> 20)) + Q(Dx(DialogLabel::CadenaAvailable));
-  virtMemBarMax->setText("- " + l.toString(static_cast<double>(avail) / (1ull << 30), 'f', 1));
+  const QString memory =
+      Q(shown::FormatFloatPicture("#,##0", static_cast<double>(avail >> 20))) + Q(Dx(DialogLabel::CadenaAvailable));
+  virtMemBarMax->setText("- " + Q(shown::FormatFloatPicture("0.0", static_cast<double>(avail) / (1ull << 30))));
   if (session_.DiskDatabase) {
     double g =
         static_cast<double>(ScratchSpaceLeft(true, ScratchBudget(WorkFolder()), UsedByViews ? UsedByViews() : 0)) /
@@ -1248,22 +1249,14 @@ void TDescargaVessor::RequestClose() {
 
 void TDescargaVessor::SetDialogHidden(bool hidden) { setVisible(!hidden); }
 
-std::string TDescargaVessor::DateTimeText(DateTime t) { return ShortDateLongTimeText(t, QLocale()); }
+std::string TDescargaVessor::DateTimeText(DateTime t) { return shown::FormatDateTimeText(t); }
 
 std::string ShortDateLongTimeText(DateTime t, const QLocale& locale) {
-  const QDateTime at = QtDateTime(t);
-  std::string text = locale.toString(at.date(), QLocale::ShortFormat).toStdString();
-  const QTime time = at.time();
-  if (time.hour() == 0 && time.minute() == 0 && time.second() == 0) return text;
-  // The long time format without its time-zone part ('t' outside quotes).
-  const QString full = locale.timeFormat(QLocale::LongFormat);
-  QString format;
-  bool quoted = false;
-  for (QChar c : full) {
-    if (c == QLatin1Char('\'')) quoted = !quoted;
-    if (quoted || c != QLatin1Char('t')) format += c;
-  }
-  return text + " " + locale.toString(time, format.simplified()).toStdString();
+  const shown::Locale person = shown::LocaleOf(charts::UserLocaleTextsOf(locale));
+  std::string text = shown::FormatDateTimePicture(person.ShortDateFormat, t, person);
+  const shown::DateTimeParts at = shown::DecodeDateTime(t);
+  if (at.hour == 0 && at.minute == 0 && at.second == 0) return text;
+  return text + " " + shown::FormatDateTimePicture(person.LongTimeFormat, t, person);
 }
 
 void TDescargaVessor::ResetScratchBar() {

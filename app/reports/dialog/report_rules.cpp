@@ -4,6 +4,7 @@
 
 #include "app/charts/kit/label_format.h"
 #include "app/model/record_kinds.h"
+#include "app/model/texts/translation.h"
 
 namespace ks::reports {
 
@@ -146,6 +147,15 @@ std::string ReportStem(int standard) {
     case 1: return "EN50160-Report";
     case 2: return "GR54149-Report";
     case 3: return "G32145-Report";
+  }
+  return {};
+}
+
+std::string ProposedReportName(int standard) {
+  switch (standard) {
+    case 1: return texts::Translate("EN50160-Report");
+    case 2: return texts::Translate("GR54149-Report");
+    case 3: return texts::Translate("G32145-Report");
   }
   return {};
 }

@@ -81,6 +81,9 @@ inline constexpr int kStandardEN50160 = 1;
 int ReportStandardFor(bool gostTicked, const std::string& languageCode);
 // "EN50160-Report", "GR54149-Report", "G32145-Report"; empty for others.
 std::string ReportStem(int standard);
+// The name the save dialog proposes for a report of a standard, in the user's
+// language ("EN50160-Bericht" in German); the work folder's files keep the stems.
+std::string ProposedReportName(int standard);
 // The folder setting names "EN50160", "GR54149", "G32145".
 std::string ReportFolderName(int standard);
 

@@ -445,8 +445,7 @@ void TDlgReport::ReportNotOpened(const std::string& path) {
                                                       QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
   if (!save) return;
   const std::string folderName = ReportFolderName(ReportStandard);
-  const std::string stem = QFileInfo(Q(path)).completeBaseName().toStdString();
-  const std::optional<std::string> chosen = ChooseReportFile(folderName, stem);
+  const std::optional<std::string> chosen = ChooseReportFile(folderName, ProposedReportName(ReportStandard));
   if (!chosen) return;
   // The chosen file is replaced whole, or left as it was.
   const QString target = Q(*chosen);
@@ -483,8 +482,7 @@ void TDlgReport::StartStandardsReport(ReportView& view) {
   spec.workFolder = workFolder_.empty() ? WorkFolder() : workFolder_;
   const std::string folderName = ReportFolderName(ReportStandard);
   if (!spec.openMode) {
-    const std::string stem = ReportStem(ReportStandard);
-    const std::optional<std::string> chosen = ChooseReportFile(folderName, stem);
+    const std::optional<std::string> chosen = ChooseReportFile(folderName, ProposedReportName(ReportStandard));
     if (!chosen) return;  // nothing changes: no job, OK stays enabled
     spec.savePath = *chosen;
   }

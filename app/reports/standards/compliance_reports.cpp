@@ -39,11 +39,27 @@ std::string ManufacturingYear(const char (&field)[80]) {
   return out.empty() ? "-" : out;
 }
 
+// The instrument's creation date and year and the lowest and highest
+// frequency and voltage it measured. An EN 50160 report takes them from its
+// own block where it has them and from the GOST 32145 block of the same
+// download (which carries the extremes); "-" where neither has them.
+void AppendDeviceDateKeys(str_map& items, const MonitorDeviceTexts& device, const shown::Locale& locale) {
+  items.emplace_back("DeviceCreationDate", DateFieldText(device.DeviceCreationDate, locale));
+  items.emplace_back("DevManYear", ManufacturingYear(device.DeviceCreationDate));
+}
+void AppendMeasuredKeys(str_map& items, const MONITOR_32145_REPORT* b, const shown::Locale& locale) {
+  auto value = [&](float MONITOR_32145_REPORT::*field) { return b ? FloatText(b->*field, locale) : std::string("-"); };
+  items.emplace_back("min_meas_Hz", value(&MONITOR_32145_REPORT::MinMeasHz));
+  items.emplace_back("max_meas_Hz", value(&MONITOR_32145_REPORT::MaxMeasHz));
+  items.emplace_back("min_meas_volt", value(&MONITOR_32145_REPORT::MinMeasVolt));
+  items.emplace_back("max_meas_volt", value(&MONITOR_32145_REPORT::MaxMeasVolt));
+}
+
 void AppendLimitTexts(str_map& items, const char (&texts)[27][kMonitorTextWidth], const shown::Locale& locale) {
   // The PST texts (9-11) and the zero-sequence texts (21-23) have no key.
   static const int kSlots[21] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 15, 16, 17, 18, 19, 20, 24, 25, 26};
   for (size_t i = 0; i < kLimitKeys.size(); ++i)
-    items.emplace_back(kLimitKeys[i], NumberFieldText(texts[kSlots[i]], locale));
+    items.emplace_back(kLimitKeys[i], LimitValueText(i, texts[kSlots[i]], locale));
 }
 
 class GostKeys {
@@ -161,15 +177,20 @@ str_map Build50160Items(const ReportInputs& in) {
   str_map items;
   AppendSummaryKeys(items, in);
   AppendDeviceKeys(items, b, in.locale);
-  items.emplace_back("StartDate", RtfEscapeBytes(DateTimeText(in.firstTime, in.locale)));
-  items.emplace_back("EndDate", RtfEscapeBytes(DateTimeText(in.lastTime, in.locale)));
+  const bool ownCreationDate = !MonitorText(b.DeviceCreationDate).empty();
+  AppendDeviceDateKeys(
+      items, ownCreationDate || !in.block32145 ? static_cast<const MonitorDeviceTexts&>(b) : *in.block32145, in.locale);
+  AppendMeasuredKeys(items, in.block32145, in.locale);
+  // Start and end alike, midnight's time too.
+  items.emplace_back("StartDate", RtfEscapeBytes(DateAndTimeText(in.firstTime, in.locale)));
+  items.emplace_back("EndDate", RtfEscapeBytes(DateAndTimeText(in.lastTime, in.locale)));
   items.emplace_back("MonitorDuration", DurationText(in.lastTime - in.firstTime, in.locale));
   items.emplace_back("Configuration", Escaped(in.wiring));
   items.emplace_back("Frequency", FrequencyText(b.Frequency));
   items.emplace_back("Limits", FieldText(b.Limits));
   items.emplace_back("VNom", FloatText(b.UDin, in.locale));
   for (size_t i = 0; i < kLimitKeys.size(); ++i)
-    items.emplace_back(kLimitKeys[i], NumberFieldText(b.LimitTexts[i], in.locale));
+    items.emplace_back(kLimitKeys[i], LimitValueText(i, b.LimitTexts[i], in.locale));
   items.emplace_back("MonitorMode", IntText(b.MonitorMode));
   items.emplace_back("MonitorNrOfHarmonicForThd", IntText(b.MonitorNrOfHarmonicForThd));
   AppendResultKeys(items, b.Results, in.captions, in.locale);
@@ -189,16 +210,13 @@ str_map Build32145Items(const ReportInputs& in, int standard, const Gost32145Res
   str_map items;
   AppendSummaryKeys(items, in);
   AppendDeviceKeys(items, b, in.locale);
-  items.emplace_back("DeviceCreationDate", DateFieldText(b.DeviceCreationDate, in.locale));
-  items.emplace_back("DevManYear", ManufacturingYear(b.DeviceCreationDate));
-  items.emplace_back("min_meas_Hz", FloatText(b.MinMeasHz, in.locale));
-  items.emplace_back("max_meas_Hz", FloatText(b.MaxMeasHz, in.locale));
-  items.emplace_back("min_meas_volt", FloatText(b.MinMeasVolt, in.locale));
-  items.emplace_back("max_meas_volt", FloatText(b.MaxMeasVolt, in.locale));
+  AppendDeviceDateKeys(items, b, in.locale);
+  AppendMeasuredKeys(items, &b, in.locale);
   items.emplace_back("StartDate", RtfEscapeBytes(DateText(in.firstTime, in.locale)));
   items.emplace_back("EndDate", RtfEscapeBytes(DateText(in.lastTime, in.locale)));
-  items.emplace_back("StartDateTime", RtfEscapeBytes(DateTimeText(in.firstTime, in.locale)));
-  items.emplace_back("EndDateTime", RtfEscapeBytes(DateTimeText(in.lastTime, in.locale)));
+  // Start and end alike, midnight's time too.
+  items.emplace_back("StartDateTime", RtfEscapeBytes(DateAndTimeText(in.firstTime, in.locale)));
+  items.emplace_back("EndDateTime", RtfEscapeBytes(DateAndTimeText(in.lastTime, in.locale)));
   const SpanParts d = SplitSpan(in.lastTime - in.firstTime);
   items.emplace_back("md_dd", IntText(d.days));
   items.emplace_back("md_hh", IntText(d.hours));

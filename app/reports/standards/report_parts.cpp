@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "app/model/record_bits.h"
+#include "app/platform/numtext.h"
 
 namespace ks::reports {
 
@@ -17,8 +20,20 @@ const std::array<const char*, 21> kLimitKeys = {"RmsLimitGt",       "RmsLimitLt"
                                                 "HertzLimitGt",     "HertzLimitLt",     "HertzLimitPercentage"};
 
 std::string FrequencyText(uint32_t frequency) {
-  static const char* const kTexts[] = {"50Hz", "60Hz", "400Hz"};
+  static const char* const kTexts[] = {"50 Hz", "60 Hz", "400 Hz"};
   return frequency < std::size(kTexts) ? kTexts[frequency] : "-";
+}
+
+std::string LimitValueText(size_t i, const char* field, size_t width, const shown::Locale& locale) {
+  const bool share = i % 3 == 2 && kLimitKeys[i] != std::string_view("DipLimitPercentage") &&
+                     kLimitKeys[i] != std::string_view("SwellLimitPercentage");
+  if (share) {
+    size_t n = 0;
+    while (n < width && field[n] != '\0') ++n;
+    if (const std::optional<double> v = num::ParseDouble(std::string_view(field, n)))
+      return RtfEscapeBytes(shown::FormatFloatPicture("0.0", *v, locale));
+  }
+  return NumberFieldText(field, width, locale);
 }
 
 void AppendDeviceKeys(str_map& items, const MonitorDeviceTexts& d, const shown::Locale& locale) {

@@ -16,8 +16,20 @@ namespace ks::reports {
 // The keys of the 21 limit texts of the EN 50160 template, in order.
 extern const std::array<const char*, 21> kLimitKeys;
 
-// "50Hz", "60Hz", "400Hz" for the codes 0, 1, 2; "-" for any other.
+// "50 Hz", "60 Hz", "400 Hz" for the codes 0, 1, 2 (a blank before the unit,
+// as the report's other values have it); "-" for any other.
 std::string FrequencyText(uint32_t frequency);
+
+// The text of limit i (an index of kLimitKeys) with the user's decimal
+// separator. A share of the time within the limit (the third text of every
+// quantity but the dips and swells, whose third is a number of events) is
+// written with one decimal, whatever the instrument wrote ("95" and "95.0"
+// are both "95.0"); a text that is no number stays as it is.
+std::string LimitValueText(size_t i, const char* field, size_t width, const shown::Locale& locale);
+template <size_t N>
+std::string LimitValueText(size_t i, const char (&field)[N], const shown::Locale& locale) {
+  return LimitValueText(i, field, N, locale);
+}
 
 // DeviceType .. DeviceAddress, eight pairs; the firmware date in the report's
 // date form.

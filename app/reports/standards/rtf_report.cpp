@@ -204,9 +204,11 @@ std::string DateTimeText(double dateTime, const shown::Locale& locale) {
   return out;
 }
 
-std::string EventStartText(double dateTime, const shown::Locale& locale) {
+std::string DateAndTimeText(double dateTime, const shown::Locale& locale) {
   return DateText(dateTime, locale) + " " + shown::FormatDateTimePicture(locale.LongTimeFormat, dateTime, locale);
 }
+
+std::string EventStartText(double dateTime, const shown::Locale& locale) { return DateAndTimeText(dateTime, locale); }
 
 std::string EventDurationText(double span, const shown::Locale& locale) {
   return shown::FormatDateTimePicture("hh:nn:ss", span, locale);

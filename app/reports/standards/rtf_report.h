@@ -103,6 +103,9 @@ std::string IntText(int64_t value);
 // event list's start always has it, and its durations are "hh:nn:ss".
 std::string DateTimeText(double dateTime, const shown::Locale& locale);
 std::string DateText(double dateTime, const shown::Locale& locale);
+// The date and the long time, midnight's time too: a measurement's start and
+// end, which stand side by side and read alike.
+std::string DateAndTimeText(double dateTime, const shown::Locale& locale);
 std::string EventStartText(double dateTime, const shown::Locale& locale);
 std::string EventDurationText(double span, const shown::Locale& locale);
 // The milliseconds of a date-time (rounded to the nearest, as the texts above).
