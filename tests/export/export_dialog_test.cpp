@@ -7,8 +7,10 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <QTimer>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -328,7 +330,7 @@ TEST_F(ExportDialog, OpenFailureIsShownOnScreen) {
   dialog->BotonBrowseClick();
   ASSERT_TRUE(WaitUntil([&] { return !dialog->Exporting(); }));
   EXPECT_EQ(seam.texts(),
-            std::vector<std::string>{"Cannot open file: " + *chooser.answer + ": No such file or directory"});
+            std::vector<std::string>{"Cannot open file: " + *chooser.answer + ": " + std::strerror(ENOENT)});
 }
 
 TEST_F(ExportDialog, PowerChannelFlagsOfLineToLineWiring) {

@@ -301,6 +301,8 @@ TEST_F(ProgramRun, RegressionEndingTheProgramDuringAnInstrumentCallCrashedIt) {
   tavik::store::MakeCard(card, tavik::store::Profile("events"));
   const QString download = "edit:ComPortSelector=PTY|click:BotonDownload|";
   const QString remote = "edit:ComPortSelector=PTY|click:FileTavikRemoteControl|";
+  // The probe waits for the English texts of the steps, whatever the locale.
+  env_.insert("KESTRUM_TAVIK_LANG", "en");
   struct Case {
     const char* call;
     const char* late;  // the command the simulator answers late
