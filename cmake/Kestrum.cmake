@@ -40,6 +40,10 @@ function(kestrum_test name)
   elseif(TARGET kestrum_test_pch)
     target_precompile_headers(${name} REUSE_FROM kestrum_test_pch)
   endif()
+  # The moc file of a test includes what it needs (most are empty): loading the
+  # precompiled headers would take it seconds.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+                              TARGET_DIRECTORY ${name} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set(tests "")
   if(T_FILTERS)

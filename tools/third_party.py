@@ -50,23 +50,37 @@ def library_paths():
     return paths
 
 
-def owning_package(path):
-    """The Debian package that holds path (merged /usr: either spelling)."""
+def path_spellings(path):
+    """path, where it leads, and each with and without /usr (merged /usr)."""
     candidates = [path, os.path.realpath(path)]
     for p in list(candidates):
-        if p.startswith("/usr/"):
-            candidates.append(p[4:])
-        else:
-            candidates.append("/usr" + p)
-    for p in candidates:
-        r = subprocess.run(["dpkg-query", "-S", p], capture_output=True, text=True)
-        if r.returncode == 0:
-            return r.stdout.split(":", 1)[0].strip()
-    return None
+        candidates.append(p[4:] if p.startswith("/usr/") else "/usr" + p)
+    return list(dict.fromkeys(candidates))
+
+
+def owning_packages(paths):
+    """path -> the Debian package that holds it (None when none does), asked of
+    dpkg once for all the paths: each question reads every package's file list."""
+    spellings = {path: path_spellings(path) for path in paths}
+    asked = sorted({p for ps in spellings.values() for p in ps})
+    owner = {}
+    if asked:
+        r = subprocess.run(["dpkg-query", "-S"] + asked, capture_output=True, text=True)
+        for line in r.stdout.splitlines():
+            if line.startswith(("diversion by", "local diversion")) or ": " not in line:
+                continue
+            packages, found = line.split(": ", 1)
+            owner.setdefault(found.strip(), packages.split(",")[0].split(":")[0].strip())
+    return {path: next((owner[p] for p in ps if p in owner), None) for path, ps in spellings.items()}
+
+
+_sources = {}
 
 
 def source_package(package):
-    return run(["dpkg-query", "-W", "-f", "${source:Package}", package]).strip()
+    if package not in _sources:
+        _sources[package] = run(["dpkg-query", "-W", "-f", "${source:Package}", package]).strip()
+    return _sources[package]
 
 
 def read_table(path):
@@ -188,19 +202,7 @@ def main():
     uses = {}  # source package -> {"linked": set, "compiled": set, "packages": set, "notices": set}
     missing = []
 
-    def note(path, what, kind):
-        path = os.path.abspath(path)
-        package = owning_package(path)
-        if package is None:
-            missing.append(f"{what} ({path}): in no Debian package")
-            return
-        source = source_package(package)
-        entry = uses.setdefault(source, {"linked": set(), "compiled": set(), "packages": set(), "notices": set()})
-        entry[kind].add(what)
-        # The package of a linked library is on every system that runs the
-        # program; a package only compiled from is the build machine's.
-        entry["notices" if kind == "linked" else "packages"].add(package)
-
+    noted = []  # (path, what, kind)
     ldconfig = library_paths()
     for binary in a.binaries:
         for soname in needed_libraries(binary):
@@ -208,10 +210,24 @@ def main():
             if path is None:
                 missing.append(f"{soname} (needed by {os.path.basename(binary)}): not in the loader's cache")
                 continue
-            note(path, soname, "linked")
+            noted.append((os.path.abspath(path), soname, "linked"))
     for header in a.compiled_in:
-        note(header, os.path.relpath(header, "/usr/include") if header.startswith("/usr/include/") else header,
-             "compiled")
+        noted.append((os.path.abspath(header),
+                      os.path.relpath(header, "/usr/include") if header.startswith("/usr/include/") else header,
+                      "compiled"))
+
+    owners = owning_packages([path for path, _, _ in noted])
+    for path, what, kind in noted:
+        package = owners[path]
+        if package is None:
+            missing.append(f"{what} ({path}): in no Debian package")
+            continue
+        source = source_package(package)
+        entry = uses.setdefault(source, {"linked": set(), "compiled": set(), "packages": set(), "notices": set()})
+        entry[kind].add(what)
+        # The package of a linked library is on every system that runs the
+        # program; a package only compiled from is the build machine's.
+        entry["notices" if kind == "linked" else "packages"].add(package)
 
     for source in sorted(uses):
         if source not in table:
