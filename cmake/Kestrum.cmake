@@ -22,14 +22,17 @@ function(kestrum_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# kestrum_test(<name> SOURCES ... LIBS ... [QT] [OWN_LOCALES] [ENV k=v ...] [FILTERS f ...])
+# kestrum_test(<name> SOURCES ... LIBS ... [QT] [OWN_LOCALES] [COST s] [ENV k=v ...] [FILTERS f ...])
 # One GoogleTest executable registered as one ctest test, or with FILTERS as one
 # ctest test per GoogleTest filter (<name>_1, <name>_2, ...: they run side by side).
 # Every test gets its own temporary folder, settings folder and silent STXXL
 # through the shared test main. OWN_LOCALES: a Qt test that runs under the
 # locales it sets itself, so CI does not run it once more under a German one.
+# COST: about the seconds the test takes in the sanitizer build; ctest starts
+# the costly ones first where it has no times of an earlier run (a fresh
+# clone), so none of them runs alone at the end.
 function(kestrum_test name)
-  cmake_parse_arguments(T "QT;OWN_LOCALES" "" "SOURCES;LIBS;ENV;LABELS;FILTERS" ${ARGN})
+  cmake_parse_arguments(T "QT;OWN_LOCALES" "COST" "SOURCES;LIBS;ENV;LABELS;FILTERS" ${ARGN})
   if(NOT KESTRUM_TESTS OR (T_QT AND NOT KESTRUM_WITH_QT))
     return()
   endif()
@@ -61,6 +64,9 @@ function(kestrum_test name)
           "KESTRUM_BIN_DIR=${KESTRUM_BIN_DIR}" "KESTRUM_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
           "KESTRUM_BUILD_DIR=${CMAKE_BINARY_DIR}" ${T_ENV})
   set_tests_properties(${tests} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)
+  if(T_COST)
+    set_tests_properties(${tests} PROPERTIES COST ${T_COST})
+  endif()
   # A Qt test runs under the locale of its environment (QApplication sets it):
   # the label "locale" has CI run it once more under a German one.
   if(T_QT AND NOT T_OWN_LOCALES)

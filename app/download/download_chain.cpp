@@ -555,9 +555,12 @@ namespace {
 
 std::string ScreenFileName(int32_t id) { return std::to_string(static_cast<int16_t>(id)) + ".bmp"; }
 
+// The screen's file of an earlier fetch goes, so the library writes it anew.
+// (No wait after it: the file is gone when remove returns, and a wait only
+// held the bar still.)
 void RemoveScreenFile(int32_t id) {
   std::error_code ec;
-  if (std::filesystem::remove(WorkFolder() + ScreenFileName(id), ec)) WaitProcessingMessages(500);
+  std::filesystem::remove(WorkFolder() + ScreenFileName(id), ec);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "app/charts/auto_scale.h"
@@ -233,6 +234,31 @@ void TFrmLoading::Dismiss() {
   hide();
   Bar->hide();
   BotonCancel->hide();
+  if (TSplashScreen* splash = std::exchange(splash_, nullptr)) splash->EndSteps();
+}
+
+void TFrmLoading::Present() {
+  if (splash_ && splash_->isVisible()) {
+    // Behind the splash, which shows the steps, until it goes.
+    aside_ = splash_.data();
+    steppedAside_ = true;
+    stopRequested_ = false;
+    return;
+  }
+  show();
+  raise();
+  repaint();
+}
+
+void TFrmLoading::SetSplashInFront(TSplashScreen* splash) {
+  splash_ = splash;
+  // The splash went while the load goes on: the notice takes over.
+  if (!splash && steppedAside_ && (!aside_ || !aside_->isVisible())) {
+    steppedAside_ = false;
+    aside_ = nullptr;
+    show();
+    raise();
+  }
 }
 
 bool TFrmLoading::eventFilter(QObject* watched, QEvent* e) {
@@ -282,6 +308,7 @@ void TFrmLoading::SetStep(const QString& text, uint64_t total, bool stoppable) {
   total_ = total;
   Bar->setRange(0, total == 0 ? 0 : 1000);
   Bar->setValue(0);
+  if (splash_) splash_->ShowStep(text, total == 0 ? -1 : 0);
   Bar->show();
   BotonCancel->setVisible(stoppable);
   BotonCancel->setEnabled(stoppable && !stopRequested_);
@@ -295,7 +322,10 @@ void TFrmLoading::SetStep(const QString& text, uint64_t total, bool stoppable) {
 }
 
 void TFrmLoading::SetDone(uint64_t done) {
-  if (total_ > 0) Bar->setValue(static_cast<int>(std::min<uint64_t>(1000, done * 1000 / total_)));
+  if (total_ == 0) return;
+  const int permille = static_cast<int>(std::min<uint64_t>(1000, done * 1000 / total_));
+  Bar->setValue(permille);
+  if (splash_) splash_->ShowStep(LblStatus->text(), permille);
 }
 
 void LoadingNoticeProgress::Begin(const std::string& step, uint64_t total, bool stoppable) {
@@ -367,6 +397,23 @@ TSplashScreen::TSplashScreen(QWidget* owner, const QString& libraryVersion, bool
   }
   MemoVersion->setPalette(mp);
 
+  // Silver on the picture's black, as the version line.
+  LblStep = Named(new QLabel(this), "LblStep");
+  LblStep->setGeometry(0, 436, 640, 20);
+  LblStep->setAlignment(Qt::AlignCenter);
+  LblStep->setStyleSheet(QStringLiteral("color: #c0c0c0; background: transparent;"));
+  QFont stepFont = f;
+  stepFont.setPixelSize(13);
+  LblStep->setFont(stepFont);
+  LblStep->hide();
+  StepBar = Named(new QProgressBar(this), "StepBar");
+  StepBar->setGeometry(170, 460, 300, 6);
+  StepBar->setTextVisible(false);
+  StepBar->setStyleSheet(
+      QStringLiteral("QProgressBar { border: 1px solid #606060; background: black; }"
+                     "QProgressBar::chunk { background: #c0c0c0; }"));
+  StepBar->hide();
+
   Timer = Named(new QTimer(this), "Timer");
   Timer->setInterval(3000);
   connect(Timer, &QTimer::timeout, this, &TSplashScreen::TimerTimer);
@@ -382,12 +429,35 @@ void TSplashScreen::TimerTimer() {
   close();
 }
 
+void TSplashScreen::hideEvent(QHideEvent* e) {
+  // A later display (About) shows no step of the start.
+  LblStep->hide();
+  StepBar->hide();
+  QDialog::hideEvent(e);
+}
+
 void TSplashScreen::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   // The display at start ends 3000 ms after creation: at once when that
   // moment passed before it showed. Later displays stay until a click.
   if (!shown_ && ticked_) QTimer::singleShot(0, this, &QDialog::close);
   shown_ = true;
+}
+
+void TSplashScreen::ShowStep(const QString& text, int permille) {
+  LblStep->setText(text);
+  LblStep->show();
+  StepBar->setRange(0, permille < 0 ? 0 : 1000);
+  if (permille >= 0) StepBar->setValue(std::min(permille, 1000));
+  StepBar->show();
+  if (isVisible()) repaint();
+}
+
+void TSplashScreen::EndSteps() {
+  const bool working = !LblStep->isHidden();
+  LblStep->hide();
+  StepBar->hide();
+  if (working && isVisible()) TimerTimer();
 }
 
 bool TSplashScreen::eventFilter(QObject* watched, QEvent* e) {

@@ -69,6 +69,8 @@ class TFrmSpreadFilter : public QDialog {
   const texts::ParameterNameMap* names_;
 };
 
+class TSplashScreen;
+
 // The notice shown while a view loads and draws, a panel over the main
 // window's views: its step, a bar of the step's part done and, while the step
 // can stop, Cancel (Escape too). While shown it takes the user's input alone
@@ -86,8 +88,18 @@ class TFrmLoading : public QDialog {
   void SetStep(const QString& text, uint64_t total, bool stoppable);
   void SetDone(uint64_t done);
   bool StopRequested() const { return stopRequested_; }
+  // A load begins: the notice shows, or waits behind the start's splash
+  // screen while that shows the steps.
+  void Present();
+  // Shown, or waiting behind a window in front of it: a load is on.
+  bool Working() const { return isVisible() || steppedAside_; }
   // The load is over: hidden, and it shows again only when shown.
   void Dismiss();
+  // The start's splash screen, in front while the start's file opens: the
+  // notice waits behind it and the splash shows the steps; the splash ends
+  // its display when the load is over. nullptr once it is gone: a load still
+  // on shows the notice.
+  void SetSplashInFront(TSplashScreen* splash);
 
   QLabel* LblStatus;
   QLabel* Image1;
@@ -110,6 +122,7 @@ class TFrmLoading : public QDialog {
   // The modal window it stepped aside for.
   QPointer<QWidget> aside_;
   bool steppedAside_ = false;
+  QPointer<TSplashScreen> splash_;
 };
 
 // The notice as the progress of long work on the GUI thread: it repaints the
@@ -142,13 +155,24 @@ class TSplashScreen : public QDialog {
   QLabel* Image;
   QLineEdit* MemoVersion;
   QTimer* Timer;
+  // The step of the start's work and its bar, over the foot of the picture;
+  // hidden while nothing works behind the splash.
+  QLabel* LblStep;
+  QProgressBar* StepBar;
 
   void TimerTimer();
   void ImageClick() { TimerTimer(); }
+  // A step of the work behind the splash: its text and its part done in
+  // thousandths (-1: not counted, a busy bar).
+  void ShowStep(const QString& text, int permille);
+  // The work behind it is over: the step line goes, and so does a display
+  // that was waiting for its tick (a click or the tick end it as before).
+  void EndSteps();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
   void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
 
  private:
   bool ticked_ = false;  // the timer's tick came

@@ -222,6 +222,13 @@ void TVP::showEvent(QShowEvent* e) {
           // Centred on the window as it stands now, not as it was first shown.
           FillScreenWhenMaximiseAsked();
           s->move(geometry().center() - QPoint(s->width() / 2, s->height() / 2));
+          // The start's file opens behind it meanwhile, its steps on the splash.
+          if (auto* notice = findChild<TFrmLoading*>()) {
+            notice->SetSplashInFront(s);
+            connect(
+                s, &QDialog::finished, notice, [notice] { notice->SetSplashInFront(nullptr); },
+                Qt::SingleShotConnection);
+          }
           s->open();
         });
     }
@@ -251,7 +258,9 @@ void TVP::FormActivate() {
 
 void TVP::FirstShowWithoutActivation() {
   if (activated_) return;
-  if (QApplication::activeModalWidget()) {
+  // A modal form in front holds the wait; the start's splash does not: the
+  // file opens behind it.
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && !qobject_cast<TSplashScreen*>(modal)) {
     QTimer::singleShot(FirstActivationWaitMs, this, &TVP::FirstShowWithoutActivation);
     return;
   }

@@ -117,8 +117,9 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   QString CardFolderPath, UpdateLink, UpdateMessage;
 
   // How long after its first show the main window waits for its first
-  // activation before it goes on without one (ms); a modal form in front,
-  // the splash screen, holds the wait.
+  // activation before it goes on without one (ms); a modal form in front
+  // holds the wait, the start's splash screen does not (the file opens
+  // behind it, its steps shown on it).
   static int FirstActivationWaitMs;
 
   // Connects the single-instance channel: a later start raises this window

@@ -301,9 +301,7 @@ void TVP::ShowLoadingNotice() {
   if (auto* f = findChild<TFrmLoading*>()) {
     // A busy bar (it moves by itself) until a step counts its units.
     f->SetStep(QString::fromStdString(first), 0, stoppable);
-    f->show();
-    f->raise();
-    f->repaint();
+    f->Present();
   }
 }
 
@@ -350,7 +348,7 @@ void TVP::CloseLoadingNotice() {
 
 WorkProgress* TVP::LoadingProgress() {
   auto* f = findChild<TFrmLoading*>();
-  if (!f || !f->isVisible()) return nullptr;
+  if (!f || !f->Working()) return nullptr;
   if (!loadingProgress_) loadingProgress_ = std::make_unique<LoadingNoticeProgress>(*f);
   return loadingProgress_.get();
 }

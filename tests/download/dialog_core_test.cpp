@@ -582,6 +582,33 @@ TEST_F(FakeLibrary, AScreenFetchedForThePreviewLeftItsBarBehind) {
   EXPECT_EQ(ui.progressMax, 0u);
 }
 
+// A screens-only download stood half a second at its unmoving bar for every
+// screen whose file an earlier fetch (the preview) had left: each removal of
+// that file was followed by a wait. The screens now come one after the other.
+TEST_F(FakeLibrary, RegressionAScreensDownloadStoodStillAfterRemovingEachPreviewedScreen) {
+  struct CountingSeam : RecordingSeam {
+    int turns = 0;  // turns of the event loop a wait takes, about one every 2 ms
+    void ProcessPendingEvents() override { ++turns; }
+  } seam;
+  dl::DownloadSession session;
+  fake::ChainUiLog ui;
+  dl::DecoderState state;
+  dl::InlineJobRunner runner;
+  dl::DownloadChain chain(session, ui, state, runner);
+  for (int32_t id : {3, 4}) {
+    dl::InfoPantalla screen;
+    screen.StoreId = id;
+    screen.Description = "Screen " + std::to_string(id);
+    session.Screens.push_back(screen);
+    session.CheckedScreens.push_back(true);
+    std::ofstream(ks::WorkFolder() + std::to_string(id) + ".bmp") << "the preview's";
+  }
+  chain.DownloadCheckedScreens();
+  EXPECT_EQ(fake_.Entered("QueryScreen"), 2);
+  for (int32_t id : {3, 4}) EXPECT_FALSE(fs::exists(ks::WorkFolder() + std::to_string(id) + ".bmp"));
+  EXPECT_LT(seam.turns, 20) << "the chain waited between the screens";
+}
+
 // ---------------------------------------------------------------- window
 
 TEST(Window, AWindowFiveIntervalsInAtTenMinutesStartsTheTrendThreeMillionMsLater) {

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "app/charts/kit/chart_widget.h"
 #include "app/charts/panel_tables.h"
@@ -176,6 +177,41 @@ TEST(FirstShow, AnActivatedWindowNotAskedToMaximiseIsLeftAsItIs) {
   while (after.elapsed() < 2 * TVP::FirstActivationWaitMs) QApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_EQ(main.geometry(), shown);
   EXPECT_EQ(main.mdi()->subWindowList().size(), 1);  // the command line's file opens once
+}
+
+// The start's splash held the start's file: it opened only after the splash's
+// three seconds, with nothing moving meanwhile. The file opens behind the
+// splash, which shows its steps and ends with the load.
+TEST(FirstShow, RegressionTheStartsFileWaitedForTheSplashToGo) {
+  StartedProgram started("demo.hxqo");
+  TVP& main = *started.main;
+  main.ShowSplashOnFirstShow = true;
+  // As where nothing manages the windows: the splash's modality holds no
+  // activation that would open the file anyway.
+  NoActivation noActivation;
+  main.installEventFilter(&noActivation);
+  auto* splash = main.findChild<TSplashScreen*>();
+  auto* notice = main.findChild<TFrmLoading*>();
+  ASSERT_NE(splash, nullptr);
+  ASSERT_NE(notice, nullptr);
+  // Looked at while the load runs (it lets the timers run between its steps).
+  QStringList stepsOnTheSplash;
+  bool noticeOverTheSplash = false;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    if (splash->isVisible() && !splash->LblStep->isHidden() &&
+        (stepsOnTheSplash.isEmpty() || stepsOnTheSplash.back() != splash->LblStep->text()))
+      stepsOnTheSplash << splash->LblStep->text();
+    if (splash->isVisible() && notice->isVisible()) noticeOverTheSplash = true;
+  });
+  look.start(10);
+  main.showMaximized();
+  ASSERT_TRUE(WaitUntil([&] { return started.ViewOf("demo.hxqo") && !notice->Working(); }, 60000));
+  look.stop();
+  EXPECT_FALSE(stepsOnTheSplash.isEmpty()) << "the file opened only after the splash";
+  EXPECT_FALSE(noticeOverTheSplash);
+  EXPECT_FALSE(splash->isVisible()) << "the splash outlived the start's load";
+  EXPECT_FALSE(notice->isVisible());
 }
 
 // Where nothing manages the windows the main window, asked to be maximised,

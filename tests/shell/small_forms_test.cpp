@@ -165,6 +165,58 @@ TEST(Splash, FirstDisplayAfterTheTickClosesAtOnce) {
   EXPECT_TRUE(WaitUntil([&]() { return !late.isVisible(); }, 1000));
 }
 
+// The start's file opens behind the start's splash: the notice waits behind
+// it and the splash shows the steps; the splash gone, the notice takes over,
+// and a splash the load outlived ends with it.
+TEST(Splash, ShowsTheStepsOfTheLoadBehindItAndHandsThemToTheNotice) {
+  TestApp();
+  QWidget main;
+  main.resize(900, 700);
+  main.show();
+  TFrmLoading notice(&main);
+  struct Case {
+    const char* name;
+    bool splashGoesFirst;
+  };
+  for (const Case c : {Case{"the splash ends before the load", true}, Case{"the load ends first", false}}) {
+    SCOPED_TRACE(c.name);
+    TSplashScreen splash(&main, "1.0.0.0", false);
+    splash.show();
+    notice.SetSplashInFront(&splash);
+    notice.SetStep("Reading the measurement file...", 200, true);
+    notice.Present();
+    EXPECT_FALSE(notice.isVisible());
+    EXPECT_TRUE(notice.Working());
+    EXPECT_FALSE(splash.LblStep->isHidden());
+    EXPECT_EQ(splash.LblStep->text(), "Reading the measurement file...");
+    notice.SetDone(50);
+    EXPECT_EQ(splash.StepBar->value(), 250);
+    notice.SetStep("Drawing Graphs...", 0, false);
+    EXPECT_EQ(splash.LblStep->text(), "Drawing Graphs...");
+    EXPECT_EQ(splash.StepBar->maximum(), 0);  // not counted: a busy bar
+    EXPECT_FALSE(notice.isVisible());
+    if (c.splashGoesFirst) {
+      splash.ImageClick();
+      notice.SetSplashInFront(nullptr);  // as the splash's end tells it
+      EXPECT_TRUE(notice.isVisible());
+      EXPECT_EQ(notice.LblStatus->text(), "Drawing Graphs...");
+      notice.Dismiss();
+    } else {
+      notice.Dismiss();
+      EXPECT_FALSE(splash.isVisible());
+      EXPECT_FALSE(notice.isVisible());
+      notice.SetSplashInFront(nullptr);
+      EXPECT_FALSE(notice.isVisible());
+    }
+    EXPECT_FALSE(notice.Working());
+    // A later display (About) shows no step.
+    splash.show();
+    EXPECT_TRUE(splash.LblStep->isHidden());
+    EXPECT_TRUE(splash.StepBar->isHidden());
+    splash.ImageClick();
+  }
+}
+
 TEST(Loading, BorderlessNoticeWithItsOwnHourGlass) {
   TestApp();
   TFrmLoading loading(nullptr);
