@@ -70,8 +70,11 @@ cmake --build "$fuzz_dir" -j "$jobs" --target "${fuzz_build[@]}"
 fuzz_total=${KESTRUM_FUZZ_SECONDS:-150}
 fuzz_each=$((fuzz_total / ${#fuzz_names[@]}))
 [ "$fuzz_each" -ge 1 ] || fuzz_each=1
-for i in "${!fuzz_names[@]}"; do
-  target=${fuzz_names[$i]}
+# Each target fuzzes on one core: as many run side by side as there are jobs;
+# each one's output is shown whole, in the list's order, once it has ended.
+fuzz_logs=$(mktemp -d)
+fuzz_one() {
+  local i=$1 target=${fuzz_names[$1]} extra corpora
   read -r -a extra <<<"${fuzz_args[$i]}"
   corpora=("$fuzz_dir/corpus/$target")
   mkdir -p "${corpora[0]}"
@@ -79,7 +82,23 @@ for i in "${!fuzz_names[@]}"; do
   echo "== $target: ${fuzz_each} s"
   ASAN_OPTIONS=detect_leaks=1 "$fuzz_dir/fuzz/$target" -max_total_time="$fuzz_each" -rss_limit_mb=2048 \
     "${extra[@]}" -print_final_stats=1 "${corpora[@]}"
+}
+fuzz_pids=()
+for i in "${!fuzz_names[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  fuzz_one "$i" >"$fuzz_logs/$i" 2>&1 &
+  fuzz_pids+=($!)
 done
+fuzz_failed=0
+for i in "${!fuzz_names[@]}"; do
+  if ! wait "${fuzz_pids[$i]}"; then fuzz_failed=1; fi
+  cat "$fuzz_logs/$i"
+done
+rm -rf "$fuzz_logs"
+if [ "$fuzz_failed" -ne 0 ]; then
+  echo "== a fuzz target failed" >&2
+  exit 1
+fi
 
 # The release as the package has it: the program, its libraries, data and
 # manuals (their pictures taken of the program), the benchmarks (built here
