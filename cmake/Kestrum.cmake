@@ -137,6 +137,11 @@ function(kestrum_link_check)
     add_library(${check} SHARED EXCLUDE_FROM_ALL ${empty})
     target_link_libraries(${check} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
     target_link_options(${check} PRIVATE -Wl,--no-undefined)
+    if(KESTRUM_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      # clang keeps its sanitizer runtimes out of shared libraries: the check
+      # takes them from the runtime's shared library.
+      target_link_options(${check} PRIVATE -shared-libsan)
+    endif()
     set_target_properties(${check} PROPERTIES AUTOMOC OFF LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/link_check)
     add_dependencies(link_check ${check})
   endforeach()

@@ -7,7 +7,7 @@
 # batch mode and opens Help's files, the desktop file's and the AppStream
 # metainfo's validators, the manual page, the Debian package through lintian
 # and hardening-check, the manuals' pages); then build the whole tree once
-# more (the program and every test), with AddressSanitizer and UBSan, and run
+# more (the program and every test), with clang's AddressSanitizer and UBSan, and run
 # the Qt tests under a German locale and then every test under the C locale.
 # That run comes last, so the output ends with ctest's summary. Every build
 # compiles its targets' sources a few to a unit, the tests' common headers
@@ -110,10 +110,13 @@ phase "release checks"
 (cd build-release && ctest -L package --output-on-failure -j "$jobs")
 
 # Everything else, with AddressSanitizer, LeakSanitizer and UBSan (fontconfig
-# keeps its caches until exit, which LeakSanitizer would count).
+# keeps its caches until exit, which LeakSanitizer would count), built by clang:
+# its checks are g++'s and a few more (float-to-integer overflow, calls through
+# a pointer of another function type), in about a fifth less compile work. The
+# program and package stay g++'s (the release tree above).
 phase "AddressSanitizer build"
-bash tools/build.sh build-asan -DKESTRUM_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUM_UNITY=ON \
-  -DKESTRUM_BENCH=OFF
+CC=clang CXX=clang++ bash tools/build.sh build-asan -DKESTRUM_SANITIZE=address,undefined \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUM_UNITY=ON -DKESTRUM_BENCH=OFF
 # LeakSanitizer's walk of a closed library's dynamic TLS crashes at exit in a
 # test that loaded and unloaded both libraries: ASan leaves __tls_get_addr alone.
 asan_env=(ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 LSAN_OPTIONS="suppressions=$root/tools/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1)

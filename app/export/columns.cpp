@@ -573,7 +573,7 @@ HeaderLine BuildHeaderLine(const ExportSnapshot& job) {
       {P::MotorSpeed, Label::CadenaMotorSpeed},           {P::MotorEfficiency, Label::CadenaMotorEfficiency},
       {P::MotorRelDerated, Label::CadenaMotorRelDerated}, {P::MotorPowerHP, Label::CadenaMotorPowerHP},
       {P::MotorTorqueLBFT, Label::CadenaMotorTorqueLBFT}, {P::NemaLVU, Label::CadenaNemaLVU}};
-  for (const auto& [p, label] : motor) group(p, [&] { w.Single(L(label)); });
+  for (const auto& entry : motor) group(entry.first, [&] { w.Single(L(entry.second)); });
   group(P::NemaHVF, [&] {
     w.VoltageSeries(L(Label::CadenaNemaHVF), only(job.Flags(Panel::MotorAnalyzer), {0, 1, 2}));
   });

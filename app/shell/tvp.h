@@ -409,7 +409,7 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   void EditCutClick();
   void EditCopyClick();
   void EditPasteClick();
-  void MenuEditClick();
+  void MenuEditClick() override;
   // "Save chart as SVG" of the chart pop-up menus.
   void PopupSaveEMFClick();
   // The picture Copy takes of the page in front: empty on the pages that

@@ -79,7 +79,7 @@ class TVen : public QWidget,
   void ApplyEnergyLossInterval();
 
   // The page-change handler of the page control.
-  void QuitarCursores();
+  void QuitarCursores() override;
 
   // Pages and controls by form name.
   QTabWidget* Pages() const { return HojaPestanyas; }
@@ -89,9 +89,9 @@ class TVen : public QWidget,
   T* ControlAs(std::string_view name) const {
     return qobject_cast<T*>(Control(name));
   }
-  bool PageVisible(int page) const { return HojaPestanyas->isTabVisible(page); }
+  bool PageVisible(int page) const override { return HojaPestanyas->isTabVisible(page); }
   // A fixed chart of a page (GrStatistics, GrDipsSwells, GrTransients, GrVRT, GrWaveform).
-  charts::TChart* FixedChart(std::string_view name) const;
+  charts::TChart* FixedChart(std::string_view name) const override;
   // Ticks a page box or radio button as the user would: its click handler
   // runs unless it is detached.
   void TickPageBox(std::string_view name, bool on);
@@ -162,16 +162,16 @@ class TVen : public QWidget,
   void WaitForJobs();
 
   // ---- time window and zoom
-  void ZoomIn();
-  void ZoomOut();
-  void RestoreZoom();
+  void ZoomIn() override;
+  void ZoomOut() override;
+  void RestoreZoom() override;
   // The time scroll bar's handler: acts once per user action (thumb released,
   // a line or page step), never while the thumb is tracked.
   void BarraDesplGraficoScroll(int position);
   // Ends every change of the window: a new cache (the old one freed first),
   // the spreadsheet, the pickers, the active page and the scroll bar.
   void ApplyTimeWindow() override;
-  void SyncSheetScrollToWindow();
+  void SyncSheetScrollToWindow() override;
   void ShowTimeWindowOnMainForm() override;
   void RefreshViewCharts() override;
   void UpdateTimeScrollBar();

@@ -117,8 +117,8 @@ inline const char* ResultCodeMessage(int32_t code) {
       "Folder check fail.",
       "Invalid call sequence.",
       "The store ends early: only what is whole of it can be read.",
-      "The store index is damaged: the stores it has lost are listed after the others, the ones it names that are gone "
-      "are left out.",
+      ("The store index is damaged: the stores it has lost are listed after the others, the ones it names that are "
+       "gone are left out."),
   };
   return code >= 0 && code < kResultCodeCount ? kTexts[code] : nullptr;
 }

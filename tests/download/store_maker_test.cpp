@@ -22,9 +22,6 @@ std::vector<uint8_t> ReadAll(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
-  return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24;
-}
 uint16_t U16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
 
 bool EventStore(const ts::DataStore& s) { return !s.events.empty() && s.eventDetails; }
@@ -87,8 +84,12 @@ TEST(StoreMaker, EventStoresTrendsAreMainsValues) {
             EXPECT_GT(v[0], 0.9 * s.setup.uDin) << at;
             EXPECT_LT(v[1], 1.1 * s.setup.uDin) << at;
           }
-          if (p.id == 1 && c == 3) EXPECT_LT(v[1], 10.0) << at;
-          if (p.id == 6) EXPECT_GT(v[0], 0.5) << at;
+          if (p.id == 1 && c == 3) {
+            EXPECT_LT(v[1], 10.0) << at;
+          }
+          if (p.id == 6) {
+            EXPECT_GT(v[0], 0.5) << at;
+          }
           if (p.id == 4) {
             EXPECT_GT(v[0], 0.99 * frequency) << at;
             EXPECT_LT(v[1], 1.01 * frequency) << at;

@@ -422,7 +422,8 @@ ExportSnapshot DenseJob(const ks::vector* items, int32_t topol, int32_t appMode)
 }
 
 TEST_P(DenseMeasurement, EveryDataRowHasTheHeadersCells) {
-  const auto [topol, appMode] = GetParam();
+  const auto topol = std::get<0>(GetParam());
+  const auto appMode = std::get<1>(GetParam());
   auto items = test::MemoryContainer();
   FillDense(*items, topol, appMode);
   ExportSnapshot s = DenseJob(items.get(), topol, appMode);
@@ -481,7 +482,8 @@ TEST_P(DenseMeasurement, EveryDataRowHasTheHeadersCells) {
 // thread reads the same container, as the view paints during an export: the
 // text is the memory-mode text, byte for byte.
 TEST_P(DenseMeasurement, RecordsReadInPlaceFromTheDatabaseGiveTheMemoryModeText) {
-  const auto [topol, appMode] = GetParam();
+  const auto topol = std::get<0>(GetParam());
+  const auto appMode = std::get<1>(GetParam());
   auto memory = test::MemoryContainer();
   FillDense(*memory, topol, appMode);
   ks::vector database;
@@ -515,7 +517,8 @@ TEST_P(DenseMeasurement, RecordsReadInPlaceFromTheDatabaseGiveTheMemoryModeText)
 // the text of one thread that goes through them in order. Blocks of one
 // record end at every row, so the run is parted as often as it can be.
 TEST_P(DenseMeasurement, RowsFormattedOnSeveralThreadsGiveTheOneThreadText) {
-  const auto [topol, appMode] = GetParam();
+  const auto topol = std::get<0>(GetParam());
+  const auto appMode = std::get<1>(GetParam());
   auto items = test::MemoryContainer();
   FillDense(*items, topol, appMode);
   struct Case {
@@ -555,7 +558,8 @@ TEST_P(DenseMeasurement, RowsFormattedOnSeveralThreadsGiveTheOneThreadText) {
 // German user's export has the neutral export's number cells with ',' for
 // '.', and the same cells otherwise; only the time cells differ.
 TEST_P(DenseMeasurement, GermanExportsCellsTookTheCRuntimesDigits) {
-  const auto [topol, appMode] = GetParam();
+  const auto topol = std::get<0>(GetParam());
+  const auto appMode = std::get<1>(GetParam());
   auto items = test::MemoryContainer();
   FillDense(*items, topol, appMode);
   auto exported = [&](const charts::LabelLocale& locale, const char* folder) {

@@ -341,7 +341,9 @@ TEST(ViewPages, ChannelBoxesShowWhatThePageDrawsWhateverCameBefore) {
       for (int p : before) TourWindow::ShowPage(*demo, p);
       TourWindow::ShowPage(*demo, page);
       EXPECT_EQ(Joined(ChannelBoxFaults(w.main(), *demo)), "") << "page " << page << " after " << before.size();
-      if (page == kPageVoltsAmps) EXPECT_EQ(phaseCharts(*demo), "") << "after " << before.size();
+      if (page == kPageVoltsAmps) {
+        EXPECT_EQ(phaseCharts(*demo), "") << "after " << before.size();
+      }
     }
   }
   // Other files after the Motor Analyzer of the demonstration.

@@ -70,12 +70,6 @@ W* Named(W* w, const char* name) {
   return w;
 }
 
-QDateTime QtDateTime(DateTime t) {
-  const int64_t ms = DateTimeToMs(t);
-  // 1899-12-30 as the origin of the date-times.
-  return QDateTime(QDate(1899, 12, 30), QTime(0, 0), QTimeZone::utc()).addMSecs(ms);
-}
-
 }  // namespace
 
 TDescargaVessor::TDescargaVessor(QWidget* owner, JobRunner* runner)

@@ -202,6 +202,18 @@ class LineWriter {
   LineWriter(const SheetSource& source, const Base& record, const RecordKind& kind)
       : source_(source), record_(record), kind_(kind) {}
 
+  template <typename C>
+  std::string OwnUnit(int channel, int slot, char device) const {
+    const C& r = static_cast<const C&>(record_);
+    if constexpr (requires(const C& c, char d) { c.GetUnitForChannel(0, d); }) {
+      return r.GetUnitForChannel(std::is_base_of_v<Pst, C> ? slot : channel, device);
+    } else if constexpr (requires(const C& c, char d) { c.GetUnitWithFlags(d); }) {
+      return r.GetUnitWithFlags(device);
+    } else {
+      return {};
+    }
+  }
+
   // The unit text of a channel's value kept at `slot`. Each getter is given
   // what it looks the status word up by: the per-channel records find the
   // slot from the channel, the flicker records take the slot.
@@ -233,18 +245,6 @@ class LineWriter {
         return plain ? std::string{} : OwnUnit<C>(channel, slot, device);
       }
     });
-  }
-
-  template <typename C>
-  std::string OwnUnit(int channel, int slot, char device) const {
-    const C& r = static_cast<const C&>(record_);
-    if constexpr (requires(const C& c, char d) { c.GetUnitForChannel(0, d); }) {
-      return r.GetUnitForChannel(std::is_base_of_v<Pst, C> ? slot : channel, device);
-    } else if constexpr (requires(const C& c, char d) { c.GetUnitWithFlags(d); }) {
-      return r.GetUnitWithFlags(device);
-    } else {
-      return {};
-    }
   }
 
   const char* Picture() const {
