@@ -36,12 +36,13 @@ phase() {
     $((SECONDS % 60)) "${cpu% *}" "${cpu#* }"
 }
 
-# ThreadSanitizer build of the link library's tests (cancel from a second thread).
+# ThreadSanitizer build of the link library's tests (cancel from a second
+# thread); a test on one thread alone (label one_thread) has no race to find.
 phase "ThreadSanitizer"
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUM_SANITIZE=thread \
   -DKESTRUM_WITH_QT=OFF -DKESTRUM_BENCH=OFF -DKESTRUM_UNITY=ON >/dev/null
 cmake --build "$root/build-tsan" -j "$jobs" --target link_tests
-(cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest -L link --output-on-failure -j "$jobs")
+(cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest -L link -LE one_thread --output-on-failure -j "$jobs")
 
 phase "fuzz targets"
 # The fuzz targets of fuzz/targets.txt under libFuzzer: a small clang build of only
