@@ -5,6 +5,7 @@
 // arrive whole, or arrives under another name, fails its query.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -13,6 +14,8 @@
 #include <functional>
 #include <map>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "lib/link/api/instrument_link_app.h"
 #include "lib/link/wire/serial_link_port.h"
@@ -375,17 +378,26 @@ TEST_F(SerialMirror, TransfersOverTheCableBesideTheTrendHadNoTimeLeft) {
       rc = c.query(name);
       done = true;
     });
-    int32_t moving = 0, firstKnown = 0, received = 0, toDo = 0;
+    // Each look while bytes are still to come: what came and what is known in all.
+    std::vector<std::pair<int32_t, int32_t>> looks;
+    int32_t received = 0, toDo = 0;
     while (!done) {
       ASSERT_EQ(cable.app.QueryBytesReceivedToDo(&received, &toDo), ZLV_NO_ERROR);
-      if (received > 0 && toDo > 0 && moving++ == 0) firstKnown = received + toDo;
+      if (received > 0 && toDo > 0) looks.emplace_back(received, received + toDo);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     worker.join();
     ASSERT_EQ(rc, ZLV_NO_ERROR);
-    EXPECT_GT(moving, 2) << "the bytes still to come, while they arrive";
+    EXPECT_GT(looks.size(), 2u) << "the bytes still to come, while they arrive";
     ASSERT_EQ(cable.app.QueryBytesReceivedToDo(&received, &toDo), ZLV_NO_ERROR);
     EXPECT_EQ(toDo, 0);
+    // A file whose size nothing tells ahead (the event index, which names the
+    // event files to plan) comes first and small: a look while it arrives knows
+    // only itself, and a loaded machine looks often enough to catch it. What
+    // the plan says is judged once a tenth of the whole has come.
+    auto known = std::find_if(looks.begin(), looks.end(), [&](const auto& l) { return l.first >= received / 10; });
+    ASSERT_NE(known, looks.end()) << "no look while the bulk arrived; " << received << " came";
+    const int32_t firstKnown = known->second;
     EXPECT_GE(firstKnown, c.atMost ? received : received / 2) << received << " came";
     if (!c.atMost) {
       EXPECT_LE(firstKnown, 2 * received) << received << " came";
