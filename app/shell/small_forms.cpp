@@ -240,9 +240,8 @@ void TFrmLoading::Dismiss() {
 void TFrmLoading::Present() {
   if (splash_ && splash_->isVisible()) {
     // Behind the splash, which shows the steps, until it goes.
-    aside_ = splash_.data();
-    steppedAside_ = true;
     stopRequested_ = false;
+    StepAside(splash_.data());
     return;
   }
   show();
@@ -253,12 +252,21 @@ void TFrmLoading::Present() {
 void TFrmLoading::SetSplashInFront(TSplashScreen* splash) {
   splash_ = splash;
   // The splash went while the load goes on: the notice takes over.
-  if (!splash && steppedAside_ && (!aside_ || !aside_->isVisible())) {
-    steppedAside_ = false;
-    aside_ = nullptr;
-    show();
-    raise();
-  }
+  if (!splash) ReturnIfAsideGone();
+}
+
+void TFrmLoading::StepAside(QWidget* front) {
+  aside_ = front;
+  steppedAside_ = true;
+  hide();
+}
+
+void TFrmLoading::ReturnIfAsideGone() {
+  if (!steppedAside_ || (aside_ && aside_->isVisible())) return;
+  steppedAside_ = false;
+  aside_ = nullptr;
+  show();
+  raise();
 }
 
 bool TFrmLoading::eventFilter(QObject* watched, QEvent* e) {
@@ -267,11 +275,7 @@ bool TFrmLoading::eventFilter(QObject* watched, QEvent* e) {
       // A message or a question that shows meanwhile goes before the notice:
       // it steps aside, so the box takes the user's answer.
       auto* w = qobject_cast<QWidget*>(watched);
-      if (w && w != this && w->isWindow() && w->isModal() && isVisible()) {
-        aside_ = w;
-        steppedAside_ = true;
-        hide();
-      }
+      if (w && w != this && w->isWindow() && w->isModal() && isVisible()) StepAside(w);
       return false;
     }
     case QEvent::MouseButtonPress:
@@ -313,12 +317,7 @@ void TFrmLoading::SetStep(const QString& text, uint64_t total, bool stoppable) {
   BotonCancel->setVisible(stoppable);
   BotonCancel->setEnabled(stoppable && !stopRequested_);
   // Back once the message it stepped aside for is gone.
-  if (steppedAside_ && (!aside_ || !aside_->isVisible())) {
-    steppedAside_ = false;
-    aside_ = nullptr;
-    show();
-    raise();
-  }
+  ReturnIfAsideGone();
 }
 
 void TFrmLoading::SetDone(uint64_t done) {

@@ -119,6 +119,11 @@ class TFrmLoading : public QDialog {
   void RequestStop();
   uint64_t total_ = 0;
   bool stopRequested_ = false;
+  // Hidden while front (a message, the start's splash) takes the input.
+  void StepAside(QWidget* front);
+  // Shown again once what it stepped aside for is gone.
+  void ReturnIfAsideGone();
+
   // The modal window it stepped aside for.
   QPointer<QWidget> aside_;
   bool steppedAside_ = false;
