@@ -326,7 +326,7 @@ TEST(FileCommands, TheEndAsksEveryViewFromTheBottomAndAKeptViewStopsIt) {
     w.script.kept = c.kept;
     w.main->BatchMode = c.batch;
     w.main->FileExitClick();
-    EXPECT_EQ(w.script.asked, c.asked);
+    EXPECT_EQ(w.script.asked.join(", ").toStdString(), c.asked.join(", ").toStdString());
     EXPECT_EQ(w.main->isVisible(), !c.ends);
     EXPECT_EQ(w.Views(), 3);
     EXPECT_EQ(QFileInfo(QString::fromStdString(ks::WorkFolder())).isDir(), !c.ends);
