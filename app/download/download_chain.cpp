@@ -1,10 +1,12 @@
 #include "app/download/download_chain.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <new>
 
+#include "app/download/call_values.h"
 #include "app/download/download_texts.h"
 #include "app/download/download_window.h"
 #include "app/download/event_decoder.h"
@@ -313,10 +315,14 @@ void DownloadChain::QueryDeviceAndPixelInfo() {
   if (c.fw != "X") instrument += ";" + c.fw;
   if (c.deviceInfoText3 != "X") instrument += ";" + c.deviceInfoText3;
   ui_.SetEdit(InfoEdit::EditInstrument, instrument);
-  int32_t pixels = -1, records = -1, seconds = -1;
-  const int32_t pixelInfo = Call(Dx(DialogLabel::CadenaQueryMeasOverview),
-                                 [&] { return zt::QueryTrendPixelInfo(id, &pixels, &records, &seconds); });
+  using PixelCounts = std::array<int32_t, 3>;  // pixels, records, seconds
+  const PixelCounts unknown = {-1, -1, -1};
+  const CallValues<PixelCounts> counts(unknown);
+  const int32_t pixelInfo =
+      Call(Dx(DialogLabel::CadenaQueryMeasOverview),
+           counts.Bind([id](PixelCounts& c) { return zt::QueryTrendPixelInfo(id, &c[0], &c[1], &c[2]); }));
   if (cancelled_) return;
+  const auto [pixels, records, seconds] = counts.Done() ? *counts.Done() : unknown;
   // A store that ends early is told, and its counts are those of what is whole.
   toldShortfall_.clear();
   if (pixelInfo == zelvo::ZLV_STORE_ENDS_EARLY) {
@@ -588,8 +594,11 @@ bool DownloadChain::FetchScreens() {
 void DownloadChain::DownloadAllScreens() {
   DownloadSession& s = session_;
   ui_.SetStatusText(Dx(DialogLabel::CadenaDownScreens));
-  int32_t mode = 0;
-  const int32_t r = Call(Dx(DialogLabel::CadenaDownScreens), [&] { return zt::QueryInstrumentMode(&mode); });
+  // The mode is not looked at: it stays with the call.
+  const int32_t r = Call(Dx(DialogLabel::CadenaDownScreens), [] {
+    int32_t mode = 0;
+    return zt::QueryInstrumentMode(&mode);
+  });
   if (cancelled_) return;
   if (!CheckDllResult(r, "QueryInstrumentMode")) {
     s.StoreListScreenFile = NewResultFileName("StoreListScreen", "dat");

@@ -167,6 +167,10 @@ ShellServices MakeProgramServices(file::FileDialogs& dialogs) {
   s.setViewCaption = [](QWidget* w, const QString& path) {
     if (view::TVen* v = ViewOf(w)) ks::SetDataWindowCaption(*v, path.toStdString());
   };
+  s.closeQuery = [](QWidget* w) {
+    view::TVen* v = ViewOf(w);
+    return !v || v->AskSaveChanges();
+  };
   s.clearUnsavedChanges = [](QWidget* w) {
     if (view::TVen* v = ViewOf(w)) v->UnsavedChanges = false;
   };

@@ -17,7 +17,8 @@ namespace {
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 int g_pipe[2] = {-1, -1};
-volatile std::sig_atomic_t g_pending = 0;  // an orderly end was asked for
+volatile std::sig_atomic_t g_pending = 0;    // an orderly end was asked for
+const QuitOnSignals* g_installed = nullptr;  // GUI thread only
 
 // Async-signal-safe only: a flag, write(2), signal(2), raise(3).
 extern "C" void OnQuitSignal(int sig) {
@@ -45,6 +46,8 @@ bool MakePipe() {
 
 }  // namespace
 
+bool EndAskedForBySignal() { return g_installed && g_installed->requested(); }
+
 void EndEveryLoop() {
   // In the main loop: the windows close as at a close of the main window.
   QCoreApplication::quit();
@@ -64,6 +67,7 @@ QuitOnSignals::QuitOnSignals(std::function<void()> quit, QObject* parent)
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
   installed_ = true;
+  g_installed = this;
   for (int sig : kSignals) {
     if (::sigaction(sig, &sa, nullptr) != 0) {
       std::fprintf(stderr, "signal %d: %s\n", sig, std::strerror(errno));
@@ -74,6 +78,7 @@ QuitOnSignals::QuitOnSignals(std::function<void()> quit, QObject* parent)
 
 QuitOnSignals::~QuitOnSignals() {
   if (!notifier_) return;
+  g_installed = nullptr;
   for (int sig : kSignals) std::signal(sig, SIG_DFL);
   delete notifier_;
   ::close(g_pipe[0]);

@@ -19,6 +19,11 @@ namespace ks::shell {
 // main loop runs.
 void EndEveryLoop();
 
+// A signal asked the program to end (the installed QuitOnSignals saw one): a
+// close that would ask the user something (unsaved changes) ends without the
+// question, as nobody is there to answer before the session goes.
+bool EndAskedForBySignal();
+
 class QuitOnSignals : public QObject {
  public:
   // quit: what a signal asks for on the GUI thread (by default EndEveryLoop).

@@ -28,6 +28,7 @@
 #include "app/shell/forms.h"
 #include "app/shell/local_path.h"
 #include "app/shell/pref_host.h"
+#include "app/shell/quit_on_signals.h"
 #include "app/shell/shell_env.h"
 #include "app/shell/single_instance.h"
 #include "app/shell/start_up.h"
@@ -279,7 +280,24 @@ void TVP::AcceptHandOvers(SingleInstance& instance) {
 
 void TVP::ReceiveHandOver(const QString& path) { OpenFileFromCommandLine(path); }
 
+bool TVP::ViewsLetTheProgramEnd() {
+  if (BatchMode || !services_.closeQuery) return true;
+  for (QMdiSubWindow* sub : mdi_->subWindowList(QMdiArea::StackingOrder)) {
+    // A signal (log-out, shutdown) leaves nobody to answer: the box it
+    // closed counts as no answer, and the rest are not asked.
+    if (EndAskedForBySignal()) return true;
+    if (!services_.closeQuery(sub->widget())) return EndAskedForBySignal();
+  }
+  return true;
+}
+
 void TVP::closeEvent(QCloseEvent* e) {
+  // Nothing the user made goes without a question; a Cancel keeps the
+  // program, its library and its work folder as they were.
+  if (!ViewsLetTheProgramEnd()) {
+    e->ignore();
+    return;
+  }
   // What still talks to the instrument stops first: the download's chain is
   // cancelled, and the instrument library, cancelled, waits for the calls on
   // its line to return before it goes (it is never unmapped under a call);

@@ -84,6 +84,10 @@ struct ShellServices {
   std::function<void(QWidget* view)> clearUnsavedChanges;
   // Hands a limit file of the older viewer to the limit-sending form.
   std::function<void(const QString& path)> loadLimitFile;
+  // The close query of a view (its "Save changes to ...?" when it holds
+  // unsaved changes) without closing it: false when the user keeps it
+  // (Cancel, or a save that did not happen). Unset: every view may go.
+  std::function<bool(QWidget* view)> closeQuery;
   // The Yes/No/Cancel question of a view's close query. Unset: a message box.
   std::function<view::MainWindowPort::Answer(const QString& text, const QString& caption)> askYesNoCancel;
   // The WiFi SD card's address, shown for the user to confirm or change: the
@@ -470,6 +474,11 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   void FirstShowWithoutActivation();
   void FillScreenWhenMaximiseAsked();
   void PrepareWorkFolder();
+  // The program's end asks first: every view's close query, from the bottom
+  // of the stack to the window in front as Close all closes them. False when
+  // the user keeps one (the program then stays as it was); true at once in a
+  // batch run, and from the moment a signal asked for the end.
+  bool ViewsLetTheProgramEnd();
   void WriteBatchLine(const char* head, const QString& path, const char* tail);
 
   QStringList args_;

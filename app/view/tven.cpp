@@ -675,21 +675,23 @@ QSize TVen::sizeHint() const {
   return QSize(std::max(kMinimumHintWidth, area.width() * 2 / 3), std::max(kMinimumHintHeight, area.height() * 2 / 3));
 }
 
-bool TVen::FormCloseQuery() {
-  bool canClose = true;
-  if (UnsavedChanges) {
-    MainWindowPort& port = CurrentMainWindowPort();
-    const std::string text =
-        SaveChangesQuestion(port.Text(texts::Label::CadenaSaveChangesTo), windowTitle().toStdString());
-    switch (port.AskYesNoCancel(text, windowTitle().toStdString())) {
-      case MainWindowPort::Answer::Cancel: canClose = false; break;
-      case MainWindowPort::Answer::Yes:
-        port.SaveView(*this);
-        canClose = !UnsavedChanges;  // a cancelled or failed save keeps the window open
-        break;
-      case MainWindowPort::Answer::No: break;
-    }
+bool TVen::AskSaveChanges() {
+  if (!UnsavedChanges) return true;
+  MainWindowPort& port = CurrentMainWindowPort();
+  const std::string text =
+      SaveChangesQuestion(port.Text(texts::Label::CadenaSaveChangesTo), windowTitle().toStdString());
+  switch (port.AskYesNoCancel(text, windowTitle().toStdString())) {
+    case MainWindowPort::Answer::Cancel: return false;
+    case MainWindowPort::Answer::Yes:
+      port.SaveView(*this);
+      return !UnsavedChanges;  // a cancelled or failed save keeps the window open
+    case MainWindowPort::Answer::No: break;
   }
+  return true;
+}
+
+bool TVen::FormCloseQuery() {
+  const bool canClose = AskSaveChanges();
   if (canClose) resizeHandlerInstalled_ = false;
   return canClose;
 }

@@ -69,6 +69,11 @@ class TVen : public QWidget,
   void SetDateRangeLimits();
   // The close query: true when the window may close.
   bool FormCloseQuery();
+  // Its question alone (the program's end asks every view before any goes):
+  // with unsaved changes, "Save changes to ...?"; true when the window may go
+  // (saved, or No), false on Cancel or a save that did not happen. Without
+  // unsaved changes true at once.
+  bool AskSaveChanges();
   // Refills the charts of the active page through the page's filler.
   void RedrawPageCharts() override;
   // Lays the page control and every page's panel out to the window size.

@@ -50,8 +50,27 @@ void WriteWholeFile(const std::string& path, const std::string& text) {
   }
 }
 
+// The folder part of a path ("/" for a name at the root).
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
+}
+std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+bool SameFile(const std::string& a, const struct stat& b) {
+  struct stat st {};
+  return stat(a.c_str(), &st) == 0 && st.st_dev == b.st_dev && st.st_ino == b.st_ino;
+}
+
 // True when this process holds the file open (also after it was unlinked).
+// The kernel names an open file by its path resolved (links followed, no
+// "//", "/./" or "/../"), which the path as built from TMPDIR need not be: the
+// name is compared as it is and the folder by its device and inode.
 bool ProcessHasOpen(const std::string& path) {
+  struct stat folder {};
+  if (stat(FolderOf(path).c_str(), &folder) != 0) return false;
+  const std::string name = NameOf(path);
+  static const std::string kDeleted = " (deleted)";
   DIR* dir = opendir("/proc/self/fd");
   if (!dir) return false;
   bool found = false;
@@ -60,9 +79,11 @@ bool ProcessHasOpen(const std::string& path) {
     char target[4096];
     const std::string link = std::string("/proc/self/fd/") + e->d_name;
     const ssize_t n = readlink(link.c_str(), target, sizeof(target) - 1);
-    if (n <= 0) continue;
-    const std::string t(target, static_cast<size_t>(n));
-    if (t == path || t == path + " (deleted)") {
+    if (n <= 0 || target[0] != '/') continue;  // a pipe, a socket
+    std::string t(target, static_cast<size_t>(n));
+    if (t.size() > kDeleted.size() && t.compare(t.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
+      t.resize(t.size() - kDeleted.size());
+    if (NameOf(t) == name && SameFile(FolderOf(t), folder)) {
       found = true;
       break;
     }

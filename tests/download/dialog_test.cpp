@@ -4,12 +4,16 @@
 // rules on the preview chart's kit model. Pictures of both pages go to the
 // build folder (download_dialog_*.png).
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QProgressDialog>
 #include <QTimer>
 #include <QWindow>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -415,6 +419,101 @@ TEST_F(DialogOnTheFakeLibrary, RegressionASecondDownloadWhileACancelledScanRetur
   EXPECT_TRUE(busy) << "the second Download came after the cancelled call had returned";
   EXPECT_EQ(fake_.Entered("InitCommunication"), 1) << "a scan went on after its Cancel";
   EXPECT_TRUE(seam_.messages.empty()) << seam_.messages.front().text;
+}
+
+// The painted part of the GUI thread's stack: below the frame of the function
+// that calls PaintedBytesChangedWhile, where the frames of a call that has
+// just returned lay.
+constexpr size_t kPaintedBytes = 256 * 1024;
+constexpr unsigned char kPaint = 0xA5;
+
+// Paints that part, waits until written() (or ten seconds) and tells how many
+// of its bytes changed meanwhile: none but a thread that writes into the
+// GUI thread's stack changes them.
+[[gnu::noinline]] size_t PaintedBytesChangedWhile(const std::function<bool()>& written) {
+  volatile unsigned char area[kPaintedBytes];
+  for (size_t i = 0; i < kPaintedBytes; ++i) area[i] = kPaint;
+  for (int i = 0; i < 1000 && !written(); ++i) usleep(10 * 1000);
+  size_t changed = 0;
+  for (size_t i = 0; i < kPaintedBytes; ++i) changed += area[i] != kPaint;
+  return changed;
+}
+
+bool OnThisThreadsStack(uintptr_t address) {
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return false;
+  void* low = nullptr;
+  size_t size = 0;
+  pthread_attr_getstack(&attr, &low, &size);
+  pthread_attr_destroy(&attr);
+  const auto from = reinterpret_cast<uintptr_t>(low);
+  return address >= from && address < from + size;
+}
+
+// At the program's end a call that did not return after the cancel was
+// abandoned (BackgroundCall::Abandon), and its caller went on and returned;
+// the out-values it had handed the library lay in the caller's frames (the
+// scan's 128-byte reply, the instrument mode, the store's pixel counts), so
+// the library wrote them, when it returned at last, into the GUI thread's
+// stack where other frames live by then. The stand-in library's call ignores
+// the cancel past the unload's bound; each case runs in a process of its own
+// (an abandoned call is abandoned for good). The call's out-values live in
+// state of its own: the library writes there, and the stack keeps its bytes.
+TEST_F(DialogOnTheFakeLibrary, RegressionAnAbandonedCallWroteIntoTheGuiThreadsDeadFrames) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  constexpr uint32_t kSlowMs = 1500;
+  constexpr int kBoundMs = 300;
+  const auto selectStore = [](dl::TDescargaVessor& d) {
+    d.session().Measurements.resize(1);
+    d.session().Measurements[0].StoreId = 1;
+    d.session().SelectedMeasurement = 0;
+  };
+  struct Case {
+    const char* name;
+    const char* slow;  // the call under way at the end
+    std::function<void(dl::TDescargaVessor&)> start;
+  } cases[] = {
+      {"the scan's reply", "InitCommunication", [](dl::TDescargaVessor& d) { d.ConnectInstrument(); }},
+      {"the store lists' instrument mode", "QueryInstrumentMode",
+       [](dl::TDescargaVessor& d) { d.ConnectInstrument(); }},
+      {"the store's pixel counts", "QueryTrendPixelInfo",
+       [&](dl::TDescargaVessor& d) {
+         selectStore(d);
+         d.chain().QueryDeviceAndPixelInfo();
+       }},
+      {"the screens' instrument mode", "QueryInstrumentMode",
+       [](dl::TDescargaVessor& d) { d.chain().DownloadAllScreens(); }},
+  };
+  dialog_->ComPortName = "COM9";
+  dialog_->SelectedPortText = "COM9";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          fake_.Script(c.slow, 0, kSlowMs);
+          // The program's end during the call, as the main window's close
+          // does it; then every loop ends, as at a signal.
+          QTimer::singleShot(300, [this] {
+            dialog_->CancelWork();
+            if (!zt::EndInstrumentLibrary(kBoundMs)) dl::BackgroundCall::Abandon();
+            QCoreApplication::exit(0);
+          });
+          c.start(*dialog_);
+          const size_t changed = PaintedBytesChangedWhile([&] { return fake_.LastWrite(c.slow).count > 0; });
+          const fake::FakeTavik::Written w = fake_.LastWrite(c.slow);
+          std::string fault;
+          if (w.count == 0) {
+            fault += "the call never ran or returned; the calls: " + fake_.Log();
+            for (const auto& m : seam_.messages) fault += "; said: " + m.text;
+          }
+          if (w.count > 0 && OnThisThreadsStack(w.address)) fault += "it wrote into the GUI thread's stack; ";
+          if (changed) fault += std::to_string(changed) + " bytes of the GUI thread's live frames changed; ";
+          std::fprintf(stderr, "%s\n", fault.c_str());
+          std::fflush(stderr);
+          std::_Exit(fault.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 // Where the dialog stands and how large it is from the moment it is first

@@ -6,6 +6,7 @@
 // it has all 26 exports; with it, one is missing.
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cinttypes>
 #include <cstdint>
@@ -31,6 +32,19 @@ std::string gLog;
 std::string gLogCopy;
 std::map<std::string, int> gEntered;
 std::vector<uint8_t> gBuffer;
+// Where each call wrote its out-values when it returned: address and bytes.
+std::map<std::string, std::vector<std::pair<uintptr_t, uint32_t>>> gWritten;
+
+// The out-values of a call are written as the library writes them: when it
+// returns, after its delay (a caller that went meanwhile finds them written
+// where it left them).
+template <typename T>
+void Write(const char* name, T* out, const T& value) {
+  if (!out) return;
+  *out = value;
+  std::lock_guard<std::mutex> lock(gMutex);
+  gWritten[name].emplace_back(reinterpret_cast<uintptr_t>(out), static_cast<uint32_t>(sizeof value));
+}
 
 void Log(const std::string& line) {
   std::lock_guard<std::mutex> lock(gMutex);
@@ -76,6 +90,7 @@ FAKE_EXPORT void FakeTavik_Reset() {
   gLog.clear();
   gEntered.clear();
   gBuffer.clear();
+  gWritten.clear();
 }
 FAKE_EXPORT const char* FakeTavik_Log() {
   std::lock_guard<std::mutex> lock(gMutex);
@@ -85,6 +100,17 @@ FAKE_EXPORT const char* FakeTavik_Log() {
 FAKE_EXPORT int FakeTavik_Entered(const char* name) {
   std::lock_guard<std::mutex> lock(gMutex);
   return gEntered[name];
+}
+// The writes of out-values by calls of that name so far; the last one's
+// address and size.
+FAKE_EXPORT int FakeTavik_Written(const char* name, uintptr_t* address, uint32_t* bytes) {
+  std::lock_guard<std::mutex> lock(gMutex);
+  const auto& writes = gWritten[name];
+  if (!writes.empty()) {
+    if (address) *address = writes.back().first;
+    if (bytes) *bytes = writes.back().second;
+  }
+  return static_cast<int>(writes.size());
 }
 // Bytes that QueryDirectSetup and QueryDirectLimits copy into the caller's buffer.
 FAKE_EXPORT void FakeTavik_SetBuffer(const uint8_t* bytes, uint32_t n) {
@@ -97,16 +123,22 @@ FAKE_EXPORT int32_t ZelvoTavik_InitDLL(const char* baseFolder) { return Call("In
 FAKE_EXPORT int32_t ZelvoTavik_CancelDLL() { return Call("CancelDLL", ""); }
 FAKE_EXPORT int32_t ZelvoTavik_OpenFolder(const char* path) { return Call("OpenFolder", S(path)); }
 FAKE_EXPORT int32_t ZelvoTavik_InitCommunication(uint32_t port, uint32_t baud, uint8_t keep, char* id) {
-  if (id) std::strcpy(id, "Quade-II;V05.01.23;X;2020-01-01");
-  return Call("InitCommunication", J({U(port), U(baud), U(keep)}));
+  const int32_t r = Call("InitCommunication", J({U(port), U(baud), U(keep)}));
+  // An identification of a firmware the program accepts.
+  using Reply = std::array<char, 32>;  // the text and its end
+  Reply reply{};
+  std::strcpy(reply.data(), "Quade-II;V05.01.23;2020-01-01");
+  Write("InitCommunication", reinterpret_cast<Reply*>(id), reply);
+  return r;
 }
 FAKE_EXPORT int32_t ZelvoTavik_Connect(uint32_t port, uint32_t baud, char* id) {
   return Call("Connect", J({U(port), U(baud), S(id)}));
 }
 FAKE_EXPORT int32_t ZelvoTavik_Disconnect() { return Call("Disconnect", ""); }
 FAKE_EXPORT int32_t ZelvoTavik_QueryInstrumentMode(int32_t* mode) {
-  if (mode) *mode = 3;
-  return Call("QueryInstrumentMode", "");
+  const int32_t r = Call("QueryInstrumentMode", "");
+  Write("QueryInstrumentMode", mode, 3);
+  return r;
 }
 FAKE_EXPORT int32_t ZelvoTavik_QueryStoreList(uint32_t type, uint32_t first, uint32_t count, uint32_t* found,
                                               const char* folder, const char* name) {
@@ -117,10 +149,11 @@ FAKE_EXPORT int32_t ZelvoTavik_QueryDeviceInformation(uint32_t id, const char* f
   return Call("QueryDeviceInformation", J({U(id), S(folder), S(name)}));
 }
 FAKE_EXPORT int32_t ZelvoTavik_QueryTrendPixelInfo(uint32_t id, int32_t* a, int32_t* b, int32_t* c) {
-  if (a) *a = 10;
-  if (b) *b = 20;
-  if (c) *c = 30;
-  return Call("QueryTrendPixelInfo", U(id));
+  const int32_t r = Call("QueryTrendPixelInfo", U(id));
+  Write("QueryTrendPixelInfo", a, 10);
+  Write("QueryTrendPixelInfo", b, 20);
+  Write("QueryTrendPixelInfo", c, 30);
+  return r;
 }
 FAKE_EXPORT int32_t ZelvoTavik_QueryMeasurementOverview(uint32_t id, const char* folder, const char* name) {
   return Call("QueryMeasurementOverview", J({U(id), S(folder), S(name)}));

@@ -3,6 +3,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -17,6 +18,7 @@ class FakeTavik {
     reset_ = reinterpret_cast<void (*)()>(dlsym(handle_, "FakeTavik_Reset"));
     log_ = reinterpret_cast<const char* (*)()>(dlsym(handle_, "FakeTavik_Log"));
     entered_ = reinterpret_cast<int (*)(const char*)>(dlsym(handle_, "FakeTavik_Entered"));
+    written_ = reinterpret_cast<int (*)(const char*, uintptr_t*, uint32_t*)>(dlsym(handle_, "FakeTavik_Written"));
   }
   ~FakeTavik() { dlclose(handle_); }
   FakeTavik(const FakeTavik&) = delete;
@@ -26,6 +28,18 @@ class FakeTavik {
   void Reset() { reset_(); }
   std::string Log() const { return log_(); }
   int Entered(const char* name) const { return entered_(name); }
+  // Where the calls of that name wrote their out-values when they returned
+  // (the last write), and how many writes there were.
+  struct Written {
+    int count = 0;
+    uintptr_t address = 0;
+    uint32_t bytes = 0;
+  };
+  Written LastWrite(const char* name) const {
+    Written w;
+    w.count = written_(name, &w.address, &w.bytes);
+    return w;
+  }
   const std::string& path() const { return path_; }
 
   // The fake beside the tests (FAKE_TAVIK_DIR), full or with one export missing.
@@ -41,6 +55,7 @@ class FakeTavik {
   void (*reset_)() = nullptr;
   const char* (*log_)() = nullptr;
   int (*entered_)(const char*) = nullptr;
+  int (*written_)(const char*, uintptr_t*, uint32_t*) = nullptr;
 };
 
 }  // namespace fake

@@ -17,6 +17,7 @@
 
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/util_settings.h"
+#include "app/model/work_folder.h"
 #include "app/shell/local_path.h"
 #include "app/shell/program_services.h"
 #include "app/shell/tvp.h"
@@ -60,6 +61,8 @@ struct Script {
   QStringList opened, saved, limitFiles, captions;
   QSet<QString> renameOffered;  // paths whose open renames the file first
   QSet<QString> failing;
+  QStringList asked;   // the views whose close query ran, in order
+  QSet<QString> kept;  // the views whose close query answers Cancel
   std::map<QString, int> builds;
   uint64_t estimate = 1000;
   bool saveOk = true;
@@ -106,6 +109,10 @@ ShellServices ScriptedServices(Script& s) {
   };
   v.clearUnsavedChanges = [](QWidget* w) { static_cast<FakeView*>(w)->unsaved = false; };
   v.loadLimitFile = [&s](const QString& path) { s.limitFiles << path; };
+  v.closeQuery = [&s](QWidget* w) {
+    s.asked << w->windowTitle();
+    return !s.kept.contains(w->windowTitle());
+  };
   return v;
 }
 
@@ -293,6 +300,37 @@ TEST(FileCommands, FailedSaveKeepsUnsavedChangesAndCaption) {
   EXPECT_EQ(w.script.saved, QStringList{"/m/out/b.hxqo"});
   EXPECT_TRUE(w.script.views[0]->unsaved);
   EXPECT_EQ(w.script.views[0]->windowTitle(), "a.hxqo");
+}
+
+// File > Exit and the close box ask every view's close query ("Save changes
+// to ...?") before anything goes, from the bottom of the stack to the view in
+// front as Close all closes them; the first view the user keeps stops the
+// end: the program, every view and the work folder stay. A batch run asks
+// nobody.
+TEST(FileCommands, TheEndAsksEveryViewFromTheBottomAndAKeptViewStopsIt) {
+  struct Case {
+    const char* name;
+    QSet<QString> kept;
+    bool batch;
+    QStringList asked;
+    bool ends;
+  } cases[] = {
+      {"every view may go", {}, false, {"1.hxqo", "2.hxqo", "3.hxqo"}, true},
+      {"the middle one is kept", {"2.hxqo"}, false, {"1.hxqo", "2.hxqo"}, false},
+      {"a batch run", {"1.hxqo"}, true, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window w;
+    for (const char* p : {"/m/1.hxqo", "/m/2.hxqo", "/m/3.hxqo"}) w.Open(p);
+    w.script.kept = c.kept;
+    w.main->BatchMode = c.batch;
+    w.main->FileExitClick();
+    EXPECT_EQ(w.script.asked.join(", ").toStdString(), c.asked.join(", ").toStdString());
+    EXPECT_EQ(w.main->isVisible(), !c.ends);
+    EXPECT_EQ(w.Views(), 3);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(ks::WorkFolder())).isDir(), !c.ends);
+  }
 }
 
 TEST(WindowsMenu, OneCheckedItemAndAClickRaisesItsView) {

@@ -337,6 +337,116 @@ TEST_F(ProgramRun, RegressionEndingTheProgramDuringAnInstrumentCallCrashedIt) {
   }
 }
 
+// File > Exit (Ctrl+Q is its shortcut) and the main window's close box ended
+// the program without the question that closing the view asks ("Save changes
+// to ...?"): a client typed into the Summary, or a download not saved yet, was
+// gone. The end asks every view with unsaved changes; Cancel keeps the program
+// with its work folder, No ends it without saving. A signal (log-out,
+// shutdown) leaves nobody to answer: it ends without asking.
+TEST_F(ProgramRun, RegressionExitEndedTheProgramWithoutAskingAboutUnsavedChanges) {
+  const std::string card = Path("card").toStdString();
+  tavik::store::MakeCard(card, tavik::store::Profile("events"));
+  env_.insert("KESTRUM_TAVIK_LANG", "en");
+  const QString typed = "filled:RejillaMeasSummary|edit:EditClient=Someone Else|";
+  const QString downloaded =
+      "edit:ComPortSelector=PTY|click:BotonDownload|wait:Querying Measurement Overview|"
+      "click:TDescargaVessor/BotonDownload|filled:RejillaMeasSummary|";
+  const QString asked = "wait:Save changes to|note:asked|";
+  // Cancel, a while with the program still there, then a signal.
+  const QString stays = "key:Escape|sleep:500|note:stayed|sleep:1500|signal:TERM";
+  struct Case {
+    const char* name;
+    QString steps;
+    bool asks;
+    bool stays;  // after Cancel, for the test to look at
+    bool download;
+  } cases[] = {
+      {"File > Exit, Cancel", typed + "click:FileExit|" + asked + stays, true, true, false},
+      {"the close box, Cancel", typed + "close:VP|" + asked + stays, true, true, false},
+      {"the close box, No", typed + "close:VP|" + asked + "key:N", true, false, false},
+      {"a signal", typed + "note:signal|signal:TERM", false, false, false},
+      {"a signal over the question", typed + "click:FileExit|" + asked + "signal:TERM", true, false, false},
+      {"a download, File > Exit, Cancel", downloaded + "click:FileExit|" + asked + stays, true, true, true},
+  };
+  QFile demo(Demo());
+  ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+  const QByteArray original = demo.readAll();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = Path("measurement.hxqo");
+    QFile::remove(file);
+    ASSERT_TRUE(QFile::copy(Demo(), file));
+    tavikSim::SimProcess sim;
+    QString steps = c.steps;
+    if (c.download) steps.replace("PTY", QString::fromStdString(sim.Start({"--store", card})));
+    const QString notes = Path(QStringLiteral("notes-exit-%1.txt").arg(&c - cases));
+    Probe(steps, notes);
+    QProcess run;
+    Start(run, c.download ? QStringList{} : QStringList{file});
+    if (c.stays) {
+      ASSERT_TRUE(
+          WaitUntil([&] { return Read(notes).contains("stayed") || run.state() != QProcess::Running; }, kEndsWithinMs));
+      EXPECT_EQ(run.state(), QProcess::Running) << "Cancel did not keep the program: " << Read(notes).toStdString();
+      EXPECT_EQ(WorkFoldersLeft().size(), 1) << "the work folder went with a Cancel";
+    }
+    ASSERT_TRUE(run.state() == QProcess::NotRunning || Ends(run, kEndsWithinMs)) << Read(notes).toStdString();
+    const QString err = QString::fromLocal8Bit(run.readAllStandardError());
+    EXPECT_EQ(Read(notes).contains("asked"), c.asks) << Read(notes).toStdString();
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << err.toStdString();
+    EXPECT_EQ(run.exitCode(), 0) << err.toStdString();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll() == original) << "the file was written";
+    EXPECT_TRUE(WorkFoldersLeft().isEmpty()) << WorkFoldersLeft().join(", ").toStdString();
+  }
+}
+
+// A TMPDIR named through a symbolic link, or written with "//", "/./" or
+// "/../", made every open fail with "Disked based database has problem with
+// create new instance, check available memory!", and a window stayed empty:
+// the database looked for its disk file among the files the process holds
+// open by the path as built from TMPDIR, and the kernel names them by the
+// path resolved. Each opens and saves in a batch run, and shows its Summary
+// in a window.
+TEST_F(ProgramRun, RegressionATmpdirThroughALinkOrWithDotsMadeEveryOpenFail) {
+  ASSERT_TRUE(QDir(dir_.path()).mkpath("real/sub"));
+  ASSERT_TRUE(QFile::link(Path("real"), Path("link")));
+  ASSERT_TRUE(QFile::copy(Demo(), Path("night.hxqo")));
+  struct Case {
+    const char* name;
+    QString tmpdir;
+  } cases[] = {
+      {"a link", Path("link")},
+      {"//", dir_.path() + "//real"},
+      {"/./", dir_.path() + "/./real"},
+      {"/../", Path("real/sub/..")},
+      {"a link and /../", Path("link/sub/../")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(Path("night_test.hxqo"));
+    env_.insert("TMPDIR", c.tmpdir);
+    QProcess run;
+    Start(run, {Path("night.hxqo"), "-batch"});
+    ASSERT_TRUE(Ends(run, kEndsWithinMs));
+    const QString err = QString::fromLocal8Bit(run.readAllStandardError());
+    EXPECT_EQ(run.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(QString::fromLocal8Bit(run.readAllStandardOutput()).contains("Sucess!! : Saving file"));
+    EXPECT_TRUE(QFileInfo::exists(Path("night_test.hxqo")));
+  }
+  // The window of a start through the link shows the measurement.
+  env_.insert("TMPDIR", Path("link"));
+  env_.insert("QT_PLUGIN_PATH", qEnvironmentVariable("KESTRUM_PROBE_PLUGINS"));
+  env_.insert("QT_QPA_GENERIC_PLUGINS", "kestrumtextprobe");
+  env_.insert("KESTRUM_PROBE_GRIDS", "RejillaMeasSummary");
+  env_.insert("KESTRUM_PROBE_OUT", Path("shown.txt"));
+  QProcess run;
+  Start(run, {Path("night.hxqo")});
+  ASSERT_TRUE(Ends(run, kEndsWithinMs));
+  EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+  EXPECT_TRUE(Read(Path("shown.txt")).contains("RejillaMeasSummary")) << "the view stayed empty";
+}
+
 // A start whose TMPDIR cannot hold its folders shows "Can not create TEMP
 // folder." before its main loop runs; a signal then only asked that loop to
 // end, so the box stayed and the program with it. A signal ends every loop:

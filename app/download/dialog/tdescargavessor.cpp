@@ -15,6 +15,7 @@
 #include <QTabBar>
 #include <QTimeZone>
 #include <QVBoxLayout>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "app/charts/kit/chart_widget.h"
 #include "app/charts/kit/form_texts.h"
 #include "app/charts/kit/label_format.h"
+#include "app/download/call_values.h"
 #include "app/download/dialog/background_call.h"
 #include "app/download/dialog/preview_chart.h"
 #include "app/download/download_connection.h"
@@ -378,9 +380,11 @@ bool TDescargaVessor::InitCommunicationScan() {
   const auto attempt = [this](uint32_t port, uint32_t baud, uint8_t keepRate, char* id) {
     ShowWaiting(Dx(DialogLabel::CadenaLookingForInstrument_1) + std::to_string(baud) +
                 Dx(DialogLabel::CadenaLookingForInstrument_2));
-    char reply[kIdentificationBytes] = {};
-    const int32_t r = RunCall([&] { return zt::InitCommunication(port, baud, keepRate, reply); });
-    std::memcpy(id, reply, sizeof reply);
+    download::CallValues<std::array<char, kIdentificationBytes>> reply;
+    const int32_t r = RunCall(reply.Bind([port, baud, keepRate](std::array<char, kIdentificationBytes>& text) {
+      return zt::InitCommunication(port, baud, keepRate, text.data());
+    }));
+    if (const auto* text = reply.Done()) std::memcpy(id, text->data(), text->size());
     // After the last attempt the scan's message, if any, stands alone.
     if (r != 0 && (baud == kBaudRates.front() || PortCannotBeOpened(r))) HideWaiting();
     return r;
@@ -390,8 +394,11 @@ bool TDescargaVessor::InitCommunicationScan() {
 
 int32_t TDescargaVessor::ReadStoreLists() {
   ShowWaiting(Dx(DialogLabel::CadenaReadingStoreLists));
-  int32_t mode = 0;
-  int32_t r = RunCall([&] { return zt::QueryInstrumentMode(&mode); });
+  // The mode is not looked at: it stays with the call.
+  int32_t r = RunCall([] {
+    int32_t mode = 0;
+    return zt::QueryInstrumentMode(&mode);
+  });
   if (chain_.Cancelled()) return kCancelledCall;
   if (CheckDllResult(r, "QueryInstrumentMode")) return r;
   const struct {

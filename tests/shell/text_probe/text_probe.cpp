@@ -19,8 +19,12 @@
 //   wait:TEXT        until a visible label, button, progress dialog, message
 //                    box or status bar shows TEXT
 //   sleep:MS         MS milliseconds later
-//   key:KEY          the key (Return, Escape) pressed and released on the
-//                    window that takes the keys (the modal one first)
+//   key:KEY          the key (Return, Escape, or a letter: N for a box's
+//                    "&No") pressed and released on the window that takes
+//                    the keys (the modal one first)
+//   close:NAME       the window NAME closed as its close box closes it
+//                    (through the window system: a spontaneous close)
+//   filled:NAME      until the grid NAME holds text (a view has loaded)
 //   signal:TERM      SIGTERM to the program itself, as a log-out sends it
 //   note:TEXT        TEXT and the milliseconds since the start as a line of
 //                    KESTRUM_PROBE_OUT
@@ -50,6 +54,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QWindow>
 #include <csignal>
 
 namespace {
@@ -206,16 +211,30 @@ class Probe : public QObject {
       if (!target) target = QApplication::focusWidget();
       if (!target) target = QApplication::activeWindow();
       if (!target) return false;
-      const int key = arg == "Escape" ? Qt::Key_Escape : Qt::Key_Return;
-      Later([t = QPointer<QWidget>(target), key] {
+      int key = arg == "Escape" ? Qt::Key_Escape : Qt::Key_Return;
+      if (arg.size() == 1) key = arg.toUpper().at(0).unicode();  // Qt's letter keys are their capitals
+      const QString text = arg.size() == 1 ? arg.toLower() : QString();
+      Later([t = QPointer<QWidget>(target), key, text] {
         if (!t) return;
         QWidget* to = t->focusWidget() ? t->focusWidget() : t.data();
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
         QApplication::sendEvent(to, &press);
         if (t) QApplication::sendEvent(t->focusWidget() ? t->focusWidget() : t.data(), &release);
       });
       return true;
+    }
+    if (verb == "close") {
+      auto* w = Named<QWidget>(arg);
+      if (!w || !w->isVisible() || !w->windowHandle()) return false;
+      Later([h = QPointer<QWindow>(w->windowHandle())] {
+        if (h) h->close();
+      });
+      return true;
+    }
+    if (verb == "filled") {
+      auto* grid = Named<QTableWidget>(arg);
+      return grid && Filled(*grid);
     }
     if (verb == "signal") {
       ::raise(SIGTERM);
