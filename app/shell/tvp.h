@@ -471,6 +471,8 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   void FillScreenWhenMaximiseAsked();
   void PrepareWorkFolder();
   void WriteBatchLine(const char* head, const QString& path, const char* tail);
+  // A batch run whose file could not be opened: its line, exit status 1, the end.
+  void EndBatchRunThatCouldNotOpen(const QString& file);
 
   QStringList args_;
   ShellServices services_;
