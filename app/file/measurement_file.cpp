@@ -34,6 +34,16 @@ namespace ks::file {
 using texts::Label;
 using texts::Tx;
 
+bool BeginsAsMeasurementFile(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  char head[kMagicLength] = {};
+  const size_t got = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  const std::string_view begin(head, got);
+  return begin == kMagic || begin == kOlderMagic;
+}
+
 std::string ReplaceFinalExtension(const std::string& path, const std::string& with) {
   size_t dot = path.rfind('.');
   size_t slash = path.rfind('/');

@@ -53,6 +53,11 @@ bool OpenMeasurementFile(const std::string& path, Measurement& m, FileDialogs& d
 bool SaveMeasurementFile(const std::string& path, Measurement& m, FileDialogs& dialogs,
                          const OpenOptions& options = {});
 
+// Whether the file at path begins as a measurement file does (either format's
+// magic text), whatever its name: the desktop knows such a file by its first
+// bytes and hands it over without its extension.
+bool BeginsAsMeasurementFile(const std::string& path);
+
 // path with its final extension replaced (the dot included): /d/x.hxq/a.hxq
 // with ".hxqo" gives /d/x.hxq/a.hxqo.
 std::string ReplaceFinalExtension(const std::string& path, const std::string& with);

@@ -22,10 +22,12 @@ std::string Arg(const std::string& text, const std::string& value) {
   return QString::fromStdString(text).arg(QString::fromStdString(value)).toStdString();
 }
 
-// gettext before the application object exists (it would set the locale).
+// gettext before the application object exists (it would set the locale),
+// from the catalogues the rest of the program reads: beside the program in a
+// build tree, under PREFIX/share/kestrum where it is installed.
 void SetUpTextsEarly() {
   std::setlocale(LC_ALL, "");
-  texts::SetUpTranslation(AppRelativePath("locale"));
+  texts::SetUpTranslation(DataPath("locale"));
 }
 
 QtMessageHandler gPrevious = nullptr;

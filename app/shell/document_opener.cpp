@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <thread>
 
+#include "app/shell/user_environment.h"
+
 namespace ks::shell {
 
 namespace {
@@ -41,7 +43,9 @@ bool OpenDocumentWatched(const QString& path, std::function<void(NotShown)> notS
   char* argv[] = {opener, file.data(), nullptr};
   pid_t pid = 0;
   const int64_t started = MonotonicMs();
-  if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) != 0) return false;
+  // The viewer gets the user's environment, not the variables the program set
+  // for itself (its catalogue's LANGUAGE).
+  if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, UserEnvironment()) != 0) return false;
   std::thread([pid, started, notShown = std::move(notShown)] {
     int status = 0;
     pid_t r;

@@ -11,7 +11,8 @@ namespace ks::shell {
 
 // Why a document was not shown.
 enum class NotShown {
-  NoViewer,      // nothing on this system shows files of its type, or no opener is installed
+  NoViewer,      // nothing on this system shows files of its type
+  NoOpener,      // the desktop's opener (xdg-open) is not installed
   ViewerFailed,  // the program that was to show it ended at once with an error
   Failed,        // the opener failed otherwise (the file went, or may not be read)
 };

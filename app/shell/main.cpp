@@ -29,6 +29,7 @@
 #include "app/shell/single_instance.h"
 #include "app/shell/start_up.h"
 #include "app/shell/tvp.h"
+#include "app/shell/user_environment.h"
 
 namespace {
 
@@ -52,6 +53,9 @@ class KestrumApplication : public QApplication {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // What the user's environment is, before the program sets anything in it:
+  // the programs it starts for the user get it.
+  ks::shell::KeepUserEnvironment();
   // "--help" and "--version" need no display, no window and no other instance.
   if (const int answered = ks::shell::AnswerInformationRequest(argc, argv); answered >= 0) return answered;
   // A batch run needs no display (cron, ssh): it is settled before Qt picks a platform.

@@ -42,9 +42,10 @@ std::string WorkFolderProblemText(const std::string& error) {
 }
 
 bool IsBatchStart(const QStringList& args) {
-  if (args.size() < 3 || args.at(2) != QLatin1String("-batch")) return false;
-  const QString suffix = QFileInfo(args.at(1)).suffix().toUpper();
-  return suffix == QLatin1String("HXQO") || suffix == QLatin1String("HXQ");
+  // Any file: one that is no measurement fails the run (a file without its
+  // extension opens by its first bytes).
+  return args.size() >= 3 && args.at(2) == QLatin1String("-batch") && !args.at(1).isEmpty() &&
+         !args.at(1).startsWith('-');
 }
 
 void PrepareBatchStart() {

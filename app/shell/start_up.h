@@ -12,8 +12,8 @@
 
 namespace ks::shell {
 
-// A "-batch" run: argument 1 a measurement file (by its extension), argument 2
-// "-batch". It opens its file, saves a copy and ends, on a display or not.
+// A "-batch" run: argument 1 a file (not an option), argument 2 "-batch". It
+// opens its file, saves a copy and ends, on a display or not.
 bool IsBatchStart(const QStringList& args);
 
 // Before the application object exists: a batch run needs no display. It runs

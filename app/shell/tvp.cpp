@@ -21,6 +21,7 @@
 #include "app/download/dialog/background_call.h"
 #include "app/download/download_texts.h"
 #include "app/download/instrument_library.h"
+#include "app/file/measurement_file.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/model/texts/translation.h"
 #include "app/model/ui_seam.h"
@@ -70,6 +71,19 @@ class ViewsKeepTheirPlace : public QObject {
  private:
   QMdiArea* area_;
 };
+
+// Why the file is not opened as a measurement, or nothing when it is: one
+// named .hxqo or .hxq, or one that begins as a measurement file whatever its
+// name (the desktop knows it by its first bytes).
+QString WhyNotAMeasurement(const QString& file) {
+  const QString ext = UpperExtension(file);
+  if (ext == ".HXQO" || ext == ".HXQ") return {};
+  const std::string bytes = LocalPathBytes(file);
+  if (file::BeginsAsMeasurementFile(bytes)) return {};
+  if (!QFileInfo::exists(file) || !QFileInfo(file).isReadable())
+    return QString::fromStdString(texts::Tx(texts::Label::CadenaCantOpenFile)) + ": " + file;
+  return QString::fromStdString(texts::Translate("%1 is not a measurement file.")).arg(file);
+}
 
 // Replaces only the final extension: /data/x.hxq/run.hxq -> /data/x.hxq/run<with>.
 QString ReplaceFinalExtension(const QString& path, const QString& with) {
@@ -327,8 +341,8 @@ void TVP::FilesDropped(const QStringList& paths) {
     return;
   }
   for (const QString& path : paths) {
-    QString ext = UpperExtension(path);
-    if (ext != ".HXQO" && ext != ".HXQ") continue;
+    // What is not a measurement file is passed over.
+    if (!WhyNotAMeasurement(path).isEmpty()) continue;
     bool renamed = false;
     QString newPath, error;
     QWidget* view = services_.openFile ? services_.openFile(mdi_, path, false, renamed, newPath, error) : nullptr;
@@ -349,6 +363,14 @@ void TVP::WriteBatchLine(const char* head, const QString& path, const char* tail
   std::fflush(stdout);
 }
 
+void TVP::EndBatchRunThatCouldNotOpen(const QString& file) {
+  WriteBatchLine("Failed!! : Opening file '", file, "' failed!!");
+  std::printf("\n");
+  std::fflush(stdout);
+  batchExit_ = 1;
+  QTimer::singleShot(0, qApp, &QApplication::quit);
+}
+
 void TVP::OpenFileFromCommandLine(const QString& handedOver) {
   QString file = handedOver;
   bool batch = false;
@@ -366,9 +388,18 @@ void TVP::OpenFileFromCommandLine(const QString& handedOver) {
     file = args_.at(1);
     batch = args_.size() >= 3 && args_.at(2) == QLatin1String("-batch");
   }
-  QString ext = UpperExtension(file);
-  if (ext != ".HXQO" && ext != ".HXQ") return;
+  // An option the program does not know is passed over.
+  if (file.startsWith('-')) return;
   if (batch) BatchMode = true;
+  if (const QString why = WhyNotAMeasurement(file); !why.isEmpty()) {
+    if (!batch) {
+      ShowMessageBox(why.toStdString(), std::string(), kMbIconError);
+      return;
+    }
+    std::fprintf(stderr, "%s\n", why.toStdString().c_str());
+    EndBatchRunThatCouldNotOpen(file);
+    return;
+  }
 
   bool renamed = false;
   QString newPath, error;
@@ -386,13 +417,7 @@ void TVP::OpenFileFromCommandLine(const QString& handedOver) {
     view = nullptr;
   }
   if (!view) {
-    if (batch) {
-      WriteBatchLine("Failed!! : Opening file '", file, "' failed!!");
-      std::printf("\n");
-      std::fflush(stdout);
-      batchExit_ = 1;
-      QTimer::singleShot(0, qApp, &QApplication::quit);
-    }
+    if (batch) EndBatchRunThatCouldNotOpen(file);
     return;
   }
   EnableDataCommands(true);

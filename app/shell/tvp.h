@@ -480,6 +480,8 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   // batch run, and from the moment a signal asked for the end.
   bool ViewsLetTheProgramEnd();
   void WriteBatchLine(const char* head, const QString& path, const char* tail);
+  // A batch run whose file could not be opened: its line, exit status 1, the end.
+  void EndBatchRunThatCouldNotOpen(const QString& file);
 
   QStringList args_;
   ShellServices services_;

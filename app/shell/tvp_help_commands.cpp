@@ -87,6 +87,15 @@ void TVP::ShowWebsiteItemWhenSet() {
 }
 
 void TVP::OpenHelpFile(const QString& path, const QString& caption) {
+  if (!QFileInfo::exists(path)) {
+    // A system may leave out the packages' documentation (slim images exclude
+    // /usr/share/doc): the program works on without it and says so.
+    ShowMessageBox(T(texts::Translate("The documentation is not installed on this system: %1 is missing."))
+                       .arg(path)
+                       .toStdString(),
+                   caption.toStdString(), kMbIconError);
+    return;
+  }
   if (!QFileInfo(path).isReadable()) {
     ShowMessageBox(texts::Tx(texts::Label::CadenaCantOpenFile) + ": " + path.toStdString(), caption.toStdString(),
                    kMbIconError);
@@ -102,7 +111,7 @@ void TVP::OpenHelpFile(const QString& path, const QString& caption) {
   else if (services_.openExternal)
     started = services_.openExternal(path);
   // Nothing could even be started: no opener is installed.
-  if (!started) notShown(NotShown::NoViewer);
+  if (!started) notShown(NotShown::NoOpener);
 }
 
 void TVP::TellHelpFileNotShown(const QString& path, const QString& caption, NotShown why) {
@@ -112,6 +121,11 @@ void TVP::TellHelpFileNotShown(const QString& path, const QString& caption, NotS
     case NotShown::NoViewer:
       reason = pdf ? T(texts::Translate("No program to show PDF files is installed."))
                    : T(texts::Translate("No program to show text files is installed."));
+      break;
+    case NotShown::NoOpener:
+      reason =
+          T(texts::Translate("The program that opens documents, xdg-open of the package xdg-utils, is not "
+                             "installed."));
       break;
     case NotShown::ViewerFailed:
       reason = T(texts::Translate("The program that shows the file ended with an error."));

@@ -77,7 +77,8 @@ echo "== the manual page"
 LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$usr/share/man/man1/kestrum.1.gz" >"$work/man.txt" \
   2>"$work/man.log" || fail "man failed: $(cat "$work/man.log")"
 [ ! -s "$work/man.log" ] || fail "the manual page has faults: $(cat "$work/man.log")"
-for word in SYNOPSIS -batch "EXIT STATUS" KESTRUM_TAVIK_LANG FILES "SEE ALSO" /usr/share/doc/kestrum/manuals; do
+for word in SYNOPSIS -batch "EXIT STATUS" KESTRUM_TAVIK_LANG FILES "SEE ALSO" /usr/share/doc/kestrum/manuals \
+  /usr/lib/kestrum/config.stxxl; do
   grep -qF -- "$word" "$work/man.txt" || fail "the manual page does not tell of $word"
 done
 
@@ -94,6 +95,13 @@ types=$(XDG_DATA_DIRS="$usr/share" XDG_DATA_HOME="$work/data" "$probe" "$work/na
 echo "$types"
 [ "$(sort -u <<<"$types")" = application/x-kestrum-measurement ] || fail "the measurement files' type is not known"
 
+echo "== the command line under a German locale"
+# --help and --version need no display and read the catalogue the installed
+# program keeps under share/kestrum.
+first=$(cd "$work" && env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u KESTRUM_TAVIK_LANG LANG=de_DE.UTF-8 \
+  "$usr/bin/kestrum" --help | head -1)
+[ "$first" = "Aufruf: kestrum [DATEI]" ] || fail "--help under a German locale begins: $first"
+
 echo "== the installed program in batch mode"
 mkdir -p "$work/data" "$work/tmp" "$work/home"
 cp "$data/demo/monitor.hxqo" "$work/data/"
@@ -106,6 +114,15 @@ cmp -s "$work/data/monitor.hxqo" "$work/data/monitor_test.hxqo" || fail "batch r
 left=$(ls -A "$work/tmp")
 [ -z "$left" ] || fail "batch run left in TMPDIR: $left"
 
+echo "== a measurement file without its extension, in batch mode"
+mkdir -p "$work/plain"
+cp "$data/demo/inrush.hxqo" "$work/plain/inrush"
+out=$(cd "$work/home" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_RUNTIME_DIR HOME="$work/home" \
+  XDG_CONFIG_HOME="$work/home/.config" TMPDIR="$work/tmp" "$usr/bin/kestrum" "$work/plain/inrush" -batch) ||
+  fail "batch run of a file without its extension: exit $?: $out"
+grep -qF "Sucess!! : Saving file '$work/plain/inrush' passed!" <<<"$out" ||
+  fail "batch run of a file without its extension: $out"
+
 echo "== Help in the installed program"
 # The desktop's opener stands in: it notes the file it is handed and ends as
 # xdg-open does, 0 when a viewer showed the file, 3 when no program on the
@@ -114,19 +131,22 @@ mkdir -p "$work/bin"
 cat >"$work/bin/xdg-open" <<'OPENER'
 #!/bin/sh
 printf '%s\n' "$1" >>"$KESTRUM_OPENED"
+printf 'LANGUAGE=%s\n' "${LANGUAGE-unset}" >"$KESTRUM_OPENED.env"
 exit "${KESTRUM_OPENER_EXIT:-0}"
 OPENER
 chmod +x "$work/bin/xdg-open"
 # help ITEM LANGUAGE OPENER_EXIT: the probe's lines, and the files opened in
-# $work/opened.
+# $work/opened. HELP_PATH, when set, is the whole PATH (one without the
+# opener).
+timeout=$(command -v timeout)
 help() {
-  rm -f "$work/opened" "$work/probe.txt"
+  rm -f "$work/opened" "$work/opened.env" "$work/probe.txt"
   (cd "$work/home" && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u LC_ALL -u LC_MESSAGES -u LANG \
-    QT_QPA_PLATFORM=offscreen HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" TMPDIR="$work/tmp" \
-    KESTRUM_NO_SPLASH=1 KESTRUM_TAVIK_LANG="$2" PATH="$work/bin:$PATH" KESTRUM_OPENED="$work/opened" \
+    -u LANGUAGE QT_QPA_PLATFORM=offscreen HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" TMPDIR="$work/tmp" \
+    KESTRUM_NO_SPLASH=1 KESTRUM_TAVIK_LANG="$2" PATH="${HELP_PATH:-$work/bin:$PATH}" KESTRUM_OPENED="$work/opened" \
     KESTRUM_OPENER_EXIT="$3" QT_PLUGIN_PATH="$plugins" QT_QPA_GENERIC_PLUGINS=kestrumhelpprobe \
-    KESTRUM_PROBE_ACTION="$1" KESTRUM_PROBE_OUT="$work/probe.txt" timeout 60 "$usr/bin/kestrum") >"$work/run.log" 2>&1 ||
-    fail "Help $1 ($2): the program ended with $?: $(cat "$work/run.log")"
+    KESTRUM_PROBE_ACTION="$1" KESTRUM_PROBE_OUT="$work/probe.txt" "$timeout" 60 "$usr/bin/kestrum") \
+    >"$work/run.log" 2>&1 || fail "Help $1 ($2): the program ended with $?: $(cat "$work/run.log")"
   [ -f "$work/probe.txt" ] || fail "Help $1 ($2): the probe wrote nothing: $(cat "$work/run.log")"
   cat "$work/probe.txt"
 }
@@ -140,6 +160,14 @@ help HelpContents de 0
 grep -qx "menu &Hilfe" "$work/probe.txt" || fail "the installed program did not find its German catalogue"
 grep -qx "no message" "$work/probe.txt" || fail "Help > Readme: a message although the readme was shown"
 opened "$german_readme"
+# The viewer gets the user's environment: not the LANGUAGE the program set
+# for its own catalogue.
+grep -qx "LANGUAGE=unset" "$work/opened.env" || fail "the opener got $(cat "$work/opened.env")"
+# Without the desktop's opener, the message names what is missing.
+mkdir -p "$work/no-opener"
+HELP_PATH=$work/no-opener help HelpContents en 0
+grep -qx "text The program that opens documents, xdg-open of the package xdg-utils, is not installed." \
+  "$work/probe.txt" || fail "Help without xdg-open: no message that the opener is missing"
 help LicenseAgreement en 3
 opened "$docs/license/EULA_en.txt"
 grep -qx "text No program to show text files is installed." "$work/probe.txt" ||
@@ -156,4 +184,15 @@ if [ "$manuals" = --manuals ]; then
     fail "Help > Manual without a viewer: no message that no program shows PDF files"
   grep -qF "$docs/manuals/Kestrum-en.pdf" "$work/probe.txt" || fail "the message does not name the manual's file"
 fi
+# A system that leaves out the packages' documentation (slim images exclude
+# /usr/share/doc): the program works, and Help says what is not installed.
+mv "$docs" "$docs.excluded"
+help Manual1 en 0
+[ ! -s "$work/opened" ] || fail "Help > Manual opened $(cat "$work/opened") without the documentation"
+grep -qF "text The documentation is not installed on this system: $docs/manuals/Kestrum-en.pdf is missing." \
+  "$work/probe.txt" || fail "Help > Manual without /usr/share/doc: $(cat "$work/probe.txt")"
+help Manual1 de 0
+grep -qF "text Die Dokumentation ist auf diesem System nicht installiert: $docs/manuals/Kestrum-en.pdf fehlt." \
+  "$work/probe.txt" || fail "Help > Manual without /usr/share/doc, in German: $(cat "$work/probe.txt")"
+mv "$docs.excluded" "$docs"
 echo "install: ok"

@@ -4,8 +4,8 @@
 # its binaries (dpkg-shlibdeps), and what the program runs without is only
 # recommended or suggested; it holds the program, its link in /usr/bin, the
 # desktop's files, a changelog, a machine-readable copyright file and a manual
-# page; lintian finds no error and no warning (its whole output is shown,
-# hints and pedantic notes too); every ELF file is hardened as
+# page; lintian finds no error, no warning and no information (its whole
+# output is shown, pedantic notes and experimental tags too); every ELF file is hardened as
 # dpkg-buildflags has it (hardening-check: position-independent, stack
 # protector, _FORTIFY_SOURCE, relro, BIND_NOW).
 #   check_package.sh BUILD_DIR VERSION
@@ -130,7 +130,12 @@ done < <(find "$root" -type f -exec sh -c 'head -c 4 "$1" | grep -q "^.ELF"' _ {
 [ "$hardened" = 0 ] || fail "an ELF file is not hardened"
 
 echo "== lintian"
-# The whole output, down to the pedantic notes; an error or a warning fails.
-lintian --display-level ">=pedantic" --show-overrides --fail-on error,warning "$deb" 2>&1 | tee "$work/lintian.log" ||
-  fail "lintian found an error or a warning"
+# The whole output, down to the pedantic notes and the experimental tags; an
+# error, a warning, an information or an experimental tag fails (a false one is
+# overridden in dist/kestrum.lintian-overrides, with the reason; an override
+# nothing uses is an information too). lintian's own --fail-on counts the
+# overridden tags as well, so its lines are read instead.
+lintian --display-level ">=pedantic" --display-experimental --show-overrides --fail-on error,warning "$deb" 2>&1 |
+  tee "$work/lintian.log" || fail "lintian found an error or a warning"
+! grep -E '^[EWIX]: ' "$work/lintian.log" >/dev/null || fail "lintian told what no override explains"
 echo "package: ok"

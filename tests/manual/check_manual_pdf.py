@@ -104,6 +104,51 @@ def png(path, width, height):
                 chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
+# The lengths of the test's tables: around the rows one page holds.
+TABLE_ROWS_FROM, TABLE_ROWS_TO = 33, 43
+
+
+def table_rows_kept(pdf):
+    """No row of a table stands alone on a page, and a table that runs over a
+    page's foot repeats its header row there."""
+    total = pages(pdf)
+    page_of = {}
+    meaning_of = {}
+    headers = {}
+    for p in range(1, total + 1):
+        t = text(pdf, p)
+        for m in re.finditer(r"\bT(\d+) row (\d+)\b", t):
+            page_of.setdefault((int(m.group(1)), int(m.group(2))), p)
+        for m in re.finditer(r"\bM(\d+)\.(\d+),", t):
+            meaning_of.setdefault((int(m.group(1)), int(m.group(2))), p)
+        headers[p] = len(re.findall(r"\bTerm\s+Meaning\b", t))
+    ok = True
+    broken = 0
+    for n in range(TABLE_ROWS_FROM, TABLE_ROWS_TO):
+        rows = [page_of.get((n, i)) for i in range(1, n + 1)]
+        if None in rows:
+            print("table %d: a row is not in the PDF" % n, file=sys.stderr)
+            ok = False
+            continue
+        split = [i for i in range(1, n + 1) if meaning_of.get((n, i)) != page_of.get((n, i))]
+        if split:
+            print("table %d: row %d stands on two pages" % (n, split[0]), file=sys.stderr)
+            ok = False
+        for p in sorted(set(rows)):
+            alone = rows.count(p) == 1
+            if alone:
+                print("table %d: one row alone on page %d" % (n, p), file=sys.stderr)
+                ok = False
+            if headers.get(p, 0) < 1:
+                print("table %d: page %d shows its rows without the header" % (n, p), file=sys.stderr)
+                ok = False
+        broken += len(set(rows)) > 1
+    if not broken:
+        print("no table of the test runs over a page's foot", file=sys.stderr)
+        ok = False
+    return ok
+
+
 def render(tool, folder):
     os.makedirs(folder, exist_ok=True)
     png(os.path.join(folder, "wide.png"), 1200, 700)
@@ -118,6 +163,13 @@ def render(tool, folder):
     # A table right after a code block: its heading row on one line.
     source += ["```", "kestrum [FILE] [-batch]", "```", "", "| Argument | What it does |", "|---|---|",
                "| `FILE` | Opens the file |", ""]
+    # Tables of every length around what a page holds, each starting a
+    # chapter: one of them leaves its last row for the next page.
+    for n in range(TABLE_ROWS_FROM, TABLE_ROWS_TO):
+        source += ["# Table %d" % n, "", "| Term | Meaning |", "|---|---|"]
+        source += ["| T%d row %d | M%d.%d, a meaning long enough to take a line. |" % (n, i, n, i)
+                   for i in range(1, n + 1)]
+        source += [""]
     md = os.path.join(folder, "manual.md")
     with open(md, "w") as f:
         f.write("\n".join(source))
@@ -127,6 +179,7 @@ def render(tool, folder):
     if not any("Argument" in l and "What it does" in l for l in text(pdf).splitlines()):
         print("the heading row of a table after a code block is not on one line", file=sys.stderr)
         ok = False
+    ok = table_rows_kept(pdf) and ok
     empty = os.path.join(folder, "none")
     os.makedirs(empty, exist_ok=True)
     missing = subprocess.run([tool, "--source", md, "--pictures", empty, "--out", os.path.join(folder, "x.pdf")],

@@ -9,9 +9,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <optional>
 
+#include "app/shell/user_environment.h"
 #include "tests/shell/qt_app.h"
 
 namespace ks::shell {
@@ -104,6 +106,45 @@ TEST(DocumentOpener, WithoutAnOpenerNothingStarts) {
   qputenv("PATH", path);
   QApplication::processEvents();
   EXPECT_FALSE(called);
+}
+
+// The program sets LANGUAGE for its own catalogue (KESTRUM_TAVIK_LANG=de with
+// LANG=C): the viewer it started opened with German menus. The opener gets
+// the environment the user started the program with.
+TEST(DocumentOpener, RegressionTheViewerTookTheLanguageTheProgramSetForItself) {
+  TestApp();
+  struct Case {
+    const char* what;
+    const char* usersLanguage;  // LANGUAGE when the program started, or nullptr
+    const char* seen;           // what the opener sees
+  } cases[] = {
+      {"the user set none", nullptr, "unset"},
+      {"the user's own", "fr", "fr"},
+  };
+  const QByteArray before = qgetenv("LANGUAGE");
+  const bool wasSet = qEnvironmentVariableIsSet("LANGUAGE");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.usersLanguage)
+      qputenv("LANGUAGE", c.usersLanguage);
+    else
+      qunsetenv("LANGUAGE");
+    KeepUserEnvironment();
+    qputenv("LANGUAGE", "de");  // what the translation's set-up does
+    QTemporaryDir dir;
+    const QString seen = dir.filePath("seen");
+    FakeOpener opener("printf '%s' \"${LANGUAGE-unset}\" >'" + seen.toLocal8Bit() + "'; exit 0");
+    ASSERT_TRUE(OpenDocumentWatched("/tmp/Kestrum-en.pdf", [](NotShown) {}));
+    WaitUntil([&] { return QFileInfo(seen).size() > 0; }, 10000);
+    QFile file(seen);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), c.seen);
+  }
+  if (wasSet)
+    qputenv("LANGUAGE", before);
+  else
+    qunsetenv("LANGUAGE");
+  KeepUserEnvironment();
 }
 
 }  // namespace

@@ -193,7 +193,8 @@ TEST(TVP, RegressionManualThatNothingOpenedGaveNoMessage) {
     EXPECT_EQ(tried.size(), c.tries);
     ASSERT_EQ(seam.messages.size(), c.message ? 1u : 0u);
     if (c.message) {
-      EXPECT_EQ(seam.messages[0].text, "Cannot open file: " + w.ManualPath().toStdString());
+      EXPECT_EQ(seam.messages[0].text,
+                "The documentation is not installed on this system: " + w.ManualPath().toStdString() + " is missing.");
       EXPECT_NE(seam.messages[0].text.find("Kestrum-"), std::string::npos);
     }
     ASSERT_EQ(answer.texts.size(), c.box ? 1 : 0);
@@ -258,7 +259,14 @@ TEST(TVP, RegressionHelpSaidItCouldNotOpenAFileThatWasThereWhenNoViewerShowedIt)
     bool saveCopy;
     const char* target;  // the copy's name in `copies`, or nullptr: the Save dialog cancelled
   } cases[] = {
-      {"Manual1", "Manual", false, {}, "No program to show PDF files is installed.", false, nullptr},
+      // Nothing started: the desktop's opener is missing, not a viewer.
+      {"Manual1",
+       "Manual",
+       false,
+       {},
+       "The program that opens documents, xdg-open of the package xdg-utils, is not installed.",
+       false,
+       nullptr},
       {"Manual1", "Manual", true, NotShown::NoViewer, "No program to show PDF files is installed.", true, "manual.pdf"},
       {"HelpContents", "Readme", true, NotShown::NoViewer, "No program to show text files is installed.", true,
        nullptr},
@@ -357,6 +365,43 @@ TEST(TVP, RegressionTheWebsiteItemDidNothingWithoutAnAddress) {
   WriteStringSetting("MakerWebSiteAddress", "");
 }
 
+// The desktop hands over a measurement file it knows by its first bytes
+// although its name has no extension: the program opened nothing and said
+// nothing. Such a file opens; a file that is no measurement is said, and a
+// batch run of one ends 1.
+TEST(TVP, RegressionAMeasurementFileWithoutItsExtensionOpenedNothingAndSaidNothing) {
+  TestApp();
+  QTemporaryDir dir;
+  struct Case {
+    const char* name;
+    const char* bytes;  // nullptr: no such file
+    bool batch;
+    bool opens;
+    const char* said;  // the message's start, or nullptr
+  } cases[] = {
+      {"measurement", "File   HXQO V 5.4 ...", false, true, nullptr},
+      {"older", "Fichero HXQ V 4.0 ...", false, true, nullptr},
+      {"notes", "Meeting at ten.", false, false, " is not a measurement file."},
+      {"gone", nullptr, false, false, "Cannot open file: "},
+      {"notes", "Meeting at ten.", true, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.batch ? " -batch" : ""));
+    const QString path = dir.filePath(c.name);
+    if (c.bytes) PutFile(path, c.bytes);
+    QStringList opened, saved;
+    RecordingSeam seam;
+    QStringList args{"kestrum", path};
+    if (c.batch) args << "-batch";
+    TVP w(args, FakeServices(&opened, &saved, true, true));
+    w.OpenFileFromCommandLine(QString());
+    EXPECT_EQ(opened, c.opens ? QStringList{path} : QStringList{});
+    ASSERT_EQ(seam.messages.size(), c.said ? 1u : 0u);
+    if (c.said) EXPECT_NE(seam.messages[0].text.find(c.said), std::string::npos) << seam.messages[0].text;
+    if (c.batch) EXPECT_EQ(w.BatchExitCode(), 1);
+  }
+}
+
 // Help's readme and licence opened nothing, silently, when their file was
 // missing, and the licence of a German user was EULA_de.txt, which is not
 // shipped: the licence is the user's language's when there is one, else the
@@ -405,7 +450,9 @@ TEST(TVP, RegressionReadmeAndLicenceThatWereMissingOpenedNothingSilently) {
     } else {
       EXPECT_TRUE(tried.isEmpty());
       ASSERT_EQ(seam.messages.size(), 1u);
-      EXPECT_EQ(seam.messages[0].text.rfind("Cannot open file: " + folder.toStdString(), 0), 0u)
+      EXPECT_EQ(
+          seam.messages[0].text.rfind("The documentation is not installed on this system: " + folder.toStdString(), 0),
+          0u)
           << seam.messages[0].text;
     }
     if (c.present) QFile::remove(folder + c.present);

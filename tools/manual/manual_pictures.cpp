@@ -138,13 +138,12 @@ int main(int argc, char** argv) {
   {
     desktop::DemoWindow w(bin, "events", kWidth, kHeight);
     shell::InstallSpreadsheetPage(&w.main());
-    // The menus and toolbars; below them the empty window area.
-    Save(w.main(), "main_empty", QRect(0, 0, w.main().width(), 160));
-
     PagesOf(w, demo + "demo.hxqo");
     view::TVen* week = w.main().ActiveMeasurementView();
     if (week) {
       desktop::DemoWindow::ShowPage(*week, charts::kPageVoltsAmps);
+      // The main window as it works: its menus and toolbars over a view.
+      Save(w.main(), "main_window");
       // The logo the program finds beside itself (this tool runs from elsewhere).
       if (auto* report = w.main().findChild<reports::TDlgReport*>())
         report->EditPathLogo->setText(QString::fromStdString(bin + "/templates/Zelvo-800x235.jpg"));

@@ -338,7 +338,7 @@ std::vector<QuotedName> QuotedControls(const std::string& text) {
         size_t start = 0;
         for (size_t at; (at = span.find(" > ", start)) != std::string::npos; start = at + 3) {
           const std::string part = Trim(span.substr(start, at - start));
-          names.push_back({menu, part});
+          names.push_back({menu, part, menu.empty()});
           if (menu.empty()) menu = part;
         }
         names.push_back({menu, Trim(span.substr(start))});

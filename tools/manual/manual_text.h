@@ -58,6 +58,9 @@ Translated Translate(const std::vector<Unit>& source, const Catalogue& catalogue
 struct QuotedName {
   std::string menu;
   std::string name;
+  // The name is a menu's own: the first part of a menu path, or the menu of a
+  // menu table's row.
+  bool isMenu = false;
 };
 // Its bold texts (**Download**) and the parts of its menu paths (*File >
 // Open file*: "Open file" an item of "File"); in a table row whose first cell

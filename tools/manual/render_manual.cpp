@@ -152,6 +152,8 @@ void FormatTables(QTextDocument& doc) {
     f.setWidth(QTextLength(QTextLength::PercentageLength, 100));
     f.setTopMargin(4);
     f.setBottomMargin(8);
+    // A table that runs over a page's foot repeats its header on the next.
+    f.setHeaderRowCount(1);
     table->setFormat(f);
     // Qt's Markdown reader leaves an empty paragraph in the first cell of a
     // table that follows a code block (a blank line above the heading
@@ -239,6 +241,68 @@ void KeepTogether(QTextDocument& doc, const std::vector<QTextBlock>& keepWithNex
     }
     if (!moved) return;
   }
+}
+
+// The page of a table row (its first cell's first line).
+int PageOfRow(QTextDocument& doc, QTextTable& table, int row, double pageHeight) {
+  return PageOf(doc, doc.findBlock(table.cellAt(row, 0).firstPosition()), pageHeight);
+}
+
+// No row of a table stands alone on a page: where a table runs over a page's
+// foot with one row left for the next page, the row before goes with it; a
+// table whose header and first row alone stand at a page's foot starts on the
+// next page. True when a row was moved (the pages after it change).
+bool KeepTableRowsTogether(QTextDocument& doc, const std::vector<QTextBlock>& keepWithNext, double pageHeight) {
+  std::set<int> kept;
+  for (const QTextBlock& b : keepWithNext) kept.insert(b.blockNumber());
+  for (QTextFrame* frame : doc.rootFrame()->childFrames()) {
+    auto* table = qobject_cast<QTextTable*>(frame);
+    if (!table || table->rows() < 3) continue;
+    const int last = table->rows() - 1;
+    for (int r = 2; r <= last; ++r) {
+      if (PageOfRow(doc, *table, r, pageHeight) == PageOfRow(doc, *table, r - 1, pageHeight)) continue;
+      int moved = -1;
+      if (r == 2)
+        moved = 0;  // the header and one row at the foot
+      else if (r == last)
+        moved = r - 1;  // the last row alone on the next page
+      if (moved < 0) continue;
+      if (moved > 0) {
+        // The row before it ends the page: a break after each of its cells
+        // moves the next row whole (a break before one cell of a row moves
+        // only that cell's text).
+        const QTextBlock ending = doc.findBlock(table->cellAt(moved - 1, 0).lastPosition());
+        if (ending.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter) continue;
+        for (int c = 0; c < table->columns(); ++c) {
+          QTextCursor cursor(doc.findBlock(table->cellAt(moved - 1, c).lastPosition()));
+          QTextBlockFormat f = cursor.blockFormat();
+          f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysAfter);
+          cursor.setBlockFormat(f);
+        }
+        return true;
+      }
+      // The table moves whole, and what is kept with it (its heading, its
+      // lead-in) along.
+      QTextBlock first;
+      bool startsAPage = false;  // the chain starts a page already: it stays
+      for (QTextBlock prev = doc.findBlock(table->firstPosition() - 1);
+           prev.isValid() && kept.count(prev.blockNumber()); prev = prev.previous()) {
+        first = prev;
+        if ((startsAPage = BreaksBefore(prev))) break;
+      }
+      if (startsAPage) continue;
+      if (first.isValid()) {
+        SetBreakBefore(first, true);
+      } else {
+        QTextTableFormat f = table->format();
+        if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) continue;
+        f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        table->setFormat(f);
+      }
+      return true;
+    }
+  }
+  return false;
 }
 
 // The table of contents, with the page numbers given.
@@ -378,7 +442,12 @@ int Render(const std::string& sourcePath, const std::string& catalogue, const QS
   std::vector<QTextBlock> blocks, keep;
   if (!PrepareBody(body, pictures, g.width * 96.0 / writer.resolution(), headings, blocks, keep)) return 1;
   FormatTables(body);
-  KeepTogether(body, keep, g.body().height());
+  // A row moved to the next page moves what follows: the blocks kept
+  // together are looked at again.
+  for (int round = 0; round < 20; ++round) {
+    KeepTogether(body, keep, g.body().height());
+    if (!KeepTableRowsTogether(body, keep, g.body().height())) break;
+  }
   for (size_t i = 0; i < headings.size(); ++i) headings[i].page = PageOf(body, blocks[i], g.body().height());
 
   QTextDocument contents;
