@@ -274,6 +274,8 @@ TEST_F(ProgramRun, RegressionABatchRunWithoutADisplayAbortedAndLeftAnEmptyFolder
 TEST_F(ProgramRun, RegressionABatchRunWithAMissingTmpdirNeverEnded) {
   ASSERT_TRUE(QFile::copy(Demo(), Path("night.hxqo")));
   env_.insert("TMPDIR", Path("missing"));
+  // The message is compared in English; under a German locale it is German.
+  env_.insert("KESTRUM_TAVIK_LANG", "en");
   QProcess run;
   Start(run, {Path("night.hxqo"), "-batch"});
   const bool ended = run.waitForFinished(kEndsWithinMs);
