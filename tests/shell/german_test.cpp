@@ -757,6 +757,49 @@ TEST_F(German, RegressionAMessageNoTourMeetsCouldShowEnglish) {
   EXPECT_EQ(empty, "") << "builders that gave no message";
 }
 
+// The catalogue wrote what the rest of it writes one way in another: the
+// instrument "Gerät" where the rest says "Messgerät", the unit "VAR" beside
+// var and varh, "Nema" where the Motor Analyzer writes NEMA, "cos phi", the
+// computer's display "Anzeige" (the instrument's display) where the manual
+// says Bildschirm, a sentence after a colon with a small letter, and words cut
+// short ("Aktuelle Kosten Wirk"). Each rule names what of an entry it reads
+// (its English id, where the rule is for a word of it) and what its German
+// text must not hold.
+TEST_F(German, RegressionTheCatalogueWroteATermOrASentenceOtherwiseThanTheRest) {
+  const struct {
+    const char* rule;
+    const char* english;  // the entries it is for (empty: all)
+    const char* german;   // what their German text must not hold
+  } rules[] = {
+      {"the instrument is the Messgerät", "(?i)\\binstrument", "\\bGerät(e?s)?\\b"},
+      {"the unit of reactive power is var", "", "\\b(VAR|Var|VAr)h?\\b"},
+      {"acronyms in capitals, as the catalogue writes them", "", "\\b(Nema|Ieee|Gost)\\b"},
+      {"the power factor is cos φ", "", "\\bcos ?[Pp]hi\\b|\\bcosPhi\\b"},
+      {"the computer's display is the Bildschirm (Anzeige: the instrument's)", "\\bdisplay\\b", "\\bAnzeige\\b"},
+      {"a sentence after a colon begins with a capital", "",
+       ": (sie|er|es|die|der|das|den|dem|nur|ihr|ihre|was|man)\\b"},
+      {"Wirk and Blind stand only in compounds", "", "\\b(Wirk|Blind)\\b(?!-)"},
+  };
+  ASSERT_EQ(catalogue_.error, "");
+  std::string wrong;
+  for (const auto& r : rules) {
+    const QRegularExpression english(QString::fromUtf8(r.english), QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpression german(QString::fromUtf8(r.german), QRegularExpression::UseUnicodePropertiesOption);
+    ASSERT_TRUE(english.isValid() && german.isValid()) << r.rule;
+    for (const auto& [id, str] : catalogue_.entries) {
+      if (str.empty() || !english.match(QString::fromStdString(id)).hasMatch()) continue;
+      // The entry by its first words, and what it holds with a few words around.
+      const QString text = QString::fromStdString(str);
+      const QRegularExpressionMatch m = german.match(text);
+      if (!m.hasMatch()) continue;
+      const qsizetype from = std::max<qsizetype>(0, m.capturedStart() - 30);
+      wrong += std::string("  ") + r.rule + ": " + PoQuoted(QString::fromStdString(id).left(50).toStdString()) + ": " +
+               PoQuoted(text.mid(from, m.capturedEnd() + 20 - from).toStdString()) + "\n";
+    }
+  }
+  EXPECT_EQ(wrong, "") << "entries of de.po against the rest of the catalogue";
+}
+
 std::string CutText(const std::vector<test::CutCaption>& cut) {
   std::string text;
   for (const test::CutCaption& c : cut)
