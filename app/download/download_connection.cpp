@@ -95,6 +95,11 @@ std::string PortDeviceOf(const DownloadSession& s) {
   return path.empty() ? s.ComPortName : path;
 }
 
+std::string FirmwareTooOldText(const std::string& firmwarePage) {
+  return Dx(DialogLabel::CadenaVessorFWCheck_1) + kMinimumFirmware + Dx(DialogLabel::CadenaVessorFWCheck_2) +
+         firmwarePage;
+}
+
 bool InitCommunicationScan(DownloadSession& s, bool keepProbedRate, const std::string& firmwarePage,
                            const InitCommunicationCall& call, const std::function<bool()>& stopped) {
   namespace zt = ks::zelvotavik;
@@ -117,9 +122,7 @@ bool InitCommunicationScan(DownloadSession& s, bool keepProbedRate, const std::s
   s.DeviceConfiguration.fw = FirmwareTextOfReply(r.reply);
   s.FirmwareNumber = FirmwareNumberOfReply(r.reply);
   if (!FirmwareAccepted(r.reply)) {
-    ShowMessageBox(Dx(DialogLabel::CadenaVessorFWCheck_1) + kMinimumFirmware + Dx(DialogLabel::CadenaVessorFWCheck_2) +
-                       firmwarePage,
-                   "Kestrum", kMbIconWarning);
+    ShowMessageBox(FirmwareTooOldText(firmwarePage), "Kestrum", kMbIconWarning);
     return false;
   }
   s.IdentificationText = r.reply;

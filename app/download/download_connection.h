@@ -64,6 +64,10 @@ struct DownloadSession;
 // The device of the session's port (the listing's or the typed path), else its name.
 std::string PortDeviceOf(const DownloadSession& session);
 
+// The firmware message: kMinimumFirmware or newer is needed, and where newer
+// firmware is (firmwarePage, the setting FirmwarePage; nothing when empty).
+std::string FirmwareTooOldText(const std::string& firmwarePage);
+
 // The scan of the dialog: the library initialised with the work folder, the
 // rates tried through call (the InitCommunication forwarder when empty). No
 // answer: what went wrong shown (ShowConnectionFailure: the port's failure,

@@ -17,6 +17,7 @@
 #include "app/file/hxqo_config.h"
 #include "app/file/hxqo_layout.h"
 #include "app/file/monitor_report_io.h"
+#include "app/file/read_failure_reason.h"
 #include "app/file/record_payload.h"
 #include "app/model/channel_info.h"
 #include "app/model/record_kinds.h"
@@ -376,26 +377,6 @@ void SetStoreTimeStamp(Measurement& m) {
   }
 }
 
-// Records stand where the report blocks should: the record count names too few.
-class MoreRecordsThanCounted : public io::ReadError {
- public:
-  explicit MoreRecordsThanCounted(uint32_t count)
-      : io::ReadError(io::ReadFailure::Corrupt,
-                      "the file holds more records than the " + std::to_string(count) + " its record count names"),
-        count_(count) {}
-  uint32_t count() const { return count_; }
-
- private:
-  uint32_t count_;
-};
-
-// Where in the file a read failed.
-struct ReadPlace {
-  enum Part { Header, Records, ReportBlocks } part = Header;
-  bool firstFormat = false;  // a file of version 1.0
-  uint32_t entry = 0, count = 0;
-};
-
 // text with %1, %2 ... replaced by values.
 std::string Fill(std::string text, std::initializer_list<std::string> values) {
   int n = 1;
@@ -406,8 +387,8 @@ std::string Fill(std::string text, std::initializer_list<std::string> values) {
   return text;
 }
 
-// Why a file that opened could not be read, in the user's language: where
-// the reading stood, and whether the file ends there or holds what cannot be.
+}  // namespace
+
 std::string ReadFailureReason(const std::runtime_error& e, const ReadPlace& at) {
   io::ReadFailure kind = io::ReadFailure::Corrupt;
   if (const auto* r = dynamic_cast<const io::ReadError*>(&e)) kind = r->kind();
@@ -435,7 +416,6 @@ std::string ReadFailureReason(const std::runtime_error& e, const ReadPlace& at) 
   return e.what();
 }
 
-// Why a file could not be opened at all: the system's words, or what it is.
 std::string OpenFailureReason(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
@@ -446,14 +426,16 @@ std::string OpenFailureReason(const std::string& path) {
   return std::strerror(EIO);
 }
 
-// "Can not read file." with the file and why: the message (a notice), the
-// same line on standard error, or the failure of a batch run. detail: the
-// reader's own words, for standard error only.
-void Fail(FileDialogs& dialogs, const OpenOptions& options, const std::string& path, const std::string& reason,
-          const std::string& detail = {}) {
+namespace {
+
+// "Can not read file." with the file and why, in the user's language: the
+// message (a notice), the same line on standard error, or the failure of a
+// batch run. The reason names the place and whether the file ends there or is
+// damaged; the reader's own words are not the user's, and are not added.
+void Fail(FileDialogs& dialogs, const OpenOptions& options, const std::string& path, const std::string& reason) {
   const std::string line = Tx(Label::CadenaCantReadFile) + " " + path + ": " + reason;
-  if (options.batch) throw MeasurementFileError(line + (detail.empty() ? "" : " (" + detail + ")"));
-  std::fprintf(stderr, "%s%s\n", line.c_str(), detail.empty() ? "" : (" (" + detail + ")").c_str());
+  if (options.batch) throw MeasurementFileError(line);
+  std::fprintf(stderr, "%s\n", line.c_str());
   dialogs.Notice(Tx(Label::CadenaCantReadFile) + "\n" + path + "\n" + reason);
 }
 
@@ -570,7 +552,7 @@ bool OpenMeasurementFile(const std::string& path, Measurement& m, FileDialogs& d
   } catch (const std::runtime_error& e) {
     reader.close();
     if (opening) at.entry = opening->entry();
-    Fail(dialogs, options, path, ReadFailureReason(e, at), e.what());
+    Fail(dialogs, options, path, ReadFailureReason(e, at));
     return false;
   }
 }

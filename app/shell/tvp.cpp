@@ -151,12 +151,11 @@ TVP::~TVP() {
 void TVP::PrepareWorkFolder() {
   std::string error;
   if (!ks::RecreateWorkFolder(&error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    // Nobody closes a message box of a batch run.
-    if (IsBatchStart(args_))
-      std::fprintf(stderr, "Can not create TEMP folder.\n");
-    else
-      QMessageBox::warning(this, QString(), QString::fromStdString(WorkFolderProblemText(error)));
+    // The message in the user's language, on standard error too; nobody closes
+    // a message box of a batch run.
+    const std::string text = WorkFolderProblemText(error);
+    std::fprintf(stderr, "%s\n", text.c_str());
+    if (!IsBatchStart(args_)) QMessageBox::warning(this, QString(), QString::fromStdString(text));
   }
 }
 

@@ -586,14 +586,16 @@ TEST_F(OpenSave, RegressionATooSmallRecordCountWasToldAsACutMonitorBlock) {
     uint32_t (*count)(uint32_t);
     const char *before, *after;  // what the error says around the count written
   } cases[] = {
-      {"waveform, one record less", waveform, [](uint32_t n) { return n - 1; }, "the file holds more records than the ",
-       " its record count names"},
-      {"waveform, half the count", waveform, [](uint32_t n) { return n / 2; }, "the file holds more records than the ",
-       " its record count names"},
-      {"monitor, count 0", monitor, [](uint32_t) { return 0u; }, "the file holds more records than the ",
-       " its record count names"},
-      {"waveform, one record more", waveform, [](uint32_t n) { return n + 1; }, " of the ", " the file names)"},
-      {"monitor, twice the count", monitor, [](uint32_t n) { return 2 * n; }, " of the ", " the file names)"},
+      {"waveform, one record less", waveform, [](uint32_t n) { return n - 1; }, "The file holds more records than the ",
+       " its record count names."},
+      {"waveform, half the count", waveform, [](uint32_t n) { return n / 2; }, "The file holds more records than the ",
+       " its record count names."},
+      {"monitor, count 0", monitor, [](uint32_t) { return 0u; }, "The file holds more records than the ",
+       " its record count names."},
+      {"waveform, one record more", waveform, [](uint32_t n) { return n + 1; }, " of the ",
+       " the file holds is damaged."},
+      {"monitor, twice the count", monitor, [](uint32_t n) { return 2 * n; }, " of the ",
+       " the file holds is damaged."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -12,6 +12,8 @@
 // series, an event page's tab) counts by its words: the catalogue holds the
 // words, and a German window shows each of them in German.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -21,10 +23,17 @@
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -33,14 +42,23 @@
 #include <set>
 
 #include "app/charts/kit/chart_painter.h"
+#include "app/download/download_chain.h"
+#include "app/download/download_connection.h"
 #include "app/download/download_texts.h"
+#include "app/download/port_failure.h"
 #include "app/export/export_params.h"
 #include "app/export/tdlgexport.h"
+#include "app/file/read_failure_reason.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/model/texts/translation.h"
+#include "app/model/work_folder.h"
+#include "app/platform/settings_store.h"
+#include "app/shell/settings_notice.h"
 #include "app/shell/shell_env.h"
+#include "app/shell/start_up.h"
 #include "app/view/tven.h"
 #include "app/view/tven_form.h"
+#include "kestrum/result_code.h"
 #include "tests/shell/page_tour.h"
 #include "tests/shell/qt_app.h"
 #include "tests/shell/shown_texts.h"
@@ -53,6 +71,15 @@ using ks::test::ShownText;
 std::string SourceDir() { return qEnvironmentVariable("KESTRUM_SOURCE_DIR").toStdString(); }
 std::string BuildDir() { return qEnvironmentVariable("KESTRUM_BUILD_DIR").toStdString(); }
 std::string PoFile() { return SourceDir() + "/app/model/texts/po/de.po"; }
+
+// The first 40000 bytes of the waveform demonstration file, as a copy that
+// broke off leaves it, at path.
+void WriteCutWaveform(const std::string& path) {
+  std::ifstream whole(BuildDir() + "/demo/waveform.hxqo", std::ios::binary);
+  std::string bytes(40000, '\0');
+  whole.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary).write(bytes.data(), whole.gcount());
+}
 
 // The language of the translations from now on ("en": none), with the
 // locale of a user of it as the program installs it (QLocale's default and,
@@ -330,12 +357,7 @@ Shown ShownTexts(Take take) {
     // A measurement file cut short, as a copy that broke off leaves it: what
     // the program says of it.
     const std::string cut = BuildDir() + "/po/cut-waveform.hxqo";
-    {
-      std::ifstream whole(BuildDir() + "/demo/waveform.hxqo", std::ios::binary);
-      std::string bytes(40000, '\0');
-      whole.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      std::ofstream(cut, std::ios::binary).write(bytes.data(), whole.gcount());
-    }
+    WriteCutWaveform(cut);
     tour.OpenFile(cut);
     std::filesystem::remove(cut);
     // The message boxes and notices the tour met, with their titles.
@@ -453,6 +475,329 @@ TEST_F(German, TheHelpMenusManualIsTheHandbookNotAManualScale) {
     EXPECT_EQ(scale->text(), QStringLiteral("Manuell"));
   }
   UseLanguage("en");
+}
+
+// A message as a builder of the program gives it, and the data it was handed
+// (paths, names, numbers, the system's own words), which are no words of the
+// catalogue.
+struct BuiltMessage {
+  std::string where;
+  std::string text;
+  std::vector<std::string> data;
+};
+
+std::string SystemWords(int error) { return std::strerror(error); }
+
+// What the download dialog says of a port the library could not open, of
+// each kind, and of a connection that failed with each result code.
+void AddConnectionMessages(std::vector<BuiltMessage>& out) {
+  const std::string device = "/dev/ttyUSB0", group = "dialout", user = "anna";
+  const struct {
+    const char* what;
+    uint32_t kind;
+    int error;
+    download::PortAccess access;
+  } ports[] = {
+      {"no device", zelvo::kPortNoDevice, 0, {}},
+      {"device missing", zelvo::kPortDeviceMissing, ENOENT, {}},
+      {"denied, not in the group", zelvo::kPortAccessDenied, EACCES, {group, user, false, false}},
+      {"denied, let in since the session began", zelvo::kPortAccessDenied, EACCES, {group, user, true, false}},
+      {"denied, in the group", zelvo::kPortAccessDenied, EACCES, {group, user, true, true}},
+      {"denied, no group", zelvo::kPortAccessDenied, EACCES, {}},
+      {"not a serial port", zelvo::kPortNotATerminal, ENOTTY, {}},
+      {"line settings refused", zelvo::kPortSettingsRefused, EINVAL, {}},
+      {"open failed", zelvo::kPortOpenFailed, EIO, {}},
+  };
+  for (const auto& p : ports)
+    out.push_back({std::string("port failure, ") + p.what,
+                   download::PortFailureText(p.kind, p.error, device, p.access),
+                   {device, group, user, SystemWords(p.error)}});
+  for (int32_t code = 1; code < zelvo::kResultCodeCount; ++code)
+    out.push_back({"connection failure, result " + std::to_string(code),
+                   download::ConnectionFailureText(code, device),
+                   {device}});
+  out.push_back({"connection failure, title", download::Dx(download::DialogLabel::CadenaConnectionTitle), {}});
+  const std::string page = "https://example.org/firmware";
+  for (const std::string& at : {std::string(), page})
+    out.push_back({"firmware too old" + std::string(at.empty() ? "" : ", with its page"),
+                   download::FirmwareTooOldText(at),
+                   {download::kMinimumFirmware, page}});
+}
+
+// A store that ends early, by what ended early: the message, and the question
+// whether to keep what is whole.
+void AddDownloadDamageMessages(std::vector<BuiltMessage>& out) {
+  for (uint32_t kind = zelvo::kShortfallEvents; kind <= zelvo::kShortfallOverviewPixels; ++kind)
+    for (bool question : {false, true}) {
+      const std::string text = download::StoreEndsEarlyText(kind, 1234, 5678, '.', question);
+      if (question && text.empty()) continue;  // a kind the download only tells
+      out.push_back({"store ends early, kind " + std::to_string(kind) + (question ? ", question" : ""),
+                     text,
+                     {"1.234", "5.678"}});
+    }
+}
+
+// Why a measurement file could not be read, at each place and in each way,
+// and why one could not be opened at all (folder: a scratch folder).
+void AddFileDamageMessages(std::vector<BuiltMessage>& out, const std::string& folder) {
+  const io::ReadError cut(io::ReadFailure::Short), damaged(io::ReadFailure::Corrupt);
+  const file::MoreRecordsThanCounted more(640);
+  file::ReadPlace header, firstFormat, records, blocks;
+  firstFormat.firstFormat = true;
+  records.part = file::ReadPlace::Records;
+  records.entry = 260;
+  records.count = 640;
+  blocks.part = file::ReadPlace::ReportBlocks;
+  const struct {
+    const char* what;
+    const std::runtime_error& error;
+    const file::ReadPlace& at;
+  } reads[] = {
+      {"header cut short", cut, header},          {"header damaged", damaged, header},
+      {"first format", damaged, firstFormat},     {"record cut short", cut, records},
+      {"record damaged", damaged, records},       {"report blocks cut short", cut, blocks},
+      {"report blocks damaged", damaged, blocks}, {"more records than counted", more, blocks},
+  };
+  for (const auto& r : reads)
+    out.push_back({std::string("file read, ") + r.what, file::ReadFailureReason(r.error, r.at), {"261", "640"}});
+  const std::string empty = folder + "/empty.hxqo";
+  std::ofstream{empty};
+  for (const std::string& path : {folder, std::string("/dev/null"), empty, folder + "/missing.hxqo"})
+    out.push_back({"file open, " + path, file::OpenFailureReason(path), {SystemWords(ENOENT)}});
+}
+
+// The notice of settings that could not be read whole or saved.
+void AddSettingsNotices(std::vector<BuiltMessage>& out) {
+  const std::string path = "/home/anna/.config/Zelvo/Kestrum.ini", reason = SystemWords(EACCES);
+  using settings::ProblemKind;
+  const struct {
+    const char* what;
+    settings::Problem problem;
+  } notices[] = {
+      {"not read", {ProblemKind::Reading, path, reason, 0, 0}},
+      {"not saved", {ProblemKind::Writing, path, reason, 0, 0}},
+      {"a line that is no setting", {ProblemKind::Reading, path, "", 3, 0}},
+      {"lines that are no settings", {ProblemKind::Reading, path, "", 3, 2}},
+  };
+  for (const auto& n : notices)
+    out.push_back({std::string("settings notice, ") + n.what, shell::SettingsProblemText(n.problem), {path, reason}});
+}
+
+// The start's refusal of a private folder it cannot use, for what the check
+// of that folder finds (folder: a scratch folder).
+void AddFolderRefusals(std::vector<BuiltMessage>& out, const std::string& folder) {
+  const std::string file = folder + "/a-file", link = folder + "/a-link", theirs = folder + "/theirs";
+  std::ofstream{file};
+  std::filesystem::create_symlink(folder, link);
+  std::vector<std::pair<std::string, std::string>> places = {
+      {"a file", file}, {"a link", link}, {"a missing parent", folder + "/missing/Zelvo"}};
+  // Another user's folder, where this user may give one away.
+  if (::mkdir(theirs.c_str(), 0700) == 0 && ::chown(theirs.c_str(), 65534, 65534) == 0)
+    places.emplace_back("another user's", theirs);
+  for (const auto& [what, path] : places) {
+    std::string error;
+    EXPECT_FALSE(EnsurePrivateFolder(path, &error)) << path;
+    out.push_back({"private folder refused, " + what,
+                   shell::WorkFolderProblemText(error),
+                   {path, SystemWords(ENOENT), SystemWords(ENOTDIR), SystemWords(ELOOP)}});
+  }
+}
+
+// Help's box of a help file it could not show, for each reason and each kind
+// of file, as the main window shows it (its title, text and buttons), and its
+// message of a missing help file.
+void AddHelpNotices(std::vector<BuiltMessage>& out, shell::TVP& main, RecordingSeam& seam) {
+  auto* manual = main.findChild<QAction*>(QStringLiteral("Manual1"));
+  ASSERT_NE(manual, nullptr);
+  const QString caption = test::WithoutMnemonic(manual->text());
+  std::vector<std::string> shown;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      if (!box || !box->isVisible() || box->objectName() != QLatin1String("HelpFileNotShown")) continue;
+      std::string text = box->windowTitle().toStdString() + "\n" + box->text().toStdString();
+      if (auto* save = box->findChild<QPushButton*>(QStringLiteral("SaveCopy")))
+        text += "\n" + save->text().toStdString();
+      shown.push_back(text);
+      box->button(QMessageBox::Ok)->click();
+    }
+  });
+  answer.start(10);
+  const QString pdf = "/usr/share/doc/kestrum/manuals/Kestrum-de.pdf", txt = "/usr/share/doc/kestrum/Readme-de.txt";
+  const struct {
+    const char* what;
+    shell::NotShown why;
+  } reasons[] = {{"no viewer", shell::NotShown::NoViewer},
+                 {"the viewer failed", shell::NotShown::ViewerFailed},
+                 {"failed", shell::NotShown::Failed}};
+  for (const QString& path : {pdf, txt})
+    for (const auto& r : reasons) {
+      shown.clear();
+      main.TellHelpFileNotShown(path, caption, r.why);
+      ASSERT_EQ(shown.size(), 1u) << r.what;
+      out.push_back({"help file not shown, " + path.toStdString() + ", " + r.what, shown[0], {path.toStdString()}});
+    }
+  seam.messages.clear();
+  const QString missing = "/usr/share/doc/kestrum/manuals/missing.pdf";
+  main.OpenHelpFile(missing, caption);
+  ASSERT_EQ(seam.messages.size(), 1u);
+  out.push_back(
+      {"help file missing", seam.messages[0].caption + "\n" + seam.messages[0].text, {missing.toStdString()}});
+}
+
+// What the real program writes on standard error, run with args in the
+// language in use and folders of its own (tmpdir its TMPDIR); a run that
+// shows a window is ended (SIGTERM) once `until` has come there.
+QString StandardErrorOf(const QStringList& args, const QString& tmpdir, const QString& until = QString()) {
+  QTemporaryDir home;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("KESTRUM_NO_SPLASH", "1");
+  env.insert("KESTRUM_TAVIK_LANG", qEnvironmentVariable("KESTRUM_TAVIK_LANG"));
+  env.insert("TMPDIR", tmpdir);
+  env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+  env.insert("XDG_RUNTIME_DIR", home.path());
+  QProcess run;
+  run.setProcessEnvironment(env);
+  run.start(qEnvironmentVariable("KESTRUM_PROGRAM"), args);
+  EXPECT_TRUE(run.waitForStarted());
+  QString err;
+  if (!until.isEmpty()) {
+    for (int waited = 0; !err.contains(until) && waited < 120 && run.state() == QProcess::Running; ++waited) {
+      run.waitForReadyRead(1000);
+      err += QString::fromLocal8Bit(run.readAllStandardError());
+    }
+    run.terminate();
+  }
+  if (!run.waitForFinished(120000)) run.kill();
+  return err + QString::fromLocal8Bit(run.readAllStandardError());
+}
+
+// Standard error of the program in German: a damaged file in a batch run and
+// in a window, and a start whose TMPDIR is a file (batch). A line naming the
+// file is read as a message (its path is data); every line is checked for a
+// text of the catalogue in English.
+void AddStandardError(std::vector<BuiltMessage>& out, const std::string& folder) {
+  const std::string cut = folder + "/cut.hxqo", notAFolder = folder + "/not-a-folder";
+  WriteCutWaveform(cut);
+  std::ofstream{notAFolder};
+  const QString file = QString::fromStdString(cut);
+  const struct {
+    const char* what;
+    QString err;
+  } runs[] = {
+      {"batch run", StandardErrorOf({file, "-batch"}, QString::fromStdString(folder))},
+      {"window", StandardErrorOf({file}, QString::fromStdString(folder), file)},
+      {"batch run, TMPDIR a file", StandardErrorOf({file, "-batch"}, QString::fromStdString(notAFolder))},
+  };
+  bool named = false;
+  for (const auto& run : runs)
+    for (const QString& line : run.err.split('\n', Qt::SkipEmptyParts)) {
+      const std::string where = std::string("standard error, ") + run.what;
+      if (line.contains(file)) {
+        named = true;
+        out.push_back({where, line.toStdString(), {cut}});
+      } else {
+        // Not a message of the program's own words: only a whole text of the catalogue counts.
+        out.push_back({where + " (a whole text only)", line.trimmed().toStdString(), {}});
+      }
+    }
+  EXPECT_TRUE(named) << "no line named the damaged file:\n" << runs[0].err.toStdString();
+}
+
+// What of a message no German entry gives (its data left out first); a line
+// that only a whole text may be is checked only for a text of the catalogue
+// left in English.
+std::string MessageLeftover(const BuiltMessage& m, const test::Catalogue& catalogue, const QStringList& german) {
+  if (m.where.ends_with("(a whole text only)")) {
+    auto it = catalogue.entries.find(m.text);
+    return it != catalogue.entries.end() && !it->second.empty() && it->second != m.text ? m.text : std::string();
+  }
+  QString text = QString::fromStdString(m.text);
+  std::vector<std::string> data = m.data;
+  std::sort(data.begin(), data.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  for (const std::string& d : data)
+    if (!d.empty()) text.replace(QString::fromStdString(d), QStringLiteral(" "));
+  return NotFromCatalogue(text, german).toStdString();
+}
+
+// The walk read only the messages the tour happened to meet: an English
+// literal appended to the message of a port that is no serial port, or to
+// Help's, the settings', the private folder's, the firmware's and the damage
+// messages, reached a German user unseen, and so did the English reason on
+// standard error of a damaged file. Every builder of a message is walked in
+// German, each kind of what it tells, and what it returns is read against
+// the catalogue as a window's texts are.
+TEST_F(German, RegressionAMessageNoTourMeetsCouldShowEnglish) {
+  QTemporaryDir scratch;
+  ASSERT_TRUE(scratch.isValid());
+  const std::string folder = scratch.path().toStdString();
+  std::vector<BuiltMessage> messages;
+  UseLanguage("de");
+  {
+    test::TourWindow tour;
+    AddConnectionMessages(messages);
+    AddDownloadDamageMessages(messages);
+    AddFileDamageMessages(messages, folder);
+    AddSettingsNotices(messages);
+    AddFolderRefusals(messages, folder);
+    AddHelpNotices(messages, tour.main(), tour.seam);
+    AddStandardError(messages, folder);
+  }
+  UseLanguage("en");
+  const QStringList german = GermanTextsOf(catalogue_);
+  std::string english, empty;
+  for (const BuiltMessage& m : messages) {
+    if (m.text.empty() && !m.where.ends_with("(a whole text only)")) empty += "  " + m.where + "\n";
+    const std::string left = MessageLeftover(m, catalogue_, german);
+    if (!left.empty()) english += "  " + m.where + ": " + PoQuoted(m.text) + ": " + PoQuoted(left) + "\n";
+  }
+  EXPECT_EQ(english, "") << "messages in German with words from no entry of de.po (the words left)";
+  EXPECT_EQ(empty, "") << "builders that gave no message";
+}
+
+// The catalogue wrote what the rest of it writes one way in another: the
+// instrument "Gerät" where the rest says "Messgerät", the unit "VAR" beside
+// var and varh, "Nema" where the Motor Analyzer writes NEMA, "cos phi", the
+// computer's display "Anzeige" (the instrument's display) where the manual
+// says Bildschirm, a sentence after a colon with a small letter, and words cut
+// short ("Aktuelle Kosten Wirk"). Each rule names what of an entry it reads
+// (its English id, where the rule is for a word of it) and what its German
+// text must not hold.
+TEST_F(German, RegressionTheCatalogueWroteATermOrASentenceOtherwiseThanTheRest) {
+  const struct {
+    const char* rule;
+    const char* english;  // the entries it is for (empty: all)
+    const char* german;   // what their German text must not hold
+  } rules[] = {
+      {"the instrument is the Messgerät", "(?i)\\binstrument", "\\bGerät(e?s)?\\b"},
+      {"the unit of reactive power is var", "", "\\b(VAR|Var|VAr)h?\\b"},
+      {"acronyms in capitals, as the catalogue writes them", "", "\\b(Nema|Ieee|Gost)\\b"},
+      {"the power factor is cos φ", "", "\\bcos ?[Pp]hi\\b|\\bcosPhi\\b"},
+      {"the computer's display is the Bildschirm (Anzeige: the instrument's)", "\\bdisplay\\b", "\\bAnzeige\\b"},
+      {"a sentence after a colon begins with a capital", "",
+       ": (sie|er|es|die|der|das|den|dem|nur|ihr|ihre|was|man)\\b"},
+      {"Wirk and Blind stand only in compounds", "", "\\b(Wirk|Blind)\\b(?!-)"},
+  };
+  ASSERT_EQ(catalogue_.error, "");
+  std::string wrong;
+  for (const auto& r : rules) {
+    const QRegularExpression english(QString::fromUtf8(r.english), QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpression german(QString::fromUtf8(r.german), QRegularExpression::UseUnicodePropertiesOption);
+    ASSERT_TRUE(english.isValid() && german.isValid()) << r.rule;
+    for (const auto& [id, str] : catalogue_.entries) {
+      if (str.empty() || !english.match(QString::fromStdString(id)).hasMatch()) continue;
+      // The entry by its first words, and what it holds with a few words around.
+      const QString text = QString::fromStdString(str);
+      const QRegularExpressionMatch m = german.match(text);
+      if (!m.hasMatch()) continue;
+      const qsizetype from = std::max<qsizetype>(0, m.capturedStart() - 30);
+      wrong += std::string("  ") + r.rule + ": " + PoQuoted(QString::fromStdString(id).left(50).toStdString()) + ": " +
+               PoQuoted(text.mid(from, m.capturedEnd() + 20 - from).toStdString()) + "\n";
+    }
+  }
+  EXPECT_EQ(wrong, "") << "entries of de.po against the rest of the catalogue";
 }
 
 std::string CutText(const std::vector<test::CutCaption>& cut) {

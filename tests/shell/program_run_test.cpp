@@ -274,6 +274,8 @@ TEST_F(ProgramRun, RegressionABatchRunWithoutADisplayAbortedAndLeftAnEmptyFolder
 TEST_F(ProgramRun, RegressionABatchRunWithAMissingTmpdirNeverEnded) {
   ASSERT_TRUE(QFile::copy(Demo(), Path("night.hxqo")));
   env_.insert("TMPDIR", Path("missing"));
+  // The message is compared in English; under a German locale it is German.
+  env_.insert("KESTRUM_TAVIK_LANG", "en");
   QProcess run;
   Start(run, {Path("night.hxqo"), "-batch"});
   const bool ended = run.waitForFinished(kEndsWithinMs);
@@ -289,13 +291,45 @@ TEST_F(ProgramRun, RegressionABatchRunWithAMissingTmpdirNeverEnded) {
   EXPECT_FALSE(QFileInfo::exists(Path("missing")));
 }
 
+// The milliseconds of the monotonic clock on the note line of the probe that
+// starts with `text` ("text <since start> <monotonic>"); -1 without one.
+long long NotedMonotonicMs(const QString& notes, const QString& text) {
+  for (const QString& line : notes.split('\n')) {
+    const QStringList fields = line.split(' ');
+    if (fields.size() == 3 && fields[0] == text) return fields[2].toLongLong();
+  }
+  return -1;
+}
+
+// Whether the simulator's log (tools/simulator, --log) has the command
+// `command` under way at `atMs`: come before that moment, and answered only
+// after it or not at all.
+bool CommandUnderWay(const QString& log, const QString& command, long long atMs) {
+  long long begun = -1;
+  for (const QString& line : log.split('\n')) {
+    const int first = line.indexOf(' '), second = line.indexOf(' ', first + 1);
+    if (first < 0 || second < 0) continue;
+    const long long ms = line.left(first).toLongLong();
+    const QString what = line.mid(first + 1, second - first - 1);
+    const QString cmd = line.mid(second + 1).section(' ', 0, 0);
+    if (cmd != command) continue;
+    if (what == QLatin1String("begun") && ms <= atMs) begun = ms;
+    if (what == QLatin1String("answered") && begun >= 0 && ms <= atMs) begun = -1;
+  }
+  return begun >= 0;
+}
+
 // The real program ended by SIGTERM (a log-out, a shutdown) while each of its
 // instrument calls runs on its worker: the simulator on a pseudo-terminal,
 // paced at the line's rate, holds the call with a late answer, and the probe
 // plugin downloads as a user does and sends the signal during the call. The
 // close unloaded the instrument library under the running call, which crashed
 // the program (SIGSEGV, exit 139). Each run ends in order: 0, no work folder
-// left.
+// left, the call returned after the close's cancel (the library was unloaded,
+// not left behind with a call in it). And each case is one only when the call
+// did run at the signal: the simulator's log has its late command under way
+// then (a run that had finished the call, or not yet begun it, ended 0 also
+// with the close's wait for the call taken out).
 TEST_F(ProgramRun, RegressionEndingTheProgramDuringAnInstrumentCallCrashedIt) {
   const std::string card = Path("card").toStdString();
   tavik::store::MakeCard(card, tavik::store::Profile("events"));
@@ -305,22 +339,27 @@ TEST_F(ProgramRun, RegressionEndingTheProgramDuringAnInstrumentCallCrashedIt) {
   env_.insert("KESTRUM_TAVIK_LANG", "en");
   struct Case {
     const char* call;
-    const char* late;  // the command the simulator answers late
+    const char* late;  // the command the simulator answers late, under way at the signal
     QString steps;     // up to the call
+    const char* rate;  // the instrument's line rate
   } cases[] = {
-      {"scan", nullptr, download + "wait:Looking for the instrument|sleep:1500"},
-      {"Connect", "QR", download + "wait:Connecting to the instrument|sleep:1000"},
-      {"store list", "GS", download + "wait:Reading the store lists|sleep:1000"},
-      {"device information", "QQ", download + "wait:Querying Measurement Overview|sleep:1000"},
+      // The scan's first rate is the instrument's: its identification comes late.
+      {"scan", "ID", download + "wait:Looking for the instrument|sleep:3000", "460800"},
+      {"Connect", "QR", download + "wait:Connecting to the instrument|sleep:1000", "115200"},
+      {"store list", "GS", download + "wait:Reading the store lists|sleep:1000", "115200"},
+      {"device information", "QQ", download + "wait:Querying Measurement Overview|sleep:1000", "115200"},
       {"screen", "QP",
        download + "wait:Querying Measurement Overview|tab:Pestanyas=1|check:CheckListPantallas=0|"
-                  "wait:Downloading screens|sleep:1000"},
-      {"remote-control refresh", "QP", remote + "wait:Update screen|sleep:1500"},
+                  "wait:Downloading screens|sleep:1000",
+       "115200"},
+      {"remote-control refresh", "QP", remote + "wait:Update screen|sleep:1500", "115200"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);
-    std::vector<std::string> args = {"--store", card, "--pace"};
-    if (c.late) args.insert(args.end(), {"--slow", std::string(c.late) + ":4000"});
+    const QString log = Path(QStringLiteral("simulator-%1.log").arg(c.call));
+    const std::vector<std::string> args = {"--store",         card,     "--pace",
+                                           "--rate",          c.rate,   "--log",
+                                           log.toStdString(), "--slow", std::string(c.late) + ":6000"};
     tavikSim::SimProcess sim;
     const QString device = QString::fromStdString(sim.Start(args));
     const QString notes = Path(QStringLiteral("notes-%1.txt").arg(c.call));
@@ -330,9 +369,15 @@ TEST_F(ProgramRun, RegressionEndingTheProgramDuringAnInstrumentCallCrashedIt) {
     Start(run, {});
     ASSERT_TRUE(Ends(run, kEndsWithinMs));
     const QString err = QString::fromLocal8Bit(run.readAllStandardError());
-    EXPECT_TRUE(Read(notes).contains("signal")) << "the call was not reached: " << Read(notes).toStdString();
+    const long long signalMs = NotedMonotonicMs(Read(notes), QStringLiteral("signal"));
+    EXPECT_GE(signalMs, 0) << "the call was not reached: " << Read(notes).toStdString();
+    EXPECT_TRUE(CommandUnderWay(Read(log), QString::fromLatin1(c.late), signalMs))
+        << "no " << c.late << " under way at the signal (" << signalMs << " ms):\n"
+        << Read(log).toStdString();
     EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << err.toStdString();
     EXPECT_EQ(run.exitCode(), 0) << err.toStdString();
+    EXPECT_FALSE(err.contains(QLatin1String("still running"))) << err.toStdString();
+    EXPECT_FALSE(err.contains(QLatin1String("did not return after its cancel"))) << err.toStdString();
     EXPECT_TRUE(WorkFoldersLeft().isEmpty()) << WorkFoldersLeft().join(", ").toStdString();
   }
 }

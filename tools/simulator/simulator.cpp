@@ -21,8 +21,11 @@
 // block), --drop K (block K loses a byte), --stall-after BYTES, --cut-after
 // BYTES, --gs-claim N (claim N store-list entries), --item-name NAME (the file
 // name sent for a fetch), --resend-upload N (ask N times for every uploaded
-// block again), --upload-out FILE, --timeout SECONDS. "QP 65535" sends the
-// live screen, which shows the number of the last key ("KY") received.
+// block again), --upload-out FILE, --timeout SECONDS, --log FILE (a line for
+// each command when it has come and when its answer has gone, in milliseconds
+// of the system's monotonic clock: what was under way at a moment of a test).
+// "QP 65535" sends the live screen, which shows the number of the last key
+// ("KY") received.
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -66,6 +69,7 @@ struct Options {
   std::string item_name;
   int resendUpload = 0;
   std::string uploadOut;
+  std::string log;
   int timeout = 900;
 };
 
@@ -89,6 +93,22 @@ double Now() {
   timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The monotonic clock in whole milliseconds, as another process reads it.
+long long NowMs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// "<ms> <what> <command line>" as a line of --log, written at once.
+void Log(const char* what, const std::string& line) {
+  if (g.log.empty()) return;
+  if (FILE* f = std::fopen(g.log.c_str(), "a")) {
+    std::fprintf(f, "%lld %s %s\n", NowMs(), what, line.c_str());
+    std::fclose(f);
+  }
 }
 
 void WriteAll(const uint8_t* p, size_t n) {
@@ -682,7 +702,8 @@ int Usage() {
                "  --nak CMD:K, --reply CMD:TEXT, --slow CMD:MS (answer CMD MS ms late), --crc K (bad CRC on\n"
                "  the first K blocks), --noise N (a flipped bit in every Nth block), --drop K (block K loses a\n"
                "  byte), --stall-after BYTES, --cut-after\n"
-               "  BYTES, --gs-claim N, --item-name NAME, --resend-upload N, --upload-out FILE, --timeout SECONDS\n");
+               "  BYTES, --gs-claim N, --item-name NAME, --resend-upload N, --upload-out FILE, --timeout SECONDS,\n"
+               "  --log FILE (each command's arrival and answer, in milliseconds of the monotonic clock)\n");
   return 2;
 }
 
@@ -764,6 +785,8 @@ int main(int argc, char** argv) {
       g.uploadOut = val();
     else if (a == "--timeout")
       g.timeout = std::atoi(val().c_str());
+    else if (a == "--log")
+      g.log = val();
     else
       return Usage();
   }
@@ -812,14 +835,18 @@ int main(int argc, char** argv) {
       continue;
     }
     if (LineRate() != g.rate) {
+      Log("garbled", line);
       Send("\xFF\xF0", 2);  // what a wrong line rate makes of an answer
       line.clear();
       continue;
     }
-    if (line.empty())
+    if (line.empty()) {
       Send("0\r");
-    else
+    } else {
+      Log("begun", line);
       Handle(line);
+      Log("answered", line);
+    }
     line.clear();
   }
 }

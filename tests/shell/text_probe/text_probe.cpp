@@ -26,8 +26,9 @@
 //                    (through the window system: a spontaneous close)
 //   filled:NAME      until the grid NAME holds text (a view has loaded)
 //   signal:TERM      SIGTERM to the program itself, as a log-out sends it
-//   note:TEXT        TEXT and the milliseconds since the start as a line of
-//                    KESTRUM_PROBE_OUT
+//   note:TEXT        TEXT, the milliseconds since the start and those of the
+//                    system's monotonic clock (which another process reads
+//                    too) as a line of KESTRUM_PROBE_OUT
 //   grab:NAME=FILE   a picture of the widget NAME (a window: "VP", the main
 //                    window) as a PNG file
 //   watch:NAME       from now on, every change of what the label, progress
@@ -56,6 +57,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <csignal>
+#include <ctime>
 
 namespace {
 
@@ -251,7 +253,10 @@ class Probe : public QObject {
       return true;
     }
     if (verb == "note") {
-      Note(QStringLiteral("%1 %2\n").arg(arg).arg(clock_.elapsed()));
+      timespec now{};
+      clock_gettime(CLOCK_MONOTONIC, &now);
+      const qint64 monotonicMs = static_cast<qint64>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+      Note(QStringLiteral("%1 %2 %3\n").arg(arg).arg(clock_.elapsed()).arg(monotonicMs));
       return true;
     }
     Note("unknown step " + step + "\n");
