@@ -169,7 +169,8 @@ TEST(ViewSeen, RegressionACancelledDownloadHidEveryView) {
         },
         c.cancelAt);
     download::SetDecoderWaitMilliseconds(0);
-    ASSERT_TRUE(beside.cancelled) << "no Cancel at " << c.cancelAt.toStdString();
+    EXPECT_TRUE(beside.cancelled) << "no Cancel at " << c.cancelAt.toStdString();
+    if (!beside.cancelled) continue;
     EXPECT_EQ(beside.w.main().mdi()->subWindowList().size(), 1) << "the load went on";
     EXPECT_EQ(Joined(beside.w.seam.texts()), "");
     EXPECT_EQ(Joined(beside.w.notices()), "");
