@@ -657,17 +657,20 @@ void DownloadChain::FinishDownload() {
   if (handOver_) {
     DownloadTarget* view = handOver_->NewDownloadView();
     std::string message;
+    bool stopped = false;
     if (view) {
       try {
         handOver_->ImportInto(*view, context_);
+      } catch (const DecodeStopped&) {
+        stopped = true;  // the user's Cancel: nothing to tell
       } catch (const std::bad_alloc&) {
         message = "Out of memory!";
       } catch (const std::exception& e) {
         message = e.what();
       }
     }
-    if (!message.empty()) {
-      ShowMessageBox(message, Tx(Label::CadenaError), kMbIconError);
+    if (stopped || !message.empty()) {
+      if (!message.empty()) ShowMessageBox(message, Tx(Label::CadenaError), kMbIconError);
       // Only the view this download made is closed; another view's unsaved data stays.
       view->SetUnsavedData(false);
       handOver_->CloseDownloadView(*view);

@@ -167,7 +167,8 @@ class DownloadHandOver {
   virtual ~DownloadHandOver() = default;
   // A new view window for the download; nullptr when none could be made.
   virtual DownloadTarget* NewDownloadView() = 0;
-  // Imports the download into the view and loads it. Throws on failure.
+  // Imports the download into the view and loads it. Throws on failure, and
+  // DecodeStopped when the user stopped it (nothing to tell).
   virtual void ImportInto(DownloadTarget& view, DecoderContext& context) = 0;
   // Closes the view without asking to save it.
   virtual void CloseDownloadView(DownloadTarget& view) = 0;

@@ -76,7 +76,8 @@ class DownloadView {
   virtual download::DownloadTarget& Target() = 0;
   virtual ks::DataWindow& Window() = 0;
   virtual view::ViewState& State() = 0;
-  virtual void LoadView() = 0;
+  // False when the user stopped the load (nothing is shown).
+  virtual bool LoadView() = 0;
   virtual void Show() = 0;
   // Closes the window without asking to save it.
   virtual void Close() = 0;

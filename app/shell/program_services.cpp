@@ -15,6 +15,7 @@
 #include "app/model/ui_seam.h"
 #include "app/shell/document_opener.h"
 #include "app/shell/forms.h"
+#include "app/shell/hidden_while_loading.h"
 #include "app/shell/local_path.h"
 #include "app/view/tven.h"
 
@@ -73,6 +74,7 @@ QWidget* OpenFileIntoView(QMdiArea* mdi, const QString& path, bool batch, bool& 
                           QString& error, file::FileDialogs& dialogs) {
   // The notice the view shows begins with the open's first step.
   if (auto* main = qobject_cast<TVP*>(mdi->window())) main->NextLoadingStep(texts::Tx(texts::Label::CadenaReadingFile));
+  HiddenWhileLoading hidden(mdi);
   auto* view = new view::TVen();
   QMdiSubWindow* sub = mdi->addSubWindow(view);
   sub->hide();
@@ -89,7 +91,8 @@ QWidget* OpenFileIntoView(QMdiArea* mdi, const QString& path, bool batch, bool& 
     if (ok) {
       // Titled before the load, which lists the view under its caption.
       ks::SetDataWindowCaption(*view, DisplayPath(path).toStdString());
-      view->LoadView();
+      // A load the user stopped opens nothing and says nothing.
+      ok = view->LoadView();
     }
   } catch (const std::exception& e) {
     // A failed open in a batch run, or a view whose loading threw: it is closed.
@@ -105,6 +108,7 @@ QWidget* OpenFileIntoView(QMdiArea* mdi, const QString& path, bool batch, bool& 
     return nullptr;
   }
   view->ZoomInAllowed = true;
+  hidden.End();
   sub->showMaximized();
   return view;
 }

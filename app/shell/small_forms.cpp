@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCollator>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -238,10 +239,12 @@ void TFrmLoading::Dismiss() {
 }
 
 void TFrmLoading::Present() {
-  if (splash_ && splash_->isVisible()) {
-    // Behind the splash, which shows the steps, until it goes.
+  // Behind the splash, which shows the steps, until it goes; behind a modal
+  // window already up (a message, the About box), until the next step after it.
+  QWidget* front = splash_ && splash_->isVisible() ? splash_.data() : ModalInFront();
+  if (front) {
     stopRequested_ = false;
-    StepAside(splash_.data());
+    StepAside(front);
     return;
   }
   show();
@@ -261,8 +264,19 @@ void TFrmLoading::StepAside(QWidget* front) {
   hide();
 }
 
+QWidget* TFrmLoading::ModalInFront() const {
+  QWidget* modal = QApplication::activeModalWidget();
+  return modal && modal != this ? modal : nullptr;
+}
+
 void TFrmLoading::ReturnIfAsideGone() {
   if (!steppedAside_ || (aside_ && aside_->isVisible())) return;
+  // Gone, but another modal window came meanwhile (a message over the
+  // splash): the notice stays aside for that one.
+  if (QWidget* front = ModalInFront()) {
+    aside_ = front;
+    return;
+  }
   steppedAside_ = false;
   aside_ = nullptr;
   show();
@@ -290,6 +304,9 @@ bool TFrmLoading::eventFilter(QObject* watched, QEvent* e) {
       // to the widget under the pointer or with the focus: they pass there,
       // and the filter sees them again at that widget.
       if (qobject_cast<QWindow*>(watched)) return false;
+      // Another modal window in front takes the input, whatever came and
+      // went before: the notice holds nothing then.
+      if (ModalInFront()) return false;
       // Escape is Cancel, wherever the focus is.
       if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
         RequestStop();

@@ -76,8 +76,9 @@ class TSplashScreen;
 // can stop, Cancel (Escape too). While shown it takes the user's input alone
 // (the rest of the program waits). A message or a question goes before it: a
 // modal window that shows meanwhile makes it step aside until the next step
-// after that window. Not translated: the texts written into it are
-// translated ones.
+// after that window; while any other modal window is up, however it came, the
+// notice takes no input and does not show. Not translated: the texts written
+// into it are translated ones.
 class TFrmLoading : public QDialog {
   Q_OBJECT
  public:
@@ -121,8 +122,12 @@ class TFrmLoading : public QDialog {
   bool stopRequested_ = false;
   // Hidden while front (a message, the start's splash) takes the input.
   void StepAside(QWidget* front);
-  // Shown again once what it stepped aside for is gone.
+  // Shown again once what it stepped aside for is gone, unless another
+  // modal window is in front then.
   void ReturnIfAsideGone();
+  // The modal window in front of the program other than the notice (a
+  // message, a question, the splash); nullptr when there is none.
+  QWidget* ModalInFront() const;
 
   // The modal window it stepped aside for.
   QPointer<QWidget> aside_;

@@ -273,12 +273,11 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   void ActivateViewWindow(view::TVen& view) override;
   void SaveView(view::TVen& view) override;
   Answer AskYesNoCancel(const std::string& text, const std::string& caption) override;
-  void HideChildWindows() override;
-  void ShowChildWindows() override;
   void ShowLoadingNotice() override;
   // The first step the next loading notice shows (the open's reading, a
   // download's first decoder), with its Cancel: a Cancel there stops the
-  // work when it begins. Once; unset: "Loading the records...", no Cancel.
+  // work when it begins. Once; unset: "Loading the records...", with Cancel
+  // too.
   void NextLoadingStep(const std::string& text) { nextLoadingStep_ = text; }
   void SetLoadingStatus(const std::string& text) override;
   void CloseLoadingNotice() override;

@@ -23,8 +23,10 @@
 #include "app/model/util_time.h"
 #include "app/model/work_folder.h"
 #include "app/shell/card_folder_dialog.h"
+#include "app/shell/hidden_while_loading.h"
 #include "app/shell/instrument_helpers.h"
 #include "app/shell/shell_env.h"
+#include "app/shell/small_forms.h"
 #include "app/shell/tvp.h"
 #include "app/shell/wifi_probe.h"
 #include "app/view/tven.h"
@@ -53,18 +55,25 @@ bool IsSerialDevice(const QString& path) {
 class MdiDownloadView : public DownloadView {
  public:
   // Hidden until it is filled and loaded.
-  explicit MdiDownloadView(QMdiArea* mdi) : view_(new view::TVen()), sub_(mdi->addSubWindow(view_)) { sub_->hide(); }
+  explicit MdiDownloadView(QMdiArea* mdi) : hidden_(mdi), view_(new view::TVen()), sub_(mdi->addSubWindow(view_)) {
+    sub_->hide();
+  }
   download::DownloadTarget& Target() override { return *view_; }
   ks::DataWindow& Window() override { return *view_; }
   view::ViewState& State() override { return *view_; }
-  void LoadView() override { view_->LoadView(); }
-  void Show() override { sub_->showMaximized(); }
+  bool LoadView() override { return view_->LoadView(); }
+  void Show() override {
+    hidden_.End();
+    sub_->showMaximized();
+  }
   void Close() override {
+    hidden_.End();
     view_->UnsavedChanges = false;
     sub_->close();
   }
 
  private:
+  HiddenWhileLoading hidden_;
   view::TVen* view_;
   QMdiSubWindow* sub_;
 };
@@ -235,7 +244,10 @@ void TVP::ImportInto(download::DownloadTarget& target, download::DecoderContext&
   // The dialog's import reads its own context, the one the chain hands in.
   if (!pendingDownload_ || &pendingDownload_->Target() != &target)
     throw std::logic_error("The download has no view to import into.");
-  if (!FillDownloadView()) throw std::runtime_error("The download could not be imported.");
+  if (FillDownloadView()) return;
+  // The user's Cancel, in the import or in the load, is no failure.
+  if (auto* notice = findChild<TFrmLoading*>(); notice && notice->StopRequested()) throw download::DecodeStopped{};
+  throw std::runtime_error("The download could not be imported.");
 }
 
 void TVP::CloseDownloadView(download::DownloadTarget& target) {
@@ -251,8 +263,8 @@ void TVP::RestoreAfterDownload() {
   downloadCursorsWereOn_ = downloadMarkersWereOn_ = false;
 }
 
-// False when the measurement import failed (it said why); the view is left
-// for CloseDownloadView.
+// False when the measurement import failed (it said why) or the user stopped
+// the import or the load; the view is left for CloseDownloadView.
 bool TVP::FillDownloadView() {
   DownloadDialogPort& dialog = *DownloadDialog;
   DownloadView& view = *pendingDownload_;
@@ -289,7 +301,7 @@ bool TVP::FillDownloadView() {
   EnableZoomIn(view.State().ZoomInAllowed);
   EnableDataCommands(true);
   view.State().UnsavedChanges = true;
-  view.LoadView();
+  if (!view.LoadView()) return false;
   view.Show();
   QWidget* shown = dynamic_cast<QWidget*>(&view.Window());
   pendingDownload_.reset();

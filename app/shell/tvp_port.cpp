@@ -284,23 +284,13 @@ view::MainWindowPort::Answer TVP::AskYesNoCancel(const std::string& text, const 
   return r == QMessageBox::Yes ? Answer::Yes : r == QMessageBox::No ? Answer::No : Answer::Cancel;
 }
 
-void TVP::HideChildWindows() {
-  QList<QMdiSubWindow*> subs = mdi_->subWindowList();
-  for (auto it = subs.rbegin(); it != subs.rend(); ++it) (*it)->hide();
-}
-
-void TVP::ShowChildWindows() {
-  QList<QMdiSubWindow*> subs = mdi_->subWindowList();
-  for (auto it = subs.rbegin(); it != subs.rend(); ++it) (*it)->show();
-}
-
 void TVP::ShowLoadingNotice() {
-  const bool stoppable = !nextLoadingStep_.empty();
   const std::string first =
-      stoppable ? std::exchange(nextLoadingStep_, {}) : texts::Tx(texts::Label::CadenaLoadingRecords);
+      nextLoadingStep_.empty() ? texts::Tx(texts::Label::CadenaLoadingRecords) : std::exchange(nextLoadingStep_, {});
   if (auto* f = findChild<TFrmLoading*>()) {
-    // A busy bar (it moves by itself) until a step counts its units.
-    f->SetStep(QString::fromStdString(first), 0, stoppable);
+    // A busy bar (it moves by itself) until a step counts its units; Cancel
+    // stops the load at its next step.
+    f->SetStep(QString::fromStdString(first), 0, true);
     f->Present();
   }
 }

@@ -45,7 +45,13 @@ class Pass {
   LoadPassFlags Run(WorkProgress* progress) {
     const int32_t n = store_.ItemCount();
     for (int32_t k = 0; k < n; ++k) {
-      if (progress && static_cast<uint64_t>(k) % kProgressBatch == 0) progress->Advance(static_cast<uint64_t>(k));
+      if (progress && static_cast<uint64_t>(k) % kProgressBatch == 0) {
+        progress->Advance(static_cast<uint64_t>(k));
+        if (progress->StopRequested()) {
+          flags_.stopped = true;
+          return flags_;
+        }
+      }
       const ItemInfo& info = store_.InfoAt(k);
       const uint8_t t = info.typeCode;
       const uint8_t mask = info.channelMask;

@@ -20,12 +20,16 @@ struct LoadPassFlags {
   // (transients, inrush, profiles, wave events, TDD); trend records are read
   // in place.
   int64_t recordsCopied = 0;
+  // The user asked to stop: the pass ended before its last record, and the
+  // view is not to be shown.
+  bool stopped = false;
 };
 
 // Runs the pass over view.measurement().records in store order. Counters,
 // lists, flags and exponents add to what the view holds (a new view starts
 // from zero). Writes into records go through ks::vector::UpdateItem.
-// progress, when given, is told of the records passed.
+// progress, when given, is told of the records passed, and asked between its
+// batches whether to stop (LoadPassFlags::stopped).
 LoadPassFlags RunLoadPass(ViewState& view, WorkProgress* progress = nullptr);
 
 // After the pass, for an instrument other than '5' with frequency records:

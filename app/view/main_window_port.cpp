@@ -49,8 +49,6 @@ class InertPort : public MainWindowPort {
   void ActivateViewWindow(TVen&) override {}
   void SaveView(TVen&) override {}
   Answer AskYesNoCancel(const std::string&, const std::string&) override { return Answer::No; }
-  void HideChildWindows() override {}
-  void ShowChildWindows() override {}
   void ShowLoadingNotice() override {}
   void SetLoadingStatus(const std::string&) override {}
   void CloseLoadingNotice() override {}

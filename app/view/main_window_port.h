@@ -67,9 +67,6 @@ class MainWindowPort : public PickerAccess {
   // The Yes/No/Cancel question of the close query.
   virtual Answer AskYesNoCancel(const std::string& text, const std::string& caption) = 0;
 
-  // Every view window hidden while a measurement loads, and shown again.
-  virtual void HideChildWindows() = 0;
-  virtual void ShowChildWindows() = 0;
   // The loading notice (`TFrmLoading`): shown, its status line, closed.
   virtual void ShowLoadingNotice() = 0;
   virtual void SetLoadingStatus(const std::string& text) = 0;

@@ -117,8 +117,8 @@ TVen::TVen(QWidget* parent) : QWidget(parent) {
   for (GraficosPanel& p : Panels) p.ownerView = this;
 
   QApplication::setOverrideCursor(Qt::WaitCursor);
+  // The other views stay drawn behind the loading notice.
   MainWindowPort& port = CurrentMainWindowPort();
-  port.HideChildWindows();
   hide();
   port.ShowLoadingNotice();
   WaitProcessingMessages(LoadingWaitMs);
@@ -411,7 +411,7 @@ int TVen::PageOfSheet(const TTabSheet* sheet) const {
 
 // ---- load
 
-void TVen::LoadView() {
+bool TVen::LoadView() {
   MainWindowPort& port = CurrentMainWindowPort();
   PageServices& services = InstalledPageServices();
   Configuration& config = measurement().config;
@@ -441,8 +441,10 @@ void TVen::LoadView() {
   WorkProgress* progress = port.LoadingProgress();
   if (progress)
     progress->Begin(port.Text(texts::Label::CadenaLoadingRecords),
-                    static_cast<uint64_t>(std::max(0, measurement().records.ItemCount())), false);
+                    static_cast<uint64_t>(std::max(0, measurement().records.ItemCount())), true);
   const LoadPassFlags flags = RunLoadPass(*this, progress);
+  // Stopped by the user: the caller closes the view, which shows nothing.
+  if (flags.stopped) return false;
   if (flags.inrushLoaded) port.InrushLoaded = true;
   if (flags.profilesLoaded) port.ProfilesLoaded = true;
   // The pages are drawn once the records are loaded: the notice says so then.
@@ -491,8 +493,7 @@ void TVen::LoadView() {
   AjustarTamanyoHojaP();
   resizeHandlerInstalled_ = true;
 
-  // 16. Everything shown again.
-  port.ShowChildWindows();
+  // 16. The view shown.
   show();
   port.CloseLoadingNotice();
   QApplication::restoreOverrideCursor();
@@ -500,6 +501,7 @@ void TVen::LoadView() {
   // 17. The neutral-voltage chart as the load leaves it.
   NeutralVoltageShown = Panel(kPageVoltsAmps)->shown[3];
   NeutralVoltageAvailable = Panel(kPageVoltsAmps)->exists[3];
+  return true;
 }
 
 void TVen::AfterPassSteps() {

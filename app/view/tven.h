@@ -56,8 +56,10 @@ class TVen : public QWidget,
   static int LoadingWaitMs;
 
   // Turns the filled view into a working one (called once, after the open or
-  // the download import filled the measurement).
-  void LoadView();
+  // the download import filled the measurement). False when the user stopped
+  // it (the notice's Cancel while the records load): nothing is shown, and the
+  // caller closes the view.
+  bool LoadView();
   void CreatePageCharts();
   void SetUpPagesAfterLoad();
   void SetUpMotorToolbar();

@@ -3,19 +3,27 @@
 // activates nor maximises the main window opens its file all the same.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
+#include <cstdlib>
 
 #include "app/charts/kit/chart_widget.h"
 #include "app/charts/panel_tables.h"
 #include "app/model/kestrum_db_binding.h"
+#include "app/model/texts/translation.h"
 #include "app/shell/forms.h"
 #include "app/shell/program_services.h"
+#include "app/shell/shell_env.h"
 #include "app/shell/single_instance.h"
 #include "app/shell/tvp.h"
 #include "app/view/tven.h"
@@ -236,6 +244,140 @@ TEST(FirstShow, AMaximisedWindowNothingResizesFillsTheScreenWithItsSplashCentred
   EXPECT_LE(off.manhattanLength(), 2) << off.x() << "," << off.y();
   splash->close();
 }
+
+// The program's texts and Qt's own in a language for the guard's lifetime
+// (as a user's KESTRUM_TAVIK_LANG chooses them), English again after it.
+class TextLanguage {
+ public:
+  explicit TextLanguage(const char* language) { Use(language); }
+  ~TextLanguage() {
+    Use("en");
+    qunsetenv("KESTRUM_TAVIK_LANG");
+  }
+  TextLanguage(const TextLanguage&) = delete;
+  TextLanguage& operator=(const TextLanguage&) = delete;
+
+ private:
+  static void Use(const char* language) {
+    qputenv("KESTRUM_TAVIK_LANG", language);
+    texts::SetUpTranslation(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/locale");
+    InstallQtTranslation(std::string(language) == "en" ? QString() : QString::fromLatin1(language));
+  }
+};
+
+QMessageBox* ShownMessageBox() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
+  return nullptr;
+}
+
+enum class SplashGoes { ByItsTickUnderTheMessage, ClickedBeforeTheMessage };
+
+struct DamagedStartCase {
+  const char* name;
+  SplashGoes splash;
+  const char* language;
+};
+
+void PrintTo(const DamagedStartCase& c, std::ostream* os) { *os << c.name; }
+
+class DamagedFileAtTheStart : public testing::TestWithParam<DamagedStartCase> {};
+
+// A damaged file named on the command line (a double-click) froze the program
+// once the start's splash had gone: the file opened behind the splash, so the
+// loading notice stood aside for it; "Can not read file." then came over the
+// splash unseen by the notice, and when the splash ended by its tick the
+// notice came back over the message and took every key and click meant for
+// it, in any language, until a signal ended the program. Another modal window
+// in front takes the input whatever came and went before, and the notice never
+// shows over one. As where nothing manages the windows: Return goes to the
+// window with the keyboard focus; then the message is gone and the main
+// window takes the keys typed into it.
+TEST_P(DamagedFileAtTheStart, RegressionADamagedFileNamedAtTheStartFrozeTheProgramOnceTheSplashWent) {
+  const DamagedStartCase& c = GetParam();
+  TestApp();
+  const TextLanguage language(c.language);
+  SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
+  QTemporaryDir dir;
+  const QString cut = dir.filePath("cut.hxqo");
+  {
+    QFile whole(Demo("waveform.hxqo"));
+    QFile part(cut);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly) && part.open(QIODevice::WriteOnly));
+    part.write(whole.read(40000));
+  }
+  QtFileDialogs boxes;
+  TVP main(QStringList{"kestrum", cut}, MakeProgramServices(boxes));
+  main.createdForms = CreateStartupForms(&main);
+  main.ShowSplashOnFirstShow = true;
+  NoActivation noActivation;
+  main.installEventFilter(&noActivation);
+  auto* splash = main.findChild<TSplashScreen*>();
+  auto* notice = main.findChild<TFrmLoading*>();
+  ASSERT_NE(splash, nullptr);
+  ASSERT_NE(notice, nullptr);
+
+  QString shown;
+  bool splashWasUnderTheMessage = false, noticeOverTheMessage = false, returnPressed = false;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    if (c.splash == SplashGoes::ClickedBeforeTheMessage && splash->isVisible() && !ShownMessageBox())
+      QTest::mouseClick(splash->windowHandle(), Qt::LeftButton, {}, splash->Image->geometry().center());
+    QMessageBox* box = ShownMessageBox();
+    if (!box || returnPressed) return;
+    shown = box->text();
+    if (splash->isVisible()) {
+      splashWasUnderTheMessage = true;
+      return;  // its tick comes while the message is up
+    }
+    if (notice->isVisible()) noticeOverTheMessage = true;
+    // The window system hands a key to the window with the keyboard focus.
+    if (QWindow* focus = QGuiApplication::focusWindow()) {
+      returnPressed = true;
+      QTest::keyClick(focus, Qt::Key_Return);
+    }
+  });
+  look.start(10);
+  // A message that Return did not close is closed here, so the test ends.
+  bool frozen = false;
+  QTimer unfreeze;
+  unfreeze.setSingleShot(true);
+  QObject::connect(&unfreeze, &QTimer::timeout, [&] {
+    if (QMessageBox* box = ShownMessageBox()) {
+      frozen = true;
+      box->done(0);
+    }
+  });
+  unfreeze.start(10000);
+  main.showMaximized();
+  ASSERT_TRUE(WaitUntil([&] { return (returnPressed || frozen) && !ShownMessageBox() && !notice->Working(); }, 30000));
+  look.stop();
+  ASSERT_FALSE(frozen) << "Return did not close the message"
+                       << (returnPressed ? "" : " (no window had the keyboard focus)");
+  EXPECT_EQ(splashWasUnderTheMessage, c.splash == SplashGoes::ByItsTickUnderTheMessage);
+  EXPECT_FALSE(noticeOverTheMessage) << "the notice came back over the message";
+  EXPECT_TRUE(shown.startsWith(QString::fromStdString(texts::Translate("Can not read file.")) + "\n" + cut + "\n"))
+      << shown.toStdString();
+  EXPECT_TRUE(main.mdi()->subWindowList().isEmpty());
+  EXPECT_FALSE(notice->isVisible());
+  // The program answers: keys typed into the main window reach its port box.
+  auto* port = main.findChild<QComboBox*>(QStringLiteral("ComPortSelector"));
+  ASSERT_NE(port, nullptr);
+  ASSERT_TRUE(port->isEditable());
+  port->setFocus();
+  port->lineEdit()->clear();
+  for (const char key : {'t', 't', 'y', 'S', '7'}) QTest::keyClick(main.windowHandle(), key);
+  QApplication::processEvents();
+  EXPECT_EQ(port->currentText(), QStringLiteral("ttyS7"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FirstShow, DamagedFileAtTheStart,
+    testing::Values(DamagedStartCase{"tick_under_the_message_en", SplashGoes::ByItsTickUnderTheMessage, "en"},
+                    DamagedStartCase{"tick_under_the_message_de", SplashGoes::ByItsTickUnderTheMessage, "de"},
+                    DamagedStartCase{"message_after_the_splash_en", SplashGoes::ClickedBeforeTheMessage, "en"},
+                    DamagedStartCase{"message_after_the_splash_de", SplashGoes::ClickedBeforeTheMessage, "de"}),
+    [](const testing::TestParamInfo<DamagedStartCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace ks::shell

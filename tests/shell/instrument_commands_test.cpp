@@ -104,7 +104,10 @@ struct FakeDownloadView : DownloadView, download::DownloadTarget {
   download::DownloadTarget& Target() override { return *this; }
   ks::DataWindow& Window() override { return v; }
   view::ViewState& State() override { return v; }
-  void LoadView() override { log.push_back("LoadView"); }
+  bool LoadView() override {
+    log.push_back("LoadView");
+    return true;
+  }
   void Show() override { log.push_back("Show"); }
   void Close() override { log.push_back("Close"); }
 };
@@ -140,7 +143,7 @@ struct Instrument {
     download::DownloadTarget& Target() override { return to.Target(); }
     ks::DataWindow& Window() override { return to.Window(); }
     view::ViewState& State() override { return to.State(); }
-    void LoadView() override { to.LoadView(); }
+    bool LoadView() override { return to.LoadView(); }
     void Show() override { to.Show(); }
     void Close() override { to.Close(); }
   };

@@ -203,6 +203,40 @@ TEST(MainWindow, RegressionADamagedFileFrozeTheProgramBehindTheLoadingNotice) {
   }
 }
 
+// A file handed over by a later start while the About box was up opened
+// under it: the loading notice showed behind the box and took its input, so
+// a click on the picture did nothing and Escape, meant to close the box,
+// stopped the open instead. The notice stays aside while another modal window
+// is up: Escape, pressed through the window system on the window with the
+// keyboard focus, closes the box, and the file opens.
+TEST(MainWindow, RegressionEscapeOnTheAboutBoxStoppedAFileHandedOverMeanwhile) {
+  const QString demo = qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/demo.hxqo";
+  MessageBoxWindow w(demo);
+  auto* about = w.main->findChild<TSplashScreen*>();
+  ASSERT_NE(about, nullptr);
+  bool escapePressed = false, noticeOverTheBox = false;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    if (!about->isVisible() || !w.notice().Working()) return;
+    if (w.notice().isVisible()) noticeOverTheBox = true;
+    if (QWindow* focus = QGuiApplication::focusWindow(); focus && !escapePressed) {
+      escapePressed = true;
+      QTest::keyClick(focus, Qt::Key_Escape);
+    }
+  });
+  look.start(5);
+  // The hand-over comes while the box waits for its answer.
+  QTimer::singleShot(100, w.main.get(), [&] { w.main->ReceiveHandOver(demo); });
+  QTimer::singleShot(0, w.main.get(), [&] { w.main->findChild<QAction*>(QStringLiteral("HelpAbout"))->trigger(); });
+  ASSERT_TRUE(WaitUntil([&] { return w.main->mdi()->subWindowList().size() == 1 && !w.notice().Working(); }, 30000))
+      << "the open was stopped";
+  look.stop();
+  EXPECT_TRUE(escapePressed) << "the file did not open under the box";
+  EXPECT_FALSE(noticeOverTheBox);
+  EXPECT_FALSE(about->isVisible()) << "Escape did not close the box";
+  if (about->isVisible()) about->close();
+}
+
 // Cancel never stopped an open: the loading notice's filter took the input at
 // the main window's window, before the window handed it to any widget, so
 // Cancel was never even greyed and the view came all the same. Cancel,

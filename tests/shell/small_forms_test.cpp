@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QCollator>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
 #include <algorithm>
@@ -215,6 +217,34 @@ TEST(Splash, ShowsTheStepsOfTheLoadBehindItAndHandsThemToTheNotice) {
     EXPECT_TRUE(splash.StepBar->isHidden());
     splash.ImageClick();
   }
+}
+
+// While another modal window is up the notice takes none of the user's input,
+// however it came to show: keys and Escape, through the window system, reach
+// the window in front, and nothing asks the load to stop.
+TEST(Loading, TakesNoInputWhileAnotherModalWindowIsUp) {
+  TestApp();
+  QWidget main;
+  main.resize(900, 700);
+  main.show();
+  TFrmLoading notice(&main);
+  notice.SetStep("Reading the measurement file...", 200, true);
+  QDialog question(&main);
+  auto* answer = new QLineEdit(&question);
+  question.open();
+  answer->setFocus();
+  ASSERT_TRUE(WaitUntil([&] { return QGuiApplication::focusWindow() == question.windowHandle(); }));
+  notice.show();  // it did not see the window come
+  ASSERT_TRUE(notice.isVisible());
+  for (const char key : {'4', '2'}) QTest::keyClick(question.windowHandle(), key);
+  EXPECT_EQ(answer->text(), QStringLiteral("42"));
+  QTest::keyClick(question.windowHandle(), Qt::Key_Escape);
+  EXPECT_FALSE(question.isVisible()) << "Escape did not reach the window in front";
+  EXPECT_FALSE(notice.StopRequested());
+  // Alone again, it takes the input: Escape is its Cancel.
+  QTest::keyClick(main.windowHandle(), Qt::Key_Escape);
+  EXPECT_TRUE(notice.StopRequested());
+  notice.Dismiss();
 }
 
 TEST(Loading, BorderlessNoticeWithItsOwnHourGlass) {

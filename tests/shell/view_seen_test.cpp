@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <functional>
 
 #include "app/download/decoder_common.h"
 #include "app/download/download_texts.h"
@@ -58,6 +59,149 @@ TEST(ViewSeen, RegressionACardDownloadOfferedNoCancelWhileItsRecordsLoaded) {
   EXPECT_EQ(v, nullptr) << "the download opened its view all the same (Cancel at " << step.toStdString() << ")";
   EXPECT_TRUE(w.main().mdi()->subWindowList().isEmpty());
   EXPECT_FALSE(notice.isVisible());
+}
+
+// What a person sees of a view beside a load: every view that was there
+// stays drawn behind the loading notice, and the one in front is there again
+// when the load ends, maximised as before and drawn.
+class BesideAView {
+ public:
+  BesideAView() : demo_(w.OpenDemo("demo.hxqo")) {}
+  view::TVen* demo() const { return demo_; }
+
+  // Runs a load (an open, a download); while the notice shows its step
+  // `cancelAt` with Cancel, a click on Cancel through the window system.
+  // Notes whether the view was ever hidden while the notice showed.
+  void Load(const std::function<void()>& load, const QString& cancelAt) {
+    lookedAt.clear();
+    auto& notice = *w.main().findChild<shell::TFrmLoading*>();
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+      if (!notice.isVisible()) return;
+      noticeShown = true;
+      // Looked at once a step: the view area as drawn (the notice is the main
+      // window's, over it).
+      if (const QString step = notice.LblStatus->text(); step != lookedAt) {
+        lookedAt = step;
+        if (!Drawn()) hiddenBehindTheNotice = true;
+      }
+      QPushButton* cancel = notice.BotonCancel;
+      if (cancelAt.isEmpty() || cancelled || notice.LblStatus->text() != cancelAt || !cancel->isVisible() ||
+          !cancel->isEnabled())
+        return;
+      cancelled = true;
+      QTest::mouseClick(w.main().windowHandle(), Qt::LeftButton, {}, cancel->mapTo(&w.main(), cancel->rect().center()));
+    });
+    look.start(0);  // at every turn of the event loop the load lets run
+    load();
+    look.stop();
+    QApplication::processEvents();
+  }
+
+  // The view is shown and the view area is more than its empty grey.
+  bool Drawn() {
+    if (!demo_->isVisible()) return false;
+    const QImage area = w.main().mdi()->viewport()->grab().toImage();
+    const QRgb corner = area.pixel(0, 0);
+    for (int y = 0; y < area.height(); y += 7)
+      for (int x = 0; x < area.width(); x += 7)
+        if (area.pixel(x, y) != corner) return true;
+    return false;
+  }
+
+  // What is wrong with the view in front after the load (empty: nothing).
+  std::string FaultsAfter() {
+    std::string faults;
+    if (w.main().ActiveMeasurementView() != demo_) faults += " not in front;";
+    if (!demo_->parentWidget()->isMaximized()) faults += " no longer maximised;";
+    if (!Drawn()) faults += " not drawn;";
+    if (const std::string page = Joined(PageFaults(w.main(), *demo_)); !page.empty()) faults += page;
+    return faults;
+  }
+
+  TourWindow w;
+  bool noticeShown = false, hiddenBehindTheNotice = false, cancelled = false;
+
+ private:
+  view::TVen* demo_;
+  QString lookedAt;
+};
+
+// A card download cancelled on the loading notice told "The download could
+// not be imported." and left the view area grey: the views hidden for the
+// load were never shown again, not by the Windows menu nor by Cascade. An
+// open cancelled so hid them too. A Cancel the user asked for is no failure:
+// nothing is told, no view opens, and the view that was there is there again,
+// drawn; "Loading the records..." has the Cancel an open has.
+TEST(ViewSeen, RegressionACancelledDownloadHidEveryView) {
+  const QString decodingEvents = QString::fromStdString(download::Dx(download::DialogLabel::CadenaDecodMeasEvent));
+  const QString loading = QString::fromStdString(texts::Tx(texts::Label::CadenaLoadingRecords));
+  const QString reading = QString::fromStdString(texts::Tx(texts::Label::CadenaReadingFile));
+  enum class Load { Download, Open };
+  struct Case {
+    const char* name;
+    Load load;
+    QString cancelAt;
+  } cases[] = {
+      {"a download, while its events decode", Load::Download, decodingEvents},
+      {"a download, while its records load", Load::Download, loading},
+      {"an open, while the file is read", Load::Open, reading},
+      {"an open, while its records load", Load::Open, loading},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BesideAView beside;
+    ASSERT_NE(beside.demo(), nullptr);
+    ASSERT_TRUE(beside.demo()->parentWidget()->isMaximized());
+    // Each decoder's pause, as in the program (500 ms there).
+    download::SetDecoderWaitMilliseconds(200);
+    beside.Load(
+        [&] {
+          if (c.load == Load::Open) {
+            beside.w.OpenDemo("monitor.hxqo");
+            return;
+          }
+          // "Events 50 Hz", its events and their details, Download.
+          download::TDescargaVessor& dialog = beside.w.SelectStore(0);
+          dialog.SetCheckedAndClick(dialog.CBEvents, true);
+          dialog.SetCheckedAndClick(dialog.CBDetailedEvents, true);
+          dialog.BotonDownloadClick();
+        },
+        c.cancelAt);
+    download::SetDecoderWaitMilliseconds(0);
+    EXPECT_TRUE(beside.cancelled) << "no Cancel at " << c.cancelAt.toStdString();
+    if (!beside.cancelled) continue;
+    EXPECT_EQ(beside.w.main().mdi()->subWindowList().size(), 1) << "the load went on";
+    EXPECT_EQ(Joined(beside.w.seam.texts()), "");
+    EXPECT_EQ(Joined(beside.w.notices()), "");
+    EXPECT_EQ(beside.FaultsAfter(), "");
+    // Cascade shows it too.
+    beside.w.main().mdi()->cascadeSubWindows();
+    QApplication::processEvents();
+    EXPECT_TRUE(beside.Drawn()) << "not drawn after Cascade";
+  }
+}
+
+// During every open and download all views vanished behind an empty grey
+// area until the new view was drawn. They stay drawn behind the notice.
+TEST(ViewSeen, RegressionEveryViewVanishedWhileAFileOpenedOrADownloadLoaded) {
+  enum class Load { Download, Open };
+  for (const Load load : {Load::Open, Load::Download}) {
+    SCOPED_TRACE(load == Load::Open ? "an open" : "a download");
+    BesideAView beside;
+    ASSERT_NE(beside.demo(), nullptr);
+    beside.Load(
+        [&] {
+          if (load == Load::Open)
+            ASSERT_NE(beside.w.OpenDemo("monitor.hxqo"), nullptr);
+          else
+            ASSERT_NE(beside.w.DownloadStore(0), nullptr);
+        },
+        QString());
+    EXPECT_TRUE(beside.noticeShown);
+    EXPECT_FALSE(beside.hiddenBehindTheNotice);
+    EXPECT_EQ(beside.w.main().mdi()->subWindowList().size(), 2);
+  }
 }
 
 // The loading notice showed its steps out of order: "Loading the records..."

@@ -67,8 +67,6 @@ class FakePort : public MainWindowPort {
     questions.push_back(text);
     return answer;
   }
-  void HideChildWindows() override {}
-  void ShowChildWindows() override {}
   void ShowLoadingNotice() override {}
   void SetLoadingStatus(const std::string&) override {}
   void CloseLoadingNotice() override {}
