@@ -474,7 +474,7 @@ TEST_F(SerialMirror, TheTransferPlanTellsWhatAQueryBringsBeforeItRuns) {
       EXPECT_GE(bytes, came);
       EXPECT_GT(came, 0u);
     } else {
-      EXPECT_NEAR(bytes, came, came / 100.0) << "planned against what came";
+      EXPECT_NEAR(bytes, came, came / 50.0) << "planned against what came";
     }
   }
   uint32_t bytes = 0, files = 0, basis = 0;

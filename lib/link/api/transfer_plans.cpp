@@ -215,7 +215,6 @@ InstrumentLinkApp::PlannedTransfer InstrumentLinkApp::PlanPowerWave(uint32_t sto
 }
 
 void InstrumentLinkApp::PlanBeforeFetching(const PlannedTransfer& plan) {
-  if (!serialMode()) return;
   std::vector<SerialMirror::PlannedFile> files;
   for (const PlannedFile& f : plan.files)
     if (f.bytes > 0 && !f.folder.empty()) files.push_back({f.folder, f.name, f.bytes});
