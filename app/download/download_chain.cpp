@@ -1,5 +1,6 @@
 #include "app/download/download_chain.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -158,6 +159,21 @@ Progress LineProgressOf(const std::string& caption, uint32_t received, uint32_t 
   return p;
 }
 
+Progress PlannedProgressOf(const std::string& caption, const TransferLook& look, uint64_t silenceMs, char separator) {
+  const auto narrow = [](uint64_t v) { return static_cast<uint32_t>(std::min<uint64_t>(v, UINT32_MAX / 2)); };
+  Progress p = ProgressOf(caption, narrow(look.came), narrow(look.toCome), separator);
+  if (look.toCome == 0) {
+    // Nothing known to come: the bytes come so far, and no finished bar.
+    p.text = caption + GroupThousands(look.came >> 10, separator) + " KB";
+    p.position = p.maximum = 0;
+  } else {
+    p.text += Dx(look.atLeast ? DialogLabel::CadenaTimeLeftAtLeast : DialogLabel::CadenaTimeLeft_1) +
+              TimeLeftText(look.secondsLeft) + Dx(DialogLabel::CadenaTimeLeft_2);
+  }
+  if (silenceMs >= kSilentLineMs) p.text += Dx(DialogLabel::CadenaWaitingForInstrument);
+  return p;
+}
+
 void InlineJobRunner::Start(DownloadJob, std::function<int32_t()> body, std::function<void(int32_t)> done) {
   running_ = true;
   const int32_t result = body();
@@ -194,6 +210,7 @@ void DownloadChain::StartJob(DownloadJob job) {
   ui_.SetTimerEnabled(true);
   running_ = job;
   started_.push_back(job);
+  PartBegins(TransferPlan::JobKey(job));
   auto args = std::make_shared<JobArgs>(SnapshotJobArgs(job, session_));
   runner_.Start(
       job, [args] { return RunDownloadJob(*args); },
@@ -240,7 +257,76 @@ bool DownloadChain::StoreEndedEarly(const std::string& operation, bool ask) {
   return false;
 }
 
-void DownloadChain::StopChain() { ui_.EnableSelection(); }
+void DownloadChain::StopChain() {
+  plan_.Clear();
+  ui_.EnableSelection();
+}
+
+void DownloadChain::PartBegins(uint32_t key) {
+  if (!plan_.Active()) return;
+  int32_t received = 0, toDo = 0;
+  if (zt::QueryBytesReceivedToDo(&received, &toDo) != 0) received = toDo = 0;
+  plan_.Begin(key, TickCount(), static_cast<uint32_t>(received), static_cast<uint32_t>(toDo));
+}
+
+void DownloadChain::PartEnded() {
+  if (!plan_.Active()) return;
+  int32_t received = 0, toDo = 0;
+  if (zt::QueryBytesReceivedToDo(&received, &toDo) != 0) received = 0;
+  plan_.End(static_cast<uint32_t>(received), TickCount());
+}
+
+int32_t DownloadChain::EventsToDownload(const InfoMedida& e) const {
+  const DownloadSession& s = session_;
+  if (!ui_.Checked(CheckBox::CBEvents) || s.EventTimes.empty()) return 0;
+  int32_t count = 0;
+  for (const EventTime& t : s.EventTimes)
+    if (t.StartMs + t.DurationMs <= e.StopMs) ++count;
+  if (s.EventTimes.back().StartMs + s.EventTimes.back().DurationMs >= e.StopMs) ++count;
+  return count;
+}
+
+void DownloadChain::PlanDownload() {
+  plan_.Clear();
+  DownloadSession& s = session_;
+  const InfoMedida* e = s.Selected();
+  if (!e || s.CardMode || lineRate_ == 0) return;
+  bool planned = true;
+  const auto add = [&](uint32_t key, uint32_t query, int32_t id, uint64_t start, uint64_t extent) {
+    uint32_t bytes = 0, files = 0, basis = zelvo::kPlanUnknown;
+    planned = planned && zt::QueryTransferPlan(query, id, start, extent, &bytes, &files, &basis) == 0;
+    plan_.Add({key, bytes, files, basis != zelvo::kPlanUnknown});
+  };
+  const int32_t id = e->StoreId;
+  const auto job = [](DownloadJob j) { return TransferPlan::JobKey(j); };
+  add(job(JobTrend), zelvo::kPlanTrend, id, s.TrendQueryStart, static_cast<uint32_t>(s.RecordCount));
+  if (e->AppMode == kAppPowerWave)
+    add(job(JobPowerWave), zelvo::kPlanPowerWave, id, static_cast<uint64_t>(std::max<int64_t>(s.PowerWaveStart, 0)),
+        static_cast<uint64_t>(std::max<int64_t>(s.PowerWaveEnd, 0)));
+  else if (EventsToDownload(*e) > 0)
+    add(job(JobEvent), zelvo::kPlanEvents, id, s.EventQueryStart, static_cast<uint32_t>(s.RecordCount));
+  add(job(JobDirectSetup), zelvo::kPlanSetup, id, 0, 0);
+  if (e->AppMode == kAppMonitor) {
+    add(job(JobDirectLimits), zelvo::kPlanLimits, id, 0, 0);
+    add(job(Job50160Report), zelvo::kPlanReport, id, 0, 0);
+    add(job(Job32145Report), zelvo::kPlanReport, id, 0, 0);
+  }
+  if (ui_.Checked(CheckBox::CBAllScreens))
+    for (const InfoPantalla& p : s.Screens)
+      if (p.Description != kInvalidStoreName)
+        add(TransferPlan::ScreenKey(p.StoreId), zelvo::kPlanScreen, p.StoreId, 0, 0);
+  if (!planned) plan_.Clear();  // each query tells its own part, as it runs
+}
+
+void DownloadChain::PlanScreens(const std::vector<int32_t>& ids) {
+  plan_.Clear();
+  if (session_.CardMode || lineRate_ == 0) return;
+  for (int32_t id : ids) {
+    uint32_t bytes = 0, files = 0, basis = zelvo::kPlanUnknown;
+    if (zt::QueryTransferPlan(zelvo::kPlanScreen, id, 0, 0, &bytes, &files, &basis) != 0) return plan_.Clear();
+    plan_.Add({TransferPlan::ScreenKey(id), bytes, files, basis != zelvo::kPlanUnknown});
+  }
+}
 
 int32_t DownloadChain::Call(const std::string& caption, const std::function<int32_t()>& call) {
   const bool timer = runner_.Running();
@@ -258,6 +344,7 @@ int32_t DownloadChain::Call(const std::string& caption, const std::function<int3
 }
 
 void DownloadChain::Completed(DownloadJob job, int32_t result, JobArgs& args) {
+  PartEnded();
   try {
     switch (job) {
       case JobOverview: OverviewDone(result); return;
@@ -521,6 +608,7 @@ void DownloadChain::Download() {
   s.EventQueryStart = e->StartMs;
   ui_.SetSelectionEnabled(false, Monitor());
   ui_.SetDownloadEnabled(false);
+  PlanDownload();
   StartJob(JobTrend);
 }
 
@@ -531,10 +619,7 @@ void DownloadChain::TrendDone(int32_t result) {
   if (!e) return StopChain();
   if (e->AppMode == kAppPowerWave) return StartJob(JobPowerWave);
   if (ui_.Checked(CheckBox::CBEvents) && !s.EventTimes.empty()) {
-    int32_t count = 0;
-    for (const EventTime& t : s.EventTimes)
-      if (t.StartMs + t.DurationMs <= e->StopMs) ++count;
-    if (s.EventTimes.back().StartMs + s.EventTimes.back().DurationMs >= e->StopMs) ++count;
+    const int32_t count = EventsToDownload(*e);
     e->EventCount = count;
     return StartJob(count > 0 ? JobEvent : JobDirectSetup);
   }
@@ -581,8 +666,7 @@ bool DownloadChain::FetchScreens() {
         Dx(DialogLabel::CadenaDownScreens) + std::to_string(i + 1) + " / " + std::to_string(n) + "  ";
     ui_.SetStatusText(caption);
     if (s.Screens[i].Description == kInvalidStoreName) continue;  // its file is damaged; the others still come
-    const int32_t id = s.Screens[i].StoreId;
-    const int32_t r = Call(caption, [=] { return zt::QueryScreen(id, folder, ScreenFileName(id)); });
+    const int32_t r = FetchScreen(caption, s.Screens[i].StoreId);
     if (cancelled_) return false;
     if (CheckDllResult(r, "QueryScreen")) break;
   }
@@ -624,12 +708,18 @@ void DownloadChain::DownloadAllScreensFromCard() {
   FetchScreens();
 }
 
+int32_t DownloadChain::FetchScreen(const std::string& caption, int32_t id) {
+  const std::string folder = WorkFolder();
+  PartBegins(TransferPlan::ScreenKey(id));
+  const int32_t r = Call(caption, [=] { return zt::QueryScreen(id, folder, ScreenFileName(id)); });
+  PartEnded();
+  return r;
+}
+
 int32_t DownloadChain::PreviewScreen(int32_t screenId) {
   session_.ShownScreenId = screenId;
   RemoveScreenFile(screenId);
-  const std::string folder = WorkFolder();
-  const int32_t r = Call(Dx(DialogLabel::CadenaDownScreens),
-                         [=] { return zt::QueryScreen(screenId, folder, ScreenFileName(screenId)); });
+  const int32_t r = FetchScreen(Dx(DialogLabel::CadenaDownScreens), screenId);
   if (cancelled_) return r;
   ui_.SetStatusText(std::string());
   if (!CheckDllResult(r, "QueryScreen")) ui_.ShowScreenImage(WorkFolder() + ScreenFileName(screenId));
@@ -637,20 +727,22 @@ int32_t DownloadChain::PreviewScreen(int32_t screenId) {
 }
 
 void DownloadChain::DownloadCheckedScreens() {
-  bool any = false;
-  for (size_t i = 0; i < session_.Screens.size() && i < session_.CheckedScreens.size(); ++i) {
-    if (!session_.CheckedScreens[i]) continue;
-    any = true;
-    PreviewScreen(session_.Screens[i].StoreId);
-    if (cancelled_) return;
+  std::vector<int32_t> checked;
+  for (size_t i = 0; i < session_.Screens.size() && i < session_.CheckedScreens.size(); ++i)
+    if (session_.CheckedScreens[i]) checked.push_back(session_.Screens[i].StoreId);
+  PlanScreens(checked);
+  for (int32_t id : checked) {
+    PreviewScreen(id);
+    if (cancelled_) return plan_.Clear();
   }
-  if (!any) return;
+  if (checked.empty()) return;
   FinishDownload();
   ui_.SetSelectionEnabled(true, false);
   ui_.EnableSelection();
 }
 
 void DownloadChain::FinishDownload() {
+  plan_.Clear();  // nothing more comes over the line
   // A download the user cancelled opens no view.
   if (cancelled_) return;
   ui_.SetDialogHidden(true);
@@ -693,7 +785,11 @@ void DownloadChain::UpdateProgress() {
     const uint32_t now = TickCount();
     if (got != lastReceived_) lastMovedMs_ = now;
     lastReceived_ = got;
-    p = LineProgressOf(caption_, got, rest, lineRate_, static_cast<uint32_t>(now - lastMovedMs_), separator_);
+    const uint32_t silence = now - lastMovedMs_;
+    if (plan_.Active())
+      p = PlannedProgressOf(caption_, plan_.Look(got, rest, lineRate_, now), silence, separator_);
+    else
+      p = LineProgressOf(caption_, got, rest, lineRate_, silence, separator_);
   }
   ui_.SetProgress(p.position, p.maximum);
   ui_.SetStatusText(p.text);
@@ -701,6 +797,7 @@ void DownloadChain::UpdateProgress() {
 
 void DownloadChain::Cancel() {
   cancelled_ = true;
+  plan_.Clear();
   ui_.SetTimerEnabled(false);
   zt::CancelDLL();
   if (runner_.Running()) {

@@ -16,6 +16,7 @@
 
 #include "app/download/decoder_common.h"
 #include "app/download/download_target.h"
+#include "app/download/transfer_plan.h"
 
 namespace ks::download {
 
@@ -89,6 +90,11 @@ Progress ProgressOf(const std::string& caption, uint32_t received, uint32_t toDo
 // after silenceMs without a byte that it waits for the instrument.
 Progress LineProgressOf(const std::string& caption, uint32_t received, uint32_t toDo, uint32_t lineRate,
                         uint64_t silenceMs, char separator = ',');
+// The progress of a whole download over the line as its plan sees it: the
+// bytes come and to come of the download, not of the running query, and its
+// time left ("at least" while a part of unknown size is still to come).
+Progress PlannedProgressOf(const std::string& caption, const TransferLook& look, uint64_t silenceMs,
+                           char separator = ',');
 // "25 s", "2 min 5 s": a time left, in whole seconds rounded up.
 std::string TimeLeftText(uint64_t seconds);
 // Seconds of silence on the line after which the progress says it waits for the instrument.
@@ -240,6 +246,18 @@ class DownloadChain {
   bool StoreEndedEarly(const std::string& operation, bool ask);
   bool Monitor();
   void StopChain();
+  // The events the download fetches after the trend (0: none, or not asked for).
+  int32_t EventsToDownload(const InfoMedida& e) const;
+  // Over the cable, before the download starts: every query and screen it
+  // will run, planned by the library (no plan when a query cannot be planned).
+  void PlanDownload();
+  void PlanScreens(const std::vector<int32_t>& ids);
+  // A part of the plan begins (the library's counters still tell the call
+  // before it), or the running one ended: what its call brought.
+  void PartBegins(uint32_t key);
+  void PartEnded();
+  // One screen into the work folder, its call's caption shown; its result code.
+  int32_t FetchScreen(const std::string& caption, int32_t id);
   // A library call through the dialog's RunCall, its caption shown with the
   // progress while it runs.
   int32_t Call(const std::string& caption, const std::function<int32_t()>& call);
@@ -265,6 +283,7 @@ class DownloadChain {
   // The progress last seen, and when it last moved (a silent line).
   uint32_t lastReceived_ = 0;
   uint32_t lastMovedMs_ = 0;
+  TransferPlan plan_;  // of the download that runs over the cable
 };
 
 // A runner that runs the body and then its completion at once, on the

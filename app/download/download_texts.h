@@ -54,6 +54,7 @@ namespace ks::download {
   X(LabelZeroScreens, "There are no screens")                                                                \
   X(lblHintDesc, "Please use the SD Card for faster download.")                                              \
   X(CadenaTimeLeft_1, ", about ")                                                                            \
+  X(CadenaTimeLeftAtLeast, ", at least ")                                                                    \
   X(CadenaTimeLeft_2, " left")                                                                               \
   X(CadenaWaitingForInstrument, " - waiting for the instrument ...")                                         \
   X(CadenaLookingForInstrument_1, "Looking for the instrument at ")                                          \

@@ -240,6 +240,11 @@ int32_t QueryStoreShortfall(uint32_t* kind, uint32_t* whole, uint32_t* promised)
 int32_t QueryPortFailure(uint32_t* kind, int32_t* systemError) {
   return Forward<zelvo::ZelvoTavik_QueryPortFailure_fn>("QueryPortFailure", kind, systemError);
 }
+int32_t QueryTransferPlan(uint32_t query, int32_t id, uint64_t start, uint64_t extent, uint32_t* bytes, uint32_t* files,
+                          uint32_t* basis) {
+  return Forward<zelvo::ZelvoTavik_QueryTransferPlan_fn>("QueryTransferPlan", query, static_cast<uint32_t>(id), start,
+                                                         extent, bytes, files, basis);
+}
 int32_t SetPortDevice(uint32_t port, const std::string& devicePath) {
   return Forward<zelvo::ZelvoTavik_SetPortDevice_fn>("SetPortDevice", port, devicePath.c_str());
 }

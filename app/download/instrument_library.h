@@ -86,6 +86,9 @@ int32_t QueryBytesReceivedToDo(int32_t* received, int32_t* toDo);
 // What the last store query that answered ZLV_STORE_ENDS_EARLY could read.
 int32_t QueryStoreShortfall(uint32_t* kind, uint32_t* whole, uint32_t* promised);
 int32_t QueryPortFailure(uint32_t* kind, int32_t* systemError);
+// Over the cable, what a query (a zelvo::TransferPlanQuery) will bring before it runs.
+int32_t QueryTransferPlan(uint32_t query, int32_t id, uint64_t start, uint64_t extent, uint32_t* bytes, uint32_t* files,
+                          uint32_t* basis);
 int32_t BackupStore(uint32_t storeType, int32_t storeId, const std::string& folder, const std::string& fileName);
 int32_t RestoreStore(uint32_t storeType, int32_t storeId, const std::string& folder, const std::string& fileName);
 // Which device a port number means (a termios device path); no counterpart

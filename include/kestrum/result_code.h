@@ -78,6 +78,24 @@ enum PortFailureKind : uint32_t {
   kPortOpenFailed = 7,       // any other failure of the open
 };
 
+// The queries whose transfer over the cable ZelvoTavik_QueryTransferPlan
+// plans, and what its figure rests on.
+enum TransferPlanQuery : uint32_t {
+  kPlanTrend = 1,      // id, start, extent: the trend's start and record count
+  kPlanEvents = 2,     // id, start, extent: the event detail's start and count
+  kPlanPowerWave = 3,  // id, start, extent: the power wave's start and end
+  kPlanSetup = 4,      // id: the direct setup
+  kPlanLimits = 5,     // id: the direct limits
+  kPlanReport = 6,     // id: a standards report (EN 50160 or GOST 32145)
+  kPlanScreen = 7,     // id: a stored screen
+};
+enum TransferPlanBasis : uint32_t {
+  kPlanExact = 0,     // the store's indexes tell each file's size
+  kPlanAtMost = 1,    // a bound: the largest such file
+  kPlanEstimate = 2,  // from the counts of the indexes and the store's size in its list
+  kPlanUnknown = 3,   // a file whose size nothing tells yet: the figure leaves it out
+};
+
 // The memo line of a code; nullptr for a value outside 0..36.
 inline const char* ResultCodeMessage(int32_t code) {
   static const char* const kTexts[kResultCodeCount] = {

@@ -55,6 +55,9 @@
   X(int32_t, ZelvoTavik_SetPortDevice, (uint32_t port, const char* devicePath))                                        \
   X(int32_t, ZelvoTavik_QueryStoreShortfall, (uint32_t * kind, uint32_t * whole, uint32_t * promised))                 \
   X(int32_t, ZelvoTavik_QueryPortFailure, (uint32_t * kind, int32_t * systemError))                                    \
+  X(int32_t, ZelvoTavik_QueryTransferPlan,                                                                             \
+    (uint32_t query, uint32_t id, uint64_t start, uint64_t extent, uint32_t * bytes, uint32_t * files,                 \
+     uint32_t * basis))                                                                                                \
   X(const char*, ZelvoTavik_Version, (void))
 
 #define ZELVO_TAVIK_DECLARE(ret, name, args) ZELVO_TAVIK_EXPORT ret name args;
@@ -79,6 +82,17 @@ ZELVO_TAVIK_EXPORTS(ZELVO_TAVIK_POINTER_TYPE)
 // could not be opened, what was wrong with it (a PortFailureKind) and the
 // system's error number (0 without one); kPortFailureNone and 0 after one
 // that opened its port. ZLV_COMMUNICATION_ERROR for a null address.
+
+// ZelvoTavik_QueryTransferPlan: over the cable, before a query runs, the
+// bytes of block data it will bring (what ZelvoTavik_QueryBytesReceivedToDo
+// counts), the files it will fetch (each one command exchange more on the
+// line) and what the figure rests on (a TransferPlanBasis; a file whose size
+// nothing tells yet is left out of the figure and makes it kPlanUnknown).
+// query is a TransferPlanQuery with its arguments; nothing is fetched. The
+// files this connection holds already bring nothing. ZLV_NOT_SUPPORTED away
+// from the cable (a card has no line to wait for) and for an unknown query;
+// ZLV_INVALID_ID for an id above 65535; ZLV_COMMUNICATION_ERROR for a null
+// address.
 
 // The data revision of the instrument store that this library reads.
 inline constexpr int32_t kDllDataRevision = 16;

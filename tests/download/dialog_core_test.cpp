@@ -554,6 +554,64 @@ TEST(Progress, OverTheLineTheBytesTheTimeLeftAndASilentLine) {
   EXPECT_EQ(dl::TimeLeftText(3725), "1 h 2 min");
 }
 
+// The plan of a whole download over the line (115,200 baud: 11,520 bytes a
+// second): the bytes come and to come over all its parts from the start, a
+// part's own counters taken only once its call has begun (until then the
+// library still tells the call before it), a planned part that does not come
+// dropped, a part of unknown size said, and the time left stretched once the
+// download goes slower than the line.
+TEST(Progress, ThePlanOfAWholeDownloadCoversEveryPartFromItsStart) {
+  constexpr uint32_t kRate = 115200;
+  const uint32_t trend = dl::TransferPlan::JobKey(dl::JobTrend), events = dl::TransferPlan::JobKey(dl::JobEvent),
+                 setup = dl::TransferPlan::JobKey(dl::JobDirectSetup), screen = dl::TransferPlan::ScreenKey(1);
+  dl::TransferPlan plan;
+  plan.Add({trend, 115200, 1, true});
+  plan.Add({events, 230400, 2, true});
+  plan.Add({setup, 0, 0, true});
+  plan.Add({screen, 11520, 1, true});
+  struct Look {
+    const char* when;
+    uint32_t received, toDo, ms;
+    uint64_t came, toCome, seconds;
+  };
+  const auto expect = [&](const Look& l) {
+    SCOPED_TRACE(l.when);
+    const dl::TransferLook look = plan.Look(l.received, l.toDo, kRate, l.ms);
+    EXPECT_EQ(look.came, l.came);
+    EXPECT_EQ(look.toCome, l.toCome);
+    EXPECT_EQ(look.secondsLeft, l.seconds);
+    EXPECT_FALSE(look.atLeast);
+  };
+  plan.Begin(trend, 0, 500, 0);  // the selection's last call: 500 bytes
+  // 31 s of line and four files of 40 ms.
+  expect({"the start", 500, 0, 0, 0, 357120, 32});
+  expect({"half the trend, at the line's pace", 57600, 57600, 5000, 57600, 299520, 27});
+  plan.End(115200, 10000);
+  plan.Begin(events, 10000, 115200, 0);
+  expect({"the events' call not begun", 115200, 0, 10000, 115200, 241920, 22});
+  // 115,200 bytes in 20 s: at two thirds of the line's pace, its 11 s take 17.
+  expect({"half the events, at half the line's pace", 115200, 115200, 30000, 230400, 126720, 17});
+  plan.End(230400, 40000);
+  plan.Begin(screen, 40000, 230400, 0);  // the setup brought nothing and ran as no part
+  expect({"the screen", 5760, 5760, 41000, 351360, 5760, 1});
+  plan.End(11520, 42000);
+  expect({"the end", 11520, 0, 42000, 357120, 0, 0});
+
+  // A part whose size nothing told: what is known of the rest, at least.
+  dl::TransferPlan unknown;
+  unknown.Add({trend, 11520, 1, true});
+  unknown.Add({events, 0, 1, false});
+  unknown.Begin(trend, 0);
+  const dl::TransferLook look = unknown.Look(0, 0, kRate, 0);
+  EXPECT_TRUE(look.atLeast);
+  EXPECT_EQ(dl::PlannedProgressOf("T ", look, 0).text, "T 0 KB / 11 KB, at least 2 s left");
+  EXPECT_EQ(dl::PlannedProgressOf("T ", {1048576, 3145728, 275, false}, dl::kSilentLineMs).text,
+            "T 1,024 KB / 4,096 KB, about 4 min 35 s left - waiting for the instrument ...");
+  const dl::Progress none = dl::PlannedProgressOf("T ", {2048, 0, 0, true}, 0);
+  EXPECT_EQ(none.text, "T 2 KB");
+  EXPECT_EQ(none.maximum, 0u) << "no bar that would pass for a finished transfer";
+}
+
 // A call that waits on the line (a screen for the preview) moves the bar
 // while it runs and empties it when it ends: no bar is left standing behind
 // the screen it fetched.

@@ -3,7 +3,7 @@
 // call into a log. The test reaches the script and the log through the
 // FakeTavik_ functions, on its own handle of the same library (so the state
 // outlives the program's unload). Built without FAKE_TAVIK_WITHOUT_QUERYSCREEN
-// it has all 26 exports; with it, one is missing.
+// it has all 28 exports; with it, one is missing.
 #include <unistd.h>
 
 #include <array>
@@ -204,6 +204,18 @@ FAKE_EXPORT int32_t ZelvoTavik_QueryBytesReceivedToDo(int32_t* received, int32_t
   if (received) *received = 100;
   if (toDo) *toDo = 50;
   return Call("QueryBytesReceivedToDo", "");
+}
+// The plan of a transfer: not supported (away from the cable) unless scripted.
+FAKE_EXPORT int32_t ZelvoTavik_QueryTransferPlan(uint32_t query, uint32_t id, uint64_t start, uint64_t extent,
+                                                 uint32_t* bytes, uint32_t* files, uint32_t* basis) {
+  {
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (!gScripts.count("QueryTransferPlan")) gScripts["QueryTransferPlan"] = Script{9, 0};
+  }
+  if (bytes) *bytes = 1000;
+  if (files) *files = 1;
+  if (basis) *basis = 0;
+  return Call("QueryTransferPlan", J({U(query), U(id), U(start), U(extent)}));
 }
 FAKE_EXPORT int32_t ZelvoTavik_BackupStore(uint32_t type, uint32_t id, const char* folder, const char* name) {
   return Call("BackupStore", J({U(type), U(id), S(folder), S(name)}));

@@ -405,5 +405,123 @@ TEST_F(SerialMirror, TransfersOverTheCableBesideTheTrendHadNoTimeLeft) {
   }
 }
 
+// What a query will bring over the cable, asked before it runs (after the
+// selection the dialog makes: pixel information and overview, the event
+// list): the trend's files exactly, the event and waveform files about as
+// they come, a setup held already nothing, a screen and a limits file at most
+// their largest. A file whose size nothing tells yet is said so.
+TEST_F(SerialMirror, TheTransferPlanTellsWhatAQueryBringsBeforeItRuns) {
+  const std::string events = MakeCard("events");
+  const std::string out = cable.out;
+  Plug(events);
+  for (uint32_t store : {4u, 5u, 1u}) ASSERT_EQ(cable.Overview(store).rc, ZLV_NO_ERROR);
+  const std::string overview = cable.Overview(1).bytes;
+  ASSERT_GE(overview.size(), 72u);
+  uint64_t firstPixelMs = 0;
+  std::memcpy(&firstPixelMs, overview.data() + 64, sizeof firstPixelMs);
+  ASSERT_EQ(cable.EventList(1).rc, ZLV_NO_ERROR);
+  int32_t pixels = 0, records = 0, seconds = 0;
+  ASSERT_EQ(cable.app.QueryTrendPixelInfo(1, &pixels, &records, &seconds), ZLV_NO_ERROR);
+  struct Case {
+    const char* what;
+    uint32_t query, id;
+    uint64_t start, extent;
+    uint32_t basis, files;
+    std::function<int32_t(const std::string& name)> run;  // null: not run
+  } cases[] = {
+      {"events of store 2 before its event list", kPlanEvents, 2, 100172800000ull, 300, kPlanUnknown, 3, nullptr},
+      {"trend", kPlanTrend, 1, firstPixelMs, static_cast<uint64_t>(records), kPlanExact, 2,
+       [&](const std::string& n) {
+         return cable.app.QueryMeasurementTrend(1, firstPixelMs, static_cast<uint32_t>(records), out.c_str(),
+                                                n.c_str());
+       }},
+      {"events with details", kPlanEvents, 1, 100086400000ull, 300, kPlanEstimate, 2,
+       [&](const std::string& n) {
+         return cable.app.QueryMeasurementEvent(1, 100086400000ull, 300, 1, out.c_str(), n.c_str());
+       }},
+      {"power wave", kPlanPowerWave, 5, 120000000000ull, 120000010000ull, kPlanEstimate, 1,
+       [&](const std::string& n) {
+         return cable.app.QueryPowerWave(5, 120000000000ll, 120000010000ll, out.c_str(), n.c_str());
+       }},
+      {"setup held since the overview", kPlanSetup, 1, 0, 0, kPlanExact, 0,
+       [&](const std::string&) { return cable.DirectSetup(1).rc; }},
+      {"limits of the monitor", kPlanLimits, 4, 0, 0, kPlanAtMost, 1,
+       [&](const std::string&) {
+         std::string buffer(532, '\0');
+         return cable.app.QueryDirectLimits(4, reinterpret_cast<int32_t*>(buffer.data()));
+       }},
+      {"screen", kPlanScreen, 1, 0, 0, kPlanAtMost, 1,
+       [&](const std::string& n) { return cable.app.QueryScreen(1, out.c_str(), n.c_str()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The store selected, as the dialog does before its download.
+    if (c.run && c.query != kPlanScreen) {
+      ASSERT_EQ(cable.app.QueryTrendPixelInfo(c.id, &pixels, &records, &seconds), ZLV_NO_ERROR);
+    }
+    uint32_t bytes = 0, files = 0, basis = 0;
+    ASSERT_EQ(cable.app.QueryTransferPlan(c.query, c.id, c.start, c.extent, &bytes, &files, &basis), ZLV_NO_ERROR);
+    EXPECT_EQ(basis, c.basis);
+    EXPECT_EQ(files, c.files);
+    if (!c.run) continue;
+    ASSERT_EQ(c.run(cable.Name("planned")), ZLV_NO_ERROR);
+    int32_t received = 0, toDo = 0;
+    ASSERT_EQ(cable.app.QueryBytesReceivedToDo(&received, &toDo), ZLV_NO_ERROR);
+    const auto came = static_cast<uint32_t>(received);
+    if (c.basis == kPlanExact) {
+      EXPECT_EQ(bytes, came);
+    } else if (c.basis == kPlanAtMost) {
+      EXPECT_GE(bytes, came);
+      EXPECT_GT(came, 0u);
+    } else {
+      EXPECT_NEAR(bytes, came, came / 50.0) << "planned against what came";
+    }
+  }
+  uint32_t bytes = 0, files = 0, basis = 0;
+  EXPECT_EQ(cable.app.QueryTransferPlan(kPlanSetup, 1, 0, 0, nullptr, &files, &basis), ZLV_COMMUNICATION_ERROR);
+  EXPECT_EQ(cable.app.QueryTransferPlan(99, 1, 0, 0, &bytes, &files, &basis), ZLV_NOT_SUPPORTED);
+  EXPECT_EQ(cable.app.QueryTransferPlan(kPlanSetup, 70000, 0, 0, &bytes, &files, &basis), ZLV_INVALID_ID);
+  // A card has no line to wait for.
+  EXPECT_EQ(CardFolder(events).app.QueryTransferPlan(kPlanSetup, 1, 0, 0, &bytes, &files, &basis), ZLV_NOT_SUPPORTED);
+}
+
+// The event detail over the cable planned each event file at the records the
+// detail reads of an event (five waveform records, 300 half cycles), where the
+// instrument keeps more (eight, 302): the bytes to come grew by a half while
+// they came, and the time left stood still while the waveform file's rest
+// arrived. The store's size in its list tells what its event files hold.
+TEST_F(SerialMirror, RegressionEventFilesOverTheCableCameLargerThanPlanned) {
+  tavik::store::Card small;
+  small.stores = {tavik::store::EventLogger(1, 0)};
+  small.stores[0].events.resize(3);
+  const std::string card = MakeCard(small, "three-events");
+  Plug(card, {"--block", "1024"});
+  ASSERT_EQ(cable.Overview(1).rc, ZLV_NO_ERROR);
+  ASSERT_EQ(cable.EventList(1).rc, ZLV_NO_ERROR);
+  uint32_t planned = 0, files = 0, basis = 0;
+  ASSERT_EQ(cable.app.QueryTransferPlan(kPlanEvents, 1, 100086400000ull, 300, &planned, &files, &basis), ZLV_NO_ERROR);
+  const std::string name = cable.Name("events");
+  int32_t rc = -1;
+  std::atomic<bool> done{false};
+  std::jthread worker([&] {  // joined also when an assertion below ends the test
+    rc = cable.app.QueryMeasurementEvent(1, 100086400000ull, 300, 1, cable.out.c_str(), name.c_str());
+    done = true;
+  });
+  std::vector<std::pair<int32_t, int32_t>> looks;  // came, and came with what is to come
+  int32_t received = 0, toDo = 0;
+  while (!done) {
+    ASSERT_EQ(cable.app.QueryBytesReceivedToDo(&received, &toDo), ZLV_NO_ERROR);
+    if (received > 0 && toDo > 0) looks.emplace_back(received, received + toDo);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  worker.join();
+  ASSERT_EQ(rc, ZLV_NO_ERROR);
+  ASSERT_EQ(cable.app.QueryBytesReceivedToDo(&received, &toDo), ZLV_NO_ERROR);
+  const double came = received;
+  EXPECT_NEAR(planned, came, came / 100) << "planned before the query";
+  // Every look while the files came (a loaded machine may look seldom).
+  for (const auto& [so, whole] : looks) EXPECT_NEAR(whole, came, came / 100) << so << " had come";
+}
+
 }  // namespace
 }  // namespace zelvo

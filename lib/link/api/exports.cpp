@@ -74,6 +74,10 @@ int32_t ZelvoTavik_QueryStoreShortfall(uint32_t* kind, uint32_t* whole, uint32_t
 int32_t ZelvoTavik_QueryPortFailure(uint32_t* kind, int32_t* systemError) {
   return App().QueryPortFailure(kind, systemError);
 }
+int32_t ZelvoTavik_QueryTransferPlan(uint32_t query, uint32_t id, uint64_t start, uint64_t extent, uint32_t* bytes,
+                                     uint32_t* files, uint32_t* basis) {
+  return App().QueryTransferPlan(query, id, start, extent, bytes, files, basis);
+}
 int32_t ZelvoTavik_QueryBytesReceivedToDo(int32_t* received, int32_t* toDo) {
   return App().QueryBytesReceivedToDo(received, toDo);
 }

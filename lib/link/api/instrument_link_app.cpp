@@ -482,6 +482,7 @@ int32_t InstrumentLinkApp::QueryMeasurementEvent(uint32_t storeId, uint64_t star
   return RunQuery(s, folder, fileName, [&](std::FILE* f) {
     std::string root;
     if (int32_t rc = DataStoreRoot(&root)) return rc;
+    if (serialMode()) PlanBeforeFetching(PlanEvents(storeId, start, count));
     ReaderStoreAccess access(reader_);
     return static_cast<int32_t>(zelvo::QueryEventDetail(f, EventContext(access, storeId), start, count, flag));
   });
@@ -558,6 +559,7 @@ int32_t InstrumentLinkApp::QueryPowerWave(uint32_t storeId, int64_t start, int64
   return RunQuery(s, folder, fileName, [&](std::FILE* f) {
     std::string root;
     if (int32_t rc = DataStoreRoot(&root)) return rc;
+    if (serialMode()) PlanBeforeFetching(PlanPowerWave(storeId));
     ReaderStoreAccess access(reader_);
     return static_cast<int32_t>(zelvo::QueryPowerWave(f, EventContext(access, storeId), from, to));
   });

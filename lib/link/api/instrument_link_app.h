@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,8 @@ class InstrumentLinkApp {
   int32_t QueryMeasurementPqm(uint32_t, uint32_t, uint32_t) { return ZLV_NOT_SUPPORTED; }
   int32_t QueryScreen(uint32_t screenId, const char* folder, const char* fileName);
   int32_t QueryBytesReceivedToDo(int32_t* received, int32_t* toDo);
+  int32_t QueryTransferPlan(uint32_t query, uint32_t id, uint64_t start, uint64_t extent, uint32_t* bytes,
+                            uint32_t* files, uint32_t* basis);
   int32_t QueryStoreShortfall(uint32_t* kind, uint32_t* whole, uint32_t* promised);
   int32_t QueryPortFailure(uint32_t* kind, int32_t* systemError);
   int32_t QueryTrendPixelInfo(uint32_t storeId, int32_t* overviewPixels, int32_t* trendPixels, int32_t* third);
@@ -168,6 +171,42 @@ class InstrumentLinkApp {
   int32_t DirectLimitsWork(uint32_t storeId, int32_t* buffer);
   uint32_t modelVariant_ = 0;  // of the last device information, for the GOST report
   // --- end of setup, limits and device information ---
+
+  // --- the plan of a transfer over the cable (transfer_plans.cpp) ---
+  struct PlannedFile {
+    std::string folder, name;  // the mirror's folder of the file, its name
+    uint64_t bytes = 0;
+  };
+  struct PlannedTransfer {
+    std::vector<PlannedFile> files;  // the files a query will fetch
+    uint32_t basis = kPlanExact;     // the least sure of their figures
+    void Add(const std::string& folder, const std::string& name, uint64_t bytes, uint32_t basis);
+    uint64_t Bytes() const;
+  };
+  // What a query (a TransferPlanQuery) will fetch over the cable, from what
+  // this connection holds of the store: its list entry, its indexes, its
+  // setup. Nothing is fetched.
+  PlannedTransfer PlanTransfer(uint32_t query, uint32_t id, uint64_t start, uint64_t extent) const;
+  PlannedTransfer PlanTrend(uint32_t storeId, uint64_t start, uint32_t count) const;
+  PlannedTransfer PlanEvents(uint32_t storeId, uint64_t start, uint32_t count) const;
+  PlannedTransfer PlanPowerWave(uint32_t storeId) const;
+  // The bytes of a data store that no index tells (its event and waveform
+  // files): its size as the store list told it, less the copies this
+  // connection holds and the trend files its index names; none when the list
+  // told no size or the trend index is not held.
+  std::optional<uint64_t> UntoldStoreBytes(uint32_t storeId) const;
+  // The event or waveform files of a store to come (window), each about the
+  // share of the store's untold bytes that its figure from the index has
+  // among every event file of the store still to come (every); the index's
+  // figure alone when the list told no size.
+  void AddEventFiles(uint32_t storeId, const std::vector<PlannedEventFile>& window,
+                     const std::vector<PlannedEventFile>& every, PlannedTransfer* plan) const;
+  // The mirror's folder of a data store (or a folder below it).
+  std::string DataMirrorFolder(uint32_t storeId, const char* below = nullptr) const;
+  // Over the cable, before an event or power-wave query fetches: its files
+  // planned together, at the figures of its plan.
+  void PlanBeforeFetching(const PlannedTransfer& plan);
+  // --- end of the plan of a transfer ---
 
   // --- standards reports of a store (report_queries.cpp) ---
   // The local store files a report reads: fetched first from a WiFi card or

@@ -191,18 +191,11 @@ std::unordered_map<uint32_t, uint32_t> IndexedEvents(const std::vector<uint8_t>&
   return counts;
 }
 
-// Over a line the event files come one by one: each file of files (number ->
-// the events the index names in it) is planned before it is asked for, its
-// records and, with a shape, the waveform blocks and half-cycle records the
-// event detail reads of each event (the instrument keeps at least those).
-void PlanEventFiles(StoreFileAccess& store, const std::unordered_map<uint32_t, uint32_t>& files,
-                    const EventShape* shape, size_t waveSize) {
-  for (const auto& [number, events] : files) {
-    store.PlanFetch(EventFileName(number, "BIN"), 4 + uint64_t{events} * kInstrumentEventRecordSize);
-    if (!shape) continue;
-    store.PlanFetch(EventFileName(number, "WAV"), 4 + uint64_t{events} * shape->blocks * waveSize);
-    store.PlanFetch(EventFileName(number, "CYC"), 4 + uint64_t{events} * shape->halfCycles * kCycleRecordSize);
-  }
+// Each event file of the pairs is planned before it is asked for.
+void PlanEventFiles(StoreFileAccess& store, const std::vector<uint8_t>& index, const std::vector<EventFilePair>& pairs,
+                    const EventShape* shape, uint32_t setupRevision) {
+  for (const PlannedEventFile& f : PlannedEventFiles(index, pairs, shape, setupRevision))
+    store.PlanFetch(f.name, f.bytes);
 }
 
 // Reads the revision of an optional event file; a missing file counts as
@@ -513,7 +506,7 @@ ResultCode QueryEventList(std::FILE* out, const EventQueryContext& ctx) {
   std::vector<EventFilePair> pairs;
   std::vector<uint8_t> index;
   if (ResultCode rc = SelectEventFiles(store, 0, 0, 0, &pairs, &index)) return rc;
-  PlanEventFiles(store, IndexedEvents(index, 0, 0, false), nullptr, 0);
+  PlanEventFiles(store, index, pairs, nullptr, 0);
 
   // Collect: each event file the index names, once, in index order.
   uint64_t indexed = 0;  // the events the index names
@@ -731,26 +724,12 @@ ResultCode QueryEventDetail(std::FILE* out, const EventQueryContext& ctx, uint64
 
   std::vector<EventFilePair> pairs;
   std::vector<uint8_t> index;
-  uint64_t endMs;
-  ResultCode sel;
-  if (setup.applicationMode == 1) {
-    endMs = startMs + kMonitorEventWindowMs;
-    sel = SelectEventFiles(store, 0, 0, 0, &pairs, &index);
-  } else {
-    endMs = EventWindowEnd(startMs, count, setup);
-    sel = SelectEventFiles(store, startMs, count, endMs, &pairs, &index);
-  }
-  if (sel) return sel;
+  uint64_t endMs = 0;
+  if (ResultCode sel = SelectEventFiles(store, 0, 0, 0, &pairs, &index)) return sel;
+  if (ResultCode sel = SelectEventDetailWindow(setup, index, startMs, count, &pairs, &endMs)) return sel;
   bool bounded = endMs / 1000 != 0;
   const std::unordered_map<uint32_t, uint32_t> indexed = IndexedEvents(index, startMs, endMs, bounded);
-  {
-    // Each event file of the window comes whole.
-    const std::unordered_map<uint32_t, uint32_t> all = IndexedEvents(index, 0, 0, false);
-    std::unordered_map<uint32_t, uint32_t> files;
-    for (const EventFilePair& p : pairs)
-      if (auto it = all.find(p.fileNumber); it != all.end()) files[p.fileNumber] = it->second;
-    PlanEventFiles(store, files, &shape, WaveRecordSize(setup.revision));
-  }
+  PlanEventFiles(store, index, pairs, &shape, setup.revision);  // each event file of the window comes whole
 
   DetailWriter writer(out, ctx, shape, setup.fdin);
   std::unordered_set<EventKey, EventKeyHash> seen;
@@ -807,6 +786,47 @@ ResultCode QueryEventDetail(std::FILE* out, const EventQueryContext& ctx, uint64
   return ZLV_NO_ERROR;
 }
 
+std::vector<PlannedEventFile> PlannedEventFiles(const std::vector<uint8_t>& index,
+                                                const std::vector<EventFilePair>& pairs, const EventShape* shape,
+                                                uint32_t setupRevision) {
+  // A file comes whole, with every event the index names in it.
+  const std::unordered_map<uint32_t, uint32_t> all = IndexedEvents(index, 0, 0, false);
+  std::vector<PlannedEventFile> files;
+  std::unordered_set<uint32_t> planned;
+  const uint64_t waveSize = WaveRecordSize(setupRevision);
+  for (const EventFilePair& p : pairs) {
+    auto it = all.find(p.fileNumber);
+    if (it == all.end() || !planned.insert(p.fileNumber).second) continue;
+    const uint64_t events = it->second;
+    files.push_back({EventFileName(p.fileNumber, "BIN"), 4 + events * kInstrumentEventRecordSize});
+    if (!shape) continue;
+    files.push_back({EventFileName(p.fileNumber, "WAV"), 4 + events * shape->blocks * waveSize});
+    files.push_back({EventFileName(p.fileNumber, "CYC"), 4 + events * shape->halfCycles * kCycleRecordSize});
+  }
+  return files;
+}
+
+ResultCode SelectEventDetailWindow(const EventSetup& setup, const std::vector<uint8_t>& index, uint64_t startMs,
+                                   uint32_t count, std::vector<EventFilePair>* pairs, uint64_t* endMs) {
+  if (setup.applicationMode == 1) {
+    *endMs = startMs + kMonitorEventWindowMs;
+    return SelectFromEventIndex(index.data(), index.size(), 0, 0, 0, pairs);
+  }
+  *endMs = EventWindowEnd(startMs, count, setup);
+  return SelectFromEventIndex(index.data(), index.size(), startMs, count, *endMs, pairs);
+}
+
+PlannedEventFile PlannedPowerWaveFile(const EventSetup& setup) {
+  PlannedEventFile wave{EventFileName(0, "WAV"), 0};
+  if (!setup.decoded) return wave;
+  const uint64_t startedMs = SetupTimeMs(*setup.decoded, DecodedSetup::kLoggerStart);
+  const uint64_t stoppedMs = SetupTimeMs(*setup.decoded, DecodedSetup::kLoggerStop);
+  constexpr uint64_t kRecordsPerSecond = kPowerWaveBytesPerSecond / kPowerWaveBytesPerRecord;
+  if (stoppedMs > startedMs)
+    wave.bytes = 4 + ((stoppedMs - startedMs) * kRecordsPerSecond + 999) / 1000 * WaveRecordSize(setup.revision);
+  return wave;
+}
+
 // ---------------------------------------------------------------------------
 
 ResultCode QueryPowerWave(std::FILE* out, const EventQueryContext& ctx, uint64_t startMs, uint64_t endMs) {
@@ -823,16 +843,7 @@ ResultCode QueryPowerWave(std::FILE* out, const EventQueryContext& ctx, uint64_t
   uint8_t settings[kScalingBlockSize];
   if (ResultCode rc = ReadSetupAndSettings(store, &setup, settings)) return rc;
   if (!store.Enter("EVENTS")) return ZLV_SD_CARD_ERROR;
-  {
-    // The waveform file comes whole: five records a second from the
-    // measurement's start to its stop.
-    const uint64_t startedMs = SetupTimeMs(*setup.decoded, DecodedSetup::kLoggerStart);
-    const uint64_t stoppedMs = SetupTimeMs(*setup.decoded, DecodedSetup::kLoggerStop);
-    constexpr uint64_t kRecordsPerSecond = kPowerWaveBytesPerSecond / kPowerWaveBytesPerRecord;
-    if (stoppedMs > startedMs)
-      store.PlanFetch(EventFileName(0, "WAV"),
-                      4 + ((stoppedMs - startedMs) * kRecordsPerSecond + 999) / 1000 * WaveRecordSize(setup.revision));
-  }
+  if (const PlannedEventFile wave = PlannedPowerWaveFile(setup); wave.bytes > 0) store.PlanFetch(wave.name, wave.bytes);
   ResultCode broken = ZLV_NO_ERROR;
   FileCloser wav(OpenForReading(ProvideFile(store, EventFileName(0, "WAV"), &broken)));
   if (broken) return broken;

@@ -201,6 +201,29 @@ ResultCode QueryEventDetail(std::FILE* out, const EventQueryContext& ctx, uint64
                             uint8_t includeSecondary);
 ResultCode QueryPowerWave(std::FILE* out, const EventQueryContext& ctx, uint64_t startMs, uint64_t endMs);
 
+// Over a line the event files a query reads come one by one, each whole: the
+// files and about the bytes each brings, as the store's index and setup tell
+// beforehand (the events the index names in a file, at the records the event
+// detail reads of each: the instrument keeps at least those).
+struct PlannedEventFile {
+  std::string name;  // in the store's EVENTS folder
+  uint64_t bytes = 0;
+};
+// The event files of the pairs (selected from the index bytes of EVT.IDX),
+// each once, with its records and, with a shape, its waveform and half-cycle
+// records.
+std::vector<PlannedEventFile> PlannedEventFiles(const std::vector<uint8_t>& index,
+                                                const std::vector<EventFilePair>& pairs, const EventShape* shape,
+                                                uint32_t setupRevision);
+// The pairs of the window the event detail reads (a monitor store: every
+// event of its eight days) and the window's end.
+ResultCode SelectEventDetailWindow(const EventSetup& setup, const std::vector<uint8_t>& index, uint64_t startMs,
+                                   uint32_t count, std::vector<EventFilePair>* pairs, uint64_t* endMs);
+// The power wave's waveform file (EVT00000.WAV), whole: five records a second
+// from the measurement's start to its stop (0 bytes when the setup spans no
+// time).
+PlannedEventFile PlannedPowerWaveFile(const EventSetup& setup);
+
 // The merge of the event list over collected records (zero-start records
 // already dropped): records of one event (same start second, milliseconds and
 // type, bit 0 clear) fold into the first; returns the records that remain.

@@ -39,6 +39,7 @@ SerialMirror::Identity SerialMirror::IdentityOf(const ListedStore& store) {
 bool SerialMirror::Reset(const std::string& zelvoRoot) {
   files_.clear();
   stores_.clear();
+  sizes_.clear();
   bool ok = true;
   for (const char* kind : {"DATA", "LIMITS", "SCREENS", "TASKS"}) {
     const fs::path folder = fs::path(NoTrailingSlash(zelvoRoot)) / kind;
@@ -79,36 +80,75 @@ int32_t SerialMirror::FetchFile(const std::string& remoteFolder, const std::stri
   const int32_t rc = link_.FetchFile(remoteFolder, name, localFolder);
   {
     std::lock_guard<std::mutex> lock(planMutex_);
-    planned_.erase(path);
+    if (auto it = planned_.find(path); it != planned_.end()) {
+      if (it->second.group != 0) groups_[it->second.group].brought += link_.LineBytes() - fetchStart_;
+      planned_.erase(it);
+    }
     fetching_.clear();
   }
   if (rc == ZLV_NO_ERROR) files_[path] = IsRegularFileNoFollow(path);
   return rc;
 }
 
-void SerialMirror::Plan(const std::string& localFolder, const std::string& name, uint64_t bytes) {
+bool SerialMirror::Holds(const std::string& localFolder, const std::string& name) const {
   const std::string path = PathOf(localFolder, name);
   auto known = files_.find(path);
-  if (known != files_.end() && (!known->second || IsRegularFileNoFollow(path))) return;  // nothing will come
+  return known != files_.end() && (!known->second || IsRegularFileNoFollow(path));
+}
+
+uint64_t SerialMirror::HeldBytes(const std::string& folder) const {
+  const std::string below = NoTrailingSlash(folder) + "/";
+  uint64_t bytes = 0;
+  for (auto it = files_.lower_bound(below); it != files_.end() && it->first.compare(0, below.size(), below) == 0;
+       ++it) {
+    std::error_code ec;
+    const uint64_t size = it->second ? fs::file_size(it->first, ec) : 0;
+    if (!ec) bytes += size;
+  }
+  return bytes;
+}
+
+uint64_t SerialMirror::ListedBytes(uint16_t storeId) const {
+  auto it = sizes_.find(storeId);
+  return it == sizes_.end() ? 0 : it->second;
+}
+
+void SerialMirror::Plan(const std::string& localFolder, const std::string& name, uint64_t bytes) {
+  if (Holds(localFolder, name)) return;  // nothing will come
+  const std::string path = PathOf(localFolder, name);
   std::lock_guard<std::mutex> lock(planMutex_);
-  planned_[path] = bytes;
+  planned_.emplace(path, Planned{bytes, 0});
+}
+
+void SerialMirror::PlanTogether(const std::vector<PlannedFile>& files) {
+  std::lock_guard<std::mutex> lock(planMutex_);
+  const uint32_t group = ++lastGroup_;
+  for (const PlannedFile& f : files) {
+    if (Holds(f.folder, f.name)) continue;
+    if (planned_.emplace(PathOf(f.folder, f.name), Planned{f.bytes, group}).second) groups_[group].bytes += f.bytes;
+  }
 }
 
 void SerialMirror::ClearPlan() {
   std::lock_guard<std::mutex> lock(planMutex_);
   planned_.clear();
+  groups_.clear();
 }
 
 uint32_t SerialMirror::PlannedToDo() const {
   std::lock_guard<std::mutex> lock(planMutex_);
   uint64_t toDo = 0;
-  for (const auto& [path, bytes] : planned_) {
-    if (path != fetching_) {
-      toDo += bytes;
-      continue;
-    }
-    const uint32_t got = link_.LineBytes() - fetchStart_;  // wraps as the counter does
-    toDo += bytes > got ? bytes - got : 0;
+  std::map<uint32_t, uint64_t> groupsGot;  // what the groups' files still to come have brought
+  for (const auto& [path, plan] : planned_) {
+    const uint64_t got = path == fetching_ ? uint32_t(link_.LineBytes() - fetchStart_) : 0;  // wraps as the counter
+    if (plan.group != 0)
+      groupsGot[plan.group] += got;
+    else
+      toDo += plan.bytes > got ? plan.bytes - got : 0;
+  }
+  for (const auto& [id, got] : groupsGot) {
+    const Group& g = groups_.at(id);
+    toDo += g.bytes > g.brought + got ? g.bytes - g.brought - got : 0;
   }
   return static_cast<uint32_t>(std::min<uint64_t>(toDo, UINT32_MAX / 2));
 }
@@ -120,7 +160,11 @@ void SerialMirror::ForgetFolder(const std::string& folder) {
 
 void SerialMirror::NoteDataStores(const std::string& dataRoot, const std::vector<ListedStore>& entries) {
   std::map<uint16_t, Identity> listed;
-  for (const ListedStore& e : entries) listed[e.entry.storeId] = IdentityOf(e);
+  sizes_.clear();
+  for (const ListedStore& e : entries) {
+    listed[e.entry.storeId] = IdentityOf(e);
+    sizes_[e.entry.storeId] = e.bytes;
+  }
   const std::string root = NoTrailingSlash(dataRoot);
   // Every store folder of the mirror whose store is not listed as it was.
   std::error_code ec;

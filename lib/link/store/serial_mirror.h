@@ -43,10 +43,21 @@ class SerialMirror final : public MirrorFetcher {
   void NoteDataStores(const std::string& dataRoot, const std::vector<ListedStore>& entries);
 
   // The files the running query is to fetch and about how many bytes each
-  // brings: a file this connection holds already is not planned. A file
-  // fetched leaves the plan, whatever it brought; one that brings more than
-  // planned leaves only the rest of the plan to come.
+  // brings: a file this connection holds already is not planned, and a file
+  // planned twice keeps its first figure (a query plans from the store list
+  // before its reader plans from the index). A file fetched leaves the plan,
+  // whatever it brought; one that brings more than planned leaves only the
+  // rest of the plan to come.
   void Plan(const std::string& localFolder, const std::string& name, uint64_t bytes) override;
+  // Files planned together, whose sizes are known only in all (a store's
+  // event files, from its size): what one of them brings beyond its figure
+  // is taken from the others', so that the bytes to come stay the rest of
+  // their sum while any of them is still to come.
+  struct PlannedFile {
+    std::string folder, name;
+    uint64_t bytes = 0;
+  };
+  void PlanTogether(const std::vector<PlannedFile>& files);
   void ClearPlan();
   // The planned bytes still to come (safe from any thread while a query runs).
   uint32_t PlannedToDo() const;
@@ -54,6 +65,13 @@ class SerialMirror final : public MirrorFetcher {
 
   // For the tests: whether path is known for this connection.
   bool Known(const std::string& path) const { return files_.count(path) != 0; }
+  // Whether localFolder/name needs no transfer: this connection fetched it (or
+  // learnt that the instrument has no such file) and its copy is there.
+  bool Holds(const std::string& localFolder, const std::string& name) const;
+  // The bytes of the copies this connection fetched below folder.
+  uint64_t HeldBytes(const std::string& folder) const;
+  // A data store's size as its list entry told it last (0: not told, or not listed).
+  uint64_t ListedBytes(uint16_t storeId) const;
 
  private:
   struct Identity {
@@ -72,12 +90,23 @@ class SerialMirror final : public MirrorFetcher {
   MirrorFetcher& link_;
   std::map<std::string, bool> files_;    // local path -> the instrument had the file
   std::map<uint16_t, Identity> stores_;  // the data stores as last listed
+  std::map<uint16_t, uint64_t> sizes_;   // and the size each entry told
 
   // The plan is read from the GUI thread while the query's thread fetches.
   mutable std::mutex planMutex_;
-  std::map<std::string, uint64_t> planned_;  // local path -> bytes it is to bring
-  std::string fetching_;                     // the planned file on the line now
-  uint32_t fetchStart_ = 0;                  // the line's bytes when it began
+  struct Planned {
+    uint64_t bytes = 0;
+    uint32_t group = 0;  // 0: planned alone
+  };
+  struct Group {
+    uint64_t bytes = 0;    // what its files are to bring in all
+    uint64_t brought = 0;  // what those fetched brought
+  };
+  std::map<std::string, Planned> planned_;  // local path -> what it is to bring
+  std::map<uint32_t, Group> groups_;        // of the files planned together
+  uint32_t lastGroup_ = 0;
+  std::string fetching_;     // the planned file on the line now
+  uint32_t fetchStart_ = 0;  // the line's bytes when it began
 };
 
 }  // namespace zelvo

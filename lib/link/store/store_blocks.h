@@ -139,10 +139,12 @@ bool WriteStoreListEntry(RecordBuffer* pos, const StoreListEntry& entry, uint32_
 // A store as the instrument's list tells it over the cable: the entry the
 // store-list file keeps, and as they came the words of the list that the file
 // drops (the entry's revision and first date; for a data store the numbers,
-// the date, the text and the sizes after its name).
+// the date, the text and the sizes after its name). A data store's list
+// entry tells its size: the bytes of all its files (0 when it tells none).
 struct ListedStore {
   StoreListEntry entry;
   std::string words;
+  uint64_t bytes = 0;
 };
 
 struct OverviewHeader {

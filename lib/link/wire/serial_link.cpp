@@ -705,8 +705,12 @@ ResultCode SerialLink::ReadStoreListEntry(uint32_t storeType, ListedStore* store
     std::string text;
     if (!ReadItem(&text, kMaxReplyText, timing_.replyMs)) return ZLV_COMMUNICATION_ERROR;
     words.append(text).push_back(',');
-    for (int i = rev <= 10 ? 1 : 2; i > 0; --i)
+    // The store's size, and from revision 11 on the time it last changed.
+    const int trailing = rev <= 10 ? 1 : 2;
+    for (int i = 0; i < trailing; ++i) {
       if (!ReadWord(&words, &v)) return ZLV_COMMUNICATION_ERROR;
+      if (i == 0) store->bytes = v > 0 ? static_cast<uint64_t>(v) : 0;
+    }
   }
   return ZLV_NO_ERROR;
 }
