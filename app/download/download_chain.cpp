@@ -230,28 +230,51 @@ bool DownloadChain::JobFinished(int32_t result, const std::string& operation, in
   return CheckDllResult(result, operation, accepted);
 }
 
-std::string StoreEndsEarlyText(uint32_t kind, uint32_t whole, uint32_t promised, char separator, bool question) {
+std::string StoreEndsEarlyText(uint32_t kind, uint32_t whole, uint32_t promised, char separator, bool question,
+                               const TrendStepTexts& step) {
   const DownloadTextTable& t = DownloadTexts();
   if (kind == zelvo::kShortfallNone || kind >= kStoreEndsEarlyQuestionLine) return {};
   std::string text = t.Line(DialogMemo::MemoStoreEndsEarly, question ? kStoreEndsEarlyQuestionLine + kind : kind);
-  const std::pair<const char*, uint32_t> fields[] = {{"%1", whole}, {"%2", promised}};
+  const std::pair<const char*, std::string> fields[] = {{"%1", GroupThousands(whole, separator)},
+                                                        {"%2", GroupThousands(promised, separator)},
+                                                        {"%3", step.file},
+                                                        {"%4", step.at},
+                                                        {"%5", step.after}};
   for (const auto& [mark, value] : fields)
-    if (size_t at = text.find(mark); at != std::string::npos) text.replace(at, 2, GroupThousands(value, separator));
+    if (size_t at = text.find(mark); at != std::string::npos) text.replace(at, 2, value);
   return text;
+}
+
+TrendStepTexts DownloadChain::TrendStep(uint32_t kind) {
+  TrendStepTexts texts;
+  if (kind != zelvo::kShortfallTrendTimeBack && kind != zelvo::kShortfallTrendIndexDamaged) return texts;
+  uint32_t file = 0;
+  uint64_t at = 0, after = 0;
+  if (zt::QueryTrendTimeStep(&file, &at, &after) != zelvo::ZLV_NO_ERROR) return texts;
+  char name[16];
+  std::snprintf(name, sizeof name, "TRD%05u.DAT", file);
+  texts.file = name;
+  texts.at = ui_.DateTimeText(InstrumentTimeToDateTime(at));
+  texts.after = ui_.DateTimeText(InstrumentTimeToDateTime(after));
+  return texts;
 }
 
 bool DownloadChain::StoreEndedEarly(const std::string& operation, bool ask) {
   uint32_t kind = 0, whole = 0, promised = 0;
   if (CheckDllResult(zt::QueryStoreShortfall(&kind, &whole, &promised), "QueryStoreShortfall")) return true;
   const std::string caption = Dx(DialogLabel::CadenaDLLWarning) + operation;
+  const TrendStepTexts step = TrendStep(kind);
   if (ask) {
-    std::string question = StoreEndsEarlyText(kind, whole, promised, separator_, true);
+    std::string question = StoreEndsEarlyText(kind, whole, promised, separator_, true, step);
     if (!question.empty()) return !ui_.KeepWhatIsWhole(question, caption);
   }
+  // A trend's step is said where the download asks (its trend job), not at
+  // the selection before.
+  if (!ask && !step.file.empty()) return false;
   const std::vector<uint32_t> told = {kind, whole, promised};
   if (!ask && told == toldShortfall_) return false;
   toldShortfall_ = told;
-  std::string text = StoreEndsEarlyText(kind, whole, promised, separator_);
+  std::string text = StoreEndsEarlyText(kind, whole, promised, separator_, false, step);
   if (text.empty()) text = DownloadTexts().ResultCodeText(zelvo::ZLV_STORE_ENDS_EARLY);
   ShowLibraryWarning(text, operation);
   return false;

@@ -164,8 +164,14 @@ class ChainUi : public DownloadUi {
 // early with the whole and the promised count, or (question) the question
 // whether to keep what is whole of it; empty for an unknown kind or a kind
 // without a question.
+// A trend that goes back or has a damaged index entry also names its step:
+// %3 the trend file, %4 the time of its first record, %5 the time of the
+// latest record before it, as the user reads them.
+struct TrendStepTexts {
+  std::string file, at, after;
+};
 std::string StoreEndsEarlyText(uint32_t kind, uint32_t whole, uint32_t promised, char separator = ',',
-                               bool question = false);
+                               bool question = false, const TrendStepTexts& step = {});
 
 // What the main window does at the end of a download.
 class DownloadHandOver {
@@ -240,6 +246,8 @@ class DownloadChain {
   void BackupDone(int32_t result);
   void RestoreDone(int32_t result);
   void ScreensThenFinish();
+  // The trend file and times of a trend's step, for a kind that has one.
+  TrendStepTexts TrendStep(uint32_t kind);
   // The store ended early: asks whether to keep what is whole (ask) or tells
   // it (once for the selection: the overview says again what the pixel
   // information said); true when the chain stops.

@@ -88,11 +88,12 @@ enum class DialogLabel : uint16_t {
 inline constexpr size_t kDialogLabelCount = static_cast<size_t>(DialogLabel::CadenaDLLWarning) + 1;
 
 // MemoStoreEndsEarly: the lines of a store that ends early, by what ended
-// early (line = StoreShortfallKind, %1 whole, %2 promised), then the question
+// early (line = StoreShortfallKind, %1 whole, %2 promised; a trend's step
+// %3 to %5, TrendStepTexts), then the question
 // whether to keep what is whole, by what ended early (line
 // kStoreEndsEarlyQuestionLine + StoreShortfallKind; empty for what is only told).
 enum class DialogMemo : uint16_t { TextoErrores, MemoWarnings, MemoStoreEndsEarly };
-inline constexpr size_t kStoreEndsEarlyQuestionLine = 5;
+inline constexpr size_t kStoreEndsEarlyQuestionLine = 7;
 
 class DownloadTextTable {
  public:

@@ -85,6 +85,8 @@ int32_t SendKeyCommand(uint32_t key);
 int32_t QueryBytesReceivedToDo(int32_t* received, int32_t* toDo);
 // What the last store query that answered ZLV_STORE_ENDS_EARLY could read.
 int32_t QueryStoreShortfall(uint32_t* kind, uint32_t* whole, uint32_t* promised);
+// After a shortfall of a trend that goes back or has a damaged index entry: its file and times.
+int32_t QueryTrendTimeStep(uint32_t* fileNumber, uint64_t* atMs, uint64_t* afterMs);
 int32_t QueryPortFailure(uint32_t* kind, int32_t* systemError);
 // Over the cable, what a query (a zelvo::TransferPlanQuery) will bring before it runs.
 int32_t QueryTransferPlan(uint32_t query, int32_t id, uint64_t start, uint64_t extent, uint32_t* bytes, uint32_t* files,

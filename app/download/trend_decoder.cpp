@@ -455,6 +455,8 @@ class TrendWalk {
   // Hands the sample's records to the appends; bytesLeft: the file's bytes
   // after the block that begins the next sample.
   void Complete(bool last, uint64_t bytesLeft);
+  // The sample being filled goes: it is not whole.
+  void DropSample();
   // Tells the container the bytes of the records still to come, from the
   // first sample (whose records are the list's now) and the blocks left.
   void ExpectTheRest(uint64_t bytesLeft);
@@ -699,8 +701,21 @@ void TrendWalk::Complete(bool last, uint64_t bytesLeft) {
   if (last) appended_ = appends_->Finish(true, s_.SpareRecords);
 }
 
+void TrendWalk::DropSample() {
+  s_.TrendRecordList.clear();
+  for (auto& l : s_.SpectrumRecordLists) l.clear();
+  current_.fill(nullptr);
+}
+
 void TrendWalk::Run(io::FileReader& f, TrendDecodeResult& result) {
   InfoMedida* e = session_.Selected();
+  // The times a time item may give: those of the store's records, from its
+  // first to its last as its overview spans them.
+  uint64_t spanFirstMs = 0, spanLastMs = std::numeric_limits<uint64_t>::max();
+  if (e && e->StopMs >= e->FirstPixelMs && e->FirstPixelMs > 0) {
+    spanFirstMs = e->FirstPixelMs;
+    spanLastMs = e->StopMs;
+  }
   if (e) {
     monitor_ = e->AppMode == 1;
     delta_ = IsDeltaCode(e->TopologyCode) != 0;
@@ -738,9 +753,24 @@ void TrendWalk::Run(io::FileReader& f, TrendDecodeResult& result) {
   bool timeGiven = false;
   DateTime nextSampleTime = 0;
   uint8_t body[8];
+  // A time item that is no time of the store's records (outside its span, not
+  // after the record before it, two in a row, one inside a record or after
+  // the last) is damage: the whole records before it are kept, and the rest
+  // of the file is not read.
+  auto damaged = [&](bool insideRecord) {
+    result.timeDamaged = true;
+    stop = true;
+    if (insideRecord) DropSample();
+  };
   while (tag != kTagEndBlock) {
     if (tag == kTagStartTime) {
-      nextSampleTime = InstrumentTimeToDateTime(ReadField<uint64_t>(f));
+      const uint64_t ms = ReadField<uint64_t>(f);
+      const DateTime at = InstrumentTimeToDateTime(ms);
+      if (!monitor_ && (timeGiven || ms < spanFirstMs || ms > spanLastMs || (k_ > 0 && at <= s_.TrendSampleTime))) {
+        damaged(false);
+        break;
+      }
+      nextSampleTime = at;
       timeGiven = true;
       word = NextWord(f);
       tag = TagOf(word);
@@ -753,6 +783,10 @@ void TrendWalk::Run(io::FileReader& f, TrendDecodeResult& result) {
       keySet = true;
       firstId = id;
       firstChannel = channel;
+    }
+    if (timeGiven && (id != firstId || channel != firstChannel)) {
+      damaged(true);
+      break;
     }
     // The block's eight bytes, straight from the reader's buffer when they
     // lie whole in it (the common case), else through the checked read.
@@ -799,6 +833,7 @@ void TrendWalk::Run(io::FileReader& f, TrendDecodeResult& result) {
     tag = TagOf(word);
     channelField = ChannelOf(word);
   }
+  if (!stop && timeGiven && !monitor_) damaged(false);  // a time for no record
   if (!stop) SkipEndBlockRest(f);
   config_.demandCurrent = s_.LargestCurrent >= 0.0f ? s_.LargestCurrent : 1.0f;
   result.tddNeedsScaling = true;
@@ -922,6 +957,10 @@ TrendDecodeResult QueryMeasurementTrend(ks::vector& records, Configuration& conf
     SkipEndBlockRest(f);
     walk.SetFirstSample(first);
     walk.Run(f, result);
+    if (result.timeDamaged)
+      ui.ShowMessage(texts::Translate(
+          "The trend file is damaged: one of its times is no time of the store's records. The whole records before "
+          "it are kept."));
   } catch (...) {
     // An append that failed before the failure met by the walk is the one to
     // report: it came first in the file.

@@ -62,6 +62,9 @@ struct TrendDecodeResult {
   bool tddNeedsScaling = false;  // the view divides the TDD values by DemandCurrent
   uint64_t blocks = 0;
   uint64_t records = 0;  // trend records handed to the container (events not counted)
+  // A time item of the file was no time of the store's records: the walk
+  // ended there with the whole records before it (and said so).
+  bool timeDamaged = false;
 };
 
 // The walk hands its whole samples to the appending thread in batches of at

@@ -91,6 +91,50 @@ std::string Tag(std::string_view name, std::string_view value) {
   return s;
 }
 
+// A text value as line 12 carries it: a '<' as "&lt;", so that no value can
+// open or close a tag, and a '&' as "&amp;" where what follows it would read
+// as one of these two (any other '&' stays as it is, as every writer before
+// kept it).
+bool StartsEntity(std::string_view rest) { return rest.starts_with("lt;") || rest.starts_with("amp;"); }
+
+std::string EscapeText(std::string_view value) {
+  std::string s;
+  s.reserve(value.size());
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '<')
+      s += "&lt;";
+    else if (value[i] == '&' && StartsEntity(value.substr(i + 1)))
+      s += "&amp;";
+    else
+      s += value[i];
+  }
+  return s;
+}
+
+std::string UnescapeText(std::string_view text) {
+  std::string s;
+  s.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && text.substr(i + 1).starts_with("lt;")) {
+      s += '<';
+      i += 3;
+    } else if (text[i] == '&' && text.substr(i + 1).starts_with("amp;")) {
+      s += '&';
+      i += 4;
+    } else {
+      s += text[i];
+    }
+  }
+  return s;
+}
+
+// The longest start of value whose written form takes at most budget bytes.
+std::string_view FittingStart(std::string_view value, size_t budget) {
+  size_t n = std::min(value.size(), budget);
+  while (n > 0 && EscapeText(value.substr(0, n)).size() > budget) --n;
+  return value.substr(0, n);
+}
+
 std::string CurrencyBytes(const std::u16string& curr) { return text::Utf8ToCp1252(text::Utf16ToUtf8(curr)); }
 std::u16string CurrencyFromBytes(std::string_view bytes) { return text::Utf8ToUtf16(text::Cp1252ToUtf8(bytes)); }
 
@@ -100,11 +144,11 @@ std::string Line12(const Configuration& c, std::string_view measName, std::strin
       " " + num::FormatC(" Armon=%1d", Clamp(c.Armon, 0, 9)) + num::FormatC(" KSVer=%4d ", Clamp(c.KSVer, -999, 9999));
   l += Tag("confMode", std::to_string(c.confMode));
   l += Tag("appMode", std::to_string(c.appMode));
-  l += Tag("measName", measName);
-  l += Tag("fw", fw);
-  l += Tag("ns", ns);
+  l += Tag("measName", EscapeText(measName));
+  l += Tag("fw", EscapeText(fw));
+  l += Tag("ns", EscapeText(ns));
   l += Tag("pm", std::to_string(c.pm));
-  l += Tag("curr", curr);
+  l += Tag("curr", EscapeText(curr));
   l += Tag("pd", std::to_string(c.pd));
   l += Tag("mt", std::to_string(c.mt));
   l += Tag("ne", std::to_string(c.ne));
@@ -125,9 +169,9 @@ std::string CappedLine12(const Configuration& c) {
   if (fixed > kMaxStringLength) throw io::WriteError("configuration line too long");
   size_t budget = kMaxStringLength - fixed;
   auto take = [&budget](std::string_view s) {
-    size_t n = std::min(s.size(), budget);
-    budget -= n;
-    return s.substr(0, n);
+    const std::string_view kept = FittingStart(s, budget);
+    budget -= EscapeText(kept).size();
+    return kept;
   };
   std::string_view fw = take(c.fw);
   std::string_view ns = take(c.ns);
@@ -138,17 +182,68 @@ std::string CappedLine12(const Configuration& c) {
 
 std::string ReadLine(io::ByteSource& in) { return ReadString(in); }
 
-// Where tag stands in line: both halves found, the opening first (what
-// GetTagValue reads); neither found; or one half without the other, or the
-// closing first, as a changed byte leaves it.
-enum class TagForm { Whole, Absent, Damaged };
+// The tags line 12 carries.
+constexpr std::string_view kLineTags[] = {"confMode", "appMode", "measName", "fw",  "ns", "pm", "curr",
+                                          "pd",       "mt",      "ne",       "nde", "np", "cm"};
 
-TagForm FormOfTag(std::string_view line, std::string_view tag) {
-  const size_t b = line.find("<" + std::string(tag) + ">");
-  const size_t d = line.find("</" + std::string(tag) + ">");
-  if (b == std::string_view::npos && d == std::string_view::npos) return TagForm::Absent;
-  return b != std::string_view::npos && d != std::string_view::npos && b < d ? TagForm::Whole : TagForm::Damaged;
-}
+// Line 12's tags, each read where it stands: the line is walked from its
+// start, and what lies between a tag's opening and its closing is its value,
+// never a tag of its own (a name such as "<ns> monitor day", written before
+// values were escaped, reads as itself, and the serial number from its own
+// tag). A tag is whole (its opening, then its closing), absent (neither half:
+// a line of an older writer), or damaged (one half without the other, or the
+// closing first, as a changed byte leaves it). Of a tag met twice the first
+// counts.
+class LineTags {
+ public:
+  enum class Form { Absent, Whole, Damaged };
+  struct Found {
+    Form form = Form::Absent;
+    std::string_view value;
+  };
+
+  explicit LineTags(std::string_view line) {
+    size_t i = 0;
+    while (i < line.size()) {
+      if (line[i] != '<') {
+        ++i;
+        continue;
+      }
+      const std::string_view rest = line.substr(i);
+      bool met = false;
+      for (size_t t = 0; t < std::size(kLineTags) && !met; ++t) {
+        const std::string open = "<" + std::string(kLineTags[t]) + ">";
+        const std::string close = "</" + std::string(kLineTags[t]) + ">";
+        if (rest.starts_with(close)) {
+          // A closing that no opening stands before.
+          found_[t].form = Form::Damaged;
+          i += close.size();
+          met = true;
+        } else if (rest.starts_with(open)) {
+          const size_t from = i + open.size(), to = line.find(close, from);
+          met = true;
+          if (to == std::string_view::npos) {
+            found_[t].form = Form::Damaged;
+            i = from;
+          } else {
+            if (found_[t].form == Form::Absent) found_[t] = {Form::Whole, line.substr(from, to - from)};
+            i = to + close.size();
+          }
+        }
+      }
+      if (!met) ++i;
+    }
+  }
+
+  Found Of(std::string_view tag) const {
+    for (size_t t = 0; t < std::size(kLineTags); ++t)
+      if (kLineTags[t] == tag) return found_[t];
+    return {};
+  }
+
+ private:
+  Found found_[std::size(kLineTags)];
+};
 
 [[noreturn]] void ThrowDamagedTag(std::string_view tag, std::string_view what) {
   throw io::ReadError(io::ReadFailure::Corrupt,
@@ -158,20 +253,26 @@ TagForm FormOfTag(std::string_view line, std::string_view tag) {
 // A text tag: its value, or current when the line has no such tag (a line of
 // an older writer). A tag a changed byte broke is a damaged file, never the
 // value the configuration had before.
-std::string TagText(std::string_view line, std::string_view tag, const std::string& current) {
-  switch (FormOfTag(line, tag)) {
-    case TagForm::Absent: return current;
-    case TagForm::Damaged: ThrowDamagedTag(tag, "is damaged");
-    case TagForm::Whole: break;
+std::string TagText(const LineTags& tags, std::string_view tag, const std::string& current) {
+  const LineTags::Found f = tags.Of(tag);
+  switch (f.form) {
+    case LineTags::Form::Absent: return current;
+    case LineTags::Form::Damaged: ThrowDamagedTag(tag, "is damaged");
+    case LineTags::Form::Whole: break;
   }
-  return GetTagValue(line, tag, current);
+  return UnescapeText(f.value);
 }
 
 // An integer tag likewise; a value that is no whole number (a changed digit,
 // an empty value) is damage too, never the 0 it would otherwise read as.
-int32_t TagInt(std::string_view line, std::string_view tag, int32_t current) {
-  if (FormOfTag(line, tag) == TagForm::Absent) return current;
-  const std::optional<int32_t> v = num::ParseInt32(TagText(line, tag, {}));
+int32_t TagInt(const LineTags& tags, std::string_view tag, int32_t current) {
+  const LineTags::Found f = tags.Of(tag);
+  switch (f.form) {
+    case LineTags::Form::Absent: return current;
+    case LineTags::Form::Damaged: ThrowDamagedTag(tag, "is damaged");
+    case LineTags::Form::Whole: break;
+  }
+  const std::optional<int32_t> v = num::ParseInt32(f.value);
   if (!v) ThrowDamagedTag(tag, "holds no number");
   return *v;
 }
@@ -181,11 +282,10 @@ int32_t TagInt(std::string_view line, std::string_view tag, int32_t current) {
 // the tags (an older writer's) keeps current. Any whole number is taken, also
 // a mode the program's table does not name (an instrument's newer mode), so
 // that what a download saved opens again.
-int32_t ReadAppMode(std::string_view tags, int32_t current) {
-  if (FormOfTag(tags, "appMode") == TagForm::Absent) {
-    for (std::string_view other :
-         {"confMode", "measName", "fw", "ns", "pm", "curr", "pd", "mt", "ne", "nde", "np", "cm"})
-      if (FormOfTag(tags, other) != TagForm::Absent) ThrowDamagedTag("appMode", "is missing");
+int32_t ReadAppMode(const LineTags& tags, int32_t current) {
+  if (tags.Of("appMode").form == LineTags::Form::Absent) {
+    for (std::string_view other : kLineTags)
+      if (tags.Of(other).form != LineTags::Form::Absent) ThrowDamagedTag("appMode", "is missing");
     return current;
   }
   return TagInt(tags, "appMode", current);
@@ -328,7 +428,7 @@ void ReadConfigBlock(io::ByteSource& in, Configuration& c, int version) {
     c.Armon = LeadingInt(From(v, 8));
     if (c.Armon != 0 && c.Armon != 1) c.Armon = 0;
     c.KSVer = LeadingInt(From(v, 16));
-    std::string_view tags = From(v, 1);
+    const LineTags tags(From(v, 1));
     c.confMode = TagInt(tags, "confMode", c.confMode);
     c.appMode = ReadAppMode(tags, c.appMode);
     c.measName = TagText(tags, "measName", c.measName);

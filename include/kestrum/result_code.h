@@ -49,9 +49,13 @@ enum ResultCode : uint32_t {
   // are listed after the others, the ones it names that are gone left out).
   ZLV_STORE_ENDS_EARLY = 35,
   ZLV_STORE_INDEX_DAMAGED = 36,
+  // A failure: a store's LIMITS.BIN ends in zeros where its frequency limits
+  // stand, which a limits set never has all 0 (a zero-filled tail, as a power
+  // loss on a FAT card leaves it).
+  ZLV_LIMITS_DAMAGED = 37,
 };
 
-inline constexpr int32_t kResultCodeCount = 37;
+inline constexpr int32_t kResultCodeCount = 38;
 
 // Whether a code is one of the warnings above.
 inline bool IsResultWarning(int32_t code) { return code == ZLV_STORE_ENDS_EARLY || code == ZLV_STORE_INDEX_DAMAGED; }
@@ -63,6 +67,13 @@ enum StoreShortfallKind : uint32_t {
   kShortfallTrendRecords = 2,
   kShortfallWaveformRecords = 3,
   kShortfallOverviewPixels = 4,
+  // The trend goes back in time (a clock set back during the recording): its
+  // records are kept at their own times, those at times other records hold
+  // left out; ZelvoTavik_QueryTrendTimeStep names the file and the times.
+  kShortfallTrendTimeBack = 5,
+  // An entry of the trend index gives its records no time (its end is not
+  // after its start): they are left out.
+  kShortfallTrendIndexDamaged = 6,
 };
 
 // What was wrong with the port when opening it failed (15 or 16), as
@@ -96,7 +107,7 @@ enum TransferPlanBasis : uint32_t {
   kPlanUnknown = 3,   // a file whose size nothing tells yet: the figure leaves it out
 };
 
-// The memo line of a code; nullptr for a value outside 0..36.
+// The memo line of a code; nullptr for a value outside 0..37.
 inline const char* ResultCodeMessage(int32_t code) {
   static const char* const kTexts[kResultCodeCount] = {
       "No error.",
@@ -137,6 +148,7 @@ inline const char* ResultCodeMessage(int32_t code) {
       "The store ends early: only what is whole of it can be read.",
       ("The store index is damaged: the stores it has lost are listed after the others, the ones it names that are "
        "gone are left out."),
+      "The store's LIMITS.BIN is damaged: it ends in zeros where its frequency limits stand.",
   };
   return code >= 0 && code < kResultCodeCount ? kTexts[code] : nullptr;
 }
@@ -150,6 +162,12 @@ inline const char* StoreShortfallMessage(uint32_t kind) {
     case kShortfallWaveformRecords: return "The store ends early: %1 of %2 waveform records are whole.";
     case kShortfallOverviewPixels:
       return "The store's overview ends early: the preview shows its %1 whole pixels of %2.";
+    case kShortfallTrendTimeBack:
+      return "The store's trend goes back in time: %3 starts at %4, before %5, the time of the record before it. %1 "
+             "of %2 trend records are whole at times of their own.";
+    case kShortfallTrendIndexDamaged:
+      return "The store's trend index is damaged: its entry of %3 gives the file's records no time. %1 of %2 trend "
+             "records are whole.";
     default: return nullptr;
   }
 }
@@ -166,6 +184,13 @@ inline const char* StoreShortfallQuestion(uint32_t kind) {
     case kShortfallWaveformRecords:
       return "The store ends early: %1 of %2 waveform records are whole.\n\nKeep the whole records and go on with "
              "the download?";
+    case kShortfallTrendTimeBack:
+      return "The store's trend goes back in time: %3 starts at %4, before %5, the time of the record before it. %1 "
+             "of %2 trend records are whole at times of their own.\n\nKeep the whole records, each at its own time, "
+             "and go on with the download?";
+    case kShortfallTrendIndexDamaged:
+      return "The store's trend index is damaged: its entry of %3 gives the file's records no time. %1 of %2 trend "
+             "records are whole.\n\nKeep the whole records, each at its own time, and go on with the download?";
     default: return nullptr;
   }
 }

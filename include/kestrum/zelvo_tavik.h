@@ -54,6 +54,7 @@
   X(int32_t, Debug_RegenerateTrendIdx, (uint32_t a, uint32_t b))                                                       \
   X(int32_t, ZelvoTavik_SetPortDevice, (uint32_t port, const char* devicePath))                                        \
   X(int32_t, ZelvoTavik_QueryStoreShortfall, (uint32_t * kind, uint32_t * whole, uint32_t * promised))                 \
+  X(int32_t, ZelvoTavik_QueryTrendTimeStep, (uint32_t * fileNumber, uint64_t * atMs, uint64_t * afterMs))              \
   X(int32_t, ZelvoTavik_QueryPortFailure, (uint32_t * kind, int32_t * systemError))                                    \
   X(int32_t, ZelvoTavik_QueryTransferPlan,                                                                             \
     (uint32_t query, uint32_t id, uint64_t start, uint64_t extent, uint32_t * bytes, uint32_t * files,                 \
@@ -76,6 +77,14 @@ ZELVO_TAVIK_EXPORTS(ZELVO_TAVIK_POINTER_TYPE)
 // overview the promise is the overview pixel count of the last pixel
 // information: an overview file cut inside a pixel keeps that count of whole
 // pixels (whole equals promised) and has lost what came after them.
+
+// ZelvoTavik_QueryTrendTimeStep: after a store query that answered
+// ZLV_STORE_ENDS_EARLY for a trend that goes back in time or has a damaged
+// index entry (kShortfallTrendTimeBack, kShortfallTrendIndexDamaged), the
+// number of the trend file where it does (TRD%05u.DAT), the time its index
+// entry gives its first record and the time of the latest record before it
+// (instrument milliseconds; 0 when none is); 0, 0, 0 after any other answer.
+// ZLV_COMMUNICATION_ERROR for a null address.
 
 // ZelvoTavik_QueryPortFailure: after an InitCommunication or Connect that
 // answered ZLV_ILLEGAL_COMPORT or ZLV_COMPORT_ALREADY_OPEN because the port

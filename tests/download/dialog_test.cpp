@@ -14,6 +14,7 @@
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -30,6 +31,7 @@
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/records.h"
 #include "app/model/work_folder.h"
+#include "app/platform/shown_text.h"
 #include "app/view/tven.h"
 #include "tests/download/fake_chain_ui.h"
 #include "tests/download/fake_tavik.h"
@@ -176,6 +178,88 @@ TEST_F(DownloadDialog, CardSelectPreviewDownload) {
   ASSERT_EQ(dialog_->ListaMedidas->count(), static_cast<int>(made_.stores.size()));
   EXPECT_EQ(dialog_->CheckListPantallas->count(), static_cast<int>(made_.screens.size()));
   DownloadLogger("download_dialog_measurements.png");
+}
+
+// Store 1's TRD.IDX with TRD00002.DAT's entry two hours before the first
+// record: the dialog showed the duration "0d -1h 0m 0s 0ms", said "Till time
+// must be greater than From time" while From read 08:45:40 and Till 09:45:40,
+// and kept Download greyed; with the entry 30 minutes back the download went
+// on without a word; with its start its end the dialog said "Please select a
+// shorter interval". The dialog spans the records' earliest to latest, lets
+// the store be downloaded, and the download asks whether to keep what is
+// whole, naming the file and the times (pictures download_dialog_trend_*.png).
+TEST_F(DownloadDialog, RegressionAStoreWhoseTrendGoesBackCouldNotBeDownloaded) {
+  const struct {
+    const char* picture;
+    int32_t secondStartMinute;  // after the first record
+    bool startIsEnd;
+    const char* duration;
+    const char* question;  // its start
+    size_t records;
+  } cases[] = {
+      {"download_dialog_trend_back_2h.png", -120, false, "0d 3h 0m 0s 0ms",
+       "The store's trend goes back in time: "
+       "TRD00002.DAT starts at ",
+       120},
+      {"download_dialog_trend_overlap.png", 30, false, "0d 1h 30m 0s 0ms",
+       "The store's trend goes back in time: "
+       "TRD00002.DAT starts at ",
+       90},
+      {"download_dialog_trend_start_is_end.png", 60, true, "0d 1h 0m 0s 0ms",
+       "The store's trend index is damaged: "
+       "its entry of TRD00002.DAT gives the file's records no time. 60 of 120",
+       60},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.picture);
+    SetUp();
+    const std::string path = card_ + "/ZELVO/DATA/DAT00001/TREND/TRD.IDX";
+    std::string index;
+    {
+      std::ifstream in(path, std::ios::binary);
+      index.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    uint32_t first = 0;
+    std::memcpy(&first, &index[4 + 4], 4);
+    const uint32_t at[2] = {
+        static_cast<uint32_t>(static_cast<int64_t>(first) + c.secondStartMinute * 60),
+        static_cast<uint32_t>(static_cast<int64_t>(first) + c.secondStartMinute * 60 + (c.startIsEnd ? 0 : 59 * 60))};
+    std::memcpy(&index[24 + 4], &at[0], 4);
+    std::memcpy(&index[24 + 12], &at[1], 4);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << index;
+    std::vector<std::string> questions;
+    dialog_->AskKeepWhatIsWhole = [&](const std::string& text) {
+      questions.push_back(text);
+      return true;
+    };
+    dialog_->OpenCardFolder(card_, false);
+    Select(1);
+    ASSERT_TRUE(seam_.messages.empty()) << seam_.messages.front().text;
+    EXPECT_EQ(dialog_->EditDuration->text().toStdString(), c.duration);
+    EXPECT_TRUE(dialog_->LabelSelectInterval->text().isEmpty()) << dialog_->LabelSelectInterval->text().toStdString();
+    EXPECT_TRUE(dialog_->BotonDownload->isEnabled());
+    Picture(c.picture);
+    dialog_->BotonDownloadClick();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].rfind(c.question, 0), 0u) << questions[0];
+    ASSERT_EQ(handOver_.views.size(), 1u);
+    const ks::vector& records = handOver_.views[0]->measurement().records;
+    std::vector<double> times;
+    for (int32_t i = 0; i < records.ItemCount(); ++i)
+      if (records.ItemAt(i)->type == ks::code::RMSVoltPhN) times.push_back(records.ItemAt(i)->timeStamp);
+    EXPECT_EQ(times.size(), c.records);
+    for (size_t i = 1; i < times.size(); ++i) EXPECT_GT(times[i], times[i - 1]) << i;
+    std::printf("%s\n  Duration %s, From %s, Till %s\n  %s\n  records %zu, %s .. %s\n", c.picture,
+                dialog_->EditDuration->text().toStdString().c_str(),
+                dialog_->EditStartTime->text().toStdString().c_str(),
+                dialog_->EditEndTime->text().toStdString().c_str(), questions[0].c_str(), times.size(),
+                times.empty() ? "" : ks::shown::FormatDateTimeText(times.front()).c_str(),
+                times.empty() ? "" : ks::shown::FormatDateTimeText(times.back()).c_str());
+    TearDown();
+    handOver_.views.clear();
+    handOver_.closed = 0;
+    seam_.messages.clear();
+  }
 }
 
 TEST_F(DownloadDialog, SimulatorAsTheInstrumentsPort) {

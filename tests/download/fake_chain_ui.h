@@ -46,7 +46,7 @@ class ChainUiLog : public DownloadUiLog, public ks::download::ChainUi {
   void SelectWholeWindow() override { ++wholeWindowSelections; }
   void RequestClose() override { ++closeRequests; }
   void SetDialogHidden(bool hidden) override { hiddenChanges.push_back(hidden); }
-  std::string DateTimeText(ks::DateTime) override { return "date"; }
+  std::string DateTimeText(ks::DateTime t) override { return dateText ? dateText(t) : "date"; }
   void ShowScreenImage(const std::string& path) override { screenImages.push_back(path); }
   void ResetScratchBar() override { ++scratchBarResets; }
   bool KeepWhatIsWhole(const std::string& text, const std::string& caption) override {
@@ -60,8 +60,9 @@ class ChainUiLog : public DownloadUiLog, public ks::download::ChainUi {
   int selectionEnabled = 0, windowListFills = 0, wholeWindowSelections = 0, closeRequests = 0, scratchBarResets = 0;
   std::vector<bool> hiddenChanges;
   std::vector<std::string> screenImages;
-  std::vector<std::string> keepQuestions;  // caption: text
-  bool keep = true;                        // the answer to each
+  std::vector<std::string> keepQuestions;             // caption: text
+  bool keep = true;                                   // the answer to each
+  std::function<std::string(ks::DateTime)> dateText;  // a date-time's text; none: "date"
 };
 
 // Runs the body at once but keeps the completion until Finish (a job "running").

@@ -28,6 +28,7 @@
 #include "app/model/records.h"
 #include "app/model/util_time.h"
 #include "app/model/work_folder.h"
+#include "app/platform/shown_text.h"
 #include "app/view/tven.h"
 #include "app/view/volts_amps_services.h"
 #include "tests/download/fake_chain_ui.h"
@@ -91,7 +92,9 @@ class StoreEndsEarly : public ::testing::Test {
   // Downloads store `id` of the card, its whole measurement with its events
   // and detailed events, answering the question with `keep`.
   void Download(int16_t id, bool keep, bool quietSelection = true) {
+    const auto dates = ui_.dateText;  // a test's own date texts
     ui_ = fake::ChainUiLog();
+    ui_.dateText = dates;
     ui_.keep = keep;
     session_ = dl::DownloadSession();
     state_ = dl::DecoderState();
@@ -373,6 +376,87 @@ TEST_F(StoreEndsEarly, PowerWaveOfZeroedRecordsKeepsTheWholeOnesOnly) {
   // The last sample of the fifth record, 200 ms after its start less one sample.
   EXPECT_NEAR((last - ks::InstrumentTimeToDateTime(times[4])) * 86400000.0, 200.0 - 200.0 / 750, 1.0);
   zt::CancelDLL();
+}
+
+// Store 1's TRD.IDX with TRD00002.DAT starting 30 minutes before
+// TRD00001.DAT ends (a clock set back during the recording) downloaded
+// without a word: the chart drew two stair lines over each other and the
+// saved file held 30 pairs of records at one time. With the entry two hours
+// before the first record the dialog showed the duration "0d -1h 0m 0s 0ms"
+// and the store could not be downloaded at all. The dialog spans the
+// records' earliest to latest, the trend job asks whether to keep what is
+// whole and names the file and the times where the trend goes back, and the
+// measurement holds each record once, at its own time, in time order, also
+// once saved and opened again.
+TEST_F(StoreEndsEarly, RegressionATrendIndexThatGoesBackWasCarriedIntoTheMeasurement) {
+  constexpr uint32_t kMinute = 60;
+  struct Case {
+    const char* what;
+    int32_t secondStartMinute;  // TRD00002.DAT's entry's start after the first record
+    bool startIsEnd;            // its end the same as its start
+    const char* duration;
+    const char* question;
+    uint32_t records;
+  } cases[] = {
+      {"30 minutes back", 30, false, "0d 1h 30m 0s 0ms",
+       "The store's trend goes back in time: TRD00002.DAT starts at 0 30, before 0 59, the time of the record before "
+       "it. 90 of 120 trend records are whole at times of their own.\n\nKeep the whole records, each at its own time, "
+       "and go on with the download?",
+       90},
+      {"two hours before the first record", -120, false, "0d 3h 0m 0s 0ms",
+       "The store's trend goes back in time: TRD00002.DAT starts at 0 -120, before 0 59, the time of the record "
+       "before it. 120 of 120 trend records are whole at times of their own.\n\nKeep the whole records, each at its "
+       "own time, and go on with the download?",
+       120},
+      {"the second file's start its end", 60, true, "0d 1h 0m 0s 0ms",
+       "The store's trend index is damaged: its entry of TRD00002.DAT gives the file's records no time. 60 of 120 "
+       "trend records are whole.\n\nKeep the whole records, each at its own time, and go on with the download?",
+       60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    uint64_t firstMs = 0;
+    MakeCard([&](const std::string& data) {
+      const std::string path = data + "DAT00001/TREND/TRD.IDX";
+      std::string index = Read(path);
+      firstMs = uint64_t{At<uint32_t>(index, 4 + 4)} * 1000;
+      const int64_t start = static_cast<int64_t>(At<uint32_t>(index, 4 + 4)) + c.secondStartMinute * int64_t{kMinute};
+      const uint32_t at[2] = {static_cast<uint32_t>(start),
+                              static_cast<uint32_t>(c.startIsEnd ? start : start + 59 * kMinute)};
+      std::memcpy(&index[24 + 4], &at[0], 4);
+      std::memcpy(&index[24 + 12], &at[1], 4);
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << index;
+    });
+    // A time as the question gives it: its minutes after the first record (a
+    // whole hour and the minutes, or the minutes before it).
+    ui_.dateText = [firstMs](ks::DateTime t) {
+      const int64_t minutes = std::llround((t - ks::InstrumentTimeToDateTime(firstMs)) * 1440.0);
+      return minutes < 0 ? "0 " + std::to_string(minutes)
+                         : std::to_string(minutes / 60) + " " + std::to_string(minutes % 60);
+    };
+    Download(1, true);
+    EXPECT_EQ(ui_.edits[dl::InfoEdit::EditDuration], c.duration);
+    EXPECT_LT(session_.MeasurementStart, session_.MeasurementEnd);
+    ASSERT_EQ(ui_.keepQuestions.size(), 1u);
+    EXPECT_EQ(ui_.keepQuestions[0], dl::Dx(dl::DialogLabel::CadenaDLLWarning) + "QueryMeasurementTrend: " + c.question);
+    EXPECT_TRUE(seam_.messages.empty()) << seam_.messages.front().caption << ": " << seam_.messages.front().text;
+    ASSERT_TRUE(handOver_.view);
+    const std::unique_ptr<ks::view::TVen> saved = SavedAndOpened("goesback");
+    for (const ks::vector* records : {&handOver_.view->measurement().records, &saved->measurement().records}) {
+      std::vector<double> times;
+      for (int32_t i = 0; i < records->ItemCount(); ++i)
+        if (records->ItemAt(i)->type == ks::code::RMSVoltPhN) times.push_back(records->ItemAt(i)->timeStamp);
+      ASSERT_EQ(times.size(), c.records);
+      for (size_t i = 1; i < times.size(); ++i)
+        EXPECT_GT(times[i], times[i - 1]) << "record " << i << " goes back or repeats a time";
+      EXPECT_NEAR((times.front() -
+                   ks::InstrumentTimeToDateTime(
+                       firstMs + static_cast<uint64_t>(std::min(0, c.secondStartMinute) * int64_t{kMinute} * 1000))) *
+                      86400000.0,
+                  0.0, 1.0);
+    }
+    zt::CancelDLL();
+  }
 }
 
 }  // namespace

@@ -404,6 +404,71 @@ TEST_F(Trend, ShortFileKeepsTheSamplesReadWholeBeforeItsEnd) {
   }
 }
 
+// A time item of the trend file (tag 265: the time of the record after it)
+// was followed with no bound or order: one a day before the first record, one
+// in 2099, 2^64-1 ms, 0, one that goes back, one from inside a record, all
+// gave records at those times. A time item outside the store's span, not
+// after the record before it, or not before a record's first block is
+// damage: the whole records before it are kept, and the decoder says so.
+TEST_F(Trend, RegressionATimeItemWasFollowedWithoutBoundOrOrder) {
+  Scale(1, {0});
+  Scale(305, {0});
+  constexpr uint64_t kFirst = 400000000000ull, kMinuteMs = 60000;
+  dl::InfoMedida& e = rig.session.Measurements[0];
+  e.FirstPixelMs = kFirst;
+  e.StopMs = kFirst + 9 * kMinuteMs;  // ten one-minute records
+  const uint64_t k2099 = static_cast<uint64_t>(89 * 365.25 * 86400) * 1000;
+  const struct {
+    const char* what;
+    std::vector<uint64_t> items;  // before the third record
+    bool insideRecord;            // the items between its two blocks
+    size_t samples;               // kept
+  } cases[] = {
+      {"a time after the record before it", {kFirst + 5 * kMinuteMs}, false, 4},
+      {"the store's last record", {kFirst + 9 * kMinuteMs}, false, 4},
+      {"a day before the first record", {kFirst - 86400000}, false, 2},
+      {"in 2099", {k2099}, false, 2},
+      {"2^64-1 ms", {UINT64_MAX}, false, 2},
+      {"0", {0}, false, 2},
+      {"after the store's last record", {kFirst + 10 * kMinuteMs}, false, 2},
+      {"the time of the record before it", {kFirst + kMinuteMs}, false, 2},
+      {"back before the records before it", {kFirst}, false, 2},
+      {"two in a row", {kFirst + 5 * kMinuteMs, kFirst + 6 * kMinuteMs}, false, 2},
+      {"from inside a record", {kFirst + 5 * kMinuteMs}, true, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    view = std::make_unique<ks::Measurement>();
+    rig.ui = fake::DownloadUiLog();
+    TrendFile t;
+    for (int k = 0; k < 4; ++k) {
+      const auto v = static_cast<int16_t>(10 * k);
+      if (k == 2 && !c.insideRecord)
+        for (uint64_t item : c.items) t.f.tag(265).u64(item);
+      t.Block(1, 0, v, v, v);
+      if (k == 2 && c.insideRecord)
+        for (uint64_t item : c.items) t.f.tag(265).u64(item);
+      t.Block(305, 0, v, v, v);
+    }
+    t.End();
+    Decode(t);
+    std::vector<double> times;
+    for (const ks::Base* r : Records())
+      if (times.empty() || times.back() != r->timeStamp) times.push_back(r->timeStamp);
+    ASSERT_EQ(times.size(), c.samples);
+    EXPECT_EQ(times[0], SampleTime(0));
+    EXPECT_EQ(times[1], SampleTime(1));
+    if (c.samples == 4) {
+      EXPECT_NEAR((times[2] - ks::InstrumentTimeToDateTime(c.items[0])) * 86400000.0, 0.0, 0.01);
+      EXPECT_TRUE(rig.ui.messages.empty());
+    } else {
+      EXPECT_EQ(rig.ui.messages,
+                std::vector<std::string>{"The trend file is damaged: one of its times is no time of the store's "
+                                         "records. The whole records before it are kept."});
+    }
+  }
+}
+
 TEST_F(Trend, FailurePathsFreeAndFlush) {
   const ks::KestrumDbApi* real = ks::KestrumDb();
   ASSERT_NE(real, nullptr);

@@ -439,6 +439,79 @@ TEST(ConfigBlock, LongTextsAreCutSoLineTwelveStaysReadable) {
   EXPECT_EQ(r.cm, 1);  // the tags after the cut texts are all there
 }
 
+// A measurement name or store title holding a tag's text rewrote line 12 on
+// save: "<ns> monitor day" came back with an empty name and the serial number
+// " monitor day</measName><fw>V05.20</fw><ns>TV5-001", and a store titled
+// "<ns>X</ns> 50 Hz" with the serial number "X" (the reader took the first
+// <ns> of the line, the one inside the name). Each tag is read where it
+// stands, and a text is written so that it cannot open or close a tag: every
+// text comes back as it was, and so does a line written before (values were
+// written as they stood).
+TEST(ConfigBlock, RegressionANameHoldingATagRewroteTheSerialNumberOnSave) {
+  const char* const names[] = {
+      "<ns> monitor day", "<ns>X</ns> 50 Hz", "</measName>", "<measName>A</measName>", "<fw></fw><ns>", "R&D <1>",
+      "a&lt;b",           "&amp;&",           "<",
+  };
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    Configuration c;
+    c.measName = name;
+    c.fw = "V05.20";
+    c.ns = "TV5-001";
+    c.curr = u"<EUR>";
+    c.appMode = 1;
+    const std::vector<std::string> lines = FormatConfigLines(c);
+    Bytes b;
+    for (size_t i = 1; i < lines.size(); ++i) b.str(lines[i]);
+    b.zeros(22 + 100 + 44);
+    Configuration back;
+    io::SpanSource in(b.d);
+    ASSERT_NO_THROW(ReadConfigBlock(in, back, 54));
+    EXPECT_EQ(back.measName, name);
+    EXPECT_EQ(back.fw, "V05.20");
+    EXPECT_EQ(back.ns, "TV5-001");
+    EXPECT_EQ(back.curr, u"<EUR>");
+    EXPECT_EQ(back.appMode, 1);
+    EXPECT_EQ(FormatConfigLines(back)[11], lines[11]) << "saved again, the line is the same";
+  }
+  // Lines as they were written before: the texts stood as they were.
+  const struct {
+    const char* measName;
+    const char* ns;
+  } written[] = {{"<ns> monitor day", "TV5-001401"}, {"<ns>X</ns> 50 Hz", "TV5-001400"}, {"R&D", "1"}};
+  for (const auto& w : written) {
+    SCOPED_TRACE(w.measName);
+    kstest::ConfigText t;
+    t.tags = kstest::StandardTags(1, w.measName, "V05.20", w.ns);
+    Bytes tail;
+    tail.zeros(22 + 100 + 44);
+    const Configuration c = ReadBlock(t, tail, 54);
+    EXPECT_EQ(c.measName, w.measName);
+    EXPECT_EQ(c.fw, "V05.20");
+    EXPECT_EQ(c.ns, w.ns);
+  }
+}
+
+// A name whose written form is longer than its text (each '<' takes four
+// bytes) is cut where line 12 still ends within 255 bytes, never inside what
+// stands for one of its characters.
+TEST(ConfigBlock, LongNameOfTagsIsCutWholeCharactersFirst) {
+  Configuration c;
+  c.measName = std::string(100, '<');
+  c.ns = "TV5-001";
+  const std::vector<std::string> lines = FormatConfigLines(c);
+  EXPECT_LE(lines[11].size(), 255u);
+  Bytes b;
+  for (size_t i = 1; i < lines.size(); ++i) b.str(lines[i]);
+  b.zeros(22 + 100);
+  Configuration back;
+  io::SpanSource in(b.d);
+  ASSERT_NO_THROW(ReadConfigBlock(in, back, 54));
+  EXPECT_FALSE(back.measName.empty());
+  EXPECT_EQ(back.measName, std::string(back.measName.size(), '<'));
+  EXPECT_EQ(back.ns, "TV5-001");
+}
+
 // A comma-decimal locale for the test, made on the fly when the system has none.
 bool UseCommaLocale() {
   if (std::setlocale(LC_ALL, "de_DE.UTF-8")) return true;

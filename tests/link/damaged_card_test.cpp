@@ -94,6 +94,9 @@ struct Step {
   uint32_t intervalMs = 0;
   // What the damaged card's query could read when it ended early.
   zelvo::StoreShortfall shortfall;
+  // The file damaged is the store index itself: a list that leaves out a
+  // store the whole index names hides it (its files are all there).
+  bool indexDamaged = false;
   Verdict verdict = Verdict::Identical;  // set by the trial
 };
 
@@ -297,12 +300,22 @@ bool LeavesOutWhatIsGone(const Step& s) {
   return k == kept.size() && kept.size() < all.size();
 }
 
+// Whether the bytes of a store index could be a whole index naming fewer
+// stores: its ids end at an id's end, and not in ids of 0 after another id (a
+// zero-filled tail; store 0 is named once at most). Such an index is listed
+// as it stands.
+bool ReadsAsAWholeIndex(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() < 4 || (bytes.size() - 4) % 4 != 0) return false;
+  const size_t ids = (bytes.size() - 4) / 4;
+  return ids < 2 || At<uint32_t>(bytes, bytes.size() - 4) != 0;
+}
+
 // A query judged on its own.
 Verdict Judge(const Step& s) {
   if (!GoesOn(s.rc)) return Verdict::Failed;
   if (Warns(s.rc)) return KeptAtItsOwnTime(s) ? Verdict::Warned : Verdict::Silent;
   if (s.rc == s.wholeRc && s.bytes == s.whole) return Verdict::Identical;
-  return MarksAnEntry(s) || LeavesOutWhatIsGone(s) ? Verdict::Warned : Verdict::Silent;
+  return MarksAnEntry(s) || (!s.indexDamaged && LeavesOutWhatIsGone(s)) ? Verdict::Warned : Verdict::Silent;
 }
 
 std::string Describe(const std::vector<Step>& steps) {
@@ -529,16 +542,18 @@ struct Damage {
   // The file's new bytes from its old ones and its records (if it has any);
   // nullopt deletes it. Not applied when `applies` says so.
   std::optional<std::vector<uint8_t>> (*apply)(const std::vector<uint8_t>&, const std::optional<Records>&);
-  bool (*applies)(const std::string& name, const std::optional<Records>&);
+  bool (*applies)(const std::string& name, const std::optional<Records>&, const ts::DataStore* store);
 };
 
-bool Always(const std::string&, const std::optional<Records>&) { return true; }
+bool Always(const std::string&, const std::optional<Records>&, const ts::DataStore*) { return true; }
 
-// Files whose second half may read zeros as whole values: nothing in a setup,
-// a limits file or a stored screen tells zeros put there by a power loss from
-// settings, limits or pixels of 0. (A zeroed half of them is not looked for.)
-bool ZerosMayBeValues(const std::string& name) {
-  return name == "SETUP.BIN" || name == "LIMITS.BIN" || name.rfind("SCRN", 0) == 0;
+// Files whose second half may read zeros as whole values: nothing in a setup
+// (a logger's rows may log no channel) or a stored screen (a zero is a pixel)
+// tells zeros put there by a power loss from settings or pixels of 0. (A
+// zeroed half of them is not looked for.) A limits set has frequency limits:
+// zeros there are a zero-filled tail.
+bool ZerosMayBeValues(const std::string& name, const ts::DataStore*) {
+  return name == "SETUP.BIN" || name.rfind("SCRN", 0) == 0;
 }
 
 const Damage kDamages[] =
@@ -554,7 +569,7 @@ const Damage kDamages[] =
            const size_t records = (b.size() - r->header) / r->size;
            return std::vector<uint8_t>(b.begin(), b.begin() + static_cast<long>(r->header + records / 2 * r->size));
          },
-         [](const std::string&, const std::optional<Records>& r) { return r.has_value(); }},
+         [](const std::string&, const std::optional<Records>& r, const ts::DataStore*) { return r.has_value(); }},
         {"cut to 3 bytes",
          [](const std::vector<uint8_t>& b, const std::optional<Records>&) -> std::optional<std::vector<uint8_t>> {
            return std::vector<uint8_t>(b.begin(), b.begin() + static_cast<long>(std::min<size_t>(3, b.size())));
@@ -571,7 +586,9 @@ const Damage kDamages[] =
            std::fill(z.begin() + static_cast<long>(z.size() / 2), z.end(), 0);
            return z;
          },
-         [](const std::string& name, const std::optional<Records>&) { return !ZerosMayBeValues(name); }},
+         [](const std::string& name, const std::optional<Records>&, const ts::DataStore* store) {
+           return !ZerosMayBeValues(name, store);
+         }},
         {"random",
          [](const std::vector<uint8_t>& b, const std::optional<Records>&) -> std::optional<std::vector<uint8_t>> {
            std::mt19937 gen(static_cast<uint32_t>(b.size()));
@@ -639,7 +656,7 @@ TEST(DamagedCard, EveryQueryOfADamagedCardFailsWarnsWithWhatIsWholeOrChangesNoth
     }
     const std::optional<Records> records = RecordsOf(path.filename().string(), store ? &card.stores[*store] : nullptr);
     for (const Damage& d : kDamages) {
-      if (!d.applies(path.filename().string(), records)) continue;
+      if (!d.applies(path.filename().string(), records, store ? &card.stores[*store] : nullptr)) continue;
       const auto damaged = d.apply(original, records);
       if (damaged) {
         zelvo::test::WriteFile(path.string(), std::string(damaged->begin(), damaged->end()));
@@ -659,7 +676,10 @@ TEST(DamagedCard, EveryQueryOfADamagedCardFailsWarnsWithWhatIsWholeOrChangesNoth
       zelvo::test::WriteFile(path.string(), std::string(original.begin(), original.end()));
       fs::last_write_time(path, time);
       for (std::vector<Step>& steps : runs) {
-        for (Step& s : steps) s.verdict = Judge(s);
+        for (Step& s : steps) {
+          s.indexDamaged = path.filename() == "USED.IDX" && damaged && !ReadsAsAWholeIndex(*damaged);
+          s.verdict = Judge(s);
+        }
         byDamage[d.what].Add(steps);
         for (const Step& s : steps)
           EXPECT_NE(s.verdict, Verdict::Silent)
@@ -928,6 +948,321 @@ TEST(DamagedCard, WholeStoresOfEveryNamedCardEndNothingEarly) {
     for (size_t i = 0; i < card.stores.size(); ++i)
       for (const Step& s : trial.DataStore(i))
         EXPECT_EQ(s.rc, 0) << name << " store " << card.stores[i].id << " " << s.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// DATA/USED.IDX of the demonstration card with its second half zero-filled
+// (its size kept, as a power loss on a FAT card leaves it) listed 2 of the 5
+// stores and answered 0, though stores 3 to 5 were whole with their folders
+// there; SCREENS/USED.IDX zero-filled from byte 8 listed 1 of 2 screens with
+// 0. Ids of 0 after the last other id are a zero-filled tail: the index is
+// damaged (36), and the stores it has lost are found by their folders and
+// files. An index cut at an id's end cannot be told from a shorter whole one
+// and is listed as it stands.
+TEST(DamagedCard, RegressionAZeroFilledStoreIndexTailHidWholeStoresWithCode0) {
+  const ts::Card card = ts::Profile("events");
+  const struct {
+    const char* what;
+    const char* folder;
+    uint32_t kind;
+    size_t zerosFrom, cutTo;  // bytes of USED.IDX (0: not zeroed / not cut)
+    int32_t rc;
+    std::vector<uint16_t> listed;
+  } cases[] = {
+      {"data index, whole", "DATA", 3, 0, 0, 0, {1, 2, 3, 4, 5}},
+      {"data index, its second half zeros", "DATA", 3, 12, 0, zelvo::ZLV_STORE_INDEX_DAMAGED, {1, 2, 3, 4, 5}},
+      {"data index, zeros from its fourth id on", "DATA", 3, 16, 0, zelvo::ZLV_STORE_INDEX_DAMAGED, {1, 2, 3, 4, 5}},
+      {"data index, zeros after its first id", "DATA", 3, 8, 0, zelvo::ZLV_STORE_INDEX_DAMAGED, {1, 2, 3, 4, 5}},
+      {"data index, cut after its second id", "DATA", 3, 0, 12, 0, {1, 2}},
+      {"screen index, zeros from byte 8", "SCREENS", 0, 8, 0, zelvo::ZLV_STORE_INDEX_DAMAGED, {1, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string base = zelvo::test::MakeTempFolder("zero-index");
+    ts::MakeCard(base, card);
+    const std::string folder = base + "/ZELVO/" + c.folder + "/";
+    std::string used = zelvo::test::ReadFile(folder + "USED.IDX");
+    if (c.zerosFrom) std::fill(used.begin() + static_cast<long>(c.zerosFrom), used.end(), '\0');
+    if (c.cutTo) used.resize(c.cutTo);
+    zelvo::test::WriteFile(folder + "USED.IDX", used);
+    InstrumentLinkApp app(nullptr);
+    ASSERT_EQ(app.InitDll((base + "/work").c_str()), 0);
+    ASSERT_EQ(app.OpenFolder(folder.c_str()), 0);
+    uint32_t found = 0;
+    EXPECT_EQ(app.QueryStoreList(c.kind, 0, 0, &found, base.c_str(), "list"), c.rc);
+    const std::vector<uint8_t> list = Bytes(base + "/list");
+    std::vector<uint16_t> ids;
+    for (size_t at = 2; at + 59 <= list.size(); at += 59) ids.push_back(At<uint16_t>(list, at + 2));
+    EXPECT_EQ(found, ids.size());
+    EXPECT_EQ(ids, c.listed);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The promise of a store that ends early came from the setup's stop time,
+// the stop it was set up for: store 1's TRD.IDX with its second half zeroed
+// (the trend files whole) said "120 of 1,668,345 trend records are whole" for
+// a store of 120 records set up to stop three years on, and a power wave of
+// the whole card's logger stores answered 35, "120 of 34315" (their waveform
+// files hold the records around their events, not a wave that runs with the
+// trend). A promise comes from the store's own files: a whole store never
+// warns, whatever its planned stop.
+TEST(DamagedCard, RegressionAPromiseTakenFromTheSetupsPlannedStopWasAbsurd) {
+  ts::Card card = ts::Profile("events");
+  card.stores[0].stopAfterSeconds = 3 * 365 * 86400;
+  const struct {
+    const char* what;
+    std::optional<Cut> cut;  // of TRD.IDX
+    int32_t rc;
+    uint32_t kind, whole, promised;
+  } cases[] = {
+      {"whole, set up to stop three years on", std::nullopt, 0, 0, 0, 0},
+      // The second entry keeps its file and record count, not its times.
+      {"its trend index's second half zeros", Cut{Cut::Half}, zelvo::ZLV_STORE_ENDS_EARLY,
+       zelvo::kShortfallTrendIndexDamaged, 60, 120},
+      {"its trend index cut after its first entry", Cut{Cut::AfterRecord, 1}, zelvo::ZLV_STORE_ENDS_EARLY,
+       zelvo::kShortfallTrendRecords, 60, 120},
+      {"its trend index zeroed from its second entry", Cut{Cut::ZerosFromRecord, 1}, zelvo::ZLV_STORE_ENDS_EARLY,
+       zelvo::kShortfallTrendRecords, 60, 120},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string base = zelvo::test::MakeTempFolder("planned-stop");
+    ts::MakeCard(base, card);
+    const std::string data = base + "/ZELVO/DATA/";
+    if (c.cut) {
+      const std::string path = data + "DAT00001/TREND/TRD.IDX";
+      if (c.cut->kind == Cut::Half) {
+        std::string index = zelvo::test::ReadFile(path);
+        std::fill(index.begin() + static_cast<long>(index.size() / 2), index.end(), '\0');
+        zelvo::test::WriteFile(path, index);
+      } else {
+        DamageFile(path, *c.cut, Records{4, 20});
+      }
+    }
+    InstrumentLinkApp app(nullptr);
+    ASSERT_EQ(app.InitDll((base + "/work").c_str()), 0);
+    ASSERT_EQ(app.OpenFolder(data.c_str()), 0);
+    uint32_t found = 0;
+    ASSERT_EQ(app.QueryStoreList(3, 0, 0, &found, base.c_str(), "list"), 0);
+    int32_t pixels = 0, records = 0, third = 0;
+    EXPECT_EQ(app.QueryTrendPixelInfo(1, &pixels, &records, &third), c.rc);
+    zelvo::StoreShortfall s;
+    if (c.rc) {
+      ASSERT_EQ(app.QueryStoreShortfall(&s.kind, &s.whole, &s.promised), 0);
+      EXPECT_EQ(s.kind, c.kind);
+      EXPECT_EQ(s.whole, c.whole);
+      EXPECT_EQ(s.promised, c.promised);
+    }
+    ASSERT_TRUE(GoesOn(app.QueryMeasurementOverview(1, base.c_str(), "overview")));
+    const uint64_t firstPixelMs = At<uint64_t>(Bytes(base + "/overview"), 64);
+    EXPECT_EQ(app.QueryMeasurementTrend(1, firstPixelMs, 120, base.c_str(), "trend"), c.rc);
+    if (c.rc) {
+      ASSERT_EQ(app.QueryStoreShortfall(&s.kind, &s.whole, &s.promised), 0);
+      EXPECT_EQ(s.whole, c.whole);
+      EXPECT_EQ(s.promised, c.promised);
+    }
+  }
+  // The power wave of each logger store of the whole card: what its waveform file holds, and 0.
+  const std::string base = zelvo::test::MakeTempFolder("logger-wave");
+  ts::MakeCard(base, ts::Profile("events"));
+  InstrumentLinkApp app(nullptr);
+  ASSERT_EQ(app.InitDll((base + "/work").c_str()), 0);
+  ASSERT_EQ(app.OpenFolder((base + "/ZELVO/DATA/").c_str()), 0);
+  uint32_t found = 0;
+  ASSERT_EQ(app.QueryStoreList(3, 0, 0, &found, base.c_str(), "list"), 0);
+  for (uint32_t id : {1u, 2u, 3u}) {
+    int32_t pixels = 0, records = 0, third = 0;
+    ASSERT_EQ(app.QueryTrendPixelInfo(id, &pixels, &records, &third), 0);
+    const std::string overview = "overview" + std::to_string(id), wave = "wave" + std::to_string(id);
+    ASSERT_EQ(app.QueryMeasurementOverview(id, base.c_str(), overview.c_str()), 0);
+    const int64_t start = static_cast<int64_t>(At<uint64_t>(Bytes(base + "/" + overview), 38));
+    EXPECT_EQ(app.QueryPowerWave(id, start, start + int64_t{records} * 60000, base.c_str(), wave.c_str()), 0) << id;
+    EXPECT_GT(At<uint32_t>(Bytes(base + "/" + wave), 14), 0u) << id;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The records of a trend file in order: each record's time (a time item, tag
+// 265, gives the time of the record after it; the others follow at the
+// interval) and the minimum word of its first value.
+struct TrendRecord {
+  uint64_t ms = 0;
+  uint16_t minimum = 0;
+  bool operator==(const TrendRecord&) const = default;
+};
+std::vector<TrendRecord> TrendRecords(const std::vector<uint8_t>& bytes, uint64_t startMs, uint32_t intervalMs) {
+  std::vector<TrendRecord> out;
+  const testlink::Decoded d = testlink::DecodeTaggedFile(bytes, false);
+  if (d.sections.size() != 2) return out;
+  std::optional<uint16_t> first;
+  std::optional<uint64_t> given;
+  for (const testlink::Block& b : d.sections[1].blocks) {
+    if (b.tag == 265) {
+      given = b.at<uint64_t>(0);
+      continue;
+    }
+    const uint16_t word = static_cast<uint16_t>(b.tag << 5 | b.sub);
+    if (!first) first = word;
+    if (word != *first) continue;
+    const uint64_t ms = given ? *given : out.empty() ? startMs : out.back().ms + intervalMs;
+    given.reset();
+    out.push_back({ms, b.at<uint16_t>(2)});
+  }
+  return out;
+}
+
+// Store 1's TRD.IDX with TRD00002.DAT starting 30 minutes before TRD00001.DAT
+// ends (a clock set back during the recording) passed as whole: the trend
+// answered 0 with 30 pairs of records at one time. With the entry two hours
+// before the first record, the overview's span ended before it began (the
+// dialog could not download the store at all). An entry whose start is its
+// end gave the trend 61 records with 0. Each record keeps its own time, in
+// time order, one a time (of two at one time the earlier file's); the span is
+// the records' earliest to latest; the query that leaves records out or
+// spans the step answers the warning with the step's file and times.
+TEST(DamagedCard, RegressionATrendIndexThatGoesBackPassedAsWhole) {
+  constexpr uint64_t kMinute = 60000;
+  const ts::Card card = ts::Profile("events");
+  const ts::DataStore& store = card.stores[0];  // 120 one-minute records in two files of 60
+  const uint64_t t0 = uint64_t{store.startSeconds} * 1000;
+  struct Stretch {
+    int64_t fromMinute;             // after t0
+    uint32_t records, firstRecord;  // of the store's records as made, in their order
+  };
+  const struct {
+    const char* what;
+    int64_t secondStartMinute;  // TRD00002.DAT's entry's start, after t0
+    bool startIsEnd;            // its end the same as its start
+    int32_t pixelInfoRc;
+    uint32_t kind, whole, promised;
+    std::vector<Stretch> kept;
+    int64_t stopMinute;  // the overview's stop, after t0
+  } cases[] = {
+      {"the second file 30 minutes back",
+       30,
+       false,
+       zelvo::ZLV_STORE_ENDS_EARLY,
+       zelvo::kShortfallTrendTimeBack,
+       90,
+       120,
+       {{0, 60, 0}, {60, 30, 90}},
+       89},
+      {"the second file two hours before the first",
+       -120,
+       false,
+       0,
+       zelvo::kShortfallTrendTimeBack,
+       120,
+       120,
+       {{-120, 60, 60}, {0, 60, 0}},
+       59},
+      {"the second file's start its end",
+       60,
+       true,
+       zelvo::ZLV_STORE_ENDS_EARLY,
+       zelvo::kShortfallTrendIndexDamaged,
+       60,
+       120,
+       {{0, 60, 0}},
+       59},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string base = zelvo::test::MakeTempFolder("index-back");
+    ts::MakeCard(base, card);
+    const std::string data = base + "/ZELVO/DATA/";
+    std::string index = zelvo::test::ReadFile(data + "DAT00001/TREND/TRD.IDX");
+    const uint64_t start = t0 + static_cast<uint64_t>(c.secondStartMinute * static_cast<int64_t>(kMinute));
+    const uint64_t end = c.startIsEnd ? start : start + 59 * kMinute;
+    const uint32_t at[2] = {static_cast<uint32_t>(start / 1000), static_cast<uint32_t>(end / 1000)};
+    std::memcpy(&index[24 + 4], &at[0], 4);
+    std::memcpy(&index[24 + 12], &at[1], 4);
+    zelvo::test::WriteFile(data + "DAT00001/TREND/TRD.IDX", index);
+
+    InstrumentLinkApp app(nullptr);
+    ASSERT_EQ(app.InitDll((base + "/work").c_str()), 0);
+    ASSERT_EQ(app.OpenFolder(data.c_str()), 0);
+    uint32_t found = 0;
+    ASSERT_EQ(app.QueryStoreList(3, 0, 0, &found, base.c_str(), "list"), 0);
+    int32_t pixels = 0, records = 0, third = 0;
+    EXPECT_EQ(app.QueryTrendPixelInfo(1, &pixels, &records, &third), c.pixelInfoRc);
+    EXPECT_EQ(records, static_cast<int32_t>(c.whole)) << "the records at times of their own";
+    ASSERT_TRUE(GoesOn(app.QueryMeasurementOverview(1, base.c_str(), "overview")));
+    const std::vector<uint8_t> overview = Bytes(base + "/overview");
+    const uint64_t firstPixelMs = At<uint64_t>(overview, 64), stopMs = At<uint64_t>(overview, 48);
+    EXPECT_EQ(firstPixelMs, t0 + static_cast<uint64_t>(c.kept.front().fromMinute * int64_t{kMinute}));
+    EXPECT_EQ(stopMs, t0 + static_cast<uint64_t>(c.stopMinute * int64_t{kMinute}));
+    EXPECT_LT(At<uint64_t>(overview, 38), stopMs) << "the span begins before it ends";
+
+    ASSERT_EQ(app.QueryMeasurementTrend(1, firstPixelMs, static_cast<uint32_t>(records), base.c_str(), "trend"),
+              zelvo::ZLV_STORE_ENDS_EARLY);
+    zelvo::StoreShortfall s;
+    ASSERT_EQ(app.QueryStoreShortfall(&s.kind, &s.whole, &s.promised), 0);
+    EXPECT_EQ(s.kind, c.kind);
+    EXPECT_EQ(s.whole, c.whole);
+    EXPECT_EQ(s.promised, c.promised);
+    uint32_t file = 0;
+    uint64_t stepAt = 0, stepAfter = 0;
+    ASSERT_EQ(app.QueryTrendTimeStep(&file, &stepAt, &stepAfter), 0);
+    EXPECT_EQ(file, 2u);
+    EXPECT_EQ(stepAt, start);
+    EXPECT_EQ(stepAfter, t0 + 59 * kMinute) << "the latest record before it";
+
+    std::vector<TrendRecord> want;
+    for (const Stretch& k : c.kept)
+      for (uint32_t r = 0; r < k.records; ++r)
+        want.push_back({t0 + static_cast<uint64_t>((k.fromMinute + r) * int64_t{kMinute}),
+                        store.values.Word(k.firstRecord + r, 0, 0)});
+    EXPECT_EQ(TrendRecords(Bytes(base + "/trend"), firstPixelMs, 60000), want);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A LIMITS.BIN with a zero-filled tail gave its zeros as limits with 0. A
+// limits set has frequency limits: zeros there and after them, behind limits
+// that are not, are a zero-filled tail, and the query fails with the code
+// whose message names the file.
+TEST(DamagedCard, RegressionAZeroFilledTailOfLimitsWasTakenAsData) {
+  const ts::Card card = ts::Profile("events");  // store 4 the monitor with its report
+  const struct {
+    const char* file;
+    uint32_t store;
+    size_t zerosFrom;  // 0: half the file
+  } cases[] = {
+      {"DAT00004/LIMITS.BIN", 4, 0},
+      // The frequency limits and what follows them (the record's last 52 bytes).
+      {"DAT00004/LIMITS.BIN", 4, 4 + 4 + 40 + 432 + 476},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.zerosFrom));
+    const std::string base = zelvo::test::MakeTempFolder("zero-limits");
+    ts::MakeCard(base, card);
+    const std::string data = base + "/ZELVO/DATA/";
+    std::string bytes = zelvo::test::ReadFile(data + c.file);
+    std::fill(bytes.begin() + static_cast<long>(c.zerosFrom ? c.zerosFrom : bytes.size() / 2), bytes.end(), '\0');
+    zelvo::test::WriteFile(data + c.file, bytes);
+    InstrumentLinkApp app(nullptr);
+    ASSERT_EQ(app.InitDll((base + "/work").c_str()), 0);
+    ASSERT_EQ(app.OpenFolder(data.c_str()), 0);
+    uint32_t found = 0;
+    ASSERT_EQ(app.QueryStoreList(3, 0, 0, &found, base.c_str(), "list"), 0);
+    std::vector<int32_t> buffer(133);
+    EXPECT_EQ(app.QueryDirectLimits(c.store, buffer.data()), zelvo::ZLV_LIMITS_DAMAGED);
+    EXPECT_NE(std::string(zelvo::ResultCodeMessage(zelvo::ZLV_LIMITS_DAMAGED)).find("LIMITS.BIN"), std::string::npos);
   }
 }
 

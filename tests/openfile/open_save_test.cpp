@@ -551,6 +551,41 @@ TEST_F(OpenSave, RegressionAFlippedBitInAConfigurationTagSavedAMadeUpValue) {
   }
 }
 
+// The monitor demonstration with its name changed to "<ns> monitor day"
+// (its length kept) opened with an empty name and the serial number
+// " monitor day</measName><fw>V05.20</fw><ns>TV5-001", and its copy kept
+// them, 23 bytes longer. It opens with its own name and serial number, and
+// its copy, saved and opened again, has both too.
+TEST_F(OpenSave, RegressionANameHoldingATagOpenedWithAnotherSerialNumber) {
+  Measurement monitor;
+  BuildMonitorDemo(monitor);
+  ScriptedDialogs dlg;
+  const std::string p = Path("tagname.hxqo"), copy = Path("tagcopy.hxqo");
+  ASSERT_TRUE(SaveMeasurementFile(p, monitor, dlg));
+  std::vector<uint8_t> bytes = Read(p);
+  const std::string text(bytes.begin(), bytes.end()), from = "<measName>Demo monitor day<";
+  const size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos);
+  const std::string name = "<ns> monitor day";
+  std::copy(name.begin(), name.end(), bytes.begin() + static_cast<long>(at + 10));
+  Write(p, bytes);
+  Measurement opened;
+  bool renamed = false;
+  ASSERT_TRUE(OpenMeasurementFile(p, opened, dlg, {}, renamed)) << (dlg.notices.empty() ? "" : dlg.notices[0]);
+  EXPECT_EQ(opened.config.measName, name);
+  EXPECT_EQ(opened.config.ns, "TV5-001401");
+  EXPECT_EQ(opened.config.fw, "V05.20");
+  ASSERT_TRUE(SaveMeasurementFile(copy, opened, dlg));
+  Measurement again;
+  ASSERT_TRUE(OpenMeasurementFile(copy, again, dlg, {}, renamed));
+  EXPECT_EQ(again.config.measName, name);
+  EXPECT_EQ(again.config.ns, "TV5-001401");
+  EXPECT_EQ(again.config.fw, "V05.20");
+  EXPECT_EQ(again.records.ItemCount(), monitor.records.ItemCount());
+  // Only the name's '<' is written otherwise: three bytes longer.
+  EXPECT_EQ(Read(copy).size(), bytes.size() + 3);
+}
+
 // A measurement downloaded in a mode the program's table does not name saved
 // that mode and could never be opened again; it opens now and saves the
 // same bytes back.

@@ -110,18 +110,20 @@ void WriteTrend(const fs::path& dat, const DataStore& s) {
   if (s.recordsPerFile == 0) throw std::invalid_argument("recordsPerFile 0");
   Bytes index;
   index.Add<uint32_t>(s.revision);
-  const uint32_t step = s.IntervalSeconds();
+  // The interval in milliseconds: the sub-second codes 0..4, then whole seconds.
+  constexpr uint64_t kSubSecond[5] = {25, 50, 100, 250, 500};
+  const uint64_t step = s.interval < 5 ? kSubSecond[s.interval] : uint64_t{s.IntervalSeconds()} * 1000;
   uint16_t file = 1;
   for (uint32_t first = 0; first < s.records; first += s.recordsPerFile, ++file) {
     const uint32_t n = std::min(s.recordsPerFile, s.records - first);
-    const uint32_t start = s.startSeconds + first * step;
+    const uint64_t start = uint64_t{s.startSeconds} * 1000 + s.startMs + first * step, end = start + (n - 1) * step;
     index.Add<uint16_t>(file);
     index.Add<uint16_t>(static_cast<uint16_t>(n));
-    index.Add<uint32_t>(start);
-    index.Add<uint16_t>(s.startMs);
+    index.Add<uint32_t>(static_cast<uint32_t>(start / 1000));
+    index.Add<uint16_t>(static_cast<uint16_t>(start % 1000));
     index.AddZeros(2);
-    index.Add<uint32_t>(start + (n - 1) * step);
-    index.Add<uint16_t>(s.startMs);
+    index.Add<uint32_t>(static_cast<uint32_t>(end / 1000));
+    index.Add<uint16_t>(static_cast<uint16_t>(end % 1000));
     index.AddZeros(2);
     WriteFile(dat / "TREND" / Numbered("TRD%05u.DAT", file), ValueFile(s, first, n));
   }

@@ -899,6 +899,15 @@ int32_t InstrumentLinkApp::QueryStoreShortfall(uint32_t* kind, uint32_t* whole, 
   return ZLV_NO_ERROR;
 }
 
+int32_t InstrumentLinkApp::QueryTrendTimeStep(uint32_t* fileNumber, uint64_t* atMs, uint64_t* afterMs) {
+  std::lock_guard<std::mutex> lock(callMutex_);  // as the shortfall it belongs to
+  if (!fileNumber || !atMs || !afterMs) return ZLV_COMMUNICATION_ERROR;
+  *fileNumber = shortfall_.stepFile;
+  *atMs = shortfall_.stepAtMs;
+  *afterMs = shortfall_.stepAfterMs;
+  return ZLV_NO_ERROR;
+}
+
 int32_t InstrumentLinkApp::DebugCheckZelvoFolder(uint32_t, uint32_t, uint32_t) {
   CallGuard guard(*this);
   if (state_.Check(kCallDebugCheckFolder) != ZLV_NO_ERROR) return ZLV_INVALID_SEQUENCE;

@@ -75,6 +75,7 @@ class InstrumentLinkApp {
   int32_t QueryTransferPlan(uint32_t query, uint32_t id, uint64_t start, uint64_t extent, uint32_t* bytes,
                             uint32_t* files, uint32_t* basis);
   int32_t QueryStoreShortfall(uint32_t* kind, uint32_t* whole, uint32_t* promised);
+  int32_t QueryTrendTimeStep(uint32_t* fileNumber, uint64_t* atMs, uint64_t* afterMs);
   int32_t QueryPortFailure(uint32_t* kind, int32_t* systemError);
   int32_t QueryTrendPixelInfo(uint32_t storeId, int32_t* overviewPixels, int32_t* trendPixels, int32_t* third);
   int32_t QuerySetup(uint32_t storeId, const char* folder, const char* fileName);

@@ -201,9 +201,10 @@ ResultCode WriteStoreList(std::FILE* out, const std::string& kindRoot, uint32_t 
   const uint16_t zero = 0;
   if (!section.WriteUncounted(&zero, sizeof zero)) return ZLV_FILE_ACCESS_ERROR;
   std::vector<uint32_t> used;
-  // An index that ends inside an id is damaged: what it names is listed, and
-  // the stores it may have lost are looked for. A whole index is taken as it
-  // stands (a store it names whose folder or file is gone is left out).
+  // An index that ends inside an id or in a zero-filled tail is damaged: what
+  // it names is listed, and the stores it may have lost are looked for. A
+  // whole index is taken as it stands (a store it names whose folder or file
+  // is gone is left out).
   bool cut = false;
   if (ResultCode rc = ReadStoreIndexFile(JoinStorePath(kindRoot, "USED.IDX"), &used, &cut)) return rc;
 
@@ -236,7 +237,7 @@ ResultCode WriteStoreList(std::FILE* out, const std::string& kindRoot, uint32_t 
     ResultCode rc = ZLV_NO_ERROR;
     if (!list(id, &rc)) return rc;
   }
-  // A walk to the end of a cut index also lists the stores it has lost.
+  // A walk to the end of a damaged index also lists the stores it has lost.
   if (findLost && cut && i >= used.size() && used.size() < limit) {
     for (uint32_t id : StoresOutsideTheIndex(kindRoot, kind, used)) {
       if (*found >= 0xFFFF) break;

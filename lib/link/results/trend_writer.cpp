@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <span>
 
 #include "app/platform/le_io.h"
@@ -180,25 +182,105 @@ void TrendSession::SelectStore(uint32_t storeId) {
 }
 
 // ---------------------------------------------------------------------------
+TrendTimeline OrderTrendIndex(const std::vector<TrendIndexEntry>& index, uint32_t intervalMs) {
+  TrendTimeline t;
+  // The spans of record times kept so far: first record's time -> last's.
+  std::map<uint64_t, uint64_t> covered;
+  auto isCovered = [&covered](uint64_t at) {
+    auto it = covered.upper_bound(at);
+    return it != covered.begin() && std::prev(it)->second >= at;
+  };
+  bool any = false;
+  uint64_t latest = 0;
+  for (const TrendIndexEntry& en : index) {
+    if (en.fileNumber == kStoreIndexEnd) break;
+    if (en.rows == 0) continue;
+    t.indexed += en.rows;
+    const uint64_t s = Ms(en.startSeconds, en.startMs), e = Ms(en.endSeconds, en.endMs);
+    if (intervalMs == 0) {
+      t.runs.push_back({en.fileNumber, 0, static_cast<uint16_t>(en.rows - 1), s, en.startSeconds, en.endSeconds, true});
+      t.kept += en.rows;
+      t.lastEndMs = std::max(t.lastEndMs, e);
+      continue;
+    }
+    if (en.rows > 1 && e <= s) {
+      t.leftOut.push_back({s, en.rows});
+      if (t.stepKind == kShortfallNone) {
+        t.stepKind = kShortfallTrendIndexDamaged;
+        t.stepFile = en.fileNumber;
+        t.stepAtMs = s;
+        t.stepAfterMs = any ? latest : 0;
+      }
+      continue;
+    }
+    if (any && s <= latest && t.stepKind == kShortfallNone) {
+      t.stepKind = kShortfallTrendTimeBack;
+      t.stepFile = en.fileNumber;
+      t.stepAtMs = s;
+      t.stepAfterMs = latest;
+    }
+    const uint64_t last = s + uint64_t{en.rows - 1u} * intervalMs;
+    // The stretches of the entry's records that no earlier entry's span.
+    uint32_t r = 0;
+    while (r < en.rows) {
+      const bool keep = !isCovered(s + uint64_t{r} * intervalMs);
+      uint32_t to = r;
+      while (to + 1 < en.rows && !isCovered(s + uint64_t{to + 1} * intervalMs) == keep) ++to;
+      if (keep) {
+        const bool whole = r == 0 && to + 1u == en.rows;
+        const uint64_t from = s + uint64_t{r} * intervalMs, till = s + uint64_t{to} * intervalMs;
+        t.runs.push_back({en.fileNumber, static_cast<uint16_t>(r), static_cast<uint16_t>(to), s,
+                          whole ? en.startSeconds : static_cast<uint32_t>(from / 1000),
+                          whole ? en.endSeconds : static_cast<uint32_t>(till / 1000), whole});
+        t.kept += to - r + 1;
+      } else {
+        t.leftOut.push_back({s + uint64_t{r} * intervalMs, to - r + 1});
+      }
+      r = to + 1;
+    }
+    auto [it, fresh] = covered.emplace(s, last);
+    if (!fresh) it->second = std::max(it->second, last);
+    latest = any ? std::max(latest, last) : last;
+    any = true;
+    t.lastEndMs = std::max(t.lastEndMs, e);
+  }
+  if (intervalMs > 0)
+    std::stable_sort(t.runs.begin(), t.runs.end(), [intervalMs](const TrendRun& a, const TrendRun& b) {
+      return a.fileStartMs + uint64_t{a.first} * intervalMs < b.fileStartMs + uint64_t{b.first} * intervalMs;
+    });
+  for (const TrendRun& run : t.runs) {
+    const uint64_t from = run.fileStartMs + uint64_t{run.first} * intervalMs,
+                   till = run.fileStartMs + uint64_t{run.last} * intervalMs;
+    if (t.firstMs == 0 && t.lastMs == 0) t.firstMs = from;
+    t.firstMs = std::min(t.firstMs, from);
+    t.lastMs = std::max(t.lastMs, till);
+  }
+  return t;
+}
+
 TrendWindow SelectTrendWindow(const std::vector<TrendIndexEntry>& index, uint64_t startMs, uint32_t count,
                               uint32_t intervalMs) {
+  return SelectTrendWindow(OrderTrendIndex(index, intervalMs), startMs, count, intervalMs);
+}
+
+TrendWindow SelectTrendWindow(const TrendTimeline& timeline, uint64_t startMs, uint32_t count, uint32_t intervalMs) {
   TrendWindow w;
   const uint64_t a = startMs / 1000;
   uint64_t collected = 0;
   bool take = false, started = false;
-  for (const TrendIndexEntry& en : index) {
-    if (en.fileNumber == kStoreIndexEnd || collected >= count) break;
-    const uint64_t n = en.rows, s = en.startSeconds, e = en.endSeconds;
-    if (n == 0) continue;
+  for (const TrendRun& run : timeline.runs) {
+    if (collected >= count) break;
+    const uint64_t n = run.last - run.first + 1u, s = run.startSeconds, e = run.endSeconds;
+    const uint64_t runStartMs = run.fileStartMs + uint64_t{run.first} * intervalMs;
     uint64_t first = 0, last = 0;
-    if (s == e) {
+    if (s == e && run.wholeEntry) {
       take = true;
     } else if (s <= a && a <= e) {
       // Whole milliseconds of the interval, multiplied before dividing.
       if (intervalMs > 0)
         first = (a - s) * 1000u / intervalMs;
       else
-        first = (n - 1) * (a - s) / (e - s);
+        first = e > s ? (n - 1) * (a - s) / (e - s) : 0;
       first = std::min(first, n - 1);
       if (n >= count + first) {
         last = first + count - 1;
@@ -209,7 +291,7 @@ TrendWindow SelectTrendWindow(const std::vector<TrendIndexEntry>& index, uint64_
         started = true;
       }
       take = true;
-      if (w.slices.empty()) w.firstRecordMs = Ms(en.startSeconds, en.startMs) + first * intervalMs;
+      if (w.slices.empty()) w.firstRecordMs = runStartMs + first * intervalMs;
     } else if (started) {
       first = 0;
       last = n - 1;
@@ -221,9 +303,9 @@ TrendWindow SelectTrendWindow(const std::vector<TrendIndexEntry>& index, uint64_
       take = true;
     }
     if (take) {
-      if (w.slices.empty() && s == e) w.firstRecordMs = Ms(en.startSeconds, en.startMs);
-      w.slices.push_back(
-          {en.fileNumber, static_cast<uint16_t>(first), static_cast<uint16_t>(last), Ms(en.startSeconds, en.startMs)});
+      if (w.slices.empty() && s == e && run.wholeEntry) w.firstRecordMs = runStartMs;
+      w.slices.push_back({run.fileNumber, static_cast<uint16_t>(run.first + first),
+                          static_cast<uint16_t>(run.first + last), run.fileStartMs});
       if (!started) take = false;
     }
   }
@@ -233,7 +315,6 @@ TrendWindow SelectTrendWindow(const std::vector<TrendIndexEntry>& index, uint64_
 namespace {
 
 uint64_t SetupStartMs(const SetupFacts& setup) { return Ms(setup.startSeconds, setup.startMs); }
-uint64_t SetupStopMs(const SetupFacts& setup) { return Ms(setup.stopSeconds, setup.stopMs); }
 uint64_t EntryEndMs(const TrendIndexEntry& e) { return Ms(e.endSeconds, e.endMs); }
 
 // Where the records a trend index names end: its last entry's end, or one
@@ -244,22 +325,47 @@ uint64_t IndexEndMs(const std::vector<TrendIndexEntry>& index, const SetupFacts&
   return start > interval ? start - interval : 0;
 }
 
-// The records from fromMs on, up to the setup's stop time, that a trend index
-// which has lost its end mark can no longer name: those after its last entry.
-// None for an index that ended, or a store without an interval.
-uint64_t RecordsBeyondIndex(const std::vector<TrendIndexEntry>& index, bool ended, const SetupFacts& setup,
-                            uint64_t fromMs = 0) {
-  const uint64_t interval = TrendIntervalMs(setup.IntervalCode());
-  if (ended || interval == 0) return 0;
-  const uint64_t stop = SetupStopMs(setup);
-  const uint64_t first = std::max(IndexEndMs(index, setup) + interval, fromMs);
-  return stop >= first ? (stop - first) / interval + 1 : 0;
+// The records of the trend files that a trend index no longer names: those
+// numbered after its entries' files, each as many as its size holds.
+uint64_t RecordsOfTrendFilesAfter(const std::string& trend, const std::vector<TrendIndexEntry>& index,
+                                  uint64_t recordSize) {
+  uint32_t last = 0;
+  for (const TrendIndexEntry& e : index) last = std::max<uint32_t>(last, e.fileNumber);
+  uint64_t records = 0;
+  for (uint32_t number = last + 1; number < kStoreIndexEnd; ++number) {
+    File f(std::fopen(JoinStorePath(trend, TrendFileName(number)).c_str(), "rb"));
+    if (!f) break;
+    const WholeRecords held = CountWholeRecords(f.get(), 4, recordSize, 2);
+    records += held.held + (held.cut ? 1 : 0);
+  }
+  return records;
 }
 
-uint64_t IndexedRecords(const std::vector<TrendIndexEntry>& index) {
-  uint64_t records = 0;
-  for (const TrendIndexEntry& e : index) records += e.rows;
-  return records;
+// The records a trend index that has lost its end mark (cut, a zero-filled
+// tail) no longer names, as the store's own files tell them: the records of
+// the trend files after its entries' files, or those the overview's whole
+// pixels span beyond the indexed ones, whichever are more (a setup's stop
+// time is the stop it was set up for, not what was measured). Those from
+// fromMs on, taken to follow the index's last entry at the interval. None for
+// an index that ended, or a store without an interval or a parameter table.
+uint64_t RecordsBeyondIndex(const std::string& trend, const std::vector<TrendIndexEntry>& index, bool ended,
+                            const SetupFacts& setup, const ParameterTable* table, uint64_t fromMs = 0) {
+  const uint64_t interval = TrendIntervalMs(setup.IntervalCode());
+  const uint32_t active = table ? CountActiveChannels(*table) : 0;
+  if (ended || interval == 0 || active == 0) return 0;
+  uint64_t indexed = 0;
+  for (const TrendIndexEntry& e : index) indexed += e.rows;
+  uint64_t beyond = RecordsOfTrendFilesAfter(trend, index, 8ull * active);
+  if (table->thirdPixel > 0) {
+    File ovr(std::fopen(JoinStorePath(trend, "TRD.OVR").c_str(), "rb"));
+    const uint64_t pixels = ovr ? CountWholeRecords(ovr.get(), 4, 8ull * active, 2).whole : 0;
+    const uint64_t spanned = pixels * table->thirdPixel * 1000 / interval;
+    if (spanned > indexed) beyond = std::max(beyond, spanned - indexed);
+  }
+  // The records after the last entry, one interval apart: those before fromMs are not asked.
+  const uint64_t first = IndexEndMs(index, setup) + interval;
+  const uint64_t skipped = fromMs > first ? (fromMs - first + interval - 1) / interval : 0;
+  return beyond > skipped ? beyond - skipped : 0;
 }
 
 // What the overview of a logger store holds of what its trend promises.
@@ -294,8 +400,18 @@ OverviewPixels CountOverviewPixels(const std::string& trend, const DecodedSetup&
   return p;
 }
 
+// An index that left records out (at times other records hold, or of a
+// damaged entry): the warning with its step, the kept of the indexed and
+// beyond records; 0 when it left none out.
+ResultCode NoteLeftOut(const TrendTimeline& t, uint64_t beyond, StoreShortfall* shortfall) {
+  if (t.kept >= t.indexed) return ZLV_NO_ERROR;
+  return StoreShortfall::NoteStep(shortfall, t.stepKind, t.kept, t.indexed + beyond, t.stepFile, t.stepAtMs,
+                                  t.stepAfterMs);
+}
+
 // PlanTrendFetch over a store folder found already.
-ResultCode PlanInFolder(const std::string& folder, uint64_t startMs, uint32_t count, TrendFetchPlan* plan) {
+ResultCode PlanInFolder(const std::string& folder, uint64_t startMs, uint32_t count, const ParameterTable* table,
+                        TrendFetchPlan* plan) {
   *plan = TrendFetchPlan{};
   SetupFacts setup;
   if (ResultCode rc = ReadSetup(folder, &setup, nullptr)) return rc;
@@ -303,9 +419,11 @@ ResultCode PlanInFolder(const std::string& folder, uint64_t startMs, uint32_t co
   std::vector<TrendIndexEntry> index;
   bool ended = false;
   if (ResultCode rc = ReadTrendIndexFile(JoinStorePath(trend, "TRD.IDX"), &index, &ended)) return rc;
-  plan->window = SelectTrendWindow(index, startMs, count, TrendIntervalMs(setup.IntervalCode()));
+  const uint32_t interval = TrendIntervalMs(setup.IntervalCode());
+  plan->timeline = OrderTrendIndex(index, interval);
+  plan->window = SelectTrendWindow(plan->timeline, startMs, count, interval);
   for (const TrendSlice& slice : plan->window.slices) plan->files.push_back(TrendFileName(slice.fileNumber));
-  plan->beyondIndex = RecordsBeyondIndex(index, ended, setup, startMs);
+  plan->beyondIndex = RecordsBeyondIndex(trend, index, ended, setup, table, startMs);
   return ZLV_NO_ERROR;
 }
 
@@ -317,7 +435,7 @@ ResultCode PlanTrendFetch(const std::string& dataRoot, uint32_t storeId, uint64_
   *plan = TrendFetchPlan{};
   std::string folder;
   if (ResultCode rc = StoreFolder(dataRoot, storeId, &folder)) return rc;
-  return PlanInFolder(folder, startMs, count, plan);
+  return PlanInFolder(folder, startMs, count, nullptr, plan);
 }
 
 // ---------------------------------------------------------------------------
@@ -346,7 +464,9 @@ ResultCode QueryPixelInfo(const std::string& dataRoot, uint32_t storeId, TrendSe
   std::vector<TrendIndexEntry> index;
   bool ended = false;
   if (ResultCode rc = ReadTrendIndexFile(JoinStorePath(trend, "TRD.IDX"), &index, &ended)) return rc;
-  const uint64_t records = IndexedRecords(index), beyond = RecordsBeyondIndex(index, ended, setup);
+  // The records the index names at times of their own (one a time).
+  const TrendTimeline timeline = OrderTrendIndex(index, TrendIntervalMs(setup.IntervalCode()));
+  const uint64_t records = timeline.kept, beyond = RecordsBeyondIndex(trend, index, ended, setup, &session->table);
   const OverviewPixels pixels =
       CountOverviewPixels(trend, *block, session->table, records + beyond, TrendIntervalMs(setup.IntervalCode()));
   session->overviewPixels = static_cast<uint32_t>(std::min<uint64_t>(pixels.whole, 0x7FFFFFFF));
@@ -354,6 +474,7 @@ ResultCode QueryPixelInfo(const std::string& dataRoot, uint32_t storeId, TrendSe
   *trend_records = static_cast<int32_t>(std::min<uint64_t>(records, 0x7FFFFFFF));
   *thirdValue = static_cast<int32_t>(session->table.thirdPixel);
   // The counts are those of what is whole; what the store promised is told.
+  if (ResultCode rc = NoteLeftOut(timeline, beyond, shortfall)) return rc;
   if (beyond > 0) return StoreShortfall::Note(shortfall, kShortfallTrendRecords, records, records + beyond);
   if (pixels.endsEarly) return StoreShortfall::Note(shortfall, kShortfallOverviewPixels, pixels.whole, pixels.promised);
   return ZLV_NO_ERROR;
@@ -393,13 +514,20 @@ ResultCode WriteOverviewFile(std::FILE* out, const std::string& dataRoot, uint32
   if (ResultCode rc = ReadTrendIndexFile(JoinStorePath(trend, "TRD.IDX"), &index, &ended)) return rc;
   // An index that has lost its end mark gives the times of the entries it
   // still holds: the overview spans what the trend can give.
-  if (!index.empty()) {
+  // An index whose entries go back in time spans its records' earliest to
+  // their latest.
+  const TrendTimeline timeline = OrderTrendIndex(index, TrendIntervalMs(h.intervalCode));
+  if (!timeline.runs.empty()) {
+    h.firstPixelTime = static_cast<int64_t>(timeline.firstMs);
+    h.stopTime = static_cast<int64_t>(std::max(timeline.lastEndMs, timeline.lastMs));
+    h.startTime = h.firstPixelTime - TrendIntervalMs(h.intervalCode);
+  } else if (!index.empty()) {
     h.firstPixelTime = static_cast<int64_t>(Ms(index.front().startSeconds, index.front().startMs));
     h.stopTime = static_cast<int64_t>(EntryEndMs(index.back()));
     h.startTime = h.firstPixelTime - TrendIntervalMs(h.intervalCode);
   }
   const uint32_t active = CountActiveChannels(table);
-  const uint64_t records = IndexedRecords(index), beyond = RecordsBeyondIndex(index, ended, setup);
+  const uint64_t records = timeline.kept, beyond = RecordsBeyondIndex(trend, index, ended, setup, &table);
   const OverviewPixels held =
       CountOverviewPixels(trend, *block, table, records + beyond, TrendIntervalMs(h.intervalCode));
   // The pixels the last pixel information counted, as far as they are whole.
@@ -424,6 +552,7 @@ ResultCode WriteOverviewFile(std::FILE* out, const std::string& dataRoot, uint32
     }
   }
   if (!sink.Finish()) return ZLV_FILE_ACCESS_ERROR;
+  if (ResultCode rc = NoteLeftOut(timeline, beyond, shortfall)) return rc;
   if (beyond > 0) return StoreShortfall::Note(shortfall, kShortfallTrendRecords, records, records + beyond);
   if (held.endsEarly) return StoreShortfall::Note(shortfall, kShortfallOverviewPixels, pixels, held.promised);
   return ZLV_NO_ERROR;
@@ -520,7 +649,7 @@ ResultCode WriteTrendFile(std::FILE* out, const std::string& dataRoot, uint32_t 
   const uint64_t toDo = uint64_t{count} * 8 * active;
   if (progress) progress->SetExpected(Bytes(toDo));
   TrendFetchPlan plan;
-  if (ResultCode rc = PlanInFolder(folder, startMs, count, &plan)) return rc;
+  if (ResultCode rc = PlanInFolder(folder, startMs, count, &table, &plan)) return rc;
 
   uint64_t done = 0, records = 0, promised = 0;
   for (const TrendSlice& slice : plan.window.slices)
@@ -565,9 +694,24 @@ ResultCode WriteTrendFile(std::FILE* out, const std::string& dataRoot, uint32_t 
   }
   if (!sink.Finish()) return ZLV_FILE_ACCESS_ERROR;
   // Trend files that end before the records the index gives them, or an
-  // index that ends before the setup's stop time.
-  if (active > 0 && records < promised)
-    return StoreShortfall::Note(shortfall, kShortfallTrendRecords, records, promised);
+  // index that has lost what its store's files still hold.
+  const uint64_t lost = active > 0 && records < promised ? promised - records : 0;
+  // A window over the step of an index that goes back or has a damaged
+  // entry: the records it left out there are told, with the step.
+  const TrendTimeline& timeline = plan.timeline;
+  if (timeline.stepKind != kShortfallNone && active > 0) {
+    // The window up to the record after its last (a damaged entry's records,
+    // of no time, are counted where its start falls).
+    const uint64_t windowEnd = std::max(startMs + uint64_t{count} * interval, next);
+    auto inWindow = [&](uint64_t at) { return at >= startMs && at <= windowEnd; };
+    uint64_t leftOut = 0;
+    for (const TrendLeftOut& l : timeline.leftOut)
+      if (inWindow(l.atMs)) leftOut += l.records;
+    if (leftOut > 0 || inWindow(timeline.stepAtMs))
+      return StoreShortfall::NoteStep(shortfall, timeline.stepKind, records, records + lost + leftOut,
+                                      timeline.stepFile, timeline.stepAtMs, timeline.stepAfterMs);
+  }
+  if (lost > 0) return StoreShortfall::Note(shortfall, kShortfallTrendRecords, records, promised);
   return ZLV_NO_ERROR;
 }
 

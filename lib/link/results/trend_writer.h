@@ -66,6 +66,40 @@ inline constexpr int32_t kMonitorApplicationMode = 1;
 inline constexpr uint32_t kMonitorTrendIntervals = 1008;
 
 // ---------------------------------------------------------------------------
+// The records TRD.IDX names, in time order. Record r of an entry was
+// measured at the entry's start + r x interval. A clock set back during a
+// recording leaves an entry that starts at or before the latest record of
+// the entries before it: its records keep their own times, and those at a
+// time an earlier entry's records already span are left out (a trend holds
+// one record at a time; the earlier file's are kept). An entry of more than
+// one record whose end is not after its start gives its records no time of
+// their own: damaged, its records left out. Without an interval the entries
+// stay in file order, whole.
+struct TrendRun {
+  uint16_t fileNumber = 0;
+  uint16_t first = 0, last = 0;               // records first..last of the file
+  uint64_t fileStartMs = 0;                   // the time of the file's first record (its entry's start)
+  uint32_t startSeconds = 0, endSeconds = 0;  // the span the selection reads (an entry's own when it is whole)
+  bool wholeEntry = true;                     // all of its entry's records
+};
+struct TrendLeftOut {
+  uint64_t atMs = 0;  // the time of the record, or of its entry's start when the entry gives none
+  uint32_t records = 0;
+};
+struct TrendTimeline {
+  std::vector<TrendRun> runs;         // in time order, no two holding one time
+  std::vector<TrendLeftOut> leftOut;  // the records left out, by their time
+  uint64_t indexed = 0, kept = 0;     // records the entries name; those of the runs
+  uint64_t firstMs = 0, lastMs = 0;   // the earliest and the latest kept record (0, 0 without one)
+  uint64_t lastEndMs = 0;             // the latest end an entry that is not damaged gives
+  // The first entry (in file order) that goes back or is damaged: its file,
+  // its start, and the latest record before it.
+  uint32_t stepKind = kShortfallNone;  // kShortfallTrendTimeBack or kShortfallTrendIndexDamaged
+  uint16_t stepFile = 0;
+  uint64_t stepAtMs = 0, stepAfterMs = 0;
+};
+TrendTimeline OrderTrendIndex(const std::vector<TrendIndexEntry>& index, uint32_t intervalMs);
+
 // Window selection over TRD.IDX.
 struct TrendSlice {
   uint16_t fileNumber = 0;
@@ -78,12 +112,13 @@ struct TrendWindow {
   // nothing is selected.
   uint64_t firstRecordMs = 0;
 };
-// Chooses the records of `count` trend pixels from startMs on. intervalMs is
-// the store's trend interval; the first record of the entry that holds the
-// start is (start second - entry start second) x 1000 / intervalMs, clamped
-// to the entry's records.
+// Chooses the records of `count` trend pixels from startMs on, in time
+// order (OrderTrendIndex). intervalMs is the store's trend interval; the
+// first record of the run that holds the start is (start second - run start
+// second) x 1000 / intervalMs, clamped to the run's records.
 TrendWindow SelectTrendWindow(const std::vector<TrendIndexEntry>& index, uint64_t startMs, uint32_t count,
                               uint32_t intervalMs);
+TrendWindow SelectTrendWindow(const TrendTimeline& timeline, uint64_t startMs, uint32_t count, uint32_t intervalMs);
 
 // What a trend query of `count` records from startMs reads, decided from the
 // store's SETUP.BIN (its trend interval) and TREND/TRD.IDX: the window of
@@ -91,11 +126,14 @@ TrendWindow SelectTrendWindow(const std::vector<TrendIndexEntry>& index, uint64_
 // caller that must fetch the store's files first (WiFi card, serial mirror)
 // fetches exactly `files`.
 struct TrendFetchPlan {
+  TrendTimeline timeline;
   TrendWindow window;
   std::vector<std::string> files;  // names under TREND/ ("TRD%05u.DAT"), one per slice, in order
   // The records of the window the store promises besides those its index
   // names: an index that has lost its end mark (cut, or a zero-filled tail)
-  // is followed by the records its setup's stop time still holds.
+  // is followed by the records the trend files after its entries' hold, or
+  // that the overview spans beyond them (known only with the store's
+  // parameter table).
   uint64_t beyondIndex = 0;
 };
 // The plan over the store folder of storeId in dataRoot. An error of the
@@ -108,8 +146,8 @@ ResultCode PlanTrendFetch(const std::string& dataRoot, uint32_t storeId, uint64_
 // The pixel information of a store whose trend or overview ends before what
 // its files promise answers ZLV_STORE_ENDS_EARLY with the counts of what is
 // whole (*shortfall, may be null, says how many of how many): a TRD.IDX that
-// has lost its end mark while the setup's stop time lies after its last
-// entry (trend records), or a TRD.OVR cut, zero-filled at its end, missing
+// has lost its end mark while the store's trend files or overview hold more
+// records than its entries name (trend records), or a TRD.OVR cut, zero-filled at its end, missing
 // while the setup keeps the overview, or holding fewer pixels than the
 // trend's span covers at the seconds of a pixel (overview pixels).
 ResultCode QueryPixelInfo(const std::string& dataRoot, uint32_t storeId, TrendSession* session, ProgressSink* progress,
@@ -122,9 +160,12 @@ ResultCode WriteOverviewFile(std::FILE* out, const std::string& dataRoot, uint32
                              ProgressSink* progress, StoreShortfall* shortfall = nullptr);
 // Trend files that hold fewer whole records than TRD.IDX gives them for the
 // window (a power loss: a file cut short or zero-filled at its end), or an
-// index that has lost its end mark before the setup's stop time, give the
-// trend of the whole records and ZLV_STORE_ENDS_EARLY; *shortfall (may be
-// null) says how many. Every record keeps the time it was measured at: where
+// index that has lost its end mark before the records its store's files
+// hold, give the trend of the whole records and ZLV_STORE_ENDS_EARLY;
+// *shortfall (may be null) says how many. So does a window over an index
+// that goes back in time or has a damaged entry (OrderTrendIndex): the
+// shortfall names the step's file and times. The records are written in time
+// order, and every record keeps the time it was measured at: where
 // a record does not follow the one before it by one interval (the records
 // lost in between, an interruption of the recording), a time item (tag 265,
 // u64 instrument milliseconds) in section B gives the time of the record that

@@ -278,6 +278,8 @@ std::optional<size_t> FirstAfter(const std::vector<uint64_t>& times, uint64_t t)
 // Waveform records of a power wave follow each other at this spacing when
 // they carry no end of their own.
 constexpr uint64_t kWaveRecordPeriodMs = 200;
+// The application mode of a power-wave store: its waveform runs the whole measurement.
+constexpr uint32_t kPowerWaveApplicationMode = 18;
 
 // The end of the last entry of the store's trend index: how far the
 // measurement runs. The store's TREND folder is current afterwards.
@@ -933,7 +935,10 @@ ResultCode QueryPowerWave(std::FILE* out, const EventQueryContext& ctx, uint64_t
   }
   uint64_t missing = damaged ? std::max<uint64_t>(1, held.held - records) : 0;
   uint64_t measured = 0;
-  if (TrendIndexEnd(store, ctx.storeId, &measured) == ZLV_NO_ERROR) {
+  // Only a power-wave store's waveform runs with its trend: another store's
+  // waveform file holds the records around its events.
+  const bool powerWave = setup.decoded->U32(DecodedSetup::kApplicationMode) == kPowerWaveApplicationMode;
+  if (powerWave && TrendIndexEnd(store, ctx.storeId, &measured) == ZLV_NO_ERROR) {
     const uint64_t until = endMs != 0 ? std::min<uint64_t>(endMs, measured) : measured;
     const uint64_t interval = TrendIntervalMs(setup.decoded->U32(DecodedSetup::kLogger + 8));
     if (until > lastEnd && until - lastEnd >= std::max<uint64_t>(interval, period))

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/platform/le_io.h"
@@ -106,6 +107,20 @@ void DecodedSetup::SetU32(size_t off, uint32_t v) {
   if (off + 4 <= kSize) StoreLE(bytes + off, v);
 }
 
+namespace {
+
+// The frequency limits and what follows them (the record's end) are never
+// all 0 in a limits set: zeros there, after limits that are not, are a
+// zero-filled tail.
+bool EndsInZeroedLimits(const LimitsBlock& b) {
+  constexpr size_t kFrequency = 476;
+  const uint8_t* end = b.bytes + LimitsBlock::kSize;
+  auto zero = [](uint8_t v) { return v == 0; };
+  return std::all_of(b.bytes + kFrequency, end, zero) && !std::all_of(b.bytes, b.bytes + kFrequency, zero);
+}
+
+}  // namespace
+
 ResultCode DecodeSetup(const uint8_t* file, size_t n, uint32_t storeId, DecodedSetup* block, DeviceBlock* device) {
   if (!block) return ZLV_INCOMPATIBLE_SETUP;
   *block = DecodedSetup{};
@@ -177,6 +192,10 @@ ResultCode DecodeLimits(const uint8_t* file, size_t n, LimitsBlock* block) {
     std::memcpy(block->bytes, file + at, record);
   else
     WidenLimits(file + at, block);
+  if (EndsInZeroedLimits(*block)) {
+    *block = LimitsBlock{};
+    return ZLV_LIMITS_DAMAGED;
+  }
   return ZLV_NO_ERROR;
 }
 

@@ -124,10 +124,10 @@ ResultCode ReadStoreParameterTable(const std::string& path, const DecodedSetup& 
   return ReadParameterTable(setup, adm.data(), adm.size(), out);
 }
 
-ResultCode ReadStoreIndexFile(const std::string& path, std::vector<uint32_t>* ids, bool* cut) {
+ResultCode ReadStoreIndexFile(const std::string& path, std::vector<uint32_t>* ids, bool* damaged) {
   if (!ids) return ZLV_SD_CARD_ERROR;
   ids->clear();
-  if (cut) *cut = false;
+  if (damaged) *damaged = false;
   File f = OpenRead(path);
   if (!f) return ZLV_SD_CARD_ERROR;
   uint32_t rev = 0;
@@ -137,13 +137,22 @@ ResultCode ReadStoreIndexFile(const std::string& path, std::vector<uint32_t>* id
   while (ids->size() < kStoreIndexTableSize) {
     const size_t got = std::fread(raw, 1, sizeof raw, f.get());
     if (got < sizeof raw) {
-      if (cut) *cut = got > 0;
+      if (damaged) *damaged = got > 0;
       break;
     }
     const uint32_t id = LoadLE<uint32_t>(raw);
     if (id != kStoreIndexEnd) ids->push_back(id);
   }
-  return std::ferror(f.get()) ? ZLV_SD_CARD_ERROR : ZLV_NO_ERROR;
+  if (std::ferror(f.get())) return ZLV_SD_CARD_ERROR;
+  // Store 0 is named once at most: zeros after the first id and the last
+  // other one are a zero-filled tail.
+  size_t kept = ids->size();
+  while (kept > 1 && (*ids)[kept - 1] == 0) --kept;
+  if (kept < ids->size()) {
+    ids->resize(kept);
+    if (damaged) *damaged = true;
+  }
+  return ZLV_NO_ERROR;
 }
 
 ResultCode ReadTrendIndexFile(const std::string& path, std::vector<TrendIndexEntry>* entries, bool* ended) {

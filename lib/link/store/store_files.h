@@ -72,9 +72,13 @@ ResultCode ReadStoreParameterTable(const std::string& path, const DecodedSetup& 
                                    MonitorDataSet* monitor, ParameterTable* out);
 
 // USED.IDX / UNUSED.IDX: ids in file order, 65535 dropped, at most
-// kStoreIndexTableSize ids (the rest of a longer file is not read). *cut (may
-// be null) tells whether the file ends inside an id.
-ResultCode ReadStoreIndexFile(const std::string& path, std::vector<uint32_t>* ids, bool* cut = nullptr);
+// kStoreIndexTableSize ids (the rest of a longer file is not read). *damaged
+// (may be null) tells whether the file ends inside an id or in a zero-filled
+// tail (what a power loss on a FAT card leaves: the file keeps its size, its
+// end reads zeros): ids of 0 after the first id and after the last other id
+// are no stores, and are left out. (An index cut at an id's end reads as a
+// shorter whole one.)
+ResultCode ReadStoreIndexFile(const std::string& path, std::vector<uint32_t>* ids, bool* damaged = nullptr);
 
 // TRD.IDX: entries up to the end mark, the end of the file, a short entry, an
 // entry of zeros (never written: a zero-filled tail) or kTrendIndexTableSize

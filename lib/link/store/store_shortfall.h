@@ -13,10 +13,20 @@ namespace zelvo {
 struct StoreShortfall {
   uint32_t kind = kShortfallNone;
   uint32_t whole = 0, promised = 0;
+  // A trend that goes back in time or has a damaged index entry: the trend
+  // file where it does, the time of its first record and of the latest record
+  // before it (instrument milliseconds).
+  uint32_t stepFile = 0;
+  uint64_t stepAtMs = 0, stepAfterMs = 0;
 
   // Notes a shortfall (nothing for a null target) and gives the warning.
   static ResultCode Note(StoreShortfall* target, uint32_t kind, uint64_t whole, uint64_t promised) {
     if (target) *target = {kind, Clamp(whole), Clamp(promised)};
+    return ZLV_STORE_ENDS_EARLY;
+  }
+  static ResultCode NoteStep(StoreShortfall* target, uint32_t kind, uint64_t whole, uint64_t promised, uint32_t file,
+                             uint64_t atMs, uint64_t afterMs) {
+    if (target) *target = {kind, Clamp(whole), Clamp(promised), file, atMs, afterMs};
     return ZLV_STORE_ENDS_EARLY;
   }
 
