@@ -348,7 +348,10 @@ TEST(FillEnergyLossCharts, RegressionLossesOfCurrentsWereInVAAndTheirTracesCould
       v.AddMedida(kind, testing::kWindowStart + testing::kMinute, 0x08, 10.0f);
       v.checked.insert(box);
     }
-    v.Fill();
+    // As the program starts: View > Legend unticked.
+    TrendPageHost host = v.Host();
+    host.legendMenuChecked = false;
+    FillEnergyLossCharts(v, host, &v.Chart(3), 3, testing::kWindowStart, testing::kWindowEnd, false);
     const TChart& chart = v.Chart(3);
     EXPECT_EQ(chart.LeftAxis().Title.Caption, "Total (W)") << c.firmware;
     ASSERT_TRUE(chart.Legend.Visible);

@@ -474,13 +474,15 @@ TEST_F(German, RegressionAGermanWindowShowedWordsFromNoEntry) {
 // one form the other pages have ("L1N (V)").
 TEST_F(German, RegressionAGermanAxisTitleHadABlankInsideItsUnit) {
   const Shown& german = GermanShown();
-  std::string wrong;
+  std::set<std::string> faults;  // each title and place once
   int titles = 0;
   for (const auto& [text, where] : german.axisTitles) {
     ++titles;
     const std::string fault = test::AxisTitleFault(text);
-    if (!fault.empty()) wrong += "  " + PoQuoted(text) + " (" + where + "): " + fault + "\n";
+    if (!fault.empty()) faults.insert("  " + PoQuoted(text) + " (" + where + "): " + fault + "\n");
   }
+  std::string wrong;
+  for (const std::string& f : faults) wrong += f;
   EXPECT_EQ(wrong, "") << "axis titles whose unit is not written as the others are";
   EXPECT_GT(titles, 0);
 }

@@ -46,6 +46,7 @@ float LastOrder3(const ks::vector& store) {
 // titles name the scales "%H1", "%RMS" and "RMS": the list takes their names.
 TEST(HarmonicsView, RegressionTheScaleListNamedTheScalesOtherwiseThanTheSummary) {
   TestApp();
+  KS_REQUIRE_DB_LIBRARY();
   auto view = std::make_unique<TVen>();
   const auto* list = view->ControlAs<QComboBox>("SelectorHarm");
   ASSERT_NE(list, nullptr);
