@@ -163,12 +163,9 @@ const LabelDef kLabels[kLabelCount] = {
     {"CadenaPleaseSetThe", "Please set the instrument to Hold mode"},
     {"CadenaErrorWhilePort", "Error while opening serial port"},
     {"CadenaUnableToDisconnect", "Unable to get address for ZelvoRovan_Disconnect function"},
-    {"CadenaConnectionBroke",
-     "Connection broke. Please reset (power on/off) the instrument before attempting to re-connect"},
+    {"CadenaConnectionBroke", "Connection broke. Please reset (power on/off) the instrument before attempting to re-connect"},
     {"CadenaSorryThisInstr", "Sorry, this instrument is not supported"},
-    {"CadenaFWLumtra_1",
-     " requires Zelvo Lumtra firmware revision newer than 01.09. The attached instrument uses an incompatible "
-     "revision."},
+    {"CadenaFWLumtra_1", " requires Zelvo Lumtra firmware revision newer than 01.09. The attached instrument uses an incompatible revision."},
     {"CadenaFWLumtra_2", "Please update your instrument or use Kestrum 2.7 to download data from this instrument"},
     {"CadenaFWLumtra_3", "Please note that updating the instrument will erase data from the instrument memory."},
     {"CadenaUnableAddressInit", "DLL: Unable to get address for InitCommunication"},
@@ -237,8 +234,7 @@ const LabelDef kLabels[kLabelCount] = {
     {"CadenaNoParametersToExport", "Please select some parameter to export"},
     {"CadenaNoMaxAvgMinExport", "Please select some series (max, avg, min) to export"},
     {"CadenaSummary", "Summary"},
-    {"CadenaStatisticsVaciaPrintCurrentPage",
-     "Graphic is empty. Please, choose a parameter using the selectors on the left."},
+    {"CadenaStatisticsVaciaPrintCurrentPage", "Graphic is empty. Please, choose a parameter using the selectors on the left."},
     {"CadenaUnbalanceVnegPerc", "Unbalance V neg %"},
     {"CadenaUnbalanceAnegPerc", "Unbalance A neg %"},
     {"CadenaVnegPerc", "V neg %"},
@@ -535,8 +531,7 @@ const LabelDef kLabels[kLabelCount] = {
     {"CadenaTDD", "TDD"},
     {"CadenaWOut", "W Out"},
     {"CadenaMonitor", "Monitor"},
-    {"LabelDueToTheLarge",
-     "Due to the large file size, please allow Kestrum a few minutes to process and save your data."},
+    {"LabelDueToTheLarge", "Due to the large file size, please allow Kestrum a few minutes to process and save your data."},
     {"LabelInformation", "Information"},
     {"CadenaStatus", "Status"},
     {"CadenaStartTime", "Start time"},
@@ -591,11 +586,9 @@ const LabelDef kLabels[kLabelCount] = {
     {"EventTypeTransient", "TRANSIENT"},
     {"FileBelongsToClassic", "Please use Kestrum Classic to view this data."},
     {"DetailText", "{DETAIL} "},
-    {"DoYouWantChangeFileExtensionLine1",
-     "Kestrum Tavik uses an improved file format, this is indicated by the new file extension '.hxqo'"},
+    {"DoYouWantChangeFileExtensionLine1", "Kestrum Tavik uses an improved file format, this is indicated by the new file extension '.hxqo'"},
     {"ChangeFileExtension", "Change file extension"},
-    {"DoYouWantChangeFileExtensionLine2",
-     "This file was created using a version that does not support these improvements."},
+    {"DoYouWantChangeFileExtensionLine2", "This file was created using a version that does not support these improvements."},
     {"DoYouWantChangeFileExtensionLine3", "Do you want to change the file extension to '.hxqo'\077"},
     {"DetailUpText", "( detail up )"},
     {"DetailDownText", "( detail down )"},
@@ -606,9 +599,7 @@ const LabelDef kLabels[kLabelCount] = {
     {"CadenaValueFailLong", "FAIL."},
     {"DoYouWantChangeFileExtensionLine4", "Click \"No\" to open the file without changes to its extension."},
     {"WifiSdCardNotConnected", "WiFi SD-Card is recognized, but not connected."},
-    {"CadenaNoSerialPort",
-     "No serial port was found. Connect the instrument, or type the device path of its port (for example /dev/ttyUSB0) "
-     "into the port box."},
+    {"CadenaNoSerialPort", "No serial port was found. Connect the instrument, or type the device path of its port (for example /dev/ttyUSB0) into the port box."},
     {"CadenaNotASerialDevice", " is not a serial device."},
     {"CadenaPortOrDevicePath", "Serial port, or the device path of one"},
     {"CadenaWifiCardAddress", "Address of the WiFi SD card:"},
@@ -653,16 +644,32 @@ const LabelDef kLabels[kLabelCount] = {
 
 namespace {
 const char* const kFasesEULines[] = {
-    "L1N", "L2N", "L3N", "NG", "Total",
+    "L1N",
+    "L2N",
+    "L3N",
+    "NG",
+    "Total",
 };
 const char* const kFasesUSLines[] = {
-    "AN", "BN", "CN", "NG", "Total",
+    "AN",
+    "BN",
+    "CN",
+    "NG",
+    "Total",
 };
 const char* const kFasesEU_DeltaLines[] = {
-    "L12", "L23", "L31", "N", "Total",
+    "L12",
+    "L23",
+    "L31",
+    "N",
+    "Total",
 };
 const char* const kFasesUS_DeltaLines[] = {
-    "AB", "BC", "CA", "N", "Total",
+    "AB",
+    "BC",
+    "CA",
+    "N",
+    "Total",
 };
 const char* const kCabecerasRejillaLines[] = {
     "Date",
@@ -740,10 +747,18 @@ const char* const kCabecerasSummaryLines[] = {
     "Neutral:",
 };
 const char* const kCorrientesUSLines[] = {
-    "A", "B", "C", "N", "Total",
+    "A",
+    "B",
+    "C",
+    "N",
+    "Total",
 };
 const char* const kCorrientesEULines[] = {
-    "L1", "L2", "L3", "N", "Total",
+    "L1",
+    "L2",
+    "L3",
+    "N",
+    "Total",
 };
 const char* const kMemoAuxLines[] = {
     "ZELVO Kestrum",
@@ -798,7 +813,13 @@ const char* const kMemoLabelPowerModeLines[] = {
     "P IEEE",
 };
 const char* const kMemoAppModePellorLines[] = {
-    "Volts", "Amps", "Waveforms", "Harmonics", "Power 1 phase", "Power 3 phase", "Inrush current",
+    "Volts",
+    "Amps",
+    "Waveforms",
+    "Harmonics",
+    "Power 1 phase",
+    "Power 3 phase",
+    "Inrush current",
 };
 const char* const kMemoPowerDisplayLines[] = {
     "Cos Phi",
@@ -818,20 +839,49 @@ const char* const kMemoSensitivityLines[] = {
     "x10 AC only",
 };
 const char* const kMemoClampTypeLines[] = {
-    "ZC-5",         "ZC-10",        "ZC-50",         "ZC-100",    "ZC-200",     "ZC-500",      "ZC-1000",
-    "ZC-3000 Flex", "ZC-6000 Flex", "ZC-10000 Flex", "ZM-1 mini", "ZM-10 mini", "ZM-100 mini", "1 V/A",
-    "100 mV/A",     "10 mV/A",      "1 mV/A",        "0.1 mV/A",  "Custom",     "Unknown",
+    "ZC-5",
+    "ZC-10",
+    "ZC-50",
+    "ZC-100",
+    "ZC-200",
+    "ZC-500",
+    "ZC-1000",
+    "ZC-3000 Flex",
+    "ZC-6000 Flex",
+    "ZC-10000 Flex",
+    "ZM-1 mini",
+    "ZM-10 mini",
+    "ZM-100 mini",
+    "1 V/A",
+    "100 mV/A",
+    "10 mV/A",
+    "1 mV/A",
+    "0.1 mV/A",
+    "Custom",
+    "Unknown",
 };
 const char* const kMemoEnergyLossLines[] = {
-    "Energy Loss Load Effective",   "Energy Loss Load Reactive",
-    "Energy Loss Load Unbalance",   "Energy Loss Load Distortion",
-    "Energy Loss Load Neutral",     "Energy Loss Load Total",
-    "Energy Loss Source Unbalance", "Energy Loss Source Distortion",
-    "Energy Loss Source Total",     "Energy Loss Total",
+    "Energy Loss Load Effective",
+    "Energy Loss Load Reactive",
+    "Energy Loss Load Unbalance",
+    "Energy Loss Load Distortion",
+    "Energy Loss Load Neutral",
+    "Energy Loss Load Total",
+    "Energy Loss Source Unbalance",
+    "Energy Loss Source Distortion",
+    "Energy Loss Source Total",
+    "Energy Loss Total",
 };
 const char* const kMemoPowerLossLines[] = {
-    "Loss Load Active", "Loss Load Reactive",    "Loss Load Unbalance",  "Loss Load Harmonic", "Loss Load Neutral",
-    "Loss Load Total",  "Loss Source Unbalance", "Loss Source Harmonic", "Loss Source Total",
+    "Loss Load Active",
+    "Loss Load Reactive",
+    "Loss Load Unbalance",
+    "Loss Load Harmonic",
+    "Loss Load Neutral",
+    "Loss Load Total",
+    "Loss Source Unbalance",
+    "Loss Source Harmonic",
+    "Loss Source Total",
 };
 const char* const kMemoEnergyLossComboLines[] = {
     "Due to Load Current",
@@ -839,11 +889,24 @@ const char* const kMemoEnergyLossComboLines[] = {
     "Combined",
 };
 const char* const kMemoMotorSetupLines[] = {
-    "Rated power",     "Rated speed",  "Rated Voltage",        "Rated Current",
-    "Rated Frequency", "Rated cosPhi", "Rated service factor", "Motor design type",
+    "Rated power",
+    "Rated speed",
+    "Rated Voltage",
+    "Rated Current",
+    "Rated Frequency",
+    "Rated cosPhi",
+    "Rated service factor",
+    "Motor design type",
 };
 const char* const kMemoMotDesigTypeLines[] = {
-    "Nema A", "Nema B", "Nema C", "Nema D", "Nema E", "IEC_H", "IEC_N", "Other",
+    "Nema A",
+    "Nema B",
+    "Nema C",
+    "Nema D",
+    "Nema E",
+    "IEC_H",
+    "IEC_N",
+    "Other",
 };
 }  // namespace
 
@@ -875,223 +938,381 @@ const MemoDef kMemos[kMemoCount] = {
 };
 
 const Fragment kParameterFragments[202] = {
-    {FragmentKind::Label, 310, 0, nullptr},                                            // CadenaVrmsPhN
-    {FragmentKind::Label, 309, 0, nullptr},                                            // CadenaVrmsPhPh
-    {FragmentKind::Label, 311, 0, nullptr},                                            // CadenaARms
-    {FragmentKind::Label, 536, 0, nullptr},                                            // CadenaPhi
-    {FragmentKind::Label, 534, 0, nullptr},                                            // CadenaVA
-    {FragmentKind::Label, 252, 0, nullptr},                                            // CadenaOverdeviation
-    {FragmentKind::Label, 253, 0, nullptr},                                            // CadenaUnderdeviation
-    {FragmentKind::Label, 245, 0, nullptr},                                            // CadenaFrequency10s
-    {FragmentKind::Label, 326, 0, nullptr},                                            // CadenaWFund
-    {FragmentKind::Label, 327, 0, nullptr},                                            // CadenaWFundClassic
-    {FragmentKind::Label, 415, 0, nullptr},                                            // CadenaWFundIEEE
-    {FragmentKind::Label, 313, 0, nullptr},                                            // CadenaVAFund
-    {FragmentKind::Label, 314, 0, nullptr},                                            // CadenaVAFundClassic
-    {FragmentKind::Label, 265, 0, nullptr},                                            // CadenaHarmonicPower
-    {FragmentKind::Label, 266, 0, nullptr},                                            // CadenaUnbalancePower
-    {FragmentKind::Label, 349, 0, nullptr},                                            // CadenaVARClassic
-    {FragmentKind::Label, 267, 0, nullptr},                                            // CadenaPFClassic
-    {FragmentKind::Label, 268, 0, nullptr},                                            // CadenaDPFClassic
-    {FragmentKind::Label, 269, 0, nullptr},                                            // CadenaCosPhiClassic
-    {FragmentKind::Label, 270, 0, nullptr},                                            // CadenaEfficiencyFactor
-    {FragmentKind::Label, 272, 0, nullptr},                                            // CadenaHarmonicPollution
-    {FragmentKind::Label, 273, 0, nullptr},                                            // CadenaActLoadUnbal
-    {FragmentKind::Label, 274, 0, nullptr},                                            // CadenaActLoadUnbalAngle
-    {FragmentKind::Label, 275, 0, nullptr},                                            // CadenaReactLoadUnbal
-    {FragmentKind::Label, 276, 0, nullptr},                                            // CadenaReactLoadUnbalAngle
-    {FragmentKind::Label, 277, 0, nullptr},                                            // CadenaIndLoadUnbal
-    {FragmentKind::Label, 278, 0, nullptr},                                            // CadenaIndLoadUnbalAngle
-    {FragmentKind::Label, 279, 0, nullptr},                                            // CadenaCapLoadUnbal
-    {FragmentKind::Label, 280, 0, nullptr},                                            // CadenaCapLoadUnbalAngle
-    {FragmentKind::Label, 281, 0, nullptr},                                            // CadenaTotLoadUnbal
-    {FragmentKind::Label, 282, 0, nullptr},                                            // CadenaTotLoadUnbalAngle
-    {FragmentKind::Label, 283, 0, nullptr},                                            // CadenaWhForward
-    {FragmentKind::Label, 284, 0, nullptr},                                            // CadenaWhReverse
-    {FragmentKind::Label, 285, 0, nullptr},                                            // CadenaLossAct
-    {FragmentKind::Label, 286, 0, nullptr},                                            // CadenaLossReact
-    {FragmentKind::Label, 288, 0, nullptr},                                            // CadenaLossUnbal
-    {FragmentKind::Label, 287, 0, nullptr},                                            // CadenaLossHarm
-    {FragmentKind::Label, 289, 0, nullptr},                                            // CadenaLossNeutral
-    {FragmentKind::Label, 290, 0, nullptr},                                            // CadenaLossTotal
-    {FragmentKind::Label, 338, 0, nullptr},                                            // CadenaActCostAct
-    {FragmentKind::Label, 339, 0, nullptr},                                            // CadenaActCostReact
-    {FragmentKind::Label, 336, 0, nullptr},                                            // CadenaActCostUnbal
-    {FragmentKind::Label, 337, 0, nullptr},                                            // CadenaActCostHarm
-    {FragmentKind::Label, 340, 0, nullptr},                                            // CadenaActCostNeutral
-    {FragmentKind::Label, 341, 0, nullptr},                                            // CadenaActCostTotal
-    {FragmentKind::Label, 297, 0, nullptr},                                            // CadenaEnergyLossAct
-    {FragmentKind::Label, 298, 0, nullptr},                                            // CadenaEnergyLossReact
-    {FragmentKind::Label, 299, 0, nullptr},                                            // CadenaEnergyLossUnb
-    {FragmentKind::Label, 300, 0, nullptr},                                            // CadenaEnergyLossHarm
-    {FragmentKind::Label, 42, 0, nullptr},                                             // CadenaPowerFactor
-    {FragmentKind::Label, 43, 0, nullptr},                                             // CadenaDPF
-    {FragmentKind::Label, 44, 0, nullptr},                                             // CadenaCosPhi
-    {FragmentKind::Label, 85, 0, nullptr},                                             // CadenaKFactorA
-    {FragmentKind::Label, 47, 0, nullptr},                                             // CadenaPInst
-    {FragmentKind::Label, 86, 0, nullptr},                                             // CadenaKFactorW
-    {FragmentKind::Label, 51, 0, nullptr},                                             // CadenaApparentEnergy
-    {FragmentKind::Label, 87, 0, nullptr},                                             // CadenaUnbalance
-    {FragmentKind::Fixed, 0, 0, " "},         {FragmentKind::Label, 94, 0, nullptr},   // CadenaAzero
-    {FragmentKind::Label, 301, 0, nullptr},                                            // CadenaEnergyLossNeut
-    {FragmentKind::Label, 302, 0, nullptr},                                            // CadenaEnergyLossTot
-    {FragmentKind::Label, 303, 0, nullptr},                                            // CadenaCurrCostAct
-    {FragmentKind::Label, 304, 0, nullptr},                                            // CadenaCurrCostReact
-    {FragmentKind::Label, 305, 0, nullptr},                                            // CadenaCurrCostUnb
-    {FragmentKind::Label, 306, 0, nullptr},                                            // CadenaCurrCostHarm
-    {FragmentKind::Label, 307, 0, nullptr},                                            // CadenaCurrCostNeut
-    {FragmentKind::Label, 40, 0, nullptr},                                             // CadenaApparentPower
-    {FragmentKind::Label, 100, 0, nullptr},                                            // CadenaDip
-    {FragmentKind::Label, 14, 0, nullptr},                                             // CadenaFrequency
-    {FragmentKind::Label, 535, 0, nullptr},                                            // CadenaHalfCycle
-    {FragmentKind::Label, 534, 0, nullptr},                                            // CadenaVA
-    {FragmentKind::Label, 137, 0, nullptr},                                            // CadenaTHDV
-    {FragmentKind::Label, 16, 0, nullptr},                                             // CadenaInterruption
-    {FragmentKind::Label, 106, 0, nullptr},                                            // CadenaCrestFactor
-    {FragmentKind::Label, 45, 0, nullptr},                                             // CadenaPst
-    {FragmentKind::Label, 46, 0, nullptr},                                             // CadenaPlt
-    {FragmentKind::Label, 538, 0, nullptr},                                            // Cadena200msPeriod
-    {FragmentKind::Label, 534, 0, nullptr},                                            // CadenaVA
-    {FragmentKind::Label, 88, 0, nullptr},                                             // CadenaMainsSignaling
-    {FragmentKind::Fixed, 0, 0, " 1%"},       {FragmentKind::Label, 88, 0, nullptr},   // CadenaMainsSignaling
-    {FragmentKind::Fixed, 0, 0, " 1V3s"},     {FragmentKind::Label, 101, 0, nullptr},  // CadenaSwell
-    {FragmentKind::Label, 537, 0, nullptr},                                            // CadenaPeak
-    {FragmentKind::Label, 534, 0, nullptr},                                            // CadenaVA
-    {FragmentKind::Label, 104, 0, nullptr},                                            // CadenaRapidVoltageChange
-    {FragmentKind::Label, 83, 0, nullptr},                                             // CadenaTransient
-    {FragmentKind::Label, 87, 0, nullptr},                                             // CadenaUnbalance
-    {FragmentKind::Fixed, 0, 0, " "},         {FragmentKind::Label, 98, 0, nullptr},   // CadenaVn
-    {FragmentKind::Label, 39, 0, nullptr},                                             // CadenaReactivePower
-    {FragmentKind::Label, 38, 0, nullptr},                                             // CadenaActivePower
-    {FragmentKind::Label, 87, 0, nullptr},                                             // CadenaUnbalance
-    {FragmentKind::Fixed, 0, 0, " "},         {FragmentKind::Label, 90, 0, nullptr},   // CadenaVzero
-    {FragmentKind::Label, 87, 0, nullptr},                                             // CadenaUnbalance
-    {FragmentKind::Fixed, 0, 0, " "},         {FragmentKind::Label, 89, 0, nullptr},   // CadenaVpos
-    {FragmentKind::Label, 87, 0, nullptr},                                             // CadenaUnbalance
-    {FragmentKind::Fixed, 0, 0, " "},         {FragmentKind::Label, 93, 0, nullptr},   // CadenaVneg
-    {FragmentKind::Label, 308, 0, nullptr},                                            // CadenaCurrCostTot
-    {FragmentKind::Label, 347, 0, nullptr},                                            // CadenaVAFullClassic
-    {FragmentKind::Label, 95, 0, nullptr},                                             // CadenaPowerHarmPhase
-    {FragmentKind::Label, 108, 0, nullptr},                                            // CadenaFundamental
-    {FragmentKind::Label, 534, 0, nullptr},                                            // CadenaVA
-    {FragmentKind::Label, 41, 0, nullptr},                                             // CadenaDistortionPower
-    {FragmentKind::Label, 97, 0, nullptr},                                             // CadenaTHDW
-    {FragmentKind::Label, 84, 0, nullptr},                                             // CadenaNoMeasurements
-    {FragmentKind::Label, 48, 0, nullptr},                                             // CadenaPst1min
-    {FragmentKind::Label, 107, 0, nullptr},                                            // CadenaDC
-    {FragmentKind::Label, 534, 0, nullptr},                                            // CadenaVA
-    {FragmentKind::Label, 88, 0, nullptr},                                             // CadenaMainsSignaling
-    {FragmentKind::Fixed, 0, 0, " 2%"},       {FragmentKind::Label, 88, 0, nullptr},   // CadenaMainsSignaling
-    {FragmentKind::Fixed, 0, 0, " 2V3s"},     {FragmentKind::Label, 96, 0, nullptr},   // CadenaTHD
-    {FragmentKind::Label, 534, 0, nullptr},                                            // CadenaVA
-    {FragmentKind::Label, 96, 0, nullptr},                                             // CadenaTHD
-    {FragmentKind::Label, 534, 0, nullptr},                                            // CadenaVA
-    {FragmentKind::Label, 96, 0, nullptr},                                             // CadenaTHD
-    {FragmentKind::Label, 534, 0, nullptr},                                            // CadenaVA
-    {FragmentKind::Label, 87, 0, nullptr},                                             // CadenaUnbalance
-    {FragmentKind::Fixed, 0, 0, " "},         {FragmentKind::Label, 247, 0, nullptr},  // CadenaAz
-    {FragmentKind::Label, 87, 0, nullptr},                                             // CadenaUnbalance
-    {FragmentKind::Fixed, 0, 0, " "},         {FragmentKind::Label, 246, 0, nullptr},  // CadenaVz
-    {FragmentKind::Label, 50, 0, nullptr},                                             // CadenaReactiveEnergy
-    {FragmentKind::Label, 49, 0, nullptr},                                             // CadenaActiveEnergy
-    {FragmentKind::Label, 87, 0, nullptr},                                             // CadenaUnbalance
-    {FragmentKind::Fixed, 0, 0, " "},         {FragmentKind::Label, 99, 0, nullptr},   // CadenaAn
-    {FragmentKind::Label, 87, 0, nullptr},                                             // CadenaUnbalance
-    {FragmentKind::Fixed, 0, 0, " "},         {FragmentKind::Label, 91, 0, nullptr},   // CadenaApos
-    {FragmentKind::Label, 87, 0, nullptr},                                             // CadenaUnbalance
-    {FragmentKind::Fixed, 0, 0, " "},         {FragmentKind::Label, 92, 0, nullptr},   // CadenaAneg
-    {FragmentKind::Label, 96, 0, nullptr},                                             // CadenaTHD
-    {FragmentKind::Label, 534, 0, nullptr},                                            // CadenaVA
-    {FragmentKind::Label, 97, 0, nullptr},                                             // CadenaTHDW
-    {FragmentKind::Label, 97, 0, nullptr},                                             // CadenaTHDW
-    {FragmentKind::Label, 43, 0, nullptr},                                             // CadenaDPF
-    {FragmentKind::Label, 397, 0, nullptr},                                            // CadenaVTol
-    {FragmentKind::Label, 398, 0, nullptr},                                            // CadenaVImb
-    {FragmentKind::Label, 399, 0, nullptr},                                            // CadenaVMod
-    {FragmentKind::Label, 400, 0, nullptr},                                            // CadenaAImb
-    {FragmentKind::Label, 401, 0, nullptr},                                            // CadenaHzTol
-    {FragmentKind::Label, 402, 0, nullptr},                                            // CadenaHzTolPerc
-    {FragmentKind::Label, 403, 0, nullptr},                                            // CadenaHzMod
-    {FragmentKind::Label, 404, 0, nullptr},                                            // CadenaHzModPerc
-    {FragmentKind::Label, 418, 0, nullptr},                                            // CadenaVAFullIEEE
-    {FragmentKind::Label, 416, 0, nullptr},                                            // CadenaVAFundIEEE
-    {FragmentKind::Label, 417, 0, nullptr},                                            // CadenaVARIEEE
-    {FragmentKind::Label, 412, 0, nullptr},                                            // CadenaPF_IEEE
-    {FragmentKind::Label, 413, 0, nullptr},                                            // CadenaDPF_IEEE
-    {FragmentKind::Label, 414, 0, nullptr},                                            // CadenaCosPhiIEEE
-    {FragmentKind::Label, 515, 0, nullptr},                                            // CadenaHarmDistIEEE
-    {FragmentKind::Label, 516, 0, nullptr},                                            // CadenaUnbPowerIEEE
-    {FragmentKind::Label, 514, 0, nullptr},                                            // CadenaEffFactorIEEE
-    {FragmentKind::Label, 390, 0, nullptr},                                            // CadenaVIn
-    {FragmentKind::Label, 393, 0, nullptr},                                            // CadenaVOut
-    {FragmentKind::Label, 391, 0, nullptr},                                            // CadenaAIn
-    {FragmentKind::Label, 394, 0, nullptr},                                            // CadenaAOut
-    {FragmentKind::Label, 523, 0, nullptr},                                            // CadenaWIn
-    {FragmentKind::Label, 525, 0, nullptr},                                            // CadenaWOut
-    {FragmentKind::Label, 524, 0, nullptr},                                            // CadenaTDD
-    {FragmentKind::Label, 539, 0, nullptr},                                            // CadenaDVV
-    {FragmentKind::MemoLine, 20, 0, nullptr},                                          // MemoPowerLoss line 0
-    {FragmentKind::MemoLine, 20, 1, nullptr},                                          // MemoPowerLoss line 1
-    {FragmentKind::MemoLine, 20, 2, nullptr},                                          // MemoPowerLoss line 2
-    {FragmentKind::MemoLine, 20, 3, nullptr},                                          // MemoPowerLoss line 3
-    {FragmentKind::MemoLine, 20, 4, nullptr},                                          // MemoPowerLoss line 4
-    {FragmentKind::MemoLine, 20, 5, nullptr},                                          // MemoPowerLoss line 5
-    {FragmentKind::MemoLine, 20, 6, nullptr},                                          // MemoPowerLoss line 6
-    {FragmentKind::MemoLine, 20, 7, nullptr},                                          // MemoPowerLoss line 7
-    {FragmentKind::MemoLine, 20, 8, nullptr},                                          // MemoPowerLoss line 8
-    {FragmentKind::MemoLine, 19, 0, nullptr},                                          // MemoEnergyLoss line 0
-    {FragmentKind::MemoLine, 19, 1, nullptr},                                          // MemoEnergyLoss line 1
-    {FragmentKind::MemoLine, 19, 2, nullptr},                                          // MemoEnergyLoss line 2
-    {FragmentKind::MemoLine, 19, 3, nullptr},                                          // MemoEnergyLoss line 3
-    {FragmentKind::MemoLine, 19, 4, nullptr},                                          // MemoEnergyLoss line 4
-    {FragmentKind::MemoLine, 19, 5, nullptr},                                          // MemoEnergyLoss line 5
-    {FragmentKind::MemoLine, 19, 6, nullptr},                                          // MemoEnergyLoss line 6
-    {FragmentKind::MemoLine, 19, 7, nullptr},                                          // MemoEnergyLoss line 7
-    {FragmentKind::MemoLine, 19, 8, nullptr},                                          // MemoEnergyLoss line 8
-    {FragmentKind::MemoLine, 19, 9, nullptr},                                          // MemoEnergyLoss line 9
-    {FragmentKind::Label, 618, 0, nullptr},                                            // CadenaMotorPowerW
-    {FragmentKind::Label, 620, 0, nullptr},                                            // CadenaMotorTorqueNM
-    {FragmentKind::Label, 622, 0, nullptr},                                            // CadenaMotorSpeed
-    {FragmentKind::Label, 623, 0, nullptr},                                            // CadenaMotorEfficiency
-    {FragmentKind::Label, 624, 0, nullptr},                                            // CadenaNemaLVU
-    {FragmentKind::Label, 625, 0, nullptr},                                            // CadenaNemaHVF
-    {FragmentKind::Label, 626, 0, nullptr},                                            // CadenaNemaUDF
-    {FragmentKind::Label, 627, 0, nullptr},                                            // CadenaNemaHDF
-    {FragmentKind::Label, 628, 0, nullptr},                                            // CadenaNemaTDF
-    {FragmentKind::Label, 629, 0, nullptr},                                            // CadenaMotorRelDerated
-    {FragmentKind::Label, 619, 0, nullptr},                                            // CadenaMotorPowerHP
-    {FragmentKind::Label, 621, 0, nullptr},                                            // CadenaMotorTorqueLBFT
-    {FragmentKind::Label, 616, 0, nullptr},                                            // CadenaVDC
-    {FragmentKind::Label, 617, 0, nullptr},                                            // CadenaADC
+    {FragmentKind::Label, 310, 0, nullptr},  // CadenaVrmsPhN
+    {FragmentKind::Label, 309, 0, nullptr},  // CadenaVrmsPhPh
+    {FragmentKind::Label, 311, 0, nullptr},  // CadenaARms
+    {FragmentKind::Label, 536, 0, nullptr},  // CadenaPhi
+    {FragmentKind::Label, 534, 0, nullptr},  // CadenaVA
+    {FragmentKind::Label, 252, 0, nullptr},  // CadenaOverdeviation
+    {FragmentKind::Label, 253, 0, nullptr},  // CadenaUnderdeviation
+    {FragmentKind::Label, 245, 0, nullptr},  // CadenaFrequency10s
+    {FragmentKind::Label, 326, 0, nullptr},  // CadenaWFund
+    {FragmentKind::Label, 327, 0, nullptr},  // CadenaWFundClassic
+    {FragmentKind::Label, 415, 0, nullptr},  // CadenaWFundIEEE
+    {FragmentKind::Label, 313, 0, nullptr},  // CadenaVAFund
+    {FragmentKind::Label, 314, 0, nullptr},  // CadenaVAFundClassic
+    {FragmentKind::Label, 265, 0, nullptr},  // CadenaHarmonicPower
+    {FragmentKind::Label, 266, 0, nullptr},  // CadenaUnbalancePower
+    {FragmentKind::Label, 349, 0, nullptr},  // CadenaVARClassic
+    {FragmentKind::Label, 267, 0, nullptr},  // CadenaPFClassic
+    {FragmentKind::Label, 268, 0, nullptr},  // CadenaDPFClassic
+    {FragmentKind::Label, 269, 0, nullptr},  // CadenaCosPhiClassic
+    {FragmentKind::Label, 270, 0, nullptr},  // CadenaEfficiencyFactor
+    {FragmentKind::Label, 272, 0, nullptr},  // CadenaHarmonicPollution
+    {FragmentKind::Label, 273, 0, nullptr},  // CadenaActLoadUnbal
+    {FragmentKind::Label, 274, 0, nullptr},  // CadenaActLoadUnbalAngle
+    {FragmentKind::Label, 275, 0, nullptr},  // CadenaReactLoadUnbal
+    {FragmentKind::Label, 276, 0, nullptr},  // CadenaReactLoadUnbalAngle
+    {FragmentKind::Label, 277, 0, nullptr},  // CadenaIndLoadUnbal
+    {FragmentKind::Label, 278, 0, nullptr},  // CadenaIndLoadUnbalAngle
+    {FragmentKind::Label, 279, 0, nullptr},  // CadenaCapLoadUnbal
+    {FragmentKind::Label, 280, 0, nullptr},  // CadenaCapLoadUnbalAngle
+    {FragmentKind::Label, 281, 0, nullptr},  // CadenaTotLoadUnbal
+    {FragmentKind::Label, 282, 0, nullptr},  // CadenaTotLoadUnbalAngle
+    {FragmentKind::Label, 283, 0, nullptr},  // CadenaWhForward
+    {FragmentKind::Label, 284, 0, nullptr},  // CadenaWhReverse
+    {FragmentKind::Label, 285, 0, nullptr},  // CadenaLossAct
+    {FragmentKind::Label, 286, 0, nullptr},  // CadenaLossReact
+    {FragmentKind::Label, 288, 0, nullptr},  // CadenaLossUnbal
+    {FragmentKind::Label, 287, 0, nullptr},  // CadenaLossHarm
+    {FragmentKind::Label, 289, 0, nullptr},  // CadenaLossNeutral
+    {FragmentKind::Label, 290, 0, nullptr},  // CadenaLossTotal
+    {FragmentKind::Label, 338, 0, nullptr},  // CadenaActCostAct
+    {FragmentKind::Label, 339, 0, nullptr},  // CadenaActCostReact
+    {FragmentKind::Label, 336, 0, nullptr},  // CadenaActCostUnbal
+    {FragmentKind::Label, 337, 0, nullptr},  // CadenaActCostHarm
+    {FragmentKind::Label, 340, 0, nullptr},  // CadenaActCostNeutral
+    {FragmentKind::Label, 341, 0, nullptr},  // CadenaActCostTotal
+    {FragmentKind::Label, 297, 0, nullptr},  // CadenaEnergyLossAct
+    {FragmentKind::Label, 298, 0, nullptr},  // CadenaEnergyLossReact
+    {FragmentKind::Label, 299, 0, nullptr},  // CadenaEnergyLossUnb
+    {FragmentKind::Label, 300, 0, nullptr},  // CadenaEnergyLossHarm
+    {FragmentKind::Label, 42, 0, nullptr},  // CadenaPowerFactor
+    {FragmentKind::Label, 43, 0, nullptr},  // CadenaDPF
+    {FragmentKind::Label, 44, 0, nullptr},  // CadenaCosPhi
+    {FragmentKind::Label, 85, 0, nullptr},  // CadenaKFactorA
+    {FragmentKind::Label, 47, 0, nullptr},  // CadenaPInst
+    {FragmentKind::Label, 86, 0, nullptr},  // CadenaKFactorW
+    {FragmentKind::Label, 51, 0, nullptr},  // CadenaApparentEnergy
+    {FragmentKind::Label, 87, 0, nullptr},  // CadenaUnbalance
+    {FragmentKind::Fixed, 0, 0, " "},
+    {FragmentKind::Label, 94, 0, nullptr},  // CadenaAzero
+    {FragmentKind::Label, 301, 0, nullptr},  // CadenaEnergyLossNeut
+    {FragmentKind::Label, 302, 0, nullptr},  // CadenaEnergyLossTot
+    {FragmentKind::Label, 303, 0, nullptr},  // CadenaCurrCostAct
+    {FragmentKind::Label, 304, 0, nullptr},  // CadenaCurrCostReact
+    {FragmentKind::Label, 305, 0, nullptr},  // CadenaCurrCostUnb
+    {FragmentKind::Label, 306, 0, nullptr},  // CadenaCurrCostHarm
+    {FragmentKind::Label, 307, 0, nullptr},  // CadenaCurrCostNeut
+    {FragmentKind::Label, 40, 0, nullptr},  // CadenaApparentPower
+    {FragmentKind::Label, 100, 0, nullptr},  // CadenaDip
+    {FragmentKind::Label, 14, 0, nullptr},  // CadenaFrequency
+    {FragmentKind::Label, 535, 0, nullptr},  // CadenaHalfCycle
+    {FragmentKind::Label, 534, 0, nullptr},  // CadenaVA
+    {FragmentKind::Label, 137, 0, nullptr},  // CadenaTHDV
+    {FragmentKind::Label, 16, 0, nullptr},  // CadenaInterruption
+    {FragmentKind::Label, 106, 0, nullptr},  // CadenaCrestFactor
+    {FragmentKind::Label, 45, 0, nullptr},  // CadenaPst
+    {FragmentKind::Label, 46, 0, nullptr},  // CadenaPlt
+    {FragmentKind::Label, 538, 0, nullptr},  // Cadena200msPeriod
+    {FragmentKind::Label, 534, 0, nullptr},  // CadenaVA
+    {FragmentKind::Label, 88, 0, nullptr},  // CadenaMainsSignaling
+    {FragmentKind::Fixed, 0, 0, " 1%"},
+    {FragmentKind::Label, 88, 0, nullptr},  // CadenaMainsSignaling
+    {FragmentKind::Fixed, 0, 0, " 1V3s"},
+    {FragmentKind::Label, 101, 0, nullptr},  // CadenaSwell
+    {FragmentKind::Label, 537, 0, nullptr},  // CadenaPeak
+    {FragmentKind::Label, 534, 0, nullptr},  // CadenaVA
+    {FragmentKind::Label, 104, 0, nullptr},  // CadenaRapidVoltageChange
+    {FragmentKind::Label, 83, 0, nullptr},  // CadenaTransient
+    {FragmentKind::Label, 87, 0, nullptr},  // CadenaUnbalance
+    {FragmentKind::Fixed, 0, 0, " "},
+    {FragmentKind::Label, 98, 0, nullptr},  // CadenaVn
+    {FragmentKind::Label, 39, 0, nullptr},  // CadenaReactivePower
+    {FragmentKind::Label, 38, 0, nullptr},  // CadenaActivePower
+    {FragmentKind::Label, 87, 0, nullptr},  // CadenaUnbalance
+    {FragmentKind::Fixed, 0, 0, " "},
+    {FragmentKind::Label, 90, 0, nullptr},  // CadenaVzero
+    {FragmentKind::Label, 87, 0, nullptr},  // CadenaUnbalance
+    {FragmentKind::Fixed, 0, 0, " "},
+    {FragmentKind::Label, 89, 0, nullptr},  // CadenaVpos
+    {FragmentKind::Label, 87, 0, nullptr},  // CadenaUnbalance
+    {FragmentKind::Fixed, 0, 0, " "},
+    {FragmentKind::Label, 93, 0, nullptr},  // CadenaVneg
+    {FragmentKind::Label, 308, 0, nullptr},  // CadenaCurrCostTot
+    {FragmentKind::Label, 347, 0, nullptr},  // CadenaVAFullClassic
+    {FragmentKind::Label, 95, 0, nullptr},  // CadenaPowerHarmPhase
+    {FragmentKind::Label, 108, 0, nullptr},  // CadenaFundamental
+    {FragmentKind::Label, 534, 0, nullptr},  // CadenaVA
+    {FragmentKind::Label, 41, 0, nullptr},  // CadenaDistortionPower
+    {FragmentKind::Label, 97, 0, nullptr},  // CadenaTHDW
+    {FragmentKind::Label, 84, 0, nullptr},  // CadenaNoMeasurements
+    {FragmentKind::Label, 48, 0, nullptr},  // CadenaPst1min
+    {FragmentKind::Label, 107, 0, nullptr},  // CadenaDC
+    {FragmentKind::Label, 534, 0, nullptr},  // CadenaVA
+    {FragmentKind::Label, 88, 0, nullptr},  // CadenaMainsSignaling
+    {FragmentKind::Fixed, 0, 0, " 2%"},
+    {FragmentKind::Label, 88, 0, nullptr},  // CadenaMainsSignaling
+    {FragmentKind::Fixed, 0, 0, " 2V3s"},
+    {FragmentKind::Label, 96, 0, nullptr},  // CadenaTHD
+    {FragmentKind::Label, 534, 0, nullptr},  // CadenaVA
+    {FragmentKind::Label, 96, 0, nullptr},  // CadenaTHD
+    {FragmentKind::Label, 534, 0, nullptr},  // CadenaVA
+    {FragmentKind::Label, 96, 0, nullptr},  // CadenaTHD
+    {FragmentKind::Label, 534, 0, nullptr},  // CadenaVA
+    {FragmentKind::Label, 87, 0, nullptr},  // CadenaUnbalance
+    {FragmentKind::Fixed, 0, 0, " "},
+    {FragmentKind::Label, 247, 0, nullptr},  // CadenaAz
+    {FragmentKind::Label, 87, 0, nullptr},  // CadenaUnbalance
+    {FragmentKind::Fixed, 0, 0, " "},
+    {FragmentKind::Label, 246, 0, nullptr},  // CadenaVz
+    {FragmentKind::Label, 50, 0, nullptr},  // CadenaReactiveEnergy
+    {FragmentKind::Label, 49, 0, nullptr},  // CadenaActiveEnergy
+    {FragmentKind::Label, 87, 0, nullptr},  // CadenaUnbalance
+    {FragmentKind::Fixed, 0, 0, " "},
+    {FragmentKind::Label, 99, 0, nullptr},  // CadenaAn
+    {FragmentKind::Label, 87, 0, nullptr},  // CadenaUnbalance
+    {FragmentKind::Fixed, 0, 0, " "},
+    {FragmentKind::Label, 91, 0, nullptr},  // CadenaApos
+    {FragmentKind::Label, 87, 0, nullptr},  // CadenaUnbalance
+    {FragmentKind::Fixed, 0, 0, " "},
+    {FragmentKind::Label, 92, 0, nullptr},  // CadenaAneg
+    {FragmentKind::Label, 96, 0, nullptr},  // CadenaTHD
+    {FragmentKind::Label, 534, 0, nullptr},  // CadenaVA
+    {FragmentKind::Label, 97, 0, nullptr},  // CadenaTHDW
+    {FragmentKind::Label, 97, 0, nullptr},  // CadenaTHDW
+    {FragmentKind::Label, 43, 0, nullptr},  // CadenaDPF
+    {FragmentKind::Label, 397, 0, nullptr},  // CadenaVTol
+    {FragmentKind::Label, 398, 0, nullptr},  // CadenaVImb
+    {FragmentKind::Label, 399, 0, nullptr},  // CadenaVMod
+    {FragmentKind::Label, 400, 0, nullptr},  // CadenaAImb
+    {FragmentKind::Label, 401, 0, nullptr},  // CadenaHzTol
+    {FragmentKind::Label, 402, 0, nullptr},  // CadenaHzTolPerc
+    {FragmentKind::Label, 403, 0, nullptr},  // CadenaHzMod
+    {FragmentKind::Label, 404, 0, nullptr},  // CadenaHzModPerc
+    {FragmentKind::Label, 418, 0, nullptr},  // CadenaVAFullIEEE
+    {FragmentKind::Label, 416, 0, nullptr},  // CadenaVAFundIEEE
+    {FragmentKind::Label, 417, 0, nullptr},  // CadenaVARIEEE
+    {FragmentKind::Label, 412, 0, nullptr},  // CadenaPF_IEEE
+    {FragmentKind::Label, 413, 0, nullptr},  // CadenaDPF_IEEE
+    {FragmentKind::Label, 414, 0, nullptr},  // CadenaCosPhiIEEE
+    {FragmentKind::Label, 515, 0, nullptr},  // CadenaHarmDistIEEE
+    {FragmentKind::Label, 516, 0, nullptr},  // CadenaUnbPowerIEEE
+    {FragmentKind::Label, 514, 0, nullptr},  // CadenaEffFactorIEEE
+    {FragmentKind::Label, 390, 0, nullptr},  // CadenaVIn
+    {FragmentKind::Label, 393, 0, nullptr},  // CadenaVOut
+    {FragmentKind::Label, 391, 0, nullptr},  // CadenaAIn
+    {FragmentKind::Label, 394, 0, nullptr},  // CadenaAOut
+    {FragmentKind::Label, 523, 0, nullptr},  // CadenaWIn
+    {FragmentKind::Label, 525, 0, nullptr},  // CadenaWOut
+    {FragmentKind::Label, 524, 0, nullptr},  // CadenaTDD
+    {FragmentKind::Label, 539, 0, nullptr},  // CadenaDVV
+    {FragmentKind::MemoLine, 20, 0, nullptr},  // MemoPowerLoss line 0
+    {FragmentKind::MemoLine, 20, 1, nullptr},  // MemoPowerLoss line 1
+    {FragmentKind::MemoLine, 20, 2, nullptr},  // MemoPowerLoss line 2
+    {FragmentKind::MemoLine, 20, 3, nullptr},  // MemoPowerLoss line 3
+    {FragmentKind::MemoLine, 20, 4, nullptr},  // MemoPowerLoss line 4
+    {FragmentKind::MemoLine, 20, 5, nullptr},  // MemoPowerLoss line 5
+    {FragmentKind::MemoLine, 20, 6, nullptr},  // MemoPowerLoss line 6
+    {FragmentKind::MemoLine, 20, 7, nullptr},  // MemoPowerLoss line 7
+    {FragmentKind::MemoLine, 20, 8, nullptr},  // MemoPowerLoss line 8
+    {FragmentKind::MemoLine, 19, 0, nullptr},  // MemoEnergyLoss line 0
+    {FragmentKind::MemoLine, 19, 1, nullptr},  // MemoEnergyLoss line 1
+    {FragmentKind::MemoLine, 19, 2, nullptr},  // MemoEnergyLoss line 2
+    {FragmentKind::MemoLine, 19, 3, nullptr},  // MemoEnergyLoss line 3
+    {FragmentKind::MemoLine, 19, 4, nullptr},  // MemoEnergyLoss line 4
+    {FragmentKind::MemoLine, 19, 5, nullptr},  // MemoEnergyLoss line 5
+    {FragmentKind::MemoLine, 19, 6, nullptr},  // MemoEnergyLoss line 6
+    {FragmentKind::MemoLine, 19, 7, nullptr},  // MemoEnergyLoss line 7
+    {FragmentKind::MemoLine, 19, 8, nullptr},  // MemoEnergyLoss line 8
+    {FragmentKind::MemoLine, 19, 9, nullptr},  // MemoEnergyLoss line 9
+    {FragmentKind::Label, 618, 0, nullptr},  // CadenaMotorPowerW
+    {FragmentKind::Label, 620, 0, nullptr},  // CadenaMotorTorqueNM
+    {FragmentKind::Label, 622, 0, nullptr},  // CadenaMotorSpeed
+    {FragmentKind::Label, 623, 0, nullptr},  // CadenaMotorEfficiency
+    {FragmentKind::Label, 624, 0, nullptr},  // CadenaNemaLVU
+    {FragmentKind::Label, 625, 0, nullptr},  // CadenaNemaHVF
+    {FragmentKind::Label, 626, 0, nullptr},  // CadenaNemaUDF
+    {FragmentKind::Label, 627, 0, nullptr},  // CadenaNemaHDF
+    {FragmentKind::Label, 628, 0, nullptr},  // CadenaNemaTDF
+    {FragmentKind::Label, 629, 0, nullptr},  // CadenaMotorRelDerated
+    {FragmentKind::Label, 619, 0, nullptr},  // CadenaMotorPowerHP
+    {FragmentKind::Label, 621, 0, nullptr},  // CadenaMotorTorqueLBFT
+    {FragmentKind::Label, 616, 0, nullptr},  // CadenaVDC
+    {FragmentKind::Label, 617, 0, nullptr},  // CadenaADC
 };
 
 const size_t kParameterFragmentCount = 202;
 
 const ParameterDef kParameterNames[kParameterNameCount] = {
-    {0, 0, 1},     {1, 1, 1},     {2, 2, 1},     {3, 3, 2},     {4, 5, 1},     {5, 6, 1},     {6, 7, 1},
-    {7, 8, 1},     {8, 9, 1},     {9, 10, 1},    {10, 11, 1},   {11, 12, 1},   {12, 13, 1},   {13, 14, 1},
-    {14, 15, 1},   {15, 16, 1},   {16, 17, 1},   {17, 18, 1},   {18, 19, 1},   {19, 20, 1},   {20, 21, 1},
-    {21, 22, 1},   {22, 23, 1},   {23, 24, 1},   {24, 25, 1},   {25, 26, 1},   {26, 27, 1},   {27, 28, 1},
-    {28, 29, 1},   {29, 30, 1},   {30, 31, 1},   {31, 32, 1},   {32, 33, 1},   {33, 34, 1},   {34, 35, 1},
-    {35, 36, 1},   {36, 37, 1},   {37, 38, 1},   {38, 39, 1},   {39, 40, 1},   {40, 41, 1},   {41, 42, 1},
-    {42, 43, 1},   {43, 44, 1},   {44, 45, 1},   {45, 46, 1},   {46, 47, 1},   {47, 48, 1},   {49, 49, 1},
-    {50, 50, 1},   {51, 51, 1},   {52, 52, 1},   {53, 53, 1},   {54, 54, 1},   {56, 55, 1},   {57, 56, 3},
-    {58, 59, 1},   {59, 60, 1},   {60, 61, 1},   {61, 62, 1},   {62, 63, 1},   {63, 64, 1},   {64, 65, 1},
-    {67, 66, 1},   {68, 67, 1},   {70, 68, 1},   {71, 69, 2},   {72, 71, 1},   {73, 72, 1},   {74, 73, 1},
-    {75, 74, 1},   {76, 75, 1},   {77, 76, 2},   {78, 78, 2},   {79, 80, 2},   {80, 82, 1},   {81, 83, 2},
-    {83, 85, 1},   {84, 86, 1},   {85, 87, 3},   {86, 90, 1},   {87, 91, 1},   {88, 92, 3},   {89, 95, 3},
-    {90, 98, 3},   {91, 101, 1},  {96, 102, 1},  {99, 103, 1},  {100, 104, 2}, {101, 106, 1}, {104, 107, 1},
-    {106, 108, 1}, {107, 109, 1}, {109, 110, 2}, {110, 112, 2}, {111, 114, 2}, {113, 116, 2}, {114, 118, 2},
-    {115, 120, 2}, {116, 122, 3}, {117, 125, 3}, {118, 128, 1}, {119, 129, 1}, {120, 130, 3}, {121, 133, 3},
-    {122, 136, 3}, {123, 139, 2}, {124, 141, 1}, {125, 142, 1}, {126, 143, 1}, {127, 144, 1}, {128, 145, 1},
-    {129, 146, 1}, {130, 147, 1}, {131, 148, 1}, {132, 149, 1}, {133, 150, 1}, {134, 151, 1}, {135, 152, 1},
-    {136, 153, 1}, {137, 154, 1}, {138, 155, 1}, {139, 156, 1}, {140, 157, 1}, {141, 158, 1}, {142, 159, 1},
-    {143, 160, 1}, {144, 161, 1}, {145, 162, 1}, {146, 163, 1}, {147, 164, 1}, {148, 165, 1}, {149, 166, 1},
-    {150, 167, 1}, {151, 168, 1}, {152, 169, 1}, {153, 170, 1}, {154, 171, 1}, {155, 172, 1}, {156, 173, 1},
-    {157, 174, 1}, {158, 175, 1}, {159, 176, 1}, {160, 177, 1}, {161, 178, 1}, {162, 179, 1}, {163, 180, 1},
-    {164, 181, 1}, {165, 182, 1}, {166, 183, 1}, {167, 184, 1}, {168, 185, 1}, {169, 186, 1}, {170, 187, 1},
-    {171, 188, 1}, {172, 189, 1}, {173, 190, 1}, {174, 191, 1}, {175, 192, 1}, {176, 193, 1}, {177, 194, 1},
-    {178, 195, 1}, {179, 196, 1}, {180, 197, 1}, {181, 198, 1}, {182, 199, 1}, {183, 200, 1}, {184, 201, 1},
+    {0, 0, 1},
+    {1, 1, 1},
+    {2, 2, 1},
+    {3, 3, 2},
+    {4, 5, 1},
+    {5, 6, 1},
+    {6, 7, 1},
+    {7, 8, 1},
+    {8, 9, 1},
+    {9, 10, 1},
+    {10, 11, 1},
+    {11, 12, 1},
+    {12, 13, 1},
+    {13, 14, 1},
+    {14, 15, 1},
+    {15, 16, 1},
+    {16, 17, 1},
+    {17, 18, 1},
+    {18, 19, 1},
+    {19, 20, 1},
+    {20, 21, 1},
+    {21, 22, 1},
+    {22, 23, 1},
+    {23, 24, 1},
+    {24, 25, 1},
+    {25, 26, 1},
+    {26, 27, 1},
+    {27, 28, 1},
+    {28, 29, 1},
+    {29, 30, 1},
+    {30, 31, 1},
+    {31, 32, 1},
+    {32, 33, 1},
+    {33, 34, 1},
+    {34, 35, 1},
+    {35, 36, 1},
+    {36, 37, 1},
+    {37, 38, 1},
+    {38, 39, 1},
+    {39, 40, 1},
+    {40, 41, 1},
+    {41, 42, 1},
+    {42, 43, 1},
+    {43, 44, 1},
+    {44, 45, 1},
+    {45, 46, 1},
+    {46, 47, 1},
+    {47, 48, 1},
+    {49, 49, 1},
+    {50, 50, 1},
+    {51, 51, 1},
+    {52, 52, 1},
+    {53, 53, 1},
+    {54, 54, 1},
+    {56, 55, 1},
+    {57, 56, 3},
+    {58, 59, 1},
+    {59, 60, 1},
+    {60, 61, 1},
+    {61, 62, 1},
+    {62, 63, 1},
+    {63, 64, 1},
+    {64, 65, 1},
+    {67, 66, 1},
+    {68, 67, 1},
+    {70, 68, 1},
+    {71, 69, 2},
+    {72, 71, 1},
+    {73, 72, 1},
+    {74, 73, 1},
+    {75, 74, 1},
+    {76, 75, 1},
+    {77, 76, 2},
+    {78, 78, 2},
+    {79, 80, 2},
+    {80, 82, 1},
+    {81, 83, 2},
+    {83, 85, 1},
+    {84, 86, 1},
+    {85, 87, 3},
+    {86, 90, 1},
+    {87, 91, 1},
+    {88, 92, 3},
+    {89, 95, 3},
+    {90, 98, 3},
+    {91, 101, 1},
+    {96, 102, 1},
+    {99, 103, 1},
+    {100, 104, 2},
+    {101, 106, 1},
+    {104, 107, 1},
+    {106, 108, 1},
+    {107, 109, 1},
+    {109, 110, 2},
+    {110, 112, 2},
+    {111, 114, 2},
+    {113, 116, 2},
+    {114, 118, 2},
+    {115, 120, 2},
+    {116, 122, 3},
+    {117, 125, 3},
+    {118, 128, 1},
+    {119, 129, 1},
+    {120, 130, 3},
+    {121, 133, 3},
+    {122, 136, 3},
+    {123, 139, 2},
+    {124, 141, 1},
+    {125, 142, 1},
+    {126, 143, 1},
+    {127, 144, 1},
+    {128, 145, 1},
+    {129, 146, 1},
+    {130, 147, 1},
+    {131, 148, 1},
+    {132, 149, 1},
+    {133, 150, 1},
+    {134, 151, 1},
+    {135, 152, 1},
+    {136, 153, 1},
+    {137, 154, 1},
+    {138, 155, 1},
+    {139, 156, 1},
+    {140, 157, 1},
+    {141, 158, 1},
+    {142, 159, 1},
+    {143, 160, 1},
+    {144, 161, 1},
+    {145, 162, 1},
+    {146, 163, 1},
+    {147, 164, 1},
+    {148, 165, 1},
+    {149, 166, 1},
+    {150, 167, 1},
+    {151, 168, 1},
+    {152, 169, 1},
+    {153, 170, 1},
+    {154, 171, 1},
+    {155, 172, 1},
+    {156, 173, 1},
+    {157, 174, 1},
+    {158, 175, 1},
+    {159, 176, 1},
+    {160, 177, 1},
+    {161, 178, 1},
+    {162, 179, 1},
+    {163, 180, 1},
+    {164, 181, 1},
+    {165, 182, 1},
+    {166, 183, 1},
+    {167, 184, 1},
+    {168, 185, 1},
+    {169, 186, 1},
+    {170, 187, 1},
+    {171, 188, 1},
+    {172, 189, 1},
+    {173, 190, 1},
+    {174, 191, 1},
+    {175, 192, 1},
+    {176, 193, 1},
+    {177, 194, 1},
+    {178, 195, 1},
+    {179, 196, 1},
+    {180, 197, 1},
+    {181, 198, 1},
+    {182, 199, 1},
+    {183, 200, 1},
+    {184, 201, 1},
 };
 
 }  // namespace ks::texts::data
