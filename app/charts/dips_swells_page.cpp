@@ -212,7 +212,7 @@ void SetupDipsSwellsChart(TChart& chart, float vNom, float fNom) {
   left.Visible = true;
 
   TChartAxis& right = chart.RightAxis();
-  right.Title.Caption = texts::Tx(Label::CadenaNominalV);
+  right.Title.Caption = texts::Tx(Label::CadenaEventVoltage);
   right.SetMinMax(0.0, static_cast<double>(vNom) * left.Maximum * 0.01);
   right.Visible = true;
 

@@ -1,6 +1,7 @@
 #include "app/charts/energy_losses_page.h"
 
 #include "app/charts/auto_scale.h"
+#include "app/charts/kit/axis_title.h"
 #include "app/charts/panel_tables.h"
 #include "app/charts/window_copies.h"
 #include "app/model/record_kinds.h"
@@ -36,22 +37,24 @@ struct LossRow {
 // Colour triples of the page's panel.
 enum : int { kActive = 0, kReactive = 3, kUnbalance = 6, kHarmonic = 9, kNeutral = 12, kTotal = 15 };
 
+// Every loss is power the line's resistance turns into heat (I²R), whichever
+// current or voltage causes it: watts, watt-hours.
 constexpr LossRow kPowerLoss[] = {
     {"CheckELActive", CountLossActive, CountLossLoadActive, code::LossActive, code::LossLoadActive,
      NameFrom::BoxOldMemoNew, 0, 0, kActive, "W"},
     {"CheckELReactive", CountLossReactive, CountLossLoadReactive, code::LossReactive, code::LossLoadReactive,
-     NameFrom::BoxOldMemoNew, 1, 0, kReactive, "VA"},
+     NameFrom::BoxOldMemoNew, 1, 0, kReactive, "W"},
     {"CheckELUnbalance", CountLossUnbalance, CountLossLoadUnbalance, code::LossUnbalance, code::LossLoadUnbalance,
-     NameFrom::BoxOldMemoNew, 2, 0, kUnbalance, "VA"},
+     NameFrom::BoxOldMemoNew, 2, 0, kUnbalance, "W"},
     {"CheckELHarmonic", CountLossHarmonic, CountLossLoadHarmonic, code::LossHarmonic, code::LossLoadHarmonic,
-     NameFrom::BoxOldMemoNew, 3, 0, kHarmonic, "VA"},
+     NameFrom::BoxOldMemoNew, 3, 0, kHarmonic, "W"},
     {"CheckELNeutral", CountLossNeutral, CountLossLoadNeutral, code::LossNeutral, code::LossLoadNeutral,
-     NameFrom::BoxOldMemoNew, 4, 0, kNeutral, "VA"},
+     NameFrom::BoxOldMemoNew, 4, 0, kNeutral, "W"},
     {"CheckELLoadTotal", CountLossLoadTotal, kNone, code::LossLoadTotal, 0, NameFrom::PowerLossMemo, 5, 4, kTotal, "W"},
     {"CheckELSourceUnbal", CountLossSourceUnbalance, kNone, code::LossSourceUnbalance, 0, NameFrom::PowerLossMemo, 6, 4,
-     kTotal, "VA"},
+     kTotal, "W"},
     {"CheckELSourceHarm", CountLossSourceHarmonic, kNone, code::LossSourceHarmonic, 0, NameFrom::PowerLossMemo, 7, 4,
-     kTotal, "VA"},
+     kTotal, "W"},
     {"CheckELSourceTotal", CountLossSourceTotal, kNone, code::LossSourceTotal, 0, NameFrom::PowerLossMemo, 8, 4, kTotal,
      "W"},
     {"CheckELTotal", CountLossTotal, kNone, code::LossTotal, 0, NameFrom::Box, 0, 4, kTotal, "W"},
@@ -222,7 +225,7 @@ void FillEnergyLossCharts(FillerView& view, const TrendPageHost& host, TChart* c
   // 4. Titles.
   const std::string phase = PhaseTitle(config, channel, DeltaRule::Wide, true);
   right.Title.Caption = phase;
-  left.Title.Caption = phase + " (";
+  std::vector<std::string> units;
 
   // 5.-7. The choice's rows.
   const Choice choice = ChoiceOf(host);
@@ -265,18 +268,22 @@ void FillEnergyLossCharts(FillerView& view, const TrendPageHost& host, TChart* c
                               name);
       }
     }
-
-    bool earlier = false;
-    for (size_t j = 0; j < i; ++j) earlier = earlier || view.PageBoxChecked(table.rows[j].box);
-    if (earlier) left.Title.Caption += ",";
-    left.Title.Caption += UnitPrefixText(exponent) + (r.unit ? std::string(r.unit) : text::Utf16ToUtf8(config.curr));
+    units.push_back(PrefixedUnit(exponent, r.unit ? std::string(r.unit) : text::Utf16ToUtf8(config.curr)));
   }
-  left.Title.Caption += ")";
+  left.Title.Caption = AxisTitle(phase, units);
+  // The losses share the one axis: each trace keeps a colour of its own and,
+  // when there are several, the legend names them.
+  const int traces = chart->SeriesCount();
+  KeepSeriesColoursApart(*chart);
+  int drawn = 0;
+  for (int i = 0; i < traces; ++i) drawn += chart->Series(i)->Active && chart->Series(i)->ShowInLegend ? 1 : 0;
+  if (drawn > 1) ShowSeriesLegend(*chart);
 
-  // 8.-9. Marks.
+  // 8.-9. Marks, which the legend does not list.
   AddPhaseZeroDipSwellMarks(view, host, *chart, PanelExponents(panel, 0));
   const bool classic = AnyChecked(view, kClassicBoxes);
   if (classic) AddChannelInterruptionMarks(view, host, *chart, channel, 2);
+  for (int i = traces; i < chart->SeriesCount(); ++i) chart->Series(i)->ShowInLegend = false;
 
   // 10.-12. Time axis, scaling, the vertical-scale item.
   SetTimeAxisWindow(host.series, *chart, start, end);

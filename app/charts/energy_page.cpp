@@ -1,6 +1,7 @@
 #include "app/charts/energy_page.h"
 
 #include "app/charts/auto_scale.h"
+#include "app/charts/kit/axis_title.h"
 #include "app/charts/panel_tables.h"
 #include "app/model/record_kinds.h"
 
@@ -53,7 +54,8 @@ void FillEnergyCharts(FillerView& view, const TrendPageHost& host, TChart* chart
   right.Visible = true;
   right.Title.Caption = " ";
   right.Labels = false;
-  left.Title.Caption = PhaseTitle(config, channel, DeltaRule::Wide, true);
+  const std::string phase = PhaseTitle(config, channel, DeltaRule::Wide, true);
+  std::vector<std::string> units;
 
   // 6. The ticked kinds.
   const ExponentRow exps = PanelExponents(panel, 0);
@@ -61,7 +63,6 @@ void FillEnergyCharts(FillerView& view, const TrendPageHost& host, TChart* chart
   const bool averages = config.Tipo == '4' || config.Tipo == 'F';
   CacheManager* cache = view.CurrentCache();
   const bool aggregate = view.PageBoxChecked("CheckAggregate");
-  bool earlier = false;
   for (size_t i = 0; i < std::size(kEnergyKindTable); ++i) {
     const EnergyKind& k = kEnergyKindTable[i];
     if (!view.PageBoxChecked(k.box)) continue;
@@ -81,15 +82,9 @@ void FillEnergyCharts(FillerView& view, const TrendPageHost& host, TChart* chart
       AddEnergyAvgSeries(host.series, *chart, colours, records, channel, aLeftAxis, name);
     else
       AddEnergyMaxSeries(host.series, *chart, colours, records, channel, aLeftAxis, name);
-
-    if (!earlier) left.Title.Caption += " (";
-    earlier = true;
-    left.Title.Caption += UnitPrefixText(exponent) + k.unit;
-    bool later = false;
-    for (size_t j = i + 1; j < std::size(kEnergyKindTable); ++j)
-      later = later || view.PageBoxChecked(kEnergyKindTable[j].box);
-    left.Title.Caption += later ? "," : ")";
+    units.push_back(PrefixedUnit(exponent, k.unit));
   }
+  left.Title.Caption = AxisTitle(phase, units);
 
   // 7. Dips and swells of phase 0 on every chart.
   AddPhaseZeroDipSwellMarks(view, host, *chart, exps);

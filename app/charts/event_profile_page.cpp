@@ -1,6 +1,7 @@
 #include "app/charts/event_profile_page.h"
 
 #include "app/charts/auto_scale.h"
+#include "app/charts/kit/axis_title.h"
 #include "app/charts/panel_tables.h"
 #include "app/model/event_records.h"
 #include "app/model/record_bits.h"
@@ -39,7 +40,7 @@ void FillEventProfileChart(FillerView& view, const EventPageHost& host, TChart* 
   chart->Title.Text = Tx(Label::CadenaEventProfNum) + std::to_string(r.listPosition + 1) + Tx(Label::CadenaOf) +
                       std::to_string(host.profileList.size()) + "     " + TimeWithMilliseconds(r.timeStamp) +
                       Tx(Label::CadenaMsec);
-  chart->LeftAxis().Title.Caption = PhaseAxisName(view.MeasurementConfig(), channel) + " (V)";
+  chart->LeftAxis().Title.Caption = AxisTitle(PhaseAxisName(view.MeasurementConfig(), channel), "V");
 
   if (channel >= 0 && channel < 8 && MaskBit(channel, r.profileMask)) {
     struct List {

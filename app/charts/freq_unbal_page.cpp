@@ -1,6 +1,7 @@
 #include "app/charts/freq_unbal_page.h"
 
 #include "app/charts/auto_scale.h"
+#include "app/charts/kit/axis_title.h"
 #include "app/charts/panel_tables.h"
 #include "app/model/qorv_auxiliares.h"
 #include "app/model/record_kinds.h"
@@ -93,24 +94,37 @@ bool HasRecords(const FillerView& view, uint8_t code) {
   return c.own >= 0 && view.Counters().value[static_cast<size_t>(c.own)] > 0;
 }
 
-void Append(std::string& title, const std::string& text) {
-  if (title.empty() || title == " ")
-    title = text;
-  else
-    title += ", " + text;
-}
+// What an axis title names: its quantities and their units, written by the
+// axis-title rule ("Frequency, Frequency 10s (Hz)").
+struct TitleWords {
+  std::vector<std::string> names, units;
+  void Set(const std::string& name, const char* unit) {
+    names = {name};
+    units.clear();
+    if (*unit) units.push_back(unit);
+  }
+  void Append(const std::string& name, const char* unit) {
+    names.push_back(name);
+    if (*unit) units.push_back(unit);
+  }
+  std::string Title() const {
+    std::string joined;
+    for (const std::string& n : names) joined += (joined.empty() ? "" : ", ") + n;
+    return names.empty() ? std::string(" ") : AxisTitle(joined, units);
+  }
+};
 
-void ApplyTitle(const Row& r, std::string& title) {
+void ApplyTitle(const Row& r, TitleWords& title) {
   switch (r.title) {
-    case Title::SetFrequency: title = texts::Tx(Label::CadenaFrequency) + "(Hz)"; break;
-    case Title::AppendHz: Append(title, texts::Tx(r.label) + "(Hz)"); break;
-    case Title::SetUnbalancePercent: title = texts::Tx(Label::CadenaUnbalance) + " (%)"; break;
-    case Title::SetLabel: title = texts::Tx(r.label); break;
-    case Title::AppendLabel: Append(title, texts::Tx(r.label)); break;
-    case Title::SetComponentsV: title = texts::Translate("Symmetrical components") + " (V)"; break;
-    case Title::SetLabelV: title = texts::Tx(r.label) + " (V)"; break;
-    case Title::SetComponentsA: title = texts::Translate("Symmetrical components") + " (A)"; break;
-    case Title::SetLabelA: title = texts::Tx(r.label) + " (A)"; break;
+    case Title::SetFrequency: title.Set(texts::Tx(Label::CadenaFrequency), "Hz"); break;
+    case Title::AppendHz: title.Append(texts::Tx(r.label), "Hz"); break;
+    case Title::SetUnbalancePercent: title.Set(texts::Tx(Label::CadenaUnbalance), "%"); break;
+    case Title::SetLabel: title.Set(texts::Tx(r.label), ""); break;
+    case Title::AppendLabel: title.Append(texts::Tx(r.label), ""); break;
+    case Title::SetComponentsV: title.Set(texts::Translate("Symmetrical components"), "V"); break;
+    case Title::SetLabelV: title.Set(texts::Tx(r.label), "V"); break;
+    case Title::SetComponentsA: title.Set(texts::Translate("Symmetrical components"), "A"); break;
+    case Title::SetLabelA: title.Set(texts::Tx(r.label), "A"); break;
   }
 }
 
@@ -170,6 +184,7 @@ void FillFreqUnbalCharts(FillerView& view, const ChartPageHost& host, TChart* ch
   left.Title.Caption = right.Title.Caption = " ";
   left.LabelStyle = right.LabelStyle = talNone;
   GraficosPanel* panel = view.PanelOfPage(kPageFreqUnbal);
+  TitleWords leftWords, rightWords;
   for (const Row& r : kRows) {
     if (r.chart != index || !view.PageBoxChecked(r.box) || !HasRecords(view, r.code)) continue;
     if (cache && panel) {
@@ -177,10 +192,11 @@ void FillFreqUnbalCharts(FillerView& view, const ChartPageHost& host, TChart* ch
       if (!records.empty())
         AddUnbalanceVnSeries(host.series, *chart, &panel->colours[r.colours], records, r.axis, SeriesName(r));
     }
-    TChartAxis& axis = r.axis == aLeftAxis ? left : right;
-    ApplyTitle(r, axis.Title.Caption);
-    axis.LabelStyle = talValue;
+    ApplyTitle(r, r.axis == aLeftAxis ? leftWords : rightWords);
+    (r.axis == aLeftAxis ? left : right).LabelStyle = talValue;
   }
+  left.Title.Caption = leftWords.Title();
+  right.Title.Caption = rightWords.Title();
 
   // 5. Time axis and scaling.
   SetTimeAxisWindow(host.series, *chart, start, end);

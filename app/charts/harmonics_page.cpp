@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/charts/auto_scale.h"
+#include "app/charts/kit/axis_title.h"
 #include "app/charts/kit/label_format.h"
 #include "app/charts/panel_tables.h"
 #include "app/model/record_bits.h"
@@ -220,19 +221,19 @@ void SetHarmonicsAxisTitles(FillerView& view, TChart& chart, int channel) {
   const std::string phase = HarmonicsPhaseLabel(config, channel);
   std::string extra;
   auto append = [&extra](Label l) {
-    if (!extra.empty()) extra += ",";
+    if (!extra.empty()) extra += ", ";
     extra += texts::Tx(l);
   };
   if (view.PageBoxChecked("CheckKFactorA")) append(Label::CadenaKFactorA);
   if (view.PageBoxChecked("ArmTDD")) append(Label::CadenaTDD);
   if (view.PageBoxChecked("ArmTHD")) append(Label::CadenaTHD);
   switch (config.Armon) {
-    case 0: chart.LeftAxis().Title.Caption = texts::Tx(Label::CadenaPorcentajeH1) + " " + phase + " (%)"; break;
-    case 1: chart.LeftAxis().Title.Caption = texts::Tx(Label::CadenaPorcentajeRMS) + " " + phase + " (%)"; break;
+    case 0: chart.LeftAxis().Title.Caption = AxisTitle(texts::Tx(Label::CadenaPorcentajeH1) + " " + phase, "%"); break;
+    case 1: chart.LeftAxis().Title.Caption = AxisTitle(texts::Tx(Label::CadenaPorcentajeRMS) + " " + phase, "%"); break;
     case 2:
-      if (!extra.empty()) chart.LeftAxis().Title.Caption = extra + " " + phase + " (%)";
+      if (!extra.empty()) chart.LeftAxis().Title.Caption = AxisTitle(extra + " " + phase, "%");
       chart.RightAxis().Title.Caption =
-          texts::Tx(Label::CadenaRMS) + " " + phase + (IsCurrent(channel) ? " (A)" : " (V)");
+          AxisTitle(texts::Tx(Label::CadenaRMS) + " " + phase, IsCurrent(channel) ? "A" : "V");
       break;
     default: break;
   }
@@ -579,7 +580,7 @@ void FillHarmonicsPhaseAngles(FillerView& view, const HarmonicsHost& host, TChar
   chart->FreeAllSeries();
   SetUpLegend(host, *chart, firstShown);
   chart->LeftAxis().Title.Caption =
-      HarmonicsPhaseLabel(config, channel) + (IsCurrent(channel) ? " - A" : " - V") + " (\u00BA)";
+      AxisTitle(HarmonicsPhaseLabel(config, channel) + (IsCurrent(channel) ? " - A" : " - V"), "\u00BA");
   chart->BottomAxis().Title.Caption = "";
   chart->BottomAxis().LabelStyle = talValue;
   // 4.

@@ -24,14 +24,15 @@ std::string Decimals(std::string digits) {
 }  // namespace
 
 bool InrushTimeBase(int index, InrushTimeBaseRow& row) {
-  const std::string sec = Tx(Label::CadenaSec);
+  // A number and its unit as the trigger's are written: one blank between.
+  const std::string sec = " " + Tx(Label::CadenaSec);
   switch (index) {
     case 0: row = {0.004, Decimals("0.004") + sec, "1" + sec}; return true;
     case 1: row = {0.0125, Decimals("0.0125") + sec, "3" + sec}; return true;
     case 2: row = {0.042, Decimals("0.042") + sec, "10" + sec}; return true;
     case 3: row = {0.125, Decimals("0.125") + sec, "30" + sec}; return true;
     case 4: row = {0.416, Decimals("0.416") + sec, "100" + sec}; return true;
-    case 5: row = {1.25, "1" + sec + "250" + Tx(Label::CadenaMsec), "300" + sec}; return true;
+    case 5: row = {1.25, Decimals("1.25") + sec, "300" + sec}; return true;
     default: return false;
   }
 }

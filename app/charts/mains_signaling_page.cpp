@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/charts/auto_scale.h"
+#include "app/charts/kit/axis_title.h"
 #include "app/charts/panel_tables.h"
 #include "app/model/record_kinds.h"
 #include "app/model/texts/translated_text_table.h"
@@ -26,11 +27,7 @@ constexpr MainsKind kKinds[] = {
     {"CheckMains2", code::Mains2, CountMains2, true, texts::Label::CadenaMains2, 9},
 };
 
-std::string VoltUnit(int exponent) {
-  if (exponent == 3) return " (kV)";
-  if (exponent == 6) return " (MV)";
-  return " (V)";
-}
+std::string VoltUnit(int exponent) { return exponent == 3 || exponent == 6 ? PrefixedUnit(exponent, "V") : "V"; }
 
 }  // namespace
 
@@ -73,8 +70,8 @@ void FillMainsSignalingCharts(FillerView& view, const TrendPageHost& host, TChar
   const int exponent = exps[static_cast<size_t>(channel)];
   const bool volts = view.PageBoxChecked("CheckMains1V3s") || view.PageBoxChecked("CheckMains2V3s");
   const bool percent = view.PageBoxChecked("CheckMains1") || view.PageBoxChecked("CheckMains2");
-  if (volts) left.Title.Caption = PhaseTitle(config, channel, DeltaRule::Wide, false) + VoltUnit(exponent);
-  if (percent) right.Title.Caption = PhaseTitle(config, channel, DeltaRule::Narrow, false) + " (%)";
+  if (volts) left.Title.Caption = AxisTitle(PhaseTitle(config, channel, DeltaRule::Wide, false), VoltUnit(exponent));
+  if (percent) right.Title.Caption = AxisTitle(PhaseTitle(config, channel, DeltaRule::Narrow, false), "%");
 
   // 8. Lines. The volt levels are divided by 10^exponent so that they agree
   // with the unit of the title and the read-out's prefix.

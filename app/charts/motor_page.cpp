@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "app/charts/auto_scale.h"
+#include "app/charts/kit/axis_title.h"
 #include "app/charts/panel_tables.h"
 #include "app/charts/window_copies.h"
 #include "app/model/qorv_auxiliares.h"
@@ -29,8 +30,7 @@ struct Row {
   // Exponent cell of each class (the unit text of the power and torque rows
   // take the cell of the class the unit selects).
   std::initializer_list<std::pair<int, int>> cells;
-  bool perChannel;       // the HVF: Medida records of charts 0-2, cell column + channel
-  uint32_t separatedBy;  // bits of the earlier rows (1 << row index) that put a "," before the unit
+  bool perChannel;  // the HVF: Medida records of charts 0-2, cell column + channel
 };
 
 const Row kRows[] = {
@@ -41,8 +41,7 @@ const Row kRows[] = {
      0,
      Unit::Power,
      {{16, 0}, {16, 5}},
-     false,
-     0},
+     false},
     {"RB_Torque",
      "Torque",
      {code::MotorTorqueNM, code::MotorTorqueLBFT},
@@ -50,41 +49,15 @@ const Row kRows[] = {
      3,
      Unit::Torque,
      {{16, 1}, {16, 6}},
-     false,
-     1u << 0},
-    {"RB_Speed", "Speed", {code::MotorSpeed}, aLeftAxis, 6, Unit::Speed, {{16, 2}}, false, 1u << 0 | 1u << 1},
-    {"RB_Efficiency",
-     "Efficiency",
-     {code::MotorEfficiency},
-     aLeftAxis,
-     15,
-     Unit::Efficiency,
-     {{16, 3}},
-     false,
-     1u << 0 | 1u << 1 | 1u << 2},
-    {"CHB_NemaLVU", "Unbalance NEMA", {code::NemaLVU}, aRightAxis, 12, Unit::Dash, {{17, 0}}, false, 0},
-    {"CHB_NemaHVF", "HVF NEMA", {code::NemaHVF}, aRightAxis, 18, Unit::Dash, {{17, 1}}, true, 0},
-    {"CHB_NemaUDF", "Unbalance Derating", {code::NemaUDF}, aRightAxis, 24, Unit::Dash, {{17, 5}}, false, 1u << 4},
-    {"CHB_NemaHDF",
-     "Harmonics Derating",
-     {code::NemaHDF},
-     aRightAxis,
-     21,
-     Unit::Dash,
-     {{17, 6}},
-     false,
-     1u << 4 | 1u << 6},
-    {"CHB_NemaTDF",
-     "Total Derating",
-     {code::NemaTDF},
-     aRightAxis,
-     27,
-     Unit::Dash,
-     {{17, 7}},
-     false,
-     1u << 4 | 1u << 6 | 1u << 7},
+     false},
+    {"RB_Speed", "Speed", {code::MotorSpeed}, aLeftAxis, 6, Unit::Speed, {{16, 2}}, false},
+    {"RB_Efficiency", "Efficiency", {code::MotorEfficiency}, aLeftAxis, 15, Unit::Efficiency, {{16, 3}}, false},
+    {"CHB_NemaLVU", "Unbalance NEMA", {code::NemaLVU}, aRightAxis, 12, Unit::Dash, {{17, 0}}, false},
+    {"CHB_NemaHVF", "HVF NEMA", {code::NemaHVF}, aRightAxis, 18, Unit::Dash, {{17, 1}}, true},
+    {"CHB_NemaUDF", "Unbalance Derating", {code::NemaUDF}, aRightAxis, 24, Unit::Dash, {{17, 5}}, false},
+    {"CHB_NemaHDF", "Harmonics Derating", {code::NemaHDF}, aRightAxis, 21, Unit::Dash, {{17, 6}}, false},
+    {"CHB_NemaTDF", "Total Derating", {code::NemaTDF}, aRightAxis, 27, Unit::Dash, {{17, 7}}, false},
 };
-constexpr uint32_t kOverloadSeparatedBy = 1u << 4 | 1u << 6 | 1u << 7 | 1u << 8;
 
 bool HasRecords(const FillerView& view, uint8_t code) {
   const CodeCounters& c = CountersOfCode(code);
@@ -119,17 +92,17 @@ std::string UnitText(const Row& r, const Configuration& config, const GraficosPa
   const MotorRatings& m = config.motorRatings;
   switch (r.unit) {
     case Unit::Power:
-      return m.mechanicalPowerUnit == 0.0f ? UnitPrefixText(Exponent(panel, {16, 0})) + "W"
-                                           : UnitPrefixText(Exponent(panel, {16, 5})) + texts::Tx(Label::CadenaMotorHp);
+      return m.mechanicalPowerUnit == 0.0f ? PrefixedUnit(Exponent(panel, {16, 0}), "W")
+                                           : PrefixedUnit(Exponent(panel, {16, 5}), texts::Tx(Label::CadenaMotorHp));
     case Unit::Torque:
-      return m.torqueUnit == 0.0f ? UnitPrefixText(Exponent(panel, {16, 1})) + "Nm"
-                                  : UnitPrefixText(Exponent(panel, {16, 6})) + "lb.ft";
-    case Unit::Speed: return UnitPrefixText(Exponent(panel, {16, 2})) + texts::Tx(Label::CadenaMotorRpm);
-    case Unit::Efficiency: return UnitPrefixText(Exponent(panel, {16, 3})) + "%";
+      return m.torqueUnit == 0.0f ? PrefixedUnit(Exponent(panel, {16, 1}), "Nm")
+                                  : PrefixedUnit(Exponent(panel, {16, 6}), "lb.ft");
+    case Unit::Speed: return PrefixedUnit(Exponent(panel, {16, 2}), texts::Tx(Label::CadenaMotorRpm));
+    case Unit::Efficiency: return PrefixedUnit(Exponent(panel, {16, 3}), "%");
     case Unit::Dash: {
       std::pair<int, int> cell = CellAt(r.cells, 0);
       if (r.perChannel) cell.second += channel;
-      return UnitPrefixText(Exponent(panel, cell)) + "-";
+      return PrefixedUnit(Exponent(panel, cell), "-");
     }
   }
   return {};
@@ -185,17 +158,14 @@ void FillMotorAnalyzerCharts(FillerView& view, const PowerHost& host, TChart* ch
 
   // 3. Titles.
   const Configuration& config = view.MeasurementConfig();
-  std::string leftTitle = ChannelName(config.NomFa, channel) + " (";
-  std::string rightTitle = leftTitle;
+  const std::string channelName = ChannelName(config.NomFa, channel);
+  std::vector<std::string> leftUnits, rightUnits;
   bool leftUsed = false, rightUsed = false;
-  uint32_t selected = 0;  // rows selected or ticked so far
   CacheManager* cache = view.CurrentCache();
   GraficosPanel* panel = view.PanelOfPage(kPageMotorAnalyzer);
 
-  auto addTitle = [&](VerticalAxisChoice axis, uint32_t separatedBy, const std::string& unit) {
-    std::string& title = axis == aLeftAxis ? leftTitle : rightTitle;
-    if (selected & separatedBy) title += ",";
-    title += unit;
+  auto addTitle = [&](VerticalAxisChoice axis, const std::string& unit) {
+    (axis == aLeftAxis ? leftUnits : rightUnits).push_back(unit);
     (axis == aLeftAxis ? leftUsed : rightUsed) = true;
   };
 
@@ -203,7 +173,6 @@ void FillMotorAnalyzerCharts(FillerView& view, const PowerHost& host, TChart* ch
   for (size_t i = 0; i < std::size(kRows); ++i) {
     const Row& r = kRows[i];
     if (!view.PageBoxChecked(r.control)) continue;
-    if (!r.perChannel) selected |= 1u << i;
     const int which = FirstPresent(view, r.codes);
     if (which < 0) continue;
     const uint8_t code = CodeAt(r.codes, which);
@@ -229,7 +198,7 @@ void FillMotorAnalyzerCharts(FillerView& view, const PowerHost& host, TChart* ch
         }
         FreeUnbalanceVnCopies(std::move(copies));
       }
-      if (drawn) addTitle(r.axis, r.separatedBy, UnitText(r, config, panel, channel));
+      if (drawn) addTitle(r.axis, UnitText(r, config, panel, channel));
     }
   }
 
@@ -243,7 +212,7 @@ void FillMotorAnalyzerCharts(FillerView& view, const PowerHost& host, TChart* ch
                                         static_cast<double>(MotorOverloadFactor(config)), start, end));
     if (!copies.empty()) {
       AddUnbalanceVnMinLine(page.series, *chart, &panel->colours[33], copies, texts::Tx(Label::CadenaOverload));
-      addTitle(aRightAxis, kOverloadSeparatedBy, UnitPrefixText(Exponent(panel, {17, 7})) + "-");
+      addTitle(aRightAxis, PrefixedUnit(Exponent(panel, {17, 7}), "-"));
     }
     FreeUnbalanceVnCopies(std::move(copies));
   }
@@ -263,8 +232,8 @@ void FillMotorAnalyzerCharts(FillerView& view, const PowerHost& host, TChart* ch
   }
 
   // 8. Titles and axes.
-  if (leftUsed) left.Title.Caption = leftTitle + ")";
-  if (rightUsed) right.Title.Caption = rightTitle + ")";
+  if (leftUsed) left.Title.Caption = AxisTitle(channelName, leftUnits);
+  if (rightUsed) right.Title.Caption = AxisTitle(channelName, rightUnits);
   left.Visible = left.Grid.Visible = leftUsed;
   right.Visible = right.Grid.Visible = rightUsed;
   if (host.setMainItemEnabled) {

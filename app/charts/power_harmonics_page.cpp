@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/charts/auto_scale.h"
+#include "app/charts/kit/axis_title.h"
 #include "app/charts/panel_tables.h"
 #include "app/model/record_kinds.h"
 #include "app/model/texts/translated_text_table.h"
@@ -143,7 +144,7 @@ void ApplyPowerHarmonicsAutoSelection(FillerView& view, const TrendPageHost& hos
 
 std::string PowerHarmonicsAxisTitle(const Configuration& config, int channel) {
   const std::string reference = texts::Tx(config.Armon == 0 ? Label::CadenaPorcentajeH1 : Label::CadenaPorcentajeRMS);
-  return reference + " " + PhaseTitle(config, channel, DeltaRule::Wide, false) + " (W)";
+  return AxisTitle(reference + " " + PhaseTitle(config, channel, DeltaRule::Wide, false), "W");
 }
 
 TColor PowerOrderColour(int order, bool phaseAngle) {
@@ -407,7 +408,7 @@ void FillPowerHarmonicsPhaseAngles(FillerView& view, const TrendPageHost& host, 
 
   chart->FreeAllSeries();
   SetUpTimeLegend(*chart, host, showLegend);
-  chart->LeftAxis().Title.Caption = PhaseTitle(config, channel, DeltaRule::Wide, false) + " (º)";
+  chart->LeftAxis().Title.Caption = AxisTitle(PhaseTitle(config, channel, DeltaRule::Wide, false), "º");
   chart->BottomAxis().Title.Caption.clear();
   chart->BottomAxis().LabelStyle = talValue;
 

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "app/charts/auto_scale.h"
+#include "app/charts/kit/axis_title.h"
 #include "app/charts/panel_tables.h"
 #include "app/charts/window_copies.h"
 #include "app/model/qorv_auxiliares.h"
@@ -18,8 +19,10 @@ namespace {
 using texts::Label;
 using texts::Memo;
 
-// What a row adds to its axis title.
-enum class TitleText : uint8_t { PrefixUnit, PrefixActiveCaption, BoxCaption, LabelText };
+// What a row adds to its axis title: its unit with the prefix of its
+// exponent, the active power box's caption so, or the name of a quantity
+// without a unit.
+enum class TitleText : uint8_t { PrefixUnit, PrefixActiveCaption, LabelText };
 // When the title text is added: whenever the mask holds the channel, or only
 // when series were drawn.
 enum class TitleWhen : uint8_t { MaskHolds, Drawn };
@@ -140,8 +143,8 @@ const Row kRows[] = {
      21,
      nullptr,
      Label::CadenaHarmonicPower,
-     TitleText::BoxCaption,
-     "",
+     TitleText::PrefixUnit,
+     "VA",
      kNoLabel,
      14,
      4,
@@ -369,18 +372,11 @@ const char* DesignCaption(const char* box) {
 
 std::string TitleTextOf(const ChartPageHost& host, const Row& r, int exponent) {
   switch (r.title) {
-    case TitleText::PrefixUnit: return UnitPrefixText(exponent) + r.unit;
-    case TitleText::PrefixActiveCaption: return UnitPrefixText(exponent) + Caption(host, "CheckPActiva", "W");
-    case TitleText::BoxCaption: return Caption(host, r.box, r.boxCaption);
+    case TitleText::PrefixUnit: return PrefixedUnit(exponent, r.unit);
+    case TitleText::PrefixActiveCaption: return PrefixedUnit(exponent, Caption(host, "CheckPActiva", "W"));
     case TitleText::LabelText: return texts::Tx(r.titleLabel);
   }
   return {};
-}
-
-void AddTitle(std::string& title, bool& used, const std::string& text) {
-  if (used) title += ",";
-  title += text;
-  used = true;
 }
 
 void DefaultSelection(FillerView& view, const PowerHost& host) {
@@ -437,8 +433,8 @@ void FillPowerCharts(FillerView& view, const PowerHost& host, TChart* chart, int
 
   // 3. Titles.
   const Configuration& config = view.MeasurementConfig();
-  std::string leftTitle = ChannelName(page, config.NomFa, channel) + " (";
-  std::string rightTitle = leftTitle;
+  const std::string channelName = ChannelName(page, config.NomFa, channel);
+  std::vector<std::string> leftUnits, rightUnits;
   bool leftUsed = false, rightUsed = false;
 
   // 4. Quantities.
@@ -487,10 +483,8 @@ void FillPowerCharts(FillerView& view, const PowerHost& host, TChart* chart, int
     }
     if (drawn || r.when == TitleWhen::MaskHolds) {
       const std::string text = TitleTextOf(page, r, exponent);
-      if (r.axis == aLeftAxis)
-        AddTitle(leftTitle, leftUsed, text);
-      else
-        AddTitle(rightTitle, rightUsed, text);
+      (r.axis == aLeftAxis ? leftUnits : rightUnits).push_back(text);
+      (r.axis == aLeftAxis ? leftUsed : rightUsed) = true;
     }
     if (r.blackLabels) (r.axis == aLeftAxis ? left : right).LabelsFont.Color = clBlack;
   }
@@ -526,8 +520,8 @@ void FillPowerCharts(FillerView& view, const PowerHost& host, TChart* chart, int
   }
 
   // 8. Axis titles and visibility.
-  if (leftUsed) left.Title.Caption = leftTitle + ")";
-  if (rightUsed) right.Title.Caption = rightTitle + ")";
+  if (leftUsed) left.Title.Caption = AxisTitle(channelName, leftUnits);
+  if (rightUsed) right.Title.Caption = AxisTitle(channelName, rightUnits);
   left.Visible = left.Grid.Visible = leftUsed;
   right.Visible = right.Grid.Visible = rightUsed;
   if (host.setMainItemEnabled) {

@@ -1,6 +1,7 @@
 #include "app/charts/power_unbalance_page.h"
 
 #include "app/charts/auto_scale.h"
+#include "app/charts/kit/axis_title.h"
 #include "app/charts/panel_tables.h"
 #include "app/model/record_kinds.h"
 
@@ -82,8 +83,7 @@ void FillPowerUnbalanceCharts(FillerView& view, const TrendPageHost& host, TChar
 
   // 6. Titles.
   const std::string base = PhaseTitle(config, channel, DeltaRule::Wide, true);
-  left.Title.Caption = base + " (";
-  right.Title.Caption = base + " (";
+  std::vector<std::string> leftUnits, rightUnits;
 
   const ExponentRow exps = PanelExponents(panel, 0);
   int exponents[8];
@@ -95,13 +95,9 @@ void FillPowerUnbalanceCharts(FillerView& view, const TrendPageHost& host, TChar
   // 7.-8. Amplitudes, then angles.
   bool amplitudes = false, angles = false;
   for (bool angle : {false, true}) {
-    bool earlier = false;
     for (const UnbalanceKind& k : kKinds) {
       if (k.angle != angle || !view.PageBoxChecked(k.box)) continue;
       (angle ? angles : amplitudes) = true;
-      // The comma follows any earlier ticked box, with records or not.
-      const bool comma = earlier;
-      earlier = true;
       if (!counts.Present(k.count)) continue;
       // The selected records go straight from the cache into the series:
       // their scaled values are what window copies would hold.
@@ -109,14 +105,12 @@ void FillPowerUnbalanceCharts(FillerView& view, const TrendPageHost& host, TChar
         AddMedidaSeriesInWindow(host.series, *chart, colours, cache->MedidaOf(k.code), k.code, channel, exponents,
                                 start, end, angle ? aRightAxis : aLeftAxis,
                                 host.panelView ? host.panelView->ControlCaption(k.box) : std::string(k.box));
-      TChartAxis& axis = angle ? right : left;
-      if (comma) axis.Title.Caption += ",";
-      if (!angle) axis.Title.Caption += UnitPrefixText(exps[static_cast<size_t>(channel)]);
-      axis.Title.Caption += k.unit;
+      (angle ? rightUnits : leftUnits)
+          .push_back(angle ? std::string(k.unit) : PrefixedUnit(exps[static_cast<size_t>(channel)], k.unit));
     }
   }
-  left.Title.Caption += ")";
-  right.Title.Caption += ")";
+  left.Title.Caption = AxisTitle(base, leftUnits);
+  right.Title.Caption = AxisTitle(base, rightUnits);
 
   // 9.-11. Marks of phase 0, time axis, scaling.
   ExponentRow phase0{};

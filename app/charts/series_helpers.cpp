@@ -186,6 +186,66 @@ void SetUpFillerLegend(TChart& chart, bool showLegend, bool legendVisible) {
   legend.Visible = legendVisible;
 }
 
+void ShowSeriesLegend(TChart& chart) {
+  ChartLegend& legend = chart.Legend;
+  legend.Visible = true;
+  legend.LegendStyle = lsSeries;
+  legend.Font.Color = clBlack;
+  legend.Frame.Color = clBlack;
+  legend.SymbolDefaultPen = true;
+  legend.SymbolPenVisible = true;
+  if (chart.ToolCount() == 3)
+    if (auto* bar = dynamic_cast<TLegendScrollBar*>(chart.Tool(2))) {
+      bar->Active = true;
+      bar->BackColor = clWhite;
+    }
+}
+
+void KeepSeriesColoursApart(TChart& chart, int first) {
+  // Apart from each other and from the silver of the interruptions and the
+  // white of the background.
+  static constexpr TColor kSpare[] = {clRed,
+                                      clBlack,
+                                      clGreen,
+                                      clBlue,
+                                      clPurple,
+                                      clFuchsia,
+                                      clNavy,
+                                      clOlive,
+                                      clTeal,
+                                      clMaroon,
+                                      clGray,
+                                      clLime,
+                                      clAqua,
+                                      RGBColor(255, 128, 0),
+                                      RGBColor(128, 64, 0),
+                                      RGBColor(0, 128, 255),
+                                      RGBColor(128, 0, 255),
+                                      RGBColor(255, 128, 192),
+                                      RGBColor(192, 160, 0),
+                                      RGBColor(64, 96, 128)};
+  auto drawn = [&chart](int i) { return chart.Series(i)->Active; };
+  auto taken = [&](TColor c, int before) {
+    for (int i = 0; i < before; ++i)
+      if (drawn(i) && chart.Series(i)->SeriesColor == c) return true;
+    return false;
+  };
+  auto anyHas = [&](TColor c) {
+    for (int i = 0; i < chart.SeriesCount(); ++i)
+      if (drawn(i) && chart.Series(i)->SeriesColor == c) return true;
+    return false;
+  };
+  for (int i = std::max(first, 0); i < chart.SeriesCount(); ++i) {
+    ChartSeries& s = *chart.Series(i);
+    if (!drawn(i) || !taken(s.SeriesColor, i)) continue;
+    for (TColor c : kSpare)
+      if (!anyHas(c)) {
+        s.SeriesColor = c;
+        break;
+      }
+  }
+}
+
 void ClearTwoAxisChart(TChart& chart, bool showLegend, bool legendVisible) {
   chart.FreeAllSeries();
   SetUpFillerLegend(chart, showLegend, legendVisible);
@@ -330,11 +390,17 @@ void AddEnergyAvgSeries(const SeriesEnv& env, TChart& chart, const TColor* colou
              s->SeriesColor);
 }
 
-std::string InterruptionDurationLabel(double duration) {
-  if (duration < kHour) return FormatDateTimePicture("n'm':s's'", duration);
-  if (duration < 1.0) return FormatDateTimePicture("h'h'.n'm'.s's'", duration);
-  const auto days = static_cast<int64_t>(duration);
-  return std::to_string(days) + "d." + FormatDateTimePicture("h'h'.n'm'.s's'", duration);
+std::string InterruptionDurationLabel(double days) {
+  if (!(days > 0.0) || !std::isfinite(days) || days >= 2147483647.0) return {};
+  const int64_t total = std::llround(days * 86400000.0);
+  const int64_t rest = total % 86400000;
+  const int64_t hours = rest / 3600000, millis = rest % 1000;
+  const std::string minutes = std::to_string(rest / 60000 % 60) + "m.",
+                    seconds = std::to_string(rest / 1000 % 60) + "s.";
+  const std::string hms = std::to_string(hours) + "h." + minutes + seconds;
+  if (total >= 86400000) return std::to_string(total / 86400000) + "d." + hms;
+  if (hours != 0) return hms + std::to_string(millis) + "ms.";
+  return minutes + seconds + std::to_string(millis) + "ms.";
 }
 
 void AddInterruptionMarks(const SeriesEnv& env, TChart& chart, const std::vector<Interrupcion*>& records,

@@ -95,6 +95,14 @@ void SetTimeAxisWindow(const SeriesEnv& env, TChart& chart, double start, double
 // The legend of a filled chart: the first shown chart of a page draws it, the
 // others keep its room in white; visible as the main window's legend item.
 void SetUpFillerLegend(TChart& chart, bool showLegend, bool legendVisible);
+// A legend that names each drawn series of the chart (one item a series, in
+// black), whatever the main window's legend item says.
+void ShowSeriesLegend(TChart& chart);
+// Tells the drawn series of a chart from series `first` on apart: one whose
+// colour an earlier drawn series already has takes the first colour of a
+// fixed list that no series of the chart has (it keeps its own when all are
+// taken).
+void KeepSeriesColoursApart(TChart& chart, int first = 0);
 // A filler's fresh start on a chart of two value axes: no series, the
 // legend as SetUpFillerLegend sets it, both axes manual, labelled by value
 // and titled " " until the filler titles them.
@@ -167,7 +175,10 @@ void AddEnergyAvgSeries(const SeriesEnv& env, TChart& chart, const TColor* colou
 // Marks. Axis mode of the interruption bars: 0 both vertical axes carry
 // series, 1 only the right one, 2 only the left one; other values span 0..500.
 void AddInterruptionMarks(const SeriesEnv& env, TChart& chart, const std::vector<Interrupcion*>& records, int axisMode);
-// The duration label of an interruption bar.
+// An interruption's duration as the bar's label and the Spreadsheet's event
+// lines write it: "d.h.m.s." with whole days, else "h.m.s.ms." with hours,
+// else "m.s.ms." ("1m.34s.0ms.", "0m.0s.90ms."). Empty for a duration not
+// above 0, not finite, or too large to split.
 std::string InterruptionDurationLabel(double durationDays);
 void AddDipSwellMarks(const SeriesEnv& env, TChart& chart, const TColor* pair, const std::vector<Dip*>& records,
                       bool marksVisible);

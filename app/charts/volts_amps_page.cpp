@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/charts/auto_scale.h"
+#include "app/charts/kit/axis_title.h"
 #include "app/charts/panel_tables.h"
 #include "app/charts/volts_amps_rows.h"
 #include "app/charts/window_copies.h"
@@ -637,7 +638,10 @@ std::optional<ChartRest> FillRows(FillerView& view, const VoltsAmpsHost& host, T
   // 5. Left-axis title.
   const std::string channelName = VoltsAmpsChannelName(host, config.NomFa, channel);
   if (current || !channelName.empty())
-    left.Title.Caption = channelName + VoltsAmpsUnitSuffix(checked, current, exponent);
+    left.Title.Caption = AxisTitle(channelName, VoltsAmpsUnit(checked, current, exponent));
+  // The right axis names each of its quantities, those with a unit by the
+  // axis-title rule.
+  std::vector<std::string> rightParts;
 
   // 6. Quantities.
   RetireControlsWithoutRecords(view, host);
@@ -668,21 +672,19 @@ std::optional<ChartRest> FillRows(FillerView& view, const VoltsAmpsHost& host, T
     switch (q.right) {
       case RightTitle::None: continue;
       case RightTitle::CrestFactor:
-        if (current || !channelName.empty()) right.Title.Caption = channelName;
-        right.Title.Caption += " (" + texts::Tx(Label::CadenaCrestFactor) + ")";
+        rightParts.push_back(AxisTitle(channelName, texts::Tx(Label::CadenaCrestFactor)));
         break;
-      case RightTitle::VoltTol: right.Title.Caption += current ? std::string(" ") : texts::Tx(Label::CadenaVTol); break;
+      case RightTitle::VoltTol:
+        if (!current) rightParts.push_back(texts::Tx(Label::CadenaVTol));
+        break;
       case RightTitle::VoltMod:
-        if (current) {
-          right.Title.Caption += " ";
-        } else {
-          if (view.PageBoxChecked("CBVoltTol")) right.Title.Caption += ", ";
-          right.Title.Caption += texts::Tx(Label::CadenaVMod) + "(V)";
-        }
+        if (!current) rightParts.push_back(AxisTitle(texts::Tx(Label::CadenaVMod), "V"));
         break;
     }
     right.Labels = true;
   }
+  for (size_t i = 0; i < rightParts.size(); ++i)
+    right.Title.Caption = (i ? right.Title.Caption + ", " : "") + rightParts[i];
 
   return ChartRest{chart, channel, exponentRow, start, end};
 }

@@ -1,5 +1,7 @@
 #include "app/charts/volts_amps_rows.h"
 
+#include "app/charts/kit/axis_title.h"
+
 namespace ks::charts {
 namespace {
 
@@ -26,13 +28,11 @@ int VoltsAmpsExponentRow(const BoxChecked& checked, bool currentChart) {
   return row < 0 ? kFallbackRow : row;
 }
 
-std::string VoltsAmpsUnitSuffix(const BoxChecked& checked, bool currentChart, int exponent) {
-  if (!currentChart && (checked("RBOverdeviation") || checked("RBUnderdeviation"))) return " (%)";
-  if (checked("RBPhi")) return " (\xC2\xBA)";
+std::string VoltsAmpsUnit(const BoxChecked& checked, bool currentChart, int exponent) {
+  if (!currentChart && (checked("RBOverdeviation") || checked("RBUnderdeviation"))) return "%";
+  if (checked("RBPhi")) return "\xC2\xBA";
   const char* unit = currentChart ? "A" : "V";
-  if (exponent == 3) return std::string(" (k") + unit + ")";
-  if (exponent == 6) return std::string(" (M") + unit + ")";
-  return std::string(" (") + unit + ")";
+  return exponent == 3 || exponent == 6 ? PrefixedUnit(exponent, unit) : std::string(unit);
 }
 
 }  // namespace ks::charts

@@ -5,6 +5,7 @@
 
 #include "app/charts/auto_scale.h"
 #include "app/charts/event_profile_page.h"
+#include "app/charts/kit/axis_title.h"
 #include "app/charts/panel_tables.h"
 #include "app/model/event_records.h"
 #include "app/model/record_bits.h"
@@ -165,8 +166,8 @@ void FillRmsEventChart(FillerView& view, const EventPageHost& host, TChart* char
                       std::to_string(host.eventList.size()) + "     " + TimeWithMilliseconds(e.timeStamp) +
                       Tx(Label::CadenaMsec);
   // A current is named as a current ("B (A)"), not by its phase voltage.
-  chart->LeftAxis().Title.Caption = channel < 4 ? PhaseAxisName(view.MeasurementConfig(), channel) + " (V)"
-                                                : CurrentAxisName(view.MeasurementConfig(), channel) + " (A)";
+  chart->LeftAxis().Title.Caption = channel < 4 ? AxisTitle(PhaseAxisName(view.MeasurementConfig(), channel), "V")
+                                                : AxisTitle(CurrentAxisName(view.MeasurementConfig(), channel), "A");
 
   // A half cycle's values lie in the order minimum, maximum, average.
   struct Line {

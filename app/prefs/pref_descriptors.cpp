@@ -90,11 +90,13 @@ FormDesc VoltsAmps() {
   Stat(f, "LabelCrestFactor", "Crest Factor", T(L::CadenaCrestFactor), "ColorCrestFactor",
        {"BotonCrestFactorMax", "BotonCrestFactorAvg", "BotonCrestFactorMin"}, {clBlue, clPurple, clFuchsia},
        {CountMedidaCrestFactorV, CountMedidaCrestFactorA});
-  Stat(f, "LabelVoltTol", "Volt Tol%", T(L::CadenaVTol), "ColorVoltTol",
+  // The tolerance and modulation rows are named as the page's toolbar names
+  // their boxes.
+  Stat(f, "LabelVoltTol", "Volt Tol%", kOwnText, "ColorVoltTol",
        {"BotonVoltTolMax", "BotonVoltTolAvg", "BotonVoltTolMin"}, {clBlue, clPurple, clFuchsia}, {CountVoltTol})
       .buttons[1]
       .left = 200;
-  Stat(f, "LabelVoltMod", "Volt Mod", T(L::CadenaVMod), "ColorVoltMod",
+  Stat(f, "LabelVoltMod", "Volt Mod", kOwnText, "ColorVoltMod",
        {"BotonVoltModMax", "BotonVoltModAvg", "BotonVoltModMin"}, {clOlive, clGray, clLime}, {CountVoltMod});
   return f;
 }

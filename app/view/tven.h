@@ -276,7 +276,7 @@ class TVen : public QWidget,
   void UpdateNeutralBoxForType(uint8_t typeCode);
   void DisableLineToLineBoxes();
   // ---- Harmonics and Power Harmonics page controls (tven_harmonics.cpp)
-  // The scale selector's choice (0 %f, 1 %r, 2 rms; -1 none): converts the
+  // The scale selector's choice (0 %H1, 1 %RMS, 2 RMS; -1 none): converts the
   // stored harmonic tables, reloads them into the cache and redraws.
   void SelectorHarmChange(int index);
   void QuitarCursoresHarmonics();

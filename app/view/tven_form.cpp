@@ -228,7 +228,7 @@ const std::vector<ControlSpec>& ControlSpecs() {
       {16, ControlKind::Chart, "GrWaveform", "", "", ""},
       {18, ControlKind::Image, "BitmapPantalla", "", "", ""},
       {19, ControlKind::ToolBar, "ToolBar2", "", "", ""},
-      {19, ControlKind::Combo, "SelectorHarm", "- Select mode -|%f|%r|rms", "ToolBar2", "SelectorHarmChange"},
+      {19, ControlKind::Combo, "SelectorHarm", "- Select mode -|%H1|%RMS|RMS", "ToolBar2", "SelectorHarmChange"},
       {19, ControlKind::Radio, "ArmHistogram", "Histogram", "ToolBar2", "QuitarCursoresHarmonics"},
       {19, ControlKind::Radio, "ArmTimeEvol", "Time evolution", "ToolBar2", "QuitarCursoresHarmonics"},
       {19, ControlKind::Radio, "ArmPhaseAngle", "Phase Angle", "ToolBar2", "QuitarCursoresHarmonics"},

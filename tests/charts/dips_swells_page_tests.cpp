@@ -243,6 +243,19 @@ TEST(SetupDipsSwellsChart, CurvesAndAxes) {
   EXPECT_DOUBLE_EQ(chart.TopAxis().Maximum, 20000000.0);
 }
 
+// The right axis was titled "Nominal Voltage (V)" ("Nennspannung (V)") over
+// 0-805 V: it gives each event's voltage in volts beside the left axis' per
+// cent of the nominal voltage.
+TEST(SetupDipsSwellsChart, RegressionTheRightAxisNamedTheNominalVoltageForTheEventsVoltage) {
+  TChart chart;
+  SetupDipsSwellsChart(chart, 230.0f, 50.0f);
+  EXPECT_EQ(chart.RightAxis().Title.Caption, "Event Voltage (V)");
+  EXPECT_EQ(chart.RightAxis().Title.Caption.find("Nominal"), std::string::npos);
+  EXPECT_EQ(chart.LeftAxis().Title.Caption, "Percent of Nominal Voltage (%)");
+  // Every percentage stands at its voltage: 50 % of 230 V at 115 V.
+  EXPECT_DOUBLE_EQ(chart.RightAxis().Maximum * 50.0 / chart.LeftAxis().Maximum, 115.0);
+}
+
 // A 400 Hz store's chart piled every mark at 0.001 cycles and had no labels
 // on its time axis: the top axis (microseconds, logarithmic) began at 0. It
 // spans what the bottom axis spans in cycles of the nominal frequency.

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "app/charts/event_profile_page.h"
@@ -141,13 +142,30 @@ TEST(FillInrushChart, TimeBaseTwoSpansTenSecondsInStepsOfItsPeriod) {
   EXPECT_EQ(v.eventButtons, 1);
 }
 
+// inrush.hxqo: "Trigger = 12.3 A" above "T = 0.042sec" and "Time base =
+// 10sec" (and "1sec250msec" for the slowest base): every number of the page's
+// titles stands one blank before its unit.
+TEST(FillInrushChart, RegressionItsTimesWereWrittenWithoutTheBlankItsTriggerHas) {
+  const std::regex glued("[0-9][A-Za-z]");
+  for (int timeBase = 0; timeBase < 6; ++timeBase) {
+    FakeEventView v;
+    v.Add(Inrush(timeBase, 240));
+    FillInrushChart(v, v.Host(), &v.chart, 0, true);
+    const std::string bottom = v.chart.BottomAxis().Title.Caption;
+    EXPECT_FALSE(std::regex_search(bottom, glued)) << bottom;
+    EXPECT_NE(bottom.find(" sec     Time base = "), std::string::npos) << bottom;
+    EXPECT_TRUE(std::regex_search(bottom, std::regex(" = [0-9]+ sec$"))) << bottom;
+    EXPECT_TRUE(EndsWith(v.chart.Title.Text, "Trigger = 12.3 A")) << v.chart.Title.Text;
+  }
+}
+
 TEST(FillInrushChart, BottomTitleNamesPeriodAndSpanOrOnlyTheCaptionsForAnUnknownBase) {
   struct Case {
     int timeBase;
     const char* title;
     int points;  // of both series
-  } cases[] = {{0, "     T = 0.004sec     TimeBase = 1sec", 480},
-               {5, "     T = 1sec250msec     TimeBase = 300sec", 480},
+  } cases[] = {{0, "     T = 0.004 sec     Time base = 1 sec", 480},
+               {5, "     T = 1.25 sec     Time base = 300 sec", 480},
                {6, "     T = ", 0}};
   for (const Case& c : cases) {
     FakeEventView v;
@@ -167,7 +185,7 @@ TEST(FillInrushChart, GermanBottomTitleWritesThePeriodWithADecimalComma) {
   FakeEventView v;
   v.Add(Inrush(2, 240));
   FillInrushChart(v, v.Host(), &v.chart, 0, true);
-  EXPECT_EQ(v.chart.BottomAxis().Title.Caption, "     T = 0,042sec     TimeBase = 10sec");
+  EXPECT_EQ(v.chart.BottomAxis().Title.Caption, "     T = 0,042 sec     Time base = 10 sec");
 }
 
 TEST(FillInrushChart, AnItemThatIsNoInrushRecordLeavesTheChartAlone) {

@@ -27,9 +27,9 @@ TEST(FillFreqUnbalCharts, AxisTitlesBySetAndAppendRules) {
     const char* left;
     const char* right;
   } cases[] = {
-      {{"CheckFrequency", "CBHzTol"}, 0, "Frequency(Hz), Hz tol(Hz)", " "},
+      {{"CheckFrequency", "CBHzTol"}, 0, "Frequency, Hz tol (Hz)", " "},
       {{"CheckUnbalVn", "CBHzTolPerc"}, 0, " ", "Hz tol%"},
-      {{"CheckUnbalVn", "CBHzModPerc"}, 0, " ", "Unbalance (%), Hz mod%"},
+      {{"CheckUnbalVn", "CBHzModPerc"}, 0, " ", "Unbalance, Hz mod% (%)"},
       {{"CheckSequenceVpos", "CBVImbal"}, 1, " ", "V imb% (V)"},
       {{"CheckSequenceApos"}, 1, "Symmetrical components (A)", " "},
       {{"CheckSequenceVpos"}, 1, " ", "Symmetrical components (V)"},

@@ -108,7 +108,7 @@ TEST(SetHarmonicsAxisTitles, PhaseLabelsAndScaleModes) {
   EXPECT_EQ(chart.RightAxis().Title.Caption, "RMS L1N (V)");
   v.checked = {"CheckKFactorA", "ArmTHD"};
   SetHarmonicsAxisTitles(v, chart, 4);
-  EXPECT_EQ(chart.LeftAxis().Title.Caption, "K-Factor A,THD L1 (%)");
+  EXPECT_EQ(chart.LeftAxis().Title.Caption, "K-Factor A, THD L1 (%)");
   EXPECT_EQ(chart.RightAxis().Title.Caption, "RMS L1 (A)");
 }
 

@@ -35,7 +35,7 @@ TEST(FillMotorAnalyzerCharts, UnitTextsByUnitAndExponent) {
   p.v.Panel().unitExponent[16][0] = 3;
   p.v.checked = {"RB_Power"};
   p.Fill(3);
-  EXPECT_EQ(p.Left(3), "Total ( kW)");
+  EXPECT_EQ(p.Left(3), "Total (kW)");
   EXPECT_EQ(p.v.Chart(0).SeriesCount(), 0);
   const ChartSeries* s = Titled(p.v.Chart(3), "Mechanical Power Avg");
   ASSERT_NE(s, nullptr);
@@ -43,7 +43,7 @@ TEST(FillMotorAnalyzerCharts, UnitTextsByUnitAndExponent) {
 
   p.v.config.motorRatings.mechanicalPowerUnit = 1;
   p.Fill(3);
-  EXPECT_EQ(p.Left(3), "Total ( hp)");  // cell (16,5) is 0
+  EXPECT_EQ(p.Left(3), "Total (hp)");  // cell (16,5) is 0
 }
 
 TEST(FillMotorAnalyzerCharts, FactorsShareTheRightTitleWithSeparators) {
@@ -51,7 +51,7 @@ TEST(FillMotorAnalyzerCharts, FactorsShareTheRightTitleWithSeparators) {
   for (uint8_t code : {code::NemaLVU, code::NemaUDF, code::NemaTDF}) p.AddTotal(code);
   p.v.checked = {"CHB_NemaLVU", "CHB_NemaUDF", "CHB_NemaTDF"};
   p.Fill(3);
-  EXPECT_EQ(p.Right(3), "Total ( -, -, -)");
+  EXPECT_EQ(p.Right(3), "Total (-)");
   EXPECT_FALSE(p.v.Chart(3).LeftAxis().Visible);
 }
 
@@ -61,13 +61,13 @@ TEST(FillMotorAnalyzerCharts, HarmonicVoltageFactorOnTheLineCharts) {
   p.v.checked = {"CHB_NemaHVF"};
   p.v.mainBoxes = {"Canal12", "Canal23", "Canal31"};
   for (int c = 0; c < 4; ++c) p.Fill(c);
-  EXPECT_EQ(p.Right(0), "L12 ( -)");
-  EXPECT_EQ(p.Right(2), "L31 ( -)");
+  EXPECT_EQ(p.Right(0), "L12 (-)");
+  EXPECT_EQ(p.Right(2), "L31 (-)");
   EXPECT_NE(Titled(p.v.Chart(1), "HVF NEMA Avg"), nullptr);
   EXPECT_EQ(Titled(p.v.Chart(3), "HVF NEMA Avg"), nullptr);
   p.v.config.NomFa = 'U';
   p.Fill(0);
-  EXPECT_EQ(p.Right(0), "AB ( -)");
+  EXPECT_EQ(p.Right(0), "AB (-)");
 }
 
 TEST(FillMotorAnalyzerCharts, MaxDeratedPowerIsRatedPowerTimesServiceFactorTimesDerating) {
@@ -93,7 +93,7 @@ TEST(FillMotorAnalyzerCharts, SpeedRecordsAloneTickSpeedUnderTheRedrawGuard) {
   p.Fill(3);
   EXPECT_EQ(p.v.checked, std::set<std::string>{"RB_Speed"});
   EXPECT_EQ(p.v.redrawGuards, 0);
-  EXPECT_EQ(p.Left(3), "Total ( rpm)");
+  EXPECT_EQ(p.Left(3), "Total (rpm)");
 }
 
 }  // namespace

@@ -72,20 +72,20 @@ TEST(FillPowerCharts, AxisTitlesAndVisibility) {
   p.v.Panel().unitExponent[13][4] = 3;
   p.v.checked = {"CheckPActiva", "CheckPAparente"};
   p.Fill(0);
-  EXPECT_EQ(p.v.Chart(0).LeftAxis().Title.Caption, "L1N ( kW, kVA)");
+  EXPECT_EQ(p.v.Chart(0).LeftAxis().Title.Caption, "L1N (kW, kVA)");
   EXPECT_FALSE(p.v.Chart(0).RightAxis().Visible);
   EXPECT_FLOAT_EQ(p.FirstAvg(0, "W Avg"), 5.0f);
 
   p.v.checked = {"CheckPF", "CheckCosPhi"};
   p.Fill(0);
-  EXPECT_EQ(p.v.Chart(0).RightAxis().Title.Caption, "L1N (PF,Cos Phi)");
+  EXPECT_EQ(p.v.Chart(0).RightAxis().Title.Caption, "L1N (PF, Cos Phi)");
   EXPECT_FALSE(p.v.Chart(0).LeftAxis().Visible);
   EXPECT_FALSE(p.items["PopupLeftVertScale"]);
   EXPECT_TRUE(p.items["PopupRightVertScale"]);
 
   p.v.checked = {"CheckPActiva"};
   p.Fill(3);
-  EXPECT_EQ(p.v.Chart(3).LeftAxis().Title.Caption, "Total ( W)");  // cell (11, 3) is 0
+  EXPECT_EQ(p.v.Chart(3).LeftAxis().Title.Caption, "Total (W)");  // cell (11, 3) is 0
 }
 
 TEST(FillPowerCharts, ActivePowerWithoutRecordsInTheWindowStillTitlesTheAxis) {
@@ -94,7 +94,7 @@ TEST(FillPowerCharts, ActivePowerWithoutRecordsInTheWindowStillTitlesTheAxis) {
   p.Add(code::PActiva, 5000, kPageEnd + kHour);
   p.v.checked = {"CheckPActiva"};
   p.Fill(0);
-  EXPECT_EQ(p.v.Chart(0).LeftAxis().Title.Caption, "L1N ( W)");
+  EXPECT_EQ(p.v.Chart(0).LeftAxis().Title.Caption, "L1N (W)");
   EXPECT_TRUE(p.v.Chart(0).LeftAxis().Visible);
   EXPECT_EQ(Titled(p.v.Chart(0), "W Avg"), nullptr);
 }
@@ -145,7 +145,7 @@ TEST(FillPowerCharts, DistortionPowerFirstFillIsDividedByItsExponent) {
   EXPECT_EQ(p.v.checked, std::set<std::string>{"CheckDistPower"});
   EXPECT_EQ(p.firstFills, 1);
   EXPECT_EQ(p.v.redrawGuards, 0);
-  EXPECT_EQ(p.v.Chart(0).RightAxis().Title.Caption, "L1N ( kVA)");
+  EXPECT_EQ(p.v.Chart(0).RightAxis().Title.Caption, "L1N (kVA)");
   EXPECT_FLOAT_EQ(p.FirstAvg(0, "DP Avg"), 4.0f);
   p.v.Panel().unitExponent[15][4] = 0;
   p.Fill(0);

@@ -48,8 +48,8 @@ TEST(FillPowerUnbalanceCharts, TitlesAndInterruptionModeFollowTheTickedGroups) {
   v.checked = {"CheckActUnb", "CheckReactUnb", "CheckActUnbAngle", "CheckReactUnbAngle"};
   v.Fill(0);
   TChart& c = v.Chart(0);
-  EXPECT_EQ(c.LeftAxis().Title.Caption, "L1N ( W, var)");
-  EXPECT_EQ(c.RightAxis().Title.Caption, "L1N (º,º)");
+  EXPECT_EQ(c.LeftAxis().Title.Caption, "L1N (W, var)");
+  EXPECT_EQ(c.RightAxis().Title.Caption, "L1N (º)");  // a unit once
   EXPECT_TRUE(c.LeftAxis().Labels);
   EXPECT_TRUE(c.RightAxis().Labels);
   ASSERT_NE(DurationLabels(c), nullptr);
@@ -72,12 +72,12 @@ TEST(FillPowerUnbalanceCharts, TitlesAndInterruptionModeFollowTheTickedGroups) {
   v.config.Topol = 4;
   v.checked = {"CheckActUnb"};
   v.Fill(3);
-  EXPECT_EQ(v.Chart(3).LeftAxis().Title.Caption, "Total ( W)");
+  EXPECT_EQ(v.Chart(3).LeftAxis().Title.Caption, "Total (W)");
   EXPECT_EQ(v.Chart(3).RightAxis().Title.Caption, " ");  // mode 2
 }
 
-// A comma follows every earlier ticked box of the axis, also one whose kind
-// has no records (and so adds no unit).
+// A ticked box whose kind has no records adds no unit, and leaves no comma
+// ("L1N (, var)") in the title.
 TEST(FillPowerUnbalanceCharts, TitlesDroppedTheCommaAfterATickedBoxWithoutRecords) {
   struct Case {
     const char* name;
@@ -86,13 +86,13 @@ TEST(FillPowerUnbalanceCharts, TitlesDroppedTheCommaAfterATickedBoxWithoutRecord
     const char* left;
     const char* right;
   } cases[] = {
-      {"ActWithoutRecords", {"CheckActUnb", "CheckReactUnb"}, {code::ReactLoadUnbalance}, "L1N (, var)", " "},
+      {"ActWithoutRecords", {"CheckActUnb", "CheckReactUnb"}, {code::ReactLoadUnbalance}, "L1N (var)", " "},
       {"ActAngleWithoutRecords",
        {"CheckActUnbAngle", "CheckReactUnbAngle"},
        {code::ReactLoadUnbalancePhase},
        " ",
-       "L1N (,º)"},
-      {"LastWithoutRecords", {"CheckActUnb", "CheckReactUnb"}, {code::ActLoadUnbalance}, "L1N ( W)", " "},
+       "L1N (º)"},
+      {"LastWithoutRecords", {"CheckActUnb", "CheckReactUnb"}, {code::ActLoadUnbalance}, "L1N (W)", " "},
   };
   for (const Case& k : cases) {
     UnbalanceView v;
@@ -111,7 +111,7 @@ TEST(FillPowerUnbalanceCharts, ExponentSixDividesAmplitudesButNotAngles) {
   v.AddMedida(code::ActLoadUnbalancePhase, kWindowStart + kMinute, 0x0F, 30.0f);
   v.checked = {"CheckActUnb", "CheckActUnbAngle", "CheckTotalUnb"};  // no total records
   v.Fill(0);
-  EXPECT_EQ(v.Chart(0).LeftAxis().Title.Caption, "L1N ( MW)");
+  EXPECT_EQ(v.Chart(0).LeftAxis().Title.Caption, "L1N (MW)");
   const ChartSeries* amp = Titled(v.Chart(0), "Act Unbal Avg");
   ASSERT_NE(amp, nullptr);
   ASSERT_EQ(amp->Count(), 1);
@@ -170,9 +170,9 @@ TEST(FillEnergyCharts, LeftTitleJoinsTheTickedUnits) {
     int channel, topology, exponent;
     const char* title;
   } cases[] = {
-      {{"CheckWhReverse"}, 1, 4, 0, "L23 ( Wh)"},
-      {{"CheckActEnergy", "CheckReactEnergy"}, 0, 0, 3, "L1N ( kWh, kvarh)"},
-      {{"CheckActEnergy"}, 3, 5, 6, "Total ( MWh)"},
+      {{"CheckWhReverse"}, 1, 4, 0, "L23 (Wh)"},
+      {{"CheckActEnergy", "CheckReactEnergy"}, 0, 0, 3, "L1N (kWh, kvarh)"},
+      {{"CheckActEnergy"}, 3, 5, 6, "Total (MWh)"},
       {{}, 2, 0, 0, "L3N"},
   };
   for (const Case& c : cases) {
@@ -310,6 +310,62 @@ TEST(FillEnergyLossCharts, FirmwareSwitchChoosesTheKindAndItsName) {
   }
 }
 
+// demo.hxqo, Energy Losses, Power Loss, six boxes ticked: the left axis read
+// "Total ( W, VA, VA, VA, W)", though the losses of the reactive, unbalance
+// and harmonic currents are power turned into heat (I²R), in watts as their
+// records and the Spreadsheet write them; and without a legend, with Loss
+// Load Total in the colours of the Reactive row's average, four of the six
+// traces could be told apart. Every loss is in W, every drawn trace has a
+// colour of its own, and the legend names each.
+TEST(FillEnergyLossCharts, RegressionLossesOfCurrentsWereInVAAndTheirTracesCouldNotBeToldApart) {
+  struct Case {
+    int32_t firmware;
+    std::vector<std::pair<const char*, uint8_t>> rows;  // box, kind recorded
+  } const cases[] = {
+      {kLoadSourceLossFirmware,
+       {{"CheckELActive", code::LossLoadActive},
+        {"CheckELReactive", code::LossLoadReactive},
+        {"CheckELUnbalance", code::LossLoadUnbalance},
+        {"CheckELHarmonic", code::LossLoadHarmonic},
+        {"CheckELNeutral", code::LossLoadNeutral},
+        {"CheckELLoadTotal", code::LossLoadTotal}}},
+      {kLoadSourceLossFirmware,
+       {{"CheckELSourceUnbal", code::LossSourceUnbalance},
+        {"CheckELSourceHarm", code::LossSourceHarmonic},
+        {"CheckELSourceTotal", code::LossSourceTotal}}},
+      {kLoadSourceLossFirmware - 1,
+       {{"CheckELReactive", code::LossReactive},
+        {"CheckELUnbalance", code::LossUnbalance},
+        {"CheckELHarmonic", code::LossHarmonic},
+        {"CheckELTotal", code::LossTotal}}},
+  };
+  for (const Case& c : cases) {
+    LossView v;
+    v.config.firmwareNumber = c.firmware;
+    // The defaults: the Total row's average in the Reactive row's colour.
+    v.Panel().colours[16] = v.Panel().colours[4];
+    for (const auto& [box, kind] : c.rows) {
+      v.AddMedida(kind, testing::kWindowStart + testing::kMinute, 0x08, 10.0f);
+      v.checked.insert(box);
+    }
+    // As the program starts: View > Legend unticked.
+    TrendPageHost host = v.Host();
+    host.legendMenuChecked = false;
+    FillEnergyLossCharts(v, host, &v.Chart(3), 3, testing::kWindowStart, testing::kWindowEnd, false);
+    const TChart& chart = v.Chart(3);
+    EXPECT_EQ(chart.LeftAxis().Title.Caption, "Total (W)") << c.firmware;
+    ASSERT_TRUE(chart.Legend.Visible);
+    EXPECT_EQ(chart.Legend.Font.Color, clBlack);
+    const std::vector<ChartLegend::Item> items = chart.Legend.Items(chart);
+    EXPECT_EQ(items.size(), 3 * c.rows.size()) << "Max, Avg and Min of each row";
+    std::set<TColor> colours;
+    for (const ChartLegend::Item& item : items) {
+      EXPECT_TRUE(colours.insert(item.Color).second) << item.Text << " in a colour of an earlier trace";
+      EXPECT_EQ(chart.Series(item.SeriesIndex)->Title, item.Text);
+    }
+  }
+}
+
 TEST(FillEnergyLossCharts, LeftTitleTakesTheUnitsOfTheGatedRows) {
   struct Case {
     const char* choice;
@@ -317,10 +373,10 @@ TEST(FillEnergyLossCharts, LeftTitleTakesTheUnitsOfTheGatedRows) {
     int row, exponent;
     const char* title;
   } cases[] = {
-      {"Power Loss", {"CheckELActive", "CheckELReactive"}, 11, 3, "Total ( kW, kVA)"},
-      {"Power Loss", {"CheckELReactive"}, 11, 0, "Total ( VA)"},
-      {"Power Loss", {}, 11, 0, "Total ()"},
-      {"Accumulated Costs", {"CheckELActive"}, 13, 3, "Total ( kEUR)"},
+      {"Power Loss", {"CheckELActive", "CheckELReactive"}, 11, 3, "Total (kW)"},  // one unit once
+      {"Power Loss", {"CheckELReactive"}, 11, 0, "Total (W)"},
+      {"Power Loss", {}, 11, 0, "Total"},
+      {"Accumulated Costs", {"CheckELActive"}, 13, 3, "Total (kEUR)"},
   };
   for (const Case& c : cases) {
     LossView v;

@@ -242,10 +242,10 @@ TEST(AddInterruptionMarks, LabelsAndAxisModes) {
     const char* label;
     double barBottom, barTop;
   } cases[] = {
-      {90 * kSec, 0, 250, 0, 238, "1m:30s", 0, 250},
-      {90 * kSec, 0, 10, 0, 10, "1m:30s", 0, 10},
-      {2.5, 0, 250, 0, 250, "2d.12h.0m.0s", 0, 250},
-      {90 * kSec, 0, 250, 3, 25, "1m:30s", 500, 0},
+      {90 * kSec, 0, 250, 0, 238, "1m.30s.0ms.", 0, 250},
+      {90 * kSec, 0, 10, 0, 10, "1m.30s.0ms.", 0, 10},
+      {2.5, 0, 250, 0, 250, "2d.12h.0m.0s.", 0, 250},
+      {90 * kSec, 0, 250, 3, 25, "1m.30s.0ms.", 500, 0},
   };
   for (const Case& c : cases) {
     SeriesEnv env;
@@ -264,6 +264,30 @@ TEST(AddInterruptionMarks, LabelsAndAxisModes) {
     ASSERT_EQ(labels->Count(), 1);
     EXPECT_DOUBLE_EQ(labels->YValue(0), c.y) << c.label;
     EXPECT_EQ(labels->Label(0), c.label);
+  }
+}
+
+// The interruption bars' labels read "1m:34s", a clock's minutes and seconds
+// beside the Spreadsheet's "1m.34s.0ms.", and a 90 ms interruption of a
+// downloaded store "0m:0s". A label takes the event lines' form, its
+// milliseconds included.
+TEST(AddInterruptionMarks, RegressionLabelsReadAsAClockAndOneUnderASecondAsNoTimeAtAll) {
+  const double ms = kSec / 1000.0;
+  const std::pair<double, const char*> cases[] = {
+      {90 * ms, "0m.0s.90ms."},
+      {94 * kSec, "1m.34s.0ms."},
+      {(3600 + 5 * 60 + 3) * kSec + 250 * ms, "1h.5m.3s.250ms."},
+      {(86400 + 2 * 3600) * kSec, "1d.2h.0m.0s."},
+  };
+  for (const auto& [duration, label] : cases) {
+    SeriesEnv env;
+    env.storeTime = 40179.0;
+    auto r = InterruptionAt(40179.5, duration);
+    TChart chart;
+    chart.LeftAxis().SetMinMax(0, 250);
+    AddInterruptionMarks(env, chart, {r.get()}, 0);
+    ASSERT_EQ(chart.Series(1)->Count(), 1);
+    EXPECT_EQ(chart.Series(1)->Label(0), label);
   }
 }
 

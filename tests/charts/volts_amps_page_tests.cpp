@@ -182,7 +182,7 @@ TEST(FillVoltsAmpsCharts, RightAxisTitleOfToleranceAndModulation) {
   v.AddMedida(code::VoltMod, kStart, 0x0F, 2.0f);
   v.checked = {"RBNormalPeriod", "CBVoltTol", "CBVoltMod"};
   v.Fill(0);
-  EXPECT_EQ(v.Chart(0).RightAxis().Title.Caption, " V tol%, V mod(V)");
+  EXPECT_EQ(v.Chart(0).RightAxis().Title.Caption, "V tol%, V mod (V)");
   EXPECT_TRUE(v.Chart(0).RightAxis().Labels);
   EXPECT_EQ(Titled(v.Chart(0), "V tol% Avg")->VertAxis, aRightAxis);
 }

@@ -19,23 +19,23 @@ TEST(VoltsAmpsRows, ExponentRowAndUnit) {
     bool current;
     int exponent;
     int row;
-    const char* suffix;
+    const char* unit;
   } cases[] = {
-      {{"RBNormalPeriod"}, false, 3, 4, " (kV)"},
-      {{"RBNormalPeriod"}, true, 3, 4, " (kA)"},
-      {{"RBNormalPeriod"}, false, 9, 4, " (V)"},
-      {{"RBNormalPeriod"}, true, 9, 4, " (A)"},
-      {{"RB_Vdc_Adc"}, false, 6, 5, " (MV)"},
-      {{"RB_Vdc_Adc"}, true, 0, 6, " (A)"},
-      {{"CBVin", "CBAout"}, false, 0, 6, " (V)"},
-      {{"RBUnderdeviation"}, false, 0, 8, " (%)"},
-      {{"RBPhi"}, true, 0, 9, " (\xC2\xBA)"},
+      {{"RBNormalPeriod"}, false, 3, 4, "kV"},
+      {{"RBNormalPeriod"}, true, 3, 4, "kA"},
+      {{"RBNormalPeriod"}, false, 9, 4, "V"},
+      {{"RBNormalPeriod"}, true, 9, 4, "A"},
+      {{"RB_Vdc_Adc"}, false, 6, 5, "MV"},
+      {{"RB_Vdc_Adc"}, true, 0, 6, "A"},
+      {{"CBVin", "CBAout"}, false, 0, 6, "V"},
+      {{"RBUnderdeviation"}, false, 0, 8, "%"},
+      {{"RBPhi"}, true, 0, 9, "\xC2\xBA"},
       // Crest factor alone ticks no row of the list: the RMS row.
-      {{"CBCrestFactor"}, false, 3, 4, " (kV)"},
+      {{"CBCrestFactor"}, false, 3, 4, "kV"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(VoltsAmpsExponentRow(Ticked(c.ticked), c.current), c.row);
-    EXPECT_EQ(VoltsAmpsUnitSuffix(Ticked(c.ticked), c.current, c.exponent), c.suffix);
+    EXPECT_EQ(VoltsAmpsUnit(Ticked(c.ticked), c.current, c.exponent), c.unit);
   }
 }
 

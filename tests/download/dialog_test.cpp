@@ -690,6 +690,30 @@ TEST_F(DownloadDialog, AFailedConnectLeavesTheLibraryReadyForTheNextTry) {
   dialog_->close();
 }
 
+// The Events 50 Hz store of the demonstration card: the preview's stairs rise
+// to their highest value at about 11:25 and ran along the top of the frame
+// from there, as if they left through it; the lowest ran along its foot. The
+// preview's scale keeps room beyond every value it draws.
+TEST_F(DownloadDialog, RegressionThePreviewsStairsRanAlongTheTopOfItsFrame) {
+  dialog_->OpenCardFolder(card_, false);
+  int drawn = 0;
+  for (const ts::DataStore& store : made_.stores) {
+    Select(store.id);
+    TChart& chart = dialog_->previewChart();
+    const PixelRect plot = chart.ChartRect();
+    for (int i = 0; i < chart.SeriesCount(); ++i) {
+      const ChartSeries& s = *chart.Series(i);
+      if (!s.Active || s.Count() == 0) continue;
+      ++drawn;
+      const double top = chart.LeftAxis().CalcPosValue(s.MaxYValue());
+      const double bottom = chart.LeftAxis().CalcPosValue(s.MinYValue());
+      EXPECT_GE(top, plot.Top + 3.0) << store.title << ": " << s.Title << " up to " << s.MaxYValue();
+      EXPECT_LE(bottom, plot.Bottom - 3.0) << store.title << ": " << s.Title << " down to " << s.MinYValue();
+    }
+  }
+  EXPECT_GT(drawn, 0);
+}
+
 TEST_F(DownloadDialog, PreviewSeriesOnTheKitModel) {
   TChart chart;
   dl::AddPreviewTools(chart);

@@ -233,16 +233,18 @@ TEST_F(Forms, MissingOrOddStoredValuesKeepTheirDefaults) {
   // Missing: every form, the voltage and current form included, takes the default.
   EXPECT_EQ(host_.TraceColor("ColorVoltTol0"), static_cast<uint32_t>(clBlue));
   EXPECT_EQ(host_.TraceColor("ColorPst0"), static_cast<uint32_t>(clGray));
-  // The voltage form shows the main-window texts whether or not the key was new.
-  EXPECT_EQ(Form("TPrefVoltsAmps").Label("LabelVoltTol")->text(), "V tol%");
-  EXPECT_EQ(Form("TPrefVoltsAmps").Label("LabelVoltMod")->text(), "V mod");
+  // The tolerance and modulation rows are named as the page's toolbar names
+  // them, whether or not the key was new.
+  EXPECT_EQ(Form("TPrefVoltsAmps").Label("LabelVoltTol")->text(), "Volt Tol%");
+  EXPECT_EQ(Form("TPrefVoltsAmps").Label("LabelVoltMod")->text(), "Volt Mod");
 }
 
 // The voltage and current form's storage rule. With a key: the stored values
 // over the defaults (a missing value takes its default, and is stored so at
 // exit: an empty key left by a session that never stored its colours turned
 // the traces black for good), the main-window texts. A new key: the defaults,
-// and the form's own texts on that start.
+// and the form's own texts on that start. The tolerance row takes the
+// toolbar's name either way.
 TEST_F(Forms, VoltsAmpsFormTookDefaultsForMissingValuesAndTheMainTextsOnTheStartThatMadeTheKey) {
   struct Case {
     const char* name;
@@ -251,10 +253,10 @@ TEST_F(Forms, VoltsAmpsFormTookDefaultsForMissingValuesAndTheMainTextsOnTheStart
     const char* voltTol;
     const char* stored;  // a line the store holds after the exit
   } cases[] = {
-      {"KeyWithOneValue", true, true, 0x0000aa, static_cast<uint32_t>(clRed), static_cast<uint32_t>(clBlack), "V tol%",
-       "\"ColorCurrent0\"=dword:000000ff"},
+      {"KeyWithOneValue", true, true, 0x0000aa, static_cast<uint32_t>(clRed), static_cast<uint32_t>(clBlack),
+       "Volt Tol%", "\"ColorCurrent0\"=dword:000000ff"},
       {"EmptyKeyOfASessionThatNeverStored", true, false, static_cast<uint32_t>(clRed), static_cast<uint32_t>(clRed),
-       static_cast<uint32_t>(clBlack), "V tol%", "\"ColorVoltage0\"=dword:000000ff"},
+       static_cast<uint32_t>(clBlack), "Volt Tol%", "\"ColorVoltage0\"=dword:000000ff"},
       {"NewKey", false, false, static_cast<uint32_t>(clRed), static_cast<uint32_t>(clRed),
        static_cast<uint32_t>(clBlack), "Volt Tol%", "\"ColorCurrent0\"=dword:000000ff"},
   };

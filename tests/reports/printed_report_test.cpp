@@ -386,7 +386,8 @@ Host HostOf(Demo& d) {
       [&d](const std::string& s) { d.dialog->ShowStatus(s); });
 }
 
-// Reads every printed chart: its axis labels, its legend and its axis titles.
+// Reads every printed chart: its axis labels, its legend and its axis titles
+// (a channel named, a unit in the one form).
 class CheckingHost : public LookingHost {
  public:
   using LookingHost::LookingHost;
@@ -396,6 +397,7 @@ class CheckingHost : public LookingHost {
   void Look(const charts::TChart& c) override {
     const std::string name = c.Title.Text + ": ";
     for (std::string& f : test::ChartLabelFaults(c, true, name)) faults.push_back(std::move(f));
+    for (std::string& f : test::ChartTitleFaults(c, name)) faults.push_back(std::move(f));
     for (const charts::ChartLegend::Item& item : c.Legend.Items(c))
       if (!c.Series(item.SeriesIndex)->Active)
         faults.push_back(name + "the legend lists \"" + item.Text + "\", not drawn");

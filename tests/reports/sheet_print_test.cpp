@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "tests/reports/sheet_print_fake.h"
 
 namespace ks::sheetprint {
@@ -222,12 +224,12 @@ TEST(SheetPrintRow, ValuesUnitsAndNoData) {
        {{{static_cast<int>(ViewPanel::Power), 3, 0}, 3}},
        "W Fund",
        {{0, "12.34 kW"}, {1, "12.34 kW"}, {2, "12.34 kW"}}},
-      {"two blanks before %",
+      {"one blank before %",
        '5',
        [] { return NewRecord(code::Overdeviation, 0x01, kDay); },
        {},
        "Overdeviation",
-       {{0, "100  %"}, {1, "200  %"}, {2, "300  %"}}},
+       {{0, "100 %"}, {1, "200 %"}, {2, "300 %"}}},
       {"current in the Phase1 columns",
        '5',
        [] { return NewRecord(code::RMSCurrent, 0x10, kDay); },
@@ -368,6 +370,42 @@ TEST(SheetPrintRow, LossRowsCaptionUnitAndAnyChart) {
               anyShown ? (V{{0, "100 Wh"}, {1, "200 Wh"}, {2, "300 Wh"}}) : V{});
     EXPECT_EQ(RowTexts(p, "Loss Load Active").size(), anyShown ? 5u : 2u);
   }
+}
+
+// The printed Spreadsheet wrote one quantity's number and unit in four forms:
+// "100%" (THD W) beside "100 %" (THD W GF), "2.3  V" and "2.3 k V" (mains
+// signalling), "0.1 k Wh" (energies). Every printed value cell of every listed
+// kind, at the exponents 0 and 3, writes a number, one blank and its unit
+// with its prefix ("2.3 kV"), as the Spreadsheet page does.
+TEST(SheetPrintRow, RegressionNumbersAndUnitsWerePrintedInFourForms) {
+  const std::regex numberThenMore(R"(^-?[0-9][0-9.,]* *[^ 0-9.,].*$)");
+  const std::regex oneBlankThenUnit(R"(^-?[0-9][0-9.,]* (k|M|G)?[^ kMG][^ ]*( \(.*\))?$|^-?[0-9][0-9.,]* [kMG]$)");
+  int cells = 0;
+  for (int32_t exponent : {0, 3}) {
+    for (int code = 0; code < 185; ++code) {
+      if (KindOf(static_cast<uint8_t>(code)).sheetList == SheetList::Never) continue;
+      FakeView v;
+      if (!v.bound) GTEST_SKIP() << "KestrumDB not found";
+      v.ShowAll();
+      for (ViewPanel panel : {ViewPanel::VoltsAmps, ViewPanel::Power, ViewPanel::Energy, ViewPanel::EnergyLosses,
+                              ViewPanel::MainsSignaling, ViewPanel::PowerHarmonics, ViewPanel::Harmonics})
+        for (int row = 0; row < 24; ++row)
+          for (int channel = 0; channel < 16; ++channel)
+            v.exponents[{static_cast<int>(panel), row, channel}] = exponent;
+      v.Add(static_cast<uint8_t>(code), 0x0F, kDay);
+      Page p;
+      p.Print(v);
+      const int valueStart = ValueStart(v.boxes, WidthOf(v.boxes));
+      for (const auto& e : p.canvas.entries()) {
+        if (e.op != RecordingCanvas::Op::Text || e.rect.left < valueStart || e.text == "0L") continue;
+        if (!std::regex_match(e.text, numberThenMore)) continue;
+        ++cells;
+        EXPECT_TRUE(std::regex_match(e.text, oneBlankThenUnit))
+            << "code " << code << " at exponent " << exponent << ": \"" << e.text << "\"";
+      }
+    }
+  }
+  EXPECT_GT(cells, 100);
 }
 
 }  // namespace

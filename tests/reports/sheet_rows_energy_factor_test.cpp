@@ -37,16 +37,15 @@ TEST(SheetRowsEnergyFactor, EnergyCellsByInstrumentType) {
     V cells;
   };
   const Case cases[] = {
-      {"forward on '5'", code::EForward, '5', 0, "Wh Forward", V{{0, "100  Wh"}, {1, "200  Wh"}, {2, "300  Wh"}}},
-      {"reverse on '4': the average alone", code::EReverse, '4', 0, "Wh Reverse", V{{1, "200  Wh"}}},
-      {"forward on '3': the maximum alone", code::EForward, '3', 0, "Wh Forward", V{{2, "300  Wh"}}},
-      {"forward on 'F': the average alone", code::EForward, 'F', 0, "Wh Forward", V{{1, "200  Wh"}}},
+      {"forward on '5'", code::EForward, '5', 0, "Wh Forward", V{{0, "100 Wh"}, {1, "200 Wh"}, {2, "300 Wh"}}},
+      {"reverse on '4': the average alone", code::EReverse, '4', 0, "Wh Reverse", V{{1, "200 Wh"}}},
+      {"forward on '3': the maximum alone", code::EForward, '3', 0, "Wh Forward", V{{2, "300 Wh"}}},
+      {"forward on 'F': the average alone", code::EForward, 'F', 0, "Wh Forward", V{{1, "200 Wh"}}},
       {"apparent on '5': the maximum alone", code::EAparente, '5', 0, "Apparent Energy", V{{2, "300 VAh"}}},
       {"apparent on 'F': the average alone", code::EAparente, 'F', 0, "Apparent Energy", V{{1, "200 VAh"}}},
       {"apparent on '1'", code::EAparente, '1', 0, "Apparent Energy",
        V{{0, "100 VAh"}, {1, "200 VAh"}, {2, "300 VAh"}}},
-      {"exponent 3 of row 0", code::EForward, '5', 3, "Wh Forward",
-       V{{0, "0.1 k Wh"}, {1, "0.2 k Wh"}, {2, "0.3 k Wh"}}},
+      {"exponent 3 of row 0", code::EForward, '5', 3, "Wh Forward", V{{0, "0.1 kWh"}, {1, "0.2 kWh"}, {2, "0.3 kWh"}}},
   };
   for (const Case& c : cases) {
     FakeView v;
@@ -78,12 +77,12 @@ TEST(SheetRowsEnergyFactor, EnergyFlagsAreTheChannelsSlots) {
   Page p;
   p.Print(v);
   const int cw = WidthOf(v.boxes);
-  EXPECT_EQ(ValueCells(p, "Wh Forward", ValueStart(v.boxes, cw), cw), (V{{0, "100  Wh (U)"},
-                                                                         {1, "200  Wh (U)"},
-                                                                         {2, "300  Wh (U)"},
-                                                                         {3, "101  Wh (OL)"},
-                                                                         {4, "201  Wh (OL)"},
-                                                                         {5, "301  Wh (OL)"}}));
+  EXPECT_EQ(ValueCells(p, "Wh Forward", ValueStart(v.boxes, cw), cw), (V{{0, "100 Wh (U)"},
+                                                                         {1, "200 Wh (U)"},
+                                                                         {2, "300 Wh (U)"},
+                                                                         {3, "101 Wh (OL)"},
+                                                                         {4, "201 Wh (OL)"},
+                                                                         {5, "301 Wh (OL)"}}));
 }
 
 // Where a total-only record's cells land with every box ticked: after all

@@ -97,7 +97,7 @@ TEST(SheetRowsKFactor, FlagsOfTheChannelsSlot) {
   p.Print(v);
   const int cw = WidthOf(v.boxes);
   EXPECT_EQ(ValueCells(p, "K-Factor A", ValueStart(v.boxes, cw), cw),
-            (V{{0, "101  (OL)"}, {1, "201  (OL)"}, {2, "301  (OL)"}}));
+            (V{{0, "101 (OL)"}, {1, "201 (OL)"}, {2, "301 (OL)"}}));
 }
 
 }  // namespace

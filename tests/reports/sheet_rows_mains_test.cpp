@@ -38,22 +38,22 @@ TEST(SheetRowsMains, GroupsByChartAndChannel) {
        all,
        {{ms, 3}},
        "M Signaling  2V3s",
-       {{3, "101  V"}, {4, "201  V"}, {5, "301  V"}}},
+       {{3, "101 V"}, {4, "201 V"}, {5, "301 V"}}},
       {"Phase3 unticked: no extra step",
        code::Mains2V3s,
        0x0B,
        {false, true, true, false, true, false},
        {{ms, 0}, {ms, 1}, {ms, 3}},
        "M Signaling  2V3s",
-       {{0, "100  V"},
-        {1, "200  V"},
-        {2, "300  V"},
-        {3, "101  V"},
-        {4, "201  V"},
-        {5, "301  V"},
-        {6, "102  V"},
-        {7, "202  V"},
-        {8, "302  V"}}},
+       {{0, "100 V"},
+        {1, "200 V"},
+        {2, "300 V"},
+        {3, "101 V"},
+        {4, "201 V"},
+        {5, "301 V"},
+        {6, "102 V"},
+        {7, "202 V"},
+        {8, "302 V"}}},
       {"another page's chart decides nothing",
        code::Mains2,
        0x01,
@@ -86,7 +86,7 @@ TEST(SheetRowsMains, ScaledByTheChannelsExponent) {
   v.Add(std::move(r));
   Page p;
   p.Print(v);
-  EXPECT_EQ(ValueCells(p, "M Signaling  2V3s", v.boxes), (Cells{{0, "2.5 k V"}, {1, "2.5 k V"}, {2, "2.5 k V"}}));
+  EXPECT_EQ(ValueCells(p, "M Signaling  2V3s", v.boxes), (Cells{{0, "2.5 kV"}, {1, "2.5 kV"}, {2, "2.5 kV"}}));
 }
 
 }  // namespace

@@ -74,11 +74,11 @@ TEST(SheetRowsTotalGroup, CaptionsValuesAndUnits) {
       {"accumulated cost total, element 0", plain(code::CurrencyCostTotal, 0x0F), "Accumulated Costs Total",
        V{{0, "100 EUR/h"}, {1, "200 EUR/h"}, {2, "300 EUR/h"}}},
       {"zero-sequence current", [] { return Single(code::SequenceAzero, 1.5f, 2.0f, 2.25f, kStatusFlagged); },
-       "Unbalance Azero", V{{0, "1.5A (" + kFlag + ")"}, {1, "2A (" + kFlag + ")"}, {2, "2.25A (" + kFlag + ")"}}},
+       "Unbalance Azero", V{{0, "1.5 A (" + kFlag + ")"}, {1, "2 A (" + kFlag + ")"}, {2, "2.25 A (" + kFlag + ")"}}},
       {"voltage unbalance", [] { return Single(code::UnbalanceVn, 0.5f, 1.0f, 1.5f); }, "Unbalance Vn",
-       V{{0, "0.5%"}, {1, "1%"}, {2, "1.5%"}}},
+       V{{0, "0.5 %"}, {1, "1 %"}, {2, "1.5 %"}}},
       {"positive sequence", [] { return Single(code::SequenceVpos, 229.5f, 230.0f, 231.0f); }, "Unbalance Vpos",
-       V{{0, "229.5V"}, {1, "230V"}, {2, "231V"}}},
+       V{{0, "229.5 V"}, {1, "230 V"}, {2, "231 V"}}},
   };
   for (const Case& c : cases) {
     FakeView v;
@@ -118,7 +118,7 @@ TEST(SheetRowsTotalGroup, CellsAfterTheTickedGroups) {
     const int cw = WidthOf(c.boxes);
     const int start = ValueStart(c.boxes, cw) + 3 * c.groups * cw;
     EXPECT_EQ(ValueCells(p, "Loss Active", start, cw), (V{{0, "100 W"}, {1, "200 W"}, {2, "300 W"}}));
-    EXPECT_EQ(ValueCells(p, "Unbalance Vneg", start, cw), (V{{0, "1V"}, {1, "2V"}, {2, "3V"}}));
+    EXPECT_EQ(ValueCells(p, "Unbalance Vneg", start, cw), (V{{0, "1 V"}, {1, "2 V"}, {2, "3 V"}}));
   }
 }
 
@@ -197,7 +197,7 @@ TEST(SheetRowsTotalGroup, CellsByRow) {
        anyChart,
        {},
        "Unbalance Az",
-       {{12, "1%"}, {13, "2.5%"}, {14, "3%"}}},
+       {{12, "1 %"}, {13, "2.5 %"}, {14, "3 %"}}},
       {"no groups: right after the duration",
        [] { return SingleWithoutChannels(code::UnbalanceVz, 1, 2, 3); },
        '5',
@@ -205,7 +205,7 @@ TEST(SheetRowsTotalGroup, CellsByRow) {
        anyChart,
        {},
        "Unbalance Vz",
-       {{0, "1%"}, {1, "2%"}, {2, "3%"}}},
+       {{0, "1 %"}, {1, "2 %"}, {2, "3 %"}}},
       {"the status flags on type '5'",
        [] { return SingleWithoutChannels(code::UnbalanceAn, 1, 2, 3, kStatusOverload); },
        '5',
@@ -213,7 +213,7 @@ TEST(SheetRowsTotalGroup, CellsByRow) {
        anyChart,
        {},
        "Unbalance An",
-       {{0, "1% (OL)"}, {1, "2% (OL)"}, {2, "3% (OL)"}}},
+       {{0, "1 % (OL)"}, {1, "2 % (OL)"}, {2, "3 % (OL)"}}},
       {"no flags on type '4'",
        [] { return SingleWithoutChannels(code::UnbalanceAn, 1, 2, 3, kStatusOverload); },
        '4',
@@ -221,7 +221,7 @@ TEST(SheetRowsTotalGroup, CellsByRow) {
        anyChart,
        {},
        "Unbalance An",
-       {{0, "1%"}, {1, "2%"}, {2, "3%"}}},
+       {{0, "1 %"}, {1, "2 %"}, {2, "3 %"}}},
       {"Apos in A",
        [] { return SingleWithoutChannels(code::SequenceApos, 1, 2, 3); },
        '5',
@@ -229,7 +229,7 @@ TEST(SheetRowsTotalGroup, CellsByRow) {
        anyChart,
        {},
        "Unbalance Apos",
-       {{0, "1A"}, {1, "2A"}, {2, "3A"}}},
+       {{0, "1 A"}, {1, "2 A"}, {2, "3 A"}}},
       {"Aneg on a Power page chart",
        [] { return SingleWithoutChannels(code::SequenceAneg, 1, 2, 3); },
        '5',
@@ -237,7 +237,7 @@ TEST(SheetRowsTotalGroup, CellsByRow) {
        {{ViewPanel::Power, 2}},
        {},
        "Unbalance Aneg",
-       {{0, "1A"}, {1, "2A"}, {2, "3A"}}},
+       {{0, "1 A"}, {1, "2 A"}, {2, "3 A"}}},
       {"voltage imbalance",
        [] { return SingleWithoutChannels(code::VoltImbal, 1.2f, 1.2f, 1.2f); },
        '5',
@@ -245,7 +245,7 @@ TEST(SheetRowsTotalGroup, CellsByRow) {
        anyChart,
        {},
        "V imb%",
-       {{0, "1.2%"}, {1, "1.2%"}, {2, "1.2%"}}},
+       {{0, "1.2 %"}, {1, "1.2 %"}, {2, "1.2 %"}}},
       {"current imbalance",
        [] { return SingleWithoutChannels(code::AmpImbal, 1.2f, 1.2f, 1.2f); },
        '5',
@@ -261,7 +261,7 @@ TEST(SheetRowsTotalGroup, CellsByRow) {
        anyChart,
        {{{static_cast<int>(ViewPanel::Power), 1, 3}, 3}},
        "Unbalance Power IEEE",
-       {{0, "1500VA"}, {1, "2500VA"}, {2, "3500VA"}}},
+       {{0, "1500 VA"}, {1, "2500 VA"}, {2, "3500 VA"}}},
       {"W In, the total chart shown",
        [] {
          auto r = NewRecord(code::Win, 0x08, kDay);

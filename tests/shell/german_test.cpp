@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -53,6 +54,7 @@
 #include "app/model/texts/translation.h"
 #include "app/model/work_folder.h"
 #include "app/platform/settings_store.h"
+#include "app/prefs/pref_form.h"
 #include "app/shell/settings_notice.h"
 #include "app/shell/shell_env.h"
 #include "app/shell/start_up.h"
@@ -60,6 +62,7 @@
 #include "app/view/tven_form.h"
 #include "kestrum/result_code.h"
 #include "tests/shell/page_tour.h"
+#include "tests/shell/page_tour_drawn.h"
 #include "tests/shell/qt_app.h"
 #include "tests/shell/shown_texts.h"
 
@@ -156,6 +159,8 @@ struct Shown {
   TextMap texts;        // the program's words, each whole
   std::string english;  // composed texts with a word in English, and the word
   std::set<int> forms;  // the composed forms met
+  // Every axis title a chart shows, with where (the texts above keep one place each).
+  std::vector<std::pair<std::string, std::string>> axisTitles;
 };
 
 // The composed forms no text of `shown` was of.
@@ -213,8 +218,8 @@ QStringList GermanTextsOf(const test::Catalogue& catalogue) {
 // text with every German text of the catalogue taken out where it stands as
 // words of its own ("Unsymmetrie Vn (%) Max" is "Unsymmetrie Vn", " (%)" and
 // "Max"), and its data left out (numbers, dates, times, units, channel names,
-// harmonic orders "H5", the harmonic scale's symbols "%f", "%r", "rms", the
-// tolerance curves' names ITIC and CBEMA); empty when nothing is left.
+// harmonic orders "H5", the tolerance curves' names ITIC and CBEMA); empty
+// when nothing is left.
 // "Unbal Vn(%) Max" leaves "Unbal Vn".
 QString NotFromCatalogue(const QString& shown, const QStringList& german) {
   QString text = test::WithoutMnemonic(shown);
@@ -229,7 +234,7 @@ QString NotFromCatalogue(const QString& shown, const QStringList& german) {
   static const QRegularExpression data(QStringLiteral(
       "^([-+]?[0-9][0-9.,:]*(V|A|W|VA|var|VAr|Hz|kHz|kW|kWh|Wh|ms|s|min|h|d|MB|GB|px|%)?|H[0-9]+|"
       "V|A|W|VA|kVA|var|VAr|kvar|Hz|kHz|kW|kWh|Wh|kVAh|kvarh|varh|ms|s|min|h|d|MB|GB|px|us|\u00B5s|\u00BA|"
-      "L[1-3]{1,2}N?|L?N?G|[ABC]{1,2}N?|N|%f|%r|rms|ITIC|CBEMA)$"));
+      "L[1-3]{1,2}N?|L?N?G|[ABC]{1,2}N?|N|ITIC|CBEMA)$"));
   QStringList left;
   for (const QString& token :
        text.split(QRegularExpression(QStringLiteral("[^\\w.,:\u00B5\u00BA%]+")), Qt::SkipEmptyParts)) {
@@ -284,6 +289,8 @@ void AddExportBoxes(TextMap& into) {
 
 void AddWidgets(Shown& into, const test::ComposedTexts& composed, QWidget* root, Take take) {
   for (const ShownText& t : test::TextsOf(root)) {
+    if (t.kind == ShownText::Chart && t.where.endsWith(QLatin1String("/axis")))
+      into.axisTitles.emplace_back(t.text.toStdString(), t.where.toStdString());
     if (IsName(t)) continue;
     if (take == Take::Captions && (t.kind != ShownText::Caption || t.where.contains(QLatin1String("/WindowMenuItem "))))
       continue;
@@ -460,6 +467,62 @@ TEST_F(German, RegressionAGermanWindowShowedWordsFromNoEntry) {
   EXPECT_GT(charts, 0);
   EXPECT_GT(items, 0);
   EXPECT_GT(dialog, 0);
+}
+
+// "L1N ( kW)", "Gesamt ( W, VA, VA, VA, W)", "Gesamt ( -)" on the power and
+// energy pages: every axis title the German walk meets writes a unit in the
+// one form the other pages have ("L1N (V)").
+TEST_F(German, RegressionAGermanAxisTitleHadABlankInsideItsUnit) {
+  const Shown& german = GermanShown();
+  std::set<std::string> faults;  // each title and place once
+  int titles = 0;
+  for (const auto& [text, where] : german.axisTitles) {
+    ++titles;
+    const std::string fault = test::AxisTitleFault(text);
+    if (!fault.empty()) faults.insert("  " + PoQuoted(text) + " (" + where + "): " + fault + "\n");
+  }
+  std::string wrong;
+  for (const std::string& f : faults) wrong += f;
+  EXPECT_EQ(wrong, "") << "axis titles whose unit is not written as the others are";
+  EXPECT_GT(titles, 0);
+}
+
+// The colour preferences named the voltage tolerance and modulation "V Tol%"
+// and "V Mod" where the Voltage and Current toolbar says "Spannungstoleranz %"
+// and "Spannungsmodulation": a colour row names its quantity as the page's
+// toolbar names its box.
+TEST_F(German, RegressionColourRowsNamedTheirQuantitiesOtherwiseThanTheToolbar) {
+  struct Pair {
+    const char* form;
+    const char* row;
+    const char* box;
+  } const pairs[] = {
+      {"TPrefVoltsAmps", "LabelCrestFactor", "CBCrestFactor"}, {"TPrefVoltsAmps", "LabelVoltTol", "CBVoltTol"},
+      {"TPrefVoltsAmps", "LabelVoltMod", "CBVoltMod"},         {"TPrefFreqUnbal", "LabelHzTol", "CBHzTol"},
+      {"TPrefFreqUnbal", "LabelHzTolPerc", "CBHzTolPerc"},     {"TPrefFreqUnbal", "LabelHzMod", "CBHzMod"},
+      {"TPrefFreqUnbal", "LabelHzModPerc", "CBHzModPerc"},     {"TPrefFreqUnbal", "LabelVoltImbal", "CBVImbal"},
+      {"TPrefFreqUnbal", "LabelAmpImbal", "CBAImbal"},
+  };
+  UseLanguage("de");
+  std::string wrong;
+  {
+    test::TourWindow tour;
+    view::TVen* view = tour.OpenDemo("demo.hxqo");
+    ASSERT_NE(view, nullptr);
+    for (const Pair& p : pairs) {
+      prefs::ColourPrefForm* form = prefs::FindColourForm(p.form);
+      ASSERT_NE(form, nullptr) << p.form;
+      const QLabel* row = form->Label(p.row);
+      const auto* box = qobject_cast<const QAbstractButton*>(view->Control(p.box));
+      ASSERT_TRUE(row && box) << p.row << " " << p.box;
+      const QString rowText = test::WithoutMnemonic(row->text()), boxText = test::WithoutMnemonic(box->text());
+      if (rowText != boxText)
+        wrong += "  " + std::string(p.form) + " " + p.row + " \"" + rowText.toStdString() + "\", toolbar " + p.box +
+                 " \"" + boxText.toStdString() + "\"\n";
+    }
+  }
+  UseLanguage("en");
+  EXPECT_EQ(wrong, "");
 }
 
 // One English word, two meanings: the Help menu's manual and the vertical

@@ -198,6 +198,47 @@ std::vector<std::string> AxisLabelFaults(view::TVen& view) {
   return faults;
 }
 
+std::string AxisTitleFault(const std::string& title) {
+  for (size_t open = title.find('('); open != std::string::npos; open = title.find('(', open + 1)) {
+    if (open > 0 && (title[open - 1] != ' ' || open < 2 || title[open - 2] == ' '))
+      return "no single blank before its unit";
+    const size_t close = title.find(')', open);
+    if (close == std::string::npos) return "no closing parenthesis";
+    const std::string inside = title.substr(open + 1, close - open - 1);
+    if (inside.empty() || inside.front() == ' ' || inside.back() == ' ') return "a blank inside the parentheses";
+    std::set<std::string> units;
+    for (size_t from = 0;;) {
+      const size_t comma = inside.find(',', from);
+      const std::string unit = inside.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+      if (unit.empty() || unit.front() == ' ' || unit.back() == ' ') return "a unit with a blank beside it";
+      if (!units.insert(unit).second) return "the unit " + unit + " twice";
+      if (comma == std::string::npos) break;
+      if (comma + 1 >= inside.size() || inside[comma + 1] != ' ') return "units not parted by \", \"";
+      from = comma + 2;
+    }
+    if (close + 1 < title.size() && title[close + 1] != ',') return "more after its units";
+  }
+  return {};
+}
+
+std::vector<std::string> ChartTitleFaults(const TChart& chart, const std::string& name) {
+  std::vector<std::string> faults;
+  for (const TChartAxis* a : {&chart.LeftAxis(), &chart.RightAxis()}) {
+    if (!a->Visible) continue;
+    const std::string fault = AxisTitleFault(a->Title.Caption);
+    if (!fault.empty()) faults.push_back(name + "axis title \"" + a->Title.Caption + "\": " + fault);
+  }
+  return faults;
+}
+
+std::vector<std::string> AxisTitleFaults(view::TVen& view) {
+  std::vector<std::string> faults;
+  const int page = view.ActivePageIndex();
+  for (const ShownChart& c : DrawnCharts(view))
+    for (std::string& f : ChartTitleFaults(*c.chart, At(page, ChartName(c)))) faults.push_back(std::move(f));
+  return faults;
+}
+
 std::vector<std::string> PlotEdgeFaults(view::TVen& view) {
   std::vector<std::string> faults;
   const int page = view.ActivePageIndex();
@@ -467,6 +508,7 @@ std::vector<std::string> MarkLabelFaults(view::TVen& view) {
 
 std::vector<std::string> DrawnFaults(view::TVen& view) {
   std::vector<std::string> faults = AxisLabelFaults(view);
+  for (std::string& f : AxisTitleFaults(view)) faults.push_back(std::move(f));
   for (std::string& f : PlotEdgeFaults(view)) faults.push_back(std::move(f));
   for (std::string& f : ScrollBarFaults(view)) faults.push_back(std::move(f));
   for (std::string& f : MarkLabelFaults(view)) faults.push_back(std::move(f));

@@ -20,6 +20,17 @@ std::vector<std::string> AxisLabelFaults(view::TVen& view);
 // should show values), each fault led by name.
 std::vector<std::string> ChartLabelFaults(const charts::TChart& chart, bool bottomShowsValues, const std::string& name);
 
+// A unit in an axis title has one form, on screen and in print: the name, one
+// blank, the units in parentheses joined by ", " with no blank inside the
+// parentheses, each unit once ("L1N (kW)", "Total (W, var)", "(Wh)"). What
+// is wrong with a title against it ("" when nothing): "L1N ( kW)",
+// "Frequency(Hz)", "( Wh )", "Total (W,VA)", "Total (W, VA, VA)".
+std::string AxisTitleFault(const std::string& title);
+// The vertical axes' titles of a chart by AxisTitleFault, each fault led by
+// name; those of the shown charts of the page in front.
+std::vector<std::string> ChartTitleFaults(const charts::TChart& chart, const std::string& name);
+std::vector<std::string> AxisTitleFaults(view::TVen& view);
+
 // The stacked charts of the page's panel start and end their plots at the
 // same x.
 std::vector<std::string> PlotEdgeFaults(view::TVen& view);
@@ -34,7 +45,7 @@ std::vector<std::string> ScrollBarFaults(view::TVen& view);
 // over a trace of its chart.
 std::vector<std::string> MarkLabelFaults(view::TVen& view);
 
-// All four.
+// All five.
 std::vector<std::string> DrawnFaults(view::TVen& view);
 
 }  // namespace ks::test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QScrollBar>
 #include <QToolButton>
 #include <set>
@@ -365,6 +366,36 @@ TEST(ViewPages, ChannelBoxesShowWhatThePageDrawsWhateverCameBefore) {
     TourWindow::ShowPage(*v, kPageVoltsAmps);
     EXPECT_EQ(Joined(ChannelBoxFaults(w.main(), *v)), "") << w.StoreName(store);
   }
+}
+
+// "L1N ( kW)", "Total ( W, VA, VA, VA, W)", "L1N ( kWh)", "Total ( -)" on the
+// Power, Power Unbalance, Energy, Energy Losses and Motor Analyzer pages, on
+// screen and in print, where the other pages wrote "L1N (V)"; "Frequency(Hz)"
+// and "V mod(V)" beside them. Every page of every demonstration file, as it
+// opens and with every box of its toolbar ticked, writes each unit of its axis
+// titles in the one form (the page tour and the printed report hold their
+// first look and their prints to it too).
+TEST(ViewPages, RegressionPowerAndEnergyAxisTitlesHadABlankInsideTheirUnits) {
+  TourWindow w;
+  InstallProgramPages(w.main());
+  int titled = 0;
+  for (const std::string& file : DemoFiles()) {
+    view::TVen* v = w.OpenDemo(file);
+    ASSERT_NE(v, nullptr) << file;
+    for (int page : VisiblePages(*v)) {
+      TourWindow::ShowPage(*v, page);
+      EXPECT_EQ(Joined(AxisTitleFaults(*v)), "") << file << " as it opens";
+      for (QCheckBox* box : v->Sheet(page)->findChildren<QCheckBox*>()) {
+        if (!box->isVisibleTo(v->Sheet(page)) || !box->isEnabled() || box->isChecked()) continue;
+        v->TickPageBox(box->objectName().toStdString(), true);
+        QApplication::processEvents();
+      }
+      EXPECT_EQ(Joined(AxisTitleFaults(*v)), "") << file << " with every box ticked";
+      for (const auto& [place, chart] : ShownCharts(*v))
+        titled += chart->LeftAxis().Title.Caption.find('(') != std::string::npos;
+    }
+  }
+  EXPECT_GT(titled, 0);
 }
 
 // Gridlines labelled with what their pattern does not print: monitor.hxqo's

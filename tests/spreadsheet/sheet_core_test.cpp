@@ -8,9 +8,11 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <regex>
 #include <type_traits>
 
 #include "app/charts/kit/label_format.h"
+#include "app/charts/series_helpers.h"
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/measurement.h"
 #include "app/model/record_bits.h"
@@ -322,7 +324,7 @@ TEST(SheetRows30To184, GoldenLines) {
        0x08,
        kNoSet,
        kNoSetUp,
-       {{1, "Mains Signaling 1%"}, {12, "100%"}, {13, "200%"}, {14, "300%"}}},
+       {{1, "Mains Signaling 1%"}, {12, "100 %"}, {13, "200 %"}, {14, "300 %"}}},
       {"SequenceAzero in the Total group",
        code::SequenceAzero,
        0,
@@ -331,7 +333,7 @@ TEST(SheetRows30To184, GoldenLines) {
          u.minValue = 1, u.avgValue = 2, u.maxValue = 3;
        },
        kNoSetUp,
-       {{1, "Unbalance Azero"}, {15, "1A"}, {16, "2A"}, {17, "3A"}}},
+       {{1, "Unbalance Azero"}, {15, "1 A"}, {16, "2 A"}, {17, "3 A"}}},
       {"Frecuencia in the L1 group",
        code::Frecuencia,
        0,
@@ -346,7 +348,7 @@ TEST(SheetRows30To184, GoldenLines) {
          d.duration = Seconds(1.5), d.level = 190.5f, d.phase = 2;
        },
        kNoSetUp,
-       {{1, "Dip"}, {2, "0m. 1s. 500ms. "}, {9, "190.5V"}}},
+       {{1, "Dip"}, {2, "0m. 1s. 500ms. "}, {9, "190.5 V"}}},
       {"detailed Dip of 1 h 2 min on channel 4",
        code::Dip,
        0,
@@ -355,7 +357,7 @@ TEST(SheetRows30To184, GoldenLines) {
          d.duration = Seconds(3720), d.level = 5.0f, d.phase = 4, d.eventWord = 1;
        },
        kNoSetUp,
-       {{1, "Dip    ( detail up )"}, {2, "1h. 2m. 0s. 0ms."}, {15, "5A"}}},
+       {{1, "Dip    ( detail up )"}, {2, "1h. 2m. 0s. 0ms."}, {15, "5 A"}}},
       {"Swell of 25 h on channel 1",
        code::Swell,
        0,
@@ -364,7 +366,7 @@ TEST(SheetRows30To184, GoldenLines) {
          d.duration = Seconds(25 * 3600), d.level = 253.1f, d.phase = 1;
        },
        kNoSetUp,
-       {{1, "Swell"}, {2, "25h. 0m. 0s. 0ms."}, {8, "253.1V"}}},
+       {{1, "Swell"}, {2, "25h. 0m. 0s. 0ms."}, {8, "253.1 V"}}},
       {"Swell on channel 6 has no value cell",
        code::Swell,
        0,
@@ -413,7 +415,7 @@ TEST(SheetRows30To184, GoldenLines) {
        0x01,
        [](Base& r) { M(r).minValues[0] = 3.1f; },
        kNoSetUp,
-       {{1, "THD V"}, {3, "3.1%"}, {4, "200%"}, {5, "300%"}}},
+       {{1, "THD V"}, {3, "3.1 %"}, {4, "200 %"}, {5, "300 %"}}},
       // Four THD kinds all read "THD V", and the row's blank stood beside the
       // unit's own ("3.5  %").
       {"THD_GF named as its kind, one blank before the unit",
@@ -455,7 +457,7 @@ TEST(SheetRows30To184, GoldenLines) {
        kNoSet,
        kNoSetUp,
        {{1, "W In"}, {15, "100 W"}, {16, "200 W"}, {17, "300 W"}}},
-      {"Vin from slot 0", code::Vin, 0x00, kNoSet, kNoSetUp, {{1, "V in"}, {3, "100V"}, {4, "200V"}, {5, "300V"}}},
+      {"Vin from slot 0", code::Vin, 0x00, kNoSet, kNoSetUp, {{1, "V in"}, {3, "100 V"}, {4, "200 V"}, {5, "300 V"}}},
       {"FrecTolPerc in Hz",
        code::FrecTolPerc,
        0,
@@ -528,7 +530,7 @@ TEST(SheetRows30To184, GoldenLines) {
        0,
        [](Base& r) { static_cast<UnbalanceVn&>(r).maxValue = 1.25f; },
        kNoSetUp,
-       {{1, "Unbalance Vn"}, {15, "0%"}, {16, "0%"}, {17, "1.25%"}}},
+       {{1, "Unbalance Vn"}, {15, "0 %"}, {16, "0 %"}, {17, "1.25 %"}}},
       {"EnergyLossLoadEffective by its memo line",
        code::EnergyLossLoadEffective,
        0x01,
@@ -586,15 +588,15 @@ TEST(SheetRows30To184, DipsAndSwellsOfADayOrMoreShowTheirTotalHours) {
   auto& dip = *static_cast<Dip*>(const_cast<Base*>(s.m->records.ItemAt(0)));
   dip.duration = (25 * 60 + 10) * minute, dip.level = 190.5f, dip.phase = 0;
   EXPECT_EQ(s.Fill()[0][2], "25h. 10m. 0s. 0ms.");
-  EXPECT_EQ(InterruptionDurationText((25 * 60 + 10) * minute), "1d.1h.10m.0s.");
+  EXPECT_EQ(charts::InterruptionDurationLabel((25 * 60 + 10) * minute), "1d.1h.10m.0s.");
 }
 
 TEST(SheetRows30To184, DurationsFromFilesThatCannotBeSplitLeaveTheCellEmpty) {
   for (double d : {0.0, -1.0, std::nan(""), std::numeric_limits<double>::infinity(), 1e300, 3e9}) {
     EXPECT_EQ(DipDurationText(d), "") << d;
-    EXPECT_EQ(InterruptionDurationText(d), "") << d;
+    EXPECT_EQ(charts::InterruptionDurationLabel(d), "") << d;
   }
-  EXPECT_EQ(InterruptionDurationText(1000.0), "1000d.0h.0m.0s.");
+  EXPECT_EQ(charts::InterruptionDurationLabel(1000.0), "1000d.0h.0m.0s.");
 }
 
 TEST(SheetRows30To184, TwoLineKindsPutTheCurrentLineBelow) {
@@ -716,6 +718,27 @@ TEST(SheetScrollBar, ThirtyRecordsOnFortyFiveLines) {
   SheetScroll small;
   SetSheetScrollRange(small, 20, 45);
   EXPECT_FALSE(small.enabled);
+}
+
+// "THD V 2.14%" beside "V THDGF 2.23 %": the THD, unbalance, mains-signalling,
+// dip and swell, symmetrical-component and input kinds wrote their unit
+// straight after the number. Every value cell of every listed kind writes a
+// number and its unit with one blank between them.
+TEST(SheetRows30To184, RegressionThdAndOtherKindsWroteTheirUnitWithoutTheBlankBeforeIt) {
+  const std::regex numberThenUnit(R"(^-?[0-9][0-9.,]* *[^ 0-9.,].*$)");
+  const std::regex oneBlank(R"(^-?[0-9][0-9.,]* [^ ].*$)");
+  for (int code = 0; code < 185; ++code) {
+    if (KindOf(static_cast<uint8_t>(code)).sheetList == SheetList::Never) continue;
+    Sheet s;
+    s.Add(static_cast<uint8_t>(code), 0x0F, kDay);
+    for (const SheetLine& line : s.Fill())
+      for (int c = 3; c < kSheetColumns; ++c) {
+        const std::string& cell = line[static_cast<size_t>(c)];
+        if (cell == "0L" || !std::regex_match(cell, numberThenUnit)) continue;
+        EXPECT_TRUE(std::regex_match(cell, oneBlank))
+            << "code " << code << " (" << line[1] << "), column " << c << ": \"" << cell << "\"";
+      }
+  }
 }
 
 }  // namespace

@@ -160,7 +160,7 @@ TEST_F(StatSummary, ChartTitlesAndIncrement) {
   EXPECT_EQ(chart.Title.Text, "Vrms ph-n  -  L1N (V)  -  Average");
   EXPECT_EQ(chart.Title.Font.Color, charts::clBlack);
   EXPECT_EQ(chart.LeftAxis().Title.Caption, "Number of events");
-  EXPECT_EQ(chart.BottomAxis().Title.Caption, "( V )");
+  EXPECT_EQ(chart.BottomAxis().Title.Caption, "(V)");
   EXPECT_EQ(chart.BottomAxis().DesiredIncrement, 0.005);
   captions.phaseIndex = 0;
   captions.seriesIndex = 0;
@@ -272,21 +272,25 @@ TEST_F(StatSummary, CollectsTheWindowOnly) {
 }
 
 TEST_F(StatSummary, UnitsFromTheParameterCaptions) {
-  const std::pair<const char*, const char*> units[] = {
-      {"Energy Loss Active", " Wh"},                 // equal to a caption of group 8, though it holds "Loss Active"
-      {"Active Load Unbalance Angle", " \xC2\xBA"},  // though it holds "Unbalance An"
-      {"Unbalance Power IEEE", " VA"},               // the first group with a caption it holds
-      {"Efficiency Factor IEEE", " %"},
-      {"Reactive Energy", " varh"},
-      {"Apparent Energy", " VAh"},
-      {"Hz tol%", " Hz"},
-      {"THD", " "},
-      {"Power Factor", " "},
+  struct Case {
+    const char* text;
+    const char* unit;
+    const char* axisTitle;
+  } const cases[] = {
+      {"Energy Loss Active", " Wh", "(Wh)"},  // equal to a caption of group 8, though it holds "Loss Active"
+      {"Active Load Unbalance Angle", " \xC2\xBA", "(\xC2\xBA)"},  // though it holds "Unbalance An"
+      {"Unbalance Power IEEE", " VA", "(VA)"},                     // the first group with a caption it holds
+      {"Efficiency Factor IEEE", " %", "(%)"},
+      {"Reactive Energy", " varh", "(varh)"},
+      {"Apparent Energy", " VAh", "(VAh)"},
+      {"Hz tol%", " Hz", "(Hz)"},
+      {"THD", " ", ""},
+      {"Power Factor", " ", ""},
   };
-  for (auto [text, unit] : units) {
-    const ParameterUnit u = UnitOfParameter(text);
-    EXPECT_EQ(u.unit, unit) << text;
-    EXPECT_EQ(u.axisTitle, std::string(unit) == " " ? "" : "(" + std::string(unit) + " )") << text;
+  for (const Case& c : cases) {
+    const ParameterUnit u = UnitOfParameter(c.text);
+    EXPECT_EQ(u.unit, c.unit) << c.text;
+    EXPECT_EQ(u.axisTitle, c.axisTitle) << c.text;
   }
   // Captions are read when asked: a translated caption is what matches.
   texts::MainTextTable().Translate([](const char* id) {

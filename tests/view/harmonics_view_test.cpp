@@ -9,6 +9,7 @@
 #include <QScrollBar>
 
 #include "app/file/measurement_file.h"
+#include "app/model/texts/translated_text_table.h"
 #include "app/view/harmonics_services.h"
 #include "app/view/tven.h"
 #include "app/view/volts_amps_services.h"
@@ -39,6 +40,21 @@ float LastOrder3(const ks::vector& store) {
     if (store.InfoAt(i).typeCode == code::VHarm)
       return static_cast<const VHarm*>(store.ItemAt(i))->harmonics[0][3].avg.real;
   return -1.0f;
+}
+
+// The scale list offered "%f", "%r" and "rms" where the Summary and the chart
+// titles name the scales "%H1", "%RMS" and "RMS": the list takes their names.
+TEST(HarmonicsView, RegressionTheScaleListNamedTheScalesOtherwiseThanTheSummary) {
+  TestApp();
+  KS_REQUIRE_DB_LIBRARY();
+  auto view = std::make_unique<TVen>();
+  const auto* list = view->ControlAs<QComboBox>("SelectorHarm");
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count(), 3);
+  for (int scale = 0; scale < 3; ++scale)
+    EXPECT_EQ(list->itemText(scale).toStdString(),
+              texts::TxLine(texts::Memo::MemoHarmScale, static_cast<size_t>(scale)))
+        << "scale " << scale;
 }
 
 TEST(HarmonicsView, DemoTimeEvolutionScaleSelectorAndRmsHistogram) {

@@ -32,6 +32,9 @@ namespace {
 constexpr const char* kPreviewLabelSample = "200,00";
 // Pixels between a label and the chart's frame.
 constexpr int kPreviewFrameRoom = 3;
+// Pixels the plot keeps above its highest value and below its lowest, so the
+// stairs at the extremes run inside the frame, not along it.
+constexpr int kPreviewValueRoom = 6;
 
 void AxesVisible(TChart& chart, bool on) {
   chart.LeftAxis().Visible = on;
@@ -91,6 +94,7 @@ void DrawPreviewSeries(TChart& chart, const std::vector<std::unique_ptr<RMSVoltP
     series[2]->Active = choice.showMin;
   }
   chart.LeftAxis().Automatic = true;
+  chart.LeftAxis().MinimumOffset = chart.LeftAxis().MaximumOffset = kPreviewValueRoom;
   chart.BottomAxis().Automatic = true;
   chart.LeftAxis().ValuesFormat = "0.###";
   chart.LeftAxis().LabelsFont.Size = 7;

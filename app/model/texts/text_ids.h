@@ -234,7 +234,7 @@ enum class Label : uint16_t {
   CadenaFile,
   CadenaToSinEspacio,
   CadenaPercentNominalV,
-  CadenaNominalV,
+  CadenaEventVoltage,
   CadenaCycles,
   CadenaTimeUsec,
   CadenaNoParametersToExport,

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "app/charts/kit/label_format.h"
+#include "app/charts/series_helpers.h"
 #include "app/model/event_records.h"
 #include "app/model/event_texts.h"
 #include "app/model/qorv_auxiliares.h"
@@ -145,16 +146,6 @@ std::string DipDurationText(double days) {
   // A day or more counts its days as hours, as the printed pages and the export do.
   const int64_t hours = d->days * 24 + d->hours;
   return hours != 0 ? std::to_string(hours) + "h. " + tail : tail + " ";
-}
-
-std::string InterruptionDurationText(double days) {
-  auto d = SplitDuration(days);
-  if (!d) return {};
-  const std::string hms =
-      std::to_string(d->hours) + "h." + std::to_string(d->minutes) + "m." + std::to_string(d->seconds) + "s.";
-  if (d->days >= 1) return std::to_string(d->days) + "d." + hms;
-  if (d->hours != 0) return hms + std::to_string(d->millis) + "ms.";
-  return std::to_string(d->minutes) + "m." + std::to_string(d->seconds) + "s." + std::to_string(d->millis) + "ms.";
 }
 
 namespace {
@@ -502,10 +493,12 @@ std::vector<SheetLine> FillSheetLines(const SheetSource& source, int32_t first, 
         const double duration =
             dip ? static_cast<const Dip&>(*record).duration : static_cast<const Interrupcion&>(*record).duration;
         line[1] = w.LineCaption() + EventFlagText(word);
-        line[2] = dip ? DipDurationText(duration) : InterruptionDurationText(duration);
+        line[2] = dip ? DipDurationText(duration) : charts::InterruptionDurationLabel(duration);
         if (dip) {
           const auto& d = static_cast<const Dip&>(*record);
-          w.EventCell(line, d.phase, w.Number(d.level, 0) + d.GetUnitForChannel(d.phase, source.config.deviceType));
+          w.EventCell(line, d.phase,
+                      LineWriter::Joined(w.Number(d.level, 0) + w.Gap(),
+                                         d.GetUnitForChannel(d.phase, source.config.deviceType)));
         } else {
           w.EventCell(line, static_cast<const Interrupcion&>(*record).phase, "0");
         }

@@ -85,9 +85,8 @@ std::string SheetTimeCell(double time);
 // more in total hours: 25h. 10m. ...), else "m. s. ms. ". Empty for a
 // duration not above 0, not finite, or too large to split.
 std::string DipDurationText(double days);
-// The duration cell of an interruption: "d.h.m.s." with whole days, else
-// "h.m.s.ms." with hours, else "m.s.ms.". Empty as for a dip.
-std::string InterruptionDurationText(double days);
+// The duration cell of an interruption is charts::InterruptionDurationLabel,
+// the form its bar's label on the trend pages takes.
 
 // The visible lines from record `first` on: at most `visibleLines` lines, each
 // of 18 texts.

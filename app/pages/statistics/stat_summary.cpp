@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <limits>
 
+#include "app/charts/kit/axis_title.h"
 #include "app/charts/kit/label_format.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/model/texts/translation.h"
@@ -99,7 +100,7 @@ ParameterUnit UnitOfParameter(const std::string& text) {
     }
   }
   if (!chosen) return {" ", ""};
-  return {chosen->unit, std::string("(") + chosen->unit + " )"};
+  return {chosen->unit, charts::AxisTitle("", chosen->unit)};
 }
 
 std::string StatisticsTitle(const StatCaptions& c) {

@@ -35,7 +35,7 @@ struct StatCaptions {
 // blank; no group gives the unit " " and an empty axis title.
 struct ParameterUnit {
   std::string unit;
-  std::string axisTitle;  // "(" + unit + " )", or empty
+  std::string axisTitle;  // "(Wh)": the unit by the axis-title rule, or empty
 };
 ParameterUnit UnitOfParameter(const std::string& parameterText);
 

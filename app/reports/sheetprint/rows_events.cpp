@@ -36,7 +36,7 @@ bool RapidEventRow(RowPrinter& p, const Base& record) {
   if (spec->form == EventForm::Level) {
     if (FamilyOf(record.type) == Family::VRT) {
       const auto& v = static_cast<const VRT&>(record);
-      if (v.phase <= 3) p.Print(charts::FormatFloatPicture("0.###", v.level) + v.GetUnit());
+      if (v.phase <= 3) p.Print(WithUnit(v.level, UnitText(record, UnitForm::Plain, 0, p.view().Tipo())));
     }
   } else {
     // The Total box stands for the fifth chart of the page.

@@ -48,7 +48,7 @@ bool PerPhaseRow(RowPrinter& p, const Base& record) {
     std::array<float, 3> values{};
     if (!RowPrinter::SlotTriple(m, ch, values)) continue;
     const std::string unit = UnitText(record, spec->unit, ch, tipo);
-    for (float v : values) p.Cell(charts::FormatFloatPicture("0.###", v) + unit);
+    for (float v : values) p.Cell(WithUnit(v, unit));
   }
   p.EndRow();
   return true;

@@ -143,7 +143,7 @@ bool TotalGroupRow(RowPrinter& p, const Base& record) {
           case RecordFlags:
           case PowerTotal: break;
         }
-        for (float v : values) p.Cell(charts::FormatFloatPicture("0.###", v) + unit);
+        for (float v : values) p.Cell(WithUnit(v, unit));
       }
     }
   }

@@ -105,7 +105,7 @@ void TwoLine(RowPrinter& p, const TwoLineSpec& spec, const Medida& m, bool curre
       if (spec.nanText && std::isnan(v[static_cast<size_t>(k)]))
         text = "0L";
       else if (spec.expRow < 0)
-        text = charts::FormatFloatPicture("0.###", v[static_cast<size_t>(k)]) + unit;
+        text = WithUnit(v[static_cast<size_t>(k)], unit);
       else
         text = ScaledNumber(v[static_cast<size_t>(k)], e) + unit;
       p.Cell(text);

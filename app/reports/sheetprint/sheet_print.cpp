@@ -25,6 +25,12 @@ std::string ScaledNumber(double value, int32_t exponent) {
   return charts::FormatFloatPicture("0.###", static_cast<double>(v)) + UnitPrefixText(exponent);
 }
 
+std::string WithUnit(double value, const std::string& unit) {
+  const std::string number = charts::FormatFloatPicture("0.###", value);
+  const size_t from = unit.find_first_not_of(' ');
+  return from == std::string::npos ? number : number + " " + unit.substr(from);
+}
+
 std::string EventDurationText(double days, bool dip) {
   if (!std::isfinite(days) || days < 0 || days > 1e7) return {};
   const auto ms = static_cast<int64_t>(std::llround(days * 86400000.0));
@@ -37,7 +43,7 @@ std::string EventDurationText(double days, bool dip) {
 // of a channel (the class finds the channel's slot), or of the record.
 std::string UnitText(const Base& record, UnitForm form, int channel, char tipo) {
   if (form == UnitForm::None) return {};
-  return VisitRecordClass(record.type, [&](auto t) -> std::string {
+  std::string unit = VisitRecordClass(record.type, [&](auto t) -> std::string {
     using C = typename decltype(t)::type;
     if constexpr (std::is_void_v<C>) {
       return {};
@@ -53,6 +59,10 @@ std::string UnitText(const Base& record, UnitForm form, int channel, char tipo) 
       return {};
     }
   });
+  // Some classes write their unit after a blank of their own: the cells put
+  // the one blank there themselves.
+  unit.erase(0, unit.find_first_not_of(' ') == std::string::npos ? unit.size() : unit.find_first_not_of(' '));
+  return unit;
 }
 
 namespace {
@@ -124,7 +134,7 @@ void PrintSheetRow(reports::PrintCanvas& canvas, const Base& record, int& cursor
       while (channel < 8 && !MaskBit(channel, m.mask)) ++channel;
       const std::string unit = channel < 8 ? UnitText(record, UnitForm::ChannelFlags, channel, tipo) : std::string{};
       for (float v : {m.minValues[0], m.avgValues[0], m.maxValues[0]}) {
-        canvas.TextOut(cursorX, cursorY, charts::FormatFloatPicture("0.###", v) + unit);
+        canvas.TextOut(cursorX, cursorY, WithUnit(v, unit));
         cursorX += a;
       }
     }

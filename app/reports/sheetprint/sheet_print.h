@@ -88,8 +88,11 @@ std::string SheetPrintTimeText(double time);
 // dip's text ends in a blank, the others' after "ms.".
 std::string EventDurationText(double days, bool dip);
 // value / 10^e as "0.###" (long double division), the unit prefix of e and
-// nothing else.
+// nothing else ("1.2 k", "230.1 "): the unit follows it straight.
 std::string ScaledNumber(double value, int32_t exponent);
+// An unscaled value as "0.###" and its unit one blank after it, as the
+// Spreadsheet page writes them ("2.14 %"); the number alone for no unit.
+std::string WithUnit(double value, const std::string& unit);
 
 // Prints every shown row of the view's time range on the frame's job; prints
 // nothing (not even a header) when there is none.

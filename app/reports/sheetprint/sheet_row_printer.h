@@ -344,7 +344,7 @@ class RowPrinter {
 
   void SingleCells(const UnbalanceVn& u, int32_t e, const std::string& unit) {
     for (float v : {u.minValue, u.avgValue, u.maxValue})
-      Cell((e == kUnscaled ? charts::FormatFloatPicture("0.###", v) : ScaledNumber(v, e)) + unit);
+      Cell(e == kUnscaled ? WithUnit(v, unit) : ScaledNumber(v, e) + unit);
   }
   static constexpr int32_t kUnscaled = -1000;
 
