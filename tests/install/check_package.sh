@@ -137,5 +137,33 @@ echo "== lintian"
 # overridden tags as well, so its lines are read instead.
 lintian --display-level ">=pedantic" --display-experimental --show-overrides --fail-on error,warning "$deb" 2>&1 |
   tee "$work/lintian.log" || fail "lintian found an error or a warning"
-! grep -E '^[EWIX]: ' "$work/lintian.log" >/dev/null || fail "lintian told what no override explains"
+# lintian reads the words of a binary from every byte of it, machine code
+# too: a few bytes of an instruction, or a text the compiler split into
+# immediates, spell a "word" that changes with each build ("wTH", "tage").
+# Such a word is no text of the program: a misspelling counts only where it
+# stands as a word in the file's data, where the program's texts are.
+python3 - "$work/lintian.log" "$root" >"$work/lintian.told" <<'WORDS'
+import re, subprocess, sys, tempfile, os
+log, root = sys.argv[1], sys.argv[2]
+spelling = re.compile(r"^I: \S+: spelling-error-in-binary (\S+) \S+ \[([^\]]+)\]$")
+data = {}
+def data_of(path):
+    if path not in data:
+        with tempfile.TemporaryDirectory() as tmp:
+            out = os.path.join(tmp, "data")
+            subprocess.run(["objcopy", "-O", "binary", "--only-section=.rodata", "--only-section=.data",
+                            os.path.join(root, path), out], check=True)
+            data[path] = open(out, "rb").read()
+    return data[path]
+for line in open(log, encoding="utf-8", errors="replace"):
+    line = line.rstrip("\n")
+    if not re.match(r"^[EWIX]: ", line):
+        continue
+    m = spelling.match(line)
+    if m and not re.search(rb"(?<![A-Za-z])" + re.escape(m.group(1).encode()) + rb"(?![A-Za-z])", data_of(m.group(2))):
+        print(f"(machine code, no text: {m.group(1)} in {m.group(2)})", file=sys.stderr)
+        continue
+    print(line)
+WORDS
+[ ! -s "$work/lintian.told" ] || fail "lintian told what no override explains: $(cat "$work/lintian.told")"
 echo "package: ok"

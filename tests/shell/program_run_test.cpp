@@ -430,7 +430,9 @@ TEST_F(ProgramRun, RegressionExitEndedTheProgramWithoutAskingAboutUnsavedChanges
     Start(run, c.download ? QStringList{} : QStringList{file});
     if (c.stays) {
       ASSERT_TRUE(
-          WaitUntil([&] { return Read(notes).contains("stayed") || run.state() != QProcess::Running; }, kEndsWithinMs));
+          WaitUntil([&] { return Read(notes).contains("stayed") || run.state() != QProcess::Running; }, kEndsWithinMs))
+          << "the probe's notes: " << Read(notes).toStdString()
+          << "\nstandard error: " << QString::fromLocal8Bit(run.readAllStandardError()).toStdString();
       EXPECT_EQ(run.state(), QProcess::Running) << "Cancel did not keep the program: " << Read(notes).toStdString();
       EXPECT_EQ(WorkFoldersLeft().size(), 1) << "the work folder went with a Cancel";
     }
