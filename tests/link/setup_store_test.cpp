@@ -188,10 +188,11 @@ TEST(SetupDecode, ZeroedChannelsFromTheMasksToTheEndInEveryRevision) {
       ASSERT_TRUE(img.BodyPlace(DecodedSetup::kColsUsed, 150, &masks));
       std::fill(img.bytes.begin() + static_cast<long>(masks), img.bytes.end(), 0);
       const uint8_t one = 1;
-      if (c.kept >= 5840)
+      if (c.kept >= 5840) {
         img.Ui(c.kept, &one, 1);  // the user-interface settings
-      else if (c.kept)
+      } else if (c.kept) {
         ASSERT_TRUE(img.BodyField(c.kept, &one, 1));
+      }
       EXPECT_EQ(SetupEndsInZeroedChannels(Decode(img)), c.zeroed);
     }
 }
