@@ -53,9 +53,13 @@ enum ResultCode : uint32_t {
   // stand, which a limits set never has all 0 (a zero-filled tail, as a power
   // loss on a FAT card leaves it).
   ZLV_LIMITS_DAMAGED = 37,
+  // A failure: a store's SETUP.BIN reads 0 from its channel masks to its end
+  // while its trend holds values, which a logger of no channel never writes
+  // (a zero-filled tail has taken the channels the trend was logged on).
+  ZLV_SETUP_DAMAGED = 38,
 };
 
-inline constexpr int32_t kResultCodeCount = 38;
+inline constexpr int32_t kResultCodeCount = 39;
 
 // Whether a code is one of the warnings above.
 inline bool IsResultWarning(int32_t code) { return code == ZLV_STORE_ENDS_EARLY || code == ZLV_STORE_INDEX_DAMAGED; }
@@ -107,7 +111,7 @@ enum TransferPlanBasis : uint32_t {
   kPlanUnknown = 3,   // a file whose size nothing tells yet: the figure leaves it out
 };
 
-// The memo line of a code; nullptr for a value outside 0..37.
+// The memo line of a code; nullptr for a value outside 0..38.
 inline const char* ResultCodeMessage(int32_t code) {
   static const char* const kTexts[kResultCodeCount] = {
       "No error.",
@@ -149,6 +153,8 @@ inline const char* ResultCodeMessage(int32_t code) {
       ("The store index is damaged: the stores it has lost are listed after the others, the ones it names that are "
        "gone are left out."),
       "The store's LIMITS.BIN is damaged: it ends in zeros where its frequency limits stand.",
+      "The store's SETUP.BIN is damaged: it ends in zeros where its logged channels stand, though its trend holds "
+      "their values.",
   };
   return code >= 0 && code < kResultCodeCount ? kTexts[code] : nullptr;
 }

@@ -24,6 +24,7 @@
 #include "app/download/dialog/background_call.h"
 #include "app/download/dialog/preview_chart.h"
 #include "app/download/dialog/tdescargavessor.h"
+#include "app/download/download_texts.h"
 #include "app/download/instrument_library.h"
 #include "app/download/measurement_import.h"
 #include "app/download/memory_estimate.h"
@@ -259,6 +260,63 @@ TEST_F(DownloadDialog, RegressionAStoreWhoseTrendGoesBackCouldNotBeDownloaded) {
     handOver_.views.clear();
     handOver_.closed = 0;
     seam_.messages.clear();
+  }
+}
+
+// The message boxes with the result code's text as the program's seam gives it.
+class ProgramTextsSeam : public RecordingSeam {
+ public:
+  std::string ResultCodeText(int32_t result) override { return dl::DownloadTexts().ResultCodeText(result); }
+};
+
+// Store 1's SETUP.BIN with its second half zero-filled (its size kept, as a
+// power loss on a FAT card leaves it) passed as a setup of zeros: its
+// channel masks read 0, so the overview held no value, and the dialog said
+// "Error decoding time" with Download greyed, nothing naming the file. The
+// setup that lost its channels while the trend holds values is damaged:
+// selecting the store says so, naming the file, and nothing of it is
+// downloaded; the store stays listed (picture download_dialog_setup_zero_tail.png).
+TEST_F(DownloadDialog, RegressionASetupWithAZeroFilledSecondHalfSaidErrorDecodingTime) {
+  const struct {
+    const char* what;
+    size_t zerosFromEnd;  // 0: the second half
+  } cases[] = {
+      {"the second half", 0},
+      {"from its channel masks on", 312},  // 150 masks, 2 bytes, 4 carried, 148 user settings, 8 carried
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    ProgramTextsSeam seam;
+    const std::string path = card_ + "/ZELVO/DATA/DAT00001/SETUP.BIN";
+    std::string setup;
+    {
+      std::ifstream in(path, std::ios::binary);
+      setup.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const size_t from = c.zerosFromEnd ? setup.size() - c.zerosFromEnd : setup.size() / 2;
+    std::fill(setup.begin() + static_cast<long>(from), setup.end(), '\0');
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << setup;
+    dialog_->OpenCardFolder(card_, false);
+    ASSERT_EQ(dialog_->ListaMedidas->count(), static_cast<int>(made_.stores.size())) << "the store stays listed";
+    Select(1);
+    if (!c.zerosFromEnd) Picture("download_dialog_setup_zero_tail.png");
+    std::printf(
+        "%s: %s\n  Download %s, interval label \"%s\"\n", c.what,
+        seam.messages.empty() ? "no message" : (seam.messages[0].caption + ": " + seam.messages[0].text).c_str(),
+        dialog_->BotonDownload->isEnabled() ? "enabled" : "greyed",
+        dialog_->LabelSelectInterval->text().toStdString().c_str());
+    EXPECT_NE(dialog_->LabelSelectInterval->text().toStdString(), "Error decoding time");
+    ASSERT_EQ(seam.messages.size(), 1u);
+    EXPECT_NE(seam.messages[0].text.find("SETUP.BIN"), std::string::npos) << seam.messages[0].text;
+    seam.messages.clear();
+    if (dialog_->BotonDownload->isEnabled()) {
+      dialog_->BotonDownloadClick();
+      ASSERT_EQ(seam.messages.size(), 1u);
+      EXPECT_NE(seam.messages[0].text.find("SETUP.BIN"), std::string::npos) << seam.messages[0].text;
+    }
+    EXPECT_TRUE(handOver_.views.empty()) << "nothing of the damaged setup is taken";
+    TearDown();
   }
 }
 

@@ -547,13 +547,18 @@ struct Damage {
 
 bool Always(const std::string&, const std::optional<Records>&, const ts::DataStore*) { return true; }
 
-// Files whose second half may read zeros as whole values: nothing in a setup
-// (a logger's rows may log no channel) or a stored screen (a zero is a pixel)
-// tells zeros put there by a power loss from settings or pixels of 0. (A
-// zeroed half of them is not looked for.) A limits set has frequency limits:
-// zeros there are a zero-filled tail.
-bool ZerosMayBeValues(const std::string& name, const ts::DataStore*) {
-  return name == "SETUP.BIN" || name.rfind("SCRN", 0) == 0;
+// Files whose second half may read zeros as whole values: nothing in a
+// stored screen (a zero is a pixel) tells zeros put there by a power loss
+// from pixels of 0, nor in a monitor store's setup from settings of 0 (its
+// rows are the monitor record's). (A zeroed half of them is not looked for.)
+// A logger's setup has lost its channel masks there, which its trend's values
+// tell (a logger of no channel logs no value); a limits set has frequency
+// limits: zeros there are a zero-filled tail.
+bool ZerosMayBeValues(const std::string& name, const ts::DataStore* store) {
+  const bool loggedValues = store && store->kind != 1 && store->records > 0 &&
+                            std::any_of(store->parameters.begin(), store->parameters.end(),
+                                        [](const ts::Parameter& p) { return p.mask != 0; });
+  return (name == "SETUP.BIN" && !loggedValues) || name.rfind("SCRN", 0) == 0;
 }
 
 const Damage kDamages[] =
@@ -1264,6 +1269,76 @@ TEST(DamagedCard, RegressionAZeroFilledTailOfLimitsWasTakenAsData) {
     EXPECT_EQ(app.QueryDirectLimits(c.store, buffer.data()), zelvo::ZLV_LIMITS_DAMAGED);
     EXPECT_NE(std::string(zelvo::ResultCodeMessage(zelvo::ZLV_LIMITS_DAMAGED)).find("LIMITS.BIN"), std::string::npos);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A SETUP.BIN whose second half is zeros (its size kept, as a power loss on a
+// FAT card leaves it) passed: the setup gave its zeros as settings with 0,
+// the overview 0 with no value (its channel masks read 0), the trend 0 with
+// no record, and the download dialog said "Error decoding time". A record
+// holds a value of each logged channel: a trend that holds values was logged
+// on channels the setup no longer has. Setup, pixel information, overview and
+// trend fail with the code whose text names the file. A logger of no
+// channel, whose trend files hold their revision word alone, keeps its setup
+// with zeros from its masks on.
+TEST(DamagedCard, RegressionASetupWithAZeroFilledSecondHalfWasTakenAsData) {
+  ts::Card card = ts::Profile("events");  // store 1 a logger with events, 5 a power wave
+  ts::DataStore none = ts::EventLogger(6, 0);
+  none.title = "No channel";
+  for (ts::Parameter& p : none.parameters) p.mask = 0;
+  card.stores.push_back(none);
+  // The masks, 2 bytes, 4 carried, 148 of user settings and 8 carried.
+  constexpr size_t kFromTheMasks = 312;
+  const struct {
+    const char* what;
+    uint32_t store;
+    size_t zerosFromEnd;  // 0: the second half
+    int32_t rc;
+  } cases[] = {
+      {"a logger, its second half", 1, 0, zelvo::ZLV_SETUP_DAMAGED},
+      {"a logger, from its channel masks on", 1, kFromTheMasks, zelvo::ZLV_SETUP_DAMAGED},
+      {"a power wave, its second half", 5, 0, zelvo::ZLV_SETUP_DAMAGED},
+      {"a logger of no channel, from its masks on", 6, kFromTheMasks, zelvo::ZLV_NO_ERROR},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string base = zelvo::test::MakeTempFolder("zero-setup");
+    ts::MakeCard(base, card);
+    const std::string data = base + "/ZELVO/DATA/";
+    char file[32];
+    std::snprintf(file, sizeof file, "DAT%05u/SETUP.BIN", c.store);
+    std::string bytes = zelvo::test::ReadFile(data + file);
+    const size_t from = c.zerosFromEnd ? bytes.size() - c.zerosFromEnd : bytes.size() / 2;
+    std::fill(bytes.begin() + static_cast<long>(from), bytes.end(), '\0');
+    zelvo::test::WriteFile(data + file, bytes);
+
+    InstrumentLinkApp app(nullptr);
+    ASSERT_EQ(app.InitDll((base + "/work").c_str()), 0);
+    ASSERT_EQ(app.OpenFolder(data.c_str()), 0);
+    uint32_t found = 0;
+    ASSERT_EQ(app.QueryStoreList(3, 0, 0, &found, base.c_str(), "list"), 0);
+    EXPECT_EQ(found, card.stores.size()) << "the store stays listed";
+    int32_t pixels = 0, records = 0, third = 0;
+    EXPECT_EQ(app.QueryTrendPixelInfo(c.store, &pixels, &records, &third), c.rc);
+    EXPECT_EQ(app.QueryMeasurementOverview(c.store, base.c_str(), "overview"), c.rc);
+    const uint64_t startMs = uint64_t{card.stores[c.store - 1].startSeconds} * 1000;
+    EXPECT_EQ(app.QueryMeasurementTrend(c.store, startMs, 10, base.c_str(), "trend"), c.rc);
+    // The setup alone, in a library that has asked nothing of the store yet.
+    InstrumentLinkApp fresh(nullptr);
+    ASSERT_EQ(fresh.InitDll((base + "/fresh").c_str()), 0);
+    ASSERT_EQ(fresh.OpenFolder(data.c_str()), 0);
+    ASSERT_EQ(fresh.QueryStoreList(3, 0, 0, &found, base.c_str(), "fresh-list"), 0);
+    std::vector<int32_t> buffer(1500, -1);
+    EXPECT_EQ(fresh.QueryDirectSetup(c.store, buffer.data()), c.rc);
+    EXPECT_EQ(buffer[0], 1);
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(buffer.data())[12], c.rc == 0 ? 1 : 0) << "the valid flag";
+    EXPECT_EQ(fresh.QuerySetup(c.store, base.c_str(), "setup"), c.rc);
+    EXPECT_EQ(fs::exists(base + "/setup"), c.rc == 0);
+  }
+  EXPECT_NE(std::string(zelvo::ResultCodeMessage(zelvo::ZLV_SETUP_DAMAGED)).find("SETUP.BIN"), std::string::npos);
 }
 
 }  // namespace

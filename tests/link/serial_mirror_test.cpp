@@ -523,5 +523,25 @@ TEST_F(SerialMirror, RegressionEventFilesOverTheCableCameLargerThanPlanned) {
   for (const auto& [so, whole] : looks) EXPECT_NEAR(whole, came, came / 100) << so << " had come";
 }
 
+// A logger's SETUP.BIN with its second half zeros, asked first over the
+// cable (the mirror holds only the setup then): the setup passed as one of no
+// channel. Its trend's index and overview are fetched to tell it, as the
+// card's folder tells it; a whole setup fetches nothing more.
+TEST_F(SerialMirror, RegressionASetupWithAZeroFilledSecondHalfPassedOverTheCable) {
+  const std::string card = MakeCard("events");  // stores 1 and 2 loggers
+  const std::string setup = card + "/ZELVO/DATA/DAT00001/SETUP.BIN";
+  std::string bytes = ReadFile(setup);
+  std::fill(bytes.begin() + static_cast<long>(bytes.size() / 2), bytes.end(), '\0');
+  test::WriteFile(setup, bytes);
+  Plug(card);
+  const Answer damaged = cable.DirectSetup(1);
+  EXPECT_EQ(damaged.rc, ZLV_SETUP_DAMAGED);
+  EXPECT_EQ(damaged, CardFolder(card).DirectSetup(1));
+  const std::string mirror = cable.base + "/USB-SD/ZELVO/DATA/";
+  EXPECT_TRUE(fs::exists(mirror + "DAT00001/TREND/TRD.OVR"));
+  ASSERT_EQ(cable.DirectSetup(2), CardFolder(card).DirectSetup(2));
+  EXPECT_FALSE(fs::exists(mirror + "DAT00002/TREND")) << "a whole setup fetched its trend";
+}
+
 }  // namespace
 }  // namespace zelvo

@@ -162,6 +162,41 @@ TEST(SetupDecode, SetupCutShortIsAnErrorNotAZeroFilledSetup) {
   }
 }
 
+// A zero-filled tail from the channel masks on, in the layout of each
+// revision: revisions 1 and 2 keep no currency symbol, so the decoder's "$"
+// there is no setting. A monitor store's masks are not its channels; a byte
+// kept after the masks is a setting.
+TEST(SetupDecode, ZeroedChannelsFromTheMasksToTheEndInEveryRevision) {
+  constexpr uint32_t kLogger = 15, kMonitor = 1;
+  const struct {
+    const char* what;
+    uint32_t mode;
+    size_t kept;  // decoded offset of a byte left non-zero after the masks; 0 none
+    bool zeroed;
+  } cases[] = {
+      {"a logger", kLogger, 0, true},
+      {"a monitor store", kMonitor, 0, false},
+      {"a logger with its last row's mask", kLogger, DecodedSetup::kColsUsed + 149, false},
+      {"a logger with its phase-text mode", kLogger, 5960, false},
+  };
+  for (uint32_t rev : {1u, 2u, 12u, 15u, 16u})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", revision " + std::to_string(rev));
+      SetupImage img(rev);
+      ASSERT_TRUE(img.BodyU32(DecodedSetup::kApplicationMode, c.mode));
+      size_t masks = 0;
+      ASSERT_TRUE(img.BodyPlace(DecodedSetup::kColsUsed, 150, &masks));
+      std::fill(img.bytes.begin() + static_cast<long>(masks), img.bytes.end(), 0);
+      const uint8_t one = 1;
+      if (c.kept >= 5840) {
+        img.Ui(c.kept, &one, 1);  // the user-interface settings
+      } else if (c.kept) {
+        ASSERT_TRUE(img.BodyField(c.kept, &one, 1));
+      }
+      EXPECT_EQ(SetupEndsInZeroedChannels(Decode(img)), c.zeroed);
+    }
+}
+
 // ---------------------------------------------------------------------------
 TEST(LimitsDecode, GoldenBlockPerRevision) {
   for (uint32_t rev : {1u, 2u, 12u, 13u, 16u}) {

@@ -281,9 +281,17 @@ TEST(Overview, Failures) {
   EXPECT_EQ(zelvo::QueryPixelInfo(root, 1, &session, nullptr, &a, &b, &c), 2u);
 }
 
+// A logger of no channel logs records of no value: its overview and trend
+// files hold their revision word alone. (The same setup beside a trend that
+// holds values has lost its channels: DamagedCard's setup regression.)
 TEST(Overview, NoActiveChannelGivesNoPixels) {
   std::string root = LoggerStore(MakeTempFolder("nochan"));
-  WriteFile(testlink::DataFolder(root, 1) + "/SETUP.BIN", testlink::SetupFile().rows(3).interval(9).bytes());
+  const std::string dat = testlink::DataFolder(root, 1);
+  WriteFile(dat + "/SETUP.BIN", testlink::SetupFile().rows(3).interval(9).bytes());
+  auto none = [](uint32_t, uint32_t, uint32_t) -> uint16_t { return 0; };
+  WriteFile(dat + "/TREND/TRD.OVR", testlink::ValueFile(4, 0, none));
+  WriteFile(dat + "/TREND/TRD00001.DAT", testlink::ValueFile(301, 0, none));
+  WriteFile(dat + "/TREND/TRD00002.DAT", testlink::ValueFile(50, 0, none));
   zelvo::TrendSession session;
   int32_t ov = -1, tr = -1, third = -1;
   ASSERT_EQ(zelvo::QueryPixelInfo(root, 1, &session, nullptr, &ov, &tr, &third), 0u);

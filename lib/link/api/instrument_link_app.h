@@ -170,6 +170,11 @@ class InstrumentLinkApp {
   int32_t DeviceInformationWork(uint32_t storeId, std::FILE* target);
   int32_t DirectSetupWork(uint32_t storeId, int32_t* buffer);
   int32_t DirectLimitsWork(uint32_t storeId, int32_t* buffer);
+  // A decoded setup of the store against its trend (CheckSetupChannels):
+  // ZLV_SETUP_DAMAGED, the block cleared, for one that lost its channels to a
+  // zero-filled tail; the trend's index and overview are fetched only for a
+  // setup of that shape.
+  int32_t CheckSetupAgainstTrend(uint32_t storeId, DecodedSetup* setup);
   uint32_t modelVariant_ = 0;  // of the last device information, for the GOST report
   // --- end of setup, limits and device information ---
 

@@ -6,6 +6,7 @@
 #include "app/platform/le_io.h"
 #include "lib/link/api/instrument_link_app.h"
 #include "lib/link/store/setup_store.h"
+#include "lib/link/store/store_files.h"
 
 namespace zelvo {
 
@@ -42,6 +43,15 @@ bool InstrumentLinkApp::ReadCurrentStoreFile(const char* name, std::vector<uint8
   return ok;
 }
 
+int32_t InstrumentLinkApp::CheckSetupAgainstTrend(uint32_t storeId, DecodedSetup* setup) {
+  // Only a setup whose masks and all after them read 0 needs its trend: a
+  // whole one fetches nothing more.
+  if (!SetupEndsInZeroedChannels(*setup)) return ZLV_NO_ERROR;
+  const std::string root = reader_.RootFolder();
+  if (int32_t rc = FetchStoreFiles(storeId, {}, {"TRD.IDX", "TRD.OVR"})) return rc;
+  return CheckSetupChannels(JoinPath(root, DataStoreFolderName(storeId)), setup);
+}
+
 int32_t InstrumentLinkApp::SetupFileWork(uint32_t storeId, std::FILE* target) {
   int32_t rc = EnterDataStore(storeId);
   if (rc != ZLV_NO_ERROR) return rc;
@@ -50,6 +60,7 @@ int32_t InstrumentLinkApp::SetupFileWork(uint32_t storeId, std::FILE* target) {
   if (!ReadCurrentStoreFile("SETUP.BIN", &file)) return ZLV_SD_CARD_ERROR;
   DecodedSetup setup;
   rc = DecodeSetup(file.data(), file.size(), storeId, &setup);
+  if (rc == ZLV_NO_ERROR) rc = CheckSetupAgainstTrend(storeId, &setup);
   if (rc != ZLV_NO_ERROR) return rc;
   return WriteSetupFile(target, setup);
 }
@@ -73,6 +84,7 @@ int32_t InstrumentLinkApp::DirectSetupWork(uint32_t storeId, int32_t* buffer) {
   rc = ZLV_SD_CARD_ERROR;
   reader_.PlanFetch("SETUP.BIN", kSetupFileAtMost);
   if (ReadCurrentStoreFile("SETUP.BIN", &file)) rc = DecodeSetup(file.data(), file.size(), storeId, &setup);
+  if (rc == ZLV_NO_ERROR) rc = CheckSetupAgainstTrend(storeId, &setup);
   if (buffer) {  // the store was found: the buffer is written whatever the result
     StoreLE(reinterpret_cast<uint8_t*>(buffer), uint32_t{1});
     std::memcpy(reinterpret_cast<uint8_t*>(buffer) + 4, setup.bytes, sizeof setup.bytes);

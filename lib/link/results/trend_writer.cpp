@@ -104,8 +104,13 @@ uint64_t Ms(uint32_t seconds, uint32_t ms) { return StampMs(seconds, ms); }
 
 uint32_t Bytes(uint64_t n) { return static_cast<uint32_t>(std::min<uint64_t>(n, 0xFFFFFFFFu)); }
 
+// The store's setup; one that lost its channels to a zero-filled tail while
+// the trend holds values is damaged, not a logger of no channel.
 ResultCode ReadSetup(const std::string& folder, SetupFacts* setup, DecodedSetup* block) {
-  return ReadSetupFacts(JoinStorePath(folder, "SETUP.BIN"), setup, block);
+  auto own = block ? nullptr : std::make_unique<DecodedSetup>();
+  DecodedSetup* decoded = block ? block : own.get();
+  if (ResultCode rc = ReadSetupFacts(JoinStorePath(folder, "SETUP.BIN"), setup, decoded)) return rc;
+  return CheckSetupChannels(folder, decoded);
 }
 
 ResultCode ReadTable(const std::string& folder, const DecodedSetup& block, bool monitor, TrendSession* s) {

@@ -156,6 +156,18 @@ ResultCode DecodeSetup(const uint8_t* file, size_t n, uint32_t storeId, DecodedS
   return ZLV_NO_ERROR;
 }
 
+bool SetupEndsInZeroedChannels(const DecodedSetup& s) {
+  using D = DecodedSetup;
+  constexpr uint32_t kMonitorMode = 1;  // its rows are the monitor record's, not the masks'
+  if (s.U32(D::kApplicationMode) == kMonitorMode) return false;
+  auto zero = [](uint8_t v) { return v == 0; };
+  // Revisions 1 and 2 carry no currency symbol: the "$" there is the decoder's.
+  if (s.U32(D::kRevision) <= 2)
+    return std::all_of(s.bytes + D::kColsUsed, s.bytes + D::kCurrency, zero) &&
+           std::all_of(s.bytes + D::kCarried2, s.bytes + D::kSize, zero);
+  return std::all_of(s.bytes + D::kColsUsed, s.bytes + D::kSize, zero);
+}
+
 // ---------------------------------------------------------------------------
 void WidenLimits(const uint8_t* oldRecord, LimitsBlock* block) {
   if (!oldRecord || !block) return;

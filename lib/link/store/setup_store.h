@@ -139,6 +139,12 @@ static_assert(kSetupBufferSize == 4 + sizeof(DecodedSetup));
 ResultCode DecodeSetup(const uint8_t* file, size_t n, uint32_t storeId, DecodedSetup* block,
                        DeviceBlock* device = nullptr);
 
+// Whether a decoded setup reads 0 from its channel masks to its end (the
+// user-interface settings and the currency symbol with them) outside monitor
+// mode: no parameter row logs a channel. A logger of no channel may be set
+// up so; CheckSetupChannels (store_files.h) asks its trend whether it is.
+bool SetupEndsInZeroedChannels(const DecodedSetup& setup);
+
 // ---------------------------------------------------------------------------
 // LIMITS.BIN
 

@@ -89,6 +89,38 @@ ResultCode ReadSetupFacts(const std::string& path, SetupFacts* out, DecodedSetup
   return ZLV_NO_ERROR;
 }
 
+namespace {
+
+// Whether a store file holds more than its revision word.
+bool HoldsMoreThanItsRevision(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 4;
+}
+
+// Whether the trend of a store folder holds values: its overview or a trend
+// file its index names holds more than its revision word.
+bool TrendHoldsValues(const std::string& storeFolder) {
+  const std::string trend = JoinStorePath(storeFolder, "TREND");
+  if (HoldsMoreThanItsRevision(JoinStorePath(trend, "TRD.OVR"))) return true;
+  std::vector<TrendIndexEntry> index;
+  bool ended = false;
+  if (ReadTrendIndexFile(JoinStorePath(trend, "TRD.IDX"), &index, &ended) != ZLV_NO_ERROR) return false;
+  return std::any_of(index.begin(), index.end(), [&](const TrendIndexEntry& e) {
+    return HoldsMoreThanItsRevision(JoinStorePath(trend, TrendFileName(e.fileNumber)));
+  });
+}
+
+}  // namespace
+
+ResultCode CheckSetupChannels(const std::string& storeFolder, DecodedSetup* setup) {
+  if (!setup || !SetupEndsInZeroedChannels(*setup) || !TrendHoldsValues(storeFolder)) return ZLV_NO_ERROR;
+  const uint32_t id = setup->U32(DecodedSetup::kStoreId), revision = setup->U32(DecodedSetup::kRevision);
+  *setup = DecodedSetup{};
+  setup->SetU32(DecodedSetup::kStoreId, id);
+  setup->SetU32(DecodedSetup::kRevision, revision);
+  return ZLV_SETUP_DAMAGED;
+}
+
 ResultCode ReadSetupHead(const std::string& path, SetupHead* out) {
   if (!out) return ZLV_SD_CARD_ERROR;
   *out = SetupHead{};

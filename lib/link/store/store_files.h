@@ -48,6 +48,19 @@ struct SetupFacts {
 // unknown revision.
 ResultCode ReadSetupFacts(const std::string& path, SetupFacts* out, DecodedSetup* block = nullptr);
 
+// A setup that has lost its logged channels to a zero-filled tail (what a
+// power loss on a FAT card leaves: the file keeps its size, its end reads
+// zeros): it reads 0 from its channel masks to its end
+// (SetupEndsInZeroedChannels) while the store's trend holds values. A record
+// holds a value for each logged channel, so a logger of no channel writes an
+// overview and trend files of their revision word alone; a longer TRD.OVR, or
+// a longer trend file its index names, was logged on channels the setup no
+// longer has. Such a setup is damaged: ZLV_SETUP_DAMAGED, the block cleared
+// but for its store id and revision (as a failed decoding leaves it). A
+// setup of no channel whose trend holds no value, or whose trend files are
+// not at hand, passes: 0. storeFolder is the local "DAT%05u" folder.
+ResultCode CheckSetupChannels(const std::string& storeFolder, DecodedSetup* setup);
+
 // The head of SETUP.BIN as the store list tests it.
 struct SetupHead {
   uint32_t revision = 0;
