@@ -101,6 +101,7 @@ reports::ReportInputs TVen::ReportInputsSnapshot() const {
   in.nomFa = m.config.NomFa;
   in.vNom = m.config.VNom;
   in.fNom = m.config.FNom;
+  in.harmonicScale = m.config.Armon;
   in.language = LanguageCode();
   in.templateFolder = DataPath("templates/");
   in.captions = reports::ReportCaptions::FromTextTable();

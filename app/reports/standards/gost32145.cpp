@@ -64,29 +64,42 @@ bool ChannelAverage(const Medida& m, int p, float& v) {
 // At least one minute once rounded to the millisecond (NaN is not).
 bool IsOneMinuteOrMore(double span) { return span * 86400000.0 >= 59999.5; }
 
+// What a harmonic record's values are, by the measurement's harmonic scale.
+enum class HarmonicScale { PercentOfFundamental, PercentOfRms, Volts };
+HarmonicScale ScaleOf(int32_t armon) {
+  return armon == 1   ? HarmonicScale::PercentOfRms
+         : armon == 2 ? HarmonicScale::Volts
+                      : HarmonicScale::PercentOfFundamental;
+}
+
 class Calculation {
  public:
-  Calculation(const ReportInputs& in, Gost32145Results& r) : in_(in), r_(r) {
-    const MonitorLimits& L = *in.limits;
+  // Without a limits block every sample lies inside every limit: the largest
+  // values are those of all samples, and nothing is judged.
+  Calculation(const ReportInputs& in, Gost32145Results& r) : in_(in), r_(r), scale_(ScaleOf(in.harmonicScale)) {
     a_ = in.vNom * 0.01f;
-    voltLower_ = in.vNom - a_ * L.F32At(kVoltBelow);
-    voltUpper_ = in.vNom + a_ * L.F32At(kVoltAbove);
+    const float inf = std::numeric_limits<float>::infinity();
+    auto limit = [&](size_t offset) { return in.limits ? in.limits->F32At(offset) : inf; };
+    voltLower_ = in.limits ? in.vNom - a_ * limit(kVoltBelow) : -inf;
+    voltUpper_ = in.limits ? in.vNom + a_ * limit(kVoltAbove) : inf;
     // The frequency limits are percent of the nominal frequency.
     const float af = in.fNom * 0.01f;
-    freqLower95_ = in.fNom - af * L.F32At(kFreqBelow95);
-    freqUpper95_ = in.fNom + af * L.F32At(kFreqAbove95);
-    freqLower100_ = in.fNom - af * L.F32At(kFreqBelow100);
-    freqUpper100_ = in.fNom + af * L.F32At(kFreqAbove100);
-    thd95_ = L.F32At(kThd95);
-    thd100_ = L.F32At(kThd100);
+    freqLower95_ = in.limits ? in.fNom - af * limit(kFreqBelow95) : -inf;
+    freqUpper95_ = in.limits ? in.fNom + af * limit(kFreqAbove95) : inf;
+    freqLower100_ = in.limits ? in.fNom - af * limit(kFreqBelow100) : -inf;
+    freqUpper100_ = in.limits ? in.fNom + af * limit(kFreqAbove100) : inf;
+    thd95_ = limit(kThd95);
+    thd100_ = limit(kThd100);
+    // The harmonic limits are percentages, as the values are once brought to
+    // percent of the fundamental (HarmonicPercent).
     for (int k = 1; k <= 24; ++k) {
-      harm95_[k] = a_ * L.F32At(kThd95 + kHarmonicStep * static_cast<size_t>(k));
-      harm100_[k] = a_ * L.F32At(kThd100 + kHarmonicStep * static_cast<size_t>(k));
+      harm95_[k] = limit(kThd95 + kHarmonicStep * static_cast<size_t>(k));
+      harm100_[k] = limit(kThd100 + kHarmonicStep * static_cast<size_t>(k));
     }
-    unb95_ = L.F32At(kUnb95);
-    unb100_ = L.F32At(kUnb100);
-    unbZero95_ = L.F32At(kUnbZero95);
-    unbZero100_ = L.F32At(kUnbZero100);
+    unb95_ = limit(kUnb95);
+    unb100_ = limit(kUnb100);
+    unbZero95_ = limit(kUnbZero95);
+    unbZero100_ = limit(kUnbZero100);
   }
 
   void Run() {
@@ -147,6 +160,20 @@ class Calculation {
     }
   }
 
+  // A harmonic's value in percent of the fundamental, the unit of the limits
+  // and of the instrument's own results, whatever the measurement's harmonic
+  // scale: a %H1 value is one already; a %RMS or RMS value is divided by the
+  // fundamental of its own table (entry 1, in the same scale). Without a
+  // fundamental a %RMS value stands as it is (it differs from %H1 only by the
+  // distortion's share of the RMS value) and an RMS value in volts is taken
+  // against the nominal voltage.
+  float HarmonicPercent(const bounded_array<ArmMaxMedMin, 51>& table, float v) const {
+    if (scale_ == HarmonicScale::PercentOfFundamental) return v;
+    const float fundamental = table.size() > 1 ? table[1].avg.real : std::numeric_limits<float>::quiet_NaN();
+    if (std::isfinite(fundamental) && fundamental > 0.0f) return v / fundamental * 100.0f;
+    return scale_ == HarmonicScale::Volts ? v / a_ : v;
+  }
+
   void Harmonics(const VHarm& h) {
     for (int p = 0; p < 3; ++p) {
       if (!in_.harmonicsExists[static_cast<size_t>(p)] || !MaskBit(p, h.mask)) continue;
@@ -156,9 +183,9 @@ class Calculation {
       for (int k = 1; k <= 24; ++k) {
         const auto entry = static_cast<uint32_t>(k + 1);
         if (entry >= table.size()) break;
-        const float v = table[entry].avg.real;
+        const float v = HarmonicPercent(table, table[entry].avg.real);
         if (std::isnan(v)) continue;
-        Judge(v, v / a_, harm95_[k], harm100_[k], harm_[k][p], r_.Harm[k][p], r_.HarmPass);
+        Judge(v, v, harm95_[k], harm100_[k], harm_[k][p], r_.Harm[k][p], r_.HarmPass);
       }
     }
   }
@@ -222,6 +249,7 @@ class Calculation {
 
   const ReportInputs& in_;
   Gost32145Results& r_;
+  const HarmonicScale scale_;
   float a_ = 0.0f;
   float voltLower_ = 0.0f, voltUpper_ = 0.0f;
   float freqLower95_ = 0.0f, freqUpper95_ = 0.0f, freqLower100_ = 0.0f, freqUpper100_ = 0.0f;
@@ -235,11 +263,8 @@ class Calculation {
 
 void ComputeGost32145(const ReportInputs& inputs, Gost32145Results& results) {
   results = Gost32145Results{};
-  if (inputs.limits) {
-    Calculation(inputs, results).Run();
-  } else {
-    results.limitsKnown = false;
-  }
+  Calculation(inputs, results).Run();
+  results.limitsKnown = inputs.limits != nullptr;
   if (inputs.block32145) {
     for (const auto& e : inputs.block32145->Events) {
       if (e && e->MainType == 0 && e->SubType == MET_DIP && IsOneMinuteOrMore(e->Duration)) results.DipPass = false;

@@ -45,6 +45,9 @@ struct ReportInputs {
   char nomFa = 'E';   // the Configuration's channel naming
   float vNom = 0.0f;  // the Configuration's nominal voltage and frequency
   float fNom = 0.0f;
+  // The Configuration's harmonic scale (Armon): 0 %H1, 1 %RMS, 2 RMS (volts),
+  // the scale the harmonic records hold their values in.
+  int32_t harmonicScale = 0;
   std::string language = "en";  // the user-interface language code
   std::string templateFolder;   // the program's templates folder, ending with "/"
   ReportCaptions captions;
