@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 
 #include "app/download/download_chain.h"
 #include "app/download/instrument_library.h"
@@ -220,6 +221,7 @@ TEST_F(MonitorDownload, RegressionTheCardMonitorsGostReportGaveHarmonicsAtAnothe
     ks::test::ProgramLanguage texts(language);
     ks::reports::ReportInputs in = view->ReportInputsSnapshot();
     in.templateFolder = BinDir() + "/templates/";
+    in.language = language;
     ASSERT_TRUE(in.limits);
     EXPECT_EQ(in.harmonicScale, 0);
     ks::reports::Gost32145Results results;
@@ -237,7 +239,11 @@ TEST_F(MonitorDownload, RegressionTheCardMonitorsGostReportGaveHarmonicsAtAnothe
         const std::string a = ValueOf(en, enKey), b = ValueOf(gost, gostKey);
         std::printf("card monitor %s L%d %s: EN 50160 %s, GOST 32145 %s\n", language, p, enKey.c_str(), a.c_str(),
                     b.c_str());
-        EXPECT_EQ(a, b) << enKey << ", " << gostKey;
+        // The instrument writes one decimal, the program's figure has a second where it has one.
+        const std::optional<double> x = ks::shown::ParseLocaleNumber(a, in.locale),
+                                    y = ks::shown::ParseLocaleNumber(b, in.locale);
+        ASSERT_TRUE(x && y) << enKey << " " << a << ", " << gostKey << " " << b;
+        EXPECT_NEAR(*x, *y, 0.051) << enKey << " " << a << ", " << gostKey << " " << b;
       }
     }
     // KESTRUM_KEEP_REPORT_RTF=folder keeps both reports there, to be read in a word processor.

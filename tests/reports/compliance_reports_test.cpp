@@ -428,7 +428,7 @@ TEST(Report32145, Goldens) {
   EXPECT_EQ(m["PltLimitGt"], "glim6");
   EXPECT_EQ(m["DipLimitGt"], "glim12");  // the PST texts 9-11 have no key
   EXPECT_EQ(m["HertzLimitGt"], "glim24");
-  EXPECT_EQ(m["Unb_Perc_Tol"], "0.1");  // a percentage: one decimal
+  EXPECT_EQ(m["Unb_Perc_Tol"], "0.13");  // a percentage: one decimal, a second where it has one
   EXPECT_EQ(m["LIM_NEG_VOLT_DEV_A_PER"], "10.0");
   EXPECT_EQ(m["spec_freq_tol"], "spec11");
   EXPECT_EQ(m["Dip_Pass"], "PASS.");   // the normal dip lasts 1.5 s
@@ -477,8 +477,8 @@ TEST(Report32145, WithoutLimitsEveryLimitBasedTextIsADash) {
   EXPECT_EQ(m["Dip_Pass"], "FAIL.");
   EXPECT_EQ(m["spec_thd_act"], "spec2");
   // 225 V, 230 V and 235 V: the largest deviations of all samples, in % of 230 V.
-  EXPECT_EQ(m["NEG_VOLT_DEV_A_PER"], "2.2");
-  EXPECT_EQ(m["POS_VOLT_DEV_C_PER"], "2.2");
+  EXPECT_EQ(m["NEG_VOLT_DEV_A_PER"], "2.17");
+  EXPECT_EQ(m["POS_VOLT_DEV_C_PER"], "2.17");
   EXPECT_EQ(m["NEG_VOLT_DEV_B_PER"], "0.0");
   for (const auto& [k, v] : items) {
     const bool largest = k.starts_with("NEG_VOLT_DEV") || k.starts_with("POS_VOLT_DEV");

@@ -101,7 +101,7 @@ TEST(ValueTexts, RegressionOneQuantityWasWrittenInSeveralForms) {
     const char* shown;
   } numbers[] = {{Quantity::Hertz, 49.98, "49,980"}, {Quantity::Hertz, 50.0198, "50,020"},
                  {Quantity::Volts, 207.0, "207,00"}, {Quantity::Volts, 229.891, "229,89"},
-                 {Quantity::Percent, 95.0, "95,0"},  {Quantity::Percent, 0.875, "0,9"},
+                 {Quantity::Percent, 95.0, "95,0"},  {Quantity::Percent, 0.875, "0,88"},
                  {Quantity::Flicker, 1.05, "1,05"},  {Quantity::Count, 10.0, "10"},
                  {Quantity::Percent, NAN, "-"},      {Quantity::Volts, INFINITY, "-"}};
   for (const Number& n : numbers) EXPECT_EQ(QuantityText(n.quantity, n.value, de), n.shown) << n.value;
@@ -117,7 +117,8 @@ TEST(ValueTexts, RegressionOneQuantityWasWrittenInSeveralForms) {
       {Quantity::Hertz, " 49.5 ", "49,500"},
       {Quantity::Hertz, "50.020", "50,020"},
       {Quantity::Percent, "0.5%", "0,5 %"},
-      {Quantity::Percent, "1.26 %", "1,3 %"},
+      {Quantity::Percent, "1.26 %", "1,26 %"},
+      {Quantity::Percent, "0.75", "0,75"},
       {Quantity::Percent, "--.-", "--.-"},
       {Quantity::Percent, "N/A ", "N/A "},
       {Quantity::Percent, "", "-"},

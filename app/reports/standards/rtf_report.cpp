@@ -194,7 +194,7 @@ QuantityForm FormOf(Quantity q) {
     case Quantity::Volts: return {"0.00", "V"};
     case Quantity::Amps: return {"0.00", "A"};
     case Quantity::Hertz: return {"0.000", "Hz"};
-    case Quantity::Percent: return {"0.0", "%"};
+    case Quantity::Percent: return {"0.0#", "%"};
     case Quantity::Flicker: return {"0.00", ""};
     case Quantity::Count: return {"0", ""};
   }

@@ -97,7 +97,8 @@ enum class Quantity {
   Volts,    // two decimals: RMS voltages, voltage limits, the measured extremes
   Amps,     // two decimals
   Hertz,    // three decimals: frequencies and their deviations
-  Percent,  // one decimal: THD, harmonics, unbalance, signalling, deviations and limits in %, shares of time
+  Percent,  // one decimal, a second where the number has one (a limit of 0.75 %): THD, harmonics,
+            // unbalance, signalling, deviations and limits in %, shares of time
   Flicker,  // two decimals: Pst and Plt, which have no unit
   Count,    // whole numbers: numbers of events
 };
