@@ -209,21 +209,25 @@ std::string ValueOf(const ks::reports::str_map& items, const std::string& key) {
 // harmonic scale) and the THD "-", where its EN 50160 report gave harmonic 3
 // at 1.5-2.0 % and the THD at 2.5-3.0 %: the store's results were not those
 // of its own series, and it kept no THD series. Downloaded as the user does
-// it, both reports in English and German give harmonic 3 and the THD of
-// every phase alike, in percent of the fundamental and one form.
+// it, both reports in English and German, at each scale of the Harmonics
+// page, give harmonic 3 and the THD of every phase alike, in percent of the
+// fundamental and one form.
 TEST_F(MonitorDownload, RegressionTheCardMonitorsGostReportGaveHarmonicsAtAnotherScale) {
   const ts::Card made = ts::Profile("events");
   MonitorRun run;
   ks::view::TVen* view = run.Download(card_, MonitorStore(made));
   ASSERT_TRUE(view);
-  for (const char* language : {"en", "de"}) {
-    SCOPED_TRACE(language);
+  EXPECT_EQ(view->ReportInputsSnapshot().harmonicScale, 0);
+  for (const auto& [language, scale] :
+       {std::pair<const char*, int>{"en", 0}, {"en", 1}, {"en", 2}, {"de", 2}, {"de", 1}, {"de", 0}}) {
+    SCOPED_TRACE(std::string(language) + ", harmonic scale " + std::to_string(scale));
     ks::test::ProgramLanguage texts(language);
+    view->SelectorHarmChange(scale);  // the Harmonics page's scale list
     ks::reports::ReportInputs in = view->ReportInputsSnapshot();
     in.templateFolder = BinDir() + "/templates/";
     in.language = language;
     ASSERT_TRUE(in.limits);
-    EXPECT_EQ(in.harmonicScale, 0);
+    EXPECT_EQ(in.harmonicScale, scale);
     ks::reports::Gost32145Results results;
     ks::reports::ComputeGost32145(in, results);
     const ks::reports::str_map en = ks::reports::Build50160Items(in);
@@ -237,8 +241,8 @@ TEST_F(MonitorDownload, RegressionTheCardMonitorsGostReportGaveHarmonicsAtAnothe
                                                           {"H4-L" + n + "-100Val", "H4" + letter + "100"}};
       for (const auto& [enKey, gostKey] : keys) {
         const std::string a = ValueOf(en, enKey), b = ValueOf(gost, gostKey);
-        std::printf("card monitor %s L%d %s: EN 50160 %s, GOST 32145 %s\n", language, p, enKey.c_str(), a.c_str(),
-                    b.c_str());
+        std::printf("card monitor %s scale %d L%d %s: EN 50160 %s, GOST 32145 %s\n", language, scale, p, enKey.c_str(),
+                    a.c_str(), b.c_str());
         // The instrument writes one decimal, the program's figure has a second where it has one.
         const std::optional<double> x = ks::shown::ParseLocaleNumber(a, in.locale),
                                     y = ks::shown::ParseLocaleNumber(b, in.locale);
@@ -248,7 +252,7 @@ TEST_F(MonitorDownload, RegressionTheCardMonitorsGostReportGaveHarmonicsAtAnothe
     }
     // KESTRUM_KEEP_REPORT_RTF=folder keeps both reports there, to be read in a word processor.
     if (const char* keep = std::getenv("KESTRUM_KEEP_REPORT_RTF")) {
-      const std::string stem = std::string(keep) + "/card-monitor-" + language;
+      const std::string stem = std::string(keep) + "/card-monitor-" + language + "-scale" + std::to_string(scale);
       EXPECT_TRUE(ks::reports::Create50160Report(in, stem + "-en50160.rtf"));
       EXPECT_TRUE(ks::reports::Create32145Report(in, stem + "-gost32145.rtf", ks::reports::kStandardGost32145));
     }

@@ -307,36 +307,43 @@ std::string ValueOf(const reports::str_map& items, const std::string& key) {
 // nominal voltage, whatever the measurement's harmonic scale (%H1: harmonic 3
 // read 0.88 beside the 2.0 of the Harmonics page and of the EN 50160
 // report), and a measurement file, which keeps no limits block, got no
-// figure at all. Both reports as the user writes them from the open file,
-// in English and in German: harmonic 3 and the THD of every phase read alike
-// in both, in the same unit (percent of the fundamental) and form.
+// figure at all; once the Harmonics page showed %RMS or RMS, it took the
+// converted values as they stood (harmonic 3 at 8.3 in RMS). Both reports
+// as the user writes them from the open file, in English and in German, at
+// each scale of the Harmonics page: harmonic 3 and the THD of every phase
+// read alike in both, in the same unit (percent of the fundamental) and form.
 TEST(ReportDialog, RegressionTheMonitorFilesGostReportGaveHarmonicsAtAnotherScale) {
   for (const char* language : {"en", "de"}) {
     SCOPED_TRACE(language);
     test::ProgramLanguage texts(language);
     Opened o("monitor.hxqo");
     ASSERT_TRUE(o.view);
-    reports::ReportInputs in = o.view->ReportInputsSnapshot();
-    ASSERT_EQ(in.harmonicScale, 0);  // %H1
-    reports::Gost32145Results results;
-    reports::ComputeGost32145(in, results);
-    const reports::str_map en = reports::Build50160Items(in);
-    const reports::str_map gost = reports::Build32145Items(in, reports::kStandardGost32145, results);
-    for (int p = 1; p <= 3; ++p) {
-      const std::string phase = ValueOf(en, "Phase" + std::to_string(p)), letter(1, static_cast<char>('A' + p - 1));
-      const std::pair<std::string, std::string> keys[] = {
-          {"H1-L" + std::to_string(p) + "-100Val", "THD_" + letter + "100"},
-          {"H3-L" + std::to_string(p) + "-100Val", "H3" + letter + "100"}};
-      for (const auto& [enKey, gostKey] : keys) {
-        const std::string a = ValueOf(en, enKey), b = ValueOf(gost, gostKey);
-        std::printf("monitor.hxqo %s %s %s: EN 50160 %s, GOST 32145 %s\n", language, phase.c_str(), enKey.c_str(),
-                    a.c_str(), b.c_str());
-        const std::optional<double> x = shown::ParseLocaleNumber(a, in.locale),
-                                    y = shown::ParseLocaleNumber(b, in.locale);
-        ASSERT_TRUE(x && y) << enKey << " " << a << ", " << gostKey << " " << b;
-        EXPECT_GT(*x, 0.5) << enKey;
-        EXPECT_NEAR(*x, *y, 0.051) << enKey << " " << a << ", " << gostKey << " " << b;
-        EXPECT_EQ(a.find(in.locale.DecimalSeparator), b.find(in.locale.DecimalSeparator)) << "one form";
+    ASSERT_EQ(o.view->ReportInputsSnapshot().harmonicScale, 0);  // %H1
+    for (const int scale : {0, 1, 2}) {
+      SCOPED_TRACE("harmonic scale " + std::to_string(scale));
+      o.view->SelectorHarmChange(scale);  // the Harmonics page's scale list
+      reports::ReportInputs in = o.view->ReportInputsSnapshot();
+      ASSERT_EQ(in.harmonicScale, scale);
+      reports::Gost32145Results results;
+      reports::ComputeGost32145(in, results);
+      const reports::str_map en = reports::Build50160Items(in);
+      const reports::str_map gost = reports::Build32145Items(in, reports::kStandardGost32145, results);
+      for (int p = 1; p <= 3; ++p) {
+        const std::string phase = ValueOf(en, "Phase" + std::to_string(p)), letter(1, static_cast<char>('A' + p - 1));
+        const std::pair<std::string, std::string> keys[] = {
+            {"H1-L" + std::to_string(p) + "-100Val", "THD_" + letter + "100"},
+            {"H3-L" + std::to_string(p) + "-100Val", "H3" + letter + "100"}};
+        for (const auto& [enKey, gostKey] : keys) {
+          const std::string a = ValueOf(en, enKey), b = ValueOf(gost, gostKey);
+          std::printf("monitor.hxqo %s scale %d %s %s: EN 50160 %s, GOST 32145 %s\n", language, scale, phase.c_str(),
+                      enKey.c_str(), a.c_str(), b.c_str());
+          const std::optional<double> x = shown::ParseLocaleNumber(a, in.locale),
+                                      y = shown::ParseLocaleNumber(b, in.locale);
+          ASSERT_TRUE(x && y) << enKey << " " << a << ", " << gostKey << " " << b;
+          EXPECT_GT(*x, 0.5) << enKey;
+          EXPECT_NEAR(*x, *y, 0.051) << enKey << " " << a << ", " << gostKey << " " << b;
+          EXPECT_EQ(a.find(in.locale.DecimalSeparator), b.find(in.locale.DecimalSeparator)) << "one form";
+        }
       }
     }
   }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "app/charts/harmonic_scale.h"
+#include "app/model/configuration.h"
 #include "app/model/medida.h"
 #include "app/model/record_bits.h"
 #include "app/model/record_kinds.h"
@@ -72,6 +74,17 @@ HarmonicScale ScaleOf(int32_t armon) {
                       : HarmonicScale::PercentOfFundamental;
 }
 
+// The averages of phases L1-L3 of the last reference record of a kind met
+// (NaN for a phase it lacks, and before the first).
+struct PhaseAverages {
+  float avg[3] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN(),
+                  std::numeric_limits<float>::quiet_NaN()};
+  void Take(const Medida& m) {
+    for (int p = 0; p < 3; ++p)
+      if (!ChannelAverage(m, p, avg[p])) avg[p] = std::numeric_limits<float>::quiet_NaN();
+  }
+};
+
 class Calculation {
  public:
   // Without a limits block every sample lies inside every limit: the largest
@@ -106,10 +119,14 @@ class Calculation {
     const RecordReader* records = in_.records;
     const int32_t count = records ? records->Count() : 0;
     for (int32_t i = 0; i < count; ++i) {
-      const RecordKind& kind = KindOf(records->TypeCode(i));
-      if (kind.gost == GostRole::None) continue;
+      const uint8_t code = records->TypeCode(i);
+      const RecordKind& kind = KindOf(code);
+      const bool reference = scale_ != HarmonicScale::PercentOfFundamental && kind.family == Family::Medida &&
+                             (code == code::MedidaFund || charts::IsVoltageRmsReference(code));
+      if (kind.gost == GostRole::None && !reference) continue;
       OwnedRecord record = records->Copy(i);
       if (!record || record->type != kind.code) continue;
+      if (reference) (code == code::MedidaFund ? fundamental_ : rms_).Take(static_cast<const Medida&>(*record));
       switch (kind.gost) {
         case GostRole::RmsVoltage:
           if (kind.family == Family::Medida) Voltage(static_cast<const Medida&>(*record));
@@ -162,16 +179,25 @@ class Calculation {
 
   // A harmonic's value in percent of the fundamental, the unit of the limits
   // and of the instrument's own results, whatever the measurement's harmonic
-  // scale: a %H1 value is one already; a %RMS or RMS value is divided by the
-  // fundamental of its own table (entry 1, in the same scale). Without a
-  // fundamental a %RMS value stands as it is (it differs from %H1 only by the
-  // distortion's share of the RMS value) and an RMS value in volts is taken
-  // against the nominal voltage.
-  float HarmonicPercent(const bounded_array<ArmMaxMedMin, 51>& table, float v) const {
+  // scale. A %H1 value is one already. A %RMS or RMS value is brought back as
+  // the Harmonics page's scale list converts, from the fundamental and RMS
+  // records before it; without them, outside the monitor mode, by the
+  // fundamental of its own table (entry 1, in the same scale). Else a %RMS
+  // value stands as it is (it differs from %H1 only by the distortion's share
+  // of the RMS value), and an RMS value is taken against the RMS record, or
+  // against the nominal voltage without one.
+  float HarmonicPercent(const bounded_array<ArmMaxMedMin, 51>& table, int phase, float v) const {
     if (scale_ == HarmonicScale::PercentOfFundamental) return v;
-    const float fundamental = table.size() > 1 ? table[1].avg.real : std::numeric_limits<float>::quiet_NaN();
-    if (std::isfinite(fundamental) && fundamental > 0.0f) return v / fundamental * 100.0f;
-    return scale_ == HarmonicScale::Volts ? v / a_ : v;
+    const int32_t from = scale_ == HarmonicScale::Volts ? charts::kScaleRms : charts::kScalePercentRms;
+    const long double f = fundamental_.avg[phase], r = rms_.avg[phase];
+    if (const auto factor = charts::HarmonicScaleFactor(from, charts::kScalePercentFundamental, f, r))
+      return static_cast<float>(v * *factor);
+    const float own = table.size() > 1 ? table[1].avg.real : std::numeric_limits<float>::quiet_NaN();
+    if (in_.appMode != kAppMonitor && std::isfinite(own) && own > 0.0f) return v / own * 100.0f;
+    if (scale_ == HarmonicScale::PercentOfRms) return v;
+    if (const auto factor = charts::HarmonicScaleFactor(charts::kScaleRms, charts::kScalePercentRms, f, r))
+      return static_cast<float>(v * *factor);
+    return v / a_;
   }
 
   void Harmonics(const VHarm& h) {
@@ -183,7 +209,7 @@ class Calculation {
       for (int k = 1; k <= 24; ++k) {
         const auto entry = static_cast<uint32_t>(k + 1);
         if (entry >= table.size()) break;
-        const float v = HarmonicPercent(table, table[entry].avg.real);
+        const float v = HarmonicPercent(table, p, table[entry].avg.real);
         if (std::isnan(v)) continue;
         Judge(v, v, harm95_[k], harm100_[k], harm_[k][p], r_.Harm[k][p], r_.HarmPass);
       }
@@ -250,6 +276,7 @@ class Calculation {
   const ReportInputs& in_;
   Gost32145Results& r_;
   const HarmonicScale scale_;
+  PhaseAverages fundamental_, rms_;  // the references of a harmonic record in %RMS or RMS
   float a_ = 0.0f;
   float voltLower_ = 0.0f, voltUpper_ = 0.0f;
   float freqLower95_ = 0.0f, freqUpper95_ = 0.0f, freqLower100_ = 0.0f, freqUpper100_ = 0.0f;
