@@ -21,8 +21,20 @@ LIMIT_KEYS = ["RmsLimitGt", "RmsLimitLt", "RmsLimitPercentage", "ThdLimitGt", "T
               "PltLimitGt", "PltLimitLt", "PltLimitPercentage", "DipLimitGt", "DipLimitLt", "DipLimitPercentage",
               "SwellLimitGt", "SwellLimitLt", "SwellLimitPercentage", "UnbalanceLimitGt", "UnbalanceLimitLt",
               "UnbalanceLimitPercentage", "HertzLimitGt", "HertzLimitLt", "HertzLimitPercentage"]
-COUNTER_KEYS = ["NoOfDips", "NoOfIntr", "NoOfSwell", "NoOfRVC_L1", "NoOfRVC_L2", "NoOfRVC_L3", "NoOfPst",
-                "NoOfUnbVz", "NoOfMax"]
+# The counters of the events by type, each with its caption: the list of
+# events holds no type without a row here.
+COUNTERS = [("Dips", "NoOfDips"), ("Interruptions", "NoOfIntr"), ("Swells", "NoOfSwell"),
+            ("Rapid voltage changes", "NoOfRVC_L1", 1), ("Rapid voltage changes", "NoOfRVC_L2", 2),
+            ("Rapid voltage changes", "NoOfRVC_L3", 3), ("RMS voltage", "NoOfRms"),
+            ("Harmonics", "NoOfHarm"), ("THD", "NoOfThd"), ("Plt", "NoOfPlt"), ("Pst", "NoOfPst"),
+            ("Frequency", "NoOfHz"), ("Unbalance", "NoOfUnb"), ("Zero-sequence unbalance", "NoOfUnbVz"),
+            ("Mains signalling 1", "NoOfSig1"), ("Mains signalling 2", "NoOfSig2"), ("Transients", "NoOfTra"),
+            ("Current swells", "NoOfISwl"), ("Memory full", "NoOfFull"), ("Maximum-value events (MAX)", "NoOfMax")]
+
+# The tab stops of the event list (twips), as kEventListTabs of
+# app/reports/standards/report_parts.h writes them before each of its rows:
+# the start (date, time with milliseconds), channel, type, level, duration.
+EVENT_TABS = "\\tx2700\\tx3600\\tx5900\\tx7000"
 
 
 def rtf_text(s):
@@ -55,7 +67,8 @@ class Doc:
                       "\\pard\\plain\\f0\\fs20"]
 
     def t(self, text):
-        return rtf_text(self.tr.get(text, text))
+        """A caption in the document's language; a "%" keeps to the word before it."""
+        return rtf_text(self.tr.get(text, text)).replace(" %", "\\~%")
 
     def title(self, text):
         self.parts.append("\\pard\\qc\\b\\fs32 " + self.t(text) + "\\b0\\fs20\\par")
@@ -89,10 +102,22 @@ class Doc:
 
     def pairs(self, rows):
         """A two-column table of captions and placeholders."""
-        self.table(None, [[self.t(c), v] for c, v in rows], [3600, 6000])
+        self.table(None, [[self.t(c), v] for c, v in rows], PAIR_WIDTHS)
 
     def text(self):
         return "\n".join(self.parts + ["}"]) + "\n"
+
+
+# The widths (twips) of the tables' columns, within the page's 9638 twips of
+# text: each fits the longest word its column holds in every language (the
+# test ReportLayout measures the written reports).
+PAIR_WIDTHS = [3600, 6000]
+LIMIT_WIDTHS = [2700, 900, 1900, 1900, 2200]
+RESULT_WIDTHS = [2500, 800, 1300, 1400, 1400, 2200]
+VOLT_DEV_WIDTHS = [900, 1700, 1700, 1700, 1700, 1900]
+THD_WIDTHS = [1200, 2100, 2100, 2100, 2100]
+HARMONIC_WIDTHS = [1100, 800, 1100, 1300, 1100, 1300, 1450, 1450]
+UNBALANCE_WIDTHS = [3000, 2200, 2200, 2200]
 
 
 def summary_rows():
@@ -121,45 +146,51 @@ def limits_table(doc):
     rows = []
     for i, (n, unit, third) in enumerate(LIMIT_ROWS):
         gt, lt, share = (ph(k) for k in LIMIT_KEYS[3 * i:3 * i + 3])
-        rows.append([doc.t(n), doc.t(unit), gt, lt, share + " " + doc.t(third)])
+        rows.append([doc.t(n), doc.t(unit), gt, lt, share + "\\~" + doc.t(third)])
     doc.heading("Limits")
-    doc.table(["Quantity", "Unit", "Greater than", "Less than", "Share of time / number"], rows,
-              [2200, 900, 2100, 2100, 2300])
+    doc.table(["Quantity", "Unit", "Greater than", "Less than", "Share of time / number"], rows, LIMIT_WIDTHS)
 
 
 def result_rows():
+    """The result lines: caption, phase (1-3, 0 for none) and key prefix (the
+    keys name the phases L1-L3 in either naming)."""
     rows = []
     for n in (1, 2, 3):
-        rows.append(("RMS voltage", "L%d" % n, "Rms-L%d-" % n))
+        rows.append(("RMS voltage", n, "Rms-L%d-" % n))
     for n in (1, 2, 3):
-        rows.append(("Flicker", "L%d" % n, "Flc-L%d-" % n))
-    rows.append(("Unbalance", "", "Unb-"))
-    rows.append(("Frequency", "", "PFreq-"))
+        rows.append(("Flicker", n, "Flc-L%d-" % n))
+    rows.append(("Unbalance", 0, "Unb-"))
+    rows.append(("Frequency", 0, "PFreq-"))
     for m in (1, 2):
         for n in (1, 2, 3):
-            rows.append(("Mains signalling %d" % m, "L%d" % n, "M%d-L%d-" % (m, n)))
+            rows.append(("Mains signalling %d" % m, n, "M%d-L%d-" % (m, n)))
     for h in range(1, 26):
         for n in (1, 2, 3):
-            rows.append(("THD" if h == 1 else "Harmonic %d" % h, "L%d" % n, "H%d-L%d-" % (h, n)))
+            rows.append(("THD" if h == 1 else "Harmonic %d" % h, n, "H%d-L%d-" % (h, n)))
     return rows
 
 
 def results_table(doc):
     doc.heading("Results")
-    rows = [[doc.t(name), phase, ph(p + "Per"), ph(p + "Val"), ph(p + "100Val"), ph(p + "Pass")]
-            for name, phase, p in result_rows()]
-    doc.table(["Parameter", "Phase", "Percentile", "Value", "Value at 100 %", "Result"], rows,
-              [2200, 800, 1400, 1700, 1700, 1200])
+    rows = [[doc.t(name), phase(n) if n else "", ph(p + "Per"), ph(p + "Val"), ph(p + "100Val"), ph(p + "Pass")]
+            for name, n, p in result_rows()]
+    doc.table(["Parameter", "Phase", "Percentile", "Value", "Value at 100 %", "Result"], rows, RESULT_WIDTHS)
+
+
+def phase(n):
+    """The name of phase n (1-3) in the measurement's naming (L1 or A)."""
+    return ph("Phase%d" % n)
 
 
 def events(doc):
     doc.heading("Events")
-    doc.pairs([("Dips", ph("NoOfDips")), ("Interruptions", ph("NoOfIntr")), ("Swells", ph("NoOfSwell")),
-               ("Rapid voltage changes L1", ph("NoOfRVC_L1")), ("Rapid voltage changes L2", ph("NoOfRVC_L2")),
-               ("Rapid voltage changes L3", ph("NoOfRVC_L3")), ("Pst", ph("NoOfPst")),
-               ("Zero-sequence unbalance", ph("NoOfUnbVz")), ("Maximum-value events (MAX)", ph("NoOfMax"))])
+    rows = []
+    for counter in COUNTERS:
+        caption = doc.t(counter[0]) + (" " + phase(counter[2]) if len(counter) > 2 else "")
+        rows.append([caption, ph(counter[1])])
+    doc.table(None, rows, PAIR_WIDTHS)
     doc.heading("Event list")
-    doc.para("\\tx2880\\tx4320\\tx5760\\tx7200\\b " + "\\tab ".join(
+    doc.para(EVENT_TABS + "\\b " + "\\tab ".join(
         doc.t(h) for h in ["Date", "Channel", "Type", "Level", "Duration"]) + "\\b0 ")
     doc.parts.append("\\pard\\fs18 " + ph("EventList") + "\\fs20")
     doc.parts.append("\\pard\\par")
@@ -226,9 +257,8 @@ RUSSIAN = {
     "Unbalance": "Несимметрия", "Frequency": "Частота", "Results": "Результаты", "Parameter": "Параметр",
     "Phase": "Фаза", "Percentile": "Процентиль", "Value": "Значение", "Value at 100 %": "Значение 100 %",
     "Result": "Результат", "Flicker": "Фликер", "Events": "События", "Interruptions": "Прерывания",
-    "Rapid voltage changes L1": "Быстрые изменения напряжения L1",
-    "Rapid voltage changes L2": "Быстрые изменения напряжения L2",
-    "Rapid voltage changes L3": "Быстрые изменения напряжения L3",
+    "Rapid voltage changes": "Быстрые изменения напряжения", "Harmonics": "Гармоники",
+    "Transients": "Переходные процессы", "Current swells": "Перегрузки по току", "Memory full": "Память заполнена",
     "Zero-sequence unbalance": "Несимметрия по нулевой последовательности",
     "Event list": "Список событий", "Date": "Дата", "Channel": "Канал", "Type": "Тип", "Level": "Уровень",
     "Report date": "Дата отчёта", "Unit": "Ед.", "Share of time / number": "Доля времени / количество",
@@ -259,11 +289,10 @@ GERMAN = {
     "Phase": "Phase", "Percentile": "Perzentil", "Value": "Wert", "Value at 100 %": "Wert bei 100 %",
     "Result": "Ergebnis", "Flicker": "Flicker (Langzeitflickerstärke Plt)", "Events": "Ereignisse",
     "Interruptions": "Versorgungsunterbrechungen",
-    "Rapid voltage changes L1": "Schnelle Spannungsänderungen L1",
-    "Rapid voltage changes L2": "Schnelle Spannungsänderungen L2",
-    "Rapid voltage changes L3": "Schnelle Spannungsänderungen L3",
+    "Rapid voltage changes": "Schnelle Spannungsänderungen", "Transients": "Transienten",
+    "Current swells": "Stromüberhöhungen", "Memory full": "Speicher voll",
     "Zero-sequence unbalance": "Nullsystem-Unsymmetrie", "Event list": "Ereignisliste",
-    "Date": "Datum", "Channel": "Kanal", "Type": "Art", "Level": "Pegel", "Report date": "Berichtsdatum",
+    "Date": "Datum", "Channel": "Kanal", "Type": "Typ", "Level": "Pegel", "Report date": "Berichtsdatum",
         "Voltage deviation": "Spannungsabweichung", "Negative, %": "Negativ, %", "Limit, %": "Grenzwert, %",
     "Positive, %": "Positiv, %", "Time outside, %": "Zeit außerhalb, %",
     "Uncertainty (instrument / standard)": "Messunsicherheit (Gerät / Norm)",
@@ -272,7 +301,7 @@ GERMAN = {
     "100 %: largest, %": "100 %: größter, %", "100 %: time over, %": "100 %: Zeit darüber, %",
     "Limits 95 % / 100 %": "Grenzwerte 95 % / 100 %", "Harmonics": "Oberschwingungen",
     "Harmonic": "Ordnung", "95 %, %": "95 %, %", "Time over, %": "Zeit darüber, %", "100 %, %": "100 %, %",
-    "Limit 95 %": "Grenzwert 95 %", "Limit 100 %": "Grenzwert 100 %", "Negative sequence": "Gegensystem",
+    "Limit 95 %, %": "Grenzwert 95 %, %", "Limit 100 %, %": "Grenzwert 100 %, %", "Limit, Hz": "Grenzwert, Hz", "Negative sequence": "Gegensystem",
     "Zero sequence": "Nullsystem", "Largest, %": "Größter, %",
     "Negative sequence: uncertainty (instrument / standard)": "Gegensystem: Messunsicherheit (Gerät / Norm)",
     "Negative sequence: result": "Gegensystem: Ergebnis",
@@ -314,21 +343,22 @@ def gost32145(tr=None):
     limits_table(doc)
 
     doc.heading("Voltage deviation")
+    # The keys name the phases A-C; the table names them as the measurement does.
     rows = []
-    for p in "ABC":
-        rows.append([p, ph("NEG_VOLT_DEV_%s_PER" % p), ph("LIM_NEG_VOLT_DEV_%s_PER" % p),
+    for n, p in enumerate("ABC", 1):
+        rows.append([phase(n), ph("NEG_VOLT_DEV_%s_PER" % p), ph("LIM_NEG_VOLT_DEV_%s_PER" % p),
                      ph("POS_VOLT_DEV_%s_PER" % p), ph("LIM_POS_VOLT_DEV_%s_PER" % p),
                      ph("VOLT_DEV_%s_TIME_OUT_PERS" % p)])
     doc.table(["Phase", "Negative, %", "Limit, %", "Positive, %", "Limit, %", "Time outside, %"], rows,
-              [1000, 1800, 1500, 1800, 1500, 2000])
+              VOLT_DEV_WIDTHS)
     doc.pairs([("Uncertainty (instrument / standard)", ph("spec_volt_dev_act") + " / " + ph("spec_volt_dev_tol")),
                ("Result", ph("VRms_Pass"))])
 
     doc.heading("Total harmonic distortion")
-    rows = [[p, ph("THD_%s95" % p), ph("THD_%s95_TOT" % p), ph("THD_%s100" % p), ph("THD_%s100_TOT" % p)]
-            for p in "ABC"]
+    rows = [[phase(n), ph("THD_%s95" % p), ph("THD_%s95_TOT" % p), ph("THD_%s100" % p), ph("THD_%s100_TOT" % p)]
+            for n, p in enumerate("ABC", 1)]
     doc.table(["Phase", "95 %: largest, %", "95 %: time over, %", "100 %: largest, %", "100 %: time over, %"],
-              rows, [1000, 2150, 2150, 2150, 2150])
+              rows, THD_WIDTHS)
     doc.pairs([("Limits 95 % / 100 %", ph("THD_95_TOL") + " / " + ph("THD_100_TOL")),
                ("Uncertainty (instrument / standard)", ph("spec_thd_act") + " / " + ph("spec_thd_tol")), ("Result", ph("Thd_Pass"))])
 
@@ -337,10 +367,10 @@ def gost32145(tr=None):
     for n in range(2, 26):
         for i, p in enumerate("ABC"):
             limits = [ph("HT%d_95" % n), ph("HT%d_100" % n)] if i == 2 else ["", ""]
-            rows.append([str(n) if i == 0 else "", p, ph("H%d%s95" % (n, p)), ph("HT%d%s95" % (n, p)),
+            rows.append([str(n) if i == 0 else "", phase(i + 1), ph("H%d%s95" % (n, p)), ph("HT%d%s95" % (n, p)),
                          ph("H%d%s100" % (n, p)), ph("HT%d%s100" % (n, p))] + limits)
-    doc.table(["Harmonic", "Phase", "95 %, %", "Time over, %", "100 %, %", "Time over, %", "Limit 95 %",
-               "Limit 100 %"], rows, [1000, 700, 1200, 1300, 1200, 1300, 1400, 1500])
+    doc.table(["Harmonic", "Phase", "95 %, %", "Time over, %", "100 %, %", "Time over, %", "Limit 95 %, %",
+               "Limit 100 %, %"], rows, HARMONIC_WIDTHS)
     doc.pairs([("Uncertainty (instrument / standard)", ph("spec_harm_act") + " / " + ph("spec_harm_tol")), ("Result", ph("Harm_Pass"))])
 
     doc.heading("Unbalance")
@@ -348,7 +378,7 @@ def gost32145(tr=None):
     for name, stem in (("Negative sequence", "Unb"), ("Zero sequence", "Unb_Zer")):
         rows.append([doc.t(name) + ", 95 %", ph(stem + "_Perc_Val"), ph(stem + "_Perc_Tol"), ph(stem + "_Perc_Tot")])
         rows.append([doc.t(name) + ", 100 %", ph(stem + "_100_Val"), ph(stem + "_100_Tol"), ph(stem + "_100_Tot")])
-    doc.table(["Quantity", "Largest, %", "Limit, %", "Time over, %"], rows, [3000, 2200, 2200, 2200])
+    doc.table(["Quantity", "Largest, %", "Limit, %", "Time over, %"], rows, UNBALANCE_WIDTHS)
     doc.pairs([("Negative sequence: uncertainty (instrument / standard)",
                 ph("spec_unb_neg_seq_act") + " / " + ph("spec_unb_neg_seq_tol")),
                ("Negative sequence: result", ph("Unb_Pass")),
@@ -361,7 +391,7 @@ def gost32145(tr=None):
             [doc.t("Above nominal, 95 %"), ph("Freq_Pos_95_Val"), ph("FREQ_POS_95_TOL"), ph("FREQ_POS_95_TOT")],
             [doc.t("Below nominal, 100 %"), ph("Freq_Neg_100_Val"), ph("FREQ_NEG_100_TOL"), ph("FREQ_NEG_100_TOT")],
             [doc.t("Above nominal, 100 %"), ph("Freq_Pos_100_Val"), ph("FREQ_POS_100_TOL"), ph("FREQ_POS_100_TOT")]]
-    doc.table(["Quantity", "Largest, Hz", "Limit, %", "Time outside, %"], rows, [3000, 2200, 2200, 2200])
+    doc.table(["Quantity", "Largest, Hz", "Limit, Hz", "Time outside, %"], rows, UNBALANCE_WIDTHS)
     doc.pairs([("Uncertainty (instrument / standard)", ph("spec_freq_act") + " / " + ph("spec_freq_tol")), ("Result", ph("Freq_Pass"))])
 
     doc.heading("Dips")

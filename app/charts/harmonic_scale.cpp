@@ -69,10 +69,9 @@ class ReferenceRecord {
 
 bool Usable(long double ref) { return !std::isnan(ref) && ref != 0.0L; }
 
-// The factor a conversion multiplies a stored value by, from the references
-// of one statistic; nullopt when a reference it uses is 0 or not a number
-// (the value is kept).
-std::optional<long double> Factor(int32_t from, int32_t to, long double f, long double r) {
+}  // namespace
+
+std::optional<long double> HarmonicScaleFactor(int32_t from, int32_t to, long double f, long double r) {
   const bool needF = !(from == kScalePercentRms && to == kScaleRms) && !(from == kScaleRms && to == kScalePercentRms);
   const bool needR =
       !(from == kScalePercentFundamental && to == kScaleRms) && !(from == kScaleRms && to == kScalePercentFundamental);
@@ -85,9 +84,7 @@ std::optional<long double> Factor(int32_t from, int32_t to, long double f, long 
   return 100.0L / r;
 }
 
-bool IsVoltageRms(uint8_t c) { return c == code::Medida || c == code::RMSVoltPhN || c == code::RMSVoltPhPh; }
-
-}  // namespace
+bool IsVoltageRmsReference(uint8_t c) { return c == code::Medida || c == code::RMSVoltPhN || c == code::RMSVoltPhPh; }
 
 HarmonicScaleResult ConvertHarmonicScale(ks::vector& store, int32_t appMode, int32_t from, int32_t to) {
   HarmonicScaleResult result;
@@ -107,7 +104,7 @@ HarmonicScaleResult ConvertHarmonicScale(ks::vector& store, int32_t appMode, int
   for (int32_t i = 0; i < static_cast<int32_t>(index.size()); ++i) {
     const uint8_t c = index[static_cast<size_t>(i)].typeCode;
     if (c == code::MedidaFund) lastFund = i;
-    if (IsVoltageRms(c)) lastVoltageRms = i;
+    if (IsVoltageRmsReference(c)) lastVoltageRms = i;
     if (c == code::RMSCurrent) lastCurrentRms = i;
     if (c != code::VHarm && c != code::AHarm) continue;
     const bool current = c == code::AHarm;
@@ -139,9 +136,9 @@ HarmonicScaleResult ConvertHarmonicScale(ks::vector& store, int32_t appMode, int
       const Reference r = needs.rms ? rmsRecord.At(channel) : Reference{true};
       if (!f.has || !r.has) continue;  // the reference lacks the channel
       auto& table = harm->harmonics[static_cast<size_t>(j)];
-      const std::optional<long double> fMin = Factor(from, to, f.min, r.min);
-      const std::optional<long double> fAvg = Factor(from, to, f.avg, r.avg);
-      const std::optional<long double> fMax = Factor(from, to, f.max, r.max);
+      const std::optional<long double> fMin = HarmonicScaleFactor(from, to, f.min, r.min);
+      const std::optional<long double> fAvg = HarmonicScaleFactor(from, to, f.avg, r.avg);
+      const std::optional<long double> fMax = HarmonicScaleFactor(from, to, f.max, r.max);
       for (int k = firstOrder; k <= lastOrder; ++k) {
         ArmMaxMedMin& e = table[static_cast<size_t>(k)];
         if (fMin) e.min.real = static_cast<float>(e.min.real * *fMin);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "app/model/container.h"
 
@@ -26,5 +27,16 @@ struct HarmonicScaleResult {
 // Records are converted as copies and written back with UpdateItem, so both
 // store modes keep the new values.
 HarmonicScaleResult ConvertHarmonicScale(ks::vector& store, int32_t appMode, int32_t from, int32_t to);
+
+// The factor a harmonic value of mode `from` is multiplied by to give mode
+// `to`, from the references of its channel and statistic: the fundamental f
+// and the RMS value r (the one a conversion does not use is not read); none
+// when a reference it uses is 0 or not a number.
+std::optional<long double> HarmonicScaleFactor(int32_t from, int32_t to, long double f, long double r);
+// A voltage harmonic record's RMS reference: the nearest earlier record of
+// such a code (the voltage RMS records: generic, phase to neutral and phase
+// to phase).
+bool IsVoltageRmsReference(uint8_t typeCode);
+// The fundamental reference is the nearest earlier record of code MedidaFund.
 
 }  // namespace ks::charts

@@ -5,6 +5,7 @@
 
 #include "app/model/record_bits.h"
 #include "app/model/record_kinds.h"
+#include "app/model/texts/translation.h"
 #include "app/model/trend_records.h"
 
 namespace ks::exporting {
@@ -343,7 +344,7 @@ HeaderLine BuildHeaderLine(const ExportSnapshot& job) {
     const int a = HarmonicArrayOf(p);
     for (int n : OrdersHeld(job, code, first, last, presence, spectrumChannel)) {
       w.Begin();
-      write(label + std::to_string(n));
+      write(label + " " + std::to_string(n));
       result.plan.harmonic[static_cast<size_t>(a)][static_cast<size_t>(n)] = w.Cells();
     }
   };
@@ -356,7 +357,9 @@ HeaderLine BuildHeaderLine(const ExportSnapshot& job) {
   group(P::Voltage, [&] { w.VoltageSeries(L(Label::CadenaVoltage), va); });
   group(P::VoltagePhN, [&] { w.PhaseVoltage(L(Label::CadenaVrmsPhN), va, false); });
   group(P::VoltagePhPh, [&] { w.PhaseVoltage(L(Label::CadenaVrmsPhPh), va, true); });
-  group(P::HalfCycleV, [&] { w.VoltageSeries(L(Label::CadenaHalfCycleVoltage) + " V RMS", va); });
+  // The half-cycle values are RMS values: "V RMS", in German "Veff".
+  group(P::HalfCycleV,
+        [&] { w.VoltageSeries(L(Label::CadenaHalfCycleVoltage) + " " + texts::Translate("V RMS"), va); });
   group(P::PeakV, [&] { w.VoltageSeries(L(Label::CadenaPeakVoltage), va); });
   // DC voltage is held on channel 0 only, DC current on channel 4 only.
   group(P::DCV, [&] { w.VoltageSeries(cat({L(Label::CadenaVoltage), " ", L(Label::CadenaDC)}), only(va, {0})); });
@@ -380,7 +383,8 @@ HeaderLine BuildHeaderLine(const ExportSnapshot& job) {
     group(P::Current, [&] { w.CurrentSeries(L(Label::CadenaCurrent), va); });
     result.plan.single[kSegmentCurrentMedida] = result.plan.single[static_cast<size_t>(SegmentOf(P::Current))];
   }
-  group(P::HalfCycleA, [&] { w.CurrentSeries(L(Label::CadenaHalfCycleCurrent) + " A RMS", va); });
+  group(P::HalfCycleA,
+        [&] { w.CurrentSeries(L(Label::CadenaHalfCycleCurrent) + " " + texts::Translate("A RMS"), va); });
   group(P::PeakA, [&] { w.CurrentSeries(L(Label::CadenaPeakCurrent), va); });
   group(P::DCA, [&] { w.CurrentSeries(cat({L(Label::CadenaCurrent), " ", L(Label::CadenaDC)}), only(va, {4})); });
   group(P::FundamentalA, [&] {

@@ -603,6 +603,28 @@ std::string FullYearDateFormat(const Locale& locale) {
   return out;
 }
 
+std::string FormatTimeWithMilliseconds(double dateTime, const Locale& locale) {
+  std::string format = locale.LongTimeFormat;
+  const std::string decimals = std::string("'") + locale.DecimalSeparator + "'zzz";
+  const size_t seconds = format.rfind("ss");
+  if (seconds != std::string::npos)
+    format.insert(seconds + 2, decimals);
+  else
+    format += " ss" + decimals;
+  return FormatDateTimePicture(format, dateTime, locale);
+}
+
+std::string FormatDurationText(double span, const Locale& locale) {
+  if (!(span >= 0.0) || span > 1e7) return {};
+  const int64_t ms = std::llround(span * 86400000.0);
+  auto two = [](int64_t v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  const int64_t millis = ms % 1000;
+  std::string out = two(ms / 3600000) + locale.TimeSeparator + two(ms / 60000 % 60) + locale.TimeSeparator +
+                    two(ms / 1000 % 60) + locale.DecimalSeparator;
+  out += (millis < 100 ? (millis < 10 ? "00" : "0") : "") + std::to_string(millis);
+  return out;
+}
+
 namespace {
 double PatternStep(const std::string& format, const Locale& loc, bool inner) {
   constexpr double kMs = 1.0 / 86400000.0;

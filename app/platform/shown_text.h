@@ -89,6 +89,17 @@ std::string FormatDateTimePicture(const std::string& format, double dateTime, co
 // "dd.mm.yyyy"): the date of a document, which is read years later.
 std::string FullYearDateFormat(const Locale& locale);
 
+// A time of day with its milliseconds as decimals of its seconds: the long
+// time with the decimal separator and three digits after the seconds
+// ("05:02:24,060"; a long time without seconds gets them at its end). The
+// start of an event, in every list of events.
+std::string FormatTimeWithMilliseconds(double dateTime, const Locale& locale);
+// A span of days (an event's duration) as hours, minutes and seconds with
+// three decimals, the hours counted on past a day: "00:00:00,060",
+// "26:03:00,000". Empty for a negative span, NaN and spans beyond 10 million
+// days.
+std::string FormatDurationText(double span, const Locale& locale);
+
 // The finest step (days) a date-time format tells apart: a millisecond for
 // one with z, a second with s (c and t: the long time's), a minute with n or
 // m after h, an hour with h, else a day.

@@ -101,6 +101,8 @@ reports::ReportInputs TVen::ReportInputsSnapshot() const {
   in.nomFa = m.config.NomFa;
   in.vNom = m.config.VNom;
   in.fNom = m.config.FNom;
+  in.harmonicScale = m.config.Armon;
+  in.appMode = m.config.appMode;
   in.language = LanguageCode();
   in.templateFolder = DataPath("templates/");
   in.captions = reports::ReportCaptions::FromTextTable();

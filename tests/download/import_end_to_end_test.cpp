@@ -239,7 +239,25 @@ class ImportEndToEnd : public ::testing::Test {
   // Saved as a measurement file and opened again: the same records, byte for
   // byte; but the file keeps no channel mask for the single-value records
   // (their payload is channel 0's value alone), so a downloaded unbalance
-  // record's mask is not compared.
+  // record's mask is not compared; and it keeps no value count besides the
+  // channels' flags, so a record the download made of its voltage part alone
+  // (the monitor's THD, without a current THD) reopens with the room of both
+  // parts: its values are compared slot by slot.
+  static bool SameValuesInMoreRoom(const ks::Base& saved, const ks::Base& reopened) {
+    if (ks::KindOf(saved.type).family != ks::Family::Medida) return false;
+    const auto& x = static_cast<const ks::Medida&>(saved);
+    const auto& y = static_cast<const ks::Medida&>(reopened);
+    const uint32_t n = x.avgValues.size();
+    if (n >= y.avgValues.size()) return false;
+    for (uint32_t k = 0; k < n; ++k) {
+      const bool same = std::memcmp(&x.avgValues[k], &y.avgValues[k], sizeof(float)) == 0 &&
+                        std::memcmp(&x.minValues[k], &y.minValues[k], sizeof(float)) == 0 &&
+                        std::memcmp(&x.maxValues[k], &y.maxValues[k], sizeof(float)) == 0 &&
+                        x.statusWords[k] == y.statusWords[k];
+      if (!same) return false;
+    }
+    return true;
+  }
   static void ExpectRoundTrip(ks::view::TVen& view, const std::string& name) {
     const std::string path = ks::PrivateTempFolder() + name + ".hxqo";
     QuietDialogs dialogs;
@@ -261,6 +279,7 @@ class ImportEndToEnd : public ::testing::Test {
       if (maskKept) {
         ASSERT_EQ(y->mask, x->mask) << i;
       }
+      if (SameValuesInMoreRoom(*x, *y)) continue;
       const auto* bx = reinterpret_cast<const uint8_t*>(x);
       const auto* by = reinterpret_cast<const uint8_t*>(y);
       const size_t n = ks::KindOf(x->type).bytes;

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 
 #include "app/download/download_chain.h"
 #include "app/download/instrument_library.h"
@@ -31,6 +32,7 @@
 #include "tests/download/view_hand_over.h"
 #include "tests/reports/report_placeholders.h"
 #include "tests/shell/fake_seam.h"
+#include "tests/support/program_language.h"
 #include "tools/store_maker/store_maker.h"
 
 namespace dl = ks::download;
@@ -71,50 +73,65 @@ const ts::DataStore& MonitorStore(const ts::Card& card) {
   throw std::logic_error("no monitor store");
 }
 
-TEST_F(MonitorDownload, TheDemoCardsMonitorStoreDownloadsWithBothReports) {
-  const ts::Card made = ts::Profile("events");
-  const ts::DataStore& store = MonitorStore(made);
-  ASSERT_EQ(store.revision, 16u);
+// The card's monitor store downloaded as the dialog does it: the store
+// selected, its selection queries, the whole window, Download, the view.
+struct MonitorRun {
   RecordingSeam seam;
   dl::DownloadSession session;
   fake::ChainUiLog ui;
   dl::DecoderState state;
   dl::InlineJobRunner runner;
-  dl::DownloadChain chain(session, ui, state, runner);
+  dl::DownloadChain chain{session, ui, state, runner};
   fake::ViewHandOver handOver;
-  chain.SetHandOver(&handOver);
-  ui.checkBoxes[dl::CheckBox::CBEvents] = {true, true};
 
-  // The card's data folder opened and listed, the monitor store selected.
-  ASSERT_EQ(zt::InitDLL(ks::WorkFolder()), 0);
-  ASSERT_EQ(zt::OpenFolder(card_ + "/ZELVO/DATA/"), 0);
-  session.CardMode = true;
-  session.CardFolder = card_ + "/ZELVO";
-  session.StoreListDataFile = dl::NewResultFileName("StoreListData", "dat");
-  uint32_t found = 0;
-  ASSERT_EQ(zt::QueryStoreList(dl::kStoreData, 0, 0, &found, ks::WorkFolder(), session.StoreListDataFile), 0);
-  dl::QueryStoreList(dl::kStoreData, chain.context());
-  for (size_t i = 0; i < session.Measurements.size(); ++i)
-    if (session.Measurements[i].StoreId == static_cast<int16_t>(store.id)) session.SelectedMeasurement = int32_t(i);
-  ASSERT_NE(session.Selected(), nullptr);
+  // The view of the store's download (null, with a failure, when none came).
+  ks::view::TVen* Download(const std::string& card, const ts::DataStore& store) {
+    chain.SetHandOver(&handOver);
+    ui.checkBoxes[dl::CheckBox::CBEvents] = {true, true};
+    // The card's data folder opened and listed, the monitor store selected.
+    EXPECT_EQ(zt::InitDLL(ks::WorkFolder()), 0);
+    EXPECT_EQ(zt::OpenFolder(card + "/ZELVO/DATA/"), 0);
+    session.CardMode = true;
+    session.CardFolder = card + "/ZELVO";
+    session.StoreListDataFile = dl::NewResultFileName("StoreListData", "dat");
+    uint32_t found = 0;
+    EXPECT_EQ(zt::QueryStoreList(dl::kStoreData, 0, 0, &found, ks::WorkFolder(), session.StoreListDataFile), 0);
+    dl::QueryStoreList(dl::kStoreData, chain.context());
+    for (size_t i = 0; i < session.Measurements.size(); ++i)
+      if (session.Measurements[i].StoreId == static_cast<int16_t>(store.id)) session.SelectedMeasurement = int32_t(i);
+    if (!session.Selected()) {
+      ADD_FAILURE() << "the store is not listed";
+      return nullptr;
+    }
+    // Selection: device information, pixel information, overview, event list.
+    chain.MakeResultFileNames();
+    chain.QueryDeviceAndPixelInfo();
+    EXPECT_TRUE(seam.messages.empty()) << seam.messages.front().caption << ": " << seam.messages.front().text;
+    EXPECT_EQ(session.Selected()->AppMode, ks::kAppMonitor);
+    // The dialog's whole-window choice, then Download.
+    session.WindowStart = session.MeasurementStart;
+    session.WindowEnd = session.MeasurementEnd;
+    chain.ClearJobLog();
+    chain.Download();
+    EXPECT_TRUE(seam.messages.empty()) << seam.messages.front().caption << ": " << seam.messages.front().text;
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
+    if (!handOver.view) ADD_FAILURE() << "the download was not handed over";
+    return handOver.view.get();
+  }
+};
 
-  // Selection: device information, pixel information, overview, event list.
-  chain.MakeResultFileNames();
-  chain.QueryDeviceAndPixelInfo();
-  ASSERT_TRUE(seam.messages.empty()) << seam.messages.front().caption << ": " << seam.messages.front().text;
-  ASSERT_EQ(session.Selected()->AppMode, ks::kAppMonitor);
-  // The dialog's whole-window choice, then Download.
-  session.WindowStart = session.MeasurementStart;
-  session.WindowEnd = session.MeasurementEnd;
-  chain.ClearJobLog();
-  chain.Download();
-  EXPECT_TRUE(seam.messages.empty()) << seam.messages.front().caption << ": " << seam.messages.front().text;
-  EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
+TEST_F(MonitorDownload, TheDemoCardsMonitorStoreDownloadsWithBothReports) {
+  const ts::Card made = ts::Profile("events");
+  const ts::DataStore& store = MonitorStore(made);
+  ASSERT_EQ(store.revision, 16u);
+  MonitorRun run;
+  ASSERT_TRUE(run.Download(card_, store));
+  dl::DownloadChain& chain = run.chain;
+  fake::ChainUiLog& ui = run.ui;
   EXPECT_EQ(chain.JobsStarted(), (std::vector<dl::DownloadJob>{dl::JobTrend, dl::JobDirectSetup, dl::JobDirectLimits,
                                                                dl::Job50160Report, dl::Job32145Report}));
   EXPECT_EQ(ui.closeRequests, 1);
-  ASSERT_TRUE(handOver.view) << "the download was handed over";
-  ks::view::TVen& view = *handOver.view;
+  ks::view::TVen& view = *run.handOver.view;
   ASSERT_TRUE(view.ViewLoaded);
 
   // The reports of the library, decoded into the view's blocks: the RMS line
@@ -166,18 +183,80 @@ TEST_F(MonitorDownload, TheDemoCardsMonitorStoreDownloadsWithBothReports) {
   std::filesystem::remove(gost);
 
   // The GOST 32145 figures come from samples of the store's own series: the
-  // quantities it logs have some (it logs no THD, which reads "-"), and the
-  // frequency block gives the lowest and highest frequency measured.
+  // quantities it logs have some, and the frequency block gives the lowest
+  // and highest frequency measured.
   ks::reports::Gost32145Results gostResults;
   ks::reports::ComputeGost32145(in, gostResults);
   EXPECT_TRUE(gostResults.VRmsSampled);
-  EXPECT_FALSE(gostResults.ThdSampled);
+  EXPECT_TRUE(gostResults.ThdSampled);
   EXPECT_TRUE(gostResults.HarmSampled);
   EXPECT_TRUE(gostResults.UnbSampled);
   EXPECT_TRUE(gostResults.UnbZerSampled);
   EXPECT_TRUE(gostResults.FreqSampled);
   EXPECT_FLOAT_EQ(m.report32145->MinMeasHz, 50.0f);
   EXPECT_FLOAT_EQ(m.report32145->MaxMeasHz, 50.02f);
+}
+
+// The value of a key of a report's pairs (empty when it has none).
+std::string ValueOf(const ks::reports::str_map& items, const std::string& key) {
+  for (const auto& [k, v] : items)
+    if (k == key) return v;
+  return {};
+}
+
+// The card's monitor store gave, in its GOST 32145 report, every harmonic at
+// 0.5 % (its series divided by 1 % of the nominal voltage, whatever the
+// harmonic scale) and the THD "-", where its EN 50160 report gave harmonic 3
+// at 1.5-2.0 % and the THD at 2.5-3.0 %: the store's results were not those
+// of its own series, and it kept no THD series. Downloaded as the user does
+// it, both reports in English and German, at each scale of the Harmonics
+// page, give harmonic 3 and the THD of every phase alike, in percent of the
+// fundamental and one form.
+TEST_F(MonitorDownload, RegressionTheCardMonitorsGostReportGaveHarmonicsAtAnotherScale) {
+  const ts::Card made = ts::Profile("events");
+  MonitorRun run;
+  ks::view::TVen* view = run.Download(card_, MonitorStore(made));
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->ReportInputsSnapshot().harmonicScale, 0);
+  for (const auto& [language, scale] :
+       {std::pair<const char*, int>{"en", 0}, {"en", 1}, {"en", 2}, {"de", 2}, {"de", 1}, {"de", 0}}) {
+    SCOPED_TRACE(std::string(language) + ", harmonic scale " + std::to_string(scale));
+    ks::test::ProgramLanguage texts(language);
+    view->SelectorHarmChange(scale);  // the Harmonics page's scale list
+    ks::reports::ReportInputs in = view->ReportInputsSnapshot();
+    in.templateFolder = BinDir() + "/templates/";
+    in.language = language;
+    ASSERT_TRUE(in.limits);
+    EXPECT_EQ(in.harmonicScale, scale);
+    ks::reports::Gost32145Results results;
+    ks::reports::ComputeGost32145(in, results);
+    const ks::reports::str_map en = ks::reports::Build50160Items(in);
+    const ks::reports::str_map gost = ks::reports::Build32145Items(in, ks::reports::kStandardGost32145, results);
+    EXPECT_EQ(ValueOf(gost, "Thd_Pass"), ValueOf(gost, "Harm_Pass"));
+    EXPECT_NE(ValueOf(gost, "Thd_Pass"), "-");
+    for (int p = 1; p <= 3; ++p) {
+      const std::string n = std::to_string(p), letter(1, static_cast<char>('A' + p - 1));
+      const std::pair<std::string, std::string> keys[] = {{"H1-L" + n + "-100Val", "THD_" + letter + "100"},
+                                                          {"H3-L" + n + "-100Val", "H3" + letter + "100"},
+                                                          {"H4-L" + n + "-100Val", "H4" + letter + "100"}};
+      for (const auto& [enKey, gostKey] : keys) {
+        const std::string a = ValueOf(en, enKey), b = ValueOf(gost, gostKey);
+        std::printf("card monitor %s scale %d L%d %s: EN 50160 %s, GOST 32145 %s\n", language, scale, p, enKey.c_str(),
+                    a.c_str(), b.c_str());
+        // The instrument writes one decimal, the program's figure has a second where it has one.
+        const std::optional<double> x = ks::shown::ParseLocaleNumber(a, in.locale),
+                                    y = ks::shown::ParseLocaleNumber(b, in.locale);
+        ASSERT_TRUE(x && y) << enKey << " " << a << ", " << gostKey << " " << b;
+        EXPECT_NEAR(*x, *y, 0.051) << enKey << " " << a << ", " << gostKey << " " << b;
+      }
+    }
+    // KESTRUM_KEEP_REPORT_RTF=folder keeps both reports there, to be read in a word processor.
+    if (const char* keep = std::getenv("KESTRUM_KEEP_REPORT_RTF")) {
+      const std::string stem = std::string(keep) + "/card-monitor-" + language + "-scale" + std::to_string(scale);
+      EXPECT_TRUE(ks::reports::Create50160Report(in, stem + "-en50160.rtf"));
+      EXPECT_TRUE(ks::reports::Create32145Report(in, stem + "-gost32145.rtf", ks::reports::kStandardGost32145));
+    }
+  }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "app/export/columns.h"
 #include "app/export/row_blocks.h"
 #include "app/model/configuration.h"
+#include "app/model/texts/translation.h"
 #include "tests/export/export_fixture.h"
 
 namespace ks::exporting {
@@ -128,7 +129,7 @@ TEST_F(TextExport, ChannelValueHeadersAndCurrentNames) {
   auto* spectrum = Add<Espectro>(*records, At(10));
   spectrum->spectra[4][3] = 1.0f;
   s.panels[static_cast<size_t>(Panel::NuevosArmonicos)] = {false, false, false, false, true, false, false, false};
-  EXPECT_EQ(Header(s), "Date\tTime\tAmps Harmonics3 L1\tL1 Status\t");
+  EXPECT_EQ(Header(s), "Date\tTime\tAmps Harmonics 3 L1\tL1 Status\t");
 }
 
 TEST_F(TextExport, MonitorModeFrequency10sFirstAndOrders2To25) {
@@ -144,14 +145,49 @@ TEST_F(TextExport, MonitorModeFrequency10sFirstAndOrders2To25) {
   s.panels[static_cast<size_t>(Panel::VoltsAmps)] = {true, false, false, false};
   s.panels[static_cast<size_t>(Panel::NuevosArmonicos)] = {true, false, false, false};
   std::string expected = "Date\tTime\tFrequency 10s Avg\tVoltage L1N Avg\t";
-  for (int n = 2; n <= 25; ++n) expected += "Volts Harmonics" + std::to_string(n) + " L1N Avg\t";
+  for (int n = 2; n <= 25; ++n) expected += "Volts Harmonics " + std::to_string(n) + " L1N Avg\t";
   EXPECT_EQ(Header(s), expected);
   // Outside the monitor mode the frequency follows the voltage and orders run 0-50.
   s.appMode = 0;
   const std::string other = Header(s);
   EXPECT_EQ(other.find("Voltage L1N Avg\t"), std::string("Date\tTime\t").size());
-  EXPECT_NE(other.find("Volts Harmonics0 L1N Avg\t"), std::string::npos);
-  EXPECT_NE(other.find("Volts Harmonics50 L1N Avg\t"), std::string::npos);
+  EXPECT_NE(other.find("Volts Harmonics 0 L1N Avg\t"), std::string::npos);
+  EXPECT_NE(other.find("Volts Harmonics 50 L1N Avg\t"), std::string::npos);
+}
+
+// A German user's text export read "Halbperiodenspannung V RMS L1N" (the
+// English RMS after the German word) and "Spannungsoberschwingungen10 L1N"
+// (the order run into the word). The half-cycle headers say RMS in the
+// user's language, and a harmonic's order stands apart from its word, in
+// either language.
+TEST_F(TextExport, RegressionTheGermanHeaderKeptEnglishRmsAndRanTheOrderIntoItsWord) {
+  auto* h = Add<VHarm>(*records, At(10), 1);
+  h->harmonics[0].resize(51);
+  for (size_t n = 0; n < 51; ++n) h->harmonics[0][n] = ArmMaxMedMin{{1, 0}, {2, 0.5f}, {0.5f, 0}};
+  struct Case {
+    const char* language;
+    std::vector<std::string> cells;
+  } cases[] = {
+      {"en", {"Half Cycle Voltage V RMS L1N Avg", "Half Cycle Current A RMS L1 Avg", "Volts Harmonics 10 L1N Avg"}},
+      {"de",
+       {"Halbperiodenspannung Veff L1N Mittel", "Halbperiodenstrom Aeff L1 Mittel",
+        "Spannungsoberschwingungen 10 L1N Mittel"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    setenv("KESTRUM_TAVIK_LANG", c.language, 1);
+    texts::SetUpTranslation(std::string(std::getenv("KESTRUM_BIN_DIR")) + "/locale");
+    ExportSnapshot s = Snapshot(records.get());
+    if (std::string(c.language) == "de") s.texts.Translate(texts::Translate);
+    s.options = {false, true, false, false, false};
+    for (Param p : {Param::HalfCycleV, Param::HalfCycleA, Param::VoltsHarmVessor}) s.selection.Set(p);
+    s.panels[static_cast<size_t>(Panel::VoltsAmps)] = {true, false, false, false, true, false, false, false};
+    s.panels[static_cast<size_t>(Panel::NuevosArmonicos)] = {true, false, false, false};
+    const std::string header = Header(s);
+    for (const std::string& cell : c.cells)
+      EXPECT_NE(header.find("\t" + cell + "\t"), std::string::npos) << cell << "\n" << header;
+  }
+  setenv("KESTRUM_TAVIK_LANG", "en", 1);
+  texts::SetUpTranslation(std::string(std::getenv("KESTRUM_BIN_DIR")) + "/locale");
 }
 
 TEST_F(TextExport, EventColumnsOfUsDeltaWiring) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -143,27 +144,27 @@ TEST(Report50160, Goldens) {
   EXPECT_EQ(m["MonitorDuration"], "7d 0h 15m 2s 500ms");
   EXPECT_EQ(m["ReportGenerationDate"], "06/05/2024");  // the EN 50160 report carried no date of its own
   EXPECT_EQ(m["Frequency"], "50 Hz");
-  EXPECT_EQ(m["VNom"], "230");
+  EXPECT_EQ(m["VNom"], "230.00");
   EXPECT_EQ(m["HertzLimitPercentage"], "lim20");
-  EXPECT_EQ(m["Rms-L1-Per"], "95");
-  EXPECT_EQ(m["Rms-L2-Val"], "78.1");
+  EXPECT_EQ(m["Rms-L1-Per"], "95.0");
+  EXPECT_EQ(m["Rms-L2-Val"], "78.10");
   EXPECT_EQ(m["Rms-L2-Pass"], "FAIL");
   EXPECT_EQ(m["H1-L3-Pass"], "PASS");
   EXPECT_EQ(m["H25-L1-100Val"], "v100");
   EXPECT_EQ(m["Unb-Val"], "85.0");
-  EXPECT_EQ(m["PFreq-Val"], "86.0");
-  // A detailed dip is listed but not counted; an RVC on phase 0 is counted nowhere.
-  EXPECT_EQ(m["NoOfDips"], "1");
+  EXPECT_EQ(m["PFreq-Val"], "86.000");
+  // A detailed dip is counted with the others; an RVC on phase 0 is counted nowhere.
+  EXPECT_EQ(m["NoOfDips"], "2");
   EXPECT_EQ(m["NoOfRVC_L1"], "0");
   EXPECT_EQ(m["NoOfRVC_L2"], "1");
   EXPECT_EQ(m["NoOfRVC_L3"], "0");
   for (const char* k : {"NoOfIntr", "NoOfSwell", "NoOfPst", "NoOfUnbVz", "NoOfMax"}) EXPECT_EQ(m[k], "1") << k;
   const std::string& list = m["EventList"];
-  EXPECT_EQ(list.find("\n\\tx2880\\tx4320\\tx5760\\tx7200 01/03/2012 09:05:07 250ms\\tab L2(V)\\tab DIP\\tab "
-                      "195.50\\tab 00:00:01 500ms\\par\n"),
+  EXPECT_EQ(list.find("\n\\tx2700\\tx3600\\tx5900\\tx7000 01/03/2012 09:05:07.250\\tab L2(V)\\tab DIP\\tab "
+                      "195.50 V\\tab 00:00:01.500\\par\n"),
             0u);
   EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 11);
-  EXPECT_NE(list.find("\\tab DIP\\tab 0.00"), std::string::npos);  // the detailed dip
+  EXPECT_NE(list.find("\\tab DIP\\tab 0.00 V"), std::string::npos);  // the detailed dip
   // Type 20 on channel 5 has no name and no label.
   EXPECT_NE(list.find("\\tab -\\tab -\\tab "), std::string::npos);
 }
@@ -203,7 +204,7 @@ TEST(Report50160, RegressionTheEventListWasOutOfTimeOrder) {
   EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << list;
   // The counters do not depend on the order.
   const auto m = Merged(Build50160Items(f.in));
-  EXPECT_EQ(m.at("NoOfDips"), "1");
+  EXPECT_EQ(m.at("NoOfDips"), "2");
   EXPECT_EQ(m.at("NoOfSwell"), "1");
 }
 
@@ -274,7 +275,7 @@ TEST(Report50160, RegressionTheLimitTableWroteSharesOfTimeInTwoForms) {
   const Case cases[] = {{"RmsLimitPercentage", " 95.0 ", "95,0"}, {"ThdLimitPercentage", "95", "95,0"},
                         {"HertzLimitPercentage", "100", "100,0"}, {"PltLimitPercentage", "99.5", "99,5"},
                         {"DipLimitPercentage", "10", "10"},       {"SwellLimitPercentage", "4", "4"},
-                        {"RmsLimitGt", " 207.0 ", " 207,0 "},     {"UnbalanceLimitPercentage", "n/a", "n/a"}};
+                        {"RmsLimitGt", " 207.0 ", "207,00"},      {"UnbalanceLimitPercentage", "n/a", "n/a"}};
   Full f;
   f.in.locale = CommaLocale();
   for (size_t i = 0; i < kLimitKeys.size(); ++i)
@@ -304,10 +305,10 @@ TEST(Report50160, RegressionTheReportLackedTheCreationDateAndTheMeasuredExtremes
   auto m = Merged(Build50160Items(f.in));
   EXPECT_EQ(m["DeviceCreationDate"], "05/06/2019");
   EXPECT_EQ(m["DevManYear"], "2019");
-  EXPECT_EQ(m["min_meas_Hz"], "49.5");
-  EXPECT_EQ(m["max_meas_Hz"], "50.25");
-  EXPECT_EQ(m["min_meas_volt"], "210");
-  EXPECT_EQ(m["max_meas_volt"], "240.5");
+  EXPECT_EQ(m["min_meas_Hz"], "49.500");
+  EXPECT_EQ(m["max_meas_Hz"], "50.250");
+  EXPECT_EQ(m["min_meas_volt"], "210.00");
+  EXPECT_EQ(m["max_meas_volt"], "240.50");
   SetMonitorText(f.b50160.DeviceCreationDate, "");
   m = Merged(Build50160Items(f.in));
   EXPECT_EQ(m["DeviceCreationDate"], "01/03/2012");
@@ -325,6 +326,89 @@ TEST(Report50160, RegressionTheNominalFrequencyHadNoBlankBeforeItsUnit) {
   for (const auto& [code, text] : cases) EXPECT_EQ(FrequencyText(code), text) << code;
 }
 
+// The event counts had no row for the Plt events and the harmonic event the
+// report's own list shows (and counted detailed events nowhere). Every event
+// of the list is counted with its type, one row per type.
+TEST(Report50160, RegressionTheEventCountsLeftOutTypesTheirListShows) {
+  Full f;
+  f.b50160.Events.clear();
+  const double second = 1.0 / 86400.0;
+  for (uint32_t type = 0; type < kMonitorEventTypes; ++type)
+    for (uint32_t main : {0u, 1u}) f.b50160.Events.push_back(Event(main, type, 1, kStart + type * 0.01, second));
+  f.b50160.Events.push_back(Event(1, MET_PLT, 2, kStart + 0.5, 0.0));
+  const auto m = Merged(Build50160Items(f.in));
+  const std::map<std::string, const char*> counts = {
+      {"NoOfRms", "2"},  {"NoOfHarm", "2"},  {"NoOfThd", "2"},    {"NoOfPlt", "3"},    {"NoOfDips", "2"},
+      {"NoOfIntr", "2"}, {"NoOfSwell", "2"}, {"NoOfRVC_L1", "2"}, {"NoOfRVC_L2", "0"}, {"NoOfRVC_L3", "0"},
+      {"NoOfHz", "2"},   {"NoOfUnb", "2"},   {"NoOfSig1", "2"},   {"NoOfSig2", "2"},   {"NoOfFull", "2"},
+      {"NoOfTra", "2"},  {"NoOfISwl", "2"},  {"NoOfPst", "2"},    {"NoOfUnbVz", "2"},  {"NoOfMax", "2"}};
+  size_t counted = 0;
+  for (const auto& [key, count] : counts) {
+    EXPECT_EQ(m.at(key), count) << key;
+    counted += static_cast<size_t>(std::stoi(m.at(key)));
+  }
+  EXPECT_EQ(counted, f.b50160.Events.size());
+  // Each counter has its row in every shipped template.
+  for (const char* file : {"Template-50160-default.rtf", "Template-50160-de.rtf", "Template-50160-ru.rtf",
+                           "Template-32145-default.rtf", "Template-32145-de.rtf"}) {
+    const std::string tmpl = [&] {
+      std::ifstream in(f.in.templateFolder + file, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    for (const auto& [key, count] : counts) EXPECT_NE(tmpl.find("$" + key + "$"), std::string::npos) << file << key;
+  }
+}
+
+// The GOST 32145 report named the phases A, B, C where the EN 50160 report
+// of the same measurement said L1, L2, L3: both tables name them as the
+// measurement's channels do.
+TEST(Report32145, RegressionThePhasesWereNamedABCWhereTheMeasurementSaysL1) {
+  Full f;
+  Gost32145Results r;
+  ComputeGost32145(f.in, r);
+  for (const auto& [naming, names] : {std::pair<char, std::array<const char*, 3>>{'E', {"L1", "L2", "L3"}},
+                                      std::pair<char, std::array<const char*, 3>>{'U', {"A", "B", "C"}}}) {
+    f.in.nomFa = naming;
+    const auto gost = Merged(Build32145Items(f.in, kStandardGost32145, r));
+    const auto en = Merged(Build50160Items(f.in));
+    for (int p = 0; p < 3; ++p) {
+      const std::string key = "Phase" + std::to_string(p + 1);
+      EXPECT_EQ(gost.at(key), names[static_cast<size_t>(p)]) << naming << key;
+      EXPECT_EQ(en.at(key), names[static_cast<size_t>(p)]) << naming << key;
+    }
+  }
+  // No template names a phase by a letter of its own.
+  for (const char* file : {"Template-32145-default.rtf", "Template-32145-de.rtf"}) {
+    std::ifstream in(f.in.templateFolder + file, std::ios::binary);
+    const std::string tmpl((std::istreambuf_iterator<char>(in)), {});
+    for (const char* fixed : {"\\intbl A\\cell", "\\cell A\\cell", "\\cell B\\cell", "\\cell C\\cell"})
+      EXPECT_EQ(tmpl.find(fixed), std::string::npos) << file << " " << fixed;
+  }
+}
+
+// "Größte, Hz" stood beside "Grenzwert, %" in the frequency table: the
+// limits block holds the frequency limits in percent of the nominal
+// frequency, the deviations are in hertz. The limits are written in hertz.
+TEST(Report32145, RegressionTheFrequencyLimitsWereInPercentBesideDeviationsInHertz) {
+  Full f;
+  auto limits = Limits({{gost_limit::kFreqBelow95, 1},
+                        {gost_limit::kFreqAbove95, 1},
+                        {gost_limit::kFreqBelow100, 6},
+                        {gost_limit::kFreqAbove100, 4}});
+  f.in.limits = limits.get();
+  f.in.locale = CommaLocale();
+  f.records.Add(Single<Frecuencia10s>(49.98f));
+  Gost32145Results r;
+  ComputeGost32145(f.in, r);
+  const auto m = Merged(Build32145Items(f.in, kStandardGost32145, r));
+  EXPECT_EQ(m.at("FREQ_NEG_95_TOL"), "0,500");
+  EXPECT_EQ(m.at("FREQ_POS_95_TOL"), "0,500");
+  EXPECT_EQ(m.at("FREQ_NEG_100_TOL"), "3,000");
+  EXPECT_EQ(m.at("FREQ_POS_100_TOL"), "2,000");
+  EXPECT_EQ(m.at("Freq_Neg_95_Val"), "0,020");
+  EXPECT_EQ(m.at("FREQ_NEG_95_TOT"), "0,0");
+}
+
 TEST(Report32145, Goldens) {
   Full f;
   Gost32145Results r;
@@ -338,26 +422,26 @@ TEST(Report32145, Goldens) {
   EXPECT_EQ(m["StartDate"], "01/03/2012");
   EXPECT_EQ(m["StartDateTime"], "01/03/2012 09:05:07");
   EXPECT_EQ(m["ReportGenerationDate"], "06/05/2024");
-  EXPECT_EQ(m["min_meas_Hz"], "49.5");
-  EXPECT_EQ(m["max_meas_volt"], "240.5");
+  EXPECT_EQ(m["min_meas_Hz"], "49.500");
+  EXPECT_EQ(m["max_meas_volt"], "240.50");
   EXPECT_EQ(m["Frequency"], "-");
   EXPECT_EQ(m["PltLimitGt"], "glim6");
   EXPECT_EQ(m["DipLimitGt"], "glim12");  // the PST texts 9-11 have no key
   EXPECT_EQ(m["HertzLimitGt"], "glim24");
-  EXPECT_EQ(m["Unb_Perc_Tol"], "0.13");  // "#0.##" of 0.125
-  EXPECT_EQ(m["LIM_NEG_VOLT_DEV_A_PER"], "10");
+  EXPECT_EQ(m["Unb_Perc_Tol"], "0.13");  // a percentage: one decimal, a second where it has one
+  EXPECT_EQ(m["LIM_NEG_VOLT_DEV_A_PER"], "10.0");
   EXPECT_EQ(m["spec_freq_tol"], "spec11");
   EXPECT_EQ(m["Dip_Pass"], "PASS.");   // the normal dip lasts 1.5 s
   EXPECT_EQ(m["VRms_Pass"], "FAIL.");  // 235 V is above the band (no upper deviation allowed)
-  EXPECT_EQ(m["VOLT_DEV_B_TIME_OUT_PERS"], "0");
+  EXPECT_EQ(m["VOLT_DEV_B_TIME_OUT_PERS"], "0.0");
   EXPECT_EQ(m["Unb_Perc_Tot"], "-");     // no unbalance records: 0 / 0
   EXPECT_EQ(m.count("Rms-L1-Per"), 0u);  // standard 3 writes no result-line key
-  EXPECT_NE(m["EventList"].find(" 250ms\\tab L2(V)\\tab DIP"), std::string::npos);
+  EXPECT_NE(m["EventList"].find(":07.250\\tab L2(V)\\tab DIP"), std::string::npos);
 
   m = Merged(Build32145Items(f.in, kStandardGR54149, Gost32145Results{}));
   EXPECT_EQ(m.count("VRms_Pass"), 0u);  // standard 2 writes no GOST key
   EXPECT_EQ(m.count("H2A95"), 0u);
-  EXPECT_EQ(m["Rms-L1-Per"], "95");
+  EXPECT_EQ(m["Rms-L1-Per"], "95.0");
   EXPECT_EQ(m["md_hh"], "0");
 }
 
@@ -380,6 +464,8 @@ TEST(Report32145, ResultWithoutSamplesReadsADashNotPass) {
   EXPECT_EQ(m["Harm_Pass"], "-");
 }
 
+// A measurement file keeps no limits block: every limit, share of time,
+// 95 % figure and verdict reads "-"; the largest values of the samples stand.
 TEST(Report32145, WithoutLimitsEveryLimitBasedTextIsADash) {
   Full f;
   f.in.limits = nullptr;
@@ -390,13 +476,18 @@ TEST(Report32145, WithoutLimitsEveryLimitBasedTextIsADash) {
   auto m = Merged(items);
   EXPECT_EQ(m["Dip_Pass"], "FAIL.");
   EXPECT_EQ(m["spec_thd_act"], "spec2");
+  // 225 V, 230 V and 235 V: the largest deviations of all samples, in % of 230 V.
+  EXPECT_EQ(m["NEG_VOLT_DEV_A_PER"], "2.17");
+  EXPECT_EQ(m["POS_VOLT_DEV_C_PER"], "2.17");
+  EXPECT_EQ(m["NEG_VOLT_DEV_B_PER"], "0.0");
   for (const auto& [k, v] : items) {
-    const bool gost = k.find("_Pass") != std::string::npos || k.starts_with("NEG_") || k.starts_with("POS_") ||
-                      k.starts_with("LIM_") || k.starts_with("VOLT_DEV") || k.starts_with("THD_") ||
+    const bool largest = k.starts_with("NEG_VOLT_DEV") || k.starts_with("POS_VOLT_DEV");
+    const bool gost = k.find("_Pass") != std::string::npos || k.starts_with("LIM_") || k.starts_with("VOLT_DEV") ||
+                      k.starts_with("THD_") ||
                       (k.starts_with("H") && k != "HertzLimitGt" && k.find("Limit") == std::string::npos) ||
                       k.starts_with("Unb_") || k.starts_with("Freq_") || k.starts_with("FREQ_");
-    if (gost && k != "Dip_Pass") {
-      EXPECT_EQ(v, "-") << k;
+    if (gost && !largest && k != "Dip_Pass") {
+      EXPECT_EQ(v, "-") << k;  // no THD, harmonic, unbalance or frequency record: no largest value either
     }
   }
 }
@@ -487,7 +578,7 @@ TEST(ShippedTemplates, HoldEveryKeyOfTheirWriterAndMergeIntoWholeRtf) {
     EXPECT_TRUE(GroupsBalanced(merged));
     if (!haveUnrtf) continue;
     const std::string text = RunUnrtf(out / c.file);
-    for (const char* shown : {"Main Street {1}", "SN1234", "01/03/2012 09:05:07 250ms", "L2(V)", "195.50", "UNB_VZERO"})
+    for (const char* shown : {"Main Street {1}", "SN1234", "01/03/2012 09:05:07.250", "L2(V)", "195.50 V", "UNB_VZERO"})
       EXPECT_NE(text.find(shown), std::string::npos) << shown;
     EXPECT_EQ(text.find('$'), std::string::npos);
   }

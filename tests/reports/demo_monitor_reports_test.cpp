@@ -33,6 +33,7 @@
 #include "app/reports/standards/compliance_reports.h"
 #include "app/reports/standards/gost32145.h"
 #include "tests/reports/report_placeholders.h"
+#include "tests/reports/rtf_layout.h"
 #include "tests/support/german_locale.h"
 #include "tools/demo/demo_measurement.h"
 
@@ -218,7 +219,8 @@ void ExpectOneLanguage(const std::string& text, const ReportLocale& r, const MON
     ADD_FAILURE() << "number with '" << r.foreign << "': ..."
                   << rest.substr(m->position() > 20 ? m->position() - 20 : 0, 40) << "...";
   // The event list: each row's start in time order, its kind in the language's word.
-  static const std::regex row(R"((\d{2})[./](\d{2})[./](\d{4}) (\d{2}):(\d{2}):(\d{2}) (\d+)ms\t[^\t]*\t([^\t]*)\t)");
+  static const std::regex row(
+      R"((\d{2})[./](\d{2})[./](\d{4}) (\d{2}):(\d{2}):(\d{2})[.,](\d{3})\t[^\t]*\t([^\t]*)\t)");
   std::vector<std::tuple<int, int, int, int, int, int, int>> starts;
   std::set<std::string> kinds;
   for (auto m = std::sregex_iterator(text.begin(), text.end(), row); m != std::sregex_iterator(); ++m) {
@@ -259,9 +261,53 @@ TEST(DemoMonitorReports, RegressionGermanReportsWereHalfGerman) {
     const bool de = r == &german;
     for (const char* shown : {de ? "229,89" : "229.89", de ? "207,0" : "207.0", de ? "49,98" : "49.98"})
       EXPECT_NE(en50160.find(shown) == std::string::npos ? gost.find(shown) : 0, std::string::npos) << shown;
-    EXPECT_NE(gost.find(de ? "0,5%" : "0.5%"), std::string::npos);
+    EXPECT_NE(gost.find(de ? "0,5 %" : "0.5 %"), std::string::npos);
     EXPECT_NE(gost.find(de ? "04.11.2025" : "04/11/2025"), std::string::npos);  // firmware and manufacture dates
     if (std::getenv("KESTRUM_KEEP_REPORT_TEXT")) std::printf("%s\n%s\n", en50160.c_str(), gost.c_str());
+  }
+}
+
+// Laid out by a word processor, every "Ergebnis" cell of the German EN 50160
+// report read "EINGEHAL" / "TEN" ("NICHT EINGEHALTEN" took three lines), and
+// "Spannungsüberhöhun" / "gen" and "Phas" / "e" broke alike: the templates'
+// columns were as wide as the English words need. Both reports in both
+// languages, once with every verdict passed and once failed: no word is
+// wider than its cell, and no column of the event list than its tab stop.
+TEST(DemoMonitorReports, RegressionGermanVerdictsWereBrokenInsideTheWord) {
+  for (const char* language : {"en", "de"}) {
+    SCOPED_TRACE(language);
+    const bool de = std::string(language) == "de";
+    std::optional<GermanTexts> texts;
+    if (de) texts.emplace();
+    OpenedDemo demo;
+    ASSERT_TRUE(demo.records);
+    demo.in.language = language;
+    demo.in.locale = de ? ks::test::GermanLabelLocale() : shown::Locale{};
+    demo.in.captions = ReportCaptions::FromTextTable();
+    Gost32145Results results;
+    ComputeGost32145(demo.in, results);
+    const ReportCaptions& c = demo.in.captions;
+    struct Report {
+      const char* stem;
+      str_map items;
+    } reports[] = {{"50160", Build50160Items(demo.in)},
+                   {"32145", Build32145Items(demo.in, kStandardGost32145, results)}};
+    for (Report& report : reports) {
+      const std::string tmpl = ReadWholeFile(ChooseTemplate(demo.in.templateFolder, report.stem, language));
+      ASSERT_FALSE(tmpl.empty());
+      for (const bool pass : {true, false}) {
+        SCOPED_TRACE(std::string(report.stem) + (pass ? " passed" : " failed"));
+        str_map items = report.items;
+        for (auto& [key, value] : items) {
+          if (key.ends_with("_Pass"))
+            value = PassFailLongText(pass, true, c);
+          else if (key.ends_with("Pass"))
+            value = PassFailLongText(pass, false, c);
+        }
+        for (const ks::testing::LayoutProblem& p : ks::testing::WordsThatDoNotFit(MergeRtfTemplate(items, tmpl)))
+          ADD_FAILURE() << p.where << ": \"" << p.text << "\" needs " << p.need << " twips, has " << p.room;
+      }
+    }
   }
 }
 

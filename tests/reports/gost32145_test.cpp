@@ -99,8 +99,11 @@ TEST(Gost32145, RecordsWithoutTheChannelHarmonicsBeyondTheTableAndNaNGiveNoSampl
   EXPECT_TRUE(std::isnan(r.Harm[4][0].P95.time));
 }
 
+// Harmonic records in volts without a fundamental are judged against the
+// nominal voltage: its percent.
 TEST(Gost32145, HarmonicsAreJudgedInVoltsAndReportedInPercentOfNominal) {
   Fixture f;
+  f.in.harmonicScale = 2;
   for (float v : {10.0f, 14.0f, 20.0f}) {  // limits 12 V (6 %) and 18 V (9 %)
     auto h = std::make_unique<VHarm>();
     h->mask = 0x07;
@@ -123,6 +126,7 @@ TEST(Gost32145, HarmonicsAreJudgedInVoltsAndReportedInPercentOfNominal) {
 // higher than the Harmonics page shows it.
 TEST(Gost32145, HarmonicTwoWasTheFundamental) {
   Fixture f;
+  f.in.harmonicScale = 2;             // volts, the fundamental at the nominal voltage
   for (size_t k = 1; k <= 24; ++k) {  // harmonics 2 to 25: 2 % and 3 %, 4 V and 6 V
     const float l95 = 2.0f, l100 = 3.0f;
     std::memcpy(f.limits->bytes + kThd95 + kHarmonicStep * k, &l95, sizeof l95);
@@ -138,6 +142,53 @@ TEST(Gost32145, HarmonicTwoWasTheFundamental) {
   EXPECT_TRUE(r.HarmPass);
   // Harmonic n (kept at n - 1) is order n: n / 10 V, that is n / 20 % of 200 V.
   for (int n = 2; n <= 25; ++n) EXPECT_FLOAT_EQ(r.Harm[n - 1][0].P100.value, static_cast<float>(n) / 20.0f) << n;
+}
+
+// A record whose harmonic 3 is 2 % of its fundamental, in a scale.
+std::unique_ptr<VHarm> ThirdHarmonicRecord(float fundamental, float third) {
+  auto h = std::make_unique<VHarm>();
+  h->mask = 0x01;
+  h->harmonics[0].resize(51);
+  for (auto& order : h->harmonics[0]) order.avg.real = 0.0f;
+  if (!std::isnan(fundamental)) h->harmonics[0][1].avg.real = fundamental;
+  h->harmonics[0][3].avg.real = third;
+  return h;
+}
+
+// The measurement's harmonic scale was disregarded: every harmonic was
+// divided by 1 % of the nominal voltage, so a %H1 record's 2 % of harmonic 3
+// was judged and reported as 0.88 % (at 230 V) beside the 2.0 of the
+// Harmonics page and of the EN 50160 report. In every scale the instrument
+// writes, harmonic 3 is 2 % of the fundamental, and judged so (limits 1.5 %
+// and 3 %: over the 95 % limit, within the 100 % one).
+TEST(Gost32145, RegressionHarmonicsOfAPercentScaleWereDividedByTheNominalVoltage) {
+  const float none = std::nanf("");
+  struct Case {
+    const char* name;
+    int32_t scale;
+    float fundamental, third;
+  } cases[] = {
+      {"%H1", 0, 100.0f, 2.0f},
+      {"%H1 without the fundamental", 0, none, 2.0f},
+      {"%RMS", 1, 99.5f, 1.99f},  // 1.99 % of the RMS value, 2 % of the fundamental
+      {"%RMS without the fundamental", 1, none, 2.0f},
+      {"RMS", 2, 190.0f, 3.8f},                        // volts: 2 % of a fundamental below the nominal 200 V
+      {"RMS without the fundamental", 2, none, 4.0f},  // 2 % of the nominal voltage
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    f.in.harmonicScale = c.scale;
+    const float l95 = 1.5f, l100 = 3.0f;
+    std::memcpy(f.limits->bytes + kThd95 + kHarmonicStep * 2, &l95, sizeof l95);
+    std::memcpy(f.limits->bytes + kThd100 + kHarmonicStep * 2, &l100, sizeof l100);
+    f.records.Add(ThirdHarmonicRecord(c.fundamental, c.third));
+    const Gost32145Results r = f.Run();
+    EXPECT_NEAR(r.Harm[2][0].P100.value, 2.0f, 1e-4);
+    EXPECT_FLOAT_EQ(r.Harm[2][0].P95.time, 100.0f);
+    EXPECT_FLOAT_EQ(r.Harm[2][0].P100.time, 0.0f);
+    EXPECT_TRUE(r.HarmPass);
+  }
 }
 
 TEST(Gost32145, UnbalanceAndWithoutZeroSequenceRecordsPassWithZeros) {
@@ -205,15 +256,23 @@ TEST(Gost32145, DipsOfOneMinuteOrMoreFailDetailedDipsNever) {
   }
 }
 
+// A measurement file keeps no limits block: nothing but the dips is judged,
+// and the largest values are those of all samples.
 TEST(Gost32145, WithoutALimitsBlockOnlyTheDipsAreJudged) {
   Fixture f;
   f.in.limits = nullptr;
   f.records.Add(PerChannel<RMSVoltPhN>(0x01, {100.0f}));
+  f.records.Add(PerChannel<RMSVoltPhN>(0x01, {210.0f}));
+  f.records.Add(ThirdHarmonicRecord(100.0f, 20.0f));
   f.block.Events.push_back(Event(0, MET_DIP, 0, 45000.0, 1.0));
   const Gost32145Results r = f.Run();
   EXPECT_FALSE(r.limitsKnown);
   EXPECT_TRUE(r.VRmsPass);
+  EXPECT_TRUE(r.HarmPass);
   EXPECT_FALSE(r.DipPass);
+  EXPECT_FLOAT_EQ(r.VoltDev[0].Neg.value, 50.0f);  // 100 V is 50 % below 200 V
+  EXPECT_FLOAT_EQ(r.VoltDev[0].Pos.value, 5.0f);
+  EXPECT_FLOAT_EQ(r.Harm[2][0].P100.value, 20.0f);
 }
 
 // The reader of a measurement's container, in memory and in the database.

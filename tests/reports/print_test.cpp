@@ -19,6 +19,7 @@
 #include "app/reports/dialog/report_rules.h"
 #include "app/reports/dialog/standards_job.h"
 #include "app/reports/dialog/summary_printer.h"
+#include "app/reports/standards/rtf_report.h"
 
 namespace ks::reports {
 namespace {
@@ -166,15 +167,6 @@ TEST(ReportLogo, DrawModeReportsABadLogoOncePerJob) {
   for (const auto& e : p.canvas.entries()) EXPECT_NE(e.op, Op::Image);
 }
 
-TEST(FormatEventDuration, HoursInTotalMinutesSecondsMilliseconds) {
-  const double ms = 1.0 / 86400000.0;
-  EXPECT_EQ(FormatEventDuration(2500 * ms), "0m. 2s. 500ms. ");
-  EXPECT_EQ(FormatEventDuration((3723000 + 40) * ms), "1h. 2m. 3s. 40ms.");
-  EXPECT_EQ(FormatEventDuration((25 * 60 + 10) * 60000 * ms), "25h. 10m. 0s. 0ms.");
-  EXPECT_EQ(FormatEventDuration(0.0), "");
-  EXPECT_EQ(FormatEventDuration(-1.0), "");
-}
-
 class PinnedLocale : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -196,15 +188,40 @@ std::unique_ptr<Dip> MakeDip(double t, double seconds, float level, uint8_t chan
 
 using EventListPrinter = PinnedLocale;
 
+// The printed list and the RTF reports' lists gave one event's duration in
+// two forms ("0m. 0s. 60ms." and "00:00:00 60ms"): both take the one form,
+// its hours counted on past a day.
+TEST_F(EventListPrinter, RegressionThePrintedDurationTookAFormOfItsOwn) {
+  const double ms = 1.0 / 86400000.0;
+  EXPECT_EQ(FormatEventDuration(60 * ms), "00:00:00.060");
+  EXPECT_EQ(FormatEventDuration(60 * ms), EventDurationText(60 * ms, charts::CurrentLabelLocale()));
+  EXPECT_EQ(FormatEventDuration(2500 * ms), "00:00:02.500");
+  EXPECT_EQ(FormatEventDuration((3723000 + 40) * ms), "01:02:03.040");
+  EXPECT_EQ(FormatEventDuration((25 * 60 + 10) * 60000 * ms), "25:10:00.000");
+  EXPECT_EQ(FormatEventDuration(0.0), "00:00:00.000");
+  EXPECT_EQ(FormatEventDuration(-1.0), "");
+  const double t = charts::EncodeDateTime(2026, 3, 4, 5, 2, 24, 60);
+  EXPECT_EQ(FormatEventStart(t), "04/03/2026 05:02:24.060");
+  MONITOR_EVENT e;
+  e.Start = t;
+  e.Duration = 60 * ms;
+  e.SubType = MET_SWL;
+  e.Level = 254.5f;
+  const EventLine line = MonitorEventLineOf(e, 'E', EventListTexts{});
+  EXPECT_EQ(line.duration, "00:00:00.060");
+  EXPECT_EQ(line.date, "04/03/2026 05:02:24.060");
+  EXPECT_EQ(line.level, "254.50 V");
+}
+
 TEST_F(EventListPrinter, DipLineAndAChannelPastTheLabels) {
   const double t = charts::EncodeDateTime(2026, 3, 4, 10, 20, 30, 250);
   EventListTexts texts;
   EventLine line;
   ASSERT_TRUE(EventLineOf(*MakeDip(t, 2.5, 207.25f, 1), 'E', texts, line));
-  EXPECT_EQ(line.date, "04/03/2026 10:20:30 250 ms.");
-  EXPECT_EQ(line.duration, "0m. 2s. 500ms. ");
+  EXPECT_EQ(line.date, "04/03/2026 10:20:30.250");
+  EXPECT_EQ(line.duration, "00:00:02.500");
   EXPECT_EQ(line.type, "Dip");
-  EXPECT_EQ(line.level, "207.25V");
+  EXPECT_EQ(line.level, "207.25 V");
   EXPECT_EQ(line.channel, "L2(V)");
   ASSERT_TRUE(EventLineOf(*MakeDip(t, 1, 10.0f, 9), 'E', texts, line));
   EXPECT_EQ(line.channel, "?");
@@ -239,7 +256,7 @@ TEST_F(EventListPrinter, BreaksAtNinetyFourHundredthsWithoutHeadings) {
   for (const auto& e : p.canvas.entries()) {
     if (e.op != Op::Text) continue;
     if (e.text == "Level") ++headings;
-    if (e.text.find(" ms.") != std::string::npos) {
+    if (e.text.find(":00.000") != std::string::npos) {  // the start of a line's event
       ++lines;
       // A line begins on a page only while the last one began above 0.94 H
       // (the test precedes the step of one line height, 41 units).
@@ -253,7 +270,7 @@ TEST_F(EventListPrinter, BreaksAtNinetyFourHundredthsWithoutHeadings) {
   EXPECT_GT(lastY, 0);
   // The first line of page 2 lies just below its header.
   for (const auto* e : p.canvas.Texts(2))
-    if (e->text.find(" ms.") != std::string::npos) {
+    if (e->text.find(":00.000") != std::string::npos) {
       EXPECT_EQ(e->rect.top, 180 + 210 + 41);  // L = trunc(0.95 x 44)
       break;
     }
@@ -295,8 +312,8 @@ TEST_F(EventListPrinter, AMonitorMeasurementListsTheEventsOfItsReportInTimeOrder
     return out;
   };
   EXPECT_EQ(linesOf(records),
-            (std::vector<std::string>{"01/03/2026 05:02:00 0 ms.", "0m. 0s. 80ms. ", "DIP", "181.25", "L3(V)",
-                                      "01/03/2026 17:02:00 0 ms.", "0m. 0s. 80ms. ", "SWL", "253.5", "L1(V)"}));
+            (std::vector<std::string>{"01/03/2026 05:02:00.000", "00:00:00.080", "DIP", "181.25 V", "L3(V)",
+                                      "01/03/2026 17:02:00.000", "00:00:00.080", "SWL", "253.50 V", "L1(V)"}));
   // A store with event records of its own lists those alone.
   records.Append(OwnedRecord(MakeDip(t0, 1.0, 200.0f, 0).release()));
   for (const std::string& text : linesOf(records)) EXPECT_NE(text, "SWL");

@@ -9,9 +9,11 @@
 #include <QMdiSubWindow>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "app/model/kestrum_db_binding.h"
@@ -19,6 +21,7 @@
 #include "app/model/util_settings.h"
 #include "app/reports/dialog/qt_print_canvas.h"
 #include "app/reports/dialog/tdlg_report.h"
+#include "app/reports/standards/compliance_reports.h"
 #include "app/shell/forms.h"
 #include "app/shell/program_services.h"
 #include "app/shell/tvp.h"
@@ -27,6 +30,7 @@
 #include "tests/shell/desktop_test_support.h"
 #include "tests/shell/fake_seam.h"
 #include "tests/shell/qt_app.h"
+#include "tests/support/program_language.h"
 
 namespace ks::shell {
 namespace {
@@ -135,7 +139,8 @@ TEST(ReportDialog, DemoWeekBoxesListsAndPictures) {
                               "Channel", "Dip", "Swell", "Interruption", "Transient", "Page 1", "Filename"})
     EXPECT_TRUE(text.contains(QString::fromLatin1(caption))) << caption;
   EXPECT_TRUE(text.contains("Demo Industries"));
-  EXPECT_TRUE(text.contains("ms."));
+  // The events' starts and durations with their milliseconds, as the RTF reports give them.
+  EXPECT_TRUE(text.contains(QRegularExpression(R"(\d\d:\d\d:\d\d[.,]\d\d\d)"))) << text.toStdString();
   RunTool("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", pdf,
                        QString::fromStdString(PictureFolder() + "/report_demo_page")});
   std::ofstream(PictureFolder() + "/report_demo_summary_events.txt") << text.toStdString();
@@ -283,6 +288,65 @@ TEST(ReportDialog, ReportNoViewerShowsIsSaidAndCanBeSaved) {
   QCoreApplication::processEvents();
   EXPECT_EQ(questions.size(), 1u);
   std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace ks::shell
+
+namespace ks::shell {
+namespace {
+
+// The value of a key of a report's pairs (empty when it has none).
+std::string ValueOf(const reports::str_map& items, const std::string& key) {
+  for (const auto& [k, v] : items)
+    if (k == key) return v;
+  return {};
+}
+
+// The GOST 32145 report of monitor.hxqo divided its harmonics by 1 % of the
+// nominal voltage, whatever the measurement's harmonic scale (%H1: harmonic 3
+// read 0.88 beside the 2.0 of the Harmonics page and of the EN 50160
+// report), and a measurement file, which keeps no limits block, got no
+// figure at all; once the Harmonics page showed %RMS or RMS, it took the
+// converted values as they stood (harmonic 3 at 8.3 in RMS). Both reports
+// as the user writes them from the open file, in English and in German, at
+// each scale of the Harmonics page: harmonic 3 and the THD of every phase
+// read alike in both, in the same unit (percent of the fundamental) and form.
+TEST(ReportDialog, RegressionTheMonitorFilesGostReportGaveHarmonicsAtAnotherScale) {
+  for (const char* language : {"en", "de"}) {
+    SCOPED_TRACE(language);
+    test::ProgramLanguage texts(language);
+    Opened o("monitor.hxqo");
+    ASSERT_TRUE(o.view);
+    ASSERT_EQ(o.view->ReportInputsSnapshot().harmonicScale, 0);  // %H1
+    for (const int scale : {0, 1, 2}) {
+      SCOPED_TRACE("harmonic scale " + std::to_string(scale));
+      o.view->SelectorHarmChange(scale);  // the Harmonics page's scale list
+      reports::ReportInputs in = o.view->ReportInputsSnapshot();
+      ASSERT_EQ(in.harmonicScale, scale);
+      reports::Gost32145Results results;
+      reports::ComputeGost32145(in, results);
+      const reports::str_map en = reports::Build50160Items(in);
+      const reports::str_map gost = reports::Build32145Items(in, reports::kStandardGost32145, results);
+      for (int p = 1; p <= 3; ++p) {
+        const std::string phase = ValueOf(en, "Phase" + std::to_string(p)), letter(1, static_cast<char>('A' + p - 1));
+        const std::pair<std::string, std::string> keys[] = {
+            {"H1-L" + std::to_string(p) + "-100Val", "THD_" + letter + "100"},
+            {"H3-L" + std::to_string(p) + "-100Val", "H3" + letter + "100"}};
+        for (const auto& [enKey, gostKey] : keys) {
+          const std::string a = ValueOf(en, enKey), b = ValueOf(gost, gostKey);
+          std::printf("monitor.hxqo %s scale %d %s %s: EN 50160 %s, GOST 32145 %s\n", language, scale, phase.c_str(),
+                      enKey.c_str(), a.c_str(), b.c_str());
+          const std::optional<double> x = shown::ParseLocaleNumber(a, in.locale),
+                                      y = shown::ParseLocaleNumber(b, in.locale);
+          ASSERT_TRUE(x && y) << enKey << " " << a << ", " << gostKey << " " << b;
+          EXPECT_GT(*x, 0.5) << enKey;
+          EXPECT_NEAR(*x, *y, 0.051) << enKey << " " << a << ", " << gostKey << " " << b;
+          EXPECT_EQ(a.find(in.locale.DecimalSeparator), b.find(in.locale.DecimalSeparator)) << "one form";
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ inline std::string FirstPlaceholder(const std::string& text) {
 
 // The text of an RTF document as a word processor shows it, in UTF-8: the
 // control words dropped ("\par", "\row" a line break, "\tab" and "\cell" a
-// tab), "\'hh" a Windows-1252 byte, "\uN?" the character N, the groups of the
+// tab, "\~" a blank), "\'hh" a Windows-1252 byte, "\uN?" the character N, the groups of the
 // header (font and colour tables) left out. Enough for the reports'
 // templates, which hold nothing else.
 inline std::string RtfPlainText(const std::string& rtf) {
@@ -93,7 +93,8 @@ inline std::string RtfPlainText(const std::string& rtf) {
         }
         i = d;
       } else {
-        i += 2;  // a control symbol
+        if (n == '~' && !skipping) out += ' ';  // a blank that does not break
+        i += 2;                                 // a control symbol
       }
       continue;
     }

@@ -85,7 +85,68 @@ TEST(ValueTexts, GermanFloatsTakeTheUsersDecimalSeparator) {
   EXPECT_EQ(FloatText(230.0f, de), "230");
   EXPECT_EQ(FloatText(1234567.0f, de), "1,23457e+06");
   EXPECT_EQ(NumberText(99.5, de), "99,5");
-  EXPECT_EQ(LevelText(181.25f, de), "181,25");
+  EXPECT_EQ(EventLevelText(MET_DIP, 181.25f, de), "181,25 V");
+}
+
+// One report wrote a quantity in several forms: "49,98 Hz" beside
+// "50,0198 Hz", the limits "207,0" beside "207" (both volts), "0,5%" beside
+// "95,0 %", and its event list's levels in V, % and Plt without a unit. Each
+// quantity has one form, the program's numbers and the instrument's texts
+// alike, and an event's level its unit.
+TEST(ValueTexts, RegressionOneQuantityWasWrittenInSeveralForms) {
+  const shown::Locale de = test::GermanLabelLocale();
+  struct Number {
+    Quantity quantity;
+    double value;
+    const char* shown;
+  } numbers[] = {{Quantity::Hertz, 49.98, "49,980"}, {Quantity::Hertz, 50.0198, "50,020"},
+                 {Quantity::Volts, 207.0, "207,00"}, {Quantity::Volts, 229.891, "229,89"},
+                 {Quantity::Percent, 95.0, "95,0"},  {Quantity::Percent, 0.875, "0,88"},
+                 {Quantity::Flicker, 1.05, "1,05"},  {Quantity::Count, 10.0, "10"},
+                 {Quantity::Percent, NAN, "-"},      {Quantity::Volts, INFINITY, "-"}};
+  for (const Number& n : numbers) EXPECT_EQ(QuantityText(n.quantity, n.value, de), n.shown) << n.value;
+  struct Field {
+    Quantity quantity;
+    const char* instrument;
+    const char* shown;
+  } fields[] = {
+      {Quantity::Volts, " 207.0 ", "207,00"},
+      {Quantity::Volts, "207", "207,00"},  // the RMS band, a dip threshold
+      {Quantity::Percent, " 8", "8,0"},
+      {Quantity::Flicker, "  1", "1,00"},
+      {Quantity::Hertz, " 49.5 ", "49,500"},
+      {Quantity::Hertz, "50.020", "50,020"},
+      {Quantity::Percent, "0.5%", "0,5 %"},
+      {Quantity::Percent, "1.26 %", "1,26 %"},
+      {Quantity::Percent, "0.75", "0,75"},
+      {Quantity::Percent, "--.-", "--.-"},
+      {Quantity::Percent, "N/A ", "N/A "},
+      {Quantity::Percent, "", "-"},
+      {Quantity::Volts, "230.09 V", "230,09 V"},
+      {Quantity::Percent, "< -- %", "< -- %"},
+      {Quantity::Percent, "2.5 of time", "2,5 of time"},
+  };
+  for (const Field& f : fields) {
+    char field[40] = {};
+    std::snprintf(field, sizeof field, "%s", f.instrument);
+    EXPECT_EQ(QuantityFieldText(f.quantity, field, de), f.shown) << f.instrument;
+  }
+  // The instrument's accuracy texts keep their digits: they are no measured quantity.
+  const std::pair<const char*, const char*> accuracy[] = {
+      {"0.5%", "0,5 %"}, {"0.002%", "0,002 %"}, {"0.1 %", "0,1 %"}, {"n/a", "n/a"}};
+  for (const auto& [instrument, shown] : accuracy) {
+    char field[80] = {};
+    std::snprintf(field, sizeof field, "%s", instrument);
+    EXPECT_EQ(UnitSpacedFieldText(field, de), shown) << instrument;
+  }
+  struct Level {
+    uint32_t type;
+    float level;
+    const char* shown;
+  } levels[] = {
+      {MET_SWL, 254.5f, "254,50 V"}, {MET_PLT, 1.05f, "1,05"}, {MET_HX, 6.2f, "6,2 %"}, {MET_HZ, 50.25f, "50,250 Hz"},
+      {MET_I_SWL, 12.5f, "12,50 A"}, {MET_CHG, 3.5f, "3,50"},  {99, 1.0f, "1,00"}};
+  for (const Level& l : levels) EXPECT_EQ(EventLevelText(l.type, l.level, de), l.shown) << l.type;
 }
 
 // The instrument writes its result, limit and specification numbers with a
@@ -158,16 +219,16 @@ TEST(ValueTexts, RegressionTheEventListDatedMonthFirst) {
       {DateTimeText(t, c), "01/03/2012 09:05:07"},
       {DateTimeText(charts::EncodeDateTime(2012, 3, 1), c), "01/03/2012"},  // midnight: no time
       {DateText(t, c), "01/03/2012"},
-      {EventStartText(t, c), "01/03/2012 09:05:07"},
-      {EventStartText(charts::EncodeDateTime(2012, 3, 1), c), "01/03/2012 00:00:00"},
-      {EventDurationText(1.5 / 86400.0, c), "00:00:01"},
+      {EventStartText(t, c), "01/03/2012 09:05:07.250"},
+      {EventStartText(charts::EncodeDateTime(2012, 3, 1), c), "01/03/2012 00:00:00.000"},
+      {EventDurationText(1.5 / 86400.0, c), "00:00:01.500"},
+      {EventDurationText(-1.0, c), "-"},
       {DateTimeText(t, de), "01.03.2012 09:05:07"},
       {DateText(t, de), "01.03.2012"},
-      {EventStartText(t, de), "01.03.2012 09:05:07"},
-      {EventDurationText(1.5 / 86400.0, de), "00:00:01"},
+      {EventStartText(t, de), "01.03.2012 09:05:07,250"},
+      {EventDurationText(1.5 / 86400.0, de), "00:00:01,500"},
   };
   for (const Dt& d : dts) EXPECT_EQ(d.text, d.expected);
-  EXPECT_EQ(MillisecondPart(t), 250);
 }
 
 // The number pattern and the span of the duration keys.

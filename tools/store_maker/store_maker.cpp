@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 
 namespace tavik::store {
@@ -216,7 +217,7 @@ void PutMonitorSeries(Bytes& b, const MonitorParameter& p) {
 // records, 82 pair records, ten single records, six mains-signalling pair
 // records; every record valid, its raw value the figure of MonitorResultFigure
 // at its group's scale and its ratio below 1 (passed).
-std::vector<uint8_t> MonitorResults() {
+std::vector<uint8_t> MonitorResults(const DataStore& s) {
   Bytes b(2388);
   const float scales[9] = {kResultScale[0],        0,
                            kResultScale[1],        kResultScale[2],
@@ -234,18 +235,19 @@ std::vector<uint8_t> MonitorResults() {
   };
   for (uint32_t p = 0; p < 3; ++p)
     for (uint32_t half = 0; half < 2; ++half)
-      triple(36 + 36 * p + 12 * half, ResultGroup::Rms, MonitorResultFigure(ResultGroup::Rms, p, half));
+      triple(36 + 36 * p + 12 * half, ResultGroup::Rms, MonitorResultFigure(s, ResultGroup::Rms, p, half));
   for (uint32_t r = 0; r < 82; ++r) {
     const ResultGroup g = r < 75 ? ResultGroup::Harmonics : r < 81 ? ResultGroup::Flicker : ResultGroup::Count;
-    for (uint32_t half = 0; half < 2; ++half) triple(144 + 24 * r + 12 * half, g, MonitorResultFigure(g, r, half));
+    for (uint32_t half = 0; half < 2; ++half) triple(144 + 24 * r + 12 * half, g, MonitorResultFigure(s, g, r, half));
   }
   for (uint32_t r = 0; r < 10; ++r) {
     const ResultGroup g = r < 4 ? ResultGroup::Count : r < 8 ? ResultGroup::Unbalance : ResultGroup::Frequency;
-    triple(2112 + 12 * r, g, MonitorResultFigure(g, r, 0));
+    triple(2112 + 12 * r, g, MonitorResultFigure(s, g, r, 0));
   }
   for (uint32_t r = 0; r < 6; ++r)
     for (uint32_t half = 0; half < 2; ++half)
-      triple(2244 + 24 * r + 12 * half, ResultGroup::Signalling, MonitorResultFigure(ResultGroup::Signalling, r, half));
+      triple(2244 + 24 * r + 12 * half, ResultGroup::Signalling,
+             MonitorResultFigure(s, ResultGroup::Signalling, r, half));
   return b.b;
 }
 
@@ -287,7 +289,7 @@ std::vector<uint8_t> MonitorAdm(const DataStore& s) {
     // The report header, then the result block after a 28-byte head of its own.
     AddReportHeaderChunk(out, s);
     Bytes results(28);
-    const std::vector<uint8_t> block = MonitorResults();
+    const std::vector<uint8_t> block = MonitorResults(s);
     results.AddRange(block, 0, block.size());
     AddChunk(out, 19, results.b);
   } else if (s.revision <= 14) {
@@ -504,12 +506,10 @@ std::vector<uint8_t> MonitorLimitsRecord() {
   limit(36, 10);
   // Harmonic rows (THD, then the harmonics 2 to 25): percentage of time,
   // the 95 % limit and the 100 % limit (one and a half times it).
-  static const float kHarmonic[25] = {8,    2,    5,    1, 6,    0.5f, 5,    0.5f, 1.5f, 0.5f, 3.5f, 0.5f, 3,
-                                      0.5f, 0.5f, 0.5f, 2, 0.5f, 1.5f, 0.5f, 0.5f, 0.5f, 1.5f, 0.5f, 1.5f};
   for (size_t h = 0; h < 25; ++h) {
     limit(52 + 12 * h, 95);
-    limit(56 + 12 * h, kHarmonic[h]);
-    limit(60 + 12 * h, kHarmonic[h] * 1.5f);
+    limit(56 + 12 * h, kMonitorHarmonicLimits[h]);
+    limit(60 + 12 * h, kMonitorHarmonicLimits[h] * 1.5f);
   }
   limit(356, 95);  // Plt: percentage of time, limit
   limit(360, 1);
@@ -534,12 +534,37 @@ std::vector<uint8_t> MonitorLimitsRecord() {
   return b.b;
 }
 
-float MonitorResultFigure(ResultGroup group, uint32_t record, uint32_t half) {
+float MonitorSeriesValue(const MonitorParameter& p, uint32_t channel, uint32_t i) {
+  const auto raw = static_cast<int16_t>(static_cast<uint16_t>(p.rawBase + i % (p.rawSwing + 1u)));
+  return static_cast<float>(raw) * p.factor[channel] + p.offset[channel];
+}
+
+namespace {
+
+// The 95th percentile (the value 95 % of the week's intervals do not exceed)
+// or the largest value of a phase's series of the harmonics block; none when
+// the store keeps no such series.
+std::optional<float> HarmonicSeriesFigure(const DataStore& s, uint32_t record, uint32_t phase, uint32_t half) {
+  for (const MonitorParameter& p : s.monitorParameters) {
+    if (p.blockType != 1 || p.record != record || phase > 2 || !p.present[phase] || !(p.rawBase || p.rawSwing))
+      continue;
+    std::vector<float> values(1008);
+    for (uint32_t i = 0; i < values.size(); ++i) values[i] = MonitorSeriesValue(p, phase, i);
+    std::sort(values.begin(), values.end());
+    return half == 0 ? values[(values.size() * 95 + 99) / 100 - 1] : values.back();
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+float MonitorResultFigure(const DataStore& s, ResultGroup group, uint32_t record, uint32_t half) {
   const float second = static_cast<float>(half);
   switch (group) {
     case ResultGroup::Rms: return half == 0 ? 230.09375f : 230.203125f;
     case ResultGroup::Harmonics: {
       const uint32_t h = record % 25;  // 0 the THD, else harmonic h + 1
+      if (const std::optional<float> figure = HarmonicSeriesFigure(s, h, record / 25, half)) return *figure;
       const float base = h == 0 ? 2.5f : (h % 2 == 0 ? 1.5f : 0.25f);
       return base + 0.25f * static_cast<float>(record / 25) + 0.5f * second;
     }
@@ -772,20 +797,36 @@ DataStore EventMonitor(uint32_t id) {
   s.standardsReport = true;
   s.configuration = 0x0104;  // wye: the phase voltages the standards judge
   // The week's values in the blocks the monitor keeps them in: the voltages
-  // 229.0 V to 230.2 V and their harmonics 2 to 25 of 0.2 % to 0.5 %
-  // (10-minute values; no THD row), the negative-sequence unbalance 0.5 % to
-  // 0.75 % and the zero sequence 0.2 % to 0.3 %, and the 10-second frequency
-  // 50.000 Hz to 50.020 Hz.
+  // 229.0 V to 230.2 V, the THD and the harmonics 2 to 25 in percent of the
+  // fundamental (10-minute values, below their 95 % limits: a fifth to two
+  // fifths of it, in sixty-fourths; a sixteenth higher on each phase after
+  // L1), the negative-sequence unbalance 0.5 % to 0.75 % and the zero
+  // sequence 0.2 % to 0.3 %, and the 10-second frequency 50.000 Hz to
+  // 50.020 Hz. The instrument's results are those of these series.
   const std::array<float, 4> none{0, 0, 0, 0};
   const std::array<float, 4> hundredths{0.01f, 0.01f, 0.01f, 1};
   s.monitorParameters = {{0, 0, 1, {1, 1, 1, 0}, {0.1f, 0.1f, 0.1f, 1}, none, 2290, 12},
                          {3, 0, 5, {1, 0, 0, 0}, {0.001f, 1, 1, 1}, {45, 0, 0, 0}, 5000, 20},
                          {4, 0, 9, {1, 0, 0, 0}, hundredths, none, 50, 25},
                          {4, 1, 197, {1, 0, 0, 0}, hundredths, none, 20, 10}};
-  // Harmonic h of the voltages in record h - 1 of the harmonics block (the
-  // voltage harmonics' letter; the record number gives the order), in volts.
-  for (uint32_t record = 1; record < 25; ++record)
-    s.monitorParameters.push_back({1, record, '+', {1, 1, 1, 0}, hundredths, none, 46, 69});
+  // Record 0 of the harmonics block is the THD (parameter 62, the voltage
+  // THD), record h - 1 harmonic h (the voltage harmonics' letter: the record
+  // number gives the order).
+  const std::array<float, 4> sixtyFourths{1.0f / 64, 1.0f / 64, 1.0f / 64, 1};
+  const std::array<float, 4> byPhase{0, 1.0f / 16, 2.0f / 16, 0};
+  for (uint32_t record = 0; record < 25; ++record) {
+    const float limit = kMonitorHarmonicLimits[record];
+    const auto low = static_cast<uint16_t>(std::lround(limit * 0.2f * 64));
+    const auto high = static_cast<uint16_t>(std::lround(limit * 0.4f * 64));
+    s.monitorParameters.push_back({1,
+                                   record,
+                                   record == 0 ? 62u : uint32_t{'+'},
+                                   {1, 1, 1, 0},
+                                   sixtyFourths,
+                                   byPhase,
+                                   low,
+                                   static_cast<uint16_t>(high - low)});
+  }
   s.setup.fDin = 0;
   s.setup.uDin = 230.0f;
   return s;

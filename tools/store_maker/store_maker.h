@@ -131,28 +131,42 @@ inline uint8_t LimitsByte(size_t i) { return static_cast<uint8_t>(i * 5 + 1); }
 // order, flicker 1, dips and swells at 90 % and 110 % with 10 a week each,
 // unbalance 2 % and 4 %, frequency within 1 % for 99.5 % of the time and
 // within -6 % / +4 % always); the 100 % limits of the harmonics are one and
-// a half times their 95 % limits.
+// a half times their 95 % limits (kMonitorHarmonicLimits).
 inline constexpr size_t kMonitorLimitsBytes = 528;
 std::vector<uint8_t> MonitorLimitsRecord();
+// The 95 % limits (percent of the fundamental) of the THD (0) and of the
+// harmonics 2 to 25 (1 to 24) in that record.
+inline constexpr float kMonitorHarmonicLimits[25] = {8,    2,    5,    1,    6,    0.5f, 5,    0.5f, 1.5f,
+                                                     0.5f, 3.5f, 0.5f, 3,    0.5f, 0.5f, 0.5f, 2,    0.5f,
+                                                     1.5f, 0.5f, 0.5f, 0.5f, 1.5f, 0.5f, 1.5f};
 
 // The instrument's EN 50160 results of a monitor store with a standards
 // report (MEAS.ADM chunk 19), of the week of its values. Every record is
 // valid and passes: its ratio is kResultRatio. MonitorResultFigure gives the
-// value of a record (half 0 or 1: its first or second value): RMS records
-// 230.09375 V and 230.203125 V; harmonic pair record phase x 25 + h (h 0 the
-// THD 2.5 %, else harmonic h + 1: 1.5 % of odd order, 0.25 % of even order)
-// plus 0.25 % per phase, the second 0.5 % higher; flicker records 75 to 80
-// 0.5 + 0.0625 x (phase) and 0.25 higher; dip and swell counts 2 and 1 (pair
-// record 81); interruption counts 0, 1, 0 and a further count 3 (single
-// records 0 to 3); unbalance 0.75 % and 1.25 % (single 4, 5), its zero
-// sequence 0.25 % and 0.5 % (6, 7); frequency 50 Hz and 50.01953125 Hz (8, 9);
-// mains signalling 0.5 % and 1 %. All of them are exact at the group's scale.
+// value of a record of a store (half 0 or 1: its first or second value): RMS
+// records 230.09375 V and 230.203125 V; harmonic pair record phase x 25 + h
+// (h 0 the THD, else harmonic h + 1), where the store keeps the series of
+// that harmonic and phase (monitor block type 1, record h), the 95th
+// percentile of the series and its largest value, as the instrument derives
+// its results from its week; without a series 2.5 % for the THD, 1.5 % for
+// a harmonic of odd order and 0.25 % for one of even order, plus 0.25 % per
+// phase, the second 0.5 % higher; flicker records 75 to 80 0.5 + 0.0625 x
+// (phase) and 0.25 higher; dip and swell counts 2 and 1 (pair record 81);
+// interruption counts 0, 1, 0 and a further count 3 (single records 0 to 3);
+// unbalance 0.75 % and 1.25 % (single 4, 5), its zero sequence 0.25 % and
+// 0.5 % (6, 7); frequency 50 Hz and 50.01953125 Hz (8, 9); mains signalling
+// 0.5 % and 1 %. All of them are exact at the group's scale (a series' values
+// are sixty-fourths).
 enum class ResultGroup { Rms, Harmonics, Flicker, Unbalance, Frequency, Signalling, Count };
 inline constexpr float kResultScale[6] = {1.0f / 64, 1.0f / 256, 1.0f / 256, 1.0f / 256, 1.0f / 1024, 1.0f / 256};
 inline constexpr float kFrequencyResultOffset = 45.0f;
 inline constexpr float kResultRatioScale = 1.0f / 1024;
 inline constexpr float kResultRatio = 0.75f;
-float MonitorResultFigure(ResultGroup group, uint32_t record, uint32_t half);
+float MonitorResultFigure(const DataStore& s, ResultGroup group, uint32_t record, uint32_t half);
+
+// Value i of channel c of a monitor record's series: its raw value times the
+// channel's factor plus its offset, in f32 as the instrument's reader takes it.
+float MonitorSeriesValue(const MonitorParameter& p, uint32_t channel, uint32_t i);
 
 // The waveform records of a store are 200 ms apart.
 inline constexpr uint32_t kWaveRecordMs = 200;

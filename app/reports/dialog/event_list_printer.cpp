@@ -1,7 +1,6 @@
 #include "app/reports/dialog/event_list_printer.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "app/charts/kit/label_format.h"
 #include "app/model/event_records.h"
@@ -9,6 +8,8 @@
 #include "app/model/record_bits.h"
 #include "app/model/record_kinds.h"
 #include "app/model/texts/translated_text_table.h"
+#include "app/platform/shown_text.h"
+#include "app/reports/standards/rtf_report.h"
 
 namespace ks::reports {
 
@@ -24,18 +25,21 @@ std::string ChannelLabel(char naming, int channel) {
 
 std::string LevelText(float value) { return charts::FormatFloatPicture("0.###", value); }
 
+// A dip's or swell's level in the reports' form of its channel's quantity,
+// with the channel's unit after a blank ("207.25 V").
+std::string ChannelLevelText(float value, const std::string& unit) {
+  const Quantity q = unit == "A" ? Quantity::Amps : Quantity::Volts;
+  return QuantityText(q, static_cast<double>(value), shown::CurrentLocale()) + " " + unit;
+}
+
 }  // namespace
 
-std::string FormatEventDuration(double duration) {
-  if (!(duration > 0.0)) return {};
-  const long long totalMs = std::llround(duration * 86400000.0);
-  const long long hours = totalMs / 3600000;
-  const long long minutes = totalMs / 60000 % 60;
-  const long long seconds = totalMs / 1000 % 60;
-  const long long ms = totalMs % 1000;
-  const std::string tail = std::to_string(minutes) + "m. " + std::to_string(seconds) + "s. " + std::to_string(ms);
-  if (hours > 0) return std::to_string(hours) + "h. " + tail + "ms.";
-  return tail + "ms. ";
+std::string FormatEventDuration(double duration) { return shown::FormatDurationText(duration, shown::CurrentLocale()); }
+
+std::string FormatEventStart(double dateTime) {
+  const shown::Locale& locale = shown::CurrentLocale();
+  return shown::FormatDateTimePicture("ddddd", dateTime, locale) + " " +
+         shown::FormatTimeWithMilliseconds(dateTime, locale);
 }
 
 EventListTexts EventListTexts::FromTextTable(const std::string& levelHeading) {
@@ -64,12 +68,11 @@ EventListTexts EventListTexts::FromTextTable(const std::string& levelHeading) {
 
 EventLine MonitorEventLineOf(const MONITOR_EVENT& event, char naming, const EventListTexts& texts) {
   EventLine line;
-  line.date = charts::FormatDateTimePicture("ddddd tt ", event.Start) +
-              std::to_string(charts::DecodeDateTime(event.Start).msec) + " ms.";
+  line.date = FormatEventStart(event.Start);
   line.duration = FormatEventDuration(event.Duration);
   line.type = event.SubType < texts.monitorTypes.size() ? texts.monitorTypes[event.SubType]
                                                         : std::string(MonitorEventTypeName(event.SubType));
-  line.level = LevelText(event.Level);
+  line.level = EventLevelText(event.SubType, event.Level, shown::CurrentLocale());
   line.channel = ChannelLabel(naming, static_cast<int>(event.Phase));
   return line;
 }
@@ -78,15 +81,14 @@ bool EventLineOf(const Base& record, char naming, const EventListTexts& texts, E
   const ExportEventLine kind = KindOf(record.type).exportEventLine;
   if (kind == ExportEventLine::None || kind == ExportEventLine::NoMeasurements) return false;
   line = EventLine{};
-  line.date = charts::FormatDateTimePicture("ddddd tt ", record.timeStamp) +
-              std::to_string(charts::DecodeDateTime(record.timeStamp).msec) + " ms.";
+  line.date = FormatEventStart(record.timeStamp);
   switch (kind) {
     case ExportEventLine::Dip:
     case ExportEventLine::Swell: {
       const auto& d = static_cast<const Dip&>(record);
       line.duration = FormatEventDuration(d.duration);
       line.type = (kind == ExportEventLine::Dip ? texts.dip : texts.swell) + EventFlagText(d.eventWord);
-      line.level = LevelText(d.level) + (d.phase <= 7 ? d.GetUnitForChannel(d.phase, '5') : std::string());
+      line.level = d.phase <= 7 ? ChannelLevelText(d.level, d.GetUnitForChannel(d.phase, '5')) : LevelText(d.level);
       line.channel = ChannelLabel(naming, d.phase);
       break;
     }

@@ -12,10 +12,13 @@
 
 namespace ks::reports {
 
-// An event's duration (days) as "1h. 2m. 3s. 40ms." (with hours, counted in
-// total, a day and more included) or "2m. 3s. 40ms. " (without); empty for 0
-// or less.
+// An event's duration (days) in the one form of the RTF reports' event lists
+// as well (shown::FormatDurationText: "00:00:02,500", the hours counted on
+// past a day); empty for a negative duration.
 std::string FormatEventDuration(double duration);
+// An event's start: the short date, then the time with its milliseconds as
+// the RTF reports' event lists write it ("04/03/2026 10:20:30.250").
+std::string FormatEventStart(double dateTime);
 
 struct EventListTexts {
   std::string title = "Event List";
@@ -37,8 +40,8 @@ struct EventLine {
   std::string date, duration, type, level, channel;
 };
 bool EventLineOf(const Base& record, char naming, const EventListTexts& texts, EventLine& line);
-// The line texts of one event of a monitor report (its level without a unit:
-// the types measure different quantities).
+// The line texts of one event of a monitor report (its level in its type's
+// quantity and unit, as the RTF reports' event lists give it).
 EventLine MonitorEventLineOf(const MONITOR_EVENT& event, char naming, const EventListTexts& texts);
 
 // Prints the title, the headings and one line per event on the running job,

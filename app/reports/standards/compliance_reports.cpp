@@ -1,6 +1,7 @@
 #include "app/reports/standards/compliance_reports.h"
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "app/reports/standards/report_parts.h"
@@ -48,11 +49,13 @@ void AppendDeviceDateKeys(str_map& items, const MonitorDeviceTexts& device, cons
   items.emplace_back("DevManYear", ManufacturingYear(device.DeviceCreationDate));
 }
 void AppendMeasuredKeys(str_map& items, const MONITOR_32145_REPORT* b, const shown::Locale& locale) {
-  auto value = [&](float MONITOR_32145_REPORT::*field) { return b ? FloatText(b->*field, locale) : std::string("-"); };
-  items.emplace_back("min_meas_Hz", value(&MONITOR_32145_REPORT::MinMeasHz));
-  items.emplace_back("max_meas_Hz", value(&MONITOR_32145_REPORT::MaxMeasHz));
-  items.emplace_back("min_meas_volt", value(&MONITOR_32145_REPORT::MinMeasVolt));
-  items.emplace_back("max_meas_volt", value(&MONITOR_32145_REPORT::MaxMeasVolt));
+  auto value = [&](float MONITOR_32145_REPORT::*field, Quantity q) {
+    return b ? QuantityText(q, static_cast<double>(b->*field), locale) : std::string("-");
+  };
+  items.emplace_back("min_meas_Hz", value(&MONITOR_32145_REPORT::MinMeasHz, Quantity::Hertz));
+  items.emplace_back("max_meas_Hz", value(&MONITOR_32145_REPORT::MaxMeasHz, Quantity::Hertz));
+  items.emplace_back("min_meas_volt", value(&MONITOR_32145_REPORT::MinMeasVolt, Quantity::Volts));
+  items.emplace_back("max_meas_volt", value(&MONITOR_32145_REPORT::MaxMeasVolt, Quantity::Volts));
 }
 
 void AppendLimitTexts(str_map& items, const char (&texts)[27][kMonitorTextWidth], const shown::Locale& locale) {
@@ -62,6 +65,10 @@ void AppendLimitTexts(str_map& items, const char (&texts)[27][kMonitorTextWidth]
     items.emplace_back(kLimitKeys[i], LimitValueText(i, texts[kSlots[i]], locale));
 }
 
+// The GOST 32145 figures. Without a limits block nothing was judged: the
+// limits, the shares of time, the largest values within a 95 % limit and the
+// verdicts read "-", the largest values of all samples stand. A figure of a
+// phase or quantity without a sample reads "-".
 class GostKeys {
  public:
   GostKeys(str_map& items, const ReportInputs& in, const Gost32145Results& r)
@@ -81,11 +88,12 @@ class GostKeys {
     for (int p = 0; p < 3; ++p) {
       const std::string c(1, kPhases[p]);
       const Deviation& d = r_.VoltDev[p];
-      Number("NEG_VOLT_DEV_" + c + "_PER", d.Neg.value);
+      const bool sampled = !std::isnan(d.Neg.time);
+      Largest("NEG_VOLT_DEV_" + c + "_PER", Quantity::Percent, d.Neg.value, sampled);
       Limit("LIM_NEG_VOLT_DEV_" + c + "_PER", gost_limit::kVoltBelow);
-      Number("POS_VOLT_DEV_" + c + "_PER", d.Pos.value);
+      Largest("POS_VOLT_DEV_" + c + "_PER", Quantity::Percent, d.Pos.value, sampled);
       Limit("LIM_POS_VOLT_DEV_" + c + "_PER", gost_limit::kVoltAbove);
-      Number("VOLT_DEV_" + c + "_TIME_OUT_PERS", d.Neg.time + d.Pos.time);
+      Share("VOLT_DEV_" + c + "_TIME_OUT_PERS", d.Neg.time + d.Pos.time);
     }
     Spec(b, "spec_volt_dev_act", 0);
     Spec(b, "spec_volt_dev_tol", 1);
@@ -93,10 +101,10 @@ class GostKeys {
     for (int p = 0; p < 3; ++p) {
       const std::string c(1, kPhases[p]);
       const Statistic& s = r_.Thd[p];
-      Number("THD_" + c + "95", s.P95.value);
-      Number("THD_" + c + "95_TOT", s.P95.time);
-      Number("THD_" + c + "100", s.P100.value);
-      Number("THD_" + c + "100_TOT", s.P100.time);
+      Within95("THD_" + c + "95", Quantity::Percent, s);
+      Share("THD_" + c + "95_TOT", s.P95.time);
+      Largest("THD_" + c + "100", Quantity::Percent, s.P100.value, !std::isnan(s.P100.time));
+      Share("THD_" + c + "100_TOT", s.P100.time);
     }
     Limit("THD_95_TOL", gost_limit::kThd95);
     Limit("THD_100_TOL", gost_limit::kThd100);
@@ -108,10 +116,10 @@ class GostKeys {
       for (int p = 0; p < 3; ++p) {
         const std::string hp = h + kPhases[p];
         const Statistic& s = r_.Harm[n - 1][p];
-        Number("H" + hp + "95", s.P95.value);
-        Number("H" + hp + "100", s.P100.value);
-        Number("HT" + hp + "95", s.P95.time);
-        Number("HT" + hp + "100", s.P100.time);
+        Within95("H" + hp + "95", Quantity::Percent, s);
+        Largest("H" + hp + "100", Quantity::Percent, s.P100.value, !std::isnan(s.P100.time));
+        Share("HT" + hp + "95", s.P95.time);
+        Share("HT" + hp + "100", s.P100.time);
       }
       const size_t step = gost_limit::kHarmonicStep * static_cast<size_t>(n - 1);
       Limit("HT" + h + "_95", gost_limit::kThd95 + step);
@@ -127,10 +135,10 @@ class GostKeys {
     Spec(b, "spec_unb_zer_neg_seq_act", 8);
     Spec(b, "spec_unb_zer_neg_seq_tol", 9);
 
-    Frequency("Neg_95", "NEG_95", r_.FreqNeg.P95, gost_limit::kFreqBelow95);
-    Frequency("Pos_95", "POS_95", r_.FreqPos.P95, gost_limit::kFreqAbove95);
-    Frequency("Neg_100", "NEG_100", r_.FreqNeg.P100, gost_limit::kFreqBelow100);
-    Frequency("Pos_100", "POS_100", r_.FreqPos.P100, gost_limit::kFreqAbove100);
+    Frequency("Neg_95", "NEG_95", r_.FreqNeg.P95, gost_limit::kFreqBelow95, false);
+    Frequency("Pos_95", "POS_95", r_.FreqPos.P95, gost_limit::kFreqAbove95, false);
+    Frequency("Neg_100", "NEG_100", r_.FreqNeg.P100, gost_limit::kFreqBelow100, true);
+    Frequency("Pos_100", "POS_100", r_.FreqPos.P100, gost_limit::kFreqAbove100, true);
     Spec(b, "spec_freq_act", 10);
     Spec(b, "spec_freq_tol", 11);
   }
@@ -140,28 +148,45 @@ class GostKeys {
   void Pass(const char* key, bool pass, bool sampled) {
     items_.emplace_back(key, known_ && sampled ? PassFailLongText(pass, true, in_.captions) : std::string("-"));
   }
-  void Number(const std::string& key, float v) {
-    items_.emplace_back(key, known_ ? NumberText(static_cast<double>(v), in_.locale) : std::string("-"));
+  // A largest value; "-" without a sample.
+  void Largest(const std::string& key, Quantity q, float v, bool sampled) {
+    items_.emplace_back(key, sampled ? QuantityText(q, static_cast<double>(v), in_.locale) : std::string("-"));
+  }
+  // The largest value within the 95 % limit: known only with the limit.
+  void Within95(const std::string& key, Quantity q, const Statistic& s) {
+    Largest(key, q, s.P95.value, known_ && !std::isnan(s.P95.time));
+  }
+  // A share of time outside a limit, in percent.
+  void Share(const std::string& key, float time) {
+    items_.emplace_back(
+        key, known_ ? QuantityText(Quantity::Percent, static_cast<double>(time), in_.locale) : std::string("-"));
   }
   void Limit(const std::string& key, size_t offset) {
     items_.emplace_back(
-        key, known_ ? NumberText(static_cast<double>(in_.limits->F32At(offset)), in_.locale) : std::string("-"));
+        key, known_ ? QuantityText(Quantity::Percent, static_cast<double>(in_.limits->F32At(offset)), in_.locale)
+                    : std::string("-"));
   }
+  // The instrument's accuracy texts ("0.5%"), their unit after a blank as elsewhere.
   void Spec(const MONITOR_32145_REPORT& b, const char* key, int i) {
-    items_.emplace_back(key, NumberFieldText(b.SpecTexts[i], in_.locale));
+    items_.emplace_back(key, UnitSpacedFieldText(b.SpecTexts[i], in_.locale));
   }
   void Unbalance(const std::string& stem, const Statistic& s, size_t limit95, size_t limit100) {
-    Number(stem + "_Perc_Val", s.P95.value);
+    Within95(stem + "_Perc_Val", Quantity::Percent, s);
     Limit(stem + "_Perc_Tol", limit95);
-    Number(stem + "_Perc_Tot", s.P95.time);
-    Number(stem + "_100_Val", s.P100.value);
+    Share(stem + "_Perc_Tot", s.P95.time);
+    Largest(stem + "_100_Val", Quantity::Percent, s.P100.value, !std::isnan(s.P100.time));
     Limit(stem + "_100_Tol", limit100);
-    Number(stem + "_100_Tot", s.P100.time);
+    Share(stem + "_100_Tot", s.P100.time);
   }
-  void Frequency(const std::string& lower, const std::string& upper, const ValueTime& vt, size_t limit) {
-    Number("Freq_" + lower + "_Val", vt.value);
-    Limit("FREQ_" + upper + "_TOL", limit);
-    Number("FREQ_" + upper + "_TOT", vt.time);
+  // A frequency deviation and its limit in hertz (the limits block holds it in
+  // percent of the nominal frequency), as the deviations themselves.
+  void Frequency(const std::string& lower, const std::string& upper, const ValueTime& vt, size_t limit, bool p100) {
+    const bool sampled = !std::isnan(vt.time) && (p100 || known_);
+    Largest("Freq_" + lower + "_Val", Quantity::Hertz, vt.value, sampled);
+    const double hz = known_ ? static_cast<double>(in_.fNom) * static_cast<double>(in_.limits->F32At(limit)) / 100.0
+                             : std::numeric_limits<double>::quiet_NaN();
+    items_.emplace_back("FREQ_" + upper + "_TOL", QuantityText(Quantity::Hertz, hz, in_.locale));
+    Share("FREQ_" + upper + "_TOT", vt.time);
   }
 
   str_map& items_;
@@ -188,13 +213,14 @@ str_map Build50160Items(const ReportInputs& in) {
   items.emplace_back("Configuration", Escaped(in.wiring));
   items.emplace_back("Frequency", FrequencyText(b.Frequency));
   items.emplace_back("Limits", FieldText(b.Limits));
-  items.emplace_back("VNom", FloatText(b.UDin, in.locale));
+  items.emplace_back("VNom", QuantityText(Quantity::Volts, static_cast<double>(b.UDin), in.locale));
   for (size_t i = 0; i < kLimitKeys.size(); ++i)
     items.emplace_back(kLimitKeys[i], LimitValueText(i, b.LimitTexts[i], in.locale));
   items.emplace_back("MonitorMode", IntText(b.MonitorMode));
   items.emplace_back("MonitorNrOfHarmonicForThd", IntText(b.MonitorNrOfHarmonicForThd));
+  AppendPhaseKeys(items, in.nomFa);
   AppendResultKeys(items, b.Results, in.captions, in.locale);
-  AppendEventKeys(items, b.Events, in.nomFa, in.captions, "ms", in.locale);
+  AppendEventKeys(items, b.Events, in.nomFa, in.captions, in.locale);
   // The day the report was written, as the other reports give it.
   items.emplace_back("ReportGenerationDate", RtfEscapeBytes(DateTimeText(std::floor(in.today), in.locale)));
   return items;
@@ -226,16 +252,17 @@ str_map Build32145Items(const ReportInputs& in, int standard, const Gost32145Res
   items.emplace_back("Configuration", Escaped(in.wiring));
   items.emplace_back("Frequency", FrequencyText(b.Frequency));
   items.emplace_back("Limits", FieldText(b.Limits));
-  items.emplace_back("VNom", FloatText(b.UDin, in.locale));
+  items.emplace_back("VNom", QuantityText(Quantity::Volts, static_cast<double>(b.UDin), in.locale));
   AppendLimitTexts(items, b.LimitTexts, in.locale);
   items.emplace_back("MonitorMode", IntText(b.MonitorMode));
   items.emplace_back("MonitorNrOfHarmonicForThd", IntText(b.MonitorNrOfHarmonicForThd));
   items.emplace_back("ReportGenerationDate", RtfEscapeBytes(DateTimeText(std::floor(in.today), in.locale)));
+  AppendPhaseKeys(items, in.nomFa);
   if (standard == kStandardGost32145)
     GostKeys(items, in, results).Append();
   else
     AppendResultKeys(items, b.Results, in.captions, in.locale);
-  AppendEventKeys(items, b.Events, in.nomFa, in.captions, RtfEscape(in.captions.ms), in.locale);
+  AppendEventKeys(items, b.Events, in.nomFa, in.captions, in.locale);
   return items;
 }
 

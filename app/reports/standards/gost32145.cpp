@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "app/charts/harmonic_scale.h"
+#include "app/model/configuration.h"
 #include "app/model/medida.h"
 #include "app/model/record_bits.h"
 #include "app/model/record_kinds.h"
@@ -64,39 +66,67 @@ bool ChannelAverage(const Medida& m, int p, float& v) {
 // At least one minute once rounded to the millisecond (NaN is not).
 bool IsOneMinuteOrMore(double span) { return span * 86400000.0 >= 59999.5; }
 
+// What a harmonic record's values are, by the measurement's harmonic scale.
+enum class HarmonicScale { PercentOfFundamental, PercentOfRms, Volts };
+HarmonicScale ScaleOf(int32_t armon) {
+  return armon == 1   ? HarmonicScale::PercentOfRms
+         : armon == 2 ? HarmonicScale::Volts
+                      : HarmonicScale::PercentOfFundamental;
+}
+
+// The averages of phases L1-L3 of the last reference record of a kind met
+// (NaN for a phase it lacks, and before the first).
+struct PhaseAverages {
+  float avg[3] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN(),
+                  std::numeric_limits<float>::quiet_NaN()};
+  void Take(const Medida& m) {
+    for (int p = 0; p < 3; ++p)
+      if (!ChannelAverage(m, p, avg[p])) avg[p] = std::numeric_limits<float>::quiet_NaN();
+  }
+};
+
 class Calculation {
  public:
-  Calculation(const ReportInputs& in, Gost32145Results& r) : in_(in), r_(r) {
-    const MonitorLimits& L = *in.limits;
+  // Without a limits block every sample lies inside every limit: the largest
+  // values are those of all samples, and nothing is judged.
+  Calculation(const ReportInputs& in, Gost32145Results& r) : in_(in), r_(r), scale_(ScaleOf(in.harmonicScale)) {
     a_ = in.vNom * 0.01f;
-    voltLower_ = in.vNom - a_ * L.F32At(kVoltBelow);
-    voltUpper_ = in.vNom + a_ * L.F32At(kVoltAbove);
+    const float inf = std::numeric_limits<float>::infinity();
+    auto limit = [&](size_t offset) { return in.limits ? in.limits->F32At(offset) : inf; };
+    voltLower_ = in.limits ? in.vNom - a_ * limit(kVoltBelow) : -inf;
+    voltUpper_ = in.limits ? in.vNom + a_ * limit(kVoltAbove) : inf;
     // The frequency limits are percent of the nominal frequency.
     const float af = in.fNom * 0.01f;
-    freqLower95_ = in.fNom - af * L.F32At(kFreqBelow95);
-    freqUpper95_ = in.fNom + af * L.F32At(kFreqAbove95);
-    freqLower100_ = in.fNom - af * L.F32At(kFreqBelow100);
-    freqUpper100_ = in.fNom + af * L.F32At(kFreqAbove100);
-    thd95_ = L.F32At(kThd95);
-    thd100_ = L.F32At(kThd100);
+    freqLower95_ = in.limits ? in.fNom - af * limit(kFreqBelow95) : -inf;
+    freqUpper95_ = in.limits ? in.fNom + af * limit(kFreqAbove95) : inf;
+    freqLower100_ = in.limits ? in.fNom - af * limit(kFreqBelow100) : -inf;
+    freqUpper100_ = in.limits ? in.fNom + af * limit(kFreqAbove100) : inf;
+    thd95_ = limit(kThd95);
+    thd100_ = limit(kThd100);
+    // The harmonic limits are percentages, as the values are once brought to
+    // percent of the fundamental (HarmonicPercent).
     for (int k = 1; k <= 24; ++k) {
-      harm95_[k] = a_ * L.F32At(kThd95 + kHarmonicStep * static_cast<size_t>(k));
-      harm100_[k] = a_ * L.F32At(kThd100 + kHarmonicStep * static_cast<size_t>(k));
+      harm95_[k] = limit(kThd95 + kHarmonicStep * static_cast<size_t>(k));
+      harm100_[k] = limit(kThd100 + kHarmonicStep * static_cast<size_t>(k));
     }
-    unb95_ = L.F32At(kUnb95);
-    unb100_ = L.F32At(kUnb100);
-    unbZero95_ = L.F32At(kUnbZero95);
-    unbZero100_ = L.F32At(kUnbZero100);
+    unb95_ = limit(kUnb95);
+    unb100_ = limit(kUnb100);
+    unbZero95_ = limit(kUnbZero95);
+    unbZero100_ = limit(kUnbZero100);
   }
 
   void Run() {
     const RecordReader* records = in_.records;
     const int32_t count = records ? records->Count() : 0;
     for (int32_t i = 0; i < count; ++i) {
-      const RecordKind& kind = KindOf(records->TypeCode(i));
-      if (kind.gost == GostRole::None) continue;
+      const uint8_t code = records->TypeCode(i);
+      const RecordKind& kind = KindOf(code);
+      const bool reference = scale_ != HarmonicScale::PercentOfFundamental && kind.family == Family::Medida &&
+                             (code == code::MedidaFund || charts::IsVoltageRmsReference(code));
+      if (kind.gost == GostRole::None && !reference) continue;
       OwnedRecord record = records->Copy(i);
       if (!record || record->type != kind.code) continue;
+      if (reference) (code == code::MedidaFund ? fundamental_ : rms_).Take(static_cast<const Medida&>(*record));
       switch (kind.gost) {
         case GostRole::RmsVoltage:
           if (kind.family == Family::Medida) Voltage(static_cast<const Medida&>(*record));
@@ -147,6 +177,29 @@ class Calculation {
     }
   }
 
+  // A harmonic's value in percent of the fundamental, the unit of the limits
+  // and of the instrument's own results, whatever the measurement's harmonic
+  // scale. A %H1 value is one already. A %RMS or RMS value is brought back as
+  // the Harmonics page's scale list converts, from the fundamental and RMS
+  // records before it; without them, outside the monitor mode, by the
+  // fundamental of its own table (entry 1, in the same scale). Else a %RMS
+  // value stands as it is (it differs from %H1 only by the distortion's share
+  // of the RMS value), and an RMS value is taken against the RMS record, or
+  // against the nominal voltage without one.
+  float HarmonicPercent(const bounded_array<ArmMaxMedMin, 51>& table, int phase, float v) const {
+    if (scale_ == HarmonicScale::PercentOfFundamental) return v;
+    const int32_t from = scale_ == HarmonicScale::Volts ? charts::kScaleRms : charts::kScalePercentRms;
+    const long double f = fundamental_.avg[phase], r = rms_.avg[phase];
+    if (const auto factor = charts::HarmonicScaleFactor(from, charts::kScalePercentFundamental, f, r))
+      return static_cast<float>(v * *factor);
+    const float own = table.size() > 1 ? table[1].avg.real : std::numeric_limits<float>::quiet_NaN();
+    if (in_.appMode != kAppMonitor && std::isfinite(own) && own > 0.0f) return v / own * 100.0f;
+    if (scale_ == HarmonicScale::PercentOfRms) return v;
+    if (const auto factor = charts::HarmonicScaleFactor(charts::kScaleRms, charts::kScalePercentRms, f, r))
+      return static_cast<float>(v * *factor);
+    return v / a_;
+  }
+
   void Harmonics(const VHarm& h) {
     for (int p = 0; p < 3; ++p) {
       if (!in_.harmonicsExists[static_cast<size_t>(p)] || !MaskBit(p, h.mask)) continue;
@@ -156,9 +209,9 @@ class Calculation {
       for (int k = 1; k <= 24; ++k) {
         const auto entry = static_cast<uint32_t>(k + 1);
         if (entry >= table.size()) break;
-        const float v = table[entry].avg.real;
+        const float v = HarmonicPercent(table, p, table[entry].avg.real);
         if (std::isnan(v)) continue;
-        Judge(v, v / a_, harm95_[k], harm100_[k], harm_[k][p], r_.Harm[k][p], r_.HarmPass);
+        Judge(v, v, harm95_[k], harm100_[k], harm_[k][p], r_.Harm[k][p], r_.HarmPass);
       }
     }
   }
@@ -222,6 +275,8 @@ class Calculation {
 
   const ReportInputs& in_;
   Gost32145Results& r_;
+  const HarmonicScale scale_;
+  PhaseAverages fundamental_, rms_;  // the references of a harmonic record in %RMS or RMS
   float a_ = 0.0f;
   float voltLower_ = 0.0f, voltUpper_ = 0.0f;
   float freqLower95_ = 0.0f, freqUpper95_ = 0.0f, freqLower100_ = 0.0f, freqUpper100_ = 0.0f;
@@ -235,11 +290,8 @@ class Calculation {
 
 void ComputeGost32145(const ReportInputs& inputs, Gost32145Results& results) {
   results = Gost32145Results{};
-  if (inputs.limits) {
-    Calculation(inputs, results).Run();
-  } else {
-    results.limitsKnown = false;
-  }
+  Calculation(inputs, results).Run();
+  results.limitsKnown = inputs.limits != nullptr;
   if (inputs.block32145) {
     for (const auto& e : inputs.block32145->Events) {
       if (e && e->MainType == 0 && e->SubType == MET_DIP && IsOneMinuteOrMore(e->Duration)) results.DipPass = false;

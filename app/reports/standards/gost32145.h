@@ -41,8 +41,10 @@ struct Deviation {
 };
 
 struct Gost32145Results {
-  // False when the measurement has no limits block: nothing but the dips was
-  // judged, and the report prints "-" for the rest.
+  // False when the measurement has no limits block (a measurement file keeps
+  // none): nothing but the dips was judged; the largest values are those of
+  // all samples, and the report prints "-" for every limit, share of time,
+  // 95 % figure and verdict.
   bool limitsKnown = true;
   bool VRmsPass = true;
   bool ThdPass = true;
@@ -61,14 +63,16 @@ struct Gost32145Results {
   bool FreqSampled = false;
   Deviation VoltDev[3];  // phases A, B, C, in percent of the nominal voltage
   Statistic Thd[3];
-  Statistic Harm[25][3];  // harmonic n at n - 1; harmonic 1 stays 0
+  Statistic Harm[25][3];  // harmonic n at n - 1, % of the fundamental; harmonic 1 stays 0
   Statistic Unb, UnbZer;
   Statistic FreqNeg, FreqPos;  // deviations in hertz
 };
 
 // Runs once over every record of the inputs' reader and over the GOST 32145
 // block's events. A record lacking a phase's channel, a harmonic beyond its
-// table and a NaN give no sample.
+// table and a NaN give no sample. Harmonics are judged and kept in percent of
+// the fundamental whatever the inputs' harmonic scale, as the limits and the
+// instrument's own results are.
 void ComputeGost32145(const ReportInputs& inputs, Gost32145Results& results);
 
 }  // namespace ks::reports

@@ -45,6 +45,12 @@ struct ReportInputs {
   char nomFa = 'E';   // the Configuration's channel naming
   float vNom = 0.0f;  // the Configuration's nominal voltage and frequency
   float fNom = 0.0f;
+  // The Configuration's harmonic scale (Armon): 0 %H1, 1 %RMS, 2 RMS (volts),
+  // the scale the harmonic records hold their values in, and its application
+  // mode (in the monitor mode a change of scale leaves a table's fundamental
+  // as it was).
+  int32_t harmonicScale = 0;
+  int32_t appMode = 0;
   std::string language = "en";  // the user-interface language code
   std::string templateFolder;   // the program's templates folder, ending with "/"
   ReportCaptions captions;

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/model/record_bits.h"
@@ -25,15 +26,36 @@ std::string FrequencyText(uint32_t frequency) {
 }
 
 std::string LimitValueText(size_t i, const char* field, size_t width, const shown::Locale& locale) {
-  const bool share = i % 3 == 2 && kLimitKeys[i] != std::string_view("DipLimitPercentage") &&
-                     kLimitKeys[i] != std::string_view("SwellLimitPercentage");
-  if (share) {
-    size_t n = 0;
-    while (n < width && field[n] != '\0') ++n;
-    if (const std::optional<double> v = num::ParseDouble(std::string_view(field, n)))
-      return RtfEscapeBytes(shown::FormatFloatPicture("0.0", *v, locale));
+  // The quantity of each group of three (RMS, THD, Plt, dips, swells,
+  // unbalance, frequency): its two limits, then a share of time or, for the
+  // dips and swells, a number of events.
+  static const Quantity kLimits[7] = {Quantity::Volts, Quantity::Percent, Quantity::Flicker, Quantity::Volts,
+                                      Quantity::Volts, Quantity::Percent, Quantity::Hertz};
+  const size_t group = i / 3;
+  if (group >= std::size(kLimits)) return NumberFieldText(field, width, locale);
+  const bool events = kLimits[group] == Quantity::Volts && group != 0;
+  const Quantity q = i % 3 < 2 ? kLimits[group] : events ? Quantity::Count : Quantity::Percent;
+  return QuantityFieldText(q, field, width, locale);
+}
+
+Quantity ResultQuantity(uint32_t parameter) {
+  switch (parameter) {
+    case 78: return Quantity::Volts;
+    case 80:
+    case 198: return Quantity::Flicker;
+    case 86: return Quantity::Hertz;
+    default: return Quantity::Percent;  // unbalance, signalling, THD and the harmonics
   }
-  return NumberFieldText(field, width, locale);
+}
+
+std::string PhaseName(char nomFa, int phase) {
+  if (phase < 0 || phase > 2) return "-";
+  const std::string label = GetChannelLabels(nomFa)[static_cast<size_t>(phase)];
+  return label.substr(0, label.find('('));
+}
+
+void AppendPhaseKeys(str_map& items, char nomFa) {
+  for (int p = 0; p < 3; ++p) items.emplace_back("Phase" + std::to_string(p + 1), PhaseName(nomFa, p));
 }
 
 void AppendDeviceKeys(str_map& items, const MonitorDeviceTexts& d, const shown::Locale& locale) {
@@ -62,7 +84,7 @@ std::string ResultKeyPrefix(uint32_t parameter, uint32_t phase) {
 }
 
 std::string EventListText(const MonitorEventList& events, char nomFa, const ReportCaptions& captions,
-                          const std::string& msText, const shown::Locale& locale) {
+                          const shown::Locale& locale) {
   std::string out = events.empty() ? RtfEscape(captions.noEvents) + "\n" : std::string("\n");
   const ChannelLabels& labels = GetChannelLabels(nomFa);
   std::vector<const MONITOR_EVENT*> inTime;
@@ -72,46 +94,39 @@ std::string EventListText(const MonitorEventList& events, char nomFa, const Repo
   std::stable_sort(inTime.begin(), inTime.end(),
                    [](const MONITOR_EVENT* a, const MONITOR_EVENT* b) { return a->Start < b->Start; });
   for (const MONITOR_EVENT* e : inTime) {
-    out += "\\tx2880\\tx4320\\tx5760\\tx7200 ";
-    out += RtfEscapeBytes(EventStartText(e->Start, locale));
-    out += ' ' + std::to_string(MillisecondPart(e->Start)) + msText + "\\tab ";
+    out += kEventListTabs;
+    out += RtfEscapeBytes(EventStartText(e->Start, locale)) + "\\tab ";
     out += (e->Phase <= 3 ? std::string(labels[e->Phase]) : std::string("-")) + "\\tab ";
     out += (e->SubType < kMonitorEventTypes ? RtfEscape(captions.eventTypes[e->SubType]) : std::string("-")) + "\\tab ";
-    out += LevelText(e->Level, locale) + "\\tab ";
-    out += RtfEscapeBytes(EventDurationText(e->Duration, locale));
-    out += ' ' + std::to_string(MillisecondPart(e->Duration)) + msText + "\\par\n";
+    out += RtfEscapeBytes(EventLevelText(e->SubType, e->Level, locale)) + "\\tab ";
+    out += RtfEscapeBytes(EventDurationText(e->Duration, locale)) + "\\par\n";
   }
   return out;
 }
 
 void AppendEventKeys(str_map& items, const MonitorEventList& events, char nomFa, const ReportCaptions& captions,
-                     const std::string& msText, const shown::Locale& locale) {
-  int64_t dips = 0, intr = 0, swell = 0, rvc[4] = {}, pst = 0, unbVz = 0, max = 0;
+                     const shown::Locale& locale) {
+  int64_t byType[kMonitorEventTypes] = {}, rvc[4] = {};
   for (const auto& e : events) {
-    if (!e || e->MainType != 0) continue;
-    switch (e->SubType) {
-      case MET_DIP: ++dips; break;
-      case MET_INT: ++intr; break;
-      case MET_SWL: ++swell; break;
-      case MET_CHG:
-        if (e->Phase >= 1 && e->Phase <= 3) ++rvc[e->Phase];
-        break;
-      case MET_PST: ++pst; break;
-      case MET_UNB_VZERO: ++unbVz; break;
-      case MET_MAX: ++max; break;
-      default: break;
-    }
+    if (!e || e->SubType >= kMonitorEventTypes) continue;
+    ++byType[e->SubType];
+    if (e->SubType == MET_CHG && e->Phase >= 1 && e->Phase <= 3) ++rvc[e->Phase];
   }
-  items.emplace_back("EventList", EventListText(events, nomFa, captions, msText, locale));
-  items.emplace_back("NoOfDips", IntText(dips));
-  items.emplace_back("NoOfIntr", IntText(intr));
-  items.emplace_back("NoOfSwell", IntText(swell));
+  items.emplace_back("EventList", EventListText(events, nomFa, captions, locale));
+  items.emplace_back("NoOfDips", IntText(byType[MET_DIP]));
+  items.emplace_back("NoOfIntr", IntText(byType[MET_INT]));
+  items.emplace_back("NoOfSwell", IntText(byType[MET_SWL]));
   items.emplace_back("NoOfRVC_L1", IntText(rvc[1]));
   items.emplace_back("NoOfRVC_L2", IntText(rvc[2]));
   items.emplace_back("NoOfRVC_L3", IntText(rvc[3]));
-  items.emplace_back("NoOfPst", IntText(pst));
-  items.emplace_back("NoOfUnbVz", IntText(unbVz));
-  items.emplace_back("NoOfMax", IntText(max));
+  items.emplace_back("NoOfPst", IntText(byType[MET_PST]));
+  items.emplace_back("NoOfUnbVz", IntText(byType[MET_UNB_VZERO]));
+  items.emplace_back("NoOfMax", IntText(byType[MET_MAX]));
+  static const std::pair<const char*, uint32_t> kOthers[] = {
+      {"NoOfRms", MET_RMS},   {"NoOfHarm", MET_HX}, {"NoOfThd", MET_THD},   {"NoOfPlt", MET_PLT},
+      {"NoOfHz", MET_HZ},     {"NoOfUnb", MET_UNB}, {"NoOfSig1", MET_SIG1}, {"NoOfSig2", MET_SIG2},
+      {"NoOfFull", MET_FULL}, {"NoOfTra", MET_TRA}, {"NoOfISwl", MET_I_SWL}};
+  for (const auto& [key, type] : kOthers) items.emplace_back(key, IntText(byType[type]));
 }
 
 }  // namespace ks::reports

@@ -20,11 +20,14 @@ extern const std::array<const char*, 21> kLimitKeys;
 // as the report's other values have it); "-" for any other.
 std::string FrequencyText(uint32_t frequency);
 
-// The text of limit i (an index of kLimitKeys) with the user's decimal
-// separator. A share of the time within the limit (the third text of every
-// quantity but the dips and swells, whose third is a number of events) is
-// written with one decimal, whatever the instrument wrote ("95" and "95.0"
-// are both "95.0"); a text that is no number stays as it is.
+// The text of limit i (an index of kLimitKeys) in the form of its quantity,
+// whatever the instrument wrote: the voltage band and the dip and swell
+// thresholds in volts (" 207.0 " and "207" are both "207.00"), the THD and
+// unbalance limits in percent, the Plt limit as flicker, the frequency band
+// in hertz; the share of the time within the limit (the third text of every
+// quantity but the dips and swells, whose third is a number of events) as a
+// percentage ("95" and "95.0" are both "95.0"). A text that is no number
+// stays as it is.
 std::string LimitValueText(size_t i, const char* field, size_t width, const shown::Locale& locale);
 template <size_t N>
 std::string LimitValueText(size_t i, const char (&field)[N], const shown::Locale& locale) {
@@ -39,8 +42,12 @@ void AppendDeviceKeys(str_map& items, const MonitorDeviceTexts& device, const sh
 // for a parameter that gives no keys.
 std::string ResultKeyPrefix(uint32_t parameter, uint32_t phase);
 
-// Four pairs per result line with a prefix: Per, Val, 100Val (texts 0-2, the
-// instrument's numbers with the user's decimal separator) and Pass (text 3).
+// The quantity of a result line's values (texts 1 and 2).
+Quantity ResultQuantity(uint32_t parameter);
+
+// Four pairs per result line with a prefix: Per (text 0, a share of time),
+// Val, 100Val (texts 1 and 2, in the form of the line's quantity) and Pass
+// (text 3).
 template <size_t NTexts>
 void AppendResultKeys(str_map& items, const MonitorResult<NTexts> (&results)[kMonitorResultLines],
                       const ReportCaptions& captions, const shown::Locale& locale) {
@@ -49,23 +56,39 @@ void AppendResultKeys(str_map& items, const MonitorResult<NTexts> (&results)[kMo
     if (line.Parameter == 0) continue;
     const std::string prefix = ResultKeyPrefix(line.Parameter, line.Phase);
     if (prefix.empty()) continue;
-    items.emplace_back(prefix + "Per", NumberFieldText(line.Texts[0], locale));
-    items.emplace_back(prefix + "Val", NumberFieldText(line.Texts[1], locale));
-    items.emplace_back(prefix + "100Val", NumberFieldText(line.Texts[2], locale));
+    const Quantity q = ResultQuantity(line.Parameter);
+    items.emplace_back(prefix + "Per", QuantityFieldText(Quantity::Percent, line.Texts[0], locale));
+    items.emplace_back(prefix + "Val", QuantityFieldText(q, line.Texts[1], locale));
+    items.emplace_back(prefix + "100Val", QuantityFieldText(q, line.Texts[2], locale));
     items.emplace_back(prefix + "Pass", PassFailText(MonitorText(line.Texts[3]), captions));
   }
 }
 
+// The name of phase 0..2 in the measurement's naming ("L1" or "A", as the
+// channel labels without their unit).
+std::string PhaseName(char nomFa, int phase);
+// Phase1 .. Phase3: the phase names the templates' tables print.
+void AppendPhaseKeys(str_map& items, char nomFa);
+
+// The tab stops (twips) of the event list's columns after the first: the
+// header row of the templates and every row of the list take them, so the
+// start, with its date, time and milliseconds, has room before the channel.
+inline constexpr const char* kEventListTabs = "\\tx2700\\tx3600\\tx5900\\tx7000 ";
+
 // The event list: one row per event in the order of their start times (the
 // instrument's list is not; events that start together keep its order): tab
-// stops, start, channel, type, level, duration, the data escaped and joined by
-// RTF control words; msText is the escaped text after each millisecond figure.
+// stops, start, channel, type, level with its unit, duration, the data
+// escaped and joined by RTF control words.
 std::string EventListText(const MonitorEventList& events, char nomFa, const ReportCaptions& captions,
-                          const std::string& msText, const shown::Locale& locale);
+                          const shown::Locale& locale);
 
-// EventList and the nine counters (NoOfDips .. NoOfMax) of the normal events.
+// EventList and the counters of the events by type, detailed events as well:
+// NoOfDips, NoOfIntr, NoOfSwell, NoOfRVC_L1 .. L3 (phases 1-3), NoOfPst,
+// NoOfUnbVz, NoOfMax, and the types these leave out (NoOfRms, NoOfHarm,
+// NoOfThd, NoOfPlt, NoOfHz, NoOfUnb, NoOfSig1, NoOfSig2, NoOfFull, NoOfTra,
+// NoOfISwl).
 void AppendEventKeys(str_map& items, const MonitorEventList& events, char nomFa, const ReportCaptions& captions,
-                     const std::string& msText, const shown::Locale& locale);
+                     const shown::Locale& locale);
 
 // The text of a UTF-16 field of the inputs, escaped.
 inline std::string Escaped(const std::u16string& text) { return RtfEscape(text); }

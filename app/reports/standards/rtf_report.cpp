@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <boost/algorithm/string/replace.hpp>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -97,7 +98,6 @@ ReportCaptions ReportCaptions::FromTextTable() {
   auto wide = [](Label l) { return text::Utf8ToUtf16(Tx(l)); };
   ReportCaptions c;
   c.noEvents = wide(Label::CadenaNoEvents);
-  c.ms = wide(Label::CadenaMs);
   c.valuePass = wide(Label::CadenaValuePass);
   c.valueFail = wide(Label::CadenaValueFail);
   c.valuePassLong = wide(Label::CadenaValuePassLong);
@@ -183,6 +183,75 @@ std::string DateFieldText(const char* field, size_t width, const shown::Locale& 
   return FieldText(field, width);
 }
 
+namespace {
+
+struct QuantityForm {
+  const char* picture;
+  std::string_view unit;
+};
+QuantityForm FormOf(Quantity q) {
+  switch (q) {
+    case Quantity::Volts: return {"0.00", "V"};
+    case Quantity::Amps: return {"0.00", "A"};
+    case Quantity::Hertz: return {"0.000", "Hz"};
+    case Quantity::Percent: return {"0.0#", "%"};
+    case Quantity::Flicker: return {"0.00", ""};
+    case Quantity::Count: return {"0", ""};
+  }
+  return {"0.###", ""};
+}
+
+}  // namespace
+
+std::string_view QuantityUnit(Quantity quantity) { return FormOf(quantity).unit; }
+
+std::string QuantityText(Quantity quantity, double value, const shown::Locale& locale) {
+  if (!std::isfinite(value)) return "-";
+  return shown::FormatFloatPicture(FormOf(quantity).picture, value, locale);
+}
+
+namespace {
+
+// A field split into a number and the unit after it: none when the field
+// holds anything else.
+struct NumberAndUnit {
+  std::string_view number, unit;
+  double value;
+};
+std::optional<NumberAndUnit> SplitNumberAndUnit(const char* field, size_t width) {
+  size_t n = 0;
+  while (n < width && field[n] != '\0') ++n;
+  const std::string_view text = num::TrimBlanks(std::string_view(field, n));
+  size_t end = 0;
+  while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.' ||
+                               ((text[end] == '-' || text[end] == '+') && end == 0)))
+    ++end;
+  const std::optional<double> value = end ? num::ParseDouble(text.substr(0, end)) : std::nullopt;
+  const std::string_view unit = num::TrimBlanks(text.substr(end));
+  const bool knownUnit = unit.empty() || unit == "%" || unit == "V" || unit == "A" || unit == "Hz";
+  if (!value || !knownUnit) return std::nullopt;
+  return NumberAndUnit{text.substr(0, end), unit, *value};
+}
+
+std::string WithUnit(std::string number, std::string_view unit) {
+  if (!unit.empty()) number += " " + std::string(unit);
+  return number;
+}
+
+}  // namespace
+
+std::string QuantityFieldText(Quantity quantity, const char* field, size_t width, const shown::Locale& locale) {
+  const std::optional<NumberAndUnit> split = SplitNumberAndUnit(field, width);
+  if (!split) return NumberFieldText(field, width, locale);
+  return WithUnit(QuantityText(quantity, split->value, locale), split->unit);
+}
+
+std::string UnitSpacedFieldText(const char* field, size_t width, const shown::Locale& locale) {
+  const std::optional<NumberAndUnit> split = SplitNumberAndUnit(field, width);
+  if (!split) return NumberFieldText(field, width, locale);
+  return WithUnit(shown::LocalizeNumberText(split->number, locale), split->unit);
+}
+
 std::string FloatText(float value, const shown::Locale& locale) {
   // printf's general form of at most six digits, written as the user writes it.
   std::string out = shown::LocalizeNumberText(num::FormatC("%g", static_cast<double>(value)), locale);
@@ -208,21 +277,32 @@ std::string DateAndTimeText(double dateTime, const shown::Locale& locale) {
   return DateText(dateTime, locale) + " " + shown::FormatDateTimePicture(locale.LongTimeFormat, dateTime, locale);
 }
 
-std::string EventStartText(double dateTime, const shown::Locale& locale) { return DateAndTimeText(dateTime, locale); }
-
-std::string EventDurationText(double span, const shown::Locale& locale) {
-  return shown::FormatDateTimePicture("hh:nn:ss", span, locale);
+std::string EventStartText(double dateTime, const shown::Locale& locale) {
+  return DateText(dateTime, locale) + " " + shown::FormatTimeWithMilliseconds(dateTime, locale);
 }
 
-int MillisecondPart(double dateTime) { return shown::DecodeDateTime(dateTime).msec; }
+std::string EventDurationText(double span, const shown::Locale& locale) {
+  const std::string text = shown::FormatDurationText(span, locale);
+  return text.empty() ? "-" : text;
+}
 
 std::string NumberText(double value, const shown::Locale& locale) {
   if (std::isnan(value)) return "-";
   return shown::FormatFloatPicture("#0.##", value, locale);
 }
 
-std::string LevelText(float level, const shown::Locale& locale) {
-  return shown::FormatFloatPicture("0.00", static_cast<double>(level), locale);
+std::string EventLevelText(uint32_t eventType, float level, const shown::Locale& locale) {
+  // The quantity of each type's level, in type order (RMS, HX, THD, PLT, DIP,
+  // INT, SWL, CHG, HZ, UNB, SIG1, SIG2, FULL, TRA, I_SWL, PST, UNB_VZERO,
+  // MAX); none where the instrument's level has no known unit.
+  static const std::optional<Quantity> kLevels[kMonitorEventTypes] = {
+      Quantity::Volts, Quantity::Percent, Quantity::Percent, Quantity::Flicker, Quantity::Volts,   Quantity::Volts,
+      Quantity::Volts, std::nullopt,      Quantity::Hertz,   Quantity::Percent, Quantity::Percent, Quantity::Percent,
+      std::nullopt,    std::nullopt,      Quantity::Amps,    Quantity::Flicker, Quantity::Percent, std::nullopt};
+  const std::optional<Quantity> q = eventType < kMonitorEventTypes ? kLevels[eventType] : std::nullopt;
+  if (!q) return shown::FormatFloatPicture("0.00", static_cast<double>(level), locale);
+  const std::string_view unit = QuantityUnit(*q);
+  return QuantityText(*q, static_cast<double>(level), locale) + (unit.empty() ? "" : " " + std::string(unit));
 }
 
 SpanParts SplitSpan(double span) {

@@ -46,7 +46,6 @@ std::string RtfEscapeBytes(std::string_view bytes);
 // The captions the reports print, from the main window's text table.
 struct ReportCaptions {
   std::u16string noEvents = u"No events";
-  std::u16string ms = u"ms";
   std::u16string valuePass = u"PASS";
   std::u16string valueFail = u"FAIL";
   std::u16string valuePassLong = u"PASS.";
@@ -92,6 +91,44 @@ std::string DateFieldText(const char (&field)[N], const shown::Locale& locale) {
 // allowed); none for any other text or a day the calendar does not have.
 std::optional<double> ReadInstrumentDate(std::string_view text);
 
+// The quantities the reports write numbers of, each in one form whoever
+// wrote the number: the program's own figures and the instrument's texts.
+enum class Quantity {
+  Volts,    // two decimals: RMS voltages, voltage limits, the measured extremes
+  Amps,     // two decimals
+  Hertz,    // three decimals: frequencies and their deviations
+  Percent,  // one decimal, a second where the number has one (a limit of 0.75 %): THD, harmonics,
+            // unbalance, signalling, deviations and limits in %, shares of time
+  Flicker,  // two decimals: Pst and Plt, which have no unit
+  Count,    // whole numbers: numbers of events
+};
+// The unit after a number of the quantity where no column heading names it:
+// "V", "A", "Hz", "%"; empty for flicker and counts.
+std::string_view QuantityUnit(Quantity quantity);
+// A number in its quantity's form with the user's decimal separator (ASCII,
+// as the installed locale's separators are: plain text and RTF alike); "-"
+// for NaN and infinity.
+std::string QuantityText(Quantity quantity, double value, const shown::Locale& locale);
+// A field that holds one number the instrument wrote, blanks around it and
+// perhaps its unit after it ("230.09", " 207.0 ", "0.5%"): the number in its
+// quantity's form, followed by a blank and the unit where the text had one
+// ("0,5 %"), escaped. A text that is no such number ("--.-", "N/A", a word)
+// as NumberFieldText.
+std::string QuantityFieldText(Quantity quantity, const char* field, size_t width, const shown::Locale& locale);
+template <size_t N>
+std::string QuantityFieldText(Quantity quantity, const char (&field)[N], const shown::Locale& locale) {
+  return QuantityFieldText(quantity, field, N, locale);
+}
+
+// A field that holds a number with its digits as the instrument wrote them
+// (an accuracy "0.002%"): as NumberFieldText, with a blank before the unit
+// that follows the number ("0,002 %").
+std::string UnitSpacedFieldText(const char* field, size_t width, const shown::Locale& locale);
+template <size_t N>
+std::string UnitSpacedFieldText(const char (&field)[N], const shown::Locale& locale) {
+  return UnitSpacedFieldText(field, N, locale);
+}
+
 // General notation, at most six significant digits ("%g"), with the user's
 // decimal separator; "-" when empty.
 std::string FloatText(float value, const shown::Locale& locale);
@@ -100,7 +137,8 @@ std::string IntText(int64_t value);
 // The date-time texts of the reports, in the user's language and one form:
 // the user's short date with a four-digit year ("01.03.2026"), the long time
 // after it. DateTimeText leaves the time out at midnight, as "c" does; the
-// event list's start always has it, and its durations are "hh:nn:ss".
+// event list's start always has it, with its milliseconds, and its durations
+// are the program's one form of an event's duration ("00:00:00,060").
 std::string DateTimeText(double dateTime, const shown::Locale& locale);
 std::string DateText(double dateTime, const shown::Locale& locale);
 // The date and the long time, midnight's time too: a measurement's start and
@@ -108,12 +146,12 @@ std::string DateText(double dateTime, const shown::Locale& locale);
 std::string DateAndTimeText(double dateTime, const shown::Locale& locale);
 std::string EventStartText(double dateTime, const shown::Locale& locale);
 std::string EventDurationText(double span, const shown::Locale& locale);
-// The milliseconds of a date-time (rounded to the nearest, as the texts above).
-int MillisecondPart(double dateTime);
 // "#0.##" with the user's separator: 0.125 gives "0.13", 3 gives "3"; "-" for NaN.
 std::string NumberText(double value, const shown::Locale& locale);
-// An event's level: two decimals with the user's separator.
-std::string LevelText(float level, const shown::Locale& locale);
+// A monitor event's level in the form of its type's quantity, with its unit
+// ("254.50 V", "6.2 %", "1.05" for a Plt event); two decimals without a
+// unit for a type whose level has none known.
+std::string EventLevelText(uint32_t eventType, float level, const shown::Locale& locale);
 
 // A span of days split into whole days, hours, minutes, seconds and
 // milliseconds (rounded to the millisecond first).
