@@ -77,6 +77,9 @@ TEST(ReportDialog, RegressionTheDefaultLogoOfAnEarlierVersionWasLostAfterTheUpda
       {"", logo},
       {"/home/someone/our-logo.png", "/home/someone/our-logo.png"},
   };
+  // The program's key is there, as any run before leaves it: a path setting
+  // is written into it, never creates it (run first, the test wrote nothing).
+  RegWriteDword("PrintLogo", 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
     SetPathSetting("ReportLogo", c.stored);

@@ -187,21 +187,30 @@ TEST_F(ProgramRun, RegressionAStartWithoutADisplayHandedOverAndSigtermLostTheCol
 // The program installs the user's locale for every number it shows, at its
 // start: the Summary of the demonstration measurement, read from the running
 // program by a plugin of the tests (tests/shell/text_probe), writes the
-// tariff's rate and the first record's date as the user's locale does.
+// tariff's rate and the first record's date as the user's locale does. Under
+// the C locale with LANGUAGE set, Qt names the locale after LANGUAGE but gives
+// the C formats: the Summary wrote "1 03 2026 00:10:00" there, a date in no
+// one's form, where the neutral one is "01/03/2026".
 TEST_F(ProgramRun, TheSummaryShowsNumbersAsTheUsersLocaleWritesThem) {
   struct Case {
     const char* locale;
+    const char* language;   // LANGUAGE, or none
     const char* rate;       // the first tariff's rate
     const char* firstTime;  // the time of the first record
   } cases[] = {
-      {"de_DE.UTF-8", "0,0000 EUR", "01.03.26 00:10:00 "},
-      {"C.UTF-8", "0.0000 EUR", "01/03/2026 00:10:00 "},
+      {"de_DE.UTF-8", nullptr, "0,0000 EUR", "01.03.26 00:10:00 "},
+      {"C.UTF-8", nullptr, "0.0000 EUR", "01/03/2026 00:10:00 "},
+      {"C.UTF-8", "de", "0.0000 EUR", "01/03/2026 00:10:00 "},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.locale);
-    const QString shown = Path(QStringLiteral("shown-%1.txt").arg(c.locale));
+    SCOPED_TRACE(std::string(c.locale) + " LANGUAGE=" + (c.language ? c.language : "(none)"));
+    const QString shown = Path(QStringLiteral("shown-%1-%2.txt").arg(c.locale, c.language ? c.language : ""));
     env_.insert("LANG", c.locale);
     env_.insert("LC_ALL", c.locale);
+    if (c.language)
+      env_.insert("LANGUAGE", c.language);
+    else
+      env_.remove("LANGUAGE");
     env_.insert("QT_PLUGIN_PATH", qEnvironmentVariable("KESTRUM_PROBE_PLUGINS"));
     env_.insert("QT_QPA_GENERIC_PLUGINS", "kestrumtextprobe");
     env_.insert("KESTRUM_PROBE_GRIDS", "RejillaMeasSummary,RejillaTarif");
@@ -394,8 +403,9 @@ TEST_F(ProgramRun, RegressionExitEndedTheProgramWithoutAskingAboutUnsavedChanges
   env_.insert("KESTRUM_TAVIK_LANG", "en");
   const QString typed = "filled:RejillaMeasSummary|edit:EditClient=Someone Else|";
   const QString downloaded =
-      "edit:ComPortSelector=PTY|click:BotonDownload|wait:Querying Measurement Overview|"
-      "click:TDescargaVessor/BotonDownload|filled:RejillaMeasSummary|";
+      "edit:ComPortSelector=PTY|click:BotonDownload|note:dialog asked|wait:Querying Measurement Overview|"
+      "note:overview asked|click:TDescargaVessor/BotonDownload|note:download asked|filled:RejillaMeasSummary|"
+      "note:downloaded|";
   const QString asked = "wait:Save changes to|note:asked|";
   // Cancel, a while with the program still there, then a signal.
   const QString stays = "key:Escape|sleep:500|note:stayed|sleep:1500|signal:TERM";

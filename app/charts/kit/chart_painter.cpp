@@ -530,7 +530,14 @@ QImage RenderCharts(const std::vector<const TChart*>& charts, int width, int hei
 
 UserLocaleTexts UserLocaleTextsOf(const QLocale& locale) {
   UserLocaleTexts t;
-  t.neutral = locale.language() == QLocale::C;
+  // The formats decide, not the language: under LC_ALL=C.UTF-8 with LANGUAGE
+  // set, Qt names the system locale after LANGUAGE ("de_DE") but takes its
+  // formats from C ("d MMM yyyy"), which are no person's.
+  const QLocale c = QLocale::c();
+  t.neutral = locale.language() == QLocale::C ||
+              (locale.dateFormat(QLocale::ShortFormat) == c.dateFormat(QLocale::ShortFormat) &&
+               locale.timeFormat(QLocale::LongFormat) == c.timeFormat(QLocale::LongFormat) &&
+               locale.decimalPoint() == c.decimalPoint());
   t.decimalPoint = locale.decimalPoint().toStdString();
   t.groupSeparator = locale.groupSeparator().toStdString();
   t.shortDate = locale.dateFormat(QLocale::ShortFormat).toStdString();

@@ -157,8 +157,15 @@ class Probe : public QObject {
     }
     if (verb == "click") {
       if (auto* b = Named<QAbstractButton>(arg); b && b->isVisible() && b->isEnabled()) {
-        Later([b = QPointer<QAbstractButton>(b)] {
-          if (b) b->click();
+        // A button greyed again before the click comes (the download dialog's
+        // while a query starts on a busy machine) takes no click: the step is
+        // tried again rather than lost.
+        const int step = next_;
+        Later([this, step, b = QPointer<QAbstractButton>(b)] {
+          if (b && b->isVisible() && b->isEnabled())
+            b->click();
+          else
+            next_ = step;
         });
         return true;
       }
