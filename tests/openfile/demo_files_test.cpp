@@ -20,6 +20,7 @@
 #include "app/model/medida.h"
 #include "app/model/record_bits.h"
 #include "app/model/trend_records.h"
+#include "app/platform/numtext.h"
 #include "tests/container/container_fixture.h"
 
 namespace ks {
@@ -136,9 +137,9 @@ std::string Unlisted(const LowStretch& low, int phase, const std::vector<Listed>
   for (const Listed& e : list)
     if (e.phase == phase)
       events += " " + Clock(e.start) + " for " + std::to_string(std::lround((e.end - e.start) / kMs)) + " ms at " +
-                std::to_string(e.level) + " V;";
+                num::ToText(e.level) + " V;";
   return "a stretch of " + std::to_string(std::lround((low.end - low.start) / kMs)) + " ms down to " +
-         std::to_string(low.lowest) + " V on channel " + std::to_string(phase) + " from " + Clock(low.start) +
+         num::ToText(low.lowest) + " V on channel " + std::to_string(phase) + " from " + Clock(low.start) +
          " is in no event of the list (on its channel:" + events + ")";
 }
 
