@@ -1674,6 +1674,28 @@ void KeepMarkInside(PixelRect& r, const PixelRect& bounds) {
   if (r.Right > bounds.Right) Shift(r, bounds.Right - r.Right, 0);
   if (r.Left < bounds.Left) Shift(r, bounds.Left - r.Left, 0);
 }
+bool Overlap(const PixelRect& a, const PixelRect& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+// A value's mark that reaches into a mark riding at the top (a swell's level
+// beside an interruption's length) steps sideways past it, to the right, or
+// to the left where the right has no room.
+void ClearOfTopMarks(PixelRect& r, const TChart& chart, const ChartSeries& own, const PixelRect& bounds) {
+  constexpr int kGap = 2;
+  for (int i = 0; i < chart.SeriesCount(); ++i) {
+    const ChartSeries& s = *chart.Series(i);
+    if (&s == &own || !s.Active || !s.Marks.Visible || !s.Marks.AtTop || !s.GetHorizAxis()) continue;
+    const TChartAxis& h = *s.GetHorizAxis();
+    const double lo = std::min(h.Min(), h.Max()), hi = std::max(h.Min(), h.Max());
+    for (int k = 0; k < s.Count(); ++k) {
+      if (s.IsNull(k) || s.XValue(k) < lo || s.XValue(k) > hi) continue;
+      const PixelRect top = MarkRect(s, k);
+      if (!Overlap(r, top)) continue;
+      const int right = top.Right + kGap - r.Left, left = top.Left - kGap - r.Right;
+      Shift(r, r.Right + right <= bounds.Right || r.Left + left < bounds.Left ? right : left, 0);
+    }
+  }
+}
 }  // namespace
 
 void FitMarkRect(PixelRect& r, int pointY, int arrowLength, const PixelRect& bounds) {
@@ -1738,6 +1760,7 @@ PixelRect MarkRect(const ChartSeries& s, int index) {
     } else {
       FitMarkRect(r, py, len, bounds);
     }
+    ClearOfTopMarks(r, chart, s, bounds);
   }
   int dx, dy;
   s.Marks.Offset(index, dx, dy);
