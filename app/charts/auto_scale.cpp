@@ -39,7 +39,8 @@ bool SeriesExtent(const ChartSeries& s, double& hi, double& lo) {
 // page are points without pointer or mark).
 bool DrawsSomething(const ChartSeries& s) {
   if (!s.Active) return false;
-  if (s.Marks.AtTop) return false;  // its marks ride above the values, which place nothing
+  if (s.Marks.AtTop) return false;   // its marks ride above the values, which place nothing
+  if (s.PinnedToAxis) return false;  // an event's mark: the traces set the scale
   if (s.Marks.Visible) return true;
   switch (s.Kind()) {
     case skPoint: {
@@ -53,8 +54,10 @@ bool DrawsSomething(const ChartSeries& s) {
   return true;
 }
 
-// Only what a chart draws counts: a series that draws nothing (the event
-// marks, in volts, on a chart of powers) does not stretch the axis.
+// Only the values a chart draws count: a series that draws nothing (the
+// event marks, in volts, on a chart of powers) does not stretch the axis, nor
+// does an event's mark pinned to the axis (a dip's level on a voltage chart:
+// the traces set the scale).
 void Accumulate(const TChart& chart, VerticalAxisChoice side, double& mx, double& mn) {
   for (int i = 0; i < chart.SeriesCount(); ++i) {
     const ChartSeries& s = *chart.Series(i);

@@ -113,6 +113,7 @@ TPointSeries* NewMarkSeries(TChart& chart, const char* title, bool active, TColo
   s->Pointer.Style = style;
   s->Pointer.Visible = marksVisible;
   s->ShowInLegend = false;
+  s->PinnedToAxis = true;  // the traces set the scale; a mark beyond it stands at the axis' end
   return s;
 }
 
@@ -476,7 +477,7 @@ void AddTransientMarks(const SeriesEnv& env, TChart& chart, const std::vector<Tr
   bool found = false;
   for (int i = 0; i < chart.SeriesCount(); ++i) {
     const ChartSeries* s = chart.Series(i);
-    if (s->Count() == 0) continue;
+    if (s->Count() == 0 || s->PinnedToAxis || s->Marks.AtTop) continue;  // another event's mark
     const double m = s->MinYValue();
     if (std::isnan(m)) continue;
     if (!found || m < y) y = m;
@@ -487,6 +488,7 @@ void AddTransientMarks(const SeriesEnv& env, TChart& chart, const std::vector<Tr
   s->Active = env.eventsGraph;
   s->XDateTime = true;
   s->Pointer.Style = psDiamond;
+  s->PinnedToAxis = true;
   s->SeriesColor = clBlue;
   s->Marks.Visible = false;
   s->ShowInLegend = false;

@@ -1170,6 +1170,40 @@ TEST(Marks, MarksRidingAtTheTopStayAboveEveryValue) {
   EXPECT_EQ(chart.LeftAxis().IStartPos(), bare);
 }
 
+// A downloaded store's BN chart drew a swell's "260" over its interruption's
+// "0m.0s.90ms.", both at the top of the plot half a minute apart. A value's
+// mark that reaches into a mark riding at the top stands beside it, at the
+// same height, whole inside the plot.
+TEST(Marks, RegressionAValuesMarkLayOverAMarkRidingAtTheTop) {
+  struct Case {
+    double at;  // the swell's time, the interruption's at 5
+    bool right;
+  } cases[] = {{5.2, true}, {4.8, true}, {9.9, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at);
+    TChart chart;
+    chart.SetBounds(0, 0, 600, 120);
+    chart.Legend.Visible = false;
+    auto* line = chart.AddNew<TFastLineSeries>();
+    for (int i = 0; i <= 10; ++i) line->AddXY(i, 232.0 + i);
+    auto* length = chart.AddNew<TPointSeries>();
+    length->Pointer.Visible = false;
+    length->Marks.Visible = true;
+    length->Marks.AtTop = true;
+    length->AddXY(c.at > 9 ? 9.8 : 5, 0, "0m.0s.90ms.");
+    auto* swell = chart.AddNew<TPointSeries>();
+    swell->Marks.Visible = true;
+    swell->PinnedToAxis = true;
+    swell->AddXY(c.at, 260.0, "260");
+    const PixelRect top = MarkRect(*length, 0), mark = MarkRect(*swell, 0), plot = chart.ChartRect();
+    EXPECT_TRUE(mark.Right <= top.Left || mark.Left >= top.Right)
+        << "the swell's " << mark.Left << " to " << mark.Right << ", the length's " << top.Left << " to " << top.Right;
+    EXPECT_EQ(mark.Left >= top.Right, c.right);
+    EXPECT_GE(mark.Left, plot.Left);
+    EXPECT_LE(mark.Right, plot.Right);
+  }
+}
+
 // The Statistics histogram's first and last bars were cut in half by the
 // ends of an axis that ended at their values.
 TEST(ChartAxis, BarSeriesRangeReachesHalfABarBeyondItsEnds) {

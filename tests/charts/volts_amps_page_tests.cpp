@@ -202,6 +202,56 @@ TEST(FillVoltsAmpsCharts, NeutralChartKeepsItsContentUnderDeviation) {
   EXPECT_EQ(v.Chart(0).LeftAxis().Title.Caption, "L1N (%)");
 }
 
+// A downloaded store's NG chart ran from 0 V to 250 V for a rapid change's
+// mark at the nominal voltage, its trace of about 1.5 V on the axis line. An
+// event's mark sets no scale: the trace fills the axis, and the mark stands
+// in the plot at the end of the axis it lies beyond.
+TEST(FillVoltsAmpsCharts, RegressionAnEventMarkStretchedTheAxisOfItsChannelsTrace) {
+  struct Case {
+    const char* event;
+    int channel;
+    float low, high;  // the trace
+    uint8_t code;
+    float level;  // the event's (a rapid change's mark stands at the nominal voltage)
+  } cases[] = {
+      {"rapid change on NG", 3, 1.4f, 1.6f, code::VRT, 0.0f},
+      {"dip on L1N", 0, 229.0f, 231.0f, code::Dip, 179.0f},
+      {"swell on L1N", 0, 229.0f, 231.0f, code::Swell, 260.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.event);
+    FakeVoltsAmpsView v;
+    v.mainBoxes = {"Canal1", "Canal4"};
+    const uint8_t channelBit = static_cast<uint8_t>(1u << c.channel);
+    v.AddMedida(code::RMSVoltPhN, kStart, channelBit, c.low);
+    v.AddMedida(code::RMSVoltPhN, kStart + 0.2, channelBit, c.high);
+    if (c.code == code::VRT) {
+      VRT r;
+      r.timeStamp = kStart + 0.1;
+      r.mask = channelBit;
+      r.phase = static_cast<uint8_t>(c.channel);
+      r.level = 6.5f;
+      v.Add(r);
+    } else {
+      v.AddDipOrSwell(c.code, kStart + 0.1, static_cast<uint8_t>(c.channel), c.level);
+    }
+    v.Fill(c.channel);
+    const TChart& chart = v.Chart(c.channel);
+    const TChartAxis& axis = chart.LeftAxis();
+    EXPECT_GT((c.high - c.low) / (axis.Max() - axis.Min()), 1.0 / 3) << axis.Min() << " to " << axis.Max();
+    int marks = 0;
+    for (int i = 0; i < chart.SeriesCount(); ++i) {
+      const ChartSeries& s = *chart.Series(i);
+      if (!s.PinnedToAxis) continue;
+      for (int k = 0; k < s.Count(); ++k, ++marks) {
+        EXPECT_GE(s.PlacedYValue(k), std::min(axis.Min(), axis.Max())) << s.Title;
+        EXPECT_LE(s.PlacedYValue(k), std::max(axis.Min(), axis.Max())) << s.Title;
+      }
+    }
+    EXPECT_EQ(marks, 1);
+  }
+}
+
 TEST(FillVoltsAmpsCharts, OnlyCrestFactorRecordsTickNothingByDefault) {
   FakeVoltsAmpsView v;
   v.mainBoxes = {"Canal1"};

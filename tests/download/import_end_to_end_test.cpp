@@ -419,7 +419,10 @@ TEST_F(ImportEndToEnd, CardFolderIntoViews) {
 // apart where the card has them 10 ms apart. On the loggers at 50, 60 and
 // 400 Hz the entries of each RMS event that lie at the event's level span
 // the start and duration the event list gives, a half cycle of the store's
-// frequency apart.
+// frequency apart (each drawn over the half cycle that ends at its time, as
+// the page draws it: the first ends a half cycle after the start, the last
+// at the end). A transient's level is its peak, which no half cycle's RMS
+// value holds.
 TEST_F(ImportEndToEnd, RmsEventTimeAxisWasStretchedTwoAndAHalfTimes) {
   ASSERT_EQ(zt::InitDLL(ks::WorkFolder()), 0);
   ListAll();
@@ -434,9 +437,10 @@ TEST_F(ImportEndToEnd, RmsEventTimeAxisWasStretchedTwoAndAHalfTimes) {
     for (const ts::Event& e : store.events) {
       const double nominal = store.setup.uDin;
       if (std::abs(e.level - nominal) < 0.02 * nominal) continue;  // nothing to see on the chart
+      if (e.kind == ks::kEventKindTransient) continue;
       const uint64_t startMs = uint64_t{store.startSeconds} * 1000 + store.startMs + e.atMs;
       const ks::DateTime start = ks::InstrumentTimeToDateTime(startMs);
-      const int channel = e.phase == 3 ? 0 : e.phase;
+      const int channel = e.phase;
       for (int32_t r = 0; r < records.ItemCount(); ++r) {
         if (records.ItemAt(r)->type != ks::code::EventoVessor || records.ItemAt(r)->timeStamp != start) continue;
         const ks::OwnedRecord keep = records.CopyItemAt(r);
@@ -456,13 +460,88 @@ TEST_F(ImportEndToEnd, RmsEventTimeAxisWasStretchedTwoAndAHalfTimes) {
             last = ms;
           }
         }
-        EXPECT_NEAR(first, 0.0, 0.5) << "the event's first half cycle";
-        EXPECT_GT(last + halfCycleMs + 0.5, e.durationMs) << "its last half cycle";
-        EXPECT_LT(last, e.durationMs);
+        EXPECT_NEAR(first - halfCycleMs, 0.0, 0.5) << "the event's first half cycle";
+        EXPECT_GT(last + halfCycleMs, e.durationMs) << "its last half cycle";
+        EXPECT_LE(last, e.durationMs + 0.5);
         ++checked;
       }
     }
     EXPECT_GE(checked, 5);
+  }
+}
+
+// A downloaded "Events 50 Hz" showed on its RMS Event page what its event
+// list did not hold there: its rapid change, listed on N, moved L1 to L3,
+// its transient drew L2 at twice the nominal voltage for 170 ms (a swell
+// neither Dips and Swells nor the Spreadsheet has), and every dip began a
+// half cycle before the list's start. On the loggers at 50, 60 and 400 Hz
+// each stretch of half cycles an RMS event draws (each over the half cycle
+// that ends at its time) more than 3 % of the nominal voltage off the
+// event's first half cycle is an event of the list on that channel: a dip, a
+// swell or an interruption from its start (to the millisecond the card keeps
+// times in) to its end (to the half cycle it falls in), a rapid change from
+// its start.
+TEST_F(ImportEndToEnd, RegressionAnRmsEventShowedAChangeTheEventListDidNotHold) {
+  ASSERT_EQ(zt::InitDLL(ks::WorkFolder()), 0);
+  ListAll();
+  constexpr double kMs = 1.0 / 86400000.0;
+  for (size_t i = 0; i < 3; ++i) {
+    const ts::DataStore& store = made_.stores[i];
+    SCOPED_TRACE(store.title);
+    auto view = Download(store);
+    const ks::vector& records = view->measurement().records;
+    struct Listed {
+      int channel;
+      double start, end;  // end 0: a rapid change, listed without its end
+    };
+    std::vector<Listed> list;
+    std::vector<ks::OwnedRecord> rms;
+    for (int32_t r = 0; r < records.ItemCount(); ++r) {
+      const uint8_t type = records.ItemAt(r)->type;
+      if (type == ks::code::EventoVessor) rms.push_back(records.CopyItemAt(r));
+      const ks::OwnedRecord e =
+          type == ks::code::Dip || type == ks::code::Swell || type == ks::code::Interrupcion || type == ks::code::VRT
+              ? records.CopyItemAt(r)
+              : ks::OwnedRecord();
+      if (!e) continue;
+      if (type == ks::code::VRT) {
+        list.push_back({static_cast<const ks::VRT&>(*e).phase, e->timeStamp, 0.0});
+      } else if (type == ks::code::Interrupcion) {
+        const auto& x = static_cast<const ks::Interrupcion&>(*e);
+        list.push_back({x.phase, x.timeStamp, x.timeStamp + x.duration});
+      } else {
+        const auto& d = static_cast<const ks::Dip&>(*e);
+        list.push_back({d.phase, d.timeStamp, d.timeStamp + d.duration});
+      }
+    }
+    ASSERT_FALSE(rms.empty());
+    int stretches = 0;
+    for (const ks::OwnedRecord& r : rms) {
+      const auto& e = static_cast<const ks::EventoVessor&>(*r);
+      ASSERT_GT(e.halfCycleCount, 1u);
+      const double step = e.halfCycleTimes[1] - e.halfCycleTimes[0];
+      for (int c = 0; c < 4; ++c) {
+        const float first = e.halfCycles[0].channels[c].value3;
+        auto off = [&](uint32_t k) {
+          return std::abs(e.halfCycles[k].channels[c].value3 - first) > 0.03 * store.setup.uDin;
+        };
+        for (uint32_t k = 0; k < e.halfCycleCount; ++k) {
+          if (!off(k) || (k > 0 && off(k - 1))) continue;
+          uint32_t last = k;
+          while (last + 1 < e.halfCycleCount && off(last + 1)) ++last;
+          const double start = e.halfCycleTimes[k] - step, end = e.halfCycleTimes[last];
+          ++stretches;
+          const bool listed = std::any_of(list.begin(), list.end(), [&](const Listed& l) {
+            return l.channel == c && std::abs(l.start - start) <= 1.5 * kMs &&
+                   (l.end == 0.0 || std::abs(l.end - end) < step + 1.5 * kMs);
+          });
+          EXPECT_TRUE(listed) << "the RMS event of " << e.timeStamp << ": channel " << c << " from "
+                              << (start - e.timeStamp) / kMs << " ms to " << (end - e.timeStamp) / kMs
+                              << " ms after its start is in no event of the list";
+        }
+      }
+    }
+    EXPECT_GE(stretches, 5);  // the dips, the interruption, the swells and the rapid change
   }
 }
 

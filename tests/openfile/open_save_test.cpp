@@ -401,7 +401,8 @@ TEST_F(OpenSave, DemoMeasurementSavesAndReopens) {
   bool renamed = false;
   ASSERT_TRUE(OpenMeasurementFile(p, back, dlg, {}, renamed));
   EXPECT_EQ(back.records.ItemCount(), m.records.ItemCount());
-  EXPECT_EQ(back.records.CountOfType(68) + back.records.CountOfType(80) + back.records.CountOfType(73), 6);
+  // Dips, swells and the interruption, the dips of its two wave events among them.
+  EXPECT_EQ(back.records.CountOfType(68) + back.records.CountOfType(80) + back.records.CountOfType(73), 8);
   EXPECT_EQ(back.config.measName, "Demo week");
 }
 

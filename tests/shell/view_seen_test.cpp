@@ -8,7 +8,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
+#include <limits>
 
 #include "app/download/decoder_common.h"
 #include "app/download/download_texts.h"
@@ -298,6 +300,46 @@ TEST(ViewSeen, DownloadedRmsEventDrawsMinBelowAvgBelowMaxWithCurrentNames) {
   }
   EXPECT_GT(currents, 0);
   SavePicture(w.main(), "view_seen_rms_event");
+}
+
+// A downloaded "Events 50 Hz" drew the NG chart of its Voltage and Current
+// page from 0 V to 250 V, the trace of about 1.5 V on the axis line: a rapid
+// change's mark at the nominal voltage had set the axis, as its dips' marks
+// set the AN chart's to 160 V to 260 V. The traces set each chart's scale
+// (they fill a good part of it) and every event mark stays in the plot at
+// its time, its level in its label.
+TEST(ViewSeen, RegressionAnEventMarkSetTheScaleOfAVoltageChart) {
+  TourWindow w;
+  view::TVen* v = w.DownloadStore(0);
+  ASSERT_NE(v, nullptr);
+  TourWindow::ShowPage(*v, kPageVoltsAmps);
+  int marks = 0;
+  for (const auto& [place, chart] : ShownCharts(*v)) {
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (int i = 0; i < chart->SeriesCount(); ++i) {
+      const ChartSeries& s = *chart->Series(i);
+      if (!s.Active || s.Kind() != skFastLine || s.Count() == 0) continue;
+      lo = std::min(lo, s.MinYValue());
+      hi = std::max(hi, s.MaxYValue());
+    }
+    ASSERT_LT(lo, hi) << chart->LeftAxis().Title.Caption;
+    const TChartAxis& axis = chart->LeftAxis();
+    EXPECT_GT((hi - lo) / (axis.Max() - axis.Min()), 1.0 / 3)
+        << chart->LeftAxis().Title.Caption << ": traces " << lo << " to " << hi << " on an axis of " << axis.Min()
+        << " to " << axis.Max();
+    const PixelRect plot = chart->ChartRect();
+    for (int i = 0; i < chart->SeriesCount(); ++i) {
+      const ChartSeries& s = *chart->Series(i);
+      if (!s.Active || !s.PinnedToAxis) continue;
+      for (int k = 0; k < s.Count(); ++k) {
+        ++marks;
+        EXPECT_GE(s.CalcYPos(k), plot.Top) << s.Title << " " << s.YValue(k) << " on " << axis.Title.Caption;
+        EXPECT_LE(s.CalcYPos(k), plot.Bottom) << s.Title << " " << s.YValue(k) << " on " << axis.Title.Caption;
+      }
+    }
+  }
+  EXPECT_GE(marks, 4);  // the store's dips, swells, rapid change and transient
+  SavePicture(w.main(), "view_seen_event_marks");
 }
 
 // The Spreadsheet's Date column cut a time stamp with milliseconds

@@ -99,7 +99,7 @@ TEST_F(EventPagesView, TheWeeksProfilesWaveAndRmsEventsTransientsAndRapidVoltage
   TChart* profile = v.Panel(kPageEventProfiles)->charts[0];
   ASSERT_NE(profile, nullptr);
   EXPECT_EQ(profile->SeriesCount(), 3);
-  EXPECT_EQ(profile->Series(1)->Count(), 120);
+  EXPECT_EQ(profile->Series(1)->Count(), 3000);  // 30 s of half cycles about its dip
   EXPECT_EQ(profile->Title.Text.rfind("Event Profile No. 1 of 2", 0), 0u) << profile->Title.Text;
   Save(v, "event_profiles_page.png");
 

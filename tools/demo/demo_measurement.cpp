@@ -1,9 +1,12 @@
 #include "tools/demo/demo_measurement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <tuple>
+#include <utility>
 
 #include "app/model/event_records.h"
 #include "app/model/medida_classes.h"
@@ -188,6 +191,7 @@ void EmitTrends(const Interval& in, Noise& n, EnergySoFar& energy, const std::fu
       e.avg.real = static_cast<float>(n.Around(pct, pct * 0.05));
       e.max.real = e.avg.real * 1.15f;
       e.min.real = e.avg.real * 0.85f;
+      if (hn == 1) e.avg.real = e.max.real = e.min.real = 100.0f;  // the scale's own 100 %
       e.avg.imaginary = e.max.imaginary = e.min.imaginary =
           static_cast<float>(std::fmod(hn * (30.0 + 120.0 * ch), 360.0));
     }
@@ -205,6 +209,7 @@ void EmitTrends(const Interval& in, Noise& n, EnergySoFar& energy, const std::fu
       e.avg.real = static_cast<float>(n.Around(pct, pct * 0.05));
       e.max.real = e.avg.real * 1.2f;
       e.min.real = e.avg.real * 0.8f;
+      if (hn == 1) e.avg.real = e.max.real = e.min.real = 100.0f;
       e.avg.imaginary = e.max.imaginary = e.min.imaginary =
           static_cast<float>(std::fmod(hn * (45.0 + 120.0 * ch), 360.0));
     }
@@ -257,20 +262,40 @@ void EmitTrends(const Interval& in, Noise& n, EnergySoFar& energy, const std::fu
       sink, code::EActiva, t, 0x0F, [&](int c) { return energy.wh[c]; }, 0.0);
   EmitMedida(
       sink, code::EReactiva, t, 0x0F, [&](int c) { return energy.varh[c]; }, 0.0);
-  for (uint8_t lossCode : {code::LossLoadActive, code::LossLoadReactive, code::LossLoadUnbalance,
-                           code::LossLoadHarmonic, code::LossLoadNeutral, code::LossLoadTotal,
-                           code::LossSourceUnbalance, code::LossSourceHarmonic, code::LossSourceTotal})
-    EmitMedida(sink, lossCode, t, 0x0F, [&](int c) { return (c < 3 ? 40.0 : 120.0) * in.load * (1 + lossCode % 4); });
+  // The losses by cause, of the load and of the source, each total the sum of
+  // its causes (and the total channel the sum of the phases).
+  struct Loss {
+    uint8_t code;
+    double share;
+  };
+  auto lossWatts = [&](int c, double share) { return (c < 3 ? 40.0 : 120.0) * in.load * share; };
+  auto losses = [&](std::initializer_list<Loss> causes, uint8_t totalCode) {
+    double total = 0.0;
+    for (const Loss& l : causes) {
+      EmitMedida(sink, l.code, t, 0x0F, [&](int c) { return lossWatts(c, l.share); });
+      total += l.share;
+    }
+    EmitMedida(sink, totalCode, t, 0x0F, [&](int c) { return lossWatts(c, total); });
+  };
+  losses({{code::LossLoadActive, 1},
+          {code::LossLoadReactive, 2},
+          {code::LossLoadUnbalance, 3},
+          {code::LossLoadHarmonic, 4},
+          {code::LossLoadNeutral, 1}},
+         code::LossLoadTotal);
+  losses({{code::LossSourceUnbalance, 3}, {code::LossSourceHarmonic, 4}}, code::LossSourceTotal);
 
   // Load unbalance on the total.
   EmitMedida(sink, code::ActLoadUnbalance, t, 0x08, [&](int) { return 400.0 * in.load; });
   EmitMedida(sink, code::ActLoadUnbalancePhase, t, 0x08, [&](int) { return 20.0 + 10.0 * in.load; });
 
-  // Costs of the losses so far, mains signalling levels, and the harmonics of
-  // the power with their THD and K-factor.
-  for (uint8_t costCode : {code::CurrencyCostActive, code::CurrencyCostReactive, code::CurrencyCostTotal})
+  // Costs of the losses so far (the total the sum of the active and the
+  // reactive costs), mains signalling levels, and the harmonics of the power
+  // with their THD and K-factor.
+  for (const auto& [costCode, share] :
+       {std::pair{code::CurrencyCostActive, 1.0}, {code::CurrencyCostReactive, 2.0}, {code::CurrencyCostTotal, 3.0}})
     EmitMedida(
-        sink, costCode, t, 0x08, [&](int) { return 0.02 * hours * (1 + costCode % 3); }, 0.0);
+        sink, costCode, t, 0x08, [&](int) { return 0.02 * hours * share; }, 0.0);
   EmitMedida(
       sink, code::Mains1V3s, t, 0x07, [&](int c) { return 2.0 + 0.5 * c + in.load; }, 0.2);
   EmitMedida(
@@ -285,6 +310,7 @@ void EmitTrends(const Interval& in, Noise& n, EnergySoFar& energy, const std::fu
         e.avg.real = static_cast<float>(n.Around(watts, watts * 0.05));
         e.max.real = e.avg.real * 1.2f;
         e.min.real = e.avg.real * 0.8f;
+        if (order == 1) e.avg.real = e.max.real = e.min.real = 100.0f;  // %H1, as the page reads it
         e.avg.imaginary = e.max.imaginary = e.min.imaginary =
             static_cast<float>(std::fmod(order * (20.0 + 120.0 * ch), 360.0) - 180.0);
       }
@@ -368,16 +394,34 @@ void EmitTransient(const std::function<void(Base*)>& sink, double t, int phase) 
   sink(r.release());
 }
 
+// A dip of the event list: its start, length and residual voltage (the lowest
+// half-cycle RMS value while it lasts) on one phase.
+void EmitDip(const std::function<void(Base*)>& sink, double start, double seconds, int phase, float level) {
+  auto* r = new Dip();
+  r->timeStamp = start;
+  r->mask = static_cast<uint8_t>(1u << phase);
+  r->duration = seconds / 86400.0;
+  r->level = level;
+  r->phase = static_cast<uint8_t>(phase);
+  r->eventWord = EventWordOf(4, static_cast<uint32_t>(phase));
+  sink(r);
+}
+
 // A wave event with its RMS and Wave Event pages, as the instrument records
 // one at 50 Hz: one second of the eight channels in five blocks of 750 samples
 // (3750, 75 a cycle) and the hundred half-cycle values of each channel
-// (minimum, maximum, average); a dip on one phase in the middle.
-void EmitWaveEvent(const std::function<void(Base*)>& sink, double t, int phase) {
+// (minimum, maximum, average, each stamped at its half cycle's end), from
+// 0.3 s before the event's start; the event is a dip of 0.4 s on one phase,
+// which the event list holds too (before the wave event: the records come in
+// time order).
+void EmitWaveEvent(const std::function<void(Base*)>& sink, double start, int phase) {
   constexpr uint32_t kBlocks = 5, kBlockSamples = 750, kHalfCycles = 100;
   constexpr double kSpan = 1.0;  // seconds
   constexpr double kSamplesPerCycle = kBlocks * kBlockSamples * 0.02 / kSpan;
+  constexpr uint32_t kDipFrom = kHalfCycles * 3 / 10, kDipTo = kHalfCycles * 7 / 10;  // 0.3 s to 0.7 s
+  const double t = start - kDipFrom * (kSpan / kHalfCycles) / 86400.0;
   auto e = std::make_unique<EventoVessor>(kBlocks, kBlockSamples, kHalfCycles);
-  e->timeStamp = t;
+  e->timeStamp = start;
   e->mask = 0xFF;
   e->eventWord = EventWordOf(4, static_cast<uint32_t>(phase)) | (1u << 18);
   const uint32_t n = e->sampleCount;
@@ -387,42 +431,54 @@ void EmitWaveEvent(const std::function<void(Base*)>& sink, double t, int phase) 
   for (uint32_t c = 0; c < 8; ++c) {
     e->waveforms[c].samples.resize(n);
     for (uint32_t i = 0; i < n; ++i) {
-      const double depth = (c == static_cast<uint32_t>(phase) && i > n * 3 / 10 && i < n * 7 / 10) ? 0.6 : 1.0;
+      const double depth = (c == static_cast<uint32_t>(phase) && i >= n * 3 / 10 && i < n * 7 / 10) ? 0.6 : 1.0;
       const double amplitude = c < 4 ? 325.0 : 100.0;
       e->waveforms[c].samples[i] = amplitude * depth * std::sin(2 * kPi * i / kSamplesPerCycle - (c % 4) * 2 * kPi / 3);
     }
   }
   e->halfCycleTimes.resize(e->halfCycleCount);
   e->halfCycles.resize(e->halfCycleCount);
+  float level = 230.0f;
   for (uint32_t k = 0; k < e->halfCycleCount; ++k) {
-    e->halfCycleTimes[k] = t + k * (kSpan / kHalfCycles) / 86400.0;
+    e->halfCycleTimes[k] = t + (k + 1) * (kSpan / kHalfCycles) / 86400.0;
     for (int c = 0; c < 8; ++c) {
-      const bool low = c == phase && k > kHalfCycles * 3 / 10 && k < kHalfCycles * 7 / 10;
-      const double avg = (c < 4 ? 230.0 : 70.0) * (low ? 0.6 : 1.0) + 0.4 * std::sin(k / 7.0 + c);
+      const bool low = c == phase && k >= kDipFrom && k < kDipTo;
+      double avg = (c < 4 ? 230.0 : 70.0) * (low ? 0.6 : 1.0) + 0.4 * std::sin(k / 7.0 + c);
+      if (low) avg = std::round(avg * 10.0) / 10.0;  // the residual voltage in tenths of a volt
       CycData& d = e->halfCycles[k].channels[c];
       d.value1 = static_cast<float>(avg * 0.99);  // minimum
       d.value2 = static_cast<float>(avg * 1.01);  // maximum
       d.value3 = static_cast<float>(avg);         // average
+      if (low) level = std::min(level, d.value3);
     }
   }
+  EmitDip(sink, start, (kDipTo - kDipFrom) * kSpan / kHalfCycles, phase, level);
   sink(e.release());
 }
 
-// An RMS profile around a dip: two minutes of one-second values of the three
-// voltages, the dipped phase low for a few seconds.
-void EmitProfile(const std::function<void(Base*)>& sink, double t, int phase, double depth) {
+// The RMS profile of a dip of the event list, as the instrument records one
+// around it: the half-cycle RMS values of the three voltages (one each 10 ms
+// at 50 Hz, point k the half cycle that ends k steps after the profile's
+// time) from 10 s before the dip's start to 20 s after, the dipped phase at
+// the dip's residual voltage (its minimum) for as many half cycles as the dip
+// lasts.
+constexpr double kHalfCycleSeconds = 0.01;
+constexpr int kProfileBefore = 1000, kProfileHalfCycles = 3000;
+void EmitProfile(const std::function<void(Base*)>& sink, double start, double seconds, int phase, float level) {
   auto p = std::make_unique<PerfilRMS>();
-  p->timeStamp = t;
+  p->timeStamp = start - kProfileBefore * kHalfCycleSeconds / 86400.0;
   p->mask = 0x07;
   p->profileMask = 0x07;
   p->hasMaxProfile = p->hasAvgProfile = p->hasMinProfile = 1;
-  p->interval = 1.0 / 86400.0;
+  p->interval = kHalfCycleSeconds / 86400.0;
+  const int low = static_cast<int>(std::lround(seconds / kHalfCycleSeconds));
   for (int c = 0; c < 3; ++c)
-    for (int k = 0; k < 120; ++k) {
-      const double avg = (c == phase && k >= 58 && k < 64) ? 230.0 * depth : 230.0 + 0.8 * std::sin(k / 9.0 + c);
+    for (int k = 0; k < kProfileHalfCycles; ++k) {
+      const bool dipped = c == phase && k > kProfileBefore && k <= kProfileBefore + low;
+      const double avg = dipped ? level + 0.6 : 230.0 + 0.8 * std::sin(k / 900.0 + c);
       p->avgProfile[c].push_back(static_cast<float>(avg));
-      p->maxProfile[c].push_back(static_cast<float>(avg + 1.5));
-      p->minProfile[c].push_back(static_cast<float>(avg - (c == phase && k == 58 ? 25.0 : 1.5)));
+      p->maxProfile[c].push_back(static_cast<float>(avg + 0.6));
+      p->minProfile[c].push_back(dipped ? level : static_cast<float>(avg - 0.6));
     }
   sink(p.release());
 }
@@ -557,7 +613,8 @@ void BuildDemoMeasurement(Configuration& c, const std::function<void(Base*)>& si
   // rapid voltage changes and transients), counted as they are written.
   c.ne = 0;
 
-  // The events of the week: (interval, minute in it, kind, phase, level, seconds).
+  // The events of the week: (interval, minute in it, kind, phase, level,
+  // seconds, whether the instrument recorded its RMS profile).
   struct Event {
     int interval;
     double minute;
@@ -565,11 +622,15 @@ void BuildDemoMeasurement(Configuration& c, const std::function<void(Base*)>& si
     int phase;
     float level;
     double seconds;
+    bool profiled;
   };
   const Event events[] = {
-      {112, 3.2, 4, 0, 182.5f, 0.12}, {260, 7.5, 4, 2, 155.0f, 0.34}, {301, 1.1, 6, 1, 256.0f, 0.08},
-      {540, 4.4, 5, 3, 0.0f, 94.0},   {700, 8.8, 4, 1, 201.0f, 0.06}, {905, 2.0, 6, 0, 249.0f, 0.22},
+      {112, 3.2, 4, 0, 182.5f, 0.12, true},  {260, 7.5, 4, 2, 155.0f, 0.34, true},
+      {301, 1.1, 6, 1, 256.0f, 0.08, false}, {540, 4.4, 5, 3, 0.0f, 94.0, false},
+      {700, 8.8, 4, 1, 201.0f, 0.06, false}, {905, 2.0, 6, 0, 249.0f, 0.22, false},
   };
+  // A time of the week, from whole milliseconds after its start.
+  auto at = [](double ms) { return kStart + ms / 86400000.0; };
   size_t next = 0;
   Noise noise(20260302);
   EnergySoFar energy;
@@ -580,8 +641,9 @@ void BuildDemoMeasurement(Configuration& c, const std::function<void(Base*)>& si
     in.vdrop = 6.0 * in.load + 0.8 * std::sin(2 * kPi * day);
     while (next < std::size(events) && events[next].interval == i) {
       const Event& e = events[next++];
-      double et = kStart + i * 10 * kMinute + e.minute * kMinute;
-      double span = e.seconds / 86400.0;
+      const double et = at(i * 600000.0 + e.minute * 60000.0);
+      const double span = e.seconds / 86400.0;
+      if (e.profiled) EmitProfile(sink, et, e.seconds, e.phase, e.level);  // from before the event on
       if (e.kind == 5) {
         auto* r = new Interrupcion();
         r->timeStamp = et;
@@ -604,10 +666,7 @@ void BuildDemoMeasurement(Configuration& c, const std::function<void(Base*)>& si
       }
     }
     EmitTrends(in, noise, energy, sink);
-    // RMS profiles at two of the dips, and rapid voltage changes of every
-    // level class, two of them a day apart.
-    if (i == 112) EmitProfile(sink, kStart + i * 10 * kMinute + 3.5 * kMinute, 0, 0.79);
-    if (i == 260) EmitProfile(sink, kStart + i * 10 * kMinute + 8.0 * kMinute, 2, 0.67);
+    // Rapid voltage changes of every level class, two of them a day apart.
     for (const auto& [at, phase, level] : {std::tuple{150, 0, 12.5f},
                                            {294, 1, 8.0f},
                                            {295, 2, 6.5f},
@@ -619,8 +678,8 @@ void BuildDemoMeasurement(Configuration& c, const std::function<void(Base*)>& si
         EmitRvc(sink, t - 5.0 * kMinute, phase, level);
         ++c.ne;
       }
-    // Two transients, the second with a wave event at its time, and one more
-    // wave event of its own.
+    // Two transients, the second starting a dip with a wave event at its
+    // time, and one more dip with a wave event of its own.
     if (i == 200) {
       EmitTransient(sink, t - 4.0 * kMinute, 0);
       ++c.ne;
@@ -629,8 +688,12 @@ void BuildDemoMeasurement(Configuration& c, const std::function<void(Base*)>& si
       EmitTransient(sink, t - 6.0 * kMinute, 2);
       ++c.ne;
       EmitWaveEvent(sink, t - 6.0 * kMinute, 2);
+      ++c.ne;
     }
-    if (i == 800) EmitWaveEvent(sink, t - 3.0 * kMinute, 1);
+    if (i == 800) {
+      EmitWaveEvent(sink, t - 3.0 * kMinute, 1);
+      ++c.ne;
+    }
   }
   // Three screens came with the download; the instrument counts them.
   if (screens) {
@@ -689,6 +752,7 @@ void BuildMonitorDemoMeasurement(Configuration& c, const std::function<void(Base
         e.avg.real = static_cast<float>(n.Around(pct, pct * 0.05));
         e.max.real = e.avg.real * 1.1f;
         e.min.real = e.avg.real * 0.9f;
+        if (hn == 1) e.avg.real = e.max.real = e.min.real = 100.0f;  // the scale's own 100 %
       }
     }
     sink(h);

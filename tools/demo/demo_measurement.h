@@ -20,7 +20,7 @@
 namespace ks::demo {
 
 constexpr int kIntervals = 7 * 24 * 6;  // a week of 10-minute intervals
-constexpr DateTime kStart = 46082.0;    // 2026-03-02 00:00
+constexpr DateTime kStart = 46082.0;    // 2026-03-01 00:00
 
 // Fills the configuration and hands every record, in time order, to sink,
 // which takes ownership of the new record, and every stored screen to

@@ -366,6 +366,25 @@ void AddWaveRecord(Bytes& out, uint32_t revision, uint32_t record, uint64_t t) {
   out.Add<uint16_t>(0);
 }
 
+// The average the store's trend logs for a parameter's channel in the record
+// whose interval holds instrument time t (ms), in its unit; fallback when the
+// store logs no such value.
+double TrendAverageAt(const DataStore& s, uint32_t id, uint32_t channel, uint64_t t, double fallback) {
+  const uint64_t intervalMs = uint64_t{s.IntervalSeconds()} * 1000;
+  if (s.records == 0 || intervalMs == 0) return fallback;
+  const uint64_t start = StartMsOf(s);
+  const auto record =
+      static_cast<uint32_t>(std::min<uint64_t>(t > start ? (t - start) / intervalMs : 0, s.records - 1));
+  uint32_t value = 0;
+  for (const Parameter& p : s.parameters)
+    for (uint32_t c = 0; c < 4; ++c) {
+      if (!(p.mask >> c & 1u)) continue;
+      if (p.id == id && c == channel) return p.offset[c] + p.factor[c] * s.values.Word(record, value, 2);
+      ++value;
+    }
+  return fallback;
+}
+
 }  // namespace
 
 HalfCycle HalfCycleOf(const DataStore& s, const Event& e, uint32_t group, uint64_t t) {
@@ -376,13 +395,19 @@ HalfCycle HalfCycleOf(const DataStore& s, const Event& e, uint32_t group, uint64
   const float offset = s.eventScaling[voltage ? 4 : 5][channel];
   const float factor = s.eventScaling[voltage ? 6 : 7][channel];
   const uint64_t start = StartMsOf(s) + e.atMs, end = start + e.durationMs;
+  // About the value of its trend record (RMS voltage id 1, current id 6).
   double value = 0;
   if (voltage) {
-    value = channel == 3 ? 0.8 : s.setup.uDin;
-    const bool affected = e.phase == 3 || e.phase == channel;
-    if (channel < 3 && affected && t >= start && t < end) value = e.level;
+    value = TrendAverageAt(s, 1, channel, t, channel == 3 ? 0.8 : s.setup.uDin);
+    // A dip, an interruption, a swell or a rapid change holds its level on
+    // the channel of its phase (3: the neutral to ground) in the half cycles
+    // it lasts (a record stamped at its half cycle's end); the level of
+    // another kind (a transient's peak, a harmonic's share) is no RMS value
+    // of the mains.
+    const bool rms = e.kind >= 4 && e.kind <= 7;
+    if (rms && e.phase == channel && t > start && t <= end) value = e.level;
   } else {
-    value = channel == 3 ? 2.5 : 12.0 + channel;
+    value = TrendAverageAt(s, 6, channel, t, channel == 3 ? 2.5 : 12.0 + channel);
   }
   // A little ripple from one half cycle to the next.
   value *= 1.0 + 0.002 * static_cast<double>((t / 10) % 5);
@@ -759,7 +784,9 @@ DataStore EventLogger(uint32_t id, uint32_t frequencyCode) {
   for (uint8_t kind : kinds) {
     Event e;
     e.kind = kind;
-    e.phase = static_cast<uint8_t>(kind % 4);
+    // (the rapid change on L1: phase 3 is the neutral, whose voltage to
+    // ground lies near 2 V)
+    e.phase = static_cast<uint8_t>(kind == 7 ? 0 : kind % 4);
     e.atMs = at;
     e.durationMs = 40 + kind * 10;
     const float share = kind == 4    ? 0.78f

@@ -112,10 +112,12 @@ inline uint16_t WaveSample(uint32_t record, uint32_t channel, uint32_t slot) {
 // The raw words of a half-cycle record of an event store's EVT00000.CYC:
 // group 0..3 the voltages L1, L2, L3 and neutral to ground, 4..7 the currents,
 // each scaled by the store's half-cycle offsets and factors (eventScaling 4..7)
-// for event e at instrument time t (ms). The phase voltages are the nominal
-// one, or the event's level on its phase (all three for phase 3) while it
-// lasts; the minimum and the maximum lie half a percent below and above the
-// average.
+// for event e at instrument time t (ms). The voltages and currents are the
+// averages of the trend record whose interval holds t (where the store logs
+// none: the nominal voltage, 0.8 V to ground, 12 A to 14 A and 2.5 A in the
+// neutral); a dip, an interruption, a swell or a rapid change holds the
+// event's level on the channel of its phase (3: the neutral) while it lasts;
+// the minimum and the maximum lie half a percent below and above the average.
 struct HalfCycle {
   uint16_t min = 0, max = 0, avg = 0;
 };

@@ -81,7 +81,7 @@ void TChartAxis::AutoRange(double& lo, double& hi) const {
   for (int i = 0; i < chart_->SeriesCount(); ++i) {
     const ChartSeries& s = *chart_->Series(i);
     if (!Drawn(s, this)) continue;
-    if (!horizontal_ && s.Marks.AtTop) continue;  // its values place nothing
+    if (!horizontal_ && (s.Marks.AtTop || s.PinnedToAxis)) continue;  // its values place nothing
     double a, b;
     if (s.Kind() == skShape) {
       const auto& sh = static_cast<const TChartShape&>(s);
@@ -912,9 +912,16 @@ int ChartSeries::CalcXPos(int i) const {
   TChartAxis* a = GetHorizAxis();
   return a && i >= 0 && i < Count() ? static_cast<int>(a->CalcPosValue(x_[static_cast<size_t>(i)])) : 0;
 }
+double ChartSeries::PlacedYValue(int i) const {
+  const double y = y_[static_cast<size_t>(i)];
+  const TChartAxis* a = PinnedToAxis ? GetVertAxis() : nullptr;
+  if (!a || std::isnan(y)) return y;
+  const double lo = std::min(a->Min(), a->Max()), hi = std::max(a->Min(), a->Max());
+  return std::clamp(y, lo, hi);
+}
 int ChartSeries::CalcYPos(int i) const {
   TChartAxis* a = GetVertAxis();
-  return a && i >= 0 && i < Count() ? static_cast<int>(a->CalcPosValue(y_[static_cast<size_t>(i)])) : 0;
+  return a && i >= 0 && i < Count() ? static_cast<int>(a->CalcPosValue(PlacedYValue(i))) : 0;
 }
 double ChartSeries::XScreenToValue(int x) const {
   TChartAxis* a = GetHorizAxis();
@@ -972,7 +979,7 @@ int ChartSeries::Clicked(int px, int py, int tolerance) const {
   for (int i = lo; i < hi; ++i) {
     if (IsNull(i)) continue;
     const double dx = hm.Map(x_[static_cast<size_t>(i)]) - px;
-    const double dy = vm.Map(y_[static_cast<size_t>(i)]) - py;
+    const double dy = vm.Map(PlacedYValue(i)) - py;
     if (std::fabs(dx) <= reach && std::fabs(dy) <= reach) return i;
   }
   return -1;
@@ -1184,6 +1191,17 @@ int MarkBandHeight(const TChart& chart, const TextMeasure& tm) {
   }
   return band;
 }
+// The arrow of a point's mark, its length negative below the point: the
+// series' own, or for a point pinned to the lower end of its axis below it
+// and to the upper end above it, clear of the values the axis holds.
+int MarkArrowLength(const ChartSeries& s, int index) {
+  const int len = s.Marks.ArrowLength;
+  if (!s.PinnedToAxis) return len;
+  const double y = s.YValue(index), placed = s.PlacedYValue(index);
+  if (y < placed) return -std::abs(len);
+  if (y > placed) return std::abs(len);
+  return len;
+}
 // The room the marks of values (not those riding at the top) need above and
 // below the values so that each fits on its side of its point inside the
 // plot: for a mark above its point at u pixels below the axis' top of an
@@ -1205,10 +1223,10 @@ ValueMarkRoom ValueMarkRoomOf(const TChart& chart, const PixelRect& plot, const 
     const TChartAxis::Mapping m = va.GetMapping();
     const double top = m.p1, bottom = m.p0, length = bottom - top;
     if (length < 12) continue;
-    const int len = s.Marks.ArrowLength;
     for (int k = 0; k < s.Count(); ++k) {
       if (s.IsNull(k) || s.XValue(k) < lo || s.XValue(k) > hi || std::isnan(s.YValue(k))) continue;
-      const double py = m.Map(s.YValue(k));
+      const int len = MarkArrowLength(s, k);
+      const double py = m.Map(s.PlacedYValue(k));
       const double u = py - top;
       if (u < 0 || u > length) continue;  // a point outside the axis has no mark drawn by it
       const double needed =
@@ -1648,6 +1666,36 @@ void Shift(PixelRect& r, int dx, int dy) {
   r.Top += dy;
   r.Bottom += dy;
 }
+// Whatever reaches over an edge is moved in (the top and the left edge win
+// in a room too small for the mark).
+void KeepMarkInside(PixelRect& r, const PixelRect& bounds) {
+  if (r.Bottom > bounds.Bottom) Shift(r, 0, bounds.Bottom - r.Bottom);
+  if (r.Top < bounds.Top) Shift(r, 0, bounds.Top - r.Top);
+  if (r.Right > bounds.Right) Shift(r, bounds.Right - r.Right, 0);
+  if (r.Left < bounds.Left) Shift(r, bounds.Left - r.Left, 0);
+}
+bool Overlap(const PixelRect& a, const PixelRect& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+// A value's mark that reaches into a mark riding at the top (a swell's level
+// beside an interruption's length) steps sideways past it, to the right, or
+// to the left where the right has no room.
+void ClearOfTopMarks(PixelRect& r, const TChart& chart, const ChartSeries& own, const PixelRect& bounds) {
+  constexpr int kGap = 2;
+  for (int i = 0; i < chart.SeriesCount(); ++i) {
+    const ChartSeries& s = *chart.Series(i);
+    if (&s == &own || !s.Active || !s.Marks.Visible || !s.Marks.AtTop || !s.GetHorizAxis()) continue;
+    const TChartAxis& h = *s.GetHorizAxis();
+    const double lo = std::min(h.Min(), h.Max()), hi = std::max(h.Min(), h.Max());
+    for (int k = 0; k < s.Count(); ++k) {
+      if (s.IsNull(k) || s.XValue(k) < lo || s.XValue(k) > hi) continue;
+      const PixelRect top = MarkRect(s, k);
+      if (!Overlap(r, top)) continue;
+      const int right = top.Right + kGap - r.Left, left = top.Left - kGap - r.Right;
+      Shift(r, r.Right + right <= bounds.Right || r.Left + left < bounds.Left ? right : left, 0);
+    }
+  }
+}
 }  // namespace
 
 void FitMarkRect(PixelRect& r, int pointY, int arrowLength, const PixelRect& bounds) {
@@ -1661,12 +1709,7 @@ void FitMarkRect(PixelRect& r, int pointY, int arrowLength, const PixelRect& bou
     r.Bottom = pointY - gap;
     r.Top = r.Bottom - h;
   }
-  // Whatever still reaches over an edge is moved in (the top and the left
-  // edge win in a room too small for the mark).
-  if (r.Bottom > bounds.Bottom) Shift(r, 0, bounds.Bottom - r.Bottom);
-  if (r.Top < bounds.Top) Shift(r, 0, bounds.Top - r.Top);
-  if (r.Right > bounds.Right) Shift(r, bounds.Right - r.Right, 0);
-  if (r.Left < bounds.Left) Shift(r, bounds.Left - r.Left, 0);
+  KeepMarkInside(r, bounds);
 }
 
 PixelRect MarkRect(const ChartSeries& s, int index) {
@@ -1681,7 +1724,7 @@ PixelRect MarkRect(const ChartSeries& s, int index) {
   w += 6;
   const int h = static_cast<int>(lines.size()) * tm.TextHeight(s.Marks.Font) + 4;
   const int px = static_cast<int>(ha->CalcPosValue(s.XValue(index)));
-  const int len = s.Marks.ArrowLength;
+  const int len = MarkArrowLength(s, index);
   r.Left = px - w / 2;
   r.Right = r.Left + w;
   if (s.Marks.AtTop) {
@@ -1696,7 +1739,7 @@ PixelRect MarkRect(const ChartSeries& s, int index) {
     Shift(r, dx, dy);
     return r;
   }
-  const int py = static_cast<int>(va->CalcPosValue(s.YValue(index)));
+  const int py = static_cast<int>(va->CalcPosValue(s.PlacedYValue(index)));
   if (len >= 0) {
     r.Bottom = py - len;
     r.Top = r.Bottom - h;
@@ -1705,11 +1748,20 @@ PixelRect MarkRect(const ChartSeries& s, int index) {
     r.Bottom = r.Top + h;
   }
   // The mark of a point in view stays whole inside what it is drawn in; the
-  // user's drag moves it from there.
+  // user's drag moves it from there. That of a point pinned beyond an end of
+  // its axis stays on the far side of it, in the room the axis leaves there,
+  // over no value.
   const TChart& chart = *s.ParentChart();
   const PixelRect bounds = s.Marks.Clip ? chart.ChartRect() : PixelRect{0, 0, chart.Width(), chart.Height()};
-  if (px >= bounds.Left && px <= bounds.Right && py >= bounds.Top && py <= bounds.Bottom)
-    FitMarkRect(r, py, len, bounds);
+  const bool beyond = s.PlacedYValue(index) != s.YValue(index);
+  if (px >= bounds.Left && px <= bounds.Right && py >= bounds.Top && py <= bounds.Bottom) {
+    if (beyond) {
+      KeepMarkInside(r, bounds);
+    } else {
+      FitMarkRect(r, py, len, bounds);
+    }
+    ClearOfTopMarks(r, chart, s, bounds);
+  }
   int dx, dy;
   s.Marks.Offset(index, dx, dy);
   Shift(r, dx, dy);

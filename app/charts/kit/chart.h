@@ -305,6 +305,12 @@ class ChartSeries : public Tracked {
   ChartPen Pen;                           // line pen (colour: SeriesColor)
   SeriesMarks Marks;
   bool ColorEachPoint = false;
+  // The series marks events on the values the chart draws (a dip, a swell,
+  // a rapid voltage change, a transient): its values stretch no axis, and a
+  // point beyond its vertical axis' range stands at the end of the axis it
+  // lies beyond, its mark on the far side of it (below the lower end, above
+  // the upper), so the event shows at its time whatever the traces' scale.
+  bool PinnedToAxis = false;
   // Click on a point or its mark (left button).
   std::function<void(ChartSeries*, int valueIndex)> OnClick;
 
@@ -402,6 +408,10 @@ class ChartSeries : public Tracked {
   // Axes the series is drawn against.
   TChartAxis* GetHorizAxis() const;
   TChartAxis* GetVertAxis() const;
+
+  // The value a point is drawn at: its own, or for a series pinned to its
+  // axis the end of the vertical axis' range it lies beyond.
+  double PlacedYValue(int i) const;
 
   // Pixels of a point and values under a pixel, on the series' own axes.
   int CalcXPos(int i) const;

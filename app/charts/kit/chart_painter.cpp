@@ -185,9 +185,13 @@ void DrawPoints(QPainter& p, const TPointSeries& s, const PixelRect& r) {
   const auto vm = s.GetVertAxis()->GetMapping();
   int lo, hi;
   VisibleRange(s, hm.Unmap(r.Left), hm.Unmap(r.Right), lo, hi);
+  // A pointer pinned to its axis' end stays whole inside the plot.
+  const double top = r.Top + s.Pointer.VertSize, bottom = r.Bottom - s.Pointer.VertSize;
   for (int i = lo; i < hi; ++i) {
     if (s.IsNull(i)) continue;
-    DrawPointer(p, s.Pointer, QPointF(hm.Map(s.XValue(i)), vm.Map(s.YValue(i))), s.ValueColor(i));
+    double y = vm.Map(s.PlacedYValue(i));
+    if (s.PinnedToAxis && top < bottom) y = std::clamp(y, top, bottom);
+    DrawPointer(p, s.Pointer, QPointF(hm.Map(s.XValue(i)), y), s.ValueColor(i));
   }
 }
 
@@ -263,7 +267,8 @@ void DrawMarks(QPainter& p, const ChartSeries& s, const PixelRect& r) {
     if (s.IsNull(i)) continue;
     const PixelRect mr = MarkRect(s, i);
     // A mark riding at the top points down to the values below its band.
-    const QPointF pt(hm.Map(s.XValue(i)), s.Marks.AtTop ? r.Top + s.ParentChart()->TopMarkBand() : vm.Map(s.YValue(i)));
+    const QPointF pt(hm.Map(s.XValue(i)),
+                     s.Marks.AtTop ? r.Top + s.ParentChart()->TopMarkBand() : vm.Map(s.PlacedYValue(i)));
     const QRectF box(mr.Left, mr.Top, mr.Width(), mr.Height());
     p.setPen(PenOf(s.Marks.Arrow, s.Marks.Arrow.Color));
     const QPointF end(box.center().x(), box.top() >= pt.y() ? box.top() : box.bottom());
