@@ -16,6 +16,7 @@
 #include "app/model/util_program.h"
 #include "app/model/work_folder.h"
 #include "app/platform/numtext.h"
+#include "bench/download/quiet_chain_ui.h"
 #include "tools/simulator/sim_process.h"
 #include "tools/store_maker/store_maker.h"
 
@@ -30,40 +31,7 @@ using Clock = std::chrono::steady_clock;
 constexpr uint32_t kRate = 460800;
 constexpr double kLineBytesPerSecond = kRate / 10.0;
 
-class QuietChainUi : public dl::ChainUi {
- public:
-  void SetStatusText(const std::string&) override {}
-  void SetLoadingText(const std::string&) override {}
-  void ShowMessage(const std::string& t) override {
-    std::fprintf(stderr, "%s\n", t.c_str());
-    failed = true;
-  }
-  void ClearList(dl::ListControl) override {}
-  void AddListLine(dl::ListControl, const std::string&, int32_t) override {}
-  void SetConfigurationText(const std::string&) override {}
-  void SetAppModeText(const std::string&) override {}
-  void ShowMonitorPreviewNotice() override {}
-  void SelectFirstParameter() override {}
-  bool Checked(dl::CheckBox) const override { return false; }
-  void SetCheckBox(dl::CheckBox, bool, bool) override {}
-  void SetProgress(uint32_t, uint32_t) override {}
-  void SetTimerEnabled(bool) override {}
-  void SetEdit(dl::InfoEdit, const std::string&) override {}
-  void EnableSelection() override {}
-  void SetSelectionEnabled(bool, bool) override {}
-  void DisableDownloadControls() override {}
-  void SetDownloadEnabled(bool) override {}
-  void FillWindowLists() override {}
-  void SelectWholeWindow() override {}
-  void RequestClose() override { ++closed; }
-  void SetDialogHidden(bool) override {}
-  std::string DateTimeText(ks::DateTime) override { return {}; }
-  void ShowScreenImage(const std::string&) override {}
-  void ResetScratchBar() override {}
-  bool KeepWhatIsWhole(const std::string&, const std::string&) override { return true; }
-  bool failed = false;
-  int closed = 0;
-};
+using ks::bench::QuietChainUi;
 
 // A logger of one-second records with 25 parameters on four channels.
 ts::DataStore Logger(uint32_t records) {

@@ -22,6 +22,7 @@
 #include "app/model/util_program.h"
 #include "app/model/work_folder.h"
 #include "app/platform/numtext.h"
+#include "bench/download/quiet_chain_ui.h"
 #include "tools/simulator/sim_process.h"
 #include "tools/store_maker/store_maker.h"
 
@@ -70,45 +71,16 @@ class PacedRun;
 
 // The dialog's share of the chain: every check box of the download ticked,
 // the status text kept with the time of each look.
-class WatchingUi : public dl::ChainUi {
+class WatchingUi : public ks::bench::QuietChainUi {
  public:
   explicit WatchingUi(PacedRun& run) : run_(run) {}
   void SetStatusText(const std::string& t) override { status = t; }
-  void SetLoadingText(const std::string&) override {}
-  void ShowMessage(const std::string& t) override {
-    std::fprintf(stderr, "message: %s\n", t.c_str());
-    failed = true;
-  }
-  void ClearList(dl::ListControl) override {}
-  void AddListLine(dl::ListControl, const std::string&, int32_t) override {}
-  void SetConfigurationText(const std::string&) override {}
-  void SetAppModeText(const std::string&) override {}
-  void ShowMonitorPreviewNotice() override {}
-  void SelectFirstParameter() override {}
   bool Checked(dl::CheckBox box) const override {
     return box == dl::CheckBox::CBEvents || box == dl::CheckBox::CBDetailedEvents || box == dl::CheckBox::CBAllScreens;
   }
-  void SetCheckBox(dl::CheckBox, bool, bool) override {}
-  void SetProgress(uint32_t, uint32_t) override {}
-  void SetTimerEnabled(bool) override {}
-  void SetEdit(dl::InfoEdit, const std::string&) override {}
-  void EnableSelection() override {}
-  void SetSelectionEnabled(bool, bool) override {}
-  void DisableDownloadControls() override {}
-  void SetDownloadEnabled(bool) override {}
-  void FillWindowLists() override {}
-  void SelectWholeWindow() override {}
-  void RequestClose() override { ++closed; }
-  void SetDialogHidden(bool) override {}
-  std::string DateTimeText(ks::DateTime) override { return {}; }
-  void ShowScreenImage(const std::string&) override {}
-  void ResetScratchBar() override {}
-  bool KeepWhatIsWhole(const std::string&, const std::string&) override { return true; }
   int32_t RunCall(const std::function<int32_t()>& call) override;
 
   std::string status;
-  bool failed = false;
-  int closed = 0;
 
  private:
   PacedRun& run_;
