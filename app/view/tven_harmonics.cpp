@@ -71,6 +71,11 @@ void TVen::SelectorHarmChange(int index) {
       cache->LoadType(kind);
     }
   RefreshViewCharts();
+  // The refill keeps the charts' bounds, so nothing else has them drawn
+  // again: without this the page showed the old scale until it was left.
+  GraficosPanel& panel = *Panel(kPageHarmonics);
+  for (TChart* chart : panel.charts)
+    if (chart) chart->Repaint();
 }
 
 void TVen::QuitarCursoresHarmonics() {

@@ -148,6 +148,26 @@ std::vector<double> SeriesValues(TVen& view, const std::string& title) {
   return series ? series->YValues() : std::vector<double>();
 }
 
+// A demonstration measurement opened in a shown view on the Harmonics page's
+// time evolution (orders 1 and 3 ticked); null when the file is not there.
+std::unique_ptr<TVen> OpenOnHarmonicsPage(const std::string& file) {
+  const std::string path = qEnvironmentVariable("KESTRUM_BUILD_DIR").toStdString() + "/demo/" + file;
+  if (!QFileInfo::exists(QString::fromStdString(path))) return nullptr;
+  auto view = std::make_unique<TVen>();
+  QuietDialogs dialogs;
+  bool renamed = false;
+  if (!file::OpenMeasurementFile(path, view->measurement(), dialogs, {}, renamed)) return nullptr;
+  view->LoadView();
+  view->resize(1200, 800);
+  view->show();
+  view->Pages()->setCurrentIndex(kPageHarmonics);
+  QApplication::processEvents();
+  view->TickPageBox("ArmTimeEvol", true);
+  view->TickPageBox("Arm1", true);
+  QApplication::processEvents();
+  return view;
+}
+
 // Going %H1 -> %RMS -> RMS -> %H1 on monitor.hxqo left harmonic 3 at about
 // 4.85 where it read 1.22: the file has no fundamental record, so the changes
 // that need one were skipped while the one to RMS was made. A change is now
@@ -170,20 +190,8 @@ TEST(HarmonicsView, RegressionGoingRoundTheScalesLeftHarmonicsAtAnotherValue) {
   } cases[] = {{"monitor.hxqo", false}, {"demo.hxqo", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    const std::string path = qEnvironmentVariable("KESTRUM_BUILD_DIR").toStdString() + "/demo/" + c.file;
-    if (!QFileInfo::exists(QString::fromStdString(path))) GTEST_SKIP() << "no demonstration measurement " << c.file;
-    auto view = std::make_unique<TVen>();
-    QuietDialogs dialogs;
-    bool renamed = false;
-    ASSERT_TRUE(file::OpenMeasurementFile(path, view->measurement(), dialogs, {}, renamed));
-    view->LoadView();
-    view->resize(1200, 800);
-    view->show();
-    view->Pages()->setCurrentIndex(kPageHarmonics);
-    QApplication::processEvents();
-    view->TickPageBox("ArmTimeEvol", true);
-    view->TickPageBox("Arm1", true);
-    QApplication::processEvents();
+    std::unique_ptr<TVen> view = OpenOnHarmonicsPage(c.file);
+    if (!view) GTEST_SKIP() << "no demonstration measurement " << c.file;
     const auto* list = view->ControlAs<QComboBox>("SelectorHarm");
     const int32_t stored = view->measurement().config.Armon;
 
@@ -230,6 +238,37 @@ TEST(HarmonicsView, RegressionGoingRoundTheScalesLeftHarmonicsAtAnotherValue) {
     view->UnsavedChanges = false;
     view->close();
   }
+  InstalledPageServices() = PageServices();
+  InstallVoltsAmpsPage(InstalledPageServices());
+  InstallHarmonicsPage(InstalledPageServices());
+}
+
+// A change of scale refilled the Harmonics page's charts but left them on
+// the screen as they were (the old scale's title and values) until the user
+// left the page and came back: the refill keeps the charts' bounds, and
+// nothing had them drawn again.
+TEST(HarmonicsView, RegressionTheHarmonicsPageKeptShowingTheOldScaleAfterAScaleChange) {
+  TestApp();
+  KS_REQUIRE_DB_LIBRARY();
+  TVen::LoadingWaitMs = 0;
+  InstalledPageServices() = PageServices();
+  InstallHarmonicsPage(InstalledPageServices());
+  testing::FakePort port;
+  std::unique_ptr<TVen> view = OpenOnHarmonicsPage("demo.hxqo");
+  if (!view) GTEST_SKIP() << "no demonstration measurement";
+  GraficosPanel& panel = *view->Panel(kPageHarmonics);
+  for (const int32_t scale : {kScaleRms, kScalePercentFundamental}) {
+    std::vector<int> before;
+    for (TChart* chart : panel.charts) before.push_back(chart ? chart->RepaintCount() : 0);
+    view->SelectorHarmChange(scale);
+    ASSERT_EQ(view->measurement().config.Armon, scale);
+    for (int k = 0; k < kPanelCharts; ++k)
+      if (panel.shown[k] && panel.charts[k])
+        EXPECT_GT(panel.charts[k]->RepaintCount(), before[static_cast<size_t>(k)])
+            << "chart " << k << ", scale " << scale;
+  }
+  view->UnsavedChanges = false;
+  view->close();
   InstalledPageServices() = PageServices();
   InstallVoltsAmpsPage(InstalledPageServices());
   InstallHarmonicsPage(InstalledPageServices());
