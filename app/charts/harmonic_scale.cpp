@@ -1,5 +1,6 @@
 #include "app/charts/harmonic_scale.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -84,71 +85,162 @@ std::optional<long double> HarmonicScaleFactor(int32_t from, int32_t to, long do
   return 100.0L / r;
 }
 
-bool IsVoltageRmsReference(uint8_t c) { return c == code::Medida || c == code::RMSVoltPhN || c == code::RMSVoltPhPh; }
+bool HarmonicsAreLineToLine(int32_t t) { return t == 1 || t == 4 || t == 5 || t == 6 || t == 8; }
 
-HarmonicScaleResult ConvertHarmonicScale(ks::vector& store, int32_t appMode, int32_t from, int32_t to) {
-  HarmonicScaleResult result;
-  if (from == to || from < 0 || from > 2 || to < 0 || to > 2) return result;
-  const Needs needs = NeedsOf(from, to);
-  const int firstOrder = appMode == kAppMonitor ? 2 : 0;
-  const int lastOrder = appMode == kAppMonitor ? 25 : 50;
+bool IsVoltageRmsReference(uint8_t c, int32_t topology) {
+  return c == code::Medida || c == (HarmonicsAreLineToLine(topology) ? code::RMSVoltPhPh : code::RMSVoltPhN);
+}
 
-  // One forward pass carrying the last position of each reference kind: the
-  // records a backward walk from each harmonic record would find.
-  const std::vector<ItemInfo> index = store.CopyItemIndex();
-  int32_t lastFund = kNone, lastVoltageRms = kNone, lastCurrentRms = kNone;
-  // The RMS record of the last voltage harmonic record, when it was a
-  // generic RMS record (code 77, voltage and current channels).
-  int32_t partnerRms = kNone;
-  ReferenceRecord fundamental, rmsRecord;
-  for (int32_t i = 0; i < static_cast<int32_t>(index.size()); ++i) {
-    const uint8_t c = index[static_cast<size_t>(i)].typeCode;
-    if (c == code::MedidaFund) lastFund = i;
-    if (IsVoltageRmsReference(c)) lastVoltageRms = i;
-    if (c == code::RMSCurrent) lastCurrentRms = i;
-    if (c != code::VHarm && c != code::AHarm) continue;
-    const bool current = c == code::AHarm;
+namespace {
 
-    int32_t rms = kNone;
-    if (needs.rms) {
-      if (!current) {
-        rms = lastVoltageRms;
-        partnerRms = rms != kNone && index[static_cast<size_t>(rms)].typeCode == code::Medida ? rms : kNone;
-      } else {
-        rms = partnerRms != kNone ? partnerRms : lastCurrentRms;
+// A harmonic record and the positions of the references its change uses.
+struct Planned {
+  int32_t item, fundamental, rms;
+  bool current;
+  bool lacking;  // a reference record the change needs is not there
+};
+
+// The three factors of a harmonic channel (minimum, average, maximum), none
+// where a reference lacks the channel or cannot serve.
+struct Factors {
+  std::optional<long double> min, avg, max;
+};
+
+Factors FactorsOf(int32_t from, int32_t to, const Reference& f, const Reference& r) {
+  if (!f.has || !r.has) return {};
+  return {HarmonicScaleFactor(from, to, f.min, r.min), HarmonicScaleFactor(from, to, f.avg, r.avg),
+          HarmonicScaleFactor(from, to, f.max, r.max)};
+}
+
+// A value that reads alike in every mode: it needs no factor.
+bool Invariant(float v) { return std::isnan(v) || v == 0.0f; }
+
+class Conversion {
+ public:
+  Conversion(ks::vector& store, int32_t appMode, int32_t from, int32_t to)
+      : store_(store),
+        from_(from),
+        to_(to),
+        needs_(NeedsOf(from, to)),
+        firstOrder_(appMode == kAppMonitor ? 2 : 0),
+        lastOrder_(appMode == kAppMonitor ? 25 : 50) {}
+
+  // The harmonic records and their references, from one forward pass carrying
+  // the last position of each reference kind: the records a backward walk
+  // from each harmonic record would find. A harmonic record before the first
+  // record of a kind takes that first one (a file's first interval may write
+  // its harmonics before its fundamental).
+  void Plan(int32_t topology) {
+    const std::vector<ItemInfo> index = store_.CopyItemIndex();
+    const auto count = static_cast<int32_t>(index.size());
+    int32_t lastFund = kNone, lastVoltageRms = kNone, lastCurrentRms = kNone;
+    for (int32_t i = count - 1; i >= 0; --i) {
+      const uint8_t c = index[static_cast<size_t>(i)].typeCode;
+      if (c == code::MedidaFund) lastFund = i;
+      if (IsVoltageRmsReference(c, topology)) lastVoltageRms = i;
+      if (c == code::RMSCurrent) lastCurrentRms = i;
+    }
+    // The RMS record of the last voltage harmonic record, when it was a
+    // generic RMS record (code 77, voltage and current channels).
+    int32_t partnerRms = kNone;
+    for (int32_t i = 0; i < count; ++i) {
+      const uint8_t c = index[static_cast<size_t>(i)].typeCode;
+      if (c == code::MedidaFund) lastFund = i;
+      if (IsVoltageRmsReference(c, topology)) lastVoltageRms = i;
+      if (c == code::RMSCurrent) lastCurrentRms = i;
+      if (c != code::VHarm && c != code::AHarm) continue;
+      const bool current = c == code::AHarm;
+      int32_t rms = kNone;
+      if (needs_.rms) {
+        if (!current) {
+          rms = lastVoltageRms;
+          partnerRms = rms != kNone && index[static_cast<size_t>(rms)].typeCode == code::Medida ? rms : kNone;
+        } else {
+          rms = partnerRms != kNone ? partnerRms : lastCurrentRms;
+        }
       }
+      const bool lacking = (needs_.fundamental && lastFund == kNone) || (needs_.rms && rms == kNone) ||
+                           (needs_.currentRmsPresent && current && lastCurrentRms == kNone);
+      planned_.push_back({i, lastFund, rms, current, lacking});
     }
-    const bool missing = (needs.fundamental && lastFund == kNone) || (needs.rms && rms == kNone) ||
-                         (needs.currentRmsPresent && current && lastCurrentRms == kNone);
-    if (missing) {
-      ++result.unchanged;
-      continue;
-    }
-
-    if (needs.fundamental) fundamental.Load(store, lastFund);
-    if (needs.rms) rmsRecord.Load(store, rms);
-    OwnedRecord copy = store.CopyItemAt(i);
-    auto* harm = static_cast<VHarm*>(copy.get());
-    for (int j = 0; j < 4; ++j) {
-      if (!MaskBit(j, harm->mask)) continue;
-      const int channel = current ? j + 4 : j;
-      const Reference f = needs.fundamental ? fundamental.At(channel) : Reference{true};
-      const Reference r = needs.rms ? rmsRecord.At(channel) : Reference{true};
-      if (!f.has || !r.has) continue;  // the reference lacks the channel
-      auto& table = harm->harmonics[static_cast<size_t>(j)];
-      const std::optional<long double> fMin = HarmonicScaleFactor(from, to, f.min, r.min);
-      const std::optional<long double> fAvg = HarmonicScaleFactor(from, to, f.avg, r.avg);
-      const std::optional<long double> fMax = HarmonicScaleFactor(from, to, f.max, r.max);
-      for (int k = firstOrder; k <= lastOrder; ++k) {
-        ArmMaxMedMin& e = table[static_cast<size_t>(k)];
-        if (fMin) e.min.real = static_cast<float>(e.min.real * *fMin);
-        if (fAvg) e.avg.real = static_cast<float>(e.avg.real * *fAvg);
-        if (fMax) e.max.real = static_cast<float>(e.max.real * *fMax);
-      }
-    }
-    store.UpdateItem(i, *harm);
-    ++result.converted;
   }
+
+  // The harmonic records with a value to rewrite that lacks its factor: the
+  // change is possible when there is none.
+  int32_t Impossible() {
+    int32_t count = 0;
+    for (const Planned& p : planned_) {
+      OwnedRecord copy = store_.CopyItemAt(p.item);
+      if (!Rewrite(p, *static_cast<VHarm*>(copy.get()), false)) ++count;
+    }
+    return count;
+  }
+
+  int32_t Apply() {
+    for (const Planned& p : planned_) {
+      OwnedRecord copy = store_.CopyItemAt(p.item);
+      auto* harm = static_cast<VHarm*>(copy.get());
+      Rewrite(p, *harm, true);
+      store_.UpdateItem(p.item, *harm);
+    }
+    return static_cast<int32_t>(planned_.size());
+  }
+
+ private:
+  // Checks (and with `write`, rewrites) the converted orders of every table of
+  // a harmonic record; false at the first value that would need a factor it
+  // has not.
+  bool Rewrite(const Planned& p, VHarm& harm, bool write) {
+    if (needs_.fundamental && !p.lacking) fundamental_.Load(store_, p.fundamental);
+    if (needs_.rms && !p.lacking) rms_.Load(store_, p.rms);
+    for (int j = 0; j < 4; ++j) {
+      if (!MaskBit(j, harm.mask)) continue;
+      const int channel = p.current ? j + 4 : j;
+      const Reference f = needs_.fundamental ? fundamental_.At(channel) : Reference{true};
+      const Reference r = needs_.rms ? rms_.At(channel) : Reference{true};
+      const Factors factors = p.lacking ? Factors{} : FactorsOf(from_, to_, f, r);
+      auto& table = harm.harmonics[static_cast<size_t>(j)];
+      const int last = std::min(lastOrder_, static_cast<int>(table.size()) - 1);
+      for (int k = firstOrder_; k <= last; ++k) {
+        ArmMaxMedMin& e = table[static_cast<size_t>(k)];
+        if (!Scale(e.min.real, factors.min, write) || !Scale(e.avg.real, factors.avg, write) ||
+            !Scale(e.max.real, factors.max, write))
+          return false;
+      }
+    }
+    return true;
+  }
+
+  static bool Scale(float& v, const std::optional<long double>& factor, bool write) {
+    if (!factor) return Invariant(v);
+    if (write) v = static_cast<float>(v * *factor);
+    return true;
+  }
+
+  ks::vector& store_;
+  const int32_t from_, to_;
+  const Needs needs_;
+  const int firstOrder_, lastOrder_;
+  std::vector<Planned> planned_;
+  ReferenceRecord fundamental_, rms_;
+};
+
+}  // namespace
+
+HarmonicScaleResult ConvertHarmonicScale(ks::vector& store, int32_t appMode, int32_t topology, int32_t from,
+                                         int32_t to) {
+  HarmonicScaleResult result;
+  if (from < 0 || from > 2 || to < 0 || to > 2) return result;
+  if (from == to) {
+    result.made = true;
+    return result;
+  }
+  Conversion conversion(store, appMode, from, to);
+  conversion.Plan(topology);
+  result.unchanged = conversion.Impossible();
+  if (result.unchanged > 0) return result;
+  result.converted = conversion.Apply();
+  result.made = true;
   return result;
 }
 

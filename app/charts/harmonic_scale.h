@@ -15,28 +15,39 @@ enum HarmonicScale : int32_t { kScalePercentFundamental = 0, kScalePercentRms = 
 
 struct HarmonicScaleResult {
   int32_t converted = 0;  // harmonic records rewritten
-  int32_t unchanged = 0;  // harmonic records left as they were (references missing)
+  int32_t unchanged = 0;  // harmonic records lacking a reference the change needs
+  // Whether the store is now in mode `to`: a change is made on every harmonic
+  // table or on none, so that the tables are always all in one mode and a
+  // change back is the exact inverse of the change made.
+  bool made = false;
 };
 
 // Rewrites the magnitudes of every voltage and current harmonic record of the
 // store from mode `from` to mode `to` (orders 0..50, or 2..25 in the monitor
 // application mode), each from the nearest earlier fundamental and RMS
-// records. Phase angles are kept. A record without the references it needs is
-// left unchanged; so is a channel whose reference lacks the channel, and a
-// value whose reference is 0 or not a number. The same mode converts nothing.
-// Records are converted as copies and written back with UpdateItem, so both
-// store modes keep the new values.
-HarmonicScaleResult ConvertHarmonicScale(ks::vector& store, int32_t appMode, int32_t from, int32_t to);
+// records. Phase angles are kept. When a value that has to change lacks its
+// reference (no such record before it, the record without the channel, or a
+// reference of 0 or not a number), nothing is rewritten anywhere and `made`
+// is false: the store stays in mode `from`. A value of 0 or not a number reads
+// alike in every mode and needs no reference. The same mode converts nothing
+// and is made. Records are converted as copies and written back with
+// UpdateItem, so both store modes keep the new values.
+HarmonicScaleResult ConvertHarmonicScale(ks::vector& store, int32_t appMode, int32_t topology, int32_t from,
+                                         int32_t to);
 
 // The factor a harmonic value of mode `from` is multiplied by to give mode
 // `to`, from the references of its channel and statistic: the fundamental f
 // and the RMS value r (the one a conversion does not use is not read); none
 // when a reference it uses is 0 or not a number.
 std::optional<long double> HarmonicScaleFactor(int32_t from, int32_t to, long double f, long double r);
+// Whether the voltage harmonic channels 0-2 of a wiring topology are measured
+// between lines (L12, L23, L31) rather than from line to neutral.
+bool HarmonicsAreLineToLine(int32_t topology);
 // A voltage harmonic record's RMS reference: the nearest earlier record of
-// such a code (the voltage RMS records: generic, phase to neutral and phase
-// to phase).
-bool IsVoltageRmsReference(uint8_t typeCode);
+// such a code, the RMS record of the same kind of voltage as the harmonics of
+// the topology (phase to neutral or phase to phase), or the generic RMS
+// record (voltage and current channels).
+bool IsVoltageRmsReference(uint8_t typeCode, int32_t topology);
 // The fundamental reference is the nearest earlier record of code MedidaFund.
 
 }  // namespace ks::charts

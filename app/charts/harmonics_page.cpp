@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/charts/auto_scale.h"
+#include "app/charts/harmonic_scale.h"
 #include "app/charts/kit/axis_title.h"
 #include "app/charts/kit/label_format.h"
 #include "app/charts/panel_tables.h"
@@ -210,8 +211,7 @@ std::string HarmonicsPhaseLabel(const Configuration& config, int channel) {
   // never with the voltage channel of the same line.
   if (IsCurrent(channel))
     return texts::TxLine(eu ? Memo::CorrientesEU : Memo::CorrientesUS, static_cast<size_t>(channel % 4));
-  const int t = config.Topol;
-  const bool delta = (t == 1 || t == 4 || t == 5 || t == 6 || t == 8) && channel < 4;
+  const bool delta = HarmonicsAreLineToLine(config.Topol) && channel < 4;
   const Memo memo = delta ? (eu ? Memo::FasesEU_Delta : Memo::FasesUS_Delta) : (eu ? Memo::FasesEU : Memo::FasesUS);
   return texts::TxLine(memo, static_cast<size_t>(channel % 4));
 }

@@ -1,6 +1,7 @@
 // The Harmonics and Power Harmonics pages' controls: the scale selector and
 // its conversion of the stored tables, the view radio buttons, the toolbar
 // boxes' handlers, the page's channel boxes and its refill.
+#include <QComboBox>
 #include <initializer_list>
 
 #include "app/charts/harmonic_scale.h"
@@ -57,7 +58,12 @@ void TVen::SelectorHarmChange(int index) {
   // No item chosen ("- Select mode -").
   if (index < 0 || index > kScaleRms) return;
   Configuration& config = measurement().config;
-  ConvertHarmonicScale(measurement().records, config.appMode, config.Armon, index);
+  // A change the references do not allow on every table is not made: the
+  // tables stay in the scale in force, and the list shows it again.
+  if (!ConvertHarmonicScale(measurement().records, config.appMode, config.Topol, config.Armon, index).made) {
+    ControlAs<QComboBox>("SelectorHarm")->setCurrentIndex(config.Armon);
+    return;
+  }
   config.Armon = index;
   if (CacheManager* cache = CurrentCache())
     for (uint8_t kind : {code::VHarm, code::AHarm}) {
@@ -65,6 +71,11 @@ void TVen::SelectorHarmChange(int index) {
       cache->LoadType(kind);
     }
   RefreshViewCharts();
+  // The refill keeps the charts' bounds, so nothing else has them drawn
+  // again: without this the page showed the old scale until it was left.
+  GraficosPanel& panel = *Panel(kPageHarmonics);
+  for (TChart* chart : panel.charts)
+    if (chart) chart->Repaint();
 }
 
 void TVen::QuitarCursoresHarmonics() {

@@ -103,6 +103,7 @@ reports::ReportInputs TVen::ReportInputsSnapshot() const {
   in.fNom = m.config.FNom;
   in.harmonicScale = m.config.Armon;
   in.appMode = m.config.appMode;
+  in.topology = m.config.Topol;
   in.language = LanguageCode();
   in.templateFolder = DataPath("templates/");
   in.captions = reports::ReportCaptions::FromTextTable();

@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     const double rewrite = Rewrite(*store);
     const double t0 = Now();
     const ks::charts::HarmonicScaleResult r = ks::charts::ConvertHarmonicScale(
-        *store, ks::kAppNotSet, ks::charts::kScalePercentFundamental, ks::charts::kScalePercentRms);
+        *store, ks::kAppNotSet, 0, ks::charts::kScalePercentFundamental, ks::charts::kScalePercentRms);
     const double convert = Now() - t0;
     ks::num::PrintC("%s: %ld VHarm records, %d converted: conversion %.3f s, read and rewrite %.3f s (%.2fx)\n",
                     references ? "fundamental and RMS every interval" : "no fundamental", n, r.converted, convert,

@@ -18,6 +18,8 @@ namespace {
 constexpr int kF = kScalePercentFundamental;
 constexpr int kR = kScalePercentRms;
 constexpr int kA = kScaleRms;
+constexpr int32_t kStar = 0;   // phase-to-neutral harmonics
+constexpr int32_t kDelta = 1;  // phase-to-phase harmonics
 
 class HarmonicScale : public ::testing::TestWithParam<char> {
  protected:
@@ -87,7 +89,7 @@ TEST_P(HarmonicScale, FormulasOfTheSixConversions) {
     AddMedida(code::RMSVoltPhN, 0x0F, 231.0f);
     AddMedida(code::RMSCurrent, 0xF0, 231.0f);
     const int32_t item = AddHarm(code::VHarm, 0x0F, c.stored);
-    const HarmonicScaleResult r = ConvertHarmonicScale(*store, kAppNotSet, c.from, c.to);
+    const HarmonicScaleResult r = ConvertHarmonicScale(*store, kAppNotSet, kStar, c.from, c.to);
     EXPECT_EQ(r.converted, 1) << c.from << "->" << c.to;
     EXPECT_NEAR(Order(item, 2, 5), c.expected, 1e-5) << c.from << "->" << c.to;
     EXPECT_EQ(Phase(item, 2, 5), 7.0f);
@@ -102,9 +104,9 @@ TEST_P(HarmonicScale, RoundTripsKeepTheValuesWithinFloatRounding) {
   const int32_t v = AddHarm(code::VHarm, 0x0F, 3.25f);
   const int32_t a = AddHarm(code::AHarm, 0x0F, 3.25f);
   for (int via : {kR, kA}) {
-    EXPECT_EQ(ConvertHarmonicScale(*store, kAppNotSet, kF, via).converted, 2);
+    EXPECT_EQ(ConvertHarmonicScale(*store, kAppNotSet, kStar, kF, via).converted, 2);
     EXPECT_NE(Order(a, 3, 50), 3.25f);
-    EXPECT_EQ(ConvertHarmonicScale(*store, kAppNotSet, via, kF).converted, 2);
+    EXPECT_EQ(ConvertHarmonicScale(*store, kAppNotSet, kStar, via, kF).converted, 2);
     EXPECT_NEAR(Order(v, 0, 3), 3.25f, 2e-6f);
     EXPECT_NEAR(Order(a, 3, 50), 3.25f, 2e-6f);
   }
@@ -113,20 +115,93 @@ TEST_P(HarmonicScale, RoundTripsKeepTheValuesWithinFloatRounding) {
 TEST_P(HarmonicScale, MonitorModeKeepsOrders0And1And26To50) {
   AddMedida(code::MedidaFund, 0xFF, 200.0f);
   const int32_t item = AddHarm(code::VHarm, 0x0F, 10.0f);
-  ConvertHarmonicScale(*store, kAppMonitor, kA, kF);
+  ConvertHarmonicScale(*store, kAppMonitor, kStar, kA, kF);
   for (int k : {0, 1, 26, 50}) EXPECT_EQ(Order(item, 0, k), 10.0f) << k;
   for (int k : {2, 25}) EXPECT_FLOAT_EQ(Order(item, 0, k), 5.0f) << k;
 }
 
-TEST_P(HarmonicScale, RecordWithoutItsReferencesIsLeftUnchanged) {
+// A record before the first fundamental record takes that first one (a
+// file's first interval may write its harmonics before its fundamental).
+TEST_P(HarmonicScale, RecordBeforeTheFirstReferenceTakesTheFirstOne) {
   const int32_t before = AddHarm(code::VHarm, 0x0F, 5.0f);
   AddMedida(code::MedidaFund, 0xFF, 230.0f);
   const int32_t after = AddHarm(code::VHarm, 0x0F, 5.0f);
-  const HarmonicScaleResult r = ConvertHarmonicScale(*store, kAppNotSet, kF, kA);
-  EXPECT_EQ(r.converted, 1);
-  EXPECT_EQ(r.unchanged, 1);
-  EXPECT_EQ(Order(before, 0, 3), 5.0f);
+  const HarmonicScaleResult r = ConvertHarmonicScale(*store, kAppNotSet, kStar, kF, kA);
+  EXPECT_TRUE(r.made);
+  EXPECT_EQ(r.converted, 2);
+  EXPECT_FLOAT_EQ(Order(before, 0, 3), 11.5f);
   EXPECT_FLOAT_EQ(Order(after, 0, 3), 11.5f);
+}
+
+// A change is made on every table or on none: without a fundamental record
+// no change that needs one is made and every record keeps its values; the
+// changes between %RMS and RMS need none.
+TEST_P(HarmonicScale, StoreWithoutAFundamentalMakesOnlyTheChangesWithoutOne) {
+  struct Case {
+    int from, to;
+    bool made;
+    float expected;
+  } cases[] = {
+      {kF, kR, false, 10.0f}, {kF, kA, false, 10.0f}, {kR, kF, false, 10.0f},
+      {kA, kF, false, 10.0f}, {kR, kA, true, 23.0f},  {kA, kR, true, 10.0f * 100.0f / 230.0f},
+  };
+  for (const Case& c : cases) {
+    Reset();
+    AddMedida(code::RMSVoltPhN, 0x0F, 230.0f);
+    const int32_t item = AddHarm(code::VHarm, 0x0F, 10.0f);
+    const HarmonicScaleResult r = ConvertHarmonicScale(*store, kAppNotSet, kStar, c.from, c.to);
+    EXPECT_EQ(r.made, c.made) << c.from << "->" << c.to;
+    EXPECT_EQ(r.converted, c.made ? 1 : 0) << c.from << "->" << c.to;
+    EXPECT_FLOAT_EQ(Order(item, 0, 3), c.expected) << c.from << "->" << c.to;
+  }
+}
+
+// A value of 0 or not a number reads alike in every scale: a record holding
+// only such values needs no reference, and the change is made.
+TEST_P(HarmonicScale, ZeroAndNaNValuesNeedNoReference) {
+  for (float value : {0.0f, NAN}) {
+    Reset();
+    const int32_t empty = AddHarm(code::VHarm, 0x0F, value);
+    AddMedida(code::MedidaFund, 0xFF, 230.0f);
+    const int32_t item = AddHarm(code::VHarm, 0x0F, 5.0f);
+    const HarmonicScaleResult r = ConvertHarmonicScale(*store, kAppNotSet, kStar, kF, kA);
+    EXPECT_TRUE(r.made) << value;
+    EXPECT_EQ(r.converted, 2) << value;
+    EXPECT_EQ(std::isnan(Order(empty, 0, 3)), std::isnan(value)) << value;
+    EXPECT_FLOAT_EQ(Order(item, 0, 3), 11.5f) << value;
+  }
+}
+
+// The RMS reference of a voltage harmonic is the RMS of its own kind of
+// voltage: phase to neutral in a star, phase to phase in a delta wiring,
+// whichever of the two records comes nearer before it.
+TEST_P(HarmonicScale, VoltageHarmonicTakesTheRmsOfItsOwnKindOfVoltage) {
+  struct Case {
+    int32_t topology;
+    bool lineRecordLast;
+    float expected;  // 10 % of the reference's RMS value
+  } cases[] = {
+      {kStar, true, 23.0f},
+      {kStar, false, 23.0f},
+      {kDelta, true, 40.0f},
+      {kDelta, false, 40.0f},
+  };
+  for (const Case& c : cases) {
+    Reset();
+    if (c.lineRecordLast) AddMedida(code::RMSVoltPhN, 0x0F, 230.0f);
+    AddMedida(code::RMSVoltPhPh, 0x0F, 400.0f);
+    if (!c.lineRecordLast) AddMedida(code::RMSVoltPhN, 0x0F, 230.0f);
+    const int32_t item = AddHarm(code::VHarm, 0x0F, 10.0f);
+    EXPECT_TRUE(ConvertHarmonicScale(*store, kAppNotSet, c.topology, kR, kA).made);
+    EXPECT_FLOAT_EQ(Order(item, 0, 3), c.expected) << c.topology << " " << c.lineRecordLast;
+  }
+  // A delta wiring's harmonics with only a phase-to-neutral record have no
+  // reference.
+  Reset();
+  AddMedida(code::RMSVoltPhN, 0x0F, 230.0f);
+  const int32_t item = AddHarm(code::VHarm, 0x0F, 10.0f);
+  EXPECT_FALSE(ConvertHarmonicScale(*store, kAppNotSet, kDelta, kR, kA).made);
+  EXPECT_EQ(Order(item, 0, 3), 10.0f);
 }
 
 TEST_P(HarmonicScale, CurrentRecordTakesItsRmsFromTheVoltagePartnersGenericRecord) {
@@ -135,14 +210,14 @@ TEST_P(HarmonicScale, CurrentRecordTakesItsRmsFromTheVoltagePartnersGenericRecor
   AddMedida(code::Medida, 0xFF, 200.0f);
   AddHarm(code::VHarm, 0x0F, 10.0f);
   const int32_t a = AddHarm(code::AHarm, 0x0F, 10.0f);
-  ConvertHarmonicScale(*store, kAppNotSet, kR, kA);
+  ConvertHarmonicScale(*store, kAppNotSet, kStar, kR, kA);
   EXPECT_FLOAT_EQ(Order(a, 0, 3), 20.0f);  // 200 x 10 %
 }
 
 TEST_P(HarmonicScale, SameModeConvertsNothing) {
   AddMedida(code::MedidaFund, 0xFF, 230.0f);
   const int32_t item = AddHarm(code::VHarm, 0x0F, 5.0f);
-  EXPECT_EQ(ConvertHarmonicScale(*store, kAppNotSet, kA, kA).converted, 0);
+  EXPECT_EQ(ConvertHarmonicScale(*store, kAppNotSet, kStar, kA, kA).converted, 0);
   EXPECT_EQ(Order(item, 0, 3), 5.0f);
 }
 
@@ -153,22 +228,28 @@ TEST_P(HarmonicScale, ZeroOrNaNReferenceStoresNoInfiniteValue) {
     Reset();
     AddMedida(code::MedidaFund, 0xFF, reference);
     const int32_t item = AddHarm(code::VHarm, 0x0F, 11.5f);
-    ConvertHarmonicScale(*store, kAppNotSet, kA, kF);
+    ConvertHarmonicScale(*store, kAppNotSet, kStar, kA, kF);
     EXPECT_EQ(Order(item, 0, 3), 11.5f) << reference;
   }
 }
 
 // The tables are one per channel: a record of channel 2 alone keeps its
 // values in table 2 (not in the table of its mask slot 0), and a reference
-// lacking the channel leaves the channel unconverted (no other channel's
-// value read).
+// lacking a channel the record has keeps every table as it was (no other
+// channel's value read).
 TEST_P(HarmonicScale, TableByChannelAndReferenceLackingTheChannel) {
-  AddMedida(code::MedidaFund, 0x03, 200.0f);               // channels 0 and 1 only
+  AddMedida(code::MedidaFund, 0x05, 200.0f);               // channels 0 and 2
   const int32_t item = AddHarm(code::VHarm, 0x05, 10.0f);  // channels 0 and 2
-  ConvertHarmonicScale(*store, kAppNotSet, kA, kF);
+  EXPECT_TRUE(ConvertHarmonicScale(*store, kAppNotSet, kStar, kA, kF).made);
   EXPECT_FLOAT_EQ(Order(item, 0, 3), 5.0f);
-  EXPECT_EQ(Order(item, 2, 3), 10.0f);  // fundamental has no channel 2
+  EXPECT_FLOAT_EQ(Order(item, 2, 3), 5.0f);
   EXPECT_EQ(Order(item, 1, 3), 10.0f);  // not in the record's mask
+  Reset();
+  AddMedida(code::MedidaFund, 0x03, 200.0f);                // channels 0 and 1 only
+  const int32_t other = AddHarm(code::VHarm, 0x05, 10.0f);  // channels 0 and 2
+  EXPECT_FALSE(ConvertHarmonicScale(*store, kAppNotSet, kStar, kA, kF).made);
+  EXPECT_EQ(Order(other, 0, 3), 10.0f);
+  EXPECT_EQ(Order(other, 2, 3), 10.0f);
 }
 
 }  // namespace

@@ -326,7 +326,9 @@ TEST(ReportDialog, RegressionTheMonitorFilesGostReportGaveHarmonicsAtAnotherScal
       SCOPED_TRACE("harmonic scale " + std::to_string(scale));
       o.view->SelectorHarmChange(scale);  // the Harmonics page's scale list
       reports::ReportInputs in = o.view->ReportInputsSnapshot();
-      ASSERT_EQ(in.harmonicScale, scale);
+      // The file has no fundamental record: every change from %H1 needs one,
+      // so the page stays in %H1 (the download test covers the other scales).
+      ASSERT_EQ(in.harmonicScale, 0);
       reports::Gost32145Results results;
       reports::ComputeGost32145(in, results);
       const reports::str_map en = reports::Build50160Items(in);

@@ -7,7 +7,11 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QScrollBar>
+#include <cmath>
+#include <map>
+#include <vector>
 
+#include "app/charts/harmonic_scale.h"
 #include "app/file/measurement_file.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/view/harmonics_services.h"
@@ -130,6 +134,139 @@ TEST(HarmonicsView, DemoTimeEvolutionScaleSelectorAndRmsHistogram) {
   EXPECT_TRUE(port.Visible("GraphControlToolbar"));
   view->grab().save(qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/harmonics_rms_histogram.png");
 
+  view->UnsavedChanges = false;
+  view->close();
+  InstalledPageServices() = PageServices();
+  InstallVoltsAmpsPage(InstalledPageServices());
+  InstallHarmonicsPage(InstalledPageServices());
+}
+
+// The values of a series of the first harmonics chart, empty without it.
+std::vector<double> SeriesValues(TVen& view, const std::string& title) {
+  const TChart* chart = view.Panel(kPageHarmonics)->charts[0];
+  const ChartSeries* series = chart ? Titled(*chart, title) : nullptr;
+  return series ? series->YValues() : std::vector<double>();
+}
+
+// A demonstration measurement opened in a shown view on the Harmonics page's
+// time evolution (orders 1 and 3 ticked); null when the file is not there.
+std::unique_ptr<TVen> OpenOnHarmonicsPage(const std::string& file) {
+  const std::string path = qEnvironmentVariable("KESTRUM_BUILD_DIR").toStdString() + "/demo/" + file;
+  if (!QFileInfo::exists(QString::fromStdString(path))) return nullptr;
+  auto view = std::make_unique<TVen>();
+  QuietDialogs dialogs;
+  bool renamed = false;
+  if (!file::OpenMeasurementFile(path, view->measurement(), dialogs, {}, renamed)) return nullptr;
+  view->LoadView();
+  view->resize(1200, 800);
+  view->show();
+  view->Pages()->setCurrentIndex(kPageHarmonics);
+  QApplication::processEvents();
+  view->TickPageBox("ArmTimeEvol", true);
+  view->TickPageBox("Arm1", true);
+  QApplication::processEvents();
+  return view;
+}
+
+// Going %H1 -> %RMS -> RMS -> %H1 on monitor.hxqo left harmonic 3 at about
+// 4.85 where it read 1.22: the file has no fundamental record, so the changes
+// that need one were skipped while the one to RMS was made. A change is now
+// made on every table or on none, each from the values it finds, and the RMS
+// reference of a phase-to-neutral harmonic is the phase-to-neutral RMS (the
+// phase-to-phase one gave a fundamental of 57 % of the RMS value). On a file
+// without and on one with a fundamental record, through every change between
+// two scales: the time evolution of each scale reads as it did the first time
+// that scale was in force, and the list shows the scale in force.
+TEST(HarmonicsView, RegressionGoingRoundTheScalesLeftHarmonicsAtAnotherValue) {
+  TestApp();
+  KS_REQUIRE_DB_LIBRARY();
+  TVen::LoadingWaitMs = 0;
+  InstalledPageServices() = PageServices();
+  InstallHarmonicsPage(InstalledPageServices());
+  testing::FakePort port;
+  struct Case {
+    const char* file;
+    bool fundamental;  // whether the file has the references of every change
+  } cases[] = {{"monitor.hxqo", false}, {"demo.hxqo", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::unique_ptr<TVen> view = OpenOnHarmonicsPage(c.file);
+    if (!view) GTEST_SKIP() << "no demonstration measurement " << c.file;
+    const auto* list = view->ControlAs<QComboBox>("SelectorHarm");
+    const int32_t stored = view->measurement().config.Armon;
+
+    std::map<int32_t, std::vector<double>> order3, order1;  // as first seen at each scale
+    auto check = [&](const std::string& step) {
+      SCOPED_TRACE(step);
+      const int32_t scale = view->measurement().config.Armon;
+      EXPECT_EQ(list->currentIndex(), scale);
+      const std::vector<double> h3 = SeriesValues(*view, "Order 3"), h1 = SeriesValues(*view, "Order 1");
+      ASSERT_GT(h3.size(), 10u);
+      if (!order3.count(scale)) {
+        order3[scale] = h3;
+        order1[scale] = h1;
+      }
+      ASSERT_EQ(h3.size(), order3[scale].size());
+      for (size_t i = 0; i < h3.size(); ++i) {
+        if (std::isnan(order3[scale][i])) continue;
+        ASSERT_NEAR(h3[i], order3[scale][i], 1e-5 * std::fabs(order3[scale][i]) + 1e-9)
+            << "harmonic 3, point " << i << " at scale " << scale;
+      }
+      // The fundamental's share of the RMS value, in %RMS outside the
+      // monitor mode (there order 1 keeps its value in every scale).
+      if (scale == kScalePercentRms && view->measurement().config.appMode != kAppMonitor) {
+        ASSERT_FALSE(h1.empty());
+        for (double v : h1) {
+          if (!std::isnan(v)) ASSERT_GT(v, 90.0) << "order 1 in %RMS";
+        }
+      }
+    };
+    check("as opened");
+    // Every change between two scales, and one to the scale in force.
+    const int32_t walk[] = {0, 1, 2, 0, 2, 1, 1, 0};
+    std::string steps = std::to_string(stored);
+    for (const int32_t to : walk) {
+      steps += " -> " + std::to_string(to);
+      view->ControlAs<QComboBox>("SelectorHarm")->setCurrentIndex(to);  // as the user's choice leaves it
+      view->SelectorHarmChange(to);
+      QApplication::processEvents();
+      check(steps);
+    }
+    // Without a fundamental record no change leaves %H1; with one, every
+    // scale was reached.
+    EXPECT_EQ(order3.size(), c.fundamental ? 3u : 1u);
+    view->UnsavedChanges = false;
+    view->close();
+  }
+  InstalledPageServices() = PageServices();
+  InstallVoltsAmpsPage(InstalledPageServices());
+  InstallHarmonicsPage(InstalledPageServices());
+}
+
+// A change of scale refilled the Harmonics page's charts but left them on
+// the screen as they were (the old scale's title and values) until the user
+// left the page and came back: the refill keeps the charts' bounds, and
+// nothing had them drawn again.
+TEST(HarmonicsView, RegressionTheHarmonicsPageKeptShowingTheOldScaleAfterAScaleChange) {
+  TestApp();
+  KS_REQUIRE_DB_LIBRARY();
+  TVen::LoadingWaitMs = 0;
+  InstalledPageServices() = PageServices();
+  InstallHarmonicsPage(InstalledPageServices());
+  testing::FakePort port;
+  std::unique_ptr<TVen> view = OpenOnHarmonicsPage("demo.hxqo");
+  if (!view) GTEST_SKIP() << "no demonstration measurement";
+  GraficosPanel& panel = *view->Panel(kPageHarmonics);
+  for (const int32_t scale : {kScaleRms, kScalePercentFundamental}) {
+    std::vector<int> before;
+    for (TChart* chart : panel.charts) before.push_back(chart ? chart->RepaintCount() : 0);
+    view->SelectorHarmChange(scale);
+    ASSERT_EQ(view->measurement().config.Armon, scale);
+    for (int k = 0; k < kPanelCharts; ++k)
+      if (panel.shown[k] && panel.charts[k])
+        EXPECT_GT(panel.charts[k]->RepaintCount(), before[static_cast<size_t>(k)])
+            << "chart " << k << ", scale " << scale;
+  }
   view->UnsavedChanges = false;
   view->close();
   InstalledPageServices() = PageServices();

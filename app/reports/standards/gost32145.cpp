@@ -122,7 +122,7 @@ class Calculation {
       const uint8_t code = records->TypeCode(i);
       const RecordKind& kind = KindOf(code);
       const bool reference = scale_ != HarmonicScale::PercentOfFundamental && kind.family == Family::Medida &&
-                             (code == code::MedidaFund || charts::IsVoltageRmsReference(code));
+                             (code == code::MedidaFund || charts::IsVoltageRmsReference(code, in_.topology));
       if (kind.gost == GostRole::None && !reference) continue;
       OwnedRecord record = records->Copy(i);
       if (!record || record->type != kind.code) continue;

@@ -51,6 +51,7 @@ struct ReportInputs {
   // as it was).
   int32_t harmonicScale = 0;
   int32_t appMode = 0;
+  int32_t topology = 0;         // the Configuration's wiring topology (Topol)
   std::string language = "en";  // the user-interface language code
   std::string templateFolder;   // the program's templates folder, ending with "/"
   ReportCaptions captions;
