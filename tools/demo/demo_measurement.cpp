@@ -295,7 +295,7 @@ void EmitTrends(const Interval& in, Noise& n, EnergySoFar& energy, const std::fu
   for (const auto& [costCode, share] :
        {std::pair{code::CurrencyCostActive, 1.0}, {code::CurrencyCostReactive, 2.0}, {code::CurrencyCostTotal, 3.0}})
     EmitMedida(
-        sink, costCode, t, 0x08, [&](int) { return 0.02 * hours * share; }, 0.0);
+        sink, costCode, t, 0x08, [&, part = share](int) { return 0.02 * hours * part; }, 0.0);
   EmitMedida(
       sink, code::Mains1V3s, t, 0x07, [&](int c) { return 2.0 + 0.5 * c + in.load; }, 0.2);
   EmitMedida(
