@@ -227,7 +227,9 @@ TEST_F(MonitorDownload, RegressionTheCardMonitorsGostReportGaveHarmonicsAtAnothe
     in.templateFolder = BinDir() + "/templates/";
     in.language = language;
     ASSERT_TRUE(in.limits);
-    EXPECT_EQ(in.harmonicScale, scale);
+    // The store keeps no fundamental record: every change from %H1 needs one,
+    // so the page stays in %H1 and both reports give its figures.
+    EXPECT_EQ(in.harmonicScale, 0);
     ks::reports::Gost32145Results results;
     ks::reports::ComputeGost32145(in, results);
     const ks::reports::str_map en = ks::reports::Build50160Items(in);

@@ -327,7 +327,7 @@ TEST(ReportDialog, RegressionTheMonitorFilesGostReportGaveHarmonicsAtAnotherScal
       o.view->SelectorHarmChange(scale);  // the Harmonics page's scale list
       reports::ReportInputs in = o.view->ReportInputsSnapshot();
       // The file has no fundamental record: every change from %H1 needs one,
-      // so the page stays in %H1 (the download test covers the other scales).
+      // so the page stays in %H1 (the report's own tests convert the others).
       ASSERT_EQ(in.harmonicScale, 0);
       reports::Gost32145Results results;
       reports::ComputeGost32145(in, results);
