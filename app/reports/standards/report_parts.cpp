@@ -38,14 +38,45 @@ std::string LimitValueText(size_t i, const char* field, size_t width, const show
   return QuantityFieldText(q, field, width, locale);
 }
 
+namespace {
+
+// The instrument's parameter ids of a monitor store's result lines.
+constexpr uint32_t kParVrms = 78;         // PAR_PQM_VRMS
+constexpr uint32_t kParFlicker = 80;      // PAR_PQM_FLCK
+constexpr uint32_t kParUnbalance = 85;    // the unbalance of the voltages
+constexpr uint32_t kParFrequency = 86;    // PAR_PQM_FREQUENCY
+constexpr uint32_t kParSignal1 = 94;      // PAR_PQM_MSIG1
+constexpr uint32_t kParSignal2 = 95;      // PAR_PQM_MSIG2
+constexpr uint32_t kParFlickerPst = 198;  // PAR_PQM_FLCK_PST
+constexpr uint32_t kParFirstHarmonic = 300, kParLastHarmonic = 324;
+
+// A result line's parameter: the prefix of its report keys (none: it has no
+// keys of its own), whether the keys name the phase, and its quantity.
+struct ResultParameter {
+  uint32_t id;
+  const char* prefix;
+  bool perPhase;
+  Quantity quantity;
+};
+
+constexpr ResultParameter kResultParameters[] = {
+    {kParVrms, "Rms", true, Quantity::Volts},           {kParFlicker, "Flc", true, Quantity::Flicker},
+    {kParUnbalance, "Unb", false, Quantity::Percent},   {kParFrequency, "PFreq", false, Quantity::Hertz},
+    {kParSignal1, "M1", true, Quantity::Percent},       {kParSignal2, "M2", true, Quantity::Percent},
+    {kParFlickerPst, nullptr, true, Quantity::Flicker},
+};
+
+const ResultParameter* ResultParameterOf(uint32_t id) {
+  for (const ResultParameter& p : kResultParameters)
+    if (p.id == id) return &p;
+  return nullptr;
+}
+
+}  // namespace
+
 Quantity ResultQuantity(uint32_t parameter) {
-  switch (parameter) {
-    case 78: return Quantity::Volts;
-    case 80:
-    case 198: return Quantity::Flicker;
-    case 86: return Quantity::Hertz;
-    default: return Quantity::Percent;  // unbalance, signalling, THD and the harmonics
-  }
+  const ResultParameter* p = ResultParameterOf(parameter);
+  return p ? p->quantity : Quantity::Percent;  // THD and the harmonics
 }
 
 std::string PhaseName(char nomFa, int phase) {
@@ -71,16 +102,11 @@ void AppendDeviceKeys(str_map& items, const MonitorDeviceTexts& d, const shown::
 
 std::string ResultKeyPrefix(uint32_t parameter, uint32_t phase) {
   const std::string n = std::to_string(static_cast<uint64_t>(phase) + 1);
-  if (parameter >= 300 && parameter <= 324) return "H" + std::to_string(parameter - 299) + "-L" + n + "-";
-  switch (parameter) {
-    case 78: return "Rms-L" + n + "-";
-    case 80: return "Flc-L" + n + "-";
-    case 85: return "Unb-";
-    case 86: return "PFreq-";
-    case 94: return "M1-L" + n + "-";
-    case 95: return "M2-L" + n + "-";
-    default: return {};
-  }
+  if (parameter >= kParFirstHarmonic && parameter <= kParLastHarmonic)
+    return "H" + std::to_string(parameter - kParFirstHarmonic + 1) + "-L" + n + "-";
+  const ResultParameter* p = ResultParameterOf(parameter);
+  if (!p || !p->prefix) return {};
+  return std::string(p->prefix) + (p->perPhase ? "-L" + n + "-" : "-");
 }
 
 std::string EventListText(const MonitorEventList& events, char nomFa, const ReportCaptions& captions,
