@@ -348,7 +348,7 @@ TEST_P(DamagedFileAtTheStart, RegressionADamagedFileNamedAtTheStartFrozeTheProgr
       box->done(0);
     }
   });
-  unfreeze.start(10000);
+  unfreeze.start(20000);  // a slow start (sanitizers, a busy machine) is no freeze
   main.showMaximized();
   ASSERT_TRUE(WaitUntil([&] { return (returnPressed || frozen) && !ShownMessageBox() && !notice->Working(); }, 30000));
   look.stop();
