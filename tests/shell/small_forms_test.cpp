@@ -18,6 +18,7 @@
 #include "app/model/util_program.h"
 #include "tests/shell/fake_seam.h"
 #include "tests/shell/qt_app.h"
+#include "tests/support/qt_default_locale.h"
 
 namespace ks::shell {
 namespace {
@@ -465,7 +466,11 @@ TEST(VerticalScale, DialogChartDestroyedByARefillChangesNothing) {
 
 TEST(VerticalScale, LimitsInTheUsersLocale) {
   TestApp();
-  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  {
+    const test::QtDefaultLocale c(QLocale::c());
+    EXPECT_EQ(TDialogoGraficos::FormatLimit(1234.5), "1234.5");
+  }
+  const test::QtDefaultLocale german(QLocale(QLocale::German, QLocale::Germany));
   EXPECT_EQ(TDialogoGraficos::FormatLimit(1234.5), "1234,5");
   EXPECT_EQ(TDialogoGraficos::FormatLimit(2.0), "2");
   EXPECT_EQ(TDialogoGraficos::FormatLimit(0.12345), "0,123");
@@ -479,8 +484,6 @@ TEST(VerticalScale, LimitsInTheUsersLocale) {
   EXPECT_TRUE(seam.messages.empty());
   EXPECT_EQ(f.view.panel.limits[1][0], 1.5);
   EXPECT_EQ(f.view.panel.limits[0][0], 2.25);
-  QLocale::setDefault(QLocale::c());
-  EXPECT_EQ(TDialogoGraficos::FormatLimit(1234.5), "1234.5");
 }
 
 TEST(VerticalScale, Screenshot) {

@@ -28,6 +28,7 @@
 #include "app/view/tven.h"
 #include "tests/shell/qt_app.h"
 #include "tests/support/german_locale.h"
+#include "tests/support/qt_default_locale.h"
 
 namespace ks::shell {
 namespace {
@@ -90,17 +91,18 @@ struct DemoOpen : ::testing::Test {
 // runtime, and the program never installed the user's locale into the kit.
 struct GermanDemoOpen : DemoOpen {
   std::unique_ptr<ks::test::GermanLocale> german;
+  std::unique_ptr<ks::test::QtDefaultLocale> germanQt;
   void SetUp() override {
     TestApp();  // the application first: it sets the C runtime's locale from the environment
     german = std::make_unique<ks::test::GermanLocale>();
     KS_REQUIRE_GERMAN_LOCALE(*german);
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    germanQt = std::make_unique<ks::test::QtDefaultLocale>(QLocale(QLocale::German, QLocale::Germany));
     InstallQtChartEnvironment();  // as the program does at start
     DemoOpen::SetUp();
   }
   void TearDown() override {
     DemoOpen::TearDown();
-    QLocale::setDefault(QLocale::c());
+    germanQt.reset();
     german.reset();
   }
 };

@@ -14,6 +14,7 @@
 #include "app/platform/shown_text.h"
 #include "app/view/load_pass.h"
 #include "tests/shell/qt_app.h"
+#include "tests/support/qt_default_locale.h"
 #include "tests/view/fake_port.h"
 #include "tests/view/view_fixture.h"
 
@@ -194,6 +195,7 @@ TEST_F(View, EnergyIntervalTextsFollowTheRecordingInterval) {
   const Case cases[] = {
       {0.2, "0", "0.5", QLocale::c()}, {0.2, "0", "0,5", QLocale(QLocale::German)}, {90.0, "1", "30", QLocale::c()}};
   const shown::Locale installed = shown::CurrentLocale();
+  const test::QtDefaultLocale before{QLocale()};
   for (const Case& c : cases) {
     // The user's locale as the program installs it at start.
     QLocale::setDefault(c.locale);
@@ -208,7 +210,6 @@ TEST_F(View, EnergyIntervalTextsFollowTheRecordingInterval) {
     EXPECT_EQ(V().EnergyInterval, Config().recordingInterval);
   }
   shown::InstallLocale(installed);
-  QLocale::setDefault(QLocale::c());
 }
 
 TEST_F(View, TorqueAndEfficiencyAloneTickTorqueAndRunNoFiller) {

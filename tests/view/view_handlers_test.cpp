@@ -20,6 +20,7 @@
 #include "tests/shell/fake_seam.h"
 #include "tests/shell/qt_app.h"
 #include "tests/support/german_locale.h"
+#include "tests/support/qt_default_locale.h"
 #include "tests/view/fake_port.h"
 #include "tests/view/view_fixture.h"
 
@@ -652,7 +653,7 @@ INSTANTIATE_TEST_SUITE_P(BothModes, TddBox, ::testing::Values('4', '5'), testing
 TEST_F(Handlers, GermanLoadCurrentSevenCommaFiveWasRefused) {
   test::GermanLocale german;
   KS_REQUIRE_GERMAN_LOCALE(german);
-  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  const test::QtDefaultLocale germanQt(QLocale(QLocale::German, QLocale::Germany));
   charts::InstallQtChartEnvironment();  // as the program does at start
   auto v = NewView({}, kAppNotSet, '4');
   Medida m;
@@ -667,7 +668,6 @@ TEST_F(Handlers, GermanLoadCurrentSevenCommaFiveWasRefused) {
   v->UpdateTdd();
   edit->setText("7,5");
   v->UpdateTdd();
-  QLocale::setDefault(QLocale::c());
   EXPECT_EQ(seam.texts(), (std::vector<std::string>{"Demand Load Current value is invalid. Please, modify it.",
                                                     "New Demand Load Current has been applied."}));
   EXPECT_EQ(v->measurement().config.demandCurrent, 7.5f);
