@@ -137,6 +137,7 @@ int TrendExponent(const Run& run, int i, const std::string& title) {
     case kPageFlicker: return Exponent(p, 0, i);
     case kPageMainsSignaling: return Contains(title, "%") ? 0 : Exponent(p, 0, i);
     case kPageEnergyLosses: {
+      if (i >= 0 && i < kPanelCharts && p.sharedAxisExponent[i] >= 0) return p.sharedAxisExponent[i];
       const std::string sel = run.view.ControlText("CBEnergyLosses");
       int row = -1;
       if (sel == Tx(Label::CadenaPowerLoss))

@@ -1,5 +1,7 @@
 #include "app/charts/energy_losses_page.h"
 
+#include <algorithm>
+
 #include "app/charts/auto_scale.h"
 #include "app/charts/kit/axis_title.h"
 #include "app/charts/panel_tables.h"
@@ -156,6 +158,15 @@ bool AnyChecked(const FillerView& view, const char* const (&boxes)[N]) {
 
 bool NewFirmware(const Configuration& config) { return config.firmwareNumber >= kLoadSourceLossFirmware; }
 
+// The larger of `so_far` and a row's exponent cells, entry by entry: the row
+// reads its entry channel k from cell k + entryShift of the panel's row.
+ExponentRow SharedExponents(ExponentRow so_far, const GraficosPanel* panel, int exponentRow, int entryShift) {
+  if (!panel) return so_far;
+  for (size_t k = 0; k + static_cast<size_t>(entryShift) < so_far.size(); ++k)
+    so_far[k] = std::max(so_far[k], panel->unitExponent[exponentRow][k + static_cast<size_t>(entryShift)]);
+  return so_far;
+}
+
 }  // namespace
 
 void TickDefaultLossBox(FillerView& view, const TrendPageHost& host) {
@@ -233,9 +244,20 @@ void FillEnergyLossCharts(FillerView& view, const TrendPageHost& host, TChart* c
   const bool newFirmware = NewFirmware(config);
   const bool perInterval = view.PageBoxChecked("CheckAcumLosses");
   CacheManager* cache = view.CurrentCache();
+  auto wanted = [&](const LossRow& r) { return view.PageBoxChecked(r.box) && Gated(counts, r); };
+  // The rows share the one axis: each is drawn in the largest unit any of
+  // them needs, so a total over 1 kW beside parts of some watts is no flat
+  // line at zero on the parts' scale.
+  ExponentRow exps{};
+  for (size_t i = 0; i < table.count; ++i)
+    if (wanted(table.rows[i])) exps = SharedExponents(exps, panel, table.exponentRow, table.rows[i].entryShift);
+  int exponents[8] = {};
+  for (size_t k = 0; k < 8; ++k) exponents[k] = exps[k];
+  const int exponent = exps[static_cast<size_t>(channel)];
+  if (panel) panel->sharedAxisExponent[channel] = exponent;
   for (size_t i = 0; i < table.count; ++i) {
     const LossRow& r = table.rows[i];
-    if (!view.PageBoxChecked(r.box) || !Gated(counts, r)) continue;
+    if (!wanted(r)) continue;
     const bool useNew = r.name == NameFrom::BoxOldMemoNew && newFirmware;
     const uint8_t kind = useNew ? r.newCode : r.code;
     std::string name;
@@ -245,13 +267,6 @@ void FillEnergyLossCharts(FillerView& view, const TrendPageHost& host, TChart* c
       name = texts::TxLine(Memo::MemoEnergyLoss, r.memoLine);
     else
       name = host.panelView ? host.panelView->ControlCaption(r.box) : std::string();
-
-    ExponentRow exps{};
-    int exponents[8] = {};
-    for (size_t k = 0; k + static_cast<size_t>(r.entryShift) < 8; ++k)
-      exponents[k] = exps[k] =
-          panel ? panel->unitExponent[table.exponentRow][k + static_cast<size_t>(r.entryShift)] : 0;
-    const int exponent = exps[static_cast<size_t>(channel)];
 
     if (cache && panel) {
       if (perInterval) {

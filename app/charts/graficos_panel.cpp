@@ -34,6 +34,7 @@ GraficosPanel::GraficosPanel()
   const double big = std::pow(10.0, 100);
   for (int i = 0; i < kPanelCharts; ++i) {
     shown[i] = exists[i] = manualLeft[i] = manualRight[i] = false;
+    sharedAxisExponent[i] = -1;
     charts[i] = nullptr;
     limits[0][i] = -big;
     limits[1][i] = big;

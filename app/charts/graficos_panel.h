@@ -24,6 +24,10 @@ class GraficosPanel {
   bool exists[kPanelCharts];
   bool applyToAllPreset;
   int32_t unitExponent[kUnitExponentRows][kPanelCharts];
+  // The exponent every trace of a chart was drawn in when its traces share
+  // one axis across several exponent cells (the Energy Losses page), so its
+  // read-out names the unit the axis shows; -1: each trace keeps its cell's.
+  int32_t sharedAxisExponent[kPanelCharts];
   bool zoomDragged;
   bool zoomArmed;
   int32_t seriesCountAtPress;

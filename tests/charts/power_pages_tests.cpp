@@ -366,6 +366,35 @@ TEST(FillEnergyLossCharts, RegressionLossesOfCurrentsWereInVAAndTheirTracesCould
   }
 }
 
+// demo.hxqo, Energy Losses, Power Loss: the axis read "Total (W, kW)" and Loss
+// Load Total, over 1 kW at its peaks, lay as a flat line at zero under its
+// parts of some tens of watts: each row was drawn in the unit of its own
+// exponent cell on the one axis. Every row of a chart is drawn in the largest
+// unit any of them needs, the axis names that one unit, and the read-out
+// takes it too.
+TEST(FillEnergyLossCharts, RegressionATotalInKilowattsLayAtZeroOnTheAxisOfItsPartsInWatts) {
+  LossView v;
+  v.config.firmwareNumber = kLoadSourceLossFirmware;
+  for (int k = 0; k < 4; ++k) v.Panel().unitExponent[11][4 + k] = 3;  // the totals' cells
+  v.AddMedida(code::LossLoadActive, testing::kWindowStart + testing::kMinute, 0x08, 10.0f);
+  v.AddMedida(code::LossLoadHarmonic, testing::kWindowStart + testing::kMinute, 0x08, 40.0f);
+  v.AddMedida(code::LossLoadTotal, testing::kWindowStart + testing::kMinute, 0x08, 1320.0f);
+  v.checked = {"CheckELActive", "CheckELHarmonic", "CheckELLoadTotal"};
+  v.Fill();
+  const TChart& chart = v.Chart(3);
+  EXPECT_EQ(chart.LeftAxis().Title.Caption, "Total (kW)");
+  const struct {
+    const char* series;
+    double kilowatts;
+  } traces[] = {{"Loss Load Active Avg", 0.01}, {"Loss Load Harmonic Avg", 0.04}, {"Loss Load Total Avg", 1.32}};
+  for (const auto& t : traces) {
+    const ChartSeries* s = testing::Titled(chart, t.series);
+    ASSERT_NE(s, nullptr) << t.series;
+    EXPECT_NEAR(s->YValue(0), t.kilowatts, 1e-6) << t.series;
+  }
+  EXPECT_EQ(v.Panel().sharedAxisExponent[3], 3) << "the read-out's unit";
+}
+
 TEST(FillEnergyLossCharts, LeftTitleTakesTheUnitsOfTheGatedRows) {
   struct Case {
     const char* choice;
