@@ -30,6 +30,9 @@ QString FileOfLanguage(const QString& stem, const QString& suffix, const QString
   for (const QString& candidate : {stem + lang + suffix, stem + lang.left(2) + suffix}) {
     if (QFileInfo(candidate).isReadable()) return candidate;
   }
+  // Neither is there (the documentation is left out): what the user misses
+  // is the file of their own language, so that is the one a message names.
+  if (!QFileInfo(fallback).isReadable() && lang.left(2) != QLatin1String("en")) return stem + lang.left(2) + suffix;
   return fallback;
 }
 

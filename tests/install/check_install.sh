@@ -192,7 +192,7 @@ help Manual1 en 0
 grep -qF "text The documentation is not installed on this system: $docs/manuals/Kestrum-en.pdf is missing." \
   "$work/probe.txt" || fail "Help > Manual without /usr/share/doc: $(cat "$work/probe.txt")"
 help Manual1 de 0
-grep -qF "text Die Dokumentation ist auf diesem System nicht installiert: $docs/manuals/Kestrum-en.pdf fehlt." \
+grep -qF "text Die Dokumentation ist auf diesem System nicht installiert: $docs/manuals/Kestrum-de.pdf fehlt." \
   "$work/probe.txt" || fail "Help > Manual without /usr/share/doc, in German: $(cat "$work/probe.txt")"
 mv "$docs.excluded" "$docs"
 echo "install: ok"

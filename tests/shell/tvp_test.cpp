@@ -126,9 +126,25 @@ TEST(TVP, CommandLineSwitchesAndExtensions) {
 
 TEST(TVP, ManualFallsBackByLanguage) {
   TestApp();
-  QStringList opened, saved;
-  TVP w({"kestrum"}, FakeServices(&opened, &saved, true, true));
-  EXPECT_TRUE(w.ManualPath().endsWith("manuals/Kestrum-en.pdf"));
+  // Only the English manual there: a German user gets it too.
+  const QString english = ProgramFolder() + "manuals/Kestrum-en.pdf";
+  ASSERT_TRUE(QDir().mkpath(ProgramFolder() + "manuals"));
+  {
+    QFile f(english);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4\n");
+  }
+  for (const char* language : {"de_DE", "en"}) {
+    qputenv("KESTRUM_TAVIK_LANG", language);
+    QStringList opened, saved;
+    TVP w({"kestrum"}, FakeServices(&opened, &saved, true, true));
+    EXPECT_EQ(w.ManualPath().toStdString(), english.toStdString()) << language;
+  }
+  QFile::remove(english);
+  QDir().rmdir(ProgramFolder() + "manuals");
+  qputenv("KESTRUM_TAVIK_LANG", "en");
+  ks::ReadLanguageCode();
+  qunsetenv("KESTRUM_TAVIK_LANG");
 }
 
 // The message box that tells of a help file that was not shown, answered
@@ -457,6 +473,33 @@ TEST(TVP, RegressionReadmeAndLicenceThatWereMissingOpenedNothingSilently) {
     }
     if (c.present) QFile::remove(folder + c.present);
     QDir().rmdir(folder + "license");
+  }
+  qputenv("KESTRUM_TAVIK_LANG", "en");
+  ks::ReadLanguageCode();
+  qunsetenv("KESTRUM_TAVIK_LANG");
+}
+
+// Without the documentation (a system that leaves out /usr/share/doc), a
+// German user was told in German that the English manual and readme were
+// missing: the message names the file of the user's own language.
+TEST(TVP, RegressionAGermanUserWithoutTheDocumentationWasToldTheEnglishFilesWereMissing) {
+  TestApp();
+  const QString folder = ProgramFolder();
+  struct Case {
+    const char* language;
+    const char* manual;
+    const char* readme;
+  } const cases[] = {
+      {"de_DE", "manuals/Kestrum-de.pdf", "Readme-de.txt"},
+      {"en", "manuals/Kestrum-en.pdf", "Readme.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    qputenv("KESTRUM_TAVIK_LANG", c.language);
+    QStringList opened, saved;
+    TVP w({"kestrum"}, FakeServices(&opened, &saved, true, true));
+    EXPECT_EQ(w.ManualPath().toStdString(), (folder + c.manual).toStdString());
+    EXPECT_EQ(w.ReadmePath().toStdString(), (folder + c.readme).toStdString());
   }
   qputenv("KESTRUM_TAVIK_LANG", "en");
   ks::ReadLanguageCode();
