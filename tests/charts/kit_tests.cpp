@@ -1103,6 +1103,48 @@ TEST(AxisLabels, LabelsInTheCornersOfTwoAxesDoNotOverlap) {
   }
 }
 
+// A downloaded card store's BN chart (225 V to 237 V, a step of 5 on a plot
+// shortened by a swell's mark room) drew its lowest label "225", moved up
+// into its chart, over "230" a text's height and a half above it. On charts
+// of every height from too small to roomy, no label of a vertical axis lies
+// over another, and each stands on its gridline.
+TEST(AxisLabels, RegressionAnEndLabelMovedIntoItsChartLayOverItsNeighbour) {
+  int moved = 0;
+  for (int height = 24; height <= 80; ++height) {
+    TChart chart;
+    chart.SetBounds(0, 0, 600, height);
+    chart.MarginTop = 0;
+    chart.MarginBottom = 0;
+    chart.TopAxis().Visible = false;
+    chart.Legend.Visible = false;
+    chart.BottomAxis().Labels = false;
+    TChartAxis& left = chart.LeftAxis();
+    left.Automatic = false;
+    left.Minimum = 225;
+    left.Maximum = 237;
+    left.RoundFirstLabel = true;
+    left.DesiredIncrement = 2;
+    auto* s = chart.AddNew<TFastLineSeries>();
+    s->AddXY(0, 227);
+    s->AddXY(1000, 235);
+    const std::vector<AxisLabel> labels = AxisLabels(left);
+    const std::string at = "a chart " + std::to_string(height) + " high";
+    EXPECT_FALSE(labels.empty()) << at;
+    if (labels.empty()) continue;
+    if (labels.front().Box.Bottom < left.CalcPosValue(labels.front().Value) + labels.front().Box.Height() / 2) ++moved;
+    for (size_t i = 0; i < labels.size(); ++i) {
+      const double y = left.CalcPosValue(labels[i].Value);
+      EXPECT_LE(labels[i].Box.Top, y + 1) << labels[i].Text << " of " << at;
+      EXPECT_GE(labels[i].Box.Bottom, y - 1) << labels[i].Text << " of " << at;
+      for (size_t j = i + 1; j < labels.size(); ++j)
+        EXPECT_FALSE(labels[i].Box.Top < labels[j].Box.Bottom && labels[j].Box.Top < labels[i].Box.Bottom)
+            << "\"" << labels[i].Text << "\" " << labels[i].Box.Top << ".." << labels[i].Box.Bottom << " over \""
+            << labels[j].Text << "\" " << labels[j].Box.Top << ".." << labels[j].Box.Bottom << " on " << at;
+    }
+  }
+  EXPECT_GT(moved, 0) << "no chart moved its lowest label in";
+}
+
 // Event value boxes at a chart's top edge were cut off by the plot's edge.
 TEST(Marks, MarksOfPointsAtTheEdgesStayWholeInsideThePlot) {
   TChart chart;

@@ -30,6 +30,7 @@
 #include "app/download/memory_estimate.h"
 #include "app/download/screen_import.h"
 #include "app/model/kestrum_db_binding.h"
+#include "app/model/record_bits.h"
 #include "app/model/records.h"
 #include "app/model/work_folder.h"
 #include "app/platform/shown_text.h"
@@ -770,6 +771,143 @@ TEST_F(DownloadDialog, RegressionThePreviewsStairsRanAlongTheTopOfItsFrame) {
     }
   }
   EXPECT_GT(drawn, 0);
+}
+
+// The step of a stair series that shows the value at x (-1 where none does):
+// a forward stair holds each point's value until the next point, an
+// inverted one from the point before up to it.
+int StairAt(const std::vector<double>& points, bool inverted, double x) {
+  for (size_t i = 0; i + 1 < points.size(); ++i) {
+    const double from = points[i], to = points[i + 1];
+    if (inverted ? x > from && x <= to : x >= from && x < to) return static_cast<int>(inverted ? i + 1 : i);
+  }
+  return -1;
+}
+
+// The card's "Events 50 Hz": the preview's Vrms ph-n L1 Avg climbed from
+// 230.4 V to 231.4 V over the two hours, while the downloaded store climbed
+// 0.1 V a minute from 230.4 V to about 242 V; the "Power wave" store
+// previewed 10.5 V. Each overview pixel held one record's values, and the
+// preview drew each over the period before its own. For every logger store
+// of the card, every parameter and channel the preview offers: each stair of
+// its maximum, average and minimum is the aggregate of the downloaded
+// records of its period (the largest maximum, the smallest minimum, the mean
+// of the averages to the card's raw step), every stair holds records, and
+// every record lies under a stair.
+TEST_F(DownloadDialog, RegressionTheCardsPreviewPromisedOtherValuesThanItsDownloadBrought) {
+  // The downloaded records of a parameter: their kind and the first channel
+  // of their mask (the currents' L1 is channel 4).
+  struct Kind {
+    int32_t parameter;
+    uint8_t type;
+    int firstChannel;
+    bool single;
+  };
+  const Kind kinds[] = {
+      {1, ks::code::RMSVoltPhN, 0, false}, {6, ks::code::RMSCurrent, 4, false}, {4, ks::code::Frecuencia, 0, true}};
+  struct Shown {
+    int32_t parameter;
+    int channel;
+    bool inverted;
+    std::vector<double> x, max, avg, min;
+  };
+  int stores = 0, stairs = 0;
+  for (const ts::DataStore& store : made_.stores) {
+    if (store.kind == 1) continue;  // a monitor has no preview
+    SCOPED_TRACE(store.title);
+    ++stores;
+    dialog_->show();
+    dialog_->OpenCardFolder(card_, false);
+    Select(store.id);
+    ASSERT_TRUE(seam_.messages.empty()) << seam_.messages.front().text;
+    const double interval = dialog_->session().Interval;
+    ASSERT_GT(interval, 0.0);
+    std::vector<Shown> shown;
+    QRadioButton* channels[] = {dialog_->RB_L1, dialog_->RB_L2, dialog_->RB_L3, dialog_->RB_N};
+    for (int line = 0; line < dialog_->ListaParametros->count(); ++line) {
+      dialog_->ListaParametros->setCurrentRow(line);
+      dialog_->ListaParametrosClick();
+      const int32_t id = dialog_->ListaParametros->item(line)->data(Qt::UserRole).toInt();
+      for (int c = 0; c < 4; ++c) {
+        if (!channels[c]->isEnabled()) continue;
+        channels[c]->click();
+        const TChart& chart = dialog_->previewChart();
+        ASSERT_EQ(chart.SeriesCount(), 3) << "parameter " << id << " channel " << c;
+        const auto* line0 = static_cast<const TFastLineSeries*>(chart.Series(0));
+        Shown s{id,
+                c,
+                line0->InvertedStairs,
+                line0->XValues(),
+                line0->YValues(),
+                chart.Series(1)->YValues(),
+                chart.Series(2)->YValues()};
+        shown.push_back(std::move(s));
+      }
+    }
+    ASSERT_FALSE(shown.empty());
+
+    dialog_->BotonDownloadClick();
+    ASSERT_TRUE(seam_.messages.empty()) << seam_.messages.front().text;
+    ASSERT_FALSE(handOver_.views.empty());
+    const ks::vector& records = handOver_.views.back()->measurement().records;
+    for (const Shown& s : shown) {
+      const std::string what = "parameter " + std::to_string(s.parameter) + " channel " + std::to_string(s.channel);
+      const Kind* kind = nullptr;
+      for (const Kind& k : kinds)
+        if (k.parameter == s.parameter) kind = &k;
+      ASSERT_NE(kind, nullptr) << "no record kind known for " << what;
+      const ts::Parameter* made = nullptr;
+      for (const ts::Parameter& p : store.parameters)
+        if (static_cast<int32_t>(p.id) == s.parameter) made = &p;
+      ASSERT_NE(made, nullptr) << what;
+      const double rawStep = made->factor[static_cast<size_t>(s.channel)];
+      // The records under each stair: largest maximum, smallest minimum, sum of the averages.
+      struct Under {
+        int n = 0;
+        double max = -1e30, min = 1e30, sum = 0;
+      };
+      std::vector<Under> under(s.x.size());
+      int downloaded = 0;
+      for (int32_t i = 0; i < records.ItemCount(); ++i) {
+        const ks::Base* r = records.ItemAt(i);
+        if (r->type != kind->type) continue;
+        ++downloaded;
+        double max = 0, avg = 0, min = 0;
+        if (kind->single) {
+          const auto& u = static_cast<const ks::UnbalanceVn&>(*r);
+          max = u.maxValue, avg = u.avgValue, min = u.minValue;
+        } else {
+          const auto& m = static_cast<const ks::Medida&>(*r);
+          const int slot = ks::MaskBitSlot(kind->firstChannel + s.channel, m.mask);
+          ASSERT_GE(slot, 0) << what;
+          const auto at = static_cast<size_t>(slot);
+          max = m.maxValues[at], avg = m.avgValues[at], min = m.minValues[at];
+        }
+        // A record stands at its interval's end.
+        const int k = StairAt(s.x, s.inverted, r->timeStamp - interval / 2);
+        ASSERT_GE(k, 0) << what << ": the record of " << r->timeStamp << " lies under no stair";
+        Under& u = under[static_cast<size_t>(k)];
+        ++u.n;
+        u.max = std::max(u.max, max);
+        u.min = std::min(u.min, min);
+        u.sum += avg;
+      }
+      EXPECT_EQ(downloaded, static_cast<int>(store.records)) << what;
+      for (size_t k = 0; k < under.size(); ++k) {
+        const Under& u = under[k];
+        const bool wide = s.inverted ? k > 0 && s.x[k] > s.x[k - 1] : k + 1 < s.x.size() && s.x[k + 1] > s.x[k];
+        if (!wide) continue;
+        ++stairs;
+        const std::string at = what + ", the stair at " + std::to_string(s.x[k]);
+        ASSERT_GT(u.n, 0) << at << " holds no downloaded record";
+        EXPECT_NEAR(s.max[k], u.max, 1e-4) << at << ": Max";
+        EXPECT_NEAR(s.min[k], u.min, 1e-4) << at << ": Min";
+        EXPECT_NEAR(s.avg[k], u.sum / u.n, rawStep / 2 + 1e-4) << at << ": Avg";
+      }
+    }
+  }
+  EXPECT_EQ(stores, 4);
+  EXPECT_GT(stairs, 0);
 }
 
 TEST_F(DownloadDialog, PreviewSeriesOnTheKitModel) {

@@ -167,7 +167,7 @@ class EndToEnd : public ::testing::Test {
       EXPECT_EQ(r.mask, 0x0F);
       for (uint32_t c = 0; c < 4; ++c) {
         auto value = [&](uint32_t w) {
-          return static_cast<float>(static_cast<int16_t>(made.values.Word(p, c, w)) * double{0.1f});
+          return static_cast<float>(static_cast<int16_t>(ts::OverviewWord(made, p, c, w)) * double{0.1f});
         };
         EXPECT_EQ(r.minValues[c], value(0)) << p << " " << c;
         EXPECT_EQ(r.maxValues[c], value(1)) << p << " " << c;

@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -100,6 +105,180 @@ TEST(StoreMaker, EventStoresTrendsAreMainsValues) {
     }
     for (const ts::Event& e : s.events) EXPECT_LE(e.level, 2.5 * s.setup.uDin) << s.title;
   }
+}
+
+// A logger store's trend and overview as the card's files hold them, read by
+// their own layouts: TRD.IDX gives each trend file's records and their times,
+// MEAS.ADM the seconds an overview pixel spans, and each record and pixel of
+// TRD%05u.DAT and TRD.OVR holds every logged value's words minimum, maximum,
+// average and status.
+using Words = std::vector<std::array<int16_t, 4>>;  // by logged value
+struct CardTrend {
+  uint64_t stepMs = 0;
+  std::vector<uint64_t> times;  // instrument ms, each record's
+  std::vector<Words> records, pixels;
+  uint32_t pixelSeconds = 0;
+};
+
+uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
+  return static_cast<uint32_t>(U16(b, at)) | static_cast<uint32_t>(U16(b, at + 2)) << 16;
+}
+
+std::vector<Words> ValueRecords(const std::vector<uint8_t>& file, uint32_t values) {
+  std::vector<Words> out;
+  for (size_t at = 4; values && at + values * 8 <= file.size(); at += values * 8) {
+    Words w(values);
+    for (uint32_t v = 0; v < values; ++v)
+      for (size_t k = 0; k < 4; ++k) w[v][k] = static_cast<int16_t>(U16(file, at + v * 8 + k * 2));
+    out.push_back(w);
+  }
+  return out;
+}
+
+CardTrend ReadCardTrend(const fs::path& dat) {
+  CardTrend t;
+  const std::vector<uint8_t> index = ReadAll(dat / "TREND" / "TRD.IDX");
+  uint32_t values = 0;
+  for (size_t at = 4; at + 20 <= index.size() && U16(index, at) != 0xFFFF; at += 20) {
+    const uint16_t file = U16(index, at), n = U16(index, at + 2);
+    const uint64_t start = uint64_t{U32(index, at + 4)} * 1000 + U16(index, at + 8);
+    const uint64_t end = uint64_t{U32(index, at + 12)} * 1000 + U16(index, at + 16);
+    if (n > 1 && t.stepMs == 0) t.stepMs = (end - start) / (n - 1u);
+    char name[16];
+    std::snprintf(name, sizeof name, "TRD%05u.DAT", file);
+    const std::vector<uint8_t> bytes = ReadAll(dat / "TREND" / name);
+    if (values == 0 && n) values = static_cast<uint32_t>((bytes.size() - 4) / (8u * n));
+    const std::vector<Words> records = ValueRecords(bytes, values);
+    for (size_t r = 0; r < records.size(); ++r) {
+      t.times.push_back(start + r * t.stepMs);
+      t.records.push_back(records[r]);
+    }
+  }
+  t.pixels = ValueRecords(ReadAll(dat / "TREND" / "TRD.OVR"), values);
+  // MEAS.ADM: the revision, then chunks of an id, a size and the data; the
+  // logger chunk 21 keeps the pixel's seconds at 40.
+  const std::vector<uint8_t> adm = ReadAll(dat / "MEAS.ADM");
+  for (size_t at = 4; at + 8 <= adm.size(); at += 8 + U32(adm, at + 4))
+    if (U32(adm, at) == 21) t.pixelSeconds = U32(adm, at + 8 + 40);
+  return t;
+}
+
+fs::path MadeCard(const char* folder, const ts::Card& card) {
+  const fs::path root = fs::path(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") / folder;
+  fs::remove_all(root);
+  ts::MakeCard(root.string(), card);
+  return root;
+}
+
+fs::path DataFolder(const fs::path& root, uint32_t id) {
+  char dat[16];
+  std::snprintf(dat, sizeof dat, "DAT%05u", id);
+  return root / "ZELVO" / "DATA" / dat;
+}
+
+// The card's overview held one record's values a pixel: "Events 50 Hz"
+// previewed Vrms ph-n L1 from 230.4 V to 231.4 V over two hours whose records
+// climbed to about 242 V. Each overview pixel of every logger store of the
+// card is the aggregate of the trend records of its period, as the instrument
+// writes it: the smallest minimum, the largest maximum and the mean of the
+// averages (to the raw step); a record stands at its interval's end, the
+// first at the start of the measurement plus one interval, and the pixels
+// span every record.
+TEST(StoreMaker, RegressionTheCardsOverviewPixelsHeldOneRecordEachNotTheirPeriods) {
+  const ts::Card card = ts::Profile("events");
+  const fs::path root = MadeCard("store_maker_overview", card);
+  int stores = 0;
+  for (const ts::DataStore& s : card.stores) {
+    if (s.kind == 1) continue;  // a monitor keeps no trend
+    SCOPED_TRACE(s.title);
+    ++stores;
+    const CardTrend t = ReadCardTrend(DataFolder(root, s.id));
+    ASSERT_FALSE(t.records.empty());
+    ASSERT_FALSE(t.pixels.empty());
+    ASSERT_GT(t.stepMs, 0u);
+    ASSERT_GT(t.pixelSeconds, 0u);
+    const uint64_t start = t.times.front() - t.stepMs, span = uint64_t{t.pixelSeconds} * 1000;
+    size_t spanned = 0;
+    for (size_t k = 0; k < t.pixels.size(); ++k) {
+      std::vector<size_t> of;  // the records of the pixel's period
+      for (size_t r = 0; r < t.records.size(); ++r)
+        if (t.times[r] > start + k * span && t.times[r] <= start + (k + 1) * span) of.push_back(r);
+      ASSERT_FALSE(of.empty()) << "pixel " << k << " spans no record";
+      spanned += of.size();
+      for (size_t v = 0; v < t.pixels[k].size(); ++v) {
+        int lo = 1 << 20, hi = -(1 << 20);
+        double sum = 0;
+        for (size_t r : of) {
+          lo = std::min<int>(lo, t.records[r][v][0]);
+          hi = std::max<int>(hi, t.records[r][v][1]);
+          sum += t.records[r][v][2];
+        }
+        const std::string at = "pixel " + std::to_string(k) + " value " + std::to_string(v);
+        EXPECT_EQ(t.pixels[k][v][0], lo) << at << ": minimum";
+        EXPECT_EQ(t.pixels[k][v][1], hi) << at << ": maximum";
+        EXPECT_LE(std::abs(t.pixels[k][v][2] - sum / static_cast<double>(of.size())), 0.5) << at << ": average";
+      }
+    }
+    EXPECT_EQ(spanned, t.records.size());
+  }
+  EXPECT_EQ(stores, 4);
+  fs::remove_all(root);
+}
+
+// The card's loggers climbed 0.1 V a minute from 230.4 V to about 242 V over
+// their two hours, their currents and frequency with them, and the "Power
+// wave" store logged 10.4 V. Every record of every logger store of the card,
+// as its files hold it, is one of a supply: the phase voltages' averages
+// within 2 % of the nominal voltage, their minimum and maximum within 10 % of
+// it, the neutral to ground below 10 V, the currents above 0.5 A and within
+// the clamp's range, the frequency within 0.1 % of the nominal one.
+TEST(StoreMaker, RegressionTheCardsLoggersClimbedAwayFromTheMains) {
+  const ts::Card card = ts::Profile("events");
+  const fs::path root = MadeCard("store_maker_mains", card);
+  int stores = 0;
+  for (const ts::DataStore& s : card.stores) {
+    if (s.kind == 1) continue;
+    SCOPED_TRACE(s.title);
+    ++stores;
+    const CardTrend t = ReadCardTrend(DataFolder(root, s.id));
+    ASSERT_FALSE(t.records.empty());
+    const double nominal = s.setup.uDin, frequency = s.setup.fDin == 0 ? 50 : s.setup.fDin == 1 ? 60 : 400;
+    uint32_t value = 0;
+    for (const ts::Parameter& p : s.parameters) {
+      for (uint32_t c = 0; c < 4; ++c) {
+        if (!(p.mask & (1u << c))) continue;
+        for (size_t r = 0; r < t.records.size(); ++r) {
+          const auto& w = t.records[r].at(value);
+          auto scaled = [&](size_t k) { return p.offset[c] + p.factor[c] * static_cast<double>(w[k]); };
+          const double min = scaled(0), max = scaled(1), avg = scaled(2);
+          const std::string at = "parameter " + std::to_string(p.id) + " channel " + std::to_string(c) + " record " +
+                                 std::to_string(r) + ": " + std::to_string(min) + " / " + std::to_string(avg) + " / " +
+                                 std::to_string(max);
+          EXPECT_LE(min, avg) << at;
+          EXPECT_LE(avg, max) << at;
+          if (p.id == 1 && c < 3) {
+            EXPECT_NEAR(avg, nominal, 0.02 * nominal) << at;
+            EXPECT_GE(min, 0.9 * nominal) << at;
+            EXPECT_LE(max, 1.1 * nominal) << at;
+          }
+          if (p.id == 1 && c == 3) {
+            EXPECT_LT(max, 10.0) << at;
+          }
+          if (p.id == 6) {
+            EXPECT_GT(min, 0.5) << at;
+            EXPECT_LT(max, c < 3 ? s.setup.phaseAmpRange : s.setup.neutralAmpRange) << at;
+          }
+          if (p.id == 4) {
+            EXPECT_NEAR(min, frequency, 0.001 * frequency) << at;
+            EXPECT_NEAR(max, frequency, 0.001 * frequency) << at;
+          }
+        }
+        ++value;
+      }
+    }
+  }
+  EXPECT_EQ(stores, 4);
+  fs::remove_all(root);
 }
 
 }  // namespace

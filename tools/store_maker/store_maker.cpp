@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -93,14 +94,60 @@ uint32_t LoggedValueCount(const DataStore& s) {
   return n;
 }
 
-// A trend or overview file: revision, then per record every logged value's four words.
-std::vector<uint8_t> ValueFile(const DataStore& s, uint32_t firstRecord, uint32_t records) {
+uint64_t StartMsOf(const DataStore& s) { return uint64_t{s.startSeconds} * 1000 + s.startMs; }
+
+// The interval in milliseconds: the sub-second codes 0..4, then whole seconds.
+uint64_t IntervalMs(const DataStore& s) {
+  constexpr uint64_t kSubSecond[5] = {25, 50, 100, 250, 500};
+  return s.interval < 5 ? kSubSecond[s.interval] : uint64_t{s.IntervalSeconds()} * 1000;
+}
+
+// A deterministic scatter in [0, 1] of a record, a value and a salt.
+double Scatter(uint32_t record, uint32_t value, uint32_t salt) {
+  uint32_t h = record * 0x9E3779B1u ^ (value + 1) * 0x85EBCA77u ^ (salt + 1) * 0xC2B2AE3Du;
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  h ^= h >> 12;
+  h *= 0x297A2D39u;
+  h ^= h >> 15;
+  return static_cast<double>(h & 0xFFFFu) / 65535.0;
+}
+
+// The minimum, maximum, average and status of overview pixel k's value v:
+// the smallest minimum, the largest maximum and the mean of the averages (to
+// the nearest raw step) of the trend records of the pixel's period.
+std::array<uint16_t, 4> PixelWords(const DataStore& s, uint32_t pixel, uint32_t value) {
+  const PixelRecords span = RecordsOfPixel(s, pixel);
+  int16_t lo = std::numeric_limits<int16_t>::max(), hi = std::numeric_limits<int16_t>::min();
+  int64_t sum = 0;
+  for (uint32_t r = span.first; r < span.first + span.count; ++r) {
+    lo = std::min(lo, static_cast<int16_t>(s.values.Word(r, value, 0)));
+    hi = std::max(hi, static_cast<int16_t>(s.values.Word(r, value, 1)));
+    sum += static_cast<int16_t>(s.values.Word(r, value, 2));
+  }
+  const auto mean = static_cast<int16_t>(std::lround(static_cast<double>(sum) / span.count));
+  return {static_cast<uint16_t>(lo), static_cast<uint16_t>(hi), static_cast<uint16_t>(mean), 0};
+}
+
+// A trend file: revision, then per record every logged value's four words.
+std::vector<uint8_t> TrendFile(const DataStore& s, uint32_t firstRecord, uint32_t records) {
   Bytes out;
   out.Add<uint32_t>(s.revision);
   const uint32_t values = LoggedValueCount(s);
   for (uint32_t r = firstRecord; r < firstRecord + records; ++r)
     for (uint32_t v = 0; v < values; ++v)
       for (uint32_t w = 0; w < 4; ++w) out.Add<uint16_t>(s.values.Word(r, v, w));
+  return out.b;
+}
+
+// The overview file: revision, then per pixel every logged value's four words.
+std::vector<uint8_t> OverviewFile(const DataStore& s) {
+  Bytes out;
+  out.Add<uint32_t>(s.revision);
+  const uint32_t values = LoggedValueCount(s);
+  for (uint32_t k = 0; k < s.pixels; ++k)
+    for (uint32_t v = 0; v < values; ++v)
+      for (uint16_t w : PixelWords(s, k, v)) out.Add<uint16_t>(w);
   return out.b;
 }
 
@@ -111,13 +158,11 @@ void WriteTrend(const fs::path& dat, const DataStore& s) {
   if (s.recordsPerFile == 0) throw std::invalid_argument("recordsPerFile 0");
   Bytes index;
   index.Add<uint32_t>(s.revision);
-  // The interval in milliseconds: the sub-second codes 0..4, then whole seconds.
-  constexpr uint64_t kSubSecond[5] = {25, 50, 100, 250, 500};
-  const uint64_t step = s.interval < 5 ? kSubSecond[s.interval] : uint64_t{s.IntervalSeconds()} * 1000;
+  const uint64_t step = IntervalMs(s);
   uint16_t file = 1;
   for (uint32_t first = 0; first < s.records; first += s.recordsPerFile, ++file) {
     const uint32_t n = std::min(s.recordsPerFile, s.records - first);
-    const uint64_t start = uint64_t{s.startSeconds} * 1000 + s.startMs + first * step, end = start + (n - 1) * step;
+    const uint64_t start = StartMsOf(s) + first * step, end = start + (n - 1) * step;
     index.Add<uint16_t>(file);
     index.Add<uint16_t>(static_cast<uint16_t>(n));
     index.Add<uint32_t>(static_cast<uint32_t>(start / 1000));
@@ -126,12 +171,12 @@ void WriteTrend(const fs::path& dat, const DataStore& s) {
     index.Add<uint32_t>(static_cast<uint32_t>(end / 1000));
     index.Add<uint16_t>(static_cast<uint16_t>(end % 1000));
     index.AddZeros(2);
-    WriteFile(dat / "TREND" / Numbered("TRD%05u.DAT", file), ValueFile(s, first, n));
+    WriteFile(dat / "TREND" / Numbered("TRD%05u.DAT", file), TrendFile(s, first, n));
   }
   index.Add<uint16_t>(0xFFFF);
   index.AddZeros(18);
   WriteFile(dat / "TREND" / "TRD.IDX", index.b);
-  WriteFile(dat / "TREND" / "TRD.OVR", ValueFile(s, 0, s.pixels));
+  WriteFile(dat / "TREND" / "TRD.OVR", OverviewFile(s));
 }
 
 void AddChunk(Bytes& out, uint32_t id, const std::vector<uint8_t>& data) {
@@ -344,8 +389,6 @@ uint32_t OldEventWord(uint32_t w) {
   return (w & 0x1Fu) | ((w >> 6) & 3u) << 5 | ((w >> 8) & 31u) << 7 | ((w >> 13) & 1u) << 12 | ((w >> 14) & 3u) << 13 |
          ((w >> 16) & 7u) << 15;
 }
-
-uint64_t StartMsOf(const DataStore& s) { return uint64_t{s.startSeconds} * 1000 + s.startMs; }
 
 // A waveform record at t (instrument ms): first word, time, 8 x 900 samples,
 // then (not in the short records of revisions 1 and 2) its start and end.
@@ -609,6 +652,34 @@ uint32_t Event::Word() const {
          (uint32_t{harmonic} & 31u) << 8 | (crossing ? 1u << 13 : 0u) | (captured ? 1u << 18 : 0u);
 }
 
+uint16_t ValueFormula::Word(uint32_t record, uint32_t value, uint32_t word) const {
+  if (word >= 3) return 0;
+  int64_t avg = int64_t{base} + int64_t{record} * recordStep + int64_t{value} * valueStep + wordStep;
+  int64_t below = wordStep, above = wordStep;
+  if (swing && swingRecords) {
+    // A slow wave, each value on a phase of its own, and a little scatter.
+    constexpr double kTurn = 6.283185307179586;
+    const double phase = kTurn * (static_cast<double>(record % swingRecords) / swingRecords + value / 5.0);
+    avg += std::lround(swing * (0.8 * std::sin(phase) + 0.2 * (2.0 * Scatter(record, value, 0) - 1.0)));
+    below += std::lround(wordStep * 0.5 * Scatter(record, value, 1));
+    above += std::lround(wordStep * 0.5 * Scatter(record, value, 2));
+  }
+  const int64_t w = word == 0 ? avg - below : word == 1 ? avg + above : avg;
+  return static_cast<uint16_t>(w & 0xFFFF);
+}
+
+PixelRecords RecordsOfPixel(const DataStore& s, uint32_t pixel) {
+  const uint64_t step = IntervalMs(s);
+  const uint64_t n = std::max<uint64_t>(step ? uint64_t{s.pixelSeconds} * 1000 / step : 0, 1);
+  const uint64_t first = uint64_t{pixel} * n;
+  const uint64_t count = first < s.records ? std::min<uint64_t>(n, s.records - first) : n;
+  return {static_cast<uint32_t>(first), static_cast<uint32_t>(count)};
+}
+
+uint16_t OverviewWord(const DataStore& s, uint32_t pixel, uint32_t value, uint32_t word) {
+  return word < 4 ? PixelWords(s, pixel, value)[word] : 0;
+}
+
 uint32_t DataStore::IntervalSeconds() const {
   constexpr uint32_t kSeconds[16] = {1, 2, 3, 5, 10, 15, 30, 60, 300, 600, 900, 1800, 3600, 7200, 10800, 21600};
   return interval >= 5 && interval <= 20 ? kSeconds[interval - 5] : 0;
@@ -761,19 +832,45 @@ DataStore TrendLogger() {
   return s;
 }
 
+namespace {
+
+// The phase voltages in tenths of a volt above 220 V, the neutral to ground
+// in hundredths of a volt.
+const Parameter kMainsVoltage{1, 0, 0x0F, {0.1f, 0.1f, 0.1f, 0.01f}, {220, 220, 220, 0}};
+
+// The words of a supply: value v's average at 90 + 20 v raw steps (with the
+// voltage's scaling 229 V, 231 V and 233 V, the neutral 1.5 V; with the
+// current's 8.5 A to 10.5 A; the frequency's its nominal one), wandering by
+// at most 12 steps over two hours of one-minute records, the minimum and the
+// maximum 20 to 30 steps below and above it.
+ValueFormula MainsValues() {
+  ValueFormula f;
+  f.base = 70;
+  f.recordStep = 0;
+  f.valueStep = 20;
+  f.wordStep = 20;
+  f.swing = 12;
+  f.swingRecords = 120;
+  return f;
+}
+
+}  // namespace
+
 DataStore EventLogger(uint32_t id, uint32_t frequencyCode) {
   DataStore s = Profile("download").stores[0];
   s.id = id;
   s.title = "Events " + std::to_string(frequencyCode == 0 ? 50 : frequencyCode == 1 ? 60 : 400) + " Hz";
   s.setup.fDin = frequencyCode;
   s.startSeconds = 100000000 + id * 86400;
-  // Mains values at the store's frequency: phase voltages of 230 V to 247 V
-  // (the neutral to ground 1.5 V to 2.7 V), currents of 8 A to 17 A and a
-  // frequency within 0.2 % of the nominal one.
+  // Mains values at the store's frequency (MainsValues): phase voltages
+  // about 229 V, 231 V and 233 V (the neutral to ground about 1.5 V),
+  // currents about 8.5 A, 9.5 A and 10.5 A (4.6 A in the neutral) and the
+  // nominal frequency, each within a little of it.
   const float nominal = frequencyCode == 0 ? 50.0f : frequencyCode == 1 ? 60.0f : 400.0f;
-  s.parameters = {{1, 0, 0x0F, {0.1f, 0.1f, 0.1f, 0.01f}, {220, 220, 220, 0}},
+  s.parameters = {{1, 0, 0x0F, kMainsVoltage.factor, kMainsVoltage.offset},
                   {6, 0, 0x0F, {0.05f, 0.05f, 0.05f, 0.02f}, {0, 0, 0, 0}},
                   {4, 0, 0x01, {0.001f, 1, 1, 1}, {nominal - 0.25f, 0, 0, 0}}};
+  s.values = MainsValues();
   // Every event kind of the event word, a detail dip and one at the same
   // time stamp as a trend record (the third, two minutes in), each at a level
   // its kind could have: a dip to 78 % of the nominal voltage, an
@@ -869,7 +966,8 @@ DataStore PowerWaveStore(uint32_t id, uint32_t records) {
   s.interval = 5;            // one second
   s.duration = 0;
   s.startSeconds = 120000000;
-  s.parameters = {{1, 0, 0x0F, {0.1f, 0.1f, 0.1f, 0.1f}, {0, 0, 0, 0}}};
+  s.parameters = {{1, 0, 0x0F, kMainsVoltage.factor, kMainsVoltage.offset}};
+  s.values = MainsValues();
   // Trend records up to past the last waveform record: the whole measurement's
   // window (from one interval before the first record) holds every waveform record.
   s.records = (records * kWaveRecordMs + 999) / 1000 + 1;

@@ -18,19 +18,21 @@ namespace tavik::store {
 // The raw 16-bit words of the logged values, by their meaning as the
 // instrument logs them: word 0 the minimum, 1 the maximum, 2 the average and
 // 3 the status. Of value v (the v-th logged channel of the record) of record
-// r the minimum is base + r x recordStep + v x valueStep, the average one
-// wordStep above it and the maximum two (modulo 65536); the status is 0. The
-// overview pixels use the same formula with the pixel for the record.
+// r the average is base + r x recordStep + v x valueStep + wordStep, the
+// minimum wordStep below it and the maximum wordStep above it (modulo 65536);
+// the status is 0. With a swing the values are those of a supply rather than
+// a climb: each average wanders about its level by at most swing, slowly over
+// a period of swingRecords records and a little from one record to the next,
+// and its minimum and maximum lie between one and one and a half wordSteps
+// below and above it.
 struct ValueFormula {
   uint16_t base = 100;
   uint16_t recordStep = 1;
   uint16_t valueStep = 16;
   uint16_t wordStep = 4;
-  uint16_t Word(uint32_t record, uint32_t value, uint32_t word) const {
-    constexpr uint32_t kAbove[4] = {0, 2, 1, 0};  // min, max, avg, status
-    if (word >= 3) return 0;
-    return static_cast<uint16_t>(base + record * recordStep + value * valueStep + kAbove[word] * wordStep);
-  }
+  uint16_t swing = 0;
+  uint32_t swingRecords = 0;
+  uint16_t Word(uint32_t record, uint32_t value, uint32_t word) const;
 };
 
 // One logged parameter: its id (or harmonic character and number), the
@@ -230,6 +232,22 @@ struct DataStore {
   // The interval in seconds of the trend-interval code (0 for the sub-second codes and unknown ones).
   uint32_t IntervalSeconds() const;
 };
+
+// The records overview pixel k spans: the records of its pixelSeconds, from
+// record k x (pixelSeconds / interval), as far as the store logged them (one
+// record a pixel where the store gives no pixel time or its interval is
+// longer); a pixel past the store's last record, which a description may ask
+// for, spans the records the formula would have logged there.
+struct PixelRecords {
+  uint32_t first = 0, count = 1;
+};
+PixelRecords RecordsOfPixel(const DataStore& s, uint32_t pixel);
+
+// The words of overview pixel k's value v, as the instrument writes them:
+// the aggregate of the trend records of the pixel's period, the
+// smallest minimum, the largest maximum and the mean of the averages (to the
+// nearest raw step); the status 0.
+uint16_t OverviewWord(const DataStore& s, uint32_t pixel, uint32_t value, uint32_t word);
 
 struct StoredItem {
   uint32_t id = 1;

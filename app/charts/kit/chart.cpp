@@ -1373,6 +1373,9 @@ std::vector<AxisLabel> AxisLabels(const TChartAxis& axis) {
     const double y = m.Map(t.Value);
     if (y < r.Top - 1 || y > r.Bottom + 1) continue;
     const int top = std::max(highest, std::min(static_cast<int>(y) - h / 2, lowest));
+    // Labels a text's height apart touch; one moved in at an end of the axis
+    // would lie over its neighbour, which is then left out.
+    if (!out.empty() && top < out.back().Box.Bottom && top + h > out.back().Box.Top) continue;
     const int w = tm.TextWidth(axis.LabelsFont, t.Text);
     const int left = axis.OtherSide() ? x + 4 : x - 4 - w;
     out.push_back({std::move(t.Text), {left, top, left + w, top + h}, t.Value});

@@ -902,7 +902,8 @@ bool LegendTakesRoom(const TChart& chart);
 // moved in so that its box stays inside the chart (charts stacked in a panel
 // overlap by a pixel, and a label hanging over the edge would be cut or
 // drawn under the next chart's). A label of a horizontal axis that would
-// touch the one before it is left out.
+// touch the one before it is left out, and one of a vertical axis that would
+// lie over the one before it (an end's label moved in over its neighbour).
 struct AxisLabel {
   std::string Text;
   PixelRect Box;

@@ -74,8 +74,10 @@ void DrawPreviewSeries(TChart& chart, const std::vector<std::unique_ptr<RMSVoltP
     s->Title = l.title;
     s->SeriesColor = l.colour;
     s->XDateTime = true;
+    // A preview record stands at the start of its overview pixel and holds
+    // until the next one: the stair runs forward from each point.
     s->Stairs = true;
-    s->InvertedStairs = true;
+    s->InvertedStairs = false;
     series.push_back(s);
   }
   const size_t k = static_cast<size_t>(std::clamp(choice.channel, 0, 3));
