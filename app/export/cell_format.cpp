@@ -103,36 +103,46 @@ std::string TimeText(double dateTime, const charts::LabelLocale& locale) {
 }
 
 void AppendTimeText(std::string& out, double dateTime, const charts::LabelLocale& locale) {
-  // The common long time "hh:nn:ss" is written here, the date of a day once;
-  // any other format goes through the picture formatting.
-  if (locale.LongTimeFormat != "hh:nn:ss" || !std::isfinite(dateTime) || dateTime < 0) {
-    out += charts::FormatDateTimePicture("ddddd\ttt.zzz", dateTime, locale);
+  const charts::DateTimeParts t = charts::DecodeDateTime(dateTime);
+  // The common long time "hh:nn:ss" is written here, digit by digit; any
+  // other long time goes through the number service.
+  if (!std::isfinite(dateTime) || dateTime < 0 || t.year > 9999) {
+    out += charts::FormatDateTimePicture("yyyy\"-\"mm\"-\"dd", dateTime, locale);
+    out += '\t';
+    out += shown::FormatTimeWithMilliseconds(dateTime, locale);
     return;
   }
-  const charts::DateTimeParts t = charts::DecodeDateTime(dateTime);
-  thread_local int cachedYear = -1, cachedMonth = -1, cachedDay = -1;
-  thread_local std::string cachedFormat, cachedDate;
-  if (t.year != cachedYear || t.month != cachedMonth || t.day != cachedDay || cachedFormat != locale.ShortDateFormat) {
-    cachedDate = charts::FormatDateTimePicture("ddddd", dateTime, locale);
-    cachedYear = t.year, cachedMonth = t.month, cachedDay = t.day;
-    cachedFormat = locale.ShortDateFormat;
-  }
-  char buf[16];
+  char buf[32];
   auto two = [](char* p, int v) {
     p[0] = static_cast<char>('0' + v / 10 % 10);
     p[1] = static_cast<char>('0' + v % 10);
   };
-  two(buf, t.hour);
-  buf[2] = locale.TimeSeparator;
-  two(buf + 3, t.minute);
-  buf[5] = locale.TimeSeparator;
-  two(buf + 6, t.second);
-  buf[8] = '.';
-  buf[9] = static_cast<char>('0' + t.msec / 100 % 10);
-  two(buf + 10, t.msec % 100);
-  out += cachedDate;
-  out += '\t';
-  out.append(buf, 12);
+  two(buf, t.year / 100);
+  two(buf + 2, t.year % 100);
+  buf[4] = '-';
+  two(buf + 5, t.month);
+  buf[7] = '-';
+  two(buf + 8, t.day);
+  buf[10] = '\t';
+  if (locale.LongTimeFormat != "hh:nn:ss") {
+    out.append(buf, 11);
+    out += shown::FormatTimeWithMilliseconds(dateTime, locale);
+    return;
+  }
+  two(buf + 11, t.hour);
+  buf[13] = locale.TimeSeparator;
+  two(buf + 14, t.minute);
+  buf[16] = locale.TimeSeparator;
+  two(buf + 17, t.second);
+  buf[19] = locale.DecimalSeparator;
+  buf[20] = static_cast<char>('0' + t.msec / 100 % 10);
+  two(buf + 21, t.msec % 100);
+  out.append(buf, 23);
+}
+
+void EndLine(std::string& out, size_t lineStart) {
+  if (out.size() > lineStart && out.back() == '\t') out.pop_back();
+  out += "\r\n";
 }
 
 std::string DurationCell(double duration, bool days) {

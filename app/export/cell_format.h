@@ -24,10 +24,18 @@ std::string FlickerCell(double value, const charts::LabelLocale& locale);
 // reference the fast path above is held to).
 std::string KitNumber(bool leadingZero, double value, const charts::LabelLocale& locale);
 
-// The time text of a row or event line: "ddddd\ttt.zzz" (short date, a tab,
-// long time, a full stop and three digits of milliseconds), no tab after it.
+// The time text of a row or event line: the date in ISO 8601 ("2026-03-01",
+// which no reader takes for another day), a tab, and the long time of the
+// locale with its milliseconds as decimals of the seconds ("00:10:00.000",
+// in German "00:10:00,000", as a German spreadsheet reads a time); no tab
+// after it.
 std::string TimeText(double dateTime, const charts::LabelLocale& locale);
 void AppendTimeText(std::string& out, double dateTime, const charts::LabelLocale& locale);
+
+// Ends the line that starts at `lineStart` of out: its last cell's tab
+// becomes the line end CR LF, so a reader finds as many fields in a line as
+// its header names, and the last line of a file is ended like the others.
+void EndLine(std::string& out, size_t lineStart);
 
 // An event's duration cell (a fraction of a day) with its tab: "1h.2m.3s." when
 // it has hours, else "0m.0s.40ms."; a duration of a day or more counts its

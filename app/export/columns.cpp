@@ -3,6 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "app/export/cell_format.h"
 #include "app/model/record_bits.h"
 #include "app/model/record_kinds.h"
 #include "app/model/texts/translation.h"
@@ -32,23 +33,28 @@ class Writer {
   const std::string& V(int line) const { return VoltageName(job_, line); }
   const std::string& C(int line) const { return CurrentName(job_, line); }
 
-  void Cell(std::initializer_list<const std::string*> parts) {
+  // A title: its parts joined by blanks; a value's title ends in the unit
+  // of its group's values ("Active Power L1N Min (W)"), the unit the rows'
+  // numbers are in.
+  void Cell(std::initializer_list<const std::string*> parts, bool value = false) {
     bool first = true;
     for (const std::string* p : parts) {
       if (!first) text_ += ' ';
       text_ += *p;
       first = false;
     }
+    if (value && !unit_.empty()) text_ += " (" + unit_ + ")";
     text_ += '\t';
     ++cells_;
   }
+  void Value(std::initializer_list<const std::string*> parts) { Cell(parts, true); }
   // P C S per ticked series; the number written.
   int Series(const std::string& p, const std::string& c, bool minMax = true) {
     int n = 0;
     const ExportOptions& o = job_.options;
-    if (o.min && minMax) Cell({&p, &c, &L(Label::CadenaMin)}), ++n;
-    if (o.avg) Cell({&p, &c, &L(Label::CadenaAvg)}), ++n;
-    if (o.max && minMax) Cell({&p, &c, &L(Label::CadenaMax)}), ++n;
+    if (o.min && minMax) Value({&p, &c, &L(Label::CadenaMin)}), ++n;
+    if (o.avg) Value({&p, &c, &L(Label::CadenaAvg)}), ++n;
+    if (o.max && minMax) Value({&p, &c, &L(Label::CadenaMax)}), ++n;
     return n;
   }
   void Status(const std::string& p, const std::string& c) {
@@ -85,9 +91,9 @@ class Writer {
   }
   void Single(const std::string& p) {
     const ExportOptions& o = job_.options;
-    if (o.min) Cell({&p, &L(Label::CadenaMin)});
-    if (o.avg) Cell({&p, &L(Label::CadenaAvg)});
-    if (o.max) Cell({&p, &L(Label::CadenaMax)});
+    if (o.min) Value({&p, &L(Label::CadenaMin)});
+    if (o.avg) Value({&p, &L(Label::CadenaAvg)});
+    if (o.max) Value({&p, &L(Label::CadenaMax)});
     if (o.status) Cell({&p, &L(Label::CadenaStatus)});
   }
   void Power(const std::string& p, const ChannelFlags& f) {
@@ -111,12 +117,14 @@ class Writer {
       Status(p, c);
     }
   }
+  // One value a channel; its status column is titled with the parameter too,
+  // so no two columns of a file share a title.
   void ChannelValue(const std::string& p, std::initializer_list<int> slots, const ChannelFlags& f, bool current) {
     for (int i : slots) {
       if (!f[static_cast<size_t>(i)]) continue;
       const std::string& c = current ? C(i % 4) : V(i % 4);
-      Cell({&p, &c});
-      if (job_.options.status) Cell({&c, &L(Label::CadenaStatus)});
+      Value({&p, &c});
+      Status(p, c);
     }
   }
   void Mains(const std::string& p, const ChannelFlags& f) {
@@ -127,8 +135,11 @@ class Writer {
     }
   }
 
-  // Starts counting the cells of a segment's group.
-  void Begin() { cells_ = 0; }
+  // Starts counting the cells of a segment's group, whose values are in unit.
+  void Begin(std::string unit) {
+    cells_ = 0;
+    unit_ = std::move(unit);
+  }
   int Cells() const { return cells_; }
   std::string& Text() { return text_; }
 
@@ -136,6 +147,7 @@ class Writer {
   const ExportSnapshot& job_;
   const texts::TranslatedTextTable& t_;
   std::string text_;
+  std::string unit_;
   int cells_ = 0;
 };
 
@@ -194,6 +206,181 @@ std::vector<int> OrdersHeld(const ExportSnapshot& job, uint8_t code, int first, 
 
 }  // namespace
 
+std::string ColumnUnit(Param p, const ExportSnapshot& job) {
+  static constexpr char kDegree[] = "\xC2\xB0";
+  switch (p) {
+    case P::Voltage:
+    case P::VoltagePhPh:
+    case P::VoltagePhN:
+    case P::HalfCycleV:
+    case P::PeakV:
+    case P::DCV:
+    case P::FundamentalV:
+    case P::UnbalVpos:
+    case P::UnbalVneg:
+    case P::UnbalVzero:
+    case P::Mains1V3s:
+    case P::Mains2V3s:
+    case P::VoltMod:
+    case P::Vin:
+    case P::Vout:
+    case P::Vdc: return "V";
+    case P::Current:
+    case P::HalfCycleA:
+    case P::PeakA:
+    case P::DCA:
+    case P::FundamentalA:
+    case P::UnbalApos:
+    case P::UnbalAneg:
+    case P::UnbalAzero:
+    case P::Ain:
+    case P::Aout:
+    case P::Adc: return "A";
+    case P::VoltagePhi:
+    case P::CurrentPhi:
+    case P::ActLoadUnbalAngle:
+    case P::ReactLoadUnbalAngle:
+    case P::IndLoadUnbalAngle:
+    case P::CapLoadUnbalAngle:
+    case P::TotLoadUnbalAngle:
+    case P::VoltsHarmPhaseAngle:
+    case P::AmpsHarmPhaseAngle:
+    case P::PowerHarmPhaseAngle: return kDegree;
+    case P::Overdeviation:
+    case P::Underdeviation:
+    case P::UnbalVn:
+    case P::UnbalVz:
+    case P::UnbalAn:
+    case P::UnbalAz:
+    case P::THDV:
+    case P::THDA:
+    case P::THDW:
+    case P::VThdGF:
+    case P::VThdGR:
+    case P::VThdSF:
+    case P::VThdSR:
+    case P::AThdGF:
+    case P::AThdGR:
+    case P::AThdSF:
+    case P::AThdSR:
+    case P::TDD:
+    case P::VoltsHarm:
+    case P::VoltsHarmVessor:
+    case P::VoltsInterharm:
+    case P::AmpsHarm:
+    case P::AmpsHarmVessor:
+    case P::AmpsInterharm:
+    case P::DVV:
+    case P::Mains1:
+    case P::Mains2:
+    case P::VoltTol:
+    case P::VoltImbal:
+    case P::AmpImbal:
+    case P::HzTolPerc:
+    case P::HzModPerc:
+    case P::MotorEfficiency:
+    case P::MotorRelDerated: return "%";
+    case P::Frequency:
+    case P::Frequency10s:
+    case P::HzTol:
+    case P::HzMod: return "Hz";
+    case P::ActPower:
+    case P::WFund:
+    case P::ActLoadUnbal:
+    case P::LossAct:
+    case P::LossReact:
+    case P::LossUnbal:
+    case P::LossHarm:
+    case P::LossNeutral:
+    case P::LossTotal:
+    case P::PowerHarm:
+    case P::PowerHarmVessor:
+    case P::PowerInterharm:
+    case P::Win:
+    case P::Wout:
+    case P::MotorPowerW: return "W";
+    case P::ReactPower:
+    case P::ReactLoadUnbal:
+    case P::IndLoadUnbal:
+    case P::CapLoadUnbal: return "var";
+    case P::AppPower:
+    case P::VAFund:
+    case P::VAFullClassic:
+    case P::DistPower:
+    case P::HarmDistortion:
+    case P::UnbalPower:
+    case P::TotLoadUnbal: return "VA";
+    case P::ActEnergy:
+    case P::WhForward:
+    case P::WhReverse:
+    case P::EnergyLossAct:
+    case P::EnergyLossReact:
+    case P::EnergyLossUnbal:
+    case P::EnergyLossHarm:
+    case P::EnergyLossNeutral:
+    case P::EnergyLossTotal: return "Wh";
+    case P::ReactEnergy: return "varh";
+    case P::AppEnergy: return "VAh";
+    case P::ActualCostAct:
+    case P::ActualCostReact:
+    case P::ActualCostUnbal:
+    case P::ActualCostHarm:
+    case P::ActualCostNeutral:
+    case P::ActualCostTotal:
+    case P::CurrencyActCost:
+    case P::CurrencyReactCost:
+    case P::CurrencyUnbalCost:
+    case P::CurrencyHarmCost:
+    case P::CurrencyNeutralCost:
+    case P::CurrencyTotalCost: return job.currency;
+    case P::MotorTorqueNM: return "Nm";
+    case P::MotorSpeed: return job.texts.Text(Label::CadenaMotorRpm);
+    case P::MotorPowerHP: return job.texts.Text(Label::CadenaMotorHp);
+    case P::MotorTorqueLBFT: return "lb.ft";
+    // Numbers without a unit: crest, power and K factors, flicker severity,
+    // the NEMA factors.
+    case P::CrestFactorV:
+    case P::CrestFactorA:
+    case P::PF:
+    case P::PFPos:
+    case P::DPF:
+    case P::CosPhi:
+    case P::HarmPollution:
+    case P::EffFactor:
+    case P::KFactorA:
+    case P::KFactorW:
+    case P::Pst:
+    case P::Plt:
+    case P::Pst1min:
+    case P::PInst:
+    case P::NemaLVU:
+    case P::NemaHVF:
+    case P::NemaUDF:
+    case P::NemaHDF:
+    case P::NemaTDF: return {};
+    case P::PowerLoss0:
+    case P::PowerLoss1:
+    case P::PowerLoss2:
+    case P::PowerLoss3:
+    case P::PowerLoss4:
+    case P::PowerLoss5:
+    case P::PowerLoss6:
+    case P::PowerLoss7:
+    case P::PowerLoss8: return "W";
+    case P::EnergyLoss0:
+    case P::EnergyLoss1:
+    case P::EnergyLoss2:
+    case P::EnergyLoss3:
+    case P::EnergyLoss4:
+    case P::EnergyLoss5:
+    case P::EnergyLoss6:
+    case P::EnergyLoss7:
+    case P::EnergyLoss8:
+    case P::EnergyLoss9: return "Wh";
+  }
+  return {};
+}
+
 int HarmonicArrayOf(Param p) {
   for (int a = 0; a < kHarmonicArrayCount; ++a)
     if (kHarmonicArrays[a] == p) return a;
@@ -251,11 +438,19 @@ const std::vector<FlushEntry>& FlushOrder() {
     range(P::EnergyLossAct, 6);
     range(P::CurrencyActCost, 6);
     add({P::THDV,
+         P::VThdGF,
+         P::VThdGR,
+         P::VThdSF,
+         P::VThdSR,
          P::VoltsHarm,
          P::VoltsHarmVessor,
          P::VoltsHarmPhaseAngle,
          P::VoltsInterharm,
          P::THDA,
+         P::AThdGF,
+         P::AThdGR,
+         P::AThdSF,
+         P::AThdSR,
          P::TDD,
          P::KFactorA,
          P::AmpsHarm,
@@ -334,7 +529,7 @@ HeaderLine BuildHeaderLine(const ExportSnapshot& job) {
   // for the segment.
   auto group = [&](Param p, auto&& write, int segment = -1) {
     if (!sel.Has(p)) return;
-    w.Begin();
+    w.Begin(ColumnUnit(p, job));
     write();
     result.plan.single[static_cast<size_t>(segment < 0 ? SegmentOf(p) : segment)] = w.Cells();
   };
@@ -343,7 +538,7 @@ HeaderLine BuildHeaderLine(const ExportSnapshot& job) {
     if (!sel.Has(p)) return;
     const int a = HarmonicArrayOf(p);
     for (int n : OrdersHeld(job, code, first, last, presence, spectrumChannel)) {
-      w.Begin();
+      w.Begin(ColumnUnit(p, job));
       write(label + " " + std::to_string(n));
       result.plan.harmonic[static_cast<size_t>(a)][static_cast<size_t>(n)] = w.Cells();
     }
@@ -502,6 +697,12 @@ HeaderLine BuildHeaderLine(const ExportSnapshot& job) {
   auto currSeries = [&](const ChannelFlags& f) { return [&w, &f](const std::string& p) { w.CurrentSeries(p, f); }; };
 
   group(P::THDV, [&] { w.VoltageSeries(L(Label::CadenaTHDV), harm); });
+  // The THD variants by the names the pages give them.
+  const std::pair<Param, Label> voltageThd[] = {{P::VThdGF, Label::CadenaVTHDGF},
+                                                {P::VThdGR, Label::CadenaVTHDGR},
+                                                {P::VThdSF, Label::CadenaVTHDSF},
+                                                {P::VThdSR, Label::CadenaVTHDSR}};
+  for (const auto& [p, label] : voltageThd) group(p, [&] { w.VoltageSeries(L(label), harm); });
   perOrder(P::VoltsHarm, code::Espectro, start, last, Presence::Magnitude, 0, L(Label::CadenaVoltsHarmonics),
            valueCells(harm, false));
   perOrder(P::VoltsHarmVessor, code::VHarm, start, last, Presence::Magnitude, 0, L(Label::CadenaVoltsHarmonics),
@@ -511,6 +712,11 @@ HeaderLine BuildHeaderLine(const ExportSnapshot& job) {
   perOrder(P::VoltsInterharm, code::InterVHarm, start, last, Presence::Magnitude, 0,
            L(Label::CadenaVoltsInterHarmonics), voltSeries(harm));
   group(P::THDA, [&] { w.CurrentSeries(L(Label::CadenaTHDA), harm); });
+  const std::pair<Param, Label> currentThd[] = {{P::AThdGF, Label::CadenaATHDGF},
+                                                {P::AThdGR, Label::CadenaATHDGR},
+                                                {P::AThdSF, Label::CadenaATHDSF},
+                                                {P::AThdSR, Label::CadenaATHDSR}};
+  for (const auto& [p, label] : currentThd) group(p, [&] { w.CurrentSeries(L(label), harm); });
   group(P::TDD, [&] { w.CurrentSeries(L(Label::CadenaTDD), harm); });
   group(P::KFactorA, [&] { w.CurrentSeries(L(Label::CadenaKFactorA), harm); });
   perOrder(P::AmpsHarm, code::Espectro, start, last, Presence::Magnitude, 4, L(Label::CadenaAmpsHarmonics),
@@ -558,8 +764,8 @@ HeaderLine BuildHeaderLine(const ExportSnapshot& job) {
     const bool ticked[3] = {o.min, o.avg, o.max};
     for (int s = 0; s < 3; ++s) {
       if (!ticked[s]) continue;
-      w.Cell({&p, &c, &L(series[s])});
-      if (o.status) w.Cell({&p, &c, &L(Label::CadenaStatus)});
+      w.Value({&p, &c, &L(series[s])});
+      if (o.status) w.Cell({&p, &c, &L(series[s]), &L(Label::CadenaStatus)});
     }
   };
   group(P::Vin, [&] { inputGroup(L(Label::CadenaVIn), w.V(0)); });
@@ -588,8 +794,15 @@ HeaderLine BuildHeaderLine(const ExportSnapshot& job) {
   if (job.options.eventsOnly) {
     out += L(Label::CadenaType) + "\t" + tx.Line(Memo::CabecerasRejilla, 2) + "\t";
     for (int k = 0; k < 4; ++k) out += w.V(k) + "\t";
-    out += "\r\n";
+    // A transient is also held on the currents: a column for each current
+    // channel shown on the dips and swells page, after the voltages, titled
+    // as the current's columns are ("Current L1"; a voltage's "N" stays
+    // its own).
+    const ChannelFlags& events = job.Flags(Panel::DipsSwells);
+    for (int k = 4; k < 8; ++k)
+      if (events[static_cast<size_t>(k)]) out += L(Label::CadenaCurrent) + " " + w.C(k - 4) + "\t";
   }
+  EndLine(out, 0);
   result.text = std::move(out);
   return result;
 }

@@ -36,8 +36,8 @@ struct FlushEntry {
   int segment;
   SegmentCondition condition;
 };
-// The row's segments after the time cell, in their written order (158
-// entries: with the time cell, the 159 positions of a row).
+// The row's segments after the time cell, in their written order (166
+// entries: with the time cell, the 167 positions of a row).
 const std::vector<FlushEntry>& FlushOrder();
 bool ConditionHolds(SegmentCondition c, const ExportSnapshot& job);
 
@@ -52,8 +52,14 @@ struct ColumnPlan {
   }
 };
 
-// The header line (UTF-8): "Date\tTime\t", the groups of the ticked
-// parameters, and, with "Only Events", the event columns and CR LF.
+// The unit of a parameter's values as the rows write them ("W", "%", the
+// configuration's currency for the costs; empty for a number without one,
+// such as a power factor), which the titles of its value columns name.
+std::string ColumnUnit(Param p, const ExportSnapshot& job);
+
+// The header line (UTF-8): "Date", "Time", the groups of the ticked
+// parameters and, with "Only Events", the event columns, each title closed
+// by a tab but the last, which CR LF ends.
 struct HeaderLine {
   std::string text;
   ColumnPlan plan;

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/platform/cp1252.h"
 #include "app/platform/replacement_file.h"
 
 namespace ks::exporting {
@@ -132,45 +131,11 @@ std::string FailureMessage(const std::string& text, const std::string& path, con
   return reason.empty() ? text + " " + path : text + " " + path + ": " + reason;
 }
 
-namespace {
-
-// No byte of the text has its high bit set (eight at a time).
-bool IsAscii(std::string_view s) {
-  const char* p = s.data();
-  size_t n = s.size();
-  uint64_t high = 0;
-  for (; n >= 8; p += 8, n -= 8) {
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    high |= w;
-  }
-  for (; n > 0; ++p, --n) high |= static_cast<unsigned char>(*p);
-  return (high & 0x8080808080808080ull) == 0;
-}
-
-}  // namespace
-
-void ExportOutput::Write(std::string_view utf8) {
-  if (IsAscii(utf8)) {
-    WriteBytes(utf8);
-  } else {
-    WriteBytes(text::Utf8ToCp1252(utf8, '?'));
-  }
-}
-
 void ExportOutput::WriteBytes(std::string_view bytes) {
   if (failed_) return;
   if (buffer_.capacity() < kBlock * 2) buffer_.reserve(kBlock * 2);
   buffer_ += bytes;
   if (!callerDrains_ && buffer_.size() >= kBlock) Drain();
-}
-
-void EncodeAppended(std::string& bytes, size_t from) {
-  const std::string_view added(bytes.data() + from, bytes.size() - from);
-  if (IsAscii(added)) return;
-  const std::string encoded = text::Utf8ToCp1252(added, '?');
-  bytes.resize(from);
-  bytes += encoded;
 }
 
 void ExportOutput::WriteThrough(std::string_view bytes) {
@@ -184,7 +149,6 @@ void ExportOutput::Appended(size_t at) {
     buffer_.resize(at);
     return;
   }
-  EncodeAppended(buffer_, at);
   if (!callerDrains_ && buffer_.size() >= kBlock) Drain();
 }
 

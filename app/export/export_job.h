@@ -49,15 +49,17 @@ std::string FailureMessage(const std::string& text, const std::string& path, con
 // link), renamed over the target at Commit and removed otherwise.
 std::unique_ptr<ExportSink> OpenTemporaryFileSink(const std::string& path, std::string& error);
 
-// The bytes of a job: UTF-8 texts encoded as Windows-1252 (a character the
-// code page lacks becomes "?"), gathered and handed to the sink in blocks. A
-// failed write is kept: Failed() tells it, and nothing more is written.
+// The bytes of a job, gathered and handed to the sink in blocks. The text
+// export writes UTF-8, the system's encoding, in which the program holds its
+// texts (captions, names, the flagged mark), so they reach the file as they
+// stand. A failed write is kept: Failed() tells it, and nothing more is
+// written.
 class ExportOutput {
  public:
   explicit ExportOutput(ExportSink& sink) : sink_(sink) {}
   ~ExportOutput() = default;
-  void Write(std::string_view utf8);
-  // Writes bytes as they stand (already single-byte).
+  void Write(std::string_view utf8) { WriteBytes(utf8); }
+  // Writes bytes as they stand.
   void WriteBytes(std::string_view bytes);
   // The same, handed to the sink at once after what is gathered (a block
   // that is large already).
@@ -90,10 +92,6 @@ class ExportOutput {
   bool failed_ = false;
   bool callerDrains_ = false;
 };
-
-// Encodes the UTF-8 text that stands from `from` to the end of bytes as
-// Windows-1252, as ExportOutput::Write would.
-void EncodeAppended(std::string& bytes, size_t from);
 
 // A job: it runs once on a worker thread, reads only its snapshot, tests
 // control.stop often, and leaves its message for the GUI thread.

@@ -59,6 +59,14 @@ std::string ParamCaption(Param p, const texts::TranslatedTextTable& table) {
     case Param::MotorRelDerated: return table.Text(Label::CadenaMotorRelDerated);
     case Param::MotorPowerHP: return table.Text(Label::CadenaMotorPowerHP);
     case Param::MotorTorqueLBFT: return table.Text(Label::CadenaMotorTorqueLBFT);
+    case Param::VThdGF: return table.Text(Label::CadenaVTHDGF);
+    case Param::VThdGR: return table.Text(Label::CadenaVTHDGR);
+    case Param::VThdSF: return table.Text(Label::CadenaVTHDSF);
+    case Param::VThdSR: return table.Text(Label::CadenaVTHDSR);
+    case Param::AThdGF: return table.Text(Label::CadenaATHDGF);
+    case Param::AThdGR: return table.Text(Label::CadenaATHDGR);
+    case Param::AThdSF: return table.Text(Label::CadenaATHDSF);
+    case Param::AThdSR: return table.Text(Label::CadenaATHDSR);
     default: return {};
   }
 }

@@ -1,8 +1,9 @@
 // The exportable parameters of the text export: one per hidden parameter box
 // of the export dialog and one per selection flag (Vdc, Adc, the nine
-// power-loss and ten energy-loss quantities, the motor quantities). A list
-// item carries its parameter; the selection is a set of parameters, never a
-// comparison of captions.
+// power-loss and ten energy-loss quantities, the motor quantities, and the
+// THD variants the pages show beside "THD V" and "THD A": "V THDGF" and its
+// like, each a quantity of its own). A list item carries its parameter; the
+// selection is a set of parameters, never a comparison of captions.
 #pragma once
 
 #include <bitset>
@@ -175,7 +176,15 @@ namespace ks::exporting {
   X(NemaTDF)               \
   X(MotorRelDerated)       \
   X(MotorPowerHP)          \
-  X(MotorTorqueLBFT)
+  X(MotorTorqueLBFT)       \
+  X(VThdGF)                \
+  X(VThdGR)                \
+  X(VThdSF)                \
+  X(VThdSR)                \
+  X(AThdGF)                \
+  X(AThdGR)                \
+  X(AThdSF)                \
+  X(AThdSR)
 
 enum class Param : uint8_t {
 #define KS_BOX(name, caption) name,

@@ -37,7 +37,11 @@ class TableWriter {
   std::string Time(double t) const { return TimeText(t, job_.locale); }
   // The stop request, tested before each line.
   bool Stopped() const { return control_.stop.load(); }
-  void Write(const std::string& s) { out_.Write(s); }
+  // Writes a line: its last tab becomes the line end.
+  void WriteLine(std::string line) {
+    EndLine(line, 0);
+    out_.Write(line);
+  }
 
   // The record at an item index when it is of the code; null otherwise.
   OwnedRecord RecordOf(int32_t index, uint8_t code) const {
@@ -82,7 +86,7 @@ int32_t TableWriter::Waveform() {
     if (!shown[static_cast<size_t>(i)]) continue;
     line += i < 4 ? VoltageName(job_, i) + "(V)\t" : CurrentName(job_, i - 4) + "(A)\t";
   }
-  Write(line + "\r\n");
+  WriteLine(line);
   if (!first) return kJobWritten;
   control_.total = count - f;
   for (int32_t y = f; y < count; ++y) {
@@ -102,13 +106,13 @@ int32_t TableWriter::Waveform() {
         line += '\t';
       }
     }
-    Write(line + "\r\n");
+    WriteLine(line);
   }
   return kJobWritten;
 }
 
 int32_t TableWriter::Inrush() {
-  Write(L(Label::CadenaTime) + "\t" + L(Label::CadenaMin) + "\t" + L(Label::CadenaMax) + "\r\n");
+  WriteLine(L(Label::CadenaTime) + "\t" + L(Label::CadenaMin) + "\t" + L(Label::CadenaMax));
   const OwnedRecord owned = RecordOf(job_.tables.currentInrush, code::InrushCurrent);
   if (!owned) return kJobWritten;
   const auto& r = static_cast<const InrushCurrent&>(*owned);
@@ -127,7 +131,7 @@ int32_t TableWriter::Inrush() {
     std::string line = time + "\t";
     if (r.hasMinCurve) line += (x < minCount ? Value(r.minCurve[x]) : std::string()) + "\t";
     if (r.hasMaxCurve) line += (x < maxCount ? Value(r.maxCurve[x]) : std::string()) + "\t";
-    Write(line + "\r\n");
+    WriteLine(line);
   }
   return kJobWritten;
 }
@@ -148,7 +152,7 @@ int32_t TableWriter::WaveEvent(bool rms) {
     if (o.avg) header += label + " " + L(Label::CadenaAvg) + "\t";
     if (o.max) header += label + " " + L(Label::CadenaMax) + "\t";
   }
-  Write(header);
+  WriteLine(header);
   const OwnedRecord owned = RecordOf(job_.tables.currentWaveEvent, code::EventoVessor);
   if (!owned) return kJobWritten;
   const auto& r = static_cast<const EventoVessor&>(*owned);
@@ -158,14 +162,14 @@ int32_t TableWriter::WaveEvent(bool rms) {
     for (uint32_t k = 0; k < n; ++k) {
       if (Stopped()) return kJobFailed;
       control_.done = k;
-      std::string line = "\r\n" + Time(r.sampleTimes[k]) + "\t";
+      std::string line = Time(r.sampleTimes[k]) + "\t";
       for (uint32_t i = 0; i < 8; ++i) {
         if (!flags[i]) continue;
         const bool inside = i < r.waveforms.size() && k < std::min(r.waveforms[i].samples.size(), kWaveSamples);
         if (inside) line += Value(r.waveforms[i].samples[k]);
         line += '\t';
       }
-      Write(line);
+      WriteLine(line);
     }
     return kJobWritten;
   }
@@ -174,7 +178,7 @@ int32_t TableWriter::WaveEvent(bool rms) {
   for (uint32_t h = 0; h < n; ++h) {
     if (Stopped()) return kJobFailed;
     control_.done = h;
-    std::string line = "\r\n" + Time(r.halfCycleTimes[h]) + "\t";
+    std::string line = Time(r.halfCycleTimes[h]) + "\t";
     for (size_t i = 0; i < 8; ++i) {
       if (!flags[i]) continue;
       // value1, value2, value3: the half cycle's minimum, maximum, average.
@@ -183,7 +187,7 @@ int32_t TableWriter::WaveEvent(bool rms) {
       if (o.avg) line += Value(c.value3) + "\t";
       if (o.max) line += Value(c.value2) + "\t";
     }
-    Write(line);
+    WriteLine(line);
   }
   return kJobWritten;
 }
@@ -202,7 +206,7 @@ int32_t TableWriter::Transient() {
       n = std::max(n, std::min(r.samples[i].size(), kTransientSamples));
     }
   }
-  Write(header + "\r\n");
+  WriteLine(header);
   if (!owned) return kJobWritten;
   const auto& r = static_cast<const Transitorio&>(*owned);
   control_.total = n;
@@ -214,7 +218,7 @@ int32_t TableWriter::Transient() {
       if (s < std::min(r.samples[i].size(), kTransientSamples)) line += Value(r.samples[i][s] * kTransientScale);
       line += '\t';
     }
-    Write(line + "\r\n");
+    WriteLine(line);
   }
   return kJobWritten;
 }

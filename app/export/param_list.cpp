@@ -20,17 +20,6 @@ bool Family(const ListContext& c, uint8_t unified, uint8_t classic, uint8_t ieee
   return c.pm == 2 && n.Has(ieee);
 }
 
-bool AnyVoltage(const RecordCounts& n, std::initializer_list<uint8_t> codes) {
-  for (uint8_t k : codes)
-    if (n.HasVoltage(k)) return true;
-  return false;
-}
-bool AnyCurrent(const RecordCounts& n, std::initializer_list<uint8_t> codes) {
-  for (uint8_t k : codes)
-    if (n.HasCurrent(k)) return true;
-  return false;
-}
-
 }  // namespace
 
 bool HoldsEventRecords(const ListContext& c) {
@@ -143,12 +132,18 @@ std::vector<ListItem> BuildParameterList(const ListContext& c, const texts::Tran
   addIf(n.Has(k::CurrencyCostHarmonic), P::CurrencyHarmCost);
   addIf(n.Has(k::CurrencyCostNeutral), P::CurrencyNeutralCost);
   addIf(n.Has(k::CurrencyCostTotal), P::CurrencyTotalCost);
-  const auto thd = {k::THD, k::THD_GR, k::THD_GF, k::THD_SR, k::THD_SF};
-  addIf(AnyVoltage(n, thd), P::THDV);
+  // "THD V" and "THD A" are the THD records' own; each variant the pages
+  // show beside them ("V THDGF", ...) is a parameter of its own.
+  constexpr uint8_t kThdVariants[4] = {k::THD_GF, k::THD_GR, k::THD_SF, k::THD_SR};
+  constexpr Param kVoltageThd[4] = {P::VThdGF, P::VThdGR, P::VThdSF, P::VThdSR};
+  constexpr Param kCurrentThd[4] = {P::AThdGF, P::AThdGR, P::AThdSF, P::AThdSR};
+  addIf(n.HasVoltage(k::THD), P::THDV);
+  for (int i = 0; i < 4; ++i) addIf(n.HasVoltage(kThdVariants[i]), kVoltageThd[i]);
   addIf(n.Has(k::VHarm), P::VoltsHarmVessor);
   addIf(n.Has(k::VHarm), P::VoltsHarmPhaseAngle);
   add(n.Has(k::InterVHarm), P::VoltsInterharm);
-  addIf(AnyCurrent(n, thd), P::THDA);
+  addIf(n.HasCurrent(k::THD), P::THDA);
+  for (int i = 0; i < 4; ++i) addIf(n.HasCurrent(kThdVariants[i]), kCurrentThd[i]);
   addIf(n.Has(k::TDD) && charts::LoadCurrentEntered(c.loadCurrentText), P::TDD);
   addIf(n.Has(k::KFactorA), P::KFactorA);
   const bool angles = c.tipo == '5' || c.tipo == '4';

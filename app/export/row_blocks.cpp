@@ -49,10 +49,7 @@ bool BlockFormatter::Format(RowBlock& block, bool fromBlockStart, const std::ato
   if (fromBlockStart) {
     timeText_.clear();
     currentTime_ = block.startTime;
-    if (block.hasTime) {
-      timeText_.assign("\r\n");
-      AppendTimeText(timeText_, block.startTime, job.locale);
-    }
+    if (block.hasTime) AppendTimeText(timeText_, block.startTime, job.locale);
   }
   std::string& text = block.text;
   text.clear();
@@ -61,29 +58,25 @@ bool BlockFormatter::Format(RowBlock& block, bool fromBlockStart, const std::ato
     if (step.flags & WalkStep::kTakesTime) {
       // Records of one time stamp share the time text.
       if (timeText_.empty() || step.timeStamp != currentTime_) {
-        timeText_.assign("\r\n");
+        timeText_.clear();
         AppendTimeText(timeText_, step.timeStamp, job.locale);
       }
       currentTime_ = step.timeStamp;
     }
     if (step.flags & WalkStep::kGives) {
       if (f_.eventsOnly) {
-        const size_t at = text.size();
         text += EventLine(*step.record, job);
-        EncodeAppended(text, at);
       } else {
         (*f_.cells)[step.record->type](*step.record, row_);
       }
     }
     // With "Only Events" the list of parameters is off: no row of cells.
     if (!(step.flags & WalkStep::kRowEnd) || f_.eventsOnly) continue;
-    const size_t at = text.size();
     if (f_.flickerOnly) {
       text += row_.FlushFlicker(timeText_, *f_.plan);
     } else {
       row_.FlushAppending(text, timeText_, *f_.plan);
     }
-    EncodeAppended(text, at);
   }
   return true;
 }

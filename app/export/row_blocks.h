@@ -53,7 +53,7 @@ class RowBlock {
   // this time stamp.
   bool hasTime = false;
   double startTime = 0.0;
-  // The block's bytes, single-byte text, once formatted.
+  // The block's bytes (UTF-8), once formatted.
   std::string text;
 
  private:

@@ -141,6 +141,7 @@ void RowBuilder::FlushAppending(std::string& out, const std::string& timeText, c
       if (columns >= 0) PadCells(out, harmonic_[static_cast<size_t>(a)][static_cast<size_t>(n)], columns);
     }
   }
+  EndLine(out, start);
   Clear();
   if (out.size() - start > flushBytes_) flushBytes_ = out.size() - start;
 }
@@ -152,6 +153,7 @@ std::string RowBuilder::FlushFlicker(const std::string& timeText, const ColumnPl
     for (Param p : kFlicker)
       if (job_.selection.Has(p))
         PadCells(out, single_[static_cast<size_t>(SegmentOf(p))], plan.single[static_cast<size_t>(SegmentOf(p))]);
+    EndLine(out, 0);
   }
   Clear();
   return out;

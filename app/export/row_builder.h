@@ -84,8 +84,9 @@ class RowBuilder {
   bool FlickerEmpty() const;
 
   // Writes the row (the time text first) in the flush order with every
-  // segment padded to the cells its header group names, then empties the
-  // segments and clears the harmonics-taken flags.
+  // segment padded to the cells its header group names, ended by CR LF in
+  // place of its last tab, then empties the segments and clears the
+  // harmonics-taken flags.
   std::string Flush(const std::string& timeText, const ColumnPlan& plan);
   // The same into a text the caller keeps (its room is reused row by row).
   void FlushTo(std::string& out, const std::string& timeText, const ColumnPlan& plan);

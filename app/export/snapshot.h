@@ -90,6 +90,7 @@ struct ExportSnapshot {
   int32_t appMode = 0;
   int32_t pm = 0;
   char nomFa = 'E';
+  std::string currency;  // the configuration's currency (UTF-8): the costs' unit
   std::array<ChannelFlags, kPanelCount> panels{};
   ChannelFlags powerChannelFlags{};  // TDlgExport::PowerChannelFlags at OK
   RecordCounts counts;

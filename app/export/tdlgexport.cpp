@@ -17,6 +17,7 @@
 #include "app/model/texts/translation.h"
 #include "app/model/ui_seam.h"
 #include "app/model/util_settings.h"
+#include "app/platform/cp1252.h"
 
 namespace ks::exporting {
 
@@ -401,6 +402,7 @@ std::unique_ptr<ExportSnapshot> TDlgExport::TakeSnapshot() const {
   s->appMode = m.config.appMode;
   s->pm = m.config.pm;
   s->nomFa = m.config.NomFa;
+  s->currency = text::Utf16ToUtf8(m.config.curr);
   for (int p = 0; p < kPanelCount; ++p)
     s->panels[static_cast<size_t>(p)] = view_->ExportChannelFlags(static_cast<Panel>(p));
   s->powerChannelFlags = PowerChannelFlags();

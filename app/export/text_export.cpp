@@ -29,18 +29,29 @@ bool WritesTables(const ExportSnapshot& job) {
          (p == page::Transients || p == page::WaveEvent || p == page::RmsEvent || p == page::PowerWave);
 }
 
-std::string EventLine(const Base& record, const ExportSnapshot& job) {
+namespace {
+
+// The cells of an event record's line (each closed by its tab); empty for a
+// record without one.
+std::string EventCells(const Base& record, const ExportSnapshot& job) {
   const auto& tx = job.texts;
   auto L = [&](Label l) -> const std::string& { return tx.Text(l); };
   auto flagText = [&](uint32_t flags) -> std::string {
     if (!(flags & 1u)) return {};
     return "    " + L((flags & (1u << 13)) ? Label::DetailDownText : Label::DetailUpText);
   };
-  std::string line = "\r\n" + TimeText(record.timeStamp, job.locale) + "\t";
+  std::string line = TimeText(record.timeStamp, job.locale) + "\t";
+  const ChannelFlags& channels = job.Flags(Panel::DipsSwells);
+  // The cells under the current channels' columns of the header, empty
+  // unless the record was held on that channel.
+  auto currents = [&](auto cellOf) {
+    for (int i = 4; i < 8; ++i)
+      if (channels[static_cast<size_t>(i)]) line += cellOf(i);
+  };
   auto phases = [&](int phase, const std::string& cell) {
     for (int i = 0; i < 4; ++i) line += i == phase ? cell : std::string("#\t");
+    currents([](int) { return std::string("\t"); });
   };
-  const ChannelFlags& channels = job.Flags(Panel::DipsSwells);
   switch (KindOf(record.type).exportEventLine) {
     case ExportEventLine::None: return {};
     case ExportEventLine::Dip:
@@ -65,26 +76,37 @@ std::string EventLine(const Base& record, const ExportSnapshot& job) {
       phases(v.phase, NumberCell(v.level, job.locale));
       return line;
     }
+    // A transient and a no-measurement period write a cell under each
+    // channel's column, by the channel: empty for a channel not shown on the
+    // dips and swells page.
     case ExportEventLine::Transient: {
-      line += L(Label::CadenaTransient) + "\t";
-      for (int i = 0; i < 8; ++i) {
-        if (!channels[static_cast<size_t>(i)]) continue;
-        line += MaskBit(i, record.mask) ? "\t" + L(Label::CadenaTransient) + "\t" : std::string("\t");
-      }
+      line += L(Label::CadenaTransient) + "\t\t";
+      auto cell = [&](int i) {
+        return channels[static_cast<size_t>(i)] && MaskBit(i, record.mask) ? L(Label::CadenaTransient) + "\t"
+                                                                           : std::string("\t");
+      };
+      for (int i = 0; i < 4; ++i) line += cell(i);
+      currents(cell);
       return line;
     }
     case ExportEventLine::NoMeasurements: {
       const auto& d = static_cast<const Interrupcion&>(record);
       line += L(Label::CadenaNoMeasurements) + "\t";
       line += DurationCell(d.duration, true);
-      for (int i = 0; i < 8; ++i) {
-        if (!channels[static_cast<size_t>(i)]) continue;
-        line += i == d.phase ? "0\t" : "\t";
-      }
+      for (int i = 0; i < 4; ++i) line += channels[static_cast<size_t>(i)] && i == d.phase ? "0\t" : "\t";
+      currents([](int) { return std::string("\t"); });
       return line;
     }
   }
   return {};
+}
+
+}  // namespace
+
+std::string EventLine(const Base& record, const ExportSnapshot& job) {
+  std::string line = EventCells(record, job);
+  if (!line.empty()) EndLine(line, 0);
+  return line;
 }
 
 TextExportJob::TextExportJob(ExportSnapshot job, const ExportWriters& writers, SinkFactory sinks)

@@ -43,8 +43,8 @@ ExportWriters& ProgramWriters();
 // parameter table.
 bool WritesTables(const ExportSnapshot& job);
 
-// The event line of an event record (starting with CR LF); empty for a record
-// without one.
+// The event line of an event record (ended by CR LF), a cell under each of
+// the header's event columns; empty for a record without one.
 std::string EventLine(const Base& record, const ExportSnapshot& job);
 
 class TextExportJob : public ExportJob {

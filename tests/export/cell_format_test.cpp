@@ -1,5 +1,6 @@
 // Cell texts: numbers in the job's locale (and the fast path against the
-// label formatting it stands in for), durations, status cells.
+// label formatting it stands in for), time texts, durations, status cells,
+// line ends.
 #include "app/export/cell_format.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include <cmath>
 #include <limits>
 #include <random>
+
+#include "tests/support/german_locale.h"
 
 namespace ks::exporting {
 namespace {
@@ -89,6 +92,27 @@ TEST(CellFormat, Durations) {
   for (const Case& c : cases) EXPECT_EQ(DurationCell(c.duration, c.days), c.cell) << c.cell;
 }
 
+// A line's last tab becomes its end; an empty last cell stays a field.
+TEST(CellFormat, EndLineTurnsTheLastTabIntoTheLineEnd) {
+  const struct {
+    std::string before;
+    size_t lineStart;
+    const char* after;
+  } cases[] = {
+      {"a\tb\t", 0, "a\tb\r\n"},
+      {"a\t\t", 0, "a\t\r\n"},  // b empty: still two fields
+      {"a", 0, "a\r\n"},
+      {"", 0, "\r\n"},
+      {"x\t\r\ny\t", 4, "x\t\r\ny\r\n"},  // only the line from its start
+      {"x\t", 2, "x\t\r\n"},              // an empty line after a line's text
+  };
+  for (const auto& c : cases) {
+    std::string s = c.before;
+    EndLine(s, c.lineStart);
+    EXPECT_EQ(s, c.after) << c.before;
+  }
+}
+
 TEST(CellFormat, StatusCells) {
   EXPECT_EQ(FormatStatusCell("V (U,OL)"), "(U OL)\t");
   EXPECT_EQ(FormatStatusCell(" W (U)"), "(U)\t");
@@ -96,15 +120,28 @@ TEST(CellFormat, StatusCells) {
   EXPECT_EQ(FormatStatusCell(""), "\t");
 }
 
-TEST(CellFormat, TimeTextIsShortDateTabLongTimeAndMilliseconds) {
+// The date a reader cannot take for another day, whatever the user's short
+// date; the milliseconds after the decimal separator of the user's locale.
+TEST(CellFormat, TimeTextIsIsoDateTabLongTimeAndMilliseconds) {
   const double t = charts::EncodeDateTime(2024, 1, 2, 10, 20, 30, 456);
-  EXPECT_EQ(TimeText(t, Point()), "02/01/2024\t10:20:30.456");
+  charts::LabelLocale us = Point();
+  us.ShortDateFormat = "m/d/yyyy";
+  const struct {
+    const char* name;
+    charts::LabelLocale locale;
+    const char* text;
+  } cases[] = {
+      {"neutral", Point(), "2024-01-02\t10:20:30.456"},
+      {"German, dd.mm.yy", ks::test::GermanLabelLocale(), "2024-01-02\t10:20:30,456"},
+      {"month first", us, "2024-01-02\t10:20:30.456"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TimeText(t, c.locale), c.text) << c.name;
 }
 
 TEST(CellFormat, TimeTextFastPathEqualsThePictureFormatting) {
   charts::LabelLocale other = Point();
   other.TimeSeparator = '.';
-  other.ShortDateFormat = "yyyy-mm-dd";
+  other.DecimalSeparator = ',';
   charts::LabelLocale twelve = Point();
   twelve.LongTimeFormat = "h:nn:ss";
   const double times[] = {
@@ -112,7 +149,10 @@ TEST(CellFormat, TimeTextFastPathEqualsThePictureFormatting) {
       charts::EncodeDateTime(2024, 1, 3, 7, 5, 9, 7), charts::EncodeDateTime(2010, 12, 31, 12, 0, 0, 500) + 1e-9,
       charts::EncodeDateTime(2031, 6, 15, 1, 2, 3, 45)};
   for (const charts::LabelLocale& loc : {Point(), other, twelve})
-    for (double t : times) EXPECT_EQ(TimeText(t, loc), charts::FormatDateTimePicture("ddddd\ttt.zzz", t, loc)) << t;
+    for (double t : times)
+      EXPECT_EQ(TimeText(t, loc), charts::FormatDateTimePicture("yyyy\"-\"mm\"-\"dd", t, loc) + "\t" +
+                                      shown::FormatTimeWithMilliseconds(t, loc))
+          << t;
 }
 
 }  // namespace

@@ -57,9 +57,9 @@ TEST_F(ExportTables, InrushTimesAndCurves) {
   s.tables.currentInrush = 0;
   EXPECT_EQ(Run(s),
             "Time\tMin\tMax\r\n"
-            "\t1.5000\t10.0000\t\r\n"
-            ".042\t2.5000\t11.0000\t\r\n"
-            ".084\t3.5000\t\t\r\n");
+            "\t1.5000\t10.0000\r\n"
+            ".042\t2.5000\t11.0000\r\n"
+            ".084\t3.5000\t\r\n");
   // A time base outside 0-5, or an index that is no inrush record: the header alone.
   r->timeBase = 6;
   EXPECT_EQ(Run(s), "Time\tMin\tMax\r\n");
@@ -84,14 +84,14 @@ TEST_F(ExportTables, TransientRowsFollowTheLongestChannel) {
   s.tables.currentTransient = 0;
   s.tables.transientChannels.fill(true);
   EXPECT_EQ(Run(s),
-            "Time\tChannel 1\tChannel 3\t\r\n"
-            ".0000\t2.2097\t-2.2097\t\r\n"
-            ".0002\t4.4194\t\t\r\n");
+            "Time\tChannel 1\tChannel 3\r\n"
+            ".0000\t2.2097\t-2.2097\r\n"
+            ".0002\t4.4194\t\r\n");
   s.tables.currentTransient = 5;
-  EXPECT_EQ(Run(s), "Time\t\r\n");
+  EXPECT_EQ(Run(s), "Time\r\n");
 }
 
-TEST_F(ExportTables, WaveAndRmsEventsEndWithoutLineEnd) {
+TEST_F(ExportTables, WaveAndRmsEventsEndEveryLine) {
   auto owned = std::make_unique<EventoVessor>();
   EventoVessor& e = *owned;
   e.timeStamp = At(9);
@@ -110,13 +110,13 @@ TEST_F(ExportTables, WaveAndRmsEventsEndWithoutLineEnd) {
   s.tables.waveEventChannels = {true, false, false, false, false, false, false, false};
   s.tables.rmsEventChannels = {true, false, false, false, false, false, false, false};
   s.activePage = page::WaveEvent;
-  EXPECT_EQ(Run(s), "Date\tTime\tL1(V)\t\r\n" + T(At(9)) + "\t1.2500\t\r\n" + T(At(9, 0, 0, 1)) + "\t-1.2500\t");
+  EXPECT_EQ(Run(s), "Date\tTime\tL1(V)\r\n" + T(At(9)) + "\t1.2500\r\n" + T(At(9, 0, 0, 1)) + "\t-1.2500\r\n");
   s.activePage = page::RmsEvent;
   // No series ticked: the date and time alone.
-  EXPECT_EQ(Run(s), "Date\tTime\t\r\n" + T(At(9, 0, 1)) + "\t");
+  EXPECT_EQ(Run(s), "Date\tTime\r\n" + T(At(9, 0, 1)) + "\r\n");
   s.options = {true, true, true, false, false};
   EXPECT_EQ(Run(s),
-            "Date\tTime\tL1(V) Min\tL1(V) Avg\tL1(V) Max\t\r\n" + T(At(9, 0, 1)) + "\t1.0000\t2.0000\t3.0000\t");
+            "Date\tTime\tL1(V) Min\tL1(V) Avg\tL1(V) Max\r\n" + T(At(9, 0, 1)) + "\t1.0000\t2.0000\t3.0000\r\n");
 }
 
 TEST_F(ExportTables, WaveformRowsReadEachRecordsOwnSlots) {
@@ -137,8 +137,8 @@ TEST_F(ExportTables, WaveformRowsReadEachRecordsOwnSlots) {
   s.waveformMode = true;
   s.activePage = page::PowerWave;
   s.tables.powerWaveChannels = {true, false, false, false, true, false, false, false};
-  EXPECT_EQ(Run(s), "Date\tTime\tL1N(V)\tL1(A)\t\r\n" + T(At(9)) + "\t1.0000\t2.0000\t\r\n\r\n" + T(At(9, 0, 2)) +
-                        "\t\t3.0000\t\r\n");
+  EXPECT_EQ(Run(s), "Date\tTime\tL1N(V)\tL1(A)\r\n" + T(At(9)) + "\t1.0000\t2.0000\r\n\r\n" + T(At(9, 0, 2)) +
+                        "\t\t3.0000\r\n");
 }
 
 // A waveform run of another mode than the power wave wrote the transient
@@ -157,10 +157,10 @@ TEST_F(ExportTables, WaveformRunOutsideThePowerWaveWroteAHeaderAlone) {
   s.waveformMode = true;
   for (int p : {16, page::PowerWave}) {  // the Waveform page, the second one
     s.activePage = p;
-    EXPECT_EQ(Run(s), "Date\tTime\tL1N(V)\tL1(A)\t\r\n" + T(At(9)) + "\t1.0000\t2.0000\t\r\n") << p;
+    EXPECT_EQ(Run(s), "Date\tTime\tL1N(V)\tL1(A)\r\n" + T(At(9)) + "\t1.0000\t2.0000\r\n") << p;
   }
   s.activePage = page::Transients;
-  EXPECT_EQ(Run(s), "Time\t\r\n");
+  EXPECT_EQ(Run(s), "Time\r\n");
 }
 
 }  // namespace

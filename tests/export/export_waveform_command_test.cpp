@@ -52,7 +52,6 @@ struct Case {
   const char* file;
   int page;
   const char* headerStart;
-  bool endsWithLineEnd;
 };
 
 TEST(ExportWaveformCommand, DialogShownWithoutItsViewWroteNoTable) {
@@ -60,9 +59,9 @@ TEST(ExportWaveformCommand, DialogShownWithoutItsViewWroteNoTable) {
   SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
   const std::string build = qEnvironmentVariable("KESTRUM_BUILD_DIR").toStdString();
   const Case cases[] = {
-      {"demo.hxqo", charts::kPageTransients, "Time\tChannel ", true},
-      {"demo.hxqo", charts::kPageWaveEvent, "Date\tTime\t", false},
-      {"waveform.hxqo", charts::kPageWaveform, "Date\tTime\t", true},
+      {"demo.hxqo", charts::kPageTransients, "Time\tChannel "},
+      {"demo.hxqo", charts::kPageWaveEvent, "Date\tTime\t"},
+      {"waveform.hxqo", charts::kPageWaveform, "Date\tTime\t"},
   };
   const std::string folder = exporting::test::TempFolder("export_waveform_command");
   for (const Case& c : cases) {
@@ -118,7 +117,9 @@ TEST(ExportWaveformCommand, DialogShownWithoutItsViewWroteNoTable) {
     const std::vector<std::string> lines = Lines(table);
     ASSERT_GT(lines.size(), 2u) << table.substr(0, 200);
     EXPECT_EQ(lines[0].rfind(c.headerStart, 0), 0u) << lines[0];
-    EXPECT_EQ(table.size() >= 2 && table.compare(table.size() - 2, 2, "\r\n") == 0, c.endsWithLineEnd);
+    // Every table ends its last line too.
+    EXPECT_TRUE(table.size() >= 2 && table.compare(table.size() - 2, 2, "\r\n") == 0)
+        << table.substr(table.size() - 40);
     // Every line of samples has the header's columns.
     const size_t columns = Tabs(lines[0]);
     EXPECT_GT(columns, 2u);

@@ -58,7 +58,32 @@ TEST(ParamList, WaveformModeOffersOnlyTheInterharmonics) {
   // Everything the dialog offers for a full view, never the motor's derating.
   EXPECT_EQ(std::count(all.begin(), all.end(), Param::MotorRelDerated), 0);
   EXPECT_EQ(std::count(all.begin(), all.end(), Param::AmpsHarm), 0);
-  EXPECT_EQ(all.size(), 152u);
+  EXPECT_EQ(all.size(), 160u);
+}
+
+// The THD kinds are offered under the names the pages give them: "THD V"
+// and "THD A" are the THD records' alone, each variant its own item.
+TEST(ParamList, EachThdKindIsOfferedUnderItsPagesName) {
+  const struct {
+    uint8_t code;
+    Param voltage, current;
+    const char* voltageCaption;
+  } cases[] = {
+      {code::THD, Param::THDV, Param::THDA, "THD V"},          {code::THD_GF, Param::VThdGF, Param::AThdGF, "V THDGF"},
+      {code::THD_GR, Param::VThdGR, Param::AThdGR, "V THDGR"}, {code::THD_SF, Param::VThdSF, Param::AThdSF, "V THDSF"},
+      {code::THD_SR, Param::VThdSR, Param::AThdSR, "V THDSR"},
+  };
+  for (const auto& c : cases) {
+    ListContext context;
+    context.counts.all[c.code] = 2;
+    context.counts.voltage[c.code] = 1;
+    const auto items = BuildParameterList(context, texts::MainTextTable());
+    ASSERT_EQ(items.size(), 1u) << c.voltageCaption;
+    EXPECT_EQ(items[0].param, c.voltage) << c.voltageCaption;
+    EXPECT_EQ(items[0].caption, c.voltageCaption);
+    context.counts.current[c.code] = 1;
+    EXPECT_EQ(Params(context), (std::vector<Param>{c.voltage, c.current})) << c.voltageCaption;
+  }
 }
 
 TEST(ParamList, ItemsCarryTheirParameter) {

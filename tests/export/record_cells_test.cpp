@@ -11,6 +11,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -269,14 +270,18 @@ TEST(RecordCells, OneCasePerShape) {
          return run.Segment(P::HarmDistortion);
        },
        "1.000\t"},
-      {"THD kinds: the first kind of a row fills the column",
+      {"THD V holds the THD records alone, V THDGF and A THDGF their own kind's",
        [&] {
-         ExportSnapshot s = withFlags(Job({P::THDV}, {false, true, false, false, false}), Panel::NuevosArmonicos, {0});
+         ExportSnapshot s = withFlags(Job({P::THDV, P::VThdGF, P::AThdGF}, {false, true, false, false, false}),
+                                      Panel::NuevosArmonicos, {0, 4});
          RowRun run(s);
-         run.Give(MedidaOf(code::THD_GF, 1)).Give(MedidaOf(code::THD, 1)).Give(MedidaOf(code::THD_GF, 1));
-         return run.Segment(P::THDV);
+         OwnedRecord thd = MedidaOf(code::THD, 1);
+         static_cast<Medida&>(*thd).avgValues[0] = 2.14f;
+         run.Give(MedidaOf(code::THD_GF, 0x11)).Give(thd).Give(MedidaOf(code::THD_GR, 0x11));
+         return run.Segment(P::THDV) + "|" + run.Segment(P::VThdGF) + "|" + run.Segment(P::AThdGF) + "|" +
+                run.Segment(P::VThdGR);
        },
-       "1.000\t1.000\t"},
+       "2.140\t|1.000\t|11.000\t|"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.run(), c.cells) << c.name;
 }
@@ -388,6 +393,16 @@ OwnedRecord DenseRecord(uint8_t code, std::mt19937& rng) {
 
 // Every code once a time stamp (with a missing record now and then), the
 // same records for the same wiring and mode.
+// The lines of a file, each without its CR LF (the last line is ended too).
+std::vector<std::string> Lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  for (size_t end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2)
+    lines.push_back(bytes.substr(at, end - at));
+  EXPECT_EQ(at, bytes.size()) << "a last line without its line end";
+  return lines;
+}
+
 void FillDense(ks::vector& items, int32_t topol, int32_t appMode) {
   std::mt19937 rng(static_cast<uint32_t>(topol * 100 + appMode));
   std::uniform_int_distribution<int> pick(0, 9);
@@ -428,8 +443,8 @@ TEST_P(DenseMeasurement, EveryDataRowHasTheHeadersCells) {
   FillDense(*items, topol, appMode);
   ExportSnapshot s = DenseJob(items.get(), topol, appMode);
   const std::string header = BuildHeaderLine(s).text;
-  const auto cells = std::count(header.begin(), header.end(), '\t');
-  ASSERT_GT(cells, 1000);
+  const auto fields = std::count(header.begin(), header.end(), '\t') + 1;
+  ASSERT_GT(fields, 1000);
 
   {
     // Segment by segment, the cells of the first time stamp (every kind
@@ -465,17 +480,39 @@ TEST_P(DenseMeasurement, EveryDataRowHasTheHeadersCells) {
   TextExportJob job(s, ProgramWriters());
   JobControl control;
   ASSERT_EQ(job.Run(control), kJobWritten);
-  const std::string bytes = test::ReadFile(path);
-  size_t start = bytes.find("\r\n");
-  int rows = 0;
-  while (start != std::string::npos) {
-    const size_t end = bytes.find("\r\n", start + 2);
-    const std::string row = bytes.substr(start + 2, end == std::string::npos ? std::string::npos : end - start - 2);
-    EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), cells) << "row " << rows;
-    ++rows;
-    start = end;
+  const std::vector<std::string> lines = Lines(test::ReadFile(path));
+  ASSERT_EQ(lines.size(), 1u + 6u);
+  // As many fields as titles, in every line.
+  for (size_t r = 0; r < lines.size(); ++r)
+    EXPECT_EQ(std::count(lines[r].begin(), lines[r].end(), '\t'), fields - 1) << "line " << r + 1;
+}
+
+// A reader tells whose status a column is by its title: with every kind
+// present and every box and the status ticked, each status column is titled
+// by the words of the value column before it, the parameter's among them,
+// never by a channel alone.
+TEST_P(DenseMeasurement, EveryStatusTitleNamesItsParameter) {
+  auto items = test::MemoryContainer();
+  FillDense(*items, std::get<0>(GetParam()), std::get<1>(GetParam()));
+  const ExportSnapshot s = DenseJob(items.get(), std::get<0>(GetParam()), std::get<1>(GetParam()));
+  std::string header = BuildHeaderLine(s).text;
+  ASSERT_EQ(header.substr(header.size() - 2), "\r\n");
+  header.resize(header.size() - 2);
+  const std::string suffix = " " + s.texts.Text(texts::Label::CadenaStatus);
+  std::istringstream titles(header);
+  std::string value;  // the last value column's title
+  int statuses = 0;
+  for (std::string t; std::getline(titles, t, '\t');) {
+    const bool status = t.size() > suffix.size() && t.compare(t.size() - suffix.size(), suffix.size(), suffix) == 0;
+    if (!status) {
+      value = t;
+      continue;
+    }
+    ++statuses;
+    const std::string words = t.substr(0, t.size() - suffix.size());
+    EXPECT_EQ(value.compare(0, words.size(), words), 0) << "\"" << t << "\" after \"" << value << "\"";
   }
-  EXPECT_EQ(rows, 6);
+  EXPECT_GT(statuses, 500);
 }
 
 // The export reads database-mode records in place (no copy) while another
@@ -580,12 +617,11 @@ TEST_P(DenseMeasurement, GermanExportsCellsTookTheCRuntimesDigits) {
   }
   auto cellsOf = [](const std::string& bytes) {
     std::vector<std::vector<std::string>> rows;
-    for (size_t at = bytes.find("\r\n"); at != std::string::npos;) {
-      const size_t end = bytes.find("\r\n", at + 2);
-      std::istringstream row(bytes.substr(at + 2, end == std::string::npos ? std::string::npos : end - at - 2));
+    const std::vector<std::string> lines = Lines(bytes);
+    for (size_t l = 1; l < lines.size(); ++l) {
+      std::istringstream row(lines[l]);
       rows.emplace_back();
       for (std::string cell; std::getline(row, cell, '\t');) rows.back().push_back(cell);
-      at = end;
     }
     return rows;
   };

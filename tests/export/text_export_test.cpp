@@ -71,27 +71,34 @@ TEST_F(TextExport, HeaderGoldens) {
   const ExportOptions all{true, true, true, true, false};
   const Case cases[] = {
       {"delta voltage, no neutral", Param::Voltage, 4, 'E', minMax,
-       "Voltage L12 Min\tVoltage L12 Max\tVoltage L23 Min\tVoltage L23 Max\tVoltage L31 Min\tVoltage L31 Max\t"},
+       "Voltage L12 Min (V)\tVoltage L12 Max (V)\tVoltage L23 Min (V)\tVoltage L23 Max (V)\tVoltage L31 Min "
+       "(V)\tVoltage L31 Max (V)\r\n"},
       {"wye voltage", Param::Voltage, 0, 'E', minMax,
-       "Voltage L1N Min\tVoltage L1N Max\tVoltage L2N Min\tVoltage L2N Max\tVoltage L3N Min\tVoltage L3N Max\t"
-       "Voltage NG Min\tVoltage NG Max\t"},
+       "Voltage L1N Min (V)\tVoltage L1N Max (V)\tVoltage L2N Min (V)\tVoltage L2N Max (V)\tVoltage L3N Min "
+       "(V)\tVoltage L3N Max (V)\tVoltage NG Min (V)\tVoltage NG Max (V)\r\n"},
       {"single line-to-line keeps the neutral", Param::Voltage, 5, 'E', minMax,
-       "Voltage L12 Min\tVoltage L12 Max\tVoltage L23 Min\tVoltage L23 Max\tVoltage L31 Min\tVoltage L31 Max\t"
-       "Voltage N Min\tVoltage N Max\t"},
+       "Voltage L12 Min (V)\tVoltage L12 Max (V)\tVoltage L23 Min (V)\tVoltage L23 Max (V)\tVoltage L31 Min "
+       "(V)\tVoltage L31 Max (V)\tVoltage N Min (V)\tVoltage N Max (V)\r\n"},
       {"overdeviation never has a neutral", Param::Overdeviation, 0, 'U', minMax,
-       "Overdeviation AN Min\tOverdeviation AN Max\tOverdeviation BN Min\tOverdeviation BN Max\tOverdeviation CN "
-       "Min\tOverdeviation CN Max\t"},
+       "Overdeviation AN Min (%)\tOverdeviation AN Max (%)\tOverdeviation BN Min (%)\tOverdeviation BN Max "
+       "(%)\tOverdeviation CN Min (%)\tOverdeviation CN Max (%)\r\n"},
       {"US currents", Param::Current, 0, 'U', minMax,
-       "Current A Min\tCurrent A Max\tCurrent B Min\tCurrent B Max\tCurrent C Min\tCurrent C Max\tCurrent N "
-       "Min\tCurrent N Max\t"},
+       "Current A Min (A)\tCurrent A Max (A)\tCurrent B Min (A)\tCurrent B Max (A)\tCurrent C Min (A)\tCurrent C "
+       "Max (A)\tCurrent N Min (A)\tCurrent N Max (A)\r\n"},
       {"V tol% as it stands",
        Param::VoltTol,
        0,
        'E',
        {false, true, false, false, false},
-       "V tol% L1N Avg\tV tol% L2N Avg\tV tol% L3N Avg\tV tol% NG Avg\t"},
-      {"unbalance Azero", Param::UnbalAzero, 0, 'E', all,
-       "Unbalance Azero Min\tUnbalance Azero Avg\tUnbalance Azero Max\tUnbalance Azero Status\t"},
+       "V tol% L1N Avg (%)\tV tol% L2N Avg (%)\tV tol% L3N Avg (%)\tV tol% NG Avg (%)\r\n"},
+      {"unbalance Azero, the status without a unit", Param::UnbalAzero, 0, 'E', all,
+       "Unbalance Azero Min (A)\tUnbalance Azero Avg (A)\tUnbalance Azero Max (A)\tUnbalance Azero Status\r\n"},
+      {"a power factor has no unit",
+       Param::PF,
+       0,
+       'E',
+       {false, true, false, false, false},
+       "Power Factor L1N Avg\tPower Factor L2N Avg\tPower Factor L3N Avg\tPower Factor Total Avg\r\n"},
   };
   for (const Case& c : cases) {
     ExportSnapshot s = Snapshot(records.get());
@@ -109,12 +116,12 @@ TEST_F(TextExport, PowerHeaders) {
   s.selection.Set(Param::ActPower);
   s.powerChannelFlags = {false, false, false, true};
   EXPECT_EQ(Header(s),
-            "Date\tTime\tActive Power Total Min\tActive Power Total Avg\tActive Power Total Max\t"
-            "Active Power Total Status\t");
+            "Date\tTime\tActive Power Total Min (W)\tActive Power Total Avg (W)\tActive Power Total Max (W)\t"
+            "Active Power Total Status\r\n");
   s.selection.Clear();
   s.selection.Set(Param::WhForward);
   s.panels[static_cast<size_t>(Panel::Energy)] = {true, false, false, false};
-  EXPECT_EQ(Header(s), "Date\tTime\tWh Forward L1N Avg\tWh Forward L1N Status\t");
+  EXPECT_EQ(Header(s), "Date\tTime\tWh Forward L1N Avg (Wh)\tWh Forward L1N Status\r\n");
 }
 
 TEST_F(TextExport, ChannelValueHeadersAndCurrentNames) {
@@ -122,14 +129,14 @@ TEST_F(TextExport, ChannelValueHeadersAndCurrentNames) {
   s.options.status = true;
   s.selection.Set(Param::Pst);
   s.panels[static_cast<size_t>(Panel::Flicker)] = {true, false, false, false};
-  EXPECT_EQ(Header(s), "Date\tTime\tPst L1N\tL1N Status\t");
+  EXPECT_EQ(Header(s), "Date\tTime\tPst L1N\tPst L1N Status\r\n");
   // A current group of one value per channel names currents.
   s.selection.Clear();
   s.selection.Set(Param::AmpsHarm);
   auto* spectrum = Add<Espectro>(*records, At(10));
   spectrum->spectra[4][3] = 1.0f;
   s.panels[static_cast<size_t>(Panel::NuevosArmonicos)] = {false, false, false, false, true, false, false, false};
-  EXPECT_EQ(Header(s), "Date\tTime\tAmps Harmonics 3 L1\tL1 Status\t");
+  EXPECT_EQ(Header(s), "Date\tTime\tAmps Harmonics 3 L1 (%)\tAmps Harmonics 3 L1 Status\r\n");
 }
 
 TEST_F(TextExport, MonitorModeFrequency10sFirstAndOrders2To25) {
@@ -144,15 +151,15 @@ TEST_F(TextExport, MonitorModeFrequency10sFirstAndOrders2To25) {
   s.selection.Set(Param::VoltsHarmVessor);
   s.panels[static_cast<size_t>(Panel::VoltsAmps)] = {true, false, false, false};
   s.panels[static_cast<size_t>(Panel::NuevosArmonicos)] = {true, false, false, false};
-  std::string expected = "Date\tTime\tFrequency 10s Avg\tVoltage L1N Avg\t";
-  for (int n = 2; n <= 25; ++n) expected += "Volts Harmonics " + std::to_string(n) + " L1N Avg\t";
-  EXPECT_EQ(Header(s), expected);
+  std::string expected = "Date\tTime\tFrequency 10s Avg (Hz)\tVoltage L1N Avg (V)";
+  for (int n = 2; n <= 25; ++n) expected += "\tVolts Harmonics " + std::to_string(n) + " L1N Avg (%)";
+  EXPECT_EQ(Header(s), expected + "\r\n");
   // Outside the monitor mode the frequency follows the voltage and orders run 0-50.
   s.appMode = 0;
   const std::string other = Header(s);
-  EXPECT_EQ(other.find("Voltage L1N Avg\t"), std::string("Date\tTime\t").size());
-  EXPECT_NE(other.find("Volts Harmonics 0 L1N Avg\t"), std::string::npos);
-  EXPECT_NE(other.find("Volts Harmonics 50 L1N Avg\t"), std::string::npos);
+  EXPECT_EQ(other.find("Voltage L1N Avg (V)\t"), std::string("Date\tTime\t").size());
+  EXPECT_NE(other.find("\tVolts Harmonics 0 L1N Avg (%)\t"), std::string::npos);
+  EXPECT_NE(other.find("\tVolts Harmonics 50 L1N Avg (%)\r\n"), std::string::npos);
 }
 
 // A German user's text export read "Halbperiodenspannung V RMS L1N" (the
@@ -167,11 +174,12 @@ TEST_F(TextExport, RegressionTheGermanHeaderKeptEnglishRmsAndRanTheOrderIntoItsW
   struct Case {
     const char* language;
     std::vector<std::string> cells;
-  } cases[] = {
-      {"en", {"Half Cycle Voltage V RMS L1N Avg", "Half Cycle Current A RMS L1 Avg", "Volts Harmonics 10 L1N Avg"}},
-      {"de",
-       {"Halbperiodenspannung Veff L1N Mittel", "Halbperiodenstrom Aeff L1 Mittel",
-        "Spannungsoberschwingungen 10 L1N Mittel"}}};
+  } cases[] = {{"en",
+                {"Half Cycle Voltage V RMS L1N Avg (V)", "Half Cycle Current A RMS L1 Avg (A)",
+                 "Volts Harmonics 10 L1N Avg (%)"}},
+               {"de",
+                {"Halbperiodenspannung Veff L1N Mittel (V)", "Halbperiodenstrom Aeff L1 Mittel (A)",
+                 "Spannungsoberschwingungen 10 L1N Mittel (%)"}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
     setenv("KESTRUM_TAVIK_LANG", c.language, 1);
@@ -184,7 +192,10 @@ TEST_F(TextExport, RegressionTheGermanHeaderKeptEnglishRmsAndRanTheOrderIntoItsW
     s.panels[static_cast<size_t>(Panel::NuevosArmonicos)] = {true, false, false, false};
     const std::string header = Header(s);
     for (const std::string& cell : c.cells)
-      EXPECT_NE(header.find("\t" + cell + "\t"), std::string::npos) << cell << "\n" << header;
+      EXPECT_TRUE(header.find("\t" + cell + "\t") != std::string::npos ||
+                  header.find("\t" + cell + "\r\n") != std::string::npos)
+          << cell << "\n"
+          << header;
   }
   setenv("KESTRUM_TAVIK_LANG", "en", 1);
   texts::SetUpTranslation(std::string(std::getenv("KESTRUM_BIN_DIR")) + "/locale");
@@ -195,7 +206,11 @@ TEST_F(TextExport, EventColumnsOfUsDeltaWiring) {
   s.topol = 4;
   s.nomFa = 'U';
   s.options.eventsOnly = true;
-  EXPECT_EQ(Header(s), "Date\tTime\tType\tDuration\tAB\tBC\tCA\tN\t\r\n");
+  s.panels[static_cast<size_t>(Panel::DipsSwells)] = {true, true, true, true, false, false, false, false};
+  EXPECT_EQ(Header(s), "Date\tTime\tType\tDuration\tAB\tBC\tCA\tN\r\n");
+  // The currents shown on the dips and swells page add their columns.
+  s.panels[static_cast<size_t>(Panel::DipsSwells)] = {true, true, true, true, true, true, true, true};
+  EXPECT_EQ(Header(s), "Date\tTime\tType\tDuration\tAB\tBC\tCA\tN\tCurrent A\tCurrent B\tCurrent C\tCurrent N\r\n");
 }
 
 TEST_F(TextExport, EnergyLossCaptionsHaveOneBlankBetweenParts) {
@@ -204,7 +219,8 @@ TEST_F(TextExport, EnergyLossCaptionsHaveOneBlankBetweenParts) {
   s.options = {false, true, false, false, false};
   s.selection.Set(EnergyLossParam(0));
   s.panels[static_cast<size_t>(Panel::EnergyLosses)] = {true, false, false, true};
-  EXPECT_EQ(Header(s), "Date\tTime\tEnergy Loss Load Effective L1N Avg\tEnergy Loss Load Effective Total Avg\t");
+  EXPECT_EQ(Header(s),
+            "Date\tTime\tEnergy Loss Load Effective L1N Avg (Wh)\tEnergy Loss Load Effective Total Avg (Wh)\r\n");
 }
 
 // The events-only export of the Part's cases, byte for byte.
@@ -235,13 +251,13 @@ TEST_F(TextExport, OnlyEventsGolden) {
   std::string bytes;
   ASSERT_EQ(Run(s, ExportWriters{}, bytes), kJobWritten);
   const std::string expected =
-      "Date\tTime\tType\tDuration\tL1N\tL2N\tL3N\tNG\t\r\n"
-      "\r\n02/01/2024\t10:00:00.000\tDip\t1h.2m.3s.\t#\t#\t201.500\t#\t"
-      "\r\n02/01/2024\t10:30:00.000\tSwell    ( detail down )\t0m.0s.40ms.\t#\t230.000\t#\t#\t"
-      "\r\n02/01/2024\t11:00:00.000\tInterruption\t25h.0m.0s.\t0\t#\t#\t#\t"
-      "\r\n02/01/2024\t12:00:00.000\tRapid Voltage Change\t\t#\t5.250\t#\t#\t"
-      "\r\n02/01/2024\t13:00:00.000\tTransient\t\tTransient\t\t\tTransient\t"
-      "\r\n02/01/2024\t14:00:00.000\tNo Measurements\t1d.2h.3m.0s.\t0\t\t\t";
+      "Date\tTime\tType\tDuration\tL1N\tL2N\tL3N\tNG\tCurrent L1\r\n"
+      "2024-01-02\t10:00:00.000\tDip\t1h.2m.3s.\t#\t#\t201.500\t#\t\r\n"
+      "2024-01-02\t10:30:00.000\tSwell    ( detail down )\t0m.0s.40ms.\t#\t230.000\t#\t#\t\r\n"
+      "2024-01-02\t11:00:00.000\tInterruption\t25h.0m.0s.\t0\t#\t#\t#\t\r\n"
+      "2024-01-02\t12:00:00.000\tRapid Voltage Change\t\t#\t5.250\t#\t#\t\r\n"
+      "2024-01-02\t13:00:00.000\tTransient\t\tTransient\t\t\t\tTransient\r\n"
+      "2024-01-02\t14:00:00.000\tNo Measurements\t1d.2h.3m.0s.\t0\t\t\t\t\r\n";
   EXPECT_EQ(bytes, expected);
 }
 
@@ -281,8 +297,8 @@ TEST_F(TextExport, ShortSegmentIsPaddedToItsHeader) {
   std::string bytes;
   ASSERT_EQ(Run(s, w, bytes), kJobWritten);
   EXPECT_EQ(bytes,
-            "Date\tTime\tVoltage L1N Min\tVoltage L2N Min\tVoltage L3N Min\t"
-            "\r\n02/01/2024\t10:00:00.000\t229.000\t\t\t");
+            "Date\tTime\tVoltage L1N Min (V)\tVoltage L2N Min (V)\tVoltage L3N Min (V)\r\n"
+            "2024-01-02\t10:00:00.000\t229.000\t\t\r\n");
 }
 
 TEST_F(TextExport, RowsGroupRecordsOfOneTime) {
@@ -299,9 +315,9 @@ TEST_F(TextExport, RowsGroupRecordsOfOneTime) {
   std::string bytes;
   ASSERT_EQ(Run(s, w, bytes), kJobWritten);
   EXPECT_EQ(bytes,
-            "Date\tTime\tVoltage L1N Avg\tVoltage L1N Status\t"
-            "\r\n02/01/2024\t10:00:00.000\t1.000\t(U)\t2.000\t(U)\t"
-            "\r\n02/01/2024\t11:00:00.000\t3.000\t(U)\t");
+            "Date\tTime\tVoltage L1N Avg (V)\tVoltage L1N Status\r\n"
+            "2024-01-02\t10:00:00.000\t1.000\t(U)\t2.000\t(U)\r\n"
+            "2024-01-02\t11:00:00.000\t3.000\t(U)\r\n");
 }
 
 // A waveform passed over in the power-wave mode parts a row from the record
@@ -320,10 +336,10 @@ TEST_F(TextExport, BlockAfterASkippedWaveformKeepsTheTimeOfItsRow) {
   ExportWriters w;
   w.Register(code::Medida, Standard);
   const std::string expected =
-      "Date\tTime\tVoltage L1N Avg\tVoltage L1N Status\t"
-      "\r\n02/01/2024\t10:00:00.000\t1.000\t(U)\t"
-      "\r\n02/01/2024\t10:00:00.000\t\t\t"
-      "\r\n02/01/2024\t11:00:00.000\t3.000\t(U)\t";
+      "Date\tTime\tVoltage L1N Avg (V)\tVoltage L1N Status\r\n"
+      "2024-01-02\t10:00:00.000\t1.000\t(U)\r\n"
+      "2024-01-02\t10:00:00.000\t\t\r\n"
+      "2024-01-02\t11:00:00.000\t3.000\t(U)\r\n";
   for (const auto& [threads, blockRecords] : {std::pair{1, 1}, std::pair{3, 1}, std::pair{2, 1000}}) {
     std::string bytes;
     ASSERT_EQ(Run(s, w, bytes, threads, blockRecords), kJobWritten);
@@ -345,17 +361,17 @@ TEST_F(TextExport, OnlyFlickerTickedWritesOnlyRowsWithFlickerCells) {
   w.Register(code::Plt, PltCell);
   std::string bytes;
   ASSERT_EQ(Run(s, w, bytes), kJobWritten);
-  EXPECT_EQ(bytes, "Date\tTime\tPlt L1N\t\r\n02/01/2024\t10:00:00.000\t1.000\t");
+  EXPECT_EQ(bytes, "Date\tTime\tPlt L1N\r\n2024-01-02\t10:00:00.000\t1.000\r\n");
   // With a non-flicker box ticked as well, every time stamp gives a row.
   s.selection.Set(Param::Voltage);
   ASSERT_EQ(Run(s, w, bytes), kJobWritten);
-  EXPECT_NE(bytes.find("\r\n02/01/2024\t11:00:00.000\t"), std::string::npos);
+  EXPECT_NE(bytes.find("\r\n2024-01-02\t11:00:00.000\t"), std::string::npos);
 }
 
 TEST_F(TextExport, FlushOrderHasTheRowsPositions) {
-  // 158 segments after the time cell; positions 2 and 25 and positions 16 and
+  // 166 segments after the time cell; positions 2 and 25 and positions 16 and
   // 17 are one segment each for a given view.
-  EXPECT_EQ(FlushOrder().size(), 158u);
+  EXPECT_EQ(FlushOrder().size(), 166u);
   ExportSnapshot s = Snapshot(records.get());
   for (char tipo : {'5', '4'}) {
     for (int32_t mode : {1, 0}) {
@@ -363,12 +379,12 @@ TEST_F(TextExport, FlushOrderHasTheRowsPositions) {
       s.appMode = mode;
       int standing = 0;
       for (const FlushEntry& e : FlushOrder()) standing += ConditionHolds(e.condition, s);
-      EXPECT_EQ(standing, 156);
+      EXPECT_EQ(standing, 164);
     }
   }
 }
 
-TEST_F(TextExport, UnicodeCaptionsAreWrittenAsCodePageBytes) {
+TEST_F(TextExport, UnicodeCaptionsAreWrittenAsUtf8) {
   ExportSnapshot s = Snapshot(records.get());
   s.options = {false, true, false, false, false};
   s.selection.Set(Param::DVV);
@@ -378,12 +394,12 @@ TEST_F(TextExport, UnicodeCaptionsAreWrittenAsCodePageBytes) {
   });
   std::string bytes;
   ASSERT_EQ(Run(s, ExportWriters{}, bytes), kJobWritten);
-  // Greek capital delta has no byte: "?"; the euro sign is 0x80; no BOM.
-  EXPECT_EQ(bytes, "Date\tTime\t?V/V \x80 ? L1N Avg\t");
+  // Every character as the caption holds it, in UTF-8; no BOM.
+  EXPECT_EQ(bytes, "Date\tTime\t\xCE\x94V/V \xE2\x82\xAC \xE4\xB8\x80 L1N Avg (%)\r\n");
 }
 
 // Rows are gathered in the output's own buffer: a row with characters beyond
-// ASCII is encoded there as a text handed to Write is.
+// ASCII goes out there as a text handed to Write does, byte for byte.
 TEST_F(TextExport, RowWrittenInPlaceIsEncodedAsWrittenText) {
   struct Gather : ExportSink {
     bool Write(std::string_view b) override { return bytes.append(b), true; }
@@ -400,7 +416,7 @@ TEST_F(TextExport, RowWrittenInPlaceIsEncodedAsWrittenText) {
   ASSERT_TRUE(a.Finish());
   ASSERT_TRUE(b.Finish());
   EXPECT_EQ(inPlace.bytes, written.bytes);
-  EXPECT_EQ(inPlace.bytes, "\r\n1.2.2024\t.500\t\r\n2.2.2024 \x80\t?\t\r\n3\t");
+  EXPECT_EQ(inPlace.bytes, "\r\n1.2.2024\t.500\t\r\n2.2.2024 \xE2\x82\xAC\t\xCE\x94\t\r\n3\t");
 }
 
 // While the parameter table holds the container's lock the output gathers
