@@ -349,9 +349,10 @@ std::vector<Happened> HappenedIn(const Opened& o) {
       const auto& d = *static_cast<const Dip*>(b);
       out.push_back({code, d.phase, d.timeStamp, d.duration, d.level});
     }
+  // An interruption record keeps no level; an entry of a monitor's list its residual voltage.
   for (const Base* b : o.Of(code::Interrupcion)) {
     const auto& r = *static_cast<const Interrupcion*>(b);
-    out.push_back({code::Interrupcion, r.phase, r.timeStamp, r.duration, 0.0});
+    out.push_back({code::Interrupcion, r.phase, r.timeStamp, r.duration, std::nan("")});
   }
   for (const Base* b : o.Of(code::VRT)) {
     const auto& r = *static_cast<const VRT*>(b);
@@ -366,6 +367,9 @@ std::vector<Happened> HappenedIn(const Opened& o) {
       out.push_back({code::Transitorio, c, r.timeStamp, r.duration, peak});
     }
   }
+  for (const auto& e : o.listed)
+    if (e->SubType == MET_INT)
+      out.push_back({code::Interrupcion, static_cast<int>(e->Phase), e->Start, e->Duration, e->Level});
   for (const auto& e : o.listed)
     if (e->SubType == MET_HX)
       out.push_back({code::VHarm, static_cast<int>(e->Phase), e->Start, 0.0, e->Level, e->Harmonic});
@@ -437,7 +441,8 @@ const Held kHeld[] = {
      [](const Happened& e, const IntervalTrends& t, const IntervalTrends*, double live) {
        if (e.phase > 2) return std::string("an interruption on the neutral, of no phase voltage");
        const Values v = ValuesOf(t.At(code::RMSVoltPhN), e.phase);
-       const std::string f = Above("RMS minimum", v.min, kCut * v.max);
+       std::string f = Above("RMS minimum", v.min, kCut * v.max);
+       if (f.empty() && !std::isnan(e.level)) f = Above("RMS minimum", v.min, e.level + 0.01);  // the listed residual
        return f.empty() ? Above("RMS average", v.avg, v.max * std::sqrt(live + (1 - live) * kCut * kCut)) : f;
      }},
     {code::Interrupcion, "the phase current",

@@ -720,7 +720,7 @@ void BuildDemoMeasurement(Configuration& c, const std::function<void(Base*)>& si
   std::vector<Base*> week;
   BuildDemoWeek(
       c, [&](Base* r) { week.push_back(r); }, screens);
-  CarryEventsInTrends(week, c.recordingInterval);
+  CarryEventsInTrends(week, c.recordingInterval, c.VNom);
   PltOfItsPst(week, c.recordingInterval);
   for (Base* r : week) sink(r);
 }
@@ -773,7 +773,8 @@ void BuildMonitorDemoMeasurement(Configuration& c, const std::function<void(Base
   };
   event(kMonitorStart + 0.62, 0, MET_DIP, 1, 0, 181.25f, 0.14);
   event(kMonitorStart + 0.21, 0, MET_SWL, 0, 0, 254.5f, 0.06);
-  for (uint32_t phase = 0; phase < 3; ++phase) event(kMonitorStart + 0.75, 0, MET_INT, phase, 0, 0.0f, 95.5);
+  const auto residual = static_cast<float>(kInterruptionResidual * c.VNom);
+  for (uint32_t phase = 0; phase < 3; ++phase) event(kMonitorStart + 0.75, 0, MET_INT, phase, 0, residual, 95.5);
   event(kMonitorStart + 115 * 10 * kMinute, 0, MET_HX, 0, 0, 6.2f, 600.0, 5);
   c.ne = static_cast<int32_t>(events.size());  // every event of the list, once
 
@@ -823,7 +824,7 @@ void BuildMonitorDemoMeasurement(Configuration& c, const std::function<void(Base
   }
 
   // The events in the trends of their intervals, each record in time order.
-  CarryEventsInTrends(records, c.recordingInterval, harmonics);
+  CarryEventsInTrends(records, c.recordingInterval, c.VNom, harmonics);
   PltOfItsPst(records, c.recordingInterval);
   std::stable_sort(records.begin(), records.end(),
                    [](const Base* a, const Base* b) { return a->timeStamp < b->timeStamp; });

@@ -19,13 +19,12 @@ constexpr double kSecondsPerDay = 86400.0;
 constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
 // A time stamp within this of another is the same instant (a millisecond).
 constexpr double kSameInstant = 1.0 / 86400000.0;
-// The share of a phase's voltage and current left while its supply is lost
-// (an interruption's residual, below the instrument's threshold of 5 %).
-constexpr double kResidual = 0.02;
+constexpr double kResidual = kInterruptionResidual;
 
 // What the events of one interval did on each phase (0..2).
 struct Disturbance {
   double seconds = 0.0;                      // the interval's length
+  float residual = 0.0f;                     // the voltage left while the supply is lost
   float lowest[3] = {kNone, kNone, kNone};   // the lowest RMS voltage
   float highest[3] = {kNone, kNone, kNone};  // the highest RMS voltage
   float step[3] = {0.0f, 0.0f, 0.0f};        // the largest rapid change
@@ -44,12 +43,8 @@ struct Disturbance {
   double SupplyLive() const { return std::min({Live(0), Live(1), Live(2)}); }
   // The lowest RMS voltage of a phase whose voltage is otherwise `usual`:
   // a dip's residual voltage, or the residual of a loss of its supply.
-  float Low(int phase, float usual) const {
-    float v = std::isnan(lowest[phase]) ? usual : std::min(usual, lowest[phase]);
-    if (outage[phase] > 0) v = std::min(v, static_cast<float>(kResidual * usual));
-    return v;
-  }
-  bool Lowered(int phase) const { return !std::isnan(lowest[phase]) || outage[phase] > 0; }
+  float Low(int phase, float usual) const { return std::isnan(lowest[phase]) ? usual : std::min(usual, lowest[phase]); }
+  bool Lowered(int phase) const { return !std::isnan(lowest[phase]); }
   float High(int phase, float usual) const { return std::isnan(highest[phase]) ? usual : highest[phase]; }
 };
 
@@ -86,9 +81,10 @@ std::vector<const Base*> EventsOf(const std::vector<Base*>& records) {
 
 // What the events did in the interval [from, to).
 Disturbance DisturbanceIn(const std::vector<const Base*>& events, const std::vector<HarmonicEvent>& harmonics,
-                          DateTime from, DateTime to) {
+                          DateTime from, DateTime to, float nominalVoltage) {
   Disturbance d;
   d.seconds = (to - from) * kSecondsPerDay;
+  d.residual = static_cast<float>(kResidual * nominalVoltage);
   for (const Base* e : events) {
     if (e->type == code::Dip || e->type == code::Swell) {
       const auto& dip = *static_cast<const Dip*>(e);
@@ -100,6 +96,7 @@ Disturbance DisturbanceIn(const std::vector<const Base*>& events, const std::vec
     } else if (e->type == code::Interrupcion) {
       const auto& cut = *static_cast<const Interrupcion*>(e);
       if (cut.phase > 2 || !Within(cut.timeStamp, cut.duration, from, to)) continue;
+      d.lowest[cut.phase] = std::isnan(d.lowest[cut.phase]) ? d.residual : std::min(d.lowest[cut.phase], d.residual);
       d.outage[cut.phase] += SecondsWithin(cut.timeStamp, cut.duration, from, to);
     } else if (e->type == code::VRT) {
       const auto& change = *static_cast<const VRT*>(e);
@@ -216,7 +213,7 @@ void CarryInMedida(Medida& m, const Rule& rule, const Disturbance& d, double hou
           if (rule.law == Law::Peak && d.peak[c] > 0) Raise(v.max, d.peak[c]);
         }
         if (live < 1.0) {
-          Lower(v.min, static_cast<float>(kResidual * v.avg));
+          if (c >= 4) Lower(v.min, static_cast<float>(kResidual * v.avg));  // the current at the residual voltage
           v.avg = static_cast<float>(v.avg * RmsShare(live));
         }
       }
@@ -329,7 +326,7 @@ void CarryInHarmonics(VHarm& h, const Disturbance& d) {
 
 }  // namespace
 
-void CarryEventsInTrends(const std::vector<Base*>& records, DateTime interval,
+void CarryEventsInTrends(const std::vector<Base*>& records, DateTime interval, float nominalVoltage,
                          const std::vector<HarmonicEvent>& harmonics) {
   const std::vector<const Base*> events = EventsOf(records);
   const double hours = interval * 24.0;
@@ -343,7 +340,7 @@ void CarryEventsInTrends(const std::vector<Base*>& records, DateTime interval,
     if (!rule && !harmonicTable) continue;
     if (std::fabs(r->timeStamp - cachedEnd) > kSameInstant) {
       cachedEnd = r->timeStamp;
-      cached = DisturbanceIn(events, harmonics, r->timeStamp - interval, r->timeStamp);
+      cached = DisturbanceIn(events, harmonics, r->timeStamp - interval, r->timeStamp, nominalVoltage);
     }
     // The energy so far carries what was lost before, with or without an
     // event in its own interval.

@@ -22,14 +22,17 @@ struct HarmonicEvent {
   float level = 0.0f;
 };
 
+// The share of a phase's voltage (of the nominal voltage) and of its current
+// left while an interruption lasts: below the instrument's threshold (5 %).
+constexpr double kInterruptionResidual = 0.02;
+
 // Brings the events among `records` (dips, swells, interruptions, rapid
 // voltage changes, transients) and the harmonic events into the trend records
 // of the intervals they fall in (each stamped with its interval's end, an
 // interval `interval` days long). An interruption is a loss of the supply on
-// its phase: the phase's voltage and current fall to a residual (2 %) while
-// it lasts, its power and energy are lost, and the interval's averages hold
-// it.
-void CarryEventsInTrends(const std::vector<Base*>& records, DateTime interval,
+// its phase: the phase's voltage and current fall to their residual while it
+// lasts, its power and energy are lost, and the interval's averages hold it.
+void CarryEventsInTrends(const std::vector<Base*>& records, DateTime interval, float nominalVoltage,
                          const std::vector<HarmonicEvent>& harmonics = {});
 
 // Each long-term flicker record (Plt) the cubic mean of the short-term values
