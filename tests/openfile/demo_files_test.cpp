@@ -509,7 +509,7 @@ TEST(DemoFiles, RegressionAnIntervalsValuesDidNotHoldItsEvents) {
       bool inSome = false;
       for (auto at = intervals.begin(); at != intervals.end(); ++at) {
         const double from = at->first - interval;
-        if (!(e.start < at->first - kMs && e.start + e.length >= from - kMs)) continue;
+        if (!(e.start < at->first - kMs && (e.start >= from - kMs || e.start + e.length > from + kMs))) continue;
         inSome = true;
         const double outage =
             e.code == code::Interrupcion ? std::min(e.start + e.length, at->first) - std::max(e.start, from) : 0.0;

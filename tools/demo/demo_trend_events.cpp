@@ -65,8 +65,10 @@ void Raise(float& v, float to) {
 double SecondsWithin(DateTime start, DateTime length, DateTime from, DateTime to) {
   return std::max(0.0, std::min(start + length, to) - std::max(start, from)) * kSecondsPerDay;
 }
+// Whether [start, start + length] falls in the interval [from, to): it
+// starts there, or it lasts into it.
 bool Within(DateTime start, DateTime length, DateTime from, DateTime to) {
-  return start < to - kSameInstant && start + length >= from - kSameInstant;
+  return start < to - kSameInstant && (start >= from - kSameInstant || start + length > from + kSameInstant);
 }
 
 // The event records among the records.
