@@ -52,9 +52,14 @@ QString TVP::ManualPath() const {
 
 QString TVP::LicensePath() const {
   // The licence in the user's language when there is one (the English text is
-  // the only one shipped), else the English one.
+  // the only one shipped), else the English one; without either, the same
+  // licence as every Debian system keeps it.
   const QString own = Documents() + "license/EULA_" + LanguageCodeText().left(2) + ".txt";
-  return QFileInfo(own).isReadable() ? own : Documents() + "license/EULA_en.txt";
+  if (QFileInfo(own).isReadable()) return own;
+  const QString english = Documents() + "license/EULA_en.txt";
+  if (!QFileInfo(english).isReadable() && QFileInfo(QString::fromLatin1(kSystemLicenseText)).isReadable())
+    return QString::fromLatin1(kSystemLicenseText);
+  return english;
 }
 
 QString TVP::ReadmePath() const { return FileOfLanguage(Documents() + "Readme-", ".txt", Documents() + "Readme.txt"); }

@@ -147,6 +147,35 @@ TEST(TVP, ManualFallsBackByLanguage) {
   qunsetenv("KESTRUM_TAVIK_LANG");
 }
 
+// Help > License Agreement on a system that left the program's licence text
+// out said the documentation was missing, though every Debian system keeps
+// the same licence: it opens the system's copy then, and the program's own
+// text wherever it is there.
+TEST(TVP, RegressionTheLicenceFailedWithoutItsOwnTextThoughTheSystemHasIt) {
+  TestApp();
+  if (!QFileInfo(QString::fromLatin1(TVP::kSystemLicenseText)).isReadable())
+    GTEST_SKIP() << "this system keeps no " << TVP::kSystemLicenseText;
+  const QString own = ProgramFolder() + "license/EULA_en.txt";
+  ASSERT_FALSE(QFileInfo::exists(own)) << "the test binary's folder has no licence";
+  QStringList opened, saved;
+  {
+    TVP w({"kestrum"}, FakeServices(&opened, &saved, true, true));
+    EXPECT_EQ(w.LicensePath().toStdString(), TVP::kSystemLicenseText);
+  }
+  ASSERT_TRUE(QDir().mkpath(ProgramFolder() + "license"));
+  {
+    QFile f(own);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("GNU GENERAL PUBLIC LICENSE\n");
+  }
+  {
+    TVP w({"kestrum"}, FakeServices(&opened, &saved, true, true));
+    EXPECT_EQ(w.LicensePath().toStdString(), own.toStdString());
+  }
+  QFile::remove(own);
+  QDir().rmdir(ProgramFolder() + "license");
+}
+
 // The message box that tells of a help file that was not shown, answered
 // when it shows: its title and text are kept, and it is closed with OK or
 // with its "Save a Copy..." button.
@@ -442,7 +471,8 @@ TEST(TVP, RegressionReadmeAndLicenceThatWereMissingOpenedNothingSilently) {
       {"HelpContents", "de_DE", "Readme-de.txt", "Readme-de.txt"},
       {"HelpContents", "de_DE", "Readme-de_DE.txt", "Readme-de_DE.txt"},
       {"HelpContents", "en", "Readme-de.txt", nullptr},
-      {"LicenseAgreement", "en", nullptr, nullptr},
+      // Without its own licence text, the system's copy of the same licence.
+      {"LicenseAgreement", "en", nullptr, TVP::kSystemLicenseText},
       {"LicenseAgreement", "en", "license/EULA_en.txt", "license/EULA_en.txt"},
       {"LicenseAgreement", "de_DE", "license/EULA_en.txt", "license/EULA_en.txt"},
       {"LicenseAgreement", "de_DE", "license/EULA_de.txt", "license/EULA_de.txt"},
@@ -460,8 +490,10 @@ TEST(TVP, RegressionReadmeAndLicenceThatWereMissingOpenedNothingSilently) {
     RecordingSeam seam;
     TVP w({"kestrum"}, services);
     w.HelpContentsClick(c.item);
+    const bool systemsCopy = c.opened == TVP::kSystemLicenseText;
+    if (systemsCopy && !QFileInfo(QString::fromLatin1(TVP::kSystemLicenseText)).isReadable()) continue;
     if (c.opened) {
-      EXPECT_EQ(tried, QStringList{folder + c.opened});
+      EXPECT_EQ(tried, QStringList{systemsCopy ? QString::fromLatin1(c.opened) : folder + c.opened});
       EXPECT_TRUE(seam.messages.empty());
     } else {
       EXPECT_TRUE(tried.isEmpty());
