@@ -12,6 +12,7 @@
 #include "app/model/texts/translation.h"
 #include "app/model/ui_seam.h"
 #include "app/model/util_program.h"
+#include "app/shell/names_kept_whole.h"
 #include "app/shell/shell_env.h"
 #include "app/shell/tvp.h"
 
@@ -143,7 +144,7 @@ void TVP::TellHelpFileNotShown(const QString& path, const QString& caption, NotS
   const QString text =
       reason + "\n\n" +
       T(texts::Translate("You can open %1 with a program of your choice, or save a copy of it.")).arg(path);
-  QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, this);
+  QMessageBox box(QMessageBox::Warning, caption, NamesKeptWhole(text), QMessageBox::Ok, this);
   box.setObjectName(QStringLiteral("HelpFileNotShown"));
   box.setTextInteractionFlags(Qt::TextSelectableByMouse);
   QPushButton* save = box.addButton(T(texts::Translate("Save a Copy...")), QMessageBox::ActionRole);
