@@ -48,8 +48,8 @@ std::string JobCaption(DownloadJob job) {
   return {};
 }
 
-void ShowLibraryWarning(const std::string& text, const std::string& operation) {
-  ShowMessageBox(text, Dx(DialogLabel::CadenaDLLWarning) + operation, kMbIconWarning);
+void ShowLibraryWarning(const std::string& text, const std::string&) {
+  ShowMessageBox(text, Dx(DialogLabel::CadenaDownloadWarning), kMbIconWarning);
 }
 
 bool StoreListFailed(int32_t result, const std::string& operation) {
@@ -262,7 +262,7 @@ TrendStepTexts DownloadChain::TrendStep(uint32_t kind) {
 bool DownloadChain::StoreEndedEarly(const std::string& operation, bool ask) {
   uint32_t kind = 0, whole = 0, promised = 0;
   if (CheckDllResult(zt::QueryStoreShortfall(&kind, &whole, &promised), "QueryStoreShortfall")) return true;
-  const std::string caption = Dx(DialogLabel::CadenaDLLWarning) + operation;
+  const std::string caption = Dx(DialogLabel::CadenaDownloadWarning);
   const TrendStepTexts step = TrendStep(kind);
   if (ask) {
     std::string question = StoreEndsEarlyText(kind, whole, promised, separator_, true, step);

@@ -172,11 +172,9 @@ TEST_F(StoreEndsEarly, DownloadAsksToKeepWhatIsWholeAndSaysHowMuch) {
     });
     Download(1, c.keep);
     ASSERT_EQ(ui_.keepQuestions.size(), 1u);
-    EXPECT_EQ(ui_.keepQuestions[0],
-              dl::Dx(dl::DialogLabel::CadenaDLLWarning) +
-                  (std::string(c.file).find("EVENTS") != std::string::npos ? "QueryMeasurementEvent"
-                                                                           : "QueryMeasurementTrend") +
-                  ": " + c.question);
+    // Titled with what the user does, not with the library function that
+    // warned ("Kestrum - Warning - QueryMeasurementTrend").
+    EXPECT_EQ(ui_.keepQuestions[0], "Kestrum - Warning - Download: " + std::string(c.question));
     EXPECT_TRUE(seam_.messages.empty()) << seam_.messages.front().caption << ": " << seam_.messages.front().text;
     if (!c.keep) {
       EXPECT_FALSE(handOver_.view) << "a download the user stopped was handed over";
@@ -438,7 +436,7 @@ TEST_F(StoreEndsEarly, RegressionATrendIndexThatGoesBackWasCarriedIntoTheMeasure
     EXPECT_EQ(ui_.edits[dl::InfoEdit::EditDuration], c.duration);
     EXPECT_LT(session_.MeasurementStart, session_.MeasurementEnd);
     ASSERT_EQ(ui_.keepQuestions.size(), 1u);
-    EXPECT_EQ(ui_.keepQuestions[0], dl::Dx(dl::DialogLabel::CadenaDLLWarning) + "QueryMeasurementTrend: " + c.question);
+    EXPECT_EQ(ui_.keepQuestions[0], "Kestrum - Warning - Download: " + std::string(c.question));
     EXPECT_TRUE(seam_.messages.empty()) << seam_.messages.front().caption << ": " << seam_.messages.front().text;
     ASSERT_TRUE(handOver_.view);
     const std::unique_ptr<ks::view::TVen> saved = SavedAndOpened("goesback");
