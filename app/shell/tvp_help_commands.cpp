@@ -141,10 +141,11 @@ void TVP::TellHelpFileNotShown(const QString& path, const QString& caption, NotS
       break;
     case NotShown::Failed: reason = T(texts::Tx(texts::Label::CadenaCantOpenFile)) + "."; break;
   }
+  // The path stays as it is: a user copies it to open the file by hand.
   const QString text =
-      reason + "\n\n" +
+      NamesKeptWhole(reason) + "\n\n" +
       T(texts::Translate("You can open %1 with a program of your choice, or save a copy of it.")).arg(path);
-  QMessageBox box(QMessageBox::Warning, caption, NamesKeptWhole(text), QMessageBox::Ok, this);
+  QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, this);
   box.setObjectName(QStringLiteral("HelpFileNotShown"));
   box.setTextInteractionFlags(Qt::TextSelectableByMouse);
   QPushButton* save = box.addButton(T(texts::Translate("Save a Copy...")), QMessageBox::ActionRole);

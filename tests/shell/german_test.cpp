@@ -679,7 +679,10 @@ void AddHelpNotices(std::vector<BuiltMessage>& out, shell::TVP& main, RecordingS
     for (QWidget* w : QApplication::topLevelWidgets()) {
       auto* box = qobject_cast<QMessageBox*>(w);
       if (!box || !box->isVisible() || box->objectName() != QLatin1String("HelpFileNotShown")) continue;
-      std::string text = box->windowTitle().toStdString() + "\n" + box->text().toStdString();
+      // As the user reads it: without the invisible joiners that keep a
+      // name whole.
+      std::string text =
+          box->windowTitle().toStdString() + "\n" + QString(box->text()).remove(QChar(0x2060)).toStdString();
       if (auto* save = box->findChild<QPushButton*>(QStringLiteral("SaveCopy")))
         text += "\n" + save->text().toStdString();
       shown.push_back(text);
