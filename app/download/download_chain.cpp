@@ -247,7 +247,9 @@ std::string StoreEndsEarlyText(uint32_t kind, uint32_t whole, uint32_t promised,
 
 TrendStepTexts DownloadChain::TrendStep(uint32_t kind) {
   TrendStepTexts texts;
-  if (kind != zelvo::kShortfallTrendTimeBack && kind != zelvo::kShortfallTrendIndexDamaged) return texts;
+  if (kind != zelvo::kShortfallTrendTimeBack && kind != zelvo::kShortfallTrendIndexDamaged &&
+      kind != zelvo::kShortfallTrendOutsideTheStore && kind != zelvo::kShortfallTrendIndexEntryErased)
+    return texts;
   uint32_t file = 0;
   uint64_t at = 0, after = 0;
   if (zt::QueryTrendTimeStep(&file, &at, &after) != zelvo::ZLV_NO_ERROR) return texts;

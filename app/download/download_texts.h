@@ -94,7 +94,7 @@ inline constexpr size_t kDialogLabelCount = static_cast<size_t>(DialogLabel::Cad
 // whether to keep what is whole, by what ended early (line
 // kStoreEndsEarlyQuestionLine + StoreShortfallKind; empty for what is only told).
 enum class DialogMemo : uint16_t { TextoErrores, MemoWarnings, MemoStoreEndsEarly };
-inline constexpr size_t kStoreEndsEarlyQuestionLine = 7;
+inline constexpr size_t kStoreEndsEarlyQuestionLine = 9;
 
 class DownloadTextTable {
  public:
