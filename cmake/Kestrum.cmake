@@ -8,12 +8,15 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/kestrum_version.h.in ${CMAKE_BINARY_D
 include_directories(${CMAKE_BINARY_DIR}/generated)
 
 # Where `cmake --install` puts the program's parts, relative to the prefix: the
-# program finds its data and documents there when it runs from the program
+# program finds its data, documents and configuration there when it runs from the program
 # folder (dist/install.cmake installs by these; a build tree has everything
 # beside the program instead).
 set(KESTRUM_INSTALL_PROGRAM_DIR lib/kestrum)
 set(KESTRUM_INSTALL_DATA_DIR share/kestrum)
 set(KESTRUM_INSTALL_DOC_DIR share/doc/kestrum)
+# The system's configuration of the program, under the configuration folder
+# of the prefix (/etc for /usr, PREFIX/etc otherwise).
+set(KESTRUM_INSTALL_CONFIG_SUBDIR kestrum)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/kestrum_layout.h.in ${CMAKE_BINARY_DIR}/generated/kestrum_layout.h @ONLY)
 
 # kestrum_library(<name> <sources...>): a static library of one subsystem folder.

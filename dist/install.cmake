@@ -1,12 +1,16 @@
 # `cmake --install build --prefix P`: the program and its own libraries in
 # P/lib/kestrum (P/bin/kestrum is a relative link to it); its data, the same on
 # every machine, in P/share/kestrum (the catalogues, the report templates, the
-# demonstration files); its documents in P/share/doc/kestrum (the manuals,
-# readmes, licences, the changelog and the copyright file); the manual page;
-# and the desktop's pieces: the entry, the description of the measurement
-# files, the icons and the AppStream metainfo. The program finds its data and
-# documents there from its own folder (ks::RunningProgramLayout). `cpack -G
-# DEB` in the build folder packs the same for /usr.
+# demonstration files, and the manuals, readmes and licences Help opens: the
+# program reads them, so they are data); P/share/doc/kestrum holds links to
+# those documents, the changelog and the copyright file; the system's
+# configuration in /etc/kestrum (P/etc/kestrum for a prefix other than /usr);
+# the manual pages, English and German; and the desktop's pieces: the entry,
+# the description of the measurement files, the icons and the AppStream
+# metainfo. The program finds its data and documents there from its own
+# folder (ks::RunningProgramLayout). `cpack -G DEB` in the build folder packs
+# the same for /usr, reproducibly: every date in the package is the time of
+# the last commit (SOURCE_DATE_EPOCH, dist/package_dates.cmake).
 set(program_dir ${KESTRUM_INSTALL_PROGRAM_DIR})
 set(data_dir ${KESTRUM_INSTALL_DATA_DIR})
 set(doc_dir ${KESTRUM_INSTALL_DOC_DIR})
@@ -43,11 +47,43 @@ install(FILES ${CMAKE_BINARY_DIR}/demo/demo.hxqo ${CMAKE_BINARY_DIR}/demo/monito
               ${CMAKE_BINARY_DIR}/demo/waveform.hxqo ${CMAKE_BINARY_DIR}/demo/powerwave.hxqo
               ${CMAKE_BINARY_DIR}/demo/inrush.hxqo DESTINATION ${data_dir}/demo)
 
-# Documents: the manuals, licences and readmes the build put beside the program.
-install(DIRECTORY ${KESTRUM_BIN_DIR}/manuals ${KESTRUM_BIN_DIR}/license DESTINATION ${doc_dir})
-install(FILES ${KESTRUM_READMES} DESTINATION ${doc_dir})
+# Help's documents: the manuals, licences and readmes the build put beside the
+# program. They stay where a slim system (one without share/doc) keeps them
+# too; the documentation folder links to each, so they show there as well.
+install(DIRECTORY ${KESTRUM_BIN_DIR}/manuals ${KESTRUM_BIN_DIR}/license DESTINATION ${data_dir})
+install(FILES ${KESTRUM_READMES} DESTINATION ${data_dir})
+install(CODE "
+  set(data \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${data_dir}\")
+  set(docs \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${doc_dir}\")
+  file(GLOB_RECURSE documents RELATIVE \"\${data}\" \"\${data}/manuals/*\" \"\${data}/license/*\"
+       \"\${data}/Readme*.txt\")
+  file(RELATIVE_PATH up \"\${docs}\" \"\${data}\")
+  foreach(document IN LISTS documents)
+    get_filename_component(folder \"\${document}\" DIRECTORY)
+    set(back)
+    if(folder)
+      set(back ../)
+    endif()
+    file(MAKE_DIRECTORY \"\${docs}/\${folder}\")
+    message(STATUS \"Linking: \${docs}/\${document}\")
+    file(CREATE_LINK \"\${back}\${up}/\${document}\" \"\${docs}/\${document}\" SYMBOLIC)
+  endforeach()")
 install(FILES ${KESTRUM_CHANGELOG} ${KESTRUM_COPYRIGHT} DESTINATION ${doc_dir})
 install(FILES ${KESTRUM_MAN_PAGE} DESTINATION share/man/man1)
+install(FILES ${KESTRUM_MAN_PAGE_DE} DESTINATION share/man/de/man1 RENAME kestrum.1.gz)
+
+# The system's configuration: the record database's disk configuration, whose
+# lines are all comments until an administrator chooses a disk. The
+# file-system hierarchy keeps /usr's configuration in /etc, and another
+# prefix's in PREFIX/etc (as the program looks for it, ks::DiskConfigurationCandidates).
+install(CODE "
+  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+    set(etc /etc)
+  else()
+    set(etc \"\${CMAKE_INSTALL_PREFIX}/etc\")
+  endif()
+  file(INSTALL DESTINATION \"\${etc}/${KESTRUM_INSTALL_CONFIG_SUBDIR}\" TYPE FILE
+       FILES \"${CMAKE_CURRENT_SOURCE_DIR}/config.stxxl\")")
 
 install(FILES kestrum.desktop DESTINATION share/applications)
 install(FILES kestrum-mime.xml DESTINATION share/mime/packages RENAME kestrum.xml)
@@ -89,6 +125,19 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 what the instrument logged (serial\nport, SD-card copy, Wi-Fi SD card), shows it in charts, tables, statistics\n\
 and a spreadsheet, saves .hxqo files, prints, writes EN 50160 and\nGOST 32145 reports and exports text and CSV.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The install rules see the prefix /usr (not the staging folder) and put the
+# configuration in /etc; dpkg keeps it as a conffile, an administrator's
+# changes survive an upgrade and go with a purge.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX ${CPACK_PACKAGING_INSTALL_PREFIX})
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_SOURCE_DIR}/conffiles)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# A rebuild of the same version is a new revision of the package.
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${KESTRUM_PACKAGE_REVISION})
+# Every date in the package is the time of the last commit, so two packagings
+# of one build give the same bytes.
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/package_dates.cmake.in ${CMAKE_CURRENT_BINARY_DIR}/package_dates.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/package_dates.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.zelvo.example/kestrum)

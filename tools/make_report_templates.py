@@ -81,7 +81,9 @@ class Doc:
         self.parts.append("\\pard " + content + "\\par")
 
     def row(self, cells, widths, bold=False):
-        s = "\\trowd\\trgaph70\\trleft0"
+        # \trkeep: a row is never split across a page break, its caption on
+        # one page and its values on the next.
+        s = "\\trowd\\trkeep\\trgaph70\\trleft0"
         x = 0
         for w in widths:
             x += w

@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-svg-dev qt6-serialport-dev qt6-translations-l10n
   gettext fonts-dejavu-core fonts-liberation2 xvfb xauth poppler-utils socat python3 unrtf locales
   desktop-file-utils appstream shared-mime-info dpkg-dev
-  lintian devscripts man-db
+  lintian devscripts man-db po4a
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -454,6 +454,9 @@ void AddDipSwellMarks(const SeriesEnv& env, TChart& chart, const TColor* pair, c
                       bool marksVisible) {
   TPointSeries* dips = NewMarkSeries(chart, kDipTitle, env.voltsAmps.events, pair[0], marksVisible, psDownTriangle);
   TPointSeries* swells = NewMarkSeries(chart, kSwellTitle, env.voltsAmps.events, pair[1], marksVisible, psTriangle);
+  // A dip's voltage is its interval's minimum, where the minimum's trace
+  // comes down to it: its label goes below it, over no trace (a swell's above).
+  dips->Marks.ArrowLength = -dips->Marks.ArrowLength;
   for (const Dip* r : records) {
     if (r->timeStamp < env.storeTime) continue;
     if (r->type == code::Dip) dips->AddXY(r->timeStamp, r->level, std::string(), clTeeColor);

@@ -48,8 +48,8 @@ std::string JobCaption(DownloadJob job) {
   return {};
 }
 
-void ShowLibraryWarning(const std::string& text, const std::string& operation) {
-  ShowMessageBox(text, Dx(DialogLabel::CadenaDLLWarning) + operation, kMbIconWarning);
+void ShowLibraryWarning(const std::string& text, const std::string&) {
+  ShowMessageBox(text, Dx(DialogLabel::CadenaDownloadWarning), kMbIconWarning);
 }
 
 bool StoreListFailed(int32_t result, const std::string& operation) {
@@ -247,7 +247,9 @@ std::string StoreEndsEarlyText(uint32_t kind, uint32_t whole, uint32_t promised,
 
 TrendStepTexts DownloadChain::TrendStep(uint32_t kind) {
   TrendStepTexts texts;
-  if (kind != zelvo::kShortfallTrendTimeBack && kind != zelvo::kShortfallTrendIndexDamaged) return texts;
+  if (kind != zelvo::kShortfallTrendTimeBack && kind != zelvo::kShortfallTrendIndexDamaged &&
+      kind != zelvo::kShortfallTrendOutsideTheStore && kind != zelvo::kShortfallTrendIndexEntryErased)
+    return texts;
   uint32_t file = 0;
   uint64_t at = 0, after = 0;
   if (zt::QueryTrendTimeStep(&file, &at, &after) != zelvo::ZLV_NO_ERROR) return texts;
@@ -262,7 +264,7 @@ TrendStepTexts DownloadChain::TrendStep(uint32_t kind) {
 bool DownloadChain::StoreEndedEarly(const std::string& operation, bool ask) {
   uint32_t kind = 0, whole = 0, promised = 0;
   if (CheckDllResult(zt::QueryStoreShortfall(&kind, &whole, &promised), "QueryStoreShortfall")) return true;
-  const std::string caption = Dx(DialogLabel::CadenaDLLWarning) + operation;
+  const std::string caption = Dx(DialogLabel::CadenaDownloadWarning);
   const TrendStepTexts step = TrendStep(kind);
   if (ask) {
     std::string question = StoreEndsEarlyText(kind, whole, promised, separator_, true, step);

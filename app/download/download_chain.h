@@ -38,8 +38,9 @@ enum DownloadJob : int32_t {
 std::string JobCaption(DownloadJob job);
 
 // A library warning (a store index that is damaged, a store that ends
-// early) as a warning box: its text, the caption "Kestrum - Warning - " +
-// operation.
+// early) as a warning box: its text, the caption "Kestrum - Warning -
+// Download" in the user's language (the library function that warned,
+// operation, is no word for a user).
 void ShowLibraryWarning(const std::string& text, const std::string& operation);
 // Whether a store list failed (its message shown, as CheckDllResult does):
 // false for 0, and for the warning that the store index is damaged, which is

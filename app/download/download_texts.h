@@ -78,6 +78,7 @@ namespace ks::download {
   X(CadenaPortSettings, "The serial port %1 does not take the line settings the instrument needs: %2.")      \
   X(CadenaPortOpenFailed, "The serial port %1 can not be opened: %2.")                                       \
   X(CadenaNoAnswerAt, "No instrument answers at %1. %2")                                                     \
+  X(CadenaDownloadWarning, "Kestrum - Warning - Download")                                                   \
   X(CadenaDLLWarning, "Kestrum - Warning - ")
 
 enum class DialogLabel : uint16_t {
@@ -93,7 +94,7 @@ inline constexpr size_t kDialogLabelCount = static_cast<size_t>(DialogLabel::Cad
 // whether to keep what is whole, by what ended early (line
 // kStoreEndsEarlyQuestionLine + StoreShortfallKind; empty for what is only told).
 enum class DialogMemo : uint16_t { TextoErrores, MemoWarnings, MemoStoreEndsEarly };
-inline constexpr size_t kStoreEndsEarlyQuestionLine = 7;
+inline constexpr size_t kStoreEndsEarlyQuestionLine = 9;
 
 class DownloadTextTable {
  public:

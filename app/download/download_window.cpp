@@ -69,6 +69,18 @@ std::vector<int64_t> WindowDays(bool monitor, DateTime measurementStart, DateTim
   return days;
 }
 
+std::vector<DateTime> WindowTimes(const std::vector<DateTime>& previewTimes, DateTime measurementStart,
+                                  DateTime measurementEnd) {
+  if (!previewTimes.empty() || measurementStart >= measurementEnd) return previewTimes;
+  std::vector<DateTime> times = {measurementStart};
+  for (int64_t d = DayOf(measurementStart) + 1; d <= DayOf(measurementEnd); ++d) {
+    const DateTime midnight = MsToDateTime(d * kMsPerDay);
+    if (midnight < measurementEnd) times.push_back(midnight);
+  }
+  times.push_back(measurementEnd);
+  return times;
+}
+
 std::vector<TimeEntry> FillTimesMonitor(int64_t day, DateTime measurementStart, DateTime measurementEnd) {
   const int64_t startMs = DateTimeToMs(measurementStart), endMs = DateTimeToMs(measurementEnd);
   const int64_t base = day * kMsPerDay;

@@ -35,6 +35,12 @@ struct TimeEntry {
 std::vector<int64_t> WindowDays(bool monitor, DateTime measurementStart, DateTime measurementEnd,
                                 const std::vector<DateTime>& recordTimes);
 
+// The times the date and time lists are filled from: the preview records',
+// or, when the store has no preview (its overview unreadable, its trend
+// records whole), the measurement's start, each midnight after it and its end.
+std::vector<DateTime> WindowTimes(const std::vector<DateTime>& previewTimes, DateTime measurementStart,
+                                  DateTime measurementEnd);
+
 // The time list of a monitor-mode measurement for the day shown: hourly from
 // its first time, the last entry its last time.
 std::vector<TimeEntry> FillTimesMonitor(int64_t day, DateTime measurementStart, DateTime measurementEnd);

@@ -10,6 +10,7 @@
 #include "app/model/texts/translated_text_table.h"
 #include "app/model/util_program.h"
 #include "app/model/work_folder.h"
+#include "app/platform/disk_configuration.h"
 
 namespace ks {
 
@@ -129,7 +130,7 @@ std::string MakeTempFileName(const std::string& name, const std::string& extensi
 
 bool FileIsReadable(const std::string& path) { return ::access(path.c_str(), R_OK) == 0; }
 
-bool StxxlConfigExists() { return FileIsReadable(AppRelativePath("config.stxxl")); }
+bool StxxlConfigExists() { return !DiskConfigurationFile(ExecutableFolder()).empty(); }
 
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 

@@ -54,7 +54,8 @@ std::string MakeTempFileNameIn(const std::string& folder, const std::string& nam
                                uint32_t tick);
 
 bool FileIsReadable(const std::string& path);
-// Whether the database library's disk configuration "config.stxxl" is beside the program.
+// Whether the database library has a disk configuration "config.stxxl" that
+// names a disk (the system's, or the one beside the program).
 bool StxxlConfigExists();
 bool RemoveFile(const std::string& path);
 

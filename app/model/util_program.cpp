@@ -72,7 +72,9 @@ ProgramLayout LayoutOfProgramIn(const std::string& programFolder, bool (*isFolde
       programFolder.compare(programFolder.size() - installedIn.size(), installedIn.size(), installedIn) == 0) {
     const std::string prefix = programFolder.substr(0, programFolder.size() - installedIn.size() + 1);
     const std::string data = prefix + KESTRUM_INSTALL_DATA_DIR + "/";
-    if (isFolder(data)) return {data, prefix + KESTRUM_INSTALL_DOC_DIR + "/"};
+    // Help's documents are files the program reads: they are kept with its
+    // data, and the documentation folder only links to them.
+    if (isFolder(data)) return {data, data};
   }
   return {programFolder, programFolder};
 }

@@ -55,7 +55,9 @@ std::string AppRelativePath(const std::string& relative);
 // Installed as PREFIX/lib/kestrum/kestrum, with PREFIX/share/kestrum/ there,
 // its libraries stay beside it and the rest is where the file-system
 // hierarchy puts it: the data in PREFIX/share/kestrum/ (locale/, templates/),
-// the documents in PREFIX/share/doc/kestrum/ (manuals/, license/, Readme*.txt).
+// and so are the documents Help opens (manuals/, license/, Readme*.txt), since
+// the program reads them; PREFIX/share/doc/kestrum/ only links to them, and
+// a system without /usr/share/doc (a slim image) still has them.
 struct ProgramLayout {
   std::string data;       // locale/, templates/
   std::string documents;  // manuals/, license/, Readme*.txt

@@ -234,6 +234,9 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   // Paths of the files Help opens, among the program's documents: the manual
   // (Manual), the licence (License Agreement) and the readme (Readme) of the
   // program's language, else of its first two letters, else the English one.
+  // Without the English licence (a system that left it out), the licence is
+  // the system's copy of the same text, kSystemLicenseText.
+  static constexpr const char* kSystemLicenseText = "/usr/share/common-licenses/GPL-3";
   QString ManualPath() const;
   QString LicensePath() const;
   QString ReadmePath() const;

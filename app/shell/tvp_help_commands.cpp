@@ -12,6 +12,7 @@
 #include "app/model/texts/translation.h"
 #include "app/model/ui_seam.h"
 #include "app/model/util_program.h"
+#include "app/shell/names_kept_whole.h"
 #include "app/shell/shell_env.h"
 #include "app/shell/tvp.h"
 
@@ -52,9 +53,14 @@ QString TVP::ManualPath() const {
 
 QString TVP::LicensePath() const {
   // The licence in the user's language when there is one (the English text is
-  // the only one shipped), else the English one.
+  // the only one shipped), else the English one; without either, the same
+  // licence as every Debian system keeps it.
   const QString own = Documents() + "license/EULA_" + LanguageCodeText().left(2) + ".txt";
-  return QFileInfo(own).isReadable() ? own : Documents() + "license/EULA_en.txt";
+  if (QFileInfo(own).isReadable()) return own;
+  const QString english = Documents() + "license/EULA_en.txt";
+  if (!QFileInfo(english).isReadable() && QFileInfo(QString::fromLatin1(kSystemLicenseText)).isReadable())
+    return QString::fromLatin1(kSystemLicenseText);
+  return english;
 }
 
 QString TVP::ReadmePath() const { return FileOfLanguage(Documents() + "Readme-", ".txt", Documents() + "Readme.txt"); }
@@ -135,8 +141,9 @@ void TVP::TellHelpFileNotShown(const QString& path, const QString& caption, NotS
       break;
     case NotShown::Failed: reason = T(texts::Tx(texts::Label::CadenaCantOpenFile)) + "."; break;
   }
+  // The path stays as it is: a user copies it to open the file by hand.
   const QString text =
-      reason + "\n\n" +
+      NamesKeptWhole(reason) + "\n\n" +
       T(texts::Translate("You can open %1 with a program of your choice, or save a copy of it.")).arg(path);
   QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, this);
   box.setObjectName(QStringLiteral("HelpFileNotShown"));

@@ -49,17 +49,23 @@ enum ResultCode : uint32_t {
   // are listed after the others, the ones it names that are gone left out).
   ZLV_STORE_ENDS_EARLY = 35,
   ZLV_STORE_INDEX_DAMAGED = 36,
-  // A failure: a store's LIMITS.BIN ends in zeros where its frequency limits
-  // stand, which a limits set never has all 0 (a zero-filled tail, as a power
-  // loss on a FAT card leaves it).
+  // A failure: a store's LIMITS.BIN ends in zeros or erased bytes where its
+  // frequency limits stand, which a limits set never has all 0 or all 0xFF (a
+  // zero-filled tail, as a power loss on a FAT card leaves it, or an erased
+  // one, as erased flash reads).
   ZLV_LIMITS_DAMAGED = 37,
   // A failure: a store's SETUP.BIN reads 0 from its channel masks to its end
   // while its trend holds values, which a logger of no channel never writes
   // (a zero-filled tail has taken the channels the trend was logged on).
   ZLV_SETUP_DAMAGED = 38,
+  // A failure: a store's MEAS.ADM runs into zeros or erased bytes (0xFF)
+  // where a chunk should begin, which the instrument never writes (a
+  // zero-filled tail, as a power loss on a FAT card leaves it, or an erased
+  // one): the settings it held may be lost.
+  ZLV_ADMIN_DAMAGED = 39,
 };
 
-inline constexpr int32_t kResultCodeCount = 39;
+inline constexpr int32_t kResultCodeCount = 40;
 
 // Whether a code is one of the warnings above.
 inline bool IsResultWarning(int32_t code) { return code == ZLV_STORE_ENDS_EARLY || code == ZLV_STORE_INDEX_DAMAGED; }
@@ -78,6 +84,14 @@ enum StoreShortfallKind : uint32_t {
   // An entry of the trend index gives its records no time (its end is not
   // after its start): they are left out.
   kShortfallTrendIndexDamaged = 6,
+  // An entry of the trend index places its file's records outside the store's
+  // span (before its setup's start, after the latest time its setup and files
+  // allow): they are left out.
+  kShortfallTrendOutsideTheStore = 7,
+  // An entry of the trend index is erased (0xFF throughout, as erased flash
+  // reads): the file it stood for, named no more, gives its records no time;
+  // they are left out, the entries after it kept.
+  kShortfallTrendIndexEntryErased = 8,
 };
 
 // What was wrong with the port when opening it failed (15 or 16), as
@@ -111,7 +125,7 @@ enum TransferPlanBasis : uint32_t {
   kPlanUnknown = 3,   // a file whose size nothing tells yet: the figure leaves it out
 };
 
-// The memo line of a code; nullptr for a value outside 0..38.
+// The memo line of a code; nullptr for a value outside 0..39.
 inline const char* ResultCodeMessage(int32_t code) {
   static const char* const kTexts[kResultCodeCount] = {
       "No error.",
@@ -152,9 +166,10 @@ inline const char* ResultCodeMessage(int32_t code) {
       "The store ends early: only what is whole of it can be read.",
       ("The store index is damaged: the stores it has lost are listed after the others, the ones it names that are "
        "gone are left out."),
-      "The store's LIMITS.BIN is damaged: it ends in zeros where its frequency limits stand.",
+      "The store's LIMITS.BIN is damaged: it ends in zeros or erased bytes where its frequency limits stand.",
       "The store's SETUP.BIN is damaged: it ends in zeros where its logged channels stand, though its trend holds "
       "their values.",
+      "The store's MEAS.ADM is damaged: it ends in zeros or erased bytes where its settings stand.",
   };
   return code >= 0 && code < kResultCodeCount ? kTexts[code] : nullptr;
 }
@@ -174,6 +189,12 @@ inline const char* StoreShortfallMessage(uint32_t kind) {
     case kShortfallTrendIndexDamaged:
       return "The store's trend index is damaged: its entry of %3 gives the file's records no time. %1 of %2 trend "
              "records are whole.";
+    case kShortfallTrendOutsideTheStore:
+      return "The store's trend index is damaged: its entry of %3 gives the file's records times outside the "
+             "store's recording. %1 of %2 trend records are whole.";
+    case kShortfallTrendIndexEntryErased:
+      return "The store's trend index is damaged: one of its entries is erased, so the records of %3 have no time. "
+             "%1 of %2 trend records are whole.";
     default: return nullptr;
   }
 }
@@ -197,6 +218,14 @@ inline const char* StoreShortfallQuestion(uint32_t kind) {
     case kShortfallTrendIndexDamaged:
       return "The store's trend index is damaged: its entry of %3 gives the file's records no time. %1 of %2 trend "
              "records are whole.\n\nKeep the whole records, each at its own time, and go on with the download?";
+    case kShortfallTrendOutsideTheStore:
+      return "The store's trend index is damaged: its entry of %3 gives the file's records times outside the "
+             "store's recording. %1 of %2 trend records are whole.\n\nKeep the whole records, each at its own "
+             "time, and go on with the download?";
+    case kShortfallTrendIndexEntryErased:
+      return "The store's trend index is damaged: one of its entries is erased, so the records of %3 have no time. "
+             "%1 of %2 trend records are whole.\n\nKeep the whole records, each at its own time, and go on with "
+             "the download?";
     default: return nullptr;
   }
 }

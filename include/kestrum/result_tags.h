@@ -129,11 +129,13 @@ constexpr uint32_t kMaxStoreNumber = 9999;
 constexpr uint32_t kStoreIndexEnd = 0xFFFF;  // ends USED.IDX, UNUSED.IDX and TRD.IDX
 constexpr uint32_t kOwnDataRevision = 16;
 constexpr bool IsKnownDataRevision(uint32_t rev) { return rev == 1 || rev == 2 || (rev >= 11 && rev <= 16); }
+// Whether a store file's revision is that of no file written: a zero-filled
+// file reads 0, an erased one 0xFFFFFFFF (erased flash reads 0xFF).
+constexpr bool IsBlankRevision(uint32_t rev) { return rev == 0 || rev == 0xFFFFFFFFu; }
 // What a store file of a revision this library does not read answers: a
-// zero-filled file (revision 0) is damaged, any other revision is a newer
-// instrument's.
+// blank one is damaged, any other revision is a newer instrument's.
 constexpr ResultCode UnknownRevisionResult(uint32_t rev) {
-  return rev == 0 ? ZLV_SD_CARD_ERROR : ZLV_INCOMPATIBLE_DLL_FORMAT;
+  return IsBlankRevision(rev) ? ZLV_SD_CARD_ERROR : ZLV_INCOMPATIBLE_DLL_FORMAT;
 }
 
 // TRD.IDX: u32 revision, then 20-byte entries.

@@ -80,10 +80,13 @@ ZELVO_TAVIK_EXPORTS(ZELVO_TAVIK_POINTER_TYPE)
 
 // ZelvoTavik_QueryTrendTimeStep: after a store query that answered
 // ZLV_STORE_ENDS_EARLY for a trend that goes back in time or has a damaged
-// index entry (kShortfallTrendTimeBack, kShortfallTrendIndexDamaged), the
+// index entry (kShortfallTrendTimeBack, kShortfallTrendIndexDamaged,
+// kShortfallTrendOutsideTheStore, kShortfallTrendIndexEntryErased), the
 // number of the trend file where it does (TRD%05u.DAT), the time its index
-// entry gives its first record and the time of the latest record before it
-// (instrument milliseconds; 0 when none is); 0, 0, 0 after any other answer.
+// entry gives its first record (for an entry of no time of the store's, or
+// the file of an erased entry, the interval after the latest record before
+// it) and the time of the latest record before it (instrument milliseconds; 0
+// when none is); 0, 0, 0 after any other answer.
 // ZLV_COMMUNICATION_ERROR for a null address.
 
 // ZelvoTavik_QueryPortFailure: after an InitCommunication or Connect that

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "app/platform/disk_configuration.h"
 #include "lib/db/private_folder.h"
 
 namespace ks::db {
@@ -129,9 +130,11 @@ void EnsureExternalMemory() {
   setenv("STXXLLOGFILE", "/dev/null", 0);
   setenv("STXXLERRLOGFILE", "/dev/null", 0);
 
-  std::string cfg = ExecutableFolder() + "config.stxxl";
+  // The system's configuration of an installed program (/etc/kestrum), else
+  // the one beside the program; one that names no disk chooses nothing.
+  std::string cfg = DiskConfigurationFile(ExecutableFolder());
   std::string ownCfg, ownDisk;
-  if (!IsRegularFile(cfg)) {
+  if (cfg.empty() || !IsRegularFile(cfg)) {
     const std::string folder = PrivateTempFolder();
     if (folder.find_first_of(",\n\r") != std::string::npos)
       throw std::runtime_error("temporary folder name not usable for a disk: " + folder);
@@ -142,7 +145,8 @@ void EnsureExternalMemory() {
     // behind even after a crash; "autogrow": grows past the first 16 MiB as needed;
     // "direct=off": through the page cache, so a measurement that fits in free
     // memory never waits for the disk, and what was never written back is
-    // dropped with the file at exit. A config.stxxl can choose otherwise.
+    // dropped with the file at exit. A config.stxxl that names a disk can
+    // choose otherwise.
     WriteWholeFile(ownCfg, "disk=" + ownDisk + ",16MiB,syscall unlink autogrow direct=off\n");
     cfg = ownCfg;
   }

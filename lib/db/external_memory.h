@@ -5,9 +5,10 @@
 
 namespace ks::db {
 
-// Configures STXXL before its first container: the disks of "config.stxxl" in
-// the folder of the host program's executable when that file exists, else a
-// disk file of our own in the private temporary folder, named with the process
+// Configures STXXL before its first container: the disks of the first
+// "config.stxxl" that names a disk (ks::DiskConfigurationFile: the system's
+// for an installed host program, /etc/kestrum, then the one in the folder of
+// the host program's executable), else a disk file of our own in the private temporary folder, named with the process
 // id and unlinked as soon as it is open (so it is gone when the process ends).
 // Log files and the start-up banner are kept off. Safe to call repeatedly;
 // throws std::runtime_error when the set-up fails, and a later call tries again.

@@ -106,6 +106,53 @@ TEST(DbProcess, MillionMixedRecordsRoundTripOnTheDiskOfConfigStxxl) {
   EXPECT_TRUE(FilesIn(disks).empty());  // the disk file is gone with the process
 }
 
+// The installed program read its disk configuration only from its own
+// folder (/usr/lib/kestrum), where no configuration of the system belongs:
+// the system's, PREFIX/etc/kestrum/config.stxxl (/etc/kestrum for /usr),
+// comes first, and the one the package installs there, which names no disk,
+// chooses nothing.
+TEST(DbProcess, RegressionTheInstalledProgramReadItsDiskConfigurationOnlyBesideItself) {
+  const std::string kCommentsOnly = "# disk=/var/tmp/kestrum.tmp,0,syscall unlink\n";
+  struct Case {
+    const char* name;
+    bool etcNamesADisk;  // else it holds the package's comments only
+    bool besideNamesADisk;
+    const char* diskIn;  // "etc", "beside" or "" for the library's own default disk
+  } cases[] = {
+      {"system", true, true, "etc"},
+      {"packaged", false, true, "beside"},
+      {"none", false, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string prefix = TempRoot() + "/db-installed-" + c.name;
+    const std::string program = prefix + "/lib/kestrum";
+    const std::string etc = prefix + "/etc/kestrum";
+    const std::string work = prefix + "/work";
+    for (const std::string& d : {program + "/libs", etc, work, prefix + "/disks-etc", prefix + "/disks-beside"})
+      fs::create_directories(d);
+    fs::copy_file(KESTRUM_DB_HOST, program + "/db_host", fs::copy_options::overwrite_existing);
+    const std::string lib = std::string(std::getenv("KESTRUM_BIN_DIR")) + "/libs/libKestrumDB.so";
+    fs::remove(program + "/libs/libKestrumDB.so");
+    fs::create_symlink(lib, program + "/libs/libKestrumDB.so");
+    auto configuration = [&](const std::string& path, bool namesADisk, const std::string& disks) {
+      std::ofstream cfg(path);
+      if (namesADisk)
+        cfg << "# the disks of this machine\ndisk=" << disks << "/db-###.tmp,0,syscall unlink\n";
+      else
+        cfg << kCommentsOnly;
+    };
+    configuration(etc + "/config.stxxl", c.etcNamesADisk, prefix + "/disks-etc");
+    configuration(program + "/config.stxxl", c.besideNamesADisk, prefix + "/disks-beside");
+
+    std::vector<std::string> args{"20000"};
+    if (*c.diskIn) args.push_back(prefix + "/disks-" + c.diskIn);
+    const Child r = Start(program + "/db_host", args, work, "host.out");
+    ASSERT_EQ(Wait(r), 0) << ReadAll(r.out) << ReadAll(r.err);
+    EXPECT_EQ(ReadAll(r.out), "db_host ok 20000\n");
+  }
+}
+
 TEST(DbProcess, TwoProcessesAtOnceOnTheDefaultDisk) {
   // No config.stxxl beside the host: each process makes its own disk in the
   // private temporary folder, named with its process id.

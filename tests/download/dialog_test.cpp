@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 
 #include "app/charts/kit/chart_widget.h"
 #include "app/charts/kit/label_format.h"
@@ -32,6 +33,7 @@
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/record_bits.h"
 #include "app/model/records.h"
+#include "app/model/util_time.h"
 #include "app/model/work_folder.h"
 #include "app/platform/shown_text.h"
 #include "app/view/tven.h"
@@ -190,6 +192,8 @@ TEST_F(DownloadDialog, CardSelectPreviewDownload) {
 // shorter interval". The dialog spans the records' earliest to latest, lets
 // the store be downloaded, and the download asks whether to keep what is
 // whole, naming the file and the times (pictures download_dialog_trend_*.png).
+// The entry two hours before the first record lies before the store's start:
+// its records have no time of the store, and the question names the file.
 TEST_F(DownloadDialog, RegressionAStoreWhoseTrendGoesBackCouldNotBeDownloaded) {
   const struct {
     const char* picture;
@@ -199,10 +203,10 @@ TEST_F(DownloadDialog, RegressionAStoreWhoseTrendGoesBackCouldNotBeDownloaded) {
     const char* question;  // its start
     size_t records;
   } cases[] = {
-      {"download_dialog_trend_back_2h.png", -120, false, "0d 3h 0m 0s 0ms",
-       "The store's trend goes back in time: "
-       "TRD00002.DAT starts at ",
-       120},
+      {"download_dialog_trend_back_2h.png", -120, false, "0d 1h 0m 0s 0ms",
+       "The store's trend index is damaged: "
+       "its entry of TRD00002.DAT gives the file's records times outside the store's recording. 60 of 120",
+       60},
       {"download_dialog_trend_overlap.png", 30, false, "0d 1h 30m 0s 0ms",
        "The store's trend goes back in time: "
        "TRD00002.DAT starts at ",
@@ -257,6 +261,199 @@ TEST_F(DownloadDialog, RegressionAStoreWhoseTrendGoesBackCouldNotBeDownloaded) {
                 dialog_->EditEndTime->text().toStdString().c_str(), questions[0].c_str(), times.size(),
                 times.empty() ? "" : ks::shown::FormatDateTimeText(times.front()).c_str(),
                 times.empty() ? "" : ks::shown::FormatDateTimeText(times.back()).c_str());
+    TearDown();
+    handOver_.views.clear();
+    handOver_.closed = 0;
+    seam_.messages.clear();
+  }
+}
+
+// Store 1's TRD.IDX written anew, entry by entry: its file, its records, the
+// seconds of its first and last record after the store's first record (or,
+// `absolute`, since the instrument's epoch); `erased` gives the entry as
+// erased flash reads, 0xFF throughout. The end mark follows the entries.
+struct IndexEntry {
+  uint16_t file = 0, rows = 0;
+  int64_t from = 0, to = 0;
+  bool absolute = false, erased = false;
+};
+void WriteTrendIndex(const std::string& trend, uint32_t first, const std::vector<IndexEntry>& entries) {
+  std::string b("\x10\0\0\0", 4);
+  auto put = [&b](uint64_t v, size_t n) {
+    for (size_t i = 0; i < n; ++i) b += static_cast<char>(v >> (8 * i));
+  };
+  for (const IndexEntry& e : entries) {
+    if (e.erased) {
+      b += std::string(20, '\xff');
+      continue;
+    }
+    const int64_t base = e.absolute ? 0 : first;
+    put(e.file, 2), put(e.rows, 2), put(static_cast<uint64_t>(base + e.from), 4), put(0, 4);
+    put(static_cast<uint64_t>(base + e.to), 4), put(0, 4);
+  }
+  put(0xFFFF, 2), put(0, 18);
+  std::ofstream(trend + "TRD.IDX", std::ios::binary | std::ios::trunc) << b;
+}
+
+// Store 1 (120 one-minute records from its start) with its TRD.IDX damaged as
+// the card's store maker cannot write it: a five-record TRD00003.DAT nested in
+// TRD00001.DAT's span and TRD00002.DAT moved to start half-way through it (the
+// trend kept 120 records, 30 at times TRD00001.DAT holds, "120 of 125"), an
+// erased second entry (60 of 120 records, nothing asked), a second entry in
+// 2137 (45,445 days offered, "Please select a shorter interval", Download
+// greyed) or at the instrument's epoch (start 292278924, a negative duration,
+// "Till time must be greater than From time", Download greyed), or from and
+// to 0xFFFFFFFF s (60 of 120, no word); a complete index of one-record files
+// shuffled (a question about a loss of none); TRD.OVR and TRD00002.DAT
+// deleted (no trend at all). The dialog shows the span of the whole records,
+// within the store's, the store can be downloaded, the download asks about
+// what is lost (naming the file) and nothing else, and the view holds every
+// whole record once, at its own time, in time order (pictures
+// download_dialog_index_*.png).
+TEST_F(DownloadDialog, RegressionADamagedTrendIndexEntryBlockedTheDownloadOrKeptRecordsTwice) {
+  constexpr uint32_t kFile = 4 + 60 * 9 * 8;  // revision, 60 records of nine values' four words
+  const IndexEntry f1{1, 60, 0, 59 * 60}, f2{2, 60, 60 * 60, 119 * 60}, f3{3, 5, 10 * 60, 14 * 60},
+      f2Back{2, 60, 30 * 60, 89 * 60};
+  constexpr int64_t k2137 = 4007750400;  // 2137-01-01 00:00 in the instrument's seconds
+  const struct {
+    const char* what;
+    std::vector<IndexEntry> entries;  // none: 120 one-record files, shuffled
+    bool deleteFiles;                 // TRD.OVR and TRD00002.DAT
+    const char* duration;
+    const char* question;  // its start; none: nothing asked
+    size_t records;
+    int32_t firstMinute;    // of the first record kept, after the store's first
+    const char* selection;  // what selecting the store tells; none: nothing
+  } cases[] = {
+      {"nested",
+       {f1, f3, f2Back},
+       false,
+       "0d 1h 30m 0s 0ms",
+       "The store's trend goes back in time: TRD00002.DAT starts at ",
+       90,
+       0},
+      {"nested_listed_first",
+       {f3, f1, f2Back},
+       false,
+       "0d 1h 30m 0s 0ms",
+       "The store's trend goes back in time: TRD00002.DAT starts at ",
+       90,
+       0},
+      {"erased",
+       {f1, {.erased = true}},
+       false,
+       "0d 1h 0m 0s 0ms",
+       "The store's trend index is damaged: one of its entries is erased, so the records of TRD00002.DAT have no "
+       "time. 60 of 120",
+       60,
+       0},
+      {"2137",
+       {f1, {2, 60, k2137, k2137 + 59 * 60, true}},
+       false,
+       "0d 1h 0m 0s 0ms",
+       "The store's trend index is damaged: its entry of TRD00002.DAT gives the file's records times outside the "
+       "store's recording. 60 of 120",
+       60,
+       0},
+      {"epoch",
+       {f1, {2, 60, 0, 59 * 60, true}},
+       false,
+       "0d 1h 0m 0s 0ms",
+       "The store's trend index is damaged: its entry of TRD00002.DAT gives the file's records times outside the "
+       "store's recording. 60 of 120",
+       60,
+       0},
+      {"all_ones",
+       {f1, {2, 60, 0xFFFFFFFF, 0xFFFFFFFF, true}},
+       false,
+       "0d 1h 0m 0s 0ms",
+       "The store's trend index is damaged: its entry of TRD00002.DAT gives the file's records no time. 60 of 120",
+       60,
+       0},
+      {"shuffled", {}, false, "0d 2h 0m 0s 0ms", nullptr, 120, 0},
+      {"files_deleted",
+       {f1, f2},
+       true,
+       "0d 2h 0m 0s 0ms",
+       "The store ends early: 60 of 120 trend records",
+       60,
+       0,
+       "The store's overview ends early: the preview shows its 0 whole pixels of 12."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    made_ = ts::Profile("events");
+    if (c.entries.empty()) made_.stores[0].recordsPerFile = 1;
+    SetUp();
+    const std::string trend = card_ + "/ZELVO/DATA/DAT00001/TREND/";
+    const uint32_t first = made_.stores[0].startSeconds;
+    if (c.entries.empty()) {
+      std::vector<IndexEntry> each;
+      for (uint16_t k = 0; k < 120; ++k) each.push_back({static_cast<uint16_t>(k + 1), 1, k * 60, k * 60});
+      std::mt19937 gen(89);
+      std::shuffle(each.begin(), each.end(), gen);
+      WriteTrendIndex(trend, first, each);
+    } else {
+      WriteTrendIndex(trend, first, c.entries);
+    }
+    if (std::string(c.what).starts_with("nested")) {
+      // TRD00001.DAT's first five records as TRD00003.DAT.
+      std::ifstream in(trend + "TRD00001.DAT", std::ios::binary);
+      std::string bytes(std::istreambuf_iterator<char>(in), {});
+      ASSERT_EQ(bytes.size(), kFile);
+      bytes.resize(4 + 5 * 9 * 8);
+      std::ofstream(trend + "TRD00003.DAT", std::ios::binary | std::ios::trunc) << bytes;
+    }
+    if (c.deleteFiles) {
+      std::filesystem::remove(trend + "TRD.OVR");
+      std::filesystem::remove(trend + "TRD00002.DAT");
+    }
+    std::vector<std::string> questions;
+    dialog_->AskKeepWhatIsWhole = [&](const std::string& text) {
+      questions.push_back(text);
+      return true;
+    };
+    dialog_->OpenCardFolder(card_, false);
+    Select(1);
+    std::printf(
+        "%s\n  Duration %s, From %s, Till %s, label \"%s\", Download %s%s\n", c.what,
+        dialog_->EditDuration->text().toStdString().c_str(), dialog_->EditStartTime->text().toStdString().c_str(),
+        dialog_->EditEndTime->text().toStdString().c_str(), dialog_->LabelSelectInterval->text().toStdString().c_str(),
+        dialog_->BotonDownload->isEnabled() ? "enabled" : "greyed",
+        seam_.messages.empty() ? "" : ("\n  message: " + seam_.messages[0].text).c_str());
+    const ks::DateTime storeFirst = ks::InstrumentTimeToDateTime(uint64_t{first} * 1000);
+    const double minute = 1.0 / 1440;
+    EXPECT_EQ(dialog_->EditDuration->text().toStdString(), c.duration);
+    EXPECT_GE(dialog_->session().MeasurementStart, storeFirst - minute - 1e-9) << "before the store's start";
+    EXPECT_LE(dialog_->session().MeasurementEnd, storeFirst + 120 * minute + 1e-9) << "after the store's end";
+    EXPECT_TRUE(dialog_->LabelSelectInterval->text().isEmpty()) << dialog_->LabelSelectInterval->text().toStdString();
+    EXPECT_TRUE(dialog_->BotonDownload->isEnabled());
+    if (c.selection) {
+      ASSERT_EQ(seam_.messages.size(), 1u);
+      EXPECT_EQ(seam_.messages[0].text, c.selection);
+    } else {
+      EXPECT_TRUE(seam_.messages.empty()) << seam_.messages.front().text;
+    }
+    Picture(std::string("download_dialog_index_") + c.what + ".png");
+    seam_.messages.clear();
+    dialog_->BotonDownloadClick();
+    EXPECT_TRUE(seam_.messages.empty()) << seam_.messages.front().text;
+    if (c.question) {
+      ASSERT_EQ(questions.size(), 1u);
+      EXPECT_EQ(questions[0].rfind(c.question, 0), 0u) << questions[0];
+    } else {
+      EXPECT_TRUE(questions.empty()) << questions.front();
+    }
+    ASSERT_EQ(handOver_.views.size(), 1u);
+    const ks::vector& records = handOver_.views[0]->measurement().records;
+    std::vector<double> times;
+    for (int32_t i = 0; i < records.ItemCount(); ++i)
+      if (records.ItemAt(i)->type == ks::code::RMSVoltPhN) times.push_back(records.ItemAt(i)->timeStamp);
+    std::printf("  %s\n  records %zu\n", questions.empty() ? "nothing asked" : questions[0].c_str(), times.size());
+    ASSERT_EQ(times.size(), c.records);
+    EXPECT_NEAR((times.front() - storeFirst - c.firstMinute * minute) * 86400000.0, 0.0, 1.0);
+    for (size_t i = 1; i < times.size(); ++i)
+      EXPECT_NEAR((times[i] - times[i - 1]) * 86400000.0, 60000.0, 1.0) << "record " << i << " not at its own time";
     TearDown();
     handOver_.views.clear();
     handOver_.closed = 0;

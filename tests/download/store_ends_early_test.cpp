@@ -172,11 +172,9 @@ TEST_F(StoreEndsEarly, DownloadAsksToKeepWhatIsWholeAndSaysHowMuch) {
     });
     Download(1, c.keep);
     ASSERT_EQ(ui_.keepQuestions.size(), 1u);
-    EXPECT_EQ(ui_.keepQuestions[0],
-              dl::Dx(dl::DialogLabel::CadenaDLLWarning) +
-                  (std::string(c.file).find("EVENTS") != std::string::npos ? "QueryMeasurementEvent"
-                                                                           : "QueryMeasurementTrend") +
-                  ": " + c.question);
+    // Titled with what the user does, not with the library function that
+    // warned ("Kestrum - Warning - QueryMeasurementTrend").
+    EXPECT_EQ(ui_.keepQuestions[0], "Kestrum - Warning - Download: " + std::string(c.question));
     EXPECT_TRUE(seam_.messages.empty()) << seam_.messages.front().caption << ": " << seam_.messages.front().text;
     if (!c.keep) {
       EXPECT_FALSE(handOver_.view) << "a download the user stopped was handed over";
@@ -387,7 +385,9 @@ TEST_F(StoreEndsEarly, PowerWaveOfZeroedRecordsKeepsTheWholeOnesOnly) {
 // records' earliest to latest, the trend job asks whether to keep what is
 // whole and names the file and the times where the trend goes back, and the
 // measurement holds each record once, at its own time, in time order, also
-// once saved and opened again.
+// once saved and opened again. An entry before the store's start gives its
+// records no time of the store: the question names the file, and they are
+// left out.
 TEST_F(StoreEndsEarly, RegressionATrendIndexThatGoesBackWasCarriedIntoTheMeasurement) {
   constexpr uint32_t kMinute = 60;
   struct Case {
@@ -397,21 +397,22 @@ TEST_F(StoreEndsEarly, RegressionATrendIndexThatGoesBackWasCarriedIntoTheMeasure
     const char* duration;
     const char* question;
     uint32_t records;
+    int32_t firstMinute;  // of the first record kept, after the store's first
   } cases[] = {
       {"30 minutes back", 30, false, "0d 1h 30m 0s 0ms",
        "The store's trend goes back in time: TRD00002.DAT starts at 0 30, before 0 59, the time of the record before "
        "it. 90 of 120 trend records are whole at times of their own.\n\nKeep the whole records, each at its own time, "
        "and go on with the download?",
-       90},
-      {"two hours before the first record", -120, false, "0d 3h 0m 0s 0ms",
-       "The store's trend goes back in time: TRD00002.DAT starts at 0 -120, before 0 59, the time of the record "
-       "before it. 120 of 120 trend records are whole at times of their own.\n\nKeep the whole records, each at its "
-       "own time, and go on with the download?",
-       120},
+       90, 0},
+      {"two hours before the first record", -120, false, "0d 1h 0m 0s 0ms",
+       "The store's trend index is damaged: its entry of TRD00002.DAT gives the file's records times outside the "
+       "store's recording. 60 of 120 trend records are whole.\n\nKeep the whole records, each at its own time, and "
+       "go on with the download?",
+       60, 0},
       {"the second file's start its end", 60, true, "0d 1h 0m 0s 0ms",
        "The store's trend index is damaged: its entry of TRD00002.DAT gives the file's records no time. 60 of 120 "
        "trend records are whole.\n\nKeep the whole records, each at its own time, and go on with the download?",
-       60},
+       60, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -438,7 +439,7 @@ TEST_F(StoreEndsEarly, RegressionATrendIndexThatGoesBackWasCarriedIntoTheMeasure
     EXPECT_EQ(ui_.edits[dl::InfoEdit::EditDuration], c.duration);
     EXPECT_LT(session_.MeasurementStart, session_.MeasurementEnd);
     ASSERT_EQ(ui_.keepQuestions.size(), 1u);
-    EXPECT_EQ(ui_.keepQuestions[0], dl::Dx(dl::DialogLabel::CadenaDLLWarning) + "QueryMeasurementTrend: " + c.question);
+    EXPECT_EQ(ui_.keepQuestions[0], "Kestrum - Warning - Download: " + std::string(c.question));
     EXPECT_TRUE(seam_.messages.empty()) << seam_.messages.front().caption << ": " << seam_.messages.front().text;
     ASSERT_TRUE(handOver_.view);
     const std::unique_ptr<ks::view::TVen> saved = SavedAndOpened("goesback");
@@ -449,9 +450,8 @@ TEST_F(StoreEndsEarly, RegressionATrendIndexThatGoesBackWasCarriedIntoTheMeasure
       ASSERT_EQ(times.size(), c.records);
       for (size_t i = 1; i < times.size(); ++i)
         EXPECT_GT(times[i], times[i - 1]) << "record " << i << " goes back or repeats a time";
-      EXPECT_NEAR((times.front() -
-                   ks::InstrumentTimeToDateTime(
-                       firstMs + static_cast<uint64_t>(std::min(0, c.secondStartMinute) * int64_t{kMinute} * 1000))) *
+      EXPECT_NEAR((times.front() - ks::InstrumentTimeToDateTime(
+                                       firstMs + static_cast<uint64_t>(c.firstMinute * int64_t{kMinute} * 1000))) *
                       86400000.0,
                   0.0, 1.0);
     }

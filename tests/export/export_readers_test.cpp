@@ -25,6 +25,7 @@
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/medida.h"
 #include "app/model/texts/translation.h"
+#include "app/platform/numtext.h"
 #include "app/shell/forms.h"
 #include "app/shell/program_services.h"
 #include "app/shell/shell_env.h"
@@ -301,7 +302,9 @@ TEST(ExportReaders, RegressionTheExportNamedNoUnit) {
     const int col = ColumnOf(titles, c.title);
     ASSERT_GE(col, 0) << c.title;
     if (row[static_cast<size_t>(col)].empty()) continue;  // the flicker comes every two hours
-    const double v = std::strtod(row[static_cast<size_t>(col)].c_str(), nullptr);
+    const std::optional<double> read = ks::num::ParseDouble(row[static_cast<size_t>(col)]);
+    ASSERT_TRUE(read) << c.title << ": " << row[static_cast<size_t>(col)];
+    const double v = *read;
     EXPECT_GE(v, c.low) << c.title;
     EXPECT_LE(v, c.high) << c.title;
   }

@@ -101,7 +101,7 @@ TEST(ObrixExportCommand, MonitorDemoExportsThroughTheDialog) {
   ASSERT_EQ(rows.size(), 1u + 6u + 1u);
   EXPECT_EQ(rows[0], "TIME,INPUT,TYPE,HARMONICS NR,DIRECTION,DURATION,VALUE,UNIT");
   EXPECT_EQ(rows[1].rfind("2026.03.01 05:02:24,L1,SWELL,,,00:00:00:060,254.5000,V", 0), 0u) << rows[1];
-  EXPECT_EQ(rows[6], "2026.03.01 19:12:00,L1,HARMONICS,5,,00:10:00:000,6.2000,V");
+  EXPECT_EQ(rows[6], "2026.03.01 19:10:00,L1,HARMONICS,5,,00:10:00:000,6.2000,V");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `cmake --install` into a DESTDIR as a user's system gets it: the program and
-# its libraries alone in lib/kestrum, its data in share/kestrum, its documents
-# in share/doc/kestrum, the manual page; the desktop entry and the AppStream
+# its libraries alone in lib/kestrum, its data and Help's documents in
+# share/kestrum, links to those in share/doc/kestrum, the configuration in
+# /etc/kestrum, the manual pages in English and German; the desktop entry and the AppStream
 # metainfo through their validators, the measurement files' type by name and
 # by its first bytes; the installed program (through its link in bin/),
 # started from another folder without a display or a runtime folder: a batch
@@ -40,16 +41,28 @@ actual=$(cd "$program" && find . -mindepth 1 | sed 's|^\./||' | sort)
 [ "$actual" = "$expected" ] || fail "lib/kestrum holds more or less than the program and its libraries:
 $actual"
 files=("$data/templates/Template-50160-default.rtf" "$data/templates/Zelvo-800x235.jpg"
-  "$data/locale/de/LC_MESSAGES/default.mo" "$data/demo/demo.hxqo" "$docs/copyright" "$docs/changelog.gz"
-  "$docs/license/EULA_en.txt" "$docs/license/THIRD-PARTY.txt" "$usr/share/man/man1/kestrum.1.gz"
+  "$data/locale/de/LC_MESSAGES/default.mo" "$data/demo/demo.hxqo" "$docs/copyright" "$docs/changelog.Debian.gz"
+  "$usr/share/man/man1/kestrum.1.gz" "$usr/share/man/de/man1/kestrum.1.gz" "$dest/etc/kestrum/config.stxxl"
   "$usr/share/applications/kestrum.desktop" "$usr/share/mime/packages/kestrum.xml"
   "$usr/share/icons/hicolor/scalable/apps/kestrum.svg" "$usr/share/icons/hicolor/48x48/apps/kestrum.png")
-# Every readme the build wrote, of each language.
-for readme in "$build"/bin/Readme*.txt; do files+=("$docs/$(basename "$readme")"); done
-[ "$manuals" = --manuals ] && files+=("$docs/manuals/Kestrum-en.pdf" "$docs/manuals/Kestrum-de.pdf")
+# Help's documents: every readme the build wrote, of each language, the
+# licences and the manuals. They are files the program reads, so they are
+# under share/kestrum (also on a slim system without share/doc), and
+# share/doc/kestrum links to each of them.
+documents=(license/EULA_en.txt license/THIRD-PARTY.txt)
+for readme in "$build"/bin/Readme*.txt; do documents+=("$(basename "$readme")"); done
+[ "$manuals" = --manuals ] && documents+=(manuals/Kestrum-en.pdf manuals/Kestrum-de.pdf)
+for d in "${documents[@]}"; do
+  files+=("$data/$d")
+  [ -L "$docs/$d" ] || fail "share/doc/kestrum/$d is no link"
+  [ "$(readlink -f "$docs/$d")" = "$(readlink -f "$data/$d")" ] || fail "share/doc/kestrum/$d links elsewhere"
+done
 for f in "${files[@]}"; do
   [ -f "$f" ] || fail "not installed: ${f#"$dest"}"
 done
+# The configuration the package installs chooses no disk: its lines are comments.
+! grep -v '^#' "$dest/etc/kestrum/config.stxxl" | grep -q '[^[:space:]]' ||
+  fail "/etc/kestrum/config.stxxl holds more than comments"
 [ "$(readlink "$usr/bin/kestrum")" = ../lib/kestrum/kestrum ] || fail "bin/kestrum is not the link to the program"
 # The list of libraries points at the notices of run-time packages only, and
 # records no version of the build machine's packages.
@@ -73,14 +86,31 @@ appstreamcli validate --pedantic --no-net "$usr"/share/metainfo/*.metainfo.xml |
 # DNS name, a screenshot nobody serves.
 ! grep -E '^[EWIP]: ' "$work/appstream.log" >/dev/null || fail "the AppStream metainfo is not clean"
 
-echo "== the manual page"
-LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$usr/share/man/man1/kestrum.1.gz" >"$work/man.txt" \
-  2>"$work/man.log" || fail "man failed: $(cat "$work/man.log")"
-[ ! -s "$work/man.log" ] || fail "the manual page has faults: $(cat "$work/man.log")"
-for word in SYNOPSIS -batch "EXIT STATUS" KESTRUM_TAVIK_LANG FILES "SEE ALSO" /usr/share/doc/kestrum/manuals \
-  /usr/lib/kestrum/config.stxxl; do
-  grep -qF -- "$word" "$work/man.txt" || fail "the manual page does not tell of $word"
+echo "== the manual pages"
+# manual_page PAGE WORDS...: the page reads without a fault of groff's and
+# tells of each word.
+manual_page() {
+  local page=$1
+  shift
+  LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" >"$work/man.txt" 2>"$work/man.log" ||
+    fail "man failed on ${page#"$dest"}: $(cat "$work/man.log")"
+  [ ! -s "$work/man.log" ] || fail "${page#"$dest"} has faults: $(cat "$work/man.log")"
+  for word in "$@"; do
+    grep -qF -- "$word" "$work/man.txt" || fail "${page#"$dest"} does not tell of $word"
+  done
+}
+manual_page "$usr/share/man/man1/kestrum.1.gz" SYNOPSIS -batch "EXIT STATUS" KESTRUM_TAVIK_LANG FILES "SEE ALSO" \
+  /usr/share/kestrum/manuals /usr/share/doc/kestrum/ /etc/kestrum/config.stxxl /usr/lib/kestrum/config.stxxl \
+  /usr/share/common-licenses/GPL-3
+# The German page is the English one's translation: the same sections, in German.
+manual_page "$usr/share/man/de/man1/kestrum.1.gz" ÜBERSICHT BESCHREIBUNG OPTIONEN STAPELBETRIEB RÜCKGABEWERT \
+  UMGEBUNGSVARIABLEN DATEIEN "SIEHE AUCH" "kestrum DATEI -batch" /usr/share/kestrum/manuals /etc/kestrum/config.stxxl \
+  /usr/lib/kestrum/config.stxxl /usr/share/common-licenses/GPL-3
+for section in SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" ENVIRONMENT FILES "SEE ALSO"; do
+  ! grep -qx "$section" "$work/man.txt" || fail "the German manual page has the English heading $section"
 done
+[ "$(grep -c '^[A-ZÄÖÜ]' "$work/man.txt")" = "$(LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l \
+  "$usr/share/man/man1/kestrum.1.gz" | grep -c '^[A-Z]')" ] || fail "the German manual page has other sections"
 
 echo "== file types"
 # Only the installed tree's database: a copy of the type installed on this
@@ -154,8 +184,8 @@ help() {
 opened() {
   [ "$(cat "$work/opened" 2>/dev/null)" = "$1" ] || fail "opened $(cat "$work/opened" 2>/dev/null) instead of $1"
 }
-german_readme=$docs/Readme.txt
-[ -f "$docs/Readme-de.txt" ] && german_readme=$docs/Readme-de.txt
+german_readme=$data/Readme.txt
+[ -f "$data/Readme-de.txt" ] && german_readme=$data/Readme-de.txt
 help HelpContents de 0
 grep -qx "menu &Hilfe" "$work/probe.txt" || fail "the installed program did not find its German catalogue"
 grep -qx "no message" "$work/probe.txt" || fail "Help > Readme: a message although the readme was shown"
@@ -169,30 +199,55 @@ HELP_PATH=$work/no-opener help HelpContents en 0
 grep -qx "text The program that opens documents, xdg-open of the package xdg-utils, is not installed." \
   "$work/probe.txt" || fail "Help without xdg-open: no message that the opener is missing"
 help LicenseAgreement en 3
-opened "$docs/license/EULA_en.txt"
+opened "$data/license/EULA_en.txt"
 grep -qx "text No program to show text files is installed." "$work/probe.txt" ||
   fail "Help > License Agreement without a viewer: no message that no program shows text files"
-grep -qF "$docs/license/EULA_en.txt" "$work/probe.txt" || fail "the message does not name the licence's file"
+grep -qF "$data/license/EULA_en.txt" "$work/probe.txt" || fail "the message does not name the licence's file"
 if [ "$manuals" = --manuals ]; then
   help Manual1 de 0
-  opened "$docs/manuals/Kestrum-de.pdf"
+  opened "$data/manuals/Kestrum-de.pdf"
   grep -qx "no message" "$work/probe.txt" || fail "Help > Manual: a message although the manual was shown"
   help Manual1 en 3
-  opened "$docs/manuals/Kestrum-en.pdf"
+  opened "$data/manuals/Kestrum-en.pdf"
   grep -qx "title Manual" "$work/probe.txt" || fail "Help > Manual: the message is not titled with the item"
   grep -qx "text No program to show PDF files is installed." "$work/probe.txt" ||
     fail "Help > Manual without a viewer: no message that no program shows PDF files"
-  grep -qF "$docs/manuals/Kestrum-en.pdf" "$work/probe.txt" || fail "the message does not name the manual's file"
+  grep -qF "$data/manuals/Kestrum-en.pdf" "$work/probe.txt" || fail "the message does not name the manual's file"
 fi
 # A system that leaves out the packages' documentation (slim images exclude
-# /usr/share/doc): the program works, and Help says what is not installed.
+# /usr/share/doc and /usr/share/man): every Help item works as before, since
+# its files are the program's data.
 mv "$docs" "$docs.excluded"
-help Manual1 en 0
-[ ! -s "$work/opened" ] || fail "Help > Manual opened $(cat "$work/opened") without the documentation"
-grep -qF "text The documentation is not installed on this system: $docs/manuals/Kestrum-en.pdf is missing." \
-  "$work/probe.txt" || fail "Help > Manual without /usr/share/doc: $(cat "$work/probe.txt")"
-help Manual1 de 0
-grep -qF "text Die Dokumentation ist auf diesem System nicht installiert: $docs/manuals/Kestrum-de.pdf fehlt." \
-  "$work/probe.txt" || fail "Help > Manual without /usr/share/doc, in German: $(cat "$work/probe.txt")"
+mv "$usr/share/man" "$usr/share/man.excluded"
+help HelpContents de 0
+opened "$german_readme"
+grep -qx "no message" "$work/probe.txt" || fail "Help > Readme without /usr/share/doc: $(cat "$work/probe.txt")"
+help LicenseAgreement en 0
+opened "$data/license/EULA_en.txt"
+if [ "$manuals" = --manuals ]; then
+  help Manual1 de 0
+  opened "$data/manuals/Kestrum-de.pdf"
+  grep -qx "no message" "$work/probe.txt" || fail "Help > Manual without /usr/share/doc: $(cat "$work/probe.txt")"
+fi
 mv "$docs.excluded" "$docs"
+mv "$usr/share/man.excluded" "$usr/share/man"
+# Without the program's licence text, the licence is the system's copy of it.
+if [ -r /usr/share/common-licenses/GPL-3 ]; then
+  mv "$data/license" "$data/license.excluded"
+  help LicenseAgreement de 0
+  opened /usr/share/common-licenses/GPL-3
+  grep -qx "no message" "$work/probe.txt" || fail "Help > License Agreement without its text: $(cat "$work/probe.txt")"
+  mv "$data/license.excluded" "$data/license"
+fi
+# Without the manuals, Help says what is not installed, and names the file
+# of the user's language.
+mv "$data/manuals" "$data/manuals.excluded"
+help Manual1 en 0
+[ ! -s "$work/opened" ] || fail "Help > Manual opened $(cat "$work/opened") without the manuals"
+grep -qF "text The documentation is not installed on this system: $data/manuals/Kestrum-en.pdf is missing." \
+  "$work/probe.txt" || fail "Help > Manual without the manuals: $(cat "$work/probe.txt")"
+help Manual1 de 0
+grep -qF "text Die Dokumentation ist auf diesem System nicht installiert: $data/manuals/Kestrum-de.pdf fehlt." \
+  "$work/probe.txt" || fail "Help > Manual without the manuals, in German: $(cat "$work/probe.txt")"
+mv "$data/manuals.excluded" "$data/manuals"
 echo "install: ok"

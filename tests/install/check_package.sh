@@ -7,11 +7,14 @@
 # page; lintian finds no error, no warning and no information (its whole
 # output is shown, pedantic notes and experimental tags too); every ELF file is hardened as
 # dpkg-buildflags has it (hardening-check: position-independent, stack
-# protector, _FORTIFY_SOURCE, relro, BIND_NOW).
-#   check_package.sh BUILD_DIR VERSION
+# protector, _FORTIFY_SOURCE, relro, BIND_NOW). The version has a Debian
+# revision; the configuration in /etc is a conffile; two packagings of the
+# same build give the same bytes, every date in them the last commit's.
+#   check_package.sh BUILD_DIR VERSION SOURCE_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
 version=$2
+source=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -19,12 +22,31 @@ fail() {
   exit 1
 }
 # gzip here: xz, the package's own, takes most of a minute on a test machine.
-(cd "$build" && cpack -G DEB -B "$work" -D CPACK_DEBIAN_COMPRESSION_TYPE=gzip >"$work/cpack.log") || {
-  cat "$work/cpack.log"
-  fail "cpack failed"
+# pack OUT: the package into the folder OUT, as a user packs it (no
+# SOURCE_DATE_EPOCH of the caller's).
+pack() {
+  (cd "$build" && env -u SOURCE_DATE_EPOCH cpack -G DEB -B "$1" -D CPACK_DEBIAN_COMPRESSION_TYPE=gzip >"$1.log") || {
+    cat "$1.log"
+    fail "cpack failed"
+  }
 }
-deb=$work/kestrum_${version}_$(dpkg --print-architecture).deb
-[ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$work")"
+pack "$work/first"
+deb=$work/first/kestrum_${version}_$(dpkg --print-architecture).deb
+[ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$work/first")"
+[[ $version =~ ^[0-9.]+-[0-9]+$ ]] || fail "the version $version has no Debian revision"
+
+echo "== reproducible"
+# Packed once more, a second later: the same bytes; every file, archive
+# member and compressed stream bears the time of the last commit.
+sleep 1
+pack "$work/second"
+cmp "$deb" "$work/second/$(basename "$deb")" || fail "two packagings of the same build differ"
+epoch=$(git -C "$source" log -1 --format=%ct 2>/dev/null || true)
+if [ -n "$epoch" ]; then
+  commit=$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M')
+  dates=$(dpkg-deb --fsys-tarfile "$deb" | tar -tv --full-time --utc | awk '{print $4" "substr($5,1,5)}' | sort -u)
+  [ "$dates" = "$commit" ] || fail "the package's files bear other dates than the last commit's ($commit): $dates"
+fi
 dpkg-deb -I "$deb"
 [ "$(dpkg-deb -f "$deb" Package)" = kestrum ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
@@ -44,19 +66,25 @@ recommends=$(dpkg-deb -f "$deb" Recommends)
 grep -q "\bpdf-viewer\b" <<<"$(dpkg-deb -f "$deb" Suggests)" || fail "Suggests no PDF viewer"
 
 contents=$(dpkg-deb -c "$deb")
-for f in ./usr/lib/kestrum/kestrum ./usr/lib/kestrum/libs/libKestrumDB.so ./usr/share/doc/kestrum/license/EULA_en.txt \
-  ./usr/share/doc/kestrum/copyright ./usr/share/doc/kestrum/changelog.gz ./usr/share/man/man1/kestrum.1.gz \
+for f in ./usr/lib/kestrum/kestrum ./usr/lib/kestrum/libs/libKestrumDB.so ./usr/share/kestrum/license/EULA_en.txt \
+  ./usr/share/doc/kestrum/copyright ./usr/share/doc/kestrum/changelog.Debian.gz ./usr/share/man/man1/kestrum.1.gz \
+  ./usr/share/man/de/man1/kestrum.1.gz ./etc/kestrum/config.stxxl \
   ./usr/share/kestrum/templates/Template-50160-default.rtf ./usr/share/applications/kestrum.desktop \
   ./usr/share/mime/packages/kestrum.xml ./usr/share/kestrum/demo/demo.hxqo; do
   grep -q " $f\$" <<<"$contents" || fail "not in the package: $f"
 done
 grep -q " ./usr/bin/kestrum -> ../lib/kestrum/kestrum\$" <<<"$contents" || fail "no link /usr/bin/kestrum"
+# Help's documents are the program's data; the documentation folder links to them.
+grep -q " ./usr/share/doc/kestrum/license/EULA_en.txt -> ../../../kestrum/license/EULA_en.txt\$" <<<"$contents" ||
+  fail "no link to the licence in /usr/share/doc/kestrum"
+[ "$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles)" = /etc/kestrum/config.stxxl ] ||
+  fail "/etc/kestrum/config.stxxl is not the package's conffile"
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 docs=$root/usr/share/doc/kestrum
 echo "== the changelog"
-zcat "$docs/changelog.gz" >"$work/changelog"
+zcat "$docs/changelog.Debian.gz" >"$work/changelog"
 [ "$(dpkg-parsechangelog -l "$work/changelog" -S Version)" = "$version" ] ||
   fail "the changelog's first entry is not of version $version"
 echo "== the copyright file"

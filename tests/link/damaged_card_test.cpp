@@ -95,8 +95,9 @@ struct Step {
   // What the damaged card's query could read when it ended early.
   zelvo::StoreShortfall shortfall;
   // The file damaged is the store index itself: a list that leaves out a
-  // store the whole index names hides it (its files are all there).
-  bool indexDamaged = false;
+  // store the whole index names hides it (its files are all there); unless
+  // the index could be a whole one naming fewer stores (cut at an id's end).
+  bool indexDamaged = false, indexNamesFewer = false;
   Verdict verdict = Verdict::Identical;  // set by the trial
 };
 
@@ -284,20 +285,51 @@ bool MarksAnEntry(const Step& s) {
   return Within(kept, others) && Within(others, kept);
 }
 
-// Whether a store list over a whole index leaves out stores whose files are
-// gone and answers 0, as the interface has it: its entries are the whole
-// card's list's, in their order, one at least fewer.
-bool LeavesOutWhatIsGone(const Step& s) {
-  if (s.what.find("list") == std::string::npos || s.what == "event list") return false;
+// Whether the entries of a store list that it does not mark as "Invalid
+// Store" are the whole card's list's, in their order, and how many it marks.
+struct ListedInOrder {
+  bool inOrder = false;
+  size_t kept = 0, marked = 0, whole = 0;
+};
+ListedInOrder ListInOrder(const Step& s) {
+  ListedInOrder r;
+  if (s.what.find("list") == std::string::npos || s.what == "event list") return r;
   auto entries = [](const std::vector<uint8_t>& bytes) {
     std::vector<std::vector<uint8_t>> e;
     for (size_t at = 2; at + 59 <= bytes.size(); at += 59) e.emplace_back(bytes.begin() + at, bytes.begin() + at + 59);
     return e;
   };
-  const auto kept = entries(s.bytes), all = entries(s.whole);
+  const std::string invalid = "Invalid Store";
+  std::vector<std::vector<uint8_t>> kept;
+  for (const std::vector<uint8_t>& e : entries(s.bytes)) {
+    if (std::search(e.begin(), e.end(), invalid.begin(), invalid.end()) == e.end())
+      kept.push_back(e);
+    else
+      ++r.marked;
+  }
+  const auto all = entries(s.whole);
   size_t k = 0;
   for (size_t a = 0; a < all.size() && k < kept.size(); ++a) k += all[a] == kept[k];
-  return k == kept.size() && kept.size() < all.size();
+  r.inOrder = k == kept.size();
+  r.kept = kept.size();
+  r.whole = all.size();
+  return r;
+}
+
+// Whether a store list marks the stores its index names whose files are gone,
+// and answers 0: it marks one at least, and lists the others as the whole
+// card's list does, in order.
+bool MarksWhatIsGone(const Step& s) {
+  const ListedInOrder l = ListInOrder(s);
+  return l.inOrder && l.marked > 0;
+}
+
+// Whether a store list over an index that names fewer stores, and could be
+// whole (cut at an id's end), lists those it names as the whole card's list
+// does, in order, and answers 0: nothing tells it from a whole index.
+bool ListsWhatTheIndexNames(const Step& s) {
+  const ListedInOrder l = ListInOrder(s);
+  return l.inOrder && l.kept + l.marked < l.whole;
 }
 
 // Whether the bytes of a store index could be a whole index naming fewer
@@ -315,7 +347,8 @@ Verdict Judge(const Step& s) {
   if (!GoesOn(s.rc)) return Verdict::Failed;
   if (Warns(s.rc)) return KeptAtItsOwnTime(s) ? Verdict::Warned : Verdict::Silent;
   if (s.rc == s.wholeRc && s.bytes == s.whole) return Verdict::Identical;
-  return MarksAnEntry(s) || (!s.indexDamaged && LeavesOutWhatIsGone(s)) ? Verdict::Warned : Verdict::Silent;
+  if (MarksAnEntry(s) || (!s.indexDamaged && MarksWhatIsGone(s))) return Verdict::Warned;
+  return s.indexNamesFewer && ListsWhatTheIndexNames(s) ? Verdict::Warned : Verdict::Silent;
 }
 
 std::string Describe(const std::vector<Step>& steps) {
@@ -683,6 +716,7 @@ TEST(DamagedCard, EveryQueryOfADamagedCardFailsWarnsWithWhatIsWholeOrChangesNoth
       for (std::vector<Step>& steps : runs) {
         for (Step& s : steps) {
           s.indexDamaged = path.filename() == "USED.IDX" && damaged && !ReadsAsAWholeIndex(*damaged);
+          s.indexNamesFewer = path.filename() == "USED.IDX" && damaged && ReadsAsAWholeIndex(*damaged);
           s.verdict = Judge(s);
         }
         byDamage[d.what].Add(steps);
@@ -1106,6 +1140,7 @@ struct TrendRecord {
   uint16_t minimum = 0;
   bool operator==(const TrendRecord&) const = default;
 };
+void PrintTo(const TrendRecord& r, std::ostream* os) { *os << r.ms << ":" << r.minimum; }
 std::vector<TrendRecord> TrendRecords(const std::vector<uint8_t>& bytes, uint64_t startMs, uint32_t intervalMs) {
   std::vector<TrendRecord> out;
   const testlink::Decoded d = testlink::DecodeTaggedFile(bytes, false);
@@ -1135,7 +1170,9 @@ std::vector<TrendRecord> TrendRecords(const std::vector<uint8_t>& bytes, uint64_
 // end gave the trend 61 records with 0. Each record keeps its own time, in
 // time order, one a time (of two at one time the earlier file's); the span is
 // the records' earliest to latest; the query that leaves records out or
-// spans the step answers the warning with the step's file and times.
+// spans the step answers the warning with the step's file and times. An
+// entry before the store's start gives its records no time of the store: they
+// are left out and told.
 TEST(DamagedCard, RegressionATrendIndexThatGoesBackPassedAsWhole) {
   constexpr uint64_t kMinute = 60000;
   const ts::Card card = ts::Profile("events");
@@ -1152,7 +1189,8 @@ TEST(DamagedCard, RegressionATrendIndexThatGoesBackPassedAsWhole) {
     int32_t pixelInfoRc;
     uint32_t kind, whole, promised;
     std::vector<Stretch> kept;
-    int64_t stopMinute;  // the overview's stop, after t0
+    int64_t stopMinute;    // the overview's stop, after t0
+    int64_t stepAtMinute;  // where the step is, after t0
   } cases[] = {
       {"the second file 30 minutes back",
        30,
@@ -1162,16 +1200,20 @@ TEST(DamagedCard, RegressionATrendIndexThatGoesBackPassedAsWhole) {
        90,
        120,
        {{0, 60, 0}, {60, 30, 90}},
-       89},
+       89,
+       30},
+      // Before the store's start: no time of the store (its records are
+      // counted where the file falls, after the first).
       {"the second file two hours before the first",
        -120,
        false,
-       0,
-       zelvo::kShortfallTrendTimeBack,
+       zelvo::ZLV_STORE_ENDS_EARLY,
+       zelvo::kShortfallTrendOutsideTheStore,
+       60,
        120,
-       120,
-       {{-120, 60, 60}, {0, 60, 0}},
-       59},
+       {{0, 60, 0}},
+       59,
+       60},
       {"the second file's start its end",
        60,
        true,
@@ -1180,7 +1222,8 @@ TEST(DamagedCard, RegressionATrendIndexThatGoesBackPassedAsWhole) {
        60,
        120,
        {{0, 60, 0}},
-       59},
+       59,
+       60},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1221,7 +1264,7 @@ TEST(DamagedCard, RegressionATrendIndexThatGoesBackPassedAsWhole) {
     uint64_t stepAt = 0, stepAfter = 0;
     ASSERT_EQ(app.QueryTrendTimeStep(&file, &stepAt, &stepAfter), 0);
     EXPECT_EQ(file, 2u);
-    EXPECT_EQ(stepAt, start);
+    EXPECT_EQ(stepAt, t0 + static_cast<uint64_t>(c.stepAtMinute * int64_t{kMinute}));
     EXPECT_EQ(stepAfter, t0 + 59 * kMinute) << "the latest record before it";
 
     std::vector<TrendRecord> want;
@@ -1339,6 +1382,437 @@ TEST(DamagedCard, RegressionASetupWithAZeroFilledSecondHalfWasTakenAsData) {
     EXPECT_EQ(fs::exists(base + "/setup"), c.rc == 0);
   }
   EXPECT_NE(std::string(zelvo::ResultCodeMessage(zelvo::ZLV_SETUP_DAMAGED)).find("SETUP.BIN"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- a trend index written anew ---------------------------------------------
+
+// One 20-byte entry of TRD.IDX: its file, its records and the times of its
+// first and last record (instrument milliseconds); `erased` gives the entry as
+// erased flash reads, 0xFF throughout.
+struct IndexEntry {
+  uint16_t file = 0, rows = 0;
+  uint64_t startMs = 0, endMs = 0;
+  bool erased = false;
+};
+std::string IndexEntryBytes(const IndexEntry& e) {
+  std::string b(20, e.erased ? '\xff' : '\0');
+  if (e.erased) return b;
+  auto put = [&b](size_t at, uint64_t v, size_t n) {
+    for (size_t i = 0; i < n; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  put(0, e.file, 2);
+  put(2, e.rows, 2);
+  put(4, e.startMs / 1000, 4);
+  put(8, e.startMs % 1000, 2);
+  put(12, e.endMs / 1000, 4);
+  put(16, e.endMs % 1000, 2);
+  return b;
+}
+// Revision 16, the entries, the end mark (file number 0xFFFF, the rest 0).
+std::string TrendIndexBytes(const std::vector<IndexEntry>& entries) {
+  std::string b("\x10\0\0\0", 4);
+  for (const IndexEntry& e : entries) b += IndexEntryBytes(e);
+  return b + std::string("\xff\xff", 2) + std::string(18, '\0');
+}
+
+// A trend file of `records` records whose minimum words follow `values` (from
+// record 0), laid out as the instrument writes it: revision, then per record
+// every logged value's four words.
+std::string TrendFileBytes(const ts::DataStore& s, const ts::ValueFormula& values, uint32_t records) {
+  uint32_t logged = 0;
+  for (const ts::Parameter& p : s.parameters) logged += static_cast<uint32_t>(__builtin_popcount(p.mask));
+  std::string b("\x10\0\0\0", 4);
+  for (uint32_t r = 0; r < records; ++r)
+    for (uint32_t v = 0; v < logged; ++v)
+      for (uint32_t w = 0; w < 4; ++w) {
+        const uint16_t word = values.Word(r, v, w);
+        b += static_cast<char>(word & 0xFF);
+        b += static_cast<char>(word >> 8);
+      }
+  return b;
+}
+
+// Store 1 of the card is a one-minute logger of 120 records from t0: its
+// TRD.IDX rewritten, nested (a five-record TRD00003.DAT inside TRD00001.DAT's
+// span, TRD00002.DAT moved to start half-way through TRD00001.DAT; or two
+// files inside its span), with an
+// erased entry, with times outside the store (2137, the instrument's epoch,
+// 0xFFFFFFFF s), a complete index of one-record files shuffled, and TRD.OVR
+// with TRD00002.DAT deleted. The nested index kept 120 records, 30 of them at
+// times TRD00001.DAT holds ("120 of 125"), and dropped TRD00001.DAT's at
+// TRD00003.DAT's times when the inner file was listed first; the erased entry
+// ended the index with 0 and 60 of 120 records; a time outside the store was
+// followed (a trend of 2137, a span from the epoch that the dialog could not
+// show), or dropped its records with 0; the shuffled index asked about a
+// loss of none; the deleted files gave no trend at all. Every record that is
+// whole and has a time of the store is kept once, at its own time, in time
+// order, whichever order the index lists its entries in; what is not is
+// counted and said, naming the file.
+TEST(DamagedCard, RegressionTrendIndexEntriesNestedErasedOrOutsideTheStoreKeptRecordsTwiceOrDroppedThemSilently) {
+  constexpr uint64_t kMinute = 60000;
+  ts::Card made = ts::Profile("events");
+  const ts::DataStore& store = made.stores[0];
+  const uint64_t t0 = uint64_t{store.startSeconds} * 1000;
+  const ts::ValueFormula inner{5000, 1, 16, 4};  // the values of the files written inside it
+  auto at = [t0](int64_t minute) { return t0 + static_cast<uint64_t>(minute * static_cast<int64_t>(kMinute)); };
+  auto entry = [&](uint16_t file, uint16_t rows, int64_t fromMinute) {
+    return IndexEntry{file, rows, at(fromMinute), at(fromMinute + rows - 1)};
+  };
+  const IndexEntry f1 = entry(1, 60, 0), f2 = entry(2, 60, 60), f3 = entry(3, 5, 10), f2Back = entry(2, 60, 30);
+  constexpr uint64_t k2137 = 4007750400ull * 1000;  // 2137-01-01 00:00 in the instrument's time
+  struct Kept {
+    int64_t fromMinute;
+    uint32_t records, firstRecord;  // of the values of the source below, in their order
+    bool inner = false;             // TRD00003.DAT's values, else the store's as made
+  };
+  const struct {
+    const char* what;
+    std::vector<IndexEntry> entries;
+    uint32_t recordsPerFile;  // of the card as made (one-record files for the shuffled index)
+    int innerFiles;           // TRD00003.DAT written (5 records), and TRD00004.DAT (3)
+    bool deleteFiles;         // TRD.OVR and TRD00002.DAT deleted
+    int32_t pixelInfoRc, records;
+    int32_t trendRc;
+    uint32_t kind, whole, promised, stepFile;
+    std::vector<Kept> kept;
+  } cases[] = {
+      {"a file nested in the first, the second moved back",
+       {f1, f3, f2Back},
+       60,
+       true,
+       false,
+       zelvo::ZLV_STORE_ENDS_EARLY,
+       90,
+       zelvo::ZLV_STORE_ENDS_EARLY,
+       zelvo::kShortfallTrendTimeBack,
+       90,
+       125,
+       2,
+       {{0, 60, 0}, {60, 30, 90}}},
+      {"the nested file listed first",
+       {f3, f1, f2Back},
+       60,
+       true,
+       false,
+       zelvo::ZLV_STORE_ENDS_EARLY,
+       90,
+       zelvo::ZLV_STORE_ENDS_EARLY,
+       zelvo::kShortfallTrendTimeBack,
+       90,
+       125,
+       2,
+       {{0, 60, 0}, {60, 30, 90}}},
+      {"the nested file listed first, the second where it was",
+       {f3, f1, f2},
+       60,
+       true,
+       false,
+       zelvo::ZLV_STORE_ENDS_EARLY,
+       120,
+       zelvo::ZLV_STORE_ENDS_EARLY,
+       zelvo::kShortfallTrendTimeBack,
+       120,
+       125,
+       3,
+       {{0, 120, 0}}},
+      // The second nested one asked the first nested one's span alone.
+      {"two files nested in the first",
+       {f1, f3, entry(4, 3, 20), f2},
+       60,
+       2,
+       false,
+       zelvo::ZLV_STORE_ENDS_EARLY,
+       120,
+       zelvo::ZLV_STORE_ENDS_EARLY,
+       zelvo::kShortfallTrendTimeBack,
+       120,
+       128,
+       3,
+       {{0, 120, 0}}},
+      {"its second entry erased",
+       {f1, {.erased = true}},
+       60,
+       false,
+       false,
+       zelvo::ZLV_STORE_ENDS_EARLY,
+       60,
+       zelvo::ZLV_STORE_ENDS_EARLY,
+       zelvo::kShortfallTrendIndexEntryErased,
+       60,
+       120,
+       2,
+       {{0, 60, 0}}},
+      {"its second of three entries erased",
+       {entry(1, 40, 0), {.erased = true}, entry(3, 40, 80)},
+       40,
+       false,
+       false,
+       zelvo::ZLV_STORE_ENDS_EARLY,
+       80,
+       zelvo::ZLV_STORE_ENDS_EARLY,
+       zelvo::kShortfallTrendIndexEntryErased,
+       80,
+       120,
+       2,
+       {{0, 40, 0}, {80, 40, 80}}},
+      {"its second entry in 2137",
+       {f1, IndexEntry{2, 60, k2137, k2137 + 59 * kMinute}},
+       60,
+       false,
+       false,
+       zelvo::ZLV_STORE_ENDS_EARLY,
+       60,
+       zelvo::ZLV_STORE_ENDS_EARLY,
+       zelvo::kShortfallTrendOutsideTheStore,
+       60,
+       120,
+       2,
+       {{0, 60, 0}}},
+      {"its second entry at the instrument's epoch",
+       {f1, IndexEntry{2, 60, 0, 59 * kMinute}},
+       60,
+       false,
+       false,
+       zelvo::ZLV_STORE_ENDS_EARLY,
+       60,
+       zelvo::ZLV_STORE_ENDS_EARLY,
+       zelvo::kShortfallTrendOutsideTheStore,
+       60,
+       120,
+       2,
+       {{0, 60, 0}}},
+      {"its first entry at the instrument's epoch",
+       {IndexEntry{1, 60, 0, 59 * kMinute}, f2},
+       60,
+       false,
+       false,
+       zelvo::ZLV_STORE_ENDS_EARLY,
+       60,
+       zelvo::ZLV_STORE_ENDS_EARLY,
+       zelvo::kShortfallTrendOutsideTheStore,
+       60,
+       120,
+       1,
+       {{60, 60, 60}}},
+      {"its second entry starting and ending at 0xFFFFFFFF s",
+       {f1, IndexEntry{2, 60, 0xFFFFFFFFull * 1000, 0xFFFFFFFFull * 1000}},
+       60,
+       false,
+       false,
+       zelvo::ZLV_STORE_ENDS_EARLY,
+       60,
+       zelvo::ZLV_STORE_ENDS_EARLY,
+       zelvo::kShortfallTrendIndexDamaged,
+       60,
+       120,
+       2,
+       {{0, 60, 0}}},
+      {"a complete index of one-record files, shuffled", {}, 1, false, false, 0, 120, 0, 0, 0, 0, 0, {{0, 120, 0}}},
+      // The pixel information and the overview read no trend file: the
+      // overview's pixels are gone, the index's records told.
+      {"TRD.OVR and TRD00002.DAT deleted",
+       {f1, f2},
+       60,
+       false,
+       true,
+       zelvo::ZLV_STORE_ENDS_EARLY,
+       120,
+       zelvo::ZLV_STORE_ENDS_EARLY,
+       zelvo::kShortfallTrendRecords,
+       60,
+       120,
+       0,
+       {{0, 60, 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ts::Card card = made;
+    card.stores[0].recordsPerFile = c.recordsPerFile;
+    const std::string base = zelvo::test::MakeTempFolder("index-entries");
+    ts::MakeCard(base, card);
+    const std::string data = base + "/ZELVO/DATA/", trend = data + "DAT00001/TREND/";
+    std::vector<IndexEntry> entries = c.entries;
+    if (entries.empty()) {
+      // Each record its own file at its own time, listed in an order of no time.
+      for (uint16_t k = 0; k < 120; ++k) entries.push_back(entry(static_cast<uint16_t>(k + 1), 1, k));
+      std::mt19937 gen(89);
+      std::shuffle(entries.begin(), entries.end(), gen);
+    }
+    zelvo::test::WriteFile(trend + "TRD.IDX", TrendIndexBytes(entries));
+    if (c.innerFiles > 0) zelvo::test::WriteFile(trend + "TRD00003.DAT", TrendFileBytes(store, inner, 5));
+    if (c.innerFiles > 1) zelvo::test::WriteFile(trend + "TRD00004.DAT", TrendFileBytes(store, inner, 3));
+    if (c.deleteFiles) {
+      fs::remove(trend + "TRD.OVR");
+      fs::remove(trend + "TRD00002.DAT");
+    }
+
+    InstrumentLinkApp app(nullptr);
+    ASSERT_EQ(app.InitDll((base + "/work").c_str()), 0);
+    ASSERT_EQ(app.OpenFolder(data.c_str()), 0);
+    uint32_t found = 0;
+    ASSERT_EQ(app.QueryStoreList(3, 0, 0, &found, base.c_str(), "list"), 0);
+    int32_t pixels = 0, records = 0, third = 0;
+    EXPECT_EQ(app.QueryTrendPixelInfo(1, &pixels, &records, &third), c.pixelInfoRc);
+    EXPECT_EQ(records, c.records);
+    ASSERT_TRUE(GoesOn(app.QueryMeasurementOverview(1, base.c_str(), "overview")));
+    const std::vector<uint8_t> overview = Bytes(base + "/overview");
+    const uint64_t startMs = At<uint64_t>(overview, 38), stopMs = At<uint64_t>(overview, 48),
+                   firstPixelMs = At<uint64_t>(overview, 64);
+    const Kept& first = c.kept.front();
+    const Kept& last = c.kept.back();
+    EXPECT_EQ(firstPixelMs, at(first.fromMinute)) << "the first record at a time of the store";
+    EXPECT_EQ(startMs, firstPixelMs - kMinute);
+    EXPECT_EQ(stopMs, c.deleteFiles ? at(119) : at(last.fromMinute + last.records - 1))
+        << "the last record at a time of the store";
+
+    const uint32_t asked = static_cast<uint32_t>((stopMs - firstPixelMs) / kMinute + 1);
+    EXPECT_EQ(app.QueryMeasurementTrend(1, firstPixelMs, asked, base.c_str(), "trend"), c.trendRc);
+    zelvo::StoreShortfall s;
+    if (c.trendRc) {
+      ASSERT_EQ(app.QueryStoreShortfall(&s.kind, &s.whole, &s.promised), 0);
+      EXPECT_EQ(s.kind, c.kind);
+      EXPECT_EQ(s.whole, c.whole);
+      EXPECT_EQ(s.promised, c.promised);
+    }
+    if (c.stepFile) {
+      uint64_t stepAt = 0, stepAfter = 0;
+      ASSERT_EQ(app.QueryTrendTimeStep(&s.stepFile, &stepAt, &stepAfter), 0);
+      EXPECT_EQ(s.stepFile, c.stepFile);
+    }
+    std::vector<TrendRecord> want;
+    for (const Kept& k : c.kept)
+      for (uint32_t r = 0; r < k.records; ++r)
+        want.push_back({at(k.fromMinute + r), (k.inner ? inner : store.values).Word(k.firstRecord + r, 0, 0)});
+    EXPECT_EQ(TrendRecords(Bytes(base + "/trend"), firstPixelMs, kMinute), want);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Store 4's LIMITS.BIN with its second half 0xFF (erased, its size kept, as
+// erased flash reads), or erased from its frequency limits on, gave the 0xFF
+// bytes as limits with 0. An erased tail is damage as a zero-filled one is:
+// the query fails with the code whose message names the file; erased whole,
+// the file reads a revision of none and fails as a damaged file.
+TEST(DamagedCard, RegressionAnErasedTailOfLimitsWasTakenAsData) {
+  const ts::Card card = ts::Profile("events");           // store 4 the monitor with its report
+  constexpr size_t kFrequency = 4 + 4 + 40 + 432 + 476;  // the frequency limits, the record's last 52 bytes
+  const struct {
+    const char* what;
+    size_t erasedFrom;  // SIZE_MAX: half the file
+    int32_t rc;
+  } cases[] = {
+      {"its second half erased", SIZE_MAX, zelvo::ZLV_LIMITS_DAMAGED},
+      {"erased from its frequency limits on", kFrequency, zelvo::ZLV_LIMITS_DAMAGED},
+      {"erased whole", 0, zelvo::ZLV_SD_CARD_ERROR},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string base = zelvo::test::MakeTempFolder("erased-limits");
+    ts::MakeCard(base, card);
+    const std::string data = base + "/ZELVO/DATA/", path = data + "DAT00004/LIMITS.BIN";
+    std::string bytes = zelvo::test::ReadFile(path);
+    ASSERT_GT(bytes.size(), kFrequency);
+    std::fill(bytes.begin() + static_cast<long>(c.erasedFrom == SIZE_MAX ? bytes.size() / 2 : c.erasedFrom),
+              bytes.end(), '\xff');
+    zelvo::test::WriteFile(path, bytes);
+    InstrumentLinkApp app(nullptr);
+    ASSERT_EQ(app.InitDll((base + "/work").c_str()), 0);
+    ASSERT_EQ(app.OpenFolder(data.c_str()), 0);
+    uint32_t found = 0;
+    ASSERT_EQ(app.QueryStoreList(3, 0, 0, &found, base.c_str(), "list"), 0);
+    std::vector<int32_t> buffer(133, 0x5A5A5A5A);
+    EXPECT_EQ(app.QueryDirectLimits(4, buffer.data()), c.rc);
+    // Its revision word, then a block of no limits: none of the erased bytes.
+    EXPECT_TRUE(std::all_of(buffer.begin() + 1, buffer.end(), [](int32_t v) { return v == 0; }));
+  }
+  EXPECT_NE(std::string(zelvo::ResultCodeMessage(zelvo::ZLV_LIMITS_DAMAGED)).find("LIMITS.BIN"), std::string::npos);
+}
+
+// MEAS.ADM with its second half zero-filled (its size kept, as a power loss on
+// a FAT card leaves it) or erased gave the power wave of stores 1, 2, 3 and
+// the power-wave store 5 with 0, its waveforms scaled by the blank bytes, or
+// failed as "Unspecified error during reading from SD-Card". Chunks that run
+// into a blank tail are damage: of the queries the download asks of the
+// store, in its order, those before the first that reads the file answer as
+// on the whole card, and that one fails with the code whose message names
+// the file.
+TEST(DamagedCard, RegressionAnAdministrationFileWithABlankSecondHalfScaledTheWaveformsByItsBlanks) {
+  const ts::Card card = ts::Profile("events");
+  for (const char blank : {'\0', '\xff'}) {
+    for (const uint32_t id : {1u, 2u, 3u, 5u}) {
+      SCOPED_TRACE("store " + std::to_string(id) + (blank ? ", erased" : ", zero-filled"));
+      Trial trial(zelvo::test::MakeTempFolder("blank-admin"), card);
+      char file[32];
+      std::snprintf(file, sizeof file, "DAT%05u/MEAS.ADM", id);
+      const std::string path = trial.root() + "/ZELVO/DATA/" + file;
+      std::string bytes = zelvo::test::ReadFile(path);
+      std::fill(bytes.begin() + static_cast<long>(bytes.size() / 2), bytes.end(), blank);
+      zelvo::test::WriteFile(path, bytes);
+      size_t index = 0;
+      while (card.stores[index].id != id) ++index;
+      const std::vector<Step> steps = trial.DataStore(index);
+      const auto failed = std::find_if(steps.begin(), steps.end(), [](const Step& s) { return !GoesOn(s.rc); });
+      ASSERT_NE(failed, steps.end()) << Describe(steps);
+      EXPECT_EQ(failed->rc, zelvo::ZLV_ADMIN_DAMAGED) << Describe(steps);
+      for (auto s = steps.begin(); s != failed; ++s) {
+        EXPECT_EQ(s->rc, s->wholeRc) << s->what;
+        EXPECT_TRUE(s->bytes == s->whole) << s->what;
+      }
+    }
+  }
+  EXPECT_NE(std::string(zelvo::ResultCodeMessage(zelvo::ZLV_ADMIN_DAMAGED)).find("MEAS.ADM"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A screen file or a task file deleted while the index still names it gave
+// the list with the others alone and 0: nothing said that a listed screen or
+// task was missing. The list names it as an invalid store (no time), in its
+// place, and answers 0; the others are listed as on the whole card.
+TEST(DamagedCard, RegressionADeletedScreenOrTaskFileLeftItsListWithoutAWord) {
+  const ts::Card card = ts::Profile("download");  // two screens, a task
+  ASSERT_EQ(card.screens.size(), 2u);
+  ASSERT_EQ(card.tasks.size(), 1u);
+  const struct {
+    const char* folder;
+    const char* file;
+    uint32_t kind;
+    std::vector<std::pair<uint16_t, std::string>> listed;  // id, name
+  } cases[] = {
+      {"SCREENS", "SCRN0002.INT", 0, {{1, card.screens[0].name}, {2, "Invalid Store"}}},
+      {"SCREENS", "SCRN0001.INT", 0, {{1, "Invalid Store"}, {2, card.screens[1].name}}},
+      {"TASKS", "TASK1.BIN", 2, {{static_cast<uint16_t>(card.tasks[0].id), "Invalid Store"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + "/" + c.file);
+    const std::string base = zelvo::test::MakeTempFolder("deleted-screen");
+    ts::MakeCard(base, card);
+    const std::string folder = base + "/ZELVO/" + c.folder + "/";
+    ASSERT_TRUE(fs::remove(folder + c.file));
+    InstrumentLinkApp app(nullptr);
+    ASSERT_EQ(app.InitDll((base + "/work").c_str()), 0);
+    ASSERT_EQ(app.OpenFolder(folder.c_str()), 0);
+    uint32_t found = 0;
+    ASSERT_EQ(app.QueryStoreList(c.kind, 0, 0, &found, base.c_str(), "list"), 0);
+    EXPECT_EQ(found, c.listed.size());
+    const std::vector<uint8_t> list = Bytes(base + "/list");
+    std::vector<std::pair<uint16_t, std::string>> listed;
+    for (size_t at = 2; at + 59 <= list.size(); at += 59) {
+      // The entry's name: the text of its last 40 bytes up to its first 0.
+      const char* name = reinterpret_cast<const char*>(list.data() + at + 19);
+      listed.push_back({At<uint16_t>(list, at + 2), std::string(name, strnlen(name, 40))});
+    }
+    EXPECT_EQ(listed, c.listed);
+  }
 }
 
 }  // namespace

@@ -369,6 +369,52 @@ TEST(EventSettings, ZeroFilledAdministrationFileIsAnErrorNotZeroScaling) {
   }
 }
 
+// A MEAS.ADM with a zero-filled or erased tail (its size kept) gave the
+// settings block the blank bytes of a chunk the tail cut into with code 0,
+// and a chunk after the tail as "Unspecified error". A file of chunks that
+// meets a blank chunk header is damaged as a whole: every reader of it tells
+// the damaged file, also of a chunk whole before the tail; the same file
+// without the tail reads.
+TEST(AdministrationFile, EveryReaderOfAChunkFileThatRunsIntoABlankTailSaysItIsDamaged) {
+  constexpr size_t kSettings = 19236;  // the block's place in chunk 2 of revision 16
+  ChunkedAdm whole(16);
+  std::vector<uint8_t>& header = whole.Add(2, kSettings + 128 + 8);
+  for (size_t i = 0; i < 128; ++i) header[kSettings + i] = static_cast<uint8_t>(i + 1);
+  whole.Add(21, ScalingChunk::Length(16));
+  const std::vector<uint8_t> image = whole.Build();
+  const struct {
+    const char* what;
+    size_t from;  // the tail's start; 0: no tail
+    uint8_t blank;
+  } cases[] = {
+      {"zeros from inside the settings block", 4 + 8 + kSettings + 64, 0x00},
+      {"erased from inside the settings block", 4 + 8 + kSettings + 64, 0xFF},
+      {"zeros after the settings chunk", 4 + 8 + kSettings + 128 + 8, 0x00},
+      {"erased after the settings chunk", 4 + 8 + kSettings + 128 + 8, 0xFF},
+  };
+  const DecodedSetup setup = SetupWithMasks(16, kMasks, 5);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> img = image;
+    ASSERT_LT(c.from, img.size());
+    std::fill(img.begin() + static_cast<long>(c.from), img.end(), c.blank);
+    uint8_t block[128];
+    EXPECT_EQ(ReadEventSettings(img.data(), img.size(), block), ZLV_ADMIN_DAMAGED);
+    for (uint8_t b : block) ASSERT_EQ(b, 0) << "no settings of the blank bytes";
+    ParameterTable table;
+    EXPECT_EQ(ReadParameterTable(setup, img.data(), img.size(), &table), ZLV_ADMIN_DAMAGED);
+    MonitorDataSet record;
+    EXPECT_EQ(ReadMonitorRecord(img.data(), img.size(), &record, nullptr), ZLV_ADMIN_DAMAGED);
+    ReportInputs inputs;
+    EXPECT_EQ(ReadReportInputs(img.data(), img.size(), &inputs), ZLV_ADMIN_DAMAGED);
+  }
+  uint8_t block[128];
+  ASSERT_EQ(ReadEventSettings(image.data(), image.size(), block), ZLV_NO_ERROR);
+  EXPECT_EQ(block[127], 128);
+  ParameterTable table;
+  EXPECT_EQ(ReadParameterTable(setup, image.data(), image.size(), &table), ZLV_NO_ERROR);
+}
+
 // ---------------------------------------------------------------------------
 namespace {
 

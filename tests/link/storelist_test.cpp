@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -252,26 +253,36 @@ TEST(StoreList, ScreensLimitsAndTasksByFileTime) {
     uint32_t kind;
     const char* folder;
     std::vector<std::pair<uint32_t, std::string>> files;  // id, file name
+    std::vector<uint32_t> used;                           // USED.IDX
     std::vector<uint16_t> listed;
   };
+  // Each index also names a store whose file is gone (3, 8, 14): it is
+  // listed as invalid, with no time.
   const Case cases[] = {
-      {0, "SCREENS", {{1, "SCRN0001.INT"}, {2, "SCREEN2.INT"}, {4, "SCRN0004.INT"}}, {1, 2, 4}},
-      {1, "LIMITS", {{7, "LIMITS7.BIN"}}, {7}},
-      {2, "TASKS", {{12, "TASK12.BIN"}, {13, "TASK13.BIN"}}, {12, 13}},
+      {0, "SCREENS", {{1, "SCRN0001.INT"}, {2, "SCREEN2.INT"}, {4, "SCRN0004.INT"}}, {1, 2, 3, 4}, {1, 2, 3, 4}},
+      {1, "LIMITS", {{7, "LIMITS7.BIN"}}, {8, 7}, {8, 7}},
+      {2, "TASKS", {{12, "TASK12.BIN"}, {13, "TASK13.BIN"}}, {12, 13, 14}, {12, 13, 14}},
   };
   for (const Case& c : cases) {
     std::string root = base + "/" + c.folder;
+    std::set<uint32_t> withFile;
     for (const auto& [id, name] : c.files) {
       WriteFile(root + "/" + name, StoreFileHead("item " + std::to_string(id)));
       SetMtime(root + "/" + name, t);
+      withFile.insert(id);
     }
-    WriteFile(root + "/USED.IDX", testlink::IndexFile({1, 2, 3, 4, 7, 12, 13}));
+    WriteFile(root + "/USED.IDX", testlink::IndexFile(c.used));
     ListResult r = RunList(root, c.kind);
-    ASSERT_EQ(r.rc, 0u) << c.folder;  // the ids without files are left out
+    ASSERT_EQ(r.rc, 0u) << c.folder;
     std::vector<Entry> e = Entries(r.bytes);
     ASSERT_EQ(e.size(), c.listed.size()) << c.folder;
     for (size_t i = 0; i < e.size(); ++i) {
       EXPECT_EQ(e[i].id, c.listed[i]);
+      if (!withFile.count(c.listed[i])) {
+        EXPECT_EQ(e[i].name, "Invalid Store");
+        EXPECT_EQ(e[i].year, 0);
+        continue;
+      }
       EXPECT_EQ(e[i].name, "item " + std::to_string(c.listed[i]));
       EXPECT_EQ(e[i].year, local.tm_year + 1900);
       EXPECT_EQ(e[i].month, local.tm_mon + 1);
@@ -283,7 +294,7 @@ TEST(StoreList, ScreensLimitsAndTasksByFileTime) {
   }
   // A task file whose head of a revision this library does not know ends the
   // list with 1.
-  WriteFile(base + "/TASKS/TASK3.BIN", StoreFileHead("old", 5));
+  WriteFile(base + "/TASKS/TASK14.BIN", StoreFileHead("old", 5));
   EXPECT_EQ(RunList(base + "/TASKS", 2).rc, 1u);
 }
 
@@ -340,7 +351,7 @@ TEST(StoreList, DamagedIndexOrEntryHidesNoIntactStore) {
        idx5,
        without(3),
        0,
-       {"1 screen 1", "2 screen 2", "3 screen 3", "5 screen 5"}},
+       {"1 screen 1", "2 screen 2", "3 screen 3", "4 Invalid Store", "5 screen 5"}},
       {"the index cut in half, inside an id", 0, idx5.substr(0, idx5.size() / 2 + 2), screens,
        zelvo::ZLV_STORE_INDEX_DAMAGED, all},
       {"the index cut inside an id", 0, idx5.substr(0, 10), screens, zelvo::ZLV_STORE_INDEX_DAMAGED, all},

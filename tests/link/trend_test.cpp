@@ -456,8 +456,9 @@ TEST(Trend, Failures) {
   zelvo::TrendSession session;
   int32_t a, b, c;
   ASSERT_EQ(zelvo::QueryPixelInfo(root, 1, &session, nullptr, &a, &b, &c), 0u);
+  // A trend file that is gone holds no whole record: the others are kept, and the trend ends early.
   std::filesystem::remove(testlink::DataFolder(root, 1) + "/TREND/TRD00002.DAT");
-  EXPECT_EQ(Trend(root, &session, (kStart + 2990) * 1000ull, 5).rc, 2u);
+  EXPECT_EQ(Trend(root, &session, (kStart + 2990) * 1000ull, 5).rc, 35u);
   WriteFile(testlink::DataFolder(root, 1) + "/TREND/TRD00002.DAT", testlink::IndexFile({}, 4));
   EXPECT_EQ(Trend(root, &session, (kStart + 2990) * 1000ull, 5).rc, 1u);
   std::filesystem::remove_all(testlink::DataFolder(root, 1) + "/TREND");

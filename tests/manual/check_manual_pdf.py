@@ -104,8 +104,12 @@ def png(path, width, height):
                 chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
-# The lengths of the test's tables: around the rows one page holds.
-TABLE_ROWS_FROM, TABLE_ROWS_TO = 33, 43
+# The test's tables, each (its number, its rows, whether its meanings take
+# several lines): of one-line meanings, around the rows one page holds; of
+# meanings three lines long (numbered from 100), around the rows one page
+# holds of those, so that a long meaning meets a page's foot.
+TABLES = [(n, n, False) for n in range(33, 43)] + [(100 + n, n, True) for n in range(11, 17)]
+LONG_MEANING = " ".join(["a meaning long enough to take three lines of its column"] * 4)
 
 
 def table_rows_kept(pdf):
@@ -114,6 +118,7 @@ def table_rows_kept(pdf):
     total = pages(pdf)
     page_of = {}
     meaning_of = {}
+    meaning_end_of = {}
     headers = {}
     for p in range(1, total + 1):
         t = text(pdf, p)
@@ -121,16 +126,21 @@ def table_rows_kept(pdf):
             page_of.setdefault((int(m.group(1)), int(m.group(2))), p)
         for m in re.finditer(r"\bM(\d+)\.(\d+),", t):
             meaning_of.setdefault((int(m.group(1)), int(m.group(2))), p)
+        for m in re.finditer(r"\bE(\d+)\.(\d+)\.", t):
+            meaning_end_of.setdefault((int(m.group(1)), int(m.group(2))), p)
         headers[p] = len(re.findall(r"\bTerm\s+Meaning\b", t))
     ok = True
     broken = 0
-    for n in range(TABLE_ROWS_FROM, TABLE_ROWS_TO):
-        rows = [page_of.get((n, i)) for i in range(1, n + 1)]
+    for n, length, long in TABLES:
+        rows = [page_of.get((n, i)) for i in range(1, length + 1)]
         if None in rows:
             print("table %d: a row is not in the PDF" % n, file=sys.stderr)
             ok = False
             continue
-        split = [i for i in range(1, n + 1) if meaning_of.get((n, i)) != page_of.get((n, i))]
+        # A row stands on two pages when its meaning begins, or a long one
+        # ends, on another page than its term.
+        split = [i for i in range(1, length + 1) if meaning_of.get((n, i)) != page_of.get((n, i)) or
+                 (long and meaning_end_of.get((n, i)) != page_of.get((n, i)))]
         if split:
             print("table %d: row %d stands on two pages" % (n, split[0]), file=sys.stderr)
             ok = False
@@ -165,10 +175,14 @@ def render(tool, folder):
                "| `FILE` | Opens the file |", ""]
     # Tables of every length around what a page holds, each starting a
     # chapter: one of them leaves its last row for the next page.
-    for n in range(TABLE_ROWS_FROM, TABLE_ROWS_TO):
+    for n, length, long in TABLES:
         source += ["# Table %d" % n, "", "| Term | Meaning |", "|---|---|"]
-        source += ["| T%d row %d | M%d.%d, a meaning long enough to take a line. |" % (n, i, n, i)
-                   for i in range(1, n + 1)]
+        if long:
+            source += ["| T%d row %d | M%d.%d, %s E%d.%d. |" % (n, i, n, i, LONG_MEANING, n, i)
+                       for i in range(1, length + 1)]
+        else:
+            source += ["| T%d row %d | M%d.%d, a meaning long enough to take a line. |" % (n, i, n, i)
+                       for i in range(1, length + 1)]
         source += [""]
     md = os.path.join(folder, "manual.md")
     with open(md, "w") as f:

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +20,7 @@
 #include "app/model/event_records.h"
 #include "app/model/measurement.h"
 #include "app/model/medida.h"
+#include "app/model/monitor_report.h"
 #include "app/model/record_bits.h"
 #include "app/model/trend_records.h"
 #include "app/platform/numtext.h"
@@ -35,11 +38,13 @@ class QuietDialogs : public file::FileDialogs {
   void Notice(const std::string& text) override { ADD_FAILURE() << text; }
 };
 
-// A file of the build, opened, with copies of its records of the codes asked for.
+// A file of the build, opened, with copies of its records of the codes asked
+// for and its monitor's event list.
 struct Opened {
   std::string name;
   Configuration config;
   std::vector<OwnedRecord> records;
+  MonitorEventList listed;
   std::vector<const Base*> Of(uint8_t code) const {
     std::vector<const Base*> out;
     for (const OwnedRecord& r : records)
@@ -64,6 +69,7 @@ Opened Open(const std::string& name, const std::vector<uint8_t>& codes) {
     return o;
   }
   o.config = m.config;
+  o.listed = m.report50160->Events;
   for (int32_t i = 0; i < m.records.ItemCount(); ++i) {
     const Base* r = m.records.ItemAt(i);
     if (r && std::find(codes.begin(), codes.end(), r->type) != codes.end())
@@ -118,9 +124,21 @@ std::vector<LowStretch> LowStretches(const std::vector<double>& times, double st
 // A time of day to the millisecond, "18:43:12.000".
 std::string Clock(double t) {
   const long ms = std::lround((t - std::floor(t)) / kMs);
-  char text[16];
+  char text[32];
   std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld.%03ld", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
   return text;
+}
+
+// A date and time to the millisecond, "02/03 19:27:30.000" (day and month).
+std::string When(double t) {
+  const auto days = static_cast<long>(std::floor(t));
+  // Days since 1899-12-30 to the civil date (the proleptic Gregorian calendar).
+  const long z = days - 25569 + 719468, era = z / 146097, doe = z - era * 146097;
+  const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365, doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long mp = (5 * doy + 2) / 153, day = doy - (153 * mp + 2) / 5 + 1, month = mp < 10 ? mp + 3 : mp - 9;
+  char text[8];
+  std::snprintf(text, sizeof text, "%02ld/%02ld", day % 100, month % 100);
+  return std::string(text) + " " + Clock(t);
 }
 
 // The event of the list on a phase a low stretch shows, at its start and
@@ -295,6 +313,301 @@ TEST(DemoFiles, RegressionTheFundamentalInPercentOfItselfWasNot100) {
       }
   }
   EXPECT_GT(records, 0u);
+}
+
+// One channel's values of a Medida or single-value record (none: NaN).
+struct Values {
+  double max, avg, min;
+};
+Values ValuesOf(const Base* b, int channel) {
+  const double none = std::nan("");
+  if (!b) return {none, none, none};
+  if (FamilyOf(b->type) == Family::UnbalanceVn) {
+    const auto& u = *static_cast<const UnbalanceVn*>(b);
+    return {u.maxValue, u.avgValue, u.minValue};
+  }
+  const auto& m = static_cast<const Medida&>(*b);
+  if (!MaskBit(channel, m.mask)) return {none, none, none};
+  const auto slot = static_cast<size_t>(MaskBitSlot(channel, m.mask));
+  return {m.maxValues[slot], m.avgValues[slot], m.minValues[slot]};
+}
+
+// An event as its interval's trends must hold it: its kind, phase, start,
+// length and level (a transient's: its largest instantaneous value).
+struct Happened {
+  uint8_t code;
+  int phase;
+  double start, length;
+  double level;
+  uint32_t order = 0;  // of a harmonic's event
+};
+
+std::vector<Happened> HappenedIn(const Opened& o) {
+  std::vector<Happened> out;
+  for (uint8_t code : {code::Dip, code::Swell})
+    for (const Base* b : o.Of(code)) {
+      const auto& d = *static_cast<const Dip*>(b);
+      out.push_back({code, d.phase, d.timeStamp, d.duration, d.level});
+    }
+  // An interruption record keeps no level; an entry of a monitor's list its residual voltage.
+  for (const Base* b : o.Of(code::Interrupcion)) {
+    const auto& r = *static_cast<const Interrupcion*>(b);
+    out.push_back({code::Interrupcion, r.phase, r.timeStamp, r.duration, std::nan("")});
+  }
+  for (const Base* b : o.Of(code::VRT)) {
+    const auto& r = *static_cast<const VRT*>(b);
+    out.push_back({code::VRT, r.phase, r.timeStamp, 0.0, std::fabs(r.level)});
+  }
+  for (const Base* b : o.Of(code::Transitorio)) {
+    const auto& r = *static_cast<const Transitorio*>(b);
+    for (int c = 0; c < 3; ++c) {
+      if (!MaskBit(c, r.mask)) continue;
+      double peak = 0.0;
+      for (uint32_t i = 0; i < r.samples[c].size(); ++i) peak = std::max(peak, std::fabs(double{r.samples[c][i]}));
+      out.push_back({code::Transitorio, c, r.timeStamp, r.duration, peak});
+    }
+  }
+  for (const auto& e : o.listed)
+    if (e->SubType == MET_INT)
+      out.push_back({code::Interrupcion, static_cast<int>(e->Phase), e->Start, e->Duration, e->Level});
+  for (const auto& e : o.listed)
+    if (e->SubType == MET_HX)
+      out.push_back({code::VHarm, static_cast<int>(e->Phase), e->Start, 0.0, e->Level, e->Harmonic});
+  return out;
+}
+
+// The trend records of an interval, by code, and the interval's length.
+struct IntervalTrends {
+  std::map<uint8_t, const Base*> of;
+  double seconds = 0.0;
+  const Base* At(uint8_t code) const {
+    const auto r = of.find(code);
+    return r == of.end() ? nullptr : r->second;
+  }
+};
+
+// What an interval's trends must show of an event in it, as physics has it:
+// a value below the interval's minimum or above its maximum was never
+// measured, and an RMS value (or an average power) of an interval that lost
+// its supply for a share of it is at most its maximum over the rest and the
+// interruption's threshold (5 %) over that share.
+struct Held {
+  uint8_t event;
+  const char* what;
+  // The fault, empty when the interval holds the event; `live` is the share
+  // of the interval the phase had its supply.
+  std::function<std::string(const Happened&, const IntervalTrends&, const IntervalTrends* before, double live)> fault;
+};
+
+std::string Above(const char* what, double v, double bound) {
+  return v > bound ? std::string(what) + " " + num::ToText(v) + " above " + num::ToText(bound) : std::string();
+}
+std::string Below(const char* what, double v, double bound) {
+  return v < bound ? std::string(what) + " " + num::ToText(v) + " below " + num::ToText(bound) : std::string();
+}
+double LineOf(double a, double b) { return std::sqrt(a * a + b * b + a * b); }
+// An interruption's threshold: below 5 % of the usual voltage.
+constexpr double kCut = 0.05;
+
+const Held kHeld[] = {
+    {code::Dip, "the phase voltage's minimum",
+     [](const Happened& e, const IntervalTrends& t, const IntervalTrends*, double) {
+       return Above("RMS minimum", ValuesOf(t.At(code::RMSVoltPhN), e.phase).min, e.level + 0.01);
+     }},
+    {code::Dip, "the half-cycle voltage's minimum",
+     [](const Happened& e, const IntervalTrends& t, const IntervalTrends*, double) {
+       return Above("half-cycle minimum", ValuesOf(t.At(code::MedidaHalfCycle), e.phase).min, e.level + 0.01);
+     }},
+    {code::Dip, "the minima of the phase-to-phase voltages of the dipped phase",
+     [](const Happened& e, const IntervalTrends& t, const IntervalTrends*, double) {
+       // Between the dipped phase and another at most at its maximum.
+       for (int other : {(e.phase + 1) % 3, (e.phase + 2) % 3}) {
+         const int pair = other == (e.phase + 1) % 3 ? e.phase : other;  // L12, L23, L31
+         const double bound = LineOf(e.level, ValuesOf(t.At(code::RMSVoltPhN), other).max) + 0.01;
+         const std::string f = Above("phase-to-phase minimum", ValuesOf(t.At(code::RMSVoltPhPh), pair).min, bound);
+         if (!f.empty()) return f + " of pair " + std::to_string(pair);
+       }
+       return std::string();
+     }},
+    {code::Swell, "the phase voltage's maximum",
+     [](const Happened& e, const IntervalTrends& t, const IntervalTrends*, double) {
+       return Below("RMS maximum", ValuesOf(t.At(code::RMSVoltPhN), e.phase).max, e.level - 0.01);
+     }},
+    {code::Swell, "the half-cycle voltage's maximum",
+     [](const Happened& e, const IntervalTrends& t, const IntervalTrends*, double) {
+       return Below("half-cycle maximum", ValuesOf(t.At(code::MedidaHalfCycle), e.phase).max, e.level - 0.01);
+     }},
+    {code::Interrupcion, "the phase voltage",
+     [](const Happened& e, const IntervalTrends& t, const IntervalTrends*, double live) {
+       if (e.phase > 2) return std::string("an interruption on the neutral, of no phase voltage");
+       const Values v = ValuesOf(t.At(code::RMSVoltPhN), e.phase);
+       std::string f = Above("RMS minimum", v.min, kCut * v.max);
+       if (f.empty() && !std::isnan(e.level)) f = Above("RMS minimum", v.min, e.level + 0.01);  // the listed residual
+       return f.empty() ? Above("RMS average", v.avg, v.max * std::sqrt(live + (1 - live) * kCut * kCut)) : f;
+     }},
+    {code::Interrupcion, "the phase current",
+     [](const Happened& e, const IntervalTrends& t, const IntervalTrends*, double live) {
+       const Values v = ValuesOf(t.At(code::RMSCurrent), 4 + e.phase);
+       const std::string f = Above("RMS minimum", v.min, kCut * v.max);
+       return f.empty() ? Above("RMS average", v.avg, v.max * std::sqrt(live + (1 - live) * kCut * kCut)) : f;
+     }},
+    {code::Interrupcion, "the phase's active power",
+     [](const Happened& e, const IntervalTrends& t, const IntervalTrends*, double live) {
+       const Values v = ValuesOf(t.At(code::PActiva), e.phase);
+       const std::string f = Above("minimum", v.min, kCut * v.max);
+       return f.empty() ? Above("average", v.avg, v.max * (live + (1 - live) * kCut)) : f;
+     }},
+    {code::Interrupcion, "the phase's active energy",
+     [](const Happened& e, const IntervalTrends& t, const IntervalTrends* before, double live) {
+       if (!before || !t.At(code::EActiva)) return std::string();
+       const double counted =
+           ValuesOf(t.At(code::EActiva), e.phase).avg - ValuesOf(before->At(code::EActiva), e.phase).avg;
+       const double most = ValuesOf(t.At(code::PActiva), e.phase).max * (live + (1 - live) * kCut) * t.seconds / 3600;
+       return Above("Wh", counted, most);
+     }},
+    {code::VRT, "the phase voltage's range",
+     [](const Happened& e, const IntervalTrends& t, const IntervalTrends*, double) {
+       const Values v = ValuesOf(t.At(code::RMSVoltPhN), e.phase);
+       return Below("maximum less minimum", v.max - v.min, e.level - 0.01);
+     }},
+    {code::Transitorio, "the peak voltage's maximum",
+     [](const Happened& e, const IntervalTrends& t, const IntervalTrends*, double) {
+       if (!std::isfinite(e.level)) return "a transient of " + num::ToText(e.level) + " V";
+       return Below("peak maximum", ValuesOf(t.At(code::MedidaPeak), e.phase).max, e.level - 0.01);
+     }},
+    {code::VHarm, "the harmonic and the distortion",
+     [](const Happened& e, const IntervalTrends& t, const IntervalTrends*, double) {
+       const auto* h = static_cast<const VHarm*>(t.At(code::VHarm));
+       if (!h || e.order >= h->harmonics[e.phase].size()) return std::string("no harmonic table");
+       const std::string f = Below("harmonic", h->harmonics[e.phase][e.order].avg.real, e.level - 0.01);
+       return f.empty() ? Below("THD", ValuesOf(t.At(code::THD_SF), e.phase).avg, e.level - 0.01) : f;
+     }},
+};
+
+// 02/03 19:27:30 the week's event list held a dip of L3 to 155 V for 340 ms
+// while the interval's L3N minimum read about 224 V, and its interruption of
+// 04/03 18:04:24 stood on the neutral with no phase voltage, current or
+// power dropping: each event is in the values of the intervals it falls in,
+// as an instrument measures them.
+TEST(DemoFiles, RegressionAnIntervalsValuesDidNotHoldItsEvents) {
+  KS_REQUIRE_DB_LIBRARY();
+  const std::vector<uint8_t> trendCodes = {code::RMSVoltPhN, code::RMSVoltPhPh, code::MedidaHalfCycle,
+                                           code::MedidaPeak, code::RMSCurrent,  code::PActiva,
+                                           code::EActiva,    code::VHarm,       code::THD_SF};
+  size_t held = 0;
+  for (const char* name : kFiles) {
+    std::vector<uint8_t> codes = trendCodes;
+    codes.insert(codes.end(), {code::Dip, code::Swell, code::Interrupcion, code::VRT, code::Transitorio});
+    const Opened o = Open(name, codes);
+    std::map<double, IntervalTrends> intervals;  // by the interval's end
+    for (const OwnedRecord& r : o.records)
+      if (std::find(trendCodes.begin(), trendCodes.end(), r->type) != trendCodes.end())
+        intervals[r->timeStamp].of[r->type] = r.get();
+    const double interval = o.config.recordingInterval;
+    for (auto& [end, t] : intervals) t.seconds = interval * 86400.0;
+    for (const Happened& e : HappenedIn(o)) {
+      bool inSome = false;
+      for (auto at = intervals.begin(); at != intervals.end(); ++at) {
+        const double from = at->first - interval;
+        if (!(e.start < at->first - kMs && (e.start >= from - kMs || e.start + e.length > from + kMs))) continue;
+        inSome = true;
+        const double outage =
+            e.code == code::Interrupcion ? std::min(e.start + e.length, at->first) - std::max(e.start, from) : 0.0;
+        const double live = 1.0 - outage / interval;
+        const IntervalTrends* before = at == intervals.begin() ? nullptr : &std::prev(at)->second;
+        for (const Held& h : kHeld) {
+          if (h.event != e.code) continue;
+          ++held;
+          EXPECT_EQ(h.fault(e, at->second, before, live), "")
+              << name << ": " << h.what << " of the interval to " << When(at->first) << " misses the event of phase "
+              << e.phase << " at " << When(e.start) << ", " << num::ToText(e.level);
+        }
+      }
+      EXPECT_TRUE(inSome || intervals.empty()) << name << ": the event at " << When(e.start) << " in no interval";
+    }
+  }
+  EXPECT_GT(held, 0u);
+}
+
+// monitor.hxqo's Pst on L3 never passed about 0.66 while its event list held
+// Plt events of 1.05 and 0.95 on L3 and its Plt trend lay below every Pst of
+// its two hours: a Plt is the cubic mean of its twelve Pst, never above the
+// largest of them nor below the smallest, and a Plt event is a Plt of the
+// trend above the limit (1).
+TEST(DemoFiles, RegressionAPltEventAndThePltTrendContradictedThePst) {
+  KS_REQUIRE_DB_LIBRARY();
+  size_t plts = 0;
+  for (const char* name : kFiles) {
+    const Opened o = Open(name, {code::Pst, code::Plt});
+    const double twoHours = 12 * o.config.recordingInterval;
+    const std::vector<const Base*> shortTerm = o.Of(code::Pst);
+    size_t outside = 0;
+    std::string first;
+    for (const Base* b : o.Of(code::Plt)) {
+      const auto& plt = *static_cast<const Pst*>(b);
+      for (uint32_t p = 0; p < 3 && p < plt.values.size(); ++p) {
+        double lowest = 1e9, highest = -1e9;
+        for (const Base* s : shortTerm) {
+          if (s->timeStamp <= plt.timeStamp - twoHours + kMs || s->timeStamp > plt.timeStamp + kMs) continue;
+          lowest = std::min(lowest, double{static_cast<const Pst*>(s)->values[p]});
+          highest = std::max(highest, double{static_cast<const Pst*>(s)->values[p]});
+        }
+        if (highest < lowest) continue;
+        ++plts;
+        if (plt.values[p] <= highest + 1e-4 && plt.values[p] >= lowest - 1e-4) continue;
+        if (outside++ == 0)
+          first = "the Plt of phase " + std::to_string(p) + " at " + When(b->timeStamp) + ", " +
+                  num::ToText(plt.values[p]) + ", outside its two hours' Pst from " + num::ToText(lowest) + " to " +
+                  num::ToText(highest);
+      }
+    }
+    EXPECT_EQ(outside, 0u) << name << ": " << first;
+    for (const auto& e : o.listed) {
+      if (e->SubType != MET_PLT) continue;
+      EXPECT_GT(e->Level, 1.0f) << name << ": a Plt event of " << e->Level << " at " << When(e->Start)
+                                << " is within the limit";
+      bool inTrend = false;
+      for (const Base* b : o.Of(code::Plt))
+        inTrend = inTrend || (std::fabs(b->timeStamp - e->Start) <= kMs && e->Phase < 3 &&
+                              std::fabs(static_cast<const Pst*>(b)->values[e->Phase] - e->Level) < 0.005f);
+      EXPECT_TRUE(inTrend) << name << ": the Plt event of " << e->Level << " on phase " << e->Phase << " at "
+                           << When(e->Start) << " is no Plt of the trend";
+    }
+  }
+  EXPECT_GT(plts, 0u);
+}
+
+// monitor.hxqo's Summary and printed report read Dips 0, Swells 0,
+// Interruptions 0 under "Number of events 6" while its event list held a
+// swell, a dip and an interruption: each listed dip, swell, interruption,
+// transient and rapid change is a record (as a download makes them), and the
+// number of events counts each event once, a record or an entry of the list
+// of another kind.
+TEST(DemoFiles, RegressionTheEventOverviewCountedNoneOfTheListedEvents) {
+  KS_REQUIRE_DB_LIBRARY();
+  const std::pair<uint32_t, uint8_t> recorded[] = {{MET_DIP, code::Dip},
+                                                   {MET_SWL, code::Swell},
+                                                   {MET_INT, code::Interrupcion},
+                                                   {MET_CHG, code::VRT},
+                                                   {MET_TRA, code::Transitorio}};
+  size_t listed = 0;
+  for (const char* name : kFiles) {
+    const Opened o = Open(name, {code::Dip, code::Swell, code::Interrupcion, code::VRT, code::Transitorio});
+    size_t otherKinds = o.listed.size();
+    for (const auto& [type, code] : recorded) {
+      size_t inList = 0;
+      for (const auto& e : o.listed) inList += e->SubType == type ? 1 : 0;
+      listed += inList;
+      otherKinds -= inList;
+      if (!o.listed.empty()) {
+        EXPECT_EQ(o.Of(code).size(), inList) << name << ": the records of code " << int{code} << " beside the list's";
+      }
+    }
+    EXPECT_EQ(o.config.ne, static_cast<int32_t>(o.records.size() + otherKinds))
+        << name << ": \"Number of events\" beside the dips, swells, transients, interruptions and rapid changes ("
+        << o.records.size() << ") and the list's events of other kinds (" << otherKinds << ")";
+  }
+  EXPECT_GT(listed, 0u);
 }
 
 }  // namespace

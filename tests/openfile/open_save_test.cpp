@@ -401,8 +401,9 @@ TEST_F(OpenSave, DemoMeasurementSavesAndReopens) {
   bool renamed = false;
   ASSERT_TRUE(OpenMeasurementFile(p, back, dlg, {}, renamed));
   EXPECT_EQ(back.records.ItemCount(), m.records.ItemCount());
-  // Dips, swells and the interruption, the dips of its two wave events among them.
-  EXPECT_EQ(back.records.CountOfType(68) + back.records.CountOfType(80) + back.records.CountOfType(73), 8);
+  // Dips, swells and the interruption of the three phases, the dips of its two
+  // wave events among them.
+  EXPECT_EQ(back.records.CountOfType(68) + back.records.CountOfType(80) + back.records.CountOfType(73), 10);
   EXPECT_EQ(back.config.measName, "Demo week");
 }
 

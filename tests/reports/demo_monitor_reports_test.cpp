@@ -267,6 +267,38 @@ TEST(DemoMonitorReports, RegressionGermanReportsWereHalfGerman) {
   }
 }
 
+// Laid out by a word processor, the card's EN 50160 report split the row
+// "Flicker (Langzeitflickerstärke Plt) / L1 / 95,0 / 0,50 / 0,75 / EINGEHALTEN"
+// across a page break, its caption on page 1 and its values on page 2: no
+// row of either report, in either language, may be split.
+TEST(DemoMonitorReports, RegressionAReportsTableRowWasSplitAcrossAPageBreak) {
+  for (const char* language : {"en", "de"}) {
+    SCOPED_TRACE(language);
+    std::optional<GermanTexts> texts;
+    if (std::string(language) == "de") texts.emplace();
+    OpenedDemo demo;
+    ASSERT_TRUE(demo.records);
+    demo.in.language = language;
+    demo.in.captions = ReportCaptions::FromTextTable();
+    Gost32145Results results;
+    ComputeGost32145(demo.in, results);
+    struct Report {
+      const char* stem;
+      str_map items;
+    } reports[] = {{"50160", Build50160Items(demo.in)},
+                   {"32145", Build32145Items(demo.in, kStandardGost32145, results)}};
+    for (const Report& report : reports) {
+      SCOPED_TRACE(report.stem);
+      const std::string tmpl = ReadWholeFile(ChooseTemplate(demo.in.templateFolder, report.stem, language));
+      ASSERT_FALSE(tmpl.empty());
+      const std::string written = MergeRtfTemplate(report.items, tmpl);
+      ASSERT_NE(written.find("\\trowd"), std::string::npos) << "a report without tables";
+      for (const std::string& row : ks::testing::RowsThatMaySplitAcrossAPage(written))
+        ADD_FAILURE() << "the row \"" << row << "\" may be split across a page break";
+    }
+  }
+}
+
 // Laid out by a word processor, every "Ergebnis" cell of the German EN 50160
 // report read "EINGEHAL" / "TEN" ("NICHT EINGEHALTEN" took three lines), and
 // "Spannungsüberhöhun" / "gen" and "Phas" / "e" broke alike: the templates'

@@ -288,4 +288,37 @@ inline std::vector<LayoutProblem> WordsThatDoNotFit(const std::string& rtf) {
   return problems;
 }
 
+// The table rows of a written report that a word processor may split across
+// a page break, its caption on one page and its values on the next: every
+// row defined (\trowd) without \trkeep. Each is named by the words of its
+// first cell.
+inline std::vector<std::string> RowsThatMaySplitAcrossAPage(const std::string& rtf) {
+  std::vector<std::string> rows;
+  size_t at = 0;
+  while ((at = rtf.find("\\trowd", at)) != std::string::npos) {
+    const size_t end = rtf.find("\\row", at + 6);
+    const std::string row = rtf.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end == std::string::npos ? rtf.size() : end + 4;
+    const size_t keep = row.find("\\trkeep");
+    if (keep != std::string::npos && !std::isalpha(static_cast<unsigned char>(row[keep + 7]))) continue;
+    // The first cell's text: what follows \intbl up to its \cell, without
+    // control words.
+    const size_t from = row.find("\\intbl");
+    const std::string cell = row.substr(from == std::string::npos ? 0 : from + 6,
+                                        row.find("\\cell ", from) - (from == std::string::npos ? 0 : from + 6));
+    std::string words;
+    for (size_t i = 0; i < cell.size(); ++i) {
+      if (cell[i] == '\\') {
+        while (i + 1 < cell.size() && std::isalpha(static_cast<unsigned char>(cell[i + 1]))) ++i;
+        while (i + 1 < cell.size() && (std::isdigit(static_cast<unsigned char>(cell[i + 1])) || cell[i + 1] == '-'))
+          ++i;
+        continue;
+      }
+      if (cell[i] != '{' && cell[i] != '}' && cell[i] != '\n') words += cell[i];
+    }
+    rows.push_back(words);
+  }
+  return rows;
+}
+
 }  // namespace ks::testing

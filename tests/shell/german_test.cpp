@@ -598,6 +598,14 @@ void AddDownloadDamageMessages(std::vector<BuiltMessage>& out) {
                      text,
                      {"1.234", "5.678"}});
     }
+  // A trend that goes back or whose index is damaged names its step.
+  const download::TrendStepTexts step{"TRD00002.DAT", "05.03.24 14:07:05", "05.03.24 13:07:05"};
+  for (uint32_t kind : {zelvo::kShortfallTrendTimeBack, zelvo::kShortfallTrendIndexDamaged,
+                        zelvo::kShortfallTrendOutsideTheStore, zelvo::kShortfallTrendIndexEntryErased})
+    for (bool question : {false, true})
+      out.push_back({"trend step, kind " + std::to_string(kind) + (question ? ", question" : ""),
+                     download::StoreEndsEarlyText(kind, 1234, 5678, '.', question, step),
+                     {"1.234", "5.678", step.file, step.at, step.after}});
 }
 
 // Why a measurement file could not be read, at each place and in each way,
@@ -679,7 +687,10 @@ void AddHelpNotices(std::vector<BuiltMessage>& out, shell::TVP& main, RecordingS
     for (QWidget* w : QApplication::topLevelWidgets()) {
       auto* box = qobject_cast<QMessageBox*>(w);
       if (!box || !box->isVisible() || box->objectName() != QLatin1String("HelpFileNotShown")) continue;
-      std::string text = box->windowTitle().toStdString() + "\n" + box->text().toStdString();
+      // As the user reads it: without the invisible joiners that keep a
+      // name whole.
+      std::string text =
+          box->windowTitle().toStdString() + "\n" + QString(box->text()).remove(QChar(0x2060)).toStdString();
       if (auto* save = box->findChild<QPushButton*>(QStringLiteral("SaveCopy")))
         text += "\n" + save->text().toStdString();
       shown.push_back(text);

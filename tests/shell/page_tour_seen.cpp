@@ -19,6 +19,7 @@
 #include "app/charts/graficos_panel.h"
 #include "app/charts/kit/chart.h"
 #include "app/charts/kit/label_format.h"
+#include "app/model/monitor_report.h"
 #include "app/model/texts/translated_text_table.h"
 #include "tests/shell/page_tour.h"
 
@@ -399,12 +400,20 @@ std::vector<std::string> SummaryCountFaults(view::TVen& view, const OfferedCount
   // instrument's count of a download also holds the kinds the view lists
   // only as wave and RMS events.
   const long eventRows = Cell(events, 0) + Cell(events, 1) + Cell(events, 2) + Cell(events, 3) + Cell(events, 5);
-  // A monitor's events of its EN 50160 list count too: the report shows them.
-  const long listed = static_cast<long>(view.measurement().report50160->Events.size());
+  // A monitor's events of its EN 50160 list count too, once: its dips,
+  // swells, interruptions, transients and rapid changes are records the rows
+  // count, the others (a harmonic's, a flicker's) the report shows alone.
+  long listedAlone = 0;
+  for (const auto& e : view.measurement().report50160->Events)
+    listedAlone += e->SubType == MET_DIP || e->SubType == MET_SWL || e->SubType == MET_INT || e->SubType == MET_CHG ||
+                           e->SubType == MET_TRA
+                       ? 0
+                       : 1;
   if (config.nde < 0) {
-    if (Cell(meas, 12) != eventRows + listed)
+    if (Cell(meas, 12) != eventRows + listedAlone)
       faults.push_back("page 0: \"Number of events\" " + std::to_string(Cell(meas, 12)) + ", its event rows count " +
-                       std::to_string(eventRows + listed));
+                       std::to_string(eventRows) + " and its event list " + std::to_string(listedAlone) +
+                       " events of other kinds");
   } else if (Cell(meas, 12) < eventRows) {
     faults.push_back("page 0: \"Number of events\" " + std::to_string(Cell(meas, 12)) +
                      ", fewer than its event rows count, " + std::to_string(eventRows));

@@ -121,9 +121,9 @@ TEST_F(GermanDemoOpen, VoltageAndCurrentAxesReadTheCRuntimesDigits) {
   std::string all;
   for (const std::string& l : labels) all += " [" + l + "]";
   ASSERT_FALSE(labels.empty());
-  // The demonstration's L1N and NG axes, at round steps (the traces' scale:
-  // no dip's or swell's mark stretches it).
-  EXPECT_NE(std::find(labels.begin(), labels.end(), "230"), labels.end()) << all;
+  // The demonstration's L1N and NG axes, at round steps (the traces' scale,
+  // down to the minimum of the week's interruption: no mark stretches it).
+  EXPECT_NE(std::find(labels.begin(), labels.end(), "200"), labels.end()) << all;
   EXPECT_NE(std::find(labels.begin(), labels.end(), "1,5"), labels.end()) << all;
   for (const std::string& l : labels) {
     EXPECT_NE(l.front(), ',') << all;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -13,12 +14,16 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <optional>
 
 #include "app/model/util_program.h"
 #include "app/reports/standards/rtf_report.h"
 #include "app/shell/forms.h"
+#include "app/shell/names_kept_whole.h"
 #include "app/shell/shell_env.h"
 #include "tests/shell/fake_seam.h"
 #include "tests/shell/qt_app.h"
@@ -147,6 +152,35 @@ TEST(TVP, ManualFallsBackByLanguage) {
   qunsetenv("KESTRUM_TAVIK_LANG");
 }
 
+// Help > License Agreement on a system that left the program's licence text
+// out said the documentation was missing, though every Debian system keeps
+// the same licence: it opens the system's copy then, and the program's own
+// text wherever it is there.
+TEST(TVP, RegressionTheLicenceFailedWithoutItsOwnTextThoughTheSystemHasIt) {
+  TestApp();
+  if (!QFileInfo(QString::fromLatin1(TVP::kSystemLicenseText)).isReadable())
+    GTEST_SKIP() << "this system keeps no " << TVP::kSystemLicenseText;
+  const QString own = ProgramFolder() + "license/EULA_en.txt";
+  ASSERT_FALSE(QFileInfo::exists(own)) << "the test binary's folder has no licence";
+  QStringList opened, saved;
+  {
+    TVP w({"kestrum"}, FakeServices(&opened, &saved, true, true));
+    EXPECT_EQ(w.LicensePath().toStdString(), TVP::kSystemLicenseText);
+  }
+  ASSERT_TRUE(QDir().mkpath(ProgramFolder() + "license"));
+  {
+    QFile f(own);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("GNU GENERAL PUBLIC LICENSE\n");
+  }
+  {
+    TVP w({"kestrum"}, FakeServices(&opened, &saved, true, true));
+    EXPECT_EQ(w.LicensePath().toStdString(), own.toStdString());
+  }
+  QFile::remove(own);
+  QDir().rmdir(ProgramFolder() + "license");
+}
+
 // The message box that tells of a help file that was not shown, answered
 // when it shows: its title and text are kept, and it is closed with OK or
 // with its "Save a Copy..." button.
@@ -158,7 +192,10 @@ class HelpBoxAnswer {
         auto* box = qobject_cast<QMessageBox*>(w);
         if (!box || !box->isVisible() || box->objectName() != QLatin1String("HelpFileNotShown")) continue;
         titles << box->windowTitle();
-        texts << box->text();
+        // As the user reads it: without the invisible joiners that keep a
+        // name whole.
+        texts << QString(box->text()).remove(QChar(kWordJoiner));
+        shown << Shown{box->text(), box->font()};
         QAbstractButton* button =
             saveCopy ? box->findChild<QPushButton*>(QStringLiteral("SaveCopy")) : box->button(QMessageBox::Ok);
         ASSERT_NE(button, nullptr);
@@ -168,10 +205,33 @@ class HelpBoxAnswer {
     timer_.start(10);
   }
   QStringList titles, texts;
+  // Each box's text as it holds it, and how its label lays it out.
+  struct Shown {
+    QString text;
+    QFont font;
+  };
+  QList<Shown> shown;
 
  private:
   QTimer timer_;
 };
+
+// The lines a label of that font and width breaks the text into.
+QStringList LinesAtWidth(const HelpBoxAnswer::Shown& shown, int width) {
+  QTextDocument doc;
+  doc.setDefaultFont(shown.font);
+  doc.setDocumentMargin(0);
+  doc.setPlainText(shown.text);
+  doc.setTextWidth(width);
+  doc.documentLayout()->documentSize();
+  QStringList lines;
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+    const QTextLayout* layout = block.layout();
+    for (int i = 0; layout && i < layout->lineCount(); ++i)
+      lines << block.text().mid(layout->lineAt(i).textStart(), layout->lineAt(i).textLength()).trimmed();
+  }
+  return lines;
+}
 
 // Writes a small file, its folder made first.
 void PutFile(const QString& path, const QByteArray& bytes = "%PDF-1.4\n") {
@@ -251,6 +311,37 @@ TEST(TVP, RegressionManualThatNoViewerOpenedGaveNoMessage) {
   }
   QFile::remove(manual);
   QDir().rmdir(folder);
+}
+
+// Without xdg-open, the message broke its line inside the package's name
+// ("... aus dem Paket xdg-" / "utils)"), which names no package a user could
+// install: at every width of the box, a program's or a package's name stays
+// on one line.
+TEST(TVP, RegressionTheMessageWithoutAnOpenerBrokeALineInsideThePackagesName) {
+  TestApp();
+  const QString manual = ProgramFolder() + "manuals/Kestrum-en.pdf";
+  PutFile(manual);
+  QStringList opened, saved;
+  ShellServices services = FakeServices(&opened, &saved, true, true);
+  services.openDocument = [](const QString&, std::function<void(NotShown)>) { return false; };
+  RecordingSeam seam;
+  HelpBoxAnswer answer;
+  TVP w({"kestrum"}, services);
+  w.Manual1Click();
+  ASSERT_EQ(answer.shown.size(), 1);
+  int broken = 0;
+  for (int width = 100; width <= 700; ++width) {
+    for (const QString& line : LinesAtWidth(answer.shown[0], width)) {
+      if (line.endsWith(QLatin1String("xdg-")) && ++broken <= 3)
+        ADD_FAILURE() << "at " << width << " px a line ends in \"" << line.toStdString() << "\"";
+    }
+  }
+  EXPECT_EQ(broken, 0);
+  EXPECT_TRUE(answer.texts[0].startsWith(
+      "The program that opens documents, xdg-open of the package xdg-utils, is not installed.\n"))
+      << answer.texts[0].toStdString();
+  QFile::remove(manual);
+  QDir().rmdir(ProgramFolder() + "manuals");
 }
 
 // Help > Manual (Readme, License Agreement) on a system with no viewer said
@@ -442,7 +533,8 @@ TEST(TVP, RegressionReadmeAndLicenceThatWereMissingOpenedNothingSilently) {
       {"HelpContents", "de_DE", "Readme-de.txt", "Readme-de.txt"},
       {"HelpContents", "de_DE", "Readme-de_DE.txt", "Readme-de_DE.txt"},
       {"HelpContents", "en", "Readme-de.txt", nullptr},
-      {"LicenseAgreement", "en", nullptr, nullptr},
+      // Without its own licence text, the system's copy of the same licence.
+      {"LicenseAgreement", "en", nullptr, TVP::kSystemLicenseText},
       {"LicenseAgreement", "en", "license/EULA_en.txt", "license/EULA_en.txt"},
       {"LicenseAgreement", "de_DE", "license/EULA_en.txt", "license/EULA_en.txt"},
       {"LicenseAgreement", "de_DE", "license/EULA_de.txt", "license/EULA_de.txt"},
@@ -460,8 +552,10 @@ TEST(TVP, RegressionReadmeAndLicenceThatWereMissingOpenedNothingSilently) {
     RecordingSeam seam;
     TVP w({"kestrum"}, services);
     w.HelpContentsClick(c.item);
+    const bool systemsCopy = c.opened == TVP::kSystemLicenseText;
+    if (systemsCopy && !QFileInfo(QString::fromLatin1(TVP::kSystemLicenseText)).isReadable()) continue;
     if (c.opened) {
-      EXPECT_EQ(tried, QStringList{folder + c.opened});
+      EXPECT_EQ(tried, QStringList{systemsCopy ? QString::fromLatin1(c.opened) : folder + c.opened});
       EXPECT_TRUE(seam.messages.empty());
     } else {
       EXPECT_TRUE(tried.isEmpty());

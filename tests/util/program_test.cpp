@@ -126,8 +126,8 @@ TEST(Program, AppRelativePathIsBesideTheExecutable) {
 // The installed program (PREFIX/lib/kestrum/kestrum) looked for its
 // catalogues, templates, manuals, licence and readme beside itself, where the
 // package put 17.8 MB of data the same on every machine: they are under
-// PREFIX/share/kestrum and PREFIX/share/doc/kestrum, and a program run from
-// any other folder (a build tree) still finds them beside itself.
+// PREFIX/share/kestrum, and a program run from any other folder (a build
+// tree) still finds them beside itself.
 std::set<std::string> gFolders;
 bool IsFakeFolder(const std::string& path) { return gFolders.count(path) != 0; }
 
@@ -138,9 +138,11 @@ TEST(Program, RegressionTheInstalledProgramLookedForItsDataBesideItself) {
     const char* data;
     const char* documents;
   } cases[] = {
-      {"/usr/lib/kestrum/", {"/usr/share/kestrum/"}, "/usr/share/kestrum/", "/usr/share/doc/kestrum/"},
-      {"/opt/k/lib/kestrum/", {"/opt/k/share/kestrum/"}, "/opt/k/share/kestrum/", "/opt/k/share/doc/kestrum/"},
-      {"/lib/kestrum/", {"/share/kestrum/"}, "/share/kestrum/", "/share/doc/kestrum/"},
+      // Help's documents are read by the program: they are data, also where a
+      // slim system leaves out share/doc.
+      {"/usr/lib/kestrum/", {"/usr/share/kestrum/"}, "/usr/share/kestrum/", "/usr/share/kestrum/"},
+      {"/opt/k/lib/kestrum/", {"/opt/k/share/kestrum/"}, "/opt/k/share/kestrum/", "/opt/k/share/kestrum/"},
+      {"/lib/kestrum/", {"/share/kestrum/"}, "/share/kestrum/", "/share/kestrum/"},
       // Installed, but its data are not there: beside it, as before.
       {"/usr/lib/kestrum/", {}, "/usr/lib/kestrum/", "/usr/lib/kestrum/"},
       // A build tree, and folders that only look like the installed one.

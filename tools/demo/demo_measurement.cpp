@@ -13,6 +13,7 @@
 #include "app/model/record_services.h"
 #include "app/model/records.h"
 #include "app/model/trend_records.h"
+#include "tools/demo/demo_trend_events.h"
 
 namespace ks::demo {
 
@@ -321,7 +322,8 @@ void EmitTrends(const Interval& in, Noise& n, EnergySoFar& energy, const std::fu
   EmitMedida(
       sink, code::KFactorW, t, 0x0F, [&](int c) { return 1.5 + 0.2 * c + in.load; }, 0.1);
 
-  // Flicker beside Pst, and the relative voltage change.
+  // Flicker beside Pst (the Plt the cubic mean of the last two hours' Pst,
+  // when the week is complete), and the relative voltage change.
   EmitFlicker(sink, code::Plt, t, 0.3 + 0.2 * in.load);
   EmitFlicker(sink, code::Pst1min, t, 0.4 + 0.3 * in.load);
   EmitFlicker(sink, code::PInst, t, 0.2 + 0.4 * in.load);
@@ -387,7 +389,7 @@ void EmitTransient(const std::function<void(Base*)>& sink, double t, int phase) 
     r->samples[c].resize(1280);
     for (uint32_t i = 0; i < 1280; ++i) {
       double v = 325.0 * std::sin(2 * kPi * i / 640.0 - c * 2 * kPi / 3);
-      if (c == phase && i > 500 && i < 540) v += 400.0 * std::exp(-(i - 500) / 8.0);
+      if (c == phase && i > 500 && i < 540) v += 400.0 * std::exp(-static_cast<double>(i - 500) / 8.0);
       r->samples[c][i] = static_cast<float>(v);
     }
   }
@@ -579,8 +581,10 @@ void BuildInrushDemoMeasurement(Configuration& c, const std::function<void(Base*
   }
 }
 
-void BuildDemoMeasurement(Configuration& c, const std::function<void(Base*)>& sink,
-                          const std::function<void(std::unique_ptr<MapaDeBits>)>& screens) {
+namespace {
+
+void BuildDemoWeek(Configuration& c, const std::function<void(Base*)>& sink,
+                   const std::function<void(std::unique_ptr<MapaDeBits>)>& screens) {
   c = Configuration();
   c.deviceType = "Tavik 5";
   c.client = "Demo Industries";
@@ -614,7 +618,9 @@ void BuildDemoMeasurement(Configuration& c, const std::function<void(Base*)>& si
   c.ne = 0;
 
   // The events of the week: (interval, minute in it, kind, phase, level,
-  // seconds, whether the instrument recorded its RMS profile).
+  // seconds, whether the instrument recorded its RMS profile). The
+  // interruption is a loss of the supply: the instrument writes one on each
+  // phase that lost its voltage.
   struct Event {
     int interval;
     double minute;
@@ -626,7 +632,8 @@ void BuildDemoMeasurement(Configuration& c, const std::function<void(Base*)>& si
   };
   const Event events[] = {
       {112, 3.2, 4, 0, 182.5f, 0.12, true},  {260, 7.5, 4, 2, 155.0f, 0.34, true},
-      {301, 1.1, 6, 1, 256.0f, 0.08, false}, {540, 4.4, 5, 3, 0.0f, 94.0, false},
+      {301, 1.1, 6, 1, 256.0f, 0.08, false}, {540, 4.4, 5, 0, 0.0f, 94.0, false},
+      {540, 4.4, 5, 1, 0.0f, 94.0, false},   {540, 4.4, 5, 2, 0.0f, 94.0, false},
       {700, 8.8, 4, 1, 201.0f, 0.06, false}, {905, 2.0, 6, 0, 249.0f, 0.22, false},
   };
   // A time of the week, from whole milliseconds after its start.
@@ -647,7 +654,7 @@ void BuildDemoMeasurement(Configuration& c, const std::function<void(Base*)>& si
       if (e.kind == 5) {
         auto* r = new Interrupcion();
         r->timeStamp = et;
-        r->mask = 0x07;
+        r->mask = static_cast<uint8_t>(1u << e.phase);
         r->duration = span;
         r->phase = static_cast<uint8_t>(e.phase);
         r->eventWord = EventWordOf(5, static_cast<uint32_t>(e.phase));
@@ -705,7 +712,20 @@ void BuildDemoMeasurement(Configuration& c, const std::function<void(Base*)>& si
   }
 }
 
-void BuildMonitorDemoMeasurement(Configuration& c, const std::function<void(Base*)>& sink, MonitorEventList& events) {
+}  // namespace
+
+void BuildDemoMeasurement(Configuration& c, const std::function<void(Base*)>& sink,
+                          const std::function<void(std::unique_ptr<MapaDeBits>)>& screens) {
+  // The week's records, its events in the trends of their intervals.
+  std::vector<Base*> week;
+  BuildDemoWeek(
+      c, [&](Base* r) { week.push_back(r); }, screens);
+  CarryEventsInTrends(week, c.recordingInterval, c.VNom);
+  PltOfItsPst(week, c.recordingInterval);
+  for (Base* r : week) sink(r);
+}
+
+void BuildMonitorDemoMeasurement(Configuration& c, const std::function<void(Base*)>& out, MonitorEventList& events) {
   c = Configuration();
   c.deviceType = "Tavik 5";
   c.client = "Demo Utility";
@@ -724,9 +744,42 @@ void BuildMonitorDemoMeasurement(Configuration& c, const std::function<void(Base
   c.recordingInterval = 10 * kMinute;
   c.fileStartTime = kMonitorStart;
   c.fileEndTime = kMonitorStart + kMonitorIntervals * 10 * kMinute;
-  c.ne = 6;
+
+  // The instrument's EN 50160 event list (not in time order: the list is the
+  // instrument's own), and the records a download makes of its dips,
+  // swells and interruptions. The interruption is a loss of the supply, one
+  // on each phase; the harmonic's event is the ten-minute value of an
+  // interval over its limit.
+  std::vector<Base*> records;
+  std::vector<HarmonicEvent> harmonics;
+  auto event = [&](double start, uint32_t main, uint32_t sub, uint32_t phase, uint32_t crossing, float level,
+                   double seconds, uint32_t harmonic = 0) {
+    auto e = std::make_shared<MONITOR_EVENT>();
+    e->Start = start;
+    e->MainType = main;
+    e->SubType = sub;
+    e->Phase = phase;
+    e->Crossing = crossing;
+    e->Level = level;
+    e->Duration = seconds / 86400.0;
+    e->Harmonic = harmonic;
+    events.push_back(e);
+    const EventListEntry listed{EventWordOf(sub, phase) | main, e->Start, e->Duration, level};
+    if (Base* r = NewEventListRecord(listed)) {
+      r->mask = static_cast<uint8_t>(1u << phase);
+      records.push_back(r);
+    }
+    if (sub == MET_HX) harmonics.push_back({start, static_cast<int>(phase), harmonic, level});
+  };
+  event(kMonitorStart + 0.62, 0, MET_DIP, 1, 0, 181.25f, 0.14);
+  event(kMonitorStart + 0.21, 0, MET_SWL, 0, 0, 254.5f, 0.06);
+  const auto residual = static_cast<float>(kInterruptionResidual * c.VNom);
+  for (uint32_t phase = 0; phase < 3; ++phase) event(kMonitorStart + 0.75, 0, MET_INT, phase, 0, residual, 95.5);
+  event(kMonitorStart + 115 * 10 * kMinute, 0, MET_HX, 0, 0, 6.2f, 600.0, 5);
+  c.ne = static_cast<int32_t>(events.size());  // every event of the list, once
 
   Noise n(20260303);
+  const std::function<void(Base*)> sink = [&](Base* r) { records.push_back(r); };
   for (int i = 0; i < kMonitorIntervals; ++i) {
     const double t = kMonitorStart + (i + 1) * 10 * kMinute;  // stamped with the interval's end
     const double day = std::fmod(t, 1.0);
@@ -760,7 +813,8 @@ void BuildMonitorDemoMeasurement(Configuration& c, const std::function<void(Base
         sink, code::MedidaHalfCycle, t, 0xFF, [&](int ch) { return ch < 4 ? volts(ch) : amps(ch); }, 0.04);
     EmitSingle(sink, code::Frecuencia10s, t, n.Around(50.0, 0.02), 0.03);
     EmitSingle(sink, code::UnbalanceVn, t, 0.4 + 0.5 * load, 0.1);
-    if (i % 12 == 11) EmitFlicker(sink, code::Plt, t, 0.3 + 0.2 * load);  // every two hours
+    // Every two hours, the cubic mean of its twelve Pst (below).
+    if (i % 12 == 11) EmitFlicker(sink, code::Plt, t, 0.3 + 0.2 * load);
     EmitMedida(
         sink, code::Mains1V3s, t, 0x0F, [&](int ch) { return ch < 3 ? 0.4 + 0.1 * ch : 0.1; }, 0.1);
     EmitMedida(
@@ -769,27 +823,12 @@ void BuildMonitorDemoMeasurement(Configuration& c, const std::function<void(Base
     EmitFlicker(sink, code::Pst, t, 0.35 + 0.25 * load);
   }
 
-  // The instrument's EN 50160 event list (not in time order: the list is the
-  // instrument's own).
-  auto event = [&](double start, uint32_t main, uint32_t sub, uint32_t phase, uint32_t crossing, float level,
-                   double seconds, uint32_t harmonic = 0) {
-    auto e = std::make_shared<MONITOR_EVENT>();
-    e->Start = start;
-    e->MainType = main;
-    e->SubType = sub;
-    e->Phase = phase;
-    e->Crossing = crossing;
-    e->Level = level;
-    e->Duration = seconds / 86400.0;
-    e->Harmonic = harmonic;
-    events.push_back(e);
-  };
-  event(kMonitorStart + 0.62, 0, MET_DIP, 1, 0, 181.25f, 0.14);
-  event(kMonitorStart + 0.21, 0, MET_SWL, 0, 0, 254.5f, 0.06);
-  event(kMonitorStart + 0.40, 1, MET_PLT, 2, 0, 1.05f, 0.0);
-  event(kMonitorStart + 0.41, 1, MET_PLT, 2, 1, 0.95f, 0.0);
-  event(kMonitorStart + 0.75, 0, MET_INT, 3, 0, 0.0f, 95.5);
-  event(kMonitorStart + 0.80, 0, MET_HX, 0, 0, 6.2f, 600.0, 5);
+  // The events in the trends of their intervals, each record in time order.
+  CarryEventsInTrends(records, c.recordingInterval, c.VNom, harmonics);
+  PltOfItsPst(records, c.recordingInterval);
+  std::stable_sort(records.begin(), records.end(),
+                   [](const Base* a, const Base* b) { return a->timeStamp < b->timeStamp; });
+  for (Base* r : records) out(r);
 }
 
 }  // namespace ks::demo

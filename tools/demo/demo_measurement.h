@@ -30,7 +30,7 @@ void BuildDemoMeasurement(Configuration& config, const std::function<void(Base*)
 
 // A small monitor-mode measurement (Wye): one day of 10-minute trends of the
 // classes the Obrix trend export reads, and a few EN 50160 events in its
-// report block.
+// report block (its dips, swells and interruptions records as well).
 constexpr int kMonitorIntervals = 24 * 6;
 constexpr DateTime kMonitorStart = 46082.0;  // 2026-03-01 00:00
 void BuildMonitorDemoMeasurement(Configuration& config, const std::function<void(Base*)>& sink,

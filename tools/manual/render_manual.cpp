@@ -248,24 +248,55 @@ int PageOfRow(QTextDocument& doc, QTextTable& table, int row, double pageHeight)
   return PageOf(doc, doc.findBlock(table.cellAt(row, 0).firstPosition()), pageHeight);
 }
 
-// No row of a table stands alone on a page: where a table runs over a page's
-// foot with one row left for the next page, the row before goes with it; a
-// table whose header and first row alone stand at a page's foot starts on the
-// next page. True when a row was moved (the pages after it change).
+// Whether a row stands on two pages: a cell of it begins, or a cell of
+// several lines ends, on another page than its first cell (the layout moves a
+// cell's line that does not fit to the next page, the rest of the row not).
+bool RowStandsOnTwoPages(QTextDocument& doc, QTextTable& table, int row, double pageHeight) {
+  const int page = PageOfRow(doc, table, row, pageHeight);
+  for (int c = 0; c < table.columns(); ++c) {
+    const QTextTableCell cell = table.cellAt(row, c);
+    if (PageOf(doc, doc.findBlock(cell.firstPosition()), pageHeight) != page ||
+        LastPageOf(doc, doc.findBlock(cell.lastPosition()), pageHeight) != page)
+      return true;
+  }
+  return false;
+}
+
+// Sets the break after each cell of a table's row (a row that ends a page),
+// or takes it away.
+void SetBreakAfterRow(QTextDocument& doc, QTextTable& table, int row, bool on) {
+  for (int c = 0; c < table.columns(); ++c) {
+    QTextCursor cursor(doc.findBlock(table.cellAt(row, c).lastPosition()));
+    QTextBlockFormat f = cursor.blockFormat();
+    f.setPageBreakPolicy(on ? QTextFormat::PageBreak_AlwaysAfter : QTextFormat::PageBreak_Auto);
+    cursor.setBlockFormat(f);
+  }
+}
+
+// No row of a table stands alone on a page, nor on two: where a table runs
+// over a page's foot with one row left for the next page, the row before goes
+// with it; a row whose cells would stand on two pages starts the next page
+// whole; a table whose header and first row alone stand at a page's foot
+// starts on the next page. True when a row was moved (the pages after it
+// change).
 bool KeepTableRowsTogether(QTextDocument& doc, const std::vector<QTextBlock>& keepWithNext, double pageHeight) {
   std::set<int> kept;
   for (const QTextBlock& b : keepWithNext) kept.insert(b.blockNumber());
   for (QTextFrame* frame : doc.rootFrame()->childFrames()) {
     auto* table = qobject_cast<QTextTable*>(frame);
-    if (!table || table->rows() < 3) continue;
+    if (!table || table->rows() < 2) continue;
     const int last = table->rows() - 1;
-    for (int r = 2; r <= last; ++r) {
-      if (PageOfRow(doc, *table, r, pageHeight) == PageOfRow(doc, *table, r - 1, pageHeight)) continue;
+    for (int r = 1; r <= last; ++r) {
       int moved = -1;
-      if (r == 2)
+      if (RowStandsOnTwoPages(doc, *table, r, pageHeight)) {
+        moved = r == 1 ? 0 : r;  // the row starts the next page, with the header where it is the first
+      } else if (r == 1 || PageOfRow(doc, *table, r, pageHeight) == PageOfRow(doc, *table, r - 1, pageHeight)) {
+        continue;
+      } else if (r == 2) {
         moved = 0;  // the header and one row at the foot
-      else if (r == last)
+      } else if (r == last) {
         moved = r - 1;  // the last row alone on the next page
+      }
       if (moved < 0) continue;
       if (moved > 0) {
         // The row before it ends the page: a break after each of its cells
@@ -273,12 +304,10 @@ bool KeepTableRowsTogether(QTextDocument& doc, const std::vector<QTextBlock>& ke
         // only that cell's text).
         const QTextBlock ending = doc.findBlock(table->cellAt(moved - 1, 0).lastPosition());
         if (ending.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter) continue;
-        for (int c = 0; c < table->columns(); ++c) {
-          QTextCursor cursor(doc.findBlock(table->cellAt(moved - 1, c).lastPosition()));
-          QTextBlockFormat f = cursor.blockFormat();
-          f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysAfter);
-          cursor.setBlockFormat(f);
-        }
+        // The rows after it follow it: a break an earlier pass put after one
+        // of them (to move a row that stood on two pages) goes.
+        SetBreakAfterRow(doc, *table, moved - 1, true);
+        for (int k = moved; k <= last; ++k) SetBreakAfterRow(doc, *table, k, false);
         return true;
       }
       // The table moves whole, and what is kept with it (its heading, its
@@ -291,6 +320,8 @@ bool KeepTableRowsTogether(QTextDocument& doc, const std::vector<QTextBlock>& ke
         if ((startsAPage = BreaksBefore(prev))) break;
       }
       if (startsAPage) continue;
+      // Its rows follow each other on the page it starts.
+      for (int k = 0; k <= last; ++k) SetBreakAfterRow(doc, *table, k, false);
       if (first.isValid()) {
         SetBreakBefore(first, true);
       } else {

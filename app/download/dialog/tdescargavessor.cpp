@@ -809,14 +809,18 @@ void TDescargaVessor::DrawPreview() {
   radioHandlersOn_ = true;
 }
 
+std::vector<DateTime> TDescargaVessor::WindowRecordTimes() const {
+  std::vector<DateTime> times;
+  for (const auto& r : session_.PreviewRecords) times.push_back(r->timeStamp);
+  return WindowTimes(times, session_.MeasurementStart, session_.MeasurementEnd);
+}
+
 std::vector<TimeEntry> TDescargaVessor::TimesFor(QComboBox* dateList) const {
   const int i = dateList->currentIndex();
   if (i < 0 || static_cast<size_t>(i) >= days_.size()) return {};
   const int64_t day = days_[static_cast<size_t>(i)];
   if (Monitor()) return FillTimesMonitor(day, session_.MeasurementStart, session_.MeasurementEnd);
-  std::vector<DateTime> times;
-  for (const auto& r : session_.PreviewRecords) times.push_back(r->timeStamp);
-  return FillTimesFromPreview(day, times, session_.Duration, session_.Interval);
+  return FillTimesFromPreview(day, WindowRecordTimes(), session_.Duration, session_.Interval);
 }
 
 void TDescargaVessor::FillStartTimes(bool selectFirst) {
@@ -834,9 +838,7 @@ void TDescargaVessor::FillEndTimes(bool selectLast) {
 }
 
 void TDescargaVessor::FillWindowLists() {
-  std::vector<DateTime> times;
-  for (const auto& r : session_.PreviewRecords) times.push_back(r->timeStamp);
-  days_ = WindowDays(Monitor(), session_.MeasurementStart, session_.MeasurementEnd, times);
+  days_ = WindowDays(Monitor(), session_.MeasurementStart, session_.MeasurementEnd, WindowRecordTimes());
   SelFechaIni2->clear();
   SelFechaFin2->clear();
   for (int64_t d : days_) {
@@ -845,6 +847,11 @@ void TDescargaVessor::FillWindowLists() {
     SelFechaFin2->addItem(text);
   }
   if (days_.empty()) return;
+  if (!Monitor() && session_.PreviewRecords.empty()) {
+    // No preview to draw the band over: the band (hidden) spans the store.
+    PreviewBand(chartPreview_).StartValue = session_.PreviewStart = session_.MeasurementStart;
+    PreviewBand(chartPreview_).EndValue = session_.PreviewEnd = session_.MeasurementEnd;
+  }
   SelFechaIni2->setCurrentIndex(0);
   SelFechaFin2->setCurrentIndex(SelFechaFin2->count() - 1);
   FillStartTimes(true);

@@ -194,6 +194,8 @@ class TDescargaVessor : public QDialog, public ChainUi {
   void FillStartTimes(bool selectFirst);
   void FillEndTimes(bool selectLast);
   std::vector<TimeEntry> TimesFor(QComboBox* dateList) const;
+  // The times of the date and time lists (see WindowTimes).
+  std::vector<DateTime> WindowRecordTimes() const;
   DateTime ListDateTime(QComboBox* dateList, QComboBox* timeList) const;
   int32_t ReadCardList(StoreKind kind);
   int32_t ReadStoreLists();

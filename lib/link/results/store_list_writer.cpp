@@ -32,10 +32,10 @@ void SetName(StoreListEntry* e, const char* text) {
 
 // Whether a setup of a revision this library does not know is a whole file of
 // a newer instrument (as long as the shortest setup at least) rather than
-// damage: a zero-filled file reads revision 0, a cut one is shorter.
+// damage: a zero-filled or erased file reads a blank revision, a cut one is shorter.
 bool WholeSetupOfANewerRevision(const std::string& path, uint32_t revision) {
   struct stat st {};
-  return revision != 0 && IsFile(path, &st) && static_cast<uint64_t>(st.st_size) >= 4 + SetupBodySize(1);
+  return !IsBlankRevision(revision) && IsFile(path, &st) && static_cast<uint64_t>(st.st_size) >= 4 + SetupBodySize(1);
 }
 
 // The entry of one data store; false when its folder is missing (skipped).
@@ -99,10 +99,12 @@ std::string StoreItemFile(const std::string& root, uint32_t kind, uint32_t id) {
   return JoinStorePath(root, name);
 }
 
-// The entry of one screen, limit or task file; false when the file does not
-// exist (skipped). A file whose head cannot be read, or that reads revision 0
-// (zero-filled), is listed as invalid; a head of a revision this library does
-// not know ends the list with ZLV_INCOMPATIBLE_DLL_FORMAT in *rc.
+// The entry of one screen, limit or task file. A file whose head cannot be
+// read, or that reads a blank revision (zero-filled, erased), is listed as
+// invalid, and so is one the index names that is gone: the list says that a
+// store it names is missing rather than leave it out. A head of a revision
+// this library does not know ends the list with ZLV_INCOMPATIBLE_DLL_FORMAT
+// in *rc.
 bool FileStoreEntry(const std::string& root, uint32_t kind, uint32_t id, StoreListEntry* e, ResultCode* rc) {
   *rc = ZLV_NO_ERROR;
   struct stat st {};
@@ -111,8 +113,11 @@ bool FileStoreEntry(const std::string& root, uint32_t kind, uint32_t id, StoreLi
     *rc = ZLV_SD_CARD_ERROR;
     return false;
   }
-  if (!IsFile(path, &st)) return false;
   e->storeId = static_cast<uint16_t>(id);
+  if (!IsFile(path, &st)) {
+    SetName(e, kInvalidStoreName);
+    return true;
+  }
   std::time_t t = st.st_mtime;
   std::tm local{};
   if (t > 0 && ::localtime_r(&t, &local)) {
@@ -132,11 +137,11 @@ bool FileStoreEntry(const std::string& root, uint32_t kind, uint32_t id, StoreLi
   bool ok = TryReadU32(f, &rev) && TryReadU32(f, &unused) &&
             std::fread(e->description, 1, kStoreNameSize, f) == kStoreNameSize;
   std::fclose(f);
-  if (ok && rev != 0 && !IsKnownDataRevision(rev)) {
+  if (ok && !IsBlankRevision(rev) && !IsKnownDataRevision(rev)) {
     *rc = ZLV_INCOMPATIBLE_DLL_FORMAT;
     return false;
   }
-  if (!ok || rev == 0) {
+  if (!ok || IsBlankRevision(rev)) {
     *e = StoreListEntry{};
     e->storeId = static_cast<uint16_t>(id);
     SetName(e, kInvalidStoreName);

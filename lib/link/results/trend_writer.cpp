@@ -6,6 +6,8 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <optional>
+#include <set>
 #include <span>
 
 #include "app/platform/le_io.h"
@@ -187,72 +189,157 @@ void TrendSession::SelectStore(uint32_t storeId) {
 }
 
 // ---------------------------------------------------------------------------
-TrendTimeline OrderTrendIndex(const std::vector<TrendIndexEntry>& index, uint32_t intervalMs) {
+TrendSpan StoreTrendSpan(const SetupFacts& setup, uint64_t records) {
+  const uint64_t interval = TrendIntervalMs(setup.IntervalCode());
+  const uint64_t start = Ms(setup.startSeconds, setup.startMs);
+  if (start == 0 || interval == 0) return {};
+  uint64_t end = start + records * interval;
+  end = std::max(end, start + uint64_t{DurationSeconds(setup.loggerDuration)} * 1000);
+  const uint64_t stop = Ms(setup.stopSeconds, setup.stopMs);
+  if (stop > start) end = std::max(end, stop);
+  return {start > interval ? start - interval : 0, end + interval};
+}
+
+namespace {
+
+// Record times kept so far, as disjoint spans: first record's time -> last's.
+class CoveredTimes {
+ public:
+  bool Holds(uint64_t at) const {
+    auto it = spans_.upper_bound(at);
+    return it != spans_.begin() && std::prev(it)->second >= at;
+  }
+  // Adds from..till, merged with the spans it meets, so that no span lies
+  // inside another and every time asks the one span that can hold it.
+  void Add(uint64_t from, uint64_t till) {
+    auto it = spans_.upper_bound(from);
+    if (it != spans_.begin() && std::prev(it)->second >= from) {
+      --it;
+      from = it->first;
+      till = std::max(till, it->second);
+      it = spans_.erase(it);
+    }
+    while (it != spans_.end() && it->first <= till) {
+      till = std::max(till, it->second);
+      it = spans_.erase(it);
+    }
+    spans_.emplace(from, till);
+  }
+
+ private:
+  std::map<uint64_t, uint64_t> spans_;
+};
+
+}  // namespace
+
+TrendTimeline OrderTrendIndex(const std::vector<TrendIndexEntry>& index, uint32_t intervalMs, const TrendSpan& span) {
   TrendTimeline t;
-  // The spans of record times kept so far: first record's time -> last's.
-  std::map<uint64_t, uint64_t> covered;
-  auto isCovered = [&covered](uint64_t at) {
-    auto it = covered.upper_bound(at);
-    return it != covered.begin() && std::prev(it)->second >= at;
-  };
-  bool any = false;
-  uint64_t latest = 0;
+  std::vector<const TrendIndexEntry*> entries;
   for (const TrendIndexEntry& en : index) {
     if (en.fileNumber == kStoreIndexEnd) break;
     if (en.rows == 0) continue;
+    entries.push_back(&en);
     t.indexed += en.rows;
-    const uint64_t s = Ms(en.startSeconds, en.startMs), e = Ms(en.endSeconds, en.endMs);
-    if (intervalMs == 0) {
-      t.runs.push_back({en.fileNumber, 0, static_cast<uint16_t>(en.rows - 1), s, en.startSeconds, en.endSeconds, true});
-      t.kept += en.rows;
-      t.lastEndMs = std::max(t.lastEndMs, e);
-      continue;
-    }
-    if (en.rows > 1 && e <= s) {
-      t.leftOut.push_back({s, en.rows});
-      if (t.stepKind == kShortfallNone) {
-        t.stepKind = kShortfallTrendIndexDamaged;
-        t.stepFile = en.fileNumber;
-        t.stepAtMs = s;
-        t.stepAfterMs = any ? latest : 0;
-      }
-      continue;
-    }
-    if (any && s <= latest && t.stepKind == kShortfallNone) {
-      t.stepKind = kShortfallTrendTimeBack;
-      t.stepFile = en.fileNumber;
-      t.stepAtMs = s;
-      t.stepAfterMs = latest;
-    }
-    const uint64_t last = s + uint64_t{en.rows - 1u} * intervalMs;
-    // The stretches of the entry's records that no earlier entry's span.
-    uint32_t r = 0;
-    while (r < en.rows) {
-      const bool keep = !isCovered(s + uint64_t{r} * intervalMs);
-      uint32_t to = r;
-      while (to + 1 < en.rows && !isCovered(s + uint64_t{to + 1} * intervalMs) == keep) ++to;
-      if (keep) {
-        const bool whole = r == 0 && to + 1u == en.rows;
-        const uint64_t from = s + uint64_t{r} * intervalMs, till = s + uint64_t{to} * intervalMs;
-        t.runs.push_back({en.fileNumber, static_cast<uint16_t>(r), static_cast<uint16_t>(to), s,
-                          whole ? en.startSeconds : static_cast<uint32_t>(from / 1000),
-                          whole ? en.endSeconds : static_cast<uint32_t>(till / 1000), whole});
-        t.kept += to - r + 1;
-      } else {
-        t.leftOut.push_back({s + uint64_t{r} * intervalMs, to - r + 1});
-      }
-      r = to + 1;
-    }
-    auto [it, fresh] = covered.emplace(s, last);
-    if (!fresh) it->second = std::max(it->second, last);
-    latest = any ? std::max(latest, last) : last;
-    any = true;
-    t.lastEndMs = std::max(t.lastEndMs, e);
   }
-  if (intervalMs > 0)
+  auto startOf = [](const TrendIndexEntry& en) { return Ms(en.startSeconds, en.startMs); };
+  auto endOf = [](const TrendIndexEntry& en) { return Ms(en.endSeconds, en.endMs); };
+  auto lastOf = [&](const TrendIndexEntry& en) { return startOf(en) + uint64_t{en.rows - 1u} * intervalMs; };
+  if (intervalMs == 0) {
+    for (const TrendIndexEntry* en : entries) {
+      t.runs.push_back({en->fileNumber, 0, static_cast<uint16_t>(en->rows - 1), startOf(*en), en->startSeconds,
+                        en->endSeconds, true});
+      t.kept += en->rows;
+      t.lastEndMs = std::max(t.lastEndMs, endOf(*en));
+    }
+  } else {
+    auto damage = [&](const TrendIndexEntry& en) -> uint32_t {
+      const uint64_t s = startOf(en), e = endOf(en);
+      if (en.rows > 1 && e <= s) return kShortfallTrendIndexDamaged;
+      if (!span.Holds(s) || !span.Holds(e) || !span.Holds(lastOf(en))) return kShortfallTrendOutsideTheStore;
+      return kShortfallNone;
+    };
+    // In the order the files were written: the step, and where a damaged
+    // entry's file falls.
+    std::vector<size_t> byFile(entries.size());
+    for (size_t i = 0; i < byFile.size(); ++i) byFile[i] = i;
+    std::stable_sort(byFile.begin(), byFile.end(),
+                     [&](size_t a, size_t b) { return entries[a]->fileNumber < entries[b]->fileNumber; });
+    std::vector<uint32_t> kind(entries.size(), kShortfallNone);
+    std::vector<std::optional<uint64_t>> fallsAt(entries.size());
+    std::optional<size_t> damagedStep;
+    bool any = false;
+    uint64_t latest = 0;
+    for (size_t i : byFile) {
+      const TrendIndexEntry& en = *entries[i];
+      kind[i] = damage(en);
+      if (kind[i] != kShortfallNone) {
+        if (any) fallsAt[i] = latest + intervalMs;
+        if (t.stepKind == kShortfallNone) {
+          t.stepKind = kind[i];
+          t.stepFile = en.fileNumber;
+          t.stepAfterMs = any ? latest : 0;
+          damagedStep = i;
+        }
+        continue;
+      }
+      if (any && startOf(en) <= latest && t.stepKind == kShortfallNone) {
+        t.stepKind = kShortfallTrendTimeBack;
+        t.stepFile = en.fileNumber;
+        t.stepAtMs = startOf(en);
+        t.stepAfterMs = latest;
+      }
+      latest = any ? std::max(latest, lastOf(en)) : lastOf(en);
+      any = true;
+    }
+    // At a time two spans hold, the entry of more records keeps its own; of
+    // two alike, the file written first.
+    std::vector<size_t> byClaim;
+    for (size_t i : byFile)
+      if (kind[i] == kShortfallNone) byClaim.push_back(i);
+    std::stable_sort(byClaim.begin(), byClaim.end(),
+                     [&](size_t a, size_t b) { return entries[a]->rows > entries[b]->rows; });
+    CoveredTimes covered;
+    for (size_t i : byClaim) {
+      const TrendIndexEntry& en = *entries[i];
+      const uint64_t s = startOf(en);
+      // The stretches of the entry's records that no entry before it spans.
+      uint32_t r = 0;
+      while (r < en.rows) {
+        const bool keep = !covered.Holds(s + uint64_t{r} * intervalMs);
+        uint32_t to = r;
+        while (to + 1 < en.rows && !covered.Holds(s + uint64_t{to + 1} * intervalMs) == keep) ++to;
+        if (keep) {
+          const bool whole = r == 0 && to + 1u == en.rows;
+          const uint64_t from = s + uint64_t{r} * intervalMs, till = s + uint64_t{to} * intervalMs;
+          t.runs.push_back({en.fileNumber, static_cast<uint16_t>(r), static_cast<uint16_t>(to), s,
+                            whole ? en.startSeconds : static_cast<uint32_t>(from / 1000),
+                            whole ? en.endSeconds : static_cast<uint32_t>(till / 1000), whole});
+          t.kept += to - r + 1;
+        } else {
+          t.leftOut.push_back({s + uint64_t{r} * intervalMs, to - r + 1});
+        }
+        r = to + 1;
+      }
+      covered.Add(s, lastOf(en));
+      t.lastEndMs = std::max(t.lastEndMs, endOf(en));
+    }
     std::stable_sort(t.runs.begin(), t.runs.end(), [intervalMs](const TrendRun& a, const TrendRun& b) {
       return a.fileStartMs + uint64_t{a.first} * intervalMs < b.fileStartMs + uint64_t{b.first} * intervalMs;
     });
+    for (const TrendRun& run : t.runs) {
+      const uint64_t from = run.fileStartMs + uint64_t{run.first} * intervalMs;
+      if (&run == &t.runs.front()) t.firstMs = from;
+      t.lastMs = std::max(t.lastMs, run.fileStartMs + uint64_t{run.last} * intervalMs);
+    }
+    // A damaged entry before every file kept falls at the first record kept.
+    for (size_t i : byFile)
+      if (kind[i] != kShortfallNone) {
+        const uint64_t at = fallsAt[i].value_or(t.firstMs);
+        t.leftOut.push_back({at, entries[i]->rows});
+        if (damagedStep == i) t.stepAtMs = at;
+      }
+    return t;
+  }
   for (const TrendRun& run : t.runs) {
     const uint64_t from = run.fileStartMs + uint64_t{run.first} * intervalMs,
                    till = run.fileStartMs + uint64_t{run.last} * intervalMs;
@@ -320,57 +407,93 @@ TrendWindow SelectTrendWindow(const TrendTimeline& timeline, uint64_t startMs, u
 namespace {
 
 uint64_t SetupStartMs(const SetupFacts& setup) { return Ms(setup.startSeconds, setup.startMs); }
-uint64_t EntryEndMs(const TrendIndexEntry& e) { return Ms(e.endSeconds, e.endMs); }
 
-// Where the records a trend index names end: its last entry's end, or one
-// interval before the setup's start when it names none.
-uint64_t IndexEndMs(const std::vector<TrendIndexEntry>& index, const SetupFacts& setup) {
-  if (!index.empty()) return EntryEndMs(index.back());
-  const uint64_t start = SetupStartMs(setup), interval = TrendIntervalMs(setup.IntervalCode());
+// A store's trend index as the queries take it: its entries, whether it is
+// whole to its end mark, the entries it lost, and its records in time order.
+struct IndexRead {
+  std::vector<TrendIndexEntry> entries;
+  bool ended = false;
+  uint32_t lost = 0;
+  uint32_t intervalMs = 0;
+  TrendTimeline timeline;
+};
+ResultCode ReadIndex(const std::string& trend, const SetupFacts& setup, IndexRead* out) {
+  if (ResultCode rc = ReadTrendIndexFile(JoinStorePath(trend, "TRD.IDX"), &out->entries, &out->ended, &out->lost))
+    return rc;
+  uint64_t named = 0;
+  for (const TrendIndexEntry& e : out->entries) named += e.rows;
+  out->intervalMs = TrendIntervalMs(setup.IntervalCode());
+  out->timeline = OrderTrendIndex(out->entries, out->intervalMs, StoreTrendSpan(setup, named));
+  return ZLV_NO_ERROR;
+}
+
+// Where the records a trend index names end: its latest record kept, or one
+// interval before the setup's start when it keeps none.
+uint64_t IndexEndMs(const IndexRead& index, const SetupFacts& setup) {
+  if (!index.timeline.runs.empty()) return index.timeline.lastMs;
+  const uint64_t start = SetupStartMs(setup), interval = index.intervalMs;
   return start > interval ? start - interval : 0;
 }
 
-// The records of the trend files that a trend index no longer names: those
-// numbered after its entries' files, each as many as its size holds.
-uint64_t RecordsOfTrendFilesAfter(const std::string& trend, const std::vector<TrendIndexEntry>& index,
-                                  uint64_t recordSize) {
-  uint32_t last = 0;
-  for (const TrendIndexEntry& e : index) last = std::max<uint32_t>(last, e.fileNumber);
+// The records the trend files that a trend index does not name hold: those
+// numbered before its last file that it passes over (an entry lost) and those
+// after it, up to the first missing; each as many as its size holds.
+struct UnnamedFiles {
   uint64_t records = 0;
-  for (uint32_t number = last + 1; number < kStoreIndexEnd; ++number) {
+  uint32_t first = kStoreIndexEnd;  // the first of them; kStoreIndexEnd: none
+};
+UnnamedFiles TrendFilesNotNamed(const std::string& trend, const std::vector<TrendIndexEntry>& index,
+                                uint64_t recordSize) {
+  std::set<uint32_t> named;
+  for (const TrendIndexEntry& e : index) named.insert(e.fileNumber);
+  const uint32_t last = named.empty() ? 0 : *named.rbegin();
+  UnnamedFiles u;
+  for (uint32_t number = 0; number < kStoreIndexEnd; ++number) {
+    if (named.count(number)) continue;
     File f(std::fopen(JoinStorePath(trend, TrendFileName(number)).c_str(), "rb"));
-    if (!f) break;
+    if (!f) {
+      if (number > last) break;
+      continue;
+    }
     const WholeRecords held = CountWholeRecords(f.get(), 4, recordSize, 2);
-    records += held.held + (held.cut ? 1 : 0);
+    u.records += held.held + (held.cut ? 1 : 0);
+    if (u.first == kStoreIndexEnd) u.first = number;
   }
-  return records;
+  return u;
 }
 
-// The records a trend index that has lost its end mark (cut, a zero-filled
-// tail) no longer names, as the store's own files tell them: the records of
-// the trend files after its entries' files, or those the overview's whole
-// pixels span beyond the indexed ones, whichever are more (a setup's stop
-// time is the stop it was set up for, not what was measured). Those from
-// fromMs on, taken to follow the index's last entry at the interval. None for
-// an index that ended, or a store without an interval or a parameter table.
-uint64_t RecordsBeyondIndex(const std::string& trend, const std::vector<TrendIndexEntry>& index, bool ended,
-                            const SetupFacts& setup, const ParameterTable* table, uint64_t fromMs = 0) {
-  const uint64_t interval = TrendIntervalMs(setup.IntervalCode());
+// The records a trend index that is not whole to its end mark (cut, a
+// zero-filled tail, an entry erased) no longer names, as the store's own
+// files tell them: the records of the trend files it does not name, or those
+// the overview's whole pixels span beyond the indexed ones, whichever are
+// more (a setup's stop time is the stop it was set up for, not what was
+// measured). Those from fromMs on, taken to follow the index's latest record
+// at the interval. None for an index that ended, or a store without an
+// interval or a parameter table.
+struct BeyondIndex {
+  uint64_t records = 0;
+  uint64_t unnamedRecords = 0;            // those of the trend files the index does not name, from any time
+  uint32_t unnamedFile = kStoreIndexEnd;  // the first of those files
+};
+BeyondIndex RecordsBeyondIndex(const std::string& trend, const IndexRead& index, const SetupFacts& setup,
+                               const ParameterTable* table, uint64_t fromMs = 0) {
+  const uint64_t interval = index.intervalMs;
   const uint32_t active = table ? CountActiveChannels(*table) : 0;
-  if (ended || interval == 0 || active == 0) return 0;
+  if (index.ended || interval == 0 || active == 0) return {};
   uint64_t indexed = 0;
-  for (const TrendIndexEntry& e : index) indexed += e.rows;
-  uint64_t beyond = RecordsOfTrendFilesAfter(trend, index, 8ull * active);
+  for (const TrendIndexEntry& e : index.entries) indexed += e.rows;
+  const UnnamedFiles unnamed = TrendFilesNotNamed(trend, index.entries, 8ull * active);
+  uint64_t beyond = unnamed.records;
   if (table->thirdPixel > 0) {
     File ovr(std::fopen(JoinStorePath(trend, "TRD.OVR").c_str(), "rb"));
     const uint64_t pixels = ovr ? CountWholeRecords(ovr.get(), 4, 8ull * active, 2).whole : 0;
     const uint64_t spanned = pixels * table->thirdPixel * 1000 / interval;
     if (spanned > indexed) beyond = std::max(beyond, spanned - indexed);
   }
-  // The records after the last entry, one interval apart: those before fromMs are not asked.
+  // The records after the latest one, one interval apart: those before fromMs are not asked.
   const uint64_t first = IndexEndMs(index, setup) + interval;
   const uint64_t skipped = fromMs > first ? (fromMs - first + interval - 1) / interval : 0;
-  return beyond > skipped ? beyond - skipped : 0;
+  return {beyond > skipped ? beyond - skipped : 0, unnamed.records, unnamed.first};
 }
 
 // What the overview of a logger store holds of what its trend promises.
@@ -405,13 +528,21 @@ OverviewPixels CountOverviewPixels(const std::string& trend, const DecodedSetup&
   return p;
 }
 
-// An index that left records out (at times other records hold, or of a
-// damaged entry): the warning with its step, the kept of the indexed and
-// beyond records; 0 when it left none out.
-ResultCode NoteLeftOut(const TrendTimeline& t, uint64_t beyond, StoreShortfall* shortfall) {
-  if (t.kept >= t.indexed) return ZLV_NO_ERROR;
-  return StoreShortfall::NoteStep(shortfall, t.stepKind, t.kept, t.indexed + beyond, t.stepFile, t.stepAtMs,
-                                  t.stepAfterMs);
+// What a query that counts the whole records of an index answers: the
+// warning with the step of an index that left records out (at times other
+// records hold, or of a damaged entry), whole the kept of the indexed and
+// beyond records; of one that lost an entry, its first unnamed file's; of one
+// that lost its end mark, the records beyond it; else 0.
+ResultCode NoteIndex(const IndexRead& index, const BeyondIndex& beyond, StoreShortfall* shortfall) {
+  const TrendTimeline& t = index.timeline;
+  if (t.kept < t.indexed)
+    return StoreShortfall::NoteStep(shortfall, t.stepKind, t.kept, t.indexed + beyond.records, t.stepFile, t.stepAtMs,
+                                    t.stepAfterMs);
+  if (beyond.records == 0) return ZLV_NO_ERROR;
+  if (index.lost > 0 && beyond.unnamedFile != kStoreIndexEnd)
+    return StoreShortfall::NoteStep(shortfall, kShortfallTrendIndexEntryErased, t.kept, t.kept + beyond.records,
+                                    beyond.unnamedFile, t.lastMs + index.intervalMs, t.lastMs);
+  return StoreShortfall::Note(shortfall, kShortfallTrendRecords, t.kept, t.kept + beyond.records);
 }
 
 // PlanTrendFetch over a store folder found already.
@@ -421,14 +552,16 @@ ResultCode PlanInFolder(const std::string& folder, uint64_t startMs, uint32_t co
   SetupFacts setup;
   if (ResultCode rc = ReadSetup(folder, &setup, nullptr)) return rc;
   const std::string trend = JoinStorePath(folder, "TREND") + "/";
-  std::vector<TrendIndexEntry> index;
-  bool ended = false;
-  if (ResultCode rc = ReadTrendIndexFile(JoinStorePath(trend, "TRD.IDX"), &index, &ended)) return rc;
-  const uint32_t interval = TrendIntervalMs(setup.IntervalCode());
-  plan->timeline = OrderTrendIndex(index, interval);
-  plan->window = SelectTrendWindow(plan->timeline, startMs, count, interval);
+  IndexRead index;
+  if (ResultCode rc = ReadIndex(trend, setup, &index)) return rc;
+  plan->timeline = index.timeline;
+  plan->window = SelectTrendWindow(plan->timeline, startMs, count, index.intervalMs);
   for (const TrendSlice& slice : plan->window.slices) plan->files.push_back(TrendFileName(slice.fileNumber));
-  plan->beyondIndex = RecordsBeyondIndex(trend, index, ended, setup, table, startMs);
+  const BeyondIndex beyond = RecordsBeyondIndex(trend, index, setup, table, startMs);
+  plan->beyondIndex = beyond.records;
+  plan->lostEntries = index.lost;
+  plan->unnamedRecords = beyond.unnamedRecords;
+  plan->unnamedFile = beyond.unnamedFile;
   return ZLV_NO_ERROR;
 }
 
@@ -466,21 +599,19 @@ ResultCode QueryPixelInfo(const std::string& dataRoot, uint32_t storeId, TrendSe
   }
   std::string trend = JoinStorePath(folder, "TREND") + "/";
   if (!IsFolder(trend)) return ZLV_SD_CARD_ERROR;
-  std::vector<TrendIndexEntry> index;
-  bool ended = false;
-  if (ResultCode rc = ReadTrendIndexFile(JoinStorePath(trend, "TRD.IDX"), &index, &ended)) return rc;
   // The records the index names at times of their own (one a time).
-  const TrendTimeline timeline = OrderTrendIndex(index, TrendIntervalMs(setup.IntervalCode()));
-  const uint64_t records = timeline.kept, beyond = RecordsBeyondIndex(trend, index, ended, setup, &session->table);
+  IndexRead index;
+  if (ResultCode rc = ReadIndex(trend, setup, &index)) return rc;
+  const uint64_t records = index.timeline.kept;
+  const BeyondIndex beyond = RecordsBeyondIndex(trend, index, setup, &session->table);
   const OverviewPixels pixels =
-      CountOverviewPixels(trend, *block, session->table, records + beyond, TrendIntervalMs(setup.IntervalCode()));
+      CountOverviewPixels(trend, *block, session->table, records + beyond.records, index.intervalMs);
   session->overviewPixels = static_cast<uint32_t>(std::min<uint64_t>(pixels.whole, 0x7FFFFFFF));
   *overviewPixels = static_cast<int32_t>(session->overviewPixels);
   *trend_records = static_cast<int32_t>(std::min<uint64_t>(records, 0x7FFFFFFF));
   *thirdValue = static_cast<int32_t>(session->table.thirdPixel);
   // The counts are those of what is whole; what the store promised is told.
-  if (ResultCode rc = NoteLeftOut(timeline, beyond, shortfall)) return rc;
-  if (beyond > 0) return StoreShortfall::Note(shortfall, kShortfallTrendRecords, records, records + beyond);
+  if (ResultCode rc = NoteIndex(index, beyond, shortfall)) return rc;
   if (pixels.endsEarly) return StoreShortfall::Note(shortfall, kShortfallOverviewPixels, pixels.whole, pixels.promised);
   return ZLV_NO_ERROR;
 }
@@ -514,27 +645,23 @@ ResultCode WriteOverviewFile(std::FILE* out, const std::string& dataRoot, uint32
 
   std::string trend = JoinStorePath(folder, "TREND") + "/";
   if (!IsFolder(trend)) return ZLV_SD_CARD_ERROR;
-  std::vector<TrendIndexEntry> index;
-  bool ended = false;
-  if (ResultCode rc = ReadTrendIndexFile(JoinStorePath(trend, "TRD.IDX"), &index, &ended)) return rc;
-  // An index that has lost its end mark gives the times of the entries it
-  // still holds: the overview spans what the trend can give.
-  // An index whose entries go back in time spans its records' earliest to
-  // their latest.
-  const TrendTimeline timeline = OrderTrendIndex(index, TrendIntervalMs(h.intervalCode));
+  // The overview spans the records the trend can give, at times of their
+  // own: an index that has lost its end mark gives the times of the entries
+  // it still holds, one whose entries go back in time spans its records'
+  // earliest to their latest, and a damaged entry's times are none of them.
+  // An index that keeps no record leaves the setup's times.
+  IndexRead index;
+  if (ResultCode rc = ReadIndex(trend, setup, &index)) return rc;
+  const TrendTimeline& timeline = index.timeline;
   if (!timeline.runs.empty()) {
     h.firstPixelTime = static_cast<int64_t>(timeline.firstMs);
     h.stopTime = static_cast<int64_t>(std::max(timeline.lastEndMs, timeline.lastMs));
     h.startTime = h.firstPixelTime - TrendIntervalMs(h.intervalCode);
-  } else if (!index.empty()) {
-    h.firstPixelTime = static_cast<int64_t>(Ms(index.front().startSeconds, index.front().startMs));
-    h.stopTime = static_cast<int64_t>(EntryEndMs(index.back()));
-    h.startTime = h.firstPixelTime - TrendIntervalMs(h.intervalCode);
   }
   const uint32_t active = CountActiveChannels(table);
-  const uint64_t records = timeline.kept, beyond = RecordsBeyondIndex(trend, index, ended, setup, &table);
-  const OverviewPixels held =
-      CountOverviewPixels(trend, *block, table, records + beyond, TrendIntervalMs(h.intervalCode));
+  const uint64_t records = timeline.kept;
+  const BeyondIndex beyond = RecordsBeyondIndex(trend, index, setup, &table);
+  const OverviewPixels held = CountOverviewPixels(trend, *block, table, records + beyond.records, index.intervalMs);
   // The pixels the last pixel information counted, as far as they are whole.
   const uint64_t pixels = std::min<uint64_t>(session->overviewPixels, held.whole);
   if (progress) progress->SetExpected(Bytes(pixels * 8 * active));
@@ -557,8 +684,7 @@ ResultCode WriteOverviewFile(std::FILE* out, const std::string& dataRoot, uint32
     }
   }
   if (!sink.Finish()) return ZLV_FILE_ACCESS_ERROR;
-  if (ResultCode rc = NoteLeftOut(timeline, beyond, shortfall)) return rc;
-  if (beyond > 0) return StoreShortfall::Note(shortfall, kShortfallTrendRecords, records, records + beyond);
+  if (ResultCode rc = NoteIndex(index, beyond, shortfall)) return rc;
   if (held.endsEarly) return StoreShortfall::Note(shortfall, kShortfallOverviewPixels, pixels, held.promised);
   return ZLV_NO_ERROR;
 }
@@ -656,10 +782,10 @@ ResultCode WriteTrendFile(std::FILE* out, const std::string& dataRoot, uint32_t 
   TrendFetchPlan plan;
   if (ResultCode rc = PlanInFolder(folder, startMs, count, &table, &plan)) return rc;
 
-  uint64_t done = 0, records = 0, promised = 0;
+  uint64_t done = 0, records = 0, inSlices = 0;
   for (const TrendSlice& slice : plan.window.slices)
-    promised += std::min<uint32_t>(slice.last, kMaxTrendRowsPerFile - 1) + 1u - std::min(slice.first, slice.last);
-  promised = std::min<uint64_t>(promised + plan.beyondIndex, count);
+    inSlices += std::min<uint32_t>(slice.last, kMaxTrendRowsPerFile - 1) + 1u - std::min(slice.first, slice.last);
+  const uint64_t promised = std::min<uint64_t>(inSlices + plan.beyondIndex, count);
   const uint64_t interval = TrendIntervalMs(setup.IntervalCode());
   // The time the next record has when it follows the one before it; a record
   // of another time is preceded by its own.
@@ -669,8 +795,9 @@ ResultCode WriteTrendFile(std::FILE* out, const std::string& dataRoot, uint32_t 
   for (size_t i = 0; i < plan.window.slices.size(); ++i) {
     const TrendSlice& slice = plan.window.slices[i];
     if (active == 0 || done >= toDo) break;
+    // A trend file that is gone holds no whole record: the others are kept.
     File f(std::fopen(JoinStorePath(trend, plan.files[i]).c_str(), "rb"));
-    if (!f) return ZLV_SD_CARD_ERROR;
+    if (!f) continue;
     uint32_t rev = 0;
     if (!TryReadU32(f.get(), &rev)) return ZLV_SD_CARD_ERROR;
     if (!IsKnownDataRevision(rev)) return UnknownRevisionResult(rev);
@@ -715,6 +842,14 @@ ResultCode WriteTrendFile(std::FILE* out, const std::string& dataRoot, uint32_t 
     if (leftOut > 0 || inWindow(timeline.stepAtMs))
       return StoreShortfall::NoteStep(shortfall, timeline.stepKind, records, records + lost + leftOut,
                                       timeline.stepFile, timeline.stepAtMs, timeline.stepAfterMs);
+  }
+  // An index that lost an entry gives the records of the file it no longer
+  // names no time: whatever the window, they are told, with the file.
+  if (plan.lostEntries > 0 && plan.unnamedFile != kStoreIndexEnd && plan.unnamedRecords > 0 && active > 0) {
+    const uint64_t missing = inSlices > records ? inSlices - records : 0;
+    return StoreShortfall::NoteStep(shortfall, kShortfallTrendIndexEntryErased, records,
+                                    records + missing + plan.unnamedRecords, plan.unnamedFile,
+                                    timeline.lastMs + interval, timeline.lastMs);
   }
   if (lost > 0) return StoreShortfall::Note(shortfall, kShortfallTrendRecords, records, promised);
   return ZLV_NO_ERROR;

@@ -66,15 +66,40 @@ inline constexpr int32_t kMonitorApplicationMode = 1;
 inline constexpr uint32_t kMonitorTrendIntervals = 1008;
 
 // ---------------------------------------------------------------------------
+// The times a store's trend records can have (instrument milliseconds).
+struct TrendSpan {
+  uint64_t fromMs = 0, toMs = UINT64_MAX;
+  bool Holds(uint64_t ms) const { return ms >= fromMs && ms <= toMs; }
+};
+// The span of a store of this setup whose trend index names `records`
+// records: from one interval before the setup's start (a record may carry
+// the start of its interval) to one interval after the latest of the setup's
+// stop, the end of its planned duration and the time its records fill at the
+// interval from the start. No bound without a start or an interval.
+TrendSpan StoreTrendSpan(const SetupFacts& setup, uint64_t records);
+
 // The records TRD.IDX names, in time order. Record r of an entry was
-// measured at the entry's start + r x interval. A clock set back during a
-// recording leaves an entry that starts at or before the latest record of
-// the entries before it: its records keep their own times, and those at a
-// time an earlier entry's records already span are left out (a trend holds
-// one record at a time; the earlier file's are kept). An entry of more than
-// one record whose end is not after its start gives its records no time of
-// their own: damaged, its records left out. Without an interval the entries
-// stay in file order, whole.
+// measured at the entry's start + r x interval.
+// - An entry of more than one record whose end is not after its start gives
+//   its records no time of their own: damaged (kShortfallTrendIndexDamaged),
+//   its records left out.
+// - An entry whose start, end or last record lies outside the store's span
+//   gives its records no time of the store's: damaged
+//   (kShortfallTrendOutsideTheStore), its records left out.
+// - A clock set back during a recording leaves entries whose spans hold one
+//   time: their records keep their own times, and at a time two spans hold
+//   only one is kept (a trend holds one record at a time). The entry of more
+//   records keeps its own; of two alike, the one of the lower file number (the
+//   file written first). So the order the index lists its entries in changes
+//   nothing.
+// - The files were written in the order of their numbers: the step is the
+//   first entry in that order that is damaged, or that starts at or before the
+//   latest record of the files before it (kShortfallTrendTimeBack). An index
+//   listed out of time order whose files follow one another in time has none.
+// - A damaged entry's records are counted where its file falls among the
+//   files: after the latest record of those numbered before it (at the first
+//   record kept when there is none).
+// Without an interval the entries stay in file order, whole.
 struct TrendRun {
   uint16_t fileNumber = 0;
   uint16_t first = 0, last = 0;               // records first..last of the file
@@ -83,22 +108,23 @@ struct TrendRun {
   bool wholeEntry = true;                     // all of its entry's records
 };
 struct TrendLeftOut {
-  uint64_t atMs = 0;  // the time of the record, or of its entry's start when the entry gives none
+  uint64_t atMs = 0;  // the time of the record, or where a damaged entry's file falls
   uint32_t records = 0;
 };
 struct TrendTimeline {
   std::vector<TrendRun> runs;         // in time order, no two holding one time
-  std::vector<TrendLeftOut> leftOut;  // the records left out, by their time
+  std::vector<TrendLeftOut> leftOut;  // the records left out, with their times
   uint64_t indexed = 0, kept = 0;     // records the entries name; those of the runs
   uint64_t firstMs = 0, lastMs = 0;   // the earliest and the latest kept record (0, 0 without one)
   uint64_t lastEndMs = 0;             // the latest end an entry that is not damaged gives
-  // The first entry (in file order) that goes back or is damaged: its file,
-  // its start, and the latest record before it.
-  uint32_t stepKind = kShortfallNone;  // kShortfallTrendTimeBack or kShortfallTrendIndexDamaged
+  // The step: its file, its start (where a damaged entry's file falls), and
+  // the latest record before it.
+  uint32_t stepKind = kShortfallNone;  // kShortfallTrendTimeBack, ...IndexDamaged or ...OutsideTheStore
   uint16_t stepFile = 0;
   uint64_t stepAtMs = 0, stepAfterMs = 0;
 };
-TrendTimeline OrderTrendIndex(const std::vector<TrendIndexEntry>& index, uint32_t intervalMs);
+TrendTimeline OrderTrendIndex(const std::vector<TrendIndexEntry>& index, uint32_t intervalMs,
+                              const TrendSpan& span = {});
 
 // Window selection over TRD.IDX.
 struct TrendSlice {
@@ -131,10 +157,16 @@ struct TrendFetchPlan {
   std::vector<std::string> files;  // names under TREND/ ("TRD%05u.DAT"), one per slice, in order
   // The records of the window the store promises besides those its index
   // names: an index that has lost its end mark (cut, or a zero-filled tail)
-  // is followed by the records the trend files after its entries' hold, or
-  // that the overview spans beyond them (known only with the store's
-  // parameter table).
+  // or an entry (erased) is followed by the records the trend files it does
+  // not name hold, or that the overview spans beyond them (known only with
+  // the store's parameter table).
   uint64_t beyondIndex = 0;
+  // An index that lost an entry (erased): the entries lost, the records of
+  // the trend files it does not name, and the first of them (kStoreIndexEnd:
+  // none).
+  uint32_t lostEntries = 0;
+  uint64_t unnamedRecords = 0;
+  uint32_t unnamedFile = kStoreIndexEnd;
 };
 // The plan over the store folder of storeId in dataRoot. An error of the
 // folder, SETUP.BIN or TRD.IDX leaves *plan empty.

@@ -186,6 +186,31 @@ ResultCode AdmCursor::ReadChunk(uint32_t id, uint8_t* dst, size_t capacity, uint
   return ZLV_NO_ERROR;
 }
 
+namespace {
+
+// Whether the chunks of an image run into a blank tail before its end: a
+// chunk header of zeros (a zero-filled tail, as a power loss on a FAT card
+// leaves it) or of 0xFF (an erased one, as erased flash reads) is never
+// written. A chunk found before such a tail may hold it too.
+bool ChunksRunIntoABlankTail(const uint8_t* bytes, size_t n) {
+  AdmCursor adm(bytes, n);
+  if (!adm.Seek(4)) return false;
+  for (;;) {
+    uint32_t id = 0, len = 0;
+    if (!adm.U32(&id) || !adm.U32(&len)) return false;  // the end, or a cut
+    if ((id == 0 && len == 0) || (id == 0xFFFFFFFFu && len == 0xFFFFFFFFu)) return true;
+    if (!adm.Skip(len)) return false;
+  }
+}
+
+// What a file of chunks (revision 11 on) that runs into a blank tail
+// answers: the settings a chunk held may be lost, the file is damaged.
+ResultCode BlankTail(uint32_t revision, const uint8_t* bytes, size_t n) {
+  return revision >= 11 && ChunksRunIntoABlankTail(bytes, n) ? ZLV_ADMIN_DAMAGED : ZLV_NO_ERROR;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 ResultCode ReadParameterTable(const DecodedSetup& setup, const uint8_t* bytes, size_t n, ParameterTable* table) {
   if (!table) return ZLV_SD_CARD_ERROR;
@@ -194,6 +219,7 @@ ResultCode ReadParameterTable(const DecodedSetup& setup, const uint8_t* bytes, s
   uint32_t revision = 0;
   if (!adm.U32(&revision)) return ZLV_SD_CARD_ERROR;
   if (!KnownRevision(revision)) return UnknownRevisionResult(revision);
+  if (ResultCode rc = BlankTail(revision, bytes, n)) return rc;
   const uint32_t words = EventCounterWords(revision);
   uint8_t counters[34 * 4] = {};
   if (revision <= 2) {
@@ -238,6 +264,7 @@ ResultCode ReadMonitorRecord(const uint8_t* bytes, size_t n, MonitorDataSet* rec
   uint32_t revision = 0;
   if (!adm.U32(&revision)) return ZLV_SD_CARD_ERROR;
   if (!KnownRevision(revision)) return UnknownRevisionResult(revision);
+  if (ResultCode rc = BlankTail(revision, bytes, n)) return rc;
   if (revision >= 15) {
     const ResultCode rc = ReadMonitorChunks(adm, record->data(), false);
     if (rc != ZLV_NO_ERROR) return rc;
@@ -271,6 +298,7 @@ ResultCode ReadMonitorRecord(const uint8_t* bytes, size_t n, MonitorDataSet* rec
 }
 
 // ---------------------------------------------------------------------------
+
 ResultCode ReadEventSettings(const uint8_t* bytes, size_t n, uint8_t (&block)[kEventSettingsSize]) {
   std::memset(block, 0, sizeof block);
   AdmCursor adm(bytes, n);
@@ -281,6 +309,9 @@ ResultCode ReadEventSettings(const uint8_t* bytes, size_t n, uint8_t (&block)[kE
   // (zero-filled: revision 0) gives no zeroed scaling as if it were one.
   if (!IsKnownDataRevision(revision)) return UnknownRevisionResult(revision);
   if (at == 0) return ZLV_NO_ERROR;
+  // A file whose chunks end in a blank tail may have its settings in it: no
+  // zeros pass for the waveforms' scaling.
+  if (ResultCode rc = BlankTail(revision, bytes, n)) return rc;
   std::vector<uint8_t> work(ReportInputs::kSizeA - ReportInputs::kHeaderDataOffset, 0);
   const ResultCode rc = adm.ReadChunk(kChunkReportHeader, work.data(), work.size());
   if (rc != ZLV_NO_ERROR) return rc;
@@ -338,6 +369,7 @@ ResultCode ReadReportInputs(const uint8_t* bytes, size_t n, ReportInputs* in) {
   if (!adm.U32(&revision)) return ZLV_SD_CARD_ERROR;
   if (revision == 1 || revision == 2) return ZLV_NOT_SUPPORTED;
   if (!KnownRevision(revision)) return UnknownRevisionResult(revision);
+  if (ResultCode rc = BlankTail(revision, bytes, n)) return rc;
   constexpr size_t kAt = ReportInputs::kHeaderDataOffset;
   std::vector<uint8_t> header(ReportInputs::kSizeA, 0);
   ResultCode rc;

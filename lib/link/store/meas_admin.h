@@ -4,7 +4,10 @@
 // standards-report input areas and the accuracy texts of the GOST report.
 //
 // Revisions 11..16 hold chunks (u32 id, u32 length, data); revisions 1 and 2
-// hold their parts at fixed file offsets.
+// hold their parts at fixed file offsets. A file of chunks that runs into a
+// chunk header of zeros (a zero-filled tail, as a power loss on a FAT card
+// leaves it) or of 0xFF (an erased one) is damaged: each reader below answers
+// ZLV_ADMIN_DAMAGED, since a chunk before the tail may hold part of it.
 #pragma once
 
 #include <array>

@@ -110,13 +110,18 @@ void DecodedSetup::SetU32(size_t off, uint32_t v) {
 namespace {
 
 // The frequency limits and what follows them (the record's end) are never
-// all 0 in a limits set: zeros there, after limits that are not, are a
-// zero-filled tail.
-bool EndsInZeroedLimits(const LimitsBlock& b) {
+// all 0 or all 0xFF in a limits set (0xFF throughout is no number): zeros
+// there, after limits that are not, are a zero-filled tail, and 0xFF an
+// erased one (erased flash reads 0xFF).
+bool EndsInBlankLimits(const LimitsBlock& b) {
   constexpr size_t kFrequency = 476;
   const uint8_t* end = b.bytes + LimitsBlock::kSize;
-  auto zero = [](uint8_t v) { return v == 0; };
-  return std::all_of(b.bytes + kFrequency, end, zero) && !std::all_of(b.bytes, b.bytes + kFrequency, zero);
+  for (const uint8_t blank : {uint8_t{0}, uint8_t{0xFF}}) {
+    auto isBlank = [blank](uint8_t v) { return v == blank; };
+    if (std::all_of(b.bytes + kFrequency, end, isBlank) && !std::all_of(b.bytes, b.bytes + kFrequency, isBlank))
+      return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -204,7 +209,7 @@ ResultCode DecodeLimits(const uint8_t* file, size_t n, LimitsBlock* block) {
     std::memcpy(block->bytes, file + at, record);
   else
     WidenLimits(file + at, block);
-  if (EndsInZeroedLimits(*block)) {
+  if (EndsInBlankLimits(*block)) {
     *block = LimitsBlock{};
     return ZLV_LIMITS_DAMAGED;
   }

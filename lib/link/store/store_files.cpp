@@ -187,10 +187,14 @@ ResultCode ReadStoreIndexFile(const std::string& path, std::vector<uint32_t>* id
   return ZLV_NO_ERROR;
 }
 
-ResultCode ReadTrendIndexFile(const std::string& path, std::vector<TrendIndexEntry>* entries, bool* ended) {
+ResultCode ReadTrendIndexFile(const std::string& path, std::vector<TrendIndexEntry>* entries, bool* ended,
+                              uint32_t* lost) {
   if (!entries || !ended) return ZLV_SD_CARD_ERROR;
   entries->clear();
   *ended = false;
+  uint32_t lostHere = 0;
+  uint32_t& skipped = lost ? *lost : lostHere;
+  skipped = 0;
   File f = OpenRead(path);
   if (!f) return ZLV_SD_CARD_ERROR;
   uint32_t rev = 0;
@@ -200,8 +204,14 @@ ResultCode ReadTrendIndexFile(const std::string& path, std::vector<TrendIndexEnt
   while (entries->size() < kTrendIndexTableSize) {
     size_t got = std::fread(raw, 1, sizeof raw, f.get());
     if (got >= 2 && LoadLE<uint16_t>(raw) == kStoreIndexEnd) {
-      *ended = true;
-      return ZLV_NO_ERROR;
+      if (std::all_of(raw + 2, raw + got, [](uint8_t b) { return b == 0; })) {
+        *ended = skipped == 0;
+        return ZLV_NO_ERROR;
+      }
+      // No file's entry and no end mark: an entry lost (erased).
+      ++skipped;
+      if (got < sizeof raw) return ZLV_NO_ERROR;
+      continue;
     }
     if (got < sizeof raw) return ZLV_NO_ERROR;
     // An entry of zeros is never written (no file, no records, no time): the
@@ -217,7 +227,7 @@ ResultCode ReadTrendIndexFile(const std::string& path, std::vector<TrendIndexEnt
     e.endMs = t.milliseconds;
     entries->push_back(e);
   }
-  *ended = true;  // a full table ends the list
+  *ended = skipped == 0;  // a full table ends the list
   return ZLV_NO_ERROR;
 }
 

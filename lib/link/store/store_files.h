@@ -95,10 +95,16 @@ ResultCode ReadStoreIndexFile(const std::string& path, std::vector<uint32_t>* id
 
 // TRD.IDX: entries up to the end mark, the end of the file, a short entry, an
 // entry of zeros (never written: a zero-filled tail) or kTrendIndexTableSize
-// entries. *ended tells whether the end mark was read (a full table counts as
-// ended). 2 when unreadable or of revision 0 (zero-filled), 1 for another
-// unknown revision.
-ResultCode ReadTrendIndexFile(const std::string& path, std::vector<TrendIndexEntry>* entries, bool* ended);
+// entries. The end mark is a file number of 0xFFFF with its other fields 0
+// (or the file's end after its number); an entry of that number with other
+// fields (an erased one: erased flash reads 0xFF) names no file and is no end
+// mark: it is lost, counted in *lost (may be null), and the entries after it
+// are read. *ended tells whether the index is whole to its end mark: the end
+// mark was read and no entry before it was lost (a full table counts as
+// ended). 2 when unreadable or of revision 0 (zero-filled) or 0xFFFFFFFF
+// (erased), 1 for another unknown revision.
+ResultCode ReadTrendIndexFile(const std::string& path, std::vector<TrendIndexEntry>* entries, bool* ended,
+                              uint32_t* lost = nullptr);
 
 // The records of a store file of fixed-size records after a header of
 // headerBytes: `held` records fit its size (`cut`: it ends inside one more),

@@ -59,7 +59,10 @@ class Probe : public QObject {
     for (QWidget* w : QApplication::topLevelWidgets()) {
       auto* box = qobject_cast<QMessageBox*>(w);
       if (!box || !box->isVisible()) continue;
-      lines_ << "title " + box->windowTitle() << "text " + box->text();
+      // As the user reads it: without the invisible joiners that keep a
+      // name whole.
+      const QString text = QString(box->text()).remove(QChar(0x2060));
+      lines_ << "title " + box->windowTitle() << "text " + text;
       box->reject();
       Finish();
       return;
