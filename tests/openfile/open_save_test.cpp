@@ -100,7 +100,8 @@ Bytes FullFile(uint32_t statusBase = 0) {
   f.f64(1.0 / 144).u32(9);
   std::vector<kstest::Triple> eight(8);
   for (int c = 0; c < 8; ++c) {
-    const uint32_t status = statusBase ? statusBase + static_cast<uint32_t>(c) : 0;
+    // The absent channels 4..7 carry the word of the slot they share, 4.
+    const uint32_t status = statusBase ? statusBase + static_cast<uint32_t>(std::min(c, 4)) : 0;
     eight[c] = {c < 4, status, 228.0f + c, 232.0f + c, 230.0f + c};
   }
   f.u8(0).add(kstest::PerChannelTriple(46000.1, eight, true));
