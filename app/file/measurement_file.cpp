@@ -390,6 +390,9 @@ std::string Fill(std::string text, std::initializer_list<std::string> values) {
 }  // namespace
 
 std::string ReadFailureReason(const std::runtime_error& e, const ReadPlace& at) {
+  // The records could not be kept (the record database's disk is full or
+  // can not grow): the file is whole, and the store's error says why.
+  if (dynamic_cast<const DatabaseError*>(&e)) return e.what();
   io::ReadFailure kind = io::ReadFailure::Corrupt;
   if (const auto* r = dynamic_cast<const io::ReadError*>(&e)) kind = r->kind();
   if (const auto* r = dynamic_cast<const DataReadError*>(&e)) kind = r->kind();

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QUrl>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -53,6 +54,10 @@ class KestrumApplication : public QApplication {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file that would grow beyond the limit on file sizes (ulimit -f) fails
+  // its write with EFBIG, which the program says, instead of the signal
+  // ending the program with whatever it had not saved.
+  std::signal(SIGXFSZ, SIG_IGN);
   // What the user's environment is, before the program sets anything in it:
   // the programs it starts for the user get it.
   ks::shell::KeepUserEnvironment();

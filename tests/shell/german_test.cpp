@@ -49,7 +49,9 @@
 #include "app/download/port_failure.h"
 #include "app/export/export_params.h"
 #include "app/export/tdlgexport.h"
+#include "app/file/measurement_file.h"
 #include "app/file/read_failure_reason.h"
+#include "app/model/record_store_room.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/model/texts/translation.h"
 #include "app/model/work_folder.h"
@@ -629,6 +631,35 @@ void AddFileDamageMessages(std::vector<BuiltMessage>& out, const std::string& fo
     out.push_back({"file open, " + path, file::OpenFailureReason(path), {SystemWords(ENOENT)}});
 }
 
+// Why the records of a measurement did not fit, for each cause the room of
+// the record database's disk shows, and why its disk file could not be made;
+// a database error reaches the file's read failure as it is.
+void AddStoreRoomMessages(std::vector<BuiltMessage>& out) {
+  const std::string folder = "/tmp/big/Zelvo-1000", config = "/opt/kestrum/config.stxxl";
+  const uint64_t free = uint64_t{1536} << 10, roomy = uint64_t{50} << 30, limit = uint64_t{20} << 20;
+  const std::vector<std::string> data = {folder, config, FreeRoomText(free), FreeRoomText(roomy), FreeRoomText(limit)};
+  const struct {
+    const char* what;
+    StoreRoom room;
+  } rooms[] = {
+      {"the folder full", {folder, "", true, free, 0}},
+      {"the folder full under a size limit", {folder, "", true, free, limit}},
+      {"a limit on file sizes", {folder, "", true, roomy, limit}},
+      {"room left", {folder, "", true, roomy, 0}},
+      {"room not known", {folder, "", false, 0, 0}},
+      {"the disks of config.stxxl", {"", config, false, 0, 0}},
+  };
+  for (const auto& r : rooms) {
+    out.push_back({std::string("records do not fit, ") + r.what, RecordsDoNotFitText(r.room), data});
+    if (const std::string none = NoDiskFileText(r.room); !none.empty())
+      out.push_back({std::string("no disk file, ") + r.what, none, data});
+  }
+  const DatabaseError full(RecordsDoNotFitText(rooms[0].room));
+  file::ReadPlace at;
+  at.part = file::ReadPlace::Records;
+  out.push_back({"file read, records do not fit", file::ReadFailureReason(full, at), data});
+}
+
 // The notice of settings that could not be read whole or saved.
 void AddSettingsNotices(std::vector<BuiltMessage>& out) {
   const std::string path = "/home/anna/.config/Zelvo/Kestrum.ini", reason = SystemWords(EACCES);
@@ -803,6 +834,7 @@ TEST_F(German, RegressionAMessageNoTourMeetsCouldShowEnglish) {
     AddConnectionMessages(messages);
     AddDownloadDamageMessages(messages);
     AddFileDamageMessages(messages, folder);
+    AddStoreRoomMessages(messages);
     AddSettingsNotices(messages);
     AddFolderRefusals(messages, folder);
     AddHelpNotices(messages, tour.main(), tour.seam);

@@ -2,6 +2,8 @@
 // end by themselves, a batch run beside a running instance, the orderly end on
 // SIGTERM, and the numbers it shows under the user's locale.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -579,6 +581,75 @@ TEST_F(ProgramRun, RegressionWithoutADisplayTheProgramAbortedAndHelpOpenedAWindo
   }
   // Neither left anything in TMPDIR.
   EXPECT_TRUE(QDir(dir_.path()).entryList({"Zelvo-*"}, QDir::AllEntries).isEmpty());
+}
+
+// A whole demo.hxqo opened with a temporary folder that fills during the
+// open was refused with "Record 8963 of the 68568 the file holds is
+// damaged.": the record database's failure to grow its disk file was taken
+// for damage, and a user told so may throw a good measurement away. Under a
+// limit on file sizes (ulimit -f) the limit's signal ended the program
+// instead, and with the signal ignored the closing view crashed. The message
+// names the folder and why, in the user's language, in a batch run and in the
+// window's box, and the program ends in order.
+TEST_F(ProgramRun, RegressionAFullTemporaryFolderWasCalledADamagedRecord) {
+  const QString file = Path("demo.hxqo");
+  ASSERT_TRUE(QFile::copy(Demo(), file));
+  const QString folder = dir_.filePath(QStringLiteral("Zelvo-%1").arg(::geteuid()));
+  const QString limited =
+      QStringLiteral(
+          "The record database's disk file in %1 can not grow beyond 20 MB, the largest file this program "
+          "may write (ulimit -f): the measurement's records do not fit.")
+          .arg(folder);
+  struct Case {
+    const char* name;
+    const char* language;
+    bool batch;
+    QString said;  // on standard error, and in the window's box
+  } cases[] = {
+      {"batch run", "en", true, texts::Tx(texts::Label::CadenaCantReadFile).c_str() + (" " + file + ": ") + limited},
+      {"batch run in German", "de", true,
+       QStringLiteral("Die Datei der Datensatzdatenbank in %1 kann nicht über 20 MB hinaus wachsen").arg(folder)},
+      {"window", "en", false, limited},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    env_.insert("KESTRUM_TAVIK_LANG", c.language);
+    const QString notes = Path(QStringLiteral("notes-full-%1.txt").arg(&c - cases));
+    if (!c.batch) Probe("wait:" + c.said + "|note:told|key:Return|sleep:300|signal:TERM", notes);
+    QProcess run;
+    // The disk file may not grow beyond 20 MiB, a little above its first size.
+    run.setChildProcessModifier([] {
+      const rlimit limit{20u << 20, 20u << 20};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    Start(run, c.batch ? QStringList{file, "-batch"} : QStringList{file});
+    ASSERT_TRUE(Ends(run, kEndsWithinMs)) << Read(notes).toStdString();
+    const QString err = QString::fromLocal8Bit(run.readAllStandardError());
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << err.toStdString();
+    EXPECT_EQ(run.exitCode(), c.batch ? 1 : 0) << err.toStdString();
+    EXPECT_TRUE(err.contains(c.said)) << err.toStdString();
+    EXPECT_FALSE(err.contains("damaged") || err.contains("beschädigt")) << err.toStdString();
+    if (!c.batch) EXPECT_TRUE(Read(notes).contains("told")) << "the box: " << Read(notes).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Path("demo_test.hxqo")));
+  }
+  // A real folder that fills: a small file system of its own (mounted as root).
+  const QString small = Path("small");
+  ASSERT_TRUE(QDir().mkpath(small));
+  if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=2m") != 0)
+    GTEST_SKIP() << "no file system of 2 MB can be mounted here: " << std::strerror(errno);
+  env_.insert("TMPDIR", small);
+  env_.insert("KESTRUM_TAVIK_LANG", "en");
+  QProcess run;
+  Start(run, {file, "-batch"});
+  const bool ended = Ends(run, kEndsWithinMs);
+  const QString err = QString::fromLocal8Bit(run.readAllStandardError());
+  ::umount2(QFile::encodeName(small).constData(), MNT_DETACH);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << err.toStdString();
+  EXPECT_EQ(run.exitCode(), 1) << err.toStdString();
+  const QString full = QStringLiteral("The temporary folder %1/Zelvo-%2 is full (").arg(small).arg(::geteuid());
+  EXPECT_TRUE(err.contains(full)) << err.toStdString();
+  EXPECT_TRUE(err.contains("free): the measurement's records do not fit there.")) << err.toStdString();
 }
 
 }  // namespace
