@@ -660,6 +660,27 @@ void AddStoreRoomMessages(std::vector<BuiltMessage>& out) {
   out.push_back({"file read, records do not fit", file::ReadFailureReason(full, at), data});
 }
 
+// The question before a save that would shorten texts, with what a batch run
+// answers.
+void AddShorteningQuestion(std::vector<BuiltMessage>& out) {
+  Configuration c;
+  c.client = std::string(300, 'x');
+  c.notes = {std::string(256, 'y')};
+  c.measName = "Ma\xc3\x9f" + std::string(60, 'z') + "<";
+  c.curr = u"EUR";
+  const std::vector<file::ShortenedText> shortened = file::TextsShortenedOnSave(c);
+  ASSERT_FALSE(shortened.empty());
+  std::vector<std::string> data;
+  for (const file::ShortenedText& t : shortened) {
+    data.push_back(std::to_string(t.keptCharacters));
+    data.push_back(std::to_string(t.wholeCharacters));
+    data.push_back(t.keptShown.substr(t.keptShown.size() > 40 ? t.keptShown.size() - 30 : 0));
+  }
+  data.push_back("1");
+  const file::ShorteningQuestion q = file::AskedBeforeShortening(shortened);
+  out.push_back({"save shortens texts", q.caption + "\n" + q.text + "\n" + q.batchAnswer, data});
+}
+
 // The notice of settings that could not be read whole or saved.
 void AddSettingsNotices(std::vector<BuiltMessage>& out) {
   const std::string path = "/home/anna/.config/Zelvo/Kestrum.ini", reason = SystemWords(EACCES);
@@ -835,6 +856,7 @@ TEST_F(German, RegressionAMessageNoTourMeetsCouldShowEnglish) {
     AddDownloadDamageMessages(messages);
     AddFileDamageMessages(messages, folder);
     AddStoreRoomMessages(messages);
+    AddShorteningQuestion(messages);
     AddSettingsNotices(messages);
     AddFolderRefusals(messages, folder);
     AddHelpNotices(messages, tour.main(), tour.seam);

@@ -652,5 +652,51 @@ TEST_F(ProgramRun, RegressionAFullTemporaryFolderWasCalledADamagedRecord) {
   EXPECT_TRUE(err.contains("free): the measurement's records do not fit there.")) << err.toStdString();
 }
 
+// A batch run saved its copy of a file whose name the file could no longer
+// hold whole (30 '<' of the writer before texts were escaped, four bytes each
+// now) with the name cut and without a word, and ended 0. A batch run asks
+// nobody: it writes the question on standard error with its answer, No, as
+// it answers every question, saves no copy that loses a text, and ends 1.
+TEST_F(ProgramRun, RegressionABatchCopyShortenedANameWithoutAWord) {
+  const kstest::Bytes earlier = kstest::FileOfTheEarlierWriter(std::string(30, '<'));
+  {
+    QFile f(Path("earlier.hxqo"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char*>(earlier.d.data()), static_cast<qint64>(earlier.d.size()));
+  }
+  struct Case {
+    const char* language;
+    QStringList said;  // on standard error, in this order
+  } cases[] = {
+      {"en",
+       {"Texts too long for the file: The file can not hold these texts whole:\nMeasurement name: ",
+        " of 30 characters are kept, up to \u201C<", "Save the file with them shortened?",
+        "(a batch run answers No: no copy is saved)"}},
+      {"de",
+       {"Texte zu lang f\u00FCr die Datei: ", " von 30 Zeichen bleiben erhalten, bis \u201E<",
+        "(der Stapelbetrieb antwortet Nein: Es wird keine Kopie gespeichert)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    env_.insert("KESTRUM_TAVIK_LANG", c.language);
+    QProcess run;
+    Start(run, {Path("earlier.hxqo"), "-batch"});
+    ASSERT_TRUE(Ends(run, kEndsWithinMs));
+    const QString err = QString::fromUtf8(run.readAllStandardError());
+    const QString out = QString::fromUtf8(run.readAllStandardOutput());
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << err.toStdString();
+    EXPECT_EQ(run.exitCode(), 1) << err.toStdString();
+    qsizetype at = 0;
+    for (const QString& part : c.said) {
+      const qsizetype found = err.indexOf(part, at);
+      EXPECT_GE(found, at) << "not said: " << part.toStdString() << "\nin: " << err.toStdString();
+      if (found >= 0) at = found + part.size();
+    }
+    EXPECT_TRUE(out.contains("Sucess!! : Opening file")) << out.toStdString();
+    EXPECT_TRUE(out.contains("Failed!! : Saving file")) << out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Path("earlier_test.hxqo"))) << "a copy with the name cut";
+  }
+}
+
 }  // namespace
 }  // namespace ks::shell
