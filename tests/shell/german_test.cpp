@@ -57,6 +57,7 @@
 #include "app/model/work_folder.h"
 #include "app/platform/settings_store.h"
 #include "app/prefs/pref_form.h"
+#include "app/shell/command_line.h"
 #include "app/shell/settings_notice.h"
 #include "app/shell/shell_env.h"
 #include "app/shell/start_up.h"
@@ -660,6 +661,14 @@ void AddStoreRoomMessages(std::vector<BuiltMessage>& out) {
   out.push_back({"file read, records do not fit", file::ReadFailureReason(full, at), data});
 }
 
+// What a command line that is not sound is told.
+void AddCommandLineMessages(std::vector<BuiltMessage>& out) {
+  const shell::CommandLine dash = shell::ReadCommandLine({"kestrum", "-week.hxqo", "-batch"});
+  out.push_back({"command line, a file named as an option", shell::CommandLineProblems(dash), {"-week.hxqo"}});
+  const shell::CommandLine none = shell::ReadCommandLine({"kestrum", "-batch"});
+  out.push_back({"command line, a batch run without a file", shell::CommandLineProblems(none), {}});
+}
+
 // The question before a save that would shorten texts, with what a batch run
 // answers.
 void AddShorteningQuestion(std::vector<BuiltMessage>& out) {
@@ -857,6 +866,7 @@ TEST_F(German, RegressionAMessageNoTourMeetsCouldShowEnglish) {
     AddFileDamageMessages(messages, folder);
     AddStoreRoomMessages(messages);
     AddShorteningQuestion(messages);
+    AddCommandLineMessages(messages);
     AddSettingsNotices(messages);
     AddFolderRefusals(messages, folder);
     AddHelpNotices(messages, tour.main(), tour.seam);

@@ -698,5 +698,63 @@ TEST_F(ProgramRun, RegressionABatchCopyShortenedANameWithoutAWord) {
   }
 }
 
+// A file whose name begins with "-" could not be named: "kestrum -x.hxqo
+// -batch" and "kestrum -batch -- -x.hxqo" both said there was no display,
+// and advised the very command given. "--" ends the options, and an argument
+// before it that is no option is said for what it is; a batch run needs no
+// display whatever platform QT_QPA_PLATFORM names, and takes the offscreen
+// one where the platform named can not be reached.
+TEST_F(ProgramRun, RegressionAFileWhoseNameBeganWithADashCouldNotBeNamed) {
+  ASSERT_TRUE(QFile::copy(Demo(), Path("-x.hxqo")));
+  ASSERT_TRUE(QFile::copy(Demo(), Path("x.hxqo")));
+  env_.insert("KESTRUM_TAVIK_LANG", "en");
+  env_.remove("DISPLAY");
+  env_.remove("WAYLAND_DISPLAY");
+  struct Case {
+    const char* name;
+    QStringList args;
+    const char* platform;  // QT_QPA_PLATFORM; nullptr: unset
+    const char* display;   // DISPLAY; nullptr: unset
+    int exitCode;
+    const char* copy;  // the copy the run saves
+    const char* err;   // standard error, whole
+  } cases[] = {
+      {"options ended before the file", {"-batch", "--", "-x.hxqo"}, nullptr, nullptr, 0, "-x_test.hxqo", ""},
+      {"the program's own form after --", {"--", "-x.hxqo", "-batch"}, nullptr, nullptr, 0, "-x_test.hxqo", ""},
+      {"the file named as an option",
+       {"-x.hxqo", "-batch"},
+       nullptr,
+       nullptr,
+       1,
+       nullptr,
+       "kestrum: -x.hxqo is no option. A file whose name begins with \"-\" is named after \"--\": kestrum -- -x.hxqo, "
+       "or kestrum -batch -- -x.hxqo\n"},
+      {"xcb without a display", {"x.hxqo", "-batch"}, "xcb", nullptr, 0, "x_test.hxqo", ""},
+      {"xcb with a display that does not answer", {"x.hxqo", "-batch"}, "xcb", ":97531", 0, "x_test.hxqo", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* copy : {"-x_test.hxqo", "x_test.hxqo"}) QFile::remove(Path(copy));
+    if (c.platform)
+      env_.insert("QT_QPA_PLATFORM", c.platform);
+    else
+      env_.remove("QT_QPA_PLATFORM");
+    if (c.display)
+      env_.insert("DISPLAY", c.display);
+    else
+      env_.remove("DISPLAY");
+    QProcess run;
+    run.setWorkingDirectory(dir_.path());
+    Start(run, c.args);
+    ASSERT_TRUE(Ends(run, kEndsWithinMs));
+    const QString err = QString::fromLocal8Bit(run.readAllStandardError());
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << err.toStdString();
+    EXPECT_EQ(run.exitCode(), c.exitCode) << err.toStdString();
+    EXPECT_EQ(err.toStdString(), c.err);
+    for (const char* copy : {"-x_test.hxqo", "x_test.hxqo"})
+      EXPECT_EQ(QFileInfo::exists(Path(copy)), c.copy && std::strcmp(copy, c.copy) == 0) << copy;
+  }
+}
+
 }  // namespace
 }  // namespace ks::shell
