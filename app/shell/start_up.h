@@ -12,13 +12,14 @@
 
 namespace ks::shell {
 
-// A "-batch" run: argument 1 a file (not an option), argument 2 "-batch". It
-// opens its file, saves a copy and ends, on a display or not.
+// A "-batch" run (ReadCommandLine): it opens its file, saves a copy and ends,
+// on a display or not.
 bool IsBatchStart(const QStringList& args);
 
 // Before the application object exists: a batch run needs no display. It runs
-// offscreen unless QT_QPA_PLATFORM chooses a platform, the offscreen
-// platform's notes about window hints stay off standard error, and without
+// on the platform QT_QPA_PLATFORM names where that can be reached, offscreen
+// otherwise; the offscreen platform's notes about window hints and those of a
+// platform that could not be reached stay off standard error, and without
 // XDG_RUNTIME_DIR its runtime folder is the private folder.
 void PrepareBatchStart();
 

@@ -26,6 +26,7 @@
 #include "app/model/texts/translation.h"
 #include "app/model/ui_seam.h"
 #include "app/model/work_folder.h"
+#include "app/shell/command_line.h"
 #include "app/shell/forms.h"
 #include "app/shell/local_path.h"
 #include "app/shell/pref_host.h"
@@ -378,17 +379,24 @@ void TVP::OpenFileFromCommandLine(const QString& handedOver) {
     // event loop run into a second call.
     if (commandLineTaken_) return;
     commandLineTaken_ = true;
-    if (args_.size() < 2 || args_.at(1).isEmpty()) return;
-    if (args_.at(1) == QLatin1String("-wifi")) {
+    const CommandLine command = ReadCommandLine(args_);
+    if (command.wifi) {
       FileOpenWifiSDCard->setEnabled(true);
       ButtonWiFi->setEnabled(true);
       return;
     }
-    file = args_.at(1);
-    batch = args_.size() >= 3 && args_.at(2) == QLatin1String("-batch");
+    // An argument that is no option was said at the start and opens nothing;
+    // a batch run with nothing to open ends there, failed.
+    if (command.file.isEmpty() || !command.unknownOptions.isEmpty()) {
+      if (command.batch) {
+        batchExit_ = 1;
+        QTimer::singleShot(0, qApp, &QApplication::quit);
+      }
+      return;
+    }
+    file = command.file;
+    batch = command.batch;
   }
-  // An option the program does not know is passed over.
-  if (file.startsWith('-')) return;
   if (batch) BatchMode = true;
   if (const QString why = WhyNotAMeasurement(file); !why.isEmpty()) {
     if (!batch) {
