@@ -2,8 +2,8 @@
 // user opens them: what one page shows of a measurement the others show
 // alike. An event of the Event Profiles, RMS Event and Wave Event pages is in
 // the event list (the Spreadsheet, Dips and Swells) at its time and length, a
-// total is the sum of its parts, and the fundamental of a scale in percent
-// of the fundamental is 100.
+// total is the sum of its parts, the fundamental of a scale in percent of the
+// fundamental is 100, and no fundamental lies above its RMS value.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -686,6 +686,37 @@ TEST(DemoFiles, RegressionAFlippedStatusWordWasCopiedIntoTheAbsentChannelsBeside
   }
   std::remove(flipped.c_str());
   std::remove(copy.c_str());
+}
+
+// Harmonics in %RMS showed order 1 of N at 420 % of its RMS value: the
+// week's fundamental of N (6 A) lay above its RMS value (2.5 A to 7.6 A), and
+// those of NG and of every channel's largest and smallest values above theirs.
+// In every file, no fundamental of any channel and statistic lies above the
+// RMS value of its interval.
+TEST(DemoFiles, RegressionAFundamentalLayAboveItsRmsValue) {
+  KS_REQUIRE_DB_LIBRARY();
+  size_t compared = 0;
+  for (const char* name : kFiles) {
+    const Opened o = Open(name, {code::MedidaFund, code::RMSVoltPhN, code::RMSCurrent});
+    std::map<double, const Medida*> voltage, current;
+    for (const Base* b : o.Of(code::RMSVoltPhN)) voltage[b->timeStamp] = static_cast<const Medida*>(b);
+    for (const Base* b : o.Of(code::RMSCurrent)) current[b->timeStamp] = static_cast<const Medida*>(b);
+    for (const Base* b : o.Of(code::MedidaFund)) {
+      const auto& f = *static_cast<const Medida*>(b);
+      for (int c = 0; c < 8; ++c) {
+        const auto& rmsOf = c < 4 ? voltage : current;
+        const auto at = rmsOf.find(f.timeStamp);
+        if (at == rmsOf.end() || !MaskBit(c, f.mask) || !MaskBit(c, at->second->mask)) continue;
+        const Medida& r = *at->second;
+        const auto fs = static_cast<size_t>(MaskBitSlot(c, f.mask)), rs = static_cast<size_t>(MaskBitSlot(c, r.mask));
+        ++compared;
+        ASSERT_LE(f.maxValues[fs], r.maxValues[rs]) << name << " channel " << c << " largest, at " << f.timeStamp;
+        ASSERT_LE(f.avgValues[fs], r.avgValues[rs]) << name << " channel " << c << " average, at " << f.timeStamp;
+        ASSERT_LE(f.minValues[fs], r.minValues[rs]) << name << " channel " << c << " smallest, at " << f.timeStamp;
+      }
+    }
+  }
+  EXPECT_GT(compared, 0u);
 }
 
 }  // namespace
