@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
   // Each argument byte for byte (a name that is not UTF-8 too), without Qt's own options.
   QStringList args = ks::shell::CommandLineArguments(argc, argv);
   ks::shell::InstanceClaim claim = ks::shell::ClaimInstance(display, args, ks::shell::PrivateFolderPath());
-  if (claim.handedOver) return 0;
+  if (claim.handedOver) return claim.handOverTaken ? 0 : 1;
   if (!claim.instance && claim.privateFolder) ks::RemoveWorkFoldersOfEndedProcesses();
   ks::SetWorkFolderScope(claim.workFolderScope);
   ks::texts::SetUpTranslation(ks::DataPath("locale"));

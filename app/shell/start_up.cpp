@@ -5,6 +5,7 @@
 
 #include "app/model/texts/translation.h"
 #include "app/model/work_folder.h"
+#include "app/shell/launch_feedback.h"
 #include "app/shell/local_path.h"
 
 namespace ks::shell {
@@ -79,11 +80,13 @@ InstanceClaim ClaimInstance(const QString& displayKey, const QStringList& args, 
     claim.workFolderScope = displayKey.toStdString();
     return claim;
   }
-  // Another instance runs on this display: raise it and hand it an existing
-  // file, then end.
-  const QString path = args.size() >= 2 ? args.at(1) : QString();
-  const bool send = SingleInstance::AcceptableHandOverPath(path);
-  if (instance->HandOver(send ? AbsolutePath(path) : QString(), handOverTimeoutMs)) {
+  // Another instance runs on this display: raise it and hand it the file,
+  // then end. It decides whether the file opens, as a first start does.
+  const QString path =
+      args.size() >= 2 && !args.at(1).isEmpty() && !args.at(1).startsWith('-') ? args.at(1) : QString();
+  const QByteArray launch = LaunchId();
+  if (instance->HandOver(path.isEmpty() ? QString() : AbsolutePath(path), handOverTimeoutMs, &claim.handOverTaken,
+                         [&launch] { (void)launch; })) {
     claim.handedOver = true;
     return claim;
   }
