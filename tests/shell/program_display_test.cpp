@@ -44,12 +44,14 @@ std::map<QString, QString> StateOf(const QString& notes, const QString& name) {
   std::map<QString, QString> fields;
   for (const QString& line : notes.split('\n')) {
     if (!line.startsWith("state " + name + " ")) continue;
-    // "text=" runs to the end of the line; the rest are single words.
+    // A text ("text=", a view area's "front=") runs to the end of the line;
+    // the rest are single words.
     QString rest = line.mid(QStringLiteral("state ").size() + name.size() + 1);
-    const qsizetype text = rest.indexOf(QLatin1String("text="));
-    if (text >= 0) {
-      fields["text"] = rest.mid(text + 5);
-      rest = rest.left(text);
+    for (const QString& key : {QStringLiteral("text"), QStringLiteral("front")}) {
+      const qsizetype at = rest.indexOf(" " + key + "=");
+      if (at < 0) continue;
+      fields[key] = rest.mid(at + key.size() + 2);
+      rest = rest.left(at);
     }
     for (const QString& field : rest.split(' ', Qt::SkipEmptyParts)) {
       const qsizetype eq = field.indexOf('=');
@@ -498,6 +500,63 @@ TEST_F(ProgramOnADisplay, RegressionDuringADownloadCtrlQAndTheCloseBoxDidNothing
       EXPECT_TRUE(EndsBySignal(first));
     }
   }
+}
+
+// With monitor.hxqo in front, maximised, and demo.hxqo behind, a handed-over
+// file that could not be read (a cut copy) brought the demonstration view up,
+// restored, over the maximised view, and the toolbar's dates changed to it;
+// an open stopped with the loading notice's Cancel did the same. After a
+// failed or a stopped open the view the user was on is in front as it was,
+// maximised, with its own dates.
+TEST_F(ProgramOnADisplay, RegressionAFailedOrStoppedOpenBroughtAnotherViewToTheFront) {
+  ASSERT_TRUE(QFile::copy(Demo(), Path("demo.hxqo")));
+  ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/monitor.hxqo", Path("monitor.hxqo")));
+  ASSERT_TRUE(QFile::copy(Demo(), Path("again.hxqo")));
+  {
+    QFile whole(Demo()), cut(Path("cut.hxqo"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(whole.read(whole.size() / 2));
+  }
+  const QString seen = "state:MdiArea|state:DtpFromDate|state:DtpToDate|";
+  const QString notes = Path("notes-front.txt");
+  QProcess first;
+  StartFirst(first, {Path("demo.hxqo")},
+             "views:1|note:demo|views:2|" + seen + "note:monitor|wait:" + Path("cut.hxqo") + "|key:Return|views:2|" +
+                 seen + "note:cut|wait:" + QString::fromStdString(texts::Tx(texts::Label::CadenaReadingFile)) +
+                 "|press:BotonCancel|views:2|" + seen + "note:stopped",
+             notes);
+  ASSERT_TRUE(WaitFor(first, notes, "demo")) << Read(notes).toStdString();
+  struct Step {
+    const char* name;
+    QString file;
+    const char* note;  // the probe's note once the running program is done with it
+  } steps[] = {{"monitor.hxqo", Path("monitor.hxqo"), "monitor"},
+               {"a cut file", Path("cut.hxqo"), "cut"},
+               {"an open stopped", Path("again.hxqo"), "stopped"}};
+  std::map<QString, QString> front;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    QProcess second;
+    StartSecond(second, {s.file});
+    ASSERT_TRUE(second.waitForFinished(kEndsWithinMs)) << Read(notes).toStdString();
+    ASSERT_TRUE(WaitFor(first, notes, "\n" + QString(s.note) + " ")) << Read(notes).toStdString();
+    // Each note's state is the last one written before it.
+    const QString upTo = Read(notes).left(Read(notes).indexOf("\n" + QString(s.note) + " "));
+    const std::map<QString, QString> area = StateOf(upTo, "MdiArea");
+    const QString dates = StateOf(upTo, "DtpFromDate")["text"] + " - " + StateOf(upTo, "DtpToDate")["text"];
+    if (front.empty()) {
+      front = area;
+      front["dates"] = dates;
+      EXPECT_TRUE(front["front"].contains("monitor")) << upTo.toStdString();
+      EXPECT_EQ(front["maximised"], "1") << upTo.toStdString();
+      continue;
+    }
+    EXPECT_EQ(area.at("front"), front["front"]) << "another view came to the front";
+    EXPECT_EQ(area.at("maximised"), "1") << "the view in front is no longer maximised";
+    EXPECT_EQ(dates, front["dates"]) << "the toolbar shows another view's dates";
+  }
+  EXPECT_TRUE(EndsBySignal(first));
 }
 
 }  // namespace

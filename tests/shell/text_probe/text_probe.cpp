@@ -41,6 +41,8 @@
 //                    area's views and the one in front; or an action's state
 //   focus:TEXT       "focus TEXT", the active window and the widget with the
 //                    focus as a line of KESTRUM_PROBE_OUT
+//   views:N          until the view area holds N views and no load is on
+//                    (the loading notice is not shown)
 //   enabled:NAME     until the widget NAME is shown and enabled
 //   hidden:NAME      until no widget NAME is shown
 //   press:NAME       a press and a release of the left button at the middle
@@ -300,6 +302,11 @@ class Probe : public QObject {
                     focus ? focus->objectName() : QStringLiteral("(none)")));
       return true;
     }
+    if (verb == "views") {
+      auto* area = Named<QMdiArea>(QStringLiteral("MdiArea"));
+      auto* notice = Named<QWidget>(QStringLiteral("TFrmLoading"));
+      return area && area->subWindowList().size() == arg.toInt() && (!notice || !notice->isVisible());
+    }
     if (verb == "enabled") {
       auto* w = Named<QWidget>(arg);
       return w && w->isVisible() && w->isEnabled();
@@ -337,6 +344,9 @@ class Probe : public QObject {
   // What the widget (or, without one, the action) of that name shows, as
   // "key=value" fields.
   static QString State(const QString& name) {
+    // Places as the windows are laid out now, not as they were before a
+    // toolbar came or went.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QWidget* w = Named<QWidget>(name);
     if (!w) {
       for (QWidget* owner : QApplication::allWidgets())
