@@ -559,5 +559,51 @@ TEST_F(ProgramOnADisplay, RegressionAFailedOrStoppedOpenBroughtAnotherViewToTheF
   EXPECT_TRUE(EndsBySignal(first));
 }
 
+// After another view came to the front through the Windows menu the main
+// window still showed the state of the view before: with monitor.hxqo opened
+// over demo.hxqo, picking demo.hxqo left monitor.hxqo's dates (1-2 Mar) in the
+// time toolbar and its pages in View > Pages. Every toolbar and menu follows
+// the view in front, however it came there.
+TEST_F(ProgramOnADisplay, RegressionAViewBroughtToTheFrontShowedTheStateOfTheViewBefore) {
+  ASSERT_TRUE(QFile::copy(Demo(), Path("demo.hxqo")));
+  ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/monitor.hxqo", Path("monitor.hxqo")));
+  const QString seen =
+      "state:MdiArea|state:DtpFromDate|state:DtpFromTime|state:DtpToDate|state:DtpToTime|state:ViewPages|";
+  struct Case {
+    const char* how;
+    QString steps;  // demo.hxqo to the front, monitor.hxqo in front before
+  } cases[] = {
+      {"the Windows menu", "item:WindowMenuItem=demo.hxqo|"},
+      {"Toggle", "click:WindowsToggle|"},
+      {"closing the view in front", "click:FileClose|views:1|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    const QString notes = Path(QStringLiteral("notes-switch-%1.txt").arg(&c - cases));
+    QProcess first;
+    StartFirst(first, {Path("demo.hxqo")},
+               "views:1|" + seen + "note:demo|views:2|" + seen + "note:monitor|" + c.steps + seen + "note:switched",
+               notes);
+    ASSERT_TRUE(WaitFor(first, notes, "\ndemo ")) << Read(notes).toStdString();
+    QProcess second;
+    StartSecond(second, {Path("monitor.hxqo")});
+    ASSERT_TRUE(second.waitForFinished(kEndsWithinMs));
+    ASSERT_TRUE(WaitFor(first, notes, "\nswitched ")) << Read(notes).toStdString();
+    const QString all = Read(notes);
+    const QString alone = all.left(all.indexOf("\ndemo ")), over = all.left(all.indexOf("\nmonitor "));
+    const auto window = [](const QString& notes) {
+      QStringList shown;
+      for (const char* control : {"DtpFromDate", "DtpFromTime", "DtpToDate", "DtpToTime"})
+        shown << StateOf(notes, control)["text"];
+      return shown.join(' ').toStdString();
+    };
+    EXPECT_NE(window(over), window(alone)) << "the two views share their time window";
+    EXPECT_EQ(window(all), window(alone)) << "another view's time window";
+    EXPECT_EQ(StateOf(all, "ViewPages")["items"], StateOf(alone, "ViewPages")["items"]) << "another view's pages";
+    EXPECT_TRUE(StateOf(all, "MdiArea")["front"].contains("demo.hxqo")) << all.toStdString();
+    EXPECT_TRUE(EndsBySignal(first));
+  }
+}
+
 }  // namespace
 }  // namespace ks::shell
