@@ -581,5 +581,35 @@ TEST_F(ProgramRun, RegressionWithoutADisplayTheProgramAbortedAndHelpOpenedAWindo
   EXPECT_TRUE(QDir(dir_.path()).entryList({"Zelvo-*"}, QDir::AllEntries).isEmpty());
 }
 
+// A press on the loading notice's Cancel was not always taken: while the
+// pages were drawn (the open's last step) Cancel was not there, and a press
+// where it stood went nowhere; the open went on and its view opened. A press
+// on Cancel at any moment the notice shows stops the open: no view opens.
+TEST_F(ProgramRun, RegressionAPressOnTheLoadingNoticesCancelWasNotTaken) {
+  ASSERT_TRUE(QFile::copy(Demo(), Path("opened.hxqo")));
+  env_.insert("KESTRUM_TAVIK_LANG", "en");
+  struct Case {
+    const char* step;  // what the notice shows at the press
+    texts::Label text;
+  } cases[] = {
+      {"the file read", texts::Label::CadenaReadingFile},
+      {"the pages drawn", texts::Label::CadenaDrawingGraphs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    const QString notes = Path(QStringLiteral("notes-cancel-%1.txt").arg(&c - cases));
+    Probe("wait:" + QString::fromStdString(texts::Tx(c.text)) + "|press:BotonCancel|views:0|state:MdiArea|signal:TERM",
+          notes);
+    QProcess run;
+    Start(run, {Path("opened.hxqo")});
+    const bool ended = Ends(run, kEndsWithinMs);
+    EXPECT_TRUE(ended) << "the open went on: " << Read(notes).toStdString();
+    EXPECT_TRUE(Read(notes).contains("views=0")) << Read(notes).toStdString();
+    if (ended) {
+      EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ks::shell
