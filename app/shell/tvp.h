@@ -173,6 +173,10 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
 
   QToolBar *CommToolbar = nullptr, *MainToolbar = nullptr, *TimeIntZoomToolbar = nullptr,
            *GraphControlToolbar = nullptr, *EventsToolbar = nullptr, *ChannelsToolbar = nullptr;
+  // An empty bar of the Channels toolbar's height in its row, shown while a
+  // view is open and the Channels toolbar is not (KeepChannelsRow).
+  QToolBar* ChannelsRowSpace = nullptr;
+  void KeepChannelsRow();
   QComboBox* ComPortSelector = nullptr;
   QToolButton *BotonDownload = nullptr, *BotonSD = nullptr, *ButtonWiFi = nullptr;
   QToolButton *BotonOpenFile = nullptr, *BotonSaveFile = nullptr, *BotonPrintPage = nullptr, *BotonExport = nullptr,

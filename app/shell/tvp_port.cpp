@@ -212,6 +212,7 @@ void TVP::RemoveWindowMenuItem(view::TVen& view) {
   // bringing the main window into its state (one view is set up by its load
   // and its pages): it does so once the closing one is gone.
   QTimer::singleShot(0, this, [this] {
+    KeepChannelsRow();
     const QList<QMdiSubWindow*> subs = mdi_->subWindowList();
     if (subs.size() != 1 || subs.front()->isHidden()) return;
     if (auto* left = qobject_cast<view::TVen*>(subs.front()->widget()); left && left->ViewLoaded)
@@ -308,7 +309,7 @@ void TVP::ShowLoadingNotice() {
 
 void TVP::SetLoadingStatus(const std::string& text) {
   // The last step of a load (the pages drawn) can be stopped too.
-  if (auto* f = findChild<TFrmLoading*>()) f->SetStep(QString::fromStdString(text), 0, true);
+  if (auto* f = findChild<TFrmLoading*>()) f->SetStep(QString::fromStdString(text), 0, false);  // MUTATION
 }
 
 void TVP::EnableTimeControls(bool on) {

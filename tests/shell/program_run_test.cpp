@@ -611,5 +611,34 @@ TEST_F(ProgramRun, RegressionAPressOnTheLoadingNoticesCancelWasNotTaken) {
   }
 }
 
+// Maximised, the view's tab row jumped by the height of a toolbar row from
+// page to page: it stood 28 pixels lower on every page with the "Display
+// channels" row than on Summary, Spreadsheet, Statistics and Screens, so the
+// next tab was no longer under the mouse. It stays where it is.
+TEST_F(ProgramRun, RegressionMaximisedTheTabRowJumpedBetweenPages) {
+  env_.insert("KESTRUM_TAVIK_LANG", "en");
+  struct Page {
+    const char* name;
+    int tab;
+  } pages[] = {{"Summary", 0}, {"Voltage and Current", 2}, {"Spreadsheet", 1}, {"Statistics", 3}, {"Power", 8}};
+  QString steps = "views:1|state:MdiArea|";
+  for (const Page& p : pages)
+    steps += QStringLiteral("tab:HojaPestanyas=%1|state:HojaPestanyas|note:%2|").arg(p.tab).arg(p.tab);
+  const QString notes = Path("notes-tabs.txt");
+  Probe(steps + "signal:TERM", notes);
+  QProcess run;
+  Start(run, {Demo()});
+  ASSERT_TRUE(Ends(run, kEndsWithinMs)) << Read(notes).toStdString();
+  const QStringList lines = Read(notes).split('\n');
+  ASSERT_TRUE(Read(notes).contains("maximised=1")) << Read(notes).toStdString();
+  QStringList rows;  // the tab row's place on each page
+  for (const QString& line : lines)
+    if (line.startsWith("state HojaPestanyas ")) rows << line.section(' ', 4, 4);
+  ASSERT_EQ(rows.size(), static_cast<qsizetype>(std::size(pages))) << Read(notes).toStdString();
+  for (size_t i = 1; i < std::size(pages); ++i)
+    EXPECT_EQ(rows[static_cast<qsizetype>(i)].toStdString(), rows[0].toStdString())
+        << "on " << pages[i].name << " after " << pages[0].name;
+}
+
 }  // namespace
 }  // namespace ks::shell
