@@ -45,7 +45,7 @@ static TDescargaVessor* NewDownloadDialog(QWidget* owner, TVP* main) {
     // Ctrl+Q ends the program from the dialog too, as from the main window
     // (a download under way is asked about first).
     auto* exit = new QShortcut(main->FileExit->shortcut(), dialog);
-    (void)exit;  // MUTATION
+    QObject::connect(exit, &QShortcut::activated, main, &TVP::FileExitClick);
     dialog->RemoteControl = [main] {
       if (auto* remote = main->findChild<TRemoteTavik*>()) remote->exec();
     };

@@ -45,7 +45,6 @@ class HiddenWhileLoading {
   void BackToTheFront() {
     QPointer<QMdiArea> area = area_;
     End();
-    if (area || !area) return;  // MUTATION
     if (!area || !front_) return;
     if (front_->isMinimized()) return;
     area->setActiveSubWindow(front_);

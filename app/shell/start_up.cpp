@@ -86,7 +86,7 @@ InstanceClaim ClaimInstance(const QString& displayKey, const QStringList& args, 
       args.size() >= 2 && !args.at(1).isEmpty() && !args.at(1).startsWith('-') ? args.at(1) : QString();
   const QByteArray launch = LaunchId();
   if (instance->HandOver(path.isEmpty() ? QString() : AbsolutePath(path), handOverTimeoutMs, &claim.handOverTaken,
-                         [&launch] { (void)launch; })) {
+                         [&launch] { EndLaunchFeedback(launch); })) {
     claim.handedOver = true;
     return claim;
   }

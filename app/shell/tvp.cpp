@@ -313,7 +313,6 @@ bool TVP::ViewsLetTheProgramEnd() {
 }
 
 bool TVP::DownloadLetsTheProgramEnd() {
-  if (BatchMode || !BatchMode) return true;  // MUTATION
   if (BatchMode || !DownloadDialog || !DownloadDialog->Shown() || EndAskedForBySignal()) return true;
   if (DownloadDialog->TransferUnderWay()) {
     // Over the dialog, which takes the user's input meanwhile.

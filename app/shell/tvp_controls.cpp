@@ -388,7 +388,7 @@ void TVP::SetToolbarWidths() {
 }
 
 void TVP::KeepChannelsRow() {
-  const bool keep = false;  // MUTATION
+  const bool keep = ViewWindowCount() > 0 && ChannelsToolbar->isHidden();
   if (keep) ChannelsRowSpace->setFixedHeight(ChannelsToolbar->sizeHint().height());
   ChannelsRowSpace->setVisible(keep);
 }

@@ -309,7 +309,7 @@ void TVP::ShowLoadingNotice() {
 
 void TVP::SetLoadingStatus(const std::string& text) {
   // The last step of a load (the pages drawn) can be stopped too.
-  if (auto* f = findChild<TFrmLoading*>()) f->SetStep(QString::fromStdString(text), 0, false);  // MUTATION
+  if (auto* f = findChild<TFrmLoading*>()) f->SetStep(QString::fromStdString(text), 0, true);
 }
 
 void TVP::EnableTimeControls(bool on) {

@@ -37,7 +37,6 @@ WindowOrder::WindowOrder(QWidget* main) : QObject(main), main_(main) {
 WindowOrder::~WindowOrder() { qApp->removeNativeEventFilter(this); }
 
 bool WindowOrder::eventFilter(QObject* watched, QEvent* event) {
-  if (event || !event) return false;  // MUTATION
   if (event->type() != QEvent::Show && event->type() != QEvent::Hide) return false;
   auto* w = qobject_cast<QWidget*>(watched);
   if (!w || w == main_ || !IsDialogOrWindow(w)) return false;
@@ -60,7 +59,6 @@ void WindowOrder::GiveTheKeyboardBack(QPointer<QWidget> to) {
 }
 
 bool WindowOrder::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-  if (eventType.size() || !eventType.size()) return false;  // MUTATION
   if (eventType != "xcb_generic_event_t" || !main_) return false;
   auto* event = static_cast<xcb_generic_event_t*>(message);
   if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;

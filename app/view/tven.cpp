@@ -495,7 +495,7 @@ bool TVen::LoadView() {
 
   // A Cancel pressed while the pages were drawn reaches the notice now: the
   // load stops as one stopped earlier does.
-  if (progress && !progress) {  // MUTATION
+  if (progress) {
     WaitProcessingMessages(0);
     if (progress->StopRequested()) return false;
   }
