@@ -472,7 +472,7 @@ TEST_F(ProgramOnADisplay, RegressionDuringADownloadCtrlQAndTheCloseBoxDidNothing
                    "|click:BotonDownload|row:ListaMedidas=0|enabled:TDescargaVessor/BotonDownload|click:CBEvents|"
                    "click:CBAllScreens|click:TDescargaVessor/BotonDownload|state:VP|note:downloading|"
                    "wait:A download is under way|note:asked|" +
-                   (c.yes ? "key:Y" : "key:Escape|note:kept"),
+                   (c.yes ? "key:Y" : "key:Escape|note:kept|watch:TDescargaVessor/ProgressBar"),
                notes);
     ASSERT_TRUE(WaitFor(first, notes, "downloading")) << Read(notes).toStdString();
     // The transfer is on the line.
@@ -492,10 +492,13 @@ TEST_F(ProgramOnADisplay, RegressionDuringADownloadCtrlQAndTheCloseBoxDidNothing
       EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
     } else {
       ASSERT_TRUE(WaitFor(first, notes, "kept")) << Read(notes).toStdString();
-      // The download goes on: the instrument is asked for more.
+      // The download goes on: the instrument is asked for more, or the bar
+      // moves on (one file's answer alone takes minutes at the line's rate).
       const qsizetype calls = Read(log).count(" begun ");
-      EXPECT_TRUE(WaitUntil([&] { return Read(log).count(" begun ") > calls; }, 60000))
-          << "the download stopped: " << Read(log).toStdString();
+      EXPECT_TRUE(WaitUntil(
+          [&] { return Read(log).count(" begun ") > calls || Read(notes).count("TDescargaVessor/ProgressBar: ") > 1; },
+          60000))
+          << "the download stopped: " << Read(notes).toStdString() << Read(log).toStdString();
       EXPECT_EQ(first.state(), QProcess::Running);
       EXPECT_TRUE(EndsBySignal(first));
     }

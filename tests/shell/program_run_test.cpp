@@ -433,7 +433,9 @@ TEST_F(ProgramRun, RegressionExitEndedTheProgramWithoutAskingAboutUnsavedChanges
     ASSERT_TRUE(QFile::copy(Demo(), file));
     tavikSim::SimProcess sim;
     QString steps = c.steps;
-    if (c.download) steps.replace("PTY", QString::fromStdString(sim.Start({"--store", card})));
+    // The overview's answer comes late, so its text stays up for the probe
+    // to see (the simulator answers within a tick of the probe otherwise).
+    if (c.download) steps.replace("PTY", QString::fromStdString(sim.Start({"--store", card, "--slow", "QQ:1500"})));
     const QString notes = Path(QStringLiteral("notes-exit-%1.txt").arg(&c - cases));
     Probe(steps, notes);
     QProcess run;
