@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     if (command.batch) return 1;
   }
   ks::shell::InstanceClaim claim = ks::shell::ClaimInstance(display, args, ks::shell::PrivateFolderPath());
-  if (claim.handedOver) return 0;
+  if (claim.handedOver) return claim.handOverTaken ? 0 : 1;
   if (!claim.instance && claim.privateFolder) ks::RemoveWorkFoldersOfEndedProcesses();
   ks::SetWorkFolderScope(claim.workFolderScope);
   ks::shell::QtUiSeam uiSeam;

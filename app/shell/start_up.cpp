@@ -6,6 +6,7 @@
 #include "app/model/texts/translation.h"
 #include "app/model/work_folder.h"
 #include "app/shell/command_line.h"
+#include "app/shell/launch_feedback.h"
 #include "app/shell/local_path.h"
 
 namespace ks::shell {
@@ -96,11 +97,14 @@ InstanceClaim ClaimInstance(const QString& displayKey, const QStringList& args, 
     claim.workFolderScope = displayKey.toStdString();
     return claim;
   }
-  // Another instance runs on this display: raise it and hand it an existing
-  // file, then end.
-  const QString path = ReadCommandLine(args).file;
-  const bool send = SingleInstance::AcceptableHandOverPath(path);
-  if (instance->HandOver(send ? AbsolutePath(path) : QString(), handOverTimeoutMs)) {
+  // Another instance runs on this display: raise it and hand it the file,
+  // then end. It decides whether the file opens, as a first start does; an
+  // argument that is no option (said at the start) hands nothing over.
+  const CommandLine command = ReadCommandLine(args);
+  const QString path = command.unknownOptions.isEmpty() ? command.file : QString();
+  const QByteArray launch = LaunchId();
+  if (instance->HandOver(path.isEmpty() ? QString() : AbsolutePath(path), handOverTimeoutMs, &claim.handOverTaken,
+                         [&launch] { EndLaunchFeedback(launch); })) {
     claim.handedOver = true;
     return claim;
   }

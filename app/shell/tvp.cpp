@@ -35,6 +35,7 @@
 #include "app/shell/single_instance.h"
 #include "app/shell/start_up.h"
 #include "app/shell/tvp_panel.h"
+#include "app/shell/window_order.h"
 #include "app/view/tven.h"
 
 namespace ks::shell {
@@ -112,6 +113,9 @@ TVP::TVP(const QStringList& args, ShellServices services, QWidget* parent)
   });
   setAcceptDrops(true);
   BuildMenus();
+  // Dialogs in front, the keyboard back after a question, the close box
+  // behind a modal window: also where nothing manages the windows.
+  new WindowOrder(this);
 
   // Update check: primary address, then at most one fallback.
   connect(&update_, &UpdateCheck::Changed, this, [this]() {
@@ -289,10 +293,14 @@ void TVP::AcceptHandOvers(SingleInstance& instance) {
     raise();
     activateWindow();
   });
-  connect(&instance, &SingleInstance::FileHandedOver, this, &TVP::ReceiveHandOver);
+  // The file opens once the window is up, by the rule of a first start; the
+  // start that handed it over learns whether it opened.
+  instance.SetFileTaker([this](const QString& path, std::function<void(bool)> answer) {
+    QTimer::singleShot(0, this, [this, path, answer] { answer(ReceiveHandOver(path)); });
+  });
 }
 
-void TVP::ReceiveHandOver(const QString& path) { OpenFileFromCommandLine(path); }
+bool TVP::ReceiveHandOver(const QString& path) { return OpenFileFromCommandLine(path); }
 
 bool TVP::ViewsLetTheProgramEnd() {
   if (BatchMode || !services_.closeQuery) return true;
@@ -305,10 +313,26 @@ bool TVP::ViewsLetTheProgramEnd() {
   return true;
 }
 
+bool TVP::DownloadLetsTheProgramEnd() {
+  if (BatchMode || !DownloadDialog || !DownloadDialog->Shown() || EndAskedForBySignal()) return true;
+  if (DownloadDialog->TransferUnderWay()) {
+    // Over the dialog, which takes the user's input meanwhile.
+    QWidget* over = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
+    const QString text = QString::fromStdString(texts::Translate("A download is under way. Stop it and end Kestrum?"));
+    if (QMessageBox::question(over, windowTitle(), text, QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel) !=
+        QMessageBox::Yes)
+      return false;
+  }
+  DownloadDialog->CloseAsCancelDoes();
+  return true;
+}
+
 void TVP::closeEvent(QCloseEvent* e) {
   // Nothing the user made goes without a question; a Cancel keeps the
-  // program, its library and its work folder as they were.
-  if (!ViewsLetTheProgramEnd()) {
+  // program, its library and its work folder as they were. A download that
+  // runs is asked about first: Yes stops it as its Cancel does, then the
+  // views are asked.
+  if (!DownloadLetsTheProgramEnd() || !ViewsLetTheProgramEnd()) {
     e->ignore();
     return;
   }
@@ -371,19 +395,19 @@ void TVP::EndBatchRunThatCouldNotOpen(const QString& file) {
   QTimer::singleShot(0, qApp, &QApplication::quit);
 }
 
-void TVP::OpenFileFromCommandLine(const QString& handedOver) {
+bool TVP::OpenFileFromCommandLine(const QString& handedOver) {
   QString file = handedOver;
   bool batch = false;
   if (file.isEmpty()) {
     // The command line's file opens once, also when a view's load lets the
     // event loop run into a second call.
-    if (commandLineTaken_) return;
+    if (commandLineTaken_) return false;
     commandLineTaken_ = true;
     const CommandLine command = ReadCommandLine(args_);
     if (command.wifi) {
       FileOpenWifiSDCard->setEnabled(true);
       ButtonWiFi->setEnabled(true);
-      return;
+      return false;
     }
     // An argument that is no option was said at the start and opens nothing;
     // a batch run with nothing to open ends there, failed.
@@ -392,7 +416,7 @@ void TVP::OpenFileFromCommandLine(const QString& handedOver) {
         batchExit_ = 1;
         QTimer::singleShot(0, qApp, &QApplication::quit);
       }
-      return;
+      return false;
     }
     file = command.file;
     batch = command.batch;
@@ -401,11 +425,11 @@ void TVP::OpenFileFromCommandLine(const QString& handedOver) {
   if (const QString why = WhyNotAMeasurement(file); !why.isEmpty()) {
     if (!batch) {
       ShowMessageBox(why.toStdString(), std::string(), kMbIconError);
-      return;
+      return false;
     }
     std::fprintf(stderr, "%s\n", why.toStdString().c_str());
     EndBatchRunThatCouldNotOpen(file);
-    return;
+    return false;
   }
 
   bool renamed = false;
@@ -425,10 +449,10 @@ void TVP::OpenFileFromCommandLine(const QString& handedOver) {
   }
   if (!view) {
     if (batch) EndBatchRunThatCouldNotOpen(file);
-    return;
+    return false;
   }
   EnableDataCommands(true);
-  if (!batch) return;
+  if (!batch) return true;
 
   WriteBatchLine("Sucess!! : Opening file '", file, "' passed!");
   QString copy = ReplaceFinalExtension(file, "_test.hxqo");
@@ -444,6 +468,7 @@ void TVP::OpenFileFromCommandLine(const QString& handedOver) {
   // A question the run answered itself (its text is on stderr) fails it too.
   batchExit_ = saved && error.isEmpty() ? 0 : 1;
   QTimer::singleShot(0, qApp, &QApplication::quit);
+  return true;
 }
 
 void TVP::UpdateAvailableClick(bool confirmed) {

@@ -189,6 +189,10 @@ class TVen : public QWidget,
 
   // ---- main-window synchronisation
   void VentanaActivada();
+  // The main window's toolbars, boxes and menus in this view's state, as an
+  // activation brings them, whatever the number of views (the one left when
+  // the view in front closed).
+  void BringMainWindowInStep();
   // The channel boxes' handlers detached for a set-up and attached again;
   // nested pairs attach only at the outermost end.
   void DetachChannelBoxHandlers();

@@ -70,6 +70,11 @@ void TVen::VentanaActivada() {
     return;
   }
   if (port.ViewWindowCount() < 2) return;
+  BringMainWindowInStep();
+}
+
+void TVen::BringMainWindowInStep() {
+  MainWindowPort& port = CurrentMainWindowPort();
   SetDateRangeLimits();
   DetachChannelBoxHandlers();
   port.UpdateEventButtons(*this);

@@ -435,7 +435,9 @@ TEST_F(ProgramRun, RegressionExitEndedTheProgramWithoutAskingAboutUnsavedChanges
     ASSERT_TRUE(QFile::copy(Demo(), file));
     tavikSim::SimProcess sim;
     QString steps = c.steps;
-    if (c.download) steps.replace("PTY", QString::fromStdString(sim.Start({"--store", card})));
+    // The overview's answer comes late, so its text stays up for the probe
+    // to see (the simulator answers within a tick of the probe otherwise).
+    if (c.download) steps.replace("PTY", QString::fromStdString(sim.Start({"--store", card, "--slow", "QQ:1500"})));
     const QString notes = Path(QStringLiteral("notes-exit-%1.txt").arg(&c - cases));
     Probe(steps, notes);
     QProcess run;
@@ -754,6 +756,65 @@ TEST_F(ProgramRun, RegressionAFileWhoseNameBeganWithADashCouldNotBeNamed) {
     for (const char* copy : {"-x_test.hxqo", "x_test.hxqo"})
       EXPECT_EQ(QFileInfo::exists(Path(copy)), c.copy && std::strcmp(copy, c.copy) == 0) << copy;
   }
+}
+
+// A press on the loading notice's Cancel was not always taken: while the
+// pages were drawn (the open's last step) Cancel was not there, and a press
+// where it stood went nowhere; the open went on and its view opened. A press
+// on Cancel at any moment the notice shows stops the open: no view opens.
+TEST_F(ProgramRun, RegressionAPressOnTheLoadingNoticesCancelWasNotTaken) {
+  ASSERT_TRUE(QFile::copy(Demo(), Path("opened.hxqo")));
+  env_.insert("KESTRUM_TAVIK_LANG", "en");
+  struct Case {
+    const char* step;  // what the notice shows at the press
+    texts::Label text;
+  } cases[] = {
+      {"the file read", texts::Label::CadenaReadingFile},
+      {"the pages drawn", texts::Label::CadenaDrawingGraphs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    const QString notes = Path(QStringLiteral("notes-cancel-%1.txt").arg(&c - cases));
+    Probe("wait:" + QString::fromStdString(texts::Tx(c.text)) + "|press:BotonCancel|views:0|state:MdiArea|signal:TERM",
+          notes);
+    QProcess run;
+    Start(run, {Path("opened.hxqo")});
+    const bool ended = Ends(run, kEndsWithinMs);
+    EXPECT_TRUE(ended) << "the open went on: " << Read(notes).toStdString();
+    EXPECT_TRUE(Read(notes).contains("views=0")) << Read(notes).toStdString();
+    if (ended) {
+      EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    }
+  }
+}
+
+// Maximised, the view's tab row jumped by the height of a toolbar row from
+// page to page: it stood 28 pixels lower on every page with the "Display
+// channels" row than on Summary, Spreadsheet, Statistics and Screens, so the
+// next tab was no longer under the mouse. It stays where it is.
+TEST_F(ProgramRun, RegressionMaximisedTheTabRowJumpedBetweenPages) {
+  env_.insert("KESTRUM_TAVIK_LANG", "en");
+  struct Page {
+    const char* name;
+    int tab;
+  } pages[] = {{"Summary", 0}, {"Voltage and Current", 2}, {"Spreadsheet", 1}, {"Statistics", 3}, {"Power", 8}};
+  QString steps = "views:1|state:MdiArea|";
+  for (const Page& p : pages)
+    steps += QStringLiteral("tab:HojaPestanyas=%1|state:HojaPestanyas|note:%2|").arg(p.tab).arg(p.tab);
+  const QString notes = Path("notes-tabs.txt");
+  Probe(steps + "signal:TERM", notes);
+  QProcess run;
+  Start(run, {Demo()});
+  ASSERT_TRUE(Ends(run, kEndsWithinMs)) << Read(notes).toStdString();
+  const QStringList lines = Read(notes).split('\n');
+  ASSERT_TRUE(Read(notes).contains("maximised=1")) << Read(notes).toStdString();
+  QStringList rows;  // the tab row's place on each page
+  for (const QString& line : lines)
+    if (line.startsWith("state HojaPestanyas ")) rows << line.section(' ', 4, 4);
+  ASSERT_EQ(rows.size(), static_cast<qsizetype>(std::size(pages))) << Read(notes).toStdString();
+  for (size_t i = 1; i < std::size(pages); ++i)
+    EXPECT_EQ(rows[static_cast<qsizetype>(i)].toStdString(), rows[0].toStdString())
+        << "on " << pages[i].name << " after " << pages[0].name;
 }
 
 }  // namespace
