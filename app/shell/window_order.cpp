@@ -1,6 +1,7 @@
 #include "app/shell/window_order.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWindow>
 
@@ -23,6 +24,13 @@ bool IsDialogOrWindow(const QWidget* w) {
   }
 }
 
+// Platforms that show no window stack nothing, and say so on standard error
+// at each raise (a batch run's output is read by its caller).
+bool WindowsStack() {
+  const QString platform = QGuiApplication::platformName();
+  return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
 }  // namespace
 
 WindowOrder::WindowOrder(QWidget* main) : QObject(main), main_(main) {
@@ -41,7 +49,7 @@ bool WindowOrder::eventFilter(QObject* watched, QEvent* event) {
   auto* w = qobject_cast<QWidget*>(watched);
   if (!w || w == main_ || !IsDialogOrWindow(w)) return false;
   if (event->type() == QEvent::Show) {
-    w->raise();
+    if (WindowsStack()) w->raise();
   } else if (w->isModal()) {
     QWidget* below = w->parentWidget() ? w->parentWidget()->window() : nullptr;
     GiveTheKeyboardBack(below && below->isVisible() ? below : main_.data());
