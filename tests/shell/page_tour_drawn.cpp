@@ -166,6 +166,12 @@ std::vector<std::string> ChartLabelFaults(const TChart& chart, bool bottomShowsV
         if (!on)
           faults.push_back(where + " label \"" + l.Text + "\" at " + BoxText(l.Box) + " off its gridline at " +
                            Figure(at) + " (plot " + BoxText(plot) + ")");
+        // A time or value label along the chart keeps clear of the frame
+        // drawn down its sides.
+        const int edge = chart.Frame.Visible ? chart.Frame.Width + 1 : 0;
+        if (axis->Horizontal() && (l.Box.Left < edge || l.Box.Right > chart.Width() - edge))
+          faults.push_back(where + " label \"" + l.Text + "\" at " + BoxText(l.Box) + " under the frame of a chart " +
+                           std::to_string(chart.Width()) + "x" + std::to_string(chart.Height()));
       }
     }
     drawn.emplace_back(side, std::move(labels));

@@ -14,7 +14,8 @@ namespace ks::test {
 // or sample axis under a stack of charts) has at least two labels, distinct,
 // each reading the value of the gridline its box stands on as the axis'
 // pattern prints it (a number parsed back equals it, a date-time pattern
-// resolves it); no two labels of a chart overlap.
+// resolves it), a horizontal axis' labels clear of the frame down the chart's
+// sides; no two labels of a chart overlap.
 std::vector<std::string> AxisLabelFaults(view::TVen& view);
 // The same for one chart, as laid out now (its bottom axis counted when it
 // should show values), each fault led by name.

@@ -176,6 +176,21 @@ TEST(ViewPages, RmsEventLabelsOfAShortEventAreDistinct) {
   SavePicture(w.main(), "view_pages_rms_event");
 }
 
+// RMS Event No. 1 of demo.hxqo as it opens: the last label of its time axis,
+// "07:24:00 700", ended on the chart's right edge, its last digit under the
+// chart's frame. The event pages' labels keep clear of the frame (the tour
+// holds every page to it).
+TEST(ViewPages, RegressionTheLastTimeLabelRanUnderTheChartsFrame) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("demo.hxqo");
+  ASSERT_NE(v, nullptr);
+  for (int page : {kPageRMSEvent, kPageWaveEvent, kPageEventProfiles}) {
+    ASSERT_TRUE(PageVisible(*v, page)) << page;
+    TourWindow::ShowPage(*v, page);
+    EXPECT_EQ(Joined(AxisLabelFaults(*v)), "") << page;
+  }
+}
+
 // waveform.hxqo opened first showed every channel box unticked while every
 // trace was drawn: the page's steps set no boxes.
 TEST(ViewPages, WaveformAsTheStartFileTicksTheBoxesOfItsTraces) {

@@ -1346,8 +1346,10 @@ std::vector<AxisLabel> AxisLabels(const TChartAxis& axis) {
   const TextMeasure& tm = CurrentTextMeasure();
   const int h = tm.TextHeight(axis.LabelsFont);
   const auto m = axis.GetMapping();
-  // A start inside [0, room - size] where the room allows it.
-  auto inside = [](int start, int size, int room) { return std::max(0, std::min(start, room - size)); };
+  // A start inside [edge, room - edge - size] where the room allows it: clear
+  // of the chart's frame, drawn along its edges.
+  const int edge = chart.Frame.Visible ? chart.Frame.Width + 1 : 0;
+  auto inside = [edge](int start, int size, int room) { return std::max(edge, std::min(start, room - edge - size)); };
   if (axis.Horizontal()) {
     const int y = axis.OtherSide() ? r.Top : r.Bottom;
     const int top = axis.OtherSide() ? y - 2 - h : y + 2;
