@@ -21,7 +21,7 @@ using texts::Memo;
 
 // What a row adds to its axis title: its unit with the prefix of its
 // exponent, the active power box's caption so, or the name of a quantity
-// without a unit.
+// without a unit (a factor: named before the units, its unit the dash "-").
 enum class TitleText : uint8_t { PrefixUnit, PrefixActiveCaption, LabelText };
 // When the title text is added: whenever the mask holds the channel, or only
 // when series were drawn.
@@ -292,7 +292,7 @@ const Row kRows[] = {
      {code::DPotencia},
      false,
      false,
-     aRightAxis,
+     aLeftAxis,
      9,
      nullptr,
      Label::CadenaDP,
@@ -434,7 +434,7 @@ void FillPowerCharts(FillerView& view, const PowerHost& host, TChart* chart, int
   // 3. Titles.
   const Configuration& config = view.MeasurementConfig();
   const std::string channelName = ChannelName(page, config.NomFa, channel);
-  std::vector<std::string> leftUnits, rightUnits;
+  std::vector<std::string> leftUnits, rightUnits, leftNames, rightNames;
   bool leftUsed = false, rightUsed = false;
 
   // 4. Quantities.
@@ -483,7 +483,12 @@ void FillPowerCharts(FillerView& view, const PowerHost& host, TChart* chart, int
     }
     if (drawn || r.when == TitleWhen::MaskHolds) {
       const std::string text = TitleTextOf(page, r, exponent);
-      (r.axis == aLeftAxis ? leftUnits : rightUnits).push_back(text);
+      if (r.title == TitleText::LabelText) {
+        (r.axis == aLeftAxis ? leftNames : rightNames).push_back(text);
+        (r.axis == aLeftAxis ? leftUnits : rightUnits).push_back("-");
+      } else {
+        (r.axis == aLeftAxis ? leftUnits : rightUnits).push_back(text);
+      }
       (r.axis == aLeftAxis ? leftUsed : rightUsed) = true;
     }
     if (r.blackLabels) (r.axis == aLeftAxis ? left : right).LabelsFont.Color = clBlack;
@@ -520,8 +525,14 @@ void FillPowerCharts(FillerView& view, const PowerHost& host, TChart* chart, int
   }
 
   // 8. Axis titles and visibility.
-  if (leftUsed) left.Title.Caption = AxisTitle(channelName, leftUnits);
-  if (rightUsed) right.Title.Caption = AxisTitle(channelName, rightUnits);
+  // A unit names no factor: "L1N PF, Cos Phi (-)", not "L1N (PF, Cos Phi)".
+  auto named = [&channelName](const std::vector<std::string>& names) {
+    std::string joined = channelName;
+    for (size_t i = 0; i < names.size(); ++i) joined += (i ? ", " : " ") + names[i];
+    return joined;
+  };
+  if (leftUsed) left.Title.Caption = AxisTitle(named(leftNames), leftUnits);
+  if (rightUsed) right.Title.Caption = AxisTitle(named(rightNames), rightUnits);
   left.Visible = left.Grid.Visible = leftUsed;
   right.Visible = right.Grid.Visible = rightUsed;
   if (host.setMainItemEnabled) {

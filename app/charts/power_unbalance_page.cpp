@@ -19,15 +19,15 @@ struct UnbalanceKind {
 };
 constexpr UnbalanceKind kKinds[] = {
     {"CheckActUnb", code::ActLoadUnbalance, CountActLoadUnbalance, false, "W"},
-    {"CheckActUnbAngle", code::ActLoadUnbalancePhase, CountActLoadUnbalancePhase, true, "º"},
+    {"CheckActUnbAngle", code::ActLoadUnbalancePhase, CountActLoadUnbalancePhase, true, "\u00B0"},
     {"CheckReactUnb", code::ReactLoadUnbalance, CountReactLoadUnbalance, false, "var"},
-    {"CheckReactUnbAngle", code::ReactLoadUnbalancePhase, CountReactLoadUnbalancePhase, true, "º"},
+    {"CheckReactUnbAngle", code::ReactLoadUnbalancePhase, CountReactLoadUnbalancePhase, true, "\u00B0"},
     {"CheckIndUnb", code::InducLoadUnbalance, CountInducLoadUnbalance, false, "var"},
-    {"CheckIndUnbAngle", code::InducLoadUnbalancePhase, CountInducLoadUnbalancePhase, true, "º"},
+    {"CheckIndUnbAngle", code::InducLoadUnbalancePhase, CountInducLoadUnbalancePhase, true, "\u00B0"},
     {"CheckCapUnb", code::CapacLoadUnbalance, CountCapacLoadUnbalance, false, "var"},
-    {"CheckCapUnbAngle", code::CapacLoadUnbalancePhase, CountCapacLoadUnbalancePhase, true, "º"},
+    {"CheckCapUnbAngle", code::CapacLoadUnbalancePhase, CountCapacLoadUnbalancePhase, true, "\u00B0"},
     {"CheckTotalUnb", code::TotalLoadUnbalance, CountTotalLoadUnbalance, false, "VA"},
-    {"CheckTotalUnbAngle", code::TotalLoadUnbalancePhase, CountTotalLoadUnbalancePhase, true, "º"},
+    {"CheckTotalUnbAngle", code::TotalLoadUnbalancePhase, CountTotalLoadUnbalancePhase, true, "\u00B0"},
 };
 
 // Every kind is drawn in the active-power colours.

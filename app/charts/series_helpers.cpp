@@ -350,8 +350,8 @@ void AddUnbalanceVnSeries(const SeriesEnv& env, TChart& chart, const TColor* col
 }
 
 void AddUnbalanceVnMinLine(const SeriesEnv& env, TChart& chart, const TColor* colours,
-                           const std::vector<UnbalanceVn*>& records, const std::string& name) {
-  TFastLineSeries* s = NewStairs(chart, aRightAxis, TrendBreakStep(env.recordingInterval));
+                           const std::vector<UnbalanceVn*>& records, VerticalAxisChoice axis, const std::string& name) {
+  TFastLineSeries* s = NewStairs(chart, axis, TrendBreakStep(env.recordingInterval));
   s->Title = Titled(name, texts::Label::CadenaMin);
   s->SeriesColor = colours[2];
   for (const UnbalanceVn* r : records) s->AddXY(r->timeStamp, r->minValue, std::string(), s->SeriesColor);

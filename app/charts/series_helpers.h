@@ -164,7 +164,7 @@ void AddUnbalanceVnSeries(const SeriesEnv& env, TChart& chart, const TColor* col
 
 // Single stair series.
 void AddUnbalanceVnMinLine(const SeriesEnv& env, TChart& chart, const TColor* colours,
-                           const std::vector<UnbalanceVn*>& records, const std::string& name);
+                           const std::vector<UnbalanceVn*>& records, VerticalAxisChoice axis, const std::string& name);
 void AddPstSeries(const SeriesEnv& env, TChart& chart, TColor colour, const std::vector<Pst*>& records, int channel,
                   VerticalAxisChoice axis, const std::string& title);
 void AddEnergyMaxSeries(const SeriesEnv& env, TChart& chart, const TColor* colours, const std::vector<Medida*>& records,

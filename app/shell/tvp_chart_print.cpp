@@ -68,7 +68,7 @@ std::string LabelOf(view::ViewWindowPort& v, const char* name) {
 reports::PanelCharts ChartsOf(const GraficosPanel& panel) {
   reports::PanelCharts out;
   for (int k = 0; k < reports::PanelCharts::kCharts && k < kPanelCharts; ++k) {
-    out.shown[static_cast<size_t>(k)] = panel.shown[k];
+    out.shown[static_cast<size_t>(k)] = panel.LaidOut(k);
     out.charts[static_cast<size_t>(k)] = panel.charts[k];
   }
   return out;

@@ -217,11 +217,14 @@ std::string AxisTitleFault(const std::string& title) {
       const size_t comma = inside.find(',', from);
       const std::string unit = inside.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
       if (unit.empty() || unit.front() == ' ' || unit.back() == ' ') return "a unit with a blank beside it";
+      if (unit.find(' ') != std::string::npos) return "a blank inside the unit " + unit;
+      if (unit.find("\u00BA") != std::string::npos) return "the ordinal sign \u00BA in " + unit + " for \u00B0";
       if (!units.insert(unit).second) return "the unit " + unit + " twice";
       if (comma == std::string::npos) break;
       if (comma + 1 >= inside.size() || inside[comma + 1] != ' ') return "units not parted by \", \"";
       from = comma + 2;
     }
+    if (units.count("-") && units.size() > 1) return "the dash of no unit beside a unit";
     if (close + 1 < title.size() && title[close + 1] != ',') return "more after its units";
   }
   return {};

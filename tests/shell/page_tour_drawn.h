@@ -23,9 +23,11 @@ std::vector<std::string> ChartLabelFaults(const charts::TChart& chart, bool bott
 
 // A unit in an axis title has one form, on screen and in print: the name, one
 // blank, the units in parentheses joined by ", " with no blank inside the
-// parentheses, each unit once ("L1N (kW)", "Total (W, var)", "(Wh)"). What
-// is wrong with a title against it ("" when nothing): "L1N ( kW)",
-// "Frequency(Hz)", "( Wh )", "Total (W,VA)", "Total (W, VA, VA)".
+// parentheses nor in a unit, each unit once, an angle in degrees "°" ("L1N
+// (kW)", "Total (W, var)", "(Wh)", "L1N (°)"). What is wrong with a title
+// against it ("" when nothing): "L1N ( kW)", "Frequency(Hz)", "( Wh )",
+// "Total (W,VA)", "Total (W, VA, VA)", "Total (k W)", "L1N (º)" (the
+// ordinal sign), "Total (-, kVA)" (a ratio and a power on one axis).
 std::string AxisTitleFault(const std::string& title);
 // The vertical axes' titles of a chart by AxisTitleFault, each fault led by
 // name; those of the shown charts of the page in front.

@@ -4,11 +4,15 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QScrollBar>
 #include <QToolButton>
+#include <cstring>
+#include <map>
 #include <set>
 
 #include "app/charts/graficos_panel.h"
+#include "app/view/energy_loss_services.h"
 #include "app/view/main_window_port.h"
 #include "app/view/tven_form.h"
 #include "tests/shell/page_tour.h"
@@ -411,6 +415,185 @@ TEST(ViewPages, RegressionPowerAndEnergyAxisTitlesHadABlankInsideTheirUnits) {
     }
   }
   EXPECT_GT(titled, 0);
+}
+
+// The angle axes read "L1N (\u00BA)", "L1 - A (\u00BA)": the ordinal sign,
+// where the field writes the degree sign "\u00B0". Each page of a
+// demonstration file that draws an angle titles it in degrees; the title
+// check refuses the ordinal sign, and a blank inside a unit ("k W"), which it
+// passed.
+TEST(ViewPages, RegressionAnglesWereWrittenWithTheOrdinalSign) {
+  const struct {
+    const char* title;
+    bool fault;
+  } titles[] = {
+      {"L1N (kW)", false},        {"L1N (\u00B0)", false},  {"Total (W, var)", false},
+      {"Total (k W)", true},      {"L1N (\u00BA)", true},   {"Total (W, k var)", true},
+      {"L1 - A (\u00B0)", false}, {"Total (-, kVA)", true}, {"L1N Crest Factor (-), V mod (V)", false},
+  };
+  for (const auto& t : titles) EXPECT_EQ(!AxisTitleFault(t.title).empty(), t.fault) << t.title;
+
+  TourWindow w;
+  const struct {
+    int page;
+    const char* control;  // the angle's box or view
+  } angles[] = {{kPagePowerUnbalance, "CheckActUnbAngle"},
+                {kPageHarmonics, "ArmPhaseAngle"},
+                {kPagePowerHarmonics, "ArmWPhaseAngle"}};
+  std::map<std::string, int> seen;
+  for (const std::string& file : DemoFiles()) {
+    view::TVen* v = w.OpenDemo(file);
+    ASSERT_NE(v, nullptr) << file;
+    for (const auto& a : angles) {
+      if (!PageVisible(*v, a.page)) continue;
+      TourWindow::ShowPage(*v, a.page);
+      QWidget* control = v->Control(a.control);
+      if (!control || !control->isVisibleTo(v->Sheet(a.page)) || !control->isEnabled()) continue;
+      v->TickPageBox(a.control, true);
+      QApplication::processEvents();
+      const std::string what = file + " " + a.control;
+      EXPECT_EQ(Joined(AxisTitleFaults(*v)), "") << what;
+      for (const auto& [place, chart] : ShownCharts(*v))
+        for (const TChartAxis* axis : {&chart->LeftAxis(), &chart->RightAxis()})
+          if (axis->Visible && axis->Title.Caption.find("\u00B0)") != std::string::npos) ++seen[a.control];
+    }
+  }
+  for (const auto& a : angles) EXPECT_GT(seen[a.control], 0) << a.control << ": no angle axis in degrees drawn";
+}
+
+// demo.hxqo's Power Harmonics titled its axes "%H1 L1N (W)", a percent of
+// the fundamental and watts in one title; its fourth chart, "NG", was an
+// empty 0-1 frame (harmonic power is recorded by phase only), and the page
+// showed the voltage channel boxes "L1N(V)".."LNG(V)", which stayed over
+// Power Unbalance's one Total chart after it. The charts read a percent of
+// the phase's or the total's power, the total's chart shows while its THD
+// is ticked, and the boxes name the power's channels.
+TEST(ViewPages, RegressionPowerHarmonicsTitledAPercentInWattsOverAnEmptyNeutral) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("demo.hxqo");
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(PageVisible(*v, kPagePowerHarmonics));
+  TourWindow::ShowPage(*v, kPagePowerHarmonics);
+  GraficosPanel* panel = v->Panel(kPagePowerHarmonics);
+  ASSERT_TRUE(panel->exists[3]);  // the THD and K-factor of the total
+  const view::MainWindowPort& port = w.main();
+  struct Case {
+    const char* view;
+    bool thd;    // ticked
+    bool total;  // the total's chart shown
+    const char* title3;
+  } cases[] = {
+      {"ArmWTimeEvol", false, false, ""},
+      {"ArmWTimeEvol", true, true, "%H1 Total (%)"},
+      {"ArmWHistogram", true, true, "%H1 Total (%)"},
+      {"ArmWHistogram", false, false, ""},
+  };
+  for (const Case& c : cases) {
+    v->TickPageBox(c.view, true);
+    v->TickPageBox("ArmWTHD", c.thd);
+    QApplication::processEvents();
+    const std::string what = std::string(c.view) + (c.thd ? " with THD" : "");
+    EXPECT_EQ(Joined(ChartFaults(*v)), "") << what;
+    EXPECT_EQ(Joined(AxisTitleFaults(*v)), "") << what;
+    std::set<int> shown;
+    for (const auto& [place, chart] : ShownCharts(*v)) {
+      shown.insert(place);
+      const std::string& title = chart->LeftAxis().Title.Caption;
+      EXPECT_EQ(title.substr(title.size() - 3), "(%)") << what << " chart " << place << ": " << title;
+    }
+    EXPECT_EQ(shown, (c.total ? std::set<int>{0, 1, 2, 3} : std::set<int>{0, 1, 2})) << what;
+    if (c.total) {
+      EXPECT_EQ(panel->charts[3]->LeftAxis().Title.Caption, c.title3) << what;
+    }
+    EXPECT_EQ(port.Caption("Canal1"), "L1N(W)") << what;
+    EXPECT_EQ(port.Caption("Canal4"), "Total") << what;
+    EXPECT_EQ(port.Enabled("Canal4"), c.total) << what;
+  }
+  SavePicture(w.main(), "view_pages_power_harmonics");
+
+  TourWindow::ShowPage(*v, kPagePowerUnbalance);
+  EXPECT_FALSE(port.Visible("ChannelsToolbar"));
+  EXPECT_TRUE(port.Visible("GraphControlToolbar"));
+  EXPECT_EQ(Joined(PageFaults(w.main(), *v)), "");
+}
+
+// demo.hxqo's Motor Analyzer drew its "Max Derated Power" (38.5-41) on the
+// Total chart's right axis titled "Total (-)", as a factor beside the
+// derating factors, while the mechanical power (10-35) read kW on the left
+// and the motor's rating is 37 kW. The derated power is a power: on the left
+// axis with the mechanical power, in its kW, below the rating times the
+// service factor, and the right axis stays for the factors.
+TEST(ViewPages, RegressionTheMaxDeratedPowerWasDrawnAsAUnitlessFactor) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("demo.hxqo");
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(PageVisible(*v, kPageMotorAnalyzer));
+  TourWindow::ShowPage(*v, kPageMotorAnalyzer);
+  const MotorRatings& m = v->MeasurementConfig().motorRatings;
+  ASSERT_EQ(m.mechanicalPowerUnit, 0.0f);
+  const double ceiling = m.ratedPowerKW * m.ratedServiceFactor / 1000.0;  // kW (the rating is kept in W)
+  ASSERT_GT(ceiling, 1.0);
+  struct Case {
+    bool totalDerating;  // ticked beside the power
+    const char* right;   // the Total chart's right axis, "" unused
+  } cases[] = {{false, ""}, {true, "Total (-)"}};
+  for (const Case& c : cases) {
+    v->TickPageBox("RB_Power", true);
+    v->TickPageBox("CHB_Overload", true);
+    v->TickPageBox("CHB_NemaTDF", c.totalDerating);
+    QApplication::processEvents();
+    const std::string what = c.totalDerating ? "with Total Derating" : "power alone";
+    TChart* total = v->Panel(kPageMotorAnalyzer)->charts[3];
+    ASSERT_NE(total, nullptr);
+    const ChartSeries* derated = nullptr;
+    for (int i = 0; i < total->SeriesCount(); ++i)
+      if (total->Series(i)->Title.find("Max Derated Power") == 0) derated = total->Series(i);
+    ASSERT_NE(derated, nullptr) << what;
+    ASSERT_GT(derated->Count(), 0) << what;
+    EXPECT_EQ(derated->VertAxis, aLeftAxis) << what;
+    EXPECT_EQ(total->LeftAxis().Title.Caption, "Total (kW)") << what;
+    EXPECT_GT(derated->MinYValue(), 0.5 * ceiling) << what;
+    EXPECT_LE(derated->MaxYValue(), ceiling * 1.0001) << what;
+    EXPECT_EQ(total->RightAxis().Visible ? total->RightAxis().Title.Caption : std::string(), c.right) << what;
+    EXPECT_EQ(Joined(AxisTitleFaults(*v)), "") << what;
+    EXPECT_EQ(Joined(ChartFaults(*v)), "") << what;
+  }
+  v->TickPageBox("CHB_NemaTDF", false);
+  QApplication::processEvents();
+  SavePicture(w.main(), "view_pages_motor_derated");
+}
+
+// demo.hxqo's Energy Losses titled its axis "Total (kW)" over the six loss
+// components it draws: the phase's name read as that of one of them, "Loss
+// Load Total". The axis names the quantity chosen, of which they are parts.
+TEST(ViewPages, RegressionTheLossComponentsWereTitledTotal) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("demo.hxqo");
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(PageVisible(*v, kPageEnergyLosses));
+  TourWindow::ShowPage(*v, kPageEnergyLosses);
+  auto* families = v->ControlAs<QComboBox>("CBEnergyLosses");
+  ASSERT_NE(families, nullptr);
+  ASSERT_GE(families->findText("Power Loss"), 0);
+  // Each family the file holds, the power loss last as it opens.
+  std::vector<int> order;
+  for (int i = 0; i < families->count(); ++i)
+    if (families->itemText(i) != "Power Loss") order.push_back(i);
+  order.push_back(families->findText("Power Loss"));
+  for (int i : order) {
+    const std::string choice = families->itemText(i).toStdString();
+    families->setCurrentIndex(i);
+    view::CBEnergyLossesSelect(*v);
+    QApplication::processEvents();
+    TChart* chart = v->Panel(kPageEnergyLosses)->charts[3];
+    ASSERT_NE(chart, nullptr);
+    ASSERT_GT(chart->SeriesCount(), 1) << choice;
+    const std::string title = chart->LeftAxis().Title.Caption;
+    EXPECT_EQ(title.rfind(choice + " (", 0), 0u) << title;
+    EXPECT_EQ(Joined(AxisTitleFaults(*v)), "") << choice;
+  }
+  EXPECT_EQ(v->Panel(kPageEnergyLosses)->charts[3]->LeftAxis().Title.Caption, "Power Loss (kW)");
+  SavePicture(w.main(), "view_pages_energy_losses");
 }
 
 // Gridlines labelled with what their pattern does not print: monitor.hxqo's
