@@ -170,9 +170,11 @@ void FillMotorAnalyzerCharts(FillerView& view, const PowerHost& host, TChart* ch
   CacheManager* cache = view.CurrentCache();
   GraficosPanel* panel = view.PanelOfPage(kPageMotorAnalyzer);
 
+  int drawnQuantities = 0;
   auto addTitle = [&](VerticalAxisChoice axis, const std::string& unit) {
     (axis == aLeftAxis ? leftUnits : rightUnits).push_back(unit);
     (axis == aLeftAxis ? leftUsed : rightUsed) = true;
+    ++drawnQuantities;
   };
 
   // 4. Rows 1 to 9.
@@ -226,6 +228,11 @@ void FillMotorAnalyzerCharts(FillerView& view, const PowerHost& host, TChart* ch
     FreeUnbalanceVnCopies(std::move(copies));
   }
 
+  // The mechanical power beside its derated maximum, the factors beside
+  // each other: told apart and named.
+  ShowOverlaidQuantities(*chart, drawnQuantities);
+  const int traces = chart->SeriesCount();
+
   // 6. Time axis and scaling.
   SetTimeAxisWindow(page.series, *chart, start, end);
   AutoScaleAxes(page.panelView, chart, kPageMotorAnalyzer, channel);
@@ -236,6 +243,7 @@ void FillMotorAnalyzerCharts(FillerView& view, const PowerHost& host, TChart* ch
     for (Interrupcion* r : cache->GetInterrupcion(code::SinMedidas)) interruptions.push_back(r);
     interruptions = SelectInterrupcionByPhase(std::move(interruptions), static_cast<uint8_t>(channel));
     AddInterruptionMarks(page.series, *chart, interruptions, leftUsed && rightUsed ? 0 : leftUsed ? 2 : 1);
+    LeaveMarksOutOfLegend(*chart, traces);
     if (!rightUsed) right.LabelStyle = talNone;
     if (!leftUsed) left.LabelStyle = talNone;
   }

@@ -440,6 +440,7 @@ void FillPowerCharts(FillerView& view, const PowerHost& host, TChart* chart, int
   // 4. Quantities.
   CacheManager* cache = view.CurrentCache();
   GraficosPanel* panel = view.PanelOfPage(kPagePower);
+  int drawnQuantities = 0;
   for (const Row& r : kRows) {
     if (!view.PageBoxChecked(r.box) || (r.totalOnly && channel != 3)) continue;
     const uint8_t code = FirstPresent(view, r.codes);
@@ -481,6 +482,7 @@ void FillPowerCharts(FillerView& view, const PowerHost& host, TChart* chart, int
         }
       }
     }
+    drawnQuantities += drawn ? 1 : 0;
     if (drawn || r.when == TitleWhen::MaskHolds) {
       const std::string text = TitleTextOf(page, r, exponent);
       if (r.title == TitleText::LabelText) {
@@ -493,6 +495,11 @@ void FillPowerCharts(FillerView& view, const PowerHost& host, TChart* chart, int
     }
     if (r.blackLabels) (r.axis == aLeftAxis ? left : right).LabelsFont.Color = clBlack;
   }
+
+  // Each quantity is drawn in the red, black and green of its own colours
+  // or of another's: told apart and named.
+  ShowOverlaidQuantities(*chart, drawnQuantities);
+  const int traces = chart->SeriesCount();
 
   // 5. Dips and swells of phase 0 on every chart.
   if (cache) {
@@ -520,6 +527,7 @@ void FillPowerCharts(FillerView& view, const PowerHost& host, TChart* chart, int
     interruptions = SelectInterrupcionByPhase(std::move(interruptions), static_cast<uint8_t>(channel));
     const int mode = leftUsed && rightUsed ? 0 : leftUsed ? 2 : 1;
     AddInterruptionMarks(page.series, *chart, interruptions, mode);
+    LeaveMarksOutOfLegend(*chart, traces);
     if (!rightUsed) right.LabelStyle = talNone;
     if (!leftUsed) left.LabelStyle = talNone;
   }

@@ -247,6 +247,16 @@ void KeepSeriesColoursApart(TChart& chart, int first) {
   }
 }
 
+void ShowOverlaidQuantities(TChart& chart, int quantities) {
+  if (quantities < 2) return;
+  KeepSeriesColoursApart(chart);
+  ShowSeriesLegend(chart);
+}
+
+void LeaveMarksOutOfLegend(TChart& chart, int first) {
+  for (int i = std::max(first, 0); i < chart.SeriesCount(); ++i) chart.Series(i)->ShowInLegend = false;
+}
+
 void ClearTwoAxisChart(TChart& chart, bool showLegend, bool legendVisible) {
   chart.FreeAllSeries();
   SetUpFillerLegend(chart, showLegend, legendVisible);

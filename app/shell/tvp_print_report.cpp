@@ -181,10 +181,6 @@ void ViewReportHost::UpdateStatistics() {
   if (services.updateStatistics) services.updateStatistics(view_);
 }
 
-void ViewReportHost::SetDipsSwellsLegend(bool visible) {
-  if (TChart* chart = view_.FixedChart("GrDipsSwells")) chart->Legend.Visible = visible;
-}
-
 void ViewReportHost::CopyScreenScales(int page, int k) {
   const GraficosPanel* p = view_.Panel(page);
   const TChart* screen = p && k >= 0 && k < kPanelCharts ? p->charts[k] : nullptr;

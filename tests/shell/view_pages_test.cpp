@@ -596,6 +596,97 @@ TEST(ViewPages, RegressionTheLossComponentsWereTitledTotal) {
   SavePicture(w.main(), "view_pages_energy_losses");
 }
 
+// With View > Legend unticked, as the program starts, a chart that overlays
+// quantities told the user nothing of which line was which: Frequency /
+// Unbalance's frequency and unbalance on two axes, its current and voltage
+// components in the same red, black and green; Power Unbalance with its
+// angle ticked, six traces in three colours; the Motor Analyzer's mechanical
+// power beside its derated maximum, both red; the Power page's power beside
+// its Cos Phi in the same colours; Waveform and Wave Event,
+// voltages and currents phase by phase; Dips and Swells' two tolerance
+// curves. Print drew their legends. Each now shows its legend on screen,
+// naming each trace, and the traces of a chart differ in colour or, a wave
+// chart's current beside its phase's voltage, in the width of their lines
+// (which the legend's symbols show). The charts stacked over one with a
+// legend keep its room: their plots still end at one x.
+TEST(ViewPages, RegressionChartsThatOverlayQuantitiesShowedNoLegend) {
+  TourWindow w;
+  const struct {
+    const char* file;
+    int page;
+    const char* tick;   // a box ticked first, or nullptr
+    const char* fixed;  // the page's fixed chart, or nullptr for its panel's
+    int slot;           // the panel's chart
+  } cases[] = {
+      {"demo.hxqo", kPageFreqUnbal, nullptr, nullptr, 0},
+      {"demo.hxqo", kPageFreqUnbal, nullptr, nullptr, 1},
+      {"demo.hxqo", kPagePowerUnbalance, "CheckActUnbAngle", nullptr, 3},
+      {"demo.hxqo", kPageMotorAnalyzer, "CHB_Overload", nullptr, 3},
+      {"demo.hxqo", kPagePower, "CheckCosPhi", nullptr, 0},
+      {"demo.hxqo", kPageWaveEvent, nullptr, nullptr, 0},
+      {"waveform.hxqo", kPageWaveform, nullptr, nullptr, 0},
+      {"demo.hxqo", kPageDipsSwells, nullptr, "GrDipsSwells", 0},
+  };
+  std::map<std::string, view::TVen*> open;
+  for (const auto& c : cases) {
+    if (!open[c.file]) open[c.file] = w.OpenDemo(c.file);
+    view::TVen* v = open[c.file];
+    ASSERT_NE(v, nullptr) << c.file;
+    ASSERT_FALSE(w.main().ViewLegend->isChecked());
+    ASSERT_TRUE(PageVisible(*v, c.page)) << c.file << " " << c.page;
+    w.Activate(*v);
+    TourWindow::ShowPage(*v, c.page);
+    if (c.tick) v->TickPageBox(c.tick, true);
+    QApplication::processEvents();
+    const std::string what = std::string(c.file) + " page " + std::to_string(c.page) + " chart " +
+                             (c.fixed ? std::string(c.fixed) : std::to_string(c.slot));
+    TChart* chart = c.fixed ? v->FixedChart(c.fixed) : v->Panel(c.page)->charts[c.slot];
+    ASSERT_NE(chart, nullptr) << what;
+    EXPECT_TRUE(chart->Legend.Visible) << what;
+    const std::vector<ChartLegend::Item> items = chart->Legend.Items(*chart);
+    EXPECT_GE(items.size(), 2u) << what;
+    std::set<std::pair<TColor, int>> looks;  // colour and line width
+    for (const ChartLegend::Item& item : items) {
+      EXPECT_FALSE(item.Text.empty()) << what;
+      const int width = chart->Series(item.SeriesIndex)->Pen.Width;
+      EXPECT_TRUE(looks.insert({item.Color, width}).second) << what << ": " << item.Text << " looks as another";
+    }
+    EXPECT_EQ(Joined(PlotEdgeFaults(*v)), "") << what;
+    SavePicture(w.main(), "view_pages_legend_" + std::to_string(c.page));
+  }
+}
+
+// The Max/Min values read "Max 232.117": a number without its unit. Each
+// label names the unit of its axis ("Max 232.117 V").
+TEST(ViewPages, RegressionAValuesLabelNamedNoUnit) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("demo.hxqo");
+  ASSERT_NE(v, nullptr);
+  const struct {
+    int page;
+    const char* unit;  // the labels' end
+  } cases[] = {{kPageVoltsAmps, " V"}, {kPageFreqUnbal, " Hz"}};
+  for (const auto& c : cases) {
+    TourWindow::ShowPage(*v, c.page);
+    if (!w.main().ViewMaxMinValues->isChecked()) w.main().ViewMaxMinValues->trigger();
+    QApplication::processEvents();
+    int labels = 0;
+    for (const auto& [place, chart] : ShownCharts(*v))
+      for (int i = 0; i < chart->SeriesCount(); ++i) {
+        const ChartSeries& s = *chart->Series(i);
+        if (s.Title != "Superior" && s.Title != "Inferior") continue;
+        if (s.Count() == 0) continue;
+        const std::string label = s.Label(0);
+        const std::string axis = s.GetVertAxis() ? s.GetVertAxis()->Title.Caption : std::string();
+        if (axis.find(std::string("(") + (c.unit + 1) + ")") == std::string::npos) continue;
+        ++labels;
+        EXPECT_EQ(label.substr(label.size() - std::strlen(c.unit)), c.unit) << label << " on " << axis;
+      }
+    EXPECT_GT(labels, 0) << c.page;
+    SavePicture(w.main(), "view_pages_max_min_" + std::to_string(c.page));
+  }
+}
+
 // Gridlines labelled with what their pattern does not print: monitor.hxqo's
 // harmonics at a step of 0.0016 read 0.055, 0.053, 0.052 ...; the Motor
 // Analyzer's right axis 0.019, 0.022 at 0.0185, 0.0215; the inrush axes

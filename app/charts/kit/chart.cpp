@@ -1334,8 +1334,10 @@ PlotRoom Widest(const PlotRoom& a, const PlotRoom& b) {
 int LegendWidth(const TChart& chart) { return std::max(OwnLegendWidth(chart), GroupLegendWidth(chart)); }
 
 bool LegendTakesRoom(const TChart& chart) {
-  if (!chart.Legend.Visible) return false;
-  return !chart.Legend.Items(chart).empty() || GroupLegendWidth(chart) > 0;
+  // A chart of a stack keeps the room of the legend another of the stack
+  // shows, its own shown or not: their plots end at one x.
+  if (GroupLegendWidth(chart) > 0) return true;
+  return chart.Legend.Visible && !chart.Legend.Items(chart).empty();
 }
 
 std::vector<AxisLabel> AxisLabels(const TChartAxis& axis) {
