@@ -287,6 +287,9 @@ class TVen : public QWidget,
   void QuitarCursoresPowerHarmonics();
   void ClickCheckboxesHarmonics();
   void ClickCheckboxesPowerHarmonics();
+  // The Power Harmonics page's channel boxes enabled for the charts with
+  // something to draw (nothing ticked may be recorded for the total).
+  void EnablePowerHarmonicsChannelBoxes();
   void SetupHarmonicsChannelBoxes(const bool exists[8], const bool shown[8]);
   void CBParametersClick();
   // ---- energy aggregation boxes and Refresh buttons

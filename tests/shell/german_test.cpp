@@ -236,11 +236,11 @@ QString NotFromCatalogue(const QString& shown, const QStringList& german) {
   }
   static const QRegularExpression data(QStringLiteral(
       "^([-+]?[0-9][0-9.,:]*(V|A|W|VA|var|VAr|Hz|kHz|kW|kWh|Wh|ms|s|min|h|d|MB|GB|px|%)?|H[0-9]+|"
-      "V|A|W|VA|kVA|var|VAr|kvar|Hz|kHz|kW|kWh|Wh|kVAh|kvarh|varh|ms|s|min|h|d|MB|GB|px|us|\u00B5s|\u00BA|"
+      "V|A|W|VA|kVA|var|VAr|kvar|Hz|kHz|kW|kWh|Wh|kVAh|kvarh|varh|ms|s|min|h|d|MB|GB|px|us|\u00B5s|\u00B0|"
       "L[1-3]{1,2}N?|L?N?G|[ABC]{1,2}N?|N|ITIC|CBEMA)$"));
   QStringList left;
   for (const QString& token :
-       text.split(QRegularExpression(QStringLiteral("[^\\w.,:\u00B5\u00BA%]+")), Qt::SkipEmptyParts)) {
+       text.split(QRegularExpression(QStringLiteral("[^\\w.,:\u00B5\u00B0%]+")), Qt::SkipEmptyParts)) {
     bool letters = false;
     for (QChar c : token) letters = letters || c.isLetter();
     if (letters && !data.match(token).hasMatch()) left << token;
