@@ -299,19 +299,19 @@ GERMAN = {
     "Positive, %": "Positiv, %", "Time outside, %": "Zeit außerhalb, %",
     "Uncertainty (instrument / standard)": "Messunsicherheit (Gerät / Norm)",
     "Total harmonic distortion": "Gesamtoberschwingungsgehalt (THD)",
-    "95 %: largest, %": "95 %: größter, %", "95 %: time over, %": "95 %: Zeit darüber, %",
+    "95 %: value, %": "95 %: Wert, %", "95 %: time over, %": "95 %: Zeit darüber, %",
     "100 %: largest, %": "100 %: größter, %", "100 %: time over, %": "100 %: Zeit darüber, %",
     "Limits 95 % / 100 %": "Grenzwerte 95 % / 100 %", "Harmonics": "Oberschwingungen",
     "Harmonic": "Ordnung", "95 %, %": "95 %, %", "Time over, %": "Zeit darüber, %", "100 %, %": "100 %, %",
     "Limit 95 %, %": "Grenzwert 95 %, %", "Limit 100 %, %": "Grenzwert 100 %, %", "Limit, Hz": "Grenzwert, Hz", "Negative sequence": "Gegensystem",
-    "Zero sequence": "Nullsystem", "Largest, %": "Größter, %",
+    "Zero sequence": "Nullsystem", "Value, %": "Wert, %",
     "Negative sequence: uncertainty (instrument / standard)": "Gegensystem: Messunsicherheit (Gerät / Norm)",
     "Negative sequence: result": "Gegensystem: Ergebnis",
     "Zero sequence: uncertainty (instrument / standard)": "Nullsystem: Messunsicherheit (Gerät / Norm)",
     "Zero sequence: result": "Nullsystem: Ergebnis", "Frequency deviation": "Frequenzabweichung",
     "Below nominal, 95 %": "Unter dem Nennwert, 95 %", "Above nominal, 95 %": "Über dem Nennwert, 95 %",
     "Below nominal, 100 %": "Unter dem Nennwert, 100 %", "Above nominal, 100 %": "Über dem Nennwert, 100 %",
-    "Largest, Hz": "Größte, Hz",
+    "Deviation, Hz": "Abweichung, Hz",
 }
 for _m in (1, 2):
     GERMAN["Mains signalling %d" % _m] = "Signalspannung %d" % _m
@@ -359,7 +359,7 @@ def gost32145(tr=None):
     doc.heading("Total harmonic distortion")
     rows = [[phase(n), ph("THD_%s95" % p), ph("THD_%s95_TOT" % p), ph("THD_%s100" % p), ph("THD_%s100_TOT" % p)]
             for n, p in enumerate("ABC", 1)]
-    doc.table(["Phase", "95 %: largest, %", "95 %: time over, %", "100 %: largest, %", "100 %: time over, %"],
+    doc.table(["Phase", "95 %: value, %", "95 %: time over, %", "100 %: largest, %", "100 %: time over, %"],
               rows, THD_WIDTHS)
     doc.pairs([("Limits 95 % / 100 %", ph("THD_95_TOL") + " / " + ph("THD_100_TOL")),
                ("Uncertainty (instrument / standard)", ph("spec_thd_act") + " / " + ph("spec_thd_tol")), ("Result", ph("Thd_Pass"))])
@@ -380,7 +380,7 @@ def gost32145(tr=None):
     for name, stem in (("Negative sequence", "Unb"), ("Zero sequence", "Unb_Zer")):
         rows.append([doc.t(name) + ", 95 %", ph(stem + "_Perc_Val"), ph(stem + "_Perc_Tol"), ph(stem + "_Perc_Tot")])
         rows.append([doc.t(name) + ", 100 %", ph(stem + "_100_Val"), ph(stem + "_100_Tol"), ph(stem + "_100_Tot")])
-    doc.table(["Quantity", "Largest, %", "Limit, %", "Time over, %"], rows, UNBALANCE_WIDTHS)
+    doc.table(["Quantity", "Value, %", "Limit, %", "Time over, %"], rows, UNBALANCE_WIDTHS)
     doc.pairs([("Negative sequence: uncertainty (instrument / standard)",
                 ph("spec_unb_neg_seq_act") + " / " + ph("spec_unb_neg_seq_tol")),
                ("Negative sequence: result", ph("Unb_Pass")),
@@ -393,7 +393,7 @@ def gost32145(tr=None):
             [doc.t("Above nominal, 95 %"), ph("Freq_Pos_95_Val"), ph("FREQ_POS_95_TOL"), ph("FREQ_POS_95_TOT")],
             [doc.t("Below nominal, 100 %"), ph("Freq_Neg_100_Val"), ph("FREQ_NEG_100_TOL"), ph("FREQ_NEG_100_TOT")],
             [doc.t("Above nominal, 100 %"), ph("Freq_Pos_100_Val"), ph("FREQ_POS_100_TOL"), ph("FREQ_POS_100_TOT")]]
-    doc.table(["Quantity", "Largest, Hz", "Limit, Hz", "Time outside, %"], rows, UNBALANCE_WIDTHS)
+    doc.table(["Quantity", "Deviation, Hz", "Limit, Hz", "Time outside, %"], rows, UNBALANCE_WIDTHS)
     doc.pairs([("Uncertainty (instrument / standard)", ph("spec_freq_act") + " / " + ph("spec_freq_tol")), ("Result", ph("Freq_Pass"))])
 
     doc.heading("Dips")

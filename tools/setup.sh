@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev ccache clang-format git
   clang libclang-rt-14-dev lld
   libstxxl-dev libboost-dev libboost-serialization-dev libboost-filesystem-dev libcurl4-openssl-dev
-  qt6-base-dev qt6-svg-dev qt6-serialport-dev qt6-translations-l10n
+  qt6-base-dev libxcb1-dev qt6-svg-dev qt6-serialport-dev qt6-translations-l10n
   gettext fonts-dejavu-core fonts-liberation2 xvfb xauth poppler-utils socat python3 unrtf locales
   desktop-file-utils appstream shared-mime-info dpkg-dev
   lintian devscripts man-db po4a

@@ -80,9 +80,25 @@ void Apply(TChartAxis& axis, const AxisScale& s, bool manual) {
   axis.DesiredIncrement = manual ? s.increment : RoundStepNear(s.increment);
 }
 
+// The extremes of an automatic axis to six significant digits of the larger:
+// the values are floats, so a maximum a rounding above a step (100.000008
+// after a change of scale and back) lies on that step and keeps its range.
+void SnapToFloatPrecision(double& maximum, double& minimum) {
+  const double magnitude = std::max(std::fabs(maximum), std::fabs(minimum));
+  if (!(magnitude > 0.0) || !std::isfinite(magnitude)) return;
+  const int digits = 5 - static_cast<int>(std::floor(std::log10(magnitude)));
+  if (digits > 300 || digits < -300) return;
+  // Multiply or divide by a whole power of ten, which a double holds exactly.
+  const double unit = std::pow(10.0, std::abs(digits));
+  auto snap = [&](double v) { return digits >= 0 ? std::round(v * unit) / unit : std::round(v / unit) * unit; };
+  maximum = snap(maximum);
+  minimum = snap(minimum);
+}
+
 }  // namespace
 
 AxisScale ScaleAxisRange(double maximum, double minimum, bool manual) {
+  if (!manual && maximum >= minimum) SnapToFloatPrecision(maximum, minimum);
   if (maximum < minimum) {
     minimum = 0;
     maximum = 1;

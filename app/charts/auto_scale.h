@@ -15,7 +15,8 @@ namespace ks::charts {
 void AutoScaleAxes(PanelView* view, TChart* chart, int page, int channel);
 
 // The range and increment one axis gets (steps 7 and 8), for a maximum and
-// minimum already taken from the manual limits or the series.
+// minimum already taken from the manual limits or the series; automatic
+// extremes count to six significant digits, the precision of the values.
 struct AxisScale {
   double minimum;
   double maximum;

@@ -164,7 +164,7 @@ int TrendExponent(const Run& run, int i, const std::string& title) {
       if (Contains(title, run.Caption("CHB_NemaUDF"))) return Exponent(p, 17, 5);
       if (Contains(title, run.Caption("CHB_NemaHDF"))) return Exponent(p, 17, 6);
       if (Contains(title, run.Caption("CHB_NemaTDF"))) return Exponent(p, 17, 7);
-      if (Contains(title, Tx(Label::CadenaOverload))) return Exponent(p, 16, 7);
+      if (Contains(title, Tx(Label::CadenaOverload))) return Exponent(p, 16, hp ? 5 : 0);
       return 0;
     }
     default: return -1;

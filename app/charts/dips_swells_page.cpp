@@ -216,7 +216,7 @@ void SetupDipsSwellsChart(TChart& chart, float vNom, float fNom) {
   right.SetMinMax(0.0, static_cast<double>(vNom) * left.Maximum * 0.01);
   right.Visible = true;
 
-  chart.Legend.Visible = false;
+  chart.Legend.Visible = true;  // it names the two curves
 
   TChartAxis& bottom = chart.BottomAxis();
   bottom.Title.Caption = texts::Tx(Label::CadenaCycles);
@@ -254,7 +254,9 @@ DipsSwellsCounts FillDipsSwellsChart(TChart& chart, const DipsSwellsInputs& in) 
   TPointSeries* dips = EventSeries(chart, dipsTitle, clGreen, psDownTriangle, in.eventsActive);
   TPointSeries* swells = EventSeries(chart, swellsTitle, clRed, psTriangle, in.eventsActive);
   TPointSeries* intr = EventSeries(chart, intrTitle, clYellow, psDownTriangle, in.eventsActive);
-  chart.Legend.Visible = in.legend;
+  // The two tolerance curves and the events overlay: the legend names them,
+  // on screen as in print.
+  chart.Legend.Visible = true;
   if (!in.store) return counts;
 
   auto shown = [&in](uint8_t phase) { return phase < in.channels.size() && in.channels[phase]; };

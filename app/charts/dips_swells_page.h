@@ -66,7 +66,7 @@ void WriteSwellCounts(const SwellClassTable& table, ClassGrid& grid);
 
 // The tolerance curves: series 0-1 ITIC (top axis, microseconds), 2-3 CBEMA
 // (bottom axis, cycles); the four axes by the nominal voltage and frequency;
-// the legend hidden. The chart's series are removed first.
+// the legend shown. The chart's series are removed first.
 void SetupDipsSwellsChart(TChart& chart, float vNom, float fNom);
 
 // What a fill reads of the view.
@@ -75,7 +75,6 @@ struct DipsSwellsInputs {
   float vNom = 0.0f;
   std::array<bool, 8> channels{};  // `TVen::DipsSwellsChannels`
   bool eventsActive = false;       // events switch of the Voltage and Current page
-  bool legend = false;
 };
 struct DipsSwellsCounts {
   DipClassTable dips;
@@ -84,6 +83,7 @@ struct DipsSwellsCounts {
 // Replaces the chart's "Dips", "Swells" and "Intr" series by new ones holding
 // the shown channels' events, and counts them. A channel above 7 is skipped;
 // with a nominal voltage at or below 0 no dip or swell is plotted or counted.
+// The legend shows, naming the tolerance curves and the events.
 DipsSwellsCounts FillDipsSwellsChart(TChart& chart, const DipsSwellsInputs& in);
 
 // The left edges of the dips and swells grids on a desktop of this width.

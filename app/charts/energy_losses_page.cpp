@@ -285,7 +285,13 @@ void FillEnergyLossCharts(FillerView& view, const TrendPageHost& host, TChart* c
     }
     units.push_back(PrefixedUnit(exponent, r.unit ? std::string(r.unit) : text::Utf16ToUtf8(config.curr)));
   }
-  left.Title.Caption = AxisTitle(phase, units);
+  // The axis names the choice's quantity, of which its rows are the parts: a
+  // title of the phase alone, "Total (kW)", read as the name of one of them
+  // (the Loss Load Total) over all six.
+  const std::string quantity =
+      choice == Choice::None || !host.panelView ? std::string() : host.panelView->ControlText("CBEnergyLosses");
+  const std::string name = quantity.empty() ? phase : channel == 3 ? quantity : quantity + " " + phase;
+  left.Title.Caption = AxisTitle(name, units);
   // The losses share the one axis: each trace keeps a colour of its own and,
   // when there are several, the legend names them.
   const int traces = chart->SeriesCount();

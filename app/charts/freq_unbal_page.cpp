@@ -185,18 +185,25 @@ void FillFreqUnbalCharts(FillerView& view, const ChartPageHost& host, TChart* ch
   left.LabelStyle = right.LabelStyle = talNone;
   GraficosPanel* panel = view.PanelOfPage(kPageFreqUnbal);
   TitleWords leftWords, rightWords;
+  int drawn = 0;  // quantities
   for (const Row& r : kRows) {
     if (r.chart != index || !view.PageBoxChecked(r.box) || !HasRecords(view, r.code)) continue;
     if (cache && panel) {
       const std::vector<UnbalanceVn*> records = InWindow(cache->GetUnbalanceVn(r.code), start, end);
-      if (!records.empty())
+      if (!records.empty()) {
         AddUnbalanceVnSeries(host.series, *chart, &panel->colours[r.colours], records, r.axis, SeriesName(r));
+        ++drawn;
+      }
     }
     ApplyTitle(r, r.axis == aLeftAxis ? leftWords : rightWords);
     (r.axis == aLeftAxis ? left : right).LabelStyle = talValue;
   }
   left.Title.Caption = leftWords.Title();
   right.Title.Caption = rightWords.Title();
+  // Quantities on two axes, the components of the currents and voltages in
+  // the same colours: told apart and named.
+  ShowOverlaidQuantities(*chart, drawn);
+  const int traces = chart->SeriesCount();
 
   // 5. Time axis and scaling.
   SetTimeAxisWindow(host.series, *chart, start, end);
@@ -211,6 +218,7 @@ void FillFreqUnbalCharts(FillerView& view, const ChartPageHost& host, TChart* ch
   else
     mode = first && second ? 0 : first ? 1 : 2;
   if (mode >= 0) AddInterruptionMarks(host.series, *chart, interruptions, mode);
+  LeaveMarksOutOfLegend(*chart, traces);
 }
 
 }  // namespace ks::charts

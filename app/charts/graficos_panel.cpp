@@ -33,7 +33,7 @@ GraficosPanel::GraficosPanel()
       markDragging(false) {
   const double big = std::pow(10.0, 100);
   for (int i = 0; i < kPanelCharts; ++i) {
-    shown[i] = exists[i] = manualLeft[i] = manualRight[i] = false;
+    shown[i] = exists[i] = nothingToDraw[i] = manualLeft[i] = manualRight[i] = false;
     sharedAxisExponent[i] = -1;
     charts[i] = nullptr;
     limits[0][i] = -big;
@@ -204,19 +204,19 @@ void GraficosPanel::LayoutPanel(int width, int height, int top) {
   int titleRoom = 0;
   for (int i = 0; i < kPanelCharts; ++i) {
     if (!exists[i] || !charts[i]) continue;
-    charts[i]->SetVisible(shown[i]);
+    charts[i]->SetVisible(LaidOut(i));
     if (!charts[i]->BottomAxis().Title.Caption.empty()) titleRoom = 10;
   }
   int n = 0;
   for (int i = 0; i < kPanelCharts; ++i)
-    if (exists[i] && charts[i] && shown[i]) ++n;
+    if (exists[i] && charts[i] && LaidOut(i)) ++n;
   if (n == 0) return;
   // A sheet too small for its charts still gives each at least one pixel.
   const int h = std::max(1, (height - 19 - titleRoom - top) / n);
   int j = 0;
   TChart* prev = nullptr;
   for (int i = 0; i < kPanelCharts; ++i) {
-    if (!exists[i] || !charts[i] || !shown[i]) continue;
+    if (!exists[i] || !charts[i] || !LaidOut(i)) continue;
     TChart* c = charts[i];
     const int t = prev ? prev->Top() + prev->Height() - 1 : top;
     c->SetBounds(0, t, width, h);

@@ -22,6 +22,12 @@ class GraficosPanel {
 
   bool shown[kPanelCharts];
   bool exists[kPanelCharts];
+  // A shown chart of which nothing its page draws has its channel (the total
+  // of a page whose ticked quantities are recorded by phase only): it is laid
+  // out, copied and printed as a chart not shown. Its page's filler sets it.
+  bool nothingToDraw[kPanelCharts];
+  // Shown, and with something to draw.
+  bool LaidOut(int i) const { return i >= 0 && i < kPanelCharts && shown[i] && !nothingToDraw[i]; }
   bool applyToAllPreset;
   int32_t unitExponent[kUnitExponentRows][kPanelCharts];
   // The exponent every trace of a chart was drawn in when its traces share

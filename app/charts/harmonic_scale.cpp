@@ -1,6 +1,7 @@
 #include "app/charts/harmonic_scale.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -12,8 +13,6 @@
 
 namespace ks::charts {
 namespace {
-
-constexpr int32_t kNone = -1;
 
 // What a conversion needs of the references.
 struct Needs {
@@ -45,7 +44,7 @@ class ReferenceRecord {
     if (position == position_) return;
     position_ = position;
     mask_ = 0;
-    const auto* m = position == kNone ? nullptr : static_cast<const Medida*>(store.ItemAt(position));
+    const auto* m = position == kNoReference ? nullptr : static_cast<const Medida*>(store.ItemAt(position));
     if (!m) return;
     mask_ = m->mask;
     for (size_t s = 0; s < 8; ++s) {
@@ -63,7 +62,7 @@ class ReferenceRecord {
   }
 
  private:
-  int32_t position_ = kNone - 1;
+  int32_t position_ = kNoReference - 1;
   uint8_t mask_ = 0;
   float max_[8] = {}, avg_[8] = {}, min_[8] = {};
 };
@@ -89,6 +88,71 @@ bool HarmonicsAreLineToLine(int32_t t) { return t == 1 || t == 4 || t == 5 || t 
 
 bool IsVoltageRmsReference(uint8_t c, int32_t topology) {
   return c == code::Medida || c == (HarmonicsAreLineToLine(topology) ? code::RMSVoltPhPh : code::RMSVoltPhN);
+}
+
+namespace {
+
+// Of the nearest earlier and the nearest later record of a kind, the one a
+// harmonic record of time t takes.
+int32_t Choose(int32_t before, int32_t after, double t, const std::vector<double>& times) {
+  if (before != kNoReference && times[static_cast<size_t>(before)] == t) return before;
+  if (after != kNoReference && times[static_cast<size_t>(after)] == t) return after;
+  return before != kNoReference ? before : after;
+}
+
+// The reference kinds: fundamental, voltage RMS, current RMS.
+enum ReferenceKind { kFundamental, kVoltageRms, kCurrentRms, kReferenceKinds };
+
+std::array<bool, kReferenceKinds> KindsOf(uint8_t c, int32_t topology) {
+  return {c == code::MedidaFund, IsVoltageRmsReference(c, topology), c == code::RMSCurrent};
+}
+
+}  // namespace
+
+std::vector<HarmonicReferences> FindHarmonicReferences(const std::vector<uint8_t>& codes,
+                                                       const std::vector<double>& times, int32_t topology) {
+  const auto count = static_cast<int32_t>(std::min(codes.size(), times.size()));
+  std::vector<HarmonicReferences> found;
+  // The nearest later record of each kind, for each harmonic record, from a
+  // backward pass.
+  std::vector<std::array<int32_t, kReferenceKinds>> later;
+  std::array<int32_t, kReferenceKinds> next;
+  next.fill(kNoReference);
+  for (int32_t i = count - 1; i >= 0; --i) {
+    const uint8_t c = codes[static_cast<size_t>(i)];
+    if (c == code::VHarm || c == code::AHarm) later.push_back(next);
+    const auto kinds = KindsOf(c, topology);
+    for (int k = 0; k < kReferenceKinds; ++k)
+      if (kinds[static_cast<size_t>(k)]) next[static_cast<size_t>(k)] = i;
+  }
+  std::array<int32_t, kReferenceKinds> last;
+  last.fill(kNoReference);
+  // The RMS record of the last voltage harmonic record, when it was a
+  // generic RMS record (code 77, voltage and current channels).
+  int32_t partnerRms = kNoReference;
+  for (int32_t i = 0; i < count; ++i) {
+    const uint8_t c = codes[static_cast<size_t>(i)];
+    const auto kinds = KindsOf(c, topology);
+    for (int k = 0; k < kReferenceKinds; ++k)
+      if (kinds[static_cast<size_t>(k)]) last[static_cast<size_t>(k)] = i;
+    if (c != code::VHarm && c != code::AHarm) continue;
+    const std::array<int32_t, kReferenceKinds>& after = later[later.size() - 1 - found.size()];
+    const double t = times[static_cast<size_t>(i)];
+    auto take = [&](ReferenceKind k) { return Choose(last[k], after[k], t, times); };
+    HarmonicReferences r;
+    r.item = i;
+    r.current = c == code::AHarm;
+    r.fundamental = take(kFundamental);
+    if (!r.current) {
+      r.rms = take(kVoltageRms);
+      partnerRms = r.rms != kNoReference && codes[static_cast<size_t>(r.rms)] == code::Medida ? r.rms : kNoReference;
+    } else {
+      r.currentRms = take(kCurrentRms);
+      r.rms = partnerRms != kNoReference ? partnerRms : r.currentRms;
+    }
+    found.push_back(r);
+  }
+  return found;
 }
 
 namespace {
@@ -125,43 +189,22 @@ class Conversion {
         firstOrder_(appMode == kAppMonitor ? 2 : 0),
         lastOrder_(appMode == kAppMonitor ? 25 : 50) {}
 
-  // The harmonic records and their references, from one forward pass carrying
-  // the last position of each reference kind: the records a backward walk
-  // from each harmonic record would find. A harmonic record before the first
-  // record of a kind takes that first one (a file's first interval may write
-  // its harmonics before its fundamental).
+  // The harmonic records and their references (FindHarmonicReferences).
   void Plan(int32_t topology) {
-    const std::vector<ItemInfo> index = store_.CopyItemIndex();
-    const auto count = static_cast<int32_t>(index.size());
-    int32_t lastFund = kNone, lastVoltageRms = kNone, lastCurrentRms = kNone;
-    for (int32_t i = count - 1; i >= 0; --i) {
-      const uint8_t c = index[static_cast<size_t>(i)].typeCode;
-      if (c == code::MedidaFund) lastFund = i;
-      if (IsVoltageRmsReference(c, topology)) lastVoltageRms = i;
-      if (c == code::RMSCurrent) lastCurrentRms = i;
-    }
-    // The RMS record of the last voltage harmonic record, when it was a
-    // generic RMS record (code 77, voltage and current channels).
-    int32_t partnerRms = kNone;
-    for (int32_t i = 0; i < count; ++i) {
-      const uint8_t c = index[static_cast<size_t>(i)].typeCode;
-      if (c == code::MedidaFund) lastFund = i;
-      if (IsVoltageRmsReference(c, topology)) lastVoltageRms = i;
-      if (c == code::RMSCurrent) lastCurrentRms = i;
-      if (c != code::VHarm && c != code::AHarm) continue;
-      const bool current = c == code::AHarm;
-      int32_t rms = kNone;
-      if (needs_.rms) {
-        if (!current) {
-          rms = lastVoltageRms;
-          partnerRms = rms != kNone && index[static_cast<size_t>(rms)].typeCode == code::Medida ? rms : kNone;
-        } else {
-          rms = partnerRms != kNone ? partnerRms : lastCurrentRms;
-        }
-      }
-      const bool lacking = (needs_.fundamental && lastFund == kNone) || (needs_.rms && rms == kNone) ||
-                           (needs_.currentRmsPresent && current && lastCurrentRms == kNone);
-      planned_.push_back({i, lastFund, rms, current, lacking});
+    const int32_t count = store_.ItemCount();
+    std::vector<ItemInfo> infos(static_cast<size_t>(count));
+    std::vector<double> times(static_cast<size_t>(count));
+    const int32_t copied = count > 0 ? store_.CopyIndexRun(0, count, infos.data(), times.data()) : 0;
+    infos.resize(static_cast<size_t>(copied));
+    times.resize(static_cast<size_t>(copied));
+    std::vector<uint8_t> codes(infos.size());
+    for (size_t i = 0; i < infos.size(); ++i) codes[i] = infos[i].typeCode;
+    for (const HarmonicReferences& r : FindHarmonicReferences(codes, times, topology)) {
+      const int32_t rms = needs_.rms ? r.rms : kNoReference;
+      const bool lacking = (needs_.fundamental && r.fundamental == kNoReference) ||
+                           (needs_.rms && rms == kNoReference) ||
+                           (needs_.currentRmsPresent && r.current && r.currentRms == kNoReference);
+      planned_.push_back({r.item, r.fundamental, rms, r.current, lacking});
     }
   }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "app/model/container.h"
 
@@ -48,6 +49,27 @@ bool HarmonicsAreLineToLine(int32_t topology);
 // the topology (phase to neutral or phase to phase), or the generic RMS
 // record (voltage and current channels).
 bool IsVoltageRmsReference(uint8_t typeCode, int32_t topology);
-// The fundamental reference is the nearest earlier record of code MedidaFund.
+// The fundamental reference is a record of code MedidaFund.
+
+// The reference records a harmonic record is converted with, by position.
+// Of each kind it takes the record of its own interval (the nearest earlier
+// or later record of the kind with its time stamp: an instrument may write an
+// interval's harmonics before or after its fundamental and RMS values), else
+// the nearest earlier one, else the first one after it (a file's first
+// interval may write its harmonics first). A current record takes the RMS
+// record of the voltage harmonic record before it when that one is the
+// generic RMS record (voltage and current channels), else its RMS current.
+inline constexpr int32_t kNoReference = -1;
+struct HarmonicReferences {
+  int32_t item = kNoReference;  // the harmonic record (VHarm or AHarm)
+  bool current = false;         // a current harmonic record
+  int32_t fundamental = kNoReference;
+  int32_t rms = kNoReference;         // the RMS record its values are taken against
+  int32_t currentRms = kNoReference;  // for a current record: its RMS current record
+};
+// The references of every harmonic record of an index, in index order, from
+// each position's type code and time stamp (codes and times of one size).
+std::vector<HarmonicReferences> FindHarmonicReferences(const std::vector<uint8_t>& codes,
+                                                       const std::vector<double>& times, int32_t topology);
 
 }  // namespace ks::charts

@@ -580,7 +580,7 @@ void FillHarmonicsPhaseAngles(FillerView& view, const HarmonicsHost& host, TChar
   chart->FreeAllSeries();
   SetUpLegend(host, *chart, firstShown);
   chart->LeftAxis().Title.Caption =
-      AxisTitle(HarmonicsPhaseLabel(config, channel) + (IsCurrent(channel) ? " - A" : " - V"), "\u00BA");
+      AxisTitle(HarmonicsPhaseLabel(config, channel) + (IsCurrent(channel) ? " - A" : " - V"), "\u00B0");
   chart->BottomAxis().Title.Caption = "";
   chart->BottomAxis().LabelStyle = talValue;
   // 4.

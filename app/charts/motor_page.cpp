@@ -88,12 +88,18 @@ int Exponent(const GraficosPanel* panel, std::pair<int, int> cell) {
   return panel ? panel->unitExponent[cell.first][cell.second] : 0;
 }
 
+// The exponent cell of the mechanical power: W or hp as the unit selects.
+std::pair<int, int> MotorPowerCell(const Configuration& config) {
+  return config.motorRatings.mechanicalPowerUnit == 0.0f ? std::pair{16, 0} : std::pair{16, 5};
+}
+
 std::string UnitText(const Row& r, const Configuration& config, const GraficosPanel* panel, int channel) {
   const MotorRatings& m = config.motorRatings;
   switch (r.unit) {
     case Unit::Power:
-      return m.mechanicalPowerUnit == 0.0f ? PrefixedUnit(Exponent(panel, {16, 0}), "W")
-                                           : PrefixedUnit(Exponent(panel, {16, 5}), texts::Tx(Label::CadenaMotorHp));
+      return m.mechanicalPowerUnit == 0.0f
+                 ? PrefixedUnit(Exponent(panel, MotorPowerCell(config)), "W")
+                 : PrefixedUnit(Exponent(panel, MotorPowerCell(config)), texts::Tx(Label::CadenaMotorHp));
     case Unit::Torque:
       return m.torqueUnit == 0.0f ? PrefixedUnit(Exponent(panel, {16, 1}), "Nm")
                                   : PrefixedUnit(Exponent(panel, {16, 6}), "lb.ft");
@@ -164,9 +170,11 @@ void FillMotorAnalyzerCharts(FillerView& view, const PowerHost& host, TChart* ch
   CacheManager* cache = view.CurrentCache();
   GraficosPanel* panel = view.PanelOfPage(kPageMotorAnalyzer);
 
+  int drawnQuantities = 0;
   auto addTitle = [&](VerticalAxisChoice axis, const std::string& unit) {
     (axis == aLeftAxis ? leftUnits : rightUnits).push_back(unit);
     (axis == aLeftAxis ? leftUsed : rightUsed) = true;
+    ++drawnQuantities;
   };
 
   // 4. Rows 1 to 9.
@@ -202,20 +210,28 @@ void FillMotorAnalyzerCharts(FillerView& view, const PowerHost& host, TChart* ch
     }
   }
 
-  // 5. The maximum derated power.
+  // 5. The maximum derated power: a power (the rating in W or hp, as the
+  // power records), drawn by the mechanical power on the left axis in its
+  // unit and prefix.
   const bool overload =
       view.PageBoxChecked("RB_Power") && view.PageBoxChecked("CHB_Overload") && view.PageBoxEnabled("CHB_Overload") &&
       FirstPresent(view, {code::MotorPowerW, code::MotorPowerHP}) >= 0 && HasRecords(view, code::NemaTDF);
   if (overload && MaskBit(channel, view.ChannelMaskOfType(code::NemaTDF)) && cache && panel) {
-    std::vector<UnbalanceVn*> copies =
-        Released(ScaleMotorValuesWindow(cache->GetUnbalanceVn(code::NemaTDF), channel, Exponent(panel, {16, 7}),
-                                        static_cast<double>(MotorOverloadFactor(config)), start, end));
+    std::vector<UnbalanceVn*> copies = Released(
+        ScaleMotorValuesWindow(cache->GetUnbalanceVn(code::NemaTDF), channel, Exponent(panel, MotorPowerCell(config)),
+                               static_cast<double>(MotorOverloadFactor(config)), start, end));
     if (!copies.empty()) {
-      AddUnbalanceVnMinLine(page.series, *chart, &panel->colours[33], copies, texts::Tx(Label::CadenaOverload));
-      addTitle(aRightAxis, PrefixedUnit(Exponent(panel, {17, 7}), "-"));
+      AddUnbalanceVnMinLine(page.series, *chart, &panel->colours[33], copies, aLeftAxis,
+                            texts::Tx(Label::CadenaOverload));
+      addTitle(aLeftAxis, UnitText(kRows[0], config, panel, channel));
     }
     FreeUnbalanceVnCopies(std::move(copies));
   }
+
+  // The mechanical power beside its derated maximum, the factors beside
+  // each other: told apart and named.
+  ShowOverlaidQuantities(*chart, drawnQuantities);
+  const int traces = chart->SeriesCount();
 
   // 6. Time axis and scaling.
   SetTimeAxisWindow(page.series, *chart, start, end);
@@ -227,6 +243,7 @@ void FillMotorAnalyzerCharts(FillerView& view, const PowerHost& host, TChart* ch
     for (Interrupcion* r : cache->GetInterrupcion(code::SinMedidas)) interruptions.push_back(r);
     interruptions = SelectInterrupcionByPhase(std::move(interruptions), static_cast<uint8_t>(channel));
     AddInterruptionMarks(page.series, *chart, interruptions, leftUsed && rightUsed ? 0 : leftUsed ? 2 : 1);
+    LeaveMarksOutOfLegend(*chart, traces);
     if (!rightUsed) right.LabelStyle = talNone;
     if (!leftUsed) left.LabelStyle = talNone;
   }

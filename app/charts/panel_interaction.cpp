@@ -462,7 +462,7 @@ PanelCopyLayout LayoutPanelCopy(const GraficosPanel& panel) {
   int n = 0, lastShown = -1, top = 0;
   for (int i = 0; i < kPanelCharts; ++i) {
     const TChart* c = panel.charts[i];
-    if (!panel.shown[i] || !panel.exists[i] || !c) continue;
+    if (!panel.LaidOut(i) || !panel.exists[i] || !c) continue;
     if (n == 0) top = c->Top();
     out.width = c->Width();
     out.height += c->Height();

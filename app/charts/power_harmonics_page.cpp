@@ -143,8 +143,22 @@ void ApplyPowerHarmonicsAutoSelection(FillerView& view, const TrendPageHost& hos
 }
 
 std::string PowerHarmonicsAxisTitle(const Configuration& config, int channel) {
+  // A share of the fundamental (or of the RMS value) of the channel's power,
+  // as the Harmonics page titles its voltages and currents; the fourth
+  // channel of a power is the total.
   const std::string reference = texts::Tx(config.Armon == 0 ? Label::CadenaPorcentajeH1 : Label::CadenaPorcentajeRMS);
-  return AxisTitle(reference + " " + PhaseTitle(config, channel, DeltaRule::Wide, false), "W");
+  return AxisTitle(reference + " " + PhaseTitle(config, channel, DeltaRule::Wide, true), "%");
+}
+
+bool PowerHarmonicsDrawsChannel(const FillerView& view, int channel) {
+  auto recorded = [&](uint8_t code) { return MaskBit(channel, view.ChannelMaskOfType(code)); };
+  bool orders = false;
+  for (const char* box : kOrderBoxes) orders = orders || view.PageBoxChecked(box);
+  if (orders && recorded(code::WHarm)) return true;
+  if (view.PageBoxChecked("ArmWPhaseAngle")) return false;
+  if (view.PageBoxChecked("ArmWTHD") && (recorded(code::THDW) || recorded(code::THDW_GF) || recorded(code::THDW_GR)))
+    return true;
+  return view.PageBoxChecked("CheckKFactorW") && recorded(code::KFactorW);
 }
 
 TColor PowerOrderColour(int order, bool phaseAngle) {
@@ -195,19 +209,24 @@ void FillPowerHarmonicsCharts(FillerView& view, const TrendPageHost& host, TChar
     }
     FillPowerHarmonicsSpectrum(view, host, chart, channel, start, end, false);
     if (active && host.showTimeScrollBar) host.showTimeScrollBar(false);
-    return;
+  } else {
+    // 6. The time-based views.
+    if (active) {
+      if (host.enableZoomIn) host.enableZoomIn(host.canZoomIn);
+      if (host.enableZoomOut) host.enableZoomOut(host.canZoomOut);
+      if (host.enableRestoreZoom) host.enableRestoreZoom(host.canZoomOut);
+    }
+    if (view.PageBoxChecked("ArmWTimeEvol"))
+      FillPowerHarmonicsTimeEvolution(view, host, chart, channel, start, end, showLegend);
+    else
+      FillPowerHarmonicsPhaseAngles(view, host, chart, channel, start, end, showLegend);
+    if (active && host.showTimeScrollBar) host.showTimeScrollBar(true);
   }
-  // 6. The time-based views.
-  if (active) {
-    if (host.enableZoomIn) host.enableZoomIn(host.canZoomIn);
-    if (host.enableZoomOut) host.enableZoomOut(host.canZoomOut);
-    if (host.enableRestoreZoom) host.enableRestoreZoom(host.canZoomOut);
-  }
-  if (view.PageBoxChecked("ArmWTimeEvol"))
-    FillPowerHarmonicsTimeEvolution(view, host, chart, channel, start, end, showLegend);
-  else
-    FillPowerHarmonicsPhaseAngles(view, host, chart, channel, start, end, showLegend);
-  if (active && host.showTimeScrollBar) host.showTimeScrollBar(true);
+  // The chart of a channel of which nothing ticked is recorded (harmonic
+  // power has no total) is laid out as one not shown, once the fill has made
+  // its automatic choice.
+  if (GraficosPanel* panel = view.PanelOfPage(kPagePowerHarmonics); panel && channel >= 0 && channel < kPanelCharts)
+    panel->nothingToDraw[channel] = !PowerHarmonicsDrawsChannel(view, channel);
 }
 
 void FillPowerHarmonicsSpectrum(FillerView& view, const TrendPageHost& host, TChart* chart, int channel, double, double,
@@ -408,7 +427,7 @@ void FillPowerHarmonicsPhaseAngles(FillerView& view, const TrendPageHost& host, 
 
   chart->FreeAllSeries();
   SetUpTimeLegend(*chart, host, showLegend);
-  chart->LeftAxis().Title.Caption = AxisTitle(PhaseTitle(config, channel, DeltaRule::Wide, false), "º");
+  chart->LeftAxis().Title.Caption = AxisTitle(PhaseTitle(config, channel, DeltaRule::Wide, true), "\u00B0");
   chart->BottomAxis().Title.Caption.clear();
   chart->BottomAxis().LabelStyle = talValue;
 

@@ -28,8 +28,12 @@ PowerHarmonicsOrderSelection ReadPowerOrderSelection(const FillerView& view);
 void ApplyPowerHarmonicsAutoSelection(FillerView& view, const TrendPageHost& host,
                                       const PowerHarmonicsOrderSelection& selection);
 
-// "%H1 L1N (W)" and the like.
+// "%H1 L1N (%)", "%RMS Total (%)" and the like.
 std::string PowerHarmonicsAxisTitle(const Configuration& config, int channel);
+// Whether anything the page's boxes tick is recorded for the channel: the
+// orders by their harmonic records (by phase only), THD and K-factor by theirs
+// (also for the total).
+bool PowerHarmonicsDrawsChannel(const FillerView& view, int channel);
 
 // Line colour of an order in the time evolution or the phase-angle view.
 TColor PowerOrderColour(int order, bool phaseAngle);

@@ -21,7 +21,7 @@ using texts::Memo;
 
 // What a row adds to its axis title: its unit with the prefix of its
 // exponent, the active power box's caption so, or the name of a quantity
-// without a unit.
+// without a unit (a factor: named before the units, its unit the dash "-").
 enum class TitleText : uint8_t { PrefixUnit, PrefixActiveCaption, LabelText };
 // When the title text is added: whenever the mask holds the channel, or only
 // when series were drawn.
@@ -292,7 +292,7 @@ const Row kRows[] = {
      {code::DPotencia},
      false,
      false,
-     aRightAxis,
+     aLeftAxis,
      9,
      nullptr,
      Label::CadenaDP,
@@ -434,12 +434,13 @@ void FillPowerCharts(FillerView& view, const PowerHost& host, TChart* chart, int
   // 3. Titles.
   const Configuration& config = view.MeasurementConfig();
   const std::string channelName = ChannelName(page, config.NomFa, channel);
-  std::vector<std::string> leftUnits, rightUnits;
+  std::vector<std::string> leftUnits, rightUnits, leftNames, rightNames;
   bool leftUsed = false, rightUsed = false;
 
   // 4. Quantities.
   CacheManager* cache = view.CurrentCache();
   GraficosPanel* panel = view.PanelOfPage(kPagePower);
+  int drawnQuantities = 0;
   for (const Row& r : kRows) {
     if (!view.PageBoxChecked(r.box) || (r.totalOnly && channel != 3)) continue;
     const uint8_t code = FirstPresent(view, r.codes);
@@ -481,13 +482,24 @@ void FillPowerCharts(FillerView& view, const PowerHost& host, TChart* chart, int
         }
       }
     }
+    drawnQuantities += drawn ? 1 : 0;
     if (drawn || r.when == TitleWhen::MaskHolds) {
       const std::string text = TitleTextOf(page, r, exponent);
-      (r.axis == aLeftAxis ? leftUnits : rightUnits).push_back(text);
+      if (r.title == TitleText::LabelText) {
+        (r.axis == aLeftAxis ? leftNames : rightNames).push_back(text);
+        (r.axis == aLeftAxis ? leftUnits : rightUnits).push_back("-");
+      } else {
+        (r.axis == aLeftAxis ? leftUnits : rightUnits).push_back(text);
+      }
       (r.axis == aLeftAxis ? leftUsed : rightUsed) = true;
     }
     if (r.blackLabels) (r.axis == aLeftAxis ? left : right).LabelsFont.Color = clBlack;
   }
+
+  // Each quantity is drawn in the red, black and green of its own colours
+  // or of another's: told apart and named.
+  ShowOverlaidQuantities(*chart, drawnQuantities);
+  const int traces = chart->SeriesCount();
 
   // 5. Dips and swells of phase 0 on every chart.
   if (cache) {
@@ -515,13 +527,20 @@ void FillPowerCharts(FillerView& view, const PowerHost& host, TChart* chart, int
     interruptions = SelectInterrupcionByPhase(std::move(interruptions), static_cast<uint8_t>(channel));
     const int mode = leftUsed && rightUsed ? 0 : leftUsed ? 2 : 1;
     AddInterruptionMarks(page.series, *chart, interruptions, mode);
+    LeaveMarksOutOfLegend(*chart, traces);
     if (!rightUsed) right.LabelStyle = talNone;
     if (!leftUsed) left.LabelStyle = talNone;
   }
 
   // 8. Axis titles and visibility.
-  if (leftUsed) left.Title.Caption = AxisTitle(channelName, leftUnits);
-  if (rightUsed) right.Title.Caption = AxisTitle(channelName, rightUnits);
+  // A unit names no factor: "L1N PF, Cos Phi (-)", not "L1N (PF, Cos Phi)".
+  auto named = [&channelName](const std::vector<std::string>& names) {
+    std::string joined = channelName;
+    for (size_t i = 0; i < names.size(); ++i) joined += (i ? ", " : " ") + names[i];
+    return joined;
+  };
+  if (leftUsed) left.Title.Caption = AxisTitle(named(leftNames), leftUnits);
+  if (rightUsed) right.Title.Caption = AxisTitle(named(rightNames), rightUnits);
   left.Visible = left.Grid.Visible = leftUsed;
   right.Visible = right.Grid.Visible = rightUsed;
   if (host.setMainItemEnabled) {

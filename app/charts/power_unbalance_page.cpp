@@ -19,15 +19,15 @@ struct UnbalanceKind {
 };
 constexpr UnbalanceKind kKinds[] = {
     {"CheckActUnb", code::ActLoadUnbalance, CountActLoadUnbalance, false, "W"},
-    {"CheckActUnbAngle", code::ActLoadUnbalancePhase, CountActLoadUnbalancePhase, true, "º"},
+    {"CheckActUnbAngle", code::ActLoadUnbalancePhase, CountActLoadUnbalancePhase, true, "\u00B0"},
     {"CheckReactUnb", code::ReactLoadUnbalance, CountReactLoadUnbalance, false, "var"},
-    {"CheckReactUnbAngle", code::ReactLoadUnbalancePhase, CountReactLoadUnbalancePhase, true, "º"},
+    {"CheckReactUnbAngle", code::ReactLoadUnbalancePhase, CountReactLoadUnbalancePhase, true, "\u00B0"},
     {"CheckIndUnb", code::InducLoadUnbalance, CountInducLoadUnbalance, false, "var"},
-    {"CheckIndUnbAngle", code::InducLoadUnbalancePhase, CountInducLoadUnbalancePhase, true, "º"},
+    {"CheckIndUnbAngle", code::InducLoadUnbalancePhase, CountInducLoadUnbalancePhase, true, "\u00B0"},
     {"CheckCapUnb", code::CapacLoadUnbalance, CountCapacLoadUnbalance, false, "var"},
-    {"CheckCapUnbAngle", code::CapacLoadUnbalancePhase, CountCapacLoadUnbalancePhase, true, "º"},
+    {"CheckCapUnbAngle", code::CapacLoadUnbalancePhase, CountCapacLoadUnbalancePhase, true, "\u00B0"},
     {"CheckTotalUnb", code::TotalLoadUnbalance, CountTotalLoadUnbalance, false, "VA"},
-    {"CheckTotalUnbAngle", code::TotalLoadUnbalancePhase, CountTotalLoadUnbalancePhase, true, "º"},
+    {"CheckTotalUnbAngle", code::TotalLoadUnbalancePhase, CountTotalLoadUnbalancePhase, true, "\u00B0"},
 };
 
 // Every kind is drawn in the active-power colours.
@@ -94,6 +94,7 @@ void FillPowerUnbalanceCharts(FillerView& view, const TrendPageHost& host, TChar
 
   // 7.-8. Amplitudes, then angles.
   bool amplitudes = false, angles = false;
+  int drawn = 0;  // quantities
   for (bool angle : {false, true}) {
     for (const UnbalanceKind& k : kKinds) {
       if (k.angle != angle || !view.PageBoxChecked(k.box)) continue;
@@ -101,16 +102,19 @@ void FillPowerUnbalanceCharts(FillerView& view, const TrendPageHost& host, TChar
       if (!counts.Present(k.count)) continue;
       // The selected records go straight from the cache into the series:
       // their scaled values are what window copies would hold.
-      if (cache)
-        AddMedidaSeriesInWindow(host.series, *chart, colours, cache->MedidaOf(k.code), k.code, channel, exponents,
-                                start, end, angle ? aRightAxis : aLeftAxis,
-                                host.panelView ? host.panelView->ControlCaption(k.box) : std::string(k.box));
+      if (cache && AddMedidaSeriesInWindow(host.series, *chart, colours, cache->MedidaOf(k.code), k.code, channel,
+                                           exponents, start, end, angle ? aRightAxis : aLeftAxis,
+                                           host.panelView ? host.panelView->ControlCaption(k.box) : std::string(k.box)))
+        ++drawn;
       (angle ? rightUnits : leftUnits)
           .push_back(angle ? std::string(k.unit) : PrefixedUnit(exps[static_cast<size_t>(channel)], k.unit));
     }
   }
   left.Title.Caption = AxisTitle(base, leftUnits);
   right.Title.Caption = AxisTitle(base, rightUnits);
+  // Each kind is drawn in the one colour triple: told apart and named.
+  ShowOverlaidQuantities(*chart, drawn);
+  const int traces = chart->SeriesCount();
 
   // 9.-11. Marks of phase 0, time axis, scaling.
   ExponentRow phase0{};
@@ -133,6 +137,7 @@ void FillPowerUnbalanceCharts(FillerView& view, const TrendPageHost& host, TChar
     right.Labels = false;
   }
   AddChannelInterruptionMarks(view, host, *chart, channel, mode);
+  LeaveMarksOutOfLegend(*chart, traces);
 
   // 13. The vertical-scale items.
   if (host.enableMenuItem) {

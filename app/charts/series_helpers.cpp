@@ -247,6 +247,16 @@ void KeepSeriesColoursApart(TChart& chart, int first) {
   }
 }
 
+void ShowOverlaidQuantities(TChart& chart, int quantities) {
+  if (quantities < 2) return;
+  KeepSeriesColoursApart(chart);
+  ShowSeriesLegend(chart);
+}
+
+void LeaveMarksOutOfLegend(TChart& chart, int first) {
+  for (int i = std::max(first, 0); i < chart.SeriesCount(); ++i) chart.Series(i)->ShowInLegend = false;
+}
+
 void ClearTwoAxisChart(TChart& chart, bool showLegend, bool legendVisible) {
   chart.FreeAllSeries();
   SetUpFillerLegend(chart, showLegend, legendVisible);
@@ -350,8 +360,8 @@ void AddUnbalanceVnSeries(const SeriesEnv& env, TChart& chart, const TColor* col
 }
 
 void AddUnbalanceVnMinLine(const SeriesEnv& env, TChart& chart, const TColor* colours,
-                           const std::vector<UnbalanceVn*>& records, const std::string& name) {
-  TFastLineSeries* s = NewStairs(chart, aRightAxis, TrendBreakStep(env.recordingInterval));
+                           const std::vector<UnbalanceVn*>& records, VerticalAxisChoice axis, const std::string& name) {
+  TFastLineSeries* s = NewStairs(chart, axis, TrendBreakStep(env.recordingInterval));
   s->Title = Titled(name, texts::Label::CadenaMin);
   s->SeriesColor = colours[2];
   for (const UnbalanceVn* r : records) s->AddXY(r->timeStamp, r->minValue, std::string(), s->SeriesColor);

@@ -103,6 +103,15 @@ void ShowSeriesLegend(TChart& chart);
 // fixed list that no series of the chart has (it keeps its own when all are
 // taken).
 void KeepSeriesColoursApart(TChart& chart, int first = 0);
+// A chart that overlays `quantities` quantities: from two on, its drawn
+// series keep colours of their own (KeepSeriesColoursApart) and the legend
+// names them (ShowSeriesLegend), on screen as in print, whatever the main
+// window's legend item says. To be called before the marks are added, which
+// the legend leaves out (LeaveMarksOutOfLegend).
+void ShowOverlaidQuantities(TChart& chart, int quantities);
+// The series from `first` on, the marks added after the traces, out of the
+// legend.
+void LeaveMarksOutOfLegend(TChart& chart, int first);
 // A filler's fresh start on a chart of two value axes: no series, the
 // legend as SetUpFillerLegend sets it, both axes manual, labelled by value
 // and titled " " until the filler titles them.
@@ -164,7 +173,7 @@ void AddUnbalanceVnSeries(const SeriesEnv& env, TChart& chart, const TColor* col
 
 // Single stair series.
 void AddUnbalanceVnMinLine(const SeriesEnv& env, TChart& chart, const TColor* colours,
-                           const std::vector<UnbalanceVn*>& records, const std::string& name);
+                           const std::vector<UnbalanceVn*>& records, VerticalAxisChoice axis, const std::string& name);
 void AddPstSeries(const SeriesEnv& env, TChart& chart, TColor colour, const std::vector<Pst*>& records, int channel,
                   VerticalAxisChoice axis, const std::string& title);
 void AddEnergyMaxSeries(const SeriesEnv& env, TChart& chart, const TColor* colours, const std::vector<Medida*>& records,

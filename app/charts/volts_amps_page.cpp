@@ -672,7 +672,8 @@ std::optional<ChartRest> FillRows(FillerView& view, const VoltsAmpsHost& host, T
     switch (q.right) {
       case RightTitle::None: continue;
       case RightTitle::CrestFactor:
-        rightParts.push_back(AxisTitle(channelName, texts::Tx(Label::CadenaCrestFactor)));
+        // A factor, no unit: named before the dash ("L1N Crest Factor (-)").
+        rightParts.push_back(AxisTitle(channelName + " " + texts::Tx(Label::CadenaCrestFactor), "-"));
         break;
       case RightTitle::VoltTol:
         if (!current) rightParts.push_back(texts::Tx(Label::CadenaVTol));

@@ -30,7 +30,7 @@ int VoltsAmpsExponentRow(const BoxChecked& checked, bool currentChart) {
 
 std::string VoltsAmpsUnit(const BoxChecked& checked, bool currentChart, int exponent) {
   if (!currentChart && (checked("RBOverdeviation") || checked("RBUnderdeviation"))) return "%";
-  if (checked("RBPhi")) return "\xC2\xBA";
+  if (checked("RBPhi")) return "\xC2\xB0";
   const char* unit = currentChart ? "A" : "V";
   return exponent == 3 || exponent == 6 ? PrefixedUnit(exponent, unit) : std::string(unit);
 }

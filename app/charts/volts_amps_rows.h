@@ -14,7 +14,7 @@ using BoxChecked = std::function<bool(std::string_view)>;
 // the row list wins; with none of them ticked (crest factor, tolerance or
 // modulation alone) the RMS row 4.
 int VoltsAmpsExponentRow(const BoxChecked& checked, bool currentChart);
-// The left axis' unit, "kV", "A", "%", "º", ..., for the row's exponent of
+// The left axis' unit, "kV", "A", "%", "°", ..., for the row's exponent of
 // the chart's channel.
 std::string VoltsAmpsUnit(const BoxChecked& checked, bool currentChart, int exponent);
 

@@ -7,6 +7,7 @@
 #include "app/charts/event_profile_page.h"
 #include "app/charts/kit/axis_title.h"
 #include "app/charts/panel_tables.h"
+#include "app/charts/waveform_page.h"
 #include "app/model/event_records.h"
 #include "app/model/record_bits.h"
 #include "app/model/record_kinds.h"
@@ -149,7 +150,7 @@ void FillWaveEventChart(FillerView& view, const EventPageHost& host, TChart* cha
 
   if (host.updateEventButtons) host.updateEventButtons();
   AutoScaleAxes(host.panelView, chart, kPageWaveEvent, 0);
-  chart->Legend.Visible = host.legendMenu;
+  ShowLegendOfTraces(*chart, host.legendMenu);
 }
 
 void FillRmsEventChart(FillerView& view, const EventPageHost& host, TChart* chart, int channel, bool firstShown) {

@@ -55,6 +55,15 @@ std::string FirstItemTitle(const ks::vector& store) {
 
 }  // namespace
 
+void ShowLegendOfTraces(TChart& chart, bool legendMenu) {
+  // Voltages and currents, phase by phase, on two axes: more than one trace
+  // is named on screen as in print.
+  if (chart.SeriesCount() > 1)
+    ShowSeriesLegend(chart);
+  else
+    chart.Legend.Visible = legendMenu;
+}
+
 bool WaveformDrawsAverages(const ks::vector& store) {
   const Medida* first = WaveformAt(store, 0);
   if (!first || first->minValues.size() == 0 || first->maxValues.size() == 0) return false;
@@ -106,7 +115,7 @@ void FillWaveformChart(FillerView& view, const EventPageHost& host, TChart* char
   chart->Title.Text = FirstItemTitle(store);
   if (host.updateEventButtons) host.updateEventButtons();
   AutoScaleAxes(host.panelView, chart, kPageWaveform, 0);
-  chart->Legend.Visible = host.legendMenu;
+  ShowLegendOfTraces(*chart, host.legendMenu);
 }
 
 void FillPowerWaveChart(FillerView& view, const EventPageHost& host, TChart* chart, int start, int end) {
@@ -149,7 +158,7 @@ void FillPowerWaveChart(FillerView& view, const EventPageHost& host, TChart* cha
   chart->RightAxis().Automatic = true;
   if (host.updateEventButtons) host.updateEventButtons();
   AutoScaleAxes(host.panelView, chart, kPagePowerWave, 0);
-  chart->Legend.Visible = host.legendMenu;
+  ShowLegendOfTraces(*chart, host.legendMenu);
 }
 
 double ReportCurrentAxisFactor(double v, double s) {

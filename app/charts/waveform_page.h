@@ -27,6 +27,10 @@ void FillPowerWaveChart(FillerView& view, const EventPageHost& host, TChart* cha
 // Every waveform record of the store, for the printed report.
 void FillReportWaveformChart(FillerView& view, const EventPageHost& host, TChart* chart);
 
+// The legend of a wave chart: shown, naming each trace, when it draws more
+// than one; else as the main window's legend item says.
+void ShowLegendOfTraces(TChart& chart, bool legendMenu);
+
 // The factor k by which the report divides the left axis' range into the
 // current axis' range, for the smaller left bound V and the current
 // magnitude S.

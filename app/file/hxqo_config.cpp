@@ -128,10 +128,59 @@ std::string UnescapeText(std::string_view text) {
   return s;
 }
 
-// The longest start of value whose written form takes at most budget bytes.
-std::string_view FittingStart(std::string_view value, size_t budget) {
-  size_t n = std::min(value.size(), budget);
-  while (n > 0 && EscapeText(value.substr(0, n)).size() > budget) --n;
+// Whether s is UTF-8 throughout (shortest forms, no surrogates).
+bool IsUtf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    size_t more = 0;
+    char32_t cp = 0, least = 0;
+    if (b < 0x80) {
+      ++i;
+      continue;
+    } else if ((b & 0xE0) == 0xC0) {
+      more = 1, cp = b & 0x1F, least = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+      more = 2, cp = b & 0x0F, least = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+      more = 3, cp = b & 0x07, least = 0x10000;
+    } else {
+      return false;
+    }
+    if (s.size() - i <= more) return false;  // the character is cut off
+    for (size_t k = 1; k <= more; ++k) {
+      const auto c = static_cast<unsigned char>(s[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += more + 1;
+  }
+  return true;
+}
+
+// The number of characters of s (of the 8-bit texts each byte is one).
+size_t CharacterCount(std::string_view s, TextForm form) {
+  if (form != TextForm::Utf8 || !IsUtf8(s)) return s.size();
+  size_t n = 0;
+  for (char ch : s) n += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+  return n;
+}
+
+// n, or less so that s cut at n ends on a whole character: a UTF-8 name is
+// never cut inside a character (any other text holds a character a byte).
+size_t CharacterCut(std::string_view s, size_t n, TextForm form) {
+  n = std::min(n, s.size());
+  if (form != TextForm::Utf8 || n == s.size() || !IsUtf8(s)) return n;
+  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+  return n;
+}
+
+// The longest start of value, cut on a character, whose written form takes
+// at most budget bytes (an escape is written whole or not at all).
+std::string_view FittingStart(std::string_view value, size_t budget, TextForm form) {
+  size_t n = CharacterCut(value, budget, form);
+  while (n > 0 && EscapeText(value.substr(0, n)).size() > budget) n = CharacterCut(value, n - 1, form);
   return value.substr(0, n);
 }
 
@@ -159,32 +208,53 @@ std::string Line12(const Configuration& c, std::string_view measName, std::strin
   return l;
 }
 
-// Line 12 within 255 bytes: the texts share what the fixed part leaves,
+// The texts of line 12 as it carries them.
+struct Line12Texts {
+  std::string measName, fw, ns, curr;
+};
+
+// Line 12's texts within 255 bytes: they share what the fixed part leaves,
 // the firmware and serial texts first, then the currency, then the name.
-std::string CappedLine12(const Configuration& c) {
-  const std::string curr = CurrencyBytes(c.curr);
-  std::string line = Line12(c, c.measName, c.fw, c.ns, curr);
-  if (line.size() <= kMaxStringLength) return line;
+Line12Texts FittingLine12Texts(const Configuration& c) {
+  Line12Texts t{c.measName, c.fw, c.ns, CurrencyBytes(c.curr)};
+  if (Line12(c, t.measName, t.fw, t.ns, t.curr).size() <= kMaxStringLength) return t;
   const size_t fixed = Line12(c, "", "", "", "").size();
   if (fixed > kMaxStringLength) throw io::WriteError("configuration line too long");
   size_t budget = kMaxStringLength - fixed;
-  auto take = [&budget](std::string_view s) {
-    const std::string_view kept = FittingStart(s, budget);
-    budget -= EscapeText(kept).size();
-    return kept;
+  auto take = [&budget](std::string& s, TextForm form) {
+    s = std::string(FittingStart(s, budget, form));
+    budget -= EscapeText(s).size();
   };
-  std::string_view fw = take(c.fw);
-  std::string_view ns = take(c.ns);
-  std::string_view cu = take(curr);
-  std::string_view name = take(c.measName);
-  return Line12(c, name, fw, ns, cu);
+  take(t.fw, TextForm::Cp1252);
+  take(t.ns, TextForm::Cp1252);
+  take(t.curr, TextForm::Cp1252);
+  take(t.measName, TextForm::Utf8);
+  return t;
+}
+
+std::string CappedLine12(const Configuration& c) {
+  const Line12Texts t = FittingLine12Texts(c);
+  return Line12(c, t.measName, t.fw, t.ns, t.curr);
+}
+
+// A string as the file keeps it: at most 255 bytes, cut on a character.
+std::string_view KeptString(std::string_view s, TextForm form) {
+  return s.substr(0, CharacterCut(s, kMaxStringLength, form));
+}
+
+// A note as it is written: a NUL it began with would make it the
+// configuration block's first line.
+std::string_view NoteText(std::string_view n) {
+  while (!n.empty() && n.front() == '\0') n.remove_prefix(1);
+  return n;
 }
 
 std::string ReadLine(io::ByteSource& in) { return ReadString(in); }
 
-// The tags line 12 carries.
+// The tags line 12 carries, and those of them that hold texts.
 constexpr std::string_view kLineTags[] = {"confMode", "appMode", "measName", "fw",  "ns", "pm", "curr",
                                           "pd",       "mt",      "ne",       "nde", "np", "cm"};
+constexpr std::string_view kTextTags[] = {"measName", "fw", "ns", "curr"};
 
 // Line 12's tags, each read where it stands: the line is walked from its
 // start, and what lies between a tag's opening and its closing is its value,
@@ -241,6 +311,17 @@ class LineTags {
     return {};
   }
 
+  // Whether the line's texts are escaped: a writer that escapes writes no
+  // '<' inside a value, so a value that holds one was written before values
+  // were escaped, and every text of the line means what it holds ("&lt;"
+  // typed by a user included). A line without a '<' in its values can not
+  // tell; it is read as the program writes it now.
+  bool Escaped() const {
+    for (std::string_view text : kTextTags)
+      if (Of(text).form == Form::Whole && Of(text).value.find('<') != std::string_view::npos) return false;
+    return true;
+  }
+
  private:
   Found found_[std::size(kLineTags)];
 };
@@ -260,7 +341,7 @@ std::string TagText(const LineTags& tags, std::string_view tag, const std::strin
     case LineTags::Form::Damaged: ThrowDamagedTag(tag, "is damaged");
     case LineTags::Form::Whole: break;
   }
-  return UnescapeText(f.value);
+  return tags.Escaped() ? UnescapeText(f.value) : std::string(f.value);
 }
 
 // An integer tag likewise; a value that is no whole number (a changed digit,
@@ -332,7 +413,7 @@ std::string ReadString(io::ByteSource& in) {
 }
 
 void WriteString(io::ByteSink& out, std::string_view s) {
-  if (s.size() > kMaxStringLength) s = s.substr(0, kMaxStringLength);
+  s = KeptString(s, TextForm::Cp1252);
   out.u32(static_cast<uint32_t>(s.size()));
   out.bytes(s.data(), s.size());
 }
@@ -497,13 +578,35 @@ void WriteFileStart(io::ByteSink& out, Configuration& c) {
   WriteString(out, c.recordingLocation);
   WriteString(out, c.client);
   out.u32(static_cast<uint32_t>(c.notes.size() + kConfigLineCount));
-  for (const auto& n : c.notes) {
-    // A note that began with a NUL would be taken for the configuration block.
-    std::string_view v(n);
-    while (!v.empty() && v.front() == '\0') v.remove_prefix(1);
-    WriteString(out, v);
-  }
+  for (const auto& n : c.notes) WriteString(out, NoteText(n));
   WriteConfigBlock(out, c);
+}
+
+std::vector<ShortenedText> TextsShortenedOnSave(const Configuration& c) {
+  std::vector<ShortenedText> out;
+  auto check = [&out](ShortenedText::Field field, size_t note, std::string_view whole, std::string_view kept,
+                      TextForm form) {
+    if (kept.size() == whole.size()) return;
+    out.push_back({field, note, std::string(whole), std::string(kept), CharacterCount(whole, form),
+                   CharacterCount(kept, form),
+                   form == TextForm::Utf8 && IsUtf8(kept) ? std::string(kept) : text::Cp1252ToUtf8(kept)});
+  };
+  using F = ShortenedText::Field;
+  check(F::ModelNumber, 0, c.deviceType, KeptString(c.deviceType, TextForm::Cp1252), TextForm::Cp1252);
+  check(F::RecordingLocation, 0, c.recordingLocation, KeptString(c.recordingLocation, TextForm::Cp1252),
+        TextForm::Cp1252);
+  check(F::Client, 0, c.client, KeptString(c.client, TextForm::Cp1252), TextForm::Cp1252);
+  for (size_t i = 0; i < c.notes.size(); ++i) {
+    const std::string_view note = NoteText(c.notes[i]);
+    check(F::Note, i, note, KeptString(note, TextForm::Cp1252), TextForm::Cp1252);
+  }
+  const Line12Texts kept = FittingLine12Texts(c);
+  check(F::MeasurementName, 0, c.measName, kept.measName, TextForm::Utf8);
+  check(F::Firmware, 0, c.fw, kept.fw, TextForm::Cp1252);
+  check(F::SerialNumber, 0, c.ns, kept.ns, TextForm::Cp1252);
+  const std::string curr = CurrencyBytes(c.curr);
+  check(F::Currency, 0, curr, kept.curr, TextForm::Cp1252);
+  return out;
 }
 
 RecordSection ReadRecordSection(io::ByteSource& in) {

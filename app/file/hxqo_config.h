@@ -22,6 +22,25 @@ std::string ReadString(io::ByteSource& in);
 // Longer texts are cut to 255 bytes so the reader takes them back.
 void WriteString(io::ByteSink& out, std::string_view s);
 
+// How a text of the configuration holds its characters: the 8-bit texts a
+// character a byte, the measurement's name (as the card names it) in UTF-8.
+enum class TextForm { Cp1252, Utf8 };
+
+// A text that the file can not hold whole: a string longer than 255 bytes,
+// or a text of line 12 beyond the line's share. A cut ends on a character,
+// never inside one or inside an escape.
+struct ShortenedText {
+  enum class Field { ModelNumber, RecordingLocation, Client, Note, MeasurementName, Firmware, SerialNumber, Currency };
+  Field field;
+  size_t note;              // the line of the notes (0-based), for Field::Note
+  std::string whole, kept;  // as the configuration holds them
+  size_t wholeCharacters, keptCharacters;
+  std::string keptShown;  // what is kept, in UTF-8 for a person
+};
+
+// The texts a save of c would shorten, in the order the file holds them.
+std::vector<ShortenedText> TextsShortenedOnSave(const Configuration& c);
+
 // The text between <tag> and </tag> in line, or def when the opening tag is
 // missing or does not stand before the closing one.
 std::string GetTagValue(std::string_view line, std::string_view tag, std::string_view def);

@@ -27,6 +27,7 @@
 #include "app/model/texts/translation.h"
 #include "app/model/util_files.h"
 #include "app/model/util_time.h"
+#include "app/platform/cp1252.h"
 #include "app/platform/le_io.h"
 #include "app/platform/replacement_file.h"
 
@@ -390,6 +391,9 @@ std::string Fill(std::string text, std::initializer_list<std::string> values) {
 }  // namespace
 
 std::string ReadFailureReason(const std::runtime_error& e, const ReadPlace& at) {
+  // The records could not be kept (the record database's disk is full or
+  // can not grow): the file is whole, and the store's error says why.
+  if (dynamic_cast<const DatabaseError*>(&e)) return e.what();
   io::ReadFailure kind = io::ReadFailure::Corrupt;
   if (const auto* r = dynamic_cast<const io::ReadError*>(&e)) kind = r->kind();
   if (const auto* r = dynamic_cast<const DataReadError*>(&e)) kind = r->kind();
@@ -595,9 +599,65 @@ void WriteMeasurement(io::FileWriter& writer, Measurement& m) {
   if (!WriteMonitor32145(m.report32145.get(), &out, m.config)) throw io::WriteError(SystemReason(errno));
 }
 
+// The end of what is kept of a long text: enough to see where it stops.
+std::string KeptEnd(const std::string& utf8) {
+  constexpr size_t kShown = 40, kTail = 30;
+  std::u16string u = text::Utf8ToUtf16(utf8);
+  if (u.size() <= kShown) return utf8;
+  size_t from = u.size() - kTail;
+  if (u[from] >= 0xDC00 && u[from] <= 0xDFFF) ++from;  // not half a character
+  return "\u2026" + text::Utf16ToUtf8(u.substr(from));
+}
+
+std::string FieldName(const ShortenedText& t) {
+  using F = ShortenedText::Field;
+  switch (t.field) {
+    case F::ModelNumber: return Tx(Label::CadenaModelNumber);
+    case F::RecordingLocation: return Tx(Label::CadenaRecLoc);
+    case F::Client: return Tx(Label::CadenaClient);
+    case F::Note: return Fill(texts::Translate("Notes, line %1"), {std::to_string(t.note + 1)});
+    case F::MeasurementName: return texts::TxLine(texts::Memo::MemoAux, 14);
+    case F::Firmware: return Tx(Label::CadenaFWRevision);
+    case F::SerialNumber: return Tx(Label::CadenaSerialNumber);
+    case F::Currency: return texts::Translate("Currency");
+  }
+  return {};
+}
+
+}  // namespace
+
+ShorteningQuestion AskedBeforeShortening(const std::vector<ShortenedText>& shortened) {
+  std::string text = texts::Translate("The file can not hold these texts whole:");
+  for (const ShortenedText& t : shortened)
+    text += "\n" + Fill(texts::Translate("%1: %2 of %3 characters are kept, up to “%4”"),
+                        {FieldName(t), std::to_string(t.keptCharacters), std::to_string(t.wholeCharacters),
+                         KeptEnd(t.keptShown)});
+  return {texts::Translate("Texts too long for the file"),
+          text + "\n\n" + texts::Translate("Save the file with them shortened?"),
+          texts::Translate("(a batch run answers No: no copy is saved)")};
+}
+
+namespace {
+
+// Whether the save goes on when it would shorten texts: the user's answer.
+// A batch run asks nobody: it writes the question and its answer, no, on
+// standard error, and saves nothing that loses a text without a yes.
+bool ShorteningAccepted(const Measurement& m, FileDialogs& dialogs, const OpenOptions& options) {
+  const std::vector<ShortenedText> shortened = TextsShortenedOnSave(m.config);
+  if (shortened.empty()) return true;
+  const ShorteningQuestion q = AskedBeforeShortening(shortened);
+  if (options.batch) {
+    std::fprintf(stderr, "%s: %s\n%s\n", q.caption.c_str(), q.text.c_str(), q.batchAnswer.c_str());
+    return false;
+  }
+  return dialogs.Ask(q.text, q.caption) == FileDialogs::Answer::Yes;
+}
+
 }  // namespace
 
 bool SaveMeasurementFile(const std::string& path, Measurement& m, FileDialogs& dialogs, const OpenOptions& options) {
+  // Texts the file can not hold whole are shortened only as the user agrees.
+  if (!ShorteningAccepted(m, dialogs, options)) return false;
   // A temporary beside the target, with the target's mode, that replaces it
   // only when complete; a killed save leaves none behind. A link stays a
   // link: the file it leads to gets the data.

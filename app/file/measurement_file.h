@@ -5,7 +5,9 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "app/file/hxqo_config.h"
 #include "app/model/measurement.h"
 #include "app/model/work_progress.h"
 
@@ -45,11 +47,21 @@ struct OpenOptions {
 bool OpenMeasurementFile(const std::string& path, Measurement& m, FileDialogs& dialogs, const OpenOptions& options,
                          bool& renamed, std::string* renamedPath = nullptr);
 
+// What a save asks before it shortens texts the file can not hold whole
+// (TextsShortenedOnSave): each text, how many of its characters are kept and
+// where it then stops; and what a batch run, which nobody answers, takes.
+struct ShorteningQuestion {
+  std::string caption, text, batchAnswer;
+};
+ShorteningQuestion AskedBeforeShortening(const std::vector<ShortenedText>& shortened);
+
 // Writes m to path as version 5.4 through a temporary file in the same folder
 // that replaces path only when complete (a symbolic link stays, the file it
-// leads to is replaced). False (and "Can not write file."
-// shown, or thrown in a batch run) when anything failed; the old file is then
-// as it was.
+// leads to is replaced). Texts the file can not hold whole are shortened only
+// when the user agrees (dialogs.Ask); false without a word when the user
+// does not, and in a batch run, which answers no with the question on
+// standard error. False (and "Can not write file." shown, or thrown in a batch run)
+// when anything failed; the old file is then as it was.
 bool SaveMeasurementFile(const std::string& path, Measurement& m, FileDialogs& dialogs,
                          const OpenOptions& options = {});
 

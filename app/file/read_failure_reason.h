@@ -33,7 +33,9 @@ struct ReadPlace {
 
 // Why a file that opened could not be read, in the user's language: where
 // the reading stood, and whether the file ends there or holds what cannot be
-// (e: the reader's failure, an io::ReadError or a DataReadError).
+// (e: the reader's failure, an io::ReadError or a DataReadError); or, for a
+// ks::DatabaseError, why its records could not be kept (a full temporary
+// folder is no damage of the file).
 std::string ReadFailureReason(const std::runtime_error& e, const ReadPlace& at);
 
 // Why a file could not be opened at all: the system's words, or what it is

@@ -7,6 +7,7 @@
 
 #include "app/model/record_kinds.h"
 #include "app/model/record_services.h"
+#include "app/model/record_store_room.h"
 #include "app/model/records.h"
 #include "app/model/util_time.h"
 #include "app/model/work_folder.h"
@@ -16,7 +17,6 @@ namespace ks {
 namespace {
 
 const char kNoInstance[] = "Disked based database has problem with create new instance, check available memory!";
-const char kInsertFailed[] = "Disk based database could not store a record, check available disk space!";
 const char kUpdateFailed[] = "Disk based database could not update a record, check available disk space!";
 
 const KestrumDbApi& BoundLibrary() {
@@ -27,12 +27,14 @@ const KestrumDbApi& BoundLibrary() {
 }
 
 // No instance from the library. Its disk file lives in the private folder:
-// when that cannot be used (TMPDIR a file, missing, another user's folder) the
-// error says so instead of blaming the memory.
+// when that cannot be used (TMPDIR a file, missing, another user's folder),
+// is full, or the disk file may not be as large as it starts, the error says
+// so instead of blaming the memory.
 DatabaseError NoInstanceError() {
   std::string why;
   if (!EnsurePrivateFolder(PrivateTempFolder(), &why))
     return DatabaseError("Disk based database can not make its disk file in the temporary folder " + why);
+  if (std::string room = NoDiskFileText(MeasureStoreRoom()); !room.empty()) return DatabaseError(room);
   return DatabaseError(kNoInstance);
 }
 
@@ -124,7 +126,9 @@ inline int32_t vector::StoreInLibrary(const Base& record) {
   if (position != expected || size != expected + 1) {
     // Whatever a failed insert left behind stays unreferenced.
     libraryCount_ = std::max(size, libraryCount_);
-    throw DatabaseError(kInsertFailed);
+    // The library's disk is full or can not grow: the error names where and
+    // why, never a damaged file or the memory.
+    throw DatabaseError(RecordsDoNotFitText(MeasureStoreRoom()));
   }
   libraryCount_ = size;
   return position;

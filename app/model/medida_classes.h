@@ -304,9 +304,9 @@ class ActLoadUnbalance : public RMSVoltPhN {
   KS_CHANNEL_UNIT(" W")
 };
 
-KS_TP_LEAF(ActLoadUnbalancePhase, ActLoadUnbalance, KS_UNIT(" \xBA") KS_CHANNEL_UNIT(" \xBA"))
+KS_TP_LEAF(ActLoadUnbalancePhase, ActLoadUnbalance, KS_UNIT(" \xB0") KS_CHANNEL_UNIT(" \xB0"))
 KS_TP_LEAF(ReactLoadUnbalance, ActLoadUnbalance, KS_UNIT(" var") KS_CHANNEL_UNIT(" var"))
-KS_TP_LEAF(ReactLoadUnbalancePhase, ActLoadUnbalance, KS_UNIT(" \xBA") KS_CHANNEL_UNIT(" \xBA"))
+KS_TP_LEAF(ReactLoadUnbalancePhase, ActLoadUnbalance, KS_UNIT(" \xB0") KS_CHANNEL_UNIT(" \xB0"))
 KS_TP_LEAF(InducLoadUnbalance, ReactLoadUnbalance)
 KS_TP_LEAF(InducLoadUnbalancePhase, ReactLoadUnbalancePhase)
 KS_TP_LEAF(CapacLoadUnbalance, ReactLoadUnbalance)

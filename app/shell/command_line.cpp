@@ -53,10 +53,52 @@ void NoDisplayHandler(QtMsgType type, const QMessageLogContext& context, const Q
 
 }  // namespace
 
+CommandLine ReadCommandLine(const QStringList& args) {
+  CommandLine command;
+  if (args.size() >= 2 && args.at(1) == QLatin1String("-wifi")) {
+    command.wifi = true;
+    return command;
+  }
+  bool optionsEnded = false;
+  qsizetype fileAt = -1;
+  for (qsizetype i = 1; i < args.size(); ++i) {
+    const QString& a = args.at(i);
+    if (!optionsEnded && a.startsWith('-') && a != QLatin1String("-")) {
+      if (a == QLatin1String("--"))
+        optionsEnded = true;
+      else if (a == QLatin1String("-batch"))
+        command.batch = true;
+      else if (a != QLatin1String("-wifi"))  // -wifi after the first argument is passed over
+        command.unknownOptions << a;
+      continue;
+    }
+    if (fileAt < 0 && !a.isEmpty()) {
+      command.file = a;
+      fileAt = i;
+    } else if (fileAt >= 0 && i == fileAt + 1 && a == QLatin1String("-batch")) {
+      command.batch = true;  // the program's own form FILE -batch, after "--" too
+    }
+  }
+  return command;
+}
+
+std::string CommandLineProblems(const CommandLine& command) {
+  std::string text;
+  for (const QString& option : command.unknownOptions)
+    text += Arg(texts::Translate("kestrum: %1 is no option. A file whose name begins with \"-\" is named after "
+                                 "\"--\": kestrum -- -x.hxqo, or kestrum -batch -- -x.hxqo"),
+                option.toStdString()) +
+            "\n";
+  if (command.batch && command.file.isEmpty() && command.unknownOptions.isEmpty())
+    text += texts::Translate("kestrum: -batch needs a file: kestrum FILE.hxqo -batch") + "\n";
+  return text;
+}
+
 std::string HelpText() {
   return texts::Translate(
       "Usage: kestrum [FILE]\n"
       "       kestrum FILE -batch\n"
+      "       kestrum [-batch] -- FILE\n"
       "       kestrum -wifi\n"
       "       kestrum --help | --version\n"
       "\n"
@@ -69,6 +111,7 @@ std::string HelpText() {
       "  FILE -batch  opens FILE, saves a copy beside it as FILE_test.hxqo and ends, with or\n"
       "               without a display and without asking; exit status 0 when both worked,\n"
       "               1 otherwise\n"
+      "  --           ends the options: FILE after it may begin with \"-\"\n"
       "  -wifi        offers the WiFi SD-card download although no card's network is seen\n"
       "  --help       this text\n"
       "  --version    the program's version\n"

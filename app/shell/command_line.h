@@ -3,9 +3,36 @@
 // and the one line of a start that finds no display to show its windows on.
 #pragma once
 
+#include <QString>
+#include <QStringList>
 #include <string>
 
 namespace ks::shell {
+
+// What the command line asks for. "--" ends the options, as the conventions
+// have it: an argument after it is a file, also one whose name begins with
+// "-". Before it "-batch" asks for a batch run wherever it stands, and
+// "-wifi" as the first argument for the WiFi card's command (elsewhere it is
+// passed over). The first other argument is the file; a "-batch" right after
+// it keeps the program's own form "kestrum FILE -batch", "--" before FILE or
+// not; any further argument is passed over.
+struct CommandLine {
+  QString file;  // empty: none named
+  bool batch = false;
+  bool wifi = false;
+  // Arguments before "--" that begin with "-" and are no option of the
+  // program (a file named "-x.hxqo" given without "--").
+  QStringList unknownOptions;
+};
+
+// args: the arguments as the program got them, the program's name first
+// (the options of Qt itself taken out).
+CommandLine ReadCommandLine(const QStringList& args);
+
+// The line for each argument that is no option, with how to name a file that
+// begins with "-"; and, for a batch run without a file, what it needs. Each
+// text ends in a line break; empty when the command line is sound.
+std::string CommandLineProblems(const CommandLine& command);
 
 // The text of "--help" and of "--version", in the language of the texts
 // (translated once gettext is set up), each ending in a line break.

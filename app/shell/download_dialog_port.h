@@ -49,6 +49,12 @@ class DownloadDialogPort {
   // The program ends: what the dialog is doing stops without a word (its
   // chain is cancelled, its waiting notice goes).
   virtual void CancelWork() {}
+  // The dialog stands open; a transfer from the instrument or the card runs
+  // in it.
+  virtual bool Shown() const { return false; }
+  virtual bool TransferUnderWay() const { return false; }
+  // The dialog closes as its Cancel closes it: what it downloads stops.
+  virtual void CloseAsCancelDoes() {}
   // One entry per present serial port ("COM3", "ZELVO Tavik (COM12)").
   virtual QStringList ListComPorts() = 0;
 

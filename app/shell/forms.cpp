@@ -1,5 +1,7 @@
 #include "app/shell/forms.h"
 
+#include <QShortcut>
+
 #include "app/export/obrix_export.h"
 #include "app/model/util_program.h"
 #include "app/model/util_settings.h"
@@ -40,6 +42,10 @@ static TDescargaVessor* NewDownloadDialog(QWidget* owner, TVP* main) {
     dialog->SetHandOver(main);
     main->DownloadDialog = new VessorDialogPort(*dialog);
     main->RefreshComPortList();
+    // Ctrl+Q ends the program from the dialog too, as from the main window
+    // (a download under way is asked about first).
+    auto* exit = new QShortcut(main->FileExit->shortcut(), dialog);
+    QObject::connect(exit, &QShortcut::activated, main, &TVP::FileExitClick);
     dialog->RemoteControl = [main] {
       if (auto* remote = main->findChild<TRemoteTavik*>()) remote->exec();
     };

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QUrl>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -53,6 +54,10 @@ class KestrumApplication : public QApplication {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file that would grow beyond the limit on file sizes (ulimit -f) fails
+  // its write with EFBIG, which the program says, instead of the signal
+  // ending the program with whatever it had not saved.
+  std::signal(SIGXFSZ, SIG_IGN);
   // What the user's environment is, before the program sets anything in it:
   // the programs it starts for the user get it.
   ks::shell::KeepUserEnvironment();
@@ -76,12 +81,19 @@ int main(int argc, char** argv) {
                                                 qEnvironmentVariable("WAYLAND_DISPLAY"));
   // Each argument byte for byte (a name that is not UTF-8 too), without Qt's own options.
   QStringList args = ks::shell::CommandLineArguments(argc, argv);
-  ks::shell::InstanceClaim claim = ks::shell::ClaimInstance(display, args, ks::shell::PrivateFolderPath());
-  if (claim.handedOver) return 0;
-  if (!claim.instance && claim.privateFolder) ks::RemoveWorkFoldersOfEndedProcesses();
-  ks::SetWorkFolderScope(claim.workFolderScope);
   ks::texts::SetUpTranslation(ks::DataPath("locale"));
   ks::shell::InstallQtTranslation(QString::fromStdString(ks::texts::TranslationLanguage()));
+  // An argument that is no option is said; a batch run without a file to
+  // open ends there.
+  const ks::shell::CommandLine command = ks::shell::ReadCommandLine(args);
+  if (const std::string problems = ks::shell::CommandLineProblems(command); !problems.empty()) {
+    std::fputs(problems.c_str(), stderr);
+    if (command.batch) return 1;
+  }
+  ks::shell::InstanceClaim claim = ks::shell::ClaimInstance(display, args, ks::shell::PrivateFolderPath());
+  if (claim.handedOver) return claim.handOverTaken ? 0 : 1;
+  if (!claim.instance && claim.privateFolder) ks::RemoveWorkFoldersOfEndedProcesses();
+  ks::SetWorkFolderScope(claim.workFolderScope);
   ks::shell::QtUiSeam uiSeam;
   ks::InstallUiSeam(&uiSeam);
   // Settings that cannot be read whole or written are said once.
@@ -106,8 +118,7 @@ int main(int argc, char** argv) {
     // A signal that ended the loops before the main window closed (during the
     // set-up, or over a box that kept its window): its close runs now.
     if (main.isVisible()) main.close();
-    bool batch = args.size() >= 3 && args.at(2) == QLatin1String("-batch");
-    if (batch) exitCode = main.BatchExitCode();
+    if (command.batch) exitCode = main.BatchExitCode();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     exitCode = 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "app/charts/kit/axis_title.h"
 #include "app/charts/kit/chart_painter.h"
 #include "app/charts/kit/label_format.h"
 #include "app/model/texts/translated_text_table.h"
@@ -27,11 +28,12 @@ MarkerCaptions MarkerCaptions::FromTextTable() {
   return c;
 }
 
-std::string MarkerLabel(const std::string& caption, double value, const QLocale& locale) {
+std::string MarkerLabel(const std::string& caption, double value, const QLocale& locale, const std::string& unit) {
   // "0.###" in the locale's notation (no thousands separator), written by the
   // program's one service of numbers for a person.
   return caption + " " +
-         shown::FormatFloatPicture("0.###", value, charts::LabelLocaleOf(charts::UserLocaleTextsOf(locale)));
+         shown::FormatFloatPicture("0.###", value, charts::LabelLocaleOf(charts::UserLocaleTextsOf(locale))) +
+         (unit.empty() ? std::string() : " " + unit);
 }
 
 int MarkerArrowLength(bool maximum, double value, double axisMin, double axisMax) {
@@ -124,9 +126,11 @@ void AddMarker(TChart& chart, const ChartSeries& s, bool maximum, const MarkerCa
   m->HorizAxis = s.HorizAxis;
   m->CustomHorizAxis = s.CustomHorizAxis;
   m->XDateTime = s.XDateTime;
-  m->AddXY(x, y, MarkerLabel(maximum ? c.max : c.min, y, locale), s.SeriesColor);
-  m->Active = true;
+  // The unit of the series' axis, where its title names one.
   const charts::TChartAxis* axis = s.GetVertAxis();
+  const std::string unit = axis ? charts::UnitOfAxisTitle(axis->Title.Caption) : std::string();
+  m->AddXY(x, y, MarkerLabel(maximum ? c.max : c.min, y, locale, unit), s.SeriesColor);
+  m->Active = true;
   if (axis != nullptr) {
     const int arrow = MarkerArrowLength(maximum, y, axis->Min(), axis->Max());
     if (maximum ? arrow == -18 : arrow == 3) m->Marks.ArrowLength = arrow;

@@ -28,9 +28,9 @@ inline constexpr const char* kMinMarkerTitle = "Inferior";
 // The panels visited, in the order they are visited within each slot.
 inline constexpr int kMarkerPanels[] = {1, 10, 8, 2, 13, 3, 5, 6, 14, 7, 11, 9, 12};
 
-// "Max 7.062": the caption, a blank and the value with up to three decimals
-// in the locale's notation.
-std::string MarkerLabel(const std::string& caption, double value, const QLocale& locale);
+// "Max 7.062 V": the caption, a blank, the value with up to three decimals
+// in the locale's notation and, when given, a blank and the unit.
+std::string MarkerLabel(const std::string& caption, double value, const QLocale& locale, const std::string& unit = {});
 
 // Arrow length of a marker's label: 3 puts it above the point, -18 below.
 // A maximum in the top tenth of the axis goes below, a minimum in the bottom

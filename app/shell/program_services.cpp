@@ -105,6 +105,7 @@ QWidget* OpenFileIntoView(QMdiArea* mdi, const QString& path, bool batch, bool& 
   if (!ok) {
     sub->close();
     sub->deleteLater();
+    hidden.BackToTheFront();
     return nullptr;
   }
   view->ZoomInAllowed = true;

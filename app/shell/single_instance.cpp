@@ -1,7 +1,6 @@
 #include "app/shell/single_instance.h"
 
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
@@ -21,8 +20,13 @@ namespace ks::shell {
 
 namespace {
 // Message on the channel: 'K', then a little-endian 32-bit byte count, then the
-// path's bytes (UTF-8 where the name is; count 0: only raise the window).
+// path's bytes (UTF-8 where the name is; count 0: only raise the window). The
+// running instance answers kHeard once its window came to the front, then
+// kTaken or kRefused once the file opened or did not, and closes.
 constexpr char kMagic = 'K';
+constexpr char kHeard = 'H';
+constexpr char kTaken = 'Y';
+constexpr char kRefused = 'N';
 }  // namespace
 
 namespace {
@@ -114,7 +118,8 @@ bool SingleInstance::TryBecomePrimary() {
   return true;
 }
 
-bool SingleInstance::HandOver(const QString& path, int timeoutMs) {
+bool SingleInstance::HandOver(const QString& path, int timeoutMs, bool* taken, const std::function<void()>& heard) {
+  if (taken) *taken = false;
   QLocalSocket s;
   s.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
   const QDeadlineTimer deadline(timeoutMs);
@@ -139,17 +144,31 @@ bool SingleInstance::HandOver(const QString& path, int timeoutMs) {
   msg.append(utf8);
   s.write(msg);
   if (!s.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) return false;
-  // Wait until the running instance has taken the message (it closes).
-  s.waitForDisconnected(static_cast<int>(deadline.remainingTime()));
-  return true;
-}
-
-bool SingleInstance::AcceptableHandOverPath(const QString& path) {
-  if (path.isEmpty()) return false;
-  struct stat st {};
-  if (::stat(LocalPathBytes(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  QString ext = QFileInfo(path).suffix().toUpper();
-  return ext == "HXQO" || ext == "HXQ";
+  // Its window comes to the front first; one busy with long work (an open
+  // reads its file without looking at the channel) is not waited for longer
+  // than timeoutMs: it takes the message when it gets to it. Once it came to
+  // the front, the file's answer is waited for as long as the open takes.
+  const QDeadlineTimer heardBy(timeoutMs);
+  bool wasHeard = false;
+  for (;;) {
+    char answer = 0;
+    if (s.read(&answer, 1) == 1) {
+      if (!wasHeard && heard) heard();
+      wasHeard = true;
+      if (answer == kHeard) continue;
+      if (taken) *taken = answer == kTaken;
+      return true;
+    }
+    const int wait = wasHeard ? -1 : static_cast<int>(heardBy.remainingTime());
+    if (s.state() == QLocalSocket::ConnectedState && wait != 0 && s.waitForReadyRead(wait)) continue;
+    if (s.bytesAvailable() > 0) continue;
+    // Still busy, or closed without a word (an instance of an earlier
+    // version): taken as it came. Gone after it came to the front: the file
+    // did not open.
+    if (taken) *taken = !wasHeard;
+    if (!wasHeard && heard) heard();
+    return true;
+  }
 }
 
 void SingleInstance::OnNewConnection() {
@@ -177,9 +196,22 @@ void SingleInstance::OnNewConnection() {
       }
       if (static_cast<uint32_t>(buffer->size()) < 5 + n) return;
       const QString path = PathFromBytes(std::string_view(buffer->constData() + 5, n));
-      sock->disconnectFromServer();
+      // One message a connection: what comes after it is not read.
+      disconnect(sock, &QLocalSocket::readyRead, this, nullptr);
       emit RaiseRequested();
-      if (AcceptableHandOverPath(path)) emit FileHandedOver(path);
+      sock->write(&kHeard, 1);
+      sock->flush();
+      // The answer once the file is open (or not): the second start waits.
+      auto answer = [sock](bool taken) {
+        if (!sock) return;
+        sock->write(taken ? &kTaken : &kRefused, 1);
+        sock->flush();
+        sock->disconnectFromServer();
+      };
+      if (path.isEmpty()) return answer(true);
+      emit FileHandedOver(path);
+      if (!taker_) return answer(true);
+      taker_(path, answer);
     });
   }
 }

@@ -4,15 +4,16 @@
 // (so it always fits, whatever the folders' lengths, and the lock, the socket
 // and the work folder beside the lock are keyed alike). Only processes of the
 // same user are heard or handed to. A second start on the same display asks the
-// first to come to the front and hands over the path of a file to open, then
-// ends. A start on another display, or with no display at all, is an instance
-// of its own.
+// first to come to the front and hands over the path of a file to open, waits
+// for the answer whether it was opened, then ends. A start on another display,
+// or with no display at all, is an instance of its own.
 #pragma once
 
 #include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace ks::shell {
@@ -40,18 +41,25 @@ class SingleInstance : public QObject {
   // From a second instance: asks the running one to raise itself and, when
   // path is not empty, to open it. False when no instance of this user
   // answered within timeoutMs (the channel is tried again until then, for an
-  // instance that has its lock and is about to listen).
-  bool HandOver(const QString& path, int timeoutMs = 2000);
+  // instance that has its lock and is about to listen). Once the message is
+  // on its way it waits as long as the running instance takes: `heard` runs
+  // when that one has come to the front, and `taken` tells whether it opened
+  // the file (true for a message without one).
+  bool HandOver(const QString& path, int timeoutMs = 2000, bool* taken = nullptr,
+                const std::function<void()>& heard = {});
+
+  // The running instance's side: what opens a handed-over file. It is given
+  // the path and calls answer, once, with whether the file opened; the
+  // second start waits for that. Unset: every file counts as taken as it is
+  // handed over (FileHandedOver).
+  using FileTaker = std::function<void(const QString& path, std::function<void(bool taken)> answer)>;
+  void SetFileTaker(FileTaker taker) { taker_ = std::move(taker); }
 
   // The channel's name in the abstract namespace.
   QString socketName() const;
 
   // Longest path accepted on the channel, in bytes of UTF-8.
   static constexpr int kMaxPathBytes = 4096;
-
-  // A handed-over path is opened only when it names an existing regular file
-  // with a measurement-file extension.
-  static bool AcceptableHandOverPath(const QString& path);
 
  signals:
   void RaiseRequested();
@@ -65,6 +73,7 @@ class SingleInstance : public QObject {
   QString lockFolder_;
   std::unique_ptr<QLockFile> lock_;
   std::unique_ptr<QLocalServer> server_;
+  FileTaker taker_;
 };
 
 }  // namespace ks::shell

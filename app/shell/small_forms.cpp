@@ -187,7 +187,8 @@ TFrmLoading::TFrmLoading(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::Frame
   BotonCancel->setGeometry(279, 304, 100, 28);
   BotonCancel->setCursor(Qt::ArrowCursor);
   BotonCancel->hide();
-  connect(BotonCancel, &QPushButton::clicked, this, [this] { RequestStop(); });
+  // A press stops the work: the release may come when the notice is gone.
+  connect(BotonCancel, &QPushButton::pressed, this, [this] { RequestStop(); });
   // A panel inside the main window, over its views: a window of its own went
   // under the main window where nothing manages the windows. While shown it
   // takes the user's input alone.
@@ -209,10 +210,14 @@ void TFrmLoading::setFrameLine() {
   setStyleSheet(QStringLiteral("TFrmLoading { border: 1px solid palette(mid); }"));
 }
 
-void TFrmLoading::showEvent(QShowEvent* e) {
-  // A new load: nothing asked it to stop yet.
+void TFrmLoading::BeginLoad() {
   stopRequested_ = false;
   BotonCancel->setEnabled(true);
+}
+
+void TFrmLoading::showEvent(QShowEvent* e) {
+  // Shown again within a load (back from a message it stepped aside for): a
+  // Cancel pressed before still holds.
   QDialog::showEvent(e);
   raise();
   qApp->installEventFilter(this);
@@ -243,7 +248,6 @@ void TFrmLoading::Present() {
   // window already up (a message, the About box), until the next step after it.
   QWidget* front = splash_ && splash_->isVisible() ? splash_.data() : ModalInFront();
   if (front) {
-    stopRequested_ = false;
     StepAside(front);
     return;
   }

@@ -89,6 +89,10 @@ class TFrmLoading : public QDialog {
   void SetStep(const QString& text, uint64_t total, bool stoppable);
   void SetDone(uint64_t done);
   bool StopRequested() const { return stopRequested_; }
+  // A new load begins: nothing asked it to stop yet. A Cancel pressed at any
+  // moment of the load holds until the next one begins, also where the
+  // notice hides and shows again meanwhile.
+  void BeginLoad();
   // A load begins: the notice shows, or waits behind the start's splash
   // screen while that shows the steps.
   void Present();

@@ -5,6 +5,8 @@
 
 #include "app/model/texts/translation.h"
 #include "app/model/work_folder.h"
+#include "app/shell/command_line.h"
+#include "app/shell/launch_feedback.h"
 #include "app/shell/local_path.h"
 
 namespace ks::shell {
@@ -13,9 +15,20 @@ namespace {
 
 QtMessageHandler gPreviousHandler = nullptr;
 
-// The offscreen platform notes each window whose size hints it cannot pass on.
+// What a batch run does not say: the offscreen platform's note on each
+// window whose size hints it cannot pass on, and the notes of a platform
+// named that could not be reached, which offscreen stands in for.
+bool UnsaidInABatchRun(const QMessageLogContext& context, const QString& message) {
+  if (message == QLatin1String("This plugin does not support propagateSizeHints()")) return true;
+  const QLatin1String category(context.category ? context.category : "");
+  return category.startsWith(QLatin1String("qt.qpa.")) &&
+         (message.startsWith(QLatin1String("could not connect to display")) ||
+          message.startsWith(QLatin1String("Could not load the Qt platform plugin")) ||
+          message.startsWith(QLatin1String("Failed to create wl_display")));
+}
+
 void BatchMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (message == QLatin1String("This plugin does not support propagateSizeHints()")) return;
+  if (type != QtFatalMsg && UnsaidInABatchRun(context, message)) return;
   if (gPreviousHandler) {
     gPreviousHandler(type, context, message);
     return;
@@ -42,21 +55,26 @@ std::string WorkFolderProblemText(const std::string& error) {
 }
 
 bool IsBatchStart(const QStringList& args) {
-  // Any file: one that is no measurement fails the run (a file without its
-  // extension opens by its first bytes).
-  return args.size() >= 3 && args.at(2) == QLatin1String("-batch") && !args.at(1).isEmpty() &&
-         !args.at(1).startsWith('-');
+  // With any file or none: a batch run that has nothing to open says so and
+  // fails, with or without a display.
+  return ReadCommandLine(args).batch;
 }
 
 void PrepareBatchStart() {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The platform named comes first where it can be reached; offscreen serves
+  // where it can not (an xcb without a display, a display that does not
+  // answer), as Qt tries the platforms of the list in turn.
+  const QString named = qEnvironmentVariable("QT_QPA_PLATFORM");
+  if (named.isEmpty())
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  else if (!named.split(';').contains(QLatin1String("offscreen")))
+    qputenv("QT_QPA_PLATFORM", (named + QLatin1String(";offscreen")).toLocal8Bit());
   // Without a runtime folder (cron, ssh) Qt would make one in TMPDIR and say
   // so; the private folder serves instead, and goes at the end when empty.
   const std::string privateFolder = ks::PrivateTempFolder();
   if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && ks::EnsurePrivateFolder(privateFolder))
     qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(privateFolder));
-  if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen"))
-    gPreviousHandler = qInstallMessageHandler(BatchMessageHandler);
+  gPreviousHandler = qInstallMessageHandler(BatchMessageHandler);
 }
 
 InstanceClaim ClaimInstance(const QString& displayKey, const QStringList& args, const QString& privateFolder,
@@ -79,11 +97,14 @@ InstanceClaim ClaimInstance(const QString& displayKey, const QStringList& args, 
     claim.workFolderScope = displayKey.toStdString();
     return claim;
   }
-  // Another instance runs on this display: raise it and hand it an existing
-  // file, then end.
-  const QString path = args.size() >= 2 ? args.at(1) : QString();
-  const bool send = SingleInstance::AcceptableHandOverPath(path);
-  if (instance->HandOver(send ? AbsolutePath(path) : QString(), handOverTimeoutMs)) {
+  // Another instance runs on this display: raise it and hand it the file,
+  // then end. It decides whether the file opens, as a first start does; an
+  // argument that is no option (said at the start) hands nothing over.
+  const CommandLine command = ReadCommandLine(args);
+  const QString path = command.unknownOptions.isEmpty() ? command.file : QString();
+  const QByteArray launch = LaunchId();
+  if (instance->HandOver(path.isEmpty() ? QString() : AbsolutePath(path), handOverTimeoutMs, &claim.handOverTaken,
+                         [&launch] { EndLaunchFeedback(launch); })) {
     claim.handedOver = true;
     return claim;
   }

@@ -12,20 +12,23 @@
 
 namespace ks::shell {
 
-// A "-batch" run: argument 1 a file (not an option), argument 2 "-batch". It
-// opens its file, saves a copy and ends, on a display or not.
+// A "-batch" run (ReadCommandLine): it opens its file, saves a copy and ends,
+// on a display or not.
 bool IsBatchStart(const QStringList& args);
 
 // Before the application object exists: a batch run needs no display. It runs
-// offscreen unless QT_QPA_PLATFORM chooses a platform, the offscreen
-// platform's notes about window hints stay off standard error, and without
+// on the platform QT_QPA_PLATFORM names where that can be reached, offscreen
+// otherwise; the offscreen platform's notes about window hints and those of a
+// platform that could not be reached stay off standard error, and without
 // XDG_RUNTIME_DIR its runtime folder is the private folder.
 void PrepareBatchStart();
 
 struct InstanceClaim {
-  // Another instance took this start's file (or only came to the front): the
-  // start ends with 0.
+  // Another instance answered this start: it came to the front and was
+  // handed the start's file. The start ends, with 0 when that instance
+  // opened the file (or was handed none) and 1 when it did not (it says why).
   bool handedOver = false;
+  bool handOverTaken = false;
   // Set when this start is the instance of its display (it listens for the
   // hand-overs of later starts).
   std::unique_ptr<SingleInstance> instance;
@@ -47,9 +50,12 @@ std::string WorkFolderProblemText(const std::string& error);
 // line. privateFolder: the user's private folder, where the lock lives beside
 // the work folders; it is made or checked first, and a start that cannot have
 // it says why on standard error and runs on its own. A start without a display
-// and a batch run are instances of their own. A start that finds the display's instance hands its file over;
-// when that instance does not answer within handOverTimeoutMs, the start says
-// so on standard error and runs on its own (it opens its file itself).
+// and a batch run are instances of their own. A start that finds the display's
+// instance hands it its file, whatever the file (that instance opens it, or
+// says why it cannot, by the rule of a first start), and ends the desktop's
+// launch feedback once that instance has come to the front; when that
+// instance does not answer within handOverTimeoutMs, the start says so on
+// standard error and runs on its own (it opens its file itself).
 InstanceClaim ClaimInstance(const QString& displayKey, const QStringList& args, const QString& privateFolder,
                             int handOverTimeoutMs = 2000);
 

@@ -26,6 +26,7 @@
 #include "app/model/texts/translation.h"
 #include "app/model/ui_seam.h"
 #include "app/model/work_folder.h"
+#include "app/shell/command_line.h"
 #include "app/shell/forms.h"
 #include "app/shell/local_path.h"
 #include "app/shell/pref_host.h"
@@ -34,6 +35,7 @@
 #include "app/shell/single_instance.h"
 #include "app/shell/start_up.h"
 #include "app/shell/tvp_panel.h"
+#include "app/shell/window_order.h"
 #include "app/view/tven.h"
 
 namespace ks::shell {
@@ -111,6 +113,9 @@ TVP::TVP(const QStringList& args, ShellServices services, QWidget* parent)
   });
   setAcceptDrops(true);
   BuildMenus();
+  // Dialogs in front, the keyboard back after a question, the close box
+  // behind a modal window: also where nothing manages the windows.
+  new WindowOrder(this);
 
   // Update check: primary address, then at most one fallback.
   connect(&update_, &UpdateCheck::Changed, this, [this]() {
@@ -288,10 +293,14 @@ void TVP::AcceptHandOvers(SingleInstance& instance) {
     raise();
     activateWindow();
   });
-  connect(&instance, &SingleInstance::FileHandedOver, this, &TVP::ReceiveHandOver);
+  // The file opens once the window is up, by the rule of a first start; the
+  // start that handed it over learns whether it opened.
+  instance.SetFileTaker([this](const QString& path, std::function<void(bool)> answer) {
+    QTimer::singleShot(0, this, [this, path, answer] { answer(ReceiveHandOver(path)); });
+  });
 }
 
-void TVP::ReceiveHandOver(const QString& path) { OpenFileFromCommandLine(path); }
+bool TVP::ReceiveHandOver(const QString& path) { return OpenFileFromCommandLine(path); }
 
 bool TVP::ViewsLetTheProgramEnd() {
   if (BatchMode || !services_.closeQuery) return true;
@@ -304,10 +313,26 @@ bool TVP::ViewsLetTheProgramEnd() {
   return true;
 }
 
+bool TVP::DownloadLetsTheProgramEnd() {
+  if (BatchMode || !DownloadDialog || !DownloadDialog->Shown() || EndAskedForBySignal()) return true;
+  if (DownloadDialog->TransferUnderWay()) {
+    // Over the dialog, which takes the user's input meanwhile.
+    QWidget* over = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
+    const QString text = QString::fromStdString(texts::Translate("A download is under way. Stop it and end Kestrum?"));
+    if (QMessageBox::question(over, windowTitle(), text, QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel) !=
+        QMessageBox::Yes)
+      return false;
+  }
+  DownloadDialog->CloseAsCancelDoes();
+  return true;
+}
+
 void TVP::closeEvent(QCloseEvent* e) {
   // Nothing the user made goes without a question; a Cancel keeps the
-  // program, its library and its work folder as they were.
-  if (!ViewsLetTheProgramEnd()) {
+  // program, its library and its work folder as they were. A download that
+  // runs is asked about first: Yes stops it as its Cancel does, then the
+  // views are asked.
+  if (!DownloadLetsTheProgramEnd() || !ViewsLetTheProgramEnd()) {
     e->ignore();
     return;
   }
@@ -370,34 +395,41 @@ void TVP::EndBatchRunThatCouldNotOpen(const QString& file) {
   QTimer::singleShot(0, qApp, &QApplication::quit);
 }
 
-void TVP::OpenFileFromCommandLine(const QString& handedOver) {
+bool TVP::OpenFileFromCommandLine(const QString& handedOver) {
   QString file = handedOver;
   bool batch = false;
   if (file.isEmpty()) {
     // The command line's file opens once, also when a view's load lets the
     // event loop run into a second call.
-    if (commandLineTaken_) return;
+    if (commandLineTaken_) return false;
     commandLineTaken_ = true;
-    if (args_.size() < 2 || args_.at(1).isEmpty()) return;
-    if (args_.at(1) == QLatin1String("-wifi")) {
+    const CommandLine command = ReadCommandLine(args_);
+    if (command.wifi) {
       FileOpenWifiSDCard->setEnabled(true);
       ButtonWiFi->setEnabled(true);
-      return;
+      return false;
     }
-    file = args_.at(1);
-    batch = args_.size() >= 3 && args_.at(2) == QLatin1String("-batch");
+    // An argument that is no option was said at the start and opens nothing;
+    // a batch run with nothing to open ends there, failed.
+    if (command.file.isEmpty() || !command.unknownOptions.isEmpty()) {
+      if (command.batch) {
+        batchExit_ = 1;
+        QTimer::singleShot(0, qApp, &QApplication::quit);
+      }
+      return false;
+    }
+    file = command.file;
+    batch = command.batch;
   }
-  // An option the program does not know is passed over.
-  if (file.startsWith('-')) return;
   if (batch) BatchMode = true;
   if (const QString why = WhyNotAMeasurement(file); !why.isEmpty()) {
     if (!batch) {
       ShowMessageBox(why.toStdString(), std::string(), kMbIconError);
-      return;
+      return false;
     }
     std::fprintf(stderr, "%s\n", why.toStdString().c_str());
     EndBatchRunThatCouldNotOpen(file);
-    return;
+    return false;
   }
 
   bool renamed = false;
@@ -417,10 +449,10 @@ void TVP::OpenFileFromCommandLine(const QString& handedOver) {
   }
   if (!view) {
     if (batch) EndBatchRunThatCouldNotOpen(file);
-    return;
+    return false;
   }
   EnableDataCommands(true);
-  if (!batch) return;
+  if (!batch) return true;
 
   WriteBatchLine("Sucess!! : Opening file '", file, "' passed!");
   QString copy = ReplaceFinalExtension(file, "_test.hxqo");
@@ -436,6 +468,7 @@ void TVP::OpenFileFromCommandLine(const QString& handedOver) {
   // A question the run answered itself (its text is on stderr) fails it too.
   batchExit_ = saved && error.isEmpty() ? 0 : 1;
   QTimer::singleShot(0, qApp, &QApplication::quit);
+  return true;
 }
 
 void TVP::UpdateAvailableClick(bool confirmed) {

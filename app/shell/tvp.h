@@ -127,9 +127,11 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   static int FirstActivationWaitMs;
 
   // Connects the single-instance channel: a later start raises this window
-  // and hands over its file (TVP::ReceiveHandOver).
+  // and hands over its file (TVP::ReceiveHandOver), and learns whether it
+  // opened.
   void AcceptHandOvers(SingleInstance& instance);
-  void ReceiveHandOver(const QString& path);
+  // True when the file opened into a view; a file that does not is said why.
+  bool ReceiveHandOver(const QString& path);
 
   // Exit status of a batch run: 0 only when the open and the save both worked.
   int BatchExitCode() const { return batchExit_; }
@@ -171,6 +173,10 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
 
   QToolBar *CommToolbar = nullptr, *MainToolbar = nullptr, *TimeIntZoomToolbar = nullptr,
            *GraphControlToolbar = nullptr, *EventsToolbar = nullptr, *ChannelsToolbar = nullptr;
+  // An empty bar of the Channels toolbar's height in its row, shown while a
+  // view is open and the Channels toolbar is not (KeepChannelsRow).
+  QToolBar* ChannelsRowSpace = nullptr;
+  void KeepChannelsRow();
   QComboBox* ComPortSelector = nullptr;
   QToolButton *BotonDownload = nullptr, *BotonSD = nullptr, *ButtonWiFi = nullptr;
   QToolButton *BotonOpenFile = nullptr, *BotonSaveFile = nullptr, *BotonPrintPage = nullptr, *BotonExport = nullptr,
@@ -199,7 +205,9 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   QAction *Zoomin1 = nullptr, *Zoomout1 = nullptr, *Restorezoom1 = nullptr, *CopyToClipboard = nullptr;
   QAction* PopupScreensSave = nullptr;
 
-  void OpenFileFromCommandLine(const QString& handedOver);
+  // The command line's file (handedOver empty) or a handed-over one: true
+  // when it opened into a view.
+  bool OpenFileFromCommandLine(const QString& handedOver);
 
   // File commands and the window list.
   void BotonOpenFileClick();
@@ -481,6 +489,9 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   // the user keeps one (the program then stays as it was); true at once in a
   // batch run, and from the moment a signal asked for the end.
   bool ViewsLetTheProgramEnd();
+  // A download dialog that stands open closes first; while it transfers,
+  // the user is asked whether to stop it (false: Cancel, the program stays).
+  bool DownloadLetsTheProgramEnd();
   void WriteBatchLine(const char* head, const QString& path, const char* tail);
   // A batch run whose file could not be opened: its line, exit status 1, the end.
   void EndBatchRunThatCouldNotOpen(const QString& file);

@@ -1,9 +1,9 @@
 // Print current page on the chart pages: the report dialog's chart-page
 // printers over the view in front, on the painter the command has begun.
-// What they read of the view (its active tab's caption, its time range and
-// caption, the pages' grids and labels) is read here, by form name; the page
-// frame of every current page is the report dialog's (its logo settings and
-// texts), made here.
+// What they read of the view (its active tab's caption, the period the page
+// shows, its caption, the pages' grids and labels) is read here, by form
+// name; the page frame of every current page is the report dialog's (its
+// logo settings and texts), made here.
 #include <QApplication>
 #include <QLabel>
 #include <QTabWidget>
@@ -20,6 +20,7 @@
 #include "app/reports/dialog/tdlg_report.h"
 #include "app/shell/current_page_frame.h"
 #include "app/shell/page_printer.h"
+#include "app/view/page_period.h"
 
 namespace ks::shell {
 
@@ -31,8 +32,10 @@ QWidget* Widget(view::ViewWindowPort& v) { return dynamic_cast<QWidget*>(&v); }
 
 reports::CurrentPageHead HeadOf(view::ViewWindowPort& v) {
   reports::CurrentPageHead head;
-  head.from = v.WindowStart;
-  head.to = v.WindowEnd;
+  // An event page's own period, not the time window it was reached from.
+  const view::PagePeriod period = view::PeriodOfPage(v, v.ActivePageIndex(), {v.WindowStart, v.WindowEnd});
+  head.from = period.from;
+  head.to = period.to;
   if (QWidget* w = Widget(v)) {
     head.windowCaption = w->windowTitle().toStdString();
     if (auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("HojaPestanyas")))
@@ -65,7 +68,7 @@ std::string LabelOf(view::ViewWindowPort& v, const char* name) {
 reports::PanelCharts ChartsOf(const GraficosPanel& panel) {
   reports::PanelCharts out;
   for (int k = 0; k < reports::PanelCharts::kCharts && k < kPanelCharts; ++k) {
-    out.shown[static_cast<size_t>(k)] = panel.shown[k];
+    out.shown[static_cast<size_t>(k)] = panel.LaidOut(k);
     out.charts[static_cast<size_t>(k)] = panel.charts[k];
   }
   return out;

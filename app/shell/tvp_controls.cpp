@@ -307,6 +307,13 @@ void TVP::BuildControls() {
   Canal6 = AddBox(ChannelsToolbar, "Canal6", "L2 (A)");
   Canal7 = AddBox(ChannelsToolbar, "Canal7", "L3 (A)");
   Canal8 = AddBox(ChannelsToolbar, "Canal8", "N (A)");
+  // While a view is open, the row of the Channels toolbar keeps its height on
+  // the pages that hide the toolbar: the views' tab row stays where it is
+  // (maximised, it moved down and up by the row's height from page to page).
+  ChannelsRowSpace = AddBar(this, "ChannelsRowSpace", "");
+  ChannelsRowSpace->toggleViewAction()->setVisible(false);
+  ChannelsRowSpace->hide();
+  connect(ChannelsToolbar, &QToolBar::visibilityChanged, this, [this] { KeepChannelsRow(); });
   // Without a view only the Communication and Main toolbars show, as after the
   // last view closed.
   for (QToolBar* t : {TimeIntZoomToolbar, GraphControlToolbar, EventsToolbar, ChannelsToolbar}) t->hide();
@@ -378,6 +385,12 @@ void TVP::SetToolbarWidths() {
     bar->layout()->invalidate();
     bar->setFixedWidth(std::max(width, bar->sizeHint().width()));
   }
+}
+
+void TVP::KeepChannelsRow() {
+  const bool keep = ViewWindowCount() > 0 && ChannelsToolbar->isHidden();
+  if (keep) ChannelsRowSpace->setFixedHeight(ChannelsToolbar->sizeHint().height());
+  ChannelsRowSpace->setVisible(keep);
 }
 
 }  // namespace ks::shell

@@ -1,5 +1,6 @@
 #include "app/shell/tvp_download.h"
 
+#include "app/download/dialog/background_call.h"
 #include "app/download/download_texts.h"
 #include "app/download/instrument_library.h"
 #include "app/download/measurement_import.h"
@@ -47,6 +48,11 @@ QStringList VessorDialogPort::ListComPorts() {
   QStringList list;
   for (int i = 0; i < entries.count(); ++i) list << entries.itemText(i);
   return list;
+}
+
+bool VessorDialogPort::TransferUnderWay() const {
+  // A job on its worker, or a call of the line (a screen) on its way back.
+  return dialog_.isVisible() && (dialog_.chain().JobRunning() || download::BackgroundCall::Busy());
 }
 
 bool VessorDialogPort::EventsChecked() const { return dialog_.CBEvents->isChecked(); }

@@ -44,6 +44,9 @@ class VessorDialogPort : public QObject, public DownloadDialogPort {
   void OpenCardFolder(const std::string& folderOrUrl, bool wifi) override { dialog_.OpenCardFolder(folderOrUrl, wifi); }
   void CancelLibrary() override;
   void CancelWork() override { dialog_.CancelWork(); }
+  bool Shown() const override { return dialog_.isVisible(); }
+  bool TransferUnderWay() const override;
+  void CloseAsCancelDoes() override { dialog_.BotonCancelClick(); }
   QStringList ListComPorts() override;
   bool EventsChecked() const override;
   bool AllScreensChecked() const override;

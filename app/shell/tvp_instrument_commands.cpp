@@ -67,9 +67,9 @@ class MdiDownloadView : public DownloadView {
     sub_->showMaximized();
   }
   void Close() override {
-    hidden_.End();
     view_->UnsavedChanges = false;
     sub_->close();
+    hidden_.BackToTheFront();
   }
 
  private:

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -207,6 +208,16 @@ void TVP::RemoveWindowMenuItem(view::TVen& view) {
   QAction* item = it == windowItems_.end() ? nullptr : it->second;
   if (it != windowItems_.end()) windowItems_.erase(it);
   RemoveWindowMenuItem(item);
+  // The view left alone comes to the front without an activation of its own
+  // bringing the main window into its state (one view is set up by its load
+  // and its pages): it does so once the closing one is gone.
+  QTimer::singleShot(0, this, [this] {
+    KeepChannelsRow();
+    const QList<QMdiSubWindow*> subs = mdi_->subWindowList();
+    if (subs.size() != 1 || subs.front()->isHidden()) return;
+    if (auto* left = qobject_cast<view::TVen*>(subs.front()->widget()); left && left->ViewLoaded)
+      left->BringMainWindowInStep();
+  });
 }
 
 void TVP::SyncToolbarsMenu() {
@@ -290,13 +301,15 @@ void TVP::ShowLoadingNotice() {
   if (auto* f = findChild<TFrmLoading*>()) {
     // A busy bar (it moves by itself) until a step counts its units; Cancel
     // stops the load at its next step.
+    f->BeginLoad();
     f->SetStep(QString::fromStdString(first), 0, true);
     f->Present();
   }
 }
 
 void TVP::SetLoadingStatus(const std::string& text) {
-  if (auto* f = findChild<TFrmLoading*>()) f->SetStep(QString::fromStdString(text), 0, false);
+  // The last step of a load (the pages drawn) can be stopped too.
+  if (auto* f = findChild<TFrmLoading*>()) f->SetStep(QString::fromStdString(text), 0, true);
 }
 
 void TVP::EnableTimeControls(bool on) {

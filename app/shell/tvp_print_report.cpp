@@ -113,7 +113,7 @@ void ViewReportHost::BeginStretch(const reports::PlanStretch& stretch) {
 
 bool ViewReportHost::ChartShown(int page, int k) const {
   const GraficosPanel* p = view_.Panel(page);
-  return p && k >= 0 && k < kPanelCharts && p->shown[k] && p->charts[k];
+  return p && k >= 0 && k < kPanelCharts && p->LaidOut(k) && p->charts[k];
 }
 
 bool ViewReportHost::ChartExists(int page, int k) const {
@@ -179,10 +179,6 @@ bool ViewReportHost::StatisticsEmpty() const {
 void ViewReportHost::UpdateStatistics() {
   const view::PageServices& services = view::InstalledPageServices();
   if (services.updateStatistics) services.updateStatistics(view_);
-}
-
-void ViewReportHost::SetDipsSwellsLegend(bool visible) {
-  if (TChart* chart = view_.FixedChart("GrDipsSwells")) chart->Legend.Visible = visible;
 }
 
 void ViewReportHost::CopyScreenScales(int page, int k) {

@@ -63,7 +63,6 @@ class ViewReportHost : public reports::PrintedReportHost {
   bool EventChannelDrawn(int entry, int k) const override;
   bool StatisticsEmpty() const override;
   void UpdateStatistics() override;
-  void SetDipsSwellsLegend(bool visible) override;
   void StyleForPrint() override { StyleChartForPrint(); }
   void CopyScreenScales(int page, int k) override;
   void SetLegendSeries(reports::ReportPicture chart) override;

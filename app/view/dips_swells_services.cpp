@@ -90,7 +90,7 @@ void WriteCounts(QTableWidget* grid, const charts::ClassGrid& g) {
         item->setText(QString::fromStdString(g.texts[static_cast<size_t>(r)][static_cast<size_t>(c)]));
 }
 
-void FillDipsSwellsPage(TVen& v, charts::TChart* chart, bool legend) {
+void FillDipsSwellsPage(TVen& v, charts::TChart* chart) {
   if (!chart) return;
   MainWindowPort& port = CurrentMainWindowPort();
   port.SetEnabled("PopupColorPref", false);
@@ -100,7 +100,6 @@ void FillDipsSwellsPage(TVen& v, charts::TChart* chart, bool legend) {
   in.vNom = v.measurement().config.VNom;
   for (size_t c = 0; c < in.channels.size(); ++c) in.channels[c] = v.DipsSwellsChannels[c];
   in.eventsActive = v.SeriesFlags[kSeriesVoltsAmps].events;
-  in.legend = legend;
   const charts::DipsSwellsCounts counts = charts::FillDipsSwellsChart(*chart, in);
   charts::ClassGrid dips = charts::DipsGridFrame();
   charts::ClassGrid swells = charts::SwellsGridFrame();
@@ -126,8 +125,9 @@ void PlaceGrids(TVen& v) {
 
 void InstallDipsSwellsPage(PageServices& services) {
   services.setUpDipsSwells = [](TVen& v) { SetupDipsSwellsPage(v); };
-  services.fillers[charts::kPageDipsSwells] = [](TVen& v, int, charts::TChart* chart, int, double, double,
-                                                 bool legend) { FillDipsSwellsPage(v, chart, legend); };
+  services.fillers[charts::kPageDipsSwells] = [](TVen& v, int, charts::TChart* chart, int, double, double, bool) {
+    FillDipsSwellsPage(v, chart);
+  };
   services.placeDipsSwellsGrids = [](TVen& v) { PlaceGrids(v); };
 }
 

@@ -204,10 +204,13 @@ class Pass {
     if (!r) return;
     RaiseExponent(p.exponents->unitExponent[kind.expRow][kind.expColumn], std::fabs(r->maxValue));
     if (kind.viewRule == ViewRule::MotorDerated) {
-      // The derated maximum power shares the power row of the motor quantities.
+      // The maximum derated power is drawn with the mechanical power, on its
+      // axis and in its unit (the rating in W, though the field's name says
+      // kW, or hp): it takes a share in the power's exponent.
       const MotorRatings& m = config_.motorRatings;
-      const double rated = m.mechanicalPowerUnit == 0.0f ? m.ratedPowerKW : m.ratedPowerHP;
-      RaiseExponent(p.exponents->unitExponent[16][7], std::fabs(r->maxValue * rated * m.ratedServiceFactor));
+      const bool hp = m.mechanicalPowerUnit != 0.0f;
+      const double rated = hp ? m.ratedPowerHP : m.ratedPowerKW;
+      RaiseExponent(p.exponents->unitExponent[16][hp ? 5 : 0], std::fabs(r->maxValue * rated * m.ratedServiceFactor));
     }
   }
 

@@ -493,6 +493,13 @@ bool TVen::LoadView() {
   AjustarTamanyoHojaP();
   resizeHandlerInstalled_ = true;
 
+  // A Cancel pressed while the pages were drawn reaches the notice now: the
+  // load stops as one stopped earlier does.
+  if (progress) {
+    WaitProcessingMessages(0);
+    if (progress->StopRequested()) return false;
+  }
+
   // 16. The view shown.
   show();
   port.CloseLoadingNotice();

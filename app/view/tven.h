@@ -189,6 +189,10 @@ class TVen : public QWidget,
 
   // ---- main-window synchronisation
   void VentanaActivada();
+  // The main window's toolbars, boxes and menus in this view's state, as an
+  // activation brings them, whatever the number of views (the one left when
+  // the view in front closed).
+  void BringMainWindowInStep();
   // The channel boxes' handlers detached for a set-up and attached again;
   // nested pairs attach only at the outermost end.
   void DetachChannelBoxHandlers();
@@ -283,6 +287,9 @@ class TVen : public QWidget,
   void QuitarCursoresPowerHarmonics();
   void ClickCheckboxesHarmonics();
   void ClickCheckboxesPowerHarmonics();
+  // The Power Harmonics page's channel boxes enabled for the charts with
+  // something to draw (nothing ticked may be recorded for the total).
+  void EnablePowerHarmonicsChannelBoxes();
   void SetupHarmonicsChannelBoxes(const bool exists[8], const bool shown[8]);
   void CBParametersClick();
   // ---- energy aggregation boxes and Refresh buttons

@@ -537,6 +537,12 @@ void TVen::ShowActivePage() {
       break;
     }
     case kPagePowerUnbalance:
+      // One chart, the total: no channel to choose (the boxes of the page
+      // before stood over it); its Max, Avg and Min boxes, which a page
+      // before may have hidden.
+      port.SetVisible("ChannelsToolbar", false);
+      graph(true);
+      port.SyncToolbarsMenu();
       series(kSeriesPowerUnbalance);
       port.SetEnabled("EditColorPref", true);
       port.SetEnabled("PopupColorPref", true);
@@ -661,6 +667,7 @@ void TVen::ShowActivePage() {
         chartLoop(
             page, AnyCounter(c, {CountWHarm, CountTHDW, CountTHDW_GF, CountTHDW_GR, CountEspectroFW, CountKFactorW}),
             [](int i) { return i; }, WindowStart, WindowEnd);
+      EnablePowerHarmonicsChannelBoxes();
       HideGraphToolbarOutsideHistogram(*this, true);
       break;
     }

@@ -124,6 +124,7 @@ void TVen::HarmonicsPageClick(bool power) {
     fill(*this, page, panel.charts[i], i, WindowStart, WindowEnd, first);
     first = false;
   }
+  if (power) EnablePowerHarmonicsChannelBoxes();
   LayoutPagePanel(page, 22);
 
   if (cursors) port.ViewCursorsClick(*this);
@@ -146,6 +147,19 @@ void TVen::SetupHarmonicsChannelBoxes(const bool exists[8], const bool shown[8])
     for (int k = 0; k < 3; ++k) SetBoxAndItem(port, kLineBoxes[k], kLineItems[k], false, false);
   }
   for (int k = 0; k < 4; ++k) SetBoxAndItem(port, kCurrentBoxes[k], kCurrentItems[k], exists[k + 4], shown[k + 4]);
+  AttachChannelBoxHandlers();
+}
+
+void TVen::EnablePowerHarmonicsChannelBoxes() {
+  MainWindowPort& port = CurrentMainWindowPort();
+  const GraficosPanel& panel = *Panel(kPagePowerHarmonics);
+  // A box's handler would write the tick back into the panel's flags.
+  DetachChannelBoxHandlers();
+  for (int k = 0; k < 4; ++k) {
+    const bool drawable = panel.exists[k] && !panel.nothingToDraw[k];
+    port.SetEnabled(kPhaseBoxes[k], drawable);
+    port.SetEnabled(kPhaseItems[k], drawable);
+  }
   AttachChannelBoxHandlers();
 }
 

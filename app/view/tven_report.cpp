@@ -104,6 +104,9 @@ reports::ReportInputs TVen::ReportInputsSnapshot() const {
   in.harmonicScale = m.config.Armon;
   in.appMode = m.config.appMode;
   in.topology = m.config.Topol;
+  // The Summary's THD setting ("THD 40", "THD 50"), of a measurement that has one.
+  if (m.config.fileStartTime != 0.0 && (m.config.mt == 0 || m.config.mt == 1))
+    in.thdHarmonics = m.config.mt == 1 ? 50u : 40u;
   in.language = LanguageCode();
   in.templateFolder = DataPath("templates/");
   in.captions = reports::ReportCaptions::FromTextTable();

@@ -70,6 +70,11 @@ void TVen::VentanaActivada() {
     return;
   }
   if (port.ViewWindowCount() < 2) return;
+  BringMainWindowInStep();
+}
+
+void TVen::BringMainWindowInStep() {
+  MainWindowPort& port = CurrentMainWindowPort();
   SetDateRangeLimits();
   DetachChannelBoxHandlers();
   port.UpdateEventButtons(*this);
@@ -120,14 +125,14 @@ void TVen::SetChannelBoxCaptions() {
   static const char* const usCurrent[4] = {"A", "B", "C", "N"};
   const int page = HojaPestanyas->currentIndex();
   std::string phase = "(V)", line = "(V)", current = "(A)";
-  if (page == kPagePower) phase = "(W)", line = current = "";
+  if (page == kPagePower || page == kPagePowerHarmonics) phase = "(W)", line = current = "";
   if (page == kPageEnergy) phase = "(Wh)", line = current = "";
   if (page == kPageFlicker) phase = line = current = "";
   for (int i = 0; i < 4; ++i) port.SetCaption(kBoxes[i], (eu ? euPhase : usPhase)[i] + phase);
   for (int i = 0; i < 3; ++i) port.SetCaption(kLineBoxes[i], (eu ? euLine : usLine)[i] + line);
   for (int i = 0; i < 4; ++i) port.SetCaption(kBoxes[4 + i], (eu ? euCurrent : usCurrent)[i] + current);
-  // The fourth chart of the Power and the Energy page is the total, not LNG.
-  if (page == kPagePower || page == kPageEnergy)
+  // The fourth chart of a power's or an energy's page is the total, not LNG.
+  if (page == kPagePower || page == kPageEnergy || page == kPagePowerHarmonics)
     port.SetCaption("Canal4", texts::TxLine(texts::Memo::FasesEU_Delta, 4));
 }
 

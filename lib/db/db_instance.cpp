@@ -78,7 +78,8 @@ int32_t DbInstance::Insert(const void* record) {
 
   const uint64_t oldIndexSize = itemIndex_.size();
   try {
-    itemIndex_.push_back(entry);
+    ResizeOrKeep(itemIndex_, oldIndexSize + 1);
+    itemIndex_[oldIndexSize] = entry;
   } catch (...) {
     if (itemIndex_.size() != oldIndexSize) itemIndex_.resize(oldIndexSize);
     if (rule.stored) {

@@ -118,11 +118,11 @@ class TypedVectorOf final : public TypedVector {
     Changed();
     WaitForWrite();
     const uint64_t old = vec_.size();
+    ResizeOrKeep(vec_, old + 1);
     try {
-      vec_.resize(old + 1);
       std::memcpy(vec_[old].bytes, record, kSize);
     } catch (...) {
-      if (vec_.size() != old) vec_.resize(old);
+      vec_.resize(old);
       throw;
     }
   }
@@ -132,7 +132,7 @@ class TypedVectorOf final : public TypedVector {
   void WriteTail() {
     WaitForWrite();
     const uint64_t at = vec_.size();
-    vec_.resize(at + kPerBlock);
+    ResizeOrKeep(vec_, at + kPerBlock);
     try {
       pending_ = tail_->write(*(vec_.begin() + at).bid());
     } catch (...) {
@@ -255,6 +255,12 @@ class TypedVectorOf final : public TypedVector {
 };
 
 }  // namespace
+
+stxxl::file* UnallocatedStorage() {
+  // Never destroyed: a block of a vector may name it until the process ends.
+  static stxxl::file* const none = new stxxl::mem_file();
+  return none;
+}
 
 std::unique_ptr<TypedVector> MakeTypedVector(StoredFamily family) {
   switch (family) {

@@ -236,7 +236,7 @@ TEST(SetupDipsSwellsChart, CurvesAndAxes) {
   EXPECT_TRUE(chart.TopAxis().Logarithmic);
   EXPECT_TRUE(chart.BottomAxis().Logarithmic);
   EXPECT_DOUBLE_EQ(chart.RightAxis().Maximum, 230.0 * 3.5);
-  EXPECT_FALSE(chart.Legend.Visible);
+  EXPECT_TRUE(chart.Legend.Visible);  // it names the two curves
   SetupDipsSwellsChart(chart, 230.0f, 50.0f);
   EXPECT_EQ(chart.SeriesCount(), 4);
   EXPECT_DOUBLE_EQ(chart.TopAxis().Minimum, 20.0);

@@ -32,10 +32,11 @@ class HarmonicScale : public ::testing::TestWithParam<char> {
     store->SetOwnerDeviceType(GetParam());
   }
   double Next() { return t += 1.0 / 144.0; }
-  void AddMedida(uint8_t type, uint8_t mask, float value) {
+  // A record stamped at `at`, or at the next time.
+  void AddMedida(uint8_t type, uint8_t mask, float value, double at = 0.0) {
     auto* m = new Medida();
     m->type = type;
-    m->timeStamp = Next();
+    m->timeStamp = at != 0.0 ? at : Next();
     m->SetChannels(mask, MaskBitCount(mask));
     for (uint32_t s = 0; s < static_cast<uint32_t>(MaskBitCount(mask)); ++s)
       m->maxValues[s] = m->avgValues[s] = m->minValues[s] = value;
@@ -43,10 +44,10 @@ class HarmonicScale : public ::testing::TestWithParam<char> {
   }
   // A harmonic record (a current record keeps its channels L1..N in bits
   // 0..3) whose every order of every table holds `value` (phase 7).
-  int32_t AddHarm(uint8_t type, uint8_t mask, float value) {
+  int32_t AddHarm(uint8_t type, uint8_t mask, float value, double at = 0.0) {
     auto* h = new VHarm();
     h->type = type;
-    h->timeStamp = Next();
+    h->timeStamp = at != 0.0 ? at : Next();
     h->mask = mask;
     for (auto& table : h->harmonics) {
       table.resize(51);
@@ -131,6 +132,46 @@ TEST_P(HarmonicScale, RecordBeforeTheFirstReferenceTakesTheFirstOne) {
   EXPECT_EQ(r.converted, 2);
   EXPECT_FLOAT_EQ(Order(before, 0, 3), 11.5f);
   EXPECT_FLOAT_EQ(Order(after, 0, 3), 11.5f);
+}
+
+// A record takes the references of its own interval (the records of one
+// time stamp), whatever order the interval's records come in: two intervals
+// of different fundamentals and RMS values, each written with its harmonics
+// before, between or after its references. The interval before or after
+// would give other figures.
+TEST_P(HarmonicScale, RecordTakesTheReferencesOfItsOwnInterval) {
+  struct Reference {
+    uint8_t code, mask;
+  };
+  const Reference fundamental{code::MedidaFund, 0xFF}, voltage{code::RMSVoltPhN, 0x0F}, current{code::RMSCurrent, 0xF0};
+  struct Case {
+    const char* name;
+    int harmonicsAt;  // how many of the three references come before the harmonics
+  } cases[] = {{"harmonics first", 0}, {"harmonics between", 2}, {"harmonics last", 3}};
+  const float fundamentals[2] = {230.0f, 115.0f}, rmsValues[2] = {231.0f, 117.0f};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    int32_t v[2], a[2];
+    for (int interval = 0; interval < 2; ++interval) {
+      const double at = Next();
+      const Reference refs[3] = {fundamental, voltage, current};
+      const float values[3] = {fundamentals[interval], rmsValues[interval], rmsValues[interval]};
+      for (int r = 0; r <= 3; ++r) {
+        if (r == c.harmonicsAt) {
+          v[interval] = AddHarm(code::VHarm, 0x0F, 5.0f, at);
+          a[interval] = AddHarm(code::AHarm, 0x0F, 5.0f, at);
+        }
+        if (r < 3) AddMedida(refs[r].code, refs[r].mask, values[r], at);
+      }
+    }
+    ASSERT_TRUE(ConvertHarmonicScale(*store, kAppNotSet, kStar, kF, kR).made);
+    for (int interval = 0; interval < 2; ++interval) {
+      const float expected = 5.0f * fundamentals[interval] / rmsValues[interval];
+      EXPECT_FLOAT_EQ(Order(v[interval], 0, 3), expected) << "interval " << interval;
+      EXPECT_FLOAT_EQ(Order(a[interval], 3, 3), expected) << "interval " << interval;
+    }
+  }
 }
 
 // A change is made on every table or on none: without a fundamental record

@@ -327,7 +327,7 @@ TEST(FillHarmonicsPhaseAngles, TicksOrder3AndDrawsItsAngle) {
   const TChart& c = v.Chart(4);
   ASSERT_EQ(Titles(c), (std::vector<std::string>{"Order 3", "auxPhaseAngle"}));
   EXPECT_EQ(c.Series(0)->YValue(0), 30.0);
-  EXPECT_EQ(c.LeftAxis().Title.Caption, "L1 - A (\u00BA)");
+  EXPECT_EQ(c.LeftAxis().Title.Caption, "L1 - A (\u00B0)");
 }
 
 TEST(FillHarmonicsCharts, DispatcherStatesOfTheToolbar) {

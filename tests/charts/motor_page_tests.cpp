@@ -77,11 +77,12 @@ TEST(FillMotorAnalyzerCharts, MaxDeratedPowerIsRatedPowerTimesServiceFactorTimes
   EXPECT_FLOAT_EQ(MotorOverloadFactor(p.v.config), 7500.0f * 1.15f);
   p.AddTotal(code::MotorPowerW, 5000);
   p.AddTotal(code::NemaTDF, 0.9f);
+  p.v.Panel().unitExponent[16][0] = 3;  // 7762.5 W in kW
   p.v.checked = {"RB_Power", "CHB_Overload"};
   p.Fill(3);
   const ChartSeries* line = Titled(p.v.Chart(3), "Max Derated Power Min");
   ASSERT_NE(line, nullptr);
-  EXPECT_FLOAT_EQ(static_cast<float>(line->YValue(0)), 7762.5f);
+  EXPECT_FLOAT_EQ(static_cast<float>(line->YValue(0)), 7.7625f);
   p.v.disabled = {"CHB_Overload"};
   p.Fill(3);
   EXPECT_EQ(Titled(p.v.Chart(3), "Max Derated Power Min"), nullptr);

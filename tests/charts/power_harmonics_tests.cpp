@@ -71,7 +71,7 @@ TEST(FillPowerHarmonicsSpectrum, OrderThreeAveragesAndExtremesOfTwoRecords) {
   EXPECT_EQ(mins.ValueColor(0), TColor(0x008000));
   EXPECT_DOUBLE_EQ(maxs.YValue(0), 5.0);
   EXPECT_EQ(maxs.ValueColor(0), TColor(0x0000FF));
-  EXPECT_EQ(c.LeftAxis().Title.Caption, "%H1 L1N (W)");
+  EXPECT_EQ(c.LeftAxis().Title.Caption, "%H1 L1N (%)");
   EXPECT_FALSE(c.Legend.Visible);
 }
 
@@ -151,7 +151,7 @@ TEST(FillPowerHarmonicsCharts, PhaseAngleViewRetiresThdKFactorAndOrderZero) {
   EXPECT_EQ(v.clicks, 3);  // the changes ran their handlers
   TChart& c = v.Chart(0);
   ASSERT_NE(Titled(c, "Order 5"), nullptr);
-  EXPECT_EQ(c.LeftAxis().Title.Caption, "L1N (º)");
+  EXPECT_EQ(c.LeftAxis().Title.Caption, "L1N (°)");
   EXPECT_NE(Titled(c, "auxFaseW"), nullptr);
   // Back in the time evolution, the boxes are enabled again, unticked.
   v.checked = {"ArmWTimeEvol", "ArmW5"};

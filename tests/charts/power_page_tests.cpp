@@ -78,7 +78,7 @@ TEST(FillPowerCharts, AxisTitlesAndVisibility) {
 
   p.v.checked = {"CheckPF", "CheckCosPhi"};
   p.Fill(0);
-  EXPECT_EQ(p.v.Chart(0).RightAxis().Title.Caption, "L1N (PF, Cos Phi)");
+  EXPECT_EQ(p.v.Chart(0).RightAxis().Title.Caption, "L1N PF, Cos Phi (-)");
   EXPECT_FALSE(p.v.Chart(0).LeftAxis().Visible);
   EXPECT_FALSE(p.items["PopupLeftVertScale"]);
   EXPECT_TRUE(p.items["PopupRightVertScale"]);
@@ -145,7 +145,7 @@ TEST(FillPowerCharts, DistortionPowerFirstFillIsDividedByItsExponent) {
   EXPECT_EQ(p.v.checked, std::set<std::string>{"CheckDistPower"});
   EXPECT_EQ(p.firstFills, 1);
   EXPECT_EQ(p.v.redrawGuards, 0);
-  EXPECT_EQ(p.v.Chart(0).RightAxis().Title.Caption, "L1N (kVA)");
+  EXPECT_EQ(p.v.Chart(0).LeftAxis().Title.Caption, "L1N (kVA)");  // a power, by the powers
   EXPECT_FLOAT_EQ(p.FirstAvg(0, "DP Avg"), 4.0f);
   p.v.Panel().unitExponent[15][4] = 0;
   p.Fill(0);

@@ -49,7 +49,7 @@ TEST(FillPowerUnbalanceCharts, TitlesAndInterruptionModeFollowTheTickedGroups) {
   v.Fill(0);
   TChart& c = v.Chart(0);
   EXPECT_EQ(c.LeftAxis().Title.Caption, "L1N (W, var)");
-  EXPECT_EQ(c.RightAxis().Title.Caption, "L1N (º)");  // a unit once
+  EXPECT_EQ(c.RightAxis().Title.Caption, "L1N (°)");  // a unit once
   EXPECT_TRUE(c.LeftAxis().Labels);
   EXPECT_TRUE(c.RightAxis().Labels);
   ASSERT_NE(DurationLabels(c), nullptr);
@@ -91,7 +91,7 @@ TEST(FillPowerUnbalanceCharts, TitlesDroppedTheCommaAfterATickedBoxWithoutRecord
        {"CheckActUnbAngle", "CheckReactUnbAngle"},
        {code::ReactLoadUnbalancePhase},
        " ",
-       "L1N (º)"},
+       "L1N (°)"},
       {"LastWithoutRecords", {"CheckActUnb", "CheckReactUnb"}, {code::ActLoadUnbalance}, "L1N (W)", " "},
   };
   for (const Case& k : cases) {
@@ -353,7 +353,7 @@ TEST(FillEnergyLossCharts, RegressionLossesOfCurrentsWereInVAAndTheirTracesCould
     host.legendMenuChecked = false;
     FillEnergyLossCharts(v, host, &v.Chart(3), 3, testing::kWindowStart, testing::kWindowEnd, false);
     const TChart& chart = v.Chart(3);
-    EXPECT_EQ(chart.LeftAxis().Title.Caption, "Total (W)") << c.firmware;
+    EXPECT_EQ(chart.LeftAxis().Title.Caption, "Power Loss (W)") << c.firmware;
     ASSERT_TRUE(chart.Legend.Visible);
     EXPECT_EQ(chart.Legend.Font.Color, clBlack);
     const std::vector<ChartLegend::Item> items = chart.Legend.Items(chart);
@@ -382,7 +382,7 @@ TEST(FillEnergyLossCharts, RegressionATotalInKilowattsLayAtZeroOnTheAxisOfItsPar
   v.checked = {"CheckELActive", "CheckELHarmonic", "CheckELLoadTotal"};
   v.Fill();
   const TChart& chart = v.Chart(3);
-  EXPECT_EQ(chart.LeftAxis().Title.Caption, "Total (kW)");
+  EXPECT_EQ(chart.LeftAxis().Title.Caption, "Power Loss (kW)");
   const struct {
     const char* series;
     double kilowatts;
@@ -402,10 +402,11 @@ TEST(FillEnergyLossCharts, LeftTitleTakesTheUnitsOfTheGatedRows) {
     int row, exponent;
     const char* title;
   } cases[] = {
-      {"Power Loss", {"CheckELActive", "CheckELReactive"}, 11, 3, "Total (kW)"},  // one unit once
-      {"Power Loss", {"CheckELReactive"}, 11, 0, "Total (W)"},
-      {"Power Loss", {}, 11, 0, "Total"},
-      {"Accumulated Costs", {"CheckELActive"}, 13, 3, "Total (kEUR)"},
+      {"Power Loss", {"CheckELActive", "CheckELReactive"}, 11, 3, "Power Loss (kW)"},  // one unit once
+      {"Power Loss", {"CheckELReactive"}, 11, 0, "Power Loss (W)"},
+      {"Power Loss", {}, 11, 0, "Power Loss"},
+      {"Accumulated Costs", {"CheckELActive"}, 13, 3, "Accumulated Costs (kEUR)"},
+      {"", {"CheckELActive"}, 11, 0, "Total"},  // no choice: nothing drawn, the phase
   };
   for (const Case& c : cases) {
     LossView v;

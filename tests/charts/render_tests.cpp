@@ -627,3 +627,53 @@ TEST(RenderBars, MoreBarsThanColumnsShowTheTallestOfEachColumn) {
   const int y0 = static_cast<int>(std::lround(vm.Map(0.5)));
   EXPECT_NE(img.pixelColor((r.Left + r.Right) / 4, y0), QColor(Qt::white));
 }
+
+// The legend drew every item as the same two-pixel line: a wave chart's
+// current (a line of width 2) looked as its phase's voltage in the same
+// colour, and a dip's green triangle as a line. Each symbol takes the look of
+// its series: a thicker line for a thicker pen, a point series' pointer.
+TEST(ChartRender, RegressionTheLegendDrewEverySeriesAsTheSameLine) {
+  App();
+  const struct {
+    const char* title;
+    QColor colour;
+    int penWidth;      // 0: a point series (down triangles, 4 pixels each way)
+    int fewest, most;  // rows of the symbol in the colour
+  } cases[] = {
+      {"L1(V)", QColor(255, 0, 0), 1, 2, 2},
+      {"L1(A)", QColor(0, 0, 255), 2, 4, 4},
+      {"Dips", QColor(0, 128, 0), 0, 6, 9},  // its edges smoothed
+  };
+  TChart chart;
+  chart.SetBounds(0, 0, 500, 200);
+  chart.Legend.Visible = true;
+  chart.Legend.LegendStyle = lsSeries;
+  chart.Legend.SymbolPenVisible = true;
+  for (const auto& c : cases) {
+    const TColor colour = RGBColor(c.colour.red(), c.colour.green(), c.colour.blue());
+    ChartSeries* s = nullptr;
+    if (c.penWidth == 0) {
+      auto* points = chart.AddNew<TPointSeries>();
+      points->Pointer.Style = psDownTriangle;
+      points->Pointer.Pen.Visible = false;
+      s = points;
+    } else {
+      s = chart.AddNew<TFastLineSeries>();
+      s->Pen.Width = c.penWidth;
+    }
+    s->Title = c.title;
+    s->SeriesColor = colour;
+    s->AddXY(1e9, 0);  // outside the drawn range: only the legend shows it
+  }
+  chart.BottomAxis().SetMinMax(0, 1);
+  chart.LeftAxis().SetMinMax(0, 1);
+  const QImage img = RenderCharts({&chart}, 500, 200);
+  const QRect legend(500 - LegendWidth(chart) - 20, 0, LegendWidth(chart) + 20, 200);
+  for (const auto& c : cases) {
+    int rows = 0;
+    for (int y = legend.top(); y <= legend.bottom(); ++y)
+      rows += CountColour(img, QRect(legend.left(), y, legend.width(), 1), c.colour) > 0 ? 1 : 0;
+    EXPECT_GE(rows, c.fewest) << c.title;
+    EXPECT_LE(rows, c.most) << c.title;
+  }
+}

@@ -264,7 +264,7 @@ TEST(FillVoltsAmpsCharts, OnlyCrestFactorRecordsTickNothingByDefault) {
   v.checked = {"CBCrestFactor"};
   v.Fill(0);
   EXPECT_NE(Titled(v.Chart(0), "Crest Factor Max"), nullptr);
-  EXPECT_EQ(v.Chart(0).RightAxis().Title.Caption, "L1N (Crest Factor)");
+  EXPECT_EQ(v.Chart(0).RightAxis().Title.Caption, "L1N Crest Factor (-)");
   EXPECT_EQ(v.Chart(0).LeftAxis().Title.Caption, "L1N (V)");  // the RMS row
 }
 

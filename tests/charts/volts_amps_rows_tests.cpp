@@ -29,7 +29,7 @@ TEST(VoltsAmpsRows, ExponentRowAndUnit) {
       {{"RB_Vdc_Adc"}, true, 0, 6, "A"},
       {{"CBVin", "CBAout"}, false, 0, 6, "V"},
       {{"RBUnderdeviation"}, false, 0, 8, "%"},
-      {{"RBPhi"}, true, 0, 9, "\xC2\xBA"},
+      {{"RBPhi"}, true, 0, 9, "\xC2\xB0"},
       // Crest factor alone ticks no row of the list: the RMS row.
       {{"CBCrestFactor"}, false, 3, 4, "kV"},
   };

@@ -8,7 +8,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "app/model/record_store_room.h"
 #include "app/model/util_time.h"
+#include "app/model/work_folder.h"
 #include "tests/container/container_fixture.h"
 #include "tests/model/record_factory.h"
 
@@ -481,6 +483,9 @@ TEST(ContainerDatabase, FailedInsertThrowsAndLeavesTheContainerUnchanged) {
     FAIL() << "no exception";
   } catch (const DatabaseError& e) {
     EXPECT_NE(std::string(e.what()).find("could not store a record"), std::string::npos);
+    // Where: the folder of the database's disk file.
+    const std::string folder = PrivateTempFolder();
+    EXPECT_NE(std::string(e.what()).find(folder.substr(0, folder.size() - 1)), std::string::npos) << e.what();
   }
   EXPECT_EQ(c.ItemCount(), 0);
   g_failInsert = false;
@@ -595,6 +600,64 @@ TEST(DatabaseUpdateItemExport, WritesOnlyASameKindItemWithCopy) {
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->avgValue, 42.0f);
   db.Clear(h);
+}
+
+// Why records do not fit, by what the room of the database's disk shows: a
+// full folder is named with what it has left (also under a limit on file
+// sizes, which then is not the cause), a limit on file sizes with its size,
+// the disks of a config.stxxl by that file, and otherwise the folder and its
+// room; a new instance's disk file fails for a full folder or a limit only.
+TEST(StoreRoom, TheReasonIsWhatTheRoomShows) {
+  const std::string folder = "/tmp/small/Zelvo-1000";
+  const uint64_t kMiB = uint64_t{1} << 20;
+  const struct {
+    const char* what;
+    StoreRoom room;
+    const char* records;  // RecordsDoNotFitText
+    const char* disk;     // NoDiskFileText
+  } cases[] = {
+      {"full",
+       {folder, "", true, 0, 0},
+       "The temporary folder /tmp/small/Zelvo-1000 is full (0 KB free): the measurement's records do not fit there. "
+       "Make room there, or choose another folder with TMPDIR.",
+       "The temporary folder /tmp/small/Zelvo-1000 is full (0 KB free): the record database can not make its disk "
+       "file there. Make room there, or choose another folder with TMPDIR."},
+      {"full under a limit",
+       {folder, "", true, 3 * kMiB + kMiB / 2, 20 * kMiB},
+       "The temporary folder /tmp/small/Zelvo-1000 is full (3.5 MB free): the measurement's records do not fit "
+       "there. Make room there, or choose another folder with TMPDIR.",
+       "The temporary folder /tmp/small/Zelvo-1000 is full (3.5 MB free): the record database can not make its disk "
+       "file there. Make room there, or choose another folder with TMPDIR."},
+      {"a limit on file sizes",
+       {folder, "", true, 4 * kMiB, 20 * kMiB},
+       "The record database's disk file in /tmp/small/Zelvo-1000 can not grow beyond 20 MB, the largest file this "
+       "program may write (ulimit -f): the measurement's records do not fit.",
+       "The record database can not make its disk file in /tmp/small/Zelvo-1000: the largest file this program may "
+       "write is 20 MB (ulimit -f)."},
+      {"room left",
+       {folder, "", true, uint64_t{50} << 30, 0},
+       "The record database could not store a record in its disk file in /tmp/small/Zelvo-1000 (50 GB free).",
+       ""},
+      {"room not known",
+       {folder, "", false, 0, 0},
+       "The record database could not store a record in its disk file in /tmp/small/Zelvo-1000.",
+       ""},
+      {"the disks of config.stxxl",
+       {"", "/opt/kestrum/config.stxxl", false, 0, 20 * kMiB},
+       "The disks that /opt/kestrum/config.stxxl names for the record database are full or can not grow: the "
+       "measurement's records do not fit.",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(RecordsDoNotFitText(c.room), c.records);
+    EXPECT_EQ(NoDiskFileText(c.room), c.disk);
+  }
+  const struct {
+    uint64_t bytes;
+    const char* text;
+  } sizes[] = {{0, "0 KB"}, {512 * 1024, "512 KB"}, {kMiB + kMiB / 2, "1.5 MB"}, {(uint64_t{25} << 30) / 2, "12.5 GB"}};
+  for (const auto& z : sizes) EXPECT_EQ(FreeRoomText(z.bytes), z.text) << z.bytes;
 }
 
 }  // namespace

@@ -10,6 +10,12 @@
 // until Insert fails; the instance must then be as before the failed call and
 // every record inserted before it must read back whole.
 //
+// db_host growthfails: with the file size limit at 20 MiB, a little above the
+// disk file's first size, inserts Medida records until the disk file can not
+// grow; then a record of that family again, one of a family not yet stored,
+// and clears the instance: each must fail or end cleanly, and a new instance
+// must take and give back records as far as the room left allows.
+//
 // db_host archivefull <folder>: writes a small archive into the folder, then,
 // with the file size limit at 1 MiB, a larger one over it; the larger write
 // must fail (WriteData or WriteEnd 0, WriteEnd always 0) and leave the small
@@ -75,6 +81,50 @@ int DiskFull(ks::dbtest::DbLibrary& db) {
   }
   std::fprintf(stderr, "disk full after %d records\n", n);
   std::printf("db_host diskfull ok\n");
+  return 0;
+}
+
+int GrowthFails(ks::dbtest::DbLibrary& db) {
+  signal(SIGXFSZ, SIG_IGN);  // a file growing past the limit then fails with EFBIG
+  rlimit lim{20u << 20, 20u << 20};
+  if (setrlimit(RLIMIT_FSIZE, &lim) != 0) return Fail("setrlimit");
+  const int32_t h = db.InitiateDBInstance();
+  if (h == 0) return Fail("InitiateDBInstance gave 0");
+  std::vector<uint8_t> rec;
+  int32_t n = 0;
+  for (;; ++n) {
+    if (n > 2'000'000) return Fail("the disk file never stopped growing");
+    ks::dbtest::BuildRecord(rec, 0, 40179.0 + n, static_cast<uint64_t>(n));
+    const int32_t pos = db.Insert(h, rec.data());
+    if (pos == n) continue;
+    if (pos != 0) return Fail("Insert gave " + std::to_string(pos));
+    break;
+  }
+  // The same family again, and a family without a vector yet.
+  ks::dbtest::BuildRecord(rec, 0, 40179.0 + n, static_cast<uint64_t>(n));
+  if (db.Insert(h, rec.data()) != 0) return Fail("a second Insert after the disk file stopped");
+  ks::dbtest::BuildRecord(rec, 84, 40179.0 + n, static_cast<uint64_t>(n));
+  for (int i = 0; i < 50 && db.GetSize(h) == n; ++i) db.Insert(h, rec.data());
+  if (db.GetSize(h) < n) return Fail("records lost after the disk file stopped");
+  for (int32_t i = n - 1; i >= 0 && i >= n - 1000; --i) {
+    ks::dbtest::BuildRecord(rec, 0, 40179.0 + i, static_cast<uint64_t>(i));
+    const void* got = db.GetItem(h, i);
+    if (!got || std::memcmp(got, rec.data(), rec.size()) != 0) return Fail("record " + std::to_string(i));
+  }
+  db.Clear(h);
+  // The room the cleared instance gave back serves a new one.
+  const int32_t again = db.InitiateDBInstance();
+  if (again == 0) return Fail("InitiateDBInstance after the clear gave 0");
+  for (int32_t i = 0; i < 1000; ++i) {
+    ks::dbtest::BuildRecord(rec, 0, 40179.0 + i, static_cast<uint64_t>(i));
+    if (db.Insert(again, rec.data()) != i) return Fail("Insert " + std::to_string(i) + " after the clear");
+  }
+  ks::dbtest::BuildRecord(rec, 0, 40179.0 + 999, 999);
+  const void* got = db.GetItem(again, 999);
+  if (!got || std::memcmp(got, rec.data(), rec.size()) != 0) return Fail("record 999 after the clear");
+  db.Clear(again);
+  std::fprintf(stderr, "the disk file stopped after %d records\n", n);
+  std::printf("db_host growthfails ok\n");
   return 0;
 }
 
@@ -164,6 +214,7 @@ int main(int argc, char** argv) {
   try {
     ks::dbtest::DbLibrary db(ks::dbtest::DbLibrary::DefaultPath(binDir));
     if (std::string(argv[1]) == "diskfull") return DiskFull(db);
+    if (std::string(argv[1]) == "growthfails") return GrowthFails(db);
     if (std::string(argv[1]) == "archivefull" && argc > 2) return ArchiveFull(db, argv[2]);
     if (std::string(argv[1]) == "archivewait" && argc > 2) return ArchiveThenWait(db, argv[2]);
     const int32_t h = db.InitiateDBInstance();

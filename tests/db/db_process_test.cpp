@@ -219,6 +219,19 @@ TEST(DbProcess, InsertOnAFullDiskFailsAndLeavesTheInstanceUnchanged) {
   EXPECT_EQ(ReadAll(c.out), "db_host diskfull ok\n");
 }
 
+// A disk file that could not grow (a full folder, the limit on file sizes)
+// left blocks without a place in the vector that asked for them: clearing the
+// instance, as closing the view of a failed open does, then crashed the
+// program, and a later growth would have written into no place.
+TEST(DbProcess, RegressionClearingAnInstanceWhoseDiskFileCouldNotGrowCrashed) {
+  const std::string work = TempRoot() + "/db-growth-" + std::to_string(getpid());
+  fs::create_directories(work);
+  const Child c = Start(KESTRUM_DB_HOST, {"growthfails"}, work, "growth.out");
+  EXPECT_EQ(Wait(c), 0) << ReadAll(c.out) << ReadAll(c.err);
+  EXPECT_EQ(ReadAll(c.out), "db_host growthfails ok\n");
+  fs::remove_all(work);
+}
+
 TEST(DbProcess, ArchiveWriteOnAFullDiskFailsAndKeepsTheOlderArchive) {
   // The host writes a small archive, then limits its file size to 1 MiB and
   // writes a larger one over it.

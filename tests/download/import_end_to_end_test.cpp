@@ -28,6 +28,7 @@
 #include "app/model/records.h"
 #include "app/model/util_time.h"
 #include "app/model/work_folder.h"
+#include "app/platform/cp1252.h"
 #include "app/view/tven.h"
 #include "tests/download/fake_download_ui.h"
 #include "tools/simulator/sim_process.h"
@@ -617,6 +618,66 @@ TEST_F(ImportEndToEnd, OlderEventWordsListAlike) {
     EXPECT_EQ(s.EventTimes[i].DurationMs, e.durationMs) << i;
   }
   EXPECT_EQ(CountByType(view->measurement().records), LoggerCounts(store));
+}
+
+// Answers every question of a save with yes and keeps the last one.
+class SavingDialogs : public ks::file::FileDialogs {
+ public:
+  int asked = 0;
+  std::string question;
+  Answer Ask(const std::string& text, const std::string&) override {
+    ++asked;
+    question = text;
+    return Answer::Yes;
+  }
+  void Notice(const std::string& text) override { ADD_FAILURE() << text; }
+};
+
+// A store titled "Maße & Gewichte 50 Hz ÄÖÜ äöü<" on the card was saved,
+// once downloaded, with its name cut inside the "ü" (its first byte, 0xC3,
+// kept alone) and without a word; the reopened caption read "...äö\uFFFD".
+// The save says the name is shortened and keeps it to its last whole
+// character, and the reopened name is that start of the title.
+TEST_F(ImportEndToEnd, RegressionACardTitleCutInsideACharacterReopenedWithAReplacementCharacter) {
+  const std::string title =
+      "Ma\xc3\x9f"
+      "e & Gewichte 50 Hz \xc3\x84\xc3\x96\xc3\x9c \xc3\xa4\xc3\xb6\xc3\xbc<";
+  ts::DataStore store = ts::EventLogger(1, 0);
+  store.title = ks::text::Utf8ToCp1252(title);  // the instrument keeps its titles in cp1252
+  std::filesystem::remove_all(card_);
+  ts::Card card;
+  card.stores.push_back(store);
+  ts::MakeCard(card_, card);
+  made_ = card;
+  ASSERT_EQ(zt::InitDLL(ks::WorkFolder()), 0);
+  ListAll();
+  auto view = Download(store);
+  // The main window's share of the import: the store's mode, configuration
+  // code and name, as the list gives them.
+  const dl::InfoMedida& entry = *rig.session.Selected();
+  ks::Configuration& config = view->measurement().config;
+  config.appMode = static_cast<int32_t>(entry.AppMode);
+  config.confMode = entry.TopologyCode;
+  config.measName = entry.Description;
+  ASSERT_EQ(config.measName, title);
+
+  const std::string saved = ks::PrivateTempFolder() + "title.hxqo";
+  SavingDialogs dialogs;
+  ASSERT_TRUE(ks::file::SaveMeasurementFile(saved, view->measurement(), dialogs));
+  EXPECT_EQ(dialogs.asked, 1) << "the name was shortened without a word";
+  EXPECT_NE(dialogs.question.find("Measurement name: 28 of 30 characters are kept, up to \u201C"
+                                  "Ma\xc3\x9f"
+                                  "e & Gewichte 50 Hz \xc3\x84\xc3\x96\xc3\x9c \xc3\xa4\xc3\xb6\u201D"),
+            std::string::npos)
+      << dialogs.question;
+  ks::view::TVen reopened;
+  bool renamed = false;
+  ASSERT_TRUE(ks::file::OpenMeasurementFile(saved, reopened.measurement(), dialogs, {}, renamed));
+  const std::string name = reopened.measurement().config.measName;
+  EXPECT_EQ(name, title.substr(0, title.size() - 3)) << "the title up to its \"\xc3\xb6\"";
+  EXPECT_EQ(ks::text::Utf8ToUtf16(name).find(u'\uFFFD'), std::u16string::npos)
+      << "the caption reads a character the name does not hold";
+  std::filesystem::remove(saved);
 }
 
 }  // namespace

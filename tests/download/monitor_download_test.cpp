@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -16,13 +17,18 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <regex>
+#include <utility>
+#include <vector>
 
 #include "app/download/download_chain.h"
 #include "app/download/instrument_library.h"
 #include "app/download/measurement_import.h"
 #include "app/download/store_list_decoder.h"
 #include "app/model/kestrum_db_binding.h"
+#include "app/model/texts/translated_text_table.h"
 #include "app/model/work_folder.h"
+#include "app/platform/numtext.h"
 #include "app/reports/dialog/tdlg_report.h"
 #include "app/reports/standards/compliance_reports.h"
 #include "app/reports/standards/gost32145.h"
@@ -258,6 +264,116 @@ TEST_F(MonitorDownload, RegressionTheCardMonitorsGostReportGaveHarmonicsAtAnothe
       EXPECT_TRUE(ks::reports::Create50160Report(in, stem + "-en50160.rtf"));
       EXPECT_TRUE(ks::reports::Create32145Report(in, stem + "-gost32145.rtf", ks::reports::kStandardGost32145));
     }
+  }
+}
+
+// The 95 % value and the largest value of phase p's series of record h of
+// the store's harmonics block (0 the THD, else harmonic h + 1), as the
+// instrument derives its own: the sample at rank ceil(0.95 n) of the sorted
+// week.
+std::pair<float, float> SeriesFigures(const ts::DataStore& store, uint32_t h, uint32_t p) {
+  for (const ts::MonitorParameter& m : store.monitorParameters) {
+    if (m.blockType != 1 || m.record != h) continue;
+    std::vector<float> week(1008);
+    for (uint32_t i = 0; i < week.size(); ++i) week[i] = ts::MonitorSeriesValue(m, p, i);
+    std::sort(week.begin(), week.end());
+    return {week[(week.size() * 95 + 99) / 100 - 1], week.back()};
+  }
+  ADD_FAILURE() << "no series of record " << h;
+  return {0.0f, 0.0f};
+}
+
+// The card's monitor store gave, in its GOST 32145 report, its largest values
+// as its 95 % values (the THD 3.2 / 3.27 / 3.33 in both columns, harmonic 5
+// of L1 2.41 in both) where its EN 50160 report gave the 95th percentiles
+// (THD 3.1, harmonic 5 2.3), and judged on the largest values alone; and
+// both reports said "Harmonics in the THD 0" where the measurement's setup
+// says "THD 40". Downloaded as the user does it, in English and German: in
+// every row of the THD and of the harmonics 2 to 25 and every phase, the
+// GOST 95 % value is the 95th percentile of the store's own series and not
+// above its 100 % value, and the EN 50160 report's 95 % figure is that value
+// as the instrument writes it (one decimal); both reports count 40 harmonics.
+TEST_F(MonitorDownload, RegressionTheCardMonitorsGostReportGaveItsLargestValuesAsIts95PercentValues) {
+  const ts::Card made = ts::Profile("events");
+  const ts::DataStore& store = MonitorStore(made);
+  MonitorRun run;
+  ks::view::TVen* view = run.Download(card_, store);
+  ASSERT_TRUE(view);
+  EXPECT_EQ(ks::texts::TxLine(ks::texts::Memo::MemoModoTHD, static_cast<size_t>(view->measurement().config.mt)),
+            "THD 40");
+  for (const char* language : {"en", "de"}) {
+    SCOPED_TRACE(language);
+    ks::test::ProgramLanguage texts(language);
+    ks::reports::ReportInputs in = view->ReportInputsSnapshot();
+    in.templateFolder = BinDir() + "/templates/";
+    in.language = language;
+    ASSERT_TRUE(in.limits);
+    ks::reports::Gost32145Results results;
+    ks::reports::ComputeGost32145(in, results);
+    const ks::reports::str_map en = ks::reports::Build50160Items(in);
+    const ks::reports::str_map gost = ks::reports::Build32145Items(in, ks::reports::kStandardGost32145, results);
+    EXPECT_EQ(ValueOf(en, "MonitorNrOfHarmonicForThd"), "40");
+    EXPECT_EQ(ValueOf(gost, "MonitorNrOfHarmonicForThd"), "40");
+    auto number = [&](const std::string& text) {
+      const std::optional<double> v = ks::shown::ParseLocaleNumber(text, in.locale);
+      EXPECT_TRUE(v) << text;
+      return v.value_or(-1.0);
+    };
+    for (uint32_t h = 0; h < 25; ++h) {
+      for (uint32_t p = 0; p < 3; ++p) {
+        const std::string row = (h == 0 ? "THD" : "harmonic " + std::to_string(h + 1)) + " L" + std::to_string(p + 1);
+        SCOPED_TRACE(row);
+        const auto [p95, p100] = SeriesFigures(store, h, p);
+        const ks::reports::Statistic& s = h == 0 ? results.Thd[p] : results.Harm[h][p];
+        EXPECT_FLOAT_EQ(s.P95.value, p95);
+        EXPECT_FLOAT_EQ(s.P100.value, p100);
+        const std::string letter(1, static_cast<char>('A' + p));
+        const std::string key = h == 0 ? "THD_" + letter : "H" + std::to_string(h + 1) + letter;
+        const std::string gost95 = ValueOf(gost, key + "95"), gost100 = ValueOf(gost, key + "100");
+        EXPECT_EQ(gost95, ks::reports::QuantityText(ks::reports::Quantity::PercentFigure, p95, in.locale));
+        EXPECT_LE(number(gost95), number(gost100)) << gost95 << " / " << gost100;
+        const std::string enKey = "H" + std::to_string(h + 1) + "-L" + std::to_string(p + 1) + "-Val";
+        EXPECT_EQ(number(ValueOf(en, enKey)), *ks::num::ParseDouble(ks::num::FormatC("%.1f", static_cast<double>(p95))))
+            << "EN 50160 " << ValueOf(en, enKey) << ", GOST 32145 " << gost95;
+      }
+    }
+    EXPECT_EQ(ValueOf(gost, "Thd_Pass"), ks::reports::PassFailLongText(true, true, in.captions));
+    EXPECT_EQ(ValueOf(gost, "Harm_Pass"), ks::reports::PassFailLongText(true, true, in.captions));
+  }
+}
+
+// The card monitor's GOST 32145 report wrote the figures of one column in
+// two forms: "3.2" beside "3.27" and "3.33" in the THD's, "0.29 / 0.3 /
+// 0.29" in the row of harmonic 21. Downloaded as the user does it, in
+// English and German, every percentage the report works out itself (the
+// values, the limits and the shares of time) has two decimals, every
+// frequency three.
+TEST_F(MonitorDownload, RegressionTheGostReportWroteTheFiguresOfOneColumnInTwoForms) {
+  const ts::Card made = ts::Profile("events");
+  MonitorRun run;
+  ks::view::TVen* view = run.Download(card_, MonitorStore(made));
+  ASSERT_TRUE(view);
+  const std::regex percent("[0-9]+[.,][0-9]{2}"), hertz("[0-9]+[.,][0-9]{3}");
+  for (const char* language : {"en", "de"}) {
+    SCOPED_TRACE(language);
+    ks::test::ProgramLanguage texts(language);
+    ks::reports::ReportInputs in = view->ReportInputsSnapshot();
+    in.language = language;
+    ks::reports::Gost32145Results results;
+    ks::reports::ComputeGost32145(in, results);
+    int figures = 0;
+    for (const auto& [key, value] : ks::reports::Build32145Items(in, ks::reports::kStandardGost32145, results)) {
+      const bool harmonic = key.size() > 1 && key[0] == 'H' &&
+                            (std::isdigit(static_cast<unsigned char>(key[1])) || key.rfind("HT", 0) == 0);
+      const bool frequency = key.rfind("Freq_", 0) == 0 || key.rfind("FREQ_", 0) == 0;
+      const bool judged = harmonic || frequency || key.rfind("THD_", 0) == 0 || key.rfind("Unb_", 0) == 0 ||
+                          key.find("VOLT_DEV") != std::string::npos;
+      if (!judged || (key.size() > 5 && key.compare(key.size() - 5, 5, "_Pass") == 0)) continue;
+      ++figures;
+      const bool inHertz = frequency && key.compare(key.size() - 4, 4, "_TOT") != 0;
+      EXPECT_TRUE(std::regex_match(value, inHertz ? hertz : percent)) << key << " " << value;
+    }
+    EXPECT_EQ(figures, 15 + 14 + 24 * 14 + 12 + 12);  // voltage, THD, harmonics, unbalance, frequency
   }
 }
 

@@ -7,6 +7,7 @@
 #include "app/file/hxqo_config.h"
 #include "app/file/hxqo_layout.h"
 #include "app/model/configuration.h"
+#include "app/platform/cp1252.h"
 #include "tests/file/hxqo_builder.h"
 
 namespace ks::file {
@@ -510,6 +511,164 @@ TEST(ConfigBlock, LongNameOfTagsIsCutWholeCharactersFirst) {
   EXPECT_FALSE(back.measName.empty());
   EXPECT_EQ(back.measName, std::string(back.measName.size(), '<'));
   EXPECT_EQ(back.ns, "TV5-001");
+}
+
+// Whether s is UTF-8 throughout (every character decodes).
+bool WholeUtf8(const std::string& s) { return text::Utf8ToUtf16(s).find(u'\uFFFD') == std::u16string::npos; }
+
+// Line 12 of c read back.
+Configuration ReadBack(const Configuration& c) {
+  const std::vector<std::string> lines = FormatConfigLines(c);
+  Bytes b;
+  for (size_t i = 1; i < lines.size(); ++i) b.str(lines[i]);
+  b.zeros(22 + 100 + 44);
+  Configuration back;
+  io::SpanSource in(b.d);
+  ReadConfigBlock(in, back, 54);
+  return back;
+}
+
+// A name was cut by bytes where line 12 reached its 255 bytes, so it could
+// end inside a character: "Maße & Gewichte 50 Hz ÄÖÜ äöü<", a card's title,
+// was saved as "... äö" and a lone byte 0xC3, and the reopened caption read
+// "...äö\uFFFD". A cut ends on a whole character and never inside an escape,
+// and keeps as much as the line holds.
+TEST(ConfigBlock, RegressionANameCutInsideACharacterReopenedWithAReplacementCharacter) {
+  const std::string title =
+      "Ma\xc3\x9f"
+      "e & Gewichte 50 Hz \xc3\x84\xc3\x96\xc3\x9c \xc3\xa4\xc3\xb6\xc3\xbc<";
+  const struct {
+    const char* what;
+    std::string name;
+    std::string ns;  // a longer serial number leaves the name less
+  } cases[] = {
+      {"the card's title", title, "14001234"},
+      {"plain letters", std::string(100, 'x'), "14001234"},
+      {"ae, two bytes each",
+       [] {
+         std::string s;
+         for (int i = 0; i < 100; ++i) s += "\xc3\xa4";
+         return s;
+       }(),
+       "140012345"},
+      {"euro signs, three bytes each",
+       [] {
+         std::string s;
+         for (int i = 0; i < 60; ++i) s += "\xe2\x82\xac";
+         return s;
+       }(),
+       "1400123"},
+      {"faces, four bytes each",
+       [] {
+         std::string s;
+         for (int i = 0; i < 40; ++i) s += "\xf0\x9f\x98\x80";
+         return s;
+       }(),
+       "14001"},
+      {"tags' signs, four bytes written each", std::string(30, '<'), "14001234"},
+  };
+  for (const auto& c : cases) {
+    for (size_t extra = 0; extra < 4; ++extra) {  // every place a cut can fall
+      SCOPED_TRACE(std::string(c.what) + ", serial number longer by " + std::to_string(extra));
+      Configuration conf;
+      conf.measName = c.name;
+      conf.fw = "V05.01.23";
+      conf.ns = c.ns + std::string(extra, '9');
+      conf.curr = u"\u20AC";
+      const Configuration back = ReadBack(conf);
+      ASSERT_LT(back.measName.size(), c.name.size()) << "the name fits whole; the case tests nothing";
+      EXPECT_EQ(c.name.rfind(back.measName, 0), 0u) << "not a start of the name: " << back.measName;
+      EXPECT_TRUE(WholeUtf8(back.measName)) << back.measName;
+      EXPECT_EQ(back.ns, conf.ns);
+      // As much as the line holds: one more character would not fit.
+      size_t next = back.measName.size() + 1;
+      while (next < c.name.size() && (static_cast<unsigned char>(c.name[next]) & 0xC0) == 0x80) ++next;
+      Configuration more = conf;
+      more.measName = c.name.substr(0, next);
+      EXPECT_LT(ReadBack(more).measName.size(), next) << "the next character fitted too";
+    }
+  }
+}
+
+// What a save would shorten, text by text, each cut as the file then holds
+// it: a string beyond 255 bytes, a note's line (the lines counted from 1 in
+// the message, from 0 here), and line 12's texts beyond its share.
+TEST(ConfigBlock, TheTextsASaveWouldShortenAreEachNamed) {
+  using F = ShortenedText::Field;
+  Configuration c;
+  EXPECT_TRUE(TextsShortenedOnSave(c).empty()) << "a configuration of short texts";
+  c.client = std::string(10000, 'c');
+  c.recordingLocation = std::string(255, 'r');  // fits to the byte
+  c.deviceType = std::string(256, 'd');
+  c.notes = {"short", std::string(300, 'n')};
+  c.measName = std::string(30, '<');
+  c.fw = "V05.01.23";
+  c.ns = "14001234";
+  const std::vector<ShortenedText> got = TextsShortenedOnSave(c);
+  const struct {
+    F field;
+    size_t note, kept, whole;
+  } expected[] = {{F::ModelNumber, 0, 255, 256}, {F::Client, 0, 255, 10000}, {F::Note, 1, 255, 300}};
+  ASSERT_EQ(got.size(), std::size(expected) + 1);
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(got[i].field, expected[i].field);
+    EXPECT_EQ(got[i].note, expected[i].note);
+    EXPECT_EQ(got[i].keptCharacters, expected[i].kept);
+    EXPECT_EQ(got[i].wholeCharacters, expected[i].whole);
+    EXPECT_EQ(got[i].kept, got[i].whole.substr(0, got[i].kept.size()));
+  }
+  const ShortenedText& name = got.back();
+  EXPECT_EQ(name.field, F::MeasurementName);
+  EXPECT_EQ(name.wholeCharacters, 30u);
+  EXPECT_EQ(name.kept, ReadBack(c).measName) << "what the file holds";
+  EXPECT_EQ(name.keptCharacters, name.kept.size());
+  EXPECT_EQ(name.keptShown, name.kept);
+  // What is written is what the list names as kept.
+  io::BufferWriter w;
+  io::BufferSink out(w);
+  WriteFileStart(out, c);
+  io::SpanSource in(w.data());
+  Configuration read;
+  ASSERT_TRUE(ReadFileStart(in, read).hasConfigBlock);
+  EXPECT_EQ(read.deviceType, got[0].kept);
+  EXPECT_EQ(read.client, got[1].kept);
+  EXPECT_EQ(read.notes.at(1), got[2].kept);
+}
+
+// A name that held the text "&lt;", typed before texts were escaped, opened
+// as "<": the reader took every line for an escaping writer's. A writer that
+// escapes writes no '<' inside a value, so a line whose texts hold one is an
+// earlier writer's, and all its texts mean what they hold. A line without
+// such a '<' can not tell, and is read as the program writes now (where the
+// text came from the earlier writer, it is written back with the same bytes).
+TEST(ConfigBlock, RegressionANameTypedWithAmpLtBeforeTextsWereEscapedOpenedAsALessThanSign) {
+  const struct {
+    const char* what;
+    const char *measName, *ns;
+    const char *name, *serial;  // as read
+  } cases[] = {
+      {"earlier writer, a '<' in the name", "a&lt;b <1>", "TV5-001", "a&lt;b <1>", "TV5-001"},
+      {"earlier writer, a '<' in the serial number", "R&amp;D &lt;", "<TV5>", "R&amp;D &lt;", "<TV5>"},
+      {"escaping writer", "a&lt;b &amp;lt;", "TV5-001", "a<b &lt;", "TV5-001"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    kstest::ConfigText t;
+    t.tags = kstest::StandardTags(1, c.measName, "V05.20", c.ns);
+    Bytes tail;
+    tail.zeros(22 + 100 + 44);
+    const Configuration back = ReadBlock(t, tail, 54);
+    EXPECT_EQ(back.measName, c.name);
+    EXPECT_EQ(back.ns, c.serial);
+  }
+  // The line that can not tell, saved again, keeps its bytes.
+  kstest::ConfigText t;
+  t.tags = kstest::StandardTags(1, "a&lt;b", "V05.20", "TV5-001");
+  Bytes tail;
+  tail.zeros(22 + 100 + 44);
+  Configuration opened = ReadBlock(t, tail, 54);
+  EXPECT_NE(FormatConfigLines(opened)[11].find("<measName>a&lt;b</measName>"), std::string::npos);
 }
 
 // A comma-decimal locale for the test, made on the fly when the system has none.

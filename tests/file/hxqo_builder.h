@@ -209,6 +209,20 @@ inline Bytes PerChannelTriple(double t, const std::vector<Triple>& ch, bool stat
   return b;
 }
 
+// A 5.4 file of the writer before texts were escaped, in application mode
+// 15: its name as it stood (a '<' in it takes four bytes of line 12 once
+// escaped), and one record of one channel.
+inline Bytes FileOfTheEarlierWriter(const std::string& measName) {
+  ConfigText t;
+  t.tags = StandardTags(15, measName, "V05.01.23", "14001234");
+  Bytes f = FileHead("5.4", t, {}, true);
+  f.f64(46000.0).f64(46002.0).u8(1).u8(0).f32(2.5f);
+  f.zeros(24 * 4).i32(510);
+  f.f64(1.0 / 144).u32(1);
+  f.u8(0).add(PerChannelTriple(46000.1, {{true, 0, 228.0f, 232.0f, 230.0f}}, true));
+  return f;
+}
+
 }  // namespace kstest
 
 namespace kstest {

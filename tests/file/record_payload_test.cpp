@@ -92,9 +92,11 @@ TEST(PayloadReader, ChannelsPastTheConstructorCountLostOnReopening) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<kstest::Triple> blocks;
+    uint32_t wordSlot = 0;  // an absent channel carries the word of the slot the next present one fills
     for (size_t ch = 0; ch < c.present.size(); ++ch) {
       const float v = 100.0f * static_cast<float>(ch + 1);
-      blocks.push_back({c.present[ch], static_cast<uint32_t>(ch), v, v + 2, v + 1});
+      blocks.push_back({c.present[ch], 0x100u + wordSlot, v, v + 2, v + 1});
+      wordSlot += c.present[ch] ? 1 : 0;
     }
     const Bytes b = kstest::PerChannelTriple(46000.0, blocks, true);
     RMSVoltPhPh lineToLine('5', c.topology);

@@ -10,7 +10,7 @@
 namespace ks {
 namespace {
 
-const std::string kDegree = " \xC2\xBA";  // the code-page byte 0xBA as UTF-8
+const std::string kDegree = " \xC2\xB0";  // the code-page byte 0xB0 as UTF-8
 
 template <class C>
 C Make() {

@@ -2,8 +2,8 @@
 // user opens them: what one page shows of a measurement the others show
 // alike. An event of the Event Profiles, RMS Event and Wave Event pages is in
 // the event list (the Spreadsheet, Dips and Swells) at its time and length, a
-// total is the sum of its parts, and the fundamental of a scale in percent
-// of the fundamental is 100.
+// total is the sum of its parts, the fundamental of a scale in percent of the
+// fundamental is 100, and no fundamental lies above its RMS value.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -608,6 +608,115 @@ TEST(DemoFiles, RegressionTheEventOverviewCountedNoneOfTheListedEvents) {
         << o.records.size() << ") and the list's events of other kinds (" << otherKinds << ")";
   }
   EXPECT_GT(listed, 0u);
+}
+
+// Dialogs that keep what the program tells.
+class TellingDialogs : public file::FileDialogs {
+ public:
+  std::string told;
+  Answer Ask(const std::string&, const std::string&) override { return Answer::No; }
+  void Notice(const std::string& text) override { told += text; }
+};
+
+std::vector<char> Bytes(const std::string& path) {
+  std::vector<char> b;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char chunk[65536];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) b.insert(b.end(), chunk, chunk + n);
+    std::fclose(f);
+  }
+  return b;
+}
+
+bool Put(const std::string& path, const std::vector<char>& b) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool whole = std::fwrite(b.data(), 1, b.size(), f) == b.size();
+  return std::fclose(f) == 0 && whole;
+}
+
+// Four 0xFF at byte 32768 of demo.hxqo (the status word of the last of four
+// absent channels of a record, which share one slot) opened, and its copy
+// carried 0xFFFFFFFF in the status words of the three absent channels before
+// it (bytes 32753 to 32766), 0 in the input: the copy held bytes its input
+// did not. Blocks of one slot that
+// disagree are a damaged record, and the file is refused; a flip that only
+// makes a value NaN opens, and its copy is the input byte for byte.
+TEST(DemoFiles, RegressionAFlippedStatusWordWasCopiedIntoTheAbsentChannelsBesideIt) {
+  KS_REQUIRE_DB_LIBRARY();
+  const char* build = std::getenv("KESTRUM_BUILD_DIR");
+  ASSERT_NE(build, nullptr) << "KESTRUM_BUILD_DIR is not set";
+  const std::vector<char> demo = Bytes(std::string(build) + "/demo/demo.hxqo");
+  ASSERT_GT(demo.size(), 40000u);
+  struct Case {
+    size_t at;
+    const char* what;
+    bool refused;
+  };
+  const Case cases[] = {
+      {32768, "the status word of the last absent channel", true},
+      {32753, "the status word of the first absent channel", true},
+      {32689, "a present channel's minimum, now NaN", false},
+  };
+  const std::string flipped = ::testing::TempDir() + "flipped.hxqo";
+  const std::string copy = ::testing::TempDir() + "flipped copy.hxqo";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.at) + ": " + c.what);
+    std::vector<char> input = demo;
+    for (size_t i = 0; i < 4; ++i) input[c.at + i] = '\xFF';
+    ASSERT_TRUE(Put(flipped, input));
+    Measurement m;
+    TellingDialogs dialogs;
+    bool renamed = false;
+    const bool opened = file::OpenMeasurementFile(flipped, m, dialogs, {}, renamed);
+    if (c.refused) {
+      EXPECT_FALSE(opened);
+      EXPECT_NE(dialogs.told.find("is damaged"), std::string::npos) << dialogs.told;
+    } else {
+      EXPECT_TRUE(opened) << dialogs.told;
+    }
+    if (!opened) continue;
+    std::remove(copy.c_str());
+    ASSERT_TRUE(file::SaveMeasurementFile(copy, m, dialogs)) << dialogs.told;
+    const std::vector<char> saved = Bytes(copy);
+    ASSERT_EQ(saved.size(), input.size());
+    const auto differ = std::mismatch(saved.begin(), saved.end(), input.begin());
+    EXPECT_TRUE(differ.first == saved.end())
+        << "the copy differs from its input at byte " << (differ.first - saved.begin());
+  }
+  std::remove(flipped.c_str());
+  std::remove(copy.c_str());
+}
+
+// Harmonics in %RMS showed order 1 of N at 420 % of its RMS value: the
+// week's fundamental of N (6 A) lay above its RMS value (2.5 A to 7.6 A), and
+// those of NG and of every channel's largest and smallest values above theirs.
+// In every file, no fundamental of any channel and statistic lies above the
+// RMS value of its interval.
+TEST(DemoFiles, RegressionAFundamentalLayAboveItsRmsValue) {
+  KS_REQUIRE_DB_LIBRARY();
+  size_t compared = 0;
+  for (const char* name : kFiles) {
+    const Opened o = Open(name, {code::MedidaFund, code::RMSVoltPhN, code::RMSCurrent});
+    std::map<double, const Medida*> voltage, current;
+    for (const Base* b : o.Of(code::RMSVoltPhN)) voltage[b->timeStamp] = static_cast<const Medida*>(b);
+    for (const Base* b : o.Of(code::RMSCurrent)) current[b->timeStamp] = static_cast<const Medida*>(b);
+    for (const Base* b : o.Of(code::MedidaFund)) {
+      const auto& f = *static_cast<const Medida*>(b);
+      for (int c = 0; c < 8; ++c) {
+        const auto& rmsOf = c < 4 ? voltage : current;
+        const auto at = rmsOf.find(f.timeStamp);
+        if (at == rmsOf.end() || !MaskBit(c, f.mask) || !MaskBit(c, at->second->mask)) continue;
+        const Medida& r = *at->second;
+        const auto fs = static_cast<size_t>(MaskBitSlot(c, f.mask)), rs = static_cast<size_t>(MaskBitSlot(c, r.mask));
+        ++compared;
+        ASSERT_LE(f.maxValues[fs], r.maxValues[rs]) << name << " channel " << c << " largest, at " << f.timeStamp;
+        ASSERT_LE(f.avgValues[fs], r.avgValues[rs]) << name << " channel " << c << " average, at " << f.timeStamp;
+        ASSERT_LE(f.minValues[fs], r.minValues[rs]) << name << " channel " << c << " smallest, at " << f.timeStamp;
+      }
+    }
+  }
+  EXPECT_GT(compared, 0u);
 }
 
 }  // namespace

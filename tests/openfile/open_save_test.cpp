@@ -36,9 +36,11 @@ class ScriptedDialogs : public FileDialogs {
  public:
   Answer answer = Answer::No;
   int asked = 0;
+  std::string question;  // the last one asked, its caption first
   std::vector<std::string> notices;
-  Answer Ask(const std::string&, const std::string&) override {
+  Answer Ask(const std::string& text, const std::string& caption) override {
     ++asked;
+    question = caption + "\n" + text;
     return answer;
   }
   void Notice(const std::string& text) override { notices.push_back(text); }
@@ -100,7 +102,8 @@ Bytes FullFile(uint32_t statusBase = 0) {
   f.f64(1.0 / 144).u32(9);
   std::vector<kstest::Triple> eight(8);
   for (int c = 0; c < 8; ++c) {
-    const uint32_t status = statusBase ? statusBase + static_cast<uint32_t>(c) : 0;
+    // The absent channels 4..7 carry the word of the slot they share, 4.
+    const uint32_t status = statusBase ? statusBase + static_cast<uint32_t>(std::min(c, 4)) : 0;
     eight[c] = {c < 4, status, 228.0f + c, 232.0f + c, 230.0f + c};
   }
   f.u8(0).add(kstest::PerChannelTriple(46000.1, eight, true));
@@ -850,6 +853,47 @@ TEST_F(OpenSave, RegressionSavingOverALinkReplacedTheLink) {
   EXPECT_TRUE(fs::is_symlink(dir_ / "loop1.hxqo"));
   for (const auto& e : fs::recursive_directory_iterator(dir_))
     EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}
+
+// A text the file could not hold whole was shortened on save without a word:
+// a name of 30 '<' that the earlier writer left in a file came back with 9,
+// and a Client of 10,000 characters typed into the Summary with 255. The save
+// asks first, naming each text and how much of it is kept; No saves nothing,
+// Yes saves the texts as the question said.
+TEST_F(OpenSave, RegressionATextTooLongForTheFileWasShortenedWithoutAWord) {
+  const std::string src = Path("earlier.hxqo"), target = Path("saved.hxqo");
+  Write(src, kstest::FileOfTheEarlierWriter(std::string(30, '<')).d);
+  ScriptedDialogs dlg;
+  bool renamed = false;
+  Measurement m;
+  ASSERT_TRUE(OpenMeasurementFile(src, m, dlg, {}, renamed));
+  ASSERT_EQ(m.config.measName, std::string(30, '<'));
+  m.config.client = std::string(10000, 'c');
+
+  dlg.answer = FileDialogs::Answer::No;
+  EXPECT_FALSE(SaveMeasurementFile(target, m, dlg));
+  EXPECT_EQ(dlg.asked, 1);
+  EXPECT_FALSE(fs::exists(target)) << "saved although the user said No";
+  EXPECT_TRUE(dlg.notices.empty());
+  EXPECT_NE(dlg.question.find("Client: 255 of 10000 characters are kept, up to \u201C\u2026ccc"), std::string::npos)
+      << dlg.question;
+  const size_t name = dlg.question.find("Measurement name: ");
+  ASSERT_NE(name, std::string::npos) << dlg.question;
+  EXPECT_NE(dlg.question.find(" of 30 characters are kept, up to \u201C<", name), std::string::npos) << dlg.question;
+
+  dlg.answer = FileDialogs::Answer::Yes;
+  ASSERT_TRUE(SaveMeasurementFile(target, m, dlg));
+  EXPECT_EQ(dlg.asked, 2);
+  Measurement back;
+  ASSERT_TRUE(OpenMeasurementFile(target, back, dlg, {}, renamed));
+  EXPECT_EQ(back.config.client, std::string(255, 'c'));
+  const size_t kept = back.config.measName.size();
+  EXPECT_EQ(back.config.measName, std::string(kept, '<'));
+  EXPECT_NE(dlg.question.find(" " + std::to_string(kept) + " of 30 characters are kept"), std::string::npos)
+      << "the question said another length than the file keeps: " << dlg.question;
+  // Saved again, nothing is too long any more: nothing is asked.
+  EXPECT_TRUE(SaveMeasurementFile(target, back, dlg));
+  EXPECT_EQ(dlg.asked, 2);
 }
 
 }  // namespace

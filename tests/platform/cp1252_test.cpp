@@ -25,7 +25,8 @@ TEST(Cp1252, EveryByteRoundTripsThroughUtf8) {
   for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
   EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(all)), all);
   EXPECT_EQ(Cp1252ToUtf8("\x83"), "\xC6\x92");   // f with hook, the flagged mark
-  EXPECT_EQ(Cp1252ToUtf8("\xBA"), "\xC2\xBA");   // masculine ordinal of degree texts
+  EXPECT_EQ(Cp1252ToUtf8("\xB0"), "\xC2\xB0");   // degree sign of the angle units
+  EXPECT_EQ(Cp1252ToUtf8("\xBA"), "\xC2\xBA");   // masculine ordinal, no angle's
   EXPECT_EQ(Utf8ToCp1252("\xE4\xB8\xAD"), "?");  // no byte for it
   EXPECT_EQ(Utf8ToCp1252("a\xFF"
                          "b"),

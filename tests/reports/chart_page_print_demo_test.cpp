@@ -10,11 +10,15 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <cmath>
 #include <filesystem>
 
+#include "app/charts/kit/label_format.h"
 #include "app/model/kestrum_db_binding.h"
+#include "app/model/texts/translated_text_table.h"
 #include "app/pages/stat_page/statistics_page.h"
 #include "app/reports/dialog/tdlg_report.h"
 #include "app/shell/forms.h"
@@ -32,6 +36,8 @@ using test::RunTool;
 using test::SilentDialogs;
 
 using namespace charts;  // page numbers
+using texts::Label;
+using texts::Tx;
 
 struct Bounds {
   int left, top, width, height;
@@ -156,6 +162,120 @@ TEST(ChartPagePrintDemo, SummaryPrintsTheFixedRowsOfItsGridsNotEveryGridLine) {
   }
   RunTool("pdftoppm", {"-r", "60", "-png", "-f", "2", "-l", "2", "-singlefile", pdf,
                        QString::fromStdString(test::PictureFolder() + "/current_page_summary_2")});
+}
+
+// The words pdftotext finds on a page, with their boxes in points.
+struct PdfWord {
+  QString text;
+  double xMin, yMin, xMax, yMax;
+};
+std::vector<PdfWord> PdfWords(const QString& pdf, double& pageWidth) {
+  const QString html = RunTool("pdftotext", {"-bbox", pdf, "-"});
+  std::vector<PdfWord> words;
+  const QRegularExpression page(QStringLiteral("<page width=\"([0-9.]+)\""));
+  pageWidth = page.match(html).captured(1).toDouble();
+  const QRegularExpression word(QStringLiteral(
+      "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+  for (auto it = word.globalMatch(html); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    words.push_back({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                     m.captured(4).toDouble()});
+  }
+  return words;
+}
+
+// demo.hxqo zoomed over 02/03 on Voltage and Current, then RMS Event No. 2
+// (06/03) printed by Print current page: its header read "From 02/03/2026
+// 05:36:25 To 02/03/2026 22:20:0", the trend zoom's period four days before
+// the event, and ran into the "Report Date/Time" box. The header of each
+// event page names the event's own period, whole, left of that box.
+TEST(ChartPagePrintDemo, RegressionAnEventPagesPrintGaveTheTrendZoomsPeriod) {
+  test::OpenedDemo demo("demo.hxqo");
+  TVP* main = demo.main.get();
+  view::TVen* v = main->ActiveMeasurementView();
+  ASSERT_NE(v, nullptr);
+  main->PrintDialog = [](QPrinter&) { return true; };
+
+  // The zoom: a drag over 02/03 on the first chart of Voltage and Current.
+  v->SetActivePage(kPageVoltsAmps);
+  v->QuitarCursores();
+  GraficosPanel* panel = v->Panel(kPageVoltsAmps);
+  TChart* c = nullptr;
+  for (int k = 0; k < kPanelCharts && !c; ++k)
+    if (panel->shown[k] && panel->charts[k] && panel->charts[k]->SeriesCount() > 0) c = panel->charts[k];
+  ASSERT_NE(c, nullptr);
+  const double day = std::floor(v->WindowStart) + 1.0;  // 02/03 00:00
+  const PixelRect r = c->ChartRect();
+  const int y = (r.Top + r.Bottom) / 2;
+  const int x0 = c->BottomAxis().CalcXPosValue(day + 0.2), x1 = c->BottomAxis().CalcXPosValue(day + 0.95);
+  c->MouseMove(0, x0, y);
+  c->MouseDown(mbLeft, ssLeft, x0, y);
+  c->MouseDown(mbLeft, ssLeft, x0, y);
+  c->MouseMove(ssLeft, x1, y);
+  c->MouseUp(mbLeft, 0, x1, y);
+  ASSERT_GT(v->ZoomFactor, 1u);
+  ASSERT_LT(v->WindowEnd - v->WindowStart, 1.0);
+
+  // Event No. 2 on each of its pages, as the main window's event list goes
+  // to it; each page's period is that of what it draws of the event.
+  ASSERT_GE(v->EventoVessorList.size(), 2u);
+  const auto* e = static_cast<const EventoVessor*>(v->measurement().records.ItemAt(v->EventoVessorList[1]));
+  ASSERT_NE(e, nullptr);
+  ASSERT_GT(e->halfCycleCount, 0u);
+  ASSERT_GT(e->sampleCount, 0u);
+  struct Case {
+    int page;
+    const char* name;
+    double from, to;
+  };
+  const Case cases[] = {
+      {kPageRMSEvent, "rms_event", e->halfCycleTimes[0], e->halfCycleTimes[e->halfCycleCount - 1]},
+      {kPageWaveEvent, "wave_event", e->sampleTimes[0], e->sampleTimes[e->sampleCount - 1]},
+  };
+  for (const Case& c : cases) {
+    if (c.page == kPageRMSEvent)
+      v->GotoRmsEvent(1);
+    else
+      v->GotoWaveEvent(1);
+    ASSERT_EQ(v->ActivePageIndex(), c.page) << c.name;
+    const std::string from = FormatDateTimeText(c.from), to = FormatDateTimeText(c.to);
+
+    const QString pdf = QString::fromStdString(test::PictureFolder()) + "/current_page_" + c.name + ".pdf";
+    QFile::remove(pdf);
+    QPrinter& printer = TVP::Printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    main->FilePrintPageClick();
+    RunTool("pdftoppm", {"-r", "60", "-png", "-singlefile", pdf,
+                         QString::fromStdString(test::PictureFolder() + "/current_page_" + c.name)});
+
+    const QString text = RunTool("pdftotext", {"-layout", pdf, "-"}).simplified();
+    const QString caption = v->Pages()->tabText(c.page).simplified() + ".";
+    const QString period = QString::fromStdString(Tx(Label::CadenaFrom) + from + Tx(Label::CadenaToConEspacio) + to);
+    EXPECT_TRUE(text.contains(caption)) << c.name << " " << caption.toStdString() << "\n"
+                                        << text.left(600).toStdString();
+    EXPECT_TRUE(text.contains(period.simplified())) << c.name << " " << period.toStdString() << "\n"
+                                                    << text.left(600).toStdString();
+    EXPECT_FALSE(text.contains(QString::fromStdString(FormatDateTimeText(v->WindowStart))))
+        << c.name << "\n"
+        << text.left(600).toStdString();
+
+    // The period's last word keeps clear of the date box (from 0.725 of the
+    // width).
+    double width = 0;
+    const std::vector<PdfWord> words = PdfWords(pdf, width);
+    ASSERT_GT(width, 0);
+    const QString last = QString::fromStdString(to).split(' ').last();
+    bool seen = false;
+    for (const PdfWord& w : words) {
+      if (w.yMax > 0.1 * width) continue;  // the header band
+      if (w.text == last && w.xMin > 0.3 * width) {
+        seen = true;
+        EXPECT_LE(w.xMax, (0.725 - 0.005) * width) << c.name << " " << w.text.toStdString() << " ends at " << w.xMax;
+      }
+    }
+    EXPECT_TRUE(seen) << c.name << " " << last.toStdString();
+  }
 }
 
 }  // namespace

@@ -406,7 +406,7 @@ TEST(Report32145, RegressionTheFrequencyLimitsWereInPercentBesideDeviationsInHer
   EXPECT_EQ(m.at("FREQ_NEG_100_TOL"), "3,000");
   EXPECT_EQ(m.at("FREQ_POS_100_TOL"), "2,000");
   EXPECT_EQ(m.at("Freq_Neg_95_Val"), "0,020");
-  EXPECT_EQ(m.at("FREQ_NEG_95_TOT"), "0,0");
+  EXPECT_EQ(m.at("FREQ_NEG_95_TOT"), "0,00");
 }
 
 TEST(Report32145, Goldens) {
@@ -428,12 +428,12 @@ TEST(Report32145, Goldens) {
   EXPECT_EQ(m["PltLimitGt"], "glim6");
   EXPECT_EQ(m["DipLimitGt"], "glim12");  // the PST texts 9-11 have no key
   EXPECT_EQ(m["HertzLimitGt"], "glim24");
-  EXPECT_EQ(m["Unb_Perc_Tol"], "0.13");  // a percentage: one decimal, a second where it has one
-  EXPECT_EQ(m["LIM_NEG_VOLT_DEV_A_PER"], "10.0");
+  EXPECT_EQ(m["Unb_Perc_Tol"], "0.13");  // a percentage the program gives: two decimals
+  EXPECT_EQ(m["LIM_NEG_VOLT_DEV_A_PER"], "10.00");
   EXPECT_EQ(m["spec_freq_tol"], "spec11");
   EXPECT_EQ(m["Dip_Pass"], "PASS.");   // the normal dip lasts 1.5 s
   EXPECT_EQ(m["VRms_Pass"], "FAIL.");  // 235 V is above the band (no upper deviation allowed)
-  EXPECT_EQ(m["VOLT_DEV_B_TIME_OUT_PERS"], "0.0");
+  EXPECT_EQ(m["VOLT_DEV_B_TIME_OUT_PERS"], "0.00");
   EXPECT_EQ(m["Unb_Perc_Tot"], "-");     // no unbalance records: 0 / 0
   EXPECT_EQ(m.count("Rms-L1-Per"), 0u);  // standard 3 writes no result-line key
   EXPECT_NE(m["EventList"].find(":07.250\\tab L2(V)\\tab DIP"), std::string::npos);
@@ -464,8 +464,8 @@ TEST(Report32145, ResultWithoutSamplesReadsADashNotPass) {
   EXPECT_EQ(m["Harm_Pass"], "-");
 }
 
-// A measurement file keeps no limits block: every limit, share of time,
-// 95 % figure and verdict reads "-"; the largest values of the samples stand.
+// A measurement file keeps no limits block: every limit, share of time and
+// verdict reads "-"; the 95 % and largest values of the samples stand.
 TEST(Report32145, WithoutLimitsEveryLimitBasedTextIsADash) {
   Full f;
   f.in.limits = nullptr;
@@ -479,7 +479,7 @@ TEST(Report32145, WithoutLimitsEveryLimitBasedTextIsADash) {
   // 225 V, 230 V and 235 V: the largest deviations of all samples, in % of 230 V.
   EXPECT_EQ(m["NEG_VOLT_DEV_A_PER"], "2.17");
   EXPECT_EQ(m["POS_VOLT_DEV_C_PER"], "2.17");
-  EXPECT_EQ(m["NEG_VOLT_DEV_B_PER"], "0.0");
+  EXPECT_EQ(m["NEG_VOLT_DEV_B_PER"], "0.00");
   for (const auto& [k, v] : items) {
     const bool largest = k.starts_with("NEG_VOLT_DEV") || k.starts_with("POS_VOLT_DEV");
     const bool gost = k.find("_Pass") != std::string::npos || k.starts_with("LIM_") || k.starts_with("VOLT_DEV") ||
@@ -489,6 +489,26 @@ TEST(Report32145, WithoutLimitsEveryLimitBasedTextIsADash) {
     if (gost && !largest && k != "Dip_Pass") {
       EXPECT_EQ(v, "-") << k;  // no THD, harmonic, unbalance or frequency record: no largest value either
     }
+  }
+}
+
+// The harmonics in the THD: the monitor block's count, else the one the
+// measurement's setup gives (a THD of no harmonic is none), else "-"; in
+// both reports alike.
+TEST(Report32145, HarmonicsInTheThdComeFromTheSetupWhereTheMonitorCountsNone) {
+  struct Case {
+    uint32_t block, setup;
+    const char* shown;
+  } cases[] = {{40, 0, "40"}, {50, 40, "50"}, {0, 40, "40"}, {0, 50, "50"}, {0, 0, "-"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.block) + " / " + std::to_string(c.setup));
+    Full f;
+    f.b50160.MonitorNrOfHarmonicForThd = f.b32145.MonitorNrOfHarmonicForThd = c.block;
+    f.in.thdHarmonics = c.setup;
+    Gost32145Results r;
+    ComputeGost32145(f.in, r);
+    EXPECT_EQ(Merged(Build50160Items(f.in))["MonitorNrOfHarmonicForThd"], c.shown);
+    EXPECT_EQ(Merged(Build32145Items(f.in, kStandardGost32145, r))["MonitorNrOfHarmonicForThd"], c.shown);
   }
 }
 

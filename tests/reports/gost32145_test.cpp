@@ -6,7 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <tuple>
 
+#include "app/model/configuration.h"
 #include "app/model/kestrum_db_binding.h"
 #include "tests/reports/report_fixtures.h"
 
@@ -65,38 +68,27 @@ TEST(Gost32145, VoltageOutsideTheBandCountsAndFailsWithoutRaisingTheDeviation) {
   EXPECT_TRUE(std::isnan(r.VoltDev[1].Neg.time));
 }
 
-TEST(Gost32145, ThdBetweenItsLimitsRaisesOnlyP100AndAValueEqualToALimitIsInside) {
+// Every THD kind gives samples; a value equal to a limit is inside it. Half
+// the time above the 95 % limit fails, though no sample is above the 100 %
+// one; one more sample above the 100 % limit fails it too.
+TEST(Gost32145, ThdKindsGiveSamplesAndAValueEqualToALimitIsInside) {
   Fixture f;
   f.records.Add(PerChannel<THD_GF>(0x01, {6.0f}, '5', 0, true, false));  // between 5 and 8
   f.records.Add(PerChannel<THD_SR>(0x01, {3.0f}, '5', 0, true, false));
   f.records.Add(PerChannel<THD_GR>(0x01, {8.0f}, '5', 0, true, false));  // equal to the 100 % limit
   f.records.Add(PerChannel<THD_SF>(0x01, {5.0f}, '5', 0, true, false));  // equal to the 95 % limit
   const Gost32145Results r = f.Run();
-  EXPECT_TRUE(r.ThdPass);
+  EXPECT_FALSE(r.ThdPass);
   EXPECT_FLOAT_EQ(r.Thd[0].P100.value, 8.0f);
-  EXPECT_FLOAT_EQ(r.Thd[0].P95.value, 5.0f);
+  EXPECT_FLOAT_EQ(r.Thd[0].P95.value, 8.0f);  // the 4th of 4 sorted samples
   EXPECT_FLOAT_EQ(r.Thd[0].P95.time, 50.0f);  // 6 and 8 are over 5
   EXPECT_FLOAT_EQ(r.Thd[0].P100.time, 0.0f);
 
   f.records.Add(PerChannel<THD_GF>(0x01, {8.5f}, '5', 0, true, false));
-  EXPECT_FALSE(f.Run().ThdPass);
-}
-
-TEST(Gost32145, RecordsWithoutTheChannelHarmonicsBeyondTheTableAndNaNGiveNoSample) {
-  Fixture f;
-  f.records.Add(PerChannel<RMSVoltPhN>(0x02, {150.0f}));  // holds channel 1 only: slot 0 is not phase 0's
-  f.records.Add(PerChannel<RMSVoltPhN>(0x01, {std::nanf("")}));
-  auto harm = std::make_unique<VHarm>();
-  harm->mask = 0x01;
-  harm->harmonics[0].resize(5);  // orders 0..4: harmonic 5 (entry 5) is beyond the table
-  harm->harmonics[0][5].avg.real = 100.0f;
-  f.records.Add(std::move(harm));
-  const Gost32145Results r = f.Run();
-  EXPECT_FALSE(r.VRmsPass);  // the 150 V of channel 1
-  EXPECT_TRUE(std::isnan(r.VoltDev[0].Neg.time));
-  EXPECT_FLOAT_EQ(r.VoltDev[1].Neg.time, 100.0f);
-  EXPECT_TRUE(r.HarmPass);
-  EXPECT_TRUE(std::isnan(r.Harm[4][0].P95.time));
+  const Gost32145Results over = f.Run();
+  EXPECT_FALSE(over.ThdPass);
+  EXPECT_FLOAT_EQ(over.Thd[0].P100.value, 8.5f);
+  EXPECT_FLOAT_EQ(over.Thd[0].P100.time, 20.0f);
 }
 
 // Harmonic records in volts without a fundamental are judged against the
@@ -113,8 +105,8 @@ TEST(Gost32145, HarmonicsAreJudgedInVoltsAndReportedInPercentOfNominal) {
   }
   const Gost32145Results r = f.Run();
   EXPECT_FALSE(r.HarmPass);
-  EXPECT_FLOAT_EQ(r.Harm[4][0].P95.value, 5.0f);
-  EXPECT_FLOAT_EQ(r.Harm[4][0].P100.value, 7.0f);
+  EXPECT_FLOAT_EQ(r.Harm[4][0].P95.value, 10.0f);  // the 3rd of 3 sorted samples
+  EXPECT_FLOAT_EQ(r.Harm[4][0].P100.value, 10.0f);
   EXPECT_NEAR(r.Harm[4][0].P95.time, 66.6667f, 1e-3);
   EXPECT_NEAR(r.Harm[4][0].P100.time, 33.3333f, 1e-3);
   EXPECT_FLOAT_EQ(r.Harm[4][1].P95.time, 0.0f);  // zeros of phase 1 are samples inside
@@ -155,12 +147,70 @@ std::unique_ptr<VHarm> ThirdHarmonicRecord(float fundamental, float third) {
   return h;
 }
 
+// The 95 % value is the value 95 % of the samples do not exceed (of 20
+// samples 1 to 20: the 19th), the 100 % value the largest; a quantity fails
+// when its 95 % value is above its 95 % limit or its largest value above its
+// 100 % limit, for the THD, a harmonic and the unbalance alike.
+TEST(Gost32145, The95PercentValueIsThe95thPercentileAndEitherLimitFails) {
+  struct Case {
+    float limit95, limit100;
+    bool pass;
+  } cases[] = {
+      {19.0f, 20.0f, true},   // on both limits
+      {19.5f, 25.0f, true},   // one sample of 20 above the 95 % limit: 5 % of the time
+      {18.5f, 25.0f, false},  // two: 10 %
+      {19.0f, 19.5f, false},  // the largest above the 100 % limit
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("case " + std::to_string(&c - cases));
+    Fixture f;
+    for (size_t offset : {kThd95, kThd95 + 4 * kHarmonicStep, kUnb95})
+      std::memcpy(f.limits->bytes + offset, &c.limit95, sizeof c.limit95);
+    for (size_t offset : {kThd100, kThd100 + 4 * kHarmonicStep, kUnb100})
+      std::memcpy(f.limits->bytes + offset, &c.limit100, sizeof c.limit100);
+    // The samples in a shuffled order.
+    for (int i = 0; i < 20; ++i) {
+      const auto v = static_cast<float>((i * 7) % 20 + 1);
+      f.records.Add(PerChannel<THD_SF>(0x01, {v}, '5', 0, true, false));
+      f.records.Add(ThirdHarmonicRecord(100.0f, 0.0f)).harmonics[0][5].avg.real = v;
+      f.records.Add(Single<UnbalanceVn>(v));
+    }
+    const Gost32145Results r = f.Run();
+    for (const auto& [name, s, pass] :
+         {std::tuple{"THD", r.Thd[0], r.ThdPass}, std::tuple{"harmonic 5", r.Harm[4][0], r.HarmPass},
+          std::tuple{"unbalance", r.Unb, r.UnbPass}}) {
+      SCOPED_TRACE(name);
+      EXPECT_FLOAT_EQ(s.P95.value, 19.0f);
+      EXPECT_FLOAT_EQ(s.P100.value, 20.0f);
+      EXPECT_EQ(pass, c.pass);
+    }
+  }
+}
+
+TEST(Gost32145, RecordsWithoutTheChannelHarmonicsBeyondTheTableAndNaNGiveNoSample) {
+  Fixture f;
+  f.records.Add(PerChannel<RMSVoltPhN>(0x02, {150.0f}));  // holds channel 1 only: slot 0 is not phase 0's
+  f.records.Add(PerChannel<RMSVoltPhN>(0x01, {std::nanf("")}));
+  auto harm = std::make_unique<VHarm>();
+  harm->mask = 0x01;
+  harm->harmonics[0].resize(5);  // orders 0..4: harmonic 5 (entry 5) is beyond the table
+  harm->harmonics[0][5].avg.real = 100.0f;
+  f.records.Add(std::move(harm));
+  const Gost32145Results r = f.Run();
+  EXPECT_FALSE(r.VRmsPass);  // the 150 V of channel 1
+  EXPECT_TRUE(std::isnan(r.VoltDev[0].Neg.time));
+  EXPECT_FLOAT_EQ(r.VoltDev[1].Neg.time, 100.0f);
+  EXPECT_TRUE(r.HarmPass);
+  EXPECT_TRUE(std::isnan(r.Harm[4][0].P95.time));
+}
+
 // The measurement's harmonic scale was disregarded: every harmonic was
 // divided by 1 % of the nominal voltage, so a %H1 record's 2 % of harmonic 3
 // was judged and reported as 0.88 % (at 230 V) beside the 2.0 of the
 // Harmonics page and of the EN 50160 report. In every scale the instrument
 // writes, harmonic 3 is 2 % of the fundamental, and judged so (limits 1.5 %
-// and 3 %: over the 95 % limit, within the 100 % one).
+// and 3 %: over the 95 % limit all the time, which fails, within the 100 %
+// one).
 TEST(Gost32145, RegressionHarmonicsOfAPercentScaleWereDividedByTheNominalVoltage) {
   const float none = std::nanf("");
   struct Case {
@@ -187,7 +237,58 @@ TEST(Gost32145, RegressionHarmonicsOfAPercentScaleWereDividedByTheNominalVoltage
     EXPECT_NEAR(r.Harm[2][0].P100.value, 2.0f, 1e-4);
     EXPECT_FLOAT_EQ(r.Harm[2][0].P95.time, 100.0f);
     EXPECT_FLOAT_EQ(r.Harm[2][0].P100.time, 0.0f);
-    EXPECT_TRUE(r.HarmPass);
+    EXPECT_FALSE(r.HarmPass);
+  }
+}
+
+// In %RMS and RMS a harmonic is brought back to percent of the fundamental
+// through the fundamental and RMS records of its interval; a harmonic
+// written before them was not: harmonic 3 of a monitor measurement at 2 % of
+// a 229 V fundamental, with an RMS value of 230 V, came to 2.0 with its
+// references first and to 1.99 in %RMS and 2.29 in RMS (against 1 % of the
+// nominal 200 V) with the harmonic first. A second interval of other
+// references follows, so that the interval before cannot stand in. In both
+// scales and both orders every sample is 2.0.
+TEST(Gost32145, RegressionAHarmonicWrittenBeforeItsReferencesWasNotBroughtBackToPercentOfTheFundamental) {
+  struct Interval {
+    double at;
+    float fundamental, rms;
+  } intervals[] = {{45000.0, 229.0f, 230.0f}, {45000.5, 115.0f, 116.0f}};
+  struct Case {
+    const char* name;
+    int32_t scale;
+    bool harmonicFirst;
+  } cases[] = {{"%RMS, references first", 1, false},
+               {"%RMS, harmonic first", 1, true},
+               {"RMS, references first", 2, false},
+               {"RMS, harmonic first", 2, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    f.in.appMode = kAppMonitor;
+    f.in.harmonicScale = c.scale;
+    // Limits just below and just above 2 %: every sample between them is 2.0.
+    const float below = 1.999f, above = 2.001f;
+    std::memcpy(f.limits->bytes + kThd95 + kHarmonicStep * 2, &below, sizeof below);
+    std::memcpy(f.limits->bytes + kThd100 + kHarmonicStep * 2, &above, sizeof above);
+    for (const Interval& i : intervals) {
+      // Harmonic 3 at 2 % of the fundamental, in the scale.
+      const float ofFundamental = c.scale == 1 ? 100.0f * i.fundamental / i.rms : i.fundamental;
+      auto harmonic = [&] {
+        f.records.Add(ThirdHarmonicRecord(ofFundamental, ofFundamental * 0.02f)).timeStamp = i.at;
+      };
+      if (c.harmonicFirst) harmonic();
+      auto& fundamental = f.records.Add(PerChannel<Medida>(0x01, {i.fundamental}));
+      fundamental.type = code::MedidaFund;
+      fundamental.timeStamp = i.at;
+      f.records.Add(PerChannel<RMSVoltPhN>(0x01, {i.rms})).timeStamp = i.at;
+      if (!c.harmonicFirst) harmonic();
+    }
+    const Gost32145Results r = f.Run();
+    EXPECT_NEAR(r.Harm[2][0].P95.value, 2.0f, 1e-4);
+    EXPECT_NEAR(r.Harm[2][0].P100.value, 2.0f, 1e-4);
+    EXPECT_FLOAT_EQ(r.Harm[2][0].P95.time, 100.0f);  // above 1.999 all the time
+    EXPECT_FLOAT_EQ(r.Harm[2][0].P100.time, 0.0f);   // above 2.001 never
   }
 }
 
@@ -196,8 +297,8 @@ TEST(Gost32145, UnbalanceAndWithoutZeroSequenceRecordsPassWithZeros) {
   f.records.Add(Single<UnbalanceVn>(3.0f));
   f.records.Add(Single<UnbalanceVn>(1.0f));
   const Gost32145Results r = f.Run();
-  EXPECT_TRUE(r.UnbPass);
-  EXPECT_FLOAT_EQ(r.Unb.P95.value, 1.0f);
+  EXPECT_FALSE(r.UnbPass);  // half the time above the 95 % limit
+  EXPECT_FLOAT_EQ(r.Unb.P95.value, 3.0f);
   EXPECT_FLOAT_EQ(r.Unb.P100.value, 3.0f);
   EXPECT_FLOAT_EQ(r.Unb.P95.time, 50.0f);
   EXPECT_TRUE(r.UnbZerPass);
@@ -212,15 +313,15 @@ TEST(Gost32145, FrequencyBandsArePercentOfTheNominalFrequency) {
   struct Case {
     float f;
     bool pass;
-    float neg95, pos95, neg100, pos100;          // largest deviations, Hz
+    float neg95, pos95, neg100, pos100;          // 95 % and largest deviations, Hz
     float below95, above95, below100, above100;  // time shares, %
   } cases[] = {
-      {49.5f, true, 0.5f, 0, 0.5f, 0, 0, 0, 0, 0},  // the 95 % band's lower edge is inside
-      {50.5f, true, 0, 0.5f, 0, 0.5f, 0, 0, 0, 0},  // its upper edge
-      {49.0f, true, 0, 0, 1.0f, 0, 100, 0, 0, 0},   // outside 95 %, on the 100 % edge
-      {51.0f, true, 0, 0, 0, 1.0f, 0, 100, 0, 0},
-      {48.9f, false, 0, 0, 0, 0, 100, 0, 100, 0},  // outside both: counted, no deviation
-      {51.2f, false, 0, 0, 0, 0, 0, 100, 0, 100},
+      {49.5f, true, 0.5f, 0, 0.5f, 0, 0, 0, 0, 0},     // the 95 % band's lower edge is inside
+      {50.5f, true, 0, 0.5f, 0, 0.5f, 0, 0, 0, 0},     // its upper edge
+      {49.0f, false, 1.0f, 0, 1.0f, 0, 100, 0, 0, 0},  // outside 95 % all the time, on the 100 % edge
+      {51.0f, false, 0, 1.0f, 0, 1.0f, 0, 100, 0, 0},
+      {48.9f, false, 1.1f, 0, 1.1f, 0, 100, 0, 100, 0},  // outside both
+      {51.2f, false, 0, 1.2f, 0, 1.2f, 0, 100, 0, 100},
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -257,7 +358,7 @@ TEST(Gost32145, DipsOfOneMinuteOrMoreFailDetailedDipsNever) {
 }
 
 // A measurement file keeps no limits block: nothing but the dips is judged,
-// and the largest values are those of all samples.
+// and the 95 % and largest values are those of all samples.
 TEST(Gost32145, WithoutALimitsBlockOnlyTheDipsAreJudged) {
   Fixture f;
   f.in.limits = nullptr;
@@ -273,6 +374,7 @@ TEST(Gost32145, WithoutALimitsBlockOnlyTheDipsAreJudged) {
   EXPECT_FLOAT_EQ(r.VoltDev[0].Neg.value, 50.0f);  // 100 V is 50 % below 200 V
   EXPECT_FLOAT_EQ(r.VoltDev[0].Pos.value, 5.0f);
   EXPECT_FLOAT_EQ(r.Harm[2][0].P100.value, 20.0f);
+  EXPECT_FLOAT_EQ(r.Harm[2][0].P95.value, 20.0f);
 }
 
 // The reader of a measurement's container, in memory and in the database.

@@ -94,6 +94,78 @@ TEST(PageHeader, FixedBoxesBorderAndResult) {
   EXPECT_FALSE(frame.logoPrinted());
 }
 
+// A current page's title ("RMS Event No. 2: DIP ... From ... To ...") was
+// centred whatever its width and ran into the date box. It keeps between the
+// logo and the boxes: centred while it fits there, at 7 points, then on two
+// lines where it is wider. Landscape, as the current pages print.
+TEST(PageHeader, RegressionALongTitleRanIntoTheDateBox) {
+  constexpr int w = kH, h = kW;
+  const auto titleOf = [](int n) {
+    std::string t;
+    while (static_cast<int>(t.size()) < n) t += "Qu. ";
+    return t.substr(0, static_cast<size_t>(n));
+  };
+  struct Case {
+    const char* what;
+    bool fitted;
+    bool logo;
+    int length;       // of the title
+    int fileName;     // characters of the file name
+    size_t lines;     // the title drawn on
+    int size;         // at
+    int centredLeft;  // -1: not centred on the page
+  };
+  const Case cases[] = {
+      {"a short one centred", false, false, 7, 10, 1, 8, static_cast<int>(0.5 * w - 0.5 * 7 * 16)},
+      {"a long one moved left of the boxes", false, false, 280, 10, 1, 8, -1},
+      {"a long one beside the logo smaller", false, true, 280, 10, 1, 7, -1},
+      {"a longer one beside the logo on two lines", false, true, 400, 10, 2, 8, -1},
+      {"the fitted header's boxes of a long name", true, false, 280, 60, 1, 8, -1},
+  };
+  for (const Case& c : cases) {
+    RecordingCanvas canvas(w, h);
+    PrintJob job(canvas);
+    job.Begin();
+    FakeLogos logos;
+    logos.headers["logo"] = {LogoLoader::Status::Ok, 800, 235};
+    FrameSettings settings;
+    settings.printedAt = "15/12/2026 10:00:00";
+    settings.printLogo = c.logo;
+    settings.logoPath = "logo";
+    PageFrame frame(job, settings, &logos, [](const std::string&) {});
+    const std::string title = titleOf(c.length);
+    const std::string path = "/x/" + std::string(static_cast<size_t>(c.fileName), 'f');
+    if (c.fitted)
+      frame.DrawFittedPageHeader(w, h, title, path);
+    else
+      frame.DrawPageHeader(w, h, title, path);
+    int left = static_cast<int>(0.02 * w), right = static_cast<int>(0.725 * w);
+    for (const auto& e : canvas.entries()) {
+      if (e.op == Op::Image) left = std::max(left, e.rect.right);
+      // The file box is the leftmost box of the fitted header.
+      if (c.fitted && e.op == Op::Rectangle && e.rect.top < h / 10 && e.rect.left > w / 4)
+        right = std::min(right, e.rect.left);
+    }
+    if (!c.fitted) right = static_cast<int>(0.725 * w);
+    std::vector<const RecordingCanvas::Entry*> lines;
+    for (const RecordingCanvas::Entry* e : canvas.Texts())
+      if (e->text.find("Qu") != std::string::npos) lines.push_back(e);
+    ASSERT_EQ(lines.size(), c.lines) << c.what;
+    std::string drawn;
+    for (const RecordingCanvas::Entry* e : lines) {
+      drawn += (drawn.empty() ? "" : " ") + e->text;
+      EXPECT_EQ(e->fontSize, c.size) << c.what;
+      EXPECT_GT(e->rect.left, left) << c.what;
+      EXPECT_LT(e->rect.right, right) << c.what;
+    }
+    EXPECT_EQ(drawn, title) << c.what;
+    if (c.centredLeft >= 0) {
+      EXPECT_EQ(lines.front()->rect.left, c.centredLeft) << c.what;
+      EXPECT_EQ(lines.front()->rect.top, static_cast<int>(0.06 * h)) << c.what;
+    }
+  }
+}
+
 TEST(FittedPageHeader, FileBoxFitsNamesOfTwentyCharactersAndMore) {
   // sw: the 23-character sample at size 10 = 460 units.
   for (const auto& [name, fw] : std::vector<std::pair<std::string, int>>{

@@ -22,6 +22,7 @@ class FakeRecords : public RecordReader {
   }
   int32_t Count() const override { return static_cast<int32_t>(records_.size()); }
   uint8_t TypeCode(int32_t i) const override { return records_[static_cast<size_t>(i)]->type; }
+  double Time(int32_t i) const override { return records_[static_cast<size_t>(i)]->timeStamp; }
   OwnedRecord Copy(int32_t i) const override { return CloneRecord(*records_[static_cast<size_t>(i)]); }
 
  private:

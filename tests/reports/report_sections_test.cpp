@@ -98,7 +98,6 @@ struct FakeView : ReportHost, SectionView {
   bool captionsPerEvent = false;
   bool StatisticsEmpty() const override { return true; }
   void UpdateStatistics() override { fills.push_back("statistics"); }
-  void SetDipsSwellsLegend(bool) override {}
   void StyleForPrint() override { StyleChartForPrint(); }
   void CopyScreenScales(int page, int k) override { scales.push_back(std::to_string(page) + ":" + std::to_string(k)); }
   void SetLegendSeries(ReportPicture) override { legendSeries = true; }

@@ -61,11 +61,11 @@ TEST(SheetPrintDemo, SpreadsheetPageToPdf) {
   EXPECT_TRUE(text.contains("Mains Signaling 1%"));
   // Rows of the single-value and per-phase families through the view's adapter.
   EXPECT_TRUE(text.contains("Unbalance Vz") && text.contains("THD W") && text.contains("Active Energy"));
-  // Power, K-factor and Total-group rows; the angle's sign reaches the PDF as U+00BA.
+  // Power, K-factor and Total-group rows; the angle's sign reaches the PDF as U+00B0.
   EXPECT_TRUE(text.contains("Active Power"));
   EXPECT_TRUE(text.contains("K-Factor A"));
   EXPECT_TRUE(text.contains("Active Load Unbalance Angle"));
-  EXPECT_TRUE(text.contains(QString(" ") + QChar(0x00BA)));
+  EXPECT_TRUE(text.contains(QString(" ") + QChar(0x00B0)));
 
   const char* build = std::getenv("KESTRUM_BUILD_DIR");
   const std::string pictures = std::string(build ? build : ".") + "/pictures";

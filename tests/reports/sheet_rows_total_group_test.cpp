@@ -21,8 +21,8 @@ OwnedRecord Single(uint8_t code, float mn, float av, float mx, uint32_t status =
   return r;
 }
 
-const std::string kOrdinal = "\xC2\xBA";  // U+00BA, the angle rows' sign
-const std::string kFlag = "\xC6\x92";     // the flagged mark (0x83) as UTF-8
+const std::string kDegree = "\xC2\xB0";  // U+00B0, the angle rows' sign
+const std::string kFlag = "\xC6\x92";    // the flagged mark (0x83) as UTF-8
 
 TEST(SheetRowsTotalGroup, CaptionsValuesAndUnits) {
   struct Case {
@@ -52,14 +52,14 @@ TEST(SheetRowsTotalGroup, CaptionsValuesAndUnits) {
        V{{0, "100 W"}, {1, "200 W"}, {2, "300 W"}}},
       {"three channels: the first held channel's triple", plain(code::ActLoadUnbalance, 0x07), "Active Load Unbalance",
        V{{0, "100 W"}, {1, "200 W"}, {2, "300 W"}}},
-      {"angle in the ordinal sign", plain(code::ActLoadUnbalancePhase), "Active Load Unbalance Angle",
-       V{{0, "100 " + kOrdinal}, {1, "200 " + kOrdinal}, {2, "300 " + kOrdinal}}},
+      {"angle in degrees", plain(code::ActLoadUnbalancePhase), "Active Load Unbalance Angle",
+       V{{0, "100 " + kDegree}, {1, "200 " + kDegree}, {2, "300 " + kDegree}}},
       {"inductive takes the reactive unit", plain(code::InducLoadUnbalance), "Inductive Load Unbalance",
        V{{0, "100 var"}, {1, "200 var"}, {2, "300 var"}}},
       {"total load unbalance", plain(code::TotalLoadUnbalance), "Total Load Unbalance",
        V{{0, "100 VA"}, {1, "200 VA"}, {2, "300 VA"}}},
       {"total angle", plain(code::TotalLoadUnbalancePhase), "Total Load Unbalance Angle",
-       V{{0, "100 " + kOrdinal}, {1, "200 " + kOrdinal}, {2, "300 " + kOrdinal}}},
+       V{{0, "100 " + kDegree}, {1, "200 " + kDegree}, {2, "300 " + kDegree}}},
       {"a zero loss", zero, "Loss Total", V{{0, "0 W"}, {1, "0 W"}, {2, "0 W"}}},
       {"actual costs are bare numbers", plain(code::ActualCostTotal), "Actual cost total",
        V{{0, "100"}, {1, "200"}, {2, "300"}}},

@@ -493,7 +493,12 @@ TEST(Controls, StartStateAndDesign) {
   EXPECT_FALSE(m.FileSaveAs->isEnabled());
   EXPECT_TRUE(m.FileOpenWifiSDCard->isEnabled());  // the card's network is looked for when it is used
   EXPECT_EQ(m.BotonSaveFile->toolTip(), "Save file");
-  EXPECT_EQ(m.findChildren<QToolBar*>().size(), 6);
+  // Six toolbars of the user's; the empty row that keeps the Channels
+  // toolbar's place is none of them (it has no item to show it).
+  QStringList bars;
+  for (QToolBar* t : m.findChildren<QToolBar*>())
+    if (t->toggleViewAction()->isVisible()) bars << t->objectName();
+  EXPECT_EQ(bars.size(), 6) << bars.join(' ').toStdString();
   EXPECT_GE(m.ChannelsToolbar->width(), 769);
   EXPECT_GE(m.MainToolbar->width(), 114);
   QStringList popup;

@@ -49,12 +49,15 @@
 #include "app/download/port_failure.h"
 #include "app/export/export_params.h"
 #include "app/export/tdlgexport.h"
+#include "app/file/measurement_file.h"
 #include "app/file/read_failure_reason.h"
+#include "app/model/record_store_room.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/model/texts/translation.h"
 #include "app/model/work_folder.h"
 #include "app/platform/settings_store.h"
 #include "app/prefs/pref_form.h"
+#include "app/shell/command_line.h"
 #include "app/shell/settings_notice.h"
 #include "app/shell/shell_env.h"
 #include "app/shell/start_up.h"
@@ -233,11 +236,11 @@ QString NotFromCatalogue(const QString& shown, const QStringList& german) {
   }
   static const QRegularExpression data(QStringLiteral(
       "^([-+]?[0-9][0-9.,:]*(V|A|W|VA|var|VAr|Hz|kHz|kW|kWh|Wh|ms|s|min|h|d|MB|GB|px|%)?|H[0-9]+|"
-      "V|A|W|VA|kVA|var|VAr|kvar|Hz|kHz|kW|kWh|Wh|kVAh|kvarh|varh|ms|s|min|h|d|MB|GB|px|us|\u00B5s|\u00BA|"
+      "V|A|W|VA|kVA|var|VAr|kvar|Hz|kHz|kW|kWh|Wh|kVAh|kvarh|varh|ms|s|min|h|d|MB|GB|px|us|\u00B5s|\u00B0|"
       "L[1-3]{1,2}N?|L?N?G|[ABC]{1,2}N?|N|ITIC|CBEMA)$"));
   QStringList left;
   for (const QString& token :
-       text.split(QRegularExpression(QStringLiteral("[^\\w.,:\u00B5\u00BA%]+")), Qt::SkipEmptyParts)) {
+       text.split(QRegularExpression(QStringLiteral("[^\\w.,:\u00B5\u00B0%]+")), Qt::SkipEmptyParts)) {
     bool letters = false;
     for (QChar c : token) letters = letters || c.isLetter();
     if (letters && !data.match(token).hasMatch()) left << token;
@@ -637,6 +640,64 @@ void AddFileDamageMessages(std::vector<BuiltMessage>& out, const std::string& fo
     out.push_back({"file open, " + path, file::OpenFailureReason(path), {SystemWords(ENOENT)}});
 }
 
+// Why the records of a measurement did not fit, for each cause the room of
+// the record database's disk shows, and why its disk file could not be made;
+// a database error reaches the file's read failure as it is.
+void AddStoreRoomMessages(std::vector<BuiltMessage>& out) {
+  const std::string folder = "/tmp/big/Zelvo-1000", config = "/opt/kestrum/config.stxxl";
+  const uint64_t free = uint64_t{1536} << 10, roomy = uint64_t{50} << 30, limit = uint64_t{20} << 20;
+  const std::vector<std::string> data = {folder, config, FreeRoomText(free), FreeRoomText(roomy), FreeRoomText(limit)};
+  const struct {
+    const char* what;
+    StoreRoom room;
+  } rooms[] = {
+      {"the folder full", {folder, "", true, free, 0}},
+      {"the folder full under a size limit", {folder, "", true, free, limit}},
+      {"a limit on file sizes", {folder, "", true, roomy, limit}},
+      {"room left", {folder, "", true, roomy, 0}},
+      {"room not known", {folder, "", false, 0, 0}},
+      {"the disks of config.stxxl", {"", config, false, 0, 0}},
+  };
+  for (const auto& r : rooms) {
+    out.push_back({std::string("records do not fit, ") + r.what, RecordsDoNotFitText(r.room), data});
+    if (const std::string none = NoDiskFileText(r.room); !none.empty())
+      out.push_back({std::string("no disk file, ") + r.what, none, data});
+  }
+  const DatabaseError full(RecordsDoNotFitText(rooms[0].room));
+  file::ReadPlace at;
+  at.part = file::ReadPlace::Records;
+  out.push_back({"file read, records do not fit", file::ReadFailureReason(full, at), data});
+}
+
+// What a command line that is not sound is told.
+void AddCommandLineMessages(std::vector<BuiltMessage>& out) {
+  const shell::CommandLine dash = shell::ReadCommandLine({"kestrum", "-week.hxqo", "-batch"});
+  out.push_back({"command line, a file named as an option", shell::CommandLineProblems(dash), {"-week.hxqo"}});
+  const shell::CommandLine none = shell::ReadCommandLine({"kestrum", "-batch"});
+  out.push_back({"command line, a batch run without a file", shell::CommandLineProblems(none), {}});
+}
+
+// The question before a save that would shorten texts, with what a batch run
+// answers.
+void AddShorteningQuestion(std::vector<BuiltMessage>& out) {
+  Configuration c;
+  c.client = std::string(300, 'x');
+  c.notes = {std::string(256, 'y')};
+  c.measName = "Ma\xc3\x9f" + std::string(60, 'z') + "<";
+  c.curr = u"EUR";
+  const std::vector<file::ShortenedText> shortened = file::TextsShortenedOnSave(c);
+  ASSERT_FALSE(shortened.empty());
+  std::vector<std::string> data;
+  for (const file::ShortenedText& t : shortened) {
+    data.push_back(std::to_string(t.keptCharacters));
+    data.push_back(std::to_string(t.wholeCharacters));
+    data.push_back(t.keptShown.substr(t.keptShown.size() > 40 ? t.keptShown.size() - 30 : 0));
+  }
+  data.push_back("1");
+  const file::ShorteningQuestion q = file::AskedBeforeShortening(shortened);
+  out.push_back({"save shortens texts", q.caption + "\n" + q.text + "\n" + q.batchAnswer, data});
+}
+
 // The notice of settings that could not be read whole or saved.
 void AddSettingsNotices(std::vector<BuiltMessage>& out) {
   const std::string path = "/home/anna/.config/Zelvo/Kestrum.ini", reason = SystemWords(EACCES);
@@ -814,6 +875,9 @@ TEST_F(German, RegressionAMessageNoTourMeetsCouldShowEnglish) {
     AddConnectionMessages(messages);
     AddDownloadDamageMessages(messages);
     AddFileDamageMessages(messages, folder);
+    AddStoreRoomMessages(messages);
+    AddShorteningQuestion(messages);
+    AddCommandLineMessages(messages);
     AddSettingsNotices(messages);
     AddFolderRefusals(messages, folder);
     AddHelpNotices(messages, tour.main(), tour.seam);

@@ -1,5 +1,7 @@
 // Test helper: the single-instance channel in a process of its own. The first
-// instance prints what it is handed and ends; later ones hand over argv[3].
+// instance prints what it is handed, refuses a file that is not there, and
+// ends after one that is; later ones hand over argv[3] and end 0 when it was
+// taken, 1 when it was refused.
 //
 // For the tests of a peer of another user (the probe then runs as that user):
 //   instance_probe --listen NAME       listens on the abstract channel NAME as
@@ -9,6 +11,7 @@
 //   instance_probe --send NAME PATH    sends PATH on the abstract channel NAME
 //                                      as a hand-over would; ends 0 once sent.
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
@@ -69,14 +72,19 @@ int main(int argc, char** argv) {
       std::printf("raise\n");
       std::fflush(stdout);
     });
-    QObject::connect(&si, &ks::shell::SingleInstance::FileHandedOver, [&](const QString& p) {
+    // It takes a file that is there, and ends then; one that is not, it refuses.
+    si.SetFileTaker([&](const QString& p, std::function<void(bool)> answer) {
       std::printf("file:%s\n", ks::shell::LocalPathBytes(p).c_str());
       std::fflush(stdout);
-      app.quit();
+      const bool there = QFileInfo::exists(p);
+      answer(there);
+      if (there) QTimer::singleShot(200, &app, &QCoreApplication::quit);
     });
     QTimer::singleShot(10000, &app, &QCoreApplication::quit);
     return app.exec();
   }
   QString path = argc > 3 ? ks::shell::PathFromBytes(argv[3]) : QString();
-  return si.HandOver(path) ? 0 : 3;
+  bool taken = false;
+  if (!si.HandOver(path, 2000, &taken)) return 3;
+  return taken ? 0 : 1;
 }

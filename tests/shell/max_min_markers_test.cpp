@@ -60,6 +60,35 @@ TEST(MaxMinMarkers, MarksTheFirstLargestValueWithItsLabel) {
   EXPECT_TRUE(Markers(c, kMinMarkerTitle).empty());  // "Max L1" holds no "Min"
 }
 
+// A marker read "Max 232.117", its unit unsaid. A label names the one unit
+// its series' axis names, and none where the axis names several or none.
+TEST(MaxMinMarkers, RegressionALabelNamedNoUnit) {
+  const struct {
+    const char* axisTitle;
+    const char* label;
+  } cases[] = {
+      {"L1N (V)", "Max 5 V"},
+      {"Total (kW)", "Max 5 kW"},
+      {"L1N (\u00B0)", "Max 5 \u00B0"},
+      {"Frequency, Frequency 10s (Hz)", "Max 5 Hz"},
+      {"Total (W, var)", "Max 5"},
+      {"Total (-)", "Max 5"},
+      {"L1N Crest Factor (-), V mod (V)", "Max 5"},
+      {"Volts", "Max 5"},
+      {"", "Max 5"},
+  };
+  for (const auto& k : cases) {
+    Panels v;
+    TChart& c = v.Chart(1);
+    c.LeftAxis().Title.Caption = k.axisTitle;
+    Line(c, "Max L1", {1.0, 5.0});
+    BuildMaxMinMarkers(v.p.get(), MarkerCaptions{}, QLocale::c());
+    auto max = Markers(c, kMaxMarkerTitle);
+    ASSERT_EQ(max.size(), 1u) << k.axisTitle;
+    EXPECT_EQ(max[0]->Label(0), k.label) << k.axisTitle;
+  }
+}
+
 TEST(MaxMinMarkers, LabelsUseUpToThreeDecimalsInTheUsersNotation) {
   struct Case {
     double value;

@@ -166,6 +166,12 @@ std::vector<std::string> ChartLabelFaults(const TChart& chart, bool bottomShowsV
         if (!on)
           faults.push_back(where + " label \"" + l.Text + "\" at " + BoxText(l.Box) + " off its gridline at " +
                            Figure(at) + " (plot " + BoxText(plot) + ")");
+        // A time or value label along the chart keeps clear of the frame
+        // drawn down its sides.
+        const int edge = chart.Frame.Visible ? chart.Frame.Width + 1 : 0;
+        if (axis->Horizontal() && (l.Box.Left < edge || l.Box.Right > chart.Width() - edge))
+          faults.push_back(where + " label \"" + l.Text + "\" at " + BoxText(l.Box) + " under the frame of a chart " +
+                           std::to_string(chart.Width()) + "x" + std::to_string(chart.Height()));
       }
     }
     drawn.emplace_back(side, std::move(labels));
@@ -211,11 +217,14 @@ std::string AxisTitleFault(const std::string& title) {
       const size_t comma = inside.find(',', from);
       const std::string unit = inside.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
       if (unit.empty() || unit.front() == ' ' || unit.back() == ' ') return "a unit with a blank beside it";
+      if (unit.find(' ') != std::string::npos) return "a blank inside the unit " + unit;
+      if (unit.find("\u00BA") != std::string::npos) return "the ordinal sign \u00BA in " + unit + " for \u00B0";
       if (!units.insert(unit).second) return "the unit " + unit + " twice";
       if (comma == std::string::npos) break;
       if (comma + 1 >= inside.size() || inside[comma + 1] != ' ') return "units not parted by \", \"";
       from = comma + 2;
     }
+    if (units.count("-") && units.size() > 1) return "the dash of no unit beside a unit";
     if (close + 1 < title.size() && title[close + 1] != ',') return "more after its units";
   }
   return {};

@@ -14,7 +14,8 @@ namespace ks::test {
 // or sample axis under a stack of charts) has at least two labels, distinct,
 // each reading the value of the gridline its box stands on as the axis'
 // pattern prints it (a number parsed back equals it, a date-time pattern
-// resolves it); no two labels of a chart overlap.
+// resolves it), a horizontal axis' labels clear of the frame down the chart's
+// sides; no two labels of a chart overlap.
 std::vector<std::string> AxisLabelFaults(view::TVen& view);
 // The same for one chart, as laid out now (its bottom axis counted when it
 // should show values), each fault led by name.
@@ -22,9 +23,11 @@ std::vector<std::string> ChartLabelFaults(const charts::TChart& chart, bool bott
 
 // A unit in an axis title has one form, on screen and in print: the name, one
 // blank, the units in parentheses joined by ", " with no blank inside the
-// parentheses, each unit once ("L1N (kW)", "Total (W, var)", "(Wh)"). What
-// is wrong with a title against it ("" when nothing): "L1N ( kW)",
-// "Frequency(Hz)", "( Wh )", "Total (W,VA)", "Total (W, VA, VA)".
+// parentheses nor in a unit, each unit once, an angle in degrees "°" ("L1N
+// (kW)", "Total (W, var)", "(Wh)", "L1N (°)"). What is wrong with a title
+// against it ("" when nothing): "L1N ( kW)", "Frequency(Hz)", "( Wh )",
+// "Total (W,VA)", "Total (W, VA, VA)", "Total (k W)", "L1N (º)" (the
+// ordinal sign), "Total (-, kVA)" (a ratio and a power on one axis).
 std::string AxisTitleFault(const std::string& title);
 // The vertical axes' titles of a chart by AxisTitleFault, each fault led by
 // name; those of the shown charts of the page in front.

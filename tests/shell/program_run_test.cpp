@@ -2,6 +2,8 @@
 // end by themselves, a batch run beside a running instance, the orderly end on
 // SIGTERM, and the numbers it shows under the user's locale.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -437,7 +439,9 @@ TEST_F(ProgramRun, RegressionExitEndedTheProgramWithoutAskingAboutUnsavedChanges
     ASSERT_TRUE(QFile::copy(Demo(), file));
     tavikSim::SimProcess sim;
     QString steps = c.steps;
-    if (c.download) steps.replace("PTY", QString::fromStdString(sim.Start({"--store", card})));
+    // The overview's answer comes late, so its text stays up for the probe
+    // to see (the simulator answers within a tick of the probe otherwise).
+    if (c.download) steps.replace("PTY", QString::fromStdString(sim.Start({"--store", card, "--slow", "QQ:1500"})));
     const QString notes = Path(QStringLiteral("notes-exit-%1.txt").arg(&c - cases));
     Probe(steps, notes);
     QProcess run;
@@ -583,6 +587,238 @@ TEST_F(ProgramRun, RegressionWithoutADisplayTheProgramAbortedAndHelpOpenedAWindo
   }
   // Neither left anything in TMPDIR.
   EXPECT_TRUE(QDir(dir_.path()).entryList({"Zelvo-*"}, QDir::AllEntries).isEmpty());
+}
+
+// A whole demo.hxqo opened with a temporary folder that fills during the
+// open was refused with "Record 8963 of the 68568 the file holds is
+// damaged.": the record database's failure to grow its disk file was taken
+// for damage, and a user told so may throw a good measurement away. Under a
+// limit on file sizes (ulimit -f) the limit's signal ended the program
+// instead, and with the signal ignored the closing view crashed. The message
+// names the folder and why, in the user's language, in a batch run and in the
+// window's box, and the program ends in order.
+TEST_F(ProgramRun, RegressionAFullTemporaryFolderWasCalledADamagedRecord) {
+  const QString file = Path("demo.hxqo");
+  ASSERT_TRUE(QFile::copy(Demo(), file));
+  const QString folder = dir_.filePath(QStringLiteral("Zelvo-%1").arg(::geteuid()));
+  const QString limited =
+      QStringLiteral(
+          "The record database's disk file in %1 can not grow beyond 20 MB, the largest file this program "
+          "may write (ulimit -f): the measurement's records do not fit.")
+          .arg(folder);
+  struct Case {
+    const char* name;
+    const char* language;
+    bool batch;
+    QString said;  // on standard error, and in the window's box
+  } cases[] = {
+      {"batch run", "en", true, texts::Tx(texts::Label::CadenaCantReadFile).c_str() + (" " + file + ": ") + limited},
+      {"batch run in German", "de", true,
+       QStringLiteral("Die Datei der Datensatzdatenbank in %1 kann nicht über 20 MB hinaus wachsen").arg(folder)},
+      {"window", "en", false, limited},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    env_.insert("KESTRUM_TAVIK_LANG", c.language);
+    const QString notes = Path(QStringLiteral("notes-full-%1.txt").arg(&c - cases));
+    if (!c.batch) Probe("wait:" + c.said + "|note:told|key:Return|sleep:300|signal:TERM", notes);
+    QProcess run;
+    // The disk file may not grow beyond 20 MiB, a little above its first size.
+    run.setChildProcessModifier([] {
+      const rlimit limit{20u << 20, 20u << 20};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    Start(run, c.batch ? QStringList{file, "-batch"} : QStringList{file});
+    ASSERT_TRUE(Ends(run, kEndsWithinMs)) << Read(notes).toStdString();
+    const QString err = QString::fromLocal8Bit(run.readAllStandardError());
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << err.toStdString();
+    EXPECT_EQ(run.exitCode(), c.batch ? 1 : 0) << err.toStdString();
+    EXPECT_TRUE(err.contains(c.said)) << err.toStdString();
+    EXPECT_FALSE(err.contains("damaged") || err.contains("beschädigt")) << err.toStdString();
+    if (!c.batch) EXPECT_TRUE(Read(notes).contains("told")) << "the box: " << Read(notes).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Path("demo_test.hxqo")));
+  }
+  // A real folder that fills: a small file system of its own (mounted as root).
+  const QString small = Path("small");
+  ASSERT_TRUE(QDir().mkpath(small));
+  if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=2m") != 0)
+    GTEST_SKIP() << "no file system of 2 MB can be mounted here: " << std::strerror(errno);
+  env_.insert("TMPDIR", small);
+  env_.insert("KESTRUM_TAVIK_LANG", "en");
+  QProcess run;
+  Start(run, {file, "-batch"});
+  const bool ended = Ends(run, kEndsWithinMs);
+  const QString err = QString::fromLocal8Bit(run.readAllStandardError());
+  ::umount2(QFile::encodeName(small).constData(), MNT_DETACH);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << err.toStdString();
+  EXPECT_EQ(run.exitCode(), 1) << err.toStdString();
+  const QString full = QStringLiteral("The temporary folder %1/Zelvo-%2 is full (").arg(small).arg(::geteuid());
+  EXPECT_TRUE(err.contains(full)) << err.toStdString();
+  EXPECT_TRUE(err.contains("free): the measurement's records do not fit there.")) << err.toStdString();
+}
+
+// A batch run saved its copy of a file whose name the file could no longer
+// hold whole (30 '<' of the writer before texts were escaped, four bytes each
+// now) with the name cut and without a word, and ended 0. A batch run asks
+// nobody: it writes the question on standard error with its answer, No, as
+// it answers every question, saves no copy that loses a text, and ends 1.
+TEST_F(ProgramRun, RegressionABatchCopyShortenedANameWithoutAWord) {
+  const kstest::Bytes earlier = kstest::FileOfTheEarlierWriter(std::string(30, '<'));
+  {
+    QFile f(Path("earlier.hxqo"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char*>(earlier.d.data()), static_cast<qint64>(earlier.d.size()));
+  }
+  struct Case {
+    const char* language;
+    QStringList said;  // on standard error, in this order
+  } cases[] = {
+      {"en",
+       {"Texts too long for the file: The file can not hold these texts whole:\nMeasurement name: ",
+        " of 30 characters are kept, up to \u201C<", "Save the file with them shortened?",
+        "(a batch run answers No: no copy is saved)"}},
+      {"de",
+       {"Texte zu lang f\u00FCr die Datei: ", " von 30 Zeichen bleiben erhalten, bis \u201E<",
+        "(der Stapelbetrieb antwortet Nein: Es wird keine Kopie gespeichert)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    env_.insert("KESTRUM_TAVIK_LANG", c.language);
+    QProcess run;
+    Start(run, {Path("earlier.hxqo"), "-batch"});
+    ASSERT_TRUE(Ends(run, kEndsWithinMs));
+    const QString err = QString::fromUtf8(run.readAllStandardError());
+    const QString out = QString::fromUtf8(run.readAllStandardOutput());
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << err.toStdString();
+    EXPECT_EQ(run.exitCode(), 1) << err.toStdString();
+    qsizetype at = 0;
+    for (const QString& part : c.said) {
+      const qsizetype found = err.indexOf(part, at);
+      EXPECT_GE(found, at) << "not said: " << part.toStdString() << "\nin: " << err.toStdString();
+      if (found >= 0) at = found + part.size();
+    }
+    EXPECT_TRUE(out.contains("Sucess!! : Opening file")) << out.toStdString();
+    EXPECT_TRUE(out.contains("Failed!! : Saving file")) << out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Path("earlier_test.hxqo"))) << "a copy with the name cut";
+  }
+}
+
+// A file whose name begins with "-" could not be named: "kestrum -x.hxqo
+// -batch" and "kestrum -batch -- -x.hxqo" both said there was no display,
+// and advised the very command given. "--" ends the options, and an argument
+// before it that is no option is said for what it is; a batch run needs no
+// display whatever platform QT_QPA_PLATFORM names, and takes the offscreen
+// one where the platform named can not be reached.
+TEST_F(ProgramRun, RegressionAFileWhoseNameBeganWithADashCouldNotBeNamed) {
+  ASSERT_TRUE(QFile::copy(Demo(), Path("-x.hxqo")));
+  ASSERT_TRUE(QFile::copy(Demo(), Path("x.hxqo")));
+  env_.insert("KESTRUM_TAVIK_LANG", "en");
+  env_.remove("DISPLAY");
+  env_.remove("WAYLAND_DISPLAY");
+  struct Case {
+    const char* name;
+    QStringList args;
+    const char* platform;  // QT_QPA_PLATFORM; nullptr: unset
+    const char* display;   // DISPLAY; nullptr: unset
+    int exitCode;
+    const char* copy;  // the copy the run saves
+    const char* err;   // standard error, whole
+  } cases[] = {
+      {"options ended before the file", {"-batch", "--", "-x.hxqo"}, nullptr, nullptr, 0, "-x_test.hxqo", ""},
+      {"the program's own form after --", {"--", "-x.hxqo", "-batch"}, nullptr, nullptr, 0, "-x_test.hxqo", ""},
+      {"the file named as an option",
+       {"-x.hxqo", "-batch"},
+       nullptr,
+       nullptr,
+       1,
+       nullptr,
+       "kestrum: -x.hxqo is no option. A file whose name begins with \"-\" is named after \"--\": kestrum -- -x.hxqo, "
+       "or kestrum -batch -- -x.hxqo\n"},
+      {"xcb without a display", {"x.hxqo", "-batch"}, "xcb", nullptr, 0, "x_test.hxqo", ""},
+      {"xcb with a display that does not answer", {"x.hxqo", "-batch"}, "xcb", ":97531", 0, "x_test.hxqo", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* copy : {"-x_test.hxqo", "x_test.hxqo"}) QFile::remove(Path(copy));
+    if (c.platform)
+      env_.insert("QT_QPA_PLATFORM", c.platform);
+    else
+      env_.remove("QT_QPA_PLATFORM");
+    if (c.display)
+      env_.insert("DISPLAY", c.display);
+    else
+      env_.remove("DISPLAY");
+    QProcess run;
+    run.setWorkingDirectory(dir_.path());
+    Start(run, c.args);
+    ASSERT_TRUE(Ends(run, kEndsWithinMs));
+    const QString err = QString::fromLocal8Bit(run.readAllStandardError());
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << err.toStdString();
+    EXPECT_EQ(run.exitCode(), c.exitCode) << err.toStdString();
+    EXPECT_EQ(err.toStdString(), c.err);
+    for (const char* copy : {"-x_test.hxqo", "x_test.hxqo"})
+      EXPECT_EQ(QFileInfo::exists(Path(copy)), c.copy && std::strcmp(copy, c.copy) == 0) << copy;
+  }
+}
+
+// A press on the loading notice's Cancel was not always taken: while the
+// pages were drawn (the open's last step) Cancel was not there, and a press
+// where it stood went nowhere; the open went on and its view opened. A press
+// on Cancel at any moment the notice shows stops the open: no view opens.
+TEST_F(ProgramRun, RegressionAPressOnTheLoadingNoticesCancelWasNotTaken) {
+  ASSERT_TRUE(QFile::copy(Demo(), Path("opened.hxqo")));
+  env_.insert("KESTRUM_TAVIK_LANG", "en");
+  struct Case {
+    const char* step;  // what the notice shows at the press
+    texts::Label text;
+  } cases[] = {
+      {"the file read", texts::Label::CadenaReadingFile},
+      {"the pages drawn", texts::Label::CadenaDrawingGraphs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    const QString notes = Path(QStringLiteral("notes-cancel-%1.txt").arg(&c - cases));
+    Probe("wait:" + QString::fromStdString(texts::Tx(c.text)) + "|press:BotonCancel|views:0|state:MdiArea|signal:TERM",
+          notes);
+    QProcess run;
+    Start(run, {Path("opened.hxqo")});
+    const bool ended = Ends(run, kEndsWithinMs);
+    EXPECT_TRUE(ended) << "the open went on: " << Read(notes).toStdString();
+    EXPECT_TRUE(Read(notes).contains("views=0")) << Read(notes).toStdString();
+    if (ended) {
+      EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    }
+  }
+}
+
+// Maximised, the view's tab row jumped by the height of a toolbar row from
+// page to page: it stood 28 pixels lower on every page with the "Display
+// channels" row than on Summary, Spreadsheet, Statistics and Screens, so the
+// next tab was no longer under the mouse. It stays where it is.
+TEST_F(ProgramRun, RegressionMaximisedTheTabRowJumpedBetweenPages) {
+  env_.insert("KESTRUM_TAVIK_LANG", "en");
+  struct Page {
+    const char* name;
+    int tab;
+  } pages[] = {{"Summary", 0}, {"Voltage and Current", 2}, {"Spreadsheet", 1}, {"Statistics", 3}, {"Power", 8}};
+  QString steps = "views:1|state:MdiArea|";
+  for (const Page& p : pages)
+    steps += QStringLiteral("tab:HojaPestanyas=%1|state:HojaPestanyas|note:%2|").arg(p.tab).arg(p.tab);
+  const QString notes = Path("notes-tabs.txt");
+  Probe(steps + "signal:TERM", notes);
+  QProcess run;
+  Start(run, {Demo()});
+  ASSERT_TRUE(Ends(run, kEndsWithinMs)) << Read(notes).toStdString();
+  const QStringList lines = Read(notes).split('\n');
+  ASSERT_TRUE(Read(notes).contains("maximised=1")) << Read(notes).toStdString();
+  QStringList rows;  // the tab row's place on each page
+  for (const QString& line : lines)
+    if (line.startsWith("state HojaPestanyas ")) rows << line.section(' ', 4, 4);
+  ASSERT_EQ(rows.size(), static_cast<qsizetype>(std::size(pages))) << Read(notes).toStdString();
+  for (size_t i = 1; i < std::size(pages); ++i)
+    EXPECT_EQ(rows[static_cast<qsizetype>(i)].toStdString(), rows[0].toStdString())
+        << "on " << pages[i].name << " after " << pages[0].name;
 }
 
 }  // namespace

@@ -40,10 +40,12 @@ TEST(SingleInstance, SecondStartHandsItsFileToTheFirst) {
   ASSERT_TRUE(first.waitForReadyRead(kEventWithinMs));
   EXPECT_EQ(first.readLine().trimmed(), "primary");
 
-  QProcess noFile;  // a second start naming a missing file only raises the first
+  // A second start naming a missing file hands it over too: the first one
+  // refuses it (the program says why), and the start ends 1.
+  QProcess noFile;
   noFile.start(Probe(), {name, dir.path(), dir.filePath("missing.hxqo")});
   ASSERT_TRUE(noFile.waitForFinished(kEventWithinMs));
-  EXPECT_EQ(noFile.exitCode(), 0);
+  EXPECT_EQ(noFile.exitCode(), 1);
 
   QProcess second;
   second.start(Probe(), {name, dir.path(), file});
@@ -52,8 +54,9 @@ TEST(SingleInstance, SecondStartHandsItsFileToTheFirst) {
   ASSERT_TRUE(first.waitForFinished(kEventWithinMs));
   QString out = QString::fromUtf8(first.readAll());
   EXPECT_TRUE(out.contains("raise"));
+  EXPECT_TRUE(out.contains("file:" + dir.filePath("missing.hxqo"))) << out.toStdString();
   EXPECT_TRUE(out.contains("file:" + file)) << out.toStdString();
-  EXPECT_EQ(out.count("file:"), 1);
+  EXPECT_EQ(out.count("file:"), 2);
 }
 
 // The lock and socket were keyed by user only, so a start on another display,
@@ -157,22 +160,6 @@ TEST(SingleInstance, RegressionAnInstanceOpenedAFileAnotherUserHandedIt) {
   WaitUntil([] { return false; }, 300);
   EXPECT_EQ(raised, 0);
   EXPECT_TRUE(handed.isEmpty()) << handed.join(' ').toStdString();
-}
-
-TEST(SingleInstance, OnlyExistingMeasurementFilesAreAccepted) {
-  QTemporaryDir dir;
-  auto make = [&](const QString& n) {
-    QFile f(dir.filePath(n));
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    return dir.filePath(n);
-  };
-  EXPECT_TRUE(SingleInstance::AcceptableHandOverPath(make("a.hxqo")));
-  EXPECT_TRUE(SingleInstance::AcceptableHandOverPath(make("b.HXQ")));
-  EXPECT_FALSE(SingleInstance::AcceptableHandOverPath(make("c.txt")));
-  EXPECT_FALSE(SingleInstance::AcceptableHandOverPath(dir.filePath("missing.hxqo")));
-  QDir(dir.path()).mkdir("d.hxqo");
-  EXPECT_FALSE(SingleInstance::AcceptableHandOverPath(dir.filePath("d.hxqo")));
-  EXPECT_FALSE(SingleInstance::AcceptableHandOverPath(QString()));
 }
 
 }  // namespace

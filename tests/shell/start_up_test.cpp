@@ -17,6 +17,7 @@
 
 #include "app/model/work_folder.h"
 #include "app/platform/settings_store.h"
+#include "app/shell/command_line.h"
 #include "app/shell/local_path.h"
 #include "app/shell/settings_notice.h"
 #include "tests/shell/fake_seam.h"
@@ -232,6 +233,49 @@ TEST_F(StartUp, RegressionUnreadableSettingsWereNeverSaid) {
   }
   std::remove(file.c_str());
   settings::ForgetProblem();
+}
+
+// The command line as the conventions read it: "--" ends the options, so a
+// file after it may begin with "-"; before it "-batch" is the batch run's
+// wherever it stands, "-wifi" the WiFi card's as the first argument only, and
+// any other argument beginning with "-" no option (said, nothing opened).
+// "FILE -batch" stays the program's own form, "--" before FILE or not.
+TEST(CommandLine, TheDoubleDashEndsTheOptions) {
+  const struct {
+    QStringList args;  // after the program's name
+    const char* file;
+    bool batch, wifi;
+    QStringList unknown;
+  } cases[] = {
+      {{}, "", false, false, {}},
+      {{"a.hxqo"}, "a.hxqo", false, false, {}},
+      {{"a.hxqo", "-batch"}, "a.hxqo", true, false, {}},
+      {{"-batch", "a.hxqo"}, "a.hxqo", true, false, {}},
+      {{"-batch", "--", "-x.hxqo"}, "-x.hxqo", true, false, {}},
+      {{"--", "-x.hxqo", "-batch"}, "-x.hxqo", true, false, {}},
+      {{"--", "-x.hxqo"}, "-x.hxqo", false, false, {}},
+      {{"--", "-batch"}, "-batch", false, false, {}},
+      {{"--", "a.hxqo", "b.hxqo", "-batch"}, "a.hxqo", false, false, {}},
+      {{"a.hxqo", "b.hxqo", "-batch"}, "a.hxqo", true, false, {}},
+      {{"-x.hxqo", "-batch"}, "", true, false, {"-x.hxqo"}},
+      {{"-x.hxqo"}, "", false, false, {"-x.hxqo"}},
+      {{"-", "-batch"}, "-", true, false, {}},
+      {{"-wifi"}, "", false, true, {}},
+      {{"-wifi", "a.hxqo"}, "", false, true, {}},
+      {{"a.hxqo", "-wifi"}, "a.hxqo", false, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const CommandLine got = ReadCommandLine(QStringList{"kestrum"} + c.args);
+    EXPECT_EQ(got.file, QString::fromUtf8(c.file));
+    EXPECT_EQ(got.batch, c.batch);
+    EXPECT_EQ(got.wifi, c.wifi);
+    EXPECT_EQ(got.unknownOptions, c.unknown);
+    EXPECT_EQ(IsBatchStart(QStringList{"kestrum"} + c.args), c.batch);
+  }
+  EXPECT_EQ(CommandLineProblems(ReadCommandLine({"kestrum", "-batch"})),
+            "kestrum: -batch needs a file: kestrum FILE.hxqo -batch\n");
+  EXPECT_EQ(CommandLineProblems(ReadCommandLine({"kestrum", "-batch", "--", "-x.hxqo"})), "");
 }
 
 }  // namespace

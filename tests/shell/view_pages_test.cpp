@@ -4,11 +4,15 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QScrollBar>
 #include <QToolButton>
+#include <cstring>
+#include <map>
 #include <set>
 
 #include "app/charts/graficos_panel.h"
+#include "app/view/energy_loss_services.h"
 #include "app/view/main_window_port.h"
 #include "app/view/tven_form.h"
 #include "tests/shell/page_tour.h"
@@ -174,6 +178,21 @@ TEST(ViewPages, RmsEventLabelsOfAShortEventAreDistinct) {
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->BottomAxis().DateTimeFormat, "hh:mm:ss zzz");
   SavePicture(w.main(), "view_pages_rms_event");
+}
+
+// RMS Event No. 1 of demo.hxqo as it opens: the last label of its time axis,
+// "07:24:00 700", ended on the chart's right edge, its last digit under the
+// chart's frame. The event pages' labels keep clear of the frame (the tour
+// holds every page to it).
+TEST(ViewPages, RegressionTheLastTimeLabelRanUnderTheChartsFrame) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("demo.hxqo");
+  ASSERT_NE(v, nullptr);
+  for (int page : {kPageRMSEvent, kPageWaveEvent, kPageEventProfiles}) {
+    ASSERT_TRUE(PageVisible(*v, page)) << page;
+    TourWindow::ShowPage(*v, page);
+    EXPECT_EQ(Joined(AxisLabelFaults(*v)), "") << page;
+  }
 }
 
 // waveform.hxqo opened first showed every channel box unticked while every
@@ -396,6 +415,276 @@ TEST(ViewPages, RegressionPowerAndEnergyAxisTitlesHadABlankInsideTheirUnits) {
     }
   }
   EXPECT_GT(titled, 0);
+}
+
+// The angle axes read "L1N (\u00BA)", "L1 - A (\u00BA)": the ordinal sign,
+// where the field writes the degree sign "\u00B0". Each page of a
+// demonstration file that draws an angle titles it in degrees; the title
+// check refuses the ordinal sign, and a blank inside a unit ("k W"), which it
+// passed.
+TEST(ViewPages, RegressionAnglesWereWrittenWithTheOrdinalSign) {
+  const struct {
+    const char* title;
+    bool fault;
+  } titles[] = {
+      {"L1N (kW)", false},        {"L1N (\u00B0)", false},  {"Total (W, var)", false},
+      {"Total (k W)", true},      {"L1N (\u00BA)", true},   {"Total (W, k var)", true},
+      {"L1 - A (\u00B0)", false}, {"Total (-, kVA)", true}, {"L1N Crest Factor (-), V mod (V)", false},
+  };
+  for (const auto& t : titles) EXPECT_EQ(!AxisTitleFault(t.title).empty(), t.fault) << t.title;
+
+  TourWindow w;
+  const struct {
+    int page;
+    const char* control;  // the angle's box or view
+  } angles[] = {{kPagePowerUnbalance, "CheckActUnbAngle"},
+                {kPageHarmonics, "ArmPhaseAngle"},
+                {kPagePowerHarmonics, "ArmWPhaseAngle"}};
+  std::map<std::string, int> seen;
+  for (const std::string& file : DemoFiles()) {
+    view::TVen* v = w.OpenDemo(file);
+    ASSERT_NE(v, nullptr) << file;
+    for (const auto& a : angles) {
+      if (!PageVisible(*v, a.page)) continue;
+      TourWindow::ShowPage(*v, a.page);
+      QWidget* control = v->Control(a.control);
+      if (!control || !control->isVisibleTo(v->Sheet(a.page)) || !control->isEnabled()) continue;
+      v->TickPageBox(a.control, true);
+      QApplication::processEvents();
+      const std::string what = file + " " + a.control;
+      EXPECT_EQ(Joined(AxisTitleFaults(*v)), "") << what;
+      for (const auto& [place, chart] : ShownCharts(*v))
+        for (const TChartAxis* axis : {&chart->LeftAxis(), &chart->RightAxis()})
+          if (axis->Visible && axis->Title.Caption.find("\u00B0)") != std::string::npos) ++seen[a.control];
+    }
+  }
+  for (const auto& a : angles) EXPECT_GT(seen[a.control], 0) << a.control << ": no angle axis in degrees drawn";
+}
+
+// demo.hxqo's Power Harmonics titled its axes "%H1 L1N (W)", a percent of
+// the fundamental and watts in one title; its fourth chart, "NG", was an
+// empty 0-1 frame (harmonic power is recorded by phase only), and the page
+// showed the voltage channel boxes "L1N(V)".."LNG(V)", which stayed over
+// Power Unbalance's one Total chart after it. The charts read a percent of
+// the phase's or the total's power, the total's chart shows while its THD
+// is ticked, and the boxes name the power's channels.
+TEST(ViewPages, RegressionPowerHarmonicsTitledAPercentInWattsOverAnEmptyNeutral) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("demo.hxqo");
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(PageVisible(*v, kPagePowerHarmonics));
+  TourWindow::ShowPage(*v, kPagePowerHarmonics);
+  GraficosPanel* panel = v->Panel(kPagePowerHarmonics);
+  ASSERT_TRUE(panel->exists[3]);  // the THD and K-factor of the total
+  const view::MainWindowPort& port = w.main();
+  struct Case {
+    const char* view;
+    bool thd;    // ticked
+    bool total;  // the total's chart shown
+    const char* title3;
+  } cases[] = {
+      {"ArmWTimeEvol", false, false, ""},
+      {"ArmWTimeEvol", true, true, "%H1 Total (%)"},
+      {"ArmWHistogram", true, true, "%H1 Total (%)"},
+      {"ArmWHistogram", false, false, ""},
+  };
+  for (const Case& c : cases) {
+    v->TickPageBox(c.view, true);
+    v->TickPageBox("ArmWTHD", c.thd);
+    QApplication::processEvents();
+    const std::string what = std::string(c.view) + (c.thd ? " with THD" : "");
+    EXPECT_EQ(Joined(ChartFaults(*v)), "") << what;
+    EXPECT_EQ(Joined(AxisTitleFaults(*v)), "") << what;
+    std::set<int> shown;
+    for (const auto& [place, chart] : ShownCharts(*v)) {
+      shown.insert(place);
+      const std::string& title = chart->LeftAxis().Title.Caption;
+      EXPECT_EQ(title.substr(title.size() - 3), "(%)") << what << " chart " << place << ": " << title;
+    }
+    EXPECT_EQ(shown, (c.total ? std::set<int>{0, 1, 2, 3} : std::set<int>{0, 1, 2})) << what;
+    if (c.total) {
+      EXPECT_EQ(panel->charts[3]->LeftAxis().Title.Caption, c.title3) << what;
+    }
+    EXPECT_EQ(port.Caption("Canal1"), "L1N(W)") << what;
+    EXPECT_EQ(port.Caption("Canal4"), "Total") << what;
+    EXPECT_EQ(port.Enabled("Canal4"), c.total) << what;
+  }
+  SavePicture(w.main(), "view_pages_power_harmonics");
+
+  TourWindow::ShowPage(*v, kPagePowerUnbalance);
+  EXPECT_FALSE(port.Visible("ChannelsToolbar"));
+  EXPECT_TRUE(port.Visible("GraphControlToolbar"));
+  EXPECT_EQ(Joined(PageFaults(w.main(), *v)), "");
+}
+
+// demo.hxqo's Motor Analyzer drew its "Max Derated Power" (38.5-41) on the
+// Total chart's right axis titled "Total (-)", as a factor beside the
+// derating factors, while the mechanical power (10-35) read kW on the left
+// and the motor's rating is 37 kW. The derated power is a power: on the left
+// axis with the mechanical power, in its kW, below the rating times the
+// service factor, and the right axis stays for the factors.
+TEST(ViewPages, RegressionTheMaxDeratedPowerWasDrawnAsAUnitlessFactor) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("demo.hxqo");
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(PageVisible(*v, kPageMotorAnalyzer));
+  TourWindow::ShowPage(*v, kPageMotorAnalyzer);
+  const MotorRatings& m = v->MeasurementConfig().motorRatings;
+  ASSERT_EQ(m.mechanicalPowerUnit, 0.0f);
+  const double ceiling = m.ratedPowerKW * m.ratedServiceFactor / 1000.0;  // kW (the rating is kept in W)
+  ASSERT_GT(ceiling, 1.0);
+  struct Case {
+    bool totalDerating;  // ticked beside the power
+    const char* right;   // the Total chart's right axis, "" unused
+  } cases[] = {{false, ""}, {true, "Total (-)"}};
+  for (const Case& c : cases) {
+    v->TickPageBox("RB_Power", true);
+    v->TickPageBox("CHB_Overload", true);
+    v->TickPageBox("CHB_NemaTDF", c.totalDerating);
+    QApplication::processEvents();
+    const std::string what = c.totalDerating ? "with Total Derating" : "power alone";
+    TChart* total = v->Panel(kPageMotorAnalyzer)->charts[3];
+    ASSERT_NE(total, nullptr);
+    const ChartSeries* derated = nullptr;
+    for (int i = 0; i < total->SeriesCount(); ++i)
+      if (total->Series(i)->Title.find("Max Derated Power") == 0) derated = total->Series(i);
+    ASSERT_NE(derated, nullptr) << what;
+    ASSERT_GT(derated->Count(), 0) << what;
+    EXPECT_EQ(derated->VertAxis, aLeftAxis) << what;
+    EXPECT_EQ(total->LeftAxis().Title.Caption, "Total (kW)") << what;
+    EXPECT_GT(derated->MinYValue(), 0.5 * ceiling) << what;
+    EXPECT_LE(derated->MaxYValue(), ceiling * 1.0001) << what;
+    EXPECT_EQ(total->RightAxis().Visible ? total->RightAxis().Title.Caption : std::string(), c.right) << what;
+    EXPECT_EQ(Joined(AxisTitleFaults(*v)), "") << what;
+    EXPECT_EQ(Joined(ChartFaults(*v)), "") << what;
+  }
+  v->TickPageBox("CHB_NemaTDF", false);
+  QApplication::processEvents();
+  SavePicture(w.main(), "view_pages_motor_derated");
+}
+
+// demo.hxqo's Energy Losses titled its axis "Total (kW)" over the six loss
+// components it draws: the phase's name read as that of one of them, "Loss
+// Load Total". The axis names the quantity chosen, of which they are parts.
+TEST(ViewPages, RegressionTheLossComponentsWereTitledTotal) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("demo.hxqo");
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(PageVisible(*v, kPageEnergyLosses));
+  TourWindow::ShowPage(*v, kPageEnergyLosses);
+  auto* families = v->ControlAs<QComboBox>("CBEnergyLosses");
+  ASSERT_NE(families, nullptr);
+  ASSERT_GE(families->findText("Power Loss"), 0);
+  // Each family the file holds, the power loss last as it opens.
+  std::vector<int> order;
+  for (int i = 0; i < families->count(); ++i)
+    if (families->itemText(i) != "Power Loss") order.push_back(i);
+  order.push_back(families->findText("Power Loss"));
+  for (int i : order) {
+    const std::string choice = families->itemText(i).toStdString();
+    families->setCurrentIndex(i);
+    view::CBEnergyLossesSelect(*v);
+    QApplication::processEvents();
+    TChart* chart = v->Panel(kPageEnergyLosses)->charts[3];
+    ASSERT_NE(chart, nullptr);
+    ASSERT_GT(chart->SeriesCount(), 1) << choice;
+    const std::string title = chart->LeftAxis().Title.Caption;
+    EXPECT_EQ(title.rfind(choice + " (", 0), 0u) << title;
+    EXPECT_EQ(Joined(AxisTitleFaults(*v)), "") << choice;
+  }
+  EXPECT_EQ(v->Panel(kPageEnergyLosses)->charts[3]->LeftAxis().Title.Caption, "Power Loss (kW)");
+  SavePicture(w.main(), "view_pages_energy_losses");
+}
+
+// With View > Legend unticked, as the program starts, a chart that overlays
+// quantities told the user nothing of which line was which: Frequency /
+// Unbalance's frequency and unbalance on two axes, its current and voltage
+// components in the same red, black and green; Power Unbalance with its
+// angle ticked, six traces in three colours; the Motor Analyzer's mechanical
+// power beside its derated maximum, both red; the Power page's power beside
+// its Cos Phi in the same colours; Waveform and Wave Event,
+// voltages and currents phase by phase; Dips and Swells' two tolerance
+// curves. Print drew their legends. Each now shows its legend on screen,
+// naming each trace, and the traces of a chart differ in colour or, a wave
+// chart's current beside its phase's voltage, in the width of their lines
+// (which the legend's symbols show). The charts stacked over one with a
+// legend keep its room: their plots still end at one x.
+TEST(ViewPages, RegressionChartsThatOverlayQuantitiesShowedNoLegend) {
+  TourWindow w;
+  const struct {
+    const char* file;
+    int page;
+    const char* tick;   // a box ticked first, or nullptr
+    const char* fixed;  // the page's fixed chart, or nullptr for its panel's
+    int slot;           // the panel's chart
+  } cases[] = {
+      {"demo.hxqo", kPageFreqUnbal, nullptr, nullptr, 0},
+      {"demo.hxqo", kPageFreqUnbal, nullptr, nullptr, 1},
+      {"demo.hxqo", kPagePowerUnbalance, "CheckActUnbAngle", nullptr, 3},
+      {"demo.hxqo", kPageMotorAnalyzer, "CHB_Overload", nullptr, 3},
+      {"demo.hxqo", kPagePower, "CheckCosPhi", nullptr, 0},
+      {"demo.hxqo", kPageWaveEvent, nullptr, nullptr, 0},
+      {"waveform.hxqo", kPageWaveform, nullptr, nullptr, 0},
+      {"demo.hxqo", kPageDipsSwells, nullptr, "GrDipsSwells", 0},
+  };
+  std::map<std::string, view::TVen*> open;
+  for (const auto& c : cases) {
+    if (!open[c.file]) open[c.file] = w.OpenDemo(c.file);
+    view::TVen* v = open[c.file];
+    ASSERT_NE(v, nullptr) << c.file;
+    ASSERT_FALSE(w.main().ViewLegend->isChecked());
+    ASSERT_TRUE(PageVisible(*v, c.page)) << c.file << " " << c.page;
+    w.Activate(*v);
+    TourWindow::ShowPage(*v, c.page);
+    if (c.tick) v->TickPageBox(c.tick, true);
+    QApplication::processEvents();
+    const std::string what = std::string(c.file) + " page " + std::to_string(c.page) + " chart " +
+                             (c.fixed ? std::string(c.fixed) : std::to_string(c.slot));
+    TChart* chart = c.fixed ? v->FixedChart(c.fixed) : v->Panel(c.page)->charts[c.slot];
+    ASSERT_NE(chart, nullptr) << what;
+    EXPECT_TRUE(chart->Legend.Visible) << what;
+    const std::vector<ChartLegend::Item> items = chart->Legend.Items(*chart);
+    EXPECT_GE(items.size(), 2u) << what;
+    std::set<std::pair<TColor, int>> looks;  // colour and line width
+    for (const ChartLegend::Item& item : items) {
+      EXPECT_FALSE(item.Text.empty()) << what;
+      const int width = chart->Series(item.SeriesIndex)->Pen.Width;
+      EXPECT_TRUE(looks.insert({item.Color, width}).second) << what << ": " << item.Text << " looks as another";
+    }
+    EXPECT_EQ(Joined(PlotEdgeFaults(*v)), "") << what;
+    SavePicture(w.main(), "view_pages_legend_" + std::to_string(c.page));
+  }
+}
+
+// The Max/Min values read "Max 232.117": a number without its unit. Each
+// label names the unit of its axis ("Max 232.117 V").
+TEST(ViewPages, RegressionAValuesLabelNamedNoUnit) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("demo.hxqo");
+  ASSERT_NE(v, nullptr);
+  const struct {
+    int page;
+    const char* unit;  // the labels' end
+  } cases[] = {{kPageVoltsAmps, " V"}, {kPageFreqUnbal, " Hz"}};
+  for (const auto& c : cases) {
+    TourWindow::ShowPage(*v, c.page);
+    if (!w.main().ViewMaxMinValues->isChecked()) w.main().ViewMaxMinValues->trigger();
+    QApplication::processEvents();
+    int labels = 0;
+    for (const auto& [place, chart] : ShownCharts(*v))
+      for (int i = 0; i < chart->SeriesCount(); ++i) {
+        const ChartSeries& s = *chart->Series(i);
+        if (s.Title != "Superior" && s.Title != "Inferior") continue;
+        if (s.Count() == 0) continue;
+        const std::string label = s.Label(0);
+        const std::string axis = s.GetVertAxis() ? s.GetVertAxis()->Title.Caption : std::string();
+        if (axis.find(std::string("(") + (c.unit + 1) + ")") == std::string::npos) continue;
+        ++labels;
+        EXPECT_EQ(label.substr(label.size() - std::strlen(c.unit)), c.unit) << label << " on " << axis;
+      }
+    EXPECT_GT(labels, 0) << c.page;
+    SavePicture(w.main(), "view_pages_max_min_" + std::to_string(c.page));
+  }
 }
 
 // Gridlines labelled with what their pattern does not print: monitor.hxqo's

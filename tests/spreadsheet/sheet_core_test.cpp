@@ -218,7 +218,7 @@ TEST(SheetLines, PhaseAngleTakesTwoLinesWithOwnTimeCell) {
   EXPECT_EQ(lines[0][1], "Voltage Phi");
   EXPECT_EQ(lines[1][1], "Current Phi");
   EXPECT_EQ(lines[1][0], lines[0][0]);
-  EXPECT_EQ(lines[1][3], "101 \xC2\xBA");
+  EXPECT_EQ(lines[1][3], "101 \xC2\xB0");
 }
 
 TEST(SheetLines, TddWithoutLoadCurrentHasNoTimeCell) {

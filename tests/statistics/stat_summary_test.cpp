@@ -278,7 +278,7 @@ TEST_F(StatSummary, UnitsFromTheParameterCaptions) {
     const char* axisTitle;
   } const cases[] = {
       {"Energy Loss Active", " Wh", "(Wh)"},  // equal to a caption of group 8, though it holds "Loss Active"
-      {"Active Load Unbalance Angle", " \xC2\xBA", "(\xC2\xBA)"},  // though it holds "Unbalance An"
+      {"Active Load Unbalance Angle", " \xC2\xB0", "(\xC2\xB0)"},  // though it holds "Unbalance An"
       {"Unbalance Power IEEE", " VA", "(VA)"},                     // the first group with a caption it holds
       {"Efficiency Factor IEEE", " %", "(%)"},
       {"Reactive Energy", " varh", "(varh)"},

@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <cmath>
 #include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/charts/harmonic_scale.h"
@@ -266,6 +268,154 @@ TEST(HarmonicsView, RegressionTheHarmonicsPageKeptShowingTheOldScaleAfterAScaleC
       if (panel.shown[k] && panel.charts[k])
         EXPECT_GT(panel.charts[k]->RepaintCount(), before[static_cast<size_t>(k)])
             << "chart " << k << ", scale " << scale;
+  }
+  view->UnsavedChanges = false;
+  view->close();
+  InstalledPageServices() = PageServices();
+  InstallVoltsAmpsPage(InstalledPageServices());
+  InstallHarmonicsPage(InstalledPageServices());
+}
+
+// The demonstration measurement on the Harmonics page's histogram with
+// orders 0 to 3 ticked, as a user first looks at the fundamental; null when
+// the file is not there.
+std::unique_ptr<TVen> OpenOnHarmonicsHistogram() {
+  std::unique_ptr<TVen> view = OpenOnHarmonicsPage("demo.hxqo");
+  if (!view) return nullptr;
+  for (const char* box : {"Arm0", "Arm1", "Arm2", "Arm3"}) view->TickPageBox(box, true);
+  view->TickPageBox("ArmHistogram", true);
+  QApplication::processEvents();
+  return view;
+}
+
+// The largest magnitude any harmonic record of the store holds, at any
+// channel, order and statistic, and where.
+struct Largest {
+  double value = -1.0;
+  std::string where;
+};
+Largest LargestHarmonic(const ks::vector& store) {
+  static const char* const kChannelNames[4] = {"L1", "L2", "L3", "N"};
+  Largest top;
+  for (int32_t i = 0; i < store.ItemCount(); ++i) {
+    const uint8_t kind = store.InfoAt(i).typeCode;
+    if (kind != code::VHarm && kind != code::AHarm) continue;
+    const OwnedRecord copy = store.CopyItemAt(i);
+    const auto& h = static_cast<const VHarm&>(*copy);
+    for (int j = 0; j < 4; ++j) {
+      for (uint32_t k = 0; k < h.harmonics[static_cast<size_t>(j)].size(); ++k) {
+        const ArmMaxMedMin& e = h.harmonics[static_cast<size_t>(j)][k];
+        const std::pair<const char*, float> stats[] = {{"Max", e.max.real}, {"Avg", e.avg.real}, {"Min", e.min.real}};
+        for (const auto& [stat, v] : stats)
+          if (v > top.value)
+            top = {v, std::string(kind == code::AHarm ? "current " : "voltage ") + std::string(kChannelNames[j]) +
+                          ", order " + std::to_string(k) + ", " + stat + ", record " + std::to_string(i)};
+      }
+    }
+  }
+  return top;
+}
+
+// In %RMS the Harmonics page showed order 1 of the L1, L2 and L3 currents of
+// demo.hxqo at up to 195, 165 and 165 % of their RMS value, N at 420 %: the
+// scale list took each harmonic record's fundamental from the interval
+// before (the file writes an interval's harmonics before its fundamental),
+// and the file's fundamentals of N, of NG and of every channel's largest and
+// smallest values lay above their RMS values. No harmonic of any channel,
+// order and interval is above 100 %RMS now, neither stored nor drawn.
+TEST(HarmonicsView, RegressionHarmonicsInPercentOfTheRmsReadAboveTheRmsValue) {
+  TestApp();
+  KS_REQUIRE_DB_LIBRARY();
+  TVen::LoadingWaitMs = 0;
+  InstalledPageServices() = PageServices();
+  InstallHarmonicsPage(InstalledPageServices());
+  testing::FakePort port;
+  std::unique_ptr<TVen> view = OpenOnHarmonicsHistogram();
+  if (!view) GTEST_SKIP() << "no demonstration measurement";
+  ASSERT_EQ(view->measurement().config.Armon, kScalePercentFundamental);
+  view->ControlAs<QComboBox>("SelectorHarm")->setCurrentIndex(kScalePercentRms);  // as the user's choice leaves it
+  view->SelectorHarmChange(kScalePercentRms);
+  QApplication::processEvents();
+  ASSERT_EQ(view->measurement().config.Armon, kScalePercentRms);
+
+  const Largest stored = LargestHarmonic(view->measurement().records);
+  EXPECT_LE(stored.value, 100.0) << stored.where;
+  EXPECT_GT(stored.value, 90.0) << stored.where;  // the fundamentals, just below their RMS values
+  GraficosPanel& panel = *view->Panel(kPageHarmonics);
+  int charts = 0;
+  for (int k = 0; k < kPanelCharts; ++k) {
+    if (!panel.shown[k] || !panel.charts[k]) continue;
+    ++charts;
+    const TChart& chart = *panel.charts[k];
+    for (int i = 0; i < chart.SeriesCount(); ++i)
+      for (double v : chart.Series(i)->YValues())
+        EXPECT_LE(v, 100.0) << "chart " << k << ", " << chart.Series(i)->Title;
+  }
+  EXPECT_EQ(charts, kPanelCharts);
+  view->UnsavedChanges = false;
+  view->close();
+  InstalledPageServices() = PageServices();
+  InstallVoltsAmpsPage(InstalledPageServices());
+  InstallHarmonicsPage(InstalledPageServices());
+}
+
+// What a chart of the page draws: every series' values and both vertical
+// axes' ranges.
+struct Drawn {
+  std::vector<std::vector<double>> values;
+  double leftMin, leftMax, rightMin, rightMax;
+};
+std::vector<Drawn> DrawnCharts(TVen& view) {
+  std::vector<Drawn> drawn;
+  GraficosPanel& panel = *view.Panel(kPageHarmonics);
+  for (int k = 0; k < kPanelCharts; ++k) {
+    if (!panel.shown[k] || !panel.charts[k]) continue;
+    const TChart& chart = *panel.charts[k];
+    Drawn d{
+        {}, chart.LeftAxis().Minimum, chart.LeftAxis().Maximum, chart.RightAxis().Minimum, chart.RightAxis().Maximum};
+    for (int i = 0; i < chart.SeriesCount(); ++i) d.values.push_back(chart.Series(i)->YValues());
+    drawn.push_back(d);
+  }
+  return drawn;
+}
+
+// Going %H1 -> %RMS -> RMS -> %H1 on demo.hxqo's histogram gave the
+// fundamentals at 100 again but every axis ran to 150 (165 with its margin)
+// where it had run to 100: a float a rounding above 100 took the axis to the
+// next step. Back at %H1 the page draws the first figures on the first axes.
+TEST(HarmonicsView, RegressionGoingBackToH1LeftEveryHarmonicsAxisAtAnotherRange) {
+  TestApp();
+  KS_REQUIRE_DB_LIBRARY();
+  TVen::LoadingWaitMs = 0;
+  InstalledPageServices() = PageServices();
+  InstallHarmonicsPage(InstalledPageServices());
+  testing::FakePort port;
+  std::unique_ptr<TVen> view = OpenOnHarmonicsHistogram();
+  if (!view) GTEST_SKIP() << "no demonstration measurement";
+  ASSERT_EQ(view->measurement().config.Armon, kScalePercentFundamental);
+  const std::vector<Drawn> first = DrawnCharts(*view);
+  ASSERT_EQ(first.size(), static_cast<size_t>(kPanelCharts));
+  for (const int32_t scale : {kScalePercentRms, kScaleRms, kScalePercentFundamental}) {
+    view->ControlAs<QComboBox>("SelectorHarm")->setCurrentIndex(scale);
+    view->SelectorHarmChange(scale);
+    QApplication::processEvents();
+    ASSERT_EQ(view->measurement().config.Armon, scale);
+  }
+  const std::vector<Drawn> again = DrawnCharts(*view);
+  ASSERT_EQ(again.size(), first.size());
+  for (size_t k = 0; k < first.size(); ++k) {
+    SCOPED_TRACE("chart " + std::to_string(k));
+    EXPECT_EQ(again[k].leftMin, first[k].leftMin);
+    EXPECT_EQ(again[k].leftMax, first[k].leftMax);
+    EXPECT_EQ(again[k].rightMin, first[k].rightMin);
+    EXPECT_EQ(again[k].rightMax, first[k].rightMax);
+    ASSERT_EQ(again[k].values.size(), first[k].values.size());
+    for (size_t s = 0; s < first[k].values.size(); ++s) {
+      ASSERT_EQ(again[k].values[s].size(), first[k].values[s].size());
+      for (size_t i = 0; i < first[k].values[s].size(); ++i)
+        EXPECT_NEAR(again[k].values[s][i], first[k].values[s][i], 1e-5 * std::fabs(first[k].values[s][i]))
+            << "series " << s << ", point " << i;
+    }
   }
   view->UnsavedChanges = false;
   view->close();

@@ -228,13 +228,12 @@ TEST_P(LoadPass, PowerTotalsAndEnergyRowsFollowTheirColumns) {
 TEST_P(LoadPass, MotorExponentsGoToTheMotorPanel) {
   Config().motorRatings.ratedPowerKW = 1000.0f;
   Config().motorRatings.ratedServiceFactor = 2.0f;
-  AddSingle(code::MotorPowerW, 5e3f, 0.0f);
-  AddSingle(code::NemaTDF, 1.0f, 0.0f);  // derated power 2000: above 10^3
+  AddSingle(code::MotorPowerW, 500.0f, 0.0f);
+  AddSingle(code::NemaTDF, 1.0f, 0.0f);  // derated power 2000 W, on the power's axis
   AddMedidaSlots(code::NemaHVF, 0x03, {1.0f, 5e3f});
   RunLoadPass(View());
   GraficosPanel& motor = P(kPageMotorAnalyzer);
-  EXPECT_EQ(motor.unitExponent[16][0], 3);
-  EXPECT_EQ(motor.unitExponent[16][7], 3);
+  EXPECT_EQ(motor.unitExponent[16][0], 3);  // 500 W and 2000 W on one axis: kW
   EXPECT_EQ(motor.unitExponent[17][7], 0);
   EXPECT_EQ(motor.unitExponent[17][2], 3);  // NemaHVF channel 1: column 1 + 1
   EXPECT_TRUE(motor.exists[3] && motor.exists[0] && motor.exists[1]);

@@ -91,6 +91,44 @@ void EmitFlicker(const std::function<void(Base*)>& sink, uint8_t code, double t,
   sink(CloneRecord(p).release());
 }
 
+// The largest, average and smallest value of a channel of an interval.
+struct ChannelTriple {
+  double max = 0, avg = 0, min = 0;
+};
+ChannelTriple TripleOf(const Medida& m, int slot) {
+  const auto s = static_cast<uint32_t>(slot);
+  return {m.maxValues[s], m.avgValues[s], m.minValues[s]};
+}
+
+// The fundamental's share of the RMS value of a channel whose harmonic table
+// holds its orders in percent of the fundamental (order 1 at 100): the RMS
+// value is the root of the sum of the squares of every order.
+double FundamentalShare(const bounded_array<ArmMaxMedMin, 51>& table) {
+  double sum = 0;
+  for (uint32_t k = 0; k < table.size(); ++k) sum += static_cast<double>(table[k].avg.real) * table[k].avg.real;
+  return sum > 0 ? std::min(1.0, 100.0 / std::sqrt(sum)) : 1.0;
+}
+
+// The interval's fundamental of every channel: its RMS value's share that
+// the harmonic table gives, at each statistic, so that no fundamental
+// exceeds its RMS value.
+void EmitFundamental(const std::function<void(Base*)>& sink, double t, const ChannelTriple (&rms)[8],
+                     const double (&share)[8]) {
+  Medida m;
+  m.type = code::MedidaFund;
+  m.timeStamp = t;
+  m.SetChannels(0xFF, 8);
+  for (int c = 0; c < 8; ++c) {
+    const auto slot = static_cast<uint32_t>(c);
+    auto part = [&](double of) { return std::min(static_cast<float>(of * share[c]), static_cast<float>(of)); };
+    m.maxValues[slot] = part(rms[c].max);
+    m.avgValues[slot] = part(rms[c].avg);
+    m.minValues[slot] = part(rms[c].min);
+    m.statusWords[slot] = 0;
+  }
+  sink(CloneRecord(m).release());
+}
+
 struct Interval {
   double t;
   double load;   // 0..~1.1
@@ -115,6 +153,10 @@ void EmitTrends(const Interval& in, Noise& n, EnergySoFar& energy, const std::fu
   for (int p = 0; p < 3; ++p)
     SetTriple(*v, p, n.Around(231.0 - in.vdrop * phaseShare[p], 0.3), n.Around(1.6, 0.4), n.Around(2.0, 0.5));
   SetTriple(*v, 3, n.Around(0.8 + in.load * 0.6, 0.1), 0.3, 0.2);
+  // The interval's RMS values by channel (voltages 0-3, currents 4-7): its
+  // fundamental is drawn from them.
+  ChannelTriple rms[8];
+  for (int c = 0; c < 4; ++c) rms[c] = TripleOf(*v, c);
   sink(v);
 
   auto* vv = new RMSVoltPhPh('5', 0);
@@ -131,6 +173,7 @@ void EmitTrends(const Interval& in, Noise& n, EnergySoFar& energy, const std::fu
     SetTriple(*a, p, amps[p], n.Around(9.0, 3.0) * in.load, n.Around(7.0, 2.0) * in.load);
   }
   SetTriple(*a, 3, n.Around(6.0 * in.load + 1.0, 0.5), 2.0, 1.0);
+  for (int c = 0; c < 4; ++c) rms[c + 4] = TripleOf(*a, c);
   sink(a);
 
   auto* f = new Frecuencia();
@@ -197,6 +240,8 @@ void EmitTrends(const Interval& in, Noise& n, EnergySoFar& energy, const std::fu
           static_cast<float>(std::fmod(hn * (30.0 + 120.0 * ch), 360.0));
     }
   }
+  double fundamentalShare[8];
+  for (int ch = 0; ch < 4; ++ch) fundamentalShare[ch] = FundamentalShare(h->harmonics[ch]);
   sink(h);
 
   auto* ah = new AHarm('5', 0);
@@ -215,6 +260,7 @@ void EmitTrends(const Interval& in, Noise& n, EnergySoFar& energy, const std::fu
           static_cast<float>(std::fmod(hn * (45.0 + 120.0 * ch), 360.0));
     }
   }
+  for (int ch = 0; ch < 4; ++ch) fundamentalShare[ch + 4] = FundamentalShare(ah->harmonics[ch]);
   sink(ah);
 
   auto* pst = new Pst(0);
@@ -229,8 +275,7 @@ void EmitTrends(const Interval& in, Noise& n, EnergySoFar& energy, const std::fu
   EmitMedida(
       sink, code::MedidaPeak, t, 0xFF, [&](int c) { return volts(c) * 1.41; }, 0.06);
   EmitMedida(sink, code::MedidaCrestFactor, t, 0xFF, [&](int c) { return c < 4 ? 1.41 : 1.6 + 0.2 * in.load; });
-  EmitMedida(
-      sink, code::MedidaFund, t, 0xFF, [&](int c) { return volts(c) * 0.995; }, 0.03);
+  EmitFundamental(sink, t, rms, fundamentalShare);
   EmitMedida(sink, code::THD, t, 0xFF, [&](int c) { return c < 4 ? 2.0 + in.load : 8.0 + 6.0 * in.load; });
   EmitMedida(sink, code::TDD, t, 0xF0, [&](int c) { return c < 7 ? 6.0 + 4.0 * in.load : 20.0; });
   EmitMedida(sink, code::KFactorA, t, 0xF0, [&](int c) { return c < 7 ? 1.8 + in.load : 4.0; });

@@ -710,6 +710,7 @@ std::vector<uint8_t> DecodedSetupOf(const DataStore& s) {
   d.Put<uint32_t>(184, s.appMode);
   d.Put<uint16_t>(196, static_cast<uint16_t>(s.parameters.size()));
   d.Put<uint32_t>(208, v.monitorDuration);
+  d.Put<uint32_t>(212, v.thd == 1 ? 50u : 40u);  // the monitor's harmonics in the THD, as the THD setting has them
   d.Put<int32_t>(256, v.powerMethod);
   d.Put<int32_t>(260, v.powerDisplay);
   d.Put<int32_t>(312, v.harmonicScale);

@@ -81,7 +81,7 @@ struct SetupValues {
   float phaseClamp = 1.0f, neutralClamp = 10.0f;
   uint32_t monitorDuration = 0;
   int32_t powerMethod = 1, powerDisplay = 0;
-  int32_t harmonicScale = 0, kFactor = 0, thd = 0;
+  int32_t harmonicScale = 0, kFactor = 0, thd = 0;  // thd: 0 THD of 40 harmonics, 1 of 50 (the monitor counts as many)
   std::array<float, 8> energyRates{};
   float cableMaterial = 1.0f;
   std::array<float, 11> motor{};

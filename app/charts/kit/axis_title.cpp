@@ -35,4 +35,15 @@ std::string AxisTitle(std::string_view name, const std::vector<std::string>& uni
   return title + ')';
 }
 
+std::string UnitOfAxisTitle(std::string_view title) {
+  const size_t close = title.rfind(')');
+  const size_t open = title.rfind('(', close);
+  if (close == std::string_view::npos || open == std::string_view::npos || close + 1 != title.size() ||
+      title.find('(') != open)
+    return {};
+  const std::string_view unit = Trimmed(title.substr(open + 1, close - open - 1));
+  if (unit.empty() || unit == "-" || unit.find(',') != std::string_view::npos) return {};
+  return std::string(unit);
+}
+
 }  // namespace ks::charts

@@ -25,4 +25,9 @@ inline std::string AxisTitle(std::string_view name, std::string_view unit) {
   return AxisTitle(name, std::vector<std::string>{std::string(unit)});
 }
 
+// The one unit a title in that form names: "V" of "L1N (V)", "kW" of
+// "Total (kW)"; "" when it names none, several ("Total (W, var)", "L1N
+// Crest Factor (-), V mod (V)") or the dash of a ratio ("Total (-)").
+std::string UnitOfAxisTitle(std::string_view title);
+
 }  // namespace ks::charts

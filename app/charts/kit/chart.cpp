@@ -1334,8 +1334,10 @@ PlotRoom Widest(const PlotRoom& a, const PlotRoom& b) {
 int LegendWidth(const TChart& chart) { return std::max(OwnLegendWidth(chart), GroupLegendWidth(chart)); }
 
 bool LegendTakesRoom(const TChart& chart) {
-  if (!chart.Legend.Visible) return false;
-  return !chart.Legend.Items(chart).empty() || GroupLegendWidth(chart) > 0;
+  // A chart of a stack keeps the room of the legend another of the stack
+  // shows, its own shown or not: their plots end at one x.
+  if (GroupLegendWidth(chart) > 0) return true;
+  return chart.Legend.Visible && !chart.Legend.Items(chart).empty();
 }
 
 std::vector<AxisLabel> AxisLabels(const TChartAxis& axis) {
@@ -1346,8 +1348,10 @@ std::vector<AxisLabel> AxisLabels(const TChartAxis& axis) {
   const TextMeasure& tm = CurrentTextMeasure();
   const int h = tm.TextHeight(axis.LabelsFont);
   const auto m = axis.GetMapping();
-  // A start inside [0, room - size] where the room allows it.
-  auto inside = [](int start, int size, int room) { return std::max(0, std::min(start, room - size)); };
+  // A start inside [edge, room - edge - size] where the room allows it: clear
+  // of the chart's frame, drawn along its edges.
+  const int edge = chart.Frame.Visible ? chart.Frame.Width + 1 : 0;
+  auto inside = [edge](int start, int size, int room) { return std::max(edge, std::min(start, room - edge - size)); };
   if (axis.Horizontal()) {
     const int y = axis.OtherSide() ? r.Top : r.Bottom;
     const int top = axis.OtherSide() ? y - 2 - h : y + 2;

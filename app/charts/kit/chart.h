@@ -893,7 +893,7 @@ void FitMarkRect(PixelRect& r, int pointY, int arrowLength, const PixelRect& bou
 // its group shares when that is wider.
 int LegendWidth(const TChart& chart);
 // Whether the chart keeps room for its legend: a visible legend with items,
-// or one whose group shows a legend.
+// or a legend, shown or not, whose group shows one.
 bool LegendTakesRoom(const TChart& chart);
 
 // Where an axis draws its labels, in chart pixels: the value and text of each

@@ -377,9 +377,21 @@ void DrawLegend(QPainter& p, const TChart& chart, const PixelRect& r) {
     const int y = top + 2 + k * rowH + fm.height() / 2;
     if (lg.SymbolPenVisible) {
       QPen sym(IsDrawableColor(it.Color) ? ToQColor(it.Color) : QColor(Qt::gray));
-      sym.setWidth(2);
-      p.setPen(sym);
-      p.drawLine(left + 4, y, left + 18, y);
+      // As the series' line: a thick trace (a wave chart's current beside its
+      // phase's voltage in the same colour) has a thick symbol.
+      const ChartSeries* s =
+          it.SeriesIndex >= 0 && it.SeriesIndex < chart.SeriesCount() ? chart.Series(it.SeriesIndex) : nullptr;
+      if (s && s->Kind() == skPoint && static_cast<const TPointSeries*>(s)->Pointer.Visible) {
+        // A point series by its pointer (a dip's green triangle beside a red
+        // curve and the red triangle of a swell).
+        p.save();
+        DrawPointer(p, static_cast<const TPointSeries*>(s)->Pointer, QPointF(left + 11, y), it.Color);
+        p.restore();
+      } else {
+        sym.setWidth(2 * std::max(1, s ? s->Pen.Width : 1));
+        p.setPen(sym);
+        p.drawLine(left + 4, y, left + 18, y);
+      }
     }
     p.setPen(ToQColor(IsDrawableColor(lg.Font.Color) ? lg.Font.Color : clBlack));
     p.drawText(QRect(left + 22, y - fm.height() / 2, w - 24, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,

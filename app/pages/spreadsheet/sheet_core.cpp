@@ -209,7 +209,7 @@ class LineWriter {
   // what it looks the status word up by: the per-channel records find the
   // slot from the channel, the flicker records take the slot.
   std::string Unit(int channel, int slot) const {
-    if (kind_.sheetUnit == SheetUnit::Degree) return "\xC2\xBA";
+    if (kind_.sheetUnit == SheetUnit::Degree) return "\xC2\xB0";
     if (kind_.sheetUnit == SheetUnit::None) return {};
     const char device = source_.config.deviceType;
     if (kind_.sheetUnit == SheetUnit::Class) {

@@ -56,7 +56,7 @@ const std::array<UnitGroup, 11>& UnitGroups() {
         Label::CadenaEnergyLossNeut, Label::CadenaEnergyLossTot}},
       {" varh", {Label::CadenaReactiveEnergy}},
       {" VAh", {Label::CadenaApparentEnergy}},
-      {" \xC2\xBA",
+      {" \xC2\xB0",
        {Label::CadenaVoltagePhi, Label::CadenaCurrentPhi, Label::CadenaActLoadUnbalAngle,
         Label::CadenaReactLoadUnbalAngle, Label::CadenaIndLoadUnbalAngle, Label::CadenaCapLoadUnbalAngle,
         Label::CadenaTotLoadUnbalAngle}},

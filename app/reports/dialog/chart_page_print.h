@@ -16,7 +16,7 @@ namespace ks::reports {
 // What every current-page printer reads of the view in front.
 struct CurrentPageHead {
   std::string pageCaption;  // the caption of the view's active tab
-  double from = 0.0;        // the view's time range
+  double from = 0.0;        // the period the page shows
   double to = 0.0;
   std::string windowCaption;  // the view's caption, the header's file name
 };

@@ -1,7 +1,9 @@
 #include "app/reports/dialog/page_frame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <string>
 
 #include "app/charts/kit/label_format.h"
 #include "app/model/texts/translated_text_table.h"
@@ -66,15 +68,61 @@ PageFrame::Metrics PageFrame::StartHeader(int w, int h, const std::string* fileN
   return m;
 }
 
-int PageFrame::EndHeader(int w, int h, const Metrics& m, const std::string& title) {
+void PageFrame::DrawTitle(int w, int h, const std::string& title, int left, int right) {
+  if (title.empty()) return;
   PrintCanvas& c = job_.canvas();
-  c.SetFontSize(8);
-  c.SetBold(false);
-  if (!title.empty()) c.TextOut(Trunc(0.5 * w - 0.5 * c.TextWidth(title)), Trunc(0.06 * h), title);
+  const int gap = Trunc(0.01 * w);
+  const int from = left + gap, to = std::max(from, right - gap);
+  // Centred on the page where it fits there, else as near to that as the
+  // room between the logo and the boxes lets it stand.
+  auto place = [&](int textWidth) {
+    return std::max(from, std::min(Trunc(0.5 * w - 0.5 * textWidth), to - textWidth));
+  };
+  for (int size = 8; size >= 7; --size) {
+    c.SetFontSize(size);
+    const int tw = c.TextWidth(title);
+    if (tw <= to - from) {
+      c.TextOut(place(tw), Trunc(0.06 * h), title);
+      return;
+    }
+  }
+  // Two lines, parted after the sentence (or at the blank) nearest the middle.
+  size_t cut = std::string::npos;
+  for (const char* mark : {". ", " "}) {
+    for (size_t at = title.find(mark); at != std::string::npos; at = title.find(mark, at + 1)) {
+      const size_t end = at + std::char_traits<char>::length(mark) - 1;
+      const auto off = [&](size_t k) { return k > title.size() / 2 ? k - title.size() / 2 : title.size() / 2 - k; };
+      if (cut == std::string::npos || off(end) < off(cut)) cut = end;
+    }
+    if (cut != std::string::npos) break;
+  }
+  if (cut == std::string::npos) {
+    c.TextOut(from, Trunc(0.06 * h), title);
+    return;
+  }
+  const std::string first = title.substr(0, title[cut] == ' ' ? cut : cut + 1);
+  const std::string second = title.substr(cut + 1);
+  for (int size = 8; size >= kSmallestTitleSize; --size) {
+    c.SetFontSize(size);
+    const int w1 = c.TextWidth(first), w2 = c.TextWidth(second);
+    if (size > kSmallestTitleSize && std::max(w1, w2) > to - from) continue;
+    const int th = c.TextHeight(title);
+    const int top = Trunc(0.06 * h - 0.5 * th);
+    c.TextOut(place(w1), top, first);
+    c.TextOut(place(w2), top + th, second);
+    return;
+  }
+}
+
+int PageFrame::EndHeader(int w, int h, const Metrics& m, const std::string& title, int boxesLeft) {
+  PrintCanvas& c = job_.canvas();
+  logoRight_ = 0;
   if (settings_.printLogo) {
     DrawReportLogo(Trunc(0.02 * w), Trunc(0.02 * h), w, h, m.band, false);
     logoPrinted_ = true;
   }
+  c.SetBold(false);
+  DrawTitle(w, h, title, std::max(Trunc(0.02 * w), logoRight_), boxesLeft);
   c.SetPenWidth(m.d / 500);
   c.SetBrushClear(true);
   c.Rectangle({Trunc(0.02 * w), Trunc(0.02 * h), Trunc(0.98 * w), Trunc(0.98 * h)});
@@ -103,7 +151,7 @@ int PageFrame::DrawPageHeader(int w, int h, const std::string& title, const std:
   c.Rectangle({Trunc(0.725 * w), Trunc(top), Trunc(0.895 * w), Trunc(top + box)});
   c.Rectangle({Trunc(0.895 * w), Trunc(top), Trunc(0.895 * w), Trunc(top + 1.75 * m.h5 + m.h10)});
   c.Rectangle({Trunc(0.725 * w), Trunc(top + box), Trunc(0.98 * w), Trunc(top + 2 * box)});
-  return EndHeader(w, h, m, title);
+  return EndHeader(w, h, m, title, Trunc(0.725 * w));
 }
 
 int PageFrame::DrawFittedPageHeader(int w, int h, const std::string& title, const std::string& measurementPath) {
@@ -128,7 +176,7 @@ int PageFrame::DrawFittedPageHeader(int w, int h, const std::string& title, cons
   c.Rectangle({Trunc(r - 1.425 * m.sw), top, Trunc(r - 0.5 * m.sw), bottom});
   c.Rectangle({Trunc(r - 0.5 * m.sw), top, Trunc(r), bottom});
   c.Rectangle({Trunc(r - 1.425 * m.sw - m.fw), top, Trunc(r - 1.425 * m.sw), bottom});
-  return EndHeader(w, h, m, title);
+  return EndHeader(w, h, m, title, Trunc(r - 1.425 * m.sw - m.fw));
 }
 
 void PageFrame::Report(const std::string& message, bool checkOnly) {
@@ -169,6 +217,7 @@ int PageFrame::DrawReportLogo(int x, int y, int w, int h, int band, bool checkOn
   int lw = static_cast<int>(static_cast<long long>(band) * header.width / header.height);
   if (lw > 0.5 * w) lw = Trunc(0.5 * w);
   c.Rectangle({x, y, x + lw, y + band});
+  logoRight_ = x + lw;
   c.StretchImage({Trunc(x + 0.005 * w), Trunc(y + 0.005 * h), Trunc(x + 0.98 * lw), Trunc(y + 0.98 * band)}, image);
   return 1;
 }

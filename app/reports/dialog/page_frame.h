@@ -54,6 +54,10 @@ struct FrameSettings {
   static FrameSettings FromTextTable();
 };
 
+// The smallest size a header's title takes to fit beside the logo and the
+// boxes.
+inline constexpr int kSmallestTitleSize = 6;
+
 // The sample text whose width sizes the fitted header's boxes.
 inline constexpr const char* kFittedSampleText = "Hola, este es un nombre";
 
@@ -81,7 +85,12 @@ class PageFrame {
     int d = 0, h10 = 0, h5 = 0, band = 0, sw = 0, fw = 0;
   };
   Metrics StartHeader(int w, int h, const std::string* fileName);
-  int EndHeader(int w, int h, const Metrics& m, const std::string& title);
+  // The logo, the title and the border; the title keeps between the logo
+  // and the boxes, whose left edge is boxesLeft.
+  int EndHeader(int w, int h, const Metrics& m, const std::string& title, int boxesLeft);
+  // The title at size 8, centred on the page, within [left, right]; where it
+  // is wider, at 7, then on two lines at 8 down to kSmallestTitleSize.
+  void DrawTitle(int w, int h, const std::string& title, int left, int right);
   void Report(const std::string& message, bool checkOnly);
 
   PrintJob& job_;
@@ -90,6 +99,7 @@ class PageFrame {
   MessageSink message_;
   bool logoPrinted_ = false;
   bool drawMessageShown_ = false;
+  int logoRight_ = 0;  // the right edge of the logo drawn on this page, 0 for none
 };
 
 // The local date and time now.

@@ -211,11 +211,9 @@ ReportSections BuildReportSections(SectionView& view, const SectionChoice& c, st
   }
   if (c.dipsSwells)
     out.whole.push_back(Jobs(view, {[&view] {
-                               view.SetDipsSwellsLegend(true);
                                view.Fill(SectionFiller::DipsSwells, 0, 0, 0);
                                view.SetPicture(ReportPicture::DipsSwells);
-                             }},
-                             {}, {}, [&view] { view.SetDipsSwellsLegend(false); }));
+                             }}));
   if (c.statistics) {
     const bool enabled = c.statisticsEnabled;
     out.whole.push_back(Jobs(view, {[&view, enabled] {

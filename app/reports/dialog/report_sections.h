@@ -82,7 +82,6 @@ class SectionView {
   // of it with its first parameter, phase and the averages.
   virtual bool StatisticsEmpty() const = 0;
   virtual void UpdateStatistics() = 0;
-  virtual void SetDipsSwellsLegend(bool visible) = 0;
 
   // The off-screen chart: print styling, the screen chart's vertical scales,
   // the legend style (of the waveform chart for the power-wave print), axes,

@@ -15,7 +15,7 @@ namespace {
 
 // The unit text after each value.
 enum class TotalUnit : uint8_t {
-  Fixed,        // the class's unit text (" W", " º", " var", " VA")
+  Fixed,        // the class's unit text (" W", " °", " var", " VA")
   Bare,         // the number alone
   FlaggedWh,    // " Wh" and the status flags of element 0
   Currency,     // a blank, the currency text and "/h"

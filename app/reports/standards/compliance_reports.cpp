@@ -58,6 +58,13 @@ void AppendMeasuredKeys(str_map& items, const MONITOR_32145_REPORT* b, const sho
   items.emplace_back("max_meas_volt", value(&MONITOR_32145_REPORT::MaxMeasVolt, Quantity::Volts));
 }
 
+// The harmonics in the THD: the monitor's own count, else the setup's (a THD
+// of no harmonic is none), else "-".
+std::string ThdHarmonicsText(uint32_t count, const ReportInputs& in) {
+  if (count != 0) return IntText(count);
+  return in.thdHarmonics != 0 ? IntText(in.thdHarmonics) : std::string("-");
+}
+
 void AppendLimitTexts(str_map& items, const char (&texts)[27][kMonitorTextWidth], const shown::Locale& locale) {
   // The PST texts (9-11) and the zero-sequence texts (21-23) have no key.
   static const int kSlots[21] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 15, 16, 17, 18, 19, 20, 24, 25, 26};
@@ -66,9 +73,9 @@ void AppendLimitTexts(str_map& items, const char (&texts)[27][kMonitorTextWidth]
 }
 
 // The GOST 32145 figures. Without a limits block nothing was judged: the
-// limits, the shares of time, the largest values within a 95 % limit and the
-// verdicts read "-", the largest values of all samples stand. A figure of a
-// phase or quantity without a sample reads "-".
+// limits, the shares of time and the verdicts read "-", the 95 % and largest
+// values of all samples stand. A figure of a phase or quantity without a
+// sample reads "-". Every percentage takes one form, two decimals.
 class GostKeys {
  public:
   GostKeys(str_map& items, const ReportInputs& in, const Gost32145Results& r)
@@ -89,9 +96,9 @@ class GostKeys {
       const std::string c(1, kPhases[p]);
       const Deviation& d = r_.VoltDev[p];
       const bool sampled = !std::isnan(d.Neg.time);
-      Largest("NEG_VOLT_DEV_" + c + "_PER", Quantity::Percent, d.Neg.value, sampled);
+      Largest("NEG_VOLT_DEV_" + c + "_PER", Quantity::PercentFigure, d.Neg.value, sampled);
       Limit("LIM_NEG_VOLT_DEV_" + c + "_PER", gost_limit::kVoltBelow);
-      Largest("POS_VOLT_DEV_" + c + "_PER", Quantity::Percent, d.Pos.value, sampled);
+      Largest("POS_VOLT_DEV_" + c + "_PER", Quantity::PercentFigure, d.Pos.value, sampled);
       Limit("LIM_POS_VOLT_DEV_" + c + "_PER", gost_limit::kVoltAbove);
       Share("VOLT_DEV_" + c + "_TIME_OUT_PERS", d.Neg.time + d.Pos.time);
     }
@@ -101,9 +108,9 @@ class GostKeys {
     for (int p = 0; p < 3; ++p) {
       const std::string c(1, kPhases[p]);
       const Statistic& s = r_.Thd[p];
-      Within95("THD_" + c + "95", Quantity::Percent, s);
+      Within95("THD_" + c + "95", Quantity::PercentFigure, s);
       Share("THD_" + c + "95_TOT", s.P95.time);
-      Largest("THD_" + c + "100", Quantity::Percent, s.P100.value, !std::isnan(s.P100.time));
+      Largest("THD_" + c + "100", Quantity::PercentFigure, s.P100.value, !std::isnan(s.P100.time));
       Share("THD_" + c + "100_TOT", s.P100.time);
     }
     Limit("THD_95_TOL", gost_limit::kThd95);
@@ -116,8 +123,8 @@ class GostKeys {
       for (int p = 0; p < 3; ++p) {
         const std::string hp = h + kPhases[p];
         const Statistic& s = r_.Harm[n - 1][p];
-        Within95("H" + hp + "95", Quantity::Percent, s);
-        Largest("H" + hp + "100", Quantity::Percent, s.P100.value, !std::isnan(s.P100.time));
+        Within95("H" + hp + "95", Quantity::PercentFigure, s);
+        Largest("H" + hp + "100", Quantity::PercentFigure, s.P100.value, !std::isnan(s.P100.time));
         Share("HT" + hp + "95", s.P95.time);
         Share("HT" + hp + "100", s.P100.time);
       }
@@ -135,10 +142,10 @@ class GostKeys {
     Spec(b, "spec_unb_zer_neg_seq_act", 8);
     Spec(b, "spec_unb_zer_neg_seq_tol", 9);
 
-    Frequency("Neg_95", "NEG_95", r_.FreqNeg.P95, gost_limit::kFreqBelow95, false);
-    Frequency("Pos_95", "POS_95", r_.FreqPos.P95, gost_limit::kFreqAbove95, false);
-    Frequency("Neg_100", "NEG_100", r_.FreqNeg.P100, gost_limit::kFreqBelow100, true);
-    Frequency("Pos_100", "POS_100", r_.FreqPos.P100, gost_limit::kFreqAbove100, true);
+    Frequency("Neg_95", "NEG_95", r_.FreqNeg.P95, gost_limit::kFreqBelow95);
+    Frequency("Pos_95", "POS_95", r_.FreqPos.P95, gost_limit::kFreqAbove95);
+    Frequency("Neg_100", "NEG_100", r_.FreqNeg.P100, gost_limit::kFreqBelow100);
+    Frequency("Pos_100", "POS_100", r_.FreqPos.P100, gost_limit::kFreqAbove100);
     Spec(b, "spec_freq_act", 10);
     Spec(b, "spec_freq_tol", 11);
   }
@@ -152,18 +159,18 @@ class GostKeys {
   void Largest(const std::string& key, Quantity q, float v, bool sampled) {
     items_.emplace_back(key, sampled ? QuantityText(q, static_cast<double>(v), in_.locale) : std::string("-"));
   }
-  // The largest value within the 95 % limit: known only with the limit.
+  // The 95 % value; "-" without a sample.
   void Within95(const std::string& key, Quantity q, const Statistic& s) {
-    Largest(key, q, s.P95.value, known_ && !std::isnan(s.P95.time));
+    Largest(key, q, s.P95.value, !std::isnan(s.P95.time));
   }
   // A share of time outside a limit, in percent.
   void Share(const std::string& key, float time) {
     items_.emplace_back(
-        key, known_ ? QuantityText(Quantity::Percent, static_cast<double>(time), in_.locale) : std::string("-"));
+        key, known_ ? QuantityText(Quantity::PercentFigure, static_cast<double>(time), in_.locale) : std::string("-"));
   }
   void Limit(const std::string& key, size_t offset) {
     items_.emplace_back(
-        key, known_ ? QuantityText(Quantity::Percent, static_cast<double>(in_.limits->F32At(offset)), in_.locale)
+        key, known_ ? QuantityText(Quantity::PercentFigure, static_cast<double>(in_.limits->F32At(offset)), in_.locale)
                     : std::string("-"));
   }
   // The instrument's accuracy texts ("0.5%"), their unit after a blank as elsewhere.
@@ -171,17 +178,17 @@ class GostKeys {
     items_.emplace_back(key, UnitSpacedFieldText(b.SpecTexts[i], in_.locale));
   }
   void Unbalance(const std::string& stem, const Statistic& s, size_t limit95, size_t limit100) {
-    Within95(stem + "_Perc_Val", Quantity::Percent, s);
+    Within95(stem + "_Perc_Val", Quantity::PercentFigure, s);
     Limit(stem + "_Perc_Tol", limit95);
     Share(stem + "_Perc_Tot", s.P95.time);
-    Largest(stem + "_100_Val", Quantity::Percent, s.P100.value, !std::isnan(s.P100.time));
+    Largest(stem + "_100_Val", Quantity::PercentFigure, s.P100.value, !std::isnan(s.P100.time));
     Limit(stem + "_100_Tol", limit100);
     Share(stem + "_100_Tot", s.P100.time);
   }
   // A frequency deviation and its limit in hertz (the limits block holds it in
   // percent of the nominal frequency), as the deviations themselves.
-  void Frequency(const std::string& lower, const std::string& upper, const ValueTime& vt, size_t limit, bool p100) {
-    const bool sampled = !std::isnan(vt.time) && (p100 || known_);
+  void Frequency(const std::string& lower, const std::string& upper, const ValueTime& vt, size_t limit) {
+    const bool sampled = !std::isnan(vt.time);
     Largest("Freq_" + lower + "_Val", Quantity::Hertz, vt.value, sampled);
     const double hz = known_ ? static_cast<double>(in_.fNom) * static_cast<double>(in_.limits->F32At(limit)) / 100.0
                              : std::numeric_limits<double>::quiet_NaN();
@@ -217,7 +224,7 @@ str_map Build50160Items(const ReportInputs& in) {
   for (size_t i = 0; i < kLimitKeys.size(); ++i)
     items.emplace_back(kLimitKeys[i], LimitValueText(i, b.LimitTexts[i], in.locale));
   items.emplace_back("MonitorMode", IntText(b.MonitorMode));
-  items.emplace_back("MonitorNrOfHarmonicForThd", IntText(b.MonitorNrOfHarmonicForThd));
+  items.emplace_back("MonitorNrOfHarmonicForThd", ThdHarmonicsText(b.MonitorNrOfHarmonicForThd, in));
   AppendPhaseKeys(items, in.nomFa);
   AppendResultKeys(items, b.Results, in.captions, in.locale);
   AppendEventKeys(items, b.Events, in.nomFa, in.captions, in.locale);
@@ -255,7 +262,7 @@ str_map Build32145Items(const ReportInputs& in, int standard, const Gost32145Res
   items.emplace_back("VNom", QuantityText(Quantity::Volts, static_cast<double>(b.UDin), in.locale));
   AppendLimitTexts(items, b.LimitTexts, in.locale);
   items.emplace_back("MonitorMode", IntText(b.MonitorMode));
-  items.emplace_back("MonitorNrOfHarmonicForThd", IntText(b.MonitorNrOfHarmonicForThd));
+  items.emplace_back("MonitorNrOfHarmonicForThd", ThdHarmonicsText(b.MonitorNrOfHarmonicForThd, in));
   items.emplace_back("ReportGenerationDate", RtfEscapeBytes(DateTimeText(std::floor(in.today), in.locale)));
   AppendPhaseKeys(items, in.nomFa);
   if (standard == kStandardGost32145)

@@ -1,7 +1,9 @@
 #include "app/reports/standards/gost32145.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "app/charts/harmonic_scale.h"
 #include "app/model/configuration.h"
@@ -32,26 +34,47 @@ void Raise(float& largest, float v) {
   if (v > largest) largest = v;
 }
 
-// One sample of a statistic against its 95 % and 100 % limits; q is the
-// value the largest values keep (the sample itself, or it in percent).
-void Judge(float v, float q, float limit95, float limit100, Counts& c, Statistic& s, bool& pass) {
-  ++c.n;
-  if (v > limit100) {
-    ++c.over100;
-    pass = false;
-  } else {
-    Raise(s.P100.value, q);
-  }
-  if (v > limit95)
-    ++c.over95;
-  else
-    Raise(s.P95.value, q);
+// The samples of n that may lie above a 95 % limit: those above the 95th
+// percentile.
+int64_t AllowedAbove95(int64_t n) { return n - (n * 95 + 99) / 100; }
+
+// The 95 % value of a series, the value 95 % of its samples do not exceed
+// (the sample at rank ceil(0.95 n) of the sorted series), and its 100 %
+// value, the largest sample; 0 without a sample.
+struct Figures {
+  float p95 = 0.0f, p100 = 0.0f;
+};
+Figures FiguresOf(std::vector<float>& series) {
+  if (series.empty()) return {};
+  const auto n = static_cast<int64_t>(series.size());
+  const auto rank = static_cast<size_t>((n * 95 + 99) / 100 - 1);
+  std::nth_element(series.begin(), series.begin() + static_cast<std::ptrdiff_t>(rank), series.end());
+  const float p95 = series[rank];
+  const float p100 = *std::max_element(series.begin() + static_cast<std::ptrdiff_t>(rank), series.end());
+  return {p95, p100};
 }
 
-void FinishStatistic(const Counts& c, Statistic& s) {
-  s.P95.time = TimeShare(c.over95, c.n);
-  s.P100.time = TimeShare(c.over100, c.n);
-}
+// A statistic's samples and its counts against its 95 % and 100 % limits.
+struct Sampled {
+  Counts counts;
+  std::vector<float> series;
+  void Add(float v, float limit95, float limit100) {
+    ++counts.n;
+    if (v > limit100) ++counts.over100;
+    if (v > limit95) ++counts.over95;
+    series.push_back(v);
+  }
+  // The figures and shares of time; a statistic fails with a sample above
+  // its 100 % limit or its 95 % value above its 95 % limit.
+  void Finish(Statistic& s, bool& pass) {
+    const Figures f = FiguresOf(series);
+    s.P95.value = f.p95;
+    s.P100.value = f.p100;
+    s.P95.time = TimeShare(counts.over95, counts.n);
+    s.P100.time = TimeShare(counts.over100, counts.n);
+    if (counts.over100 > 0 || counts.over95 > AllowedAbove95(counts.n)) pass = false;
+  }
+};
 
 // The average of channel p of a per-channel record; false when the record
 // does not hold the channel or the value is NaN.
@@ -74,8 +97,8 @@ HarmonicScale ScaleOf(int32_t armon) {
                       : HarmonicScale::PercentOfFundamental;
 }
 
-// The averages of phases L1-L3 of the last reference record of a kind met
-// (NaN for a phase it lacks, and before the first).
+// The averages of phases L1-L3 of a reference record (NaN for a phase it
+// lacks, and without the record).
 struct PhaseAverages {
   float avg[3] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN(),
                   std::numeric_limits<float>::quiet_NaN()};
@@ -118,15 +141,13 @@ class Calculation {
   void Run() {
     const RecordReader* records = in_.records;
     const int32_t count = records ? records->Count() : 0;
+    if (scale_ != HarmonicScale::PercentOfFundamental) PlanReferences(*records, count);
     for (int32_t i = 0; i < count; ++i) {
       const uint8_t code = records->TypeCode(i);
       const RecordKind& kind = KindOf(code);
-      const bool reference = scale_ != HarmonicScale::PercentOfFundamental && kind.family == Family::Medida &&
-                             (code == code::MedidaFund || charts::IsVoltageRmsReference(code, in_.topology));
-      if (kind.gost == GostRole::None && !reference) continue;
+      if (kind.gost == GostRole::None) continue;
       OwnedRecord record = records->Copy(i);
       if (!record || record->type != kind.code) continue;
-      if (reference) (code == code::MedidaFund ? fundamental_ : rms_).Take(static_cast<const Medida&>(*record));
       switch (kind.gost) {
         case GostRole::RmsVoltage:
           if (kind.family == Family::Medida) Voltage(static_cast<const Medida&>(*record));
@@ -135,7 +156,7 @@ class Calculation {
           if (kind.family == Family::Medida) Thd(static_cast<const Medida&>(*record));
           break;
         case GostRole::Harmonics:
-          if (kind.family == Family::VHarm) Harmonics(static_cast<const VHarm&>(*record));
+          if (kind.family == Family::VHarm) Harmonics(i, static_cast<const VHarm&>(*record));
           break;
         case GostRole::Unbalance:
         case GostRole::UnbalanceZero:
@@ -173,15 +194,56 @@ class Calculation {
     for (int p = 0; p < 3; ++p) {
       float v = 0.0f;
       if (!in_.harmonicsExists[static_cast<size_t>(p)] || !ChannelAverage(m, p, v)) continue;
-      Judge(v, v, thd95_, thd100_, thd_[p], r_.Thd[p], r_.ThdPass);
+      thd_[p].Add(v, thd95_, thd100_);
     }
+  }
+
+  // The fundamental and RMS records each harmonic record is brought back to
+  // percent of the fundamental with, as the Harmonics page's scale list
+  // converts it: those of its own interval, in whatever order it wrote them.
+  void PlanReferences(const RecordReader& records, int32_t count) {
+    std::vector<uint8_t> codes(static_cast<size_t>(count));
+    std::vector<double> times(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+      codes[static_cast<size_t>(i)] = records.TypeCode(i);
+      times[static_cast<size_t>(i)] = records.Time(i);
+    }
+    references_ = charts::FindHarmonicReferences(codes, times, in_.topology);
+  }
+
+  // The averages of a reference record, read once for the harmonic records
+  // that share it.
+  struct ReferenceRecord {
+    int32_t position = charts::kNoReference - 1;
+    PhaseAverages averages;
+  };
+  const PhaseAverages& Averages(ReferenceRecord& cache, int32_t position) {
+    if (cache.position == position) return cache.averages;
+    cache.position = position;
+    cache.averages = PhaseAverages{};
+    if (position == charts::kNoReference) return cache.averages;
+    const OwnedRecord record = in_.records->Copy(position);
+    if (record && KindOf(record->type).family == Family::Medida)
+      cache.averages.Take(static_cast<const Medida&>(*record));
+    return cache.averages;
+  }
+
+  // The references of the harmonic record at an index: the planned ones, met
+  // in index order.
+  void TakeReferences(int32_t index) {
+    while (nextReference_ < references_.size() && references_[nextReference_].item < index) ++nextReference_;
+    const bool planned = nextReference_ < references_.size() && references_[nextReference_].item == index;
+    const charts::HarmonicReferences none;
+    const charts::HarmonicReferences& r = planned ? references_[nextReference_] : none;
+    fundamental_ = Averages(fundamentalRecord_, r.fundamental);
+    rms_ = Averages(rmsRecord_, r.rms);
   }
 
   // A harmonic's value in percent of the fundamental, the unit of the limits
   // and of the instrument's own results, whatever the measurement's harmonic
   // scale. A %H1 value is one already. A %RMS or RMS value is brought back as
   // the Harmonics page's scale list converts, from the fundamental and RMS
-  // records before it; without them, outside the monitor mode, by the
+  // records of its interval; without them, outside the monitor mode, by the
   // fundamental of its own table (entry 1, in the same scale). Else a %RMS
   // value stands as it is (it differs from %H1 only by the distortion's share
   // of the RMS value), and an RMS value is taken against the RMS record, or
@@ -200,7 +262,8 @@ class Calculation {
     return v / a_;
   }
 
-  void Harmonics(const VHarm& h) {
+  void Harmonics(int32_t index, const VHarm& h) {
+    if (scale_ != HarmonicScale::PercentOfFundamental) TakeReferences(index);
     for (int p = 0; p < 3; ++p) {
       if (!in_.harmonicsExists[static_cast<size_t>(p)] || !MaskBit(p, h.mask)) continue;
       // Table entry n holds order n (entry 0 the direct part, entry 1 the
@@ -211,7 +274,7 @@ class Calculation {
         if (entry >= table.size()) break;
         const float v = HarmonicPercent(table, p, table[entry].avg.real);
         if (std::isnan(v)) continue;
-        Judge(v, v, harm95_[k], harm100_[k], harm_[k][p], r_.Harm[k][p], r_.HarmPass);
+        harm_[k][p].Add(v, harm95_[k], harm100_[k]);
       }
     }
   }
@@ -220,70 +283,75 @@ class Calculation {
     const float v = u.avgValue;
     if (std::isnan(v)) return;
     if (role == GostRole::Unbalance) {
-      Judge(v, v, unb95_, unb100_, unb_, r_.Unb, r_.UnbPass);
+      unb_.Add(v, unb95_, unb100_);
     } else if (role == GostRole::UnbalanceZero) {
-      Judge(v, v, unbZero95_, unbZero100_, unbZero_, r_.UnbZer, r_.UnbZerPass);
+      unbZero_.Add(v, unbZero95_, unbZero100_);
     } else {
       Frequency(v);
     }
   }
 
+  // A frequency sample: its deviations below and above the nominal frequency
+  // (0 on the other side) are the two series, counted against the bands.
   void Frequency(float f) {
     Counts& c = freq_;
     ++c.n;
+    if (f < freqLower95_) ++c.over95;
+    if (f > freqUpper95_) ++c.over100;
+    if (f < freqLower100_) ++c.below100;
+    if (f > freqUpper100_) ++c.above100;
     const float d = in_.fNom - f;
-    if (f < freqLower95_) {
-      ++c.over95;
-    } else if (f > freqUpper95_) {
-      ++c.over100;
-    } else {
-      if (d > 0.0f) Raise(r_.FreqNeg.P95.value, d);
-      if (d < 0.0f) Raise(r_.FreqPos.P95.value, -d);
-    }
-    if (f < freqLower100_) {
-      ++c.below100;
-      r_.FreqPass = false;
-    } else if (f > freqUpper100_) {
-      ++c.above100;
-      r_.FreqPass = false;
-    } else {
-      if (d > 0.0f) Raise(r_.FreqNeg.P100.value, d);
-      if (d < 0.0f) Raise(r_.FreqPos.P100.value, -d);
-    }
+    freqBelow_.push_back(d > 0.0f ? d : 0.0f);
+    freqAbove_.push_back(d < 0.0f ? -d : 0.0f);
   }
 
   void Finish() {
     for (int p = 0; p < 3; ++p) {
       r_.VoltDev[p].Neg.time = TimeShare(volt_[p].over95, volt_[p].n);
       r_.VoltDev[p].Pos.time = TimeShare(volt_[p].over100, volt_[p].n);
-      FinishStatistic(thd_[p], r_.Thd[p]);
-      for (int k = 1; k <= 24; ++k) FinishStatistic(harm_[k][p], r_.Harm[k][p]);
+      thd_[p].Finish(r_.Thd[p], r_.ThdPass);
+      for (int k = 1; k <= 24; ++k) harm_[k][p].Finish(r_.Harm[k][p], r_.HarmPass);
       r_.VRmsSampled = r_.VRmsSampled || volt_[p].n > 0;
-      r_.ThdSampled = r_.ThdSampled || thd_[p].n > 0;
-      for (int k = 1; k <= 24; ++k) r_.HarmSampled = r_.HarmSampled || harm_[k][p].n > 0;
+      r_.ThdSampled = r_.ThdSampled || thd_[p].counts.n > 0;
+      for (int k = 1; k <= 24; ++k) r_.HarmSampled = r_.HarmSampled || harm_[k][p].counts.n > 0;
     }
-    r_.UnbSampled = unb_.n > 0;
-    r_.UnbZerSampled = unbZero_.n > 0;
+    r_.UnbSampled = unb_.counts.n > 0;
+    r_.UnbZerSampled = unbZero_.counts.n > 0;
     r_.FreqSampled = freq_.n > 0;
-    FinishStatistic(unb_, r_.Unb);
-    FinishStatistic(unbZero_, r_.UnbZer);
+    unb_.Finish(r_.Unb, r_.UnbPass);
+    unbZero_.Finish(r_.UnbZer, r_.UnbZerPass);
+    // Each side: its 95 % value within the 95 % band and no sample outside
+    // the 100 % band.
+    const Figures below = FiguresOf(freqBelow_), above = FiguresOf(freqAbove_);
+    r_.FreqNeg.P95.value = below.p95;
+    r_.FreqNeg.P100.value = below.p100;
+    r_.FreqPos.P95.value = above.p95;
+    r_.FreqPos.P100.value = above.p100;
     r_.FreqNeg.P95.time = TimeShare(freq_.over95, freq_.n);
     r_.FreqPos.P95.time = TimeShare(freq_.over100, freq_.n);
     r_.FreqNeg.P100.time = TimeShare(freq_.below100, freq_.n);
     r_.FreqPos.P100.time = TimeShare(freq_.above100, freq_.n);
+    const int64_t allowed = AllowedAbove95(freq_.n);
+    if (freq_.below100 > 0 || freq_.above100 > 0 || freq_.over95 > allowed || freq_.over100 > allowed)
+      r_.FreqPass = false;
   }
 
   const ReportInputs& in_;
   Gost32145Results& r_;
   const HarmonicScale scale_;
   PhaseAverages fundamental_, rms_;  // the references of a harmonic record in %RMS or RMS
+  std::vector<charts::HarmonicReferences> references_;
+  size_t nextReference_ = 0;
+  ReferenceRecord fundamentalRecord_, rmsRecord_;
   float a_ = 0.0f;
   float voltLower_ = 0.0f, voltUpper_ = 0.0f;
   float freqLower95_ = 0.0f, freqUpper95_ = 0.0f, freqLower100_ = 0.0f, freqUpper100_ = 0.0f;
   float thd95_ = 0.0f, thd100_ = 0.0f;
   float harm95_[25] = {}, harm100_[25] = {};
   float unb95_ = 0.0f, unb100_ = 0.0f, unbZero95_ = 0.0f, unbZero100_ = 0.0f;
-  Counts volt_[3], thd_[3], harm_[25][3], unb_, unbZero_, freq_;
+  Counts volt_[3], freq_;
+  Sampled thd_[3], harm_[25][3], unb_, unbZero_;
+  std::vector<float> freqBelow_, freqAbove_;  // deviations below and above the nominal frequency
 };
 
 }  // namespace

@@ -27,12 +27,15 @@ inline constexpr size_t kFreqBelow100 = 492;
 inline constexpr size_t kFreqAbove100 = 496;
 }  // namespace gost_limit
 
-// A largest value and a percentage of time; the time is NaN when the
-// quantity had no sample (0 / 0).
+// A value and a percentage of time; the time is NaN when the quantity had
+// no sample (0 / 0).
 struct ValueTime {
   float value = 0.0f;
   float time = 0.0f;
 };
+// P95: the 95 % value (the value 95 % of the samples do not exceed) and the
+// share of time above the 95 % limit; P100: the largest value and the share
+// of time above the 100 % limit.
 struct Statistic {
   ValueTime P95, P100;
 };
@@ -42,9 +45,10 @@ struct Deviation {
 
 struct Gost32145Results {
   // False when the measurement has no limits block (a measurement file keeps
-  // none): nothing but the dips was judged; the largest values are those of
-  // all samples, and the report prints "-" for every limit, share of time,
-  // 95 % figure and verdict.
+  // none): nothing but the dips was judged; the 95 % and largest values are
+  // those of all samples, and the report prints "-" for every limit, share of
+  // time and verdict. A quantity fails with a sample above its 100 % limit or
+  // its 95 % value above its 95 % limit.
   bool limitsKnown = true;
   bool VRmsPass = true;
   bool ThdPass = true;
@@ -65,7 +69,7 @@ struct Gost32145Results {
   Statistic Thd[3];
   Statistic Harm[25][3];  // harmonic n at n - 1, % of the fundamental; harmonic 1 stays 0
   Statistic Unb, UnbZer;
-  Statistic FreqNeg, FreqPos;  // deviations in hertz
+  Statistic FreqNeg, FreqPos;  // deviations below and above the nominal frequency, in hertz
 };
 
 // Runs once over every record of the inputs' reader and over the GOST 32145

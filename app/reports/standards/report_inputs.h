@@ -22,6 +22,8 @@ class RecordReader {
   virtual ~RecordReader() = default;
   virtual int32_t Count() const = 0;
   virtual uint8_t TypeCode(int32_t index) const = 0;
+  // The time stamp of the record at an index.
+  virtual double Time(int32_t index) const = 0;
   // A copy of the record at an index (null when there is none).
   virtual OwnedRecord Copy(int32_t index) const = 0;
 };
@@ -32,6 +34,7 @@ class ContainerRecordReader : public RecordReader {
   explicit ContainerRecordReader(const ks::vector& records) : records_(records) {}
   int32_t Count() const override { return records_.ItemCount(); }
   uint8_t TypeCode(int32_t index) const override { return records_.InfoAt(index).typeCode; }
+  double Time(int32_t index) const override { return records_.TimeAt(index); }
   OwnedRecord Copy(int32_t index) const override;
 
  private:
@@ -51,7 +54,10 @@ struct ReportInputs {
   // as it was).
   int32_t harmonicScale = 0;
   int32_t appMode = 0;
-  int32_t topology = 0;         // the Configuration's wiring topology (Topol)
+  int32_t topology = 0;  // the Configuration's wiring topology (Topol)
+  // The harmonics in the THD as the measurement's setup gives them (40 or 50;
+  // 0 when it gives none): what a monitor block without its own count shows.
+  uint32_t thdHarmonics = 0;
   std::string language = "en";  // the user-interface language code
   std::string templateFolder;   // the program's templates folder, ending with "/"
   ReportCaptions captions;

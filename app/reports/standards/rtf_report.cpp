@@ -195,6 +195,7 @@ QuantityForm FormOf(Quantity q) {
     case Quantity::Amps: return {"0.00", "A"};
     case Quantity::Hertz: return {"0.000", "Hz"};
     case Quantity::Percent: return {"0.0#", "%"};
+    case Quantity::PercentFigure: return {"0.00", "%"};
     case Quantity::Flicker: return {"0.00", ""};
     case Quantity::Count: return {"0", ""};
   }

@@ -94,13 +94,15 @@ std::optional<double> ReadInstrumentDate(std::string_view text);
 // The quantities the reports write numbers of, each in one form whoever
 // wrote the number: the program's own figures and the instrument's texts.
 enum class Quantity {
-  Volts,    // two decimals: RMS voltages, voltage limits, the measured extremes
-  Amps,     // two decimals
-  Hertz,    // three decimals: frequencies and their deviations
-  Percent,  // one decimal, a second where the number has one (a limit of 0.75 %): THD, harmonics,
-            // unbalance, signalling, deviations and limits in %, shares of time
-  Flicker,  // two decimals: Pst and Plt, which have no unit
-  Count,    // whole numbers: numbers of events
+  Volts,          // two decimals: RMS voltages, voltage limits, the measured extremes
+  Amps,           // two decimals
+  Hertz,          // three decimals: frequencies and their deviations
+  Percent,        // one decimal, a second where the number has one (a limit of 0.75 %): THD, harmonics,
+                  // unbalance, signalling, deviations and limits in %, shares of time
+  PercentFigure,  // two decimals: the percentages the program works out itself (the GOST 32145
+                  // figures, their limits and shares of time), alike in every row of a column
+  Flicker,        // two decimals: Pst and Plt, which have no unit
+  Count,          // whole numbers: numbers of events
 };
 // The unit after a number of the quantity where no column heading names it:
 // "V", "A", "Hz", "%"; empty for flicker and counts.

@@ -39,12 +39,28 @@
 //                    window) as a PNG file
 //   watch:NAME       from now on, every change of what the label, progress
 //                    bar or status bar NAME shows as a line of KESTRUM_PROBE_OUT
+//   item:NAME=TEXT   the enabled action NAME whose text holds TEXT triggered
+//                    (a view's item of the Windows menu)
+//   state:NAME       "state NAME" and what the widget NAME shows as a line of
+//                    KESTRUM_PROBE_OUT: shown, its place in its window, its
+//                    text, its window's id; a menu's shown items; a view
+//                    area's views and the one in front; or an action's state
+//   focus:TEXT       "focus TEXT", the active window and the widget with the
+//                    focus as a line of KESTRUM_PROBE_OUT
+//   views:N          until the view area holds N views and no load is on
+//                    (the loading notice is not shown)
+//   enabled:NAME     until the widget NAME is shown and enabled
+//   hidden:NAME      until no widget NAME is shown
+//   press:NAME       a press and a release of the left button at the middle
+//                    of the widget NAME, handed to its window as the window
+//                    system hands them, in one step
 // A click, a key and a row run from a timer of their own: what they start may
 // wait in a local event loop, and the steps after them go on meanwhile.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGenericPlugin>
@@ -53,7 +69,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMap>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QStatusBar>
@@ -271,6 +291,57 @@ class Probe : public QObject {
       watched_ << arg;
       return true;
     }
+    if (verb == "item") {
+      for (QWidget* w : QApplication::allWidgets())
+        for (QAction* a : w->actions())
+          if (a->objectName() == name && a->isEnabled() && a->text().contains(value)) {
+            Later([a = QPointer<QAction>(a)] {
+              if (a) a->trigger();
+            });
+            return true;
+          }
+      return false;
+    }
+    if (verb == "state") {
+      Note("state " + arg + " " + State(arg) + "\n");
+      return true;
+    }
+    if (verb == "focus") {
+      QWidget* active = QApplication::activeWindow();
+      QWidget* focus = QApplication::focusWidget();
+      Note(QStringLiteral("focus %1 window=%2 widget=%3\n")
+               .arg(arg, active ? active->objectName() : QStringLiteral("(none)"),
+                    focus ? focus->objectName() : QStringLiteral("(none)")));
+      return true;
+    }
+    if (verb == "views") {
+      auto* area = Named<QMdiArea>(QStringLiteral("MdiArea"));
+      auto* notice = Named<QWidget>(QStringLiteral("TFrmLoading"));
+      return area && area->subWindowList().size() == arg.toInt() && (!notice || !notice->isVisible());
+    }
+    if (verb == "enabled") {
+      auto* w = Named<QWidget>(arg);
+      return w && w->isVisible() && w->isEnabled();
+    }
+    if (verb == "hidden") {
+      auto* w = Named<QWidget>(arg);
+      return !w || !w->isVisible();
+    }
+    if (verb == "press") {
+      auto* w = Named<QWidget>(arg);
+      if (!w || !w->isVisible() || !w->window()->windowHandle()) return false;
+      Later([w = QPointer<QWidget>(w)] {
+        if (!w) return;
+        QWindow* window = w->window()->windowHandle();
+        const QPointF at = w->mapTo(w->window(), w->rect().center());
+        const QPointF global = w->mapToGlobal(w->rect().center());
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &press);
+        if (window) QApplication::sendEvent(window, &release);
+      });
+      return true;
+    }
     if (verb == "note") {
       timespec now{};
       clock_gettime(CLOCK_MONOTONIC, &now);
@@ -280,6 +351,54 @@ class Probe : public QObject {
     }
     Note("unknown step " + step + "\n");
     return true;
+  }
+
+  // What the widget (or, without one, the action) of that name shows, as
+  // "key=value" fields.
+  static QString State(const QString& name) {
+    // Places as the windows are laid out now, not as they were before a
+    // toolbar came or went.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QWidget* w = Named<QWidget>(name);
+    if (!w) {
+      for (QWidget* owner : QApplication::allWidgets())
+        for (QAction* a : owner->actions())
+          if (a->objectName() == name)
+            return QStringLiteral("visible=%1 enabled=%2 checked=%3 text=%4")
+                .arg(a->isVisible())
+                .arg(a->isEnabled())
+                .arg(a->isChecked())
+                .arg(a->text());
+      return QStringLiteral("(none)");
+    }
+    const QPoint at = w->mapTo(w->window(), QPoint(0, 0));
+    QString fields = QStringLiteral("visible=%1 x=%2 y=%3 width=%4 height=%5 window=%6")
+                         .arg(w->isVisible())
+                         .arg(at.x())
+                         .arg(at.y())
+                         .arg(w->width())
+                         .arg(w->height())
+                         .arg(w->window()->windowHandle() ? w->window()->windowHandle()->winId() : 0);
+    if (auto* e = qobject_cast<QDateTimeEdit*>(w)) fields += " text=" + e->text();
+    if (auto* l = qobject_cast<QLabel*>(w)) fields += " text=" + l->text();
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+      fields += QStringLiteral(" checked=%1 text=%2").arg(b->isChecked()).arg(b->text());
+    if (auto* m = qobject_cast<QMenu*>(w)) {
+      QStringList shown;
+      for (QAction* a : m->actions())
+        if (a->isVisible() && !a->isSeparator()) shown << (a->objectName().isEmpty() ? a->text() : a->objectName());
+      fields += " items=" + shown.join(',');
+    }
+    if (auto* area = qobject_cast<QMdiArea*>(w)) {
+      QMdiSubWindow* front = area->activeSubWindow();
+      if (!front && !area->subWindowList(QMdiArea::StackingOrder).isEmpty())
+        front = area->subWindowList(QMdiArea::StackingOrder).last();
+      fields += QStringLiteral(" views=%1 maximised=%2 front=%3")
+                    .arg(area->subWindowList().size())
+                    .arg(front && front->isMaximized())
+                    .arg(front ? front->windowTitle() : QStringLiteral("(none)"));
+    }
+    return fields;
   }
 
   void Later(std::function<void()> what) { QTimer::singleShot(0, this, std::move(what)); }
