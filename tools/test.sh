@@ -10,8 +10,8 @@
 # more (the program and every test), with clang's AddressSanitizer and UBSan, and run
 # the Qt tests under a German locale and then every test under the C locale.
 # That run comes last, so the output ends with ctest's summary. Every build
-# compiles its targets' sources a few to a unit, the tests' common headers
-# precompiled (KESTRUM_UNITY). Each test program runs its tests in an order
+# compiles its targets' sources a few to a unit, the common standard and Qt
+# headers of the libraries and of the tests precompiled (KESTRUM_UNITY). Each test program runs its tests in an order
 # shuffled by a seed that the log shows: a fixed one, so that a run is repeated
 # exactly; GTEST_RANDOM_SEED=N (0 for one by the clock) shuffles another way.
 # Each phase's start is logged with the time since the run began.
@@ -24,6 +24,10 @@ seed=${GTEST_RANDOM_SEED:-14405}
 export GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed
 echo "== tests in shuffled order: GTEST_RANDOM_SEED=$seed"
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros
+# A compile the cache does not have is run once: ccache takes the headers it
+# read from the compiler's dependency file, where it would run the
+# preprocessor first (a tenth of a unit's compile work, on every miss).
+export CCACHE_DEPEND=1
 # A phase's start: the time since the run began, and the processor time its
 # finished commands took (user and system, the shell's children).
 phase_times=$(mktemp)

@@ -702,7 +702,7 @@ HeaderLine BuildHeaderLine(const ExportSnapshot& job) {
                                                 {P::VThdGR, Label::CadenaVTHDGR},
                                                 {P::VThdSF, Label::CadenaVTHDSF},
                                                 {P::VThdSR, Label::CadenaVTHDSR}};
-  for (const auto& [p, label] : voltageThd) group(p, [&] { w.VoltageSeries(L(label), harm); });
+  for (const auto& thd : voltageThd) group(thd.first, [&] { w.VoltageSeries(L(thd.second), harm); });
   perOrder(P::VoltsHarm, code::Espectro, start, last, Presence::Magnitude, 0, L(Label::CadenaVoltsHarmonics),
            valueCells(harm, false));
   perOrder(P::VoltsHarmVessor, code::VHarm, start, last, Presence::Magnitude, 0, L(Label::CadenaVoltsHarmonics),
@@ -716,7 +716,7 @@ HeaderLine BuildHeaderLine(const ExportSnapshot& job) {
                                                 {P::AThdGR, Label::CadenaATHDGR},
                                                 {P::AThdSF, Label::CadenaATHDSF},
                                                 {P::AThdSR, Label::CadenaATHDSR}};
-  for (const auto& [p, label] : currentThd) group(p, [&] { w.CurrentSeries(L(label), harm); });
+  for (const auto& thd : currentThd) group(thd.first, [&] { w.CurrentSeries(L(thd.second), harm); });
   group(P::TDD, [&] { w.CurrentSeries(L(Label::CadenaTDD), harm); });
   group(P::KFactorA, [&] { w.CurrentSeries(L(Label::CadenaKFactorA), harm); });
   perOrder(P::AmpsHarm, code::Espectro, start, last, Presence::Magnitude, 4, L(Label::CadenaAmpsHarmonics),

@@ -291,7 +291,8 @@ void WriteTrendIndex(const std::string& trend, uint32_t first, const std::vector
     put(e.file, 2), put(e.rows, 2), put(static_cast<uint64_t>(base + e.from), 4), put(0, 4);
     put(static_cast<uint64_t>(base + e.to), 4), put(0, 4);
   }
-  put(0xFFFF, 2), put(0, 18);
+  put(0xFFFF, 2);
+  b += std::string(18, '\0');
   std::ofstream(trend + "TRD.IDX", std::ios::binary | std::ios::trunc) << b;
 }
 

@@ -53,7 +53,7 @@ TEST(CardFolderDialog, RegressionChooseWasEnabledOnAFolderThatIsNoCard) {
     // meanwhile, the button settles on the rule.
     QApplication::processEvents();
     EXPECT_EQ(choose->isEnabled(), s.enabled);
-    EXPECT_TRUE(WaitUntil([&] { return choose->isEnabled() == s.enabled; }, 2000));
+    EXPECT_TRUE(WaitUntil([&] { return choose->isEnabled() == s.enabled; }));
   }
 
   // Return on a folder that is no card folder opens it instead of doing

@@ -73,9 +73,9 @@ TEST(DocumentOpener, RegressionAViewerKilledAfterItOpenedToldThatTheFileCouldNot
     std::optional<NotShown> told;
   } cases[] = {
       {"shown", "exit 0", 500, std::nullopt},
-      {"no program shows PDF files", "echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3", 10000,
-       NotShown::NoViewer},
-      {"the viewer failed at once", "exit 4", 10000, NotShown::ViewerFailed},
+      {"no program shows PDF files", "echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3",
+       kEventWithinMs, NotShown::NoViewer},
+      {"the viewer failed at once", "exit 4", kEventWithinMs, NotShown::ViewerFailed},
       // xdg-open waits for the viewer it starts and ends 4 when the viewer's
       // end is not 0: killed after it had shown the file.
       {"the viewer killed after it opened", "sleep 3.3; exit 4", 4500, std::nullopt},
@@ -135,7 +135,7 @@ TEST(DocumentOpener, RegressionTheViewerTookTheLanguageTheProgramSetForItself) {
     const QString seen = dir.filePath("seen");
     FakeOpener opener("printf '%s' \"${LANGUAGE-unset}\" >'" + seen.toLocal8Bit() + "'; exit 0");
     ASSERT_TRUE(OpenDocumentWatched("/tmp/Kestrum-en.pdf", [](NotShown) {}));
-    WaitUntil([&] { return QFileInfo(seen).size() > 0; }, 10000);
+    WaitUntil([&] { return QFileInfo(seen).size() > 0; });
     QFile file(seen);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().toStdString(), c.seen);

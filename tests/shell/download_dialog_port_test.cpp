@@ -137,7 +137,7 @@ TEST_F(RealDialog, TheMainWindowWithTheDialogOpenOnTheCard) {
   w_->DownloadDialog->OpenCardFolder(card_, false);
   EXPECT_TRUE(dialog_->isVisible());
   EXPECT_EQ(dialog_->ListaMedidas->count(), static_cast<int>(made_.stores.size()));
-  WaitUntil([this] { return !dialog_->chain().JobRunning(); }, 20000);
+  WaitUntil([this] { return !dialog_->chain().JobRunning(); });
   QApplication::processEvents();
   QPixmap shot = w_->grab();
   QPainter p(&shot);

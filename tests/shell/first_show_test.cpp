@@ -116,7 +116,7 @@ TEST_P(NewlyOpenedMeasurement, ChartPageEmptyUntilTheWindowIsResized) {
     main.AcceptHandOvers(instance);
     QProcess later;
     later.start(qEnvironmentVariable("INSTANCE_PROBE"), {name, dir.path(), Demo(c.file)});
-    ASSERT_TRUE(WaitUntil([&] { return program.ViewOf(c.file) != nullptr; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return program.ViewOf(c.file) != nullptr; }));
     ASSERT_TRUE(WaitUntil([&] { return later.state() == QProcess::NotRunning; }));
     EXPECT_EQ(later.exitCode(), 0);
   }
@@ -162,7 +162,7 @@ TEST(FirstShow, WithoutAWindowManagerTheFileNeverOpensAndTheWindowStaysSmall) {
   while (held.elapsed() < 3 * TVP::FirstActivationWaitMs) QApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_TRUE(main.mdi()->subWindowList().isEmpty());
   modal.close();
-  EXPECT_TRUE(WaitUntil([&] { return program.ViewOf("demo.hxqo") != nullptr; }, 20000));
+  EXPECT_TRUE(WaitUntil([&] { return program.ViewOf("demo.hxqo") != nullptr; }));
   TVP::FirstActivationWaitMs = wait;
   EXPECT_EQ(main.mdi()->subWindowList().size(), 1);
   // The frame on the screen's available area (as wide as the toolbars allow).
@@ -214,7 +214,7 @@ TEST(FirstShow, RegressionTheStartsFileWaitedForTheSplashToGo) {
   });
   look.start(10);
   main.showMaximized();
-  ASSERT_TRUE(WaitUntil([&] { return started.ViewOf("demo.hxqo") && !notice->Working(); }, 60000));
+  ASSERT_TRUE(WaitUntil([&] { return started.ViewOf("demo.hxqo") && !notice->Working(); }));
   look.stop();
   EXPECT_FALSE(stepsOnTheSplash.isEmpty()) << "the file opened only after the splash";
   EXPECT_FALSE(noticeOverTheSplash);
@@ -360,7 +360,7 @@ TEST_P(DamagedFileAtTheStart, RegressionADamagedFileNamedAtTheStartFrozeTheProgr
   });
   unfreeze.start(20000);  // a slow start (sanitizers, a busy machine) is no freeze
   main.showMaximized();
-  ASSERT_TRUE(WaitUntil([&] { return (returnPressed || frozen) && !ShownMessageBox() && !notice->Working(); }, 30000));
+  ASSERT_TRUE(WaitUntil([&] { return (returnPressed || frozen) && !ShownMessageBox() && !notice->Working(); }));
   look.stop();
   ASSERT_FALSE(frozen) << "Return did not close the message"
                        << (returnPressed ? " (the keyboard focus was on " + focusAtReturn.toStdString() + ")"

@@ -228,7 +228,7 @@ TEST(MainWindow, RegressionEscapeOnTheAboutBoxStoppedAFileHandedOverMeanwhile) {
   // The hand-over comes while the box waits for its answer.
   QTimer::singleShot(100, w.main.get(), [&] { w.main->ReceiveHandOver(demo); });
   QTimer::singleShot(0, w.main.get(), [&] { w.main->findChild<QAction*>(QStringLiteral("HelpAbout"))->trigger(); });
-  ASSERT_TRUE(WaitUntil([&] { return w.main->mdi()->subWindowList().size() == 1 && !w.notice().Working(); }, 30000))
+  ASSERT_TRUE(WaitUntil([&] { return w.main->mdi()->subWindowList().size() == 1 && !w.notice().Working(); }))
       << "the open was stopped";
   look.stop();
   EXPECT_TRUE(escapePressed) << "the file did not open under the box";

@@ -355,15 +355,13 @@ TEST_F(ProgramRun, RegressionEndingTheProgramDuringAnInstrumentCallCrashedIt) {
     const char* rate;  // the instrument's line rate
   } cases[] = {
       // The scan's first rate is the instrument's: its identification comes late.
-      {"scan", "ID", download + "wait:Looking for the instrument|sleep:3000", "460800"},
-      {"Connect", "QR", download + "wait:Connecting to the instrument|sleep:1000", "115200"},
-      {"store list", "GS", download + "wait:Reading the store lists|sleep:1000", "115200"},
-      {"device information", "QQ", download + "wait:Querying Measurement Overview|sleep:1000", "115200"},
-      {"screen", "QP",
-       download + "wait:Querying Measurement Overview|tab:Pestanyas=1|check:CheckListPantallas=0|"
-                  "wait:Downloading screens|sleep:1000",
-       "115200"},
-      {"remote-control refresh", "QP", remote + "wait:Update screen|sleep:1500", "115200"},
+      {"scan", "ID", download + "wait:Looking for the instrument", "460800"},
+      {"Connect", "QR", download + "wait:Connecting to the instrument", "115200"},
+      {"store list", "GS", download + "wait:Reading the store lists", "115200"},
+      {"device information", "QQ", download + "wait:Querying Measurement Overview", "115200"},
+      // The tab bar is enabled again once the store's overview has been read.
+      {"screen", "QP", download + "tab:Pestanyas=1|check:CheckListPantallas=0|wait:Downloading screens", "115200"},
+      {"remote-control refresh", "QP", remote + "wait:Update screen", "115200"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);
@@ -374,8 +372,10 @@ TEST_F(ProgramRun, RegressionEndingTheProgramDuringAnInstrumentCallCrashedIt) {
     tavikSim::SimProcess sim;
     const QString device = QString::fromStdString(sim.Start(args));
     const QString notes = Path(QStringLiteral("notes-%1.txt").arg(c.call));
-    QString steps = c.steps + "|note:signal|signal:TERM";
-    Probe(steps.replace("PTY", device), notes);
+    // The signal comes while the simulator holds the late command: its log
+    // ends with the command begun.
+    const QString steps = c.steps + "|last:" + log + "=begun " + c.late + "|note:signal|signal:TERM";
+    Probe(QString(steps).replace("PTY", device), notes);
     QProcess run;
     Start(run, {});
     ASSERT_TRUE(Ends(run, kEndsWithinMs));
@@ -404,10 +404,14 @@ TEST_F(ProgramRun, RegressionExitEndedTheProgramWithoutAskingAboutUnsavedChanges
   tavik::store::MakeCard(card, tavik::store::Profile("events"));
   env_.insert("KESTRUM_TAVIK_LANG", "en");
   const QString typed = "filled:RejillaMeasSummary|edit:EditClient=Someone Else|";
+  // The dialog's Download button is enabled once the store's overview has
+  // been read: the click waits for that. (Its status "Querying Measurement
+  // Overview" passes in a few milliseconds on the simulator's line, between
+  // two looks of the probe: a wait for it waited for ever.) The notes show
+  // every status the dialog went through.
   const QString downloaded =
-      "edit:ComPortSelector=PTY|click:BotonDownload|note:dialog asked|wait:Querying Measurement Overview|"
-      "note:overview asked|click:TDescargaVessor/BotonDownload|note:download asked|filled:RejillaMeasSummary|"
-      "note:downloaded|";
+      "watch:TDescargaVessor/StatusBar|edit:ComPortSelector=PTY|click:BotonDownload|note:dialog opens|"
+      "click:TDescargaVessor/BotonDownload|note:download starts|filled:RejillaMeasSummary|note:downloaded|";
   const QString asked = "wait:Save changes to|note:asked|";
   // Cancel, a while with the program still there, then a signal.
   const QString stays = "key:Escape|sleep:500|note:stayed|sleep:1500|signal:TERM";

@@ -19,7 +19,7 @@ QString Probe() { return qEnvironmentVariable("INSTANCE_PROBE"); }
 // The probe started as the user nobody (the tests run as root).
 bool StartProbeAsNobody(QProcess& p, const QStringList& args) {
   p.start("setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", Probe()} + args);
-  return p.waitForStarted(5000);
+  return p.waitForStarted(kEventWithinMs);
 }
 
 #define KS_SKIP_UNLESS_ROOT() \
@@ -37,21 +37,21 @@ TEST(SingleInstance, SecondStartHandsItsFileToTheFirst) {
 
   QProcess first;
   first.start(Probe(), {name, dir.path()});
-  ASSERT_TRUE(first.waitForReadyRead(5000));
+  ASSERT_TRUE(first.waitForReadyRead(kEventWithinMs));
   EXPECT_EQ(first.readLine().trimmed(), "primary");
 
   // A second start naming a missing file hands it over too: the first one
   // refuses it (the program says why), and the start ends 1.
   QProcess noFile;
   noFile.start(Probe(), {name, dir.path(), dir.filePath("missing.hxqo")});
-  ASSERT_TRUE(noFile.waitForFinished(5000));
+  ASSERT_TRUE(noFile.waitForFinished(kEventWithinMs));
   EXPECT_EQ(noFile.exitCode(), 1);
 
   QProcess second;
   second.start(Probe(), {name, dir.path(), file});
-  ASSERT_TRUE(second.waitForFinished(5000));
+  ASSERT_TRUE(second.waitForFinished(kEventWithinMs));
   EXPECT_EQ(second.exitCode(), 0);
-  ASSERT_TRUE(first.waitForFinished(5000));
+  ASSERT_TRUE(first.waitForFinished(kEventWithinMs));
   QString out = QString::fromUtf8(first.readAll());
   EXPECT_TRUE(out.contains("raise"));
   EXPECT_TRUE(out.contains("file:" + dir.filePath("missing.hxqo"))) << out.toStdString();
@@ -126,14 +126,14 @@ TEST(SingleInstance, RegressionAStartHandedItsFileToAChannelAnotherUserHolds) {
 
   QProcess planted;
   ASSERT_TRUE(StartProbeAsNobody(planted, {"--listen", start.socketName()}));
-  ASSERT_TRUE(planted.waitForReadyRead(5000));
+  ASSERT_TRUE(planted.waitForReadyRead(kEventWithinMs));
   ASSERT_EQ(planted.readLine().trimmed(), "listening");
 
   EXPECT_FALSE(start.HandOver(file, 1000));
   planted.waitForReadyRead(300);
   EXPECT_FALSE(planted.readAll().contains("got:")) << "the path reached another user";
   planted.kill();
-  planted.waitForFinished(5000);
+  planted.waitForFinished(kEventWithinMs);
 }
 
 // The same the other way: an instance took the hand-over of a process of
@@ -155,7 +155,7 @@ TEST(SingleInstance, RegressionAnInstanceOpenedAFileAnotherUserHandedIt) {
 
   QProcess other;
   ASSERT_TRUE(StartProbeAsNobody(other, {"--send", instance.socketName(), file}));
-  ASSERT_TRUE(WaitUntil([&] { return other.state() == QProcess::NotRunning; }, 8000));
+  ASSERT_TRUE(WaitUntil([&] { return other.state() == QProcess::NotRunning; }));
   EXPECT_NE(other.exitCode(), 4) << "the probe found no channel";
   WaitUntil([] { return false; }, 300);
   EXPECT_EQ(raised, 0);

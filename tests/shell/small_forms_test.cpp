@@ -165,7 +165,7 @@ TEST(Splash, FirstDisplayAfterTheTickClosesAtOnce) {
   TSplashScreen late(nullptr, "1.0.0.0", false);
   late.TimerTimer();  // the 3000 ms passed before the window showed
   late.show();
-  EXPECT_TRUE(WaitUntil([&]() { return !late.isVisible(); }, 1000));
+  EXPECT_TRUE(WaitUntil([&]() { return !late.isVisible(); }));
 }
 
 // The start's file opens behind the start's splash: the notice waits behind

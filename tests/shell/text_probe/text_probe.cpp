@@ -17,8 +17,14 @@
 //   row:NAME=N       a click on row N of the list NAME (its item signals)
 //   check:NAME=N     the tick of row N of the list NAME set
 //   wait:TEXT        until a visible label, button, progress dialog, message
-//                    box or status bar shows TEXT
+//                    box or status bar shows TEXT (it is looked at every
+//                    50 ms: a status that passes sooner, a call's over a fast
+//                    line, can go unseen; wait for what stays, the enabled
+//                    button or tab bar that follows it, or hold the call)
 //   sleep:MS         MS milliseconds later
+//   last:PATH=TEXT   until the last line of the file PATH holds TEXT
+//                    (another process's log: "begun QR" in the simulator's
+//                    while it holds that command)
 //   key:KEY          the key (Return, Escape, or a letter: N for a box's
 //                    "&No") pressed and released on the window that takes
 //                    the keys (the modal one first)
@@ -229,6 +235,12 @@ class Probe : public QObject {
       return true;
     }
     if (verb == "wait") return ShowsText(arg);
+    if (verb == "last") {
+      QFile file(name);
+      if (!file.open(QIODevice::ReadOnly)) return false;
+      const QByteArray lines = file.readAll().trimmed();
+      return lines.mid(lines.lastIndexOf('\n') + 1).contains(value.toUtf8());
+    }
     if (verb == "sleep") {
       if (!sleeping_.isValid()) sleeping_.start();
       if (sleeping_.elapsed() < arg.toInt()) return false;
