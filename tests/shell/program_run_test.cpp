@@ -458,6 +458,45 @@ TEST_F(ProgramRun, RegressionExitEndedTheProgramWithoutAskingAboutUnsavedChanges
   }
 }
 
+// A device path typed into the port box that names nothing (an adapter not
+// plugged in, /dev/ttyUSB7 of a cable that is not there) was called "not a
+// serial device": the port box's own check ran before the instrument
+// library, whose message asks for the cable. A missing device gets the
+// cable's message; a file that is there and no device keeps the port box's.
+// In English and German, as the first message the user reads.
+TEST_F(ProgramRun, RegressionAMissingDevicePathWasCalledNotASerialDevice) {
+  const QString missing = Path("dev/ttyUSB7"), file = Path("not-a-device");
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  struct Case {
+    const char* language;
+    QString typed, message;
+  } cases[] = {
+      {"en", missing, "There is no serial port " + missing + ". Is the instrument's cable plugged in?"},
+      {"de", missing,
+       "Es gibt keine serielle Schnittstelle " + missing + ". Ist das Kabel des Messgeräts eingesteckt?"},
+      {"en", file, file + " is not a serial device."},
+      {"de", file, file + " ist kein serielles Gerät."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.typed.toStdString());
+    env_.insert("KESTRUM_TAVIK_LANG", c.language);
+    const QString notes = Path(QStringLiteral("notes-port-%1.txt").arg(&c - cases));
+    Probe("messages|edit:ComPortSelector=" + c.typed + "|click:BotonDownload", notes);
+    QProcess run;
+    Start(run, {});
+    const bool told =
+        WaitUntil([&] { return Read(notes).contains("message ") || run.state() != QProcess::Running; }, kEndsWithinMs);
+    run.terminate();  // SIGTERM: the program ends in order, its message with it
+    ASSERT_TRUE(Ends(run, kEndsWithinMs));
+    ASSERT_TRUE(told) << "no message: " << Read(notes).toStdString();
+    const QString first = Read(notes).section('\n', 0, 0);
+    EXPECT_EQ(first.section(": ", 1).toStdString(), c.message.toStdString());
+  }
+}
+
 // A TMPDIR named through a symbolic link, or written with "//", "/./" or
 // "/../", made every open fail with "Disked based database has problem with
 // create new instance, check available memory!", and a window stayed empty:
