@@ -3,8 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -422,6 +429,119 @@ TEST(ViewSeen, ScreensOnlyDownloadShowsItsScreensWithTheirSelector) {
   SavePicture(w.main(), "view_seen_screens_only");
   TourWindow::ShowPage(*v, kPageSummary);
   EXPECT_EQ(Joined(SummaryCountFaults(*v, VisitOfferingPages(w.main(), *v))), "");
+}
+
+// The Screens page answered neither a right click on the instrument's screen
+// nor the Menu key: the main window's menu of the page, with its zoom, Copy
+// and "Save screen as..." (the manual promises it), was built and never
+// shown. Each opens it over the screen, its items enabled as the page's zoom
+// allows; "Save screen as..." saves the screen shown.
+TEST(ViewSeen, RegressionTheScreensPageOpenedNoMenu) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("demo.hxqo");
+  ASSERT_NE(v, nullptr);
+  TourWindow::ShowPage(*v, kPageScreens);
+  QWidget* image = v->Control("BitmapPantalla");
+  QMenu* menu = w.main().PopupMenuScreens;
+  ASSERT_TRUE(image && menu);
+  const QPoint centre = image->rect().center();
+  // The Menu key goes to the widget with the focus: the tab row after a click on the page's tab.
+  QWidget* tabs = v->Pages()->tabBar();
+  struct Case {
+    const char* how;
+    QWidget* to;
+    QContextMenuEvent event;
+  } cases[] = {
+      {"a right click on the screen", image,
+       QContextMenuEvent(QContextMenuEvent::Mouse, centre, image->mapToGlobal(centre))},
+      {"the Menu key on the screen", image,
+       QContextMenuEvent(QContextMenuEvent::Keyboard, centre, image->mapToGlobal(centre))},
+      {"the Menu key on the tab row", tabs, QContextMenuEvent(QContextMenuEvent::Keyboard, QPoint(5, 5))},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    menu->hide();
+    QApplication::sendEvent(c.to, &c.event);
+    ASSERT_TRUE(WaitUntil([&] { return menu->isVisible(); })) << "no menu";
+    EXPECT_TRUE(menu->geometry().intersects(QRect(image->mapToGlobal(QPoint(0, 0)), image->size())))
+        << "the menu stands away from the screen";
+    std::vector<std::string> items;
+    for (QAction* a : menu->actions())
+      if (!a->isSeparator()) items.push_back(a->text().toStdString() + (a->isEnabled() ? "" : " (disabled)"));
+    EXPECT_EQ(items, (std::vector<std::string>{"Zoom in", "Zoom out (disabled)", "Restore zoom (disabled)",
+                                               "Copy to clipboard", "Save screen as..."}));
+    menu->hide();
+  }
+  // Elsewhere the page's menu does not come: the Menu key on another page.
+  TourWindow::ShowPage(*v, kPageSummary);
+  QContextMenuEvent elsewhere(QContextMenuEvent::Keyboard, QPoint(5, 5));
+  QApplication::sendEvent(tabs, &elsewhere);
+  QApplication::processEvents();
+  EXPECT_FALSE(menu->isVisible());
+  // Its "Save screen as..." writes the screen in front.
+  TourWindow::ShowPage(*v, kPageScreens);
+  QTemporaryDir dir;
+  const QString saved = dir.filePath("screen.bmp");
+  w.main().SaveScreenDialog = [&](const shell::FileDialogRequest&) { return saved; };
+  w.main().PopupScreensSave->trigger();
+  QImage written(saved);
+  QImage shown;
+  const auto& first = v->measurement().screens.at(static_cast<size_t>(v->CurrentScreen));
+  ASSERT_TRUE(shown.loadFromData(first->bytes.get(), static_cast<int>(first->length), "BMP"));
+  EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), shown.convertToFormat(QImage::Format_RGB32));
+}
+
+// The Screens page drew the instrument's screen of the demonstration file at
+// its own 80 x 48 pixels in the middle of the page, too small to read. It is
+// drawn in whole pixels as large as the page allows, at the view's size and
+// maximised; zoomed in it grows by that factor again and the page scrolls, and
+// Restore zoom gives the page's size back.
+TEST(ViewSeen, RegressionTheScreensPageShowedTheScreenTooSmallToRead) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("demo.hxqo");
+  ASSERT_NE(v, nullptr);
+  TourWindow::ShowPage(*v, kPageScreens);
+  auto* image = v->ControlAs<QLabel>("BitmapPantalla");
+  auto* area = v->findChild<QScrollArea*>("ScrollPantalla");
+  ASSERT_TRUE(image && area);
+  const auto& first = v->measurement().screens.at(static_cast<size_t>(v->CurrentScreen));
+  QImage screen;
+  ASSERT_TRUE(screen.loadFromData(first->bytes.get(), static_cast<int>(first->length), "BMP"));
+  auto* sub = qobject_cast<QMdiSubWindow*>(v->parentWidget());
+  ASSERT_NE(sub, nullptr);
+  for (bool maximised : {false, true}) {
+    SCOPED_TRACE(maximised ? "maximised" : "at the view's size");
+    if (maximised)
+      sub->showMaximized();
+    else
+      sub->showNormal();
+    QApplication::processEvents();
+    const QSize page = area->size();
+    const int fit = std::min(page.width() / screen.width(), page.height() / screen.height());
+    ASSERT_GE(fit, 2) << "the page is smaller than twice the screen: " << page.width() << " x " << page.height();
+    const QSize shown = image->pixmap().size();
+    EXPECT_EQ(shown, screen.size() * fit)
+        << shown.width() << " x " << shown.height() << " on a page of " << page.width() << " x " << page.height();
+    // Each of the screen's pixels a square of whole pixels: the shown picture's
+    // pixel at the middle of each screen pixel is the screen's.
+    const QImage drawn = image->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage own = screen.convertToFormat(QImage::Format_RGB32);
+    int wrong = 0;
+    for (int y = 0; y < own.height(); ++y)
+      for (int x = 0; x < own.width(); ++x)
+        wrong += drawn.pixel(x * fit + fit / 2, y * fit + fit / 2) != own.pixel(x, y);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible() || area->verticalScrollBar()->isVisible());
+    // Zoomed in: twice as large, and the page scrolls.
+    w.main().Zoomin1->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(image->pixmap().size(), screen.size() * fit * 2);
+    EXPECT_TRUE(area->horizontalScrollBar()->isVisible() && area->verticalScrollBar()->isVisible());
+    w.main().Restorezoom1->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(image->pixmap().size(), screen.size() * fit);
+  }
+  SavePicture(w.main(), "view_seen_screens_page");
 }
 
 // A progress that remembers what it was told and asks to stop when told.
