@@ -142,6 +142,13 @@ std::string TimeLeftText(uint64_t seconds) {
   return std::to_string(seconds / 3600) + " h " + std::to_string(seconds / 60 % 60) + " min";
 }
 
+std::string SilenceText(uint64_t silenceMs) {
+  if (silenceMs < kSilentLineMs) return {};
+  std::string text = Dx(DialogLabel::CadenaNoAnswerFor);
+  if (const size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, TimeLeftText(silenceMs / 1000));
+  return text;
+}
+
 Progress LineProgressOf(const std::string& caption, uint32_t received, uint32_t toDo, uint32_t lineRate,
                         uint64_t silenceMs, char separator) {
   Progress p = ProgressOf(caption, received, toDo, separator);
@@ -150,12 +157,12 @@ Progress LineProgressOf(const std::string& caption, uint32_t received, uint32_t 
     // that would pass for a finished transfer.
     p.text = caption + GroupThousands(received >> 10, separator) + " KB";
     p.position = p.maximum = 0;
-  } else if (lineRate > 0) {
+  } else if (lineRate > 0 && silenceMs < kSilentLineMs) {
     // Ten bits a byte on the line (start, eight data, stop).
     const uint64_t seconds = (uint64_t{toDo} * 10 + lineRate - 1) / lineRate;
     p.text += Dx(DialogLabel::CadenaTimeLeft_1) + TimeLeftText(seconds) + Dx(DialogLabel::CadenaTimeLeft_2);
   }
-  if (silenceMs >= kSilentLineMs) p.text += Dx(DialogLabel::CadenaWaitingForInstrument);
+  p.text += SilenceText(silenceMs);
   return p;
 }
 
@@ -166,11 +173,11 @@ Progress PlannedProgressOf(const std::string& caption, const TransferLook& look,
     // Nothing known to come: the bytes come so far, and no finished bar.
     p.text = caption + GroupThousands(look.came >> 10, separator) + " KB";
     p.position = p.maximum = 0;
-  } else {
+  } else if (silenceMs < kSilentLineMs) {
     p.text += Dx(look.atLeast ? DialogLabel::CadenaTimeLeftAtLeast : DialogLabel::CadenaTimeLeft_1) +
               TimeLeftText(look.secondsLeft) + Dx(DialogLabel::CadenaTimeLeft_2);
   }
-  if (silenceMs >= kSilentLineMs) p.text += Dx(DialogLabel::CadenaWaitingForInstrument);
+  p.text += SilenceText(silenceMs);
   return p;
 }
 

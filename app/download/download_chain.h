@@ -86,19 +86,24 @@ struct Progress {
 Progress ProgressOf(const std::string& caption, uint32_t received, uint32_t toDo, char separator = ',');
 // The progress of a transfer over the line at lineRate bits per second: the
 // bytes received as they arrive ("1,024 KB / 4,096 KB" and the time left at
-// the line's rate, or "1,024 KB" while the bytes to come are not known), and
-// after silenceMs without a byte that it waits for the instrument.
+// the line's rate, or "1,024 KB" while the bytes to come are not known); a
+// line silent for kSilentLineMs or longer says how long instead of the time
+// left, which stands still meanwhile.
 Progress LineProgressOf(const std::string& caption, uint32_t received, uint32_t toDo, uint32_t lineRate,
                         uint64_t silenceMs, char separator = ',');
 // The progress of a whole download over the line as its plan sees it: the
 // bytes come and to come of the download, not of the running query, and its
-// time left ("at least" while a part of unknown size is still to come).
+// time left ("at least" while a part of unknown size is still to come), or on
+// a silent line how long it has been silent.
 Progress PlannedProgressOf(const std::string& caption, const TransferLook& look, uint64_t silenceMs,
                            char separator = ',');
 // "25 s", "2 min 5 s": a time left, in whole seconds rounded up.
 std::string TimeLeftText(uint64_t seconds);
-// Seconds of silence on the line after which the progress says it waits for the instrument.
+// Milliseconds of silence on the line after which the progress says how long
+// the instrument has not answered.
 inline constexpr uint64_t kSilentLineMs = 4000;
+// " - no answer from the instrument for 23 s" after that silence; empty before.
+std::string SilenceText(uint64_t silenceMs);
 // A whole number with its thousands grouped.
 std::string GroupThousands(uint64_t value, char separator = ',');
 

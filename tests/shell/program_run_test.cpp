@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <csignal>
@@ -495,6 +496,56 @@ TEST_F(ProgramRun, RegressionAMissingDevicePathWasCalledNotASerialDevice) {
     const QString first = Read(notes).section('\n', 0, 0);
     EXPECT_EQ(first.section(": ", 1).toStdString(), c.message.toStdString());
   }
+}
+
+// A line that went silent in the middle of a download (the instrument
+// stalled) kept its last "about 2 min 28 s left" in the status bar beside
+// "waiting for the instrument", standing still for the two minutes before the
+// download failed. Silent, the status bar says how long nothing has come,
+// counting up, and no time left. The probe watches the status bar of the
+// real program downloading from the simulator, paced at the line's rate,
+// until the line has been silent for 8 s.
+TEST_F(ProgramRun, RegressionASilentLineKeptItsTimeLeftBesideWaitingForTheInstrument) {
+  const std::string card = Path("card").toStdString();
+  tavik::store::MakeCard(card, tavik::store::Profile("events"));
+  env_.insert("KESTRUM_TAVIK_LANG", "en");
+  tavikSim::SimProcess sim;
+  // Past the store lists and the last store's overview, inside its power wave.
+  const QString device = QString::fromStdString(sim.Start({"--store", card, "--pace", "--stall-after", "80000"}));
+  const QString notes = Path("notes-silent.txt");
+  Probe("messages|edit:ComPortSelector=" + device +
+            "|click:BotonDownload|wait:Querying Measurement Overview|click:TDescargaVessor/BotonDownload|"
+            "note:download|watch:StatusBar",
+        notes);
+  QProcess run;
+  Start(run, {});
+  const QRegularExpression silent(QStringLiteral(" - no answer from the instrument for (\\d+) s$"));
+  // The seconds of silence each line of the status bar says, from the download on.
+  const auto said = [&] {
+    std::vector<int> seconds;
+    const QString all = Read(notes);
+    for (const QString& line : all.mid(std::max<qsizetype>(0, all.indexOf("download "))).split('\n'))
+      if (const auto m = silent.match(line); line.contains(" StatusBar: ") && m.hasMatch())
+        seconds.push_back(m.captured(1).toInt());
+    return seconds;
+  };
+  const bool waited = WaitUntil(
+      [&] { return (!said().empty() && said().back() >= 8) || run.state() != QProcess::Running; }, kEndsWithinMs);
+  run.terminate();
+  ASSERT_TRUE(Ends(run, kEndsWithinMs));
+  ASSERT_TRUE(waited) << Read(notes).toStdString();
+  const QString all = Read(notes);
+  EXPECT_FALSE(all.contains("message ")) << all.toStdString();
+  const std::vector<int> seconds = said();
+  ASSERT_FALSE(seconds.empty()) << all.toStdString();
+  EXPECT_GE(seconds.front(), 4);
+  EXPECT_TRUE(std::is_sorted(seconds.begin(), seconds.end())) << all.toStdString();
+  // No line of the status bar from the silence on gives a time left.
+  const QString fromSilence = all.mid(all.indexOf(" - no answer from the instrument"));
+  for (const QString& line : fromSilence.split('\n'))
+    EXPECT_FALSE(line.contains(QLatin1String(" left")) || line.contains("waiting for the instrument"))
+        << line.toStdString();
+  EXPECT_FALSE(all.contains("waiting for the instrument")) << all.toStdString();
 }
 
 // A TMPDIR named through a symbolic link, or written with "//", "/./" or
