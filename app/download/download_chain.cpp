@@ -352,6 +352,7 @@ void DownloadChain::PlanScreens(const std::vector<int32_t>& ids) {
   plan_.Clear();
   if (session_.CardMode || lineRate_ == 0) return;
   for (int32_t id : ids) {
+    if (Fetched(id)) continue;  // nothing of it comes over the line again
     uint32_t bytes = 0, files = 0, basis = zelvo::kPlanUnknown;
     if (zt::QueryTransferPlan(zelvo::kPlanScreen, id, 0, 0, &bytes, &files, &basis) != 0) return plan_.Clear();
     plan_.Add({TransferPlan::ScreenKey(id), bytes, files, basis != zelvo::kPlanUnknown});
@@ -686,9 +687,15 @@ void RemoveScreenFile(int32_t id) {
 
 }  // namespace
 
+bool DownloadChain::Fetched(int32_t id) const {
+  const std::vector<int32_t>& f = session_.FetchedScreens;
+  return std::find(f.begin(), f.end(), id) != f.end();
+}
+
 bool DownloadChain::FetchScreens() {
   DownloadSession& s = session_;
-  for (const InfoPantalla& p : s.Screens) RemoveScreenFile(p.StoreId);
+  for (const InfoPantalla& p : s.Screens)
+    if (!Fetched(p.StoreId)) RemoveScreenFile(p.StoreId);
   const size_t n = s.Screens.size();
   const std::string folder = WorkFolder();
   for (size_t i = 0; i < n && !cancelled_; ++i) {
@@ -696,6 +703,7 @@ bool DownloadChain::FetchScreens() {
         Dx(DialogLabel::CadenaDownScreens) + std::to_string(i + 1) + " / " + std::to_string(n) + "  ";
     ui_.SetStatusText(caption);
     if (s.Screens[i].Description == kInvalidStoreName) continue;  // its file is damaged; the others still come
+    if (Fetched(s.Screens[i].StoreId)) continue;                  // come already, for the preview
     const int32_t r = FetchScreen(caption, s.Screens[i].StoreId);
     if (cancelled_) return false;
     if (CheckDllResult(r, "QueryScreen")) break;
@@ -743,17 +751,21 @@ int32_t DownloadChain::FetchScreen(const std::string& caption, int32_t id) {
   PartBegins(TransferPlan::ScreenKey(id));
   const int32_t r = Call(caption, [=] { return zt::QueryScreen(id, folder, ScreenFileName(id)); });
   PartEnded();
+  if (r == 0 && !cancelled_ && !Fetched(id)) session_.FetchedScreens.push_back(id);
   return r;
 }
 
 int32_t DownloadChain::PreviewScreen(int32_t screenId) {
   session_.ShownScreenId = screenId;
-  RemoveScreenFile(screenId);
-  const int32_t r = FetchScreen(Dx(DialogLabel::CadenaDownScreens), screenId);
-  if (cancelled_) return r;
-  ui_.SetStatusText(std::string());
-  if (!CheckDllResult(r, "QueryScreen")) ui_.ShowScreenImage(WorkFolder() + ScreenFileName(screenId));
-  return r;
+  if (!Fetched(screenId)) {
+    RemoveScreenFile(screenId);
+    const int32_t r = FetchScreen(Dx(DialogLabel::CadenaDownScreens), screenId);
+    if (cancelled_) return r;
+    ui_.SetStatusText(std::string());
+    if (CheckDllResult(r, "QueryScreen")) return r;
+  }
+  ui_.ShowScreenImage(WorkFolder() + ScreenFileName(screenId));
+  return 0;
 }
 
 void DownloadChain::DownloadCheckedScreens() {

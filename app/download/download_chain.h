@@ -208,6 +208,9 @@ class DownloadChain {
   // The Download button on the screens page: each checked screen, then the hand-over.
   void DownloadCheckedScreens();
   // Fetches one screen into the work folder and shows it; its result code.
+  // Shows a screen in the preview, fetched first unless this screen list's
+  // fetch brought it already; the download of the checked screens takes the
+  // same way, so each screen is asked once.
   int32_t PreviewScreen(int32_t screenId);
   void DownloadAllScreens();
   void DownloadAllScreensFromCard();
@@ -274,8 +277,11 @@ class DownloadChain {
   // A library call through the dialog's RunCall, its caption shown with the
   // progress while it runs.
   int32_t Call(const std::string& caption, const std::function<int32_t()>& call);
-  // The screens of the session into the work folder; false when cancelled.
+  // The screens of the session into the work folder (those not come yet);
+  // false when cancelled.
   bool FetchScreens();
+  // The screen came whole since its list was read (session FetchedScreens).
+  bool Fetched(int32_t id) const;
 
   DownloadSession& session_;
   ChainUi& ui_;

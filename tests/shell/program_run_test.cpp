@@ -548,6 +548,38 @@ TEST_F(ProgramRun, RegressionASilentLineKeptItsTimeLeftBesideWaitingForTheInstru
   EXPECT_FALSE(all.contains("waiting for the instrument")) << all.toStdString();
 }
 
+// A screen looked at on the download dialog's Screens tab was asked of the
+// instrument again by the download of the checked screens (screen 1 twice in
+// the simulator's log, the bar going back): Download previewed the selected
+// line once more before it fetched every checked one. A line selected, Check
+// all, Download: each screen is asked once, and the view shows both.
+TEST_F(ProgramRun, RegressionAScreenSelectedOnTheScreensTabWasAskedTwice) {
+  const std::string card = Path("card").toStdString();
+  tavik::store::MakeCard(card, tavik::store::Profile("events"));
+  env_.insert("KESTRUM_TAVIK_LANG", "en");
+  const QString log = Path("simulator-screens.log");
+  tavikSim::SimProcess sim;
+  const QString device = QString::fromStdString(sim.Start({"--store", card, "--pace", "--log", log.toStdString()}));
+  const QString notes = Path("notes-screens.txt");
+  Probe("messages|edit:ComPortSelector=" + device +
+            "|click:BotonDownload|wait:Querying Measurement Overview|tab:Pestanyas=1|row:CheckListPantallas=0|"
+            "note:selected|click:CheckAll|click:TDescargaVessor/DownloadScreen|wait:Screen No.|note:shown",
+        notes);
+  QProcess run;
+  Start(run, {});
+  const bool shown =
+      WaitUntil([&] { return Read(notes).contains("shown ") || run.state() != QProcess::Running; }, kEndsWithinMs);
+  run.terminate();
+  ASSERT_TRUE(Ends(run, kEndsWithinMs));
+  ASSERT_TRUE(shown) << Read(notes).toStdString();
+  EXPECT_FALSE(Read(notes).contains("message ")) << Read(notes).toStdString();
+  // Each screen's "QP" as it came, in order.
+  QStringList asked;
+  for (const QString& line : Read(log).split('\n'))
+    if (line.contains(QLatin1String(" begun QP "))) asked << line.section(QLatin1String(" begun "), 1);
+  EXPECT_EQ(asked.join(", ").toStdString(), "QP 1, QP 2");
+}
+
 // A TMPDIR named through a symbolic link, or written with "//", "/./" or
 // "/../", made every open fail with "Disked based database has problem with
 // create new instance, check available memory!", and a window stayed empty:

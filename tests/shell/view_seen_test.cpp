@@ -20,9 +20,11 @@
 #include <limits>
 
 #include "app/download/decoder_common.h"
+#include "app/download/dialog/tdescargavessor.h"
 #include "app/download/download_texts.h"
 #include "app/file/measurement_file.h"
 #include "app/model/texts/translated_text_table.h"
+#include "app/model/work_folder.h"
 #include "app/shell/small_forms.h"
 #include "app/view/load_pass.h"
 #include "app/view/tven.h"
@@ -542,6 +544,37 @@ TEST(ViewSeen, RegressionTheScreensPageShowedTheScreenTooSmallToRead) {
     EXPECT_EQ(image->pixmap().size(), screen.size() * fit);
   }
   SavePicture(w.main(), "view_seen_screens_page");
+}
+
+// The download dialog's Screens tab showed an empty frame for the screen
+// selected: only a tick in its box fetched and showed it. Selecting a line,
+// as a click on it does, shows its screen, ticked or not; ticking it then
+// fetches nothing again.
+TEST(ViewSeen, RegressionTheDownloadDialogsScreensTabShowedNothingForTheSelectedScreen) {
+  TourWindow w;
+  download::TDescargaVessor& dialog = w.SelectStore(0);
+  dialog.Pestanyas->setCurrentWidget(dialog.TabScreens);
+  QApplication::processEvents();
+  ASSERT_GE(dialog.CheckListPantallas->count(), 2);
+  for (int row : {1, 0}) {
+    SCOPED_TRACE(row);
+    dialog.CheckListPantallas->setCurrentRow(row);
+    emit dialog.CheckListPantallas->itemClicked(dialog.CheckListPantallas->item(row));
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.CheckListPantallas->item(row)->checkState(), Qt::Unchecked);
+    ASSERT_FALSE(dialog.ImageScreen->pixmap().isNull()) << "an empty frame for the selected screen";
+    const int32_t id = dialog.session().Screens.at(static_cast<size_t>(row)).StoreId;
+    EXPECT_EQ(dialog.session().ShownScreenId, id);
+    const QImage fetched(QString::fromStdString(WorkFolder() + std::to_string(id) + ".bmp"));
+    EXPECT_EQ(dialog.ImageScreen->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+              fetched.convertToFormat(QImage::Format_RGB32));
+  }
+  EXPECT_FALSE(dialog.DownloadScreen->isEnabled()) << "nothing is ticked";
+  // Ticked, the screen shown stays, and Download is offered.
+  dialog.CheckListPantallas->item(0)->setCheckState(Qt::Checked);
+  EXPECT_FALSE(dialog.ImageScreen->pixmap().isNull());
+  EXPECT_TRUE(dialog.DownloadScreen->isEnabled());
+  dialog.close();
 }
 
 // A progress that remembers what it was told and asks to stop when told.
