@@ -4,10 +4,13 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -458,7 +461,8 @@ TEST(ViewSeen, RegressionTheScreensPageOpenedNoMenu) {
        QContextMenuEvent(QContextMenuEvent::Mouse, centre, image->mapToGlobal(centre))},
       {"the Menu key on the screen", image,
        QContextMenuEvent(QContextMenuEvent::Keyboard, centre, image->mapToGlobal(centre))},
-      {"the Menu key on the tab row", tabs, QContextMenuEvent(QContextMenuEvent::Keyboard, QPoint(5, 5))},
+      {"the Menu key on the tab row", tabs,
+       QContextMenuEvent(QContextMenuEvent::Keyboard, QPoint(5, 5), tabs->mapToGlobal(QPoint(5, 5)))},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.how);
@@ -476,7 +480,7 @@ TEST(ViewSeen, RegressionTheScreensPageOpenedNoMenu) {
   }
   // Elsewhere the page's menu does not come: the Menu key on another page.
   TourWindow::ShowPage(*v, kPageSummary);
-  QContextMenuEvent elsewhere(QContextMenuEvent::Keyboard, QPoint(5, 5));
+  QContextMenuEvent elsewhere(QContextMenuEvent::Keyboard, QPoint(5, 5), tabs->mapToGlobal(QPoint(5, 5)));
   QApplication::sendEvent(tabs, &elsewhere);
   QApplication::processEvents();
   EXPECT_FALSE(menu->isVisible());
@@ -549,13 +553,24 @@ TEST(ViewSeen, RegressionTheScreensPageShowedTheScreenTooSmallToRead) {
 // The download dialog's Screens tab showed an empty frame for the screen
 // selected: only a tick in its box fetched and showed it. Selecting a line,
 // as a click on it does, shows its screen, ticked or not; ticking it then
-// fetches nothing again.
+// fetches nothing again. A line that has only the focus frame (the list's
+// first, when the tab is entered) is not chosen, and is not asked of the
+// instrument, until a click selects it.
 TEST(ViewSeen, RegressionTheDownloadDialogsScreensTabShowedNothingForTheSelectedScreen) {
   TourWindow w;
   download::TDescargaVessor& dialog = w.SelectStore(0);
   dialog.Pestanyas->setCurrentWidget(dialog.TabScreens);
   QApplication::processEvents();
-  ASSERT_GE(dialog.CheckListPantallas->count(), 2);
+  QListWidget* list = dialog.CheckListPantallas;
+  ASSERT_GE(list->count(), 2);
+  list->selectionModel()->setCurrentIndex(list->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+  QApplication::processEvents();
+  EXPECT_TRUE(dialog.ImageScreen->pixmap().isNull()) << "a screen shown that was not chosen";
+  EXPECT_EQ(dialog.session().ShownScreenId, -1);
+  list->item(0)->setSelected(true);  // a click on the line with the frame: current already
+  QApplication::processEvents();
+  EXPECT_FALSE(dialog.ImageScreen->pixmap().isNull()) << "an empty frame for the line clicked";
+  EXPECT_EQ(dialog.session().ShownScreenId, dialog.session().Screens.at(0).StoreId);
   for (int row : {1, 0}) {
     SCOPED_TRACE(row);
     dialog.CheckListPantallas->setCurrentRow(row);

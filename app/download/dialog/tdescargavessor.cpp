@@ -263,6 +263,8 @@ void TDescargaVessor::Build() {
       CheckListPantallasClick();
   });
   connect(CheckListPantallas, &QListWidget::currentItemChanged, this, [this] { CheckListPantallasClick(); });
+  // A click on the line that has the focus frame selects it without making it current anew.
+  connect(CheckListPantallas, &QListWidget::itemSelectionChanged, this, [this] { CheckListPantallasClick(); });
   connect(CheckAll, &QPushButton::clicked, this, [this] { CheckAllClick(); });
   connect(DownloadScreen, &QPushButton::clicked, this, [this] { BotonDownloadClick(); });
   connect(Button6, &QPushButton::clicked, this, [this] { BotonCancelClick(); });
@@ -1057,9 +1059,12 @@ void TDescargaVessor::DrawMemoryDisplay() {
 void TDescargaVessor::CheckListPantallasClick() {
   ScreenChecksChanged();
   // The selected screen shows, ticked or not: a screen is looked at before it is chosen.
+  // A line that is current only by the focus (the list's first, on entering the tab) is
+  // not chosen: its screen is not asked of the instrument until it is selected or ticked.
   if (QListWidgetItem* item = CheckListPantallas->currentItem()) {
     const int row = CheckListPantallas->row(item);
-    if (row >= 0 && static_cast<size_t>(row) < session_.Screens.size() &&
+    if ((item->isSelected() || item->checkState() == Qt::Checked) && row >= 0 &&
+        static_cast<size_t>(row) < session_.Screens.size() &&
         session_.ShownScreenId != session_.Screens[static_cast<size_t>(row)].StoreId)
       chain_.PreviewScreen(session_.Screens[static_cast<size_t>(row)].StoreId);
   }
