@@ -306,7 +306,15 @@ bool TVP::FillDownloadView() {
   // A device path names the port by its device ("ttyUSB0", "pts-3"), not by its last component alone.
   if (!dialog.CardMode() && IsDevicePath(caption))
     caption = caption.trimmed().remove(QRegularExpression(QStringLiteral("^/dev/"))).replace(QLatin1Char('/'), '-');
-  ks::SetDataWindowCaption(view.Window(), caption.toStdString());
+  const QString given = QString::fromStdString(ks::SetDataWindowCaption(view.Window(), caption.toStdString()));
+  // A second download of one store is told apart from the first in the
+  // Windows menu and in the questions at the end.
+  QStringList others;
+  for (QMdiSubWindow* sub : mdi_->subWindowList())
+    if (sub->widget() && sub->widget() != dynamic_cast<QWidget*>(&view.Window()))
+      others << sub->widget()->windowTitle();
+  if (const QString apart = CaptionApart(given, others); apart != given)
+    view.Window().ApplyCaption(apart.toStdString());
   EnableZoomIn(view.State().ZoomInAllowed);
   EnableDataCommands(true);
   view.State().UnsavedChanges = true;

@@ -592,6 +592,56 @@ TEST(ViewSeen, RegressionTheDownloadDialogsScreensTabShowedNothingForTheSelected
   dialog.close();
 }
 
+// Two downloads of one store had one name in the Windows menu and in the
+// questions of File > Exit ("Events 50 Hz -- SD Card" twice): which of them
+// was saved and which not, the user could not tell. The second is told apart
+// by a number, in the menu and in Exit's question; one closed, the next
+// download takes its name again.
+TEST(ViewSeen, RegressionTwoDownloadsOfOneStoreHadOneName) {
+  TourWindow w;
+  view::TVen* first = w.DownloadStore(0);
+  view::TVen* second = w.DownloadStore(0);
+  ASSERT_TRUE(first && second);
+  const std::string name = first->windowTitle().toStdString();
+  EXPECT_EQ(second->windowTitle().toStdString(), name + " (2)");
+  // The Windows menu's items, each its view's.
+  std::vector<std::string> items;
+  for (QAction* a : w.main().MenuWindows->actions())
+    if (a->property("ownerView").value<QObject*>()) items.push_back(a->text().toStdString());
+  EXPECT_EQ(items, (std::vector<std::string>{name, name + " (2)"}));
+  // File > Exit asks of each, from the bottom of the stack: No to the first
+  // question, Cancel to the second (the program stays).
+  std::vector<std::string> asked;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    asked.push_back(box->text().toStdString());
+    box->button(asked.size() == 1 ? QMessageBox::No : QMessageBox::Cancel)->click();
+  });
+  answer.start(20);
+  w.main().FileExit->trigger();
+  QApplication::processEvents();
+  answer.stop();
+  const std::string question = texts::Tx(texts::Label::CadenaSaveChangesTo);
+  const auto asking = [&](const std::string& caption) {
+    std::string q = question;
+    q.replace(q.find("%1"), 2, caption);
+    return q;
+  };
+  EXPECT_EQ(asked, (std::vector<std::string>{asking(name), asking(name + " (2)")}));
+  // The first closed, a third download takes the plain name.
+  for (view::TVen* v : {first, second}) v->UnsavedChanges = false;
+  first->parentWidget()->close();
+  QApplication::processEvents();
+  ASSERT_EQ(w.main().mdi()->subWindowList().size(), 1);
+  view::TVen* third = w.DownloadStore(0);
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(third->windowTitle().toStdString(), name);
+  for (QMdiSubWindow* sub : w.main().mdi()->subWindowList())
+    if (auto* v = qobject_cast<view::TVen*>(sub->widget())) v->UnsavedChanges = false;
+}
+
 // A progress that remembers what it was told and asks to stop when told.
 struct RecordedProgress : WorkProgress {
   std::vector<std::string> steps;
