@@ -142,6 +142,13 @@ std::string TimeLeftText(uint64_t seconds) {
   return std::to_string(seconds / 3600) + " h " + std::to_string(seconds / 60 % 60) + " min";
 }
 
+std::string SilenceText(uint64_t silenceMs) {
+  if (silenceMs < kSilentLineMs) return {};
+  std::string text = Dx(DialogLabel::CadenaNoAnswerFor);
+  if (const size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, TimeLeftText(silenceMs / 1000));
+  return text;
+}
+
 Progress LineProgressOf(const std::string& caption, uint32_t received, uint32_t toDo, uint32_t lineRate,
                         uint64_t silenceMs, char separator) {
   Progress p = ProgressOf(caption, received, toDo, separator);
@@ -150,12 +157,12 @@ Progress LineProgressOf(const std::string& caption, uint32_t received, uint32_t 
     // that would pass for a finished transfer.
     p.text = caption + GroupThousands(received >> 10, separator) + " KB";
     p.position = p.maximum = 0;
-  } else if (lineRate > 0) {
+  } else if (lineRate > 0 && silenceMs < kSilentLineMs) {
     // Ten bits a byte on the line (start, eight data, stop).
     const uint64_t seconds = (uint64_t{toDo} * 10 + lineRate - 1) / lineRate;
     p.text += Dx(DialogLabel::CadenaTimeLeft_1) + TimeLeftText(seconds) + Dx(DialogLabel::CadenaTimeLeft_2);
   }
-  if (silenceMs >= kSilentLineMs) p.text += Dx(DialogLabel::CadenaWaitingForInstrument);
+  p.text += SilenceText(silenceMs);
   return p;
 }
 
@@ -166,11 +173,11 @@ Progress PlannedProgressOf(const std::string& caption, const TransferLook& look,
     // Nothing known to come: the bytes come so far, and no finished bar.
     p.text = caption + GroupThousands(look.came >> 10, separator) + " KB";
     p.position = p.maximum = 0;
-  } else {
+  } else if (silenceMs < kSilentLineMs) {
     p.text += Dx(look.atLeast ? DialogLabel::CadenaTimeLeftAtLeast : DialogLabel::CadenaTimeLeft_1) +
               TimeLeftText(look.secondsLeft) + Dx(DialogLabel::CadenaTimeLeft_2);
   }
-  if (silenceMs >= kSilentLineMs) p.text += Dx(DialogLabel::CadenaWaitingForInstrument);
+  p.text += SilenceText(silenceMs);
   return p;
 }
 
@@ -347,6 +354,7 @@ void DownloadChain::PlanScreens(const std::vector<int32_t>& ids) {
   plan_.Clear();
   if (session_.CardMode || lineRate_ == 0) return;
   for (int32_t id : ids) {
+    if (Fetched(id)) continue;  // nothing of it comes over the line again
     uint32_t bytes = 0, files = 0, basis = zelvo::kPlanUnknown;
     if (zt::QueryTransferPlan(zelvo::kPlanScreen, id, 0, 0, &bytes, &files, &basis) != 0) return plan_.Clear();
     plan_.Add({TransferPlan::ScreenKey(id), bytes, files, basis != zelvo::kPlanUnknown});
@@ -681,9 +689,15 @@ void RemoveScreenFile(int32_t id) {
 
 }  // namespace
 
+bool DownloadChain::Fetched(int32_t id) const {
+  const std::vector<int32_t>& f = session_.FetchedScreens;
+  return std::find(f.begin(), f.end(), id) != f.end();
+}
+
 bool DownloadChain::FetchScreens() {
   DownloadSession& s = session_;
-  for (const InfoPantalla& p : s.Screens) RemoveScreenFile(p.StoreId);
+  for (const InfoPantalla& p : s.Screens)
+    if (!Fetched(p.StoreId)) RemoveScreenFile(p.StoreId);
   const size_t n = s.Screens.size();
   const std::string folder = WorkFolder();
   for (size_t i = 0; i < n && !cancelled_; ++i) {
@@ -691,6 +705,7 @@ bool DownloadChain::FetchScreens() {
         Dx(DialogLabel::CadenaDownScreens) + std::to_string(i + 1) + " / " + std::to_string(n) + "  ";
     ui_.SetStatusText(caption);
     if (s.Screens[i].Description == kInvalidStoreName) continue;  // its file is damaged; the others still come
+    if (Fetched(s.Screens[i].StoreId)) continue;                  // come already, for the preview
     const int32_t r = FetchScreen(caption, s.Screens[i].StoreId);
     if (cancelled_) return false;
     if (CheckDllResult(r, "QueryScreen")) break;
@@ -738,17 +753,21 @@ int32_t DownloadChain::FetchScreen(const std::string& caption, int32_t id) {
   PartBegins(TransferPlan::ScreenKey(id));
   const int32_t r = Call(caption, [=] { return zt::QueryScreen(id, folder, ScreenFileName(id)); });
   PartEnded();
+  if (r == 0 && !cancelled_ && !Fetched(id)) session_.FetchedScreens.push_back(id);
   return r;
 }
 
 int32_t DownloadChain::PreviewScreen(int32_t screenId) {
   session_.ShownScreenId = screenId;
-  RemoveScreenFile(screenId);
-  const int32_t r = FetchScreen(Dx(DialogLabel::CadenaDownScreens), screenId);
-  if (cancelled_) return r;
-  ui_.SetStatusText(std::string());
-  if (!CheckDllResult(r, "QueryScreen")) ui_.ShowScreenImage(WorkFolder() + ScreenFileName(screenId));
-  return r;
+  if (!Fetched(screenId)) {
+    RemoveScreenFile(screenId);
+    const int32_t r = FetchScreen(Dx(DialogLabel::CadenaDownScreens), screenId);
+    if (cancelled_) return r;
+    ui_.SetStatusText(std::string());
+    if (CheckDllResult(r, "QueryScreen")) return r;
+  }
+  ui_.ShowScreenImage(WorkFolder() + ScreenFileName(screenId));
+  return 0;
 }
 
 void DownloadChain::DownloadCheckedScreens() {

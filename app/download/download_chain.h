@@ -87,19 +87,24 @@ struct Progress {
 Progress ProgressOf(const std::string& caption, uint32_t received, uint32_t toDo, char separator = ',');
 // The progress of a transfer over the line at lineRate bits per second: the
 // bytes received as they arrive ("1,024 KB / 4,096 KB" and the time left at
-// the line's rate, or "1,024 KB" while the bytes to come are not known), and
-// after silenceMs without a byte that it waits for the instrument.
+// the line's rate, or "1,024 KB" while the bytes to come are not known); a
+// line silent for kSilentLineMs or longer says how long instead of the time
+// left, which stands still meanwhile.
 Progress LineProgressOf(const std::string& caption, uint32_t received, uint32_t toDo, uint32_t lineRate,
                         uint64_t silenceMs, char separator = ',');
 // The progress of a whole download over the line as its plan sees it: the
 // bytes come and to come of the download, not of the running query, and its
-// time left ("at least" while a part of unknown size is still to come).
+// time left ("at least" while a part of unknown size is still to come), or on
+// a silent line how long it has been silent.
 Progress PlannedProgressOf(const std::string& caption, const TransferLook& look, uint64_t silenceMs,
                            char separator = ',');
 // "25 s", "2 min 5 s": a time left, in whole seconds rounded up.
 std::string TimeLeftText(uint64_t seconds);
-// Seconds of silence on the line after which the progress says it waits for the instrument.
+// Milliseconds of silence on the line after which the progress says how long
+// the instrument has not answered.
 inline constexpr uint64_t kSilentLineMs = 4000;
+// " - no answer from the instrument for 23 s" after that silence; empty before.
+std::string SilenceText(uint64_t silenceMs);
 // A whole number with its thousands grouped.
 std::string GroupThousands(uint64_t value, char separator = ',');
 
@@ -204,6 +209,9 @@ class DownloadChain {
   // The Download button on the screens page: each checked screen, then the hand-over.
   void DownloadCheckedScreens();
   // Fetches one screen into the work folder and shows it; its result code.
+  // Shows a screen in the preview, fetched first unless this screen list's
+  // fetch brought it already; the download of the checked screens takes the
+  // same way, so each screen is asked once.
   int32_t PreviewScreen(int32_t screenId);
   void DownloadAllScreens();
   void DownloadAllScreensFromCard();
@@ -270,8 +278,11 @@ class DownloadChain {
   // A library call through the dialog's RunCall, its caption shown with the
   // progress while it runs.
   int32_t Call(const std::string& caption, const std::function<int32_t()>& call);
-  // The screens of the session into the work folder; false when cancelled.
+  // The screens of the session into the work folder (those not come yet);
+  // false when cancelled.
   bool FetchScreens();
+  // The screen came whole since its list was read (session FetchedScreens).
+  bool Fetched(int32_t id) const;
 
   DownloadSession& session_;
   ChainUi& ui_;

@@ -138,6 +138,9 @@ struct DownloadSession {
   std::string StoreListScreenFile, StoreListTaskFile, StoreListDataFile;
   bool DiskDatabase = false;
   int32_t ShownScreenId = -1;
+  // The screens of this screen list whose files came whole: each is asked of
+  // the instrument once, for the preview or the download, whichever is first.
+  std::vector<int32_t> FetchedScreens;
   // The firmware number of the selected measurement's instrument
   // (major x 1000000 + minor x 10000 + build).
   int32_t FirmwareNumber = 0;

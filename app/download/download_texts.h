@@ -56,7 +56,7 @@ namespace ks::download {
   X(CadenaTimeLeft_1, ", about ")                                                                            \
   X(CadenaTimeLeftAtLeast, ", at least ")                                                                    \
   X(CadenaTimeLeft_2, " left")                                                                               \
-  X(CadenaWaitingForInstrument, " - waiting for the instrument ...")                                         \
+  X(CadenaNoAnswerFor, " - no answer from the instrument for %1")                                            \
   X(CadenaLookingForInstrument_1, "Looking for the instrument at ")                                          \
   X(CadenaLookingForInstrument_2, " baud ...")                                                               \
   X(CadenaConnecting, "Connecting to the instrument ...")                                                    \

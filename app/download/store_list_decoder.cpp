@@ -106,7 +106,10 @@ void QueryStoreList(StoreKind kind, DecoderContext& context) {
     return;
   }
   switch (kind) {
-    case kStoreScreens: Decode(f, s.Screens, ListControl::CheckListPantallas, context, false, false); break;
+    case kStoreScreens:
+      s.FetchedScreens.clear();  // a new list: its screens are asked anew
+      Decode(f, s.Screens, ListControl::CheckListPantallas, context, false, false);
+      break;
     case kStoreTasks: Decode(f, s.Tasks, ListControl::ListaTasks, context, false, true); break;
     default: Decode(f, s.Measurements, ListControl::ListaMedidas, context, true, true); break;
   }

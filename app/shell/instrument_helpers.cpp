@@ -39,6 +39,12 @@ QString PortNameOfEntry(const QString& entry) {
   return port.match(name).hasMatch() ? name : QString();
 }
 
+QString CaptionApart(const QString& caption, const QStringList& others) {
+  QString apart = caption;
+  for (int n = 2; others.contains(apart); ++n) apart = caption + QStringLiteral(" (%1)").arg(n);
+  return apart;
+}
+
 QString WifiCardDefaultUrl() { return QStringLiteral("http://192.168.0.1/ZELVO"); }
 
 QString Bmp2PngLibraryPath() {

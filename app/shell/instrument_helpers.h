@@ -18,6 +18,11 @@ bool IsInstrumentFolder(const QString& path);
 // number.
 QString PortNameOfEntry(const QString& entry);
 
+// A download's caption told apart from the captions of the views already
+// open: the caption itself when none has it, else with the first number from
+// 2 on that makes it one of its own ("Events 50 Hz -- SD Card (2)").
+QString CaptionApart(const QString& caption, const QStringList& others);
+
 // The WiFi SD card's store folder when the setting is empty.
 QString WifiCardDefaultUrl();
 

@@ -280,6 +280,7 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   void ArrangeToolbars() override;
   void SyncChannelCaptions() override;
   void* ChartPopupMenu() override { return PopupMenuChart; }
+  void* ScreensPopupMenu() override { return PopupMenuScreens; }
   void SyncPagesMenu(view::TVen& view) override;
   void ActivateViewWindow(view::TVen& view) override;
   void SaveView(view::TVen& view) override;

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
+#include <cerrno>
 #include <exception>
 #include <stdexcept>
 
@@ -45,10 +46,16 @@ constexpr const char* kDevicePathSetting = "SerialDevicePath";
 
 bool IsDevicePath(const QString& text) { return text.trimmed().startsWith(QLatin1Char('/')); }
 
-// A character device (a tty, a pseudo-terminal), also behind a link.
-bool IsSerialDevice(const QString& path) {
+// What a typed device path names: a character device (a tty, a
+// pseudo-terminal, also behind a link), nothing at all (an adapter not
+// plugged in, a name mistyped), or something that is no device.
+enum class TypedDevice { Serial, Missing, Other };
+
+TypedDevice DeviceAt(const QString& path) {
   struct stat st {};
-  return ::stat(path.toLocal8Bit().constData(), &st) == 0 && S_ISCHR(st.st_mode);
+  if (::stat(path.toLocal8Bit().constData(), &st) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? TypedDevice::Missing : TypedDevice::Other;
+  return S_ISCHR(st.st_mode) ? TypedDevice::Serial : TypedDevice::Other;
 }
 
 // A view window in the MDI area as the target of a download.
@@ -120,7 +127,9 @@ QString TVP::SelectedPortName() {
   const QString typed = ComPortSelector->currentText().trimmed();
   if (IsDevicePath(typed)) {
     // A device the user named: it gets a port number of its own for the run.
-    if (!IsSerialDevice(typed)) {
+    // One that is not there goes on to the connection, whose message asks for
+    // the cable; a file that is there and no device stops here.
+    if (DeviceAt(typed) == TypedDevice::Other) {
       ShowMessageBox(typed.toStdString() + Tx(Label::CadenaNotASerialDevice), std::string(), kMbIconError);
       return QString();
     }
@@ -297,7 +306,15 @@ bool TVP::FillDownloadView() {
   // A device path names the port by its device ("ttyUSB0", "pts-3"), not by its last component alone.
   if (!dialog.CardMode() && IsDevicePath(caption))
     caption = caption.trimmed().remove(QRegularExpression(QStringLiteral("^/dev/"))).replace(QLatin1Char('/'), '-');
-  ks::SetDataWindowCaption(view.Window(), caption.toStdString());
+  const QString given = QString::fromStdString(ks::SetDataWindowCaption(view.Window(), caption.toStdString()));
+  // A second download of one store is told apart from the first in the
+  // Windows menu and in the questions at the end.
+  QStringList others;
+  for (QMdiSubWindow* sub : mdi_->subWindowList())
+    if (sub->widget() && sub->widget() != dynamic_cast<QWidget*>(&view.Window()))
+      others << sub->widget()->windowTitle();
+  if (const QString apart = CaptionApart(given, others); apart != given)
+    view.Window().ApplyCaption(apart.toStdString());
   EnableZoomIn(view.State().ZoomInAllowed);
   EnableDataCommands(true);
   view.State().UnsavedChanges = true;

@@ -115,6 +115,10 @@ class MainWindowPort : public PickerAccess {
   // handle a kit chart keeps; its items are reached by name (`PopupColorPref`,
   // `PopupLeftVertScale`). None without a main window.
   virtual void* ChartPopupMenu() { return nullptr; }
+  // The Screens page's popup menu (`PopupMenuScreens`: its zoom, Copy and
+  // "Save screen as..." items), a QMenu the view pops up over the screen;
+  // none without a main window.
+  virtual void* ScreensPopupMenu() { return nullptr; }
 
   // A text of the main window's text table, read at the moment of use.
   virtual std::string Text(texts::Label label) const;

@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -199,10 +201,21 @@ void TVen::BuildForm() {
         sheets_[c.page]->AttachChart(*fixed.chart);
         continue;
       }
-      case ControlKind::Image:
-        w = new QLabel(parentWidget);
-        w->setProperty(kFillsSheet, true);
+      case ControlKind::Image: {
+        // The picture in an area of its own that fills the sheet: zoomed past
+        // the page, the screen scrolls.
+        auto* area = new QScrollArea(parentWidget);
+        area->setObjectName(kScreenArea);
+        area->setProperty(kFillsSheet, true);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidgetResizable(true);
+        area->setAlignment(Qt::AlignCenter);
+        auto* label = new QLabel;
+        label->setAlignment(Qt::AlignCenter);
+        area->setWidget(label);
+        w = label;
         break;
+      }
       case ControlKind::ScrollBar: w = new QScrollBar(Qt::Vertical, parentWidget); break;
     }
     w->setObjectName(c.name);
@@ -720,6 +733,22 @@ void TVen::closeEvent(QCloseEvent* e) {
   FormClose();
   WaitForJobs();
   e->accept();
+}
+
+void TVen::contextMenuEvent(QContextMenuEvent* e) {
+  // The screen's menu: a right click on the Screens page, or the Menu key
+  // while the page is in front (the key comes from the widget with the
+  // focus, the tab row too).
+  auto* area = findChild<QScrollArea*>(kScreenArea);
+  auto* menu = static_cast<QMenu*>(CurrentMainWindowPort().ScreensPopupMenu());
+  const bool keyboard = e->reason() == QContextMenuEvent::Keyboard;
+  if (area && menu && ActivePageIndex() == kPageScreens && !measurement().screens.empty() &&
+      (keyboard || area->rect().contains(area->mapFrom(this, e->pos())))) {
+    menu->popup(keyboard ? area->mapToGlobal(area->rect().center()) : e->globalPos());
+    e->accept();
+    return;
+  }
+  QWidget::contextMenuEvent(e);
 }
 
 void TVen::resizeEvent(QResizeEvent* e) {

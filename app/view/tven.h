@@ -355,6 +355,8 @@ class TVen : public QWidget,
   // sheets' resizes.
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* e) override;
+  // The Screens page's popup menu over the screen.
+  void contextMenuEvent(QContextMenuEvent* e) override;
 
  private:
   struct JobHolds;

@@ -27,9 +27,11 @@ enum class ControlKind {
   ScrollBar
 };
 
-// The property of a control made from an Image row: the picture is anchored
-// to every side of its sheet, so the sheet's layout gives it the whole sheet.
+// The property of the area made for an Image row: it is anchored to every
+// side of its sheet, so the sheet's layout gives it the whole sheet.
 inline constexpr const char* kFillsSheet = "fillsSheet";
+// The scroll area of the Screens page that holds `BitmapPantalla`.
+inline constexpr const char* kScreenArea = "ScrollPantalla";
 
 struct SheetSpec {
   const char* name;

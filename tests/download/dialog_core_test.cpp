@@ -543,7 +543,12 @@ TEST(Progress, OverTheLineTheBytesTheTimeLeftAndASilentLine) {
       {1048576, 11520, 115200, 0, "T 1,024 KB / 1,035 KB, about 1 s left", 524288, 530048},
       {1048576, 0, 115200, 0, "T 1,024 KB", 0, 0},                         // the bytes to come not known
       {1048576, 3145728, 0, 0, "T 1,024 KB / 4,096 KB", 524288, 2097152},  // no line rate (a card)
-      {2048, 0, 115200, dl::kSilentLineMs, "T 2 KB - waiting for the instrument ...", 0, 0},
+      {2048, 0, 115200, dl::kSilentLineMs, "T 2 KB - no answer from the instrument for 4 s", 0, 0},
+      // Silent, the time left stands still: how long the line has been silent instead.
+      {1048576, 3145728, 115200, 125600, "T 1,024 KB / 4,096 KB - no answer from the instrument for 2 min 5 s", 524288,
+       2097152},
+      {1048576, 3145728, 115200, dl::kSilentLineMs - 1, "T 1,024 KB / 4,096 KB, about 4 min 34 s left", 524288,
+       2097152},
   };
   for (const Case& c : cases) {
     const dl::Progress p = dl::LineProgressOf("T ", c.received, c.toDo, c.rate, c.silenceMs);
@@ -606,7 +611,7 @@ TEST(Progress, ThePlanOfAWholeDownloadCoversEveryPartFromItsStart) {
   EXPECT_TRUE(look.atLeast);
   EXPECT_EQ(dl::PlannedProgressOf("T ", look, 0).text, "T 0 KB / 11 KB, at least 2 s left");
   EXPECT_EQ(dl::PlannedProgressOf("T ", {1048576, 3145728, 275, false}, dl::kSilentLineMs).text,
-            "T 1,024 KB / 4,096 KB, about 4 min 35 s left - waiting for the instrument ...");
+            "T 1,024 KB / 4,096 KB - no answer from the instrument for 4 s");
   const dl::Progress none = dl::PlannedProgressOf("T ", {2048, 0, 0, true}, 0);
   EXPECT_EQ(none.text, "T 2 KB");
   EXPECT_EQ(none.maximum, 0u) << "no bar that would pass for a finished transfer";

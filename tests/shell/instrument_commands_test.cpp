@@ -268,6 +268,25 @@ TEST(PortSelector, OpeningTheListRefreshesItAndKeepsTheSelectedPort) {
   EXPECT_EQ(c.w->ComPortSelector->currentText(), "COM4");
 }
 
+TEST(DownloadCaption, ASecondDownloadOfOneStoreIsToldApart) {
+  struct Case {
+    const char* caption;
+    QStringList others;
+    const char* apart;
+  } cases[] = {
+      {"Events 50 Hz -- SD Card", {}, "Events 50 Hz -- SD Card"},
+      {"Events 50 Hz -- SD Card", {"demo.hxqo"}, "Events 50 Hz -- SD Card"},
+      {"Events 50 Hz -- SD Card", {"Events 50 Hz -- SD Card"}, "Events 50 Hz -- SD Card (2)"},
+      {"Events 50 Hz -- SD Card",
+       {"Events 50 Hz -- SD Card (2)", "Events 50 Hz -- SD Card"},
+       "Events 50 Hz -- SD Card (3)"},
+      // The first closed: its caption is free again.
+      {"Events 50 Hz -- SD Card", {"Events 50 Hz -- SD Card (2)"}, "Events 50 Hz -- SD Card"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CaptionApart(c.caption, c.others).toStdString(), c.apart) << c.others.join(" | ").toStdString();
+}
+
 TEST(CardFolder, IsInstrumentFolder) {
   struct Case {
     const char* name;

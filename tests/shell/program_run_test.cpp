@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <csignal>
@@ -464,6 +465,127 @@ TEST_F(ProgramRun, RegressionExitEndedTheProgramWithoutAskingAboutUnsavedChanges
     EXPECT_TRUE(f.readAll() == original) << "the file was written";
     EXPECT_TRUE(WorkFoldersLeft().isEmpty()) << WorkFoldersLeft().join(", ").toStdString();
   }
+}
+
+// A device path typed into the port box that names nothing (an adapter not
+// plugged in, /dev/ttyUSB7 of a cable that is not there) was called "not a
+// serial device": the port box's own check ran before the instrument
+// library, whose message asks for the cable. A missing device gets the
+// cable's message; a file that is there and no device keeps the port box's.
+// In English and German, as the first message the user reads.
+TEST_F(ProgramRun, RegressionAMissingDevicePathWasCalledNotASerialDevice) {
+  const QString missing = Path("dev/ttyUSB7"), file = Path("not-a-device");
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  struct Case {
+    const char* language;
+    QString typed, message;
+  } cases[] = {
+      {"en", missing, "There is no serial port " + missing + ". Is the instrument's cable plugged in?"},
+      {"de", missing,
+       "Es gibt keine serielle Schnittstelle " + missing + ". Ist das Kabel des Messgeräts eingesteckt?"},
+      {"en", file, file + " is not a serial device."},
+      {"de", file, file + " ist kein serielles Gerät."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.typed.toStdString());
+    env_.insert("KESTRUM_TAVIK_LANG", c.language);
+    const QString notes = Path(QStringLiteral("notes-port-%1.txt").arg(&c - cases));
+    Probe("messages|edit:ComPortSelector=" + c.typed + "|click:BotonDownload", notes);
+    QProcess run;
+    Start(run, {});
+    const bool told =
+        WaitUntil([&] { return Read(notes).contains("message ") || run.state() != QProcess::Running; }, kEndsWithinMs);
+    run.terminate();  // SIGTERM: the program ends in order, its message with it
+    ASSERT_TRUE(Ends(run, kEndsWithinMs));
+    ASSERT_TRUE(told) << "no message: " << Read(notes).toStdString();
+    const QString first = Read(notes).section('\n', 0, 0);
+    EXPECT_EQ(first.section(": ", 1).toStdString(), c.message.toStdString());
+  }
+}
+
+// A line that went silent in the middle of a download (the instrument
+// stalled) kept its last "about 2 min 28 s left" in the status bar beside
+// "waiting for the instrument", standing still for the two minutes before the
+// download failed. Silent, the status bar says how long nothing has come,
+// counting up, and no time left. The probe watches the status bar of the
+// real program downloading from the simulator, paced at the line's rate,
+// until the line has been silent for 8 s.
+TEST_F(ProgramRun, RegressionASilentLineKeptItsTimeLeftBesideWaitingForTheInstrument) {
+  const std::string card = Path("card").toStdString();
+  tavik::store::MakeCard(card, tavik::store::Profile("events"));
+  env_.insert("KESTRUM_TAVIK_LANG", "en");
+  tavikSim::SimProcess sim;
+  // Past the store lists and the last store's overview, inside its power wave.
+  const QString device = QString::fromStdString(sim.Start({"--store", card, "--pace", "--stall-after", "80000"}));
+  const QString notes = Path("notes-silent.txt");
+  Probe("messages|edit:ComPortSelector=" + device +
+            "|click:BotonDownload|wait:Querying Measurement Overview|click:TDescargaVessor/BotonDownload|"
+            "note:download|watch:StatusBar",
+        notes);
+  QProcess run;
+  Start(run, {});
+  const QRegularExpression silent(QStringLiteral(" - no answer from the instrument for (\\d+) s$"));
+  // The seconds of silence each line of the status bar says, from the download on.
+  const auto said = [&] {
+    std::vector<int> seconds;
+    const QString all = Read(notes);
+    for (const QString& line : all.mid(std::max<qsizetype>(0, all.indexOf("download "))).split('\n'))
+      if (const auto m = silent.match(line); line.contains(" StatusBar: ") && m.hasMatch())
+        seconds.push_back(m.captured(1).toInt());
+    return seconds;
+  };
+  const bool waited = WaitUntil(
+      [&] { return (!said().empty() && said().back() >= 8) || run.state() != QProcess::Running; }, kEndsWithinMs);
+  run.terminate();
+  ASSERT_TRUE(Ends(run, kEndsWithinMs));
+  ASSERT_TRUE(waited) << Read(notes).toStdString();
+  const QString all = Read(notes);
+  EXPECT_FALSE(all.contains("message ")) << all.toStdString();
+  const std::vector<int> seconds = said();
+  ASSERT_FALSE(seconds.empty()) << all.toStdString();
+  EXPECT_GE(seconds.front(), 4);
+  EXPECT_TRUE(std::is_sorted(seconds.begin(), seconds.end())) << all.toStdString();
+  // No line of the status bar from the silence on gives a time left.
+  const QString fromSilence = all.mid(all.indexOf(" - no answer from the instrument"));
+  for (const QString& line : fromSilence.split('\n'))
+    EXPECT_FALSE(line.contains(QLatin1String(" left")) || line.contains("waiting for the instrument"))
+        << line.toStdString();
+  EXPECT_FALSE(all.contains("waiting for the instrument")) << all.toStdString();
+}
+
+// A screen looked at on the download dialog's Screens tab was asked of the
+// instrument again by the download of the checked screens (screen 1 twice in
+// the simulator's log, the bar going back): Download previewed the selected
+// line once more before it fetched every checked one. A line selected, Check
+// all, Download: each screen is asked once, and the view shows both.
+TEST_F(ProgramRun, RegressionAScreenSelectedOnTheScreensTabWasAskedTwice) {
+  const std::string card = Path("card").toStdString();
+  tavik::store::MakeCard(card, tavik::store::Profile("events"));
+  env_.insert("KESTRUM_TAVIK_LANG", "en");
+  const QString log = Path("simulator-screens.log");
+  tavikSim::SimProcess sim;
+  const QString device = QString::fromStdString(sim.Start({"--store", card, "--pace", "--log", log.toStdString()}));
+  const QString notes = Path("notes-screens.txt");
+  Probe("messages|edit:ComPortSelector=" + device +
+            "|click:BotonDownload|wait:Querying Measurement Overview|tab:Pestanyas=1|row:CheckListPantallas=0|"
+            "note:selected|click:CheckAll|click:TDescargaVessor/DownloadScreen|wait:Screen No.|note:shown",
+        notes);
+  QProcess run;
+  Start(run, {});
+  const bool shown =
+      WaitUntil([&] { return Read(notes).contains("shown ") || run.state() != QProcess::Running; }, kEndsWithinMs);
+  run.terminate();
+  ASSERT_TRUE(Ends(run, kEndsWithinMs));
+  ASSERT_TRUE(shown) << Read(notes).toStdString();
+  EXPECT_FALSE(Read(notes).contains("message ")) << Read(notes).toStdString();
+  // Each screen's "QP" as it came, in order.
+  QStringList asked;
+  for (const QString& line : Read(log).split('\n'))
+    if (line.contains(QLatin1String(" begun QP "))) asked << line.section(QLatin1String(" begun "), 1);
+  EXPECT_EQ(asked.join(", ").toStdString(), "QP 1, QP 2");
 }
 
 // A TMPDIR named through a symbolic link, or written with "//", "/./" or

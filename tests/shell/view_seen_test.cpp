@@ -3,8 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListWidget>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -13,9 +23,11 @@
 #include <limits>
 
 #include "app/download/decoder_common.h"
+#include "app/download/dialog/tdescargavessor.h"
 #include "app/download/download_texts.h"
 #include "app/file/measurement_file.h"
 #include "app/model/texts/translated_text_table.h"
+#include "app/model/work_folder.h"
 #include "app/shell/small_forms.h"
 #include "app/view/load_pass.h"
 #include "app/view/tven.h"
@@ -422,6 +434,212 @@ TEST(ViewSeen, ScreensOnlyDownloadShowsItsScreensWithTheirSelector) {
   SavePicture(w.main(), "view_seen_screens_only");
   TourWindow::ShowPage(*v, kPageSummary);
   EXPECT_EQ(Joined(SummaryCountFaults(*v, VisitOfferingPages(w.main(), *v))), "");
+}
+
+// The Screens page answered neither a right click on the instrument's screen
+// nor the Menu key: the main window's menu of the page, with its zoom, Copy
+// and "Save screen as..." (the manual promises it), was built and never
+// shown. Each opens it over the screen, its items enabled as the page's zoom
+// allows; "Save screen as..." saves the screen shown.
+TEST(ViewSeen, RegressionTheScreensPageOpenedNoMenu) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("demo.hxqo");
+  ASSERT_NE(v, nullptr);
+  TourWindow::ShowPage(*v, kPageScreens);
+  QWidget* image = v->Control("BitmapPantalla");
+  QMenu* menu = w.main().PopupMenuScreens;
+  ASSERT_TRUE(image && menu);
+  const QPoint centre = image->rect().center();
+  // The Menu key goes to the widget with the focus: the tab row after a click on the page's tab.
+  QWidget* tabs = v->Pages()->tabBar();
+  struct Case {
+    const char* how;
+    QWidget* to;
+    QContextMenuEvent event;
+  } cases[] = {
+      {"a right click on the screen", image,
+       QContextMenuEvent(QContextMenuEvent::Mouse, centre, image->mapToGlobal(centre))},
+      {"the Menu key on the screen", image,
+       QContextMenuEvent(QContextMenuEvent::Keyboard, centre, image->mapToGlobal(centre))},
+      {"the Menu key on the tab row", tabs,
+       QContextMenuEvent(QContextMenuEvent::Keyboard, QPoint(5, 5), tabs->mapToGlobal(QPoint(5, 5)))},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    menu->hide();
+    QApplication::sendEvent(c.to, &c.event);
+    ASSERT_TRUE(WaitUntil([&] { return menu->isVisible(); })) << "no menu";
+    EXPECT_TRUE(menu->geometry().intersects(QRect(image->mapToGlobal(QPoint(0, 0)), image->size())))
+        << "the menu stands away from the screen";
+    std::vector<std::string> items;
+    for (QAction* a : menu->actions())
+      if (!a->isSeparator()) items.push_back(a->text().toStdString() + (a->isEnabled() ? "" : " (disabled)"));
+    EXPECT_EQ(items, (std::vector<std::string>{"Zoom in", "Zoom out (disabled)", "Restore zoom (disabled)",
+                                               "Copy to clipboard", "Save screen as..."}));
+    menu->hide();
+  }
+  // Elsewhere the page's menu does not come: the Menu key on another page.
+  TourWindow::ShowPage(*v, kPageSummary);
+  QContextMenuEvent elsewhere(QContextMenuEvent::Keyboard, QPoint(5, 5), tabs->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(tabs, &elsewhere);
+  QApplication::processEvents();
+  EXPECT_FALSE(menu->isVisible());
+  // Its "Save screen as..." writes the screen in front.
+  TourWindow::ShowPage(*v, kPageScreens);
+  QTemporaryDir dir;
+  const QString saved = dir.filePath("screen.bmp");
+  w.main().SaveScreenDialog = [&](const shell::FileDialogRequest&) { return saved; };
+  w.main().PopupScreensSave->trigger();
+  QImage written(saved);
+  QImage shown;
+  const auto& first = v->measurement().screens.at(static_cast<size_t>(v->CurrentScreen));
+  ASSERT_TRUE(shown.loadFromData(first->bytes.get(), static_cast<int>(first->length), "BMP"));
+  EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), shown.convertToFormat(QImage::Format_RGB32));
+}
+
+// The Screens page drew the instrument's screen of the demonstration file at
+// its own 80 x 48 pixels in the middle of the page, too small to read. It is
+// drawn in whole pixels as large as the page allows, at the view's size and
+// maximised; zoomed in it grows by that factor again and the page scrolls, and
+// Restore zoom gives the page's size back.
+TEST(ViewSeen, RegressionTheScreensPageShowedTheScreenTooSmallToRead) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("demo.hxqo");
+  ASSERT_NE(v, nullptr);
+  TourWindow::ShowPage(*v, kPageScreens);
+  auto* image = v->ControlAs<QLabel>("BitmapPantalla");
+  auto* area = v->findChild<QScrollArea*>("ScrollPantalla");
+  ASSERT_TRUE(image && area);
+  const auto& first = v->measurement().screens.at(static_cast<size_t>(v->CurrentScreen));
+  QImage screen;
+  ASSERT_TRUE(screen.loadFromData(first->bytes.get(), static_cast<int>(first->length), "BMP"));
+  auto* sub = qobject_cast<QMdiSubWindow*>(v->parentWidget());
+  ASSERT_NE(sub, nullptr);
+  for (bool maximised : {false, true}) {
+    SCOPED_TRACE(maximised ? "maximised" : "at the view's size");
+    if (maximised)
+      sub->showMaximized();
+    else
+      sub->showNormal();
+    QApplication::processEvents();
+    const QSize page = area->size();
+    const int fit = std::min(page.width() / screen.width(), page.height() / screen.height());
+    ASSERT_GE(fit, 2) << "the page is smaller than twice the screen: " << page.width() << " x " << page.height();
+    const QSize shown = image->pixmap().size();
+    EXPECT_EQ(shown, screen.size() * fit)
+        << shown.width() << " x " << shown.height() << " on a page of " << page.width() << " x " << page.height();
+    // Each of the screen's pixels a square of whole pixels: the shown picture's
+    // pixel at the middle of each screen pixel is the screen's.
+    const QImage drawn = image->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage own = screen.convertToFormat(QImage::Format_RGB32);
+    int wrong = 0;
+    for (int y = 0; y < own.height(); ++y)
+      for (int x = 0; x < own.width(); ++x)
+        wrong += drawn.pixel(x * fit + fit / 2, y * fit + fit / 2) != own.pixel(x, y);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible() || area->verticalScrollBar()->isVisible());
+    // Zoomed in: twice as large, and the page scrolls.
+    w.main().Zoomin1->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(image->pixmap().size(), screen.size() * fit * 2);
+    EXPECT_TRUE(area->horizontalScrollBar()->isVisible() && area->verticalScrollBar()->isVisible());
+    w.main().Restorezoom1->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(image->pixmap().size(), screen.size() * fit);
+  }
+  SavePicture(w.main(), "view_seen_screens_page");
+}
+
+// The download dialog's Screens tab showed an empty frame for the screen
+// selected: only a tick in its box fetched and showed it. Selecting a line,
+// as a click on it does, shows its screen, ticked or not; ticking it then
+// fetches nothing again. A line that has only the focus frame (the list's
+// first, when the tab is entered) is not chosen, and is not asked of the
+// instrument, until a click selects it.
+TEST(ViewSeen, RegressionTheDownloadDialogsScreensTabShowedNothingForTheSelectedScreen) {
+  TourWindow w;
+  download::TDescargaVessor& dialog = w.SelectStore(0);
+  dialog.Pestanyas->setCurrentWidget(dialog.TabScreens);
+  QApplication::processEvents();
+  QListWidget* list = dialog.CheckListPantallas;
+  ASSERT_GE(list->count(), 2);
+  list->selectionModel()->setCurrentIndex(list->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+  QApplication::processEvents();
+  EXPECT_TRUE(dialog.ImageScreen->pixmap().isNull()) << "a screen shown that was not chosen";
+  EXPECT_EQ(dialog.session().ShownScreenId, -1);
+  list->item(0)->setSelected(true);  // a click on the line with the frame: current already
+  QApplication::processEvents();
+  EXPECT_FALSE(dialog.ImageScreen->pixmap().isNull()) << "an empty frame for the line clicked";
+  EXPECT_EQ(dialog.session().ShownScreenId, dialog.session().Screens.at(0).StoreId);
+  for (int row : {1, 0}) {
+    SCOPED_TRACE(row);
+    dialog.CheckListPantallas->setCurrentRow(row);
+    emit dialog.CheckListPantallas->itemClicked(dialog.CheckListPantallas->item(row));
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.CheckListPantallas->item(row)->checkState(), Qt::Unchecked);
+    ASSERT_FALSE(dialog.ImageScreen->pixmap().isNull()) << "an empty frame for the selected screen";
+    const int32_t id = dialog.session().Screens.at(static_cast<size_t>(row)).StoreId;
+    EXPECT_EQ(dialog.session().ShownScreenId, id);
+    const QImage fetched(QString::fromStdString(WorkFolder() + std::to_string(id) + ".bmp"));
+    EXPECT_EQ(dialog.ImageScreen->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+              fetched.convertToFormat(QImage::Format_RGB32));
+  }
+  EXPECT_FALSE(dialog.DownloadScreen->isEnabled()) << "nothing is ticked";
+  // Ticked, the screen shown stays, and Download is offered.
+  dialog.CheckListPantallas->item(0)->setCheckState(Qt::Checked);
+  EXPECT_FALSE(dialog.ImageScreen->pixmap().isNull());
+  EXPECT_TRUE(dialog.DownloadScreen->isEnabled());
+  dialog.close();
+}
+
+// Two downloads of one store had one name in the Windows menu and in the
+// questions of File > Exit ("Events 50 Hz -- SD Card" twice): which of them
+// was saved and which not, the user could not tell. The second is told apart
+// by a number, in the menu and in Exit's question; one closed, the next
+// download takes its name again.
+TEST(ViewSeen, RegressionTwoDownloadsOfOneStoreHadOneName) {
+  TourWindow w;
+  view::TVen* first = w.DownloadStore(0);
+  view::TVen* second = w.DownloadStore(0);
+  ASSERT_TRUE(first && second);
+  const std::string name = first->windowTitle().toStdString();
+  EXPECT_EQ(second->windowTitle().toStdString(), name + " (2)");
+  // The Windows menu's items, each its view's.
+  std::vector<std::string> items;
+  for (QAction* a : w.main().MenuWindows->actions())
+    if (a->property("ownerView").value<QObject*>()) items.push_back(a->text().toStdString());
+  EXPECT_EQ(items, (std::vector<std::string>{name, name + " (2)"}));
+  // File > Exit asks of each, from the bottom of the stack: No to the first
+  // question, Cancel to the second (the program stays).
+  std::vector<std::string> asked;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    asked.push_back(box->text().toStdString());
+    box->button(asked.size() == 1 ? QMessageBox::No : QMessageBox::Cancel)->click();
+  });
+  answer.start(20);
+  w.main().FileExit->trigger();
+  QApplication::processEvents();
+  answer.stop();
+  const std::string question = texts::Tx(texts::Label::CadenaSaveChangesTo);
+  const auto asking = [&](const std::string& caption) {
+    std::string q = question;
+    q.replace(q.find("%1"), 2, caption);
+    return q;
+  };
+  EXPECT_EQ(asked, (std::vector<std::string>{asking(name), asking(name + " (2)")}));
+  // The first closed, a third download takes the plain name.
+  for (view::TVen* v : {first, second}) v->UnsavedChanges = false;
+  first->parentWidget()->close();
+  QApplication::processEvents();
+  ASSERT_EQ(w.main().mdi()->subWindowList().size(), 1);
+  view::TVen* third = w.DownloadStore(0);
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(third->windowTitle().toStdString(), name);
+  for (QMdiSubWindow* sub : w.main().mdi()->subWindowList())
+    if (auto* v = qobject_cast<view::TVen*>(sub->widget())) v->UnsavedChanges = false;
 }
 
 // A progress that remembers what it was told and asks to stop when told.

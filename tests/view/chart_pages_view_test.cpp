@@ -397,7 +397,8 @@ TEST(ScreenPicture, ZoomAndBadBitmaps) {
   const MapaDeBits screen = ScreenOf(320, 240);
   EXPECT_EQ(ScreenPicture(screen, 3).size(), QSize(960, 720));
   EXPECT_EQ(ScreenPicture(screen, 1).size(), QSize(320, 240));
-  EXPECT_EQ(ScreenPicture(screen, 7).size(), QSize(960, 720));  // kept to 1..3
+  EXPECT_EQ(ScreenPicture(screen, 0).size(), QSize(320, 240));         // at least the screen's own size
+  EXPECT_EQ(ScreenPicture(screen, 100).size(), QSize(320, 240) * 14);  // kept below kMaxScreenPixels
   MapaDeBits truncated;
   truncated.Assign(screen.bytes.get(), screen.length / 2);
   EXPECT_TRUE(ScreenPicture(truncated, 1).isNull());
@@ -406,6 +407,23 @@ TEST(ScreenPicture, ZoomAndBadBitmaps) {
   garbage.Assign(junk, sizeof junk);
   EXPECT_TRUE(ScreenPicture(garbage, 1).isNull());
   EXPECT_TRUE(ScreenPicture(MapaDeBits(), 1).isNull());
+}
+
+// The whole factor of a screen on a page: the largest that fits at zoom 1
+// (none fitting, the screen's own size), times the zoom (kept to 1..3).
+TEST(ScreenPicture, ScaleFitsThePageInWholePixels) {
+  struct Case {
+    QSize screen, page;
+    int zoom, scale;
+  } cases[] = {
+      {{320, 240}, {1000, 800}, 1, 3}, {{320, 240}, {1000, 800}, 2, 6}, {{320, 240}, {1000, 800}, 7, 9},
+      {{320, 240}, {1000, 719}, 1, 2}, {{320, 240}, {300, 200}, 1, 1},  {{320, 240}, {300, 200}, 3, 3},
+      {{80, 48}, {796, 472}, 1, 9},    {{80, 48}, {796, 472}, 0, 9},    {{0, 0}, {796, 472}, 1, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ScreenScale(c.screen, c.page, c.zoom), c.scale)
+        << c.screen.width() << " x " << c.screen.height() << " on " << c.page.width() << " x " << c.page.height()
+        << " at zoom " << c.zoom;
 }
 
 // Visited first from a chart page, the screen sat half under the tab row:

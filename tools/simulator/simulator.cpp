@@ -23,7 +23,8 @@
 // name sent for a fetch), --resend-upload N (ask N times for every uploaded
 // block again), --upload-out FILE, --timeout SECONDS, --log FILE (a line for
 // each command when it has come and when its answer has gone, in milliseconds
-// of the system's monotonic clock: what was under way at a moment of a test).
+// of the system's monotonic clock: what was under way at a moment of a test;
+// once stalled, a line for each line it hears).
 // "QP 65535" sends the live screen, which shows the number of the last key
 // ("KY") received.
 #include <dirent.h>
@@ -194,9 +195,20 @@ uint32_t LineRate() {
   }
 }
 
+// Swallows everything and answers nothing; with --log, each line it hears
+// (up to a CR, an ESC written "<ESC>") as "heard <line>".
 [[noreturn]] void Stall() {
-  uint8_t c;
-  for (;;) ReadByte(&c, 1000);  // swallow everything, answer nothing
+  std::string line;
+  for (;;) {
+    uint8_t c;
+    if (!ReadByte(&c, 1000)) continue;
+    if (c != '\r') {
+      line += c == 0x1B ? std::string("<ESC>") : std::string(1, static_cast<char>(c));
+      continue;
+    }
+    Log("heard", line);
+    line.clear();
+  }
 }
 
 // Sends data as blocks and follows the host's answers. False when the host

@@ -263,6 +263,8 @@ void TDescargaVessor::Build() {
       CheckListPantallasClick();
   });
   connect(CheckListPantallas, &QListWidget::currentItemChanged, this, [this] { CheckListPantallasClick(); });
+  // A click on the line that has the focus frame selects it without making it current anew.
+  connect(CheckListPantallas, &QListWidget::itemSelectionChanged, this, [this] { CheckListPantallasClick(); });
   connect(CheckAll, &QPushButton::clicked, this, [this] { CheckAllClick(); });
   connect(DownloadScreen, &QPushButton::clicked, this, [this] { BotonDownloadClick(); });
   connect(Button6, &QPushButton::clicked, this, [this] { BotonCancelClick(); });
@@ -693,7 +695,10 @@ void TDescargaVessor::PestanyasChange(int page) {
     CheckAll->setEnabled(CheckListPantallas->count() > 0);
     LabelZeroScreens->setVisible(CheckListPantallas->count() == 0);
     ImageScreen->clear();
+    session_.ShownScreenId = -1;
     CheckAll->setText(Q(Dx(DialogLabel::CadenaCheckAllScreens)));
+    // A line still selected from before shows its screen again (fetched already).
+    if (CheckListPantallas->currentItem()) CheckListPantallasClick();
   } else if (page == 2) {
     BotonBackup->setEnabled(ListaTasks->currentRow() >= 0);
     BotonRestore->setEnabled(!WifiMode);
@@ -1059,6 +1064,20 @@ void TDescargaVessor::DrawMemoryDisplay() {
 // ------------------------------------------------------------------ screens, options, download
 
 void TDescargaVessor::CheckListPantallasClick() {
+  ScreenChecksChanged();
+  // The selected screen shows, ticked or not: a screen is looked at before it is chosen.
+  // A line that is current only by the focus (the list's first, on entering the tab) is
+  // not chosen: its screen is not asked of the instrument until it is selected or ticked.
+  if (QListWidgetItem* item = CheckListPantallas->currentItem()) {
+    const int row = CheckListPantallas->row(item);
+    if ((item->isSelected() || item->checkState() == Qt::Checked) && row >= 0 &&
+        static_cast<size_t>(row) < session_.Screens.size() &&
+        session_.ShownScreenId != session_.Screens[static_cast<size_t>(row)].StoreId)
+      chain_.PreviewScreen(session_.Screens[static_cast<size_t>(row)].StoreId);
+  }
+}
+
+void TDescargaVessor::ScreenChecksChanged() {
   session_.CheckedScreens.assign(static_cast<size_t>(CheckListPantallas->count()), false);
   int checked = 0;
   for (int i = 0; i < CheckListPantallas->count(); ++i)
@@ -1066,13 +1085,6 @@ void TDescargaVessor::CheckListPantallasClick() {
       session_.CheckedScreens[static_cast<size_t>(i)] = true;
       ++checked;
     }
-  if (QListWidgetItem* item = CheckListPantallas->currentItem()) {
-    const int row = CheckListPantallas->row(item);
-    if (item->checkState() == Qt::Checked && static_cast<size_t>(row) < session_.Screens.size())
-      chain_.PreviewScreen(session_.Screens[static_cast<size_t>(row)].StoreId);
-    else
-      ImageScreen->clear();
-  }
   DownloadScreen->setEnabled(checked > 0);
   const bool all = checked > 0 && checked == CheckListPantallas->count();
   CheckAll->setText(Q(Dx(all ? DialogLabel::CadenaUncheckAllScreens : DialogLabel::CadenaCheckAllScreens)));
@@ -1088,7 +1100,6 @@ void TDescargaVessor::CheckAllClick() {
   session_.CheckedScreens.assign(static_cast<size_t>(CheckListPantallas->count()), check);
   CheckAll->setText(Q(Dx(check ? DialogLabel::CadenaUncheckAllScreens : DialogLabel::CadenaCheckAllScreens)));
   DownloadScreen->setEnabled(check);
-  if (!check) ImageScreen->clear();
 }
 
 void TDescargaVessor::SetCheckedAndClick(QCheckBox* box, bool checked) {
@@ -1114,7 +1125,7 @@ void TDescargaVessor::CBAllScreensClick() { UpdateMemoryEstimate(); }
 void TDescargaVessor::BotonDownloadClick() {
   session_.ActivePage = static_cast<DialogPage>(Pestanyas->currentIndex());
   if (Pestanyas->currentIndex() == 1) {
-    CheckListPantallasClick();
+    ScreenChecksChanged();  // the ticks alone: what the preview shows is fetched already
     chain_.DownloadCheckedScreens();
     return;
   }
@@ -1145,6 +1156,7 @@ void TDescargaVessor::FormCloseQuery() {
   for (QListWidget* l : {ListaMedidas, CheckListPantallas, ListaTasks, ListaParametros}) l->clear();
   session_.Measurements.clear();
   session_.Screens.clear();
+  session_.FetchedScreens.clear();
   session_.Tasks.clear();
   session_.SelectedMeasurement = -1;
   for (QLineEdit* e : {EditConfiguration, EditAppMode, EditInterval, EditNoEvents, EditNoScreens, EditDuration,

@@ -130,7 +130,10 @@ class TDescargaVessor : public QDialog, public ChainUi {
   void ShowWindowWarning(WindowWarning warning);
   void UpdateMemoryEstimate();
   void DrawMemoryDisplay();
+  // A line selected or ticked: the ticks taken, the selected screen shown.
   void CheckListPantallasClick();
+  // The ticks into the session, DownloadScreen and CheckAll's caption.
+  void ScreenChecksChanged();
   void CheckAllClick();
   void CBEventsClick();
   void CBDetailedEventsClick();

@@ -225,6 +225,7 @@ ResultCode SerialLink::OpenDevice(const std::string& path, uint32_t rate) {
   rate_ = rate;
   lineRate_ = rate;
   lineLost_ = false;
+  unanswered_ = false;
   return ZLV_NO_ERROR;
 }
 
@@ -293,10 +294,14 @@ size_t SerialLink::Read(void* buffer, size_t n, uint32_t timeoutMs) {
     if (Aborted()) return 0;
     got += ReadOnce(dst + got, n - got);
     if (Aborted()) return 0;
+    if (got > 0) unanswered_ = false;
     if (got == n || lineLost_) return got;
     if (TickCountMs() >= deadline) {
       got += ReadOnce(dst + got, n - got);  // one more read once the time-out is seen
-      return Aborted() ? 0 : got;
+      if (Aborted()) return 0;
+      // A wait that saw no byte at all: the instrument is silent until one comes.
+      if (got == 0 && timeoutMs > 0) unanswered_ = true;
+      return got;
     }
     WaitReadable(deadline);
   }
@@ -545,6 +550,14 @@ ResultCode SerialLink::Key(uint32_t key) {
   return SendCommand("KY " + std::to_string(key)) ? ZLV_NO_ERROR : Failed(ZLV_COMMUNICATION_ERROR);
 }
 ResultCode SerialLink::Lock(bool on) {
+  // The unlock after work that the instrument left unanswered: its
+  // acknowledgement is never looked at, and on a silent line waiting for it
+  // (and resending) only holds the failure back from the user. It goes out
+  // once; the next command's write drains a late answer.
+  if (!on && unanswered_) {
+    const std::string unlock = "LL 0\r";
+    return Write(unlock.data(), unlock.size()) ? ZLV_NO_ERROR : Failed(ZLV_COMMUNICATION_ERROR);
+  }
   return SendCommand(on ? "LL 1" : "LL 0") ? ZLV_NO_ERROR : Failed(ZLV_COMMUNICATION_ERROR);
 }
 ResultCode SerialLink::Hold() { return SendCommand("HO") ? ZLV_NO_ERROR : Failed(ZLV_COMMUNICATION_ERROR); }

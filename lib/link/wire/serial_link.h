@@ -194,6 +194,9 @@ class SerialLink : public DataSource {
   uint32_t lineRate_ = 0;  // the rate the port runs at now
   std::atomic<bool> abort_{false};
   bool lineLost_ = false;  // the peer hung up or the device failed
+  // The last wait for the instrument saw no byte at all (cleared by the next
+  // byte that comes, and by an open).
+  bool unanswered_ = false;
   LinkTiming timing_;
   uint32_t revision_ = 0;
   std::vector<uint8_t> rx_;  // the receive buffer

@@ -54,6 +54,8 @@
 //   press:NAME       a press and a release of the left button at the middle
 //                    of the widget NAME, handed to its window as the window
 //                    system hands them, in one step
+//   messages         from now on, the text of every message box that shows,
+//                    as a line "message <ms>: TEXT" of KESTRUM_PROBE_OUT
 // A click, a key and a row run from a timer of their own: what they start may
 // wait in a local event loop, and the steps after them go on meanwhile.
 #include <QAbstractButton>
@@ -161,6 +163,12 @@ class Probe : public QObject {
         Note(QStringLiteral("%1 %2: %3\n").arg(clock_.elapsed()).arg(name, shown));
       }
     }
+    if (messages_)
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMessageBox*>(w); m && m->isVisible() && !noted_.contains(m)) {
+          noted_ << m;
+          Note(QStringLiteral("message %1: %2\n").arg(clock_.elapsed()).arg(m->text()));
+        }
     if (next_ < steps_.size() && Do(steps_.at(next_))) ++next_;
   }
 
@@ -285,6 +293,10 @@ class Probe : public QObject {
       auto* w = Named<QWidget>(name);
       if (!w || !w->isVisible()) return false;
       w->grab().save(value);
+      return true;
+    }
+    if (verb == "messages") {
+      messages_ = true;
       return true;
     }
     if (verb == "watch") {
@@ -437,6 +449,8 @@ class Probe : public QObject {
   }
 
   QStringList grids_, steps_, watched_;
+  QList<QPointer<QMessageBox>> noted_;
+  bool messages_ = false;
   QMap<QString, QString> seen_;
   int next_ = 0;
   QString out_;
