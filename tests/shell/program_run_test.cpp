@@ -487,7 +487,7 @@ TEST_F(ProgramRun, RegressionAMissingDevicePathWasCalledNotASerialDevice) {
       {"de", missing,
        "Es gibt keine serielle Schnittstelle " + missing + ". Ist das Kabel des Messgeräts eingesteckt?"},
       {"en", file, file + " is not a serial device."},
-      {"de", file, file + " ist kein serielles Gerät."},
+      {"de", file, file + " ist keine serielle Schnittstelle."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.language) + " " + c.typed.toStdString());
