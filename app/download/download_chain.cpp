@@ -142,6 +142,18 @@ std::string TimeLeftText(uint64_t seconds) {
   return std::to_string(seconds / 3600) + " h " + std::to_string(seconds / 60 % 60) + " min";
 }
 
+namespace {
+
+// ", about 2 min 5 s left" as one text, so a language puts its words where
+// it puts them (", noch etwa 2 min 5 s").
+std::string TimeLeftPhrase(DialogLabel label, uint64_t seconds) {
+  std::string text = Dx(label);
+  if (const size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, TimeLeftText(seconds));
+  return text;
+}
+
+}  // namespace
+
 std::string SilenceText(uint64_t silenceMs) {
   if (silenceMs < kSilentLineMs) return {};
   std::string text = Dx(DialogLabel::CadenaNoAnswerFor);
@@ -160,7 +172,7 @@ Progress LineProgressOf(const std::string& caption, uint32_t received, uint32_t 
   } else if (lineRate > 0 && silenceMs < kSilentLineMs) {
     // Ten bits a byte on the line (start, eight data, stop).
     const uint64_t seconds = (uint64_t{toDo} * 10 + lineRate - 1) / lineRate;
-    p.text += Dx(DialogLabel::CadenaTimeLeft_1) + TimeLeftText(seconds) + Dx(DialogLabel::CadenaTimeLeft_2);
+    p.text += TimeLeftPhrase(DialogLabel::CadenaTimeLeftAbout, seconds);
   }
   p.text += SilenceText(silenceMs);
   return p;
@@ -174,8 +186,8 @@ Progress PlannedProgressOf(const std::string& caption, const TransferLook& look,
     p.text = caption + GroupThousands(look.came >> 10, separator) + " KB";
     p.position = p.maximum = 0;
   } else if (silenceMs < kSilentLineMs) {
-    p.text += Dx(look.atLeast ? DialogLabel::CadenaTimeLeftAtLeast : DialogLabel::CadenaTimeLeft_1) +
-              TimeLeftText(look.secondsLeft) + Dx(DialogLabel::CadenaTimeLeft_2);
+    p.text += TimeLeftPhrase(look.atLeast ? DialogLabel::CadenaTimeLeftAtLeast : DialogLabel::CadenaTimeLeftAbout,
+                             look.secondsLeft);
   }
   p.text += SilenceText(silenceMs);
   return p;

@@ -53,9 +53,9 @@ namespace ks::download {
   X(LabelEmptyMeasurement, "No measurement data available")                                                  \
   X(LabelZeroScreens, "There are no screens")                                                                \
   X(lblHintDesc, "Please use the SD Card for faster download.")                                              \
-  X(CadenaTimeLeft_1, ", about ")                                                                            \
-  X(CadenaTimeLeftAtLeast, ", at least ")                                                                    \
-  X(CadenaTimeLeft_2, " left")                                                                               \
+  X(CadenaTimeLeftAbout, ", about %1 left")                                                                  \
+  X(CadenaTimeLeftAtLeast, ", at least %1 left")                                                             \
+  X(CadenaInvalidStore, "Invalid Store")                                                                     \
   X(CadenaNoAnswerFor, " - no answer from the instrument for %1")                                            \
   X(CadenaLookingForInstrument_1, "Looking for the instrument at ")                                          \
   X(CadenaLookingForInstrument_2, " baud ...")                                                               \

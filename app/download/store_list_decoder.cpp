@@ -77,7 +77,11 @@ void Decode(io::FileReader& f, std::vector<Entry>& list, ListControl control, De
         if constexpr (requires { e.Hour; }) SetDateAndTime(e, item);
       }
       e.Description = text::Cp1252ToUtf8(std::string_view(name, n));
-      context.ui.AddListLine(control, e.Description, static_cast<int32_t>(complete));
+      // The library's name of a damaged entry is shown in the user's language;
+      // the entry keeps it, by which the dialog knows it.
+      const bool invalid = e.Description == kInvalidStoreName;
+      context.ui.AddListLine(control, invalid ? Dx(DialogLabel::CadenaInvalidStore) : e.Description,
+                             static_cast<int32_t>(complete));
     }
   } catch (...) {
     list.resize(complete);

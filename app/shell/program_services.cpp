@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "app/model/texts/translated_text_table.h"
+#include "app/model/texts/translation.h"
 #include "app/model/ui_seam.h"
 #include "app/shell/document_opener.h"
 #include "app/shell/forms.h"
@@ -40,7 +41,7 @@ namespace {
 class BatchFileDialogs : public file::FileDialogs {
  public:
   Answer Ask(const std::string& text, const std::string& caption) override {
-    Report(caption + ": " + text + "\n(a batch run answers No)");
+    Report(caption + ": " + text + "\n" + texts::Translate("(a batch run answers No)"));
     return Answer::No;
   }
   void Notice(const std::string& text) override { Report(text); }

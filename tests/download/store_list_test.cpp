@@ -1,6 +1,7 @@
 // Store lists into the dialog's entries and lines.
 #include <gtest/gtest.h>
 
+#include "app/download/download_texts.h"
 #include "app/download/store_list_decoder.h"
 #include "app/model/work_folder.h"
 #include "tests/download/fake_download_ui.h"
@@ -69,6 +70,27 @@ TEST_F(StoreList, EntriesOfEachKind) {
   EXPECT_EQ(rig.session.Measurements[0].EventCount, 0);
   EXPECT_EQ(rig.session.Measurements[0].Description, "Invalid Store");
   EXPECT_TRUE(rig.ui.messages.empty());
+}
+
+// The library names a damaged entry "Invalid Store", and a German list
+// showed it so. The line is in the user's language; the entry keeps the
+// library's name, by which the dialog passes it over.
+TEST_F(StoreList, RegressionAnInvalidStoreWasListedInEnglish) {
+  dl::DownloadTexts().Translate([](const char* id) {
+    return std::string(id) == dl::kInvalidStoreName ? std::string("Ung\xC3\xBCltiger Eintrag") : std::string(id);
+  });
+  ResultFile data;
+  data.u16(2);
+  fake::StoreListEntry(data, 1, 1, 2, 3, 0, 2019, 1, 2, "Invalid Store");
+  fake::StoreListEntry(data, 2, 1, 2, 3, 0, 2019, 1, 2, "Events");
+  data.end(4);
+  Write(data, rig.session.StoreListDataFile);
+  dl::QueryStoreList(dl::kStoreData, rig.context);
+  dl::DownloadTexts().Reset();
+  EXPECT_EQ(rig.ui.Lines(dl::ListControl::ListaMedidas),
+            (std::vector<std::string>{"Ung\xC3\xBCltiger Eintrag", "Events"}));
+  ASSERT_EQ(rig.session.Measurements.size(), 2u);
+  EXPECT_EQ(rig.session.Measurements[0].Description, dl::kInvalidStoreName);
 }
 
 TEST_F(StoreList, CountZeroEmptiesTheList) {

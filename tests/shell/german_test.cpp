@@ -814,25 +814,29 @@ QString StandardErrorOf(const QStringList& args, const QString& tmpdir, const QS
 // file is read as a message (its path is data); every line is checked for a
 // text of the catalogue in English.
 void AddStandardError(std::vector<BuiltMessage>& out, const std::string& folder) {
-  const std::string cut = folder + "/cut.hxqo", notAFolder = folder + "/not-a-folder";
+  const std::string cut = folder + "/cut.hxqo", notAFolder = folder + "/not-a-folder", older = folder + "/older.hxq";
   WriteCutWaveform(cut);
   std::ofstream{notAFolder};
-  const QString file = QString::fromStdString(cut);
+  // A file of the older extension: the question a batch run answers itself.
+  std::filesystem::copy_file(BuildDir() + "/demo/inrush.hxqo", older);
+  const QString file = QString::fromStdString(cut), olderFile = QString::fromStdString(older);
   const struct {
     const char* what;
     QString err;
+    const std::string& named;  // the file its lines name
   } runs[] = {
-      {"batch run", StandardErrorOf({file, "-batch"}, QString::fromStdString(folder))},
-      {"window", StandardErrorOf({file}, QString::fromStdString(folder), file)},
-      {"batch run, TMPDIR a file", StandardErrorOf({file, "-batch"}, QString::fromStdString(notAFolder))},
+      {"batch run", StandardErrorOf({file, "-batch"}, QString::fromStdString(folder)), cut},
+      {"window", StandardErrorOf({file}, QString::fromStdString(folder), file), cut},
+      {"batch run, TMPDIR a file", StandardErrorOf({file, "-batch"}, QString::fromStdString(notAFolder)), cut},
+      {"batch run, older extension", StandardErrorOf({olderFile, "-batch"}, QString::fromStdString(folder)), older},
   };
   bool named = false;
   for (const auto& run : runs)
     for (const QString& line : run.err.split('\n', Qt::SkipEmptyParts)) {
       const std::string where = std::string("standard error, ") + run.what;
-      if (line.contains(file)) {
-        named = true;
-        out.push_back({where, line.toStdString(), {cut}});
+      if (line.contains(QString::fromStdString(run.named))) {
+        named = named || &run.named == &cut;
+        out.push_back({where, line.toStdString(), {run.named}});
       } else {
         // Not a message of the program's own words: only a whole text of the catalogue counts.
         out.push_back({where + " (a whole text only)", line.trimmed().toStdString(), {}});
@@ -893,6 +897,23 @@ TEST_F(German, RegressionAMessageNoTourMeetsCouldShowEnglish) {
   }
   EXPECT_EQ(english, "") << "messages in German with words from no entry of de.po (the words left)";
   EXPECT_EQ(empty, "") << "builders that gave no message";
+}
+
+// The time left of a download was pieced together in English word order,
+// ", etwa 4 min 34 s übrig": each form is one text, which German says as
+// German does.
+TEST_F(German, RegressionTheTimeLeftWasSaidInEnglishWordOrder) {
+  UseLanguage("de");
+  download::DownloadTexts().Translate(texts::Translate);
+  const download::TransferLook known{1048576, 3145728, 274, false}, unknownPart{1048576, 3145728, 274, true};
+  const std::string line = download::LineProgressOf("T ", 1048576, 3145728, 115200, 0, '.').text;
+  const std::string about = download::PlannedProgressOf("T ", known, 0, '.').text;
+  const std::string atLeast = download::PlannedProgressOf("T ", unknownPart, 0, '.').text;
+  download::DownloadTexts().Reset();
+  UseLanguage("en");
+  EXPECT_EQ(line, "T 1.024 KB / 4.096 KB, noch etwa 4 min 34 s");
+  EXPECT_EQ(about, "T 1.024 KB / 4.096 KB, noch etwa 4 min 34 s");
+  EXPECT_EQ(atLeast, "T 1.024 KB / 4.096 KB, noch mindestens 4 min 34 s");
 }
 
 // The catalogue wrote what the rest of it writes one way in another: the
