@@ -219,7 +219,9 @@ TEST(HarmonicsView, RegressionGoingRoundTheScalesLeftHarmonicsAtAnotherValue) {
       if (scale == kScalePercentRms && view->measurement().config.appMode != kAppMonitor) {
         ASSERT_FALSE(h1.empty());
         for (double v : h1) {
-          if (!std::isnan(v)) ASSERT_GT(v, 90.0) << "order 1 in %RMS";
+          if (!std::isnan(v)) {
+            ASSERT_GT(v, 90.0) << "order 1 in %RMS";
+          }
         }
       }
     };
@@ -264,10 +266,12 @@ TEST(HarmonicsView, RegressionTheHarmonicsPageKeptShowingTheOldScaleAfterAScaleC
     for (TChart* chart : panel.charts) before.push_back(chart ? chart->RepaintCount() : 0);
     view->SelectorHarmChange(scale);
     ASSERT_EQ(view->measurement().config.Armon, scale);
-    for (int k = 0; k < kPanelCharts; ++k)
-      if (panel.shown[k] && panel.charts[k])
+    for (int k = 0; k < kPanelCharts; ++k) {
+      if (panel.shown[k] && panel.charts[k]) {
         EXPECT_GT(panel.charts[k]->RepaintCount(), before[static_cast<size_t>(k)])
             << "chart " << k << ", scale " << scale;
+      }
+    }
   }
   view->UnsavedChanges = false;
   view->close();
@@ -316,6 +320,38 @@ Largest LargestHarmonic(const ks::vector& store) {
   return top;
 }
 
+// demo.hxqo's Harmonics histogram in a view of its own, the page services
+// as the program installs them given back at the end.
+class HarmonicsOnDemo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApp();
+    KS_REQUIRE_DB_LIBRARY();
+    TVen::LoadingWaitMs = 0;
+    InstalledPageServices() = PageServices();
+    InstallHarmonicsPage(InstalledPageServices());
+    view = OpenOnHarmonicsHistogram();
+    if (!view) GTEST_SKIP() << "no demonstration measurement";
+  }
+  void TearDown() override {
+    if (view) {
+      view->UnsavedChanges = false;
+      view->close();
+    }
+    InstalledPageServices() = PageServices();
+    InstallVoltsAmpsPage(InstalledPageServices());
+    InstallHarmonicsPage(InstalledPageServices());
+  }
+  // The scale as the user's choice in the list leaves it.
+  void ChooseScale(int32_t scale) {
+    view->ControlAs<QComboBox>("SelectorHarm")->setCurrentIndex(scale);
+    view->SelectorHarmChange(scale);
+    QApplication::processEvents();
+  }
+  testing::FakePort port;
+  std::unique_ptr<TVen> view;
+};
+
 // In %RMS the Harmonics page showed order 1 of the L1, L2 and L3 currents of
 // demo.hxqo at up to 195, 165 and 165 % of their RMS value, N at 420 %: the
 // scale list took each harmonic record's fundamental from the interval
@@ -323,19 +359,9 @@ Largest LargestHarmonic(const ks::vector& store) {
 // and the file's fundamentals of N, of NG and of every channel's largest and
 // smallest values lay above their RMS values. No harmonic of any channel,
 // order and interval is above 100 %RMS now, neither stored nor drawn.
-TEST(HarmonicsView, RegressionHarmonicsInPercentOfTheRmsReadAboveTheRmsValue) {
-  TestApp();
-  KS_REQUIRE_DB_LIBRARY();
-  TVen::LoadingWaitMs = 0;
-  InstalledPageServices() = PageServices();
-  InstallHarmonicsPage(InstalledPageServices());
-  testing::FakePort port;
-  std::unique_ptr<TVen> view = OpenOnHarmonicsHistogram();
-  if (!view) GTEST_SKIP() << "no demonstration measurement";
+TEST_F(HarmonicsOnDemo, RegressionHarmonicsInPercentOfTheRmsReadAboveTheRmsValue) {
   ASSERT_EQ(view->measurement().config.Armon, kScalePercentFundamental);
-  view->ControlAs<QComboBox>("SelectorHarm")->setCurrentIndex(kScalePercentRms);  // as the user's choice leaves it
-  view->SelectorHarmChange(kScalePercentRms);
-  QApplication::processEvents();
+  ChooseScale(kScalePercentRms);
   ASSERT_EQ(view->measurement().config.Armon, kScalePercentRms);
 
   const Largest stored = LargestHarmonic(view->measurement().records);
@@ -352,11 +378,6 @@ TEST(HarmonicsView, RegressionHarmonicsInPercentOfTheRmsReadAboveTheRmsValue) {
         EXPECT_LE(v, 100.0) << "chart " << k << ", " << chart.Series(i)->Title;
   }
   EXPECT_EQ(charts, kPanelCharts);
-  view->UnsavedChanges = false;
-  view->close();
-  InstalledPageServices() = PageServices();
-  InstallVoltsAmpsPage(InstalledPageServices());
-  InstallHarmonicsPage(InstalledPageServices());
 }
 
 // What a chart of the page draws: every series' values and both vertical
@@ -383,22 +404,12 @@ std::vector<Drawn> DrawnCharts(TVen& view) {
 // fundamentals at 100 again but every axis ran to 150 (165 with its margin)
 // where it had run to 100: a float a rounding above 100 took the axis to the
 // next step. Back at %H1 the page draws the first figures on the first axes.
-TEST(HarmonicsView, RegressionGoingBackToH1LeftEveryHarmonicsAxisAtAnotherRange) {
-  TestApp();
-  KS_REQUIRE_DB_LIBRARY();
-  TVen::LoadingWaitMs = 0;
-  InstalledPageServices() = PageServices();
-  InstallHarmonicsPage(InstalledPageServices());
-  testing::FakePort port;
-  std::unique_ptr<TVen> view = OpenOnHarmonicsHistogram();
-  if (!view) GTEST_SKIP() << "no demonstration measurement";
+TEST_F(HarmonicsOnDemo, RegressionGoingBackToH1LeftEveryHarmonicsAxisAtAnotherRange) {
   ASSERT_EQ(view->measurement().config.Armon, kScalePercentFundamental);
   const std::vector<Drawn> first = DrawnCharts(*view);
   ASSERT_EQ(first.size(), static_cast<size_t>(kPanelCharts));
   for (const int32_t scale : {kScalePercentRms, kScaleRms, kScalePercentFundamental}) {
-    view->ControlAs<QComboBox>("SelectorHarm")->setCurrentIndex(scale);
-    view->SelectorHarmChange(scale);
-    QApplication::processEvents();
+    ChooseScale(scale);
     ASSERT_EQ(view->measurement().config.Armon, scale);
   }
   const std::vector<Drawn> again = DrawnCharts(*view);
@@ -417,11 +428,6 @@ TEST(HarmonicsView, RegressionGoingBackToH1LeftEveryHarmonicsAxisAtAnotherRange)
             << "series " << s << ", point " << i;
     }
   }
-  view->UnsavedChanges = false;
-  view->close();
-  InstalledPageServices() = PageServices();
-  InstallVoltsAmpsPage(InstalledPageServices());
-  InstallHarmonicsPage(InstalledPageServices());
 }
 
 }  // namespace
