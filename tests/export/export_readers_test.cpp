@@ -32,6 +32,7 @@
 #include "app/shell/tvp.h"
 #include "app/view/tven.h"
 #include "tests/export/export_fixture.h"
+#include "tests/export/main_window_opening.h"
 #include "tests/shell/desktop_test_support.h"
 #include "tests/shell/fake_seam.h"
 #include "tests/shell/qt_app.h"
@@ -76,16 +77,9 @@ std::string ExportDemo(Choice choice, const std::string& name) {
   const std::string path = exporting::test::TempFolder("export_readers") + "/" + name;
   std::filesystem::remove(path);
 
-  RecordingSeam seam;
-  SilentDialogs dialogs;
-  ShellServices services = MakeProgramServices(dialogs);
-  services.openDialog = [&](const FileDialogRequest&) { return demo; };
-  TVP main({"kestrum"}, services);
-  main.createdForms = CreateStartupForms(&main);
-  main.ShowSplashOnFirstShow = false;
-  main.resize(1200, 800);
-  main.show();
-  main.BotonOpenFileClick();
+  exporting::test::MainWindowOpening opened(demo);
+  TVP& main = opened.main;
+  RecordingSeam& seam = opened.seam;
   EXPECT_EQ(main.mdi()->subWindowList().size(), 1);
   auto* dialog = main.findChild<exporting::TDlgExport*>(QStringLiteral("TDlgExport"));
   if (!dialog) {

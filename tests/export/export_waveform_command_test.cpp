@@ -20,6 +20,7 @@
 #include "app/shell/tvp.h"
 #include "app/view/tven.h"
 #include "tests/export/export_fixture.h"
+#include "tests/export/main_window_opening.h"
 #include "tests/shell/desktop_test_support.h"
 #include "tests/shell/fake_seam.h"
 #include "tests/shell/qt_app.h"
@@ -71,16 +72,9 @@ TEST(ExportWaveformCommand, DialogShownWithoutItsViewWroteNoTable) {
     const std::string target = folder + "/table_" + std::to_string(c.page) + ".txt";
     std::filesystem::remove(target);
 
-    RecordingSeam seam;
-    SilentDialogs dialogs;
-    ShellServices services = MakeProgramServices(dialogs);
-    services.openDialog = [&](const FileDialogRequest&) { return demo; };
-    TVP main({"kestrum"}, services);
-    main.createdForms = CreateStartupForms(&main);
-    main.ShowSplashOnFirstShow = false;
-    main.resize(1200, 800);
-    main.show();
-    main.BotonOpenFileClick();
+    exporting::test::MainWindowOpening opened(demo);
+    TVP& main = opened.main;
+    RecordingSeam& seam = opened.seam;
     ASSERT_EQ(main.mdi()->subWindowList().size(), 1);
     view::TVen* view = main.ActiveMeasurementView();
     ASSERT_NE(view, nullptr);

@@ -18,6 +18,7 @@
 #include "app/shell/tvp.h"
 #include "app/view/tven.h"
 #include "tests/export/export_fixture.h"
+#include "tests/export/main_window_opening.h"
 #include "tests/shell/desktop_test_support.h"
 #include "tests/shell/fake_seam.h"
 #include "tests/shell/qt_app.h"
@@ -49,16 +50,9 @@ TEST(ObrixExportCommand, MonitorDemoExportsThroughTheDialog) {
   const std::string folder = exporting::test::TempFolder("obrix_command");
   for (const char* f : {"/monitor_trend.csv", "/monitor_event.csv"}) std::filesystem::remove(folder + f);
 
-  RecordingSeam seam;
-  SilentDialogs dialogs;
-  ShellServices services = MakeProgramServices(dialogs);
-  services.openDialog = [&](const FileDialogRequest&) { return demo; };
-  TVP main({"kestrum"}, services);
-  main.createdForms = CreateStartupForms(&main);
-  main.ShowSplashOnFirstShow = false;
-  main.resize(1200, 800);
-  main.show();
-  main.BotonOpenFileClick();
+  exporting::test::MainWindowOpening opened(demo);
+  TVP& main = opened.main;
+  RecordingSeam& seam = opened.seam;
   ASSERT_EQ(main.mdi()->subWindowList().size(), 1);
   auto* dialog = main.findChild<exporting::TDlgExport*>(QStringLiteral("TDlgExport"));
   ASSERT_NE(dialog, nullptr);
