@@ -25,7 +25,8 @@ void* gModule = nullptr;
 KestrumDbApi gApi;
 bool gBound = false;
 
-std::string ExecutableFolder() {
+// The running program's folder, without a trailing "/".
+std::string RunningProgramFolder() {
   char buf[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return std::string();
@@ -76,7 +77,7 @@ bool BindAll(void* module, KestrumDbApi& api, std::string& missing) {
 std::string KestrumDbLibraryPath() {
   std::lock_guard<std::mutex> lock(gMutex);
   if (!gPathOverride.empty()) return gPathOverride;
-  return ExecutableFolder() + "/libs/" + db::kLibraryFileName;
+  return RunningProgramFolder() + "/libs/" + db::kLibraryFileName;
 }
 
 void SetKestrumDbLibraryPath(const std::string& path) {
