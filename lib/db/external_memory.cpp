@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stxxl/bits/common/aligned_alloc.h>
 #include <stxxl/bits/mng/block_manager.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,13 @@
 
 #include "app/platform/disk_configuration.h"
 #include "lib/db/private_folder.h"
+
+// g++ names AddressSanitizer by a macro, clang by a feature.
+#ifdef __has_feature
+#define KESTRUM_HAS_FEATURE(f) __has_feature(f)
+#else
+#define KESTRUM_HAS_FEATURE(f) 0
+#endif
 
 namespace ks::db {
 namespace {
@@ -129,6 +137,12 @@ void EnsureExternalMemory() {
   // Read by STXXL's logger at its first use; a caller's own choice is kept.
   setenv("STXXLLOGFILE", "/dev/null", 0);
   setenv("STXXLERRLOGFILE", "/dev/null", 0);
+#if defined(__SANITIZE_ADDRESS__) || KESTRUM_HAS_FEATURE(address_sanitizer)
+  // AddressSanitizer's realloc moves every block it shrinks: STXXL would find
+  // that out at its first block and say so on standard error, which a batch
+  // run keeps for what it has to say.
+  stxxl::aligned_alloc_settings<int>::may_use_realloc = false;
+#endif
 
   // The system's configuration of an installed program (/etc/kestrum), else
   // the one beside the program; one that names no disk chooses nothing.
