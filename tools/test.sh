@@ -115,7 +115,8 @@ phase "release checks"
 (cd build-release && ctest -L package --output-on-failure -j "$jobs")
 
 # Everything else, with AddressSanitizer, LeakSanitizer and UBSan (fontconfig
-# keeps its caches until exit, which LeakSanitizer would count), built by clang:
+# and libdbus keep what they hold until exit, which LeakSanitizer would count:
+# tools/lsan.supp), built by clang:
 # its checks are g++'s and a few more (float-to-integer overflow, calls through
 # a pointer of another function type), in about a fifth less compile work. The
 # program and package stay g++'s (the release tree above).
