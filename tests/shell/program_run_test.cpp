@@ -757,7 +757,9 @@ TEST_F(ProgramRun, RegressionAFullTemporaryFolderWasCalledADamagedRecord) {
     EXPECT_EQ(run.exitCode(), c.batch ? 1 : 0) << err.toStdString();
     EXPECT_TRUE(err.contains(c.said)) << err.toStdString();
     EXPECT_FALSE(err.contains("damaged") || err.contains("beschädigt")) << err.toStdString();
-    if (!c.batch) EXPECT_TRUE(Read(notes).contains("told")) << "the box: " << Read(notes).toStdString();
+    if (!c.batch) {
+      EXPECT_TRUE(Read(notes).contains("told")) << "the box: " << Read(notes).toStdString();
+    }
     EXPECT_FALSE(QFileInfo::exists(Path("demo_test.hxqo")));
   }
   // A real folder that fills: a small file system of its own (mounted as root).
@@ -823,6 +825,58 @@ TEST_F(ProgramRun, RegressionABatchCopyShortenedANameWithoutAWord) {
     EXPECT_TRUE(out.contains("Sucess!! : Opening file")) << out.toStdString();
     EXPECT_TRUE(out.contains("Failed!! : Saving file")) << out.toStdString();
     EXPECT_FALSE(QFileInfo::exists(Path("earlier_test.hxqo"))) << "a copy with the name cut";
+  }
+}
+
+// A download that the record database could not keep, its disk file not
+// allowed the size it starts at (ulimit -f), blamed the memory ("check
+// available memory!"): the download's box names the folder and the limit, as
+// an open's does, in English and German, and no view is left of it.
+TEST_F(ProgramRun, RegressionADownloadThatCouldNotMakeItsDiskFileBlamedTheMemory) {
+  const std::string card = Path("card").toStdString();
+  tavik::store::MakeCard(card, tavik::store::Profile("events"));
+  const QString folder = dir_.filePath(QStringLiteral("Zelvo-%1").arg(::geteuid()));
+  struct Case {
+    const char* language;
+    const char* seen;  // what the box shows once it is up
+    QString said;      // the box's text, whole
+  } cases[] = {
+      {"en", "database",
+       QStringLiteral("The record database can not make its disk file in %1: the largest file this program may write "
+                      "is 8 MB (ulimit -f).")
+           .arg(folder)},
+      {"de", "Datensatzdatenbank",
+       QStringLiteral("Die Datensatzdatenbank kann ihre Datei in %1 nicht anlegen: Die gr\u00F6\u00DFte Datei, die "
+                      "dieses Programm schreiben darf, ist 8 MB gro\u00DF (ulimit -f).")
+           .arg(folder)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    env_.insert("KESTRUM_TAVIK_LANG", c.language);
+    tavikSim::SimProcess sim;
+    const QString device = QString::fromStdString(sim.Start({"--store", card}));
+    const QString notes = Path(QStringLiteral("notes-download-disk-%1.txt").arg(c.language));
+    Probe("messages|edit:ComPortSelector=" + device +
+              "|click:BotonDownload|row:ListaMedidas=0|enabled:TDescargaVessor/BotonDownload|"
+              "click:TDescargaVessor/BotonDownload|wait:" +
+              c.seen + "|key:Return|views:0|note:no view left|signal:TERM",
+          notes);
+    QProcess run;
+    // The disk file starts at 16 MiB.
+    run.setChildProcessModifier([] {
+      const rlimit limit{8u << 20, 8u << 20};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    Start(run, {});
+    ASSERT_TRUE(Ends(run, kEndsWithinMs)) << Read(notes).toStdString();
+    const QString err = QString::fromLocal8Bit(run.readAllStandardError());
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << err.toStdString();
+    const QString seen = Read(notes);
+    EXPECT_TRUE(seen.contains("no view left")) << seen.toStdString() << err.toStdString();
+    QStringList boxes;
+    for (const QString& line : seen.split('\n'))
+      if (line.startsWith(QLatin1String("message "))) boxes << line.section(QLatin1String(": "), 1);
+    EXPECT_EQ(boxes.join("\n").toStdString(), c.said.toStdString());
   }
 }
 
