@@ -108,24 +108,30 @@ function(kestrum_hidden_symbols target)
   target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
 endfunction()
 
+# kestrum_collect_targets(dir out): the targets of dir and of every folder below it.
+function(kestrum_collect_targets dir out)
+  get_property(found DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    kestrum_collect_targets(${sub} below)
+    list(APPEND found ${below})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 # kestrum_link_check(): the target link_check links every static library of the
 # tree alone, whole, into a shared library with --no-undefined, against only the
 # libraries it names as its own. A source that calls into a library above its own
 # fails there, whatever the build type (an optimised program may never pull the
 # object that holds the call). The ctest test static_libraries_link_alone builds it.
 function(kestrum_static_libraries dir out)
+  kestrum_collect_targets(${dir} targets)
   set(found "")
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(t IN LISTS targets)
     get_target_property(type ${t} TYPE)
     if(type STREQUAL "STATIC_LIBRARY")
       list(APPEND found ${t})
     endif()
-  endforeach()
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(sub IN LISTS subdirs)
-    kestrum_static_libraries(${sub} below)
-    list(APPEND found ${below})
   endforeach()
   set(${out} ${found} PARENT_SCOPE)
 endfunction()

@@ -55,30 +55,46 @@ int Fail(const std::string& what) {
   return 1;
 }
 
+// Records of family 0 inserted into instance h, the n-th as record n, until an
+// insert fails; n is then the count held, and usedBefore what the instance used
+// before the insert that failed. Empty, or what went wrong.
+std::string InsertUntilOneFails(ks::dbtest::DbLibrary& db, int32_t h, int32_t& n, uint64_t& usedBefore) {
+  std::vector<uint8_t> rec;
+  for (n = 0;; ++n) {
+    if (n > 2'000'000) return "no insert failed";
+    ks::dbtest::BuildRecord(rec, 0, 40179.0 + n, static_cast<uint64_t>(n));
+    usedBefore = db.UsedMemory(h);
+    const int32_t pos = db.Insert(h, rec.data());
+    if (pos == n) continue;
+    if (pos != 0) return "Insert gave " + std::to_string(pos);
+    return {};
+  }
+}
+
+// Empty when the last count of instance h's first n records (family 0) are
+// those inserted; else the first from the end that is not.
+std::string LastRecordsHeld(ks::dbtest::DbLibrary& db, int32_t h, int32_t n, int32_t count) {
+  std::vector<uint8_t> rec;
+  for (int32_t i = n - 1; i >= 0 && i >= n - count; --i) {
+    ks::dbtest::BuildRecord(rec, 0, 40179.0 + i, static_cast<uint64_t>(i));
+    const void* got = db.GetItem(h, i);
+    if (!got || std::memcmp(got, rec.data(), rec.size()) != 0) return "record " + std::to_string(i);
+  }
+  return {};
+}
+
 int DiskFull(ks::dbtest::DbLibrary& db) {
   signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
   rlimit lim{64u << 20, 64u << 20};
   if (setrlimit(RLIMIT_FSIZE, &lim) != 0) return Fail("setrlimit");
   const int32_t h = db.InitiateDBInstance();
   if (h == 0) return Fail("InitiateDBInstance gave 0");
-  std::vector<uint8_t> rec;
   int32_t n = 0;
-  for (;; ++n) {
-    if (n > 2'000'000) return Fail("the disk never filled");
-    ks::dbtest::BuildRecord(rec, 0, 40179.0 + n, static_cast<uint64_t>(n));
-    const uint64_t used = db.UsedMemory(h);
-    const int32_t pos = db.Insert(h, rec.data());
-    if (pos == n) continue;
-    if (pos != 0) return Fail("Insert gave " + std::to_string(pos));
-    if (db.GetSize(h) != n) return Fail("GetSize after the failed Insert");
-    if (db.UsedMemory(h) != used) return Fail("UsedMemory after the failed Insert");
-    break;
-  }
-  for (int32_t i = n - 1; i >= 0 && i >= n - 5000; --i) {
-    ks::dbtest::BuildRecord(rec, 0, 40179.0 + i, static_cast<uint64_t>(i));
-    const void* got = db.GetItem(h, i);
-    if (!got || std::memcmp(got, rec.data(), rec.size()) != 0) return Fail("record " + std::to_string(i));
-  }
+  uint64_t used = 0;
+  if (const std::string why = InsertUntilOneFails(db, h, n, used); !why.empty()) return Fail(why);
+  if (db.GetSize(h) != n) return Fail("GetSize after the failed Insert");
+  if (db.UsedMemory(h) != used) return Fail("UsedMemory after the failed Insert");
+  if (const std::string why = LastRecordsHeld(db, h, n, 5000); !why.empty()) return Fail(why);
   std::fprintf(stderr, "disk full after %d records\n", n);
   std::printf("db_host diskfull ok\n");
   return 0;
@@ -90,27 +106,17 @@ int GrowthFails(ks::dbtest::DbLibrary& db) {
   if (setrlimit(RLIMIT_FSIZE, &lim) != 0) return Fail("setrlimit");
   const int32_t h = db.InitiateDBInstance();
   if (h == 0) return Fail("InitiateDBInstance gave 0");
-  std::vector<uint8_t> rec;
   int32_t n = 0;
-  for (;; ++n) {
-    if (n > 2'000'000) return Fail("the disk file never stopped growing");
-    ks::dbtest::BuildRecord(rec, 0, 40179.0 + n, static_cast<uint64_t>(n));
-    const int32_t pos = db.Insert(h, rec.data());
-    if (pos == n) continue;
-    if (pos != 0) return Fail("Insert gave " + std::to_string(pos));
-    break;
-  }
+  uint64_t used = 0;
+  if (const std::string why = InsertUntilOneFails(db, h, n, used); !why.empty()) return Fail(why);
   // The same family again, and a family without a vector yet.
+  std::vector<uint8_t> rec;
   ks::dbtest::BuildRecord(rec, 0, 40179.0 + n, static_cast<uint64_t>(n));
   if (db.Insert(h, rec.data()) != 0) return Fail("a second Insert after the disk file stopped");
   ks::dbtest::BuildRecord(rec, 84, 40179.0 + n, static_cast<uint64_t>(n));
   for (int i = 0; i < 50 && db.GetSize(h) == n; ++i) db.Insert(h, rec.data());
   if (db.GetSize(h) < n) return Fail("records lost after the disk file stopped");
-  for (int32_t i = n - 1; i >= 0 && i >= n - 1000; --i) {
-    ks::dbtest::BuildRecord(rec, 0, 40179.0 + i, static_cast<uint64_t>(i));
-    const void* got = db.GetItem(h, i);
-    if (!got || std::memcmp(got, rec.data(), rec.size()) != 0) return Fail("record " + std::to_string(i));
-  }
+  if (const std::string why = LastRecordsHeld(db, h, n, 1000); !why.empty()) return Fail(why);
   db.Clear(h);
   // The room the cleared instance gave back serves a new one.
   const int32_t again = db.InitiateDBInstance();
@@ -119,9 +125,7 @@ int GrowthFails(ks::dbtest::DbLibrary& db) {
     ks::dbtest::BuildRecord(rec, 0, 40179.0 + i, static_cast<uint64_t>(i));
     if (db.Insert(again, rec.data()) != i) return Fail("Insert " + std::to_string(i) + " after the clear");
   }
-  ks::dbtest::BuildRecord(rec, 0, 40179.0 + 999, 999);
-  const void* got = db.GetItem(again, 999);
-  if (!got || std::memcmp(got, rec.data(), rec.size()) != 0) return Fail("record 999 after the clear");
+  if (const std::string why = LastRecordsHeld(db, again, 1000, 1); !why.empty()) return Fail(why + " after the clear");
   db.Clear(again);
   std::fprintf(stderr, "the disk file stopped after %d records\n", n);
   std::printf("db_host growthfails ok\n");
