@@ -334,12 +334,15 @@ bool ListsWhatTheIndexNames(const Step& s) {
 
 // Whether the bytes of a store index could be a whole index naming fewer
 // stores: its ids end at an id's end, and not in ids of 0 after another id (a
-// zero-filled tail; store 0 is named once at most). Such an index is listed
-// as it stands.
+// zero-filled tail; store 0 is named once at most) nor in one above a store
+// number or the end mark (an erased tail). Such an index is listed as it
+// stands.
 bool ReadsAsAWholeIndex(const std::vector<uint8_t>& bytes) {
   if (bytes.size() < 4 || (bytes.size() - 4) % 4 != 0) return false;
   const size_t ids = (bytes.size() - 4) / 4;
-  return ids < 2 || At<uint32_t>(bytes, bytes.size() - 4) != 0;
+  if (ids == 0) return true;
+  const uint32_t last = At<uint32_t>(bytes, bytes.size() - 4);
+  return last <= 0xFFFF && (ids < 2 || last != 0);
 }
 
 // A query judged on its own.
