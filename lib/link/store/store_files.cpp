@@ -268,7 +268,6 @@ WholeRecords CountWholeRecords(std::FILE* f, uint64_t headerBytes, uint64_t reco
   const uint64_t firstBlank = (blanksFrom - headerBytes + recordSize - 1) / recordSize;
   if (firstBlank >= w.held) return w;
   w.blankTail = true;
-  w.erasedTail = blank == 0xFF;
   w.whole = firstBlank;
   // The record the blanks begin in is lost as well when more of it is blank
   // than a whole record may end in: trailingZeros of zeros, one byte of 0xFF

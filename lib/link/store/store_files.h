@@ -114,7 +114,7 @@ ResultCode ReadTrendIndexFile(const std::string& path, std::vector<TrendIndexEnt
 // headerBytes: `held` records fit its size (`cut`: it ends inside one more),
 // and `whole` of them come before a blank tail (`blankTail`): a zero-filled
 // one (what a power loss on a FAT card leaves: the file keeps its size, its
-// end reads zeros) or an erased one (`erasedTail`: erased flash reads 0xFF).
+// end reads zeros) or an erased one (erased flash reads 0xFF).
 // A record of zeros is never written, nor one of 0xFF: the tail counts from
 // the first record that lies whole in the blanks, and the record the blanks
 // begin in is lost too when more of its last bytes are blank than a whole
@@ -124,7 +124,7 @@ ResultCode ReadTrendIndexFile(const std::string& path, std::vector<TrendIndexEnt
 // the same places). The file's position is kept.
 struct WholeRecords {
   uint64_t whole = 0, held = 0;
-  bool cut = false, blankTail = false, erasedTail = false;
+  bool cut = false, blankTail = false;
 };
 WholeRecords CountWholeRecords(std::FILE* f, uint64_t headerBytes, uint64_t recordSize, uint64_t trailingZeros);
 
