@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
@@ -455,6 +457,69 @@ TEST_F(DownloadDialog, RegressionADamagedTrendIndexEntryBlockedTheDownloadOrKept
     EXPECT_NEAR((times.front() - storeFirst - c.firstMinute * minute) * 86400000.0, 0.0, 1.0);
     for (size_t i = 1; i < times.size(); ++i)
       EXPECT_NEAR((times[i] - times[i - 1]) * 86400000.0, 60000.0, 1.0) << "record " << i << " not at its own time";
+    TearDown();
+    handOver_.views.clear();
+    handOver_.closed = 0;
+    seam_.messages.clear();
+  }
+}
+
+// Store 1's TRD00001.DAT erased (0xFF, as erased flash reads) from its
+// middle, its size kept, or with 720 bytes erased at byte 400: the dialog
+// downloaded the store without a word, its chart half an hour of a flat
+// 220 V on every phase (or eleven records of the erased bytes). The download
+// asks whether to keep what is whole, as for a zero-filled tail, and keeps
+// the card's records alone (pictures download_dialog_trend_erased_*.png).
+TEST_F(DownloadDialog, RegressionAnErasedTrendFileWasDownloadedWithoutAWord) {
+  const struct {
+    const char* picture;
+    size_t from, length;  // length 0: to the file's end
+    uint32_t whole;
+  } cases[] = {
+      {"download_dialog_trend_erased_half.png", 0, 0, 89},
+      {"download_dialog_trend_erased_block.png", 400, 720, 109},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.picture);
+    SetUp();
+    const std::string path = card_ + "/ZELVO/DATA/DAT00001/TREND/TRD00001.DAT";
+    std::string bytes;
+    {
+      std::ifstream in(path, std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const size_t from = c.length ? c.from : bytes.size() / 2, to = c.length ? c.from + c.length : bytes.size();
+    std::fill(bytes.begin() + static_cast<long>(from), bytes.begin() + static_cast<long>(to), '\xff');
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    // The question as the user gets it: the dialog's own Yes/No box, answered Yes.
+    std::vector<std::string> questions;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box || !box->isVisible()) continue;
+        questions.push_back(box->windowTitle().toStdString() + ": " + box->text().toStdString());
+        const char* out = std::getenv("KESTRUM_BUILD_DIR");
+        EXPECT_TRUE(box->grab().save(QString::fromStdString(std::string(out ? out : ".") + "/question_" + c.picture)));
+        box->button(QMessageBox::Yes)->click();
+      }
+    });
+    answer.start(50);
+    dialog_->OpenCardFolder(card_, false);
+    Select(1);
+    ASSERT_TRUE(seam_.messages.empty()) << seam_.messages.front().text;
+    EXPECT_TRUE(dialog_->BotonDownload->isEnabled());
+    Picture(c.picture);
+    dialog_->BotonDownloadClick();
+    answer.stop();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0], "Kestrum - Warning - Download: The store ends early: " + std::to_string(c.whole) +
+                                " of 120 trend records are whole.\n\nKeep the whole records, each at its own time, "
+                                "and go on with the download?");
+    ASSERT_EQ(handOver_.views.size(), 1u);
+    const auto n = CountByType(handOver_.views[0]->measurement().records);
+    EXPECT_EQ(n.at(ks::code::RMSVoltPhN), static_cast<int32_t>(c.whole));
+    std::printf("%s\n  %s\n  voltage records %d\n", c.picture, questions[0].c_str(), n.at(ks::code::RMSVoltPhN));
     TearDown();
     handOver_.views.clear();
     handOver_.closed = 0;

@@ -239,6 +239,31 @@ std::vector<CardRecord> CardTrend(const std::string& trend, size_t recordBytes) 
   return out;
 }
 
+// The voltage records of a measurement are `whole` of the card's, in the
+// order measured, none of `lost` among them, each at its record's time with
+// its value (factor 0.1, offset 220 V).
+void ExpectCardRecordsAtTheirTimes(const ks::vector& records, const std::vector<CardRecord>& card, uint32_t whole,
+                                   const std::set<uint32_t>& lost) {
+  std::vector<uint32_t> kept;
+  for (int32_t i = 0; i < records.ItemCount(); ++i) {
+    if (records.ItemAt(i)->type != ks::code::RMSVoltPhN) continue;
+    const ks::OwnedRecord copy = records.CopyItemAt(i);
+    const auto& v = static_cast<const ks::Medida&>(*copy);
+    const auto at = std::find_if(card.begin(), card.end(), [&](const CardRecord& r) {
+      return std::fabs(ks::InstrumentTimeToDateTime(r.ms) - v.timeStamp) * 86400000.0 < 1.0;
+    });
+    ASSERT_NE(at, card.end()) << "a record at a time the card has none: " << v.timeStamp;
+    kept.push_back(static_cast<uint32_t>(at - card.begin()));
+    EXPECT_FLOAT_EQ(v.avgValues[0], static_cast<float>(at->average * double{0.1f} + 220.0)) << kept.back();
+  }
+  ASSERT_EQ(kept.size(), whole);
+  for (uint32_t r = 0, k = 0; r < card.size(); ++r) {
+    if (lost.count(r)) continue;
+    ASSERT_LT(k, kept.size());
+    EXPECT_EQ(kept[k++], r) << "the records in the order measured, none in the lost stretch";
+  }
+}
+
 // TRD00001.DAT cut in half (29 of its 60 records whole), or its records 31
 // to 60 zeroed with its size kept: "keep what is whole" saved TRD00002.DAT's
 // 60 records at the times of the records lost (values shown at 10:15:40
@@ -278,27 +303,63 @@ TEST_F(StoreEndsEarly, TrendRecordsAfterALostStretchKeepTheirOwnTimeInTheSavedMe
         << ui_.keepQuestions[0];
     ASSERT_TRUE(handOver_.view);
     const std::unique_ptr<ks::view::TVen> saved = SavedAndOpened("earlyend");
-    for (const ks::vector* records : {&handOver_.view->measurement().records, &saved->measurement().records}) {
-      std::vector<uint32_t> kept;
-      for (int32_t i = 0; i < records->ItemCount(); ++i) {
-        if (records->ItemAt(i)->type != ks::code::RMSVoltPhN) continue;
-        const ks::OwnedRecord copy = records->CopyItemAt(i);
-        const auto& v = static_cast<const ks::Medida&>(*copy);
-        // The card's record of this time, and its value (factor 0.1, offset 220 V).
-        const auto at = std::find_if(card.begin(), card.end(), [&](const CardRecord& r) {
-          return std::fabs(ks::InstrumentTimeToDateTime(r.ms) - v.timeStamp) * 86400000.0 < 1.0;
-        });
-        ASSERT_NE(at, card.end()) << "a record at a time the card has none: " << v.timeStamp;
-        kept.push_back(static_cast<uint32_t>(at - card.begin()));
-        EXPECT_FLOAT_EQ(v.avgValues[0], static_cast<float>(at->average * double{0.1f} + 220.0)) << kept.back();
-      }
-      ASSERT_EQ(kept.size(), c.whole);
-      for (uint32_t r = 0, k = 0; r < 120; ++r) {
-        if (c.lost.count(r)) continue;
-        ASSERT_LT(k, kept.size());
-        EXPECT_EQ(kept[k++], r) << "the records in the order measured, none in the lost stretch";
-      }
-    }
+    for (const ks::vector* records : {&handOver_.view->measurement().records, &saved->measurement().records})
+      ExpectCardRecordsAtTheirTimes(*records, card, c.whole, c.lost);
+    zt::CancelDLL();
+  }
+}
+
+// TRD00001.DAT of store 1 erased (0xFF, as erased flash reads) from its
+// middle or from record 31, its size kept: the download asked nothing and
+// the chart showed half an hour of a flat 220 V on every phase, 0 V N-G and
+// 0 A on every current, which Save as kept. A block of 720 bytes erased or
+// zeroed inside the file, at bytes 400, 1000 or 2000, gave 11 such records
+// among the card's. The download now asks as for a zero-filled tail, and
+// keeps the card's records alone, each at its own time with its own value,
+// also once saved and opened again.
+TEST_F(StoreEndsEarly, RegressionErasedFlashInATrendFileBecameRecordsOfTheMeasurement) {
+  constexpr size_t kRecordBytes = 9 * 8;
+  auto records = [](uint32_t first, uint32_t last) {
+    std::set<uint32_t> r;
+    for (uint32_t k = first; k <= last; ++k) r.insert(k);
+    return r;
+  };
+  struct Case {
+    const char* what;
+    size_t from, length;  // length 0: to the file's end
+    char blank;
+    uint32_t whole;
+    std::set<uint32_t> lost;
+  } cases[] = {
+      // Record 30 ends in the middle's status word: erased, it is lost too.
+      {"erased from its middle", (4 + 60 * kRecordBytes) / 2, 0, '\xff', 89, records(29, 59)},
+      {"erased from record 31", 4 + 30 * kRecordBytes, 0, '\xff', 90, records(30, 59)},
+      {"720 bytes erased at byte 400", 400, 720, '\xff', 109, records(5, 15)},
+      {"720 bytes erased at byte 2000", 2000, 720, '\xff', 109, records(27, 37)},
+      {"720 bytes of zeros at byte 1000", 1000, 720, '\0', 109, records(13, 23)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<CardRecord> card;
+    MakeCard([&](const std::string& data) {
+      card = CardTrend(data + "DAT00001/TREND/", kRecordBytes);
+      const std::string path = data + "DAT00001/TREND/TRD00001.DAT";
+      std::string bytes = Read(path);
+      ASSERT_EQ(bytes.size(), 4 + 60 * kRecordBytes);
+      const size_t to = c.length ? c.from + c.length : bytes.size();
+      std::fill(bytes.begin() + static_cast<long>(c.from), bytes.begin() + static_cast<long>(to), c.blank);
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    });
+    ASSERT_EQ(card.size(), 120u);
+    Download(1, true);
+    ASSERT_EQ(ui_.keepQuestions.size(), 1u);
+    EXPECT_EQ(ui_.keepQuestions[0], "Kestrum - Warning - Download: The store ends early: " + std::to_string(c.whole) +
+                                        " of 120 trend records are whole.\n\nKeep the whole records, each at its "
+                                        "own time, and go on with the download?");
+    ASSERT_TRUE(handOver_.view);
+    const std::unique_ptr<ks::view::TVen> saved = SavedAndOpened("erasedtrend");
+    for (const ks::vector* kept : {&handOver_.view->measurement().records, &saved->measurement().records})
+      ExpectCardRecordsAtTheirTimes(*kept, card, c.whole, c.lost);
     zt::CancelDLL();
   }
 }

@@ -334,12 +334,15 @@ bool ListsWhatTheIndexNames(const Step& s) {
 
 // Whether the bytes of a store index could be a whole index naming fewer
 // stores: its ids end at an id's end, and not in ids of 0 after another id (a
-// zero-filled tail; store 0 is named once at most). Such an index is listed
-// as it stands.
+// zero-filled tail; store 0 is named once at most) nor in one above a store
+// number or the end mark (an erased tail). Such an index is listed as it
+// stands.
 bool ReadsAsAWholeIndex(const std::vector<uint8_t>& bytes) {
   if (bytes.size() < 4 || (bytes.size() - 4) % 4 != 0) return false;
   const size_t ids = (bytes.size() - 4) / 4;
-  return ids < 2 || At<uint32_t>(bytes, bytes.size() - 4) != 0;
+  if (ids == 0) return true;
+  const uint32_t last = At<uint32_t>(bytes, bytes.size() - 4);
+  return last <= 0xFFFF && (ids < 2 || last != 0);
 }
 
 // A query judged on its own.
@@ -594,6 +597,13 @@ bool ZerosMayBeValues(const std::string& name, const ts::DataStore* store) {
   return (name == "SETUP.BIN" && !loggedValues) || name.rfind("SCRN", 0) == 0;
 }
 
+// Files whose second half may read 0xFF as whole values: a stored screen
+// (0xFF a pixel), a monitor store's setup (its rows are the monitor
+// record's). (An erased half of them is not looked for.)
+bool ErasedMayBeValues(const std::string& name, const ts::DataStore* store) {
+  return (name == "SETUP.BIN" && store && store->kind == 1) || name.rfind("SCRN", 0) == 0;
+}
+
 const Damage kDamages[] =
     {
         {"cut in half",
@@ -626,6 +636,20 @@ const Damage kDamages[] =
          },
          [](const std::string& name, const std::optional<Records>&, const ts::DataStore* store) {
            return !ZerosMayBeValues(name, store);
+         }},
+        {"erased",
+         [](const std::vector<uint8_t>& b, const std::optional<Records>&) -> std::optional<std::vector<uint8_t>> {
+           return std::vector<uint8_t>(b.size(), 0xFF);
+         },
+         Always},
+        {"erased from its middle",
+         [](const std::vector<uint8_t>& b, const std::optional<Records>&) -> std::optional<std::vector<uint8_t>> {
+           std::vector<uint8_t> e = b;
+           std::fill(e.begin() + static_cast<long>(e.size() / 2), e.end(), 0xFF);
+           return e;
+         },
+         [](const std::string& name, const std::optional<Records>&, const ts::DataStore* store) {
+           return !ErasedMayBeValues(name, store);
          }},
         {"random",
          [](const std::vector<uint8_t>& b, const std::optional<Records>&) -> std::optional<std::vector<uint8_t>> {
@@ -994,6 +1018,38 @@ TEST(DamagedCard, WholeStoresOfEveryNamedCardEndNothingEarly) {
 
 namespace {
 
+// A card's USED.IDX whose bytes from `blankFrom` on read `blank` (0: none),
+// or cut to `cutTo` bytes (0: not cut), and what its list answers and names.
+struct IndexTail {
+  const char* what;
+  const char* folder;
+  uint32_t kind;
+  size_t blankFrom, cutTo;
+  int32_t rc;
+  std::vector<uint16_t> listed;
+};
+void ExpectIndexListed(const IndexTail& c, char blank) {
+  SCOPED_TRACE(c.what);
+  const ts::Card card = ts::Profile("events");
+  const std::string base = zelvo::test::MakeTempFolder("blank-index");
+  ts::MakeCard(base, card);
+  const std::string folder = base + "/ZELVO/" + c.folder + "/";
+  std::string used = zelvo::test::ReadFile(folder + "USED.IDX");
+  if (c.blankFrom) std::fill(used.begin() + static_cast<long>(c.blankFrom), used.end(), blank);
+  if (c.cutTo) used.resize(c.cutTo);
+  zelvo::test::WriteFile(folder + "USED.IDX", used);
+  InstrumentLinkApp app(nullptr);
+  ASSERT_EQ(app.InitDll((base + "/work").c_str()), 0);
+  ASSERT_EQ(app.OpenFolder(folder.c_str()), 0);
+  uint32_t found = 0;
+  EXPECT_EQ(app.QueryStoreList(c.kind, 0, 0, &found, base.c_str(), "list"), c.rc);
+  const std::vector<uint8_t> list = Bytes(base + "/list");
+  std::vector<uint16_t> ids;
+  for (size_t at = 2; at + 59 <= list.size(); at += 59) ids.push_back(At<uint16_t>(list, at + 2));
+  EXPECT_EQ(found, ids.size());
+  EXPECT_EQ(ids, c.listed);
+}
+
 // DATA/USED.IDX of the demonstration card with its second half zero-filled
 // (its size kept, as a power loss on a FAT card leaves it) listed 2 of the 5
 // stores and answered 0, though stores 3 to 5 were whole with their folders
@@ -1003,15 +1059,7 @@ namespace {
 // files. An index cut at an id's end cannot be told from a shorter whole one
 // and is listed as it stands.
 TEST(DamagedCard, RegressionAZeroFilledStoreIndexTailHidWholeStoresWithCode0) {
-  const ts::Card card = ts::Profile("events");
-  const struct {
-    const char* what;
-    const char* folder;
-    uint32_t kind;
-    size_t zerosFrom, cutTo;  // bytes of USED.IDX (0: not zeroed / not cut)
-    int32_t rc;
-    std::vector<uint16_t> listed;
-  } cases[] = {
+  const IndexTail cases[] = {
       {"data index, whole", "DATA", 3, 0, 0, 0, {1, 2, 3, 4, 5}},
       {"data index, its second half zeros", "DATA", 3, 12, 0, zelvo::ZLV_STORE_INDEX_DAMAGED, {1, 2, 3, 4, 5}},
       {"data index, zeros from its fourth id on", "DATA", 3, 16, 0, zelvo::ZLV_STORE_INDEX_DAMAGED, {1, 2, 3, 4, 5}},
@@ -1019,26 +1067,22 @@ TEST(DamagedCard, RegressionAZeroFilledStoreIndexTailHidWholeStoresWithCode0) {
       {"data index, cut after its second id", "DATA", 3, 0, 12, 0, {1, 2}},
       {"screen index, zeros from byte 8", "SCREENS", 0, 8, 0, zelvo::ZLV_STORE_INDEX_DAMAGED, {1, 2}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string base = zelvo::test::MakeTempFolder("zero-index");
-    ts::MakeCard(base, card);
-    const std::string folder = base + "/ZELVO/" + c.folder + "/";
-    std::string used = zelvo::test::ReadFile(folder + "USED.IDX");
-    if (c.zerosFrom) std::fill(used.begin() + static_cast<long>(c.zerosFrom), used.end(), '\0');
-    if (c.cutTo) used.resize(c.cutTo);
-    zelvo::test::WriteFile(folder + "USED.IDX", used);
-    InstrumentLinkApp app(nullptr);
-    ASSERT_EQ(app.InitDll((base + "/work").c_str()), 0);
-    ASSERT_EQ(app.OpenFolder(folder.c_str()), 0);
-    uint32_t found = 0;
-    EXPECT_EQ(app.QueryStoreList(c.kind, 0, 0, &found, base.c_str(), "list"), c.rc);
-    const std::vector<uint8_t> list = Bytes(base + "/list");
-    std::vector<uint16_t> ids;
-    for (size_t at = 2; at + 59 <= list.size(); at += 59) ids.push_back(At<uint16_t>(list, at + 2));
-    EXPECT_EQ(found, ids.size());
-    EXPECT_EQ(ids, c.listed);
-  }
+  for (const IndexTail& c : cases) ExpectIndexListed(c, '\0');
+}
+
+// The same indexes erased (0xFF, as erased flash reads) from the middle on:
+// DATA/USED.IDX listed 2 of the 5 stores and SCREENS/USED.IDX no screen, both
+// with 0. Ids above a store number at the end (an id half erased among them)
+// are an erased tail: damaged as a zero-filled one is, and the stores it has
+// lost are found by their folders and files.
+TEST(DamagedCard, RegressionAnErasedStoreIndexTailHidWholeStoresWithCode0) {
+  const IndexTail cases[] = {
+      {"data index, its second half erased", "DATA", 3, 12, 0, zelvo::ZLV_STORE_INDEX_DAMAGED, {1, 2, 3, 4, 5}},
+      {"data index, erased from its fourth id on", "DATA", 3, 16, 0, zelvo::ZLV_STORE_INDEX_DAMAGED, {1, 2, 3, 4, 5}},
+      {"data index, erased after its first id", "DATA", 3, 8, 0, zelvo::ZLV_STORE_INDEX_DAMAGED, {1, 2, 3, 4, 5}},
+      {"screen index, its second half erased", "SCREENS", 0, 6, 0, zelvo::ZLV_STORE_INDEX_DAMAGED, {1, 2}},
+  };
+  for (const IndexTail& c : cases) ExpectIndexListed(c, '\xff');
 }
 
 }  // namespace
@@ -1318,6 +1362,64 @@ TEST(DamagedCard, RegressionAZeroFilledTailOfLimitsWasTakenAsData) {
 
 namespace {
 
+// A card of the events profile (store 1 a logger with events, 5 a power
+// wave) and a logger of no channel as store 6.
+ts::Card CardWithALoggerOfNoChannel() {
+  ts::Card card = ts::Profile("events");
+  ts::DataStore none = ts::EventLogger(6, 0);
+  none.title = "No channel";
+  for (ts::Parameter& p : none.parameters) p.mask = 0;
+  card.stores.push_back(none);
+  return card;
+}
+
+// The masks, 2 bytes, 4 carried, 148 of user settings and 8 carried.
+constexpr size_t kSetupFromTheMasks = 312;
+
+// A store's SETUP.BIN whose last `fromEnd` bytes (0: its second half) read
+// `blank`, and what every query of the setup answers.
+struct SetupTail {
+  const char* what;
+  uint32_t store;
+  size_t fromEnd;
+  int32_t rc;
+};
+void ExpectSetupQueries(const ts::Card& card, const SetupTail& c, char blank) {
+  SCOPED_TRACE(c.what);
+  const std::string base = zelvo::test::MakeTempFolder("blank-setup");
+  ts::MakeCard(base, card);
+  const std::string data = base + "/ZELVO/DATA/";
+  char file[32];
+  std::snprintf(file, sizeof file, "DAT%05u/SETUP.BIN", c.store);
+  std::string bytes = zelvo::test::ReadFile(data + file);
+  const size_t from = c.fromEnd ? bytes.size() - c.fromEnd : bytes.size() / 2;
+  std::fill(bytes.begin() + static_cast<long>(from), bytes.end(), blank);
+  zelvo::test::WriteFile(data + file, bytes);
+
+  InstrumentLinkApp app(nullptr);
+  ASSERT_EQ(app.InitDll((base + "/work").c_str()), 0);
+  ASSERT_EQ(app.OpenFolder(data.c_str()), 0);
+  uint32_t found = 0;
+  ASSERT_EQ(app.QueryStoreList(3, 0, 0, &found, base.c_str(), "list"), 0);
+  EXPECT_EQ(found, card.stores.size()) << "the store stays listed";
+  int32_t pixels = 0, records = 0, third = 0;
+  EXPECT_EQ(app.QueryTrendPixelInfo(c.store, &pixels, &records, &third), c.rc);
+  EXPECT_EQ(app.QueryMeasurementOverview(c.store, base.c_str(), "overview"), c.rc);
+  const uint64_t startMs = uint64_t{card.stores[c.store - 1].startSeconds} * 1000;
+  EXPECT_EQ(app.QueryMeasurementTrend(c.store, startMs, 10, base.c_str(), "trend"), c.rc);
+  // The setup alone, in a library that has asked nothing of the store yet.
+  InstrumentLinkApp fresh(nullptr);
+  ASSERT_EQ(fresh.InitDll((base + "/fresh").c_str()), 0);
+  ASSERT_EQ(fresh.OpenFolder(data.c_str()), 0);
+  ASSERT_EQ(fresh.QueryStoreList(3, 0, 0, &found, base.c_str(), "fresh-list"), 0);
+  std::vector<int32_t> buffer(1500, -1);
+  EXPECT_EQ(fresh.QueryDirectSetup(c.store, buffer.data()), c.rc);
+  EXPECT_EQ(buffer[0], 1);
+  EXPECT_EQ(reinterpret_cast<const uint8_t*>(buffer.data())[12], c.rc == 0 ? 1 : 0) << "the valid flag";
+  EXPECT_EQ(fresh.QuerySetup(c.store, base.c_str(), "setup"), c.rc);
+  EXPECT_EQ(fs::exists(base + "/setup"), c.rc == 0);
+}
+
 // A SETUP.BIN whose second half is zeros (its size kept, as a power loss on a
 // FAT card leaves it) passed: the setup gave its zeros as settings with 0,
 // the overview 0 with no value (its channel masks read 0), the trend 0 with
@@ -1328,60 +1430,30 @@ namespace {
 // channel, whose trend files hold their revision word alone, keeps its setup
 // with zeros from its masks on.
 TEST(DamagedCard, RegressionASetupWithAZeroFilledSecondHalfWasTakenAsData) {
-  ts::Card card = ts::Profile("events");  // store 1 a logger with events, 5 a power wave
-  ts::DataStore none = ts::EventLogger(6, 0);
-  none.title = "No channel";
-  for (ts::Parameter& p : none.parameters) p.mask = 0;
-  card.stores.push_back(none);
-  // The masks, 2 bytes, 4 carried, 148 of user settings and 8 carried.
-  constexpr size_t kFromTheMasks = 312;
-  const struct {
-    const char* what;
-    uint32_t store;
-    size_t zerosFromEnd;  // 0: the second half
-    int32_t rc;
-  } cases[] = {
+  const ts::Card card = CardWithALoggerOfNoChannel();
+  const SetupTail cases[] = {
       {"a logger, its second half", 1, 0, zelvo::ZLV_SETUP_DAMAGED},
-      {"a logger, from its channel masks on", 1, kFromTheMasks, zelvo::ZLV_SETUP_DAMAGED},
+      {"a logger, from its channel masks on", 1, kSetupFromTheMasks, zelvo::ZLV_SETUP_DAMAGED},
       {"a power wave, its second half", 5, 0, zelvo::ZLV_SETUP_DAMAGED},
-      {"a logger of no channel, from its masks on", 6, kFromTheMasks, zelvo::ZLV_NO_ERROR},
+      {"a logger of no channel, from its masks on", 6, kSetupFromTheMasks, zelvo::ZLV_NO_ERROR},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string base = zelvo::test::MakeTempFolder("zero-setup");
-    ts::MakeCard(base, card);
-    const std::string data = base + "/ZELVO/DATA/";
-    char file[32];
-    std::snprintf(file, sizeof file, "DAT%05u/SETUP.BIN", c.store);
-    std::string bytes = zelvo::test::ReadFile(data + file);
-    const size_t from = c.zerosFromEnd ? bytes.size() - c.zerosFromEnd : bytes.size() / 2;
-    std::fill(bytes.begin() + static_cast<long>(from), bytes.end(), '\0');
-    zelvo::test::WriteFile(data + file, bytes);
-
-    InstrumentLinkApp app(nullptr);
-    ASSERT_EQ(app.InitDll((base + "/work").c_str()), 0);
-    ASSERT_EQ(app.OpenFolder(data.c_str()), 0);
-    uint32_t found = 0;
-    ASSERT_EQ(app.QueryStoreList(3, 0, 0, &found, base.c_str(), "list"), 0);
-    EXPECT_EQ(found, card.stores.size()) << "the store stays listed";
-    int32_t pixels = 0, records = 0, third = 0;
-    EXPECT_EQ(app.QueryTrendPixelInfo(c.store, &pixels, &records, &third), c.rc);
-    EXPECT_EQ(app.QueryMeasurementOverview(c.store, base.c_str(), "overview"), c.rc);
-    const uint64_t startMs = uint64_t{card.stores[c.store - 1].startSeconds} * 1000;
-    EXPECT_EQ(app.QueryMeasurementTrend(c.store, startMs, 10, base.c_str(), "trend"), c.rc);
-    // The setup alone, in a library that has asked nothing of the store yet.
-    InstrumentLinkApp fresh(nullptr);
-    ASSERT_EQ(fresh.InitDll((base + "/fresh").c_str()), 0);
-    ASSERT_EQ(fresh.OpenFolder(data.c_str()), 0);
-    ASSERT_EQ(fresh.QueryStoreList(3, 0, 0, &found, base.c_str(), "fresh-list"), 0);
-    std::vector<int32_t> buffer(1500, -1);
-    EXPECT_EQ(fresh.QueryDirectSetup(c.store, buffer.data()), c.rc);
-    EXPECT_EQ(buffer[0], 1);
-    EXPECT_EQ(reinterpret_cast<const uint8_t*>(buffer.data())[12], c.rc == 0 ? 1 : 0) << "the valid flag";
-    EXPECT_EQ(fresh.QuerySetup(c.store, base.c_str(), "setup"), c.rc);
-    EXPECT_EQ(fs::exists(base + "/setup"), c.rc == 0);
-  }
+  for (const SetupTail& c : cases) ExpectSetupQueries(card, c, '\0');
   EXPECT_NE(std::string(zelvo::ResultCodeMessage(zelvo::ZLV_SETUP_DAMAGED)).find("SETUP.BIN"), std::string::npos);
+}
+
+// The same setups with their tail erased (0xFF, as erased flash reads): Setup
+// and DirectSetup answered 0 with the 0xFF bytes as settings, the masks
+// naming channels 4 to 7 that no instrument has. An erased tail is damage as
+// a zero-filled one is, for a logger of no channel too.
+TEST(DamagedCard, RegressionASetupWithAnErasedSecondHalfWasTakenAsData) {
+  const ts::Card card = CardWithALoggerOfNoChannel();
+  const SetupTail cases[] = {
+      {"a logger, its second half", 1, 0, zelvo::ZLV_SETUP_DAMAGED},
+      {"a logger, from its channel masks on", 1, kSetupFromTheMasks, zelvo::ZLV_SETUP_DAMAGED},
+      {"a power wave, its second half", 5, 0, zelvo::ZLV_SETUP_DAMAGED},
+      {"a logger of no channel, from its masks on", 6, kSetupFromTheMasks, zelvo::ZLV_SETUP_DAMAGED},
+  };
+  for (const SetupTail& c : cases) ExpectSetupQueries(card, c, '\xff');
 }
 
 }  // namespace
@@ -1813,6 +1885,103 @@ TEST(DamagedCard, RegressionADeletedScreenOrTaskFileLeftItsListWithoutAWord) {
     }
     EXPECT_EQ(listed, c.listed);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Bytes [from, from + length) of a card file (to its end when length is 0)
+// set to `blank`, the file's size kept.
+void BlankBytes(const std::string& path, size_t from, size_t length, char blank) {
+  std::string bytes = zelvo::test::ReadFile(path);
+  ASSERT_LT(from, bytes.size()) << path;
+  const size_t to = length ? std::min(bytes.size(), from + length) : bytes.size();
+  std::fill(bytes.begin() + static_cast<long>(from), bytes.begin() + static_cast<long>(to), blank);
+  zelvo::test::WriteFile(path, bytes);
+}
+
+// Store files of the trial card with their tail erased (0xFF, as erased flash
+// reads), their size kept: the trend of store 1 answered 0 with 120 records,
+// 31 of them made of the 0xFF bytes at the times of the records lost (a flat
+// 220 V on every phase once scaled), the overview drew its erased pixels, the
+// event list, events and power wave answered 0 with the erased records. An
+// erased tail is told as a zero-filled one is: the whole records before it
+// are kept, each at its own time, and the first query that reads the file
+// warns with their count and what the store promised. A waveform record
+// erased inside its file ends what is whole as one of time 0 does.
+TEST(DamagedCard, RegressionAnErasedTailOfAStoreFileWasTakenAsData) {
+  const ts::Card card = TrialCard();
+  constexpr size_t kHalf = SIZE_MAX;
+  const struct {
+    const char* file;
+    size_t fromRecord;  // kHalf: the file's second half
+    size_t records;     // erased from there on, 0: to the file's end
+    const char* query;
+    uint32_t kind, whole, promised;
+  } cases[] = {
+      // Store 1: 120 one-minute records in two files of 60, 12 pixels, 3 events.
+      {"DAT00001/TREND/TRD00001.DAT", kHalf, 0, "trend", zelvo::kShortfallTrendRecords, 89, 120},
+      {"DAT00001/TREND/TRD00001.DAT", 30, 0, "trend", zelvo::kShortfallTrendRecords, 90, 120},
+      {"DAT00001/TREND/TRD00002.DAT", kHalf, 0, "trend", zelvo::kShortfallTrendRecords, 89, 120},
+      {"DAT00001/TREND/TRD.OVR", 6, 0, "pixel information", zelvo::kShortfallOverviewPixels, 6, 12},
+      {"DAT00001/TREND/TRD.OVR", 6, 0, "overview", zelvo::kShortfallOverviewPixels, 6, 12},
+      {"DAT00001/EVENTS/EVT00000.BIN", kHalf, 0, "event list", zelvo::kShortfallEvents, 1, 3},
+      {"DAT00001/EVENTS/EVT00000.CYC", kHalf, 0, "events", zelvo::kShortfallEvents, 1, 3},
+      {"DAT00001/EVENTS/EVT00000.WAV", kHalf, 0, "events", zelvo::kShortfallEvents, 1, 3},
+      // Store 4: a power wave of 10 records; store 5: 40 records in files of 15.
+      // Its middle falls on record 5's last word: erased, that record is lost too.
+      {"DAT00004/EVENTS/EVT00000.WAV", kHalf, 0, "power wave", zelvo::kShortfallWaveformRecords, 4, 10},
+      {"DAT00004/EVENTS/EVT00000.WAV", 5, 0, "power wave", zelvo::kShortfallWaveformRecords, 5, 10},
+      // One record erased inside the file: a record of time 0xFFFFFFFF s is none.
+      {"DAT00004/EVENTS/EVT00000.WAV", 5, 1, "power wave", zelvo::kShortfallWaveformRecords, 5, 10},
+      {"DAT00005/TREND/TRD00002.DAT", kHalf, 0, "trend", zelvo::kShortfallTrendRecords, 32, 40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " from " + (c.fromRecord == kHalf ? "half" : std::to_string(c.fromRecord)));
+    Trial trial(zelvo::test::MakeTempFolder("erased-tail"), card);
+    const std::string path = trial.root() + "/ZELVO/DATA/" + c.file;
+    const std::string store = std::string(c.file).substr(3, 5);
+    const size_t index = store == "00001" ? 0 : store == "00004" ? 2 : 3;
+    const Records r = *RecordsOf(fs::path(path).filename().string(), &card.stores[index]);
+    const size_t from = c.fromRecord == kHalf ? fs::file_size(path) / 2 : r.header + c.fromRecord * r.size;
+    BlankBytes(path, from, c.records * r.size, '\xff');
+    std::vector<Step> steps = trial.DataStore(index);
+    for (Step& s : steps) s.verdict = Judge(s);
+    const auto it = std::find_if(steps.begin(), steps.end(), [&](const Step& s) { return s.what == c.query; });
+    ASSERT_NE(it, steps.end()) << Describe(steps);
+    EXPECT_EQ(it->rc, zelvo::ZLV_STORE_ENDS_EARLY) << Describe(steps);
+    EXPECT_EQ(it->shortfall.kind, c.kind);
+    EXPECT_EQ(it->shortfall.whole, c.whole);
+    EXPECT_EQ(it->shortfall.promised, c.promised);
+    for (const Step& s : steps) EXPECT_NE(s.verdict, Verdict::Silent) << s.what << ":" << Describe(steps);
+  }
+}
+
+// A block of store 1's TRD00001.DAT erased (720 bytes of 0xFF) or never
+// written (720 bytes of zeros) inside the file, at bytes 400, 1000 or 2000:
+// the trend answered 0 with 120 records, 11 of them (those the block lies in,
+// whole or in part) made of its bytes. A record a value of which has the
+// status word 0xFFFF, one of zeros throughout, and one the zeros of such a
+// record run into beyond its own last status word, are no records of the
+// card: the trend keeps the others at their own times and tells "109 of 120".
+TEST(DamagedCard, RegressionABlankBlockInsideATrendFileBecameRecords) {
+  const ts::Card card = TrialCard();
+  for (const char blank : {'\xff', '\0'})
+    for (const size_t at : {400, 1000, 2000}) {
+      SCOPED_TRACE(std::string(blank ? "erased" : "zeros") + " at " + std::to_string(at));
+      Trial trial(zelvo::test::MakeTempFolder("blank-block"), card);
+      BlankBytes(trial.root() + "/ZELVO/DATA/DAT00001/TREND/TRD00001.DAT", at, 720, blank);
+      std::vector<Step> steps = trial.DataStore(0);
+      for (Step& s : steps) s.verdict = Judge(s);
+      const auto trend = std::find_if(steps.begin(), steps.end(), [](const Step& s) { return s.what == "trend"; });
+      ASSERT_NE(trend, steps.end()) << Describe(steps);
+      EXPECT_EQ(trend->rc, zelvo::ZLV_STORE_ENDS_EARLY) << Describe(steps);
+      EXPECT_EQ(trend->shortfall.kind, zelvo::kShortfallTrendRecords);
+      EXPECT_EQ(trend->shortfall.whole, 109u);
+      EXPECT_EQ(trend->shortfall.promised, 120u);
+      for (const Step& s : steps) EXPECT_NE(s.verdict, Verdict::Silent) << s.what << ":" << Describe(steps);
+    }
 }
 
 }  // namespace

@@ -45,9 +45,11 @@ bool InstrumentLinkApp::ReadCurrentStoreFile(const char* name, std::vector<uint8
 
 int32_t InstrumentLinkApp::CheckSetupAgainstTrend(uint32_t storeId, DecodedSetup* setup) {
   // Only a setup whose masks and all after them read 0 needs its trend: a
-  // whole one fetches nothing more.
-  if (!SetupEndsInZeroedChannels(*setup)) return ZLV_NO_ERROR;
+  // whole one fetches nothing more, nor one erased there (damaged whatever
+  // its trend holds).
   const std::string root = reader_.RootFolder();
+  if (SetupEndsInErasedChannels(*setup)) return CheckSetupChannels(JoinPath(root, DataStoreFolderName(storeId)), setup);
+  if (!SetupEndsInZeroedChannels(*setup)) return ZLV_NO_ERROR;
   if (int32_t rc = FetchStoreFiles(storeId, {}, {"TRD.IDX", "TRD.OVR"})) return rc;
   return CheckSetupChannels(JoinPath(root, DataStoreFolderName(storeId)), setup);
 }

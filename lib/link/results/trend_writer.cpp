@@ -521,7 +521,7 @@ OverviewPixels CountOverviewPixels(const std::string& trend, const DecodedSetup&
     lost = block.bytes[DecodedSetup::kLoggerOverview] != 0;  // a missing one of a store that keeps it
   } else {
     struct stat st {};
-    lost = held.cut || held.zeroTail || (::fstat(fileno(ovr.get()), &st) == 0 && st.st_size < 4);
+    lost = held.cut || held.blankTail || (::fstat(fileno(ovr.get()), &st) == 0 && st.st_size < 4);
   }
   p.promised = std::max(p.promised, p.whole + (lost ? 1 : 0));
   p.endsEarly = p.whole < p.promised;
@@ -801,13 +801,16 @@ ResultCode WriteTrendFile(std::FILE* out, const std::string& dataRoot, uint32_t 
     uint32_t rev = 0;
     if (!TryReadU32(f.get(), &rev)) return ZLV_SD_CARD_ERROR;
     if (!IsKnownDataRevision(rev)) return UnknownRevisionResult(rev);
-    // The records before a cut or a zero-filled tail; a record ends in its
-    // last value's status word, which may be 0.
+    // The records before a cut or a blank tail (zero-filled or erased); a
+    // record ends in its last value's status word, which may be 0. A blank
+    // record before it is no record of the store: it is left out and counted.
     const uint64_t whole = CountWholeRecords(f.get(), 4, rec.size(), 2).whole;
+    const std::vector<bool> blank =
+        BlankTrendRecords(f.get(), 4, rec.size(), std::min<uint64_t>(whole, kMaxTrendRowsPerFile));
     std::setvbuf(f.get(), nullptr, _IOFBF, 1u << 16);
     for (uint32_t r = 0; r < kMaxTrendRowsPerFile && r <= slice.last && r < whole && done < toDo; ++r) {
       if (std::fread(rec.data(), 1, rec.size(), f.get()) != rec.size()) break;
-      if (r < slice.first) continue;
+      if (r < slice.first || blank[r]) continue;
       if (interval > 0) {
         const uint64_t at = slice.startMs + uint64_t{r} * interval;
         if (at != next) {

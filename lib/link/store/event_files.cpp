@@ -213,7 +213,7 @@ ResultCode OpenEventFile(StoreFileAccess& store, uint32_t number, const char* ex
   return ZLV_NO_ERROR;
 }
 
-// The event records of an event file before a cut or a zero-filled tail
+// The event records of an event file before a cut or a blank tail (zero-filled or erased)
 // (a whole record may end in a level of 0 and its two carried words).
 uint64_t WholeEventRecords(std::FILE* bin) { return CountWholeRecords(bin, 4, kInstrumentEventRecordSize, 8).whole; }
 
@@ -227,10 +227,15 @@ uint64_t TrailingZerosOf(size_t recordSize) {
   return 2u * (kWaveSlots - 750);
 }
 
+// A record's seconds that no written record holds: 0 (never written) and
+// 0xFFFFFFFF (erased flash).
+bool IsUnwrittenSeconds(uint32_t seconds) { return seconds == 0 || seconds == 0xFFFFFFFFu; }
+
 // The records of a waveform file (.WAV of the power wave or of the events)
 // that are whole, and the time of each (from its head): those before a cut, a
-// zero-filled tail or the first record whose time is 0, which the instrument
-// never writes (a long record's start stamp too).
+// blank tail (zero-filled or erased) or the first record whose time is 0 or
+// 0xFFFFFFFF s, which the instrument never writes (a long record's start
+// stamp too).
 std::vector<uint64_t> WholeWaveTimes(std::FILE* f, size_t recordSize, WholeRecords* held = nullptr) {
   std::vector<uint64_t> times;
   const WholeRecords w = CountWholeRecords(f, 4, recordSize, TrailingZerosOf(recordSize));
@@ -240,10 +245,10 @@ std::vector<uint64_t> WholeWaveTimes(std::FILE* f, size_t recordSize, WholeRecor
   for (uint64_t k = 0; k < w.whole; ++k) {
     // u32 first word, u32 s, u16 ms.
     if (!ReadAt(f, 4 + k * recordSize, head, sizeof head)) break;
-    if (LoadU32(head + 4) == 0) break;
+    if (IsUnwrittenSeconds(LoadU32(head + 4))) break;
     if (recordSize == kWaveRecordSizeLong) {
       if (!ReadAt(f, 4 + k * recordSize + kWaveStartOffset, start, sizeof start)) break;
-      if (LoadU32(start) == 0) break;
+      if (IsUnwrittenSeconds(LoadU32(start))) break;
     }
     times.push_back(StampMs(LoadU32(head + 4), LoadU16(head + 8)));
   }
@@ -251,7 +256,7 @@ std::vector<uint64_t> WholeWaveTimes(std::FILE* f, size_t recordSize, WholeRecor
 }
 
 // Times of the whole records of a .WAV or .CYC file: index k is record k, up
-// to a cut, a zero-filled tail or the first record whose time is 0.
+// to a cut, a blank tail or the first record whose time is 0 or 0xFFFFFFFF s.
 std::vector<uint64_t> RecordTimes(std::FILE* f, size_t recordSize) {
   if (!f) return {};
   if (recordSize != kCycleRecordSize) return WholeWaveTimes(f, recordSize);
@@ -262,7 +267,7 @@ std::vector<uint64_t> RecordTimes(std::FILE* f, size_t recordSize) {
   for (uint64_t k = 0; k < w.whole; ++k) {
     // u32 s, u32 ms.
     if (!ReadAt(f, 4 + k * recordSize, head, sizeof head)) break;
-    if (LoadU32(head) == 0) break;
+    if (IsUnwrittenSeconds(LoadU32(head))) break;
     times.push_back(StampMs(LoadU32(head), LoadU32(head + 4)));
   }
   return times;

@@ -161,17 +161,26 @@ ResultCode DecodeSetup(const uint8_t* file, size_t n, uint32_t storeId, DecodedS
   return ZLV_NO_ERROR;
 }
 
-bool SetupEndsInZeroedChannels(const DecodedSetup& s) {
+namespace {
+
+// Whether a decoded setup outside monitor mode reads `blank` from its channel
+// masks to its end.
+bool SetupEndsInBlankChannels(const DecodedSetup& s, uint8_t blank) {
   using D = DecodedSetup;
   constexpr uint32_t kMonitorMode = 1;  // its rows are the monitor record's, not the masks'
   if (s.U32(D::kApplicationMode) == kMonitorMode) return false;
-  auto zero = [](uint8_t v) { return v == 0; };
+  auto isBlank = [blank](uint8_t v) { return v == blank; };
   // Revisions 1 and 2 carry no currency symbol: the "$" there is the decoder's.
   if (s.U32(D::kRevision) <= 2)
-    return std::all_of(s.bytes + D::kColsUsed, s.bytes + D::kCurrency, zero) &&
-           std::all_of(s.bytes + D::kCarried2, s.bytes + D::kSize, zero);
-  return std::all_of(s.bytes + D::kColsUsed, s.bytes + D::kSize, zero);
+    return std::all_of(s.bytes + D::kColsUsed, s.bytes + D::kCurrency, isBlank) &&
+           std::all_of(s.bytes + D::kCarried2, s.bytes + D::kSize, isBlank);
+  return std::all_of(s.bytes + D::kColsUsed, s.bytes + D::kSize, isBlank);
 }
+
+}  // namespace
+
+bool SetupEndsInZeroedChannels(const DecodedSetup& s) { return SetupEndsInBlankChannels(s, 0); }
+bool SetupEndsInErasedChannels(const DecodedSetup& s) { return SetupEndsInBlankChannels(s, 0xFF); }
 
 // ---------------------------------------------------------------------------
 void WidenLimits(const uint8_t* oldRecord, LimitsBlock* block) {

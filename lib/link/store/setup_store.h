@@ -144,6 +144,9 @@ ResultCode DecodeSetup(const uint8_t* file, size_t n, uint32_t storeId, DecodedS
 // mode: no parameter row logs a channel. A logger of no channel may be set
 // up so; CheckSetupChannels (store_files.h) asks its trend whether it is.
 bool SetupEndsInZeroedChannels(const DecodedSetup& setup);
+// Whether it reads 0xFF there (erased flash): a channel mask names channels 0
+// to 3, so masks of 0xFF were never written, whatever its trend holds.
+bool SetupEndsInErasedChannels(const DecodedSetup& setup);
 
 // ---------------------------------------------------------------------------
 // LIMITS.BIN

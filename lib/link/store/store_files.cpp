@@ -113,7 +113,10 @@ bool TrendHoldsValues(const std::string& storeFolder) {
 }  // namespace
 
 ResultCode CheckSetupChannels(const std::string& storeFolder, DecodedSetup* setup) {
-  if (!setup || !SetupEndsInZeroedChannels(*setup) || !TrendHoldsValues(storeFolder)) return ZLV_NO_ERROR;
+  if (!setup) return ZLV_NO_ERROR;
+  const bool lost =
+      SetupEndsInErasedChannels(*setup) || (SetupEndsInZeroedChannels(*setup) && TrendHoldsValues(storeFolder));
+  if (!lost) return ZLV_NO_ERROR;
   const uint32_t id = setup->U32(DecodedSetup::kStoreId), revision = setup->U32(DecodedSetup::kRevision);
   *setup = DecodedSetup{};
   setup->SetU32(DecodedSetup::kStoreId, id);
@@ -177,8 +180,10 @@ ResultCode ReadStoreIndexFile(const std::string& path, std::vector<uint32_t>* id
   }
   if (std::ferror(f.get())) return ZLV_SD_CARD_ERROR;
   // Store 0 is named once at most: zeros after the first id and the last
-  // other one are a zero-filled tail.
+  // other one are a zero-filled tail. A store number and the end mark fit in
+  // 16 bits: ids above them at the end are erased (an id half erased too).
   size_t kept = ids->size();
+  while (kept > 0 && (*ids)[kept - 1] > kStoreIndexEnd) --kept;
   while (kept > 1 && (*ids)[kept - 1] == 0) --kept;
   if (kept < ids->size()) {
     ids->resize(kept);
@@ -240,42 +245,93 @@ WholeRecords CountWholeRecords(std::FILE* f, uint64_t headerBytes, uint64_t reco
   w.held = (size - headerBytes) / recordSize;
   w.cut = (size - headerBytes) % recordSize != 0;
   w.whole = w.held;
-  // Where the zeros at the end of the file begin: read backwards to the last
-  // byte that is not 0 (a whole file's last record ends in one at most a few
-  // bytes before its end).
-  uint64_t zerosFrom = size;
+  // The blank byte the file ends in, if any: 0 (never written) or 0xFF (erased).
+  uint8_t last = 1;
+  if (::pread(fileno(f), &last, 1, static_cast<off_t>(size - 1)) != 1) return w;
+  if (last != 0 && last != 0xFF) return w;
+  const uint8_t blank = last;
+  // Where the blanks at the end of the file begin: read backwards to the
+  // last byte that is not blank (a whole file's last record ends in one at
+  // most a few bytes before its end).
+  uint64_t blanksFrom = size;
   uint8_t chunk[1u << 16];
-  while (zerosFrom > headerBytes) {
-    const uint64_t n = std::min<uint64_t>(sizeof chunk, zerosFrom - headerBytes);
-    const ssize_t got = ::pread(fileno(f), chunk, n, static_cast<off_t>(zerosFrom - n));
+  while (blanksFrom > headerBytes) {
+    const uint64_t n = std::min<uint64_t>(sizeof chunk, blanksFrom - headerBytes);
+    const ssize_t got = ::pread(fileno(f), chunk, n, static_cast<off_t>(blanksFrom - n));
     if (got != static_cast<ssize_t>(n)) return w;  // unreadable: the readers meet it themselves
     size_t i = n;
-    while (i > 0 && chunk[i - 1] == 0) --i;
-    zerosFrom -= n - i;
+    while (i > 0 && chunk[i - 1] == blank) --i;
+    blanksFrom -= n - i;
     if (i > 0) break;
   }
-  // The first record that lies whole in the zeros; none: no zero-filled tail.
-  const uint64_t firstZero = (zerosFrom - headerBytes + recordSize - 1) / recordSize;
-  if (firstZero >= w.held) return w;
-  w.zeroTail = true;
-  w.whole = firstZero;
-  // The record the zeros begin in is lost as well when more of it is zero
-  // than a whole record may end in: trailingZeros, or as many as the record
-  // before it ends in (the same values in the same places).
-  const uint64_t zerosInIt = headerBytes + firstZero * recordSize - zerosFrom;
-  if (firstZero == 0 || zerosInIt == 0) return w;
-  uint64_t allowed = trailingZeros;
-  if (firstZero >= 2) {
+  // The first record that lies whole in the blanks; none: no blank tail.
+  const uint64_t firstBlank = (blanksFrom - headerBytes + recordSize - 1) / recordSize;
+  if (firstBlank >= w.held) return w;
+  w.blankTail = true;
+  w.whole = firstBlank;
+  // The record the blanks begin in is lost as well when more of it is blank
+  // than a whole record may end in: trailingZeros of zeros, one byte of 0xFF
+  // (the high byte of a negative word; no record ends in a word of 0xFFFF),
+  // or as many as the record before it ends in (the same values in the same
+  // places).
+  const uint64_t blanksInIt = headerBytes + firstBlank * recordSize - blanksFrom;
+  if (firstBlank == 0 || blanksInIt == 0) return w;
+  uint64_t allowed = blank == 0 ? trailingZeros : 1;
+  if (firstBlank >= 2) {
     std::vector<uint8_t> before(static_cast<size_t>(recordSize));
-    const off_t at = static_cast<off_t>(headerBytes + (firstZero - 2) * recordSize);
+    const off_t at = static_cast<off_t>(headerBytes + (firstBlank - 2) * recordSize);
     if (::pread(fileno(f), before.data(), before.size(), at) == static_cast<ssize_t>(before.size())) {
-      uint64_t zeros = 0;
-      while (zeros < before.size() && before[before.size() - 1 - zeros] == 0) ++zeros;
-      allowed = std::max(allowed, zeros);
+      uint64_t blanks = 0;
+      while (blanks < before.size() && before[before.size() - 1 - blanks] == blank) ++blanks;
+      allowed = std::max(allowed, blanks);
     }
   }
-  if (zerosInIt > allowed) --w.whole;
+  if (blanksInIt > allowed) --w.whole;
   return w;
+}
+
+std::vector<bool> BlankTrendRecords(std::FILE* f, uint64_t headerBytes, uint64_t recordSize, uint64_t records) {
+  std::vector<bool> blank(static_cast<size_t>(records), false);
+  if (!f || recordSize == 0 || records == 0) return blank;
+  std::vector<uint8_t> bytes(static_cast<size_t>(records * recordSize));
+  if (::pread(fileno(f), bytes.data(), bytes.size(), static_cast<off_t>(headerBytes)) !=
+      static_cast<ssize_t>(bytes.size()))
+    return blank;
+  const size_t n = static_cast<size_t>(records), size = static_cast<size_t>(recordSize);
+  auto at = [&](size_t r) { return bytes.data() + r * size; };
+  auto zerosAtEnd = [&](size_t r) {
+    size_t k = 0;
+    while (k < size && at(r)[size - 1 - k] == 0) ++k;
+    return k;
+  };
+  auto zerosAtStart = [&](size_t r) {
+    size_t k = 0;
+    while (k < size && at(r)[k] == 0) ++k;
+    return k;
+  };
+  std::vector<bool> zeros(n, false);
+  for (size_t r = 0; r < n; ++r) {
+    zeros[r] = zerosAtStart(r) == size;
+    bool erased = false;
+    for (size_t v = 0; v + 8 <= size && !erased; v += 8) erased = LoadLE<uint16_t>(at(r) + v + 6) == 0xFFFF;
+    blank[r] = zeros[r] || erased;
+  }
+  // The records the zeros of a blank record run into.
+  constexpr size_t kEndsIn = 2, kBeginsWith = 1;
+  std::vector<bool> into(n, false);
+  for (size_t r = 0; r < n; ++r) {
+    if (blank[r]) continue;
+    if (r + 1 < n && zeros[r + 1]) {
+      const size_t allowed = std::max(kEndsIn, r > 0 && !blank[r - 1] ? zerosAtEnd(r - 1) : 0);
+      into[r] = into[r] || zerosAtEnd(r) > allowed;
+    }
+    if (r > 0 && zeros[r - 1]) {
+      const size_t allowed = std::max(kBeginsWith, r + 1 < n && !blank[r + 1] ? zerosAtStart(r + 1) : 0);
+      into[r] = into[r] || zerosAtStart(r) > allowed;
+    }
+  }
+  for (size_t r = 0; r < n; ++r) blank[r] = blank[r] || into[r];
+  return blank;
 }
 
 std::string DataStoreFolderName(uint32_t id) {

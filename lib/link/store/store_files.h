@@ -58,7 +58,9 @@ ResultCode ReadSetupFacts(const std::string& path, SetupFacts* out, DecodedSetup
 // longer has. Such a setup is damaged: ZLV_SETUP_DAMAGED, the block cleared
 // but for its store id and revision (as a failed decoding leaves it). A
 // setup of no channel whose trend holds no value, or whose trend files are
-// not at hand, passes: 0. storeFolder is the local "DAT%05u" folder.
+// not at hand, passes: 0. One that reads 0xFF from its channel masks to its
+// end has lost them to an erased tail (SetupEndsInErasedChannels) and is
+// damaged whatever its trend holds. storeFolder is the local "DAT%05u" folder.
 ResultCode CheckSetupChannels(const std::string& storeFolder, DecodedSetup* setup);
 
 // The head of SETUP.BIN as the store list tests it.
@@ -86,11 +88,13 @@ ResultCode ReadStoreParameterTable(const std::string& path, const DecodedSetup& 
 
 // USED.IDX / UNUSED.IDX: ids in file order, 65535 dropped, at most
 // kStoreIndexTableSize ids (the rest of a longer file is not read). *damaged
-// (may be null) tells whether the file ends inside an id or in a zero-filled
-// tail (what a power loss on a FAT card leaves: the file keeps its size, its
-// end reads zeros): ids of 0 after the first id and after the last other id
-// are no stores, and are left out. (An index cut at an id's end reads as a
-// shorter whole one.)
+// (may be null) tells whether the file ends inside an id or in a blank tail:
+// a zero-filled one (what a power loss on a FAT card leaves: the file keeps
+// its size, its end reads zeros), where ids of 0 after the first id and after
+// the last other id are no stores, or an erased one (erased flash reads
+// 0xFF), where the ids after the last store number or end mark read above
+// 65535; either is left out. (An index cut at an id's end reads as a shorter
+// whole one.)
 ResultCode ReadStoreIndexFile(const std::string& path, std::vector<uint32_t>* ids, bool* damaged = nullptr);
 
 // TRD.IDX: entries up to the end mark, the end of the file, a short entry, an
@@ -108,19 +112,34 @@ ResultCode ReadTrendIndexFile(const std::string& path, std::vector<TrendIndexEnt
 
 // The records of a store file of fixed-size records after a header of
 // headerBytes: `held` records fit its size (`cut`: it ends inside one more),
-// and `whole` of them come before a zero-filled tail (what a power loss on a
-// FAT card leaves: the file keeps its size, its end reads zeros; `zeroTail`).
-// A record of zeros is never written: the tail counts from the first record
-// that lies whole in the zeros, and the record the zeros begin in is lost too
-// when more of its last bytes are zero than trailingZeros (a whole record may
-// end in that many: a status word, a spare field) and than the record before
-// it ends in (the same values in the same places). The file's position is
-// kept.
+// and `whole` of them come before a blank tail (`blankTail`): a zero-filled
+// one (what a power loss on a FAT card leaves: the file keeps its size, its
+// end reads zeros) or an erased one (erased flash reads 0xFF).
+// A record of zeros is never written, nor one of 0xFF: the tail counts from
+// the first record that lies whole in the blanks, and the record the blanks
+// begin in is lost too when more of its last bytes are blank than a whole
+// record may end in (zeros: trailingZeros, a status word, a spare field;
+// 0xFF: one byte, the high byte of a negative word, for no record ends in a
+// word of 0xFFFF) and than the record before it ends in (the same values in
+// the same places). The file's position is kept.
 struct WholeRecords {
   uint64_t whole = 0, held = 0;
-  bool cut = false, zeroTail = false;
+  bool cut = false, blankTail = false;
 };
 WholeRecords CountWholeRecords(std::FILE* f, uint64_t headerBytes, uint64_t recordSize, uint64_t trailingZeros);
+
+// Which of the first `records` records of a trend file (after a header of
+// headerBytes; each value four 16-bit words, the last its status word) hold
+// no written values, though they lie before its tail: a block of the card
+// erased (0xFF) or never written (zeros) inside the file. A record is blank
+// when a value's status word reads 0xFFFF (no status sets every bit: erased
+// flash), when it is zeros throughout (never written), or when it lies next
+// to a record of zeros and the zeros run into it further than a whole record
+// ends in (2 bytes, its last status word) or begins with (1 byte), and
+// further than the written record on its other side ends or begins so. An
+// unreadable file gives none blank (its readers meet it themselves). The
+// file's position is kept.
+std::vector<bool> BlankTrendRecords(std::FILE* f, uint64_t headerBytes, uint64_t recordSize, uint64_t records);
 
 // "DAT%05u", "TRD%05u.DAT".
 std::string DataStoreFolderName(uint32_t id);
