@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -464,7 +465,12 @@ int32_t InstrumentLinkApp::QueryMeasurementTrend(uint32_t storeId, uint64_t star
       TrendFetchPlan plan;
       if (PlanTrendFetch(root, storeId, start, count, &plan) == ZLV_NO_ERROR && !plan.files.empty()) {
         transferExpected_.store(TransferBytes() - transferStart_.load() + PlannedTrendBytes(root, storeId, plan));
-        if (int32_t rc = FetchStoreFiles(storeId, {}, plan.files)) return rc;
+        // The files of entries that share a time as well: their whole
+        // records decide which the trend keeps.
+        std::vector<std::string> files = plan.files;
+        for (const std::string& name : plan.contestedFiles)
+          if (std::find(files.begin(), files.end(), name) == files.end()) files.push_back(name);
+        if (int32_t rc = FetchStoreFiles(storeId, {}, files)) return rc;
       }
     }
     return static_cast<int32_t>(WriteTrendFile(f, root, storeId, start, count, &trend_, progress_.get(), &shortfall_));
@@ -905,6 +911,13 @@ int32_t InstrumentLinkApp::QueryTrendTimeStep(uint32_t* fileNumber, uint64_t* at
   *fileNumber = shortfall_.stepFile;
   *atMs = shortfall_.stepAtMs;
   *afterMs = shortfall_.stepAfterMs;
+  return ZLV_NO_ERROR;
+}
+
+int32_t InstrumentLinkApp::QueryTrendErasedEntry(uint32_t* fileNumber) {
+  std::lock_guard<std::mutex> lock(callMutex_);  // as the shortfall it belongs to
+  if (!fileNumber) return ZLV_COMMUNICATION_ERROR;
+  *fileNumber = shortfall_.erasedFile;
   return ZLV_NO_ERROR;
 }
 

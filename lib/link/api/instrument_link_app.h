@@ -76,6 +76,7 @@ class InstrumentLinkApp {
                             uint32_t* files, uint32_t* basis);
   int32_t QueryStoreShortfall(uint32_t* kind, uint32_t* whole, uint32_t* promised);
   int32_t QueryTrendTimeStep(uint32_t* fileNumber, uint64_t* atMs, uint64_t* afterMs);
+  int32_t QueryTrendErasedEntry(uint32_t* fileNumber);
   int32_t QueryPortFailure(uint32_t* kind, int32_t* systemError);
   int32_t QueryTrendPixelInfo(uint32_t storeId, int32_t* overviewPixels, int32_t* trendPixels, int32_t* third);
   int32_t QuerySetup(uint32_t storeId, const char* folder, const char* fileName);
