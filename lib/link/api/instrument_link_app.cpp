@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "lib/link/results/screen_image.h"
 #include "lib/link/results/store_list_writer.h"
@@ -433,10 +434,14 @@ uint32_t InstrumentLinkApp::PlannedTrendBytes(const std::string& root, uint32_t 
   bool ended = false;
   const std::string idx = JoinPath(JoinPath(JoinPath(root, DataStoreFolderName(storeId)), "TREND"), "TRD.IDX");
   if (ReadTrendIndexFile(idx, &index, &ended) != ZLV_NO_ERROR) return 0;
+  // Each file once, however many slices it gives, and the files of entries
+  // that share a time, fetched besides.
+  std::set<uint16_t> files(plan.timeline.contestedFiles.begin(), plan.timeline.contestedFiles.end());
+  for (const TrendSlice& slice : plan.window.slices) files.insert(slice.fileNumber);
   uint64_t bytes = 0;
-  for (const TrendSlice& slice : plan.window.slices)
+  for (uint16_t number : files)
     for (const TrendIndexEntry& e : index)
-      if (e.fileNumber == slice.fileNumber) {
+      if (e.fileNumber == number) {
         bytes += 4 + record * e.rows;  // the file's revision, then its records
         break;
       }
@@ -465,11 +470,12 @@ int32_t InstrumentLinkApp::QueryMeasurementTrend(uint32_t storeId, uint64_t star
       TrendFetchPlan plan;
       if (PlanTrendFetch(root, storeId, start, count, &plan) == ZLV_NO_ERROR && !plan.files.empty()) {
         transferExpected_.store(TransferBytes() - transferStart_.load() + PlannedTrendBytes(root, storeId, plan));
-        // The files of entries that share a time as well: their whole
-        // records decide which the trend keeps.
-        std::vector<std::string> files = plan.files;
-        for (const std::string& name : plan.contestedFiles)
-          if (std::find(files.begin(), files.end(), name) == files.end()) files.push_back(name);
+        // Each file once, and the files of entries that share a time as
+        // well: their whole records decide which the trend keeps.
+        std::vector<std::string> files;
+        for (const std::vector<std::string>* names : {&plan.files, &plan.contestedFiles})
+          for (const std::string& name : *names)
+            if (std::find(files.begin(), files.end(), name) == files.end()) files.push_back(name);
         if (int32_t rc = FetchStoreFiles(storeId, {}, files)) return rc;
       }
     }
