@@ -462,7 +462,8 @@ TEST_F(StoreEndsEarly, RegressionATrendIndexThatGoesBackWasCarriedIntoTheMeasure
 // Store 1's trend written anew over five files of 24 records. Files in time
 // order whose numbers are swapped made the download ask "The store's trend
 // goes back in time ... 120 of 120 trend records are whole ...?" about a loss
-// of none. An erased entry beside an entry equal to the one before it was
+// of none; a second file 30 s after the first's start lost its records to
+// times the first did not hold. An erased entry beside an entry equal to the one before it was
 // asked about as the step alone, "72 of 96": the erased file's 24 records
 // were missing from the question. A store that lost nothing asks nothing; a
 // step and an erased entry are both said, with the counts of the whole store.
@@ -473,6 +474,7 @@ TEST_F(StoreEndsEarly, RegressionTheDownloadAskedAboutATrendThatLostNothingAndHi
     int32_t fromMinute;  // after the first record
     int32_t records;     // of the store's, from its record fromRecord
     int32_t fromRecord;
+    int32_t laterSeconds = 0;  // its start that many seconds after fromMinute
   };
   const struct {
     const char* what;
@@ -484,6 +486,8 @@ TEST_F(StoreEndsEarly, RegressionTheDownloadAskedAboutATrendThatLostNothingAndHi
        {{2, 0, 24, 0}, {1, 24, 24, 24}, {3, 48, 24, 48}, {4, 72, 24, 72}, {5, 96, 24, 96}},
        nullptr,
        120},
+      // Records 30 s apart hold times of their own: both files are kept.
+      {"the second of two files 30 s after the first's start", {{1, 0, 60, 0}, {2, 0, 60, 60, 30}}, nullptr, 120},
       {"an entry equal to the one before, and one erased",
        {{1, 0, 24, 0}, {2, 24, 24, 24}, {3, 24, 24, 48}, {0, 0, 24, 72}, {5, 96, 24, 96}},
        "The store's trend index is damaged: one of its entries is erased, so the records of TRD00004.DAT have no "
@@ -508,7 +512,8 @@ TEST_F(StoreEndsEarly, RegressionTheDownloadAskedAboutATrendThatLostNothingAndHi
       for (const Entry& e : c.entries) {
         std::string entry(20, e.file ? '\0' : '\xff');
         if (e.file) {
-          const uint32_t from = t0 + static_cast<uint32_t>(e.fromMinute) * kMinute;
+          const uint32_t from =
+              t0 + static_cast<uint32_t>(e.fromMinute) * kMinute + static_cast<uint32_t>(e.laterSeconds);
           const uint32_t to = from + static_cast<uint32_t>(e.records - 1) * kMinute;
           const uint16_t file = static_cast<uint16_t>(e.file), rows = static_cast<uint16_t>(e.records);
           std::memcpy(&entry[0], &file, 2);
@@ -527,7 +532,8 @@ TEST_F(StoreEndsEarly, RegressionTheDownloadAskedAboutATrendThatLostNothingAndHi
         char name[16];
         std::snprintf(name, sizeof name, "TRD%05d.DAT", file);
         std::ofstream(trend + name, std::ios::binary | std::ios::trunc)
-            << index.substr(0, 4) + records.substr(static_cast<size_t>(e.fromRecord) * size, 24 * size);
+            << index.substr(0, 4) +
+                   records.substr(static_cast<size_t>(e.fromRecord) * size, static_cast<size_t>(e.records) * size);
       }
     });
     ui_.dateText = [firstMs](ks::DateTime t) {
