@@ -26,6 +26,7 @@
 
 #include "lib/link/api/instrument_link_app.h"
 #include "lib/link/results/tagged_file.h"
+#include "tests/link/support/card_http_server.h"
 #include "tests/link/support/tagged_decoder.h"
 #include "tests/link/support/temp_folder.h"
 #include "tools/store_maker/store_maker.h"
@@ -1834,7 +1835,8 @@ namespace {
 // of `recordsPerFile`, its TRD.IDX written anew, its trend files changed by
 // `damage`, and asked as the download asks: the pixel information, the
 // overview, and the trend of the pixel information's records from the
-// overview's first pixel (or of `count` records from `fromMs`).
+// overview's first pixel (or of `count` records from `fromMs`); from the
+// card's folder, or over WiFi (the files fetched into a local copy first).
 struct IndexAnswer {
   int32_t pixelInfoRc = -1, records = -1, trendRc = -1;
   zelvo::StoreShortfall shortfall;  // of the trend, with its step and erased file
@@ -1842,7 +1844,7 @@ struct IndexAnswer {
 };
 IndexAnswer AskStoreOne(const ts::Card& made, uint32_t recordsPerFile, const std::vector<IndexEntry>& entries,
                         const std::function<void(const std::string& trend)>& damage,
-                        std::optional<uint64_t> fromMs = {}, uint32_t count = 0) {
+                        std::optional<uint64_t> fromMs = {}, uint32_t count = 0, bool wifi = false) {
   IndexAnswer a;
   ts::Card card = made;
   card.stores[0].recordsPerFile = recordsPerFile;
@@ -1851,8 +1853,11 @@ IndexAnswer AskStoreOne(const ts::Card& made, uint32_t recordsPerFile, const std
   const std::string data = base + "/ZELVO/DATA/", trend = data + "DAT00001/TREND/";
   zelvo::test::WriteFile(trend + "TRD.IDX", TrendIndexBytes(entries));
   if (damage) damage(trend);
+  std::optional<zelvo::test::CardHttpServer> server;
+  if (wifi) server.emplace(base);
+  const std::string folder = wifi ? server->Url("/ZELVO/DATA/") : data;
   InstrumentLinkApp app(nullptr);
-  if (app.InitDll((base + "/work").c_str()) != 0 || app.OpenFolder(data.c_str()) != 0) return a;
+  if (app.InitDll((base + "/work").c_str()) != 0 || app.OpenFolder(folder.c_str()) != 0) return a;
   uint32_t found = 0;
   if (app.QueryStoreList(3, 0, 0, &found, base.c_str(), "list") != 0) return a;
   int32_t pixels = 0, third = 0;
@@ -1880,7 +1885,9 @@ IndexAnswer AskStoreOne(const ts::Card& made, uint32_t recordsPerFile, const std
 // records 30 s apart counted as one time: an equal entry 30 s after another
 // lost 39 records whose times nothing held, a nested one its 10. Only a
 // record whole in its file takes a time; records at other times are all
-// kept; the counts are the records the card's files hold.
+// kept; the counts are the records the card's files hold; over WiFi as from
+// the card's folder (the files of the entries that share a time fetched
+// first).
 TEST(DamagedCard, RegressionTrendIndexEntriesSharingATimeCountedTheIndexsRowsNotTheRecordsTheirFilesHold) {
   constexpr uint64_t kMinute = 60000, kHalf = 30000;
   const ts::Card made = ts::Profile("events");
@@ -1952,24 +1959,25 @@ TEST(DamagedCard, RegressionTrendIndexEntriesSharingATimeCountedTheIndexsRowsNot
        0,
        {{0, 120, 0}, {10 * kMinute + kHalf, 10, 0, true}}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const IndexAnswer a = AskStoreOne(made, c.recordsPerFile, c.entries, c.damage);
-    EXPECT_EQ(a.trendRc, c.trendRc);
-    if (c.trendRc) {
-      EXPECT_EQ(a.shortfall.kind, c.kind);
-      EXPECT_EQ(a.shortfall.whole, c.whole);
-      EXPECT_EQ(a.shortfall.promised, c.promised);
-      EXPECT_EQ(a.shortfall.stepFile, c.stepFile);
+  for (const auto& c : cases)
+    for (const bool wifi : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (wifi ? ", over WiFi" : ""));
+      const IndexAnswer a = AskStoreOne(made, c.recordsPerFile, c.entries, c.damage, {}, 0, wifi);
+      EXPECT_EQ(a.trendRc, c.trendRc);
+      if (c.trendRc) {
+        EXPECT_EQ(a.shortfall.kind, c.kind);
+        EXPECT_EQ(a.shortfall.whole, c.whole);
+        EXPECT_EQ(a.shortfall.promised, c.promised);
+        EXPECT_EQ(a.shortfall.stepFile, c.stepFile);
+      }
+      std::vector<TrendRecord> want;
+      for (const Kept& k : c.kept)
+        for (uint32_t r = 0; r < k.records; ++r)
+          want.push_back({t0 + k.fromMs + r * kMinute, (k.inner ? inner : store.values).Word(k.firstRecord + r, 0, 0)});
+      std::sort(want.begin(), want.end(), [](const TrendRecord& x, const TrendRecord& y) { return x.ms < y.ms; });
+      EXPECT_EQ(a.records, static_cast<int32_t>(want.size())) << "the pixel information's records";
+      EXPECT_EQ(a.trend, want);
     }
-    std::vector<TrendRecord> want;
-    for (const Kept& k : c.kept)
-      for (uint32_t r = 0; r < k.records; ++r)
-        want.push_back({t0 + k.fromMs + r * kMinute, (k.inner ? inner : store.values).Word(k.firstRecord + r, 0, 0)});
-    std::sort(want.begin(), want.end(), [](const TrendRecord& x, const TrendRecord& y) { return x.ms < y.ms; });
-    EXPECT_EQ(a.records, static_cast<int32_t>(want.size())) << "the pixel information's records";
-    EXPECT_EQ(a.trend, want);
-  }
 }
 
 // A five-file index (five files of 24 records) with one entry erased gave

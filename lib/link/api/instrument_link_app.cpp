@@ -422,6 +422,7 @@ int32_t InstrumentLinkApp::QueryMeasurementOverview(uint32_t storeId, const char
     std::string root;
     if (int32_t rc = DataStoreRoot(&root)) return rc;
     if (int32_t rc = FetchStoreFiles(storeId, {"SETUP.BIN", "MEAS.ADM"}, {"TRD.IDX", "TRD.OVR"})) return rc;
+    if (int32_t rc = FetchContestedTrendFiles(root, storeId)) return rc;
     return static_cast<int32_t>(WriteOverviewFile(f, root, storeId, &trend_, progress_.get(), &shortfall_));
   });
 }
@@ -615,6 +616,7 @@ int32_t InstrumentLinkApp::QueryTrendPixelInfo(uint32_t storeId, int32_t* overvi
     std::string root;
     if (int32_t rc = DataStoreRoot(&root)) return rc;
     if (int32_t rc = FetchStoreFiles(storeId, {"SETUP.BIN", "MEAS.ADM"}, {"TRD.IDX", "TRD.OVR"})) return rc;
+    if (int32_t rc = FetchContestedTrendFiles(root, storeId)) return rc;
     return QueryPixelInfo(root, storeId, &trend_, progress_.get(), overviewPixels, trendPixels, third, &shortfall_);
   };
   int32_t rc;
@@ -646,6 +648,13 @@ int32_t InstrumentLinkApp::DataStoreRoot(std::string* root) {
     if (int32_t rc = SelectMirror(kStoreData)) return rc;
   *root = reader_.RootFolder();
   return root->empty() ? int32_t{ZLV_SD_CARD_ERROR} : int32_t{ZLV_NO_ERROR};
+}
+
+int32_t InstrumentLinkApp::FetchContestedTrendFiles(const std::string& root, uint32_t storeId) {
+  if (!reader_.wifi() && !reader_.mirror()) return ZLV_NO_ERROR;
+  TrendFetchPlan plan;
+  if (PlanTrendFetch(root, storeId, 0, 0, &plan) != ZLV_NO_ERROR || plan.contestedFiles.empty()) return ZLV_NO_ERROR;
+  return FetchStoreFiles(storeId, {}, plan.contestedFiles);
 }
 
 int32_t InstrumentLinkApp::FetchStoreFiles(uint32_t storeId, const std::vector<std::string>& top,

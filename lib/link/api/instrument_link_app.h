@@ -144,6 +144,10 @@ class InstrumentLinkApp {
   // copy, then listed like a card folder.
   int32_t WifiStoreList(std::FILE* file, uint32_t storeType, uint32_t first, uint32_t count, uint32_t* found);
   int32_t FetchStoreFiles(uint32_t storeId, const std::vector<std::string>& top, const std::vector<std::string>& trend);
+  // Away from a folder, after TRD.IDX: the trend files of index entries that
+  // share a time, whose whole records decide which records the trend keeps
+  // (a file gone from the card stays missing and is counted so).
+  int32_t FetchContestedTrendFiles(const std::string& root, uint32_t storeId);
   // The bytes of the trend files a plan fetches, from the store's index and
   // parameter table (0 when the table is not the store's).
   uint32_t PlannedTrendBytes(const std::string& root, uint32_t storeId, const TrendFetchPlan& plan) const;
