@@ -261,6 +261,12 @@ std::string StoreEndsEarlyText(uint32_t kind, uint32_t whole, uint32_t promised,
                                                         {"%5", step.after}};
   for (const auto& [mark, value] : fields)
     if (size_t at = text.find(mark); at != std::string::npos) text.replace(at, 2, value);
+  // A step beside an erased entry: both are said, before the counts of both.
+  if (!step.erased.empty() && kind != zelvo::kShortfallTrendIndexEntryErased) {
+    std::string erased = t.Line(DialogMemo::MemoStoreEndsEarly, kStoreEndsEarlyErasedBesideStepLine);
+    if (size_t at = erased.find("%3"); at != std::string::npos) erased.replace(at, 2, step.erased);
+    text = erased + " " + text;
+  }
   return text;
 }
 
@@ -277,6 +283,12 @@ TrendStepTexts DownloadChain::TrendStep(uint32_t kind) {
   texts.file = name;
   texts.at = ui_.DateTimeText(InstrumentTimeToDateTime(at));
   texts.after = ui_.DateTimeText(InstrumentTimeToDateTime(after));
+  uint32_t erased = 0xFFFF;
+  if (kind != zelvo::kShortfallTrendIndexEntryErased && zt::QueryTrendErasedEntry(&erased) == zelvo::ZLV_NO_ERROR &&
+      erased != 0xFFFF) {
+    std::snprintf(name, sizeof name, "TRD%05u.DAT", erased);
+    texts.erased = name;
+  }
   return texts;
 }
 

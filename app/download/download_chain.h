@@ -175,6 +175,7 @@ class ChainUi : public DownloadUi {
 // latest record before it, as the user reads them.
 struct TrendStepTexts {
   std::string file, at, after;
+  std::string erased;  // beside a step: the first file of an erased index entry
 };
 std::string StoreEndsEarlyText(uint32_t kind, uint32_t whole, uint32_t promised, char separator = ',',
                                bool question = false, const TrendStepTexts& step = {});

@@ -41,12 +41,13 @@ std::vector<std::vector<std::string>> EnglishMemos() {
   std::vector<std::string> errors;
   for (int32_t c = 0; c < zelvo::kResultCodeCount; ++c) errors.emplace_back(zelvo::ResultCodeMessage(c));
   for (const CardText& t : kCardTexts) errors[static_cast<size_t>(t.code)] = t.text;
-  std::vector<std::string> endsEarly(2 * kStoreEndsEarlyQuestionLine);
+  std::vector<std::string> endsEarly(kStoreEndsEarlyErasedBesideStepLine + 1);
   for (uint32_t kind = zelvo::kShortfallEvents; kind < kStoreEndsEarlyQuestionLine; ++kind) {
     endsEarly[kind] = zelvo::StoreShortfallMessage(kind);
     if (const char* question = zelvo::StoreShortfallQuestion(kind))
       endsEarly[kStoreEndsEarlyQuestionLine + kind] = question;
   }
+  endsEarly[kStoreEndsEarlyErasedBesideStepLine] = zelvo::TrendEntryErasedBesideStepMessage();
   return {errors, std::vector<std::string>(std::begin(kWarningLines), std::end(kWarningLines)), endsEarly};
 }
 

@@ -92,9 +92,12 @@ inline constexpr size_t kDialogLabelCount = static_cast<size_t>(DialogLabel::Cad
 // early (line = StoreShortfallKind, %1 whole, %2 promised; a trend's step
 // %3 to %5, TrendStepTexts), then the question
 // whether to keep what is whole, by what ended early (line
-// kStoreEndsEarlyQuestionLine + StoreShortfallKind; empty for what is only told).
+// kStoreEndsEarlyQuestionLine + StoreShortfallKind; empty for what is only told),
+// then the words put before a step's when the trend index has also lost an
+// entry (line kStoreEndsEarlyErasedBesideStepLine, %3 its first file).
 enum class DialogMemo : uint16_t { TextoErrores, MemoWarnings, MemoStoreEndsEarly };
 inline constexpr size_t kStoreEndsEarlyQuestionLine = 9;
+inline constexpr size_t kStoreEndsEarlyErasedBesideStepLine = 2 * kStoreEndsEarlyQuestionLine;
 
 class DownloadTextTable {
  public:

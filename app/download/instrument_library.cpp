@@ -240,6 +240,9 @@ int32_t QueryStoreShortfall(uint32_t* kind, uint32_t* whole, uint32_t* promised)
 int32_t QueryTrendTimeStep(uint32_t* fileNumber, uint64_t* atMs, uint64_t* afterMs) {
   return Forward<zelvo::ZelvoTavik_QueryTrendTimeStep_fn>("QueryTrendTimeStep", fileNumber, atMs, afterMs);
 }
+int32_t QueryTrendErasedEntry(uint32_t* fileNumber) {
+  return Forward<zelvo::ZelvoTavik_QueryTrendErasedEntry_fn>("QueryTrendErasedEntry", fileNumber);
+}
 int32_t QueryPortFailure(uint32_t* kind, int32_t* systemError) {
   return Forward<zelvo::ZelvoTavik_QueryPortFailure_fn>("QueryPortFailure", kind, systemError);
 }

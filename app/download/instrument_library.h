@@ -87,6 +87,8 @@ int32_t QueryBytesReceivedToDo(int32_t* received, int32_t* toDo);
 int32_t QueryStoreShortfall(uint32_t* kind, uint32_t* whole, uint32_t* promised);
 // After a shortfall of a trend that goes back or has a damaged index entry: its file and times.
 int32_t QueryTrendTimeStep(uint32_t* fileNumber, uint64_t* atMs, uint64_t* afterMs);
+// Beside such a step, the first file of an erased index entry (0xFFFF: none).
+int32_t QueryTrendErasedEntry(uint32_t* fileNumber);
 int32_t QueryPortFailure(uint32_t* kind, int32_t* systemError);
 // Over the cable, what a query (a zelvo::TransferPlanQuery) will bring before it runs.
 int32_t QueryTransferPlan(uint32_t query, int32_t id, uint64_t start, uint64_t extent, uint32_t* bytes, uint32_t* files,

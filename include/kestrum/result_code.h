@@ -198,6 +198,12 @@ inline const char* StoreShortfallMessage(uint32_t kind) {
     default: return nullptr;
   }
 }
+// The words put before a step's (kShortfallTrendTimeBack, ...IndexDamaged,
+// ...OutsideTheStore) when the store's trend index has also lost an entry:
+// %3 the first file it no longer names.
+inline const char* TrendEntryErasedBesideStepMessage() {
+  return "The store's trend index is damaged: one of its entries is erased, so the records of %3 have no time.";
+}
 // Its question whether to keep what is whole of a download, each a whole
 // message with its counts: nullptr for a kind the download only tells.
 inline const char* StoreShortfallQuestion(uint32_t kind) {

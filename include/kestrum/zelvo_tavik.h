@@ -55,6 +55,7 @@
   X(int32_t, ZelvoTavik_SetPortDevice, (uint32_t port, const char* devicePath))                                        \
   X(int32_t, ZelvoTavik_QueryStoreShortfall, (uint32_t * kind, uint32_t * whole, uint32_t * promised))                 \
   X(int32_t, ZelvoTavik_QueryTrendTimeStep, (uint32_t * fileNumber, uint64_t * atMs, uint64_t * afterMs))              \
+  X(int32_t, ZelvoTavik_QueryTrendErasedEntry, (uint32_t * fileNumber))                                                \
   X(int32_t, ZelvoTavik_QueryPortFailure, (uint32_t * kind, int32_t * systemError))                                    \
   X(int32_t, ZelvoTavik_QueryTransferPlan,                                                                             \
     (uint32_t query, uint32_t id, uint64_t start, uint64_t extent, uint32_t * bytes, uint32_t * files,                 \
@@ -88,6 +89,14 @@ ZELVO_TAVIK_EXPORTS(ZELVO_TAVIK_POINTER_TYPE)
 // it) and the time of the latest record before it (instrument milliseconds; 0
 // when none is); 0, 0, 0 after any other answer.
 // ZLV_COMMUNICATION_ERROR for a null address.
+
+// ZelvoTavik_QueryTrendErasedEntry: after a store query that answered
+// ZLV_STORE_ENDS_EARLY for a trend whose shortfall names a step
+// (kShortfallTrendTimeBack, kShortfallTrendIndexDamaged,
+// kShortfallTrendOutsideTheStore) while its index has also lost an entry
+// (erased), the number of the first trend file the index no longer names,
+// whose records have no time; the shortfall's counts are those of both.
+// 0xFFFF after any other answer. ZLV_COMMUNICATION_ERROR for a null address.
 
 // ZelvoTavik_QueryPortFailure: after an InitCommunication or Connect that
 // answered ZLV_ILLEGAL_COMPORT or ZLV_COMPORT_ALREADY_OPEN because the port

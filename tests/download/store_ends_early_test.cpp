@@ -520,4 +520,104 @@ TEST_F(StoreEndsEarly, RegressionATrendIndexThatGoesBackWasCarriedIntoTheMeasure
   }
 }
 
+// Store 1's trend written anew over five files of 24 records. Files in time
+// order whose numbers are swapped made the download ask "The store's trend
+// goes back in time ... 120 of 120 trend records are whole ...?" about a loss
+// of none; a second file 30 s after the first's start lost its records to
+// times the first did not hold. An erased entry beside an entry equal to the one before it was
+// asked about as the step alone, "72 of 96": the erased file's 24 records
+// were missing from the question. A store that lost nothing asks nothing; a
+// step and an erased entry are both said, with the counts of the whole store.
+TEST_F(StoreEndsEarly, RegressionTheDownloadAskedAboutATrendThatLostNothingAndHidAnErasedEntryBesideAStep) {
+  constexpr uint32_t kMinute = 60;
+  struct Entry {
+    int32_t file;        // 0: erased
+    int32_t fromMinute;  // after the first record
+    int32_t records;     // of the store's, from its record fromRecord
+    int32_t fromRecord;
+    int32_t laterSeconds = 0;  // its start that many seconds after fromMinute
+  };
+  const struct {
+    const char* what;
+    std::vector<Entry> entries;
+    const char* question;  // nullptr: none asked
+    uint32_t records;      // the measurement's
+  } cases[] = {
+      {"two file numbers swapped, the files in time order",
+       {{2, 0, 24, 0}, {1, 24, 24, 24}, {3, 48, 24, 48}, {4, 72, 24, 72}, {5, 96, 24, 96}},
+       nullptr,
+       120},
+      // Records 30 s apart hold times of their own: both files are kept.
+      {"the second of two files 30 s after the first's start", {{1, 0, 60, 0}, {2, 0, 60, 60, 30}}, nullptr, 120},
+      {"an entry equal to the one before, and one erased",
+       {{1, 0, 24, 0}, {2, 24, 24, 24}, {3, 24, 24, 48}, {0, 0, 24, 72}, {5, 96, 24, 96}},
+       "The store's trend index is damaged: one of its entries is erased, so the records of TRD00004.DAT have no "
+       "time. The store's trend goes back in time: TRD00003.DAT starts at 0 24, before 0 47, the time of the record "
+       "before it. 72 of 120 trend records are whole at times of their own.\n\nKeep the whole records, each at its "
+       "own time, and go on with the download?",
+       72},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    uint64_t firstMs = 0;
+    MakeCard([&](const std::string& data) {
+      const std::string trend = data + "DAT00001/TREND/";
+      const std::string index = Read(trend + "TRD.IDX");
+      const uint32_t t0 = At<uint32_t>(index, 4 + 4);
+      firstMs = uint64_t{t0} * 1000;
+      // The store's 120 records, each of the same size.
+      std::string records;
+      for (const char* name : {"TRD00001.DAT", "TRD00002.DAT"}) records += Read(trend + name).substr(4);
+      const size_t size = records.size() / 120;
+      std::string written = index.substr(0, 4);
+      for (const Entry& e : c.entries) {
+        std::string entry(20, e.file ? '\0' : '\xff');
+        if (e.file) {
+          const uint32_t from =
+              t0 + static_cast<uint32_t>(e.fromMinute) * kMinute + static_cast<uint32_t>(e.laterSeconds);
+          const uint32_t to = from + static_cast<uint32_t>(e.records - 1) * kMinute;
+          const uint16_t file = static_cast<uint16_t>(e.file), rows = static_cast<uint16_t>(e.records);
+          std::memcpy(&entry[0], &file, 2);
+          std::memcpy(&entry[2], &rows, 2);
+          std::memcpy(&entry[4], &from, 4);
+          std::memcpy(&entry[12], &to, 4);
+        }
+        written += entry;
+      }
+      written += std::string("\xff\xff", 2) + std::string(18, '\0');
+      std::ofstream(trend + "TRD.IDX", std::ios::binary | std::ios::trunc) << written;
+      // Each file holds its entry's records (the erased entry's: the fourth).
+      for (size_t k = 0; k < c.entries.size(); ++k) {
+        const Entry& e = c.entries[k];
+        const int32_t file = e.file ? e.file : static_cast<int32_t>(k + 1);
+        char name[16];
+        std::snprintf(name, sizeof name, "TRD%05d.DAT", file);
+        std::ofstream(trend + name, std::ios::binary | std::ios::trunc)
+            << index.substr(0, 4) +
+                   records.substr(static_cast<size_t>(e.fromRecord) * size, static_cast<size_t>(e.records) * size);
+      }
+    });
+    ui_.dateText = [firstMs](ks::DateTime t) {
+      const int64_t minutes = std::llround((t - ks::InstrumentTimeToDateTime(firstMs)) * 1440.0);
+      return std::to_string(minutes / 60) + " " + std::to_string(minutes % 60);
+    };
+    Download(1, true);
+    if (c.question) {
+      ASSERT_EQ(ui_.keepQuestions.size(), 1u);
+      EXPECT_EQ(ui_.keepQuestions[0], "Kestrum - Warning - Download: " + std::string(c.question));
+    } else {
+      EXPECT_TRUE(ui_.keepQuestions.empty()) << ui_.keepQuestions.front();
+    }
+    EXPECT_TRUE(seam_.messages.empty()) << seam_.messages.front().caption << ": " << seam_.messages.front().text;
+    ASSERT_TRUE(handOver_.view);
+    const ks::vector& records = handOver_.view->measurement().records;
+    std::vector<double> times;
+    for (int32_t i = 0; i < records.ItemCount(); ++i)
+      if (records.ItemAt(i)->type == ks::code::RMSVoltPhN) times.push_back(records.ItemAt(i)->timeStamp);
+    EXPECT_EQ(times.size(), c.records);
+    for (size_t i = 1; i < times.size(); ++i) EXPECT_GT(times[i], times[i - 1]) << "record " << i;
+    zt::CancelDLL();
+  }
+}
+
 }  // namespace

@@ -26,6 +26,7 @@
 
 #include "lib/link/api/instrument_link_app.h"
 #include "lib/link/results/tagged_file.h"
+#include "tests/link/support/card_http_server.h"
 #include "tests/link/support/tagged_decoder.h"
 #include "tests/link/support/temp_folder.h"
 #include "tools/store_maker/store_maker.h"
@@ -890,15 +891,17 @@ TEST(DamagedCard, TrendIndexWithoutItsEndMarkEndsEarlyBeforeTheSetupsStop) {
 
 // A store file zero-filled whole (revision 0) answered "The used DLL is not
 // compatible with the data format of the connected instrument": it is a
-// damaged file, not one of another format.
+// damaged file, not one of another format. A trend file is one of a store's
+// many: its records are lost, the trend keeps the others and warns.
 TEST(DamagedCard, ZeroFilledStoreFileIsDamagedNotOfAnotherFormat) {
   const ts::Card card = TrialCard();
   const struct {
     const char* file;  // under ZELVO
     int store;         // the index of its data store; -1: the screens and tasks
+    bool trendWarns = false;
   } cases[] = {
       {"DATA/DAT00001/TREND/TRD.IDX", 0},
-      {"DATA/DAT00001/TREND/TRD00002.DAT", 0},
+      {"DATA/DAT00001/TREND/TRD00002.DAT", 0, true},
       {"DATA/DAT00001/EVENTS/EVT.IDX", 0},
       {"DATA/DAT00001/EVENTS/EVT00000.BIN", 0},
       {"DATA/DAT00001/EVENTS/EVT00000.WAV", 0},
@@ -919,6 +922,13 @@ TEST(DamagedCard, ZeroFilledStoreFileIsDamagedNotOfAnotherFormat) {
     const std::vector<Step> steps =
         c.store < 0 ? trial.ScreensAndTasks() : trial.DataStore(static_cast<size_t>(c.store));
     const auto failed = std::find_if(steps.begin(), steps.end(), [](const Step& s) { return !GoesOn(s.rc); });
+    if (c.trendWarns) {
+      EXPECT_EQ(failed, steps.end()) << Describe(steps);
+      const auto trend = std::find_if(steps.begin(), steps.end(), [](const Step& s) { return s.what == "trend"; });
+      ASSERT_NE(trend, steps.end()) << Describe(steps);
+      EXPECT_EQ(trend->rc, zelvo::ZLV_STORE_ENDS_EARLY) << Describe(steps);
+      continue;
+    }
     ASSERT_NE(failed, steps.end()) << Describe(steps);
     EXPECT_EQ(failed->rc, zelvo::ZLV_SD_CARD_ERROR) << Describe(steps);
   }
@@ -1982,6 +1992,340 @@ TEST(DamagedCard, RegressionABlankBlockInsideATrendFileBecameRecords) {
       EXPECT_EQ(trend->shortfall.promised, 120u);
       for (const Step& s : steps) EXPECT_NE(s.verdict, Verdict::Silent) << s.what << ":" << Describe(steps);
     }
+}
+
+// ---- trend indexes whose entries share times, lose an entry, skip a gap ----
+
+// Store 1 of the events card (120 one-minute records from t0), made in files
+// of `recordsPerFile`, its TRD.IDX written anew, its trend files changed by
+// `damage`, and asked as the download asks: the pixel information, the
+// overview, and the trend of the pixel information's records from the
+// overview's first pixel (or of `count` records from `fromMs`); from the
+// card's folder, or over WiFi (the files fetched into a local copy first).
+struct IndexAnswer {
+  int32_t pixelInfoRc = -1, records = -1, trendRc = -1;
+  zelvo::StoreShortfall shortfall;  // of the trend, with its step and erased file
+  std::vector<TrendRecord> trend;
+};
+IndexAnswer AskStoreOne(const ts::Card& made, uint32_t recordsPerFile, const std::vector<IndexEntry>& entries,
+                        const std::function<void(const std::string& trend)>& damage,
+                        std::optional<uint64_t> fromMs = {}, uint32_t count = 0, bool wifi = false) {
+  IndexAnswer a;
+  ts::Card card = made;
+  card.stores[0].recordsPerFile = recordsPerFile;
+  const std::string base = zelvo::test::MakeTempFolder("index-counts");
+  ts::MakeCard(base, card);
+  const std::string data = base + "/ZELVO/DATA/", trend = data + "DAT00001/TREND/";
+  zelvo::test::WriteFile(trend + "TRD.IDX", TrendIndexBytes(entries));
+  if (damage) damage(trend);
+  std::optional<zelvo::test::CardHttpServer> server;
+  if (wifi) server.emplace(base);
+  const std::string folder = wifi ? server->Url("/ZELVO/DATA/") : data;
+  InstrumentLinkApp app(nullptr);
+  if (app.InitDll((base + "/work").c_str()) != 0 || app.OpenFolder(folder.c_str()) != 0) return a;
+  uint32_t found = 0;
+  if (app.QueryStoreList(3, 0, 0, &found, base.c_str(), "list") != 0) return a;
+  int32_t pixels = 0, third = 0;
+  a.pixelInfoRc = app.QueryTrendPixelInfo(1, &pixels, &a.records, &third);
+  if (!GoesOn(app.QueryMeasurementOverview(1, base.c_str(), "overview"))) return a;
+  const uint64_t firstPixelMs = At<uint64_t>(Bytes(base + "/overview"), 64);
+  const uint64_t start = fromMs.value_or(firstPixelMs);
+  a.trendRc =
+      app.QueryMeasurementTrend(1, start, count ? count : static_cast<uint32_t>(a.records), base.c_str(), "trend");
+  zelvo::StoreShortfall& s = a.shortfall;
+  uint64_t at = 0, after = 0;
+  if (app.QueryStoreShortfall(&s.kind, &s.whole, &s.promised) != 0 ||
+      app.QueryTrendTimeStep(&s.stepFile, &at, &after) != 0 || app.QueryTrendErasedEntry(&s.erasedFile) != 0)
+    return a;
+  a.trend = TrendRecords(Bytes(base + "/trend"), start, 60000);
+  return a;
+}
+
+// Where two index entries held one time, the one of more rows won, whatever
+// its file held: three files of 40 whose second entry says 60 rows from the
+// first file's start, its file gone, dropped all 40 whole records of
+// TRD00001.DAT and asked "40 of 140" (the index's rows); its file cut to 20
+// whole records, 20 whole records of TRD00001.DAT were dropped at times no
+// kept record held ("60 of 100"). Spans were merged as continuous time, so
+// records 30 s apart counted as one time: an equal entry 30 s after another
+// lost 39 records whose times nothing held, a nested one its 10. Only a
+// record whole in its file takes a time; records at other times are all
+// kept; the counts are the records the card's files hold; over WiFi as from
+// the card's folder (the files of the entries that share a time fetched
+// first).
+TEST(DamagedCard, RegressionTrendIndexEntriesSharingATimeCountedTheIndexsRowsNotTheRecordsTheirFilesHold) {
+  constexpr uint64_t kMinute = 60000, kHalf = 30000;
+  const ts::Card made = ts::Profile("events");
+  const ts::DataStore& store = made.stores[0];
+  const uint64_t t0 = uint64_t{store.startSeconds} * 1000;
+  const ts::ValueFormula inner{5000, 1, 16, 4};  // TRD00003.DAT written inside TRD00001.DAT
+  auto entry = [t0](uint16_t file, uint16_t rows, uint64_t fromMs) {
+    return IndexEntry{file, rows, t0 + fromMs, t0 + fromMs + (rows - 1u) * kMinute};
+  };
+  struct Kept {
+    uint64_t fromMs;  // after t0, one a minute
+    uint32_t records, firstRecord;
+    bool inner = false;
+  };
+  const struct {
+    const char* what;
+    uint32_t recordsPerFile;
+    std::vector<IndexEntry> entries;
+    std::function<void(const std::string& trend)> damage;
+    int32_t trendRc;
+    uint32_t kind, whole, promised, stepFile;
+    std::vector<Kept> kept;  // merged in time order
+  } cases[] = {
+      {"three files of 40, the second's entry 60 rows from the first's start, its file gone",
+       40,
+       {entry(1, 40, 0), entry(2, 60, 0), entry(3, 40, 80 * kMinute)},
+       [](const std::string& trend) { fs::remove(trend + "TRD00002.DAT"); },
+       zelvo::ZLV_STORE_ENDS_EARLY,
+       zelvo::kShortfallTrendTimeBack,
+       80,
+       100,  // and the 20 rows it gives times no record holds
+       2,
+       {{0, 40, 0}, {80 * kMinute, 40, 80}}},
+      {"the same with its file cut to 20 whole records",
+       40,
+       {entry(1, 40, 0), entry(2, 60, 0), entry(3, 40, 80 * kMinute)},
+       [&store](const std::string& trend) {
+         const std::string file = zelvo::test::ReadFile(trend + "TRD00002.DAT");
+         zelvo::test::WriteFile(trend + "TRD00002.DAT", file.substr(0, 4 + 20 * ((file.size() - 4) / 40)));
+         (void)store;
+       },
+       zelvo::ZLV_STORE_ENDS_EARLY,
+       zelvo::kShortfallTrendTimeBack,
+       80,
+       120,  // its 20 whole records at TRD00001.DAT's times, its 20 rows lost at times none holds
+       2,
+       {{0, 40, 0}, {80 * kMinute, 40, 80}}},
+      // Records 30 s apart hold two times: both files are kept whole.
+      {"an equal entry 30 s after another",
+       40,
+       {entry(1, 40, 0), entry(2, 40, kHalf), entry(3, 40, 80 * kMinute)},
+       {},
+       0,
+       0,
+       0,
+       0,
+       0,
+       {{0, 40, 0}, {kHalf, 40, 40}, {80 * kMinute, 40, 80}}},
+      {"a nested entry 30 s between another's records",
+       60,
+       {entry(1, 60, 0), entry(2, 60, 60 * kMinute), entry(3, 10, 10 * kMinute + kHalf)},
+       [&store, &inner](const std::string& trend) {
+         zelvo::test::WriteFile(trend + "TRD00003.DAT", TrendFileBytes(store, inner, 10));
+       },
+       0,
+       0,
+       0,
+       0,
+       0,
+       {{0, 120, 0}, {10 * kMinute + kHalf, 10, 0, true}}},
+  };
+  for (const auto& c : cases)
+    for (const bool wifi : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (wifi ? ", over WiFi" : ""));
+      const IndexAnswer a = AskStoreOne(made, c.recordsPerFile, c.entries, c.damage, {}, 0, wifi);
+      EXPECT_EQ(a.trendRc, c.trendRc);
+      if (c.trendRc) {
+        EXPECT_EQ(a.shortfall.kind, c.kind);
+        EXPECT_EQ(a.shortfall.whole, c.whole);
+        EXPECT_EQ(a.shortfall.promised, c.promised);
+        EXPECT_EQ(a.shortfall.stepFile, c.stepFile);
+      }
+      std::vector<TrendRecord> want;
+      for (const Kept& k : c.kept)
+        for (uint32_t r = 0; r < k.records; ++r)
+          want.push_back({t0 + k.fromMs + r * kMinute, (k.inner ? inner : store.values).Word(k.firstRecord + r, 0, 0)});
+      std::sort(want.begin(), want.end(), [](const TrendRecord& x, const TrendRecord& y) { return x.ms < y.ms; });
+      EXPECT_EQ(a.records, static_cast<int32_t>(want.size())) << "the pixel information's records";
+      EXPECT_EQ(a.trend, want);
+    }
+}
+
+// A five-file index (five files of 24 records) with one entry erased gave
+// kind 8 "96 of 120"; with a second shape beside it the trend told that shape
+// only, with the erased file's records missing from both counts: files in
+// time order whose numbers are swapped "96 of 96" (kind 5, nothing of it
+// lost), an entry that starts on the record before it "95 of 96", an entry
+// equal to the one before "72 of 96". Files in time order whose numbers are
+// not (two swapped, or 5 to 1) asked about a loss of none, "120 of 120".
+// Every shortfall of the store is told, with the counts of the whole store;
+// a store that lost nothing asks nothing.
+TEST(DamagedCard, RegressionAnErasedTrendIndexEntryBesideAnotherShapeWasUnderToldAndOrderAloneWasAsked) {
+  constexpr uint64_t kMinute = 60000;
+  const ts::Card made = ts::Profile("events");
+  const ts::DataStore& store = made.stores[0];
+  const uint64_t t0 = uint64_t{store.startSeconds} * 1000;
+  auto entry = [t0](uint16_t file, int64_t fromMinute) {
+    const uint64_t from = t0 + static_cast<uint64_t>(fromMinute) * kMinute;
+    return IndexEntry{file, 24, from, from + 23 * kMinute};
+  };
+  const IndexEntry erased{.erased = true};
+  // The files renamed so that file number `to` holds what `from` held.
+  auto renamed = [](std::vector<std::pair<int, int>> moves) {
+    return [moves](const std::string& trend) {
+      std::map<int, std::string> held;
+      for (const auto& [from, to] : moves) held[to] = zelvo::test::ReadFile(trend + zelvo::TrendFileName(from));
+      for (const auto& [to, bytes] : held) zelvo::test::WriteFile(trend + zelvo::TrendFileName(to), bytes);
+    };
+  };
+  struct Kept {
+    uint32_t fromMinute, records, firstRecord;  // of the store's records as made
+  };
+  const struct {
+    const char* what;
+    std::vector<IndexEntry> entries;
+    std::function<void(const std::string&)> damage;
+    int32_t trendRc;
+    uint32_t kind, whole, promised, stepFile, erasedFile;
+    std::vector<Kept> kept;
+  } cases[] = {
+      {"the fourth entry erased",
+       {entry(1, 0), entry(2, 24), entry(3, 48), erased, entry(5, 96)},
+       {},
+       zelvo::ZLV_STORE_ENDS_EARLY,
+       zelvo::kShortfallTrendIndexEntryErased,
+       96,
+       120,
+       4,
+       0xFFFF,
+       {{0, 72, 0}, {96, 24, 96}}},
+      {"erased, and two file numbers swapped",
+       {entry(2, 0), entry(1, 24), entry(3, 48), erased, entry(5, 96)},
+       renamed({{1, 2}, {2, 1}}),
+       zelvo::ZLV_STORE_ENDS_EARLY,
+       zelvo::kShortfallTrendIndexEntryErased,
+       96,
+       120,
+       4,
+       0xFFFF,
+       {{0, 72, 0}, {96, 24, 96}}},
+      // The third file's first record at the second's last time: the second
+      // (of as many records, written first) keeps it.
+      {"an entry on the record before it, and erased",
+       {entry(1, 0), entry(2, 24), entry(3, 47), erased, entry(5, 96)},
+       {},
+       zelvo::ZLV_STORE_ENDS_EARLY,
+       zelvo::kShortfallTrendTimeBack,
+       95,
+       120,
+       3,
+       4,
+       {{0, 48, 0}, {48, 23, 49}, {96, 24, 96}}},
+      {"an entry equal to the one before, and erased",
+       {entry(1, 0), entry(2, 24), entry(3, 24), erased, entry(5, 96)},
+       {},
+       zelvo::ZLV_STORE_ENDS_EARLY,
+       zelvo::kShortfallTrendTimeBack,
+       72,
+       120,
+       3,
+       4,
+       {{0, 48, 0}, {96, 24, 96}}},
+      {"two file numbers swapped, files in time order",
+       {entry(2, 0), entry(1, 24), entry(3, 48), entry(4, 72), entry(5, 96)},
+       renamed({{1, 2}, {2, 1}}),
+       0,
+       0,
+       0,
+       0,
+       0,
+       0xFFFF,
+       {{0, 120, 0}}},
+      {"files numbered 5 to 1 in time order",
+       {entry(5, 0), entry(4, 24), entry(3, 48), entry(2, 72), entry(1, 96)},
+       renamed({{1, 5}, {2, 4}, {4, 2}, {5, 1}}),
+       0,
+       0,
+       0,
+       0,
+       0,
+       0xFFFF,
+       {{0, 120, 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const IndexAnswer a = AskStoreOne(made, 24, c.entries, c.damage);
+    EXPECT_EQ(a.trendRc, c.trendRc);
+    EXPECT_EQ(a.shortfall.kind, c.kind);
+    EXPECT_EQ(a.shortfall.whole, c.whole);
+    EXPECT_EQ(a.shortfall.promised, c.promised);
+    EXPECT_EQ(a.shortfall.stepFile, c.stepFile);
+    EXPECT_EQ(a.shortfall.erasedFile, c.erasedFile);
+    EXPECT_EQ(a.pixelInfoRc, c.trendRc) << "the selection tells as much";
+    std::vector<TrendRecord> want;
+    for (const Kept& k : c.kept)
+      for (uint32_t r = 0; r < k.records; ++r)
+        want.push_back({t0 + (k.fromMinute + r) * kMinute, store.values.Word(k.firstRecord + r, 0, 0)});
+    EXPECT_EQ(a.trend, want);
+  }
+}
+
+// TRD00002.DAT of store 1 zero-filled (its size kept), cut to 3 bytes or
+// overwritten with random bytes failed the whole trend (2 or 1), while
+// TRD00001.DAT held its 60 whole records. A trend file that cannot be read
+// holds no whole record, as one that is gone: the others are kept and the
+// loss told.
+TEST(DamagedCard, RegressionOneUnreadableTrendFileFailedTheWholeTrend) {
+  constexpr uint64_t kMinute = 60000;
+  const ts::Card made = ts::Profile("events");
+  const ts::DataStore& store = made.stores[0];
+  const uint64_t t0 = uint64_t{store.startSeconds} * 1000;
+  const std::vector<IndexEntry> entries = {{1, 60, t0, t0 + 59 * kMinute},
+                                           {2, 60, t0 + 60 * kMinute, t0 + 119 * kMinute}};
+  const struct {
+    const char* what;
+    std::function<std::string(const std::string&)> bytes;
+  } cases[] = {
+      {"zero-filled", [](const std::string& b) { return std::string(b.size(), '\0'); }},
+      {"cut to 3 bytes", [](const std::string& b) { return b.substr(0, 3); }},
+      {"random",
+       [](const std::string& b) {
+         std::mt19937 gen(94);
+         std::string r(b.size(), '\0');
+         for (char& ch : r) ch = static_cast<char>(gen() & 0xFF);
+         return r;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const IndexAnswer a = AskStoreOne(made, 60, entries, [&](const std::string& trend) {
+      const std::string path = trend + "TRD00002.DAT";
+      zelvo::test::WriteFile(path, c.bytes(zelvo::test::ReadFile(path)));
+    });
+    EXPECT_EQ(a.trendRc, zelvo::ZLV_STORE_ENDS_EARLY);
+    EXPECT_EQ(a.shortfall.kind, zelvo::kShortfallTrendRecords);
+    EXPECT_EQ(a.shortfall.whole, 60u);
+    EXPECT_EQ(a.shortfall.promised, 120u);
+    std::vector<TrendRecord> want;
+    for (uint32_t r = 0; r < 60; ++r) want.push_back({t0 + r * kMinute, store.values.Word(r, 0, 0)});
+    EXPECT_EQ(a.trend, want);
+  }
+}
+
+// A store of two files with 40 minutes between them, its trend asked from a
+// time inside the gap, answered 0 with no record and no word. A window that
+// starts where no record is begins at the first record after it.
+TEST(DamagedCard, RegressionATrendWindowStartingInAGapOfTheRecordingGaveNoRecord) {
+  constexpr uint64_t kMinute = 60000;
+  const ts::Card made = ts::Profile("events");
+  const ts::DataStore& store = made.stores[0];
+  const uint64_t t0 = uint64_t{store.startSeconds} * 1000;
+  // TRD00002.DAT's first 21 records from minute 99, 40 minutes after the
+  // first file's last record.
+  const std::vector<IndexEntry> entries = {{1, 60, t0, t0 + 59 * kMinute},
+                                           {2, 21, t0 + 99 * kMinute, t0 + 119 * kMinute}};
+  for (const uint64_t fromMinute : {70ull, 98ull}) {
+    SCOPED_TRACE(fromMinute);
+    const IndexAnswer a = AskStoreOne(made, 60, entries, {}, t0 + fromMinute * kMinute + 1500, 10);
+    EXPECT_EQ(a.trendRc, 0);
+    std::vector<TrendRecord> want;
+    for (uint32_t r = 0; r < 10; ++r) want.push_back({t0 + (99 + r) * kMinute, store.values.Word(60 + r, 0, 0)});
+    EXPECT_EQ(a.trend, want);
+  }
 }
 
 }  // namespace

@@ -38,8 +38,9 @@ TEST_F(LoadedLibrary, BindsEveryExportByName) {
   ++bound;
   ZELVO_TAVIK_EXPORTS(ZELVO_TAVIK_BIND)
 #undef ZELVO_TAVIK_BIND
-  EXPECT_EQ(bound, 33 + 2 + 6) << "33 ZelvoTavik_ exports, two Debug_ ones, the port device, the store shortfall, "
-                                  "the trend's time step, the port failure, the transfer plan and the version";
+  EXPECT_EQ(bound, 33 + 2 + 7) << "33 ZelvoTavik_ exports, two Debug_ ones, the port device, the store shortfall, "
+                                  "the trend's time step and erased entry, the port failure, the transfer plan and "
+                                  "the version";
   // Internal symbols stay hidden.
   EXPECT_EQ(dlsym(handle, "_ZN5zelvo8ApiState5CheckEi"), nullptr);
 }

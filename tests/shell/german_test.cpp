@@ -609,6 +609,13 @@ void AddDownloadDamageMessages(std::vector<BuiltMessage>& out) {
       out.push_back({"trend step, kind " + std::to_string(kind) + (question ? ", question" : ""),
                      download::StoreEndsEarlyText(kind, 1234, 5678, '.', question, step),
                      {"1.234", "5.678", step.file, step.at, step.after}});
+  // A step beside an erased index entry: both are said.
+  download::TrendStepTexts both = step;
+  both.erased = "TRD00004.DAT";
+  for (bool question : {false, true})
+    out.push_back({std::string("trend step beside an erased entry") + (question ? ", question" : ""),
+                   download::StoreEndsEarlyText(zelvo::kShortfallTrendTimeBack, 1234, 5678, '.', question, both),
+                   {"1.234", "5.678", step.file, step.at, step.after, both.erased}});
 }
 
 // Why a measurement file could not be read, at each place and in each way,

@@ -75,6 +75,7 @@ int32_t ZelvoTavik_QueryStoreShortfall(uint32_t* kind, uint32_t* whole, uint32_t
 int32_t ZelvoTavik_QueryTrendTimeStep(uint32_t* fileNumber, uint64_t* atMs, uint64_t* afterMs) {
   return App().QueryTrendTimeStep(fileNumber, atMs, afterMs);
 }
+int32_t ZelvoTavik_QueryTrendErasedEntry(uint32_t* fileNumber) { return App().QueryTrendErasedEntry(fileNumber); }
 int32_t ZelvoTavik_QueryPortFailure(uint32_t* kind, int32_t* systemError) {
   return App().QueryPortFailure(kind, systemError);
 }

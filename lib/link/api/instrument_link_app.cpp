@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "lib/link/results/screen_image.h"
 #include "lib/link/results/store_list_writer.h"
@@ -420,6 +422,7 @@ int32_t InstrumentLinkApp::QueryMeasurementOverview(uint32_t storeId, const char
     std::string root;
     if (int32_t rc = DataStoreRoot(&root)) return rc;
     if (int32_t rc = FetchStoreFiles(storeId, {"SETUP.BIN", "MEAS.ADM"}, {"TRD.IDX", "TRD.OVR"})) return rc;
+    if (int32_t rc = FetchContestedTrendFiles(root, storeId)) return rc;
     return static_cast<int32_t>(WriteOverviewFile(f, root, storeId, &trend_, progress_.get(), &shortfall_));
   });
 }
@@ -432,10 +435,14 @@ uint32_t InstrumentLinkApp::PlannedTrendBytes(const std::string& root, uint32_t 
   bool ended = false;
   const std::string idx = JoinPath(JoinPath(JoinPath(root, DataStoreFolderName(storeId)), "TREND"), "TRD.IDX");
   if (ReadTrendIndexFile(idx, &index, &ended) != ZLV_NO_ERROR) return 0;
+  // Each file once, however many slices it gives, and the files of entries
+  // that share a time, fetched besides.
+  std::set<uint16_t> files(plan.timeline.contestedFiles.begin(), plan.timeline.contestedFiles.end());
+  for (const TrendSlice& slice : plan.window.slices) files.insert(slice.fileNumber);
   uint64_t bytes = 0;
-  for (const TrendSlice& slice : plan.window.slices)
+  for (uint16_t number : files)
     for (const TrendIndexEntry& e : index)
-      if (e.fileNumber == slice.fileNumber) {
+      if (e.fileNumber == number) {
         bytes += 4 + record * e.rows;  // the file's revision, then its records
         break;
       }
@@ -464,7 +471,13 @@ int32_t InstrumentLinkApp::QueryMeasurementTrend(uint32_t storeId, uint64_t star
       TrendFetchPlan plan;
       if (PlanTrendFetch(root, storeId, start, count, &plan) == ZLV_NO_ERROR && !plan.files.empty()) {
         transferExpected_.store(TransferBytes() - transferStart_.load() + PlannedTrendBytes(root, storeId, plan));
-        if (int32_t rc = FetchStoreFiles(storeId, {}, plan.files)) return rc;
+        // Each file once, and the files of entries that share a time as
+        // well: their whole records decide which the trend keeps.
+        std::vector<std::string> files;
+        for (const std::vector<std::string>* names : {&plan.files, &plan.contestedFiles})
+          for (const std::string& name : *names)
+            if (std::find(files.begin(), files.end(), name) == files.end()) files.push_back(name);
+        if (int32_t rc = FetchStoreFiles(storeId, {}, files)) return rc;
       }
     }
     return static_cast<int32_t>(WriteTrendFile(f, root, storeId, start, count, &trend_, progress_.get(), &shortfall_));
@@ -603,6 +616,7 @@ int32_t InstrumentLinkApp::QueryTrendPixelInfo(uint32_t storeId, int32_t* overvi
     std::string root;
     if (int32_t rc = DataStoreRoot(&root)) return rc;
     if (int32_t rc = FetchStoreFiles(storeId, {"SETUP.BIN", "MEAS.ADM"}, {"TRD.IDX", "TRD.OVR"})) return rc;
+    if (int32_t rc = FetchContestedTrendFiles(root, storeId)) return rc;
     return QueryPixelInfo(root, storeId, &trend_, progress_.get(), overviewPixels, trendPixels, third, &shortfall_);
   };
   int32_t rc;
@@ -634,6 +648,13 @@ int32_t InstrumentLinkApp::DataStoreRoot(std::string* root) {
     if (int32_t rc = SelectMirror(kStoreData)) return rc;
   *root = reader_.RootFolder();
   return root->empty() ? int32_t{ZLV_SD_CARD_ERROR} : int32_t{ZLV_NO_ERROR};
+}
+
+int32_t InstrumentLinkApp::FetchContestedTrendFiles(const std::string& root, uint32_t storeId) {
+  if (!reader_.wifi() && !reader_.mirror()) return ZLV_NO_ERROR;
+  TrendFetchPlan plan;
+  if (PlanTrendFetch(root, storeId, 0, 0, &plan) != ZLV_NO_ERROR || plan.contestedFiles.empty()) return ZLV_NO_ERROR;
+  return FetchStoreFiles(storeId, {}, plan.contestedFiles);
 }
 
 int32_t InstrumentLinkApp::FetchStoreFiles(uint32_t storeId, const std::vector<std::string>& top,
@@ -905,6 +926,13 @@ int32_t InstrumentLinkApp::QueryTrendTimeStep(uint32_t* fileNumber, uint64_t* at
   *fileNumber = shortfall_.stepFile;
   *atMs = shortfall_.stepAtMs;
   *afterMs = shortfall_.stepAfterMs;
+  return ZLV_NO_ERROR;
+}
+
+int32_t InstrumentLinkApp::QueryTrendErasedEntry(uint32_t* fileNumber) {
+  std::lock_guard<std::mutex> lock(callMutex_);  // as the shortfall it belongs to
+  if (!fileNumber) return ZLV_COMMUNICATION_ERROR;
+  *fileNumber = shortfall_.erasedFile;
   return ZLV_NO_ERROR;
 }
 

@@ -76,6 +76,7 @@ class InstrumentLinkApp {
                             uint32_t* files, uint32_t* basis);
   int32_t QueryStoreShortfall(uint32_t* kind, uint32_t* whole, uint32_t* promised);
   int32_t QueryTrendTimeStep(uint32_t* fileNumber, uint64_t* atMs, uint64_t* afterMs);
+  int32_t QueryTrendErasedEntry(uint32_t* fileNumber);
   int32_t QueryPortFailure(uint32_t* kind, int32_t* systemError);
   int32_t QueryTrendPixelInfo(uint32_t storeId, int32_t* overviewPixels, int32_t* trendPixels, int32_t* third);
   int32_t QuerySetup(uint32_t storeId, const char* folder, const char* fileName);
@@ -143,6 +144,10 @@ class InstrumentLinkApp {
   // copy, then listed like a card folder.
   int32_t WifiStoreList(std::FILE* file, uint32_t storeType, uint32_t first, uint32_t count, uint32_t* found);
   int32_t FetchStoreFiles(uint32_t storeId, const std::vector<std::string>& top, const std::vector<std::string>& trend);
+  // Away from a folder, after TRD.IDX: the trend files of index entries that
+  // share a time, whose whole records decide which records the trend keeps
+  // (a file gone from the card stays missing and is counted so).
+  int32_t FetchContestedTrendFiles(const std::string& root, uint32_t storeId);
   // The bytes of the trend files a plan fetches, from the store's index and
   // parameter table (0 when the table is not the store's).
   uint32_t PlannedTrendBytes(const std::string& root, uint32_t storeId, const TrendFetchPlan& plan) const;

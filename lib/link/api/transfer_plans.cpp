@@ -123,14 +123,19 @@ InstrumentLinkApp::PlannedTransfer InstrumentLinkApp::PlanTrend(uint32_t storeId
   bool ended = false;
   if (ReadTrendIndexFile(JoinPath(trend, "TRD.IDX"), &entries, &ended) != ZLV_NO_ERROR) return plan;
   const uint64_t record = 8ull * CountActiveChannels(trend_.table);
-  for (size_t i = 0; i < window.window.slices.size() && i < window.files.size(); ++i) {
-    if (mirror_.Holds(trend, window.files[i])) continue;
-    auto e = std::find_if(entries.begin(), entries.end(),
-                          [&](const TrendIndexEntry& x) { return x.fileNumber == window.window.slices[i].fileNumber; });
+  // Each file once, however many slices it gives, and the files of entries
+  // that share a time, fetched besides.
+  std::set<uint16_t> files(window.timeline.contestedFiles.begin(), window.timeline.contestedFiles.end());
+  for (const TrendSlice& slice : window.window.slices) files.insert(slice.fileNumber);
+  for (uint16_t number : files) {
+    const std::string name = TrendFileName(number);
+    if (mirror_.Holds(trend, name)) continue;
+    auto e =
+        std::find_if(entries.begin(), entries.end(), [&](const TrendIndexEntry& x) { return x.fileNumber == number; });
     if (e == entries.end())
-      plan.Add(trend, window.files[i], 0, kPlanUnknown);
+      plan.Add(trend, name, 0, kPlanUnknown);
     else
-      plan.Add(trend, window.files[i], 4 + record * e->rows, kPlanExact);  // the file's revision, then its records
+      plan.Add(trend, name, 4 + record * e->rows, kPlanExact);  // the file's revision, then its records
   }
   return plan;
 }

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <queue>
 #include <set>
 #include <span>
 
@@ -103,6 +104,16 @@ bool PutRecord(SectionSink* sink, const std::vector<uint16_t>& tags, const uint8
 }
 
 uint64_t Ms(uint32_t seconds, uint32_t ms) { return StampMs(seconds, ms); }
+
+// A trend file's first word as a revision: revisions count up from 1, so one
+// above this is no instrument's but other bytes (random, overwritten); like a
+// blank one (zeros, erased) or a file cut before it, it leaves the file no
+// whole record. Another revision this library does not read is a newer
+// instrument's.
+constexpr uint32_t kLargestRevision = 0xFFFF;
+bool TrendFileUnreadable(bool revisionRead, uint32_t rev) {
+  return !revisionRead || IsBlankRevision(rev) || rev > kLargestRevision;
+}
 
 uint32_t Bytes(uint64_t n) { return static_cast<uint32_t>(std::min<uint64_t>(n, 0xFFFFFFFFu)); }
 
@@ -202,37 +213,98 @@ TrendSpan StoreTrendSpan(const SetupFacts& setup, uint64_t records) {
 
 namespace {
 
-// Record times kept so far, as disjoint spans: first record's time -> last's.
+// Record times kept so far. Every record lies on its entry's grid (its start
+// + r x interval); records of grids of another phase (start modulo the
+// interval) never share a time, however close. Per phase, disjoint runs of
+// grid times: first record's time -> last's.
 class CoveredTimes {
  public:
-  bool Holds(uint64_t at) const {
-    auto it = spans_.upper_bound(at);
-    return it != spans_.begin() && std::prev(it)->second >= at;
+  explicit CoveredTimes(uint64_t interval) : interval_(interval) {}
+  // Whether `at` is taken, and how far the stretch of grid times from `at`
+  // that are all taken or all free reaches (its last time; UINT64_MAX: no end).
+  std::pair<bool, uint64_t> Stretch(uint64_t at) const {
+    auto phase = phases_.find(at % interval_);
+    if (phase == phases_.end()) return {false, UINT64_MAX};
+    const auto& spans = phase->second;
+    auto it = spans.upper_bound(at);
+    if (it != spans.begin() && std::prev(it)->second >= at) return {true, std::prev(it)->second};
+    return {false, it == spans.end() ? UINT64_MAX : it->first - interval_};
   }
-  // Adds from..till, merged with the spans it meets, so that no span lies
-  // inside another and every time asks the one span that can hold it.
+  // Adds the grid times from..till, joined with the runs they meet or touch.
   void Add(uint64_t from, uint64_t till) {
-    auto it = spans_.upper_bound(from);
-    if (it != spans_.begin() && std::prev(it)->second >= from) {
+    auto& spans = phases_[from % interval_];
+    auto it = spans.upper_bound(from);
+    if (it != spans.begin() && std::prev(it)->second + interval_ >= from) {
       --it;
       from = it->first;
       till = std::max(till, it->second);
-      it = spans_.erase(it);
+      it = spans.erase(it);
     }
-    while (it != spans_.end() && it->first <= till) {
+    while (it != spans.end() && it->first <= till + interval_) {
       till = std::max(till, it->second);
-      it = spans_.erase(it);
+      it = spans.erase(it);
     }
-    spans_.emplace(from, till);
+    spans.emplace(from, till);
   }
 
  private:
-  std::map<uint64_t, uint64_t> spans_;
+  uint64_t interval_;
+  std::map<uint64_t, std::map<uint64_t, uint64_t>> phases_;
 };
+
+// Runs of grids of another phase may interleave in time: the records of all
+// runs in time order, each run cut where a record of another comes between.
+std::vector<TrendRun> InTimeOrder(std::vector<TrendRun> runs, uint64_t interval) {
+  auto firstOf = [interval](const TrendRun& r) { return r.fileStartMs + uint64_t{r.first} * interval; };
+  auto lastOf = [interval](const TrendRun& r) { return r.fileStartMs + uint64_t{r.last} * interval; };
+  std::stable_sort(runs.begin(), runs.end(),
+                   [&](const TrendRun& a, const TrendRun& b) { return firstOf(a) < firstOf(b); });
+  bool apart = true;
+  for (size_t i = 1; i < runs.size() && apart; ++i) apart = firstOf(runs[i]) > lastOf(runs[i - 1]);
+  if (apart) return runs;
+  // Each run's next record, the earliest first.
+  using Next = std::pair<uint64_t, size_t>;
+  std::priority_queue<Next, std::vector<Next>, std::greater<Next>> next;
+  std::vector<uint32_t> at(runs.size());
+  for (size_t i = 0; i < runs.size(); ++i) {
+    at[i] = runs[i].first;
+    next.push({firstOf(runs[i]), i});
+  }
+  std::vector<TrendRun> out;
+  while (!next.empty()) {
+    const size_t i = next.top().second;
+    next.pop();
+    const TrendRun& run = runs[i];
+    // Its records before the next record of any other run.
+    uint32_t to = run.last;
+    if (!next.empty()) {
+      const uint64_t from = run.fileStartMs + uint64_t{at[i]} * interval, other = next.top().first;
+      if (other > from)
+        to = static_cast<uint32_t>(std::min<uint64_t>(run.last, at[i] + (other - from - 1) / interval));
+      else
+        to = at[i];
+    }
+    TrendRun piece = run;
+    piece.first = static_cast<uint16_t>(at[i]);
+    piece.last = static_cast<uint16_t>(to);
+    if (piece.first != run.first || piece.last != run.last) {
+      piece.wholeEntry = false;
+      piece.startSeconds = static_cast<uint32_t>((run.fileStartMs + uint64_t{piece.first} * interval) / 1000);
+      piece.endSeconds = static_cast<uint32_t>((run.fileStartMs + uint64_t{piece.last} * interval) / 1000);
+    }
+    out.push_back(piece);
+    if (to < run.last) {
+      at[i] = to + 1;
+      next.push({run.fileStartMs + uint64_t{at[i]} * interval, i});
+    }
+  }
+  return out;
+}
 
 }  // namespace
 
-TrendTimeline OrderTrendIndex(const std::vector<TrendIndexEntry>& index, uint32_t intervalMs, const TrendSpan& span) {
+TrendTimeline OrderTrendIndex(const std::vector<TrendIndexEntry>& index, uint32_t intervalMs, const TrendSpan& span,
+                              const TrendFileRecords& held) {
   TrendTimeline t;
   std::vector<const TrendIndexEntry*> entries;
   for (const TrendIndexEntry& en : index) {
@@ -251,7 +323,9 @@ TrendTimeline OrderTrendIndex(const std::vector<TrendIndexEntry>& index, uint32_
       t.kept += en->rows;
       t.lastEndMs = std::max(t.lastEndMs, endOf(*en));
     }
+    t.promised = t.kept;
   } else {
+    const uint64_t interval = intervalMs;
     auto damage = [&](const TrendIndexEntry& en) -> uint32_t {
       const uint64_t s = startOf(en), e = endOf(en);
       if (en.rows > 1 && e <= s) return kShortfallTrendIndexDamaged;
@@ -265,15 +339,55 @@ TrendTimeline OrderTrendIndex(const std::vector<TrendIndexEntry>& index, uint32_
     std::stable_sort(byFile.begin(), byFile.end(),
                      [&](size_t a, size_t b) { return entries[a]->fileNumber < entries[b]->fileNumber; });
     std::vector<uint32_t> kind(entries.size(), kShortfallNone);
+    for (size_t i = 0; i < entries.size(); ++i) kind[i] = damage(*entries[i]);
+    // The entries whose rows share a time with another's: on one grid, spans
+    // that meet share the later start's time.
+    std::vector<bool> contested(entries.size(), false);
+    {
+      std::vector<size_t> byTime;
+      for (size_t i : byFile)
+        if (kind[i] == kShortfallNone) byTime.push_back(i);
+      std::stable_sort(byTime.begin(), byTime.end(), [&](size_t a, size_t b) {
+        const uint64_t pa = startOf(*entries[a]) % interval, pb = startOf(*entries[b]) % interval;
+        return pa != pb ? pa < pb : startOf(*entries[a]) < startOf(*entries[b]);
+      });
+      size_t from = 0;  // the first entry of the group of meeting spans
+      uint64_t reach = 0;
+      for (size_t k = 0; k < byTime.size(); ++k) {
+        const TrendIndexEntry& en = *entries[byTime[k]];
+        const bool meets =
+            k > 0 && startOf(en) % interval == startOf(*entries[byTime[k - 1]]) % interval && startOf(en) <= reach;
+        if (!meets) {
+          from = k;
+          reach = lastOf(en);
+          continue;
+        }
+        for (size_t j = from; j <= k; ++j) contested[byTime[j]] = true;
+        from = k;  // the ones before are marked
+        reach = std::max(reach, lastOf(en));
+      }
+    }
+    // The records each entry holds whole: its rows, or where it shares a time,
+    // what its file holds.
+    std::vector<uint32_t> whole(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+      whole[i] = entries[i]->rows;
+      if (!contested[i]) continue;
+      t.contestedFiles.push_back(entries[i]->fileNumber);
+      if (held)
+        if (const std::optional<uint32_t> n = held(entries[i]->fileNumber)) whole[i] = std::min<uint32_t>(*n, whole[i]);
+    }
+    std::sort(t.contestedFiles.begin(), t.contestedFiles.end());
+    t.contestedFiles.erase(std::unique(t.contestedFiles.begin(), t.contestedFiles.end()), t.contestedFiles.end());
+
     std::vector<std::optional<uint64_t>> fallsAt(entries.size());
     std::optional<size_t> damagedStep;
     bool any = false;
     uint64_t latest = 0;
     for (size_t i : byFile) {
       const TrendIndexEntry& en = *entries[i];
-      kind[i] = damage(en);
       if (kind[i] != kShortfallNone) {
-        if (any) fallsAt[i] = latest + intervalMs;
+        if (any) fallsAt[i] = latest + interval;
         if (t.stepKind == kShortfallNone) {
           t.stepKind = kind[i];
           t.stepFile = en.fileNumber;
@@ -282,7 +396,7 @@ TrendTimeline OrderTrendIndex(const std::vector<TrendIndexEntry>& index, uint32_
         }
         continue;
       }
-      if (any && startOf(en) <= latest && t.stepKind == kShortfallNone) {
+      if (any && startOf(en) <= latest && contested[i] && t.stepKind == kShortfallNone) {
         t.stepKind = kShortfallTrendTimeBack;
         t.stepFile = en.fileNumber;
         t.stepAtMs = startOf(en);
@@ -291,41 +405,56 @@ TrendTimeline OrderTrendIndex(const std::vector<TrendIndexEntry>& index, uint32_
       latest = any ? std::max(latest, lastOf(en)) : lastOf(en);
       any = true;
     }
-    // At a time two spans hold, the entry of more records keeps its own; of
-    // two alike, the file written first.
+    // At a time two entries hold, the entry of more whole records keeps its
+    // own; of two alike, the file written first. Only a whole record takes a
+    // time.
     std::vector<size_t> byClaim;
     for (size_t i : byFile)
       if (kind[i] == kShortfallNone) byClaim.push_back(i);
-    std::stable_sort(byClaim.begin(), byClaim.end(),
-                     [&](size_t a, size_t b) { return entries[a]->rows > entries[b]->rows; });
-    CoveredTimes covered;
+    std::stable_sort(byClaim.begin(), byClaim.end(), [&](size_t a, size_t b) { return whole[a] > whole[b]; });
+    CoveredTimes covered(interval);
     for (size_t i : byClaim) {
       const TrendIndexEntry& en = *entries[i];
       const uint64_t s = startOf(en);
-      // The stretches of the entry's records that no entry before it spans.
-      uint32_t r = 0;
-      while (r < en.rows) {
-        const bool keep = !covered.Holds(s + uint64_t{r} * intervalMs);
-        uint32_t to = r;
-        while (to + 1 < en.rows && !covered.Holds(s + uint64_t{to + 1} * intervalMs) == keep) ++to;
-        if (keep) {
-          const bool whole = r == 0 && to + 1u == en.rows;
-          const uint64_t from = s + uint64_t{r} * intervalMs, till = s + uint64_t{to} * intervalMs;
+      // The stretches of the entry's whole records whose times no entry
+      // before it took.
+      uint64_t r = 0;
+      while (r < whole[i]) {
+        const uint64_t from = s + r * interval;
+        const auto [taken, reach] = covered.Stretch(from);
+        const uint64_t to =
+            reach == UINT64_MAX ? whole[i] - 1u : std::min<uint64_t>(whole[i] - 1u, r + (reach - from) / interval);
+        if (!taken) {
+          const bool wholeEntry = r == 0 && to + 1u == en.rows;
+          const uint64_t till = s + to * interval;
           t.runs.push_back({en.fileNumber, static_cast<uint16_t>(r), static_cast<uint16_t>(to), s,
-                            whole ? en.startSeconds : static_cast<uint32_t>(from / 1000),
-                            whole ? en.endSeconds : static_cast<uint32_t>(till / 1000), whole});
+                            wholeEntry ? en.startSeconds : static_cast<uint32_t>(from / 1000),
+                            wholeEntry ? en.endSeconds : static_cast<uint32_t>(till / 1000), wholeEntry});
           t.kept += to - r + 1;
         } else {
-          t.leftOut.push_back({s + uint64_t{r} * intervalMs, to - r + 1});
+          t.leftOut.push_back({from, static_cast<uint32_t>(to - r + 1)});
         }
         r = to + 1;
       }
-      covered.Add(s, lastOf(en));
+      if (whole[i] > 0) covered.Add(s, s + uint64_t{whole[i] - 1u} * interval);
       t.lastEndMs = std::max(t.lastEndMs, endOf(en));
     }
-    std::stable_sort(t.runs.begin(), t.runs.end(), [intervalMs](const TrendRun& a, const TrendRun& b) {
-      return a.fileStartMs + uint64_t{a.first} * intervalMs < b.fileStartMs + uint64_t{b.first} * intervalMs;
-    });
+    // The rows an entry's file does not hold whole: lost where no kept record
+    // holds their time.
+    for (size_t i : byClaim) {
+      const TrendIndexEntry& en = *entries[i];
+      const uint64_t s = startOf(en);
+      uint64_t r = whole[i];
+      while (r < en.rows) {
+        const uint64_t from = s + r * interval;
+        const auto [taken, reach] = covered.Stretch(from);
+        const uint64_t to =
+            reach == UINT64_MAX ? en.rows - 1u : std::min<uint64_t>(en.rows - 1u, r + (reach - from) / interval);
+        if (!taken) t.lost.push_back({from, static_cast<uint32_t>(to - r + 1)});
+        r = to + 1;
+      }
+    }
+    t.runs = InTimeOrder(std::move(t.runs), interval);
     for (const TrendRun& run : t.runs) {
       const uint64_t from = run.fileStartMs + uint64_t{run.first} * intervalMs;
       if (&run == &t.runs.front()) t.firstMs = from;
@@ -338,6 +467,9 @@ TrendTimeline OrderTrendIndex(const std::vector<TrendIndexEntry>& index, uint32_
         t.leftOut.push_back({at, entries[i]->rows});
         if (damagedStep == i) t.stepAtMs = at;
       }
+    t.promised = t.kept;
+    for (const TrendLeftOut& l : t.leftOut) t.promised += l.records;
+    for (const TrendLeftOut& l : t.lost) t.promised += l.records;
     return t;
   }
   for (const TrendRun& run : t.runs) {
@@ -359,7 +491,7 @@ TrendWindow SelectTrendWindow(const TrendTimeline& timeline, uint64_t startMs, u
   TrendWindow w;
   const uint64_t a = startMs / 1000;
   uint64_t collected = 0;
-  bool take = false, started = false;
+  bool take = false, started = false, begun = false, passed = false;
   for (const TrendRun& run : timeline.runs) {
     if (collected >= count) break;
     const uint64_t n = run.last - run.first + 1u, s = run.startSeconds, e = run.endSeconds;
@@ -367,9 +499,15 @@ TrendWindow SelectTrendWindow(const TrendTimeline& timeline, uint64_t startMs, u
     uint64_t first = 0, last = 0;
     if (s == e && run.wholeEntry) {
       take = true;
-    } else if (s <= a && a <= e) {
-      // Whole milliseconds of the interval, multiplied before dividing.
-      if (intervalMs > 0)
+    } else if ((s <= a && a <= e) || (!begun && passed && a < s)) {
+      // The run that holds the start, or the first after it (a start in a
+      // gap of the recording, after a run before it). Whole milliseconds of
+      // the interval, multiplied before dividing.
+      begun = true;
+      if (a < s) {
+        first = 0;
+        if (w.slices.empty()) w.afterStart = true;
+      } else if (intervalMs > 0)
         first = (a - s) * 1000u / intervalMs;
       else
         first = e > s ? (n - 1) * (a - s) / (e - s) : 0;
@@ -394,6 +532,7 @@ TrendWindow SelectTrendWindow(const TrendTimeline& timeline, uint64_t startMs, u
       }
       take = true;
     }
+    if (e < a) passed = true;
     if (take) {
       if (w.slices.empty() && s == e && run.wholeEntry) w.firstRecordMs = runStartMs;
       w.slices.push_back({run.fileNumber, static_cast<uint16_t>(run.first + first),
@@ -417,13 +556,33 @@ struct IndexRead {
   uint32_t intervalMs = 0;
   TrendTimeline timeline;
 };
-ResultCode ReadIndex(const std::string& trend, const SetupFacts& setup, IndexRead* out) {
+// The records a trend file holds whole, for entries that share a time: 0 for
+// one that is gone or whose start reads no revision this library reads
+// (zeros, erased, random bytes, cut before it; a newer instrument's revision
+// fails the trend when it reads the file), else those before a cut or a
+// blank tail. Without the parameter table (no record size) nothing is told.
+TrendFileRecords WholeTrendRecords(const std::string& trend, const ParameterTable* table) {
+  const uint32_t active = table ? CountActiveChannels(*table) : 0;
+  if (active == 0) return {};
+  return [trend, size = 8ull * active](uint16_t number) -> std::optional<uint32_t> {
+    File f(std::fopen(JoinStorePath(trend, TrendFileName(number)).c_str(), "rb"));
+    if (!f) return 0;
+    uint32_t rev = 0;
+    const bool read = TryReadU32(f.get(), &rev);
+    if (TrendFileUnreadable(read, rev) || !IsKnownDataRevision(rev)) return 0;
+    return static_cast<uint32_t>(
+        std::min<uint64_t>(CountWholeRecords(f.get(), 4, size, 2).whole, kMaxTrendRowsPerFile));
+  };
+}
+
+ResultCode ReadIndex(const std::string& trend, const SetupFacts& setup, const ParameterTable* table, IndexRead* out) {
   if (ResultCode rc = ReadTrendIndexFile(JoinStorePath(trend, "TRD.IDX"), &out->entries, &out->ended, &out->lost))
     return rc;
   uint64_t named = 0;
   for (const TrendIndexEntry& e : out->entries) named += e.rows;
   out->intervalMs = TrendIntervalMs(setup.IntervalCode());
-  out->timeline = OrderTrendIndex(out->entries, out->intervalMs, StoreTrendSpan(setup, named));
+  out->timeline =
+      OrderTrendIndex(out->entries, out->intervalMs, StoreTrendSpan(setup, named), WholeTrendRecords(trend, table));
   return ZLV_NO_ERROR;
 }
 
@@ -530,19 +689,24 @@ OverviewPixels CountOverviewPixels(const std::string& trend, const DecodedSetup&
 
 // What a query that counts the whole records of an index answers: the
 // warning with the step of an index that left records out (at times other
-// records hold, or of a damaged entry), whole the kept of the indexed and
-// beyond records; of one that lost an entry, its first unnamed file's; of one
-// that lost its end mark, the records beyond it; else 0.
+// records hold, of a damaged entry, lost from a file whose entry shares a
+// time), the kept of the records the store's files held and those beyond
+// its index (with the file of an erased entry beside the step); of one that
+// lost an entry, its first unnamed file's; of one that lost its end mark, the
+// records beyond it; else 0.
 ResultCode NoteIndex(const IndexRead& index, const BeyondIndex& beyond, StoreShortfall* shortfall) {
   const TrendTimeline& t = index.timeline;
-  if (t.kept < t.indexed)
-    return StoreShortfall::NoteStep(shortfall, t.stepKind, t.kept, t.indexed + beyond.records, t.stepFile, t.stepAtMs,
-                                    t.stepAfterMs);
-  if (beyond.records == 0) return ZLV_NO_ERROR;
-  if (index.lost > 0 && beyond.unnamedFile != kStoreIndexEnd)
-    return StoreShortfall::NoteStep(shortfall, kShortfallTrendIndexEntryErased, t.kept, t.kept + beyond.records,
-                                    beyond.unnamedFile, t.lastMs + index.intervalMs, t.lastMs);
-  return StoreShortfall::Note(shortfall, kShortfallTrendRecords, t.kept, t.kept + beyond.records);
+  const bool erased = index.lost > 0 && beyond.unnamedFile != kStoreIndexEnd;
+  if (t.kept < t.promised && t.stepKind != kShortfallNone)
+    return StoreShortfall::NoteStepAndErased(shortfall, t.stepKind, t.kept, t.promised + beyond.records, t.stepFile,
+                                             t.stepAtMs, t.stepAfterMs,
+                                             erased && beyond.records > 0 ? beyond.unnamedFile : kStoreIndexEnd);
+  const uint64_t promised = t.promised + beyond.records;
+  if (promised <= t.kept) return ZLV_NO_ERROR;
+  if (erased && beyond.records > 0)
+    return StoreShortfall::NoteStep(shortfall, kShortfallTrendIndexEntryErased, t.kept, promised, beyond.unnamedFile,
+                                    t.lastMs + index.intervalMs, t.lastMs);
+  return StoreShortfall::Note(shortfall, kShortfallTrendRecords, t.kept, promised);
 }
 
 // PlanTrendFetch over a store folder found already.
@@ -553,10 +717,11 @@ ResultCode PlanInFolder(const std::string& folder, uint64_t startMs, uint32_t co
   if (ResultCode rc = ReadSetup(folder, &setup, nullptr)) return rc;
   const std::string trend = JoinStorePath(folder, "TREND") + "/";
   IndexRead index;
-  if (ResultCode rc = ReadIndex(trend, setup, &index)) return rc;
+  if (ResultCode rc = ReadIndex(trend, setup, table, &index)) return rc;
   plan->timeline = index.timeline;
   plan->window = SelectTrendWindow(plan->timeline, startMs, count, index.intervalMs);
   for (const TrendSlice& slice : plan->window.slices) plan->files.push_back(TrendFileName(slice.fileNumber));
+  for (uint16_t number : plan->timeline.contestedFiles) plan->contestedFiles.push_back(TrendFileName(number));
   const BeyondIndex beyond = RecordsBeyondIndex(trend, index, setup, table, startMs);
   plan->beyondIndex = beyond.records;
   plan->lostEntries = index.lost;
@@ -601,7 +766,7 @@ ResultCode QueryPixelInfo(const std::string& dataRoot, uint32_t storeId, TrendSe
   if (!IsFolder(trend)) return ZLV_SD_CARD_ERROR;
   // The records the index names at times of their own (one a time).
   IndexRead index;
-  if (ResultCode rc = ReadIndex(trend, setup, &index)) return rc;
+  if (ResultCode rc = ReadIndex(trend, setup, &session->table, &index)) return rc;
   const uint64_t records = index.timeline.kept;
   const BeyondIndex beyond = RecordsBeyondIndex(trend, index, setup, &session->table);
   const OverviewPixels pixels =
@@ -651,7 +816,7 @@ ResultCode WriteOverviewFile(std::FILE* out, const std::string& dataRoot, uint32
   // earliest to their latest, and a damaged entry's times are none of them.
   // An index that keeps no record leaves the setup's times.
   IndexRead index;
-  if (ResultCode rc = ReadIndex(trend, setup, &index)) return rc;
+  if (ResultCode rc = ReadIndex(trend, setup, &table, &index)) return rc;
   const TrendTimeline& timeline = index.timeline;
   if (!timeline.runs.empty()) {
     h.firstPixelTime = static_cast<int64_t>(timeline.firstMs);
@@ -789,28 +954,58 @@ ResultCode WriteTrendFile(std::FILE* out, const std::string& dataRoot, uint32_t 
   const uint64_t interval = TrendIntervalMs(setup.IntervalCode());
   // The time the next record has when it follows the one before it; a record
   // of another time is preceded by its own.
-  uint64_t next = plan.window.firstRecordMs;
+  uint64_t next = plan.window.afterStart ? startMs : plan.window.firstRecordMs;
   std::vector<uint8_t> rec(8ull * active);
   const std::vector<uint16_t> tags = RecordTags(table);
+  // The files of the last few slices stay open: records of entries that
+  // interleave in time come from two files in turn.
+  struct OpenFile {
+    std::string name;
+    File file;  // null: gone, or no revision a store writes
+    uint64_t whole = 0;
+    // Blank records before the whole ones end (erased or zeroed blocks):
+    // no records of the store, left out and counted.
+    std::vector<bool> blank;
+    uint32_t newerRevision = 0;  // a revision of a newer instrument's
+  };
+  std::vector<OpenFile> open;
+  auto fileOf = [&](const std::string& name) -> OpenFile& {
+    for (OpenFile& o : open)
+      if (o.name == name) return o;
+    if (open.size() >= 4) open.erase(open.begin());
+    OpenFile& o = open.emplace_back();
+    o.name = name;
+    // A trend file that is gone, or whose start reads no revision (zeros,
+    // erased, random bytes, cut before it), holds no whole record: the others
+    // are kept.
+    File f(std::fopen(JoinStorePath(trend, name).c_str(), "rb"));
+    if (!f) return o;
+    uint32_t rev = 0;
+    const bool read = TryReadU32(f.get(), &rev);
+    if (TrendFileUnreadable(read, rev)) return o;
+    if (!IsKnownDataRevision(rev)) {
+      o.newerRevision = rev;
+      return o;
+    }
+    // The records before a cut or a blank tail (zero-filled or erased); a
+    // record ends in its last value's status word, which may be 0.
+    o.whole = CountWholeRecords(f.get(), 4, rec.size(), 2).whole;
+    o.blank = BlankTrendRecords(f.get(), 4, rec.size(), std::min<uint64_t>(o.whole, kMaxTrendRowsPerFile));
+    std::setvbuf(f.get(), nullptr, _IOFBF, 1u << 16);
+    o.file = std::move(f);
+    return o;
+  };
   for (size_t i = 0; i < plan.window.slices.size(); ++i) {
     const TrendSlice& slice = plan.window.slices[i];
     if (active == 0 || done >= toDo) break;
-    // A trend file that is gone holds no whole record: the others are kept.
-    File f(std::fopen(JoinStorePath(trend, plan.files[i]).c_str(), "rb"));
-    if (!f) continue;
-    uint32_t rev = 0;
-    if (!TryReadU32(f.get(), &rev)) return ZLV_SD_CARD_ERROR;
-    if (!IsKnownDataRevision(rev)) return UnknownRevisionResult(rev);
-    // The records before a cut or a blank tail (zero-filled or erased); a
-    // record ends in its last value's status word, which may be 0. A blank
-    // record before it is no record of the store: it is left out and counted.
-    const uint64_t whole = CountWholeRecords(f.get(), 4, rec.size(), 2).whole;
-    const std::vector<bool> blank =
-        BlankTrendRecords(f.get(), 4, rec.size(), std::min<uint64_t>(whole, kMaxTrendRowsPerFile));
-    std::setvbuf(f.get(), nullptr, _IOFBF, 1u << 16);
-    for (uint32_t r = 0; r < kMaxTrendRowsPerFile && r <= slice.last && r < whole && done < toDo; ++r) {
-      if (std::fread(rec.data(), 1, rec.size(), f.get()) != rec.size()) break;
-      if (r < slice.first || blank[r]) continue;
+    OpenFile& o = fileOf(plan.files[i]);
+    if (o.newerRevision) return UnknownRevisionResult(o.newerRevision);
+    if (!o.file) continue;
+    std::FILE* f = o.file.get();
+    if (std::fseek(f, static_cast<long>(4 + uint64_t{slice.first} * rec.size()), SEEK_SET) != 0) continue;
+    for (uint32_t r = slice.first; r < kMaxTrendRowsPerFile && r <= slice.last && r < o.whole && done < toDo; ++r) {
+      if (std::fread(rec.data(), 1, rec.size(), f) != rec.size()) break;
+      if (o.blank[r]) continue;
       if (interval > 0) {
         const uint64_t at = slice.startMs + uint64_t{r} * interval;
         if (at != next) {
@@ -828,32 +1023,36 @@ ResultCode WriteTrendFile(std::FILE* out, const std::string& dataRoot, uint32_t 
     }
   }
   if (!sink.Finish()) return ZLV_FILE_ACCESS_ERROR;
+  if (active == 0) return ZLV_NO_ERROR;
   // Trend files that end before the records the index gives them, or an
   // index that has lost what its store's files still hold.
-  const uint64_t lost = active > 0 && records < promised ? promised - records : 0;
+  const uint64_t lost = records < promised ? promised - records : 0;
+  const uint64_t missing = inSlices > records ? inSlices - records : 0;
+  // An index that lost an entry gives the records of the file it no longer
+  // names no time: whatever the window, they are told, with the file.
+  const bool erased = plan.lostEntries > 0 && plan.unnamedFile != kStoreIndexEnd && plan.unnamedRecords > 0;
+  const uint64_t besides = erased ? missing + plan.unnamedRecords : lost;
   // A window over the step of an index that goes back or has a damaged
-  // entry: the records it left out there are told, with the step.
+  // entry: the records it left out or lost there are told, with the step,
+  // and so are the others the store lost.
   const TrendTimeline& timeline = plan.timeline;
-  if (timeline.stepKind != kShortfallNone && active > 0) {
+  if (timeline.stepKind != kShortfallNone) {
     // The window up to the record after its last (a damaged entry's records,
     // of no time, are counted where its start falls).
     const uint64_t windowEnd = std::max(startMs + uint64_t{count} * interval, next);
     auto inWindow = [&](uint64_t at) { return at >= startMs && at <= windowEnd; };
     uint64_t leftOut = 0;
-    for (const TrendLeftOut& l : timeline.leftOut)
-      if (inWindow(l.atMs)) leftOut += l.records;
-    if (leftOut > 0 || inWindow(timeline.stepAtMs))
-      return StoreShortfall::NoteStep(shortfall, timeline.stepKind, records, records + lost + leftOut,
-                                      timeline.stepFile, timeline.stepAtMs, timeline.stepAfterMs);
+    for (const std::vector<TrendLeftOut>* list : {&timeline.leftOut, &timeline.lost})
+      for (const TrendLeftOut& l : *list)
+        if (inWindow(l.atMs)) leftOut += l.records;
+    if (leftOut > 0)
+      return StoreShortfall::NoteStepAndErased(shortfall, timeline.stepKind, records, records + besides + leftOut,
+                                               timeline.stepFile, timeline.stepAtMs, timeline.stepAfterMs,
+                                               erased ? plan.unnamedFile : kStoreIndexEnd);
   }
-  // An index that lost an entry gives the records of the file it no longer
-  // names no time: whatever the window, they are told, with the file.
-  if (plan.lostEntries > 0 && plan.unnamedFile != kStoreIndexEnd && plan.unnamedRecords > 0 && active > 0) {
-    const uint64_t missing = inSlices > records ? inSlices - records : 0;
-    return StoreShortfall::NoteStep(shortfall, kShortfallTrendIndexEntryErased, records,
-                                    records + missing + plan.unnamedRecords, plan.unnamedFile,
-                                    timeline.lastMs + interval, timeline.lastMs);
-  }
+  if (erased)
+    return StoreShortfall::NoteStep(shortfall, kShortfallTrendIndexEntryErased, records, records + besides,
+                                    plan.unnamedFile, timeline.lastMs + interval, timeline.lastMs);
   if (lost > 0) return StoreShortfall::Note(shortfall, kShortfallTrendRecords, records, promised);
   return ZLV_NO_ERROR;
 }

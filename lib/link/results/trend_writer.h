@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,6 +79,11 @@ struct TrendSpan {
 // interval from the start. No bound without a start or an interval.
 TrendSpan StoreTrendSpan(const SetupFacts& setup, uint64_t records);
 
+// How many records a trend file holds whole (before a cut, a blank tail, an
+// unreadable start; 0 for a file that is gone); nullopt where that cannot be
+// told (a file not fetched yet): the index's rows are taken for it.
+using TrendFileRecords = std::function<std::optional<uint32_t>(uint16_t fileNumber)>;
+
 // The records TRD.IDX names, in time order. Record r of an entry was
 // measured at the entry's start + r x interval.
 // - An entry of more than one record whose end is not after its start gives
@@ -86,16 +92,21 @@ TrendSpan StoreTrendSpan(const SetupFacts& setup, uint64_t records);
 // - An entry whose start, end or last record lies outside the store's span
 //   gives its records no time of the store's: damaged
 //   (kShortfallTrendOutsideTheStore), its records left out.
-// - A clock set back during a recording leaves entries whose spans hold one
-//   time: their records keep their own times, and at a time two spans hold
-//   only one is kept (a trend holds one record at a time). The entry of more
-//   records keeps its own; of two alike, the one of the lower file number (the
-//   file written first). So the order the index lists its entries in changes
-//   nothing.
+// - A clock set back during a recording leaves entries whose records share a
+//   time (the same millisecond): at such a time only one record is kept (a
+//   trend holds one record a time); records at other times, however close,
+//   are all kept. Where entries share a time, each counts the records its
+//   file holds whole (`held`), and only a whole record takes a time: the
+//   entry of more whole records keeps its own; of two alike, the one of the
+//   lower file number (the file written first). So the order the index lists
+//   its entries in changes nothing. The rows of such an entry that its file
+//   does not hold whole are lost where no kept record holds their time.
 // - The files were written in the order of their numbers: the step is the
 //   first entry in that order that is damaged, or that starts at or before the
-//   latest record of the files before it (kShortfallTrendTimeBack). An index
-//   listed out of time order whose files follow one another in time has none.
+//   latest record of the files before it and shares a time with another entry
+//   (kShortfallTrendTimeBack). An index listed out of time order whose files
+//   follow one another in time has none, nor has one whose records all keep
+//   times of their own.
 // - A damaged entry's records are counted where its file falls among the
 //   files: after the latest record of those numbered before it (at the first
 //   record kept when there is none).
@@ -113,18 +124,25 @@ struct TrendLeftOut {
 };
 struct TrendTimeline {
   std::vector<TrendRun> runs;         // in time order, no two holding one time
-  std::vector<TrendLeftOut> leftOut;  // the records left out, with their times
-  uint64_t indexed = 0, kept = 0;     // records the entries name; those of the runs
-  uint64_t firstMs = 0, lastMs = 0;   // the earliest and the latest kept record (0, 0 without one)
-  uint64_t lastEndMs = 0;             // the latest end an entry that is not damaged gives
+  std::vector<TrendLeftOut> leftOut;  // whole records left out (a time taken, a damaged entry), with their times
+  // Rows of entries that share a time whose files do not hold them whole, at
+  // times no kept record holds: records the store lost.
+  std::vector<TrendLeftOut> lost;
+  uint64_t indexed = 0, kept = 0;    // records the entries name; those of the runs
+  uint64_t promised = 0;             // kept + left out + lost: the records the store's files held
+  uint64_t firstMs = 0, lastMs = 0;  // the earliest and the latest kept record (0, 0 without one)
+  uint64_t lastEndMs = 0;            // the latest end an entry that is not damaged gives
   // The step: its file, its start (where a damaged entry's file falls), and
   // the latest record before it.
   uint32_t stepKind = kShortfallNone;  // kShortfallTrendTimeBack, ...IndexDamaged or ...OutsideTheStore
   uint16_t stepFile = 0;
   uint64_t stepAtMs = 0, stepAfterMs = 0;
+  // The files of the entries that share a time with another (whose whole
+  // records decide which is kept), in file order.
+  std::vector<uint16_t> contestedFiles;
 };
 TrendTimeline OrderTrendIndex(const std::vector<TrendIndexEntry>& index, uint32_t intervalMs,
-                              const TrendSpan& span = {});
+                              const TrendSpan& span = {}, const TrendFileRecords& held = {});
 
 // Window selection over TRD.IDX.
 struct TrendSlice {
@@ -137,11 +155,16 @@ struct TrendWindow {
   // Time of the first selected record (file start + first x interval); 0 when
   // nothing is selected.
   uint64_t firstRecordMs = 0;
+  // The first selected record lies after the start (a start in a gap of the
+  // recording): a trend file gives its time.
+  bool afterStart = false;
 };
 // Chooses the records of `count` trend pixels from startMs on, in time
 // order (OrderTrendIndex). intervalMs is the store's trend interval; the
 // first record of the run that holds the start is (start second - run start
-// second) x 1000 / intervalMs, clamped to the run's records.
+// second) x 1000 / intervalMs, clamped to the run's records. A start that no
+// run holds (a gap in the recording, before the first record) begins at the
+// first record after it.
 TrendWindow SelectTrendWindow(const std::vector<TrendIndexEntry>& index, uint64_t startMs, uint32_t count,
                               uint32_t intervalMs);
 TrendWindow SelectTrendWindow(const TrendTimeline& timeline, uint64_t startMs, uint32_t count, uint32_t intervalMs);
@@ -155,6 +178,10 @@ struct TrendFetchPlan {
   TrendTimeline timeline;
   TrendWindow window;
   std::vector<std::string> files;  // names under TREND/ ("TRD%05u.DAT"), one per slice, in order
+  // The files of entries that share a time with another whose whole records
+  // decide which records the trend keeps: a caller that fetches fetches them
+  // too (besides `files`).
+  std::vector<std::string> contestedFiles;
   // The records of the window the store promises besides those its index
   // names: an index that has lost its end mark (cut, or a zero-filled tail)
   // or an entry (erased) is followed by the records the trend files it does

@@ -18,6 +18,10 @@ struct StoreShortfall {
   // before it (instrument milliseconds).
   uint32_t stepFile = 0;
   uint64_t stepAtMs = 0, stepAfterMs = 0;
+  // A trend whose shortfall names another shape (a step) and whose index has
+  // also lost an entry (erased): the first trend file it no longer names
+  // (0xFFFF: none). The counts are those of the whole.
+  uint32_t erasedFile = 0xFFFF;
 
   // Notes a shortfall (nothing for a null target) and gives the warning.
   static ResultCode Note(StoreShortfall* target, uint32_t kind, uint64_t whole, uint64_t promised) {
@@ -27,6 +31,12 @@ struct StoreShortfall {
   static ResultCode NoteStep(StoreShortfall* target, uint32_t kind, uint64_t whole, uint64_t promised, uint32_t file,
                              uint64_t atMs, uint64_t afterMs) {
     if (target) *target = {kind, Clamp(whole), Clamp(promised), file, atMs, afterMs};
+    return ZLV_STORE_ENDS_EARLY;
+  }
+  // The step, and the file of an erased entry told beside it.
+  static ResultCode NoteStepAndErased(StoreShortfall* target, uint32_t kind, uint64_t whole, uint64_t promised,
+                                      uint32_t file, uint64_t atMs, uint64_t afterMs, uint32_t erasedFile) {
+    if (target) *target = {kind, Clamp(whole), Clamp(promised), file, atMs, afterMs, erasedFile};
     return ZLV_STORE_ENDS_EARLY;
   }
 
