@@ -173,25 +173,30 @@ std::string InstalledHost(const std::string& prefix, const std::string& text) {
 
 }  // namespace
 
-// A disk line of size 0 made the library remove the file it named when the
-// process ended, whatever it was: a file of the user's, the file a link led
-// to was written and the link removed; run as root, a device (/dev/null). The
-// line was handed to the library unchecked. A line that names something that
-// is there is refused, and that stays as it was.
-TEST(DbProcess, RegressionADiskLineRemovedTheFileItNamed) {
+// A disk line of size 0 made the library write its records into the file it
+// named and remove it when the process ended, whatever it was: a file of the
+// user's, a file another user had made there first, the file a link led to
+// (and the link); run as root, a device (/dev/null). The line was handed to
+// the library unchecked. A line that names something that is there is
+// refused, and that stays as it was.
+TEST(DbProcess, RegressionADiskLineTookOverAndRemovedTheFileItNamed) {
   const std::string prefix = TempRoot() + "/db-named-file";
   const std::string own = TempRoot() + "/db-named-own";
   fs::remove_all(own);
   fs::create_directories(own + "/folder");
   std::ofstream(own + "/letter.txt") << "the user's own words\n";
   fs::create_symlink(own + "/letter.txt", own + "/link");
-  for (const std::string name : {"letter.txt", "link", "folder"}) {
+  // Made first by another user (nobody), where the test may give it away.
+  std::ofstream(own + "/other.tmp") << "nobody's\n";
+  if (geteuid() == 0 && chown((own + "/other.tmp").c_str(), 65534, 65534) != 0) ADD_FAILURE() << "chown";
+  for (const std::string name : {"letter.txt", "other.tmp", "link", "folder"}) {
     SCOPED_TRACE(name);
     const std::string host = InstalledHost(prefix, "disk=" + own + "/" + name + ",0,syscall\n");
     const Child r = Start(host, {"20000"}, prefix + "/work", "host.out");
     EXPECT_EQ(Wait(r), 1) << ReadAll(r.out);
     EXPECT_EQ(ReadAll(r.out), "db_host FAILED: InitiateDBInstance gave 0\n");
     EXPECT_EQ(ReadAll(own + "/letter.txt"), "the user's own words\n");
+    EXPECT_EQ(ReadAll(own + "/other.tmp"), "nobody's\n");
     EXPECT_TRUE(fs::is_symlink(own + "/link"));
     EXPECT_TRUE(fs::is_directory(own + "/folder"));
     EXPECT_EQ(FilesIn(own + "/folder").size(), 0u);
