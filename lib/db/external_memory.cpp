@@ -73,19 +73,25 @@ class MemoryFile {
   int fd_;
 };
 
-// The descriptors of the disk files made here: closed once STXXL holds its own.
+// The descriptors of the disk files made here: closed once STXXL holds its
+// own. STXXL keeps the configuration it read for the process, so after a
+// set-up that failed inside STXXL they stay open: a later try opens the
+// same files through them, never another file that took their numbers.
 class MadeDisks {
  public:
   MadeDisks() = default;
   MadeDisks(const MadeDisks&) = delete;
   MadeDisks& operator=(const MadeDisks&) = delete;
   ~MadeDisks() {
+    if (kept_) return;
     for (int fd : fds_) close(fd);
   }
   void Add(int fd) { fds_.push_back(fd); }
+  void KeepOpen() { kept_ = true; }
 
  private:
   std::vector<int> fds_;
+  bool kept_ = false;
 };
 
 const char* FaultName(DiskFault f) {
@@ -119,8 +125,8 @@ const char* FaultName(DiskFault f) {
 // STXXL opens it through this process's descriptor. A disk file is never one
 // that was there before (a user's file, a device, a folder, a link). Each
 // grows as it needs to, as a disk of a fixed size does in STXXL too (which
-// would then say so on standard error at every block), and the STXXL never
-// removes a file at exit itself.
+// would then say so on standard error at every block), and STXXL never removes
+// a file at exit itself.
 std::string DisksOfConfiguration(const std::string& file, MadeDisks& made) {
   const DiskConfiguration c = ReadDiskConfiguration(file, static_cast<long>(getpid()));
   if (c.fault != DiskFault::None) ThrowFault(file, c.faultLine, c.fault, c.faultDetail);
@@ -133,8 +139,8 @@ std::string DisksOfConfiguration(const std::string& file, MadeDisks& made) {
     const int fd = MakeDiskFile(d.path, &fault, &detail);
     if (fd < 0) ThrowFault(file, d.line, fault, detail);
     made.Add(fd);
-    struct stat ours {
-    }, named{};
+    struct stat ours {};
+    struct stat named {};
     if (fstat(fd, &ours) == 0 && lstat(d.path.c_str(), &named) == 0 && ours.st_dev == named.st_dev &&
         ours.st_ino == named.st_ino)
       unlink(d.path.c_str());
@@ -268,6 +274,7 @@ void EnsureExternalMemory() {
     stxxl::config::get_instance()->check_initialized();
     captured = scope.Captured();
   } catch (const std::exception& e) {
+    made.KeepOpen();
     throw std::runtime_error(std::string("external memory set-up failed: ") + e.what());
   }
 
