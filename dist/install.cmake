@@ -11,6 +11,11 @@
 # folder (ks::RunningProgramLayout). `cpack -G DEB` in the build folder packs
 # the same for /usr, reproducibly: every date in the package is the time of
 # the last commit (SOURCE_DATE_EPOCH, dist/package_dates.cmake).
+# Every folder the install makes is 0755, whatever the umask of whoever
+# installs or packs: the package's bytes never depend on it.
+set(KESTRUM_FOLDER_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${KESTRUM_FOLDER_PERMISSIONS})
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${KESTRUM_FOLDER_PERMISSIONS})
 set(program_dir ${KESTRUM_INSTALL_PROGRAM_DIR})
 set(data_dir ${KESTRUM_INSTALL_DATA_DIR})
 set(doc_dir ${KESTRUM_INSTALL_DOC_DIR})
@@ -64,7 +69,17 @@ install(CODE "
     if(folder)
       set(back ../)
     endif()
+    # The folders made here, each 0755 as the install's own are.
+    set(made)
+    set(up_to \"\${docs}/\${folder}\")
+    while(NOT EXISTS \"\${up_to}\")
+      list(APPEND made \"\${up_to}\")
+      get_filename_component(up_to \"\${up_to}\" DIRECTORY)
+    endwhile()
     file(MAKE_DIRECTORY \"\${docs}/\${folder}\")
+    if(made)
+      file(CHMOD \${made} DIRECTORY_PERMISSIONS ${KESTRUM_FOLDER_PERMISSIONS})
+    endif()
     message(STATUS \"Linking: \${docs}/\${document}\")
     file(CREATE_LINK \"\${back}\${up}/\${document}\" \"\${docs}/\${document}\" SYMBOLIC)
   endforeach()")
@@ -138,6 +153,10 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE ${KESTRUM_PACKAGE_REVISION})
 # of one build give the same bytes.
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/package_dates.cmake.in ${CMAKE_CURRENT_BINARY_DIR}/package_dates.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/package_dates.cmake)
+# cpack counts a link as the file it leads to in Installed-Size; the package
+# is settled once made.
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/package_settle.cmake.in ${CMAKE_CURRENT_BINARY_DIR}/package_settle.cmake @ONLY)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_BINARY_DIR}/package_settle.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.zelvo.example/kestrum)

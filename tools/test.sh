@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# The whole test run (CI): install what is missing; build the link library's tests
-# with ThreadSanitizer and run them; fuzz the fuzz targets; build the release as
-# the Debian package has it (hardened, with its manuals and the benchmarks, no
-# unit tests) and check what a user gets of it (label "package": an install
-# into a DESTDIR, whose installed program converts a demonstration file in
-# batch mode and opens Help's files, the desktop file's and the AppStream
+# The whole test run (CI): install what is missing; build the link library's
+# tests and those of the program's own threads with ThreadSanitizer and run
+# them; fuzz the fuzz targets; build the release as the Debian package has it
+# (hardened, with its manuals and the benchmarks, no unit tests) and check
+# what a user gets of it (label "package": an install into a DESTDIR, whose
+# installed program converts a demonstration file in batch mode and opens Help's files, the desktop file's and the AppStream
 # metainfo's validators, the manual page, the Debian package through lintian
 # and hardening-check, the manuals' pages); then build the whole tree once
 # more (the program and every test), with clang's AddressSanitizer and UBSan, and run
@@ -41,12 +41,19 @@ phase() {
 }
 
 # ThreadSanitizer build of the link library's tests (cancel from a second
-# thread); a test on one thread alone (label one_thread) has no race to find.
+# thread) and of the tests of the program's own threads (label threads: the
+# instrument library's calls and unload, BackgroundCall, the chart cache's
+# copy helpers, the large blocks' fault-ahead threads, the export's workers),
+# without Qt's widgets; a test on one thread alone (label one_thread) has no
+# race to find, and the runs with named temporaries add no thread.
+# Qt and STXXL are not built for the sanitizer: tools/tsan.supp leaves out
+# what they do inside themselves.
 phase "ThreadSanitizer"
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUM_SANITIZE=thread \
   -DKESTRUM_WITH_QT=OFF -DKESTRUM_BENCH=OFF -DKESTRUM_UNITY=ON >/dev/null
-cmake --build "$root/build-tsan" -j "$jobs" --target link_tests
-(cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest -L link -LE one_thread --output-on-failure -j "$jobs")
+cmake --build "$root/build-tsan" -j "$jobs" --target link_tests threads_tests
+(cd build-tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tools/tsan.supp" \
+  ctest -L 'link|threads' -LE one_thread -E '_named_temporaries$' --output-on-failure -j "$jobs")
 
 phase "fuzz targets"
 # The fuzz targets of fuzz/targets.txt under libFuzzer: a small clang build of only

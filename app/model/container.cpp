@@ -26,15 +26,18 @@ const KestrumDbApi& BoundLibrary() {
   return *api;
 }
 
-// No instance from the library. Its disk file lives in the private folder:
-// when that cannot be used (TMPDIR a file, missing, another user's folder),
-// is full, or the disk file may not be as large as it starts, the error says
-// so instead of blaming the memory.
+// No instance from the library. The disks of a config.stxxl: the line that
+// can not be used and why, or the file that names them. Else its disk file
+// lives in the private folder: when that cannot be used (TMPDIR a file,
+// missing, another user's folder), is full, or the disk file may not be as
+// large as it starts, the error says so instead of blaming the memory.
 DatabaseError NoInstanceError() {
+  const StoreRoom room = MeasureStoreRoom();
+  if (!room.configFile.empty()) return DatabaseError(NoDiskFileText(room));
   std::string why;
   if (!EnsurePrivateFolder(PrivateTempFolder(), &why))
     return DatabaseError("Disk based database can not make its disk file in the temporary folder " + why);
-  if (std::string room = NoDiskFileText(MeasureStoreRoom()); !room.empty()) return DatabaseError(room);
+  if (std::string text = NoDiskFileText(room); !text.empty()) return DatabaseError(text);
   return DatabaseError(kNoInstance);
 }
 

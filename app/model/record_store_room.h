@@ -8,21 +8,29 @@
 #include <cstdint>
 #include <string>
 
+#include "app/platform/disk_configuration.h"
+
 namespace ks {
 
 // What the disk of the record database has to grow into.
 struct StoreRoom {
   // The folder of the library's own disk file (the private temporary folder);
-  // empty when a config.stxxl beside the program names the disks.
+  // empty when a config.stxxl names the disks.
   std::string folder;
-  // That config.stxxl, when there is one.
+  // That config.stxxl (ks::DiskConfigurationFile, the one the library reads),
+  // when there is one.
   std::string configFile;
   // What the folder's file system has free for this user, when it could be
-  // measured.
+  // measured; with a config.stxxl, the file system of its first disk.
   bool freeKnown = false;
   uint64_t freeBytes = 0;
   // The largest file this process may write (RLIMIT_FSIZE); 0 without a limit.
   uint64_t fileSizeLimit = 0;
+  // The disk files that config.stxxl names, by their paths, ", " between.
+  std::string disks;
+  // That config.stxxl judged as the library reads it, with the first thing
+  // that stands in the way of its disks.
+  DiskConfiguration configuration;
 };
 
 // The room of the disk as it is now.
@@ -38,6 +46,10 @@ std::string RecordsDoNotFitText(const StoreRoom& room);
 // Why no disk file could be made for a new instance; empty when the room
 // explains nothing (the library then lacked memory).
 std::string NoDiskFileText(const StoreRoom& room);
+
+// What is wrong with the line of a config.stxxl, or with the disk file it
+// names, naming the file and the line; empty when nothing is.
+std::string DiskConfigurationFaultText(const DiskConfiguration& c);
 
 // bytes for a person: "0 KB", "512 KB", "1.8 MB", "12.5 GB", in the
 // installed locale's number form.

@@ -76,7 +76,18 @@ QWidget* OpenFileIntoView(QMdiArea* mdi, const QString& path, bool batch, bool& 
   // The notice the view shows begins with the open's first step.
   if (auto* main = qobject_cast<TVP*>(mdi->window())) main->NextLoadingStep(texts::Tx(texts::Label::CadenaReadingFile));
   HiddenWhileLoading hidden(mdi);
-  auto* view = new view::TVen();
+  view::TVen* view = nullptr;
+  try {
+    view = new view::TVen();
+  } catch (const std::exception& e) {
+    // No view without its record database (a disk configuration that can not
+    // be used, say): said in a batch run on stderr, in a window in a box.
+    error = QString::fromStdString(e.what());
+    std::fprintf(stderr, "%s\n", e.what());
+    if (!batch) dialogs.Notice(e.what());
+    hidden.BackToTheFront();
+    return nullptr;
+  }
   QMdiSubWindow* sub = mdi->addSubWindow(view);
   sub->hide();
   bool ok = false;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <stxxl/bits/common/aligned_alloc.h>
 #include <stxxl/bits/mng/block_manager.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "app/platform/disk_configuration.h"
 #include "lib/db/private_folder.h"
@@ -28,6 +30,10 @@
 
 namespace ks::db {
 namespace {
+
+using ks::DiskConfiguration;
+using ks::DiskFault;
+using ks::DiskLine;
 
 std::mutex g_setupMutex;
 bool gReady = false;
@@ -47,16 +53,104 @@ bool IsRegularFile(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-void WriteWholeFile(const std::string& path, const std::string& text) {
-  unlink(path.c_str());  // a stale one of an earlier process with our pid
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) throw std::runtime_error("cannot create " + path + ": " + std::strerror(errno));
-  const ssize_t n = write(fd, text.data(), text.size());
-  const int closed = close(fd);
-  if (n != static_cast<ssize_t>(text.size()) || closed != 0) {
-    unlink(path.c_str());
-    throw std::runtime_error("cannot write " + path);
+// A file of this process alone, in memory, that holds text: STXXL reads its
+// configuration by a path, and this one names nothing in a folder.
+class MemoryFile {
+ public:
+  explicit MemoryFile(const std::string& text) : fd_(memfd_create("kestrumdb-disks", MFD_CLOEXEC)) {
+    if (fd_ < 0) throw std::runtime_error(std::string("cannot make the disk configuration: ") + std::strerror(errno));
+    if (write(fd_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+      close(fd_);
+      throw std::runtime_error("cannot write the disk configuration");
+    }
   }
+  ~MemoryFile() { close(fd_); }
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+  std::string Path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+ private:
+  int fd_;
+};
+
+// The descriptors of the disk files made here: closed once STXXL holds its
+// own. STXXL keeps the configuration it read for the process, so after a
+// set-up that failed inside STXXL they stay open: a later try opens the
+// same files through them, never another file that took their numbers.
+class MadeDisks {
+ public:
+  MadeDisks() = default;
+  MadeDisks(const MadeDisks&) = delete;
+  MadeDisks& operator=(const MadeDisks&) = delete;
+  ~MadeDisks() {
+    if (kept_) return;
+    for (int fd : fds_) close(fd);
+  }
+  void Add(int fd) { fds_.push_back(fd); }
+  void KeepOpen() { kept_ = true; }
+
+ private:
+  std::vector<int> fds_;
+  bool kept_ = false;
+};
+
+const char* FaultName(DiskFault f) {
+  switch (f) {
+    case DiskFault::None: return "no fault";
+    case DiskFault::NoDiskLine: return "no disk line";
+    case DiskFault::BadSize: return "no size";
+    case DiskFault::UnknownAccess: return "unknown access method";
+    case DiskFault::UnknownOption: return "unknown option";
+    case DiskFault::PathTooLong: return "path too long";
+    case DiskFault::FolderMissing: return "no such folder";
+    case DiskFault::NotAFolder: return "not a folder";
+    case DiskFault::IsFolder: return "a folder";
+    case DiskFault::IsDevice: return "a device, pipe or socket";
+    case DiskFault::IsLink: return "a symbolic link";
+    case DiskFault::Exists: return "a file that is there already";
+    case DiskFault::FolderNotWritable: return "folder not writable";
+    case DiskFault::CannotMake: return "cannot be made";
+  }
+  return "?";
+}
+
+[[noreturn]] void ThrowFault(const std::string& file, int line, DiskFault f, const std::string& detail) {
+  throw std::runtime_error(file + ", line " + std::to_string(line) + ": " + FaultName(f) + ": " +
+                           detail.substr(0, 200));
+}
+
+// The configuration STXXL is given for the disks of an administrator's file:
+// each disk file made new here, for this user alone, and gone from its folder
+// at once, so that only this process holds it and nothing is left behind;
+// STXXL opens it through this process's descriptor. A disk file is never one
+// that was there before (a user's file, a device, a folder, a link). Each
+// grows as it needs to, as a disk of a fixed size does in STXXL too (which
+// would then say so on standard error at every block), and STXXL never removes
+// a file at exit itself.
+std::string DisksOfConfiguration(const std::string& file, MadeDisks& made) {
+  const DiskConfiguration c = ReadDiskConfiguration(file, static_cast<long>(getpid()));
+  if (c.fault != DiskFault::None) ThrowFault(file, c.faultLine, c.fault, c.faultDetail);
+  if (c.disks.empty()) throw std::runtime_error("no disk in " + file);
+  constexpr uint64_t kFirstSize = uint64_t{16} << 20;
+  std::string text;
+  for (const DiskLine& d : c.disks) {
+    DiskFault fault = DiskFault::None;
+    std::string detail;
+    const int fd = MakeDiskFile(d.path, &fault, &detail);
+    if (fd < 0) ThrowFault(file, d.line, fault, detail);
+    made.Add(fd);
+    struct stat ours {};
+    struct stat named {};
+    if (fstat(fd, &ours) == 0 && lstat(d.path.c_str(), &named) == 0 && ours.st_dev == named.st_dev &&
+        ours.st_ino == named.st_ino)
+      unlink(d.path.c_str());
+    text += std::string(d.flash ? "flash=" : "disk=") + "/proc/self/fd/" + std::to_string(fd) + "," +
+            std::to_string(d.bytes ? d.bytes : kFirstSize) + "B," + d.access + " autogrow";
+    if (!d.direct.empty()) text += " direct=" + d.direct;
+    if (!d.queue.empty()) text += " queue=" + d.queue;
+    text += "\n";
+  }
+  return text;
 }
 
 // The folder part of a path ("/" for a name at the root).
@@ -146,24 +240,25 @@ void EnsureExternalMemory() {
 
   // The system's configuration of an installed program (/etc/kestrum), else
   // the one beside the program; one that names no disk chooses nothing.
-  std::string cfg = DiskConfigurationFile(ExecutableFolder());
-  std::string ownCfg, ownDisk;
-  if (cfg.empty() || !IsRegularFile(cfg)) {
+  const std::string adminCfg = DiskConfigurationFile(ExecutableFolder());
+  std::string text, ownDisk;
+  MadeDisks made;
+  if (!adminCfg.empty() && IsRegularFile(adminCfg)) {
+    text = DisksOfConfiguration(adminCfg, made);
+  } else {
     const std::string folder = PrivateTempFolder();
     if (folder.find_first_of(",\n\r") != std::string::npos)
       throw std::runtime_error("temporary folder name not usable for a disk: " + folder);
-    const std::string stem = folder + "/kestrumdb-" + std::to_string(getpid());
-    ownDisk = stem + ".tmp";
-    ownCfg = stem + ".stxxl";
+    ownDisk = folder + "/kestrumdb-" + std::to_string(getpid()) + ".tmp";
     // "unlink": removed from the folder as soon as it is open, so nothing stays
     // behind even after a crash; "autogrow": grows past the first 16 MiB as needed;
     // "direct=off": through the page cache, so a measurement that fits in free
     // memory never waits for the disk, and what was never written back is
     // dropped with the file at exit. A config.stxxl that names a disk can
     // choose otherwise.
-    WriteWholeFile(ownCfg, "disk=" + ownDisk + ",16MiB,syscall unlink autogrow direct=off\n");
-    cfg = ownCfg;
+    text = "disk=" + ownDisk + ",16MiB,syscall unlink autogrow direct=off\n";
   }
+  const MemoryFile cfg(text);
 
   std::string captured;
   try {
@@ -174,19 +269,18 @@ void EnsureExternalMemory() {
     // at our file; otherwise ours would later fall back to /var/tmp/stxxl.
     // Ours comes second so that it is destroyed first at exit, while the logger
     // inside libstxxl that its destructor writes to still exists.
-    SetupScope scope(cfg);
+    SetupScope scope(cfg.Path());
     stxxl::block_manager::get_instance();
     stxxl::config::get_instance()->check_initialized();
     captured = scope.Captured();
   } catch (const std::exception& e) {
-    if (!ownCfg.empty()) unlink(ownCfg.c_str());
+    made.KeepOpen();
     throw std::runtime_error(std::string("external memory set-up failed: ") + e.what());
   }
-  if (!ownCfg.empty()) unlink(ownCfg.c_str());
 
   if (captured.find("default disk configuration") != std::string::npos ||
       captured.find("no config file found") != std::string::npos)
-    throw std::runtime_error("external memory ignored its configuration " + cfg);
+    throw std::runtime_error("external memory ignored its configuration " + (adminCfg.empty() ? cfg.Path() : adminCfg));
   if (!ownDisk.empty() && !ProcessHasOpen(ownDisk))
     throw std::runtime_error("external memory does not use its disk " + ownDisk);
   if (captured.find("ERRMSG") != std::string::npos) std::cerr << captured;

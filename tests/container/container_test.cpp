@@ -617,36 +617,54 @@ TEST(StoreRoom, TheReasonIsWhatTheRoomShows) {
     const char* disk;     // NoDiskFileText
   } cases[] = {
       {"full",
-       {folder, "", true, 0, 0},
+       {folder, "", true, 0, 0, "", {}},
        "The temporary folder /tmp/small/Zelvo-1000 is full (0 KB free): the measurement's records do not fit there. "
        "Make room there, or choose another folder with TMPDIR.",
        "The temporary folder /tmp/small/Zelvo-1000 is full (0 KB free): the record database can not make its disk "
        "file there. Make room there, or choose another folder with TMPDIR."},
       {"full under a limit",
-       {folder, "", true, 3 * kMiB + kMiB / 2, 20 * kMiB},
+       {folder, "", true, 3 * kMiB + kMiB / 2, 20 * kMiB, "", {}},
        "The temporary folder /tmp/small/Zelvo-1000 is full (3.5 MB free): the measurement's records do not fit "
        "there. Make room there, or choose another folder with TMPDIR.",
        "The temporary folder /tmp/small/Zelvo-1000 is full (3.5 MB free): the record database can not make its disk "
        "file there. Make room there, or choose another folder with TMPDIR."},
       {"a limit on file sizes",
-       {folder, "", true, 4 * kMiB, 20 * kMiB},
+       {folder, "", true, 4 * kMiB, 20 * kMiB, "", {}},
        "The record database's disk file in /tmp/small/Zelvo-1000 can not grow beyond 20 MB, the largest file this "
        "program may write (ulimit -f): the measurement's records do not fit.",
        "The record database can not make its disk file in /tmp/small/Zelvo-1000: the largest file this program may "
        "write is 20 MB (ulimit -f)."},
       {"room left",
-       {folder, "", true, uint64_t{50} << 30, 0},
+       {folder, "", true, uint64_t{50} << 30, 0, "", {}},
        "The record database could not store a record in its disk file in /tmp/small/Zelvo-1000 (50 GB free).",
        ""},
       {"room not known",
-       {folder, "", false, 0, 0},
+       {folder, "", false, 0, 0, "", {}},
        "The record database could not store a record in its disk file in /tmp/small/Zelvo-1000.",
        ""},
       {"the disks of config.stxxl",
-       {"", "/opt/kestrum/config.stxxl", false, 0, 20 * kMiB},
+       {"", "/opt/kestrum/config.stxxl", false, 0, 20 * kMiB, "", {}},
        "The disks that /opt/kestrum/config.stxxl names for the record database are full or can not grow: the "
        "measurement's records do not fit.",
-       ""},
+       "The record database could not open the disks that /opt/kestrum/config.stxxl names."},
+      {"a disk of config.stxxl",
+       {"", "/opt/kestrum/config.stxxl", true, 3 * kMiB, 0, "/big/k-7.tmp", {}},
+       "The disk /big/k-7.tmp that /opt/kestrum/config.stxxl names for the record database is full or can not grow "
+       "(3 MB free there): the measurement's records do not fit.",
+       "The record database could not open the disks that /opt/kestrum/config.stxxl names."},
+      {"a line of config.stxxl that can not be used",
+       {"",
+        "/opt/kestrum/config.stxxl",
+        false,
+        0,
+        0,
+        "/big/k-7.tmp",
+        {"/opt/kestrum/config.stxxl", {}, DiskFault::Exists, 3, "/big/k-7.tmp"}},
+       "The disks /big/k-7.tmp that /opt/kestrum/config.stxxl names for the record database are full or can not "
+       "grow: the measurement's records do not fit.",
+       "The record database can not use line 3 of /opt/kestrum/config.stxxl: /big/k-7.tmp is there already: the "
+       "record database makes its disk file new and never uses or removes a file that it did not make. Add ### to "
+       "the name for the process id."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -2,8 +2,8 @@
 // process: db_host <record count> [disk folder]
 // Inserts that many mixed records, reads every one back and compares it byte for
 // byte, then checks which disk file the process holds open: one in the given
-// folder (from a config.stxxl beside this program), and never STXXL's own
-// default. Prints "db_host ok <count>" and ends with 0, or prints the fault and
+// folder (from a config.stxxl beside this program), of mode 0600 and
+// unlinked, and never STXXL's own default. Prints "db_host ok <count>" and ends with 0, or prints the fault and
 // ends with 1.
 //
 // db_host diskfull: with the file size limit at 64 MiB, inserts Medida records
@@ -23,6 +23,7 @@
 #include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -36,14 +37,23 @@
 
 namespace {
 
-std::vector<std::string> OpenFiles() {
-  std::vector<std::string> out;
+struct OpenFile {
+  std::string path;
+  struct stat st {};
+};
+
+std::vector<OpenFile> OpenFiles() {
+  std::vector<OpenFile> out;
   if (DIR* dir = opendir("/proc/self/fd")) {
     while (dirent* e = readdir(dir)) {
       char target[4096];
       const std::string link = std::string("/proc/self/fd/") + e->d_name;
       const ssize_t n = readlink(link.c_str(), target, sizeof(target) - 1);
-      if (n > 0) out.emplace_back(target, static_cast<size_t>(n));
+      if (n <= 0) continue;
+      OpenFile f;
+      f.path.assign(target, static_cast<size_t>(n));
+      stat(link.c_str(), &f.st);
+      out.push_back(f);
     }
     closedir(dir);
   }
@@ -241,9 +251,15 @@ int main(int argc, char** argv) {
       }
     }
     bool inFolder = diskFolder.empty();
-    for (const std::string& f : OpenFiles()) {
-      if (f.rfind("/var/tmp/stxxl", 0) == 0) return Fail("STXXL's default disk in use: " + f);
-      if (!diskFolder.empty() && f.rfind(diskFolder + "/", 0) == 0) inFolder = true;
+    for (const OpenFile& f : OpenFiles()) {
+      if (f.path.rfind("/var/tmp/stxxl", 0) == 0) return Fail("STXXL's default disk in use: " + f.path);
+      if (diskFolder.empty() || f.path.rfind(diskFolder + "/", 0) != 0) continue;
+      inFolder = true;
+      // The disk file of a configuration: this user's alone, and no longer
+      // in its folder.
+      if ((f.st.st_mode & 07777) != 0600 || f.st.st_uid != geteuid())
+        return Fail("disk file of mode " + std::to_string(f.st.st_mode & 07777) + ": " + f.path);
+      if (f.st.st_nlink != 0) return Fail("disk file still in its folder: " + f.path);
     }
     if (!inFolder) return Fail("no disk open in " + diskFolder);
     db.Clear(h);

@@ -153,6 +153,97 @@ TEST(DbProcess, RegressionTheInstalledProgramReadItsDiskConfigurationOnlyBesideI
   }
 }
 
+namespace {
+
+// db_host installed as PREFIX/lib/kestrum/db_host beside the library, with the
+// system's disk configuration PREFIX/etc/kestrum/config.stxxl holding text:
+// the host's path.
+std::string InstalledHost(const std::string& prefix, const std::string& text) {
+  fs::remove_all(prefix);
+  const std::string program = prefix + "/lib/kestrum";
+  fs::create_directories(program + "/libs");
+  fs::create_directories(prefix + "/etc/kestrum");
+  fs::create_directories(prefix + "/work");
+  fs::copy_file(KESTRUM_DB_HOST, program + "/db_host", fs::copy_options::overwrite_existing);
+  fs::create_symlink(std::string(std::getenv("KESTRUM_BIN_DIR")) + "/libs/libKestrumDB.so",
+                     program + "/libs/libKestrumDB.so");
+  std::ofstream(prefix + "/etc/kestrum/config.stxxl", std::ios::binary) << text;
+  return program + "/db_host";
+}
+
+}  // namespace
+
+// A disk line of size 0 made the library write its records into the file it
+// named and remove it when the process ended, whatever it was: a file of the
+// user's, a file another user had made there first, the file a link led to
+// (and the link); run as root, a device (/dev/null). The line was handed to
+// the library unchecked. A line that names something that is there is
+// refused, and that stays as it was.
+TEST(DbProcess, RegressionADiskLineTookOverAndRemovedTheFileItNamed) {
+  const std::string prefix = TempRoot() + "/db-named-file";
+  const std::string own = TempRoot() + "/db-named-own";
+  fs::remove_all(own);
+  fs::create_directories(own + "/folder");
+  std::ofstream(own + "/letter.txt") << "the user's own words\n";
+  fs::create_symlink(own + "/letter.txt", own + "/link");
+  // Made first by another user (nobody), where the test may give it away.
+  std::ofstream(own + "/other.tmp") << "nobody's\n";
+  if (geteuid() == 0 && chown((own + "/other.tmp").c_str(), 65534, 65534) != 0) ADD_FAILURE() << "chown";
+  for (const std::string name : {"letter.txt", "other.tmp", "link", "folder"}) {
+    SCOPED_TRACE(name);
+    const std::string host = InstalledHost(prefix, "disk=" + own + "/" + name + ",0,syscall\n");
+    const Child r = Start(host, {"20000"}, prefix + "/work", "host.out");
+    EXPECT_EQ(Wait(r), 1) << ReadAll(r.out);
+    EXPECT_EQ(ReadAll(r.out), "db_host FAILED: InitiateDBInstance gave 0\n");
+    EXPECT_EQ(ReadAll(own + "/letter.txt"), "the user's own words\n");
+    EXPECT_EQ(ReadAll(own + "/other.tmp"), "nobody's\n");
+    EXPECT_TRUE(fs::is_symlink(own + "/link"));
+    EXPECT_TRUE(fs::is_directory(own + "/folder"));
+    EXPECT_EQ(FilesIn(own + "/folder").size(), 0u);
+  }
+}
+
+// A disk file of the administrator's configuration was made by the library
+// with the group's rights (0660 under the umask 0), and one that another user
+// had made first at its name was taken over: the records went into it. The
+// disk file is made new, for this user alone (0600 whatever the umask), and
+// goes from its folder as soon as it is open.
+TEST(DbProcess, RegressionAnAdministratorsDiskFileWasOpenToOthers) {
+  const std::string prefix = TempRoot() + "/db-disk-mode";
+  const std::string disks = TempRoot() + "/db-disk-mode-disks";
+  fs::remove_all(disks);
+  fs::create_directories(disks);
+  const std::string host = InstalledHost(prefix, "disk=" + disks + "/k-###.tmp,0,syscall unlink\n");
+  const mode_t old = umask(0);
+  const Child r = Start(host, {"20000", disks}, prefix + "/work", "host.out");
+  umask(old);
+  EXPECT_EQ(Wait(r), 0) << ReadAll(r.out);
+  EXPECT_EQ(ReadAll(r.out), "db_host ok 20000\n");
+  EXPECT_TRUE(FilesIn(disks).empty());
+}
+
+// With an administrator's disk every run ended with "[STXXL-ERRMSG] Removing
+// disk file: ..." on standard error, and a disk of a fixed 1 MiB said
+// "External memory block allocation error" at each block past it. The
+// process's standard error holds only what the program says; the disk grows
+// as it needs to and nothing is left in its folder.
+TEST(DbProcess, RegressionAnAdministratorsDiskPrintedTheLibrarysNoise) {
+  const std::string prefix = TempRoot() + "/db-disk-noise";
+  const std::string disks = TempRoot() + "/db-disk-noise-disks";
+  for (const std::string line :
+       {"disk=" + disks + "/grows-###.tmp,0,syscall", "disk=" + disks + "/fixed-###.tmp,1MiB,syscall unlink"}) {
+    SCOPED_TRACE(line);
+    fs::remove_all(disks);
+    fs::create_directories(disks);
+    const std::string host = InstalledHost(prefix, line + "\n");
+    const Child r = Start(host, {"20000", disks}, prefix + "/work", "host.out");
+    EXPECT_EQ(Wait(r), 0) << ReadAll(r.out);
+    EXPECT_EQ(ReadAll(r.out), "db_host ok 20000\n");
+    EXPECT_EQ(ReadAll(r.err), "");
+    EXPECT_TRUE(FilesIn(disks).empty());
+  }
+}
+
 TEST(DbProcess, TwoProcessesAtOnceOnTheDefaultDisk) {
   // No config.stxxl beside the host: each process makes its own disk in the
   // private temporary folder, named with its process id.

@@ -9,7 +9,9 @@
 # dpkg-buildflags has it (hardening-check: position-independent, stack
 # protector, _FORTIFY_SOURCE, relro, BIND_NOW). The version has a Debian
 # revision; the configuration in /etc is a conffile; two packagings of the
-# same build give the same bytes, every date in them the last commit's.
+# same build, under two umasks, give the same bytes, every date in them the
+# last commit's, every folder 0755, and an Installed-Size that counts a link
+# as a link; two renderings of each manual give the same bytes.
 #   check_package.sh BUILD_DIR VERSION SOURCE_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -22,10 +24,10 @@ fail() {
   exit 1
 }
 # gzip here: xz, the package's own, takes most of a minute on a test machine.
-# pack OUT: the package into the folder OUT, as a user packs it (no
-# SOURCE_DATE_EPOCH of the caller's).
+# pack OUT [UMASK]: the package into the folder OUT, as a user packs it (no
+# SOURCE_DATE_EPOCH of the caller's), under the umask UMASK (0022).
 pack() {
-  (cd "$build" && env -u SOURCE_DATE_EPOCH cpack -G DEB -B "$1" -D CPACK_DEBIAN_COMPRESSION_TYPE=gzip >"$1.log") || {
+  (cd "$build" && umask "${2:-0022}" && env -u SOURCE_DATE_EPOCH cpack -G DEB -B "$1" -D CPACK_DEBIAN_COMPRESSION_TYPE=gzip >"$1.log") || {
     cat "$1.log"
     fail "cpack failed"
   }
@@ -36,17 +38,51 @@ deb=$work/first/kestrum_${version}_$(dpkg --print-architecture).deb
 [[ $version =~ ^[0-9.]+-[0-9]+$ ]] || fail "the version $version has no Debian revision"
 
 echo "== reproducible"
-# Packed once more, a second later: the same bytes; every file, archive
-# member and compressed stream bears the time of the last commit.
+# Packed once more, a second later and under a umask that lets the group
+# write: the same bytes; every file, archive member and compressed stream
+# bears the time of the last commit, every folder is 0755 and every archive
+# member 0644.
 sleep 1
-pack "$work/second"
+pack "$work/second" 0002
 cmp "$deb" "$work/second/$(basename "$deb")" || fail "two packagings of the same build differ"
+modes=$(dpkg-deb -c "$deb" | awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" {print $1, $6}')
+[ -z "$modes" ] || fail "folders of other modes than 0755: $modes"
+members=$(ar tv "$deb" | awk '$1 != "rw-r--r--" {print $1, $NF}')
+[ -z "$members" ] || fail "archive members of other modes than 0644: $members"
+# Installed-Size as dpkg counts it: each regular file rounded up to a KiB,
+# each folder and each link one KiB (a link is not the file it leads to).
+counted=$(dpkg-deb --fsys-tarfile "$deb" | tar -tv | awk '
+  $1 ~ /^-/ {kib += int(($3 + 1023) / 1024); next}
+  {kib += 1}
+  END {print kib}')
+[ "$(dpkg-deb -f "$deb" Installed-Size)" = "$counted" ] ||
+  fail "Installed-Size $(dpkg-deb -f "$deb" Installed-Size) KiB, where the files take $counted KiB"
 epoch=$(git -C "$source" log -1 --format=%ct 2>/dev/null || true)
 if [ -n "$epoch" ]; then
   commit=$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M')
   dates=$(dpkg-deb --fsys-tarfile "$deb" | tar -tv --full-time --utc | awk '{print $4" "substr($5,1,5)}' | sort -u)
   [ "$dates" = "$commit" ] || fail "the package's files bear other dates than the last commit's ($commit): $dates"
 fi
+echo "== the manuals, built twice"
+# Each manual rendered once more as the build renders it, a second later:
+# the same bytes as the build's (Qt stamps the clock's time as the PDF's
+# creation date); a builder's SOURCE_DATE_EPOCH is that date.
+sleep 1
+while read -r command; do
+  pdf=$(sed -n 's/.* --out \([^ ]*\) .*/\1/p' <<<"$command")
+  [ -f "$pdf" ] || fail "no manual $pdf"
+  again=$work/again-$(basename "$pdf")
+  (eval "${command/ --out $pdf / --out $again }") >"$again.log" 2>&1 || {
+    cat "$again.log"
+    fail "rendering $(basename "$pdf") again failed"
+  }
+  cmp "$pdf" "$again" || fail "two builds of $(basename "$pdf") differ"
+  (export SOURCE_DATE_EPOCH=86400 && eval "${command/ --out $pdf / --out $again }") >"$again.log" 2>&1 ||
+    fail "rendering $(basename "$pdf") with SOURCE_DATE_EPOCH failed"
+  grep -aq '/CreationDate (D:19700102000000Z)' "$again" ||
+    fail "$(basename "$pdf") is not dated SOURCE_DATE_EPOCH: $(grep -ao '/CreationDate ([^)]*)' "$again")"
+done < <(ninja -C "$build" -t commands manuals | grep -- 'render_manual .* --out ')
+
 dpkg-deb -I "$deb"
 [ "$(dpkg-deb -f "$deb" Package)" = kestrum ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"

@@ -651,24 +651,55 @@ void AddFileDamageMessages(std::vector<BuiltMessage>& out, const std::string& fo
 // the record database's disk shows, and why its disk file could not be made;
 // a database error reaches the file's read failure as it is.
 void AddStoreRoomMessages(std::vector<BuiltMessage>& out) {
-  const std::string folder = "/tmp/big/Zelvo-1000", config = "/opt/kestrum/config.stxxl";
+  const std::string folder = "/tmp/big/Zelvo-1000", config = "/opt/kestrum/config.stxxl", disk = "/big/k-7.tmp";
   const uint64_t free = uint64_t{1536} << 10, roomy = uint64_t{50} << 30, limit = uint64_t{20} << 20;
-  const std::vector<std::string> data = {folder, config, FreeRoomText(free), FreeRoomText(roomy), FreeRoomText(limit)};
+  const std::vector<std::string> data = {
+      folder, config, disk, FreeRoomText(free), FreeRoomText(roomy), FreeRoomText(limit)};
   const struct {
     const char* what;
     StoreRoom room;
   } rooms[] = {
-      {"the folder full", {folder, "", true, free, 0}},
-      {"the folder full under a size limit", {folder, "", true, free, limit}},
-      {"a limit on file sizes", {folder, "", true, roomy, limit}},
-      {"room left", {folder, "", true, roomy, 0}},
-      {"room not known", {folder, "", false, 0, 0}},
-      {"the disks of config.stxxl", {"", config, false, 0, 0}},
+      {"the folder full", {folder, "", true, free, 0, "", {}}},
+      {"the folder full under a size limit", {folder, "", true, free, limit, "", {}}},
+      {"a limit on file sizes", {folder, "", true, roomy, limit, "", {}}},
+      {"room left", {folder, "", true, roomy, 0, "", {}}},
+      {"room not known", {folder, "", false, 0, 0, "", {}}},
+      {"the disks of config.stxxl", {"", config, false, 0, 0, "", {}}},
+      {"a disk of config.stxxl", {"", config, true, free, 0, disk, {}}},
+      {"the disks of config.stxxl, room not known", {"", config, false, 0, 0, disk, {}}},
   };
   for (const auto& r : rooms) {
     out.push_back({std::string("records do not fit, ") + r.what, RecordsDoNotFitText(r.room), data});
     if (const std::string none = NoDiskFileText(r.room); !none.empty())
       out.push_back({std::string("no disk file, ") + r.what, none, data});
+  }
+  // Each fault of a line of config.stxxl, or of the disk file it names.
+  const struct {
+    DiskFault fault;
+    const char* detail;
+  } faults[] = {
+      {DiskFault::NoDiskLine, "swap=/big"},
+      {DiskFault::BadSize, "12Q"},
+      {DiskFault::UnknownAccess, "stdio"},
+      {DiskFault::UnknownOption, "fast"},
+      {DiskFault::PathTooLong, "100009"},
+      {DiskFault::FolderMissing, "/big/missing"},
+      {DiskFault::NotAFolder, "/big/x/k"},
+      {DiskFault::IsFolder, "/big/x"},
+      {DiskFault::IsDevice, "/dev/null"},
+      {DiskFault::IsLink, "/big/link"},
+      {DiskFault::Exists, "/big/k-7.tmp"},
+      {DiskFault::FolderNotWritable, "/big"},
+      {DiskFault::CannotMake, "Disk quota exceeded"},
+  };
+  for (const auto& f : faults) {
+    DiskConfiguration c;
+    c.file = config;
+    c.fault = f.fault;
+    c.faultLine = 3;
+    c.faultDetail = f.detail;
+    out.push_back(
+        {std::string("disk configuration, ") + f.detail, DiskConfigurationFaultText(c), {config, f.detail, "3"}});
   }
   const DatabaseError full(RecordsDoNotFitText(rooms[0].room));
   file::ReadPlace at;

@@ -54,6 +54,32 @@ class ProgramRun : public ::testing::Test {
     ASSERT_TRUE(p.waitForStarted());
   }
   QString Path(const QString& name) const { return dir_.filePath(name); }
+  // The program installed under prefix as PREFIX/lib/kestrum/kestrum (a copy,
+  // beside links to everything else the build put beside it), with the
+  // system's disk configuration PREFIX/etc/kestrum/config.stxxl holding
+  // config: the program's path.
+  QString InstalledProgram(const QString& prefix, const QByteArray& config) {
+    const QString program = prefix + "/lib/kestrum";
+    QDir(prefix).removeRecursively();
+    EXPECT_TRUE(QDir().mkpath(program));
+    EXPECT_TRUE(QDir().mkpath(prefix + "/etc/kestrum"));
+    const QFileInfo built(Program());
+    for (const QFileInfo& e : QDir(built.absolutePath()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+      if (e.fileName() == built.fileName())
+        EXPECT_TRUE(QFile::copy(e.absoluteFilePath(), program + "/" + e.fileName()));
+      else if (e.fileName() != "config.stxxl")
+        EXPECT_TRUE(QFile::link(e.absoluteFilePath(), program + "/" + e.fileName()));
+    }
+    QFile f(prefix + "/etc/kestrum/config.stxxl");
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(config);
+    return program + "/" + built.fileName();
+  }
+  void StartProgram(QProcess& p, const QString& program, const QStringList& args) {
+    p.setProcessEnvironment(env_);
+    p.start(program, args);
+    ASSERT_TRUE(p.waitForStarted());
+  }
   // The steps the probe plugin (tests/shell/text_probe) does in the program,
   // and the file it notes to.
   void Probe(const QString& steps, const QString& notes) {
@@ -632,6 +658,128 @@ TEST_F(ProgramRun, RegressionATmpdirThroughALinkOrWithDotsMadeEveryOpenFail) {
   ASSERT_TRUE(Ends(run, kEndsWithinMs));
   EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
   EXPECT_TRUE(Read(Path("shown.txt")).contains("RejillaMeasSummary")) << "the view stayed empty";
+}
+
+// A disk configuration (/etc/kestrum/config.stxxl of an installed program)
+// that named a disk in a missing folder, a folder, a line of 100,000
+// characters, an unknown access method or an impossible size made a batch
+// open say "Disked based database has problem with create new instance,
+// check available memory!", in English under German, and a window show
+// nothing at all: no box, an empty main window. A good line with a CRLF end
+// failed the same way. The message lookup read only the file beside the
+// program. Each names the file and the line and says what is wrong, in the
+// user's language, on standard error and in the window's box.
+TEST_F(ProgramRun, RegressionADiskThatCouldNotBeMadeWasBlamedOnTheMemory) {
+  const QString file = Path("week.hxqo");
+  ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/monitor.hxqo", file));
+  const QString prefix = Path("installed");
+  const QString config = prefix + "/etc/kestrum/config.stxxl";
+  const QString disks = Path("disks");
+  ASSERT_TRUE(QDir().mkpath(disks));
+  const QByteArray longLine = "disk=/var/tmp/" + QByteArray(100000, 'x') + ",0,syscall\n";
+  struct Case {
+    const char* name;
+    const char* language;
+    QByteArray config;
+    QString said;  // empty: the open passes
+  } cases[] = {
+      {"a missing folder", "en", "disk=" + QFile::encodeName(disks) + "/missing/k-###.tmp,0,syscall unlink\n",
+       QStringLiteral("The record database can not use line 1 of %1: the folder %2/missing does not exist.")
+           .arg(config, disks)},
+      {"a missing folder, in German", "de",
+       "disk=" + QFile::encodeName(disks) + "/missing/k-###.tmp,0,syscall unlink\n",
+       QStringLiteral("Die Datensatzdatenbank kann Zeile 1 von %1 nicht verwenden: Den Ordner %2/missing gibt es "
+                      "nicht.")
+           .arg(config, disks)},
+      {"a folder", "en", "disk=" + QFile::encodeName(disks) + ",0,syscall\n",
+       QStringLiteral("The record database can not use line 1 of %1: %2 is a folder, not a disk file.")
+           .arg(config, disks)},
+      {"a line of 100,000 characters", "en", longLine,
+       QStringLiteral("The record database can not use line 1 of %1: its path is 100009 bytes long, longer than a "
+                      "path may be.")
+           .arg(config)},
+      {"an unknown access method", "en", "# the big disk\ndisk=" + QFile::encodeName(disks) + "/k-###.tmp,0,stdio\n",
+       QStringLiteral("The record database can not use line 2 of %1: \"stdio\" is no access method of the record "
+                      "database: syscall, mmap or linuxaio.")
+           .arg(config)},
+      {"an impossible size", "en", "disk=" + QFile::encodeName(disks) + "/k-###.tmp,12Q,syscall\n",
+       QStringLiteral("The record database can not use line 1 of %1: \"12Q\" is no size: a number with a unit, such "
+                      "as 500MiB or 20GB, or 0 for a file that grows as needed.")
+           .arg(config)},
+      {"a good line with a CRLF end", "en", "disk=" + QFile::encodeName(disks) + "/k-###.tmp,0,syscall unlink\r\n",
+       QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    env_.insert("KESTRUM_TAVIK_LANG", c.language);
+    const QString program = InstalledProgram(prefix, c.config);
+    QFile::remove(Path("week_test.hxqo"));
+    QProcess run;
+    StartProgram(run, program, {file, "-batch"});
+    ASSERT_TRUE(Ends(run, kEndsWithinMs));
+    const QString err = QString::fromLocal8Bit(run.readAllStandardError());
+    EXPECT_EQ(run.exitCode(), c.said.isEmpty() ? 0 : 1) << err.toStdString();
+    if (c.said.isEmpty()) {
+      EXPECT_TRUE(QFileInfo::exists(Path("week_test.hxqo"))) << err.toStdString();
+      EXPECT_EQ(err.toStdString(), "");
+    } else {
+      EXPECT_TRUE(err.contains(c.said)) << err.toStdString();
+      EXPECT_FALSE(err.contains("memory")) << err.toStdString();
+    }
+    EXPECT_TRUE(QDir(disks).isEmpty());
+  }
+  // In a window: a box that says so, in English and German.
+  for (const Case* c : {&cases[0], &cases[1]}) {
+    SCOPED_TRACE(c->name);
+    env_.insert("KESTRUM_TAVIK_LANG", c->language);
+    const QString program = InstalledProgram(prefix, c->config);
+    const QString notes = Path(QStringLiteral("notes-disk-%1.txt").arg(c->language));
+    Probe("messages|sleep:4000|note:looked|signal:TERM", notes);
+    QProcess run;
+    StartProgram(run, program, {file});
+    ASSERT_TRUE(Ends(run, kEndsWithinMs)) << Read(notes).toStdString();
+    const QString seen = Read(notes);
+    QStringList boxes;
+    for (const QString& line : seen.split('\n'))
+      if (line.startsWith(QLatin1String("message "))) boxes << line.section(QLatin1String(": "), 1);
+    EXPECT_EQ(boxes.join("\n").toStdString(), c->said.toStdString()) << seen.toStdString();
+  }
+}
+
+// A full disk of the administrator's configuration was reported as the
+// private temporary folder with its room ("(65.6 GB free)"): the lookup read
+// only the file beside the program; and standard error filled with the
+// library's "External memory block allocation error" at each block past the
+// disk's 1 MiB. It names that disk, the file that names it and the room left
+// there, and nothing else.
+TEST_F(ProgramRun, RegressionAFullConfiguredDiskWasCalledTheTemporaryFolder) {
+  const QString file = Path("demo.hxqo");
+  ASSERT_TRUE(QFile::copy(Demo(), file));
+  const QString small = Path("small");
+  ASSERT_TRUE(QDir().mkpath(small));
+  if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=2m") != 0)
+    GTEST_SKIP() << "no file system of 2 MB can be mounted here: " << std::strerror(errno);
+  const QString prefix = Path("installed");
+  const QString program =
+      InstalledProgram(prefix, "disk=" + QFile::encodeName(small) + "/k-###.tmp,1MiB,syscall unlink\n");
+  env_.insert("KESTRUM_TAVIK_LANG", "en");
+  QProcess run;
+  StartProgram(run, program, {file, "-batch"});
+  const qint64 pid = run.processId();
+  const bool ended = Ends(run, kEndsWithinMs);
+  const QString err = QString::fromLocal8Bit(run.readAllStandardError());
+  ::umount2(QFile::encodeName(small).constData(), MNT_DETACH);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(run.exitCode(), 1) << err.toStdString();
+  const QString said = QStringLiteral(
+                           "The disk %1/k-%2.tmp that %3/etc/kestrum/config.stxxl names for the record "
+                           "database is full or can not grow (")
+                           .arg(small)
+                           .arg(pid)
+                           .arg(prefix);
+  EXPECT_TRUE(err.contains(said)) << err.toStdString();
+  EXPECT_FALSE(err.contains("Zelvo-")) << err.toStdString();
+  EXPECT_FALSE(err.contains("STXXL")) << err.toStdString();
 }
 
 // A start whose TMPDIR cannot hold its folders shows "Can not create TEMP

@@ -7,6 +7,8 @@
 //   render_manual --template manual.md OUT.pot
 //   render_manual --check manual.md de.po [the program's de.po]
 #include <QAbstractTextDocumentLayout>
+#include <QDateTime>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -21,6 +23,8 @@
 #include <QTextTable>
 #include <QUrl>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -563,12 +567,57 @@ int Check(const std::string& sourcePath, const std::string& po, const std::strin
 
 }  // namespace
 
+// The time a reproducible build stamps on what it makes: SOURCE_DATE_EPOCH
+// when the builder sets it, else the date of the changelog's first entry
+// (its line " -- NAME <MAIL>  DATE"), as Debian's packaging takes it. -1
+// when there is neither.
+static long long BuildEpoch(const std::string& changelog) {
+  if (const char* e = std::getenv("SOURCE_DATE_EPOCH"); e && *e) {
+    char* end = nullptr;
+    const long long epoch = std::strtoll(e, &end, 10);
+    if (end && *end == '\0' && epoch >= 0) return epoch;
+  }
+  std::ifstream in(changelog);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(" -- ", 0) != 0) continue;
+    const size_t at = line.find(">  ");
+    if (at == std::string::npos) return -1;
+    const QDateTime date = QDateTime::fromString(QString::fromStdString(line.substr(at + 3)), Qt::RFC2822Date);
+    return date.isValid() ? date.toSecsSinceEpoch() : -1;
+  }
+  return -1;
+}
+
+// The PDF's /CreationDate, which Qt takes from the clock, set to epoch: the
+// same bytes for every build of one source. The date keeps its length (the
+// writer ran in UTC, so it ends in "Z"), and with it every offset the file's
+// cross-reference table holds.
+static bool StampCreationDate(const QString& path, long long epoch) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadWrite)) return false;
+  QByteArray pdf = f.readAll();
+  static const QByteArray kKey = "/CreationDate (D:";
+  const qsizetype at = pdf.indexOf(kKey);
+  if (at < 0) return false;
+  const QByteArray stamp = QDateTime::fromSecsSinceEpoch(epoch, Qt::UTC).toString("yyyyMMddHHmmss").toLatin1() + "Z)";
+  const qsizetype from = at + kKey.size();
+  if (pdf.mid(from + 14, 2) != "Z)") return false;
+  pdf.replace(from, stamp.size(), stamp);
+  return f.seek(0) && f.write(pdf) == pdf.size();
+}
+
 int main(int argc, char** argv) {
+  // Qt's hashes are seeded at random: the fonts of the PDF would come in
+  // another order at every run. Its clock is read in UTC (StampCreationDate).
+  setenv("QT_HASH_SEED", "0", 1);
+  setenv("TZ", "UTC0", 1);
+  tzset();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 3 && args[0] == "--template") return WriteTemplateFile(args[1], args[2]);
   if ((args.size() == 3 || args.size() == 4) && args[0] == "--check")
     return Check(args[1], args[2], args.size() == 4 ? args[3] : std::string());
-  std::string source, catalogue, pictures, out, version;
+  std::string source, catalogue, pictures, out, version, changelog;
   for (size_t i = 0; i + 1 < args.size(); i += 2) {
     if (args[i] == "--source")
       source = args[i + 1];
@@ -580,15 +629,25 @@ int main(int argc, char** argv) {
       out = args[i + 1];
     else if (args[i] == "--version")
       version = args[i + 1];
+    else if (args[i] == "--changelog")
+      changelog = args[i + 1];
   }
   if (source.empty() || pictures.empty() || out.empty()) {
     std::fprintf(stderr,
                  "usage: render_manual --source MD --pictures DIR --out PDF [--catalogue PO] [--version V]\n"
+                 "                     [--changelog DEBIAN_CHANGELOG]\n"
                  "       render_manual --template MD OUT.pot\n"
                  "       render_manual --check MD PO [PROGRAM_PO]\n");
     return 2;
   }
   QGuiApplication app(argc, argv);
-  return Render(source, catalogue, QString::fromStdString(pictures), QString::fromStdString(out),
-                QString::fromStdString(version));
+  const int rendered = Render(source, catalogue, QString::fromStdString(pictures), QString::fromStdString(out),
+                              QString::fromStdString(version));
+  if (rendered != 0) return rendered;
+  const long long epoch = BuildEpoch(changelog);
+  if (epoch >= 0 && !StampCreationDate(QString::fromStdString(out), epoch)) {
+    std::fprintf(stderr, "render_manual: cannot set the creation date of %s\n", out.c_str());
+    return 1;
+  }
+  return 0;
 }
