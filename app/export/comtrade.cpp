@@ -190,8 +190,8 @@ Files WriteFiles(const Recording& r, DataFormat format) {
     const AnalogChannel& ch = r.channels[c];
     const Scale& s = scales[c];
     cfg += Line(std::to_string(c + 1) + "," + FieldText(ch.id, kNameLength) + "," + FieldText(ch.phase, kPhaseLength) +
-                "," + FieldText(ch.circuit, kNameLength) + "," + FieldText(ch.unit, kUnitLength) + "," + Real(s.a) + "," +
-                Real(s.b) + ",0," + std::to_string(s.lowest) + "," + std::to_string(s.highest) + "," +
+                "," + FieldText(ch.circuit, kNameLength) + "," + FieldText(ch.unit, kUnitLength) + "," + Real(s.a) +
+                "," + Real(s.b) + ",0," + std::to_string(s.lowest) + "," + std::to_string(s.highest) + "," +
                 Real(ch.primary) + "," + Real(ch.secondary) + ",P");
   }
   cfg += Line(Real(r.lineFrequency));

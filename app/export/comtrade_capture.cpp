@@ -96,7 +96,9 @@ Recording FromWaveEvent(const EventoVessor& e, const Configuration& c) {
 
 Recording FromTransient(const Transitorio& t, const Configuration& c, double frequency) {
   // Without a nominal frequency in the setup, the one the sampling follows.
-  Recording r = Empty(c, c.FNom > 0.0f ? static_cast<double>(c.FNom) : SampleRateForFrequency(frequency) == 38400 ? 60.0 : 50.0);
+  Recording r = Empty(c, c.FNom > 0.0f                                ? static_cast<double>(c.FNom)
+                         : SampleRateForFrequency(frequency) == 38400 ? 60.0
+                                                                      : 50.0);
   const double step = 1.0 / SampleRateForFrequency(frequency);
   r.firstSample = r.trigger = t.timeStamp;
   uint32_t n = 0;
@@ -170,6 +172,13 @@ std::string Numbered(const std::string& stem, const char* kind, int number) {
 
 }  // namespace
 
+std::string RecordingStemOfCaption(const std::string& caption) {
+  std::string s = caption;
+  const std::string extension = s.find(".hxqo") != std::string::npos ? ".hxqo" : ".hxq";
+  for (size_t at; (at = s.find(extension)) != std::string::npos;) s.erase(at, extension.size());
+  return FileStem(s);
+}
+
 bool WriteRecordingFiles(const std::vector<NamedRecording>& recordings, const std::string& folder, DataFormat format,
                          std::vector<std::string>& written, std::string& error) {
   for (const NamedRecording& n : recordings) {
@@ -233,8 +242,9 @@ std::vector<NamedRecording> MeasurementRecordings(const vector& records, const C
   }
   for (NamedRecording& n : out) n.recording.utcOffsetMinutes = LocalUtcOffsetMinutes(n.recording.firstSample);
   // A record that gave no sample (a count the record cannot hold) has no file.
-  out.erase(std::remove_if(out.begin(), out.end(), [](const NamedRecording& n) { return SampleCount(n.recording) == 0; }),
-            out.end());
+  out.erase(
+      std::remove_if(out.begin(), out.end(), [](const NamedRecording& n) { return SampleCount(n.recording) == 0; }),
+      out.end());
   return out;
 }
 

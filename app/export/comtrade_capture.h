@@ -25,6 +25,11 @@ struct NamedRecording {
 std::vector<NamedRecording> MeasurementRecordings(const vector& records, const Configuration& config,
                                                   const std::string& stem);
 
+// The base name a view's title gives its files, as the export dialog names
+// its Obrix files: the title without its measurement-file extension ("Demo
+// week -- demo" of "Demo week -- demo.hxqo"), FileStem's rules kept.
+std::string RecordingStemOfCaption(const std::string& caption);
+
 // Writes each recording's .cfg and .dat into folder (name.cfg, name.dat),
 // each through a temporary file that replaces an older one only when whole.
 // False at the first file that fails, with error naming it and the reason;

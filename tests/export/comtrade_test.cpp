@@ -6,7 +6,10 @@
 // 4-byte sample number, a 4-byte time stamp, a 2-byte value per analog
 // channel), or the ASCII .dat's lines. Nothing here calls the writer's
 // helpers to read.
+#include "app/export/comtrade.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cmath>
@@ -16,9 +19,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
-#include "app/export/comtrade.h"
 #include "app/export/comtrade_capture.h"
 #include "app/file/measurement_file.h"
 #include "app/model/event_records.h"
@@ -181,8 +181,7 @@ ReadBack Read(const Files& f) {
       r.micros.push_back(std::stol(cells[1]) * r.multiplier);
       for (size_t c = 0; c < count; ++c) {
         const std::string& x = cells[2 + c];
-        r.channels[c].values.push_back(x.empty() ? std::nan("")
-                                                 : r.channels[c].a * std::stol(x) + r.channels[c].b);
+        r.channels[c].values.push_back(x.empty() ? std::nan("") : r.channels[c].a * std::stol(x) + r.channels[c].b);
       }
     }
   }
@@ -290,7 +289,11 @@ TEST(Comtrade, ATextFromTheCardCannotBreakALineOrLeaveTheFolder) {
       {"..", "..", "recording"},
       {"-rf", "-rf", "_-rf"},
       {"  blanks  ", "blanks", "  blanks  "},
-      {"Stra\xDF" "e", "Stra_e", "Stra\xDF" "e"},
+      {"Stra\xDF"
+       "e",
+       "Stra_e",
+       "Stra\xDF"
+       "e"},
       {"", "", "recording"},
   };
   for (const Case& c : cases) {
