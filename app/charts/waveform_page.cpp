@@ -6,6 +6,7 @@
 #include "app/charts/auto_scale.h"
 #include "app/charts/panel_tables.h"
 #include "app/model/medida.h"
+#include "app/model/qorv_auxiliares.h"
 #include "app/model/record_bits.h"
 #include "app/model/record_kinds.h"
 #include "app/model/texts/translated_text_table.h"
@@ -62,21 +63,6 @@ void ShowLegendOfTraces(TChart& chart, bool legendMenu) {
     ShowSeriesLegend(chart);
   else
     chart.Legend.Visible = legendMenu;
-}
-
-bool WaveformDrawsAverages(const ks::vector& store) {
-  const Medida* first = WaveformAt(store, 0);
-  if (!first || first->minValues.size() == 0 || first->maxValues.size() == 0) return false;
-  return first->minValues[0] == 0.0f && first->maxValues[0] == 0.0f;
-}
-
-bool WaveformValue(const Medida& record, int channel, bool averages, double& value) {
-  if (!MaskBit(channel, record.mask)) return false;
-  const int slot = MaskBitSlot(channel, record.mask);
-  const bounded_array<float, 8>& values = averages ? record.avgValues : record.maxValues;
-  if (slot < 0 || static_cast<uint32_t>(slot) >= std::min<uint32_t>(values.size(), 8)) return false;
-  value = values[static_cast<uint32_t>(slot)];
-  return true;
 }
 
 void FillWaveformChart(FillerView& view, const EventPageHost& host, TChart* chart, int start, int end) {

@@ -8,14 +8,6 @@
 
 namespace ks::charts {
 
-// Whether the waveform pages draw averages: the store's item 0 has channel-0
-// minimum and maximum both exactly 0. Otherwise they draw maxima.
-bool WaveformDrawsAverages(const ks::vector& store);
-
-// The value of a channel of a waveform record: at the channel's packed slot
-// when the record holds the channel; false when it does not.
-bool WaveformValue(const Medida& record, int channel, bool averages, double& value);
-
 // Items start .. end - 1 of the store. An empty store or a window outside it
 // leaves the chart cleared.
 void FillWaveformChart(FillerView& view, const EventPageHost& host, TChart* chart, int start, int end);

@@ -1,5 +1,6 @@
 #include "app/model/qorv_auxiliares.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/model/container.h"
@@ -150,6 +151,23 @@ double MeasuredFrequency(const vector& container, int32_t index) {
 
 int32_t SampleRateForFrequency(double frequency) {
   return std::fabs(frequency - 60.0) < std::fabs(frequency - 50.0) ? 38400 : 32000;
+}
+
+bool WaveformDrawsAverages(const vector& store) {
+  const Base* base = store.ItemCount() > 0 ? store.ItemAt(0) : nullptr;
+  if (!base || base->type != code::Waveform) return false;
+  const auto* first = static_cast<const Medida*>(base);
+  if (first->minValues.size() == 0 || first->maxValues.size() == 0) return false;
+  return first->minValues[0] == 0.0f && first->maxValues[0] == 0.0f;
+}
+
+bool WaveformValue(const Medida& record, int channel, bool averages, double& value) {
+  if (!MaskBit(channel, record.mask)) return false;
+  const int slot = MaskBitSlot(channel, record.mask);
+  const bounded_array<float, 8>& values = averages ? record.avgValues : record.maxValues;
+  if (slot < 0 || static_cast<uint32_t>(slot) >= std::min<uint32_t>(values.size(), 8)) return false;
+  value = values[static_cast<uint32_t>(slot)];
+  return true;
 }
 
 DateTime AggregationInterval(DateTime span, DateTime minimum) {

@@ -39,6 +39,15 @@ double MeasuredFrequency(const vector& container, int32_t index);
 // else 32000 (a tie gives 32000).
 int32_t SampleRateForFrequency(double frequency);
 
+// Whether a waveform run holds its samples in the averages: the store's
+// item 0 has channel-0 minimum and maximum both exactly 0. Otherwise they are
+// the maxima. The waveform pages and every export of the run read it alike.
+bool WaveformDrawsAverages(const vector& store);
+
+// The sample of a channel of a waveform record: at the channel's packed slot
+// when the record holds the channel; false when it does not.
+bool WaveformValue(const Medida& record, int channel, bool averages, double& value);
+
 // The display interval for a window of the given length (a span in days),
 // never shorter than minimum.
 DateTime AggregationInterval(DateTime span, DateTime minimum);

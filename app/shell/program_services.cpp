@@ -174,6 +174,10 @@ ShellServices MakeProgramServices(file::FileDialogs& dialogs) {
   };
   s.openDialog = [](const FileDialogRequest& r) { return RunFileDialog(false, r); };
   s.saveDialog = [](const FileDialogRequest& r) { return RunFileDialog(true, r); };
+  s.folderDialog = [](const FileDialogRequest& r) {
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), QString(), r.initialFolder,
+                                             QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+  };
   s.saveMeasurement = [&dialogs](QWidget* view, const QString& path) {
     return SaveViewToFile(view, path, dialogs, false);
   };

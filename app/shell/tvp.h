@@ -74,6 +74,8 @@ struct ShellServices {
   // The Open and Save dialogs: the chosen path, empty when cancelled.
   std::function<QString(const FileDialogRequest& request)> openDialog;
   std::function<QString(const FileDialogRequest& request)> saveDialog;
+  // A folder to write into: the chosen folder, empty when cancelled.
+  std::function<QString(const FileDialogRequest& request)> folderDialog;
   // The Save command's write of the view's measurement; false on failure.
   std::function<bool(QWidget* view, const QString& path)> saveMeasurement;
   // The bytes the view's measurement is expected to take on disk.
@@ -146,8 +148,8 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
         *MenuWindows = nullptr;
   QAction *FileDownload = nullptr, *FileOpenSDCard = nullptr, *FileOpenWifiSDCard = nullptr,
           *FileTavikRemoteControl = nullptr, *FileOpen = nullptr, *FileSaveAs = nullptr, *FileExport = nullptr,
-          *FileClose = nullptr, *FileCloseAll = nullptr, *FilePrintSetup = nullptr, *FilePrintPage = nullptr,
-          *FilePrintReport = nullptr, *FileExit = nullptr;
+          *FileExportComtrade = nullptr, *FileClose = nullptr, *FileCloseAll = nullptr, *FilePrintSetup = nullptr,
+          *FilePrintPage = nullptr, *FilePrintReport = nullptr, *FileExit = nullptr;
   QAction *EditCut = nullptr, *EditCopy = nullptr, *EditPaste = nullptr, *EditColorPref = nullptr;
   QMenu *ViewPages = nullptr, *ViewChannels = nullptr, *ViewToolbars = nullptr;
   QAction *PagesSummary = nullptr, *PagesSpreadsheet = nullptr, *PagesVoltsAmps = nullptr, *PagesStatistics = nullptr,
@@ -321,6 +323,7 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   view::TVen* ActiveMeasurementView() const;
   // The export command: the export dialog on the view in front (tvp_export.cpp).
   void FileExportClick();
+  void FileExportComtradeClick();
   // Runs of the channel boxes' click handler (`CanalClick`) that reached a view.
   int ChannelBoxClicks() const { return channelBoxClicks_; }
 

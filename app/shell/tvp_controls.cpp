@@ -119,6 +119,7 @@ void TVP::BuildControls() {
                {&FileOpen, "FileOpen", "Open file", "Ctrl+O", true, false},
                {&FileSaveAs, "FileSaveAs", "Save as...", "Ctrl+S", false, false},
                {&FileExport, "FileExport", "Export data", "Ctrl+E", false, false},
+               {&FileExportComtrade, "FileExportComtrade", "Export waveforms (COMTRADE)", "", false, false},
                {&FileClose, "FileClose", "Close", "Ctrl+F4", false, false},
                {&FileCloseAll, "FileCloseAll", "Close all", "Ctrl+Alt+F4", false, false},
                kSeparator,

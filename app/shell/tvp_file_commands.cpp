@@ -317,7 +317,8 @@ void TVP::EnableRestoreZoom(bool on) {
 void TVP::EnableDataCommands(bool on) {
   for (QWidget* w : std::initializer_list<QWidget*>{BotonSaveFile, BotonPrintPage, BotonExport, BotonPrintReport})
     w->setEnabled(on);
-  for (QAction* a : {FileSaveAs, FileExport, FileClose, FileCloseAll, FilePrintPage, FilePrintReport, EditCopy})
+  for (QAction* a :
+       {FileSaveAs, FileExport, FileExportComtrade, FileClose, FileCloseAll, FilePrintPage, FilePrintReport, EditCopy})
     a->setEnabled(on);
   SummaryCopy->setEnabled(EditCopy->isEnabled());
   EditColorPref->setEnabled(on);

@@ -15,9 +15,10 @@ namespace ks::exporting::test {
 
 class MainWindowOpening {
  public:
-  // file: what File > Open's dialog answers.
-  explicit MainWindowOpening(const QString& file)
-      : services_(ServicesOpening(dialogs, file)), main(QStringList{"kestrum"}, services_) {
+  // file: what File > Open's dialog answers; folder: what a folder dialog
+  // answers. The program's notices are kept in notices.
+  explicit MainWindowOpening(const QString& file, const QString& folder = QString())
+      : services_(ServicesOpening(dialogs, file, folder, notices)), main(QStringList{"kestrum"}, services_) {
     main.createdForms = shell::CreateStartupForms(&main);
     main.ShowSplashOnFirstShow = false;
     main.resize(1200, 800);
@@ -27,11 +28,15 @@ class MainWindowOpening {
 
   ::RecordingSeam seam;  // the messages the program gave
   ks::test::SilentDialogs dialogs;
+  QStringList notices;
 
  private:
-  static shell::ShellServices ServicesOpening(ks::test::SilentDialogs& dialogs, const QString& file) {
+  static shell::ShellServices ServicesOpening(ks::test::SilentDialogs& dialogs, const QString& file,
+                                              const QString& folder, QStringList& notices) {
     shell::ShellServices services = shell::MakeProgramServices(dialogs);
     services.openDialog = [file](const shell::FileDialogRequest&) { return file; };
+    services.folderDialog = [folder](const shell::FileDialogRequest&) { return folder; };
+    services.notify = [&notices](const QString& text) { notices << text; };
     return services;
   }
   shell::ShellServices services_;

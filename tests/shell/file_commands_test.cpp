@@ -485,9 +485,10 @@ TEST(Controls, StartStateAndDesign) {
             (QStringList{"MenuFile", "MenuEdit", "MenuView", "MenuSeries", "MenuTools", "MenuWindows", "MenuHelp"}));
   QStringList file;
   for (QAction* a : m.MenuFile->actions()) file << (a->isSeparator() ? "-" : a->objectName());
-  EXPECT_EQ(file, (QStringList{"FileDownload", "FileOpenSDCard", "FileOpenWifiSDCard", "FileTavikRemoteControl", "-",
-                               "FileOpen", "FileSaveAs", "FileExport", "FileClose", "FileCloseAll", "-",
-                               "FilePrintSetup", "FilePrintPage", "FilePrintReport", "-", "FileExit"}));
+  EXPECT_EQ(file,
+            (QStringList{"FileDownload", "FileOpenSDCard", "FileOpenWifiSDCard", "FileTavikRemoteControl", "-",
+                         "FileOpen", "FileSaveAs", "FileExport", "FileExportComtrade", "FileClose", "FileCloseAll", "-",
+                         "FilePrintSetup", "FilePrintPage", "FilePrintReport", "-", "FileExit"}));
   EXPECT_EQ(m.FileCloseAll->shortcut(), QKeySequence("Ctrl+Alt+F4"));
   EXPECT_EQ(m.FileOpen->text(), "Open file");
   EXPECT_FALSE(m.FileSaveAs->isEnabled());
