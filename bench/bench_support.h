@@ -6,14 +6,17 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/model/kestrum_db_binding.h"
+#include "app/platform/numtext.h"
 
 namespace ks::bench {
 
@@ -26,6 +29,38 @@ inline std::string ExeFolder() {
   const ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
   std::string p = n > 0 ? std::string(buf, static_cast<size_t>(n)) : ".";
   return p.substr(0, p.rfind('/'));
+}
+
+// How many times each step is measured: KESTRUM_BENCH_RUNS, else 3.
+inline int BenchRuns() {
+  const char* e = std::getenv("KESTRUM_BENCH_RUNS");
+  const int runs = e ? std::atoi(e) : 3;
+  return runs > 0 ? runs : 1;
+}
+
+// A figure measured over several runs: its median and its range.
+struct Spread {
+  double median = 0.0, low = 0.0, high = 0.0;
+  int runs = 0;
+};
+
+inline Spread SpreadOf(std::vector<double> figures) {
+  Spread s;
+  if (figures.empty()) return s;
+  std::sort(figures.begin(), figures.end());
+  const size_t n = figures.size();
+  s.median = n % 2 ? figures[n / 2] : (figures[n / 2 - 1] + figures[n / 2]) / 2.0;
+  s.low = figures.front();
+  s.high = figures.back();
+  s.runs = static_cast<int>(n);
+  return s;
+}
+
+// "0.512 (0.498..0.530 over 3 runs)", each figure printed with the format.
+// Formatted in the C locale, as every figure of a benchmark is.
+inline std::string SpreadText(const Spread& s, const char* format = "%.3f") {
+  return num::FormatC(format, s.median) + " (" + num::FormatC(format, s.low) + ".." + num::FormatC(format, s.high) +
+         " over " + std::to_string(s.runs) + " runs)";
 }
 
 // Resident set size in kB (0 when /proc does not tell).

@@ -14,6 +14,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "app/platform/processors.h"
+
 namespace ks::charts {
 
 namespace {
@@ -308,12 +310,7 @@ Target TargetOf(std::vector<T*>& entry, CopyBlocks& blocks, std::map<uint8_t, Me
 }
 
 ParallelCacheCopy& Setting() {
-  static ParallelCacheCopy setting = [] {
-    ParallelCacheCopy s;
-    const unsigned cores = std::thread::hardware_concurrency();
-    s.helpers = cores > 1 ? static_cast<int>(std::min(cores - 1, 3u)) : 0;
-    return s;
-  }();
+  static ParallelCacheCopy setting = ParallelCacheCopy::Default();
   return setting;
 }
 
@@ -348,6 +345,12 @@ void WalkCopies(const ks::vector& source, int32_t firstIndex, int32_t lastIndex,
 }
 
 }  // namespace
+
+ParallelCacheCopy ParallelCacheCopy::Default() {
+  ParallelCacheCopy s;
+  s.helpers = std::clamp(platform::UsableProcessors() - 1, 0, 3);
+  return s;
+}
 
 ParallelCacheCopy ParallelCacheCopy::Current() { return Setting(); }
 void ParallelCacheCopy::Set(const ParallelCacheCopy& setting) { Setting() = setting; }

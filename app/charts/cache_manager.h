@@ -85,12 +85,15 @@ struct MedidaHeads {
 // How a large load builds its copies: on so many helper threads beside the
 // walk (none: the walk builds them itself), for a window of at least so many
 // index positions, the records staged in chunks of so many bytes. By default
-// as many helpers as the machine has cores beside the walk's, at most 3.
-// Set by tests to split small loads.
+// as many helpers as the process may use processors beside the walk's (its
+// affinity mask, not the machine's count), at most 3. Set by tests to split
+// small loads.
 struct ParallelCacheCopy {
   int helpers = 0;
   int64_t minimumPositions = 65536;
   size_t chunkBytes = size_t{512} << 10;
+  // The setting for the processors the calling thread may run on now.
+  static ParallelCacheCopy Default();
   static ParallelCacheCopy Current();
   static void Set(const ParallelCacheCopy& setting);
 };

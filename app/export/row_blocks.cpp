@@ -1,7 +1,5 @@
 #include "app/export/row_blocks.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
@@ -12,6 +10,7 @@
 #include "app/export/export_job.h"
 #include "app/export/text_export.h"
 #include "app/model/record_services.h"
+#include "app/platform/processors.h"
 
 namespace ks::exporting {
 
@@ -287,10 +286,7 @@ BlocksEnd RunBlocks(const BlockFormat& format, int threads, const BlockSteps& st
 }
 
 int DefaultFormatThreads() {
-  int processors = static_cast<int>(std::thread::hardware_concurrency());
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) processors = CPU_COUNT(&set);
+  const int processors = platform::UsableProcessors();
   if (processors <= 1) return 1;
   // Two formatters even on two processors: with one, the run would stay on
   // the calling thread.

@@ -5,7 +5,8 @@
 //
 // KESTRUM_BENCH_RECORDS sets the append count (default 10 million; 200000
 // with KESTRUM_BENCH_SMALL=1); late events are 100000 (20000 small), the
-// re-aggregation input 1 million (100000 small).
+// re-aggregation input 1 million (100000 small). Each append is measured
+// KESTRUM_BENCH_RUNS times (3 by default): the median and the range.
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +29,9 @@ namespace {
 
 using ks::bench::ExeFolder;
 using ks::bench::Now;
+using ks::bench::Spread;
+using ks::bench::SpreadOf;
+using ks::bench::SpreadText;
 
 constexpr double kStart = 45000.0;
 constexpr double kSecond = 1.0 / 86400.0;
@@ -106,32 +110,41 @@ int main() {
     return 0;
   }
 
-  // Baselines: std::vector push, raw library Insert.
-  double t0 = Now();
-  {
-    std::vector<ks::UnbalanceVn> v;
-    for (uint64_t i = 0; i < n; ++i) v.push_back(MakeTrend(i));
-    if (v.size() != n) return 1;
-  }
-  const double pushTime = Now() - t0;
-
-  const int32_t h = db->InitiateDBInstance();
-  t0 = Now();
-  for (uint64_t i = 0; i < n; ++i) {
-    const ks::UnbalanceVn r = MakeTrend(i);
-    db->Insert(h, &r);
-  }
-  const double rawTime = Now() - t0;
-  db->Clear(h);
-
-  const double memTime = AppendTrends('4', n);
-  const double dbTime = AppendTrends('5', n);
-
+  // Baselines: std::vector push, raw library Insert; each step as often as
+  // the runs ask, in turn, so that what else the machine does meets each alike.
   const double rate = static_cast<double>(n);
-  ks::num::PrintC(
-      "append %llu records (records/s): std::vector push %.3g, raw Insert %.3g, "
-      "memory mode %.3g, database mode %.3g\n",
-      static_cast<unsigned long long>(n), rate / pushTime, rate / rawTime, rate / memTime, rate / dbTime);
+  std::vector<double> pushRates, rawRates, memRates, dbRates, ratios;
+  const int32_t h = db->InitiateDBInstance();
+  for (int run = 0; run < ks::bench::BenchRuns(); ++run) {
+    double t0 = Now();
+    {
+      std::vector<ks::UnbalanceVn> v;
+      for (uint64_t i = 0; i < n; ++i) v.push_back(MakeTrend(i));
+      if (v.size() != n) return 1;
+    }
+    pushRates.push_back(rate / (Now() - t0));
+
+    t0 = Now();
+    for (uint64_t i = 0; i < n; ++i) {
+      const ks::UnbalanceVn r = MakeTrend(i);
+      db->Insert(h, &r);
+    }
+    const double rawTime = Now() - t0;
+    rawRates.push_back(rate / rawTime);
+    db->Clear(h);
+
+    memRates.push_back(rate / AppendTrends('4', n));
+    const double dbTime = AppendTrends('5', n);
+    dbRates.push_back(rate / dbTime);
+    ratios.push_back(rawTime / dbTime);
+  }
+  const Spread raw = SpreadOf(rawRates), inDb = SpreadOf(dbRates), ratio = SpreadOf(ratios);
+  ks::num::PrintC("append %llu records (records/s):\n", static_cast<unsigned long long>(n));
+  ks::num::PrintC("  std::vector push %s\n", SpreadText(SpreadOf(pushRates), "%.3g").c_str());
+  ks::num::PrintC("  raw Insert %s\n", SpreadText(raw, "%.3g").c_str());
+  ks::num::PrintC("  memory mode %s\n", SpreadText(SpreadOf(memRates), "%.3g").c_str());
+  ks::num::PrintC("  database mode %s\n", SpreadText(inDb, "%.3g").c_str());
+  ks::num::PrintC("  database mode / raw Insert %s\n", SpreadText(ratio, "%.2f").c_str());
 
   for (char owner : {'4', '5'}) {
     const double lateTime = LateEvents(owner, lateCount, lateCount, true);
@@ -160,7 +173,7 @@ int main() {
     input[i] = &m;
   }
   const double end = kStart + static_cast<double>(reaggCount) * kSecond;
-  t0 = Now();
+  double t0 = Now();
   auto out = ks::ReaggregatePower(input, kStart, end, 119, 2, 0.0, ks::ExponentRow{}, '5', 0);
   const double reaggTime = Now() - t0;
   t0 = Now();
@@ -170,7 +183,7 @@ int main() {
   ks::num::PrintC("ReaggregatePower over %llu records: %.4f s (%zu intervals); float sum %.4f s (sum %g)\n",
                   static_cast<unsigned long long>(reaggCount), reaggTime, out.size(), sumTime, sum);
 
-  ks::num::PrintC("container: %.3g records/s, baseline %.3g records/s, ratio %.2f\n", rate / dbTime, rate / rawTime,
-                  rawTime / dbTime);
+  ks::num::PrintC("container: %.3g records/s, baseline %.3g records/s, ratio %.2f\n", inDb.median, raw.median,
+                  ratio.median);
   return 0;
 }

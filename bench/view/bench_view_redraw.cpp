@@ -2,9 +2,14 @@
 // the whole measurement as the window, every channel chart shown. The redraw
 // after a new window (a new, cold cache), a second one (warm cache) and one
 // after a new window again (a new cache in the blocks the last one gave
-// back), each beside one plain pass over the same container (index entry, record, one
-// value read) in the same run, with the peak memory and the minor page faults
-// of each step.
+// back), each beside two baselines measured in the same run: a min/max pass
+// over the same values held in memory (each chart's series folded into its
+// pixel columns' minimum and maximum, the least a redraw must do), and one
+// plain pass over the container (index entry, record, one value read); with
+// the peak memory, the minor page faults and the fresh bytes per record of
+// each step, and the threads the cache's copies used. Each step is measured
+// KESTRUM_BENCH_RUNS times (3 by default; each cold redraw in memory the
+// program has not had before): the median and the range.
 //
 // KESTRUM_BENCH_RECORDS sets the record count (default 10 million; 300000
 // with KESTRUM_BENCH_SMALL=1).
@@ -23,8 +28,10 @@
 #include "app/charts/cache_manager.h"
 #include "app/charts/panel_tables.h"
 #include "app/model/kestrum_db_binding.h"
+#include "app/model/large_blocks.h"
 #include "app/model/records.h"
 #include "app/platform/numtext.h"
+#include "app/platform/processors.h"
 #include "app/view/tven.h"
 #include "bench/bench_support.h"
 #include "tests/view/fake_port.h"
@@ -33,6 +40,9 @@ namespace {
 
 using ks::bench::ExeFolder;
 using ks::bench::Now;
+using ks::bench::Spread;
+using ks::bench::SpreadOf;
+using ks::bench::SpreadText;
 using ks::bench::StepUsage;
 
 // Peak resident memory of the process so far, MiB.
@@ -93,6 +103,62 @@ double PlainPass(const ks::vector& store, double& sink, long& faults) {
   return seconds;
 }
 
+// The values the page draws, held in memory as plain arrays: for each chart
+// (a channel of a code) its maximum, average and minimum series, and the
+// times of its code's records.
+struct HeldValues {
+  std::vector<std::vector<double>> times;  // by code
+  std::vector<std::vector<float>> series;  // by chart and statistic
+  std::vector<size_t> codeOfSeries;        // the times each series takes
+};
+
+HeldValues HoldValues(const ks::vector& store) {
+  HeldValues h;
+  const uint8_t codes[] = {ks::code::RMSVoltPhN, ks::code::RMSCurrent};
+  h.times.resize(2);
+  for (size_t c = 0; c < 2; ++c) {
+    const size_t first = h.series.size();
+    for (int32_t k = 0; k < store.ItemCount(); ++k) {
+      if (store.InfoAt(k).typeCode != codes[c]) continue;
+      const auto* m = static_cast<const ks::Medida*>(store.ItemAt(k));
+      if (h.times[c].empty()) {
+        for (int s = 0; s < m->channelCount * 3; ++s) {
+          h.series.emplace_back();
+          h.codeOfSeries.push_back(c);
+        }
+      }
+      h.times[c].push_back(m->timeStamp);
+      for (uint32_t s = 0; s < static_cast<uint32_t>(m->channelCount); ++s) {
+        h.series[first + 3 * s].push_back(m->maxValues[s]);
+        h.series[first + 3 * s + 1].push_back(m->avgValues[s]);
+        h.series[first + 3 * s + 2].push_back(m->minValues[s]);
+      }
+    }
+  }
+  return h;
+}
+
+// The honest baseline: every series folded into the minimum and maximum of
+// each of width pixel columns over the span.
+double MinMaxPass(const HeldValues& h, double start, double end, int width, double& sink) {
+  const double t0 = Now();
+  std::vector<float> low(static_cast<size_t>(width)), high(static_cast<size_t>(width));
+  const double perColumn = width / (end - start);
+  for (size_t s = 0; s < h.series.size(); ++s) {
+    std::fill(low.begin(), low.end(), 1e30f);
+    std::fill(high.begin(), high.end(), -1e30f);
+    const std::vector<double>& times = h.times[h.codeOfSeries[s]];
+    const std::vector<float>& values = h.series[s];
+    for (size_t k = 0; k < values.size(); ++k) {
+      const auto col = std::min(static_cast<size_t>((times[k] - start) * perColumn), low.size() - 1);
+      low[col] = std::min(low[col], values[k]);
+      high[col] = std::max(high[col], values[k]);
+    }
+    sink += low[0] + high[low.size() - 1];
+  }
+  return Now() - t0;
+}
+
 int64_t Points(ks::view::TVen& v) {
   int64_t n = 0;
   ks::charts::GraficosPanel* p = v.Panel(ks::charts::kPageVoltsAmps);
@@ -145,29 +211,45 @@ int main(int argc, char** argv) {
   v->WindowEnd = latest;
   const double peakBefore = PeakMiB();
 
-  const StepUsage coldUsage;
-  t0 = Now();
-  v->ApplyTimeWindow();  // a new cache, then the page's redraw
-  const double cold = Now() - t0;
-  const long coldFaults = coldUsage.MinorFaults();
-  const double coldKernel = coldUsage.KernelSeconds(), coldCpu = coldUsage.CpuSeconds();
-  const double peakCold = PeakMiB();
-  const int64_t points = Points(*v);
+  const int runs = ks::bench::BenchRuns();
+  std::vector<double> colds, warms, anews, coldBytes, minMaxes;
+  long coldFaults = 0, warmFaults = 0, anewFaults = 0;
+  double coldKernel = 0.0, coldCpu = 0.0, peakCold = 0.0, peakWarm = 0.0, peakAnew = 0.0;
+  int64_t points = 0;
+  const HeldValues held = HoldValues(store);
+  const int width = panel->charts[0] ? std::max(panel->charts[0]->Width(), 1) : 1600;
+  const double perRecord = 4096.0 / static_cast<double>(store.ItemCount());
+  for (int run = 0; run < runs; ++run) {
+    // Each cold redraw in memory the program has not had before.
+    ks::ReleaseKeptBlocks();
+    const StepUsage coldUsage;
+    t0 = Now();
+    v->ApplyTimeWindow();  // a new cache, then the page's redraw
+    colds.push_back(Now() - t0);
+    coldFaults = coldUsage.MinorFaults();
+    coldBytes.push_back(static_cast<double>(coldFaults) * perRecord);
+    coldKernel = coldUsage.KernelSeconds(), coldCpu = coldUsage.CpuSeconds();
+    peakCold = PeakMiB();
+    points = Points(*v);
 
-  const StepUsage warmUsage;
-  t0 = Now();
-  v->RedrawPageCharts();
-  const double warm = Now() - t0;
-  const long warmFaults = warmUsage.MinorFaults();
-  const double peakWarm = PeakMiB();
+    const StepUsage warmUsage;
+    t0 = Now();
+    v->RedrawPageCharts();
+    warms.push_back(Now() - t0);
+    warmFaults = warmUsage.MinorFaults();
+    peakWarm = PeakMiB();
 
-  // A new window once more: the new cache takes the blocks the last one gave back.
-  const StepUsage anewUsage;
-  t0 = Now();
-  v->ApplyTimeWindow();
-  const double anew = Now() - t0;
-  const long anewFaults = anewUsage.MinorFaults();
-  const double peakAnew = PeakMiB();
+    // A new window once more: the new cache takes the blocks the last one gave back.
+    const StepUsage anewUsage;
+    t0 = Now();
+    v->ApplyTimeWindow();
+    anews.push_back(Now() - t0);
+    anewFaults = anewUsage.MinorFaults();
+    peakAnew = PeakMiB();
+
+    minMaxes.push_back(MinMaxPass(held, first, latest, width, sink));
+  }
+  const Spread cold = SpreadOf(colds), warm = SpreadOf(warms), anew = SpreadOf(anews), minMax = SpreadOf(minMaxes);
 
   t0 = Now();
   QImage shot = v->grab().toImage();
@@ -199,22 +281,33 @@ int main(int argc, char** argv) {
   ks::num::PrintC("plain pass (index entry, record, one value): %.3f s, %ld minor faults (%g)\n", plain, plainFaults,
                   sink > 0 ? 1.0 : 0.0);
   std::printf("charts shown: %d, points drawn: %lld\n", shown, static_cast<long long>(points));
+  const ks::charts::ParallelCacheCopy copies = ks::charts::ParallelCacheCopy::Current();
+  ks::num::PrintC("threads of the cache's copies: the walk and %d helpers (processors usable: %d)\n", copies.helpers,
+                  ks::platform::UsableProcessors());
+  ks::num::PrintC("min/max pass over the same values in memory (%zu series, %d columns): %s s\n", held.series.size(),
+                  width, SpreadText(minMax).c_str());
   ks::num::PrintC(
-      "redraw after a new window (cold cache): %.3f s, ratio %.2f, peak %.0f MiB (before %.0f MiB), %ld minor faults, "
-      "processor %.3f s (kernel %.3f s)\n",
-      cold, cold / plain, peakCold, peakBefore, coldFaults, coldCpu, coldKernel);
-  ks::num::PrintC("redraw again (warm cache): %.3f s, ratio %.2f, peak %.0f MiB, %ld minor faults\n", warm,
-                  warm / plain, peakWarm, warmFaults);
+      "redraw after a new window (cold cache): %s s, ratio %.2f to the min/max pass, %.2f to the plain pass, peak %.0f "
+      "MiB (before %.0f MiB), %ld minor faults, fresh bytes per record %s, processor %.3f s (kernel %.3f s)\n",
+      SpreadText(cold).c_str(), cold.median / minMax.median, cold.median / plain, peakCold, peakBefore, coldFaults,
+      SpreadText(SpreadOf(coldBytes), "%.0f").c_str(), coldCpu, coldKernel);
   ks::num::PrintC(
-      "redraw after another new window (blocks reused): %.3f s, ratio %.2f, peak %.0f MiB, %ld minor faults\n", anew,
-      anew / plain, peakAnew, anewFaults);
+      "redraw again (warm cache): %s s, ratio %.2f to the min/max pass, %.2f to the plain pass, peak %.0f MiB, %ld "
+      "minor faults\n",
+      SpreadText(warm).c_str(), warm.median / minMax.median, warm.median / plain, peakWarm, warmFaults);
+  ks::num::PrintC(
+      "redraw after another new window (blocks reused): %s s, ratio %.2f to the min/max pass, peak %.0f MiB, %ld minor "
+      "faults\n",
+      SpreadText(anew).c_str(), anew.median / minMax.median, peakAnew, anewFaults);
   ks::num::PrintC("of it the cache's copies of the two trend codes: %.3f s, freeing them %.3f s\n", cacheLoad,
                   cacheFree);
   ks::num::PrintC("  the copies' page faults: %ld, kernel time of all threads %.3f s\n", cacheFaults, cacheSystem);
   ks::num::PrintC("rendering the page (%dx%d): %.3f s\n", shot.width(), shot.height(), render);
   ks::num::PrintC(
-      "view redraw: %.3f s, baseline %.3f s, ratio %.2f (warm %.3f s, ratio %.2f; minor faults %ld cold, %ld warm)\n",
-      cold, plain, cold / plain, warm, warm / plain, coldFaults, warmFaults);
+      "view redraw: %.3f s, baseline %.3f s, ratio %.2f (warm %.3f s, ratio %.2f; plain pass %.3f s, cold ratio %.2f; "
+      "minor faults %ld cold, %ld warm)\n",
+      cold.median, minMax.median, cold.median / minMax.median, warm.median, warm.median / minMax.median, plain,
+      cold.median / plain, coldFaults, warmFaults);
   v->UnsavedChanges = false;
   v->close();
   delete v;

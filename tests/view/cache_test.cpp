@@ -1,8 +1,10 @@
 // The measurement cache of a time window, and which cache the chart fillers
 // read, in both container modes.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <cstring>
+#include <vector>
 
 #include "app/charts/cache_manager.h"
 #include "app/charts/window_copies.h"
@@ -284,6 +286,31 @@ INSTANTIATE_TEST_SUITE_P(BothModes, Cache, ::testing::Values('4', '5'), ModeName
 
 // The view cache covering the report's stretch handed every printed window
 // the whole stretch.
+// The copy helpers were as many as the machine has processors (15 on a
+// machine whose scheduler gave the process 2), so three helpers and the
+// walk shared two processors. Each count of processors the test may run on,
+// its own affinity narrowed to that many.
+TEST(CacheCopyHelpers, RegressionTheHelpersCountedTheMachinesProcessorsNotTheProcesss) {
+  cpu_set_t mine;
+  CPU_ZERO(&mine);
+  ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
+  std::vector<int> cpus;
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &mine)) cpus.push_back(c);
+  struct Case {
+    int processors, helpers;
+  };
+  for (const Case& c : {Case{1, 0}, Case{2, 1}, Case{3, 2}, Case{4, 3}, Case{8, 3}}) {
+    if (c.processors > static_cast<int>(cpus.size())) continue;
+    cpu_set_t narrow;
+    CPU_ZERO(&narrow);
+    for (int i = 0; i < c.processors; ++i) CPU_SET(cpus[static_cast<size_t>(i)], &narrow);
+    ASSERT_EQ(sched_setaffinity(0, sizeof narrow, &narrow), 0);
+    EXPECT_EQ(ParallelCacheCopy::Default().helpers, c.helpers) << c.processors << " processors";
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof mine, &mine), 0);
+}
+
 TEST(CurrentCache, ViewCacheEqualToTheStretchHidesTheReportWindow) {
   KS_REQUIRE_DB_LIBRARY();
   view::ViewState v;
