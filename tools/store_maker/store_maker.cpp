@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <optional>
 #include <stdexcept>
 
@@ -113,16 +114,36 @@ double Scatter(uint32_t record, uint32_t value, uint32_t salt) {
   return static_cast<double>(h & 0xFFFFu) / 65535.0;
 }
 
+// The lowest and the highest raw trend word of each trend record's value (by
+// record and value) that the store's events show in their half cycles: an
+// instrument's interval minimum and maximum hold every half cycle of it, an
+// event's extreme too.
+using TrendExtremes = std::map<std::pair<uint32_t, uint32_t>, std::pair<int64_t, int64_t>>;
+TrendExtremes EventExtremesOf(const DataStore& s);
+
+// Word w of value v of trend record r: the formula's, its minimum and maximum
+// reaching the events' extremes in the record's interval.
+uint16_t TrendWord(const DataStore& s, const TrendExtremes& x, uint32_t r, uint32_t v, uint32_t w) {
+  const uint16_t word = s.values.Word(r, v, w);
+  if (w > 1) return word;
+  const auto it = x.find({r, v});
+  if (it == x.end()) return word;
+  const int64_t raw = static_cast<int16_t>(word);
+  const int64_t reached = w == 0 ? std::min(raw, it->second.first) : std::max(raw, it->second.second);
+  return static_cast<uint16_t>(std::clamp<int64_t>(reached, -32768, 32767) & 0xFFFF);
+}
+
 // The minimum, maximum, average and status of overview pixel k's value v:
 // the smallest minimum, the largest maximum and the mean of the averages (to
 // the nearest raw step) of the trend records of the pixel's period.
 std::array<uint16_t, 4> PixelWords(const DataStore& s, uint32_t pixel, uint32_t value) {
   const PixelRecords span = RecordsOfPixel(s, pixel);
+  const TrendExtremes x = EventExtremesOf(s);
   int16_t lo = std::numeric_limits<int16_t>::max(), hi = std::numeric_limits<int16_t>::min();
   int64_t sum = 0;
   for (uint32_t r = span.first; r < span.first + span.count; ++r) {
-    lo = std::min(lo, static_cast<int16_t>(s.values.Word(r, value, 0)));
-    hi = std::max(hi, static_cast<int16_t>(s.values.Word(r, value, 1)));
+    lo = std::min(lo, static_cast<int16_t>(TrendWord(s, x, r, value, 0)));
+    hi = std::max(hi, static_cast<int16_t>(TrendWord(s, x, r, value, 1)));
     sum += static_cast<int16_t>(s.values.Word(r, value, 2));
   }
   const auto mean = static_cast<int16_t>(std::lround(static_cast<double>(sum) / span.count));
@@ -134,9 +155,10 @@ std::vector<uint8_t> TrendFile(const DataStore& s, uint32_t firstRecord, uint32_
   Bytes out;
   out.Add<uint32_t>(s.revision);
   const uint32_t values = LoggedValueCount(s);
+  const TrendExtremes x = EventExtremesOf(s);
   for (uint32_t r = firstRecord; r < firstRecord + records; ++r)
     for (uint32_t v = 0; v < values; ++v)
-      for (uint32_t w = 0; w < 4; ++w) out.Add<uint16_t>(s.values.Word(r, v, w));
+      for (uint32_t w = 0; w < 4; ++w) out.Add<uint16_t>(TrendWord(s, x, r, v, w));
   return out.b;
 }
 
@@ -475,6 +497,59 @@ double HalfCycleMs(const DataStore& s) {
   return s.setup.fDin == 1 ? 1000.0 / 120.0 : s.setup.fDin == 2 ? 1000.0 / 800.0 : 1000.0 / 100.0;
 }
 
+TrendExtremes EventExtremesOf(const DataStore& s) {
+  TrendExtremes x;
+  const uint64_t intervalMs = uint64_t{s.IntervalSeconds()} * 1000;
+  if (s.events.empty() || s.records == 0 || intervalMs == 0) return x;
+  // The trend's value of each half-cycle group: the RMS voltage (id 1) and
+  // current (id 6) of its channel.
+  struct Logged {
+    uint32_t value;
+    float offset, factor;
+  };
+  std::array<std::optional<Logged>, 8> ofGroup;
+  uint32_t value = 0;
+  for (const Parameter& p : s.parameters)
+    for (uint32_t c = 0; c < 4; ++c) {
+      if (!(p.mask >> c & 1u)) continue;
+      if ((p.id == 1 || p.id == 6) && p.factor[c] > 0)
+        ofGroup[p.id == 1 ? c : c + 4] = Logged{value, p.offset[c], p.factor[c]};
+      ++value;
+    }
+  const uint64_t t0 = StartMsOf(s);
+  for (const Event& e : s.events) {
+    const uint64_t start = t0 + e.atMs;
+    for (int64_t j = 0; j < kCycleRecordsPerEvent; ++j) {
+      const double offset = static_cast<double>(j - kCycleRecordsBefore) * HalfCycleMs(s);
+      const uint64_t t = static_cast<uint64_t>(static_cast<int64_t>(start) + std::llround(offset));
+      // Record r stands at the end of its interval, t0 + r intervals.
+      if (t + intervalMs <= t0) continue;
+      const uint64_t record = t <= t0 ? 0 : (t - t0 + intervalMs - 1) / intervalMs;
+      if (record >= s.records) continue;
+      for (uint32_t g = 0; g < 8; ++g) {
+        if (!ofGroup[g]) continue;
+        const Logged& l = *ofGroup[g];
+        const HalfCycle h = HalfCycleOf(s, e, g, t);
+        const bool voltage = g < 4;
+        const float hOffset = s.eventScaling[voltage ? 4 : 5][g % 4], hFactor = s.eventScaling[voltage ? 6 : 7][g % 4];
+        const double low = hOffset + hFactor * static_cast<double>(h.min);
+        const double high = hOffset + hFactor * static_cast<double>(h.max);
+        const auto lo = static_cast<int64_t>(std::floor((low - l.offset) / l.factor));
+        const auto hi = static_cast<int64_t>(std::ceil((high - l.offset) / l.factor));
+        const auto key = std::make_pair(static_cast<uint32_t>(record), l.value);
+        const auto found = x.find(key);
+        if (found == x.end()) {
+          x[key] = {lo, hi};
+        } else {
+          found->second.first = std::min(found->second.first, lo);
+          found->second.second = std::max(found->second.second, hi);
+        }
+      }
+    }
+  }
+  return x;
+}
+
 // EVENTS: the index, the event records and their details, all in event file 0.
 void WriteEvents(const fs::path& dat, const DataStore& s) {
   if (s.events.empty()) return;
@@ -802,6 +877,24 @@ void MakeCard(const std::string& root, const Card& card) {
   lists("LIMITS", {});
 }
 
+namespace {
+
+ValueFormula MainsValues();
+
+// Sets the offsets of a parameter's channels so that its averages lie about
+// the targets under the formula's values, from logged value `value` on (which
+// it advances past the parameter's channels).
+void Aim(Parameter& p, uint32_t& value, const ValueFormula& f, const std::array<float, 4>& targets) {
+  for (uint32_t c = 0; c < 4; ++c) {
+    if (!(p.mask >> c & 1u)) continue;
+    const double raw = double{f.base} + double{value} * f.valueStep + f.wordStep;
+    p.offset[c] = static_cast<float>(targets[c] - p.factor[c] * raw);
+    ++value;
+  }
+}
+
+}  // namespace
+
 DataStore TrendLogger() {
   DataStore s;
   s.id = 1;
@@ -813,23 +906,44 @@ DataStore TrendLogger() {
   s.duration = 0;
   s.startSeconds = 200000000;
   s.startMs = 0;
-  const std::array<float, 4> unit{1, 1, 1, 1};
+  // What a supply and its load give: phase voltages about 229 V, 231 V and
+  // 233 V (the neutral to ground 1.5 V), currents about 8.5 A to 10.5 A,
+  // 2 kW to 2.4 kW a phase (6.6 kW in all), the nominal frequency, an
+  // unbalance below 1 %, the fundamental at 100 % of itself, the second and
+  // third harmonics at 0.5 % and 2.5 %, and their angles by phase.
+  s.values = MainsValues();
   s.parameters = {
-      {1, 0, 0x0F, {0.1f, 0.1f, 0.1f, 0.1f}, {0, 0, 0, 0}},      // RMS voltage
-      {6, 0, 0x0F, {0.01f, 0.01f, 0.01f, 0.01f}, {0, 0, 0, 0}},  // RMS current
-      {19, 0, 0x0F, {2, 2, 2, 2}, {-5, -5, -5, -5}},             // active power per phase and total
-      {4, 0, 0x01, {0.001f, 1, 1, 1}, {45, 0, 0, 0}},            // frequency
-      {9, 0, 0x0F, {0.01f, 0.01f, 0.01f, 0.01f}, {0, 0, 0, 0}},  // unbalance
+      {1, 0, 0x0F, {0.1f, 0.1f, 0.1f, 0.01f}, {}},         // RMS voltage
+      {6, 0, 0x0F, {0.05f, 0.05f, 0.05f, 0.02f}, {}},      // RMS current
+      {19, 0, 0x0F, {10, 10, 10, 10}, {}},                 // active power per phase and total
+      {4, 0, 0x01, {0.001f, 1, 1, 1}, {}},                 // frequency
+      {9, 0, 0x0F, {0.002f, 0.002f, 0.002f, 0.002f}, {}},  // unbalance
   };
   for (uint16_t h = 1; h <= 3; ++h) {
-    s.parameters.push_back({'+', h, 0x07, {0.05f, 0.05f, 0.05f, 1}, {0, 0, 0, 0}});  // voltage harmonics
-    s.parameters.push_back({'1', h, 0x07, unit, {-180, -180, -180, 0}});             // their angles
+    const float part = h == 1 ? 0.05f : 0.01f;
+    s.parameters.push_back({'+', h, 0x07, {part, part, part, 1}, {}});  // voltage harmonics
+    s.parameters.push_back({'1', h, 0x07, {0.1f, 0.1f, 0.1f, 1}, {}});  // their angles
+  }
+  uint32_t value = 0;
+  const std::array<std::array<float, 4>, 5> targets{{{229, 231, 233, 1.5f},
+                                                     {8.5f, 9.5f, 10.5f, 4.6f},
+                                                     {2000, 2200, 2400, 6600},
+                                                     {50, 0, 0, 0},
+                                                     {0.7f, 0.75f, 0.8f, 0.75f}}};
+  for (size_t i = 0; i < targets.size(); ++i) Aim(s.parameters[i], value, s.values, targets[i]);
+  for (size_t i = targets.size(); i < s.parameters.size(); ++i) {
+    Parameter& p = s.parameters[i];
+    const bool angle = p.id == '1';
+    const float level = p.harmonic == 1 ? 100.0f : p.harmonic == 2 ? 0.5f : 2.5f;
+    const float shift = 30.0f * static_cast<float>(p.harmonic - 1);
+    Aim(p, value, s.values,
+        angle ? std::array<float, 4>{shift, shift - 120, shift + 120, 0}
+              : std::array<float, 4>{level, level, level, 0});
   }
   s.records = 600;
   s.recordsPerFile = 301;
   s.pixels = 10;
   s.pixelSeconds = 60;
-  s.values = ValueFormula{1000, 3, 7, 1};
   return s;
 }
 
@@ -1005,9 +1119,13 @@ Card Profile(const std::string& name) {
   logger.duration = 4;
   logger.startSeconds = 100000000;
   logger.startMs = 0;
-  logger.parameters = {{1, 0, 0x0F, {0.1f, 0.1f, 0.1f, 0.1f}, {0, 0, 0, 0}},
-                       {6, 0, 0x0F, {0.01f, 0.01f, 0.01f, 0.02f}, {0, 0, 0, 1}},
-                       {4, 0, 0x01, {0.001f, 1, 1, 1}, {45, 0, 0, 0}}};
+  // Mains values (MainsValues): phase voltages about 229 V, 231 V and 233 V
+  // (the neutral to ground about 1.5 V), currents about 8.5 A, 9.5 A and
+  // 10.5 A (4.6 A in the neutral), the nominal frequency.
+  logger.parameters = {{1, 0, 0x0F, kMainsVoltage.factor, kMainsVoltage.offset},
+                       {6, 0, 0x0F, {0.05f, 0.05f, 0.05f, 0.02f}, {0, 0, 0, 0}},
+                       {4, 0, 0x01, {0.001f, 1, 1, 1}, {49.75f, 0, 0, 0}}};
+  logger.values = MainsValues();
   logger.records = 120;
   logger.recordsPerFile = 60;
   logger.pixels = 12;
