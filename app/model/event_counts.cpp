@@ -13,8 +13,8 @@ constexpr double kSameInstant = 1.0 / 86400000.0;
 std::vector<SupplyInterruption> GroupInterruptions(std::vector<InterruptionSpan> spans) {
   std::vector<SupplyInterruption> out;
   // Those without a time after the others, each alone.
-  const auto timeless =
-      std::stable_partition(spans.begin(), spans.end(), [](const InterruptionSpan& s) { return std::isfinite(s.start); });
+  const auto timeless = std::stable_partition(spans.begin(), spans.end(),
+                                              [](const InterruptionSpan& s) { return std::isfinite(s.start); });
   std::stable_sort(spans.begin(), timeless,
                    [](const InterruptionSpan& a, const InterruptionSpan& b) { return a.start < b.start; });
   double end = 0.0;

@@ -23,9 +23,7 @@ TEST(EventCounts, APolyphaseInterruptionCountsOnce) {
   };
   const Case cases[] = {
       {"none", {}, {}},
-      {"three phases at one time",
-       {{t, 94 * kSecond, 0}, {t, 94 * kSecond, 1}, {t, 94 * kSecond, 2}},
-       {3}},
+      {"three phases at one time", {{t, 94 * kSecond, 0}, {t, 94 * kSecond, 1}, {t, 94 * kSecond, 2}}, {3}},
       {"three phases, listed out of order, one starting during the others",
        {{t + 10 * kSecond, 20 * kSecond, 2}, {t, 94 * kSecond, 0}, {t + 0.5 * kSecond, 94 * kSecond, 1}},
        {3}},

@@ -755,6 +755,10 @@ uint16_t OverviewWord(const DataStore& s, uint32_t pixel, uint32_t value, uint32
   return word < 4 ? PixelWords(s, pixel, value)[word] : 0;
 }
 
+uint16_t TrendRecordWord(const DataStore& s, uint32_t record, uint32_t value, uint32_t word) {
+  return TrendWord(s, EventExtremesOf(s), record, value, word);
+}
+
 uint32_t DataStore::IntervalSeconds() const {
   constexpr uint32_t kSeconds[16] = {1, 2, 3, 5, 10, 15, 30, 60, 300, 600, 900, 1800, 3600, 7200, 10800, 21600};
   return interval >= 5 && interval <= 20 ? kSeconds[interval - 5] : 0;
@@ -1120,10 +1124,11 @@ Card Profile(const std::string& name) {
   logger.startSeconds = 100000000;
   logger.startMs = 0;
   // Mains values (MainsValues): phase voltages about 229 V, 231 V and 233 V
-  // (the neutral to ground about 1.5 V), currents about 8.5 A, 9.5 A and
-  // 10.5 A (4.6 A in the neutral), the nominal frequency.
+  // (the neutral to ground about 1.5 V), currents about 1.7 A, 1.9 A and
+  // 2.1 A (5.6 A in the neutral, its channel scaled with an offset), the
+  // nominal frequency.
   logger.parameters = {{1, 0, 0x0F, kMainsVoltage.factor, kMainsVoltage.offset},
-                       {6, 0, 0x0F, {0.05f, 0.05f, 0.05f, 0.02f}, {0, 0, 0, 0}},
+                       {6, 0, 0x0F, {0.01f, 0.01f, 0.01f, 0.02f}, {0, 0, 0, 1}},
                        {4, 0, 0x01, {0.001f, 1, 1, 1}, {49.75f, 0, 0, 0}}};
   logger.values = MainsValues();
   logger.records = 120;

@@ -106,6 +106,14 @@ struct Event {
   uint32_t Word() const;
 };
 
+// Word w of logged value v of trend record r as the store's trend files hold
+// it: the formula's (DataStore::values), the minimum and the maximum reaching
+// the half cycles of the store's events in the record's interval (a record
+// stands at its interval's end), as an instrument's interval values hold
+// every half cycle of it.
+struct DataStore;
+uint16_t TrendRecordWord(const DataStore& s, uint32_t record, uint32_t value, uint32_t word);
+
 // The raw sample of the waveform files: slot i of channel c of waveform record r.
 inline uint16_t WaveSample(uint32_t record, uint32_t channel, uint32_t slot) {
   return static_cast<uint16_t>((channel * 1000 + slot * 3 + record * 7) % 4096);
