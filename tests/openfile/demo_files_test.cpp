@@ -779,8 +779,24 @@ TEST(DemoFiles, RegressionAWaveEventsCurrentLayFarAboveItsIntervalsMaximum) {
           peak = std::max(peak, static_cast<float>(std::fabs(e.waveforms[c].samples[i])));
         expect(outside(code::MedidaPeak, c, e.timeStamp, peak, "the wave's peak"));
       }
-      // The dipped phase's current, before the dip and in it.
+      // Before the dip every channel reads about its interval's average (the
+      // RMS record's), its wave's peak about the average's.
       const int phase = static_cast<int>(e.eventWord >> 6 & 3u);
+      for (int c = 0; c < 8; ++c) {
+        const auto& byEnd = trends[c < 4 ? code::RMSVoltPhN : code::RMSCurrent];
+        const auto at = byEnd.lower_bound(e.timeStamp - kMs);
+        if (at == byEnd.end() || !MaskBit(c, at->second->mask)) continue;
+        const double avg = at->second->avgValues[static_cast<size_t>(MaskBitSlot(c, at->second->mask))];
+        const double v = e.halfCycles[0].channels[static_cast<size_t>(c)].value3;
+        EXPECT_NEAR(v, avg, 0.05 * std::fabs(avg) + 0.01)
+            << name << ": channel " << c << " of the wave event of " << When(e.timeStamp) << " before its dip";
+        float peak = 0.0f;
+        for (uint32_t i = 0; i < e.sampleCount / 4; ++i)
+          peak = std::max(peak, static_cast<float>(std::fabs(e.waveforms[c].samples[i])));
+        EXPECT_NEAR(peak, std::sqrt(2.0) * avg, 0.1 * std::fabs(avg) + 0.01)
+            << name << ": the wave's peak of channel " << c << " of the wave event of " << When(e.timeStamp);
+      }
+      // The dipped phase's current, before the dip and in it.
       double before = 0, during = 0;
       int nBefore = 0, nDuring = 0;
       for (uint32_t k = 0; k < e.halfCycleCount; ++k) {

@@ -18,6 +18,7 @@
 #include "app/model/event_counts.h"
 #include "app/model/event_records.h"
 #include "app/model/monitor_report.h"
+#include "app/reports/standards/compliance_reports.h"
 #include "tests/reports/opened_demo.h"
 
 namespace ks::view {
@@ -174,6 +175,11 @@ TEST(EventMarksDemo, RegressionOneInterruptionOfThreePhasesWasCountedThree) {
     int belowFive = 0;
     for (int c = 1; c < grid->columnCount(); ++c) belowFive += grid->item(6, c)->text().toInt();
     EXPECT_EQ(belowFive, 1) << "the Dips and Swells table's row \"5 > u\"";
+    // The standards reports of the monitor's event list.
+    if (!v.measurement().report50160->Events.empty()) {
+      for (const auto& [key, value] : reports::Build50160Items(v.ReportInputsSnapshot()))
+        if (key == "NoOfIntr") EXPECT_EQ(value, "1") << "the EN 50160 report's interruptions";
+    }
   }
 }
 
