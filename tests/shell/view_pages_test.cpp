@@ -588,6 +588,7 @@ TEST(ViewPages, RegressionTheMaxDeratedPowerLayAboveTheMotorsRating) {
   ASSERT_GT(derated->Count(), 0);
   EXPECT_LE(derated->MaxYValue(), rating * 1.0001) << "the rating is " << rating << " kW";
   EXPECT_EQ(derated->Title, "Max Derated Power (service factor 1.0) Min");
+  SavePicture(w.main(), "view_pages_motor_derated_rating");
 }
 
 // demo.hxqo's Energy Losses titled its axis "Total (kW)" over the six loss
