@@ -23,6 +23,13 @@ namespace {
 namespace fs = std::filesystem;
 namespace ts = tavik::store;
 
+// A value to three decimals with a point, whatever the locale.
+std::string Thousandths(double v) {
+  const long long m = std::llround(std::fabs(v) * 1000);
+  const std::string frac = std::to_string(1000 + m % 1000).substr(1);
+  return (v < 0 && m != 0 ? "-" : "") + std::to_string(m / 1000) + "." + frac;
+}
+
 std::vector<uint8_t> ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
@@ -269,8 +276,8 @@ TEST(StoreMaker, RegressionTheCardsLoggersClimbedAwayFromTheMains) {
             auto scaled = [&](size_t k) { return p.offset[c] + p.factor[c] * static_cast<double>(w[k]); };
             const double min = scaled(0), max = scaled(1), avg = scaled(2);
             const std::string at = "parameter " + std::to_string(p.id) + " channel " + std::to_string(c) + " record " +
-                                   std::to_string(r) + ": " + std::to_string(min) + " / " + std::to_string(avg) +
-                                   " / " + std::to_string(max);
+                                   std::to_string(r) + ": " + Thousandths(min) + " / " + Thousandths(avg) + " / " +
+                                   Thousandths(max);
             EXPECT_LE(min, avg) << at;
             EXPECT_LE(avg, max) << at;
             if (p.id == 1 && c < 3) {
@@ -358,8 +365,7 @@ TEST(StoreMaker, RegressionTheCardsEventsLayOutsideTheirIntervals) {
           if (v >= min - slack && v <= max + slack) continue;
           if (outside++ == 0)
             first = s.title + ": the half cycle at " + std::to_string(ms) + " ms of group " + std::to_string(g) +
-                    " reads " + std::to_string(v) + ", its interval " + std::to_string(min) + " .. " +
-                    std::to_string(max);
+                    " reads " + Thousandths(v) + ", its interval " + Thousandths(min) + " .. " + Thousandths(max);
         }
       }
     }

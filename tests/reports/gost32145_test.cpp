@@ -385,7 +385,8 @@ TEST(Gost32145, The95PercentValueTakesTheNearestRankAboveAt21And41Samples) {
   } cases[] = {{21, 20.0f}, {41, 39.0f}};
   for (const Case& c : cases) {
     for (const auto& [limit95, pass] : {std::pair{c.p95, true}, std::pair{c.p95 - 0.5f, false}}) {
-      SCOPED_TRACE(std::to_string(c.n) + " samples, 95 % limit " + std::to_string(limit95));
+      SCOPED_TRACE(std::to_string(c.n) + " samples, 95 % limit " + std::to_string(std::lround(limit95 * 10)) +
+                   " tenths");
       Fixture f;
       const float limit100 = 100.0f;
       for (size_t offset : {kThd95, kUnb95}) std::memcpy(f.limits->bytes + offset, &limit95, sizeof limit95);

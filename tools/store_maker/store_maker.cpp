@@ -627,7 +627,7 @@ std::vector<uint8_t> LimitsFile(const DataStore& s) {
   out.AddText(s.title, 40);
   if (HasDeviceBlock(s.revision)) AddDeviceBlock(out, s.device);
   if (s.standardsReport) {
-    const std::vector<uint8_t> limits = MonitorLimitsRecord();
+    const std::vector<uint8_t> limits = MonitorLimitsRecord(s.limitSet);
     out.AddRange(limits, 0, limits.size());
     return out.b;
   }
@@ -640,21 +640,24 @@ std::vector<uint8_t> TextBytes(const std::string& s) { return std::vector<uint8_
 
 }  // namespace
 
-std::vector<uint8_t> MonitorLimitsRecord() {
+std::vector<uint8_t> MonitorLimitsRecord(LimitSet set) {
+  const bool gost = set == LimitSet::Gost32144Lv;
+  const float* harmonics = HarmonicLimitsOf(set);
   Bytes b(kMonitorLimitsBytes);
-  b.Text(0, "EN50160 LV", 20);
+  b.Text(0, gost ? "GOST32144 LV" : "EN50160 LV", 20);
   auto limit = [&](size_t at, float v) { b.Put<float>(at, v); };
-  limit(28, 95);  // RMS voltage: percentage of time, 10 % below and above the nominal voltage
+  // RMS voltage: percentage of time, 10 % below and above the nominal voltage.
+  limit(28, gost ? 100 : 95);
   limit(32, 10);
   limit(36, 10);
   // Harmonic rows (THD, then the harmonics 2 to 25): percentage of time,
   // the 95 % limit and the 100 % limit (one and a half times it).
   for (size_t h = 0; h < 25; ++h) {
     limit(52 + 12 * h, 95);
-    limit(56 + 12 * h, kMonitorHarmonicLimits[h]);
-    limit(60 + 12 * h, kMonitorHarmonicLimits[h] * 1.5f);
+    limit(56 + 12 * h, harmonics[h]);
+    limit(60 + 12 * h, harmonics[h] * 1.5f);
   }
-  limit(356, 95);  // Plt: percentage of time, limit
+  limit(356, gost ? 100 : 95);  // Plt: percentage of time, limit
   limit(360, 1);
   limit(372, 95);  // Pst
   limit(376, 1);
@@ -668,11 +671,21 @@ std::vector<uint8_t> MonitorLimitsRecord() {
   limit(464, 95);  // zero-sequence unbalance
   limit(468, 2);
   limit(472, 4);
-  limit(476, 99.5f);  // frequency: percentage of time, 1 % below and above, 6 % below and 4 % above
-  limit(480, 1);
-  limit(484, 1);
-  limit(488, 6);
-  limit(492, 4);
+  if (gost) {
+    // Frequency: percentage of time, 0.4 % (0.2 Hz) below and above, and
+    // 0.8 % (0.4 Hz) below and above all the time.
+    limit(476, 95);
+    limit(480, 0.4f);
+    limit(484, 0.4f);
+    limit(488, 0.8f);
+    limit(492, 0.8f);
+  } else {
+    limit(476, 99.5f);  // frequency: percentage of time, 1 % below and above, 6 % below and 4 % above
+    limit(480, 1);
+    limit(484, 1);
+    limit(488, 6);
+    limit(492, 4);
+  }
   limit(500, 99);  // mains signalling: percentage of time
   return b.b;
 }
@@ -1041,9 +1054,9 @@ DataStore EventMonitor(uint32_t id) {
   s.configuration = 0x0104;  // wye: the phase voltages the standards judge
   // The week's values in the blocks the monitor keeps them in: the voltages
   // 229.0 V to 230.2 V, the THD and the harmonics 2 to 25 in percent of the
-  // fundamental (10-minute values, below their 95 % limits: a fifth to two
-  // fifths of it, in sixty-fourths; a sixteenth higher on each phase after
-  // L1), the negative-sequence unbalance 0.5 % to 0.75 % and the zero
+  // fundamental (10-minute values, below the 95 % limits of its limit set: a
+  // fifth to two fifths of it, in sixty-fourths; about a twentieth and a
+  // tenth of it higher on L2 and L3), the negative-sequence unbalance 0.5 % to 0.75 % and the zero
   // sequence 0.2 % to 0.3 %, and the 10-second frequency 50.000 Hz to
   // 50.020 Hz. The instrument's results are those of these series.
   const std::array<float, 4> none{0, 0, 0, 0};
@@ -1055,10 +1068,15 @@ DataStore EventMonitor(uint32_t id) {
   // Record 0 of the harmonics block is the THD (parameter 62, the voltage
   // THD), record h - 1 harmonic h (the voltage harmonics' letter: the record
   // number gives the order).
+  // Its limit set is GOST 32144's: the GOST 32145 report judges against it.
+  s.limitSet = LimitSet::Gost32144Lv;
   const std::array<float, 4> sixtyFourths{1.0f / 64, 1.0f / 64, 1.0f / 64, 1};
-  const std::array<float, 4> byPhase{0, 1.0f / 16, 2.0f / 16, 0};
   for (uint32_t record = 0; record < 25; ++record) {
-    const float limit = kMonitorHarmonicLimits[record];
+    const float limit = HarmonicLimitsOf(s.limitSet)[record];
+    // A little higher on each phase after L1: about a twentieth and a tenth
+    // of the limit, in sixty-fourths.
+    auto part = [&](float share) { return std::round(limit * share * 64) / 64; };
+    const std::array<float, 4> byPhase{0, part(0.05f), part(0.1f), 0};
     const auto low = static_cast<uint16_t>(std::lround(limit * 0.2f * 64));
     const auto high = static_cast<uint16_t>(std::lround(limit * 0.4f * 64));
     s.monitorParameters.push_back({1,
