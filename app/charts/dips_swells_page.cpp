@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/model/event_counts.h"
 #include "app/model/event_records.h"
 #include "app/model/record_kinds.h"
 #include "app/model/texts/translated_text_table.h"
@@ -150,12 +151,14 @@ std::vector<DipsSwellsEvent> Collect(const ks::vector& store, uint8_t typeCode, 
 }  // namespace
 
 std::vector<DipsSwellsEvent> CollectDipRecords(const ks::vector& store, uint8_t typeCode) {
-  return Collect<Dip>(store, typeCode, [](const Dip& d) { return DipsSwellsEvent{d.duration, d.level, d.phase}; });
+  return Collect<Dip>(store, typeCode, [](const Dip& d) {
+    return DipsSwellsEvent{d.duration, d.level, d.phase, d.timeStamp};
+  });
 }
 
 std::vector<DipsSwellsEvent> CollectInterruptionRecords(const ks::vector& store, uint8_t typeCode) {
   return Collect<Interrupcion>(store, typeCode, [](const Interrupcion& r) {
-    return DipsSwellsEvent{r.duration, 0.0f, r.phase};
+    return DipsSwellsEvent{r.duration, 0.0f, r.phase, r.timeStamp};
   });
 }
 
@@ -276,12 +279,17 @@ DipsSwellsCounts FillDipsSwellsChart(TChart& chart, const DipsSwellsInputs& in) 
       classify::CountSwell(counts.swells, *t, u);
     }
   }
+  // Each phase's interruption is drawn; one loss of the supply on several
+  // phases at one time is counted once, at its whole length.
+  std::vector<InterruptionSpan> spans;
   for (const DipsSwellsEvent& e : CollectInterruptionRecords(*in.store, code::Interrupcion)) {
     const std::optional<uint32_t> t = DurationMilliseconds(e.durationDays);
     if (!shown(e.phase) || !t) continue;
     intr->AddXY(static_cast<double>(*t) * 1000.0, 0.0, std::string(), intr->SeriesColor);
-    classify::CountDip(counts.dips, *t, 0.0);
+    spans.push_back({e.start, e.durationDays, e.phase});
   }
+  for (const SupplyInterruption& i : GroupInterruptions(spans))
+    if (const std::optional<uint32_t> t = DurationMilliseconds(i.duration)) classify::CountDip(counts.dips, *t, 0.0);
   return counts;
 }
 

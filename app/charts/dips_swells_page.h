@@ -45,6 +45,7 @@ struct DipsSwellsEvent {
   double durationDays = 0.0;
   float level = 0.0f;  // the extreme voltage; 0 for an interruption
   uint8_t phase = 0;
+  double start = 0.0;
 };
 // The events of a code of the Dip layout (dips, swells) or of the
 // Interrupcion layout between the store's first and latest time stamps, read

@@ -100,11 +100,14 @@ int32_t Choose(int32_t before, int32_t after, double t, const std::vector<double
   return before != kNoReference ? before : after;
 }
 
-// The reference kinds: fundamental, voltage RMS, current RMS.
-enum ReferenceKind { kFundamental, kVoltageRms, kCurrentRms, kReferenceKinds };
+// The reference kinds: fundamental, voltage RMS, current RMS, and any RMS
+// record of the currents (the RMS current or the generic RMS record of
+// voltage and current channels).
+enum ReferenceKind { kFundamental, kVoltageRms, kCurrentRms, kAnyCurrentRms, kReferenceKinds };
 
 std::array<bool, kReferenceKinds> KindsOf(uint8_t c, int32_t topology) {
-  return {c == code::MedidaFund, IsVoltageRmsReference(c, topology), c == code::RMSCurrent};
+  return {c == code::MedidaFund, IsVoltageRmsReference(c, topology), c == code::RMSCurrent,
+          c == code::RMSCurrent || c == code::Medida};
 }
 
 }  // namespace
@@ -127,9 +130,6 @@ std::vector<HarmonicReferences> FindHarmonicReferences(const std::vector<uint8_t
   }
   std::array<int32_t, kReferenceKinds> last;
   last.fill(kNoReference);
-  // The RMS record of the last voltage harmonic record, when it was a
-  // generic RMS record (code 77, voltage and current channels).
-  int32_t partnerRms = kNoReference;
   for (int32_t i = 0; i < count; ++i) {
     const uint8_t c = codes[static_cast<size_t>(i)];
     const auto kinds = KindsOf(c, topology);
@@ -145,10 +145,12 @@ std::vector<HarmonicReferences> FindHarmonicReferences(const std::vector<uint8_t
     r.fundamental = take(kFundamental);
     if (!r.current) {
       r.rms = take(kVoltageRms);
-      partnerRms = r.rms != kNoReference && codes[static_cast<size_t>(r.rms)] == code::Medida ? r.rms : kNoReference;
     } else {
+      // The RMS record of the currents of its own interval, else the nearest
+      // earlier, else the first later one: an RMS current record or the
+      // generic RMS record, whichever it is.
       r.currentRms = take(kCurrentRms);
-      r.rms = partnerRms != kNoReference ? partnerRms : r.currentRms;
+      r.rms = take(kAnyCurrentRms);
     }
     found.push_back(r);
   }

@@ -56,9 +56,10 @@ bool IsVoltageRmsReference(uint8_t typeCode, int32_t topology);
 // or later record of the kind with its time stamp: an instrument may write an
 // interval's harmonics before or after its fundamental and RMS values), else
 // the nearest earlier one, else the first one after it (a file's first
-// interval may write its harmonics first). A current record takes the RMS
-// record of the voltage harmonic record before it when that one is the
-// generic RMS record (voltage and current channels), else its RMS current.
+// interval may write its harmonics first). A current record takes, in that
+// order, the RMS record of the currents (its RMS current or the generic RMS
+// record of voltage and current channels) of its own interval, the nearest
+// earlier one and the first later one.
 inline constexpr int32_t kNoReference = -1;
 struct HarmonicReferences {
   int32_t item = kNoReference;  // the harmonic record (VHarm or AHarm)

@@ -10,6 +10,7 @@
 #include "app/model/record_bits.h"
 #include "app/model/record_kinds.h"
 #include "app/model/texts/translated_text_table.h"
+#include "app/model/texts/translation.h"
 
 namespace ks::charts {
 namespace {
@@ -146,8 +147,10 @@ std::vector<UnbalanceVn*> Released(std::vector<Owned<UnbalanceVn>> owned) {
 float MotorOverloadFactor(const Configuration& config) {
   const MotorRatings& m = config.motorRatings;
   const float rated = m.mechanicalPowerUnit == 0.0f ? m.ratedPowerKW : m.ratedPowerHP;
-  return rated * m.ratedServiceFactor;
+  return rated * kDeratedServiceFactor;
 }
+
+std::string MaxDeratedPowerTitle() { return texts::Translate("Max Derated Power (service factor 1.0)"); }
 
 void FillMotorAnalyzerCharts(FillerView& view, const PowerHost& host, TChart* chart, int channel, double start,
                              double end, bool showLegend) {
@@ -211,8 +214,9 @@ void FillMotorAnalyzerCharts(FillerView& view, const PowerHost& host, TChart* ch
   }
 
   // 5. The maximum derated power: a power (the rating in W or hp, as the
-  // power records), drawn by the mechanical power on the left axis in its
-  // unit and prefix.
+  // power records, times the total derating factor, at the service factor
+  // of a derated motor), drawn by the mechanical power on the left axis in
+  // its unit and prefix.
   const bool overload =
       view.PageBoxChecked("RB_Power") && view.PageBoxChecked("CHB_Overload") && view.PageBoxEnabled("CHB_Overload") &&
       FirstPresent(view, {code::MotorPowerW, code::MotorPowerHP}) >= 0 && HasRecords(view, code::NemaTDF);
@@ -221,8 +225,7 @@ void FillMotorAnalyzerCharts(FillerView& view, const PowerHost& host, TChart* ch
         ScaleMotorValuesWindow(cache->GetUnbalanceVn(code::NemaTDF), channel, Exponent(panel, MotorPowerCell(config)),
                                static_cast<double>(MotorOverloadFactor(config)), start, end));
     if (!copies.empty()) {
-      AddUnbalanceVnMinLine(page.series, *chart, &panel->colours[33], copies, aLeftAxis,
-                            texts::Tx(Label::CadenaOverload));
+      AddUnbalanceVnMinLine(page.series, *chart, &panel->colours[33], copies, aLeftAxis, MaxDeratedPowerTitle());
       addTitle(aLeftAxis, UnitText(kRows[0], config, panel, channel));
     }
     FreeUnbalanceVnCopies(std::move(copies));

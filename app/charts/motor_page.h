@@ -4,13 +4,21 @@
 // maximum derated power on the right.
 #pragma once
 
+#include <string>
+
 #include "app/charts/power_page.h"
 
 namespace ks::charts {
 
-// The factor of the maximum derated power: rated power (watts, or hp when the
-// power unit is not 0) x service factor, in single precision.
+// The factor of the maximum derated power: the rated power (watts, or hp when
+// the power unit is not 0). A derated motor has no service factor left (it is
+// taken as 1.0, whatever the name plate's), so its derated power never lies
+// above its rating.
 float MotorOverloadFactor(const Configuration& config);
+// The service factor the maximum derated power is drawn at, and the legend's
+// name of the line, which says it.
+inline constexpr float kDeratedServiceFactor = 1.0f;
+std::string MaxDeratedPowerTitle();
 
 void FillMotorAnalyzerCharts(FillerView& view, const PowerHost& host, TChart* chart, int channel, double start,
                              double end, bool showLegend);

@@ -168,7 +168,7 @@ void FillEvents(const SummaryInputs& in, SummaryGrid& g) {
   for (int r = 0; r < 12; ++r) g.rows[r][0] = Caption(35 + r);
   const int32_t w = in.waveformRecords;
   const int32_t waveforms = w > 0 ? (c.appMode == kAppPowerWave ? 1 : w / 300) : 0;
-  const int32_t values[12] = {n[CountDip],        n[CountSwell],    n[CountTransitorio], n[CountInterrupcion],
+  const int32_t values[12] = {n[CountDip],        n[CountSwell],    n[CountTransitorio], in.interruptions,
                               in.profiles,        n[CountVRT],      in.screens,          waveforms,
                               n[CountSinMedidas], in.inrushRecords, in.waveEvents,       in.waveEvents};
   for (int r = 0; r < 12; ++r) g.rows[r][1] = Number(values[r]);

@@ -27,6 +27,9 @@ struct SummaryInputs {
   int32_t waveEvents = 0;       // entries of EventoVessorList
   int32_t waveformRecords = 0;  // the store's count of waveform records
   int32_t inrushRecords = 0;    // CountInrushCurrent
+  // The interruptions of the supply: one on several phases at one time is
+  // one (GroupInterruptions), though each phase keeps its record.
+  int32_t interruptions = 0;
   // The installed instrument library's version text (a downloaded measurement
   // shows it); empty when the library or its export is missing.
   std::string installedLibraryVersion;

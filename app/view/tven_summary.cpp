@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <map>
 
+#include "app/charts/dips_swells_page.h"
 #include "app/charts/kit/label_format.h"
+#include "app/model/event_counts.h"
 #include "app/model/records.h"
 #include "app/model/ui_seam.h"
 #include "app/model/util_program.h"
@@ -99,6 +101,12 @@ void TVen::FillSummary() {
   in.waveEvents = static_cast<int32_t>(EventoVessorList.size());
   in.waveformRecords = store.CountOfType(code::Waveform);
   in.inrushRecords = CountInrushCurrent;
+  if (Counts[CountInterrupcion] > 0) {
+    std::vector<InterruptionSpan> spans;
+    for (const charts::DipsSwellsEvent& e : charts::CollectInterruptionRecords(store, code::Interrupcion))
+      spans.push_back({e.start, e.durationDays, e.phase});
+    in.interruptions = CountInterruptions(spans);
+  }
   if (!config.readFromFile) in.installedLibraryVersion = FileVersionText("libZelvo_Tavik.so");
   const SummaryTables t = BuildSummaryTables(in);
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/charts/harmonic_scale.h"
 #include "app/model/configuration.h"
@@ -291,6 +292,36 @@ TEST_P(HarmonicScale, TableByChannelAndReferenceLackingTheChannel) {
   EXPECT_FALSE(ConvertHarmonicScale(*store, kAppNotSet, kStar, kA, kF).made);
   EXPECT_EQ(Order(other, 0, 3), 10.0f);
   EXPECT_EQ(Order(other, 2, 3), 10.0f);
+}
+
+// A current harmonic record took the generic RMS record of the last voltage
+// harmonic record before it, of any interval, even when its own interval held
+// an RMS current record; nothing held the fallbacks. Its RMS reference is the
+// RMS record of the currents of its own interval, else the nearest earlier
+// one, else the first later one.
+TEST(FindHarmonicReferences, RegressionACurrentHarmonicTookItsRmsFromAnotherInterval) {
+  const uint8_t V = code::VHarm, A = code::AHarm, G = code::Medida, I = code::RMSCurrent, U = code::RMSVoltPhN;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> codes;
+    std::vector<double> times;
+    int32_t rms;  // the current harmonic's RMS reference (the AHarm is the last record)
+  } cases[] = {
+      {"its own interval's RMS current, not the generic record of an earlier interval", {G, V, I, A}, {1, 1, 2, 2}, 2},
+      {"its own interval's RMS current written after it", {G, V, A, I}, {1, 1, 2, 2}, 3},
+      {"its own interval's generic record", {I, G, V, A}, {2, 2, 2, 2}, 1},
+      {"none of its own: the nearest earlier", {I, G, V, U, A}, {1, 2, 2, 3, 3}, 1},
+      {"none of its own nor before: the first later", {A, U, I, G}, {1, 1, 2, 3}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<HarmonicReferences> found = FindHarmonicReferences(c.codes, c.times, kStar);
+    const HarmonicReferences* current = nullptr;
+    for (const HarmonicReferences& r : found)
+      if (r.current) current = &r;
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->rms, c.rms);
+  }
 }
 
 }  // namespace

@@ -70,22 +70,24 @@ TEST(FillMotorAnalyzerCharts, HarmonicVoltageFactorOnTheLineCharts) {
   EXPECT_EQ(p.Right(0), "AB (-)");
 }
 
-TEST(FillMotorAnalyzerCharts, MaxDeratedPowerIsRatedPowerTimesServiceFactorTimesDerating) {
+// A derated motor has no service factor left: its maximum is its rating
+// times the derating, whatever the name plate's service factor.
+TEST(FillMotorAnalyzerCharts, MaxDeratedPowerIsRatedPowerTimesDerating) {
   MotorPage p;
   p.v.config.motorRatings.ratedPowerKW = 7500;
   p.v.config.motorRatings.ratedServiceFactor = 1.15f;
-  EXPECT_FLOAT_EQ(MotorOverloadFactor(p.v.config), 7500.0f * 1.15f);
+  EXPECT_FLOAT_EQ(MotorOverloadFactor(p.v.config), 7500.0f);
   p.AddTotal(code::MotorPowerW, 5000);
   p.AddTotal(code::NemaTDF, 0.9f);
-  p.v.Panel().unitExponent[16][0] = 3;  // 7762.5 W in kW
+  p.v.Panel().unitExponent[16][0] = 3;  // 6750 W in kW
   p.v.checked = {"RB_Power", "CHB_Overload"};
   p.Fill(3);
-  const ChartSeries* line = Titled(p.v.Chart(3), "Max Derated Power Min");
+  const ChartSeries* line = Titled(p.v.Chart(3), "Max Derated Power (service factor 1.0) Min");
   ASSERT_NE(line, nullptr);
-  EXPECT_FLOAT_EQ(static_cast<float>(line->YValue(0)), 7.7625f);
+  EXPECT_FLOAT_EQ(static_cast<float>(line->YValue(0)), 6.75f);
   p.v.disabled = {"CHB_Overload"};
   p.Fill(3);
-  EXPECT_EQ(Titled(p.v.Chart(3), "Max Derated Power Min"), nullptr);
+  EXPECT_EQ(Titled(p.v.Chart(3), "Max Derated Power (service factor 1.0) Min"), nullptr);
 }
 
 TEST(FillMotorAnalyzerCharts, SpeedRecordsAloneTickSpeedUnderTheRedrawGuard) {

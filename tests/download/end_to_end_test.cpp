@@ -156,7 +156,8 @@ class EndToEnd : public ::testing::Test {
               (std::vector<std::string>{"Vrms ph-n", "Arms", "Frequency"}));
     EXPECT_EQ(rig.session.TrendRecordBytes, 184u + 184u + 32u);
     EXPECT_EQ(rig.state.TrendScaling(6, 3), (dl::ScalingPair{double{0.02f}, 1.0}));
-    EXPECT_EQ(rig.state.TrendScaling(4, 0), (dl::ScalingPair{double{0.001f}, 45.0}));
+    EXPECT_EQ(rig.state.TrendScaling(4, 0),
+              (dl::ScalingPair{double{made.parameters[2].factor[0]}, double{made.parameters[2].offset[0]}}));
     EXPECT_EQ(rig.ui.configuration, "Wye mode");
     EXPECT_EQ(rig.ui.appMode, "Logger");
 
@@ -166,8 +167,11 @@ class EndToEnd : public ::testing::Test {
       const ks::RMSVoltPhN& r = *rig.session.PreviewRecords[p];
       EXPECT_EQ(r.mask, 0x0F);
       for (uint32_t c = 0; c < 4; ++c) {
+        // By the voltage's scaling of the channel (a factor and an offset).
+        const ts::Parameter& volts = made.parameters[0];
         auto value = [&](uint32_t w) {
-          return static_cast<float>(static_cast<int16_t>(ts::OverviewWord(made, p, c, w)) * double{0.1f});
+          return static_cast<float>(static_cast<int16_t>(ts::OverviewWord(made, p, c, w)) * double{volts.factor[c]} +
+                                    double{volts.offset[c]});
         };
         EXPECT_EQ(r.minValues[c], value(0)) << p << " " << c;
         EXPECT_EQ(r.maxValues[c], value(1)) << p << " " << c;

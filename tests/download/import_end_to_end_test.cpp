@@ -331,14 +331,14 @@ class ImportEndToEnd : public ::testing::Test {
       EXPECT_TRUE(m.report32145->Events.empty());
       ASSERT_TRUE(m.monitorLimits);
       EXPECT_EQ(m.monitorLimits->bytes[0], 1);
-      const std::vector<uint8_t> limits = ts::MonitorLimitsRecord();
+      const std::vector<uint8_t> limits = ts::MonitorLimitsRecord(store.limitSet);
       EXPECT_TRUE(std::equal(limits.begin(), limits.end(), m.monitorLimits->bytes + 4));
       EXPECT_TRUE(rig.session.LimitsBuffer.empty());
       // The reports of the library from the store's results and limits.
       EXPECT_EQ(ks::MonitorText(m.report50160->DeviceOwner), store.device.owner);
-      EXPECT_EQ(ks::MonitorText(m.report50160->Limits), "EN50160 LV");
+      EXPECT_EQ(ks::MonitorText(m.report50160->Limits), "GOST32144 LV");
       EXPECT_EQ(m.report50160->Results[0].Parameter, 78u);
-      EXPECT_EQ(ks::MonitorText(m.report32145->Limits), "EN50160 LV");
+      EXPECT_EQ(ks::MonitorText(m.report32145->Limits), "GOST32144 LV");
       EXPECT_EQ(CountByType(m.records)[ks::code::EventoVessor], 0);
       EXPECT_EQ(CountByType(m.records)[ks::code::RMSVoltPhN], 1008);  // a week of ten-minute intervals
       EXPECT_EQ(CountByType(m.records)[ks::code::VHarm], 1008);

@@ -144,14 +144,14 @@ TEST_F(MonitorDownload, TheDemoCardsMonitorStoreDownloadsWithBothReports) {
   // of phase 1 with the store's 95 % and 100 % figures and its pass mark.
   const ks::Measurement& m = view.measurement();
   ASSERT_TRUE(m.monitorLimits);
-  EXPECT_EQ(ks::MonitorText(m.report50160->Limits), "EN50160 LV");
+  EXPECT_EQ(ks::MonitorText(m.report50160->Limits), "GOST32144 LV");
   EXPECT_EQ(ks::MonitorText(m.report50160->DeviceType), store.device.type);
   const ks::MonitorResult<4>& rms = m.report50160->Results[0];
   EXPECT_EQ(rms.Parameter, 78u);
   EXPECT_EQ(ks::MonitorText(rms.Texts[1]), "230.09");
   EXPECT_EQ(ks::MonitorText(rms.Texts[2]), "230.20");
   EXPECT_EQ(ks::MonitorText(rms.Texts[3]), "1");
-  EXPECT_EQ(ks::MonitorText(m.report32145->Limits), "EN50160 LV");
+  EXPECT_EQ(ks::MonitorText(m.report32145->Limits), "GOST32144 LV");
   EXPECT_EQ(ks::MonitorText(m.report32145->SpecTexts[0]), "0.5%");  // the accuracy texts of a "Quade-II"
 
   // The library's direct copy of the EN 50160 report answers as well.
@@ -184,7 +184,7 @@ TEST_F(MonitorDownload, TheDemoCardsMonitorStoreDownloadsWithBothReports) {
   }
   const std::string enText = ReadWholeFile(en);
   EXPECT_NE(enText.find("230.09"), std::string::npos);
-  EXPECT_NE(enText.find("EN50160 LV"), std::string::npos);
+  EXPECT_NE(enText.find("GOST32144 LV"), std::string::npos);
   std::filesystem::remove(en);
   std::filesystem::remove(gost);
 
@@ -265,6 +265,39 @@ TEST_F(MonitorDownload, RegressionTheCardMonitorsGostReportGaveHarmonicsAtAnothe
       EXPECT_TRUE(ks::reports::Create32145Report(in, stem + "-gost32145.rtf", ks::reports::kStandardGost32145));
     }
   }
+}
+
+// The card's monitor store kept EN 50160's limits for its GOST 32145 report:
+// downloaded, its report read harmonics 15 and 21 "0.50 / 0.75" and the
+// frequency "0.500 / 3.000 / 2.000" Hz. The store keeps GOST 32144's limit set
+// of a low-voltage supply: harmonic 15 0.3 % (0.45 % all the time), harmonic
+// 21 0.2 % (0.3 %), the frequency within 0.2 Hz 95 % of the time and within
+// 0.4 Hz always, the voltage within 10 % all the time; and the store's series
+// stay below those limits, so the report passes them.
+TEST_F(MonitorDownload, RegressionTheCardMonitorsGostLimitsWereEn50160s) {
+  const ts::Card made = ts::Profile("events");
+  const ts::DataStore& store = MonitorStore(made);
+  EXPECT_EQ(store.limitSet, ts::LimitSet::Gost32144Lv);
+  MonitorRun run;
+  ks::view::TVen* view = run.Download(card_, store);
+  ASSERT_TRUE(view);
+  ks::test::ProgramLanguage texts("en");
+  ks::reports::ReportInputs in = view->ReportInputsSnapshot();
+  in.templateFolder = BinDir() + "/templates/";
+  in.language = "en";
+  ASSERT_TRUE(in.limits);
+  ks::reports::Gost32145Results results;
+  ks::reports::ComputeGost32145(in, results);
+  const ks::reports::str_map gost = ks::reports::Build32145Items(in, ks::reports::kStandardGost32145, results);
+  EXPECT_EQ(ks::MonitorText(view->measurement().report32145->Limits), "GOST32144 LV");
+  const std::pair<const char*, const char*> limits[] = {
+      {"HT15_95", "0.30"},          {"HT15_100", "0.45"},         {"HT21_95", "0.20"},
+      {"HT21_100", "0.30"},         {"HT3_95", "5.00"},           {"HT3_100", "7.50"},
+      {"FREQ_NEG_95_TOL", "0.200"}, {"FREQ_POS_95_TOL", "0.200"}, {"FREQ_NEG_100_TOL", "0.400"},
+      {"FREQ_POS_100_TOL", "0.400"}};
+  for (const auto& [key, shown] : limits) EXPECT_EQ(ValueOf(gost, key), shown) << key;
+  for (const char* verdict : {"Harm_Pass", "Thd_Pass", "Freq_Pass"})
+    EXPECT_EQ(ValueOf(gost, verdict).find("FAIL"), std::string::npos) << verdict << " " << ValueOf(gost, verdict);
 }
 
 // The 95 % value and the largest value of phase p's series of record h of

@@ -15,12 +15,20 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace ts = tavik::store;
+
+// A value to three decimals with a point, whatever the locale.
+std::string Thousandths(double v) {
+  const long long m = std::llround(std::fabs(v) * 1000);
+  const std::string frac = std::to_string(1000 + m % 1000).substr(1);
+  return (v < 0 && m != 0 ? "-" : "") + std::to_string(m / 1000) + "." + frac;
+}
 
 std::vector<uint8_t> ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -233,51 +241,138 @@ TEST(StoreMaker, RegressionTheCardsOverviewPixelsHeldOneRecordEachNotTheirPeriod
 // it, the neutral to ground below 10 V, the currents above 0.5 A and within
 // the clamp's range, the frequency within 0.1 % of the nominal one.
 TEST(StoreMaker, RegressionTheCardsLoggersClimbedAwayFromTheMains) {
+  // Each profile and its logger stores; the "download" and "trend" cards'
+  // loggers climbed too ("Logger sixteen" 10.4 V -> 22.3 V, "One second"
+  // 100 V -> 280 V).
+  const std::pair<const char*, int> profiles[] = {{"events", 4}, {"download", 1}, {"trend", 1}};
+  for (const auto& [profile, loggers] : profiles) {
+    SCOPED_TRACE(profile);
+    const ts::Card card = ts::Profile(profile);
+    const fs::path root = MadeCard("store_maker_mains", card);
+    int stores = 0;
+    for (const ts::DataStore& s : card.stores) {
+      if (s.kind == 1 || s.damaged) continue;
+      SCOPED_TRACE(s.title);
+      ++stores;
+      const CardTrend t = ReadCardTrend(DataFolder(root, s.id));
+      ASSERT_FALSE(t.records.empty());
+      const double nominal = s.setup.uDin, frequency = s.setup.fDin == 0 ? 50 : s.setup.fDin == 1 ? 60 : 400;
+      // The records whose interval holds an event: their minimum or maximum
+      // is the event's (RegressionTheCardsEventsLayOutsideTheirIntervals).
+      std::vector<bool> eventful(t.records.size(), false);
+      const uint64_t first = t.times.front() - t.stepMs;
+      for (const ts::Event& e : s.events) {
+        const uint64_t from = uint64_t{s.startSeconds} * 1000 + s.startMs + e.atMs;
+        for (size_t r = 0; r < t.records.size(); ++r)
+          if (first + r * t.stepMs <= from + e.durationMs + 2000 && from < first + (r + 1) * t.stepMs + 2000)
+            eventful[r] = true;
+      }
+      uint32_t value = 0;
+      for (const ts::Parameter& p : s.parameters) {
+        for (uint32_t c = 0; c < 4; ++c) {
+          if (!(p.mask & (1u << c))) continue;
+          for (size_t r = 0; r < t.records.size(); ++r) {
+            const auto& w = t.records[r].at(value);
+            auto scaled = [&](size_t k) { return p.offset[c] + p.factor[c] * static_cast<double>(w[k]); };
+            const double min = scaled(0), max = scaled(1), avg = scaled(2);
+            const std::string at = "parameter " + std::to_string(p.id) + " channel " + std::to_string(c) + " record " +
+                                   std::to_string(r) + ": " + Thousandths(min) + " / " + Thousandths(avg) + " / " +
+                                   Thousandths(max);
+            EXPECT_LE(min, avg) << at;
+            EXPECT_LE(avg, max) << at;
+            if (p.id == 1 && c < 3) {
+              EXPECT_NEAR(avg, nominal, 0.02 * nominal) << at;
+              if (!eventful[r]) {
+                EXPECT_GE(min, 0.9 * nominal) << at;
+                EXPECT_LE(max, 1.1 * nominal) << at;
+              }
+            }
+            if (p.id == 1 && c == 3 && !eventful[r]) {
+              EXPECT_LT(max, 10.0) << at;
+            }
+            if (p.id == 6) {
+              if (!eventful[r]) {
+                EXPECT_GT(min, 0.5) << at;
+              }
+              EXPECT_LT(max, c < 3 ? s.setup.phaseAmpRange : s.setup.neutralAmpRange) << at;
+            }
+            if (p.id == 4) {
+              EXPECT_NEAR(min, frequency, 0.001 * frequency) << at;
+              EXPECT_NEAR(max, frequency, 0.001 * frequency) << at;
+            }
+          }
+          ++value;
+        }
+      }
+    }
+    EXPECT_EQ(stores, loggers);
+    fs::remove_all(root);
+  }
+}
+
+// Downloading "Events 50 Hz" of the demonstration card gave an AN dip to
+// 179.4 V at 09:48:10.5 in the interval whose AN minimum read 226 V, and the
+// BN interruption at "0" V in one whose BN minimum read 229.4 V. Each half
+// cycle of an event store's EVT00000.CYC (and so each event's level) lies
+// within the minimum and the maximum of the trend record whose interval holds
+// it, voltages and currents alike, as an instrument's interval values hold
+// every half cycle.
+TEST(StoreMaker, RegressionTheCardsEventsLayOutsideTheirIntervals) {
   const ts::Card card = ts::Profile("events");
-  const fs::path root = MadeCard("store_maker_mains", card);
+  const fs::path root = MadeCard("store_maker_event_trends", card);
   int stores = 0;
+  size_t outside = 0, compared = 0;
+  std::string first;
   for (const ts::DataStore& s : card.stores) {
-    if (s.kind == 1) continue;
+    if (!EventStore(s)) continue;
     SCOPED_TRACE(s.title);
     ++stores;
     const CardTrend t = ReadCardTrend(DataFolder(root, s.id));
     ASSERT_FALSE(t.records.empty());
-    const double nominal = s.setup.uDin, frequency = s.setup.fDin == 0 ? 50 : s.setup.fDin == 1 ? 60 : 400;
+    // The logged value of each half-cycle group (RMS voltage id 1, current id 6).
+    struct Logged {
+      uint32_t value = 0;
+      float offset = 0, factor = 0;
+      bool has = false;
+    } ofGroup[8];
     uint32_t value = 0;
-    for (const ts::Parameter& p : s.parameters) {
+    for (const ts::Parameter& p : s.parameters)
       for (uint32_t c = 0; c < 4; ++c) {
         if (!(p.mask & (1u << c))) continue;
-        for (size_t r = 0; r < t.records.size(); ++r) {
-          const auto& w = t.records[r].at(value);
-          auto scaled = [&](size_t k) { return p.offset[c] + p.factor[c] * static_cast<double>(w[k]); };
-          const double min = scaled(0), max = scaled(1), avg = scaled(2);
-          const std::string at = "parameter " + std::to_string(p.id) + " channel " + std::to_string(c) + " record " +
-                                 std::to_string(r) + ": " + std::to_string(min) + " / " + std::to_string(avg) + " / " +
-                                 std::to_string(max);
-          EXPECT_LE(min, avg) << at;
-          EXPECT_LE(avg, max) << at;
-          if (p.id == 1 && c < 3) {
-            EXPECT_NEAR(avg, nominal, 0.02 * nominal) << at;
-            EXPECT_GE(min, 0.9 * nominal) << at;
-            EXPECT_LE(max, 1.1 * nominal) << at;
-          }
-          if (p.id == 1 && c == 3) {
-            EXPECT_LT(max, 10.0) << at;
-          }
-          if (p.id == 6) {
-            EXPECT_GT(min, 0.5) << at;
-            EXPECT_LT(max, c < 3 ? s.setup.phaseAmpRange : s.setup.neutralAmpRange) << at;
-          }
-          if (p.id == 4) {
-            EXPECT_NEAR(min, frequency, 0.001 * frequency) << at;
-            EXPECT_NEAR(max, frequency, 0.001 * frequency) << at;
-          }
-        }
+        if (p.id == 1 || p.id == 6) ofGroup[p.id == 1 ? c : c + 4] = {value, p.offset[c], p.factor[c], true};
         ++value;
+      }
+    const std::vector<uint8_t> cyc = ReadAll(DataFolder(root, s.id) / "EVENTS" / "EVT00000.CYC");
+    ASSERT_GT(cyc.size(), 4u);
+    const uint64_t start = t.times.front() - t.stepMs;
+    for (size_t at = 4; at + kCycleRecord <= cyc.size(); at += kCycleRecord) {
+      const uint64_t ms = uint64_t{U32(cyc, at)} * 1000 + U32(cyc, at + 4);
+      // A record stands at its interval's end.
+      if (ms <= start) continue;
+      const uint64_t r = (ms - start - 1) / t.stepMs;
+      if (r >= t.records.size()) continue;
+      for (uint32_t g = 0; g < 8; ++g) {
+        if (!ofGroup[g].has) continue;
+        const bool voltage = g < 4;
+        const double hOffset = s.eventScaling[voltage ? 4 : 5][g % 4], hFactor = s.eventScaling[voltage ? 6 : 7][g % 4];
+        const auto& w = t.records[r].at(ofGroup[g].value);
+        const double min = ofGroup[g].offset + ofGroup[g].factor * w[0];
+        const double max = ofGroup[g].offset + ofGroup[g].factor * w[1];
+        const double slack = ofGroup[g].factor * 0.5;
+        for (size_t k = 0; k < 3; ++k) {
+          const double v = hOffset + hFactor * U16(cyc, at + 8 + g * 8 + k * 2);
+          ++compared;
+          if (v >= min - slack && v <= max + slack) continue;
+          if (outside++ == 0)
+            first = s.title + ": the half cycle at " + std::to_string(ms) + " ms of group " + std::to_string(g) +
+                    " reads " + Thousandths(v) + ", its interval " + Thousandths(min) + " .. " + Thousandths(max);
+        }
       }
     }
   }
-  EXPECT_EQ(stores, 4);
+  EXPECT_EQ(outside, 0u) << outside << " half-cycle values outside their intervals, the first: " << first;
+  EXPECT_GT(compared, 0u);
+  EXPECT_EQ(stores, 3);
   fs::remove_all(root);
 }
 

@@ -78,6 +78,12 @@ class TrendEndToEnd : public ::testing::Test {
     const size_t perSample = 1 + 1 + 1 + 1 + 4 + 1;
     ASSERT_EQ(d.records.size(), perSample * made.records);
     auto word = [&](uint32_t k, uint32_t v, uint32_t w) { return static_cast<int16_t>(made.values.Word(k, v, w)); };
+    // Word w of logged value v of record k by the scaling of channel c of
+    // parameter i (its factor, then its offset).
+    auto scaled = [&](size_t i, uint32_t c, uint32_t k, uint32_t v, uint32_t w) {
+      const ts::Parameter& p = made.parameters[i];
+      return static_cast<float>(word(k, v, w) * double{p.factor[c]} + double{p.offset[c]});
+    };
     for (uint32_t k = 0; k < made.records; k += 97) {
       SCOPED_TRACE(k);
       const size_t at = k * perSample;
@@ -87,29 +93,29 @@ class TrendEndToEnd : public ::testing::Test {
       EXPECT_NEAR(v.timeStamp, t, 1e-9);
       for (uint32_t c = 0; c < 4; ++c) {
         const auto slot = static_cast<size_t>(ks::MaskBitSlot(static_cast<int>(c), v.mask));
-        EXPECT_FLOAT_EQ(v.minValues[slot], static_cast<float>(word(k, c, 0) * double{0.1f}));
-        EXPECT_FLOAT_EQ(v.maxValues[slot], static_cast<float>(word(k, c, 1) * double{0.1f}));
-        EXPECT_FLOAT_EQ(v.avgValues[slot], static_cast<float>(word(k, c, 2) * double{0.1f}));
+        EXPECT_FLOAT_EQ(v.minValues[slot], scaled(0, c, k, c, 0));
+        EXPECT_FLOAT_EQ(v.maxValues[slot], scaled(0, c, k, c, 1));
+        EXPECT_FLOAT_EQ(v.avgValues[slot], scaled(0, c, k, c, 2));
         EXPECT_EQ(v.statusWords[slot], static_cast<uint16_t>(word(k, c, 3)));
       }
       const auto a = As<ks::Medida>(d.records[at + 1]);
       EXPECT_EQ(a.type, ks::code::RMSCurrent);
       const auto aSlot = static_cast<size_t>(ks::MaskBitSlot(6, a.mask));
-      EXPECT_FLOAT_EQ(a.maxValues[aSlot], static_cast<float>(word(k, 6, 1) * double{0.01f}));
+      EXPECT_FLOAT_EQ(a.maxValues[aSlot], scaled(1, 2, k, 6, 1));
       const auto p = As<ks::Medida>(d.records[at + 2]);
       EXPECT_EQ(p.type, ks::code::PActiva);
       EXPECT_EQ(p.mask & 0x0F, 0x0F);
       const auto pSlot = static_cast<size_t>(ks::MaskBitSlot(3, p.mask));
-      EXPECT_FLOAT_EQ(p.avgValues[pSlot], static_cast<float>(word(k, 11, 2) * 2.0 - 5.0));
+      EXPECT_FLOAT_EQ(p.avgValues[pSlot], scaled(2, 3, k, 11, 2));
       const auto f = As<ks::UnbalanceVn>(d.records[at + 3]);
       EXPECT_EQ(f.type, ks::code::Frecuencia);
-      EXPECT_FLOAT_EQ(f.avgValue, static_cast<float>(word(k, 12, 2) * double{0.001f} + 45.0));
+      EXPECT_FLOAT_EQ(f.avgValue, scaled(3, 0, k, 12, 2));
       const uint8_t unbalance[] = {ks::code::UnbalanceVn, ks::code::UnbalanceVz, ks::code::UnbalanceAn,
                                    ks::code::UnbalanceAz};
       for (uint32_t c = 0; c < 4; ++c) {
         const auto u = As<ks::UnbalanceVn>(d.records[at + 4 + c]);
         EXPECT_EQ(u.type, unbalance[c]);
-        EXPECT_FLOAT_EQ(u.maxValue, static_cast<float>(word(k, 13 + c, 1) * double{0.01f}));
+        EXPECT_FLOAT_EQ(u.maxValue, scaled(4, c, k, 13 + c, 1));
       }
       const auto h = As<ks::VHarm>(d.records[at + 8]);
       EXPECT_EQ(h.type, ks::code::VHarm);
@@ -117,8 +123,8 @@ class TrendEndToEnd : public ::testing::Test {
         for (uint32_t c = 0; c < 3; ++c) {
           const uint32_t hv = 17 + (o - 1) * 6 + c;  // the harmonic's value index
           const uint32_t av = hv + 3;                // its angle's
-          EXPECT_FLOAT_EQ(h.harmonics[c][o].max.real, static_cast<float>(word(k, hv, 1) * double{0.05f}));
-          EXPECT_FLOAT_EQ(h.harmonics[c][o].avg.imaginary, static_cast<float>(word(k, av, 2) - 180.0));
+          EXPECT_FLOAT_EQ(h.harmonics[c][o].max.real, scaled(5 + (o - 1) * 2, c, k, hv, 1));
+          EXPECT_FLOAT_EQ(h.harmonics[c][o].avg.imaginary, scaled(6 + (o - 1) * 2, c, k, av, 2));
         }
     }
   }

@@ -1325,7 +1325,7 @@ TEST(DamagedCard, RegressionATrendIndexThatGoesBackPassedAsWhole) {
     for (const Stretch& k : c.kept)
       for (uint32_t r = 0; r < k.records; ++r)
         want.push_back({t0 + static_cast<uint64_t>((k.fromMinute + r) * int64_t{kMinute}),
-                        store.values.Word(k.firstRecord + r, 0, 0)});
+                        ts::TrendRecordWord(store, k.firstRecord + r, 0, 0)});
     EXPECT_EQ(TrendRecords(Bytes(base + "/trend"), firstPixelMs, 60000), want);
   }
 }
@@ -1768,7 +1768,8 @@ TEST(DamagedCard, RegressionTrendIndexEntriesNestedErasedOrOutsideTheStoreKeptRe
     std::vector<TrendRecord> want;
     for (const Kept& k : c.kept)
       for (uint32_t r = 0; r < k.records; ++r)
-        want.push_back({at(k.fromMinute + r), (k.inner ? inner : store.values).Word(k.firstRecord + r, 0, 0)});
+        want.push_back({at(k.fromMinute + r), k.inner ? inner.Word(k.firstRecord + r, 0, 0)
+                                                      : ts::TrendRecordWord(store, k.firstRecord + r, 0, 0)});
     EXPECT_EQ(TrendRecords(Bytes(base + "/trend"), firstPixelMs, kMinute), want);
   }
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/file/measurement_file.h"
+#include "app/model/event_counts.h"
 #include "app/model/event_records.h"
 #include "app/model/measurement.h"
 #include "app/model/medida.h"
@@ -39,7 +40,7 @@ class QuietDialogs : public file::FileDialogs {
 };
 
 // A file of the build, opened, with copies of its records of the codes asked
-// for and its monitor's event list.
+// for (every record without a code) and its monitor's event list.
 struct Opened {
   std::string name;
   Configuration config;
@@ -72,7 +73,7 @@ Opened Open(const std::string& name, const std::vector<uint8_t>& codes) {
   o.listed = m.report50160->Events;
   for (int32_t i = 0; i < m.records.ItemCount(); ++i) {
     const Base* r = m.records.ItemAt(i);
-    if (r && std::find(codes.begin(), codes.end(), r->type) != codes.end())
+    if (r && (codes.empty() || std::find(codes.begin(), codes.end(), r->type) != codes.end()))
       o.records.push_back(m.records.CopyItemAt(i));
   }
   return o;
@@ -603,9 +604,17 @@ TEST(DemoFiles, RegressionTheEventOverviewCountedNoneOfTheListedEvents) {
         EXPECT_EQ(o.Of(code).size(), inList) << name << ": the records of code " << int{code} << " beside the list's";
       }
     }
-    EXPECT_EQ(o.config.ne, static_cast<int32_t>(o.records.size() + otherKinds))
+    // An interruption of several phases at one time is one event, its
+    // phases' records one.
+    std::vector<InterruptionSpan> spans;
+    for (const Base* b : o.Of(code::Interrupcion)) {
+      const auto& r = *static_cast<const Interrupcion*>(b);
+      spans.push_back({r.timeStamp, r.duration, r.phase});
+    }
+    const size_t events = o.records.size() - spans.size() + static_cast<size_t>(CountInterruptions(spans));
+    EXPECT_EQ(o.config.ne, static_cast<int32_t>(events + otherKinds))
         << name << ": \"Number of events\" beside the dips, swells, transients, interruptions and rapid changes ("
-        << o.records.size() << ") and the list's events of other kinds (" << otherKinds << ")";
+        << events << ") and the list's events of other kinds (" << otherKinds << ")";
   }
   EXPECT_GT(listed, 0u);
 }
@@ -717,6 +726,158 @@ TEST(DemoFiles, RegressionAFundamentalLayAboveItsRmsValue) {
     }
   }
   EXPECT_GT(compared, 0u);
+}
+
+// demo.hxqo's RMS Event No. 1 (05/03 07:24, L3N down to 137.6 V for 400 ms)
+// read 69-71 A on L3 while its interval's L3 current lay between 28.6 A and
+// 34.8 A, and its wave event peaked at 100 A; nor did the current notice the
+// 40 % dip. Each value an event record shows (a wave event's half cycles and
+// samples, an RMS profile's points) lies within the minimum and the maximum of
+// the interval it falls in, voltages and currents alike, and the dipped
+// phase's current falls with its voltage.
+TEST(DemoFiles, RegressionAWaveEventsCurrentLayFarAboveItsIntervalsMaximum) {
+  KS_REQUIRE_DB_LIBRARY();
+  size_t compared = 0, dips = 0;
+  std::vector<std::string> faults;
+  auto expect = [&](const std::string& fault) {
+    if (!fault.empty()) faults.push_back(fault);
+  };
+  for (const char* name : kFiles) {
+    const Opened o = Open(name, {code::EventoVessor, code::PerfilRMS, code::RMSVoltPhN, code::RMSCurrent,
+                                 code::MedidaHalfCycle, code::MedidaPeak});
+    // The trend records of a code by their interval's end.
+    std::map<uint8_t, std::map<double, const Medida*>> trends;
+    for (uint8_t code : {code::RMSVoltPhN, code::RMSCurrent, code::MedidaHalfCycle, code::MedidaPeak})
+      for (const Base* b : o.Of(code)) trends[code][b->timeStamp] = static_cast<const Medida*>(b);
+    // The fault of a value of channel c at time t against a view's interval.
+    auto outside = [&](uint8_t code, int c, double t, float v, const char* what) -> std::string {
+      const auto& byEnd = trends[code];
+      const auto at = byEnd.lower_bound(t - kMs);
+      if (at == byEnd.end() || !MaskBit(c, at->second->mask)) return {};
+      const Medida& m = *at->second;
+      const auto slot = static_cast<size_t>(MaskBitSlot(c, m.mask));
+      ++compared;
+      if (v >= m.minValues[slot] - 1e-3f && v <= m.maxValues[slot] + 1e-3f) return {};
+      return std::string(name) + ": " + what + " " + num::ToText(v) + " of channel " + std::to_string(c) + " at " +
+             When(t) + " outside its interval's " + num::ToText(m.minValues[slot]) + " .. " +
+             num::ToText(m.maxValues[slot]) + " (code " + std::to_string(code) + ")";
+    };
+    for (const Base* b : o.Of(code::EventoVessor)) {
+      const auto& e = *static_cast<const EventoVessor*>(b);
+      for (uint32_t k = 0; k < e.halfCycleCount; ++k)
+        for (int c = 0; c < 8; ++c) {
+          if (!MaskBit(c, e.mask)) continue;
+          const CycData& v = e.halfCycles[k].channels[static_cast<size_t>(c)];
+          for (float x : {v.value1, v.value2, v.value3}) {
+            expect(outside(c < 4 ? code::RMSVoltPhN : code::RMSCurrent, c, e.halfCycleTimes[k], x, "a half cycle"));
+            expect(outside(code::MedidaHalfCycle, c, e.halfCycleTimes[k], x, "a half cycle"));
+          }
+        }
+      for (int c = 0; c < 8; ++c) {
+        float peak = 0.0f;
+        for (uint32_t i = 0; i < e.sampleCount; ++i)
+          peak = std::max(peak, static_cast<float>(std::fabs(e.waveforms[c].samples[i])));
+        expect(outside(code::MedidaPeak, c, e.timeStamp, peak, "the wave's peak"));
+      }
+      // Before the dip every channel reads about its interval's average (the
+      // RMS record's), its wave's peak about the average's.
+      const int phase = static_cast<int>(e.eventWord >> 6 & 3u);
+      for (int c = 0; c < 8; ++c) {
+        const auto& byEnd = trends[c < 4 ? code::RMSVoltPhN : code::RMSCurrent];
+        const auto at = byEnd.lower_bound(e.timeStamp - kMs);
+        if (at == byEnd.end() || !MaskBit(c, at->second->mask)) continue;
+        const double avg = at->second->avgValues[static_cast<size_t>(MaskBitSlot(c, at->second->mask))];
+        const double v = e.halfCycles[0].channels[static_cast<size_t>(c)].value3;
+        EXPECT_NEAR(v, avg, 0.05 * std::fabs(avg) + 0.01)
+            << name << ": channel " << c << " of the wave event of " << When(e.timeStamp) << " before its dip";
+        float peak = 0.0f;
+        for (uint32_t i = 0; i < e.sampleCount / 4; ++i)
+          peak = std::max(peak, static_cast<float>(std::fabs(e.waveforms[c].samples[i])));
+        EXPECT_NEAR(peak, std::sqrt(2.0) * avg, 0.1 * std::fabs(avg) + 0.01)
+            << name << ": the wave's peak of channel " << c << " of the wave event of " << When(e.timeStamp);
+      }
+      // The dipped phase's current, before the dip and in it.
+      double before = 0, during = 0;
+      int nBefore = 0, nDuring = 0;
+      for (uint32_t k = 0; k < e.halfCycleCount; ++k) {
+        const double v = e.halfCycles[k].channels[static_cast<size_t>(phase)].value3;
+        const double a = e.halfCycles[k].channels[static_cast<size_t>(phase + 4)].value3;
+        if (v < 0.9 * o.config.VNom) {
+          during += a, ++nDuring;
+        } else if (e.halfCycleTimes[k] < e.timeStamp) {
+          before += a, ++nBefore;
+        }
+      }
+      ASSERT_GT(nBefore * nDuring, 0) << name << ": the wave event of " << When(e.timeStamp) << " holds no dip";
+      ++dips;
+      EXPECT_LT(during / nDuring, 0.8 * before / nBefore)
+          << name << ": the current of the wave event of " << When(e.timeStamp) << " does not notice its dip";
+    }
+    for (const Base* b : o.Of(code::PerfilRMS)) {
+      const auto& p = *static_cast<const PerfilRMS*>(b);
+      for (int c = 0; c < 8; ++c) {
+        if (!MaskBit(c, p.profileMask)) continue;
+        for (size_t k = 0; k < p.avgProfile[c].size(); ++k) {
+          const double t = p.timeStamp + static_cast<double>(k) * p.interval;
+          for (const std::vector<float>* series : {&p.minProfile[c], &p.avgProfile[c], &p.maxProfile[c]})
+            if (k < series->size())
+              expect(outside(c < 4 ? code::RMSVoltPhN : code::RMSCurrent, c, t, (*series)[k], "a profile's point"));
+        }
+      }
+    }
+  }
+  std::string first;
+  for (size_t i = 0; i < faults.size() && i < 6; ++i) first += faults[i] + "\n";
+  EXPECT_TRUE(faults.empty()) << faults.size() << " values outside their intervals, among them:\n" << first;
+  EXPECT_EQ(dips, 2u);
+  EXPECT_GT(compared, 0u);
+}
+
+// demo.hxqo's interruption of 04/03 18:04 (every phase at 4.6 V for 94 s)
+// left its interval measuring: mains signalling 1V3s L1N at a minimum of
+// 2.338 V and the frequency at 49.965 Hz, unmarked. An instrument marks what
+// it cannot measure without a supply: every value of an interval that lost
+// it is flagged (its status word's flag, which the Spreadsheet shows as the
+// flagged mark by the unit), and the values of the other intervals are not.
+TEST(DemoFiles, RegressionTheIntervalWithoutSupplyMeasuredUnmarked) {
+  KS_REQUIRE_DB_LIBRARY();
+  size_t flagged = 0;
+  for (const char* name : {"demo.hxqo", "monitor.hxqo"}) {
+    const Opened o = Open(name, {});
+    std::vector<std::pair<double, double>> lost;  // the interruptions' spans
+    for (const Base* b : o.Of(code::Interrupcion)) {
+      const auto& r = *static_cast<const Interrupcion*>(b);
+      lost.emplace_back(r.timeStamp, r.timeStamp + r.duration);
+    }
+    ASSERT_FALSE(lost.empty()) << name;
+    const double interval = o.config.recordingInterval;
+    for (const OwnedRecord& r : o.records) {
+      if (IsEventCode(r->type)) continue;
+      const double end = r->timeStamp, from = end - interval;
+      bool dead = false;
+      for (const auto& [start, stop] : lost) dead = dead || (start < end - kMs && stop > from + kMs);
+      std::vector<uint32_t> words;
+      if (FamilyOf(r->type) == Family::Medida) {
+        const auto& m = static_cast<const Medida&>(*r);
+        for (int s = 0; s < MaskBitCount(m.mask); ++s) words.push_back(m.statusWords[static_cast<size_t>(s)]);
+      } else if (FamilyOf(r->type) == Family::UnbalanceVn) {
+        words.push_back(static_cast<const UnbalanceVn&>(*r).statusFlags);
+        EXPECT_EQ(static_cast<const UnbalanceVn&>(*r).GetUnitWithFlags(o.config.Tipo).find(FlaggedMark()) !=
+                      std::string::npos,
+                  dead)
+            << name << ": the unit of code " << int{r->type} << " at " << When(end);
+      } else {
+        continue;
+      }
+      for (uint32_t w : words) {
+        flagged += IsFlagged(w) ? 1 : 0;
+        EXPECT_EQ(IsFlagged(w), dead) << name << ": code " << int{r->type} << " of the interval to " << When(end)
+                                      << (dead ? ", which lost its supply, unflagged" : " flagged");
+        if (IsFlagged(w) != dead) break;
+      }
+    }
+  }
+  EXPECT_GT(flagged, 0u);
 }
 
 }  // namespace

@@ -474,7 +474,7 @@ TEST(Report32145, WithoutLimitsEveryLimitBasedTextIsADash) {
   ComputeGost32145(f.in, r);
   const str_map items = Build32145Items(f.in, kStandardGost32145, r);
   auto m = Merged(items);
-  EXPECT_EQ(m["Dip_Pass"], "FAIL.");
+  EXPECT_EQ(m["Dip_Pass"], "-");  // a dip of two minutes, judged against no limit
   EXPECT_EQ(m["spec_thd_act"], "spec2");
   // 225 V, 230 V and 235 V: the largest deviations of all samples, in % of 230 V.
   EXPECT_EQ(m["NEG_VOLT_DEV_A_PER"], "2.17");
@@ -486,7 +486,7 @@ TEST(Report32145, WithoutLimitsEveryLimitBasedTextIsADash) {
                       k.starts_with("THD_") ||
                       (k.starts_with("H") && k != "HertzLimitGt" && k.find("Limit") == std::string::npos) ||
                       k.starts_with("Unb_") || k.starts_with("Freq_") || k.starts_with("FREQ_");
-    if (gost && !largest && k != "Dip_Pass") {
+    if (gost && !largest) {
       EXPECT_EQ(v, "-") << k;  // no THD, harmonic, unbalance or frequency record: no largest value either
     }
   }

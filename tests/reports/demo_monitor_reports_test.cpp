@@ -26,6 +26,7 @@
 #include "app/file/measurement_file.h"
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/measurement.h"
+#include "app/model/record_services.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/model/texts/translation.h"
 #include "app/model/trend_records.h"
@@ -259,7 +260,8 @@ TEST(DemoMonitorReports, RegressionGermanReportsWereHalfGerman) {
     ExpectOneLanguage(gost, *r, *demo.m.report32145, "GOST 32145");
     // The review's examples, each in the user's form.
     const bool de = r == &german;
-    for (const char* shown : {de ? "229,89" : "229.89", de ? "207,0" : "207.0", de ? "49,98" : "49.98"})
+    // (the lowest frequency is that of the ten-second values)
+    for (const char* shown : {de ? "229,89" : "229.89", de ? "207,0" : "207.0", de ? "49,95" : "49.95"})
       EXPECT_NE(en50160.find(shown) == std::string::npos ? gost.find(shown) : 0, std::string::npos) << shown;
     EXPECT_NE(gost.find(de ? "0,5 %" : "0.5 %"), std::string::npos);
     EXPECT_NE(gost.find(de ? "04.11.2025" : "04/11/2025"), std::string::npos);  // firmware and manufacture dates
@@ -386,6 +388,59 @@ TEST(DemoMonitorReports, RegressionTheReportsWroteDurationsAndTimesInTwoForms) {
 
 // The instrument's lines in the stored blocks: the EN 50160 block without the
 // Pst and zero-sequence lines, the GOST 32145 block with them.
+// monitor.hxqo's GOST 32145 report, as a file opened keeps no limits block,
+// gave every result "-" but "Voltage dips: Result PASSED": a verdict without
+// a limit. Without a limits block no result is judged, the dips neither.
+TEST(DemoMonitorReports, RegressionTheFilesGostReportPassedTheDipsWithoutALimit) {
+  OpenedDemo demo;
+  demo.in.limits = nullptr;
+  Gost32145Results results;
+  ComputeGost32145(demo.in, results);
+  const str_map items = Build32145Items(demo.in, kStandardGost32145, results);
+  size_t verdicts = 0;
+  for (const auto& [key, value] : items) {
+    if (key.find("_Pass") == std::string::npos) continue;
+    ++verdicts;
+    EXPECT_EQ(value, "-") << key;
+  }
+  EXPECT_EQ(verdicts, 7u);
+}
+
+// monitor.hxqo's reports gave the frequency extremes of the interval
+// averages: EN 50160 "Lowest frequency 49.980 Hz / Highest 50.020 Hz" and
+// a GOST 32145 100 % deviation of 0.020 Hz, while the file's Frequency 10s
+// reached 49.95 Hz and 50.05 Hz. Both standards judge the ten-second values:
+// the extremes and the 100 % deviations are the lowest and the highest of
+// them the file holds.
+TEST(DemoMonitorReports, RegressionTheReportsGaveTheFrequencyExtremesOfTheAverages) {
+  OpenedDemo demo;
+  float lowest = 1e9f, highest = -1e9f, lowestAverage = 1e9f;
+  for (int32_t i = 0; i < demo.m.records.ItemCount(); ++i) {
+    const OwnedRecord r = demo.m.records.CopyItemAt(i);
+    if (!r || r->type != code::Frecuencia10s) continue;
+    const auto& u = static_cast<const UnbalanceVn&>(*r);
+    lowest = std::min(lowest, u.minValue);
+    highest = std::max(highest, u.maxValue);
+    lowestAverage = std::min(lowestAverage, u.avgValue);
+  }
+  ASSERT_LT(lowest, lowestAverage - 0.01f) << "the file holds no ten-second extremes beyond its averages";
+  Gost32145Results results;
+  ComputeGost32145(demo.in, results);
+  EXPECT_NEAR(results.FreqNeg.P100.value, demo.in.fNom - lowest, 1e-4);
+  EXPECT_NEAR(results.FreqPos.P100.value, highest - demo.in.fNom, 1e-4);
+  EXPECT_NEAR(demo.m.report32145->MinMeasHz, lowest, 1e-4);
+  EXPECT_NEAR(demo.m.report32145->MaxMeasHz, highest, 1e-4);
+  const MONITOR_50160_REPORT& en = *demo.m.report50160;
+  bool found = false;
+  for (const auto& line : en.Results) {
+    if (line.Parameter != 86) continue;
+    found = true;
+    EXPECT_NEAR(num::ParseDouble(num::TrimBlanks(line.Texts[1])).value_or(0), lowest, 1e-3) << "the lowest frequency";
+    EXPECT_NEAR(num::ParseDouble(num::TrimBlanks(line.Texts[2])).value_or(0), highest, 1e-3) << "the highest frequency";
+  }
+  EXPECT_TRUE(found);
+}
+
 TEST(DemoMonitorReports, StoredBlocksHoldTheWholeResultSet) {
   OpenedDemo demo;
   ASSERT_TRUE(demo.records);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "app/model/configuration.h"
 #include "app/model/kestrum_db_binding.h"
@@ -316,12 +317,13 @@ TEST(Gost32145, FrequencyBandsArePercentOfTheNominalFrequency) {
     float neg95, pos95, neg100, pos100;          // 95 % and largest deviations, Hz
     float below95, above95, below100, above100;  // time shares, %
   } cases[] = {
-      {49.5f, true, 0.5f, 0, 0.5f, 0, 0, 0, 0, 0},     // the 95 % band's lower edge is inside
-      {50.5f, true, 0, 0.5f, 0, 0.5f, 0, 0, 0, 0},     // its upper edge
-      {49.0f, false, 1.0f, 0, 1.0f, 0, 100, 0, 0, 0},  // outside 95 % all the time, on the 100 % edge
-      {51.0f, false, 0, 1.0f, 0, 1.0f, 0, 100, 0, 0},
-      {48.9f, false, 1.1f, 0, 1.1f, 0, 100, 0, 100, 0},  // outside both
-      {51.2f, false, 0, 1.2f, 0, 1.2f, 0, 100, 0, 100},
+      // The 95 % value is the deviation's size, on both sides alike.
+      {49.5f, true, 0.5f, 0.5f, 0.5f, 0, 0, 0, 0, 0},     // the 95 % band's lower edge is inside
+      {50.5f, true, 0.5f, 0.5f, 0, 0.5f, 0, 0, 0, 0},     // its upper edge
+      {49.0f, false, 1.0f, 1.0f, 1.0f, 0, 100, 0, 0, 0},  // outside 95 % all the time, on the 100 % edge
+      {51.0f, false, 1.0f, 1.0f, 0, 1.0f, 0, 100, 0, 0},
+      {48.9f, false, 1.1f, 1.1f, 1.1f, 0, 100, 0, 100, 0},  // outside both
+      {51.2f, false, 1.2f, 1.2f, 0, 1.2f, 0, 100, 0, 100},
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -337,6 +339,70 @@ TEST(Gost32145, FrequencyBandsArePercentOfTheNominalFrequency) {
     EXPECT_FLOAT_EQ(r.FreqPos.P95.time, c.above95);
     EXPECT_FLOAT_EQ(r.FreqNeg.P100.time, c.below100);
     EXPECT_FLOAT_EQ(r.FreqPos.P100.time, c.above100);
+  }
+}
+
+// 100 ten-second values, 4 at 49.4 Hz, 4 at 50.6 Hz and 92 at 50.0 Hz (the
+// 95 % band 49.5-50.5 Hz) passed the frequency with 95 % deviations of
+// 0.000 Hz on both sides, while 8 % of the time lay outside the band: the
+// criterion is on the deviation whichever side, both sides count together,
+// and the 95 % deviation is that of the deviation's size.
+TEST(Gost32145, RegressionTheFrequencysNinetyFivePercentCriterionWasJudgedPerSide) {
+  struct Case {
+    int low, high;  // samples at 49.4 Hz and at 50.6 Hz of 100
+    bool pass;
+    float p95;
+  } cases[] = {
+      {4, 4, false, 0.6f},  // 8 % outside
+      {3, 2, true, 0.0f},   // 5 %: as many as the 95 % criterion allows
+      {6, 0, false, 0.6f},  // one side alone
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.low) + " low, " + std::to_string(c.high) + " high");
+    Fixture f;
+    for (int i = 0; i < 100; ++i)
+      f.records.Add(Single<Frecuencia10s>(i < c.low ? 49.4f : i < c.low + c.high ? 50.6f : 50.0f));
+    const Gost32145Results r = f.Run();
+    EXPECT_EQ(r.FreqPass, c.pass);
+    EXPECT_NEAR(r.FreqNeg.P95.value, c.p95, 1e-5);
+    EXPECT_NEAR(r.FreqPos.P95.value, c.p95, 1e-5);
+    EXPECT_NEAR(r.FreqNeg.P100.value, c.low ? 0.6f : 0.0f, 1e-5);
+    EXPECT_NEAR(r.FreqPos.P100.value, c.high ? 0.6f : 0.0f, 1e-5);
+    EXPECT_FLOAT_EQ(r.FreqNeg.P95.time, static_cast<float>(c.low));
+    EXPECT_FLOAT_EQ(r.FreqPos.P95.time, static_cast<float>(c.high));
+  }
+}
+
+// Where 0.95 n is not whole the 95 % value is the sample at the nearest rank
+// above it (ceil(0.95 n)), and the samples allowed above the 95 % limit are
+// those above that rank: of 21 samples the 20th and one, of 41 the 39th and
+// two; a rank taken below (floor) would give the 19th and two, the 38th and
+// three.
+TEST(Gost32145, The95PercentValueTakesTheNearestRankAboveAt21And41Samples) {
+  struct Case {
+    int n;
+    float p95;
+  } cases[] = {{21, 20.0f}, {41, 39.0f}};
+  for (const Case& c : cases) {
+    for (const auto& [limit95, pass] : {std::pair{c.p95, true}, std::pair{c.p95 - 0.5f, false}}) {
+      SCOPED_TRACE(std::to_string(c.n) + " samples, 95 % limit " + std::to_string(std::lround(limit95 * 10)) +
+                   " tenths");
+      Fixture f;
+      const float limit100 = 100.0f;
+      for (size_t offset : {kThd95, kUnb95}) std::memcpy(f.limits->bytes + offset, &limit95, sizeof limit95);
+      for (size_t offset : {kThd100, kUnb100}) std::memcpy(f.limits->bytes + offset, &limit100, sizeof limit100);
+      for (int i = 0; i < c.n; ++i) {
+        const auto v = static_cast<float>((i * 8) % c.n + 1);  // 1 .. n, shuffled
+        f.records.Add(PerChannel<THD_SF>(0x01, {v}, '5', 0, true, false));
+        f.records.Add(Single<UnbalanceVn>(v));
+      }
+      const Gost32145Results r = f.Run();
+      EXPECT_FLOAT_EQ(r.Thd[0].P95.value, c.p95);
+      EXPECT_FLOAT_EQ(r.Unb.P95.value, c.p95);
+      EXPECT_FLOAT_EQ(r.Thd[0].P100.value, static_cast<float>(c.n));
+      EXPECT_EQ(r.ThdPass, pass);
+      EXPECT_EQ(r.UnbPass, pass);
+    }
   }
 }
 

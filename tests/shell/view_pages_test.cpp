@@ -563,6 +563,34 @@ TEST(ViewPages, RegressionTheMaxDeratedPowerWasDrawnAsAUnitlessFactor) {
   SavePicture(w.main(), "view_pages_motor_derated");
 }
 
+// demo.hxqo's Motor Analyzer read a Max Derated Power of about 40 kW against
+// the motor's rated 37.0 kW (the rating times its service factor 1.15 times
+// the derating): a derating never lifts a motor above its rating. The line
+// lies at or below the rating and its legend says the service factor it is
+// drawn at.
+TEST(ViewPages, RegressionTheMaxDeratedPowerLayAboveTheMotorsRating) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("demo.hxqo");
+  ASSERT_NE(v, nullptr);
+  TourWindow::ShowPage(*v, kPageMotorAnalyzer);
+  const MotorRatings& m = v->MeasurementConfig().motorRatings;
+  ASSERT_GT(m.ratedServiceFactor, 1.0f);
+  const double rating = m.ratedPowerKW / 1000.0;  // kW (the rating is kept in W)
+  v->TickPageBox("RB_Power", true);
+  v->TickPageBox("CHB_Overload", true);
+  QApplication::processEvents();
+  TChart* total = v->Panel(kPageMotorAnalyzer)->charts[3];
+  ASSERT_NE(total, nullptr);
+  const ChartSeries* derated = nullptr;
+  for (int i = 0; i < total->SeriesCount(); ++i)
+    if (total->Series(i)->Title.find("Max Derated Power") == 0) derated = total->Series(i);
+  ASSERT_NE(derated, nullptr);
+  ASSERT_GT(derated->Count(), 0);
+  EXPECT_LE(derated->MaxYValue(), rating * 1.0001) << "the rating is " << rating << " kW";
+  EXPECT_EQ(derated->Title, "Max Derated Power (service factor 1.0) Min");
+  SavePicture(w.main(), "view_pages_motor_derated_rating");
+}
+
 // demo.hxqo's Energy Losses titled its axis "Total (kW)" over the six loss
 // components it draws: the phase's name read as that of one of them, "Loss
 // Load Total". The axis names the quantity chosen, of which they are parts.

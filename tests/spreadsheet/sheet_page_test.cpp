@@ -407,5 +407,39 @@ TEST_F(Page, DemoMeasurementAtItsFirstDip) {
   EXPECT_TRUE(view_->grab().save(QString::fromStdString(std::string(out ? out : ".") + "/spreadsheet_demo_rows.png")));
 }
 
+// The demonstration measurement's interval that lost its supply (the
+// interruption of 04/03 18:04, 94 s) showed its values as if measured. Its
+// lines carry the flagged mark in their units, the lines of the interval
+// before it none; saved as a picture (spreadsheet_demo_dead_interval.png in
+// the build folder) for a person to look at.
+TEST_F(Page, RegressionTheIntervalWithoutSupplyShowedUnmarked) {
+  demo::BuildDemoMeasurement(view_->measurement().config, [this](Base* r) { Store().Append(OwnedRecord(r)); });
+  view_->measurement().config.Tipo = '5';
+  SheetPage& page = Show(1300);
+  int32_t lost = -1;
+  for (int32_t i = 0; i < Store().ItemCount() && lost < 0; ++i)
+    if (Store().InfoAt(i).typeCode == code::Interrupcion) lost = i;
+  ASSERT_GE(lost, 0);
+  page.Bar()->setSliderPosition(static_cast<int>(page.LinePositionOf(lost)) - 30);
+  const SheetLinesModel& model = page.Model();
+  int interruption = -1;
+  for (int l = 0; l < model.rowCount() && interruption < 0; ++l)
+    if (model.Line(l)[1].rfind("Interruption", 0) == 0) interruption = l;
+  ASSERT_GE(interruption, 0);
+  auto marked = [&](int l) {
+    for (const std::string& cell : model.Line(l))
+      if (cell.find(FlaggedMark()) != std::string::npos) return true;
+    return false;
+  };
+  int before = 0, after = 0;
+  for (int l = 0; l < model.rowCount(); ++l) (l < interruption ? before : after) += marked(l) ? 1 : 0;
+  EXPECT_EQ(before, 0);
+  EXPECT_GT(after, 0);
+  QApplication::processEvents();
+  const char* out = std::getenv("KESTRUM_BUILD_DIR");
+  EXPECT_TRUE(
+      view_->grab().save(QString::fromStdString(std::string(out ? out : ".") + "/spreadsheet_demo_dead_interval.png")));
+}
+
 }  // namespace
 }  // namespace ks::spreadsheet

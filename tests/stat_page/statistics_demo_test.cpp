@@ -10,6 +10,7 @@
 
 #include "app/charts/panel_tables.h"
 #include "app/model/kestrum_db_binding.h"
+#include "app/model/texts/translated_text_table.h"
 #include "app/pages/stat_page/statistics_page.h"
 #include "app/shell/program_services.h"
 #include "app/shell/tvp.h"
@@ -87,6 +88,62 @@ TEST(StatisticsDemo, FirstParameterAndItsHarmonicsShowOnTheDemoMeasurement) {
   EXPECT_EQ(phase->itemText(0).toStdString(), "- Select phase -");
   EXPECT_EQ(phase->itemText(1).toStdString(), w.Caption("Canal1"));
   EXPECT_EQ(phase->itemText(8).toStdString(), w.Caption("Canal8"));
+}
+
+// demo.hxqo's Statistics of the "Frequency" read "% [85% - 110%] 0 %" and
+// "% [90% - 110%] 0 %" for a frequency always within 50.016-50.064 Hz, its
+// series list left the lowest frequency without statistics, and the
+// histogram's axis read "Number of events" over 1,008 interval values. The
+// voltage bands are not shown for a quantity they do not fit, the Minimum is
+// a series of its own, and the axis names what it counts.
+TEST(StatisticsDemo, RegressionTheFrequencysStatisticsShowedVoltageBandsAndNoMinimum) {
+  TestApp();
+  InstallStatisticsPage(view::InstalledPageServices());
+  SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
+  const QString demo = qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/demo.hxqo";
+  ASSERT_TRUE(QFileInfo::exists(demo));
+  SilentDialogs dialogs;
+  shell::TVP w({"kestrum", demo}, shell::MakeProgramServices(dialogs));
+  w.ShowSplashOnFirstShow = false;
+  w.resize(1400, 900);
+  w.show();
+  w.OpenFileFromCommandLine(QString());
+  ASSERT_EQ(w.mdi()->subWindowList().size(), 1);
+  auto* v = qobject_cast<view::TVen*>(w.mdi()->subWindowList().front()->widget());
+  ASSERT_NE(v, nullptr);
+  v->Pages()->setCurrentIndex(charts::kPageStatistics);
+  QApplication::processEvents();
+  auto* param = v->ControlAs<QComboBox>("CBParam");
+  const int frequency = param->findText(QString::fromStdString(texts::Tx(texts::Label::CadenaFrequency)));
+  ASSERT_GT(frequency, 0);
+  param->setCurrentIndex(frequency);
+  emit param->activated(frequency);
+  auto* series = v->ControlAs<QComboBox>("CBSeries");
+  ASSERT_TRUE(series->isEnabled());
+  const charts::TChart* chart = v->FixedChart("GrStatistics");
+  for (const char* name : {"Minimum", "Average", "Maximum"}) {
+    SCOPED_TRACE(name);
+    const int item = series->findText(name);
+    ASSERT_GT(item, 0) << "the series list offers no " << name;
+    series->setCurrentIndex(item);
+    emit series->activated(item);
+    QApplication::processEvents();
+    ASSERT_EQ(chart->SeriesCount(), 1);
+    EXPECT_GT(chart->Series(0)->Count(), 0);
+    EXPECT_EQ(chart->LeftAxis().Title.Caption, "Number of values");
+    EXPECT_NE(Cell(*v, "RejillaStatistics", 4, 1).find("Hz"), std::string::npos) << "the lowest value";
+    for (int row : {10, 11}) {
+      EXPECT_EQ(Cell(*v, "RejillaStatistics", row, 0), "") << "a voltage band's caption by the frequency";
+      EXPECT_EQ(Cell(*v, "RejillaStatistics", row, 1), "") << "a voltage band's share of the frequency";
+    }
+  }
+  // A phase voltage keeps its bands.
+  param->setCurrentIndex(1);
+  emit param->activated(1);
+  QApplication::processEvents();
+  ASSERT_EQ(v->StatCode, code::RMSVoltPhN);
+  EXPECT_EQ(Cell(*v, "RejillaStatistics", 10, 0), texts::Tx(texts::Label::Cadena85a110));
+  EXPECT_NE(Cell(*v, "RejillaStatistics", 10, 1).find("%"), std::string::npos);
 }
 
 }  // namespace

@@ -159,7 +159,7 @@ TEST_F(StatSummary, ChartTitlesAndIncrement) {
   Summary({230, 231});
   EXPECT_EQ(chart.Title.Text, "Vrms ph-n  -  L1N (V)  -  Average");
   EXPECT_EQ(chart.Title.Font.Color, charts::clBlack);
-  EXPECT_EQ(chart.LeftAxis().Title.Caption, "Number of events");
+  EXPECT_EQ(chart.LeftAxis().Title.Caption, "Number of values");
   EXPECT_EQ(chart.BottomAxis().Title.Caption, "(V)");
   EXPECT_EQ(chart.BottomAxis().DesiredIncrement, 0.005);
   captions.phaseIndex = 0;

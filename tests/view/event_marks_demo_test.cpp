@@ -7,6 +7,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QTableView>
+#include <QTableWidget>
 #include <cmath>
 #include <set>
 #include <string>
@@ -14,8 +15,10 @@
 
 #include "app/charts/graficos_panel.h"
 #include "app/charts/panel_tables.h"
+#include "app/model/event_counts.h"
 #include "app/model/event_records.h"
 #include "app/model/monitor_report.h"
+#include "app/reports/standards/compliance_reports.h"
 #include "tests/reports/opened_demo.h"
 
 namespace ks::view {
@@ -141,10 +144,43 @@ TEST(EventMarksDemo, RegressionTheEventOverviewCountedNoneOfTheListedEvents) {
   for (const auto& r : rows) {
     const long shown = SummaryNumber(v, "RejillaEventsSummary", r.row);
     counted += shown;
-    EXPECT_EQ(shown, listed(r.type)) << r.what << " beside the event list's";
+    // One loss of the supply on three phases is one interruption.
+    const long expected = r.type == MET_INT ? CountListedInterruptions(list) : listed(r.type);
+    EXPECT_EQ(shown, expected) << r.what << " beside the event list's";
   }
-  EXPECT_EQ(SummaryNumber(v, "RejillaMeasSummary", 12), static_cast<long>(list.size()))
+  // The list's events, an interruption of three phases once.
+  EXPECT_EQ(SummaryNumber(v, "RejillaMeasSummary", 12),
+            static_cast<long>(list.size()) - listed(MET_INT) + CountListedInterruptions(list))
       << "\"Number of events\" beside the event list's, " << counted << " of them in the rows";
+}
+
+// demo.hxqo's and monitor.hxqo's Summary read "Interruptions 3" for one loss
+// of the supply on all three phases at one time (three records, L1, L2, L3),
+// and the Dips and Swells table counted it three times below 5 %: a
+// polyphase interruption is one, on the Summary and in the table, while each
+// phase keeps its record for the lists and the marks.
+TEST(EventMarksDemo, RegressionOneInterruptionOfThreePhasesWasCountedThree) {
+  for (const char* file : {"demo.hxqo", "monitor.hxqo"}) {
+    SCOPED_TRACE(file);
+    test::OpenedDemo d(file);
+    ASSERT_NE(d.view, nullptr);
+    TVen& v = *d.view;
+    EXPECT_EQ(v.measurement().records.CountOfType(code::Interrupcion), 3) << "each phase's record";
+    EXPECT_EQ(SummaryNumber(v, "RejillaEventsSummary", 3), 1) << "Interruptions on the Summary";
+    v.Pages()->setCurrentIndex(kPageDipsSwells);
+    QApplication::processEvents();
+    auto* grid = v.ControlAs<QTableWidget>("RejillaDips");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->rowCount(), 7);
+    int belowFive = 0;
+    for (int c = 1; c < grid->columnCount(); ++c) belowFive += grid->item(6, c)->text().toInt();
+    EXPECT_EQ(belowFive, 1) << "the Dips and Swells table's row \"5 > u\"";
+    // The standards reports of the monitor's event list.
+    if (!v.measurement().report50160->Events.empty()) {
+      for (const auto& [key, value] : reports::Build50160Items(v.ReportInputsSnapshot()))
+        if (key == "NoOfIntr") EXPECT_EQ(value, "1") << "the EN 50160 report's interruptions";
+    }
+  }
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <initializer_list>
 #include <tuple>
 #include <utility>
+#include <vector>
 
+#include "app/model/event_counts.h"
 #include "app/model/event_records.h"
 #include "app/model/medida_classes.h"
 #include "app/model/record_services.h"
@@ -145,7 +147,12 @@ struct EnergySoFar {
 // The hours of one ten-minute interval.
 constexpr double kIntervalHours = 10.0 / 60.0;
 
-void EmitTrends(const Interval& in, Noise& n, EnergySoFar& energy, const std::function<void(Base*)>& sink) {
+// The interval's RMS averages of the eight channels (voltages 0-3, currents
+// 4-7), around which its events' values lie.
+using ChannelValues = double[8];
+
+void EmitTrends(const Interval& in, Noise& n, EnergySoFar& energy, const std::function<void(Base*)>& sink,
+                ChannelValues& usual) {
   const double phaseShare[3] = {1.00, 0.92, 1.06};
 
   auto* v = new RMSVoltPhN('5', 0);
@@ -174,6 +181,7 @@ void EmitTrends(const Interval& in, Noise& n, EnergySoFar& energy, const std::fu
   }
   SetTriple(*a, 3, n.Around(6.0 * in.load + 1.0, 0.5), 2.0, 1.0);
   for (int c = 0; c < 4; ++c) rms[c + 4] = TripleOf(*a, c);
+  for (int c = 0; c < 8; ++c) usual[c] = rms[c].avg;
   sink(a);
 
   auto* f = new Frecuencia();
@@ -460,17 +468,22 @@ void EmitDip(const std::function<void(Base*)>& sink, double start, double second
 // (minimum, maximum, average, each stamped at its half cycle's end), from
 // 0.3 s before the event's start; the event is a dip of 0.4 s on one phase,
 // which the event list holds too (before the wave event: the records come in
-// time order).
-void EmitWaveEvent(const std::function<void(Base*)>& sink, double start, int phase) {
+// time order). Each channel lies about its interval's RMS average (`usual`);
+// the dipped phase's voltage falls to 60 %, and its current with it, as a
+// load of a constant impedance draws it.
+void EmitWaveEvent(const std::function<void(Base*)>& sink, double start, int phase, const ChannelValues& usual) {
   constexpr uint32_t kBlocks = 5, kBlockSamples = 750, kHalfCycles = 100;
   constexpr double kSpan = 1.0;  // seconds
   constexpr double kSamplesPerCycle = kBlocks * kBlockSamples * 0.02 / kSpan;
   constexpr uint32_t kDipFrom = kHalfCycles * 3 / 10, kDipTo = kHalfCycles * 7 / 10;  // 0.3 s to 0.7 s
+  constexpr double kDepth = 0.6;
   const double t = start - kDipFrom * (kSpan / kHalfCycles) / 86400.0;
   auto e = std::make_unique<EventoVessor>(kBlocks, kBlockSamples, kHalfCycles);
   e->timeStamp = start;
   e->mask = 0xFF;
   e->eventWord = EventWordOf(4, static_cast<uint32_t>(phase)) | (1u << 18);
+  // Whether channel c is the dipped phase's voltage or current.
+  auto dipped = [&](uint32_t c) { return c % 4 == static_cast<uint32_t>(phase); };
   const uint32_t n = e->sampleCount;
   e->sampleTimes.resize(n);
   for (uint32_t i = 0; i < n; ++i) e->sampleTimes[i] = t + i * (kSpan / n) / 86400.0;
@@ -478,25 +491,26 @@ void EmitWaveEvent(const std::function<void(Base*)>& sink, double start, int pha
   for (uint32_t c = 0; c < 8; ++c) {
     e->waveforms[c].samples.resize(n);
     for (uint32_t i = 0; i < n; ++i) {
-      const double depth = (c == static_cast<uint32_t>(phase) && i >= n * 3 / 10 && i < n * 7 / 10) ? 0.6 : 1.0;
-      const double amplitude = c < 4 ? 325.0 : 100.0;
+      const double depth = (dipped(c) && i >= n * 3 / 10 && i < n * 7 / 10) ? kDepth : 1.0;
+      const double amplitude = std::sqrt(2.0) * usual[c];
       e->waveforms[c].samples[i] = amplitude * depth * std::sin(2 * kPi * i / kSamplesPerCycle - (c % 4) * 2 * kPi / 3);
     }
   }
   e->halfCycleTimes.resize(e->halfCycleCount);
   e->halfCycles.resize(e->halfCycleCount);
-  float level = 230.0f;
+  float level = static_cast<float>(usual[phase]);
   for (uint32_t k = 0; k < e->halfCycleCount; ++k) {
     e->halfCycleTimes[k] = t + (k + 1) * (kSpan / kHalfCycles) / 86400.0;
-    for (int c = 0; c < 8; ++c) {
-      const bool low = c == phase && k >= kDipFrom && k < kDipTo;
-      double avg = (c < 4 ? 230.0 : 70.0) * (low ? 0.6 : 1.0) + 0.4 * std::sin(k / 7.0 + c);
-      if (low) avg = std::round(avg * 10.0) / 10.0;  // the residual voltage in tenths of a volt
+    for (uint32_t c = 0; c < 8; ++c) {
+      const bool low = dipped(c) && k >= kDipFrom && k < kDipTo;
+      double avg = usual[c] * (low ? kDepth : 1.0) * (1.0 + 0.001 * std::sin(k / 7.0 + c));
+      if (low && c < 4) avg = std::round(avg * 10.0) / 10.0;  // the residual voltage in tenths of a volt
       CycData& d = e->halfCycles[k].channels[c];
-      d.value1 = static_cast<float>(avg * 0.99);  // minimum
-      d.value2 = static_cast<float>(avg * 1.01);  // maximum
-      d.value3 = static_cast<float>(avg);         // average
-      if (low) level = std::min(level, d.value3);
+      // The residual voltage is the dip's lowest half-cycle value.
+      d.value1 = static_cast<float>(low && c < 4 ? avg : avg * 0.999);  // minimum
+      d.value2 = static_cast<float>(avg * 1.001);                       // maximum
+      d.value3 = static_cast<float>(avg);                               // average
+      if (low && c < 4) level = std::min(level, d.value3);
     }
   }
   EmitDip(sink, start, (kDipTo - kDipFrom) * kSpan / kHalfCycles, phase, level);
@@ -511,7 +525,8 @@ void EmitWaveEvent(const std::function<void(Base*)>& sink, double start, int pha
 // lasts.
 constexpr double kHalfCycleSeconds = 0.01;
 constexpr int kProfileBefore = 1000, kProfileHalfCycles = 3000;
-void EmitProfile(const std::function<void(Base*)>& sink, double start, double seconds, int phase, float level) {
+void EmitProfile(const std::function<void(Base*)>& sink, double start, double seconds, int phase, float level,
+                 const ChannelValues& usual) {
   auto p = std::make_unique<PerfilRMS>();
   p->timeStamp = start - kProfileBefore * kHalfCycleSeconds / 86400.0;
   p->mask = 0x07;
@@ -522,10 +537,10 @@ void EmitProfile(const std::function<void(Base*)>& sink, double start, double se
   for (int c = 0; c < 3; ++c)
     for (int k = 0; k < kProfileHalfCycles; ++k) {
       const bool dipped = c == phase && k > kProfileBefore && k <= kProfileBefore + low;
-      const double avg = dipped ? level + 0.6 : 230.0 + 0.8 * std::sin(k / 900.0 + c);
+      const double avg = dipped ? level + 0.3 : usual[c] + 0.2 * std::sin(k / 900.0 + c);
       p->avgProfile[c].push_back(static_cast<float>(avg));
-      p->maxProfile[c].push_back(static_cast<float>(avg + 0.6));
-      p->minProfile[c].push_back(dipped ? level : static_cast<float>(avg - 0.6));
+      p->maxProfile[c].push_back(static_cast<float>(avg + 0.3));
+      p->minProfile[c].push_back(dipped ? level : static_cast<float>(avg - 0.3));
     }
   sink(p.release());
 }
@@ -659,7 +674,8 @@ void BuildDemoWeek(Configuration& c, const std::function<void(Base*)>& sink,
   c.fileStartTime = kStart;
   c.fileEndTime = kStart + kIntervals * 10 * kMinute;
   // The instrument's count of the week's events (dips, swells, interruptions,
-  // rapid voltage changes and transients), counted as they are written.
+  // rapid voltage changes and transients), counted as they are written: an
+  // interruption of several phases once.
   c.ne = 0;
 
   // The events of the week: (interval, minute in it, kind, phase, level,
@@ -691,11 +707,17 @@ void BuildDemoWeek(Configuration& c, const std::function<void(Base*)>& sink,
     double day = std::fmod(t, 1.0);
     Interval in{t, LoadShape(day) * (i / 144 % 7 >= 5 ? 0.6 : 1.0), 0.0};
     in.vdrop = 6.0 * in.load + 0.8 * std::sin(2 * kPi * day);
+    // The interval's trends, made first so its events lie about its values,
+    // handed on after its events (the records come in time order).
+    std::vector<Base*> trends;
+    ChannelValues usual;
+    EmitTrends(
+        in, noise, energy, [&](Base* r) { trends.push_back(r); }, usual);
     while (next < std::size(events) && events[next].interval == i) {
       const Event& e = events[next++];
       const double et = at(i * 600000.0 + e.minute * 60000.0);
       const double span = e.seconds / 86400.0;
-      if (e.profiled) EmitProfile(sink, et, e.seconds, e.phase, e.level);  // from before the event on
+      if (e.profiled) EmitProfile(sink, et, e.seconds, e.phase, e.level, usual);  // from before the event on
       if (e.kind == 5) {
         auto* r = new Interrupcion();
         r->timeStamp = et;
@@ -704,7 +726,10 @@ void BuildDemoWeek(Configuration& c, const std::function<void(Base*)>& sink,
         r->phase = static_cast<uint8_t>(e.phase);
         r->eventWord = EventWordOf(5, static_cast<uint32_t>(e.phase));
         sink(r);
-        ++c.ne;
+        // One loss of the supply on several phases at one time is one event.
+        const bool sameLoss = next >= 2 && events[next - 2].kind == 5 && events[next - 2].interval == e.interval &&
+                              events[next - 2].minute == e.minute;
+        if (!sameLoss) ++c.ne;
       } else {
         Dip* r = e.kind == 4 ? new Dip() : new Swell();
         r->timeStamp = et;
@@ -717,7 +742,7 @@ void BuildDemoWeek(Configuration& c, const std::function<void(Base*)>& sink,
         ++c.ne;
       }
     }
-    EmitTrends(in, noise, energy, sink);
+    for (Base* r : trends) sink(r);
     // Rapid voltage changes of every level class, two of them a day apart.
     for (const auto& [at, phase, level] : {std::tuple{150, 0, 12.5f},
                                            {294, 1, 8.0f},
@@ -739,11 +764,11 @@ void BuildDemoWeek(Configuration& c, const std::function<void(Base*)>& sink,
     if (i == 620) {
       EmitTransient(sink, t - 6.0 * kMinute, 2);
       ++c.ne;
-      EmitWaveEvent(sink, t - 6.0 * kMinute, 2);
+      EmitWaveEvent(sink, t - 6.0 * kMinute, 2, usual);
       ++c.ne;
     }
     if (i == 800) {
-      EmitWaveEvent(sink, t - 3.0 * kMinute, 1);
+      EmitWaveEvent(sink, t - 3.0 * kMinute, 1, usual);
       ++c.ne;
     }
   }
@@ -821,7 +846,10 @@ void BuildMonitorDemoMeasurement(Configuration& c, const std::function<void(Base
   const auto residual = static_cast<float>(kInterruptionResidual * c.VNom);
   for (uint32_t phase = 0; phase < 3; ++phase) event(kMonitorStart + 0.75, 0, MET_INT, phase, 0, residual, 95.5);
   event(kMonitorStart + 115 * 10 * kMinute, 0, MET_HX, 0, 0, 6.2f, 600.0, 5);
-  c.ne = static_cast<int32_t>(events.size());  // every event of the list, once
+  // Every event of the list, once: an interruption of three phases is one.
+  int32_t interruptionEntries = 0;
+  for (const auto& e : events) interruptionEntries += e->SubType == MET_INT ? 1 : 0;
+  c.ne = static_cast<int32_t>(events.size()) - interruptionEntries + CountListedInterruptions(events);
 
   Noise n(20260303);
   const std::function<void(Base*)> sink = [&](Base* r) { records.push_back(r); };

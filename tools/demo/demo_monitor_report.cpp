@@ -70,6 +70,8 @@ struct Series {
 
 struct Trends {
   Series rms[3], thd[3], harmonic[25][3], plt[3], pst[3], unbalance, zero, frequency, mains[2][3];
+  // The lowest and the highest ten-second frequency of each interval.
+  Series frequencyLow, frequencyHigh;
 };
 
 void TakePerPhase(const Medida& m, Series* series) {
@@ -97,10 +99,15 @@ void Take(const Base& r, Trends& t) {
     const auto& f = static_cast<const Pst&>(r);
     for (size_t p = 0; p < 3; ++p) (r.type == code::Plt ? t.plt : t.pst)[p].Add(f.values[p]);
   } else if (kind.family == Family::UnbalanceVn) {
-    const float v = static_cast<const UnbalanceVn&>(r).avgValue;
+    const auto& u = static_cast<const UnbalanceVn&>(r);
+    const float v = u.avgValue;
     if (kind.gost == GostRole::Unbalance) t.unbalance.Add(v);
     if (kind.gost == GostRole::UnbalanceZero) t.zero.Add(v);
-    if (kind.gost == GostRole::Frequency) t.frequency.Add(v);
+    if (kind.gost == GostRole::Frequency) {
+      t.frequency.Add(v);
+      t.frequencyLow.Add(std::isnan(u.minValue) ? v : std::min(v, u.minValue));
+      t.frequencyHigh.Add(std::isnan(u.maxValue) ? v : std::max(v, u.maxValue));
+    }
   }
 }
 
@@ -229,17 +236,20 @@ Line UnbalanceLine(uint32_t parameter, const Series& s, const MonitorLimits& l, 
   return line;
 }
 
-// Frequency: the lowest and the highest value, inside the bands around the nominal.
-Line FrequencyLine(const Series& s, const MonitorLimits& l, float fNom) {
+// Frequency: the lowest and the highest ten-second value (the extremes of
+// each interval's), inside the bands around the nominal: the 99.5 % band of
+// the intervals' values, the 100 % band of every ten-second value.
+Line FrequencyLine(const Trends& t, const MonitorLimits& l, float fNom) {
+  const Series& s = t.frequency;
   Line line{86, 0};
   line.texts[0] = CutAt(Printf("%3.1f %% ", Limit(l, 476)), '%');
-  line.texts[1] = Printf("%3.3f", s.Min());
-  line.texts[2] = Printf("%3.3f", s.Max());
+  line.texts[1] = Printf("%3.3f", t.frequencyLow.Min());
+  line.texts[2] = Printf("%3.3f", t.frequencyHigh.Max());
   line.outside[0] = s.ShareBelow(fNom * (1 - Limit(l, 480) / 100));
   line.outside[1] = s.ShareAbove(fNom * (1 + Limit(l, 484) / 100));
   line.outside[2] = line.outside[0] + line.outside[1];
-  line.outside[3] = s.ShareBelow(fNom * (1 - Limit(l, 488) / 100));
-  line.outside[4] = s.ShareAbove(fNom * (1 + Limit(l, 492) / 100));
+  line.outside[3] = t.frequencyLow.ShareBelow(fNom * (1 - Limit(l, 488) / 100));
+  line.outside[4] = t.frequencyHigh.ShareAbove(fNom * (1 + Limit(l, 492) / 100));
   line.outside[5] = line.outside[3] + line.outside[4];
   line.texts[3] = PassText(100.0f - line.outside[2] >= Limit(l, 476) && line.outside[5] == 0.0f);
   return line;
@@ -262,7 +272,7 @@ std::vector<Line> ResultLines(const Trends& t, const MonitorEventList& events, c
   for (const Line& line : EventCountLines(events, l)) lines.push_back(line);
   lines.push_back(UnbalanceLine(85, t.unbalance, l, 452));
   lines.push_back(UnbalanceLine(197, t.zero, l, 464));
-  lines.push_back(FrequencyLine(t.frequency, l, fNom));
+  lines.push_back(FrequencyLine(t, l, fNom));
   // Mains signalling: the limits record holds only its share of the time.
   for (uint32_t signal = 0; signal < 2; ++signal)
     for (uint32_t p = 0; p < 3; ++p) {
@@ -342,8 +352,8 @@ void FillMonitorReportBlocks(const ks::vector& records, const MonitorLimits& lim
   for (size_t i = 0; i < 27; ++i) Put(gost.LimitTexts[i], texts[i]);
   gost.MonitorMode = en.MonitorMode;
   gost.MonitorNrOfHarmonicForThd = en.MonitorNrOfHarmonicForThd;
-  gost.MinMeasHz = trends.frequency.Min();
-  gost.MaxMeasHz = trends.frequency.Max();
+  gost.MinMeasHz = trends.frequencyLow.Min();
+  gost.MaxMeasHz = trends.frequencyHigh.Max();
   float lowest = trends.rms[0].Min(), highest = trends.rms[0].Max();
   for (const Series& s : trends.rms) {
     lowest = std::min(lowest, s.Min());

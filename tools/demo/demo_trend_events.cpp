@@ -30,12 +30,25 @@ struct Disturbance {
   float step[3] = {0.0f, 0.0f, 0.0f};        // the largest rapid change
   float peak[3] = {0.0f, 0.0f, 0.0f};        // the largest instantaneous voltage
   double outage[3] = {0.0, 0.0, 0.0};        // the seconds without supply
+  // What an event record (an RMS profile, a wave event) shows of each of the
+  // eight channels: its lowest and highest half-cycle value, its largest
+  // instantaneous one.
+  float shownLow[8] = {kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone};
+  float shownHigh[8] = {kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone};
+  float shownPeak[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   std::vector<HarmonicEvent> harmonics;
 
   bool Any() const {
     for (int p = 0; p < 3; ++p)
       if (!std::isnan(lowest[p]) || !std::isnan(highest[p]) || step[p] > 0 || peak[p] > 0 || outage[p] > 0) return true;
+    for (int c = 0; c < 8; ++c)
+      if (!std::isnan(shownLow[c]) || !std::isnan(shownHigh[c]) || shownPeak[c] > 0) return true;
     return !harmonics.empty();
+  }
+  void Show(int channel, float low, float high) {
+    if (channel < 0 || channel > 7 || std::isnan(low) || std::isnan(high)) return;
+    shownLow[channel] = std::isnan(shownLow[channel]) ? low : std::min(shownLow[channel], low);
+    shownHigh[channel] = std::isnan(shownHigh[channel]) ? high : std::max(shownHigh[channel], high);
   }
   // The share of the interval the phase had its supply.
   double Live(int phase) const { return seconds > 0 ? std::clamp(1.0 - outage[phase] / seconds, 0.0, 1.0) : 1.0; }
@@ -76,7 +89,7 @@ std::vector<const Base*> EventsOf(const std::vector<Base*>& records) {
   std::vector<const Base*> events;
   for (const Base* r : records)
     if (r->type == code::Dip || r->type == code::Swell || r->type == code::Interrupcion || r->type == code::VRT ||
-        r->type == code::Transitorio)
+        r->type == code::Transitorio || r->type == code::EventoVessor || r->type == code::PerfilRMS)
       events.push_back(r);
   return events;
 }
@@ -110,6 +123,37 @@ Disturbance DisturbanceIn(const std::vector<const Base*>& events, const std::vec
       for (int c = 0; c < 3; ++c) {
         if (!MaskBit(c, t.mask)) continue;
         for (uint32_t i = 0; i < t.samples[c].size(); ++i) d.peak[c] = std::max(d.peak[c], std::fabs(t.samples[c][i]));
+      }
+    } else if (e->type == code::EventoVessor) {
+      // Each half cycle in the interval it ends in.
+      const auto& w = *static_cast<const EventoVessor*>(e);
+      bool any = false;
+      for (uint32_t k = 0; k < w.halfCycleCount && k < w.halfCycleTimes.size(); ++k) {
+        if (!Within(w.halfCycleTimes[k], 0.0, from, to)) continue;
+        any = true;
+        for (int c = 0; c < 8; ++c) {
+          if (!MaskBit(c, w.mask)) continue;
+          const CycData& v = w.halfCycles[k].channels[static_cast<size_t>(c)];
+          d.Show(c, std::min({v.value1, v.value2, v.value3}), std::max({v.value1, v.value2, v.value3}));
+        }
+      }
+      for (int c = 0; any && c < 8 && static_cast<size_t>(c) < w.waveforms.size(); ++c) {
+        if (!MaskBit(c, w.mask)) continue;
+        for (uint32_t i = 0; i < w.sampleCount && i < w.waveforms[c].samples.size(); ++i)
+          d.shownPeak[c] = std::max(d.shownPeak[c], static_cast<float>(std::fabs(w.waveforms[c].samples[i])));
+      }
+    } else if (e->type == code::PerfilRMS) {
+      const auto& p = *static_cast<const PerfilRMS*>(e);
+      for (int c = 0; c < 8; ++c) {
+        if (!MaskBit(c, p.profileMask)) continue;
+        for (size_t k = 0; k < p.avgProfile[c].size(); ++k) {
+          // Point k is the half cycle that ends k steps after the profile's time.
+          if (!Within(p.timeStamp + static_cast<double>(k) * p.interval, 0.0, from, to)) continue;
+          float low = p.avgProfile[c][k], high = low;
+          if (p.hasMinProfile && k < p.minProfile[c].size()) low = std::min(low, p.minProfile[c][k]);
+          if (p.hasMaxProfile && k < p.maxProfile[c].size()) high = std::max(high, p.maxProfile[c][k]);
+          d.Show(c, low, high);
+        }
       }
     }
   }
@@ -203,8 +247,16 @@ void CarryInMedida(Medida& m, const Rule& rule, const Disturbance& d, double hou
     case Law::PhaseAndCurrent:
     case Law::Peak:
       for (int c = 0; c < 8; ++c) {
-        if (!MaskBit(c, m.mask) || c == 3) continue;
+        if (!MaskBit(c, m.mask)) continue;
         Triple v = TripleOf(m, c);
+        {
+          // What an event record of the interval shows lies within it.
+          const auto r = static_cast<float>(rule.ratio);
+          Lower(v.min, d.shownLow[c] * r);
+          Raise(v.max, d.shownHigh[c] * r);
+          if (rule.law == Law::Peak && d.shownPeak[c] > 0) Raise(v.max, d.shownPeak[c]);
+        }
+        if (c == 3) continue;
         const int phase = c < 3 ? c : c - 4;
         const double live = phase < 3 ? d.Live(phase) : d.SupplyLive();
         if (c < 3) {
@@ -326,6 +378,34 @@ void CarryInHarmonics(VHarm& h, const Disturbance& d) {
   }
 }
 
+// Marks every value of an interval record flagged: the interval held a loss
+// of the supply, in which the instrument measured none of it.
+void Flag(Base& r) {
+  if (IsEventCode(r.type)) return;
+  switch (FamilyOf(r.type)) {
+    case Family::Medida: {
+      auto& m = static_cast<Medida&>(r);
+      const int slots = std::min<int>(MaskBitCount(m.mask), static_cast<int>(m.statusWords.size()));
+      for (int s = 0; s < slots; ++s) m.statusWords[static_cast<size_t>(s)] |= kStatusFlagged;
+      break;
+    }
+    case Family::UnbalanceVn: static_cast<UnbalanceVn&>(r).statusFlags |= kStatusFlagged; break;
+    case Family::Pst: {
+      auto& p = static_cast<Pst&>(r);
+      for (uint32_t c = 0; c < p.statusFlags.size(); ++c)
+        if (MaskBit(static_cast<int>(c), p.mask)) p.statusFlags[c] |= kStatusFlagged;
+      break;
+    }
+    case Family::VHarm: {
+      auto& h = static_cast<VHarm&>(r);
+      for (uint32_t c = 0; c < h.statusFlags.size(); ++c)
+        if (MaskBit(static_cast<int>(c), h.mask)) h.statusFlags[c] |= kStatusFlagged;
+      break;
+    }
+    default: break;
+  }
+}
+
 }  // namespace
 
 void CarryEventsInTrends(const std::vector<Base*>& records, DateTime interval, float nominalVoltage,
@@ -337,13 +417,16 @@ void CarryEventsInTrends(const std::vector<Base*>& records, DateTime interval, f
   DateTime cachedEnd = -1.0;
   Disturbance cached;
   for (Base* r : records) {
-    const Rule* rule = RuleOf(r->type);
-    const bool harmonicTable = r->type == code::VHarm && !harmonics.empty();
-    if (!rule && !harmonicTable) continue;
+    if (IsEventCode(r->type)) continue;
     if (std::fabs(r->timeStamp - cachedEnd) > kSameInstant) {
       cachedEnd = r->timeStamp;
       cached = DisturbanceIn(events, harmonics, r->timeStamp - interval, r->timeStamp, nominalVoltage);
     }
+    // An interval that lost the supply is flagged, every value of it.
+    if (cached.outage[0] > 0 || cached.outage[1] > 0 || cached.outage[2] > 0) Flag(*r);
+    const Rule* rule = RuleOf(r->type);
+    const bool harmonicTable = r->type == code::VHarm && !harmonics.empty();
+    if (!rule && !harmonicTable) continue;
     // The energy so far carries what was lost before, with or without an
     // event in its own interval.
     if (!cached.Any() && !(rule && rule->law == Law::Energy)) continue;

@@ -31,7 +31,11 @@ constexpr double kInterruptionResidual = 0.02;
 // of the intervals they fall in (each stamped with its interval's end, an
 // interval `interval` days long). An interruption is a loss of the supply on
 // its phase: the phase's voltage and current fall to their residual while it
-// lasts, its power and energy are lost, and the interval's averages hold it.
+// lasts, its power and energy are lost, and the interval's averages hold it;
+// every value of such an interval is flagged (the status word's flag), as an
+// instrument marks what it could not measure without a supply. What an RMS
+// profile or a wave event shows lies within its interval's minimum and
+// maximum, of the voltages and the currents.
 void CarryEventsInTrends(const std::vector<Base*>& records, DateTime interval, float nominalVoltage,
                          const std::vector<HarmonicEvent>& harmonics = {});
 

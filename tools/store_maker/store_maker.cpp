@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <optional>
 #include <stdexcept>
 
@@ -113,16 +114,36 @@ double Scatter(uint32_t record, uint32_t value, uint32_t salt) {
   return static_cast<double>(h & 0xFFFFu) / 65535.0;
 }
 
+// The lowest and the highest raw trend word of each trend record's value (by
+// record and value) that the store's events show in their half cycles: an
+// instrument's interval minimum and maximum hold every half cycle of it, an
+// event's extreme too.
+using TrendExtremes = std::map<std::pair<uint32_t, uint32_t>, std::pair<int64_t, int64_t>>;
+TrendExtremes EventExtremesOf(const DataStore& s);
+
+// Word w of value v of trend record r: the formula's, its minimum and maximum
+// reaching the events' extremes in the record's interval.
+uint16_t TrendWord(const DataStore& s, const TrendExtremes& x, uint32_t r, uint32_t v, uint32_t w) {
+  const uint16_t word = s.values.Word(r, v, w);
+  if (w > 1) return word;
+  const auto it = x.find({r, v});
+  if (it == x.end()) return word;
+  const int64_t raw = static_cast<int16_t>(word);
+  const int64_t reached = w == 0 ? std::min(raw, it->second.first) : std::max(raw, it->second.second);
+  return static_cast<uint16_t>(std::clamp<int64_t>(reached, -32768, 32767) & 0xFFFF);
+}
+
 // The minimum, maximum, average and status of overview pixel k's value v:
 // the smallest minimum, the largest maximum and the mean of the averages (to
 // the nearest raw step) of the trend records of the pixel's period.
 std::array<uint16_t, 4> PixelWords(const DataStore& s, uint32_t pixel, uint32_t value) {
   const PixelRecords span = RecordsOfPixel(s, pixel);
+  const TrendExtremes x = EventExtremesOf(s);
   int16_t lo = std::numeric_limits<int16_t>::max(), hi = std::numeric_limits<int16_t>::min();
   int64_t sum = 0;
   for (uint32_t r = span.first; r < span.first + span.count; ++r) {
-    lo = std::min(lo, static_cast<int16_t>(s.values.Word(r, value, 0)));
-    hi = std::max(hi, static_cast<int16_t>(s.values.Word(r, value, 1)));
+    lo = std::min(lo, static_cast<int16_t>(TrendWord(s, x, r, value, 0)));
+    hi = std::max(hi, static_cast<int16_t>(TrendWord(s, x, r, value, 1)));
     sum += static_cast<int16_t>(s.values.Word(r, value, 2));
   }
   const auto mean = static_cast<int16_t>(std::lround(static_cast<double>(sum) / span.count));
@@ -134,9 +155,10 @@ std::vector<uint8_t> TrendFile(const DataStore& s, uint32_t firstRecord, uint32_
   Bytes out;
   out.Add<uint32_t>(s.revision);
   const uint32_t values = LoggedValueCount(s);
+  const TrendExtremes x = EventExtremesOf(s);
   for (uint32_t r = firstRecord; r < firstRecord + records; ++r)
     for (uint32_t v = 0; v < values; ++v)
-      for (uint32_t w = 0; w < 4; ++w) out.Add<uint16_t>(s.values.Word(r, v, w));
+      for (uint32_t w = 0; w < 4; ++w) out.Add<uint16_t>(TrendWord(s, x, r, v, w));
   return out.b;
 }
 
@@ -475,6 +497,59 @@ double HalfCycleMs(const DataStore& s) {
   return s.setup.fDin == 1 ? 1000.0 / 120.0 : s.setup.fDin == 2 ? 1000.0 / 800.0 : 1000.0 / 100.0;
 }
 
+TrendExtremes EventExtremesOf(const DataStore& s) {
+  TrendExtremes x;
+  const uint64_t intervalMs = uint64_t{s.IntervalSeconds()} * 1000;
+  if (s.events.empty() || s.records == 0 || intervalMs == 0) return x;
+  // The trend's value of each half-cycle group: the RMS voltage (id 1) and
+  // current (id 6) of its channel.
+  struct Logged {
+    uint32_t value;
+    float offset, factor;
+  };
+  std::array<std::optional<Logged>, 8> ofGroup;
+  uint32_t value = 0;
+  for (const Parameter& p : s.parameters)
+    for (uint32_t c = 0; c < 4; ++c) {
+      if (!(p.mask >> c & 1u)) continue;
+      if ((p.id == 1 || p.id == 6) && p.factor[c] > 0)
+        ofGroup[p.id == 1 ? c : c + 4] = Logged{value, p.offset[c], p.factor[c]};
+      ++value;
+    }
+  const uint64_t t0 = StartMsOf(s);
+  for (const Event& e : s.events) {
+    const uint64_t start = t0 + e.atMs;
+    for (int64_t j = 0; j < kCycleRecordsPerEvent; ++j) {
+      const double offset = static_cast<double>(j - kCycleRecordsBefore) * HalfCycleMs(s);
+      const uint64_t t = static_cast<uint64_t>(static_cast<int64_t>(start) + std::llround(offset));
+      // Record r stands at the end of its interval, t0 + r intervals.
+      if (t + intervalMs <= t0) continue;
+      const uint64_t record = t <= t0 ? 0 : (t - t0 + intervalMs - 1) / intervalMs;
+      if (record >= s.records) continue;
+      for (uint32_t g = 0; g < 8; ++g) {
+        if (!ofGroup[g]) continue;
+        const Logged& l = *ofGroup[g];
+        const HalfCycle h = HalfCycleOf(s, e, g, t);
+        const bool voltage = g < 4;
+        const float hOffset = s.eventScaling[voltage ? 4 : 5][g % 4], hFactor = s.eventScaling[voltage ? 6 : 7][g % 4];
+        const double low = hOffset + hFactor * static_cast<double>(h.min);
+        const double high = hOffset + hFactor * static_cast<double>(h.max);
+        const auto lo = static_cast<int64_t>(std::floor((low - l.offset) / l.factor));
+        const auto hi = static_cast<int64_t>(std::ceil((high - l.offset) / l.factor));
+        const auto key = std::make_pair(static_cast<uint32_t>(record), l.value);
+        const auto found = x.find(key);
+        if (found == x.end()) {
+          x[key] = {lo, hi};
+        } else {
+          found->second.first = std::min(found->second.first, lo);
+          found->second.second = std::max(found->second.second, hi);
+        }
+      }
+    }
+  }
+  return x;
+}
+
 // EVENTS: the index, the event records and their details, all in event file 0.
 void WriteEvents(const fs::path& dat, const DataStore& s) {
   if (s.events.empty()) return;
@@ -552,7 +627,7 @@ std::vector<uint8_t> LimitsFile(const DataStore& s) {
   out.AddText(s.title, 40);
   if (HasDeviceBlock(s.revision)) AddDeviceBlock(out, s.device);
   if (s.standardsReport) {
-    const std::vector<uint8_t> limits = MonitorLimitsRecord();
+    const std::vector<uint8_t> limits = MonitorLimitsRecord(s.limitSet);
     out.AddRange(limits, 0, limits.size());
     return out.b;
   }
@@ -565,21 +640,24 @@ std::vector<uint8_t> TextBytes(const std::string& s) { return std::vector<uint8_
 
 }  // namespace
 
-std::vector<uint8_t> MonitorLimitsRecord() {
+std::vector<uint8_t> MonitorLimitsRecord(LimitSet set) {
+  const bool gost = set == LimitSet::Gost32144Lv;
+  const float* harmonics = HarmonicLimitsOf(set);
   Bytes b(kMonitorLimitsBytes);
-  b.Text(0, "EN50160 LV", 20);
+  b.Text(0, gost ? "GOST32144 LV" : "EN50160 LV", 20);
   auto limit = [&](size_t at, float v) { b.Put<float>(at, v); };
-  limit(28, 95);  // RMS voltage: percentage of time, 10 % below and above the nominal voltage
+  // RMS voltage: percentage of time, 10 % below and above the nominal voltage.
+  limit(28, gost ? 100 : 95);
   limit(32, 10);
   limit(36, 10);
   // Harmonic rows (THD, then the harmonics 2 to 25): percentage of time,
   // the 95 % limit and the 100 % limit (one and a half times it).
   for (size_t h = 0; h < 25; ++h) {
     limit(52 + 12 * h, 95);
-    limit(56 + 12 * h, kMonitorHarmonicLimits[h]);
-    limit(60 + 12 * h, kMonitorHarmonicLimits[h] * 1.5f);
+    limit(56 + 12 * h, harmonics[h]);
+    limit(60 + 12 * h, harmonics[h] * 1.5f);
   }
-  limit(356, 95);  // Plt: percentage of time, limit
+  limit(356, gost ? 100 : 95);  // Plt: percentage of time, limit
   limit(360, 1);
   limit(372, 95);  // Pst
   limit(376, 1);
@@ -593,11 +671,21 @@ std::vector<uint8_t> MonitorLimitsRecord() {
   limit(464, 95);  // zero-sequence unbalance
   limit(468, 2);
   limit(472, 4);
-  limit(476, 99.5f);  // frequency: percentage of time, 1 % below and above, 6 % below and 4 % above
-  limit(480, 1);
-  limit(484, 1);
-  limit(488, 6);
-  limit(492, 4);
+  if (gost) {
+    // Frequency: percentage of time, 0.4 % (0.2 Hz) below and above, and
+    // 0.8 % (0.4 Hz) below and above all the time.
+    limit(476, 95);
+    limit(480, 0.4f);
+    limit(484, 0.4f);
+    limit(488, 0.8f);
+    limit(492, 0.8f);
+  } else {
+    limit(476, 99.5f);  // frequency: percentage of time, 1 % below and above, 6 % below and 4 % above
+    limit(480, 1);
+    limit(484, 1);
+    limit(488, 6);
+    limit(492, 4);
+  }
   limit(500, 99);  // mains signalling: percentage of time
   return b.b;
 }
@@ -678,6 +766,10 @@ PixelRecords RecordsOfPixel(const DataStore& s, uint32_t pixel) {
 
 uint16_t OverviewWord(const DataStore& s, uint32_t pixel, uint32_t value, uint32_t word) {
   return word < 4 ? PixelWords(s, pixel, value)[word] : 0;
+}
+
+uint16_t TrendRecordWord(const DataStore& s, uint32_t record, uint32_t value, uint32_t word) {
+  return TrendWord(s, EventExtremesOf(s), record, value, word);
 }
 
 uint32_t DataStore::IntervalSeconds() const {
@@ -802,6 +894,24 @@ void MakeCard(const std::string& root, const Card& card) {
   lists("LIMITS", {});
 }
 
+namespace {
+
+ValueFormula MainsValues();
+
+// Sets the offsets of a parameter's channels so that its averages lie about
+// the targets under the formula's values, from logged value `value` on (which
+// it advances past the parameter's channels).
+void Aim(Parameter& p, uint32_t& value, const ValueFormula& f, const std::array<float, 4>& targets) {
+  for (uint32_t c = 0; c < 4; ++c) {
+    if (!(p.mask >> c & 1u)) continue;
+    const double raw = double{f.base} + double{value} * f.valueStep + f.wordStep;
+    p.offset[c] = static_cast<float>(targets[c] - p.factor[c] * raw);
+    ++value;
+  }
+}
+
+}  // namespace
+
 DataStore TrendLogger() {
   DataStore s;
   s.id = 1;
@@ -813,23 +923,44 @@ DataStore TrendLogger() {
   s.duration = 0;
   s.startSeconds = 200000000;
   s.startMs = 0;
-  const std::array<float, 4> unit{1, 1, 1, 1};
+  // What a supply and its load give: phase voltages about 229 V, 231 V and
+  // 233 V (the neutral to ground 1.5 V), currents about 8.5 A to 10.5 A,
+  // 2 kW to 2.4 kW a phase (6.6 kW in all), the nominal frequency, an
+  // unbalance below 1 %, the fundamental at 100 % of itself, the second and
+  // third harmonics at 0.5 % and 2.5 %, and their angles by phase.
+  s.values = MainsValues();
   s.parameters = {
-      {1, 0, 0x0F, {0.1f, 0.1f, 0.1f, 0.1f}, {0, 0, 0, 0}},      // RMS voltage
-      {6, 0, 0x0F, {0.01f, 0.01f, 0.01f, 0.01f}, {0, 0, 0, 0}},  // RMS current
-      {19, 0, 0x0F, {2, 2, 2, 2}, {-5, -5, -5, -5}},             // active power per phase and total
-      {4, 0, 0x01, {0.001f, 1, 1, 1}, {45, 0, 0, 0}},            // frequency
-      {9, 0, 0x0F, {0.01f, 0.01f, 0.01f, 0.01f}, {0, 0, 0, 0}},  // unbalance
+      {1, 0, 0x0F, {0.1f, 0.1f, 0.1f, 0.01f}, {}},         // RMS voltage
+      {6, 0, 0x0F, {0.05f, 0.05f, 0.05f, 0.02f}, {}},      // RMS current
+      {19, 0, 0x0F, {10, 10, 10, 10}, {}},                 // active power per phase and total
+      {4, 0, 0x01, {0.001f, 1, 1, 1}, {}},                 // frequency
+      {9, 0, 0x0F, {0.002f, 0.002f, 0.002f, 0.002f}, {}},  // unbalance
   };
   for (uint16_t h = 1; h <= 3; ++h) {
-    s.parameters.push_back({'+', h, 0x07, {0.05f, 0.05f, 0.05f, 1}, {0, 0, 0, 0}});  // voltage harmonics
-    s.parameters.push_back({'1', h, 0x07, unit, {-180, -180, -180, 0}});             // their angles
+    const float part = h == 1 ? 0.05f : 0.01f;
+    s.parameters.push_back({'+', h, 0x07, {part, part, part, 1}, {}});  // voltage harmonics
+    s.parameters.push_back({'1', h, 0x07, {0.1f, 0.1f, 0.1f, 1}, {}});  // their angles
+  }
+  uint32_t value = 0;
+  const std::array<std::array<float, 4>, 5> targets{{{229, 231, 233, 1.5f},
+                                                     {8.5f, 9.5f, 10.5f, 4.6f},
+                                                     {2000, 2200, 2400, 6600},
+                                                     {50, 0, 0, 0},
+                                                     {0.7f, 0.75f, 0.8f, 0.75f}}};
+  for (size_t i = 0; i < targets.size(); ++i) Aim(s.parameters[i], value, s.values, targets[i]);
+  for (size_t i = targets.size(); i < s.parameters.size(); ++i) {
+    Parameter& p = s.parameters[i];
+    const bool angle = p.id == '1';
+    const float level = p.harmonic == 1 ? 100.0f : p.harmonic == 2 ? 0.5f : 2.5f;
+    const float shift = 30.0f * static_cast<float>(p.harmonic - 1);
+    Aim(p, value, s.values,
+        angle ? std::array<float, 4>{shift, shift - 120, shift + 120, 0}
+              : std::array<float, 4>{level, level, level, 0});
   }
   s.records = 600;
   s.recordsPerFile = 301;
   s.pixels = 10;
   s.pixelSeconds = 60;
-  s.values = ValueFormula{1000, 3, 7, 1};
   return s;
 }
 
@@ -923,9 +1054,9 @@ DataStore EventMonitor(uint32_t id) {
   s.configuration = 0x0104;  // wye: the phase voltages the standards judge
   // The week's values in the blocks the monitor keeps them in: the voltages
   // 229.0 V to 230.2 V, the THD and the harmonics 2 to 25 in percent of the
-  // fundamental (10-minute values, below their 95 % limits: a fifth to two
-  // fifths of it, in sixty-fourths; a sixteenth higher on each phase after
-  // L1), the negative-sequence unbalance 0.5 % to 0.75 % and the zero
+  // fundamental (10-minute values, below the 95 % limits of its limit set: a
+  // fifth to two fifths of it, in sixty-fourths; about a twentieth and a
+  // tenth of it higher on L2 and L3), the negative-sequence unbalance 0.5 % to 0.75 % and the zero
   // sequence 0.2 % to 0.3 %, and the 10-second frequency 50.000 Hz to
   // 50.020 Hz. The instrument's results are those of these series.
   const std::array<float, 4> none{0, 0, 0, 0};
@@ -937,10 +1068,15 @@ DataStore EventMonitor(uint32_t id) {
   // Record 0 of the harmonics block is the THD (parameter 62, the voltage
   // THD), record h - 1 harmonic h (the voltage harmonics' letter: the record
   // number gives the order).
+  // Its limit set is GOST 32144's: the GOST 32145 report judges against it.
+  s.limitSet = LimitSet::Gost32144Lv;
   const std::array<float, 4> sixtyFourths{1.0f / 64, 1.0f / 64, 1.0f / 64, 1};
-  const std::array<float, 4> byPhase{0, 1.0f / 16, 2.0f / 16, 0};
   for (uint32_t record = 0; record < 25; ++record) {
-    const float limit = kMonitorHarmonicLimits[record];
+    const float limit = HarmonicLimitsOf(s.limitSet)[record];
+    // A little higher on each phase after L1: about a twentieth and a tenth
+    // of the limit, in sixty-fourths.
+    auto part = [&](float share) { return std::round(limit * share * 64) / 64; };
+    const std::array<float, 4> byPhase{0, part(0.05f), part(0.1f), 0};
     const auto low = static_cast<uint16_t>(std::lround(limit * 0.2f * 64));
     const auto high = static_cast<uint16_t>(std::lround(limit * 0.4f * 64));
     s.monitorParameters.push_back({1,
@@ -1005,9 +1141,14 @@ Card Profile(const std::string& name) {
   logger.duration = 4;
   logger.startSeconds = 100000000;
   logger.startMs = 0;
-  logger.parameters = {{1, 0, 0x0F, {0.1f, 0.1f, 0.1f, 0.1f}, {0, 0, 0, 0}},
+  // Mains values (MainsValues): phase voltages about 229 V, 231 V and 233 V
+  // (the neutral to ground about 1.5 V), currents about 1.7 A, 1.9 A and
+  // 2.1 A (5.6 A in the neutral, its channel scaled with an offset), the
+  // nominal frequency.
+  logger.parameters = {{1, 0, 0x0F, kMainsVoltage.factor, kMainsVoltage.offset},
                        {6, 0, 0x0F, {0.01f, 0.01f, 0.01f, 0.02f}, {0, 0, 0, 1}},
-                       {4, 0, 0x01, {0.001f, 1, 1, 1}, {45, 0, 0, 0}}};
+                       {4, 0, 0x01, {0.001f, 1, 1, 1}, {49.75f, 0, 0, 0}}};
+  logger.values = MainsValues();
   logger.records = 120;
   logger.recordsPerFile = 60;
   logger.pixels = 12;

@@ -106,6 +106,14 @@ struct Event {
   uint32_t Word() const;
 };
 
+// Word w of logged value v of trend record r as the store's trend files hold
+// it: the formula's (DataStore::values), the minimum and the maximum reaching
+// the half cycles of the store's events in the record's interval (a record
+// stands at its interval's end), as an instrument's interval values hold
+// every half cycle of it.
+struct DataStore;
+uint16_t TrendRecordWord(const DataStore& s, uint32_t record, uint32_t value, uint32_t word);
+
 // The raw sample of the waveform files: slot i of channel c of waveform record r.
 inline uint16_t WaveSample(uint32_t record, uint32_t channel, uint32_t slot) {
   return static_cast<uint16_t>((channel * 1000 + slot * 3 + record * 7) % 4096);
@@ -136,13 +144,27 @@ inline uint8_t LimitsByte(size_t i) { return static_cast<uint8_t>(i * 5 + 1); }
 // unbalance 2 % and 4 %, frequency within 1 % for 99.5 % of the time and
 // within -6 % / +4 % always); the 100 % limits of the harmonics are one and
 // a half times their 95 % limits (kMonitorHarmonicLimits).
+//
+// The instrument keeps one limit set a monitor store is measured against: the
+// GOST 32144 set of a low-voltage supply, named "GOST32144 LV", holds the
+// voltage within 10 % of the nominal all the time, the THD 8 % (12 % all the
+// time), the harmonics by that standard's orders (H15 0.3 %, H21 0.2 %, ...),
+// flicker 1, the same dips, swells and unbalance, and the frequency within
+// 0.2 Hz of 50 Hz 95 % of the time and within 0.4 Hz always (0.4 % and 0.8 %).
+enum class LimitSet : uint8_t { En50160Lv, Gost32144Lv };
 inline constexpr size_t kMonitorLimitsBytes = 528;
-std::vector<uint8_t> MonitorLimitsRecord();
+std::vector<uint8_t> MonitorLimitsRecord(LimitSet set = LimitSet::En50160Lv);
 // The 95 % limits (percent of the fundamental) of the THD (0) and of the
 // harmonics 2 to 25 (1 to 24) in that record.
 inline constexpr float kMonitorHarmonicLimits[25] = {8,    2,    5,    1,    6,    0.5f, 5,    0.5f, 1.5f,
                                                      0.5f, 3.5f, 0.5f, 3,    0.5f, 0.5f, 0.5f, 2,    0.5f,
                                                      1.5f, 0.5f, 0.5f, 0.5f, 1.5f, 0.5f, 1.5f};
+inline constexpr float kGost32144HarmonicLimits[25] = {8,    2,    5,    1,    6,    0.5f, 5,    0.5f, 1.5f,
+                                                       0.5f, 3.5f, 0.2f, 3,    0.2f, 0.3f, 0.2f, 2,    0.2f,
+                                                       1.5f, 0.2f, 0.2f, 0.2f, 1.5f, 0.2f, 1.5f};
+inline const float* HarmonicLimitsOf(LimitSet set) {
+  return set == LimitSet::Gost32144Lv ? kGost32144HarmonicLimits : kMonitorHarmonicLimits;
+}
 
 // The instrument's EN 50160 results of a monitor store with a standards
 // report (MEAS.ADM chunk 19), of the week of its values. Every record is
@@ -205,8 +227,9 @@ struct DataStore {
   // A monitor store of revision 15 or 16 with its standards report: MEAS.ADM
   // also holds the report header (chunk 2) and the instrument's EN 50160
   // results (chunk 19, see MonitorResultFigure), and LIMITS.BIN the
-  // MonitorLimitsRecord.
+  // MonitorLimitsRecord of its limit set.
   bool standardsReport = false;
+  LimitSet limitSet = LimitSet::En50160Lv;
   // Events (EVENTS/EVT.IDX, EVT00000.BIN; with waveforms and half-cycle
   // values in EVT00000.WAV and EVT00000.CYC unless eventDetails is false),
   // at the setup's frequency (setup.fDin). They are counted in MEAS.ADM.

@@ -374,6 +374,11 @@ void RefreshStatistics(TVen& v) {
   const statistics::StatisticsTables tables =
       statistics::RefreshStatistics(*chart, column, v.measurement(), choice, captions);
   for (int r = 0; r < 12; ++r) SetCell(summary, 1, r, column[static_cast<size_t>(r)]);
+  // The voltage bands are named only beside their shares: a quantity they do
+  // not fit shows neither.
+  const bool banded = !column[10].empty();
+  SetCell(summary, 0, 10, banded ? texts::Tx(Label::Cadena85a110) : std::string());
+  SetCell(summary, 0, 11, banded ? texts::Tx(Label::Cadena90a110) : std::string());
   for (int r = 0; r < 5; ++r)
     for (int c = 0; c < 2; ++c) {
       SetCell(maxs, c, r + 1, tables.upper[static_cast<size_t>(r)][static_cast<size_t>(c)]);

@@ -8,6 +8,7 @@
 
 #include "app/charts/kit/axis_title.h"
 #include "app/charts/kit/label_format.h"
+#include "app/model/record_kinds.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/model/texts/translation.h"
 
@@ -232,6 +233,12 @@ void WriteSummaryRows(SummaryColumn& column, StatCollection& c, const std::strin
   column[9] = charts::FormatFloatGeneral(values[i95], 4, 1) + unit;
 }
 
+std::optional<double> BandReference(const Configuration& config, const StatChoice& choice) {
+  const bool phaseVoltage =
+      KindOf(choice.typeCode).gost == GostRole::RmsVoltage && choice.channel >= 0 && choice.channel < 3;
+  return phaseVoltage ? ReferenceVoltage(config) : std::nullopt;
+}
+
 std::string WindowTimeText(DateTime t) { return charts::FormatDateTimePicture("ddddd tt", t); }
 
 ParameterUnit PrepareStatisticsChart(charts::TChart& chart, const StatCaptions& captions) {
@@ -239,8 +246,8 @@ ParameterUnit PrepareStatisticsChart(charts::TChart& chart, const StatCaptions& 
   chart.Title.Text = StatisticsTitle(captions);
   chart.Title.Font.Color = charts::clBlack;
   chart.Title.Visible = true;
-  // The histogram counts values, not events: its own context of the words.
-  chart.LeftAxis().Title.Caption = texts::TranslateInContext("Statistics histogram", "Number of events");
+  // The histogram counts the interval values it is drawn from.
+  chart.LeftAxis().Title.Caption = texts::TranslateInContext("Statistics histogram", "Number of values");
   chart.LeftAxis().ValuesFormat = "0";  // counts: whole steps (0, 0.1 ... 1 counted tenths of a record)
   chart.BottomAxis().DesiredIncrement = kDefaultStep;
   ParameterUnit unit = UnitOfParameter(captions.parameter);
@@ -275,7 +282,7 @@ void FillStatisticsChart(charts::TChart& chart, SummaryColumn& column, const Mea
   }
   if (c.values.empty()) return;
   AddHistogram(chart, c.values);
-  WriteSummaryRows(column, c, unit.unit, ReferenceVoltage(m.config));
+  WriteSummaryRows(column, c, unit.unit, BandReference(m.config, choice));
 }
 
 }  // namespace ks::statistics

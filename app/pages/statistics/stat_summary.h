@@ -45,6 +45,10 @@ std::string StatisticsTitle(const StatCaptions& captions);
 
 // PT x 1000 x VNom / ST; none when ST is 0.
 std::optional<double> ReferenceVoltage(const Configuration& config);
+// The reference of the voltage bands of a choice: ReferenceVoltage for a
+// phase's RMS voltage (the quantity judged against the nominal voltage, by its
+// kind), none for any other quantity, whose values the bands do not fit.
+std::optional<double> BandReference(const Configuration& config, const StatChoice& choice);
 
 // The histogram's bin width for a value spread: from the step table by
 // k = trunc(1.45 ln width), 0.005 outside the table or for no spread.

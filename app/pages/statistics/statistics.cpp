@@ -41,7 +41,7 @@ StatisticsTables RefreshStatistics(charts::TChart& chart, SummaryColumn& column,
   }
   if (!c.values.empty()) {
     AddHistogram(chart, c.values);
-    WriteSummaryRows(column, c, unit.unit, ReferenceVoltage(m.config));
+    WriteSummaryRows(column, c, unit.unit, BandReference(m.config, choice));
   }
   return {upper.Rows(), lower.Rows()};
 }

@@ -89,7 +89,8 @@ class GostKeys {
     Pass("Unb_Pass", r_.UnbPass, r_.UnbSampled);
     Pass("Unb_Zer_Pass", r_.UnbZerPass, r_.UnbZerSampled);
     Pass("Freq_Pass", r_.FreqPass, r_.FreqSampled);
-    items_.emplace_back("Dip_Pass", PassFailLongText(r_.DipPass, true, in_.captions));
+    // Without a limits block nothing is judged, the dips neither.
+    items_.emplace_back("Dip_Pass", known_ ? PassFailLongText(r_.DipPass, true, in_.captions) : std::string("-"));
 
     static const char kPhases[3] = {'A', 'B', 'C'};
     for (int p = 0; p < 3; ++p) {

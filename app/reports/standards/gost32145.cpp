@@ -287,22 +287,30 @@ class Calculation {
     } else if (role == GostRole::UnbalanceZero) {
       unbZero_.Add(v, unbZero95_, unbZero100_);
     } else {
-      Frequency(v);
+      // A record of the ten-second values keeps their lowest and highest of
+      // its interval too (a minimum and a maximum about its value): the
+      // 100 % values are theirs.
+      const bool extremes = u.minValue <= v && v <= u.maxValue;
+      Frequency(v, extremes ? u.minValue : v, extremes ? u.maxValue : v);
     }
   }
 
   // A frequency sample: its deviations below and above the nominal frequency
-  // (0 on the other side) are the two series, counted against the bands.
-  void Frequency(float f) {
+  // (0 on the other side) are the two series of the largest deviations, its
+  // deviation's size the series of the 95 % value, counted against the bands.
+  // The 95 % criterion takes the sample (f); the 100 % band and the largest
+  // deviations its interval's lowest and highest ten-second values.
+  void Frequency(float f, float low, float high) {
     Counts& c = freq_;
     ++c.n;
     if (f < freqLower95_) ++c.over95;
     if (f > freqUpper95_) ++c.over100;
-    if (f < freqLower100_) ++c.below100;
-    if (f > freqUpper100_) ++c.above100;
+    if (low < freqLower100_) ++c.below100;
+    if (high > freqUpper100_) ++c.above100;
     const float d = in_.fNom - f;
-    freqBelow_.push_back(d > 0.0f ? d : 0.0f);
-    freqAbove_.push_back(d < 0.0f ? -d : 0.0f);
+    freqSize_.push_back(std::fabs(d));
+    freqBelow_.push_back(std::max(0.0f, in_.fNom - low));
+    freqAbove_.push_back(std::max(0.0f, high - in_.fNom));
   }
 
   void Finish() {
@@ -320,20 +328,21 @@ class Calculation {
     r_.FreqSampled = freq_.n > 0;
     unb_.Finish(r_.Unb, r_.UnbPass);
     unbZero_.Finish(r_.UnbZer, r_.UnbZerPass);
-    // Each side: its 95 % value within the 95 % band and no sample outside
-    // the 100 % band.
-    const Figures below = FiguresOf(freqBelow_), above = FiguresOf(freqAbove_);
-    r_.FreqNeg.P95.value = below.p95;
+    // The 95 % criterion is on the deviation, whichever side: the samples
+    // outside the 95 % band below and above count together, and the 95 %
+    // value is that of the deviation's size. No sample lies outside the 100 %
+    // band; the largest deviations are each side's.
+    const Figures below = FiguresOf(freqBelow_), above = FiguresOf(freqAbove_), size = FiguresOf(freqSize_);
+    r_.FreqNeg.P95.value = size.p95;
     r_.FreqNeg.P100.value = below.p100;
-    r_.FreqPos.P95.value = above.p95;
+    r_.FreqPos.P95.value = size.p95;
     r_.FreqPos.P100.value = above.p100;
     r_.FreqNeg.P95.time = TimeShare(freq_.over95, freq_.n);
     r_.FreqPos.P95.time = TimeShare(freq_.over100, freq_.n);
     r_.FreqNeg.P100.time = TimeShare(freq_.below100, freq_.n);
     r_.FreqPos.P100.time = TimeShare(freq_.above100, freq_.n);
     const int64_t allowed = AllowedAbove95(freq_.n);
-    if (freq_.below100 > 0 || freq_.above100 > 0 || freq_.over95 > allowed || freq_.over100 > allowed)
-      r_.FreqPass = false;
+    if (freq_.below100 > 0 || freq_.above100 > 0 || freq_.over95 + freq_.over100 > allowed) r_.FreqPass = false;
   }
 
   const ReportInputs& in_;
@@ -352,6 +361,7 @@ class Calculation {
   Counts volt_[3], freq_;
   Sampled thd_[3], harm_[25][3], unb_, unbZero_;
   std::vector<float> freqBelow_, freqAbove_;  // deviations below and above the nominal frequency
+  std::vector<float> freqSize_;               // the deviations' sizes
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/model/event_counts.h"
 #include "app/model/record_bits.h"
 #include "app/platform/numtext.h"
 
@@ -140,7 +141,8 @@ void AppendEventKeys(str_map& items, const MonitorEventList& events, char nomFa,
   }
   items.emplace_back("EventList", EventListText(events, nomFa, captions, locale));
   items.emplace_back("NoOfDips", IntText(byType[MET_DIP]));
-  items.emplace_back("NoOfIntr", IntText(byType[MET_INT]));
+  // One loss of the supply on several phases at one time is one interruption.
+  items.emplace_back("NoOfIntr", IntText(CountListedInterruptions(events)));
   items.emplace_back("NoOfSwell", IntText(byType[MET_SWL]));
   items.emplace_back("NoOfRVC_L1", IntText(rvc[1]));
   items.emplace_back("NoOfRVC_L2", IntText(rvc[2]));
