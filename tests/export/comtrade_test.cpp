@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,10 +28,18 @@
 #include "app/model/qorv_auxiliares.h"
 #include "app/model/record_bits.h"
 #include "app/model/record_kinds.h"
+#include "app/platform/numtext.h"
 #include "tests/container/container_fixture.h"
 
 namespace ks::exporting::comtrade {
 namespace {
+
+// A figure of the files, read as the standard writes it whatever the locale.
+double Number(const std::string& field) {
+  const std::optional<double> v = ks::num::ParseDouble(field);
+  EXPECT_TRUE(v.has_value()) << "not a number: \"" << field << '"';
+  return v.value_or(NAN);
+}
 
 // ---- the reader --------------------------------------------------------
 
@@ -120,20 +129,20 @@ ReadBack Read(const Files& f) {
     ch.phase = v[2];
     ch.circuit = v[3];
     ch.unit = v[4];
-    ch.a = std::strtod(v[5].c_str(), nullptr);
-    ch.b = std::strtod(v[6].c_str(), nullptr);
-    ch.skew = std::strtod(v[7].c_str(), nullptr);
+    ch.a = Number(v[5]);
+    ch.b = Number(v[6]);
+    ch.skew = Number(v[7]);
     ch.lowest = std::stol(v[8]);
     ch.highest = std::stol(v[9]);
-    ch.primary = std::strtod(v[10].c_str(), nullptr);
-    ch.secondary = std::strtod(v[11].c_str(), nullptr);
+    ch.primary = Number(v[10]);
+    ch.secondary = Number(v[11]);
     ch.ps = v[12];
     r.channels.push_back(ch);
   }
-  r.lineFrequency = std::strtod(next()[0].c_str(), nullptr);
+  r.lineFrequency = Number(next()[0]);
   r.rates = std::stoi(next()[0]);
   v = next();
-  r.rate = std::strtod(v[0].c_str(), nullptr);
+  r.rate = Number(v[0]);
   r.lastSample = std::stol(v[1]);
   for (int k = 1; k < r.rates; ++k) next();
   v = next();
@@ -141,7 +150,7 @@ ReadBack Read(const Files& f) {
   v = next();
   r.trigger = v[0] + "," + v[1];
   r.type = next()[0];
-  r.multiplier = std::strtod(next()[0].c_str(), nullptr);
+  r.multiplier = Number(next()[0]);
   v = next();
   r.timeCode = v[0];
   r.localCode = v.size() > 1 ? v[1] : "";

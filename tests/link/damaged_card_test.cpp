@@ -2139,7 +2139,8 @@ TEST(DamagedCard, RegressionTrendIndexEntriesSharingATimeCountedTheIndexsRowsNot
       std::vector<TrendRecord> want;
       for (const Kept& k : c.kept)
         for (uint32_t r = 0; r < k.records; ++r)
-          want.push_back({t0 + k.fromMs + r * kMinute, (k.inner ? inner : store.values).Word(k.firstRecord + r, 0, 0)});
+          want.push_back({t0 + k.fromMs + r * kMinute, k.inner ? inner.Word(k.firstRecord + r, 0, 0)
+                                                               : ts::TrendRecordWord(store, k.firstRecord + r, 0, 0)});
       std::sort(want.begin(), want.end(), [](const TrendRecord& x, const TrendRecord& y) { return x.ms < y.ms; });
       EXPECT_EQ(a.records, static_cast<int32_t>(want.size())) << "the pixel information's records";
       EXPECT_EQ(a.trend, want);
@@ -2260,7 +2261,7 @@ TEST(DamagedCard, RegressionAnErasedTrendIndexEntryBesideAnotherShapeWasUnderTol
     std::vector<TrendRecord> want;
     for (const Kept& k : c.kept)
       for (uint32_t r = 0; r < k.records; ++r)
-        want.push_back({t0 + (k.fromMinute + r) * kMinute, store.values.Word(k.firstRecord + r, 0, 0)});
+        want.push_back({t0 + (k.fromMinute + r) * kMinute, ts::TrendRecordWord(store, k.firstRecord + r, 0, 0)});
     EXPECT_EQ(a.trend, want);
   }
 }
@@ -2302,7 +2303,7 @@ TEST(DamagedCard, RegressionOneUnreadableTrendFileFailedTheWholeTrend) {
     EXPECT_EQ(a.shortfall.whole, 60u);
     EXPECT_EQ(a.shortfall.promised, 120u);
     std::vector<TrendRecord> want;
-    for (uint32_t r = 0; r < 60; ++r) want.push_back({t0 + r * kMinute, store.values.Word(r, 0, 0)});
+    for (uint32_t r = 0; r < 60; ++r) want.push_back({t0 + r * kMinute, ts::TrendRecordWord(store, r, 0, 0)});
     EXPECT_EQ(a.trend, want);
   }
 }
@@ -2324,7 +2325,8 @@ TEST(DamagedCard, RegressionATrendWindowStartingInAGapOfTheRecordingGaveNoRecord
     const IndexAnswer a = AskStoreOne(made, 60, entries, {}, t0 + fromMinute * kMinute + 1500, 10);
     EXPECT_EQ(a.trendRc, 0);
     std::vector<TrendRecord> want;
-    for (uint32_t r = 0; r < 10; ++r) want.push_back({t0 + (99 + r) * kMinute, store.values.Word(60 + r, 0, 0)});
+    for (uint32_t r = 0; r < 10; ++r)
+      want.push_back({t0 + (99 + r) * kMinute, ts::TrendRecordWord(store, 60 + r, 0, 0)});
     EXPECT_EQ(a.trend, want);
   }
 }
