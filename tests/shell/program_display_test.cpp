@@ -608,5 +608,48 @@ TEST_F(ProgramOnADisplay, RegressionAViewBroughtToTheFrontShowedTheStateOfTheVie
   }
 }
 
+// With monitor.hxqo opened and demo.hxqo handed over, a download's view
+// closed (Ctrl+F4, No to saving it) brought monitor.hxqo to the front, the
+// first view opened, and not demo.hxqo, the view the download started from.
+// The view the user had in front before comes back, with its own dates.
+TEST_F(ProgramOnADisplay, RegressionClosingADownloadsViewBroughtUpTheFirstViewNotTheOneItStartedFrom) {
+  const std::string card = Path("card").toStdString();
+  tavik::store::MakeCard(card, tavik::store::Profile("events"));
+  ASSERT_TRUE(QFile::copy(Demo(), Path("demo.hxqo")));
+  ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/monitor.hxqo", Path("monitor.hxqo")));
+  tavikSim::SimProcess sim;
+  const QString device = QString::fromStdString(sim.Start({"--store", card}));
+  const QString seen = "state:MdiArea|state:DtpFromDate|state:DtpToDate|";
+  const QString notes = Path("notes-download-closed.txt");
+  QProcess first;
+  StartFirst(first, {Path("monitor.hxqo")},
+             "views:1|note:monitor|views:2|" + seen + "note:demo|edit:ComPortSelector=" + device +
+                 "|click:BotonDownload|row:ListaMedidas=0|enabled:TDescargaVessor/BotonDownload|"
+                 "click:TDescargaVessor/BotonDownload|views:3|hidden:TDescargaVessor|note:downloaded|"
+                 "wait:Save changes|note:asked|key:N|views:2|" +
+                 seen + "note:closed",
+             notes);
+  ASSERT_TRUE(WaitFor(first, notes, "\nmonitor ")) << Read(notes).toStdString();
+  QProcess second;
+  StartSecond(second, {Path("demo.hxqo")});
+  ASSERT_TRUE(second.waitForFinished(kEndsWithinMs));
+  ASSERT_TRUE(WaitFor(first, notes, "\ndownloaded ")) << Read(notes).toStdString();
+  // Ctrl+F4 as the user presses it, once the keyboard is back on the main
+  // window.
+  const uint32_t main = StateOf(Read(notes), "MdiArea")["window"].toUInt();
+  EXPECT_TRUE(WaitUntil([&] { return display_.InputFocus() == main; }, 20000)) << "the keyboard is not back";
+  constexpr uint32_t kF4 = 0xffc1;  // the keysym of F4
+  display_.Key(kF4, XCB_MOD_MASK_CONTROL);
+  ASSERT_TRUE(WaitFor(first, notes, "\nclosed ")) << Read(notes).toStdString();
+  const QString all = Read(notes), before = all.left(all.indexOf("\ndemo "));
+  const auto dates = [](const QString& upTo) {
+    return (StateOf(upTo, "DtpFromDate")["text"] + " - " + StateOf(upTo, "DtpToDate")["text"]).toStdString();
+  };
+  EXPECT_TRUE(StateOf(before, "MdiArea")["front"].contains("demo.hxqo")) << before.toStdString();
+  EXPECT_TRUE(StateOf(all, "MdiArea")["front"].contains("demo.hxqo"))
+      << "in front: " << StateOf(all, "MdiArea")["front"].toStdString();
+  EXPECT_EQ(dates(all), dates(before)) << "the toolbar shows another view's dates";
+  EXPECT_TRUE(EndsBySignal(first));
+}
 }  // namespace
 }  // namespace ks::shell
