@@ -288,6 +288,9 @@ void TVP::FirstShowWithoutActivation() {
     return;
   }
   FillScreenWhenMaximiseAsked();
+  // Nothing gave it the keyboard either: the first shortcut (Ctrl+O on an
+  // empty window) would reach nobody. The splash, when up, keeps it.
+  if (!QApplication::activeModalWidget()) activateWindow();
   FormActivate();
 }
 

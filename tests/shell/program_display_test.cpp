@@ -651,5 +651,48 @@ TEST_F(ProgramOnADisplay, RegressionClosingADownloadsViewBroughtUpTheFirstViewNo
   EXPECT_EQ(dates(all), dates(before)) << "the toolbar shows another view's dates";
   EXPECT_TRUE(EndsBySignal(first));
 }
+
+// Without a window manager the empty window of a start without a file never
+// had the keyboard: Ctrl+O reached nobody, and so did every shortcut until a
+// dialog had been shown and closed. The main window takes the keyboard once
+// it has waited for an activation in vain; from there on each shortcut, typed
+// as the X server sends it, reaches the program: Ctrl+O, the file chosen,
+// then Ctrl+E, Escape, Ctrl+E on the view it opened.
+TEST_F(ProgramOnADisplay, RegressionWithoutAWindowManagerTheEmptyWindowOfAStartHadNoKeyboard) {
+  ASSERT_TRUE(QFile::copy(Demo(), Path("demo.hxqo")));
+  const QString notes = Path("notes-shortcuts.txt");
+  QProcess first;
+  StartFirst(first, {},
+             "state:VP|note:empty|enabled:fileNameEdit|edit:fileNameEdit=" + Path("demo.hxqo") +
+                 "|note:open|views:1|filled:RejillaMeasSummary|note:opened|enabled:TDlgExport/BotonBrowse|"
+                 "note:export|hidden:TDlgExport|note:closed|enabled:TDlgExport/BotonBrowse|note:again|key:Escape",
+             notes);
+  ASSERT_TRUE(WaitFor(first, notes, "\nempty ")) << Read(notes).toStdString();
+  const uint32_t main = StateOf(Read(notes), "VP")["window"].toUInt();
+  ASSERT_NE(main, 0u);
+  constexpr uint32_t kO = 0x6f, kE = 0x65, kReturn = 0xff0d, kEscape = 0xff1b;  // keysyms
+  struct Step {
+    const char* what;
+    uint32_t key;
+    uint16_t modifiers;
+    const char* until;  // the probe's note once the program answered
+  } steps[] = {{"Ctrl+O on the empty window", kO, XCB_MOD_MASK_CONTROL, "open"},
+               {"Return in the Open dialog", kReturn, 0, "opened"},
+               {"Ctrl+E", kE, XCB_MOD_MASK_CONTROL, "export"},
+               {"Escape", kEscape, 0, "closed"},
+               {"Ctrl+E again", kE, XCB_MOD_MASK_CONTROL, "again"}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.key != kReturn && s.key != kEscape) {
+      // A shortcut of the main window: the keyboard is back there first.
+      EXPECT_TRUE(WaitUntil([&] { return display_.InputFocus() == main; }, 20000))
+          << "the keyboard is with window " << display_.InputFocus() << ", not the main window " << main;
+    }
+    display_.Key(s.key, s.modifiers);
+    ASSERT_TRUE(WaitFor(first, notes, "\n" + QString(s.until) + " ", 30000))
+        << s.what << " reached nobody: " << Read(notes).toStdString();
+  }
+  EXPECT_TRUE(EndsBySignal(first));
+}
 }  // namespace
 }  // namespace ks::shell
