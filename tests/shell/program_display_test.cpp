@@ -694,5 +694,34 @@ TEST_F(ProgramOnADisplay, RegressionWithoutAWindowManagerTheEmptyWindowOfAStartH
   }
   EXPECT_TRUE(EndsBySignal(first));
 }
+
+// A maximised view that was minimised and brought back by the Windows menu
+// came back restored over the maximised view, its tab row under
+// a title bar of its own, 24 px lower than the tab rows of every other view.
+// It comes back maximised, its tab row at the top of the view area.
+TEST_F(ProgramOnADisplay, RegressionAMaximisedViewBroughtBackByTheWindowsMenuStoodLowerUnderATitleBar) {
+  ASSERT_TRUE(QFile::copy(Demo(), Path("demo.hxqo")));
+  ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/monitor.hxqo", Path("monitor.hxqo")));
+  const QString notes = Path("notes-back.txt");
+  QProcess first;
+  StartFirst(first, {Path("demo.hxqo")},
+             "views:1|note:demo|views:2|state:MdiArea|note:monitor|minimise:monitor.hxqo|sleep:500|"
+             "item:WindowMenuItem=monitor.hxqo|sleep:500|state:MdiArea|note:back",
+             notes);
+  ASSERT_TRUE(WaitFor(first, notes, "\ndemo ")) << Read(notes).toStdString();
+  QProcess second;
+  StartSecond(second, {Path("monitor.hxqo")});
+  ASSERT_TRUE(second.waitForFinished(kEndsWithinMs));
+  ASSERT_TRUE(WaitFor(first, notes, "\nback ")) << Read(notes).toStdString();
+  const QString all = Read(notes);
+  const std::map<QString, QString> before = StateOf(all.left(all.indexOf("\nmonitor ")), "MdiArea"),
+                                   back = StateOf(all, "MdiArea");
+  ASSERT_EQ(before.at("maximised"), "1") << all.toStdString();
+  ASSERT_EQ(before.at("top"), "0") << all.toStdString();
+  EXPECT_TRUE(back.at("front").contains("monitor.hxqo")) << all.toStdString();
+  EXPECT_EQ(back.at("maximised"), "1") << "brought back restored";
+  EXPECT_EQ(back.at("top"), "0") << "its tab row stands lower than the other views'";
+  EXPECT_TRUE(EndsBySignal(first));
+}
 }  // namespace
 }  // namespace ks::shell
