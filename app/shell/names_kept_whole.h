@@ -1,17 +1,24 @@
-// A message's text that a line is never broken inside a name.
+// A message whose lines to type (a command that installs a package) are
+// never broken, and copy as they are typed.
 #pragma once
 
 #include <QString>
+#include <vector>
 
 namespace ks::shell {
 
-// The word joiner that keeps a name's hyphen from ending a line.
-inline constexpr char16_t kWordJoiner = u'\u2060';
+// One paragraph of a message: flowing text, or a line kept whole.
+struct MessagePart {
+  QString text;
+  // A label never breaks it, however narrow: a line break after a hyphen
+  // ("xdg-" / "utils") names no package a user could install.
+  bool whole = false;
+};
 
-// plain with a word joiner after every hyphen inside a word, so that a
-// program's or a package's name ("xdg-open", "xdg-utils") stays on one line:
-// a label's word wrap breaks after a hyphen, and "xdg-" / "utils" names no
-// package a user could install. The joiner is invisible and takes no room.
-QString NamesKeptWhole(const QString& plain);
+// The parts as rich text for a label, each a paragraph of its own, their
+// text escaped. A whole part is kept on one line by the layout alone, with
+// no invisible character that a copy of it would carry along (a word joiner
+// after the hyphen made a copied "xdg-utils" a name apt does not find).
+QString MessageKeptWhole(const std::vector<MessagePart>& parts);
 
 }  // namespace ks::shell

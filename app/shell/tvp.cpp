@@ -104,6 +104,10 @@ TVP::TVP(const QStringList& args, ShellServices services, QWidget* parent)
   mdi_ = new QMdiArea(this);
   mdi_->setObjectName("MdiArea");
   setCentralWidget(mdi_);
+  // The view in front closes: the one the user had in front before it comes
+  // back, not the next one opened (a download's view closed brought up the
+  // first file of the session, not the view the download started from).
+  mdi_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
   new ViewsKeepTheirPlace(mdi_);
   // A view that becomes the active window brings the main window's controls
   // into its state.
@@ -284,6 +288,9 @@ void TVP::FirstShowWithoutActivation() {
     return;
   }
   FillScreenWhenMaximiseAsked();
+  // Nothing gave it the keyboard either: the first shortcut (Ctrl+O on an
+  // empty window) would reach nobody. The splash, when up, keeps it.
+  if (!QApplication::activeModalWidget()) activateWindow();
   FormActivate();
 }
 

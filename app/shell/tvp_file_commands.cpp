@@ -218,15 +218,32 @@ void TVP::WindowsTileVertClick() { Tile(mdi_, Qt::Vertical); }
 
 void TVP::WindowsCascadeClick() { mdi_->cascadeSubWindows(); }
 
+namespace {
+// A view brought to the front by the Windows menu or Toggle. A minimised one
+// comes back as the views stand: maximised when it was, or when a view shown
+// is maximised (restored, it stood over the maximised view with its tab row
+// under its own title bar), else restored.
+void BringToTheFront(QMdiArea* mdi, QMdiSubWindow* sub) {
+  if (sub->isMinimized()) {
+    bool maximised = sub->windowState().testFlag(Qt::WindowMaximized);
+    for (QMdiSubWindow* other : mdi->subWindowList())
+      maximised = maximised || (other != sub && other->isVisible() && other->isMaximized());
+    if (maximised)
+      sub->showMaximized();
+    else
+      sub->showNormal();
+  }
+  sub->show();
+  mdi->setActiveSubWindow(sub);
+  sub->raise();
+}
+}  // namespace
+
 void TVP::WindowsToggleClick() {
   // The child at the bottom of the stack comes to the front.
   const auto list = mdi_->subWindowList(QMdiArea::StackingOrder);
   if (list.isEmpty()) return;
-  QMdiSubWindow* last = list.first();
-  if (last->isMinimized()) last->showNormal();
-  last->show();
-  mdi_->setActiveSubWindow(last);
-  last->raise();
+  BringToTheFront(mdi_, list.first());
 }
 
 void TVP::WindowsArrangeClick() {
@@ -266,13 +283,8 @@ QWidget* OwnerOf(QAction* item) { return qobject_cast<QWidget*>(item->property("
 void TVP::WindowMenuItemClick(QAction* item) {
   QWidget* view = OwnerOf(item);
   if (!view) return;
-  for (QMdiSubWindow* sub : mdi_->subWindowList()) {
-    if (sub->widget() != view) continue;
-    if (sub->isMinimized()) sub->showNormal();
-    sub->show();
-    mdi_->setActiveSubWindow(sub);
-    sub->raise();
-  }
+  for (QMdiSubWindow* sub : mdi_->subWindowList())
+    if (sub->widget() == view) BringToTheFront(mdi_, sub);
   for (QAction* a : MenuWindows->actions()) a->setChecked(a == item);
 }
 

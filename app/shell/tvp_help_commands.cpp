@@ -125,16 +125,17 @@ void TVP::OpenHelpFile(const QString& path, const QString& caption) {
 
 void TVP::TellHelpFileNotShown(const QString& path, const QString& caption, NotShown why) {
   const bool pdf = path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
-  QString reason;
+  QString reason, command;
   switch (why) {
     case NotShown::NoViewer:
       reason = pdf ? T(texts::Translate("No program to show PDF files is installed."))
                    : T(texts::Translate("No program to show text files is installed."));
       break;
     case NotShown::NoOpener:
-      reason =
-          T(texts::Translate("The program that opens documents, xdg-open of the package xdg-utils, is not "
-                             "installed."));
+      // The package's name on a line of its own, in the command that
+      // installs it: copied, it is the name apt knows.
+      reason = T(texts::Translate("The program that opens documents is not installed. This command installs it:"));
+      command = QStringLiteral("sudo apt install xdg-utils");
       break;
     case NotShown::ViewerFailed:
       reason = T(texts::Translate("The program that shows the file ended with an error."));
@@ -142,11 +143,15 @@ void TVP::TellHelpFileNotShown(const QString& path, const QString& caption, NotS
     case NotShown::Failed: reason = T(texts::Tx(texts::Label::CadenaCantOpenFile)) + "."; break;
   }
   // The path stays as it is: a user copies it to open the file by hand.
-  const QString text =
-      NamesKeptWhole(reason) + "\n\n" +
-      T(texts::Translate("You can open %1 with a program of your choice, or save a copy of it.")).arg(path);
-  QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, this);
+  std::vector<MessagePart> parts{{reason}};
+  if (!command.isEmpty()) parts.push_back({command, true});
+  parts.push_back(
+      {T(texts::Translate("You can open %1 with a program of your choice, or save a copy of it.")).arg(path)});
+  const QString text = MessageKeptWhole(parts);
+  QMessageBox box(QMessageBox::Warning, caption, QString(), QMessageBox::Ok, this);
   box.setObjectName(QStringLiteral("HelpFileNotShown"));
+  box.setTextFormat(Qt::RichText);
+  box.setText(text);
   box.setTextInteractionFlags(Qt::TextSelectableByMouse);
   QPushButton* save = box.addButton(T(texts::Translate("Save a Copy...")), QMessageBox::ActionRole);
   save->setObjectName(QStringLiteral("SaveCopy"));

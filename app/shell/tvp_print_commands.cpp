@@ -170,7 +170,16 @@ void TVP::FilePrintPageClick() {
   ViewLegend->setChecked(false);
   LegendRefreshSuppressed = true;
   ViewLegendClick();
+  // The view's activation when the print dialog hands the window back does
+  // not set the main window up again under the print; once the print is
+  // over no skip is left pending: where no window manager activates the view
+  // again, it would keep the next view brought to the front (Windows menu)
+  // from showing its own toolbars and channel boxes.
   SkipNextActivation = true;
+  struct NoSkipLeft {
+    bool& skip;
+    ~NoSkipLeft() { skip = false; }
+  } noSkipLeft{SkipNextActivation};
 
   QPrinter& printer = Printer();
   const bool confirmed = ConfirmPrint(printer, this);

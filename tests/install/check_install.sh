@@ -196,8 +196,9 @@ grep -qx "LANGUAGE=unset" "$work/opened.env" || fail "the opener got $(cat "$wor
 # Without the desktop's opener, the message names what is missing.
 mkdir -p "$work/no-opener"
 HELP_PATH=$work/no-opener help HelpContents en 0
-grep -qx "text The program that opens documents, xdg-open of the package xdg-utils, is not installed." \
+grep -qx "text The program that opens documents is not installed. This command installs it:" \
   "$work/probe.txt" || fail "Help without xdg-open: no message that the opener is missing"
+grep -qx "sudo apt install xdg-utils" "$work/probe.txt" || fail "Help without xdg-open: no command that installs it"
 help LicenseAgreement en 3
 opened "$data/license/EULA_en.txt"
 grep -qx "text No program to show text files is installed." "$work/probe.txt" ||

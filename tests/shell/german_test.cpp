@@ -30,6 +30,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
@@ -786,10 +787,11 @@ void AddHelpNotices(std::vector<BuiltMessage>& out, shell::TVP& main, RecordingS
     for (QWidget* w : QApplication::topLevelWidgets()) {
       auto* box = qobject_cast<QMessageBox*>(w);
       if (!box || !box->isVisible() || box->objectName() != QLatin1String("HelpFileNotShown")) continue;
-      // As the user reads it: without the invisible joiners that keep a
-      // name whole.
-      std::string text =
-          box->windowTitle().toStdString() + "\n" + QString(box->text()).remove(QChar(0x2060)).toStdString();
+      // As the user reads it: its paragraphs, without their markup.
+      QTextDocument doc;
+      doc.setHtml(box->text());
+      std::string text = box->windowTitle().toStdString() + "\n" +
+                         (box->textFormat() == Qt::RichText ? doc.toPlainText() : box->text()).toStdString();
       if (auto* save = box->findChild<QPushButton*>(QStringLiteral("SaveCopy")))
         text += "\n" + save->text().toStdString();
       shown.push_back(text);

@@ -195,7 +195,8 @@ TEST(PrintPage, HiddenLegendsShowInPrintThenHideAgainWithOneRedraw) {
   EXPECT_FALSE(c.w->ViewLegend->isChecked());
   EXPECT_FALSE(c.w->LegendRefreshSuppressed);
   EXPECT_EQ(c.view->Count("RefreshViewCharts"), 1);
-  EXPECT_TRUE(c.w->SkipNextActivation);
+  // No skip of an activation is left for the view that comes to the front next.
+  EXPECT_FALSE(c.w->SkipNextActivation);
 }
 
 TEST(PrintPage, ACancelledDialogPrintsNothingAndRestoresTheLegends) {

@@ -608,5 +608,120 @@ TEST_F(ProgramOnADisplay, RegressionAViewBroughtToTheFrontShowedTheStateOfTheVie
   }
 }
 
+// With monitor.hxqo opened and demo.hxqo handed over, a download's view
+// closed (Ctrl+F4, No to saving it) brought monitor.hxqo to the front, the
+// first view opened, and not demo.hxqo, the view the download started from.
+// The view the user had in front before comes back, with its own dates.
+TEST_F(ProgramOnADisplay, RegressionClosingADownloadsViewBroughtUpTheFirstViewNotTheOneItStartedFrom) {
+  const std::string card = Path("card").toStdString();
+  tavik::store::MakeCard(card, tavik::store::Profile("events"));
+  ASSERT_TRUE(QFile::copy(Demo(), Path("demo.hxqo")));
+  ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/monitor.hxqo", Path("monitor.hxqo")));
+  tavikSim::SimProcess sim;
+  const QString device = QString::fromStdString(sim.Start({"--store", card}));
+  const QString seen = "state:MdiArea|state:DtpFromDate|state:DtpToDate|";
+  const QString notes = Path("notes-download-closed.txt");
+  QProcess first;
+  StartFirst(first, {Path("monitor.hxqo")},
+             "views:1|note:monitor|views:2|" + seen + "note:demo|edit:ComPortSelector=" + device +
+                 "|click:BotonDownload|row:ListaMedidas=0|enabled:TDescargaVessor/BotonDownload|"
+                 "click:TDescargaVessor/BotonDownload|views:3|hidden:TDescargaVessor|note:downloaded|"
+                 "wait:Save changes|note:asked|key:N|views:2|" +
+                 seen + "note:closed",
+             notes);
+  ASSERT_TRUE(WaitFor(first, notes, "\nmonitor ")) << Read(notes).toStdString();
+  QProcess second;
+  StartSecond(second, {Path("demo.hxqo")});
+  ASSERT_TRUE(second.waitForFinished(kEndsWithinMs));
+  ASSERT_TRUE(WaitFor(first, notes, "\ndownloaded ")) << Read(notes).toStdString();
+  // Ctrl+F4 as the user presses it, once the keyboard is back on the main
+  // window.
+  const uint32_t main = StateOf(Read(notes), "MdiArea")["window"].toUInt();
+  EXPECT_TRUE(WaitUntil([&] { return display_.InputFocus() == main; }, 20000)) << "the keyboard is not back";
+  constexpr uint32_t kF4 = 0xffc1;  // the keysym of F4
+  display_.Key(kF4, XCB_MOD_MASK_CONTROL);
+  ASSERT_TRUE(WaitFor(first, notes, "\nclosed ")) << Read(notes).toStdString();
+  const QString all = Read(notes), before = all.left(all.indexOf("\ndemo "));
+  const auto dates = [](const QString& upTo) {
+    return (StateOf(upTo, "DtpFromDate")["text"] + " - " + StateOf(upTo, "DtpToDate")["text"]).toStdString();
+  };
+  EXPECT_TRUE(StateOf(before, "MdiArea")["front"].contains("demo.hxqo")) << before.toStdString();
+  EXPECT_TRUE(StateOf(all, "MdiArea")["front"].contains("demo.hxqo"))
+      << "in front: " << StateOf(all, "MdiArea")["front"].toStdString();
+  EXPECT_EQ(dates(all), dates(before)) << "the toolbar shows another view's dates";
+  EXPECT_TRUE(EndsBySignal(first));
+}
+
+// Without a window manager the empty window of a start without a file never
+// had the keyboard: Ctrl+O reached nobody, and so did every shortcut until a
+// dialog had been shown and closed. The main window takes the keyboard once
+// it has waited for an activation in vain; from there on each shortcut, typed
+// as the X server sends it, reaches the program: Ctrl+O, the file chosen,
+// then Ctrl+E, Escape, Ctrl+E on the view it opened.
+TEST_F(ProgramOnADisplay, RegressionWithoutAWindowManagerTheEmptyWindowOfAStartHadNoKeyboard) {
+  ASSERT_TRUE(QFile::copy(Demo(), Path("demo.hxqo")));
+  const QString notes = Path("notes-shortcuts.txt");
+  QProcess first;
+  StartFirst(first, {},
+             "state:VP|note:empty|enabled:fileNameEdit|edit:fileNameEdit=" + Path("demo.hxqo") +
+                 "|note:open|views:1|filled:RejillaMeasSummary|note:opened|enabled:TDlgExport/BotonBrowse|"
+                 "note:export|hidden:TDlgExport|note:closed|enabled:TDlgExport/BotonBrowse|note:again|key:Escape",
+             notes);
+  ASSERT_TRUE(WaitFor(first, notes, "\nempty ")) << Read(notes).toStdString();
+  const uint32_t main = StateOf(Read(notes), "VP")["window"].toUInt();
+  ASSERT_NE(main, 0u);
+  constexpr uint32_t kO = 0x6f, kE = 0x65, kReturn = 0xff0d, kEscape = 0xff1b;  // keysyms
+  struct Step {
+    const char* what;
+    uint32_t key;
+    uint16_t modifiers;
+    const char* until;  // the probe's note once the program answered
+  } steps[] = {{"Ctrl+O on the empty window", kO, XCB_MOD_MASK_CONTROL, "open"},
+               {"Return in the Open dialog", kReturn, 0, "opened"},
+               {"Ctrl+E", kE, XCB_MOD_MASK_CONTROL, "export"},
+               {"Escape", kEscape, 0, "closed"},
+               {"Ctrl+E again", kE, XCB_MOD_MASK_CONTROL, "again"}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.key != kReturn && s.key != kEscape) {
+      // A shortcut of the main window: the keyboard is back there first.
+      EXPECT_TRUE(WaitUntil([&] { return display_.InputFocus() == main; }, 20000))
+          << "the keyboard is with window " << display_.InputFocus() << ", not the main window " << main;
+    }
+    display_.Key(s.key, s.modifiers);
+    ASSERT_TRUE(WaitFor(first, notes, "\n" + QString(s.until) + " ", 30000))
+        << s.what << " reached nobody: " << Read(notes).toStdString();
+  }
+  EXPECT_TRUE(EndsBySignal(first));
+}
+
+// A maximised view that was minimised and brought back by the Windows menu
+// came back restored over the maximised view, its tab row under
+// a title bar of its own, 24 px lower than the tab rows of every other view.
+// It comes back maximised, its tab row at the top of the view area.
+TEST_F(ProgramOnADisplay, RegressionAMaximisedViewBroughtBackByTheWindowsMenuStoodLowerUnderATitleBar) {
+  ASSERT_TRUE(QFile::copy(Demo(), Path("demo.hxqo")));
+  ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/monitor.hxqo", Path("monitor.hxqo")));
+  const QString notes = Path("notes-back.txt");
+  QProcess first;
+  StartFirst(first, {Path("demo.hxqo")},
+             "views:1|note:demo|views:2|state:MdiArea|note:monitor|minimise:monitor.hxqo|sleep:500|"
+             "item:WindowMenuItem=monitor.hxqo|sleep:500|state:MdiArea|note:back",
+             notes);
+  ASSERT_TRUE(WaitFor(first, notes, "\ndemo ")) << Read(notes).toStdString();
+  QProcess second;
+  StartSecond(second, {Path("monitor.hxqo")});
+  ASSERT_TRUE(second.waitForFinished(kEndsWithinMs));
+  ASSERT_TRUE(WaitFor(first, notes, "\nback ")) << Read(notes).toStdString();
+  const QString all = Read(notes);
+  const std::map<QString, QString> before = StateOf(all.left(all.indexOf("\nmonitor ")), "MdiArea"),
+                                   back = StateOf(all, "MdiArea");
+  ASSERT_EQ(before.at("maximised"), "1") << all.toStdString();
+  ASSERT_EQ(before.at("top"), "0") << all.toStdString();
+  EXPECT_TRUE(back.at("front").contains("monitor.hxqo")) << all.toStdString();
+  EXPECT_EQ(back.at("maximised"), "1") << "brought back restored";
+  EXPECT_EQ(back.at("top"), "0") << "its tab row stands lower than the other views'";
+  EXPECT_TRUE(EndsBySignal(first));
+}
 }  // namespace
 }  // namespace ks::shell

@@ -5,9 +5,11 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -23,7 +25,6 @@
 #include "app/model/util_program.h"
 #include "app/reports/standards/rtf_report.h"
 #include "app/shell/forms.h"
-#include "app/shell/names_kept_whole.h"
 #include "app/shell/shell_env.h"
 #include "tests/shell/fake_seam.h"
 #include "tests/shell/qt_app.h"
@@ -192,10 +193,22 @@ class HelpBoxAnswer {
         auto* box = qobject_cast<QMessageBox*>(w);
         if (!box || !box->isVisible() || box->objectName() != QLatin1String("HelpFileNotShown")) continue;
         titles << box->windowTitle();
-        // As the user reads it: without the invisible joiners that keep a
-        // name whole.
-        texts << QString(box->text()).remove(QChar(kWordJoiner));
-        shown << Shown{box->text(), box->font()};
+        // As the user reads it.
+        QTextDocument doc;
+        if (box->textFormat() == Qt::RichText)
+          doc.setHtml(box->text());
+        else
+          doc.setPlainText(box->text());
+        texts << doc.toPlainText();
+        shown << Shown{box->text(), box->textFormat() == Qt::RichText, box->font()};
+        // What the user copies of it: the whole text selected, Ctrl+C.
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+          QGuiApplication::clipboard()->clear();
+          label->setSelection(0, static_cast<int>(doc.toPlainText().size()));
+          QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"));
+          QApplication::sendEvent(label, &copy);
+          copied << QGuiApplication::clipboard()->text();
+        }
         QAbstractButton* button =
             saveCopy ? box->findChild<QPushButton*>(QStringLiteral("SaveCopy")) : box->button(QMessageBox::Ok);
         ASSERT_NE(button, nullptr);
@@ -204,10 +217,11 @@ class HelpBoxAnswer {
     });
     timer_.start(10);
   }
-  QStringList titles, texts;
+  QStringList titles, texts, copied;
   // Each box's text as it holds it, and how its label lays it out.
   struct Shown {
     QString text;
+    bool rich = false;
     QFont font;
   };
   QList<Shown> shown;
@@ -221,7 +235,10 @@ QStringList LinesAtWidth(const HelpBoxAnswer::Shown& shown, int width) {
   QTextDocument doc;
   doc.setDefaultFont(shown.font);
   doc.setDocumentMargin(0);
-  doc.setPlainText(shown.text);
+  if (shown.rich)
+    doc.setHtml(shown.text);
+  else
+    doc.setPlainText(shown.text);
   doc.setTextWidth(width);
   doc.documentLayout()->documentSize();
   QStringList lines;
@@ -338,8 +355,34 @@ TEST(TVP, RegressionTheMessageWithoutAnOpenerBrokeALineInsideThePackagesName) {
   }
   EXPECT_EQ(broken, 0);
   EXPECT_TRUE(answer.texts[0].startsWith(
-      "The program that opens documents, xdg-open of the package xdg-utils, is not installed.\n"))
+      "The program that opens documents is not installed. This command installs it:\nsudo apt install xdg-utils\n"))
       << answer.texts[0].toStdString();
+  QFile::remove(manual);
+  QDir().rmdir(ProgramFolder() + "manuals");
+}
+
+// The message without an opener kept "xdg-utils" on one line with a word
+// joiner (U+2060) after the hyphen: the text a user copied from it gave
+// `apt install xdg-utils` a name apt does not find. What is copied of the
+// message holds the command as it is typed, and nothing but what it shows.
+TEST(TVP, RegressionAnXdgUtilsCopiedFromTheMessageWithoutAnOpenerWasNoPackagesName) {
+  TestApp();
+  const QString manual = ProgramFolder() + "manuals/Kestrum-en.pdf";
+  PutFile(manual);
+  QStringList opened, saved;
+  ShellServices services = FakeServices(&opened, &saved, true, true);
+  services.openDocument = [](const QString&, std::function<void(NotShown)>) { return false; };
+  RecordingSeam seam;
+  HelpBoxAnswer answer;
+  TVP w({"kestrum"}, services);
+  w.Manual1Click();
+  ASSERT_EQ(answer.copied.size(), 1);
+  const QString& copied = answer.copied[0];
+  EXPECT_TRUE(copied.split('\n').contains(QStringLiteral("sudo apt install xdg-utils"))) << copied.toStdString();
+  for (const QChar c : copied)
+    EXPECT_TRUE(c == '\n' || c.isPrint() && c.category() != QChar::Other_Format)
+        << "U+" << QString::number(c.unicode(), 16).toStdString() << " in " << copied.toStdString();
+  EXPECT_EQ(copied, answer.texts[0]) << "the copy is not what the box shows";
   QFile::remove(manual);
   QDir().rmdir(ProgramFolder() + "manuals");
 }
@@ -371,7 +414,7 @@ TEST(TVP, RegressionHelpSaidItCouldNotOpenAFileThatWasThereWhenNoViewerShowedIt)
        "Manual",
        false,
        {},
-       "The program that opens documents, xdg-open of the package xdg-utils, is not installed.",
+       "The program that opens documents is not installed. This command installs it:\nsudo apt install xdg-utils",
        false,
        nullptr},
       {"Manual1", "Manual", true, NotShown::NoViewer, "No program to show PDF files is installed.", true, "manual.pdf"},

@@ -5,13 +5,21 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPrinter>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <cstring>
 #include <map>
 #include <set>
 
 #include "app/charts/graficos_panel.h"
+#include "app/shell/page_printer.h"
 #include "app/view/energy_loss_services.h"
 #include "app/view/main_window_port.h"
 #include "app/view/tven_form.h"
@@ -793,6 +801,98 @@ TEST(ViewPages, HistogramOrdersAndAShortTimeAxisAreLabelled) {
   ASSERT_NE(v, nullptr);
   TourWindow::ShowPage(*v, kPageVoltsAmps);
   EXPECT_EQ(Joined(AxisLabelFaults(*v)), "");
+}
+
+// The view's item of the main window's Windows menu.
+QAction* WindowItem(shell::TVP& main, view::TVen& view) {
+  for (QAction* a : main.MenuWindows->actions())
+    if (a->property("ownerView").value<QObject*>() == &view) return a;
+  return nullptr;
+}
+
+// What the main window shows of the view in front: its toolbars, the time
+// window, the event selector and the channel boxes (shown, enabled, ticked,
+// captioned).
+std::string MainWindowState(shell::TVP& main) {
+  std::string state;
+  for (const char* bar : {"TimeIntZoomToolbar", "GraphControlToolbar", "EventsToolbar", "ChannelsToolbar"})
+    state += std::string(bar) + (main.Visible(bar) ? " shown\n" : " hidden\n");
+  for (const QDateTimeEdit* picker : {main.DtpFromDate, main.DtpFromTime, main.DtpToDate, main.DtpToTime})
+    state += picker->objectName().toStdString() + " " + picker->text().toStdString() + "\n";
+  state += "CBNumGrafica " + main.CBNumGrafica->currentText().toStdString() + " of " +
+           std::to_string(main.CBNumGrafica->count()) + "\n";
+  for (const char* box : {"Canal1", "Canal2", "Canal3", "Canal4", "Canal5", "Canal6", "Canal7", "Canal8", "Canal12",
+                          "Canal23", "Canal31"})
+    state += std::string(box) + " " + main.Caption(box) + (main.Visible(box) ? " shown" : " hidden") +
+             (main.Enabled(box) ? " enabled" : " disabled") + (main.Checked(box) ? " ticked\n" : " unticked\n");
+  return state;
+}
+
+// With demo.hxqo and monitor.hxqo maximised, Print current page on the
+// demonstration's RMS Event No. 2 and then Windows > monitor.hxqo left the
+// monitor's Harmonics page under the demonstration's event toolbar, L2N(V)
+// and L2(A) alone ticked over charts of L1N-L3N (a click on a box changed
+// channels nobody chose): the print kept the view that came to the front next
+// from bringing the main window into its state. After a print, each view
+// brought to the front shows its own toolbars and boxes, as without one.
+TEST(ViewPages, RegressionAfterPrintCurrentPageTheNextViewInFrontKeptThePrintedViewsToolbarAndBoxes) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  struct Seen {
+    std::string monitor, demo;
+    std::vector<std::string> monitorFaults, demoFaults;
+  };
+  auto tour = [&](bool print) {
+    Seen seen;
+    TourWindow w;
+    view::TVen* demo = w.OpenDemo("demo.hxqo");
+    view::TVen* monitor = w.OpenDemo("monitor.hxqo");
+    if (!demo || !monitor) {
+      ADD_FAILURE() << "the demonstration files did not open";
+      return seen;
+    }
+    shell::TVP& main = w.main();
+    EXPECT_TRUE(monitor->parentWidget()->isMaximized());
+    TourWindow::ShowPage(*monitor, kPageHarmonics);
+    WindowItem(main, *demo)->trigger();
+    QApplication::processEvents();
+    TourWindow::ShowPage(*demo, kPageRMSEvent);
+    main.CBNumGrafica->setCurrentIndex(1);
+    main.CBNumGraficaChange();
+    QApplication::processEvents();
+    if (print) {
+      // The page's charts as the stand-in prints them (the report frame's
+      // logo box would ask for its file).
+      static shell::StandInPagePrinter printers;
+      main.PagePrinters = &printers;
+      main.PrintDialog = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("page.pdf"));
+        return true;
+      };
+      main.FilePrintPageClick();
+      QApplication::processEvents();
+    }
+    WindowItem(main, *monitor)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(main.ActiveMeasurementView(), monitor);
+    seen.monitor = MainWindowState(main);
+    seen.monitorFaults = ChannelBoxFaults(main, *monitor);
+    WindowItem(main, *demo)->trigger();
+    QApplication::processEvents();
+    seen.demo = MainWindowState(main);
+    seen.demoFaults = ChannelBoxFaults(main, *demo);
+    for (std::string& f : ChartFaults(*demo)) seen.demoFaults.push_back(std::move(f));
+    return seen;
+  };
+  const Seen plain = tour(false), printed = tour(true);
+  EXPECT_TRUE(QFileInfo(dir.filePath("page.pdf")).size() > 0) << "nothing was printed";
+  EXPECT_EQ(Joined(plain.monitorFaults), "");
+  EXPECT_EQ(Joined(plain.demoFaults), "");
+  EXPECT_EQ(printed.monitor, plain.monitor) << "monitor.hxqo in front after the print";
+  EXPECT_EQ(Joined(printed.monitorFaults), "") << "monitor.hxqo in front after the print";
+  EXPECT_EQ(printed.demo, plain.demo) << "demo.hxqo back in front after the print";
+  EXPECT_EQ(Joined(printed.demoFaults), "") << "demo.hxqo back in front after the print";
 }
 
 // A cascaded view squeezed its page toolbars' controls into its width:

@@ -15,6 +15,7 @@
 #include <QGenericPlugin>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTextDocument>
 #include <QTimer>
 
 namespace {
@@ -59,9 +60,10 @@ class Probe : public QObject {
     for (QWidget* w : QApplication::topLevelWidgets()) {
       auto* box = qobject_cast<QMessageBox*>(w);
       if (!box || !box->isVisible()) continue;
-      // As the user reads it: without the invisible joiners that keep a
-      // name whole.
-      const QString text = QString(box->text()).remove(QChar(0x2060));
+      // As the user reads it: its paragraphs one a line, without markup.
+      QTextDocument doc;
+      doc.setHtml(box->text());
+      const QString text = box->textFormat() == Qt::RichText ? doc.toPlainText() : box->text();
       lines_ << "title " + box->windowTitle() << "text " + text;
       box->reject();
       Finish();

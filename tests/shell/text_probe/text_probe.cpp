@@ -44,7 +44,8 @@
 //   state:NAME       "state NAME" and what the widget NAME shows as a line of
 //                    KESTRUM_PROBE_OUT: shown, its place in its window, its
 //                    text, its window's id; a menu's shown items; a view
-//                    area's views and the one in front; or an action's state
+//                    area's views, the one in front and its top edge in the
+//                    area; or an action's state
 //   focus:TEXT       "focus TEXT", the active window and the widget with the
 //                    focus as a line of KESTRUM_PROBE_OUT
 //   views:N          until the view area holds N views and no load is on
@@ -54,6 +55,8 @@
 //   press:NAME       a press and a release of the left button at the middle
 //                    of the widget NAME, handed to its window as the window
 //                    system hands them, in one step
+//   minimise:TEXT    the view whose title holds TEXT minimised, as its
+//                    minimise button does
 //   messages         from now on, the text of every message box that shows,
 //                    as a line "message <ms>: TEXT" of KESTRUM_PROBE_OUT
 // A click, a key and a row run from a timer of their own: what they start may
@@ -354,6 +357,18 @@ class Probe : public QObject {
       });
       return true;
     }
+    if (verb == "minimise") {
+      auto* area = Named<QMdiArea>(QStringLiteral("MdiArea"));
+      if (!area) return false;
+      for (QMdiSubWindow* sub : area->subWindowList())
+        if (sub->windowTitle().contains(arg)) {
+          Later([sub = QPointer<QMdiSubWindow>(sub)] {
+            if (sub) sub->showMinimized();
+          });
+          return true;
+        }
+      return false;
+    }
     if (verb == "note") {
       timespec now{};
       clock_gettime(CLOCK_MONOTONIC, &now);
@@ -405,9 +420,13 @@ class Probe : public QObject {
       QMdiSubWindow* front = area->activeSubWindow();
       if (!front && !area->subWindowList(QMdiArea::StackingOrder).isEmpty())
         front = area->subWindowList(QMdiArea::StackingOrder).last();
-      fields += QStringLiteral(" views=%1 maximised=%2 front=%3")
+      // The front view's top edge below the area's (0 for a maximised
+      // view whose title bar the menu bar holds).
+      const int top = front && front->widget() ? front->widget()->mapTo(area->viewport(), QPoint(0, 0)).y() : -1;
+      fields += QStringLiteral(" views=%1 maximised=%2 top=%3 front=%4")
                     .arg(area->subWindowList().size())
                     .arg(front && front->isMaximized())
+                    .arg(top)
                     .arg(front ? front->windowTitle() : QStringLiteral("(none)"));
     }
     return fields;
