@@ -1918,30 +1918,41 @@ TEST(DamagedCard, RegressionADamagedStoreListHidWholeStores) {
 // With the folder DATA/DAT00003 of the demonstration card gone, its list
 // showed the 4 other stores and answered 0: nothing marked the store the
 // index names that the card no longer holds. It is listed in its place as a
-// damaged entry ("Invalid Store", no time), as a deleted screen is.
+// damaged entry ("Invalid Store", no time), as a deleted screen is. With only
+// a logger's TREND folder gone, the list showed it whole and its pixel
+// information answered 2: its overview and trend are gone, and it is listed
+// as a damaged entry too. A monitor store's report needs no TREND folder.
 TEST(DamagedCard, RegressionADeletedStoreFolderLeftItsListWithoutAWord) {
-  const ts::Card card = ts::Profile("events");
-  const std::string base = zelvo::test::MakeTempFolder("deleted-store");
-  ts::MakeCard(base, card);
-  const std::string data = base + "/ZELVO/DATA/";
-  ASSERT_GT(fs::remove_all(data + "DAT00003"), 0u);
-  InstrumentLinkApp app(nullptr);
-  ASSERT_EQ(app.InitDll((base + "/work").c_str()), 0);
-  ASSERT_EQ(app.OpenFolder(data.c_str()), 0);
-  uint32_t found = 0;
-  ASSERT_EQ(app.QueryStoreList(3, 0, 0, &found, base.c_str(), "list"), 0);
-  const auto listed = ListedEntries(base + "/list");
-  ASSERT_EQ(listed.size(), 5u);
-  EXPECT_EQ(found, 5u);
-  for (size_t i = 0; i < listed.size(); ++i) {
-    EXPECT_EQ(listed[i].first, i + 1);
-    EXPECT_EQ(listed[i].second == zelvo::kInvalidStoreName, i == 2) << listed[i].second;
+  const ts::Card card = ts::Profile("events");  // 1 to 3 loggers, 4 a monitor, 5 a power wave
+  const struct {
+    const char* gone;  // under DATA
+    size_t invalid;    // the entry marked; 5: none
+  } cases[] = {{"DAT00003", 2}, {"DAT00001/TREND", 0}, {"DAT00005/TREND", 4}, {"DAT00004/TREND", 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.gone);
+    const std::string base = zelvo::test::MakeTempFolder("deleted-store");
+    ts::MakeCard(base, card);
+    const std::string data = base + "/ZELVO/DATA/";
+    ASSERT_GT(fs::remove_all(data + c.gone), 0u);
+    InstrumentLinkApp app(nullptr);
+    ASSERT_EQ(app.InitDll((base + "/work").c_str()), 0);
+    ASSERT_EQ(app.OpenFolder(data.c_str()), 0);
+    uint32_t found = 0;
+    ASSERT_EQ(app.QueryStoreList(3, 0, 0, &found, base.c_str(), "list"), 0);
+    const auto listed = ListedEntries(base + "/list");
+    ASSERT_EQ(listed.size(), 5u);
+    EXPECT_EQ(found, 5u);
+    for (size_t i = 0; i < listed.size(); ++i) {
+      EXPECT_EQ(listed[i].first, i + 1);
+      EXPECT_EQ(listed[i].second == zelvo::kInvalidStoreName, i == c.invalid) << listed[i].second;
+    }
+    if (c.invalid == 5) continue;
+    // The damaged entry carries no time: hour, minute, second, milliseconds,
+    // year, month and day are 0.
+    const std::vector<uint8_t> bytes = Bytes(base + "/list");
+    const size_t at = 2 + c.invalid * 59;
+    for (size_t field : {6, 7, 8, 9, 10, 13, 14, 15, 16}) EXPECT_EQ(bytes.at(at + field), 0) << field;
   }
-  // The damaged entry carries no time: hour, minute, second, milliseconds,
-  // year, month and day are 0.
-  const std::vector<uint8_t> bytes = Bytes(base + "/list");
-  const size_t third = 2 + 2 * 59;
-  for (size_t at : {6, 7, 8, 9, 10, 13, 14, 15, 16}) EXPECT_EQ(bytes.at(third + at), 0) << at;
 }
 
 }  // namespace

@@ -61,8 +61,9 @@ bool IndexOfANewerRevision(const std::string& path) {
   return read && NewerRevision(revision);
 }
 
-// The entry of one data store. A store whose folder is gone or whose setup is
-// damaged (cut, zero-filled, random) is listed as invalid: one damaged store
+// The entry of one data store. A store whose folder is gone, a logger whose
+// TREND folder is gone, or a store whose setup is damaged (cut, zero-filled,
+// random) is listed as invalid: one damaged store
 // never hides the others, and the list says that a store it names is missing
 // rather than leave it out. A whole setup of a revision this library does not
 // know ends the list with ZLV_INCOMPATIBLE_DLL_FORMAT in *rc.
@@ -85,6 +86,10 @@ bool DataStoreEntry(const std::string& root, uint32_t id, StoreListEntry* e, Res
     }
     valid = read == ZLV_NO_ERROR;
   }
+  // A logger's overview and trend, which every download of it reads, are in
+  // its TREND folder: a logger without it is damaged. (A monitor store's
+  // report needs no trend.)
+  if (valid && head.kind != 1 && !IsFolder(JoinStorePath(folder, "TREND"))) valid = false;
   if (valid && head.kind == 1) {
     auto record = std::make_unique<MonitorDataSet>();
     valid = ReadStoreMonitorRecord(JoinStorePath(folder, "MEAS.ADM"), record.get()) == ZLV_NO_ERROR;
