@@ -1071,12 +1071,14 @@ TEST_F(ProgramRun, RegressionAStatusWordRefusedAFileAndAHeaderNumberWithAFlipped
   }
 }
 
-// A download over the cable into a full temporary folder (a file system of
-// 2 MB, all but full) said "A communication error has occurred during the
-// data transport.": the library's mirror of the instrument's files could not
-// be written. The box names the full folder and what it has left, as an
-// open does, in English and German.
-TEST_F(ProgramRun, RegressionADownloadIntoAFullTemporaryFolderBlamedTheLine) {
+// A download of the instrument's card into a full temporary folder (a file
+// system of 2 MB) said only "Can't access needed file." in a box titled
+// "Kestrum - DLL Error - QueryStoreList" (with a little room left, "A
+// communication error has occurred during the data transport.": the
+// library's mirror of the card's files could not be written). The box names
+// the full folder and what it has left, as an open does, in English and
+// German.
+TEST_F(ProgramRun, RegressionADownloadIntoAFullTemporaryFolderSaidOnlyThatAFileWasNotAccessible) {
   const std::string card = Path("card").toStdString();
   tavik::store::MakeCard(card, tavik::store::Profile("events"));
   const QString small = Path("small");
@@ -1126,8 +1128,8 @@ TEST_F(ProgramRun, RegressionADownloadIntoAFullTemporaryFolderBlamedTheLine) {
       if (line.startsWith(QLatin1String("message "))) boxes << line.section(QLatin1String(": "), 1);
     const QString shown = boxes.join("\n");
     EXPECT_TRUE(shown.contains(c.said)) << shown.toStdString();
-    EXPECT_FALSE(shown.contains("communication error") || shown.contains("Kommunikationsfehler"))
-        << shown.toStdString();
+    for (const char* libraryWords : {"needed file", "communication error", "benötigte Datei", "Kommunikationsfehler"})
+      EXPECT_FALSE(shown.contains(QString::fromUtf8(libraryWords))) << shown.toStdString();
   }
 }
 
