@@ -121,6 +121,17 @@ TEST_F(WifiStoreList, EqualsTheFolderListOfTheSameCard) {
   }
 }
 
+// The local copy of a WiFi card's data stores holds what the list reads of
+// them (their setups), no TREND folder: its logger is listed whole, by its
+// name, as the card's folder lists it.
+TEST_F(WifiStoreList, AWholeLoggerIsListedWholeFromTheCopyOfWhatTheListReads) {
+  test::CardHttpServer server(card_);
+  Listed wifi = List(server.Url("/ZELVO/DATA/"), 3, "wifi.lst");
+  EXPECT_EQ(wifi.rc, 0);
+  EXPECT_NE(wifi.bytes.find("Logger sixteen"), std::string::npos);
+  EXPECT_EQ(wifi.bytes.find("Invalid Store"), std::string::npos);
+}
+
 TEST_F(WifiStoreList, FileWithoutLastModifiedHasNoDate) {
   test::CardHttpServer server(card_);
   server.SetSendDates(false);

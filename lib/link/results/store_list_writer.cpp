@@ -62,12 +62,12 @@ bool IndexOfANewerRevision(const std::string& path) {
 }
 
 // The entry of one data store. A store whose folder is gone, a logger whose
-// TREND folder is gone, or a store whose setup is damaged (cut, zero-filled,
-// random) is listed as invalid: one damaged store
+// TREND folder is gone from the card's folders (cardFolders), or a store whose
+// setup is damaged (cut, zero-filled, random) is listed as invalid: one damaged store
 // never hides the others, and the list says that a store it names is missing
 // rather than leave it out. A whole setup of a revision this library does not
 // know ends the list with ZLV_INCOMPATIBLE_DLL_FORMAT in *rc.
-bool DataStoreEntry(const std::string& root, uint32_t id, StoreListEntry* e, ResultCode* rc) {
+bool DataStoreEntry(const std::string& root, uint32_t id, bool cardFolders, StoreListEntry* e, ResultCode* rc) {
   *rc = ZLV_NO_ERROR;
   std::string folder = JoinStorePath(root, DataStoreFolderName(id)) + "/";
   e->storeId = static_cast<uint16_t>(id);
@@ -87,9 +87,9 @@ bool DataStoreEntry(const std::string& root, uint32_t id, StoreListEntry* e, Res
     valid = read == ZLV_NO_ERROR;
   }
   // A logger's overview and trend, which every download of it reads, are in
-  // its TREND folder: a logger without it is damaged. (A monitor store's
-  // report needs no trend.)
-  if (valid && head.kind != 1 && !IsFolder(JoinStorePath(folder, "TREND"))) valid = false;
+  // its TREND folder: on the card (not in a copy of the files a list reads), a
+  // logger without it is damaged. (A monitor store's report needs no trend.)
+  if (valid && cardFolders && head.kind != 1 && !IsFolder(JoinStorePath(folder, "TREND"))) valid = false;
   if (valid && head.kind == 1) {
     auto record = std::make_unique<MonitorDataSet>();
     valid = ReadStoreMonitorRecord(JoinStorePath(folder, "MEAS.ADM"), record.get()) == ZLV_NO_ERROR;
@@ -259,7 +259,8 @@ ResultCode WriteStoreList(std::FILE* out, const std::string& kindRoot, uint32_t 
   // Lists one store; false when the list ends (*rc tells why).
   auto list = [&](uint32_t id, ResultCode* rc) {
     StoreListEntry e;
-    bool listed = kind == 3 ? DataStoreEntry(kindRoot, id, &e, rc) : FileStoreEntry(kindRoot, kind, id, &e, rc);
+    bool listed =
+        kind == 3 ? DataStoreEntry(kindRoot, id, findLost, &e, rc) : FileStoreEntry(kindRoot, kind, id, &e, rc);
     if (*rc != ZLV_NO_ERROR) return false;
     if (!listed) return true;
     uint32_t items = 0;

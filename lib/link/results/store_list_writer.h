@@ -14,9 +14,11 @@ namespace zelvo {
 // to position 9999 for data stores, 65534 for the others). *found gets the
 // number of entries written. A damaged store is listed as invalid, and so is
 // a store the index names whose folder or file is gone; a store the index
-// names twice is listed once. A walk to the index's end with findLost also
-// lists, after the others, the stores of the folder that neither index names
-// (the stores it has lost): the index is then damaged, whole as it may read.
+// names twice is listed once. findLost: kindRoot is the card's own folder
+// (not a copy of the files a list reads, as of a WiFi card): a logger whose
+// TREND folder is gone is damaged, and a walk to the index's end also lists,
+// after the others, the stores of the folder that neither index names (the
+// stores it has lost): the index is then damaged, whole as it may read.
 // A whole USED.IDX that lost nothing: ZLV_NO_ERROR. One that ends inside an
 // id or in a zero-filled tail, or that lost a store: ZLV_STORE_INDEX_DAMAGED
 // with the list written whole. One that does not read (gone, blank, random)
