@@ -68,6 +68,38 @@ double LeadingDouble(std::string_view s) {
   return neg ? -v : v;
 }
 
+// A number field of a configuration line: the writer prints it right-aligned
+// in its width from its first column, so its text there is blanks, then the
+// number, which ends at the width's end or, when wider than its width, later,
+// before a blank or the line's end (the blank before the next key). A line that ends before the field's
+// column has no such field (0, as ever). Any other text is no number: the
+// header is damaged, and never reads as 0.
+std::string_view NumberField(std::string_view line, size_t col, size_t width, bool decimal) {
+  if (col >= line.size()) return {};
+  const std::string_view field = line.substr(col);
+  size_t i = 0;
+  while (i < field.size() && IsBlank(field[i])) ++i;
+  const size_t start = i;
+  if (i < field.size() && (field[i] == '-' || field[i] == '+')) ++i;
+  const size_t digitsFrom = i;
+  while (i < field.size() && ((field[i] >= '0' && field[i] <= '9') || (decimal && field[i] == '.'))) ++i;
+  // What the writer's "%f" gives for a value that is not a number.
+  if (decimal && i == digitsFrom)
+    for (std::string_view word : {"nan", "inf"})
+      if (field.substr(digitsFrom).starts_with(word)) i = digitsFrom + word.size();
+  const bool number = i > digitsFrom && std::count(field.begin() + digitsFrom, field.begin() + i, '.') <= 1;
+  if (!number || i < width || (i < field.size() && !IsBlank(field[i]))) ThrowCorrupted();
+  return field.substr(start, i - start);
+}
+
+int32_t FieldInt(std::string_view line, size_t col, size_t width) {
+  return LeadingInt(NumberField(line, col, width, false));
+}
+
+double FieldDouble(std::string_view line, size_t col, size_t width) {
+  return LeadingDouble(NumberField(line, col, width, true));
+}
+
 // --------------------------------------------------------------- formatting
 
 int32_t Clamp(int32_t v, int64_t lo, int64_t hi) { return static_cast<int32_t>(std::clamp<int64_t>(v, lo, hi)); }
@@ -479,36 +511,36 @@ void ReadConfigBlock(io::ByteSource& in, Configuration& c, int version) {
     std::string l = ReadLine(in);
     std::string_view v(l);
     if (v.substr(std::min<size_t>(1, v.size()), 6) != "Canal=") continue;
-    c.Dip[ch] = LeadingInt(From(v, 14));
-    c.Pico[ch] = LeadingInt(From(v, 24));
-    c.Umbral[ch] = LeadingInt(From(v, 36));
+    c.Dip[ch] = FieldInt(v, 14, 4);
+    c.Pico[ch] = FieldInt(v, 24, 4);
+    c.Umbral[ch] = FieldInt(v, 36, 4);
     if (v.size() >= 55 && v.substr(41, 14) == "Interrupciones") c.interruptionFlags[ch] = 1;
   }
   {
     std::string l = ReadLine(in);
     std::string_view v(l);
-    c.Me = LeadingInt(From(v, 5));
-    c.PT = LeadingInt(From(v, 19));
-    c.ST = LeadingInt(From(v, 30));
-    c.PC = LeadingInt(From(v, 41));
-    c.SC = LeadingInt(From(v, 52));
+    c.Me = FieldInt(v, 5, 10);
+    c.PT = FieldInt(v, 19, 7);
+    c.ST = FieldInt(v, 30, 7);
+    c.PC = FieldInt(v, 41, 7);
+    c.SC = FieldInt(v, 52, 7);
   }
   {
     std::string l = ReadLine(in);
     std::string_view v(l);
-    c.VNom = static_cast<float>(LeadingDouble(From(v, 7)));
-    c.CNom = static_cast<float>(LeadingDouble(From(v, 23)));
-    c.FNom = static_cast<float>(LeadingDouble(From(v, 39)));
-    c.Topol = LeadingInt(From(v, 56));
-    c.Idiom = LeadingInt(From(v, 70));
+    c.VNom = static_cast<float>(FieldDouble(v, 7, 10));
+    c.CNom = static_cast<float>(FieldDouble(v, 23, 10));
+    c.FNom = static_cast<float>(FieldDouble(v, 39, 10));
+    c.Topol = FieldInt(v, 56, 7);
+    c.Idiom = FieldInt(v, 70, 7);
     if (v.size() > 84) c.NomFa = v[84];
   }
   {
     std::string l = ReadLine(in);
     std::string_view v(l);
-    c.Armon = LeadingInt(From(v, 8));
+    c.Armon = FieldInt(v, 8, 1);
     if (c.Armon != 0 && c.Armon != 1) c.Armon = 0;
-    c.KSVer = LeadingInt(From(v, 16));
+    c.KSVer = FieldInt(v, 16, 4);
     const LineTags tags(From(v, 1));
     c.confMode = TagInt(tags, "confMode", c.confMode);
     c.appMode = ReadAppMode(tags, c.appMode);

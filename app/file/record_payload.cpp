@@ -62,22 +62,16 @@ template <typename Source>
 void ReadChannelTriples(Medida& r, Source& in, ReadContext& ctx, uint32_t n) {
   const bool status = ctx.version >= 40;
   size_t slot = 0;
-  bool slotStatusRead = false;
   for (uint32_t c = 0; c < n; ++c) {
     const uint8_t flag = in.u8();
     SetMaskBit(r.mask, static_cast<int>(c), flag != 0);
-    if (status) {
-      // An absent channel carries the status word of the slot the next
-      // present one fills, so every block of a slot carries the same word.
-      // Blocks that disagree are damage: a copy would repeat the last one's
-      // word in each of them, bytes its input did not hold.
-      const uint32_t word = in.u32();
-      Check(!slotStatusRead || word == r.statusWords[slot]);
-      r.statusWords[slot] = word;
-      slotStatusRead = true;
-    }
+    // Every channel's status word goes into the slot the next present channel
+    // fills, absent channels' too, so a slot keeps the last word of its
+    // blocks: the present channel's own. An absent channel's word is no value
+    // of the record, and any word is one the record may carry: none refuses
+    // the file. (A copy writes the slot's word in each of its blocks.)
+    if (status) r.statusWords[slot] = in.u32();
     if (flag == 0) continue;
-    slotStatusRead = false;
     r.minValues[slot] = in.f32();
     r.maxValues[slot] = in.f32();
     r.avgValues[slot] = in.f32();

@@ -40,6 +40,24 @@ bool Full(const StoreRoom& room) { return room.freeKnown && room.freeBytes < kFu
 
 }  // namespace
 
+StoreRoom MeasureWorkFolderRoom() {
+  StoreRoom room;
+  room.folder = WithoutSlash(WorkFolder());
+  struct statvfs fs {};
+  if (::statvfs(room.folder.c_str(), &fs) == 0) {
+    room.freeKnown = true;
+    room.freeBytes = static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
+  }
+  return room;
+}
+
+std::string DownloadFilesDoNotFitText(const StoreRoom& room) {
+  if (!Full(room)) return {};
+  return Fill(texts::Translate("The temporary folder %1 is full (%2 free): the download's files do not fit there. "
+                               "Make room there, or choose another folder with TMPDIR."),
+              room.folder, FreeRoomText(room.freeBytes));
+}
+
 StoreRoom MeasureStoreRoom() {
   StoreRoom room;
   // The library's rule: the disks of the first config.stxxl that names one

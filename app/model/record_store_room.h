@@ -36,6 +36,16 @@ struct StoreRoom {
 // The room of the disk as it is now.
 StoreRoom MeasureStoreRoom();
 
+// The room of the work folder, where the instrument library writes its card
+// copies, its mirror of the instrument's files and its result files
+// (whatever disks a config.stxxl names for the database).
+StoreRoom MeasureWorkFolderRoom();
+
+// Why the instrument library could not write a file, when the folder of room
+// is full: the folder and what it has left, in the program's language; empty
+// when it is not full (the library's own words then hold).
+std::string DownloadFilesDoNotFitText(const StoreRoom& room);
+
 // Below this much free room a folder counts as full: the database writes its
 // records in blocks of some hundred KiB, several families at a time.
 inline constexpr uint64_t kFullBelowBytes = uint64_t{4} << 20;

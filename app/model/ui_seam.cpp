@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <ctime>
 
+#include "app/model/record_store_room.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/model/util_files.h"
+#include "kestrum/result_code.h"
 
 namespace ks {
 
@@ -30,6 +32,17 @@ void ShowMessageBox(const std::string& text, const std::string& caption, uint32_
 
 bool CheckDllResult(int32_t result, const std::string& operation, int32_t accepted) {
   if (result == 0 || result == accepted) return false;
+  // A file the library could not write or make (a result file, a card copy;
+  // over the cable the mirror of the instrument's files fails the transfer):
+  // in a full work folder that is the folder's fault, not the library's or
+  // the line's, and the user is told which folder and what it has left.
+  if (result == zelvo::ZLV_FILE_ACCESS_ERROR || result == zelvo::ZLV_NO_WRITE_ACCESS ||
+      result == zelvo::ZLV_COMMUNICATION_ERROR) {
+    if (const std::string full = DownloadFilesDoNotFitText(MeasureWorkFolderRoom()); !full.empty()) {
+      ShowMessageBox(full, Tx(Label::CadenaError), kMbIconError);
+      return true;
+    }
+  }
   std::string text = gSeam ? gSeam->ResultCodeText(result) : std::string();
   if (text.empty()) text = std::to_string(result);
   ShowMessageBox(text, Tx(Label::CadenaDLLError) + operation, kMbIconError);

@@ -46,7 +46,7 @@ enum ResultCode : uint32_t {
   // keep it. The events, trend records or waveform records of a store end
   // before the count its files promise (ZelvoTavik_QueryStoreShortfall gives
   // both counts); the index of a store folder is damaged (the stores it lost
-  // are listed after the others, the ones it names that are gone left out).
+  // are found by their folders and files and listed after the others).
   ZLV_STORE_ENDS_EARLY = 35,
   ZLV_STORE_INDEX_DAMAGED = 36,
   // A failure: a store's LIMITS.BIN ends in zeros or erased bytes where its
@@ -164,8 +164,8 @@ inline const char* ResultCodeMessage(int32_t code) {
       "Folder check fail.",
       "Invalid call sequence.",
       "The store ends early: only what is whole of it can be read.",
-      ("The store index is damaged: the stores it has lost are listed after the others, the ones it names that are "
-       "gone are left out."),
+      ("The store index is damaged: the stores it has lost are found by their own folders and files and listed after "
+       "the others; those it names that are gone are listed as invalid."),
       "The store's LIMITS.BIN is damaged: it ends in zeros or erased bytes where its frequency limits stand.",
       "The store's SETUP.BIN is damaged: it ends in zeros where its logged channels stand, though its trend holds "
       "their values.",

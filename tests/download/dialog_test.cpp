@@ -3,8 +3,10 @@
 // download into a view window with the store's records), and the selection
 // rules on the preview chart's kit model. Pictures of both pages go to the
 // build folder (download_dialog_*.png).
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -35,6 +37,7 @@
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/record_bits.h"
 #include "app/model/records.h"
+#include "app/model/texts/translated_text_table.h"
 #include "app/model/util_time.h"
 #include "app/model/work_folder.h"
 #include "app/platform/shown_text.h"
@@ -532,6 +535,42 @@ class ProgramTextsSeam : public RecordingSeam {
  public:
   std::string ResultCodeText(int32_t result) override { return dl::DownloadTexts().ResultCodeText(result); }
 };
+
+// A card download into a full temporary folder said only "Can't access
+// needed file." in a box titled "Kestrum - DLL Error - QueryStoreList": the
+// library could not write its result file there. The box names the full
+// folder and what it has left, as an open does, with the error's title.
+TEST_F(DownloadDialog, RegressionACardDownloadIntoAFullTemporaryFolderSaidOnlyThatAFileWasNotAccessible) {
+  ProgramTextsSeam seam;
+  // The work folder on a file system of 1 MB of its own, filled by a file
+  // that is already deleted (the library empties the folder when it starts).
+  std::string work = ks::WorkFolder();
+  work.pop_back();
+  if (::mount("tmpfs", work.c_str(), "tmpfs", 0, "size=1m,mode=0700") != 0)
+    GTEST_SKIP() << "no file system of 1 MB can be mounted here: " << std::strerror(errno);
+  struct Unmount {
+    std::string path;
+    int fill = -1;
+    ~Unmount() {
+      if (fill >= 0) ::close(fill);
+      ::umount2(path.c_str(), MNT_DETACH);
+    }
+  } unmount{work};
+  unmount.fill = ::open((work + "/fill").c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(unmount.fill, 0);
+  const std::string block(4096, 'x');
+  while (::write(unmount.fill, block.data(), block.size()) == static_cast<ssize_t>(block.size())) {
+  }
+  ASSERT_EQ(::unlink((work + "/fill").c_str()), 0);
+  dialog_->OpenCardFolder(card_, false);
+  ASSERT_FALSE(seam.messages.empty());
+  const std::string full = "The temporary folder " + work + " is full (";
+  EXPECT_EQ(seam.messages.front().text.rfind(full, 0), 0u) << seam.messages.front().text;
+  EXPECT_NE(seam.messages.front().text.find(" free): the download's files do not fit there."), std::string::npos)
+      << seam.messages.front().text;
+  EXPECT_EQ(seam.messages.front().caption, ks::texts::Tx(ks::texts::Label::CadenaError));
+  for (const auto& m : seam.messages) EXPECT_EQ(m.text.find("needed file"), std::string::npos) << m.text;
+}
 
 // Store 1's SETUP.BIN with its second half zero-filled (its size kept, as a
 // power loss on a FAT card leaves it) passed as a setup of zeros: its

@@ -40,16 +40,6 @@ TEST(CorruptedData, EveryCheckGivesTheCorruptedDataError) {
       {"time stamp below 1.0", [] { ReadEntry(68, Bytes().f64(0.999).f64(0).f32(0).u32(0).u8(0)); }},
       {"negative time stamp", [] { ReadEntry(84, Bytes().f64(-3.0).f64(0).u32(0)); }},
       {"triple: 9 channels", [] { ReadEntry(2, Bytes().f64(46000).u32(9).zeros(200)); }},
-      // The blocks of one slot carry one status word: an absent channel the
-      // word of the slot the next present channel fills.
-      {"triple: absent channels of one slot with two status words",
-       [] {
-         ReadEntry(2, kstest::PerChannelTriple(46000, {{true, 5}, {false, 7}, {false, 0xFFFFFFFF}}, true));
-       }},
-      {"triple: an absent channel with another status word than the present one after it",
-       [] {
-         ReadEntry(2, kstest::PerChannelTriple(46000, {{false, 1}, {true, 2}}, true));
-       }},
       {"flicker: 9 channels", [] { ReadEntry(75, Bytes().f64(46000).u32(9).zeros(200)); }},
       {"transient: 9 channels", [] { ReadEntry(84, Bytes().f64(46000).f64(0).u32(9).zeros(200)); }},
       {"transient: 1281 samples", [] { ReadEntry(84, Bytes().f64(46000).f64(0).u32(1).u8(1).u32(1281).zeros(6000)); }},
@@ -170,8 +160,11 @@ TEST(CorruptedData, EveryCheckGivesTheCorruptedDataError) {
 }
 
 TEST(CorruptedData, LimitsThemselvesAreAccepted) {
-  // Blocks of one slot with one status word, as every writer writes them.
+  // Blocks of one slot with one status word, as every writer writes them,
+  // and with others: a status word is no value, and none is damage.
   ReadEntry(2, kstest::PerChannelTriple(46000, {{false, 9}, {true, 9}, {false, 4}, {false, 4}, {true, 4}}, true));
+  ReadEntry(2, kstest::PerChannelTriple(46000, {{true, 5}, {false, 7}, {false, 0xFFFFFFFF}}, true));
+  ReadEntry(2, kstest::PerChannelTriple(46000, {{false, 1}, {true, 2}}, true));
   // The largest counts the arrays hold read without an error.
   ReadEntry(84, Bytes().f64(46000).f64(0).u32(8).u8(1).u32(1280).zeros(1280 * 4).zeros(7));
   ReadEntry(92, Bytes().f64(46000).u8(1).u32(4).u8(1).u32(0).u32(51).zeros(51 * 24).zeros(15));

@@ -71,6 +71,37 @@ TEST(PayloadRoundTrip, PerChannelTripleKeepsSlotsAndStatusWords) {
   EXPECT_EQ(r->avgValues[0], 0.2f);
 }
 
+// A status word of an absent channel other than that of the slot the next
+// present channel fills refused the whole file ("Record 106 of the 68570 the
+// file holds is damaged"). Every block's word goes into its slot, absent
+// channels' too, so the slot keeps the last word of its blocks, the present
+// channel's own; a copy writes that word in each block of the slot.
+TEST(PayloadReader, RegressionAStatusWordOfAnAbsentChannelRefusedTheRecord) {
+  struct Case {
+    const char* name;
+    std::vector<kstest::Triple> blocks;
+    std::vector<uint32_t> words;  // the slots' words read
+  };
+  const Case cases[] = {
+      {"an absent channel's word before the present one's", {{false, 1, 0, 0, 0}, {true, 2, 1, 3, 2}}, {2}},
+      {"absent channels after the last present one",
+       {{true, 5, 1, 3, 2}, {false, 7, 0, 0, 0}, {false, 0xFFFFFFFF, 0, 0, 0}},
+       {5, 0xFFFFFFFF}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes b = kstest::PerChannelTriple(46000.0, c.blocks, true);
+    RMSVoltPhN r('5', 0);
+    io::SpanSource in(b.d);
+    ReadContext ctx;
+    ASSERT_NO_THROW(ReadMeasurementRecord(r, in, ctx));
+    for (size_t s = 0; s < c.words.size(); ++s) EXPECT_EQ(r.statusWords[s], c.words[s]) << s;
+    EXPECT_EQ(r.minValues[0], 1.0f);
+    EXPECT_EQ(r.maxValues[0], 3.0f);
+    EXPECT_EQ(r.avgValues[0], 2.0f);
+  }
+}
+
 // The element counts are not in the file: a record read into its
 // constructor's counts lost the channels that lie past them (a single-phase
 // monitor store logs three line-to-line voltages; the record's copies, the

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "lib/link/api/instrument_link_app.h"
+#include "lib/link/results/store_list_writer.h"
 #include "lib/link/results/tagged_file.h"
 #include "tests/link/support/card_http_server.h"
 #include "tests/link/support/tagged_decoder.h"
@@ -95,10 +96,10 @@ struct Step {
   uint32_t intervalMs = 0;
   // What the damaged card's query could read when it ended early.
   zelvo::StoreShortfall shortfall;
-  // The file damaged is the store index itself: a list that leaves out a
-  // store the whole index names hides it (its files are all there); unless
-  // the index could be a whole one naming fewer stores (cut at an id's end).
-  bool indexDamaged = false, indexNamesFewer = false;
+  // The file damaged is the index of the store folder this list is of: the
+  // stores' own folders and files are all there, so the list must name each
+  // of them as the whole card's does, and say that its index is damaged.
+  bool indexDamaged = false;
   Verdict verdict = Verdict::Identical;  // set by the trial
 };
 
@@ -325,34 +326,20 @@ bool MarksWhatIsGone(const Step& s) {
   return l.inOrder && l.marked > 0;
 }
 
-// Whether a store list over an index that names fewer stores, and could be
-// whole (cut at an id's end), lists those it names as the whole card's list
-// does, in order, and answers 0: nothing tells it from a whole index.
-bool ListsWhatTheIndexNames(const Step& s) {
-  const ListedInOrder l = ListInOrder(s);
-  return l.inOrder && l.kept + l.marked < l.whole;
-}
-
-// Whether the bytes of a store index could be a whole index naming fewer
-// stores: its ids end at an id's end, and not in ids of 0 after another id (a
-// zero-filled tail; store 0 is named once at most) nor in one above a store
-// number or the end mark (an erased tail). Such an index is listed as it
-// stands.
-bool ReadsAsAWholeIndex(const std::vector<uint8_t>& bytes) {
-  if (bytes.size() < 4 || (bytes.size() - 4) % 4 != 0) return false;
-  const size_t ids = (bytes.size() - 4) / 4;
-  if (ids == 0) return true;
-  const uint32_t last = At<uint32_t>(bytes, bytes.size() - 4);
-  return last <= 0xFFFF && (ids < 2 || last != 0);
-}
-
 // A query judged on its own.
 Verdict Judge(const Step& s) {
+  // A list of a damaged index lists every store as the whole card's does, in
+  // order, and warns; it may mark a store the damaged index names that is not
+  // there (an id a zero-filled tail leaves).
+  if (s.indexDamaged) {
+    const ListedInOrder l = ListInOrder(s);
+    return s.rc == zelvo::ZLV_STORE_INDEX_DAMAGED && l.inOrder && l.kept == l.whole ? Verdict::Warned : Verdict::Silent;
+  }
   if (!GoesOn(s.rc)) return Verdict::Failed;
   if (Warns(s.rc)) return KeptAtItsOwnTime(s) ? Verdict::Warned : Verdict::Silent;
   if (s.rc == s.wholeRc && s.bytes == s.whole) return Verdict::Identical;
   if (MarksAnEntry(s) || (!s.indexDamaged && MarksWhatIsGone(s))) return Verdict::Warned;
-  return s.indexNamesFewer && ListsWhatTheIndexNames(s) ? Verdict::Warned : Verdict::Silent;
+  return Verdict::Silent;
 }
 
 std::string Describe(const std::vector<Step>& steps) {
@@ -739,9 +726,14 @@ TEST(DamagedCard, EveryQueryOfADamagedCardFailsWarnsWithWhatIsWholeOrChangesNoth
       zelvo::test::WriteFile(path.string(), std::string(original.begin(), original.end()));
       fs::last_write_time(path, time);
       for (std::vector<Step>& steps : runs) {
+        // The list of the folder whose index is damaged.
+        const std::string folder = path.parent_path().filename().string();
+        const std::string list = folder == "DATA"      ? "data list"
+                                 : folder == "SCREENS" ? "screen list"
+                                 : folder == "TASKS"   ? "task list"
+                                                       : "";
         for (Step& s : steps) {
-          s.indexDamaged = path.filename() == "USED.IDX" && damaged && !ReadsAsAWholeIndex(*damaged);
-          s.indexNamesFewer = path.filename() == "USED.IDX" && damaged && ReadsAsAWholeIndex(*damaged);
+          s.indexDamaged = path.filename() == "USED.IDX" && s.what == list;
           s.verdict = Judge(s);
         }
         byDamage[d.what].Add(steps);
@@ -910,8 +902,6 @@ TEST(DamagedCard, ZeroFilledStoreFileIsDamagedNotOfAnotherFormat) {
       {"DATA/DAT00003/MEAS.ADM", 1},
       {"DATA/DAT00003/LIMITS.BIN", 1},
       {"DATA/DAT00004/EVENTS/EVT00000.WAV", 2},
-      {"DATA/USED.IDX", 0},
-      {"SCREENS/USED.IDX", -1},
       {"SCREENS/SCRN0001.INT", -1},
   };
   for (const auto& c : cases) {
@@ -1066,15 +1056,15 @@ void ExpectIndexListed(const IndexTail& c, char blank) {
 // there; SCREENS/USED.IDX zero-filled from byte 8 listed 1 of 2 screens with
 // 0. Ids of 0 after the last other id are a zero-filled tail: the index is
 // damaged (36), and the stores it has lost are found by their folders and
-// files. An index cut at an id's end cannot be told from a shorter whole one
-// and is listed as it stands.
+// files. An index cut at an id's end reads as a shorter whole one: the
+// stores' own folders tell what it lost.
 TEST(DamagedCard, RegressionAZeroFilledStoreIndexTailHidWholeStoresWithCode0) {
   const IndexTail cases[] = {
       {"data index, whole", "DATA", 3, 0, 0, 0, {1, 2, 3, 4, 5}},
       {"data index, its second half zeros", "DATA", 3, 12, 0, zelvo::ZLV_STORE_INDEX_DAMAGED, {1, 2, 3, 4, 5}},
       {"data index, zeros from its fourth id on", "DATA", 3, 16, 0, zelvo::ZLV_STORE_INDEX_DAMAGED, {1, 2, 3, 4, 5}},
       {"data index, zeros after its first id", "DATA", 3, 8, 0, zelvo::ZLV_STORE_INDEX_DAMAGED, {1, 2, 3, 4, 5}},
-      {"data index, cut after its second id", "DATA", 3, 0, 12, 0, {1, 2}},
+      {"data index, cut after its second id", "DATA", 3, 0, 12, zelvo::ZLV_STORE_INDEX_DAMAGED, {1, 2, 3, 4, 5}},
       {"screen index, zeros from byte 8", "SCREENS", 0, 8, 0, zelvo::ZLV_STORE_INDEX_DAMAGED, {1, 2}},
   };
   for (const IndexTail& c : cases) ExpectIndexListed(c, '\0');
@@ -2328,6 +2318,146 @@ TEST(DamagedCard, RegressionATrendWindowStartingInAGapOfTheRecordingGaveNoRecord
     for (uint32_t r = 0; r < 10; ++r)
       want.push_back({t0 + (99 + r) * kMinute, ts::TrendRecordWord(store, 60 + r, 0, 0)});
     EXPECT_EQ(a.trend, want);
+// The entries of a store-list result file: id and name.
+std::vector<std::pair<uint16_t, std::string>> ListedEntries(const std::string& path) {
+  const std::vector<uint8_t> list = Bytes(path);
+  std::vector<std::pair<uint16_t, std::string>> listed;
+  for (size_t at = 2; at + 59 <= list.size(); at += 59) {
+    const char* name = reinterpret_cast<const char*>(list.data() + at + 19);
+    listed.push_back({At<uint16_t>(list, at + 2), std::string(name, strnlen(name, 40))});
+  }
+  return listed;
+}
+
+// DATA/USED.IDX of the demonstration card halved answered 0 with 2 of its 5
+// stores; zeroed, cut to 3 bytes or deleted it answered 2 and no store;
+// random, 1 ("not compatible"). A store whose SETUP.BIN was random ended the
+// list after the stores before it, and a screen of random bytes failed the
+// whole screen list with 1. The stores' own folders and files are on the
+// card: every store is listed, the lost index said (36); a store of random
+// bytes is a damaged entry among the others.
+TEST(DamagedCard, RegressionADamagedStoreListHidWholeStores) {
+  const ts::Card card = ts::Profile("events");  // data stores 1 to 5, screens 1 and 2
+  const std::string invalid = zelvo::kInvalidStoreName;
+  auto random = [](std::string bytes) {
+    std::mt19937 gen(static_cast<uint32_t>(bytes.size()));
+    for (char& b : bytes) b = static_cast<char>(gen());
+    return bytes;
+  };
+  const struct Case {
+    const char* what;
+    const char* file;                                                      // under ZELVO
+    std::function<std::optional<std::string>(const std::string&)> damage;  // nullopt: deleted
+    uint32_t kind;
+    int32_t rc;
+    std::vector<std::pair<uint16_t, std::string>> listed;
+  } cases[] = {
+      {"data index halved",
+       "DATA/USED.IDX",
+       [](const std::string& b) { return b.substr(0, b.size() / 2); },
+       3,
+       zelvo::ZLV_STORE_INDEX_DAMAGED,
+       {}},
+      {"data index zeroed",
+       "DATA/USED.IDX",
+       [](const std::string& b) { return std::string(b.size(), '\0'); },
+       3,
+       zelvo::ZLV_STORE_INDEX_DAMAGED,
+       {}},
+      {"data index cut to 3 bytes",
+       "DATA/USED.IDX",
+       [](const std::string& b) { return b.substr(0, 3); },
+       3,
+       zelvo::ZLV_STORE_INDEX_DAMAGED,
+       {}},
+      {"data index deleted",
+       "DATA/USED.IDX",
+       [](const std::string&) { return std::optional<std::string>(); },
+       3,
+       zelvo::ZLV_STORE_INDEX_DAMAGED,
+       {}},
+      {"data index random", "DATA/USED.IDX", random, 3, zelvo::ZLV_STORE_INDEX_DAMAGED, {}},
+      {"store 2's setup random", "DATA/DAT00002/SETUP.BIN", random, 3, 0, {{2, invalid}}},
+      {"screen 1 random", "SCREENS/SCRN0001.INT", random, 0, 0, {{1, invalid}}},
+      {"screen index zeroed",
+       "SCREENS/USED.IDX",
+       [](const std::string& b) { return std::string(b.size(), '\0'); },
+       0,
+       zelvo::ZLV_STORE_INDEX_DAMAGED,
+       {}},
+  };
+  const std::string whole = zelvo::test::MakeTempFolder("store-list-whole");
+  ts::MakeCard(whole, card);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string base = zelvo::test::MakeTempFolder("store-list-damaged");
+    ts::MakeCard(base, card);
+    const std::string path = base + "/ZELVO/" + c.file;
+    const std::optional<std::string> damaged = c.damage(zelvo::test::ReadFile(path));
+    if (damaged)
+      zelvo::test::WriteFile(path, *damaged);
+    else
+      ASSERT_TRUE(fs::remove(path));
+    const std::string folder = std::string("/ZELVO/") + (c.kind == 3 ? "DATA/" : "SCREENS/");
+    // The whole card's list, with the damaged entries marked.
+    InstrumentLinkApp reference(nullptr);
+    ASSERT_EQ(reference.InitDll((whole + "/work").c_str()), 0);
+    ASSERT_EQ(reference.OpenFolder((whole + folder).c_str()), 0);
+    uint32_t found = 0;
+    std::remove((whole + "/list").c_str());
+    ASSERT_EQ(reference.QueryStoreList(c.kind, 0, 0, &found, whole.c_str(), "list"), 0);
+    std::vector<std::pair<uint16_t, std::string>> want = ListedEntries(whole + "/list");
+    ASSERT_EQ(want.size(), c.kind == 3 ? 5u : 2u);
+    for (auto& entry : want)
+      for (const auto& marked : c.listed)
+        if (entry.first == marked.first) entry.second = marked.second;
+
+    InstrumentLinkApp app(nullptr);
+    ASSERT_EQ(app.InitDll((base + "/work").c_str()), 0);
+    ASSERT_EQ(app.OpenFolder((base + folder).c_str()), 0);
+    EXPECT_EQ(app.QueryStoreList(c.kind, 0, 0, &found, base.c_str(), "list"), c.rc);
+    EXPECT_EQ(found, want.size());
+    EXPECT_EQ(ListedEntries(base + "/list"), want);
+  }
+}
+
+// With the folder DATA/DAT00003 of the demonstration card gone, its list
+// showed the 4 other stores and answered 0: nothing marked the store the
+// index names that the card no longer holds. It is listed in its place as a
+// damaged entry ("Invalid Store", no time), as a deleted screen is. With only
+// a logger's TREND folder gone, the list showed it whole and its pixel
+// information answered 2: its overview and trend are gone, and it is listed
+// as a damaged entry too. A monitor store's report needs no TREND folder.
+TEST(DamagedCard, RegressionADeletedStoreFolderLeftItsListWithoutAWord) {
+  const ts::Card card = ts::Profile("events");  // 1 to 3 loggers, 4 a monitor, 5 a power wave
+  const struct {
+    const char* gone;  // under DATA
+    size_t invalid;    // the entry marked; 5: none
+  } cases[] = {{"DAT00003", 2}, {"DAT00001/TREND", 0}, {"DAT00005/TREND", 4}, {"DAT00004/TREND", 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.gone);
+    const std::string base = zelvo::test::MakeTempFolder("deleted-store");
+    ts::MakeCard(base, card);
+    const std::string data = base + "/ZELVO/DATA/";
+    ASSERT_GT(fs::remove_all(data + c.gone), 0u);
+    InstrumentLinkApp app(nullptr);
+    ASSERT_EQ(app.InitDll((base + "/work").c_str()), 0);
+    ASSERT_EQ(app.OpenFolder(data.c_str()), 0);
+    uint32_t found = 0;
+    ASSERT_EQ(app.QueryStoreList(3, 0, 0, &found, base.c_str(), "list"), 0);
+    const auto listed = ListedEntries(base + "/list");
+    ASSERT_EQ(listed.size(), 5u);
+    EXPECT_EQ(found, 5u);
+    for (size_t i = 0; i < listed.size(); ++i) {
+      EXPECT_EQ(listed[i].first, i + 1);
+      EXPECT_EQ(listed[i].second == zelvo::kInvalidStoreName, i == c.invalid) << listed[i].second;
+    }
+    if (c.invalid == 5) continue;
+    // The damaged entry carries no time: hour, minute, second, milliseconds,
+    // year, month and day are 0.
+    const std::vector<uint8_t> bytes = Bytes(base + "/list");
+    const size_t at = 2 + c.invalid * 59;
+    for (size_t field : {6, 7, 8, 9, 10, 13, 14, 15, 16}) EXPECT_EQ(bytes.at(at + field), 0) << field;
   }
 }
 

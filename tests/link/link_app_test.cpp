@@ -276,11 +276,14 @@ TEST_F(LinkApp, StoreListRefusesAStoreTypeAbove3BeforeAnyWork) {
   EXPECT_EQ(found, 7u);
   EXPECT_EQ(state(), kStateFolderOpen);
   EXPECT_TRUE(std::filesystem::is_empty(out));
-  // In folder mode the list of another kind's folder: 2; of its own kind without USED.IDX: 2.
+  // In folder mode the list of another kind's folder: 2.
   EXPECT_EQ(app->QueryStoreList(0, 0, 0, &found, out.c_str(), "l.bin"), ZLV_SD_CARD_ERROR);
-  EXPECT_EQ(app->QueryStoreList(3, 0, 0, &found, out.c_str(), "l.bin"), ZLV_SD_CARD_ERROR);
   EXPECT_EQ(app->QueryStoreList(3, 0, 0, nullptr, out.c_str(), "l.bin"), ZLV_COMMUNICATION_ERROR);
   EXPECT_EQ(state(), kStateFolderOpen) << "a store list commits on success only";
+  // Of its own kind without USED.IDX: its store is found by its folder, the
+  // index said to be damaged (a warning, which commits).
+  EXPECT_EQ(app->QueryStoreList(3, 0, 0, &found, out.c_str(), "l.bin"), ZLV_STORE_INDEX_DAMAGED);
+  EXPECT_EQ(found, 1u);
 }
 
 TEST_F(LinkApp, DataRevisionOfTheLibrary) {

@@ -108,7 +108,7 @@ TEST(StoreList, EmptyUsedIndexGivesTenBytes) {
   EXPECT_EQ(r.bytes, want);
 }
 
-TEST(StoreList, DataStoresValidInvalidAndSkipped) {
+TEST(StoreList, DataStoresValidAndInvalid) {
   std::string root = MakeTempFolder("data") + "/DATA";
   // 2016-03-01 12:34:56 is 194531696 seconds after 2010-01-01.
   ValidStore(root, 1, "Feeder A", 194531696);
@@ -127,11 +127,12 @@ TEST(StoreList, DataStoresValidInvalidAndSkipped) {
   WriteFile(root + "/USED.IDX", testlink::IndexFile({1, 0xFFFF, 2, 3, 4, 5, 6, 7}));
 
   ListResult r = RunList(root, 3);
-  // The index names store 3, whose folder is gone: left out, no error.
+  // The index names store 3, whose folder is gone: a damaged entry in its
+  // place, no error.
   ASSERT_EQ(r.rc, 0u);
   std::vector<Entry> e = Entries(r.bytes);
-  ASSERT_EQ(e.size(), 6u);
-  EXPECT_EQ(r.found, 6u);
+  ASSERT_EQ(e.size(), 7u);
+  EXPECT_EQ(r.found, 7u);
   EXPECT_EQ(e[0].id, 1);
   EXPECT_EQ(e[0].name, "Feeder A");
   EXPECT_EQ(e[0].year, 2016);
@@ -141,16 +142,16 @@ TEST(StoreList, DataStoresValidInvalidAndSkipped) {
   EXPECT_EQ(e[0].minute, 34);
   EXPECT_EQ(e[0].second, 56);
   EXPECT_EQ(e[0].ms, 0);  // milliseconds stay 0 in store lists
-  const uint16_t invalid[] = {2, 4, 6, 7};
-  const size_t at[] = {1, 2, 4, 5};
-  for (size_t k = 0; k < 4; ++k) {
+  const uint16_t invalid[] = {2, 3, 4, 6, 7};
+  const size_t at[] = {1, 2, 3, 5, 6};
+  for (size_t k = 0; k < 5; ++k) {
     const Entry& x = e[at[k]];
     EXPECT_EQ(x.id, invalid[k]);
     EXPECT_EQ(x.name, "Invalid Store") << x.id;
     EXPECT_EQ(x.year + x.month + x.day + x.hour + x.minute + x.second + x.ms, 0) << x.id;
   }
-  EXPECT_EQ(e[3].id, 5);
-  EXPECT_EQ(e[3].name, "monitor done");
+  EXPECT_EQ(e[4].id, 5);
+  EXPECT_EQ(e[4].name, "monitor done");
 }
 
 // A damaged setup makes its own store unreadable, never the whole list: a
@@ -223,9 +224,13 @@ TEST(StoreList, WindowOverTheUsedList) {
   };
   for (const Case& c : cases) {
     ListResult r = RunList(root, 3, c.first, c.count);
-    ASSERT_EQ(r.rc, 0u);  // most ids have no folder: they are left out
+    ASSERT_EQ(r.rc, 0u);  // most ids have no folder: damaged entries
+    // Every position of the window is listed, the stores with a folder by their names.
+    const uint64_t end = c.count == 0 ? 10000 : uint64_t{c.first} + c.count;
+    EXPECT_EQ(r.found, c.first < end ? end - c.first : 0) << c.first << " " << c.count;
     std::vector<uint16_t> got;
-    for (const Entry& e : Entries(r.bytes)) got.push_back(e.id);
+    for (const Entry& e : Entries(r.bytes))
+      if (e.name != "Invalid Store") got.push_back(e.id);
     EXPECT_EQ(got, c.ids) << c.first << " " << c.count;
   }
 }
@@ -394,13 +399,12 @@ TEST(StoreList, DataStoresTheIndexLostAreListed) {
 
 namespace {
 
-// A whole USED.IDX (ids after its revision) answered 36 (store index
-// damaged) whenever the folder did not match it: with its revision alone and
-// data folders beside it, it listed the folders; naming a store whose folder
-// is gone, it said so. A caller that follows the interface takes 36 for a
-// failure. A whole index is listed as it stands with 0; only one that ends
-// inside an id is damaged, and then the stores it has lost are looked for.
-TEST(StoreList, WholeIndexAnsweredStoreIndexDamaged) {
+// A whole USED.IDX (ids after its revision) that matches its folder answers
+// 0. One that reads whole but lost stores (halved at an id's end, its
+// revision alone) left them out with 0: the stores neither index names are
+// found by their folders and the index is damaged (36), as one that ends
+// inside an id is. A store it names whose folder is gone is a damaged entry.
+TEST(StoreList, AWholeLookingIndexThatLostStoresHidThem) {
   struct Case {
     const char* what;
     std::string used;
@@ -408,14 +412,16 @@ TEST(StoreList, WholeIndexAnsweredStoreIndexDamaged) {
     std::vector<std::string> listed;
   };
   const std::string one = testlink::IndexFile({1});
+  const std::vector<std::string> all = {"1 store 1", "2 store 2", "3 store 3"};
   const Case cases[] = {
-      {"its revision alone", testlink::IndexFile({}), 0, {}},
-      {"a store whose folder is gone", testlink::IndexFile({1, 4}), 0, {"1 store 1"}},
-      {"cut after an id", testlink::IndexFile({1, 2, 3}).substr(0, 8), 0, {"1 store 1"}},
-      {"cut inside an id",
-       one + std::string("\x02\x00", 2),
-       zelvo::ZLV_STORE_INDEX_DAMAGED,
-       {"1 store 1", "2 store 2", "3 store 3"}},
+      {"whole", testlink::IndexFile({1, 2, 3}), 0, all},
+      {"its revision alone", testlink::IndexFile({}), zelvo::ZLV_STORE_INDEX_DAMAGED, all},
+      {"a store whose folder is gone",
+       testlink::IndexFile({1, 2, 3, 4}),
+       0,
+       {"1 store 1", "2 store 2", "3 store 3", "4 Invalid Store"}},
+      {"cut after an id", testlink::IndexFile({1, 2, 3}).substr(0, 8), zelvo::ZLV_STORE_INDEX_DAMAGED, all},
+      {"cut inside an id", one + std::string("\x02\x00", 2), zelvo::ZLV_STORE_INDEX_DAMAGED, all},
   };
   for (const Case& c : cases) {
     const std::string root = MakeTempFolder("whole-index") + "/DATA";

@@ -645,9 +645,10 @@ TEST_F(Exports, OverviewAndTrendFromAWifiCard) {
   std::string local = LoggerStore(base_ + "/listed/ZELVO");
   WriteFile(local + "/USED.IDX", testlink::IndexFile({}));
   ASSERT_EQ(ZelvoTavik_OpenFolder(local.c_str()), 0);
-  // The folder holds store 1, which its whole, empty index does not name: an empty list.
-  ASSERT_EQ(ZelvoTavik_QueryStoreList(3, 0, 0, &found, out_.c_str(), "l0.lst"), 0);
-  EXPECT_EQ(found, 0u);
+  // The folder holds store 1, which its empty index does not name: it is
+  // found by its folder, and the index is damaged.
+  ASSERT_EQ(ZelvoTavik_QueryStoreList(3, 0, 0, &found, out_.c_str(), "l0.lst"), zelvo::ZLV_STORE_INDEX_DAMAGED);
+  EXPECT_EQ(found, 1u);
   ASSERT_EQ(ZelvoTavik_OpenFolder(server.Url("/ZELVO/DATA/").c_str()), 0);
   // Remove the local store so that only the card can answer.
   std::filesystem::remove_all(local);

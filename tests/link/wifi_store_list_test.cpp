@@ -84,9 +84,9 @@ class WifiStoreList : public testing::Test {
 };
 
 TEST_F(WifiStoreList, EqualsTheFolderListOfTheSameCard) {
-  // The card's logger loses its whole folder (not listed) and its damaged
-  // store its setup (listed as invalid); the monitor store stays. USED.IDX
-  // still names all three.
+  // The card's logger loses its whole folder and its damaged store its setup
+  // (both listed as invalid); the monitor store stays. USED.IDX still names
+  // all three.
   std::vector<fs::path> stores;
   for (const auto& e : fs::directory_iterator(FolderOf(3)))
     if (e.is_directory()) stores.push_back(e.path());
@@ -114,11 +114,22 @@ TEST_F(WifiStoreList, EqualsTheFolderListOfTheSameCard) {
       EXPECT_GT(folder.found, 0u);
     }
     if (kind == 3) {
-      EXPECT_EQ(wifi.rc, 0);  // the index names the logger, whose folder is gone: left out
-      EXPECT_EQ(wifi.found, 2u);
+      EXPECT_EQ(wifi.rc, 0);  // the index names the logger, whose folder is gone: a damaged entry
+      EXPECT_EQ(wifi.found, 3u);
       EXPECT_NE(wifi.bytes.find("Invalid Store"), std::string::npos);
     }
   }
+}
+
+// The local copy of a WiFi card's data stores holds what the list reads of
+// them (their setups), no TREND folder: its logger is listed whole, by its
+// name, as the card's folder lists it.
+TEST_F(WifiStoreList, AWholeLoggerIsListedWholeFromTheCopyOfWhatTheListReads) {
+  test::CardHttpServer server(card_);
+  Listed wifi = List(server.Url("/ZELVO/DATA/"), 3, "wifi.lst");
+  EXPECT_EQ(wifi.rc, 0);
+  EXPECT_NE(wifi.bytes.find("Logger sixteen"), std::string::npos);
+  EXPECT_EQ(wifi.bytes.find("Invalid Store"), std::string::npos);
 }
 
 TEST_F(WifiStoreList, FileWithoutLastModifiedHasNoDate) {

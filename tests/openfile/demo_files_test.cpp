@@ -644,31 +644,62 @@ bool Put(const std::string& path, const std::vector<char>& b) {
   return std::fclose(f) == 0 && whole;
 }
 
-// Four 0xFF at byte 32768 of demo.hxqo (the status word of the last of four
-// absent channels of a record, which share one slot) opened, and its copy
-// carried 0xFFFFFFFF in the status words of the three absent channels before
-// it (bytes 32753 to 32766), 0 in the input: the copy held bytes its input
-// did not. Blocks of one slot that
-// disagree are a damaged record, and the file is refused; a flip that only
-// makes a value NaN opens, and its copy is the input byte for byte.
-TEST(DemoFiles, RegressionAFlippedStatusWordWasCopiedIntoTheAbsentChannelsBesideIt) {
+// Four 0xFF at byte 32768 or 32753 of demo.hxqo (the status word of the
+// last or the first of four absent channels that end a record) refused the
+// whole file: "Record 106 of the 68570 the file holds is damaged". Every
+// channel's status word goes into the slot the next present channel fills,
+// present or not, and no value of the record is damaged: the file opens,
+// its records are as the reader gives them (their values the unflipped
+// file's), and its copy writes the slot's word in each block of the slot,
+// the format's own writing rule: it differs from its input there alone, and
+// reopens to the same records. A flip that only makes a value NaN opens, and
+// its copy is the input byte for byte.
+TEST(DemoFiles, RegressionAStatusWordOfAnAbsentChannelRefusedTheWholeFile) {
   KS_REQUIRE_DB_LIBRARY();
   const char* build = std::getenv("KESTRUM_BUILD_DIR");
   ASSERT_NE(build, nullptr) << "KESTRUM_BUILD_DIR is not set";
   const std::vector<char> demo = Bytes(std::string(build) + "/demo/demo.hxqo");
   ASSERT_GT(demo.size(), 40000u);
+  // The status words of the record's four absent channels: bytes 32753 to 32771.
+  constexpr size_t kSlotFrom = 32753, kSlotTo = 32772;
   struct Case {
     size_t at;
     const char* what;
-    bool refused;
+    bool sameBytes;  // the copy is its input byte for byte
   };
   const Case cases[] = {
-      {32768, "the status word of the last absent channel", true},
-      {32753, "the status word of the first absent channel", true},
-      {32689, "a present channel's minimum, now NaN", false},
+      {32768, "the status word of the last absent channel", false},
+      {32753, "the status word of the first absent channel", false},
+      {32689, "a present channel's minimum, now NaN", true},
   };
   const std::string flipped = ::testing::TempDir() + "flipped.hxqo";
   const std::string copy = ::testing::TempDir() + "flipped copy.hxqo";
+  // The records of a file as the reader gives them, values by their bytes.
+  auto records = [](const std::string& path, std::string* told) {
+    Measurement m;
+    TellingDialogs dialogs;
+    bool renamed = false;
+    std::vector<std::string> out;
+    if (!file::OpenMeasurementFile(path, m, dialogs, {}, renamed)) {
+      *told = dialogs.told.empty() ? "refused" : dialogs.told;
+      return out;
+    }
+    for (int32_t i = 0; i < m.records.ItemCount(); ++i) {
+      const Base* r = m.records.ItemAt(i);
+      std::string item = std::to_string(r->type) + "@" + std::to_string(r->timeStamp);
+      if (r->type == code::RMSVoltPhN || r->type == code::RMSCurrent || r->type == code::MedidaFund) {
+        const auto& v = *static_cast<const Medida*>(r);
+        for (size_t k = 0; k < v.minValues.size(); ++k)
+          item += "|" + std::to_string(v.minValues[k]) + "," + std::to_string(v.maxValues[k]) + "," +
+                  std::to_string(v.avgValues[k]);
+      }
+      out.push_back(item);
+    }
+    return out;
+  };
+  std::string told;
+  const std::vector<std::string> whole = records(std::string(build) + "/demo/demo.hxqo", &told);
+  ASSERT_FALSE(whole.empty()) << told;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.at) + ": " + c.what);
     std::vector<char> input = demo;
@@ -677,24 +708,67 @@ TEST(DemoFiles, RegressionAFlippedStatusWordWasCopiedIntoTheAbsentChannelsBeside
     Measurement m;
     TellingDialogs dialogs;
     bool renamed = false;
-    const bool opened = file::OpenMeasurementFile(flipped, m, dialogs, {}, renamed);
-    if (c.refused) {
-      EXPECT_FALSE(opened);
-      EXPECT_NE(dialogs.told.find("is damaged"), std::string::npos) << dialogs.told;
-    } else {
-      EXPECT_TRUE(opened) << dialogs.told;
-    }
-    if (!opened) continue;
+    ASSERT_TRUE(file::OpenMeasurementFile(flipped, m, dialogs, {}, renamed)) << dialogs.told;
+    EXPECT_EQ(dialogs.told, "");
     std::remove(copy.c_str());
     ASSERT_TRUE(file::SaveMeasurementFile(copy, m, dialogs)) << dialogs.told;
     const std::vector<char> saved = Bytes(copy);
     ASSERT_EQ(saved.size(), input.size());
-    const auto differ = std::mismatch(saved.begin(), saved.end(), input.begin());
-    EXPECT_TRUE(differ.first == saved.end())
-        << "the copy differs from its input at byte " << (differ.first - saved.begin());
+    for (size_t i = 0; i < saved.size(); ++i) {
+      if (saved[i] == input[i] || (!c.sameBytes && i >= kSlotFrom && i < kSlotTo)) continue;
+      ADD_FAILURE() << "the copy differs from its input at byte " << i;
+      break;
+    }
+    if (c.sameBytes) continue;
+    // Its records are the whole file's, and so are its copy's.
+    told.clear();
+    EXPECT_EQ(records(flipped, &told), whole) << told;
+    EXPECT_EQ(records(copy, &told), whole) << told;
   }
   std::remove(flipped.c_str());
   std::remove(copy.c_str());
+}
+
+// One padding byte of a number of the header's configuration text flipped
+// ("PT=      1" of waveform.hxqo at byte 630, "FNom=     50.00" of demo.hxqo
+// at byte 745) read the number as 0: the file opened with PT 0 or FNom 0 and
+// its copy held "PT=      0" and "FNom=      0.00" (the GOST 32145 report then
+// read 50.018 Hz above a nominal of 0). A field that is no number is damage of
+// the header, said as other header damage is.
+TEST(DemoFiles, RegressionAHeaderNumberWithAFlippedPaddingByteReadAs0) {
+  KS_REQUIRE_DB_LIBRARY();
+  const char* build = std::getenv("KESTRUM_BUILD_DIR");
+  ASSERT_NE(build, nullptr) << "KESTRUM_BUILD_DIR is not set";
+  struct Case {
+    const char* file;
+    size_t at;
+    const char* field;  // the field's text around the byte
+  };
+  const Case cases[] = {{"waveform.hxqo", 630, "PT=      1"}, {"demo.hxqo", 745, "FNom=     50.00"}};
+  const std::string flipped = ::testing::TempDir() + "header.hxqo";
+  for (const Case& c : cases) {
+    const std::vector<char> whole = Bytes(std::string(build) + "/demo/" + c.file);
+    ASSERT_GT(whole.size(), c.at);
+    ASSERT_EQ(whole[c.at], ' ');
+    ASSERT_NE(std::string(whole.begin() + static_cast<long>(c.at) - 10, whole.begin() + static_cast<long>(c.at) + 8)
+                  .find(c.field),
+              std::string::npos);
+    // Flipped bits of the blank: the lowest ('!'), the fifth ('0', a digit
+    // before the number), all of them, and a NUL byte.
+    for (const char byte : {'!', '0', '\xDF', '\0'}) {
+      SCOPED_TRACE(std::string(c.file) + " byte " + std::to_string(c.at) + " = " + std::to_string(uint8_t(byte)));
+      std::vector<char> input = whole;
+      input[c.at] = byte;
+      ASSERT_TRUE(Put(flipped, input));
+      Measurement m;
+      TellingDialogs dialogs;
+      bool renamed = false;
+      EXPECT_FALSE(file::OpenMeasurementFile(flipped, m, dialogs, {}, renamed))
+          << "PT " << m.config.PT << ", FNom " << m.config.FNom;
+      EXPECT_NE(dialogs.told.find("Its header is damaged"), std::string::npos) << dialogs.told;
+    }
+  }
+  std::remove(flipped.c_str());
 }
 
 // Harmonics in %RMS showed order 1 of N at 420 % of its RMS value: the

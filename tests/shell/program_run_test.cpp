@@ -1145,5 +1145,141 @@ TEST_F(ProgramRun, RegressionMaximisedTheTabRowJumpedBetweenPages) {
         << "on " << pages[i].name << " after " << pages[0].name;
 }
 
+// A demonstration file with one byte of it changed at `at` (four bytes of
+// 0xFF for a status word), written to path.
+void WriteFlipped(const QString& from, const QString& path, qint64 at, const QByteArray& bytes) {
+  QFile in(from);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  QByteArray data = in.readAll();
+  ASSERT_GT(data.size(), at + bytes.size());
+  data.replace(at, bytes.size(), bytes);
+  QFile out(path);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  ASSERT_EQ(out.write(data), data.size());
+}
+
+// demo.hxqo with the status word of an absent channel flipped (four 0xFF at
+// byte 32768 or 32753) was refused in a batch run ("Record 106 of the 68570 the
+// file holds is damaged") and in the window: a status word is no
+// damage. Its numbers of the header's configuration text with a padding byte
+// flipped ("PT=      1" of waveform.hxqo at byte 630, "FNom=     50.00" of
+// demo.hxqo at byte 745) passed as 0: the batch run said "Sucess" and its
+// copy held "PT=      0" or "FNom=      0.00". Such a header is damaged, said
+// in the batch run and the window's box, and no copy is saved.
+TEST_F(ProgramRun, RegressionAStatusWordRefusedAFileAndAHeaderNumberWithAFlippedPaddingByteReadAs0) {
+  const QString build = qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/";
+  const QString header = QStringLiteral("Its header is damaged, or it is no measurement file of this program.");
+  struct Case {
+    const char* name;
+    const char* demo;
+    qint64 at;
+    QByteArray bytes;
+    bool opens;
+  } cases[] = {
+      {"status-last", "demo.hxqo", 32768, QByteArray(4, '\xFF'), true},
+      {"status-first", "demo.hxqo", 32753, QByteArray(4, '\xFF'), true},
+      {"pt", "waveform.hxqo", 630, QByteArray("!"), false},
+      {"fnom", "demo.hxqo", 745, QByteArray("!"), false},
+  };
+  env_.insert("KESTRUM_TAVIK_LANG", "en");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = Path(QStringLiteral("%1.hxqo").arg(c.name));
+    WriteFlipped(build + c.demo, file, c.at, c.bytes);
+    const QString copy = Path(QStringLiteral("%1_test.hxqo").arg(c.name));
+    {
+      QProcess run;
+      Start(run, {file, "-batch"});
+      ASSERT_TRUE(Ends(run, kEndsWithinMs));
+      const QString out = QString::fromUtf8(run.readAllStandardOutput());
+      const QString err = QString::fromUtf8(run.readAllStandardError());
+      EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+      EXPECT_EQ(run.exitCode(), c.opens ? 0 : 1) << err.toStdString();
+      EXPECT_EQ(out.contains("Sucess!! : Opening file"), c.opens) << out.toStdString() << err.toStdString();
+      EXPECT_EQ(QFileInfo::exists(copy), c.opens);
+      EXPECT_FALSE(err.contains("is damaged") && c.opens) << err.toStdString();
+      if (!c.opens) {
+        EXPECT_TRUE(err.contains(header)) << err.toStdString();
+      }
+      QFile::remove(copy);
+    }
+    // The window: the file opens into a view, or the box says why not and no view is left.
+    const QString notes = Path(QStringLiteral("notes-%1.txt").arg(c.name));
+    Probe(c.opens ? QStringLiteral("messages|views:1|note:opened|signal:TERM")
+                  : "messages|wait:" + header + "|note:told|key:Return|views:0|note:no view|signal:TERM",
+          notes);
+    QProcess run;
+    Start(run, {file});
+    ASSERT_TRUE(Ends(run, kEndsWithinMs)) << Read(notes).toStdString();
+    const QString seen = Read(notes);
+    EXPECT_TRUE(seen.contains(c.opens ? "opened" : "no view")) << seen.toStdString();
+    EXPECT_EQ(seen.contains("message "), !c.opens) << seen.toStdString();
+    env_.remove("KESTRUM_PROBE_STEPS");
+    env_.remove("QT_QPA_GENERIC_PLUGINS");
+  }
+}
+
+// A download of the instrument's card into a full temporary folder (a file
+// system of 2 MB) said only "Can't access needed file." in a box titled
+// "Kestrum - DLL Error - QueryStoreList" (with a little room left, "A
+// communication error has occurred during the data transport.": the
+// library's mirror of the card's files could not be written). The box names
+// the full folder and what it has left, as an open does, in English and
+// German.
+TEST_F(ProgramRun, RegressionADownloadIntoAFullTemporaryFolderSaidOnlyThatAFileWasNotAccessible) {
+  const std::string card = Path("card").toStdString();
+  tavik::store::MakeCard(card, tavik::store::Profile("events"));
+  const QString small = Path("small");
+  ASSERT_TRUE(QDir().mkpath(small));
+  if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=2m") != 0)
+    GTEST_SKIP() << "no file system of 2 MB can be mounted here: " << std::strerror(errno);
+  struct Unmount {
+    QByteArray path;
+    ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+  } unmount{QFile::encodeName(small)};
+  struct Case {
+    const char* language;
+    QString said;  // the start of the box's text
+  } cases[] = {
+      {"en", QStringLiteral("The temporary folder %1/Zelvo-%2/KestrumDB").arg(small).arg(::geteuid())},
+      {"de", QStringLiteral("Der tempor\u00E4re Ordner %1/Zelvo-%2/KestrumDB").arg(small).arg(::geteuid())},
+  };
+  env_.insert("TMPDIR", small);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    env_.insert("KESTRUM_TAVIK_LANG", c.language);
+    // Full: the program starts (its folders take no room), the download's files do not fit.
+    const QString filler = small + "/filler";
+    {
+      QFile f(filler);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      const QByteArray block(4096, 'x');
+      while (f.write(block) == block.size() && f.flush()) {
+      }
+    }
+    tavikSim::SimProcess sim;
+    const QString device = QString::fromStdString(sim.Start({"--store", card}));
+    const QString notes = Path(QStringLiteral("notes-full-download-%1.txt").arg(c.language));
+    // The store list fails already: the box comes before the dialog shows.
+    Probe("messages|edit:ComPortSelector=" + device + "|click:BotonDownload|note:asked|wait:" + c.said +
+              "|note:told|key:Return|sleep:300|signal:TERM",
+          notes);
+    QProcess run;
+    Start(run, {});
+    const bool ended = Ends(run, kEndsWithinMs);
+    QFile::remove(filler);
+    ASSERT_TRUE(ended) << Read(notes).toStdString();
+    const QString seen = Read(notes);
+    EXPECT_TRUE(seen.contains("told")) << seen.toStdString();
+    QStringList boxes;
+    for (const QString& line : seen.split('\n'))
+      if (line.startsWith(QLatin1String("message "))) boxes << line.section(QLatin1String(": "), 1);
+    const QString shown = boxes.join("\n");
+    EXPECT_TRUE(shown.contains(c.said)) << shown.toStdString();
+    for (const char* libraryWords : {"needed file", "communication error", "benötigte Datei", "Kommunikationsfehler"})
+      EXPECT_FALSE(shown.contains(QString::fromUtf8(libraryWords))) << shown.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace ks::shell

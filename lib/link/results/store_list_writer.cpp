@@ -30,23 +30,51 @@ void SetName(StoreListEntry* e, const char* text) {
   std::strncpy(e->description, text, sizeof e->description - 1);
 }
 
-// Whether a setup of a revision this library does not know is a whole file of
-// a newer instrument (as long as the shortest setup at least) rather than
-// damage: a zero-filled or erased file reads a blank revision, a cut one is shorter.
-bool WholeSetupOfANewerRevision(const std::string& path, uint32_t revision) {
-  struct stat st {};
-  return !IsBlankRevision(revision) && IsFile(path, &st) && static_cast<uint64_t>(st.st_size) >= 4 + SetupBodySize(1);
+// The revisions of the instrument's store files count up from 1 and have
+// reached 16: a revision word this library does not know is a newer
+// instrument's when it is such a small count. A blank one (zero-filled,
+// erased) or one of random bytes, a count no instrument reaches, is damage.
+constexpr uint32_t kMostPlausibleRevision = 0xFF;
+bool NewerRevision(uint32_t revision) {
+  return !IsBlankRevision(revision) && !IsKnownDataRevision(revision) && revision <= kMostPlausibleRevision;
 }
 
-// The entry of one data store; false when its folder is missing (skipped).
-// A store whose setup is damaged (cut, zero-filled) is listed as invalid: one
-// damaged store never hides the others. A whole setup of a revision this
-// library does not know ends the list with ZLV_INCOMPATIBLE_DLL_FORMAT in *rc.
-bool DataStoreEntry(const std::string& root, uint32_t id, StoreListEntry* e, ResultCode* rc) {
+// Whether a setup of a revision this library does not know is a whole file of
+// a newer instrument (of a plausible revision, as long as the shortest setup
+// at least) rather than damage: a zero-filled or erased file reads a blank
+// revision, a cut one is shorter, a random one reads no plausible revision.
+bool WholeSetupOfANewerRevision(const std::string& path, uint32_t revision) {
+  struct stat st {};
+  return NewerRevision(revision) && IsFile(path, &st) && static_cast<uint64_t>(st.st_size) >= 4 + SetupBodySize(1);
+}
+
+// Whether a store index that does not read is one of a newer instrument: a
+// plausible revision followed by whole ids.
+bool IndexOfANewerRevision(const std::string& path) {
+  struct stat st {};
+  if (!IsFile(path, &st) || st.st_size < 4 || st.st_size % 4 != 0) return false;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  uint32_t revision = 0;
+  const bool read = TryReadU32(f, &revision);
+  std::fclose(f);
+  return read && NewerRevision(revision);
+}
+
+// The entry of one data store. A store whose folder is gone, a logger whose
+// TREND folder is gone from the card's folders (cardFolders), or a store whose
+// setup is damaged (cut, zero-filled, random) is listed as invalid: one damaged store
+// never hides the others, and the list says that a store it names is missing
+// rather than leave it out. A whole setup of a revision this library does not
+// know ends the list with ZLV_INCOMPATIBLE_DLL_FORMAT in *rc.
+bool DataStoreEntry(const std::string& root, uint32_t id, bool cardFolders, StoreListEntry* e, ResultCode* rc) {
   *rc = ZLV_NO_ERROR;
   std::string folder = JoinStorePath(root, DataStoreFolderName(id)) + "/";
-  if (!IsFolder(folder)) return false;
   e->storeId = static_cast<uint16_t>(id);
+  if (!IsFolder(folder)) {
+    SetName(e, kInvalidStoreName);
+    return true;
+  }
   bool valid = CheckDataSize(folder.c_str(), nullptr) == ZLV_NO_ERROR;
   SetupHead head;
   if (valid) {
@@ -58,6 +86,10 @@ bool DataStoreEntry(const std::string& root, uint32_t id, StoreListEntry* e, Res
     }
     valid = read == ZLV_NO_ERROR;
   }
+  // A logger's overview and trend, which every download of it reads, are in
+  // its TREND folder: on the card (not in a copy of the files a list reads), a
+  // logger without it is damaged. (A monitor store's report needs no trend.)
+  if (valid && cardFolders && head.kind != 1 && !IsFolder(JoinStorePath(folder, "TREND"))) valid = false;
   if (valid && head.kind == 1) {
     auto record = std::make_unique<MonitorDataSet>();
     valid = ReadStoreMonitorRecord(JoinStorePath(folder, "MEAS.ADM"), record.get()) == ZLV_NO_ERROR;
@@ -100,11 +132,11 @@ std::string StoreItemFile(const std::string& root, uint32_t kind, uint32_t id) {
 }
 
 // The entry of one screen, limit or task file. A file whose head cannot be
-// read, or that reads a blank revision (zero-filled, erased), is listed as
-// invalid, and so is one the index names that is gone: the list says that a
-// store it names is missing rather than leave it out. A head of a revision
-// this library does not know ends the list with ZLV_INCOMPATIBLE_DLL_FORMAT
-// in *rc.
+// read, or that reads a blank or implausible revision (zero-filled, erased,
+// random), is listed as invalid, and so is one the index names that is gone:
+// the list says that a store it names is missing rather than leave it out. A
+// head of a newer revision ends the list with ZLV_INCOMPATIBLE_DLL_FORMAT in
+// *rc.
 bool FileStoreEntry(const std::string& root, uint32_t kind, uint32_t id, StoreListEntry* e, ResultCode* rc) {
   *rc = ZLV_NO_ERROR;
   struct stat st {};
@@ -137,11 +169,11 @@ bool FileStoreEntry(const std::string& root, uint32_t kind, uint32_t id, StoreLi
   bool ok = TryReadU32(f, &rev) && TryReadU32(f, &unused) &&
             std::fread(e->description, 1, kStoreNameSize, f) == kStoreNameSize;
   std::fclose(f);
-  if (ok && !IsBlankRevision(rev) && !IsKnownDataRevision(rev)) {
+  if (ok && NewerRevision(rev)) {
     *rc = ZLV_INCOMPATIBLE_DLL_FORMAT;
     return false;
   }
-  if (!ok || IsBlankRevision(rev)) {
+  if (!ok || !IsKnownDataRevision(rev)) {
     *e = StoreListEntry{};
     e->storeId = static_cast<uint16_t>(id);
     SetName(e, kInvalidStoreName);
@@ -207,11 +239,18 @@ ResultCode WriteStoreList(std::FILE* out, const std::string& kindRoot, uint32_t 
   if (!section.WriteUncounted(&zero, sizeof zero)) return ZLV_FILE_ACCESS_ERROR;
   std::vector<uint32_t> used;
   // An index that ends inside an id or in a zero-filled tail is damaged: what
-  // it names is listed, and the stores it may have lost are looked for. A
-  // whole index is taken as it stands (a store it names whose folder or file
-  // is gone is left out).
-  bool cut = false;
-  if (ResultCode rc = ReadStoreIndexFile(JoinStorePath(kindRoot, "USED.IDX"), &used, &cut)) return rc;
+  // it names is listed, and the stores it has lost are found by their folders
+  // and files. One that does not read at all (gone, cut inside its revision,
+  // blank, random) names nothing: every store is found so. A newer
+  // instrument's index ends the list.
+  const std::string usedPath = JoinStorePath(kindRoot, "USED.IDX");
+  bool damaged = false;
+  const ResultCode indexRead = ReadStoreIndexFile(usedPath, &used, &damaged);
+  if (indexRead != ZLV_NO_ERROR) {
+    if (indexRead == ZLV_INCOMPATIBLE_DLL_FORMAT && IndexOfANewerRevision(usedPath)) return indexRead;
+    used.clear();
+    damaged = true;
+  }
 
   // Positions are a 16-bit walk: data stores end at 9999, the others at 65534.
   const uint32_t defaultLimit = kind == 3 ? 10000u : 65535u;
@@ -220,7 +259,8 @@ ResultCode WriteStoreList(std::FILE* out, const std::string& kindRoot, uint32_t 
   // Lists one store; false when the list ends (*rc tells why).
   auto list = [&](uint32_t id, ResultCode* rc) {
     StoreListEntry e;
-    bool listed = kind == 3 ? DataStoreEntry(kindRoot, id, &e, rc) : FileStoreEntry(kindRoot, kind, id, &e, rc);
+    bool listed =
+        kind == 3 ? DataStoreEntry(kindRoot, id, findLost, &e, rc) : FileStoreEntry(kindRoot, kind, id, &e, rc);
     if (*rc != ZLV_NO_ERROR) return false;
     if (!listed) return true;
     uint32_t items = 0;
@@ -242,20 +282,26 @@ ResultCode WriteStoreList(std::FILE* out, const std::string& kindRoot, uint32_t 
     ResultCode rc = ZLV_NO_ERROR;
     if (!list(id, &rc)) return rc;
   }
-  // A walk to the end of a damaged index also lists the stores it has lost.
-  if (findLost && cut && i >= used.size() && used.size() < limit) {
+  // A walk to the index's end also lists the stores it has lost: a store of
+  // the folder that neither index names (an index cut at an id's end reads
+  // as a whole one, and only the stores' own folders and files tell what it
+  // lost). Such a store makes the index a damaged one.
+  if (findLost && i >= used.size() && used.size() < limit) {
     for (uint32_t id : StoresOutsideTheIndex(kindRoot, kind, used)) {
       if (*found >= 0xFFFF) break;
+      damaged = true;
       ResultCode rc = ZLV_NO_ERROR;
       if (!list(id, &rc)) return rc;
     }
   }
+  // An index that does not read, in a folder of no store: the index's failure.
+  if (indexRead != ZLV_NO_ERROR && *found == 0) return indexRead;
   if (!section.Finish(buf)) return ZLV_FILE_ACCESS_ERROR;
   const uint16_t n = static_cast<uint16_t>(*found);
   if (std::fflush(out) != 0 || std::fseek(out, 0, SEEK_SET) != 0 || std::fwrite(&n, sizeof n, 1, out) != 1 ||
       std::fflush(out) != 0)
     return ZLV_FILE_ACCESS_ERROR;
-  return cut ? ZLV_STORE_INDEX_DAMAGED : ZLV_NO_ERROR;
+  return damaged ? ZLV_STORE_INDEX_DAMAGED : ZLV_NO_ERROR;
 }
 
 }  // namespace zelvo
