@@ -2318,6 +2318,9 @@ TEST(DamagedCard, RegressionATrendWindowStartingInAGapOfTheRecordingGaveNoRecord
     for (uint32_t r = 0; r < 10; ++r)
       want.push_back({t0 + (99 + r) * kMinute, ts::TrendRecordWord(store, 60 + r, 0, 0)});
     EXPECT_EQ(a.trend, want);
+  }
+}
+
 // The entries of a store-list result file: id and name.
 std::vector<std::pair<uint16_t, std::string>> ListedEntries(const std::string& path) {
   const std::vector<uint8_t> list = Bytes(path);
