@@ -1,5 +1,7 @@
 #include "app/shell/tvp.h"
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -22,12 +24,14 @@
 #include "app/download/download_texts.h"
 #include "app/download/instrument_library.h"
 #include "app/file/measurement_file.h"
+#include "app/file/read_failure_reason.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/model/texts/translation.h"
 #include "app/model/ui_seam.h"
 #include "app/model/work_folder.h"
 #include "app/shell/command_line.h"
 #include "app/shell/forms.h"
+#include "app/shell/held_notices.h"
 #include "app/shell/local_path.h"
 #include "app/shell/pref_host.h"
 #include "app/shell/quit_on_signals.h"
@@ -75,12 +79,18 @@ class ViewsKeepTheirPlace : public QObject {
 };
 
 // Why the file is not opened as a measurement, or nothing when it is: one
-// named .hxqo or .hxq, or one that begins as a measurement file whatever its
-// name (the desktop knows it by its first bytes).
+// named .hxqo or .hxq (the open says why it cannot read it), or one that
+// begins as a measurement file whatever its name (the desktop knows it by its
+// first bytes). What is no file (a pipe, a device, a folder) is said so and
+// never opened: a pipe's open would wait for a writer.
 QString WhyNotAMeasurement(const QString& file) {
   const QString ext = UpperExtension(file);
   if (ext == ".HXQO" || ext == ".HXQ") return {};
   const std::string bytes = LocalPathBytes(file);
+  struct stat st {};
+  if (::stat(bytes.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return QString::fromStdString(texts::Tx(texts::Label::CadenaCantReadFile) + "\n" + bytes + "\n" +
+                                  file::OpenFailureReason(bytes));
   if (file::BeginsAsMeasurementFile(bytes)) return {};
   if (!QFileInfo::exists(file) || !QFileInfo(file).isReadable())
     return QString::fromStdString(texts::Tx(texts::Label::CadenaCantOpenFile)) + ": " + file;
@@ -295,8 +305,15 @@ void TVP::AcceptHandOvers(SingleInstance& instance) {
   });
   // The file opens once the window is up, by the rule of a first start; the
   // start that handed it over learns whether it opened.
-  instance.SetFileTaker([this](const QString& path, std::function<void(bool)> answer) {
-    QTimer::singleShot(0, this, [this, path, answer] { answer(ReceiveHandOver(path)); });
+  instance.SetFileTaker([this](const QString& path, SingleInstance::Answer answer) {
+    QTimer::singleShot(0, this, [this, path, answer] {
+      // The start learns whether the file opened, and why not, before the
+      // box that says it here waits for the user's OK.
+      HeldNotices held;
+      const bool taken = ReceiveHandOver(path);
+      answer(taken, taken ? QString() : held.reason());
+      held.Release();
+    });
   });
 }
 
