@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMoveEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
@@ -37,6 +38,7 @@
 #include "app/shell/quit_on_signals.h"
 #include "app/shell/shell_env.h"
 #include "app/shell/single_instance.h"
+#include "app/shell/small_forms.h"
 #include "app/shell/start_up.h"
 #include "app/shell/tvp_panel.h"
 #include "app/shell/window_order.h"
@@ -321,38 +323,66 @@ bool TVP::ReceiveHandOver(const QString& path) { return OpenFileFromCommandLine(
 
 bool TVP::ViewsLetTheProgramEnd() {
   if (BatchMode || !services_.closeQuery) return true;
+  // The view a download is still filling is no view of the user's yet.
+  const QWidget* filling = pendingDownload_ ? dynamic_cast<QWidget*>(&pendingDownload_->Window()) : nullptr;
   for (QMdiSubWindow* sub : mdi_->subWindowList(QMdiArea::StackingOrder)) {
     // A signal (log-out, shutdown) leaves nobody to answer: the box it
     // closed counts as no answer, and the rest are not asked.
     if (EndAskedForBySignal()) return true;
+    if (filling && sub->widget() == filling) continue;
     if (!services_.closeQuery(sub->widget())) return EndAskedForBySignal();
   }
   return true;
 }
 
 bool TVP::DownloadLetsTheProgramEnd() {
-  if (BatchMode || !DownloadDialog || !DownloadDialog->Shown() || EndAskedForBySignal()) return true;
-  if (DownloadDialog->TransferUnderWay()) {
-    // Over the dialog, which takes the user's input meanwhile.
-    QWidget* over = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
-    const QString text = QString::fromStdString(texts::Translate("A download is under way. Stop it and end Kestrum?"));
-    if (QMessageBox::question(over, windowTitle(), text, QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel) !=
-        QMessageBox::Yes)
-      return false;
-  }
-  DownloadDialog->CloseAsCancelDoes();
-  return true;
+  if (BatchMode || !DownloadDialog || EndAskedForBySignal()) return true;
+  // Every step of a download asks alike: the transfer, and the import of
+  // what came (its dialog hidden meanwhile).
+  if (!importing_ && !(DownloadDialog->Shown() && DownloadDialog->TransferUnderWay())) return true;
+  // Over the dialog, which takes the user's input meanwhile.
+  QPointer<QWidget> before = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                             : QApplication::activeWindow()    ? QApplication::activeWindow()
+                                                               : this;
+  const QString text = QString::fromStdString(texts::Translate("A download is under way. Stop it and end Kestrum?"));
+  if (QMessageBox::question(before, windowTitle(), text, QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel) ==
+      QMessageBox::Yes)
+    return true;
+  // The keyboard goes back to the window that had it, the download dialog
+  // too, which stays modal (where nothing manages the windows, nothing else
+  // would give it back).
+  QTimer::singleShot(0, this, [before] {
+    if (before && before->isVisible()) before->activateWindow();
+  });
+  return false;
+}
+
+void TVP::EndOnceTheImportStopped() {
+  if (endAfterImport_) QTimer::singleShot(0, this, [this] { close(); });
 }
 
 void TVP::closeEvent(QCloseEvent* e) {
   // Nothing the user made goes without a question; a Cancel keeps the
-  // program, its library and its work folder as they were. A download that
-  // runs is asked about first: Yes stops it as its Cancel does, then the
-  // views are asked.
-  if (!DownloadLetsTheProgramEnd() || !ViewsLetTheProgramEnd()) {
+  // program, its library, its work folder and the download dialog with what
+  // is chosen in it as they were. A download that runs is asked about first,
+  // then the views; only then is the download stopped as its Cancel stops it.
+  if (!endAfterImport_) {
+    if (!DownloadLetsTheProgramEnd() || !ViewsLetTheProgramEnd()) {
+      e->ignore();
+      return;
+    }
+    if (importing_ && !EndAskedForBySignal()) {
+      // The import reads the work folder: it stops at its next step and
+      // its view goes, and the end follows (EndOnceTheImportStopped).
+      endAfterImport_ = true;
+      if (auto* notice = findChild<TFrmLoading*>()) notice->StopForTheEnd();
+    }
+  }
+  if (endAfterImport_ && importing_) {
     e->ignore();
     return;
   }
+  if (DownloadDialog && DownloadDialog->Shown()) DownloadDialog->CloseAsCancelDoes();
   // What still talks to the instrument stops first: the download's chain is
   // cancelled, and the instrument library, cancelled, waits for the calls on
   // its line to return before it goes (it is never unmapped under a call);

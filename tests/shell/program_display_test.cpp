@@ -655,6 +655,151 @@ TEST_F(ProgramOnADisplay, RegressionDuringADownloadCtrlQAndTheCloseBoxDidNothing
   }
 }
 
+// A card whose trend takes the import long to decode (its copy is read in
+// a few seconds; the decode of a month's card takes minutes).
+tavik::store::Card CardOfALongDecode() {
+  tavik::store::Card card;
+  tavik::store::DataStore logger = tavik::store::TrendLogger();
+  logger.records = 600000;
+  logger.pixels = 2000;
+  logger.pixelSeconds = logger.records / logger.pixels * logger.IntervalSeconds();
+  card.stores.push_back(logger);
+  return card;
+}
+
+// While a download's import decoded what came (its dialog hidden), the main
+// window's close box ended the program at once, without a question: the
+// download was lost and the decode, its work folder gone, said "Cannot open
+// file"; Ctrl+Q did nothing at all, so a download from the card folder,
+// whose copy is read in seconds and decoded for minutes, could not be
+// stopped from the keyboard. Both ask as they do during the transfer: Cancel
+// lets the import go on to its view, Yes stops it and ends the program.
+TEST_F(ProgramOnADisplay, RegressionDuringADownloadsImportTheCloseBoxEndedWithoutAQuestionAndCtrlQDidNothing) {
+  const std::string card = Path("card").toStdString();
+  tavik::store::MakeCard(card, CardOfALongDecode());
+  struct Case {
+    const char* name;
+    bool closeBox;  // else Ctrl+Q
+    bool yes;       // else Cancel
+  } cases[] = {
+      {"the close box, Yes", true, true},
+      {"Ctrl+Q, Yes", false, true},
+      {"the close box, Cancel", true, false},
+      {"Ctrl+Q, Cancel", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString notes = Path(QStringLiteral("notes-import-%1.txt").arg(&c - cases));
+    QProcess first;
+    StartFirst(first, {},
+               "click:BotonSD|edit:fileNameEdit=" + Path("card/ZELVO") +
+                   "|key:Return|row:ListaMedidas=0|enabled:TDescargaVessor/BotonDownload|"
+                   "click:TDescargaVessor/BotonDownload|wait:Decoding|state:VP|note:decoding|"
+                   "wait:A download is under way|note:asked|" +
+                   QString(c.yes ? "key:Y" : "key:Escape|note:kept|views:1|note:came"),
+               notes);
+    ASSERT_TRUE(WaitFor(first, notes, "decoding")) << Read(notes).toStdString();
+    if (c.closeBox) {
+      display_.CloseBox(StateOf(Read(notes), "VP")["window"].toUInt());
+    } else {
+      constexpr uint32_t kQ = 0x71;  // the keysym of q
+      display_.Key(kQ, XCB_MOD_MASK_CONTROL);
+    }
+    EXPECT_TRUE(WaitFor(first, notes, "asked", 30000)) << "no question: " << Read(notes).toStdString();
+    if (c.yes) {
+      EXPECT_TRUE(first.waitForFinished(kEndsWithinMs)) << "Yes did not end the program";
+      EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+      EXPECT_EQ(first.exitCode(), 0);
+      const QString said = QString::fromLocal8Bit(first.readAllStandardError());
+      EXPECT_FALSE(said.contains(QString::fromStdString(texts::Tx(texts::Label::CadenaCantOpenFile))))
+          << said.toStdString();
+    } else {
+      EXPECT_TRUE(WaitFor(first, notes, "came")) << "the import did not go on: " << Read(notes).toStdString();
+      EXPECT_EQ(first.state(), QProcess::Running);
+    }
+    EXPECT_TRUE(EndsBySignal(first));
+  }
+}
+
+// Where nothing manages the windows, Cancel on "A download is under way.
+// Stop it and end Kestrum?" left the keyboard nowhere: the next Ctrl+Q did
+// nothing until the download dialog was clicked. The keyboard goes back to
+// the dialog, and the next Ctrl+Q asks again.
+TEST_F(ProgramOnADisplay, RegressionAfterCancelOnTheDownloadQuestionTheNextCtrlQWasLost) {
+  const std::string card = Path("card").toStdString();
+  tavik::store::MakeCard(card, tavik::store::Profile("events"));
+  const QString log = Path("simulator.log");
+  tavikSim::SimProcess sim;
+  const QString device = QString::fromStdString(sim.Start({"--store", card, "--log", log.toStdString(), "--pace"}));
+  const QString notes = Path("notes-cancel.txt");
+  QProcess first;
+  StartFirst(first, {},
+             "edit:ComPortSelector=" + device +
+                 "|click:BotonDownload|row:ListaMedidas=0|enabled:TDescargaVessor/BotonDownload|click:CBEvents|"
+                 "click:CBAllScreens|click:TDescargaVessor/BotonDownload|state:TDescargaVessor|note:downloading|"
+                 "wait:A download is under way|note:asked|key:Escape|sleep:1000|note:kept|"
+                 "wait:A download is under way|note:asked again|key:Escape|note:done",
+             notes);
+  ASSERT_TRUE(WaitFor(first, notes, "downloading")) << Read(notes).toStdString();
+  const qsizetype asked = Read(log).count(" begun ");
+  ASSERT_TRUE(WaitUntil([&] { return Read(log).count(" begun ") > asked + 2; }, kEndsWithinMs))
+      << Read(log).toStdString();
+  constexpr uint32_t kQ = 0x71;  // the keysym of q
+  display_.Key(kQ, XCB_MOD_MASK_CONTROL);
+  ASSERT_TRUE(WaitFor(first, notes, "kept", 30000)) << "no question: " << Read(notes).toStdString();
+  const uint32_t dialog = StateOf(Read(notes), "TDescargaVessor")["window"].toUInt();
+  ASSERT_NE(dialog, 0u) << Read(notes).toStdString();
+  // The keyboard's way back is the program's to take; a bounded wait for it.
+  const bool back = WaitUntil([&] { return display_.InputFocus() == dialog; }, 20000);
+  EXPECT_TRUE(back) << "the keyboard is with window " << display_.InputFocus() << ", not the download dialog "
+                    << dialog;
+  display_.Key(kQ, XCB_MOD_MASK_CONTROL);
+  EXPECT_TRUE(WaitFor(first, notes, "asked again", 30000)) << "Ctrl+Q was lost: " << Read(notes).toStdString();
+  EXPECT_TRUE(EndsBySignal(first));
+}
+
+// Exit during a download with a view of unsaved changes: Yes to "A download
+// is under way. Stop it and end Kestrum?" closed the download dialog before
+// the view was asked, so Cancel on "Save changes to ...?" kept the program
+// but not the download: the dialog and the measurement chosen in it were
+// gone. The views are asked first; after their Cancel the download goes on
+// in its dialog, with its choice.
+TEST_F(ProgramOnADisplay, RegressionCancelOnSaveChangesAfterStoppingTheDownloadLostTheDownloadDialog) {
+  ASSERT_TRUE(QFile::copy(Demo(), Path("measurement.hxqo")));
+  const std::string card = Path("card").toStdString();
+  tavik::store::MakeCard(card, tavik::store::Profile("events"));
+  const QString log = Path("simulator.log");
+  tavikSim::SimProcess sim;
+  const QString device = QString::fromStdString(sim.Start({"--store", card, "--log", log.toStdString(), "--pace"}));
+  const QString notes = Path("notes-save.txt");
+  QProcess first;
+  StartFirst(first, {Path("measurement.hxqo")},
+             "filled:RejillaMeasSummary|edit:EditClient=Someone Else|edit:ComPortSelector=" + device +
+                 "|click:BotonDownload|row:ListaMedidas=1|enabled:TDescargaVessor/BotonDownload|click:CBEvents|"
+                 "click:TDescargaVessor/BotonDownload|note:downloading|wait:A download is under way|key:Y|"
+                 "wait:Save changes to|key:Escape|sleep:1000|state:TDescargaVessor/ListaMedidas|"
+                 "watch:TDescargaVessor/ProgressBar|note:kept",
+             notes);
+  ASSERT_TRUE(WaitFor(first, notes, "downloading")) << Read(notes).toStdString();
+  const qsizetype asked = Read(log).count(" begun ");
+  ASSERT_TRUE(WaitUntil([&] { return Read(log).count(" begun ") > asked + 2; }, kEndsWithinMs))
+      << Read(log).toStdString();
+  constexpr uint32_t kQ = 0x71;  // the keysym of q
+  display_.Key(kQ, XCB_MOD_MASK_CONTROL);
+  ASSERT_TRUE(WaitFor(first, notes, "kept", 60000)) << Read(notes).toStdString();
+  std::map<QString, QString> list = StateOf(Read(notes), "TDescargaVessor/ListaMedidas");
+  EXPECT_EQ(list["visible"], "1") << Read(notes).toStdString();
+  EXPECT_EQ(list["current"], "1") << Read(notes).toStdString();
+  // The download goes on.
+  const qsizetype calls = Read(log).count(" begun ");
+  EXPECT_TRUE(WaitUntil(
+      [&] { return Read(log).count(" begun ") > calls || Read(notes).count("TDescargaVessor/ProgressBar: ") > 1; },
+      60000))
+      << "the download stopped: " << Read(notes).toStdString() << Read(log).toStdString();
+  EXPECT_EQ(first.state(), QProcess::Running);
+  EXPECT_TRUE(EndsBySignal(first));
+}
+
 // With monitor.hxqo in front, maximised, and demo.hxqo behind, a handed-over
 // file that could not be read (a cut copy) brought the demonstration view up,
 // restored, over the maximised view, and the toolbar's dates changed to it;
