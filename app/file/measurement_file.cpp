@@ -37,12 +37,17 @@ using texts::Label;
 using texts::Tx;
 
 bool BeginsAsMeasurementFile(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
+  // Only a regular file is read: the open of a pipe would wait for a writer,
+  // and the read of a device for its data.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat st {};
   char head[kMagicLength] = {};
-  const size_t got = std::fread(head, 1, sizeof head, f);
-  std::fclose(f);
-  const std::string_view begin(head, got);
+  ssize_t got = 0;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) got = ::pread(fd, head, sizeof head, 0);
+  ::close(fd);
+  if (got <= 0) return false;
+  const std::string_view begin(head, static_cast<size_t>(got));
   return begin == kMagic || begin == kOlderMagic;
 }
 

@@ -16,6 +16,7 @@
 #include "app/model/ui_seam.h"
 #include "app/shell/document_opener.h"
 #include "app/shell/forms.h"
+#include "app/shell/held_notices.h"
 #include "app/shell/hidden_while_loading.h"
 #include "app/shell/local_path.h"
 #include "app/view/tven.h"
@@ -30,7 +31,9 @@ file::FileDialogs::Answer QtFileDialogs::Ask(const std::string& text, const std:
 }
 
 void QtFileDialogs::Notice(const std::string& text) {
-  QMessageBox::warning(nullptr, QString(), QString::fromStdString(text));
+  const QString shown = QString::fromStdString(text);
+  if (HeldNotices::Hold(shown, [shown] { QMessageBox::warning(nullptr, QString(), shown); })) return;
+  QMessageBox::warning(nullptr, QString(), shown);
 }
 
 namespace {

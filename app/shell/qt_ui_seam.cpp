@@ -5,6 +5,7 @@
 
 #include "app/download/download_texts.h"
 #include "app/model/texts/translated_text_table.h"
+#include "app/shell/held_notices.h"
 
 namespace ks::shell {
 
@@ -17,9 +18,12 @@ void QtUiSeam::ShowMessage(const std::string& text, const std::string& caption, 
     case ks::kMbIconInformation: icon = QMessageBox::Information; break;
     default: break;
   }
-  QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok,
-                  QApplication::activeWindow());
-  box.exec();
+  const QString shownCaption = QString::fromStdString(caption), shownText = QString::fromStdString(text);
+  auto show = [icon, shownCaption, shownText] {
+    QMessageBox box(icon, shownCaption, shownText, QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+  };
+  if (!HeldNotices::Hold(shownText, show)) show();
 }
 
 // User input waits: a click or key while a view loads must not close the view

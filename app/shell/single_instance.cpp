@@ -21,12 +21,24 @@ namespace ks::shell {
 namespace {
 // Message on the channel: 'K', then a little-endian 32-bit byte count, then the
 // path's bytes (UTF-8 where the name is; count 0: only raise the window). The
-// running instance answers kHeard once its window came to the front, then
-// kTaken or kRefused once the file opened or did not, and closes.
+// running instance answers kHeard as soon as it reads it; the start answers
+// kGo when it still waits (a start that gave up waiting has gone, and its
+// file is not opened twice). The instance then comes to the front, and
+// answers kTaken once the file opened, or kRefused and the reason (a count
+// and UTF-8 bytes as above) once it did not, and closes.
 constexpr char kMagic = 'K';
 constexpr char kHeard = 'H';
+constexpr char kGo = 'G';
 constexpr char kTaken = 'Y';
 constexpr char kRefused = 'N';
+constexpr int kMaxReasonBytes = 16384;
+
+QByteArray Counted(const QByteArray& bytes) {
+  QByteArray out;
+  const auto n = static_cast<uint32_t>(bytes.size());
+  for (int i = 0; i < 4; ++i) out.append(static_cast<char>((n >> (8 * i)) & 0xFF));
+  return out + bytes;
+}
 }  // namespace
 
 namespace {
@@ -118,8 +130,10 @@ bool SingleInstance::TryBecomePrimary() {
   return true;
 }
 
-bool SingleInstance::HandOver(const QString& path, int timeoutMs, bool* taken, const std::function<void()>& heard) {
+bool SingleInstance::HandOver(const QString& path, int timeoutMs, bool* taken, const std::function<void()>& heard,
+                              QString* reason) {
   if (taken) *taken = false;
+  if (reason) reason->clear();
   QLocalSocket s;
   s.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
   const QDeadlineTimer deadline(timeoutMs);
@@ -137,38 +151,64 @@ bool SingleInstance::HandOver(const QString& path, int timeoutMs, bool* taken, c
   const std::string bytes = LocalPathBytes(path);
   QByteArray utf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
   if (utf8.size() > kMaxPathBytes) utf8.clear();  // too long to be a path: only raise
-  QByteArray msg;
-  msg.append(kMagic);
-  uint32_t n = static_cast<uint32_t>(utf8.size());
-  for (int i = 0; i < 4; ++i) msg.append(static_cast<char>((n >> (8 * i)) & 0xFF));
-  msg.append(utf8);
-  s.write(msg);
+  s.write(kMagic + Counted(utf8));
   if (!s.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) return false;
-  // Its window comes to the front first; one busy with long work (an open
-  // reads its file without looking at the channel) is not waited for longer
-  // than timeoutMs: it takes the message when it gets to it. Once it came to
-  // the front, the file's answer is waited for as long as the open takes.
+  // An instance that does not read its channel within timeoutMs (stopped, or
+  // hung) is not waited for: the start runs on its own, and the instance,
+  // should it read the message later, finds nobody waiting and opens nothing.
   const QDeadlineTimer heardBy(timeoutMs);
-  bool wasHeard = false;
-  for (;;) {
-    char answer = 0;
-    if (s.read(&answer, 1) == 1) {
-      if (!wasHeard && heard) heard();
-      wasHeard = true;
-      if (answer == kHeard) continue;
-      if (taken) *taken = answer == kTaken;
-      return true;
+  while (s.bytesAvailable() < 1) {
+    const int wait = static_cast<int>(heardBy.remainingTime());
+    if (s.state() != QLocalSocket::ConnectedState || wait == 0 || !s.waitForReadyRead(wait)) {
+      if (s.bytesAvailable() > 0) break;
+      // Closed without a word: an instance of an earlier version, which took
+      // the message as it came.
+      if (s.state() != QLocalSocket::ConnectedState && !heardBy.hasExpired()) {
+        if (taken) *taken = true;
+        if (heard) heard();
+        return true;
+      }
+      return false;
     }
-    const int wait = wasHeard ? -1 : static_cast<int>(heardBy.remainingTime());
-    if (s.state() == QLocalSocket::ConnectedState && wait != 0 && s.waitForReadyRead(wait)) continue;
-    if (s.bytesAvailable() > 0) continue;
-    // Still busy, or closed without a word (an instance of an earlier
-    // version): taken as it came. Gone after it came to the front: the file
-    // did not open.
-    if (taken) *taken = !wasHeard;
-    if (!wasHeard && heard) heard();
-    return true;
   }
+  char first = 0;
+  s.read(&first, 1);
+  if (first == kHeard) {
+    s.write(&kGo, 1);
+    s.waitForBytesWritten(static_cast<int>(deadline.remainingTime() > 0 ? deadline.remainingTime() : 1000));
+  }
+  if (heard) heard();
+  // Once heard, the answer is waited for as long as the open takes.
+  char answer = first == kHeard ? 0 : first;
+  while (answer == 0) {
+    if (s.read(&answer, 1) == 1) break;
+    if (s.state() != QLocalSocket::ConnectedState || !s.waitForReadyRead(-1)) {
+      if (s.bytesAvailable() > 0) continue;
+      return true;  // gone after it heard: the file did not open
+    }
+  }
+  if (taken) *taken = answer == kTaken;
+  if (answer != kRefused || !reason) return true;
+  // The reason follows an instance's refusal (an earlier version closes
+  // without one).
+  QByteArray rest;
+  for (;;) {
+    rest += s.readAll();
+    if (rest.size() >= 4) {
+      uint32_t n = 0;
+      for (int i = 0; i < 4; ++i) n |= uint32_t(static_cast<uint8_t>(rest.at(i))) << (8 * i);
+      if (n > static_cast<uint32_t>(kMaxReasonBytes)) break;
+      if (static_cast<uint32_t>(rest.size()) >= 4 + n) {
+        *reason = QString::fromUtf8(rest.mid(4, n));
+        break;
+      }
+    }
+    if (s.state() != QLocalSocket::ConnectedState || !s.waitForReadyRead(5000)) {
+      if (s.bytesAvailable() > 0) continue;
+      break;
+    }
+  }
+  return true;
 }
 
 void SingleInstance::OnNewConnection() {
@@ -196,24 +236,44 @@ void SingleInstance::OnNewConnection() {
       }
       if (static_cast<uint32_t>(buffer->size()) < 5 + n) return;
       const QString path = PathFromBytes(std::string_view(buffer->constData() + 5, n));
-      // One message a connection: what comes after it is not read.
+      // One message a connection: what comes after it is only the start's go.
+      buffer->remove(0, static_cast<qsizetype>(5 + n));
       disconnect(sock, &QLocalSocket::readyRead, this, nullptr);
-      emit RaiseRequested();
       sock->write(&kHeard, 1);
       sock->flush();
-      // The answer once the file is open (or not): the second start waits.
-      auto answer = [sock](bool taken) {
+      auto go = [this, sock, buffer, path]() {
         if (!sock) return;
-        sock->write(taken ? &kTaken : &kRefused, 1);
-        sock->flush();
-        sock->disconnectFromServer();
+        buffer->append(sock->readAll());
+        if (buffer->isEmpty()) return;
+        disconnect(sock, &QLocalSocket::readyRead, this, nullptr);
+        if (buffer->at(0) != kGo) {
+          sock->abort();
+          return;
+        }
+        Take(sock, path);
       };
-      if (path.isEmpty()) return answer(true);
-      emit FileHandedOver(path);
-      if (!taker_) return answer(true);
-      taker_(path, answer);
+      connect(sock, &QLocalSocket::readyRead, this, go);
+      go();
     });
   }
+}
+
+void SingleInstance::Take(QLocalSocket* socket, const QString& path) {
+  QPointer<QLocalSocket> sock(socket);
+  emit RaiseRequested();
+  // The answer once the file is open (or not): the second start waits.
+  auto answer = [sock](bool taken, const QString& reason) {
+    if (!sock) return;
+    QByteArray bytes(1, taken ? kTaken : kRefused);
+    if (!taken) bytes += Counted(reason.toUtf8().left(kMaxReasonBytes));
+    sock->write(bytes);
+    sock->flush();
+    sock->disconnectFromServer();
+  };
+  if (path.isEmpty()) return answer(true, {});
+  emit FileHandedOver(path);
+  if (!taker_) return answer(true, {});
+  taker_(path, answer);
 }
 
 }  // namespace ks::shell

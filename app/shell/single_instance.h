@@ -5,11 +5,12 @@
 // and the work folder beside the lock are keyed alike). Only processes of the
 // same user are heard or handed to. A second start on the same display asks the
 // first to come to the front and hands over the path of a file to open, waits
-// for the answer whether it was opened, then ends. A start on another display,
+// for the answer whether it was opened (and why not), then ends. A start on another display,
 // or with no display at all, is an instance of its own.
 #pragma once
 
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
@@ -41,18 +42,20 @@ class SingleInstance : public QObject {
   // From a second instance: asks the running one to raise itself and, when
   // path is not empty, to open it. False when no instance of this user
   // answered within timeoutMs (the channel is tried again until then, for an
-  // instance that has its lock and is about to listen). Once the message is
-  // on its way it waits as long as the running instance takes: `heard` runs
-  // when that one has come to the front, and `taken` tells whether it opened
-  // the file (true for a message without one).
+  // instance that has its lock and is about to listen), and when the one
+  // there did not read the message within timeoutMs more (stopped, hung): it
+  // then opens nothing of it. Once heard it waits as long as the running
+  // instance takes: `heard` runs then, `taken` tells whether it opened the
+  // file (true for a message without one), and `reason` why it did not.
   bool HandOver(const QString& path, int timeoutMs = 2000, bool* taken = nullptr,
-                const std::function<void()>& heard = {});
+                const std::function<void()>& heard = {}, QString* reason = nullptr);
 
   // The running instance's side: what opens a handed-over file. It is given
-  // the path and calls answer, once, with whether the file opened; the
-  // second start waits for that. Unset: every file counts as taken as it is
-  // handed over (FileHandedOver).
-  using FileTaker = std::function<void(const QString& path, std::function<void(bool taken)> answer)>;
+  // the path and calls answer, once, with whether the file opened and, when
+  // not, why; the second start waits for that and says the reason. Unset:
+  // every file counts as taken as it is handed over (FileHandedOver).
+  using Answer = std::function<void(bool taken, const QString& reason)>;
+  using FileTaker = std::function<void(const QString& path, Answer answer)>;
   void SetFileTaker(FileTaker taker) { taker_ = std::move(taker); }
 
   // The channel's name in the abstract namespace.
@@ -67,6 +70,8 @@ class SingleInstance : public QObject {
 
  private:
   void OnNewConnection();
+  // The start still waits: the window comes to the front, the file is taken.
+  void Take(QLocalSocket* socket, const QString& path);
   bool TryLock();
 
   QString name_;

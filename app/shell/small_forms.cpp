@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QShortcutEvent>
 #include <QWindow>
 #include <algorithm>
 #include <utility>
@@ -314,6 +315,17 @@ bool TFrmLoading::eventFilter(QObject* watched, QEvent* e) {
       // Escape is Cancel, wherever the focus is.
       if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
         RequestStop();
+        return true;
+      }
+      // The program's Exit asks, as it does from the window.
+      // (It reaches the window's action as a shortcut, or a widget as a key.)
+      const bool endKey =
+          end_ && !endKey_.isEmpty() &&
+          ((e->type() == QEvent::Shortcut && static_cast<QShortcutEvent*>(e)->key() == endKey_) ||
+           (e->type() == QEvent::KeyPress &&
+            QKeySequence(static_cast<QKeyEvent*>(e)->keyCombination()).matches(endKey_) == QKeySequence::ExactMatch));
+      if (endKey) {
+        QTimer::singleShot(0, this, end_);
         return true;
       }
       // The user's input goes to the notice alone while it shows.

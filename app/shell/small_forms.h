@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -88,7 +89,17 @@ class TFrmLoading : public QDialog {
   // that stepped aside for a message shows again once the message is gone.
   void SetStep(const QString& text, uint64_t total, bool stoppable);
   void SetDone(uint64_t done);
-  bool StopRequested() const { return stopRequested_; }
+  bool StopRequested() const { return stopRequested_ || endRequested_; }
+  // The program ends: the load stops at its next step, whether its step
+  // offers Cancel or not.
+  // A new load does not undo it.
+  void StopForTheEnd() { endRequested_ = true; }
+  // The key (the program's Exit) that is not held while the notice shows:
+  // it runs end instead.
+  void LetTheEndThrough(const QKeySequence& key, std::function<void()> end) {
+    endKey_ = key;
+    end_ = std::move(end);
+  }
   // A new load begins: nothing asked it to stop yet. A Cancel pressed at any
   // moment of the load holds until the next one begins, also where the
   // notice hides and shows again meanwhile.
@@ -124,6 +135,9 @@ class TFrmLoading : public QDialog {
   void RequestStop();
   uint64_t total_ = 0;
   bool stopRequested_ = false;
+  bool endRequested_ = false;
+  QKeySequence endKey_;
+  std::function<void()> end_;
   // Hidden while front (a message, the start's splash) takes the input.
   void StepAside(QWidget* front);
   // Shown again once what it stepped aside for is gone, unless another

@@ -1,8 +1,15 @@
 #include "app/shell/start_up.h"
 
-#include <QFileInfo>
-#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QFileInfo>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/file/read_failure_reason.h"
+#include "app/model/texts/translated_text_table.h"
 #include "app/model/texts/translation.h"
 #include "app/model/work_folder.h"
 #include "app/shell/command_line.h"
@@ -36,7 +43,43 @@ void BatchMessageHandler(QtMsgType type, const QMessageLogContext& context, cons
   std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
+// Whether the path names something of this process alone (its descriptors,
+// its own folders in /proc), which another process would read as its own.
+bool NamesThisProcess(const std::string& path) {
+  const std::string own = "/proc/" + std::to_string(::getpid()) + "/";
+  for (const std::string& head :
+       {std::string("/dev/fd/"), std::string("/proc/self/"), std::string("/proc/thread-self/"), own})
+    if (path.compare(0, head.size(), head) == 0) return true;
+  return path == "/dev/stdin" || path == "/dev/stdout" || path == "/dev/stderr" || path == "/dev/fd" ||
+         path == "/proc/self" || path == own.substr(0, own.size() - 1);
+}
+
 }  // namespace
+
+OwnPath SettleOwnPath(const QString& path) {
+  OwnPath settled;
+  settled.path = path;
+  const std::string bytes = LocalPathBytes(path);
+  if (!NamesThisProcess(bytes)) return settled;
+  struct stat named {};
+  if (::stat(bytes.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) {
+    // A pipe (a shell's <(...)), a device, a socket: no file to hand over
+    // nor to open.
+    settled.refusal = texts::Tx(texts::Label::CadenaCantReadFile) + " " + bytes + ": " + file::OpenFailureReason(bytes);
+    return settled;
+  }
+  // The file it stands for, where that one has a name the running instance
+  // reads as the same file.
+  char resolved[PATH_MAX];
+  struct stat there {};
+  if (::realpath(bytes.c_str(), resolved) && !NamesThisProcess(resolved) && ::stat(resolved, &there) == 0 &&
+      there.st_dev == named.st_dev && there.st_ino == named.st_ino) {
+    settled.path = PathFromBytes(resolved);
+    return settled;
+  }
+  settled.openHere = true;  // removed, or out of the instance's reach
+  return settled;
+}
 
 std::string WorkFolderProblemText(const std::string& error) {
   std::string shown = error;
@@ -98,14 +141,35 @@ InstanceClaim ClaimInstance(const QString& displayKey, const QStringList& args, 
     return claim;
   }
   // Another instance runs on this display: raise it and hand it the file,
-  // then end. It decides whether the file opens, as a first start does; an
-  // argument that is no option (said at the start) hands nothing over.
+  // then end. It decides whether the file opens, as a first start does, and
+  // the start says why not on its own standard error; an argument that is no
+  // option (said at the start) hands nothing over and ends the start with 1.
   const CommandLine command = ReadCommandLine(args);
-  const QString path = command.unknownOptions.isEmpty() ? command.file : QString();
+  QString path = command.unknownOptions.isEmpty() ? command.file : QString();
+  if (!path.isEmpty()) {
+    // A path of this process's own (a descriptor the shell made for it) is
+    // the file it stands for, or this start's to open or to refuse.
+    const OwnPath own = SettleOwnPath(AbsolutePath(path));
+    if (!own.refusal.empty()) {
+      std::fprintf(stderr, "%s\n", own.refusal.c_str());
+      claim.handedOver = true;
+      return claim;
+    }
+    if (own.openHere) return claim;
+    path = own.path;
+  }
   const QByteArray launch = LaunchId();
-  if (instance->HandOver(path.isEmpty() ? QString() : AbsolutePath(path), handOverTimeoutMs, &claim.handOverTaken,
-                         [&launch] { EndLaunchFeedback(launch); })) {
+  QString reason;
+  if (instance->HandOver(
+          path, handOverTimeoutMs, &claim.handOverTaken, [&launch] { EndLaunchFeedback(launch); }, &reason)) {
     claim.handedOver = true;
+    if (!command.unknownOptions.isEmpty()) claim.handOverTaken = false;
+    if (!claim.handOverTaken && !path.isEmpty()) {
+      if (reason.isEmpty())
+        reason =
+            QString::fromStdString(texts::Translate("The running Kestrum did not open %1.")).arg(DisplayPath(path));
+      std::fprintf(stderr, "%s\n", reason.toLocal8Bit().constData());
+    }
     return claim;
   }
   std::fprintf(stderr,

@@ -46,6 +46,18 @@ struct InstanceClaim {
 // a reason of the system as the system gives it.
 std::string WorkFolderProblemText(const std::string& error);
 
+// A path that names something of this process alone (/dev/fd/N, /dev/stdin,
+// /proc/self/...), which the running instance would read as its own: the
+// file's own name where it has one that names the same file (path), else
+// whether this start opens it itself (openHere) or why it cannot be opened at
+// all (refusal: a pipe, a device). Any other path comes back as it is.
+struct OwnPath {
+  QString path;
+  bool openHere = false;
+  std::string refusal;
+};
+OwnPath SettleOwnPath(const QString& path);
+
 // displayKey: DisplayKey of this start (empty: no display). args: the command
 // line. privateFolder: the user's private folder, where the lock lives beside
 // the work folders; it is made or checked first, and a start that cannot have
@@ -53,9 +65,12 @@ std::string WorkFolderProblemText(const std::string& error);
 // and a batch run are instances of their own. A start that finds the display's
 // instance hands it its file, whatever the file (that instance opens it, or
 // says why it cannot, by the rule of a first start), and ends the desktop's
-// launch feedback once that instance has come to the front; when that
-// instance does not answer within handOverTimeoutMs, the start says so on
-// standard error and runs on its own (it opens its file itself).
+// launch feedback once that instance has heard it. The start ends as soon as
+// the file has been judged there; when it did not open, it says why on
+// standard error. When that instance does not answer within
+// handOverTimeoutMs (busy, stopped), the start says so on standard error and
+// runs on its own (it opens its file itself), as it does for a path of its
+// own descriptors (SettleOwnPath) that has no name the instance would read.
 InstanceClaim ClaimInstance(const QString& displayKey, const QStringList& args, const QString& privateFolder,
                             int handOverTimeoutMs = 2000);
 

@@ -1,5 +1,7 @@
 #include "app/shell/tvp.h"
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMoveEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
@@ -22,17 +25,20 @@
 #include "app/download/download_texts.h"
 #include "app/download/instrument_library.h"
 #include "app/file/measurement_file.h"
+#include "app/file/read_failure_reason.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/model/texts/translation.h"
 #include "app/model/ui_seam.h"
 #include "app/model/work_folder.h"
 #include "app/shell/command_line.h"
 #include "app/shell/forms.h"
+#include "app/shell/held_notices.h"
 #include "app/shell/local_path.h"
 #include "app/shell/pref_host.h"
 #include "app/shell/quit_on_signals.h"
 #include "app/shell/shell_env.h"
 #include "app/shell/single_instance.h"
+#include "app/shell/small_forms.h"
 #include "app/shell/start_up.h"
 #include "app/shell/tvp_panel.h"
 #include "app/shell/window_order.h"
@@ -75,12 +81,18 @@ class ViewsKeepTheirPlace : public QObject {
 };
 
 // Why the file is not opened as a measurement, or nothing when it is: one
-// named .hxqo or .hxq, or one that begins as a measurement file whatever its
-// name (the desktop knows it by its first bytes).
+// named .hxqo or .hxq (the open says why it cannot read it), or one that
+// begins as a measurement file whatever its name (the desktop knows it by its
+// first bytes). What is no file (a pipe, a device, a folder) is said so and
+// never opened: a pipe's open would wait for a writer.
 QString WhyNotAMeasurement(const QString& file) {
   const QString ext = UpperExtension(file);
   if (ext == ".HXQO" || ext == ".HXQ") return {};
   const std::string bytes = LocalPathBytes(file);
+  struct stat st {};
+  if (::stat(bytes.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return QString::fromStdString(texts::Tx(texts::Label::CadenaCantReadFile) + "\n" + bytes + "\n" +
+                                  file::OpenFailureReason(bytes));
   if (file::BeginsAsMeasurementFile(bytes)) return {};
   if (!QFileInfo::exists(file) || !QFileInfo(file).isReadable())
     return QString::fromStdString(texts::Tx(texts::Label::CadenaCantOpenFile)) + ": " + file;
@@ -302,8 +314,15 @@ void TVP::AcceptHandOvers(SingleInstance& instance) {
   });
   // The file opens once the window is up, by the rule of a first start; the
   // start that handed it over learns whether it opened.
-  instance.SetFileTaker([this](const QString& path, std::function<void(bool)> answer) {
-    QTimer::singleShot(0, this, [this, path, answer] { answer(ReceiveHandOver(path)); });
+  instance.SetFileTaker([this](const QString& path, SingleInstance::Answer answer) {
+    QTimer::singleShot(0, this, [this, path, answer] {
+      // The start learns whether the file opened, and why not, before the
+      // box that says it here waits for the user's OK.
+      HeldNotices held;
+      const bool taken = ReceiveHandOver(path);
+      answer(taken, taken ? QString() : held.reason());
+      held.Release();
+    });
   });
 }
 
@@ -311,38 +330,66 @@ bool TVP::ReceiveHandOver(const QString& path) { return OpenFileFromCommandLine(
 
 bool TVP::ViewsLetTheProgramEnd() {
   if (BatchMode || !services_.closeQuery) return true;
+  // The view a download is still filling is no view of the user's yet.
+  const QWidget* filling = pendingDownload_ ? dynamic_cast<QWidget*>(&pendingDownload_->Window()) : nullptr;
   for (QMdiSubWindow* sub : mdi_->subWindowList(QMdiArea::StackingOrder)) {
     // A signal (log-out, shutdown) leaves nobody to answer: the box it
     // closed counts as no answer, and the rest are not asked.
     if (EndAskedForBySignal()) return true;
+    if (filling && sub->widget() == filling) continue;
     if (!services_.closeQuery(sub->widget())) return EndAskedForBySignal();
   }
   return true;
 }
 
 bool TVP::DownloadLetsTheProgramEnd() {
-  if (BatchMode || !DownloadDialog || !DownloadDialog->Shown() || EndAskedForBySignal()) return true;
-  if (DownloadDialog->TransferUnderWay()) {
-    // Over the dialog, which takes the user's input meanwhile.
-    QWidget* over = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
-    const QString text = QString::fromStdString(texts::Translate("A download is under way. Stop it and end Kestrum?"));
-    if (QMessageBox::question(over, windowTitle(), text, QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel) !=
-        QMessageBox::Yes)
-      return false;
-  }
-  DownloadDialog->CloseAsCancelDoes();
-  return true;
+  if (BatchMode || !DownloadDialog || EndAskedForBySignal()) return true;
+  // Every step of a download asks alike: the transfer, and the import of
+  // what came (its dialog hidden meanwhile).
+  if (!importing_ && !(DownloadDialog->Shown() && DownloadDialog->TransferUnderWay())) return true;
+  // Over the dialog, which takes the user's input meanwhile.
+  QPointer<QWidget> before = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                             : QApplication::activeWindow()    ? QApplication::activeWindow()
+                                                               : this;
+  const QString text = QString::fromStdString(texts::Translate("A download is under way. Stop it and end Kestrum?"));
+  if (QMessageBox::question(before, windowTitle(), text, QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel) ==
+      QMessageBox::Yes)
+    return true;
+  // The keyboard goes back to the window that had it, the download dialog
+  // too, which stays modal (where nothing manages the windows, nothing else
+  // would give it back).
+  QTimer::singleShot(0, this, [before] {
+    if (before && before->isVisible()) before->activateWindow();
+  });
+  return false;
+}
+
+void TVP::EndOnceTheImportStopped() {
+  if (endAfterImport_) QTimer::singleShot(0, this, [this] { close(); });
 }
 
 void TVP::closeEvent(QCloseEvent* e) {
   // Nothing the user made goes without a question; a Cancel keeps the
-  // program, its library and its work folder as they were. A download that
-  // runs is asked about first: Yes stops it as its Cancel does, then the
-  // views are asked.
-  if (!DownloadLetsTheProgramEnd() || !ViewsLetTheProgramEnd()) {
+  // program, its library, its work folder and the download dialog with what
+  // is chosen in it as they were. A download that runs is asked about first,
+  // then the views; only then is the download stopped as its Cancel stops it.
+  if (!endAfterImport_) {
+    if (!DownloadLetsTheProgramEnd() || !ViewsLetTheProgramEnd()) {
+      e->ignore();
+      return;
+    }
+    if (importing_ && !EndAskedForBySignal()) {
+      // The import reads the work folder: it stops at its next step and
+      // its view goes, and the end follows (EndOnceTheImportStopped).
+      endAfterImport_ = true;
+      if (auto* notice = findChild<TFrmLoading*>()) notice->StopForTheEnd();
+    }
+  }
+  if (endAfterImport_ && importing_) {
     e->ignore();
     return;
   }
+  if (DownloadDialog && DownloadDialog->Shown()) DownloadDialog->CloseAsCancelDoes();
   // What still talks to the instrument stops first: the download's chain is
   // cancelled, and the instrument library, cancelled, waits for the calls on
   // its line to return before it goes (it is never unmapped under a call);

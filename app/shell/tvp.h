@@ -493,9 +493,17 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   // the user keeps one (the program then stays as it was); true at once in a
   // batch run, and from the moment a signal asked for the end.
   bool ViewsLetTheProgramEnd();
-  // A download dialog that stands open closes first; while it transfers,
-  // the user is asked whether to stop it (false: Cancel, the program stays).
+  // While a download transfers or its import runs, the user is asked
+  // whether to stop it (false: Cancel, the program stays and the keyboard
+  // goes back where it was). The dialog closes only once the views let the
+  // program end too.
   bool DownloadLetsTheProgramEnd();
+  // An end agreed to during a download's import: the close runs again once
+  // the import stopped and its view went.
+  void EndOnceTheImportStopped();
+  bool endAfterImport_ = false;
+  // From the hand-over of a finished transfer until its view shows or goes.
+  bool importing_ = false;
   void WriteBatchLine(const char* head, const QString& path, const char* tail);
   // A batch run whose file could not be opened: its line, exit status 1, the end.
   void EndBatchRunThatCouldNotOpen(const QString& file);

@@ -237,6 +237,7 @@ void TVP::OpenDownloadedData() {
 
 download::DownloadTarget* TVP::NewDownloadView() {
   if (!DownloadDialog) return nullptr;
+  importing_ = true;
   downloadFrontWasMaximised_ = FrontViewMaximised();
   downloadCursorsWereOn_ = ViewCursors->isChecked();
   if (downloadCursorsWereOn_) ViewCursorsClick();
@@ -245,6 +246,14 @@ download::DownloadTarget* TVP::NewDownloadView() {
   // The notice the view shows begins with the import's first decoder.
   if (DownloadDialog->ActivePage() == download::DialogPage::Measurements)
     NextLoadingStep(download::Dx(download::DialogLabel::CadenaDecodSetup));
+  // Exit asks during the import as during the transfer: the keyboard comes
+  // back from the dialog, hidden meanwhile, and the loading notice holds
+  // every other key.
+  if (isVisible() && QApplication::activeWindow() != this) activateWindow();
+  if (auto* notice = findChild<TFrmLoading*>())
+    notice->LetTheEndThrough(FileExit->shortcut(), [this] {
+      if (importing_) close();
+    });
   pendingDownload_ = CreateDownloadView ? CreateDownloadView() : std::make_unique<MdiDownloadView>(mdi_);
   return &pendingDownload_->Target();
 }
@@ -255,7 +264,8 @@ void TVP::ImportInto(download::DownloadTarget& target, download::DecoderContext&
     throw std::logic_error("The download has no view to import into.");
   if (FillDownloadView()) return;
   // The user's Cancel, in the import or in the load, is no failure.
-  if (auto* notice = findChild<TFrmLoading*>(); notice && notice->StopRequested()) throw download::DecodeStopped{};
+  if (auto* notice = findChild<TFrmLoading*>(); endAfterImport_ || (notice && notice->StopRequested()))
+    throw download::DecodeStopped{};
   throw std::runtime_error("The download could not be imported.");
 }
 
@@ -263,7 +273,9 @@ void TVP::CloseDownloadView(download::DownloadTarget& target) {
   if (!pendingDownload_ || &pendingDownload_->Target() != &target) return;
   pendingDownload_->Close();
   pendingDownload_.reset();
+  importing_ = false;
   RestoreAfterDownload();
+  EndOnceTheImportStopped();
 }
 
 void TVP::RestoreAfterDownload() {
@@ -322,8 +334,10 @@ bool TVP::FillDownloadView() {
   view.Show();
   QWidget* shown = dynamic_cast<QWidget*>(&view.Window());
   pendingDownload_.reset();
+  importing_ = false;
   PlaceNewView(shown, downloadFrontWasMaximised_);
   RestoreAfterDownload();
+  EndOnceTheImportStopped();
   return true;
 }
 

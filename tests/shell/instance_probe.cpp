@@ -73,11 +73,11 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     });
     // It takes a file that is there, and ends then; one that is not, it refuses.
-    si.SetFileTaker([&](const QString& p, std::function<void(bool)> answer) {
+    si.SetFileTaker([&](const QString& p, ks::shell::SingleInstance::Answer answer) {
       std::printf("file:%s\n", ks::shell::LocalPathBytes(p).c_str());
       std::fflush(stdout);
       const bool there = QFileInfo::exists(p);
-      answer(there);
+      answer(there, there ? QString() : QStringLiteral("not there"));
       if (there) QTimer::singleShot(200, &app, &QCoreApplication::quit);
     });
     QTimer::singleShot(10000, &app, &QCoreApplication::quit);

@@ -322,6 +322,156 @@ TEST_F(ProgramOnADisplay, RegressionAFileHandedOverWithoutItsExtensionOrMissingW
   }
 }
 
+// A named pipe handed to the running program froze it: the open waited in
+// the kernel for a writer, the window no longer painted and later hand-overs
+// got no answer; a first start with the pipe hung the same way. A path is
+// judged before it is opened, and nothing is opened in a way that waits: the
+// pipe is said to be no file, and the program goes on (the next hand-over
+// opens).
+TEST_F(ProgramOnADisplay, RegressionAPipeHandedOverFrozeTheRunningProgram) {
+  const QString pipe = Path("x.fifo");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  ASSERT_TRUE(QFile::copy(Demo(), Path("after.hxqo")));
+  const QString said = QString::fromStdString(texts::Translate("It is not a file but a device or a pipe."));
+  for (const bool atTheFirstStart : {false, true}) {
+    SCOPED_TRACE(atTheFirstStart ? "at the first start" : "handed over");
+    const QString notes = Path(QStringLiteral("notes-pipe-%1.txt").arg(atTheFirstStart));
+    QProcess first;
+    StartFirst(first, atTheFirstStart ? QStringList{pipe} : QStringList{},
+               "wait:" + said + "|note:said|key:Return|filled:RejillaMeasSummary|note:opened", notes);
+    if (!atTheFirstStart) {
+      QProcess second;
+      StartSecond(second, {pipe});
+      ASSERT_TRUE(second.waitForFinished(30000)) << "the hand-over of a pipe did not end";
+      EXPECT_EQ(second.exitCode(), 1);
+      EXPECT_TRUE(QString::fromLocal8Bit(second.readAllStandardError()).contains(said));
+    }
+    EXPECT_TRUE(WaitFor(first, notes, "said", 30000)) << "frozen: " << Read(notes).toStdString();
+    QProcess next;
+    StartSecond(next, {Path("after.hxqo")});
+    ASSERT_TRUE(next.waitForFinished(60000)) << "the next hand-over got no answer";
+    EXPECT_EQ(next.exitCode(), 0) << next.readAllStandardError().toStdString();
+    EXPECT_TRUE(WaitFor(first, notes, "opened")) << Read(notes).toStdString();
+    EXPECT_TRUE(EndsBySignal(first));
+  }
+}
+
+// A start beside the running program with a path of its own descriptors
+// handed that path over: `kestrum <(cat demo.hxqo)` made the instance open
+// its own descriptor 63 ("Cannot open file: /dev/fd/63", or another file it
+// held there) while the start waited. Such a path is the file it stands for,
+// handed over by its own name; a pipe, which has none, is said by the start
+// itself.
+TEST_F(ProgramOnADisplay, RegressionAPathOfTheStartsOwnDescriptorWasOpenedAsTheInstancesOwn) {
+  ASSERT_TRUE(QFile::copy(Demo(), Path("held.hxqo")));
+  const QString said = QString::fromStdString(texts::Translate("It is not a file but a device or a pipe."));
+  struct Case {
+    const char* name;
+    const char* script;  // $0 the program, $1 the file
+    int exitCode;
+  } cases[] = {
+      {"a pipe of the shell", R"(exec "$0" <(cat "$1"))", 1},
+      {"a descriptor of an open file", R"(exec "$0" /dev/fd/7 7<"$1")", 0},
+      {"the start's standard input", R"(exec "$0" /dev/stdin <"$1")", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString notes = Path(QStringLiteral("notes-own-%1.txt").arg(&c - cases));
+    QProcess first;
+    StartFirst(first, {}, c.exitCode == 0 ? "filled:RejillaMeasSummary|state:MdiArea|note:opened" : "note:idle", notes);
+    QProcess second;
+    QProcessEnvironment env = env_;
+    second.setProcessEnvironment(env);
+    second.start("bash", {"-c", c.script, Program(), Path("held.hxqo")});
+    ASSERT_TRUE(second.waitForFinished(30000)) << "the start did not end";
+    const QString err = QString::fromLocal8Bit(second.readAllStandardError());
+    EXPECT_EQ(second.exitCode(), c.exitCode) << err.toStdString();
+    if (c.exitCode == 0) {
+      EXPECT_TRUE(WaitFor(first, notes, "opened")) << Read(notes).toStdString();
+      EXPECT_EQ(StateOf(Read(notes), "MdiArea")["views"], "1") << Read(notes).toStdString();
+    } else {
+      EXPECT_TRUE(err.contains(said)) << err.toStdString();
+    }
+    EXPECT_TRUE(EndsBySignal(first));
+  }
+}
+
+// A second start whose file the running program refused ended only once OK
+// was pressed in the running program's box, and said nothing on its own
+// standard error: a file manager's or a script's start never returned, and
+// of two in a row the first never ended. `kestrum -x.hxqo` beside it ended
+// 0. Each start ends as soon as its file was judged, with the reason on its
+// standard error and 1, while the boxes still stand.
+TEST_F(ProgramOnADisplay, RegressionASecondStartWaitedForTheOkInTheRunningProgramsBox) {
+  {
+    QFile f(Path("notes.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("a list of things to take along\n");
+  }
+  {
+    QFile whole(Demo()), cut(Path("cut.hxqo"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(whole.read(whole.size() / 2));
+  }
+  ASSERT_TRUE(QDir().mkpath(Path("folder")));
+  struct Case {
+    const char* name;
+    QString argument;
+    QString said;  // on the start's standard error
+  } cases[] = {
+      {"a file that is not there", Path("missing.hxqo"), Path("missing.hxqo")},
+      {"a folder", Path("folder"), QString::fromStdString(texts::Translate("It is a folder, not a file."))},
+      {"no measurement", Path("notes.txt"),
+       QString::fromStdString(texts::Translate("%1 is not a measurement file.")).arg(Path("notes.txt"))},
+      {"a damaged measurement", Path("cut.hxqo"), Path("cut.hxqo")},
+      {"no option", "-x.hxqo", "-x.hxqo"},
+  };
+  const QString notes = Path("notes-refused.txt");
+  QProcess first;
+  StartFirst(first, {}, "messages", notes);
+  // No box is answered: each start ends while the boxes before it stand.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QProcess second;
+    StartSecond(second, {c.argument});
+    ASSERT_TRUE(second.waitForFinished(30000)) << "still waiting: " << Read(notes).toStdString();
+    EXPECT_EQ(second.exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(second.readAllStandardError());
+    EXPECT_TRUE(err.contains(c.said)) << err.toStdString();
+  }
+  EXPECT_EQ(first.state(), QProcess::Running);
+  EXPECT_TRUE(EndsBySignal(first));
+}
+
+// A running program that was stopped (SIGSTOP) counted as having taken a
+// handed-over file after two seconds: the second start ended 0 and said
+// nothing, and the file opened nowhere. The start says so on standard error
+// and opens its file in a window of its own.
+TEST_F(ProgramOnADisplay, RegressionAHandOverToAStoppedProgramCountedAsTaken) {
+  ASSERT_TRUE(QFile::copy(Demo(), Path("handed.hxqo")));
+  QProcess first;
+  StartFirst(first, {}, "note:idle", Path("notes-stopped.txt"));
+  ::kill(static_cast<pid_t>(first.processId()), SIGSTOP);
+  const QString notes = Path("notes-own-window.txt");
+  QProcess second;
+  QProcessEnvironment env = env_;
+  env.insert("QT_PLUGIN_PATH", qEnvironmentVariable("KESTRUM_PROBE_PLUGINS"));
+  env.insert("QT_QPA_GENERIC_PLUGINS", "kestrumtextprobe");
+  env.insert("KESTRUM_PROBE_STEPS", "filled:RejillaMeasSummary|state:MdiArea|note:opened");
+  env.insert("KESTRUM_PROBE_OUT", notes);
+  second.setProcessEnvironment(env);
+  second.start(Program(), {Path("handed.hxqo")});
+  ASSERT_TRUE(second.waitForStarted());
+  EXPECT_TRUE(WaitFor(second, notes, "opened", 60000))
+      << "no window of its own: " << second.readAllStandardError().toStdString();
+  EXPECT_EQ(StateOf(Read(notes), "MdiArea")["views"], "1") << Read(notes).toStdString();
+  EXPECT_TRUE(QString::fromLocal8Bit(second.readAllStandardError()).contains("does not answer"));
+  EXPECT_TRUE(EndsBySignal(second));
+  ::kill(static_cast<pid_t>(first.processId()), SIGCONT);
+  EXPECT_TRUE(EndsBySignal(first));
+}
+
 // A second start that handed its file over sent nothing to end the desktop's
 // launch feedback (the entry has StartupNotify=true): the launcher showed its
 // busy pointer until its time-out on every double-click of a file. The start
@@ -503,6 +653,151 @@ TEST_F(ProgramOnADisplay, RegressionDuringADownloadCtrlQAndTheCloseBoxDidNothing
       EXPECT_TRUE(EndsBySignal(first));
     }
   }
+}
+
+// A card whose trend takes the import long to decode (its copy is read in
+// a few seconds; the decode of a month's card takes minutes).
+tavik::store::Card CardOfALongDecode() {
+  tavik::store::Card card;
+  tavik::store::DataStore logger = tavik::store::TrendLogger();
+  logger.records = 600000;
+  logger.pixels = 2000;
+  logger.pixelSeconds = logger.records / logger.pixels * logger.IntervalSeconds();
+  card.stores.push_back(logger);
+  return card;
+}
+
+// While a download's import decoded what came (its dialog hidden), the main
+// window's close box ended the program at once, without a question: the
+// download was lost and the decode, its work folder gone, said "Cannot open
+// file"; Ctrl+Q did nothing at all, so a download from the card folder,
+// whose copy is read in seconds and decoded for minutes, could not be
+// stopped from the keyboard. Both ask as they do during the transfer: Cancel
+// lets the import go on to its view, Yes stops it and ends the program.
+TEST_F(ProgramOnADisplay, RegressionDuringADownloadsImportTheCloseBoxEndedWithoutAQuestionAndCtrlQDidNothing) {
+  const std::string card = Path("card").toStdString();
+  tavik::store::MakeCard(card, CardOfALongDecode());
+  struct Case {
+    const char* name;
+    bool closeBox;  // else Ctrl+Q
+    bool yes;       // else Cancel
+  } cases[] = {
+      {"the close box, Yes", true, true},
+      {"Ctrl+Q, Yes", false, true},
+      {"the close box, Cancel", true, false},
+      {"Ctrl+Q, Cancel", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString notes = Path(QStringLiteral("notes-import-%1.txt").arg(&c - cases));
+    QProcess first;
+    StartFirst(first, {},
+               "click:BotonSD|edit:fileNameEdit=" + Path("card/ZELVO") +
+                   "|key:Return|row:ListaMedidas=0|enabled:TDescargaVessor/BotonDownload|"
+                   "click:TDescargaVessor/BotonDownload|wait:Decoding|state:VP|note:decoding|"
+                   "wait:A download is under way|note:asked|" +
+                   QString(c.yes ? "key:Y" : "key:Escape|note:kept|views:1|note:came"),
+               notes);
+    ASSERT_TRUE(WaitFor(first, notes, "decoding")) << Read(notes).toStdString();
+    if (c.closeBox) {
+      display_.CloseBox(StateOf(Read(notes), "VP")["window"].toUInt());
+    } else {
+      constexpr uint32_t kQ = 0x71;  // the keysym of q
+      display_.Key(kQ, XCB_MOD_MASK_CONTROL);
+    }
+    EXPECT_TRUE(WaitFor(first, notes, "asked", 30000)) << "no question: " << Read(notes).toStdString();
+    if (c.yes) {
+      EXPECT_TRUE(first.waitForFinished(kEndsWithinMs)) << "Yes did not end the program";
+      EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+      EXPECT_EQ(first.exitCode(), 0);
+      const QString said = QString::fromLocal8Bit(first.readAllStandardError());
+      EXPECT_FALSE(said.contains(QString::fromStdString(texts::Tx(texts::Label::CadenaCantOpenFile))))
+          << said.toStdString();
+    } else {
+      EXPECT_TRUE(WaitFor(first, notes, "came")) << "the import did not go on: " << Read(notes).toStdString();
+      EXPECT_EQ(first.state(), QProcess::Running);
+    }
+    EXPECT_TRUE(EndsBySignal(first));
+  }
+}
+
+// Where nothing manages the windows, Cancel on "A download is under way.
+// Stop it and end Kestrum?" left the keyboard nowhere: the next Ctrl+Q did
+// nothing until the download dialog was clicked. The keyboard goes back to
+// the dialog, and the next Ctrl+Q asks again.
+TEST_F(ProgramOnADisplay, RegressionAfterCancelOnTheDownloadQuestionTheNextCtrlQWasLost) {
+  const std::string card = Path("card").toStdString();
+  tavik::store::MakeCard(card, tavik::store::Profile("events"));
+  const QString log = Path("simulator.log");
+  tavikSim::SimProcess sim;
+  const QString device = QString::fromStdString(sim.Start({"--store", card, "--log", log.toStdString(), "--pace"}));
+  const QString notes = Path("notes-cancel.txt");
+  QProcess first;
+  StartFirst(first, {},
+             "edit:ComPortSelector=" + device +
+                 "|click:BotonDownload|row:ListaMedidas=0|enabled:TDescargaVessor/BotonDownload|click:CBEvents|"
+                 "click:CBAllScreens|click:TDescargaVessor/BotonDownload|state:TDescargaVessor|note:downloading|"
+                 "wait:A download is under way|note:asked|key:Escape|sleep:1000|note:kept|"
+                 "wait:A download is under way|note:asked again|key:Escape|note:done",
+             notes);
+  ASSERT_TRUE(WaitFor(first, notes, "downloading")) << Read(notes).toStdString();
+  const qsizetype asked = Read(log).count(" begun ");
+  ASSERT_TRUE(WaitUntil([&] { return Read(log).count(" begun ") > asked + 2; }, kEndsWithinMs))
+      << Read(log).toStdString();
+  constexpr uint32_t kQ = 0x71;  // the keysym of q
+  display_.Key(kQ, XCB_MOD_MASK_CONTROL);
+  ASSERT_TRUE(WaitFor(first, notes, "kept", 30000)) << "no question: " << Read(notes).toStdString();
+  const uint32_t dialog = StateOf(Read(notes), "TDescargaVessor")["window"].toUInt();
+  ASSERT_NE(dialog, 0u) << Read(notes).toStdString();
+  // The keyboard's way back is the program's to take; a bounded wait for it.
+  const bool back = WaitUntil([&] { return display_.InputFocus() == dialog; }, 20000);
+  EXPECT_TRUE(back) << "the keyboard is with window " << display_.InputFocus() << ", not the download dialog "
+                    << dialog;
+  display_.Key(kQ, XCB_MOD_MASK_CONTROL);
+  EXPECT_TRUE(WaitFor(first, notes, "asked again", 30000)) << "Ctrl+Q was lost: " << Read(notes).toStdString();
+  EXPECT_TRUE(EndsBySignal(first));
+}
+
+// Exit during a download with a view of unsaved changes: Yes to "A download
+// is under way. Stop it and end Kestrum?" closed the download dialog before
+// the view was asked, so Cancel on "Save changes to ...?" kept the program
+// but not the download: the dialog and the measurement chosen in it were
+// gone. The views are asked first; after their Cancel the download goes on
+// in its dialog, with its choice.
+TEST_F(ProgramOnADisplay, RegressionCancelOnSaveChangesAfterStoppingTheDownloadLostTheDownloadDialog) {
+  ASSERT_TRUE(QFile::copy(Demo(), Path("measurement.hxqo")));
+  const std::string card = Path("card").toStdString();
+  tavik::store::MakeCard(card, tavik::store::Profile("events"));
+  const QString log = Path("simulator.log");
+  tavikSim::SimProcess sim;
+  const QString device = QString::fromStdString(sim.Start({"--store", card, "--log", log.toStdString(), "--pace"}));
+  const QString notes = Path("notes-save.txt");
+  QProcess first;
+  StartFirst(first, {Path("measurement.hxqo")},
+             "filled:RejillaMeasSummary|edit:EditClient=Someone Else|edit:ComPortSelector=" + device +
+                 "|click:BotonDownload|row:ListaMedidas=1|enabled:TDescargaVessor/BotonDownload|click:CBEvents|"
+                 "click:TDescargaVessor/BotonDownload|note:downloading|wait:A download is under way|key:Y|"
+                 "wait:Save changes to|key:Escape|sleep:1000|state:TDescargaVessor/ListaMedidas|"
+                 "watch:TDescargaVessor/ProgressBar|note:kept",
+             notes);
+  ASSERT_TRUE(WaitFor(first, notes, "downloading")) << Read(notes).toStdString();
+  const qsizetype asked = Read(log).count(" begun ");
+  ASSERT_TRUE(WaitUntil([&] { return Read(log).count(" begun ") > asked + 2; }, kEndsWithinMs))
+      << Read(log).toStdString();
+  constexpr uint32_t kQ = 0x71;  // the keysym of q
+  display_.Key(kQ, XCB_MOD_MASK_CONTROL);
+  ASSERT_TRUE(WaitFor(first, notes, "kept", 60000)) << Read(notes).toStdString();
+  std::map<QString, QString> list = StateOf(Read(notes), "TDescargaVessor/ListaMedidas");
+  EXPECT_EQ(list["visible"], "1") << Read(notes).toStdString();
+  EXPECT_EQ(list["current"], "1") << Read(notes).toStdString();
+  // The download goes on.
+  const qsizetype calls = Read(log).count(" begun ");
+  EXPECT_TRUE(WaitUntil(
+      [&] { return Read(log).count(" begun ") > calls || Read(notes).count("TDescargaVessor/ProgressBar: ") > 1; },
+      60000))
+      << "the download stopped: " << Read(notes).toStdString() << Read(log).toStdString();
+  EXPECT_EQ(first.state(), QProcess::Running);
+  EXPECT_TRUE(EndsBySignal(first));
 }
 
 // With monitor.hxqo in front, maximised, and demo.hxqo behind, a handed-over

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QTemporaryDir>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -44,6 +45,19 @@ class StartUp : public ::testing::Test {
   InstanceClaim Claim(const QStringList& args, const QString& privateFolder = QString()) {
     return ClaimInstance(Display(), args, privateFolder.isEmpty() ? folder() : privateFolder, 300);
   }
+  // A later start while the instance of this process answers it: the start
+  // waits for the instance's answer, so it runs on a thread of its own.
+  InstanceClaim ClaimBeside(const QStringList& args, const QString& privateFolder = QString()) {
+    InstanceClaim claim;
+    std::atomic<bool> done{false};
+    std::thread start([&] {
+      claim = Claim(args, privateFolder);
+      done = true;
+    });
+    WaitUntil([&] { return done.load(); }, 10000);
+    start.join();
+    return claim;
+  }
   QString folder() const { return dir_.filePath("private"); }
   // Lets a primary take the hand-overs that reached it.
   static void Settle() {
@@ -62,7 +76,7 @@ TEST_F(StartUp, TheFirstStartOnADisplayIsItsInstanceAndTheSecondHandsItsFileOver
   QString received;
   QObject::connect(first.instance.get(), &SingleInstance::FileHandedOver, [&](const QString& p) { received += p; });
 
-  InstanceClaim second = Claim({"kestrum", file_});
+  InstanceClaim second = ClaimBeside({"kestrum", file_});
   EXPECT_TRUE(second.handedOver);
   EXPECT_FALSE(second.instance);
   Settle();
@@ -85,7 +99,7 @@ TEST_F(StartUp, RegressionABatchRunHandedItsFileToTheRunningInstance) {
   QString received;
   QObject::connect(gui.instance.get(), &SingleInstance::FileHandedOver, [&](const QString& p) { received += p; });
 
-  InstanceClaim batch = Claim({"kestrum", file_, "-batch"});
+  InstanceClaim batch = ClaimBeside({"kestrum", file_, "-batch"});
   EXPECT_FALSE(batch.handedOver);
   EXPECT_FALSE(batch.instance);
   EXPECT_EQ(batch.workFolderScope, ProcessWorkFolderScope());
@@ -105,7 +119,7 @@ TEST_F(StartUp, RegressionAHandOverOnALongRuntimePathReachedNobody) {
   QString received;
   QObject::connect(first.instance.get(), &SingleInstance::FileHandedOver, [&](const QString& p) { received += p; });
 
-  InstanceClaim second = Claim({"kestrum", file_}, longFolder);
+  InstanceClaim second = ClaimBeside({"kestrum", file_}, longFolder);
   Settle();
   EXPECT_EQ(received, file_);
   EXPECT_TRUE(second.handedOver);
@@ -136,7 +150,7 @@ TEST_F(StartUp, RegressionStartsWithAndWithoutARuntimeFolderSharedAWorkFolder) {
   ASSERT_TRUE(withRuntime.instance);
 
   qunsetenv("XDG_RUNTIME_DIR");
-  InstanceClaim without = Claim({"kestrum", file_});
+  InstanceClaim without = ClaimBeside({"kestrum", file_});
   EXPECT_FALSE(without.instance && without.workFolderScope == withRuntime.workFolderScope)
       << "two instances of one display share the work folder " << without.workFolderScope;
 }
@@ -192,8 +206,8 @@ TEST_F(StartUp, RegressionAHandedOverNameThatIsNotUtf8ReachedTheInstanceAsAnothe
                    [&](const QString& p) { received.push_back(LocalPathBytes(p)); });
   char* before = ::getcwd(nullptr, 0);
   ASSERT_EQ(::chdir(folder.c_str()), 0);
-  const InstanceClaim absolute = Claim({"kestrum", PathFromBytes(folder + "/caf\xe9.hxqo")});
-  const InstanceClaim relative = Claim({"kestrum", PathFromBytes("caf\xe8.hxqo")});
+  const InstanceClaim absolute = ClaimBeside({"kestrum", PathFromBytes(folder + "/caf\xe9.hxqo")});
+  const InstanceClaim relative = ClaimBeside({"kestrum", PathFromBytes("caf\xe8.hxqo")});
   ASSERT_EQ(::chdir(before), 0);
   std::free(before);
   EXPECT_TRUE(absolute.handedOver);

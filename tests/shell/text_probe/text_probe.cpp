@@ -45,7 +45,8 @@
 //                    KESTRUM_PROBE_OUT: shown, its place in its window, its
 //                    text, its window's id; a menu's shown items; a view
 //                    area's views, the one in front and its top edge in the
-//                    area; or an action's state
+//                    area; a list's rows and its current row; or an action's
+//                    state
 //   focus:TEXT       "focus TEXT", the active window and the widget with the
 //                    focus as a line of KESTRUM_PROBE_OUT
 //   views:N          until the view area holds N views and no load is on
@@ -406,6 +407,8 @@ class Probe : public QObject {
                          .arg(w->width())
                          .arg(w->height())
                          .arg(w->window()->windowHandle() ? w->window()->windowHandle()->winId() : 0);
+    if (auto* l = qobject_cast<QListWidget*>(w))
+      fields += QStringLiteral(" rows=%1 current=%2").arg(l->count()).arg(l->currentRow());
     if (auto* e = qobject_cast<QDateTimeEdit*>(w)) fields += " text=" + e->text();
     if (auto* l = qobject_cast<QLabel*>(w)) fields += " text=" + l->text();
     if (auto* b = qobject_cast<QAbstractButton*>(w))
