@@ -163,8 +163,7 @@ void vector::Append(OwnedRecord record) {
   AddToIndex(info, time);
 }
 
-void vector::AppendCopy(const Base& record) {
-  const std::lock_guard<std::recursive_mutex> guard(lock_);
+inline void vector::AppendCopyLocked(const Base& record) {
   StartWhenEmpty(record);
   ItemInfo info = NewInfo(record);
   if (KeptByContainer(record.type)) {
@@ -174,6 +173,22 @@ void vector::AppendCopy(const Base& record) {
     info.storePosition = StoreInLibrary(record);
   }
   AddToIndex(info, record.timeStamp);
+}
+
+void vector::AppendCopy(const Base& record) {
+  const std::lock_guard<std::recursive_mutex> guard(lock_);
+  AppendCopyLocked(record);
+}
+
+void vector::AppendCopies(const Base* const* records, size_t count) {
+  const std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (!records || count == 0) return;
+  itemIndex_.reserve_more(count);
+  times_.reserve_more(count);
+  if (!(itemCount_ == 0 ? ownerDeviceType_ == '5' : databaseMode_)) ownStore_.reserve_more(count);
+  for (size_t i = 0; i < count; ++i) {
+    if (const Base* record = records[i]) AppendCopyLocked(*record);
+  }
 }
 
 void vector::Reserve(int32_t items) {
