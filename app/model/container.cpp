@@ -1,7 +1,9 @@
 #include "app/model/container.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -140,10 +142,17 @@ inline void vector::StartWhenEmpty(const Base& first) {
   inTimeOrder_ = !std::isnan(first.timeStamp);
 }
 
+// The entry's first eight bytes (index, mask, code, pad) are written as one
+// word: an entry made field by field and then copied whole makes the
+// processor wait for the narrow writes at every append.
+static_assert(std::endian::native == std::endian::little);
+static_assert(offsetof(ItemInfo, channelMask) == 4 && offsetof(ItemInfo, typeCode) == 5 &&
+              offsetof(ItemInfo, storePosition) == 8);
 inline ItemInfo vector::NewInfo(const Base& record) {
   ItemInfo info;
-  info.channelMask = record.mask;
-  info.typeCode = record.type;
+  const uint64_t head = uint64_t{record.mask} << 32 | uint64_t{record.type} << 40;
+  std::memcpy(&info, &head, sizeof head);
+  info.storePosition = 0;
   return info;
 }
 

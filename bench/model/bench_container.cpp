@@ -65,7 +65,8 @@ double AppendTrends(char owner, uint64_t n) {
 }
 
 // The same records handed over by value in batches of kBatch, as a decoder
-// hands over what it read: one AppendCopies call per batch.
+// hands over what it read: one AppendCopies call per batch, the count told
+// first (Reserve) as the trend download tells it.
 constexpr size_t kBatch = 1024;
 
 double AppendTrendBatches(char owner, uint64_t n) {
@@ -75,6 +76,7 @@ double AppendTrendBatches(char owner, uint64_t n) {
   std::vector<const ks::Base*> records(kBatch);
   for (size_t k = 0; k < kBatch; ++k) records[k] = &batch[k];
   const double t0 = Now();
+  c.Reserve(static_cast<int32_t>(n));
   for (uint64_t i = 0; i < n; i += kBatch) {
     const size_t m = static_cast<size_t>(std::min<uint64_t>(kBatch, n - i));
     for (size_t k = 0; k < m; ++k) batch[k] = MakeTrend(i + k);
