@@ -156,6 +156,25 @@ inline ItemInfo vector::NewInfo(const Base& record) {
   return info;
 }
 
+[[gnu::always_inline]] inline void vector::AddToIndex(const ItemInfo& info, double time) {
+  // The kind is asked only of an older record: most appends are not.
+  const bool late = itemCount_ > 0 && times_.back() > time && IsEventRecordType(info.typeCode);
+  if (late) {
+    PlaceLate(time, info);
+  } else {
+    if (itemCount_ > 0 && !(time >= times_.back())) {
+      // An older record of a kind that is never reordered ends the time order.
+      Settle();
+      inTimeOrder_ = false;
+    }
+    itemIndex_.push_back(info);
+    times_.push_back(time);
+  }
+  if (time > latestTime_) latestTime_ = time;
+  ++countByType_[info.typeCode];
+  ++itemCount_;
+}
+
 void vector::Append(OwnedRecord record) {
   const std::lock_guard<std::recursive_mutex> guard(lock_);
   if (!record) return;
@@ -172,7 +191,7 @@ void vector::Append(OwnedRecord record) {
   AddToIndex(info, time);
 }
 
-inline void vector::AppendCopyLocked(const Base& record) {
+[[gnu::always_inline]] inline void vector::AppendCopyLocked(const Base& record) {
   StartWhenEmpty(record);
   ItemInfo info = NewInfo(record);
   if (KeptByContainer(record.type)) {
@@ -213,25 +232,6 @@ void vector::ExpectCopies(uint64_t bytes) {
   const std::lock_guard<std::recursive_mutex> guard(lock_);
   if (itemCount_ == 0 ? ownerDeviceType_ == '5' : databaseMode_) return;
   arena_.Expect(static_cast<size_t>(bytes));
-}
-
-inline void vector::AddToIndex(const ItemInfo& info, double time) {
-  // The kind is asked only of an older record: most appends are not.
-  const bool late = itemCount_ > 0 && times_.back() > time && IsEventRecordType(info.typeCode);
-  if (late) {
-    PlaceLate(time, info);
-  } else {
-    if (itemCount_ > 0 && !(time >= times_.back())) {
-      // An older record of a kind that is never reordered ends the time order.
-      Settle();
-      inTimeOrder_ = false;
-    }
-    itemIndex_.push_back(info);
-    times_.push_back(time);
-  }
-  if (time > latestTime_) latestTime_ = time;
-  ++countByType_[info.typeCode];
-  ++itemCount_;
 }
 
 void vector::PlaceLate(double time, const ItemInfo& info) {

@@ -65,21 +65,26 @@ double AppendTrends(char owner, uint64_t n) {
 }
 
 // The same records handed over by value in batches of kBatch, as a decoder
-// hands over what it read: one AppendCopies call per batch, the count told
-// first (Reserve) as the trend download tells it.
+// hands over what it read: its records filled where they are, one
+// AppendCopies call per batch, the count told first (Reserve) as the trend
+// download tells it.
 constexpr size_t kBatch = 1024;
 
 double AppendTrendBatches(char owner, uint64_t n) {
   ks::vector c;
   c.SetOwnerDeviceType(owner);
-  std::vector<ks::UnbalanceVn> batch(kBatch);
+  std::vector<ks::UnbalanceVn> batch(kBatch, MakeTrend(0));
   std::vector<const ks::Base*> records(kBatch);
   for (size_t k = 0; k < kBatch; ++k) records[k] = &batch[k];
   const double t0 = Now();
   c.Reserve(static_cast<int32_t>(n));
   for (uint64_t i = 0; i < n; i += kBatch) {
     const size_t m = static_cast<size_t>(std::min<uint64_t>(kBatch, n - i));
-    for (size_t k = 0; k < m; ++k) batch[k] = MakeTrend(i + k);
+    for (size_t k = 0; k < m; ++k) {
+      // What MakeTrend(i + k) gives: its other fields are those of every record.
+      batch[k].timeStamp = kStart + static_cast<double>(i + k) * kSecond;
+      batch[k].avgValue = static_cast<float>((i + k) % 1000);
+    }
     c.AppendCopies(records.data(), m);
   }
   const double dt = Now() - t0;
