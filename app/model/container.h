@@ -103,7 +103,7 @@ class vector {
   // the same order, late events and time order as one call after another.
   // When a record cannot be stored, the records before it stay appended, it
   // and the later ones are not, and the DatabaseError passes on (ItemCount
-  // tells how far the batch came).
+  // tells how many went in).
   void AppendCopies(const Base* const* records, size_t count);
   // Makes room in the index for this many items in all (a hint: more can
   // still be appended).
