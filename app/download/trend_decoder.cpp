@@ -230,29 +230,37 @@ void FillFlicker(Pst& r, int channel, const ScalingPair& p, const Raw& raw) {
 // Appends a sample's records to the container (the ten-second frequencies
 // first in the monitor mode, the others in list order), each after the
 // events not later than it, and with appendRest the remaining events at the
-// end. The container copies each record; the records go to spent, to serve
-// the next records of their class.
+// end. The container copies the records, a run between two events in one
+// call; then the records go to spent, to serve the next records of their
+// class.
 void AppendSample(std::vector<OwnedRecord>& list, size_t begin, size_t end, std::vector<OwnedRecord>& events,
                   uint32_t& cursor, bool appendRest, bool monitorMode, ks::vector& target,
                   std::vector<OwnedRecord>& spent, uint64_t& appended) {
-  auto append = [&](OwnedRecord& r) {
-    target.AppendCopy(*r);
-    spent.push_back(std::move(r));
-    ++appended;
+  thread_local std::vector<const Base*> run;
+  run.clear();
+  auto appendRun = [&] {
+    if (run.empty()) return;
+    target.AppendCopies(run.data(), run.size());
+    appended += run.size();
+    run.clear();
   };
   if (monitorMode) {
     for (size_t i = begin; i < end; ++i)
-      if (list[i]->type == code::Frecuencia10s) append(list[i]);
+      if (list[i]->type == code::Frecuencia10s) run.push_back(list[i].get());
   }
   for (size_t i = begin; i < end; ++i) {
-    OwnedRecord& r = list[i];
-    if (!r) continue;
+    const Base* r = list[i].get();
+    if (!r || (monitorMode && r->type == code::Frecuencia10s)) continue;
     while (cursor < events.size() && !(events[cursor]->timeStamp > r->timeStamp)) {
+      appendRun();
       target.Append(std::move(events[cursor]));
       ++cursor;
     }
-    append(r);
+    run.push_back(r);
   }
+  appendRun();
+  for (size_t i = begin; i < end; ++i)
+    if (list[i]) spent.push_back(std::move(list[i]));
   if (appendRest) {
     for (size_t i = cursor; i < events.size(); ++i) target.Append(std::move(events[i]));
     cursor = static_cast<uint32_t>(events.size());

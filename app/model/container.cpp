@@ -1,7 +1,9 @@
 #include "app/model/container.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -143,11 +145,37 @@ inline void vector::StartWhenEmpty(const Base& first) {
   inTimeOrder_ = !std::isnan(first.timeStamp);
 }
 
+// The entry's first eight bytes (index, mask, code, pad) are written as one
+// word: an entry made field by field and then copied whole makes the
+// processor wait for the narrow writes at every append.
+static_assert(std::endian::native == std::endian::little);
+static_assert(offsetof(ItemInfo, channelMask) == 4 && offsetof(ItemInfo, typeCode) == 5 &&
+              offsetof(ItemInfo, storePosition) == 8);
 inline ItemInfo vector::NewInfo(const Base& record) {
   ItemInfo info;
-  info.channelMask = record.mask;
-  info.typeCode = record.type;
+  const uint64_t head = uint64_t{record.mask} << 32 | uint64_t{record.type} << 40;
+  std::memcpy(&info, &head, sizeof head);
+  info.storePosition = 0;
   return info;
+}
+
+[[gnu::always_inline]] inline void vector::AddToIndex(const ItemInfo& info, double time) {
+  // The kind is asked only of an older record: most appends are not.
+  const bool late = itemCount_ > 0 && times_.back() > time && IsEventRecordType(info.typeCode);
+  if (late) {
+    PlaceLate(time, info);
+  } else {
+    if (itemCount_ > 0 && !(time >= times_.back())) {
+      // An older record of a kind that is never reordered ends the time order.
+      Settle();
+      inTimeOrder_ = false;
+    }
+    itemIndex_.push_back(info);
+    times_.push_back(time);
+  }
+  if (time > latestTime_) latestTime_ = time;
+  ++countByType_[info.typeCode];
+  ++itemCount_;
 }
 
 void vector::Append(OwnedRecord record) {
@@ -166,8 +194,7 @@ void vector::Append(OwnedRecord record) {
   AddToIndex(info, time);
 }
 
-void vector::AppendCopy(const Base& record) {
-  const std::lock_guard<std::recursive_mutex> guard(lock_);
+[[gnu::always_inline]] inline void vector::AppendCopyLocked(const Base& record) {
   StartWhenEmpty(record);
   ItemInfo info = NewInfo(record);
   if (KeptByContainer(record.type)) {
@@ -177,6 +204,22 @@ void vector::AppendCopy(const Base& record) {
     info.storePosition = StoreInLibrary(record);
   }
   AddToIndex(info, record.timeStamp);
+}
+
+void vector::AppendCopy(const Base& record) {
+  const std::lock_guard<std::recursive_mutex> guard(lock_);
+  AppendCopyLocked(record);
+}
+
+void vector::AppendCopies(const Base* const* records, size_t count) {
+  const std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (!records || count == 0) return;
+  itemIndex_.reserve_more(count);
+  times_.reserve_more(count);
+  if (!(itemCount_ == 0 ? ownerDeviceType_ == '5' : databaseMode_)) ownStore_.reserve_more(count);
+  for (size_t i = 0; i < count; ++i) {
+    if (const Base* record = records[i]) AppendCopyLocked(*record);
+  }
 }
 
 void vector::Reserve(int32_t items) {
@@ -192,25 +235,6 @@ void vector::ExpectCopies(uint64_t bytes) {
   const std::lock_guard<std::recursive_mutex> guard(lock_);
   if (itemCount_ == 0 ? ownerDeviceType_ == '5' : databaseMode_) return;
   arena_.Expect(static_cast<size_t>(bytes));
-}
-
-inline void vector::AddToIndex(const ItemInfo& info, double time) {
-  // The kind is asked only of an older record: most appends are not.
-  const bool late = itemCount_ > 0 && times_.back() > time && IsEventRecordType(info.typeCode);
-  if (late) {
-    PlaceLate(time, info);
-  } else {
-    if (itemCount_ > 0 && !(time >= times_.back())) {
-      // An older record of a kind that is never reordered ends the time order.
-      Settle();
-      inTimeOrder_ = false;
-    }
-    itemIndex_.push_back(info);
-    times_.push_back(time);
-  }
-  if (time > latestTime_) latestTime_ = time;
-  ++countByType_[info.typeCode];
-  ++itemCount_;
 }
 
 void vector::PlaceLate(double time, const ItemInfo& info) {

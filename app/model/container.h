@@ -98,6 +98,13 @@ class vector {
   // library copies its bytes and no record object is made; otherwise the
   // container keeps a new copy (in memory of its own, taken in large chunks).
   void AppendCopy(const Base& record);
+  // AppendCopy of count records in turn (a null one is left out), under one
+  // taking of the lock and with the index's room taken once for all of them:
+  // the same order, late events and time order as one call after another.
+  // When a record cannot be stored, the records before it stay appended, it
+  // and the later ones are not, and the DatabaseError passes on (ItemCount
+  // tells how many went in).
+  void AppendCopies(const Base* const* records, size_t count);
   // Makes room in the index for this many items in all (a hint: more can
   // still be appended).
   void Reserve(int32_t items);
@@ -195,6 +202,7 @@ class vector {
 
   void StartWhenEmpty(const Base& first);
   static ItemInfo NewInfo(const Base& record);
+  void AppendCopyLocked(const Base& record);
   void AddToIndex(const ItemInfo& info, double time);
   void Settle() const;
   void PlaceLate(double time, const ItemInfo& info);

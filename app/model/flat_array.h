@@ -46,6 +46,11 @@ class FlatArray {
   void reserve(size_t n) {
     if (n > capacity_) Reallocate(n);
   }
+  // Room for more elements beyond the size, growing as push_back does (so
+  // that room asked for again and again stays linear).
+  void reserve_more(size_t more) {
+    if (more > capacity_ - size_) Grow(size_ + more);
+  }
   void push_back(const T& value) {
     const T copy = value;  // value may live in this array
     if (size_ == capacity_) Grow(size_ + 1);

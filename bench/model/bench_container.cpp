@@ -1,5 +1,6 @@
-// Measurement container: appends in memory mode and database mode beside the
-// library's raw Insert and a std::vector push of the same records; late event
+// Measurement container: appends in memory mode and database mode, one record
+// a call (Append) and in batches (AppendCopies), beside the library's raw
+// Insert and a std::vector push of the same records; late event
 // records beside the same events appended in order; ReaggregatePower beside a
 // plain float sum over the same values.
 //
@@ -63,6 +64,34 @@ double AppendTrends(char owner, uint64_t n) {
   return dt;
 }
 
+// The same records handed over by value in batches of kBatch, as a decoder
+// hands over what it read: its records filled where they are, one
+// AppendCopies call per batch, the count told first (Reserve) as the trend
+// download tells it.
+constexpr size_t kBatch = 1024;
+
+double AppendTrendBatches(char owner, uint64_t n) {
+  ks::vector c;
+  c.SetOwnerDeviceType(owner);
+  std::vector<ks::UnbalanceVn> batch(kBatch, MakeTrend(0));
+  std::vector<const ks::Base*> records(kBatch);
+  for (size_t k = 0; k < kBatch; ++k) records[k] = &batch[k];
+  const double t0 = Now();
+  c.Reserve(static_cast<int32_t>(n));
+  for (uint64_t i = 0; i < n; i += kBatch) {
+    const size_t m = static_cast<size_t>(std::min<uint64_t>(kBatch, n - i));
+    for (size_t k = 0; k < m; ++k) {
+      // What MakeTrend(i + k) gives: its other fields are those of every record.
+      batch[k].timeStamp = kStart + static_cast<double>(i + k) * kSecond;
+      batch[k].avgValue = static_cast<float>((i + k) % 1000);
+    }
+    c.AppendCopies(records.data(), m);
+  }
+  const double dt = Now() - t0;
+  if (c.ItemCount() != static_cast<int32_t>(n)) std::fprintf(stderr, "count mismatch\n");
+  return dt;
+}
+
 // trends trend records one second apart, then events dip records: late
 // (random times inside the trend span, after the trends) or merged in order.
 double LateEvents(char owner, uint64_t trends, uint64_t events, bool late) {
@@ -113,8 +142,7 @@ int main() {
   // Baselines: std::vector push, raw library Insert; each step as often as
   // the runs ask, in turn, so that what else the machine does meets each alike.
   const double rate = static_cast<double>(n);
-  std::vector<double> pushRates, rawRates, memRates, dbRates, ratios;
-  const int32_t h = db->InitiateDBInstance();
+  std::vector<double> pushRates, rawRates, memRates, dbRates, ratios, memBatchRates, dbBatchRates, batchRatios;
   for (int run = 0; run < ks::bench::BenchRuns(); ++run) {
     double t0 = Now();
     {
@@ -124,12 +152,16 @@ int main() {
     }
     pushRates.push_back(rate / (Now() - t0));
 
+    // An instance of its own each run: Clear ends an instance, and inserts
+    // into an ended one do nothing.
+    const int32_t h = db->InitiateDBInstance();
     t0 = Now();
     for (uint64_t i = 0; i < n; ++i) {
       const ks::UnbalanceVn r = MakeTrend(i);
       db->Insert(h, &r);
     }
     const double rawTime = Now() - t0;
+    if (db->GetSize(h) != static_cast<int32_t>(n)) std::fprintf(stderr, "raw insert count mismatch\n");
     rawRates.push_back(rate / rawTime);
     db->Clear(h);
 
@@ -137,14 +169,23 @@ int main() {
     const double dbTime = AppendTrends('5', n);
     dbRates.push_back(rate / dbTime);
     ratios.push_back(rawTime / dbTime);
+    memBatchRates.push_back(rate / AppendTrendBatches('4', n));
+    const double dbBatchTime = AppendTrendBatches('5', n);
+    dbBatchRates.push_back(rate / dbBatchTime);
+    batchRatios.push_back(rawTime / dbBatchTime);
   }
   const Spread raw = SpreadOf(rawRates), inDb = SpreadOf(dbRates), ratio = SpreadOf(ratios);
+  const Spread batchInDb = SpreadOf(dbBatchRates), batchRatio = SpreadOf(batchRatios);
   ks::num::PrintC("append %llu records (records/s):\n", static_cast<unsigned long long>(n));
   ks::num::PrintC("  std::vector push %s\n", SpreadText(SpreadOf(pushRates), "%.3g").c_str());
   ks::num::PrintC("  raw Insert %s\n", SpreadText(raw, "%.3g").c_str());
   ks::num::PrintC("  memory mode %s\n", SpreadText(SpreadOf(memRates), "%.3g").c_str());
   ks::num::PrintC("  database mode %s\n", SpreadText(inDb, "%.3g").c_str());
   ks::num::PrintC("  database mode / raw Insert %s\n", SpreadText(ratio, "%.2f").c_str());
+  ks::num::PrintC("  memory mode, batches of %zu (AppendCopies) %s\n", kBatch,
+                  SpreadText(SpreadOf(memBatchRates), "%.3g").c_str());
+  ks::num::PrintC("  database mode, batches of %zu (AppendCopies) %s\n", kBatch, SpreadText(batchInDb, "%.3g").c_str());
+  ks::num::PrintC("  database mode batches / raw Insert %s\n", SpreadText(batchRatio, "%.2f").c_str());
 
   for (char owner : {'4', '5'}) {
     const double lateTime = LateEvents(owner, lateCount, lateCount, true);
@@ -183,7 +224,8 @@ int main() {
   ks::num::PrintC("ReaggregatePower over %llu records: %.4f s (%zu intervals); float sum %.4f s (sum %g)\n",
                   static_cast<unsigned long long>(reaggCount), reaggTime, out.size(), sumTime, sum);
 
-  ks::num::PrintC("container: %.3g records/s, baseline %.3g records/s, ratio %.2f\n", inDb.median, raw.median,
-                  ratio.median);
+  // The program's bulk appends (a trend download) go in batches.
+  ks::num::PrintC("container: %.3g records/s, baseline %.3g records/s, ratio %.2f (database mode, batches)\n",
+                  batchInDb.median, raw.median, batchRatio.median);
   return 0;
 }

@@ -14,6 +14,8 @@ namespace {
 
 constexpr uint64_t kVectorOverhead = 136;
 constexpr unsigned kSortMemory = 32u << 20;
+// Entries the index grows by when it is full: one block.
+constexpr uint64_t kIndexGrowth = IndexVector::block_type::size;
 
 // Ascending by key for stxxl::sort. The two sentinels carry the lowest and
 // highest keys of the index sort and are told apart by a type code no record
@@ -76,10 +78,13 @@ int32_t DbInstance::Insert(const void* record) {
     entry.vectorIndex = elementCounts_[f];
   }
 
+  // The index grows a block of entries at a time; the entries beyond
+  // itemCount_ are room for the next inserts, never items.
+  const uint64_t at = static_cast<uint64_t>(itemCount_);
   const uint64_t oldIndexSize = itemIndex_.size();
   try {
-    ResizeOrKeep(itemIndex_, oldIndexSize + 1);
-    itemIndex_[oldIndexSize] = entry;
+    if (at == oldIndexSize) ResizeOrKeep(itemIndex_, oldIndexSize + kIndexGrowth);
+    itemIndex_[at] = entry;
   } catch (...) {
     if (itemIndex_.size() != oldIndexSize) itemIndex_.resize(oldIndexSize);
     if (rule.stored) {
@@ -148,7 +153,7 @@ void DbInstance::RemoveLastItem() {
       --elementCounts_[f];
     }
   }
-  itemIndex_.pop_back();
+  // The entry stays as room for the next insert.
   --itemCount_;
 }
 
@@ -156,7 +161,7 @@ void DbInstance::RemoveLastItem() {
 // entries of a block lie side by side in the cache.
 int32_t DbInstance::IndexOfFirst(double time) const {
   const IndexVector& index = itemIndex_;
-  const uint64_t n = index.size();
+  const uint64_t n = static_cast<uint64_t>(itemCount_);
   constexpr uint64_t perBlock = IndexVector::block_type::size;
   for (uint64_t p = 0; p < n;) {
     const ItemInfo* e = &index[p];
@@ -171,7 +176,7 @@ int32_t DbInstance::IndexOfFirst(double time) const {
 int32_t DbInstance::IndexOfLast(double time) const {
   const IndexVector& index = itemIndex_;
   constexpr uint64_t perBlock = IndexVector::block_type::size;
-  for (uint64_t end = index.size(); end > 0;) {
+  for (uint64_t end = static_cast<uint64_t>(itemCount_); end > 0;) {
     const uint64_t start = (end - 1) / perBlock * perBlock;
     const ItemInfo* e = &index[start];
     for (uint64_t i = end - start; i-- > 0;)
@@ -191,19 +196,19 @@ uint64_t DbInstance::UsedMemory() const {
   for (size_t f = 0; f < kStoredFamilyCount; ++f)
     if (typedVectors_[f])
       total += uint64_t{elementCounts_[f]} * FamilyRecordSize(static_cast<StoredFamily>(f)) + kVectorOverhead;
-  return total + sizeof(ItemInfo) * itemIndex_.size();
+  return total + sizeof(ItemInfo) * static_cast<uint64_t>(itemCount_);
 }
 
 int32_t DbInstance::CountOfVectors() const {
   int32_t n = 0;
   for (const auto& v : typedVectors_)
     if (v) ++n;
-  return n + (itemIndex_.size() > 0 ? 1 : 0);
+  return n + (itemCount_ > 0 ? 1 : 0);
 }
 
 void DbInstance::Sort() {
-  if (itemIndex_.size() < 2) return;
-  stxxl::sort(itemIndex_.begin(), itemIndex_.end(), KeyLess(), kSortMemory);
+  if (itemCount_ < 2) return;
+  stxxl::sort(itemIndex_.begin(), itemIndex_.begin() + itemCount_, KeyLess(), kSortMemory);
 }
 
 }  // namespace ks::db

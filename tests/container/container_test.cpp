@@ -82,13 +82,25 @@ OwnedRecord Build(const Step& s, float id) {
   return OwnedRecord();
 }
 
+enum class Appends { OneByOne, Batches };
+
 // Runs the steps on a container and on the reference and compares order,
-// counts and time searches.
-void CheckAgainstReference(vector& c, const std::vector<Step>& steps, const std::string& label) {
+// counts and time searches. With Batches the records between two drops go in
+// one AppendCopies call (with a null record among them, left out).
+void CheckAgainstReference(vector& c, const std::vector<Step>& steps, const std::string& label,
+                           Appends appends = Appends::OneByOne) {
   Reference ref;
   float id = 0.0f;
+  std::vector<OwnedRecord> batch;
+  auto appendBatch = [&] {
+    std::vector<const Base*> records{nullptr};
+    for (const OwnedRecord& r : batch) records.push_back(r.get());
+    c.AppendCopies(records.data(), records.size());
+    batch.clear();
+  };
   for (const Step& s : steps) {
     if (s.op == Op::Drop) {
+      if (!batch.empty()) appendBatch();
       c.DropLast();
       ref.DropLast();
       continue;
@@ -96,9 +108,14 @@ void CheckAgainstReference(vector& c, const std::vector<Step>& steps, const std:
     id += 1.0f;
     OwnedRecord r = Build(s, id);
     const uint8_t type = r->type;
-    c.Append(std::move(r));
+    if (appends == Appends::Batches) {
+      batch.push_back(std::move(r));
+    } else {
+      c.Append(std::move(r));
+    }
     ref.Append(s.time, type, id);
   }
+  if (!batch.empty()) appendBatch();
   ASSERT_EQ(c.ItemCount(), static_cast<int32_t>(ref.items.size())) << label;
   for (int32_t i = 0; i < c.ItemCount(); ++i) {
     const ReferenceItem& want = ref.items[static_cast<size_t>(i)];
@@ -137,9 +154,11 @@ TEST_P(ContainerModes, LateEventsTakeTheSameOrderAsTheScanRule) {
        {{Op::Trend, 1}, {Op::Profile, 2}, {Op::Trend, 6}, {Op::Dip, 2}, {Op::Profile, 7}, {Op::Drop, 0}}},
   };
   for (const auto& [label, steps] : cases) {
-    vector c;
-    c.SetOwnerDeviceType(Owner());
-    CheckAgainstReference(c, steps, label);
+    for (const Appends appends : {Appends::OneByOne, Appends::Batches}) {
+      vector c;
+      c.SetOwnerDeviceType(Owner());
+      CheckAgainstReference(c, steps, label + (appends == Appends::Batches ? " (batches)" : ""), appends);
+    }
   }
 }
 
@@ -163,10 +182,13 @@ TEST_P(ContainerModes, RandomSequencesMatchTheScanRule) {
         steps.push_back({Op::Drop, 0});
       }
     }
-    vector c;
-    c.SetOwnerDeviceType(Owner());
-    CheckAgainstReference(c, steps, "round " + std::to_string(round));
-    if (HasFailure()) return;
+    for (const Appends appends : {Appends::OneByOne, Appends::Batches}) {
+      vector c;
+      c.SetOwnerDeviceType(Owner());
+      CheckAgainstReference(
+          c, steps, "round " + std::to_string(round) + (appends == Appends::Batches ? " (batches)" : ""), appends);
+      if (HasFailure()) return;
+    }
   }
 }
 
@@ -504,6 +526,45 @@ TEST(ContainerDatabase, FailedInsertThrowsAndLeavesTheContainerUnchanged) {
   EXPECT_EQ(IdOf(c.ItemAt(0)), 2.0f);
   EXPECT_EQ(IdOf(c.ItemAt(1)), 3.0f);
   EXPECT_EQ(IdOf(c.ItemAt(2)), 5.0f);
+}
+
+// Inserts that succeed before the next one fails (-1: none fails).
+int g_insertsBeforeFailure = -1;
+int32_t CountdownInsert(int32_t handle, const void* record) {
+  if (g_insertsBeforeFailure == 0) return 0;
+  if (g_insertsBeforeFailure > 0) --g_insertsBeforeFailure;
+  return gReal.Insert(handle, record);
+}
+
+// A batch that fails at its fourth library record: the records before it
+// stay (a late event merged, a profile the container keeps itself), it and
+// the later ones are not appended, and the next append goes on from there.
+TEST(ContainerDatabase, FailedInsertInABatchKeepsTheRecordsBeforeIt) {
+  KS_REQUIRE_DB_LIBRARY();
+  gReal = *KestrumDb();
+  KestrumDbApi api = gReal;
+  api.Insert = &CountdownInsert;
+  vector c(api);
+  c.SetOwnerDeviceType(kDatabaseOwner);
+  const OwnedRecord batch[] = {Trend(1.0, 1), Trend(3.0, 2), DipAt(2.0, 3), ProfileAt(4.0, 4),
+                               Trend(5.0, 5), Trend(6.0, 6), Trend(7.0, 7)};
+  std::vector<const Base*> records;
+  for (const OwnedRecord& r : batch) records.push_back(r.get());
+  g_insertsBeforeFailure = 3;  // trends 1, 3 and the dip
+  EXPECT_THROW(c.AppendCopies(records.data(), records.size()), DatabaseError);
+  g_insertsBeforeFailure = -1;
+  ASSERT_EQ(c.ItemCount(), 4);
+  const float order[] = {1, 3, 2, 4};
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(IdOf(c.ItemAt(i)), order[i]) << i;
+  EXPECT_EQ(c.CountOfType(UnbalanceVn::kTypeCode), 2);
+  EXPECT_EQ(c.CountOfType(Dip::kTypeCode), 1);
+  EXPECT_EQ(c.LatestTime(), 4.0);
+  EXPECT_EQ(c.FirstIndexFrom(3.5), 3);
+  // The caller hands over the rest again.
+  c.AppendCopies(records.data() + c.ItemCount(), records.size() - static_cast<size_t>(c.ItemCount()));
+  ASSERT_EQ(c.ItemCount(), 7);
+  for (int32_t i = 4; i < 7; ++i) EXPECT_EQ(IdOf(c.ItemAt(i)), static_cast<float>(i + 1)) << i;
+  EXPECT_EQ(c.LastIndexUntil(6.5), 5);
 }
 
 TEST(ContainerConstruction, NoInstanceGivesTheMessage) {

@@ -234,6 +234,30 @@ TEST_F(DbExports, RemoveLastItemThenInsertAgain) {
   EXPECT_EQ(db.GetSize(h), 0);
 }
 
+// The index grows a block of entries at a time and a removed item's entry
+// stays as room: searches, Sort, GetItem and UsedMemory see only the items.
+TEST_F(DbExports, RoomBeyondTheItemsIsNeverAnItem) {
+  ASSERT_EQ(Add(0, 10.0, 1), 0);
+  ASSERT_EQ(Add(0, 20.0, 2), 1);
+  ASSERT_EQ(Add(0, 30.0, 3), 2);
+  db.RemoveLastItem(h);
+  db.RemoveLastItem(h);
+  ASSERT_EQ(Add(2, 5.0, 4), 1);
+  EXPECT_EQ(db.GetSize(h), 2);
+  EXPECT_EQ(db.GetItem(h, 2), nullptr);
+  EXPECT_EQ(db.IndexOfFirst(h, 25.0), 0) << "the removed item at 30.0";
+  EXPECT_EQ(db.IndexOfLast(h, 100.0), 1);
+  EXPECT_EQ(db.UsedMemory(h), 2u * 184u + 136u + 2u * 16u);  // one vector, two copies, two entries
+  db.Sort(h);
+  EXPECT_EQ(db.GetSize(h), 2);
+  const auto* first = static_cast<const uint8_t*>(db.GetItem(h, 0));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first[8], 2) << "the record at 5.0 first";
+  EXPECT_EQ(db.IndexOfFirst(h, 6.0), 1);
+  EXPECT_EQ(db.IndexOfLast(h, 100.0), 1);
+  EXPECT_EQ(db.GetItem(h, 2), nullptr);
+}
+
 TEST_F(DbExports, HandlesAreUniqueAndInstancesSeparate) {
   const int32_t other = db.InitiateDBInstance();
   const int32_t third = db.InitiateDBInstance();

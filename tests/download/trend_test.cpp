@@ -236,6 +236,43 @@ TEST_F(Trend, MonitorModeTakesTheAverageForEmptyExtremes) {
   EXPECT_EQ(m.maxValues[0], 231.0f);
 }
 
+// In the monitor mode a sample's ten-second frequencies go first, then each
+// other record after the events not later than it: an event at the sample's
+// own time comes after the frequencies, an older one before everything, a
+// later one waits for the next sample.
+TEST_F(Trend, MonitorSampleFrequenciesGoBeforeTheEventsOfTheirTime) {
+  const ks::DateTime t = SampleTime(3);
+  dl::DecoderState& s = rig.state;
+  auto add = [&](ks::UnbalanceVn* r, float id) {
+    r->timeStamp = t;
+    r->avgValue = id;
+    s.TrendRecordList.push_back(ks::OwnedRecord(r));
+  };
+  add(new ks::Frecuencia(), 1);
+  add(new ks::Frecuencia10s(), 2);
+  add(new ks::Frecuencia(), 3);
+  for (const auto& [time, id] : {std::pair{t - kMinute, 10.0f}, {t, 11.0f}, {t + kMinute, 12.0f}}) {
+    auto d = std::make_unique<ks::Dip>();
+    d->timeStamp = time;
+    d->level = id;
+    events.push_back(ks::OwnedRecord(d.release()));
+  }
+  uint64_t appended = 0;
+  dl::FlushTrendRecords(events, false, true, view->records, s, &appended);
+  EXPECT_EQ(appended, 3u);
+  const std::vector<float> want = {10, 2, 11, 1, 3};
+  ASSERT_EQ(view->records.ItemCount(), static_cast<int32_t>(want.size()));
+  for (int32_t i = 0; i < view->records.ItemCount(); ++i) {
+    const ks::Base* r = view->records.ItemAt(i);
+    const float id = r->type == ks::Dip::kTypeCode ? static_cast<const ks::Dip*>(r)->level
+                                                   : static_cast<const ks::UnbalanceVn*>(r)->avgValue;
+    EXPECT_EQ(id, want[static_cast<size_t>(i)]) << i;
+  }
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(static_cast<const ks::Dip*>(events[0].get())->level, 12.0f);
+  EXPECT_TRUE(s.TrendRecordList.empty());
+}
+
 TEST_F(Trend, EventsMergeInTimeOrder) {
   Scale(1, {0});
   auto event = [&](ks::DateTime t) {
