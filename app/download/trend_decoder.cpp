@@ -1,6 +1,7 @@
 #include "app/download/trend_decoder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <thread>
 #include <type_traits>
+#include <unordered_map>
 
 #include "app/download/download_texts.h"
 #include "app/download/parameter_captions.h"
@@ -39,6 +41,12 @@ constexpr int32_t kInverterMode = 17;
 // Keys of the current records: the type code, and one more for id 198.
 constexpr size_t kCurrentKeys = 186;
 constexpr size_t kSecondPstKey = 185;
+
+// Whether the walk follows plans (TrendDecodePlans).
+std::atomic<bool>& PlanFlag() {
+  static std::atomic<bool> on{true};
+  return on;
+}
 
 // The parameters whose blocks carry one 32-bit counter.
 bool IsCounterId(int32_t id) {
@@ -141,6 +149,27 @@ struct Raw {
   int32_t minimum, average, maximum;
   uint32_t status;
 };
+
+// A block's body as the walk reads it: a 32-bit counter or three 16-bit
+// values; in the monitor mode a block other than id 0 with no minimum and
+// maximum takes its average for both; a value at a limit of the integers
+// sets the status bit that says so.
+inline Raw DecodeRaw(const uint8_t* b, bool counter, bool monitorRule) {
+  Raw raw{};
+  raw.status = io::LoadLE<uint16_t>(b);
+  if (counter) {
+    raw.minimum = raw.maximum = raw.average = io::LoadLE<int32_t>(b + 2);
+  } else {
+    raw.minimum = io::LoadLE<int16_t>(b + 2);
+    raw.maximum = io::LoadLE<int16_t>(b + 4);
+    raw.average = io::LoadLE<int16_t>(b + 6);
+  }
+  if (monitorRule && raw.minimum == 0 && raw.maximum == 0) raw.minimum = raw.maximum = raw.average;
+  for (int32_t v : {raw.minimum, raw.maximum, raw.average})
+    if (v == std::numeric_limits<int32_t>::max() || v == std::numeric_limits<int32_t>::min())
+      raw.status |= kStatusLimitReached;
+  return raw;
+}
 
 float Scale(int32_t raw, const ScalingPair& p) { return static_cast<float>(raw * p.factor + p.offset); }
 
@@ -462,6 +491,58 @@ class TrendWalk {
   void ExpectTheRest(uint64_t bytesLeft);
   void TddStep();
 
+  // ---- the plan of a sample's blocks ----
+  // The first sample is walked by the general path while its steps are
+  // noted: what each block did (the record it started, the one it filled).
+  // A later sample that begins in the same state is then walked by the
+  // plan, block by block, as long as its blocks come in the same order; a
+  // block that breaks the order sends the sample back to its start and the
+  // general path walks it again (so R2 counters, ten-second frequencies, a
+  // time item or a sample cut short keep their rules).
+  struct PlanStep {
+    uint16_t word = 0;  // the block's tag and channel (kPlanWordBits of its word)
+    bool counter = false;
+    bool cosPhi = false;                      // the cos phi rule applies
+    bool maskZero = false;                    // the record started is emptied first (id 6)
+    bool tenSeconds = false;                  // the record started takes the next ten-second time
+    bool unbalance = false;                   // filled by the unbalance rule's channel filler
+    const TrendDispatch* startRow = nullptr;  // the record it starts, if any
+    uint8_t startClass = 0;
+    uint16_t startKey = 0;
+    const TrendDispatch* fillRow = nullptr;  // the record it fills: list and index
+    int8_t fillList = -1;                    // 0: the sample's list, 1..3: an angle list
+    uint32_t fillIndex = 0;
+  };
+  struct Plan {
+    bool valid = false;
+    std::vector<PlanStep> steps;
+    std::array<int32_t, kGroupCounterCount> counters{};                     // at the start and the end of the sample
+    std::array<bool, 3> sampleFlags{};                                      // at the end
+    std::vector<std::pair<uint16_t, std::pair<int8_t, uint32_t>>> current;  // at the end: key -> record
+  };
+  static constexpr uint16_t kPlanWordBits = 0xFFEF;  // the tag and the channel
+  void StartRecording();
+  void FinishRecording();
+  std::vector<OwnedRecord>& PlanList(int8_t list) {
+    return list == 0 ? s_.TrendRecordList : s_.SpectrumRecordLists[static_cast<size_t>(list - 1)];
+  }
+  bool PlanFits() const { return plan_.valid && counters_ == plan_.counters; }
+  // Walks the sample whose first block (word, raw) has been read by the
+  // plan; answers the word after its blocks (the general path goes on from
+  // it, at the start of the sample when a block broke the plan).
+  uint16_t FollowPlan(io::FileReader& f, Raw raw);
+  void PlanBlock(const PlanStep& st, Raw& raw);
+
+  // The samples noted for a plan: the group counters may come into their
+  // round only at the second sample (the unbalance counter starts full).
+  static constexpr int kPlanTries = 3;
+  int planTries_ = 0;
+  bool recording_ = false;
+  uint64_t plannedSamples_ = 0;
+  Plan plan_;
+  std::vector<Base*> recordedTargets_;
+  std::vector<Raw> planRaws_;
+
   ks::vector& records_;
   Configuration& config_;
   std::vector<OwnedRecord>& events_;
@@ -529,6 +610,12 @@ Base* TrendWalk::Start(uint8_t typeCode, const TrendDispatch& row, size_t key) {
     s_.TrendRecordList.push_back(std::move(r));
   }
   current_[key] = p;
+  if (recording_) {
+    PlanStep& st = plan_.steps.back();
+    st.startRow = &row;
+    st.startClass = typeCode;
+    st.startKey = static_cast<uint16_t>(key);
+  }
   return p;
 }
 
@@ -568,7 +655,10 @@ void TrendWalk::Block(int32_t id, int channel, Raw raw) {
     for (int32_t* v : {&raw.minimum, &raw.average, &raw.maximum})
       if (*v == kRawCosPhiInvalid) *v = 0;
   };
-  if (id == 159 || id == 193) cosPhiRule();
+  if (id == 159 || id == 193) {
+    cosPhiRule();
+    if (recording_) plan_.steps.back().cosPhi = true;
+  }
 
   Base* target = nullptr;
   switch (row->rule) {
@@ -637,22 +727,157 @@ void TrendWalk::Block(int32_t id, int channel, Raw raw) {
       Base* r = Start(kByChannel[channel], *row, kByChannel[channel]);
       // The sample's time comes from its boundary alone: the counter does not move it.
       if (counter == size) counter = 0;
-      if (r) FillSingleValues(As<UnbalanceVn>(*r), channel, scaling_[9][static_cast<size_t>(channel)], raw);
+      if (r) {
+        FillSingleValues(As<UnbalanceVn>(*r), channel, scaling_[9][static_cast<size_t>(channel)], raw);
+        if (recording_) {
+          plan_.steps.back().unbalance = true;
+          recordedTargets_.back() = r;
+        }
+      }
       return;
     }
     case TrendRule::UnbalanceVz: target = Start(cls, *row, key); break;
   }
   if (!target) return;
-  if (id == 33 && !perPhase_) cosPhiRule();
+  if (id == 33 && !perPhase_) {
+    cosPhiRule();
+    if (recording_) plan_.steps.back().cosPhi = true;
+  }
   const bool started = target != nullptr && !s_.TrendRecordList.empty() && s_.TrendRecordList.back().get() == target;
   if (started && channel == 0) {
-    if (id == 6) target->mask = 0;
+    if (id == 6) {
+      target->mask = 0;
+      if (recording_) plan_.steps.back().maskZero = true;
+    }
     if (id == 5 && monitor_) {
       target->timeStamp = (s_.TrendSampleTime + 10.0 * (tenSeconds_ + 1) / kSecondsPerDay) - interval_;
       ++tenSeconds_;
+      if (recording_) plan_.steps.back().tenSeconds = true;
     }
   }
   Fill(*target, *row, id, channel, raw);
+  if (recording_) {
+    plan_.steps.back().fillRow = row;
+    recordedTargets_.back() = target;
+  }
+}
+
+void TrendWalk::StartRecording() {
+  ++planTries_;
+  if (!TrendDecodePlans()) return;
+  recording_ = true;
+  plan_ = Plan();
+  plan_.counters = counters_;
+  recordedTargets_.clear();
+}
+
+void TrendWalk::FinishRecording() {
+  recording_ = false;
+  // A sample that leaves the group counters elsewhere than it found them
+  // does not repeat: the next sample's blocks would not do the same.
+  if (plan_.steps.empty() || counters_ != plan_.counters) return;
+  std::unordered_map<const Base*, std::pair<int8_t, uint32_t>> where;
+  for (int8_t l = 0; l < 4; ++l) {
+    const std::vector<OwnedRecord>& list = PlanList(l);
+    for (size_t i = 0; i < list.size(); ++i) where[list[i].get()] = {l, static_cast<uint32_t>(i)};
+  }
+  for (size_t i = 0; i < plan_.steps.size(); ++i) {
+    PlanStep& st = plan_.steps[i];
+    const Base* target = recordedTargets_[i];
+    if (!target) {
+      st.fillRow = nullptr;
+      st.unbalance = false;
+      continue;
+    }
+    const auto it = where.find(target);
+    if (it == where.end()) return;
+    st.fillList = it->second.first;
+    st.fillIndex = it->second.second;
+  }
+  for (size_t key = 0; key < current_.size(); ++key) {
+    if (!current_[key]) continue;
+    const auto it = where.find(current_[key]);
+    if (it == where.end()) return;
+    plan_.current.push_back({static_cast<uint16_t>(key), it->second});
+  }
+  plan_.sampleFlags = sampleFlags_;
+  plan_.valid = true;
+  recordedTargets_.clear();
+  recordedTargets_.shrink_to_fit();
+  planRaws_.reserve(plan_.steps.size());
+}
+
+inline void TrendWalk::PlanBlock(const PlanStep& st, Raw& raw) {
+  if (st.cosPhi) {
+    for (int32_t* v : {&raw.minimum, &raw.average, &raw.maximum})
+      if (*v == kRawCosPhiInvalid) *v = 0;
+  }
+  if (st.startRow) Start(st.startClass, *st.startRow, st.startKey);
+  if (st.fillList < 0) return;
+  Base& target = *PlanList(st.fillList)[st.fillIndex];
+  const int32_t id = TagOf(st.word) - kParameterTagBase;
+  const int channel = ChannelOf(st.word);
+  if (st.maskZero) target.mask = 0;
+  if (st.tenSeconds) {
+    target.timeStamp = (s_.TrendSampleTime + 10.0 * (tenSeconds_ + 1) / kSecondsPerDay) - interval_;
+    ++tenSeconds_;
+  }
+  if (st.unbalance)
+    FillSingleValues(As<UnbalanceVn>(target), channel, scaling_[9][static_cast<size_t>(channel)], raw);
+  else
+    Fill(target, *st.fillRow, id, channel, raw);
+}
+
+uint16_t TrendWalk::FollowPlan(io::FileReader& f, Raw raw) {
+  const float largest = s_.LargestCurrent;
+  planRaws_.clear();
+  const size_t n = plan_.steps.size();
+  uint8_t body[8];
+  uint16_t word = 0;
+  for (size_t i = 0;;) {
+    planRaws_.push_back(raw);
+    PlanBlock(plan_.steps[i], raw);
+    ++i;
+    word = NextWord(f);
+    if (i == n) break;
+    const PlanStep& st = plan_.steps[i];
+    if ((word & kPlanWordBits) != st.word) {
+      // The order breaks: the sample goes back to its start, and the general
+      // path walks its blocks again.
+      for (int8_t l = 0; l < 4; ++l) {
+        for (OwnedRecord& r : PlanList(l)) s_.SpareRecords[r->type].push_back(std::move(r));
+        PlanList(l).clear();
+      }
+      current_.fill(nullptr);
+      counters_ = plan_.counters;
+      sampleFlags_.fill(true);
+      tenSeconds_ = 0;
+      s_.LargestCurrent = largest;
+      for (size_t j = 0; j < planRaws_.size(); ++j) {
+        const uint16_t w = plan_.steps[j].word;
+        const Raw& r = planRaws_[j];
+        s_.TrendRawValues = {r.minimum, r.average, r.maximum, r.status};
+        Block(TagOf(w) - kParameterTagBase, ChannelOf(w), r);
+      }
+      return word;
+    }
+    const uint8_t* b = body;
+    if (io::ReadWindow& w = f.window(); w.size() >= sizeof body) {
+      b = w.cur;
+      w.cur += sizeof body;
+    } else {
+      ReadBytes(f, body, sizeof body);
+    }
+    raw = DecodeRaw(b, st.counter, monitor_ && TagOf(st.word) != kParameterTagBase);
+    ++blocksRead_;
+    s_.TrendRawValues = {raw.minimum, raw.average, raw.maximum, raw.status};
+  }
+  current_.fill(nullptr);
+  for (const auto& [key, at] : plan_.current) current_[key] = PlanList(at.first)[at.second].get();
+  counters_ = plan_.counters;
+  sampleFlags_ = plan_.sampleFlags;
+  ++plannedSamples_;
+  return word;
 }
 
 void TrendWalk::TddStep() {
@@ -797,21 +1022,10 @@ void TrendWalk::Run(io::FileReader& f, TrendDecodeResult& result) {
     } else {
       ReadBytes(f, body, sizeof body);
     }
-    Raw raw{};
-    raw.status = io::LoadLE<uint16_t>(b);
-    if (IsCounterId(id)) {
-      raw.minimum = raw.maximum = raw.average = io::LoadLE<int32_t>(b + 2);
-    } else {
-      raw.minimum = io::LoadLE<int16_t>(b + 2);
-      raw.maximum = io::LoadLE<int16_t>(b + 4);
-      raw.average = io::LoadLE<int16_t>(b + 6);
-    }
-    if (monitor_ && raw.minimum == 0 && raw.maximum == 0 && id != 0) raw.minimum = raw.maximum = raw.average;
-    for (int32_t v : {raw.minimum, raw.maximum, raw.average})
-      if (v == std::numeric_limits<int32_t>::max() || v == std::numeric_limits<int32_t>::min())
-        raw.status |= kStatusLimitReached;
+    Raw raw = DecodeRaw(b, IsCounterId(id), monitor_ && id != 0);
     ++blocksRead_;
     if (id == firstId && channel == firstChannel) {
+      if (recording_) FinishRecording();
       sampleFlags_.fill(true);
       tenSeconds_ = 0;
       if (timeGiven) {
@@ -822,12 +1036,26 @@ void TrendWalk::Run(io::FileReader& f, TrendDecodeResult& result) {
       s_.TrendSampleTime = firstSample_ + interval_ * static_cast<double>(k_);
       ++k_;
       Complete(false, f.remaining());
+      if (!plan_.valid && planTries_ < kPlanTries) StartRecording();
     }
     if (monitor_ && s_.TrendSampleTime > config_.fileEndTime) {
       stop = true;
       break;
     }
     s_.TrendRawValues = {raw.minimum, raw.average, raw.maximum, raw.status};
+    if (id == firstId && channel == firstChannel && PlanFits()) {
+      word = FollowPlan(f, raw);
+      tag = TagOf(word);
+      channelField = ChannelOf(word);
+      continue;
+    }
+    if (recording_) {
+      PlanStep st;
+      st.word = static_cast<uint16_t>(word & kPlanWordBits);
+      st.counter = IsCounterId(id);
+      plan_.steps.push_back(st);
+      recordedTargets_.push_back(nullptr);
+    }
     Block(id, channel, raw);
     word = NextWord(f);
     tag = TagOf(word);
@@ -840,10 +1068,14 @@ void TrendWalk::Run(io::FileReader& f, TrendDecodeResult& result) {
   Complete(true, 0);
   result.blocks = blocksRead_;
   result.records = appended_;
+  result.plannedSamples = plannedSamples_;
   result.decoded = true;
 }
 
 }  // namespace
+
+bool TrendDecodePlans() { return PlanFlag().load(std::memory_order_relaxed); }
+void SetTrendDecodePlans(bool on) { PlanFlag().store(on, std::memory_order_relaxed); }
 
 void MergeHarmonicAngles(uint8_t harmonicTypeCode, std::vector<OwnedRecord>& angles, DecoderState& state) {
   size_t j = 0;
