@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <limits>
@@ -165,9 +166,10 @@ inline Raw DecodeRaw(const uint8_t* b, bool counter, bool monitorRule) {
     raw.average = io::LoadLE<int16_t>(b + 6);
   }
   if (monitorRule && raw.minimum == 0 && raw.maximum == 0) raw.minimum = raw.maximum = raw.average;
-  for (int32_t v : {raw.minimum, raw.maximum, raw.average})
-    if (v == std::numeric_limits<int32_t>::max() || v == std::numeric_limits<int32_t>::min())
-      raw.status |= kStatusLimitReached;
+  // Only a counter can reach a limit of the 32-bit integers.
+  if (counter &&
+      (raw.average == std::numeric_limits<int32_t>::max() || raw.average == std::numeric_limits<int32_t>::min()))
+    raw.status |= kStatusLimitReached;
   return raw;
 }
 
@@ -299,8 +301,12 @@ void AppendSample(std::vector<OwnedRecord>& list, size_t begin, size_t end, std:
 // joined it; a failed append is thrown again to the walk.
 class SampleAppends {
  public:
-  SampleAppends(ks::vector& target, std::vector<OwnedRecord>& events, bool monitorMode)
-      : target_(target), events_(events), monitor_(monitorMode), thread_([this] { Run(); }) {}
+  // onThread false: each sample is appended as it is handed over, on the
+  // walk's thread.
+  SampleAppends(ks::vector& target, std::vector<OwnedRecord>& events, bool monitorMode, bool onThread)
+      : target_(target), events_(events), monitor_(monitorMode), onThread_(onThread) {
+    if (onThread_) thread_ = std::thread([this] { Run(); });
+  }
   ~SampleAppends() { Stop(); }
   SampleAppends(const SampleAppends&) = delete;
   SampleAppends& operator=(const SampleAppends&) = delete;
@@ -309,14 +315,73 @@ class SampleAppends {
   // of earlier samples come back into spares.
   void Add(std::vector<OwnedRecord>& sample, std::array<std::vector<OwnedRecord>, 256>& spares) {
     if (sample.empty()) return;
+    if (!onThread_) {
+      AppendSample(sample, 0, sample.size(), events_, cursor_, false, monitor_, target_, spentHere_, appended_);
+      sample.clear();
+      for (OwnedRecord& r : spentHere_) spares[r->type].push_back(std::move(r));
+      spentHere_.clear();
+      return;
+    }
     for (OwnedRecord& r : sample) filling_.records.push_back(std::move(r));
     sample.clear();
     filling_.ends.push_back(static_cast<uint32_t>(filling_.records.size()));
     if (filling_.records.size() >= kBatchRecords) Hand(false, spares);
   }
+  // Not on a thread only: appends a sample whose records the container
+  // built (built, in order) followed by records of the walk's own (rest,
+  // left empty), as AppendSample appends one list of them.
+  void AddBuilt(std::vector<Base*>& built, std::vector<OwnedRecord>& rest,
+                std::array<std::vector<OwnedRecord>, 256>& spares) {
+    auto eventsUpTo = [&](double t) {
+      while (cursor_ < events_.size() && !(events_[cursor_]->timeStamp > t)) {
+        target_.Append(std::move(events_[cursor_]));
+        ++cursor_;
+      }
+    };
+    auto own = [&](OwnedRecord& r) {
+      target_.AppendCopy(*r);
+      ++appended_;
+      spares[r->type].push_back(std::move(r));
+    };
+    if (monitor_) {
+      for (Base*& b : built) {
+        if (b->type != code::Frecuencia10s) continue;
+        target_.AppendBuilt(b);
+        b = nullptr;
+        ++appended_;
+      }
+      for (OwnedRecord& r : rest)
+        if (r->type == code::Frecuencia10s) own(r);
+    }
+    for (Base*& b : built) {
+      if (!b) continue;
+      eventsUpTo(b->timeStamp);
+      target_.AppendBuilt(b);
+      b = nullptr;
+      ++appended_;
+    }
+    for (OwnedRecord& r : rest) {
+      if (!r) continue;
+      eventsUpTo(r->timeStamp);
+      own(r);
+    }
+    rest.clear();
+    if (cursor_ > 0) {
+      events_.erase(events_.begin(), events_.begin() + cursor_);
+      cursor_ = 0;
+    }
+  }
   // Hands over the rest (withEvents: and the remaining events), waits for
   // every append and answers the records appended.
   uint64_t Finish(bool withEvents, std::array<std::vector<OwnedRecord>, 256>& spares) {
+    if (!onThread_) {
+      if (withEvents && !stopped_) {
+        std::vector<OwnedRecord> none;
+        AppendSample(none, 0, 0, events_, cursor_, true, monitor_, target_, spentHere_, appended_);
+      }
+      stopped_ = true;
+      return appended_;
+    }
     if (stopped_) {
       if (failure_) std::rethrow_exception(failure_);
       return appended_;
@@ -427,6 +492,9 @@ class SampleAppends {
   ks::vector& target_;
   std::vector<OwnedRecord>& events_;
   const bool monitor_;
+  const bool onThread_;
+  uint32_t cursor_ = 0;                 // the walk's event cursor when not on a thread
+  std::vector<OwnedRecord> spentHere_;  // the same: the records appended, for spares
   Batch filling_;
   std::mutex m_;
   std::condition_variable cv_;
@@ -439,6 +507,13 @@ class SampleAppends {
   uint64_t appended_ = 0;  // the appending thread's until it is joined
   std::thread thread_;     // last: it starts when everything above is made
 };
+
+// Whether the samples are appended on a thread of their own: into a
+// database-backed container (the library's copy runs beside the walk).
+// Into memory the walk appends them itself.
+bool AppendsOnThread(const ks::vector& target) {
+  return target.IsEmpty() ? target.OwnerDeviceType() == '5' : target.IsDatabaseMode();
+}
 
 // ---- the walk -------------------------------------------------------------
 
@@ -453,6 +528,20 @@ inline uint16_t NextWord(io::FileReader& f) {
   w.cur += 2;
   return word;
 }
+
+// Where a compiled fill writes in its record, and how: three values from
+// the block's minimum, average and maximum, or one (its average) as the
+// energy, spectrum and flicker fillers take it.
+struct Write {
+  static constexpr uint32_t kNone = 0xFFFFFFFF;
+  enum Kind : uint8_t { Nothing, Three, Energy, Average };
+  Kind kind = Nothing;
+  bool crest = false;    // a raw 32767 is no value (NaN)
+  bool largest = false;  // the maximum is the largest current so far
+  uint32_t record = 0;   // the record's number in the sample (list by list)
+  uint32_t min = kNone, avg = kNone, max = kNone, status = kNone;
+  const ScalingPair* scaling = nullptr;
+};
 
 class TrendWalk {
  public:
@@ -472,6 +561,7 @@ class TrendWalk {
   // ended.
   void Abandon() {
     appends_.reset();
+    DiscardPlanned();
     s_.TrendRecordList.clear();
     for (auto& l : s_.SpectrumRecordLists) l.clear();
     current_.fill(nullptr);
@@ -512,9 +602,18 @@ class TrendWalk {
     const TrendDispatch* fillRow = nullptr;  // the record it fills: list and index
     int8_t fillList = -1;                    // 0: the sample's list, 1..3: an angle list
     uint32_t fillIndex = 0;
+    // The fill compiled: where in the record it writes (byte offsets; kNone:
+    // not written), with what scaling, and how.
+    Write write;
   };
   struct Plan {
     bool valid = false;
+    // The sample's records as the first sample left them, list by list: a
+    // later sample's records start as their copies, and its blocks write
+    // their values where the first sample's did (the masks, the sizes and
+    // every other field are the same after the same blocks).
+    std::array<std::vector<OwnedRecord>, 4> records;
+    bool compiled = false;  // every fill of the plan has its write
     std::vector<PlanStep> steps;
     std::array<int32_t, kGroupCounterCount> counters{};                     // at the start and the end of the sample
     std::array<bool, 3> sampleFlags{};                                      // at the end
@@ -531,6 +630,27 @@ class TrendWalk {
   // plan; answers the word after its blocks (the general path goes on from
   // it, at the start of the sample when a block broke the plan).
   uint16_t FollowPlan(io::FileReader& f, Raw raw);
+  // The write of the fill the general path has just made into r.
+  Write WriteOf(const Base& r, const TrendDispatch& row, int32_t id, int channel, bool unbalance) const;
+  void CompilePlan();
+  // The sample's records, copies of the plan's; its blocks' values written
+  // where the plan says.
+  void StartPlannedSample();
+  void Written(const PlanStep& st, const Raw& raw);
+  std::vector<Base*> planned_;  // the records of the sample followed, list by list
+  // The records of the sample in hand are planned_, built in the
+  // container's room (into memory, a plan without angle lists): they are in
+  // no list of the walk's.
+  bool inArena_ = false;
+  bool appendsOnThread_ = true;
+  void DiscardPlanned() {
+    if (!inArena_) return;
+    for (Base*& p : planned_) {
+      if (p) records_.DiscardBuilt(p);
+      p = nullptr;
+    }
+    inArena_ = false;
+  }
   void PlanBlock(const PlanStep& st, Raw& raw);
 
   // The samples noted for a plan: the group counters may come into their
@@ -731,6 +851,7 @@ void TrendWalk::Block(int32_t id, int channel, Raw raw) {
         FillSingleValues(As<UnbalanceVn>(*r), channel, scaling_[9][static_cast<size_t>(channel)], raw);
         if (recording_) {
           plan_.steps.back().unbalance = true;
+          plan_.steps.back().write = WriteOf(*r, *row, id, channel, true);
           recordedTargets_.back() = r;
         }
       }
@@ -758,8 +879,114 @@ void TrendWalk::Block(int32_t id, int channel, Raw raw) {
   Fill(*target, *row, id, channel, raw);
   if (recording_) {
     plan_.steps.back().fillRow = row;
+    plan_.steps.back().write = WriteOf(*target, *row, id, channel, false);
     recordedTargets_.back() = target;
   }
+}
+
+Write TrendWalk::WriteOf(const Base& r, const TrendDispatch& row, int32_t id, int channel, bool unbalance) const {
+  Write w;
+  const auto* base = reinterpret_cast<const char*>(&r);
+  auto at = [&](const void* field) { return static_cast<uint32_t>(reinterpret_cast<const char*>(field) - base); };
+  if (unbalance) {
+    const auto& u = static_cast<const UnbalanceVn&>(r);
+    w.kind = Write::Three;
+    w.scaling = &scaling_[9][static_cast<size_t>(channel)];
+    w.min = at(&u.minValue);
+    w.avg = at(&u.avgValue);
+    w.max = at(&u.maxValue);
+    w.status = at(&u.statusFlags);
+    return w;
+  }
+  int fillChannel = channel;
+  if (row.channel == FillChannel::Three) fillChannel = 3;
+  if (row.channel == FillChannel::Zero) fillChannel = 0;
+  if (row.channel == FillChannel::BlockPlusThree) fillChannel = channel + 3;
+  w.scaling = &scaling_[static_cast<size_t>(id)][static_cast<size_t>(std::min(fillChannel, 3))];
+  const auto c = static_cast<size_t>(fillChannel);
+  switch (row.filler) {
+    case TrendFiller::Channel:
+    case TrendFiller::Current:
+    case TrendFiller::Energy: {
+      const auto& m = static_cast<const Medida&>(r);
+      const bool current = row.filler == TrendFiller::Current;
+      const int slot = row.filler == TrendFiller::Energy ? MaskBitSlot(fillChannel, m.mask)
+                                                         : SlotOf(current ? fillChannel + 4 : fillChannel, m.mask);
+      if (slot < 0 || slot > 7) return w;
+      const auto sl = static_cast<size_t>(slot);
+      w.kind = row.filler == TrendFiller::Energy ? Write::Energy : Write::Three;
+      w.crest = row.filler == TrendFiller::Channel && row.typeCode == code::MedidaCrestFactor;
+      w.largest = current && id == 6 && s_.TrackLargestCurrent;
+      w.min = at(&m.minValues[sl]);
+      w.avg = at(&m.avgValues[sl]);
+      w.max = at(&m.maxValues[sl]);
+      w.status = at(&m.statusWords[sl]);
+      return w;
+    }
+    case TrendFiller::Single:
+    case TrendFiller::Scaled: {
+      const auto& u = static_cast<const UnbalanceVn&>(r);
+      if (row.filler == TrendFiller::Scaled) w.scaling = &scaling_[static_cast<size_t>(id)][0];
+      w.kind = Write::Three;
+      w.min = at(&u.minValue);
+      w.avg = at(&u.avgValue);
+      w.max = at(&u.maxValue);
+      w.status = at(&u.statusFlags);
+      return w;
+    }
+    case TrendFiller::Harmonic: {
+      const auto& h = static_cast<const VHarm&>(r);
+      const ArmMaxMedMin& e = h.harmonics[c][static_cast<size_t>(id - row.firstId)];
+      w.kind = Write::Three;
+      w.min = at(&e.min.real);
+      w.avg = at(&e.avg.real);
+      w.max = at(&e.max.real);
+      w.status = at(&h.statusFlags[c]);
+      return w;
+    }
+    case TrendFiller::Spectrum: {
+      const auto& e = static_cast<const Espectro&>(r);
+      w.kind = Write::Average;
+      w.avg = at(&e.spectra[c][static_cast<size_t>(id - row.firstId)]);
+      return w;
+    }
+    case TrendFiller::Flicker: {
+      const auto& f = static_cast<const Pst&>(r);
+      w.kind = Write::Average;
+      w.avg = at(&f.values[c]);
+      w.status = at(&f.statusFlags[c]);
+      return w;
+    }
+  }
+  return w;
+}
+
+void TrendWalk::CompilePlan() {
+  plan_.compiled = false;
+  uint32_t first[4] = {};
+  uint32_t n = 0;
+  for (int8_t l = 0; l < 4; ++l) {
+    first[l] = n;
+    for (const OwnedRecord& r : PlanList(l)) {
+      OwnedRecord copy = CloneRecord(*r);
+      if (!copy) return;
+      plan_.records[static_cast<size_t>(l)].push_back(std::move(copy));
+      ++n;
+    }
+  }
+  for (PlanStep& st : plan_.steps) {
+    if (st.fillList < 0) continue;
+    // A fill the compiled write does not know (none noted): the plan is
+    // followed through the fillers.
+    if (st.write.kind == Write::Nothing && (st.fillRow || st.unbalance)) {
+      const bool dropped = st.fillRow && st.fillRow->filler != TrendFiller::Channel &&
+                           st.fillRow->filler != TrendFiller::Current && st.fillRow->filler != TrendFiller::Energy;
+      if (dropped) return;
+    }
+    st.write.record = first[st.fillList] + st.fillIndex;
+  }
+  planned_.assign(n, nullptr);
+  plan_.compiled = true;
 }
 
 void TrendWalk::StartRecording() {
@@ -802,15 +1029,91 @@ void TrendWalk::FinishRecording() {
   }
   plan_.sampleFlags = sampleFlags_;
   plan_.valid = true;
+  CompilePlan();
   recordedTargets_.clear();
   recordedTargets_.shrink_to_fit();
-  planRaws_.reserve(plan_.steps.size());
+  planRaws_.resize(plan_.steps.size());
+}
+
+void TrendWalk::StartPlannedSample() {
+  if (!appendsOnThread_ && plan_.records[1].empty() && plan_.records[2].empty() && plan_.records[3].empty()) {
+    inArena_ = true;
+    size_t n = 0;
+    for (const OwnedRecord& t : plan_.records[0]) {
+      Base* r = records_.BuildCopy(*t);
+      if (!r) break;
+      r->timeStamp = s_.TrendSampleTime;
+      planned_[n++] = r;
+    }
+    if (n == plan_.records[0].size()) return;
+    // The room refused one: this sample's records are the walk's own.
+    DiscardPlanned();
+  }
+  size_t n = 0;
+  for (size_t l = 0; l < 4; ++l) {
+    std::vector<OwnedRecord>& list = PlanList(static_cast<int8_t>(l));
+    for (const OwnedRecord& t : plan_.records[l]) {
+      std::vector<OwnedRecord>& spares = s_.SpareRecords[t->type];
+      OwnedRecord r;
+      if (spares.empty()) {
+        r = CloneRecord(*t);
+      } else {
+        r = std::move(spares.back());
+        spares.pop_back();
+        CopyRecordContent(*r, *t);
+      }
+      r->timeStamp = s_.TrendSampleTime;
+      planned_[n++] = r.get();
+      list.push_back(std::move(r));
+    }
+  }
+}
+
+inline void TrendWalk::Written(const PlanStep& st, const Raw& raw) {
+  const Write& w = st.write;
+  char* base = reinterpret_cast<char*>(planned_[w.record]);
+  auto put = [base](uint32_t at, auto v) { std::memcpy(base + at, &v, sizeof v); };
+  if (st.tenSeconds) {
+    auto* r = reinterpret_cast<Base*>(base);
+    r->timeStamp = (s_.TrendSampleTime + 10.0 * (tenSeconds_ + 1) / kSecondsPerDay) - interval_;
+    ++tenSeconds_;
+  }
+  const ScalingPair& p = *w.scaling;
+  switch (w.kind) {
+    case Write::Nothing: return;
+    case Write::Three: {
+      auto value = [&](int32_t v) {
+        return w.crest && v == kRawCrestFactorInvalid ? std::numeric_limits<float>::quiet_NaN() : Scale(v, p);
+      };
+      const float maximum = value(raw.maximum);
+      put(w.min, value(raw.minimum));
+      put(w.max, maximum);
+      put(w.avg, value(raw.average));
+      put(w.status, raw.status);
+      if (w.largest && maximum > s_.LargestCurrent) s_.LargestCurrent = maximum;
+      return;
+    }
+    case Write::Energy:
+      put(w.min, 0.0f);
+      put(w.avg, 0.0f);
+      put(w.max, Scale(raw.average, p));
+      put(w.status, raw.status);
+      return;
+    case Write::Average:
+      put(w.avg, Scale(raw.average, p));
+      if (w.status != Write::kNone) put(w.status, raw.status);
+      return;
+  }
 }
 
 inline void TrendWalk::PlanBlock(const PlanStep& st, Raw& raw) {
   if (st.cosPhi) {
     for (int32_t* v : {&raw.minimum, &raw.average, &raw.maximum})
       if (*v == kRawCosPhiInvalid) *v = 0;
+  }
+  if (plan_.compiled) {
+    if (st.fillList >= 0) Written(st, raw);
+    return;
   }
   if (st.startRow) Start(st.startClass, *st.startRow, st.startKey);
   if (st.fillList < 0) return;
@@ -830,12 +1133,12 @@ inline void TrendWalk::PlanBlock(const PlanStep& st, Raw& raw) {
 
 uint16_t TrendWalk::FollowPlan(io::FileReader& f, Raw raw) {
   const float largest = s_.LargestCurrent;
-  planRaws_.clear();
+  if (plan_.compiled) StartPlannedSample();
   const size_t n = plan_.steps.size();
   uint8_t body[8];
   uint16_t word = 0;
   for (size_t i = 0;;) {
-    planRaws_.push_back(raw);
+    planRaws_[i] = raw;
     PlanBlock(plan_.steps[i], raw);
     ++i;
     word = NextWord(f);
@@ -844,6 +1147,7 @@ uint16_t TrendWalk::FollowPlan(io::FileReader& f, Raw raw) {
     if ((word & kPlanWordBits) != st.word) {
       // The order breaks: the sample goes back to its start, and the general
       // path walks its blocks again.
+      DiscardPlanned();
       for (int8_t l = 0; l < 4; ++l) {
         for (OwnedRecord& r : PlanList(l)) s_.SpareRecords[r->type].push_back(std::move(r));
         PlanList(l).clear();
@@ -853,7 +1157,7 @@ uint16_t TrendWalk::FollowPlan(io::FileReader& f, Raw raw) {
       sampleFlags_.fill(true);
       tenSeconds_ = 0;
       s_.LargestCurrent = largest;
-      for (size_t j = 0; j < planRaws_.size(); ++j) {
+      for (size_t j = 0; j < i; ++j) {
         const uint16_t w = plan_.steps[j].word;
         const Raw& r = planRaws_[j];
         s_.TrendRawValues = {r.minimum, r.average, r.maximum, r.status};
@@ -873,7 +1177,8 @@ uint16_t TrendWalk::FollowPlan(io::FileReader& f, Raw raw) {
     s_.TrendRawValues = {raw.minimum, raw.average, raw.maximum, raw.status};
   }
   current_.fill(nullptr);
-  for (const auto& [key, at] : plan_.current) current_[key] = PlanList(at.first)[at.second].get();
+  for (const auto& [key, at] : plan_.current)
+    current_[key] = inArena_ ? planned_[at.second] : PlanList(at.first)[at.second].get();
   counters_ = plan_.counters;
   sampleFlags_ = plan_.sampleFlags;
   ++plannedSamples_;
@@ -921,12 +1226,18 @@ void TrendWalk::Complete(bool last, uint64_t bytesLeft) {
   // to come is told from them.
   if (!last && blocksRead_ > 1 && !restExpected_) ExpectTheRest(bytesLeft);
   // The records are the appends' now: no block writes into them again.
-  appends_->Add(s_.TrendRecordList, s_.SpareRecords);
+  if (inArena_) {
+    appends_->AddBuilt(planned_, s_.TrendRecordList, s_.SpareRecords);
+    inArena_ = false;
+  } else {
+    appends_->Add(s_.TrendRecordList, s_.SpareRecords);
+  }
   current_.fill(nullptr);
   if (last) appended_ = appends_->Finish(true, s_.SpareRecords);
 }
 
 void TrendWalk::DropSample() {
+  DiscardPlanned();
   s_.TrendRecordList.clear();
   for (auto& l : s_.SpectrumRecordLists) l.clear();
   current_.fill(nullptr);
@@ -957,7 +1268,13 @@ void TrendWalk::Run(io::FileReader& f, TrendDecodeResult& result) {
   k_ = monitor_ ? 1 : 0;
   tenSeconds_ = 0;
   s_.EventCursor = 0;
-  appends_ = std::make_unique<SampleAppends>(records_, events_, monitor_);
+  appendsOnThread_ = AppendsOnThread(records_);
+  appends_ = std::make_unique<SampleAppends>(records_, events_, monitor_, appendsOnThread_);
+  // Into memory the walk appends itself: the container's lock held for the
+  // walk, so that each record's build and append takes it again without an
+  // atomic operation of its own.
+  std::unique_lock<std::recursive_mutex> held;
+  if (!appendsOnThread_) held = records_.ReadLock();
   // The word's tag and channel, taken apart as soon as it is read: whole
   // integers from then on (a narrow word kept on the stack and read back
   // wider stalls each block).

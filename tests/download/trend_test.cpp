@@ -2,7 +2,9 @@
 // failure paths, over trend files built apart from the decoder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -662,7 +664,8 @@ TEST_F(Trend, PlanGivesTheGeneralPathsRecordsWhereverTheOrderBreaks) {
     const char* what;
     Change change;
     bool monitor;
-    bool planned;  // some sample is walked whole by the plan
+    bool angles;  // with harmonic angles (into memory, the records of a
+                  // sample without them are built in the container's room)
   } cases[] = {
       {"the same order throughout", Change::None, false, true},
       {"a block missing in the fourth sample", Change::Missing, false, true},
@@ -674,6 +677,11 @@ TEST_F(Trend, PlanGivesTheGeneralPathsRecordsWhereverTheOrderBreaks) {
       {"the file ends inside the fourth sample", Change::CutShort, false, true},
       {"monitor mode, the same order", Change::None, true, true},
       {"monitor mode, two blocks swapped", Change::Swapped, true, true},
+      {"no angles, the same order", Change::None, false, false},
+      {"no angles, a block missing", Change::Missing, false, false},
+      {"no angles, a time item inside", Change::TimeInside, false, false},
+      {"no angles, the file ends inside a sample", Change::CutShort, false, false},
+      {"no angles, monitor mode, two blocks swapped", Change::Swapped, true, false},
   };
   constexpr uint64_t kFirst = 400000000000ull, kMinuteMs = 60000;
   for (const auto& c : cases) {
@@ -690,12 +698,25 @@ TEST_F(Trend, PlanGivesTheGeneralPathsRecordsWhereverTheOrderBreaks) {
       dl::InfoMedida& e = rig.session.Measurements[0];
       e.FirstPixelMs = kFirst;
       e.StopMs = kFirst + 20 * kMinuteMs;
-      for (size_t i = 0; i < sample.size(); ++i)
-        if (i == 0 || sample[i].id != sample[i - 1].id) Scale(sample[i].id, {0, 1, 2, 3}, 0.25f, 0.5f);
+      std::vector<B> blocksOfASample = sample;
+      if (!c.angles)
+        blocksOfASample.erase(
+            std::remove_if(blocksOfASample.begin(), blocksOfASample.end(), [](const B& b) { return b.id == 607; }),
+            blocksOfASample.end());
+      for (size_t i = 0; i < blocksOfASample.size(); ++i)
+        if (i == 0 || blocksOfASample[i].id != blocksOfASample[i - 1].id)
+          Scale(blocksOfASample[i].id, {0, 1, 2, 3}, 0.25f, 0.5f);
+      // Events before, between and after the samples, one at a sample's time.
+      for (const ks::DateTime at :
+           {SampleTime(0) - kMinute, SampleTime(4), SampleTime(5) - kMinute / 2, SampleTime(30)}) {
+        auto d = std::make_unique<ks::Dip>();
+        d->timeStamp = at;
+        events.push_back(ks::OwnedRecord(d.release()));
+      }
       TrendFile t;
       int16_t v = 1;
       for (int k = 0; k < 7; ++k) {
-        std::vector<B> blocks = sample;
+        std::vector<B> blocks = blocksOfASample;
         if (k == 3) {
           switch (c.change) {
             case Change::Missing: blocks.erase(blocks.begin() + 5); break;
@@ -727,14 +748,20 @@ TEST_F(Trend, PlanGivesTheGeneralPathsRecordsWhereverTheOrderBreaks) {
       dl::SetTrendDecodePlans(true);
       for (const ks::Base* r : Records()) {
         const auto* p = reinterpret_cast<const uint8_t*>(r);
-        images[plans].emplace_back(p, p + ks::RecordClassBytes(r->type));
+        if (ks::vector::IsEventType(r->type)) {  // its kind and time alone: an event holds pointers
+          std::vector<uint8_t> place(sizeof r->timeStamp + 1, r->type);
+          std::memcpy(place.data(), &r->timeStamp, sizeof r->timeStamp);
+          images[plans].push_back(place);
+        } else {
+          images[plans].emplace_back(p, p + ks::RecordClassBytes(r->type));
+        }
       }
     }
     EXPECT_EQ(results[1].records, results[0].records);
     EXPECT_EQ(results[1].blocks, results[0].blocks);
     EXPECT_EQ(results[1].timeDamaged, results[0].timeDamaged);
     EXPECT_EQ(results[0].plannedSamples, 0u);
-    EXPECT_EQ(results[1].plannedSamples > 0, c.planned) << results[1].plannedSamples;
+    EXPECT_GT(results[1].plannedSamples, 0u);
     EXPECT_EQ(images[1].size(), images[0].size());
     EXPECT_GT(images[0].size(), 20u);
     for (size_t i = 0; i < std::min(images[0].size(), images[1].size()); ++i)
