@@ -659,7 +659,7 @@ TEST_F(Trend, PlanGivesTheGeneralPathsRecordsWhereverTheOrderBreaks) {
                                  {2, 1},   {7, 0},   {7, 1},   {159, 0}, {159, 1}, {33, 0}, {33, 3}, {212, 0}, {212, 2},
                                  {212, 3}, {9, 0},   {9, 1},   {9, 2},   {9, 3},   {22, 0}, {22, 3}, {117, 3}, {62, 0},
                                  {66, 0},  {301, 0}, {301, 1}, {607, 0}, {607, 1}, {5, 0},  {4, 0},  {5, 0}};
-  enum class Change { None, Missing, Swapped, Extra, GroupShort, TimeItem, TimeInside, CutShort };
+  enum class Change { None, Missing, Swapped, Extra, GroupShort, TimeItem, TimeInside, CutShort, Truncated };
   const struct {
     const char* what;
     Change change;
@@ -675,12 +675,14 @@ TEST_F(Trend, PlanGivesTheGeneralPathsRecordsWhereverTheOrderBreaks) {
       {"a time item before the fourth sample", Change::TimeItem, false, true},
       {"a time item inside the fourth sample", Change::TimeInside, false, true},
       {"the file ends inside the fourth sample", Change::CutShort, false, true},
+      {"the file is cut off inside the fourth sample", Change::Truncated, false, true},
       {"monitor mode, the same order", Change::None, true, true},
       {"monitor mode, two blocks swapped", Change::Swapped, true, true},
       {"no angles, the same order", Change::None, false, false},
       {"no angles, a block missing", Change::Missing, false, false},
       {"no angles, a time item inside", Change::TimeInside, false, false},
       {"no angles, the file ends inside a sample", Change::CutShort, false, false},
+      {"no angles, the file is cut off inside a sample", Change::Truncated, false, false},
       {"no angles, monitor mode, two blocks swapped", Change::Swapped, true, false},
   };
   constexpr uint64_t kFirst = 400000000000ull, kMinuteMs = 60000;
@@ -724,7 +726,8 @@ TEST_F(Trend, PlanGivesTheGeneralPathsRecordsWhereverTheOrderBreaks) {
             case Change::Extra: blocks.insert(blocks.begin() + 20, B{9, 2}); break;
             case Change::GroupShort: blocks.erase(blocks.begin() + 10, blocks.begin() + 12); break;
             case Change::TimeItem: t.f.tag(265).u64(kFirst + 10 * kMinuteMs); break;
-            case Change::CutShort: blocks.resize(17); break;
+            case Change::CutShort:
+            case Change::Truncated: blocks.resize(17); break;
             default: break;
           }
         }
@@ -740,11 +743,16 @@ TEST_F(Trend, PlanGivesTheGeneralPathsRecordsWhereverTheOrderBreaks) {
                     static_cast<uint16_t>(v & 3));
           ++v;
         }
-        if (k == 3 && c.change == Change::CutShort) break;
+        if (k == 3 && (c.change == Change::CutShort || c.change == Change::Truncated)) break;
       }
-      t.End();
+      if (c.change != Change::Truncated) t.End();
       dl::SetTrendDecodePlans(plans);
-      results[plans] = Decode(t);
+      if (c.change == Change::Truncated) {
+        // The whole samples before the cut are kept, and the decode fails.
+        EXPECT_THROW(Decode(t), ks::DataReadError);
+      } else {
+        results[plans] = Decode(t);
+      }
       dl::SetTrendDecodePlans(true);
       for (const ks::Base* r : Records()) {
         const auto* p = reinterpret_cast<const uint8_t*>(r);
@@ -761,7 +769,7 @@ TEST_F(Trend, PlanGivesTheGeneralPathsRecordsWhereverTheOrderBreaks) {
     EXPECT_EQ(results[1].blocks, results[0].blocks);
     EXPECT_EQ(results[1].timeDamaged, results[0].timeDamaged);
     EXPECT_EQ(results[0].plannedSamples, 0u);
-    EXPECT_GT(results[1].plannedSamples, 0u);
+    if (c.change != Change::Truncated) EXPECT_GT(results[1].plannedSamples, 0u);
     EXPECT_EQ(images[1].size(), images[0].size());
     EXPECT_GT(images[0].size(), 20u);
     for (size_t i = 0; i < std::min(images[0].size(), images[1].size()); ++i)
