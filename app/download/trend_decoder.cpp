@@ -1,8 +1,10 @@
 #include "app/download/trend_decoder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <limits>
@@ -10,6 +12,7 @@
 #include <mutex>
 #include <thread>
 #include <type_traits>
+#include <unordered_map>
 
 #include "app/download/download_texts.h"
 #include "app/download/parameter_captions.h"
@@ -39,6 +42,12 @@ constexpr int32_t kInverterMode = 17;
 // Keys of the current records: the type code, and one more for id 198.
 constexpr size_t kCurrentKeys = 186;
 constexpr size_t kSecondPstKey = 185;
+
+// Whether the walk follows plans (TrendDecodePlans).
+std::atomic<bool>& PlanFlag() {
+  static std::atomic<bool> on{true};
+  return on;
+}
 
 // The parameters whose blocks carry one 32-bit counter.
 bool IsCounterId(int32_t id) {
@@ -141,6 +150,28 @@ struct Raw {
   int32_t minimum, average, maximum;
   uint32_t status;
 };
+
+// A block's body as the walk reads it: a 32-bit counter or three 16-bit
+// values; in the monitor mode a block other than id 0 with no minimum and
+// maximum takes its average for both; a value at a limit of the integers
+// sets the status bit that says so.
+inline Raw DecodeRaw(const uint8_t* b, bool counter, bool monitorRule) {
+  Raw raw{};
+  raw.status = io::LoadLE<uint16_t>(b);
+  if (counter) {
+    raw.minimum = raw.maximum = raw.average = io::LoadLE<int32_t>(b + 2);
+  } else {
+    raw.minimum = io::LoadLE<int16_t>(b + 2);
+    raw.maximum = io::LoadLE<int16_t>(b + 4);
+    raw.average = io::LoadLE<int16_t>(b + 6);
+  }
+  if (monitorRule && raw.minimum == 0 && raw.maximum == 0) raw.minimum = raw.maximum = raw.average;
+  // Only a counter can reach a limit of the 32-bit integers.
+  if (counter &&
+      (raw.average == std::numeric_limits<int32_t>::max() || raw.average == std::numeric_limits<int32_t>::min()))
+    raw.status |= kStatusLimitReached;
+  return raw;
+}
 
 float Scale(int32_t raw, const ScalingPair& p) { return static_cast<float>(raw * p.factor + p.offset); }
 
@@ -278,8 +309,12 @@ void AppendSample(std::vector<OwnedRecord>& list, size_t begin, size_t end, std:
 // joined it; a failed append is thrown again to the walk.
 class SampleAppends {
  public:
-  SampleAppends(ks::vector& target, std::vector<OwnedRecord>& events, bool monitorMode)
-      : target_(target), events_(events), monitor_(monitorMode), thread_([this] { Run(); }) {}
+  // onThread false: each sample is appended as it is handed over, on the
+  // walk's thread.
+  SampleAppends(ks::vector& target, std::vector<OwnedRecord>& events, bool monitorMode, bool onThread)
+      : target_(target), events_(events), monitor_(monitorMode), onThread_(onThread) {
+    if (onThread_) thread_ = std::thread([this] { Run(); });
+  }
   ~SampleAppends() { Stop(); }
   SampleAppends(const SampleAppends&) = delete;
   SampleAppends& operator=(const SampleAppends&) = delete;
@@ -288,14 +323,73 @@ class SampleAppends {
   // of earlier samples come back into spares.
   void Add(std::vector<OwnedRecord>& sample, std::array<std::vector<OwnedRecord>, 256>& spares) {
     if (sample.empty()) return;
+    if (!onThread_) {
+      AppendSample(sample, 0, sample.size(), events_, cursor_, false, monitor_, target_, spentHere_, appended_);
+      sample.clear();
+      for (OwnedRecord& r : spentHere_) spares[r->type].push_back(std::move(r));
+      spentHere_.clear();
+      return;
+    }
     for (OwnedRecord& r : sample) filling_.records.push_back(std::move(r));
     sample.clear();
     filling_.ends.push_back(static_cast<uint32_t>(filling_.records.size()));
     if (filling_.records.size() >= kBatchRecords) Hand(false, spares);
   }
+  // Not on a thread only: appends a sample whose records the container
+  // built (built, in order) followed by records of the walk's own (rest,
+  // left empty), as AppendSample appends one list of them.
+  void AddBuilt(std::vector<Base*>& built, std::vector<OwnedRecord>& rest,
+                std::array<std::vector<OwnedRecord>, 256>& spares) {
+    auto eventsUpTo = [&](double t) {
+      while (cursor_ < events_.size() && !(events_[cursor_]->timeStamp > t)) {
+        target_.Append(std::move(events_[cursor_]));
+        ++cursor_;
+      }
+    };
+    auto own = [&](OwnedRecord& r) {
+      target_.AppendCopy(*r);
+      ++appended_;
+      spares[r->type].push_back(std::move(r));
+    };
+    if (monitor_) {
+      for (Base*& b : built) {
+        if (b->type != code::Frecuencia10s) continue;
+        target_.AppendBuilt(b);
+        b = nullptr;
+        ++appended_;
+      }
+      for (OwnedRecord& r : rest)
+        if (r->type == code::Frecuencia10s) own(r);
+    }
+    for (Base*& b : built) {
+      if (!b) continue;
+      eventsUpTo(b->timeStamp);
+      target_.AppendBuilt(b);
+      b = nullptr;
+      ++appended_;
+    }
+    for (OwnedRecord& r : rest) {
+      if (!r) continue;
+      eventsUpTo(r->timeStamp);
+      own(r);
+    }
+    rest.clear();
+    if (cursor_ > 0) {
+      events_.erase(events_.begin(), events_.begin() + cursor_);
+      cursor_ = 0;
+    }
+  }
   // Hands over the rest (withEvents: and the remaining events), waits for
   // every append and answers the records appended.
   uint64_t Finish(bool withEvents, std::array<std::vector<OwnedRecord>, 256>& spares) {
+    if (!onThread_) {
+      if (withEvents && !stopped_) {
+        std::vector<OwnedRecord> none;
+        AppendSample(none, 0, 0, events_, cursor_, true, monitor_, target_, spentHere_, appended_);
+      }
+      stopped_ = true;
+      return appended_;
+    }
     if (stopped_) {
       if (failure_) std::rethrow_exception(failure_);
       return appended_;
@@ -406,6 +500,9 @@ class SampleAppends {
   ks::vector& target_;
   std::vector<OwnedRecord>& events_;
   const bool monitor_;
+  const bool onThread_;
+  uint32_t cursor_ = 0;                 // the walk's event cursor when not on a thread
+  std::vector<OwnedRecord> spentHere_;  // the same: the records appended, for spares
   Batch filling_;
   std::mutex m_;
   std::condition_variable cv_;
@@ -418,6 +515,13 @@ class SampleAppends {
   uint64_t appended_ = 0;  // the appending thread's until it is joined
   std::thread thread_;     // last: it starts when everything above is made
 };
+
+// Whether the samples are appended on a thread of their own: into a
+// database-backed container (the library's copy runs beside the walk).
+// Into memory the walk appends them itself.
+bool AppendsOnThread(const ks::vector& target) {
+  return target.IsEmpty() ? target.OwnerDeviceType() == '5' : target.IsDatabaseMode();
+}
 
 // ---- the walk -------------------------------------------------------------
 
@@ -432,6 +536,20 @@ inline uint16_t NextWord(io::FileReader& f) {
   w.cur += 2;
   return word;
 }
+
+// Where a compiled fill writes in its record, and how: three values from
+// the block's minimum, average and maximum, or one (its average) as the
+// energy, spectrum and flicker fillers take it.
+struct Write {
+  static constexpr uint32_t kNone = 0xFFFFFFFF;
+  enum Kind : uint8_t { Nothing, Three, Energy, Average };
+  Kind kind = Nothing;
+  bool crest = false;    // a raw 32767 is no value (NaN)
+  bool largest = false;  // the maximum is the largest current so far
+  uint32_t record = 0;   // the record's number in the sample (list by list)
+  uint32_t min = kNone, avg = kNone, max = kNone, status = kNone;
+  const ScalingPair* scaling = nullptr;
+};
 
 class TrendWalk {
  public:
@@ -451,6 +569,7 @@ class TrendWalk {
   // ended.
   void Abandon() {
     appends_.reset();
+    DiscardPlanned();
     s_.TrendRecordList.clear();
     for (auto& l : s_.SpectrumRecordLists) l.clear();
     current_.fill(nullptr);
@@ -469,6 +588,88 @@ class TrendWalk {
   // first sample (whose records are the list's now) and the blocks left.
   void ExpectTheRest(uint64_t bytesLeft);
   void TddStep();
+
+  // ---- the plan of a sample's blocks ----
+  // The first sample is walked by the general path while its steps are
+  // noted: what each block did (the record it started, the one it filled).
+  // A later sample that begins in the same state is then walked by the
+  // plan, block by block, as long as its blocks come in the same order; a
+  // block that breaks the order sends the sample back to its start and the
+  // general path walks it again (so R2 counters, ten-second frequencies, a
+  // time item or a sample cut short keep their rules).
+  struct PlanStep {
+    uint16_t word = 0;  // the block's tag and channel (kPlanWordBits of its word)
+    bool counter = false;
+    bool cosPhi = false;                      // the cos phi rule applies
+    bool maskZero = false;                    // the record started is emptied first (id 6)
+    bool tenSeconds = false;                  // the record started takes the next ten-second time
+    bool unbalance = false;                   // filled by the unbalance rule's channel filler
+    const TrendDispatch* startRow = nullptr;  // the record it starts, if any
+    uint8_t startClass = 0;
+    uint16_t startKey = 0;
+    const TrendDispatch* fillRow = nullptr;  // the record it fills: list and index
+    int8_t fillList = -1;                    // 0: the sample's list, 1..3: an angle list
+    uint32_t fillIndex = 0;
+    // The fill compiled: where in the record it writes (byte offsets; kNone:
+    // not written), with what scaling, and how.
+    Write write;
+  };
+  struct Plan {
+    bool valid = false;
+    // The sample's records as the first sample left them, list by list: a
+    // later sample's records start as their copies, and its blocks write
+    // their values where the first sample's did (the masks, the sizes and
+    // every other field are the same after the same blocks).
+    std::array<std::vector<OwnedRecord>, 4> records;
+    bool compiled = false;  // every fill of the plan has its write
+    std::vector<PlanStep> steps;
+    std::array<int32_t, kGroupCounterCount> counters{};                     // at the start and the end of the sample
+    std::array<bool, 3> sampleFlags{};                                      // at the end
+    std::vector<std::pair<uint16_t, std::pair<int8_t, uint32_t>>> current;  // at the end: key -> record
+  };
+  static constexpr uint16_t kPlanWordBits = 0xFFEF;  // the tag and the channel
+  void StartRecording();
+  void FinishRecording();
+  std::vector<OwnedRecord>& PlanList(int8_t list) {
+    return list == 0 ? s_.TrendRecordList : s_.SpectrumRecordLists[static_cast<size_t>(list - 1)];
+  }
+  bool PlanFits() const { return plan_.valid && counters_ == plan_.counters; }
+  // Walks the sample whose first block (word, raw) has been read by the
+  // plan; answers the word after its blocks (the general path goes on from
+  // it, at the start of the sample when a block broke the plan).
+  uint16_t FollowPlan(io::FileReader& f, Raw raw);
+  // The write of the fill the general path has just made into r.
+  Write WriteOf(const Base& r, const TrendDispatch& row, int32_t id, int channel, bool unbalance) const;
+  void CompilePlan();
+  // The sample's records, copies of the plan's; its blocks' values written
+  // where the plan says.
+  void StartPlannedSample();
+  void Written(const PlanStep& st, const Raw& raw);
+  std::vector<Base*> planned_;  // the records of the sample followed, list by list
+  // The records of the sample in hand are planned_, built in the
+  // container's room (into memory, a plan without angle lists): they are in
+  // no list of the walk's.
+  bool inArena_ = false;
+  bool appendsOnThread_ = true;
+  void DiscardPlanned() {
+    if (!inArena_) return;
+    for (Base*& p : planned_) {
+      if (p) records_.DiscardBuilt(p);
+      p = nullptr;
+    }
+    inArena_ = false;
+  }
+  void PlanBlock(const PlanStep& st, Raw& raw);
+
+  // The samples noted for a plan: the group counters may come into their
+  // round only at the second sample (the unbalance counter starts full).
+  static constexpr int kPlanTries = 3;
+  int planTries_ = 0;
+  bool recording_ = false;
+  uint64_t plannedSamples_ = 0;
+  Plan plan_;
+  std::vector<Base*> recordedTargets_;
+  std::vector<Raw> planRaws_;
 
   ks::vector& records_;
   Configuration& config_;
@@ -537,6 +738,12 @@ Base* TrendWalk::Start(uint8_t typeCode, const TrendDispatch& row, size_t key) {
     s_.TrendRecordList.push_back(std::move(r));
   }
   current_[key] = p;
+  if (recording_) {
+    PlanStep& st = plan_.steps.back();
+    st.startRow = &row;
+    st.startClass = typeCode;
+    st.startKey = static_cast<uint16_t>(key);
+  }
   return p;
 }
 
@@ -576,7 +783,10 @@ void TrendWalk::Block(int32_t id, int channel, Raw raw) {
     for (int32_t* v : {&raw.minimum, &raw.average, &raw.maximum})
       if (*v == kRawCosPhiInvalid) *v = 0;
   };
-  if (id == 159 || id == 193) cosPhiRule();
+  if (id == 159 || id == 193) {
+    cosPhiRule();
+    if (recording_) plan_.steps.back().cosPhi = true;
+  }
 
   Base* target = nullptr;
   switch (row->rule) {
@@ -645,22 +855,342 @@ void TrendWalk::Block(int32_t id, int channel, Raw raw) {
       Base* r = Start(kByChannel[channel], *row, kByChannel[channel]);
       // The sample's time comes from its boundary alone: the counter does not move it.
       if (counter == size) counter = 0;
-      if (r) FillSingleValues(As<UnbalanceVn>(*r), channel, scaling_[9][static_cast<size_t>(channel)], raw);
+      if (r) {
+        FillSingleValues(As<UnbalanceVn>(*r), channel, scaling_[9][static_cast<size_t>(channel)], raw);
+        if (recording_) {
+          plan_.steps.back().unbalance = true;
+          plan_.steps.back().write = WriteOf(*r, *row, id, channel, true);
+          recordedTargets_.back() = r;
+        }
+      }
       return;
     }
     case TrendRule::UnbalanceVz: target = Start(cls, *row, key); break;
   }
   if (!target) return;
-  if (id == 33 && !perPhase_) cosPhiRule();
+  if (id == 33 && !perPhase_) {
+    cosPhiRule();
+    if (recording_) plan_.steps.back().cosPhi = true;
+  }
   const bool started = target != nullptr && !s_.TrendRecordList.empty() && s_.TrendRecordList.back().get() == target;
   if (started && channel == 0) {
-    if (id == 6) target->mask = 0;
+    if (id == 6) {
+      target->mask = 0;
+      if (recording_) plan_.steps.back().maskZero = true;
+    }
     if (id == 5 && monitor_) {
       target->timeStamp = (s_.TrendSampleTime + 10.0 * (tenSeconds_ + 1) / kSecondsPerDay) - interval_;
       ++tenSeconds_;
+      if (recording_) plan_.steps.back().tenSeconds = true;
     }
   }
   Fill(*target, *row, id, channel, raw);
+  if (recording_) {
+    plan_.steps.back().fillRow = row;
+    plan_.steps.back().write = WriteOf(*target, *row, id, channel, false);
+    recordedTargets_.back() = target;
+  }
+}
+
+Write TrendWalk::WriteOf(const Base& r, const TrendDispatch& row, int32_t id, int channel, bool unbalance) const {
+  Write w;
+  const auto* base = reinterpret_cast<const char*>(&r);
+  auto at = [&](const void* field) { return static_cast<uint32_t>(reinterpret_cast<const char*>(field) - base); };
+  if (unbalance) {
+    const auto& u = static_cast<const UnbalanceVn&>(r);
+    w.kind = Write::Three;
+    w.scaling = &scaling_[9][static_cast<size_t>(channel)];
+    w.min = at(&u.minValue);
+    w.avg = at(&u.avgValue);
+    w.max = at(&u.maxValue);
+    w.status = at(&u.statusFlags);
+    return w;
+  }
+  int fillChannel = channel;
+  if (row.channel == FillChannel::Three) fillChannel = 3;
+  if (row.channel == FillChannel::Zero) fillChannel = 0;
+  if (row.channel == FillChannel::BlockPlusThree) fillChannel = channel + 3;
+  w.scaling = &scaling_[static_cast<size_t>(id)][static_cast<size_t>(std::min(fillChannel, 3))];
+  const auto c = static_cast<size_t>(fillChannel);
+  switch (row.filler) {
+    case TrendFiller::Channel:
+    case TrendFiller::Current:
+    case TrendFiller::Energy: {
+      const auto& m = static_cast<const Medida&>(r);
+      const bool current = row.filler == TrendFiller::Current;
+      const int slot = row.filler == TrendFiller::Energy ? MaskBitSlot(fillChannel, m.mask)
+                                                         : SlotOf(current ? fillChannel + 4 : fillChannel, m.mask);
+      if (slot < 0 || slot > 7) return w;
+      const auto sl = static_cast<size_t>(slot);
+      w.kind = row.filler == TrendFiller::Energy ? Write::Energy : Write::Three;
+      w.crest = row.filler == TrendFiller::Channel && row.typeCode == code::MedidaCrestFactor;
+      w.largest = current && id == 6 && s_.TrackLargestCurrent;
+      w.min = at(&m.minValues[sl]);
+      w.avg = at(&m.avgValues[sl]);
+      w.max = at(&m.maxValues[sl]);
+      w.status = at(&m.statusWords[sl]);
+      return w;
+    }
+    case TrendFiller::Single:
+    case TrendFiller::Scaled: {
+      const auto& u = static_cast<const UnbalanceVn&>(r);
+      if (row.filler == TrendFiller::Scaled) w.scaling = &scaling_[static_cast<size_t>(id)][0];
+      w.kind = Write::Three;
+      w.min = at(&u.minValue);
+      w.avg = at(&u.avgValue);
+      w.max = at(&u.maxValue);
+      w.status = at(&u.statusFlags);
+      return w;
+    }
+    case TrendFiller::Harmonic: {
+      const auto& h = static_cast<const VHarm&>(r);
+      const ArmMaxMedMin& e = h.harmonics[c][static_cast<size_t>(id - row.firstId)];
+      w.kind = Write::Three;
+      w.min = at(&e.min.real);
+      w.avg = at(&e.avg.real);
+      w.max = at(&e.max.real);
+      w.status = at(&h.statusFlags[c]);
+      return w;
+    }
+    case TrendFiller::Spectrum: {
+      const auto& e = static_cast<const Espectro&>(r);
+      w.kind = Write::Average;
+      w.avg = at(&e.spectra[c][static_cast<size_t>(id - row.firstId)]);
+      return w;
+    }
+    case TrendFiller::Flicker: {
+      const auto& f = static_cast<const Pst&>(r);
+      w.kind = Write::Average;
+      w.avg = at(&f.values[c]);
+      w.status = at(&f.statusFlags[c]);
+      return w;
+    }
+  }
+  return w;
+}
+
+void TrendWalk::CompilePlan() {
+  plan_.compiled = false;
+  uint32_t first[4] = {};
+  uint32_t n = 0;
+  for (int8_t l = 0; l < 4; ++l) {
+    first[l] = n;
+    for (const OwnedRecord& r : PlanList(l)) {
+      OwnedRecord copy = CloneRecord(*r);
+      if (!copy) return;
+      plan_.records[static_cast<size_t>(l)].push_back(std::move(copy));
+      ++n;
+    }
+  }
+  for (PlanStep& st : plan_.steps) {
+    if (st.fillList < 0) continue;
+    // A fill the compiled write does not know (none noted): the plan is
+    // followed through the fillers.
+    if (st.write.kind == Write::Nothing && (st.fillRow || st.unbalance)) {
+      const bool dropped = st.fillRow && st.fillRow->filler != TrendFiller::Channel &&
+                           st.fillRow->filler != TrendFiller::Current && st.fillRow->filler != TrendFiller::Energy;
+      if (dropped) return;
+    }
+    st.write.record = first[st.fillList] + st.fillIndex;
+  }
+  planned_.assign(n, nullptr);
+  plan_.compiled = true;
+}
+
+void TrendWalk::StartRecording() {
+  ++planTries_;
+  if (!TrendDecodePlans()) return;
+  recording_ = true;
+  plan_ = Plan();
+  plan_.counters = counters_;
+  recordedTargets_.clear();
+}
+
+void TrendWalk::FinishRecording() {
+  recording_ = false;
+  // A sample that leaves the group counters elsewhere than it found them
+  // does not repeat: the next sample's blocks would not do the same.
+  if (plan_.steps.empty() || counters_ != plan_.counters) return;
+  std::unordered_map<const Base*, std::pair<int8_t, uint32_t>> where;
+  for (int8_t l = 0; l < 4; ++l) {
+    const std::vector<OwnedRecord>& list = PlanList(l);
+    for (size_t i = 0; i < list.size(); ++i) where[list[i].get()] = {l, static_cast<uint32_t>(i)};
+  }
+  for (size_t i = 0; i < plan_.steps.size(); ++i) {
+    PlanStep& st = plan_.steps[i];
+    const Base* target = recordedTargets_[i];
+    if (!target) {
+      st.fillRow = nullptr;
+      st.unbalance = false;
+      continue;
+    }
+    const auto it = where.find(target);
+    if (it == where.end()) return;
+    st.fillList = it->second.first;
+    st.fillIndex = it->second.second;
+  }
+  for (size_t key = 0; key < current_.size(); ++key) {
+    if (!current_[key]) continue;
+    const auto it = where.find(current_[key]);
+    if (it == where.end()) return;
+    plan_.current.push_back({static_cast<uint16_t>(key), it->second});
+  }
+  plan_.sampleFlags = sampleFlags_;
+  plan_.valid = true;
+  CompilePlan();
+  recordedTargets_.clear();
+  recordedTargets_.shrink_to_fit();
+  planRaws_.resize(plan_.steps.size());
+}
+
+void TrendWalk::StartPlannedSample() {
+  if (!appendsOnThread_ && plan_.records[1].empty() && plan_.records[2].empty() && plan_.records[3].empty()) {
+    inArena_ = true;
+    size_t n = 0;
+    for (const OwnedRecord& t : plan_.records[0]) {
+      Base* r = records_.BuildCopy(*t);
+      if (!r) break;
+      r->timeStamp = s_.TrendSampleTime;
+      planned_[n++] = r;
+    }
+    if (n == plan_.records[0].size()) return;
+    // The room refused one: this sample's records are the walk's own.
+    DiscardPlanned();
+  }
+  size_t n = 0;
+  for (size_t l = 0; l < 4; ++l) {
+    std::vector<OwnedRecord>& list = PlanList(static_cast<int8_t>(l));
+    for (const OwnedRecord& t : plan_.records[l]) {
+      std::vector<OwnedRecord>& spares = s_.SpareRecords[t->type];
+      OwnedRecord r;
+      if (spares.empty()) {
+        r = CloneRecord(*t);
+      } else {
+        r = std::move(spares.back());
+        spares.pop_back();
+        CopyRecordContent(*r, *t);
+      }
+      r->timeStamp = s_.TrendSampleTime;
+      planned_[n++] = r.get();
+      list.push_back(std::move(r));
+    }
+  }
+}
+
+inline void TrendWalk::Written(const PlanStep& st, const Raw& raw) {
+  const Write& w = st.write;
+  char* base = reinterpret_cast<char*>(planned_[w.record]);
+  auto put = [base](uint32_t at, auto v) { std::memcpy(base + at, &v, sizeof v); };
+  if (st.tenSeconds) {
+    auto* r = reinterpret_cast<Base*>(base);
+    r->timeStamp = (s_.TrendSampleTime + 10.0 * (tenSeconds_ + 1) / kSecondsPerDay) - interval_;
+    ++tenSeconds_;
+  }
+  const ScalingPair& p = *w.scaling;
+  switch (w.kind) {
+    case Write::Nothing: return;
+    case Write::Three: {
+      auto value = [&](int32_t v) {
+        return w.crest && v == kRawCrestFactorInvalid ? std::numeric_limits<float>::quiet_NaN() : Scale(v, p);
+      };
+      const float maximum = value(raw.maximum);
+      put(w.min, value(raw.minimum));
+      put(w.max, maximum);
+      put(w.avg, value(raw.average));
+      put(w.status, raw.status);
+      if (w.largest && maximum > s_.LargestCurrent) s_.LargestCurrent = maximum;
+      return;
+    }
+    case Write::Energy:
+      put(w.min, 0.0f);
+      put(w.avg, 0.0f);
+      put(w.max, Scale(raw.average, p));
+      put(w.status, raw.status);
+      return;
+    case Write::Average:
+      put(w.avg, Scale(raw.average, p));
+      if (w.status != Write::kNone) put(w.status, raw.status);
+      return;
+  }
+}
+
+inline void TrendWalk::PlanBlock(const PlanStep& st, Raw& raw) {
+  if (st.cosPhi) {
+    for (int32_t* v : {&raw.minimum, &raw.average, &raw.maximum})
+      if (*v == kRawCosPhiInvalid) *v = 0;
+  }
+  if (plan_.compiled) {
+    if (st.fillList >= 0) Written(st, raw);
+    return;
+  }
+  if (st.startRow) Start(st.startClass, *st.startRow, st.startKey);
+  if (st.fillList < 0) return;
+  Base& target = *PlanList(st.fillList)[st.fillIndex];
+  const int32_t id = TagOf(st.word) - kParameterTagBase;
+  const int channel = ChannelOf(st.word);
+  if (st.maskZero) target.mask = 0;
+  if (st.tenSeconds) {
+    target.timeStamp = (s_.TrendSampleTime + 10.0 * (tenSeconds_ + 1) / kSecondsPerDay) - interval_;
+    ++tenSeconds_;
+  }
+  if (st.unbalance)
+    FillSingleValues(As<UnbalanceVn>(target), channel, scaling_[9][static_cast<size_t>(channel)], raw);
+  else
+    Fill(target, *st.fillRow, id, channel, raw);
+}
+
+uint16_t TrendWalk::FollowPlan(io::FileReader& f, Raw raw) {
+  const float largest = s_.LargestCurrent;
+  if (plan_.compiled) StartPlannedSample();
+  const size_t n = plan_.steps.size();
+  uint8_t body[8];
+  uint16_t word = 0;
+  for (size_t i = 0;;) {
+    planRaws_[i] = raw;
+    PlanBlock(plan_.steps[i], raw);
+    ++i;
+    word = NextWord(f);
+    if (i == n) break;
+    const PlanStep& st = plan_.steps[i];
+    if ((word & kPlanWordBits) != st.word) {
+      // The order breaks: the sample goes back to its start, and the general
+      // path walks its blocks again.
+      DiscardPlanned();
+      for (int8_t l = 0; l < 4; ++l) {
+        for (OwnedRecord& r : PlanList(l)) s_.SpareRecords[r->type].push_back(std::move(r));
+        PlanList(l).clear();
+      }
+      current_.fill(nullptr);
+      counters_ = plan_.counters;
+      sampleFlags_.fill(true);
+      tenSeconds_ = 0;
+      s_.LargestCurrent = largest;
+      for (size_t j = 0; j < i; ++j) {
+        const uint16_t w = plan_.steps[j].word;
+        const Raw& r = planRaws_[j];
+        s_.TrendRawValues = {r.minimum, r.average, r.maximum, r.status};
+        Block(TagOf(w) - kParameterTagBase, ChannelOf(w), r);
+      }
+      return word;
+    }
+    const uint8_t* b = body;
+    if (io::ReadWindow& w = f.window(); w.size() >= sizeof body) {
+      b = w.cur;
+      w.cur += sizeof body;
+    } else {
+      ReadBytes(f, body, sizeof body);
+    }
+    raw = DecodeRaw(b, st.counter, monitor_ && TagOf(st.word) != kParameterTagBase);
+    ++blocksRead_;
+    s_.TrendRawValues = {raw.minimum, raw.average, raw.maximum, raw.status};
+  }
+  current_.fill(nullptr);
+  for (const auto& [key, at] : plan_.current)
+    current_[key] = inArena_ ? planned_[at.second] : PlanList(at.first)[at.second].get();
+  counters_ = plan_.counters;
+  sampleFlags_ = plan_.sampleFlags;
+  ++plannedSamples_;
+  return word;
 }
 
 void TrendWalk::TddStep() {
@@ -704,12 +1234,18 @@ void TrendWalk::Complete(bool last, uint64_t bytesLeft) {
   // to come is told from them.
   if (!last && blocksRead_ > 1 && !restExpected_) ExpectTheRest(bytesLeft);
   // The records are the appends' now: no block writes into them again.
-  appends_->Add(s_.TrendRecordList, s_.SpareRecords);
+  if (inArena_) {
+    appends_->AddBuilt(planned_, s_.TrendRecordList, s_.SpareRecords);
+    inArena_ = false;
+  } else {
+    appends_->Add(s_.TrendRecordList, s_.SpareRecords);
+  }
   current_.fill(nullptr);
   if (last) appended_ = appends_->Finish(true, s_.SpareRecords);
 }
 
 void TrendWalk::DropSample() {
+  DiscardPlanned();
   s_.TrendRecordList.clear();
   for (auto& l : s_.SpectrumRecordLists) l.clear();
   current_.fill(nullptr);
@@ -740,7 +1276,13 @@ void TrendWalk::Run(io::FileReader& f, TrendDecodeResult& result) {
   k_ = monitor_ ? 1 : 0;
   tenSeconds_ = 0;
   s_.EventCursor = 0;
-  appends_ = std::make_unique<SampleAppends>(records_, events_, monitor_);
+  appendsOnThread_ = AppendsOnThread(records_);
+  appends_ = std::make_unique<SampleAppends>(records_, events_, monitor_, appendsOnThread_);
+  // Into memory the walk appends itself: the container's lock held for the
+  // walk, so that each record's build and append takes it again without an
+  // atomic operation of its own.
+  std::unique_lock<std::recursive_mutex> held;
+  if (!appendsOnThread_) held = records_.ReadLock();
   // The word's tag and channel, taken apart as soon as it is read: whole
   // integers from then on (a narrow word kept on the stack and read back
   // wider stalls each block).
@@ -805,21 +1347,10 @@ void TrendWalk::Run(io::FileReader& f, TrendDecodeResult& result) {
     } else {
       ReadBytes(f, body, sizeof body);
     }
-    Raw raw{};
-    raw.status = io::LoadLE<uint16_t>(b);
-    if (IsCounterId(id)) {
-      raw.minimum = raw.maximum = raw.average = io::LoadLE<int32_t>(b + 2);
-    } else {
-      raw.minimum = io::LoadLE<int16_t>(b + 2);
-      raw.maximum = io::LoadLE<int16_t>(b + 4);
-      raw.average = io::LoadLE<int16_t>(b + 6);
-    }
-    if (monitor_ && raw.minimum == 0 && raw.maximum == 0 && id != 0) raw.minimum = raw.maximum = raw.average;
-    for (int32_t v : {raw.minimum, raw.maximum, raw.average})
-      if (v == std::numeric_limits<int32_t>::max() || v == std::numeric_limits<int32_t>::min())
-        raw.status |= kStatusLimitReached;
+    Raw raw = DecodeRaw(b, IsCounterId(id), monitor_ && id != 0);
     ++blocksRead_;
     if (id == firstId && channel == firstChannel) {
+      if (recording_) FinishRecording();
       sampleFlags_.fill(true);
       tenSeconds_ = 0;
       if (timeGiven) {
@@ -830,12 +1361,26 @@ void TrendWalk::Run(io::FileReader& f, TrendDecodeResult& result) {
       s_.TrendSampleTime = firstSample_ + interval_ * static_cast<double>(k_);
       ++k_;
       Complete(false, f.remaining());
+      if (!plan_.valid && planTries_ < kPlanTries) StartRecording();
     }
     if (monitor_ && s_.TrendSampleTime > config_.fileEndTime) {
       stop = true;
       break;
     }
     s_.TrendRawValues = {raw.minimum, raw.average, raw.maximum, raw.status};
+    if (id == firstId && channel == firstChannel && PlanFits()) {
+      word = FollowPlan(f, raw);
+      tag = TagOf(word);
+      channelField = ChannelOf(word);
+      continue;
+    }
+    if (recording_) {
+      PlanStep st;
+      st.word = static_cast<uint16_t>(word & kPlanWordBits);
+      st.counter = IsCounterId(id);
+      plan_.steps.push_back(st);
+      recordedTargets_.push_back(nullptr);
+    }
     Block(id, channel, raw);
     word = NextWord(f);
     tag = TagOf(word);
@@ -848,10 +1393,14 @@ void TrendWalk::Run(io::FileReader& f, TrendDecodeResult& result) {
   Complete(true, 0);
   result.blocks = blocksRead_;
   result.records = appended_;
+  result.plannedSamples = plannedSamples_;
   result.decoded = true;
 }
 
 }  // namespace
+
+bool TrendDecodePlans() { return PlanFlag().load(std::memory_order_relaxed); }
+void SetTrendDecodePlans(bool on) { PlanFlag().store(on, std::memory_order_relaxed); }
 
 void MergeHarmonicAngles(uint8_t harmonicTypeCode, std::vector<OwnedRecord>& angles, DecoderState& state) {
   size_t j = 0;

@@ -65,11 +65,19 @@ struct TrendDecodeResult {
   // A time item of the file was no time of the store's records: the walk
   // ended there with the whole records before it (and said so).
   bool timeDamaged = false;
+  // The samples walked whole by the plan of the first sample's blocks.
+  uint64_t plannedSamples = 0;
 };
 
 // The walk hands its whole samples to the appending thread in batches of at
 // least this many records (the last batch may hold fewer).
 inline constexpr size_t kTrendAppendBatchRecords = 4096;
+
+// Whether the walk follows a plan of the first sample's blocks for the
+// samples whose blocks come in the same order (on unless told; tests turn
+// it off to compare with the general path's records).
+bool TrendDecodePlans();
+void SetTrendDecodePlans(bool on);
 
 // Decodes the work folder's trend file (session TrendFile) into records (the
 // view's container),

@@ -222,6 +222,33 @@ void vector::AppendCopies(const Base* const* records, size_t count) {
   }
 }
 
+Base* vector::BuildCopy(const Base& record) {
+  const std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (itemCount_ == 0 ? ownerDeviceType_ == '5' : databaseMode_) return nullptr;
+  const size_t bytes = RecordClassBytes(record.type);
+  if (bytes == 0) return nullptr;
+  void* place = arena_.Allocate(bytes);
+  if (!place) return nullptr;
+  Base* copy = CloneRecordAt(place, record);
+  if (copy) ++builtOut_;
+  return copy;
+}
+
+void vector::AppendBuilt(Base* record) {
+  const std::lock_guard<std::recursive_mutex> guard(lock_);
+  StartWhenEmpty(*record);
+  ItemInfo info = NewInfo(*record);
+  --builtOut_;
+  info.storePosition = StoreOwn(record, true);
+  AddToIndex(info, record->timeStamp);
+}
+
+void vector::DiscardBuilt(Base* record) {
+  const std::lock_guard<std::recursive_mutex> guard(lock_);
+  DestroyRecordInPlace(record);
+  --builtOut_;
+}
+
 void vector::Reserve(int32_t items) {
   const std::lock_guard<std::recursive_mutex> guard(lock_);
   if (items <= 0) return;
@@ -324,7 +351,7 @@ void vector::ResetWhenEmpty() {
   if (itemCount_ != 0) return;
   for (const Owned& o : ownStore_) FreeOwned(o);
   ownStore_.clear();
-  arena_.Reset();
+  if (builtOut_ == 0) arena_.Reset();
   inTimeOrder_ = true;
 }
 

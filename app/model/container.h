@@ -105,6 +105,16 @@ class vector {
   // and the later ones are not, and the DatabaseError passes on (ItemCount
   // tells how many went in).
   void AppendCopies(const Base* const* records, size_t count);
+  // Memory mode: a copy of record built in the container's own room, to be
+  // filled by the caller and then appended with AppendBuilt (or given back
+  // with DiscardBuilt); it is no item until then. nullptr in database mode,
+  // for a code without a class, or where the room refuses it (the caller
+  // then appends a record of its own).
+  Base* BuildCopy(const Base& record);
+  // Appends a record that BuildCopy made, as AppendCopy would its copy.
+  void AppendBuilt(Base* record);
+  // Destroys a record that BuildCopy made and that is not to be appended.
+  void DiscardBuilt(Base* record);
   // Makes room in the index for this many items in all (a hint: more can
   // still be appended).
   void Reserve(int32_t items);
@@ -241,6 +251,9 @@ class vector {
   FlatArray<Owned> ownStore_;
   // The room of the copies the container makes itself.
   RecordArena arena_;
+  // Records BuildCopy made that are not appended or discarded yet: their
+  // room stays while there are any.
+  int32_t builtOut_ = 0;
   // Items the library holds for this instance (dropped items in the middle
   // stay in the library, unreferenced).
   int32_t libraryCount_ = 0;

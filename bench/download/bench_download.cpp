@@ -4,7 +4,9 @@
 // into a database-backed one. Beside them, in the same run: a plain read of
 // the same result file (its record rate: the decoded record count over the
 // read's seconds), and the same records appended ready-made to a
-// database-backed container. Each step's minor page faults beside its time.
+// database-backed container. Each step is measured KESTRUM_BENCH_RUNS times
+// (3 unless told) and printed as its median and range; its minor page faults
+// (of the last run) beside it.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -92,23 +94,8 @@ int main() {
   const std::string path = ks::WorkFolder() + session.TrendFile;
   const auto fileBytes = std::filesystem::file_size(path);
 
-  // Baseline: a plain read of the result file, block by block.
-  const StepUsage readUsage;
-  t0 = Clock::now();
-  uint64_t blocks = 0;
-  {
-    ks::io::FileReader f;
-    f.open(path);
-    f.skip(2 + 8 + 2 + 4 + 8);
-    uint8_t body[8];
-    for (uint16_t w = f.u16(); (w >> 5) != 288; w = f.u16()) {
-      f.bytes(body, sizeof body);
-      ++blocks;
-    }
-  }
-  const double plainRead = Seconds(t0);
-  const long readFaults = readUsage.MinorFaults();
-
+  // Each step measured KESTRUM_BENCH_RUNS times (3 unless told), in turn.
+  const int runs = ks::bench::BenchRuns();
   struct Decoded {
     uint64_t records;
     double seconds;
@@ -134,40 +121,78 @@ int main() {
     }
     return Decoded{r.records, secs, faults};
   };
+  uint64_t blocks = 0, memRecords = 0, dbRecords = 0;
+  long readFaults = 0, memFaults = 0, dbFaults = 0, readyFaults = 0;
+  std::vector<double> readSecs, memSecs, dbSecs, readySecs, memRates, dbRates, baseRates, readyRates, memRatios,
+      dbRatios, memOverDb;
   std::vector<std::vector<uint8_t>> made;
-  const auto [memRecords, memSecs, memFaults] = decode(false, &made);
-  const auto [dbRecords, dbSecs, dbFaults] = decode(true, nullptr);
+  for (int run = 0; run < runs; ++run) {
+    // Baseline: a plain read of the result file, block by block.
+    const StepUsage readUsage;
+    auto t1 = Clock::now();
+    blocks = 0;
+    {
+      ks::io::FileReader f;
+      f.open(path);
+      f.skip(2 + 8 + 2 + 4 + 8);
+      uint8_t body[8];
+      for (uint16_t w = f.u16(); (w >> 5) != 288; w = f.u16()) {
+        f.bytes(body, sizeof body);
+        ++blocks;
+      }
+    }
+    readSecs.push_back(Seconds(t1));
+    readFaults = readUsage.MinorFaults();
 
-  // The same records, ready-made, appended to a database-backed container.
-  double readySecs = 0;
-  long readyFaults = 0;
-  {
-    const StepUsage usage;
-    ks::vector target;
-    target.SetOwnerDeviceType('5');
-    t0 = Clock::now();
-    for (const auto& bytes : made) target.AppendCopy(*reinterpret_cast<const ks::Base*>(bytes.data()));
-    target.Flush();
-    readySecs = Seconds(t0);
-    readyFaults = usage.MinorFaults();
+    const Decoded mem = decode(false, run == 0 ? &made : nullptr);
+    const Decoded db = decode(true, nullptr);
+    memRecords = mem.records;
+    dbRecords = db.records;
+    memSecs.push_back(mem.seconds);
+    dbSecs.push_back(db.seconds);
+    memFaults = mem.faults;
+    dbFaults = db.faults;
+
+    // The same records, ready-made, appended to a database-backed container.
+    {
+      const StepUsage usage;
+      ks::vector target;
+      target.SetOwnerDeviceType('5');
+      t1 = Clock::now();
+      for (const auto& bytes : made) target.AppendCopy(*reinterpret_cast<const ks::Base*>(bytes.data()));
+      target.Flush();
+      readySecs.push_back(Seconds(t1));
+      readyFaults = usage.MinorFaults();
+    }
+    const double base = mem.records / readSecs.back();
+    baseRates.push_back(base);
+    memRates.push_back(mem.records / mem.seconds);
+    dbRates.push_back(db.records / db.seconds);
+    readyRates.push_back(made.size() / readySecs.back());
+    memRatios.push_back(memRates.back() / base);
+    dbRatios.push_back(dbRates.back() / base);
+    memOverDb.push_back(memRates.back() / dbRates.back());
   }
   std::filesystem::remove_all(card);
   zt::UnloadInstrumentLibrary();
 
-  const double memRate = memRecords / memSecs, dbRate = dbRecords / dbSecs;
-  const double baseRate = memRecords / plainRead, readyRate = made.size() / readySecs;
+  using ks::bench::SpreadOf;
+  using ks::bench::SpreadText;
+  auto text = [](const std::vector<double>& v, const char* format) { return SpreadText(SpreadOf(v), format); };
   ks::num::PrintC("trend file: %llu bytes, %llu blocks, library query %.2f s\n",
                   static_cast<unsigned long long>(fileBytes), static_cast<unsigned long long>(blocks), query);
-  ks::num::PrintC("plain read: %.3f s (%.0f records/s), %ld minor faults\n", plainRead, baseRate, readFaults);
-  ks::num::PrintC("decode into memory: %llu records in %.3f s (%.0f records/s), %ld minor faults\n",
-                  static_cast<unsigned long long>(memRecords), memSecs, memRate, memFaults);
-  ks::num::PrintC("decode into the database: %llu records in %.3f s (%.0f records/s), %ld minor faults\n",
-                  static_cast<unsigned long long>(dbRecords), dbSecs, dbRate, dbFaults);
-  ks::num::PrintC(
-      "ready-made appends into the database: %zu records in %.3f s (%.0f records/s), decode %.2fx of it, %ld minor "
-      "faults\n",
-      made.size(), readySecs, readyRate, dbSecs / readySecs, readyFaults);
-  ks::num::PrintC("trend decode: %.0f records/s, baseline %.0f records/s, ratio %.2f (into the database %.2f)\n",
-                  memRate, baseRate, memRate / baseRate, dbRate / baseRate);
+  ks::num::PrintC("plain read: %s s (%s records/s), %ld minor faults\n", text(readSecs, "%.3f").c_str(),
+                  text(baseRates, "%.0f").c_str(), readFaults);
+  ks::num::PrintC("decode into memory: %llu records in %s s (%s records/s), %ld minor faults\n",
+                  static_cast<unsigned long long>(memRecords), text(memSecs, "%.3f").c_str(),
+                  text(memRates, "%.0f").c_str(), memFaults);
+  ks::num::PrintC("decode into the database: %llu records in %s s (%s records/s), %ld minor faults\n",
+                  static_cast<unsigned long long>(dbRecords), text(dbSecs, "%.3f").c_str(),
+                  text(dbRates, "%.0f").c_str(), dbFaults);
+  ks::num::PrintC("ready-made appends into the database: %zu records in %s s (%s records/s), %ld minor faults\n",
+                  made.size(), text(readySecs, "%.3f").c_str(), text(readyRates, "%.0f").c_str(), readyFaults);
+  ks::num::PrintC("trend decode into memory: %s of the plain read\n", text(memRatios, "%.3f").c_str());
+  ks::num::PrintC("trend decode into the database: %s of the plain read\n", text(dbRatios, "%.3f").c_str());
+  ks::num::PrintC("trend decode into memory over into the database: %s\n", text(memOverDb, "%.2f").c_str());
   return 0;
 }

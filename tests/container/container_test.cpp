@@ -302,6 +302,45 @@ TEST_P(ContainerModes, AppendCopyKeepsEachCopyAndLeavesTheCallersRecord) {
   EXPECT_EQ(c.CountOfType(PerfilRMS::kTypeCode), 1);
 }
 
+// A record built in the container's room is no item until appended: one
+// given back leaves nothing, and while one is out the room is not reused,
+// not even when the container is emptied. In database mode none is built.
+TEST_P(ContainerModes, BuiltRecordsAreItemsOnlyOnceAppended) {
+  vector c;
+  c.SetOwnerDeviceType(Owner());
+  OwnedRecord work = Trend(1.0, 0);
+  Base* first = c.BuildCopy(*work);
+  if (Database()) {
+    EXPECT_EQ(first, nullptr);
+    return;
+  }
+  ASSERT_NE(first, nullptr);
+  static_cast<UnbalanceVn&>(*first).avgValue = 1.0f;
+  Base* second = c.BuildCopy(*work);
+  ASSERT_NE(second, nullptr);
+  c.DiscardBuilt(second);
+  EXPECT_EQ(c.ItemCount(), 0);
+  c.AppendBuilt(first);
+  ASSERT_EQ(c.ItemCount(), 1);
+  EXPECT_EQ(IdOf(c.ItemAt(0)), 1.0f);
+  Base* out = c.BuildCopy(*work);
+  ASSERT_NE(out, nullptr);
+  out->timeStamp = 3.0;
+  static_cast<UnbalanceVn&>(*out).avgValue = 2.0f;
+  c.DropLast();
+  ASSERT_TRUE(c.IsEmpty());
+  // Copies enough to reach the room of every record built before.
+  static_cast<UnbalanceVn&>(*work).avgValue = 3.0f;
+  for (int i = 0; i < 3; ++i) {
+    work->timeStamp = 2.0 + 0.1 * i;
+    c.AppendCopy(*work);
+  }
+  c.AppendBuilt(out);
+  ASSERT_EQ(c.ItemCount(), 4);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(IdOf(c.ItemAt(i)), 3.0f) << i;
+  EXPECT_EQ(IdOf(c.ItemAt(3)), 2.0f);
+}
+
 // The copies the container keeps itself fill chunk after chunk of its own
 // memory: every copy stays whole (its heap parts too), the dropped ones go
 // back to the caller whole in memory mode, and an emptied container takes

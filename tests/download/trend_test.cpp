@@ -2,7 +2,9 @@
 // failure paths, over trend files built apart from the decoder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -676,6 +678,140 @@ TEST_F(Trend, TheRoomToldBeforehandHoldsTheTddRecordsToo) {
   const uint64_t told = (bytes + ks::kHugePageBytes - 1) / ks::kHugePageBytes * ks::kHugePageBytes;
   EXPECT_EQ(ks::KeptBlockBytes(), told);
   ks::ReleaseKeptBlocks();
+}
+
+// The walk follows a plan of the first sample's blocks while the later
+// samples' blocks come in the same order, and walks a sample by the general
+// path again from its start where a block breaks that order. Every record
+// is the general path's, byte for byte: the group counters, the cos phi
+// rule, the channels of 212, the unbalance channels, the counters, the
+// angles and TDD, the ten-second frequencies of the monitor mode, a time
+// item, and a sample cut short by the file's end.
+TEST_F(Trend, PlanGivesTheGeneralPathsRecordsWhereverTheOrderBreaks) {
+  struct B {
+    int32_t id;
+    uint16_t channel;
+  };
+  const std::vector<B> sample = {{1, 0},   {1, 1},   {1, 2},   {1, 3},   {6, 0},   {6, 1},  {6, 2},  {6, 3},   {2, 0},
+                                 {2, 1},   {7, 0},   {7, 1},   {159, 0}, {159, 1}, {33, 0}, {33, 3}, {212, 0}, {212, 2},
+                                 {212, 3}, {9, 0},   {9, 1},   {9, 2},   {9, 3},   {22, 0}, {22, 3}, {117, 3}, {62, 0},
+                                 {66, 0},  {301, 0}, {301, 1}, {607, 0}, {607, 1}, {5, 0},  {4, 0},  {5, 0}};
+  enum class Change { None, Missing, Swapped, Extra, GroupShort, TimeItem, TimeInside, CutShort, Truncated };
+  const struct {
+    const char* what;
+    Change change;
+    bool monitor;
+    bool angles;  // with harmonic angles (into memory, the records of a
+                  // sample without them are built in the container's room)
+  } cases[] = {
+      {"the same order throughout", Change::None, false, true},
+      {"a block missing in the fourth sample", Change::Missing, false, true},
+      {"two blocks swapped in the fourth sample", Change::Swapped, false, true},
+      {"a block more in the fourth sample", Change::Extra, false, true},
+      {"a group's block missing: its counter out of step", Change::GroupShort, false, true},
+      {"a time item before the fourth sample", Change::TimeItem, false, true},
+      {"a time item inside the fourth sample", Change::TimeInside, false, true},
+      {"the file ends inside the fourth sample", Change::CutShort, false, true},
+      {"the file is cut off inside the fourth sample", Change::Truncated, false, true},
+      {"monitor mode, the same order", Change::None, true, true},
+      {"monitor mode, two blocks swapped", Change::Swapped, true, true},
+      {"no angles, the same order", Change::None, false, false},
+      {"no angles, a block missing", Change::Missing, false, false},
+      {"no angles, a time item inside", Change::TimeInside, false, false},
+      {"no angles, the file ends inside a sample", Change::CutShort, false, false},
+      {"no angles, the file is cut off inside a sample", Change::Truncated, false, false},
+      {"no angles, monitor mode, two blocks swapped", Change::Swapped, true, false},
+  };
+  constexpr uint64_t kFirst = 400000000000ull, kMinuteMs = 60000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::vector<uint8_t>> images[2];
+    dl::TrendDecodeResult results[2];
+    for (const bool plans : {false, true}) {
+      SetUp();
+      if (c.monitor) {
+        Configure(4, 1, 14);
+        view->config.fileEndTime = SampleTime(100);
+      }
+      view->config.Armon = 0;
+      dl::InfoMedida& e = rig.session.Measurements[0];
+      e.FirstPixelMs = kFirst;
+      e.StopMs = kFirst + 20 * kMinuteMs;
+      std::vector<B> blocksOfASample = sample;
+      if (!c.angles)
+        blocksOfASample.erase(
+            std::remove_if(blocksOfASample.begin(), blocksOfASample.end(), [](const B& b) { return b.id == 607; }),
+            blocksOfASample.end());
+      for (size_t i = 0; i < blocksOfASample.size(); ++i)
+        if (i == 0 || blocksOfASample[i].id != blocksOfASample[i - 1].id)
+          Scale(blocksOfASample[i].id, {0, 1, 2, 3}, 0.25f, 0.5f);
+      // Events before, between and after the samples, one at a sample's time.
+      for (const ks::DateTime at :
+           {SampleTime(0) - kMinute, SampleTime(4), SampleTime(5) - kMinute / 2, SampleTime(30)}) {
+        auto d = std::make_unique<ks::Dip>();
+        d->timeStamp = at;
+        events.push_back(ks::OwnedRecord(d.release()));
+      }
+      TrendFile t;
+      int16_t v = 1;
+      for (int k = 0; k < 7; ++k) {
+        std::vector<B> blocks = blocksOfASample;
+        if (k == 3) {
+          switch (c.change) {
+            case Change::Missing: blocks.erase(blocks.begin() + 5); break;
+            case Change::Swapped: std::swap(blocks[9], blocks[10]); break;
+            case Change::Extra: blocks.insert(blocks.begin() + 20, B{9, 2}); break;
+            case Change::GroupShort: blocks.erase(blocks.begin() + 10, blocks.begin() + 12); break;
+            case Change::TimeItem: t.f.tag(265).u64(kFirst + 10 * kMinuteMs); break;
+            case Change::CutShort:
+            case Change::Truncated: blocks.resize(17); break;
+            default: break;
+          }
+        }
+        for (size_t i = 0; i < blocks.size(); ++i) {
+          if (k == 3 && c.change == Change::TimeInside && i == 4) t.f.tag(265).u64(kFirst + 10 * kMinuteMs);
+          const B& b = blocks[i];
+          // Now and then the value the cos phi rule and the crest factor know.
+          const int16_t raw = (v % 7 == 0) ? 9900 : v;
+          if (b.id == 22)
+            t.Counter(b.id, b.channel, 1000 * v);
+          else
+            t.Block(b.id, b.channel, static_cast<int16_t>(raw - 1), static_cast<int16_t>(raw + 1), raw,
+                    static_cast<uint16_t>(v & 3));
+          ++v;
+        }
+        if (k == 3 && (c.change == Change::CutShort || c.change == Change::Truncated)) break;
+      }
+      if (c.change != Change::Truncated) t.End();
+      dl::SetTrendDecodePlans(plans);
+      if (c.change == Change::Truncated) {
+        // The whole samples before the cut are kept, and the decode fails.
+        EXPECT_THROW(Decode(t), ks::DataReadError);
+      } else {
+        results[plans] = Decode(t);
+      }
+      dl::SetTrendDecodePlans(true);
+      for (const ks::Base* r : Records()) {
+        const auto* p = reinterpret_cast<const uint8_t*>(r);
+        if (ks::vector::IsEventType(r->type)) {  // its kind and time alone: an event holds pointers
+          std::vector<uint8_t> place(sizeof r->timeStamp + 1, r->type);
+          std::memcpy(place.data(), &r->timeStamp, sizeof r->timeStamp);
+          images[plans].push_back(place);
+        } else {
+          images[plans].emplace_back(p, p + ks::RecordClassBytes(r->type));
+        }
+      }
+    }
+    EXPECT_EQ(results[1].records, results[0].records);
+    EXPECT_EQ(results[1].blocks, results[0].blocks);
+    EXPECT_EQ(results[1].timeDamaged, results[0].timeDamaged);
+    EXPECT_EQ(results[0].plannedSamples, 0u);
+    if (c.change != Change::Truncated) EXPECT_GT(results[1].plannedSamples, 0u);
+    EXPECT_EQ(images[1].size(), images[0].size());
+    EXPECT_GT(images[0].size(), 20u);
+    for (size_t i = 0; i < std::min(images[0].size(), images[1].size()); ++i)
+      EXPECT_EQ(images[1][i], images[0][i]) << "record " << i;
+  }
 }
 
 }  // namespace
