@@ -326,12 +326,25 @@ TEST_P(DamagedFileAtTheStart, RegressionADamagedFileNamedAtTheStartFrozeTheProgr
 
   QString shown, focusAtReturn;
   bool splashWasUnderTheMessage = false, noticeOverTheMessage = false, returnPressed = false;
+  // A message that Return did not close is closed 20 s after it came up, so
+  // the test ends; the time counts from the message, since a slow start
+  // (sanitizers, a busy machine) is no freeze.
+  bool frozen = false;
+  QTimer unfreeze;
+  unfreeze.setSingleShot(true);
+  QObject::connect(&unfreeze, &QTimer::timeout, [&] {
+    if (QMessageBox* box = ShownMessageBox()) {
+      frozen = true;
+      box->done(0);
+    }
+  });
   QTimer look;
   QObject::connect(&look, &QTimer::timeout, [&] {
     if (c.splash == SplashGoes::ClickedBeforeTheMessage && splash->isVisible() && !ShownMessageBox())
       QTest::mouseClick(splash->windowHandle(), Qt::LeftButton, {}, splash->Image->geometry().center());
     QMessageBox* box = ShownMessageBox();
     if (!box || returnPressed) return;
+    if (!unfreeze.isActive()) unfreeze.start(20000);
     shown = box->text();
     if (splash->isVisible()) {
       splashWasUnderTheMessage = true;
@@ -348,17 +361,6 @@ TEST_P(DamagedFileAtTheStart, RegressionADamagedFileNamedAtTheStartFrozeTheProgr
     }
   });
   look.start(10);
-  // A message that Return did not close is closed here, so the test ends.
-  bool frozen = false;
-  QTimer unfreeze;
-  unfreeze.setSingleShot(true);
-  QObject::connect(&unfreeze, &QTimer::timeout, [&] {
-    if (QMessageBox* box = ShownMessageBox()) {
-      frozen = true;
-      box->done(0);
-    }
-  });
-  unfreeze.start(20000);  // a slow start (sanitizers, a busy machine) is no freeze
   main.showMaximized();
   ASSERT_TRUE(WaitUntil([&] { return (returnPressed || frozen) && !ShownMessageBox() && !notice->Working(); }));
   look.stop();
