@@ -324,20 +324,33 @@ void WalkCopies(const ks::vector& source, int32_t firstIndex, int32_t lastIndex,
     helpers.emplace(plan.helpers);
   // One hold of the store's lock for the whole walk: each record is copied
   // (or staged) before the next call can move what its pointer shows. The
-  // index is read in runs, not entry by entry.
+  // index is read in runs, not entry by entry. A run most of whose positions
+  // are due is read in one visit of the store (one taking of its lock, no
+  // check per record); one with few due reads those alone.
   const auto held = source.ReadLock();
+  CopyHelpers* help = helpers ? &*helpers : nullptr;
   constexpr int32_t kRun = 4096;
   std::vector<ItemInfo> infos(kRun);
   std::vector<double> times(kRun);
   for (int32_t run = firstIndex; run <= lastIndex;) {
     const int32_t n = source.CopyIndexRun(run, std::min(kRun, lastIndex - run + 1), infos.data(), times.data());
     if (n <= 0) break;
-    for (int32_t k = 0; k < n; ++k) {
-      ++walked;
-      const Target* to = due[infos[static_cast<size_t>(k)].typeCode];
-      if (!to) continue;
-      const Base* r = source.ItemAt(run + k);
-      if (r) to->copy(*to, *r, helpers ? &*helpers : nullptr);
+    walked += n;
+    int32_t dueHere = 0;
+    for (int32_t k = 0; k < n; ++k) dueHere += due[infos[static_cast<size_t>(k)].typeCode] ? 1 : 0;
+    if (4 * dueHere >= 3 * n) {
+      source.VisitItems(run, n, [&](int32_t at, const Base* r) {
+        const Target* to = due[infos[static_cast<size_t>(at - run)].typeCode];
+        if (to && r) to->copy(*to, *r, help);
+        return true;
+      });
+    } else if (dueHere > 0) {
+      for (int32_t k = 0; k < n; ++k) {
+        const Target* to = due[infos[static_cast<size_t>(k)].typeCode];
+        if (!to) continue;
+        const Base* r = source.ItemAt(run + k);
+        if (r) to->copy(*to, *r, help);
+      }
     }
     run += n;
   }
