@@ -83,9 +83,13 @@ CacheManager::CacheManager(double start, double end, const ks::vector* source)
     : Start(start), End(end), Source(source) {}
 
 CacheManager::~CacheManager() {
+  // Copies of a family that owns nothing beyond its bytes end with their
+  // blocks: they are not read one by one.
   auto freeAll = [](auto& map) {
-    for (auto& [code, copies] : map)
-      for (auto* r : copies) DeleteRecord(r);
+    using T = std::remove_pointer_t<typename std::remove_reference_t<decltype(map)>::mapped_type::value_type>;
+    if constexpr (!std::is_trivially_destructible_v<T>)
+      for (auto& [code, copies] : map)
+        for (auto* r : copies) DeleteRecord(r);
   };
   freeAll(MedidaCache);
   freeAll(UnbalanceVnCache);
@@ -413,7 +417,8 @@ void CacheManager::LoadTypes(const std::vector<uint8_t>& codes) {
 template <typename T>
 void CacheManager::Release(std::map<uint8_t, std::vector<T*>>& map, uint8_t code) {
   std::vector<T*>& entry = map[code];
-  for (T* r : entry) DeleteRecord(r);
+  if constexpr (!std::is_trivially_destructible_v<T>)
+    for (T* r : entry) DeleteRecord(r);
   entry.clear();
   blocks_.erase(code);
   medidaHeads_.erase(code);
