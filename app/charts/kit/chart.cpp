@@ -754,17 +754,19 @@ void PointFold::Flush() {
     }
     kept[at] = q;
   };
+  const Held last{lastX_, lastY_, held_ - 1};
   if (anyValid_) {
     keep(firstValid_);
     keep(min_);
     keep(max_);
-    keep(lastValid_);
+    keep(lastHeldValid_ ? last : lastValid_);
   }
-  keep(last_);
+  keep(last);
   for (size_t i = 0; i < n; ++i) series_->ThinAdded(kept[i].x, kept[i].y);
   if (n < held_) series_->thinned_ = true;
   held_ = 0;
   anyValid_ = false;
+  lastHeldValid_ = false;
   Refresh();
 }
 

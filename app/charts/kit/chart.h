@@ -556,19 +556,25 @@ class PointFold {
     const double y = static_cast<double>(value);
     if (x < below_ && !(x > notAbove_) && !(x < lastX_) && !(breakWider_ > 0.0 && x - lastX_ > breakWider_) &&
         !(nanGaps_ && std::isnan(y))) {
-      lastX_ = x;
-      last_ = Held{x, y, held_++};
-      if (!std::isnan(y)) {
+      if (std::isnan(y)) {
+        // The last point held that is not NaN is kept apart only when a NaN
+        // follows it.
+        if (lastHeldValid_) lastValid_ = Held{lastX_, lastY_, held_ - 1};
+        lastHeldValid_ = false;
+      } else {
         if (!anyValid_) {
-          firstValid_ = min_ = max_ = last_;
+          firstValid_ = min_ = max_ = Held{x, y, held_};
           anyValid_ = true;
         } else if (y < min_.y) {
-          min_ = last_;
+          min_ = Held{x, y, held_};
         } else if (y > max_.y) {
-          max_ = last_;
+          max_ = Held{x, y, held_};
         }
-        lastValid_ = last_;
+        lastHeldValid_ = true;
       }
+      lastX_ = x;
+      lastY_ = y;
+      ++held_;
       return;
     }
     Pass(x, y);
@@ -590,10 +596,12 @@ class PointFold {
   double breakWider_;
   double below_ = -std::numeric_limits<double>::infinity();
   double notAbove_ = -std::numeric_limits<double>::infinity();
-  double lastX_;  // the last point's X, given to the series or held
-  uint64_t held_ = 0;
+  double lastX_;       // the last point's X, given to the series or held
+  double lastY_ = 0;   // the last point's value, when held
+  uint64_t held_ = 0;  // points held
   bool anyValid_ = false;
-  Held firstValid_{}, min_{}, max_{}, lastValid_{}, last_{};
+  bool lastHeldValid_ = false;  // the last point held is not NaN (it is then the last one that is not)
+  Held firstValid_{}, min_{}, max_{}, lastValid_{};
 };
 
 // While one lives on a thread, the point storage of large series destroyed
