@@ -83,9 +83,13 @@ CacheManager::CacheManager(double start, double end, const ks::vector* source)
     : Start(start), End(end), Source(source) {}
 
 CacheManager::~CacheManager() {
+  // Copies of a family that owns nothing beyond its bytes end with their
+  // blocks: they are not read one by one.
   auto freeAll = [](auto& map) {
-    for (auto& [code, copies] : map)
-      for (auto* r : copies) DeleteRecord(r);
+    using T = std::remove_pointer_t<typename std::remove_reference_t<decltype(map)>::mapped_type::value_type>;
+    if constexpr (!std::is_trivially_destructible_v<T>)
+      for (auto& [code, copies] : map)
+        for (auto* r : copies) DeleteRecord(r);
   };
   freeAll(MedidaCache);
   freeAll(UnbalanceVnCache);
@@ -324,20 +328,33 @@ void WalkCopies(const ks::vector& source, int32_t firstIndex, int32_t lastIndex,
     helpers.emplace(plan.helpers);
   // One hold of the store's lock for the whole walk: each record is copied
   // (or staged) before the next call can move what its pointer shows. The
-  // index is read in runs, not entry by entry.
+  // index is read in runs, not entry by entry. A run most of whose positions
+  // are due is read in one visit of the store (one taking of its lock, no
+  // check per record); one with few due reads those alone.
   const auto held = source.ReadLock();
+  CopyHelpers* help = helpers ? &*helpers : nullptr;
   constexpr int32_t kRun = 4096;
   std::vector<ItemInfo> infos(kRun);
   std::vector<double> times(kRun);
   for (int32_t run = firstIndex; run <= lastIndex;) {
     const int32_t n = source.CopyIndexRun(run, std::min(kRun, lastIndex - run + 1), infos.data(), times.data());
     if (n <= 0) break;
-    for (int32_t k = 0; k < n; ++k) {
-      ++walked;
-      const Target* to = due[infos[static_cast<size_t>(k)].typeCode];
-      if (!to) continue;
-      const Base* r = source.ItemAt(run + k);
-      if (r) to->copy(*to, *r, helpers ? &*helpers : nullptr);
+    walked += n;
+    int32_t dueHere = 0;
+    for (int32_t k = 0; k < n; ++k) dueHere += due[infos[static_cast<size_t>(k)].typeCode] ? 1 : 0;
+    if (4 * dueHere >= 3 * n) {
+      source.VisitItems(run, n, [&](int32_t at, const Base* r) {
+        const Target* to = due[infos[static_cast<size_t>(at - run)].typeCode];
+        if (to && r) to->copy(*to, *r, help);
+        return true;
+      });
+    } else if (dueHere > 0) {
+      for (int32_t k = 0; k < n; ++k) {
+        const Target* to = due[infos[static_cast<size_t>(k)].typeCode];
+        if (!to) continue;
+        const Base* r = source.ItemAt(run + k);
+        if (r) to->copy(*to, *r, help);
+      }
     }
     run += n;
   }
@@ -400,7 +417,8 @@ void CacheManager::LoadTypes(const std::vector<uint8_t>& codes) {
 template <typename T>
 void CacheManager::Release(std::map<uint8_t, std::vector<T*>>& map, uint8_t code) {
   std::vector<T*>& entry = map[code];
-  for (T* r : entry) DeleteRecord(r);
+  if constexpr (!std::is_trivially_destructible_v<T>)
+    for (T* r : entry) DeleteRecord(r);
   entry.clear();
   blocks_.erase(code);
   medidaHeads_.erase(code);

@@ -350,15 +350,21 @@ void RowValuesInCache::AddPointsTogether(const std::vector<Into>& rows) {
   const std::vector<Medida*>& records = one.cache_->MedidaOf(one.code_);
   const MedidaHeads& heads = one.cache_->MedidaHeadsOf(one.code_);
   const bool inHeads = heads.times.size() == records.size() && heads.masks.size() == records.size();
+  // Each series' points folded per pixel column as the walk goes.
   struct Row {
     const RowValuesInCache* values;
     WindowPick pick;
-    ChartSeries *min, *max, *avg;
+    std::optional<PointFold> min, max, avg;
   };
   std::vector<Row> walk;
+  walk.reserve(rows.size());
+  auto fold = [](ChartSeries* s, bool gaps) {
+    return s ? std::optional<PointFold>(std::in_place, *s, gaps) : std::nullopt;
+  };
   for (const Into& r : rows) {
     WindowPick pick(records, &heads, r.values->channel_, r.values->start_, r.values->end_);
-    if (!pick.TakesNone()) walk.push_back({r.values, pick, r.min, r.max, r.avg});
+    const bool gaps = r.values->nanGaps_;
+    if (!pick.TakesNone()) walk.push_back({r.values, pick, fold(r.min, gaps), fold(r.max, gaps), fold(r.avg, gaps)});
   }
   if (walk.empty()) return;
   constexpr size_t kAhead = 8;
@@ -368,18 +374,20 @@ void RowValuesInCache::AddPointsTogether(const std::vector<Into>& rows) {
       for (size_t line = 0; line < sizeof(Medida); line += 64) __builtin_prefetch(ahead + line);
     }
     const Medida* r = nullptr;
-    for (const Row& row : walk) {
+    for (Row& row : walk) {
       if (!row.pick.Takes(i)) continue;
       if (!r) r = records[i];
       const double t = inHeads ? heads.times[i] : r->timeStamp;
       const uint8_t mask = inHeads ? heads.masks[i] : r->mask;
       const WindowCopyValues& value = row.values->value_;
-      const bool gaps = row.values->nanGaps_;
-      if (row.min) AddStairPoint(*row.min, t, value(*r, mask, CopyValue::Min), gaps);
-      if (row.max) AddStairPoint(*row.max, t, value(*r, mask, CopyValue::Max), gaps);
-      if (row.avg) AddStairPoint(*row.avg, t, value(*r, mask, CopyValue::Avg), gaps);
+      if (row.min) row.min->Add(t, value(*r, mask, CopyValue::Min));
+      if (row.max) row.max->Add(t, value(*r, mask, CopyValue::Max));
+      if (row.avg) row.avg->Add(t, value(*r, mask, CopyValue::Avg));
     }
   }
+  for (Row& row : walk)
+    for (std::optional<PointFold>* f : {&row.min, &row.max, &row.avg})
+      if (*f) (*f)->Flush();
 }
 
 // The rows of each cache and code in one walk of their records, the walks

@@ -935,6 +935,81 @@ TEST(ChartSeries, PointsFartherApartThanTheBreakStepWereJoinedAcrossTheStretch) 
   }
 }
 
+// A walk that folds each column's points itself (PointFold) gives a series
+// exactly the points, null points and thinning state the same values given
+// one by one give it: with NaN values as gaps or as values, breaks wider
+// than the step, points before and after the plot, ties, a point out of
+// order, a series too short to thin, and flushes in the middle of a column.
+TEST(ChartSeries, FoldedPointsAreThePointsGivenOneByOne) {
+  struct Case {
+    const char* name;
+    int points;
+    bool nanGaps;
+    double breakWider;
+    int nanEvery;      // every so many values NaN (0: none)
+    int stretchEvery;  // every so many points a stretch of 30 missing (0: none)
+    int levels;        // values drawn from so many levels (ties)
+    int outOfOrderAt;  // a point back in time here (-1: none)
+    int flushEvery;    // the walk flushes every so many points (0: at the end only)
+    double from, to;   // the points' X range; the plot shows [0, 1000]
+  } cases[] = {
+      {"dense, in the plot", 300000, false, 0.0, 0, 0, 1000, -1, 0, 0, 1000},
+      {"NaN values as gaps", 300000, true, 0.0, 97, 0, 1000, -1, 0, 0, 1000},
+      {"NaN values kept", 300000, false, 0.0, 97, 0, 1000, -1, 0, 0, 1000},
+      {"wide breaks", 300000, true, 0.02, 0, 5001, 1000, -1, 0, 0, 1000},
+      {"breaks and NaN values kept", 300000, false, 0.02, 13, 7919, 1000, -1, 0, 0, 1000},
+      {"before and after the plot", 300000, true, 0.0, 301, 0, 1000, -1, 0, -500, 1600},
+      {"ties", 300000, false, 0.0, 0, 0, 3, -1, 0, 0, 1000},
+      {"a point out of order", 300000, true, 0.0, 211, 0, 1000, 200000, 0, 0, 1000},
+      {"too few to thin", 20000, true, 0.02, 97, 4001, 1000, -1, 0, 0, 1000},
+      {"flushed in the middle", 300000, true, 0.02, 89, 7001, 5, -1, 1237, -100, 1100},
+  };
+  const ColumnMapping columns = PlotColumns(0, 1000, 0, 800, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 random(7);
+    std::vector<double> xs;
+    std::vector<float> values;
+    const double step = (c.to - c.from) / c.points;
+    for (int i = 0; i < c.points; ++i) {
+      if (c.stretchEvery > 0 && i % c.stretchEvery < 30 && i >= c.stretchEvery) continue;
+      double x = c.from + i * step;
+      if (i == c.outOfOrderAt) x -= 50 * step;
+      float v = static_cast<float>(random() % static_cast<unsigned>(c.levels));
+      if (c.nanEvery > 0 && i % c.nanEvery == 0) v = std::numeric_limits<float>::quiet_NaN();
+      xs.push_back(x);
+      values.push_back(v);
+    }
+    TFastLineSeries one, folded;
+    for (ChartSeries* s : {static_cast<ChartSeries*>(&one), static_cast<ChartSeries*>(&folded)}) {
+      s->BreakWiderThan = c.breakWider;
+      s->ThinToColumns(columns);
+    }
+    for (size_t i = 0; i < xs.size(); ++i) {
+      if (c.nanGaps && std::isnan(values[i]))
+        one.AddNullXY(xs[i], 0.0);
+      else
+        one.AddPlainXY(xs[i], static_cast<double>(values[i]));
+    }
+    PointFold fold(folded, c.nanGaps);
+    for (size_t i = 0; i < xs.size(); ++i) {
+      fold.Add(xs[i], values[i]);
+      if (c.flushEvery > 0 && i % static_cast<size_t>(c.flushEvery) == 0) fold.Flush();
+    }
+    fold.Flush();
+    ASSERT_EQ(folded.Count(), one.Count());
+    for (int i = 0; i < one.Count(); ++i) {
+      ASSERT_EQ(folded.XValue(i), one.XValue(i)) << i;
+      const double a = folded.YValue(i), b = one.YValue(i);
+      ASSERT_TRUE(a == b || (std::isnan(a) && std::isnan(b))) << i << ": " << a << " " << b;
+    }
+    EXPECT_EQ(folded.NullIndices(), one.NullIndices());
+    EXPECT_EQ(folded.Thinned(), one.Thinned());
+    EXPECT_EQ(folded.DrawsExactlyIn(columns), one.DrawsExactlyIn(columns));
+    EXPECT_EQ(Decimated(folded, columns).Runs(), Decimated(one, columns).Runs());
+  }
+}
+
 TEST(ChartSeries, SeriesUpToThePointsAPageShowsOrWithoutColumnsKeepEveryPoint) {
   TFastLineSeries columnless, few, outOfOrder;
   const ColumnMapping m = PlotColumns(0, 1, 0, 100, 0);

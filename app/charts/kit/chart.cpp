@@ -727,6 +727,59 @@ void ChartSeries::ThinJoin(double x, double y) {
   ThinPassed(x);
 }
 
+void PointFold::Refresh() {
+  const ChartSeries::Thinning& t = series_->thin_;
+  if (t.state == ChartSeries::ThinState::Streaming && t.block && t.open) {
+    below_ = t.edge;
+    notAbove_ = t.closeAbove;
+  } else {
+    below_ = notAbove_ = -std::numeric_limits<double>::infinity();
+  }
+}
+
+// The points held go to the series as the thinning takes them within its
+// open run (no break is asked for between them: the points held were no
+// farther apart than the step); those it would have dropped are dropped.
+void PointFold::Flush() {
+  if (held_ == 0) return;
+  Held kept[5];
+  size_t n = 0;
+  auto keep = [&](const Held& q) {
+    for (size_t i = 0; i < n; ++i)
+      if (kept[i].order == q.order) return;
+    size_t at = n++;
+    while (at > 0 && kept[at - 1].order > q.order) {
+      kept[at] = kept[at - 1];
+      --at;
+    }
+    kept[at] = q;
+  };
+  const Held last{lastX_, lastY_, held_ - 1};
+  if (anyValid_) {
+    keep(firstValid_);
+    keep(min_);
+    keep(max_);
+    keep(lastHeldValid_ ? last : lastValid_);
+  }
+  keep(last);
+  for (size_t i = 0; i < n; ++i) series_->ThinAdded(kept[i].x, kept[i].y);
+  if (n < held_) series_->thinned_ = true;
+  held_ = 0;
+  anyValid_ = false;
+  lastHeldValid_ = false;
+  Refresh();
+}
+
+void PointFold::Pass(double x, double y) {
+  Flush();
+  if (nanGaps_ && std::isnan(y))
+    series_->AddNullXY(x, 0.0);
+  else
+    series_->AddPlainXY(x, y);
+  lastX_ = x;
+  Refresh();
+}
+
 // Thins the points held so far, then streams the coming ones.
 void ChartSeries::StartThinning() {
   std::vector<double> xs, ys;

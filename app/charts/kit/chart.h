@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ namespace ks::charts {
 
 class TChart;
 class ChartSeries;
+class PointFold;
 class TChartAxis;
 
 // ---------------------------------------------------------------- basics
@@ -428,6 +430,7 @@ class ChartSeries : public Tracked {
 
  private:
   friend class TChart;
+  friend class PointFold;
   SeriesKind kind_;
   TChart* chart_ = nullptr;
   std::vector<double> x_, y_;
@@ -529,6 +532,76 @@ class ChartSeries : public Tracked {
     thin_.state = ThinState::Off;
   }
   void CalcExtremes() const;
+};
+
+// The points of one series given in a long walk, folded as they come. While
+// the series streams (its thinning started), the points that join its open
+// run (in the open block, before the first point past the plot, after no
+// null point and with no break BreakWiderThan asks for, in order) are held
+// here as the first and last that are not NaN, the first smallest, the
+// first largest and the last of them; only those reach the series, when a
+// point leaves the run or at Flush. The series then holds exactly the points
+// the same AddPlainXY and AddNullXY calls give it one by one, and is thinned
+// just the same. Flush before the series is read or given points otherwise.
+class PointFold {
+ public:
+  // nanGaps: a NaN value is a null point (AddNullXY(x, 0)), else a point
+  // with the NaN as its value.
+  PointFold(ChartSeries& series, bool nanGaps)
+      : series_(&series), nanGaps_(nanGaps), breakWider_(series.BreakWiderThan) {
+    lastX_ = series.x_.empty() ? -std::numeric_limits<double>::infinity() : series.x_.back();
+    Refresh();
+  }
+  void Add(double x, float value) {
+    const double y = static_cast<double>(value);
+    if (x < below_ && !(x > notAbove_) && !(x < lastX_) && !(breakWider_ > 0.0 && x - lastX_ > breakWider_) &&
+        !(nanGaps_ && std::isnan(y))) {
+      if (std::isnan(y)) {
+        // The last point held that is not NaN is kept apart only when a NaN
+        // follows it.
+        if (lastHeldValid_) lastValid_ = Held{lastX_, lastY_, held_ - 1};
+        lastHeldValid_ = false;
+      } else {
+        if (!anyValid_) {
+          firstValid_ = min_ = max_ = Held{x, y, held_};
+          anyValid_ = true;
+        } else if (y < min_.y) {
+          min_ = Held{x, y, held_};
+        } else if (y > max_.y) {
+          max_ = Held{x, y, held_};
+        }
+        lastHeldValid_ = true;
+      }
+      lastX_ = x;
+      lastY_ = y;
+      ++held_;
+      return;
+    }
+    Pass(x, y);
+  }
+  // Hands the points held to the series.
+  void Flush();
+
+ private:
+  struct Held {
+    double x, y;
+    uint64_t order;
+  };
+  void Pass(double x, double y);
+  // Which points may be held next: those below `below_` and not above
+  // `notAbove_` (none while the series does not stream or has no run open).
+  void Refresh();
+  ChartSeries* series_;
+  bool nanGaps_;
+  double breakWider_;
+  double below_ = -std::numeric_limits<double>::infinity();
+  double notAbove_ = -std::numeric_limits<double>::infinity();
+  double lastX_;       // the last point's X, given to the series or held
+  double lastY_ = 0;   // the last point's value, when held
+  uint64_t held_ = 0;  // points held
+  bool anyValid_ = false;
+  bool lastHeldValid_ = false;  // the last point held is not NaN (it is then the last one that is not)
+  Held firstValid_{}, min_{}, max_{}, lastValid_{};
 };
 
 // While one lives on a thread, the point storage of large series destroyed
