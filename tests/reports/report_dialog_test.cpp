@@ -149,6 +149,44 @@ TEST(ReportDialog, DemoWeekBoxesListsAndPictures) {
   std::ofstream(PictureFolder() + "/report_demo_summary_events.txt") << text.toStdString();
 }
 
+// monitor.hxqo's printed report said "Number of events 6" over an event
+// list of five: the harmonic event (6.2 % at 19:10) that its RTF reports
+// and its Obrix file list was left out, and its interruptions had no level
+// where the reports give 4.60 V. The list names the reports' events with
+// their figures.
+TEST(ReportDialog, RegressionThePrintedEventListLeftOutTheHarmonicEventAndTheInterruptionsLevel) {
+  Opened o("monitor.hxqo");
+  ASSERT_TRUE(o.view && o.dialog);
+  const QString pdf = QString::fromStdString(PictureFolder() + "/report_monitor_events.pdf");
+  {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    reports::QtPrintCanvas canvas(printer);
+    ASSERT_TRUE(canvas.active());
+    reports::PrintJob job(canvas);
+    job.Begin();
+    reports::PageFrame frame = o.dialog->MakeFrame(job, nullptr);
+    o.dialog->PrintEventListPage(frame, *o.view);
+    job.End();
+    canvas.End();
+  }
+  const QStringList lines = RunTool("pdftotext", {"-layout", pdf, "-"}).split('\n');
+  int events = 0;
+  QStringList harmonic, interruptions;
+  for (const QString& line : lines) {
+    if (!line.contains(QRegularExpression(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\.\d\d\d)"))) continue;
+    ++events;
+    if (line.contains("6.2 %")) harmonic << line;
+    if (line.contains("Interruption")) interruptions << line;
+  }
+  EXPECT_EQ(events, 6) << lines.join('\n').toStdString();
+  EXPECT_EQ(harmonic.size(), 1) << lines.join('\n').toStdString();
+  ASSERT_EQ(interruptions.size(), 3);
+  for (const QString& line : interruptions) EXPECT_TRUE(line.contains("4.60 V")) << line.toStdString();
+}
+
 TEST(ReportDialog, MonitorDemoStandardsTabAndJob) {
   Opened o("monitor.hxqo");
   ASSERT_TRUE(o.view && o.dialog);
