@@ -81,9 +81,10 @@ struct SheetSource {
 // The time cell of a record: "ddddd tt ", the milliseconds (rounded) and the
 // msec caption.
 std::string SheetTimeCell(double time);
-// The duration cell of a dip or swell: "h. m. s. ms." with hours (a day or
-// more in total hours: 25h. 10m. ...), else "m. s. ms. ". Empty for a
-// duration not above 0, not finite, or too large to split.
+// The duration cell of a dip or swell in the one form of the program's event
+// durations (shown::FormatDurationText: "00:00:00.080", a day or more in
+// total hours "25:10:00.000"). Empty for a duration not above 0, not finite,
+// or too large to split.
 std::string DipDurationText(double days);
 // The duration cell of an interruption is charts::InterruptionDurationLabel,
 // the form its bar's label on the trend pages takes.
