@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
@@ -869,6 +870,59 @@ TEST(ViewPages, RegressionTheMonitorSpreadsheetsFrequencyAndUnbalanceRowsWereEmp
     EXPECT_GT(seen[want], 0) << want << " among " << named;
     EXPECT_EQ(filled[want], seen[want]) << want << ": rows without a value";
   }
+}
+
+// monitor.hxqo's Harmonics page with THD ticked: every chart drew its line
+// in black and listed nine legend entries each reading "2.25" (the values
+// of its one series), none named. Each legend names its trace.
+TEST(ViewPages, RegressionTheHarmonicsPagesThdLegendListedValuesNotTraces) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("monitor.hxqo");
+  ASSERT_NE(v, nullptr);
+  TourWindow::ShowPage(*v, kPageHarmonics);
+  v->TickPageBox("ArmTHD", true);
+  v->TickPageBox("Arm3", false);  // THD alone
+  QApplication::processEvents();
+  int charts = 0;
+  for (const auto& [place, chart] : ShownCharts(*v)) {
+    if (chart->SeriesCount() == 0) continue;
+    ++charts;
+    const std::vector<ChartLegend::Item> items = chart->Legend.Items(*chart);
+    std::string texts;
+    for (const ChartLegend::Item& item : items) texts += "\"" + item.Text + "\" ";
+    for (const ChartLegend::Item& item : items) {
+      EXPECT_TRUE(item.Text.find_first_not_of("0123456789.,- ") != std::string::npos) << place << ": " << texts;
+      EXPECT_NE(item.Color, clBlack) << place << ": " << item.Text;
+    }
+  }
+  EXPECT_GT(charts, 0);
+  SavePicture(w.main(), "view_pages_harmonics_thd");
+}
+
+// powerwave.hxqo's Spreadsheet was a grid of empty rows under a long
+// scroll bar: none of its records gives the grid a line. The page says so,
+// and its bar promises no rows.
+TEST(ViewPages, RegressionAnEmptySpreadsheetShowedEmptyRowsUnderALongScrollBar) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("powerwave.hxqo");
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(v->Pages()->isTabVisible(kPageSpreadsheet));
+  TourWindow::ShowPage(*v, kPageSpreadsheet);
+  QApplication::processEvents();
+  auto* nothing = v->findChild<QLabel*>(QStringLiteral("LabelSheetNothing"));
+  ASSERT_NE(nothing, nullptr) << "the page says nothing";
+  EXPECT_TRUE(nothing->isVisible());
+  EXPECT_EQ(nothing->text().toStdString(), "This measurement has no values for the Spreadsheet.");
+  auto* bar = v->findChild<QScrollBar*>(QStringLiteral("BarraRejilla"));
+  if (bar) EXPECT_EQ(bar->maximum(), 0);
+  SavePicture(w.main(), "view_pages_spreadsheet_empty");
+  // A measurement with lines keeps its grid.
+  view::TVen* demo = w.OpenDemo("monitor.hxqo");
+  ASSERT_NE(demo, nullptr);
+  TourWindow::ShowPage(*demo, kPageSpreadsheet);
+  QApplication::processEvents();
+  auto* none = demo->findChild<QLabel*>(QStringLiteral("LabelSheetNothing"));
+  EXPECT_TRUE(!none || !none->isVisible());
 }
 
 }  // namespace ks::test

@@ -57,9 +57,10 @@ class SheetLineIndex {
   int32_t FirstRecordAt(const ks::vector& items, int64_t linePosition) const;
   // The count of lines of listed records before record `index`.
   int64_t LinePositionOf(const ks::vector& items, int32_t index) const;
+  // The lines a record of the code takes (0: not listed).
+  int LinesOf(uint8_t code) const { return lines_[code]; }
 
  private:
-  int LinesOf(uint8_t code) const { return lines_[code]; }
   std::array<uint8_t, 256> lines_{};  // 0 hidden, else 1 or 2
   std::vector<int64_t> blockStart_;   // lines before each block
   int32_t itemCount_ = -1;
