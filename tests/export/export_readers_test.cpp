@@ -465,7 +465,7 @@ TEST(ExportReaders, RegressionHarmonicColumnsWereTitledPercentOverVolts) {
   ASSERT_GE(volts, 0);
   const std::vector<std::string> first = Split(lines[1], "\t");
   ASSERT_GT(first.size(), static_cast<size_t>(volts));
-  const double h1 = std::atof(first[static_cast<size_t>(volts)].c_str());
+  const double h1 = NumberOf(first[static_cast<size_t>(volts)], '.').value_or(0.0);
   EXPECT_GT(h1, 200.0) << first[static_cast<size_t>(volts)];
   EXPECT_LT(h1, 260.0) << first[static_cast<size_t>(volts)];
 }
