@@ -16,9 +16,12 @@
 #include <optional>
 #include <thread>
 
+#include "app/charts/kit/chart.h"
+#include "app/charts/kit/chart_painter.h"
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/util_program.h"
 #include "app/model/util_settings.h"
+#include "app/reports/dialog/chart_picture.h"
 #include "app/reports/dialog/qt_print_canvas.h"
 #include "app/reports/dialog/tdlg_report.h"
 #include "app/reports/standards/compliance_reports.h"
@@ -185,6 +188,37 @@ TEST(ReportDialog, RegressionThePrintedEventListLeftOutTheHarmonicEventAndTheInt
   EXPECT_EQ(harmonic.size(), 1) << lines.join('\n').toStdString();
   ASSERT_EQ(interruptions.size(), 3);
   for (const QString& line : interruptions) EXPECT_TRUE(line.contains("4.60 V")) << line.toStdString();
+}
+
+// The German Print current page stored "Veff" in its PDF's text layer with
+// the "ff" ligature (U+FB00): a search for "Veff" found nothing. The page's
+// texts and its charts' texts keep their letters.
+TEST(ReportDialog, RegressionThePrintsTextLayerStoredVeffWithALigature) {
+  TestApp();
+  charts::InstallQtChartEnvironment();
+  const QString pdf = QString::fromStdString(PictureFolder() + "/print_veff.pdf");
+  {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    reports::QtPrintCanvas canvas(printer);
+    ASSERT_TRUE(canvas.active());
+    canvas.TextOut(100, 100, "Veff Ph-N Kopf");
+    charts::TChart chart;
+    chart.SetBounds(0, 0, 1000, 400);
+    chart.Title.Text = "Veff Ph-N Titel";
+    chart.Legend.Visible = true;
+    auto* line = chart.AddNew<charts::TFastLineSeries>();
+    line->Title = "Veff Ph-N Max";
+    for (int i = 0; i < 50; ++i) line->AddXY(i, 230.0 + i % 3);
+    reports::PaintChartPicture(canvas.painter(), chart, {200, 400, 4000, 2400});
+    canvas.End();
+  }
+  const QString text = RunTool("pdftotext", {pdf, "-"});
+  for (const char* want : {"Veff Ph-N Kopf", "Veff Ph-N Titel"})
+    EXPECT_TRUE(text.contains(QString::fromLatin1(want))) << want << " in " << text.toStdString();
+  EXPECT_FALSE(text.contains(QChar(0xFB00))) << text.toStdString();
 }
 
 TEST(ReportDialog, MonitorDemoStandardsTabAndJob) {

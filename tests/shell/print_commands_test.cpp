@@ -279,28 +279,6 @@ TEST(PrintPage, TheProgramPrintsTheShownChartsOfAPanelPage) {
   page.save(shots + "/print_current_page.png");
 }
 
-// The German Print current page stored "Veff" in its text layer with the
-// "ff" ligature (U+FB00): a search of the PDF for "Veff" found nothing. The
-// text layer holds the letters as written.
-TEST(PrintPage, RegressionTheTextLayerStoredVeffWithALigature) {
-  Print c;
-  InstallQtChartEnvironment();
-  c.w->PagePrinters = nullptr;
-  c.view->page = kPageVoltsAmps;
-  TChart& chart = c.view->Chart(kVoltsAmpsSlot, 0);
-  chart.SetBounds(0, 0, 1000, 300);
-  chart.Title.Text = "Veff Ph-N";
-  chart.Legend.Visible = true;
-  chart.LeftAxis().Title.Caption = "Veff Ph-N (V)";
-  auto* line = chart.AddNew<TFastLineSeries>();
-  line->Title = "Veff Ph-N Max";
-  for (int i = 0; i < 50; ++i) line->AddXY(i, 230.0 + i % 3);
-  c.w->FilePrintPageClick();
-  const QString text = c.Text();
-  EXPECT_TRUE(text.contains("Veff Ph-N")) << text.toStdString();
-  EXPECT_FALSE(text.contains(QChar(0xFB00))) << text.toStdString();
-}
-
 // The program's Rapid Voltage Changes printer: the view's chart below the
 // fitted header band, on a landscape page.
 TEST(PrintPage, TheRapidVoltageChangesChartPrintsBelowTheHeader) {
