@@ -75,12 +75,13 @@ class Doc:
         self.parts.append("\\pard\\par")
 
     def heading(self, text):
-        self.parts.append("\\pard\\sb240\\sa120\\b\\fs24 " + self.t(text) + "\\b0\\fs20\\par")
+        # \\keepn: a heading stays with what follows it.
+        self.parts.append("\\pard\\keepn\\sb240\\sa120\\b\\fs24 " + self.t(text) + "\\b0\\fs20\\par")
 
     def para(self, content):
         self.parts.append("\\pard " + content + "\\par")
 
-    def row(self, cells, widths, bold=False):
+    def row(self, cells, widths, bold=False, keep=False):
         # \trkeep: a row is never split across a page break, its caption on
         # one page and its values on the next.
         s = "\\trowd\\trkeep\\trgaph70\\trleft0"
@@ -93,14 +94,17 @@ class Doc:
         if bold:
             body = "\\b " + body + "\\b0 "
         self.parts.append(s)
-        self.parts.append("\\pard\\intbl " + body + "\\cell\\row")
+        self.parts.append("\\pard\\intbl" + ("\\keepn" if keep else "") + " " + body + "\\cell\\row")
 
-    def table(self, header, rows, widths):
+    def table(self, header, rows, widths, keep=False):
+        """keep: the table's last row stays on the page of what follows it
+        (the block of its uncertainty and result), which so never stands
+        alone at the top of a page."""
         if header:
             self.row([self.t(h) for h in header], widths, bold=True)
-        for r in rows:
-            self.row(r, widths)
-        self.parts.append("\\pard\\par")
+        for i, r in enumerate(rows):
+            self.row(r, widths, keep=keep and i == len(rows) - 1)
+        self.parts.append("\\pard" + ("\\keepn" if keep else "") + "\\par")
 
     def pairs(self, rows):
         """A two-column table of captions and placeholders."""
@@ -300,8 +304,8 @@ GERMAN = {
     "Uncertainty (instrument / standard)": "Messunsicherheit (Gerät / Norm)",
     "Total harmonic distortion": "Gesamtoberschwingungsgehalt (THD)",
     "95 %: value, %": "95 %: Wert, %", "95 %: time over, %": "95 %: Zeit darüber, %",
-    "100 %: largest, %": "100 %: größter, %", "100 %: time over, %": "100 %: Zeit darüber, %",
-    "Limits 95 % / 100 %": "Grenzwerte 95 % / 100 %", "Harmonics": "Oberschwingungen",
+    "100 %: largest, %": "100 %: Größtwert, %", "100 %: time over, %": "100 %: Zeit darüber, %",
+    "Limits 95 % / 100 %, %": "Grenzwerte 95 % / 100 %, %", "Harmonics": "Oberschwingungen",
     "Harmonic": "Ordnung", "95 %, %": "95 %, %", "Time over, %": "Zeit darüber, %", "100 %, %": "100 %, %",
     "Limit 95 %, %": "Grenzwert 95 %, %", "Limit 100 %, %": "Grenzwert 100 %, %", "Limit, Hz": "Grenzwert, Hz", "Negative sequence": "Gegensystem",
     "Zero sequence": "Nullsystem", "Value, %": "Wert, %",
@@ -352,7 +356,7 @@ def gost32145(tr=None):
                      ph("POS_VOLT_DEV_%s_PER" % p), ph("LIM_POS_VOLT_DEV_%s_PER" % p),
                      ph("VOLT_DEV_%s_TIME_OUT_PERS" % p)])
     doc.table(["Phase", "Negative, %", "Limit, %", "Positive, %", "Limit, %", "Time outside, %"], rows,
-              VOLT_DEV_WIDTHS)
+              VOLT_DEV_WIDTHS, keep=True)
     doc.pairs([("Uncertainty (instrument / standard)", ph("spec_volt_dev_act") + " / " + ph("spec_volt_dev_tol")),
                ("Result", ph("VRms_Pass"))])
 
@@ -360,8 +364,8 @@ def gost32145(tr=None):
     rows = [[phase(n), ph("THD_%s95" % p), ph("THD_%s95_TOT" % p), ph("THD_%s100" % p), ph("THD_%s100_TOT" % p)]
             for n, p in enumerate("ABC", 1)]
     doc.table(["Phase", "95 %: value, %", "95 %: time over, %", "100 %: largest, %", "100 %: time over, %"],
-              rows, THD_WIDTHS)
-    doc.pairs([("Limits 95 % / 100 %", ph("THD_95_TOL") + " / " + ph("THD_100_TOL")),
+              rows, THD_WIDTHS, keep=True)
+    doc.pairs([("Limits 95 % / 100 %, %", ph("THD_95_TOL") + " / " + ph("THD_100_TOL")),
                ("Uncertainty (instrument / standard)", ph("spec_thd_act") + " / " + ph("spec_thd_tol")), ("Result", ph("Thd_Pass"))])
 
     doc.heading("Harmonics")
@@ -372,7 +376,7 @@ def gost32145(tr=None):
             rows.append([str(n) if i == 0 else "", phase(i + 1), ph("H%d%s95" % (n, p)), ph("HT%d%s95" % (n, p)),
                          ph("H%d%s100" % (n, p)), ph("HT%d%s100" % (n, p))] + limits)
     doc.table(["Harmonic", "Phase", "95 %, %", "Time over, %", "100 %, %", "Time over, %", "Limit 95 %, %",
-               "Limit 100 %, %"], rows, HARMONIC_WIDTHS)
+               "Limit 100 %, %"], rows, HARMONIC_WIDTHS, keep=True)
     doc.pairs([("Uncertainty (instrument / standard)", ph("spec_harm_act") + " / " + ph("spec_harm_tol")), ("Result", ph("Harm_Pass"))])
 
     doc.heading("Unbalance")
@@ -380,7 +384,7 @@ def gost32145(tr=None):
     for name, stem in (("Negative sequence", "Unb"), ("Zero sequence", "Unb_Zer")):
         rows.append([doc.t(name) + ", 95 %", ph(stem + "_Perc_Val"), ph(stem + "_Perc_Tol"), ph(stem + "_Perc_Tot")])
         rows.append([doc.t(name) + ", 100 %", ph(stem + "_100_Val"), ph(stem + "_100_Tol"), ph(stem + "_100_Tot")])
-    doc.table(["Quantity", "Value, %", "Limit, %", "Time over, %"], rows, UNBALANCE_WIDTHS)
+    doc.table(["Quantity", "Value, %", "Limit, %", "Time over, %"], rows, UNBALANCE_WIDTHS, keep=True)
     doc.pairs([("Negative sequence: uncertainty (instrument / standard)",
                 ph("spec_unb_neg_seq_act") + " / " + ph("spec_unb_neg_seq_tol")),
                ("Negative sequence: result", ph("Unb_Pass")),
@@ -393,7 +397,7 @@ def gost32145(tr=None):
             [doc.t("Above nominal, 95 %"), ph("Freq_Pos_95_Val"), ph("FREQ_POS_95_TOL"), ph("FREQ_POS_95_TOT")],
             [doc.t("Below nominal, 100 %"), ph("Freq_Neg_100_Val"), ph("FREQ_NEG_100_TOL"), ph("FREQ_NEG_100_TOT")],
             [doc.t("Above nominal, 100 %"), ph("Freq_Pos_100_Val"), ph("FREQ_POS_100_TOL"), ph("FREQ_POS_100_TOT")]]
-    doc.table(["Quantity", "Deviation, Hz", "Limit, Hz", "Time outside, %"], rows, UNBALANCE_WIDTHS)
+    doc.table(["Quantity", "Deviation, Hz", "Limit, Hz", "Time outside, %"], rows, UNBALANCE_WIDTHS, keep=True)
     doc.pairs([("Uncertainty (instrument / standard)", ph("spec_freq_act") + " / " + ph("spec_freq_tol")), ("Result", ph("Freq_Pass"))])
 
     doc.heading("Dips")

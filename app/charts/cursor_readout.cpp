@@ -490,6 +490,8 @@ void RunCursorReadout(PanelMainWindow& mainWindow, double x) {
     for (int s = c->SeriesCount() - 1; s >= 0; --s)
       if (c->Series(s)->Title == kReadoutMarkTitle) c->FreeSeries(c->Series(s));
     TPointSeries* mark = NewMark();
+    // The mark reads the chart's x as the traces do: a sample axis stays one.
+    mark->XDateTime = c->BottomAxis().IsDateTime();
     if (page != kPageHarmonics) c->AddSeries(mark);
     const int n = c->SeriesCount();
     std::string text;

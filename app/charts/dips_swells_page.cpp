@@ -184,7 +184,7 @@ ClassGrid SwellsGridFrame() {
   g.texts[0][0] = texts::Tx(Label::CadenaSwellVoltage);
   g.texts[0][3] = texts::Tx(Label::CadenaDuration);
   const std::string columns[] = {"t < 10", texts::Tx(Label::Cadena10t500), texts::Tx(Label::Cadena500t5000),
-                                 texts::Tx(Label::Cadena5000tt60000), "60000 < t"};
+                                 texts::Tx(Label::Cadena5000t60000), "60000 < t"};
   for (size_t c = 0; c < 5; ++c) g.texts[1][c + 1] = columns[c];
   g.texts[2][0] = texts::Tx(Label::Cadenau120);
   g.texts[3][0] = texts::Tx(Label::Cadena120u110);
@@ -290,6 +290,15 @@ DipsSwellsCounts FillDipsSwellsChart(TChart& chart, const DipsSwellsInputs& in) 
   }
   for (const SupplyInterruption& i : GroupInterruptions(spans))
     if (const std::optional<uint32_t> t = DurationMilliseconds(i.duration)) classify::CountDip(counts.dips, *t, 0.0);
+  // The legend names the events the chart draws: an interruption longer than
+  // the axis (monitor.hxqo's 95.5 s beyond its 20 s) has no mark, and the
+  // table beside the chart counts it.
+  const TChartAxis& top = chart.TopAxis();
+  for (TPointSeries* s : {dips, swells, intr}) {
+    bool drawn = false;
+    for (double x : s->XValues()) drawn = drawn || (x >= top.Minimum && x <= top.Maximum);
+    s->ShowInLegend = s->ShowInLegend && drawn;
+  }
   return counts;
 }
 

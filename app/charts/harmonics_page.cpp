@@ -204,6 +204,7 @@ constexpr std::array<OrderPen, 51> MakeOrderPens() {
   return pens;
 }
 const std::array<OrderPen, 51> kOrderPens = MakeOrderPens();
+constexpr TColor kThdColour = 0x800080;  // purple, no order's colour
 
 std::string HarmonicsPhaseLabel(const Configuration& config, int channel) {
   const bool eu = config.NomFa == 'E';
@@ -320,6 +321,9 @@ void FillHarmonicsTimeEvolution(FillerView& view, const HarmonicsHost& host, TCh
   const int n = OrdersOnPage(config);
   chart->FreeAllSeries();
   SetUpLegend(host, *chart, firstShown);
+  // The legend names the traces, also when one is drawn (else it would list
+  // that trace's values, "2.25" nine times).
+  chart->Legend.LegendStyle = lsSeries;
   SetHarmonicsAxisTitles(view, *chart, channel);
   chart->BottomAxis().Title.Caption = "";
   chart->BottomAxis().LabelStyle = talValue;
@@ -348,7 +352,8 @@ void FillHarmonicsTimeEvolution(FillerView& view, const HarmonicsHost& host, TCh
     leftUsed = true;
   }
   if (thd) {
-    thdLine = AddLine(*chart, texts::Tx(Label::CadenaTHD), kOrderPens[0].colour, 2, aLeftAxis);
+    // Its own colour, not the black of order 0 (nor TDD's).
+    thdLine = AddLine(*chart, texts::Tx(Label::CadenaTHD), kThdColour, 2, aLeftAxis);
     leftUsed = true;
   }
   const int firstOrderSeries = chart->SeriesCount();

@@ -6,6 +6,7 @@
 #include "app/model/event_records.h"
 #include "app/model/record_kinds.h"
 #include "app/model/texts/translated_text_table.h"
+#include "app/model/texts/translation.h"
 
 namespace ks::charts {
 
@@ -79,12 +80,14 @@ void FillInrushChart(FillerView& view, const EventPageHost& host, TChart* chart,
   TChartAxis& bottom = chart->BottomAxis();
   bottom.LabelStyle = talValue;
   bottom.DateTime = false;
+  // The sample period and the span, then the axis' quantity and unit.
   bottom.Title.Caption = Tx(Label::Cadena5Blancos) + Tx(Label::CadenaTIgual);
   if (known) {
     // About twelve samples a gridline, at a round step (0.504 s would label
     // 0.504, 1.008, ...).
     bottom.DesiredIncrement = RoundStepNear(12 * row.period);
     bottom.Title.Caption += row.periodText + Tx(Label::Cadena5Blancos) + Tx(Label::CadenaTimeBase) + row.spanText;
+    bottom.Title.Caption += Tx(Label::Cadena5Blancos) + texts::Translate("Time (s)");
     if (r.hasMinCurve)
       AddCurve(*chart, Tx(Label::CadenaMin), HostColour(host, "ColorInrush2"), host.inrush.min, r.minCurve, row.period);
     if (r.hasMaxCurve)

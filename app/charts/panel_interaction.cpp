@@ -165,7 +165,9 @@ void AddHoverLabel(GraficosPanel& panel, TChart* chart, int x, int y) {
   auto* label = new TPointSeries();
   label->Title = kHoverLabelTitle;
   label->ShowInLegend = false;
-  label->XDateTime = true;
+  // The label reads the chart's x as the traces do: the Waveform page's
+  // sample axis did not turn into dates ("30/12/1899").
+  label->XDateTime = chart->BottomAxis().IsDateTime();
   label->Marks.Visible = true;
   label->Marks.BackColor = clWhite;
   label->Marks.Clip = false;

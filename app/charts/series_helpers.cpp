@@ -9,6 +9,7 @@
 #include "app/model/record_bits.h"
 #include "app/model/record_kinds.h"
 #include "app/model/texts/translated_text_table.h"
+#include "app/platform/shown_text.h"
 
 namespace ks::charts {
 namespace {
@@ -403,15 +404,8 @@ void AddEnergyAvgSeries(const SeriesEnv& env, TChart& chart, const TColor* colou
 
 std::string InterruptionDurationLabel(double days) {
   if (!(days > 0.0) || !std::isfinite(days) || days >= 2147483647.0) return {};
-  const int64_t total = std::llround(days * 86400000.0);
-  const int64_t rest = total % 86400000;
-  const int64_t hours = rest / 3600000, millis = rest % 1000;
-  const std::string minutes = std::to_string(rest / 60000 % 60) + "m.",
-                    seconds = std::to_string(rest / 1000 % 60) + "s.";
-  const std::string hms = std::to_string(hours) + "h." + minutes + seconds;
-  if (total >= 86400000) return std::to_string(total / 86400000) + "d." + hms;
-  if (hours != 0) return hms + std::to_string(millis) + "ms.";
-  return minutes + seconds + std::to_string(millis) + "ms.";
+  // The one form of every event duration the program shows.
+  return shown::FormatDurationText(days, shown::CurrentLocale());
 }
 
 void AddInterruptionMarks(const SeriesEnv& env, TChart& chart, const std::vector<Interrupcion*>& records,

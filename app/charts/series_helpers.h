@@ -185,9 +185,9 @@ void AddEnergyAvgSeries(const SeriesEnv& env, TChart& chart, const TColor* colou
 // series, 1 only the right one, 2 only the left one; other values span 0..500.
 void AddInterruptionMarks(const SeriesEnv& env, TChart& chart, const std::vector<Interrupcion*>& records, int axisMode);
 // An interruption's duration as the bar's label and the Spreadsheet's event
-// lines write it: "d.h.m.s." with whole days, else "h.m.s.ms." with hours,
-// else "m.s.ms." ("1m.34s.0ms.", "0m.0s.90ms."). Empty for a duration not
-// above 0, not finite, or too large to split.
+// lines write it, in the one form of the program's event durations
+// (shown::FormatDurationText: "00:01:34.000", "00:00:00.090"). Empty for a
+// duration not above 0, not finite, or too large to split.
 std::string InterruptionDurationLabel(double durationDays);
 void AddDipSwellMarks(const SeriesEnv& env, TChart& chart, const TColor* pair, const std::vector<Dip*>& records,
                       bool marksVisible);

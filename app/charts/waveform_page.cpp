@@ -10,6 +10,7 @@
 #include "app/model/record_bits.h"
 #include "app/model/record_kinds.h"
 #include "app/model/texts/translated_text_table.h"
+#include "app/model/texts/translation.h"
 
 namespace ks::charts {
 
@@ -81,6 +82,8 @@ void FillWaveformChart(FillerView& view, const EventPageHost& host, TChart* char
   bottom.GridCentered = false;
   bottom.DesiredIncrement = 1;
   bottom.Automatic = true;
+  // The points are the record's samples, in their order.
+  bottom.Title.Caption = texts::Translate("Sample");
 
   const uint8_t mask = store.InfoAt(0).channelMask;
   const ChannelLabels& labels = GetChannelLabels(view.MeasurementConfig().NomFa);

@@ -783,6 +783,14 @@ int32_t DownloadChain::FetchScreen(const std::string& caption, int32_t id) {
 
 int32_t DownloadChain::PreviewScreen(int32_t screenId) {
   session_.ShownScreenId = screenId;
+  // A damaged entry of the list has no file to fetch: the instrument would
+  // only answer that its number is invalid.
+  for (const InfoPantalla& p : session_.Screens)
+    if (p.StoreId == screenId && p.Description == kInvalidStoreName) {
+      ui_.ShowScreenImage(std::string());
+      ui_.SetStatusText(Dx(DialogLabel::CadenaScreenMissing));
+      return 0;
+    }
   if (!Fetched(screenId)) {
     RemoveScreenFile(screenId);
     const int32_t r = FetchScreen(Dx(DialogLabel::CadenaDownScreens), screenId);

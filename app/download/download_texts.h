@@ -78,6 +78,7 @@ namespace ks::download {
   X(CadenaPortSettings, "The serial port %1 does not take the line settings the instrument needs: %2.")      \
   X(CadenaPortOpenFailed, "The serial port %1 can not be opened: %2.")                                       \
   X(CadenaNoAnswerAt, "No instrument answers at %1. %2")                                                     \
+  X(CadenaScreenMissing, "This screen is missing on the card.")                                              \
   X(CadenaDownloadWarning, "Kestrum - Warning - Download")                                                   \
   X(CadenaDLLWarning, "Kestrum - Warning - ")
 

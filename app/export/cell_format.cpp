@@ -145,6 +145,15 @@ void EndLine(std::string& out, size_t lineStart) {
   out += "\r\n";
 }
 
+void AppendSecondsCell(std::string& out, double span, const charts::LabelLocale& locale) {
+  if (!std::isfinite(span)) {
+    out += '\t';
+    return;
+  }
+  // Whole milliseconds, as the instrument stamps them.
+  AppendThreeDecimals(out, std::round(std::fabs(span) * 86400000.0) / 1000.0, true, locale);
+}
+
 std::string DurationCell(double duration, bool days) {
   int64_t ms = std::isfinite(duration) ? static_cast<int64_t>(std::llround(std::fabs(duration) * 86400000.0)) : 0;
   char buf[96];

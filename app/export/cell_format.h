@@ -42,6 +42,10 @@ void EndLine(std::string& out, size_t lineStart);
 // total hours ("25h.0m.0s."). With days, the whole days stand first instead
 // ("1d.2h.3m.0s."): the no-measurement lines.
 std::string DurationCell(double duration, bool days = false);
+// A span (a fraction of a day) as seconds to thousandths with its leading
+// zero and its tab ("0.120" or "0,120"); an empty cell for a span that is
+// not finite.
+void AppendSecondsCell(std::string& out, double span, const charts::LabelLocale& locale);
 
 // The status cell of a unit-and-status text: its part from the first "("
 // (as the lineage cuts it), commas turned into blanks, then a tab; a text

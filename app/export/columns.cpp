@@ -208,6 +208,12 @@ std::vector<int> OrdersHeld(const ExportSnapshot& job, uint8_t code, int first, 
 
 std::string ColumnUnit(Param p, const ExportSnapshot& job) {
   static constexpr char kDegree[] = "\xC2\xB0";
+  // The harmonic tables are in the view's scale: percent of the fundamental
+  // or of the RMS value, or volts and amperes.
+  if (job.harmonicScale == kHarmonicScaleRms) {
+    if (p == P::VoltsHarmVessor) return "V";
+    if (p == P::AmpsHarmVessor) return "A";
+  }
   switch (p) {
     case P::Voltage:
     case P::VoltagePhPh:
@@ -591,12 +597,14 @@ HeaderLine BuildHeaderLine(const ExportSnapshot& job) {
   });
   group(P::Frequency, [&] { w.Single(L(Label::CadenaFrequency)); });
   if (!monitor) group(P::Frequency10s, [&] { w.Single(L(Label::CadenaFrequency10s)); });
-  const Label unbalance[10] = {Label::CadenaVn,   Label::CadenaVz,   Label::CadenaAn,    Label::CadenaAz,
-                               Label::CadenaVpos, Label::CadenaVneg, Label::CadenaVzero, Label::CadenaApos,
-                               Label::CadenaAneg, Label::CadenaAzero};
+  // The unbalances, then the sequence quantities under their own names
+  // ("V Mitsystem" in German, no unbalance).
+  const Label unbalance[4] = {Label::CadenaVn, Label::CadenaVz, Label::CadenaAn, Label::CadenaAz};
+  const Label sequence[6] = {Label::CadenaUnbalanceVpos, Label::CadenaUnbalanceVneg, Label::CadenaUnbalanceVzero,
+                             Label::CadenaUnbalanceApos, Label::CadenaUnbalanceAneg, Label::CadenaUnbalanceAzero};
   for (int i = 0; i < 10; ++i)
     group(static_cast<Param>(Index(P::UnbalVn) + i), [&] {
-      w.Single(cat({L(Label::CadenaUnbalance), " ", L(unbalance[i])}));
+      w.Single(i < 4 ? cat({L(Label::CadenaUnbalance), " ", L(unbalance[i])}) : L(sequence[i - 4]));
     });
 
   // The power method: classic for pm 1, or pm 0 on an instrument of type '5'
@@ -792,7 +800,10 @@ HeaderLine BuildHeaderLine(const ExportSnapshot& job) {
   group(P::NemaTDF, [&] { w.Single(L(Label::CadenaNemaTDF)); });
 
   if (job.options.eventsOnly) {
-    out += L(Label::CadenaType) + "\t" + tx.Line(Memo::CabecerasRejilla, 2) + "\t";
+    // The type, the duration in seconds, the channels an event was held on
+    // and its level's unit, then a column of levels per channel.
+    out += L(Label::CadenaType) + "\t" + tx.Line(Memo::CabecerasRejilla, 2) + " (s)\t" + L(Label::CadenaChannel) +
+           "\t" + texts::Translate("Unit") + "\t";
     for (int k = 0; k < 4; ++k) out += w.V(k) + "\t";
     // A transient is also held on the currents: a column for each current
     // channel shown on the dips and swells page, after the voltages, titled

@@ -123,7 +123,11 @@ int HeaderColumns(bool wye) { return static_cast<int>(Columns(wye).size()); }
 
 std::string TrendFileName(const std::string& name) {
   if (Lower(name).find("trend") != std::string::npos) return name;
-  return name + "_trend.csv";
+  // A name typed with the files' extension (or given it by the file dialog's
+  // filter) keeps one: "mon.csv" is "mon_trend.csv".
+  std::string stem = name;
+  if (stem.size() > 4 && Lower(stem.substr(stem.size() - 4)) == ".csv") stem.resize(stem.size() - 4);
+  return stem + "_trend.csv";
 }
 
 std::string EventsFileName(const std::string& trendName) {

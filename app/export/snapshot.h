@@ -80,6 +80,8 @@ struct ExportTableState {
   ChannelFlags transientChannels{};
 };
 
+inline constexpr int32_t kHarmonicScaleRms = 2;
+
 struct ExportSnapshot {
   std::string path;  // the file to write (UTF-8)
   Selection selection;
@@ -91,6 +93,9 @@ struct ExportSnapshot {
   int32_t pm = 0;
   char nomFa = 'E';
   std::string currency;  // the configuration's currency (UTF-8): the costs' unit
+  // The scale the harmonic tables are held in (the configuration's Armon:
+  // 0 percent of the fundamental, 1 percent of the RMS value, 2 RMS).
+  int32_t harmonicScale = 0;
   std::array<ChannelFlags, kPanelCount> panels{};
   ChannelFlags powerChannelFlags{};  // TDlgExport::PowerChannelFlags at OK
   RecordCounts counts;

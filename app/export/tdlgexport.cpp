@@ -402,6 +402,7 @@ std::unique_ptr<ExportSnapshot> TDlgExport::TakeSnapshot() const {
   s->appMode = m.config.appMode;
   s->pm = m.config.pm;
   s->nomFa = m.config.NomFa;
+  s->harmonicScale = m.config.Armon;
   s->currency = text::Utf16ToUtf8(m.config.curr);
   for (int p = 0; p < kPanelCount; ++p)
     s->panels[static_cast<size_t>(p)] = view_->ExportChannelFlags(static_cast<Panel>(p));

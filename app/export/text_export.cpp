@@ -5,6 +5,7 @@
 #include "app/export/cell_format.h"
 #include "app/export/record_cells.h"
 #include "app/model/configuration.h"
+#include "app/model/event_list.h"
 #include "app/model/event_records.h"
 #include "app/model/record_bits.h"
 
@@ -31,82 +32,74 @@ bool WritesTables(const ExportSnapshot& job) {
 
 namespace {
 
-// The cells of an event record's line (each closed by its tab); empty for a
-// record without one.
-std::string EventCells(const Base& record, const ExportSnapshot& job) {
+// The type text of a listed event: the event records' captions (with a
+// detail event's flag text), the monitor types' names for the rest.
+std::string EventTypeText(const ListedEvent& e, const ExportSnapshot& job) {
   const auto& tx = job.texts;
   auto L = [&](Label l) -> const std::string& { return tx.Text(l); };
   auto flagText = [&](uint32_t flags) -> std::string {
     if (!(flags & 1u)) return {};
     return "    " + L((flags & (1u << 13)) ? Label::DetailDownText : Label::DetailUpText);
   };
-  std::string line = TimeText(record.timeStamp, job.locale) + "\t";
-  const ChannelFlags& channels = job.Flags(Panel::DipsSwells);
-  // The cells under the current channels' columns of the header, empty
-  // unless the record was held on that channel.
-  auto currents = [&](auto cellOf) {
-    for (int i = 4; i < 8; ++i)
-      if (channels[static_cast<size_t>(i)]) line += cellOf(i);
-  };
-  auto phases = [&](int phase, const std::string& cell) {
-    for (int i = 0; i < 4; ++i) line += i == phase ? cell : std::string("#\t");
-    currents([](int) { return std::string("\t"); });
-  };
-  switch (KindOf(record.type).exportEventLine) {
-    case ExportEventLine::None: return {};
-    case ExportEventLine::Dip:
-    case ExportEventLine::Swell: {
-      const auto& d = static_cast<const Dip&>(record);
-      const bool dip = KindOf(record.type).exportEventLine == ExportEventLine::Dip;
-      line += L(dip ? Label::CadenaDip : Label::CadenaSwell) + flagText(d.eventWord) + "\t";
-      line += DurationCell(d.duration);
-      phases(d.phase, NumberCell(d.level, job.locale));
-      return line;
-    }
-    case ExportEventLine::Interruption: {
-      const auto& d = static_cast<const Interrupcion&>(record);
-      line += L(Label::CadenaInterruption) + flagText(d.eventWord) + "\t";
-      line += DurationCell(d.duration);
-      phases(d.phase, "0\t");
-      return line;
-    }
-    case ExportEventLine::Rvc: {
-      const auto& v = static_cast<const VRT&>(record);
-      line += L(Label::CadenaRapidVoltageChange) + "\t\t";
-      phases(v.phase, NumberCell(v.level, job.locale));
-      return line;
-    }
-    // A transient and a no-measurement period write a cell under each
-    // channel's column, by the channel: empty for a channel not shown on the
-    // dips and swells page.
-    case ExportEventLine::Transient: {
-      line += L(Label::CadenaTransient) + "\t\t";
-      auto cell = [&](int i) {
-        return channels[static_cast<size_t>(i)] && MaskBit(i, record.mask) ? L(Label::CadenaTransient) + "\t"
-                                                                           : std::string("\t");
-      };
-      for (int i = 0; i < 4; ++i) line += cell(i);
-      currents(cell);
-      return line;
-    }
-    case ExportEventLine::NoMeasurements: {
-      const auto& d = static_cast<const Interrupcion&>(record);
-      line += L(Label::CadenaNoMeasurements) + "\t";
-      line += DurationCell(d.duration, true);
-      for (int i = 0; i < 4; ++i) line += channels[static_cast<size_t>(i)] && i == d.phase ? "0\t" : "\t";
-      currents([](int) { return std::string("\t"); });
-      return line;
-    }
+  switch (e.record) {
+    case ExportEventLine::Dip: return L(Label::CadenaDip) + flagText(e.eventWord);
+    case ExportEventLine::Swell: return L(Label::CadenaSwell) + flagText(e.eventWord);
+    case ExportEventLine::Interruption: return L(Label::CadenaInterruption) + flagText(e.eventWord);
+    case ExportEventLine::Rvc: return L(Label::CadenaRapidVoltageChange);
+    case ExportEventLine::Transient: return L(Label::CadenaTransient);
+    case ExportEventLine::NoMeasurements: return L(Label::CadenaNoMeasurements);
+    case ExportEventLine::None: break;
   }
-  return {};
+  static const Label kTypes[] = {Label::EventTypeRms,  Label::EventTypeHx,        Label::EventTypeThd,
+                                 Label::EventTypePlt,  Label::EventTypeDip,       Label::EventTypeInt,
+                                 Label::EventTypeSwl,  Label::EventTypeChg,       Label::EventTypeHz,
+                                 Label::EventTypeUnb,  Label::EventTypeSig1,      Label::EventTypeSig2,
+                                 Label::EventTypeFull, Label::EventTypeTransient, Label::EventTypeISwl,
+                                 Label::EventTypePst,  Label::EventTypeUnbVz,     Label::EventTypeMax};
+  std::string text =
+      e.monitorType <= MET_MAX ? L(kTypes[e.monitorType]) : std::string(MonitorEventTypeName(e.monitorType));
+  if (e.monitorType == MET_HX && e.harmonic > 0) text += " " + std::to_string(e.harmonic);
+  return text;
 }
 
 }  // namespace
 
-std::string EventLine(const Base& record, const ExportSnapshot& job) {
-  std::string line = EventCells(record, job);
-  if (!line.empty()) EndLine(line, 0);
+std::string EventLine(const ListedEvent& e, const ExportSnapshot& job) {
+  const ChannelFlags& channels = job.Flags(Panel::DipsSwells);
+  auto nameOf = [&](int i) -> std::string {
+    return i < 4 ? VoltageName(job, i) : job.texts.Text(Label::CadenaCurrent) + " " + CurrentName(job, i - 4);
+  };
+  std::string line = TimeText(e.start, job.locale) + "\t";
+  line += EventTypeText(e, job) + "\t";
+  // The duration in seconds, a number any reader takes; none for a rapid
+  // voltage change.
+  if (e.duration) {
+    AppendSecondsCell(line, *e.duration, job.locale);
+  } else {
+    line += "\t";
+  }
+  // The channels it was held on, by the header's names.
+  std::string held;
+  for (int i = 0; i < 8; ++i) {
+    const bool on = e.channel == i || (e.channel < 0 && MaskBit(i, e.channelMask));
+    if (!on) continue;
+    if (!held.empty()) held += ", ";
+    held += nameOf(i);
+  }
+  line += held + "\t";
+  line += std::string(e.level ? e.unit : std::string_view()) + "\t";
+  // The level under its channel's column; every other cell empty.
+  for (int i = 0; i < 8; ++i) {
+    if (i >= 4 && !channels[static_cast<size_t>(i)]) continue;
+    line += e.level && e.channel == i ? NumberCell(*e.level, job.locale) : std::string("\t");
+  }
+  EndLine(line, 0);
   return line;
+}
+
+std::string EventLine(const Base& record, const ExportSnapshot& job) {
+  const std::optional<ListedEvent> e = ListedEventOf(record);
+  return e ? EventLine(*e, job) : std::string();
 }
 
 TextExportJob::TextExportJob(ExportSnapshot job, const ExportWriters& writers, SinkFactory sinks)
@@ -284,6 +277,7 @@ int32_t TextExportJob::WriteParameterTable(ExportOutput& out, JobControl& contro
   const HeaderLine header = BuildHeaderLine(job_);
   out.Write(header.text);
   if (!job_.records) return kJobWritten;
+  if (job_.options.eventsOnly) return WriteEventLines(out, control);
   TableWalk walk(job_, writers_, control, blockRecords_);
   control.total = walk.count();
 
@@ -306,6 +300,17 @@ int32_t TextExportJob::WriteParameterTable(ExportOutput& out, JobControl& contro
   const BlocksEnd end = RunBlocks(format, formatThreads_, steps, control.stop);
   if (end != BlocksEnd::Done || walk.missing()) return kJobFailed;
   control.done = walk.count();
+  return out.Failed() ? kJobFailed : kJobWritten;
+}
+
+int32_t TextExportJob::WriteEventLines(ExportOutput& out, JobControl& control) {
+  // The events of the records and of the monitor report, as the printed
+  // report lists them.
+  control.total = job_.records->ItemCount();
+  const std::vector<ListedEvent> events = MeasurementEventList(*job_.records, job_.monitorEvents);
+  if (control.stop) return kJobFailed;
+  for (const ListedEvent& e : events) out.Write(EventLine(e, job_));
+  control.done = control.total.load();
   return out.Failed() ? kJobFailed : kJobWritten;
 }
 

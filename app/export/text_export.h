@@ -15,6 +15,7 @@
 #include "app/export/row_builder.h"
 #include "app/export/snapshot.h"
 #include "app/model/base.h"
+#include "app/model/event_list.h"
 #include "app/model/record_kinds.h"
 
 namespace ks::exporting {
@@ -43,8 +44,12 @@ ExportWriters& ProgramWriters();
 // parameter table.
 bool WritesTables(const ExportSnapshot& job);
 
-// The event line of an event record (ended by CR LF), a cell under each of
-// the header's event columns; empty for a record without one.
+// The event line of a listed event (ended by CR LF), a cell under each of
+// the header's event columns: date, time, type, duration in seconds, the
+// channels it was held on, the unit of its level, then its level under its
+// channel's column (the others empty).
+std::string EventLine(const ListedEvent& event, const ExportSnapshot& job);
+// The same of one event record; empty for a record without one.
 std::string EventLine(const Base& record, const ExportSnapshot& job);
 
 class TextExportJob : public ExportJob {
@@ -62,6 +67,7 @@ class TextExportJob : public ExportJob {
 
  private:
   int32_t WriteParameterTable(ExportOutput& out, JobControl& control);
+  int32_t WriteEventLines(ExportOutput& out, JobControl& control);
 
   ExportSnapshot job_;
   const ExportWriters& writers_;

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <vector>
 
+#include "app/model/record_kinds.h"
 #include "app/platform/shown_text.h"
 #include "app/view/energy_interval.h"
 #include "app/view/load_pass.h"
@@ -498,8 +499,17 @@ void TVen::SetUpMotorToolbar() {
 }
 
 void TVen::UpdateTotalCheckBox() {
+  // A record whose Spreadsheet rows hold their value in the Total column (a
+  // monitor file's Frequency (10 s) and unbalances, without any power).
+  bool totalRows = false;
+  const ks::vector& records = measurement().records;
+  for (int c = 0; c < kTypeCodeCount && !totalRows; ++c) {
+    const SheetRow row = KindOf(static_cast<uint8_t>(c)).sheetRow;
+    totalRows =
+        (row == SheetRow::Total || row == SheetRow::SlotZeroTotal) && records.CountOfType(static_cast<uint8_t>(c)) > 0;
+  }
   const bool any =
-      AnyLoss(Counts) ||
+      totalRows || AnyLoss(Counts) ||
       AnyOf(Counts, {CountVAPos, CountPAparente, CountWFund, CountPActiva, CountPReactiva, CountFactorPotencia,
                      CountPF_Pos, CountCosenoPhi, CountEfficiencyFactor, CountHarmPollution, CountHarmDistortion,
                      CountUnbalancePower, CountEForward, CountEReverse, CountEActiva, CountEAparente, CountEReactiva});

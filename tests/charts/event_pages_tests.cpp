@@ -154,7 +154,7 @@ TEST(FillInrushChart, RegressionItsTimesWereWrittenWithoutTheBlankItsTriggerHas)
     const std::string bottom = v.chart.BottomAxis().Title.Caption;
     EXPECT_FALSE(std::regex_search(bottom, glued)) << bottom;
     EXPECT_NE(bottom.find(" sec     Time base = "), std::string::npos) << bottom;
-    EXPECT_TRUE(std::regex_search(bottom, std::regex(" = [0-9]+ sec$"))) << bottom;
+    EXPECT_TRUE(std::regex_search(bottom, std::regex(" = [0-9]+ sec     Time \\(s\\)$"))) << bottom;
     EXPECT_TRUE(EndsWith(v.chart.Title.Text, "Trigger = 12.3 A")) << v.chart.Title.Text;
   }
 }
@@ -164,8 +164,8 @@ TEST(FillInrushChart, BottomTitleNamesPeriodAndSpanOrOnlyTheCaptionsForAnUnknown
     int timeBase;
     const char* title;
     int points;  // of both series
-  } cases[] = {{0, "     T = 0.004 sec     Time base = 1 sec", 480},
-               {5, "     T = 1.25 sec     Time base = 300 sec", 480},
+  } cases[] = {{0, "     T = 0.004 sec     Time base = 1 sec     Time (s)", 480},
+               {5, "     T = 1.25 sec     Time base = 300 sec     Time (s)", 480},
                {6, "     T = ", 0}};
   for (const Case& c : cases) {
     FakeEventView v;
@@ -185,7 +185,7 @@ TEST(FillInrushChart, GermanBottomTitleWritesThePeriodWithADecimalComma) {
   FakeEventView v;
   v.Add(Inrush(2, 240));
   FillInrushChart(v, v.Host(), &v.chart, 0, true);
-  EXPECT_EQ(v.chart.BottomAxis().Title.Caption, "     T = 0,042 sec     Time base = 10 sec");
+  EXPECT_EQ(v.chart.BottomAxis().Title.Caption, "     T = 0,042 sec     Time base = 10 sec     Time (s)");
 }
 
 TEST(FillInrushChart, AnItemThatIsNoInrushRecordLeavesTheChartAlone) {

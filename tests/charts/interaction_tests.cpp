@@ -298,6 +298,22 @@ struct Hover : Interaction {
   }
 };
 
+// waveform.hxqo: a right-click on the Waveform page (its hover label added
+// under the pointer) turned the sample axis 0-290 into dates, "30/12/1899"
+// to "06/10/1900": the label's x was a date-time and took the axis along. A
+// label reads the chart's x as its traces do.
+TEST_F(Hover, RegressionTheHoverLabelTurnedASampleAxisIntoDates) {
+  TChart* c = Chart(kPageWaveform, 0, 0.0, 1.0);
+  ChartSeries* trace = c->Series(0);
+  trace->XDateTime = false;
+  ASSERT_FALSE(c->BottomAxis().IsDateTime());
+  c->MouseMove(0, trace->CalcXPos(3), trace->CalcYPos(3));
+  ChartSeries* label = Label(c);
+  ASSERT_NE(label, nullptr);
+  EXPECT_FALSE(label->XDateTime);
+  EXPECT_FALSE(c->BottomAxis().IsDateTime()) << c->BottomAxis().LabelText(100.0);
+}
+
 TEST_F(Hover, TransMarkShowsItsNumberAndTimeAndTheClickOpensTheWaveEvent) {
   w.main.transientTimes[3] = kNoon;
   w.view->config.Tipo = '5';

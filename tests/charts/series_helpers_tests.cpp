@@ -242,10 +242,10 @@ TEST(AddInterruptionMarks, LabelsAndAxisModes) {
     const char* label;
     double barBottom, barTop;
   } cases[] = {
-      {90 * kSec, 0, 250, 0, 238, "1m.30s.0ms.", 0, 250},
-      {90 * kSec, 0, 10, 0, 10, "1m.30s.0ms.", 0, 10},
-      {2.5, 0, 250, 0, 250, "2d.12h.0m.0s.", 0, 250},
-      {90 * kSec, 0, 250, 3, 25, "1m.30s.0ms.", 500, 0},
+      {90 * kSec, 0, 250, 0, 238, "00:01:30.000", 0, 250},
+      {90 * kSec, 0, 10, 0, 10, "00:01:30.000", 0, 10},
+      {2.5, 0, 250, 0, 250, "60:00:00.000", 0, 250},
+      {90 * kSec, 0, 250, 3, 25, "00:01:30.000", 500, 0},
   };
   for (const Case& c : cases) {
     SeriesEnv env;
@@ -274,10 +274,10 @@ TEST(AddInterruptionMarks, LabelsAndAxisModes) {
 TEST(AddInterruptionMarks, RegressionLabelsReadAsAClockAndOneUnderASecondAsNoTimeAtAll) {
   const double ms = kSec / 1000.0;
   const std::pair<double, const char*> cases[] = {
-      {90 * ms, "0m.0s.90ms."},
-      {94 * kSec, "1m.34s.0ms."},
-      {(3600 + 5 * 60 + 3) * kSec + 250 * ms, "1h.5m.3s.250ms."},
-      {(86400 + 2 * 3600) * kSec, "1d.2h.0m.0s."},
+      {90 * ms, "00:00:00.090"},
+      {94 * kSec, "00:01:34.000"},
+      {(3600 + 5 * 60 + 3) * kSec + 250 * ms, "01:05:03.250"},
+      {(86400 + 2 * 3600) * kSec, "26:00:00.000"},
   };
   for (const auto& [duration, label] : cases) {
     SeriesEnv env;

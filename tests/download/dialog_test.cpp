@@ -692,6 +692,31 @@ TEST_F(DownloadDialog, TickingAScreenWhileAnotherLineIsSelectedShowedNothing) {
   EXPECT_EQ(dialog_->session().ShownScreenId, dialog_->session().Screens[1].StoreId);
 }
 
+// A card whose screen file is gone lists that screen as "Invalid Store";
+// clicking the line opened a box titled with the library's function
+// ("Kestrum - DLL Error - QueryScreen", "The specified identifier is
+// invalid."). The line says in the status what is the matter, and no box
+// comes.
+TEST_F(DownloadDialog, RegressionAMissingScreenFileAnsweredWithALibraryErrorBox) {
+  std::filesystem::path gone;
+  for (const auto& f : std::filesystem::directory_iterator(card_ + "/ZELVO/SCREENS"))
+    if (f.path().filename() == "SCRN0002.INT") gone = f.path();
+  ASSERT_FALSE(gone.empty());
+  std::filesystem::remove(gone);
+  dialog_->OpenCardFolder(card_, false);
+  dialog_->Pestanyas->setCurrentIndex(1);
+  int invalid = -1;
+  for (int i = 0; i < dialog_->CheckListPantallas->count(); ++i)
+    if (dialog_->CheckListPantallas->item(i)->text().contains("Invalid Store")) invalid = i;
+  ASSERT_GE(invalid, 0);
+  dialog_->CheckListPantallas->setCurrentRow(invalid);
+  dialog_->CheckListPantallas->item(invalid)->setSelected(true);
+  dialog_->CheckListPantallasClick();
+  EXPECT_TRUE(seam_.messages.empty()) << seam_.messages.front().caption << ": " << seam_.messages.front().text;
+  EXPECT_EQ(dialog_->StatusBar->currentMessage().toStdString(), "This screen is missing on the card.");
+  EXPECT_TRUE(dialog_->ImageScreen->pixmap().isNull());
+}
+
 // What to take along is chosen per store: "Download all screens" ticked for
 // one store stayed ticked for the next.
 TEST_F(DownloadDialog, DownloadAllScreensStayedTickedFromStoreToStore) {

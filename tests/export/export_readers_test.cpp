@@ -12,10 +12,13 @@
 #include <QMdiSubWindow>
 #include <QTimer>
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "app/charts/kit/chart_painter.h"
@@ -68,11 +71,13 @@ class GermanUser {
 
 enum class Choice { EveryParameterWithStatus, OnlyEvents };
 
-// The bytes of the export the user makes of demo.hxqo through the dialog.
-std::string ExportDemo(Choice choice, const std::string& name) {
+// The bytes of the export the user makes of a demonstration file (demo.hxqo
+// unless told) through the dialog.
+std::string ExportDemo(Choice choice, const std::string& name, const char* file = "demo.hxqo",
+                       const std::function<void(view::TVen&)>& prepare = {}) {
   TestApp();
   SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
-  const QString demo = qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/demo.hxqo";
+  const QString demo = qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/" + file;
   EXPECT_TRUE(QFileInfo::exists(demo));
   const std::string path = exporting::test::TempFolder("export_readers") + "/" + name;
   std::filesystem::remove(path);
@@ -81,6 +86,8 @@ std::string ExportDemo(Choice choice, const std::string& name) {
   TVP& main = opened.main;
   RecordingSeam& seam = opened.seam;
   EXPECT_EQ(main.mdi()->subWindowList().size(), 1);
+  if (prepare && !main.mdi()->subWindowList().empty())
+    if (auto* view = qobject_cast<view::TVen*>(main.mdi()->subWindowList().front()->widget())) prepare(*view);
   auto* dialog = main.findChild<exporting::TDlgExport*>(QStringLiteral("TDlgExport"));
   if (!dialog) {
     ADD_FAILURE() << "no export dialog";
@@ -246,27 +253,98 @@ TEST(ExportReaders, RegressionEveryLineEndedInATabAndTheLastHadNoLineEnd) {
 // duration, so it had ten fields under eight titles ("Transient" under
 // "Duration", "L2N" and "NG"): pandas stopped with "Expected 8 fields in
 // line 4, saw 10". Every event line stands under the header's columns, the
-// transient's caption under the channels it was held on.
+// channels a transient was held on in the channel column.
 TEST(ExportReaders, RegressionTheTransientsEventLineHadMoreFieldsThanTheHeader) {
   const std::vector<std::string> lines = Lines(ExportDemo(Choice::OnlyEvents, "events.txt"));
   ASSERT_GT(lines.size(), 1u);
   const std::vector<std::string> titles = Split(lines.front(), "\t");
-  ASSERT_EQ(titles.size(), 8u) << lines.front();
+  ASSERT_EQ(titles.size(), 10u) << lines.front();
   int transients = 0;
   for (size_t l = 1; l < lines.size(); ++l) {
     const std::vector<std::string> cells = Split(lines[l], "\t");
     EXPECT_EQ(cells.size(), titles.size()) << "line " << l + 1 << ": " << lines[l];
     if (cells.size() != titles.size() || cells[2] != "Transient") continue;
     ++transients;
-    EXPECT_EQ(cells[3], "") << "a transient has no duration: line " << l + 1;
-    int held = 0;
-    for (size_t c = 4; c < cells.size(); ++c) {
-      EXPECT_TRUE(cells[c].empty() || cells[c] == "Transient") << titles[c] << ", line " << l + 1 << ": " << cells[c];
-      held += cells[c] == "Transient";
-    }
-    EXPECT_GT(held, 0) << "line " << l + 1;
+    EXPECT_NE(cells[4], "") << "the channels it was held on: line " << l + 1;
+    for (size_t c = 6; c < cells.size(); ++c) EXPECT_EQ(cells[c], "") << titles[c] << ", line " << l + 1;
   }
   EXPECT_GT(transients, 0);
+}
+
+// A number as a script's reader takes it, in the export's decimal separator;
+// none for a cell that is no number.
+std::optional<double> NumberOf(std::string cell, char decimal) {
+  if (cell.empty()) return std::nullopt;
+  for (char& c : cell)
+    if (c == decimal) c = '.';
+  double v = 0;
+  const auto [end, ec] = std::from_chars(cell.data(), cell.data() + cell.size(), v);
+  if (ec != std::errc() || end != cell.data() + cell.size()) return std::nullopt;
+  return v;
+}
+
+// "Only Events" could not be computed with: its channel columns held text
+// ("#" for every channel but the event's, "Transient" in a transient's),
+// one column mixed the dips' volts with the events' percent under no unit,
+// and the duration "0m.0s.120ms." was no time for pandas or Calc; and
+// monitor.hxqo's export left out the harmonic event (6.2 %) that its
+// reports list, and gave its interruptions the level 0 where the reports
+// give 4.60 V. Every cell under a channel is a number or empty, the unit
+// has its column, the duration is seconds, in English and German, and
+// monitor.hxqo's file names the events its reports name.
+TEST(ExportReaders, RegressionOnlyEventsCouldNotBeComputedWith) {
+  TestApp();
+  struct Export {
+    const char* file;
+    bool german;
+    std::string bytes;
+  } exports[] = {{"demo.hxqo", false, {}}, {"monitor.hxqo", false, {}}, {"monitor.hxqo", true, {}}};
+  for (Export& e : exports) {
+    if (!e.german) {
+      e.bytes = ExportDemo(Choice::OnlyEvents, std::string("computable_") + e.file + ".txt", e.file);
+      continue;
+    }
+    GermanUser german;
+    KS_REQUIRE_GERMAN_LOCALE(german);
+    e.bytes = ExportDemo(Choice::OnlyEvents, std::string("computable_de_") + e.file + ".txt", e.file);
+  }
+  for (const Export& e : exports) {
+    SCOPED_TRACE(std::string(e.file) + (e.german ? " German" : " English"));
+    const std::vector<std::string> lines = Lines(e.bytes);
+    ASSERT_GT(lines.size(), 1u);
+    const std::vector<std::string> titles = Split(lines.front(), "\t");
+    ASSERT_GE(titles.size(), 10u) << lines.front();
+    EXPECT_EQ(titles[3], e.german ? "Dauer (s)" : "Duration (s)");
+    EXPECT_EQ(titles[5], e.german ? "Einheit" : "Unit");
+    const char decimal = e.german ? ',' : '.';
+    int harmonic = 0, interruptions = 0;
+    for (size_t l = 1; l < lines.size(); ++l) {
+      const std::vector<std::string> cells = Split(lines[l], "\t");
+      ASSERT_EQ(cells.size(), titles.size()) << lines[l];
+      EXPECT_TRUE(cells[3].empty() || NumberOf(cells[3], decimal)) << "duration " << cells[3];
+      EXPECT_TRUE(cells[5].empty() || cells[5] == "V" || cells[5] == "A" || cells[5] == "%" || cells[5] == "Hz")
+          << cells[5];
+      std::optional<double> level;
+      for (size_t c = 6; c < cells.size(); ++c) {
+        EXPECT_TRUE(cells[c].empty() || NumberOf(cells[c], decimal)) << titles[c] << ": " << lines[l];
+        if (!cells[c].empty()) level = NumberOf(cells[c], decimal);
+      }
+      EXPECT_EQ(level.has_value(), !cells[5].empty()) << "a level has its unit: " << lines[l];
+      if (std::string(e.file) != "monitor.hxqo") continue;
+      if (cells[5] == "%" && level && std::fabs(*level - 6.2) < 1e-3) ++harmonic;
+      if (cells[2].rfind(e.german ? "Versorgungsunterbrechung" : "Interruption", 0) == 0) {
+        ++interruptions;
+        EXPECT_EQ(cells[5], "V") << lines[l];
+        EXPECT_NEAR(level.value_or(0.0), 4.6, 1e-3) << lines[l];
+        EXPECT_NEAR(NumberOf(cells[3], decimal).value_or(0.0), 95.5, 1e-6) << lines[l];
+      }
+    }
+    if (std::string(e.file) == "monitor.hxqo") {
+      EXPECT_EQ(lines.size() - 1, 6u) << "the six events of the reports";
+      EXPECT_EQ(harmonic, 1);
+      EXPECT_EQ(interruptions, 3);
+    }
+  }
 }
 
 // The file wrote Active Power as 3557.341 where the page shows "3.557 kW",
@@ -367,6 +445,52 @@ TEST(ExportReaders, RegressionTheExportsThdVColumnsHeldTheVThdgfRow) {
     expected.pop_back();  // its tab
     EXPECT_EQ(row[static_cast<size_t>(col)], expected) << c.title;
   }
+}
+
+// After the Harmonics page was set to RMS the export titled its harmonic
+// columns "Volts Harmonics 1 L1N Avg (%)" over 229.304, which the page shows
+// as 229.3 V. The unit follows the scale the tables are in.
+TEST(ExportReaders, RegressionHarmonicColumnsWereTitledPercentOverVolts) {
+  const std::string bytes = ExportDemo(Choice::EveryParameterWithStatus, "harmonics_rms.txt", "demo.hxqo",
+                                       [](view::TVen& v) { v.SelectorHarmChange(2); });
+  const std::vector<std::string> lines = Lines(bytes);
+  ASSERT_GT(lines.size(), 1u);
+  const std::vector<std::string> titles = Split(lines.front(), "\t");
+  const int volts = ColumnOf(titles, "Volts Harmonics 1 L1N Avg (V)");
+  std::string harmonics;  // what the header has instead
+  for (const std::string& t : titles)
+    if (t.find("Harmonics 1 L1N") != std::string::npos) harmonics += t + "; ";
+  EXPECT_GE(volts, 0) << "no harmonic column in volts: " << harmonics;
+  EXPECT_EQ(ColumnOf(titles, "Volts Harmonics 1 L1N Avg (%)"), -1);
+  ASSERT_GE(volts, 0);
+  const std::vector<std::string> first = Split(lines[1], "\t");
+  ASSERT_GT(first.size(), static_cast<size_t>(volts));
+  const double h1 = NumberOf(first[static_cast<size_t>(volts)], '.').value_or(0.0);
+  EXPECT_GT(h1, 200.0) << first[static_cast<size_t>(volts)];
+  EXPECT_LT(h1, 260.0) << first[static_cast<size_t>(volts)];
+}
+
+// The dialog and the Flicker page show "\u2206V/V"; the English export titled
+// the column "DV/V L1N Min (%)", the German one "\u2206V/V L1N Min (%)", so a
+// script written for one file missed the column in the other. Both titles
+// begin with the shown name.
+TEST(ExportReaders, RegressionTheFlickerDvvColumnHadAnotherNameInEachLanguage) {
+  std::string english = EveryParameter(), german;
+  {
+    GermanUser user;
+    KS_REQUIRE_GERMAN_LOCALE(user);
+    german = ExportDemo(Choice::EveryParameterWithStatus, "every_de.txt");
+  }
+  auto dvv = [](const std::string& bytes) {
+    std::vector<std::string> out;
+    for (const std::string& t : Split(Lines(bytes).front(), "\t"))
+      if (t.find("V/V") != std::string::npos) out.push_back(t.substr(0, t.find(' ')));  // the parameter's name
+    return out;
+  };
+  const std::vector<std::string> en = dvv(english), de = dvv(german);
+  ASSERT_FALSE(en.empty());
+  EXPECT_EQ(en, de);
+  EXPECT_EQ(en.front(), "\xE2\x88\x86V/V");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QPixmap>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 
 #include "app/export/obrix_format.h"
@@ -40,6 +41,32 @@ std::string Ascii(const std::string& utf16) {
   std::string out;
   for (size_t i = 0; i + 1 < utf16.size(); i += 2) out += utf16[i + 1] == '\0' ? utf16[i] : '?';
   return out;
+}
+
+// A name typed into the save dialog ("mon", which the dialog's filter hands
+// back as "mon.csv") wrote "mon.csv_trend.csv" and "mon.csv_event.csv". The
+// files take the typed name and one extension each.
+TEST(ObrixExportCommand, RegressionATypedNameGotADoubleExtension) {
+  TestApp();
+  SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
+  const QString demo = qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/monitor.hxqo";
+  ASSERT_TRUE(QFileInfo::exists(demo));
+  const std::string folder = exporting::test::TempFolder("obrix_typed_name");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  exporting::test::MainWindowOpening opened(demo);
+  auto* dialog = opened.main.findChild<exporting::TDlgExport*>(QStringLiteral("TDlgExport"));
+  ASSERT_NE(dialog, nullptr);
+  QTimer::singleShot(0, dialog, [&] {
+    dialog->chkObrix->click();
+    dialog->EditFilename->setText(QString::fromStdString(folder + "/mon.csv"));
+    dialog->BotonOKClick();
+  });
+  opened.main.FileExportClick();
+  std::vector<std::string> written;
+  for (const auto& f : std::filesystem::directory_iterator(folder)) written.push_back(f.path().filename().string());
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, (std::vector<std::string>{"mon_event.csv", "mon_trend.csv"}));
 }
 
 TEST(ObrixExportCommand, MonitorDemoExportsThroughTheDialog) {

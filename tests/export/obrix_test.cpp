@@ -175,7 +175,8 @@ TEST(ObrixFormat, FileNames) {
   } cases[] = {
       {"meas", "meas_trend.csv", "meas_event.csv"},
       {"/data/Site_Trend", "/data/Site_Trend", "/data/Site_event"},
-      {"meas.csv", "meas.csv_trend.csv", "meas.csv_event.csv"},
+      {"meas.csv", "meas_trend.csv", "meas_event.csv"},
+      {"/data/Meas.CSV", "/data/Meas_trend.csv", "/data/Meas_event.csv"},
       {"/data/MEAS_TREND.CSV", "/data/MEAS_TREND.CSV", "/data/MEAS_event.CSV"},
       {"/data/trend/meas.csv", "/data/trend/meas.csv", "/data/trend/meas_event.csv"},
       {"/data/Trend/x_trend.csv", "/data/Trend/x_trend.csv", "/data/Trend/x_event.csv"},

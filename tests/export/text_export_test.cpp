@@ -207,10 +207,12 @@ TEST_F(TextExport, EventColumnsOfUsDeltaWiring) {
   s.nomFa = 'U';
   s.options.eventsOnly = true;
   s.panels[static_cast<size_t>(Panel::DipsSwells)] = {true, true, true, true, false, false, false, false};
-  EXPECT_EQ(Header(s), "Date\tTime\tType\tDuration\tAB\tBC\tCA\tN\r\n");
+  EXPECT_EQ(Header(s), "Date\tTime\tType\tDuration (s)\tChannel\tUnit\tAB\tBC\tCA\tN\r\n");
   // The currents shown on the dips and swells page add their columns.
   s.panels[static_cast<size_t>(Panel::DipsSwells)] = {true, true, true, true, true, true, true, true};
-  EXPECT_EQ(Header(s), "Date\tTime\tType\tDuration\tAB\tBC\tCA\tN\tCurrent A\tCurrent B\tCurrent C\tCurrent N\r\n");
+  EXPECT_EQ(
+      Header(s),
+      "Date\tTime\tType\tDuration (s)\tChannel\tUnit\tAB\tBC\tCA\tN\tCurrent A\tCurrent B\tCurrent C\tCurrent N\r\n");
 }
 
 TEST_F(TextExport, EnergyLossCaptionsHaveOneBlankBetweenParts) {
@@ -251,13 +253,13 @@ TEST_F(TextExport, OnlyEventsGolden) {
   std::string bytes;
   ASSERT_EQ(Run(s, ExportWriters{}, bytes), kJobWritten);
   const std::string expected =
-      "Date\tTime\tType\tDuration\tL1N\tL2N\tL3N\tNG\tCurrent L1\r\n"
-      "2024-01-02\t10:00:00.000\tDip\t1h.2m.3s.\t#\t#\t201.500\t#\t\r\n"
-      "2024-01-02\t10:30:00.000\tSwell    ( detail down )\t0m.0s.40ms.\t#\t230.000\t#\t#\t\r\n"
-      "2024-01-02\t11:00:00.000\tInterruption\t25h.0m.0s.\t0\t#\t#\t#\t\r\n"
-      "2024-01-02\t12:00:00.000\tRapid Voltage Change\t\t#\t5.250\t#\t#\t\r\n"
-      "2024-01-02\t13:00:00.000\tTransient\t\tTransient\t\t\t\tTransient\r\n"
-      "2024-01-02\t14:00:00.000\tNo Measurements\t1d.2h.3m.0s.\t0\t\t\t\t\r\n";
+      "Date\tTime\tType\tDuration (s)\tChannel\tUnit\tL1N\tL2N\tL3N\tNG\tCurrent L1\r\n"
+      "2024-01-02\t10:00:00.000\tDip\t3723.000\tL3N\tV\t\t\t201.500\t\t\r\n"
+      "2024-01-02\t10:30:00.000\tSwell    ( detail down )\t0.040\tL2N\tV\t\t230.000\t\t\t\r\n"
+      "2024-01-02\t11:00:00.000\tInterruption\t90000.000\tL1N\t\t\t\t\t\t\r\n"
+      "2024-01-02\t12:00:00.000\tRapid Voltage Change\t\tL2N\tV\t\t5.250\t\t\t\r\n"
+      "2024-01-02\t13:00:00.000\tTransient\t0.000\tL1N, Current L1\t\t\t\t\t\t\r\n"
+      "2024-01-02\t14:00:00.000\tNo Measurements\t93780.000\tL1N\t\t\t\t\t\t\r\n";
   EXPECT_EQ(bytes, expected);
 }
 
@@ -390,7 +392,8 @@ TEST_F(TextExport, UnicodeCaptionsAreWrittenAsUtf8) {
   s.selection.Set(Param::DVV);
   s.panels[static_cast<size_t>(Panel::Flicker)] = {true, false, false, false};
   s.texts.Translate([](const char* id) {
-    return std::string(id) == "DV/V" ? std::string("\xCE\x94V/V \xE2\x82\xAC \xE4\xB8\x80") : std::string(id);
+    return std::string(id) == "\xE2\x88\x86V/V" ? std::string("\xCE\x94V/V \xE2\x82\xAC \xE4\xB8\x80")
+                                                : std::string(id);
   });
   std::string bytes;
   ASSERT_EQ(Run(s, ExportWriters{}, bytes), kJobWritten);

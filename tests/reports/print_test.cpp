@@ -386,9 +386,12 @@ TEST_F(EventListPrinter, AMonitorMeasurementListsTheEventsOfItsReportInTimeOrder
   EXPECT_EQ(linesOf(records),
             (std::vector<std::string>{"01/03/2026 05:02:00.000", "00:00:00.080", "DIP", "181.25 V", "L3(V)",
                                       "01/03/2026 17:02:00.000", "00:00:00.080", "SWL", "253.50 V", "L1(V)"}));
-  // A store with event records of its own lists those alone.
-  records.Append(OwnedRecord(MakeDip(t0, 1.0, 200.0f, 0).release()));
-  for (const std::string& text : linesOf(records)) EXPECT_NE(text, "SWL");
+  // A store with a record of the dip lists it once, as its record gives it;
+  // the swell no record stands for keeps its line.
+  records.Append(OwnedRecord(MakeDip(t0, 0.08, 181.0f, 2).release()));
+  EXPECT_EQ(linesOf(records),
+            (std::vector<std::string>{"01/03/2026 05:02:00.000", "00:00:00.080", "Dip", "181.00 V", "L3(V)",
+                                      "01/03/2026 17:02:00.000", "00:00:00.080", "SWL", "253.50 V", "L1(V)"}));
 }
 
 SummaryPageSource SmallSummary(bool scaling, bool tarif, bool motor) {
@@ -611,7 +614,7 @@ TEST(ReportStandard, RegressionTheProposedReportNameStayedEnglishUnderGerman) {
   ASSERT_NE(bin, nullptr);
   setenv("KESTRUM_TAVIK_LANG", "de", 1);
   ASSERT_TRUE(texts::SetUpTranslation(std::string(bin) + "/locale"));
-  const std::pair<int, const char*> german[] = {{1, "EN50160-Bericht"}, {2, "GR54149-Bericht"}, {3, "G32145-Bericht"}};
+  const std::pair<int, const char*> german[] = {{1, "EN-50160-Bericht"}, {2, "GR54149-Bericht"}, {3, "G32145-Bericht"}};
   for (const auto& [standard, name] : german) EXPECT_EQ(ProposedReportName(standard), name) << standard;
   EXPECT_EQ(ReportStem(1), "EN50160-Report");
   setenv("KESTRUM_TAVIK_LANG", "en", 1);

@@ -16,9 +16,12 @@
 #include <optional>
 #include <thread>
 
+#include "app/charts/kit/chart.h"
+#include "app/charts/kit/chart_painter.h"
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/util_program.h"
 #include "app/model/util_settings.h"
+#include "app/reports/dialog/chart_picture.h"
 #include "app/reports/dialog/qt_print_canvas.h"
 #include "app/reports/dialog/tdlg_report.h"
 #include "app/reports/standards/compliance_reports.h"
@@ -147,6 +150,75 @@ TEST(ReportDialog, DemoWeekBoxesListsAndPictures) {
   RunTool("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", pdf,
                        QString::fromStdString(PictureFolder() + "/report_demo_page")});
   std::ofstream(PictureFolder() + "/report_demo_summary_events.txt") << text.toStdString();
+}
+
+// monitor.hxqo's printed report said "Number of events 6" over an event
+// list of five: the harmonic event (6.2 % at 19:10) that its RTF reports
+// and its Obrix file list was left out, and its interruptions had no level
+// where the reports give 4.60 V. The list names the reports' events with
+// their figures.
+TEST(ReportDialog, RegressionThePrintedEventListLeftOutTheHarmonicEventAndTheInterruptionsLevel) {
+  Opened o("monitor.hxqo");
+  ASSERT_TRUE(o.view && o.dialog);
+  const QString pdf = QString::fromStdString(PictureFolder() + "/report_monitor_events.pdf");
+  {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    reports::QtPrintCanvas canvas(printer);
+    ASSERT_TRUE(canvas.active());
+    reports::PrintJob job(canvas);
+    job.Begin();
+    reports::PageFrame frame = o.dialog->MakeFrame(job, nullptr);
+    o.dialog->PrintEventListPage(frame, *o.view);
+    job.End();
+    canvas.End();
+  }
+  const QStringList lines = RunTool("pdftotext", {"-layout", pdf, "-"}).split('\n');
+  int events = 0;
+  QStringList harmonic, interruptions;
+  for (const QString& line : lines) {
+    if (!line.contains(QRegularExpression(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\.\d\d\d)"))) continue;
+    ++events;
+    if (line.contains("6.2 %")) harmonic << line;
+    if (line.contains("Interruption")) interruptions << line;
+  }
+  EXPECT_EQ(events, 6) << lines.join('\n').toStdString();
+  EXPECT_EQ(harmonic.size(), 1) << lines.join('\n').toStdString();
+  ASSERT_EQ(interruptions.size(), 3);
+  for (const QString& line : interruptions) EXPECT_TRUE(line.contains("4.60 V")) << line.toStdString();
+}
+
+// The German Print current page stored "Veff" in its PDF's text layer with
+// the "ff" ligature (U+FB00): a search for "Veff" found nothing. The page's
+// texts and its charts' texts keep their letters.
+TEST(ReportDialog, RegressionThePrintsTextLayerStoredVeffWithALigature) {
+  TestApp();
+  charts::InstallQtChartEnvironment();
+  const QString pdf = QString::fromStdString(PictureFolder() + "/print_veff.pdf");
+  {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    reports::QtPrintCanvas canvas(printer);
+    ASSERT_TRUE(canvas.active());
+    canvas.TextOut(100, 100, "Veff Ph-N Kopf");
+    charts::TChart chart;
+    chart.SetBounds(0, 0, 1000, 400);
+    chart.Title.Text = "Veff Ph-N Titel";
+    chart.Legend.Visible = true;
+    auto* line = chart.AddNew<charts::TFastLineSeries>();
+    line->Title = "Veff Ph-N Max";
+    for (int i = 0; i < 50; ++i) line->AddXY(i, 230.0 + i % 3);
+    reports::PaintChartPicture(canvas.painter(), chart, {200, 400, 4000, 2400});
+    canvas.End();
+  }
+  const QString text = RunTool("pdftotext", {pdf, "-"});
+  for (const char* want : {"Veff Ph-N Kopf", "Veff Ph-N Titel"})
+    EXPECT_TRUE(text.contains(QString::fromLatin1(want))) << want << " in " << text.toStdString();
+  EXPECT_FALSE(text.contains(QChar(0xFB00))) << text.toStdString();
 }
 
 TEST(ReportDialog, MonitorDemoStandardsTabAndJob) {

@@ -283,10 +283,10 @@ TEST(SheetPrintRow, EventDurationTexts) {
     const char* text;
   };
   const Case cases[] = {
-      {2.05, true, "0m. 2s. 50ms. "},
-      {2.05, false, "0m. 2s. 50ms."},
-      {3600 + 61, true, "1h. 1m. 1s. "},
-      {25 * 3600 + 600, true, "25h. 10m. 0s. "},  // a day or more keeps its days as hours
+      {2.05, true, "00:00:02.050"},
+      {2.05, false, "00:00:02.050"},
+      {3600 + 61, true, "01:01:01.000"},
+      {25 * 3600 + 600, true, "25:10:00.000"},  // a day or more keeps its days as hours
   };
   for (const Case& c : cases) EXPECT_EQ(EventDurationText(c.seconds * kSecond, c.dip), c.text) << c.seconds;
 }
@@ -330,7 +330,7 @@ TEST(SheetPrintRow, DipsSwellsAndInterruptionsByPhase) {
     EXPECT_EQ(Cells(p, c.caption, valueStart, cw), c.cells) << c.name;
     bool duration = false;
     for (auto& [x, text] : RowTexts(p, c.caption))
-      duration = duration || (x == durationX && text.rfind("0m. 2s. 50ms.", 0) == 0);
+      duration = duration || (x == durationX && text.rfind("00:00:02.050", 0) == 0);
     EXPECT_TRUE(duration) << c.name;
   }
 }

@@ -7,13 +7,17 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -925,4 +929,128 @@ TEST(ViewPages, CascadedViewsKeepTheirToolbarCaptionsWhole) {
 }
 
 }  // namespace
+// monitor.hxqo's Dips and Swells page: the swell table headed its fourth
+// column "5000 <= t <= 60000", so by its headers a swell of 5 s belonged to
+// two columns (the dip table beside it reads "5000 < t <= 60000"); and the
+// legend listed "Intr" over a chart ending at 1,000 cycles (20 s), where
+// none of the file's 95.5 s interruptions has a mark. The header is the dip
+// table's, and the legend names what the chart draws.
+TEST(ViewPages, RegressionTheSwellTableHeaderAndTheLegendOfUndrawnInterruptions) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("monitor.hxqo");
+  ASSERT_NE(v, nullptr);
+  TourWindow::ShowPage(*v, kPageDipsSwells);
+  QApplication::processEvents();
+  auto* swells = v->ControlAs<QTableWidget>("RejillaSwells");
+  auto* dips = v->ControlAs<QTableWidget>("RejillaDips");
+  ASSERT_TRUE(swells && dips);
+  ASSERT_TRUE(swells->item(1, 4) && dips->item(1, 6));
+  EXPECT_EQ(swells->item(1, 4)->text().toStdString(), "5000 < t <= 60000");
+  EXPECT_EQ(swells->item(1, 4)->text(), dips->item(1, 6)->text());
+  TChart* chart = v->FixedChart("GrDipsSwells");
+  ASSERT_NE(chart, nullptr);
+  std::vector<std::string> named;
+  for (const ChartLegend::Item& item : chart->Legend.Items(*chart)) named.push_back(item.Text);
+  EXPECT_EQ(std::count(named.begin(), named.end(), "Intr"), 0) << "the legend lists the interruptions";
+  EXPECT_EQ(std::count(named.begin(), named.end(), "Dips"), 1);
+  EXPECT_EQ(std::count(named.begin(), named.end(), "Swells"), 1);
+}
+
+// monitor.hxqo's Spreadsheet showed its "Frequency 10s", "Unbalance Vn"
+// and "Unbalance Vz" rows empty for every record: their values stand in the
+// Total columns, which stayed hidden (the Total box greyed and unticked) for
+// a file without power or energy records. The rows show their values.
+TEST(ViewPages, RegressionTheMonitorSpreadsheetsFrequencyAndUnbalanceRowsWereEmpty) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("monitor.hxqo");
+  ASSERT_NE(v, nullptr);
+  TourWindow::ShowPage(*v, kPageSpreadsheet);
+  QApplication::processEvents();
+  auto* grid = v->ControlAs<QTableView>("Rejilla");
+  ASSERT_TRUE(grid && grid->model());
+  const QAbstractItemModel& m = *grid->model();
+  std::map<std::string, int> filled, seen;
+  for (int r = 0; r < m.rowCount(); ++r) {
+    std::string caption;
+    int values = 0;
+    for (int c = 0; c < m.columnCount(); ++c) {
+      const std::string text = m.index(r, c).data().toString().toStdString();
+      for (const char* want : {"Frequency 10s", "Unbalance Vn", "Unbalance Vz"})
+        if (text == want) caption = want;
+      // A value: a cell that begins with a digit or a sign (not the
+      // caption, the date or the duration).
+      values += !grid->isColumnHidden(c) && !text.empty() && text.find_first_of("0123456789-") == 0 &&
+                text.find('/') == std::string::npos && text.find(':') == std::string::npos;
+    }
+    if (caption.empty()) continue;
+    ++seen[caption];
+    filled[caption] += values > 0;
+  }
+  std::set<std::string> captions;  // what the rows are called, for a failure's message
+  for (int r = 0; r < m.rowCount(); ++r)
+    for (int c = 0; c < m.columnCount(); ++c) {
+      const std::string text = m.index(r, c).data().toString().toStdString();
+      if (text.find("Freq") != std::string::npos || text.find("Unbal") != std::string::npos) captions.insert(text);
+    }
+  std::string named;
+  for (const std::string& c : captions) named += "\"" + c + "\" ";
+  for (const char* want : {"Frequency 10s", "Unbalance Vn", "Unbalance Vz"}) {
+    EXPECT_GT(seen[want], 0) << want << " among " << named;
+    EXPECT_EQ(filled[want], seen[want]) << want << ": rows without a value";
+  }
+}
+
+// monitor.hxqo's Harmonics page with THD ticked: every chart drew its line
+// in black and listed nine legend entries each reading "2.25" (the values
+// of its one series), none named. Each legend names its trace.
+TEST(ViewPages, RegressionTheHarmonicsPagesThdLegendListedValuesNotTraces) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("monitor.hxqo");
+  ASSERT_NE(v, nullptr);
+  TourWindow::ShowPage(*v, kPageHarmonics);
+  v->TickPageBox("ArmTHD", true);
+  v->TickPageBox("Arm3", false);  // THD alone
+  QApplication::processEvents();
+  int charts = 0;
+  for (const auto& [place, chart] : ShownCharts(*v)) {
+    if (chart->SeriesCount() == 0) continue;
+    ++charts;
+    const std::vector<ChartLegend::Item> items = chart->Legend.Items(*chart);
+    std::string texts;
+    for (const ChartLegend::Item& item : items) texts += "\"" + item.Text + "\" ";
+    for (const ChartLegend::Item& item : items) {
+      EXPECT_TRUE(item.Text.find_first_not_of("0123456789.,- ") != std::string::npos) << place << ": " << texts;
+      EXPECT_NE(item.Color, clBlack) << place << ": " << item.Text;
+    }
+  }
+  EXPECT_GT(charts, 0);
+  SavePicture(w.main(), "view_pages_harmonics_thd");
+}
+
+// powerwave.hxqo's Spreadsheet was a grid of empty rows under a long
+// scroll bar: none of its records gives the grid a line. The page says so,
+// and its bar promises no rows.
+TEST(ViewPages, RegressionAnEmptySpreadsheetShowedEmptyRowsUnderALongScrollBar) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("powerwave.hxqo");
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(v->Pages()->isTabVisible(kPageSpreadsheet));
+  TourWindow::ShowPage(*v, kPageSpreadsheet);
+  QApplication::processEvents();
+  auto* nothing = v->findChild<QLabel*>(QStringLiteral("LabelSheetNothing"));
+  ASSERT_NE(nothing, nullptr) << "the page says nothing";
+  EXPECT_TRUE(nothing->isVisible());
+  EXPECT_EQ(nothing->text().toStdString(), "This measurement has no values for the Spreadsheet.");
+  auto* bar = v->findChild<QScrollBar*>(QStringLiteral("BarraRejilla"));
+  if (bar) EXPECT_EQ(bar->maximum(), 0);
+  SavePicture(w.main(), "view_pages_spreadsheet_empty");
+  // A measurement with lines keeps its grid.
+  view::TVen* demo = w.OpenDemo("monitor.hxqo");
+  ASSERT_NE(demo, nullptr);
+  TourWindow::ShowPage(*demo, kPageSpreadsheet);
+  QApplication::processEvents();
+  auto* none = demo->findChild<QLabel*>(QStringLiteral("LabelSheetNothing"));
+  EXPECT_TRUE(!none || !none->isVisible());
+}
+
 }  // namespace ks::test

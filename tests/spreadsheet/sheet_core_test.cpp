@@ -348,7 +348,7 @@ TEST(SheetRows30To184, GoldenLines) {
          d.duration = Seconds(1.5), d.level = 190.5f, d.phase = 2;
        },
        kNoSetUp,
-       {{1, "Dip"}, {2, "0m. 1s. 500ms. "}, {9, "190.5 V"}}},
+       {{1, "Dip"}, {2, "00:00:01.500"}, {9, "190.5 V"}}},
       {"detailed Dip of 1 h 2 min on channel 4",
        code::Dip,
        0,
@@ -357,7 +357,7 @@ TEST(SheetRows30To184, GoldenLines) {
          d.duration = Seconds(3720), d.level = 5.0f, d.phase = 4, d.eventWord = 1;
        },
        kNoSetUp,
-       {{1, "Dip    ( detail up )"}, {2, "1h. 2m. 0s. 0ms."}, {15, "5 A"}}},
+       {{1, "Dip    ( detail up )"}, {2, "01:02:00.000"}, {15, "5 A"}}},
       {"Swell of 25 h on channel 1",
        code::Swell,
        0,
@@ -366,7 +366,7 @@ TEST(SheetRows30To184, GoldenLines) {
          d.duration = Seconds(25 * 3600), d.level = 253.1f, d.phase = 1;
        },
        kNoSetUp,
-       {{1, "Swell"}, {2, "25h. 0m. 0s. 0ms."}, {8, "253.1 V"}}},
+       {{1, "Swell"}, {2, "25:00:00.000"}, {8, "253.1 V"}}},
       {"Swell on channel 6 has no value cell",
        code::Swell,
        0,
@@ -375,7 +375,7 @@ TEST(SheetRows30To184, GoldenLines) {
          d.duration = Seconds(2), d.phase = 6;
        },
        kNoSetUp,
-       {{1, "Swell"}, {2, "0m. 2s. 0ms. "}}},
+       {{1, "Swell"}, {2, "00:00:02.000"}}},
       {"Interruption of 2 d 3 h",
        code::Interrupcion,
        0,
@@ -384,7 +384,7 @@ TEST(SheetRows30To184, GoldenLines) {
          i.duration = 2.0 + 3.0 / 24.0, i.phase = 0;
        },
        kNoSetUp,
-       {{1, "Interruption"}, {2, "2d.3h.0m.0s."}, {3, "0"}}},
+       {{1, "Interruption"}, {2, "51:00:00.000"}, {3, "0"}}},
       {"Interruption of 90 s",
        code::Interrupcion,
        0,
@@ -393,7 +393,7 @@ TEST(SheetRows30To184, GoldenLines) {
          i.duration = Seconds(90), i.phase = 1;
        },
        kNoSetUp,
-       {{1, "Interruption"}, {2, "1m.30s.0ms."}, {6, "0"}}},
+       {{1, "Interruption"}, {2, "00:01:30.000"}, {6, "0"}}},
       {"Interruption of 0", code::Interrupcion, 0, kNoSet, kNoSetUp, {{1, "Interruption"}, {3, "0"}}},
       {"VRT in the Max column",
        code::VRT,
@@ -577,18 +577,18 @@ TEST(SheetRows30To184, GermanEnergyCellsTakeTheUsersDecimalSeparator) {
 TEST(SheetRows30To184, DipsAndSwellsOfADayOrMoreShowTheirTotalHours) {
   const double minute = 60000.0 / 86400000.0;
   const std::pair<double, const char*> cases[] = {
-      {(25 * 60 + 10) * minute, "25h. 10m. 0s. 0ms."},
-      {(24 * 60) * minute, "24h. 0m. 0s. 0ms."},
-      {(23 * 60 + 59) * minute, "23h. 59m. 0s. 0ms."},
-      {(49 * 60) * minute + 1.5 * minute / 60, "49h. 0m. 1s. 500ms."},
+      {(25 * 60 + 10) * minute, "25:10:00.000"},
+      {(24 * 60) * minute, "24:00:00.000"},
+      {(23 * 60 + 59) * minute, "23:59:00.000"},
+      {(49 * 60) * minute + 1.5 * minute / 60, "49:00:01.500"},
   };
   for (const auto& [days, text] : cases) EXPECT_EQ(DipDurationText(days), text) << text;
   Sheet s;
   s.Add(code::Dip, 0, kDay);
   auto& dip = *static_cast<Dip*>(const_cast<Base*>(s.m->records.ItemAt(0)));
   dip.duration = (25 * 60 + 10) * minute, dip.level = 190.5f, dip.phase = 0;
-  EXPECT_EQ(s.Fill()[0][2], "25h. 10m. 0s. 0ms.");
-  EXPECT_EQ(charts::InterruptionDurationLabel((25 * 60 + 10) * minute), "1d.1h.10m.0s.");
+  EXPECT_EQ(s.Fill()[0][2], "25:10:00.000");
+  EXPECT_EQ(charts::InterruptionDurationLabel((25 * 60 + 10) * minute), "25:10:00.000");
 }
 
 TEST(SheetRows30To184, DurationsFromFilesThatCannotBeSplitLeaveTheCellEmpty) {
@@ -596,7 +596,7 @@ TEST(SheetRows30To184, DurationsFromFilesThatCannotBeSplitLeaveTheCellEmpty) {
     EXPECT_EQ(DipDurationText(d), "") << d;
     EXPECT_EQ(charts::InterruptionDurationLabel(d), "") << d;
   }
-  EXPECT_EQ(charts::InterruptionDurationLabel(1000.0), "1000d.0h.0m.0s.");
+  EXPECT_EQ(charts::InterruptionDurationLabel(1000.0), "24000:00:00.000");
 }
 
 TEST(SheetRows30To184, TwoLineKindsPutTheCurrentLineBelow) {

@@ -175,7 +175,7 @@ TEST_F(EventPagesView, ThePowerWaveAndTheInrushCaptures) {
   EXPECT_EQ(Points(*inrush), 480);
   // The period in the user's digits (the environment installed above follows the user's locale).
   const std::string period = std::string("0") + CurrentLabelLocale().DecimalSeparator + "042";
-  EXPECT_EQ(inrush->BottomAxis().Title.Caption, "     T = " + period + " sec     Time base = 10 sec");
+  EXPECT_EQ(inrush->BottomAxis().Title.Caption, "     T = " + period + " sec     Time base = 10 sec     Time (s)");
   Save(w, "inrush_page.png");
 }
 

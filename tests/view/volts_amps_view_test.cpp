@@ -97,7 +97,7 @@ TEST(VoltsAmpsView, ThePageDrawsTrendsAndTheChannelsEvents) {
   EXPECT_EQ(Titled(l1, "Dip")->Count(), 1);
   EXPECT_EQ(Titled(l1, "Swell")->Count(), 1);
   ASSERT_NE(Titled(l1, "LabelDuracion"), nullptr);
-  EXPECT_EQ(Titled(l1, "LabelDuracion")->Label(0), "1m.30s.0ms.");
+  EXPECT_EQ(Titled(l1, "LabelDuracion")->Label(0), "00:01:30.000");
   ASSERT_NE(panel.charts[4], nullptr);
   EXPECT_NE(Titled(*panel.charts[4], "       Arms Max"), nullptr);
   EXPECT_EQ(panel.charts[4]->LeftAxis().Title.Caption, "L1 (A)");

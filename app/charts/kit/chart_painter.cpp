@@ -24,6 +24,9 @@ QFont FontOf(const ChartFont& f) {
   QFont q(QStringLiteral("DejaVu Sans"));
   q.setPointSize(std::max(1, f.Size));
   q.setBold(f.Bold);
+  // Unshaped: a printed chart's text layer keeps "Veff" as four letters, not
+  // the "ff" ligature a search of the PDF does not find.
+  q.setStyleStrategy(QFont::PreferNoShaping);
   return q;
 }
 

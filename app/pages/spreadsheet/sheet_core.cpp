@@ -14,6 +14,7 @@
 #include "app/model/records.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/model/util_time.h"
+#include "app/platform/shown_text.h"
 
 namespace ks::spreadsheet {
 
@@ -139,13 +140,10 @@ std::optional<DurationParts> SplitDuration(double days) {
 }  // namespace
 
 std::string DipDurationText(double days) {
-  auto d = SplitDuration(days);
-  if (!d) return {};
-  const std::string tail =
-      std::to_string(d->minutes) + "m. " + std::to_string(d->seconds) + "s. " + std::to_string(d->millis) + "ms.";
-  // A day or more counts its days as hours, as the printed pages and the export do.
-  const int64_t hours = d->days * 24 + d->hours;
-  return hours != 0 ? std::to_string(hours) + "h. " + tail : tail + " ";
+  if (!SplitDuration(days)) return {};
+  // The one form of every event duration the program shows ("00:01:35.500",
+  // a day or more counted in hours).
+  return shown::FormatDurationText(days, shown::CurrentLocale());
 }
 
 namespace {

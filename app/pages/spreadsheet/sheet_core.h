@@ -57,9 +57,10 @@ class SheetLineIndex {
   int32_t FirstRecordAt(const ks::vector& items, int64_t linePosition) const;
   // The count of lines of listed records before record `index`.
   int64_t LinePositionOf(const ks::vector& items, int32_t index) const;
+  // The lines a record of the code takes (0: not listed).
+  int LinesOf(uint8_t code) const { return lines_[code]; }
 
  private:
-  int LinesOf(uint8_t code) const { return lines_[code]; }
   std::array<uint8_t, 256> lines_{};  // 0 hidden, else 1 or 2
   std::vector<int64_t> blockStart_;   // lines before each block
   int32_t itemCount_ = -1;
@@ -81,9 +82,10 @@ struct SheetSource {
 // The time cell of a record: "ddddd tt ", the milliseconds (rounded) and the
 // msec caption.
 std::string SheetTimeCell(double time);
-// The duration cell of a dip or swell: "h. m. s. ms." with hours (a day or
-// more in total hours: 25h. 10m. ...), else "m. s. ms. ". Empty for a
-// duration not above 0, not finite, or too large to split.
+// The duration cell of a dip or swell in the one form of the program's event
+// durations (shown::FormatDurationText: "00:00:00.080", a day or more in
+// total hours "25:10:00.000"). Empty for a duration not above 0, not finite,
+// or too large to split.
 std::string DipDurationText(double days);
 // The duration cell of an interruption is charts::InterruptionDurationLabel,
 // the form its bar's label on the trend pages takes.

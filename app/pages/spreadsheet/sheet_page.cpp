@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include <charconv>
 
 #include "app/model/texts/translated_text_table.h"
+#include "app/model/texts/translation.h"
 #include "app/platform/cp1252.h"
 #include "app/view/tven.h"
 
@@ -426,6 +428,37 @@ void SheetPage::FillSpreadsheet() {
   };
   const int32_t first = lineIndex_.FirstRecordAt(items, scroll_.position);
   model_->SetLines(FillSheetLines(source, first, VisibleLines()));
+  ShowNothingToShow(!AnyLine());
+}
+
+bool SheetPage::AnyLine() const {
+  const ks::vector& items = view_.measurement().records;
+  for (int c = 0; c <= kLastTypeCode; ++c) {
+    const auto code = static_cast<uint8_t>(c);
+    if (lineIndex_.LinesOf(code) > 0 && items.CountOfType(code) > 0) return true;
+  }
+  return false;
+}
+
+void SheetPage::ShowNothingToShow(bool nothing) {
+  QTableView* grid = Grid();
+  if (!grid) return;
+  if (!nothing_) {
+    if (!nothing) return;
+    nothing_ = new QLabel(grid->viewport());
+    nothing_->setObjectName(QStringLiteral("LabelSheetNothing"));
+    nothing_->setAlignment(Qt::AlignCenter);
+    nothing_->setWordWrap(true);
+  }
+  nothing_->setText(Q(texts::Translate("This measurement has no values for the Spreadsheet.")));
+  nothing_->setGeometry(grid->viewport()->rect());
+  nothing_->setVisible(nothing);
+  // Nothing to scroll through: the bar neither moves nor promises rows.
+  if (nothing) {
+    QSignalBlocker block(Bar());
+    Bar()->setRange(0, 0);
+    Bar()->setEnabled(false);
+  }
 }
 
 int64_t SheetPage::LinePositionOf(int32_t index) {

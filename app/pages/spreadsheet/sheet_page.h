@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QLabel>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -130,6 +131,10 @@ class SheetPage : public QObject, public SheetFilterHost {
   SheetConfig Config() const;
   void RefreshLineIndex();
   void UpdateScrollRange();
+  // Whether a record of the measurement gives the grid a line.
+  bool AnyLine() const;
+  // Says over the grid that the measurement gives it nothing, or hides that.
+  void ShowNothingToShow(bool nothing);
   bool Ticked(const char* name) const;
   void SetColumnShown(int column, bool shown);
   // width, or more when the column's header text needs more.
@@ -139,6 +144,7 @@ class SheetPage : public QObject, public SheetFilterHost {
   SheetLinesModel* model_ = nullptr;
   QPointer<QTableView> grid_;
   QPointer<QTableView> frozen_;
+  QPointer<QLabel> nothing_;  // "no values", over the grid of a measurement without any
   SheetLineIndex lineIndex_;
   bool indexBuilt_ = false;
   SheetFilterMap indexedFilter_;

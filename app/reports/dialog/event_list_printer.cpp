@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/charts/kit/label_format.h"
+#include "app/model/event_list.h"
 #include "app/model/event_records.h"
 #include "app/model/event_texts.h"
 #include "app/model/record_bits.h"
@@ -19,7 +20,8 @@ int Trunc(double v) { return static_cast<int>(v); }
 
 // A channel number from the file; labels exist for 0..7 only.
 std::string ChannelLabel(char naming, int channel) {
-  if (channel < 0 || channel > 7) return "?";
+  if (channel < 0) return {};
+  if (channel > 7) return "?";
   return GetChannelLabels(naming)[static_cast<size_t>(channel)];
 }
 
@@ -66,54 +68,52 @@ EventListTexts EventListTexts::FromTextTable(const std::string& levelHeading) {
   return t;
 }
 
-EventLine MonitorEventLineOf(const MONITOR_EVENT& event, char naming, const EventListTexts& texts) {
+EventLine ListedEventLineOf(const ListedEvent& event, char naming, const EventListTexts& texts) {
   EventLine line;
-  line.date = FormatEventStart(event.Start);
-  line.duration = FormatEventDuration(event.Duration);
-  line.type = event.SubType < texts.monitorTypes.size() ? texts.monitorTypes[event.SubType]
-                                                        : std::string(MonitorEventTypeName(event.SubType));
-  line.level = EventLevelText(event.SubType, event.Level, shown::CurrentLocale());
-  line.channel = ChannelLabel(naming, static_cast<int>(event.Phase));
+  line.date = FormatEventStart(event.start);
+  if (event.duration) line.duration = FormatEventDuration(*event.duration);
+  const shown::Locale& locale = shown::CurrentLocale();
+  switch (event.record) {
+    case ExportEventLine::Dip:
+    case ExportEventLine::Swell:
+      line.type = (event.record == ExportEventLine::Dip ? texts.dip : texts.swell) + EventFlagText(event.eventWord);
+      if (event.level)
+        line.level = event.channel >= 0 && event.channel <= 7 ? ChannelLevelText(*event.level, std::string(event.unit))
+                                                              : LevelText(*event.level);
+      line.channel = ChannelLabel(naming, event.channel);
+      return line;
+    case ExportEventLine::Interruption:
+    case ExportEventLine::NoMeasurements:
+      line.type = texts.interruption + EventFlagText(event.eventWord);
+      // The residual level the instrument's event list gives it.
+      if (event.level) line.level = EventLevelText(MET_INT, *event.level, locale);
+      line.channel = ChannelLabel(naming, event.channel);
+      return line;
+    case ExportEventLine::Rvc:
+      line.type = texts.rvc;
+      if (event.level) line.level = LevelText(*event.level);
+      line.channel = ChannelLabel(naming, event.channel);
+      return line;
+    case ExportEventLine::Transient: line.type = texts.transient; return line;
+    case ExportEventLine::None: break;
+  }
+  const uint32_t type = event.monitorType;
+  line.type = type < texts.monitorTypes.size() ? texts.monitorTypes[type] : std::string(MonitorEventTypeName(type));
+  if (event.level) line.level = EventLevelText(type, *event.level, locale);
+  line.channel = ChannelLabel(naming, event.channel);
   return line;
 }
 
+EventLine MonitorEventLineOf(const MONITOR_EVENT& event, char naming, const EventListTexts& texts) {
+  ks::vector none;
+  const std::vector<ListedEvent> listed = MeasurementEventList(none, std::vector<MONITOR_EVENT>{event});
+  return ListedEventLineOf(listed.front(), naming, texts);
+}
+
 bool EventLineOf(const Base& record, char naming, const EventListTexts& texts, EventLine& line) {
-  const ExportEventLine kind = KindOf(record.type).exportEventLine;
-  if (kind == ExportEventLine::None || kind == ExportEventLine::NoMeasurements) return false;
-  line = EventLine{};
-  line.date = FormatEventStart(record.timeStamp);
-  switch (kind) {
-    case ExportEventLine::Dip:
-    case ExportEventLine::Swell: {
-      const auto& d = static_cast<const Dip&>(record);
-      line.duration = FormatEventDuration(d.duration);
-      line.type = (kind == ExportEventLine::Dip ? texts.dip : texts.swell) + EventFlagText(d.eventWord);
-      line.level = d.phase <= 7 ? ChannelLevelText(d.level, d.GetUnitForChannel(d.phase, '5')) : LevelText(d.level);
-      line.channel = ChannelLabel(naming, d.phase);
-      break;
-    }
-    case ExportEventLine::Interruption: {
-      const auto& i = static_cast<const Interrupcion&>(record);
-      line.duration = FormatEventDuration(i.duration);
-      line.type = texts.interruption + EventFlagText(i.eventWord);
-      line.channel = ChannelLabel(naming, i.phase);
-      break;
-    }
-    case ExportEventLine::Rvc: {
-      const auto& v = static_cast<const VRT&>(record);
-      line.type = texts.rvc;
-      line.level = LevelText(v.level);
-      line.channel = ChannelLabel(naming, v.phase);
-      break;
-    }
-    case ExportEventLine::Transient: {
-      const auto& t = static_cast<const Transitorio&>(record);
-      line.duration = FormatEventDuration(t.duration);
-      line.type = texts.transient;
-      break;
-    }
-    default: return false;
-  }
+  const std::optional<ListedEvent> event = ListedEventOf(record);
+  if (!event || event->record == ExportEventLine::NoMeasurements) return false;
+  line = ListedEventLineOf(*event, naming, texts);
   return true;
 }
 
@@ -154,27 +154,10 @@ void PrintEventListPage(PageFrame& frame, const ks::vector& records, char naming
     c.TextOut(xs[3], y, line.level);
     c.TextOut(xs[4], y, line.channel);
   };
-  bool printed = false;
-  const int count = records.ItemCount();
-  for (int i = 0; i < count; ++i) {
+  for (const ListedEvent& event : MeasurementEventList(records, monitorEvents)) {
+    if (event.record == ExportEventLine::NoMeasurements) continue;
     pageRoom();
-    const ExportEventLine kind = KindOf(records.InfoAt(i).typeCode).exportEventLine;
-    if (kind == ExportEventLine::None || kind == ExportEventLine::NoMeasurements) continue;
-    const OwnedRecord record = records.CopyItemAt(i);
-    EventLine line;
-    if (!record || !EventLineOf(*record, naming, texts, line)) continue;
-    print(line);
-    printed = true;
-  }
-  if (printed) return;
-  std::vector<const MONITOR_EVENT*> events;
-  for (const auto& e : monitorEvents)
-    if (e) events.push_back(e.get());
-  std::stable_sort(events.begin(), events.end(),
-                   [](const MONITOR_EVENT* a, const MONITOR_EVENT* b) { return a->Start < b->Start; });
-  for (const MONITOR_EVENT* e : events) {
-    pageRoom();
-    print(MonitorEventLineOf(*e, naming, texts));
+    print(ListedEventLineOf(event, naming, texts));
   }
 }
 

@@ -1,12 +1,14 @@
-// The printed event list: every dip, interruption, swell, rapid voltage change
-// and transient of a measurement, one line each, in store order; a monitor
-// measurement without such records lists the events of its monitor report.
+// The printed event list: every event of a measurement as the model's event
+// list gives it (app/model/event_list.h), one line each, in time order: the
+// dips, interruptions, swells, rapid voltage changes and transients of the
+// store and the monitor report's events that no record stands for.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "app/model/container.h"
+#include "app/model/event_list.h"
 #include "app/model/monitor_report.h"
 #include "app/reports/dialog/page_frame.h"
 
@@ -40,15 +42,16 @@ struct EventLine {
   std::string date, duration, type, level, channel;
 };
 bool EventLineOf(const Base& record, char naming, const EventListTexts& texts, EventLine& line);
+// The line texts of one listed event.
+EventLine ListedEventLineOf(const ListedEvent& event, char naming, const EventListTexts& texts);
 // The line texts of one event of a monitor report (its level in its type's
 // quantity and unit, as the RTF reports' event lists give it).
 EventLine MonitorEventLineOf(const MONITOR_EVENT& event, char naming, const EventListTexts& texts);
 
 // Prints the title, the headings and one line per event on the running job,
 // starting new pages (frame header, no headings) at 0.94 of the page height.
-// When no record of the store prints a line, the monitor events do, in time
-// order (a monitor measurement keeps its events in its report blocks: its
-// Summary counts them, and a list without them read as none).
+// The monitor events come in beside the records (a monitor measurement keeps
+// its events in its report blocks: its Summary counts them all).
 void PrintEventListPage(PageFrame& frame, const ks::vector& records, char naming, const std::string& measurementPath,
                         const EventListTexts& texts, const MonitorEventList& monitorEvents = {});
 

@@ -20,6 +20,9 @@ QtPrintCanvas::QtPrintCanvas(QPrinter& printer, const QString& family)
     : printer_(printer), painter_(own_), font_(family) {
   painter_.begin(&printer_);
   font_.setPointSize(10);
+  // Unshaped: a PDF's text layer keeps "Veff" as four letters, not "Ve" and
+  // the "ff" ligature a search does not find.
+  font_.setStyleStrategy(QFont::PreferNoShaping);
   ApplyFont();
   SetPenWidth(1);
   SetBrushClear(true);
@@ -28,6 +31,9 @@ QtPrintCanvas::QtPrintCanvas(QPrinter& printer, const QString& family)
 QtPrintCanvas::QtPrintCanvas(QPrinter& printer, QPainter& painter, const QString& family)
     : printer_(printer), painter_(painter), borrowed_(true), font_(family) {
   font_.setPointSize(10);
+  // Unshaped: a PDF's text layer keeps "Veff" as four letters, not "Ve" and
+  // the "ff" ligature a search does not find.
+  font_.setStyleStrategy(QFont::PreferNoShaping);
   ApplyFont();
   SetPenWidth(1);
   SetBrushClear(true);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "app/platform/shown_text.h"
 #include "app/reports/sheetprint/sheet_row_printer.h"
 
 namespace ks::sheetprint {
@@ -31,12 +32,10 @@ std::string WithUnit(double value, const std::string& unit) {
   return from == std::string::npos ? number : number + " " + unit.substr(from);
 }
 
-std::string EventDurationText(double days, bool dip) {
+std::string EventDurationText(double days, bool) {
   if (!std::isfinite(days) || days < 0 || days > 1e7) return {};
-  const auto ms = static_cast<int64_t>(std::llround(days * 86400000.0));
-  const int64_t h = ms / 3600000, m = ms / 60000 % 60, s = ms / 1000 % 60, milli = ms % 1000;
-  if (h > 0) return std::to_string(h) + "h. " + std::to_string(m) + "m. " + std::to_string(s) + "s. ";
-  return std::to_string(m) + "m. " + std::to_string(s) + "s. " + std::to_string(milli) + (dip ? "ms. " : "ms.");
+  // The one form of every event duration the program shows and prints.
+  return shown::FormatDurationText(days, shown::CurrentLocale());
 }
 
 // The unit text of the record's own class: plain, or with the status flags

@@ -83,9 +83,8 @@ int StepColumns(int x, double k, int width);
 // The time text of a row: short date, long time, the rounded milliseconds
 // and the msec caption ("... 10:20:30 7msec").
 std::string SheetPrintTimeText(double time);
-// The duration cell of a dip, swell or interruption: total hours (days
-// included) when there are any, else minutes, seconds and milliseconds; a
-// dip's text ends in a blank, the others' after "ms.".
+// The duration cell of a dip, swell or interruption in the one form of the
+// program's event durations (shown::FormatDurationText: "00:00:02.050").
 std::string EventDurationText(double days, bool dip);
 // value / 10^e as "0.###" (long double division), the unit prefix of e and
 // nothing else ("1.2 k", "230.1 "): the unit follows it straight.
