@@ -387,14 +387,19 @@ std::vector<PageTrace> TracesOf(const Base& b, const vector& records, int32_t in
   return out;
 }
 
-TEST(ComtradeOnDemo, EveryWaveEventAndTransientReadsBackAsItsPageDrawsIt) {
-  KS_REQUIRE_DB_LIBRARY();
+// A demonstration file of the build, opened as the program opens it.
+void OpenDemo(const std::string& name, Measurement& m) {
   const char* build = std::getenv("KESTRUM_BUILD_DIR");
   ASSERT_NE(build, nullptr);
-  Measurement m;
   QuietDialogs dialogs;
   bool renamed = false;
-  ASSERT_TRUE(file::OpenMeasurementFile(std::string(build) + "/demo/demo.hxqo", m, dialogs, {}, renamed));
+  ASSERT_TRUE(file::OpenMeasurementFile(std::string(build) + "/demo/" + name, m, dialogs, {}, renamed));
+}
+
+TEST(ComtradeOnDemo, EveryWaveEventAndTransientReadsBackAsItsPageDrawsIt) {
+  KS_REQUIRE_DB_LIBRARY();
+  Measurement m;
+  ASSERT_NO_FATAL_FAILURE(OpenDemo("demo.hxqo", m));
   const std::vector<NamedRecording> written = MeasurementRecordings(m.records, m.config, "demo");
   size_t at = 0;
   int waveEvents = 0, transients = 0;
@@ -437,12 +442,8 @@ TEST(ComtradeOnDemo, EveryWaveEventAndTransientReadsBackAsItsPageDrawsIt) {
 
 TEST(ComtradeOnDemo, EachRecordingIsAFilePairInTheFolderChosenAndAFolderThatIsNotSaysSo) {
   KS_REQUIRE_DB_LIBRARY();
-  const char* build = std::getenv("KESTRUM_BUILD_DIR");
-  ASSERT_NE(build, nullptr);
   Measurement m;
-  QuietDialogs dialogs;
-  bool renamed = false;
-  ASSERT_TRUE(file::OpenMeasurementFile(std::string(build) + "/demo/demo.hxqo", m, dialogs, {}, renamed));
+  ASSERT_NO_FATAL_FAILURE(OpenDemo("demo.hxqo", m));
   const std::vector<NamedRecording> recordings = MeasurementRecordings(m.records, m.config, "../demo");
   char folderName[] = "/tmp/comtrade_files_XXXXXX";
   ASSERT_NE(mkdtemp(folderName), nullptr);
@@ -475,12 +476,8 @@ TEST(ComtradeOnDemo, EachRecordingIsAFilePairInTheFolderChosenAndAFolderThatIsNo
 
 TEST(ComtradeOnDemo, TheGermanEditionWritesTheSameBytes) {
   KS_REQUIRE_DB_LIBRARY();
-  const char* build = std::getenv("KESTRUM_BUILD_DIR");
-  ASSERT_NE(build, nullptr);
   Measurement m;
-  QuietDialogs dialogs;
-  bool renamed = false;
-  ASSERT_TRUE(file::OpenMeasurementFile(std::string(build) + "/demo/demo.hxqo", m, dialogs, {}, renamed));
+  ASSERT_NO_FATAL_FAILURE(OpenDemo("demo.hxqo", m));
   const std::vector<NamedRecording> english = MeasurementRecordings(m.records, m.config, "demo");
   const std::string old = std::setlocale(LC_ALL, nullptr);
   if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 locale";
@@ -497,14 +494,10 @@ TEST(ComtradeOnDemo, TheGermanEditionWritesTheSameBytes) {
 
 TEST(ComtradeOnDemo, AWaveformRunAndAnInrushCaptureGiveOneRecordingEach) {
   KS_REQUIRE_DB_LIBRARY();
-  const char* build = std::getenv("KESTRUM_BUILD_DIR");
-  ASSERT_NE(build, nullptr);
   for (const char* name : {"waveform.hxqo", "powerwave.hxqo", "inrush.hxqo"}) {
     SCOPED_TRACE(name);
     Measurement m;
-    QuietDialogs dialogs;
-    bool renamed = false;
-    ASSERT_TRUE(file::OpenMeasurementFile(std::string(build) + "/demo/" + name, m, dialogs, {}, renamed));
+    ASSERT_NO_FATAL_FAILURE(OpenDemo(name, m));
     const std::vector<NamedRecording> written = MeasurementRecordings(m.records, m.config, "x");
     ASSERT_FALSE(written.empty());
     if (m.records.CountOfType(code::Waveform) > 0) {

@@ -4,7 +4,6 @@
 #include "app/export/text_export.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -15,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <vector>
 
 #include "app/export/cell_format.h"
@@ -23,6 +23,7 @@
 #include "app/model/configuration.h"
 #include "app/model/texts/translation.h"
 #include "tests/export/export_fixture.h"
+#include "tests/support/narrowed_processors.h"
 
 namespace ks::exporting {
 namespace {
@@ -495,24 +496,10 @@ class OutputFailures : public TextExport {
 // threads. Each count of processors the test may run on, its own affinity
 // narrowed to that many.
 TEST(FormatThreads, TwoProcessorsOrMoreFormatOnThreads) {
-  cpu_set_t mine;
-  CPU_ZERO(&mine);
-  ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
-  std::vector<int> cpus;
-  for (int c = 0; c < CPU_SETSIZE; ++c)
-    if (CPU_ISSET(c, &mine)) cpus.push_back(c);
-  struct Case {
-    int processors, formatters;
-  };
-  for (const Case& c : {Case{1, 1}, Case{2, 2}, Case{3, 2}, Case{4, 3}, Case{8, 4}}) {
-    if (c.processors > static_cast<int>(cpus.size())) continue;
-    cpu_set_t narrow;
-    CPU_ZERO(&narrow);
-    for (int i = 0; i < c.processors; ++i) CPU_SET(cpus[static_cast<size_t>(i)], &narrow);
-    ASSERT_EQ(sched_setaffinity(0, sizeof narrow, &narrow), 0);
-    EXPECT_EQ(DefaultFormatThreads(), c.formatters) << c.processors << " processors";
-  }
-  ASSERT_EQ(sched_setaffinity(0, sizeof mine, &mine), 0);
+  const std::map<int, int> formatters = {{1, 1}, {2, 2}, {3, 2}, {4, 3}, {8, 4}};
+  kstest::WithEachProcessorCount({1, 2, 3, 4, 8}, [&](int processors) {
+    EXPECT_EQ(DefaultFormatThreads(), formatters.at(processors)) << processors << " processors";
+  });
 }
 
 // A sink that asks the job to stop once some bytes went through.

@@ -1,13 +1,14 @@
 // The measurement cache of a time window, and which cache the chart fillers
 // read, in both container modes.
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "app/charts/cache_manager.h"
 #include "app/charts/window_copies.h"
+#include "tests/support/narrowed_processors.h"
 #include "tests/view/view_fixture.h"
 
 namespace ks::charts {
@@ -291,24 +292,10 @@ INSTANTIATE_TEST_SUITE_P(BothModes, Cache, ::testing::Values('4', '5'), ModeName
 // walk shared two processors. Each count of processors the test may run on,
 // its own affinity narrowed to that many.
 TEST(CacheCopyHelpers, RegressionTheHelpersCountedTheMachinesProcessorsNotTheProcesss) {
-  cpu_set_t mine;
-  CPU_ZERO(&mine);
-  ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
-  std::vector<int> cpus;
-  for (int c = 0; c < CPU_SETSIZE; ++c)
-    if (CPU_ISSET(c, &mine)) cpus.push_back(c);
-  struct Case {
-    int processors, helpers;
-  };
-  for (const Case& c : {Case{1, 0}, Case{2, 1}, Case{3, 2}, Case{4, 3}, Case{8, 3}}) {
-    if (c.processors > static_cast<int>(cpus.size())) continue;
-    cpu_set_t narrow;
-    CPU_ZERO(&narrow);
-    for (int i = 0; i < c.processors; ++i) CPU_SET(cpus[static_cast<size_t>(i)], &narrow);
-    ASSERT_EQ(sched_setaffinity(0, sizeof narrow, &narrow), 0);
-    EXPECT_EQ(ParallelCacheCopy::Default().helpers, c.helpers) << c.processors << " processors";
-  }
-  ASSERT_EQ(sched_setaffinity(0, sizeof mine, &mine), 0);
+  const std::map<int, int> helpers = {{1, 0}, {2, 1}, {3, 2}, {4, 3}, {8, 3}};
+  kstest::WithEachProcessorCount({1, 2, 3, 4, 8}, [&](int processors) {
+    EXPECT_EQ(ParallelCacheCopy::Default().helpers, helpers.at(processors)) << processors << " processors";
+  });
 }
 
 TEST(CurrentCache, ViewCacheEqualToTheStretchHidesTheReportWindow) {

@@ -468,6 +468,20 @@ void SeriesMarks::Offset(int index, int& dx, int& dy) const {
 ChartSeries::ChartSeries(SeriesKind kind) : kind_(kind) {}
 namespace {
 
+// Puts q among the n points of kept, which are in the order of the points
+// given, unless a point of its order is there already.
+template <typename Point, size_t N>
+void KeepInOrder(Point (&kept)[N], size_t& n, const Point& q) {
+  for (size_t i = 0; i < n; ++i)
+    if (kept[i].order == q.order) return;
+  size_t at = n++;
+  while (at > 0 && kept[at - 1].order > q.order) {
+    kept[at] = kept[at - 1];
+    --at;
+  }
+  kept[at] = q;
+}
+
 // The kept point storage of this thread and the reuse scopes open on it.
 struct SparePoints {
   int scopes = 0;
@@ -693,16 +707,7 @@ void ChartSeries::ThinJoin(double x, double y) {
   // The kept points in their order, each once.
   ThinPoint kept[6];
   size_t n = 0;
-  auto keep = [&](const ThinPoint& q) {
-    for (size_t i = 0; i < n; ++i)
-      if (kept[i].order == q.order) return;
-    size_t at = n++;
-    while (at > 0 && kept[at - 1].order > q.order) {
-      kept[at] = kept[at - 1];
-      --at;
-    }
-    kept[at] = q;
-  };
+  auto keep = [&](const ThinPoint& q) { KeepInOrder(kept, n, q); };
   keep(t.first);
   if (t.anyValid) {
     keep(t.firstValid);
@@ -744,16 +749,7 @@ void PointFold::Flush() {
   if (held_ == 0) return;
   Held kept[5];
   size_t n = 0;
-  auto keep = [&](const Held& q) {
-    for (size_t i = 0; i < n; ++i)
-      if (kept[i].order == q.order) return;
-    size_t at = n++;
-    while (at > 0 && kept[at - 1].order > q.order) {
-      kept[at] = kept[at - 1];
-      --at;
-    }
-    kept[at] = q;
-  };
+  auto keep = [&](const Held& q) { KeepInOrder(kept, n, q); };
   const Held last{lastX_, lastY_, held_ - 1};
   if (anyValid_) {
     keep(firstValid_);
