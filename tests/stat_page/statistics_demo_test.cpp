@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QTableWidget>
+#include <memory>
 
 #include "app/charts/panel_tables.h"
 #include "app/model/kestrum_db_binding.h"
@@ -28,22 +29,34 @@ std::string Cell(view::TVen& v, const char* grid, int row, int column) {
   return item ? item->text().toStdString() : std::string();
 }
 
-TEST(StatisticsDemo, FirstParameterAndItsHarmonicsShowOnTheDemoMeasurement) {
-  TestApp();
-  InstallStatisticsPage(view::InstalledPageServices());
-  SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
+// demo.hxqo in the main window, opened as a start that names it opens it.
+class StatisticsDemo : public ::testing::Test {
+ protected:
+  void OpenDemo() {
+    TestApp();
+    InstallStatisticsPage(view::InstalledPageServices());
+    SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
+    const QString demo = build + "/demo/demo.hxqo";
+    ASSERT_TRUE(QFileInfo::exists(demo));
+    main = std::make_unique<shell::TVP>(QStringList{"kestrum", demo}, shell::MakeProgramServices(dialogs));
+    main->ShowSplashOnFirstShow = false;
+    main->resize(1400, 900);
+    main->show();
+    main->OpenFileFromCommandLine(QString());
+    ASSERT_EQ(main->mdi()->subWindowList().size(), 1);
+    v = qobject_cast<view::TVen*>(main->mdi()->subWindowList().front()->widget());
+    ASSERT_NE(v, nullptr);
+  }
+
   const QString build = qEnvironmentVariable("KESTRUM_BUILD_DIR");
-  const QString demo = build + "/demo/demo.hxqo";
-  ASSERT_TRUE(QFileInfo::exists(demo));
   SilentDialogs dialogs;
-  shell::TVP w({"kestrum", demo}, shell::MakeProgramServices(dialogs));
-  w.ShowSplashOnFirstShow = false;
-  w.resize(1400, 900);
-  w.show();
-  w.OpenFileFromCommandLine(QString());
-  ASSERT_EQ(w.mdi()->subWindowList().size(), 1);
-  auto* v = qobject_cast<view::TVen*>(w.mdi()->subWindowList().front()->widget());
-  ASSERT_NE(v, nullptr);
+  std::unique_ptr<shell::TVP> main;
+  view::TVen* v = nullptr;
+};
+
+TEST_F(StatisticsDemo, FirstParameterAndItsHarmonicsShowOnTheDemoMeasurement) {
+  ASSERT_NO_FATAL_FAILURE(OpenDemo());
+  shell::TVP& w = *main;
   w.mdi()->subWindowList().front()->showMaximized();
 
   v->Pages()->setCurrentIndex(charts::kPageStatistics);
@@ -96,21 +109,8 @@ TEST(StatisticsDemo, FirstParameterAndItsHarmonicsShowOnTheDemoMeasurement) {
 // histogram's axis read "Number of events" over 1,008 interval values. The
 // voltage bands are not shown for a quantity they do not fit, the Minimum is
 // a series of its own, and the axis names what it counts.
-TEST(StatisticsDemo, RegressionTheFrequencysStatisticsShowedVoltageBandsAndNoMinimum) {
-  TestApp();
-  InstallStatisticsPage(view::InstalledPageServices());
-  SetKestrumDbLibraryPath(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/libs/libKestrumDB.so");
-  const QString demo = qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/demo/demo.hxqo";
-  ASSERT_TRUE(QFileInfo::exists(demo));
-  SilentDialogs dialogs;
-  shell::TVP w({"kestrum", demo}, shell::MakeProgramServices(dialogs));
-  w.ShowSplashOnFirstShow = false;
-  w.resize(1400, 900);
-  w.show();
-  w.OpenFileFromCommandLine(QString());
-  ASSERT_EQ(w.mdi()->subWindowList().size(), 1);
-  auto* v = qobject_cast<view::TVen*>(w.mdi()->subWindowList().front()->widget());
-  ASSERT_NE(v, nullptr);
+TEST_F(StatisticsDemo, RegressionTheFrequencysStatisticsShowedVoltageBandsAndNoMinimum) {
+  ASSERT_NO_FATAL_FAILURE(OpenDemo());
   v->Pages()->setCurrentIndex(charts::kPageStatistics);
   QApplication::processEvents();
   auto* param = v->ControlAs<QComboBox>("CBParam");
