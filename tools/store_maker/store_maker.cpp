@@ -904,7 +904,7 @@ ValueFormula MainsValues();
 void Aim(Parameter& p, uint32_t& value, const ValueFormula& f, const std::array<float, 4>& targets) {
   for (uint32_t c = 0; c < 4; ++c) {
     if (!(p.mask >> c & 1u)) continue;
-    const double raw = double{f.base} + double{value} * f.valueStep + f.wordStep;
+    const double raw = static_cast<double>(f.base) + static_cast<double>(value) * f.valueStep + f.wordStep;
     p.offset[c] = static_cast<float>(targets[c] - p.factor[c] * raw);
     ++value;
   }
