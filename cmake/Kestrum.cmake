@@ -31,17 +31,21 @@ endfunction()
 # Every test gets its own temporary folder, settings folder and silent STXXL
 # through the shared test main. OWN_LOCALES: a Qt test that runs under the
 # locales it sets itself, so CI does not run it once more under a German one.
+# NO_PCH: a test built without the shared precompiled headers.
 # COST: about the seconds the test takes in the sanitizer build; ctest starts
 # the costly ones first where it has no times of an earlier run (a fresh
 # clone), so none of them runs alone at the end.
 function(kestrum_test name)
-  cmake_parse_arguments(T "QT;OWN_LOCALES" "COST" "SOURCES;LIBS;ENV;LABELS;FILTERS" ${ARGN})
+  cmake_parse_arguments(T "QT;OWN_LOCALES;NO_PCH" "COST" "SOURCES;LIBS;ENV;LABELS;FILTERS" ${ARGN})
   if(NOT KESTRUM_TESTS OR (T_QT AND NOT KESTRUM_WITH_QT))
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} kestrum_test_main GTest::gtest GTest::gmock)
-  if(TARGET kestrum_test_qt_pch AND T_QT)
+  if(T_NO_PCH)
+    # Built with flags of its own (a library's position-independent code):
+    # clang takes no precompiled headers made with other flags.
+  elseif(TARGET kestrum_test_qt_pch AND T_QT)
     target_precompile_headers(${name} REUSE_FROM kestrum_test_qt_pch)
   elseif(TARGET kestrum_test_pch)
     target_precompile_headers(${name} REUSE_FROM kestrum_test_pch)
