@@ -5,6 +5,7 @@
 
 #include <QApplication>
 
+#include "app/platform/shown_text.h"
 #include "app/view/tven.h"
 #include "app/view/volts_amps_services.h"
 #include "tests/shell/qt_app.h"
@@ -97,7 +98,9 @@ TEST(VoltsAmpsView, ThePageDrawsTrendsAndTheChannelsEvents) {
   EXPECT_EQ(Titled(l1, "Dip")->Count(), 1);
   EXPECT_EQ(Titled(l1, "Swell")->Count(), 1);
   ASSERT_NE(Titled(l1, "LabelDuracion"), nullptr);
-  EXPECT_EQ(Titled(l1, "LabelDuracion")->Label(0), "00:01:30.000");
+  // The reports' form of a duration, with the locale's decimal separator.
+  EXPECT_EQ(Titled(l1, "LabelDuracion")->Label(0),
+            std::string("00:01:30") + shown::CurrentLocale().DecimalSeparator + "000");
   ASSERT_NE(panel.charts[4], nullptr);
   EXPECT_NE(Titled(*panel.charts[4], "       Arms Max"), nullptr);
   EXPECT_EQ(panel.charts[4]->LeftAxis().Title.Caption, "L1 (A)");
