@@ -1,0 +1,39 @@
+// The view's phasor window: opened from the View menu, it follows the cursor.
+#include <cmath>
+
+#include "app/charts/panel_tables.h"
+#include "app/charts/phasors.h"
+#include "app/model/record_kinds.h"
+#include "app/view/phasor_window.h"
+#include "app/view/tven.h"
+
+namespace ks::view {
+
+charts::PhasorReading TVen::PhasorsAtCursor(double x) {
+  const ks::vector& store = measurement().records;
+  const bool waveformRun = !store.ItemsOfType(code::Waveform).empty();
+  if (waveformRun) {
+    const int item = ActivePageIndex() == charts::kPageWaveform ? static_cast<int>(std::lround(x))
+                                                                 : charts::WaveformItemNear(store, x);
+    return charts::WaveformPhasorsAt(store, measurement().config, item);
+  }
+  CacheManager* cache = CurrentCache();
+  return cache ? charts::TrendPhasorsAt(*cache, x) : charts::PhasorReading();
+}
+
+void TVen::CursorMovedTo(double x) {
+  if (phasorWindow_ && phasorWindow_->isVisible()) phasorWindow_->Show(PhasorsAtCursor(x));
+}
+
+void TVen::ShowPhasorWindow() {
+  if (!phasorWindow_) {
+    phasorWindow_ = new PhasorWindow(this);
+    const bool waveformPage = ActivePageIndex() == charts::kPageWaveform;
+    phasorWindow_->Show(PhasorsAtCursor(waveformPage ? 0.0 : WindowStart));
+    phasorWindow_->PlaceBeside(this);
+  }
+  phasorWindow_->show();
+  phasorWindow_->raise();
+}
+
+}  // namespace ks::view
