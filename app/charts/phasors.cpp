@@ -6,8 +6,10 @@
 #include <numbers>
 
 #include "app/charts/cache_manager.h"
+#include "app/charts/wave_event_pages.h"
 #include "app/model/configuration.h"
 #include "app/model/container.h"
+#include "app/model/event_records.h"
 #include "app/model/medida.h"
 #include "app/model/qorv_auxiliares.h"
 #include "app/model/record_bits.h"
@@ -72,7 +74,7 @@ double Single(CacheManager& cache, uint8_t code, DateTime stamp) {
 }
 
 RecordedSequence RecordedAt(CacheManager& cache, DateTime stamp) {
-  return {Single(cache, code::SequenceVpos, stamp), Single(cache, code::SequenceVneg, stamp),
+  return {Single(cache, code::SequenceVpos, stamp),  Single(cache, code::SequenceVneg, stamp),
           Single(cache, code::SequenceVzero, stamp), Single(cache, code::SequenceApos, stamp),
           Single(cache, code::SequenceAneg, stamp),  Single(cache, code::SequenceAzero, stamp),
           Single(cache, code::UnbalanceVn, stamp),   Single(cache, code::UnbalanceVz, stamp),
@@ -187,6 +189,29 @@ PhasorReading TrendPhasorsAt(CacheManager& cache, DateTime time) {
   return r;
 }
 
+PhasorReading WaveEventPhasorsAt(const EventoVessor& e, double frequency, DateTime time) {
+  const uint32_t n = std::min(e.sampleCount, e.sampleTimes.size());
+  if (n < 2 || !(frequency > 0)) return {};
+  const double step = (e.sampleTimes[n - 1] - e.sampleTimes[0]) / (n - 1) * 86400.0;  // seconds
+  if (!(step > 0)) return {};
+  const auto perCycle = static_cast<uint32_t>(std::lround(1.0 / (frequency * step)));
+  if (perCycle < 4 || perCycle > n) return {};
+  uint32_t first = 0;
+  while (first < n && e.sampleTimes[first] < time) ++first;
+  first = std::min(first, n - perCycle);
+  std::array<double, 8> magnitudes{}, lags{};
+  for (int c = 0; c < 8; ++c) {
+    Phasor p = Missing();
+    if (WaveSampleCount(e, c) >= first + perCycle) {
+      const auto& samples = e.waveforms[static_cast<uint32_t>(c)].samples;
+      p = CycleFundamental(std::vector<double>(samples.begin() + first, samples.begin() + first + perCycle));
+    }
+    magnitudes[static_cast<size_t>(c)] = p.magnitude;
+    lags[static_cast<size_t>(c)] = -p.angle;
+  }
+  return ReadingOf(magnitudes, lags, PhasorSource::WaveEventCycle, e.sampleTimes[first]);
+}
+
 int WaveformItemNear(const ks::vector& store, DateTime time) {
   int best = -1;
   double distance = std::numeric_limits<double>::infinity();
@@ -235,7 +260,9 @@ PhasorReading WaveformPhasorsAt(const ks::vector& store, const Configuration& co
 namespace ks::charts {
 namespace {
 
-std::string Number(const char* picture, double v) { return std::isfinite(v) ? shown::FormatFloatPicture(picture, v) : "-"; }
+std::string Number(const char* picture, double v) {
+  return std::isfinite(v) ? shown::FormatFloatPicture(picture, v) : "-";
+}
 
 std::string PhasorLine(const char* name, const Phasor& p, const char* unit) {
   return std::string(name) + "  " + Number("0.0", p.magnitude) + " " + unit + "  " + Number("0.0", p.angle) + "\u00b0";
@@ -264,12 +291,17 @@ void ComponentsLines(std::vector<std::string>& lines, const std::string& title, 
 std::vector<std::string> PhasorReadingLines(const PhasorReading& r) {
   std::vector<std::string> lines;
   switch (r.source) {
-    case PhasorSource::None: lines.push_back(texts::Translate("No fundamental with phase angles at this time")); return lines;
-    case PhasorSource::PhaseAngles: lines.push_back(texts::Translate("From the fundamental and phase-angle records")); break;
+    case PhasorSource::None:
+      lines.push_back(texts::Translate("No fundamental with phase angles at this time"));
+      return lines;
+    case PhasorSource::PhaseAngles:
+      lines.push_back(texts::Translate("From the fundamental and phase-angle records"));
+      break;
     case PhasorSource::HarmonicAngles:
       lines.push_back(texts::Translate("From the fundamental and the harmonics' phase angles"));
       break;
     case PhasorSource::WaveformCycle: lines.push_back(texts::Translate("From one cycle of the waveform")); break;
+    case PhasorSource::WaveEventCycle: lines.push_back(texts::Translate("From one cycle of the wave event")); break;
   }
   lines.push_back(shown::FormatDateTimeText(r.time));
   const char* const voltageNames[3] = {"U1", "U2", "U3"};
@@ -284,15 +316,15 @@ std::vector<std::string> PhasorReadingLines(const PhasorReading& r) {
   ComponentsLines(lines, texts::Translate("Current"), r.current, "A");
   const RecordedSequence& rec = r.recorded;
   if (std::isfinite(rec.voltagePositive) || std::isfinite(rec.voltageUnbalance))
-    ComponentsLines(lines, texts::Translate("Recorded voltage"),
-                                   {rec.voltagePositive, rec.voltageNegative, rec.voltageZero, rec.voltageUnbalance,
-                                    rec.voltageZeroUnbalance},
-                                   "V");
+    ComponentsLines(
+        lines, texts::Translate("Recorded voltage"),
+        {rec.voltagePositive, rec.voltageNegative, rec.voltageZero, rec.voltageUnbalance, rec.voltageZeroUnbalance},
+        "V");
   if (std::isfinite(rec.currentPositive) || std::isfinite(rec.currentUnbalance))
-    ComponentsLines(lines, texts::Translate("Recorded current"),
-                                   {rec.currentPositive, rec.currentNegative, rec.currentZero, rec.currentUnbalance,
-                                    rec.currentZeroUnbalance},
-                                   "A");
+    ComponentsLines(
+        lines, texts::Translate("Recorded current"),
+        {rec.currentPositive, rec.currentNegative, rec.currentZero, rec.currentUnbalance, rec.currentZeroUnbalance},
+        "A");
   return lines;
 }
 

@@ -14,6 +14,7 @@
 #include "app/model/base.h"
 
 namespace ks {
+class EventoVessor;
 class vector;
 class Configuration;
 }  // namespace ks
@@ -33,10 +34,11 @@ struct Phasor {
 
 // Where a reading's phasors came from.
 enum class PhasorSource : uint8_t {
-  None,           // nothing at that time
-  PhaseAngles,    // the fundamental and the phase-angle records
-  HarmonicAngles, // the fundamental and the angle of order 1 of the harmonic records
-  WaveformCycle,  // one cycle of the waveform run, through a DFT
+  None,            // nothing at that time
+  PhaseAngles,     // the fundamental and the phase-angle records
+  HarmonicAngles,  // the fundamental and the angle of order 1 of the harmonic records
+  WaveformCycle,   // one cycle of the waveform run, through a DFT
+  WaveEventCycle,  // one cycle of a wave event's samples, through a DFT
 };
 
 enum class PhaseSequence : uint8_t {
@@ -103,6 +105,11 @@ PhasorReading TrendPhasorsAt(CacheManager& cache, DateTime time);
 // of the store (moved back when the run ends sooner), at the measurement's
 // nominal frequency and recording interval.
 PhasorReading WaveformPhasorsAt(const ks::vector& store, const Configuration& config, int item);
+
+// The reading of the cycle of a wave event's samples that starts at the
+// first sample at or after the time (moved back when the samples end sooner),
+// at the nominal frequency.
+PhasorReading WaveEventPhasorsAt(const EventoVessor& event, double frequency, DateTime time);
 
 // The item of the store's waveform run nearest the time; -1 when none.
 int WaveformItemNear(const ks::vector& store, DateTime time);

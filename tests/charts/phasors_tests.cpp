@@ -35,8 +35,7 @@ TEST(SymmetricalComponents, KnownSetsGiveTheirComponentsAndSequence) {
       {"one phase alone", Three(230, 0, 0, 0, 0, 0), 230.0 / 3, 230.0 / 3, 230.0 / 3, 100, PhaseSequence::Unknown},
       {"all in phase", Three(10, 30, 10, 30, 10, 30), 0, 0, 10, kNaN, PhaseSequence::Unknown},
       // L3 at 200 V: the negative and zero parts are each 10 V.
-      {"one phase low", Three(230, 0, 230, -120, 200, 120), 220, 10, 10, 100.0 * 10 / 220,
-       PhaseSequence::Positive},
+      {"one phase low", Three(230, 0, 230, -120, 200, 120), 220, 10, 10, 100.0 * 10 / 220, PhaseSequence::Positive},
       {"one missing", Three(230, 0, 230, -120, kNaN, 120), kNaN, kNaN, kNaN, kNaN, PhaseSequence::Unknown},
   };
   auto same = [](double a, double b) { return (std::isnan(a) && std::isnan(b)) || std::fabs(a - b) < 1e-9; };
@@ -115,8 +114,8 @@ struct Trend {
       }
       records.insert(records.end(), {f, v, a});
       if (i == 1) {
-        for (auto [code, value] : {std::pair{code::SequenceVpos, 220.0f}, {code::SequenceVneg, 10.0f},
-                                   {code::UnbalanceVn, 4.5f}}) {
+        for (auto [code, value] :
+             {std::pair{code::SequenceVpos, 220.0f}, {code::SequenceVneg, 10.0f}, {code::UnbalanceVn, 4.5f}}) {
           auto* s = new UnbalanceVn();
           s->type = code;
           s->timeStamp = t;

@@ -10,6 +10,7 @@
 
 #include "app/charts/panel_tables.h"
 #include "app/file/measurement_file.h"
+#include "app/model/event_records.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/view/freq_unbal_services.h"
 #include "app/view/phasor_window.h"
@@ -142,6 +143,57 @@ TEST(PhasorView, WaveformCycleGivesTheBalancedSetTheSamplesHold) {
   // The run's end: the cycle moves back so it stays whole.
   view->CursorMovedTo(view->measurement().records.ItemCount() - 1.0);
   EXPECT_NEAR(view->phasorWindow()->reading().voltages[1].angle, -120.0, 0.01);
+}
+
+}  // namespace
+}  // namespace ks::view
+
+namespace ks::view {
+namespace {
+
+TEST(PhasorView, WaveEventCycleFollowsTheDipOfOnePhase) {
+  TestApp();
+  KS_REQUIRE_DB_LIBRARY();
+  testing::FakePort port;
+  auto view = OpenDemoView("demo.hxqo");
+  if (!view) GTEST_SKIP() << "no demonstration measurement";
+  ASSERT_GT(view->WaveEventCount(), 0);
+  view->Pages()->setCurrentIndex(kPageWaveEvent);
+  view->GotoWaveEvent(0);
+  QApplication::processEvents();
+  ASSERT_GE(view->CurrentWaveEvent, 0);
+  const Base* shown =
+      view->measurement().records.ItemAt(view->EventoVessorList[static_cast<size_t>(view->CurrentWaveEvent)]);
+  ASSERT_TRUE(shown && shown->type == code::EventoVessor);
+  const auto* e = static_cast<const EventoVessor*>(shown);
+  view->ShowPhasorWindow();
+  const PhasorReading before = view->phasorWindow()->reading();
+  EXPECT_EQ(before.source, PhasorSource::WaveEventCycle);
+  EXPECT_DOUBLE_EQ(before.time, e->sampleTimes[0]);
+  EXPECT_EQ(before.sequence, PhaseSequence::Positive);
+  EXPECT_LT(before.voltage.negativeUnbalance, 1.0);
+  // The cursor in the middle of the dip, as the page's time axis gives it.
+  const uint32_t middle = e->sampleCount / 2;
+  view->CursorMovedTo(e->sampleTimes[middle]);
+  const PhasorReading during = view->phasorWindow()->reading();
+  EXPECT_DOUBLE_EQ(during.time, e->sampleTimes[middle]);
+  int dipped = -1;
+  for (size_t p = 0; p < 3; ++p) {
+    const double share = during.voltages[p].magnitude / before.voltages[p].magnitude;
+    if (share < 0.8) {
+      dipped = static_cast<int>(p);
+      EXPECT_NEAR(share, 0.6, 0.005) << "U" << p + 1;
+      // The page's half-cycle RMS value there.
+      const uint32_t k = e->halfCycleCount / 2;
+      EXPECT_NEAR(during.voltages[p].magnitude, e->halfCycles[k].channels[p].value3,
+                  0.005 * before.voltages[p].magnitude);
+    } else {
+      EXPECT_NEAR(share, 1.0, 0.005) << "U" << p + 1;
+    }
+  }
+  EXPECT_GE(dipped, 0) << "no phase dipped";
+  // One phase at 60 %: negative over positive 0.4 / 2.6.
+  EXPECT_NEAR(during.voltage.negativeUnbalance, 100.0 * 0.4 / 2.6, 0.5);
 }
 
 }  // namespace
