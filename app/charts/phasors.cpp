@@ -303,7 +303,11 @@ std::vector<std::string> PhasorReadingLines(const PhasorReading& r) {
     case PhasorSource::WaveformCycle: lines.push_back(texts::Translate("From one cycle of the waveform")); break;
     case PhasorSource::WaveEventCycle: lines.push_back(texts::Translate("From one cycle of the wave event")); break;
   }
-  lines.push_back(shown::FormatDateTimeText(r.time));
+  // A cycle starts within a second: its time to the millisecond.
+  const bool cycle = r.source == PhasorSource::WaveformCycle || r.source == PhasorSource::WaveEventCycle;
+  lines.push_back(cycle ? shown::FormatDateTimeText(std::floor(r.time)) + " " +
+                              shown::FormatTimeWithMilliseconds(r.time, shown::CurrentLocale())
+                        : shown::FormatDateTimeText(r.time));
   const char* const voltageNames[3] = {"U1", "U2", "U3"};
   const char* const currentNames[3] = {"I1", "I2", "I3"};
   for (size_t p = 0; p < 3; ++p) lines.push_back(PhasorLine(voltageNames[p], r.voltages[p], "V"));
