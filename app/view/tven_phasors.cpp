@@ -26,7 +26,14 @@ charts::PhasorReading TVen::PhasorsAtCursor(double x) {
 }
 
 void TVen::CursorMovedTo(double x) {
-  if (phasorWindow_ && phasorWindow_->isVisible()) phasorWindow_->Show(PhasorsAtCursor(x));
+  if (!phasorWindow_ || !phasorWindow_->isVisible()) return;
+  // An axis that counts something else than time (a harmonic order, a
+  // transient's sample) leaves the reading where it is.
+  if (ActivePageIndex() != charts::kPageWaveform) {
+    DateTime first = 0.0, latest = 0.0;
+    if (!RecordTimes(first, latest) || x < first - 1.0 || x > latest + 1.0) return;
+  }
+  phasorWindow_->Show(PhasorsAtCursor(x));
 }
 
 void TVen::ShowPhasorWindow() {

@@ -114,6 +114,9 @@ TEST(PhasorView, TrendPhasorsAtTheCursorAgreeWithTheFrequencyUnbalancePage) {
   // fundamental and the RMS value (a percent).
   EXPECT_NEAR(r.voltage.positive, r.recorded.voltagePositive, 0.01 * r.recorded.voltagePositive);
   EXPECT_LT(r.voltage.negativeUnbalance, 2.0);
+  // A cursor on an axis of harmonic orders is no time of the week.
+  view->CursorMovedTo(5.0);
+  EXPECT_NEAR(view->phasorWindow()->reading().time, x, 1e-9);
 }
 
 TEST(PhasorView, WaveformCycleGivesTheBalancedSetTheSamplesHold) {
