@@ -447,7 +447,10 @@ void ShowAxisScaleDialog(GraficosPanel& panel, TChart* chart, TChartAxis* axis, 
 void ProgramPanelInteraction::OnCursorSnap(GraficosPanel&, TCursorTool*, int, int, double xValue, double, ChartSeries*,
                                            int) {
   // The read-out always works on the active view, whichever panel snapped.
-  if (PanelMainWindow* main = CurrentPanelMainWindow()) RunCursorReadout(*main, xValue);
+  if (PanelMainWindow* main = CurrentPanelMainWindow()) {
+    RunCursorReadout(*main, xValue);
+    if (PanelView* view = main->ActivePanelView()) view->CursorMovedTo(xValue);
+  }
 }
 
 void ProgramPanelInteraction::OnMarksDragging(GraficosPanel& panel, TDragMarksTool*) { panel.markDragging = true; }

@@ -65,6 +65,9 @@ class PanelView {
   // an event link.
   virtual void GotoWaveEvent(int /*position*/) {}
   virtual void GotoTransient(int /*link*/) {}
+  // The cursor of the active page snapped to X (a time, or a sample number
+  // on a page whose axis counts samples).
+  virtual void CursorMovedTo(double /*x*/) {}
 };
 
 // What the vertical-scale dialog is opened with: the axis of a chart of a

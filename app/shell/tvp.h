@@ -164,6 +164,7 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   QAction *ToolbarsComm = nullptr, *ToolbarsMain = nullptr, *ToolbarsTimeIntZoom = nullptr,
           *ToolbarsGraphControl = nullptr, *ToolbarsEvents = nullptr, *ToolbarsChannels = nullptr;
   QAction *ViewCursors = nullptr, *ViewLegend = nullptr, *ViewMaxMinValues = nullptr;
+  QAction* ViewPhasors = nullptr;  // the active view's phasor window
   QAction *SeriesMax = nullptr, *SeriesAvg = nullptr, *SeriesMin = nullptr, *SeriesEvents = nullptr;
   QAction *ToolsFirstEvent = nullptr, *ToolsPreviousEvent = nullptr, *ToolsNextEvent = nullptr,
           *ToolsLastEvent = nullptr, *ToolsZoomIn = nullptr, *ToolsZoomOut = nullptr, *ToolsRestoreZoom = nullptr;

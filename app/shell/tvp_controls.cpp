@@ -198,6 +198,7 @@ void TVP::BuildControls() {
                          {&ViewCursors, "ViewCursors", "Cursors", "", true, true},
                          {&ViewLegend, "ViewLegend", "Legend", "", true, true},
                          {&ViewMaxMinValues, "ViewMaxMinValues", "Max/Min values", "", true, true},
+                         {&ViewPhasors, "ViewPhasors", "Phasor diagram", "", true, false},
                      });
 
   MenuSeries = AddMenu(bar, "MenuSeries", "&Series");

@@ -7,6 +7,7 @@
 #include "app/model/texts/translated_text_table.h"
 #include "app/shell/small_forms.h"
 #include "app/shell/tvp.h"
+#include "app/view/tven.h"
 
 namespace ks::shell {
 
@@ -85,6 +86,9 @@ void TVP::ConnectSeriesCommands() {
   });
   untoggled(ViewCursors, [this] { ViewCursorsClick(); });
   untoggled(PopupCursors, [this] { ViewCursorsClick(); });
+  connect(ViewPhasors, &QAction::triggered, this, [this] {
+    if (view::TVen* v = ActiveMeasurementView()) v->ShowPhasorWindow();
+  });
   connect(EditColorPref, &QAction::triggered, this, [this] { EditColorPrefClick(); });
   connect(PopupColorPref, &QAction::triggered, this, [this] { EditColorPrefClick(); });
   connect(BotonPrintReport, &QToolButton::clicked, this, [this] { BotonPrintReportClick(); });

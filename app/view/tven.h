@@ -19,6 +19,7 @@
 #include "app/charts/filler_view.h"
 #include "app/charts/kit/chart_widget.h"
 #include "app/charts/panel_services.h"
+#include "app/charts/phasors.h"
 #include "app/download/download_target.h"
 #include "app/export/export_view.h"
 #include "app/model/data_window.h"
@@ -30,6 +31,10 @@
 #include "app/view/view_window_port.h"
 
 class QAbstractButton;
+
+namespace ks::view {
+class PhasorWindow;
+}
 
 namespace ks::view {
 
@@ -129,6 +134,15 @@ class TVen : public QWidget,
   void SetWaveformRange(int start, int end) override;
   void SyncCursorsMenu(bool on) override;
   int WaveEventCount() const override { return static_cast<int>(EventoVessorList.size()); }
+  void CursorMovedTo(double x) override;
+
+  // The phasor window (View menu): opened or brought to the front, it shows
+  // the phasors at the cursor, at the window's start before any cursor.
+  void ShowPhasorWindow();
+  PhasorWindow* phasorWindow() const { return phasorWindow_; }
+  // The reading at X as the active page's cursor gives it: a sample number on
+  // the Waveform page, else a time; a waveform run reads its cycle there.
+  charts::PhasorReading PhasorsAtCursor(double x);
 
   // FillerView
   const RecordCountTable& Counters() const override { return Counts; }
@@ -359,6 +373,7 @@ class TVen : public QWidget,
   void contextMenuEvent(QContextMenuEvent* e) override;
 
  private:
+  PhasorWindow* phasorWindow_ = nullptr;
   struct JobHolds;
   std::shared_ptr<JobHolds> jobHolds_;
   mutable std::unique_ptr<reports::ContainerRecordReader> reportRecords_;

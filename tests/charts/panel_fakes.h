@@ -31,6 +31,7 @@ class FakeView : public PanelView {
     for (auto& p : panels) p.ownerView = this;
   }
   int ActivePageIndex() const override { return activePage; }
+  void CursorMovedTo(double x) override { cursorMoves.push_back(x); }
   GraficosPanel* PanelOfPage(int page) override {
     const int slot = PanelSlotOfPage(page);
     return slot < 0 ? nullptr : &panels[slot];
@@ -99,6 +100,7 @@ class FakeView : public PanelView {
   Configuration config;
 
   int activePage = kPageVoltsAmps;
+  std::vector<double> cursorMoves;  // the X of each CursorMovedTo
   int redraws = 0;
   std::function<void()> onRedraw;
   GraficosPanel panels[kPanelCount];

@@ -247,6 +247,16 @@ TEST_F(Readout, SnapThroughTheInstalledInteractionOnARemovedReferenceChart) {
   InstallPanelInteraction(nullptr);
 }
 
+// The snap of a chart's cursor tells the active view where it stands, so
+// what follows the cursor beside the page (the phasor window) moves with it.
+TEST_F(Readout, SnapTellsTheActiveViewTheCursorsX) {
+  InstallPanelInteraction(&TheProgramPanelInteraction());
+  Chart(kPageFreqUnbal, 0, {"f Max"}, {kX}, {{50}});
+  w.Panel(kPageFreqUnbal).OnCursorSnap(nullptr, 0, 0, kX, 0, nullptr, 0);
+  EXPECT_EQ(w.view->cursorMoves, std::vector<double>{kX});
+  InstallPanelInteraction(nullptr);
+}
+
 TEST(ReadSeriesValue, InvalidIndicesReadNaN) {
   TChart chart;
   auto* s = chart.AddNew<TFastLineSeries>();

@@ -33,6 +33,7 @@
 #include "app/shell/program_services.h"
 #include "app/shell/shell_env.h"
 #include "app/shell/tvp.h"
+#include "app/view/phasor_window.h"
 #include "app/view/tven.h"
 #include "tests/export/export_fixture.h"
 #include "tests/export/main_window_opening.h"
@@ -491,6 +492,50 @@ TEST(ExportReaders, RegressionTheFlickerDvvColumnHadAnotherNameInEachLanguage) {
   ASSERT_FALSE(en.empty());
   EXPECT_EQ(en, de);
   EXPECT_EQ(en.front(), "\xE2\x88\x86V/V");
+}
+
+}  // namespace
+}  // namespace ks::shell
+
+namespace ks::shell {
+namespace {
+
+// The phasor window opened on the demonstration week shows the first
+// interval; the figures it gives as recorded are the export's cells of that
+// interval, under the export's titles.
+TEST(ExportReaders, ThePhasorWindowsRecordedComponentsAreTheExportsCells) {
+  charts::PhasorReading reading;
+  const std::string bytes =
+      ExportDemo(Choice::EveryParameterWithStatus, "phasors.txt", "demo.hxqo", [&reading](view::TVen& v) {
+        v.ShowPhasorWindow();
+        reading = v.phasorWindow()->reading();
+      });
+  const std::vector<std::string> lines = Lines(bytes);
+  ASSERT_GT(lines.size(), 1u);
+  const std::vector<std::string> titles = Split(lines.front(), "\t");
+  const std::vector<std::string> row = Split(lines[1], "\t");
+  ASSERT_EQ(row[1], "00:10:00.000");
+  ASSERT_EQ(reading.source, charts::PhasorSource::HarmonicAngles);
+  const charts::RecordedSequence& rec = reading.recorded;
+  struct Case {
+    const char* title;
+    double value;
+  } cases[] = {
+      {"Unbalance Vpos Avg (V)", rec.voltagePositive}, {"Unbalance Vneg Avg (V)", rec.voltageNegative},
+      {"Unbalance Vzero Avg (V)", rec.voltageZero},    {"Unbalance Apos Avg (A)", rec.currentPositive},
+      {"Unbalance Aneg Avg (A)", rec.currentNegative}, {"Unbalance Azero Avg (A)", rec.currentZero},
+      {"Unbalance Vn Avg (%)", rec.voltageUnbalance},  {"Unbalance Vz Avg (%)", rec.voltageZeroUnbalance},
+  };
+  std::string unbalance;  // the titles the header has
+  for (const std::string& t : titles)
+    if (t.rfind("Unbalance", 0) == 0) unbalance += t + "; ";
+  for (const Case& c : cases) {
+    const int col = ColumnOf(titles, c.title);
+    ASSERT_GE(col, 0) << c.title << " among " << unbalance;
+    std::string expected = exporting::NumberCell(static_cast<float>(c.value), charts::CurrentLabelLocale());
+    expected.pop_back();  // its tab
+    EXPECT_EQ(row[static_cast<size_t>(col)], expected) << c.title;
+  }
 }
 
 }  // namespace
