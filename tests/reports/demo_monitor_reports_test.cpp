@@ -441,6 +441,40 @@ TEST(DemoMonitorReports, RegressionTheReportsGaveTheFrequencyExtremesOfTheAverag
   EXPECT_TRUE(found);
 }
 
+// The GOST 32145 report gave the frequency's uncertainty as the instrument
+// writes it, "0,02 % / 0,02 %", under a table of deviations in hertz. It reads
+// in hertz at the nominal frequency, as the table's limits do: 0.02 % of
+// 50 Hz is 0.01 Hz. The voltage's uncertainty stays in percent.
+TEST(DemoMonitorReports, RegressionTheFrequencyUncertaintyStoodInPercentUnderATableInHertz) {
+  const struct {
+    const char* name;
+    shown::Locale locale;
+    const char* frequency;
+    const char* voltage;
+  } cases[] = {
+      {"German", ks::test::GermanLabelLocale(), "0,01 Hz", "0,5 %"},
+      {"neutral", shown::Locale{}, "0.01 Hz", "0.5 %"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenedDemo demo;
+    ASSERT_TRUE(demo.records);
+    ASSERT_FLOAT_EQ(demo.in.fNom, 50.0f);
+    demo.in.locale = c.locale;
+    Gost32145Results results;
+    ComputeGost32145(demo.in, results);
+    const str_map items = Build32145Items(demo.in, kStandardGost32145, results);
+    const auto value = [&](const char* key) {
+      for (const auto& [k, v] : items)
+        if (k == key) return v;
+      return std::string("(none)");
+    };
+    EXPECT_EQ(value("spec_freq_act"), c.frequency);
+    EXPECT_EQ(value("spec_freq_tol"), c.frequency);
+    EXPECT_EQ(value("spec_volt_dev_act"), c.voltage);
+  }
+}
+
 TEST(DemoMonitorReports, StoredBlocksHoldTheWholeResultSet) {
   OpenedDemo demo;
   ASSERT_TRUE(demo.records);
