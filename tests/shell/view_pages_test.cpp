@@ -735,6 +735,37 @@ TEST(ViewPages, RegressionTheColourDialogShowedAnotherColourThanTheChartDrew) {
   SavePicture(w.main(), "view_pages_freq_unbal_colours");
 }
 
+// monitor.hxqo's value axes labelled one scale in several number forms:
+// Frequency "50.05 / 50.025 / 50 / 49.975", Unbalance "1 / 0.9 / 0.8", the
+// signalling voltages "0.11 / 0.105 / 0.1". Every label of an axis has as
+// many decimals as its step needs.
+TEST(ViewPages, RegressionAnAxisLabelledItsScaleInSeveralNumberForms) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("monitor.hxqo");
+  ASSERT_NE(v, nullptr);
+  w.Activate(*v);
+  int axes = 0;
+  for (int page : {kPageFreqUnbal, kPageMainsSignaling, kPageVoltsAmps}) {
+    TourWindow::ShowPage(*v, page);
+    QApplication::processEvents();
+    for (const auto& [place, chart] : ShownCharts(*v))
+      for (const TChartAxis* axis : {&chart->LeftAxis(), &chart->RightAxis()}) {
+        if (!axis->Visible || axis->LabelStyle != talValue || axis->IsDateTime()) continue;
+        std::set<size_t> decimals;
+        std::string shown;
+        for (const AxisLabel& l : AxisLabels(*axis)) {
+          const size_t point = l.Text.find_last_of(".,");
+          decimals.insert(point == std::string::npos ? 0 : l.Text.size() - point - 1);
+          shown += " " + l.Text;
+        }
+        if (decimals.empty()) continue;
+        ++axes;
+        EXPECT_EQ(decimals.size(), 1u) << place << ":" << shown;
+      }
+  }
+  EXPECT_GE(axes, 3);
+}
+
 // The Max/Min values read "Max 232.117": a number without its unit. Each
 // label names the unit of its axis ("Max 232.117 V").
 TEST(ViewPages, RegressionAValuesLabelNamedNoUnit) {
