@@ -301,6 +301,49 @@ TEST(DemoMonitorReports, RegressionAReportsTableRowWasSplitAcrossAPageBreak) {
   }
 }
 
+// The GOST 32145 harmonics table put each order in its L1 row and the
+// order's limits in its L3 row, three rows apart with borders between: a
+// reader matched the limits to the next order. The order and its limits stand
+// in the first row, in cells that span the order's three rows, and the three
+// rows stay on one page.
+TEST(DemoMonitorReports, RegressionTheGostHarmonicLimitsStoodTwoRowsBelowTheirOrder) {
+  for (const char* language : {"en", "de"}) {
+    SCOPED_TRACE(language);
+    std::optional<GermanTexts> texts;
+    if (std::string(language) == "de") texts.emplace();
+    OpenedDemo demo;
+    ASSERT_TRUE(demo.records);
+    demo.in.language = language;
+    demo.in.captions = ReportCaptions::FromTextTable();
+    Gost32145Results results;
+    ComputeGost32145(demo.in, results);
+    const std::string tmpl = ReadWholeFile(ChooseTemplate(demo.in.templateFolder, "32145", language));
+    const std::string written = MergeRtfTemplate(Build32145Items(demo.in, kStandardGost32145, results), tmpl);
+    int orders = 0;
+    for (size_t at = written.find("\\trowd"); at != std::string::npos; at = written.find("\\trowd", at + 1)) {
+      const size_t end = written.find("\\row", at);
+      ASSERT_NE(end, std::string::npos);
+      const std::string row = written.substr(at, end - at);
+      const size_t body = row.find("\\intbl");
+      if (body == std::string::npos) continue;
+      std::vector<std::string> cells;
+      std::string rest = row.substr(row.find(' ', body) + 1);
+      for (size_t c; (c = rest.find("\\cell")) != std::string::npos; rest = rest.substr(c + 5)) {
+        const std::string cell = rest.substr(0, c);
+        cells.emplace_back(num::TrimBlanks(cell));
+      }
+      if (cells.size() != 8 || cells[1] != "L1") continue;
+      const std::optional<double> order = num::ParseDouble(cells[0]);
+      if (!order || *order < 2 || *order > 25) continue;
+      ++orders;
+      EXPECT_FALSE(cells[6].empty() || cells[7].empty()) << "order " << cells[0] << " without its limits";
+      EXPECT_NE(row.find("\\clvmgf"), std::string::npos) << "order " << cells[0] << " spans no rows";
+      EXPECT_NE(row.find("\\keepn"), std::string::npos) << "order " << cells[0] << " may part from its phases";
+    }
+    EXPECT_EQ(orders, 24);
+  }
+}
+
 // Laid out by a word processor, every "Ergebnis" cell of the German EN 50160
 // report read "EINGEHAL" / "TEN" ("NICHT EINGEHALTEN" took three lines), and
 // "Spannungsüberhöhun" / "gen" and "Phas" / "e" broke alike: the templates'
