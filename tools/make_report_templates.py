@@ -81,13 +81,17 @@ class Doc:
     def para(self, content):
         self.parts.append("\\pard " + content + "\\par")
 
-    def row(self, cells, widths, bold=False, keep=False):
+    def row(self, cells, widths, bold=False, keep=False, merges=None):
         # \trkeep: a row is never split across a page break, its caption on
-        # one page and its values on the next.
+        # one page and its values on the next. merges: per cell "first" (a
+        # cell that the cells below it join), "joined" (a cell of the one
+        # above it) or None.
         s = "\\trowd\\trkeep\\trgaph70\\trleft0"
         x = 0
-        for w in widths:
+        for j, w in enumerate(widths):
             x += w
+            merge = merges[j] if merges else None
+            s += {"first": "\\clvmgf", "joined": "\\clvmrg"}.get(merge, "")
             s += ("\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
                   "\\clbrdrr\\brdrs\\brdrw10\\cellx%d" % x)
         body = "\\cell ".join(cells)
@@ -96,14 +100,17 @@ class Doc:
         self.parts.append(s)
         self.parts.append("\\pard\\intbl" + ("\\keepn" if keep else "") + " " + body + "\\cell\\row")
 
-    def table(self, header, rows, widths, keep=False):
+    def table(self, header, rows, widths, keep=False, merges=None, kept=None):
         """keep: the table's last row stays on the page of what follows it
         (the block of its uncertainty and result), which so never stands
-        alone at the top of a page."""
+        alone at the top of a page. merges: each row's cell merges (see row);
+        kept: the rows that stay on the page of the row after them."""
         if header:
             self.row([self.t(h) for h in header], widths, bold=True)
         for i, r in enumerate(rows):
-            self.row(r, widths, keep=keep and i == len(rows) - 1)
+            last = i == len(rows) - 1
+            self.row(r, widths, keep=(keep and last) or bool(kept and kept[i]),
+                     merges=merges[i] if merges else None)
         self.parts.append("\\pard" + ("\\keepn" if keep else "") + "\\par")
 
     def pairs(self, rows):
@@ -369,14 +376,20 @@ def gost32145(tr=None):
                ("Uncertainty (instrument / standard)", ph("spec_thd_act") + " / " + ph("spec_thd_tol")), ("Result", ph("Thd_Pass"))])
 
     doc.heading("Harmonics")
-    rows = []
+    # An order's three phases are one block: the order and its limits stand
+    # once, in cells that span the three rows, and the rows stay together.
+    rows, merges, kept = [], [], []
     for n in range(2, 26):
         for i, p in enumerate("ABC"):
-            limits = [ph("HT%d_95" % n), ph("HT%d_100" % n)] if i == 2 else ["", ""]
-            rows.append([str(n) if i == 0 else "", phase(i + 1), ph("H%d%s95" % (n, p)), ph("HT%d%s95" % (n, p)),
+            first = i == 0
+            limits = [ph("HT%d_95" % n), ph("HT%d_100" % n)] if first else ["", ""]
+            rows.append([str(n) if first else "", phase(i + 1), ph("H%d%s95" % (n, p)), ph("HT%d%s95" % (n, p)),
                          ph("H%d%s100" % (n, p)), ph("HT%d%s100" % (n, p))] + limits)
+            merge = "first" if first else "joined"
+            merges.append([merge, None, None, None, None, None, merge, merge])
+            kept.append(i < 2)
     doc.table(["Harmonic", "Phase", "95 %, %", "Time over, %", "100 %, %", "Time over, %", "Limit 95 %, %",
-               "Limit 100 %, %"], rows, HARMONIC_WIDTHS, keep=True)
+               "Limit 100 %, %"], rows, HARMONIC_WIDTHS, keep=True, merges=merges, kept=kept)
     doc.pairs([("Uncertainty (instrument / standard)", ph("spec_harm_act") + " / " + ph("spec_harm_tol")), ("Result", ph("Harm_Pass"))])
 
     doc.heading("Unbalance")

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/charts/graficos_panel.h"
+#include "app/charts/kit/axis_title.h"
 #include "app/charts/kit/label_format.h"
 #include "app/model/record_bits.h"
 #include "app/model/texts/translated_text_table.h"
@@ -195,7 +196,15 @@ std::string TrendText(const Run& run, TChart& c, int i, int n) {
     std::string vt = ValueText(value);
     if (run.page == kPageVoltsAmps && Contains(raw, crest) && value == 0.0) vt = "0L";
     const int e = TrendExponent(run, i, title);
-    if (e >= 0) vt += Prefix(e);
+    const std::string prefix = e >= 0 ? Prefix(e) : std::string();
+    // The value in the unit its axis names ("230,724 V", "3,557 kW"); an axis
+    // of several units or none keeps the number with its prefix alone.
+    const TChartAxis* axis = c.Series(s)->GetVertAxis();
+    const std::string unit = axis && vt != "0L" ? UnitOfAxisTitle(axis->Title.Caption) : std::string();
+    if (unit.empty())
+      vt += prefix;
+    else
+      vt += (unit == "\u00B0" ? "" : " ") + (prefix.empty() || unit.rfind(prefix, 0) == 0 ? unit : prefix + unit);
     const std::string line = Line(title, vt);
     if (run.page == kPageFlicker) {
       text += line;

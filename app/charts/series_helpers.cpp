@@ -204,47 +204,18 @@ void ShowSeriesLegend(TChart& chart) {
 }
 
 void KeepSeriesColoursApart(TChart& chart, int first) {
-  // Apart from each other and from the silver of the interruptions and the
-  // white of the background.
-  static constexpr TColor kSpare[] = {clRed,
-                                      clBlack,
-                                      clGreen,
-                                      clBlue,
-                                      clPurple,
-                                      clFuchsia,
-                                      clNavy,
-                                      clOlive,
-                                      clTeal,
-                                      clMaroon,
-                                      clGray,
-                                      clLime,
-                                      clAqua,
-                                      RGBColor(255, 128, 0),
-                                      RGBColor(128, 64, 0),
-                                      RGBColor(0, 128, 255),
-                                      RGBColor(128, 0, 255),
-                                      RGBColor(255, 128, 192),
-                                      RGBColor(192, 160, 0),
-                                      RGBColor(64, 96, 128)};
+  // Each trace keeps the colour the colour preferences give it, so the
+  // dialog shows what is drawn; one whose colour an earlier drawn trace has
+  // takes the next line pattern instead.
+  static constexpr LineStyle kPatterns[] = {psDash, psDot, psDashDot};
   auto drawn = [&chart](int i) { return chart.Series(i)->Active; };
-  auto taken = [&](TColor c, int before) {
-    for (int i = 0; i < before; ++i)
-      if (drawn(i) && chart.Series(i)->SeriesColor == c) return true;
-    return false;
-  };
-  auto anyHas = [&](TColor c) {
-    for (int i = 0; i < chart.SeriesCount(); ++i)
-      if (drawn(i) && chart.Series(i)->SeriesColor == c) return true;
-    return false;
-  };
   for (int i = std::max(first, 0); i < chart.SeriesCount(); ++i) {
     ChartSeries& s = *chart.Series(i);
-    if (!drawn(i) || !taken(s.SeriesColor, i)) continue;
-    for (TColor c : kSpare)
-      if (!anyHas(c)) {
-        s.SeriesColor = c;
-        break;
-      }
+    if (!drawn(i)) continue;
+    int before = 0;
+    for (int k = 0; k < i; ++k)
+      if (drawn(k) && chart.Series(k)->SeriesColor == s.SeriesColor) ++before;
+    if (before > 0) s.Pen.Style = kPatterns[(before - 1) % std::size(kPatterns)];
   }
 }
 

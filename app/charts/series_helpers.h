@@ -98,13 +98,13 @@ void SetUpFillerLegend(TChart& chart, bool showLegend, bool legendVisible);
 // A legend that names each drawn series of the chart (one item a series, in
 // black), whatever the main window's legend item says.
 void ShowSeriesLegend(TChart& chart);
-// Tells the drawn series of a chart from series `first` on apart: one whose
-// colour an earlier drawn series already has takes the first colour of a
-// fixed list that no series of the chart has (it keeps its own when all are
-// taken).
+// Tells the drawn series of a chart from series `first` on apart and keeps
+// their colours: one whose colour an earlier drawn series already has is
+// drawn dashed, a third of that colour dotted, a fourth dash-dotted, and so
+// on round.
 void KeepSeriesColoursApart(TChart& chart, int first = 0);
 // A chart that overlays `quantities` quantities: from two on, its drawn
-// series keep colours of their own (KeepSeriesColoursApart) and the legend
+// series are told apart (KeepSeriesColoursApart) and the legend
 // names them (ShowSeriesLegend), on screen as in print, whatever the main
 // window's legend item says. To be called before the marks are added, which
 // the legend leaves out (LeaveMarksOutOfLegend).

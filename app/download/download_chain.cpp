@@ -132,7 +132,7 @@ Progress ProgressOf(const std::string& caption, uint32_t received, uint32_t toDo
   p.maximum = total >> 1;
   p.position = received >> 1;
   p.text =
-      caption + GroupThousands(received >> 10, separator) + " KB / " + GroupThousands(total >> 10, separator) + " KB";
+      caption + GroupThousands(received >> 10, separator) + " kB / " + GroupThousands(total >> 10, separator) + " kB";
   return p;
 }
 
@@ -167,7 +167,7 @@ Progress LineProgressOf(const std::string& caption, uint32_t received, uint32_t 
   if (toDo == 0) {
     // The bytes to come are not known: the bytes come so far, and no bar
     // that would pass for a finished transfer.
-    p.text = caption + GroupThousands(received >> 10, separator) + " KB";
+    p.text = caption + GroupThousands(received >> 10, separator) + " kB";
     p.position = p.maximum = 0;
   } else if (lineRate > 0 && silenceMs < kSilentLineMs) {
     // Ten bits a byte on the line (start, eight data, stop).
@@ -183,7 +183,7 @@ Progress PlannedProgressOf(const std::string& caption, const TransferLook& look,
   Progress p = ProgressOf(caption, narrow(look.came), narrow(look.toCome), separator);
   if (look.toCome == 0) {
     // Nothing known to come: the bytes come so far, and no finished bar.
-    p.text = caption + GroupThousands(look.came >> 10, separator) + " KB";
+    p.text = caption + GroupThousands(look.came >> 10, separator) + " kB";
     p.position = p.maximum = 0;
   } else if (silenceMs < kSilentLineMs) {
     p.text += TimeLeftPhrase(look.atLeast ? DialogLabel::CadenaTimeLeftAtLeast : DialogLabel::CadenaTimeLeftAbout,

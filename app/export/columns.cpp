@@ -1,5 +1,7 @@
 #include "app/export/columns.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <initializer_list>
 
@@ -21,6 +23,15 @@ constexpr Param kHarmonicArrays[kHarmonicArrayCount] = {
     P::VoltsHarm, P::VoltsHarmVessor, P::VoltsHarmPhaseAngle, P::VoltsInterharm,
     P::AmpsHarm,  P::AmpsHarmVessor,  P::AmpsHarmPhaseAngle,  P::AmpsInterharm,
     P::PowerHarm, P::PowerHarmVessor, P::PowerHarmPhaseAngle};
+
+// Whether text's last word is word, in either case ("Kosten gesamt", "Gesamt").
+bool EndsWithWord(const std::string& text, const std::string& word) {
+  if (word.empty() || text.size() <= word.size() || text[text.size() - word.size() - 1] != ' ') return false;
+  return std::equal(word.begin(), word.end(), text.end() - static_cast<std::ptrdiff_t>(word.size()),
+                    [](char a, char b) {
+                      return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+                    });
+}
 
 bool ThreeWire(int32_t topol) { return topol == 1 || topol == 4 || topol == 6 || topol == 8; }
 bool LineToLineNames(int32_t topol) { return topol == 1 || topol == 4 || topol == 5 || topol == 6 || topol == 8; }
@@ -113,6 +124,13 @@ class Writer {
     for (int j = 0; j < 4; ++j) {
       if (!f[static_cast<size_t>(j)] || !MaskBit(j, referenceMask)) continue;
       const std::string& c = V(j == 3 ? 4 : j);
+      // The phases' sum of a quantity that is itself a sum of its parts
+      // ("Loss Total") names the sum once: "Loss Total Min", not
+      // "Loss Total Total Min".
+      if (j == 3 && EndsWithWord(p, c)) {
+        Single(p);
+        continue;
+      }
       Series(p, c);
       Status(p, c);
     }

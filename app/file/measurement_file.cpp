@@ -441,11 +441,15 @@ namespace {
 // message (a notice), the same line on standard error, or the failure of a
 // batch run. The reason names the place and whether the file ends there or is
 // damaged; the reader's own words are not the user's, and are not added.
-void Fail(FileDialogs& dialogs, const OpenOptions& options, const std::string& path, const std::string& reason) {
-  const std::string line = Tx(Label::CadenaCantReadFile) + " " + path + ": " + reason;
+// A file whose records this computer has no room for was read well: its
+// first line says it can not be opened, not that it can not be read.
+void Fail(FileDialogs& dialogs, const OpenOptions& options, const std::string& path, const std::string& reason,
+          bool noRoom = false) {
+  const std::string head = noRoom ? texts::Translate("Can not open file.") : Tx(Label::CadenaCantReadFile);
+  const std::string line = head + " " + path + ": " + reason;
   if (options.batch) throw MeasurementFileError(line);
   std::fprintf(stderr, "%s\n", line.c_str());
-  dialogs.Notice(Tx(Label::CadenaCantReadFile) + "\n" + path + "\n" + reason);
+  dialogs.Notice(head + "\n" + path + "\n" + reason);
 }
 
 // Whether the bytes at the reader's position read as the entry of one more
@@ -561,7 +565,7 @@ bool OpenMeasurementFile(const std::string& path, Measurement& m, FileDialogs& d
   } catch (const std::runtime_error& e) {
     reader.close();
     if (opening) at.entry = opening->entry();
-    Fail(dialogs, options, path, ReadFailureReason(e, at));
+    Fail(dialogs, options, path, ReadFailureReason(e, at), dynamic_cast<const DatabaseError*>(&e) != nullptr);
     return false;
   }
 }

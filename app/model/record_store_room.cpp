@@ -91,10 +91,13 @@ StoreRoom MeasureStoreRoom() {
 
 std::string FreeRoomText(uint64_t bytes) {
   constexpr double kKiB = 1024.0, kMiB = kKiB * 1024.0, kGiB = kMiB * 1024.0;
+  // A no-break space: a message box wraps its line anywhere but between the
+  // number and its unit.
+  constexpr const char* kNoBreak = "\u00A0";
   const auto b = static_cast<double>(bytes);
-  if (b < kMiB) return shown::FormatFloatPicture("0", b / kKiB) + " KB";
-  if (b < kGiB) return shown::FormatFloatPicture("0.#", b / kMiB) + " MB";
-  return shown::FormatFloatPicture("0.#", b / kGiB) + " GB";
+  if (b < kMiB) return shown::FormatFloatPicture("0", b / kKiB) + kNoBreak + "kB";
+  if (b < kGiB) return shown::FormatFloatPicture("0.#", b / kMiB) + kNoBreak + "MB";
+  return shown::FormatFloatPicture("0.#", b / kGiB) + kNoBreak + "GB";
 }
 
 std::string RecordsDoNotFitText(const StoreRoom& room) {

@@ -315,8 +315,8 @@ TEST(FillEnergyLossCharts, FirmwareSwitchChoosesTheKindAndItsName) {
 // and harmonic currents are power turned into heat (I²R), in watts as their
 // records and the Spreadsheet write them; and without a legend, with Loss
 // Load Total in the colours of the Reactive row's average, four of the six
-// traces could be told apart. Every loss is in W, every drawn trace has a
-// colour of its own, and the legend names each.
+// traces could be told apart. Every loss is in W, every drawn trace differs
+// from the others in colour or line pattern, and the legend names each.
 TEST(FillEnergyLossCharts, RegressionLossesOfCurrentsWereInVAAndTheirTracesCouldNotBeToldApart) {
   struct Case {
     int32_t firmware;
@@ -358,9 +358,10 @@ TEST(FillEnergyLossCharts, RegressionLossesOfCurrentsWereInVAAndTheirTracesCould
     EXPECT_EQ(chart.Legend.Font.Color, clBlack);
     const std::vector<ChartLegend::Item> items = chart.Legend.Items(chart);
     EXPECT_EQ(items.size(), 3 * c.rows.size()) << "Max, Avg and Min of each row";
-    std::set<TColor> colours;
+    std::set<std::pair<TColor, int>> looks;  // colour and line pattern
     for (const ChartLegend::Item& item : items) {
-      EXPECT_TRUE(colours.insert(item.Color).second) << item.Text << " in a colour of an earlier trace";
+      EXPECT_TRUE(looks.insert({item.Color, static_cast<int>(chart.Series(item.SeriesIndex)->Pen.Style)}).second)
+          << item.Text << " in the colour and pattern of an earlier trace";
       EXPECT_EQ(chart.Series(item.SeriesIndex)->Title, item.Text);
     }
   }

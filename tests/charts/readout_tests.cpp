@@ -86,6 +86,34 @@ TEST_F(Readout, UnitPrefixesOfThePowerPage) {
   EXPECT_EQ(Snap(kX, c), "Time: 01/03/2026 12:00:00\rP Max 12.5k\rPF Avg 0.93");
 }
 
+// The read-out's values carried no unit ("Vrms ph-n Max 230.724"): V or A
+// had to be guessed from the axes. Each value names the unit its axis names,
+// with the prefix the page scales it by; an axis of several units or none
+// leaves the number as it was.
+TEST_F(Readout, RegressionTheReadoutsValuesNamedNoUnit) {
+  const struct {
+    int page;
+    const char* axisTitle;
+    int exponent;
+    const char* line;
+  } cases[] = {
+      {kPageVoltsAmps, "Vrms ph-n (V)", -1, "\rL1 Max 230.724 V"},
+      {kPagePower, "Total (kW)", 3, "\rL1 Max 230.724 kW"},
+      {kPagePower, "Total (W)", 3, "\rL1 Max 230.724 kW"},
+      {kPagePowerUnbalance, "Total (\u00B0)", 0, "\rL1 Max 230.724\u00B0"},
+      {kPagePower, "Total (W, var)", 3, "\rL1 Max 230.724k"},
+      {kPageVoltsAmps, "Crest Factor (-)", -1, "\rL1 Max 230.724"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.axisTitle);
+    TChart* chart = Chart(c.page, 0, {"L1 Max"}, {kX}, {{230.724}});
+    chart->LeftAxis().Title.Caption = c.axisTitle;
+    if (c.exponent >= 0) w.Panel(c.page).unitExponent[0][0] = c.exponent;
+    const std::string box = Snap(kX, chart);
+    EXPECT_EQ(box.substr(box.find('\r')), c.line);
+  }
+}
+
 TEST_F(Readout, UntickedKindGivesNoLineAndUnknownXReadsNaN) {
   w.main.boxes.erase("AverageGraph");
   TChart* c =

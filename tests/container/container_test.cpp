@@ -718,25 +718,27 @@ TEST(StoreRoom, TheReasonIsWhatTheRoomShows) {
   } cases[] = {
       {"full",
        {folder, "", true, 0, 0, "", {}},
-       "The temporary folder /tmp/small/Zelvo-1000 is full (0 KB free): the measurement's records do not fit there. "
+       "The temporary folder /tmp/small/Zelvo-1000 is full (0\u00A0kB free): the measurement's records do not fit "
+       "there. "
        "Make room there, or choose another folder with TMPDIR.",
-       "The temporary folder /tmp/small/Zelvo-1000 is full (0 KB free): the record database can not make its disk "
+       "The temporary folder /tmp/small/Zelvo-1000 is full (0\u00A0kB free): the record database can not make its disk "
        "file there. Make room there, or choose another folder with TMPDIR."},
       {"full under a limit",
        {folder, "", true, 3 * kMiB + kMiB / 2, 20 * kMiB, "", {}},
-       "The temporary folder /tmp/small/Zelvo-1000 is full (3.5 MB free): the measurement's records do not fit "
+       "The temporary folder /tmp/small/Zelvo-1000 is full (3.5\u00A0MB free): the measurement's records do not fit "
        "there. Make room there, or choose another folder with TMPDIR.",
-       "The temporary folder /tmp/small/Zelvo-1000 is full (3.5 MB free): the record database can not make its disk "
+       "The temporary folder /tmp/small/Zelvo-1000 is full (3.5\u00A0MB free): the record database can not make its "
+       "disk "
        "file there. Make room there, or choose another folder with TMPDIR."},
       {"a limit on file sizes",
        {folder, "", true, 4 * kMiB, 20 * kMiB, "", {}},
-       "The record database's disk file in /tmp/small/Zelvo-1000 can not grow beyond 20 MB, the largest file this "
+       "The record database's disk file in /tmp/small/Zelvo-1000 can not grow beyond 20\u00A0MB, the largest file this "
        "program may write (ulimit -f): the measurement's records do not fit.",
        "The record database can not make its disk file in /tmp/small/Zelvo-1000: the largest file this program may "
-       "write is 20 MB (ulimit -f)."},
+       "write is 20\u00A0MB (ulimit -f)."},
       {"room left",
        {folder, "", true, uint64_t{50} << 30, 0, "", {}},
-       "The record database could not store a record in its disk file in /tmp/small/Zelvo-1000 (50 GB free).",
+       "The record database could not store a record in its disk file in /tmp/small/Zelvo-1000 (50\u00A0GB free).",
        ""},
       {"room not known",
        {folder, "", false, 0, 0, "", {}},
@@ -750,7 +752,7 @@ TEST(StoreRoom, TheReasonIsWhatTheRoomShows) {
       {"a disk of config.stxxl",
        {"", "/opt/kestrum/config.stxxl", true, 3 * kMiB, 0, "/big/k-7.tmp", {}},
        "The disk /big/k-7.tmp that /opt/kestrum/config.stxxl names for the record database is full or can not grow "
-       "(3 MB free there): the measurement's records do not fit.",
+       "(3\u00A0MB free there): the measurement's records do not fit.",
        "The record database could not open the disks that /opt/kestrum/config.stxxl names."},
       {"a line of config.stxxl that can not be used",
        {"",
@@ -774,7 +776,10 @@ TEST(StoreRoom, TheReasonIsWhatTheRoomShows) {
   const struct {
     uint64_t bytes;
     const char* text;
-  } sizes[] = {{0, "0 KB"}, {512 * 1024, "512 KB"}, {kMiB + kMiB / 2, "1.5 MB"}, {(uint64_t{25} << 30) / 2, "12.5 GB"}};
+  } sizes[] = {{0, "0\u00A0kB"},
+               {512 * 1024, "512\u00A0kB"},
+               {kMiB + kMiB / 2, "1.5\u00A0MB"},
+               {(uint64_t{25} << 30) / 2, "12.5\u00A0GB"}};
   for (const auto& z : sizes) EXPECT_EQ(FreeRoomText(z.bytes), z.text) << z.bytes;
 }
 

@@ -523,7 +523,7 @@ TEST_F(FakeLibrary, AStoreOfIntervalZeroShowsNoDataInsteadOfAWindow) {
 
 TEST_F(FakeLibrary, ProgressOfTheRunningJob) {
   const dl::Progress p = dl::ProgressOf("Reading Measurement Trend ... ", 1048576, 3145728);
-  EXPECT_EQ(p.text, "Reading Measurement Trend ... 1,024 KB / 4,096 KB");
+  EXPECT_EQ(p.text, "Reading Measurement Trend ... 1,024 kB / 4,096 kB");
   EXPECT_EQ(p.position, 524288u);
   EXPECT_EQ(p.maximum, 2097152u);
   EXPECT_EQ(dl::GroupThousands(1234567), "1,234,567");
@@ -539,15 +539,15 @@ TEST(Progress, OverTheLineTheBytesTheTimeLeftAndASilentLine) {
     const char* text;
     uint32_t position, maximum;
   } cases[] = {
-      {1048576, 3145728, 115200, 0, "T 1,024 KB / 4,096 KB, about 4 min 34 s left", 524288, 2097152},
-      {1048576, 11520, 115200, 0, "T 1,024 KB / 1,035 KB, about 1 s left", 524288, 530048},
-      {1048576, 0, 115200, 0, "T 1,024 KB", 0, 0},                         // the bytes to come not known
-      {1048576, 3145728, 0, 0, "T 1,024 KB / 4,096 KB", 524288, 2097152},  // no line rate (a card)
-      {2048, 0, 115200, dl::kSilentLineMs, "T 2 KB - no answer from the instrument for 4 s", 0, 0},
+      {1048576, 3145728, 115200, 0, "T 1,024 kB / 4,096 kB, about 4 min 34 s left", 524288, 2097152},
+      {1048576, 11520, 115200, 0, "T 1,024 kB / 1,035 kB, about 1 s left", 524288, 530048},
+      {1048576, 0, 115200, 0, "T 1,024 kB", 0, 0},                         // the bytes to come not known
+      {1048576, 3145728, 0, 0, "T 1,024 kB / 4,096 kB", 524288, 2097152},  // no line rate (a card)
+      {2048, 0, 115200, dl::kSilentLineMs, "T 2 kB - no answer from the instrument for 4 s", 0, 0},
       // Silent, the time left stands still: how long the line has been silent instead.
-      {1048576, 3145728, 115200, 125600, "T 1,024 KB / 4,096 KB - no answer from the instrument for 2 min 5 s", 524288,
+      {1048576, 3145728, 115200, 125600, "T 1,024 kB / 4,096 kB - no answer from the instrument for 2 min 5 s", 524288,
        2097152},
-      {1048576, 3145728, 115200, dl::kSilentLineMs - 1, "T 1,024 KB / 4,096 KB, about 4 min 34 s left", 524288,
+      {1048576, 3145728, 115200, dl::kSilentLineMs - 1, "T 1,024 kB / 4,096 kB, about 4 min 34 s left", 524288,
        2097152},
   };
   for (const Case& c : cases) {
@@ -609,11 +609,11 @@ TEST(Progress, ThePlanOfAWholeDownloadCoversEveryPartFromItsStart) {
   unknown.Begin(trend, 0);
   const dl::TransferLook look = unknown.Look(0, 0, kRate, 0);
   EXPECT_TRUE(look.atLeast);
-  EXPECT_EQ(dl::PlannedProgressOf("T ", look, 0).text, "T 0 KB / 11 KB, at least 2 s left");
+  EXPECT_EQ(dl::PlannedProgressOf("T ", look, 0).text, "T 0 kB / 11 kB, at least 2 s left");
   EXPECT_EQ(dl::PlannedProgressOf("T ", {1048576, 3145728, 275, false}, dl::kSilentLineMs).text,
-            "T 1,024 KB / 4,096 KB - no answer from the instrument for 4 s");
+            "T 1,024 kB / 4,096 kB - no answer from the instrument for 4 s");
   const dl::Progress none = dl::PlannedProgressOf("T ", {2048, 0, 0, true}, 0);
-  EXPECT_EQ(none.text, "T 2 KB");
+  EXPECT_EQ(none.text, "T 2 kB");
   EXPECT_EQ(none.maximum, 0u) << "no bar that would pass for a finished transfer";
 }
 

@@ -61,7 +61,7 @@ struct Said {
 };
 Said Read(const std::string& text) {
   Said s;
-  const size_t kb = text.find(" KB / ");
+  const size_t kb = text.find(" kB / ");
   if (kb == std::string::npos) return s;
   size_t from = text.rfind(' ', kb - 1);
   for (size_t i = from == std::string::npos ? 0 : from + 1; i < kb; ++i)

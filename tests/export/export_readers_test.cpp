@@ -11,7 +11,9 @@
 #include <QLocale>
 #include <QMdiSubWindow>
 #include <QTimer>
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -368,7 +370,7 @@ TEST(ExportReaders, RegressionTheExportNamedNoUnit) {
       {"Active Energy Total Avg (Wh)", 0.0, 1e9},
       {"THD V L1N Avg (%)", 0.5, 10.0},
       {"Voltage Harmonic Phase Angle 5 L1N (\xC2\xB0)", -360.0, 360.0},
-      {"Accumulated Costs Total Total Avg (EUR)", 0.0, 1e9},
+      {"Accumulated Costs Total Avg (EUR)", 0.0, 1e9},
       {"Pst L1N", 0.0, 20.0},  // a number without a unit
   };
   for (const Case& c : cases) {
@@ -383,6 +385,46 @@ TEST(ExportReaders, RegressionTheExportNamedNoUnit) {
   }
   // Status columns are flags, not numbers: no unit.
   EXPECT_GE(ColumnOf(titles, "Active Power Total Status"), 0);
+}
+
+// The phases' sum of the accumulated costs and of the losses, quantities that
+// are themselves sums of their parts, was titled "Accumulated Costs Total
+// Total" ("Kumulierte Kosten gesamt Gesamt"): one word twice, in English and
+// German. The sum is named once; its phases keep their channel names.
+TEST(ExportReaders, RegressionTheExportNamedATotalTwice) {
+  std::string german;
+  {
+    GermanUser user;
+    KS_REQUIRE_GERMAN_LOCALE(user);
+    german = ExportDemo(Choice::EveryParameterWithStatus, "every_de.txt");
+  }
+  const struct {
+    const char* language;
+    std::string header;
+    const char* twice;
+    std::vector<const char*> titles;
+  } cases[] = {
+      {"en",
+       Lines(EveryParameter()).front(),
+       "total total",
+       {"Accumulated Costs Total Min (EUR)", "Accumulated Costs Total L1N Min (EUR)",
+        "Accumulated Costs Total Status"}},
+      {"de",
+       Lines(german).front(),
+       "gesamt gesamt",
+       {"Kumulierte Kosten gesamt Min (EUR)", "Kumulierte Kosten gesamt L1N Min (EUR)",
+        "Kumulierte Kosten gesamt Status"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    const std::vector<std::string> titles = Split(c.header, "\t");
+    for (const std::string& t : titles) {
+      std::string lower = t;
+      std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
+      EXPECT_EQ(lower.find(c.twice), std::string::npos) << t;
+    }
+    for (const char* t : c.titles) EXPECT_GE(ColumnOf(titles, t), 0) << t;
+  }
 }
 
 // The date "01/03/2026" is 3 January to a reader that takes the month first

@@ -301,6 +301,49 @@ TEST(DemoMonitorReports, RegressionAReportsTableRowWasSplitAcrossAPageBreak) {
   }
 }
 
+// The GOST 32145 harmonics table put each order in its L1 row and the
+// order's limits in its L3 row, three rows apart with borders between: a
+// reader matched the limits to the next order. The order and its limits stand
+// in the first row, in cells that span the order's three rows, and the three
+// rows stay on one page.
+TEST(DemoMonitorReports, RegressionTheGostHarmonicLimitsStoodTwoRowsBelowTheirOrder) {
+  for (const char* language : {"en", "de"}) {
+    SCOPED_TRACE(language);
+    std::optional<GermanTexts> texts;
+    if (std::string(language) == "de") texts.emplace();
+    OpenedDemo demo;
+    ASSERT_TRUE(demo.records);
+    demo.in.language = language;
+    demo.in.captions = ReportCaptions::FromTextTable();
+    Gost32145Results results;
+    ComputeGost32145(demo.in, results);
+    const std::string tmpl = ReadWholeFile(ChooseTemplate(demo.in.templateFolder, "32145", language));
+    const std::string written = MergeRtfTemplate(Build32145Items(demo.in, kStandardGost32145, results), tmpl);
+    int orders = 0;
+    for (size_t at = written.find("\\trowd"); at != std::string::npos; at = written.find("\\trowd", at + 1)) {
+      const size_t end = written.find("\\row", at);
+      ASSERT_NE(end, std::string::npos);
+      const std::string row = written.substr(at, end - at);
+      const size_t body = row.find("\\intbl");
+      if (body == std::string::npos) continue;
+      std::vector<std::string> cells;
+      std::string rest = row.substr(row.find(' ', body) + 1);
+      for (size_t c; (c = rest.find("\\cell")) != std::string::npos; rest = rest.substr(c + 5)) {
+        const std::string cell = rest.substr(0, c);
+        cells.emplace_back(num::TrimBlanks(cell));
+      }
+      if (cells.size() != 8 || cells[1] != "L1") continue;
+      const std::optional<double> order = num::ParseDouble(cells[0]);
+      if (!order || *order < 2 || *order > 25) continue;
+      ++orders;
+      EXPECT_FALSE(cells[6].empty() || cells[7].empty()) << "order " << cells[0] << " without its limits";
+      EXPECT_NE(row.find("\\clvmgf"), std::string::npos) << "order " << cells[0] << " spans no rows";
+      EXPECT_NE(row.find("\\keepn"), std::string::npos) << "order " << cells[0] << " may part from its phases";
+    }
+    EXPECT_EQ(orders, 24);
+  }
+}
+
 // Laid out by a word processor, every "Ergebnis" cell of the German EN 50160
 // report read "EINGEHAL" / "TEN" ("NICHT EINGEHALTEN" took three lines), and
 // "Spannungsüberhöhun" / "gen" and "Phas" / "e" broke alike: the templates'
@@ -439,6 +482,40 @@ TEST(DemoMonitorReports, RegressionTheReportsGaveTheFrequencyExtremesOfTheAverag
     EXPECT_NEAR(num::ParseDouble(num::TrimBlanks(line.Texts[2])).value_or(0), highest, 1e-3) << "the highest frequency";
   }
   EXPECT_TRUE(found);
+}
+
+// The GOST 32145 report gave the frequency's uncertainty as the instrument
+// writes it, "0,02 % / 0,02 %", under a table of deviations in hertz. It reads
+// in hertz at the nominal frequency, as the table's limits do: 0.02 % of
+// 50 Hz is 0.01 Hz. The voltage's uncertainty stays in percent.
+TEST(DemoMonitorReports, RegressionTheFrequencyUncertaintyStoodInPercentUnderATableInHertz) {
+  const struct {
+    const char* name;
+    shown::Locale locale;
+    const char* frequency;
+    const char* voltage;
+  } cases[] = {
+      {"German", ks::test::GermanLabelLocale(), "0,01 Hz", "0,5 %"},
+      {"neutral", shown::Locale{}, "0.01 Hz", "0.5 %"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenedDemo demo;
+    ASSERT_TRUE(demo.records);
+    ASSERT_FLOAT_EQ(demo.in.fNom, 50.0f);
+    demo.in.locale = c.locale;
+    Gost32145Results results;
+    ComputeGost32145(demo.in, results);
+    const str_map items = Build32145Items(demo.in, kStandardGost32145, results);
+    const auto value = [&](const char* key) {
+      for (const auto& [k, v] : items)
+        if (k == key) return v;
+      return std::string("(none)");
+    };
+    EXPECT_EQ(value("spec_freq_act"), c.frequency);
+    EXPECT_EQ(value("spec_freq_tol"), c.frequency);
+    EXPECT_EQ(value("spec_volt_dev_act"), c.voltage);
+  }
 }
 
 TEST(DemoMonitorReports, StoredBlocksHoldTheWholeResultSet) {

@@ -951,9 +951,9 @@ TEST_F(German, RegressionTheTimeLeftWasSaidInEnglishWordOrder) {
   const std::string atLeast = download::PlannedProgressOf("T ", unknownPart, 0, '.').text;
   download::DownloadTexts().Reset();
   UseLanguage("en");
-  EXPECT_EQ(line, "T 1.024 KB / 4.096 KB, noch etwa 4 min 34 s");
-  EXPECT_EQ(about, "T 1.024 KB / 4.096 KB, noch etwa 4 min 34 s");
-  EXPECT_EQ(atLeast, "T 1.024 KB / 4.096 KB, noch mindestens 4 min 34 s");
+  EXPECT_EQ(line, "T 1.024 kB / 4.096 kB, noch etwa 4 min 34 s");
+  EXPECT_EQ(about, "T 1.024 kB / 4.096 kB, noch etwa 4 min 34 s");
+  EXPECT_EQ(atLeast, "T 1.024 kB / 4.096 kB, noch mindestens 4 min 34 s");
 }
 
 // The catalogue wrote what the rest of it writes one way in another: the

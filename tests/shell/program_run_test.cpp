@@ -873,7 +873,7 @@ TEST_F(ProgramRun, RegressionAFullTemporaryFolderWasCalledADamagedRecord) {
   const QString folder = dir_.filePath(QStringLiteral("Zelvo-%1").arg(::geteuid()));
   const QString limited =
       QStringLiteral(
-          "The record database's disk file in %1 can not grow beyond 20 MB, the largest file this program "
+          "The record database's disk file in %1 can not grow beyond 20\u00A0MB, the largest file this program "
           "may write (ulimit -f): the measurement's records do not fit.")
           .arg(folder);
   struct Case {
@@ -882,9 +882,9 @@ TEST_F(ProgramRun, RegressionAFullTemporaryFolderWasCalledADamagedRecord) {
     bool batch;
     QString said;  // on standard error, and in the window's box
   } cases[] = {
-      {"batch run", "en", true, texts::Tx(texts::Label::CadenaCantReadFile).c_str() + (" " + file + ": ") + limited},
+      {"batch run", "en", true, "Can not open file. " + file + ": " + limited},
       {"batch run in German", "de", true,
-       QStringLiteral("Die Datei der Datensatzdatenbank in %1 kann nicht über 20 MB hinaus wachsen").arg(folder)},
+       QStringLiteral("Die Datei der Datensatzdatenbank in %1 kann nicht über 20\u00A0MB hinaus wachsen").arg(folder)},
       {"window", "en", false, limited},
   };
   for (const Case& c : cases) {
@@ -928,6 +928,42 @@ TEST_F(ProgramRun, RegressionAFullTemporaryFolderWasCalledADamagedRecord) {
   const QString full = QStringLiteral("The temporary folder %1/Zelvo-%2 is full (").arg(small).arg(::geteuid());
   EXPECT_TRUE(err.contains(full)) << err.toStdString();
   EXPECT_TRUE(err.contains("free): the measurement's records do not fit there.")) << err.toStdString();
+}
+
+// A measurement the full temporary folder had no room for was read well, yet
+// its message began as a damaged file's ("Datei kann nicht gelesen werden."),
+// and the box broke its line between the free room's number and its unit. It
+// begins "can not be opened", in English and German, and a no-break space
+// keeps each number with its unit.
+TEST_F(ProgramRun, RegressionAFullTemporaryFolderBeganAsAnUnreadableFile) {
+  const QString file = Path("demo.hxqo");
+  ASSERT_TRUE(QFile::copy(Demo(), file));
+  const struct {
+    const char* language;
+    QString begins;  // standard error's first words
+    QString size;    // the limit with its unit
+    QString notSaid;
+  } cases[] = {
+      {"en", "Can not open file. " + file + ": ", QStringLiteral("beyond 20\u00A0MB,"), "Can not read file."},
+      {"de", QStringLiteral("Datei kann nicht ge\u00F6ffnet werden. ") + file + ": ",
+       QStringLiteral("\u00FCber 20\u00A0MB hinaus"), "gelesen"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    env_.insert("KESTRUM_TAVIK_LANG", c.language);
+    QProcess run;
+    run.setChildProcessModifier([] {
+      const rlimit limit{20u << 20, 20u << 20};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    Start(run, {file, "-batch"});
+    ASSERT_TRUE(Ends(run, kEndsWithinMs));
+    const QString err = QString::fromUtf8(run.readAllStandardError());
+    EXPECT_EQ(run.exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(err.startsWith(c.begins)) << err.toStdString();
+    EXPECT_TRUE(err.contains(c.size)) << err.toStdString();
+    EXPECT_FALSE(err.contains(c.notSaid)) << err.toStdString();
+  }
 }
 
 // A batch run saved its copy of a file whose name the file could no longer
@@ -991,11 +1027,11 @@ TEST_F(ProgramRun, RegressionADownloadThatCouldNotMakeItsDiskFileBlamedTheMemory
   } cases[] = {
       {"en", "database",
        QStringLiteral("The record database can not make its disk file in %1: the largest file this program may write "
-                      "is 8 MB (ulimit -f).")
+                      "is 8\u00A0MB (ulimit -f).")
            .arg(folder)},
       {"de", "Datensatzdatenbank",
        QStringLiteral("Die Datensatzdatenbank kann ihre Datei in %1 nicht anlegen: Die gr\u00F6\u00DFte Datei, die "
-                      "dieses Programm schreiben darf, ist 8 MB gro\u00DF (ulimit -f).")
+                      "dieses Programm schreiben darf, ist 8\u00A0MB gro\u00DF (ulimit -f).")
            .arg(folder)},
   };
   for (const Case& c : cases) {

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "app/charts/graficos_panel.h"
 #include "app/shell/page_printer.h"
@@ -685,15 +686,84 @@ TEST(ViewPages, RegressionChartsThatOverlayQuantitiesShowedNoLegend) {
     EXPECT_TRUE(chart->Legend.Visible) << what;
     const std::vector<ChartLegend::Item> items = chart->Legend.Items(*chart);
     EXPECT_GE(items.size(), 2u) << what;
-    std::set<std::pair<TColor, int>> looks;  // colour and line width
+    std::set<std::tuple<TColor, int, int>> looks;  // colour, line width and pattern
     for (const ChartLegend::Item& item : items) {
       EXPECT_FALSE(item.Text.empty()) << what;
-      const int width = chart->Series(item.SeriesIndex)->Pen.Width;
-      EXPECT_TRUE(looks.insert({item.Color, width}).second) << what << ": " << item.Text << " looks as another";
+      const ChartPen& pen = chart->Series(item.SeriesIndex)->Pen;
+      EXPECT_TRUE(looks.insert({item.Color, pen.Width, static_cast<int>(pen.Style)}).second)
+          << what << ": " << item.Text << " looks as another";
     }
     EXPECT_EQ(Joined(PlotEdgeFaults(*v)), "") << what;
     SavePicture(w.main(), "view_pages_legend_" + std::to_string(c.page));
   }
+}
+
+// Frequency / Unbalance drew the current's positive sequence in blue where
+// the colour preferences, and their dialog, give it black: a trace sharing
+// its colour with one drawn before it was given another colour, so the
+// dialog no longer showed what was drawn. Each trace is drawn in its
+// preferences' colour; one sharing a colour is drawn dashed, as its legend
+// symbol shows.
+TEST(ViewPages, RegressionTheColourDialogShowedAnotherColourThanTheChartDrew) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("demo.hxqo");
+  ASSERT_NE(v, nullptr);
+  w.Activate(*v);
+  TourWindow::ShowPage(*v, kPageFreqUnbal);
+  QApplication::processEvents();
+  const GraficosPanel* panel = v->Panel(kPageFreqUnbal);
+  ASSERT_NE(panel, nullptr);
+  TChart* chart = panel->charts[1];
+  ASSERT_NE(chart, nullptr);
+  const struct {
+    const char* title;
+    int entry;  // the quantity's colours: maximum, average, minimum
+    const char* stem;
+  } cases[] = {
+      {"Vpos Max", 18, "ColorSequenceVpos0"}, {"Vpos Avg", 19, "ColorSequenceVpos1"},
+      {"Vpos Min", 20, "ColorSequenceVpos2"}, {"Apos Max", 27, "ColorSequenceApos0"},
+      {"Apos Avg", 28, "ColorSequenceApos1"}, {"Apos Min", 29, "ColorSequenceApos2"},
+  };
+  for (const auto& c : cases) {
+    const ChartSeries* s = nullptr;
+    for (int i = 0; i < chart->SeriesCount(); ++i)
+      if (chart->Series(i)->Title == c.title) s = chart->Series(i);
+    ASSERT_NE(s, nullptr) << c.title;
+    EXPECT_EQ(static_cast<uint32_t>(s->SeriesColor), w.main().TraceColor(c.stem)) << c.title;
+    EXPECT_EQ(s->SeriesColor, panel->colours[c.entry]) << c.title;
+  }
+  SavePicture(w.main(), "view_pages_freq_unbal_colours");
+}
+
+// monitor.hxqo's value axes labelled one scale in several number forms:
+// Frequency "50.05 / 50.025 / 50 / 49.975", Unbalance "1 / 0.9 / 0.8", the
+// signalling voltages "0.11 / 0.105 / 0.1". Every label of an axis has as
+// many decimals as its step needs.
+TEST(ViewPages, RegressionAnAxisLabelledItsScaleInSeveralNumberForms) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("monitor.hxqo");
+  ASSERT_NE(v, nullptr);
+  w.Activate(*v);
+  int axes = 0;
+  for (int page : {kPageFreqUnbal, kPageMainsSignaling, kPageVoltsAmps}) {
+    TourWindow::ShowPage(*v, page);
+    QApplication::processEvents();
+    for (const auto& [place, chart] : ShownCharts(*v))
+      for (const TChartAxis* axis : {&chart->LeftAxis(), &chart->RightAxis()}) {
+        if (!axis->Visible || axis->LabelStyle != talValue || axis->IsDateTime()) continue;
+        std::set<size_t> decimals;
+        std::string shown;
+        for (const AxisLabel& l : AxisLabels(*axis)) {
+          const size_t point = l.Text.find_last_of(".,");
+          decimals.insert(point == std::string::npos ? 0 : l.Text.size() - point - 1);
+          shown += " " + l.Text;
+        }
+        if (decimals.empty()) continue;
+        ++axes;
+        EXPECT_EQ(decimals.size(), 1u) << place << ":" << shown;
+      }
+  }
+  EXPECT_GE(axes, 3);
 }
 
 // The Max/Min values read "Max 232.117": a number without its unit. Each

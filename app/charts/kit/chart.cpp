@@ -400,6 +400,32 @@ double RoundStepNear(double step) {
   return best;
 }
 
+namespace {
+// One number of decimals for every label of a scale: a pattern of optional
+// decimals ("0.###") with as many of them made fixed as the step needs, so a
+// step of 0.025 labels 50.050, 50.025, 50.000 and not 50.05, 50.025, 50.
+// Empty when the pattern's decimals are not all optional or the step needs
+// none.
+std::string EvenDecimals(const std::string& pattern, double inc) {
+  bool optional = false;
+  const int decimals = DecimalsOf(pattern, &optional);
+  if (!optional || !(inc > 0) || !std::isfinite(inc)) return {};
+  int needed = decimals;
+  for (int k = 0; k <= decimals; ++k) {
+    const double scaled = inc * std::pow(10.0, k);
+    if (std::fabs(scaled - std::round(scaled)) < 1e-6 * scaled) {
+      needed = k;
+      break;
+    }
+  }
+  if (needed == 0) return {};
+  std::string fixed = pattern;
+  const size_t point = fixed.find('.');
+  for (int i = 0; i < needed; ++i) fixed[point + 1 + static_cast<size_t>(i)] = '0';
+  return fixed;
+}
+}  // namespace
+
 std::vector<TChartAxis::Tick> TChartAxis::Ticks() const {
   std::vector<Tick> out;
   if (LabelStyle == talText || (LabelStyle == talMark && !TextLabels.empty())) {
@@ -417,12 +443,13 @@ std::vector<TChartAxis::Tick> TChartAxis::Ticks() const {
     return out;
   }
   const double inc = CalcIncrement();
+  const std::string pattern = IsDateTime() ? std::string() : EvenDecimals(ValuesFormatInUse(), inc);
   double first = RoundFirstLabel ? std::ceil(lo / inc - 1e-9) * inc : lo;
   for (int k = 0; k < 10000; ++k) {
     double v = first + k * inc;
     if (v > hi + inc * 1e-9) break;
     if (std::fabs(v) < inc * 1e-9) v = 0;
-    out.push_back({v, LabelText(v)});
+    out.push_back({v, pattern.empty() ? LabelText(v) : FormatFloatPicture(pattern, v)});
   }
   return out;
 }

@@ -147,8 +147,8 @@ class GostKeys {
     Frequency("Pos_95", "POS_95", r_.FreqPos.P95, gost_limit::kFreqAbove95);
     Frequency("Neg_100", "NEG_100", r_.FreqNeg.P100, gost_limit::kFreqBelow100);
     Frequency("Pos_100", "POS_100", r_.FreqPos.P100, gost_limit::kFreqAbove100);
-    Spec(b, "spec_freq_act", 10);
-    Spec(b, "spec_freq_tol", 11);
+    FrequencySpec(b, "spec_freq_act", 10);
+    FrequencySpec(b, "spec_freq_tol", 11);
   }
 
  private:
@@ -177,6 +177,12 @@ class GostKeys {
   // The instrument's accuracy texts ("0.5%"), their unit after a blank as elsewhere.
   void Spec(const MONITOR_32145_REPORT& b, const char* key, int i) {
     items_.emplace_back(key, UnitSpacedFieldText(b.SpecTexts[i], in_.locale));
+  }
+  // The frequency's uncertainty, which the instrument gives in percent of the
+  // nominal frequency, in hertz as the table above it.
+  void FrequencySpec(const MONITOR_32145_REPORT& b, const char* key, int i) {
+    items_.emplace_back(key,
+                        PercentOfNominalFieldTextInHertz(b.SpecTexts[i], static_cast<double>(in_.fNom), in_.locale));
   }
   void Unbalance(const std::string& stem, const Statistic& s, size_t limit95, size_t limit100) {
     Within95(stem + "_Perc_Val", Quantity::PercentFigure, s);

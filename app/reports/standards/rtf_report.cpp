@@ -253,6 +253,14 @@ std::string UnitSpacedFieldText(const char* field, size_t width, const shown::Lo
   return WithUnit(shown::LocalizeNumberText(split->number, locale), split->unit);
 }
 
+std::string PercentOfNominalFieldTextInHertz(const char* field, size_t width, double nominalHz,
+                                             const shown::Locale& locale) {
+  const std::optional<NumberAndUnit> split = SplitNumberAndUnit(field, width);
+  if (!split || split->unit != "%" || !(nominalHz > 0.0)) return UnitSpacedFieldText(field, width, locale);
+  // Down to a tenth of a millihertz: 0.002 % of 60 Hz is 0,0012 Hz.
+  return WithUnit(shown::FormatFloatPicture("0.00##", nominalHz * split->value / 100.0, locale), "Hz");
+}
+
 std::string FloatText(float value, const shown::Locale& locale) {
   // printf's general form of at most six digits, written as the user writes it.
   std::string out = shown::LocalizeNumberText(num::FormatC("%g", static_cast<double>(value)), locale);

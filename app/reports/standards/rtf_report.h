@@ -131,6 +131,17 @@ std::string UnitSpacedFieldText(const char (&field)[N], const shown::Locale& loc
   return UnitSpacedFieldText(field, N, locale);
 }
 
+// A field that holds a share of the nominal frequency ("0.02%", an accuracy)
+// in hertz at nominalHz ("0,01 Hz" at 50 Hz), beside the hertz it stands
+// under; as UnitSpacedFieldText when it holds no percentage or the nominal
+// frequency is not known.
+std::string PercentOfNominalFieldTextInHertz(const char* field, size_t width, double nominalHz,
+                                             const shown::Locale& locale);
+template <size_t N>
+std::string PercentOfNominalFieldTextInHertz(const char (&field)[N], double nominalHz, const shown::Locale& locale) {
+  return PercentOfNominalFieldTextInHertz(field, N, nominalHz, locale);
+}
+
 // General notation, at most six significant digits ("%g"), with the user's
 // decimal separator; "-" when empty.
 std::string FloatText(float value, const shown::Locale& locale);
