@@ -65,6 +65,8 @@ class PanelView {
   // an event link.
   virtual void GotoWaveEvent(int /*position*/) {}
   virtual void GotoTransient(int /*link*/) {}
+  // Shows the event that starts at a time as the event list opens it.
+  virtual void OpenEventAt(double /*start*/) {}
 };
 
 // What the vertical-scale dialog is opened with: the axis of a chart of a

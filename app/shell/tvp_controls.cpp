@@ -198,6 +198,8 @@ void TVP::BuildControls() {
                          {&ViewCursors, "ViewCursors", "Cursors", "", true, true},
                          {&ViewLegend, "ViewLegend", "Legend", "", true, true},
                          {&ViewMaxMinValues, "ViewMaxMinValues", "Max/Min values", "", true, true},
+                         kSeparator,
+                         {&ViewEventList, "ViewEventList", "Event list", "", true, false},
                      });
 
   MenuSeries = AddMenu(bar, "MenuSeries", "&Series");
@@ -291,6 +293,7 @@ void TVP::BuildControls() {
   BotonEventoSiguiente =
       AddButton(EventsToolbar, "BotonEventoSiguiente", "Next event profile", QStyle::SP_MediaSeekForward);
   BotonUltimoEvento = AddButton(EventsToolbar, "BotonUltimoEvento", "Last event profile", QStyle::SP_MediaSkipForward);
+  BotonEventList = AddButton(EventsToolbar, "BotonEventList", "Event list", QStyle::SP_FileDialogListView);
 
   addToolBarBreak();
   ChannelsToolbar = AddBar(this, "ChannelsToolbar", "Channels");
