@@ -260,6 +260,7 @@ void TVP::BuildControls() {
   BotonPrintPage = AddButton(MainToolbar, "BotonPrintPage", "Print current page", QStyle::SP_FileDialogContentsView);
   BotonExport = AddButton(MainToolbar, "BotonExport", "Export data", QStyle::SP_FileDialogDetailedView);
   BotonPrintReport = AddButton(MainToolbar, "BotonPrintReport", "Print report", QStyle::SP_FileDialogInfoView);
+  BotonEventList = AddButton(MainToolbar, "BotonEventList", "Event list", QStyle::SP_FileDialogListView);
 
   TimeIntZoomToolbar = AddBar(this, "TimeIntZoomToolbar", "Time & Zoom");
   DtpFromDate = AddPicker(TimeIntZoomToolbar, "DtpFromDate", false);
@@ -293,7 +294,6 @@ void TVP::BuildControls() {
   BotonEventoSiguiente =
       AddButton(EventsToolbar, "BotonEventoSiguiente", "Next event profile", QStyle::SP_MediaSeekForward);
   BotonUltimoEvento = AddButton(EventsToolbar, "BotonUltimoEvento", "Last event profile", QStyle::SP_MediaSkipForward);
-  BotonEventList = AddButton(EventsToolbar, "BotonEventList", "Event list", QStyle::SP_FileDialogListView);
 
   addToolBarBreak();
   ChannelsToolbar = AddBar(this, "ChannelsToolbar", "Channels");

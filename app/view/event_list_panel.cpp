@@ -111,12 +111,13 @@ EventListPanel::EventListPanel(QWidget* parent) : QWidget(parent, Qt::Tool) {
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->verticalHeader()->hide();
+  table_->horizontalHeader()->setStretchLastSection(true);
   table_->installEventFilter(this);
   layout->addWidget(table_, 1);
   connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { OpenRow(i.row()); });
   connect(kinds_, &QComboBox::activated, this, [this] { ApplyFilter(); });
   connect(channels_, &QComboBox::activated, this, [this] { ApplyFilter(); });
-  resize(760, 420);
+  resize(900, 420);
 }
 
 void EventListPanel::Fill(std::vector<EventRow> rows, const std::vector<std::array<std::string, 2>>& counts) {

@@ -1,5 +1,5 @@
 // The view's event list: a tool window of the view window, opened from the
-// View menu or the Events toolbar, that lists every event of the measurement
+// View menu or the Main toolbar, that lists every event of the measurement
 // (the printed event list's rows, app/reports/dialog/event_list_rows.h) under
 // the Summary's event counts, sorted by a click on a heading and filtered by
 // kind and phase. A double click or Return on a row asks the view to show the

@@ -62,6 +62,10 @@ void TVen::ShowEventList() {
   eventList_->show();
   eventList_->raise();
   eventList_->activateWindow();
+  // The keys go to the rows: Return opens the first at once.
+  QTableView* table = eventList_->table();
+  table->setFocus();
+  if (eventList_->model()->rowCount() > 0) table->setCurrentIndex(eventList_->model()->index(0, 0));
 }
 
 void TVen::OpenListedEvent(const reports::EventRow& row) {

@@ -1,5 +1,7 @@
 // The view's event list rows: the picture each event leads to, the order by
 // a column's value and the filters by kind and channel. Qt-free.
+#include "app/reports/dialog/event_list_rows.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,6 @@
 #include "app/model/event_records.h"
 #include "app/model/kestrum_db_binding.h"
 #include "app/model/records.h"
-#include "app/reports/dialog/event_list_rows.h"
 
 namespace ks::reports {
 namespace {
@@ -173,12 +174,9 @@ TEST_F(EventListRows, SortsByTheValueAndKeepsTimeOrderAmongEquals) {
     std::vector<std::string> order;  // the rows' seconds
   };
   const Case cases[] = {
-      {EventColumn::Level, true, {"03", "02", "01", "04"}},
-      {EventColumn::Level, false, {"01", "04", "02", "03"}},
-      {EventColumn::Duration, true, {"03", "04", "02", "01"}},
-      {EventColumn::Start, false, {"04", "03", "02", "01"}},
-      {EventColumn::Type, true, {"01", "02", "04", "03"}},
-      {EventColumn::Channel, false, {"03", "04", "02", "01"}},
+      {EventColumn::Level, true, {"03", "02", "01", "04"}},    {EventColumn::Level, false, {"01", "04", "02", "03"}},
+      {EventColumn::Duration, true, {"03", "04", "02", "01"}}, {EventColumn::Start, false, {"04", "03", "02", "01"}},
+      {EventColumn::Type, true, {"01", "02", "04", "03"}},     {EventColumn::Channel, false, {"03", "04", "02", "01"}},
   };
   for (const Case& c : cases) {
     SortEventRows(rows, c.column, c.ascending);
@@ -207,7 +205,8 @@ TEST_F(EventListRows, FiltersByKindAndChannel) {
     EventRowFilter filter;
     size_t passing;
   };
-  const Case cases[] = {{{"", ""}, 4}, {{"Dip", ""}, 2}, {{"", "L2(V)"}, 2}, {{"Dip", "L2(V)"}, 1}, {{"Swell", "L1(V)"}, 0}};
+  const Case cases[] = {
+      {{"", ""}, 4}, {{"Dip", ""}, 2}, {{"", "L2(V)"}, 2}, {{"Dip", "L2(V)"}, 1}, {{"Swell", "L1(V)"}, 0}};
   for (const Case& c : cases) {
     size_t passing = 0;
     for (const EventRow& r : rows) passing += c.filter.Passes(r) ? 1 : 0;

@@ -3,6 +3,8 @@
 // events of the "Only Events" export and of the RTF reports' event lists,
 // with the same figures; a row opened leads to the event's picture or to its
 // time on a trend page; a click on an event's mark does the same.
+#include "app/model/event_list.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,8 +16,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
-#include <string>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "app/charts/graficos_panel.h"
@@ -23,7 +25,6 @@
 #include "app/charts/panel_interaction.h"
 #include "app/charts/series_helpers.h"
 #include "app/export/text_export.h"
-#include "app/model/event_list.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/model/texts/translation.h"
 #include "app/reports/dialog/event_list_printer.h"
@@ -74,7 +75,8 @@ std::vector<std::string> Printed(const Measurement& m) {
 std::vector<std::string> Split(const std::string& s, const std::string& by) {
   std::vector<std::string> out;
   size_t from = 0;
-  for (size_t at; (at = s.find(by, from)) != std::string::npos; from = at + by.size()) out.push_back(s.substr(from, at - from));
+  for (size_t at; (at = s.find(by, from)) != std::string::npos; from = at + by.size())
+    out.push_back(s.substr(from, at - from));
   out.push_back(s.substr(from));
   return out;
 }
@@ -160,8 +162,8 @@ std::vector<std::string> ListFaults(view::TVen& v) {
   // its start, its duration and its level the same.
   if (m.report50160) {
     reports::ReportCaptions captions;
-    const std::string rtf = reports::EventListText(m.report50160->Events, m.config.NomFa, captions,
-                                                   shown::CurrentLocale());
+    const std::string rtf =
+        reports::EventListText(m.report50160->Events, m.config.NomFa, captions, shown::CurrentLocale());
     for (const std::string& line : Split(rtf, "\\par\n")) {
       const std::vector<std::string> cells = Split(line, "\\tab ");
       if (cells.size() != 5) continue;
@@ -178,8 +180,10 @@ std::vector<std::string> ListFaults(view::TVen& v) {
         std::string near;
         for (int r = 0; r < model.rowCount(); ++r)
           if (model.RowAt(r)->line.date.substr(0, 16) == start.substr(0, 16))
-            near += " [" + model.RowAt(r)->line.date + " " + model.RowAt(r)->line.type + " " + model.RowAt(r)->line.level + " " + model.RowAt(r)->line.duration + "]";
-        faults.push_back("the report's event " + start + " " + cells[2] + " " + cells[3] + " " + cells[4] + " is no row" + near);
+            near += " [" + model.RowAt(r)->line.date + " " + model.RowAt(r)->line.type + " " +
+                    model.RowAt(r)->line.level + " " + model.RowAt(r)->line.duration + "]";
+        faults.push_back("the report's event " + start + " " + cells[2] + " " + cells[3] + " " + cells[4] +
+                         " is no row" + near);
       }
     }
   }
@@ -216,7 +220,6 @@ TEST(EventList, RowsAreThePrintedExportedAndReportedEvents) {
     EXPECT_FALSE(v->EventList()->counts()->text().isEmpty());
   }
 }
-
 
 // The page and the entry a row's picture opens on.
 struct Opened {

@@ -71,8 +71,8 @@ Pictures PicturesOf(const ks::vector& records) {
       if (profile && std::isfinite(profile->interval) && profile->interval > 0.0) {
         size_t points = 0;
         for (int c = 0; c < 8; ++c)
-          points = std::max({points, profile->avgProfile[c].size(), profile->maxProfile[c].size(),
-                             profile->minProfile[c].size()});
+          points = std::max(
+              {points, profile->avgProfile[c].size(), profile->maxProfile[c].size(), profile->minProfile[c].size()});
         f.to = at + static_cast<double>(points) * profile->interval;
       }
       p.profile.push_back(f);
@@ -109,8 +109,8 @@ bool IsRmsEvent(const ListedEvent& e) {
     case ExportEventLine::NoMeasurements: return false;
     case ExportEventLine::None: break;
   }
-  return e.monitorType == MET_DIP || e.monitorType == MET_SWL || e.monitorType == MET_INT ||
-         e.monitorType == MET_CHG || e.monitorType == MET_I_SWL;
+  return e.monitorType == MET_DIP || e.monitorType == MET_SWL || e.monitorType == MET_INT || e.monitorType == MET_CHG ||
+         e.monitorType == MET_I_SWL;
 }
 
 void FindPicture(EventRow& row, Pictures& pictures, const EventPictureTexts& texts) {
