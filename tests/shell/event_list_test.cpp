@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "app/export/text_export.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/model/texts/translation.h"
+#include "app/platform/numtext.h"
 #include "app/reports/dialog/event_list_printer.h"
 #include "app/reports/dialog/event_list_rows.h"
 #include "app/reports/dialog/page_frame.h"
@@ -81,20 +83,21 @@ std::vector<std::string> Split(const std::string& s, const std::string& by) {
   return out;
 }
 
+// The number a text starts with, its decimal comma read as a point; NaN for
+// none.
+double LeadingNumber(std::string t) {
+  for (char& c : t)
+    if (c == ',') c = '.';
+  const size_t end = t.find_first_not_of("-0123456789.");
+  const std::optional<double> v = num::ParseDouble(std::string_view(t).substr(0, end));
+  return v ? *v : NAN;
+}
+
 // Seconds of a shown duration "hh:mm:ss.mmm" (the hours past a day too).
 double ShownSeconds(const std::string& t) {
   const std::vector<std::string> p = Split(t, ":");
   if (p.size() != 3) return NAN;
-  std::string s = p[2];
-  for (char& c : s)
-    if (c == ',') c = '.';
-  return std::atof(p[0].c_str()) * 3600 + std::atof(p[1].c_str()) * 60 + std::atof(s.c_str());
-}
-
-double LeadingNumber(std::string t) {
-  for (char& c : t)
-    if (c == ',') c = '.';
-  return t.empty() ? NAN : std::atof(t.c_str());
+  return LeadingNumber(p[0]) * 3600 + LeadingNumber(p[1]) * 60 + LeadingNumber(p[2]);
 }
 
 // The faults of the list against the printed list, the "Only Events"
@@ -156,7 +159,7 @@ std::vector<std::string> ListFaults(view::TVen& v) {
     if (row.event.channel < 0) continue;
     if (std::isnan(level) != row.line.level.empty() ||
         (!std::isnan(level) && std::fabs(level - LeadingNumber(row.line.level)) > 0.0051))
-      faults.push_back("export level " + std::to_string(level) + " against " + row.line.level + at);
+      faults.push_back("export level " + cells.back() + " against " + row.line.level + at);
   }
   // The RTF reports list the instrument's events: each is a row of the list,
   // its start, its duration and its level the same.
