@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/charts/cursor_readout.h"
+#include "app/charts/event_mark_click.h"
 #include "app/charts/graficos_panel.h"
 #include "app/charts/kit/label_format.h"
 #include "app/model/event_records.h"
@@ -258,7 +259,7 @@ std::string TransientLabelText(const std::string& label, double t) {
 }
 
 void ProgramPanelInteraction::OnChartMouseDown(GraficosPanel& panel, TChart* sender, MouseButton button, unsigned,
-                                               int x, int) {
+                                               int x, int y) {
   PanelMainWindow* mw = Main();
   if (!sender) return;
   if (button == mbRight) {
@@ -271,6 +272,12 @@ void ProgramPanelInteraction::OnChartMouseDown(GraficosPanel& panel, TChart* sen
     return;
   }
   const int page = ActivePage();
+  // A click on an event's mark shows the event, with the cursors on or off.
+  if (button == mbLeft && !panel.markDragging)
+    if (const std::optional<double> start = EventMarkTimeAt(*sender, x, y)) {
+      if (PanelView* v = ActiveView()) v->OpenEventAt(*start);
+      return;
+    }
   if (Checked("ViewCursors") || (Checked("ViewMaxMinValues") && panel.markDragging) || page == kPagePowerWave) return;
   if (!panel.clickArmed) {
     panel.clickArmed = true;

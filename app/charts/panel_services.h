@@ -68,6 +68,8 @@ class PanelView {
   // The cursor of the active page snapped to X (a time, or a sample number
   // on a page whose axis counts samples).
   virtual void CursorMovedTo(double /*x*/) {}
+  // Shows the event that starts at a time as the event list opens it.
+  virtual void OpenEventAt(double /*start*/) {}
 };
 
 // What the vertical-scale dialog is opened with: the axis of a chart of a

@@ -134,6 +134,9 @@ std::vector<ListedEvent> MeasurementEventList(const ks::vector& records, const s
       r.level = m.Level;
       r.unit = MonitorEventLevelUnit(m.SubType);
     }
+    // A rapid voltage change's record keeps no duration; the instrument's
+    // list gives it.
+    if (!r.duration && std::isfinite(m.Duration) && m.Duration > 0.0) r.duration = m.Duration;
   }
   std::stable_sort(out.begin(), out.end(),
                    [](const ListedEvent& a, const ListedEvent& b) { return a.start < b.start; });

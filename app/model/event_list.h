@@ -3,7 +3,8 @@
 // changes, transients, periods without measurements) and the instrument's
 // monitor events, one line per event. A monitor event that stands for an
 // event record (the same kind, channel and start) adds only what the record
-// lacks (an interruption's residual level); the others (harmonics, THD,
+// lacks (an interruption's residual level, a transient's level, a rapid
+// voltage change's duration); the others (harmonics, THD,
 // flicker, frequency, unbalance, signalling) are lines of their own. The
 // printed report's event list and the text export's "Only Events" both list
 // this, so they name the same events with the same figures as the reports.
@@ -22,7 +23,7 @@ namespace ks {
 
 struct ListedEvent {
   double start = 0.0;              // date-time
-  std::optional<double> duration;  // date-time span; none for a rapid voltage change
+  std::optional<double> duration;  // date-time span; none for a rapid voltage change no monitor event gives one
   std::optional<float> level;      // in `unit`; none where nothing gives one
   std::string_view unit;           // "V", "A", "%", "Hz" or empty (no unit, or no level)
   int channel = -1;                // as stored (0..7 name a channel); -1 for an event of several channels

@@ -163,7 +163,7 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
           *ViewChannels6 = nullptr, *ViewChannels7 = nullptr, *ViewChannels8 = nullptr;
   QAction *ToolbarsComm = nullptr, *ToolbarsMain = nullptr, *ToolbarsTimeIntZoom = nullptr,
           *ToolbarsGraphControl = nullptr, *ToolbarsEvents = nullptr, *ToolbarsChannels = nullptr;
-  QAction *ViewCursors = nullptr, *ViewLegend = nullptr, *ViewMaxMinValues = nullptr;
+  QAction *ViewCursors = nullptr, *ViewLegend = nullptr, *ViewMaxMinValues = nullptr, *ViewEventList = nullptr;
   QAction* ViewPhasors = nullptr;  // the active view's phasor window
   QAction *SeriesMax = nullptr, *SeriesAvg = nullptr, *SeriesMin = nullptr, *SeriesEvents = nullptr;
   QAction *ToolsFirstEvent = nullptr, *ToolsPreviousEvent = nullptr, *ToolsNextEvent = nullptr,
@@ -190,7 +190,7 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   QLabel* LabelNumGrafica = nullptr;
   QComboBox* CBNumGrafica = nullptr;
   QToolButton *BotonPrimerEvento = nullptr, *BotonEventoAnterior = nullptr, *BotonEventoSiguiente = nullptr,
-              *BotonUltimoEvento = nullptr;
+              *BotonUltimoEvento = nullptr, *BotonEventList = nullptr;
   QLabel* LabelChannels = nullptr;
   QCheckBox *Canal1 = nullptr, *Canal2 = nullptr, *Canal3 = nullptr, *Canal4 = nullptr, *Canal12 = nullptr,
             *Canal23 = nullptr, *Canal31 = nullptr, *Canal5 = nullptr, *Canal6 = nullptr, *Canal7 = nullptr,

@@ -198,6 +198,8 @@ void TVP::BuildControls() {
                          {&ViewCursors, "ViewCursors", "Cursors", "", true, true},
                          {&ViewLegend, "ViewLegend", "Legend", "", true, true},
                          {&ViewMaxMinValues, "ViewMaxMinValues", "Max/Min values", "", true, true},
+                         kSeparator,
+                         {&ViewEventList, "ViewEventList", "Event list", "", true, false},
                          {&ViewPhasors, "ViewPhasors", "Phasor diagram", "", true, false},
                      });
 
@@ -259,6 +261,7 @@ void TVP::BuildControls() {
   BotonPrintPage = AddButton(MainToolbar, "BotonPrintPage", "Print current page", QStyle::SP_FileDialogContentsView);
   BotonExport = AddButton(MainToolbar, "BotonExport", "Export data", QStyle::SP_FileDialogDetailedView);
   BotonPrintReport = AddButton(MainToolbar, "BotonPrintReport", "Print report", QStyle::SP_FileDialogInfoView);
+  BotonEventList = AddButton(MainToolbar, "BotonEventList", "Event list", QStyle::SP_FileDialogListView);
 
   TimeIntZoomToolbar = AddBar(this, "TimeIntZoomToolbar", "Time & Zoom");
   DtpFromDate = AddPicker(TimeIntZoomToolbar, "DtpFromDate", false);

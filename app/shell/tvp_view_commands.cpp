@@ -2,6 +2,7 @@
 // switch and its markers.
 #include <QMdiSubWindow>
 #include <QSignalBlocker>
+#include <QToolButton>
 
 #include "app/shell/max_min_markers.h"
 #include "app/shell/small_forms.h"
@@ -47,6 +48,12 @@ void TVP::ConnectViewCommands() {
   // The items are checkable: a click has toggled the mark already.
   connect(ViewMaxMinValues, &QAction::triggered, this, [this] { SwitchMaxMin(ViewMaxMinValues->isChecked()); });
   connect(PopupMaxMin, &QAction::triggered, this, [this] { SwitchMaxMin(PopupMaxMin->isChecked()); });
+  // The event list of the measurement in front.
+  const auto eventList = [this] {
+    if (view::TVen* v = ActiveMeasurementView()) v->ShowEventList();
+  };
+  connect(ViewEventList, &QAction::triggered, this, eventList);
+  connect(BotonEventList, &QToolButton::clicked, this, eventList);
   ConnectPageCommands();
   ConnectSeriesCommands();
   ConnectEventCommands();

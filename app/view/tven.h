@@ -26,17 +26,24 @@
 #include "app/reports/dialog/report_view.h"
 #include "app/view/main_window_port.h"
 #include "app/view/page_services.h"
+#include "app/view/summary_tables.h"
 #include "app/view/tven_form.h"
 #include "app/view/view_state.h"
 #include "app/view/view_window_port.h"
 
 class QAbstractButton;
 
+namespace ks::reports {
+struct EventRow;
+}
+
 namespace ks::view {
 class PhasorWindow;
 }
 
 namespace ks::view {
+
+class EventListPanel;
 
 class TVen : public QWidget,
              public ViewWindowPort,
@@ -332,9 +339,25 @@ class TVen : public QWidget,
   // the window port's, below)
   void GotoWaveEventOfTransient(int number);
 
+  // ---- the event list (tven_event_list.cpp)
+  // Opens the event list's window over the view, filled anew.
+  void ShowEventList();
+  EventListPanel* EventList() const { return eventList_; }
+  // The rows of the event list, made anew from the measurement.
+  std::vector<reports::EventRow> ListedEventRows() const;
+  // Shows a listed event: the page of its picture on it, or, for an event
+  // without one, a trend page zoomed on its start with the cursor there.
+  void OpenListedEvent(const reports::EventRow& row);
+  // The trend pages zoomed on a time, the cursors on it.
+  void ShowTimeOnTrend(double time);
+  // The event of the list that starts at a time (a click on its mark).
+  void OpenEventAt(double start) override;
+
   // ---- Summary page
   // Fills the Summary page's grids once, after the load.
   void FillSummary();
+  // What the Summary's texts are made of, as the view holds it now.
+  SummaryInputs SummaryInputsNow() const;
   // The General Information handlers: the edits' texts into the
   // configuration (Windows-1252), marking the view changed.
   void EditRecLocExit();
@@ -432,6 +455,7 @@ class TVen : public QWidget,
   int channelBoxesDetached_ = 0;  // depth of DetachChannelBoxHandlers
   bool tabsReduced_ = false;
   int motorToolbarRedraws_ = 0;
+  EventListPanel* eventList_ = nullptr;  // made at its first opening, a child of the view
 };
 
 }  // namespace ks::view

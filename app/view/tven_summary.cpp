@@ -84,7 +84,7 @@ int GridHeight(const SummaryGrid& g) { return static_cast<int>(g.rows.size()) * 
 
 }  // namespace
 
-void TVen::FillSummary() {
+SummaryInputs TVen::SummaryInputsNow() const {
   const Configuration& config = measurement().config;
   const ks::vector& store = measurement().records;
   SummaryInputs in;
@@ -108,7 +108,12 @@ void TVen::FillSummary() {
     in.interruptions = CountInterruptions(spans);
   }
   if (!config.readFromFile) in.installedLibraryVersion = FileVersionText("libZelvo_Tavik.so");
-  const SummaryTables t = BuildSummaryTables(in);
+  return in;
+}
+
+void TVen::FillSummary() {
+  const Configuration& config = measurement().config;
+  const SummaryTables t = BuildSummaryTables(SummaryInputsNow());
 
   // 1-14: the grids.
   struct Placed {

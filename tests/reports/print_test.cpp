@@ -394,6 +394,51 @@ TEST_F(EventListPrinter, AMonitorMeasurementListsTheEventsOfItsReportInTimeOrder
                                       "01/03/2026 17:02:00.000", "00:00:00.080", "SWL", "253.50 V", "L1(V)"}));
 }
 
+// A card download's event list: the RTF reports gave the rapid voltage
+// change its duration (00:00:00.110) and the transient its level (460.00)
+// from the instrument's list, while the printed list, the "Only Events"
+// export and the view's list left both empty, the records keeping neither.
+TEST_F(EventListPrinter, RegressionThePrintedListDroppedTheInstrumentsRvcDurationAndTransientLevel) {
+  const double t0 = charts::EncodeDateTime(2013, 3, 4, 9, 48, 31, 500);
+  const double t1 = t0 + 7.0 / 86400.0;
+  ks::vector records;
+  records.SetOwnerDeviceType('X');
+  auto rvc = std::make_unique<VRT>();
+  rvc->timeStamp = t0;
+  rvc->level = 218.5f;
+  rvc->phase = 1;
+  records.Append(OwnedRecord(rvc.release()));
+  auto transient = std::make_unique<Transitorio>();
+  transient->timeStamp = t1;
+  transient->duration = 0.17 / 86400.0;
+  transient->mask = 0x01;
+  records.Append(OwnedRecord(transient.release()));
+  auto event = [](double start, uint32_t type, double seconds, float level, uint32_t phase) {
+    auto e = std::make_shared<MONITOR_EVENT>();
+    e->Start = start;
+    e->Duration = seconds / 86400.0;
+    e->SubType = type;
+    e->Level = level;
+    e->Phase = phase;
+    return e;
+  };
+  const MonitorEventList monitor = {event(t0, MET_CHG, 0.11, 218.5f, 1), event(t1, MET_TRA, 0.17, 460.0f, 0)};
+  Page p;
+  PageFrame frame = p.Frame();
+  const EventListTexts texts;
+  PrintEventListPage(frame, records, 'E', "/m/card.hxqo", texts, monitor);
+  std::vector<std::string> printed;
+  bool headed = false;
+  for (const auto& e : p.canvas.entries()) {
+    if (e.op != Op::Text) continue;
+    if (headed && !e.text.empty()) printed.push_back(e.text);
+    headed = headed || e.text == texts.channel;
+  }
+  EXPECT_EQ(printed,
+            (std::vector<std::string>{"04/03/2013 09:48:31.500", "00:00:00.110", "Rapid Voltage Change", "218.5",
+                                      "L2(V)", "04/03/2013 09:48:38.500", "00:00:00.170", "Transient", "460.00"}));
+}
+
 SummaryPageSource SmallSummary(bool scaling, bool tarif, bool motor) {
   SummaryPageSource s;
   s.measurementPath = "site.hxqo";

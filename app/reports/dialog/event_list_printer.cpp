@@ -94,7 +94,11 @@ EventLine ListedEventLineOf(const ListedEvent& event, char naming, const EventLi
       if (event.level) line.level = LevelText(*event.level);
       line.channel = ChannelLabel(naming, event.channel);
       return line;
-    case ExportEventLine::Transient: line.type = texts.transient; return line;
+    case ExportEventLine::Transient:
+      line.type = texts.transient;
+      // The level the instrument's event list gives it.
+      if (event.level) line.level = EventLevelText(MET_TRA, *event.level, locale);
+      return line;
     case ExportEventLine::None: break;
   }
   const uint32_t type = event.monitorType;
