@@ -126,6 +126,31 @@ TEST(ChartPagePrintDemo, TheDemonstrationsChartPagesToPdf) {
   }
 }
 
+// demo.hxqo's week ends at midnight: Print current page on Voltage and
+// Current titled the page "From 01/03/2026 00:10:00 To 08/03/2026", the end
+// without its time. Both ends carry their time of day.
+TEST(ChartPagePrintDemo, RegressionPrintCurrentPageDroppedTheEndTimeAtMidnight) {
+  test::OpenedDemo demo("demo.hxqo");
+  TVP* main = demo.main.get();
+  view::TVen* v = main->ActiveMeasurementView();
+  ASSERT_NE(v, nullptr);
+  main->PrintDialog = [](QPrinter&) { return true; };
+  v->SetActivePage(kPageVoltsAmps);
+  v->QuitarCursores();
+  ASSERT_EQ(v->WindowEnd, std::floor(v->WindowEnd));  // the window ends at 00:00:00
+  const QString pdf = QString::fromStdString(test::PictureFolder()) + "/current_page_title.pdf";
+  QFile::remove(pdf);
+  QPrinter& printer = TVP::Printer();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(pdf);
+  main->FilePrintPageClick();
+  const QString text = RunTool("pdftotext", {"-layout", pdf, "-"}).simplified();
+  const std::string end =
+      FormatDateTimePicture("ddddd", v->WindowEnd) + " " + FormatDateTimePicture("tt", v->WindowEnd);
+  const QString period = QString::fromStdString(Tx(Label::CadenaToConEspacio) + end).simplified();
+  EXPECT_TRUE(text.contains(period)) << period.toStdString() << "\n" << text.left(400).toStdString();
+}
+
 // The Summary page used to print every line of the view's grids (38 each, most
 // of them spare), so the demo's Summary took 7 pages, two of them with the
 // header band alone. It prints each grid's fixed rows at the fixed breaks:

@@ -22,7 +22,7 @@ struct CurrentPageHead {
 };
 
 // "<page caption>. From <date time> To <date time>", with the main window's
-// texts and the locale's date and time.
+// texts and the locale's short date and long time (at midnight too).
 std::string CurrentPageTitle(const CurrentPageHead& head);
 
 // Draws a chart's picture on the canvas: the chart laid out in frame (0, 0,
