@@ -364,7 +364,8 @@ void ProgramPanelInteraction::OnChartMouseUp(GraficosPanel& panel, TChart*, Mous
   else
     view->SetWaveformRange(z.waveformStart, z.waveformEnd);
   mw->EnableZoomIn(false);
-  mw->EnableZoomOut(false);
+  // The Waveform page widens its narrowed window again by Zoom out.
+  mw->EnableZoomOut(page == kPageWaveform);
   mw->EnableRestoreZoom(true);
   view->ShowTimeWindowOnMainForm();
   view->RefreshViewCharts();

@@ -221,6 +221,36 @@ TEST(ViewPages, WaveformAsTheStartFileTicksTheBoxesOfItsTraces) {
   EXPECT_GT(ticked, 0);
 }
 
+// waveform.hxqo's Waveform page showed samples 0..300, 2.3 of the record's
+// five cycles, and its chart menu's Zoom out stayed greyed: the other cycles
+// could not be reached. Zoom out widens the window until every sample shows;
+// Restore zoom gives the first window back with Zoom out on again.
+TEST(ViewPages, RegressionWaveformPageZoomOutStayedGreyedOverFiveCycles) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("waveform.hxqo");
+  ASSERT_NE(v, nullptr);
+  TourWindow::ShowPage(*v, kPageWaveform);
+  const TChart* chart = v->Panel(kPageWaveform)->charts[0];
+  ASSERT_NE(chart, nullptr);
+  ASSERT_GT(chart->SeriesCount(), 0);
+  const int samples = v->measurement().records.CountOfType(code::Waveform);
+  ASSERT_GT(samples, 300);
+  EXPECT_LT(chart->Series(0)->Count(), samples);
+  QAction* zoomOut = w.main().PopupZoomOut;
+  for (int step = 0; step < 8 && chart->Series(0)->Count() < samples; ++step) {
+    ASSERT_TRUE(zoomOut->isEnabled()) << "after " << step << " zoom outs, " << chart->Series(0)->Count() << " of "
+                                      << samples << " samples shown";
+    zoomOut->trigger();
+  }
+  EXPECT_EQ(chart->Series(0)->Count(), samples);
+  EXPECT_FALSE(zoomOut->isEnabled());
+  EXPECT_GE(chart->BottomAxis().Max(), samples - 1);
+  ASSERT_TRUE(w.main().PopupRestoreZoom->isEnabled());
+  w.main().PopupRestoreZoom->trigger();
+  EXPECT_LT(chart->Series(0)->Count(), samples);
+  EXPECT_TRUE(zoomOut->isEnabled());
+}
+
 // The wave event's time axis showed no label at any scroll position (its
 // 23 ms increment was widened to the value pattern's 0.001, a day's
 // thousandth), and its page opened on the channels of the store's last
