@@ -6,13 +6,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -23,6 +27,7 @@
 #include <set>
 
 #include "app/charts/graficos_panel.h"
+#include "app/charts/panel_copy.h"
 #include "app/shell/page_printer.h"
 #include "app/view/energy_loss_services.h"
 #include "app/view/main_window_port.h"
@@ -90,6 +95,46 @@ TEST(ViewPages, HarmonicsPagesOpenOnTheTimeEvolution) {
     EXPECT_TRUE(v->PageBoxChecked(c.button)) << c.file << " " << c.page;
     EXPECT_EQ(Joined(RadioFaults(*v)), "") << c.file;
   }
+}
+
+// monitor.hxqo's Harmonics page (three time charts) saved as SVG cut the
+// last chart's time-axis labels in half, in rsvg as in a browser: the
+// picture was 12 pixels shorter than its charts. Every chart's axis labels
+// stand inside the saved picture.
+TEST(ViewPages, RegressionTheHarmonicsSvgCutItsTimeLabelsInHalf) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("monitor.hxqo");
+  ASSERT_NE(v, nullptr);
+  TourWindow::ShowPage(*v, kPageHarmonics);
+  const GraficosPanel& panel = *v->Panel(kPageHarmonics);
+  QTemporaryDir dir;
+  const QString path = dir.filePath("harmonics.svg");
+  w.main().SavePictureDialog = [&path](const shell::FileDialogRequest&) { return path; };
+  w.main().PopupSaveEMFClick();
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString svg = QString::fromUtf8(file.readAll());
+  const QRegularExpressionMatch size =
+      QRegularExpression(
+          QStringLiteral("<svg[^>]* height=\"([0-9.]+)(mm|px)?\"[^>]* viewBox=\"0 0 ([0-9]+) ([0-9]+)\""))
+          .match(svg);
+  ASSERT_TRUE(size.hasMatch()) << svg.left(400).toStdString();
+  const int height = size.captured(4).toInt();
+  const charts::PanelCopyLayout layout = charts::LayoutPanelCopy(panel);
+  ASSERT_GE(layout.charts.size(), 3u);
+  int labels = 0;
+  for (const auto& p : layout.charts) {
+    const TChart* chart = panel.charts[p.index];
+    for (const AxisLabel& l : AxisLabels(chart->BottomAxis())) {
+      ++labels;
+      EXPECT_LE(p.y + l.Box.Bottom, height)
+          << "chart " << p.index << " label \"" << l.Text << "\" ends at " << p.y + l.Box.Bottom << " of " << height;
+    }
+  }
+  EXPECT_GT(labels, 0);
+  if (!QStandardPaths::findExecutable("rsvg-convert").isEmpty())
+    QProcess::execute("rsvg-convert",
+                      {path, "-o", QString::fromStdString(test::PictureFolder()) + "/view_pages_harmonics_svg.png"});
 }
 
 // An empty time chart showed day zero (29/12-31/12) on its time axis.
