@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QPrinter>
 #include <QProcess>
@@ -207,6 +208,45 @@ std::vector<PdfWord> PdfWords(const QString& pdf, double& pageWidth) {
                      m.captured(4).toDouble()});
   }
   return words;
+}
+
+// Print current page on demo.hxqo's Voltage and Current drew the legend of
+// the first chart alone: the lower charts' legends (their own traces,
+// "Vrms n-gnd", "Arms") were written in white, text in the PDF that no one
+// saw. Each chart's legend words are drawn in ink where the PDF has them.
+TEST(ChartPagePrintDemo, RegressionPrintCurrentPageDrewNoLegendOnTheLowerCharts) {
+  test::OpenedDemo demo("demo.hxqo");
+  TVP* main = demo.main.get();
+  view::TVen* v = main->ActiveMeasurementView();
+  ASSERT_NE(v, nullptr);
+  main->PrintDialog = [](QPrinter&) { return true; };
+  v->SetActivePage(kPageVoltsAmps);
+  v->QuitarCursores();
+  const QString pdf = QString::fromStdString(test::PictureFolder()) + "/current_page_legends.pdf";
+  QFile::remove(pdf);
+  QPrinter& printer = TVP::Printer();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(pdf);
+  main->FilePrintPageClick();
+  constexpr int kDpi = 100;
+  RunTool("pdftoppm", {"-r", QString::number(kDpi), "-png", "-singlefile", pdf, pdf});
+  const QImage page(pdf + ".png");
+  ASSERT_FALSE(page.isNull());
+  double width = 0;
+  const std::vector<PdfWord> words = PdfWords(pdf, width);
+  const double scale = kDpi / 72.0;
+  int legendWords = 0;
+  for (const PdfWord& w : words) {
+    if (w.text != "Min" && w.text != "Max" && w.text != "Avg") continue;
+    if (w.xMin < 0.8 * width) continue;  // the legends stand at the right
+    ++legendWords;
+    int ink = 0;
+    for (int y = static_cast<int>(w.yMin * scale); y <= static_cast<int>(w.yMax * scale); ++y)
+      for (int x = static_cast<int>(w.xMin * scale); x <= static_cast<int>(w.xMax * scale); ++x)
+        ink += page.valid(x, y) && qGray(page.pixel(x, y)) < 128;
+    EXPECT_GT(ink, 0) << w.text.toStdString() << " at " << w.xMin << ", " << w.yMin << " is not drawn";
+  }
+  EXPECT_GE(legendWords, 3 * 8);  // Min, Max and Avg on each of the eight charts
 }
 
 // demo.hxqo zoomed over 02/03 on Voltage and Current, then RMS Event No. 2

@@ -49,6 +49,33 @@ class WhiteChartForPicture {
   charts::TColor colour_;
 };
 
+// A panel's lower charts keep their legend's room on screen with white ink
+// (the first chart names the traces); on paper each chart names its own
+// traces in black, with their symbols, while the guard lives.
+class InkedLegendForPicture {
+ public:
+  explicit InkedLegendForPicture(charts::TChart& chart)
+      : chart_(chart),
+        legend_(chart.Legend),
+        inked_(chart.Legend.Visible && chart.Legend.Font.Color == charts::clWhite) {
+    if (!inked_) return;
+    chart.Legend.Font.Color = charts::clBlack;
+    chart.Legend.Frame.Color = charts::clBlack;
+    chart.Legend.SymbolDefaultPen = true;
+    chart.Legend.SymbolPenVisible = true;
+  }
+  ~InkedLegendForPicture() {
+    if (inked_) chart_.Legend = legend_;
+  }
+  InkedLegendForPicture(const InkedLegendForPicture&) = delete;
+  InkedLegendForPicture& operator=(const InkedLegendForPicture&) = delete;
+
+ private:
+  charts::TChart& chart_;
+  charts::ChartLegend legend_;
+  bool inked_;
+};
+
 // The frame of a panel page's pictures: 1000 wide, trunc(1000 / width x
 // height) high, width and height those of r.
 PrintRect PanelPictureFrame(const PrintRect& r);
