@@ -371,7 +371,8 @@ void ProgramPanelInteraction::OnChartMouseUp(GraficosPanel& panel, TChart*, Mous
   else
     view->SetWaveformRange(z.waveformStart, z.waveformEnd);
   mw->EnableZoomIn(false);
-  mw->EnableZoomOut(false);
+  // The Waveform page widens its narrowed window again by Zoom out.
+  mw->EnableZoomOut(page == kPageWaveform);
   mw->EnableRestoreZoom(true);
   view->ShowTimeWindowOnMainForm();
   view->RefreshViewCharts();
@@ -470,14 +471,12 @@ ProgramPanelInteraction& TheProgramPanelInteraction() {
 
 PanelCopyLayout LayoutPanelCopy(const GraficosPanel& panel) {
   PanelCopyLayout out;
-  out.height = -12;
   int n = 0, lastShown = -1, top = 0;
   for (int i = 0; i < kPanelCharts; ++i) {
     const TChart* c = panel.charts[i];
     if (!panel.LaidOut(i) || !panel.exists[i] || !c) continue;
     if (n == 0) top = c->Top();
     out.width = c->Width();
-    out.height += c->Height();
     lastShown = i;
     ++n;
     out.charts.push_back({i, c->Left(), c->Top() - top, c->Width(), c->Height()});
@@ -487,6 +486,9 @@ PanelCopyLayout LayoutPanelCopy(const GraficosPanel& panel) {
   if (n >= 7)
     for (auto& p : out.charts)
       if (p.index == lastShown) p.y -= 2;
+  // The picture reaches the lowest chart's bottom edge, its time axis's
+  // labels whole.
+  for (const auto& p : out.charts) out.height = std::max(out.height, p.y + p.height);
   return out;
 }
 

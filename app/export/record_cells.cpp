@@ -42,7 +42,7 @@ struct CellRow {
   int8_t last;
   Form form = Form::Series;
   Gate gate = Gate::None;
-  bool status = true;          // the status word's marks; false: a lone tab
+  bool status = true;          // the status word's marks; false: "-", no word
   bool medidaCurrent = false;  // the current column of Tipo other than '5'
   bool zeroL = false;          // a value that is not a number reads "0L"
   bool app17Shift = false;     // in application mode 17 the slots of the currents start at 0
@@ -58,6 +58,9 @@ struct SingleRow {
   bool status = true;
   bool append = false;
 };
+
+// The status cell of a quantity that carries no status word.
+constexpr const char* kNoStatusCell = "-\t";
 
 const ChannelFlags& FlagSet(const ExportSnapshot& job, Flags f) {
   switch (f) {
@@ -350,8 +353,10 @@ void WriteCellRow(const Medida& r, RowBuilder& row, const CellRow& d) {
     }
     const bool statusColumn = d.form == Form::Series ? series : true;
     if (o.status && statusColumn) {
-      if (p < 0 || !d.status)
+      if (p < 0)
         cells += '\t';
+      else if (!d.status)
+        cells += kNoStatusCell;
       else
         AppendStatusCell(cells, r.statusWords[static_cast<size_t>(p)], job.tipo);
     }
@@ -385,7 +390,7 @@ void WriteSingle(const Base& record, RowBuilder& row) {
     if (d.status)
       AppendStatusCell(cells, r.statusFlags, job.tipo);
     else
-      cells += '\t';
+      cells += kNoStatusCell;
   }
 }
 
@@ -479,8 +484,9 @@ void WritePst1min(const Base& r, RowBuilder& row) { WriteFlicker(r, row, P::Pst1
 void WritePInst(const Base& r, RowBuilder& row) { WriteFlicker(r, row, P::PInst); }
 
 // A spectrum: per harmonic order one value cell a flagged channel (the
-// channel indexes the spectra itself), then an empty status cell; a value
-// that is not a number gives empty cells.
+// channel indexes the spectra itself), then its status cell, "-" (a
+// spectrum carries no status word); a value that is not a number gives
+// empty cells.
 void SpectrumCells(const Espectro& r, RowBuilder& row, Param box, const ChannelFlags& f, int firstChannel) {
   const ExportSnapshot& job = row.job();
   if (!job.selection.Has(box) || !row.ClaimHarmonic(box, r.type)) return;
@@ -491,7 +497,7 @@ void SpectrumCells(const Espectro& r, RowBuilder& row, Param box, const ChannelF
       const bool inside = static_cast<uint32_t>(n) < r.spectra[i].size();
       const float v = inside ? r.spectra[i][static_cast<size_t>(n)] : QuietNaN();
       cells += std::isnan(v) ? std::string("\t") : row.Number(v);
-      if (job.options.status) cells += '\t';
+      if (job.options.status) cells += std::isnan(v) ? "\t" : kNoStatusCell;
     }
     row.AppendHarmonic(box, n, cells);
   }
@@ -511,9 +517,9 @@ void WriteEspectroFW(const Base& record, RowBuilder& row) {
 }
 
 // A harmonic table: the magnitudes (Min, Avg, Max of each flagged channel,
-// an empty cell for a value that is not a number, then an empty status
-// cell) and the phase angles (the average's angle, then an empty status
-// cell) by order. Header channel i reads the record's table i - shift.
+// an empty cell for a value that is not a number, then the channel's status
+// cell) and the phase angles (the average's angle, then the status cell) by
+// order. Header channel i reads the record's table i - shift.
 struct HarmonicShape {
   Param magnitudes;
   Param angles;  // magnitudes again for the tables without angles
@@ -554,7 +560,7 @@ void HarmonicCells(const VHarm& r, RowBuilder& row, const HarmonicShape& s) {
           const float v = e ? Member(*e, w)->real : QuietNaN();
           cells += std::isnan(v) ? std::string("\t") : row.Number(v);
         }
-        if (o.status && any) cells += '\t';
+        if (o.status && any) cells += e ? StatusCellOf(r.StatusOfChannel(i - s.shift), job.tipo) : std::string("\t");
       }
       row.AppendHarmonic(s.magnitudes, n, cells);
     }
@@ -569,7 +575,7 @@ void HarmonicCells(const VHarm& r, RowBuilder& row, const HarmonicShape& s) {
         const ArmMaxMedMin* e = element(i, n);
         const float v = e ? e->avg.imaginary : QuietNaN();
         cells += std::isnan(v) ? std::string("\t") : row.Number(v);
-        if (o.status) cells += '\t';
+        if (o.status) cells += e ? StatusCellOf(r.StatusOfChannel(i - s.shift), job.tipo) : std::string("\t");
       }
       row.AppendHarmonic(s.angles, n, cells);
     }
@@ -607,16 +613,12 @@ PowerMethod MethodOf(const ExportSnapshot& job) {
   return PowerMethod::Unknown;
 }
 
-void AppendStatusCell(std::string& out, uint32_t status, char tipo) {
-  if (tipo != '5' || !(IsUnstable(status) || IsFlagged(status) || IsOverload(status))) {
-    out += '\t';
-    return;
-  }
-  out += StatusCellOf(status, tipo);
-}
+void AppendStatusCell(std::string& out, uint32_t status, char tipo) { out += StatusCellOf(status, tipo); }
 
 std::string StatusCellOf(uint32_t status, char tipo) {
-  if (tipo != '5' || !(IsUnstable(status) || IsFlagged(status) || IsOverload(status))) return "\t";
+  if (tipo != '5') return "\t";
+  // A clear word says so: an empty cell would read as a status not written.
+  if (!(IsUnstable(status) || IsFlagged(status) || IsOverload(status))) return "OK\t";
   std::string cell = "(";
   auto mark = [&](const std::string& m) {
     if (cell.size() > 1) cell += ' ';

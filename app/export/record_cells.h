@@ -18,8 +18,9 @@ namespace ks::exporting {
 // waveform and event tables.
 void RegisterRecordCells(ExportWriters& writers);
 
-// The status cell of a status word: "(U OL)\t" with the marks of the word
-// for an instrument of type '5', else (and without marks) a lone tab.
+// The status cell of a status word for an instrument of type '5': "(U OL)\t"
+// with the marks of the word, "OK\t" for a word without any; a lone tab for
+// other instruments, whose words are not read.
 std::string StatusCellOf(uint32_t status, char tipo);
 void AppendStatusCell(std::string& out, uint32_t status, char tipo);
 

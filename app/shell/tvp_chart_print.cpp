@@ -20,6 +20,7 @@
 #include "app/reports/dialog/tdlg_report.h"
 #include "app/shell/current_page_frame.h"
 #include "app/shell/page_printer.h"
+#include "app/shell/tvp_print_report.h"
 #include "app/view/page_period.h"
 
 namespace ks::shell {
@@ -140,7 +141,7 @@ void ProgramPagePrinter::PrintFreqUnbalPage(QPainter& painter, QPrinter& printer
                                                 panel ? ChartsOf(*panel) : reports::PanelCharts{});
 }
 
-void ProgramPagePrinter::PrintStatisticsPage(QPainter& painter, QPrinter& printer, view::ViewWindowPort& view) {
+reports::StatisticsTables StatisticsTablesOf(view::ViewWindowPort& view) {
   reports::StatisticsTables tables;
   tables.summaryCaption = texts::Tx(texts::Label::CadenaSummary);
   tables.maxsCaption = LabelOf(view, "LabelMaxs");
@@ -148,8 +149,12 @@ void ProgramPagePrinter::PrintStatisticsPage(QPainter& painter, QPrinter& printe
   tables.summary = GridOf(view, "RejillaStatistics");
   tables.maxs = GridOf(view, "RejillaMaxs");
   tables.mins = GridOf(view, "RejillaMins");
+  return tables;
+}
+
+void ProgramPagePrinter::PrintStatisticsPage(QPainter& painter, QPrinter& printer, view::ViewWindowPort& view) {
   PrintOnPainter<reports::StatisticsPagePrinter>(painter, printer, HeadOf(view), view.FixedChart("GrStatistics"),
-                                                 std::move(tables));
+                                                 StatisticsTablesOf(view));
 }
 
 void ProgramPagePrinter::PrintDipsSwellsPage(QPainter& painter, QPrinter& printer, view::ViewWindowPort& view) {

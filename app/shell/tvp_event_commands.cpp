@@ -247,10 +247,18 @@ void TVP::BotonZoomMasClick() {
 void TVP::BotonZoomMenosClick() {
   view::ViewWindowPort* v = ActiveWindowPort();
   if (!v) return;
-  if (v->ActivePageIndex() == kPageScreens)
+  if (v->ActivePageIndex() == kPageScreens) {
     ZoomScreen(-1);
-  else
+  } else if (v->ActivePageIndex() == kPageWaveform) {
+    // The page's sample window twice as wide, up to the whole record.
+    v->WidenWaveformWindow();
+    v->WaveformZoomed = true;
+    v->RefreshViewCharts();
+    EnableZoomOut(v->WaveformWindowLeavesSamplesOut());
+    EnableRestoreZoom(true);
+  } else {
     v->ZoomOut();
+  }
 }
 
 void TVP::BotonRestoreZoomClick() {
@@ -317,7 +325,7 @@ void TVP::RestoreWaveZoom() {
   }
   v->ChartZoomActive = false;
   EnableZoomIn(false);
-  EnableZoomOut(false);
+  EnableZoomOut(page == kPageWaveform && v->WaveformWindowLeavesSamplesOut());
   ArmChartZoom();
 }
 

@@ -181,6 +181,8 @@ void ViewReportHost::UpdateStatistics() {
   if (services.updateStatistics) services.updateStatistics(view_);
 }
 
+reports::StatisticsTables ViewReportHost::StatisticsFigures() const { return StatisticsTablesOf(view_); }
+
 void ViewReportHost::CopyScreenScales(int page, int k) {
   const GraficosPanel* p = view_.Panel(page);
   const TChart* screen = p && k >= 0 && k < kPanelCharts ? p->charts[k] : nullptr;

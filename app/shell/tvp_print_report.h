@@ -15,11 +15,16 @@
 
 namespace ks::view {
 class TVen;
-}
+class ViewWindowPort;
+}  // namespace ks::view
 
 namespace ks::shell {
 
 class TVP;
+
+// The Statistics page's tables as the view shows them (captions and cells),
+// as the current page and the printed report print them.
+reports::StatisticsTables StatisticsTablesOf(view::ViewWindowPort& view);
 
 class ViewReportHost : public reports::PrintedReportHost {
  public:
@@ -63,6 +68,7 @@ class ViewReportHost : public reports::PrintedReportHost {
   bool EventChannelDrawn(int entry, int k) const override;
   bool StatisticsEmpty() const override;
   void UpdateStatistics() override;
+  reports::StatisticsTables StatisticsFigures() const override;
   void StyleForPrint() override { StyleChartForPrint(); }
   void CopyScreenScales(int page, int k) override;
   void SetLegendSeries(reports::ReportPicture chart) override;

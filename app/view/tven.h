@@ -204,6 +204,8 @@ class TVen : public QWidget,
   void RefreshViewCharts() override;
   void UpdateTimeScrollBar();
   void UpdateZoomButtons();
+  // On the Waveform page, Zoom out as its sample window allows.
+  void KeepWaveformZoomOut();
   // The longest zoom: the window stays at least 1 ms long and the factor at
   // most 2^30.
   static constexpr uint32_t kMaxZoomFactor = 1u << 30;

@@ -679,7 +679,8 @@ void TVen::ShowActivePage() {
       graph(false);
       events(false);
       port.SyncToolbarsMenu();
-      zoom(false, false, TransientZoom[2]);
+      // Zoom out widens the sample window to the cycles it leaves out.
+      zoom(false, WaveformWindowLeavesSamplesOut(), TransientZoom[2]);
       tick("PagesWaveform");
       menus(true, true, true, true, true);
       port.SetCaption("PopupExportWaveform", port.Text(Label::ExportMenuItemWave));

@@ -70,7 +70,7 @@ void TVen::RestoreZoomSteps(int page) {
     RefreshViewCharts();
     port.EnableRestoreZoom(false);
     port.EnableZoomIn(false);
-    port.EnableZoomOut(false);
+    port.EnableZoomOut(page == kPageWaveform && WaveformWindowLeavesSamplesOut());
     return;
   }
   for (bool& drawn : PageDrawn) drawn = false;
@@ -184,6 +184,7 @@ void TVen::UpdateTimeScrollBar() {
     port.EnableRestoreZoom(true);
     port.EnableZoomIn(false);
     port.EnableZoomOut(ZoomOutAllowed);
+    KeepWaveformZoomOut();
     SetPickerDateTime(port, Picker::DtpFromDate, WindowStart);
     SetPickerDateTime(port, Picker::DtpToDate, WindowEnd);
     return;
@@ -206,6 +207,7 @@ void TVen::UpdateTimeScrollBar() {
   port.EnableRestoreZoom(true);
   port.EnableZoomIn(ZoomInAllowed);
   port.EnableZoomOut(ZoomOutAllowed);
+  KeepWaveformZoomOut();
   SetPickerDateTime(port, Picker::DtpFromDate, WindowStart);
   SetPickerDateTime(port, Picker::DtpToDate, WindowEnd);
 }
@@ -236,6 +238,14 @@ void TVen::UpdateZoomButtons() {
     port.EnableZoomOut(false);
     port.EnableRestoreZoom(false);
   }
+  KeepWaveformZoomOut();
+}
+
+void TVen::KeepWaveformZoomOut() {
+  // The time window's zoom is not the Waveform page's: its Zoom out widens
+  // the sample window while that leaves samples out.
+  if (HojaPestanyas->currentIndex() == kPageWaveform)
+    CurrentMainWindowPort().EnableZoomOut(WaveformWindowLeavesSamplesOut());
 }
 
 // ---- texts of the current wave event

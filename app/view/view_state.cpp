@@ -1,8 +1,25 @@
 #include "app/view/view_state.h"
 
+#include <algorithm>
+
 #include "app/model/event_records.h"
 
 namespace ks::view {
+
+bool ViewState::WaveformWindowLeavesSamplesOut() const {
+  const int count = measurement_.records.ItemCount();
+  return WaveformFrom > 0 || WaveformTo < count;
+}
+
+void ViewState::WidenWaveformWindow() {
+  const int count = measurement_.records.ItemCount();
+  const int span = std::max(2, WaveformTo - WaveformFrom);
+  const int wide = span >= count / 2 ? count : 2 * span;
+  int from = std::max(0, WaveformFrom);
+  if (from + wide > count) from = std::max(0, count - wide);
+  WaveformFrom = from;
+  WaveformTo = from + wide;
+}
 
 std::array<SeriesFlagGroup, kSeriesGroupCount> StartSeriesFlags() {
   std::array<SeriesFlagGroup, kSeriesGroupCount> g{};

@@ -87,6 +87,13 @@ class ViewState {
   // its windows is filled (ReportWindowActive), else the view's.
   CacheManager* CurrentCache();
 
+  // The Waveform page's sample window: whether the record holds samples it
+  // leaves out, and the window twice as wide (as far as the record goes, its
+  // start kept unless the end would pass the record's), so Zoom out reaches
+  // every cycle.
+  bool WaveformWindowLeavesSamplesOut() const;
+  void WidenWaveformWindow();
+
   // Replaces the view cache by one of [start, end] over the store (the old
   // one is freed first).
   void RebuildCache(double start, double end);

@@ -507,7 +507,7 @@ TEST_F(Interaction, CopyStacksTheShownChartsAndRaisesTheLastOfSevenOrEight) {
     std::vector<int> hidden;
     int height;
     int raised;
-  } cases[] = {{{}, 788, 7}, {{3}, 688, 7}, {{7}, 688, 6}, {{0, 7}, 588, -1}};
+  } cases[] = {{{}, 791, 7}, {{3}, 692, 7}, {{7}, 692, 6}, {{0, 7}, 595, -1}};
   for (const Case& k : cases) {
     FakeView view;
     GraficosPanel& p = *view.PanelOfPage(kPageFlicker);

@@ -590,7 +590,7 @@ TEST(PanelCopy, ImageAndSvgOnTheClipboardAndNothingWithoutShownCharts) {
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   ASSERT_NE(data, nullptr);
   const QImage img = qvariant_cast<QImage>(data->imageData());
-  EXPECT_EQ(img.size(), QSize(640, 788));
+  EXPECT_EQ(img.size(), QSize(640, 791));  // down to the last chart's bottom, raised by 2
   EXPECT_TRUE(data->data(QStringLiteral("image/svg+xml")).startsWith("<?xml"));
   EXPECT_EQ(MagnifierCursor().shape(), Qt::BitmapCursor);
 }

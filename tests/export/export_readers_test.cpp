@@ -233,6 +233,40 @@ TEST(ExportReaders, RegressionStatusColumnsWereTitledByTheirChannelAlone) {
   EXPECT_EQ(ColumnOf(titles, "L1N Status"), -1);
 }
 
+// With "Include measurement status" ticked, demo.hxqo's export had 1,396
+// status columns and every one of them empty: its status words are clear,
+// and a clear word wrote nothing, nor did a quantity without a status word.
+// A clear word writes "OK", a set one its marks, a quantity without a word
+// "-"; only a status beside no value at all stays empty.
+TEST(ExportReaders, RegressionTheStatusColumnsOfAClearMeasurementWereEmpty) {
+  const std::vector<std::string> lines = Lines(EveryParameter());
+  ASSERT_GT(lines.size(), 1u);
+  const std::vector<std::string> titles = Split(lines.front(), "\t");
+  std::vector<std::vector<std::string>> rows;
+  for (size_t l = 1; l < lines.size(); ++l) rows.push_back(Split(lines[l], "\t"));
+  int statusColumns = 0, empty = 0;
+  std::string firstEmpty;
+  std::map<std::string, int> words;
+  for (size_t c = 1; c < titles.size(); ++c) {
+    const std::string& t = titles[c];
+    if (t.size() < 7 || t.compare(t.size() - 7, 7, " Status") != 0) continue;
+    ++statusColumns;
+    bool written = false, valued = false;
+    for (const std::vector<std::string>& r : rows) {
+      if (c >= r.size()) continue;
+      if (!r[c].empty()) ++words[r[c]];
+      written = written || !r[c].empty();
+      valued = valued || !r[c - 1].empty();
+    }
+    if (valued && !written && ++empty == 1) firstEmpty = t;
+  }
+  EXPECT_GT(statusColumns, 1000);
+  EXPECT_EQ(empty, 0) << empty << " of " << statusColumns << " status columns empty beside their values, the first \""
+                      << firstEmpty << "\"";
+  EXPECT_GT(words["OK"], 0);
+  for (const auto& [word, count] : words) EXPECT_TRUE(word == "OK" || word == "-" || word.front() == '(') << word;
+}
+
 // Every row ended in a tab, which a reader took for one more, empty column
 // under an empty title, and the last line had no line end. Every line ends
 // with CR LF, the last one too, and holds as many fields as the header has

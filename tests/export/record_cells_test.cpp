@@ -130,10 +130,10 @@ TEST(RecordCells, OneCasePerShape) {
        ".000\t1.000\t2.000\t10.000\t11.000\t12.000\t20.000\t21.000\t22.000\t30.000\t31.000\t32.000\t"},
       {"RMSVoltPhN with status: 16 cells",
        [&] { return one(Job({P::VoltagePhN}, kAll), MedidaOf(code::RMSVoltPhN, 0x0F), P::VoltagePhN); },
-       ".000\t1.000\t2.000\t\t10.000\t11.000\t12.000\t\t20.000\t21.000\t22.000\t\t30.000\t31.000\t32.000\t\t"},
+       ".000\t1.000\t2.000\tOK\t10.000\t11.000\t12.000\tOK\t20.000\t21.000\t22.000\tOK\t30.000\t31.000\t32.000\tOK\t"},
       {"a channel the record lacks gives empty cells, not its neighbour's values",
        [&] { return one(Job({P::VoltagePhN}, kAll), MedidaOf(code::RMSVoltPhN, 0x05), P::VoltagePhN); },
-       ".000\t1.000\t2.000\t\t\t\t\t\t10.000\t11.000\t12.000\t\t\t\t\t\t"},
+       ".000\t1.000\t2.000\tOK\t\t\t\t\t10.000\t11.000\t12.000\tOK\t\t\t\t\t"},
       {"WFundClassic with pm 1",
        [&] {
          ExportSnapshot s = config(Job({P::WFund}), '5', 0, 1);
@@ -201,7 +201,7 @@ TEST(RecordCells, OneCasePerShape) {
          return one(withFlags(Job({P::WhForward}, {true, false, true, true, false}), Panel::Energy, {0, 1}),
                     MedidaOf(code::EForward, 0x03), P::WhForward);
        },
-       "\t\t"},
+       "OK\tOK\t"},
       {"status bits 1 and 3",
        [&] {
          return one(withFlags(Job({P::VoltagePhN}, {false, true, false, true, false}), Panel::VoltsAmps, {0}),
@@ -250,10 +250,10 @@ TEST(RecordCells, OneCasePerShape) {
        [&] {
          return one(withFlags(Job({P::Aout}, kAll), Panel::VoltsAmps, {4, 6}), MedidaOf(code::Aout, 0x07), P::Aout);
        },
-       "1.000\t\t21.000\t\t"},
-      {"motor record: the status cell is always a lone tab",
+       "1.000\tOK\t21.000\tOK\t"},
+      {"motor record: no status word, its status cell says so",
        [&] { return one(Job({P::MotorPowerW}, kAll), SingleOf(code::MotorPowerW, 1, 2, 3, 0x0A), P::MotorPowerW); },
-       "1.000\t2.000\t3.000\t\t"},
+       "1.000\t2.000\t3.000\t-\t"},
       {"NemaHVF: at most three channels",
        [&] {
          return one(
@@ -295,12 +295,12 @@ TEST(RecordCells, HarmonicTables) {
     OwnedRecord r = HarmonicOf(code::VHarm);
     static_cast<VHarm&>(*r).harmonics[0][5].avg.real = kNaN;
     run.Give(r);
-    EXPECT_EQ(run.row.Harmonic(P::VoltsHarmVessor, 5), "5.000\t\t6.000\t\t");
-    EXPECT_EQ(run.row.Harmonic(P::VoltsHarmPhaseAngle, 5), "5.250\t\t");
+    EXPECT_EQ(run.row.Harmonic(P::VoltsHarmVessor, 5), "5.000\t\t6.000\tOK\t");
+    EXPECT_EQ(run.row.Harmonic(P::VoltsHarmPhaseAngle, 5), "5.250\tOK\t");
     // A second VHarm of the row adds nothing.
     run.Give(HarmonicOf(code::VHarm));
-    EXPECT_EQ(run.row.Harmonic(P::VoltsHarmVessor, 5), "5.000\t\t6.000\t\t");
-    EXPECT_EQ(run.row.Harmonic(P::VoltsHarmVessor, 0), ".000\t.500\t1.000\t\t");
+    EXPECT_EQ(run.row.Harmonic(P::VoltsHarmVessor, 5), "5.000\t\t6.000\tOK\t");
+    EXPECT_EQ(run.row.Harmonic(P::VoltsHarmVessor, 0), ".000\t.500\t1.000\tOK\t");
   }
   // Application mode 1: voltage angles from order 2, current and power angles from 3, up to 25.
   struct Orders {

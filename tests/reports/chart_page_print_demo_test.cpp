@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QPrinter>
 #include <QProcess>
@@ -126,6 +127,31 @@ TEST(ChartPagePrintDemo, TheDemonstrationsChartPagesToPdf) {
   }
 }
 
+// demo.hxqo's week ends at midnight: Print current page on Voltage and
+// Current titled the page "From 01/03/2026 00:10:00 To 08/03/2026", the end
+// without its time. Both ends carry their time of day.
+TEST(ChartPagePrintDemo, RegressionPrintCurrentPageDroppedTheEndTimeAtMidnight) {
+  test::OpenedDemo demo("demo.hxqo");
+  TVP* main = demo.main.get();
+  view::TVen* v = main->ActiveMeasurementView();
+  ASSERT_NE(v, nullptr);
+  main->PrintDialog = [](QPrinter&) { return true; };
+  v->SetActivePage(kPageVoltsAmps);
+  v->QuitarCursores();
+  ASSERT_EQ(v->WindowEnd, std::floor(v->WindowEnd));  // the window ends at 00:00:00
+  const QString pdf = QString::fromStdString(test::PictureFolder()) + "/current_page_title.pdf";
+  QFile::remove(pdf);
+  QPrinter& printer = TVP::Printer();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(pdf);
+  main->FilePrintPageClick();
+  const QString text = RunTool("pdftotext", {"-layout", pdf, "-"}).simplified();
+  const std::string end =
+      FormatDateTimePicture("ddddd", v->WindowEnd) + " " + FormatDateTimePicture("tt", v->WindowEnd);
+  const QString period = QString::fromStdString(Tx(Label::CadenaToConEspacio) + end).simplified();
+  EXPECT_TRUE(text.contains(period)) << period.toStdString() << "\n" << text.left(400).toStdString();
+}
+
 // The Summary page used to print every line of the view's grids (38 each, most
 // of them spare), so the demo's Summary took 7 pages, two of them with the
 // header band alone. It prints each grid's fixed rows at the fixed breaks:
@@ -182,6 +208,45 @@ std::vector<PdfWord> PdfWords(const QString& pdf, double& pageWidth) {
                      m.captured(4).toDouble()});
   }
   return words;
+}
+
+// Print current page on demo.hxqo's Voltage and Current drew the legend of
+// the first chart alone: the lower charts' legends (their own traces,
+// "Vrms n-gnd", "Arms") were written in white, text in the PDF that no one
+// saw. Each chart's legend words are drawn in ink where the PDF has them.
+TEST(ChartPagePrintDemo, RegressionPrintCurrentPageDrewNoLegendOnTheLowerCharts) {
+  test::OpenedDemo demo("demo.hxqo");
+  TVP* main = demo.main.get();
+  view::TVen* v = main->ActiveMeasurementView();
+  ASSERT_NE(v, nullptr);
+  main->PrintDialog = [](QPrinter&) { return true; };
+  v->SetActivePage(kPageVoltsAmps);
+  v->QuitarCursores();
+  const QString pdf = QString::fromStdString(test::PictureFolder()) + "/current_page_legends.pdf";
+  QFile::remove(pdf);
+  QPrinter& printer = TVP::Printer();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(pdf);
+  main->FilePrintPageClick();
+  constexpr int kDpi = 100;
+  RunTool("pdftoppm", {"-r", QString::number(kDpi), "-png", "-singlefile", pdf, pdf});
+  const QImage page(pdf + ".png");
+  ASSERT_FALSE(page.isNull());
+  double width = 0;
+  const std::vector<PdfWord> words = PdfWords(pdf, width);
+  const double scale = kDpi / 72.0;
+  int legendWords = 0;
+  for (const PdfWord& w : words) {
+    if (w.text != "Min" && w.text != "Max" && w.text != "Avg") continue;
+    if (w.xMin < 0.8 * width) continue;  // the legends stand at the right
+    ++legendWords;
+    int ink = 0;
+    for (int y = static_cast<int>(w.yMin * scale); y <= static_cast<int>(w.yMax * scale); ++y)
+      for (int x = static_cast<int>(w.xMin * scale); x <= static_cast<int>(w.xMax * scale); ++x)
+        ink += page.valid(x, y) && qGray(page.pixel(x, y)) < 128;
+    EXPECT_GT(ink, 0) << w.text.toStdString() << " at " << w.xMin << ", " << w.yMin << " is not drawn";
+  }
+  EXPECT_GE(legendWords, 3 * 8);  // Min, Max and Avg on each of the eight charts
 }
 
 // demo.hxqo zoomed over 02/03 on Voltage and Current, then RMS Event No. 2

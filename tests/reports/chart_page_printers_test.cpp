@@ -111,7 +111,8 @@ TEST(PanelPagePrinter, TheShownChartsFillTheContentAreaInChartOrder) {
     }
     // The page's title names the page and the view's range (a midnight end
     // prints its date alone).
-    EXPECT_NE(page.canvas.FindText("Voltage and Current. From 04/03/2026 10:00:00 To 05/03/2026"), nullptr) << c.name;
+    EXPECT_NE(page.canvas.FindText("Voltage and Current. From 04/03/2026 10:00:00 To 05/03/2026 00:00:00"), nullptr)
+        << c.name;
     EXPECT_NE(page.canvas.FindText("feeder.hxqo"), nullptr) << c.name;
     EXPECT_EQ(page.canvas.pages(), 1) << c.name;
   }
@@ -156,8 +157,8 @@ TEST(ChartPagePrinters, StatisticsAndDipsChartsPrintOnWhiteAndGetTheirColourBack
       if (dips) {
         EXPECT_NE(page.canvas.FindText("s"), nullptr);
       }
-      EXPECT_NE(page.canvas.FindText(dips ? "Dips and Swells. From 04/03/2026 10:00:00 To 05/03/2026"
-                                          : "Statistics. From 04/03/2026 10:00:00 To 05/03/2026"),
+      EXPECT_NE(page.canvas.FindText(dips ? "Dips and Swells. From 04/03/2026 10:00:00 To 05/03/2026 00:00:00"
+                                          : "Statistics. From 04/03/2026 10:00:00 To 05/03/2026 00:00:00"),
                 nullptr)
           << name;
     }
@@ -178,7 +179,7 @@ TEST(RvcPagePrinter, TheChartStartsAtOnePointOneTimesTheFittedHeadersEndAsOnScre
   EXPECT_EQ(pic.frame, ChartPictureFrame(pic.rect));
   EXPECT_EQ(pic.colour, charts::clSilver);  // no colour switch
   EXPECT_TRUE(page.EdgesErased(pic.rect));
-  EXPECT_NE(page.canvas.FindText("Rapid Voltage Changes. From 04/03/2026 10:00:00 To 05/03/2026"), nullptr);
+  EXPECT_NE(page.canvas.FindText("Rapid Voltage Changes. From 04/03/2026 10:00:00 To 05/03/2026 00:00:00"), nullptr);
   // Without its chart the page carries its header band alone.
   Page empty;
   RvcPagePrinter(Head("Rapid Voltage Changes"), nullptr, empty.pictures).PrintPage(empty.frame);

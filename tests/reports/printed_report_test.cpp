@@ -5,9 +5,11 @@
 // throws in the middle of the job.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -202,6 +204,42 @@ TEST(PrintedReport, DemoWeekEverySectionItOffers) {
   for (const char* n : {"1", "2"})
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("(^|\\n)RMS Event[^\\n]*\\. %1\\n").arg(n)))) << n;
   std::ofstream(PictureFolder() + "/printed_report_demo_all.txt") << text.toStdString();
+}
+
+// The report's Statistics part printed the histogram alone: none of the
+// figures the Statistics page shows beside it (maximum and minimum with
+// their times, mean, deviation, percentiles, band shares, the extremes
+// tables). The part prints the page's tables under its histogram, cell for
+// cell as the page shows them.
+TEST(PrintedReport, RegressionTheStatisticsPartPrintedTheHistogramAlone) {
+  Demo d;
+  ASSERT_TRUE(d.view && d.dialog);
+  d.Choose({d.dialog->CBStatistics}, 0);
+  ASSERT_TRUE(d.dialog->CBStatistics->isEnabled());
+  const QString pdf = d.Print("printed_report_statistics");
+  EXPECT_TRUE(d.messages.empty()) << d.messages.front();
+  const QString text = RunTool("pdftotext", {pdf, "-"}).simplified();
+  int cells = 0;
+  for (const char* name : {"RejillaStatistics", "RejillaMaxs", "RejillaMins"}) {
+    auto* grid = d.view->findChild<QTableWidget*>(name);
+    ASSERT_NE(grid, nullptr) << name;
+    for (int r = 0; r < grid->rowCount(); ++r)
+      for (int c = 0; c < grid->columnCount(); ++c) {
+        const QTableWidgetItem* item = grid->item(r, c);
+        const QString cell = item ? item->text().simplified() : QString();
+        if (cell.isEmpty()) continue;
+        ++cells;
+        EXPECT_TRUE(text.contains(cell)) << name << " row " << r << " column " << c << ": " << cell.toStdString();
+      }
+  }
+  EXPECT_GT(cells, 20);
+  for (const char* name : {"LabelMaxs", "LabelMins"}) {
+    auto* label = d.view->findChild<QLabel*>(name);
+    ASSERT_NE(label, nullptr) << name;
+    EXPECT_TRUE(text.contains(label->text().simplified())) << name;
+  }
+  RunTool("pdftoppm", {"-r", "60", "-png", "-singlefile", pdf,
+                       QString::fromStdString(PictureFolder() + "/printed_report_statistics")});
 }
 
 // The Inrush Current box was never enabled, since the dialog's counts had no

@@ -6,13 +6,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -24,6 +28,7 @@
 #include <tuple>
 
 #include "app/charts/graficos_panel.h"
+#include "app/charts/panel_copy.h"
 #include "app/shell/page_printer.h"
 #include "app/view/energy_loss_services.h"
 #include "app/view/main_window_port.h"
@@ -91,6 +96,46 @@ TEST(ViewPages, HarmonicsPagesOpenOnTheTimeEvolution) {
     EXPECT_TRUE(v->PageBoxChecked(c.button)) << c.file << " " << c.page;
     EXPECT_EQ(Joined(RadioFaults(*v)), "") << c.file;
   }
+}
+
+// monitor.hxqo's Harmonics page (three time charts) saved as SVG cut the
+// last chart's time-axis labels in half, in rsvg as in a browser: the
+// picture was 12 pixels shorter than its charts. Every chart's axis labels
+// stand inside the saved picture.
+TEST(ViewPages, RegressionTheHarmonicsSvgCutItsTimeLabelsInHalf) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("monitor.hxqo");
+  ASSERT_NE(v, nullptr);
+  TourWindow::ShowPage(*v, kPageHarmonics);
+  const GraficosPanel& panel = *v->Panel(kPageHarmonics);
+  QTemporaryDir dir;
+  const QString path = dir.filePath("harmonics.svg");
+  w.main().SavePictureDialog = [&path](const shell::FileDialogRequest&) { return path; };
+  w.main().PopupSaveEMFClick();
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString svg = QString::fromUtf8(file.readAll());
+  const QRegularExpressionMatch size =
+      QRegularExpression(
+          QStringLiteral("<svg[^>]* height=\"([0-9.]+)(mm|px)?\"[^>]* viewBox=\"0 0 ([0-9]+) ([0-9]+)\""))
+          .match(svg);
+  ASSERT_TRUE(size.hasMatch()) << svg.left(400).toStdString();
+  const int height = size.captured(4).toInt();
+  const charts::PanelCopyLayout layout = charts::LayoutPanelCopy(panel);
+  ASSERT_GE(layout.charts.size(), 3u);
+  int labels = 0;
+  for (const auto& p : layout.charts) {
+    const TChart* chart = panel.charts[p.index];
+    for (const AxisLabel& l : AxisLabels(chart->BottomAxis())) {
+      ++labels;
+      EXPECT_LE(p.y + l.Box.Bottom, height)
+          << "chart " << p.index << " label \"" << l.Text << "\" ends at " << p.y + l.Box.Bottom << " of " << height;
+    }
+  }
+  EXPECT_GT(labels, 0);
+  if (!QStandardPaths::findExecutable("rsvg-convert").isEmpty())
+    QProcess::execute("rsvg-convert",
+                      {path, "-o", QString::fromStdString(test::PictureFolder()) + "/view_pages_harmonics_svg.png"});
 }
 
 // An empty time chart showed day zero (29/12-31/12) on its time axis.
@@ -220,6 +265,36 @@ TEST(ViewPages, WaveformAsTheStartFileTicksTheBoxesOfItsTraces) {
   int ticked = 0;
   for (int c = 0; c < 8; ++c) ticked += w.main().Checked(std::string("Canal") + char('1' + c));
   EXPECT_GT(ticked, 0);
+}
+
+// waveform.hxqo's Waveform page showed samples 0..300, 2.3 of the record's
+// five cycles, and its chart menu's Zoom out stayed greyed: the other cycles
+// could not be reached. Zoom out widens the window until every sample shows;
+// Restore zoom gives the first window back with Zoom out on again.
+TEST(ViewPages, RegressionWaveformPageZoomOutStayedGreyedOverFiveCycles) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("waveform.hxqo");
+  ASSERT_NE(v, nullptr);
+  TourWindow::ShowPage(*v, kPageWaveform);
+  const TChart* chart = v->Panel(kPageWaveform)->charts[0];
+  ASSERT_NE(chart, nullptr);
+  ASSERT_GT(chart->SeriesCount(), 0);
+  const int samples = v->measurement().records.CountOfType(code::Waveform);
+  ASSERT_GT(samples, 300);
+  EXPECT_LT(chart->Series(0)->Count(), samples);
+  QAction* zoomOut = w.main().PopupZoomOut;
+  for (int step = 0; step < 8 && chart->Series(0)->Count() < samples; ++step) {
+    ASSERT_TRUE(zoomOut->isEnabled()) << "after " << step << " zoom outs, " << chart->Series(0)->Count() << " of "
+                                      << samples << " samples shown";
+    zoomOut->trigger();
+  }
+  EXPECT_EQ(chart->Series(0)->Count(), samples);
+  EXPECT_FALSE(zoomOut->isEnabled());
+  EXPECT_GE(chart->BottomAxis().Max(), samples - 1);
+  ASSERT_TRUE(w.main().PopupRestoreZoom->isEnabled());
+  w.main().PopupRestoreZoom->trigger();
+  EXPECT_LT(chart->Series(0)->Count(), samples);
+  EXPECT_TRUE(zoomOut->isEnabled());
 }
 
 // The wave event's time axis showed no label at any scroll position (its

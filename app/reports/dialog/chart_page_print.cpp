@@ -10,8 +10,12 @@ namespace ks::reports {
 std::string CurrentPageTitle(const CurrentPageHead& head) {
   using texts::Label;
   using texts::Tx;
-  return head.pageCaption + ". " + Tx(Label::CadenaFrom) + charts::FormatDateTimeText(head.from) +
-         Tx(Label::CadenaToConEspacio) + charts::FormatDateTimeText(head.to);
+  // Both ends with their time of day, midnight too: a period that ends at
+  // 00:00:00 would otherwise end on a bare date.
+  const auto at = [](double t) {
+    return charts::FormatDateTimePicture("ddddd", t) + " " + charts::FormatDateTimePicture("tt", t);
+  };
+  return head.pageCaption + ". " + Tx(Label::CadenaFrom) + at(head.from) + Tx(Label::CadenaToConEspacio) + at(head.to);
 }
 
 PrintRect PanelPictureFrame(const PrintRect& r) {

@@ -22,7 +22,7 @@ struct CurrentPageHead {
 };
 
 // "<page caption>. From <date time> To <date time>", with the main window's
-// texts and the locale's date and time.
+// texts and the locale's short date and long time (at midnight too).
 std::string CurrentPageTitle(const CurrentPageHead& head);
 
 // Draws a chart's picture on the canvas: the chart laid out in frame (0, 0,
@@ -47,6 +47,33 @@ class WhiteChartForPicture {
  private:
   charts::TChart& chart_;
   charts::TColor colour_;
+};
+
+// A panel's lower charts keep their legend's room on screen with white ink
+// (the first chart names the traces); on paper each chart names its own
+// traces in black, with their symbols, while the guard lives.
+class InkedLegendForPicture {
+ public:
+  explicit InkedLegendForPicture(charts::TChart& chart)
+      : chart_(chart),
+        legend_(chart.Legend),
+        inked_(chart.Legend.Visible && chart.Legend.Font.Color == charts::clWhite) {
+    if (!inked_) return;
+    chart.Legend.Font.Color = charts::clBlack;
+    chart.Legend.Frame.Color = charts::clBlack;
+    chart.Legend.SymbolDefaultPen = true;
+    chart.Legend.SymbolPenVisible = true;
+  }
+  ~InkedLegendForPicture() {
+    if (inked_) chart_.Legend = legend_;
+  }
+  InkedLegendForPicture(const InkedLegendForPicture&) = delete;
+  InkedLegendForPicture& operator=(const InkedLegendForPicture&) = delete;
+
+ private:
+  charts::TChart& chart_;
+  charts::ChartLegend legend_;
+  bool inked_;
 };
 
 // The frame of a panel page's pictures: 1000 wide, trunc(1000 / width x

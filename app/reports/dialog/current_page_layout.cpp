@@ -1,6 +1,7 @@
 #include "app/reports/dialog/current_page_layout.h"
 
 #include <array>
+#include <utility>
 
 namespace ks::reports {
 
@@ -62,13 +63,19 @@ void WriteDipsSwellsGrids(PrintCanvas& canvas, const PrintGrid& dips, const Prin
   canvas.SetBold(false);
 }
 
-void WriteStatisticsTables(PrintCanvas& canvas, const StatisticsTables& t) {
+namespace {
+
+// The tables at page fractions x and y (captions at y 0.76, rows 0.79 to
+// 0.93), each turned into a point by at.
+template <typename At>
+void WriteStatisticsTablesAt(PrintCanvas& canvas, const StatisticsTables& t, At at) {
   static constexpr std::array<double, 8> kRowY = {0.79, 0.81, 0.83, 0.85, 0.87, 0.89, 0.91, 0.93};
-  const int w = canvas.PageWidth(), h = canvas.PageHeight();
   const auto write = [&](double x, double y, const std::string& text, int size, bool bold) {
     canvas.SetFontSize(size);
     canvas.SetBold(bold);
-    if (!text.empty()) canvas.TextOut(Trunc(w * x), Trunc(h * y), text);
+    if (text.empty()) return;
+    const auto [px, py] = at(x, y);
+    canvas.TextOut(px, py, text);
   };
   // Column c of a grid, rows from..to, at the y of row r - shift.
   const auto column = [&](const PrintGrid& g, size_t c, size_t from, size_t to, size_t shift, double x, bool bold) {
@@ -89,6 +96,24 @@ void WriteStatisticsTables(PrintCanvas& canvas, const StatisticsTables& t) {
   column(t.mins, 0, 1, 5, 0, 0.73, false);
   column(t.mins, 1, 0, 0, 0, 0.85, true);
   column(t.mins, 1, 1, 5, 0, 0.85, false);
+}
+
+}  // namespace
+
+void WriteStatisticsTables(PrintCanvas& canvas, const StatisticsTables& t) {
+  const int w = canvas.PageWidth(), h = canvas.PageHeight();
+  WriteStatisticsTablesAt(canvas, t, [w, h](double x, double y) { return std::pair{Trunc(w * x), Trunc(h * y)}; });
+}
+
+void WriteStatisticsTables(PrintCanvas& canvas, const StatisticsTables& t, const PrintRect& area) {
+  // The band of the page's layout, 0.76 to 0.95 of its height (the last
+  // row's own line below 0.93), stretched over area.
+  constexpr double kTop = 0.76, kBand = 0.95 - 0.76;
+  const int w = area.right - area.left, h = area.bottom - area.top;
+  if (w <= 0 || h <= 0) return;
+  WriteStatisticsTablesAt(canvas, t, [&area, w, h](double x, double y) {
+    return std::pair{area.left + Trunc(w * x), area.top + Trunc(h * (y - kTop) / kBand)};
+  });
 }
 
 }  // namespace ks::reports

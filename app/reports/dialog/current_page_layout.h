@@ -31,5 +31,9 @@ struct StatisticsTables {
   PrintGrid summary, maxs, mins;
 };
 void WriteStatisticsTables(PrintCanvas& canvas, const StatisticsTables& t);
+// The same tables laid out in area (the band from their captions to their
+// last row fills its height), as the printed report sets them under the
+// histogram.
+void WriteStatisticsTables(PrintCanvas& canvas, const StatisticsTables& t, const PrintRect& area);
 
 }  // namespace ks::reports

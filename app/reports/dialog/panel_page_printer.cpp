@@ -24,8 +24,10 @@ void PanelPagePrinter::PrintPage(PageFrame& frame) {
   size_t j = 0;
   for (int k = 0; k < chartCount_; ++k) {
     if (!panel_.shown[static_cast<size_t>(k)]) continue;
-    if (charts::TChart* chart = panel_.charts[static_cast<size_t>(k)])
+    if (charts::TChart* chart = panel_.charts[static_cast<size_t>(k)]) {
+      const InkedLegendForPicture legend(*chart);
       PrintChartPicture(canvas, pictures_, *chart, rects[j], pictureFrame);
+    }
     ++j;
   }
 }

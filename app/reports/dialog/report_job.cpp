@@ -136,6 +136,12 @@ void ReportRun::Run(const std::vector<PlanStretch>& plan, const std::vector<Wind
           if (!section.prepare(n)) break;
           slot_ = NextChartSlot(slot_);
           PrintChart(nullptr);
+          if (section.belowChart) {
+            slot_ = NextChartSlot(slot_);
+            PrintCanvas& c = job_.canvas();
+            section.belowChart(n, c, ChartPageRect(slot_, 1, 3, c.PageWidth(), c.PageHeight()));
+            ++slot_;
+          }
           if (section.afterChart) section.afterChart(n);
         }
         host_.ShareChartPlotRoom({});

@@ -88,6 +88,9 @@ struct WholeRangeSection {
   // a stack follow one another and line their plots up. -1 (or no function):
   // a chart of its own.
   std::function<int(int n)> stackOf{};
+  // What prints in the slot under chart n (the figures that go with it),
+  // nothing when unset; the slot is taken only when it is set.
+  std::function<void(int n, PrintCanvas& canvas, const PrintRect& r)> belowChart{};
 };
 
 struct ReportLayout {

@@ -216,10 +216,16 @@ ReportSections BuildReportSections(SectionView& view, const SectionChoice& c, st
                              }}));
   if (c.statistics) {
     const bool enabled = c.statisticsEnabled;
-    out.whole.push_back(Jobs(view, {[&view, enabled] {
-                               if (enabled && view.StatisticsEmpty()) view.UpdateStatistics();
-                               view.SetPicture(ReportPicture::Statistics);
-                             }}));
+    WholeRangeSection s = Jobs(view, {[&view, enabled] {
+                                 if (enabled && view.StatisticsEmpty()) view.UpdateStatistics();
+                                 view.SetPicture(ReportPicture::Statistics);
+                               }});
+    // The page's figures (maximum and minimum with their times, mean,
+    // deviation, percentiles, band shares, the extremes) under the histogram.
+    s.belowChart = [&view](int, PrintCanvas& canvas, const PrintRect& r) {
+      WriteStatisticsTables(canvas, view.StatisticsFigures(), r);
+    };
+    out.whole.push_back(std::move(s));
   }
   if (c.eventProfiles) {
     std::vector<std::function<void()>> jobs;

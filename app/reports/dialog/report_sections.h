@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/charts/kit/chart.h"
+#include "app/reports/dialog/current_page_layout.h"
 #include "app/reports/dialog/report_job.h"
 
 namespace ks::reports {
@@ -82,6 +83,9 @@ class SectionView {
   // of it with its first parameter, phase and the averages.
   virtual bool StatisticsEmpty() const = 0;
   virtual void UpdateStatistics() = 0;
+  // The Statistics page's figures as its tables show them (captions and
+  // cells), printed under its histogram; none by default.
+  virtual StatisticsTables StatisticsFigures() const { return {}; }
 
   // The off-screen chart: print styling, the screen chart's vertical scales,
   // the legend style (of the waveform chart for the power-wave print), axes,
