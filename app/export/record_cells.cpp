@@ -375,9 +375,8 @@ void WriteSingle(const Base& record, RowBuilder& row) {
   if (!row.Claim(segment, record.type)) return;
   const auto& r = static_cast<const UnbalanceVn&>(record);
   const ExportOptions& o = job.options;
-  std::string& cells = row.Open(segment);
   // The Min cell replaces the segment's text.
-  if (o.min && !d.append) cells.clear();
+  std::string& cells = o.min && !d.append ? row.OpenReplacing(segment) : row.Open(segment);
   if (o.min) row.AppendNumber(cells, r.minValue);
   if (o.avg) row.AppendNumber(cells, r.avgValue);
   if (o.max) row.AppendNumber(cells, r.maxValue);

@@ -29,11 +29,9 @@ class RowBuilder {
   // The segment's whole text becomes the cell (the Min cell of a single-value group).
   void Replace(int segment, std::string_view cells);
   // The segment's text, for a writer that appends its cells in place.
-  std::string& Open(int segment) {
-    std::string& s = single_[static_cast<size_t>(segment)];
-    Touch(segment, s);
-    return s;
-  }
+  std::string& Open(int segment) { return Cells(segment); }
+  // The same emptied first: the writer's cells replace the segment's.
+  std::string& OpenReplacing(int segment) { return CellsReplaced(segment); }
   // Cells of harmonic order n (0-50) of an array parameter.
   void AppendHarmonic(Param array, int order, std::string_view cells);
 
@@ -92,6 +90,19 @@ class RowBuilder {
   void FlushTo(std::string& out, const std::string& timeText, const ColumnPlan& plan);
   // The same appended to a text.
   void FlushAppending(std::string& out, const std::string& timeText, const ColumnPlan& plan);
+  // Rows written straight into a text: from StartRows to StopRows the cells
+  // of a row go into `text` in the row's column order as the writers give
+  // them, the empty cells between them padded as the plan says, and
+  // FlushAppending into that text ends the row. A writer that comes back to
+  // an earlier column, or a change of the time text within a row, moves the
+  // row's cells into the segments, and its flush writes them as before: the
+  // bytes are the same either way. timeText is read when a row begins.
+  void StartRows(std::string& text, const std::string& timeText, const ColumnPlan& plan);
+  void StopRows();
+  // The time text changed: a row begun in the text goes into the segments.
+  void TimeTextChanged() {
+    if (direct_ && rowOpen_ && !demoted_) Demote();
+  }
   // The flicker rule: the time text and the ticked flicker segments only.
   std::string FlushFlicker(const std::string& timeText, const ColumnPlan& plan);
   void Clear();
@@ -109,6 +120,47 @@ class RowBuilder {
   void Touch(int index, const std::string& text) {
     if (text.empty()) touched_.push_back(static_cast<uint16_t>(index));
   }
+  // The text a writer appends the cells of a segment or harmonic slot
+  // (index as in touched_) to: the row's text when the row goes straight
+  // into it, else the segment's own.
+  std::string& Cells(int index);
+  std::string& CellsReplaced(int index);
+  std::string& Buffer(int index) {
+    if (index < kSegmentCount) return single_[static_cast<size_t>(index)];
+    const int h = index - kSegmentCount;
+    return harmonic_[static_cast<size_t>(h / kHarmonicSlots)][static_cast<size_t>(h % kHarmonicSlots)];
+  }
+  void PlanFlush();
+  void PlanColumns(const ColumnPlan& plan);
+  void OpenRow();
+  void MoveTo(int column);
+  void CloseColumn();
+  void Demote();
+
+  // The row's columns in their written order (a segment, or a harmonic
+  // order the header named), each with the cells the header gives it.
+  struct Column {
+    uint16_t index;
+    int32_t cells;
+  };
+  std::vector<Column> columns_;
+  std::vector<int32_t> cellsBefore_;  // the cells of the columns before each, one more at the end
+  std::vector<int16_t> columnOf_;     // by segment or harmonic slot; -1: not written in the row
+  const ColumnPlan* columnsPlanned_ = nullptr;
+  bool directPossible_ = false;  // no segment stands twice in the row
+  // The row going straight into a text.
+  struct Opened {
+    int column;
+    size_t start, end;
+  };
+  std::string* direct_ = nullptr;
+  const std::string* directTime_ = nullptr;
+  bool rowOpen_ = false;
+  bool demoted_ = false;
+  size_t lineStart_ = 0;
+  int column_ = -1;  // the column being written
+  size_t columnStart_ = 0;
+  std::vector<Opened> opened_;
   // The flush entries that stand in this job's rows.
   std::vector<FlushEntry> flushPlan_;
   bool flushPlanned_ = false;
@@ -119,5 +171,7 @@ class RowBuilder {
 
 // Pads cells to `columns` empty cells more when they hold fewer tabs.
 void PadCells(std::string& out, std::string_view cells, int columns);
+// The tabs of a text.
+int CountTabs(std::string_view text);
 
 }  // namespace ks::exporting
