@@ -301,12 +301,24 @@ uint32_t ArrayCount(const Medida& r) {
   return n;
 }
 
-void AppendValue(std::string& out, RowBuilder& row, double v, bool zeroL) {
+void AppendValue(CellRun& out, double v, bool zeroL, const charts::LabelLocale& locale) {
   if (zeroL && std::isnan(v)) {
-    out += "0L\t";
+    out.Text("0L\t");
     return;
   }
-  row.AppendNumber(out, v);
+  out.Number(v, locale);
+}
+
+bool HasMarks(uint32_t status, char tipo) {
+  return tipo == '5' && (IsUnstable(status) || IsFlagged(status) || IsOverload(status));
+}
+
+// AppendStatusCell into a run of cells.
+void StatusCell(CellRun& out, uint32_t status, char tipo) {
+  if (HasMarks(status, tipo))
+    out.Text(StatusCellOf(status, tipo));
+  else
+    out.Tab();
 }
 
 // The cells of one Medida record for one row of the cell table.
@@ -327,7 +339,7 @@ void WriteCellRow(const Medida& r, RowBuilder& row, const CellRow& d) {
       referenced ? row.ReferenceMask(d.form == Form::CosRef ? ExportHeaderRef::CosPhi : ExportHeaderRef::Loss) : 0;
   const int shift = d.app17Shift && job.tipo == '5' && job.appMode == ks::kAppPowerInverterEfficiency ? 4 : 0;
   const uint32_t count = ArrayCount(r);
-  std::string& cells = row.Open(segment);
+  CellRun cells(row.OpenCounted(segment));
   for (int i = d.first; i <= d.last; ++i) {
     if (!f[static_cast<size_t>(i)]) continue;
     if (dropNeutral && (i == 3 || i == 7)) continue;
@@ -335,9 +347,9 @@ void WriteCellRow(const Medida& r, RowBuilder& row, const CellRow& d) {
     const int p = HeldSlot(i - d.shift, r.mask, count, shift);
     const auto value = [&](const bounded_array<float, 8>& a) {
       if (p < 0)
-        cells += '\t';
+        cells.Tab();
       else
-        AppendValue(cells, row, a[static_cast<size_t>(p)], d.zeroL);
+        AppendValue(cells, a[static_cast<size_t>(p)], d.zeroL, job.locale);
     };
     bool series = false;
     if (d.form == Form::Counter || d.form == Form::AvgValue) {
@@ -351,11 +363,12 @@ void WriteCellRow(const Medida& r, RowBuilder& row, const CellRow& d) {
     const bool statusColumn = d.form == Form::Series ? series : true;
     if (o.status && statusColumn) {
       if (p < 0 || !d.status)
-        cells += '\t';
+        cells.Tab();
       else
-        AppendStatusCell(cells, r.statusWords[static_cast<size_t>(p)], job.tipo);
+        StatusCell(cells, r.statusWords[static_cast<size_t>(p)], job.tipo);
     }
   }
+  row.Counted(cells.Cells());
 }
 
 void WriteByTable(const Base& record, RowBuilder& row) {
@@ -376,16 +389,17 @@ void WriteSingle(const Base& record, RowBuilder& row) {
   const auto& r = static_cast<const UnbalanceVn&>(record);
   const ExportOptions& o = job.options;
   // The Min cell replaces the segment's text.
-  std::string& cells = o.min && !d.append ? row.OpenReplacing(segment) : row.Open(segment);
-  if (o.min) row.AppendNumber(cells, r.minValue);
-  if (o.avg) row.AppendNumber(cells, r.avgValue);
-  if (o.max) row.AppendNumber(cells, r.maxValue);
+  CellRun cells(o.min && !d.append ? row.OpenCountedReplacing(segment) : row.OpenCounted(segment));
+  if (o.min) cells.Number(r.minValue, job.locale);
+  if (o.avg) cells.Number(r.avgValue, job.locale);
+  if (o.max) cells.Number(r.maxValue, job.locale);
   if (o.status) {
     if (d.status)
-      AppendStatusCell(cells, r.statusFlags, job.tipo);
+      StatusCell(cells, r.statusFlags, job.tipo);
     else
-      cells += '\t';
+      cells.Tab();
   }
+  row.Counted(cells.Cells());
 }
 
 // The one-value cells of slot 0 of a Medida record (W in, W out): the Min
@@ -489,7 +503,10 @@ void SpectrumCells(const Espectro& r, RowBuilder& row, Param box, const ChannelF
       if (!f[static_cast<size_t>(i)]) continue;
       const bool inside = static_cast<uint32_t>(n) < r.spectra[i].size();
       const float v = inside ? r.spectra[i][static_cast<size_t>(n)] : QuietNaN();
-      cells += std::isnan(v) ? std::string("\t") : row.Number(v);
+      if (std::isnan(v))
+        cells += '\t';
+      else
+        row.AppendNumber(cells, v);
       if (job.options.status) cells += '\t';
     }
     row.AppendHarmonic(box, n, cells);
@@ -551,7 +568,10 @@ void HarmonicCells(const VHarm& r, RowBuilder& row, const HarmonicShape& s) {
           if (!ticked[w]) continue;
           any = true;
           const float v = e ? Member(*e, w)->real : QuietNaN();
-          cells += std::isnan(v) ? std::string("\t") : row.Number(v);
+          if (std::isnan(v))
+            cells += '\t';
+          else
+            row.AppendNumber(cells, v);
         }
         if (o.status && any) cells += '\t';
       }
@@ -567,7 +587,10 @@ void HarmonicCells(const VHarm& r, RowBuilder& row, const HarmonicShape& s) {
         if (!f[static_cast<size_t>(i)]) continue;
         const ArmMaxMedMin* e = element(i, n);
         const float v = e ? e->avg.imaginary : QuietNaN();
-        cells += std::isnan(v) ? std::string("\t") : row.Number(v);
+        if (std::isnan(v))
+          cells += '\t';
+        else
+          row.AppendNumber(cells, v);
         if (o.status) cells += '\t';
       }
       row.AppendHarmonic(s.angles, n, cells);
@@ -607,7 +630,7 @@ PowerMethod MethodOf(const ExportSnapshot& job) {
 }
 
 void AppendStatusCell(std::string& out, uint32_t status, char tipo) {
-  if (tipo != '5' || !(IsUnstable(status) || IsFlagged(status) || IsOverload(status))) {
+  if (!HasMarks(status, tipo)) {
     out += '\t';
     return;
   }

@@ -1,7 +1,6 @@
 #include "app/export/row_builder.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "app/export/cell_format.h"
@@ -11,25 +10,6 @@ namespace ks::exporting {
 
 namespace {
 constexpr Param kFlicker[] = {Param::Pst, Param::Plt, Param::Pst1min, Param::PInst, Param::DVV};
-}
-
-int CountTabs(std::string_view text) {
-  // Eight bytes at a time: a byte of the word is a tab exactly when its
-  // high bit stays set below.
-  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-  constexpr uint64_t kTabs = 0x0909090909090909ull;
-  const char* p = text.data();
-  size_t n = text.size();
-  int count = 0;
-  for (; n >= 8; p += 8, n -= 8) {
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    w ^= kTabs;
-    const uint64_t zero = ~(((w & kLow7) + kLow7) | w | kLow7);
-    count += std::popcount(zero);
-  }
-  for (; n > 0; ++p, --n) count += *p == '\t';
-  return count;
 }
 
 void PadCells(std::string& out, std::string_view cells, int columns) {
@@ -65,12 +45,17 @@ uint8_t RowBuilder::ReferenceMask(ExportHeaderRef set) {
   return static_cast<uint8_t>(referenceMask_[i]);
 }
 
-std::string& RowBuilder::Cells(int index) {
+std::string& RowBuilder::Target(int index, bool counted) {
+  countedHere_ = false;
   if (direct_ && !demoted_) {
     if (!rowOpen_) OpenRow();
     const int column = columnOf_[static_cast<size_t>(index)];
     if (column >= 0 && column >= column_) {
       if (column > column_) MoveTo(column);
+      if (counted)
+        countedHere_ = true;
+      else
+        columnCells_ = -1;
       return *direct_;
     }
     // An earlier column (the row goes into the segments), or one the row
@@ -82,12 +67,14 @@ std::string& RowBuilder::Cells(int index) {
   return s;
 }
 
-std::string& RowBuilder::CellsReplaced(int index) {
-  std::string& s = Cells(index);
-  if (&s == direct_)
+std::string& RowBuilder::Replaced(int index, bool counted) {
+  std::string& s = Target(index, counted);
+  if (&s == direct_) {
     s.resize(columnStart_);
-  else
+    columnCells_ = counted ? 0 : -1;
+  } else {
     s.clear();
+  }
   return s;
 }
 
@@ -222,7 +209,7 @@ void RowBuilder::CloseColumn() {
   if (column_ < 0) return;
   std::string& text = *direct_;
   opened_.back().end = text.size();
-  const int have = CountTabs(std::string_view(text).substr(columnStart_));
+  const int have = columnCells_ >= 0 ? columnCells_ : CountTabs(std::string_view(text).substr(columnStart_));
   const int cells = columns_[static_cast<size_t>(column_)].cells;
   if (have < cells) text.append(static_cast<size_t>(cells - have), '\t');
 }
@@ -235,6 +222,7 @@ void RowBuilder::MoveTo(int column) {
   if (empty > 0) text.append(static_cast<size_t>(empty), '\t');
   column_ = column;
   columnStart_ = text.size();
+  columnCells_ = 0;
   opened_.push_back({column, columnStart_, columnStart_});
 }
 

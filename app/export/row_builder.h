@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/export/cell_format.h"
 #include "app/export/columns.h"
 #include "app/export/snapshot.h"
 #include "app/model/medida.h"
@@ -32,6 +33,13 @@ class RowBuilder {
   std::string& Open(int segment) { return Cells(segment); }
   // The same emptied first: the writer's cells replace the segment's.
   std::string& OpenReplacing(int segment) { return CellsReplaced(segment); }
+  // The same for a writer that says how many cells it wrote (Counted), so
+  // the row need not count them again.
+  std::string& OpenCounted(int segment) { return Target(segment, true); }
+  std::string& OpenCountedReplacing(int segment) { return Replaced(segment, true); }
+  void Counted(int cells) {
+    if (countedHere_ && columnCells_ >= 0) columnCells_ += cells;
+  }
   // Cells of harmonic order n (0-50) of an array parameter.
   void AppendHarmonic(Param array, int order, std::string_view cells);
 
@@ -123,8 +131,10 @@ class RowBuilder {
   // The text a writer appends the cells of a segment or harmonic slot
   // (index as in touched_) to: the row's text when the row goes straight
   // into it, else the segment's own.
-  std::string& Cells(int index);
-  std::string& CellsReplaced(int index);
+  std::string& Cells(int index) { return Target(index, false); }
+  std::string& CellsReplaced(int index) { return Replaced(index, false); }
+  std::string& Target(int index, bool counted);
+  std::string& Replaced(int index, bool counted);
   std::string& Buffer(int index) {
     if (index < kSegmentCount) return single_[static_cast<size_t>(index)];
     const int h = index - kSegmentCount;
@@ -160,6 +170,8 @@ class RowBuilder {
   size_t lineStart_ = 0;
   int column_ = -1;  // the column being written
   size_t columnStart_ = 0;
+  int columnCells_ = -1;      // the cells of the column as its writers counted them; -1: unknown
+  bool countedHere_ = false;  // the last counted writer writes into the row's text
   std::vector<Opened> opened_;
   // The flush entries that stand in this job's rows.
   std::vector<FlushEntry> flushPlan_;
@@ -171,7 +183,5 @@ class RowBuilder {
 
 // Pads cells to `columns` empty cells more when they hold fewer tabs.
 void PadCells(std::string& out, std::string_view cells, int columns);
-// The tabs of a text.
-int CountTabs(std::string_view text);
 
 }  // namespace ks::exporting
