@@ -321,29 +321,65 @@ void StatusCell(CellRun& out, uint32_t status, char tipo) {
     out.Tab();
 }
 
-// The cells of one Medida record for one row of the cell table.
-void WriteCellRow(const Medida& r, RowBuilder& row, const CellRow& d) {
+// A row of the cell table as a job writes it: the row, the channels of
+// first..last it writes (those flagged, less a dropped neutral and those
+// the reference record lacks), whether it only claims its segment (an Avg
+// group without Avg ticked), and the slot shift of application mode 17.
+struct PlannedRow {
+  uint16_t row;
+  uint8_t channels;
+  bool claimOnly;
+  bool shift4;
+  uint32_t Word() const { return row | uint32_t{channels} << 16 | uint32_t{claimOnly} << 24 | uint32_t{shift4} << 25; }
+  static PlannedRow Of(uint32_t w) {
+    return {static_cast<uint16_t>(w & 0xFFFF), static_cast<uint8_t>(w >> 16 & 0xFF), (w >> 24 & 1) != 0,
+            (w >> 25 & 1) != 0};
+  }
+};
+
+// The rows of a type code that stand in the job's rows, with their
+// channels: what every record of the code would test again.
+void PlanCellRows(uint8_t code, RowBuilder& row) {
+  std::vector<uint32_t>& plan = row.MakeCodePlan(code);
+  const RowRange range = TheIndex().cells[code];
   const ExportSnapshot& job = row.job();
-  if (!job.selection.Has(d.box) || !GateHolds(d.gate, job)) return;
-  const int segment = d.medidaCurrent ? kSegmentCurrentMedida : SegmentOf(d.box);
-  if (!row.Claim(segment, r.type)) return;
   const ExportOptions& o = job.options;
-  if (d.form == Form::AvgValue && !o.avg) return;
-  const ChannelFlags& f = FlagSet(job, d.flags);
-  const bool dropNeutral = d.form == Form::Series && ThreeWireTopology(job.topol);
+  for (int k = 0; k < range.count; ++k) {
+    const int index = range.first + k;
+    const CellRow& d = kCellRows[index];
+    if (!job.selection.Has(d.box) || !GateHolds(d.gate, job)) continue;
+    PlannedRow planned{static_cast<uint16_t>(index), 0, d.form == Form::AvgValue && !o.avg, false};
+    const ChannelFlags& f = FlagSet(job, d.flags);
+    const bool dropNeutral = d.form == Form::Series && ThreeWireTopology(job.topol);
+    bool referenced = d.form == Form::LossRef || d.form == Form::CosRef;
+    // The classic cos phi of power method 0 is named by the flags alone.
+    if (d.form == Form::CosRef && job.pm == 0 && MethodOf(job) == PowerMethod::Classic) referenced = false;
+    const uint8_t refMask =
+        referenced ? row.ReferenceMask(d.form == Form::CosRef ? ExportHeaderRef::CosPhi : ExportHeaderRef::Loss) : 0;
+    for (int i = d.first; i <= d.last; ++i) {
+      if (!f[static_cast<size_t>(i)]) continue;
+      if (dropNeutral && (i == 3 || i == 7)) continue;
+      if (referenced && !MaskBit(i, refMask)) continue;
+      planned.channels |= static_cast<uint8_t>(1u << i);
+    }
+    planned.shift4 = d.app17Shift && job.tipo == '5' && job.appMode == ks::kAppPowerInverterEfficiency;
+    plan.push_back(planned.Word());
+  }
+}
+
+// The cells of one Medida record for one planned row of the cell table.
+void WriteCellRow(const Medida& r, RowBuilder& row, const PlannedRow& planned) {
+  const CellRow& d = kCellRows[planned.row];
+  const ExportSnapshot& job = row.job();
+  const int segment = d.medidaCurrent ? kSegmentCurrentMedida : SegmentOf(d.box);
+  if (!row.Claim(segment, r.type) || planned.claimOnly) return;
+  const ExportOptions& o = job.options;
   const bool anySeries = o.min || o.avg || o.max;
-  bool referenced = d.form == Form::LossRef || d.form == Form::CosRef;
-  // The classic cos phi of power method 0 is named by the flags alone.
-  if (d.form == Form::CosRef && job.pm == 0 && MethodOf(job) == PowerMethod::Classic) referenced = false;
-  const uint8_t refMask =
-      referenced ? row.ReferenceMask(d.form == Form::CosRef ? ExportHeaderRef::CosPhi : ExportHeaderRef::Loss) : 0;
-  const int shift = d.app17Shift && job.tipo == '5' && job.appMode == ks::kAppPowerInverterEfficiency ? 4 : 0;
+  const int shift = planned.shift4 ? 4 : 0;
   const uint32_t count = ArrayCount(r);
   CellRun cells(row.OpenCounted(segment));
   for (int i = d.first; i <= d.last; ++i) {
-    if (!f[static_cast<size_t>(i)]) continue;
-    if (dropNeutral && (i == 3 || i == 7)) continue;
-    if (referenced && !MaskBit(i, refMask)) continue;
+    if (!(planned.channels >> i & 1)) continue;
     const int p = HeldSlot(i - d.shift, r.mask, count, shift);
     const auto value = [&](const bounded_array<float, 8>& a) {
       if (p < 0)
@@ -372,9 +408,13 @@ void WriteCellRow(const Medida& r, RowBuilder& row, const CellRow& d) {
 }
 
 void WriteByTable(const Base& record, RowBuilder& row) {
-  const RowRange range = TheIndex().cells[record.type];
+  const std::vector<uint32_t>* plan = row.CodePlan(record.type);
+  if (!plan) {
+    PlanCellRows(record.type, row);
+    plan = row.CodePlan(record.type);
+  }
   const auto& r = static_cast<const Medida&>(record);
-  for (int i = 0; i < range.count; ++i) WriteCellRow(r, row, kCellRows[range.first + i]);
+  for (uint32_t w : *plan) WriteCellRow(r, row, PlannedRow::Of(w));
 }
 
 // The single-value cell group of a one-value kind.

@@ -14,6 +14,7 @@
 #include "app/export/columns.h"
 #include "app/export/snapshot.h"
 #include "app/model/medida.h"
+#include "app/model/record_kinds.h"
 
 namespace ks::exporting {
 
@@ -57,6 +58,16 @@ class RowBuilder {
   void SetReferenceMask(ExportHeaderRef set, uint8_t mask) {
     const auto i = static_cast<size_t>(set);
     if (i < referenceMask_.size()) referenceMask_[i] = mask;
+  }
+
+  // A writer's plan of a type code's cells, made once per job at its first
+  // record (what the job's options fix: the groups that stand, their
+  // channels); words of the writer's own packing. Null until made.
+  const std::vector<uint32_t>* CodePlan(uint8_t code) const { return codePlanned_[code] ? &codePlans_[code] : nullptr; }
+  std::vector<uint32_t>& MakeCodePlan(uint8_t code) {
+    codePlanned_[code] = true;
+    codePlans_[code].clear();
+    return codePlans_[code];
   }
 
   bool HarmonicsTaken(HarmonicsKind k) const { return taken_[static_cast<size_t>(k)]; }
@@ -178,6 +189,8 @@ class RowBuilder {
   bool flushPlanned_ = false;
   size_t flushBytes_ = 0;
   std::array<int16_t, kHarmonicArrayCount> harmonicOwner_{};
+  std::array<std::vector<uint32_t>, kTypeCodeCount> codePlans_;
+  std::array<bool, kTypeCodeCount> codePlanned_{};
   std::array<int16_t, 3> referenceMask_{-1, -1, -1};
 };
 
