@@ -24,7 +24,9 @@ constexpr char kDigitPairs[] =
 // thousandths fit in 15 digits. The cell and its tab are written at dst
 // (kCellRoom bytes at most); 0 when the value is beyond that range, for
 // the picture formatting itself.
-size_t WriteThreeDecimals(char* dst, double value, bool leadingZero, char decimalSeparator) {
+// Inlined into its two callers: a number cell is the export's most frequent step.
+[[gnu::always_inline]] inline size_t WriteThreeDecimals(char* dst, double value, bool leadingZero,
+                                                        char decimalSeparator) {
   const double scaled = std::fabs(value) * 1000.0;
   if (!(scaled < 1e15)) return 0;
   // Rounded half away from zero as std::round does, without its library
