@@ -21,54 +21,91 @@ constexpr char kDigitPairs[] =
 
 // Three decimals by integer arithmetic: the value rounded half away from zero
 // to thousandths, exactly as the picture formatting rounds it, while the
-// thousandths fit in 15 digits; beyond that the picture formatting itself.
-// The cell's tab is written with the digits, so the cell is one append.
-void AppendThreeDecimals(std::string& out, double value, bool leadingZero, const charts::LabelLocale& locale) {
+// thousandths fit in 15 digits. The cell and its tab are written at dst
+// (kCellRoom bytes at most); 0 when the value is beyond that range, for
+// the picture formatting itself.
+// Inlined into its two callers: a number cell is the export's most frequent step.
+[[gnu::always_inline]] inline size_t WriteThreeDecimals(char* dst, double value, bool leadingZero,
+                                                        char decimalSeparator) {
   const double scaled = std::fabs(value) * 1000.0;
-  if (!(scaled < 1e15)) {
-    out += KitNumber(leadingZero, value, locale);
-    out += '\t';
-    return;
-  }
+  if (!(scaled < 1e15)) return 0;
   // Rounded half away from zero as std::round does, without its library
   // call: below 2^53 the truncation and the fraction it leaves are exact.
-  auto thousandths = static_cast<uint64_t>(scaled);
-  if (scaled - static_cast<double>(thousandths) >= 0.5) ++thousandths;
+  // (Converted as a signed number, one instruction: it is below 2^63.)
+  auto thousandths = static_cast<uint64_t>(static_cast<int64_t>(scaled));
+  if (scaled - static_cast<double>(static_cast<int64_t>(thousandths)) >= 0.5) ++thousandths;
   uint64_t whole = thousandths / 1000;
   const auto frac = static_cast<uint32_t>(thousandths % 1000);
-  char buf[32];
-  char* end = buf + sizeof buf;
-  char* p = end - 1;
-  *p = '\t';
-  p -= 2;
-  std::memcpy(p, kDigitPairs + 2 * (frac % 100), 2);
-  *--p = static_cast<char>('0' + frac / 100);
-  *--p = locale.DecimalSeparator;
+  char* p = dst;
+  if (value < 0 && thousandths != 0) *p++ = '-';
   if (whole != 0 || leadingZero) {
-    // Two digits at a time, in 32 bits while the whole part fits.
+    int digits = 1;
+    if (whole < 10000) {
+      digits = whole < 10 ? 1 : whole < 100 ? 2 : whole < 1000 ? 3 : 4;
+    } else {
+      for (uint64_t bound = 10; digits < 12 && whole >= bound; bound *= 10) ++digits;
+    }
+    // Two digits at a time from the last one back, in 32 bits while the
+    // whole part fits.
+    char* q = p + digits;
+    p = q;
     while (whole >= 0x100000000ull) {
-      p -= 2;
-      std::memcpy(p, kDigitPairs + 2 * (whole % 100), 2);
+      q -= 2;
+      std::memcpy(q, kDigitPairs + 2 * (whole % 100), 2);
       whole /= 100;
     }
     auto w = static_cast<uint32_t>(whole);
     while (w >= 100) {
-      p -= 2;
-      std::memcpy(p, kDigitPairs + 2 * (w % 100), 2);
+      q -= 2;
+      std::memcpy(q, kDigitPairs + 2 * (w % 100), 2);
       w /= 100;
     }
     if (w >= 10) {
-      p -= 2;
-      std::memcpy(p, kDigitPairs + 2 * w, 2);
+      q -= 2;
+      std::memcpy(q, kDigitPairs + 2 * w, 2);
     } else {
-      *--p = static_cast<char>('0' + w);
+      *--q = static_cast<char>('0' + w);
     }
   }
-  if (value < 0 && thousandths != 0) *--p = '-';
-  out.append(p, static_cast<size_t>(end - p));
+  p[0] = decimalSeparator;
+  p[1] = static_cast<char>('0' + frac / 100);
+  std::memcpy(p + 2, kDigitPairs + 2 * (frac % 100), 2);
+  p[4] = '\t';
+  return static_cast<size_t>(p + 5 - dst);
+}
+
+void AppendThreeDecimals(std::string& out, double value, bool leadingZero, const charts::LabelLocale& locale) {
+  char buf[kCellRoom];
+  const size_t n = WriteThreeDecimals(buf, value, leadingZero, locale.DecimalSeparator);
+  if (n == 0) {
+    out += KitNumber(leadingZero, value, locale);
+    out += '\t';
+    return;
+  }
+  out.append(buf, n);
 }
 
 }  // namespace
+
+int CountTabs(std::string_view text) {
+  // Eight bytes at a time: a byte of the word is a tab exactly when its
+  // high bit stays set below.
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  constexpr uint64_t kTabs = 0x0909090909090909ull;
+  const char* p = text.data();
+  size_t n = text.size();
+  int count = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    w ^= kTabs;
+    const uint64_t zero = ~(((w & kLow7) + kLow7) | w | kLow7);
+    // One bit at the top of each byte: their sum gathers in the top byte.
+    count += static_cast<int>(((zero >> 7) * 0x0101010101010101ull) >> 56);
+  }
+  for (; n > 0; ++p, --n) count += *p == '\t';
+  return count;
+}
 
 std::string KitNumber(bool leadingZero, double value, const charts::LabelLocale& locale) {
   return charts::FormatFloatPicture(leadingZero ? "0.##0" : "#.##0", value, locale);
@@ -81,6 +118,31 @@ void AppendNumberCell(std::string& out, double value, const charts::LabelLocale&
   } else {
     AppendThreeDecimals(out, value, false, locale);
   }
+}
+
+void CellRun::Number(double value, const charts::LabelLocale& locale) {
+  // Not a finite number, or one beyond the fast range: the cell of
+  // AppendNumberCell itself.
+  Room(kCellRoom);
+  const size_t n = WriteThreeDecimals(buf_ + n_, value, false, locale.DecimalSeparator);
+  ++cells_;
+  if (n > 0) {
+    n_ += n;
+    return;
+  }
+  Flush();
+  AppendNumberCell(out_, value, locale);
+}
+
+void CellRun::Text(std::string_view text) {
+  cells_ += CountTabs(text);
+  if (text.size() > sizeof buf_ - n_) {
+    Flush();
+    out_ += text;
+    return;
+  }
+  std::memcpy(buf_ + n_, text.data(), text.size());
+  n_ += text.size();
 }
 
 std::string NumberCell(double value, const charts::LabelLocale& locale) {

@@ -17,6 +17,46 @@ namespace ks::exporting {
 std::string NumberCell(double value, const charts::LabelLocale& locale);
 // The same cell appended to a text (the row's segments gather them so).
 void AppendNumberCell(std::string& out, double value, const charts::LabelLocale& locale);
+// The room a number cell takes at most, its tab included.
+inline constexpr size_t kCellRoom = 32;
+
+// Cells gathered in a buffer of its own and appended to a text in one piece
+// (when full, and at the end of its scope): a writer of many cells pays one
+// append for them all.
+class CellRun {
+ public:
+  explicit CellRun(std::string& out) : out_(out) {}
+  CellRun(const CellRun&) = delete;
+  CellRun& operator=(const CellRun&) = delete;
+  ~CellRun() { Flush(); }
+  // The number cell of AppendNumberCell.
+  void Number(double value, const charts::LabelLocale& locale);
+  void Tab() {
+    Room(1);
+    buf_[n_++] = '\t';
+    ++cells_;
+  }
+  void Text(std::string_view text);
+  // The cells written so far (the tabs).
+  int Cells() const { return cells_; }
+  void Flush() {
+    if (n_ > 0) out_.append(buf_, n_);
+    n_ = 0;
+  }
+
+ private:
+  void Room(size_t bytes) {
+    if (n_ + bytes > sizeof buf_) Flush();
+  }
+  std::string& out_;
+  char buf_[512];
+  size_t n_ = 0;
+  int cells_ = 0;
+};
+
+// The tabs of a text.
+int CountTabs(std::string_view text);
+
 // "0.##0\t": the same with the digit before the separator (0.500).
 std::string FlickerCell(double value, const charts::LabelLocale& locale);
 

@@ -304,43 +304,93 @@ uint32_t ArrayCount(const Medida& r) {
   return n;
 }
 
-void AppendValue(std::string& out, RowBuilder& row, double v, bool zeroL) {
+void AppendValue(CellRun& out, double v, bool zeroL, const charts::LabelLocale& locale) {
   if (zeroL && std::isnan(v)) {
-    out += "0L\t";
+    out.Text("0L\t");
     return;
   }
-  row.AppendNumber(out, v);
+  out.Number(v, locale);
 }
 
-// The cells of one Medida record for one row of the cell table.
-void WriteCellRow(const Medida& r, RowBuilder& row, const CellRow& d) {
+bool HasMarks(uint32_t status, char tipo) {
+  return tipo == '5' && (IsUnstable(status) || IsFlagged(status) || IsOverload(status));
+}
+
+// AppendStatusCell into a run of cells.
+void StatusCell(CellRun& out, uint32_t status, char tipo) {
+  if (HasMarks(status, tipo))
+    out.Text(StatusCellOf(status, tipo));
+  else if (tipo == '5')
+    out.Text("OK\t");  // a clear word says so, as StatusCellOf does
+  else
+    out.Tab();
+}
+
+// A row of the cell table as a job writes it: the row, the channels of
+// first..last it writes (those flagged, less a dropped neutral and those
+// the reference record lacks), whether it only claims its segment (an Avg
+// group without Avg ticked), and the slot shift of application mode 17.
+struct PlannedRow {
+  uint16_t row;
+  uint8_t channels;
+  bool claimOnly;
+  bool shift4;
+  uint32_t Word() const { return row | uint32_t{channels} << 16 | uint32_t{claimOnly} << 24 | uint32_t{shift4} << 25; }
+  static PlannedRow Of(uint32_t w) {
+    return {static_cast<uint16_t>(w & 0xFFFF), static_cast<uint8_t>(w >> 16 & 0xFF), (w >> 24 & 1) != 0,
+            (w >> 25 & 1) != 0};
+  }
+};
+
+// The rows of a type code that stand in the job's rows, with their
+// channels: what every record of the code would test again.
+void PlanCellRows(uint8_t code, RowBuilder& row) {
+  std::vector<uint32_t>& plan = row.MakeCodePlan(code);
+  const RowRange range = TheIndex().cells[code];
   const ExportSnapshot& job = row.job();
-  if (!job.selection.Has(d.box) || !GateHolds(d.gate, job)) return;
-  const int segment = d.medidaCurrent ? kSegmentCurrentMedida : SegmentOf(d.box);
-  if (!row.Claim(segment, r.type)) return;
   const ExportOptions& o = job.options;
-  if (d.form == Form::AvgValue && !o.avg) return;
-  const ChannelFlags& f = FlagSet(job, d.flags);
-  const bool dropNeutral = d.form == Form::Series && ThreeWireTopology(job.topol);
+  for (int k = 0; k < range.count; ++k) {
+    const int index = range.first + k;
+    const CellRow& d = kCellRows[index];
+    if (!job.selection.Has(d.box) || !GateHolds(d.gate, job)) continue;
+    PlannedRow planned{static_cast<uint16_t>(index), 0, d.form == Form::AvgValue && !o.avg, false};
+    const ChannelFlags& f = FlagSet(job, d.flags);
+    const bool dropNeutral = d.form == Form::Series && ThreeWireTopology(job.topol);
+    bool referenced = d.form == Form::LossRef || d.form == Form::CosRef;
+    // The classic cos phi of power method 0 is named by the flags alone.
+    if (d.form == Form::CosRef && job.pm == 0 && MethodOf(job) == PowerMethod::Classic) referenced = false;
+    const uint8_t refMask =
+        referenced ? row.ReferenceMask(d.form == Form::CosRef ? ExportHeaderRef::CosPhi : ExportHeaderRef::Loss) : 0;
+    for (int i = d.first; i <= d.last; ++i) {
+      if (!f[static_cast<size_t>(i)]) continue;
+      if (dropNeutral && (i == 3 || i == 7)) continue;
+      if (referenced && !MaskBit(i, refMask)) continue;
+      planned.channels |= static_cast<uint8_t>(1u << i);
+    }
+    planned.shift4 = d.app17Shift && job.tipo == '5' && job.appMode == ks::kAppPowerInverterEfficiency;
+    plan.push_back(planned.Word());
+  }
+}
+
+// The cells of one Medida record for one planned row of the cell table.
+void WriteCellRow(const Medida& r, RowBuilder& row, const PlannedRow& planned) {
+  const CellRow& d = kCellRows[planned.row];
+  const ExportSnapshot& job = row.job();
+  const int segment = d.medidaCurrent ? kSegmentCurrentMedida : SegmentOf(d.box);
+  if (!row.Claim(segment, r.type) || planned.claimOnly) return;
+  const ExportOptions& o = job.options;
   const bool anySeries = o.min || o.avg || o.max;
-  bool referenced = d.form == Form::LossRef || d.form == Form::CosRef;
-  // The classic cos phi of power method 0 is named by the flags alone.
-  if (d.form == Form::CosRef && job.pm == 0 && MethodOf(job) == PowerMethod::Classic) referenced = false;
-  const uint8_t refMask =
-      referenced ? row.ReferenceMask(d.form == Form::CosRef ? ExportHeaderRef::CosPhi : ExportHeaderRef::Loss) : 0;
-  const int shift = d.app17Shift && job.tipo == '5' && job.appMode == ks::kAppPowerInverterEfficiency ? 4 : 0;
+  const int shift = planned.shift4 ? 4 : 0;
   const uint32_t count = ArrayCount(r);
-  std::string& cells = row.Open(segment);
+  CellRun cells(row.OpenCounted(segment));
   for (int i = d.first; i <= d.last; ++i) {
-    if (!f[static_cast<size_t>(i)]) continue;
-    if (dropNeutral && (i == 3 || i == 7)) continue;
-    if (referenced && !MaskBit(i, refMask)) continue;
+    if (!(planned.channels >> i & 1)) continue;
     const int p = HeldSlot(i - d.shift, r.mask, count, shift);
     const auto value = [&](const bounded_array<float, 8>& a) {
       if (p < 0)
-        cells += '\t';
+        cells.Tab();
       else
-        AppendValue(cells, row, a[static_cast<size_t>(p)], d.zeroL);
+        AppendValue(cells, a[static_cast<size_t>(p)], d.zeroL, job.locale);
     };
     bool series = false;
     if (d.form == Form::Counter || d.form == Form::AvgValue) {
@@ -354,19 +404,24 @@ void WriteCellRow(const Medida& r, RowBuilder& row, const CellRow& d) {
     const bool statusColumn = d.form == Form::Series ? series : true;
     if (o.status && statusColumn) {
       if (p < 0)
-        cells += '\t';
+        cells.Tab();
       else if (!d.status)
-        cells += kNoStatusCell;
+        cells.Text(kNoStatusCell);
       else
-        AppendStatusCell(cells, r.statusWords[static_cast<size_t>(p)], job.tipo);
+        StatusCell(cells, r.statusWords[static_cast<size_t>(p)], job.tipo);
     }
   }
+  row.Counted(cells.Cells());
 }
 
 void WriteByTable(const Base& record, RowBuilder& row) {
-  const RowRange range = TheIndex().cells[record.type];
+  const std::vector<uint32_t>* plan = row.CodePlan(record.type);
+  if (!plan) {
+    PlanCellRows(record.type, row);
+    plan = row.CodePlan(record.type);
+  }
   const auto& r = static_cast<const Medida&>(record);
-  for (int i = 0; i < range.count; ++i) WriteCellRow(r, row, kCellRows[range.first + i]);
+  for (uint32_t w : *plan) WriteCellRow(r, row, PlannedRow::Of(w));
 }
 
 // The single-value cell group of a one-value kind.
@@ -380,18 +435,18 @@ void WriteSingle(const Base& record, RowBuilder& row) {
   if (!row.Claim(segment, record.type)) return;
   const auto& r = static_cast<const UnbalanceVn&>(record);
   const ExportOptions& o = job.options;
-  std::string& cells = row.Open(segment);
   // The Min cell replaces the segment's text.
-  if (o.min && !d.append) cells.clear();
-  if (o.min) row.AppendNumber(cells, r.minValue);
-  if (o.avg) row.AppendNumber(cells, r.avgValue);
-  if (o.max) row.AppendNumber(cells, r.maxValue);
+  CellRun cells(o.min && !d.append ? row.OpenCountedReplacing(segment) : row.OpenCounted(segment));
+  if (o.min) cells.Number(r.minValue, job.locale);
+  if (o.avg) cells.Number(r.avgValue, job.locale);
+  if (o.max) cells.Number(r.maxValue, job.locale);
   if (o.status) {
     if (d.status)
-      AppendStatusCell(cells, r.statusFlags, job.tipo);
+      StatusCell(cells, r.statusFlags, job.tipo);
     else
-      cells += kNoStatusCell;
+      cells.Text(kNoStatusCell);
   }
+  row.Counted(cells.Cells());
 }
 
 // The one-value cells of slot 0 of a Medida record (W in, W out): the Min
@@ -496,7 +551,10 @@ void SpectrumCells(const Espectro& r, RowBuilder& row, Param box, const ChannelF
       if (!f[static_cast<size_t>(i)]) continue;
       const bool inside = static_cast<uint32_t>(n) < r.spectra[i].size();
       const float v = inside ? r.spectra[i][static_cast<size_t>(n)] : QuietNaN();
-      cells += std::isnan(v) ? std::string("\t") : row.Number(v);
+      if (std::isnan(v))
+        cells += '\t';
+      else
+        row.AppendNumber(cells, v);
       if (job.options.status) cells += std::isnan(v) ? "\t" : kNoStatusCell;
     }
     row.AppendHarmonic(box, n, cells);
@@ -558,7 +616,10 @@ void HarmonicCells(const VHarm& r, RowBuilder& row, const HarmonicShape& s) {
           if (!ticked[w]) continue;
           any = true;
           const float v = e ? Member(*e, w)->real : QuietNaN();
-          cells += std::isnan(v) ? std::string("\t") : row.Number(v);
+          if (std::isnan(v))
+            cells += '\t';
+          else
+            row.AppendNumber(cells, v);
         }
         if (o.status && any) cells += e ? StatusCellOf(r.StatusOfChannel(i - s.shift), job.tipo) : std::string("\t");
       }
@@ -574,7 +635,10 @@ void HarmonicCells(const VHarm& r, RowBuilder& row, const HarmonicShape& s) {
         if (!f[static_cast<size_t>(i)]) continue;
         const ArmMaxMedMin* e = element(i, n);
         const float v = e ? e->avg.imaginary : QuietNaN();
-        cells += std::isnan(v) ? std::string("\t") : row.Number(v);
+        if (std::isnan(v))
+          cells += '\t';
+        else
+          row.AppendNumber(cells, v);
         if (o.status) cells += e ? StatusCellOf(r.StatusOfChannel(i - s.shift), job.tipo) : std::string("\t");
       }
       row.AppendHarmonic(s.angles, n, cells);

@@ -52,6 +52,13 @@ bool BlockFormatter::Format(RowBlock& block, bool fromBlockStart, const std::ato
   }
   std::string& text = block.text;
   text.clear();
+  // The rows go straight into the block's text, the flicker rule's through
+  // the segments.
+  struct Rows {
+    RowBuilder& row;
+    ~Rows() { row.StopRows(); }
+  } rows{row_};
+  if (!f_.eventsOnly && !f_.flickerOnly) row_.StartRows(text, timeText_, *f_.plan);
   for (const WalkStep& step : block.steps) {
     if (stop) return false;
     if (step.flags & WalkStep::kTakesTime) {
@@ -59,6 +66,7 @@ bool BlockFormatter::Format(RowBlock& block, bool fromBlockStart, const std::ato
       if (timeText_.empty() || step.timeStamp != currentTime_) {
         timeText_.clear();
         AppendTimeText(timeText_, step.timeStamp, job.locale);
+        row_.TimeTextChanged();
       }
       currentTime_ = step.timeStamp;
     }

@@ -10,9 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "app/export/cell_format.h"
 #include "app/export/columns.h"
 #include "app/export/snapshot.h"
 #include "app/model/medida.h"
+#include "app/model/record_kinds.h"
 
 namespace ks::exporting {
 
@@ -29,10 +31,15 @@ class RowBuilder {
   // The segment's whole text becomes the cell (the Min cell of a single-value group).
   void Replace(int segment, std::string_view cells);
   // The segment's text, for a writer that appends its cells in place.
-  std::string& Open(int segment) {
-    std::string& s = single_[static_cast<size_t>(segment)];
-    Touch(segment, s);
-    return s;
+  std::string& Open(int segment) { return Cells(segment); }
+  // The same emptied first: the writer's cells replace the segment's.
+  std::string& OpenReplacing(int segment) { return CellsReplaced(segment); }
+  // The same for a writer that says how many cells it wrote (Counted), so
+  // the row need not count them again.
+  std::string& OpenCounted(int segment) { return Target(segment, true); }
+  std::string& OpenCountedReplacing(int segment) { return Replaced(segment, true); }
+  void Counted(int cells) {
+    if (countedHere_ && columnCells_ >= 0) columnCells_ += cells;
   }
   // Cells of harmonic order n (0-50) of an array parameter.
   void AppendHarmonic(Param array, int order, std::string_view cells);
@@ -51,6 +58,16 @@ class RowBuilder {
   void SetReferenceMask(ExportHeaderRef set, uint8_t mask) {
     const auto i = static_cast<size_t>(set);
     if (i < referenceMask_.size()) referenceMask_[i] = mask;
+  }
+
+  // A writer's plan of a type code's cells, made once per job at its first
+  // record (what the job's options fix: the groups that stand, their
+  // channels); words of the writer's own packing. Null until made.
+  const std::vector<uint32_t>* CodePlan(uint8_t code) const { return codePlanned_[code] ? &codePlans_[code] : nullptr; }
+  std::vector<uint32_t>& MakeCodePlan(uint8_t code) {
+    codePlanned_[code] = true;
+    codePlans_[code].clear();
+    return codePlans_[code];
   }
 
   bool HarmonicsTaken(HarmonicsKind k) const { return taken_[static_cast<size_t>(k)]; }
@@ -92,6 +109,19 @@ class RowBuilder {
   void FlushTo(std::string& out, const std::string& timeText, const ColumnPlan& plan);
   // The same appended to a text.
   void FlushAppending(std::string& out, const std::string& timeText, const ColumnPlan& plan);
+  // Rows written straight into a text: from StartRows to StopRows the cells
+  // of a row go into `text` in the row's column order as the writers give
+  // them, the empty cells between them padded as the plan says, and
+  // FlushAppending into that text ends the row. A writer that comes back to
+  // an earlier column, or a change of the time text within a row, moves the
+  // row's cells into the segments, and its flush writes them as before: the
+  // bytes are the same either way. timeText is read when a row begins.
+  void StartRows(std::string& text, const std::string& timeText, const ColumnPlan& plan);
+  void StopRows();
+  // The time text changed: a row begun in the text goes into the segments.
+  void TimeTextChanged() {
+    if (direct_ && rowOpen_ && !demoted_) Demote();
+  }
   // The flicker rule: the time text and the ticked flicker segments only.
   std::string FlushFlicker(const std::string& timeText, const ColumnPlan& plan);
   void Clear();
@@ -109,11 +139,58 @@ class RowBuilder {
   void Touch(int index, const std::string& text) {
     if (text.empty()) touched_.push_back(static_cast<uint16_t>(index));
   }
+  // The text a writer appends the cells of a segment or harmonic slot
+  // (index as in touched_) to: the row's text when the row goes straight
+  // into it, else the segment's own.
+  std::string& Cells(int index) { return Target(index, false); }
+  std::string& CellsReplaced(int index) { return Replaced(index, false); }
+  std::string& Target(int index, bool counted);
+  std::string& Replaced(int index, bool counted);
+  std::string& Buffer(int index) {
+    if (index < kSegmentCount) return single_[static_cast<size_t>(index)];
+    const int h = index - kSegmentCount;
+    return harmonic_[static_cast<size_t>(h / kHarmonicSlots)][static_cast<size_t>(h % kHarmonicSlots)];
+  }
+  void PlanFlush();
+  void PlanColumns(const ColumnPlan& plan);
+  void OpenRow();
+  void MoveTo(int column);
+  void CloseColumn();
+  void Demote();
+
+  // The row's columns in their written order (a segment, or a harmonic
+  // order the header named), each with the cells the header gives it.
+  struct Column {
+    uint16_t index;
+    int32_t cells;
+  };
+  std::vector<Column> columns_;
+  std::vector<int32_t> cellsBefore_;  // the cells of the columns before each, one more at the end
+  std::vector<int16_t> columnOf_;     // by segment or harmonic slot; -1: not written in the row
+  const ColumnPlan* columnsPlanned_ = nullptr;
+  bool directPossible_ = false;  // no segment stands twice in the row
+  // The row going straight into a text.
+  struct Opened {
+    int column;
+    size_t start, end;
+  };
+  std::string* direct_ = nullptr;
+  const std::string* directTime_ = nullptr;
+  bool rowOpen_ = false;
+  bool demoted_ = false;
+  size_t lineStart_ = 0;
+  int column_ = -1;  // the column being written
+  size_t columnStart_ = 0;
+  int columnCells_ = -1;      // the cells of the column as its writers counted them; -1: unknown
+  bool countedHere_ = false;  // the last counted writer writes into the row's text
+  std::vector<Opened> opened_;
   // The flush entries that stand in this job's rows.
   std::vector<FlushEntry> flushPlan_;
   bool flushPlanned_ = false;
   size_t flushBytes_ = 0;
   std::array<int16_t, kHarmonicArrayCount> harmonicOwner_{};
+  std::array<std::vector<uint32_t>, kTypeCodeCount> codePlans_;
+  std::array<bool, kTypeCodeCount> codePlanned_{};
   std::array<int16_t, 3> referenceMask_{-1, -1, -1};
 };
 

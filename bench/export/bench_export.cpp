@@ -8,7 +8,8 @@
 // prints its minor page faults beside its time.
 //
 // KESTRUM_BENCH_RECORDS sets the record count (default 10 million; 200000
-// with KESTRUM_BENCH_SMALL=1).
+// with KESTRUM_BENCH_SMALL=1). The export and its baselines are measured
+// KESTRUM_BENCH_RUNS times (3 unless told), in turn: the median and the range.
 #include <unistd.h>
 
 #include <atomic>
@@ -152,30 +153,52 @@ int main() {
 
   int32_t result = 0;
   double latency = 0;
-  std::filesystem::remove(s.path);
-  ::sync();
-  const StepUsage exportUsage;
-  const double exportTime = RunJob(s, false, result, latency);
-  const long exportFaults = exportUsage.MinorFaults();
-  const double exportCpu = exportUsage.CpuSeconds(), exportKernel = exportUsage.KernelSeconds();
-  const uintmax_t bytes = std::filesystem::exists(s.path) ? std::filesystem::file_size(s.path) : 0;
-  ks::num::PrintC(
-      "export: result %d, %ju bytes, %.2f s, %ld minor faults, processor %.2f s (kernel %.2f s) on %u cores\n", result,
-      bytes, exportTime, exportFaults, exportCpu, exportKernel, std::thread::hardware_concurrency());
-  std::filesystem::remove(s.path);
-  const std::string raw = folder + "/fwrite.bin";
-  const StepUsage fwriteUsage;
-  const double fwriteTime = Fwrite(raw, bytes, false);
-  const long fwriteFaults = fwriteUsage.MinorFaults();
-  std::filesystem::remove(raw);
-  ks::num::PrintC("fwrite of the same bytes: %.2f s, %ld minor faults\n", fwriteTime, fwriteFaults);
-  const StepUsage syncedUsage;
-  const double syncedTime = Fwrite(raw, bytes, true);
-  const long syncedFaults = syncedUsage.MinorFaults();
-  const double syncedCpu = syncedUsage.CpuSeconds();
-  std::filesystem::remove(raw);
-  ks::num::PrintC("fwrite and fsync of the same bytes: %.2f s, %ld minor faults, processor %.2f s\n", syncedTime,
-                  syncedFaults, syncedCpu);
+  uintmax_t bytes = 0;
+  std::vector<double> exportTimes, fwriteTimes, syncedTimes, ratios, syncedRatios;
+  long exportFaults = 0, syncedFaults = 0;
+  const int runs = ks::bench::BenchRuns();
+  for (int run = 0; run < runs; ++run) {
+    std::filesystem::remove(s.path);
+    ::sync();
+    const StepUsage exportUsage;
+    const double exportTime = RunJob(s, false, result, latency);
+    exportFaults = exportUsage.MinorFaults();
+    const double exportCpu = exportUsage.CpuSeconds(), exportKernel = exportUsage.KernelSeconds();
+    bytes = std::filesystem::exists(s.path) ? std::filesystem::file_size(s.path) : 0;
+    ks::num::PrintC(
+        "export: result %d, %ju bytes, %.2f s, %ld minor faults, processor %.2f s (kernel %.2f s) on %u cores\n",
+        result, bytes, exportTime, exportFaults, exportCpu, exportKernel, std::thread::hardware_concurrency());
+    std::filesystem::remove(s.path);
+    const std::string raw = folder + "/fwrite.bin";
+    const StepUsage fwriteUsage;
+    const double fwriteTime = Fwrite(raw, bytes, false);
+    const long fwriteFaults = fwriteUsage.MinorFaults();
+    std::filesystem::remove(raw);
+    ks::num::PrintC("fwrite of the same bytes: %.2f s, %ld minor faults\n", fwriteTime, fwriteFaults);
+    const StepUsage syncedUsage;
+    const double syncedTime = Fwrite(raw, bytes, true);
+    syncedFaults = syncedUsage.MinorFaults();
+    const double syncedCpu = syncedUsage.CpuSeconds();
+    std::filesystem::remove(raw);
+    ks::num::PrintC("fwrite and fsync of the same bytes: %.2f s, %ld minor faults, processor %.2f s\n", syncedTime,
+                    syncedFaults, syncedCpu);
+    exportTimes.push_back(exportTime);
+    fwriteTimes.push_back(fwriteTime);
+    syncedTimes.push_back(syncedTime);
+    ratios.push_back(Ratio(exportTime, fwriteTime));
+    syncedRatios.push_back(Ratio(exportTime, syncedTime));
+  }
+  const ks::bench::Spread exportSpread = ks::bench::SpreadOf(exportTimes);
+  const ks::bench::Spread fwriteSpread = ks::bench::SpreadOf(fwriteTimes);
+  const ks::bench::Spread syncedSpread = ks::bench::SpreadOf(syncedTimes);
+  const ks::bench::Spread ratioSpread = ks::bench::SpreadOf(ratios);
+  const ks::bench::Spread syncedRatioSpread = ks::bench::SpreadOf(syncedRatios);
+  ks::num::PrintC("export %s s, fwrite %s s, ratio %s\n", ks::bench::SpreadText(exportSpread, "%.2f").c_str(),
+                  ks::bench::SpreadText(fwriteSpread, "%.2f").c_str(),
+                  ks::bench::SpreadText(ratioSpread, "%.2f").c_str());
+  ks::num::PrintC("export %s s, fwrite and fsync %s s, ratio %s\n", ks::bench::SpreadText(exportSpread, "%.2f").c_str(),
+                  ks::bench::SpreadText(syncedSpread, "%.2f").c_str(),
+                  ks::bench::SpreadText(syncedRatioSpread, "%.2f").c_str());
 
   ::sync();
   const StepUsage cancelUsage;
@@ -185,10 +208,11 @@ int main() {
   ks::num::PrintC("cancelled at half way: result %d after %.2f s, stop answered in %.3f s, %s, %ld minor faults\n",
                   result, cancelled, latency, left ? "a file was left" : "no file left", cancelUsage.MinorFaults());
   std::filesystem::remove_all(folder);
-  ks::num::PrintC("export_text: %.2f s, baseline %.2f s, ratio %.2f\n", exportTime, fwriteTime,
-                  Ratio(exportTime, fwriteTime));
+  // The medians of the runs; the ratio is the median of each run's own.
+  ks::num::PrintC("export_text: %.2f s, baseline %.2f s, ratio %.2f\n", exportSpread.median, fwriteSpread.median,
+                  ratioSpread.median);
   // The export waits for its pages to reach the disk: this is the ratio that counts (at most 1.3).
   ks::num::PrintC("export_text: %.2f s, synced baseline %.2f s, ratio %.2f (minor faults %ld, baseline %ld)\n",
-                  exportTime, syncedTime, Ratio(exportTime, syncedTime), exportFaults, syncedFaults);
+                  exportSpread.median, syncedSpread.median, syncedRatioSpread.median, exportFaults, syncedFaults);
   return 0;
 }

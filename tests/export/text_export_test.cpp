@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
 #include <vector>
@@ -369,6 +370,59 @@ TEST_F(TextExport, OnlyFlickerTickedWritesOnlyRowsWithFlickerCells) {
   s.selection.Set(Param::Voltage);
   ASSERT_EQ(Run(s, w, bytes), kJobWritten);
   EXPECT_NE(bytes.find("\r\n2024-01-02\t11:00:00.000\t"), std::string::npos);
+}
+
+// The rows go straight into the block's text while their records come in
+// the columns' order; any other order, a column given twice, a replaced cell
+// or an older time stamp in the row gives the same row as the records in
+// order would.
+TEST_F(TextExport, RowsHoldTheirColumnsInWhateverOrderTheRecordsCome) {
+  ExportSnapshot s = Snapshot(nullptr);
+  s.options = {true, true, true, false, false};
+  s.selection.Set(Param::VoltagePhN);
+  s.selection.Set(Param::Frequency);
+  s.panels[static_cast<size_t>(Panel::VoltsAmps)] = {true, false, false, false};
+  auto volts = [](ks::vector& v, double t, float x) { AddMedida(v, code::RMSVoltPhN, t, 0x01, {x}); };
+  auto hertz = [](ks::vector& v, double t, float x) {
+    auto* f = Add<Frecuencia>(v, t, 0x08);
+    f->minValue = x - 1;
+    f->avgValue = x;
+    f->maxValue = x + 1;
+  };
+  const std::string both = "2024-01-02\t10:00:00.000\t229.000\t230.000\t231.000\t49.000\t50.000\t51.000\r\n";
+  struct Case {
+    const char* name;
+    std::function<void(ks::vector&)> fill;
+    std::string rows;
+  };
+  const Case cases[] = {
+      {"in the columns' order", [&](ks::vector& v) { volts(v, At(10), 230), hertz(v, At(10), 50); }, both},
+      {"against it", [&](ks::vector& v) { hertz(v, At(10), 50), volts(v, At(10), 230); }, both},
+      {"a column again after a later one: its cells follow its first ones",
+       [&](ks::vector& v) { volts(v, At(10), 230), hertz(v, At(10), 50), volts(v, At(10), 1); },
+       "2024-01-02\t10:00:00.000\t229.000\t230.000\t231.000\t.000\t1.000\t2.000\t49.000\t50.000\t51.000\r\n"},
+      {"a single value again: its Min cell replaces the first",
+       [&](ks::vector& v) { volts(v, At(10), 230), hertz(v, At(10), 40), hertz(v, At(10), 50); },
+       "2024-01-02\t10:00:00.000\t229.000\t230.000\t231.000\t49.000\t50.000\t51.000\r\n"},
+      {"only the later column: the earlier one empty", [&](ks::vector& v) { hertz(v, At(10), 50); },
+       "2024-01-02\t10:00:00.000\t\t\t\t49.000\t50.000\t51.000\r\n"},
+      {"an older time stamp within the row: the row takes its time",
+       [&](ks::vector& v) { volts(v, At(10), 230), hertz(v, At(9), 50); },
+       "2024-01-02\t09:00:00.000\t229.000\t230.000\t231.000\t49.000\t50.000\t51.000\r\n"},
+  };
+  for (const Case& c : cases) {
+    auto items = test::MemoryContainer();
+    c.fill(*items);
+    hertz(*items, At(11), 60);  // the row after starts in the text again
+    s.records = items.get();
+    const std::string header = Header(s);
+    const std::string next = "2024-01-02\t11:00:00.000\t\t\t\t59.000\t60.000\t61.000\r\n";
+    for (int threads : {1, 2}) {
+      std::string bytes;
+      ASSERT_EQ(Run(s, ProgramWriters(), bytes, threads, 1000), kJobWritten) << c.name;
+      EXPECT_EQ(bytes, header + c.rows + next) << c.name << ", " << threads << " threads";
+    }
+  }
 }
 
 TEST_F(TextExport, FlushOrderHasTheRowsPositions) {
