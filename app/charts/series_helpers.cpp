@@ -48,6 +48,12 @@ TripleStairs NewTripleStairs(TChart& chart, VerticalAxisChoice axis, const std::
   t.min->Active = sw.min;
   t.max->Active = sw.max;
   t.avg->Active = sw.avg;
+  // Statistics that share a colour (a phase's, or a quantity given one
+  // colour) keep apart by their line: Max dashed, Avg solid, Min dotted.
+  if (colours[0] == colours[1] || colours[1] == colours[2] || colours[0] == colours[2]) {
+    t.max->Pen.Style = psDash;
+    t.min->Pen.Style = psDot;
+  }
   return t;
 }
 
@@ -227,9 +233,12 @@ void KeepSeriesColoursApart(TChart& chart, int first) {
                                       RGBColor(192, 160, 0),
                                       RGBColor(64, 96, 128)};
   auto drawn = [&chart](int i) { return chart.Series(i)->Active; };
-  auto taken = [&](TColor c, int before) {
+  // Taken: an earlier drawn series has the colour in the same line style (a
+  // quantity's Max, Avg and Min of one colour keep it, told apart by line).
+  auto taken = [&](const ChartSeries& s, int before) {
     for (int i = 0; i < before; ++i)
-      if (drawn(i) && chart.Series(i)->SeriesColor == c) return true;
+      if (drawn(i) && chart.Series(i)->SeriesColor == s.SeriesColor && chart.Series(i)->Pen.Style == s.Pen.Style)
+        return true;
     return false;
   };
   auto anyHas = [&](TColor c) {
@@ -239,7 +248,7 @@ void KeepSeriesColoursApart(TChart& chart, int first) {
   };
   for (int i = std::max(first, 0); i < chart.SeriesCount(); ++i) {
     ChartSeries& s = *chart.Series(i);
-    if (!drawn(i) || !taken(s.SeriesColor, i)) continue;
+    if (!drawn(i) || !taken(s, i)) continue;
     for (TColor c : kSpare)
       if (!anyHas(c)) {
         s.SeriesColor = c;

@@ -392,6 +392,8 @@ void DrawLegend(QPainter& p, const TChart& chart, const PixelRect& r) {
         p.restore();
       } else {
         sym.setWidth(2 * std::max(1, s ? s->Pen.Width : 1));
+        // And in its line style: a dashed Max beside a solid Avg of one colour.
+        if (s && s->Pen.Style != psClear) sym.setStyle(QtStyle(s->Pen.Style));
         p.setPen(sym);
         p.drawLine(left + 4, y, left + 18, y);
       }
