@@ -11,12 +11,12 @@ namespace ks::charts {
 namespace {
 
 constexpr std::array<TColor, kPhaseCount> kDefaults = {
-    RGBColor(150, 75, 0),    // L1 brown
-    RGBColor(0, 0, 0),       // L2 black
-    RGBColor(112, 112, 112), // L3 grey, darker than the grid's
-    RGBColor(0, 0, 255),     // N blue
-    RGBColor(96, 128, 0),    // NG green-yellow, dark enough for a white chart
-    RGBColor(128, 0, 128),   // Total purple
+    RGBColor(150, 75, 0),     // L1 brown
+    RGBColor(0, 0, 0),        // L2 black
+    RGBColor(112, 112, 112),  // L3 grey, darker than the grid's
+    RGBColor(0, 0, 255),      // N blue
+    RGBColor(96, 128, 0),     // NG green-yellow, dark enough for a white chart
+    RGBColor(128, 0, 128),    // Total purple
 };
 constexpr std::array<const char*, kPhaseCount> kNames = {"L1", "L2", "L3", "N", "NG", "Total"};
 

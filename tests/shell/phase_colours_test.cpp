@@ -1,15 +1,17 @@
 // The program's phase colours on the pages that draw phases: the demonstration
 // files opened as a user opens them, the colours read from the chart model,
 // a colour picked in the page's colour dialog.
+#include "app/charts/phase_colours.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "app/charts/graficos_panel.h"
-#include "app/charts/phase_colours.h"
 #include "app/model/record_bits.h"
 #include "app/platform/settings_store.h"
 #include "app/prefs/pref_form.h"
@@ -37,6 +39,11 @@ class PhaseColours : public testing::Test {
   void TearDown() override {
     prefs::InstallColourChooser(nullptr);
     Forget();
+    // The frequency's colours a test picked, stored when its window ended.
+    std::vector<std::pair<std::string, uint32_t>> defaults;
+    for (const char* name : {"ColorFrequency0", "ColorFrequency1", "ColorFrequency2"})
+      defaults.emplace_back(name, prefs::ColourDefault(name));
+    prefs::WriteStoredColours(defaults);
   }
   static void Forget() {
     ResetPhaseColours();
@@ -162,6 +169,49 @@ TEST_F(PhaseColours, RegressionStatisticsOfOnePhaseDidDrawAlike) {
     }
   }
   EXPECT_GE(triples, 3);
+}
+
+// Frequency / Unbalance draws no phase: its quantities keep the colours of
+// their rows. A row given one colour for Max, Avg and Min keeps it on a chart
+// of several quantities, each statistic in a line of its own, as the dialog
+// shows it.
+TEST_F(PhaseColours, RegressionAQuantityOfOneColourDidTakeOtherColoursBesideAnother) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("demo.hxqo");
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(v->Pages()->isTabVisible(kPageFreqUnbal));
+  TourWindow::ShowPage(*v, kPageFreqUnbal);
+  QApplication::processEvents();
+  PickOne chooser;
+  prefs::InstallColourChooser(&chooser);
+  w.main().ShowModalForm = [&](const std::string& form) {
+    prefs::ColourPrefForm* f = prefs::FindColourForm(form);
+    ASSERT_NE(f, nullptr);
+    f->FormShow();
+    for (const char* b : {"BotonFreqMax", "BotonFreqAvg", "BotonFreqMin"}) f->Button(b)->click();
+    f->BotonOKClick();
+  };
+  w.main().EditColorPref->trigger();
+  QApplication::processEvents();
+  w.main().ShowModalForm = nullptr;
+  const TChart* chart = v->Panel(kPageFreqUnbal)->charts[0];
+  ASSERT_NE(chart, nullptr);
+  std::set<std::string> quantities;
+  std::map<std::string, std::pair<TColor, int>> frequency;  // by title
+  for (int i = 0; i < chart->SeriesCount(); ++i) {
+    const ChartSeries& s = *chart->Series(i);
+    if (s.Kind() != skFastLine || !s.ShowInLegend) continue;
+    quantities.insert(s.Title.substr(0, s.Title.rfind(' ')));
+    if (s.Title.rfind("Frequency ", 0) == 0) frequency[s.Title] = {s.SeriesColor, static_cast<int>(s.Pen.Style)};
+  }
+  ASSERT_GE(quantities.size(), 2u) << "the demonstration's first chart overlays quantities";
+  ASSERT_EQ(frequency.size(), 3u);
+  std::set<int> styles;
+  for (const auto& [title, look] : frequency) {
+    EXPECT_EQ(look.first, kPicked) << title;
+    styles.insert(look.second);
+  }
+  EXPECT_EQ(styles.size(), 3u);
 }
 
 }  // namespace
