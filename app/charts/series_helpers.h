@@ -99,9 +99,10 @@ void SetUpFillerLegend(TChart& chart, bool showLegend, bool legendVisible);
 // black), whatever the main window's legend item says.
 void ShowSeriesLegend(TChart& chart);
 // Tells the drawn series of a chart from series `first` on apart: one whose
-// colour an earlier drawn series already has takes the first colour of a
-// fixed list that no series of the chart has (it keeps its own when all are
-// taken).
+// colour an earlier drawn series already has in the same line style takes
+// the first colour of a fixed list that no series of the chart has (it keeps
+// its own when all are taken). A quantity's Max, Avg and Min of one colour
+// differ by line style and keep it.
 void KeepSeriesColoursApart(TChart& chart, int first = 0);
 // A chart that overlays `quantities` quantities: from two on, its drawn
 // series keep colours of their own (KeepSeriesColoursApart) and the legend
