@@ -48,6 +48,12 @@ TripleStairs NewTripleStairs(TChart& chart, VerticalAxisChoice axis, const std::
   t.min->Active = sw.min;
   t.max->Active = sw.max;
   t.avg->Active = sw.avg;
+  // Statistics that share a colour (a phase's, or a quantity given one
+  // colour) keep apart by their line: Max dashed, Avg solid, Min dotted.
+  if (colours[0] == colours[1] || colours[1] == colours[2] || colours[0] == colours[2]) {
+    t.max->Pen.Style = psDash;
+    t.min->Pen.Style = psDot;
+  }
   return t;
 }
 
@@ -209,13 +215,26 @@ void KeepSeriesColoursApart(TChart& chart, int first) {
   // takes the next line pattern instead.
   static constexpr LineStyle kPatterns[] = {psDash, psDot, psDashDot};
   auto drawn = [&chart](int i) { return chart.Series(i)->Active; };
+  // Taken: an earlier drawn series has the colour in the same line style (a
+  // quantity's Max, Avg and Min of one colour keep it, told apart by line).
+  auto taken = [&](TColor colour, LineStyle style, int before) {
+    for (int k = 0; k < before; ++k)
+      if (drawn(k) && chart.Series(k)->SeriesColor == colour && chart.Series(k)->Pen.Style == style) return true;
+    return false;
+  };
   for (int i = std::max(first, 0); i < chart.SeriesCount(); ++i) {
     ChartSeries& s = *chart.Series(i);
-    if (!drawn(i)) continue;
-    int before = 0;
+    if (!drawn(i) || !taken(s.SeriesColor, s.Pen.Style, i)) continue;
+    int sameColour = 0;
     for (int k = 0; k < i; ++k)
-      if (drawn(k) && chart.Series(k)->SeriesColor == s.SeriesColor) ++before;
-    if (before > 0) s.Pen.Style = kPatterns[(before - 1) % std::size(kPatterns)];
+      if (drawn(k) && chart.Series(k)->SeriesColor == s.SeriesColor) ++sameColour;
+    LineStyle style = kPatterns[(sameColour - 1) % std::size(kPatterns)];
+    for (LineStyle pattern : kPatterns)
+      if (!taken(s.SeriesColor, pattern, i)) {
+        style = pattern;
+        break;
+      }
+    s.Pen.Style = style;
   }
 }
 

@@ -99,9 +99,10 @@ void SetUpFillerLegend(TChart& chart, bool showLegend, bool legendVisible);
 // black), whatever the main window's legend item says.
 void ShowSeriesLegend(TChart& chart);
 // Tells the drawn series of a chart from series `first` on apart and keeps
-// their colours: one whose colour an earlier drawn series already has is
-// drawn dashed, a third of that colour dotted, a fourth dash-dotted, and so
-// on round.
+// their colours: one whose colour and line style an earlier drawn series
+// already has takes the first of dashed, dotted and dash-dotted that no
+// earlier series of its colour has. A quantity's Max, Avg and Min of one
+// colour differ by line style already and keep theirs.
 void KeepSeriesColoursApart(TChart& chart, int first = 0);
 // A chart that overlays `quantities` quantities: from two on, its drawn
 // series are told apart (KeepSeriesColoursApart) and the legend

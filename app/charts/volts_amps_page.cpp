@@ -15,6 +15,7 @@
 #include "app/charts/auto_scale.h"
 #include "app/charts/kit/axis_title.h"
 #include "app/charts/panel_tables.h"
+#include "app/charts/phase_colours.h"
 #include "app/charts/volts_amps_rows.h"
 #include "app/charts/window_copies.h"
 #include "app/model/qorv_auxiliares.h"
@@ -672,8 +673,13 @@ std::optional<ChartRest> FillRows(FillerView& view, const VoltsAmpsHost& host, T
       if (values.Span(count, firstTime, lastTime) && panel) {
         const int first = chart->SeriesCount();
         env.thinColumns = planned.Take(firstTime, lastTime);
-        DrawRow(q.series, env, *chart, &panel->colours[q.colours], q.code, values, count, q.axis,
-                SeriesName(host, q, channel), later);
+        // Voltages and currents are drawn in the colour of the chart's phase;
+        // the quantities of the right axis keep their own colours.
+        const TColor phase = PhaseColour(PhaseOfChannel(channel));
+        const TColor phaseTriple[3] = {phase, phase, phase};
+        const bool byPhase = q.colours == kVoltage || q.colours == kCurrent;
+        DrawRow(q.series, env, *chart, byPhase ? phaseTriple : &panel->colours[q.colours], q.code, values, count,
+                q.axis, SeriesName(host, q, channel), later);
         ReadRowBackFromCache(*chart, first, values);
       }
     }

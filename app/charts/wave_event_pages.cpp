@@ -7,6 +7,7 @@
 #include "app/charts/event_profile_page.h"
 #include "app/charts/kit/axis_title.h"
 #include "app/charts/panel_tables.h"
+#include "app/charts/phase_colours.h"
 #include "app/charts/waveform_page.h"
 #include "app/model/event_records.h"
 #include "app/model/record_bits.h"
@@ -112,7 +113,7 @@ void FillWaveEventChart(FillerView& view, const EventPageHost& host, TChart* cha
     auto* s = chart->AddNew<TFastLineSeries>();
     s->HorizAxis = aBottomAxis;
     s->XDateTime = true;
-    s->SeriesColor = HostColour(host, "ColorWaveEvent" + std::to_string(c));
+    s->SeriesColor = PhaseColour(PhaseOfChannel(c));
     s->Title = labels[static_cast<size_t>(c)];
     if (c >= 4) {
       s->VertAxis = aRightAxis;

@@ -5,6 +5,7 @@
 
 #include "app/charts/auto_scale.h"
 #include "app/charts/panel_tables.h"
+#include "app/charts/phase_colours.h"
 #include "app/model/medida.h"
 #include "app/model/qorv_auxiliares.h"
 #include "app/model/record_bits.h"
@@ -89,7 +90,7 @@ void FillWaveformChart(FillerView& view, const EventPageHost& host, TChart* char
   const ChannelLabels& labels = GetChannelLabels(view.MeasurementConfig().NomFa);
   for (int c = 0; c < 8; ++c) {
     if (!MaskBit(c, mask) || !host.waveformChannels[static_cast<size_t>(c)]) continue;
-    TFastLineSeries* s = AddChannelSeries(*chart, c, HostColour(host, "ColorWaveform" + std::to_string(c)), labels);
+    TFastLineSeries* s = AddChannelSeries(*chart, c, PhaseColour(PhaseOfChannel(c)), labels);
     s->XDateTime = false;
     for (int i = start; i < end; ++i) {
       if (store.InfoAt(i).typeCode != code::Waveform) continue;
@@ -127,7 +128,7 @@ void FillPowerWaveChart(FillerView& view, const EventPageHost& host, TChart* cha
   bool voltage = false, current = false;
   for (int c = 0; c < 8; ++c) {
     if (!MaskBit(c, mask) || !host.powerWaveChannels[static_cast<size_t>(c)]) continue;
-    TFastLineSeries* s = AddChannelSeries(*chart, c, HostColour(host, "ColorWaveform" + std::to_string(c)), labels);
+    TFastLineSeries* s = AddChannelSeries(*chart, c, PhaseColour(PhaseOfChannel(c)), labels);
     s->XDateTime = true;
     s->Reserve(static_cast<size_t>(end - start + 1));
     for (int g = firstItem, p = std::max(start, 0); g < count && p <= end; ++g) {
@@ -174,8 +175,6 @@ void FillReportWaveformChart(FillerView& view, const EventPageHost& host, TChart
   bottom.Automatic = true;
   chart->Legend.LegendStyle = lsSeries;
 
-  // Fixed colours by channel: maroon, black, silver, blue for L1, L2, L3, N.
-  constexpr TColor kReportColours[4] = {0x000080, 0x000000, 0xC0C0C0, 0xFF0000};
   const std::vector<ItemInfo> items = store.ItemsOfType(code::Waveform);
   const uint8_t mask = store.InfoAt(0).channelMask;
   const ChannelLabels& labels = GetChannelLabels(view.MeasurementConfig().NomFa);
@@ -183,7 +182,7 @@ void FillReportWaveformChart(FillerView& view, const EventPageHost& host, TChart
   for (int c = 0; c < 8; ++c) {
     if (!MaskBit(c, mask) || !host.waveformChannels[static_cast<size_t>(c)]) continue;
     if (host.bindZoomHandlers) host.bindZoomHandlers(*chart);
-    TFastLineSeries* s = AddChannelSeries(*chart, c, kReportColours[c % 4], labels);
+    TFastLineSeries* s = AddChannelSeries(*chart, c, PhaseColour(PhaseOfChannel(c)), labels);
     s->XDateTime = false;
     s->Reserve(items.size());
     for (const ItemInfo& info : items) {

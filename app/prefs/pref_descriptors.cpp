@@ -53,6 +53,15 @@ void Channels(FormDesc& f, const char* stem, const std::array<TColor, 8>& defaul
   }
 }
 
+// A row whose colours the page no longer draws: hidden, never enabled, never
+// written, its values read and stored as they were.
+void RetireRow(RowDesc& row) {
+  row.retired = true;
+  row.presence = Presence::Never;
+  row.visible = false;
+  for (ButtonDesc& b : row.buttons) b.visible = false;
+}
+
 void StatHeadings(FormDesc& f, std::array<int, 3> lefts, int top = 21, bool avgShown = true,
                   Names names = {"LabelMax", "LabelAvg", "LabelMin"}) {
   f.headings.push_back({names[0], "Max", T(L::CadenaMax), lefts[0], top, true});
@@ -98,6 +107,16 @@ FormDesc VoltsAmps() {
       .left = 200;
   Stat(f, "LabelVoltMod", "Volt Mod", kOwnText, "ColorVoltMod",
        {"BotonVoltModMax", "BotonVoltModAvg", "BotonVoltModMin"}, {clOlive, clGray, clLime}, {CountVoltMod});
+  // The voltages and currents are drawn in their phase's colour, Max, Avg
+  // and Min told apart by line: their rows leave the form for the phase
+  // group, their stored values kept as they are.
+  for (int r = 0; r < 2; ++r) RetireRow(f.rows[static_cast<size_t>(r)]);
+  for (int r = 2; r < 5; ++r) f.rows[static_cast<size_t>(r)].slot = r - 1;
+  f.groupHeight = 140;
+  f.phaseColours = true;
+  f.phaseTop = 154;
+  f.pushTop = 274;
+  f.clientHeight = 308;
   return f;
 }
 
@@ -520,6 +539,15 @@ FormDesc ChannelForm(const char* form, int page, const char* group, const char* 
   f.pushTop = 316;
   f.headings.push_back({"LabelMax", "Max", T(L::CadenaMax), 152, 21, false});
   Channels(f, stem, kChannelColours, presence);
+  // The channels are drawn in their phase's colour: the form holds the phase
+  // group alone, the channel values read and stored as they were.
+  for (RowDesc& row : f.rows) RetireRow(row);
+  f.headings.back().visible = false;
+  f.groupHeight = 0;
+  f.phaseColours = true;
+  f.phaseTop = 8;
+  f.pushTop = 128;
+  f.clientHeight = 161;
   return f;
 }
 

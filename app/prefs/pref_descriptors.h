@@ -61,6 +61,10 @@ struct RowDesc {
   std::vector<ButtonDesc> buttons;
   bool visible = true;
   bool inGroup = true;  // false: the row belongs to the form, not the group box
+  // A row whose colours the page no longer draws: hidden and never enabled;
+  // its values still take their defaults at construction, are read from the
+  // store and stored back, so the stored key keeps them.
+  bool retired = false;
   int labelLeft = 16;
   int slot = -1;      // screen slot (1-based): label at 45 + 31 (slot - 1), buttons 5 px higher; -1: row order
   int labelTop = -1;  // a label placed apart (-1: by its slot)
@@ -107,6 +111,10 @@ struct FormDesc {
   bool hasApply = false;
   bool createsKey = false;       // `TPrefVoltsAmps`: creates the key when missing
   bool frequencyLayout = false;  // `TPrefFreqUnbal`: slot layouts chosen at show
+  // The program's phase colours (`charts::PhaseColour`) in a group of their
+  // own at phaseTop, for the forms whose page draws its traces by phase.
+  bool phaseColours = false;
+  int phaseTop = 0;
 
   // Index of a value by name, -1 when the form has none of that name.
   int ValueIndex(std::string_view name) const;

@@ -148,6 +148,7 @@ void ColourPrefForm::ConstructOnKey() {
   // store lacks keeps its default.
   DefaultRows(true);
   if (host) WriteEnabledRows(nullptr);
+  DefaultRetiredRows();
   if (keyOpen) ReadStoredColours();
   SetTexts();
   ButtonsFromTable();
@@ -169,6 +170,17 @@ void ColourPrefForm::ConstructCreatingKey() {
   CreateColourKey();
   DefaultRows(true);
   if (CurrentPrefHost()) WriteEnabledRows(nullptr);
+  DefaultRetiredRows();
+}
+
+void ColourPrefForm::DefaultRetiredRows() {
+  PrefHost* host = CurrentPrefHost();
+  if (!host) return;
+  for (const RowDesc& row : desc_.rows)
+    if (row.retired)
+      for (const ButtonDesc& b : row.buttons)
+        for (int v : b.table)
+          host->SetTraceColor(desc_.values[static_cast<size_t>(v)].name, desc_.values[static_cast<size_t>(v)].colour);
 }
 
 void ColourPrefForm::ReadStoredColours() {
@@ -244,6 +256,8 @@ void ColourPrefForm::Build() {
     for (ColourButton* b : buttons_.back()) b->setEnabled(rowEnabled_.back());
     PlaceRow(static_cast<int>(r), row.slot > 0 ? row.slot : static_cast<int>(r) + 1);
   }
+  group_->setVisible(desc_.groupHeight > 0);
+  if (desc_.phaseColours) BuildPhaseGroup(font, bold);
   const char* pushTexts[3] = {"Default", "OK", "Cancel"};
   for (int i = 0; i < 3; ++i) {
     push_[i] = new QPushButton(QString::fromLatin1(pushTexts[i]), this);
@@ -256,6 +270,40 @@ void ColourPrefForm::Build() {
   connect(push_[0], &QPushButton::clicked, this, [this] { BotonDefaultClick(); });
   connect(push_[1], &QPushButton::clicked, this, [this] { BotonOKClick(); });
   connect(push_[2], &QPushButton::clicked, this, [this] { BotonCancelClick(); });
+}
+
+// Two columns of three: L1, L2, L3 and N, NG, Total.
+void ColourPrefForm::BuildPhaseGroup(const QFont& font, const QFont& bold) {
+  constexpr int kGroupHeight = 112;
+  phaseGroup_ = new QGroupBox(QStringLiteral("Phases"), this);
+  phaseGroup_->setObjectName(QStringLiteral("GBPhases"));
+  phaseGroup_->setFont(bold);
+  phaseGroup_->setGeometry(desc_.groupLeft, desc_.phaseTop, desc_.groupWidth, kGroupHeight);
+  const int half = desc_.groupWidth / 2;
+  for (int i = 0; i < charts::kPhaseCount; ++i) {
+    const auto phase = static_cast<charts::Phase>(i);
+    const std::string name = charts::PhaseName(phase);
+    const int left = i < 3 ? 0 : half, top = 24 + 31 * (i % 3);
+    auto* l = new QLabel(Q(name), phaseGroup_);
+    l->setObjectName(Q("LabelPhase" + name));
+    l->setFont(font);
+    l->move(left + 16, top + 5);
+    auto* b = new ColourButton(phaseGroup_);
+    b->setObjectName(Q("BotonPhase" + name));
+    b->move(left + half - 16 - kButtonWidth, top);
+    phaseButtons_.push_back(b);
+  }
+  PhaseButtonsFromProgram();
+}
+
+void ColourPrefForm::PhaseButtonsFromProgram() {
+  for (size_t i = 0; i < phaseButtons_.size(); ++i)
+    phaseButtons_[i]->SetSymbolColor(static_cast<uint32_t>(charts::PhaseColour(static_cast<charts::Phase>(i))));
+}
+
+ColourButton* ColourPrefForm::PhaseButton(charts::Phase phase) const {
+  const auto i = static_cast<size_t>(phase);
+  return i < phaseButtons_.size() ? phaseButtons_[i] : nullptr;
 }
 
 void ColourPrefForm::PlaceRowAt(int r, int labelTop, int buttonTop) {
@@ -293,6 +341,7 @@ void ColourPrefForm::SetTexts() {
 void ColourPrefForm::FormCreate() {
   setWindowTitle(Tr(windowTitle()));
   group_->setTitle(Tr(group_->title()));
+  if (phaseGroup_) phaseGroup_->setTitle(Tr(phaseGroup_->title()));
   for (QLabel* l : findChildren<QLabel*>()) {
     l->setText(Tr(l->text()));
     l->adjustSize();
@@ -350,6 +399,7 @@ void ColourPrefForm::FormShow() {
       b->setEnabled(present);
     }
   }
+  PhaseButtonsFromProgram();
   LayOut(view);
 }
 
@@ -366,7 +416,11 @@ void ColourPrefForm::DefaultRows(bool constructing) {
   }
 }
 
-void ColourPrefForm::BotonDefaultClick() { DefaultRows(false); }
+void ColourPrefForm::BotonDefaultClick() {
+  DefaultRows(false);
+  for (size_t i = 0; i < phaseButtons_.size(); ++i)
+    phaseButtons_[i]->SetSymbolColor(static_cast<uint32_t>(charts::DefaultPhaseColour(static_cast<charts::Phase>(i))));
+}
 
 // The colours of the enabled rows into the table and, with a view, into the
 // view. A disabled row keeps its entries: its quantity is not in this view,
@@ -393,6 +447,14 @@ void ColourPrefForm::BotonOKClick() {
     host->ViewMaxMinValuesClick();  // off now; the redraw after the dialog builds them again
   }
   WriteEnabledRows(host ? host->ActivePrefView() : nullptr);
+  // The phase colours are the program's: every page draws them from now on,
+  // and the next start finds them.
+  if (!phaseButtons_.empty()) {
+    for (size_t i = 0; i < phaseButtons_.size(); ++i)
+      charts::SetPhaseColour(static_cast<charts::Phase>(i),
+                             static_cast<charts::TColor>(phaseButtons_[i]->GetSymbolColor() & 0x00FFFFFFu));
+    charts::StorePhaseColours();
+  }
   if (isVisible()) accept();
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/charts/graficos_panel.h"
+#include "app/charts/phase_colours.h"
 #include "app/charts/record_counts.h"
 #include "app/prefs/pref_descriptors.h"
 
@@ -109,6 +110,10 @@ class ColourPrefForm : public QDialog {
   QLabel* Label(std::string_view name) const;
   QPushButton* PushButton(int which) const { return push_[which]; }  // 0 Default, 1 OK, 2 Cancel
   QGroupBox* Group() const { return group_; }
+  // The group of the program's phase colours and its buttons, in the order
+  // of `charts::Phase`; none for a form without it.
+  QGroupBox* PhaseGroup() const { return phaseGroup_; }
+  ColourButton* PhaseButton(charts::Phase phase) const;
   // Row index of a row label name, -1 for none.
   int RowOf(std::string_view label) const;
   bool RowEnabled(int row) const { return rowEnabled_[static_cast<size_t>(row)]; }
@@ -132,11 +137,14 @@ class ColourPrefForm : public QDialog {
   void ConstructCreatingKey();
   // The stored values straight into the table; a missing one leaves its entry.
   void ReadStoredColours();
+  void DefaultRetiredRows();
   void SetTexts();
   bool Present(const RowDesc& row, PrefView* view) const;
   void DefaultRows(bool constructing);
   void WriteEnabledRows(PrefView* view);
   void ButtonsFromTable();
+  void BuildPhaseGroup(const QFont& font, const QFont& bold);
+  void PhaseButtonsFromProgram();
   int ViewEntry(const std::string& name) const;
   uint32_t ViewColour(PrefView& view, const std::string& name) const;
   void SetViewColour(PrefView& view, const std::string& name, uint32_t colour) const;
@@ -148,6 +156,8 @@ class ColourPrefForm : public QDialog {
   std::vector<std::vector<ColourButton*>> buttons_;  // by row, as in the descriptor
   std::vector<QLabel*> headings_;
   std::vector<bool> rowEnabled_;
+  QGroupBox* phaseGroup_ = nullptr;
+  std::vector<ColourButton*> phaseButtons_;
   // Pixels the colour columns, their headings and the right edge moved out
   // for row labels longer than the design's (translated ones); 0 in English.
   int columnShift_ = 0;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <memory>
 
+#include "app/charts/phase_colours.h"
 #include "app/prefs/pref_form.h"
 #include "app/shell/tvp.h"
 #include "app/view/page_services.h"
@@ -54,6 +55,8 @@ std::unique_ptr<MainWindowHost>& Host() {
 }  // namespace
 
 void InstallColourPreferences(TVP* main) {
+  // The program's phase colours, before any page draws.
+  charts::LoadPhaseColours();
   Host() = std::make_unique<MainWindowHost>(main);
   prefs::InstallPrefHost(Host().get());
   view::InstalledPageServices().applyGlobalColors = [](view::TVen& v, const std::string& form) {

@@ -11,6 +11,7 @@
 #include "app/charts/event_profile_page.h"
 #include "app/charts/inrush_page.h"
 #include "app/charts/kit/label_format.h"
+#include "app/charts/phase_colours.h"
 #include "app/charts/rvc_page.h"
 #include "app/charts/transients_page.h"
 #include "app/charts/wave_event_pages.h"
@@ -392,13 +393,13 @@ TEST(FillPowerWaveChart, EndIsInclusiveAndAxesFollowWhatWasDrawn) {
   EXPECT_EQ(v.chart.SeriesCount(), 0);
 }
 
-TEST(FillReportWaveformChart, CurrentsOnFourAndFiveAreMaroonAndBlackOnTheRightAxis) {
+TEST(FillReportWaveformChart, CurrentsOnFourAndFiveTakeTheirPhasesColoursOnTheRightAxis) {
   FakeEventView v;
   for (int i = 0; i < 20; ++i) v.Add(Wave(kDay0 + i * kMsDay, 0x30, 3.0f, 1.0f, -3.0f));
   FillReportWaveformChart(v, v.Host(), &v.chart);
   ASSERT_EQ(v.chart.SeriesCount(), 2);
-  EXPECT_EQ(v.chart.Series(0)->SeriesColor, 0x000080u);
-  EXPECT_EQ(v.chart.Series(1)->SeriesColor, 0x000000u);
+  EXPECT_EQ(v.chart.Series(0)->SeriesColor, PhaseColour(Phase::L1));
+  EXPECT_EQ(v.chart.Series(1)->SeriesColor, PhaseColour(Phase::L2));
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(v.chart.Series(i)->VertAxis, aRightAxis);
     EXPECT_EQ(v.chart.Series(i)->Pen.Width, 2);

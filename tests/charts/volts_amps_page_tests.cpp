@@ -13,6 +13,7 @@
 #include "app/charts/cursor_readout.h"
 #include "app/charts/graficos_panel.h"
 #include "app/charts/kit/decimate.h"
+#include "app/charts/phase_colours.h"
 #include "app/charts/volts_amps_page.h"
 #include "app/charts/window_copies.h"
 #include "app/model/record_bits.h"
@@ -161,7 +162,7 @@ TEST(FillVoltsAmpsCharts, LineToLineSeriesWhenOnlyALineBoxIsTicked) {
   }
 }
 
-TEST(FillVoltsAmpsCharts, GenericRmsOnACurrentChartTakesTheVoltageColours) {
+TEST(FillVoltsAmpsCharts, GenericRmsOnACurrentChartTakesItsPhasesColour) {
   FakeVoltsAmpsView v;
   v.mainBoxes = {"Canal5"};
   v.captions["RBNormalPeriod"] = "200ms Period";
@@ -170,8 +171,11 @@ TEST(FillVoltsAmpsCharts, GenericRmsOnACurrentChartTakesTheVoltageColours) {
   v.Fill(4);
   const ChartSeries* s = Titled(v.Chart(4), "200ms Period Max");
   ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->SeriesColor, v.Panel().colours[0]);
-  EXPECT_EQ(Titled(v.Chart(4), "200ms Period Min")->SeriesColor, v.Panel().colours[2]);
+  // Chart 4 is L1's current: Max dashed and Min dotted in L1's colour.
+  EXPECT_EQ(s->SeriesColor, PhaseColour(Phase::L1));
+  EXPECT_EQ(s->Pen.Style, psDash);
+  EXPECT_EQ(Titled(v.Chart(4), "200ms Period Min")->SeriesColor, PhaseColour(Phase::L1));
+  EXPECT_EQ(Titled(v.Chart(4), "200ms Period Min")->Pen.Style, psDot);
 }
 
 TEST(FillVoltsAmpsCharts, RightAxisTitleOfToleranceAndModulation) {

@@ -160,8 +160,13 @@ TEST(ColourPreferences, DialogsOnTheDemoMeasurement) {
     f->grab().save(dir + "/colour_prefs_" + QString::fromStdString(form) + ".png");
     shown.push_back(form);
     if (form == "TPrefVoltsAmps") {
-      EXPECT_TRUE(f->Label("LabelVoltage")->isEnabled());
-      EXPECT_TRUE(f->Label("LabelCurrent")->isEnabled());
+      // The voltages and currents are drawn in the phase colours the dialog's
+      // phase group shows; their own rows are retired.
+      EXPECT_FALSE(f->Label("LabelVoltage")->isVisible());
+      EXPECT_FALSE(f->Label("LabelCurrent")->isVisible());
+      ASSERT_NE(f->PhaseGroup(), nullptr);
+      EXPECT_TRUE(f->PhaseGroup()->isVisible());
+      EXPECT_TRUE(f->Label("LabelCrestFactor")->isVisible());
     }
     if (form == "TPrefFreqUnbal") {
       EXPECT_TRUE(f->Label("LabelFrequency")->isEnabled());

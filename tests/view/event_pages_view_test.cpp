@@ -9,6 +9,7 @@
 
 #include "app/charts/kit/chart_painter.h"
 #include "app/charts/kit/label_format.h"
+#include "app/charts/phase_colours.h"
 #include "app/charts/waveform_page.h"
 #include "app/file/measurement_file.h"
 #include "app/view/event_pages_services.h"
@@ -154,7 +155,9 @@ TEST_F(EventPagesView, TheWaveformRunAndTheReportsWaveform) {
   FillReportWaveformChart(v, EventPageHostOf(v), &report);
   EXPECT_EQ(report.SeriesCount(), chart->SeriesCount());
   EXPECT_EQ(report.Series(0)->Count(), 640);
-  EXPECT_EQ(report.Series(0)->SeriesColor, 0x000080u);
+  // In print as on screen, in the colour of the channel's phase.
+  EXPECT_EQ(report.Series(0)->SeriesColor, chart->Series(0)->SeriesColor);
+  EXPECT_EQ(report.Series(0)->SeriesColor, PhaseColour(PhaseOfChannel(0)));
   Save(report, "report_waveform.png");
 }
 

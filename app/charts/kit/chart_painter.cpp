@@ -392,7 +392,7 @@ void DrawLegend(QPainter& p, const TChart& chart, const PixelRect& r) {
         p.restore();
       } else {
         sym.setWidth(2 * std::max(1, s ? s->Pen.Width : 1));
-        // And in its pattern: a dashed trace beside a plain one of its colour.
+        // And in its line style: a dashed trace beside a solid one of its colour.
         if (s && s->Pen.Style != psClear) sym.setStyle(QtStyle(s->Pen.Style));
         p.setPen(sym);
         p.drawLine(left + 4, y, left + 18, y);
