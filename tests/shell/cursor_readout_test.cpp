@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -11,6 +14,7 @@
 
 #include "app/charts/graficos_panel.h"
 #include "app/charts/kit/axis_title.h"
+#include "app/shell/page_printer.h"
 #include "app/view/tven_form.h"
 #include "tests/shell/page_tour.h"
 
@@ -75,7 +79,8 @@ TEST(CursorReadout, TrendPageReadsBothCursorsWithUnitsBesideTheCharts) {
     // Each value names the unit of its axis.
     const std::string unit = " " + UnitOfAxisTitle(chart->LeftAxis().Title.Caption);
     ASSERT_GT(unit.size(), 1u);
-    for (size_t k = 1; k < lines.size(); ++k) EXPECT_EQ(lines[k].substr(lines[k].size() - unit.size()), unit) << lines[k];
+    for (size_t k = 1; k < lines.size(); ++k)
+      EXPECT_EQ(lines[k].substr(lines[k].size() - unit.size()), unit) << lines[k];
     EXPECT_GT(chart->ReadoutRect().Left, chart->ChartRect().Right);
   }
   // Shift and a click three records on: cursor B, the interval between
@@ -108,6 +113,27 @@ TEST(CursorReadout, TrendPageReadsBothCursorsWithUnitsBesideTheCharts) {
     EXPECT_NE(lines[k].find(" V  B/A "), std::string::npos) << lines[k];
   }
   SavePicture(w.main(), "cursor_readout_trend");
+
+  // Print current page prints the cursors' read-out as it stands beside
+  // the charts (the page's charts as the stand-in prints them: the report
+  // frame's logo box would ask for its file).
+  const std::vector<std::string> before = lines;
+  QTemporaryDir dir;
+  shell::StandInPagePrinter printers;
+  w.main().PagePrinters = &printers;
+  w.main().PrintDialog = [&](QPrinter& printer) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("page.pdf"));
+    return true;
+  };
+  w.main().FilePrintPageClick();
+  QApplication::processEvents();
+  // The kit's painter draws the page's charts, band and cursor lines too
+  // (the page holds its texts as outlines, no text to read back).
+  EXPECT_GT(QFileInfo(dir.filePath("page.pdf")).size(), 0) << "nothing was printed";
+  // The cursors and their read-out are still there after the print's redraw.
+  EXPECT_TRUE(Cursor(c)->SecondShown);
+  EXPECT_EQ(c.Readout.Lines, before);
 }
 
 // The Harmonics page with THD ticked reads THD at the cursor, in percent of
@@ -145,6 +171,35 @@ TEST(CursorReadout, HarmonicsPageWithThdReadsThdAtBothCursors) {
   EXPECT_EQ(lines[3].rfind("THD ", 0), 0u) << lines[3];
   EXPECT_NE(lines[3].find(" %  \u0394 "), std::string::npos) << lines[3];
   SavePicture(w.main(), "cursor_readout_harmonics_thd");
+}
+
+// The Waveform page's X counts samples: the read-out says which sample each
+// cursor stands on and how many lie between them.
+TEST(CursorReadout, WaveformPageCountsSamplesBetweenTheCursors) {
+  TourWindow w;
+  view::TVen* v = w.OpenDemo("waveform.hxqo");
+  ASSERT_NE(v, nullptr);
+  TourWindow::ShowPage(*v, kPageWaveform);
+  w.main().ViewCursorsClick();
+  QApplication::processEvents();
+  TChart& c = *v->Panel(kPageWaveform)->charts[0];
+  const ChartSeries* ref = Reference(c);
+  ASSERT_NE(ref, nullptr);
+  ASSERT_GT(ref->Count(), 40);
+  HoverRecord(c, 10);
+  const long a = std::lround(Cursor(c)->XValue());
+  EXPECT_EQ(c.Readout.Lines.front(), "Sample: " + std::to_string(a)) << Joined(c.Readout.Lines);
+  EXPECT_GT(c.Readout.Lines.size(), 1u);
+  c.MouseDown(mbLeft, ssLeft | ssShift, PixelOf(c, 30), MidY(c));
+  const long b = std::lround(Cursor(c)->SecondXValue);
+  ASSERT_GT(b, a);
+  const std::vector<std::string>& lines = c.Readout.Lines;
+  ASSERT_GE(lines.size(), 4u) << Joined(lines);
+  EXPECT_EQ(lines[0], "A  Sample: " + std::to_string(a));
+  EXPECT_EQ(lines[1], "B  Sample: " + std::to_string(b));
+  EXPECT_EQ(lines[2], "\u0394Sample " + std::to_string(b - a));
+  for (size_t k = 3; k < lines.size(); ++k) EXPECT_NE(lines[k].find("  B/A "), std::string::npos) << lines[k];
+  SavePicture(w.main(), "cursor_readout_waveform");
 }
 
 }  // namespace cursor_readout
