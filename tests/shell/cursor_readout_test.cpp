@@ -14,7 +14,11 @@
 
 #include "app/charts/graficos_panel.h"
 #include "app/charts/kit/axis_title.h"
+#include "app/charts/kit/chart_painter.h"
+#include "app/model/texts/translated_text_table.h"
+#include "app/model/texts/translation.h"
 #include "app/shell/page_printer.h"
+#include "app/shell/shell_env.h"
 #include "app/view/tven_form.h"
 #include "tests/shell/page_tour.h"
 
@@ -200,6 +204,52 @@ TEST(CursorReadout, WaveformPageCountsSamplesBetweenTheCursors) {
   EXPECT_EQ(lines[2], "\u0394Sample " + std::to_string(b - a));
   for (size_t k = 3; k < lines.size(); ++k) EXPECT_NE(lines[k].find("  B/A "), std::string::npos) << lines[k];
   SavePicture(w.main(), "cursor_readout_waveform");
+}
+
+// The language of the translations and the locale of its user, as the
+// program installs them.
+void UseLanguage(const char* language) {
+  setenv("KESTRUM_TAVIK_LANG", language, 1);
+  texts::SetUpTranslation(qEnvironmentVariable("KESTRUM_BIN_DIR").toStdString() + "/locale");
+  shell::InstallQtTranslation(QString::fromLatin1(language));
+  QLocale::setDefault(std::string(language) == "de" ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c());
+  charts::InstallQtChartEnvironment();
+}
+
+// A German user reads the read-out in German, with German numbers.
+TEST(CursorReadout, GermanReadoutOfBothCursors) {
+  UseLanguage("de");
+  {
+    TourWindow w;
+    view::TVen* v = w.OpenDemo("demo.hxqo");
+    ASSERT_NE(v, nullptr);
+    TourWindow::ShowPage(*v, kPageVoltsAmps);
+    w.main().ViewCursorsClick();
+    QApplication::processEvents();
+    TChart& c = *v->Panel(kPageVoltsAmps)->charts[0];
+    HoverRecord(c, 4);
+    c.MouseDown(mbLeft, ssLeft | ssShift, PixelOf(c, 7), MidY(c));
+    const std::vector<std::string>& lines = c.Readout.Lines;
+    ASSERT_EQ(lines.size(), 6u) << Joined(lines);
+    const std::string time = texts::Tx(texts::Label::CadenaTime);
+    EXPECT_NE(time, "Time");
+    EXPECT_EQ(lines[0].rfind("A  " + time + ": ", 0), 0u) << lines[0];
+    // "... 230,651 / 231,091 V  \u0394 0,44 V  B/A 1,002"
+    EXPECT_NE(lines[3].find(','), std::string::npos) << lines[3];
+    EXPECT_EQ(lines[3].find('.'), std::string::npos) << lines[3];
+    TourWindow::ShowPage(*v, kPageHarmonics);
+    w.main().ViewCursorsClick();
+    w.main().ViewCursorsClick();
+    v->TickPageBox("ArmTHD", true);
+    QApplication::processEvents();
+    TChart& h = *ShownCharts(*v).front().second;
+    HoverRecord(h, 40);
+    h.MouseDown(mbLeft, ssLeft | ssShift, PixelOf(h, 200), MidY(h));
+    SavePicture(w.main(), "cursor_readout_harmonics_de");
+    TourWindow::ShowPage(*v, kPageVoltsAmps);
+    SavePicture(w.main(), "cursor_readout_trend_de");
+  }
+  UseLanguage("en");
 }
 
 }  // namespace cursor_readout
