@@ -1,6 +1,7 @@
 #include "app/charts/cursor_readout.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "app/charts/kit/label_format.h"
 #include "app/model/record_bits.h"
 #include "app/model/texts/translated_text_table.h"
+#include "app/model/texts/translation.h"
 
 namespace ks::charts {
 namespace {
@@ -102,6 +104,26 @@ struct SingleSlots {
 
 enum Kind { kMax = 0, kAvg = 1, kMin = 2 };
 
+// A value line as the read-out wrote it: the series, its value and what
+// follows the value (its unit).
+struct Entry {
+  int series;
+  double value;
+  std::string valueText;
+  std::string suffix;
+  std::string line;
+};
+
+// The unit a series' value is read in: that of its axis' title, unless the
+// series' title names it already ("L1(V)").
+std::string UnitSuffix(const TChart& c, int s, const std::string& title) {
+  const TChartAxis* axis = c.Series(s)->GetVertAxis();
+  if (!axis) return {};
+  const std::string unit = UnitOfAxisTitle(axis->Title.Caption);
+  if (unit.empty() || Contains(title, "(" + unit + ")")) return {};
+  return " " + unit;
+}
+
 struct Run {
   PanelMainWindow& main;
   PanelView& view;
@@ -109,9 +131,22 @@ struct Run {
   int page;
   int v;
   double x;
+  std::vector<Entry>* entries = nullptr;
 
   bool MainBox(std::string_view name) const { return main.MainBoxChecked(name); }
   std::string Caption(std::string_view name) const { return view.ControlCaption(name); }
+  // The line of a value and its suffix, kept for the differences.
+  std::string Record(int s, const std::string& title, double value, const std::string& valueText,
+                     const std::string& suffix) const {
+    std::string line = Line(title, valueText + suffix);
+    if (entries) entries->push_back({s, value, valueText, suffix, line});
+    return line;
+  }
+  // Series s's value at the cursor, with the unit of its axis.
+  std::string ValueLine(const TChart& c, int s, const std::string& title) const {
+    const double value = ReadSeriesValue(&c, s, v);
+    return Record(s, title, value, ValueText(value), UnitSuffix(c, s, title));
+  }
 };
 
 // Which of Max, Avg, Min a title goes under (independent tests).
@@ -196,16 +231,19 @@ std::string TrendText(const Run& run, TChart& c, int i, int n) {
     std::string vt = ValueText(value);
     if (run.page == kPageVoltsAmps && Contains(raw, crest) && value == 0.0) vt = "0L";
     const int e = TrendExponent(run, i, title);
+    // The value in the unit its axis names ("230,724 V", "3,557 kW"), the
+    // unit carrying the display prefix; an axis of several units or none
+    // keeps the number with its prefix alone.
     const std::string prefix = e >= 0 ? Prefix(e) : std::string();
-    // The value in the unit its axis names ("230,724 V", "3,557 kW"); an axis
-    // of several units or none keeps the number with its prefix alone.
-    const TChartAxis* axis = c.Series(s)->GetVertAxis();
-    const std::string unit = axis && vt != "0L" ? UnitOfAxisTitle(axis->Title.Caption) : std::string();
-    if (unit.empty())
-      vt += prefix;
-    else
-      vt += (unit == "\u00B0" ? "" : " ") + (prefix.empty() || unit.rfind(prefix, 0) == 0 ? unit : prefix + unit);
-    const std::string line = Line(title, vt);
+    std::string unit = vt == "0L" ? std::string() : UnitSuffix(c, s, title);
+    std::string suffix;
+    if (unit.empty()) {
+      suffix = prefix;
+    } else {
+      unit.erase(0, 1);
+      suffix = (unit == "\u00B0" ? "" : " ") + (prefix.empty() || unit.rfind(prefix, 0) == 0 ? unit : prefix + unit);
+    }
+    const std::string line = run.Record(s, title, value, vt, suffix);
     if (run.page == kPageFlicker) {
       text += line;
       continue;
@@ -230,7 +268,7 @@ void ChannelLines(const Run& run, TChart& c, int n, std::string& text, bool skip
   for (int s = 0; s < n; ++s) {
     const std::string& title = c.Series(s)->Title;
     if (IsSpecialTitle(title) || (skipNoName && title == "NoName")) continue;
-    const std::string line = Line(title, ValueText(ReadSeriesValue(&c, s, run.v)));
+    const std::string line = run.ValueLine(c, s, title);
     for (int k = 1; k <= 8; ++k)
       if (run.MainBox("Canal" + std::to_string(k)) && Contains(title, labels[static_cast<size_t>(k - 1)])) text += line;
   }
@@ -254,7 +292,8 @@ std::string EventText(const Run& run, TChart& c, int n) {
       singles = true;
       break;
     case kPageWaveform:
-      text = DurationHeader(run.x);
+      // Its X counts the records, one sample each.
+      text = texts::Translate("Sample") + ": " + FormatFloatPicture("0", run.x);
       ChannelLines(run, c, n, text, false);
       return text;
     case kPageWaveEvent:
@@ -266,12 +305,13 @@ std::string EventText(const Run& run, TChart& c, int n) {
       ChannelLines(run, c, n, text, false);
       return text;
     case kPageTransients: {
-      text = DurationHeader(run.x);
+      // Its X is in milliseconds.
+      text = DurationHeader(run.x / 1000.0);
       std::string slotA, slotB;
       for (int s = 0; s < n; ++s) {
         const std::string& title = c.Series(s)->Title;
         if (IsSpecialTitle(title)) continue;
-        const std::string line = Line(title, ValueText(ReadSeriesValue(&c, s, run.v)));
+        const std::string line = run.ValueLine(c, s, title);
         if (Contains(title, "1") && run.MainBox("Canal1")) slotA = line;
         if (Contains(title, Tx(Label::CadenaMax)) && run.MainBox("MaximumGraph")) slotB = line;
       }
@@ -283,7 +323,7 @@ std::string EventText(const Run& run, TChart& c, int n) {
   for (int s = 0; s < n; ++s) {
     const std::string& title = c.Series(s)->Title;
     if (IsSpecialTitle(title)) continue;
-    const std::string line = Line(title, ValueText(ReadSeriesValue(&c, s, run.v)));
+    const std::string line = run.ValueLine(c, s, title);
     bool kinds[3];
     KindsOf(run, title, title, kinds);
     if (run.page == kPageInrush) kinds[kAvg] = false;
@@ -312,7 +352,7 @@ std::string PowerHarmonicsText(const Run& run, TChart& c, int n) {
         text += Tx(Label::CadenaOrder) + label;
       labelPending = false;
     }
-    const std::string line = Line(title, ValueText(ReadSeriesValue(&c, s, run.v)));
+    const std::string line = run.ValueLine(c, s, title);
     if (title == Tx(Label::CadenaMin))
       single.slot[kMin] = line;
     else if (title == Tx(Label::CadenaAvg))
@@ -351,7 +391,7 @@ std::string HarmonicsText(const Run& run, TChart& c, int i, int n, int limit) {
     from = absolute ? 3 : 0;
     to = absolute ? n : std::min(n, 3);
   } else {
-    text = Tx(Label::CadenaTime) + ": " + FormatDateTimePicture("tt", run.x);
+    text = TimeHeader(run.x);
   }
   bool labelPending = histogram;
   int remaining = limit;
@@ -361,7 +401,13 @@ std::string HarmonicsText(const Run& run, TChart& c, int i, int n, int limit) {
     const std::string& title = series.Title;
     if (series.Count() == 0 || title.empty() || TitleIn(title, {"Marca", "Bandera", "auxPhaseAngle", "auxTimeEvol"}))
       continue;
-    const std::string line = Line(title, ValueText(ReadSeriesValue(&c, s, run.v)));
+    const double value = ReadSeriesValue(&c, s, run.v);
+    const char* unit = "";
+    if (histogram)
+      unit = absolute ? (i < 4 ? " V" : " A") : " %";
+    else if (timeEvol)
+      unit = series.VertAxis == aRightAxis ? (i < 4 ? " V" : " A") : " %";
+    const std::string line = run.Record(s, title, value, ValueText(value), unit);
     if (histogram) {
       if (labelPending) {
         const std::string label = PointLabel(series, run.v);
@@ -379,35 +425,39 @@ std::string HarmonicsText(const Run& run, TChart& c, int i, int n, int limit) {
         single.slot[kMax] = line;
     } else if (timeEvol || phase) {
       if (remaining < 1) break;
-      const char* suffix = "";
-      if (timeEvol) suffix = series.VertAxis == aRightAxis ? (i < 4 ? " V" : " A") : " %";
       text += line;
-      text += suffix;
       --remaining;
     }
   }
-  if (histogram) {
-    const char* suffix = absolute ? (i < 4 ? " V" : " A") : " %";
-    for (const auto& slot : single.slot)
-      if (!slot.empty()) {
-        text += slot;
-        text += suffix;
-      }
-  }
+  if (histogram)
+    for (const auto& slot : single.slot) text += slot;
   return text;
 }
 
-TPointSeries* NewMark() {
-  auto* m = new TPointSeries();
-  m->Title = kReadoutMarkTitle;
-  m->ShowInLegend = false;
-  m->XDateTime = true;
-  m->Marks.Visible = true;
-  m->Marks.BackColor = clWhite;
-  m->Marks.Font.Size = 7;
-  m->Marks.Clip = false;
-  m->Pointer.Visible = false;
-  return m;
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t from = 0;
+  for (;;) {
+    const size_t cr = text.find(kCr, from);
+    out.push_back(text.substr(from, cr == std::string::npos ? std::string::npos : cr - from));
+    if (cr == std::string::npos) return out;
+    from = cr + 1;
+  }
+}
+
+// "-00:10:00", "1d 02:00:00", "00:01:02.5", "2.5 s": a difference of
+// seconds, to the millisecond.
+std::string SecondsText(double seconds) {
+  if (!std::isfinite(seconds)) return ValueText(seconds);
+  if (std::abs(seconds) < 60.0) return ValueText(seconds) + " s";
+  const long long ms = std::llround(std::abs(seconds) * 1000.0);
+  const long long days = ms / 86400000;
+  const int h = static_cast<int>(ms / 3600000 % 24), m = static_cast<int>(ms / 60000 % 60);
+  const double rest = static_cast<double>(ms % 60000) / 1000.0;
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%02d:%02d:", h, m);
+  return std::string(seconds < 0 ? "-" : "") + (days > 0 ? std::to_string(days) + "d " : std::string()) + buffer +
+         (rest < 10.0 ? "0" : "") + ValueText(rest);
 }
 
 // The charts a page's read-out handles: [first, last], none when last < 0.
@@ -475,6 +525,85 @@ int ReadoutValueIndex(double x) {
   return -1;
 }
 
+namespace {
+
+TCursorTool* CursorTool(TChart* c) {
+  for (int t = 0; c && t < c->ToolCount(); ++t)
+    if (c->Tool(t)->Kind() == tkCursor) return static_cast<TCursorTool*>(c->Tool(t));
+  return nullptr;
+}
+
+// The text of chart i's read-out at one cursor; entries gets its value lines.
+std::string ChartText(Run& run, TChart& c, int i, int harmonicsLimit, std::vector<Entry>& entries) {
+  run.entries = &entries;
+  const int n = c.SeriesCount();
+  if (run.page == kPageHarmonics) return HarmonicsText(run, c, i, n, harmonicsLimit);
+  if (run.page == kPagePowerHarmonics) return PowerHarmonicsText(run, c, n);
+  if (IsEventPage(run.page)) return EventText(run, c, n);
+  return TrendText(run, c, i, n);
+}
+
+// Seconds from cursor A to cursor B, as the page's X reads; NaN where X is
+// no time (a spectrum's orders).
+double SecondsBetween(const Run& run, double xA, double xB) {
+  const bool histogram = (run.page == kPageHarmonics && run.view.ControlChecked("ArmHistogram")) ||
+                         (run.page == kPagePowerHarmonics && run.view.ControlChecked("ArmWHistogram"));
+  if (histogram) return std::numeric_limits<double>::quiet_NaN();
+  // The Transients page's X counts milliseconds, the Inrush page's seconds,
+  // the Waveform page's samples; the others' is a date and time, in days.
+  if (run.page == kPageTransients) return (xB - xA) / 1000.0;
+  if (run.page == kPageInrush) return xB - xA;
+  if (run.page == kPageWaveform) return std::numeric_limits<double>::quiet_NaN();
+  return (xB - xA) * 86400.0;
+}
+
+// Cursor A's header, B's, the time between them and, for every value line
+// of A, one line with A's value, B's, the difference B - A and the ratio
+// B / A: "L1 Max 230.651 / 231.091 V  \u0394 0.44 V  B/A 1.002".
+std::vector<std::string> TwoCursorLines(Run& run, TChart& c, int i, int limit, double xB) {
+  std::vector<Entry> a, b;
+  const std::vector<std::string> linesA = SplitLines(ChartText(run, c, i, limit, a));
+  Run second = run;
+  second.x = xB;
+  second.v = ReadoutValueIndex(xB);
+  const std::vector<std::string> linesB = SplitLines(ChartText(second, c, i, limit, b));
+  std::vector<std::string> out{"A  " + linesA.front(), "B  " + linesB.front()};
+  const double seconds = SecondsBetween(run, run.x, xB);
+  if (std::isfinite(seconds))
+    out.push_back("\u0394t " + SecondsText(seconds));
+  else if (run.page == kPageWaveform)
+    out.push_back("\u0394" + texts::Translate("Sample") + " " + FormatFloatPicture("0", xB - run.x));
+  // The value lines shown, in their order, found among the lines recorded.
+  std::vector<bool> used(a.size(), false);
+  for (size_t k = 1; k < linesA.size(); ++k) {
+    for (size_t e = 0; e < a.size(); ++e) {
+      if (used[e] || a[e].line != kCr + linesA[k]) continue;
+      used[e] = true;
+      const Entry& entry = a[e];
+      const double valueB = ReadSeriesValue(&c, entry.series, second.v);
+      const double ratio = entry.value != 0.0 ? valueB / entry.value : std::numeric_limits<double>::quiet_NaN();
+      const std::string& shown = linesA[k];
+      const std::string head = shown.substr(0, shown.size() - entry.valueText.size() - entry.suffix.size());
+      out.push_back(head + entry.valueText + " / " + ValueText(valueB) + entry.suffix + "  \u0394 " +
+                    ValueText(valueB - entry.value) + entry.suffix + "  B/A " +
+                    (std::isfinite(ratio) ? ValueText(ratio) : "-"));
+      break;
+    }
+  }
+  return out;
+}
+
+// The read-out band's width: the widest line and a margin, at least a
+// fixed width, at most half the chart.
+int BandWidth(const TChart& c, const std::vector<std::string>& lines) {
+  const TextMeasure& tm = CurrentTextMeasure();
+  int w = 0;
+  for (const std::string& l : lines) w = std::max(w, tm.TextWidth(c.Readout.Font, l));
+  return std::clamp(w + 8, kReadoutMinWidth, std::max(kReadoutMinWidth, c.Width() / 2));
+}
+
+}  // namespace
+
 void RunCursorReadout(PanelMainWindow& mainWindow, double x) {
   PanelView* view = mainWindow.ActivePanelView();
   if (!view) return;
@@ -486,41 +615,66 @@ void RunCursorReadout(PanelMainWindow& mainWindow, double x) {
   if (!panel) return;
   Run run{mainWindow, *view, *panel, page, ReadoutValueIndex(x), x};
   const int harmonicsLimit = page == kPageHarmonics ? HarmonicsLineLimit(run) : 0;
+  std::vector<TChart*> read;
+  int width = 0;
   for (int i = 0; i <= last; ++i) {
     TChart* c = panel->charts[i];
     if (!panel->shown[i] || !c) continue;
-    for (int t = 0; t < c->ToolCount(); ++t) {
-      ChartTool* tool = c->Tool(t);
-      if (tool->Kind() == tkCursor) {
-        static_cast<TCursorTool*>(tool)->SetXValue(x);
-        break;
-      }
-    }
+    TCursorTool* cursor = CursorTool(c);
+    if (cursor) cursor->SetXValue(x);
+    // Boxes an earlier read-out left over the traces go.
     for (int s = c->SeriesCount() - 1; s >= 0; --s)
       if (c->Series(s)->Title == kReadoutMarkTitle) c->FreeSeries(c->Series(s));
-    TPointSeries* mark = NewMark();
-    // The mark reads the chart's x as the traces do: a sample axis stays one.
-    mark->XDateTime = c->BottomAxis().IsDateTime();
-    if (page != kPageHarmonics) c->AddSeries(mark);
-    const int n = c->SeriesCount();
-    std::string text;
-    if (page == kPageHarmonics)
-      text = HarmonicsText(run, *c, i, n, harmonicsLimit);
-    else if (page == kPagePowerHarmonics)
-      text = PowerHarmonicsText(run, *c, n);
-    else if (IsEventPage(page))
-      text = EventText(run, *c, n);
-    else
-      text = TrendText(run, *c, i, n);
-    const double bmin = c->BottomAxis().Min(), bmax = c->BottomAxis().Max();
-    const double q = (bmax - bmin) * 0.25, m = (bmax + bmin) * 0.5;
-    const double bx = x < m ? bmax - q : bmin + q;
-    mark->AddXY(bx, c->LeftAxis().Min(), text, clTeeColor);
-    if (page == kPageHarmonics) c->AddSeries(mark);
-    // Every chart shows its new cursor and box now, not only the one under
-    // the mouse, whose cursor tool repaints it.
-    c->Repaint();
+    if (cursor && cursor->SecondShown) {
+      c->Readout.Lines = TwoCursorLines(run, *c, i, harmonicsLimit, cursor->SecondXValue);
+    } else {
+      std::vector<Entry> entries;
+      c->Readout.Lines = SplitLines(ChartText(run, *c, i, harmonicsLimit, entries));
+    }
+    width = std::max({width, c->Readout.Width, BandWidth(*c, c->Readout.Lines)});
+    read.push_back(c);
   }
+  // One width for the page's charts, so their plots still end at one x.
+  for (int i = 0; i < kPanelCharts; ++i)
+    if (TChart* c = panel->charts[i]; c && panel->exists[i]) c->Readout.Width = width;
+  // Every chart shows its new cursor and read-out now, not only the one under
+  // the mouse, whose cursor tool repaints it.
+  for (TChart* c : read) c->Repaint();
+}
+
+void PlaceSecondCursor(PanelMainWindow& mainWindow, double x) {
+  PanelView* view = mainWindow.ActivePanelView();
+  if (!view) return;
+  const int page = view->ActivePageIndex();
+  GraficosPanel* panel = view->PanelOfPage(page);
+  if (!panel) return;
+  double first = x;
+  bool found = false;
+  for (int i = 0; i < kPanelCharts; ++i) {
+    TChart* c = panel->charts[i];
+    if (!panel->exists[i] || !c) continue;
+    if (TCursorTool* cursor = CursorTool(c)) {
+      if (!found && panel->shown[i]) {
+        first = cursor->XValue();
+        found = true;
+      }
+      cursor->SecondShown = true;
+      cursor->SecondXValue = x;
+    }
+  }
+  // A first cursor on no record yet (never moved) starts where B does.
+  if (ReadoutValueIndex(first) < 0) first = x;
+  RunCursorReadout(mainWindow, first);
+}
+
+void ForgetCursorReadout(TChart& chart) {
+  chart.Readout.Lines.clear();
+  if (TCursorTool* cursor = CursorTool(&chart)) cursor->SecondShown = false;
+}
+
+void RemoveSecondCursor(GraficosPanel& panel) {
+  for (int i = 0; i < kPanelCharts; ++i)
+    if (TCursorTool* cursor = CursorTool(panel.charts[i])) cursor->SecondShown = false;
 }
 
 }  // namespace ks::charts

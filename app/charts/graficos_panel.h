@@ -90,6 +90,8 @@ struct PanelUnitState {
   TrackedPtr<TChartShape> ZoomShape;
   TrackedPtr<TPointSeries> HoverLabel;  // the "Bandera" series
   int32_t ReferenceSeriesIndex = -1;
+  // The keys move the second cursor (B) rather than the first.
+  bool KeysMoveSecondCursor = false;
 };
 PanelUnitState& PanelState();
 

@@ -19,6 +19,12 @@ using texts::Label;
 using texts::Tx;
 
 constexpr uint16_t kKeyLeft = 37;
+constexpr uint16_t kKeyRight = 39;
+constexpr uint16_t kKeyPageUp = 33;
+constexpr uint16_t kKeyPageDown = 34;
+constexpr uint16_t kKeySpace = 32;
+constexpr uint16_t kKeyDelete = 46;
+constexpr uint16_t kKeyEscape = 27;
 constexpr TColor kLabelGreen = 0x008000;
 
 PanelMainWindow* Main() { return CurrentPanelMainWindow(); }
@@ -245,6 +251,31 @@ void Hover(GraficosPanel& panel, TChart* sender, int x, int y) {
   AddHoverLabel(panel, sender, x, y);
 }
 
+// The series a chart's cursors step through: the cursor's own, else the
+// first one with a title, as the hover picks it; it becomes the read-out's
+// reference.
+ChartSeries* StepSeries(TChart* chart) {
+  if (!chart) return nullptr;
+  TCursorTool* cursor = CursorOf(chart);
+  ChartSeries* s = cursor ? cursor->Series() : nullptr;
+  if (!s || chart->IndexOfSeries(s) < 0) {
+    s = nullptr;
+    for (int k = 0; k < chart->SeriesCount() && !s; ++k)
+      if (!chart->Series(k)->Title.empty()) s = chart->Series(k);
+  }
+  if (!s || s->Count() == 0) return nullptr;
+  PanelUnitState& st = PanelState();
+  st.CurrentChart = chart;
+  st.ReferenceSeriesIndex = chart->IndexOfSeries(s);
+  return s;
+}
+
+// The point of the series nearest to the pixel column x.
+int PointAtPixel(const ChartSeries& s, int x) {
+  const TChartAxis* ha = s.GetHorizAxis();
+  return ha ? s.NearestByX(ha->CalcPosPoint(x)) : -1;
+}
+
 }  // namespace
 
 std::string TransientLabelText(const std::string& label, double t) {
@@ -258,7 +289,7 @@ std::string TransientLabelText(const std::string& label, double t) {
   return Tx(Label::CadenaTransientNum) + label + "\r" + when;
 }
 
-void ProgramPanelInteraction::OnChartMouseDown(GraficosPanel& panel, TChart* sender, MouseButton button, unsigned,
+void ProgramPanelInteraction::OnChartMouseDown(GraficosPanel& panel, TChart* sender, MouseButton button, unsigned shift,
                                                int x, int y) {
   PanelMainWindow* mw = Main();
   if (!sender) return;
@@ -272,6 +303,17 @@ void ProgramPanelInteraction::OnChartMouseDown(GraficosPanel& panel, TChart* sen
     return;
   }
   const int page = ActivePage();
+  // Shift and a click place the second cursor at the record clicked.
+  if (button == mbLeft && (shift & ssShift) && CursorsOn() && mw) {
+    if (ChartSeries* s = StepSeries(sender); s && LastCursorChart(page, false) >= 0) {
+      const int point = PointAtPixel(*s, x);
+      if (point >= 0) {
+        PanelState().KeysMoveSecondCursor = true;
+        PlaceSecondCursor(*mw, s->XValue(point));
+      }
+    }
+    return;
+  }
   // A click on an event's mark shows the event, with the cursors on or off.
   if (button == mbLeft && !panel.markDragging)
     if (const std::optional<double> start = EventMarkTimeAt(*sender, x, y)) {
@@ -405,21 +447,59 @@ void ProgramPanelInteraction::OnChartDblClick(GraficosPanel&, TChart*) {
   if (PanelMainWindow* mw = Main()) mw->ViewCursorsClick();
 }
 
-void ProgramPanelInteraction::OnChartKeyDown(GraficosPanel&, TChart*, uint16_t& key, unsigned) {
+void ProgramPanelInteraction::OnChartKeyDown(GraficosPanel&, TChart* sender, uint16_t& key, unsigned) {
   if (!CursorsOn()) return;
+  PanelMainWindow* mw = Main();
   PanelView* view = ActiveView();
-  if (!view) return;
-  const double step = key == kKeyLeft ? -1.0 : 1.0;
+  if (!mw || !view) return;
   const int page = view->ActivePageIndex();
   GraficosPanel* p = view->PanelOfPage(page);
-  if (!p) return;
-  for (int i = 0; i <= LastCursorChart(page, true); ++i) {
-    if (!p->exists[i] || !p->shown[i]) continue;
-    if (TCursorTool* c = CursorOf(p->charts[i])) {
-      c->SetXValue(c->XValue() + step);
-      p->charts[i]->Repaint();
-    }
+  if (!p || LastCursorChart(page, true) < 0) return;
+  TCursorTool* cursor = CursorOf(sender);
+  ChartSeries* s = StepSeries(sender);
+  if (!cursor || !s) return;
+  PanelUnitState& st = PanelState();
+  if (key == kKeyDelete || key == kKeyEscape) {
+    RemoveSecondCursor(*p);
+    st.KeysMoveSecondCursor = false;
+    RunCursorReadout(*mw, cursor->XValue());
+    return;
   }
+  if (key == kKeySpace) {
+    // The first press places the second cursor where the first stands; the
+    // next ones switch which cursor the keys move.
+    if (!cursor->SecondShown) {
+      st.KeysMoveSecondCursor = true;
+      PlaceSecondCursor(*mw, cursor->XValue());
+    } else {
+      st.KeysMoveSecondCursor = !st.KeysMoveSecondCursor;
+    }
+    return;
+  }
+  const bool second = st.KeysMoveSecondCursor && cursor->SecondShown;
+  const double from = second ? cursor->SecondXValue : cursor->XValue();
+  double to = from;
+  if (key == kKeyLeft || key == kKeyRight) {
+    // One record.
+    const int point = s->NearestByX(from);
+    if (point < 0) return;
+    const int next = std::clamp(point + (key == kKeyLeft ? -1 : 1), 0, s->Count() - 1);
+    to = s->XValue(next);
+  } else if (key == kKeyPageUp || key == kKeyPageDown) {
+    // One screen: the span the chart shows.
+    const TChartAxis* ha = s->GetHorizAxis();
+    if (!ha) return;
+    const double span = std::abs(ha->Max() - ha->Min());
+    const int point = s->NearestByX(from + (key == kKeyPageUp ? -span : span));
+    if (point < 0) return;
+    to = s->XValue(point);
+  } else {
+    return;
+  }
+  if (second)
+    PlaceSecondCursor(*mw, to);
+  else
+    RunCursorReadout(*mw, to);
 }
 
 void ProgramPanelInteraction::OnChartClickAxis(GraficosPanel& panel, TChart* sender, TChartAxis* axis, MouseButton,

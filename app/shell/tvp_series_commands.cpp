@@ -4,6 +4,7 @@
 // preferences, the export and report entries and the vertical-scale pop-ups.
 #include <QSignalBlocker>
 
+#include "app/charts/cursor_readout.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/shell/small_forms.h"
 #include "app/shell/tvp.h"
@@ -182,6 +183,7 @@ void TVP::ViewCursorsClick() {
       if (!panel.exists[i] || !c) continue;
       if (c->ToolCount() > 0) c->Tool(0)->Active = on;  // the first tool is the cursor
       if (on) continue;
+      ForgetCursorReadout(*c);
       for (int s = c->SeriesCount() - 1; s >= 0; --s)
         if (c->Series(s)->Title == "Marca") c->FreeSeries(c->Series(s));
     }

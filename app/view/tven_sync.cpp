@@ -1,5 +1,6 @@
 // The main window's channel and series boxes from the view's own state: on
 // activation of the view and for each page the dispatcher shows.
+#include "app/charts/cursor_readout.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/view/tven.h"
 #include "app/view/view_colours.h"
@@ -292,6 +293,7 @@ void TVen::SetChartCursors(bool on) {
       for (int t = 0; t < c->ToolCount(); ++t)
         if (c->Tool(t)->Kind() == tkCursor) c->Tool(t)->Active = on;
       if (on) continue;
+      ForgetCursorReadout(*c);
       for (int s = c->SeriesCount() - 1; s >= 0; --s)
         if (c->Series(s)->Title == "Marca") c->FreeSeries(c->Series(s));
     }

@@ -401,32 +401,92 @@ TEST_F(Hover, CursorsOnSnapToTheFirstTitledSeriesAndOtherViewsCursorsStop) {
   EXPECT_FALSE(oc->Tool(0)->Active);
 }
 
-TEST_F(Interaction, ArrowKeysStepEveryShownCursorByADayWithoutASnap) {
+// The arrow keys moved every cursor by one unit of X, a whole day on a trend
+// of ten-minute records, any key but Left moved it right, and the read-out
+// stayed where it was. Left and Right now step the active cursor by one
+// record, Page Up and Page Down by the span the chart shows; Space places
+// the second cursor and then switches between them, Delete takes it off.
+TEST_F(Interaction, RegressionTheArrowKeysMovedTheCursorsByADayNotARecord) {
+  constexpr double kTen = 10.0 / 1440.0;  // ten minutes
+  constexpr uint16_t kLeft = 37, kUp = 38, kRight = 39, kPageUp = 33, kPageDown = 34, kSpace = 32, kDelete = 46;
+  struct Case {
+    const char* name;
+    int from;
+    std::vector<uint16_t> keys;
+    int a, b;  // record of cursor A, of B (-1: none)
+  };
+  const Case cases[] = {
+      {"left", 20, {kLeft}, 19, -1},
+      {"right", 20, {kRight}, 21, -1},
+      {"page up", 20, {kPageUp}, 14, -1},
+      {"page down", 20, {kPageDown}, 26, -1},
+      {"right on the last record", 39, {kRight}, 39, -1},
+      {"page down near the end", 37, {kPageDown}, 39, -1},
+      {"left on the first record", 0, {kLeft}, 0, -1},
+      {"up moves nothing", 20, {kUp}, 20, -1},
+      {"space places B, the keys move it", 20, {kSpace, kRight, kRight}, 20, 22},
+      {"space again moves A", 20, {kSpace, kRight, kSpace, kLeft}, 19, 21},
+      {"delete takes B off", 20, {kSpace, kPageDown, kDelete, kRight}, 21, -1},
+  };
   w.main.boxes.insert("ViewCursors");
+  w.view->activePage = kPageVoltsAmps;
   GraficosPanel& p = w.Panel(kPageVoltsAmps);
   for (int i : {0, 1, 5}) {
     TChart* c = p.CreatePanelChart(i, w.view->Sheet(kPageVoltsAmps));
     p.exists[i] = true;
     p.shown[i] = i != 5;
-    static_cast<TCursorTool*>(c->Tool(0))->SetXValue(kNoon);
+    auto* s = c->AddNew<TFastLineSeries>();
+    s->Title = "L1 Avg";
+    for (int k = 0; k < 40; ++k) s->AddXY(kNoon + k * kTen, 230.0 + k);
+    c->BottomAxis().SetMinMax(kNoon, kNoon + 6 * kTen);  // six records a screen
+    c->Tool(0)->Active = true;
   }
-  int snaps = 0;
-  static_cast<TCursorTool*>(p.charts[0]->Tool(0))->OnSnapChange = [&](auto...) { ++snaps; };
-  auto cursorX = [&](int i) { return static_cast<TCursorTool*>(p.charts[i]->Tool(0))->XValue(); };
-  uint16_t key = 37;  // Left
-  p.charts[1]->KeyDown(key, 0);
-  EXPECT_EQ(cursorX(0), kNoon - 1);
-  EXPECT_EQ(cursorX(1), kNoon - 1);
-  EXPECT_EQ(cursorX(5), kNoon);
-  for (uint16_t k : {38, 39}) {  // Up, Right
-    key = k;
-    p.charts[0]->KeyDown(key, 0);
+  auto cursor = [&](int i) { return static_cast<TCursorTool*>(p.charts[i]->Tool(0)); };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (int i : {0, 1, 5}) {
+      cursor(i)->SetXValue(kNoon + k.from * kTen);
+      cursor(i)->SecondShown = false;
+    }
+    PanelState().KeysMoveSecondCursor = false;
+    for (uint16_t key : k.keys) p.charts[1]->KeyDown(key, 0);
+    for (int i : {0, 1}) {
+      EXPECT_NEAR(cursor(i)->XValue(), kNoon + k.a * kTen, 1e-9) << "chart " << i;
+      EXPECT_EQ(cursor(i)->SecondShown, k.b >= 0) << "chart " << i;
+      if (k.b >= 0) EXPECT_NEAR(cursor(i)->SecondXValue, kNoon + k.b * kTen, 1e-9) << "chart " << i;
+    }
+    EXPECT_EQ(cursor(5)->XValue(), kNoon + k.from * kTen);  // a hidden chart keeps its cursor
   }
-  EXPECT_EQ(cursorX(0), kNoon + 1);
-  EXPECT_EQ(snaps, 0);
+  // The read-out follows the keys.
+  cursor(1)->SetXValue(kNoon);
+  uint16_t right = kRight;
+  p.charts[1]->KeyDown(right, 0);
+  ASSERT_FALSE(p.charts[0]->Readout.Lines.empty());
+  EXPECT_EQ(p.charts[0]->Readout.Lines[0], "Time: 01/03/2026 12:10:00");
+  // Cursors off: the keys move nothing.
   w.main.boxes.clear();
-  p.charts[0]->KeyDown(key, 0);
-  EXPECT_EQ(cursorX(0), kNoon + 1);
+  p.charts[1]->KeyDown(right, 0);
+  EXPECT_NEAR(cursor(1)->XValue(), kNoon + kTen, 1e-9);
+}
+
+// Shift and a click place the second cursor on the record under the mouse,
+// on every chart of the page, and the read-out gives both cursors.
+TEST_F(Interaction, ShiftClickPlacesTheSecondCursorOnTheRecordClicked) {
+  w.main.boxes = {"ViewCursors", "AverageGraph"};
+  TChart* c = Chart(kPageVoltsAmps, 0, kNoon, 1.0 / 1440.0);
+  TChart* other = Chart(kPageVoltsAmps, 1, kNoon, 1.0 / 1440.0);
+  for (TChart* t : {c, other}) t->Tool(0)->Active = true;
+  c->MouseMove(0, Pixel(c, kNoon), MidY(c));  // cursor A snaps to the first record
+  c->MouseDown(mbLeft, ssLeft | ssShift, Pixel(c, kNoon + 3.2 / 1440.0), MidY(c));
+  for (TChart* t : {c, other}) {
+    const auto* cursor = static_cast<const TCursorTool*>(t->Tool(0));
+    EXPECT_TRUE(cursor->SecondShown);
+    EXPECT_NEAR(cursor->SecondXValue, kNoon + 3.0 / 1440.0, 1e-9);
+    EXPECT_EQ(t->Readout.Lines,
+              (std::vector<std::string>{"A  Time: 01/03/2026 12:00:00", "B  Time: 01/03/2026 12:03:00",
+                                        "\u0394t 00:03:00", "L1 Avg 230 / 233  \u0394 3  B/A 1.013"}));
+  }
+  EXPECT_FALSE(w.Panel(kPageVoltsAmps).zoomArmed);  // no zoom starts
 }
 
 TEST_F(Interaction, DoubleClickAndMarkDraggingGoToTheMainWindowAndThePanel) {

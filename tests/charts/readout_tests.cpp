@@ -49,11 +49,11 @@ struct Readout : ::testing::Test {
     PanelState().ReferenceSeriesIndex = 0;
     return c;
   }
+  // The chart's read-out, its lines joined by '\r'.
   static std::string Box(TChart* c) {
-    const ChartSeries* m = c->Series(c->SeriesCount() - 1);
-    EXPECT_EQ(m->Title, "Marca");
-    EXPECT_EQ(m->Count(), 1);
-    return m->Count() == 1 ? m->Label(0) : std::string();
+    std::string text;
+    for (size_t k = 0; k < c->Readout.Lines.size(); ++k) text += (k ? "\r" : "") + c->Readout.Lines[k];
+    return text;
   }
   std::string Snap(double x, TChart* c) {
     RunCursorReadout(w.main, x);
@@ -138,9 +138,6 @@ TEST_F(Readout, EventAndWaveformHeaders) {
   };
   const double t = EncodeDateTime(2026, 3, 2, 10, 15, 30);
   const Case cases[] = {
-      {kPageTransients, 2.5, "2sec 500msec"},
-      {kPageTransients, 0.0123, "0sec 12.3msec"},
-      {kPageTransients, 12.75, "12sec 750msec"},
       {kPageInrush, 0.02, "Time: 0sec 20msec"},
       {kPageRMSEvent, t + 250.0 / 86400000.0, "Time: 10:15:30 250msec"},
       {kPageWaveEvent, t + 5.0 / 86400000.0, "Time: 10:15:30 5msec"},
@@ -154,11 +151,33 @@ TEST_F(Readout, EventAndWaveformHeaders) {
   }
 }
 
+// The Transients page's X is in milliseconds and the Waveform page's counts
+// samples, but both headers read it as seconds: a transient 2.5 ms in read
+// "2sec 500msec", sample 37 "37sec 0msec".
+TEST_F(Readout, RegressionTransientsAndWaveformHeadersReadTheirXAsSeconds) {
+  struct Case {
+    int page;
+    double x;
+    const char* header;
+  };
+  const Case cases[] = {
+      {kPageTransients, 2.5, "0sec 2.5msec"},
+      {kPageTransients, 1250.5, "1sec 250.5msec"},
+      {kPageTransients, 12000, "12sec 0msec"},
+      {kPageWaveform, 37, "Sample: 37"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.header);
+    TChart* c = Chart(k.page, 0, {}, {k.x}, {});
+    EXPECT_EQ(Snap(k.x, c), k.header);
+  }
+}
+
 TEST_F(Readout, TransientsSlotsTakeMaxThenTheLastChannelOne) {
   TChart* c = Chart(kPageTransients, 0, {"L1(V)", "L2(V)", "L1(A)"}, {1.0}, {{10}, {20}, {30}});
-  EXPECT_EQ(Snap(1.0, c), "1sec 0msec\rL1(A) 30");
+  EXPECT_EQ(Snap(1.0, c), "0sec 1msec\rL1(A) 30");
   w.main.boxes.erase("Canal1");
-  EXPECT_EQ(Snap(1.0, c), "1sec 0msec");
+  EXPECT_EQ(Snap(1.0, c), "0sec 1msec");
 }
 
 TEST_F(Readout, ChannelLinesFollowTheTickedChannelsAndNaming) {
@@ -168,7 +187,7 @@ TEST_F(Readout, ChannelLinesFollowTheTickedChannelsAndNaming) {
   EXPECT_EQ(head.substr(head.find('\r')), "\rL1(V) 1\rL1(A) 4");
   w.view->config.NomFa = 'X';
   TChart* wave = Chart(kPageWaveform, 0, {"L1(V)", "A(V)"}, {1.0}, {{1}, {2}});
-  EXPECT_EQ(Snap(1.0, wave), "1sec 0msec\rA(V) 2");
+  EXPECT_EQ(Snap(1.0, wave), "Sample: 1\rA(V) 2");
 }
 
 TEST_F(Readout, PowerHarmonicsHistogramStartsWithTheOrder) {
@@ -214,21 +233,31 @@ TEST_F(Readout, HarmonicsNullTestAtNoValueIndexReadsNotNull) {
   EXPECT_EQ(Snap(6, c), "Order \rMax NAN %\rAvg NAN %\rMin NAN %");
 }
 
-TEST_F(Readout, BoxStandsInTheHalfAwayFromTheCursor) {
+// The read-out was a white box drawn inside the plot, over the traces and
+// the Max labels, and printed so: it now stands in a band beside the plot.
+TEST_F(Readout, RegressionTheReadoutBoxLayOverTheTraces) {
   TChart* c = Chart(kPageFlicker, 0, {"Pst", "Bandera"}, {10, 20}, {{1, 2}, {3, 4}});
   c->BottomAxis().SetMinMax(0, 40);
   c->LeftAxis().SetMinMax(-5, 5);
-  RunCursorReadout(w.main, 10);
-  const ChartSeries* m = c->Series(c->SeriesCount() - 1);
-  EXPECT_EQ(m->XValue(0), 30);
-  EXPECT_EQ(m->YValue(0), -5);
-  EXPECT_EQ(m->Label(0).substr(m->Label(0).find('\r')), "\rPst 1");
-  RunCursorReadout(w.main, 20);
-  m = c->Series(c->SeriesCount() - 1);
-  EXPECT_EQ(m->XValue(0), 10);
-  int marks = 0;
-  for (int s = 0; s < c->SeriesCount(); ++s) marks += c->Series(s)->Title == "Marca";
-  EXPECT_EQ(marks, 1);
+  c->Tool(0)->Active = true;  // the cursors are on
+  const PixelRect plotBefore = c->ChartRect();
+  auto* oldBox = c->AddNew<TPointSeries>();
+  oldBox->Title = "Marca";
+  for (double x : {10.0, 20.0}) {
+    SCOPED_TRACE(x);
+    RunCursorReadout(w.main, x);
+    for (int s = 0; s < c->SeriesCount(); ++s) EXPECT_NE(c->Series(s)->Title, "Marca");
+    ASSERT_TRUE(c->ReadoutShown());
+    const PixelRect plot = c->ChartRect(), band = c->ReadoutRect();
+    EXPECT_LT(plot.Right, plotBefore.Right);
+    EXPECT_GT(band.Left, plot.Right);
+    EXPECT_LE(band.Right, c->Width());
+    EXPECT_EQ(c->Readout.Lines.back(), x == 10.0 ? "Pst 1" : "Pst 2");
+  }
+  // Cursors off: the band goes and the plot takes its room back.
+  c->Tool(0)->Active = false;
+  EXPECT_FALSE(c->ReadoutShown());
+  EXPECT_EQ(c->ChartRect().Right, plotBefore.Right);
 }
 
 // With the cursors on, a drag on one Voltage and Current chart moved the line
@@ -259,7 +288,7 @@ TEST_F(Readout, MotorPageHandlesOnlyTheFirstFourChartsAndHiddenChartsStay) {
   RunCursorReadout(w.main, kX);
   for (int i = 0; i < 6; ++i) {
     const bool handled = i < 4 && i != 2;
-    EXPECT_EQ(charts[static_cast<size_t>(i)]->SeriesCount(), handled ? 2 : 1) << i;
+    EXPECT_EQ(charts[static_cast<size_t>(i)]->Readout.Lines.empty(), !handled) << i;
   }
 }
 
@@ -283,6 +312,29 @@ TEST_F(Readout, SnapTellsTheActiveViewTheCursorsX) {
   w.Panel(kPageFreqUnbal).OnCursorSnap(nullptr, 0, 0, kX, 0, nullptr, 0);
   EXPECT_EQ(w.view->cursorMoves, std::vector<double>{kX});
   InstallPanelInteraction(nullptr);
+
+TEST_F(Readout, ValuesNameTheirAxisUnitAndTwoCursorsGiveTheDifferences) {
+  TChart* c = Chart(kPageVoltsAmps, 0, {"L1 Max", "L1 Min"}, {kX, kX + 1.0 / 24, kX + 2.0 / 24},
+                    {{231.6, 230, 233}, {0, 228, 226.5}});
+  c->LeftAxis().Title.Caption = "L1N (V)";
+  EXPECT_EQ(Snap(kX, c), "Time: 01/03/2026 12:00:00\rL1 Max 231.6 V\rL1 Min 0 V");
+  GraficosPanel& p = w.Panel(kPageVoltsAmps);
+  PlaceSecondCursor(w.main, kX + 2.0 / 24);
+  const TCursorTool* cursor = static_cast<const TCursorTool*>(c->Tool(0));
+  EXPECT_TRUE(cursor->SecondShown);
+  EXPECT_EQ(cursor->SecondXValue, kX + 2.0 / 24);
+  EXPECT_EQ(cursor->XValue(), kX);
+  EXPECT_EQ(c->Readout.Lines,
+            (std::vector<std::string>{"A  Time: 01/03/2026 12:00:00", "B  Time: 01/03/2026 14:00:00",
+                                      "\u0394t 02:00:00", "L1 Max 231.6 / 233 V  \u0394 1.4 V  B/A 1.006",
+                                      "L1 Min 0 / 226.5 V  \u0394 226.5 V  B/A -"}));
+  // Cursor A moves on, B stays.
+  Snap(kX + 1.0 / 24, c);
+  EXPECT_EQ(c->Readout.Lines[0], "A  Time: 01/03/2026 13:00:00");
+  EXPECT_EQ(c->Readout.Lines[2], "\u0394t 01:00:00");
+  EXPECT_EQ(c->Readout.Lines[3], "L1 Max 230 / 233 V  \u0394 3 V  B/A 1.013");
+  RemoveSecondCursor(p);
+  EXPECT_EQ(Snap(kX, c), "Time: 01/03/2026 12:00:00\rL1 Max 231.6 V\rL1 Min 0 V");
 }
 
 TEST(ReadSeriesValue, InvalidIndicesReadNaN) {

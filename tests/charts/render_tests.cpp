@@ -554,10 +554,7 @@ TEST(ChartRender, FourChartTrendPageWithReadoutAndZoomDragPng) {
   c.MouseMove(ssLeft, x1, y);
   ASSERT_TRUE(PanelState().ZoomShape);
   EXPECT_TRUE(PanelState().ZoomShape->Active);
-  for (int i = 0; i < 4; ++i) {
-    const ChartSeries* box = panel.charts[i]->Series(panel.charts[i]->SeriesCount() - (i == 1 ? 3 : 1));
-    EXPECT_EQ(box->Title, "Marca") << i;
-  }
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(panel.charts[i]->Readout.Lines.empty()) << i;
 
   const QImage img = sheet->grab().toImage();
   const char* dir = std::getenv("KESTRUM_BUILD_DIR");

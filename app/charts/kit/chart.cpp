@@ -1486,6 +1486,7 @@ void TChart::Layout() const {
       const int lines = 1 + static_cast<int>(std::count(Title.Text.begin(), Title.Text.end(), '\n'));
       r.Top += lines * tm.TextHeight(Title.Font) + 2;
     }
+    if (ReadoutShown()) r.Right -= Readout.Width + 4;
     if (LegendTakesRoom(*this)) {
       if (Legend.Alignment == laRight) r.Right -= LegendWidth(*this) + 4;
       if (Legend.Alignment == laLeft) r.Left += LegendWidth(*this) + 4;
@@ -1532,6 +1533,20 @@ void TChart::Layout() const {
     for (const auto& a : customAxes_) shrink(*a);
   }
   layoutRect_ = r;
+}
+
+bool TChart::ReadoutShown() const {
+  if (Readout.Width <= 0) return false;
+  for (const auto& t : tools_)
+    if (t->Kind() == tkCursor && t->Active) return true;
+  return false;
+}
+
+PixelRect TChart::ReadoutRect() const {
+  if (!ReadoutShown()) return {};
+  const PixelRect plot = ChartRect();
+  const int right = width_ - width_ * MarginRight / 100 - 1;
+  return {std::max(0, right - Readout.Width), plot.Top, right, plot.Bottom};
 }
 
 PixelRect TChart::ChartRect() const {

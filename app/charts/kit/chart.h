@@ -706,6 +706,11 @@ class TCursorTool : public ChartTool {
     snapped_ = -1;
   }
   ChartSeries* Series() const { return series_.get(); }
+  // A second vertical line that stays where it was placed, drawn in
+  // SecondPen while the cursor is on; the lines are then tagged "A" and "B".
+  bool SecondShown = false;
+  double SecondXValue = 0;
+  ChartPen SecondPen{true, clBlack, 1, psDash};
 
   // (tool, x pixel, y pixel, x value, y value, series, snapped point)
   std::function<void(TCursorTool*, int, int, double, double, ChartSeries*, int)> OnSnapChange;
@@ -806,6 +811,15 @@ class ChartHost {
   virtual void ChartDestroyed(TChart& chart) = 0;
 };
 
+// The cursors' read-out: lines of text in a band at the chart's right edge,
+// beside the plot and its legend, never over the traces. The band is kept
+// while a cursor of the chart is on and Width is above 0.
+struct ChartReadout {
+  std::vector<std::string> Lines;
+  int Width = 0;  // pixels
+  ChartFont Font{7, clBlack, false};
+};
+
 struct ChartTitle {
   bool Visible = true;
   std::string Text;
@@ -832,6 +846,7 @@ class TChart : public Tracked {
 
   ChartTitle Title;
   ChartLegend Legend;
+  ChartReadout Readout;
   bool View3D = true;
   TColor Color = clWhite;      // panel colour
   TColor BackColor = clWhite;  // plot area colour
@@ -889,6 +904,10 @@ class TChart : public Tracked {
 
   // Layout: the plot rectangle, in chart pixels.
   PixelRect ChartRect() const;
+  // Whether the read-out band is kept (a cursor is on and the band has a
+  // width), and its rectangle in chart pixels (empty when not kept).
+  bool ReadoutShown() const;
+  PixelRect ReadoutRect() const;
   // The height of the band at the top of the plot that the marks riding at
   // the top keep free of values (0: none).
   int TopMarkBand() const;

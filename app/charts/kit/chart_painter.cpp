@@ -365,7 +365,10 @@ void DrawLegend(QPainter& p, const TChart& chart, const PixelRect& r) {
   const int w = LegendWidth(chart);
   const int rowH = fm.height() + lg.VertSpacing;
   int left = lg.Alignment == laLeft ? 2 : r.Right + 4 + (chart.RightAxis().Visible ? 0 : 0);
-  if (lg.Alignment == laRight) left = chart.Width() - chart.Width() * chart.MarginRight / 100 - w;
+  // The read-out band keeps the right edge; the legend stands before it.
+  if (lg.Alignment == laRight)
+    left = chart.Width() - chart.Width() * chart.MarginRight / 100 - w -
+           (chart.ReadoutShown() ? chart.Readout.Width + 4 : 0);
   const int top = chart.Height() * lg.TopPos / 100;
   const int first = std::clamp(lg.FirstValue, 0, static_cast<int>(items.size()) - 1);
   const int room = std::max(1, (chart.Height() - top - 4) / std::max(1, rowH));
@@ -437,7 +440,39 @@ void DrawCursors(QPainter& p, const TChart& chart, const PixelRect& r) {
       p.setBrush(Qt::NoBrush);
       p.drawEllipse(QPointF(x, y), 5, 5);
     }
+    if (!c->SecondShown) continue;
+    const double x2 = ha.CalcPosValue(c->SecondXValue);
+    p.setPen(PenOf(c->SecondPen, c->SecondPen.Color));
+    p.drawLine(QPointF(x2, r.Top), QPointF(x2, r.Bottom));
+    // Tags at the top of the lines say which is which, on paper too.
+    SetPaintFont(p, FontOf(ChartFont{7, clBlack, true}));
+    p.setPen(QColor(Qt::black));
+    p.drawText(QPointF(x + 3, r.Top + 10), QStringLiteral("A"));
+    p.drawText(QPointF(x2 + 3, r.Top + 10), QStringLiteral("B"));
   }
+}
+
+// The read-out band: a framed box of its lines, as many as it holds.
+void DrawReadout(QPainter& p, const TChart& chart) {
+  const PixelRect b = chart.ReadoutRect();
+  if (b.Width() <= 0 || b.Height() <= 0) return;
+  const QRect box(b.Left, b.Top, b.Width(), b.Height());
+  p.setPen(QPen(QColor(Qt::gray), 1));
+  p.setBrush(QColor(Qt::white));
+  p.drawRect(box);
+  const QFont f = FontOf(chart.Readout.Font);
+  SetPaintFont(p, f);
+  p.setPen(ToQColor(IsDrawableColor(chart.Readout.Font.Color) ? chart.Readout.Font.Color : clBlack));
+  const int h = QFontMetrics(f).height();
+  p.save();
+  p.setClipRect(box.adjusted(1, 1, -1, -1));
+  int y = b.Top + 2;
+  for (const std::string& line : chart.Readout.Lines) {
+    if (y + h > b.Bottom) break;
+    p.drawText(QRect(b.Left + 3, y, b.Width() - 5, h), Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(line));
+    y += h;
+  }
+  p.restore();
 }
 
 void DrawColorBands(QPainter& p, const TChart& chart, const PixelRect& r) {
@@ -516,6 +551,7 @@ void PaintChart(const TChart& chart, QPainter& p) {
   DrawAxis(p, chart.BottomAxis(), r);
   DrawAxis(p, chart.TopAxis(), r);
   DrawLegend(p, chart, r);
+  DrawReadout(p, chart);
   DrawAnnotations(p, chart);
 
   if (chart.Title.Visible && !chart.Title.Text.empty()) {

@@ -33,6 +33,10 @@ uint16_t VirtualKey(int key) {
     case Qt::Key_Up: return 38;
     case Qt::Key_Right: return 39;
     case Qt::Key_Down: return 40;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_Delete: return 46;
+    case Qt::Key_Escape: return 27;
     default: return static_cast<uint16_t>(key & 0xFFFF);
   }
 }
@@ -40,7 +44,8 @@ uint16_t VirtualKey(int key) {
 
 ChartWidget::ChartWidget(TChart& chart, QWidget* parent) : QWidget(parent), chart_(&chart) {
   setMouseTracking(true);
-  setFocusPolicy(Qt::ClickFocus);
+  // Tab reaches a chart, so its cursors answer the keys without a mouse.
+  setFocusPolicy(Qt::StrongFocus);
   chart.SetHost(this);
   ChartBoundsChanged(chart);
 }
