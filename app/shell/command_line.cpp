@@ -1,7 +1,10 @@
 #include "app/shell/command_line.h"
 
+#include <sys/stat.h>
+
 #include <QString>
 #include <QtGlobal>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +13,7 @@
 
 #include "app/model/texts/translation.h"
 #include "app/model/util_program.h"
+#include "app/shell/local_path.h"
 
 namespace ks::shell {
 
@@ -51,7 +55,45 @@ void NoDisplayHandler(QtMsgType type, const QMessageLogContext& context, const Q
   gHeld.push_back({type, context.category ? context.category : "", message.toStdString()});
 }
 
+std::string ExportProblems(const CommandLine& command) {
+  std::string text;
+  for (const QString& option : command.missingValues)
+    text += Arg(texts::Translate("kestrum: %1 needs its value: kestrum FILE.hxqo --export FORMAT --to FOLDER"),
+                option.toStdString()) +
+            "\n";
+  if (!command.exportFormat.isEmpty() && !ExportFormats().contains(command.exportFormat))
+    text += QString::fromStdString(texts::Translate("kestrum: %1 is no export format; the formats are %2"))
+                .arg(command.exportFormat, ExportFormats().join(QLatin1String(", ")))
+                .toStdString() +
+            "\n";
+  if (command.exportFormat.isEmpty() && !command.missingValues.contains(QLatin1String("--export")))
+    text +=
+        texts::Translate("kestrum: --to needs --export FORMAT: kestrum FILE.hxqo --export FORMAT --to FOLDER") + "\n";
+  if (command.exportFolder.isEmpty() && !command.missingValues.contains(QLatin1String("--to")))
+    text +=
+        texts::Translate("kestrum: --export needs --to FOLDER: kestrum FILE.hxqo --export FORMAT --to FOLDER") + "\n";
+  if (command.file.isEmpty() && command.unknownOptions.isEmpty())
+    text += texts::Translate("kestrum: --export needs a file: kestrum FILE.hxqo --export FORMAT --to FOLDER") + "\n";
+  if (!command.exportFolder.isEmpty()) {
+    const std::string folder = LocalPathBytes(command.exportFolder);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+      text +=
+          Arg(Arg(texts::Translate("kestrum: the folder %1 can not be reached: %2"), folder), std::strerror(errno)) +
+          "\n";
+    else if (!S_ISDIR(st.st_mode))
+      text += Arg(texts::Translate("kestrum: %1 is no folder"), folder) + "\n";
+  }
+  return text;
+}
+
 }  // namespace
+
+const QStringList& ExportFormats() {
+  static const QStringList formats{QStringLiteral("text"),     QStringLiteral("events"),  QStringLiteral("obrix"),
+                                   QStringLiteral("comtrade"), QStringLiteral("en50160"), QStringLiteral("gost32145")};
+  return formats;
+}
 
 CommandLine ReadCommandLine(const QStringList& args) {
   CommandLine command;
@@ -61,6 +103,23 @@ CommandLine ReadCommandLine(const QStringList& args) {
   }
   bool optionsEnded = false;
   qsizetype fileAt = -1;
+  // "--export FORMAT", "--to FOLDER", or either with "=" and its value.
+  const auto valued = [&](const QString& a, qsizetype& i, const char* name, QString& value) {
+    const QString option = QLatin1String(name);
+    if (a.startsWith(option + '=')) {
+      value = a.mid(option.size() + 1);
+    } else if (a == option) {
+      if (i + 1 < args.size())
+        value = args.at(++i);
+      else
+        value.clear();
+    } else {
+      return false;
+    }
+    command.exporting = true;
+    if (value.isEmpty()) command.missingValues << option;
+    return true;
+  };
   for (qsizetype i = 1; i < args.size(); ++i) {
     const QString& a = args.at(i);
     if (!optionsEnded && a.startsWith('-') && a != QLatin1String("-")) {
@@ -68,6 +127,8 @@ CommandLine ReadCommandLine(const QStringList& args) {
         optionsEnded = true;
       else if (a == QLatin1String("-batch"))
         command.batch = true;
+      else if (valued(a, i, "--export", command.exportFormat) || valued(a, i, "--to", command.exportFolder))
+        continue;
       else if (a != QLatin1String("-wifi"))  // -wifi after the first argument is passed over
         command.unknownOptions << a;
       continue;
@@ -91,6 +152,7 @@ std::string CommandLineProblems(const CommandLine& command) {
             "\n";
   if (command.batch && command.file.isEmpty() && command.unknownOptions.isEmpty())
     text += texts::Translate("kestrum: -batch needs a file: kestrum FILE.hxqo -batch") + "\n";
+  if (command.exporting) text += ExportProblems(command);
   return text;
 }
 
@@ -99,6 +161,7 @@ std::string HelpText() {
       "Usage: kestrum [FILE]\n"
       "       kestrum FILE -batch\n"
       "       kestrum [-batch] -- FILE\n"
+      "       kestrum FILE --export FORMAT --to FOLDER\n"
       "       kestrum -wifi\n"
       "       kestrum --help | --version\n"
       "\n"
@@ -111,6 +174,12 @@ std::string HelpText() {
       "  FILE -batch  opens FILE, saves a copy beside it as FILE_test.hxqo and ends, with or\n"
       "               without a display and without asking; exit status 0 when both worked,\n"
       "               1 otherwise\n"
+      "  FILE --export FORMAT --to FOLDER\n"
+      "               writes FILE's export into FOLDER, as the export dialogs write and name it,\n"
+      "               with or without a display and without asking; FORMAT is text (every\n"
+      "               parameter, Max, Avg and Min), events (only the events), obrix, comtrade\n"
+      "               (the waveform records), en50160 or gost32145 (the RTF reports); exit\n"
+      "               status 0 when every file was written, 1 otherwise, with the reason\n"
       "  --           ends the options: FILE after it may begin with \"-\"\n"
       "  -wifi        offers the WiFi SD-card download although no card's network is seen\n"
       "  --help       this text\n"

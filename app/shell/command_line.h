@@ -13,13 +13,24 @@ namespace ks::shell {
 // have it: an argument after it is a file, also one whose name begins with
 // "-". Before it "-batch" asks for a batch run wherever it stands, and
 // "-wifi" as the first argument for the WiFi card's command (elsewhere it is
-// passed over). The first other argument is the file; a "-batch" right after
-// it keeps the program's own form "kestrum FILE -batch", "--" before FILE or
-// not; any further argument is passed over.
+// passed over). "--export FORMAT" and "--to FOLDER" (or "--export=FORMAT",
+// "--to=FOLDER") ask for an export run: FILE's exports of that format are
+// written into FOLDER and the program ends. The first other argument is the
+// file; a "-batch" right after it keeps the program's own form
+// "kestrum FILE -batch", "--" before FILE or not; any further argument is
+// passed over.
 struct CommandLine {
   QString file;  // empty: none named
   bool batch = false;
   bool wifi = false;
+  // An export run: "--export" or "--to" was given (with or without its value).
+  bool exporting = false;
+  QString exportFormat;  // as given; ExportFormats() lists those known
+  QString exportFolder;
+  // The options among "--export" and "--to" given without their value.
+  QStringList missingValues;
+  // Runs without asking and ends: a batch run or an export run.
+  bool Unattended() const { return batch || exporting; }
   // Arguments before "--" that begin with "-" and are no option of the
   // program (a file named "-x.hxqo" given without "--").
   QStringList unknownOptions;
@@ -29,9 +40,14 @@ struct CommandLine {
 // (the options of Qt itself taken out).
 CommandLine ReadCommandLine(const QStringList& args);
 
+// The formats of "--export": text, events, obrix, comtrade, en50160, gost32145.
+const QStringList& ExportFormats();
+
 // The line for each argument that is no option, with how to name a file that
-// begins with "-"; and, for a batch run without a file, what it needs. Each
-// text ends in a line break; empty when the command line is sound.
+// begins with "-"; for a batch run without a file, what it needs; for an
+// export run, an unknown format, a missing file, format or folder, and a
+// folder that does not exist. Each text ends in a line break; empty when the
+// command line is sound.
 std::string CommandLineProblems(const CommandLine& command);
 
 // The text of "--help" and of "--version", in the language of the texts

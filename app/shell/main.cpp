@@ -1,6 +1,7 @@
 // Entry point of the program: one instance per user and display, the forms in their fixed
-// order, the message loop; "-batch" opens a file, saves a copy and ends, with or without a
-// display, and never hands its file over.
+// order, the message loop; "-batch" opens a file, saves a copy and ends, and "--export"
+// writes a file's export into a folder and ends, with or without a display, and neither
+// hands its file over.
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -63,7 +64,8 @@ int main(int argc, char** argv) {
   ks::shell::KeepUserEnvironment();
   // "--help" and "--version" need no display, no window and no other instance.
   if (const int answered = ks::shell::AnswerInformationRequest(argc, argv); answered >= 0) return answered;
-  // A batch run needs no display (cron, ssh): it is settled before Qt picks a platform.
+  // A batch or export run needs no display (cron, ssh): it is settled before Qt picks a
+  // platform (offscreen where the one named can not be reached).
   const QStringList commandLine = ks::shell::CommandLineArguments(argc, argv);
   if (ks::shell::IsBatchStart(commandLine)) ks::shell::PrepareBatchStart();
   // Without a display: one line that says so and how to run without one, exit 1.
@@ -84,11 +86,11 @@ int main(int argc, char** argv) {
   ks::texts::SetUpTranslation(ks::DataPath("locale"));
   ks::shell::InstallQtTranslation(QString::fromStdString(ks::texts::TranslationLanguage()));
   // An argument that is no option is said; a batch run without a file to
-  // open ends there.
+  // open, and an export run whose format, file or folder is wrong, end there.
   const ks::shell::CommandLine command = ks::shell::ReadCommandLine(args);
   if (const std::string problems = ks::shell::CommandLineProblems(command); !problems.empty()) {
     std::fputs(problems.c_str(), stderr);
-    if (command.batch) return 1;
+    if (command.Unattended()) return 1;
   }
   ks::shell::InstanceClaim claim = ks::shell::ClaimInstance(display, args, ks::shell::PrivateFolderPath());
   if (claim.handedOver) return claim.handOverTaken ? 0 : 1;
@@ -118,7 +120,7 @@ int main(int argc, char** argv) {
     // A signal that ended the loops before the main window closed (during the
     // set-up, or over a box that kept its window): its close runs now.
     if (main.isVisible()) main.close();
-    if (command.batch) exitCode = main.BatchExitCode();
+    if (command.Unattended()) exitCode = main.BatchExitCode();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     exitCode = 1;

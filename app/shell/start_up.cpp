@@ -100,7 +100,7 @@ std::string WorkFolderProblemText(const std::string& error) {
 bool IsBatchStart(const QStringList& args) {
   // With any file or none: a batch run that has nothing to open says so and
   // fails, with or without a display.
-  return ReadCommandLine(args).batch;
+  return ReadCommandLine(args).Unattended();
 }
 
 void PrepareBatchStart() {

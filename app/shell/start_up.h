@@ -12,8 +12,8 @@
 
 namespace ks::shell {
 
-// A "-batch" run (ReadCommandLine): it opens its file, saves a copy and ends,
-// on a display or not.
+// A "-batch" run or an export run (ReadCommandLine): it opens its file, saves
+// a copy or writes its export, and ends, on a display or not.
 bool IsBatchStart(const QStringList& args);
 
 // Before the application object exists: a batch run needs no display. It runs

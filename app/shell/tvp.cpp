@@ -442,9 +442,17 @@ void TVP::WriteBatchLine(const char* head, const QString& path, const char* tail
 }
 
 void TVP::EndBatchRunThatCouldNotOpen(const QString& file) {
-  WriteBatchLine("Failed!! : Opening file '", file, "' failed!!");
-  std::printf("\n");
-  std::fflush(stdout);
+  if (exportRun_) {
+    std::fprintf(stderr, "%s\n",
+                 QString::fromStdString(texts::Translate("kestrum: %1 could not be opened: nothing was exported."))
+                     .arg(DisplayPath(file))
+                     .toLocal8Bit()
+                     .constData());
+  } else {
+    WriteBatchLine("Failed!! : Opening file '", file, "' failed!!");
+    std::printf("\n");
+  }
+  std::fflush(nullptr);
   batchExit_ = 1;
   QTimer::singleShot(0, qApp, &QApplication::quit);
 }
@@ -466,14 +474,15 @@ bool TVP::OpenFileFromCommandLine(const QString& handedOver) {
     // An argument that is no option was said at the start and opens nothing;
     // a batch run with nothing to open ends there, failed.
     if (command.file.isEmpty() || !command.unknownOptions.isEmpty()) {
-      if (command.batch) {
+      if (command.Unattended()) {
         batchExit_ = 1;
         QTimer::singleShot(0, qApp, &QApplication::quit);
       }
       return false;
     }
     file = command.file;
-    batch = command.batch;
+    batch = command.Unattended();
+    exportRun_ = command.exporting;
   }
   if (batch) BatchMode = true;
   if (const QString why = WhyNotAMeasurement(file); !why.isEmpty()) {
@@ -507,6 +516,13 @@ bool TVP::OpenFileFromCommandLine(const QString& handedOver) {
   }
   EnableDataCommands(true);
   if (!batch) return true;
+  if (exportRun_) {
+    const CommandLine command = ReadCommandLine(args_);
+    view::TVen* opened = ActiveMeasurementView();
+    batchExit_ = opened ? ExportFromCommandLine(*opened, command.exportFormat, command.exportFolder) : 1;
+    QTimer::singleShot(0, qApp, &QApplication::quit);
+    return true;
+  }
 
   WriteBatchLine("Sucess!! : Opening file '", file, "' passed!");
   QString copy = ReplaceFinalExtension(file, "_test.hxqo");

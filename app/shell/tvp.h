@@ -135,8 +135,19 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   // True when the file opened into a view; a file that does not is said why.
   bool ReceiveHandOver(const QString& path);
 
-  // Exit status of a batch run: 0 only when the open and the save both worked.
+  // Exit status of a batch run: 0 only when the open and the save both worked;
+  // of an export run: 0 only when the open worked and every file was written.
   int BatchExitCode() const { return batchExit_; }
+  // An export run's work on its opened view: the files of format (one of
+  // ExportFormats) written into folder as the export dialogs, the waveform
+  // command and the report dialog's standards tab write and name them, with
+  // their options as they first show. What those would show in a box goes to
+  // standard error; 0 when every file was written, 1 otherwise.
+  int ExportFromCommandLine(view::TVen& view, const QString& format, const QString& folder);
+  // The waveform records of view written as exchange files into folder (its
+  // bytes): false with the message to show when there is none or a file
+  // failed; written counts the files.
+  bool WriteWaveformFiles(view::TVen& view, const std::string& folder, size_t& written, std::string& message);
 
   QMdiArea* mdi() const { return mdi_; }
   UpdateCheck& update() { return update_; }
@@ -506,8 +517,10 @@ class TVP : public QMainWindow, public view::MainWindowPort, public download::Do
   // From the hand-over of a finished transfer until its view shows or goes.
   bool importing_ = false;
   void WriteBatchLine(const char* head, const QString& path, const char* tail);
-  // A batch run whose file could not be opened: its line, exit status 1, the end.
+  // A batch run whose file could not be opened: its line (an export run's on
+  // standard error), exit status 1, the end.
   void EndBatchRunThatCouldNotOpen(const QString& file);
+  bool exportRun_ = false;
 
   QStringList args_;
   ShellServices services_;

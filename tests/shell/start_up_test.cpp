@@ -292,5 +292,37 @@ TEST(CommandLine, TheDoubleDashEndsTheOptions) {
   EXPECT_EQ(CommandLineProblems(ReadCommandLine({"kestrum", "-batch", "--", "-x.hxqo"})), "");
 }
 
+// An export run: "--export FORMAT" and "--to FOLDER", or with "=", before
+// "--" only; the value is the next argument whatever its first character.
+// It is unattended as a batch run is (offscreen, an instance of its own).
+TEST(CommandLine, ExportTakesItsFormatAndFolder) {
+  const struct {
+    QStringList args;  // after the program's name
+    const char *file, *format, *folder;
+    bool exporting;
+    QStringList missing;
+  } cases[] = {
+      {{"a.hxqo", "--export", "text", "--to", "out"}, "a.hxqo", "text", "out", true, {}},
+      {{"--to", "out", "--export", "events", "a.hxqo"}, "a.hxqo", "events", "out", true, {}},
+      {{"a.hxqo", "--export=obrix", "--to=out dir"}, "a.hxqo", "obrix", "out dir", true, {}},
+      {{"a.hxqo", "--export", "text", "--to", "-out"}, "a.hxqo", "text", "-out", true, {}},
+      {{"a.hxqo", "--to", "out", "--export"}, "a.hxqo", "", "out", true, {"--export"}},
+      {{"a.hxqo", "--export=", "--to", "out"}, "a.hxqo", "", "out", true, {"--export"}},
+      {{"--", "--export", "text"}, "--export", "", "", false, {}},
+      {{"a.hxqo", "-batch"}, "a.hxqo", "", "", false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const CommandLine got = ReadCommandLine(QStringList{"kestrum"} + c.args);
+    EXPECT_EQ(got.file, QString::fromUtf8(c.file));
+    EXPECT_EQ(got.exportFormat, QString::fromUtf8(c.format));
+    EXPECT_EQ(got.exportFolder, QString::fromUtf8(c.folder));
+    EXPECT_EQ(got.exporting, c.exporting);
+    EXPECT_EQ(got.missingValues, c.missing);
+    EXPECT_TRUE(got.unknownOptions.isEmpty());
+    EXPECT_EQ(IsBatchStart(QStringList{"kestrum"} + c.args), c.exporting || got.batch);
+  }
+}
+
 }  // namespace
 }  // namespace ks::shell

@@ -142,6 +142,10 @@ int ReportStandardFor(bool gostTicked, const std::string& languageCode) {
   return languageCode.compare(0, 2, "ru") == 0 ? 2 : kStandardEN50160;
 }
 
+bool OffersStandardsReports(const Measurement& m) {
+  return m.config.appMode == kAppMonitor && m.report50160 && m.report50160->DeviceType[0] != '\0';
+}
+
 std::string ReportStem(int standard) {
   switch (standard) {
     case 1: return "EN50160-Report";

@@ -12,6 +12,7 @@
 
 #include "app/charts/record_counts.h"
 #include "app/model/container.h"
+#include "app/model/measurement.h"
 
 namespace ks::reports {
 
@@ -79,6 +80,9 @@ std::vector<int> FinalHours(double d0, double d1, double lastTime);
 // language beginning with "ru", exactly), 3 GOST 32145.
 inline constexpr int kStandardEN50160 = 1;
 int ReportStandardFor(bool gostTicked, const std::string& languageCode);
+// Whether a measurement gets the standards tab: one of the monitor mode whose
+// EN 50160 block names the instrument.
+bool OffersStandardsReports(const Measurement& m);
 // "EN50160-Report", "GR54149-Report", "G32145-Report"; empty for others.
 std::string ReportStem(int standard);
 // The name the save dialog proposes for a report of a standard, in the user's

@@ -355,8 +355,7 @@ void TDlgReport::FormShow() {
     CBFinalDate->setCurrentIndex(CBFinalDate->count() - 1);
     CBFinalDateChange();
   }
-  const bool standards = m.config.appMode == kAppMonitor && m.report50160 && m.report50160->DeviceType[0] != '\0';
-  ReportTabs->setTabVisible(1, standards);
+  ReportTabs->setTabVisible(1, OffersStandardsReports(m));
   ReportTabs->setCurrentIndex(0);
   BotonOK->setEnabled(true);
 }
