@@ -312,6 +312,7 @@ TEST_F(Readout, SnapTellsTheActiveViewTheCursorsX) {
   w.Panel(kPageFreqUnbal).OnCursorSnap(nullptr, 0, 0, kX, 0, nullptr, 0);
   EXPECT_EQ(w.view->cursorMoves, std::vector<double>{kX});
   InstallPanelInteraction(nullptr);
+}
 
 TEST_F(Readout, ValuesNameTheirAxisUnitAndTwoCursorsGiveTheDifferences) {
   TChart* c = Chart(kPageVoltsAmps, 0, {"L1 Max", "L1 Min"}, {kX, kX + 1.0 / 24, kX + 2.0 / 24},
