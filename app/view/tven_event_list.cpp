@@ -8,6 +8,7 @@
 #include "app/reports/dialog/event_list_rows.h"
 #include "app/view/event_list_panel.h"
 #include "app/view/tven.h"
+#include "app/view/view_pages.h"
 
 namespace ks::view {
 
@@ -15,25 +16,6 @@ using namespace ks::charts;
 using reports::EventPicture;
 
 namespace {
-
-// The pages that chart the measurement over its time window.
-bool IsTrendPage(int page) {
-  switch (page) {
-    case kPageVoltsAmps:
-    case kPageFreqUnbal:
-    case kPagePower:
-    case kPagePowerUnbalance:
-    case kPageEnergy:
-    case kPageEnergyLosses:
-    case kPageFlicker:
-    case kPageRVC:
-    case kPageMainsSignaling:
-    case kPagePowerHarmonics:
-    case kPageHarmonics:
-    case kPageMotorAnalyzer: return true;
-    default: return false;
-  }
-}
 
 // The window an event is shown in: about twenty recording intervals (the
 // zoom halves the whole measurement's window).
@@ -97,10 +79,10 @@ void TVen::ShowTimeOnTrend(double time) {
   DateTime first = 0.0, latest = 0.0;
   if (!std::isfinite(time) || !RecordTimes(first, latest)) return;
   int page = ActivePageIndex();
-  if (!IsTrendPage(page) || !PageVisible(page)) {
+  if (!ChartsTheTimeWindow(page) || !PageVisible(page)) {
     page = -1;
     for (int p = 0; p < kPageCount && page < 0; ++p)
-      if (IsTrendPage(p) && PageVisible(p)) page = p;
+      if (ChartsTheTimeWindow(p) && PageVisible(p)) page = p;
     if (page < 0) return;
   }
   // The largest zoom whose window still holds the span around the event.

@@ -69,4 +69,22 @@ const std::vector<charts::CountRow>& PowerPageCounters() {
   return rows;
 }
 
+bool ChartsTheTimeWindow(int page) {
+  switch (page) {
+    case kPageVoltsAmps:
+    case kPageFreqUnbal:
+    case kPagePower:
+    case kPagePowerUnbalance:
+    case kPageEnergy:
+    case kPageEnergyLosses:
+    case kPageFlicker:
+    case kPageRVC:
+    case kPageMainsSignaling:
+    case kPagePowerHarmonics:
+    case kPageHarmonics:
+    case kPageMotorAnalyzer: return true;
+    default: return false;
+  }
+}
+
 }  // namespace ks::view

@@ -28,4 +28,7 @@ extern const std::array<ViewPageInfo, kPageCount> kViewPages;
 // them is present.
 const std::vector<charts::CountRow>& PowerPageCounters();
 
+// The pages that chart the measurement over the view's time window.
+bool ChartsTheTimeWindow(int page);
+
 }  // namespace ks::view

@@ -13,6 +13,7 @@
 #include "app/shell/sheet_page_hooks.h"
 #include "app/view/main_window_port.h"
 #include "app/view/page_services.h"
+#include "app/view/view_pages.h"
 #include "tests/shell/page_tour_drawn.h"
 #include "tests/shell/page_tour_seen.h"
 #include "tests/shell/qt_app.h"
@@ -28,25 +29,6 @@ std::string BuildDir() { return qEnvironmentVariable("KESTRUM_BUILD_DIR").toStdS
 
 const char* const kPhaseBoxes[8] = {"Canal1", "Canal2", "Canal3", "Canal4", "Canal5", "Canal6", "Canal7", "Canal8"};
 const char* const kLineBoxes[3] = {"Canal12", "Canal23", "Canal31"};
-
-// The pages whose time axis shows the view's window.
-bool WindowPage(int page) {
-  switch (page) {
-    case kPageVoltsAmps:
-    case kPageFreqUnbal:
-    case kPagePower:
-    case kPagePowerUnbalance:
-    case kPageEnergy:
-    case kPageEnergyLosses:
-    case kPageFlicker:
-    case kPageRVC:
-    case kPageMainsSignaling:
-    case kPagePowerHarmonics:
-    case kPageHarmonics:
-    case kPageMotorAnalyzer: return true;
-    default: return false;
-  }
-}
 
 std::string Name(int page, int chart) {
   return "page " + std::to_string(page) + " chart " + std::to_string(chart) + ": ";
@@ -159,7 +141,7 @@ std::vector<std::string> ChartFaults(view::TVen& view) {
                          " labels repeat:" + repeated + " over " + Range(axis) + ";" + SeriesText(*chart));
     }
     const TChartAxis& bottom = chart->BottomAxis();
-    if (WindowPage(page) && bottom.IsDateTime() && bottom.LabelStyle != talText &&
+    if (view::ChartsTheTimeWindow(page) && bottom.IsDateTime() && bottom.LabelStyle != talText &&
         (bottom.Min() < view.WindowStart - ms || bottom.Max() > view.WindowEnd + ms)) {
       std::string labels;
       for (const TChartAxis::Tick& t : bottom.Ticks()) labels += " " + t.Text;
