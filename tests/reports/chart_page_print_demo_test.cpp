@@ -47,6 +47,18 @@ struct Bounds {
 };
 Bounds BoundsOf(const TChart& c) { return {c.Left(), c.Top(), c.Width(), c.Height(), c.Color}; }
 
+// Print current page of the view's active page into a PDF of the test's
+// pictures folder; returns the PDF's path.
+QString PrintCurrentPageToPdf(TVP& main, const char* name) {
+  const QString pdf = QString::fromStdString(test::PictureFolder()) + "/" + name + ".pdf";
+  QFile::remove(pdf);
+  QPrinter& printer = TVP::Printer();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(pdf);
+  main.FilePrintPageClick();
+  return pdf;
+}
+
 TEST(ChartPagePrintDemo, TheDemonstrationsChartPagesToPdf) {
   test::OpenedDemo demo("demo.hxqo", [](TVP&) { statpage::InstallStatisticsPage(view::InstalledPageServices()); });
   TVP* main = demo.main.get();
@@ -139,12 +151,7 @@ TEST(ChartPagePrintDemo, RegressionPrintCurrentPageDroppedTheEndTimeAtMidnight) 
   v->SetActivePage(kPageVoltsAmps);
   v->QuitarCursores();
   ASSERT_EQ(v->WindowEnd, std::floor(v->WindowEnd));  // the window ends at 00:00:00
-  const QString pdf = QString::fromStdString(test::PictureFolder()) + "/current_page_title.pdf";
-  QFile::remove(pdf);
-  QPrinter& printer = TVP::Printer();
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(pdf);
-  main->FilePrintPageClick();
+  const QString pdf = PrintCurrentPageToPdf(*main, "current_page_title");
   const QString text = RunTool("pdftotext", {"-layout", pdf, "-"}).simplified();
   const std::string end =
       FormatDateTimePicture("ddddd", v->WindowEnd) + " " + FormatDateTimePicture("tt", v->WindowEnd);
@@ -167,12 +174,7 @@ TEST(ChartPagePrintDemo, SummaryPrintsTheFixedRowsOfItsGridsNotEveryGridLine) {
   ASSERT_NE(grid, nullptr);
   ASSERT_GT(grid->rowCount(), 22);  // the demo's real grid, with its spare lines
 
-  const QString pdf = QString::fromStdString(test::PictureFolder()) + "/current_page_summary.pdf";
-  QFile::remove(pdf);
-  QPrinter& printer = TVP::Printer();
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(pdf);
-  main->FilePrintPageClick();
+  const QString pdf = PrintCurrentPageToPdf(*main, "current_page_summary");
 
   const int pages = test::PdfPages(pdf);
   EXPECT_EQ(pages, 3);
@@ -222,12 +224,7 @@ TEST(ChartPagePrintDemo, RegressionPrintCurrentPageDrewNoLegendOnTheLowerCharts)
   main->PrintDialog = [](QPrinter&) { return true; };
   v->SetActivePage(kPageVoltsAmps);
   v->QuitarCursores();
-  const QString pdf = QString::fromStdString(test::PictureFolder()) + "/current_page_legends.pdf";
-  QFile::remove(pdf);
-  QPrinter& printer = TVP::Printer();
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(pdf);
-  main->FilePrintPageClick();
+  const QString pdf = PrintCurrentPageToPdf(*main, "current_page_legends");
   constexpr int kDpi = 100;
   RunTool("pdftoppm", {"-r", QString::number(kDpi), "-png", "-singlefile", pdf, pdf});
   const QImage page(pdf + ".png");
@@ -305,12 +302,7 @@ TEST(ChartPagePrintDemo, RegressionAnEventPagesPrintGaveTheTrendZoomsPeriod) {
     ASSERT_EQ(v->ActivePageIndex(), c.page) << c.name;
     const std::string from = FormatDateTimeText(c.from), to = FormatDateTimeText(c.to);
 
-    const QString pdf = QString::fromStdString(test::PictureFolder()) + "/current_page_" + c.name + ".pdf";
-    QFile::remove(pdf);
-    QPrinter& printer = TVP::Printer();
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-    main->FilePrintPageClick();
+    const QString pdf = PrintCurrentPageToPdf(*main, ("current_page_" + std::string(c.name)).c_str());
     RunTool("pdftoppm", {"-r", "60", "-png", "-singlefile", pdf,
                          QString::fromStdString(test::PictureFolder() + "/current_page_" + c.name)});
 
