@@ -17,6 +17,7 @@
 #include "app/view/volts_amps_services.h"
 #include "tests/shell/qt_app.h"
 #include "tests/view/fake_port.h"
+#include "tests/view/quiet_dialogs.h"
 #include "tests/view/view_fixture.h"
 
 namespace ks::view {
@@ -24,12 +25,7 @@ namespace {
 
 using namespace ks::charts;
 
-class QuietDialogs : public file::FileDialogs {
- public:
-  Answer Ask(const std::string&, const std::string&) override { return Answer::No; }
-  void Notice(const std::string& text) override { notices.push_back(text); }
-  std::vector<std::string> notices;
-};
+using testing::QuietDialogs;
 
 class EventPagesView : public ::testing::Test {
  protected:

@@ -21,6 +21,7 @@
 #include "app/view/volts_amps_services.h"
 #include "tests/shell/qt_app.h"
 #include "tests/view/fake_port.h"
+#include "tests/view/quiet_dialogs.h"
 #include "tests/view/view_fixture.h"
 
 namespace ks::view {
@@ -28,11 +29,7 @@ namespace {
 
 using namespace ks::charts;
 
-class QuietDialogs : public file::FileDialogs {
- public:
-  Answer Ask(const std::string&, const std::string&) override { return Answer::No; }
-  void Notice(const std::string&) override {}
-};
+using testing::QuietDialogs;
 
 const ChartSeries* Titled(const TChart& chart, const std::string& title) {
   for (int i = 0; i < chart.SeriesCount(); ++i)

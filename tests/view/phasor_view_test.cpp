@@ -17,6 +17,7 @@
 #include "app/view/tven.h"
 #include "tests/shell/qt_app.h"
 #include "tests/view/fake_port.h"
+#include "tests/view/quiet_dialogs.h"
 #include "tests/view/view_fixture.h"
 
 namespace ks::view {
@@ -24,11 +25,7 @@ namespace {
 
 using namespace ks::charts;
 
-class QuietDialogs : public file::FileDialogs {
- public:
-  Answer Ask(const std::string&, const std::string&) override { return Answer::No; }
-  void Notice(const std::string&) override {}
-};
+using testing::QuietDialogs;
 
 // A demonstration file of the build in a shown view; null when the build has none.
 std::unique_ptr<TVen> OpenDemoView(const char* name) {

@@ -22,6 +22,7 @@
 #include "tests/support/german_locale.h"
 #include "tests/support/qt_default_locale.h"
 #include "tests/view/fake_port.h"
+#include "tests/view/quiet_dialogs.h"
 #include "tests/view/view_fixture.h"
 
 namespace ks::view {
@@ -566,11 +567,7 @@ TEST_F(Handlers, GeneralInformationClicksTellTheMainWindowTheField) {
   EXPECT_EQ(port_.menuEditClicks, 1);
 }
 
-class QuietDialogs : public file::FileDialogs {
- public:
-  Answer Ask(const std::string&, const std::string&) override { return Answer::No; }
-  void Notice(const std::string&) override {}
-};
+using testing::QuietDialogs;
 
 // The demonstration measurement's Summary page; with KESTRUM_SHOT_DIR set its
 // picture is saved there for a person to look at.
