@@ -324,6 +324,13 @@ TEST_P(DamagedFileAtTheStart, RegressionADamagedFileNamedAtTheStartFrozeTheProgr
   ASSERT_NE(splash, nullptr);
   ASSERT_NE(notice, nullptr);
 
+  // The splash's display ends 3 s after it was made, a damaged file's message
+  // comes about a second after the first show: on a busy machine the 3 s ran
+  // out before the message. Its tick is held until the message is up, then
+  // it comes under the message.
+  const bool tickUnderTheMessage = c.splash == SplashGoes::ByItsTickUnderTheMessage;
+  if (tickUnderTheMessage) splash->Timer->stop();
+
   QString shown, focusAtReturn;
   bool splashWasUnderTheMessage = false, noticeOverTheMessage = false, returnPressed = false;
   // A message that Return did not close is closed 20 s after it came up, so
@@ -348,6 +355,7 @@ TEST_P(DamagedFileAtTheStart, RegressionADamagedFileNamedAtTheStartFrozeTheProgr
     shown = box->text();
     if (splash->isVisible()) {
       splashWasUnderTheMessage = true;
+      if (tickUnderTheMessage && !splash->Timer->isActive()) splash->Timer->start(0);
       return;  // its tick comes while the message is up
     }
     if (notice->isVisible()) noticeOverTheMessage = true;
