@@ -6,6 +6,7 @@
 // can, and a loaded machine changes nothing of what is judged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -61,7 +62,8 @@ struct Said {
 };
 Said Read(const std::string& text) {
   Said s;
-  const size_t kb = text.find(" kB / ");
+  size_t kb = text.find(" kB / ");
+  if (kb == std::string::npos) kb = text.find(" kB");  // no total told
   if (kb == std::string::npos) return s;
   size_t from = text.rfind(' ', kb - 1);
   for (size_t i = from == std::string::npos ? 0 : from + 1; i < kb; ++i)
@@ -113,12 +115,14 @@ class Watch {
     return result;
   }
   std::vector<std::string> texts;
+  std::vector<uint32_t> bars;  // the bar's position at each look, in hundredths
   uint64_t came = 0;
 
  private:
   void Look() {
     chain_->UpdateProgress();
     texts.push_back(ui_->status);
+    bars.push_back(ui_->progressMax == 0 ? 0 : static_cast<uint32_t>(uint64_t{ui_->progress} * 100 / ui_->progressMax));
   }
   dl::DownloadChain* chain_ = nullptr;
   fake::ChainUiLog* ui_ = nullptr;
@@ -157,6 +161,29 @@ class TimeLeft : public ::testing::Test {
     std::filesystem::remove_all(card_);
     ts::MakeCard(card_, SmallCard());
   }
+  // The simulator on the card, the library connected to it.
+  void Connect(tavikSim::SimProcess& sim) {
+    const std::string dev = sim.Start({"--store", card_});
+    ASSERT_EQ(zt::SetPortDevice(5, dev), 0);
+    ASSERT_EQ(zt::InitDLL(ks::WorkFolder()), 0);
+    char id[128] = {};
+    ASSERT_EQ(zt::InitCommunication(5, kRate, 0, id), 0);
+    ASSERT_EQ(zt::Connect(5, kRate, id), 0);
+  }
+  // The lists, as the dialog reads them on connecting, and the card's one
+  // store selected.
+  void ListAndSelect(dl::DownloadSession& session, dl::DownloadChain& chain) {
+    for (dl::StoreKind kind : {dl::kStoreScreens, dl::kStoreData}) {
+      std::string& file = kind == dl::kStoreScreens ? session.StoreListScreenFile : session.StoreListDataFile;
+      file = dl::NewResultFileName(kind == dl::kStoreScreens ? "StoreListScreen" : "StoreListData", "dat");
+      uint32_t found = 0;
+      ASSERT_EQ(zt::QueryStoreList(kind, 0, 0, &found, ks::WorkFolder(), file), 0);
+      dl::QueryStoreList(kind, chain.context());
+    }
+    ASSERT_EQ(session.Measurements.size(), 1u);
+    session.SelectedMeasurement = 0;
+    chain.MakeResultFileNames();
+  }
   void TearDown() override {
     zt::UnloadInstrumentLibrary();
     zt::SetLibraryPath("");
@@ -173,12 +200,7 @@ class TimeLeft : public ::testing::Test {
 // came after it.
 TEST_F(TimeLeft, RegressionTheTimeLeftOverTheCableCountedOnlyTheRunningQuery) {
   tavikSim::SimProcess sim;
-  const std::string dev = sim.Start({"--store", card_});
-  ASSERT_EQ(zt::SetPortDevice(5, dev), 0);
-  ASSERT_EQ(zt::InitDLL(ks::WorkFolder()), 0);
-  char id[128] = {};
-  ASSERT_EQ(zt::InitCommunication(5, kRate, 0, id), 0);
-  ASSERT_EQ(zt::Connect(5, kRate, id), 0);
+  ASSERT_NO_FATAL_FAILURE(Connect(sim));
 
   dl::DownloadSession session;
   WatchedUi ui;
@@ -188,18 +210,8 @@ TEST_F(TimeLeft, RegressionTheTimeLeftOverTheCableCountedOnlyTheRunningQuery) {
   dl::DownloadChain chain(session, ui, state, runner);
   watch.Attach(&chain, &ui);
   chain.SetLineRate(kRate);
-  // The lists, as the dialog reads them on connecting, and the selection.
-  for (dl::StoreKind kind : {dl::kStoreScreens, dl::kStoreData}) {
-    std::string& file = kind == dl::kStoreScreens ? session.StoreListScreenFile : session.StoreListDataFile;
-    file = dl::NewResultFileName(kind == dl::kStoreScreens ? "StoreListScreen" : "StoreListData", "dat");
-    uint32_t found = 0;
-    ASSERT_EQ(zt::QueryStoreList(kind, 0, 0, &found, ks::WorkFolder(), file), 0);
-    dl::QueryStoreList(kind, chain.context());
-  }
-  ASSERT_EQ(session.Measurements.size(), 1u);
+  ASSERT_NO_FATAL_FAILURE(ListAndSelect(session, chain));
   ASSERT_EQ(session.Screens.size(), 1u);
-  session.SelectedMeasurement = 0;
-  chain.MakeResultFileNames();
   chain.QueryDeviceAndPixelInfo();
   ASSERT_EQ(session.EventTimes.size(), 3u);
   session.WindowStart = session.MeasurementStart;
@@ -230,6 +242,55 @@ TEST_F(TimeLeft, RegressionTheTimeLeftOverTheCableCountedOnlyTheRunningQuery) {
   }
   // At least where each part began: the events, the setup, the screen.
   EXPECT_GE(judged, 3);
+  EXPECT_EQ(zt::Disconnect(), 0);
+}
+
+// The selection of a monitor store over the cable (its device information,
+// pixel information and overview, as the dialog asks them) brings the
+// store's half megabyte of results, some 45 seconds at the line's rate. It
+// told only the kilobytes come, no total and no time left, its bar at 0 %.
+// Every look once a tenth has come tells the time left within a quarter of
+// the line's time for what came after it, and the bar moves.
+TEST_F(TimeLeft, RegressionTheMonitorStoresPreviewOverTheCableToldNoTotal) {
+  std::filesystem::remove_all(card_);
+  ts::Card card;
+  card.stores = {ts::Profile("download").stores[1]};
+  ASSERT_EQ(card.stores[0].kind, 1u) << "a monitor store";
+  ts::MakeCard(card_, card);
+  tavikSim::SimProcess sim;
+  ASSERT_NO_FATAL_FAILURE(Connect(sim));
+
+  dl::DownloadSession session;
+  WatchedUi ui;
+  dl::DecoderState state;
+  Watch watch;
+  WatchedRunner runner(watch);
+  dl::DownloadChain chain(session, ui, state, runner);
+  watch.Attach(&chain, &ui);
+  chain.SetLineRate(kRate);
+  ASSERT_NO_FATAL_FAILURE(ListAndSelect(session, chain));
+  ui.watch = &watch;
+  chain.QueryDeviceAndPixelInfo();
+  ui.watch = nullptr;
+  EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
+  const uint64_t total = watch.came;
+  ASSERT_GT(total, 400000u) << "the monitor store's results";
+
+  int judged = 0;
+  uint32_t highestBar = 0;
+  for (size_t i = 0; i < watch.texts.size(); ++i) {
+    const Said said = Read(watch.texts[i]);
+    if (said.cameKb * 1024 * 10 < total || said.cameKb * 1024 * 10 > total * 9) continue;
+    SCOPED_TRACE(watch.texts[i]);
+    ++judged;
+    const uint64_t came = said.cameKb * 1024;
+    const double real = static_cast<double>(total > came ? total - came : 0) * 10.0 / kRate;
+    ASSERT_TRUE(said.about) << "a total and the time left";
+    EXPECT_NEAR(said.seconds, real, 0.25 * real + 1.0) << total << " bytes came in all";
+    highestBar = std::max(highestBar, watch.bars[i]);
+  }
+  EXPECT_GE(judged, 3) << "looks while the results came";
+  EXPECT_GE(highestBar, 50u) << "the bar moves with the bytes";
   EXPECT_EQ(zt::Disconnect(), 0);
 }
 

@@ -675,6 +675,7 @@ int32_t InstrumentLinkApp::FetchStoreFiles(uint32_t storeId, const std::vector<s
     for (const std::string& name : top)
       if (name == "SETUP.BIN") reader_.PlanFetch(name, kSetupFileAtMost);
     for (const std::string& name : top) {
+      if (name == "MEAS.ADM") PlanMonitorResults(storeId);
       fetched += reader_.StoreFileExists(name) ? 1 : 0;
       if (int32_t broken = reader_.lastTransferFailure()) rc = broken;
       if (rc != ZLV_NO_ERROR) break;
@@ -696,6 +697,21 @@ int32_t InstrumentLinkApp::FetchStoreFiles(uint32_t storeId, const std::vector<s
   }
   reader_.EnterFolder(root);
   return rc;
+}
+
+void InstrumentLinkApp::PlanMonitorResults(uint32_t storeId) {
+  if (!serialMode()) return;
+  const std::string store = DataMirrorFolder(storeId);
+  if (mirror_.Holds(store, "MEAS.ADM") || !mirror_.Holds(store, "SETUP.BIN")) return;
+  SetupHead head;
+  if (ReadSetupHead(JoinPath(store, "SETUP.BIN"), &head) != ZLV_NO_ERROR || head.kind != 1) return;
+  // A monitor store keeps its results in MEAS.ADM and holds little else (its
+  // setup, its limits, its title): the store's size in the list, beyond what
+  // this connection holds of it already, is about what the file brings. It
+  // is most of the selection's wait over the cable (half a megabyte a week).
+  const uint64_t listed = mirror_.ListedBytes(static_cast<uint16_t>(storeId));
+  const uint64_t held = mirror_.HeldBytes(store);
+  if (listed > held) mirror_.Plan(store, "MEAS.ADM", listed - held);
 }
 
 int32_t InstrumentLinkApp::QueryDirectSetup(uint32_t storeId, int32_t* buffer) {

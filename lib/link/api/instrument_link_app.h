@@ -144,6 +144,8 @@ class InstrumentLinkApp {
   // copy, then listed like a card folder.
   int32_t WifiStoreList(std::FILE* file, uint32_t storeType, uint32_t first, uint32_t count, uint32_t* found);
   int32_t FetchStoreFiles(uint32_t storeId, const std::vector<std::string>& top, const std::vector<std::string>& trend);
+  // Over the cable, before a monitor store's MEAS.ADM is fetched: what it brings.
+  void PlanMonitorResults(uint32_t storeId);
   // Away from a folder, after TRD.IDX: the trend files of index entries that
   // share a time, whose whole records decide which records the trend keeps
   // (a file gone from the card stays missing and is counted so).
