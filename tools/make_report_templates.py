@@ -31,10 +31,11 @@ COUNTERS = [("Dips", "NoOfDips"), ("Interruptions", "NoOfIntr"), ("Swells", "NoO
             ("Mains signalling 1", "NoOfSig1"), ("Mains signalling 2", "NoOfSig2"), ("Transients", "NoOfTra"),
             ("Current swells", "NoOfISwl"), ("Memory full", "NoOfFull"), ("Maximum-value events (MAX)", "NoOfMax")]
 
-# The tab stops of the event list (twips), as kEventListTabs of
-# app/reports/standards/report_parts.h writes them before each of its rows:
-# the start (date, time with milliseconds), channel, type, level, duration.
-EVENT_TABS = "\\tx2700\\tx3600\\tx5900\\tx7000"
+# The widths (twips) of the event list's cells, whose right edges
+# kEventListCellRights of app/reports/standards/report_parts.h gives to each
+# row of the list: the start (date, time with milliseconds), channel, type,
+# level, duration.
+EVENT_WIDTHS = [2700, 900, 2300, 1100, 2638]
 
 
 def rtf_text(s):
@@ -81,12 +82,13 @@ class Doc:
     def para(self, content):
         self.parts.append("\\pard " + content + "\\par")
 
-    def row(self, cells, widths, bold=False, keep=False, merges=None):
+    def row(self, cells, widths, bold=False, keep=False, merges=None, header=False, size=""):
         # \trkeep: a row is never split across a page break, its caption on
         # one page and its values on the next. merges: per cell "first" (a
         # cell that the cells below it join), "joined" (a cell of the one
-        # above it) or None.
-        s = "\\trowd\\trkeep\\trgaph70\\trleft0"
+        # above it) or None. header: the row repeats at the top of every page
+        # the table runs on (\trhdr). size: the font size's control word.
+        s = "\\trowd" + ("\\trhdr" if header else "") + "\\trkeep\\trgaph70\\trleft0"
         x = 0
         for j, w in enumerate(widths):
             x += w
@@ -98,7 +100,7 @@ class Doc:
         if bold:
             body = "\\b " + body + "\\b0 "
         self.parts.append(s)
-        self.parts.append("\\pard\\intbl" + ("\\keepn" if keep else "") + " " + body + "\\cell\\row")
+        self.parts.append("\\pard\\intbl" + ("\\keepn" if keep else "") + size + " " + body + "\\cell\\row")
 
     def table(self, header, rows, widths, keep=False, merges=None, kept=None):
         """keep: the table's last row stays on the page of what follows it
@@ -203,10 +205,12 @@ def events(doc):
         rows.append([caption, ph(counter[1])])
     doc.table(None, rows, PAIR_WIDTHS)
     doc.heading("Event list")
-    doc.para(EVENT_TABS + "\\b " + "\\tab ".join(
-        doc.t(h) for h in ["Date", "Channel", "Type", "Level", "Duration"]) + "\\b0 ")
-    doc.parts.append("\\pard\\fs18 " + ph("EventList") + "\\fs20")
-    doc.parts.append("\\pard\\par")
+    # A table, so that its header row stands above the rows on every page;
+    # report_parts.cpp writes the rows ($EventList$) with the same cells.
+    doc.row([doc.t(h) for h in ["Date", "Channel", "Type", "Level", "Duration"]], EVENT_WIDTHS, bold=True,
+            keep=True, header=True, size="\\fs18")
+    doc.parts.append(ph("EventList"))
+    doc.parts.append("\\pard\\fs20\\par")
 
 
 def measured_rows():

@@ -160,13 +160,14 @@ TEST(Report50160, Goldens) {
   EXPECT_EQ(m["NoOfRVC_L3"], "0");
   for (const char* k : {"NoOfIntr", "NoOfSwell", "NoOfPst", "NoOfUnbVz", "NoOfMax"}) EXPECT_EQ(m[k], "1") << k;
   const std::string& list = m["EventList"];
-  EXPECT_EQ(list.find("\n\\tx2700\\tx3600\\tx5900\\tx7000 01/03/2012 09:05:07.250\\tab L2(V)\\tab DIP\\tab "
-                      "195.50 V\\tab 00:00:01.500\\par\n"),
-            0u);
-  EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 11);
-  EXPECT_NE(list.find("\\tab DIP\\tab 0.00 V"), std::string::npos);  // the detailed dip
+  EXPECT_EQ(
+      list.find(EventListRowDefinition() + "\n\\pard\\intbl\\fs18 01/03/2012 09:05:07.250\\cell L2(V)\\cell DIP\\cell "
+                                           "195.50 V\\cell 00:00:01.500\\cell\\row\n"),
+      0u);
+  EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 20);           // two lines a row
+  EXPECT_NE(list.find("\\cell DIP\\cell 0.00 V"), std::string::npos);  // the detailed dip
   // Type 20 on channel 5 has no name and no label.
-  EXPECT_NE(list.find("\\tab -\\tab -\\tab "), std::string::npos);
+  EXPECT_NE(list.find("\\cell -\\cell -\\cell "), std::string::npos);
 }
 
 TEST(Report50160, NoEventsAndUnknownCodes) {
@@ -174,7 +175,7 @@ TEST(Report50160, NoEventsAndUnknownCodes) {
   f.b50160.Events.clear();
   f.b50160.Frequency = 7;
   auto m = Merged(Build50160Items(f.in));
-  EXPECT_EQ(m["EventList"], "No events\n");
+  EXPECT_EQ(m["EventList"], "\\pard\\fs18 No events\\par\n");
   for (const char* k : {"NoOfDips", "NoOfIntr", "NoOfSwell", "NoOfRVC_L1", "NoOfRVC_L2", "NoOfRVC_L3", "NoOfPst",
                         "NoOfUnbVz", "NoOfMax"})
     EXPECT_EQ(m[k], "0") << k;
@@ -197,7 +198,7 @@ TEST(Report50160, RegressionTheEventListWasOutOfTimeOrder) {
   const std::string list = Merged(Build50160Items(f.in))["EventList"];
   // Levels 2 and 4 start together: the instrument's order between them.
   std::vector<size_t> at;
-  for (const char* level : {"\\tab 2.00", "\\tab 4.00", "\\tab 5.00", "\\tab 3.00", "\\tab 1.00"}) {
+  for (const char* level : {"\\cell 2.00", "\\cell 4.00", "\\cell 5.00", "\\cell 3.00", "\\cell 1.00"}) {
     at.push_back(list.find(level));
     ASSERT_NE(at.back(), std::string::npos) << level;
   }
@@ -230,8 +231,8 @@ TEST(Report50160, RegressionEventTypesStayedEnglishCodes) {
   f.in.captions = german;
   f.b50160.Events = {Event(0, MET_DIP, 1, kStart, 0.0), Event(0, MET_SWL, 1, kStart + 0.1, 0.0)};
   const std::string list = Merged(Build50160Items(f.in))["EventList"];
-  EXPECT_NE(list.find("\\tab EINBRUCH\\tab "), std::string::npos) << list;
-  EXPECT_NE(list.find("\\tab SWL\\tab "), std::string::npos) << list;
+  EXPECT_NE(list.find("\\cell EINBRUCH\\cell "), std::string::npos) << list;
+  EXPECT_NE(list.find("\\cell SWL\\cell "), std::string::npos) << list;
   EXPECT_EQ(list.find("DIP"), std::string::npos) << list;
 }
 
@@ -436,7 +437,7 @@ TEST(Report32145, Goldens) {
   EXPECT_EQ(m["VOLT_DEV_B_TIME_OUT_PERS"], "0.00");
   EXPECT_EQ(m["Unb_Perc_Tot"], "-");     // no unbalance records: 0 / 0
   EXPECT_EQ(m.count("Rms-L1-Per"), 0u);  // standard 3 writes no result-line key
-  EXPECT_NE(m["EventList"].find(":07.250\\tab L2(V)\\tab DIP"), std::string::npos);
+  EXPECT_NE(m["EventList"].find(":07.250\\cell L2(V)\\cell DIP"), std::string::npos);
 
   m = Merged(Build32145Items(f.in, kStandardGR54149, Gost32145Results{}));
   EXPECT_EQ(m.count("VRms_Pass"), 0u);  // standard 2 writes no GOST key

@@ -301,6 +301,97 @@ TEST(DemoMonitorReports, RegressionAReportsTableRowWasSplitAcrossAPageBreak) {
   }
 }
 
+// A table row of a written report: its definition (\trowd up to its first
+// paragraph), the plain text of its cells, and where it ends.
+struct WrittenRow {
+  std::string definition;
+  std::vector<std::string> cells;
+  size_t end = 0;
+};
+
+std::vector<WrittenRow> WrittenRows(const std::string& rtf) {
+  std::vector<WrittenRow> rows;
+  for (size_t at = rtf.find("\\trowd"); at != std::string::npos; at = rtf.find("\\trowd", at + 1)) {
+    const size_t end = rtf.find("\\row", at);
+    const size_t body = rtf.find("\\pard", at);
+    if (end == std::string::npos || body == std::string::npos || body > end) break;
+    WrittenRow row;
+    const std::string definition = rtf.substr(at, body - at);
+    row.definition = std::string(num::TrimBlanks(definition));
+    row.end = end + 4;
+    std::string rest = rtf.substr(body, end - body);
+    for (size_t c; (c = rest.find("\\cell")) != std::string::npos; rest = rest.substr(c + 5)) {
+      const std::string cell = RtfPlainText(rest.substr(0, c));
+      row.cells.emplace_back(num::TrimBlanks(cell));
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The event list of a long measurement ran onto the next page with two rows
+// and no header: its rows were tabbed paragraphs, which cannot repeat a
+// header. Both reports in both languages: the list is one table whose header
+// row repeats on every page (\trhdr), every event is a row of it, and no
+// event stands outside it.
+TEST(DemoMonitorReports, RegressionTheEventListRanOntoTheNextPageWithoutItsHeader) {
+  const std::regex start(R"(^\d{2}[./]\d{2}[./]\d{4} \d{2}:\d{2}:\d{2}[.,]\d{3}$)");
+  const std::regex anyStart(R"(\d{2}[./]\d{2}[./]\d{4} \d{2}:\d{2}:\d{2}[.,]\d{3})");
+  for (const char* language : {"en", "de"}) {
+    SCOPED_TRACE(language);
+    const bool de = std::string(language) == "de";
+    std::optional<GermanTexts> texts;
+    if (de) texts.emplace();
+    OpenedDemo demo;
+    ASSERT_TRUE(demo.records);
+    demo.in.language = language;
+    demo.in.locale = de ? ks::test::GermanLabelLocale() : shown::Locale{};
+    demo.in.captions = ReportCaptions::FromTextTable();
+    Gost32145Results results;
+    ComputeGost32145(demo.in, results);
+    struct Report {
+      const char* stem;
+      str_map items;
+      size_t events;
+    } reports[] = {{"50160", Build50160Items(demo.in), demo.m.report50160->Events.size()},
+                   {"32145", Build32145Items(demo.in, kStandardGost32145, results), demo.m.report32145->Events.size()}};
+    for (const Report& report : reports) {
+      SCOPED_TRACE(report.stem);
+      ASSERT_GT(report.events, 2u);
+      const std::string tmpl = ReadWholeFile(ChooseTemplate(demo.in.templateFolder, report.stem, language));
+      const std::string written = MergeRtfTemplate(report.items, tmpl);
+      const std::vector<WrittenRow> rows = WrittenRows(written);
+      std::vector<size_t> headers;
+      for (size_t r = 0; r < rows.size(); ++r)
+        if (rows[r].definition.find("\\trhdr") != std::string::npos) headers.push_back(r);
+      ASSERT_EQ(headers.size(), 1u) << "the event list's header row repeats on no page";
+      const WrittenRow& header = rows[headers[0]];
+      const std::vector<std::string> words =
+          de ? std::vector<std::string>{"Datum", "Kanal", "Typ", "Pegel", "Dauer"}
+             : std::vector<std::string>{"Date", "Channel", "Type", "Level", "Duration"};
+      EXPECT_EQ(header.cells, words);
+      // The rows after it, each an event, with the header's cells.
+      std::string definition = header.definition;
+      definition.erase(definition.find("\\trhdr"), 6);
+      size_t events = 0, after = header.end;
+      for (size_t r = headers[0] + 1; r < rows.size(); ++r, ++events) {
+        const std::string between = written.substr(after, written.find("\\trowd", after) - after);
+        if (!num::TrimBlanks(between).empty()) break;  // the table ended
+        EXPECT_EQ(rows[r].definition, definition) << "event row " << events + 1 << " is a row of another table";
+        ASSERT_EQ(rows[r].cells.size(), 5u) << "event row " << events + 1;
+        EXPECT_TRUE(std::regex_match(rows[r].cells[0], start)) << rows[r].cells[0];
+        after = rows[r].end;
+      }
+      EXPECT_EQ(events, report.events);
+      // No event outside the table.
+      const std::string text = RtfPlainText(written);
+      EXPECT_EQ(static_cast<size_t>(
+                    std::distance(std::sregex_iterator(text.begin(), text.end(), anyStart), std::sregex_iterator())),
+                report.events);
+    }
+  }
+}
+
 // The GOST 32145 harmonics table put each order in its L1 row and the
 // order's limits in its L3 row, three rows apart with borders between: a
 // reader matched the limits to the next order. The order and its limits stand
@@ -349,7 +440,7 @@ TEST(DemoMonitorReports, RegressionTheGostHarmonicLimitsStoodTwoRowsBelowTheirOr
 // "Spannungsüberhöhun" / "gen" and "Phas" / "e" broke alike: the templates'
 // columns were as wide as the English words need. Both reports in both
 // languages, once with every verdict passed and once failed: no word is
-// wider than its cell, and no column of the event list than its tab stop.
+// wider than its cell, the event list's cells too.
 TEST(DemoMonitorReports, RegressionGermanVerdictsWereBrokenInsideTheWord) {
   for (const char* language : {"en", "de"}) {
     SCOPED_TRACE(language);

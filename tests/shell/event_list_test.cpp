@@ -167,12 +167,13 @@ std::vector<std::string> ListFaults(view::TVen& v) {
     reports::ReportCaptions captions;
     const std::string rtf =
         reports::EventListText(m.report50160->Events, m.config.NomFa, captions, shown::CurrentLocale());
-    for (const std::string& line : Split(rtf, "\\par\n")) {
-      const std::vector<std::string> cells = Split(line, "\\tab ");
+    const std::string rowStart = reports::EventListRowDefinition() + "\n\\pard\\intbl\\fs18 ";
+    for (const std::string& line : Split(rtf, "\\cell\\row\n")) {
+      const std::vector<std::string> cells = Split(line, "\\cell ");
       if (cells.size() != 5) continue;
-      const size_t tabs = cells[0].find(reports::kEventListTabs);
-      if (tabs == std::string::npos) continue;
-      const std::string start = cells[0].substr(tabs + std::string(reports::kEventListTabs).size());
+      const size_t row = cells[0].find(rowStart);
+      if (row == std::string::npos) continue;
+      const std::string start = cells[0].substr(row + rowStart.size());
       bool found = false;
       for (int r = 0; r < model.rowCount() && !found; ++r) {
         const EventRow& row = *model.RowAt(r);

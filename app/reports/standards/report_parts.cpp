@@ -110,23 +110,36 @@ std::string ResultKeyPrefix(uint32_t parameter, uint32_t phase) {
   return std::string(p->prefix) + (p->perPhase ? "-L" + n + "-" : "-");
 }
 
+std::string EventListRowDefinition() {
+  std::string row = "\\trowd\\trkeep\\trgaph70\\trleft0";
+  for (const int right : kEventListCellRights)
+    row +=
+        "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
+        "\\clbrdrr\\brdrs\\brdrw10\\cellx" +
+        std::to_string(right);
+  return row;
+}
+
 std::string EventListText(const MonitorEventList& events, char nomFa, const ReportCaptions& captions,
                           const shown::Locale& locale) {
-  std::string out = events.empty() ? RtfEscape(captions.noEvents) + "\n" : std::string("\n");
-  const ChannelLabels& labels = GetChannelLabels(nomFa);
   std::vector<const MONITOR_EVENT*> inTime;
   inTime.reserve(events.size());
   for (const auto& e : events)
     if (e) inTime.push_back(e.get());
+  if (inTime.empty()) return "\\pard\\fs18 " + RtfEscape(captions.noEvents) + "\\par\n";
   std::stable_sort(inTime.begin(), inTime.end(),
                    [](const MONITOR_EVENT* a, const MONITOR_EVENT* b) { return a->Start < b->Start; });
+  const ChannelLabels& labels = GetChannelLabels(nomFa);
+  const std::string definition = EventListRowDefinition() + "\n\\pard\\intbl\\fs18 ";
+  std::string out;
   for (const MONITOR_EVENT* e : inTime) {
-    out += kEventListTabs;
-    out += RtfEscapeBytes(EventStartText(e->Start, locale)) + "\\tab ";
-    out += (e->Phase <= 3 ? std::string(labels[e->Phase]) : std::string("-")) + "\\tab ";
-    out += (e->SubType < kMonitorEventTypes ? RtfEscape(captions.eventTypes[e->SubType]) : std::string("-")) + "\\tab ";
-    out += RtfEscapeBytes(EventLevelText(e->SubType, e->Level, locale)) + "\\tab ";
-    out += RtfEscapeBytes(EventDurationText(e->Duration, locale)) + "\\par\n";
+    out += definition;
+    out += RtfEscapeBytes(EventStartText(e->Start, locale)) + "\\cell ";
+    out += (e->Phase <= 3 ? std::string(labels[e->Phase]) : std::string("-")) + "\\cell ";
+    out +=
+        (e->SubType < kMonitorEventTypes ? RtfEscape(captions.eventTypes[e->SubType]) : std::string("-")) + "\\cell ";
+    out += RtfEscapeBytes(EventLevelText(e->SubType, e->Level, locale)) + "\\cell ";
+    out += RtfEscapeBytes(EventDurationText(e->Duration, locale)) + "\\cell\\row\n";
   }
   return out;
 }

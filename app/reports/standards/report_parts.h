@@ -70,15 +70,19 @@ std::string PhaseName(char nomFa, int phase);
 // Phase1 .. Phase3: the phase names the templates' tables print.
 void AppendPhaseKeys(str_map& items, char nomFa);
 
-// The tab stops (twips) of the event list's columns after the first: the
-// header row of the templates and every row of the list take them, so the
-// start, with its date, time and milliseconds, has room before the channel.
-inline constexpr const char* kEventListTabs = "\\tx2700\\tx3600\\tx5900\\tx7000 ";
+// The right edges (twips) of the event list's cells: start (date, time with
+// milliseconds), channel, type, level, duration. The list is a table whose
+// header row, in the templates, repeats at the top of every page it runs on.
+inline constexpr int kEventListCellRights[] = {2700, 3600, 5900, 7000, 9638};
 
-// The event list: one row per event in the order of their start times (the
-// instrument's list is not; events that start together keep its order): tab
-// stops, start, channel, type, level with its unit, duration, the data
-// escaped and joined by RTF control words.
+// The definition (\trowd .. the last \cellx) of each row of the event list:
+// the templates' header row has it with \trhdr added.
+std::string EventListRowDefinition();
+
+// The event list: one table row per event in the order of their start times
+// (the instrument's list is not; events that start together keep its order):
+// start, channel, type, level with its unit, duration, the data escaped, each
+// in its cell. Without events, a paragraph that says so.
 std::string EventListText(const MonitorEventList& events, char nomFa, const ReportCaptions& captions,
                           const shown::Locale& locale);
 
