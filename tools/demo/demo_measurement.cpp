@@ -264,6 +264,9 @@ void EmitTrends(const Interval& in, Noise& n, EnergySoFar& energy, const std::fu
   thd->timeStamp = in.t;
   for (int p = 0; p < 4; ++p) SetTriple(*thd, p, n.Around(2.2 + in.load * 1.4, 0.2), 0.6, 0.4);
   for (int p = 4; p < 8; ++p) SetTriple(*thd, p, n.Around(p == 7 ? 35.0 : 9.0 + 5.0 * in.load, 0.8), 2.0, 1.5);
+  // The interval's THD record gives the same distortion, channel by channel.
+  Medida sameThd = *thd;
+  sameThd.type = code::THD;
   sink(thd);
 
   auto* h = new VHarm('5', 0);
@@ -352,7 +355,7 @@ void EmitTrends(const Interval& in, Noise& n, EnergySoFar& energy, const std::fu
       sink, code::MedidaPeak, t, 0xFF, [&](int c) { return volts(c) * 1.41; }, 0.06);
   EmitMedida(sink, code::MedidaCrestFactor, t, 0xFF, [&](int c) { return c < 4 ? 1.41 : 1.6 + 0.2 * in.load; });
   EmitFundamental(sink, t, rms, fundamentalShare);
-  EmitMedida(sink, code::THD, t, 0xFF, [&](int c) { return c < 4 ? 2.0 + in.load : 8.0 + 6.0 * in.load; });
+  sink(CloneRecord(sameThd).release());
   EmitMedida(sink, code::TDD, t, 0xF0, [&](int c) { return c < 7 ? 6.0 + 4.0 * in.load : 20.0; });
   EmitMedida(sink, code::KFactorA, t, 0xF0, [&](int c) { return c < 7 ? 1.8 + in.load : 4.0; });
 
