@@ -52,6 +52,22 @@ bool GroupCounted(const RecordCountTable& counts, const ThdKind& k, int channel)
   return counts.Present(IsCurrent(channel) ? k.current : k.voltage);
 }
 
+// The THD kind a chart draws: one measurement gives one THD per channel and
+// time, whichever kinds its file holds, so a chart takes the first kind, the
+// THD record before the group ones, that has its channel; two kinds of one
+// time would otherwise alternate on one line. 0 when none has it.
+uint8_t ThdKindOfChart(CacheManager& cache, const RecordCountTable& counts, int channel) {
+  auto hasChannel = [&](uint8_t kind) {
+    for (const Medida* m : cache.GetMedida(kind))
+      if (MaskBit(channel, m->mask)) return true;
+    return false;
+  };
+  if (hasChannel(code::THD)) return code::THD;
+  for (const ThdKind& kind : kThdKinds)
+    if (GroupCounted(counts, kind, channel) && hasChannel(kind.code)) return kind.code;
+  return 0;
+}
+
 bool AnyThdRecords(const RecordCountTable& c) {
   return c.Present(CountTHDV) || c.Present(CountTHDA) || c.Present(CountTHD_GFAll) || c.Present(CountTHD_GRAll) ||
          c.Present(CountTHD_SFAll) || c.Present(CountTHD_SRAll);
@@ -369,11 +385,9 @@ void FillHarmonicsTimeEvolution(FillerView& view, const HarmonicsHost& host, TCh
     auto add = [](TFastLineSeries* line, double t, double value) {
       if (line && !std::isnan(value)) line->AddXY(t, value);
     };
-    for (Medida* m : cache->GetMedida(code::THD))
-      if (thd && ChannelAverage(*m, channel, v)) add(thdLine, m->timeStamp, v);
-    for (const ThdKind& kind : kThdKinds)
-      for (Medida* m : cache->GetMedida(kind.code))
-        if (thd && GroupCounted(c, kind, channel) && ChannelAverage(*m, channel, v)) add(thdLine, m->timeStamp, v);
+    if (const uint8_t kind = thd ? ThdKindOfChart(*cache, c, channel) : 0)
+      for (Medida* m : cache->GetMedida(kind))
+        if (ChannelAverage(*m, channel, v)) add(thdLine, m->timeStamp, v);
     for (Medida* m : cache->GetMedida(code::TDD))
       if (tdd && IsCurrent(channel) && ChannelAverage(*m, channel, v)) add(tddLine, m->timeStamp, v);
     for (Medida* m : cache->GetMedida(code::KFactorA))
@@ -499,8 +513,7 @@ void FillHarmonicsSpectrum(FillerView& view, const HarmonicsHost& host, TChart* 
           ++into.count;
         }
     };
-    collect(code::THD, thd, true);
-    for (const ThdKind& kind : kThdKinds) collect(kind.code, thd, GroupCounted(c, kind, channel));
+    if (const uint8_t kind = ThdKindOfChart(*cache, c, channel)) collect(kind, thd, true);
     collect(code::TDD, tddAcc, current);
     collect(code::KFactorA, kFactorAcc, current);
     // 6. Harmonic tables.

@@ -313,8 +313,10 @@ TEST(FillHarmonicsSpectrum, ThdRecordLackingTheChannelAddsNothing) {
   EXPECT_EQ(c.Series(0)->ValueColor(0), 0xFF0000u);
   EXPECT_EQ(c.Series(1)->YValue(0), 0.0);
   EXPECT_EQ(c.Series(2)->YValue(0), 0.0);
+  // Two THD kinds of one time are one THD, not two samples to average: the
+  // bar is the THD record's.
   v.Spectrum(0);
-  EXPECT_EQ(v.Chart(0).Series(0)->YValue(0), 3.5);
+  EXPECT_EQ(v.Chart(0).Series(0)->YValue(0), 3.0);
 }
 
 TEST(FillHarmonicsPhaseAngles, TicksOrder3AndDrawsItsAngle) {

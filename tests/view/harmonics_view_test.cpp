@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -315,6 +316,80 @@ Largest LargestHarmonic(const ks::vector& store) {
     }
   }
   return top;
+}
+
+// The THD averages of every THD kind of the store, by channel and time.
+std::map<int, std::map<double, std::set<float>>> StoredThd(const ks::vector& store) {
+  std::map<int, std::map<double, std::set<float>>> values;
+  for (int32_t i = 0; i < store.ItemCount(); ++i) {
+    const uint8_t kind = store.InfoAt(i).typeCode;
+    if (kind != code::THD && kind != code::THD_GF && kind != code::THD_GR && kind != code::THD_SF &&
+        kind != code::THD_SR)
+      continue;
+    const OwnedRecord copy = store.CopyItemAt(i);
+    const auto& m = static_cast<const Medida&>(*copy);
+    for (int c = 0; c < 8; ++c)
+      if (MaskBit(c, m.mask)) values[c][m.timeStamp].insert(m.avgValues[static_cast<size_t>(MaskBitSlot(c, m.mask))]);
+  }
+  return values;
+}
+
+// demo.hxqo's Harmonics page with THD ticked drew two points a time on each
+// chart, 2016 where order 3 had 1008: the file's THD record and its group THD
+// record one after the other, so the line zig-zagged between them; and every
+// voltage chart read the one value the THD record gave all voltages. A chart
+// now draws one point a record time, its own channel's THD, the value each
+// THD record of the file gives for that time and channel (what the
+// Spreadsheet's and the export's THD rows print).
+TEST(HarmonicsView, RegressionTheThdLineTookTwoPointsATimeAndOneValueForAllVoltages) {
+  TestApp();
+  KS_REQUIRE_DB_LIBRARY();
+  TVen::LoadingWaitMs = 0;
+  InstalledPageServices() = PageServices();
+  InstallHarmonicsPage(InstalledPageServices());
+  testing::FakePort port;
+  struct Case {
+    const char* file;
+    bool phasesDiffer;  // whether the file's phases have THDs of their own
+  } cases[] = {{"demo.hxqo", true}, {"monitor.hxqo", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::unique_ptr<TVen> view = OpenOnHarmonicsPage(c.file);
+    if (!view) GTEST_SKIP() << "no demonstration measurement " << c.file;
+    view->TickPageBox("ArmTHD", true);
+    QApplication::processEvents();
+    const auto stored = StoredThd(view->measurement().records);
+    ASSERT_FALSE(stored.empty());
+    GraficosPanel& panel = *view->Panel(kPageHarmonics);
+    std::map<int, std::vector<double>> drawn;
+    for (int k = 0; k < kPanelCharts; ++k) {
+      if (!panel.shown[k] || !panel.charts[k] || !stored.count(k)) continue;
+      SCOPED_TRACE("chart " + std::to_string(k));
+      const ChartSeries* thd = Titled(*panel.charts[k], "THD");
+      ASSERT_NE(thd, nullptr);
+      const std::map<double, std::set<float>>& times = stored.at(k);
+      EXPECT_EQ(static_cast<size_t>(thd->Count()), times.size());
+      for (int p = 0; p < thd->Count(); ++p) {
+        if (p > 0) ASSERT_GT(thd->XValue(p), thd->XValue(p - 1)) << "point " << p << " of " << thd->Count();
+        const auto at = times.find(thd->XValue(p));
+        ASSERT_NE(at, times.end()) << "point " << p << " at no THD record's time";
+        ASSERT_EQ(at->second.size(), 1u) << "the file's THD records disagree at point " << p;
+        ASSERT_FLOAT_EQ(static_cast<float>(thd->YValue(p)), *at->second.begin()) << "point " << p;
+      }
+      drawn[k] = thd->YValues();
+    }
+    view->grab().save(qEnvironmentVariable("KESTRUM_BUILD_DIR") + "/harmonics_thd_" + c.file + ".png");
+    ASSERT_TRUE(drawn.count(0) && drawn.count(1) && drawn.count(2));
+    if (c.phasesDiffer) {
+      EXPECT_NE(drawn[0], drawn[1]);
+      EXPECT_NE(drawn[1], drawn[2]);
+    }
+    view->UnsavedChanges = false;
+    view->close();
+  }
+  InstalledPageServices() = PageServices();
+  InstallVoltsAmpsPage(InstalledPageServices());
+  InstallHarmonicsPage(InstalledPageServices());
 }
 
 // demo.hxqo's Harmonics histogram in a view of its own, the page services

@@ -90,7 +90,8 @@ TEST(PhasorView, TrendPhasorsAtTheCursorAgreeWithTheFrequencyUnbalancePage) {
   EXPECT_EQ(r.sequence, PhaseSequence::Positive);
   const double angles[3] = {0, -120, 120};
   for (size_t p = 0; p < 3; ++p) {
-    EXPECT_NEAR(r.voltages[p].angle, angles[p], 0.01) << "U" << p + 1;
+    // Within a few degrees: the demonstration's voltages are a little unbalanced.
+    EXPECT_NEAR(r.voltages[p].angle, angles[p], 3.0) << "U" << p + 1;
     EXPECT_GT(r.voltages[p].magnitude, 200.0) << "U" << p + 1;
     // The demonstration load is inductive: the currents lag their voltages.
     EXPECT_LT(r.currents[p].angle - angles[p], 0.0) << "I" << p + 1;
@@ -114,6 +115,53 @@ TEST(PhasorView, TrendPhasorsAtTheCursorAgreeWithTheFrequencyUnbalancePage) {
   // A cursor on an axis of harmonic orders is no time of the week.
   view->CursorMovedTo(5.0);
   EXPECT_NEAR(view->phasorWindow()->reading().time, x, 1e-9);
+}
+
+// demo.hxqo's phasor window computed a negative sequence of 0.09 V and a
+// zero sequence of 0.09 V from the fundamentals and their angles, where the
+// same interval's sequence records said 1.25 V and 0.57 V (and the currents'
+// 0.62 A against 0.75 A): the file contradicted itself. At times over the
+// week, the components computed from the phasors are the recorded ones, and
+// the recorded unbalance is their ratio, within the records' rounding.
+TEST(PhasorView, RegressionTheDemonstrationsSequenceRecordsContradictedItsPhasors) {
+  TestApp();
+  KS_REQUIRE_DB_LIBRARY();
+  testing::FakePort port;
+  auto view = OpenDemoView("demo.hxqo");
+  if (!view) GTEST_SKIP() << "no demonstration measurement";
+  view->Pages()->setCurrentIndex(kPageFreqUnbal);
+  view->AjustarTamanyoHojaP();
+  QApplication::processEvents();
+  view->ShowPhasorWindow();
+  ASSERT_NE(view->phasorWindow(), nullptr);
+  const std::vector<ItemInfo> records = view->measurement().records.ItemsOfType(code::SequenceVneg);
+  ASSERT_GT(records.size(), 1000u);
+  for (const size_t at : {size_t{3}, records.size() / 3, records.size() / 2 + 7, records.size() - 2}) {
+    const double time = view->measurement().records.TimeAt(records[at].index);
+    SCOPED_TRACE("record " + std::to_string(at));
+    view->CursorMovedTo(time);
+    const PhasorReading& r = view->phasorWindow()->reading();
+    ASSERT_EQ(r.source, PhasorSource::HarmonicAngles);
+    ASSERT_NEAR(r.time, time, 1e-9);
+    struct Figure {
+      const char* name;
+      double computed, recorded;
+    } figures[] = {
+        {"V positive", r.voltage.positive, r.recorded.voltagePositive},
+        {"V negative", r.voltage.negative, r.recorded.voltageNegative},
+        {"V zero", r.voltage.zero, r.recorded.voltageZero},
+        {"V negative unbalance %", r.voltage.negativeUnbalance, r.recorded.voltageUnbalance},
+        {"V zero unbalance %", r.voltage.zeroUnbalance, r.recorded.voltageZeroUnbalance},
+        {"A positive", r.current.positive, r.recorded.currentPositive},
+        {"A negative", r.current.negative, r.recorded.currentNegative},
+        {"A zero", r.current.zero, r.recorded.currentZero},
+    };
+    for (const Figure& f : figures) {
+      ASSERT_TRUE(std::isfinite(f.recorded)) << f.name;
+      // A float record keeps some seven digits; the angles are floats too.
+      EXPECT_NEAR(f.computed, f.recorded, 1e-4 * std::fabs(f.recorded) + 1e-3) << f.name;
+    }
+  }
 }
 
 TEST(PhasorView, WaveformCycleGivesTheBalancedSetTheSamplesHold) {

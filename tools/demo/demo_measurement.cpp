@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
@@ -131,6 +132,40 @@ void EmitFundamental(const std::function<void(Base*)>& sink, double t, const Cha
   sink(CloneRecord(m).release());
 }
 
+// The symmetrical components of three phasors given as magnitudes and angles
+// in degrees, counter-clockwise positive.
+struct Components {
+  double positive = 0, negative = 0, zero = 0;
+};
+Components ComponentsOf(const double (&magnitude)[3], const double (&angle)[3]) {
+  const std::complex<double> a = std::polar(1.0, 120.0 * kPi / 180.0);
+  std::complex<double> x[3];
+  for (int p = 0; p < 3; ++p) x[p] = std::polar(magnitude[p], angle[p] * kPi / 180.0);
+  return {std::abs(x[0] + a * x[1] + a * a * x[2]) / 3.0, std::abs(x[0] + a * a * x[1] + a * x[2]) / 3.0,
+          std::abs(x[0] + x[1] + x[2]) / 3.0};
+}
+
+// The angles of three fundamentals of the given magnitudes (L1 at 0, L2 and
+// L3 turned by the same small angle off -120 and 120) whose negative sequence
+// part is the wanted one. With the magnitudes fixed, the zero sequence part
+// follows: angles alone give the two parts about the same size. The balanced
+// set when the magnitudes alone give that much already.
+void AnglesForUnbalance(const double (&magnitude)[3], double negative, double (&angle)[3]) {
+  auto negativeAt = [&](double d) {
+    const double a[3] = {0.0, -120.0 - d, 120.0 - d};
+    return ComponentsOf(magnitude, a).negative;
+  };
+  double low = 0.0, high = 10.0;  // degrees
+  if (negativeAt(low) >= negative || negativeAt(high) <= negative) high = 0.0;
+  for (int step = 0; step < 60 && high > 0.0; ++step) {
+    const double mid = 0.5 * (low + high);
+    (negativeAt(mid) < negative ? low : high) = mid;
+  }
+  angle[0] = 0.0;
+  angle[1] = -120.0 - high;
+  angle[2] = 120.0 - high;
+}
+
 struct Interval {
   double t;
   double load;   // 0..~1.1
@@ -229,6 +264,9 @@ void EmitTrends(const Interval& in, Noise& n, EnergySoFar& energy, const std::fu
   thd->timeStamp = in.t;
   for (int p = 0; p < 4; ++p) SetTriple(*thd, p, n.Around(2.2 + in.load * 1.4, 0.2), 0.6, 0.4);
   for (int p = 4; p < 8; ++p) SetTriple(*thd, p, n.Around(p == 7 ? 35.0 : 9.0 + 5.0 * in.load, 0.8), 2.0, 1.5);
+  // The interval's THD record gives the same distortion, channel by channel.
+  Medida sameThd = *thd;
+  sameThd.type = code::THD;
   sink(thd);
 
   auto* h = new VHarm('5', 0);
@@ -250,6 +288,38 @@ void EmitTrends(const Interval& in, Noise& n, EnergySoFar& energy, const std::fu
   }
   double fundamentalShare[8];
   for (int ch = 0; ch < 4; ++ch) fundamentalShare[ch] = FundamentalShare(h->harmonics[ch]);
+  // The fundamental of a channel as EmitFundamental writes it.
+  auto fundamentalOf = [&](int c) {
+    return static_cast<double>(
+        std::min(static_cast<float>(rms[c].avg * fundamentalShare[c]), static_cast<float>(rms[c].avg)));
+  };
+  // The phases' order-1 angles (lags behind the reference, in degrees) give
+  // the fundamentals the unbalance the interval records; the sequence and
+  // unbalance records are then taken from these phasors, so they agree.
+  auto unbalanced = [&](VHarm& table, int first, double negative) {
+    const double magnitude[3] = {fundamentalOf(first), fundamentalOf(first + 1), fundamentalOf(first + 2)};
+    double angle[3];
+    AnglesForUnbalance(magnitude, negative, angle);
+    auto& harmonics = table.harmonics;
+    const double reference = harmonics[0][1].avg.imaginary;
+    for (int p = 1; p < 3; ++p) {
+      ArmMaxMedMin& e = harmonics[static_cast<size_t>(p)][1];
+      e.avg.imaginary = e.max.imaginary = e.min.imaginary =
+          static_cast<float>(std::fmod(reference - angle[p] + 360.0, 360.0));
+    }
+    // The components of the angles as stored.
+    double stored[3];
+    for (int p = 0; p < 3; ++p)
+      stored[p] = reference - static_cast<double>(harmonics[static_cast<size_t>(p)][1].avg.imaginary);
+    return ComponentsOf(magnitude, stored);
+  };
+  Components voltage;
+  {
+    const double magnitude[3] = {fundamentalOf(0), fundamentalOf(1), fundamentalOf(2)};
+    const double balanced[3] = {0.0, -120.0, 120.0};
+    const double positive = ComponentsOf(magnitude, balanced).positive;
+    voltage = unbalanced(*h, 0, positive * (0.4 + 0.5 * in.load) / 100.0);
+  }
   sink(h);
 
   auto* ah = new AHarm('5', 0);
@@ -269,6 +339,7 @@ void EmitTrends(const Interval& in, Noise& n, EnergySoFar& energy, const std::fu
     }
   }
   for (int ch = 0; ch < 4; ++ch) fundamentalShare[ch + 4] = FundamentalShare(ah->harmonics[ch]);
+  const Components current = unbalanced(*ah, 4, 3.0 * in.load);
   sink(ah);
 
   auto* pst = new Pst(0);
@@ -284,20 +355,20 @@ void EmitTrends(const Interval& in, Noise& n, EnergySoFar& energy, const std::fu
       sink, code::MedidaPeak, t, 0xFF, [&](int c) { return volts(c) * 1.41; }, 0.06);
   EmitMedida(sink, code::MedidaCrestFactor, t, 0xFF, [&](int c) { return c < 4 ? 1.41 : 1.6 + 0.2 * in.load; });
   EmitFundamental(sink, t, rms, fundamentalShare);
-  EmitMedida(sink, code::THD, t, 0xFF, [&](int c) { return c < 4 ? 2.0 + in.load : 8.0 + 6.0 * in.load; });
+  sink(CloneRecord(sameThd).release());
   EmitMedida(sink, code::TDD, t, 0xF0, [&](int c) { return c < 7 ? 6.0 + 4.0 * in.load : 20.0; });
   EmitMedida(sink, code::KFactorA, t, 0xF0, [&](int c) { return c < 7 ? 1.8 + in.load : 4.0; });
 
   // Frequency, unbalance and sequence components.
   EmitSingle(sink, code::Frecuencia10s, t, n.Around(50.0, 0.02), 0.03);
-  EmitSingle(sink, code::UnbalanceVn, t, 0.4 + 0.5 * in.load, 0.1);
-  EmitSingle(sink, code::UnbalanceVz, t, 0.2 + 0.2 * in.load, 0.05);
-  EmitSingle(sink, code::SequenceVpos, t, 230.0 - in.vdrop, 0.5);
-  EmitSingle(sink, code::SequenceVneg, t, 1.0 + in.load, 0.2);
-  EmitSingle(sink, code::SequenceVzero, t, 0.5 + 0.3 * in.load, 0.1);
-  EmitSingle(sink, code::SequenceApos, t, 65.0 * in.load, 2.0);
-  EmitSingle(sink, code::SequenceAneg, t, 3.0 * in.load, 0.5);
-  EmitSingle(sink, code::SequenceAzero, t, 1.5 * in.load, 0.3);
+  EmitSingle(sink, code::UnbalanceVn, t, 100.0 * voltage.negative / voltage.positive, 0.1);
+  EmitSingle(sink, code::UnbalanceVz, t, 100.0 * voltage.zero / voltage.positive, 0.05);
+  EmitSingle(sink, code::SequenceVpos, t, voltage.positive, 0.5);
+  EmitSingle(sink, code::SequenceVneg, t, voltage.negative, 0.2);
+  EmitSingle(sink, code::SequenceVzero, t, voltage.zero, 0.1);
+  EmitSingle(sink, code::SequenceApos, t, current.positive, 2.0);
+  EmitSingle(sink, code::SequenceAneg, t, current.negative, 0.5);
+  EmitSingle(sink, code::SequenceAzero, t, current.zero, 0.3);
 
   // Power views beside the four above.
   auto perPhase = [&](double share, int c) { return c < 3 ? share * amps[c] : share * (amps[0] + amps[1] + amps[2]); };
