@@ -9,6 +9,7 @@
 #include "app/charts/graficos_panel.h"
 #include "app/charts/kit/axis_title.h"
 #include "app/charts/kit/label_format.h"
+#include "app/charts/phase_colours.h"
 #include "app/model/record_bits.h"
 #include "app/model/texts/translated_text_table.h"
 #include "app/model/texts/translation.h"
@@ -264,7 +265,7 @@ std::string WaveTimeHeader(double x, const std::string& timeOfDay) {
 // Lines of the series whose titles name a ticked channel, in series order.
 void ChannelLines(const Run& run, TChart& c, int n, std::string& text, bool skipNoName) {
   const Configuration* cfg = run.view.ViewConfiguration();
-  const ChannelLabels& labels = GetChannelLabels(cfg ? cfg->NomFa : 'E');
+  const ChannelLabels& labels = TraceChannelLabels(cfg ? cfg->NomFa : 'E');
   for (int s = 0; s < n; ++s) {
     const std::string& title = c.Series(s)->Title;
     if (IsSpecialTitle(title) || (skipNoName && title == "NoName")) continue;

@@ -3,6 +3,7 @@
 #include "app/charts/auto_scale.h"
 #include "app/charts/kit/axis_title.h"
 #include "app/charts/panel_tables.h"
+#include "app/charts/phase_colours.h"
 #include "app/model/event_records.h"
 #include "app/model/record_bits.h"
 #include "app/model/record_kinds.h"
@@ -46,19 +47,22 @@ void FillEventProfileChart(FillerView& view, const EventPageHost& host, TChart* 
     struct List {
       bool present;
       bool active;
-      const char* colour;
+      Statistic statistic;
       Label title;
       const std::vector<float>& values;
     };
     const size_t c = static_cast<size_t>(channel);
+    // The channel's phase colour, its statistics told apart by line.
+    const TColor colour = PhaseColour(PhaseOfChannel(channel));
     const List lists[] = {
-        {r.hasMaxProfile != 0, host.eventProfiles.max, "ColorEventProf0", Label::CadenaMax, r.maxProfile[c]},
-        {r.hasAvgProfile != 0, host.eventProfiles.avg, "ColorEventProf1", Label::CadenaAvg, r.avgProfile[c]},
-        {r.hasMinProfile != 0, host.eventProfiles.min, "ColorEventProf2", Label::CadenaMin, r.minProfile[c]},
+        {r.hasMaxProfile != 0, host.eventProfiles.max, Statistic::Max, Label::CadenaMax, r.maxProfile[c]},
+        {r.hasAvgProfile != 0, host.eventProfiles.avg, Statistic::Avg, Label::CadenaAvg, r.avgProfile[c]},
+        {r.hasMinProfile != 0, host.eventProfiles.min, Statistic::Min, Label::CadenaMin, r.minProfile[c]},
     };
     for (const List& l : lists) {
       if (!l.present) continue;
-      TFastLineSeries* s = AddLine(*chart, Tx(l.title), HostColour(host, l.colour), true);
+      TFastLineSeries* s = AddLine(*chart, Tx(l.title), colour, true);
+      s->Pen.Style = StatisticPen(l.statistic);
       s->Active = l.active;
       s->XDateTime = true;
       for (size_t k = 0; k < l.values.size(); ++k)

@@ -3,6 +3,7 @@
 #include "app/charts/auto_scale.h"
 #include "app/charts/kit/label_format.h"
 #include "app/charts/panel_tables.h"
+#include "app/charts/phase_colours.h"
 #include "app/model/event_records.h"
 #include "app/model/record_kinds.h"
 #include "app/model/texts/translated_text_table.h"
@@ -40,9 +41,15 @@ bool InrushTimeBase(int index, InrushTimeBaseRow& row) {
 
 namespace {
 
-void AddCurve(TChart& chart, const std::string& title, TColor colour, bool active,
+// The inrush curves are of the current the page's one chart counts on, the
+// first current channel: drawn in its phase's colour, Max and Min told apart
+// by line.
+constexpr Phase kInrushPhase = Phase::L1;
+
+void AddCurve(TChart& chart, const std::string& title, Statistic statistic, bool active,
               const bounded_array<float, 240>& curve, double period) {
-  TFastLineSeries* s = AddLine(chart, title, colour, true);
+  TFastLineSeries* s = AddLine(chart, title, PhaseColour(kInrushPhase), true);
+  s->Pen.Style = StatisticPen(statistic);
   s->Active = active;
   s->XDateTime = false;
   const uint32_t n = std::min<uint32_t>(curve.size(), 240);
@@ -88,10 +95,8 @@ void FillInrushChart(FillerView& view, const EventPageHost& host, TChart* chart,
     bottom.DesiredIncrement = RoundStepNear(12 * row.period);
     bottom.Title.Caption += row.periodText + Tx(Label::Cadena5Blancos) + Tx(Label::CadenaTimeBase) + row.spanText;
     bottom.Title.Caption += Tx(Label::Cadena5Blancos) + texts::Translate("Time (s)");
-    if (r.hasMinCurve)
-      AddCurve(*chart, Tx(Label::CadenaMin), HostColour(host, "ColorInrush2"), host.inrush.min, r.minCurve, row.period);
-    if (r.hasMaxCurve)
-      AddCurve(*chart, Tx(Label::CadenaMax), HostColour(host, "ColorInrush0"), host.inrush.max, r.maxCurve, row.period);
+    if (r.hasMinCurve) AddCurve(*chart, Tx(Label::CadenaMin), Statistic::Min, host.inrush.min, r.minCurve, row.period);
+    if (r.hasMaxCurve) AddCurve(*chart, Tx(Label::CadenaMax), Statistic::Max, host.inrush.max, r.maxCurve, row.period);
   }
 
   AutoScaleAxes(host.panelView, chart, kPageInrush, 0);

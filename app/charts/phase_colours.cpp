@@ -63,6 +63,20 @@ Phase PhaseOfChannel(int channel) {
   }
 }
 
+const ChannelLabels& TraceChannelLabels(char naming) {
+  static const ChannelLabels kE = [] {
+    ChannelLabels l = GetChannelLabels('E');
+    l[3] = "NG(V)";
+    return l;
+  }();
+  static const ChannelLabels kOther = [] {
+    ChannelLabels l = GetChannelLabels('A');
+    l[3] = "NG(V)";
+    return l;
+  }();
+  return naming == 'E' ? kE : kOther;
+}
+
 bool LoadPhaseColours() {
   if (!settings::KeyExists(kPhaseColourKey)) return false;
   for (int i = 0; i < kPhaseCount; ++i) {

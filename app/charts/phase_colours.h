@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/charts/kit/tcolor.h"
+#include "app/model/record_bits.h"
 
 namespace ks::charts {
 
@@ -41,6 +42,12 @@ const char* PhaseName(Phase phase);
 // are L1 to L3; channel 3 is the neutral-to-ground voltage, channel 7 the
 // neutral current.
 Phase PhaseOfChannel(int channel);
+
+// The channel names of the traces the wave and transient pages draw, in
+// their legends and cursor readouts: the measurement's channel labels with
+// channel 3 named for what it holds and for the colour it is drawn in, the
+// neutral-to-ground voltage "NG(V)" (as the axis titles name it "NG").
+const ChannelLabels& TraceChannelLabels(char naming);
 
 // Reads the stored colours; a phase without a stored DWORD keeps its
 // default. False when the key does not exist.

@@ -30,6 +30,18 @@ TFastLineSeries* NewStairs(TChart& chart, VerticalAxisChoice axis, double breakS
   return s;
 }
 
+}  // namespace
+
+LineStyle StatisticPen(Statistic statistic) {
+  switch (statistic) {
+    case Statistic::Max: return psDash;
+    case Statistic::Min: return psDot;
+    default: return psSolid;
+  }
+}
+
+namespace {
+
 // The minimum, maximum and average stairs of one quantity: titled, coloured
 // from its three colours (maximum, average, minimum) and switched as sw.
 struct TripleStairs {
@@ -51,8 +63,8 @@ TripleStairs NewTripleStairs(TChart& chart, VerticalAxisChoice axis, const std::
   // Statistics that share a colour (a phase's, or a quantity given one
   // colour) keep apart by their line: Max dashed, Avg solid, Min dotted.
   if (colours[0] == colours[1] || colours[1] == colours[2] || colours[0] == colours[2]) {
-    t.max->Pen.Style = psDash;
-    t.min->Pen.Style = psDot;
+    t.max->Pen.Style = StatisticPen(Statistic::Max);
+    t.min->Pen.Style = StatisticPen(Statistic::Min);
   }
   return t;
 }

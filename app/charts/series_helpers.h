@@ -98,6 +98,10 @@ void SetUpFillerLegend(TChart& chart, bool showLegend, bool legendVisible);
 // A legend that names each drawn series of the chart (one item a series, in
 // black), whatever the main window's legend item says.
 void ShowSeriesLegend(TChart& chart);
+// The line of a statistic whose quantity draws Max, Avg and Min in one colour
+// (a phase's): Max dashed, Avg solid, Min dotted, in the legend too.
+enum class Statistic { Max, Avg, Min };
+LineStyle StatisticPen(Statistic statistic);
 // Tells the drawn series of a chart from series `first` on apart and keeps
 // their colours: one whose colour and line style an earlier drawn series
 // already has takes the first of dashed, dotted and dash-dotted that no

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/charts/phase_colours.h"
 #include "app/model/record_bits.h"
 
 namespace ks::charts {
 namespace {
 
-constexpr TColor kChannelColours[8] = {clBlue, clRed, clGreen, clBlack, clBlue, clRed, clGreen, clBlack};
 constexpr size_t kMaxSamples = 1280;
 
 }  // namespace
@@ -35,7 +35,7 @@ double FillTransientChart(TChart& chart, const Transitorio& record, const std::a
     for (int c = 0; c < 8; ++c) {
       if (!MaskBit(c, record.mask) || !channels[static_cast<size_t>(c)]) continue;
       auto* s = chart.AddNew<TFastLineSeries>();
-      s->SeriesColor = kChannelColours[c];
+      s->SeriesColor = PhaseColour(PhaseOfChannel(c));
       const auto& samples = record.samples[c];
       const size_t n = std::min<size_t>(samples.size(), kMaxSamples);
       s->Reserve(n);

@@ -4,6 +4,7 @@
 
 #include "app/charts/auto_scale.h"
 #include "app/charts/panel_tables.h"
+#include "app/charts/phase_colours.h"
 #include "app/model/event_records.h"
 #include "app/model/record_bits.h"
 #include "app/model/record_kinds.h"
@@ -50,7 +51,7 @@ void FillTransientsPage(FillerView& view, const EventPageHost& host, TChart* cha
   // end of 0 is each channel's own count (taking the first channel's count for
   // all would read a shorter channel past its samples). Sample 0 at the
   // earliest.
-  const ChannelLabels& labels = GetChannelLabels(view.MeasurementConfig().NomFa);
+  const ChannelLabels& labels = TraceChannelLabels(view.MeasurementConfig().NomFa);
   const long double step = rate > 0 ? 1000.0L / rate : 0.0L;
   const int first = std::max(start, 0);
   for (int c = 0; c < 8; ++c) {
@@ -59,7 +60,7 @@ void FillTransientsPage(FillerView& view, const EventPageHost& host, TChart* cha
     const int count = static_cast<int>(std::min<uint32_t>(samples.size(), 1280));
     const int last = end == 0 ? count : std::min(end, count);
     auto* s = chart->AddNew<TFastLineSeries>();
-    s->SeriesColor = HostColour(host, "ColorTransient" + std::to_string(c));
+    s->SeriesColor = PhaseColour(PhaseOfChannel(c));
     s->ShowInLegend = true;
     s->Title = labels[static_cast<size_t>(c)];
     if (c >= 4) {

@@ -107,7 +107,7 @@ void FillWaveEventChart(FillerView& view, const EventPageHost& host, TChart* cha
   bottom.DateTimeFormat = "hh:nn:ss zzz";
   chart->Legend.LegendStyle = lsSeries;
 
-  const ChannelLabels& labels = GetChannelLabels(view.MeasurementConfig().NomFa);
+  const ChannelLabels& labels = TraceChannelLabels(view.MeasurementConfig().NomFa);
   for (int c = 0; c < 8; ++c) {
     if (!host.waveEventChannels[static_cast<size_t>(c)]) continue;
     auto* s = chart->AddNew<TFastLineSeries>();
@@ -174,18 +174,21 @@ void FillRmsEventChart(FillerView& view, const EventPageHost& host, TChart* char
   // A half cycle's values lie in the order minimum, maximum, average.
   struct Line {
     bool active;
-    const char* colour;
+    Statistic statistic;
     Label title;
     float CycData::*value;
   };
   const Line lines[] = {
-      {host.rmsEvent.max, "ColorRMSEvent0", Label::CadenaMax, &CycData::value2},
-      {host.rmsEvent.avg, "ColorRMSEvent1", Label::CadenaAvg, &CycData::value3},
-      {host.rmsEvent.min, "ColorRMSEvent2", Label::CadenaMin, &CycData::value1},
+      {host.rmsEvent.max, Statistic::Max, Label::CadenaMax, &CycData::value2},
+      {host.rmsEvent.avg, Statistic::Avg, Label::CadenaAvg, &CycData::value3},
+      {host.rmsEvent.min, Statistic::Min, Label::CadenaMin, &CycData::value1},
   };
   const uint32_t halves = channel >= 0 && channel < 8 ? HalfCycleCount(e) : 0;
+  // The channel's phase colour, its statistics told apart by line.
+  const TColor colour = PhaseColour(PhaseOfChannel(channel));
   for (const Line& l : lines) {
-    TFastLineSeries* s = AddLine(*chart, Tx(l.title), HostColour(host, l.colour), true);
+    TFastLineSeries* s = AddLine(*chart, Tx(l.title), colour, true);
+    s->Pen.Style = StatisticPen(l.statistic);
     s->Active = l.active;
     s->XDateTime = true;
     for (uint32_t h = 0; h < halves; ++h)

@@ -87,7 +87,7 @@ void FillWaveformChart(FillerView& view, const EventPageHost& host, TChart* char
   bottom.Title.Caption = texts::Translate("Sample");
 
   const uint8_t mask = store.InfoAt(0).channelMask;
-  const ChannelLabels& labels = GetChannelLabels(view.MeasurementConfig().NomFa);
+  const ChannelLabels& labels = TraceChannelLabels(view.MeasurementConfig().NomFa);
   for (int c = 0; c < 8; ++c) {
     if (!MaskBit(c, mask) || !host.waveformChannels[static_cast<size_t>(c)]) continue;
     TFastLineSeries* s = AddChannelSeries(*chart, c, PhaseColour(PhaseOfChannel(c)), labels);
@@ -124,7 +124,7 @@ void FillPowerWaveChart(FillerView& view, const EventPageHost& host, TChart* cha
   bottom.DateTimeFormat = "hh:nn:ss zzz";
 
   const uint8_t mask = store.InfoAt(firstItem).channelMask;
-  const ChannelLabels& labels = GetChannelLabels(view.MeasurementConfig().NomFa);
+  const ChannelLabels& labels = TraceChannelLabels(view.MeasurementConfig().NomFa);
   bool voltage = false, current = false;
   for (int c = 0; c < 8; ++c) {
     if (!MaskBit(c, mask) || !host.powerWaveChannels[static_cast<size_t>(c)]) continue;
@@ -177,7 +177,7 @@ void FillReportWaveformChart(FillerView& view, const EventPageHost& host, TChart
 
   const std::vector<ItemInfo> items = store.ItemsOfType(code::Waveform);
   const uint8_t mask = store.InfoAt(0).channelMask;
-  const ChannelLabels& labels = GetChannelLabels(view.MeasurementConfig().NomFa);
+  const ChannelLabels& labels = TraceChannelLabels(view.MeasurementConfig().NomFa);
   double currentMagnitude = 0;
   for (int c = 0; c < 8; ++c) {
     if (!MaskBit(c, mask) || !host.waveformChannels[static_cast<size_t>(c)]) continue;

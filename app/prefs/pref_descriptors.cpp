@@ -62,6 +62,18 @@ void RetireRow(RowDesc& row) {
   for (ButtonDesc& b : row.buttons) b.visible = false;
 }
 
+// A form whose page draws its traces in their phase's colour: its rows
+// retired, it holds the phase group alone.
+void PhaseGroupAlone(FormDesc& f) {
+  for (RowDesc& row : f.rows) RetireRow(row);
+  for (auto& heading : f.headings) heading.visible = false;
+  f.groupHeight = 0;
+  f.phaseColours = true;
+  f.phaseTop = 8;
+  f.pushTop = 128;
+  f.clientHeight = 161;
+}
+
 void StatHeadings(FormDesc& f, std::array<int, 3> lefts, int top = 21, bool avgShown = true,
                   Names names = {"LabelMax", "LabelAvg", "LabelMin"}) {
   f.headings.push_back({names[0], "Max", T(L::CadenaMax), lefts[0], top, true});
@@ -512,6 +524,7 @@ FormDesc EventProf() {
        {"BotonVoltsMax", "BotonVoltsAvg", "BotonVoltsMin"}, {clRed, clBlack, clGreen}, {}, Presence::Profiles)
       .buttons[1]
       .visible = false;
+  PhaseGroupAlone(f);
   return f;
 }
 
@@ -524,6 +537,7 @@ FormDesc Inrush() {
   // No Avg button: "ColorInrush1" is only read and written.
   Stat(f, "LabelCurrent", "Current", T(L::CadenaCurrent), "ColorInrush", {"BotonAmpsMax", nullptr, "BotonAmpsMin"},
        {clRed, clBlack, clGreen}, {}, Presence::InrushRecords);
+  PhaseGroupAlone(f);
   return f;
 }
 
@@ -541,13 +555,7 @@ FormDesc ChannelForm(const char* form, int page, const char* group, const char* 
   Channels(f, stem, kChannelColours, presence);
   // The channels are drawn in their phase's colour: the form holds the phase
   // group alone, the channel values read and stored as they were.
-  for (RowDesc& row : f.rows) RetireRow(row);
-  f.headings.back().visible = false;
-  f.groupHeight = 0;
-  f.phaseColours = true;
-  f.phaseTop = 8;
-  f.pushTop = 128;
-  f.clientHeight = 161;
+  PhaseGroupAlone(f);
   return f;
 }
 
@@ -565,6 +573,7 @@ FormDesc Transients() {
   f.rows.push_back(std::move(row));
   // Channels 2 to 8 are stored and read back, without a button or a default.
   for (int c = 1; c < 8; ++c) f.values.push_back({"ColorTransient" + std::to_string(c), 0, false});
+  PhaseGroupAlone(f);
   return f;
 }
 
@@ -732,6 +741,7 @@ FormDesc RMSEvent() {
   StatHeadings(f, {152, 199, 247});
   Stat(f, "LabelVoltage", "Voltage", T(L::CadenaVoltage), "ColorRMSEvent", {"BotonMax", "BotonAvg", "BotonMin"},
        {clRed, clBlack, clGreen}, {}, Presence::WaveEvents);
+  PhaseGroupAlone(f);
   return f;
 }
 

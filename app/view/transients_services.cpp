@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "app/charts/kit/label_format.h"
+#include "app/charts/phase_colours.h"
 #include "app/charts/transient_chart.h"
 #include "app/model/qorv_auxiliares.h"
 #include "app/model/record_bits.h"
@@ -31,7 +32,7 @@ void ShowTransientChart(TVen& view, charts::TChart& chart, int32_t index) {
   const auto& record = static_cast<const Transitorio&>(*copy);
   std::array<bool, 8> channels{};
   std::array<std::string, 8> labels;
-  const ChannelLabels& names = GetChannelLabels(view.measurement().config.NomFa);
+  const ChannelLabels& names = charts::TraceChannelLabels(view.measurement().config.NomFa);
   for (size_t c = 0; c < 8; ++c) {
     channels[c] = view.TransientChannels[c];
     labels[c] = names[c];

@@ -162,6 +162,10 @@ void TVen::RefreshViewCharts() {
         services.fillers[kPageTransients](*this, kPageTransients, Panel(kPageTransients)->charts[0], CurrentTransient,
                                           TransientFrom, TransientTo, legend);
       break;
+    case kPageEventProfiles:
+      // The profile in front drawn again, in the colours just set.
+      if (!ProfileList.empty()) GotoEventProfile(CurrentProfile);
+      break;
     case kPageScreens:
       if (services.showScreenImage && CurrentScreen >= 0 &&
           CurrentScreen < static_cast<int>(measurement().screens.size()))

@@ -254,7 +254,8 @@ TEST(FillEventProfileChart, AverageOnlyProfileOfTwoMinutesGivesOneInvertedStairS
   const auto* s = dynamic_cast<const TFastLineSeries*>(v.chart.Series(0));
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->Title, "Avg");
-  EXPECT_EQ(s->SeriesColor, h.traceColor("ColorEventProf1"));
+  EXPECT_EQ(s->SeriesColor, PhaseColour(Phase::L1));
+  EXPECT_EQ(s->Pen.Style, psSolid);
   EXPECT_TRUE(s->Stairs && s->InvertedStairs && s->XDateTime);
   ASSERT_EQ(s->Count(), 120);
   EXPECT_EQ(s->XValue(0), 0.0);

@@ -501,15 +501,17 @@ TEST_F(Forms, EventFormsAndLossFormDepartures) {
   ColourPrefForm& prof = Form("TPrefEventProf");
   EXPECT_TRUE(prof.Button("BotonVoltsAvg")->isHidden());
   EXPECT_TRUE(prof.Label("LabelAvg")->isHidden());
-  view_.Entry(kPageEventProfiles, "ColorEventProf1") = 0x55;
+  // The profile is drawn in its phase's colour: the form shows the phases,
+  // its own values kept in the table.
+  ASSERT_NE(prof.PhaseGroup(), nullptr);
   prof.FormShow();
-  EXPECT_EQ(prof.Button("BotonVoltsAvg")->GetSymbolColor(), 0x55u);
   prof.BotonDefaultClick();
   prof.BotonOKClick();
   EXPECT_EQ(host_.TraceColor("ColorEventProf1"), static_cast<uint32_t>(clBlack));
   ColourPrefForm& tr = Form("TPrefTransients");
   EXPECT_EQ(tr.desc().values.size(), 8u);
-  EXPECT_EQ(tr.findChildren<ColourButton*>().size(), 1);
+  EXPECT_TRUE(tr.Button("BotonVoltsMax")->isHidden());
+  EXPECT_EQ(tr.findChildren<ColourButton*>().size(), 1 + kPhaseCount);
   EXPECT_EQ(Form("TPrefPowerUnbal").Label("LabelReactAngle")->text(), "Reactive Load Unbal Angle");
   EXPECT_EQ(Form("TPrefPower").Label("LabelActPowerIn")->text(), "Active Power In");
 
@@ -535,12 +537,14 @@ TEST_F(Forms, EscapeClosesLikeCancelAndOkClosesAShownForm) {
   const auto before = host_.table;
   f.show();
   ASSERT_TRUE(f.isVisible());
-  f.Button("BotonMax")->click();
+  const TColor l1 = PhaseColour(Phase::L1);
+  f.PhaseButton(Phase::L1)->click();
   QTest::keyClick(&f, Qt::Key_Escape);
   EXPECT_FALSE(f.isVisible());
   EXPECT_EQ(host_.table, before);
+  EXPECT_EQ(PhaseColour(Phase::L1), l1);
   f.show();
-  EXPECT_EQ(f.Button("BotonMax")->GetSymbolColor(), view_.Entry(kPageRMSEvent, "ColorRMSEvent0"));
+  EXPECT_EQ(f.PhaseButton(Phase::L1)->GetSymbolColor(), static_cast<uint32_t>(l1));
   f.PushButton(1)->click();
   EXPECT_FALSE(f.isVisible());
   EXPECT_EQ(f.result(), QDialog::Accepted);
