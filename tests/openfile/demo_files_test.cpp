@@ -907,6 +907,36 @@ TEST(DemoFiles, RegressionAWaveEventsCurrentLayFarAboveItsIntervalsMaximum) {
   EXPECT_GT(compared, 0u);
 }
 
+// demo.hxqo's transients were written in volts where the instrument stores its
+// converter's steps, so the Transients page (which scales each sample by
+// 1 / 45.254833) drew a 230 V mains at 7 V peak. Each transient's RMS value,
+// drawn as the page draws it, is that of its interval's RMS trend.
+TEST(DemoFiles, RegressionTheDemonstrationsTransientsDrewTheMainsAtSevenVolts) {
+  KS_REQUIRE_DB_LIBRARY();
+  constexpr double kPageScale = 0.022097087398377982;  // a stored step in volts
+  const Opened o = Open("demo.hxqo", {code::Transitorio, code::RMSVoltPhN});
+  std::map<double, const Medida*> rms;
+  for (const Base* b : o.Of(code::RMSVoltPhN)) rms[b->timeStamp] = static_cast<const Medida*>(b);
+  size_t compared = 0;
+  for (const Base* b : o.Of(code::Transitorio)) {
+    const auto& t = *static_cast<const Transitorio*>(b);
+    const auto at = rms.lower_bound(t.timeStamp);
+    ASSERT_NE(at, rms.end()) << When(t.timeStamp);
+    const Medida& trend = *at->second;
+    for (int c = 0; c < 3; ++c) {
+      if (!MaskBit(c, t.mask) || !MaskBit(c, trend.mask) || t.samples[c].size() == 0) continue;
+      double sum = 0;
+      for (uint32_t i = 0; i < t.samples[c].size(); ++i) sum += std::pow(t.samples[c][i] * kPageScale, 2);
+      const double drawn = std::sqrt(sum / t.samples[c].size());
+      const double avg = trend.avgValues[static_cast<uint32_t>(MaskBitCount(trend.mask & ((1u << c) - 1)))];
+      EXPECT_NEAR(drawn / avg, 1.0, 0.15) << "transient at " << When(t.timeStamp) << " channel " << c << ": " << drawn
+                                          << " V drawn, its interval's RMS " << avg << " V";
+      ++compared;
+    }
+  }
+  EXPECT_GE(compared, 6u);
+}
+
 // demo.hxqo's interruption of 04/03 18:04 (every phase at 4.6 V for 94 s)
 // left its interval measuring: mains signalling 1V3s L1N at a minimum of
 // 2.338 V and the frequency at 49.965 Hz, unmarked. An instrument marks what

@@ -503,7 +503,12 @@ std::unique_ptr<MapaDeBits> Screen(double t, double level) {
   return s;
 }
 
-// A transient: a few cycles of the three voltages with a notch on one.
+// A transient: a few cycles of the three voltages with a notch on one. The
+// instrument stores a transient's samples in its converter's steps, each
+// 1 / 45.254833 V (the Transients page, the export and COMTRADE scale them
+// back), not in volts.
+constexpr double kTransientStepsPerVolt = 45.254833;
+
 void EmitTransient(const std::function<void(Base*)>& sink, double t, int phase) {
   auto r = std::make_unique<Transitorio>();
   r->timeStamp = t;
@@ -514,7 +519,7 @@ void EmitTransient(const std::function<void(Base*)>& sink, double t, int phase) 
     for (uint32_t i = 0; i < 1280; ++i) {
       double v = 325.0 * std::sin(2 * kPi * i / 640.0 - c * 2 * kPi / 3);
       if (c == phase && i > 500 && i < 540) v += 400.0 * std::exp(-static_cast<double>(i - 500) / 8.0);
-      r->samples[c][i] = static_cast<float>(v);
+      r->samples[c][i] = static_cast<float>(v * kTransientStepsPerVolt);
     }
   }
   sink(r.release());
