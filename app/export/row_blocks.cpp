@@ -38,6 +38,14 @@ const Base* RowBlock::Keep(const Base& record) {
   return copies.back().get();
 }
 
+Base* RowBlock::Reuse(uint8_t code) {
+  std::vector<OwnedRecord>& copies = copies_[code];
+  uint32_t& used = used_[code];
+  if (used >= copies.size()) return nullptr;
+  if (used == 0) usedCodes_.push_back(code);
+  return copies[used++].get();
+}
+
 BlockFormatter::BlockFormatter(const BlockFormat& format) : f_(format), row_(*format.job) {
   row_.SetReferenceMask(ExportHeaderRef::CosPhi, format.cosPhiMask);
   row_.SetReferenceMask(ExportHeaderRef::Loss, format.lossMask);
