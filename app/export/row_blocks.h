@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/export/cell_format.h"
 #include "app/export/columns.h"
 #include "app/export/row_builder.h"
 #include "app/export/snapshot.h"
@@ -94,6 +95,7 @@ class BlockFormatter {
   const BlockFormat& f_;
   RowBuilder row_;
   std::string timeText_;
+  RowTimeText times_;
   double currentTime_ = 0.0;
 };
 
