@@ -130,14 +130,13 @@ TEST_F(DbExports, EveryFamilyKeepsItsRecordBytes) {
 // empty run, runs at and past the end, a passed-by item and an item without
 // copy. Each room starts as 0xEE; a room the copy should not touch keeps it.
 TEST_F(DbExports, CopyItemsCopiesARunIntoTheCallersRoom) {
-  constexpr int32_t kItems = 24576 + 300;
-  constexpr int32_t kNoCopy = 24576 + 200;  // a screen: indexed, no copy
-  std::vector<std::vector<uint8_t>> stored(kItems);
-  for (int32_t i = 0; i < kItems; ++i) {
-    const uint8_t code = i == kNoCopy ? 66 : i % 3 == 0 ? 68 : 0;
-    ASSERT_EQ(Add(code, 40000.0 + i * 1e-5, static_cast<uint64_t>(i)), i);
-    if (code != 66) stored[static_cast<size_t>(i)] = rec;
-  }
+  // More index blocks than the cache holds, so that a block walked is not
+  // the one beside it in memory.
+  constexpr int32_t kPerBlock = 24576;
+  constexpr int32_t kItems = 10 * kPerBlock + 300;
+  constexpr int32_t kNoCopy = 10 * kPerBlock + 200;  // a screen: indexed, no copy
+  auto codeAt = [](int32_t i) -> uint8_t { return i == kNoCopy ? 66 : i % 3 == 0 ? 0 : 68; };
+  for (int32_t i = 0; i < kItems; ++i) ASSERT_EQ(Add(codeAt(i), 40000.0 + i * 1e-6, static_cast<uint64_t>(i)), i);
   struct Case {
     const char* what;
     int32_t position, count;
@@ -145,13 +144,14 @@ TEST_F(DbExports, CopyItemsCopiesARunIntoTheCallersRoom) {
     int32_t skip = -1;  // an item passed by with a null destination
   };
   const Case cases[] = {
-      {"across the index's first block end", 24576 - 5, 10, 10},
+      {"up to the end", kItems - 4, 4, 4},
+      {"across the first index block's end", kPerBlock - 5, 10, 10},
+      {"across two block ends", 3 * kPerBlock - 2, kPerBlock + 4, kPerBlock + 4},
       {"the first items, one passed by", 0, 7, 7, 3},
       {"a single item", 12345, 1, 1},
       {"an empty run", 10, 0, 0},
       {"a negative count", 10, -4, 0},
       {"a negative position", -1, 5, 0},
-      {"up to the end", kItems - 4, 4, 4},
       {"past the end", kItems - 4, 50, 4},
       {"at the end", kItems, 3, 0},
       {"stops before an item without copy", kNoCopy - 3, 6, 3},
@@ -169,9 +169,9 @@ TEST_F(DbExports, CopyItemsCopiesARunIntoTheCallersRoom) {
       const int32_t p = c.position + static_cast<int32_t>(i);
       const bool copied = static_cast<int32_t>(i) < c.answer && p != c.skip;
       if (copied) {
-        const std::vector<uint8_t>& want = stored[static_cast<size_t>(p)];
-        EXPECT_EQ(std::memcmp(room[i].data(), want.data(), want.size()), 0) << "position " << p;
-        EXPECT_EQ(room[i][want.size()], 0xEE) << "beyond the record at " << p;
+        BuildRecord(rec, codeAt(p), 40000.0 + p * 1e-6, static_cast<uint64_t>(p));
+        ASSERT_EQ(std::memcmp(room[i].data(), rec.data(), rec.size()), 0) << "position " << p;
+        ASSERT_EQ(room[i][rec.size()], 0xEE) << "beyond the record at " << p;
       } else {
         EXPECT_EQ(room[i][0], 0xEE) << "position " << p;
       }
