@@ -202,6 +202,61 @@ void AppendTimeText(std::string& out, double dateTime, const charts::LabelLocale
   out.append(buf, 23);
 }
 
+RowTimeText::RowTimeText(const charts::LabelLocale& locale)
+    : locale_(locale), plainTime_(locale.LongTimeFormat == "hh:nn:ss") {}
+
+void RowTimeText::Append(std::string& out, double dateTime) {
+  // Outside the days from the epoch on, AppendTimeText's own path.
+  if (!std::isfinite(dateTime) || dateTime < 0 || dateTime >= 3.0e6) {
+    AppendTimeText(out, dateTime, locale_);
+    return;
+  }
+  // The day and the milliseconds into it, as DecodeDateTime takes them.
+  const auto ms = static_cast<int64_t>(std::round(dateTime * 86400000.0));
+  const int64_t day = ms / 86400000;
+  const auto rest = static_cast<int32_t>(ms - day * 86400000);
+  if (day != day_) {
+    const charts::DateTimeParts t = charts::DecodeDateTime(dateTime);
+    if (t.year > 9999) {
+      AppendTimeText(out, dateTime, locale_);
+      return;
+    }
+    auto two = [](char* p, int v) {
+      p[0] = static_cast<char>('0' + v / 10 % 10);
+      p[1] = static_cast<char>('0' + v % 10);
+    };
+    two(date_, t.year / 100);
+    two(date_ + 2, t.year % 100);
+    date_[4] = '-';
+    two(date_ + 5, t.month);
+    date_[7] = '-';
+    two(date_ + 8, t.day);
+    date_[10] = '\t';
+    day_ = day;
+  }
+  if (!plainTime_) {
+    out.append(date_, sizeof date_);
+    out += shown::FormatTimeWithMilliseconds(dateTime, locale_);
+    return;
+  }
+  char buf[sizeof date_ + 12];
+  std::memcpy(buf, date_, sizeof date_);
+  auto two = [](char* p, int32_t v) {
+    p[0] = static_cast<char>('0' + v / 10);
+    p[1] = static_cast<char>('0' + v % 10);
+  };
+  const int32_t hour = rest / 3600000, minute = rest / 60000 % 60, second = rest / 1000 % 60, msec = rest % 1000;
+  two(buf + 11, hour);
+  buf[13] = locale_.TimeSeparator;
+  two(buf + 14, minute);
+  buf[16] = locale_.TimeSeparator;
+  two(buf + 17, second);
+  buf[19] = locale_.DecimalSeparator;
+  buf[20] = static_cast<char>('0' + msec / 100);
+  two(buf + 21, msec % 100);
+  out.append(buf, 23);
+}
+
 void EndLine(std::string& out, size_t lineStart) {
   if (out.size() > lineStart && out.back() == '\t') out.pop_back();
   out += "\r\n";

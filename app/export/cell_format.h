@@ -72,6 +72,21 @@ std::string KitNumber(bool leadingZero, double value, const charts::LabelLocale&
 std::string TimeText(double dateTime, const charts::LabelLocale& locale);
 void AppendTimeText(std::string& out, double dateTime, const charts::LabelLocale& locale);
 
+// The time texts of a walk's rows one after another, each the bytes of
+// AppendTimeText: the date text is kept from the row before while the day
+// stays, and the locale's long time is looked at once.
+class RowTimeText {
+ public:
+  explicit RowTimeText(const charts::LabelLocale& locale);
+  void Append(std::string& out, double dateTime);
+
+ private:
+  const charts::LabelLocale& locale_;
+  bool plainTime_;      // the long time is "hh:nn:ss"
+  int64_t day_ = -1;    // the day of date_, none yet
+  char date_[11] = {};  // "yyyy-mm-dd\t"
+};
+
 // Ends the line that starts at `lineStart` of out: its last cell's tab
 // becomes the line end CR LF, so a reader finds as many fields in a line as
 // its header names, and the last line of a file is ended like the others.

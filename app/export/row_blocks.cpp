@@ -38,7 +38,15 @@ const Base* RowBlock::Keep(const Base& record) {
   return copies.back().get();
 }
 
-BlockFormatter::BlockFormatter(const BlockFormat& format) : f_(format), row_(*format.job) {
+Base* RowBlock::Reuse(uint8_t code) {
+  std::vector<OwnedRecord>& copies = copies_[code];
+  uint32_t& used = used_[code];
+  if (used >= copies.size()) return nullptr;
+  if (used == 0) usedCodes_.push_back(code);
+  return copies[used++].get();
+}
+
+BlockFormatter::BlockFormatter(const BlockFormat& format) : f_(format), row_(*format.job), times_(format.job->locale) {
   row_.SetReferenceMask(ExportHeaderRef::CosPhi, format.cosPhiMask);
   row_.SetReferenceMask(ExportHeaderRef::Loss, format.lossMask);
 }
@@ -48,7 +56,7 @@ bool BlockFormatter::Format(RowBlock& block, bool fromBlockStart, const std::ato
   if (fromBlockStart) {
     timeText_.clear();
     currentTime_ = block.startTime;
-    if (block.hasTime) AppendTimeText(timeText_, block.startTime, job.locale);
+    if (block.hasTime) times_.Append(timeText_, block.startTime);
   }
   std::string& text = block.text;
   text.clear();
@@ -65,7 +73,7 @@ bool BlockFormatter::Format(RowBlock& block, bool fromBlockStart, const std::ato
       // Records of one time stamp share the time text.
       if (timeText_.empty() || step.timeStamp != currentTime_) {
         timeText_.clear();
-        AppendTimeText(timeText_, step.timeStamp, job.locale);
+        times_.Append(timeText_, step.timeStamp);
         row_.TimeTextChanged();
       }
       currentTime_ = step.timeStamp;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/export/cell_format.h"
 #include "app/export/columns.h"
 #include "app/export/row_builder.h"
 #include "app/export/snapshot.h"
@@ -47,6 +48,11 @@ class RowBlock {
   void Clear();
   // A copy of a record, valid until Clear.
   const Base* Keep(const Base& record);
+  // The room of the next copy of a record of a code, an object of its class
+  // kept from an earlier run (valid until Clear), for the container to copy
+  // the record into; null when the block has none to spare yet (Keep then
+  // makes one).
+  Base* Reuse(uint8_t code);
 
   std::vector<WalkStep> steps;
   // The time text in force when the block starts: none yet, or the one of
@@ -89,6 +95,7 @@ class BlockFormatter {
   const BlockFormat& f_;
   RowBuilder row_;
   std::string timeText_;
+  RowTimeText times_;
   double currentTime_ = 0.0;
 };
 

@@ -182,9 +182,9 @@ class TableWalk {
   bool Read(RowBlock& block);
 
  private:
-  bool Gives(const Base& record) const {
-    if (eventsOnly_) return KindOf(record.type).exportEventLine != ExportEventLine::None;
-    return record.type < kTypeCodeCount && writers_.cells[record.type];
+  bool Gives(uint8_t code) const {
+    if (eventsOnly_) return KindOf(code).exportEventLine != ExportEventLine::None;
+    return code < kTypeCodeCount && writers_.cells[code];
   }
 
   const ExportSnapshot& job_;
@@ -198,6 +198,10 @@ class TableWalk {
   static constexpr int32_t kRun = 1024;
   std::array<ItemInfo, kRun + 1> runInfo_{};
   std::array<double, kRun + 1> runTimes_{};
+  // Where the run's records go: the block's room, or none.
+  std::array<Base*, kRun> destinations_{};
+  // The run's items that give cells the block had no room for yet.
+  std::vector<int32_t> kept_;
   int32_t runIndexed_ = 0;
   int32_t x_ = 0;
   double currentTime_ = 0.0;
@@ -211,62 +215,91 @@ bool TableWalk::Read(RowBlock& block) {
   block.startTime = currentTime_;
   // Records are read under the container's lock, taken for a run of records
   // at a time (a reader on the GUI thread waits one run at most) and never
-  // held between blocks. The record after the current one is looked at
-  // through the run's copy of the index (its type code and time stamp).
+  // held between blocks. A run's steps are found from its copy of the index
+  // (type codes and time stamps, and those of the record after the run);
+  // then the records that give cells are copied straight into the block's
+  // room in one call, and those the block has no room for yet one by one.
   constexpr size_t kBlockBytes = 1 << 20;  // of record copies at most, rows allowing
   size_t copied = 0;
   bool full = false;
   while (x_ < count_ && !full) {
     if (control_.stop) return false;
     const auto lock = records_.ReadLock();
-    // The index of the run's records and of the one after them.
     const int32_t runStart = x_;
     runIndexed_ = records_.CopyIndexRun(x_, kRun + 1, runInfo_.data(), runTimes_.data());
-    const int32_t visited = records_.VisitItems(x_, std::max(runIndexed_ - 1, 1), [&](int32_t x, const Base* current) {
-      if (control_.stop) return false;
-      if (!current) {
-        missing_ = true;
-        return false;
-      }
-      x_ = x + 1;
-      if (skipWaveforms_ && current->type == code::Waveform) return true;
+    if (runIndexed_ == 0) {
+      missing_ = true;  // the container has fewer items now
+      return false;
+    }
+    const int32_t runItems = std::max(runIndexed_ - 1, 1);
+    const size_t firstStep = block.steps.size();
+    int32_t planned = 0;
+    kept_.clear();
+    while (planned < runItems && !full) {
+      const int32_t i = planned++;
+      const int32_t x = runStart + i;
+      const ItemInfo& info = runInfo_[static_cast<size_t>(i)];
+      const uint8_t code = info.typeCode;
+      destinations_[static_cast<size_t>(i)] = nullptr;
+      if (skipWaveforms_ && code == code::Waveform) continue;
       WalkStep step;
-      step.timeStamp = current->timeStamp;
-      if (!IsEventCode(current->type) && !eventsOnly_) {
+      step.timeStamp = runTimes_[static_cast<size_t>(i)];
+      if (!IsEventCode(code) && !eventsOnly_) {
         step.flags |= WalkStep::kTakesTime;
-        currentTime_ = current->timeStamp;
+        currentTime_ = step.timeStamp;
         hasTime_ = true;
       }
       // The last record, and one whose next is gone, ends its row.
       bool rowEnd = true;
-      const int32_t next = x + 1 - runStart;
-      if (x + 1 < count_ && next < runIndexed_) {
-        if (!IsEventCode(runInfo_[static_cast<size_t>(next)].typeCode) && !eventsOnly_)
-          nextTime_ = runTimes_[static_cast<size_t>(next)];
+      if (x + 1 < count_ && i + 1 < runIndexed_) {
+        if (!IsEventCode(runInfo_[static_cast<size_t>(i + 1)].typeCode) && !eventsOnly_)
+          nextTime_ = runTimes_[static_cast<size_t>(i + 1)];
         rowEnd = nextTime_ > currentTime_;
       }
       if (rowEnd) step.flags |= WalkStep::kRowEnd;
-      if (x >= first_ && x <= last_ && Gives(*current)) {
+      if (x >= first_ && x <= last_ && Gives(code)) {
         step.flags |= WalkStep::kGives;
-        step.record = block.Keep(*current);
-        copied += RecordSize(current->type);
+        Base* room = block.Reuse(code);
+        destinations_[static_cast<size_t>(i)] = room;
+        step.record = room;
+        if (!room) kept_.push_back(i);
+        copied += RecordSize(code);
       }
       block.steps.push_back(step);
       // A block ends with a row (with "Only Events" rows are never written).
       full = (static_cast<int32_t>(block.steps.size()) >= blockRecords_ || copied >= kBlockBytes) &&
              (rowEnd || eventsOnly_);
-      return !full;
-    });
+    }
+    // A record the container could not give (none at all: it has fewer now).
+    if (records_.CopyRecords(runStart, planned, destinations_.data()) != planned) {
+      missing_ = true;
+      return false;
+    }
+    if (!kept_.empty()) {
+      // The steps of the run in order, the passed-by waveforms left out.
+      size_t s = firstStep;
+      int32_t k = 0;
+      for (int32_t i = 0; i < planned && k < static_cast<int32_t>(kept_.size()); ++i) {
+        const uint8_t code = runInfo_[static_cast<size_t>(i)].typeCode;
+        if (skipWaveforms_ && code == code::Waveform) continue;
+        if (kept_[static_cast<size_t>(k)] == i) {
+          const Base* record = records_.ItemAt(runStart + i);
+          if (!record || record->type != code) {
+            missing_ = true;
+            return false;
+          }
+          block.steps[s].record = block.Keep(*record);
+          ++k;
+        }
+        ++s;
+      }
+    }
+    x_ = runStart + planned;
     // The progress once a run: the stop flag beside it is read by every
     // formatter record by record, and a store per record would take their
     // cache line away from them each time.
     control_.done.store(x_, std::memory_order_relaxed);  // progress only: no fence for it
     if (control_.stop) return false;
-    // A record the container could not give (none at all: it has fewer now).
-    if (missing_ || visited == 0) {
-      missing_ = true;
-      return false;
-    }
   }
   return full && x_ < count_;
 }

@@ -340,6 +340,48 @@ int32_t vector::CopyIndexRun(int32_t position, int32_t count, ItemInfo* infos, d
   return n;
 }
 
+int32_t vector::CopyRecords(int32_t position, int32_t count, Base* const* destinations) const {
+  const std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (position < 0 || position >= itemCount_ || count <= 0 || !destinations) return 0;
+  Settle();
+  // The codes whose class objects take the library's image as it is.
+  static const std::array<bool, 256> kTakesImage = [] {
+    std::array<bool, 256> t{};
+    for (size_t c = 0; c < t.size(); ++c) t[c] = TakesStoredImage(static_cast<uint8_t>(c));
+    return t;
+  }();
+  const int32_t n = std::min(count, itemCount_ - position);
+  const ItemInfo* info = itemIndex_.begin() + position;
+  // A library run: items the library keeps at consecutive positions, each
+  // passed by or with a destination that takes the image.
+  auto inLibraryRun = [&](int32_t i) {
+    const ItemInfo& e = info[i];
+    return !KeptByContainer(e.typeCode) && (!destinations[i] || kTakesImage[e.typeCode]);
+  };
+  for (int32_t i = 0; i < n;) {
+    if (!destinations[i]) {
+      ++i;
+      continue;
+    }
+    if (api_.CopyItems && inLibraryRun(i)) {
+      int32_t end = i + 1;
+      while (end < n && inLibraryRun(end) && info[end].storePosition == info[end - 1].storePosition + 1) ++end;
+      const int32_t got =
+          api_.CopyItems(handle_, info[i].storePosition, end - i, reinterpret_cast<void* const*>(destinations + i));
+      // A short answer leaves the item it stopped at to the copy one by one.
+      if (got > 0) {
+        i += got;
+        continue;
+      }
+    }
+    const Base* record = RecordOf(info[i]);
+    if (!record) return i;
+    CopyRecordContent(*destinations[i], *record);
+    ++i;
+  }
+  return n;
+}
+
 double vector::FirstTime() const {
   const std::lock_guard<std::recursive_mutex> guard(lock_);
   if (itemCount_ == 0) return 0.0;

@@ -184,6 +184,15 @@ class vector {
     }
     return p - position;
   }
+  // Copies the records of up to count items from a position on, in order and
+  // under one taking of the lock, each into destinations[i]: an object of the
+  // class its type code names, which takes every field (CopyRecordContent).
+  // A null destination passes its item by. In database mode a run of records
+  // the library keeps goes from the library straight into the destinations
+  // where the library can (an older one copies record by record). Answers how
+  // many items it went through: it stops before an item whose record cannot
+  // be had, and answers 0 for a position outside the container.
+  int32_t CopyRecords(int32_t position, int32_t count, Base* const* destinations) const;
   int32_t CountOfType(uint8_t typeCode) const { return countByType_[typeCode]; }
 
   // First position whose time stamp is at least time; 0 when none is (and on

@@ -17,8 +17,10 @@ namespace ks {
 // the library's list. The container calls InitiateDBInstance, Insert, GetItem,
 // GetSize, RemoveLastItem, Clear, Flush, UsedMemory and UpdateItem (which
 // overwrites the stored copy of the item at a position with the bytes of a
-// record of the same type code; 1 on success, 0 otherwise); the others are
-// bound and not called.
+// record of the same type code; 1 on success, 0 otherwise), and CopyItems
+// where the library has it (an older library lacks it: the pointer is then
+// null and the container copies record by record through GetItem); the
+// others are bound and not called.
 struct KestrumDbApi {
 #define KS_DB_API_MEMBER(ret, name, args) db::name##Fn name = nullptr;
   KESTRUMDB_EXPORTS(KS_DB_API_MEMBER)

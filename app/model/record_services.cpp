@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "app/model/records.h"
+#include "kestrum/record_images.h"
 
 namespace ks {
 
@@ -45,6 +46,18 @@ size_t RecordClassBytes(uint8_t typeCode) {
       return 0;
     else
       return sizeof(C);
+  });
+}
+
+bool TakesStoredImage(uint8_t typeCode) {
+  if (typeCode >= db::kRecordCodeCount || !db::kCodeImages[typeCode].stored) return false;
+  const size_t image = db::FamilyRecordSize(db::kCodeImages[typeCode].family);
+  return VisitRecordClass(typeCode, [image](auto id) -> bool {
+    using C = typename decltype(id)::type;
+    if constexpr (std::is_void_v<C>)
+      return false;
+    else
+      return std::is_trivially_copy_assignable_v<C> && std::is_trivially_destructible_v<C> && sizeof(C) >= image;
   });
 }
 

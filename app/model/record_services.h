@@ -29,6 +29,12 @@ Base* CloneRecordAt(void* place, const Base& record);
 // leaving its room to its owner.
 void DestroyRecordInPlace(Base* record);
 
+// True where an object of the class of a type code can take the stored image
+// of its record as it is, byte for byte: a class of plain fields (a copy of
+// its bytes assigns them), no smaller than the image the database keeps of its
+// family; false for a code the database keeps no copy of, and outside 0..184.
+bool TakesStoredImage(uint8_t typeCode);
+
 // Copies every field of src into dst, both of the same type code, through the
 // root class of their family (the classes of a family share its layout).
 void CopyRecordContent(Base& dst, const Base& src);

@@ -15,11 +15,20 @@
 
 // X(return type, name, parameters). The first 24 are the library's original
 // interface; UpdateItem writes a changed record back; the last gives the
-// library's version string.
+// library's version string; CopyItems, after it, copies a run of records.
 //
 // UpdateItem replaces the stored copy of the item at a position with the bytes
 // of a record of the same type code: 1 on success; 0 for a position outside
 // the index, another type code, an item without copy or a failed write.
+//
+// CopyItems copies the stored records of the items from a position on, up to
+// count of them and the end of the index, each straight into destinations[i]
+// (room of the image of its code's family, aligned for any record); a null
+// destination passes its item by. It answers how many items it went through:
+// fewer than asked at the end of the index and before an item without copy
+// whose destination is given (the items before it are copied); 0 for an
+// unknown handle, a position outside the index, a count below 1 or a failure
+// (whatever was copied then is not to be used). An older library lacks it.
 #define KESTRUMDB_EXPORTS(X)                                                                      \
   X(int32_t, InitiateDBInstance, (void))                                                          \
   X(const void*, GetItem, (int32_t handle, int32_t position))                                     \
@@ -46,7 +55,8 @@
   X(const void*, ReadScreen, (int32_t handle))                                                    \
   X(void, ReadEnd, (int32_t handle))                                                              \
   X(int32_t, UpdateItem, (int32_t handle, int32_t position, const void* record))                  \
-  X(const char*, KestrumDB_Version, (void))
+  X(const char*, KestrumDB_Version, (void))                                                       \
+  X(int32_t, CopyItems, (int32_t handle, int32_t position, int32_t count, void* const* destinations))
 
 #define KESTRUMDB_DECLARE(ret, name, args) KESTRUMDB_EXPORT ret name args;
 KESTRUMDB_EXPORTS(KESTRUMDB_DECLARE)

@@ -70,6 +70,15 @@ const void* GetItem(int32_t handle, int32_t position) {
   }
 }
 
+int32_t CopyItems(int32_t handle, int32_t position, int32_t count, void* const* destinations) {
+  try {
+    DbInstance* db = Find(handle);
+    return db ? db->CopyItems(position, count, destinations) : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
 int32_t UpdateItem(int32_t handle, int32_t position, const void* record) {
   try {
     DbInstance* db = Find(handle);

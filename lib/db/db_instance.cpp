@@ -119,6 +119,31 @@ const void* DbInstance::GetItem(int32_t position) {
   return copyBuffer_.data();
 }
 
+int32_t DbInstance::CopyItems(int32_t position, int32_t count, void* const* destinations) {
+  if (position < 0 || position >= itemCount_ || count <= 0 || !destinations) return 0;
+  const IndexVector& index = itemIndex_;
+  const uint64_t start = static_cast<uint64_t>(position);
+  const uint64_t end =
+      start + std::min<uint64_t>(static_cast<uint64_t>(count), static_cast<uint64_t>(itemCount_) - start);
+  constexpr uint64_t perBlock = IndexVector::block_type::size;
+  // The index is walked a cached block at a time, as the searches walk it.
+  for (uint64_t p = start; p < end;) {
+    const ItemInfo* e = &index[p];
+    const uint64_t run = std::min(end - p, perBlock - p % perBlock);
+    for (uint64_t i = 0; i < run; ++i) {
+      void* dst = destinations[p + i - start];
+      if (!dst) continue;
+      const CodeRule rule = RuleOfCode(e[i].typeCode);
+      const size_t f = static_cast<size_t>(rule.family);
+      const TypedVector* vec = rule.known && rule.stored ? typedVectors_[f].get() : nullptr;
+      if (!vec || e[i].vectorIndex >= elementCounts_[f]) return static_cast<int32_t>(p + i - start);
+      vec->CopyOut(e[i].vectorIndex, dst);
+    }
+    p += run;
+  }
+  return static_cast<int32_t>(end - start);
+}
+
 void DbInstance::UpdateItem(int32_t position, const void* record) {
   if (!record) throw std::invalid_argument("no record");
   if (position < 0 || position >= itemCount_) throw std::out_of_range("no item at the position");

@@ -26,6 +26,13 @@ class DbInstance {
   // null for a position outside the index and for an item without copy.
   const void* GetItem(int32_t position);
   const void* GetLastItem();
+  // Copies the stored records of the items from position on, up to count of
+  // them and the end of the index, each straight into destinations[i] (room
+  // of its family's image); a null destination passes its item by. Answers
+  // how many items it went through: it stops before an item without copy
+  // whose destination is given, and answers 0 for a position outside the
+  // index or a count below 1.
+  int32_t CopyItems(int32_t position, int32_t count, void* const* destinations);
   // Replaces the stored copy of the item at a position with a record of the
   // same type code. Throws for a position outside the index, another type
   // code or an item without copy; the instance is then unchanged.

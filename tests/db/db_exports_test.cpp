@@ -39,7 +39,7 @@ class DbExports : public ::testing::Test {
 };
 
 TEST(DbLibraryLoad, BindsAllExportsByName) {
-  EXPECT_EQ(Lib().bound, 26);  // the 24 of the interface, UpdateItem and KestrumDB_Version
+  EXPECT_EQ(Lib().bound, 27);  // the 24 of the interface, UpdateItem, KestrumDB_Version and CopyItems
   EXPECT_NE(dlsym(Lib().module, "KestrumDB_Version"), nullptr);
   // Nothing but the exports is visible.
   EXPECT_EQ(dlsym(Lib().module, "_ZN2ks2db10DbInstance6InsertEPKv"), nullptr);
@@ -123,6 +123,61 @@ TEST_F(DbExports, EveryFamilyKeepsItsRecordBytes) {
     ASSERT_NE(got, nullptr) << int(codes[i]);
     EXPECT_EQ(std::memcmp(got, rec.data(), rec.size()), 0) << int(codes[i]);
   }
+}
+
+// A run of records copied into the caller's room: across the ends of the
+// index's blocks (24576 entries each) and of the record vectors' blocks, an
+// empty run, runs at and past the end, a passed-by item and an item without
+// copy. Each room starts as 0xEE; a room the copy should not touch keeps it.
+TEST_F(DbExports, CopyItemsCopiesARunIntoTheCallersRoom) {
+  // More index blocks than the cache holds, so that a block walked is not
+  // the one beside it in memory.
+  constexpr int32_t kPerBlock = 24576;
+  constexpr int32_t kItems = 10 * kPerBlock + 300;
+  constexpr int32_t kNoCopy = 10 * kPerBlock + 200;  // a screen: indexed, no copy
+  auto codeAt = [](int32_t i) -> uint8_t { return i == kNoCopy ? 66 : i % 3 == 0 ? 0 : 68; };
+  for (int32_t i = 0; i < kItems; ++i) ASSERT_EQ(Add(codeAt(i), 40000.0 + i * 1e-6, static_cast<uint64_t>(i)), i);
+  struct Case {
+    const char* what;
+    int32_t position, count;
+    int32_t answer;
+    int32_t skip = -1;  // an item passed by with a null destination
+  };
+  const Case cases[] = {
+      {"up to the end", kItems - 4, 4, 4},
+      {"across the first index block's end", kPerBlock - 5, 10, 10},
+      {"across two block ends", 3 * kPerBlock - 2, kPerBlock + 4, kPerBlock + 4},
+      {"the first items, one passed by", 0, 7, 7, 3},
+      {"a single item", 12345, 1, 1},
+      {"an empty run", 10, 0, 0},
+      {"a negative count", 10, -4, 0},
+      {"a negative position", -1, 5, 0},
+      {"past the end", kItems - 4, 50, 4},
+      {"at the end", kItems, 3, 0},
+      {"stops before an item without copy", kNoCopy - 3, 6, 3},
+      {"passes an item without copy by", kNoCopy - 1, 3, 3, kNoCopy},
+  };
+  constexpr size_t kRoom = 256;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t n = static_cast<size_t>(std::max(c.count, 0));
+    std::vector<std::vector<uint8_t>> room(n, std::vector<uint8_t>(kRoom, 0xEE));
+    std::vector<void*> dst(n);
+    for (size_t i = 0; i < n; ++i) dst[i] = c.position + static_cast<int32_t>(i) == c.skip ? nullptr : room[i].data();
+    ASSERT_EQ(db.CopyItems(h, c.position, c.count, dst.data()), c.answer);
+    for (size_t i = 0; i < n; ++i) {
+      const int32_t p = c.position + static_cast<int32_t>(i);
+      const bool copied = static_cast<int32_t>(i) < c.answer && p != c.skip;
+      if (copied) {
+        BuildRecord(rec, codeAt(p), 40000.0 + p * 1e-6, static_cast<uint64_t>(p));
+        ASSERT_EQ(std::memcmp(room[i].data(), rec.data(), rec.size()), 0) << "position " << p;
+        ASSERT_EQ(room[i][rec.size()], 0xEE) << "beyond the record at " << p;
+      } else {
+        EXPECT_EQ(room[i][0], 0xEE) << "position " << p;
+      }
+    }
+  }
+  EXPECT_EQ(db.CopyItems(h + 1, 0, 1, std::vector<void*>{nullptr}.data()), 0);
 }
 
 // Appends fill a block in memory that goes to the disk whole while the next

@@ -155,5 +155,40 @@ TEST(CellFormat, TimeTextFastPathEqualsThePictureFormatting) {
           << t;
 }
 
+// A walk's rows one after another: each time text the bytes of
+// AppendTimeText, whatever the row before was (the same day, the next one, a
+// time that rounds up to midnight, an earlier day, one beyond the fast path).
+TEST(CellFormat, RowTimeTextsAreTheTimeTextsOfTheirRows) {
+  charts::LabelLocale twelve = Point();
+  twelve.LongTimeFormat = "h:nn:ss";
+  const double day = charts::EncodeDateTime(2024, 2, 28, 0, 0, 0, 0);
+  const double ms = 1.0 / 86400000.0;
+  const double times[] = {
+      day + 10 * 3600000 * ms,                   // 10:00:00.000
+      day + (10 * 3600000 + 1) * ms,             // a millisecond on, the same day
+      day + (86400000 - 1) * ms,                 // 23:59:59.999
+      day + (86400000 - 0.4) * ms,               // rounds to the next midnight
+      day + 86400000 * ms + 12345 * ms,          // the leap day
+      day + 2 * 86400000 * ms,                   // the first of March
+      day - 400 * 86400000 * ms + 7 * ms,        // an earlier year
+      0.0,                                       // the epoch
+      -0.25,                                     // before it
+      std::numeric_limits<double>::quiet_NaN(),  // no time
+      charts::EncodeDateTime(9999, 12, 31, 23, 59, 59, 999),
+      charts::EncodeDateTime(9999, 12, 31, 23, 59, 59, 999) + 1.0,  // beyond the fast path
+      day + 3 * 86400000 * ms + 5 * ms,                             // back on an ordinary day
+  };
+  for (const charts::LabelLocale& loc : {Point(), ks::test::GermanLabelLocale(), twelve}) {
+    RowTimeText rows(loc);
+    for (double t : times) {
+      std::string got = "x";
+      rows.Append(got, t);
+      std::string want = "x";
+      AppendTimeText(want, t, loc);
+      EXPECT_EQ(got, want) << t << " with the long time " << loc.LongTimeFormat;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ks::exporting

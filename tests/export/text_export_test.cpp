@@ -22,6 +22,7 @@
 #include "app/export/columns.h"
 #include "app/export/row_blocks.h"
 #include "app/model/configuration.h"
+#include "app/model/kestrum_db_binding.h"
 #include "app/model/texts/translation.h"
 #include "tests/export/export_fixture.h"
 #include "tests/support/narrowed_processors.h"
@@ -699,6 +700,73 @@ TEST_F(TextExport, ChoiceOfOutputAsksForTheTables) {
   EXPECT_TRUE(WritesTables(s));
   s.appMode = 18;  // the power-wave mode writes the parameter table and passes over them
   EXPECT_FALSE(WritesTables(s));
+}
+
+// The library's run copy, counted.
+std::atomic<int> gRunCopies{0};
+db::CopyItemsFn gLibraryCopyItems = nullptr;
+int32_t CountedCopyItems(int32_t handle, int32_t position, int32_t count, void* const* destinations) {
+  ++gRunCopies;
+  return gLibraryCopyItems(handle, position, count, destinations);
+}
+
+// The reader takes the records of a database-mode measurement from the
+// library a run at a time, straight into the blocks, and from an older
+// library without that export one by one: the bytes are those of the same
+// records in memory. The runs cross the reader's runs and its blocks, and
+// late events part the library's positions from the container's.
+TEST_F(TextExport, DatabaseRecordsGiveTheBytesOfTheMemoryMode) {
+  const KestrumDbApi* library = KestrumDb();
+  ASSERT_NE(library, nullptr);
+  ASSERT_NE(library->CopyItems, nullptr);
+  gLibraryCopyItems = library->CopyItems;
+  KestrumDbApi counted = *library;
+  counted.CopyItems = &CountedCopyItems;
+  KestrumDbApi older = *library;
+  older.CopyItems = nullptr;
+  auto fill = [](ks::vector& v) {
+    for (int i = 0; i < 2500; ++i) {
+      const double t = At(10) + i / 86400.0;
+      AddMedida(v, code::Medida, t, i % 5 == 0 ? 0x01 : 0x07, {230.0f + static_cast<float>(i % 11), 231, 232.5f});
+      if (i % 300 == 299) Add<Dip>(v, t - 10.5 / 86400.0);  // older than the last: placed in time order
+    }
+  };
+  auto snapshot = [](ks::vector* v) {
+    ExportSnapshot s = Snapshot(v);
+    s.options = {true, true, true, true, false};
+    s.selection.Set(Param::Voltage);
+    s.panels[static_cast<size_t>(Panel::VoltsAmps)] = {true, true, true, false};
+    return s;
+  };
+  ExportWriters w;
+  w.Register(code::Medida, Standard);
+  fill(*records);
+  std::string expected;
+  ASSERT_EQ(Run(snapshot(records.get()), w, expected, 1, 1 << 20), kJobWritten);
+  ASSERT_EQ(std::count(expected.begin(), expected.end(), '\n'), 2501);
+  EXPECT_TRUE(
+      expected.ends_with("\r\n2024-01-02\t10:41:39.000\t231.000\t232.000\t233.000\t(U)\t230.000\t"
+                         "231.000\t232.000\t(U)\t231.500\t232.500\t233.500\t(U)\r\n"));
+
+  const struct {
+    const char* what;
+    const KestrumDbApi* api;
+    bool runs;  // the library copies runs
+  } cases[] = {{"the library", &counted, true}, {"an older library", &older, false}};
+  for (const auto& c : cases) {
+    ks::vector v(*c.api);
+    v.SetOwnerDeviceType('5');
+    fill(v);
+    ASSERT_TRUE(v.IsDatabaseMode());
+    for (const auto& [threads, blockRecords] : {std::pair{1, 7}, std::pair{3, 64}, std::pair{2, 250}}) {
+      gRunCopies = 0;
+      std::string bytes;
+      ASSERT_EQ(Run(snapshot(&v), w, bytes, threads, blockRecords), kJobWritten);
+      EXPECT_TRUE(bytes == expected) << c.what << ", " << threads << " threads, blocks of " << blockRecords
+                                     << ": the bytes differ from the memory mode's";
+      EXPECT_EQ(gRunCopies > 0, c.runs) << c.what << ", " << threads << " threads";
+    }
+  }
 }
 
 TEST_F(TextExport, CopyItemAtCopiesUnderTheLock) {
