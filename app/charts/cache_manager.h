@@ -8,6 +8,7 @@
 // the code's release or the cache.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -114,7 +115,7 @@ class MedidaRecords {
   // The first slot of record i's minimums (0), maximums (1) or averages (2);
   // a slot beyond the record's mask reads nothing that belongs to it.
   const float* Slots(size_t i, int array) const {
-    if (slim_) return (*slim_)[i] + static_cast<size_t>(array) * static_cast<size_t>(MaskBitCount(heads_->masks[i]));
+    if (slim_) return (*slim_)[i] + static_cast<size_t>(array) * static_cast<size_t>(std::popcount(heads_->masks[i]));
     const Medida& r = *(*full_)[i];
     return array == 0 ? r.minValues.data() : array == 1 ? r.maxValues.data() : r.avgValues.data();
   }

@@ -4,6 +4,7 @@
 // go with it.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -114,7 +115,9 @@ class WindowCopyValues {
   float operator()(const MedidaRecords& records, size_t i, CopyValue which) const {
     const uint8_t mask = records.Mask(i);
     if (channel_ < 0 || channel_ > 7 || !MaskBit(channel_, mask)) return std::numeric_limits<float>::quiet_NaN();
-    const size_t from = sharedSlot_ ? 0 : static_cast<size_t>(MaskBitSlot(channel_, mask));
+    // The slot is the channel's place among the mask's bits (MaskBitSlot).
+    const size_t from =
+        sharedSlot_ ? 0 : static_cast<size_t>(std::popcount(static_cast<unsigned>(mask) & ((2u << channel_) - 1u)) - 1);
     const float v = records.Slots(i, static_cast<int>(which))[from];
     if (!Copies()) return v;
     return static_cast<float>(static_cast<double>(v) / divisor_);
