@@ -261,10 +261,11 @@ class CopyHelpers {
 
 // Where the copies of one code go, looked up once per walk.
 struct Target {
-  void* entry = nullptr;  // the code's std::vector<T*> in its family's map
+  void* entry = nullptr;  // the code's std::vector<T*> in its family's map, or its MedidaValues
   CopyBlocks* blocks = nullptr;
   MedidaHeads* heads = nullptr;  // Medida family only
   void (*copy)(const Target&, const Base&, CopyHelpers*) = nullptr;
+  size_t expected = 0;  // records expected, for the slim copies' blocks
 };
 
 // Room for the copies to come: at most the code's records in the store, and
@@ -304,6 +305,31 @@ void CopyInto(const Target& to, const Base& record, CopyHelpers* helpers) {
     to.heads->masks.push_back(record.mask);
     to.heads->channels |= record.mask;
   }
+}
+
+// The slim copy of one Medida-family record: its heads, and the values of
+// the slots its mask holds as a full copy would hold them (a full copy
+// keeps the first min(count, 8) values of each array, the rest 0). Built by
+// the walk itself: it writes fewer bytes than staging the record would.
+void CopySlim(const Target& to, const Base& record, CopyHelpers*) {
+  const auto& r = static_cast<const Medida&>(record);
+  auto* into = static_cast<MedidaValues*>(to.entry);
+  const auto slots = static_cast<uint32_t>(MaskBitCount(r.mask));
+  float* values = nullptr;
+  if (slots > 0) {
+    // The blocks are sized from the first record's slots.
+    if (into->values.empty()) to.blocks->Expect(to.expected * 3 * slots * sizeof(float));
+    values = static_cast<float*>(to.blocks->Room(3 * slots * sizeof(float), alignof(float)));
+    float* at = values;
+    for (const bounded_array<float, 8>* from : {&r.minValues, &r.maxValues, &r.avgValues}) {
+      const uint32_t counted = std::min<uint32_t>(from->size(), 8);
+      for (uint32_t s = 0; s < slots; ++s) *at++ = s < counted ? (*from)[s] : 0.0f;
+    }
+  }
+  into->values.push_back(values);
+  to.heads->times.push_back(r.timeStamp);
+  to.heads->masks.push_back(r.mask);
+  to.heads->channels |= r.mask;
 }
 
 template <typename T>
@@ -386,6 +412,50 @@ void CacheManager::Load(std::map<uint8_t, std::vector<T*>>& map, uint8_t code) {
   to.blocks->Settle();
 }
 
+void CacheManager::LoadTypesSlim(const std::vector<uint8_t>& codes) { LoadAll(codes, true); }
+
+void CacheManager::LoadAll(const std::vector<uint8_t>& codes, bool slim) {
+  std::array<const Target*, 256> due{};
+  std::array<Target, 256> targets{};
+  std::vector<uint8_t> toCopy;
+  auto slimFor = [&](uint8_t code) { return slim && FamilyOf(code) == Family::Medida && MedidaCache[code].empty(); };
+  for (uint8_t code : codes) {
+    if (due[code]) continue;
+    if (slimFor(code)) {
+      // Like a full copy, an empty one is taken anew at the next request.
+      if (!slim_[code].values.values.empty() || !Source || Source->CountOfType(code) == 0) continue;
+    } else {
+      bool copy = false;
+      WithFamilyMap(code, [&](auto& map) { copy = map[code].empty() && Source && Source->CountOfType(code) != 0; });
+      if (!copy) continue;
+    }
+    due[code] = &targets[code];
+    toCopy.push_back(code);
+  }
+  if (toCopy.empty()) return;
+  int32_t firstIndex = 0, lastIndex = 0;
+  if (!WindowRange(firstIndex, lastIndex)) return;
+  const int32_t inRange = lastIndex - firstIndex + 1;
+  for (uint8_t code : toCopy) {
+    if (slimFor(code)) {
+      Slim& copies = slim_[code];
+      const auto n = static_cast<size_t>(std::max(0, std::min(Source->CountOfType(code), inRange)));
+      copies.values.values.reserve(n);
+      copies.values.heads.times.reserve(n);
+      copies.values.heads.masks.reserve(n);
+      targets[code] = Target{&copies.values, &copies.blocks, &copies.values.heads, &CopySlim, n};
+      continue;
+    }
+    WithFamilyMap(code, [&](auto& map) {
+      using T = std::remove_pointer_t<typename std::remove_reference_t<decltype(map)>::mapped_type::value_type>;
+      targets[code] = TargetOf(map[code], blocks_[code], medidaHeads_, code);
+      ReserveFor<T>(targets[code], Source->CountOfType(code), inRange);
+    });
+  }
+  WalkCopies(*Source, firstIndex, lastIndex, due, walked_);
+  for (uint8_t code : toCopy) targets[code].blocks->Settle();
+}
+
 void CacheManager::LoadTypes(const std::vector<uint8_t>& codes) {
   std::array<const Target*, 256> due{};
   std::array<Target, 256> targets{};
@@ -422,6 +492,7 @@ void CacheManager::Release(std::map<uint8_t, std::vector<T*>>& map, uint8_t code
   entry.clear();
   blocks_.erase(code);
   medidaHeads_.erase(code);
+  slim_.erase(code);
 }
 
 template <typename T>
@@ -484,6 +555,14 @@ const std::vector<Medida*>& CacheManager::MedidaOf(uint8_t code) {
   return MedidaCache[code];
 }
 const MedidaHeads& CacheManager::MedidaHeadsOf(uint8_t code) { return medidaHeads_[code]; }
+MedidaRecords CacheManager::MedidaRecordsOf(uint8_t code) {
+  static const MedidaValues kNone;
+  if (FamilyOf(code) != Family::Medida) return MedidaRecords(kNone);
+  const std::vector<Medida*>& full = MedidaCache[code];
+  if (!full.empty()) return MedidaRecords(medidaHeads_[code], full);
+  LoadTypesSlim({code});
+  return MedidaRecords(slim_[code].values);
+}
 std::vector<UnbalanceVn*> CacheManager::GetUnbalanceVn(uint8_t code) { return Get(UnbalanceVnCache, code); }
 std::vector<Pst*> CacheManager::GetPst(uint8_t code) { return Get(PstCache, code); }
 std::vector<Espectro*> CacheManager::GetEspectro(uint8_t code) { return Get(EspectroCache, code); }

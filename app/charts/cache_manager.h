@@ -8,6 +8,7 @@
 // the code's release or the cache.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -17,6 +18,7 @@
 
 #include "app/model/container.h"
 #include "app/model/large_blocks.h"
+#include "app/model/record_bits.h"
 #include "app/model/records.h"
 
 namespace ks::charts {
@@ -82,6 +84,52 @@ struct MedidaHeads {
   uint8_t channels = 0;  // the masks of all copies together
 };
 
+// The slim copies of one Medida-family code: per record its time stamp and
+// mask (the heads) and the values of the slots its mask holds, the minimums,
+// the maximums and the averages of those slots one after the other, each
+// value as a full copy holds it (0 past the record's count). A chart that
+// reads nothing else of the records writes about a third of the bytes a
+// full copy takes.
+struct MedidaValues {
+  MedidaHeads heads;
+  std::vector<const float*> values;  // nullptr for a record that holds no slot
+};
+
+// One code's Medida-family records as a chart reads them: time stamp, mask
+// and the values of each slot, from the cache's full copies when it holds
+// them, else from its slim copies. Valid as long as the copies it reads.
+class MedidaRecords {
+ public:
+  MedidaRecords(const MedidaHeads& heads, const std::vector<Medida*>& full)
+      : heads_(&heads), full_(&full), size_(full.size()) {
+    if (heads.times.size() != size_ || heads.masks.size() != size_) heads_ = nullptr;
+  }
+  explicit MedidaRecords(const MedidaValues& slim)
+      : heads_(&slim.heads), slim_(&slim.values), size_(slim.values.size()) {}
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  // The heads of the records, nullptr when they do not match them.
+  const MedidaHeads* Heads() const { return heads_; }
+  double Time(size_t i) const { return heads_ ? heads_->times[i] : (*full_)[i]->timeStamp; }
+  uint8_t Mask(size_t i) const { return heads_ ? heads_->masks[i] : (*full_)[i]->mask; }
+  // The first slot of record i's minimums (0), maximums (1) or averages (2);
+  // a slot beyond the record's mask reads nothing that belongs to it.
+  const float* Slots(size_t i, int array) const {
+    if (slim_) return (*slim_)[i] + static_cast<size_t>(array) * static_cast<size_t>(std::popcount(heads_->masks[i]));
+    const Medida& r = *(*full_)[i];
+    return array == 0 ? r.minValues.data() : array == 1 ? r.maxValues.data() : r.avgValues.data();
+  }
+  // Where the record's bytes begin, for reading ahead.
+  const void* Record(size_t i) const { return slim_ ? static_cast<const void*>((*slim_)[i]) : (*full_)[i]; }
+  size_t RecordBytes() const { return slim_ ? 3 * 8 * sizeof(float) : sizeof(Medida); }
+
+ private:
+  const MedidaHeads* heads_;
+  const std::vector<Medida*>* full_ = nullptr;
+  const std::vector<const float*>* slim_ = nullptr;
+  size_t size_;
+};
+
 // How a large load builds its copies: on so many helper threads beside the
 // walk (none: the walk builds them itself), for a window of at least so many
 // index positions, the records staged in chunks of so many bytes. By default
@@ -113,6 +161,10 @@ class CacheManager {
   // window's index range (a page that draws several codes reads the store
   // once, not once per code).
   void LoadTypes(const std::vector<uint8_t>& codes);
+  // LoadTypes, but a code of the Medida family whose full copies are not
+  // cached gets slim copies instead (MedidaValuesOf): for a page that reads
+  // only the records' times, masks and values.
+  void LoadTypesSlim(const std::vector<uint8_t>& codes);
   // Frees the cached copies of the code; its entry stays, empty, so the next
   // request copies the store's current records again.
   void ReleaseType(uint8_t code);
@@ -130,6 +182,10 @@ class CacheManager {
   // The heads of the copies MedidaOf(code) gave, element by element (it loads
   // nothing itself); valid as long as they.
   const MedidaHeads& MedidaHeadsOf(uint8_t code);
+  // The code's records as a chart reads them: the full copies when they are
+  // cached, else the slim copies, loaded unless they are (empty for a code
+  // of another family). Valid until the code's release or the cache's end.
+  MedidaRecords MedidaRecordsOf(uint8_t code);
   std::vector<UnbalanceVn*> GetUnbalanceVn(uint8_t code);
   std::vector<Pst*> GetPst(uint8_t code);
   std::vector<Espectro*> GetEspectro(uint8_t code);
@@ -161,6 +217,7 @@ class CacheManager {
  private:
   template <typename T>
   void Load(std::map<uint8_t, std::vector<T*>>& map, uint8_t code);
+  void LoadAll(const std::vector<uint8_t>& codes, bool slim);
   // The index range of the window; false when the window holds no item.
   bool WindowRange(int32_t& firstIndex, int32_t& lastIndex) const;
   template <typename T>
@@ -192,6 +249,13 @@ class CacheManager {
   // The storage of each code's copies (a code belongs to one family only).
   std::map<uint8_t, CopyBlocks> blocks_;
   std::map<uint8_t, MedidaHeads> medidaHeads_;
+  // The slim copies of Medida-family codes, with their storage apart from
+  // the full copies'.
+  struct Slim {
+    MedidaValues values;
+    CopyBlocks blocks;
+  };
+  std::map<uint8_t, Slim> slim_;
   int64_t walked_ = 0;
   std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };

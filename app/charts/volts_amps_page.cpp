@@ -240,6 +240,27 @@ bool GapsAtNaN(Series series) { return series == Series::Medida; }
 // window copy of its record would hold it (WindowCopyValues), a NaN a gap in
 // the series that turn NaNs into gaps. The cache's records are read at each
 // call, and nothing once the cache is gone.
+// Which of the records a row takes: those whose time lies in [start, end]
+// and that hold the channel.
+class Pick {
+ public:
+  Pick(const MedidaRecords& records, int channel, double start, double end)
+      : records_(records), channel_(channel), start_(start), end_(end) {}
+  // None at all: the channel is no channel, or the heads hold it nowhere.
+  bool TakesNone() const {
+    return channel_ < 0 || channel_ > 7 || (records_.Heads() && !MaskBit(channel_, records_.Heads()->channels));
+  }
+  bool Takes(size_t i) const {
+    const double t = records_.Time(i);
+    return start_ <= t && t <= end_ && MaskBit(channel_, records_.Mask(i));
+  }
+
+ private:
+  MedidaRecords records_;
+  int channel_;
+  double start_, end_;
+};
+
 class RowValuesInCache {
  public:
   RowValuesInCache(CacheManager& cache, uint8_t code, int channel, const int (&exponents)[8], double start, double end,
@@ -257,12 +278,9 @@ class RowValuesInCache {
   bool Span(size_t& count, double& first, double& last) const {
     count = 0;
     if (alive_.expired()) return false;
-    const std::vector<Medida*>& records = cache_->MedidaOf(code_);
-    const MedidaHeads& heads = cache_->MedidaHeadsOf(code_);
-    const WindowPick pick(records, &heads, channel_, start_, end_);
+    const MedidaRecords records = cache_->MedidaRecordsOf(code_);
+    const Pick pick(records, channel_, start_, end_);
     if (pick.TakesNone()) return false;
-    // The picks read the heads; the time stamps of the first and last pick
-    // are read from their records only.
     size_t firstAt = 0, lastAt = 0;
     for (size_t i = 0; i < records.size(); ++i) {
       if (!pick.Takes(i)) continue;
@@ -270,33 +288,30 @@ class RowValuesInCache {
       lastAt = i;
     }
     if (count == 0) return false;
-    first = records[firstAt]->timeStamp;
-    last = records[lastAt]->timeStamp;
+    first = records.Time(firstAt);
+    last = records.Time(lastAt);
     return true;
   }
   double operator()(double x, CopyValue which) const {
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     if (alive_.expired()) return kNaN;
-    const std::vector<Medida*>& records = cache_->MedidaOf(code_);
-    const MedidaHeads& heads = cache_->MedidaHeadsOf(code_);
-    const Medida* found = nullptr;
+    const MedidaRecords records = cache_->MedidaRecordsOf(code_);
+    const MedidaHeads* heads = records.Heads();
     auto holds = [&](size_t i) {
-      const Medida* r = records[i];
-      return r->timeStamp == x && start_ <= x && x <= end_ && MaskBit(channel_, r->mask);
+      return records.Time(i) == x && start_ <= x && x <= end_ && MaskBit(channel_, records.Mask(i));
     };
-    if (heads.times.size() != records.size()) {
+    if (!heads) {
       sorted_ = false;
     } else if (checked_ != records.size()) {
-      sorted_ = std::is_sorted(heads.times.begin(), heads.times.end());
+      sorted_ = std::is_sorted(heads->times.begin(), heads->times.end());
       checked_ = records.size();
     }
     size_t i = 0;
     if (sorted_)
-      i = static_cast<size_t>(std::lower_bound(heads.times.begin(), heads.times.end(), x) - heads.times.begin());
-    for (; i < records.size() && !found; ++i)
-      if (holds(i)) found = records[i];
-    if (!found) return kNaN;
-    const float v = value_(*found, which);
+      i = static_cast<size_t>(std::lower_bound(heads->times.begin(), heads->times.end(), x) - heads->times.begin());
+    while (i < records.size() && !holds(i)) ++i;
+    if (i == records.size()) return kNaN;
+    const float v = value_(records, i, which);
     return nanGaps_ && std::isnan(v) ? 0.0 : static_cast<double>(v);
   }
   // Adds the row's points to the series given (the minimum's, the maximum's
@@ -348,13 +363,11 @@ void RowValuesInCache::AddPointsTogether(const std::vector<Into>& rows) {
   if (rows.empty()) return;
   const RowValuesInCache& one = *rows.front().values;
   if (one.alive_.expired()) return;
-  const std::vector<Medida*>& records = one.cache_->MedidaOf(one.code_);
-  const MedidaHeads& heads = one.cache_->MedidaHeadsOf(one.code_);
-  const bool inHeads = heads.times.size() == records.size() && heads.masks.size() == records.size();
+  const MedidaRecords records = one.cache_->MedidaRecordsOf(one.code_);
   // Each series' points folded per pixel column as the walk goes.
   struct Row {
     const RowValuesInCache* values;
-    WindowPick pick;
+    Pick pick;
     std::optional<PointFold> min, max, avg;
   };
   std::vector<Row> walk;
@@ -363,7 +376,7 @@ void RowValuesInCache::AddPointsTogether(const std::vector<Into>& rows) {
     return s ? std::optional<PointFold>(std::in_place, *s, gaps) : std::nullopt;
   };
   for (const Into& r : rows) {
-    WindowPick pick(records, &heads, r.values->channel_, r.values->start_, r.values->end_);
+    const Pick pick(records, r.values->channel_, r.values->start_, r.values->end_);
     const bool gaps = r.values->nanGaps_;
     if (!pick.TakesNone()) walk.push_back({r.values, pick, fold(r.min, gaps), fold(r.max, gaps), fold(r.avg, gaps)});
   }
@@ -371,19 +384,16 @@ void RowValuesInCache::AddPointsTogether(const std::vector<Into>& rows) {
   constexpr size_t kAhead = 8;
   for (size_t i = 0; i < records.size(); ++i) {
     if (i + kAhead < records.size()) {
-      const char* ahead = reinterpret_cast<const char*>(records[i + kAhead]);
-      for (size_t line = 0; line < sizeof(Medida); line += 64) __builtin_prefetch(ahead + line);
+      const char* ahead = static_cast<const char*>(records.Record(i + kAhead));
+      for (size_t line = 0; ahead && line < records.RecordBytes(); line += 64) __builtin_prefetch(ahead + line);
     }
-    const Medida* r = nullptr;
     for (Row& row : walk) {
       if (!row.pick.Takes(i)) continue;
-      if (!r) r = records[i];
-      const double t = inHeads ? heads.times[i] : r->timeStamp;
-      const uint8_t mask = inHeads ? heads.masks[i] : r->mask;
+      const double t = records.Time(i);
       const WindowCopyValues& value = row.values->value_;
-      if (row.min) row.min->Add(t, value(*r, mask, CopyValue::Min));
-      if (row.max) row.max->Add(t, value(*r, mask, CopyValue::Max));
-      if (row.avg) row.avg->Add(t, value(*r, mask, CopyValue::Avg));
+      if (row.min) row.min->Add(t, value(records, i, CopyValue::Min));
+      if (row.max) row.max->Add(t, value(records, i, CopyValue::Max));
+      if (row.avg) row.avg->Add(t, value(records, i, CopyValue::Avg));
     }
   }
   for (Row& row : walk)
@@ -659,7 +669,7 @@ std::optional<ChartRest> FillRows(FillerView& view, const VoltsAmpsHost& host, T
   // walk of the store.
   std::vector<uint8_t> codes;
   const std::array<bool, kRows> draws = RowsDrawn(view, host, channel, codes);
-  if (cache) cache->LoadTypes(codes);
+  if (cache) cache->LoadTypesSlim(codes);
   // Series of more points than a page can show are thinned as they are
   // filled, for the columns they are drawn in.
   SeriesEnv env = host.series;
@@ -745,7 +755,7 @@ void RedrawVoltsAmpsPage(FillerView& view, const VoltsAmpsHost& host) {
     RetireControlsWithoutRecords(view, host);
     std::vector<uint8_t> codes(std::begin(kEventMarkCodes), std::end(kEventMarkCodes));
     for (int k : toFill) RowsDrawn(view, host, k, codes);
-    cache->LoadTypes(codes);
+    cache->LoadTypesSlim(codes);
   }
   // The charts' rows first, their points then in one walk per code for all
   // charts (each record is read once, not once per chart), then the rest of

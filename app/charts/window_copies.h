@@ -4,6 +4,7 @@
 // go with it.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -87,6 +88,7 @@ WindowCopies CopyVoltTolInWindow(const std::vector<Medida*>& source, uint8_t cod
 // The minimum, maximum or average value of the channel a copy of the record
 // would hold (the record's own when no copy is made), as the functions above
 // make it for the code and exponents.
+// The order is that of MedidaRecords::Slots' arrays.
 enum class CopyValue : uint8_t { Min, Max, Avg };
 float WindowCopyValue(const Medida& source, uint8_t code, int channel, const int (&exponents)[8], CopyValue which);
 
@@ -107,6 +109,18 @@ class WindowCopyValues {
     if (!from) return std::numeric_limits<float>::quiet_NaN();
     if (!Copies()) return *from;
     return static_cast<float>(static_cast<double>(*from) / divisor_);
+  }
+  // The same for record i of the cache's records as a chart reads them;
+  // NaN for a record that does not hold the channel.
+  float operator()(const MedidaRecords& records, size_t i, CopyValue which) const {
+    const uint8_t mask = records.Mask(i);
+    if (channel_ < 0 || channel_ > 7 || !MaskBit(channel_, mask)) return std::numeric_limits<float>::quiet_NaN();
+    // The slot is the channel's place among the mask's bits (MaskBitSlot).
+    const size_t from =
+        sharedSlot_ ? 0 : static_cast<size_t>(std::popcount(static_cast<unsigned>(mask) & ((2u << channel_) - 1u)) - 1);
+    const float v = records.Slots(i, static_cast<int>(which))[from];
+    if (!Copies()) return v;
+    return static_cast<float>(static_cast<double>(v) / divisor_);
   }
   // Where in the record the value is read (nullptr for no channel); only
   // the address is taken, the record is not read.

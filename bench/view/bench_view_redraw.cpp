@@ -256,22 +256,35 @@ int main(int argc, char** argv) {
   const double render = Now() - t0;
 
   // The cache's part of the cold redraw: the copies of both trend codes, in
-  // one walk as the page takes them, with the kernel's share of it (the page
-  // faults of the copies' fresh memory).
-  const StepUsage cacheUsage;
-  t0 = Now();
-  double cacheLoad = 0.0, cacheSystem = 0.0;
-  long cacheFaults = 0;
-  {
-    ks::charts::CacheManager cache(first, latest, &store);
-    cache.LoadTypes({ks::code::RMSVoltPhN, ks::code::RMSCurrent});
-    sink +=
-        static_cast<double>(cache.MedidaOf(ks::code::RMSVoltPhN).size() + cache.MedidaOf(ks::code::RMSCurrent).size());
-    cacheLoad = Now() - t0;
-    cacheFaults = cacheUsage.MinorFaults();
-    cacheSystem = cacheUsage.KernelSeconds();
-  }
-  const double cacheFree = Now() - t0 - cacheLoad;
+  // one walk, slim as the page takes them and full as the other pages take
+  // them, each with the kernel's share of it (the page faults of the copies'
+  // fresh memory).
+  struct CacheStep {
+    double load = 0.0, free = 0.0, system = 0.0;
+    long faults = 0;
+  };
+  auto cacheStep = [&](bool slim) {
+    CacheStep step;
+    ks::ReleaseKeptBlocks();
+    const StepUsage cacheUsage;
+    t0 = Now();
+    {
+      ks::charts::CacheManager cache(first, latest, &store);
+      const std::vector<uint8_t> codes = {ks::code::RMSVoltPhN, ks::code::RMSCurrent};
+      if (slim)
+        cache.LoadTypesSlim(codes);
+      else
+        cache.LoadTypes(codes);
+      for (uint8_t code : codes) sink += static_cast<double>(cache.MedidaRecordsOf(code).size());
+      step.load = Now() - t0;
+      step.faults = cacheUsage.MinorFaults();
+      step.system = cacheUsage.KernelSeconds();
+    }
+    step.free = Now() - t0 - step.load;
+    return step;
+  };
+  const CacheStep slimStep = cacheStep(true);
+  const CacheStep fullStep = cacheStep(false);
 
   long againFaults = 0;
   const double again = PlainPass(store, sink, againFaults);
@@ -299,9 +312,13 @@ int main(int argc, char** argv) {
       "redraw after another new window (blocks reused): %s s, ratio %.2f to the min/max pass, peak %.0f MiB, %ld minor "
       "faults\n",
       SpreadText(anew).c_str(), anew.median / minMax.median, peakAnew, anewFaults);
-  ks::num::PrintC("of it the cache's copies of the two trend codes: %.3f s, freeing them %.3f s\n", cacheLoad,
-                  cacheFree);
-  ks::num::PrintC("  the copies' page faults: %ld, kernel time of all threads %.3f s\n", cacheFaults, cacheSystem);
+  ks::num::PrintC("of it the cache's slim copies of the two trend codes: %.3f s, freeing them %.3f s\n", slimStep.load,
+                  slimStep.free);
+  ks::num::PrintC("  the copies' page faults: %ld, kernel time of all threads %.3f s\n", slimStep.faults,
+                  slimStep.system);
+  ks::num::PrintC("full copies of the same (other pages): %.3f s, freeing them %.3f s\n", fullStep.load, fullStep.free);
+  ks::num::PrintC("  the copies' page faults: %ld, kernel time of all threads %.3f s\n", fullStep.faults,
+                  fullStep.system);
   ks::num::PrintC("rendering the page (%dx%d): %.3f s\n", shot.width(), shot.height(), render);
   ks::num::PrintC(
       "view redraw: %.3f s, baseline %.3f s, ratio %.2f (warm %.3f s, ratio %.2f; plain pass %.3f s, cold ratio %.2f; "

@@ -2,6 +2,7 @@
 // read, in both container modes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -193,6 +194,88 @@ TEST_P(Cache, WindowCopiesFromTheHeadsReadAsFromTheRecords) {
   EXPECT_TRUE(cache.MedidaHeadsOf(code::RMSVoltPhN).times.empty());
   const size_t reloaded = cache.MedidaOf(code::RMSVoltPhN).size();
   EXPECT_EQ(cache.MedidaHeadsOf(code::RMSVoltPhN).times.size(), reloaded);
+}
+
+// A chart that reads only times, masks and values takes slim copies: each
+// value must be the one a full copy of its record holds, for every channel,
+// scaling and kind of slot, a record counting fewer values than its mask
+// holds (a full copy holds 0 past the count) and one holding no channel
+// included. Once the full copies are cached, they are read instead.
+TEST_P(Cache, SlimCopiesReadAsTheFullCopies) {
+  auto add = [&](uint8_t code, uint8_t mask, uint32_t counted) {
+    Medida m;
+    m.type = code;
+    m.timeStamp = NextTime();
+    m.SetChannels(mask, MaskBitCount(mask));
+    for (uint32_t s = 0; s < 8; ++s) {
+      m.minValues[s] = float(100 * mask + s);
+      m.maxValues[s] = float(100 * mask + s) + 0.5f;
+      m.avgValues[s] = float(100 * mask + s) + 0.25f;
+    }
+    m.maxValues.resize(counted);
+    m.avgValues.resize(counted);
+    m.minValues.resize(counted);
+    Store().AppendCopy(m);
+  };
+  for (uint8_t code : {code::RMSVoltPhN, code::LossActive}) {
+    add(code, 0x0F, 4);
+    add(code, 0xF0, 4);
+    add(code, 0x05, 1);
+    add(code, 0x00, 0);
+    add(code, 0xFF, 8);
+  }
+  for (uint8_t code : {code::RMSVoltPhN, code::LossActive}) {
+    CacheManager slim(T(0), t_, &Store());
+    CacheManager full(T(0), t_, &Store());
+    const MedidaRecords fromSlim = slim.MedidaRecordsOf(code);
+    const std::vector<Medida*>& source = full.MedidaOf(code);
+    const MedidaRecords fromFull = full.MedidaRecordsOf(code);
+    EXPECT_EQ(slim.BlocksOf(code), 0u);  // no full copy made
+    ASSERT_GE(source.size(), 5u);
+    ASSERT_EQ(fromSlim.size(), source.size());
+    ASSERT_EQ(fromFull.size(), source.size());
+    for (size_t i = 0; i < source.size(); ++i) EXPECT_EQ(fromFull.Record(i), source[i]);
+    for (int channel = 0; channel < 8; ++channel)
+      for (int exponent : {0, 3}) {
+        int exps[8] = {};
+        exps[channel] = exponent;
+        const WindowCopyValues value(code, channel, exps);
+        for (size_t i = 0; i < source.size(); ++i) {
+          EXPECT_EQ(fromSlim.Time(i), source[i]->timeStamp);
+          EXPECT_EQ(fromSlim.Mask(i), source[i]->mask);
+          for (CopyValue which : {CopyValue::Min, CopyValue::Max, CopyValue::Avg}) {
+            const float a = value(fromSlim, i, which);
+            const float b = value(*source[i], which);
+            if (!MaskBit(channel, source[i]->mask))
+              EXPECT_TRUE(std::isnan(a));
+            else
+              EXPECT_EQ(a, b) << int(code) << " record " << i << " channel " << channel << " exponent " << exponent;
+            EXPECT_TRUE(std::isnan(a) ? std::isnan(value(fromFull, i, which)) : a == value(fromFull, i, which));
+          }
+        }
+      }
+  }
+}
+
+// Slim copies go with their code's release; the next request copies the
+// store's current records.
+TEST_P(Cache, SlimCopiesAreTakenAnewAfterTheirRelease) {
+  CacheManager cache(T(3), T(6), &Store());
+  auto maxima = [&] {
+    std::vector<float> out;
+    const MedidaRecords r = cache.MedidaRecordsOf(code::RMSVoltPhN);
+    for (size_t i = 0; i < r.size(); ++i) out.push_back(r.Slots(i, 1)[0]);
+    return out;
+  };
+  EXPECT_EQ(maxima(), (std::vector<float>{3, 4, 5, 6}));
+  const int64_t walked = cache.PositionsWalked();
+  Medida changed(*static_cast<const Medida*>(Store().ItemAt(4)));
+  changed.maxValues[0] = 99.0f;
+  Store().UpdateItem(4, changed);
+  EXPECT_EQ(maxima(), (std::vector<float>{3, 4, 5, 6}));
+  EXPECT_EQ(cache.PositionsWalked(), walked);
+  cache.ReleaseType(code::RMSVoltPhN);
+  EXPECT_EQ(maxima(), (std::vector<float>{3, 99, 5, 6}));
 }
 
 // Several codes taken in one walk must give what loading them one by one
