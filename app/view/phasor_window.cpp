@@ -7,6 +7,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/charts/kit/chart_painter.h"
+#include "app/charts/phase_colours.h"
 #include "app/model/texts/translation.h"
 
 namespace ks::view {
@@ -38,8 +40,8 @@ double Largest(const std::array<charts::Phasor, 3>& phases) {
 }  // namespace
 
 QColor PhasorPhaseColour(int phase) {
-  static const QColor kColours[3] = {QColor(0x80, 0x00, 0x00), QColor(0x00, 0x00, 0x00), QColor(0x00, 0x60, 0xC0)};
-  return kColours[std::clamp(phase, 0, 2)];
+  static constexpr charts::Phase kPhases[3] = {charts::Phase::L1, charts::Phase::L2, charts::Phase::L3};
+  return charts::ToQColor(charts::PhaseColour(kPhases[std::clamp(phase, 0, 2)]));
 }
 
 PhasorWindow::PhasorWindow(QWidget* parent) : QWidget(parent, Qt::Tool) {

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <string>
 
+#include "app/charts/kit/chart_painter.h"
 #include "app/charts/panel_tables.h"
+#include "app/charts/phase_colours.h"
 #include "app/file/measurement_file.h"
 #include "app/model/event_records.h"
 #include "app/model/texts/translated_text_table.h"
@@ -242,6 +244,17 @@ TEST(PhasorView, WaveEventCycleFollowsTheDipOfOnePhase) {
   EXPECT_GE(dipped, 0) << "no phase dipped";
   // One phase at 60 %: negative over positive 0.4 / 2.6.
   EXPECT_NEAR(during.voltage.negativeUnbalance, 100.0 * 0.4 / 2.6, 0.5);
+}
+
+// The phasor window drew L1, L2 and L3 in colours of its own (dark red, black,
+// blue), not in the program's phase colours every other page draws them in.
+TEST(PhasorView, RegressionThePhasorWindowDrewItsOwnColoursNotThePhases) {
+  ResetPhaseColours();
+  const Phase phases[3] = {Phase::L1, Phase::L2, Phase::L3};
+  for (int p = 0; p < 3; ++p) EXPECT_EQ(PhasorPhaseColour(p), ToQColor(DefaultPhaseColour(phases[p]))) << p;
+  SetPhaseColour(Phase::L2, static_cast<TColor>(0x3456F8));  // the user's own L2
+  EXPECT_EQ(PhasorPhaseColour(1), ToQColor(static_cast<TColor>(0x3456F8)));
+  ResetPhaseColours();
 }
 
 }  // namespace
