@@ -122,10 +122,10 @@ class WindowCopyValues {
     if (!Copies()) return v;
     return static_cast<float>(static_cast<double>(v) / divisor_);
   }
-  // Where in the record the value is read (nullptr for no channel); only
-  // the address is taken, the record is not read.
+  // Where in the record the value is read (nullptr for no channel, or one
+  // the mask does not hold); only the address is taken, the record is not read.
   const float* Source(const Medida& source, uint8_t mask, CopyValue which) const {
-    if (channel_ < 0 || channel_ > 7) return nullptr;
+    if (channel_ < 0 || channel_ > 7 || (!sharedSlot_ && !MaskBit(channel_, mask))) return nullptr;
     const size_t from = sharedSlot_ ? 0 : static_cast<size_t>(MaskBitSlot(channel_, mask));
     const float* values = which == CopyValue::Min   ? source.minValues.data()
                           : which == CopyValue::Max ? source.maxValues.data()

@@ -170,7 +170,7 @@ TEST(CellFormat, RowTimeTextsAreTheTimeTextsOfTheirRows) {
       day + (86400000 - 0.4) * ms,               // rounds to the next midnight
       day + 86400000 * ms + 12345 * ms,          // the leap day
       day + 2 * 86400000 * ms,                   // the first of March
-      day - 400 * 86400000 * ms + 7 * ms,        // an earlier year
+      day - 400.0 * 86400000 * ms + 7 * ms,      // an earlier year
       0.0,                                       // the epoch
       -0.25,                                     // before it
       std::numeric_limits<double>::quiet_NaN(),  // no time
